@@ -90,7 +90,8 @@ TEST_F(Encounters, TheWeightsChooseTheFormation) {
   zone_data(3, {row});
   set_byte(kBattleKind, 9);
   party({{0, 1, 2}, {1, 0, 1}, {0, 1, 2}});
-  for (const auto [r, formation] : std::vector<std::pair<u32, u32>>{{0, 1}, {1, 1}, {2, 1}, {3, 3}}) {
+  for (const auto [r, formation] :
+       std::vector<std::pair<u32, u32>>{{0, 1}, {1, 1}, {2, 1}, {3, 3}}) {
     set(kLoopRunning, 1);
     set(kRandSeed, seed_for(4, r));
     EXPECT_EQ(check(), 1u) << r;
@@ -146,12 +147,9 @@ TEST_F(Encounters, NoBattleLosesTheExpiry) {
     const char* what;
     u32 address, value;
   } cases[] = {
-      {"a zero-sum row", 0, 0},
-      {"no set", kEncounterSets + 4, 0},
-      {"a fade", kFadeActive, 1},
-      {"a menu request", kMenuRequested, 1},
-      {"a name shown", kPathName, 4},
-      {"the loop ending", kLoopRunning, 0},
+      {"a zero-sum row", 0, 0},       {"no set", kEncounterSets + 4, 0},
+      {"a fade", kFadeActive, 1},     {"a menu request", kMenuRequested, 1},
+      {"a name shown", kPathName, 4}, {"the loop ending", kLoopRunning, 0},
   };
   for (const Case& c : cases) {
     zone_data(1, {kit::WeightRow{}});
@@ -252,7 +250,7 @@ TEST_F(Riding, RefusedTogglesAreNotKept) {
     u32 address;
     u32 value;
   } cases[] = {
-      {"the lock", kRidingLock, 1},       {"a name shown", kPathName, 3},
+      {"the lock", kRidingLock, 1},           {"a name shown", kPathName, 3},
       {"a destination", kDestinationName, 3}, {"a fade", kFadeActive, 1},
       {"a menu request", kMenuRequested, 1},  {"an expiry", kExpired, 1},
       {"the loop ending", kLoopRunning, 0},
@@ -265,10 +263,12 @@ TEST_F(Riding, RefusedTogglesAreNotKept) {
     set(kMenuRequested, 0);
     set(kExpired, 0);
     set(kLoopRunning, 1);
-    if (c.address == kRidingLock) set_byte(c.address, 1);
+    if (c.address == kRidingLock)
+      set_byte(c.address, 1);
     else if (c.address == kPathName || c.address == kDestinationName)
       set_half(c.address, static_cast<u16>(c.value));
-    else set(c.address, c.value);
+    else
+      set(c.address, c.value);
     press();
     EXPECT_EQ(riding(), (std::array<u8, 3>{0, 0, 0})) << c.what;
     EXPECT_EQ(word(kComboPressed), 0u) << c.what;

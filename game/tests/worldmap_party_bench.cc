@@ -67,7 +67,8 @@ struct World {
     write32(kPlayerPosition + 8, 1000 * 4096);
     ready = ready && call(kLeaderStart, 1) && call(kSecondStart, 2) && call(kThirdStart, 3);
     // Walking right, then left: the leader stays on the block.
-    for (u32 f = 0; f < kFrames; f++) write32(kPads + 4 * f, (f < kFrames / 2 ? 0x2000u : 0x8000u) << 16);
+    for (u32 f = 0; f < kFrames; f++)
+      write32(kPads + 4 * f, (f < kFrames / 2 ? 0x2000u : 0x8000u) << 16);
   }
   void write32(u32 address, u32 value) { (void)module.memory().write_u32(address, value); }
   bool call(u32 entry, u32 slot) {

@@ -20,7 +20,7 @@ void log_call(u32 tag, u32 a, u32 b = 0, u32 c = 0) {
 extern "C" {
 
 u32 qel_adapt_sprite_create_i32_i32i32i32i32i32i32(u32 resource, u32 px, u32 py, u32 tx, u32 ty,
-                                                    u32) {
+                                                   u32) {
   const u32 n = at<u32>(kSpriteCount);
   at<u32>(kSpriteCount) = n + 1;
   const u32 sprite = kSprites + sizeof(Sprite) * (n & 63);

@@ -41,8 +41,7 @@ constexpr u32 kActorSlots = 0x8009BE24, kPartyCount = 0x8009C170, kMovementMode 
 constexpr u32 kPlayerPosition = 0x8009C5AC, kPlayerHeading = 0x8009C584;
 constexpr u32 kPadHeld = 0x8009CD4C, kPadPressed = 0x8009BD10, kMenuRequested = 0x8009D804;
 constexpr u32 kLoopRunning = 0x8009D554, kLoopResult = 0x8009D7CC, kFadeActive = 0x8009C178;
-constexpr u32 kCameraAngle = 0x8009BD38, kFollowTarget = 0x8009D55C,
-              kFollowHeading = 0x8009D52C;
+constexpr u32 kCameraAngle = 0x8009BD38, kFollowTarget = 0x8009D55C, kFollowHeading = 0x8009D52C;
 constexpr u32 kCylinderHit = 0x8009D738, kCylinderHitActor = 0x8009BD60,
               kCylinderCount = 0x8009BD04;
 constexpr u32 kPathTables = 0x8009BD00, kCurrentPath = 0x8009D7D8, kPathName = 0x8009BD24;

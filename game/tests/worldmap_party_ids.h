@@ -25,14 +25,14 @@ enum Call : unsigned {
 enum Entry : unsigned {
   kHeapInit = 1,
   kAllocSlots,
-  kLeaderStart,    // slot
-  kLeaderResume,   // slot
-  kLeaderUpdate,   // slot
-  kSecondStart,    // slot
-  kThirdStart,     // slot
-  kSecondResume,   // slot
-  kThirdResume,    // slot
-  kFollowerUpdate, // slot
+  kLeaderStart,     // slot
+  kLeaderResume,    // slot
+  kLeaderUpdate,    // slot
+  kSecondStart,     // slot
+  kThirdStart,      // slot
+  kSecondResume,    // slot
+  kThirdResume,     // slot
+  kFollowerUpdate,  // slot
   kResetTimers,
   kUpdateTimers,
   kEncounterCheck,

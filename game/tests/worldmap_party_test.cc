@@ -52,10 +52,17 @@ TEST_F(Leader, TheDpadTurnsRelativeToTheCameraYaw) {
     u16 held;
     s32 heading;  // -1: unchanged, no step
   } cases[] = {
-      {kUp, 0x123},         {kRight, 0x523},         {kUp | kRight, 0x323},
-      {kDown, 0x923},       {kRight | kDown, 0x723}, {kLeft, 0xD23},
-      {kUp | kLeft, 0xF23}, {kDown | kLeft, 0xB23},  {kUp | kDown, -1},
-      {0, -1},              {kLeft | kRight, -1},
+      {kUp, 0x123},
+      {kRight, 0x523},
+      {kUp | kRight, 0x323},
+      {kDown, 0x923},
+      {kRight | kDown, 0x723},
+      {kLeft, 0xD23},
+      {kUp | kLeft, 0xF23},
+      {kDown | kLeft, 0xB23},
+      {kUp | kDown, -1},
+      {0, -1},
+      {kLeft | kRight, -1},
   };
   for (const Case& c : cases) {
     set_place(1, kX * kUnit, kZ * kUnit);
@@ -190,7 +197,6 @@ TEST_F(Leader, AOneMemberPartySteppingOutEndsOnFootWithTheModeKept) {
 
 TEST_F(Leader, MembersComingBackEndTheWaitOnFoot) {
   set_half(slot(1) + 32, 64);
-  word(slot(1) + 88);
   set(slot(1) + 88, 1);
   set(kMovementMode, 2);
   set_half(slot(1) + 4, 6);

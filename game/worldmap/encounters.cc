@@ -85,8 +85,7 @@ bool pick() {
   word(worldmap_loop_running) = 0;
   word(worldmap_loop_result) = 1;
   at<u8>(field_exits::kBattleKind) = 0;
-  for (s32 i = 0; i < kMembers; i++)
-    at<u16>(kRidingBefore + 2 * static_cast<u32>(i)) = in_gear(i);
+  for (s32 i = 0; i < kMembers; i++) at<u16>(kRidingBefore + 2 * static_cast<u32>(i)) = in_gear(i);
   return true;
 }
 
@@ -121,12 +120,11 @@ void worldmap_encounter_update_timers() {
 }
 
 s32 worldmap_encounter_check() {
-  const bool battle = word(worldmap_encounter_expired_count) != 0 &&
-                      word(worldmap_screen_fade_active) == 0 &&
-                      word(worldmap_menu_requested) == 0 &&
-                      at<s16>(worldmap_path_name_id) == kNoName &&
-                      at<s16>(worldmap_destination_name_id) == kNoName &&
-                      word(worldmap_loop_running) != 0 && pick();
+  const bool battle =
+      word(worldmap_encounter_expired_count) != 0 && word(worldmap_screen_fade_active) == 0 &&
+      word(worldmap_menu_requested) == 0 && at<s16>(worldmap_path_name_id) == kNoName &&
+      at<s16>(worldmap_destination_name_id) == kNoName && word(worldmap_loop_running) != 0 &&
+      pick();
   word(worldmap_encounter_expired_count) = 0;
   return battle ? 1 : 0;
 }

@@ -27,6 +27,7 @@ constexpr Member kThird{2, 288, 480, 352, 256, 30};
 enum Phase : s16 {
   kOnFoot = 1,
   kCarried = 2,
+  kAboardSurface = 3,
   kTurnToVehicle = 8,
   kWalkToVehicle = 9,
   kEnterVehicle = 10,
@@ -79,7 +80,7 @@ u32 start(u32 slot, const Member& m) {
       a.heading = static_cast<s16>(word(worldmap_player_heading));
     }
   } else if (aboard_surface(mode) || mode == kInFlight) {
-    a.phase = mode == kInFlight ? kCarried : 3;
+    a.phase = mode == kInFlight ? kCarried : kAboardSurface;
     a.hidden = 1;
     if (present) in_gear(k) = 1;
   }
@@ -115,11 +116,20 @@ s32 vehicle_of(const WorldmapActor& a, s32 slot) {
 void take_request(WorldmapActor& a) {
   s16 next;
   switch (a.request) {
-    case 1: next = kTurnToVehicle; break;
-    case 2: next = kStepOut; break;
-    case 3: next = kOnFoot; break;
-    case 5: next = kTurnToLeader; break;
-    default: return;
+    case 1:
+      next = kTurnToVehicle;
+      break;
+    case 2:
+      next = kStepOut;
+      break;
+    case 3:
+      next = kOnFoot;
+      break;
+    case 5:
+      next = kTurnToLeader;
+      break;
+    default:
+      return;
   }
   a.request = 0;
   a.phase = next;

@@ -58,13 +58,26 @@ bool pad_heading(u32 pad, u16 yaw, s16& heading) {
     case 4:
       heading = static_cast<s16>((yaw & 0xFFF) ^ 0x800);
       return true;
-    case 2: turn = 0x400; break;
-    case 3: turn = 0x200; break;
-    case 6: turn = 0x600; break;
-    case 8: turn = 0xC00; break;
-    case 9: turn = 0xE00; break;
-    case 12: turn = 0xA00; break;
-    default: return false;
+    case 2:
+      turn = 0x400;
+      break;
+    case 3:
+      turn = 0x200;
+      break;
+    case 6:
+      turn = 0x600;
+      break;
+    case 8:
+      turn = 0xC00;
+      break;
+    case 9:
+      turn = 0xE00;
+      break;
+    case 12:
+      turn = 0xA00;
+      break;
+    default:
+      return false;
   }
   heading = static_cast<s16>((yaw + turn) & 0xFFF);
   return true;

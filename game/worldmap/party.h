@@ -76,7 +76,8 @@ inline void place_on_ground(VECTOR& p, s32 x, s32 z) {
 constexpr u32 kTrailPoints = 32;
 constexpr s32 kTrailMask = 31;
 inline TrailPoint& trail_point(s32 index) {
-  return at<TrailPoint>(worldmap_trail_points + sizeof(TrailPoint) * static_cast<u32>(index & kTrailMask));
+  return at<TrailPoint>(worldmap_trail_points +
+                        sizeof(TrailPoint) * static_cast<u32>(index & kTrailMask));
 }
 inline s16& trail_index() { return at<s16>(worldmap_trail_index); }
 inline void trail_refill(const VECTOR& p, s16 heading) {

@@ -28,8 +28,10 @@ std::vector<std::uint8_t> encounter_data(std::uint8_t zone, const std::vector<We
   std::vector<std::uint8_t> out(kEncounterSetBytes);
   for (std::uint32_t j = 0; j < 16; ++j) {
     for (std::uint32_t b = 0; b < kFormationBytes; ++b)
-      out[kFormationBytes * j + b] = static_cast<std::uint8_t>(
-          b == 0 ? zone : b == 1 ? j : (zone * 31 + j * 7 + b) & 0xFF);
+      out[kFormationBytes * j + b] =
+          static_cast<std::uint8_t>(b == 0   ? zone
+                                    : b == 1 ? j
+                                             : (zone * 31 + j * 7 + b) & 0xFF);
   }
   for (const WeightRow& row : rows) out.insert(out.end(), row.begin(), row.end());
   return out;
@@ -48,8 +50,7 @@ const PartyTables& party_tables() {
 }
 
 Runs PartyState::runs() const {
-  Runs out{{kParty, {members.begin(), members.end()}},
-           {kInGear, {in_gear.begin(), in_gear.end()}}};
+  Runs out{{kParty, {members.begin(), members.end()}}, {kInGear, {in_gear.begin(), in_gear.end()}}};
   for (std::size_t k = 0; k < 3; ++k) {
     if (members[k] < 11)
       out.push_back({kCharacterGears + kCharacterBytes * members[k], {gears[k]}});
