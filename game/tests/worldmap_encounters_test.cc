@@ -263,12 +263,13 @@ TEST_F(Riding, RefusedTogglesAreNotKept) {
     set(kMenuRequested, 0);
     set(kExpired, 0);
     set(kLoopRunning, 1);
-    if (c.address == kRidingLock)
+    if (c.address == kRidingLock) {
       set_byte(c.address, 1);
-    else if (c.address == kPathName || c.address == kDestinationName)
+    } else if (c.address == kPathName || c.address == kDestinationName) {
       set_half(c.address, static_cast<u16>(c.value));
-    else
+    } else {
       set(c.address, c.value);
+    }
     press();
     EXPECT_EQ(riding(), (std::array<u8, 3>{0, 0, 0})) << c.what;
     EXPECT_EQ(word(kComboPressed), 0u) << c.what;

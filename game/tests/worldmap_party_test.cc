@@ -122,7 +122,9 @@ TEST_F(Leader, PlacesAreEnteredAndTheMenuAskedForByTheRules) {
     EXPECT_EQ(sword(kLoopRunning), c.entered ? 0 : 1) << c.what;
     EXPECT_EQ(sword(kLoopResult), c.entered ? 0 : 7) << c.what;
     EXPECT_EQ(sword(kMenuRequested), c.menu ? 1 : 0) << c.what;
-    if (c.entered) EXPECT_EQ(place(1)[2], kZ * kUnit) << "no step: " << c.what;
+    if (c.entered) {
+      EXPECT_EQ(place(1)[2], kZ * kUnit) << "no step: " << c.what;
+    }
   }
   // A destination's name shown keeps the menu closed too.
   set_half(slot(1) + 32, 1);
@@ -253,7 +255,9 @@ TEST_F(Members, StartByMovementModeAndAnEmptyPlaceGetsNoSprite) {
     set_half(slot(7) + 72, 0x321);
     call(kFollowerUpdate, {2});
     EXPECT_EQ(place(2)[0], (c.mode == 7 ? 300 : c.mode == 1 ? 700 : 900) * kUnit) << c.mode;
-    if (c.mode == 7) EXPECT_EQ(heading(2), 0x321);
+    if (c.mode == 7) {
+      EXPECT_EQ(heading(2), 0x321);
+    }
   }
 }
 
