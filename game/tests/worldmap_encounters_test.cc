@@ -90,8 +90,8 @@ TEST_F(Encounters, TheWeightsChooseTheFormation) {
   zone_data(3, {row});
   set_byte(kBattleKind, 9);
   party({{0, 1, 2}, {1, 0, 1}, {0, 1, 2}});
-  for (const auto [r, formation] :
-       std::vector<std::pair<u32, u32>>{{0, 1}, {1, 1}, {2, 1}, {3, 3}}) {
+  const std::pair<u32, u32> cases[] = {{0, 1}, {1, 1}, {2, 1}, {3, 3}};
+  for (const auto& [r, formation] : cases) {
     set(kLoopRunning, 1);
     set(kRandSeed, seed_for(4, r));
     EXPECT_EQ(check(), 1u) << r;
