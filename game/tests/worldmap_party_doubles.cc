@@ -1,5 +1,5 @@
 // The world-map party test module's doubles: sprites that are plain records handed out in
-// turn (their playing animation the byte the real start writes), and the effect emitters'
+// turn (their playing animation kept where the real start keeps it), and the effect emitters'
 // start and stop; all log their calls.
 #include "runtime/adapters.h"
 #include "sprite/sprite.h"
@@ -26,14 +26,15 @@ u32 qel_adapt_sprite_create_i32_i32i32i32i32i32i32(u32 resource, u32 px, u32 py,
   const u32 sprite = kSprites + sizeof(Sprite) * (n & 63);
   for (u32 b = 0; b < sizeof(Sprite); b++) at<u8>(sprite + b) = 0;
   at<Sprite>(sprite).render = ~0u;
-  at<u8>(sprite + 175) = 0xEE;  // no animation yet
+  at<Sprite>(sprite).motion = 0xEEu << sprite::kAnimationShift;  // no animation yet
   log_call(kSpriteCreated, resource, (px & 0xFFFF) << 16 | (py & 0xFFFF),
            (tx & 0xFFFF) << 16 | (ty & 0xFFFF));
   return sprite;
 }
 
 u32 sprite_start_animation(u32 sprite, s32 animation) {
-  folded<u8>(sprite + 175) = static_cast<u8>(animation);
+  Sprite& s = folded<Sprite>(sprite);
+  s.motion = (s.motion & 0x00FFFFFF) | static_cast<u32>(animation) << sprite::kAnimationShift;
   log_call(kAnimationStarted, sprite, static_cast<u32>(animation));
   return 0;
 }

@@ -272,7 +272,16 @@ TEST_F(Members, StandOnTheTrailFifteenAndThirtyStepsBehind) {
   EXPECT_EQ(animation(2), 0);
   EXPECT_EQ(animation(3), 0);
   // Forty steps to +x: the leader's places, the refill point its step 0.
+  clear_log();
   const auto walk = run(hold(kRight, 40));
+  // Each member's walking animation started once, when it first left its place.
+  for (const s32 n : {1, 2, 3}) {
+    std::vector<Logged> starts;
+    for (const Logged& l : log(kAnimationStarted))
+      if (l.a == word(slot(n) + 76)) starts.push_back(l);
+    ASSERT_EQ(starts.size(), 1u) << n;
+    EXPECT_EQ(starts[0].b, 1u) << n;
+  }
   std::vector<std::array<s32, 2>> leader{{kX * kUnit, kZ * kUnit}};
   for (const FrameState& s : walk) leader.push_back(s.place[0]);
   for (u32 n = 1; n <= 40; n++) {

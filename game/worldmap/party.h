@@ -109,8 +109,10 @@ inline u32 create_sprite(s32 k, s16 palette_x, s16 palette_y, s16 texture_x, s16
   return sprite;
 }
 // The sprite's playing animation: 0 standing, 1 walking.
-constexpr s32 kStanding = 0, kWalking = 1;
-inline u8 animation(u32 sprite) { return folded<u8>(sprite + 175); }
+constexpr u32 kStanding = 0, kWalking = 1;
+inline u32 animation(u32 sprite) {
+  return folded<Sprite>(sprite).motion >> sprite::kAnimationShift;
+}
 
 // The camera follows this point and heading.
 inline void camera_follow(const WorldmapActor& a) {
