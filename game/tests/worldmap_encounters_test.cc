@@ -83,6 +83,20 @@ TEST_F(Encounters, TimersInUseDrawDistinctValues) {
   EXPECT_EQ(sword(kExpired), 1) << "the one drawn as 1";
 }
 
+TEST_F(Encounters, MoreTimersThanValuesStillEndTheDraw) {
+  // Sixteen timers cannot all differ within a period of 4: the draw gives up rather than spin.
+  call(kResetTimers);
+  set(kTimerCount, 40);  // more than the array holds: only its 16 are drawn
+  set(kPeriod, 4);
+  set(kTimers + 32, 0x5555);
+  call(kUpdateTimers);
+  for (u32 i = 0; i < 16; i++) {
+    EXPECT_GE(shalf(kTimers + 2 * i) + 1, 1) << i;
+    EXPECT_LE(shalf(kTimers + 2 * i) + 1, 4) << i;
+  }
+  EXPECT_EQ(half(kTimers + 32), 0x5555) << "nothing past the array";
+}
+
 TEST_F(Encounters, TheWeightsChooseTheFormation) {
   ground([](s32, s32) { return std::pair<u8, u8>{3, 0}; });
   party_at(5, 5);
@@ -131,6 +145,13 @@ TEST_F(Encounters, StoryProgressPicksTheRowAndLayerFourRemapsTheZone) {
     EXPECT_EQ(byte(kFormationIndex), 4 + c.row) << c.progress;
     EXPECT_EQ(byte(kEncounterSet), remapped) << "the remapped zone's set";
   }
+  // A remapped zone outside the set table gives no battle.
+  set_half(0x8009A3A0 + 4, 99);
+  set(kEncounterSets + 4 * 99, kSets + 0x400 * remapped);  // what lies past the table
+  set(kLoopRunning, 1);
+  party_at(5, 5);
+  EXPECT_EQ(check(), 0u);
+  EXPECT_EQ(sword(kLoopRunning), 1);
   // Off layer 4 the cell's own zone, whose only row is row 0.
   set(kLoopRunning, 1);
   set_half(kVars, 0);

@@ -69,7 +69,10 @@ TEST_F(Leader, TheDpadTurnsRelativeToTheCameraYaw) {
     set_half(slot(1) + 72, 0x777);
     set_half(kCameraAngle + 2, kYaw);
     const s16 trail = shalf(kTrailIndex);
+    set(kFootprintCount, 0);
     frame(c.held);
+    EXPECT_EQ(word(kFootprintCount), 1u) << "a footprint where the leader stands";
+    EXPECT_EQ(shalf(kFootprintList) * kUnit, place(1)[0] & ~(kUnit - 1));
     if (c.heading < 0) {
       EXPECT_EQ(heading(1), 0x777) << c.held;
       EXPECT_EQ(place(1)[0], kX * kUnit) << c.held;
