@@ -653,3 +653,39 @@ u32 worldmap_ferry_link_objects();
 u32 worldmap_ferry_start(u32 slot);
 u32 worldmap_ferry_update(u32 slot);
 }
+
+// The party on foot: the trail the followers walk, the leader and the two members, the random
+// encounters and the riding toggle.
+// One point of the trail: where the leader stood after a step (20.12, the fourth word copied
+// along) and its heading.
+struct TrailPoint {
+  VECTOR position;
+  u16 heading;
+  u16 pad;
+};
+static_assert(sizeof(TrailPoint) == 20);
+static_assert(__builtin_offsetof(TrailPoint, heading) == 16);
+
+extern "C" {
+// The leader (slot 1) and the two members (slots 2 and 3); their results are 1, or 3 for a
+// member whose place in the party is empty.
+u32 worldmap_leader_start(u32 slot);
+u32 worldmap_leader_resume(u32 slot);
+u32 worldmap_leader_update(u32 slot);
+u32 worldmap_second_member_start(u32 slot);
+u32 worldmap_third_member_start(u32 slot);
+u32 worldmap_second_member_resume(u32 slot);
+u32 worldmap_third_member_resume(u32 slot);
+u32 worldmap_follower_update(u32 slot);
+// The encounter timers, advanced in the frames the party moves; and the frame loop's encounter
+// step: a formation picked when a timer ran out and nothing else claims the frame (1, the loop
+// stopped for the battle; 0 none), the expiry dropped either way.
+void worldmap_encounter_reset_timers();
+void worldmap_encounter_update_timers();
+s32 worldmap_encounter_check();
+// The L2 + R2 latch, the frame loop's riding toggle (the latch cleared in every case) and the
+// move of each member's actors to the game data's riding state.
+void worldmap_latch_button_combo();
+void worldmap_riding_toggle();
+void worldmap_apply_party_riding_changes();
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+// The party's world-map data with values of this kit's own: a zone's encounter data (its 16
+// formations, each marked with its zone and number, then one weight row per level bracket),
+// the level brackets, the table of cylinder hits the leader may stand in, and the party in the
+// game data (characters, who rides, each character's gear). The retail tables are disc data.
+
+#include <array>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace qel_testkit::worldmap {
+
+using Runs = std::vector<std::pair<std::uint32_t, std::vector<std::uint8_t>>>;
+
+constexpr std::uint32_t kEncounterSetBytes = 512;
+constexpr std::uint32_t kFormationBytes = 32;
+using WeightRow = std::array<std::uint8_t, 16>;
+
+// Formation j of zone `zone`: its first bytes are (zone, j), the rest a pattern of both.
+std::vector<std::uint8_t> encounter_data(std::uint8_t zone, const std::vector<WeightRow>& rows);
+
+struct PartyTables {
+  static constexpr std::uint32_t kLevelBrackets = 0x8009B578;  // u16[5]
+  static constexpr std::uint32_t kStandable = 0x8009B180;      // s16[2][3]: by hit kind
+  // Story progress at which rows 1 to 4 begin; entry 0 is not read.
+  std::array<std::uint16_t, 5> level_brackets{};
+  // Free ground may be stood on; a touched or entered cylinder may not, but the flying
+  // vehicle's touched edge may.
+  std::array<std::int16_t, 6> standable{};
+  Runs runs() const;
+};
+const PartyTables& party_tables();
+
+// The party in the game data: the characters in the three places (0xFF empty), who rides, and
+// the gear each place's character pilots (255 none).
+struct PartyState {
+  std::array<std::uint8_t, 3> members{0, 1, 2};
+  std::array<std::uint8_t, 3> in_gear{0, 0, 0};
+  std::array<std::uint8_t, 3> gears{0, 1, 2};
+  Runs runs() const;
+};
+
+}  // namespace qel_testkit::worldmap
