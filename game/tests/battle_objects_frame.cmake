@@ -22,5 +22,6 @@ qel_add_test_module(qel_test_module_battle_objects_frame STUB_EXPORTS PARTS 1 SO
 
 qel_add_module_test(game_battle_objects_frame_tests MODULE qel_test_module_battle_objects_frame
   SOURCES ${objects_frame_dir}/tests/battle_objects_frame_test.cc
+  ${objects_frame_dir}/tests/battle_camera_channels_test.cc
   LIBS qel::core)
 target_include_directories(game_battle_objects_frame_tests PRIVATE ${objects_frame_dir})

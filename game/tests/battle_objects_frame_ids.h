@@ -19,7 +19,7 @@ constexpr unsigned kTweenCalls = 0x80000D24;     // u32
 // The doubles' log: a count, then records of a tag and 23 words.
 constexpr unsigned kCalls = 0x80001000;
 constexpr unsigned kCallWords = 24;
-constexpr unsigned kCallCapacity = 2048;
+constexpr unsigned kCallCapacity = 512;  // up to 0x8000D004, below the staging
 
 enum Entry : unsigned {
   kClearance = 1,  // no arguments
