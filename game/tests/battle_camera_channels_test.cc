@@ -4,7 +4,7 @@
 #include <optional>
 #include <random>
 
-#include "tests/battle_objects_frame_world.h"
+#include "tests/battle_objects_frame_fixture.h"
 #include "tests/gear_model_host_gte.h"
 
 namespace battle_objects_frame_test {

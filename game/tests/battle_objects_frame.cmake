@@ -25,3 +25,5 @@ qel_add_module_test(game_battle_objects_frame_tests MODULE qel_test_module_battl
   ${objects_frame_dir}/tests/battle_camera_channels_test.cc
   LIBS qel::core)
 target_include_directories(game_battle_objects_frame_tests PRIVATE ${objects_frame_dir})
+target_compile_definitions(game_battle_objects_frame_tests PRIVATE
+  QEL_OBJECTS_FRAME_GOLDEN_DIR="${objects_frame_dir}/tests/golden")

@@ -3,8 +3,7 @@
 // readers and writers of module memory and the doubles' log.
 #pragma once
 
-#include <gtest/gtest.h>
-
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <initializer_list>
@@ -140,11 +139,6 @@ class ObjectsFrameWorld {
     }
     return *result;
   }
-  u32 call(u32 entry, std::initializer_list<u32> args = {}) {
-    const auto result = run(entry, args);
-    EXPECT_TRUE(result.has_value()) << trap;
-    return result.value_or(0xDEADDEAD);
-  }
   static u32 w(s32 v) { return static_cast<u32>(v); }
 
   void set_matrix(u32 m, const Rotation& r, std::array<s32, 3> t) {
@@ -217,11 +211,6 @@ class ObjectsFrameWorld {
   qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
   qel_testkit::ScriptedImports imports;
   std::uint8_t* memory = nullptr;
-};
-
-class ObjectsFrameTest : public ::testing::Test, public ObjectsFrameWorld {
- protected:
-  void SetUp() override { ASSERT_TRUE(start()) << trap; }
 };
 
 }  // namespace battle_objects_frame_test
