@@ -27,3 +27,10 @@ qel_add_module_test(game_battle_objects_frame_tests MODULE qel_test_module_battl
 target_include_directories(game_battle_objects_frame_tests PRIVATE ${objects_frame_dir})
 target_compile_definitions(game_battle_objects_frame_tests PRIVATE
   QEL_OBJECTS_FRAME_GOLDEN_DIR="${objects_frame_dir}/tests/golden")
+
+qel_add_benchmark(bench_battle_objects_frame SOURCES
+  ${objects_frame_dir}/tests/battle_objects_frame_bench.cc
+  LIBS qel_testkit qel_game_native qel_test_module_battle_objects_frame qel::core)
+if(TARGET bench_battle_objects_frame)
+  target_include_directories(bench_battle_objects_frame PRIVATE ${objects_frame_dir})
+endif()
