@@ -575,6 +575,20 @@ TEST_F(Events, ASpriteAtAPartOrAtTheSelectedStand) {
   EXPECT_TRUE(calls(kCallSprite).empty());
 }
 
+// Past the eleven slots a non-zero filter fails, and a sprite whose selected slot has neither
+// an object nor a stand stays at the event object's own part.
+TEST_F(Events, AFirstSelectedSlotPastTheElevenSlots) {
+  set_byte(kFirstSelected, 13);
+  set_matrix(entry(o, 0) + part::kBase, identity(), {500, 0, 600});
+  run_event(5, {5, 1, 1, 0, 0});
+  EXPECT_TRUE(calls(kCallPlay).empty());
+  run_event(5, {5, 0, 1, 0, 0});
+  EXPECT_EQ(calls(kCallPlay).size(), 1u);
+  run_event(1, {0, 0, 0, 10, 0, 20, 0, 30, 0, 0x80, 1, 0, 0, 0, 1});
+  EXPECT_EQ(sword(kTask + 56), 510 * 65536);
+  EXPECT_EQ(sword(kTask + 64), 630 * 65536);
+}
+
 // ---- the frame ----
 
 constexpr u32 kStageRemainder = 0x800C3690;
