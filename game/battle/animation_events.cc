@@ -97,9 +97,8 @@ SpritePlace sprite_place(const BattleObject& o, const BattleObject& origin, u32 
       const u32 scene = at<u32>(kSceneData) + kSceneFixedPoint;
       SVECTOR point{folded<s16>(scene), folded<s16>(scene + 2), folded<s16>(scene + 4), 0};
       SVECTOR normal{};
-      battle_put_point_on_scene_triangle(address_of(&point),
-                                         battle_find_scene_triangle(address_of(&point)),
-                                         address_of(&normal));
+      battle_put_point_on_scene_triangle(
+          address_of(&point), battle_find_scene_triangle(address_of(&point)), address_of(&normal));
       out = {point.vx, point.vy, point.vz};
       break;
     }
@@ -155,8 +154,8 @@ u32 sprite_effect(u32 object, u32 event) {
   const SpritePlace p = sprite_place(o, *origin, event, at_stand, stand_slot);
   s16 facing = half(event, 14);
   if (byte(event, 13) == 0) {
-    facing = static_cast<s16>(facing + battle_objects::part(o.hierarchy).rotation.vy +
-                              kHeadingQuarter);
+    facing =
+        static_cast<s16>(facing + battle_objects::part(o.hierarchy).rotation.vy + kHeadingQuarter);
   }
   const s16 scale = static_cast<s16>((half(event, 16) * o.scale) >> 8);
   if (!filter_passes(filter)) return event + kSpriteSize;
@@ -207,7 +206,8 @@ u32 sprite_effect(u32 object, u32 event) {
 
 u32 light_tracker(const BattleObject& o, u32 event) {
   const u8 t = byte(event, 3);
-  if (t >= battle_draw::kTrackerCount) return event + (byte(event, 4) == 0 ? kStopSize : kTrackerSize);
+  if (t >= battle_draw::kTrackerCount)
+    return event + (byte(event, 4) == 0 ? kStopSize : kTrackerSize);
   Tracker& tracker = at<Tracker>(battle_draw::kLightTrackers + sizeof(Tracker) * t);
   if (byte(event, 4) == 0) {
     tracker.active = 0;
@@ -216,7 +216,8 @@ u32 light_tracker(const BattleObject& o, u32 event) {
   tracker.object = byte(event, 5) != 0 ? static_cast<s16>(-1) : o.index;
   tracker.part = byte(event, 6);
   MATRIX& colors = folded<MATRIX>(at<u32>(battle_draw::kStageColorMatrix));
-  for (u32 row = 0; row < 3; row++) colors.m[row][t + 1] = static_cast<s16>(byte(event, 7 + row) * 16);
+  for (u32 row = 0; row < 3; row++)
+    colors.m[row][t + 1] = static_cast<s16>(byte(event, 7 + row) * 16);
   tracker.offset.vx = half(event, 10);
   tracker.offset.vy = half(event, 12);
   tracker.offset.vz = half(event, 14);

@@ -36,8 +36,7 @@ void place(BattleObject& o, const BattleObject& parent) {
   }
   u32 frame = base_matrix(root);
   if (p != 0) {
-    CompMatrix(base_matrix(root), world_matrix(element(root, static_cast<u16>(p))),
-               kScratchMatrix);
+    CompMatrix(base_matrix(root), world_matrix(element(root, static_cast<u16>(p))), kScratchMatrix);
     frame = kScratchMatrix;
   }
   set_rotation(frame);

@@ -34,8 +34,7 @@ extern "C" void battle_keep_selected_object_clear() {
         (passed >> i & 1) == 0 && folded<BattleObject>(other).visible != 0) {
       const s32 oy = root_coordinate(other, 1);
       const s32 sy = root_coordinate(selected, 1);
-      if (oy - battle_get_object_height(i) < sy &&
-          sy - battle_get_object_height(s) < oy) {
+      if (oy - battle_get_object_height(i) < sy && sy - battle_get_object_height(s) < oy) {
         battle_keep_object_away_from_point(
             static_cast<s32>(s), root_coordinate(other, 0), root_coordinate(other, 2),
             battle_get_object_radius(i) + battle_get_object_radius(s));
@@ -47,9 +46,9 @@ extern "C" void battle_keep_selected_object_clear() {
   const s16 count = at<s16>(kStageCircleCount);
   for (s32 c = 0; c < count; c++) {
     const u32 circle = circles + 6 * static_cast<u32>(c);
-    battle_keep_object_away_from_point(
-        static_cast<s32>(s), folded<s16>(circle), folded<s16>(circle + 2),
-        battle_get_object_radius(s) + folded<s16>(circle + 4));
+    battle_keep_object_away_from_point(static_cast<s32>(s), folded<s16>(circle),
+                                       folded<s16>(circle + 2),
+                                       battle_get_object_radius(s) + folded<s16>(circle + 4));
     qel_loop_poll();
   }
 }

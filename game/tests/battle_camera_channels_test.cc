@@ -328,7 +328,7 @@ void model_step(CameraState& s, s32 steps) {
   s.snap = 0;
 }
 
-constexpr u32 kValueAddresses[7] = {kOrbitYaw,      kLookYaw,    kOrbitPitch, kOrbitDistance,
+constexpr u32 kValueAddresses[7] = {kOrbitYaw,     kLookYaw,    kOrbitPitch, kOrbitDistance,
                                     kLookDistance, kLookHeight, kOrbitHeight};
 
 TEST_F(Channels, AgreeWithAHostModelOverRandomSteps) {

@@ -70,19 +70,19 @@ void battle_stop_color_fade(u32 record) {
   folded<s16>(record) = -1;
 }
 void battle_start_effect_script(u32 object, u32 source, u32 pool, u32 script) {
-  log_call(kCallStartScript, {object, source, pool, script,
-                              u32{at<u16>(battle_objects::kSelectedObjectIndex)},
-                              u32{at<u16>(battle::kSelectedSlotMask)}});
+  log_call(kCallStartScript,
+           {object, source, pool, script, u32{at<u16>(battle_objects::kSelectedObjectIndex)},
+            u32{at<u16>(battle::kSelectedSlotMask)}});
 }
 void battle_start_slot_object_own_script(u32 slot, u32 mask, u32 script) {
   log_call(kCallOwnScript, {slot, mask, script});
 }
-void battle_start_image_anim(u32 anim, u32 target, u32 mode, u32 flags, u32 colors, s32 a1,
-                             s32 a2, s32 a3, s32 b1, s32 b2, s32 b3, s32 x, s32 y, s32 width,
-                             s32 height, s32 speed, s32 divisor, s32 base, u32 curve) {
-  log_call(kCallStartImage, {anim, target, mode, flags, colors, w(a1), w(a2), w(a3), w(b1),
-                             w(b2), w(b3), w(x), w(y), w(width), w(height), w(speed), w(divisor),
-                             w(base), curve});
+void battle_start_image_anim(u32 anim, u32 target, u32 mode, u32 flags, u32 colors, s32 a1, s32 a2,
+                             s32 a3, s32 b1, s32 b2, s32 b3, s32 x, s32 y, s32 width, s32 height,
+                             s32 speed, s32 divisor, s32 base, u32 curve) {
+  log_call(kCallStartImage,
+           {anim, target, mode, flags, colors, w(a1), w(a2), w(a3), w(b1), w(b2), w(b3), w(x), w(y),
+            w(width), w(height), w(speed), w(divisor), w(base), curve});
 }
 void battle_stop_image_anim(u32 anim) { log_call(kCallStopImage, {anim}); }
 

@@ -7,9 +7,9 @@ namespace battle_objects_frame_test {
 constexpr unsigned kArgs = 0x80000E00;  // u32[8]
 // The doubles' answers: heights and radii by object index, the tween results by call, the
 // first selected slot, the scene triangle found and the height put on a point.
-constexpr unsigned kHeights = 0x80000C00;      // s32[32]
-constexpr unsigned kRadii = 0x80000C80;        // s32[32]
-constexpr unsigned kTweenResults = 0x80000D00;  // u32[4], by call count modulo 4
+constexpr unsigned kHeights = 0x80000C00;        // s32[32]
+constexpr unsigned kRadii = 0x80000C80;          // s32[32]
+constexpr unsigned kTweenResults = 0x80000D00;   // u32[4], by call count modulo 4
 constexpr unsigned kFirstSelected = 0x80000D10;  // u8
 constexpr unsigned kTriangleFound = 0x80000D14;  // s32: both searches
 constexpr unsigned kNearFound = 0x80000D18;      // s32: the neighbour walk
@@ -25,39 +25,38 @@ enum Entry : unsigned {
   kClearance = 1,  // no arguments
   kUpdateObjects,  // stage steps
   kEvent,          // object, event: the next event's address
-  kStepChannels,  // stage steps
-  kAttached,        // no arguments
-  kFrames,          // frames: the objects' steps in the frame's order, stage steps by ticks
+  kStepChannels,   // stage steps
+  kAttached,       // no arguments
+  kFrames,         // frames: the objects' steps in the frame's order, stage steps by ticks
 };
 
 enum CallTag : unsigned {
-  kCallKeepAway = 1,  // index, x, z, distance, root y at the call
-  kCallGround,        // object
-  kCallPose,          // hierarchy, scale
-  kCallPoseScaled,    // hierarchy, scale
-  kCallTweens,        // pool, hierarchy, tag, scale
-  kCallScript,        // object, pool, tweens, steps, ticks
-  kCallResults,       //
-  kCallBank,          // object, kind
-  kCallPlay,          // id
-  kCallVolume,        // id, volume
-  kCallStopFade,      // record
-  kCallStartScript,   // object, source, pool, script, selected index, selected mask
-  kCallOwnScript,     // slot, mask, script
-  kCallStartImage,    // the 19 arguments
-  kCallStopImage,     // anim
-  kCallFindTriangle,  // point x, z
-  kCallFindNear,      // point x, z, start, depth
-  kCallPutOnTriangle,  // triangle
-  kCallFreeEntry,     // pool, entry
-  kCallSprite,        // what the sprite calls got: kind, render, source (task create)
-  kCallSpriteHeader,  // sprite, header
-  kCallSpriteInit,    // task
+  kCallKeepAway = 1,     // index, x, z, distance, root y at the call
+  kCallGround,           // object
+  kCallPose,             // hierarchy, scale
+  kCallPoseScaled,       // hierarchy, scale
+  kCallTweens,           // pool, hierarchy, tag, scale
+  kCallScript,           // object, pool, tweens, steps, ticks
+  kCallResults,          //
+  kCallBank,             // object, kind
+  kCallPlay,             // id
+  kCallVolume,           // id, volume
+  kCallStopFade,         // record
+  kCallStartScript,      // object, source, pool, script, selected index, selected mask
+  kCallOwnScript,        // slot, mask, script
+  kCallStartImage,       // the 19 arguments
+  kCallStopImage,        // anim
+  kCallFindTriangle,     // point x, z
+  kCallFindNear,         // point x, z, start, depth
+  kCallPutOnTriangle,    // triangle
+  kCallFreeEntry,        // pool, entry
+  kCallSprite,           // what the sprite calls got: kind, render, source (task create)
+  kCallSpriteHeader,     // sprite, header
+  kCallSpriteInit,       // task
   kCallSpriteDirection,  // sprite, direction
-  kCallSpriteFacing,  // sprite, facing
-  kCallSpriteScale,   // sprite, scale
-  kCallDrawCallback,  // task, routine
-  kCallEvent,         // object, event (when the event double stands in)
+  kCallSpriteFacing,     // sprite, facing
+  kCallSpriteScale,      // sprite, scale
+  kCallDrawCallback,     // task, routine
 };
 
 }  // namespace battle_objects_frame_test

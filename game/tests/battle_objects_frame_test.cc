@@ -356,8 +356,8 @@ TEST_F(Events, EachKindIsAsLongAsItsRecord) {
 // (255, 0, 0) to black over 10 gives 16320 and 1632; the green 100 to 50 gives 6400 and 320.
 TEST_F(Events, ATrailStartsWithItsColourInSixtyFourthsAndItsFade) {
   set_shalf(trail(1), 5);
-  EXPECT_EQ(run_event(4, {1, 1, 3, 9, 10, 255, 100, 0, 0, 50, 0, 1, 0, 2, 0, 0xFD, 0xFF, 4, 0, 5, 0,
-                          6, 0, 2}),
+  EXPECT_EQ(run_event(4, {1, 1, 3, 9,    10,   255, 100, 0, 0, 50, 0, 1,
+                          0, 2, 0, 0xFD, 0xFF, 4,   0,   5, 0, 6,  0, 2}),
             28u);
   ASSERT_EQ(calls(kCallStopFade).size(), 1u);
   EXPECT_EQ(calls(kCallStopFade)[0].args[0], trail(1));
@@ -417,8 +417,8 @@ TEST_F(Events, ImageAnimationsTakeTheirCurveAndPlace) {
     u8 curve;
     u32 routine;
   };
-  const Case cases[] = {{0, 0x800A3490}, {1, 0x800A3514}, {2, 0x800A3578}, {3, 0x800A35C8},
-                        {4, 0x800A3490}};
+  const Case cases[] = {
+      {0, 0x800A3490}, {1, 0x800A3514}, {2, 0x800A3578}, {3, 0x800A35C8}, {4, 0x800A3490}};
   for (const Case& c : cases) {
     clear_log();
     run_event(9, {1, 1, 0, 3, c.curve});
@@ -426,13 +426,29 @@ TEST_F(Events, ImageAnimationsTakeTheirCurveAndPlace) {
     EXPECT_EQ(calls(kCallStartImage)[0].args[18], c.routine) << int{c.curve};
   }
   clear_log();
-  run_event(9, {1, 1, 5, 0x85, 2, 10, 0, 20, 0, 30, 0, 40, 0, 0xFF, 0xFF, 0x10, 6, 7, 0, 8, 0,
-                9, 0, 0xF6, 0xFF});
+  run_event(9, {1,    1,    5,    0x85, 2, 10, 0, 20, 0, 30, 0,    40,  0,
+                0xFF, 0xFF, 0x10, 6,    7, 0,  8, 0,  9, 0,  0xF6, 0xFF});
   const Call c = calls(kCallStartImage).at(0);
   const u32 anims = o + obj::kAnimsAt;
-  const std::vector<s32> expected = {static_cast<s32>(anims + 48), 0, 5, 0x710,
-                                     static_cast<s32>(kColors), 110, 220, 0, 130, 240, -1, 110,
-                                     220, 6, 7, 8, 9, -10, static_cast<s32>(0x800A3578)};
+  const std::vector<s32> expected = {static_cast<s32>(anims + 48),
+                                     0,
+                                     5,
+                                     0x710,
+                                     static_cast<s32>(kColors),
+                                     110,
+                                     220,
+                                     0,
+                                     130,
+                                     240,
+                                     -1,
+                                     110,
+                                     220,
+                                     6,
+                                     7,
+                                     8,
+                                     9,
+                                     -10,
+                                     static_cast<s32>(0x800A3578)};
   for (u32 k = 0; k < expected.size(); k++) EXPECT_EQ(c.arg(k), expected[k]) << k;
   // The second pair stays where it is unless bits 4 to 7 of byte 18 are 1; no colour matrix
   // without bits 2 to 6; the target animation when its index is below the count.
@@ -514,8 +530,8 @@ TEST_F(Events, HitReactionsByResultCodeSkippingTheSelectedSlot) {
   EXPECT_EQ(scripts[0].args[1], o);
   EXPECT_EQ(scripts[0].args[2], kEffectPool);
   EXPECT_EQ(scripts[0].args[3], 11u);
-  EXPECT_EQ(scripts[0].args[4], 1u);  // the selected index while it starts
-  EXPECT_EQ(scripts[0].args[5], 8u);  // the selected object's bit
+  EXPECT_EQ(scripts[0].args[4], 1u);            // the selected index while it starts
+  EXPECT_EQ(scripts[0].args[5], 8u);            // the selected object's bit
   EXPECT_EQ(byte(t3 + obj::kReactionFlag), 0);  // cleared though its script was skipped
   const auto own = calls(kCallOwnScript);
   ASSERT_EQ(own.size(), 1u);  // slot 4 by its flag; slot 5's code 6 starts nothing
@@ -647,13 +663,26 @@ TEST_F(Events, AllNineKindsFireOnTheirStepsOverThreeHundredFrames) {
         case kCallScript:
           if (c.args[0] == o) steps = c.args[3];
           break;
-        case kCallSprite: kind = 1; break;
-        case kCallStopFade: kind = c.args[0] == trail(0) ? 3 : 4; break;
-        case kCallBank: kind = 5; break;
-        case kCallResults: kind = 6; break;
-        case kCallStartScript: kind = 8; break;
-        case kCallStartImage: kind = 9; break;
-        default: break;
+        case kCallSprite:
+          kind = 1;
+          break;
+        case kCallStopFade:
+          kind = c.args[0] == trail(0) ? 3 : 4;
+          break;
+        case kCallBank:
+          kind = 5;
+          break;
+        case kCallResults:
+          kind = 6;
+          break;
+        case kCallStartScript:
+          kind = 8;
+          break;
+        case kCallStartImage:
+          kind = 9;
+          break;
+        default:
+          break;
       }
       if (c.tag != kCallGround && c.tag != kCallPose && c.tag != kCallScript) {
         log += " " + std::to_string(c.tag);
@@ -672,11 +701,12 @@ TEST_F(Events, AllNineKindsFireOnTheirStepsOverThreeHundredFrames) {
     track_step += steps;
     EXPECT_EQ(kinds, expected) << "frame " << f;
   }
-  EXPECT_GT(track_step, 300u);  // the catch-up took more than one step a frame
+  EXPECT_GT(track_step, 300u);                     // the catch-up took more than one step a frame
   EXPECT_EQ(byte(entry(o, 0) + part::kShown), 1);  // kind 7 showed part 0
-  EXPECT_EQ(shalf(kTrackers + 6), 1);             // kind 2 switched tracker 0 on
+  EXPECT_EQ(shalf(kTrackers + 6), 1);              // kind 2 switched tracker 0 on
 
-  const std::string golden_path = std::string(QEL_OBJECTS_FRAME_GOLDEN_DIR) + "/nine_kinds_track.txt";
+  const std::string golden_path =
+      std::string(QEL_OBJECTS_FRAME_GOLDEN_DIR) + "/battle_objects_frame_track.txt";
   std::ifstream in(golden_path);
   std::stringstream golden;
   golden << in.rdbuf();
