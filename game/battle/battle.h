@@ -778,6 +778,26 @@ inline BattleCamera& camera() { return at<BattleCamera>(kCamera); }
 inline s32& frame_nesting() { return at<s32>(kFrameNesting); }
 }  // namespace battle
 
+// What the objects' frame steps read and write: the stage's obstacle circles (x, z, radius),
+// the camera channels' parameters, wait and snap bytes and the ground under the view eye.
+namespace battle {
+constexpr u32 kStageCircles = game_globals::battle_stage_circles;         // s16[3] records
+constexpr u32 kStageCircleCount = game_globals::battle_stage_circle_count;  // s16
+constexpr u32 kCameraWaitKind = game_globals::battle_camera_wait_kind;      // u8
+constexpr u32 kCameraWaitState = game_globals::battle_camera_wait_state;    // u8
+constexpr u32 kCameraSnap = game_globals::battle_camera_snap;               // u8
+constexpr u32 kCameraOrbitYaw = game_globals::battle_camera_orbit_yaw;      // s16 each
+constexpr u32 kCameraOrbitPitch = game_globals::battle_camera_orbit_pitch;
+constexpr u32 kCameraOrbitDistance = game_globals::battle_camera_orbit_distance;
+constexpr u32 kCameraOrbitHeight = game_globals::battle_camera_orbit_height;
+constexpr u32 kCameraLookYaw = game_globals::battle_camera_look_yaw;
+constexpr u32 kCameraLookDistance = game_globals::battle_camera_look_distance;
+constexpr u32 kCameraLookHeight = game_globals::battle_camera_look_height;
+constexpr u32 kCameraGroundTriangle = game_globals::battle_camera_ground_triangle;  // s16
+constexpr u32 kCameraGroundHeight = game_globals::battle_camera_ground_height;      // s16
+constexpr u32 kCameraGroundKey = game_globals::battle_camera_ground_key;            // s16
+}  // namespace battle
+
 extern "C" {
 // Shared with other modes.
 void battle_compute_plane_height(u32 a, u32 b, u32 c, u32 point, u32 normal);
@@ -869,4 +889,13 @@ void battle_create_object(u32 index, u16 flags, u32 script_file, u32 model_file,
                           s16 image_y, s16 palette_y);
 void battle_create_object_from_files(s32 index, s32 x, s32 y, s32 palette_y);
 void battle_wait_objects_idle();
+
+// The objects' steps of every frame: the selected object kept clear, the objects grounded,
+// posed, tweened and animated by stage steps, one animation event (its next event's address),
+// the camera channels stepped, the attached objects placed on their parents.
+void battle_keep_selected_object_clear();
+void battle_update_objects(s32 stage_steps);
+u32 battle_run_object_animation_event(u32 object, u32 event);
+void battle_step_camera_channels(s32 stage_steps);
+void battle_update_attached_objects();
 }

@@ -100,10 +100,6 @@ void gear_shop_hide_details(s32) { not_built(778); }
 void battle_sprite_vm_run(u32) { not_built(220); }
 void battle_sprite_update_ground(u32) { not_built(221); }
 // The battle frame's steps of the other battle parts.
-void battle_keep_selected_object_clear() { not_built(605); }
-void battle_update_objects(s32) { not_built(606); }
-void battle_step_camera_channels(s32) { not_built(607); }
-void battle_update_attached_objects() { not_built(608); }
 void battle_update_party_panel() { not_built(612); }
 void battle_draw_hud_prims() { not_built(613); }
 void battle_draw_late_hud() { not_built(614); }

@@ -17,13 +17,8 @@ void battle_sprite_update_ground(u32 sprite);
 // which the top command loop's save and load commands reach.
 s32 menu_file_screen_run(s32 mode, s32 stays_open);
 void menu_file_info_clear();
-// The battle frame's steps that other battle parts own: the objects, the camera channels, the
-// HUD by frame mode, the single actions and the wait for idle objects, and the total-damage
-// popup's test.
-void battle_keep_selected_object_clear();
-void battle_update_objects(s32 stage_steps);
-void battle_step_camera_channels(s32 stage_steps);
-void battle_update_attached_objects();
+// The battle frame's steps that other battle parts own: the HUD by frame mode, the single
+// actions and the wait for idle objects, and the total-damage popup's test.
 void battle_update_party_panel();
 void battle_draw_hud_prims();
 void battle_draw_late_hud();
