@@ -3,6 +3,7 @@
 // the sprite's model packets, owned tasks and block. A set pause byte freezes all three's work.
 #include "battle/battle.h"
 #include "battle/sprites/sprites.h"
+#include "gte/gte.h"
 #include "models/models.h"
 #include "runtime/memory.h"
 #include "sprite/sprite.h"
@@ -40,7 +41,8 @@ void battle_sprite_task_draw(u32 node) {
   Sprite& s = sprite_at(sprite);
   SVECTOR position{static_cast<s16>(s.x >> 16), static_cast<s16>(s.y >> 16),
                    static_cast<s16>(s.z >> 16), 0};
-  load_matrix(battle::kCameraMatrix);
+  set_rotation(battle::kCameraMatrix);
+  qel_gte_SetTransMatrix(battle::kCameraMatrix);
   u32 screen = 0, flag = 0;
   s32 interpolation = 0;
   const s32 depth = RotTransPers(address_of(&position), address_of(&screen),
