@@ -92,6 +92,11 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32,
       return 0;
     case kAllocMain:
       return task_alloc_main_task(arg(0), arg(1));
+    case kClearLists:
+      task_clear_lists();
+      return 0;
+    case kSquareRoot:
+      return static_cast<u32>(SquareRoot0(static_cast<s32>(arg(0))));
     default:
       return 0xFFFFFFFF;
   }

@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <initializer_list>
 #include <vector>
 
 #include "qel_game/native.h"
+#include "qel_testkit/battle/overlay.h"
 #include "qel_testkit/battle/sprite_script.h"
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/scripted_imports.h"
@@ -52,6 +54,9 @@ constexpr u32 kEventIndex = 0x800C360C, kActingWithPartner = 0x800C4928;
 constexpr u32 kActingSprite = 0x800C3E1C, kCurrentFade = 0x800C3558;
 constexpr u32 kFinishedMotions = 0x800C3CE8, kPaused = 0x800C3664;
 constexpr u32 kMainList = 0x8005958C;
+// A battle routine of no arguments that the dispatch answers, installed as a callback: it counts
+// its calls in the finished-motion count.
+constexpr u32 kCountingRoutine = 0x800BF5E8;
 
 struct Call {
   u32 routine, a, b, c;
@@ -70,7 +75,15 @@ class BattleSpritesTest : public ::testing::Test {
     auto ram = module.memory();
     ASSERT_TRUE(qel_testkit::geometry_tables::install(ram));
     ASSERT_TRUE(qel_testkit::battle::install_sprite_command_lengths(ram));
+    if (!overlay_installed) {
+      const auto overlay = qel_testkit::battle::BattleOverlay::load();
+      ASSERT_TRUE(overlay) << overlay.error();
+      const auto installed = overlay->install(ram);
+      ASSERT_TRUE(installed) << installed.error();
+      overlay_installed = true;
+    }
     call(kHeapInit);
+    call(kClearLists);
     call(kInitGeom);
     reset_sprite(kSprite);
     reset_sprite(kPartnerSprite);
@@ -138,12 +151,19 @@ class BattleSpritesTest : public ::testing::Test {
       if (c.routine == routine) out.push_back(c);
     return out;
   }
+  bool in_main_list(u32 node) const {
+    u32 n = word(kMainList);
+    for (u32 guard = 0; n != 0 && guard < 1000; ++guard, n = word(n + 24))
+      if (n == node) return true;
+    return false;
+  }
   u32 countdown(u32 s = kSprite) const { return half(s + sprite::kCountdown); }
   u32 script(u32 s = kSprite) const { return word(s + sprite::kScript); }
 
   qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
   qel_testkit::ScriptedImports imports;
   u8* memory = nullptr;
+  bool overlay_installed = false;
 };
 
 }  // namespace battle_sprites_test

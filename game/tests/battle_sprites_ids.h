@@ -65,6 +65,8 @@ enum Entry : unsigned {
   kMove,           // sprite: sprite_move
   kRunMainList,
   kAllocMain,      // owner, size
+  kSquareRoot,     // value: SquareRoot0, for the expected distances
+  kClearLists,
 };
 
 }  // namespace battle_sprites_test

@@ -329,6 +329,41 @@ TEST_F(Interpreter, EveryHandledOpcodeTable) {
        }},
       {"0xE8 issues a command with a variable's address", {0xE8, 0x05, 0x82}, nothing, 4, kRunOn,
        [&] { EXPECT_EQ(log(), (std::vector<Call>{{kSpriteCommand, S, 5, kFramesArea + 2}})); }},
+      {"0xF8 0x85 branches when the code is not 5", {0xF8, 0x10, 0x00, 0x85},
+       [&] { set_byte(kEvents + kEventCodes, 3); }, 0x11, kRunOn, nothing},
+      {"0xF8 0x85 runs on at code 5", {0xF8, 0x10, 0x00, 0x85},
+       [&] { set_byte(kEvents + kEventCodes, 5); }, 5, kRunOn, nothing},
+      {"0xF8 0x05 reads the partner's slot in the current event", {0xF8, 0x10, 0x00, 0x05},
+       [&] {
+         set(kEventIndex, 3);
+         set(P + sprite::kMotion, 1);  // slot 4
+         set_byte(kEvents + 2 * kEventBytes + kEventCodes + 4, 5);
+       },
+       0x11, kRunOn, nothing},
+      {"0xF8 0x0A never branches", {0xF8, 0x10, 0x00, 0x0A}, nothing, 5, kRunOn, nothing},
+      {"0xF8 0x8A always branches", {0xF8, 0x10, 0x00, 0x8A}, nothing, 0x11, kRunOn, nothing},
+      {"0xF8 4 holds for code 7", {0xF8, 0x10, 0x00, 0x04},
+       [&] { set_byte(kEvents + kEventCodes, 7); }, 0x11, kRunOn, nothing},
+      {"0xF8 7 with an empty list", {0xF8, 0x10, 0x00, 0x07},
+       [&] { set_half(kTargetCount, 0); set(kTargets, kParentSprite); }, 5, kRunOn,
+       [&] { EXPECT_EQ(word(S + sprite::kPartner), kParentSprite); }},
+      {"0xF8 7 with a next target", {0xF8, 0x10, 0x00, 0x07},
+       [&] { set_half(kTargetCount, 2); set(kTargets, P); set(kTargets + 4, kParentSprite); },
+       0x11, kRunOn, [&] { EXPECT_EQ(word(S + sprite::kPartner), kParentSprite); }},
+      {"0xF8 7 at the last target wraps to the first", {0xF8, 0x10, 0x00, 0x07},
+       [&] {
+         set_half(kTargetCount, 2);
+         set(kTargets, kParentSprite);
+         set(kTargets + 4, P);
+         set(kTargets + 8, 0x80123456);
+       },
+       5, kRunOn, [&] { EXPECT_EQ(word(S + sprite::kPartner), kParentSprite); }},
+      {"0xF8 8 on acting with a partner", {0xF8, 0x10, 0x00, 0x08},
+       [&] { set_byte(kActingWithPartner, 1); }, 0x11, kRunOn, nothing},
+      {"0xF8 9 on the acting sprite", {0xF8, 0x10, 0x00, 0x09},
+       [&] { set(kActingSprite, P); }, 0x11, kRunOn, nothing},
+      {"0xF8 0x89 on another acting sprite", {0xF8, 0x10, 0x00, 0x89},
+       [&] { set(kActingSprite, S); }, 0x11, kRunOn, nothing},
       {"0xFA branches on a set variable", {0xFA, 0x83, 0x08, 0x00},
        [&] { set_byte(kFramesArea + 3, 1); }, 9, kRunOn, nothing},
       {"0xFA runs on past a clear one", {0xFA, 0x83, 0x08, 0x00}, nothing, 5, kRunOn, nothing},
@@ -355,6 +390,11 @@ TEST_F(Interpreter, EveryHandledOpcodeTable) {
     set(kMainPauseTimer, 0);
     set_byte(kScriptFinished, 0);
     set_half(kHeld, 0);
+    set(kEventIndex, 1);
+    set_half(kTargetCount, 0);
+    set_byte(kActingWithPartner, 0);
+    set(kActingSprite, 0);
+    for (u32 k = 0; k < 32 * kEventBytes; ++k) set_byte(kEvents + k, 0);
     for (u32 k = 0; k < row.bytes.size(); ++k) set_byte(B + k, row.bytes[k]);
     row.before();
     run();
