@@ -22,5 +22,6 @@ qel_add_test_module(qel_test_module_battle_sprites STUB_EXPORTS SOURCES
 qel_add_module_test(game_battle_sprites_tests MODULE qel_test_module_battle_sprites SOURCES
   ${battle_sprites_dir}/tests/battle_sprites_test.cc
   ${battle_sprites_dir}/tests/battle_sprites_motion_test.cc
+  ${battle_sprites_dir}/tests/battle_sprites_task_test.cc
   LIBS qel::testkit_battle qel::testkit_sprite)
 target_include_directories(game_battle_sprites_tests PRIVATE ${battle_sprites_dir})

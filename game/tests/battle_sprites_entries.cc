@@ -92,6 +92,12 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32,
       return 0;
     case kAllocMain:
       return task_alloc_main_task(arg(0), arg(1));
+    case kSetGeomScreen:
+      SetGeomScreen(static_cast<s32>(arg(0)));
+      return 0;
+    case kSetGeomOffset:
+      SetGeomOffset(static_cast<s32>(arg(0)), static_cast<s32>(arg(1)));
+      return 0;
     case kClearLists:
       task_clear_lists();
       return 0;

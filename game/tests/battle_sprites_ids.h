@@ -67,6 +67,8 @@ enum Entry : unsigned {
   kAllocMain,      // owner, size
   kSquareRoot,     // value: SquareRoot0, for the expected distances
   kClearLists,
+  kSetGeomScreen,  // h
+  kSetGeomOffset,  // x, y
 };
 
 }  // namespace battle_sprites_test
