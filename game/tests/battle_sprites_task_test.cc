@@ -1,5 +1,8 @@
 // The battle sprite task's callbacks in the module: the pause byte, the double step, the draw's
 // depth rules and the destroy; and jumps flown frame by frame over the test ground.
+#include <algorithm>
+#include <cstdlib>
+
 #include "tests/battle_sprites_fixture.h"
 
 namespace battle_sprites_test {
@@ -147,6 +150,129 @@ TEST_F(SpriteTask, DestroyFreesThePacketsTheOwnedTasksAndTheNodes) {
   EXPECT_EQ(log(), (std::vector<Call>{{kRemovePending, s, 0, 0}}));
   // The freed block and packets join into one free run from the block on.
   EXPECT_EQ(call(kHeapAlloc, {412 + 64}), task);
+}
+
+}  // namespace
+}  // namespace battle_sprites_test
+
+namespace battle_sprites_test {
+namespace {
+
+// ---- Jumps flown over the test ground, against a host model of the launch and of each
+// frame's move (the horizontal step, the ground refresh, the rise and the fall with bounce 0) ----
+
+s32 trunc_div(s32 a, s32 b) { return b == 0 ? (a < 0 ? 1 : -1) : a / b; }
+
+struct Flight {
+  s32 x, y, speed_x, speed_y, gravity;
+};
+
+struct JumpCase {
+  const char* name;
+  u8 opcode;
+  s32 start_x, start_y;     // whole units
+  s32 target_x, target_y;
+  s32 speed, speed_y, gravity;
+  s32 ground, slope;        // the ground at x = 0, its rise per 256 units
+};
+
+class Jumps : public SpriteTask {
+ protected:
+  s32 ground_at(const JumpCase& c, s32 x) const { return c.ground + x * c.slope / 256; }
+
+  // The launch as the rules give it (heading 0 or 2048: the target lies along x).
+  Flight launch(const JumpCase& c) {
+    Flight f{c.start_x << 16, c.start_y << 16, 0, c.speed_y, c.gravity};
+    const s32 dx = c.target_x - c.start_x;
+    const s32 dist = static_cast<s32>(call(kSquareRoot, {static_cast<u32>(dx * dx)}));
+    const s32 landing = std::min(ground_at(c, c.target_x), c.target_y);
+    s32 speed = c.speed;
+    if (c.opcode == 0x88) {
+      const s32 climb = ((landing << 16) - f.y) >> 16;
+      f.speed_y = trunc_div(climb * speed, dist) + trunc_div(c.gravity * dist * -16, speed >> 11);
+    } else {
+      const s32 t = trunc_div(2 * c.speed_y, c.gravity);
+      speed = t != 0 ? trunc_div(dist << 16, -t) : 0;
+      if (t != 0) f.speed_y += trunc_div((landing << 16) - f.y, -t);
+    }
+    f.speed_x = dx >= 0 ? speed : -speed;
+    if (c.opcode == 0x89) step_vertically(c, f);
+    return f;
+  }
+  void step_vertically(const JumpCase& c, Flight& f) const {
+    const s32 ground = ground_at(c, f.x >> 16);
+    if (f.speed_y >= 1 && f.gravity >= 1) {
+      if ((f.y >> 16) == ground) return;
+      f.y += f.speed_y / 16 * 16;
+      if ((f.y >> 16) < ground) {
+        f.speed_y += f.gravity;
+        return;
+      }
+      f.y = ground << 16;
+      f.speed_y = 0;
+      return;
+    }
+    f.y += (f.speed_y >> 4) * 16;
+    if ((f.y >> 16) >= ground) f.y = ground << 16;
+    f.speed_y += f.gravity;
+  }
+  void step(const JumpCase& c, Flight& f) const {
+    f.x += (f.speed_x >> 4) * 16;
+    step_vertically(c, f);
+  }
+};
+
+TEST_F(Jumps, FlightsFollowTheModelFrameByFrameUntilTheyLand) {
+  const JumpCase cases[] = {
+      {"0x88 over a flat", 0x88, 0, 0, 120, 0, 0x30000, 0, 0x4000, 0, 0},
+      {"0x88 up a slope", 0x88, -40, -10, 100, 100, 0x28000, 0, 0x3000, 0, 64},
+      {"0x88 down a slope backwards", 0x88, 150, 0, 10, 50, 0x20000, 0, 0x2000, 30, -51},
+      {"0x88 to a target above the ground", 0x88, 0, 0, 90, -25, 0x30000, 0, 0x5000, 0, 0},
+      {"0x89 over a flat", 0x89, 0, 0, 64, 0, 0, -0x40000, 0x8000, 0, 0},
+      {"0x89 up a slope", 0x89, 20, 5, 150, 100, 0, -0x60000, 0x6000, 5, 40},
+      {"0x89 down to a target above the ground", 0x89, 200, -30, 40, -60, 0, -0x50000, 0x5000,
+       -30, 0},
+  };
+  // Each case in its own call, so that a failed assertion ends only that case.
+  for (const JumpCase& c : cases) [&] {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    set(kGroundHeight, w(c.ground));
+    set(kGroundSlope, w(c.slope));
+    const u32 task = make_task();
+    const u32 s = task + kSpriteInBlock;
+    set(s + sprite::kRender, 0);  // the move refreshes the ground
+    set(s + sprite::kX, w(c.start_x) << 16);
+    set(s + sprite::kY, w(c.start_y) << 16);
+    set(s + sprite::kSpeed, w(c.speed));
+    set(s + sprite::kSpeedY, w(c.speed_y));
+    set(s + sprite::kGravity, w(c.gravity));
+    set_half(s + sprite::kTargetX, static_cast<u16>(c.target_x));
+    set_half(s + sprite::kTargetY, static_cast<u16>(c.target_y));
+    set_byte(B, c.opcode);
+    set_half(s + sprite::kCountdown, 0);
+    run(s);
+    Flight f = launch(c);
+    ASSERT_EQ(sword(s + sprite::kSpeedX), f.speed_x);
+    ASSERT_EQ(sword(s + sprite::kSpeedY), f.speed_y);
+    ASSERT_EQ(sword(s + sprite::kY), f.y);
+    bool landed = false;
+    for (u32 frame = 0; frame < 400 && !landed; ++frame) {
+      SCOPED_TRACE(frame);
+      call(kMove, {s});
+      step(c, f);
+      ASSERT_EQ(sword(s + sprite::kX), f.x);
+      ASSERT_EQ(sword(s + sprite::kY), f.y);
+      ASSERT_EQ(sword(s + sprite::kSpeedY), f.speed_y);
+      ASSERT_EQ(shalf(s + sprite::kGround), ground_at(c, f.x >> 16));
+      landed = f.speed_y >= 0 && (f.y >> 16) == ground_at(c, f.x >> 16) && frame > 0;
+    }
+    EXPECT_TRUE(landed);
+    // Aimed at the ground, it comes down beside the target point: within a frame's step of it;
+    // aimed above the ground, it passes the target point and falls on.
+    if (c.target_y >= ground_at(c, c.target_x))
+      EXPECT_LE(std::abs((f.x >> 16) - c.target_x), std::abs(f.speed_x >> 16) + 1);
+  }();
 }
 
 }  // namespace
