@@ -4,7 +4,7 @@
 namespace battle_sprites_test {
 namespace {
 
-using Motion = BattleSpritesTest;
+using BattleSpriteMotion = BattleSpritesTest;
 constexpr u32 B = kScriptBase;
 constexpr u32 S = kSprite, P = kPartnerSprite;
 
@@ -14,7 +14,7 @@ struct HeadingCase {
   s32 speed_x, speed_z;
 };
 
-TEST_F(Motion, HeadingsTurnTheGroundSpeedIntoItsComponents) {
+TEST_F(BattleSpriteMotion, HeadingsTurnTheGroundSpeedIntoItsComponents) {
   const HeadingCase cases[] = {
       {0x10000, 0, 0x10000, 0},     {0x10000, 1024, 0, -0x10000}, {0x10000, 2048, -0x10000, 0},
       {0x10000, -1024, 0, 0x10000}, {0x20000, 512, 92672, -92672}  // cos 512 = 2896: (0x4000 x 1448) >> 8,
@@ -29,7 +29,7 @@ TEST_F(Motion, HeadingsTurnTheGroundSpeedIntoItsComponents) {
   }
 }
 
-TEST_F(Motion, TargetDistanceIsTheWholeUnitsRootOfTheSquares) {
+TEST_F(BattleSpriteMotion, TargetDistanceIsTheWholeUnitsRootOfTheSquares) {
   set(S + sprite::kX, 10u << 16 | 0xFFFF);  // fractions do not count
   set_half(S + sprite::kTargetX, 13);
   set_half(S + sprite::kTargetZ, 4);
@@ -41,7 +41,7 @@ TEST_F(Motion, TargetDistanceIsTheWholeUnitsRootOfTheSquares) {
   EXPECT_EQ(call(kTargetDistance, {S}), call(kSquareRoot, {17 * 17}));  // the library's root
 }
 
-TEST_F(Motion, NextTargetCyclesThroughTheEventsListAndNeverReadsPastIt) {
+TEST_F(BattleSpriteMotion, NextTargetCyclesThroughTheEventsListAndNeverReadsPastIt) {
   constexpr u32 T0 = 0x80030000, T1 = 0x80030100, T2 = 0x80030200, Past = 0x80030300;
   struct Case {
     s16 count;
@@ -69,7 +69,7 @@ TEST_F(Motion, NextTargetCyclesThroughTheEventsListAndNeverReadsPastIt) {
   }
 }
 
-TEST_F(Motion, SpritesFaceEachOtherUnlessThePartnerPlaysAnimation21) {
+TEST_F(BattleSpriteMotion, SpritesFaceEachOtherUnlessThePartnerPlaysAnimation21) {
   set(kDirectionAnswer, 50);
   set(S + sprite::kX, 2u << 16);
   set(P + sprite::kX, 9u << 16);
@@ -91,7 +91,7 @@ TEST_F(Motion, SpritesFaceEachOtherUnlessThePartnerPlaysAnimation21) {
   EXPECT_EQ(shalf(S + sprite::kFacing), 0);
 }
 
-TEST_F(Motion, TheGroundUnderASpriteComesFromItsTriangleOrItsOwnHeight) {
+TEST_F(BattleSpriteMotion, TheGroundUnderASpriteComesFromItsTriangleOrItsOwnHeight) {
   set(kGroundHeight, w(-20));
   set(kGroundSlope, 128);
   set(S + sprite::kX, 40u << 16);
@@ -105,7 +105,7 @@ TEST_F(Motion, TheGroundUnderASpriteComesFromItsTriangleOrItsOwnHeight) {
   EXPECT_EQ(sword(S + sprite::kTriangle), -1);
 }
 
-TEST_F(Motion, AnchorPointsScaleMirrorAndFallBackToThePosition) {
+TEST_F(BattleSpriteMotion, AnchorPointsScaleMirrorAndFallBackToThePosition) {
   constexpr u32 kOut = 0x80031000, kAnchors = 0x80031100;
   set(S + sprite::kX, 100u << 16);
   set(S + sprite::kY, w(-50) << 16);
@@ -130,7 +130,7 @@ TEST_F(Motion, AnchorPointsScaleMirrorAndFallBackToThePosition) {
   EXPECT_EQ(shalf(kOut), 100);
 }
 
-TEST_F(Motion, ScriptVectorsAreFoundFromTheirOwnOffsetAndAddWrapping) {
+TEST_F(BattleSpriteMotion, ScriptVectorsAreFoundFromTheirOwnOffsetAndAddWrapping) {
   constexpr u32 kOut = 0x80031000;
   put(B + 10, {0xF8, 0xFF});  // -8: the values at B + 2
   put(B + 2, {0x01, 0x00, 0xFF, 0xFF, 0xFF, 0x7F});
@@ -144,7 +144,7 @@ TEST_F(Motion, ScriptVectorsAreFoundFromTheirOwnOffsetAndAddWrapping) {
   EXPECT_EQ(shalf(kOut + 4), -2);  // 32767 + 32767 wraps
 }
 
-TEST_F(Motion, AimingWithTheRiseKeptFindsTheSpeedForTheFlightTime) {
+TEST_F(BattleSpriteMotion, AimingWithTheRiseKeptFindsTheSpeedForTheFlightTime) {
   set(S + sprite::kSpeedY, w(-0x40000));
   set(S + sprite::kGravity, 0x8000);
   set(S + sprite::kX, 0x1234);  // fractions are dropped
@@ -169,7 +169,7 @@ struct WatchCase {
   bool fires, stays;
 };
 
-TEST_F(Motion, ApproachWatchesFireOnArrivalOrOvershootAndEndWithTheAnimation) {
+TEST_F(BattleSpriteMotion, ApproachWatchesFireOnArrivalOrOvershootAndEndWithTheAnimation) {
   const WatchCase cases[] = {
       {"closer than the threshold at once", 90, 1, 10, 3, true, false},
       {"standing still above the threshold", 0, -30, 50, 3, false, true},
@@ -201,7 +201,7 @@ TEST_F(Motion, ApproachWatchesFireOnArrivalOrOvershootAndEndWithTheAnimation) {
   }
 }
 
-TEST_F(Motion, AnApproachWatchEndsWhenTheScriptHasStopped) {
+TEST_F(BattleSpriteMotion, AnApproachWatchEndsWhenTheScriptHasStopped) {
   set(S + sprite::kMotion, sprite::kNormalDivisor | 3u << 24);
   set_half(S + sprite::kTargetX, 50);
   const u32 watch = call(kAllocMain, {0, 24});
@@ -214,7 +214,7 @@ TEST_F(Motion, AnApproachWatchEndsWhenTheScriptHasStopped) {
   EXPECT_EQ(script(), B);
 }
 
-TEST_F(Motion, DistanceWatchesCallTheirRoutineOnceAndEnd) {
+TEST_F(BattleSpriteMotion, DistanceWatchesCallTheirRoutineOnceAndEnd) {
   set_half(S + sprite::kTargetX, 50);
   const u32 watch = call(kAllocMain, {0, 20});
   set(watch + 28, S);
@@ -231,7 +231,7 @@ TEST_F(Motion, DistanceWatchesCallTheirRoutineOnceAndEnd) {
   EXPECT_FALSE(in_main_list(watch));
 }
 
-TEST_F(Motion, TheFinishedMotionCounterCounts) {
+TEST_F(BattleSpriteMotion, TheFinishedMotionCounterCounts) {
   set(kFinishedMotions, 41);
   call(kCountFinished);
   EXPECT_EQ(word(kFinishedMotions), 42u);
@@ -239,7 +239,7 @@ TEST_F(Motion, TheFinishedMotionCounterCounts) {
 
 // ---- Callbacks and the embedded model ----
 
-TEST_F(Motion, ScriptEndsAndJumpsCallTheCallback) {
+TEST_F(BattleSpriteMotion, ScriptEndsAndJumpsCallTheCallback) {
   set(kFinishedMotions, 0);
   set(S + sprite::kCallback, kCountingRoutine);
   set(S + sprite::kB0, 5);
@@ -258,7 +258,7 @@ struct Model {
   u32 at, object, vertices;
 };
 
-class EmbeddedModel : public BattleSpritesTest {
+class BattleSpriteModel : public BattleSpritesTest {
  protected:
   Model place_model(qel_testkit::battle::SpriteScript& s, qel_testkit::battle::SpriteScript::Label m) {
     s.place(m).bytes({0x41, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0});  // id, flags, object count
@@ -271,7 +271,7 @@ class EmbeddedModel : public BattleSpritesTest {
   }
 };
 
-TEST_F(EmbeddedModel, AttachingTwiceExpandsTheVerticesOnceAndDetachingDefersTheFree) {
+TEST_F(BattleSpriteModel, AttachingTwiceExpandsTheVerticesOnceAndDetachingDefersTheFree) {
   set(kPacketSize, 64);
   set(S + sprite::kRate, 1024);
   set(S + sprite::kRender, 5u << 5);
@@ -312,7 +312,7 @@ TEST_F(EmbeddedModel, AttachingTwiceExpandsTheVerticesOnceAndDetachingDefersTheF
   EXPECT_EQ(word(kRendererAt + 52), 0u);
 }
 
-TEST_F(EmbeddedModel, ASpriteWithoutARateNeverExpandsTheVertices) {
+TEST_F(BattleSpriteModel, ASpriteWithoutARateNeverExpandsTheVertices) {
   set(kPacketSize, 32);
   qel_testkit::battle::SpriteScript s(B);
   const auto m = s.label();

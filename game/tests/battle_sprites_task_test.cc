@@ -13,7 +13,7 @@ constexpr u32 kOtBase = 0x80040000, kDepthShift = 0x80050100;
 constexpr u32 kDrawList = 0x80059594;
 constexpr u32 kSpriteInBlock = 56, kRendererInBlock = 236, kDrawNode = 28;
 
-class SpriteTask : public BattleSpritesTest {
+class BattleSpriteTask : public BattleSpritesTest {
  protected:
   void SetUp() override {
     BattleSpritesTest::SetUp();
@@ -56,7 +56,7 @@ class SpriteTask : public BattleSpritesTest {
   static constexpr u32 kSpriteOt = 0x8005956C;
 };
 
-TEST_F(SpriteTask, APausedBattleFreezesScriptsMotionAndDrawing) {
+TEST_F(BattleSpriteTask, APausedBattleFreezesScriptsMotionAndDrawing) {
   const u32 task = make_task();
   const u32 s = task + kSpriteInBlock;
   set(s + sprite::kSpeedX, 0x10000);
@@ -79,7 +79,7 @@ TEST_F(SpriteTask, APausedBattleFreezesScriptsMotionAndDrawing) {
   EXPECT_EQ(logged(kDraw).size(), 1u);
 }
 
-TEST_F(SpriteTask, ADoubleStepSpriteTicksAndMovesTwiceAFrame) {
+TEST_F(BattleSpriteTask, ADoubleStepSpriteTicksAndMovesTwiceAFrame) {
   for (const bool double_step : {false, true}) {
     SCOPED_TRACE(double_step);
     SetUp();
@@ -94,7 +94,7 @@ TEST_F(SpriteTask, ADoubleStepSpriteTicksAndMovesTwiceAFrame) {
   }
 }
 
-TEST_F(SpriteTask, TheDrawPutsTheSpriteAtItsDepthOnlyInsideTheTable) {
+TEST_F(BattleSpriteTask, TheDrawPutsTheSpriteAtItsDepthOnlyInsideTheTable) {
   const u32 task = make_task();
   const u32 s = task + kSpriteInBlock;
   set(kLogCount, 0);
@@ -123,7 +123,7 @@ TEST_F(SpriteTask, TheDrawPutsTheSpriteAtItsDepthOnlyInsideTheTable) {
   }
 }
 
-TEST_F(SpriteTask, TheDepthShiftScalesTheProjectedDepth) {
+TEST_F(BattleSpriteTask, TheDepthShiftScalesTheProjectedDepth) {
   const u32 task = make_task();
   const u32 s = task + kSpriteInBlock;
   call(kTaskDraw, {task + kDrawNode});
@@ -133,7 +133,7 @@ TEST_F(SpriteTask, TheDepthShiftScalesTheProjectedDepth) {
   EXPECT_EQ(shalf(s + sprite::kDepth), projected >> 2);
 }
 
-TEST_F(SpriteTask, DestroyFreesThePacketsTheOwnedTasksAndTheNodes) {
+TEST_F(BattleSpriteTask, DestroyFreesThePacketsTheOwnedTasksAndTheNodes) {
   const u32 task = make_task();
   const u32 s = task + kSpriteInBlock;
   const u32 packets = call(kHeapAlloc, {64});
@@ -176,7 +176,7 @@ struct JumpCase {
   s32 ground, slope;        // the ground at x = 0, its rise per 256 units
 };
 
-class Jumps : public SpriteTask {
+class BattleSpriteJumps : public BattleSpriteTask {
  protected:
   s32 ground_at(const JumpCase& c, s32 x) const { return c.ground + x * c.slope / 256; }
 
@@ -222,7 +222,7 @@ class Jumps : public SpriteTask {
   }
 };
 
-TEST_F(Jumps, FlightsFollowTheModelFrameByFrameUntilTheyLand) {
+TEST_F(BattleSpriteJumps, FlightsFollowTheModelFrameByFrameUntilTheyLand) {
   const JumpCase cases[] = {
       {"0x88 over a flat", 0x88, 0, 0, 120, 0, 0x30000, 0, 0x4000, 0, 0},
       {"0x88 up a slope", 0x88, -40, -10, 100, 100, 0x28000, 0, 0x3000, 0, 64},

@@ -8,7 +8,7 @@
 namespace battle_sprites_test {
 namespace {
 
-using Interpreter = BattleSpritesTest;
+using BattleSpriteInterpreter = BattleSpritesTest;
 constexpr u32 B = kScriptBase;
 // A continuing opcode runs on into the 0x3F after it, which waits 16 frames.
 constexpr u32 kRunOn = 16;
@@ -22,7 +22,7 @@ struct FrameCase {
   s32 frame_change;  // -1, 0, +1 on `frame`; 2 = the indexed frame steps
 };
 
-TEST_F(Interpreter, FrameCommandsWaitTheirFactorUnderTheDivisorAndChangeTheFrame) {
+TEST_F(BattleSpriteInterpreter, FrameCommandsWaitTheirFactorUnderTheDivisorAndChangeTheFrame) {
   const FrameCase cases[] = {
       {0x05, 256, 6, 1},  {0x05, 128, 3, 1},  {0x05, 16, 1, 1}, {0x0F, 512, 32, 1},
       {0x13, 256, 4, 2},  {0x22, 256, 3, -1}, {0x3F, 256, 16, 0}, {0x45, 256, 1, 0},
@@ -50,7 +50,7 @@ TEST_F(Interpreter, FrameCommandsWaitTheirFactorUnderTheDivisorAndChangeTheFrame
   }
 }
 
-TEST_F(Interpreter, TheFramesShownCounterStopsAt63AndARunWaitsForItsCountdown) {
+TEST_F(BattleSpriteInterpreter, TheFramesShownCounterStopsAt63AndARunWaitsForItsCountdown) {
   set(kSprite + sprite::kFrameBits, 62u << 22 | 3u << 30);
   set_byte(B, 0x40);
   set_byte(B + 1, 0x40);
@@ -64,7 +64,7 @@ TEST_F(Interpreter, TheFramesShownCounterStopsAt63AndARunWaitsForItsCountdown) {
   EXPECT_EQ(script(), B + 2);
 }
 
-TEST_F(Interpreter, OpcodesWithoutABattleHandlerGoToTheGenericHandlerAndRunOn) {
+TEST_F(BattleSpriteInterpreter, OpcodesWithoutABattleHandlerGoToTheGenericHandlerAndRunOn) {
   for (const u8 opcode : {0x83, 0x84, 0x8A, 0x96, 0xA0, 0xC9, 0xE0, 0xF1, 0xFC, 0xFD, 0xFE, 0xFF}) {
     SCOPED_TRACE(opcode);
     reset_sprite(kSprite);
@@ -78,7 +78,7 @@ TEST_F(Interpreter, OpcodesWithoutABattleHandlerGoToTheGenericHandlerAndRunOn) {
   }
 }
 
-TEST_F(Interpreter, ARunWithACountdownDoesNothing) {
+TEST_F(BattleSpriteInterpreter, ARunWithACountdownDoesNothing) {
   set_half(kSprite + sprite::kCountdown, 2);
   set_byte(B, 0x8E);
   run();
@@ -98,7 +98,7 @@ struct OpcodeRow {
   std::function<void()> after;
 };
 
-TEST_F(Interpreter, EveryHandledOpcodeTable) {
+TEST_F(BattleSpriteInterpreter, EveryHandledOpcodeTable) {
   const u32 S = kSprite, P = kPartnerSprite;
   auto state = [&](u32 s) { return word(s + sprite::kFrameBits) >> 28 & 3; };
   auto nothing = [] {};
