@@ -277,3 +277,75 @@ TEST_F(BattleSpriteJumps, FlightsFollowTheModelFrameByFrameUntilTheyLand) {
 
 }  // namespace
 }  // namespace battle_sprites_test
+
+namespace battle_sprites_test {
+namespace {
+
+// ---- Yielding polls ----
+
+constexpr u32 kPollCount = 0x10000FC8;
+
+class BattleSpriteYielding : public BattleSpriteTask {
+ protected:
+  // Three sprite tasks whose scripts loop through continuing opcodes, jumps and watches, over
+  // sixty runs of the main task list.
+  void run_frames(u32 yield_every) {
+    set(kGroundHeight, 10);
+    set(kGroundSlope, 32);
+    for (u32 n = 0; n < 3; ++n) {
+      const u32 task = make_task();
+      const u32 s = task + kSpriteInBlock;
+      sprites.push_back(s);
+      const u32 base = B + 0x100 * n;
+      qel_testkit::battle::SpriteScript script(base);
+      const auto top = script.label();
+      script.place(top).op(0x9F).op(0x9F).op(0x88).frame(0x40).op(0x9F).frame(0x02);
+      script.jump(0xFB, top, {}, {static_cast<u8>(4 + n)}).op(0x87).frame(0x41).jump(0xE1, top);
+      write(script);
+      set(s + sprite::kScript, base);
+      set(s + sprite::kRender, 0);
+      set(s + sprite::kX, (20 * n) << 16);
+      set(s + sprite::kSpeed, 0x18000 + 0x4000 * n);
+      set(s + sprite::kGravity, 0x3000);
+      set_half(s + sprite::kTargetX, static_cast<u16>(100 - 30 * n));
+      set_half(s + sprite::kTargetZ, static_cast<u16>(10 * n));
+    }
+    for (u32 frame = 0; frame < 60; ++frame) step(yield_every, kRunMainList);
+  }
+  void step(u32 n, u32 entry) {
+    if (n == 0) {
+      call(entry);
+      return;
+    }
+    imports.on("yield", [](const auto&, auto&) { return qel_core::module::ImportResult::suspend(); });
+    set(kPollCount, 0x10000 - n);
+    auto result = qel_testkit::call_test_resumed(module, entry, 0, 0, 0, 100000, [&] {
+      ++yields;
+      set(kPollCount, 0x10000 - n);
+    });
+    EXPECT_TRUE(result.has_value()) << (result ? "" : result.error().text);
+  }
+  u32 yields = 0;
+  std::vector<u32> sprites;
+};
+
+TEST_F(BattleSpriteYielding, PollsThatYieldLeaveMemoryAsARunWithout) {
+  run_frames(0);
+  for (const u32 s : sprites) {  // every sprite has jumped, moved and started watches
+    EXPECT_NE(word(s + sprite::kSpeedX), 0u);
+    EXPECT_EQ(word(s + sprite::kMotion) & 0x20, 0x20u);
+  }
+  sprites.clear();
+  const std::vector<u8> plain(memory + 0x80000000u, memory + 0x80200000u);
+  module = qel_game::native::NativeModule::create();
+  imports.clear();
+  overlay_installed = false;
+  SetUp();
+  run_frames(3);
+  EXPECT_GT(yields, 50u);
+  const std::vector<u8> yielded(memory + 0x80000000u, memory + 0x80200000u);
+  EXPECT_TRUE(plain == yielded);
+}
+
+}  // namespace
+}  // namespace battle_sprites_test
