@@ -292,10 +292,9 @@ class BattleSpriteYielding : public BattleSpriteTask {
   void run_frames(u32 yield_every) {
     set(kGroundHeight, 10);
     set(kGroundSlope, 32);
+    for (u32 n = 0; n < 3; ++n) sprites.push_back(make_task() + kSpriteInBlock);
     for (u32 n = 0; n < 3; ++n) {
-      const u32 task = make_task();
-      const u32 s = task + kSpriteInBlock;
-      sprites.push_back(s);
+      const u32 s = sprites[n];
       const u32 base = B + 0x100 * n;
       qel_testkit::battle::SpriteScript script(base);
       const auto top = script.label();
