@@ -25,3 +25,9 @@ qel_add_module_test(game_battle_sprites_tests MODULE qel_test_module_battle_spri
   ${battle_sprites_dir}/tests/battle_sprites_task_test.cc
   LIBS qel::testkit_battle qel::testkit_sprite)
 target_include_directories(game_battle_sprites_tests PRIVATE ${battle_sprites_dir})
+
+qel_add_benchmark(bench_battle_sprites SOURCES ${battle_sprites_dir}/tests/battle_sprites_bench.cc
+  LIBS qel_testkit qel_game_native qel_test_module_battle_sprites qel::testkit_battle)
+if(TARGET bench_battle_sprites)
+  target_include_directories(bench_battle_sprites PRIVATE ${battle_sprites_dir}/tests)
+endif()

@@ -90,6 +90,11 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32,
     case kRunMainList:
       task_run_main_list();
       return 0;
+    case kNothingEntry:
+      return 0;
+    case kRunDrawList:
+      task_run_draw_list();
+      return 0;
     case kAllocMain:
       return task_alloc_main_task(arg(0), arg(1));
     case kSetGeomScreen:

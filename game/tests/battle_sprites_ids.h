@@ -68,6 +68,8 @@ enum Entry : unsigned {
   kSquareRoot,     // value: SquareRoot0, for the expected distances
   kClearLists,
   kSetGeomScreen,  // h
+  kRunDrawList,
+  kNothingEntry,
   kSetGeomOffset,  // x, y
 };
 
