@@ -324,5 +324,20 @@ TEST_F(BattleSpriteModel, ASpriteWithoutARateNeverExpandsTheVertices) {
   EXPECT_EQ(word(model.object + 24), 0u);
 }
 
+TEST_F(BattleSpriteModel, ANegativeVertexCountExpandsNothing) {
+  set(kPacketSize, 32);
+  set(S + sprite::kRate, 1024);
+  qel_testkit::battle::SpriteScript s(B);
+  const auto m = s.label();
+  s.model(m).frame(0x3F);
+  const Model model = place_model(s, m);
+  write(s);
+  set(model.object + 4, 0xFFFFFFFF);
+  run();
+  EXPECT_EQ(script(), B + 5);
+  EXPECT_EQ(shalf(model.vertices), 1);
+  EXPECT_EQ(word(model.object + 24), 0x8000u);
+}
+
 }  // namespace
 }  // namespace battle_sprites_test

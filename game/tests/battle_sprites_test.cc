@@ -340,6 +340,15 @@ TEST_F(BattleSpriteInterpreter, EveryHandledOpcodeTable) {
          set_byte(kEvents + 2 * kEventBytes + kEventCodes + 4, 5);
        },
        0x11, kRunOn, nothing},
+      {"0xF8 0x00 with no current event has no code", {0xF8, 0x10, 0x00, 0x00},
+       [&] { set(kEventIndex, 0); }, 5, kRunOn, nothing},
+      {"0xF8 0x00 past the last event has no code", {0xF8, 0x10, 0x00, 0x00},
+       [&] { set(kEventIndex, 33); }, 5, kRunOn, nothing},
+      {"0xF8 0x00 for a slot without a code", {0xF8, 0x10, 0x00, 0x00},
+       [&] { set(P + sprite::kMotion, 3); }, 5, kRunOn, nothing},  // slot 12
+      {"0xF8 0x00 for slot 10's code", {0xF8, 0x10, 0x00, 0x00},
+       [&] { set(P + sprite::kMotion, 2); set(P + sprite::kFrameBits, 2u << 30); }, 0x11, kRunOn,
+       nothing},
       {"0xF8 0x0A never branches", {0xF8, 0x10, 0x00, 0x0A}, nothing, 5, kRunOn, nothing},
       {"0xF8 0x8A always branches", {0xF8, 0x10, 0x00, 0x8A}, nothing, 0x11, kRunOn, nothing},
       {"0xF8 4 holds for code 7", {0xF8, 0x10, 0x00, 0x04},

@@ -30,6 +30,10 @@ constexpr u32 kSelectButton = 1u << 8;
 constexpr u32 kEyeKind = 10, kLookAtKind = 11;
 constexpr s32 kExpandedVertices = 1 << 15;
 constexpr u32 kTmdObjectTable = 12;
+// A TMD's vertex indices are 16 bits: no object has more vertices.
+constexpr u32 kVertexLimit = 0x10000;
+constexpr s32 kEventCount = 32;
+constexpr u32 kCodeSlots = 11, kNoCode = 0x100;
 constexpr u32 kCameraAngles = battle::kCamera + __builtin_offsetof(BattleCamera, rot);
 constexpr u32 kCameraDistance = battle::kCamera + __builtin_offsetof(BattleCamera, range);
 
@@ -182,15 +186,19 @@ Next counted_loop(u32 sprite, u32 p) {
   return Next::kContinue;
 }
 
+// The partner's result code in the current event; a slot or event outside the records has none.
+u32 partner_code(u32 partner) {
+  const s32 event = at<s32>(battle::kAreaEventIndex);
+  const u32 slot = slot_of(sprite_at(partner));
+  if (event < 1 || event > kEventCount || slot >= kCodeSlots) return kNoCode;
+  return folded<u8>(battle::area_field(__builtin_offsetof(BattleArea, events)) +
+                    sizeof(BattleEvent) * static_cast<u32>(event - 1) +
+                    __builtin_offsetof(BattleEvent, codes) + slot);
+}
+
 bool partner_condition(u32 sprite, u32 c) {
-  const Sprite& s = sprite_at(sprite);
-  const u32 partner = s.partner;
-  const u32 index = static_cast<u32>(at<s32>(battle::kAreaEventIndex) - 1);
-  const u32 code_address = battle::area_field(__builtin_offsetof(BattleArea, events)) +
-                           sizeof(BattleEvent) * (index & 31) +
-                           __builtin_offsetof(BattleEvent, codes) +
-                           slot_of(sprite_at(partner)) % battle_sprites::kEventTargetLimit;
-  const u32 code = folded<u8>(code_address);
+  const u32 partner = sprite_at(sprite).partner;
+  const u32 code = partner_code(partner);
   switch (c) {
     case 0: case 1: case 2: case 3: case 5: case 6:
       return code == c;
@@ -386,7 +394,8 @@ void attach_model(u32 sprite, u32 p) {
   if (sprite_at(sprite).rate != 0 && (o.scale & kExpandedVertices) == 0) {
     o.scale |= kExpandedVertices;
     const u32 vertices = object + o.vertices;
-    for (u32 i = 0; i < static_cast<u32>(o.vertexCount); ++i) {
+    const u32 count = o.vertexCount < 0 ? 0 : static_cast<u32>(o.vertexCount);
+    for (u32 i = 0; i < count && i < kVertexLimit; ++i) {
       SVECTOR& v = folded<SVECTOR>(vertices + sizeof(SVECTOR) * i);
       v.vx = static_cast<s16>(v.vx << 3);
       v.vy = static_cast<s16>(v.vy << 3);
