@@ -251,6 +251,8 @@ void count_frame_command(Sprite& s) {
     s.frame_bits = with_field(s.frame_bits, kCountMask, kCountShift, count + 1);
 }
 
+bool run_command(u32 sprite) { return command(sprite) == Next::kContinue; }
+
 }  // namespace sprite
 
 extern "C" {

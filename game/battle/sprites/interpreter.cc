@@ -1,7 +1,8 @@
-// The battle interpreter of the sprite script machine: frame commands with their delays, the
-// opcodes the battle handles itself (flow and waits, jumps and partners, the camera, screen
-// effects, embedded models and battle sprite commands), and every other opcode through the
-// generic handler. Handlers continue, end the tick, or wait on the same opcode a frame.
+// The battle interpreter of the sprite script machine: the opcodes only the battle handles
+// (its waits and ends, jumps and partners, the camera, screen effects, embedded models and
+// battle sprite commands); frame commands, the flow it shares with the machine and every other
+// opcode (through the generic handler) run as the machine's own commands. Handlers continue,
+// end the tick, or wait on the same opcode a frame.
 #include "battle/battle.h"
 #include "battle/objects/object_life.h"
 #include "battle/objects/objects.h"
@@ -39,18 +40,6 @@ constexpr u32 kCameraDistance = battle::kCamera + __builtin_offsetof(BattleCamer
 
 s32 whole(s32 position) { return position >> 16; }
 
-u32 delay(const Sprite& s, u32 units) {
-  const u32 scaled = units * divisor(s);
-  return (scaled > 256 ? scaled : 256) >> 8;
-}
-
-void add_delay(Sprite& s, u32 ticks) { s.countdown = static_cast<u16>(s.countdown + ticks); }
-
-void call_back(u32 sprite) {
-  const u32 callback = sprite_at(sprite).callback;
-  if (callback != 0) qel_icall_void_i32_6a4c9609(callback, sprite);
-}
-
 void set_state(Sprite& s, u32 state) {
   s.frame_bits = with_field(s.frame_bits, kStateMask, kStateShift, state);
 }
@@ -68,50 +57,6 @@ void advance(u32 sprite, u32 p) { sprite_at(sprite).script = p + command_length(
 // Data blocks are found from the operand's first byte, jumps from the opcode.
 u32 data_block(u32 p) { return jump_target(p + 1, 0); }
 
-Next frame_command(u32 sprite, u32 b) {
-  sprite_at(sprite).script += 1;
-  change_frame(sprite, b);
-  Sprite& s = sprite_at(sprite);
-  add_delay(s, delay(s, b < 0x40 ? (b & 0x0F) + 1 : 0));
-  count_frame_command(s);
-  return Next::kEnd;
-}
-
-Next end_script(u32 sprite) {
-  Sprite& s = sprite_at(sprite);
-  set_state(s, 0);
-  if (s.callback != 0) {
-    call_back(sprite);
-    return Next::kEnd;
-  }
-  const s32 next = static_cast<s8>(s.b0 & kNextAnimationMask);
-  if (next >= 0) {
-    sprite_start_animation(sprite, next);
-    set_state(sprite_at(sprite), 0);
-  }
-  return Next::kEnd;
-}
-
-Next stop_script(u32 sprite) {
-  Sprite& s = sprite_at(sprite);
-  if (animation_of(s) == 0x3F) return end_script(sprite);
-  s.countdown = 0;
-  call_back(sprite);
-  set_state(sprite_at(sprite), kStateFinished);
-  return Next::kEnd;
-}
-
-Next restart_script(u32 sprite) {
-  call_back(sprite);
-  const s32 speed_y = sprite_at(sprite).speed_y;
-  sprite_start_animation(sprite, animation_of(sprite_at(sprite)));
-  Sprite& s = sprite_at(sprite);
-  s.speed_y = speed_y;
-  s.countdown = 0;
-  battle_sprite_vm_run(sprite);
-  return Next::kEnd;
-}
-
 // Holds the opcode a frame until its test passes, then steps past it in the same tick.
 Next wait_until(u32 sprite, bool passes, u32 p) {
   if (!passes) {
@@ -127,63 +72,6 @@ Next wait_frame(u32 sprite, bool hold, u32 p) {
   sprite_at(sprite).countdown = 1;
   if (!hold) advance(sprite, p);
   return Next::kEnd;
-}
-
-Next wait_for_parent(u32 sprite, u32 p) {
-  Sprite& s = sprite_at(sprite);
-  if (s.parent == 0) {
-    advance(sprite, p);
-    return Next::kContinue;
-  }
-  s.countdown = 1;
-  const Sprite& parent = sprite_at(s.parent);
-  const bool playing = (parent.motion >> kAnimationShift) == s.parent_animation &&
-                       field(parent.frame_bits, kStateMask, kStateShift) == kStateStarted;
-  if (!playing) advance(sprite, p);
-  return Next::kEnd;
-}
-
-Next pause_or_wait(u32 sprite, u32 p) {
-  advance(sprite, p);
-  const s32 v = static_cast<s8>(folded<u8>(p + 1));
-  Sprite& s = sprite_at(sprite);
-  if (v < 0) {
-    at<s32>(task::kMainPauseTimer) = (v & 0x7F) + 1;
-    add_delay(s, 1);
-  } else {
-    add_delay(s, delay(s, static_cast<u32>(v + 2)));
-  }
-  return Next::kEnd;
-}
-
-Next show_given_frame(u32 sprite, u32 p) {
-  Sprite& s = sprite_at(sprite);
-  const u32 lo = folded<u8>(p + 1), hi = folded<u8>(p + 2);
-  u32 frame = lo | (hi & 1) << 8;
-  if ((s.render & kRenderSidesMask) == kRenderSidesParts) {
-    if ((hi & 0x80) != 0 && frame != 0) frame = folded<u8>(s.frame_bytes + frame - 1);
-    set_bit(s.motion, kFrameFlip, (hi & 2) != 0);
-    set_bit(s.render, kRenderFlip, ((hi & 2) != 0) != ((s.motion & kMirror) != 0));
-    set_bit(s.render, kRenderFlipY, (hi & 4) != 0);
-    sprite_request_frame(sprite, static_cast<u16>(frame));
-  } else {
-    s.frame = static_cast<u16>(frame);
-  }
-  Sprite& t = sprite_at(sprite);
-  add_delay(t, delay(t, ((hi >> 3) & 0x0F) + 1));
-  t.script = p + 3;
-  return Next::kEnd;
-}
-
-Next counted_loop(u32 sprite, u32 p) {
-  const u32 n = sprite_stack_pop_byte(sprite);
-  if (n == 0) {
-    advance(sprite, p);
-  } else {
-    sprite_stack_push_byte(sprite, n - 1);
-    sprite_at(sprite).script = jump_target(p, 1);
-  }
-  return Next::kContinue;
 }
 
 // The partner's result code in the current event; a slot or event outside the records has none.
@@ -412,12 +300,6 @@ void attach_model(u32 sprite, u32 p) {
   q.entries = object;
 }
 
-Next generic(u32 sprite, u32 p, u32 b) {
-  sprite_vm_run_generic_command(sprite, static_cast<u8>(b), p + 1);
-  sprite_at(sprite).script += command_length(b);
-  return Next::kContinue;
-}
-
 // Runs `step` and then steps past the opcode.
 template <typename Step>
 Next then_advance(u32 sprite, u32 p, Step step) {
@@ -429,20 +311,9 @@ Next then_advance(u32 sprite, u32 p, Step step) {
 Next opcode(u32 sprite, u32 p, u32 b) {
   Sprite& s = sprite_at(sprite);
   switch (b) {
-    case 0x80: return end_script(sprite);
-    case 0x81: return stop_script(sprite);
-    case 0x82: return restart_script(sprite);
-    case 0x85:
-      s.script = sprite_stack_pop_three_bytes(sprite) | (p & 0xFF000000u);
-      return Next::kContinue;
-    case 0x86: return wait_until(sprite, s.speed_y >= 0, p);
-    case 0x87: return wait_until(sprite, s.ground <= whole(s.y), p);
     case 0x88: return then_advance(sprite, p, [&] { aim_jump_keep_speed(sprite); });
     case 0x89: return then_advance(sprite, p, [&] { battle_sprite_aim_jump_keep_rise(sprite); });
     case 0x8B: return then_advance(sprite, p, [] { battle_show_results(); });
-    case 0x8E:
-      s.script = 0;
-      return Next::kEnd;
     case 0x8F:
       at<u8>(game_globals::battle_sprite_script_finished) = 1;
       s.script = 0;
@@ -450,7 +321,6 @@ Next opcode(u32 sprite, u32 p, u32 b) {
       return Next::kEnd;
     case 0x95: return wait_frame(sprite, cd_get_pending_read_count() != 0, p);
     case 0x97: return land_and_face(sprite, p);
-    case 0x98: return wait_for_parent(sprite, p);
     case 0x99: return then_advance(sprite, p, [&] { copy_camera_angles(sprite); });
     case 0x9A:
       return then_advance(sprite, p, [&] {
@@ -472,34 +342,15 @@ Next opcode(u32 sprite, u32 p, u32 b) {
                                  kSelectButton) == 0, p);
     case 0x9F: return then_advance(sprite, p, [] {});
     case 0xA4: return then_advance(sprite, p, [&] { animate_partner(sprite, p); });
-    case 0xA7: return pause_or_wait(sprite, p);
-    case 0xBE: return show_given_frame(sprite, p);
     case 0xC2: return then_advance(sprite, p, [&] { jump_beside_partner(sprite, p); });
     case 0xC3:
     case 0xEC:
     case 0xF9:
       return then_advance(sprite, p,
                           [&] { battle_sprite_command_run(sprite, folded<u8>(p + 1), p + 2); });
-    case 0xC8:
-      return then_advance(sprite, p, [&] {
-        sprite_vm_run_generic_command(sprite, folded<u8>(p + 1),
-                                      sprite_vm_resolve_variable(sprite, p + 2));
-      });
     case 0xCA: return then_advance(sprite, p, [&] { start_fade(p); });
     case 0xCB: return then_advance(sprite, p, [&] { start_quake(p); });
-    case 0xD4:
-      s.script = jump_target(p, 1);
-      call_back(sprite);
-      return Next::kContinue;
-    case 0xE1:
-      s.script = jump_target(p, 1);
-      return Next::kContinue;
-    case 0xE2:
-      sprite_stack_push_three_bytes(sprite, p + 3);
-      sprite_at(sprite).script = jump_target(p, 1);
-      return Next::kContinue;
     case 0xE3: return then_advance(sprite, p, [&] { run_on_partner(sprite, p); });
-    case 0xE4: return counted_loop(sprite, p);
     case 0xE8:
       return then_advance(sprite, p, [&] {
         battle_sprite_command_run(sprite, folded<u8>(p + 1),
@@ -507,12 +358,8 @@ Next opcode(u32 sprite, u32 p, u32 b) {
       });
     case 0xF3: return then_advance(sprite, p, [&] { attach_model(sprite, p); });
     case 0xF8: return branch_on_condition(sprite, p);
-    case 0xFA:
-      s.script = folded<u8>(sprite_vm_resolve_variable(sprite, p + 1)) == 0 ? p + command_length(b)
-                                                                            : jump_target(p, 2);
-      return Next::kContinue;
     case 0xFB: return then_advance(sprite, p, [&] { start_approach_watch(sprite, p); });
-    default: return generic(sprite, p, b);
+    default: return run_command(sprite) ? Next::kContinue : Next::kEnd;
   }
 }
 
@@ -524,8 +371,7 @@ void battle_sprite_vm_run(u32 sprite) {
   if (sprite_at(sprite).countdown != 0) return;
   for (;;) {
     const u32 p = sprite_at(sprite).script;
-    const u32 b = folded<u8>(p);
-    const Next next = b < 0x80 ? frame_command(sprite, b) : opcode(sprite, p, b);
+    const Next next = opcode(sprite, p, folded<u8>(p));
     if (next == Next::kEnd) return;
     qel_loop_poll();
     if (sprite_at(sprite).countdown != 0) return;
