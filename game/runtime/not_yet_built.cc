@@ -97,8 +97,7 @@ void gear_shop_highlight_place(s32) { not_built(775); }
 void gear_shop_label_place(s32, u32, u32, u32, s32, s32, s32) { not_built(776); }
 void gear_shop_label_render_table(s32, u32, u32) { not_built(777); }
 void gear_shop_hide_details(s32) { not_built(778); }
-void battle_sprite_vm_run(u32) { not_built(220); }
-void battle_sprite_update_ground(u32) { not_built(221); }
+void battle_sprite_command_run(u32, u32, u32) { not_built(220); }
 // The battle frame's steps of the other battle parts.
 void battle_update_party_panel() { not_built(612); }
 void battle_draw_hud_prims() { not_built(613); }
@@ -114,9 +113,7 @@ void battle_upload_image_and_wait(u32, u32) { not_built(1190); }
 u32 battle_plan_approach_route(u8, u8) { not_built(1840); }
 void battle_walk_next_path_point(u32) { not_built(1841); }
 void battle_walk_beside_target(u32, u32) { not_built(1842); }
-void battle_sprite_arrive_at_target(u32, u32) { not_built(1843); }
 void battle_face_first_target(u32) { not_built(1844); }
-void battle_sprites_face_each_other(u32, u32) { not_built(1845); }
 void battle_slot_sprite_face_side(u8) { not_built(1846); }
 void battle_wait_sprites_settled() { not_built(1850); }
 u32 qel_adapt_battle_menu_set_acting_slot(u32) { not_built(1851); }

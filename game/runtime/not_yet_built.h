@@ -10,9 +10,8 @@ void cd_set_mode(u8 mode);
 
 // The routines behind the signature adapters, with the parameters they declare.
 u32 item_shop_test_bit(u16 a1, u8 a2);
-// The battle's own sprite script interpreter, and its ground search under a sprite.
-void battle_sprite_vm_run(u32 sprite);
-void battle_sprite_update_ground(u32 sprite);
+// The battle sprite commands' interpreter: the command and the address of its operand bytes.
+void battle_sprite_command_run(u32 sprite, u32 command, u32 argument);
 // The save screens' file screen (mode 0 save, 1 load) and its clear of the file-info area,
 // which the top command loop's save and load commands reach.
 s32 menu_file_screen_run(s32 mode, s32 stays_open);
@@ -35,9 +34,7 @@ void battle_upload_image_and_wait(u32 rect, u32 image);
 u32 battle_plan_approach_route(u8 slot, u8 target);
 void battle_walk_next_path_point(u32 sprite);
 void battle_walk_beside_target(u32 sprite, u32 target);
-void battle_sprite_arrive_at_target(u32 sprite, u32 target);
 void battle_face_first_target(u32 sprite);
-void battle_sprites_face_each_other(u32 sprite, u32 other);
 void battle_slot_sprite_face_side(u8 slot);
 void battle_wait_sprites_settled();
 // Of the battle HUD: the menu's acting slot (the slot's sprite back), the total popup's end and

@@ -2,6 +2,7 @@
 // when it runs out commands run until one shows the next frame or otherwise ends the step. The
 // 16-byte script stack is bounded here: a push onto a full stack is dropped and a pop from an
 // empty one reads 0, so no script writes outside the stack's bytes.
+#include "battle/sprites/sprites.h"
 #include "dispatch/dispatchers.h"
 #include "runtime/memory.h"
 #include "runtime/not_yet_built.h"
@@ -249,6 +250,8 @@ void count_frame_command(Sprite& s) {
   if (count < kCountMax)
     s.frame_bits = with_field(s.frame_bits, kCountMask, kCountShift, count + 1);
 }
+
+bool run_command(u32 sprite) { return command(sprite) == Next::kContinue; }
 
 }  // namespace sprite
 

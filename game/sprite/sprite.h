@@ -444,6 +444,9 @@ inline s16& model_colour_offset(const Sprite& s, u32 channel) {
 // index of the facing table; and the count of frame commands run, which stops at 63.
 void change_frame(u32 sprite, u32 command);
 void count_frame_command(Sprite& s);
+// One command of the script machine at `script`; true when the step goes on. The battle
+// interpreter runs the commands it shares with the machine through it.
+bool run_command(u32 sprite);
 
 // A script command's whole length from the game's table, opcode byte included.
 inline u32 command_length(u32 opcode) { return at<u8>(kCommandLengths + (opcode & 0x7F)); }

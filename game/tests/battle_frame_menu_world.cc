@@ -50,5 +50,7 @@ void sprite_set_completion_callback(u32, u32) { not_here(0xF18F); }
 void battle_camera_frame_slots(s32) { not_here(0xF190); }
 void battle_camera_set_resume_mode(s32) { not_here(0xF191); }
 void battle_camera_set_framing_pitch() { not_here(0xF192); }
+void battle_sprite_arrive_at_target(u32, u32) { not_here(0xF193); }
+void battle_sprites_face_each_other(u32, u32) { not_here(0xF194); }
 
 }  // extern "C"

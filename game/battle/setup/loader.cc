@@ -4,6 +4,7 @@
 // at once while what it waits for is not ready and names the next step by its code address.
 #include "battle/battle.h"
 #include "battle/setup/setup.h"
+#include "battle/sprites/sprites.h"
 #include "battle/turn/turn.h"
 #include "models/models.h"
 #include "runtime/memory.h"

@@ -5,6 +5,7 @@
 #include "battle/hud/hud.h"
 #include "battle/resolve/resolve.h"
 #include "battle/scene/scene.h"
+#include "battle/sprites/sprites.h"
 #include "battle/turn/turn.h"
 #include "runtime/imports.h"
 #include "runtime/memory.h"
