@@ -137,9 +137,5 @@ void battle_single_action_set_actor(u32) { not_built(1857); }
 void battle_single_action_load_during_motion(u32, u32) { not_built(1858); }
 u32 battle_start_command_file_once() { not_built(1859); }
 void battle_run_event_script() { not_built(1885); }
-// The command executors of the party's attacks, arts and items.
-u32 battle_execute_attack_step(u8, u8) { not_built(1890); }
-void battle_execute_chosen_art(u8) { not_built(1891); }
-void battle_execute_chosen_item(u8) { not_built(1892); }
 }
 #pragma clang attribute pop

@@ -87,7 +87,8 @@ bool draw_target(u8 actor) {
   return true;
 }
 
-u16 bit_of(u8 slot) { return static_cast<u16>(battle_get_slot_bit(slot)); }
+// No bit for a cursor left at 255.
+u16 bit_of(u8 slot) { return slot < kMaskBits ? static_cast<u16>(battle_get_slot_bit(slot)) : 0; }
 
 void defend(u8 actor) {
   TurnState& t = turn_state();
