@@ -183,6 +183,7 @@ TEST_F(AttackStepTest, NextStepCommand) {
   const std::vector<Case> cases = {
       {"on foot from step 0, one point", false, 0, 1, 0, 100, 0},
       {"on foot from step 5, three points", false, 5, 3, 0, 100 + 17, 0},
+      {"on foot from step 7, two points", false, 7, 2, 0, 100 + 22, 0},
       {"in a gear the step counts on", true, 5, 3, 0, 6, 0},
       {"a learnt finishing step stays and ends the attack", false, 10, 2, 0x0004, 10, 1},
       {"an unlearnt finishing step falls back to 7", false, 10, 2, 0x0003, 7, 0},
