@@ -598,6 +598,9 @@ TEST_F(ItemTest, TheStockGoesDownAndTheLastEmptiesItsCell) {
   use_on(1);
   EXPECT_EQ(byte(kItemCounts + kCell), 0);
   EXPECT_EQ(byte(kItemIds + kCell), 0);
+  // An empty cell stays empty.
+  use_on(1);
+  EXPECT_EQ(byte(kItemCounts + kCell), 0);
 }
 
 TEST_F(ItemTest, EventsTargetsAndPanels) {

@@ -280,6 +280,7 @@ void use_up_item() {
   const u32 cell = at<u8>(kItemMenuChosenRow) * 2u + at<u8>(kItemMenuChosenColumn);
   if (cell >= kItemCells) return;
   u8& count = at<u8>(setup::kItemCounts + cell);
+  if (count == 0) return;  // never wraps to a full stock
   if (count == 1) at<u8>(setup::kItemIds + cell) = 0;
   count = static_cast<u8>(count - 1);
 }

@@ -124,7 +124,7 @@ void battle_drain_statuses_at_turn_end(u8 slot) {
   if (static_cast<s16>(c.pilot.statusWords[1]) < 0) return;
   const u16 gear0 = at<u16>(record + kGear0);
   const u16 gear2 = at<u16>(record + kGear2);
-  const u16 max_fuel = at<u16>(record + 222);
+  const u16 max_fuel = c.gear.maxFuel;
   u16 hp = 0, ep = 0, fuel = 0;
   bool due = false;
   if ((c.pilot.statusWords[1] & 0x0800) != 0) {

@@ -204,8 +204,8 @@ void battle_slot_swap_sprite_for_gear(u8 slot);
 void battle_highlight_slots(u16 mask);
 
 // The turn's upkeep: the actor's timed statuses at the start of its turn, its draining statuses
-// at the end, every slot's sprite tidied afterwards; and the automatic action of a member out of
-// control.
+// at the end (none once the battle is decided), every slot's sprite tidied afterwards; and the
+// automatic action of a member out of control.
 void battle_count_down_status_timers(u8 slot);
 void battle_drain_statuses_at_turn_end(u8 slot);
 void battle_tidy_sprites_at_turn_end();
