@@ -50,6 +50,7 @@ constexpr u16 kRefused = 0x8000;  // BattleWork.revived
 constexpr u16 kRefusedAnimation = 194;
 constexpr u8 kHpHeal = 2, kEpHeal = 3, kHpDamage = 0;
 constexpr u8 kSealsOff = 0;
+constexpr u8 kItemStatusTurns = 5;
 constexpr u32 kUiPanelRedraw = 124;  // a byte for each party panel
 
 // Effect flags.
@@ -148,10 +149,11 @@ bool react(u8 target) {
   return ends;
 }
 
-void add_timed_status(u8 r, u32 group, u16 bits) {
+// A status added with its timer (of the status kind) and its message.
+void add_status(u8 r, u32 group, u8 kind, u16 bits, u8 duration) {
   combatant(r).pilot.statusWords[group] |= bits;
-  battle_status_set_duration(r, static_cast<u8>(group), bits, 5);
-  battle_status_show_message(static_cast<u8>(group), bits);
+  battle_status_set_duration(r, kind, bits, duration);
+  battle_status_show_message(kind, bits);
 }
 
 // Element statuses replace the element already held in their half, unless it is permanent.
@@ -162,7 +164,7 @@ void add_elements(u8 r, u16 bits) {
   for (const u16 half : kHalves) {
     if ((bits & half) == 0 || (w[10] & half) != 0) continue;
     w[9] = static_cast<u16>((w[9] & ~half) | bits);
-    battle_status_set_duration(r, 9, bits, 5);
+    battle_status_set_duration(r, 9, bits, kItemStatusTurns);
     battle_status_show_message(9, bits);
   }
 }
@@ -176,16 +178,10 @@ void special_effect(u8 r, const ItemEffect& item) {
       c.pilot.weakness = s;
       break;
     case 11:
-      if ((s & w[2]) != 0) break;
-      w[1] |= s;
-      battle_status_set_duration(r, 0, s, item.duration);
-      battle_status_show_message(0, s);
+      if ((s & w[2]) == 0) add_status(r, 1, 0, s, item.duration);
       break;
     case 12:
-      if ((s & w[4]) != 0) break;
-      w[3] |= s;
-      battle_status_set_duration(r, 2, s, item.duration);
-      battle_status_show_message(2, s);
+      if ((s & w[4]) == 0) add_status(r, 3, 2, s, item.duration);
       break;
     case 13:
       c.gear.defense = static_cast<u8>(c.gear.defense + (s & 0xFF));
@@ -260,8 +256,8 @@ void apply_item(u8 r, const ItemEffect& item) {
     c.pilot.hp = static_cast<u16>(a * c.pilot.maxHp / 10);
     wk.revived = static_cast<u16>(wk.revived | 1u << r);
   }
-  if ((f & kAddGroup5) != 0) add_timed_status(r, 5, s);
-  if ((f & kAddGroup7) != 0) add_timed_status(r, 7, s);
+  if ((f & kAddGroup5) != 0) add_status(r, 5, 5, s, kItemStatusTurns);
+  if ((f & kAddGroup7) != 0) add_status(r, 7, 7, s, kItemStatusTurns);
   if ((f & kAddGroup9) != 0) add_elements(r, s);
   if ((f & kAddGroup2Some) != 0) w[2] |= 0x3F7C;
   if ((f & kAddGroup2All) != 0) w[2] |= 0xFFFE;
