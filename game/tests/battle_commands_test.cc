@@ -341,6 +341,24 @@ TEST_F(BattleCommandsTest, ArtOnFootAndInAGear) {
   }
 }
 
+TEST_F(BattleCommandsTest, AnArtOrItemPastItsTableDoesNothing) {
+  struct Case {
+    u32 entry;
+    bool in_gear;
+    u8 chosen;
+  };
+  for (const Case c : {Case{kArt, false, 16}, Case{kArt, true, 21}, Case{kItem, false, 48}}) {
+    SetUp();
+    set_byte(kSlotFlags + 1, c.in_gear ? 1 : 0);
+    set_byte(turn(kChosenArt), c.chosen);
+    set_byte(event(3) + kEventType, 9);
+    call(c.entry, {0});
+    EXPECT_EQ(word(kLog), 0u) << c.entry << " " << +c.chosen;
+    EXPECT_EQ(byte(event(3) + kEventType), 9);
+    EXPECT_EQ(byte(kSoundsEnabled), 1);
+  }
+}
+
 TEST_F(BattleCommandsTest, AnArtAlreadyPlayedWaitsNoFrame) {
   set_byte(turn(kActionFinished), 1);
   call(kArt, {0});

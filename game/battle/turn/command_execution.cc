@@ -42,6 +42,7 @@ constexpr u8 kLastComboStep = 7;
 constexpr u8 kFinishingStep = 8;
 constexpr u32 kPaidWays = 3;
 constexpr u32 kFirstArt = 22, kFirstGearArt = 21;
+constexpr u32 kPartyCommandCount = 38, kGearCommandCount = 42;
 constexpr u8 kEndA = 0xFD, kEndB = 0xFF, kConditionBit = 0x80, kEndsAttack = 98;
 // Enough for any reaction script the enemy's block can hold; a script that never reaches its
 // end byte stops here.
@@ -327,11 +328,11 @@ u32 battle_execute_attack_step(u8 s, u8 paid) {
 void battle_execute_chosen_art(u8 s) {
   if (!is_party_slot(s)) return;
   TurnState& ts = turn_state();
-  start_command();
   const u8 art = ts.chosenArt;
   const bool gear = fights_in_gear(s);
   const u32 index = (gear ? kFirstGearArt : kFirstArt) + art;
-  if (index >= (gear ? 42u : 38u)) return;
+  if (index >= (gear ? kGearCommandCount : kPartyCommandCount)) return;  // no such art
+  start_command();
   const CommandDescriptor& command =
       gear ? work().gearCommands[s][index] : work().partyCommands[s][index];
   ts.stepCommand = static_cast<u8>(art + (gear ? 22 : 23));
@@ -348,12 +349,12 @@ void battle_execute_chosen_art(u8 s) {
 }
 
 void battle_execute_chosen_item(u8 s) {
-  if (!is_party_slot(s)) return;
   TurnState& ts = turn_state();
+  if (!is_party_slot(s) || ts.chosenArt >= kItemCount) return;  // no such item
   start_command();
   battle_menu_open_turn(1, s, ts.slots[s].targetSlot, battle_find_next_turn_slot(s));
-  const u32 id = ts.chosenArt < kItemCount ? ts.chosenArt : 0;
-  const ItemEffect& item = at<ItemEffect>(setup::kItemEffects + sizeof(ItemEffect) * id);
+  const ItemEffect& item =
+      at<ItemEffect>(setup::kItemEffects + sizeof(ItemEffect) * ts.chosenArt);
   const u16 targets = chosen_targets(item.targetFlags);
   battle_queue_reacting_enemies_event(targets, s);
   battle_clear_event_results();
