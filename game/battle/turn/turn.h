@@ -144,6 +144,14 @@ inline SlotFlags& slot_flags(u32 slot) {
 inline GroupEntry& group_entry(u32 index) {
   return at<GroupEntry>(kFormationGroups + sizeof(GroupEntry) * index);
 }
+// The turn's upkeep and the command executors.
+constexpr u32 kTotalPopupSuppressed = game_globals::battle_total_popup_suppressed;  // u8
+constexpr u32 kConditionAnimations = game_globals::battle_condition_animations;     // u16[9]
+constexpr u32 kAttackApproachDone = game_globals::battle_attack_approach_done;       // u8
+constexpr u32 kComboNextStepTable = game_globals::battle_combo_next_step_table;     // u8[8][3]
+constexpr u32 kItemMenuChosenRow = game_globals::battle_item_menu_chosen_row;
+constexpr u32 kItemMenuChosenColumn = game_globals::battle_item_menu_chosen_column;
+
 inline TurnState& turn_state() { return folded<TurnState>(at<u32>(kTurnState)); }
 inline bool is_party_slot(u32 slot) { return slot < kPartySlotCount; }
 // A battle sprite's slot: its motion word's low two bits above its frame bits' top two.
@@ -194,4 +202,18 @@ void battle_leave_member_menu(u8 slot);
 // the scene's).
 void battle_slot_swap_sprite_for_gear(u8 slot);
 void battle_highlight_slots(u16 mask);
+
+// The turn's upkeep: the actor's timed statuses at the start of its turn, its draining statuses
+// at the end (none once the battle is decided), every slot's sprite tidied afterwards; and the
+// automatic action of a member out of control.
+void battle_count_down_status_timers(u8 slot);
+void battle_drain_statuses_at_turn_end(u8 slot);
+void battle_tidy_sprites_at_turn_end();
+void battle_run_automatic_action(u8 slot);
+
+// The command executors: one strike of an attack (1 when it ends the attack), an art and an
+// item, each carried out and, for the art and the item, played before they return.
+u32 battle_execute_attack_step(u8 slot, u8 paid);
+void battle_execute_chosen_art(u8 slot);
+void battle_execute_chosen_item(u8 slot);
 }
