@@ -59,6 +59,7 @@ class MenuRun : public BattleLoads {
                           kit::command_file(parts(0xE2)).bytes};
     boot(files);
     if (HasFatalFailure()) return;
+    set(kit::kWorkPointer, kit::kWork);
     set(kAnimationFrames, 2);
     set(kWalkFrames, 3);
     for (u32 s = 0; s < 11; ++s) {
@@ -85,14 +86,16 @@ class MenuRun : public BattleLoads {
       set_byte(record(s) + 90, 30);   // speed
       set_byte(record(s) + 126, 10);  // level
     }
-    // The enemy's first commands: formula 0, sure to hit.
+    // The enemy's first commands: formula 4's damage equal to the target's hit points, after a
+    // roll that always passes.
     for (u32 c = 0; c < 4; ++c) {
       const u32 d = kit::kWork + offsetof(kit::BattleWork, enemyCommands) +
                     sizeof(kit::CommandDescriptor) * c;
-      set_byte(d + offsetof(kit::CommandDescriptor, power), static_cast<u8>(20 + 10 * c));
-      set_byte(d + offsetof(kit::CommandDescriptor, accuracy), 100);
-      set_byte(d + offsetof(kit::CommandDescriptor, hitBonus), 100);
-      set_byte(d + offsetof(kit::CommandDescriptor, formula), 0);
+      set_byte(d + offsetof(kit::CommandDescriptor, formula), 4);
+      set_byte(d + offsetof(kit::CommandDescriptor, power), 10);
+      set_byte(d + offsetof(kit::CommandDescriptor, chanceSource), 1);
+      set_byte(d + offsetof(kit::CommandDescriptor, chance), 100);
+      set_byte(d + offsetof(kit::CommandDescriptor, amountKind), 5);
     }
   }
   void put_entry(u32 i, const ListEntry& e) {
@@ -155,6 +158,9 @@ TEST_F(MenuRun, AnEnemysListPlaysThroughTheFramesToTheNextActorsCommandFile) {
   const u32 member_reads = reads_of(kit::kMemberDirectory, kMemberFile);
 
   command(kPlayActionList, {kEnemy}, 2000);
+  set(kIdleFrames, 1);
+  run_frames(2);
+  set(kIdleFrames, 0);
 
   const u16 mask = 1u << kTarget;
   EXPECT_EQ((std::vector<Queued>{queued(0), queued(1), queued(2), queued(3), queued(4),
@@ -166,8 +172,11 @@ TEST_F(MenuRun, AnEnemysListPlaysThroughTheFramesToTheNextActorsCommandFile) {
                                  {247, kEnemy, 0, 5},
                                  {254, kEnemy, 0, 0}}));
   const Outcome first = written(2), second = written(3);
-  EXPECT_EQ(states(), (std::vector<s32>{kNone, kWaiting, kEventsState, kWalking, kBeside,
-                                        kEventsState, kHome, kEnd, kNone}));
+  // The frames of the open see no menu yet, the waiting state and the end state last no frame
+  // (the events follow the open at once, and the end finds no action task left); then the
+  // events, the walk's legs, the events again, the walk home, and no menu once it closed.
+  EXPECT_EQ(states(),
+            (std::vector<s32>{kNone, kEventsState, kWalking, kBeside, kEventsState, kHome, kNone}));
   EXPECT_EQ(byte(turn_field(offsetof(kit::TurnState, actionFinished))), 1u);
   EXPECT_EQ(word(kit::kCurrentMenu), 0u);
   EXPECT_EQ(word(sprite(kEnemy)) >> 16, half(kit::slot_address(kEnemy) + kSlotX));
@@ -175,18 +184,24 @@ TEST_F(MenuRun, AnEnemysListPlaysThroughTheFramesToTheNextActorsCommandFile) {
   EXPECT_EQ(reads_of(kit::kMemberDirectory, kMemberFile) - member_reads, 1u);
   EXPECT_EQ(word(kit::kCommandFileSlot), kNextActor);
 
-  // The same two attacks resolved directly from the same state give what the events hold: the
-  // target hit, the others untouched.
+  // Each attack's amount is the target's hit points as it stood: all of them, then none left;
+  // the others untouched.
+  const u32 target_hp = kit::kWork + sizeof(kit::Combatant) * kTarget + 76;
+  const u16 hp_after = half(target_hp);
+  EXPECT_EQ(hp_after, 0u);
+  for (const auto& [o, amount] : {std::pair{first, 900u}, std::pair{second, 0u}}) {
+    EXPECT_EQ(o.amounts[kTarget], amount) << o;
+    EXPECT_EQ(o.codes[kTarget], 0u) << o;
+    EXPECT_EQ(o.codes[kEnemy], 255u) << o;
+  }
+  // The same attacks resolved directly from the same states give what the events hold.
   put(kit::kWork, before);
   set(kRandSeed, seed);
   command(kCommitAction, {kEnemy, mask, 12, 2});
   EXPECT_EQ(resolved(), first);
+  set_half(target_hp, hp_after);
   command(kCommitAction, {kEnemy, mask, 13, 3});
   EXPECT_EQ(resolved(), second);
-  for (const Outcome& o : {first, second}) {
-    EXPECT_GT(o.amounts[kTarget], 0u) << o;
-    EXPECT_EQ(o.codes[kEnemy], 255u) << o;
-  }
 }
 
 TEST_F(MenuRun, ACancelInMidWalkPutsTheActorHomeAndClosesTheMenu) {
