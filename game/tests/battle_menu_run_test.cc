@@ -1,9 +1,10 @@
 // The battle menu through the real runtime: an enemy's list (a name, an approach, two attacks, a
 // wait) played from the action list on the booted module's main line, with the real frame
 // loop, loads, menu, result-event writer and resolution, the walking routines reporting
-// arrival as the frames pass; the events, each attack's results against a direct resolution of
-// the same action from the same state, the menu's states, the end of the action, the next
-// actor's command file read from the disc and the close. And a cancel in mid-walk.
+// arrival as the frames pass; the events, each attack's results (formula 4's damage equal to
+// the target's hit points, and a direct resolution of the same action from the same state), the
+// menu's states, the end of the action, the next actor's command file read from the disc and
+// the close. And a cancel in mid-walk.
 #include <cstddef>
 
 #include "tests/battle_loads_fixture.h"
@@ -21,9 +22,8 @@ constexpr u32 kDamage = kit::kWork + offsetof(kit::BattleWork, damage);
 constexpr u32 kResultCodes = kit::kWork + offsetof(kit::BattleWork, resultCode);
 constexpr u32 kRandSeed = 0x8005A1FC;
 constexpr u32 kSlotX = offsetof(kit::BattleSlot, x), kSlotZ = offsetof(kit::BattleSlot, z);
-// The menu's states: waiting, walking, beside the target, the events, the walk home, the end.
-constexpr s32 kNone = -1, kWaiting = 0, kWalking = 6, kBeside = 2, kEventsState = 4;
-constexpr s32 kHome = 5, kEnd = 10;
+// The menu's states (none: no menu open): walking, beside the target, the events, the walk home.
+constexpr s32 kNone = -1, kWalking = 6, kBeside = 2, kEventsState = 4, kHome = 5;
 
 struct Queued {
   u8 type, actor;
@@ -163,8 +163,7 @@ TEST_F(MenuRun, AnEnemysListPlaysThroughTheFramesToTheNextActorsCommandFile) {
   set(kIdleFrames, 0);
 
   const u16 mask = 1u << kTarget;
-  EXPECT_EQ((std::vector<Queued>{queued(0), queued(1), queued(2), queued(3), queued(4),
-                                 queued(5)}),
+  EXPECT_EQ((std::vector<Queued>{queued(0), queued(1), queued(2), queued(3), queued(4), queued(5)}),
             (std::vector<Queued>{{250, kEnemy, 0, 1},
                                  {253, kEnemy, mask, 0},
                                  {12, kEnemy, mask, 7},

@@ -175,7 +175,8 @@ void place_sprites(u32 member_file, u32 enemy_file) {
   folded<u32>(resource + 8) = entry - resource;
   folded<u32>(resource + 12) = entry - resource;
   folded<u16>(table) = 0;
-  for (u32 a = 0; a < kAnimations; ++a) folded<u16>(table + 2 + 2 * a) = static_cast<u16>(entry - table);
+  for (u32 a = 0; a < kAnimations; ++a)
+    folded<u16>(table + 2 + 2 * a) = static_cast<u16>(entry - table);
   for (u32 k = 0; k < 8; ++k) folded<u8>(entry + k) = 0;
   if (at<u32>(battle::kTurnState) == 0) {
     const u32 turn = heap_alloc(sizeof(TurnState), 0);
