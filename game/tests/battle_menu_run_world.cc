@@ -16,17 +16,15 @@
 #include "sprite/sprite.h"
 #include "system/system.h"
 #include "tests/battle_loads_ids.h"
+#include "tests/battle_menu_sprite_doubles.h"
 
 using namespace battle_loads_test;
 
 namespace {
 
 u32& cell(u32 address) { return at<u32>(address); }
-Sprite& sprite_of(u32 sprite) { return folded<Sprite>(sprite); }
-BattleMenu* menu() {
-  const u32 m = at<u32>(battle::kCurrentMenu);
-  return m == 0 ? nullptr : &folded<BattleMenu>(m);
-}
+using battle_menu_doubles::menu;
+using battle_menu_doubles::sprite_of;
 
 // The menu's state at every frame's scripts, each change once.
 void note_state() {
@@ -39,6 +37,7 @@ void note_state() {
   cell(kMenuStatesSeen) = n + 1;
 }
 
+// An animation the real start began runs for its frames.
 void step_sprites() {
   for (u32 s = 0; s < battle::kSlotCount; ++s) {
     const u32 sprite = battle::area().sprites[s];
@@ -48,22 +47,8 @@ void step_sprites() {
       p.frame_bits &= ~sprite::kStateMask;
       p.countdown = static_cast<u16>(cell(kAnimationFrames));
     }
-    if (p.countdown == 0) continue;
-    p.countdown -= 1;
-    if (p.countdown != 0) continue;
-    const u32 kind = p.motion >> 24;
-    if (kind == 2 || kind == 3 || kind == 4) {
-      p.x = static_cast<s32>(static_cast<u32>(static_cast<u16>(p.target_x)) << 16);
-      p.z = static_cast<s32>(static_cast<u32>(static_cast<u16>(p.target_z)) << 16);
-    }
-    if (p.callback == battle::kMenuMarkSpriteDoneCode) battle_menu_mark_sprite_done();
+    battle_menu_doubles::step_sprite(p);
   }
-}
-
-void start_leg(u32 sprite, u32 animation) {
-  Sprite& p = sprite_of(sprite);
-  p.motion = (p.motion & 0x00FFFFFF) | animation << 24;
-  p.countdown = static_cast<u16>(cell(kWalkFrames));
 }
 
 }  // namespace
@@ -84,47 +69,20 @@ s32 window_render_text_line(u32, u32, s16, u32 plane) { return 40 + static_cast<
 
 // The battle sprites' walks and facings.
 void battle_walk_next_path_point(u32 sprite) {
-  battle_menu_set_state(battle::kMenuWalking);
-  if (BattleMenu* m = menu()) m->walkDistance = 0x7FFFFFFF;
-  start_leg(sprite, 2);
+  battle_menu_doubles::start_walk(sprite, battle::kMenuWalking, 2, cell(kWalkFrames));
 }
 void battle_walk_beside_target(u32 sprite, u32) {
-  battle_menu_set_state(battle::kMenuBesideTarget);
-  if (BattleMenu* m = menu()) m->walkDistance = 0x7FFFFFFF;
-  start_leg(sprite, 3);
+  battle_menu_doubles::start_walk(sprite, battle::kMenuBesideTarget, 3, cell(kWalkFrames));
 }
 void battle_sprite_arrive_at_target(u32 sprite, u32) {
   battle_menu_set_state(battle::kMenuEvents);
   sprite_start_animation(sprite, 1);
 }
-// The first target of the current event: the menu's target, the two linked as partners.
-void battle_face_first_target(u32 sprite) {
-  const u32 index = static_cast<u32>(at<s32>(battle::kAreaEventIndex)) % battle::kEventCount;
-  const u16 mask = battle::event(index).targetMask;
-  u32 target = sprite, slot = battle::sprite_slot(sprite);
-  for (u32 s = 0; s < battle::kSlotCount; ++s) {
-    if ((mask >> s & 1) != 0 && battle::area().sprites[s] != 0) {
-      target = battle::area().sprites[s];
-      slot = s;
-      break;
-    }
-  }
-  at<u32>(battle::kAreaEventTargetSprites) = target;
-  sprite_of(sprite).partner = target;
-  sprite_of(target).partner = sprite;
-  if (BattleMenu* m = menu()) {
-    m->target = target;
-    m->targetSlot = static_cast<s32>(slot);
-  }
-}
+void battle_face_first_target(u32 sprite) { battle_menu_doubles::face_first_target(sprite); }
 void battle_sprites_face_each_other(u32, u32) {}
 void battle_slot_sprite_face_side(u8) {}
 void battle_wait_sprites_settled() {}
-s32 battle_get_ground_distance(s32 a, s32 b) {
-  const s32 dx = static_cast<s16>(a & 0xFFFF) - static_cast<s16>(b & 0xFFFF);
-  const s32 dz = static_cast<s16>(a >> 16) - static_cast<s16>(b >> 16);
-  return (dx < 0 ? -dx : dx) + (dz < 0 ? -dz : dz);
-}
+s32 battle_get_ground_distance(s32 a, s32 b) { return battle_menu_doubles::ground_distance(a, b); }
 void battle_sprite_update_ground(u32 sprite) { sprite_of(sprite).ground = 7; }
 u32 battle_plan_approach_route(u8, u8) { return 0; }
 
