@@ -23,6 +23,9 @@
 using namespace battle_loads_test;
 using namespace battle_module;
 
+// A module with more parts runs its own entries here.
+extern "C" __attribute__((weak)) u32 battle_loads_run_more(u32) { return 0xFFFFFFFF; }
+
 namespace {
 
 constexpr u32 kMenuUpdateRow = 0x800B9F78;  // the task double's row
@@ -190,7 +193,7 @@ u32 run(u32 entry) {
                          static_cast<u16>(arg(4)), static_cast<u8>(arg(5)), 0);
       return 0;
   }
-  return 0xFFFFFFFF;
+  return battle_loads_run_more(entry);
 }
 
 }  // namespace

@@ -16,6 +16,14 @@ constexpr unsigned kIdleFrames = kCells + 64;  // 1: battle frames between comma
 constexpr unsigned kPopupShown = kCells + 68;  // battle_is_total_popup_shown
 constexpr unsigned kFramesRun = kCells + 76;   // the frames' own ticks
 constexpr unsigned kTickRuns = kCells + 80;    // 1: the frame's tick is the real one
+// The battle menu run's doubles: the frames a started animation and a walk leg last, and the
+// menu's states after the outermost frames, each change once.
+constexpr unsigned kAnimationFrames = kCells + 84;
+constexpr unsigned kWalkFrames = kCells + 88;
+constexpr unsigned kMenuStatesSeen = kCells + 92;
+constexpr unsigned kSingleActor = kCells + 96;  // the single action's sprite
+constexpr unsigned kMenuStates = kCells + 0x100;
+constexpr unsigned kMenuStatesCapacity = 64;
 
 // One entry per frame's own tick, as the frame stood then.
 constexpr unsigned kFrameLog = 0x30001000;
@@ -84,6 +92,12 @@ enum Entry : unsigned {
   kBuildCardExpRows,        // the totals, then the experience to count
   kWaitForCross,            // the fanfare, then the wait for the confirm button
   kOpenWindow,              // slot, x, y, width, height, grow
+  // The battle menu run's, in its own module.
+  kPlaceSprites,    // the command file the members' records name, the others'
+  kPlayActionList,  // slot
+  kOpenTurn,        // slot, target slot, next turn slot: the walk to the target
+  kCancelTurn,
+  kCommitAction,  // slot, targets, animation, step command
 };
 
 }  // namespace battle_loads_test

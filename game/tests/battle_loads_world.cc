@@ -92,8 +92,9 @@ void qel_adapt_battle_tick_frame_void_i32(u32 catch_up) {
   battle_tick_frame(static_cast<u8>(catch_up));
   if (entry != nullptr) entry->play_time_after = at<u32>(pad::kVblankCount);
 }
-void battle_single_action_load(u32) { not_here(0xB100); }
-u32 battle_single_action_start() { not_here(0xB101); }
+// Weak, so that a module with the battle menu can put its own single actions in place.
+__attribute__((weak)) void battle_single_action_load(u32) { not_here(0xB100); }
+__attribute__((weak)) u32 battle_single_action_start() { not_here(0xB101); }
 
 // The battle objects' and HUD's routines the loads call.
 void battle_wait_objects_idle() { log(kTagObjectsIdle); }
@@ -112,8 +113,8 @@ __attribute__((weak)) void sprite_set_facing(u32, s16) { not_here(0xB112); }
 __attribute__((weak)) void sprite_set_scale(u32, s16) { not_here(0xB113); }
 
 // The task double, at the menu update's dispatch row: active until the frames in its data are
-// up (0: for good).
-void battle_menu_update(u32 task) {
+// up (0: for good). Weak, so that a module with the real battle menu keeps that.
+__attribute__((weak)) void battle_menu_update(u32 task) {
   u32& left = folded<u32>(task + sizeof(Task));
   if (left == 0) return;
   left -= 1;

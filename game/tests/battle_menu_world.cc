@@ -21,6 +21,7 @@
 #include "system/gpu.h"
 #include "system/system.h"
 #include "tests/battle_menu_ids.h"
+#include "tests/battle_menu_sprite_doubles.h"
 #include "tests/call_log_append.h"
 
 using namespace battle_menu_test;
@@ -42,28 +43,12 @@ BattleMenu* menu() {
 }
 void set_state(s32 state) { battle_menu_set_state(state); }
 
-// The sprites' scripts: a running animation or walk leg counts down and, when it ends, calls
-// the completion callback the sprite holds.
+// The sprites' scripts.
 void step_sprites() {
   for (u32 s = 0; s < battle::kSlotCount; ++s) {
-    const u32 sprite = battle::area().sprites[s];
-    if (sprite == 0) continue;
-    Sprite& p = sprite_of(sprite);
-    if (p.countdown == 0) continue;
-    p.countdown -= 1;
-    if (p.countdown != 0) continue;
-    if (p.motion >> 24 == 2 || p.motion >> 24 == 3 || p.motion >> 24 == 4) {
-      p.x = static_cast<s32>(static_cast<u32>(static_cast<u16>(p.target_x)) << 16);
-      p.z = static_cast<s32>(static_cast<u32>(static_cast<u16>(p.target_z)) << 16);
-    }
-    if (p.callback == battle::kMenuMarkSpriteDoneCode) battle_menu_mark_sprite_done();
+    if (const u32 sprite = battle::area().sprites[s])
+      battle_menu_doubles::step_sprite(sprite_of(sprite));
   }
-}
-
-void start_leg(u32 sprite, u32 animation) {
-  Sprite& p = sprite_of(sprite);
-  p.motion = (p.motion & 0x00FFFFFF) | animation << 24;
-  p.countdown = static_cast<u16>(cell(kWalkFrames));
 }
 
 }  // namespace
@@ -96,7 +81,8 @@ void qel_original_battle_resolve_action() {
   log(kTagResolve, w.attackerIndex, w.targetMask, w.shownCommand, w.commandIndex);
   cell(kResolutions) += 1;
   if (w.commandIndex < 7) {
-    for (u32 s = 0; s < 3; ++s) w.records[s].pilot.useCounts[w.commandIndex] += at<u16>(kUseGains + 2 * s);
+    for (u32 s = 0; s < 3; ++s)
+      w.records[s].pilot.useCounts[w.commandIndex] += at<u16>(kUseGains + 2 * s);
   }
   battle::area().knockedOut |= static_cast<u16>(cell(kResolveKnocksOut));
   if (cell(kResolvedTargets) != 0) w.targetMask = static_cast<u16>(cell(kResolvedTargets));
@@ -133,15 +119,11 @@ s32 console_printf(u32 format, u32 arguments) {
 // The battle sprites' walks and facings, as they set the menu's states.
 void battle_walk_next_path_point(u32 sprite) {
   log(kTagWalkNext, sprite);
-  set_state(battle::kMenuWalking);
-  if (BattleMenu* m = menu()) m->walkDistance = 0x7FFFFFFF;
-  start_leg(sprite, 2);
+  battle_menu_doubles::start_walk(sprite, battle::kMenuWalking, 2, cell(kWalkFrames));
 }
 void battle_walk_beside_target(u32 sprite, u32 target) {
   log(kTagWalkBeside, sprite, target);
-  set_state(battle::kMenuBesideTarget);
-  if (BattleMenu* m = menu()) m->walkDistance = 0x7FFFFFFF;
-  start_leg(sprite, 3);
+  battle_menu_doubles::start_walk(sprite, battle::kMenuBesideTarget, 3, cell(kWalkFrames));
 }
 void battle_sprite_arrive_at_target(u32 sprite, u32 target) {
   log(kTagArrive, sprite, target);
@@ -151,24 +133,7 @@ void battle_sprite_arrive_at_target(u32 sprite, u32 target) {
 // The first target of the current event: listed, linked as partners, the menu's target.
 void battle_face_first_target(u32 sprite) {
   log(kTagFaceFirst, sprite);
-  BattleMenu* m = menu();
-  const u32 index = static_cast<u32>(at<s32>(battle::kAreaEventIndex)) % battle::kEventCount;
-  const u16 mask = battle::event(index).targetMask;
-  u32 target = sprite, slot = battle::sprite_slot(sprite);
-  for (u32 s = 0; s < battle::kSlotCount; ++s) {
-    if ((mask >> s & 1) != 0 && battle::area().sprites[s] != 0) {
-      target = battle::area().sprites[s];
-      slot = s;
-      break;
-    }
-  }
-  at<u32>(battle::kAreaEventTargetSprites) = target;
-  sprite_of(sprite).partner = target;
-  sprite_of(target).partner = sprite;
-  if (m != nullptr) {
-    m->target = target;
-    m->targetSlot = static_cast<s32>(slot);
-  }
+  battle_menu_doubles::face_first_target(sprite);
 }
 void battle_sprites_face_each_other(u32, u32) {}
 void battle_slot_sprite_face_side(u8 slot) { log(kTagFaceSide, slot); }
@@ -176,11 +141,7 @@ void battle_camera_frame_slots(s32 mask) { log(kTagFrameSlots, static_cast<u32>(
 void battle_camera_set_framing_pitch() {}
 void battle_camera_set_resume_mode(s32) {}
 void battle_wait_sprites_settled() { log(kTagSettled); }
-s32 battle_get_ground_distance(s32 a, s32 b) {
-  const s32 dx = static_cast<s16>(a & 0xFFFF) - static_cast<s16>(b & 0xFFFF);
-  const s32 dz = static_cast<s16>(a >> 16) - static_cast<s16>(b >> 16);
-  return (dx < 0 ? -dx : dx) + (dz < 0 ? -dz : dz);
-}
+s32 battle_get_ground_distance(s32 a, s32 b) { return battle_menu_doubles::ground_distance(a, b); }
 void battle_sprite_update_ground(u32 sprite) { sprite_of(sprite).ground = 7; }
 
 // The HUD's acting slot and windows.
@@ -255,7 +216,9 @@ void battle_command_menu_release_module_block() {}
 void battle_command_menu_release_file3_block() {}
 void cd_select_directory(u32, u32) {}
 s32 cd_get_aligned_file_size(s32) { return 64; }
-void cd_read_file(s32 file, u32 block, s32, s32) { log(kTagReadFile, static_cast<u32>(file), block); }
+void cd_read_file(s32 file, u32 block, s32, s32) {
+  log(kTagReadFile, static_cast<u32>(file), block);
+}
 u32 sound_load_wave_bank(u32 block) {
   log(kTagWaveBank, block);
   return 99;
