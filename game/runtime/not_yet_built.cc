@@ -106,9 +106,6 @@ void battle_keep_selected_object_clear() { not_built(605); }
 void battle_update_objects(s32) { not_built(606); }
 void battle_step_camera_channels(s32) { not_built(607); }
 void battle_update_attached_objects() { not_built(608); }
-void battle_update_party_panel() { not_built(612); }
-void battle_draw_hud_prims() { not_built(613); }
-void battle_draw_late_hud() { not_built(614); }
 void battle_single_action_load(u32) { not_built(617); }
 u32 battle_single_action_start() { not_built(618); }
 void battle_wait_objects_idle() { not_built(619); }
@@ -136,5 +133,10 @@ void battle_request_single_action_start(u32) { not_built(1856); }
 void battle_single_action_set_actor(u32) { not_built(1857); }
 void battle_single_action_load_during_motion(u32, u32) { not_built(1858); }
 u32 battle_start_command_file_once() { not_built(1859); }
+// The open list page's links of the battle menus.
+void battle_draw_list_page_glyphs() { not_built(2300); }
+void battle_draw_list_page_image() { not_built(2301); }
+void battle_draw_list_page_text() { not_built(2302); }
+void battle_draw_list_page_icons() { not_built(2303); }
 }
 #pragma clang attribute pop

@@ -25,9 +25,6 @@ void battle_keep_selected_object_clear();
 void battle_update_objects(s32 stage_steps);
 void battle_step_camera_channels(s32 stage_steps);
 void battle_update_attached_objects();
-void battle_update_party_panel();
-void battle_draw_hud_prims();
-void battle_draw_late_hud();
 void battle_single_action_load(u32 request);
 u32 battle_single_action_start();  // 1: started on the acting sprite itself
 void battle_wait_objects_idle();
@@ -62,4 +59,10 @@ void battle_request_single_action_start(u32 sprite);
 void battle_single_action_set_actor(u32 sprite);
 void battle_single_action_load_during_motion(u32 action, u32 sprite);
 u32 battle_start_command_file_once();
+// The battle menus' open list page: its glyphs (with its window reported), image, text and
+// icon quads linked into the HUD entry.
+void battle_draw_list_page_glyphs();
+void battle_draw_list_page_image();
+void battle_draw_list_page_text();
+void battle_draw_list_page_icons();
 }
