@@ -1,6 +1,7 @@
 // The turn HUD suite's doubles of the battle menus' routines and of the message window's frame:
 // each logs itself and links its own mark into the HUD entry, so that the entry shows where in
-// the order it ran; the frame links a chain of as many primitives as the host asks for.
+// the order it ran; the frame links a chain of as many primitives as the host asks for. The draw
+// pass's double is weak, so that the picture module's real one takes its place.
 #include "battle/battle.h"
 #include "battle/hud/hud.h"
 #include "runtime/memory.h"
@@ -23,7 +24,7 @@ void mark(u32 tag) {
 extern "C" {
 
 void battle_window_grow_opening() { mark(kTagGrow); }
-void battle_draw_gauge_bars_and_windows() { mark(kTagGaugesAndWindows); }
+__attribute__((weak)) void battle_draw_gauge_bars_and_windows() { mark(kTagGaugesAndWindows); }
 void battle_stepped_line_draw() { mark(kTagSteppedLine); }
 void battle_draw_hud_lists() { mark(kTagHudLists); }
 void battle_draw_messages() { mark(kTagMessages); }
