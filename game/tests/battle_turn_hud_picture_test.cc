@@ -3,7 +3,6 @@
 // gauges shrink one step a tick, the numbers are rebuilt only when dirty, and at frames 0, 60
 // and 119 the HUD entry walked by the reference rasteriser gives the golden, and handed to the
 // GPU device as its linked list draws the same video memory pixel for pixel.
-#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -27,7 +26,6 @@ using s32 = std::int32_t;
 
 constexpr u32 kWidth = 320, kHeight = 240;
 constexpr u32 kPageX = 960, kClutRow = 480;
-constexpr u32 kSheetCorners = 0x8004FDC0, kSinCos = 0x800523F0;
 constexpr u32 kSlotFlags = 0x800D32A0, kTimers = 0x800D2DCC + 36;
 constexpr u32 kPanelLayout = 0x800D3280, kPanelXByLayout = 0x800C3254;
 constexpr u32 kGlyphXPointer = 0x800C39C0, kGlyphX = 0x801C8000;
@@ -105,14 +103,7 @@ class TurnHudPicture : public HudLists {
 
   void SetUp() override {
     HudLists::SetUp();
-    for (u32 i = 0; i < 4; ++i) set_half(kSheetCorners + 8 * i + 4, 4096);
-    for (u32 a = 0; a < 4096; ++a) {
-      const double turn = 2 * 3.14159265358979323846 * a / 4096;
-      const auto unit = [](double v) {
-        return static_cast<u16>(static_cast<s16>(std::lround(4096 * v)));
-      };
-      set(kSinCos + 4 * a, unit(std::sin(turn)) | static_cast<u32>(unit(std::cos(turn))) << 16);
-    }
+    load_sheet_draw_tables();
     for (u32 i = 0; i < 268; ++i) memory[kUi + i] = 0;
     memory[kPanelLayout] = 0;
     for (u32 k = 0; k < 9; ++k) set_half(kPanelXByLayout + 2 * k, 8);

@@ -594,7 +594,9 @@ TEST_F(LateHud, TheRecordCoversWhatTheScriptWindowAndTheMessageFrameLinked) {
     for (const Call& k : logged({kTagGrow, kTagPageGlyphs, kTagMessages, kTagFrame, kTagGaugesAndWindows,
                                  kTagSteppedLine, kTagHudLists})) {
       tags.push_back(k.tag);
-      if (k.tag == kTagFrame) EXPECT_EQ(k.args, (std::vector<u32>{kMessageWindow, kEntry, 1, 0, 0, 0, 0}));
+      if (k.tag == kTagFrame) {
+        EXPECT_EQ(k.args, (std::vector<u32>{kMessageWindow, kEntry, 1, 0, 0, 0, 0}));
+      }
     }
     std::vector<u32> want = {kTagGrow, kTagPageGlyphs, kTagMessages};
     if (c.message_frame != 0) want.push_back(kTagFrame);
