@@ -3,6 +3,7 @@
 // loop runs frames through.
 #include "battle/battle.h"
 #include "battle/draw/draw.h"
+#include "battle/hud/hud.h"
 #include "battle/objects/objects.h"
 #include "battle/results/results.h"
 #include "battle/scene/scene.h"

@@ -99,9 +99,6 @@ void gear_shop_label_render_table(s32, u32, u32) { not_built(777); }
 void gear_shop_hide_details(s32) { not_built(778); }
 void battle_sprite_command_run(u32, u32, u32) { not_built(220); }
 // The battle frame's steps of the other battle parts.
-void battle_update_party_panel() { not_built(612); }
-void battle_draw_hud_prims() { not_built(613); }
-void battle_draw_late_hud() { not_built(614); }
 void battle_single_action_load(u32) { not_built(617); }
 u32 battle_single_action_start() { not_built(618); }
 u32 battle_is_total_popup_shown() { not_built(620); }
@@ -129,5 +126,10 @@ void battle_run_event_script() { not_built(1885); }
 void battle_run_effect_command_from_42(u32, u32) { not_built(1921); }
 // The battle mode's stage load, which the loading transitions run as their second set-up step.
 void mode_load_current_battle_stage() { not_built(1870); }
+// The open list page's links of the battle menus.
+void battle_draw_list_page_glyphs() { not_built(2300); }
+void battle_draw_list_page_image() { not_built(2301); }
+void battle_draw_list_page_text() { not_built(2302); }
+void battle_draw_list_page_icons() { not_built(2303); }
 }
 #pragma clang attribute pop

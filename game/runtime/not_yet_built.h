@@ -16,11 +16,8 @@ void battle_sprite_command_run(u32 sprite, u32 command, u32 argument);
 // which the top command loop's save and load commands reach.
 s32 menu_file_screen_run(s32 mode, s32 stays_open);
 void menu_file_info_clear();
-// The battle frame's steps that other battle parts own: the HUD by frame mode, the single
-// actions and the wait for idle objects, and the total-damage popup's test.
-void battle_update_party_panel();
-void battle_draw_hud_prims();
-void battle_draw_late_hud();
+// The battle frame's steps that other battle parts own: the single actions and the total-damage
+// popup's test.
 void battle_single_action_load(u32 request);
 u32 battle_single_action_start();  // 1: started on the acting sprite itself
 u32 battle_is_total_popup_shown();
@@ -54,4 +51,10 @@ u32 battle_start_command_file_once();
 void battle_run_event_script();
 // Effect script commands 42 to 117: the run record's address and the command number.
 void battle_run_effect_command_from_42(u32 run, u32 command);
+// The battle menus' open list page: its glyphs (with its window reported), image, text and
+// icon quads linked into the HUD entry.
+void battle_draw_list_page_glyphs();
+void battle_draw_list_page_image();
+void battle_draw_list_page_text();
+void battle_draw_list_page_icons();
 }

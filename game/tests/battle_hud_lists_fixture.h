@@ -3,6 +3,7 @@
 // the ordering table's HUD entry and of the sheet doubles' marked quads.
 #pragma once
 
+#include <cmath>
 #include <vector>
 
 #include "tests/battle_hud_fixture.h"
@@ -50,6 +51,21 @@ class HudLists : public BattleHud {
       memory[kBattleSlots + kBattleSlotBytes * s + 2] = static_cast<u8>(s);
       memory[kPartyCharacterIds + s] = static_cast<u8>(s);
       memory[kSlotStates + 8 * s] = 0;
+    }
+  }
+
+  // What the real sheet's scaled and rotated draws read: the sheet's four corners, program data
+  // whose depths put the cells at the screen, and the geometry library's sine and cosine table
+  // (4,096 = 1.0), the library's data.
+  void load_sheet_draw_tables() {
+    constexpr u32 kSheetCorners = 0x8004FDC0, kSinCos = 0x800523F0;
+    for (u32 i = 0; i < 4; ++i) set_half(kSheetCorners + 8 * i + 4, 4096);
+    for (u32 a = 0; a < 4096; ++a) {
+      const double turn = 2 * 3.14159265358979323846 * a / 4096;
+      const auto unit = [](double v) {
+        return static_cast<u16>(static_cast<s16>(std::lround(4096 * v)));
+      };
+      set(kSinCos + 4 * a, unit(std::sin(turn)) | static_cast<u32>(unit(std::cos(turn))) << 16);
     }
   }
 

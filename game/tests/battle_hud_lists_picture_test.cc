@@ -22,9 +22,6 @@ constexpr u32 kWidth = 320, kHeight = 240;
 constexpr u32 kPageX = 960, kClutRow = 480;
 constexpr u32 kPanelXTable = 0x800C3254, kFixedGlyphIds = 0x800C33B0, kEndPoints = 0x800C2054;
 constexpr u32 kEnded = 0x800C207C;
-// The sheet's four corners, program data whose depths put the rotated cells at the screen, and
-// the geometry library's sine and cosine table (4,096 = 1.0), the library's data.
-constexpr u32 kSheetCorners = 0x8004FDC0, kSinCos = 0x800523F0;
 constexpr u32 kState = 144, kMoveSteps = 169, kSpinSteps = 171;
 
 // A cell: its texels' place and size in the page, its offset from the point drawn, its palette
@@ -129,14 +126,7 @@ class ListsPicture : public HudLists {
     });
     pic.load_page_4bit(kPageX, [](u32 u, u32 v) { return texels[256 * v + u]; });
     pic.load_palettes(3, kClutRow, colour);
-    for (u32 i = 0; i < 4; ++i) set_half(kSheetCorners + 8 * i + 4, 4096);
-    for (u32 a = 0; a < 4096; ++a) {
-      const double turn = 2 * 3.14159265358979323846 * a / 4096;
-      const auto unit = [](double v) {
-        return static_cast<u16>(static_cast<s16>(std::lround(4096 * v)));
-      };
-      set(kSinCos + 4 * a, unit(std::sin(turn)) | static_cast<u32>(unit(std::cos(turn))) << 16);
-    }
+    load_sheet_draw_tables();
     for (u32 s = 0; s < 3; ++s) set_half(kPanelXTable + 2 * s, 0);
     for (u32 s = 0; s < 3; ++s) memory[kUiBlock + kState + s] = 0;
   }

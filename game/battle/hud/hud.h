@@ -43,14 +43,15 @@ struct BattleUi {
   u8 marker_part_count;
   u8 other120[3];
   u8 ap_glyph_count;
-  u8 panel_refresh[3];
+  u8 panel_refresh[3];  // also panelNumbersDirty: while set, the panel's numbers are rebuilt
+  // Also the turn gauges' rebuilt flags (127 to 129) and the charge bar's drawn flag (130).
   u8 gauge_shown[4];
   u8 other131;
-  u8 gauge_buffer[4];
+  u8 gauge_buffer[4];  // also the status glyph groups' buffer marks
   u8 other136[6];
   u8 ammo_window_open;
   u8 other143;
-  u8 marker_state[3];
+  u8 marker_state[3];  // also the charge bar's select: non-zero draws it for the slot
   u8 other147[9];
   u8 page_glyphs_shown;
   u8 list_glyphs_shown;
@@ -435,4 +436,14 @@ void battle_gear_hud_build_fuel_glyphs(s32 slot);
 
 // The stepped-line marker that wanders over the screen while the turn's lists are shown.
 void battle_stepped_line_draw();
+}
+
+extern "C" {
+// The turn HUD of every battle frame: the party status panel (numbers rebuilt when dirty, gauge
+// bars, turn gauges or the charge bar), then its primitives linked into the HUD entry.
+void battle_update_party_panel();
+void battle_draw_hud_prims();
+// The HUD while event scripts run the battle: a shorter run, with the message window's links
+// reported to the host.
+void battle_draw_late_hud();
 }
