@@ -55,6 +55,15 @@ class Commands : public ObjectLifeTest {
     set(o() + obj::kScriptPc, kScript + 0x100);
     run();
   }
+  // A move started on a camera channel through command 103.
+  void camera_move(u32 channel) {
+    EffectScript s;
+    s.op(103, 0, {EffectScript::pair(0, static_cast<u8>(channel)), 0, 10, 20}).op(0);
+    put(kScript + 0x100, s.bytes());
+    set(o() + obj::kScriptPc, kScript + 0x100);
+    run();
+    ASSERT_NE(word(kCameraChannels + 4 * channel), 0u);
+  }
   u32 tween_of(u32 part_number, u32 slot) const { return word(el(h(), part_number) + part::kRotationTween + 4 * slot); }
 
   Bytes model;
@@ -184,9 +193,10 @@ std::vector<Row> rows() {
                  EXPECT_EQ(t.tween_of(1, 1), 0u);
                }});
   r.push_back({"15 under the event script's camera only releases the channels", EffectScript().op(15),
-               [](C& t) { t.set_byte(kCameraHold, 1); t.set_byte(kChannelsActive, 1); }, 0, 1, 2, [](C& t) {
+               [](C& t) { t.camera_move(3); t.set_byte(kCameraHold, 1); t.set_byte(kChannelsActive, 1); }, 0, 1, 2,
+               [](C& t) {
                  EXPECT_TRUE(t.calls_of(kTagCameraMode).empty());
-                 EXPECT_EQ(t.calls_of(kTagReleaseChannels).size(), 1u);
+                 EXPECT_EQ(t.word(kCameraChannels + 12), 0u);
                  EXPECT_EQ(t.byte(kChannelsActive), 0);
                }});
   r.push_back({"15 otherwise sets camera mode 1", EffectScript().op(15), nullptr, 0, 1, 2, [](C& t) {

@@ -10,7 +10,8 @@ file(GLOB battle_object_life_game_sources CONFIGURE_DEPENDS
   ${battle_object_life_dir}/gte/*.cc ${battle_object_life_dir}/system/geometry*.cc)
 list(FILTER battle_object_life_game_sources EXCLUDE REGEX "models/images\\.cc$")
 list(APPEND battle_object_life_game_sources
-  ${battle_object_life_dir}/battle/scene/ground.cc ${battle_object_life_dir}/battle/plane_height.cc
+  ${battle_object_life_dir}/battle/scene/ground.cc ${battle_object_life_dir}/battle/scene/camera_sprites.cc
+  ${battle_object_life_dir}/battle/plane_height.cc
   ${battle_object_life_dir}/dialogue/text_resources.cc
   ${battle_object_life_dir}/runtime/loop.cc ${battle_object_life_dir}/runtime/arithmetic.cc
   ${battle_object_life_dir}/runtime/code_identity.cc ${battle_object_life_dir}/runtime/not_yet_built.cc

@@ -56,6 +56,7 @@ constexpr u32 kSceneDataPointer = 0x800658C8;
 constexpr u32 kExtraFileBases = 0x800C3530;
 constexpr u32 kCameraHold = 0x800C37C8;
 constexpr u32 kChannelsActive = 0x800C3DF8;
+constexpr u32 kCameraChannels = 0x800C3BAC;
 constexpr u32 kActiveMainCount = 0x80059464, kNewTasksActive = 0x800591AC;
 constexpr u32 kMovePacket = 0x80056978;
 // Records the tests place.
