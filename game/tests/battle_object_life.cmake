@@ -35,6 +35,7 @@ qel_add_module_test(game_battle_object_life_tests MODULE qel_test_module_battle_
   ${battle_object_life_dir}/tests/battle_object_life_test.cc
   ${battle_object_life_dir}/tests/battle_effect_machine_test.cc
   ${battle_object_life_dir}/tests/battle_effect_commands_test.cc
+  ${battle_object_life_dir}/tests/battle_effect_late_commands_test.cc
   ${battle_object_life_dir}/tests/battle_object_scene_test.cc
   LIBS qel::testkit_models qel::testkit_battle qel::testkit_gear_model qel::gpu qel::devices)
 target_include_directories(game_battle_object_life_tests PRIVATE ${battle_object_life_dir})

@@ -7,6 +7,7 @@
 #include "dispatch/dispatchers.h"
 #include "runtime/memory.h"
 #include "runtime/runtime.h"
+#include "system/geometry.h"
 #include "system/system.h"
 #include "tests/battle_object_life_ids.h"
 
@@ -114,6 +115,10 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32,
     case kHeapFreeBytes:
       heap_coalesce();
       return 0;
+    case kSquareRoot:
+      return static_cast<u32>(SquareRoot0(sarg(0)));
+    case kArcTangent:
+      return static_cast<u32>(ratan2(sarg(0), sarg(1)));
   }
   if (entry <= kWaitIdle) return objects(entry);
   return scripts(entry);

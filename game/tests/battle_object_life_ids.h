@@ -66,6 +66,8 @@ enum Entry : unsigned {
   kRelocate,           // table
   kHeapFreeBytes,      // coalesces the heap
   kBenchFrame,         // script, done flags: every object's script from there, one run each
+  kSquareRoot,         // value: the geometry library's, for the expected distances
+  kArcTangent,         // y, x: the geometry library's angle, for the expected headings
 };
 
 }  // namespace battle_object_life_test
