@@ -79,6 +79,13 @@ class Late : public ObjectLifeTest {
   s16 atan(s32 y, s32 x) { return static_cast<s16>(call(kArcTangent, {static_cast<u32>(y), static_cast<u32>(x)})); }
   s16 field(u32 offset) const { return static_cast<s16>(half(o() + offset)); }
   void run() { call(kRunScript, {o(), kPool, 0, 1, 0}); }
+  // A move started on a camera channel through command 103.
+  void camera_move(u32 n) {
+    put(kScript + 0x100, EffectScript().op(103, 0, {EffectScript::pair(0, static_cast<u8>(n)), 0, 10, 20}).op(0).bytes());
+    set(o() + obj::kScriptPc, kScript + 0x100);
+    run();
+    ASSERT_NE(channel(n), 0u);
+  }
   u32 channel(u32 n) const { return word(kCameraChannels + 4 * n); }
   std::vector<s16> params(u32 n) const {
     std::vector<s16> p;
@@ -166,6 +173,8 @@ std::vector<Row> rows() {
   r.push_back(row("55 arms the ground handler at P + W1", S().op(55, 1, {-2}), nullptr, 4,
                   [](L& t) { EXPECT_EQ(t.word(t.o() + obj::kGroundHandler), kScript - 2); }));
   r.push_back(row("56 starts a homing turn on the root", S().op(56, 3, {S::pair(4, 5)}), [](L& t) { t.target(100, 0, 0); }, 4,
+                  [](L& t) { EXPECT_NE(t.word(t.h() + part::kRotationTween), 0u); }));
+  r.push_back(row("57 starts a yaw-only homing turn on the root", S().op(57, 3, {S::pair(4, 5)}), [](L& t) { t.target(100, 0, 0); }, 4,
                   [](L& t) { EXPECT_NE(t.word(t.h() + part::kRotationTween), 0u); }));
   r.push_back(row("58 with a pending end report waits as 47", S().op(58),
                   [](L& t) { t.set_byte(t.o() + obj::kFromFiles, 1); t.set_byte(t.o() + obj::kNotify, 1); t.set(kActiveTasks, 1); },
@@ -295,9 +304,218 @@ std::vector<Row> rows() {
   return r;
 }
 
-TEST_F(Late, EveryCommandFromFortyTwoToEighty) {
+
+std::vector<Row> rows_from_81() {
+  using L = Late;
+  using S = EffectScript;
+  std::vector<Row> r;
+  const auto pair = [](L& t, u32 n, std::vector<s16> p) {
+    for (u32 k = 0; k < 6; k++) t.set_half(kSceneData + 1148 + 12 * n + 2 * k, static_cast<u16>(p[k]));
+  };
+  r.push_back(row("81 takes a slot's x, y and z and clears the code", S().op(81, 5),
+                  [](L& t) { t.slot(5, 0, 10, 20, -30); t.set_half(t.o() + obj::kTargetCode, 0); }, 2,
+                  [](L& t) { EXPECT_EQ(t.tp(0), 10); EXPECT_EQ(t.tp(1), -30); EXPECT_EQ(t.tp(2), 20); }));
+  r.push_back(row("81 with a slot past the eleven leaves the point", S().op(81, 12), [](L& t) { t.target(1, 2, 3); }, 2,
+                  [](L& t) { EXPECT_EQ(t.tp(0), 1); EXPECT_EQ(t.tp(2), 3); }));
+  r.push_back(row("82 with A 0 stores the target fields only", S().op(82, 0, {2, 7, -8, 9}), [](L& t) { t.target(1, 2, 3); }, 10, [](L& t) {
+    EXPECT_EQ(t.field(obj::kTargetCode), 0);
+    EXPECT_EQ(t.field(90), 2);
+    EXPECT_EQ(t.field(100), 7);
+    EXPECT_EQ(t.field(102), -8);
+    EXPECT_EQ(t.field(104), 9);
+    EXPECT_EQ(t.tp(0), 1);
+  }));
+  r.push_back(row("83 with no ground under the point puts y at 0", S().op(83), [](L& t) { t.target(40, 90, 50); }, 2,
+                  [](L& t) { EXPECT_EQ(t.tp(0), 40); EXPECT_EQ(t.tp(1), 0); EXPECT_EQ(t.tp(2), 50); }));
+  r.push_back(row("84 scales by the root's z scale and the object's", S().op(84, 0, {-101}),
+                  [](L& t) { t.set_half(t.h() + part::kScale + 4, 2048); }, 4, [](L& t) { EXPECT_EQ(t.field(obj::kRadius), -51); }));
+  r.push_back(row("85 adds the scaled value", S().op(85, 0, {100}),
+                  [](L& t) { t.set_half(t.h() + part::kScale + 4, 2048); t.set_half(t.o() + obj::kRadius, 10); }, 4,
+                  [](L& t) { EXPECT_EQ(t.field(obj::kRadius), 60); }));
+  r.push_back(row("86 adds unscaled", S().op(86, 0, {100}),
+                  [](L& t) { t.set_half(t.h() + part::kScale + 4, 2048); t.set_half(t.o() + obj::kRadius, 10); }, 4,
+                  [](L& t) { EXPECT_EQ(t.field(obj::kRadius), 110); }));
+  r.push_back(row("87 adds the target object's radius", S().op(87, 4), [](L& t) { t.set_half(t.o() + obj::kRadius, 10); }, 2,
+                  [](L& t) { EXPECT_EQ(t.field(obj::kRadius), 10 + static_cast<s32>(t.call(kObjectRadius, {4}))); }));
+  r.push_back(row("87 adds 0 for an empty slot", S().op(87, 6), [](L& t) { t.set_half(t.o() + obj::kRadius, 10); }, 2,
+                  [](L& t) { EXPECT_EQ(t.field(obj::kRadius), 10); }));
+  r.push_back(row("88 with A 0 clears part and offset", S().op(88, 0), [](L& t) { t.set_half(t.o() + 90, 5); t.set_half(t.o() + 102, 5); }, 2,
+                  [](L& t) { EXPECT_EQ(t.field(90), 0); EXPECT_EQ(t.field(102), 0); }));
+  r.push_back(row("89 takes the second point of a pair", S().op(89, 2), [pair](L& t) { pair(t, 2, {1, 2, 3, 4, -5, 6}); }, 2,
+                  [](L& t) { EXPECT_EQ(t.tp(0), 4); EXPECT_EQ(t.tp(1), -5); EXPECT_EQ(t.tp(2), 6); }));
+  r.push_back(row("90 the first", S().op(90, 2), [pair](L& t) { pair(t, 2, {1, 2, 3, 4, -5, 6}); }, 2,
+                  [](L& t) { EXPECT_EQ(t.tp(0), 1); EXPECT_EQ(t.tp(1), 2); EXPECT_EQ(t.tp(2), 3); }));
+  for (u8 depth : {0, 3}) {
+    r.push_back(row("91 with A 1 at depth " + std::to_string(depth), S().op(91, 1), [depth](L& t) { t.set_byte(t.o() + obj::kDepth, depth); }, 2,
+                    [depth](L& t) { EXPECT_EQ(t.byte(t.o() + obj::kDepth), depth == 0 ? 1 : 3); }));
+  }
+  r.push_back(row("91 with A 2 at depth 1 clears it and continues", S().op(91, 2), [](L& t) { t.set_byte(t.o() + obj::kDepth, 1); }, 2,
+                  [](L& t) { EXPECT_EQ(t.byte(t.o() + obj::kDepth), 0); }));
+  r.push_back(row("91 with A 0 sets depth 0", S().op(91, 0), [](L& t) { t.set_byte(t.o() + obj::kDepth, 4); }, 2,
+                  [](L& t) { EXPECT_EQ(t.byte(t.o() + obj::kDepth), 0); }));
+  r.push_back(row("92 does not jump for x 65536 against 0", S().op(92, 0, {8}), [](L& t) { t.at_point(65536, 0, 0); t.target(0, 0, 0); }, 4));
+  r.push_back(row("92 jumps on the point", S().op(92, 0, {8}).op(1, 0, {9}).op(1, 0, {9}), [](L& t) { t.at_point(-3, 4, 5); t.target(-3, 4, 5); }, 8));
+  r.push_back(row("93 writes the half-word after element 1's scale", S().op(93, 9, {1}), nullptr, 4,
+                  [](L& t) { EXPECT_EQ(t.half(Late::el(t.h(), 1) + 82), 9); }));
+  r.push_back(row("94 sets the scale", S().op(94, 0, {-2}), nullptr, 4, [](L& t) { EXPECT_EQ(t.field(obj::kScale), -2); }));
+  r.push_back(row("95 sets the flags", S().op(95, 0, {0x1234}), nullptr, 4, [](L& t) { EXPECT_EQ(t.half(t.o() + obj::kFlags), 0x1234); }));
+  r.push_back(row("96 centres on the group area, read unsigned", S().op(96),
+                  [](L& t) {
+                    t.slot(3, 2, 0, 0, 0);
+                    t.set_half(kSceneData + 256 + 16, 0xFFFE);
+                    t.set_half(kSceneData + 256 + 18, 10);
+                    t.set_half(kSceneData + 256 + 20, 2);
+                    t.set_half(kSceneData + 256 + 22, 30);
+                    t.target(1, 2, 3);
+                  },
+                  2, [](L& t) { EXPECT_EQ(t.tp(0), -32768); EXPECT_EQ(t.tp(1), 0); EXPECT_EQ(t.tp(2), 20); }));
+  r.push_back(row("96 for index 11 leaves the point", S().op(96), [](L& t) { t.set_byte(t.o() + obj::kIndex, 11); t.target(1, 2, 3); }, 2,
+                  [](L& t) { EXPECT_EQ(t.tp(0), 1); }));
+  r.push_back(row("97 jumps when group 24 + g has members", S().op(97, 0, {8}).op(1, 0, {9}).op(1, 0, {9}),
+                  [](L& t) { t.slot(3, 2, 0, 0, 0); t.set_byte(kGroups + 4 * 26, 1); }, 8));
+  r.push_back(row("97 does not for an empty one", S().op(97, 0, {8}), [](L& t) { t.slot(3, 2, 0, 0, 0); t.set_byte(kGroups + 4 * 26, 0); }, 4));
+  r.push_back(row("97 for index 11 does not jump", S().op(97, 0, {8}), [](L& t) { t.set_byte(t.o() + obj::kIndex, 11); t.set_byte(kGroups + 4 * 24, 1); }, 4));
+  r.push_back(row("98 sets element 1's rotation", S().op(98, 0, {1, 5, 6, 7}), nullptr, 10,
+                  [](L& t) { EXPECT_EQ(t.half(Late::el(t.h(), 1) + part::kRotation + 4), 7); }));
+  r.push_back(row("99 plays the script's own events and jumps past them", S().op(99, 2, {12}).op(1, 0, {9}).op(1, 0, {9}).op(1, 0, {9}), nullptr,
+                  12, [](L& t) {
+                    EXPECT_EQ(t.field(obj::kAnimFrame), 0);
+                    EXPECT_EQ(t.field(154), -1);
+                    EXPECT_EQ(t.field(156), 0);
+                    EXPECT_EQ(t.field(158), 2);
+                    EXPECT_EQ(t.word(t.o() + 160), kScript + 4);
+                  }));
+  r.push_back(row("100 sets the surface gravity", S().op(100, 0, {-9}), nullptr, 4, [](L& t) { EXPECT_EQ(t.field(62), -9); }));
+  // Camera look-at and eye moves.
+  const auto view = [](L& t) {
+    for (u32 k = 0; k < 3; k++) {
+      t.set_half(kViewTarget + 2 * k, static_cast<u16>(10 + k));
+      t.set_half(kViewEye + 2 * k, static_cast<u16>(-20 - static_cast<s32>(k)));
+    }
+  };
+  r.push_back(row("101 with code 249 and no selection passes 13", S().op(101, 3, {S::pair(6, 249), S::pair(0, 40), 4096}), view, 8,
+                  [](L& t) { t.expect_channel(7, 3, 6, {10, 11, 12, 3, static_cast<s16>(t.call(kObjectHeight, {3})), 13}, 40); }));
+  r.push_back(row("101 with code 249 passes the lowest selected slot", S().op(101, 3, {S::pair(6, 249), S::pair(0, 40), 0}),
+                  [view](L& t) { view(t); t.set_half(kSelectedMask, 0x0120); }, 8,
+                  [](L& t) { t.expect_channel(7, 3, 6, {10, 11, 12, 3, 0, 5}, 40); }));
+  r.push_back(row("101 with another code passes -1", S().op(101, 3, {S::pair(6, 4), S::pair(0, 40), 0}), view, 8,
+                  [](L& t) { t.expect_channel(7, 3, 6, {10, 11, 12, 4, 0, -1}, 40); }));
+  r.push_back(row("101 on an empty slot with -100 passes -1", S().op(101, 3, {S::pair(6, 6), S::pair(0, 40), -100}), view, 8,
+                  [](L& t) { t.expect_channel(7, 3, 6, {10, 11, 12, 6, -1, -1}, 40); }));
+  r.push_back(row("101 with 246 aims at the target point, kind A + 2", S().op(101, 3, {S::pair(6, 246), S::pair(0, 40), 5}),
+                  [view](L& t) { view(t); t.target(1, 2, 3); }, 8, [](L& t) { t.expect_channel(7, 5, 6, {10, 11, 12, 1, 7, 3}, 40); }));
+  r.push_back(row("102 with 244 moves the eye to the pair's second point", S().op(102, 3, {S::pair(6, 244), S::pair(2, 40), 5}),
+                  [view, pair](L& t) { view(t); pair(t, 2, {1, 2, 3, 4, -5, 6}); }, 8,
+                  [](L& t) { t.expect_channel(8, 5, 6, {-20, -21, -22, 4, 0, 6}, 40); }));
+  r.push_back(row("102 with 245 to its first", S().op(102, 3, {S::pair(6, 245), S::pair(2, 40), 5}),
+                  [view, pair](L& t) { view(t); pair(t, 2, {1, 2, 3, 4, -5, 6}); }, 8,
+                  [](L& t) { t.expect_channel(8, 5, 6, {-20, -21, -22, 1, 7, 3}, 40); }));
+  // Command 103: s = (facing + a) AND 0xFFF; a shortest turn to b - a.
+  const auto facing = [](L& t) { t.set_half(t.h() + part::kRotation + 2, 500); t.set_half(kOrbitYaw, 0x1010); };
+  r.push_back(row("103 from s to s - 196", S().op(103, 1, {S::pair(9, 0), S::pair(0, 30), 100, 4000}), facing, 10,
+                  [](L& t) { t.expect_channel(0, 3, 9, {600, 0, 0, 404, 0, 0}, 30); }));
+  r.push_back(row("103 from s to s + 196", S().op(103, 1, {S::pair(9, 0), S::pair(0, 30), 4000, 100}), facing, 10,
+                  [](L& t) { t.expect_channel(0, 3, 9, {404, 0, 0, 600, 0, 0}, 30); }));
+  r.push_back(row("103 with bit 5 of A ignores the facing", S().op(103, 0x21, {S::pair(9, 1), S::pair(0, 30), 100, 200}), facing, 10,
+                  [](L& t) { t.expect_channel(1, 3, 9, {100, 0, 0, 200, 0, 0}, 30); }));
+  r.push_back(row("103 on channel 2 never adds it", S().op(103, 1, {S::pair(9, 2), S::pair(0, 30), 100, 200}), facing, 10,
+                  [](L& t) { t.expect_channel(2, 3, 9, {100, 0, 0, 200, 0, 0}, 30); }));
+  r.push_back(row("103 with flag bit 5 starts from the camera value", S().op(103, 1, {S::pair(9, 0), S::pair(0x20, 30), 100, 4000}), facing, 10,
+                  [](L& t) { t.expect_channel(0, 3, 9, {0x10 + 100, 0, 0, 600 - 196, 0, 0}, 30); }));
+  r.push_back(row("103 with flag bits 5 and 6 ends at b plus the value", S().op(103, 1, {S::pair(9, 0), S::pair(0x60, 30), 100, 7}), facing, 10,
+                  [](L& t) { t.expect_channel(0, 3, 9, {0x10 + 100, 0, 0, 0x10 + 7, 0, 0}, 30); }));
+  r.push_back(row("103 with flag bit 6 alone ends at b plus s", S().op(103, 1, {S::pair(9, 0), S::pair(0x40, 30), 100, 7}), facing, 10,
+                  [](L& t) { t.expect_channel(0, 3, 9, {600, 0, 0, 607, 0, 0}, 30); }));
+  r.push_back(row("103 on a distance with flag bit 6 alone ends at b' + a'", S().op(103, 2, {S::pair(9, 3), S::pair(0x40, 30), 100, 300}),
+                  [](L& t) { t.set_half(kSceneData + 836, 2048); }, 10, [](L& t) { t.expect_channel(3, 4, 9, {50, 0, 0, 200, 0, 0}, 30); }));
+  r.push_back(row("103 on a distance from the value with bit 5", S().op(103, 2, {S::pair(9, 6), S::pair(0x20, 30), 100, 300}),
+                  [](L& t) { t.set_half(kOrbitHeight, 0xFFFF); t.set_half(kSceneData + 836, 4096); }, 10, [](L& t) { t.expect_channel(6, 4, 9, {static_cast<s16>(100 + 65535), 0, 0, 300, 0, 0}, 30); }));
+  r.push_back(row("103 on channel 9 starts nothing", S().op(103, 2, {S::pair(9, 9), S::pair(0, 30), 100, 300}), nullptr, 10, [](L& t) {
+    for (u32 n = 0; n < 9; n++) EXPECT_EQ(t.channel(n), 0u);
+  }));
+  r.push_back(row("103 starts nothing while the camera is held", S().op(103, 2, {S::pair(9, 4), S::pair(0, 30), 100, 300}),
+                  [](L& t) { t.set_byte(kCameraHold, 1); }, 10, [](L& t) { EXPECT_EQ(t.channel(4), 0u); }));
+  r.push_back(row("104 resets the camera along the current view", S().op(104),
+                  [](L& t) {
+                    t.camera_move(3);
+                    t.set_half(kViewEye, 0); t.set_half(kViewEye + 4, 0);
+                    t.set_half(kViewTarget, 100); t.set_half(kViewTarget + 4, 0);
+                    for (u32 a : {kOrbitPitch, kOrbitDistance, kOrbitHeight, kLookDistance, kLookHeight}) t.set_half(a, 5);
+                    t.set_byte(kSnap, 1);
+                    t.set_byte(kWaitKind, 3);
+                  },
+                  2, [](L& t) {
+                    EXPECT_EQ(t.channel(3), 0u);
+                    ASSERT_EQ(t.calls_of(kTagCameraMode).size(), 1u);
+                    EXPECT_EQ(t.calls_of(kTagCameraMode)[0].args[0], 4u);
+                    EXPECT_EQ(t.byte(kChannelsActive), 1);
+                    EXPECT_EQ(t.byte(kWaitKind), 0xFF);
+                    const u16 yaw = static_cast<u16>(t.atan(100, 0) & 0xFFF);
+                    EXPECT_EQ(t.half(kOrbitYaw), yaw);
+                    EXPECT_EQ(t.half(kLookYaw), yaw);
+                    for (u32 a : {kOrbitPitch, kOrbitDistance, kOrbitHeight, kLookDistance, kLookHeight}) EXPECT_EQ(t.half(a), 0);
+                    EXPECT_EQ(t.byte(kSnap), 0);
+                  }));
+  r.push_back(row("105 waits once with no channel, then continues", S().op(105, 6), nullptr, kWaits, [](L& t) {
+    EXPECT_EQ(t.byte(kWaitKind), 6);
+    t.run();
+    EXPECT_EQ(t.word(t.o() + obj::kScriptPc), kScript + 2);
+    EXPECT_EQ(t.byte(kWaitKind), 0xFF);
+  }));
+  r.push_back(row("105 waits while its channel runs", S().op(105, 6), [](L& t) { t.set_byte(kWaitKind, 6); t.set_byte(kWaitState, 1); }, kWaits));
+  r.push_back(row("106 snaps", S().op(106), nullptr, 2, [](L& t) { EXPECT_EQ(t.byte(kSnap), 1); }));
+  r.push_back(row("107 sets element 2's rotation order", S().op(107, 1, {2}), nullptr, 4, [](L& t) { EXPECT_EQ(t.byte(Late::el(t.h(), 2) + 6), 1); }));
+  r.push_back(row("107 past the hierarchy changes nothing", S().op(107, 1, {3}), nullptr, 4));
+  r.push_back(row("108 waits for the disc", S().op(108), [](L& t) { t.set(kPendingReads, 1); }, kWaits));
+  r.push_back(row("108 continues once no read is pending", S().op(108), nullptr, 2));
+  r.push_back(row("109 keeps bit 0", S().op(109, 3), nullptr, 2, [](L& t) { EXPECT_EQ(t.byte(t.o() + obj::kBusy), 1); }));
+  r.push_back(row("110 with W1 3 waits while the target is busy", S().op(110, 4, {3}), [](L& t) { t.set_byte(t.object(4) + obj::kBusy, 1); }, kWaits));
+  r.push_back(row("110 goes on once it is not", S().op(110, 4, {3}), nullptr, 4));
+  r.push_back(row("110 goes on at once for an empty slot", S().op(110, 6, {0}), nullptr, 4));
+  r.push_back(row("111 keeps the selected mask", S().op(111, 1), [](L& t) { t.set_half(kSelectedMask, 0x0030); }, 2,
+                  [](L& t) { EXPECT_EQ(t.half(t.o() + obj::kSavedMask), 0x0030); }));
+  r.push_back(row("112 after 111 with A 0 never jumps", S().op(111, 0).op(112, 0, {8}), [](L& t) { t.set_half(kSelectedMask, 0xFFFF); }, 6));
+  r.push_back(row("112 with the same mask ends the run at P + W1", S().op(111, 1).op(112, 0, {8}).op(109, 1),
+                  [](L& t) { t.set_half(kSelectedMask, 0x0030); }, 10, [](L& t) { EXPECT_EQ(t.byte(t.o() + obj::kBusy), 0); }));
+  r.push_back(row("112 compares the saved mask sign-extended", S().op(112, 0, {8}),
+                  [](L& t) { t.set_half(t.o() + obj::kSavedMask, 0x8001); t.set_half(kSelectedMask, 0x8001); }, 4));
+  r.push_back(row("112 with bit 15 in the mask does not jump", S().op(111, 1).op(112, 0, {8}), [](L& t) { t.set_half(kSelectedMask, 0x8001); }, 6));
+  r.push_back(row("113 with A 0 stores the action", S().op(113, 0, {321}), nullptr, 4, [](L& t) { EXPECT_EQ(t.half(kRequested), 321); }));
+  r.push_back(row("113 with A 1 stores nothing", S().op(113, 1, {321}), [](L& t) { t.set_half(kRequested, 5); }, 4,
+                  [](L& t) { EXPECT_EQ(t.half(kRequested), 5); }));
+  r.push_back(row("114 waits while the action is not done", S().op(114), [](L& t) { t.set_byte(kActionDone, 0); }, kWaits));
+  r.push_back(row("114 once done ends the run after it", S().op(114).op(109, 1), [](L& t) { t.set_byte(kActionDone, 1); }, 2,
+                  [](L& t) { EXPECT_EQ(t.byte(t.o() + obj::kBusy), 0); }));
+  r.push_back(row("115 posts the action, clears done and ends the run", S().op(115).op(109, 1),
+                  [](L& t) { t.set_half(kRequested, 77); t.set_byte(kActionDone, 1); }, 2, [](L& t) {
+                    EXPECT_EQ(t.half(kActionRequest), 77);
+                    EXPECT_EQ(t.byte(kActionDone), 0);
+                    EXPECT_EQ(t.byte(t.o() + obj::kBusy), 0);
+                  }));
+  r.push_back(row("116 at the second hit frees object 11", S().op(116), [](L& t) { t.make(11); t.set_half(kHits, 1); t.set_half(kPendingHits, 4); },
+                  kReturns, [](L& t) {
+                    EXPECT_EQ(t.word(t.o() + obj::kScriptPc), kScript) << "the position is not stored";
+                    EXPECT_EQ(t.half(kHits), 2);
+                    EXPECT_EQ(t.half(kPendingHits), 5);
+                    EXPECT_EQ(t.object(11), 0u);
+                  }));
+  r.push_back(row("116 at the third only counts", S().op(116), [](L& t) { t.make(11); t.set_half(kHits, 2); }, kReturns, [](L& t) {
+    EXPECT_EQ(t.half(kHits), 3);
+    EXPECT_NE(t.object(11), 0u);
+    t.call(kFreeObject, {11});
+  }));
+  r.push_back(row("117 compares the yaw modulo 4096", S().op(117, 0, {8}).op(1, 0, {9}).op(1, 0, {9}),
+                  [](L& t) { t.at_point(100, 0, 0); t.target(0, 0, 0); t.set_half(t.h() + part::kRotation + 2, static_cast<u16>(4096 + (t.atan(100, 0) & 0xFFF))); }, 8));
+  r.push_back(row("117 does not jump off the heading", S().op(117, 0, {8}),
+                  [](L& t) { t.at_point(100, 0, 0); t.target(0, 0, 0); t.set_half(t.h() + part::kRotation + 2, 0); }, 4));
+  return r;
+}
+
+TEST_F(Late, EveryCommandFromFortyTwoTo117) {
   std::vector<bool> seen(118, false);
-  for (const Row& row : rows()) {
+  std::vector<Row> all = rows();
+  for (Row& more : rows_from_81()) all.push_back(std::move(more));
+  for (const Row& row : all) {
     SCOPED_TRACE(row.name);
     for (u32 i : {3u, 4u}) call(kFreeObject, {i});
     set(kActiveTasks, 0);
@@ -307,6 +525,12 @@ TEST_F(Late, EveryCommandFromFortyTwoToEighty) {
     set(kAreaEventIndex, 0);
     set_half(kKnockedOut, 0);
     set_byte(kStartMode, 0);
+    call(kReleaseChannels, {kPool});
+    for (u32 a : {kOrbitYaw, kOrbitPitch, kOrbitDistance, kOrbitHeight, kLookYaw, kLookDistance, kLookHeight}) set_half(a, 0);
+    set_byte(kWaitKind, 0xFF);
+    set_byte(kWaitState, 0);
+    set_byte(kSnap, 0);
+    set_half(kSceneData + 836, 4096);
     for (u32 i = 0; i < kEventBytes * 32; i++) set_byte(kEvents + i, 0);
     make(3);
     make(4);
@@ -325,8 +549,8 @@ TEST_F(Late, EveryCommandFromFortyTwoToEighty) {
     }
     if (row.after) row.after(*this);
   }
-  for (u32 c = 42; c <= 80; c++) {
-    if (c == 48 || c == 49 || c == 57) continue;  // the loop test below; 57 as 56
+  for (u32 c = 42; c <= 117; c++) {
+    if (c == 48 || c == 49) continue;  // the loop test below
     EXPECT_TRUE(seen[c]) << "no row for command " << c;
   }
 }

@@ -5,6 +5,7 @@
 #include "battle/objects/objects.h"
 #include "dialogue/dialogue.h"
 #include "dispatch/dispatchers.h"
+#include "battle/scene/scene.h"
 #include "runtime/memory.h"
 #include "runtime/runtime.h"
 #include "system/geometry.h"
@@ -119,6 +120,9 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32,
       return static_cast<u32>(SquareRoot0(sarg(0)));
     case kArcTangent:
       return static_cast<u32>(ratan2(sarg(0), sarg(1)));
+    case kReleaseChannels:
+      battle_release_camera_channels(arg(0));
+      return 0;
   }
   if (entry <= kWaitIdle) return objects(entry);
   return scripts(entry);

@@ -68,6 +68,7 @@ enum Entry : unsigned {
   kBenchFrame,         // script, done flags: every object's script from there, one run each
   kSquareRoot,         // value: the geometry library's, for the expected distances
   kArcTangent,         // y, x: the geometry library's angle, for the expected headings
+  kReleaseChannels,    // pool: the camera channels' entries back into it
 };
 
 }  // namespace battle_object_life_test
