@@ -555,6 +555,74 @@ TEST_F(Late, EveryCommandFromFortyTwoTo117) {
   }
 }
 
+// The start queue as the machine keeps it: a start at depth 0 runs at once (each script here
+// sets the depth to 3 with command 91 and waits, so that the later calls queue into entries the
+// replay has still to read), a later one is queued one level up, never past level 5. The replay starts the entries in order, reading each again before its call.
+struct QueueModel {
+  u8 depth = 0;
+  u8 objects[4] = {};
+  u8 scripts[4] = {};
+  s32 running = -1;
+  void start(u8 object, u8 script) {
+    if (depth == 0) {
+      running = script;
+      depth = 3;
+      return;
+    }
+    u32 level = 5;
+    if (depth < 5) level = ++depth;
+    objects[level - 2] = object;
+    scripts[level - 2] = script;
+  }
+  void replay(u32 d) {
+    depth = 0;
+    for (u32 k = 1; k < (d < 5 ? d : 5); k++) start(objects[k - 1], scripts[k - 1]);
+  }
+};
+
+TEST_F(Late, ReplaysStartTheQueuedScriptsInTheQueuesOrder) {
+  gear_kit::ScriptFile f;
+  f.animations = {test_animation()};
+  for (s32 k = 0; k < 4; k++) f.entries.push_back(EffectScript().op(91, 3).op(1, 0, {60 + k}).bytes());
+  const Bytes scripts = gear_kit::build_script_file(f).bytes;
+  struct Case {
+    u8 command, operand, depth;
+  };
+  std::vector<Case> cases;
+  for (u8 d = 2; d <= 5; d++) {
+    cases.push_back({91, 2, d});
+    cases.push_back({61, static_cast<u8>(5 - d), d});  // the last queued script, 3 - (d - 2)
+  }
+  cases.push_back({91, 2, 9});  // a depth a script set past the five levels
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.command) + " at depth " + std::to_string(c.depth));
+    for (u32 i : {3u, 4u}) call(kFreeObject, {i});
+    make(3);
+    create(4, 0, scripts, gear_kit::build_model_file(model_file(3)).bytes);
+    QueueModel model;
+    model.depth = c.depth;
+    for (u32 k = 0; k < 4; k++) {
+      model.objects[k] = 4;
+      model.scripts[k] = static_cast<u8>(3 - k);
+      set_byte(o() + obj::kRequestObjects + k, 4);
+      set_byte(o() + obj::kRequestScripts + k, static_cast<u8>(3 - k));
+    }
+    set_byte(o() + obj::kDepth, c.depth);
+    put(kScript, EffectScript().op(c.command, c.operand).op(1, 0, {9}).bytes());
+    set(o() + obj::kScriptPc, kScript);
+    run();
+    model.replay(c.depth);
+    ASSERT_GE(model.running, 0);
+    const u32 started = word(word(object(4) + obj::kScripts) + 4 * static_cast<u32>(model.running));
+    EXPECT_EQ(word(o() + obj::kScriptPc), started + 2) << "the replay's first start runs";
+    EXPECT_EQ(byte(o() + obj::kDepth), model.depth);
+    for (u32 k = 0; k + 2 <= model.depth; k++) {
+      EXPECT_EQ(byte(o() + obj::kRequestScripts + k), model.scripts[k]) << "entry " << k;
+      EXPECT_EQ(byte(o() + obj::kRequestObjects + k), model.objects[k]) << "entry " << k;
+    }
+  }
+}
+
 // A counted loop: the body runs max(count, 1) times in one run, the counter word holding the
 // number of passes.
 TEST_F(Late, CountedLoopsRunTheirBodyCountOrOnceTimes) {
