@@ -623,6 +623,74 @@ TEST_F(Late, ReplaysStartTheQueuedScriptsInTheQueuesOrder) {
   }
 }
 
+// End to end through the frame double: a counted loop of turns toward the target point while
+// the root accelerates along z, a camera move waited for by its tag (the test sets the wait
+// state as the battle frame does), a disc wait the double's reads finish, and a single action
+// posted and waited for until the test sets its done flag as the battle frame does. Each frame
+// the root's z is the host model's: the velocity grows by the acceleration, then moves the root
+// (identity world matrix, unit scales), from the frame after the commands set them to the frame
+// after command 12 stops them.
+TEST_F(Late, AScriptLoopsTurnsMovesAndWaitsForCameraDiscAndAction) {
+  EffectScript s;
+  s.op(80, 0, {0, 0, 1000}).op(75, 0, {0, 0, 10}).op(77, 0, {0, 0, 1});  // 0, 8, 16
+  s.op(48, 3, {0}).op(67, 1).op(1, 0, {2}).op(49, 0, {-10});             // 24, 28, 30, 34
+  s.op(103, 0, {EffectScript::pair(5, 4), EffectScript::pair(0, 10), 100, 200});  // 38
+  s.op(105, 5).op(108).op(113, 0, {40}).op(115).op(114).op(12).op(1, 0, {1000});  // 48 ... 62
+  const u32 kCameraWait = 48, kDiscWait = 50, kActionWait = 58, kEnd = 62;
+  set_byte(kActionDone, 1);
+  set_byte(kWaitKind, 0xFF);  // no camera wait pending, as command 104 leaves it
+  put(kScript, s.bytes());
+  set(o() + obj::kScriptPc, kScript);
+  set_byte(o() + obj::kVisible, 0);
+  set(kReadFrames, 0);
+  at_point(0, 0, 0);
+  s32 z = 0, velocity = 0, acceleration = 0;
+  bool moving = false;
+  u32 camera_frames = 0, disc_frames = 0, action_frames = 0, turns = 0;
+  std::vector<u32> stops;
+  for (u32 frame = 0; frame < 60; frame++) {
+    SCOPED_TRACE(frame);
+    if (moving) {
+      velocity += acceleration;
+      z += velocity;
+    }
+    call(kRunFrames, {1});
+    const u32 at = word(o() + obj::kScriptPc) - kScript;
+    if (stops.empty() || stops.back() != at) stops.push_back(at);
+    EXPECT_EQ(tr(2), z);
+    if (at == 30) {
+      turns++;
+      EXPECT_EQ(static_cast<s16>(half(h() + part::kRotation + 2)), atan(0, tr(2) - 1000)) << "faces the point";
+    }
+    if (!moving && at != 0) {
+      moving = true;
+      velocity = 10;
+      acceleration = 1;
+    }
+    if (at == kEnd) moving = false;
+    if (at == kCameraWait) {
+      // The camera's channel runs through the next two frames, then ends; the disc is read
+      // meanwhile and finishes a frame later.
+      expect_channel(4, 2, 5, {100, 0, 0, 200, 0, 0}, 10);
+      set_byte(kWaitState, ++camera_frames <= 2 ? 1 : 0);
+      if (camera_frames == 3) set(kPendingReads, 2);
+    }
+    if (at == kDiscWait) disc_frames++;
+    if (at == kActionWait) {
+      EXPECT_EQ(half(kActionRequest), 40);
+      EXPECT_EQ(byte(kActionDone), 0);
+      if (++action_frames == 3) set_byte(kActionDone, 1);
+    }
+  }
+  EXPECT_EQ(stops, (std::vector<u32>{30, kCameraWait, kDiscWait, kActionWait, kActionWait + 2, kEnd}));
+  EXPECT_EQ(half(kScript + 26), 3) << "three passes counted in the loop's word";
+  EXPECT_EQ(turns, 3u);
+  EXPECT_EQ(camera_frames, 3u) << "waits once to take the tag and twice while it runs";
+  EXPECT_EQ(disc_frames, 1u);
+  EXPECT_EQ(action_frames, 3u);
+  EXPECT_FALSE(moving);
+}
+
 // A counted loop: the body runs max(count, 1) times in one run, the counter word holding the
 // number of passes.
 TEST_F(Late, CountedLoopsRunTheirBodyCountOrOnceTimes) {
