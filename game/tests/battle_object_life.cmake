@@ -1,7 +1,8 @@
 # The battle object life suite: objects created from their files and freed with their children
-# and shared tables, the effect script machine and its commands 1 to 41, in one translated test
+# and shared tables, the effect script machine and its commands 1 to 117, in one translated test
 # module with the real model machinery, ground queries, geometry, heap, GPU library and offset
-# tables, and doubles doing what the battle frame, the camera, the CD file calls, the sound
+# tables, the camera channels, and doubles doing what the battle frame, the camera mode, the CD
+# file calls, the sound bank id, the sound fade, the results window, the sound
 # driver's bank list and the sprite resources promise; checked against host models written
 # from the rules.
 set(battle_object_life_dir ${CMAKE_CURRENT_SOURCE_DIR})
