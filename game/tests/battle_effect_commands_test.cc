@@ -17,13 +17,6 @@ constexpr s16 kRadiusWord = 0x0600;
 
 using battle_kit::EffectScript;
 
-Bytes scripts_file() {
-  gear_kit::ScriptFile f;
-  f.animations = {test_animation()};
-  for (s32 k = 0; k < 4; k++) f.entries.push_back(EffectScript().op(1, 0, {50 + k}).op(0).bytes());
-  return gear_kit::build_script_file(f).bytes;
-}
-
 class Commands : public ObjectLifeTest {
  public:
   void SetUp() override {
@@ -35,12 +28,8 @@ class Commands : public ObjectLifeTest {
   void make(u32 index) {
     gear_kit::ModelFile f = model_file(3);
     f.header.image_anim_count = 2;
-    create(index, 0, scripts_file(), gear_kit::build_model_file(f).bytes);
-    const u32 h = root(index);
-    for (u32 k = 0; k < 3; k++) {
-      for (u32 i = 0; i < 32; i += 4) set(el(h, k) + part::kWorld + i, 0);
-      for (u32 i = 0; i < 3; i++) set_half(el(h, k) + part::kWorld + 8 * i, 4096);
-    }
+    create(index, 0, waiting_scripts_file(), gear_kit::build_model_file(f).bytes);
+    identity_world(index);
   }
   u32 o() const { return object(3); }
   u32 h() const { return root(3); }

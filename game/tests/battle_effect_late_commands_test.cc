@@ -39,13 +39,6 @@ u32 seed_for(u32 r) {
   return ((r << 16) - 12345u) * inverse;
 }
 
-Bytes scripts_file() {
-  gear_kit::ScriptFile f;
-  f.animations = {test_animation()};
-  for (s32 k = 0; k < 4; k++) f.entries.push_back(EffectScript().op(1, 0, {50 + k}).op(0).bytes());
-  return gear_kit::build_script_file(f).bytes;
-}
-
 class Late : public ObjectLifeTest {
  public:
   void SetUp() override {
@@ -54,12 +47,8 @@ class Late : public ObjectLifeTest {
     make(4);
   }
   void make(u32 index) {
-    create(index, 0, scripts_file(), gear_kit::build_model_file(model_file(3)).bytes);
-    const u32 h = root(index);
-    for (u32 k = 0; k < 3; k++) {
-      for (u32 i = 0; i < 32; i += 4) set(el(h, k) + part::kWorld + i, 0);
-      for (u32 i = 0; i < 3; i++) set_half(el(h, k) + part::kWorld + 8 * i, 4096);
-    }
+    create(index, 0, waiting_scripts_file(), gear_kit::build_model_file(model_file(3)).bytes);
+    identity_world(index);
   }
   u32 o() const { return object(3); }
   u32 h() const { return root(3); }

@@ -97,16 +97,21 @@ void bench_empty_call(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(world.call(kHeapQuiet, {0}));
 }
 
-void bench_frame_of_scripts(benchmark::State& state) {
-  World world;
-  if (!world.ready) return state.SkipWithError("the world did not set up");
+// 32 objects sharing one model, each with its own script file; false when they could not be made.
+bool make_objects(World& world) {
+  if (!world.ready) return false;
   const auto m = world.place(model(4));
-  if (!m) return state.SkipWithError("no room");
+  if (!m) return false;
   for (u32 slot = 0; slot < 32; slot++) {
     const auto s = world.place(scripts());
-    if (!s || !world.call(kCreateObject, {slot, slot == 0 ? 0u : 3u, *s, *m, 0, 0, 0}))
-      return state.SkipWithError("no object");
+    if (!s || !world.call(kCreateObject, {slot, slot == 0 ? 0u : 3u, *s, *m, 0, 0, 0})) return false;
   }
+  return true;
+}
+
+void bench_frame_of_scripts(benchmark::State& state) {
+  World world;
+  if (!make_objects(world)) return state.SkipWithError("the objects could not be made");
   EffectScript s;
   for (int k = 0; k < 6; k++) s.op(12).op(30, 1).op(36, 1).op(31).op(33, 5);
   s.op(32);
@@ -118,14 +123,7 @@ void bench_frame_of_scripts(benchmark::State& state) {
 // speeds, placements on the radius sphere, radii, jumps not taken and single values.
 void bench_frame_of_later_commands(benchmark::State& state) {
   World world;
-  if (!world.ready) return state.SkipWithError("the world did not set up");
-  const auto m = world.place(model(4));
-  if (!m) return state.SkipWithError("no room");
-  for (u32 slot = 0; slot < 32; slot++) {
-    const auto s = world.place(scripts());
-    if (!s || !world.call(kCreateObject, {slot, slot == 0 ? 0u : 3u, *s, *m, 0, 0, 0}))
-      return state.SkipWithError("no object");
-  }
+  if (!make_objects(world)) return state.SkipWithError("the objects could not be made");
   EffectScript s;
   for (int k = 0; k < 3; k++) {
     s.op(80, 0, {100, 20, 300}).op(67, 1).op(79, 8).op(74, 251).op(84, 0, {50});

@@ -129,6 +129,14 @@ inline Bytes test_animation() {
   return a.bytes();
 }
 
+// Four scripts of one waiting command each.
+inline Bytes waiting_scripts_file() {
+  gear_kit::ScriptFile f;
+  f.animations = {test_animation()};
+  for (s32 k = 0; k < 4; k++) f.entries.push_back(battle_kit::EffectScript().op(1, 0, {50 + k}).op(0).bytes());
+  return gear_kit::build_script_file(f).bytes;
+}
+
 // A model file of `parts` parts in a chain, each showing model 0 of a one-model group.
 inline gear_kit::ModelFile model_file(u32 parts = 2) {
   gear_kit::ModelFile f;
@@ -231,6 +239,14 @@ class ObjectLifeTest : public ::testing::Test {
   void clear_log() { set(kLog, 0); }
 
   u32 object(u32 index) const { return word(kObjects + 4 * index); }
+  // The first three parts' world matrices made the identity, as the commands' fixtures need.
+  void identity_world(u32 index) {
+    const u32 h = root(index);
+    for (u32 k = 0; k < 3; k++) {
+      for (u32 i = 0; i < 32; i += 4) set(el(h, k) + part::kWorld + i, 0);
+      for (u32 i = 0; i < 3; i++) set_half(el(h, k) + part::kWorld + 8 * i, 4096);
+    }
+  }
   u32 root(u32 index) const { return word(object(index) + obj::kHierarchy); }
   static u32 el(u32 h, u32 k) { return h + part::kBytes * k; }
 
