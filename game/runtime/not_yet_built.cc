@@ -123,7 +123,6 @@ void battle_single_action_set_actor(u32) { not_built(1857); }
 void battle_single_action_load_during_motion(u32, u32) { not_built(1858); }
 u32 battle_start_command_file_once() { not_built(1859); }
 void battle_run_event_script() { not_built(1885); }
-void battle_run_effect_command_from_42(u32, u32) { not_built(1921); }
 // The battle mode's stage load, which the loading transitions run as their second set-up step.
 void mode_load_current_battle_stage() { not_built(1870); }
 // The open list page's links of the battle menus.

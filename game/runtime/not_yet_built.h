@@ -49,8 +49,6 @@ void battle_single_action_load_during_motion(u32 action, u32 sprite);
 u32 battle_start_command_file_once();
 // Of the battle mode: the event script for the current state, waiting frames while it runs.
 void battle_run_event_script();
-// Effect script commands 42 to 117: the run record's address and the command number.
-void battle_run_effect_command_from_42(u32 run, u32 command);
 // The battle menus' open list page: its glyphs (with its window reported), image, text and
 // icon quads linked into the HUD entry.
 void battle_draw_list_page_glyphs();

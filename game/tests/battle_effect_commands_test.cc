@@ -17,13 +17,6 @@ constexpr s16 kRadiusWord = 0x0600;
 
 using battle_kit::EffectScript;
 
-Bytes scripts_file() {
-  gear_kit::ScriptFile f;
-  f.animations = {test_animation()};
-  for (s32 k = 0; k < 4; k++) f.entries.push_back(EffectScript().op(1, 0, {50 + k}).op(0).bytes());
-  return gear_kit::build_script_file(f).bytes;
-}
-
 class Commands : public ObjectLifeTest {
  public:
   void SetUp() override {
@@ -35,12 +28,8 @@ class Commands : public ObjectLifeTest {
   void make(u32 index) {
     gear_kit::ModelFile f = model_file(3);
     f.header.image_anim_count = 2;
-    create(index, 0, scripts_file(), gear_kit::build_model_file(f).bytes);
-    const u32 h = root(index);
-    for (u32 k = 0; k < 3; k++) {
-      for (u32 i = 0; i < 32; i += 4) set(el(h, k) + part::kWorld + i, 0);
-      for (u32 i = 0; i < 3; i++) set_half(el(h, k) + part::kWorld + 8 * i, 4096);
-    }
+    create(index, 0, waiting_scripts_file(), gear_kit::build_model_file(f).bytes);
+    identity_world(index);
   }
   u32 o() const { return object(3); }
   u32 h() const { return root(3); }
@@ -54,6 +43,15 @@ class Commands : public ObjectLifeTest {
     put(kScript + 0x100, s.bytes());
     set(o() + obj::kScriptPc, kScript + 0x100);
     run();
+  }
+  // A move started on a camera channel through command 103.
+  void camera_move(u32 channel) {
+    EffectScript s;
+    s.op(103, 0, {EffectScript::pair(0, static_cast<u8>(channel)), 0, 10, 20}).op(0);
+    put(kScript + 0x100, s.bytes());
+    set(o() + obj::kScriptPc, kScript + 0x100);
+    run();
+    ASSERT_NE(word(kCameraChannels + 4 * channel), 0u);
   }
   u32 tween_of(u32 part_number, u32 slot) const { return word(el(h(), part_number) + part::kRotationTween + 4 * slot); }
 
@@ -184,9 +182,10 @@ std::vector<Row> rows() {
                  EXPECT_EQ(t.tween_of(1, 1), 0u);
                }});
   r.push_back({"15 under the event script's camera only releases the channels", EffectScript().op(15),
-               [](C& t) { t.set_byte(kCameraHold, 1); t.set_byte(kChannelsActive, 1); }, 0, 1, 2, [](C& t) {
+               [](C& t) { t.camera_move(3); t.set_byte(kCameraHold, 1); t.set_byte(kChannelsActive, 1); }, 0, 1, 2,
+               [](C& t) {
                  EXPECT_TRUE(t.calls_of(kTagCameraMode).empty());
-                 EXPECT_EQ(t.calls_of(kTagReleaseChannels).size(), 1u);
+                 EXPECT_EQ(t.word(kCameraChannels + 12), 0u);
                  EXPECT_EQ(t.byte(kChannelsActive), 0);
                }});
   r.push_back({"15 otherwise sets camera mode 1", EffectScript().op(15), nullptr, 0, 1, 2, [](C& t) {

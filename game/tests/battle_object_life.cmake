@@ -1,7 +1,8 @@
 # The battle object life suite: objects created from their files and freed with their children
-# and shared tables, the effect script machine and its commands 1 to 41, in one translated test
+# and shared tables, the effect script machine and its commands 1 to 117, in one translated test
 # module with the real model machinery, ground queries, geometry, heap, GPU library and offset
-# tables, and doubles doing what the battle frame, the camera, the CD file calls, the sound
+# tables, the camera channels, and doubles doing what the battle frame, the camera mode, the CD
+# file calls, the sound bank id, the sound fade, the results window, the sound
 # driver's bank list and the sprite resources promise; checked against host models written
 # from the rules.
 set(battle_object_life_dir ${CMAKE_CURRENT_SOURCE_DIR})
@@ -10,7 +11,8 @@ file(GLOB battle_object_life_game_sources CONFIGURE_DEPENDS
   ${battle_object_life_dir}/gte/*.cc ${battle_object_life_dir}/system/geometry*.cc)
 list(FILTER battle_object_life_game_sources EXCLUDE REGEX "models/images\\.cc$")
 list(APPEND battle_object_life_game_sources
-  ${battle_object_life_dir}/battle/scene/ground.cc ${battle_object_life_dir}/battle/plane_height.cc
+  ${battle_object_life_dir}/battle/scene/ground.cc ${battle_object_life_dir}/battle/scene/camera_sprites.cc
+  ${battle_object_life_dir}/battle/plane_height.cc
   ${battle_object_life_dir}/dialogue/text_resources.cc
   ${battle_object_life_dir}/runtime/loop.cc ${battle_object_life_dir}/runtime/arithmetic.cc
   ${battle_object_life_dir}/runtime/code_identity.cc ${battle_object_life_dir}/runtime/not_yet_built.cc
@@ -34,6 +36,7 @@ qel_add_module_test(game_battle_object_life_tests MODULE qel_test_module_battle_
   ${battle_object_life_dir}/tests/battle_object_life_test.cc
   ${battle_object_life_dir}/tests/battle_effect_machine_test.cc
   ${battle_object_life_dir}/tests/battle_effect_commands_test.cc
+  ${battle_object_life_dir}/tests/battle_effect_late_commands_test.cc
   ${battle_object_life_dir}/tests/battle_object_scene_test.cc
   LIBS qel::testkit_models qel::testkit_battle qel::testkit_gear_model qel::gpu qel::devices)
 target_include_directories(game_battle_object_life_tests PRIVATE ${battle_object_life_dir})

@@ -1,6 +1,7 @@
 // The battle objects' lives inside the translated module, beside an empty call into it: a frame
 // of 32 objects each running 30 continuing commands and a motion step before a waiting one
-// (aim: 333 us, 2% of the console's 16.7 ms frame), and an object of 20 parts with two children
+// (aim: 333 us, 2% of the console's 16.7 ms frame), the same frame with 30 of the commands from
+// 42 to 117, and an object of 20 parts with two children
 // built from files and freed (a load-time cost).
 #include <benchmark/benchmark.h>
 
@@ -96,18 +97,38 @@ void bench_empty_call(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(world.call(kHeapQuiet, {0}));
 }
 
-void bench_frame_of_scripts(benchmark::State& state) {
-  World world;
-  if (!world.ready) return state.SkipWithError("the world did not set up");
+// 32 objects sharing one model, each with its own script file; false when they could not be made.
+bool make_objects(World& world) {
+  if (!world.ready) return false;
   const auto m = world.place(model(4));
-  if (!m) return state.SkipWithError("no room");
+  if (!m) return false;
   for (u32 slot = 0; slot < 32; slot++) {
     const auto s = world.place(scripts());
-    if (!s || !world.call(kCreateObject, {slot, slot == 0 ? 0u : 3u, *s, *m, 0, 0, 0}))
-      return state.SkipWithError("no object");
+    if (!s || !world.call(kCreateObject, {slot, slot == 0 ? 0u : 3u, *s, *m, 0, 0, 0})) return false;
   }
+  return true;
+}
+
+void bench_frame_of_scripts(benchmark::State& state) {
+  World world;
+  if (!make_objects(world)) return state.SkipWithError("the objects could not be made");
   EffectScript s;
   for (int k = 0; k < 6; k++) s.op(12).op(30, 1).op(36, 1).op(31).op(33, 5);
+  s.op(32);
+  if (!world.module.memory().write(kScript, s.bytes())) return state.SkipWithError("no room");
+  for (auto _ : state) benchmark::DoNotOptimize(world.call(kBenchFrame, {kScript, kAnyRunning}));
+}
+
+// The same frame with 30 commands from 42 to 117: target points, turns at once, approach
+// speeds, placements on the radius sphere, radii, jumps not taken and single values.
+void bench_frame_of_later_commands(benchmark::State& state) {
+  World world;
+  if (!make_objects(world)) return state.SkipWithError("the objects could not be made");
+  EffectScript s;
+  for (int k = 0; k < 3; k++) {
+    s.op(80, 0, {100, 20, 300}).op(67, 1).op(79, 8).op(74, 251).op(84, 0, {50});
+    s.op(86, 0, {5}).op(92, 0, {4}).op(117, 0, {4}).op(69, 0, {1, 2, 3}).op(111, 1);
+  }
   s.op(32);
   if (!world.module.memory().write(kScript, s.bytes())) return state.SkipWithError("no room");
   for (auto _ : state) benchmark::DoNotOptimize(world.call(kBenchFrame, {kScript, kAnyRunning}));
@@ -137,6 +158,7 @@ void bench_build_from_files(benchmark::State& state) {
 
 BENCHMARK(bench_empty_call);
 BENCHMARK(bench_frame_of_scripts)->Unit(benchmark::kMicrosecond);
+BENCHMARK(bench_frame_of_later_commands)->Unit(benchmark::kMicrosecond);
 BENCHMARK(bench_build_from_files)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -5,8 +5,10 @@
 #include "battle/objects/objects.h"
 #include "dialogue/dialogue.h"
 #include "dispatch/dispatchers.h"
+#include "battle/scene/scene.h"
 #include "runtime/memory.h"
 #include "runtime/runtime.h"
+#include "system/geometry.h"
 #include "system/system.h"
 #include "tests/battle_object_life_ids.h"
 
@@ -113,6 +115,13 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32,
       return static_cast<u32>(heap_set_quiet_failures(sarg(0)));
     case kHeapFreeBytes:
       heap_coalesce();
+      return 0;
+    case kSquareRoot:
+      return static_cast<u32>(SquareRoot0(sarg(0)));
+    case kArcTangent:
+      return static_cast<u32>(ratan2(sarg(0), sarg(1)));
+    case kReleaseChannels:
+      battle_release_camera_channels(arg(0));
       return 0;
   }
   if (entry <= kWaitIdle) return objects(entry);

@@ -56,6 +56,7 @@ constexpr u32 kSceneDataPointer = 0x800658C8;
 constexpr u32 kExtraFileBases = 0x800C3530;
 constexpr u32 kCameraHold = 0x800C37C8;
 constexpr u32 kChannelsActive = 0x800C3DF8;
+constexpr u32 kCameraChannels = 0x800C3BAC;
 constexpr u32 kActiveMainCount = 0x80059464, kNewTasksActive = 0x800591AC;
 constexpr u32 kMovePacket = 0x80056978;
 // Records the tests place.
@@ -126,6 +127,14 @@ inline Bytes test_animation() {
   a.event_count = 1;
   a.events = {0, 0, 0, 0};
   return a.bytes();
+}
+
+// Four scripts of one waiting command each.
+inline Bytes waiting_scripts_file() {
+  gear_kit::ScriptFile f;
+  f.animations = {test_animation()};
+  for (s32 k = 0; k < 4; k++) f.entries.push_back(battle_kit::EffectScript().op(1, 0, {50 + k}).op(0).bytes());
+  return gear_kit::build_script_file(f).bytes;
 }
 
 // A model file of `parts` parts in a chain, each showing model 0 of a one-model group.
@@ -230,6 +239,14 @@ class ObjectLifeTest : public ::testing::Test {
   void clear_log() { set(kLog, 0); }
 
   u32 object(u32 index) const { return word(kObjects + 4 * index); }
+  // The first three parts' world matrices made the identity, as the commands' fixtures need.
+  void identity_world(u32 index) {
+    const u32 h = root(index);
+    for (u32 k = 0; k < 3; k++) {
+      for (u32 i = 0; i < 32; i += 4) set(el(h, k) + part::kWorld + i, 0);
+      for (u32 i = 0; i < 3; i++) set_half(el(h, k) + part::kWorld + 8 * i, 4096);
+    }
+  }
   u32 root(u32 index) const { return word(object(index) + obj::kHierarchy); }
   static u32 el(u32 h, u32 k) { return h + part::kBytes * k; }
 

@@ -22,6 +22,7 @@ constexpr unsigned kDiscFileCount = 8;
 constexpr unsigned kBankList = 0x80000F40;         // u32[8]: the registered effect banks
 constexpr unsigned kBankListCapacity = 8;
 constexpr unsigned kReadFrames = 0x80000F60;       // s32: frames a started read stays pending
+constexpr unsigned kSoundBankId = 0x80000F64;      // u32: what the sound bank id double gives
 
 enum Tag : unsigned {
   kTagImageList = 1,  // list, mode a, x, y, mode b, x b, y b
@@ -33,6 +34,9 @@ enum Tag : unsigned {
   kTagResolveResource,  // image, resource, texture word, palette word
   kTagCameraMode,     // mode
   kTagReleaseChannels,  // pool
+  kTagSoundBankId,    // object, selector
+  kTagSlideVolume,    // effect, volume, frames
+  kTagShowResults,
 };
 
 enum Entry : unsigned {
@@ -62,6 +66,9 @@ enum Entry : unsigned {
   kRelocate,           // table
   kHeapFreeBytes,      // coalesces the heap
   kBenchFrame,         // script, done flags: every object's script from there, one run each
+  kSquareRoot,         // value: the geometry library's, for the expected distances
+  kArcTangent,         // y, x: the geometry library's angle, for the expected headings
+  kReleaseChannels,    // pool: the camera channels' entries back into it
 };
 
 }  // namespace battle_object_life_test

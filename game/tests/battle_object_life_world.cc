@@ -8,9 +8,11 @@
 #include "battle/objects/object_life.h"
 #include "battle/objects/objects.h"
 #include "battle/scene/scene.h"
+#include "battle/resolve/resolve.h"
 #include "battle/turn/turn.h"
 #include "runtime/memory.h"
 #include "runtime/runtime.h"
+#include "sound/sound.h"
 #include "tests/battle_object_life_ids.h"
 
 using namespace battle_object_life_test;
@@ -78,6 +80,15 @@ void battle_run_frame() {
 
 s32 battle_count_active_tasks() { return at<s32>(kActiveTasks); }
 
+u32 battle_get_sound_bank_id(u32 object, u8 kind) {
+  log(kTagSoundBankId, object, kind);
+  return at<u32>(kSoundBankId);
+}
+void sound_slide_effect_volume(s32 effect, s32 target, s32 ticks) {
+  log(kTagSlideVolume, static_cast<u32>(effect), static_cast<u32>(target), static_cast<u32>(ticks));
+}
+void battle_show_results_if_menu_open() { log(kTagShowResults); }
+
 u8 battle_get_first_selected_slot() {
   const u16 mask = at<u16>(battle::kSelectedSlotMask);
   for (u8 k = 0; k < 13; k++) {
@@ -86,8 +97,10 @@ u8 battle_get_first_selected_slot() {
   return 13;
 }
 
+// No camera sprite runs here: the camera channels' file links it for its sprite steps only.
+void sprite_vm_tick(u32) {}
+
 void battle_camera_set_mode(s32 mode) { log(kTagCameraMode, static_cast<u32>(mode)); }
-void battle_release_camera_channels(u32 pool) { log(kTagReleaseChannels, pool); }
 
 void cd_get_selected_directory(u32 group_out, u32 sub_out) {
   folded<u32>(group_out) = at<u32>(kSelectedDirectory);

@@ -9,7 +9,7 @@ file(GLOB battle_objects_game_sources CONFIGURE_DEPENDS ${battle_objects_dir}/ba
   ${battle_objects_dir}/system/geometry*.cc ${battle_objects_dir}/battle/scene/ground.cc)
 # The objects' lives and effect scripts have a suite of their own.
 list(FILTER battle_objects_game_sources EXCLUDE REGEX
-  "battle/objects/(lifecycle|object_files|effect_machine|effect_commands)\\.cc$")
+  "battle/objects/(lifecycle|object_files|effect_machine|effect_commands|effect_motion_commands|effect_stage_commands)\\.cc$")
 list(APPEND battle_objects_game_sources
   ${battle_objects_dir}/runtime/loop.cc ${battle_objects_dir}/runtime/arithmetic.cc
   ${battle_objects_dir}/runtime/code_identity.cc ${battle_objects_dir}/runtime/not_yet_built.cc

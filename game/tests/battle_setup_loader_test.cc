@@ -271,7 +271,7 @@ namespace battle_setup_test {
 namespace {
 
 constexpr u32 kMemberSpriteFiles = 0x800C3900, kMemberImageWidths = 0x800C3970,
-              kMemberImageX = 0x800C397C, kStartMode = 0x800C397E;
+              kMemberImageX = 0x800C397C, kStartMode = 0x800D36B8;
 constexpr u32 kStepBuild = 0x801E6FEC, kStepMembers = 0x801E6F00, kStepInstall = 0x801E6E48,
               kStepGearLoads = 0x801E6D6C, kStepWaitGears = 0x801E6D34,
               kStepFooting = 0x801E6C80;

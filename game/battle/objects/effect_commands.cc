@@ -4,6 +4,7 @@
 // targets; part copies detached and given back; children attached and detached; showing and
 // posing. One table by command number; the machine calls it with the run's record.
 #include "battle/battle.h"
+#include "battle/objects/effect_command.h"
 #include "battle/objects/object_life.h"
 #include "battle/objects/objects.h"
 #include "battle/scene/scene.h"
@@ -35,32 +36,6 @@ constexpr u32 kChildTargets = 13;  // commands act on objects 0 to 12 of a mask
 constexpr u32 kAllTweenSlots = 7, kRotationSlot = 1, kPositionSlot = 2;
 constexpr u32 kRelativeToPalettes = 0x8000, kColorMatrixBits = 0x7C00;
 constexpr u8 kAnyObject = 255, kNoScript = 255;
-
-// The command being run: its words, its object and how it ends.
-struct Command {
-  EffectRun& run;
-  BattleObject& o;
-  u32 p;
-  u8 a;
-
-  s16 w(u32 i) const { return folded<s16>(p + 2 * i); }
-  u16 uw(u32 i) const { return folded<u16>(p + 2 * i); }
-  u8 lo(u32 i) const { return static_cast<u8>(uw(i)); }
-  u8 hi(u32 i) const { return static_cast<u8>(uw(i) >> 8); }
-  u32 object() const { return run.object; }
-  u32 hierarchy() const { return o.hierarchy; }
-  bool first_run() const { return run.done_flags == 0xFFFFFFFF; }
-
-  void go_on(u32 length) {
-    run.end = kContinue;
-    run.next = p + 2 * length;
-  }
-  void wait() {
-    run.end = kEndAt;
-    run.next = p;
-  }
-  void leave() { run.end = kReturn; }
-};
 
 u32 root_number(u32 hierarchy) { return part(hierarchy).number; }
 
@@ -479,7 +454,7 @@ void run(Command& c, u32 command) {
     case 40: return wait_distance(c, true);
     case 41: return wait_distance(c, false);
   }
-  battle_run_effect_command_from_42(address_of(&c.run), command);
+  run_from_42(c, command);
 }
 
 }  // namespace

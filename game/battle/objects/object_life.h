@@ -94,8 +94,6 @@ void battle_start_slot_object_own_script(u32 index, u32 target_mask, u32 script)
 u32 battle_resolve_target_code(u32 object, u32 code, u32 mask_out);
 void battle_mark_event_thread_effect_done(u32 thread);
 
-// Commands 1 to 41, and the later ones (a run record's address): each sets the run's `end` and
-// `next`.
+// Every command of the table (a run record's address): each sets the run's `end` and `next`.
 void battle_run_effect_command(u32 run, u32 command);
-void battle_run_effect_command_from_42(u32 run, u32 command);
 }

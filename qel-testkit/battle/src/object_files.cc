@@ -16,8 +16,16 @@ void put16(FileBytes& out, std::uint16_t v) {
   out.push_back(static_cast<std::uint8_t>(v >> 8));
 }
 
-constexpr std::uint8_t kLengths[42] = {0, 2, 1, 1, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 3, 2, 2,
-                                       1, 1, 2, 1, 7, 16, 1, 10, 1, 1, 1, 1, 2, 2, 1, 5, 1, 1, 2, 2};
+// Words per command, the command word included; 0 for 99, whose event list follows its word.
+constexpr std::uint8_t kLengths[118] = {
+    0, 2, 1, 1, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 3, 2, 2, 1, 1, 2, 1, 7, 16, 1, 10,
+    1, 1, 1, 1, 2, 2, 1, 5, 1, 1, 2, 2,
+    // 42 to 80
+    1, 1, 4, 4, 2, 1, 2, 2, 2, 2, 2, 2, 3, 2, 2, 2, 1, 2, 2, 1, 2, 1, 4, 4, 1, 1, 4, 4, 4, 4,
+    1, 4, 1, 4, 4, 4, 4, 1, 4,
+    // 81 to 117
+    1, 5, 1, 2, 2, 2, 1, 1, 1, 1, 1, 2, 2, 2, 2, 1, 2, 5, 0, 2, 4, 4, 5, 1, 1, 1, 2, 1, 1, 2,
+    1, 2, 2, 1, 1, 1, 2};
 
 }  // namespace
 

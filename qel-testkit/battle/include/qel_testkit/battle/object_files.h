@@ -45,11 +45,11 @@ struct ExtraLayout {
 };
 ExtraLayout build_extra_effect_file(const ExtraEffectFile& file);
 
-// Words of commands 1 to 41 (the command word included); 0 for the others.
+// Words of commands 1 to 117 (the command word included); 0 for 99 and the others.
 std::uint32_t effect_command_length(std::uint8_t command);
 
 // An effect script: each command word (number in the low byte, operand in the high byte) and
-// its argument words; commands 1 to 41 must come with exactly their argument count.
+// its argument words; every command but 99 must come with exactly its argument count.
 class EffectScript {
  public:
   EffectScript& op(std::uint8_t command, std::uint8_t operand = 0,
