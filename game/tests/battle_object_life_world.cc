@@ -99,6 +99,8 @@ u8 battle_get_first_selected_slot() {
 
 // No camera sprite runs here: the camera channels' file links it for its sprite steps only.
 void sprite_vm_tick(u32) {}
+// No sprite of this module falls to the ground.
+void battle_sprite_update_ground(u32) { __builtin_trap(); }
 
 void battle_camera_set_mode(s32 mode) { log(kTagCameraMode, static_cast<u32>(mode)); }
 
