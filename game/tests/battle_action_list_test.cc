@@ -248,7 +248,9 @@ TEST_F(ActionList, ABadEntryInNormalPlayMarksEveryEventUnusedAndGoesOn) {
   put_entry(2, {.type = 14, .param = 2});
   execute();
   for (u32 e = 0; e < 32; ++e) {
-    if (e != 1) EXPECT_EQ(type_of(e), 255) << e;
+    if (e != 1) {
+      EXPECT_EQ(type_of(e), 255) << e;
+    }
   }
   EXPECT_EQ(byte(turn(kEventCursor)), 2);
   EXPECT_EQ(type_of(1), 247);
