@@ -118,10 +118,15 @@ void battle_step_image_anim(u32 anim, s32 ticks) {
 void battle_apply_stage_lights() { log(kTagStageLights); }
 void battle_draw_stage_scenery() { log(kTagStageScenery); }
 void battle_draw_stage_sky() { log(kTagStageSky); }
-void battle_keep_selected_object_clear() { log(kTagClearance); }
-void battle_update_objects(s32 steps) { log(kTagUpdateObjects, static_cast<u32>(steps)); }
-void battle_step_camera_channels(s32 steps) { log(kTagCameraChannels, static_cast<u32>(steps)); }
-void battle_update_attached_objects() { log(kTagAttached); }
+// Weak: the objects-in-the-frame suite links the real object steps in their place.
+__attribute__((weak)) void battle_keep_selected_object_clear() { log(kTagClearance); }
+__attribute__((weak)) void battle_update_objects(s32 steps) {
+  log(kTagUpdateObjects, static_cast<u32>(steps));
+}
+__attribute__((weak)) void battle_step_camera_channels(s32 steps) {
+  log(kTagCameraChannels, static_cast<u32>(steps));
+}
+__attribute__((weak)) void battle_update_attached_objects() { log(kTagAttached); }
 void battle_update_light_trackers() { log(kTagLightTrackers); }
 void battle_draw_objects(u32 ambient) { log(kTagDrawObjects, ambient); }
 void battle_draw_sprite_pool(u32 pool, u32 view, s32 ticks, u32 ot, u32 buffer) {

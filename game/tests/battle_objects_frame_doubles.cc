@@ -57,8 +57,9 @@ void battle_run_effect_script(u32 object, u32 pool, u32 tweens, s32 steps, s32 t
   log_call(kCallScript, {object, pool, tweens, w(steps), w(ticks)});
 }
 
-void battle_show_results_if_menu_open() { log_call(kCallResults); }
-u8 battle_get_first_selected_slot() { return at<u8>(kFirstSelected); }
+// Weak, as the two below: the objects-in-the-frame suite links the battle's own.
+__attribute__((weak)) void battle_show_results_if_menu_open() { log_call(kCallResults); }
+__attribute__((weak)) u8 battle_get_first_selected_slot() { return at<u8>(kFirstSelected); }
 u32 battle_get_sound_bank_id(u32 object, u8 kind) {
   log_call(kCallBank, {object, u32{kind}});
   return u32{kind} << 16;
@@ -122,5 +123,6 @@ void task_set_draw_callback(u32 task, u32 routine) {
 }
 
 void console_output_char(s32) {}
-void console_set_external_block(u32) {}
+// Weak: the battle frame's own double logs the block in the objects-in-the-frame suite.
+__attribute__((weak)) void console_set_external_block(u32) {}
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tests/battle_objects_frame_fixture.h"
+#include "tests/battle_objects_frame_track.h"
 
 namespace battle_objects_frame_test {
 namespace {
@@ -265,43 +266,12 @@ TEST_F(ObjectUpdate, EmptyEntriesAndObjectsWithoutTheirFirstWordAreSkipped) {
 
 // ---- animation events ----
 
-constexpr u32 kEventAt = 0x80016000;
-constexpr u32 kSpriteFile = 0x80014000;
-constexpr u32 kTask = 0x80015000;
-constexpr u32 kSharedSource = 0x8006BE10;
-constexpr u32 kEffectSource = 0x8005A474;
-constexpr u32 kActingSprite = 0x800C3E1C;
-
 class Events : public ObjectsFrameTest {
  protected:
   u32 o = 0;
   void SetUp() override {
     ObjectsFrameTest::SetUp();
-    o = make_object(2, {0, 0, 0});
-    set_byte(o + obj::kTrailCount, 2);
-    set(o + obj::kTrails, o + obj::kTrailsAt);
-    set_byte(o + obj::kAnimCount, 2);
-    set(o + obj::kAnims, o + obj::kAnimsAt);
-    set_shalf(o + obj::kImagePlace, 0);
-    set_half(o + obj::kImageX, 100);
-    set_half(o + obj::kImageY, 200);
-    set(o + obj::kSound, o + 0x800);
-    set(o + 0x808, o + 0x840);
-    set_half(o + 0x840 + 20, 0x33);
-    set_byte(o + obj::kShade, 107);
-    set_byte(kScene + 863, 0);
-    // A sprite file of two sprites whose headers say kind 3, a new task that takes 240 bytes.
-    set(kSharedSource + 16, kSpriteFile);
-    set(kEffectSource + 16, kSpriteFile);
-    set_half(kSpriteFile, 2);
-    set_half(kSpriteFile + 2, 8);
-    set_half(kSpriteFile + 4, 8);
-    set_byte(kSpriteFile + 8, 3);
-    for (u32 a = kTask; a < kTask + 0x200; a += 4) set(a, 0);
-    set(kNewTask, kTask);
-    set_half(kTask + 56 + 134, 240);
-    set(kTask + 8, 0x80123456);  // the task's own update
-    set(kActingSprite, 0);
+    o = make_event_object(*this);
   }
   // The event at kEvent: frame 0, the kind, then the given bytes from offset 3.
   u32 run_event(u8 kind, std::initializer_list<int> bytes) {
@@ -310,7 +280,7 @@ class Events : public ObjectsFrameTest {
     set_bytes(kEventAt + 3, bytes);
     return call(kEvent, {o, kEventAt}) - kEventAt;
   }
-  u32 trail(u32 i) const { return o + obj::kTrailsAt + 112 * i; }
+  u32 trail(u32 i) const { return event_object_trail(o, i); }
 };
 
 TEST_F(Events, EachKindIsAsLongAsItsRecord) {
@@ -607,114 +577,14 @@ TEST_F(Events, AFirstSelectedSlotPastTheElevenSlots) {
 
 // ---- the frame ----
 
-constexpr u32 kStageRemainder = 0x800C3690;
 constexpr u32 kTickList = 0x80017000;
 
-// A looping track of ten frames holding one event of each kind on frames 0 to 8, run frame by
-// frame in the battle frame's order at a pace that changes every 25 frames (frame ticks 0 to
-// 3): each frame fires the events of the track steps it takes, and the log is the golden's.
+// The nine kinds' track through the objects' steps in the battle frame's order.
 TEST_F(Events, AllNineKindsFireOnTheirStepsOverThreeHundredFrames) {
-  const u32 target = make_object(1);
-  set_half(o + obj::kTargets, 1 << 1);
-  set_bytes(kEvents + 24, {0, 0});
-  const std::vector<std::vector<int>> events = {
-      {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0},
-      {2, 0, 1, 0, 1, 255, 128, 0, 0, 0, 0, 0, 0, 0, 1, 0},
-      {3, 0, 1, 1, 2, 10, 255, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
-      {4, 1, 1, 1, 2, 10, 0, 255, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
-      {5, 5, 0, 1, 6, 0},
-      {6},
-      {7, 0, 0, 1},
-      {8, 0, 1, 11, 12, 13, 14, 15},
-      {9, 0, 1, 1, 0, 1, 10, 0, 20, 0, 30, 0, 40, 0},
-  };
-  const u32 sizes[] = {20, 18, 28, 28, 8, 4, 6, 10, 28};
-  u32 a = kTracks;
-  for (u32 k = 0; k < events.size(); k++) {
-    for (u32 b = 0; b < sizes[k]; b++) set_byte(a + b, 0);
-    set_shalf(a, static_cast<s16>(k));
-    for (u32 b = 0; b < events[k].size(); b++) set_byte(a + 2 + b, static_cast<u8>(events[k][b]));
-    a += sizes[k];
-  }
-  set_shalf(o + obj::kFrame, 0);
-  set_shalf(o + obj::kLoop, 10);
-  set_shalf(o + obj::kCount, 9);
-  set(o + obj::kNext, kTracks);
-  set(o + obj::kFirst, kTracks);
-  set(kStageRemainder, 0);
-  set_half(kSelectedIndex, 2);
-  set_byte(entry(o, 0) + part::kShown, 0);
-
-  std::string log;
-  u32 track_step = 0;
-  for (u32 f = 0; f < 300; f++) {
-    set(kTask + 8, 0x80123456);
-    const u8 ticks = static_cast<u8>(f / 25 % 4);
-    set_byte(kTickList, ticks);
-    clear_log();
+  run_nine_kinds_track(*this, o, [this](u32 f) {
+    set_byte(kTickList, static_cast<u8>(nine_kinds_ticks(f)));
     call(kFrames, {1, kTickList});
-    const auto all = calls();
-    u32 steps = 0;
-    std::vector<u32> kinds;
-    log += "frame " + std::to_string(f) + " ticks " + std::to_string(ticks) + ":";
-    for (const Call& c : all) {
-      u32 kind = 0;
-      switch (c.tag) {
-        case kCallScript:
-          if (c.args[0] == o) steps = c.args[3];
-          break;
-        case kCallSprite:
-          kind = 1;
-          break;
-        case kCallStopFade:
-          kind = c.args[0] == trail(0) ? 3 : 4;
-          break;
-        case kCallBank:
-          kind = 5;
-          break;
-        case kCallResults:
-          kind = 6;
-          break;
-        case kCallStartScript:
-          kind = 8;
-          break;
-        case kCallStartImage:
-          kind = 9;
-          break;
-        default:
-          break;
-      }
-      if (c.tag != kCallGround && c.tag != kCallPose && c.tag != kCallScript) {
-        log += " " + std::to_string(c.tag);
-      }
-      if (kind != 0) kinds.push_back(kind);
-    }
-    log += " | steps " + std::to_string(steps) + " counter " +
-           std::to_string(shalf(o + obj::kFrame)) + "\n";
-    // The rules: track step n stands on frame n mod 10, where the event of kind n mod 10 + 1
-    // lies (none on frame 9); kinds 2 and 7 call nothing.
-    std::vector<u32> expected;
-    for (u32 n = track_step; n < track_step + steps; n++) {
-      const u32 kind = n % 10 + 1;
-      if (kind <= 9 && kind != 2 && kind != 7) expected.push_back(kind);
-    }
-    track_step += steps;
-    EXPECT_EQ(kinds, expected) << "frame " << f;
-  }
-  EXPECT_GT(track_step, 300u);                     // the catch-up took more than one step a frame
-  EXPECT_EQ(byte(entry(o, 0) + part::kShown), 1);  // kind 7 showed part 0
-  EXPECT_EQ(shalf(kTrackers + 6), 1);              // kind 2 switched tracker 0 on
-
-  const std::string golden_path =
-      std::string(QEL_OBJECTS_FRAME_GOLDEN_DIR) + "/battle_objects_frame_track.txt";
-  std::ifstream in(golden_path);
-  std::stringstream golden;
-  golden << in.rdbuf();
-  if (golden.str() != log) {
-    std::ofstream(golden_path + ".new") << log;
-    ADD_FAILURE() << "the log differs from " << golden_path << "; the actual log is in .new";
-  }
-  (void)target;
+  });
 }
 
 // ---- attached objects ----
