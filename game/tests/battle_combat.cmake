@@ -27,6 +27,7 @@ qel_add_module_test(game_battle_combat_tests MODULE qel_test_module_battle_comba
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/battle_combat_deathblows_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/battle_combat_chains_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/battle_actions_test.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/battle_actions_random_test.cc
   LIBS qel_testkit qel::testkit_battle)
 if(TARGET game_battle_combat_tests)
   target_include_directories(game_battle_combat_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})

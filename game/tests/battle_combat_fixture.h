@@ -1,5 +1,5 @@
 // The host side of the battle combat suite: a fresh module with the battle overlay's code
-// digests and formula table, the work pointer, and a world of four combat slots that is put
+// digests and formula table, the work pointer, and a world of eleven combat slots that is put
 // into the module's memory and read back whole, so a test compares every record, amount,
 // result code, message and the generator's seed with the host model's.
 #pragma once
@@ -68,8 +68,8 @@ class BattleCombat : public ::testing::Test {
     std::memcpy(memory + kCommandBlock, &w.cmd, sizeof(kit::CommandDescriptor));
     set(kAttackerRecord, record(w.attacker));
     set(kTargetRecord, record(w.target));
-    set(kAttackerGear, record(w.attacker) + kGearOffset);
-    set(kTargetGear, record(w.target) + kGearOffset);
+    set(kAttackerGear, record(w.attacker_gear < 0 ? w.attacker : w.attacker_gear) + kGearOffset);
+    set(kTargetGear, record(w.target_gear < 0 ? w.target : w.target_gear) + kGearOffset);
     memory[kAttackerSlot] = w.attacker;
     memory[kTargetSlot] = w.target;
     memory[kEtherFailed] = w.ether_failed;

@@ -1,6 +1,8 @@
 // A host model of the combat arithmetic, written from the rules: the attack and defence values,
 // the element adjustment, the status rolls and durations, the deathblow seal the revival uses
-// and the eight formulas, on a world of four combat slots (0 to 2 the party, 3 an enemy).
+// and the eight formulas, on a world of eleven combat slots (0 to 2 the party, 3 to 10 the
+// enemies). The gear records the formulas read are those the attacker's and target's gear
+// pointers name, which a counter-attack leaves with the slots that had them.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +20,7 @@ using s16 = std::int16_t;
 using u32 = std::uint32_t;
 using s32 = std::int32_t;
 
-constexpr u32 kModelSlots = 4;
+constexpr u32 kModelSlots = 11;
 
 // Status groups by number.
 enum Group : u32 { G0 = 0, G1, G2, G3, G4, G5, G6, G7, G8, G9, G10 };
@@ -30,6 +32,8 @@ struct World {
   u16 foot_states[3][38];
   u16 gear_states[3][42];
   u8 attacker = 0, target = 0;
+  // The slots whose gear records the gear pointers name; -1: the attacker's or target's own.
+  s8 attacker_gear = -1, target_gear = -1;
   u8 ether_failed = 0, item_broken = 0;
   u8 party_count = 3;
   u8 message = 0;
@@ -58,6 +62,8 @@ struct Model {
 
   kit::Combatant& A() { return w.rec[w.attacker]; }
   kit::Combatant& T() { return w.rec[w.target]; }
+  kit::GearRecord& AG() { return w.rec[w.attacker_gear < 0 ? w.attacker : w.attacker_gear].gear; }
+  kit::GearRecord& TG() { return w.rec[w.target_gear < 0 ? w.target : w.target_gear].gear; }
   static u16 word(const kit::Combatant& c, u32 g) { return c.pilot.statusWords[g]; }
   static u16& word_ref(kit::Combatant& c, u32 g) { return c.pilot.statusWords[g]; }
   static u16 pair(const kit::Combatant& c, u32 first) {
@@ -73,11 +79,12 @@ struct Model {
     const bool gear = riding(w.rec[w.attacker]);
     u32 B, s[4];
     if (gear) {
-      u32 scale = a.gear.attackScale;
-      if ((a.gear.status80 | a.gear.status82) & 0x1000) scale += 2;
-      B = (a.gear.attack * scale) & 0xFFFF;
-      s[0] = a.gear.entries[0].valueE, s[1] = a.gear.entries[1].valueE;
-      s[2] = a.gear.entries[2].valueE, s[3] = 0;
+      const kit::GearRecord& g = AG();
+      u32 scale = g.attackScale;
+      if ((g.status80 | g.status82) & 0x1000) scale += 2;
+      B = (g.attack * scale) & 0xFFFF;
+      s[0] = g.entries[0].valueE, s[1] = g.entries[1].valueE;
+      s[2] = g.entries[2].valueE, s[3] = 0;
     } else {
       B = a.pilot.attack;
       for (int i = 0; i < 4; ++i) s[i] = a.pilot.entries[i].value4;
@@ -143,7 +150,7 @@ struct Model {
   u16 defense_value() {
     kit::Combatant& t = T();
     const bool gear = riding(t);
-    u32 Bd = gear ? t.gear.bodyDefense : t.pilot.bodyDefense;
+    u32 Bd = gear ? TG().bodyDefense : t.pilot.bodyDefense;
     u32 P = gear ? 0 : t.pilot.defense;
     u32 E = t.pilot.etherDefense;
     if (ether() && (pair(t, G7) & 0x4000)) E += E / 2;
@@ -171,13 +178,13 @@ struct Model {
   void adjust(u16& attack, u16& defense, u8& hit) {
     kit::Combatant& a = A();
     kit::Combatant& t = T();
-    const u32 As = riding(a) ? (a.gear.status84.active | a.gear.status84.permanent) : pair(a, G9);
+    const u32 As = riding(a) ? (AG().status84.active | AG().status84.permanent) : pair(a, G9);
     u32 El = w.cmd.attributes[2] & 0x3F;
     if (El == 0 && As >= 0x1000) El = As >> 12;
     s32 M = 10;
     const u32 W = t.pilot.weakness;
     if (El & W) M = (W & 0x40) ? 18 : 15, M += (El & (As >> 12)) ? 2 : 0;
-    const u32 Ts = riding(t) ? (t.gear.status84.active | t.gear.status84.permanent) : pair(t, G9);
+    const u32 Ts = riding(t) ? (TG().status84.active | TG().status84.permanent) : pair(t, G9);
     const u32 G = Ts >> 8;
     if (El & G & 0xF) {
       const s32 cut = (Ts & 4) ? 6 : 3;
@@ -459,18 +466,18 @@ struct Model {
     const bool tg = riding(t);
     const u8 power = w.cmd.power;
     switch (w.cmd.amountKind) {
-      case 0: w.damage[ts] = tg ? divu(t.gear.hp, power) : u32(div(t.pilot.hp, power)); break;
-      case 1: w.damage[ts] = tg ? t.gear.hp - 1 : u32(t.pilot.hp) - 1; break;
+      case 0: w.damage[ts] = tg ? divu(TG().hp, power) : u32(div(t.pilot.hp, power)); break;
+      case 1: w.damage[ts] = tg ? TG().hp - 1 : u32(t.pilot.hp) - 1; break;
       case 2:
-        w.damage[ts] = riding(a) ? a.gear.maxHp - a.gear.hp : u32(a.pilot.maxHp) - a.pilot.hp;
+        w.damage[ts] = riding(a) ? AG().maxHp - AG().hp : u32(a.pilot.maxHp) - a.pilot.hp;
         break;
       case 3: w.damage[ts] = t.pilot.ep * 10u; break;
       case 4: w.damage[ts] = 1; break;
       case 5: w.damage[ts] = t.pilot.hp; break;
       case 6:
         if (tg) {
-          w.damage[ts] = t.gear.maxHp;
-          if (t.gear.maxHp > 9999) t.gear.maxHp = 9999;
+          w.damage[ts] = TG().maxHp;
+          if (TG().maxHp > 9999) TG().maxHp = 9999;
         } else {
           w.damage[ts] = t.pilot.maxHp;
           if (t.pilot.maxHp > 9999) t.pilot.maxHp = 9999;
@@ -506,7 +513,7 @@ struct Model {
 
   void formula7() {
     w.result[w.target] = 2;
-    w.damage[w.target] = T().gear.maxHp * w.cmd.power / 20;
+    w.damage[w.target] = TG().maxHp * w.cmd.power / 20;
   }
 
   void formula(u32 k) {
