@@ -1,6 +1,7 @@
 // The battle sprites test module's entries: one routine per entry, with the argument words at
 // kArgs.
 #include "battle/sprites/sprites.h"
+#include "gte/gte.h"
 #include "runtime/memory.h"
 #include "sprite/sprite.h"
 #include "system/geometry.h"
@@ -102,6 +103,10 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32,
       return 0;
     case kSetGeomOffset:
       SetGeomOffset(static_cast<s32>(arg(0)), static_cast<s32>(arg(1)));
+      return 0;
+    case kSetDepthCue:
+      qel_gte_write_control(gte::DQA, arg(0));
+      qel_gte_write_control(gte::DQB, arg(1));
       return 0;
     case kClearLists:
       task_clear_lists();

@@ -71,6 +71,7 @@ enum Entry : unsigned {
   kRunDrawList,
   kNothingEntry,
   kSetGeomOffset,  // x, y
+  kSetDepthCue,    // the coprocessor's DQA and DQB
 };
 
 }  // namespace battle_sprites_test

@@ -123,6 +123,42 @@ TEST_F(BattleSpriteTask, TheDrawPutsTheSpriteAtItsDepthOnlyInsideTheTable) {
   }
 }
 
+// The projection flags a depth cue below MAC0's range (bit 15), as a sprite close to or behind
+// the eye with a strong cue gives: depth 0 and no drawing, whatever the bias; a depth cue within
+// range leaves the sprite drawn at its depth.
+TEST_F(BattleSpriteTask, ADepthCueBelowItsRangeGivesDepthZeroAndNoDrawing) {
+  struct Case {
+    const char* what;
+    s32 z;     // the sprite's place; the eye is 1000 units back
+    u32 dqa;   // the depth cue's slope
+    bool flagged;
+  };
+  const Case cases[] = {
+      {"100 units in front, the strongest cue", -900, 0x8000, true},
+      {"behind the eye, the strongest cue", -1200, 0x8000, true},
+      {"100 units in front, no cue", -900, 0, false},
+      {"1000 units in front, the strongest cue", 0, 0x8000, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const u32 task = make_task();
+    const u32 s = task + kSpriteInBlock;
+    set(s + sprite::kZ, static_cast<u32>(c.z * 65536));
+    set_half(s + sprite::kDepthBias, 100);
+    set_half(s + sprite::kDepth, 77);
+    call(kSetDepthCue, {c.dqa, 0});
+    set(kLogCount, 0);
+    call(kTaskDraw, {task + kDrawNode});
+    if (c.flagged) {
+      EXPECT_EQ(shalf(s + sprite::kDepth), 0);
+      EXPECT_TRUE(logged(kDraw).empty());
+    } else {
+      EXPECT_GT(shalf(s + sprite::kDepth), 100);
+      EXPECT_EQ(logged(kDraw).size(), 1u);
+    }
+  }
+}
+
 TEST_F(BattleSpriteTask, TheDepthShiftScalesTheProjectedDepth) {
   const u32 task = make_task();
   const u32 s = task + kSpriteInBlock;

@@ -227,6 +227,37 @@ TEST_F(BattleSpriteInterpreter, EveryHandledOpcodeTable) {
          EXPECT_EQ(sword(S + sprite::kY), 6 << 16);
          EXPECT_EQ(sword(S + sprite::kZ), 7 << 16);
        }},
+      // A quarter turn about y takes the camera's x axis to -z, one about z to +y.
+      {"0x9A along the renderer's turn about y", {0x9A},
+       [&] {
+         set(S + sprite::kFlags, 11u << 13);
+         put(kRendererAt, {0, 0, 0x00, 0x04, 0, 0});
+         set(kCameraDistance, 300);
+         set(kSpriteEye, 5u << 16);
+         set(kSpriteEye + 4, 6u << 16);
+         set(kSpriteEye + 8, 7u << 16);
+       },
+       2, kRunOn,
+       [&] {
+         EXPECT_EQ(sword(S + sprite::kX), 5 << 16);
+         EXPECT_EQ(sword(S + sprite::kY), 6 << 16);
+         EXPECT_EQ(sword(S + sprite::kZ), -293 * 65536);
+       }},
+      {"0x9A along the renderer's turn about z", {0x9A},
+       [&] {
+         set(S + sprite::kFlags, 11u << 13);
+         put(kRendererAt, {0, 0, 0, 0, 0x00, 0x04});
+         set(kCameraDistance, 300);
+         set(kSpriteEye, 5u << 16);
+         set(kSpriteEye + 4, 6u << 16);
+         set(kSpriteEye + 8, 7u << 16);
+       },
+       2, kRunOn,
+       [&] {
+         EXPECT_EQ(sword(S + sprite::kX), 5 << 16);
+         EXPECT_EQ(sword(S + sprite::kY), 306 << 16);
+         EXPECT_EQ(sword(S + sprite::kZ), 7 << 16);
+       }},
       {"0x9B scales by the camera distance", {0x9B},
        [&] { set_half(kModeRange, 100); set(kCameraDistance, 200); }, 2, kRunOn,
        [&] { EXPECT_EQ(half(S + sprite::kScale), 2048u); }},
@@ -238,6 +269,19 @@ TEST_F(BattleSpriteInterpreter, EveryHandledOpcodeTable) {
          set(kSpriteLookAt, 1000u << 16);
        },
        2, kRunOn, [&] { EXPECT_EQ(sword(S + sprite::kX), 800 << 16); }},
+      {"0x9C along the camera's turn about y", {0x9C},
+       [&] {
+         set(S + sprite::kFlags, 10u << 13);
+         set_half(S + sprite::kScale, 2048);
+         set_half(kModeRange, 100);
+         put(kCameraAngles, {0, 0, 0x00, 0x04, 0, 0});
+         set(kSpriteLookAt, 1000u << 16);
+       },
+       2, kRunOn,
+       [&] {
+         EXPECT_EQ(sword(S + sprite::kX), 1000 << 16);
+         EXPECT_EQ(sword(S + sprite::kZ), 200 << 16);
+       }},
       {"0x9D an eye sprite writes the view eye", {0x9D},
        [&] { set(S + sprite::kFlags, 10u << 13); set(S + sprite::kX, 12u << 16 | 0xFFFF); }, 2,
        kRunOn, [&] { EXPECT_EQ(half(kViewEye), 12u); EXPECT_EQ(half(kViewTarget), 0u); }},
