@@ -302,6 +302,21 @@ TEST_F(OpenMap, ArrivalListPlacesThePartyAtTheWantedEntry) {
   }
 }
 
+// An arrival list is area data: one without its end mark is read no further than 1,024 spots.
+TEST_F(OpenMap, ArrivalListWithoutItsEndIsReadNoFurtherThanItsBound) {
+  for (u32 k = 0; k < 1025; k++) {
+    set_half(kArrivals + 8 * k, 1);
+    set_half(kArrivals + 8 * k + 2, k == 1023 || k == 1024 ? 9 : 0);
+    set_half(kArrivals + 8 * k + 4, static_cast<u16>(k));
+  }
+  set(kEntryIndex, 9);
+  run(kStart);
+  EXPECT_EQ(vec(kPlayerPosition), (std::array<s32, 3>{kUnit, 0, 1023 * kUnit}));
+  set_half(kArrivals + 8 * 1023 + 2, 0);
+  run(kStart);
+  EXPECT_EQ(vec(kPlayerPosition), (std::array<s32, 3>{0, 0, 0}));
+}
+
 TEST_F(OpenMap, RepositionPlacesByMovementModeAndIsCleared) {
   constexpr u32 kFlags = kReturn + 20, kReposition = kReturn + 22;
   set_half(kReturn, 1000);                 // x
