@@ -384,6 +384,16 @@ TEST_F(OpenMap, FreshStartSpawnsBothListsInOrder) {
   EXPECT_EQ(word(slot(5) + kSlotUpdate), 0u);
 }
 
+// The open-map list holds 16 pairs: a list without its end mark stops there.
+TEST_F(OpenMap, OpenMapListIsReadNoFurtherThanItsSixteenPairs) {
+  for (u32 k = 0; k < 17; k++) spawn_list(kOpenMapActors + 8 * k, {{0x80001000 + 8 * k, 0x80001004 + 8 * k}});
+  spawn_list(kAreaList, {{0x80002000, 0x80002004}, {0, 0}});
+  run(kStart);
+  for (u32 n = 0; n < 16; n++) EXPECT_EQ(word(slot(n) + kSlotStart), 0x80001000 + 8 * n) << n;
+  EXPECT_EQ(word(slot(16) + kSlotStart), 0x80002000u);
+  EXPECT_EQ(word(slot(17) + kSlotUpdate), 0u);
+}
+
 TEST_F(OpenMap, AreaListWithoutAFirstStartSpawnsNothing) {
   spawn_list(kOpenMapActors, {{0x80001000, 0x80001004}, {0, 0}});
   spawn_list(kAreaList, {{0, 0x80002004}, {0x80002010, 0x80002014}, {0, 0}});
