@@ -62,10 +62,10 @@ extern "C" {
 __attribute__((weak)) void boot_check_soft_reset() {}
 void mode_dispatch(s32 code) { qel_restart(1, static_cast<u32>(code)); }
 
-// The sprite calls of the frame.
-void sprite_queue_start_fill(s32) {}
+// The sprite calls of the frame (weak: the battle sprites run links the real packet queue).
+__attribute__((weak)) void sprite_queue_start_fill(s32) {}
 __attribute__((weak)) void sprite_build_pending_frames() {}
-void sprite_queue_run_uploads() {}
+__attribute__((weak)) void sprite_queue_run_uploads() {}
 
 // The frame's steps of the other battle parts.
 void battle_camera_step() {}

@@ -17,19 +17,20 @@ u32 qel_adapt_sprite_add_clamp_byte_i32_i32i32(u32 value, u32 delta) {
 }
 
 // The battle sprite handlers' doubles: a sprite falls one unit a frame to the floor height; the
-// ground query stands it on the floor.
-void battle_sprite_task_update(u32 task) {
+// ground query stands it on the floor. Weak, as the camera move below: the battle sprites' run
+// links the real handlers.
+__attribute__((weak)) void battle_sprite_task_update(u32 task) {
   Sprite& s = at<Sprite>(at<Task>(task).data);
   s.ground = static_cast<s16>(at<s32>(battle_setup_test::kFloorHeight));
   const s32 y = s.y >> 16;
   if (y < s.ground) s.y += 1 << 16;
   if (y > s.ground) s.y -= 1 << 16;
 }
-void battle_sprite_task_draw(u32) {}
+__attribute__((weak)) void battle_sprite_task_draw(u32) {}
 // The turn layer's camera move, which the set-up never reaches.
-void battle_camera_start_move(s32) {}
-void battle_sprite_task_destroy(u32) {}
-void battle_sprite_update_ground(u32 sprite) {
+__attribute__((weak)) void battle_camera_start_move(s32) {}
+__attribute__((weak)) void battle_sprite_task_destroy(u32) {}
+__attribute__((weak)) void battle_sprite_update_ground(u32 sprite) {
   Sprite& s = at<Sprite>(sprite);
   s.ground = static_cast<s16>(at<s32>(battle_setup_test::kFloorHeight));
   s.y = static_cast<s32>(static_cast<u32>(static_cast<s32>(s.ground)) << 16);

@@ -34,6 +34,9 @@ constexpr u32 kSceneInFile = 4;
 u32 arg(u32 i) { return at<u32>(kArgs + 4 * i); }
 s32 sarg(u32 i) { return static_cast<s32>(arg(i)); }
 
+// A sibling suite's own commands; none here.
+extern "C" __attribute__((weak)) u32 battle_setup_run_more(u32) { return 0xFFFFFFFF; }
+
 void start() {
   start_graphics();
   start_heap();
@@ -237,7 +240,7 @@ u32 run(u32 entry) {
     case battle_loads_test::kHeapAlloc:
       return heap_alloc(arg(0), sarg(1));
   }
-  return 0xFFFFFFFF;
+  return battle_setup_run_more(entry);
 }
 
 }  // namespace
