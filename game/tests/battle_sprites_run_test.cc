@@ -66,7 +66,7 @@ qel_testkit::sprite::AnimationResource figure(u16 body,
         const u32 px = x + k;
         const bool head = y < 14 && px >= 10 && px < 22;
         const bool trunk = y >= 14 && y < 40 && px >= 6 && px < 26;
-        const bool leg = y >= 40 && (px >= 9 && px < 13 || px >= 19 && px < 23);
+        const bool leg = y >= 40 && ((px >= 9 && px < 13) || (px >= 19 && px < 23));
         const u32 index = head ? 2 : (trunk || leg) ? 1 : 0;
         h = static_cast<u16>(h | index << (4 * k));
       }
