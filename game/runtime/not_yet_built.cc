@@ -130,5 +130,7 @@ void battle_draw_list_page_glyphs() { not_built(2300); }
 void battle_draw_list_page_image() { not_built(2301); }
 void battle_draw_list_page_text() { not_built(2302); }
 void battle_draw_list_page_icons() { not_built(2303); }
+// The flying vehicle's saved place, which the ground vehicles read when they are unloaded.
+void worldmap_load_flying_vehicle_position(u32) { not_built(2310); }
 }
 #pragma clang attribute pop

@@ -55,4 +55,6 @@ void battle_draw_list_page_glyphs();
 void battle_draw_list_page_image();
 void battle_draw_list_page_text();
 void battle_draw_list_page_icons();
+// The flying vehicle's saved place, as a 20.12 point into the VECTOR at `position`.
+void worldmap_load_flying_vehicle_position(u32 position);
 }
