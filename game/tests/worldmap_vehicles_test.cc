@@ -331,6 +331,59 @@ TEST_F(Vehicles, TheButtonsBoardEnterOrAskForTheMenu) {
   }
 }
 
+TEST_F(Vehicles, ACylinderWithinItsRadiusRefusesTheStep) {
+  ride();
+  // A cylinder of radius 10 to -z, touched within 16 units of the two radii: a 12-unit step
+  // brings the vehicle's 24-unit body to touch it from 57 units (a walker's 16 would still be
+  // clear), not from 64.
+  struct Case {
+    s32 ahead;
+    bool refused;
+  } cases[] = {{57, true}, {64, false}};
+  for (const Case& c : cases) {
+    set_place(4, kX * kUnit, kZ * kUnit);
+    set_byte(kCylinderHit, 0);
+    set(0x8009BE6C, 9);  // the ring's first entry: actor, foot, height, radius
+    set(0x8009BE6C + 4, w(kX * kUnit));
+    set(0x8009BE6C + 8, 0);
+    set(0x8009BE6C + 12, w((kZ - c.ahead) * kUnit));
+    set(0x8009BE6C + 16, 40);
+    set_half(0x8009BE6C + 20, 10);
+    set_half(kCylinderCount, 1);
+    set_half(kCameraAngle + 2, 0);
+    const s16 index = shalf(kTrailIndex);
+    player_frame(kUp);
+    EXPECT_EQ(byte(kCylinderHit) != 0, c.refused) << c.ahead;
+    EXPECT_EQ(place(4)[2], (kZ - (c.refused ? 0 : 12)) * kUnit) << c.ahead;
+    EXPECT_EQ(shalf(kTrailIndex), c.refused ? index : (index + 1) & 31) << c.ahead;
+    if (c.refused) {
+      EXPECT_EQ(byte(kCylinderHitActor), 9);
+      player_frame(0, kCircle);
+      EXPECT_EQ(phase(4), 8) << "Circle at the touched cylinder boards its owner";
+      set_phase(4, 1);
+    }
+  }
+}
+
+TEST_F(Vehicles, TheRiddenVehicleReadsPathTableOne) {
+  ride();
+  // Table 0 holds the region under the vehicle; table 1 (an end mark first) holds none, then
+  // the other way round.
+  constexpr u32 kEmpty = 0x80048800;
+  set_half(kEmpty + 8, 0xFFFF);
+  regions({{kX - 20, kZ - 20, 40, 40, 5, 0}});
+  for (const bool in_table1 : {false, true}) {
+    set(kTables, in_table1 ? kEmpty : kRegions);
+    set(kTables + 4, in_table1 ? kRegions : kEmpty);
+    set_place(4, kX * kUnit, kZ * kUnit);
+    set_half(kPathName, 0xFFFF);
+    set(kCurrentPath, 0);
+    player_frame();
+    EXPECT_EQ(word(kCurrentPath) == kRegions, in_table1) << in_table1;
+    EXPECT_EQ(shalf(kPathName), in_table1 ? 5 : -1) << in_table1;
+  }
+}
+
 TEST_F(Vehicles, RequestsArriveThroughTheSlotWord) {
   ride();
   // Request 4: the party gathers; with the others not in their gears yet, it waits at 16.
@@ -434,16 +487,18 @@ TEST_F(Vehicles, CircleAtTheFlyingVehicleSendsTheOthersAndBoardsIt) {
       set_request(7, 1);  // refused once
     else if (phase(4) == 12)
       set_request(7, 0);
+    clear_log();
     player_frame();
     phases.push_back(phase(4));
   }
+  // The boarding frame drives no more: it only stops the wake.
+  EXPECT_EQ(log(kEmittersStopped), (std::vector<Logged>{{kEmittersStopped, 44, 0, 0}}));
   EXPECT_EQ(phases.front(), 11);
   EXPECT_EQ(heading(4), 0x400);
   EXPECT_EQ(phase(4), 2);
   EXPECT_EQ(request(7), 4);
   EXPECT_EQ(hidden(4), 1);
   EXPECT_NEAR(place(4)[0], (kX + 60) * kUnit, 4 * kUnit);
-  EXPECT_EQ(calls_for(kEmittersStopped, 44).empty(), false);
   // Carried: x, z and heading of slot 7, y kept, no footprint.
   set_place(7, 300 * kUnit, 200 * kUnit);
   set(slot(4) + 44, w(-5 * kUnit));
