@@ -122,7 +122,10 @@ __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32, u32, u32) 
     case kRunParty:
       return run_party(arg(0), arg(1), arg(2), arg(3) != 0);
     case kRunVehicles:
-      for (u32 f = 0; f < arg(0); f++) vehicles();
+      for (u32 f = 0; f < arg(0); f++) {
+        at<u16>(worldmap_pad_port0_held) = static_cast<u16>(at<u32>(arg(1) + 4 * f) >> 16);
+        vehicles();
+      }
       return arg(0);
   }
   return 0xFFFFFFFF;

@@ -22,7 +22,7 @@ enum VehicleEntry : unsigned {
   kVehicleUpdate,        // slot
   kRunParty,     // count, pad words (held << 16 | pressed per frame), states (below), 1 to queue
                  // the parked player's gear's cylinder
-  kRunVehicles,  // count: the three vehicles' updates, nothing else
+  kRunVehicles,  // count, pad words (held << 16): the three vehicles' updates, nothing else
 };
 
 // One frame of a scripted party run: slots 1 to 6 updated in order, the flying vehicle's slot

@@ -683,7 +683,8 @@ TEST_F(Followers, ATrailResetBringsTheColumnToThePlayersVehicle) {
   for (const s32 n : {4, 5, 6}) set_place(n, (kX + 10 * n) * kUnit, kZ * kUnit);
   set_place(4, 800 * kUnit, 900 * kUnit);
   set_phase(4, 50);
-  call(kRunVehicles, {1});
+  set(kPads, 0);
+  call(kRunVehicles, {1, kPads});
   EXPECT_EQ(place(5), place(4));
   EXPECT_EQ(place(6), place(4));
 }
