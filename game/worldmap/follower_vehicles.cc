@@ -56,22 +56,6 @@ u32 start(u32 slot, const Gear& g) {
   return r;
 }
 
-// In the column: on the trail point `trail_delay` behind the newest (the fourth word kept).
-void follow(WorldmapActor& a, u32 record, s32 slot) {
-  const TrailPoint& p = trail_point(trail_index() - a.own88);
-  if (p.position.vx == a.position.vx && p.position.vy == a.position.vy &&
-      p.position.vz == a.position.vz) {
-    settle(a, kStanding, slot);
-  } else {
-    animate(a, kMoving);
-    worldmap_actor_emit_on_layer3(wake_group(slot), record);
-  }
-  a.position.vx = p.position.vx;
-  a.position.vy = p.position.vy;
-  a.position.vz = p.position.vz;
-  a.heading = static_cast<s16>(p.heading);
-}
-
 void take_request(WorldmapActor& a, s32 m) {
   s16 next;
   switch (a.request) {
@@ -107,7 +91,7 @@ void step(WorldmapActor& a, u32 record, s32 slot) {
     case kParked:
     case kRidden:
       if (manned(m))
-        follow(a, record, slot);
+        follow_trail(a, record, a.own88, wake_group(slot));
       else
         settle(a, kUnmanned, slot);
       return;
@@ -159,10 +143,7 @@ void step(WorldmapActor& a, u32 record, s32 slot) {
       a.phase = kHandOver;
       return;
     case kHandOver:
-      if (worldmap_actor_request(slot - 3, kLeaveGear) != 0) {
-        slot_actor(slot - 3).request_arg = static_cast<s16>(slot);
-        a.phase = kLeft;
-      }
+      if (request_naming(slot - 3, kLeaveGear, slot)) a.phase = kLeft;
       return;
     case kLeft:
       a.phase = kParked;

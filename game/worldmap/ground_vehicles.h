@@ -58,6 +58,13 @@ inline s32 named_slot(s32 slot) {
   return slot >= 0 && slot < kActorSlots ? slot : kFlyingVehicleSlot;
 }
 
+// Posts `code` to `slot`; once it is taken, the receiver's `request_arg` names `arg`.
+inline bool request_naming(s32 slot, s32 code, s32 arg) {
+  if (worldmap_actor_request(slot, code) == 0) return false;
+  slot_actor(slot).request_arg = static_cast<s16>(arg);
+  return true;
+}
+
 inline u32 resume(u32 slot, s32 m) {
   const u32 r = worldmap_place_vehicle(actor_record(static_cast<s32>(slot)), m);
   const s32 mode = movement_mode();

@@ -6,6 +6,7 @@
 #include "runtime/adapters.h"
 #include "runtime/runtime.h"
 #include "sprite/sprite.h"
+#include "worldmap/effects.h"
 #include "worldmap/worldmap.h"
 
 namespace worldmap::party {
@@ -114,6 +115,26 @@ inline u32 create_sprite(s32 k, s16 palette_x, s16 palette_y, s16 texture_x, s16
 constexpr u32 kStanding = 0, kWalking = 1;
 inline u32 animation(u32 sprite) {
   return folded<Sprite>(sprite).motion >> sprite::kAnimationShift;
+}
+
+// One step of following the trail `delay` points behind the newest (the fourth word kept): an
+// actor already on its point stands (the ground effect of `group` stopped once), another moves.
+inline void follow_trail(WorldmapActor& a, u32 record, s32 delay, s32 group) {
+  const TrailPoint& t = trail_point(trail_index() - delay);
+  if (a.position.vx == t.position.vx && a.position.vy == t.position.vy &&
+      a.position.vz == t.position.vz) {
+    if (animation(a.sprite) != kStanding) {
+      sprite_start_animation(a.sprite, kStanding);
+      worldmap_effects_stop_emitters(group);
+    }
+  } else {
+    if (animation(a.sprite) != kWalking) sprite_start_animation(a.sprite, kWalking);
+    worldmap_actor_emit_on_layer3(group, record);
+  }
+  a.position.vx = t.position.vx;
+  a.position.vy = t.position.vy;
+  a.position.vz = t.position.vz;
+  a.heading = static_cast<s16>(t.heading);
 }
 
 // The camera follows this point and heading.

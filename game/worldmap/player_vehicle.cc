@@ -115,13 +115,10 @@ void ridden_frame(WorldmapActor& a, u32 record) {
 // its gear takes the request); on foot it walks there and its gear is loaded.
 bool send_to_hit(s32 k) {
   if (member(k) == kNoMember) return true;
-  if (manned(k)) {
-    if (worldmap_actor_request(k + kSlot, kBoard) == 0) return false;
-    slot_actor(k + kSlot).request_arg = static_cast<s16>(at<u8>(worldmap_cylinder_hit_actor));
-    return true;
-  }
+  const s32 hit = at<u8>(worldmap_cylinder_hit_actor);
+  if (manned(k)) return request_naming(k + kSlot, kBoard, hit);
   worldmap_actor_request(k + 1, kBoard);
-  slot_actor(k + 1).request_arg = static_cast<s16>(at<u8>(worldmap_cylinder_hit_actor));
+  slot_actor(k + 1).request_arg = static_cast<s16>(hit);
   worldmap_actor_request(k + kSlot, kLoadIntoFlying);
   return true;
 }
@@ -197,10 +194,7 @@ void step(WorldmapActor& a, u32 record) {
       a.phase = kLetLeaderOut;
       [[fallthrough]];
     case kLetLeaderOut:
-      if (worldmap_actor_request(kLeaderSlot, kLeaveGear) != 0) {
-        slot_actor(kLeaderSlot).request_arg = kSlot;
-        a.phase = kLeft;
-      }
+      if (request_naming(kLeaderSlot, kLeaveGear, kSlot)) a.phase = kLeft;
       return;
     case kLeft:
       a.phase = kParked;
