@@ -91,7 +91,7 @@ void step(WorldmapActor& a, u32 record, s32 slot) {
     case kParked:
     case kRidden:
       if (manned(m))
-        follow_trail(a, record, a.own88, wake_group(slot));
+        follow_trail(a, record, a.own88, wake);
       else
         settle(a, kUnmanned, slot);
       return;
