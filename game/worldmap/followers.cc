@@ -87,26 +87,6 @@ u32 start(u32 slot, const Member& m) {
   return present ? 1 : kEmptyPlace;
 }
 
-// The trail point `delay` entries behind the newest; a member standing on it stands still.
-void follow(WorldmapActor& a, u32 record, s32 group) {
-  const TrailPoint& t = trail_point(trail_index() - a.own88);
-  if (a.position.vx == t.position.vx && a.position.vy == t.position.vy &&
-      a.position.vz == t.position.vz) {
-    if (animation(a.sprite) != kStanding) {
-      sprite_start_animation(a.sprite, kStanding);
-      worldmap_effects_stop_emitters(group);
-    }
-  } else {
-    if (animation(a.sprite) != kWalking) sprite_start_animation(a.sprite, kWalking);
-    worldmap_actor_emit_on_layer3(group, record);
-  }
-  a.position.vx = t.position.vx;
-  a.position.vy = t.position.vy;
-  a.position.vz = t.position.vz;
-  a.heading = static_cast<s16>(t.heading);
-  a.hidden = 0;
-}
-
 // The slot a member boards: the leader names it; a slot past the table names the member's own
 // gear.
 s32 vehicle_of(const WorldmapActor& a, s32 slot) {
@@ -147,7 +127,8 @@ void step(WorldmapActor& a, u32 record, s32 slot) {
         a.heading = v.heading;
         worldmap_effects_stop_emitters(group);
       } else {
-        follow(a, record, group);
+        follow_trail(a, record, a.own88, group);
+        a.hidden = 0;
       }
       return;
     case kCarried: {

@@ -47,42 +47,6 @@ void create(WorldmapActor& a) { a.sprite = create_sprite(0, 256, 480, 320, 256);
 
 void start_animation(const WorldmapActor& a, s32 n) { sprite_start_animation(a.sprite, n); }
 
-// The heading the d-pad holds relative to the camera's yaw, or false for none or a
-// contradictory pair.
-bool pad_heading(u32 pad, u16 yaw, s16& heading) {
-  u32 turn;
-  switch (pad >> 12) {
-    case 1:
-      heading = static_cast<s16>(yaw);
-      return true;
-    case 4:
-      heading = static_cast<s16>((yaw & 0xFFF) ^ 0x800);
-      return true;
-    case 2:
-      turn = 0x400;
-      break;
-    case 3:
-      turn = 0x200;
-      break;
-    case 6:
-      turn = 0x600;
-      break;
-    case 8:
-      turn = 0xC00;
-      break;
-    case 9:
-      turn = 0xE00;
-      break;
-    case 12:
-      turn = 0xA00;
-      break;
-    default:
-      return false;
-  }
-  heading = static_cast<s16>((yaw + turn) & 0xFFF);
-  return true;
-}
-
 void enter_place(WorldmapActor& a) {
   a.phase = kIdle;
   word(worldmap_loop_running) = 0;
@@ -118,40 +82,6 @@ bool take_buttons(WorldmapActor& a) {
   return false;
 }
 
-// Whether the cylinder test's hit may be stood in.
-bool standable() {
-  const u32 hit = at<u8>(worldmap_cylinder_hit);
-  if (hit > 2) return false;
-  const u32 flying = at<u8>(worldmap_cylinder_hit_actor) == kFlyingVehicleSlot ? 1 : 0;
-  return at<s16>(worldmap_cylinder_hit_standable + 2 * (3 * flying + hit)) != 0;
-}
-
-// The walking step of a pad-controlled frame: a blocked step is tried once along its slide;
-// a step taken with a direction lays a trail point and advances the encounter timers.
-void walk(WorldmapActor& a) {
-  const u32 position = address_of(&a.position), direction = address_of(&a.direction);
-  const s32 distance = a.speed << 12, mode = movement_mode();
-  s32 r = worldmap_move_walking(position, direction, kScratch, distance, mode);
-  if (r == 0) {
-    a.direction = at<VECTOR>(kScratch);
-    r = worldmap_move_walking(position, direction, kScratch, distance, mode);
-    if (r == 0) {
-      a.direction.vx = 0;
-      a.direction.vz = 0;
-      worldmap_find_cylinder_hit(position, kProbeRadius, kProbeHeight);
-      return;
-    }
-  }
-  if (r != 1) return;
-  worldmap_find_cylinder_hit(kScratch, kProbeRadius, kProbeHeight);
-  if (!standable()) return;
-  a.position = at<VECTOR>(kScratch);
-  if (a.direction.vx != 0 || a.direction.vz != 0) {
-    trail_append(a.position, a.heading);
-    worldmap_encounter_update_timers();
-  }
-}
-
 void pad_frame(WorldmapActor& a, u32 record) {
   s16 heading = a.heading;
   if (pad_heading(at<u16>(worldmap_pad_port0_held), at<u16>(worldmap_camera_angle + 2), heading)) {
@@ -168,7 +98,7 @@ void pad_frame(WorldmapActor& a, u32 record) {
       start_animation(a, kStanding);
       worldmap_effects_stop_emitters(kEffectGroup);
     }
-    walk(a);
+    walk_step(a, kScratch, kProbeRadius, kProbeHeight, false);
     worldmap_path_select_region(address_of(&a.position), 0);
     a.direction = VECTOR{};
     camera_follow(a);

@@ -4,7 +4,9 @@
 
 #include "mode/mode.h"
 #include "runtime/adapters.h"
+#include "runtime/runtime.h"
 #include "sprite/sprite.h"
+#include "worldmap/effects.h"
 #include "worldmap/worldmap.h"
 
 namespace worldmap::party {
@@ -86,6 +88,7 @@ inline void trail_refill(const VECTOR& p, s16 heading) {
     TrailPoint& t = trail_point(static_cast<s32>(i));
     t.position = p;
     t.heading = static_cast<u16>(heading);
+    qel_loop_poll();
   }
 }
 inline void trail_append(const VECTOR& p, s16 heading) {
@@ -114,20 +117,40 @@ inline u32 animation(u32 sprite) {
   return folded<Sprite>(sprite).motion >> sprite::kAnimationShift;
 }
 
+// One step of following the trail `delay` points behind the newest (the fourth word kept): an
+// actor already on its point stands (the ground effect of `group` stopped once), another moves.
+inline void follow_trail(WorldmapActor& a, u32 record, s32 delay, s32 group) {
+  const TrailPoint& t = trail_point(trail_index() - delay);
+  if (a.position.vx == t.position.vx && a.position.vy == t.position.vy &&
+      a.position.vz == t.position.vz) {
+    if (animation(a.sprite) != kStanding) {
+      sprite_start_animation(a.sprite, kStanding);
+      worldmap_effects_stop_emitters(group);
+    }
+  } else {
+    if (animation(a.sprite) != kWalking) sprite_start_animation(a.sprite, kWalking);
+    worldmap_actor_emit_on_layer3(group, record);
+  }
+  a.position.vx = t.position.vx;
+  a.position.vy = t.position.vy;
+  a.position.vz = t.position.vz;
+  a.heading = static_cast<s16>(t.heading);
+}
+
 // The camera follows this point and heading.
 inline void camera_follow(const WorldmapActor& a) {
   at<VECTOR>(worldmap_camera_follow_target) = a.position;
   at<u16>(worldmap_camera_follow_heading) = static_cast<u16>(a.heading);
 }
 
-// The goal 48 units ahead along the actor's heading, and the actor turned toward it (the goal
-// in the scratch VECTOR at `goal`).
+// The goal `units` ahead along the actor's heading (48 for a member stepping out of its gear),
+// and the actor turned toward it (the goal in the scratch VECTOR at `goal`).
 constexpr s32 kStepOutUnits = 48;
-inline void aim_step_out(WorldmapActor& a, u32 goal) {
+inline void aim_step_out(WorldmapActor& a, u32 goal, s32 units = kStepOutUnits) {
   VECTOR& g = at<VECTOR>(goal);
   g = a.position;
-  g.vx = a.position.vx + gpu_get_sin(a.heading) * kStepOutUnits;
-  g.vz = a.position.vz - gpu_get_cos(a.heading) * kStepOutUnits;
+  g.vx = a.position.vx + gpu_get_sin(a.heading) * units;
+  g.vz = a.position.vz - gpu_get_cos(a.heading) * units;
   worldmap_get_heading_to(address_of(&a.position), goal, address_of(&a.direction),
                           address_of(&a.heading));
   a.target_x = g.vx >> 12;
@@ -140,6 +163,82 @@ inline void aim_at(WorldmapActor& a, s32 slot) {
                           address_of(&a.direction), address_of(&a.heading));
   a.target_x = to.position.vx >> 12;
   a.target_z = to.position.vz >> 12;
+}
+
+// The heading the d-pad holds relative to the camera's yaw, or false for none or a
+// contradictory pair; straight up keeps the yaw's full 16 bits.
+inline bool pad_heading(u32 pad, u16 yaw, s16& heading) {
+  u32 turn;
+  switch (pad >> 12) {
+    case 1:
+      heading = static_cast<s16>(yaw);
+      return true;
+    case 4:
+      heading = static_cast<s16>((yaw & 0xFFF) ^ 0x800);
+      return true;
+    case 2:
+      turn = 0x400;
+      break;
+    case 3:
+      turn = 0x200;
+      break;
+    case 6:
+      turn = 0x600;
+      break;
+    case 8:
+      turn = 0xC00;
+      break;
+    case 9:
+      turn = 0xE00;
+      break;
+    case 12:
+      turn = 0xA00;
+      break;
+    default:
+      return false;
+  }
+  heading = static_cast<s16>((yaw + turn) & 0xFFF);
+  return true;
+}
+
+// Whether the cylinder test's hit may be stood in.
+inline bool standable() {
+  const u32 hit = at<u8>(worldmap_cylinder_hit);
+  if (hit > 2) return false;
+  const u32 flying = at<u8>(worldmap_cylinder_hit_actor) == kFlyingVehicleSlot ? 1 : 0;
+  return at<s16>(worldmap_cylinder_hit_standable + 2 * (3 * flying + hit)) != 0;
+}
+
+// The pad-controlled actor's step at its speed (the answer in the scratch VECTOR at `out`): a
+// blocked step is tried once along its slide; a step into a cylinder the standable table
+// refuses is not taken; a step taken with a direction lays a trail point and advances the
+// encounter timers. The cylinder its body (`radius`, `height`) touches is left for the buttons;
+// an answer other than a step or a slide tests it in place only when `test_other` is set.
+inline void walk_step(WorldmapActor& a, u32 out, s32 radius, s32 height, bool test_other) {
+  const u32 position = address_of(&a.position), direction = address_of(&a.direction);
+  const s32 distance = a.speed << 12, mode = movement_mode();
+  s32 r = worldmap_move_walking(position, direction, out, distance, mode);
+  if (r == 0) {
+    a.direction = at<VECTOR>(out);
+    r = worldmap_move_walking(position, direction, out, distance, mode);
+    if (r == 0) {
+      a.direction.vx = 0;
+      a.direction.vz = 0;
+      worldmap_find_cylinder_hit(position, radius, height);
+      return;
+    }
+  }
+  if (r != 1) {
+    if (test_other) worldmap_find_cylinder_hit(position, radius, height);
+    return;
+  }
+  worldmap_find_cylinder_hit(out, radius, height);
+  if (!standable()) return;
+  a.position = at<VECTOR>(out);
+  if (a.direction.vx != 0 || a.direction.vz != 0) {
+    trail_append(a.position, a.heading);
+    worldmap_encounter_update_timers();
+  }
 }
 
 }  // namespace worldmap::party

@@ -688,6 +688,20 @@ s32 worldmap_encounter_check();
 void worldmap_latch_button_combo();
 void worldmap_riding_toggle();
 void worldmap_apply_party_riding_changes();
+
+// The ground vehicles: member n's gear (slot n + 4) placed by the game data at start and resume
+// (1, or 3 for no vehicle: the slot goes idle), its sprite, the player's vehicle (slot 4) and
+// the two that follow it (slots 5 and 6).
+u32 worldmap_place_vehicle(u32 vehicle, s32 n);
+void worldmap_create_gear_sprite(u32 vehicle, s32 n);
+u32 worldmap_player_vehicle_start(u32 slot);
+u32 worldmap_player_vehicle_resume(u32 slot);
+u32 worldmap_player_vehicle_update(u32 slot);
+u32 worldmap_second_vehicle_start(u32 slot);
+u32 worldmap_third_vehicle_start(u32 slot);
+u32 worldmap_second_vehicle_resume(u32 slot);
+u32 worldmap_third_vehicle_resume(u32 slot);
+u32 worldmap_follower_vehicle_update(u32 slot);
 }
 
 // The world map's saved state in the game data (`GameData.worldmap`): the party's place, the

@@ -1,5 +1,7 @@
 #include "qel_testkit/worldmap/party.h"
 
+#include <initializer_list>
+
 namespace qel_testkit::worldmap {
 
 namespace {
@@ -20,6 +22,23 @@ PartyTables make_tables() {
   t.level_brackets = {0, 10, 20, 40, 80};
   t.standable = {1, 0, 0, 1, 1, 0};
   return t;
+}
+
+GearTables make_gear_tables() {
+  GearTables t;
+  // Palettes beside the members' on row 480, frames under the terrain page at (384, 256): both
+  // clear of the members' sprites and of the area images.
+  t.x = {304, 320, 336};
+  t.y = {480, 480, 480};
+  t.width = {384, 400, 416};
+  t.y2 = {320, 320, 320};
+  return t;
+}
+
+std::vector<std::uint8_t> halves(std::initializer_list<std::uint16_t> values) {
+  std::vector<std::uint8_t> out;
+  for (const std::uint16_t v : values) put_half(out, v);
+  return out;
 }
 
 }  // namespace
@@ -56,6 +75,26 @@ Runs PartyState::runs() const {
       out.push_back({kCharacterGears + kCharacterBytes * members[k], {gears[k]}});
   }
   return out;
+}
+
+Runs GearTables::runs() const {
+  const auto table = [](const std::array<std::int16_t, 3>& t) {
+    return halves({static_cast<std::uint16_t>(t[0]), static_cast<std::uint16_t>(t[1]),
+                   static_cast<std::uint16_t>(t[2])});
+  };
+  return {{kX, table(x)}, {kY, table(y)}, {kWidth, table(width)}, {kY2, table(y2)}};
+}
+
+const GearTables& gear_tables() {
+  static const GearTables tables = make_gear_tables();
+  return tables;
+}
+
+Runs VehicleState::runs() const {
+  std::vector<std::uint8_t> spot_bytes;
+  for (const VehicleSpot& s : spots)
+    for (const std::uint16_t v : {s.flags, s.x, s.z}) put_half(spot_bytes, v);
+  return {{kSpots, spot_bytes}, {kHeadings, halves({headings[0], headings[1], headings[2]})}};
 }
 
 }  // namespace qel_testkit::worldmap

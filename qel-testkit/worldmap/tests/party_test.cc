@@ -37,5 +37,35 @@ TEST(PartyKit, TheTablesAndThePartyLandAtTheirAddresses) {
   EXPECT_EQ(party[3].first, 0x8006D940u + 164 * 7);
 }
 
+TEST(PartyKit, GearPlacesAndParkedSpotsLandAtTheirAddresses) {
+  const auto gears = gear_tables().runs();
+  ASSERT_EQ(gears.size(), 4u);
+  EXPECT_EQ(gears[0].first, 0x8009B18Cu);
+  EXPECT_EQ(gears[3].first, 0x8009B1A4u);
+  for (const auto& [address, bytes] : gears) EXPECT_EQ(bytes.size(), 6u) << address;
+  // Each gear's frames lie clear of the others' and of the members' (x 256 to 367 at y 256).
+  const auto& t = gear_tables();
+  for (std::size_t k = 0; k < 3; ++k) {
+    EXPECT_GE(t.y2[k], 320) << k;
+    if (k > 0) {
+      EXPECT_GE(t.width[k] - t.width[k - 1], 16) << k;
+      EXPECT_GE(t.x[k] - t.x[k - 1], 16) << k;
+    }
+  }
+  VehicleState v;
+  v.spots[1] = {0x0400, 0x1234, 0x0BCD};
+  v.headings[2] = 0x0800;
+  const auto runs = v.runs();
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs[0].first, 0x8006D634u + 6490);
+  ASSERT_EQ(runs[0].second.size(), 18u);
+  EXPECT_EQ(runs[0].second[6], 0x00);
+  EXPECT_EQ(runs[0].second[7], 0x04);
+  EXPECT_EQ(runs[0].second[8], 0x34);
+  EXPECT_EQ(runs[0].second[11], 0x0B);
+  EXPECT_EQ(runs[1].first, 0x8006EE5Au);
+  EXPECT_EQ(runs[1].second[5], 0x08);
+}
+
 }  // namespace
 }  // namespace qel_testkit::worldmap

@@ -42,4 +42,27 @@ struct PartyState {
   Runs runs() const;
 };
 
+// The gears' sprites: the four video-memory placement values of each party position's gear
+// sprite (in free video memory beside the members' sprites), with their addresses.
+struct GearTables {
+  static constexpr std::uint32_t kX = 0x8009B18C, kY = 0x8009B194, kWidth = 0x8009B19C,
+                                 kY2 = 0x8009B1A4;  // s16[3] each
+  std::array<std::int16_t, 3> x{}, y{}, width{}, y2{};
+  Runs runs() const;
+};
+const GearTables& gear_tables();
+
+// The gears' parked places in the game data: each member's spot (flags, x, z: bits 0x3C00 of
+// the flags mean parked there; whole units) and its heading.
+struct VehicleSpot {
+  std::uint16_t flags = 0, x = 0, z = 0;
+};
+struct VehicleState {
+  static constexpr std::uint32_t kSpots = 0x8006EF8E;     // 6 bytes per member
+  static constexpr std::uint32_t kHeadings = 0x8006EE5A;  // u16[3]
+  std::array<VehicleSpot, 3> spots{};
+  std::array<std::uint16_t, 3> headings{};
+  Runs runs() const;
+};
+
 }  // namespace qel_testkit::worldmap
