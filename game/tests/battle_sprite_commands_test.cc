@@ -2,6 +2,7 @@
 // bytes before, every watched byte after, the calls in order with the host's sound source among
 // them), then the edge cases of the motion, display, waiting, sound and disc commands, the
 // commands issued from scripts, and the stand-ins of the effect commands.
+#include <cmath>
 #include <map>
 #include <set>
 #include <string>
@@ -12,6 +13,7 @@ namespace battle_sprite_commands_test {
 namespace {
 
 using battle_sprites_test::Call;
+using s8 = std::int8_t;
 namespace sp = battle_sprites_test::sprite;
 
 constexpr u32 S = kSprite, R = kRendererAt, P = kPartnerSprite, Q = kParentSprite;
@@ -288,6 +290,504 @@ TEST_F(BattleSpriteCommands, EveryCommandTable) {
     }
     EXPECT_EQ(heap_layout(), heap_start) << "scratch blocks are freed";
   }
+}
+
+// Commands issued from scripts: the operand's address, the sound source around the effect, and
+// the repeat onto the issuing opcode.
+class IssuedCommands : public BattleSpriteCommandsTest {
+ protected:
+  static constexpr u32 B = kScriptBase;
+  void script(std::initializer_list<u8> bytes) {
+    put(B, bytes);
+    set(S + sp::kScript, B);
+    set_half(S + sp::kCountdown, 0);
+  }
+  // The opcodes' lengths are disc data: a command without operands is two bytes long.
+  void two_byte_commands() { set_byte(0x8004FCC0 + (0xC3 - 0x80), 2); }
+};
+
+TEST_F(IssuedCommands, TheSoundSourceBracketsOnlyTheSpritesOwnSounds) {
+  set(S + kSoundBankMember, kVoice);
+  set_half(kVoice + 20, 3);
+  set(kScriptSoundBank, kScriptVoice);
+  set_half(kScriptVoice + 20, 5);
+  script({0xC3, 79, 7, 0x40});
+  run();
+  EXPECT_EQ(log(), (std::vector<Call>{{kSoundSource, S, 0, 0}, {kPlayOnLastChannels, 0x30007, 0, 0},
+                                      {kSoundSource, 0, 0, 0}}));
+  EXPECT_EQ(word(S + sp::kScript), B + 4) << "past the opcode, then the frame command";
+  script({0xC3, 78, 7, 0x40});
+  run();
+  EXPECT_EQ(log(), (std::vector<Call>{{kStopSound, 0x50007, 0, 0}}));
+  // Without a voice set nothing sounds, but the source is still named and cleared.
+  set(S + kSoundBankMember, 0);
+  EXPECT_EQ(command(82, A), (std::vector<Call>{{kSoundSource, S, 0, 0}, {kSoundSource, 0, 0, 0}}));
+  EXPECT_EQ(command(77, A), std::vector<Call>{});
+}
+
+TEST_F(IssuedCommands, AVariableOperandHandsTheVariablesAddress) {
+  // Variable 0x85 is byte 5 of the frames area: the position block two bytes after it.
+  put(kFramesArea + 5, {0x02, 0x00, 0x02, 0x01, 0x00, 0x80, 0xFF, 0xFF});
+  script({0xE8, 45, 0x85, 0x40});
+  run();
+  EXPECT_EQ(word(S + sp::kX), 258u << 16);
+  EXPECT_EQ(word(S + sp::kY), 0x80000000u);
+  EXPECT_EQ(word(S + sp::kZ), 0xFFFF0000u);
+}
+
+TEST_F(IssuedCommands, ABlockOffsetCanLieBeforeTheOperand) {
+  // Offset -2: the block starts two bytes before the operand and covers the offset itself.
+  put(A - 2, {0x05, 0x00, 0xFE, 0xFF, 0x09, 0x00});
+  command(45, A);
+  EXPECT_EQ(sword(S + sp::kX), 5 << 16);
+  EXPECT_EQ(sword(S + sp::kY), -2 << 16);
+  EXPECT_EQ(sword(S + sp::kZ), 9 << 16);
+}
+
+TEST_F(IssuedCommands, AWaitForHitsTakesOneHitARunAndRepeatsWithoutOne) {
+  two_byte_commands();
+  set_half(kPendingHits, 2);
+  const struct {
+    u32 pending_after, script_after;
+  } runs[] = {{1, B + 2}, {0, B + 2}, {0, B}};
+  for (const auto& r : runs) {
+    script({0xC3, 80, 0x40});
+    run();
+    EXPECT_EQ(half(kPendingHits), r.pending_after);
+    EXPECT_EQ(word(S + sp::kScript), r.script_after);
+    EXPECT_EQ(countdown(), 1u) << "a frame's sleep also on the run that goes on";
+  }
+}
+
+TEST_F(IssuedCommands, AWaitForTheCameraHoldsUntilBothPointsAreWithinFourUnits) {
+  two_byte_commands();
+  struct Case {
+    s16 eye[3], target[3];  // wanted minus current
+    bool repeats;
+  };
+  const Case cases[] = {
+      {{3, 0, 0}, {0, 3, 0}, false}, {{4, 0, 0}, {0, 0, 0}, true}, {{0, 0, 0}, {0, 0, -4}, true},
+      {{2, 2, 2}, {-2, 2, -2}, false}, {{3, 3, 0}, {0, 0, 0}, true}, {{-3, 0, 0}, {3, -3, 0}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.eye[0]) + "," + std::to_string(c.target[2]));
+    for (u32 k = 0; k < 3; ++k) {
+      set_half(kViewEye + 2 * k, 100);
+      set_half(kViewTarget + 2 * k, static_cast<u16>(-50));
+      set_half(kCameraEye + 2 * k, static_cast<u16>(100 + c.eye[k]));
+      set_half(kCameraTarget + 2 * k, static_cast<u16>(-50 + c.target[k]));
+    }
+    script({0xC3, 103, 0x40});
+    run();
+    EXPECT_EQ(word(S + sp::kScript), c.repeats ? B : B + 2);
+    EXPECT_EQ(countdown(), 1u);
+  }
+}
+
+using MotionCommands = BattleSpriteCommandsTest;
+
+TEST_F(MotionCommands, ReversingTwiceRestoresTheVelocityAndTurnsAWholeTurn) {
+  set(S + sp::kSpeedX, 5);
+  set(S + sp::kSpeedY, w(-6));
+  set(S + sp::kSpeedZ, 0x10000);
+  set_half(S + sp::kDirection, 0x7000);
+  command(9, A);
+  command(9, A);
+  EXPECT_EQ(sword(S + sp::kSpeedX), 5);
+  EXPECT_EQ(sword(S + sp::kSpeedY), -6);
+  EXPECT_EQ(sword(S + sp::kSpeedZ), 0x10000);
+  EXPECT_EQ(half(S + sp::kDirection), 0x8000u) << "16-bit wrap, no masking to a turn";
+}
+
+TEST_F(MotionCommands, VelocityScalesRoundTowardZero) {
+  struct Case {
+    s8 b;
+    s32 before, after;
+  };
+  const Case cases[] = {{64, 1000, 1000},  {64, -7, -7},  {-64, 1000, -1000}, {-64, -3, 3},
+                        {1, -1, 0},         {1, 255, 3},   {1, -255, -3},       {32, -5, -2},
+                        {2, 0x10000000, -0x800000}};  // the product wraps at 32 bits
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.b) + " " + std::to_string(c.before));
+    for (const u32 m : {sp::kSpeedX, sp::kSpeedY, sp::kSpeedZ}) set(S + m, w(c.before));
+    put(A, {static_cast<u8>(c.b)});
+    command(23, A);
+    for (const u32 m : {sp::kSpeedX, sp::kSpeedY, sp::kSpeedZ}) EXPECT_EQ(sword(S + m), c.after);
+  }
+}
+
+TEST_F(MotionCommands, AxisVelocitiesFromAScriptByteAndTheSpritesUnit) {
+  struct Case {
+    u32 command;
+    s8 b;
+    s16 unit;
+    u32 member;
+    s32 before, after;
+  };
+  const Case cases[] = {
+      {40, 1, 256, sp::kSpeedX, 9, 256},    {42, 1, 256, sp::kSpeedY, 9, 4096},
+      {33, 1, 256, sp::kSpeedZ, 9, 4096},   {41, 1, 256, sp::kSpeedX, 9, 265},
+      {43, 1, 256, sp::kSpeedY, 9, 265},    {34, 1, 256, sp::kSpeedZ, 9, 265},
+      {40, -1, 1, sp::kSpeedX, 9, 0},       {42, -1, 255, sp::kSpeedY, 9, 0},
+      {40, -1, 256, sp::kSpeedX, 9, -256},  {42, 3, 100, sp::kSpeedY, 0, 4096},
+      {40, -128, 4096, sp::kSpeedX, 0, -128 * 16 * 256},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.command) + " " + std::to_string(c.b) + " " +
+                 std::to_string(c.unit));
+    reset_sprite(S);
+    set_half(S + kUnit, static_cast<u16>(c.unit));
+    set(S + c.member, w(c.before));
+    put(A, {static_cast<u8>(c.b)});
+    command(c.command, A);
+    EXPECT_EQ(sword(S + c.member), c.after);
+  }
+}
+
+TEST_F(MotionCommands, FacingTheVelocityTakesASmallDepthAsFour) {
+  // Straight up the x axis' zero: the yaw answers the depth's sign alone.
+  struct Case {
+    s32 speed_z;
+    u16 yaw;
+  };
+  for (const Case c : {Case{100, 0xFC00}, {-100, 0x0400}, {0x10000, 0xFC00}, {0, 0xFC00}}) {
+    SCOPED_TRACE(c.speed_z);
+    set(S + sp::kSpeedX, 0);
+    set(S + sp::kSpeedZ, w(c.speed_z));
+    command(12, A);
+    EXPECT_EQ(half(R + 2), c.yaw);
+  }
+}
+
+TEST_F(MotionCommands, AimingAtItsOwnPlaceFliesAlongX) {
+  set(S + sp::kSpeed, 0x10000);
+  set_half(S + sp::kDirection, 99);
+  command(28, A);
+  EXPECT_EQ(half(S + sp::kDirection), 0u);
+  EXPECT_EQ(sword(S + sp::kSpeedX), 0x10000);
+  EXPECT_EQ(sword(S + sp::kSpeedY), 0);
+  EXPECT_EQ(sword(S + sp::kSpeedZ), 0);
+}
+
+TEST_F(MotionCommands, SteeringTurnsAtMostTheLimitAndKeepsTheSpeed) {
+  struct Case {
+    u8 n;
+    s16 target_x, target_z;
+    double yaw;  // of the new velocity, 4096 a turn, counted as ratan2 counts (toward +z)
+  };
+  const Case cases[] = {
+      {0, 0, 100, 0},      // no turn at all
+      {0, -100, 0, 0},     // straight behind, still none
+      {16, -100, 0, 64},   // behind: -2048 clamps to -64, the yaw grows by 64
+      {16, 100, 100, 64},  // an eighth turn away: one step of 64
+      {255, 100, 100, 512},  // within the limit: straight at the target
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.n) + " " + std::to_string(c.target_x));
+    reset_sprite(S);
+    set(S + sp::kRenderer, R);
+    set(S + sp::kSpeedX, 0x10000);
+    set_half(S + sp::kTargetX, static_cast<u16>(c.target_x));
+    set_half(S + sp::kTargetZ, static_cast<u16>(c.target_z));
+    put(A, {c.n});
+    command(64, A);
+    const double x = sword(S + sp::kSpeedX), y = sword(S + sp::kSpeedY), z = sword(S + sp::kSpeedZ);
+    EXPECT_NEAR(std::atan2(z, x) * 4096 / (2 * M_PI), c.yaw, 1.0);
+    EXPECT_NEAR(std::sqrt(x * x + y * y + z * z), 65536, 512) << "the speed is kept";
+    EXPECT_EQ(y, 0);
+  }
+}
+
+TEST_F(MotionCommands, JumpingBesideThePartnerPicksTheSideFromItsSlotsHome) {
+  struct Case {
+    s16 partner_x, home_x;
+    bool mirror;
+    s8 k;
+    s16 scale;
+    s16 target_x;
+  };
+  const Case cases[] = {
+      {50, 10, false, -1, 4096, 49},  {50, 10, false, 4, 4096, 54}, {10, 10, false, 4, 4096, 6},
+      {10, 10, true, 4, 4096, 14},    {50, -5, false, 4, 4096, 46}, {-20, 10, false, 4, 4096, -24},
+      {50, 10, false, -3, 2048, 49},  {50, 10, false, 3, 2048, 51},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.partner_x) + " " + std::to_string(c.home_x) + " " +
+                 std::to_string(c.k));
+    reset_sprite(S);
+    reset_sprite(P);
+    set(S + sp::kRenderer, R);
+    set(S + sp::kPartner, P);
+    set(P + sp::kMotion, kNormalMotion | 1);  // slot 4
+    set(P + sp::kX, static_cast<u32>(c.partner_x) << 16);
+    set(P + sp::kZ, 20u << 16);
+    set_half(kSlots + 4 * kSlotBytes + 10, static_cast<u16>(c.home_x));
+    if (c.mirror) set(S + sp::kMotion, kNormalMotion | 4);
+    set_half(S + sp::kScale, static_cast<u16>(c.scale));
+    set(S + sp::kGravity, 0x4000);
+    set(S + sp::kSpeedY, w(-0x40000));
+    put(A, {static_cast<u8>(c.k)});
+    command(97, A);
+    EXPECT_EQ(shalf(S + sp::kTargetX), c.target_x);
+    EXPECT_EQ(shalf(S + sp::kTargetZ), 20);
+    EXPECT_EQ(shalf(S + sp::kTargetY), 0);
+  }
+}
+
+using DisplayCommands = BattleSpriteCommandsTest;
+
+TEST_F(DisplayCommands, StageDrawingOnRestoresWhatTheFirstOffSaved) {
+  const auto background = [&](u32 buffer) {
+    return std::vector<u8>{byte(buffer + kIsbg), byte(buffer + kIsbg + 1), byte(buffer + kIsbg + 2),
+                           byte(buffer + kIsbg + 3)};
+  };
+  put(kBuffer0 + kIsbg, {0, 10, 20, 30});
+  put(kBuffer1 + kIsbg, {1, 40, 50, 60});
+  command(18, A);
+  EXPECT_EQ(background(kBuffer0), (std::vector<u8>{1, 0, 0, 0}));
+  EXPECT_EQ(background(kBuffer1), (std::vector<u8>{1, 0, 0, 0}));
+  EXPECT_EQ(byte(kStageDrawingOff), 1);
+  command(20, A);
+  EXPECT_EQ(background(kBuffer0), (std::vector<u8>{0, 10, 20, 30}));
+  EXPECT_EQ(background(kBuffer1), (std::vector<u8>{0, 10, 20, 30})) << "buffer 0's settings";
+  EXPECT_EQ(byte(kStageDrawingOff), 0);
+  // Off twice saves the black of the first: on then keeps black.
+  command(18, A);
+  command(18, A);
+  command(20, A);
+  EXPECT_EQ(background(kBuffer0), (std::vector<u8>{1, 0, 0, 0}));
+  EXPECT_EQ(background(kBuffer1), (std::vector<u8>{1, 0, 0, 0}));
+}
+
+TEST_F(DisplayCommands, OptionalPartsOfTheSpriteAreTestedFirst) {
+  struct Case {
+    const char* what;
+    u32 command;
+    u32 renderer, entries, render, animations;
+    u8 operand;
+    u32 offset_after;    // the renderer's draw offset, x | y << 8
+    size_t animations_started;
+  };
+  const Case cases[] = {
+      {"8 without a renderer", 8, 0, kEntries, 1, 0, 0, 0x0303, 0},
+      {"8 without anchors", 8, R, 0, 1, 0, 0, 0x0303, 0},
+      {"8 with both", 8, R, kEntries, 1, 0, 0, 0, 0},
+      {"48 on two sides", 48, R, kEntries, 2, 0, 1, 0x0303, 0},
+      {"48 on no sides", 48, R, kEntries, 0, 0, 1, 0x0303, 0},
+      {"48 past the anchors", 48, R, kEntries, 1, 0, 8, 0x0303, 0},
+      {"48 on parts", 48, R, kEntries, 1, 0, 1, 0xF906, 0},
+      {"51 without animations", 51, R, kEntries, 1, 0, 1, 0x0303, 0},
+      {"51 with animations", 51, R, kEntries, 1, 0x80030000, 1, 0x0303, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    reset_sprite(S);
+    set(S + sp::kRenderer, c.renderer);
+    set(S + sp::kRender, c.render);
+    set(S + sp::kAnimations, c.animations);
+    set(R + kRendererEntries, c.entries);
+    set_half(R + kRendererOffset, 0x0303);
+    put(kEntries + 8, {6, 0xF9});
+    put(A, {c.operand});
+    const auto calls = command(c.command, A);
+    EXPECT_EQ(half(R + kRendererOffset), c.offset_after);
+    if (c.command == 8) EXPECT_EQ(word(S + sp::kFlags), 1u << 19);
+    EXPECT_EQ(calls.size(), c.animations_started);
+  }
+}
+
+TEST_F(DisplayCommands, ASlotSpriteIsAnimatedOnlyWhenTheSlotHasOne) {
+  set(kAreaSprites + 4 * 10, P);
+  set(kAreaSprites + 4 * 3, 0);
+  EXPECT_EQ(command(38, (put(A, {7, 10}), A)), (std::vector<Call>{{kAnimate, P, 7, 0}}));
+  EXPECT_EQ(command(38, (put(A, {7, 3}), A)), std::vector<Call>{}) << "an empty slot";
+  EXPECT_EQ(command(38, (put(A, {7, 11}), A)), std::vector<Call>{}) << "past the slots";
+}
+
+TEST_F(DisplayCommands, GeometryOffsets) {
+  constexpr u32 kOut = 0x80021F00;
+  for (const auto& [number, y] : {std::pair{49u, 112}, std::pair{50u, 164}}) {
+    call(kSetGeomOffset, {1, 2});
+    command(number, A);
+    call(kReadGeomOffset, {kOut, kOut + 4});
+    EXPECT_EQ(sword(kOut), 160);
+    EXPECT_EQ(sword(kOut + 4), y);
+  }
+}
+
+using StateCommands = BattleSpriteCommandsTest;
+
+TEST_F(StateCommands, RateFromTheCameraRange) {
+  struct Case {
+    u32 command;
+    u16 range;
+    u16 rate;
+    u32 flags, b0;
+    bool dirty;
+  };
+  const Case cases[] = {
+      {99, 512, 0, 0x1C05, 0x80, false},      {99, 513, 513, 0x0305, 0x80, true},
+      {99, 0xFFFF, 0, 0x1C05, 0x80, false},   {100, 400, 0, 0x1C05, 0x280, false},
+      {100, 2000, 2000, 0x0305, 0x280, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.command) + " " + std::to_string(c.range));
+    reset_sprite(S);
+    set(S + sp::kRenderer, R);
+    set(S + sp::kFlags, 0x1C05);
+    set_half(kModeRange, c.range);
+    command(c.command, A);
+    EXPECT_EQ(half(S + sp::kRate), c.rate);
+    EXPECT_EQ(word(S + sp::kFlags), c.flags);
+    EXPECT_EQ(word(S + sp::kB0), c.b0);
+    EXPECT_EQ((word(S + sp::kRender) & kDirty) != 0, c.dirty);
+  }
+}
+
+TEST_F(StateCommands, TheMonitorsSpriteOnlyWithAMonitor) {
+  set(kMonitor, 0xFFFFFFFF);
+  set(kDebugger, 0x1234);
+  command(68, A);
+  EXPECT_EQ(word(kDebugger), 0x1234u);
+  command(69, A);
+  EXPECT_EQ(word(kDebugger), 0x1234u);
+  set(kMonitor, 7);
+  command(68, A);
+  EXPECT_EQ(word(kDebugger), S);
+  command(69, A);
+  EXPECT_EQ(word(kDebugger), 0u);
+}
+
+TEST_F(StateCommands, RebindingBindsTheResourceChosenLast) {
+  set(S + sp::kAnimations, 0xA000);
+  set(S + kResource, 0xB000);
+  for (const bool alternate : {false, true}) {
+    SCOPED_TRACE(alternate);
+    set(S + sp::kMotion, kNormalMotion | (alternate ? 1u << 31 : 0));
+    set(S + sp::kB0, alternate ? 0x80 : 0x80 | 1u << 10);
+    const u32 bound = alternate ? 0xB000 : 0xA000, b0 = alternate ? 0x480 : 0x80;
+    EXPECT_EQ(command(104, A), (std::vector<Call>{{kBindResource, S, bound, 0}}));
+    EXPECT_EQ(word(S + sp::kB0), b0);
+    set(S + sp::kMotion, kNormalMotion | (alternate ? 0 : 1u << 31));  // 105 ignores it
+    EXPECT_EQ(command(105, A), (std::vector<Call>{{kBindResource, S, bound, 0}}));
+    EXPECT_EQ(word(S + sp::kB0), b0);
+  }
+}
+
+TEST_F(StateCommands, RendererTurnsAndLightsWithoutARendererChangeNothing) {
+  set(S + sp::kRenderer, 0);
+  put(A, {2, 0, 1, 0, 2, 0, 3, 0});
+  for (const u32 number : {73u, 74u, 75u, 91u, 92u, 93u, 94u}) {
+    SCOPED_TRACE(number);
+    command(number, A);
+    EXPECT_EQ(word(S + sp::kRender), 0u);
+    for (u32 k = 0; k < 96; ++k) EXPECT_EQ(byte(k), 0) << k;  // nothing at the null renderer
+  }
+}
+
+using SoundCommands = BattleSpriteCommandsTest;
+
+TEST_F(SoundCommands, EachSlotSoundsItsGearOnce) {
+  set(kScriptSoundBank, kScriptVoice);
+  set_half(kScriptVoice + 20, 5);
+  set_byte(kWaveBank7, 1);
+  const struct {
+    u32 slot;
+    u8 kind;
+    u32 effect;
+  } slots[] = {{0, 8, 97}, {1, 3, 85}, {4, 9, 84}, {9, 10, 88}};
+  for (const auto& s : slots) set_byte(kSlots + s.slot * kSlotBytes + 2, s.kind);
+  for (const auto& s : slots) {
+    SCOPED_TRACE(s.slot);
+    set(Q + sp::kMotion, kNormalMotion | s.slot >> 2);
+    set(Q + sp::kFrameBits, (s.slot & 3) << 30);
+    const std::vector<Call> once{
+        {kSoundSource, Q, 0, 0}, {kPlaySound, 0x50000 + s.effect, 0, 0}, {kSoundSource, 0, 0, 0}};
+    EXPECT_EQ(command(86, A, Q), once);
+    EXPECT_EQ(command(86, A, Q), (std::vector<Call>{{kSoundSource, Q, 0, 0}, {kSoundSource, 0, 0, 0}}))
+        << "the second time is silent";
+  }
+  EXPECT_EQ(half(kGearSoundSlots), 0x0213u);
+  set_half(kGearSoundSlots, 0);
+  set_byte(kWaveBank7, 0);
+  EXPECT_EQ(command(86, A, Q).size(), 2u) << "no wave bank 7: no sound";
+  EXPECT_EQ(half(kGearSoundSlots), 0u);
+}
+
+TEST_F(SoundCommands, FramingTheTargetsAndTheActorWhenTheActorIsATarget) {
+  set(kActingSprite, Q);
+  set(Q + sp::kFrameBits, 1u << 30);
+  set_half(kTargetMask, 0x0032);
+  EXPECT_EQ(command(85, A), command(101, A));
+  set_half(kTargetMask, 0x0030);
+  EXPECT_EQ(command(85, A), (std::vector<Call>{{kCameraMove, 0x32, 0, 0}}));
+}
+
+using ObjectCommands = BattleSpriteCommandsTest;
+
+TEST_F(ObjectCommands, LoadingTheEffectObjectsFilesListsTwoBlocksOfTheirSizes) {
+  set(kFileSizeBase, 0x100);
+  set(kSelectedGroup, 12);
+  set(kSelectedSub, 2);
+  for (const auto& [n, first] : {std::pair{0u, 1u}, std::pair{3u, 7u}}) {
+    SCOPED_TRACE(n);
+    const auto start = heap_layout();
+    set_half(kPendingHits, 5);
+    set_half(kEffectHits, 6);
+    put(A, {static_cast<u8>(n)});
+    const auto calls = command(70, A);
+    const u32 list = word(kFileList);
+    EXPECT_EQ(calls, (std::vector<Call>{{kSelectDirectory, 40, 0, 0}, {kReadFileList, list, 0, 0},
+                                        {kSelectDirectory, 12, 2, 0}}));
+    for (u32 k = 0; k < 2; ++k) {
+      EXPECT_EQ(half(list + 8 * k), first + k);
+      const u32 block = word(list + 8 * k + 4);
+      EXPECT_GE(call(kBlockSize, {block}), 0x100 + 16 * (first + k));
+    }
+    EXPECT_NE(word(list + 4), word(list + 12));
+    EXPECT_EQ(half(list + 16), 0u);
+    EXPECT_EQ(word(list + 20), 0u);
+    EXPECT_EQ(half(kPendingHits), 0u);
+    EXPECT_EQ(half(kEffectHits), 0u);
+    // The list and the two file blocks are all it leaves on the heap.
+    call(kHeapFreeEntry, {word(list + 4)});
+    call(kHeapFreeEntry, {word(list + 12)});
+    call(kHeapFreeEntry, {list});
+    EXPECT_EQ(heap_layout(), start);
+  }
+}
+
+TEST_F(ObjectCommands, ScriptTwoBuildsTheObjectAndAimsAtTheActor) {
+  set(kActingSprite, Q);
+  set(Q + sp::kMotion, kNormalMotion | 1);
+  set(Q + sp::kFrameBits, 2u << 30);  // slot 6
+  set_half(kTargetMask, 0x0300);
+  const auto start = heap_layout();
+  EXPECT_EQ(command(71, (put(A, {2}), A)),
+            (std::vector<Call>{{kCreateObject, 11, pair(768, 256), 475}, {kObjectOwnScript, 11, 0x40, 2}}));
+  EXPECT_EQ(command(71, (put(A, {1}), A)), (std::vector<Call>{{kObjectOwnScript, 11, 0x300, 1}}));
+  EXPECT_EQ(heap_layout(), start);
+}
+
+// The effect commands of effects not built yet stop the game, each with its own code.
+TEST_F(ObjectCommands, EffectCommandsAreStandInsThatStop) {
+  std::set<u32> codes;
+  for (const u32 number : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 24u, 25u, 26u, 29u, 30u, 32u, 36u, 37u, 44u,
+                           58u, 84u}) {
+    SCOPED_TRACE(number);
+    imports.clear();
+    for (const u32 a : {S, number, A}) set(kArgs + 4 * (a == S ? 0 : a == number ? 1 : 2), a);
+    const auto result = qel_testkit::call_test(module, kCommand);
+    EXPECT_FALSE(result.has_value());
+    ASSERT_EQ(imports.count("missing"), 1u);
+    for (const auto& c : imports.calls())
+      if (c.name == "missing") codes.insert(c.args.at(0));
+    module = qel_game::native::NativeModule::create();
+    module.set_handler(&imports);
+    memory = module.memory().base();
+    SetUp();
+  }
+  EXPECT_EQ(codes.size(), 18u);
 }
 
 }  // namespace
