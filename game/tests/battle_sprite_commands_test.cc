@@ -599,6 +599,7 @@ TEST_F(DisplayCommands, OptionalPartsOfTheSpriteAreTestedFirst) {
 TEST_F(DisplayCommands, ASlotSpriteIsAnimatedOnlyWhenTheSlotHasOne) {
   set(kAreaSprites + 4 * 10, P);
   set(kAreaSprites + 4 * 3, 0);
+  set(kAreaSprites + 4 * 11, Q);  // the word after the slot sprites
   EXPECT_EQ(command(38, (put(A, {7, 10}), A)), (std::vector<Call>{{kAnimate, P, 7, 0}}));
   EXPECT_EQ(command(38, (put(A, {7, 3}), A)), std::vector<Call>{}) << "an empty slot";
   EXPECT_EQ(command(38, (put(A, {7, 11}), A)), std::vector<Call>{}) << "past the slots";
@@ -681,7 +682,8 @@ TEST_F(StateCommands, RendererTurnsAndLightsWithoutARendererChangeNothing) {
     SCOPED_TRACE(number);
     command(number, A);
     EXPECT_EQ(word(S + sp::kRender), 0u);
-    for (u32 k = 0; k < 96; ++k) EXPECT_EQ(byte(k), 0) << k;  // nothing at the null renderer
+    // A null renderer's members fold onto the start of RAM: nothing is written there.
+    for (u32 k = 0; k < 96; ++k) EXPECT_EQ(byte(0x80000000 + k), 0) << k;
   }
 }
 
