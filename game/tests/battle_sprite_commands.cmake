@@ -30,3 +30,11 @@ qel_add_module_test(game_battle_sprite_commands_tests MODULE qel_test_module_bat
   SOURCES ${battle_sprite_commands_dir}/tests/battle_sprite_commands_test.cc
   LIBS qel::testkit_battle qel::testkit_sprite)
 target_include_directories(game_battle_sprite_commands_tests PRIVATE ${battle_sprite_commands_dir})
+
+qel_add_benchmark(bench_battle_sprite_commands
+  SOURCES ${battle_sprite_commands_dir}/tests/battle_sprite_commands_bench.cc
+  LIBS qel_testkit qel_game_native qel_test_module_battle_sprite_commands qel::testkit_battle)
+if(TARGET bench_battle_sprite_commands)
+  target_include_directories(bench_battle_sprite_commands PRIVATE ${battle_sprite_commands_dir}
+    ${battle_sprite_commands_dir}/tests)
+endif()

@@ -2,6 +2,7 @@
 // fixture calls, and the command entry, with the argument words at kArgs.
 #include "battle/sprites/sprites.h"
 #include "runtime/memory.h"
+#include "sprite/sprite.h"
 #include "system/geometry.h"
 #include "system/system.h"
 #include "system/task.h"
@@ -45,6 +46,15 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32,
       return 0;
     case kBlockSize:
       return static_cast<u32>(heap_get_block_size(arg(0)));
+    case kRunSprites:
+      for (u32 n = 0; n < arg(1) && n < 64; ++n) {
+        const u32 s = at<u32>(arg(0) + 4 * n);
+        folded<Sprite>(s).countdown = 0;
+        battle_sprite_vm_run(s);
+      }
+      return 0;
+    case kNothingEntry:
+      return 0;
     case kCommand:
       battle_sprite_command_run(arg(0), arg(1), arg(2));
       return 0;

@@ -45,6 +45,7 @@ enum Entry : unsigned {
   kHeapFreeEntry,   // block
   kReadGeomOffset,  // out x, out y (s32 each)
   kBlockSize,       // block: its size
+  kRunSprites,      // list, count: each sprite's script runs once from a countdown of 0
 };
 
 }  // namespace battle_sprite_commands_test
