@@ -4,6 +4,7 @@
 #include "runtime/memory.h"
 #include "sprite/sprite.h"
 #include "system/geometry.h"
+#include "system/gpu.h"
 #include "system/system.h"
 #include "system/task.h"
 #include "tests/battle_sprite_commands_ids.h"
@@ -52,6 +53,9 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32,
         folded<Sprite>(s).countdown = 0;
         battle_sprite_vm_run(s);
       }
+      return 0;
+    case kDrawSync:
+      _sync();
       return 0;
     case kNothingEntry:
       return 0;

@@ -1,19 +1,26 @@
 // The host side of the battle sprite commands suite: the battle sprites suite's fixture with the
 // command entry, the host's sound-source import written into the doubles' log so that it keeps
-// its place among the calls, and the heap's layout.
+// its place among the calls, the real GPU device behind the GPU library, and the heap's layout.
 #pragma once
 
+#include "qel_testkit/hosted_gpu.h"
 #include "tests/battle_sprite_commands_ids.h"
 #include "tests/battle_sprites_fixture.h"
 
 namespace battle_sprite_commands_test {
 
 constexpr u32 kHeapFirstBlock = 0x80059320;
+constexpr u32 kMovePacket = 0x80056978;
 
 class BattleSpriteCommandsTest : public battle_sprites_test::BattleSpritesTest {
  protected:
   void SetUp() override {
     BattleSpritesTest::SetUp();
+    hosted.attach(imports);
+    set_half(0x800568D4, 1024);  // the GPU's limits, as the reset leaves them
+    set_half(0x800568D6, 512);
+    set(kMovePacket, 0x04FFFFFF);  // the copy packet's tag and command, boot image data
+    set(kMovePacket + 4, 0x80000000);
     imports.on("spu_sound_source", [this](const auto& c, auto&) {
       append(kSoundSource, c.arg(0));
       return qel_core::module::ImportResult::done();
@@ -46,6 +53,8 @@ class BattleSpriteCommandsTest : public battle_sprites_test::BattleSpritesTest {
     }
     return out;
   }
+
+  qel_testkit::HostedGpu hosted;
 };
 
 }  // namespace battle_sprite_commands_test

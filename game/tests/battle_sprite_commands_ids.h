@@ -33,7 +33,6 @@ enum Logged : unsigned {
   kObjectOwnScript,        // index, mask, script
   kFreeObject,             // index
   kImageList,              // list, the other six arguments ORed (all 0)
-  kMoveImage,              // x | y << 16, w | h << 16, to x | to y << 16
   kSelectDirectory,        // group, sub
   kReadFileList,           // list, next
   kOutsideCall,            // a routine no command calls
@@ -46,6 +45,7 @@ enum Entry : unsigned {
   kReadGeomOffset,  // out x, out y (s32 each)
   kBlockSize,       // block: its size
   kRunSprites,      // list, count: each sprite's script runs once from a countdown of 0
+  kDrawSync,        // waits for the GPU queue
 };
 
 }  // namespace battle_sprite_commands_test

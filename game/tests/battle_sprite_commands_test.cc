@@ -1,7 +1,8 @@
 // The battle sprite commands in the module: one row per command (the sprite, globals and operand
 // bytes before, every watched byte after, the calls in order with the host's sound source among
 // them), then the edge cases of the motion, display, waiting, sound and disc commands, the
-// commands issued from scripts, and the stand-ins of the effect commands.
+// commands issued from scripts, the video-memory commands through the GPU device against a
+// model of their rectangles, and the stand-ins of the effect commands.
 #include <cmath>
 #include <map>
 #include <set>
@@ -148,14 +149,12 @@ std::vector<Row> rows() {
       {53, {}, {}, {b4(S + sp::kRender, 1u << 27)}, {}},
       {54, {}, {b4(S + sp::kRender, (1u << 27) | 1)}, {b4(S + sp::kRender, 1)}, {}},
       {55, {}, {}, {b1(kUploadRequested, 1)}, {}},
-      {56, {0x10, 0x00}, {}, {}, {{kImageList, A + 16, 0, 0}}},
+      {56, {0x10, 0x00}, {}, {}, {{kImageList, A + 16, 0, 0}}},  // an empty list
       {59, {}, {}, {b4(S + sp::kRender, 1u << 29)}, {}},
       {60, {}, {b4(S + sp::kRender, (1u << 29) | 1)}, {b4(S + sp::kRender, 1)}, {}},
       {61, {}, {b4(R + kPartList, kParts), b2(kParts + 10, 0x13), b1(kParts + 4, 40), b1(kParts + 5, 8),
                 b2(kParts + 12, 0x7A02)},
-       {},
-       {{kMoveImage, pair(202, 264), pair(8, 8), pair(1008, 496)},
-        {kMoveImage, pair(32, 488), pair(16, 1), pair(1008, 494)}}},
+       {}, {}},  // its copies: the video memory test
       {62, {}, {b4(kTargets, P), b4(kTargets + 4, Q), b2(kTargetCount, 2)}, {b4(S + sp::kPartner, Q)}, {}},
       {63, {}, {}, {b4(S + sp::kRender, 1u << 26)}, {}},
       {64, {8}, {b4(S + sp::kSpeedX, 0x10000), b2(S + sp::kTargetX, 100)}, {}, {}},
@@ -228,9 +227,7 @@ std::vector<Row> rows() {
       {107, {}, {b2(kGearPlaces, 10), b2(kGearPlaces + 2, 20), b2(kGearPlaces + 4, 30),
                  b2(kGearPlaces + 6, 40), b2(kGearPlaces + 8, 50), b2(kGearPlaces + 10, 60)},
        {b2(kColumnRect, 512), b2(kColumnRect + 2, 256), b2(kColumnRect + 4, 64), b2(kColumnRect + 6, 256)},
-       {{kMoveImage, pair(640, 256), pair(64, 256), pair(10, 20)},
-        {kMoveImage, pair(576, 256), pair(64, 256), pair(30, 40)},
-        {kMoveImage, pair(512, 256), pair(64, 256), pair(50, 60)}}},
+       {}},
   };
 }
 
@@ -769,6 +766,114 @@ TEST_F(ObjectCommands, ScriptTwoBuildsTheObjectAndAimsAtTheActor) {
             (std::vector<Call>{{kCreateObject, 11, pair(768, 256), 475}, {kObjectOwnScript, 11, 0x40, 2}}));
   EXPECT_EQ(command(71, (put(A, {1}), A)), (std::vector<Call>{{kObjectOwnScript, 11, 0x300, 1}}));
   EXPECT_EQ(heap_layout(), start);
+}
+
+// Video memory through the GPU device: a picture over the whole of it, then the commands'
+// uploads and copies, against a model that moves the rules' rectangles over the same picture.
+class VideoMemoryCommands : public BattleSpriteCommandsTest {
+ protected:
+  static constexpr u32 kWidth = 1024, kHeight = 512;
+  void SetUp() override {
+    BattleSpriteCommandsTest::SetUp();
+    model.resize(kWidth * kHeight);
+    for (u32 y = 0; y < kHeight; ++y)
+      for (u32 x = 0; x < kWidth; ++x)
+        model[kWidth * y + x] = static_cast<u16>((x * 37 + y * 101 + (x >> 3) * (y >> 2)) & 0xFFFF);
+    // Row by row through the device's image load.
+    for (u32 y = 0; y < kHeight; ++y) {
+      std::vector<u32> words{0xA0000000, y << 16, kWidth | 1u << 16};
+      for (u32 x = 0; x < kWidth; x += 2)
+        words.push_back(model[kWidth * y + x] | static_cast<u32>(model[kWidth * y + x + 1]) << 16);
+      hosted.gpu.core().write_gp0_words(words);
+    }
+  }
+  void move(u32 x, u32 y, u32 w, u32 h, u32 to_x, u32 to_y) {
+    std::vector<u16> block(w * h);
+    for (u32 r = 0; r < h; ++r)
+      for (u32 c = 0; c < w; ++c) block[w * r + c] = model[kWidth * (y + r) + x + c];
+    for (u32 r = 0; r < h; ++r)
+      for (u32 c = 0; c < w; ++c) model[kWidth * (to_y + r) + to_x + c] = block[w * r + c];
+  }
+  void expect_vram_equals_model() {
+    call(kDrawSync);
+    const auto vram = hosted.gpu.vram();
+    u32 differing = 0, first = 0;
+    for (u32 k = 0; k < kWidth * kHeight; ++k)
+      if (vram[k] != model[k] && differing++ == 0) first = k;
+    EXPECT_EQ(differing, 0u) << "first at (" << first % kWidth << ", " << first / kWidth << ")";
+  }
+  std::vector<u16> model;
+};
+
+TEST_F(VideoMemoryCommands, APartsTextureAndPaletteGoToTheirFixedPlace) {
+  struct Case {
+    u16 tpage;
+    u8 u, v;
+    u16 clut;
+    u32 x, y, palette_x, palette_y;
+  };
+  const Case cases[] = {
+      {0x13, 40, 8, 0x7A02, 202, 264, 32, 488},
+      {0xFFE0 | 0x0F, 200, 248, 0xFFFF, 960 + 50, 248, 1008, 511},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tpage);
+    set(S + sp::kRenderer, R);
+    set(R + kPartList, kParts);
+    set_half(kParts + 10, c.tpage);
+    put(kParts + 4, {c.u, c.v});
+    set_half(kParts + 12, c.clut);
+    command(61, A);
+    move(c.x, c.y, 8, 8, 1008, 496);
+    move(c.palette_x, c.palette_y, 16, 1, 1008, 494);
+    expect_vram_equals_model();
+  }
+}
+
+TEST_F(VideoMemoryCommands, TheGearColumnsGoToTheirPlacesInOrder) {
+  // The second place overlaps the first column's source: the order of the copies shows.
+  const u32 places[3][2] = {{0, 0}, {600, 256}, {100, 100}};
+  for (u32 n = 0; n < 3; ++n) {
+    set_half(kGearPlaces + 4 * n, static_cast<u16>(places[n][0]));
+    set_half(kGearPlaces + 4 * n + 2, static_cast<u16>(places[n][1]));
+  }
+  const auto start = heap_layout();
+  command(107, A);
+  const u32 columns[3] = {640, 576, 512};
+  for (u32 n = 0; n < 3; ++n) move(columns[n], 256, 64, 256, places[n][0], places[n][1]);
+  expect_vram_equals_model();
+  EXPECT_EQ(heap_layout(), start);
+}
+
+TEST_F(VideoMemoryCommands, AnImageListGoesWhereItsEntriesSay) {
+  // Two records 0x40 bytes before the operand: a 4x2 image at (300, 20) offset by (5, 6), and a
+  // 2x1 palette at (0, 480).
+  constexpr u32 kList = A - 0x40;
+  struct Image {
+    u32 kind;
+    s16 offset_x, offset_y, x, y, w, h;
+  };
+  const Image images[] = {{0x1100, 5, 6, 300, 20, 4, 2}, {0x1101, 0, 0, 0, 480, 2, 1}};
+  set(kList, 2);
+  u32 at_record = kList + 4 + 4 * 2;
+  for (const Image& i : images) {
+    set(at_record, i.kind);
+    set_half(at_record + 4, static_cast<u16>(i.offset_x));
+    set_half(at_record + 6, static_cast<u16>(i.offset_y));
+    set_half(at_record + 8, static_cast<u16>(i.x));
+    set_half(at_record + 10, static_cast<u16>(i.y));
+    set_half(at_record + 12, static_cast<u16>(i.w));
+    set_half(at_record + 14, static_cast<u16>(i.h));
+    for (u32 k = 0; k < static_cast<u32>(i.w * i.h); ++k) {
+      const u16 pixel = static_cast<u16>(0x4000 * (i.kind & 3) + 0x77 + k);
+      set_half(at_record + 16 + 2 * k, pixel);
+      model[kWidth * (i.y + i.offset_y + k / i.w) + i.x + i.offset_x + k % i.w] = pixel;
+    }
+    at_record += 16 + 2 * i.w * i.h;
+  }
+  put(A, {0xC0, 0xFF});
+  EXPECT_EQ(command(56, A), (std::vector<Call>{{kImageList, kList, 0, 0}}));
+  expect_vram_equals_model();
 }
 
 // The effect commands of effects not built yet stop the game, each with its own code.

@@ -1,9 +1,11 @@
 // The battle sprite commands test module's doubles of what other subsystems build: each logs
 // its call with its arguments into the battle sprites suite's log. The scene ground is the
 // battle sprites suite's plane; the single action request stores its sprite; the disc reports a
-// set directory and file sizes of base + 16 x file.
+// set directory and file sizes of base + 16 x file. The GPU library and the image lists are
+// real.
 #include "battle/battle.h"
 #include "battle/sprites/sprites.h"
+#include "models/models.h"
 #include "runtime/adapters.h"
 #include "runtime/memory.h"
 #include "sprite/sprite.h"
@@ -58,13 +60,12 @@ void battle_start_object_script_on_own_stack(u32 index, u32 mask, u32 script) {
   log(kObjectOwnScript, index, mask, script);
 }
 void battle_free_object(u32 index) { log(kFreeObject, index); }
+// The adapter's narrowing, before the real image list upload.
 void qel_adapt_model_load_image_list_void_i32i32i32i32i32i32i32(u32 list, u32 a, u32 b, u32 c,
                                                                 u32 d, u32 e, u32 f) {
   log(kImageList, list, a | b | c | d | e | f);
-}
-void MoveImage(u32 rect, s32 x, s32 y) {
-  const RECT& r = folded<RECT>(rect);
-  log(kMoveImage, pair(r.x, r.y), pair(r.w, r.h), pair(x, y));
+  model_load_image_list(list, static_cast<s16>(a), b, c, static_cast<s16>(d), static_cast<u16>(e),
+                        static_cast<u16>(f));
 }
 void cd_select_directory(u32 group, u32 sub) { log(kSelectDirectory, group, sub); }
 void cd_get_selected_directory(u32 group_out, u32 sub_out) {
@@ -98,6 +99,8 @@ s32 battle_get_sprite_direction(u32, u32) { return 0; }
 void sprite_request_frame(u32, u16) { log(kOutsideCall); }
 void sprite_show_indexed_frame(u32) { log(kOutsideCall); }
 void sprite_vm_run_generic_command(u32, u8, u32) { log(kOutsideCall); }
+// The sound library is not in the module: no transfer ever completes.
+void qel_spu_transfer_done() {}
 void console_output_char(s32) {}
 void console_set_external_block(u32) {}
 }
