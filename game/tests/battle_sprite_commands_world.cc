@@ -13,20 +13,12 @@
 #include "system/geometry.h"
 #include "system/gpu.h"
 #include "tests/battle_sprite_commands_ids.h"
+#include "tests/battle_sprites_log.h"
 
 using namespace battle_sprite_commands_test;
 
 namespace {
-void log(u32 routine, u32 a = 0, u32 b = 0, u32 c = 0) {
-  const u32 n = at<u32>(kLogCount);
-  if (n >= kLogLimit) return;
-  const u32 r = kLog + 16 * n;
-  at<u32>(r) = routine;
-  at<u32>(r + 4) = a;
-  at<u32>(r + 8) = b;
-  at<u32>(r + 12) = c;
-  at<u32>(kLogCount) = n + 1;
-}
+void log(u32 routine, u32 a = 0, u32 b = 0, u32 c = 0) { log_double_call(routine, a, b, c); }
 u32 pair(s32 a, s32 b) { return static_cast<u16>(a) | static_cast<u32>(static_cast<u16>(b)) << 16; }
 }  // namespace
 
