@@ -381,6 +381,86 @@ TEST_F(IssuedCommands, AWaitForTheCameraHoldsUntilBothPointsAreWithinFourUnits) 
   }
 }
 
+// A sprite script through the battle interpreter, frame by frame, with opcodes of three lengths:
+// it loads the effect object's files, builds object 11 and runs its scripts on the actor and
+// the targets, waits for two hits and for the camera, sounds and stops its own sound with
+// itself named, frees the object and ends. The heap ends as it started once the file blocks
+// (the object's own business) go.
+TEST_F(IssuedCommands, AnEffectObjectsScriptFromLoadToFree) {
+  set_byte(0x8004FCC0 + (0xC3 - 0x80), 2);
+  set_byte(0x8004FCC0 + (0xEC - 0x80), 3);
+  set_byte(0x8004FCC0 + (0xF9 - 0x80), 4);
+  set(kFileSizeBase, 0x200);
+  set(kSelectedGroup, 12);
+  set(kSelectedSub, 2);
+  set(kActingSprite, S);  // the sprite acts itself, from slot 0
+  set_half(kTargetMask, 0x0030);
+  set(S + kSoundBankMember, kVoice);
+  set_half(kVoice + 20, 3);
+  for (u32 k = 0; k < 3; ++k) {
+    set_half(kCameraEye + 2 * k, 40);
+    set_half(kViewEye + 2 * k, 0);
+  }
+  const auto start = heap_layout();
+  script({0xEC, 70, 3,        // B + 0: files 7 and 8
+          0xF9, 71, 2, 0,     // B + 3: build the object, its script 2 on the actor
+          0xEC, 71, 1,        // B + 7: its script 1 on the targets
+          0xC3, 80,           // B + 10: a hit
+          0xC3, 80,           // B + 12: another
+          0xC3, 103,          // B + 14: the camera
+          0xF9, 82, 5, 1,     // B + 16: its own sound 5 on channel 1
+          0xEC, 77, 5,        // B + 20: stopped
+          0xC3, 81,           // B + 23: object 11 freed
+          0x8E});             // B + 25: the end
+  struct Frame {
+    u16 hits;    // signalled before the frame
+    bool settle;  // the view reaches the camera before the frame
+    u32 script_after;
+    std::vector<u32> routines;
+  };
+  const Frame frames[] = {
+      {0, false, B + 10, {kSelectDirectory, kReadFileList, kSelectDirectory, kCreateObject,
+                          kObjectOwnScript, kObjectOwnScript}},
+      {0, false, B + 10, {}},
+      {2, false, B + 12, {}},
+      {0, false, B + 14, {}},
+      {0, false, B + 14, {}},
+      {0, true, B + 16, {}},
+      {0, true, 0, {kSoundSource, kPlayOnChannel, kSoundSource, kStopSound, kFreeObject}},
+  };
+  u32 n = 0;
+  for (const Frame& f : frames) {
+    SCOPED_TRACE(++n);
+    set_half(kPendingHits, static_cast<u16>(half(kPendingHits) + f.hits));
+    if (f.settle)
+      for (u32 k = 0; k < 3; ++k) set_half(kViewEye + 2 * k, 40);
+    set_half(S + sp::kCountdown, 0);
+    run();
+    EXPECT_EQ(word(S + sp::kScript), f.script_after);
+    std::vector<u32> routines;
+    for (const Call& c : log()) routines.push_back(c.routine);
+    EXPECT_EQ(routines, f.routines);
+    if (n == 1) {
+      const auto calls = log();
+      EXPECT_EQ(calls[4], (Call{kObjectOwnScript, 11, 0x1, 2}));
+      EXPECT_EQ(calls[5], (Call{kObjectOwnScript, 11, 0x30, 1}));
+    }
+    if (n == 7) {
+      EXPECT_EQ(log()[0], (Call{kSoundSource, S, 0, 0}));
+      EXPECT_EQ(log()[1], (Call{kPlayOnChannel, 0x30005, 1, 0}));
+      EXPECT_EQ(log()[3], (Call{kStopSound, 0x30005, 0, 0}));
+    }
+  }
+  EXPECT_EQ(half(kPendingHits), 0u);
+  const u32 list = word(kFileList);
+  EXPECT_EQ(half(list), 7u);
+  EXPECT_EQ(half(list + 8), 8u);
+  call(kHeapFreeEntry, {word(list + 4)});
+  call(kHeapFreeEntry, {word(list + 12)});
+  call(kHeapFreeEntry, {list});
+  EXPECT_EQ(heap_layout(), start);
+}
+
 using MotionCommands = BattleSpriteCommandsTest;
 
 TEST_F(MotionCommands, ReversingTwiceRestoresTheVelocityAndTurnsAWholeTurn) {
