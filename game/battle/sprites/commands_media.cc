@@ -82,8 +82,8 @@ void move_image(s16 x, s16 y, s16 w, s16 h, s16 to_x, s16 to_y) {
 void copy_part_texture(const Sprite& s) {
   const SpritePart& p = folded<SpritePart>(renderer_of(s).parts[1]);
   const u32 page = p.tpage & 0x1F;
-  move_image(static_cast<s16>((page & 15) * 64 + p.u / 4), static_cast<s16>((page >> 4 & 1) * 256 + p.v),
-             8, 8, kPartTextureX, kPartTextureY);
+  move_image(static_cast<s16>((page & 15) * 64 + p.u / 4),
+             static_cast<s16>((page >> 4 & 1) * 256 + p.v), 8, 8, kPartTextureX, kPartTextureY);
   const u32 clut = p.clut & 0x7FFFu;
   move_image(static_cast<s16>((clut & 0x3F) * 16), static_cast<s16>(clut >> 6 & 0x1FF), 16, 1,
              kPartTextureX, kPartPaletteY);
@@ -157,7 +157,9 @@ bool run_camera_sound_command(u32 sprite, u32 command, u32 argument) {
   const Sprite& s = sprite_at(sprite);
   const u32 actor = at<u32>(game_globals::battle_acting_sprite);
   switch (command) {
-    case 65: battle_camera_start_move(static_cast<s32>(slot_bit(actor) | slot_bit(s.partner))); return true;
+    case 65:
+      battle_camera_start_move(static_cast<s32>(slot_bit(actor) | slot_bit(s.partner)));
+      return true;
     case 77: voice_sound(s.sound_bank, Sound::kStop, argument); return true;
     case 78: voice_sound(at<u32>(sprite::kScriptSoundBank), Sound::kStop, argument); return true;
     case 79: voice_sound(s.sound_bank, Sound::kPlayLast, argument); return true;
@@ -176,8 +178,8 @@ bool run_camera_sound_command(u32 sprite, u32 command, u32 argument) {
 bool run_video_object_command(u32 sprite, u32 command, u32 argument) {
   switch (command) {
     case 56:
-      qel_adapt_model_load_image_list_void_i32i32i32i32i32i32i32(relative_block(argument), 0, 0, 0, 0,
-                                                                 0, 0);
+      qel_adapt_model_load_image_list_void_i32i32i32i32i32i32i32(relative_block(argument), 0, 0, 0,
+                                                                 0, 0, 0);
       return true;
     case 61: copy_part_texture(sprite_at(sprite)); return true;
     case 70: load_effect_object_files(operand(argument, 0)); return true;

@@ -195,10 +195,18 @@ bool run_state_command(u32 sprite, u32 command, u32 argument) {
     case 88: battle_set_object_drawing(0); return true;
     case 89: at<u8>(game_globals::battle_screen_fade_blocked) = 0; return true;
     case 90: at<u8>(game_globals::battle_screen_fade_blocked) = 1; return true;
-    case 91: light_vector(s, __builtin_offsetof(SpriteRenderer, light_angles), false, argument); return true;
-    case 92: light_vector(s, __builtin_offsetof(SpriteRenderer, light_colour), false, argument); return true;
-    case 93: light_vector(s, __builtin_offsetof(SpriteRenderer, light_angles), true, argument); return true;
-    case 94: light_vector(s, __builtin_offsetof(SpriteRenderer, light_colour), true, argument); return true;
+    case 91:
+      light_vector(s, __builtin_offsetof(SpriteRenderer, light_angles), false, argument);
+      return true;
+    case 92:
+      light_vector(s, __builtin_offsetof(SpriteRenderer, light_colour), false, argument);
+      return true;
+    case 93:
+      light_vector(s, __builtin_offsetof(SpriteRenderer, light_angles), true, argument);
+      return true;
+    case 94:
+      light_vector(s, __builtin_offsetof(SpriteRenderer, light_colour), true, argument);
+      return true;
     case 95: at<u8>(game_globals::battle_unread_sprite_slot_mark) = 1; return true;
     case 96:
       at<u8>(game_globals::battle_unread_sprite_slot_mark) =

@@ -359,7 +359,8 @@ Next opcode(u32 sprite, u32 p, u32 b) {
     case 0xCB: return then_advance(sprite, p, [&] { start_quake(p); });
     case 0xE3: return then_advance(sprite, p, [&] { run_on_partner(sprite, p); });
     case 0xE8:
-      battle_sprite_command_run(sprite, folded<u8>(p + 1), sprite_vm_resolve_variable(sprite, p + 2));
+      battle_sprite_command_run(sprite, folded<u8>(p + 1),
+                                sprite_vm_resolve_variable(sprite, p + 2));
       return step_on(sprite, b);
     case 0xF3: return then_advance(sprite, p, [&] { attach_model(sprite, p); });
     case 0xF8: return branch_on_condition(sprite, p);
