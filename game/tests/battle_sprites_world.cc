@@ -7,20 +7,12 @@
 #include "sprite/sprite.h"
 #include "system/geometry.h"
 #include "tests/battle_sprites_ids.h"
+#include "tests/battle_sprites_log.h"
 
 using namespace battle_sprites_test;
 
 namespace {
-void log(u32 routine, u32 a = 0, u32 b = 0, u32 c = 0) {
-  const u32 n = at<u32>(kLogCount);
-  if (n >= kLogLimit) return;
-  const u32 r = kLog + 16 * n;
-  at<u32>(r) = routine;
-  at<u32>(r + 4) = a;
-  at<u32>(r + 8) = b;
-  at<u32>(r + 12) = c;
-  at<u32>(kLogCount) = n + 1;
-}
+void log(u32 routine, u32 a = 0, u32 b = 0, u32 c = 0) { log_double_call(routine, a, b, c); }
 s32 ground_at(s32 x) { return at<s32>(kGroundHeight) + x * at<s32>(kGroundSlope) / 256; }
 }  // namespace
 

@@ -300,6 +300,13 @@ void attach_model(u32 sprite, u32 p) {
   q.entries = object;
 }
 
+// A command may step the script back to repeat itself: the opcode's length is added to where
+// the script stands after it.
+Next step_on(u32 sprite, u32 opcode) {
+  sprite_at(sprite).script += command_length(opcode);
+  return Next::kContinue;
+}
+
 // Runs `step` and then steps past the opcode.
 template <typename Step>
 Next then_advance(u32 sprite, u32 p, Step step) {
@@ -346,16 +353,15 @@ Next opcode(u32 sprite, u32 p, u32 b) {
     case 0xC3:
     case 0xEC:
     case 0xF9:
-      return then_advance(sprite, p,
-                          [&] { battle_sprite_command_run(sprite, folded<u8>(p + 1), p + 2); });
+      battle_sprite_command_run(sprite, folded<u8>(p + 1), p + 2);
+      return step_on(sprite, b);
     case 0xCA: return then_advance(sprite, p, [&] { start_fade(p); });
     case 0xCB: return then_advance(sprite, p, [&] { start_quake(p); });
     case 0xE3: return then_advance(sprite, p, [&] { run_on_partner(sprite, p); });
     case 0xE8:
-      return then_advance(sprite, p, [&] {
-        battle_sprite_command_run(sprite, folded<u8>(p + 1),
-                                  sprite_vm_resolve_variable(sprite, p + 2));
-      });
+      battle_sprite_command_run(sprite, folded<u8>(p + 1),
+                                sprite_vm_resolve_variable(sprite, p + 2));
+      return step_on(sprite, b);
     case 0xF3: return then_advance(sprite, p, [&] { attach_model(sprite, p); });
     case 0xF8: return branch_on_condition(sprite, p);
     case 0xFB: return then_advance(sprite, p, [&] { start_approach_watch(sprite, p); });

@@ -50,6 +50,11 @@ void battle_sprite_task_destroy(u32 task);
 
 void battle_sprite_vm_run(u32 sprite);
 
+// One battle sprite command for the sprite, with the address of its operand bytes (or of the
+// variable an operand names); the entry names the sprite to the host around its sounds.
+void battle_sprite_command_run(u32 sprite, u32 command, u32 argument);
+void qel_original_battle_sprite_command_run(u32 sprite, u32 command, u32 argument);
+
 void battle_sprite_set_heading(u32 sprite, s16 angle);
 void battle_sprite_aim_jump_keep_rise(u32 sprite);
 s32 battle_sprite_get_target_distance(u32 sprite);
