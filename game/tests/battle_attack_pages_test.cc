@@ -237,6 +237,7 @@ TEST_F(PartyPageTest, ALearnedPatternFinishedWithThreePoints) {
     EXPECT_EQ(byte(turn(kAttackDone)), c.done);
     if (c.pending != 0) {
       // The step is the finishing move, named where the chain's last step stands, no hints.
+      ASSERT_EQ(calls({kTagAttackStep}).size(), 1u);
       EXPECT_EQ(calls({kTagAttackStep})[0].args[2], 2u + 8);
       EXPECT_EQ(calls({kTagAddName}),
                 (std::vector<Call>{logged(kTagAddName, {kMember, 0, 2, 2, kTextImageBlocks})}));
@@ -436,7 +437,7 @@ TEST_F(GearPageTest, FuelEqualToTheCostIsSpentAndTheNextStrikeRefused) {
   level(2);
   set_half(record(kMember) + kFuel, 10);  // button 0's first-step cost
   press(kKey1, 1);
-  EXPECT_EQ(strikes(), 1u);
+  ASSERT_EQ(strikes(), 1u);
   EXPECT_EQ(calls({kTagAttackStep})[0].args[1], 1u);
   EXPECT_EQ(fuel(), 0);
   EXPECT_EQ(calls({kTagFuelGlyphs}), (std::vector<Call>{logged(kTagFuelGlyphs, {kMember, 0})}));
@@ -840,6 +841,7 @@ TEST_F(ComboTest, TheCommitTakesTheChosenTarget) {
   call(kComboCommit, {kMember, 0});
   EXPECT_EQ(byte(turn(kSlotBlock * kMember + kTargetSlot)), 8);
   EXPECT_EQ(calls({kTagRoute}), (std::vector<Call>{logged(kTagRoute, {kMember, 8})}));
+  ASSERT_EQ(calls({kTagCommit}).size(), 1u);
   EXPECT_EQ(calls({kTagCommit})[0].args[1], 1u << 8);
   EXPECT_EQ(calls({kTagHighlight}), (std::vector<Call>{logged(kTagHighlight, {0})}));
   EXPECT_EQ(calls({kTagHideWindows}),
