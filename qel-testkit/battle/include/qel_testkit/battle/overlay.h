@@ -74,6 +74,13 @@ class BattleOverlay {
   static constexpr std::uint32_t kGearComboStepTable = 0x800C34CC;
   static constexpr unsigned kPatternSearchOrder = 13, kPatternBytes = 8;
   static const std::vector<std::vector<std::uint8_t>>& combo_patterns();
+  // The AP timer table: a row of eight bytes for each of 3 to 7 action points a turn, by the
+  // points left; the kit's entry is 10 + max + 8 x left.
+  static constexpr std::uint32_t kApTimerTable = 0x800C31EC;
+  static constexpr unsigned kApTimerFirstMax = 3, kApTimerRows = 5, kApTimerColumns = 8;
+  static constexpr std::uint8_t ap_timer(unsigned max, unsigned left) {
+    return static_cast<std::uint8_t>(10 + max + 8 * left);
+  }
 
   // Writes the code at every checked row, the digests and the data tables.
   std::expected<void, std::string> install(qel_core::memory::GameMemory& memory) const;
