@@ -10,7 +10,7 @@ constexpr unsigned kMostPasses = 400;
 
 enum Entry : unsigned {
   kHudBlocks = 200,  // the battle UI record and the HUD primitive block, cleared
-  kAttack,           // member, 1 for the gear page -> the passes made
+  kAttack,  // member, 1 for the gear page, 1 to stop once the attack ended -> the passes made
   kStrikePass,       // member: one party page pass without its frame wait
 };
 

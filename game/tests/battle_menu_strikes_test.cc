@@ -137,7 +137,7 @@ TEST_F(Strikes, ThreeStrikesOnThePartyPageEndInTheLearnedFinish) {
   }
 
   script({kNoKey, kKey1, kNoKey, kNoKey, kKey1, kNoKey, kKey3});
-  const u32 passes = command(static_cast<Entry>(strikes::kAttack), {kMember, 0}, 3000);
+  const u32 passes = command(static_cast<Entry>(strikes::kAttack), {kMember, 0, 0}, 3000);
   EXPECT_LT(passes, strikes::kMostPasses);
 
   EXPECT_EQ(byte(field(offsetof(kit::TurnState, apLeft))), 0u);
@@ -166,6 +166,63 @@ TEST_F(Strikes, ThreeStrikesOnThePartyPageEndInTheLearnedFinish) {
   }
   EXPECT_EQ(half(record(kEnemy) + 76), world.rec[3].pilot.hp);
   EXPECT_EQ(word(kit::kCurrentMenu), 0u);
+}
+
+TEST_F(Strikes, TwoStrikesOnTheGearPageEndWithTheFollowUp) {
+  start();
+  if (HasFatalFailure()) return;
+  constexpr u32 kPilot = 1, kTarget = 5, kPilotCharacter = 1;
+  constexpr u16 kFuel = 100, kTargetFuel = 200;
+  constexpr u32 kFuelField = offsetof(kit::Combatant, gear) + 56;
+  constexpr u32 kMaxFuelField = offsetof(kit::Combatant, gear) + 58;
+  constexpr u32 kRiding = offsetof(kit::Combatant, battleFlags);
+  constexpr u32 kGearHudCosts = 0x800D2C0C, kAttackLevel = 0x800D2C34;
+  // Both fight in their gears; the first step on button 0 at attack level 2 may go on with the
+  // learned follow-up on button 1 (step 4).
+  for (const u32 s : {kPilot, kTarget}) {
+    set_byte(kit::slot_address(s) + offsetof(kit::BattleSlot, gear), 1);
+    set_byte(record(s) + kRiding, 0x80);
+  }
+  set_byte(kit::kSlotFlags + 8 * kPilot + 1, 1);
+  set_half(record(kPilot) + kFuelField, kFuel);
+  set_half(record(kTarget) + kFuelField, kTargetFuel);
+  set_half(record(kTarget) + kMaxFuelField, kTargetFuel);
+  set_byte(kPartyCharacterIds + kPilot, kPilotCharacter);
+  set_half(kSkills + kSkillBytes * kPilotCharacter + 4, 1u << 4);
+  set_byte(kAttackLevel, 2);
+  for (u32 k = 0; k < 15; ++k) set_half(kGearHudCosts + 2 * k, static_cast<u16>(10 + k));
+  // The struck commands: the first step's (0) and the follow-up's (4), each draining power x
+  // max fuel / 20 of the target's fuel, shown as their names.
+  constexpr std::pair<u32, u8> kStruck[] = {{0, 2}, {4, 3}};
+  for (const auto& [c, power] : kStruck) {
+    const u32 d = kit::gear_command_address(kPilot, c);
+    set_byte(d + offsetof(kit::CommandDescriptor, formula), 6);
+    set_byte(d + offsetof(kit::CommandDescriptor, power), power);
+    set_half(d + offsetof(kit::CommandDescriptor, name), static_cast<u16>(0x40 + c));
+  }
+  set_byte(field(offsetof(kit::TurnState, actorSlot)), kPilot);
+  set_byte(field(offsetof(kit::TurnState, menuState)), 25);
+  set_byte(field(offsetof(kit::TurnState, attackCursor)), kTarget);
+
+  script({kNoKey, 6, kNoKey, 7, kNoKey});
+  command(static_cast<Entry>(strikes::kAttack), {kPilot, 1, 1}, 3000);
+
+  // Paid at the positions the attack step left: the first step's 10, the follow-up's 14.
+  EXPECT_EQ(half(record(kPilot) + kFuelField), kFuel - 10 - 14);
+  EXPECT_EQ(byte(field(offsetof(kit::TurnState, stepsTaken))), 2u);
+  EXPECT_EQ(byte(field(offsetof(kit::TurnState, chainLength))), 2u);
+  EXPECT_EQ(bytes(field(offsetof(kit::TurnState, chainSteps)), 2), (Bytes{0, 1}));
+  EXPECT_EQ(byte(field(offsetof(kit::TurnState, stepCommand))), 5u);
+  EXPECT_EQ(byte(field(offsetof(kit::TurnState, deathblowPending))), 1u);
+  EXPECT_EQ(byte(field(offsetof(kit::TurnState, attackDone))), 1u);
+  const u16 mask = 1u << kTarget;
+  std::vector<Queued> got;
+  for (u32 e = 0; e < 4; ++e) got.push_back(queued(e));
+  EXPECT_EQ(got, (std::vector<Queued>{
+                     {253, kPilot, mask}, {0x40, kPilot, mask}, {0x44, kPilot, mask}, {254, kPilot, 0}}));
+  u16 fuel = kTargetFuel;
+  for (const auto& [c, power] : kStruck) fuel = static_cast<u16>(fuel - power * kTargetFuel / 20);
+  EXPECT_EQ(half(record(kTarget) + kFuelField), fuel);
 }
 
 }  // namespace

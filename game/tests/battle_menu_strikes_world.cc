@@ -29,14 +29,16 @@ u32 cleared_block(u32 bytes) {
   return block;
 }
 
-// Passes of the page, one a frame, until the action has been played or the script's end.
-u32 attack(u8 member, u32 gear_page) {
+// Passes of the page, one a frame, until the action has been played (or, with `until_done`, the
+// attack has ended and the script has run out).
+u32 attack(u8 member, u32 gear_page, u32 until_done) {
   TurnState& ts = battle::turn_state();
   const u32 keys = at<u32>(battle_menu_strikes_test::kKeyCount);
   u32 passes = 0;
   for (; passes < battle_menu_strikes_test::kMostPasses; ++passes) {
     battle_wait_frame();
     if (ts.actionFinished != 0) break;
+    if (until_done != 0 && ts.attackDone != 0 && passes >= keys) break;
     battle::pressed_key() =
         passes < keys ? at<u8>(battle_menu_strikes_test::kKeys + passes) : battle::kNoKey;
     if (gear_page != 0) {
@@ -91,7 +93,7 @@ u32 battle_menu_run_more(u32 entry) {
       return 0;
     case battle_menu_strikes_test::kAttack:
       battle_attack_page_enter(static_cast<u8>(args[0]));
-      return attack(static_cast<u8>(args[0]), args[1]);
+      return attack(static_cast<u8>(args[0]), args[1], args[2]);
     case battle_menu_strikes_test::kStrikePass:
       battle_party_attack_page_pass(static_cast<u8>(args[0]));
       return 0;
