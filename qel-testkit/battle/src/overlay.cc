@@ -113,11 +113,18 @@ std::expected<void, std::string> write_combo_tables(qel_core::memory::GameMemory
       timers.push_back(O::ap_timer(O::kApTimerFirstMax + r, left));
     }
   }
+  std::vector<std::uint8_t> separators;
+  for (unsigned r = 0; r < O::kApTimerRows; ++r) {
+    for (unsigned i = 0; i < O::kSeparatorRowBytes; ++i) {
+      separators.push_back(O::separator(O::kApTimerFirstMax + r, i));
+    }
+  }
   const std::pair<std::uint32_t, const std::vector<std::uint8_t>*> tables[] = {
       {O::kComboPatternArrays, &arrays}, {O::kComboPatterns, &order},
       {O::kDeathblowList, &list},        {O::kDeathblowsByCharacter, &by_character},
       {O::kCommandSealBits, &seals},     {O::kComboNextStepTable, &next},
-      {O::kGearComboStepTable, &steps},  {O::kApTimerTable, &timers}};
+      {O::kGearComboStepTable, &steps},  {O::kApTimerTable, &timers},
+      {O::kSeparatorRows, &separators}};
   for (const auto& [address, bytes] : tables) {
     if (auto done = write(memory, address, *bytes); !done) return done;
   }

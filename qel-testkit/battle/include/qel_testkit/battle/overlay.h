@@ -81,6 +81,14 @@ class BattleOverlay {
   static constexpr std::uint8_t ap_timer(unsigned max, unsigned left) {
     return static_cast<std::uint8_t>(10 + max + 8 * left);
   }
+  // The AP gauge's separator rows: a row of six bytes for each of 3 to 7 action points a turn
+  // (the row of 2 is the timer table's last six bytes); the kit's separator i of n is
+  // 30 x (i + 1) / n.
+  static constexpr std::uint32_t kSeparatorRows = 0x800C3214;
+  static constexpr unsigned kSeparatorRowBytes = 6;
+  static constexpr std::uint8_t separator(unsigned n, unsigned i) {
+    return static_cast<std::uint8_t>(30 * (i + 1) / n);
+  }
 
   // Writes the code at every checked row, the digests and the data tables.
   std::expected<void, std::string> install(qel_core::memory::GameMemory& memory) const;
