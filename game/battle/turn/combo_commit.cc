@@ -29,7 +29,7 @@ constexpr u16 kProtectedWhenStruck = 0x0800;
 
 // The battle UI's bytes the page and the commit write.
 constexpr u32 kUiPanelBytes[] = {156, 157, 158, 176, 177};
-constexpr u32 kUiGlyphsBuffer = 165, kUiPageShown = 175, kUiPanelMode = 183;
+constexpr u32 kUiGlyphsShown = 156, kUiGlyphsBuffer = 165, kUiPageShown = 175, kUiPanelMode = 183;
 constexpr u32 kUiTargetChoice = 198, kUiPanelShown = 203, kUiGlyphCount = 248;
 constexpr u32 kUiWindow0Shown = 191, kUiWindow1Shown = 192;
 constexpr u8 kPanelModeBack = 3;
@@ -100,22 +100,10 @@ void set_corner(s16& x, s16& y, s32 cx, s32 cy) {
   y = static_cast<s16>(cy);
 }
 
-void draw_page(ComboPage& page) {
-  folded<s32>(ui() + kUiGlyphCount) = 0;
-  if (page.pool >= 10) add_glyph(kGlyphDigit0 + page.pool / 10, 86, 56);
-  add_glyph(kGlyphDigit0 + page.pool % 10, 94, 56);
-  for (u32 i = 0; i < kSteps; ++i) {
-    const u8 from = at<u8>(step_buttons(i));
-    if (from == kEmpty) break;
-    if (i != 0) add_glyph(kGlyphLink, 26 + 32 * static_cast<s32>(i), 74);
-    add_glyph(kGlyphStep0 + from, 42 + 32 * static_cast<s32>(i), 74);
-  }
-  ui_set(kUiGlyphsBuffer, drawing_buffer());
-  ui_set(156, 1);
-
-  const u32 block = at<u32>(graphics_field(kGraphicsListPage));
+// The AP bar: its filled part up to the pool, its empty part from there.
+void draw_bar(u32 block, u8 pool) {
   const u32 b = drawing_buffer();
-  const s32 split = kBarX + kBarStep * page.pool;
+  const s32 split = kBarX + kBarStep * pool;
   POLY_G4& filled = folded<POLY_G4>(block + kBarFilled + sizeof(POLY_G4) * b);
   set_corner(filled.x0, filled.y0, kBarX, kBarTop);
   set_corner(filled.x1, filled.y1, split, kBarTop);
@@ -128,6 +116,24 @@ void draw_page(ComboPage& page) {
   set_corner(empty.x3, empty.y3, kBarEnd, kBarBottom);
   folded<u8>(block + kBarBuffer) = static_cast<u8>(b);
   folded<u8>(block + kBarShown) = 1;
+}
+
+void draw_page(ComboPage& page) {
+  folded<s32>(ui() + kUiGlyphCount) = 0;
+  if (page.pool >= 10) add_glyph(kGlyphDigit0 + page.pool / 10, 86, 56);
+  add_glyph(kGlyphDigit0 + page.pool % 10, 94, 56);
+  for (u32 i = 0; i < kSteps; ++i) {
+    const u8 from = at<u8>(step_buttons(i));
+    if (from == kEmpty) break;
+    if (i != 0) add_glyph(kGlyphLink, 26 + 32 * static_cast<s32>(i), 74);
+    add_glyph(kGlyphStep0 + from, 42 + 32 * static_cast<s32>(i), 74);
+  }
+  ui_set(kUiGlyphsBuffer, drawing_buffer());
+  ui_set(kUiGlyphsShown, 1);
+
+  // The bar lives in the list page block the page's build made.
+  const u32 block = at<u32>(graphics_field(kGraphicsListPage));
+  if (block != 0) draw_bar(block, page.pool);
 
   const s32 x = (page.cursor & 1) != 0 ? 170 : 30;
   battle_animate_cursor_glyph(x, 100 + 16 * (page.cursor / 2), address_of(&page.frame),
