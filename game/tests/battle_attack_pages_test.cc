@@ -593,6 +593,24 @@ TEST_F(GearPageTest, AKnockedOutTargetEndsTheAttack) {
   EXPECT_EQ(byte(turn(kAttackDone)), 1);
 }
 
+TEST_F(GearPageTest, AStrikeTakenWhileThePanelIsShownDimsIt) {
+  level(2);
+  set_byte(kUiBlock + 203, 1);
+  press(kKey1, 1);
+  EXPECT_EQ(byte(turn(kMenuState)), 101);
+  EXPECT_EQ(byte(turn(kLastState)), 255);
+  EXPECT_EQ(byte(turn(kPanelDim)), 1);
+  set_byte(turn(kLastState), 101);
+  chain_of(0);
+  press(kNoKey);
+  EXPECT_EQ(byte(turn(kLastState)), 255);
+  set_byte(kUiBlock + 203, 0);
+  unlock(0xFFFF);
+  press(kKey2, 5);
+  EXPECT_EQ(byte(turn(kMenuState)), 25);
+  EXPECT_EQ(byte(turn(kLastState)), 25);
+}
+
 TEST_F(GearPageTest, SealsAndTheLockedCursor) {
   set_half(seal(1), 1);
   press(kKey2);

@@ -159,18 +159,25 @@ void reload_turn_timer(u8 member) {
   turn_queue().timers[1][member] = static_cast<s16>(t * kTurnTimerScale / kTurnTimerDivisor);
 }
 
+// After a strike the page stays; taken while the command panel is shown, it becomes the variant
+// whose every pass the loop head treats as a fresh entry, with the panel dimmed.
+void stay_on_page(u8 page, u8 dimmed) {
+  TurnState& ts = turn_state();
+  if (ui_byte(kUiPanelShown) != 0) {
+    ts.menuState = dimmed;
+    ts.lastState = kEveryPass;
+    ts.panelDim = 1;
+  } else {
+    ts.menuState = page;
+    ts.lastState = page;
+  }
+}
+
 void strike(u8 member, u8 key) {
   TurnState& ts = turn_state();
   battle_play_system_sound(kSoundConfirm);
   battle_attack_page_confirm_target(member);
-  if (ui_byte(kUiPanelShown) != 0) {
-    ts.menuState = kPartyPageDimmed;
-    ts.lastState = kEveryPass;
-    ts.panelDim = 1;
-  } else {
-    ts.menuState = kPartyPage;
-    ts.lastState = kPartyPage;
-  }
+  stay_on_page(kPartyPage, kPartyPageDimmed);
   ts.apLeft = static_cast<u8>(ts.apLeft - ts.strikeCost);
   battle_attack_page_build_ap_glyphs();
   for (u32 k = 0; k < kTextImages; ++k) {
@@ -344,14 +351,7 @@ void battle_gear_attack_page_pass(u8 member) {
     battle_play_system_sound(kSoundConfirm);
     battle_attack_page_confirm_target(member);
     if (ts.chainLength != 0) ts.deathblowPending += 1;
-    if (ui_byte(kUiPanelShown) != 0) {
-      ts.menuState = kGearPageDimmed;
-      ts.lastState = kEveryPass;
-      ts.panelDim = 1;
-    } else {
-      ts.menuState = kGearPage;
-      ts.lastState = kGearPage;
-    }
+    stay_on_page(kGearPage, kGearPageDimmed);
     const u32 r = battle_combo_record_gear_step(button, member);
     ts.deathblowPending = static_cast<u8>(1 - r);
     battle_execute_attack_step(member, static_cast<u8>(button + 1));
