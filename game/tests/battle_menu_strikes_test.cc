@@ -21,7 +21,6 @@ constexpr u32 kNextStepTable = kit::BattleOverlay::kComboNextStepTable;
 constexpr u32 kPartyCharacterIds = 0x800D2D24;
 constexpr u32 kSkills = 0x8006D634 + 0x16C0, kSkillBytes = 32;
 constexpr u32 kRunningTimers = kit::kTurnQueue + 58;
-constexpr u32 kSlotX = offsetof(kit::BattleSlot, x), kSlotZ = offsetof(kit::BattleSlot, z);
 constexpr u8 kKey1 = 6, kKey3 = 4, kNoKey = 8;
 constexpr u16 kEnemyHp = 900;
 // The strikes' commands (party command index) and their powers: the first two plain steps the
@@ -41,26 +40,11 @@ std::ostream& operator<<(std::ostream& o, const Queued& q) {
 class Strikes : public BattleLoads {
  protected:
   void start() {
-    kit::BattleFiles files;
-    files.member_files = {kit::command_file(parts(0xE1)).bytes,
-                          kit::command_file(parts(0xE2)).bytes};
-    boot(files);
+    boot_menu_run(kMemberFile, kEnemyFile);
     if (HasFatalFailure()) return;
-    set(kit::kWorkPointer, kit::kWork);
-    set(kAnimationFrames, 2);
-    set(kWalkFrames, 3);
-    for (u32 s = 0; s < 11; ++s) {
-      set_half(kit::slot_address(s) + kSlotX, static_cast<u16>(100 + 50 * s));
-      set_half(kit::slot_address(s) + kSlotZ, static_cast<u16>(s < 3 ? 200 : 800));
-      set_byte(kit::kTurnQueue + s, 1);
-    }
-    command(kPlaceSprites, {kMemberFile, kEnemyFile});
     command(static_cast<Entry>(strikes::kHudBlocks));
     fighters();
     turn();
-  }
-  static std::vector<Bytes> parts(u8 fill) {
-    return {Bytes(12, fill), Bytes(12, fill), Bytes(12, fill)};
   }
   u32 record(u32 s) { return kit::combatant_address(s); }
   void fighters() {
