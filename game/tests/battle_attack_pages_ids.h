@@ -16,19 +16,19 @@ constexpr unsigned kTables = 0x80190000;          // patterns and finishing-move
 // The doubles' cells.
 constexpr unsigned kFramesRun = 0x801A0000;
 constexpr unsigned kFrameLimit = 0x801A0004;
-constexpr unsigned kFinishAfter = 0x801A0008;   // waits before the action is marked finished
-constexpr unsigned kStepStops = 0x801A000C;     // the attack step's answer
-constexpr unsigned kRecorderAnswer = 0x801A0010;  // the gear recorder's answer
+constexpr unsigned kFinishAfter = 0x801A0008;      // waits before the action is marked finished
+constexpr unsigned kStepStops = 0x801A000C;        // the attack step's answer
+constexpr unsigned kRecorderAnswer = 0x801A0010;   // the gear recorder's answer
 constexpr unsigned kRecorderCommand = 0x801A0014;  // non-zero: the stepCommand it leaves
 constexpr unsigned kDirectionAnswer = 0x801A0018;  // the slot the direction search finds
 constexpr unsigned kChoiceAnswer = 0x801A001C;     // the target choice's answer
 constexpr unsigned kChoiceSlot = 0x801A0020;       // the slot it confirms
 constexpr unsigned kCommitTargets = 0x801A0024;    // the targets the commit leaves
 constexpr unsigned kCommitDamage = 0x801A0028;     // the damage it leaves on its targets
-constexpr unsigned kKeys = 0x801A0100;            // key codes, one a frame, then 8
+constexpr unsigned kKeys = 0x801A0100;             // key codes, one a frame, then 8
 constexpr unsigned kKeyCount = 0x801A00FC;
 constexpr unsigned kKeysUsed = 0x801A00F8;
-constexpr unsigned kStrikeOut = 0x801A002C;        // non-zero: a strike knocks the target out
+constexpr unsigned kStrikeOut = 0x801A002C;  // non-zero: a strike knocks the target out
 
 // The call log: a count, then for each call its tag and five argument words.
 constexpr unsigned kLog = 0x801B0000;
@@ -44,28 +44,28 @@ enum Tag : unsigned {
   kTagHideWindows,      // flag
   kTagShowArrows,
   kTagHideArrows,
-  kTagAmmoHide,         // slot, close
-  kTagCursorGlyph,      // x, y
+  kTagAmmoHide,     // slot, close
+  kTagCursorGlyph,  // x, y
   kTagCancelTurn,
-  kTagCloseQueue,       // slot, event cursor
-  kTagDirection,        // current, direction
-  kTagSystemSound,      // effect
-  kTagMenuSound,        // effect, sounds enabled
-  kTagRoute,            // slot, target
-  kTagTextImage,        // width, address
-  kTagFree,             // address
+  kTagCloseQueue,   // slot, event cursor
+  kTagDirection,    // current, direction
+  kTagSystemSound,  // effect
+  kTagMenuSound,    // effect, sounds enabled
+  kTagRoute,        // slot, target
+  kTagTextImage,    // width, address
+  kTagFree,         // address
   kTagWaitFrame,
-  kTagGlyph,            // glyph, x, y
-  kTagAddName,          // slot, row, column, entry, image slot address
-  kTagAttackStep,       // slot, paid, stepCommand
-  kTagRecord,           // button, member
-  kTagFuelGlyphs,       // slot, fuel
-  kTagChooseTarget,     // flags, actor, mode
-  kTagCameraMove,       // mask
-  kTagHighlight,        // mask
-  kTagCommit,           // slot, targets, command, stepCommand, event cursor
-  kTagJoin,             // mover, target
-  kTagWindowOpen,       // index, x, y, width, height
+  kTagGlyph,         // glyph, x, y
+  kTagAddName,       // slot, row, column, entry, image slot address
+  kTagAttackStep,    // slot, paid, stepCommand
+  kTagRecord,        // button, member
+  kTagFuelGlyphs,    // slot, fuel
+  kTagChooseTarget,  // flags, actor, mode
+  kTagCameraMove,    // mask
+  kTagHighlight,     // mask
+  kTagCommit,        // slot, targets, command, stepCommand, event cursor
+  kTagJoin,          // mover, target
+  kTagWindowOpen,    // index, x, y, width, height
 };
 
 enum Entry : unsigned {

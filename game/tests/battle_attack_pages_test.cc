@@ -57,11 +57,11 @@ constexpr u8 k1 = 2, k2 = 3, k3 = 0;
 constexpr u8 kKey1 = 6, kKey2 = 7, kKey3 = 4, kKeyEnd = 5;
 // Synthetic patterns 0 to 12 (pattern 12 uses a code no button records).
 const std::vector<std::vector<u8>> kPatternSteps = {
-    {k2}, {k3}, {k1, k1}, {k1, k2}, {k2, k1}, {k2, k2}, {k3, k1}, {k1, k1, k1}, {k1, k1, k2},
-    {k1, k2, k1}, {k2, k1, k1}, {k1, k1, k1, k1}, {1}};
+    {k2},         {k3},         {k1, k1},     {k1, k2},     {k2, k1},         {k2, k2}, {k3, k1},
+    {k1, k1, k1}, {k1, k1, k2}, {k1, k2, k1}, {k2, k1, k1}, {k1, k1, k1, k1}, {1}};
 // The character's finishing-move list: entry p for pattern p, then the hints' entries.
-constexpr u8 kList[23] = {0, 1, 2,  3,  4,  5,  6, 7, 8, 9, 10, 11, 12,
-                          13, 14, 15, 7, 8, 9, 10, 4, 5, 6};
+constexpr u8 kList[23] = {0,  1,  2,  3,  4, 5, 6, 7,  8, 9, 10, 11,
+                          12, 13, 14, 15, 7, 8, 9, 10, 4, 5, 6};
 
 const call_log::Log kCalls{kLog, kLogWords, kLogCapacity};
 
@@ -314,20 +314,40 @@ TEST_F(PartyPageTest, ChainRows) {
   // hint entry 20 (move 4).
   const u16 all = (1u << 0) | (1u << 13) | (1u << 4);
   const std::vector<Case> cases = {
-      {"a chain without a pattern shows only its steps", {kKey3, kKey2}, 0xFFFF, {},
-       {{93, 80, 208}, {95, 96, 208}}, {}},
-      {"a pattern with its name and both hints", {kKey2}, all, {},
+      {"a chain without a pattern shows only its steps",
+       {kKey3, kKey2},
+       0xFFFF,
+       {},
+       {{93, 80, 208}, {95, 96, 208}},
+       {}},
+      {"a pattern with its name and both hints",
+       {kKey2},
+       all,
+       {},
        {{95, 80, 208}, {7, 96, 208}, {8, 100, 192}, {7, 116, 192}, {9, 104, 176}, {7, 120, 176}},
-       {logged(kTagAddName, {kMember, 0, 1, 0, img0}), logged(kTagAddName, {kMember, 1, 1, 13, img0}),
+       {logged(kTagAddName, {kMember, 0, 1, 0, img0}),
+        logged(kTagAddName, {kMember, 1, 1, 13, img0}),
         logged(kTagAddName, {kMember, 2, 1, 4, img1})}},
-      {"an unlearned move shows no name but its hints", {kKey2}, (1u << 13) | (1u << 4), {},
+      {"an unlearned move shows no name but its hints",
+       {kKey2},
+       (1u << 13) | (1u << 4),
+       {},
        {{95, 80, 208}, {8, 100, 208}, {7, 116, 208}, {9, 104, 192}, {7, 120, 192}},
-       {logged(kTagAddName, {kMember, 0, 1, 13, img0}), logged(kTagAddName, {kMember, 1, 1, 4, img0})}},
-      {"a sealed 1-point button drops its hint", {kKey2}, all, {0},
+       {logged(kTagAddName, {kMember, 0, 1, 13, img0}),
+        logged(kTagAddName, {kMember, 1, 1, 4, img0})}},
+      {"a sealed 1-point button drops its hint",
+       {kKey2},
+       all,
+       {0},
        {{95, 80, 208}, {7, 96, 208}, {9, 104, 192}, {7, 120, 192}},
-       {logged(kTagAddName, {kMember, 0, 1, 0, img0}), logged(kTagAddName, {kMember, 1, 1, 4, img0})}},
-      {"a sealed 3-point button drops the name and every hint", {kKey2}, all, {2},
-       {{95, 80, 208}}, {}},
+       {logged(kTagAddName, {kMember, 0, 1, 0, img0}),
+        logged(kTagAddName, {kMember, 1, 1, 4, img0})}},
+      {"a sealed 3-point button drops the name and every hint",
+       {kKey2},
+       all,
+       {2},
+       {{95, 80, 208}},
+       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -384,6 +404,18 @@ TEST_F(PartyPageTest, AStepThatStopsTheAttackEndsIt) {
   EXPECT_EQ(byte(turn(kAttackDone)), 1);
   EXPECT_EQ(byte(turn(kApLeft)), 4);
   EXPECT_EQ(calls({kTagCloseQueue}).size(), 1u);
+}
+
+// Action points per turn come from save data; a chain never grows past its seven steps into the
+// turn record's next byte.
+TEST_F(PartyPageTest, AChainKeepsItsFirstSevenSteps) {
+  turn_ap(9);
+  for (u32 k = 0; k < 8; ++k) press(kKey1);
+  EXPECT_EQ(byte(turn(kChainLength)), 7);
+  EXPECT_EQ(chain(), std::vector<u8>(7, k1));
+  EXPECT_EQ(byte(turn(kActorSlot)), kMember);
+  EXPECT_EQ(paid().size(), 8u);
+  EXPECT_EQ(byte(turn(kApLeft)), 1);
 }
 
 TEST_F(PartyPageTest, NoActionPoints) {
@@ -516,8 +548,10 @@ TEST_F(GearPageTest, FollowUpsNeedTheirStepLearnedAndTheLevel) {
     EXPECT_EQ(fuel(), 100 - c.cost);
     if (c.strikes) {
       // A follow-up raises the pending count before the recorder answers 1, which clears it.
-      EXPECT_EQ(calls({kTagRecord}), (std::vector<Call>{logged(kTagRecord, {
-                                          c.key == kKey1 ? 0u : c.key == kKey2 ? 1u : 2u, kMember})}));
+      EXPECT_EQ(calls({kTagRecord}), (std::vector<Call>{logged(kTagRecord, {c.key == kKey1   ? 0u
+                                                                            : c.key == kKey2 ? 1u
+                                                                                             : 2u,
+                                                                            kMember})}));
       EXPECT_EQ(byte(turn(kDeathblowPending)), 0);
     }
   }
@@ -700,8 +734,8 @@ TEST_F(ComboTest, TheListHoldsTheLearnedMovesInOrder) {
             (std::vector<Call>{logged(kTagWindowOpen, {0, 22, 92, 290, 76}),
                                logged(kTagWindowOpen, {1, 16, 44, 232, 44})}));
   EXPECT_EQ(calls({kTagBuildPage}),
-            (std::vector<Call>{logged(kTagBuildPage,
-                                      {kMember, 0xFFFF0502u, 0x00000604u, 0xFFFFFFFFu, 0})}));
+            (std::vector<Call>{
+                logged(kTagBuildPage, {kMember, 0xFFFF0502u, 0x00000604u, 0xFFFFFFFFu, 0})}));
   EXPECT_EQ(calls({kTagShowArrows}).size(), 1u);
   expect_left();
 }
@@ -763,7 +797,8 @@ TEST_F(ComboTest, StepGlyphsShowTheirListPosition) {
     return out;
   };
   EXPECT_EQ(steps_of(2), (std::vector<std::array<u32, 3>>{{58, 42, 74}}));
-  EXPECT_EQ(steps_of(4), (std::vector<std::array<u32, 3>>{{58, 42, 74}, {10, 58, 74}, {57, 74, 74}}));
+  EXPECT_EQ(steps_of(4),
+            (std::vector<std::array<u32, 3>>{{58, 42, 74}, {10, 58, 74}, {57, 74, 74}}));
   EXPECT_EQ(byte(kStepButtons), kNone);  // refunded before leaving
 }
 
@@ -783,9 +818,9 @@ TEST_F(ComboTest, TheCursor) {
   // From 0: down a row, right, right again, down, down (6 → 7), down and right stay on 7;
   // left, up and keys 6 and 7 jump to 7.
   run({1, 0, 0, 1, 0, 0, 1, 2, 3, 3, 7, 5});
-  const std::vector<std::array<u32, 2>> want = {
-      {30, 100}, {30, 116}, {170, 116}, {30, 132}, {30, 148}, {170, 148},
-      {170, 148}, {170, 148}, {30, 148},  {30, 132}, {30, 116}, {170, 148}};
+  const std::vector<std::array<u32, 2>> want = {{30, 100}, {30, 116},  {170, 116}, {30, 132},
+                                                {30, 148}, {170, 148}, {170, 148}, {170, 148},
+                                                {30, 148}, {30, 132},  {30, 116},  {170, 148}};
   EXPECT_EQ(cursors(), want);
   expect_left();
 }

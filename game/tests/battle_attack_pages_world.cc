@@ -12,8 +12,8 @@
 #include "runtime/imports.h"
 #include "runtime/memory.h"
 #include "runtime/not_yet_built.h"
-#include "tests/battle_attack_pages_ids.h"
 #include "system/system.h"
+#include "tests/battle_attack_pages_ids.h"
 #include "tests/call_log_append.h"
 
 using namespace battle_attack_pages_test;

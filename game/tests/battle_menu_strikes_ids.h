@@ -10,8 +10,8 @@ constexpr unsigned kMostPasses = 400;
 
 enum Entry : unsigned {
   kHudBlocks = 200,  // the battle UI record and the HUD primitive block, cleared
-  kAttack,  // member, 1 for the gear page, 1 to stop once the attack ended -> the passes made
-  kStrikePass,       // member: one party page pass without its frame wait
+  kAttack,      // member, 1 for the gear page, 1 to stop once the attack ended -> the passes made
+  kStrikePass,  // member: one party page pass without its frame wait
 };
 
 }  // namespace battle_menu_strikes_test

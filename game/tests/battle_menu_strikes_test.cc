@@ -133,8 +133,7 @@ TEST_F(Strikes, ThreeStrikesOnThePartyPageEndInTheLearnedFinish) {
   EXPECT_EQ(byte(field(offsetof(kit::TurnState, strikeMade))), 1u);
   EXPECT_EQ(byte(field(offsetof(kit::TurnState, actionFinished))), 1u);
   // The last strike left the turn timer of (5 AP, none left).
-  EXPECT_EQ(half(kRunningTimers + 2 * kMember),
-            kit::BattleOverlay::ap_timer(5, 0) * 100u / 56);
+  EXPECT_EQ(half(kRunningTimers + 2 * kMember), kit::BattleOverlay::ap_timer(5, 0) * 100u / 56);
 
   // The walk-on, one event a strike with the committed command, and the end.
   const u16 mask = 1u << kEnemy;
@@ -202,8 +201,9 @@ TEST_F(Strikes, TwoStrikesOnTheGearPageEndWithTheFollowUp) {
   const u16 mask = 1u << kTarget;
   std::vector<Queued> got;
   for (u32 e = 0; e < 4; ++e) got.push_back(queued(e));
-  EXPECT_EQ(got, (std::vector<Queued>{
-                     {253, kPilot, mask}, {0x40, kPilot, mask}, {0x44, kPilot, mask}, {254, kPilot, 0}}));
+  EXPECT_EQ(
+      got, (std::vector<Queued>{
+               {253, kPilot, mask}, {0x40, kPilot, mask}, {0x44, kPilot, mask}, {254, kPilot, 0}}));
   u16 fuel = kTargetFuel;
   for (const auto& [c, power] : kStruck) fuel = static_cast<u16>(fuel - power * kTargetFuel / 20);
   EXPECT_EQ(half(record(kTarget) + kFuelField), fuel);

@@ -65,8 +65,8 @@ void battle_attack_page_confirm_target(u8 slot) {
   if (ts.attackCursorLocked != 0) return;
   ts.attackCursorLocked = 1;
   ts.slots[slot].targetSlot = ts.attackCursor;
-  const u8 e = battle_queue_event_at_cursor(
-      kWalkOnEvent, slot, static_cast<u16>(battle_get_slot_bit(ts.attackCursor)));
+  const u8 e = battle_queue_event_at_cursor(kWalkOnEvent, slot,
+                                            static_cast<u16>(battle_get_slot_bit(ts.attackCursor)));
   if (e != battle::kNoSlot) battle::event(e).parameter = 0;
 }
 void battle_attack_page_build_ap_glyphs() {}

@@ -49,7 +49,8 @@ struct Fight {
   Fight() {
     module.set_handler(&quiet);
     auto ram = module.memory();
-    if (const auto overlay = qel_testkit::battle::BattleOverlay::load()) (void)overlay->install(ram);
+    if (const auto overlay = qel_testkit::battle::BattleOverlay::load())
+      (void)overlay->install(ram);
     m = ram.base();
     console_memory::set_word(m, kWorkPointer, kWork);
     console_memory::set_word(m, kTurnState, kTurnStateBlock);

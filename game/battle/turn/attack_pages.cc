@@ -48,11 +48,11 @@ constexpr u32 kGlyphPlus = 7, kGlyphOnePoint = 8, kGlyphTwoPoints = 9;
 // Finishing-move list entries of the hints: with the 1-point button after patterns 0 to 5 and
 // 8, and with the 2-point button after patterns 0, 1 and 3.
 constexpr u8 kNoHint = 255;
-constexpr u8 kOnePointHint[kComboPatternCount] = {13, 14, 15, 16, 17, 18, kNoHint, kNoHint, 19,
-                                                 kNoHint, kNoHint, kNoHint, kNoHint};
-constexpr u8 kTwoPointHint[kComboPatternCount] = {20, 21, kNoHint, 22, kNoHint, kNoHint, kNoHint,
-                                                 kNoHint, kNoHint, kNoHint, kNoHint, kNoHint,
-                                                 kNoHint};
+constexpr u8 kOnePointHint[kComboPatternCount] = {
+    13, 14, 15, 16, 17, 18, kNoHint, kNoHint, 19, kNoHint, kNoHint, kNoHint, kNoHint};
+constexpr u8 kTwoPointHint[kComboPatternCount] = {20,      21,      kNoHint, 22,      kNoHint,
+                                                  kNoHint, kNoHint, kNoHint, kNoHint, kNoHint,
+                                                  kNoHint, kNoHint, kNoHint};
 constexpr u32 kDeathblowCommandBase = 8;
 constexpr u32 kTurnTimerScale = 100, kTurnTimerDivisor = 56;
 
@@ -62,10 +62,9 @@ constexpr u32 kButtons = 3;
 constexpr u32 kLevelFourRow = 12;
 constexpr u32 kGearSteps = 15;
 
-u8 ui_byte_set(u32 offset, u8 value) {
+void ui_byte_set(u32 offset, u8 value) {
   const u32 ui = at<u32>(kUi);
   if (ui != 0) folded<u8>(ui + offset) = value;
-  return value;
 }
 u8 ui_byte(u32 offset) {
   const u32 ui = at<u32>(kUi);
@@ -76,7 +75,9 @@ u8& hud_byte(u32 offset) { return folded<u8>(hud_list(offset)); }
 u8 drawing_buffer() { return static_cast<u8>(area().buffer); }
 void sounds_on(u8 on) { at<u8>(kCommandMenuSoundsEnabled) = on; }
 
-u8 button_of_key(u8 key) { return key >= kKeyConfirm && key <= 7 ? kButtonOfKey[key - 4] : kNoButton; }
+u8 button_of_key(u8 key) {
+  return key >= kKeyConfirm && key <= 7 ? kButtonOfKey[key - 4] : kNoButton;
+}
 bool sealed(const TurnSlot& s, u8 button) { return s.commandMasks[button] != 0; }
 
 void end_attack(u8 member) {
@@ -100,8 +101,8 @@ Deathblows deathblows_of(u8 member) {
 
 void add_glyph(u32 glyph, s32 x, s32 y) {
   u8& count = hud_byte(kGlyphCount);
-  count = static_cast<u8>(count + battle_build_glyph(glyph, hud_list(kGlyphs + kGlyphCellBytes * count),
-                                                     x, y));
+  count = static_cast<u8>(
+      count + battle_build_glyph(glyph, hud_list(kGlyphs + kGlyphCellBytes * count), x, y));
 }
 u32 image_slot(u32 k) { return game_globals::battle_combo_text_image_blocks + 4 * k; }
 
@@ -134,14 +135,16 @@ void draw_chain(u8 member, u8 pattern) {
       r = battle_combo_chain_add_name(member, 0, n, list.entry(pattern), image_slot(0), 0);
     }
     const u8 one = kOnePointHint[pattern];
-    if (one != kNoHint && list.knows(one) && !sealed(seals, 0) && !sealed(seals, kFinishingButton)) {
+    if (one != kNoHint && list.knows(one) && !sealed(seals, 0) &&
+        !sealed(seals, kFinishingButton)) {
       const s32 y = kChainY - 16 * static_cast<s32>(r);
       add_glyph(kGlyphOnePoint, 84 + x, y);
       add_glyph(kGlyphPlus, 100 + x, y);
       r = battle_combo_chain_add_name(member, r, n, list.entry(one), image_slot(r / 2), 1);
     }
     const u8 two = kTwoPointHint[pattern];
-    if (two != kNoHint && list.knows(two) && !sealed(seals, 1) && !sealed(seals, kFinishingButton)) {
+    if (two != kNoHint && list.knows(two) && !sealed(seals, 1) &&
+        !sealed(seals, kFinishingButton)) {
       const s32 y = kChainY - 16 * static_cast<s32>(r);
       add_glyph(kGlyphTwoPoints, 88 + x, y);
       add_glyph(kGlyphPlus, 104 + x, y);
@@ -154,8 +157,8 @@ void draw_chain(u8 member, u8 pattern) {
 // The turn timer a strike leaves: the AP table's byte for the turn's AP and those left.
 void reload_turn_timer(u8 member) {
   const TurnState& ts = turn_state();
-  const u8 t = at<u8>(game_globals::battle_ap_timer_reload_table_by_max_ap + 8 * ts.apMax +
-                      ts.apLeft);
+  const u8 t =
+      at<u8>(game_globals::battle_ap_timer_reload_table_by_max_ap + 8 * ts.apMax + ts.apLeft);
   turn_queue().timers[1][member] = static_cast<s16>(t * kTurnTimerScale / kTurnTimerDivisor);
 }
 
@@ -206,13 +209,15 @@ void finishing_move_test(u8 member) {
 }
 
 // The gear's fuel cost at a cost position, and whether the pilot has learned that step.
-u16 gear_cost(u32 position) { return position < kGearSteps ? hud::gear_hud().commands[position] : 0; }
+u16 gear_cost(u32 position) {
+  return position < kGearSteps ? hud::gear_hud().commands[position] : 0;
+}
 bool gear_step_learned(u8 member, u32 position) {
   if (position >= kGearSteps) return false;
   const u8 id = at<u8>(kPartyCharacterIds + member);
   const u16 unlocks = id < 11 ? mode::character_skills(id).unlocksA : u16{0};
-  return battle_is_flag_in_mask(unlocks, at<u8>(game_globals::battle_gear_combo_step_table +
-                                                position)) != 0;
+  return battle_is_flag_in_mask(unlocks,
+                                at<u8>(game_globals::battle_gear_combo_step_table + position)) != 0;
 }
 
 // Opening the chain at attack level 4, which strikes nothing.

@@ -90,7 +90,9 @@ void open_page(u8 member, ComboPage& page) {
   }
   battle_window_open(0, 22, 92, 290, 76, 1, 1);
   battle_window_open(1, 16, 44, 232, 44, 1, 1);
-  while (ui_get(kUiWindow0Shown) == 0 || ui_get(kUiWindow1Shown) == 0) battle_wait_frame();
+  while (ui() != 0 && (ui_get(kUiWindow0Shown) == 0 || ui_get(kUiWindow1Shown) == 0)) {
+    battle_wait_frame();
+  }
   battle_combo_menu_build_page(member, address_of(page.listCodes), address_of(page.listCosts));
   battle_show_direction_arrows();
 }
