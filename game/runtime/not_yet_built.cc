@@ -135,6 +135,17 @@ u32 qel_adapt_battle_menu_set_acting_slot(u32) { not_built(1851); }
 void battle_total_popup_hide() { not_built(1852); }
 void battle_ammo_window_release(u8) { not_built(1853); }
 void battle_area_event_run_control(u32, u32) { not_built(1854); }
+// The battle HUD's attack-page and combo-page routines.
+void battle_attack_page_enter(u8) { not_built(1900); }
+void battle_attack_page_frame_target(u8) { not_built(1901); }
+void battle_attack_page_confirm_target(u8) { not_built(1902); }
+void battle_attack_page_build_ap_glyphs() { not_built(1903); }
+void battle_combo_menu_build_page(u8, u32, u32) { not_built(1904); }
+void battle_combo_menu_hide_windows(u32) { not_built(1905); }
+void battle_show_direction_arrows() { not_built(1906); }
+void battle_hide_direction_arrows() { not_built(1907); }
+void battle_ammo_window_hide(u8, u32) { not_built(1908); }
+void battle_animate_cursor_glyph(s32, s32, u32, u32) { not_built(1909); }
 void battle_area_event_step_gear() { not_built(1855); }
 void battle_request_single_action_start(u32) { not_built(1856); }
 void battle_single_action_set_actor(u32) { not_built(1857); }

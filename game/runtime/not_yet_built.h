@@ -57,6 +57,20 @@ void battle_wait_sprites_settled();
 u32 qel_adapt_battle_menu_set_acting_slot(u32 slot);
 void battle_total_popup_hide();
 void battle_ammo_window_release(u8 slot);
+// Of the battle HUD for the attack pages and the combo page: the page's opening with the turn's
+// battle menu, the target cursor's framing and confirmation, the action-point glyphs, the combo
+// page's build (list codes and costs by address) and windows, the direction arrows, the
+// ammunition window and the animated cursor glyph (its frame and tick by address).
+void battle_attack_page_enter(u8 slot);
+void battle_attack_page_frame_target(u8 slot);
+void battle_attack_page_confirm_target(u8 slot);
+void battle_attack_page_build_ap_glyphs();
+void battle_combo_menu_build_page(u8 slot, u32 codes, u32 costs);
+void battle_combo_menu_hide_windows(u32 flag);
+void battle_show_direction_arrows();
+void battle_hide_direction_arrows();
+void battle_ammo_window_hide(u8 slot, u32 close);
+void battle_animate_cursor_glyph(s32 x, s32 y, u32 frame, u32 tick);
 // Of the battle mode: the area events' controls and gear step, the single actions and the
 // command file's first start (the value the sprite keeps at its word +80).
 void battle_area_event_run_control(u32 sprite, u32 type);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
@@ -87,6 +88,30 @@ class BattleLoads : public ::testing::Test {
       if (s != 0) return false;
     }
     return true;
+  }
+
+  // Boots for the battle menu's runs: members' command files of three parts, the sprite
+  // doubles' animation and walk frames, every slot on its home point (the party in front) and in
+  // the turn queue, and the slots' sprites placed from the members' and the others' files.
+  void boot_menu_run(u32 member_file, u32 enemy_file) {
+    const auto file = [](u8 fill) {
+      return kit::command_file({Bytes(12, fill), Bytes(12, fill), Bytes(12, fill)}).bytes;
+    };
+    kit::BattleFiles files;
+    files.member_files = {file(0xE1), file(0xE2)};
+    boot(files);
+    if (::testing::Test::HasFatalFailure()) return;
+    set(kit::kWorkPointer, kit::kWork);
+    set(kAnimationFrames, 2);
+    set(kWalkFrames, 3);
+    for (u32 s = 0; s < 11; ++s) {
+      const u32 slot = kit::slot_address(s);
+      set_half(slot + offsetof(kit::BattleSlot, x), static_cast<u16>(100 + 50 * s));
+      set_half(slot + offsetof(kit::BattleSlot, z), static_cast<u16>(s < 3 ? 200 : 800));
+      set_half(kit::kSlotBits + 2 * s, static_cast<u16>(1u << s));
+      set_byte(kit::kTurnQueue + s, 1);
+    }
+    command(kPlaceSprites, {member_file, enemy_file});
   }
 
   qel_game::boot::GameRuntime& runtime() { return booted->game.runtime(); }

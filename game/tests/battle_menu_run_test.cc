@@ -54,26 +54,10 @@ std::ostream& operator<<(std::ostream& o, const Outcome& r) {
 class MenuRun : public BattleLoads {
  protected:
   void start() {
-    kit::BattleFiles files;
-    files.member_files = {kit::command_file(parts(0xE1)).bytes,
-                          kit::command_file(parts(0xE2)).bytes};
-    boot(files);
+    boot_menu_run(kMemberFile, kEnemyFile);
     if (HasFatalFailure()) return;
-    set(kit::kWorkPointer, kit::kWork);
-    set(kAnimationFrames, 2);
-    set(kWalkFrames, 3);
-    for (u32 s = 0; s < 11; ++s) {
-      set_half(kit::slot_address(s) + kSlotX, static_cast<u16>(100 + 50 * s));
-      set_half(kit::slot_address(s) + kSlotZ, static_cast<u16>(s < 3 ? 200 : 800));
-      set_half(kit::kSlotBits + 2 * s, static_cast<u16>(1u << s));
-      set_byte(kit::kTurnQueue + s, 1);
-    }
-    command(kPlaceSprites, {kMemberFile, kEnemyFile});
     fighters();
     set(kRandSeed, 0x1234567);
-  }
-  static std::vector<Bytes> parts(u8 fill) {
-    return {Bytes(12, fill), Bytes(12, fill), Bytes(12, fill)};
   }
   // The enemy and its target with figures the formulas make a hit of.
   void fighters() {

@@ -164,6 +164,9 @@ void place_sprites(u32 member_file, u32 enemy_file) {
   }
 }
 
+// A module built on this one adds its own entries here.
+__attribute__((weak)) u32 battle_menu_run_more(u32) { return 0xFFFFFFFF; }
+
 // The suite's entries.
 u32 battle_loads_run_more(u32 entry) {
   const u32* args = &at<u32>(kArgs);
@@ -187,7 +190,7 @@ u32 battle_loads_run_more(u32 entry) {
                            static_cast<u16>(args[2]));
       return 0;
   }
-  return 0xFFFFFFFF;
+  return battle_menu_run_more(entry);
 }
 
 }  // extern "C"

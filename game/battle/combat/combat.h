@@ -66,6 +66,8 @@ inline u16 either(const StatusPair& p) { return p.half.active | p.half.permanent
 inline bool is_ether(const CommandDescriptor& c) { return (c.flagsA & kCommandEther) != 0; }
 // A percent roll: a new draw modulo 100.
 u32 percent_roll();
+// The first combo pattern whose seven steps are these, or kNoPattern.
+u8 first_matching_pattern(const u8 (&steps)[kChainSteps]);
 
 // The attack and defence steps of a status word: a fifth more, a tenth more, a fifth less, a
 // tenth less, each bit of `order` naming one, applied in that order.

@@ -37,16 +37,9 @@ void set_states(u32 slot, bool riding, u16 state) {
 
 }  // namespace
 
-extern "C" {
+namespace battle::combat {
 
-u8 battle_combo_match_pattern() {
-  TurnState& ts = turn_state();
-  u8 steps[kChainSteps];
-  for (u32 i = 0; i < kChainSteps; ++i) steps[i] = ts.chainSteps[i];
-  // While a deathblow is pending the newest step is left out of the search.
-  if (ts.deathblowPending != 0 && ts.chainLength != 0 && ts.chainLength <= kChainSteps) {
-    steps[ts.chainLength - 1] = kNoStep;
-  }
+u8 first_matching_pattern(const u8 (&steps)[kChainSteps]) {
   for (u32 p = 0; p < kComboPatternCount; ++p) {
     const u32 pattern = at<u32>(kComboPatterns + 4 * p);
     bool same = true;
@@ -57,6 +50,21 @@ u8 battle_combo_match_pattern() {
     if (same) return static_cast<u8>(p);
   }
   return kNoPattern;
+}
+
+}  // namespace battle::combat
+
+extern "C" {
+
+u8 battle_combo_match_pattern() {
+  TurnState& ts = turn_state();
+  u8 steps[kChainSteps];
+  for (u32 i = 0; i < kChainSteps; ++i) steps[i] = ts.chainSteps[i];
+  // While a deathblow is pending the newest step is left out of the search.
+  if (ts.deathblowPending != 0 && ts.chainLength != 0 && ts.chainLength <= kChainSteps) {
+    steps[ts.chainLength - 1] = kNoStep;
+  }
+  return first_matching_pattern(steps);
 }
 
 void battle_enable_deathblow_commands(u8 slot) {

@@ -214,6 +214,15 @@ void battle_run_automatic_action(u8 slot);
 // The command executors: one strike of an attack (1 when it ends the attack), an art and an
 // item, each carried out and, for the art and the item, played before they return.
 u32 battle_execute_attack_step(u8 slot, u8 paid);
+
+// The attack pages, one pass each per pass of the command loop: the party's (menu states 5 and
+// 100, paid with action points) and the gear's (25 and 101, paid with fuel). The combo page from
+// its opening to its leave or its commit; the commit of the entered steps with the pool left
+// (1 once committed and played, 0 when the target choice was cancelled).
+void battle_party_attack_page_pass(u8 member);
+void battle_gear_attack_page_pass(u8 member);
+void battle_combo_page_run(u8 member);
+u32 battle_combo_commit(u8 member, u8 pool);
 void battle_execute_chosen_art(u8 slot);
 void battle_execute_chosen_item(u8 slot);
 }

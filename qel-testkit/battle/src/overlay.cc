@@ -107,11 +107,24 @@ std::expected<void, std::string> write_combo_tables(qel_core::memory::GameMemory
   }
   for (unsigned i = 0; i < next.size(); ++i) next[i] = static_cast<std::uint8_t>(i);
   for (unsigned i = 0; i < steps.size(); ++i) steps[i] = static_cast<std::uint8_t>(i);
+  std::vector<std::uint8_t> timers;
+  for (unsigned r = 0; r < O::kApTimerRows; ++r) {
+    for (unsigned left = 0; left < O::kApTimerColumns; ++left) {
+      timers.push_back(O::ap_timer(O::kApTimerFirstMax + r, left));
+    }
+  }
+  std::vector<std::uint8_t> separators;
+  for (unsigned r = 0; r < O::kApTimerRows; ++r) {
+    for (unsigned i = 0; i < O::kSeparatorRowBytes; ++i) {
+      separators.push_back(O::separator(O::kApTimerFirstMax + r, i));
+    }
+  }
   const std::pair<std::uint32_t, const std::vector<std::uint8_t>*> tables[] = {
       {O::kComboPatternArrays, &arrays}, {O::kComboPatterns, &order},
       {O::kDeathblowList, &list},        {O::kDeathblowsByCharacter, &by_character},
       {O::kCommandSealBits, &seals},     {O::kComboNextStepTable, &next},
-      {O::kGearComboStepTable, &steps}};
+      {O::kGearComboStepTable, &steps},  {O::kApTimerTable, &timers},
+      {O::kSeparatorRows, &separators}};
   for (const auto& [address, bytes] : tables) {
     if (auto done = write(memory, address, *bytes); !done) return done;
   }

@@ -143,6 +143,21 @@ TEST(BattleOverlay, InstallWritesTheFormulaTableAndTheComboTables) {
   EXPECT_EQ(m.base()[BattleOverlay::kDeathblowList + 12], 12);
   EXPECT_EQ(m.base()[BattleOverlay::kGearComboStepTable + 14], 14);
   EXPECT_EQ(m.base()[BattleOverlay::kCommandSealBits + 2 * 9 + 1], 0x02);
+  // The AP timer table as the game reaches it, from eight bytes a row before its first row; the
+  // separator rows after it, up to the seal bits.
+  constexpr std::uint32_t kTimersByMax = 0x800C31D4;
+  for (unsigned max = 3; max <= 7; ++max) {
+    for (unsigned left = 0; left < 8; ++left) {
+      EXPECT_EQ(m.base()[kTimersByMax + 8 * max + left], BattleOverlay::ap_timer(max, left))
+          << max << " " << left;
+    }
+    for (unsigned i = 0; i < 6; ++i) {
+      EXPECT_EQ(m.base()[BattleOverlay::kSeparatorRows + 6 * (max - 3) + i],
+                BattleOverlay::separator(max, i));
+    }
+  }
+  EXPECT_EQ(BattleOverlay::kSeparatorRows + 30, BattleOverlay::kCommandSealBits - 2);
+  EXPECT_EQ(BattleOverlay::kApTimerTable + 40, BattleOverlay::kSeparatorRows);
 }
 
 }  // namespace

@@ -74,6 +74,21 @@ class BattleOverlay {
   static constexpr std::uint32_t kGearComboStepTable = 0x800C34CC;
   static constexpr unsigned kPatternSearchOrder = 13, kPatternBytes = 8;
   static const std::vector<std::vector<std::uint8_t>>& combo_patterns();
+  // The AP timer table: a row of eight bytes for each of 3 to 7 action points a turn, by the
+  // points left; the kit's entry is 10 + max + 8 x left.
+  static constexpr std::uint32_t kApTimerTable = 0x800C31EC;
+  static constexpr unsigned kApTimerFirstMax = 3, kApTimerRows = 5, kApTimerColumns = 8;
+  static constexpr std::uint8_t ap_timer(unsigned max, unsigned left) {
+    return static_cast<std::uint8_t>(10 + max + 8 * left);
+  }
+  // The AP gauge's separator rows: a row of six bytes for each of 3 to 7 action points a turn
+  // (the row of 2 is the timer table's last six bytes); the kit's separator i of n is
+  // 30 x (i + 1) / n.
+  static constexpr std::uint32_t kSeparatorRows = 0x800C3214;
+  static constexpr unsigned kSeparatorRowBytes = 6;
+  static constexpr std::uint8_t separator(unsigned n, unsigned i) {
+    return static_cast<std::uint8_t>(30 * (i + 1) / n);
+  }
 
   // Writes the code at every checked row, the digests and the data tables.
   std::expected<void, std::string> install(qel_core::memory::GameMemory& memory) const;
