@@ -1,8 +1,9 @@
 // The slot sprites test module's doubles of what other subsystems build. Each logs its call. The
 // battle frame double runs the task lists, a battle menu that watches the acting sprite's legs
 // (states 6 and 2, the leg's distance in `field44`), the gear loads (which make the slot's
-// follower when done) and the party objects' busy bytes. The script tick counts a sprite's
-// countdown down and ends its script at 0, starting the animation its `b0` names.
+// follower when done) and the objects' two activity bytes, each counted down a frame. The script
+// tick counts a sprite's countdown down and ends its script at 0, starting the animation its `b0`
+// names.
 #include "battle/battle.h"
 #include "battle/objects/objects.h"
 #include "battle/sprites/sprites.h"
@@ -73,6 +74,7 @@ void step_objects() {
     if (o == 0) continue;
     BattleObject& object = folded<BattleObject>(o);
     if (object.busy != 0) object.busy -= 1;
+    if (object.visible != 0) object.visible -= 1;
     if ((at<u32>(kFrameWork) & kFrameMovesObjects) != 0)
       battle_objects::part(object.hierarchy).translation[0] += at<s32>(kObjectDrift);
   }
