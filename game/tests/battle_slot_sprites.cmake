@@ -32,5 +32,6 @@ qel_add_module_test(game_battle_slot_sprites_tests MODULE qel_test_module_battle
   SOURCES ${slot_sprites_dir}/tests/battle_slot_sprites_test.cc
     ${slot_sprites_dir}/tests/battle_slot_sprites_settle_test.cc
     ${slot_sprites_dir}/tests/battle_slot_sprites_slots_test.cc
+    ${slot_sprites_dir}/tests/battle_slot_sprites_run_test.cc
   LIBS qel::testkit_battle qel::testkit_sprite)
 target_include_directories(game_battle_slot_sprites_tests PRIVATE ${slot_sprites_dir})
