@@ -35,3 +35,10 @@ qel_add_module_test(game_battle_slot_sprites_tests MODULE qel_test_module_battle
     ${slot_sprites_dir}/tests/battle_slot_sprites_run_test.cc
   LIBS qel::testkit_battle qel::testkit_sprite)
 target_include_directories(game_battle_slot_sprites_tests PRIVATE ${slot_sprites_dir})
+
+qel_add_benchmark(bench_battle_slot_sprites
+  SOURCES ${slot_sprites_dir}/tests/battle_slot_sprites_bench.cc
+  LIBS qel_testkit qel_game_native qel_test_module_battle_slot_sprites qel::testkit_battle)
+if(TARGET bench_battle_slot_sprites)
+  target_include_directories(bench_battle_slot_sprites PRIVATE ${slot_sprites_dir}/tests)
+endif()

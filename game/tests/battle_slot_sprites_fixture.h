@@ -79,7 +79,7 @@ class SlotSpritesTest : public ::testing::Test {
     memory = module.memory().base();
     auto ram = module.memory();
     ASSERT_TRUE(qel_testkit::geometry_tables::install(ram));
-    const auto overlay = qel_testkit::battle::BattleOverlay::load();
+    static const auto overlay = qel_testkit::battle::BattleOverlay::load();
     ASSERT_TRUE(overlay) << overlay.error();
     const auto installed = overlay->install(ram);
     ASSERT_TRUE(installed) << installed.error();

@@ -78,6 +78,7 @@ enum Entry : unsigned {
   kSetGeomOffset,   // x, y
   kRunFrame,
   kSquareRoot,      // value
+  kSettleAndRunLists,  // a settling pass, then the main and draw lists
 };
 
 }  // namespace battle_slot_sprites_test
