@@ -23,6 +23,8 @@ constexpr unsigned kGearLoadSlot = 0x80000F44;
 constexpr unsigned kGearLoadLeft = 0x80000F48;
 // The objects the frame double moves each frame: their root x grows by this much (s32).
 constexpr unsigned kObjectDrift = 0x80000F4C;
+// Non-zero: the heap free double overwrites a freed block's serial word (bytes 16 to 19).
+constexpr unsigned kPoisonFreedSerials = 0x80000F50;
 
 // The battle frame double's work, by bit.
 constexpr unsigned kFrameRunsTasks = 1;   // the draw list, then the main list

@@ -183,6 +183,7 @@ TEST_F(Walk, RemovingEverySlotSpriteFreesEachBlockOnce) {
       blocks.insert(data);
     }
   }
+  set(kPoisonFreedSerials, 1);
   clear_log();
   for (u32 s = 0; s < 11; ++s) call(kRemove, {s});
   std::multiset<u32> freed;

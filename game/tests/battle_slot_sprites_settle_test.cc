@@ -92,9 +92,11 @@ TEST_F(Settling, TheFramesCountUntilTheSlowestSlotRests) {
   set_byte(slot_at(3) + 4, 1);
   sprite_in(3, 0, 5);  // a gear whose script runs five ticks
   sprite_in(7, 25, 4, 20);
-  sprite_in(10, 21);
-  EXPECT_EQ(frames_to_settle(), 5u);
+  sprite_in(9, 21);
+  sprite_in(10, 2, 6, 24);  // the last slot, and the slowest
+  EXPECT_EQ(frames_to_settle(), 6u);
   EXPECT_EQ(animation(word(kSprites + 4 * 7)), 20);
+  EXPECT_EQ(animation(word(kSprites + 4 * 10)), 24);
 }
 
 // ---- Following sprites ----

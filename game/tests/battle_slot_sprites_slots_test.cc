@@ -168,6 +168,7 @@ TEST_F(Removal, AFollowerGoesWithTheTasksItOwnsEachBlockFreedOnce) {
   const u32 owned = call(kAllocMain, {task, 16});
   const u32 stale = call(kAllocMain, {task, 16});
   set(stale + 20, (word(stale + 20) + 1) & 0x1FFFFFFF);  // another owner once at this address
+  set(kPoisonFreedSerials, 1);
   clear_log();
   call(kRemove, {4});
   EXPECT_EQ(logged(kEffectSprites), (std::vector<Call>{{kEffectSprites, sp, 0, 2}}));

@@ -83,9 +83,13 @@ void step_objects() {
 
 extern "C" {
 void __real_heap_free(u32 block);
+// With the poison set, a freed task block's serial word reads as another's, as once the block is
+// taken again (the heap keeps its own words in front of a block, never inside).
 void __wrap_heap_free(u32 block) {
   log(kHeapFree, block);
+  const bool poison = at<u32>(kPoisonFreedSerials) != 0 && heap_get_block_size(block) >= 20;
   __real_heap_free(block);
+  if (poison) folded<u32>(block + 16) = 0x1EEEEEEE;
 }
 
 void battle_run_frame() {
