@@ -6,7 +6,6 @@
 #include "battle/objects/object_life.h"
 #include "battle/objects/objects.h"
 #include "battle/sprites/sprites.h"
-#include "gte/gte.h"
 #include "models/models.h"
 #include "runtime/memory.h"
 #include "sprite/sprite.h"
@@ -23,7 +22,6 @@ constexpr u32 kKindBits = 0x1E000;
 constexpr u32 kFollowerKind = 0x8000;
 constexpr u16 kFollowerWord82 = 8192;
 constexpr s16 kFollowerScale = 8192;  // twice the natural size
-constexpr u32 kBehindView = 1u << 15;
 
 u32 slot_of(const Sprite& s) { return (s.motion & kBattleSlotMotion) << 2 | s.frame_bits >> 30; }
 u32 object_of(u32 slot) { return at<u32>(battle::kObjects + 4 * slot); }
@@ -102,17 +100,9 @@ void battle_object_follower_update(u32 task) {
 void battle_object_follower_draw(u32 node) {
   const u32 sprite = folded<Task>(node).data;
   take_height(sprite_at(sprite), slot_of(sprite_at(sprite)));
-  const Sprite& s = sprite_at(sprite);
-  SVECTOR v{static_cast<s16>(s.x >> 16), static_cast<s16>(s.y >> 16),
-            static_cast<s16>(s.z >> 16), 0};
-  set_rotation(battle::kCameraMatrix);
-  qel_gte_SetTransMatrix(battle::kCameraMatrix);
-  u32 screen = 0, flag = 0;
-  s32 cue = 0;
-  const s32 z = RotTransPers(address_of(&v), address_of(&screen), address_of(&cue),
-                             address_of(&flag));
+  s32 z = 0;
   Sprite& t = sprite_at(sprite);
-  if ((flag & kBehindView) != 0) {
+  if (!project_through_camera(sprite, z)) {
     t.depth = 0;
     return;
   }

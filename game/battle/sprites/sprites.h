@@ -72,6 +72,9 @@ constexpr u32 kFollowerDraw = 0x800BB248;
 constexpr u32 kFollowerDestroy = 0x800BB314;
 constexpr u32 kSpriteTaskBytes = 412;
 constexpr u32 kSpriteInTask = 56;
+// Projects the sprite's whole position through the battle camera's view; false (the depth left
+// as projected) when the projection's flag word says it lies behind the view.
+bool project_through_camera(u32 sprite, s32& depth);
 }  // namespace battle_sprites
 
 extern "C" {
