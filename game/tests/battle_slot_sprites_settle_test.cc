@@ -102,7 +102,7 @@ TEST_F(Settling, TheFramesCountUntilTheSlowestSlotRests) {
 // ---- Following sprites ----
 
 constexpr u32 kRecordOffset = 388;  // inside the sprite task's block
-constexpr u32 kFollowRoutine = 0x800AFC68;
+constexpr u32 kFollowRoutine = 0x800AFC68, kSetupFollowRoutine = 0x801E6F64;
 
 class Following : public SlotSpritesTest {
  protected:
@@ -164,12 +164,16 @@ TEST_F(Following, ThePointOfTheObjectOrOfAPartThenTheOwnUpdate) {
   }
 }
 
-TEST_F(Following, TheMainListReachesTheFollowerThroughItsAddress) {
+TEST_F(Following, TheMainListReachesTheFollowerThroughBothItsAddresses) {
   follow(0, 0);
-  set(task + 8, kFollowRoutine);
-  call(kRunMainList);
-  EXPECT_EQ(whole_x(sp), 1032);
-  EXPECT_EQ(whole_z(sp), 1990);
+  // The battle overlay's, and the set-up overlay's copy of the same routine.
+  for (const u32 routine : {kFollowRoutine, kSetupFollowRoutine}) {
+    set(task + 8, routine);
+    set(sp + sprite::kX, 0);
+    call(kRunMainList);
+    EXPECT_EQ(whole_x(sp), 1032) << std::hex << routine;
+    EXPECT_EQ(whole_z(sp), 1990) << std::hex << routine;
+  }
 }
 
 }  // namespace
