@@ -27,8 +27,8 @@ constexpr unsigned kObjectDrift = 0x80000F4C;
 constexpr unsigned kPoisonFreedSerials = 0x80000F50;
 
 // The battle frame double's work, by bit.
-constexpr unsigned kFrameRunsTasks = 1;   // the draw list, then the main list
-constexpr unsigned kFrameRunsMenu = 2;    // the battle menu double's walk watch
+constexpr unsigned kFrameRunsTasks = 1;  // the draw list, then the main list
+constexpr unsigned kFrameRunsMenu = 2;   // the battle menu double's walk watch
 constexpr unsigned kFrameMovesObjects = 4;
 
 // The routines the log names.
@@ -41,13 +41,13 @@ enum Logged : unsigned {
   kEffectSprites,   // sprite, tag, mode
   kCameraMove,      // mask
   kStopReads,
-  kGearLoad,        // slot
-  kEffectScript,    // object, source, script
-  kFreeObject,      // index
-  kHeapFree,        // block
-  kTick,            // sprite
-  kDraw,            // sprite
-  kRemovePending,   // sprite
+  kGearLoad,       // slot
+  kEffectScript,   // object, source, script
+  kFreeObject,     // index
+  kHeapFree,       // block
+  kTick,           // sprite
+  kDraw,           // sprite
+  kRemovePending,  // sprite
 };
 
 enum Entry : unsigned {
@@ -59,27 +59,27 @@ enum Entry : unsigned {
   kAllocMain,       // owner, size
   kRunMainList,
   kRunDrawList,
-  kPlan,            // slot, target
-  kWalkNext,        // sprite
-  kWalkTo,          // sprite, animation
-  kWalkBeside,      // sprite, target
+  kPlan,        // slot, target
+  kWalkNext,    // sprite
+  kWalkTo,      // sprite, animation
+  kWalkBeside,  // sprite, target
   kSettle,
-  kFollowing,       // task
-  kList,            // mask, out, partner
-  kFaceFirst,       // actor
-  kFaceSide,        // slot
-  kRemove,          // slot
-  kSwap,            // slot
-  kEndParty,        // keep
-  kFollowerCreate,  // slot
-  kFollowerUpdate,  // task
-  kFollowerDraw,    // node
-  kFollowerDestroy, // task
-  kDispatchDestroy, // task: through the default two-node destroy's address
-  kSetGeomScreen,   // h
-  kSetGeomOffset,   // x, y
+  kFollowing,        // task
+  kList,             // mask, out, partner
+  kFaceFirst,        // actor
+  kFaceSide,         // slot
+  kRemove,           // slot
+  kSwap,             // slot
+  kEndParty,         // keep
+  kFollowerCreate,   // slot
+  kFollowerUpdate,   // task
+  kFollowerDraw,     // node
+  kFollowerDestroy,  // task
+  kDispatchDestroy,  // task: through the default two-node destroy's address
+  kSetGeomScreen,    // h
+  kSetGeomOffset,    // x, y
   kRunFrame,
-  kSquareRoot,      // value
+  kSquareRoot,         // value
   kSettleAndRunLists,  // a settling pass, then the main and draw lists
 };
 

@@ -156,7 +156,8 @@ TEST_F(Walk, FollowersKeepToTheirObjectsAsTheseMove) {
     for (const u32 s : slots) {
       const u32 sp = word(kSprites + 4 * s);
       // The frame updates the tasks before the objects move.
-      EXPECT_EQ(whole_x(sp), 100 * static_cast<s32>(s) + 7 * static_cast<s32>(f - 1)) << s << " " << f;
+      EXPECT_EQ(whole_x(sp), 100 * static_cast<s32>(s) + 7 * static_cast<s32>(f - 1))
+          << s << " " << f;
       EXPECT_EQ(sword(sp + sprite::kY) >> 16, -10);
       EXPECT_EQ(whole_z(sp), 50);
       EXPECT_EQ(half(sp + sprite::kHeight), 60 + s);

@@ -35,9 +35,9 @@ TEST_F(Settling, EachRuleOfRestAndBusinessForOneSlot) {
   const struct {
     const char* name;
     u8 gear, hidden, animation, condition;
-    u32 ticks;          // of a running script, which then starts animation 1 (at rest)
-    u8 next;            // the low byte of b0
-    u16 idle0, idle2;   // the idle animations of conditions 0 and 2
+    u32 ticks;         // of a running script, which then starts animation 1 (at rest)
+    u8 next;           // the low byte of b0
+    u16 idle0, idle2;  // the idle animations of conditions 0 and 2
     u32 frames;
   } cases[] = {
       {"hidden, in no resting animation", 0, 1, 25, 0, 4, 1, 99, 99, 0},
@@ -62,10 +62,9 @@ TEST_F(Settling, EachRuleOfRestAndBusinessForOneSlot) {
 }
 
 TEST_F(Settling, TheRestingAnimationsAreTheSetOfTen) {
-  const std::array<bool, 26> resting = {true,  true,  false, false, false, true,  false,
-                                        true,  false, false, false, false, false, false,
-                                        true,  true,  false, false, false, false, true,
-                                        true,  true,  false, true,  false};
+  const std::array<bool, 26> resting = {
+      true,  true, false, false, false, true,  false, true, false, false, false, false, false,
+      false, true, true,  false, false, false, false, true, true,  true,  false, true,  false};
   for (u8 a = 0; a < resting.size(); ++a) {
     SetUp();
     sprite_in(2, a, 1, 0);  // a busy one rests a frame later, in animation 0

@@ -32,12 +32,9 @@ TEST_F(SlotSprites, ListingAMaskNamesItsOccupiedSlotsInOrderAndMakesThemPartners
   const struct {
     u32 mask;
     std::vector<u32> slots;
-  } cases[] = {{0, {}},
-               {0x7FF, {0, 1, 2, 3, 4, 5, 7, 8, 9, 10}},
-               {0x0441, {0, 10}},
-               {0x0040, {}},
-               {0xF800, {}},
-               {0x0012, {1, 4}}};
+  } cases[] = {{0, {}},           {0x7FF, {0, 1, 2, 3, 4, 5, 7, 8, 9, 10}},
+               {0x0441, {0, 10}}, {0x0040, {}},
+               {0xF800, {}},      {0x0012, {1, 4}}};
   for (const auto& c : cases) {
     for (u32 k = 0; k < 13; ++k) set(kOut + 4 * k, 0xABABABAB);
     for (const u32 s : sprites) set(s + sprite::kPartner, 0x11);
@@ -82,7 +79,8 @@ TEST_F(FacingTargets, WithoutTargetsTheActorIsItsOwnPartnerAndFacesZero) {
   EXPECT_EQ(word(actor + sprite::kPartner), actor);
   EXPECT_EQ(word(kMenu + kMenuTarget), actor);
   EXPECT_EQ(word(kMenu + kMenuTargetSlot), kActorSlot);
-  EXPECT_EQ(logged(kSetFacing), (std::vector<Call>{{kSetFacing, actor, 0, 0}, {kSetFacing, actor, 0, 0}}));
+  EXPECT_EQ(logged(kSetFacing),
+            (std::vector<Call>{{kSetFacing, actor, 0, 0}, {kSetFacing, actor, 0, 0}}));
 }
 
 TEST_F(FacingTargets, TheActorAndItsFirstTargetTurnTowardEachOther) {
@@ -102,8 +100,8 @@ TEST_F(FacingTargets, TheActorAndItsFirstTargetTurnTowardEachOther) {
   EXPECT_EQ(word(kMenu + kMenuTarget), sprites[5]);
   EXPECT_EQ(word(kMenu + kMenuTargetSlot), 5u);
   // Toward +z is three quarters of a turn; back toward -z a quarter. Directions stay.
-  EXPECT_EQ(logged(kSetFacing), (std::vector<Call>{{kSetFacing, actor, 3072, 0},
-                                                   {kSetFacing, sprites[5], 1024, 0}}));
+  EXPECT_EQ(logged(kSetFacing),
+            (std::vector<Call>{{kSetFacing, actor, 3072, 0}, {kSetFacing, sprites[5], 1024, 0}}));
   EXPECT_EQ(half(actor + sprite::kDirection), 0u);
   EXPECT_EQ(half(sprites[5] + sprite::kDirection), 0u);
 }
@@ -276,7 +274,8 @@ TEST_F(Removal, AGearSlotSwapsItsCharacterSpriteForItsGearsFollower) {
   set(character + sprite::kAnimations, 0x80050000);
   clear_log();
   call(kSwap, {1});
-  EXPECT_EQ(logged(kCameraMove), (std::vector<Call>{{kCameraMove, 2, 0, 0}, {kCameraMove, 0, 0, 0}}));
+  EXPECT_EQ(logged(kCameraMove),
+            (std::vector<Call>{{kCameraMove, 2, 0, 0}, {kCameraMove, 0, 0, 0}}));
   EXPECT_EQ(logged(kStopReads).size(), 1u);
   EXPECT_EQ(logged(kStartAnimation), (std::vector<Call>{{kStartAnimation, character, 22, 0}}));
   // Four frames of the boarding animation, two after the removal, three of the load.
@@ -381,7 +380,9 @@ TEST_F(Followers, TheUpdateRunsTheScriptThenKeepsToTheObject) {
     bool script, double_step;
     u32 ticks;
     u16 countdown_after;
-  } cases[] = {{0, true, false, 0, 0}, {5, true, false, 1, 4}, {5, true, true, 2, 3},
+  } cases[] = {{0, true, false, 0, 0},
+               {5, true, false, 1, 4},
+               {5, true, true, 2, 3},
                {5, false, true, 0, 5},
                // The second step follows the first even when that one ended the script.
                {1, true, true, 2, 0}};
@@ -417,7 +418,9 @@ TEST_F(Followers, TheDrawKeepsHeightAndDepthCurrent) {
   set_half(sp + sprite::kDepthBias, 7);
   const struct {
     s32 x, z, shift, depth;
-  } cases[] = {{0, 0, 0, 1000 / 4 + 7}, {0, 200, 0, 1200 / 4 + 7}, {0, 200, 2, 1200 / 16 + 7},
+  } cases[] = {{0, 0, 0, 1000 / 4 + 7},
+               {0, 200, 0, 1200 / 4 + 7},
+               {0, 200, 2, 1200 / 16 + 7},
                {0, 200, 33, 1200 / 8 + 7},
                // Close before the eye and far aside: the projection overflows (flag bit 15).
                {-30000, -999, 0, 0}};

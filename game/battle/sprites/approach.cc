@@ -90,8 +90,8 @@ void battle_walk_next_path_point(u32 sprite) {
 
 void battle_walk_to_target(u32 sprite, s32 animation) {
   const Sprite& s = sprite::sprite_at(sprite);
-  menu().walkDistance = battle_get_ground_distance(packed(whole(s.x), whole(s.z)),
-                                                   packed(s.target_x, s.target_z));
+  menu().walkDistance =
+      battle_get_ground_distance(packed(whole(s.x), whole(s.z)), packed(s.target_x, s.target_z));
   const s16 d = static_cast<s16>(battle_get_target_direction(sprite));
   sprite_set_direction(sprite, d);
   sprite_set_facing(sprite, d);

@@ -4,6 +4,7 @@
 #include "battle/battle.h"
 #include "battle/objects/objects.h"
 #include "battle/sprites/sprites.h"
+#include "battle/turn/turn.h"
 #include "dispatch/dispatchers.h"
 #include "gte/gte.h"
 #include "runtime/adapters.h"
@@ -34,9 +35,10 @@ bool slot_busy(u32 i) {
   const u8 a = static_cast<u8>(s.motion >> sprite::kAnimationShift);
   if (a <= kLastResting && (kRestingAnimations >> a & 1) != 0) return false;
   if (slot.hidden != 0) return false;
-  if (condition < kConditionAtRest &&
-      static_cast<s8>(a) == static_cast<s32>(at<u16>(kIdleAnimations + 2 * condition)))
-    return false;
+  if (condition < kConditionAtRest) {
+    const u16 idle = at<u16>(battle::kConditionAnimations + 2 * condition);
+    if (static_cast<s8>(a) == static_cast<s32>(idle)) return false;
+  }
   return a != static_cast<u8>(s.b0);
 }
 

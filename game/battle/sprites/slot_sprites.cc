@@ -84,10 +84,10 @@ void battle_face_first_target(u32 actor) {
                        : 0;
   at<u16>(kEventTargetMask) = mask;
   // Eleven entries: a full list keeps no null (readers stop at the count).
-  const u32 n = list_sprites(mask, kEventTargetSprites, actor, kEventTargetLimit);
+  const u32 n = list_sprites(mask, battle::kAreaEventTargetSprites, actor, kEventTargetLimit);
   at<s16>(kEventTargetCount) = static_cast<s16>(n);
-  if (n == 0) at<u32>(kEventTargetSprites) = actor;
-  const u32 first = at<u32>(kEventTargetSprites);
+  if (n == 0) at<u32>(battle::kAreaEventTargetSprites) = actor;
+  const u32 first = at<u32>(battle::kAreaEventTargetSprites);
   sprite::sprite_at(actor).partner = first;
   sprite::sprite_at(first).partner = actor;
   BattleMenu& menu = folded<BattleMenu>(at<u32>(battle::kCurrentMenu));

@@ -58,8 +58,6 @@ constexpr u32 kWorkAreaBytes = 64;
 // The animation a partner plays while it keeps its facing.
 constexpr s32 kKeepFacingAnimation = 21;
 constexpr u32 kEventTargetMask = game_globals::battle_area_event_target_mask;  // u16
-constexpr u32 kEventTargetSprites = game_globals::battle_area_event_target_sprites;
-constexpr u32 kIdleAnimations = game_globals::battle_condition_animations;  // u16 by condition
 // The route table of a formation: eight waypoints of 32 bytes from its start, then the route
 // bytes of every pair of groups.
 constexpr u32 kWaypointBytes = 32;
