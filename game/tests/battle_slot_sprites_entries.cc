@@ -123,6 +123,8 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32,
       return 0;
     case kSquareRoot:
       return static_cast<u32>(SquareRoot0(sarg(0)));
+    case kGroundDirection:
+      return static_cast<u32>(sprite_get_ground_direction(arg(0), arg(1)));
     case kSettleAndRunLists:
       battle_wait_sprites_settled();
       task_run_main_list();

@@ -81,6 +81,7 @@ enum Entry : unsigned {
   kRunFrame,
   kSquareRoot,         // value
   kSettleAndRunLists,  // a settling pass, then the main and draw lists
+  kGroundDirection,    // point, origin: the heading between two packed ground points
 };
 
 }  // namespace battle_slot_sprites_test

@@ -1,89 +1,25 @@
 // Whole battle frames through the frame double: a kit sprite walks a planned route under a
 // battle menu double, frame by frame as a host model of the walk predicts; followers keep to
 // their moving objects; and removing every slot sprite frees each heap block once.
-#include <functional>
 #include <set>
 
 #include "tests/battle_slot_sprites_fixture.h"
+#include "tests/battle_slot_sprites_walk_model.h"
 
 namespace battle_slot_sprites_test {
 namespace {
 
 constexpr u32 kRouteBytes = 321;
 
-// The walk as the routines and the menu are meant to make it, for legs along the axes (whose
-// velocities the sine table gives exactly): each leg's distance, its run or walk speed, the
-// run beside the target from the side the sprite comes from, and the arrival.
-struct WalkModel {
-  struct Leg {
-    s32 x, z;
-    bool run;
-  };
-  s32 x, z;            // whole units
-  s32 vx = 0, vz = 0;  // per frame
-  s32 tx = 0, tz = 0;
-  s32 state = 0, distance = 0;
-  u32 next = 0;  // the next leg
-  bool arrived = false;
-  std::vector<Leg> legs;
-  s32 target_x = 0, target_z = 0;
-  std::function<s32(s32)> root;  // the geometry library's, whose table is the kit's
-
-  s32 ground(s32 dx, s32 dz) const { return root(dx * dx + dz * dz); }
-  void walk_to(s32 x2, s32 z2, bool run) {
-    tx = x2;
-    tz = z2;
-    distance = ground(tx - x, tz - z);
-    const s32 speed = run ? 8 : 4;
-    vx = tx > x ? speed : tx < x ? -speed : 0;
-    vz = tz > z ? speed : tz < z ? -speed : 0;
-    state = 6;
-  }
-  void beside() {
-    if (next < legs.size()) {
-      walk_next();
-      return;
-    }
-    x = tx;
-    z = tz;
-    const s32 bx = x < target_x ? target_x - 80 : target_x + 80;
-    tx = bx;
-    tz = target_z;
-    if (x == tx && z == tz) {
-      arrived = true;
-      return;
-    }
-    walk_to(bx, target_z, true);
-    state = 2;
-  }
-  void walk_next() {
-    if (next >= legs.size()) {
-      tx = x;
-      tz = z;
-      beside();
-      return;
-    }
-    const Leg& l = legs[next++];
-    walk_to(l.x, l.z, l.run);
-  }
-  void frame() {
-    x += vx;
-    z += vz;
-    if (arrived) return;
-    const s32 d = ground(x - tx, z - tz);
-    if (d != 0 && d <= distance) {
-      distance = d;
-      return;
-    }
-    if (state == 6) {
-      walk_next();
-    } else {
-      beside();
-    }
+class Walk : public SlotSpritesTest {
+ protected:
+  void connect(WalkModel& model) {
+    model.root = [this](s32 v) { return static_cast<s32>(call(kSquareRoot, {w(v)})); };
+    model.heading = [this](u32 point, u32 origin) {
+      return static_cast<s32>(call(kGroundDirection, {point, origin}));
+    };
   }
 };
-
-class Walk : public SlotSpritesTest {};
 
 TEST_F(Walk, AKitSpriteWalksThePlannedRouteAndArrivesBesideItsTarget) {
   // Waypoints along the axes from slot 0 at (0, 0): east, north running, west, then the run to
@@ -107,8 +43,8 @@ TEST_F(Walk, AKitSpriteWalksThePlannedRouteAndArrivesBesideItsTarget) {
   ASSERT_EQ(call(kPlan, {0, 6}), 0u);
   set(kFrameWork, kFrameRunsTasks | kFrameRunsMenu);
 
-  WalkModel model{0, 0};
-  model.root = [this](s32 v) { return static_cast<s32>(call(kSquareRoot, {w(v)})); };
+  WalkModel model;
+  connect(model);
   model.legs.assign(std::begin(legs), std::end(legs));
   model.target_x = 400;
   model.target_z = -160;
@@ -129,8 +65,8 @@ TEST_F(Walk, AKitSpriteWalksThePlannedRouteAndArrivesBesideItsTarget) {
     call(kRunFrame);
     take_log();
     model.frame();
-    ASSERT_EQ(whole_x(actor), model.x) << "frame " << frames;
-    ASSERT_EQ(whole_z(actor), model.z) << "frame " << frames;
+    ASSERT_EQ(sword(actor + sprite::kX), model.x) << "frame " << frames;
+    ASSERT_EQ(sword(actor + sprite::kZ), model.z) << "frame " << frames;
     ASSERT_EQ(sword(kMenu + kMenuStateWord), model.state) << "frame " << frames;
     ASSERT_EQ(sword(kMenu + kMenuWalkDistance), model.distance) << "frame " << frames;
   }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "tests/battle_slot_sprites_fixture.h"
+#include "tests/battle_slot_sprites_walk_model.h"
 
 namespace battle_slot_sprites_test {
 namespace {
@@ -202,6 +203,56 @@ TEST_F(Walking, WithEntriesLeftTheFinalApproachWalksTheNextLeg) {
   EXPECT_EQ(shalf(actor + sprite::kTargetX), waypoint_x(wp));
   EXPECT_EQ(word(kMenu + kMenuPathIndex), 5u);
   EXPECT_EQ(states(), (std::vector<u32>{6}));
+}
+
+TEST_F(Walking, EveryPairsRouteIsWalkedFrameByFrameAsTheModelWalksIt) {
+  set(kFrameWork, kFrameRunsTasks | kFrameRunsMenu);
+  for (u32 f = 0; f < 8; ++f) {
+    for (u32 t = 0; t < 8; ++t) {
+      SCOPED_TRACE(testing::Message() << "groups " << f << " to " << t);
+      const s32 sx = -300 + 37 * static_cast<s32>(f), sz = 250 - 11 * static_cast<s32>(t);
+      const s32 gx = 90 * static_cast<s32>(t) - 320, gz = 150 + 13 * static_cast<s32>(f);
+      place_slot(0, static_cast<s16>(sx), static_cast<s16>(sz), static_cast<u8>(f));
+      place_slot(5, static_cast<s16>(gx), static_cast<s16>(gz), static_cast<u8>(t));
+      call(kPlan, {0, 5});
+      place_sprite(actor, sx, sz);
+      place_sprite(target, gx, gz);
+      for (const u32 k : {sprite::kSpeedX, sprite::kSpeedX + 8, sprite::kSpeed}) set(actor + k, 0);
+      for (const u32 k : {kMenuStateWord, kMenuWalkDistance}) set(kMenu + k, 0);
+      set_byte(kMenu + kMenuDone, 0);
+      set(kMenu + kMenuPathIndex, 1);
+
+      WalkModel model;
+      model.root = [this](s32 v) { return static_cast<s32>(call(kSquareRoot, {w(v)})); };
+      model.heading = [this](u32 point, u32 origin) {
+        return static_cast<s32>(call(kGroundDirection, {point, origin}));
+      };
+      model.x = sx * 65536;
+      model.z = sz * 65536;
+      model.target_x = gx;
+      model.target_z = gz;
+      for (const u8 b : route_of(f, t)) {
+        if (b == 0xFF) break;
+        model.legs.push_back({waypoint_x(b & 7), waypoint_z(b & 7), (b & 0x80) != 0});
+      }
+      call(kWalkNext, {actor});
+      model.walk_next();
+      u32 frames = 0;
+      for (; frames < 3000 && byte(kMenu + kMenuDone) == 0; ++frames) {
+        clear_log();
+        call(kRunFrame);
+        model.frame();
+        ASSERT_EQ(sword(actor + sprite::kX), model.x) << "frame " << frames;
+        ASSERT_EQ(sword(actor + sprite::kZ), model.z) << "frame " << frames;
+        ASSERT_EQ(sword(kMenu + kMenuStateWord), model.state) << "frame " << frames;
+        ASSERT_EQ(sword(kMenu + kMenuWalkDistance), model.distance) << "frame " << frames;
+      }
+      EXPECT_TRUE(model.arrived);
+      EXPECT_EQ(byte(kMenu + kMenuDone), 1);
+      EXPECT_EQ(whole_x(actor), gx + (whole_x(actor) < gx ? -80 : 80));
+      EXPECT_EQ(whole_z(actor), gz);
+    }
+  }
 }
 
 }  // namespace
