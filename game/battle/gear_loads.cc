@@ -3,6 +3,7 @@
 // one gear's files at a time while battle frames go on, then build the object and its follower
 // on one of three image places; a counter says how many loads are running.
 #include "battle/battle.h"
+#include "battle/sprites/sprites.h"
 #include "dispatch/dispatchers.h"
 #include "runtime/memory.h"
 #include "runtime/not_yet_built.h"

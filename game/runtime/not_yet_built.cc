@@ -25,9 +25,7 @@ constexpr u32 kFirstStandIn = 0xF000;
 #pragma clang attribute push(__attribute__((weak)), apply_to = function)
 extern "C" {
 // The battle sprites', camera's, HUD's and objects' services of the turn layer and the results.
-void battle_slot_swap_sprite_for_gear(u8) { not_built(1180); }
 void battle_highlight_slots(u16) { not_built(1181); }
-u32 battle_list_slot_sprites(u16, u32) { not_built(1184); }
 void battle_damage_popup_show(u32, u32, u32) { not_built(1185); }
 u32 item_shop_test_bit(u16, u8) { not_built(15); }
 // The save screens' file screen and its clear of the file-info area.
@@ -120,17 +118,10 @@ void battle_sprite_command_screen_burst(u32, u32) { not_built(2967); }
 void battle_single_action_load(u32) { not_built(617); }
 u32 battle_single_action_start() { not_built(618); }
 u32 battle_is_total_popup_shown() { not_built(620); }
-void battle_object_follower_create(s32) { not_built(622); }
 // The combo chain rows' upload of a cost's digits.
 void battle_upload_image_and_wait(u32, u32) { not_built(1190); }
 // The gear model animator's step and draw of the layer models.
 // The battle sprites', camera's, HUD's and mode's services of the battle menu and action list.
-u32 battle_plan_approach_route(u8, u8) { not_built(1840); }
-void battle_walk_next_path_point(u32) { not_built(1841); }
-void battle_walk_beside_target(u32, u32) { not_built(1842); }
-void battle_face_first_target(u32) { not_built(1844); }
-void battle_slot_sprite_face_side(u8) { not_built(1846); }
-void battle_wait_sprites_settled() { not_built(1850); }
 u32 qel_adapt_battle_menu_set_acting_slot(u32) { not_built(1851); }
 void battle_total_popup_hide() { not_built(1852); }
 void battle_ammo_window_release(u8) { not_built(1853); }

@@ -39,19 +39,8 @@ void menu_file_info_clear();
 void battle_single_action_load(u32 request);
 u32 battle_single_action_start();  // 1: started on the acting sprite itself
 u32 battle_is_total_popup_shown();
-// The follower task of the slot's object.
-void battle_object_follower_create(s32 slot);
 // The battle HUD's upload of an image into a video-memory rectangle, waiting for it to finish.
 void battle_upload_image_and_wait(u32 rect, u32 image);
-// What the turn's battle menu and the action list ask of the battle sprites: the route
-// planner (its answer, non-zero when no walk is needed, is seldom used), the walks, the
-// facings and the settling.
-u32 battle_plan_approach_route(u8 slot, u8 target);
-void battle_walk_next_path_point(u32 sprite);
-void battle_walk_beside_target(u32 sprite, u32 target);
-void battle_face_first_target(u32 sprite);
-void battle_slot_sprite_face_side(u8 slot);
-void battle_wait_sprites_settled();
 // Of the battle HUD: the menu's acting slot (the slot's sprite back), the total popup's end and
 // the ammunition window's release.
 u32 qel_adapt_battle_menu_set_acting_slot(u32 slot);

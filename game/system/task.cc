@@ -53,17 +53,16 @@ bool unlink(u32 head, u32 address) {
   return false;
 }
 
-bool owned_by(const Task& t, u32 owner) {
-  return t.owner == owner && (t.link & kLinkKeep) == 0 &&
-         ((t.link ^ folded<u32>(owner + 16)) & kSerialMask) == 0;
+bool owned_by(const Task& t, u32 owner, u32 serial) {
+  return t.owner == owner && (t.link & kLinkKeep) == 0 && ((t.link ^ serial) & kSerialMask) == 0;
 }
 
-void destroy_owned_in(u32 head, u32 owner) {
+void destroy_owned_in(u32 head, u32 owner, u32 serial) {
   u32 previous = 0;
   u32 current = at<u32>(head);
   while (current) {
     Task& t = node(current);
-    if (owned_by(t, owner)) {
+    if (owned_by(t, owner, serial)) {
       splice_out(head, previous, current);
       if (t.destroy) call_with_task(t.destroy, current);
     } else {
@@ -185,9 +184,11 @@ void task_destroy_draw_task(u32 address) {
   heap_free(address);
 }
 
-void task_destroy_owned_by(u32 owner) {
-  destroy_owned_in(kDrawList, owner);
-  destroy_owned_in(kMainList, owner);
+void task_destroy_owned_by(u32 owner) { task_destroy_owned_by_serial(owner, owner_serial(owner)); }
+
+void task_destroy_owned_by_serial(u32 owner, u32 serial) {
+  destroy_owned_in(kDrawList, owner, serial);
+  destroy_owned_in(kMainList, owner, serial);
 }
 
 void task_destroy_all() {

@@ -53,6 +53,8 @@ void task_unlink_draw_node(u32 node);
 void task_destroy_main_task(u32 task);
 void task_destroy_draw_task(u32 node);
 void task_destroy_owned_by(u32 owner);
+// The same for an owner whose block is gone: its serial is the one it had.
+void task_destroy_owned_by_serial(u32 owner, u32 serial);
 void task_destroy_all();
 void task_clear_lists();
 void task_run_main_list();

@@ -52,5 +52,10 @@ void battle_camera_set_resume_mode(s32) { not_here(0xF191); }
 void battle_camera_set_framing_pitch() { not_here(0xF192); }
 void battle_sprite_arrive_at_target(u32, u32) { not_here(0xF193); }
 void battle_sprites_face_each_other(u32, u32) { not_here(0xF194); }
+void battle_walk_next_path_point(u32) { not_here(0xF195); }
+void battle_walk_beside_target(u32, u32) { not_here(0xF196); }
+void battle_face_first_target(u32) { not_here(0xF197); }
+void battle_slot_sprite_face_side(u8) { not_here(0xF198); }
+void battle_wait_sprites_settled() { not_here(0xF199); }
 
 }  // extern "C"

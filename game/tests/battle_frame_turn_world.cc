@@ -35,7 +35,7 @@ void battle_start_object_script_on_own_stack(u32 object, u32 mask, u32 script) {
 }
 void battle_damage_popup_show(u32, u32, u32) {}
 
-u32 battle_list_slot_sprites(u16 mask, u32 list) { return list_mask_sprites(mask, list); }
+u32 battle_list_slot_sprites(u16 mask, u32 list, u32) { return list_mask_sprites(mask, list); }
 
 u32 sprite_start_animation(u32 sprite, s32 animation) {
   log(kTagStartAnimation, sprite, static_cast<u32>(animation));

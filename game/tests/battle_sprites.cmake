@@ -5,8 +5,10 @@
 set(battle_sprites_dir ${CMAKE_CURRENT_SOURCE_DIR})
 file(GLOB battle_sprites_game_sources CONFIGURE_DEPENDS ${battle_sprites_dir}/battle/sprites/*.cc
   ${battle_sprites_dir}/gte/*.cc ${battle_sprites_dir}/system/geometry*.cc)
-# The battle sprite commands have their own suite; here a double logs them.
-list(FILTER battle_sprites_game_sources EXCLUDE REGEX "/battle/sprites/commands[^/]*\\.cc$")
+# The battle sprite commands, the approach walks, settling, slot sprites and followers have
+# suites of their own; here doubles stand for them.
+list(FILTER battle_sprites_game_sources EXCLUDE REGEX
+  "battle/sprites/(commands[^/]*|approach|settling|slot_sprites|followers)\\.cc$")
 list(APPEND battle_sprites_game_sources
   ${battle_sprites_dir}/sprite/script.cc ${battle_sprites_dir}/sprite/movement.cc
   ${battle_sprites_dir}/runtime/loop.cc ${battle_sprites_dir}/runtime/arithmetic.cc

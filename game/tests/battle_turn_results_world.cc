@@ -64,7 +64,7 @@ void battle_damage_popup_show(u32 sprite, u32 amount, u32 kind) {
       static_cast<u32>(at<s32>(battle::kPopupColorKind)));
 }
 
-u32 battle_list_slot_sprites(u16 mask, u32 list) { return list_mask_sprites(mask, list); }
+u32 battle_list_slot_sprites(u16 mask, u32 list, u32) { return list_mask_sprites(mask, list); }
 
 u32 sprite_start_animation(u32 sprite, s32 animation) {
   log(kTagStartAnimation, sprite, static_cast<u32>(animation));

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "battle/battle.h"
+#include "battle/sprites/sprites.h"
 #include "runtime/memory.h"
 #include "runtime/types.h"
 
@@ -55,8 +56,7 @@ void battle_show_slot_result(s32 slot);
 s32 battle_knock_down_slots();
 void battle_queue_reacting_enemies_event(s32 mask, s32 actor);
 
-// What the results ask of the battle's sprites, objects and HUD.
-u32 battle_list_slot_sprites(u16 mask, u32 list);  // the count listed, lowest slot first
+// What the results ask of the battle's objects and HUD.
 void battle_start_object_script_on_own_stack(u32 object, u32 mask, u32 script);
 void battle_damage_popup_show(u32 sprite, u32 amount, u32 kind);
 }

@@ -99,7 +99,7 @@ void battle_show_results_if_menu_open() {
 s32 battle_knock_down_slots() {
   u32 list[kListedSprites] = {};
   const u16 mask = static_cast<u16>(area().knockedOut & ~at<u16>(kKnockedDownMask));
-  u32 n = battle_list_slot_sprites(mask, address_of(list));
+  u32 n = battle_list_slot_sprites(mask, address_of(list), 0);
   if (n > kListedSprites) n = kListedSprites;
   s32 count = 0;
   bool gear_used = false;

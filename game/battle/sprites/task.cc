@@ -26,6 +26,19 @@ void tick_and_move(u32 sprite) {
 
 }  // namespace
 
+bool battle_sprites::project_through_camera(u32 sprite, s32& depth) {
+  const Sprite& s = sprite_at(sprite);
+  SVECTOR position{static_cast<s16>(s.x >> 16), static_cast<s16>(s.y >> 16),
+                   static_cast<s16>(s.z >> 16), 0};
+  set_rotation(battle::kCameraMatrix);
+  qel_gte_SetTransMatrix(battle::kCameraMatrix);
+  u32 screen = 0, flag = 0;
+  s32 interpolation = 0;
+  depth = RotTransPers(address_of(&position), address_of(&screen), address_of(&interpolation),
+                       address_of(&flag));
+  return (flag & kBehindView) == 0;
+}
+
 extern "C" {
 
 void battle_sprite_task_update(u32 node) {
@@ -38,17 +51,9 @@ void battle_sprite_task_update(u32 node) {
 void battle_sprite_task_draw(u32 node) {
   if (paused()) return;
   const u32 sprite = folded<Task>(node).data;
-  Sprite& s = sprite_at(sprite);
-  SVECTOR position{static_cast<s16>(s.x >> 16), static_cast<s16>(s.y >> 16),
-                   static_cast<s16>(s.z >> 16), 0};
-  set_rotation(battle::kCameraMatrix);
-  qel_gte_SetTransMatrix(battle::kCameraMatrix);
-  u32 screen = 0, flag = 0;
-  s32 interpolation = 0;
-  const s32 depth = RotTransPers(address_of(&position), address_of(&screen),
-                                 address_of(&interpolation), address_of(&flag));
+  s32 depth = 0;
   Sprite& t = sprite_at(sprite);
-  if ((flag & kBehindView) != 0) {
+  if (!battle_sprites::project_through_camera(sprite, depth)) {
     t.depth = 0;
     return;
   }

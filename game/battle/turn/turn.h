@@ -5,6 +5,7 @@
 
 #include "battle/battle.h"
 #include "battle/scene/scene.h"
+#include "battle/sprites/sprites.h"
 #include "runtime/memory.h"
 #include "runtime/types.h"
 #include "sprite/sprite.h"
@@ -198,9 +199,8 @@ void battle_cancel_turn();
 void battle_close_actor_event_queue(u8 slot);
 void battle_leave_member_menu(u8 slot);
 
-// What the turn layer asks of the battle's sprites, HUD and objects (the camera's start move is
-// the scene's).
-void battle_slot_swap_sprite_for_gear(u8 slot);
+// What the turn layer asks of the battle's HUD and objects (the camera's start move is the
+// scene's, the sprites' services are in battle/sprites/sprites.h).
 void battle_highlight_slots(u16 mask);
 
 // The turn's upkeep: the actor's timed statuses at the start of its turn, its draining statuses
