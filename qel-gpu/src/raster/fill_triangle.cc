@@ -1106,12 +1106,12 @@ __attribute__((target("avx2"))) inline __m256i channel(__m256i c, __m256i d) {
   return _mm256_srli_epi32(_mm256_min_epi32(c, all(255)), 3);
 }
 
-// A flat-modulated direct-colour primitive's unblended row, left..right, eight pixels at a
-// time: coordinates stepped in 64-bit lanes, texels gathered as the words holding them (so
-// that no read passes the end of video memory), colours modulated and dithered in 32-bit lanes.
-// An eight that reads texels among its own pixels takes the plain span, so that every pixel
-// reads what the plain span's order gives it.
-template <bool kWindowed, bool kDither, bool kMaskTest>
+// A flat-modulated direct-colour primitive's row, left..right, eight pixels at a time:
+// coordinates stepped in 64-bit lanes, texels gathered as the words holding them (so that no
+// read passes the end of video memory), colours modulated, dithered and blended in 32-bit
+// lanes. An eight that reads texels among its own pixels takes the plain span, so that every
+// pixel reads what the plain span's order gives it.
+template <bool kWindowed, int kBlend, bool kDither, bool kMaskTest>
 __attribute__((target("avx2"))) void wide_direct_span(std::uint16_t* vram, std::int32_t left,
                                                       std::int32_t right, std::int32_t y,
                                                       const Setup& s, const Gradients& gradients) {
@@ -1159,7 +1159,7 @@ __attribute__((target("avx2"))) void wide_direct_span(std::uint16_t* vram, std::
     const __m256i from_here = _mm256_sub_epi32(at, all(static_cast<std::uint32_t>(start + i)));
     const __m256i among = _mm256_cmpeq_epi32(_mm256_min_epu32(from_here, all(7)), from_here);
     if (!_mm256_testz_si256(among, among)) {
-      textured_span<3, kWindowed, true, false, kNoBlend, kDither, kMaskTest, false>(
+      textured_span<3, kWindowed, true, false, kBlend, kDither, kMaskTest, false>(
           p + i, left + i, std::min(left + i + 7, right), y, s, gradients);
     } else {
       const __m256i word = _mm256_i32gather_epi32(words, _mm256_srli_epi32(at, 1), 4);
@@ -1172,13 +1172,23 @@ __attribute__((target("avx2"))) void wide_direct_span(std::uint16_t* vram, std::
           _mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi32(texel, 5), five), green), 4);
       const __m256i mb = _mm256_srli_epi32(
           _mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi32(texel, 10), five), blue), 4);
-      const __m256i colour = _mm256_or_si256(
+      __m256i colour = _mm256_or_si256(
           _mm256_or_si256(channel<kDither>(mr, d), _mm256_slli_epi32(channel<kDither>(mg, d), 5)),
           _mm256_slli_epi32(channel<kDither>(mb, d), 10));
-      const __m256i out =
-          _mm256_or_si256(_mm256_or_si256(written, _mm256_and_si256(texel, top)), colour);
       const __m256i back =
           _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)));
+      const __m256i texel_top = _mm256_and_si256(texel, top);
+      if constexpr (kBlend != kNoBlend) {
+        // Only texels with bit 15 blend.
+        using Lanes = std::uint16_t __attribute__((vector_size(16)));
+        const Lanes blended = pixel::blend_lanes<kBlend, Lanes>(
+            reinterpret_cast<Lanes>(narrow(_mm256_andnot_si256(top, back))),
+            reinterpret_cast<Lanes>(narrow(colour)));
+        colour = _mm256_blendv_epi8(colour,
+                                    _mm256_cvtepu16_epi32(reinterpret_cast<__m128i>(blended)),
+                                    _mm256_cmpeq_epi32(texel_top, top));
+      }
+      const __m256i out = _mm256_or_si256(_mm256_or_si256(written, texel_top), colour);
       __m256i keep =
           _mm256_or_si256(_mm256_cmpeq_epi32(texel, zero),
                           _mm256_cmpgt_epi32(_mm256_add_epi32(lane, all(i + 1)), all(count)));
@@ -1196,7 +1206,7 @@ __attribute__((target("avx2"))) void wide_direct_span(std::uint16_t* vram, std::
     v_b = _mm256_add_epi64(v_b, v_step);
   }
   if (i < count) {
-    textured_span<3, kWindowed, true, false, kNoBlend, kDither, kMaskTest, false>(
+    textured_span<3, kWindowed, true, false, kBlend, kDither, kMaskTest, false>(
         p + i, left + i, right, y, s, gradients);
   }
 }
@@ -1369,7 +1379,7 @@ void walk(std::uint16_t* vram, const Coverage& coverage, const Setup& s) {
     }
 #endif
     // Flat-modulated direct-colour rows long enough to pay for the lanes' set-up go wide.
-    constexpr bool kWideDirect = kDepth == 3 && kModulated && !kGouraud && kBlend == kNoBlend;
+    constexpr bool kWideDirect = kDepth == 3 && kModulated && !kGouraud;
     [[maybe_unused]] const bool wide = kWideDirect && chosen_path == SpanPath::kAvx2;
     for (std::int32_t k = coverage.first; k < coverage.end; ++k) {
       const std::int32_t y = coverage.y + k;
@@ -1380,9 +1390,10 @@ void walk(std::uint16_t* vram, const Coverage& coverage, const Setup& s) {
 #ifdef QEL_GPU_WIDE_SPANS
         if constexpr (kWideDirect) {
           if (wide && right - left >= kWideDirectLeast - 1) {
-            s.mask_test
-                ? wide_direct_span<kWindowed, kDither, true>(vram, left, right, y, s, gradients)
-                : wide_direct_span<kWindowed, kDither, false>(vram, left, right, y, s, gradients);
+            s.mask_test ? wide_direct_span<kWindowed, kBlend, kDither, true>(vram, left, right, y,
+                                                                             s, gradients)
+                        : wide_direct_span<kWindowed, kBlend, kDither, false>(vram, left, right,
+                                                                              y, s, gradients);
             move_down(1);
             continue;
           }
