@@ -98,7 +98,7 @@ struct Setup {
 constexpr int kUndithered = 4;  // the shade row of dither offset 0
 
 // The shortest row a flat-modulated direct-colour primitive draws by wide spans.
-constexpr std::int32_t kWideDirectLeast = 16;
+constexpr std::int32_t kWideDirectLeast = 4;
 
 // The shade row of each dither position.
 struct ShadeRows {
@@ -1159,93 +1159,108 @@ __attribute__((target("avx2"))) inline __m256i blend_sixteen(__m256i b, __m256i 
       eight(_mm256_extracti128_si256(b, 1), _mm256_extracti128_si256(f, 1)));
 }
 
-// A flat-modulated direct-colour primitive's row, left..right, sixteen pixels at a time:
-// coordinates stepped in 64-bit lanes, texels gathered eight at a time as the words holding
-// them (so that no read passes the end of video memory), then modulated, dithered and blended
-// in 16-bit lanes. Sixteen that read texels among their own pixels take the plain span, so that
-// every pixel reads what the plain span's order gives it.
+// A flat-modulated direct-colour primitive's rows, from the first covered one, where the
+// (lifted) `gradients` stand. Rows of kWideDirectLeast pixels or more go sixteen pixels at a
+// time: coordinates stepped in 64-bit lanes, texels gathered eight at a time as the words
+// holding them (so that no read passes the end of video memory), then modulated, dithered and
+// blended in 16-bit lanes. Sixteen that read texels among their own pixels take the plain
+// span, so that every pixel reads what the plain span's order gives it; so do shorter rows.
 template <bool kWindowed, int kBlend, bool kDither, bool kMaskTest>
-__attribute__((target("avx2"))) void wide_direct_span(std::uint16_t* vram, std::int32_t left,
-                                                      std::int32_t right, std::int32_t y,
-                                                      const Setup& s, const Gradients& gradients) {
+__attribute__((target("avx2"))) void wide_direct_walk(std::uint16_t* vram,
+                                                      const Coverage& coverage, const Setup& s,
+                                                      Gradients gradients) {
   const pixel::Texture& t = s.texture;
   const auto* words = reinterpret_cast<const int*>(vram);
-  const std::int32_t count = right - left + 1;
-  const std::int32_t start = y * kVramWidth + left;
-  std::uint16_t* p = vram + start;
-  const std::int64_t from_x0 = left - s.x0;
-  std::uint64_t u0 = gradients[kU].at(from_x0), v0 = gradients[kV].at(from_x0);
   const std::uint64_t du = gradients[kU].dx, dv = gradients[kV].dx;
-  if constexpr (!kWindowed) {
-    // The page joins the integer bits, whose low ten and nine bits wrap as the page's sum does.
-    u0 += std::uint64_t{t.page_x} << kFraction;
-    v0 += std::uint64_t{t.page_y} << kFraction;
-  }
-  __m256i u_a = lanes_of(u0, du, 0, 1, 4, 5), u_b = lanes_of(u0, du, 2, 3, 6, 7);
-  __m256i v_a = lanes_of(v0, dv, 0, 1, 4, 5), v_b = lanes_of(v0, dv, 2, 3, 6, 7);
+  // The lanes' steps from a row's first pixel, and to the next eight.
+  const __m256i du_a = lanes_of(0, du, 0, 1, 4, 5), du_b = lanes_of(0, du, 2, 3, 6, 7);
+  const __m256i dv_a = lanes_of(0, dv, 0, 1, 4, 5), dv_b = lanes_of(0, dv, 2, 3, 6, 7);
   const __m256i u_step = _mm256_set1_epi64x(static_cast<std::int64_t>(du * 8));
   const __m256i v_step = _mm256_set1_epi64x(static_cast<std::int64_t>(dv * 8));
+  // Unwindowed, the page joins the integer bits, whose low ten and nine bits wrap as the page's
+  // sum does.
+  const std::uint64_t page_u = kWindowed ? 0 : std::uint64_t{t.page_x} << kFraction;
+  const std::uint64_t page_v = kWindowed ? 0 : std::uint64_t{t.page_y} << kFraction;
   const __m256i red = halves(s.r & 255), green = halves(s.g & 255), blue = halves(s.b & 255);
   const __m256i top = halves(0x8000);
   const __m256i written = halves(s.mask_or);
-  const std::int8_t* offsets = kDitherMatrix[y & 3];
-  const std::int16_t o0 = offsets[left & 3], o1 = offsets[(left + 1) & 3];
-  const std::int16_t o2 = offsets[(left + 2) & 3], o3 = offsets[(left + 3) & 3];
-  const __m256i d = _mm256_setr_epi16(o0, o1, o2, o3, o0, o1, o2, o3, o0, o1, o2, o3, o0, o1, o2,
-                                      o3);
   const __m256i lane = _mm256_setr_epi16(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16);
-  // A last part-sixteen reads and writes back the pixels past the row's end as they were,
-  // unless they would pass the end of video memory.
-  const std::int32_t end =
-      start + count + 15 < std::int32_t{kVramPixels} ? count : count - count % 16;
-  std::int32_t i = 0;
-  for (; i < end; i += 16) {
-    const __m256i first = texel_index<kWindowed>(u_a, u_b, v_a, v_b, t);
-    u_a = _mm256_add_epi64(u_a, u_step);
-    u_b = _mm256_add_epi64(u_b, u_step);
-    v_a = _mm256_add_epi64(v_a, v_step);
-    v_b = _mm256_add_epi64(v_b, v_step);
-    const __m256i second = texel_index<kWindowed>(u_a, u_b, v_a, v_b, t);
-    u_a = _mm256_add_epi64(u_a, u_step);
-    u_b = _mm256_add_epi64(u_b, u_step);
-    v_a = _mm256_add_epi64(v_a, v_step);
-    v_b = _mm256_add_epi64(v_b, v_step);
-    const __m256i here = all(static_cast<std::uint32_t>(start + i));
-    const __m256i among = _mm256_or_si256(among_sixteen(first, here), among_sixteen(second, here));
-    if (!_mm256_testz_si256(among, among)) {
+  for (std::int32_t k = coverage.first; k < coverage.end; ++k) {
+    const std::int32_t y = coverage.y + k;
+    const std::int32_t left = coverage.columns[k].left;
+    const std::int32_t right = coverage.columns[k].right;
+    const std::int32_t count = right - left + 1;
+    const std::int32_t start = y * kVramWidth + left;
+    std::uint16_t* const p = vram + start;
+    // A last part-sixteen reads and writes back the pixels past the row's end as they were,
+    // unless they would pass the end of video memory.
+    const std::int32_t end =
+        count < kWideDirectLeast ? 0
+        : start + count + 15 < std::int32_t{kVramPixels} ? count
+                                                         : count - count % 16;
+    const std::int64_t from_x0 = left - s.x0;
+    const auto u0 = static_cast<std::int64_t>(gradients[kU].at(from_x0) + page_u);
+    const auto v0 = static_cast<std::int64_t>(gradients[kV].at(from_x0) + page_v);
+    __m256i u_a = _mm256_add_epi64(_mm256_set1_epi64x(u0), du_a);
+    __m256i u_b = _mm256_add_epi64(_mm256_set1_epi64x(u0), du_b);
+    __m256i v_a = _mm256_add_epi64(_mm256_set1_epi64x(v0), dv_a);
+    __m256i v_b = _mm256_add_epi64(_mm256_set1_epi64x(v0), dv_b);
+    const __m128i offsets =
+        _mm_load_si128(reinterpret_cast<const __m128i*>(kLaneOffsets.at[y & 3][left & 3]));
+    const __m256i d = _mm256_broadcastsi128_si256(offsets);
+    std::int32_t i = 0;
+    for (; i < end; i += 16) {
+      const __m256i first = texel_index<kWindowed>(u_a, u_b, v_a, v_b, t);
+      u_a = _mm256_add_epi64(u_a, u_step);
+      u_b = _mm256_add_epi64(u_b, u_step);
+      v_a = _mm256_add_epi64(v_a, v_step);
+      v_b = _mm256_add_epi64(v_b, v_step);
+      const __m256i second = texel_index<kWindowed>(u_a, u_b, v_a, v_b, t);
+      u_a = _mm256_add_epi64(u_a, u_step);
+      u_b = _mm256_add_epi64(u_b, u_step);
+      v_a = _mm256_add_epi64(v_a, v_step);
+      v_b = _mm256_add_epi64(v_b, v_step);
+      const __m256i here = all(static_cast<std::uint32_t>(start + i));
+      const __m256i among =
+          _mm256_or_si256(among_sixteen(first, here), among_sixteen(second, here));
+      if (!_mm256_testz_si256(among, among)) {
+        textured_span<3, kWindowed, true, false, kBlend, kDither, kMaskTest, false>(
+            p + i, left + i, std::min(left + i + 15, right), y, s, gradients);
+        continue;
+      }
+      // Sixteen texels in pixel order, one a 16-bit lane.
+      const __m256i texel = _mm256_permute4x64_epi64(
+          _mm256_packus_epi32(texels_at(words, first), texels_at(words, second)),
+          _MM_SHUFFLE(3, 1, 2, 0));
+      __m256i colour = _mm256_or_si256(
+          _mm256_or_si256(modulated_channel<kDither>(texel, 0, red, d),
+                          _mm256_slli_epi16(modulated_channel<kDither>(texel, 5, green, d), 5)),
+          _mm256_slli_epi16(modulated_channel<kDither>(texel, 10, blue, d), 10));
+      const __m256i back = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+      if constexpr (kBlend != kNoBlend) {
+        // Only texels with bit 15 blend.
+        colour = _mm256_blendv_epi8(
+            colour, blend_sixteen<kBlend>(_mm256_andnot_si256(top, back), colour),
+            _mm256_srai_epi16(texel, 15));
+      }
+      const __m256i out =
+          _mm256_or_si256(_mm256_or_si256(written, _mm256_and_si256(texel, top)), colour);
+      // Transparent texels, masked pixels and lanes past the span keep what they cover.
+      __m256i keep = _mm256_or_si256(
+          _mm256_cmpeq_epi16(texel, _mm256_setzero_si256()),
+          _mm256_cmpgt_epi16(_mm256_add_epi16(lane, halves(static_cast<std::uint32_t>(i))),
+                             halves(static_cast<std::uint32_t>(count))));
+      if constexpr (kMaskTest) {
+        keep = _mm256_or_si256(keep, _mm256_srai_epi16(back, 15));
+      }
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + i), _mm256_blendv_epi8(out, back, keep));
+    }
+    if (i < count) {
       textured_span<3, kWindowed, true, false, kBlend, kDither, kMaskTest, false>(
-          p + i, left + i, std::min(left + i + 15, right), y, s, gradients);
-      continue;
+          p + i, left + i, right, y, s, gradients);
     }
-    // Sixteen texels in pixel order, one a 16-bit lane.
-    const __m256i texel = _mm256_permute4x64_epi64(
-        _mm256_packus_epi32(texels_at(words, first), texels_at(words, second)),
-        _MM_SHUFFLE(3, 1, 2, 0));
-    __m256i colour = _mm256_or_si256(
-        _mm256_or_si256(modulated_channel<kDither>(texel, 0, red, d),
-                        _mm256_slli_epi16(modulated_channel<kDither>(texel, 5, green, d), 5)),
-        _mm256_slli_epi16(modulated_channel<kDither>(texel, 10, blue, d), 10));
-    const __m256i back = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
-    if constexpr (kBlend != kNoBlend) {
-      // Only texels with bit 15 blend.
-      colour = _mm256_blendv_epi8(colour, blend_sixteen<kBlend>(_mm256_andnot_si256(top, back), colour),
-                                  _mm256_srai_epi16(texel, 15));
-    }
-    const __m256i out =
-        _mm256_or_si256(_mm256_or_si256(written, _mm256_and_si256(texel, top)), colour);
-    // Transparent texels, masked pixels and lanes past the span keep what they cover.
-    __m256i keep = _mm256_or_si256(
-        _mm256_cmpeq_epi16(texel, _mm256_setzero_si256()),
-        _mm256_cmpgt_epi16(_mm256_add_epi16(lane, halves(static_cast<std::uint32_t>(i))),
-                           halves(static_cast<std::uint32_t>(count))));
-    if constexpr (kMaskTest) {
-      keep = _mm256_or_si256(keep, _mm256_srai_epi16(back, 15));
-    }
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + i), _mm256_blendv_epi8(out, back, keep));
-  }
-  if (i < count) {
-    textured_span<3, kWindowed, true, false, kBlend, kDither, kMaskTest, false>(
-        p + i, left + i, right, y, s, gradients);
+    gradients[kU].row += gradients[kU].dy;
+    gradients[kV].row += gradients[kV].dy;
   }
 }
 #endif
@@ -1416,27 +1431,22 @@ void walk(std::uint16_t* vram, const Coverage& coverage, const Setup& s) {
       }
     }
 #endif
-    // Flat-modulated direct-colour rows long enough to pay for the lanes' set-up go wide.
-    constexpr bool kWideDirect = kDepth == 3 && kModulated && !kGouraud;
-    [[maybe_unused]] const bool wide = kWideDirect && chosen_path == SpanPath::kAvx2;
+#ifdef QEL_GPU_WIDE_SPANS
+    if constexpr (kDepth == 3 && kModulated && !kGouraud) {
+      if (chosen_path == SpanPath::kAvx2) {
+        s.mask_test
+            ? wide_direct_walk<kWindowed, kBlend, kDither, true>(vram, coverage, s, gradients)
+            : wide_direct_walk<kWindowed, kBlend, kDither, false>(vram, coverage, s, gradients);
+        return;
+      }
+    }
+#endif
     for (std::int32_t k = coverage.first; k < coverage.end; ++k) {
       const std::int32_t y = coverage.y + k;
       const std::int32_t left = coverage.columns[k].left;
       const std::int32_t right = coverage.columns[k].right;
       if (left <= right) {
         std::uint16_t* p = vram + y * kVramWidth + left;
-#ifdef QEL_GPU_WIDE_SPANS
-        if constexpr (kWideDirect) {
-          if (wide && right - left >= kWideDirectLeast - 1) {
-            s.mask_test ? wide_direct_span<kWindowed, kBlend, kDither, true>(vram, left, right, y,
-                                                                             s, gradients)
-                        : wide_direct_span<kWindowed, kBlend, kDither, false>(vram, left, right,
-                                                                              y, s, gradients);
-            move_down(1);
-            continue;
-          }
-        }
-#endif
         // Without a mask test an opaque span never reads what it covers.
         if constexpr (kDepth > 0) {
           s.mask_test ? textured_span<kDepth, kWindowed, kModulated, kGouraud, kBlend, kDither,
