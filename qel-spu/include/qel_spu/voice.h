@@ -131,6 +131,9 @@ struct Voice {
   // Reads the block at current_address and decodes it, or defers it while the voice is silent.
   void fetch(ConstSoundRam ram, std::uint16_t& repeat, IrqWatch& watch);
   void decode_pending();
+  // Passes over the deferred blocks before the last, which stays deferred alone: what
+  // decode_pending then gives is what it gives now.
+  void pass_pending();
   // A fetch inside a block (interrupt unarmed, no deferred blocks unless silent): decodes into
   // `target` and returns true, or defers the block while the voice is silent.
   bool fetch_into(ConstSoundRam ram, std::uint16_t& repeat,
