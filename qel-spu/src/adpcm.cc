@@ -117,4 +117,39 @@ void BlockPasses::pass(const Block& block, std::int32_t& s1, std::int32_t& s2, T
   tail = slot.tail;
 }
 
+void BlockPasses::pass_run(std::span<const Block> blocks, std::int32_t& s1, std::int32_t& s2,
+                           Tail& tail) {
+  if (blocks.empty()) return;
+  if (blocks.size() > kRunBlocks) {
+    for (const Block& block : blocks) pass(block, s1, s2, tail);
+    return;
+  }
+  const std::size_t bytes = blocks.size() * kBlockBytes;
+  std::uint64_t h = (std::uint64_t{static_cast<std::uint32_t>(s1)} << 32 |
+                     static_cast<std::uint32_t>(s2)) ^
+                    blocks.size();
+  for (std::size_t at = 0; at < bytes; at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, blocks.data()->data() + at, sizeof word);
+    h = (h ^ word) * 0x9E3779B97F4A7C15u;
+    h ^= h >> 29;
+  }
+  RunSlot& slot = runs_[(h * 0xD6E8FEB86659FD93u) >> (64 - kRunSlotBits)];
+  if (slot.count == blocks.size() && slot.s1 == s1 && slot.s2 == s2 &&
+      std::memcmp(slot.blocks.data(), blocks.data(), bytes) == 0) {
+    ++hits_;
+  } else {
+    slot.count = static_cast<std::uint8_t>(blocks.size());
+    std::memcpy(slot.blocks.data(), blocks.data(), bytes);
+    slot.s1 = s1;
+    slot.s2 = s2;
+    slot.next_s1 = s1;
+    slot.next_s2 = s2;
+    for (const Block& block : blocks) pass(block, slot.next_s1, slot.next_s2, slot.tail);
+  }
+  s1 = slot.next_s1;
+  s2 = slot.next_s2;
+  tail = slot.tail;
+}
+
 }  // namespace qel_spu::adpcm

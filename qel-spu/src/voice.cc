@@ -896,9 +896,8 @@ void Voice::pass_pending() {
   // the window's start stay.
   const std::size_t last = pending_count - 1;
   if (first < last) {
-    adpcm::BlockPasses& passes = block_passes();
     adpcm::Tail tail;
-    for (std::size_t i = first; i < last; ++i) passes.pass(pending[i], s1, s2, tail);
+    block_passes().pass_run(std::span(pending).subspan(first, last - first), s1, s2, tail);
     std::copy(tail.begin(), tail.end(), window.end() - tail.size());
   }
   pending[0] = pending[last];
