@@ -580,9 +580,9 @@ TEST(Triangle, WideShadedSpansDrawAsThePlainOnes) {
 #endif
 }
 
-// Flat-modulated 15-bit triangles, unblended, drawn by the vector span path and by the plain
-// one over the same random video memory, under every dither, window and mask setting: every
-// pixel the same. Pages reach the last column and row of video memory (so that texel columns
+// Flat-modulated 15-bit triangles drawn by the vector span path and by the plain one over the
+// same random video memory, under every blend, dither, window and mask setting: every pixel
+// the same. Pages reach the last column and row of video memory (so that texel columns
 // and rows wrap), a third of the triangles lie on their own page (some reading texels a few
 // columns from the pixels they draw), drawing areas cut spans at both ends, and spans run from
 // one pixel to some hundreds.
@@ -591,18 +591,20 @@ TEST(Triangle, WideDirectSpansDrawAsThePlainOnes) {
     GTEST_SKIP() << "no AVX2 on this machine";
   }
   const SpanPath before = span_path();
-  for (int config = 0; config < 16; ++config) {
+  for (int config = 0; config < 5 * 16; ++config) {
+    const int blend = config / 16 - 1;
     const bool dither = (config & 1) != 0;
     const bool windowed = (config & 2) != 0;
     const bool mask_or = (config & 4) != 0;
     const bool check_mask = (config & 8) != 0;
-    SCOPED_TRACE(::testing::Message() << "dither " << dither << " windowed " << windowed
-                                      << " mask_or " << mask_or << " check_mask " << check_mask);
+    SCOPED_TRACE(::testing::Message() << "blend " << blend << " dither " << dither << " windowed "
+                                      << windowed << " mask_or " << mask_or << " check_mask "
+                                      << check_mask);
     scenes::Scene scene(static_cast<std::uint32_t>(900 + config));
     const reference::Image start = scene.vram();
     reference::Image plain = start;
     reference::Image wide = start;
-    for (int i = 0; i < 80; ++i) {
+    for (int i = 0; i < 40; ++i) {
       Shader s;
       s.textured = true;
       s.texture_depth = 2;
@@ -614,6 +616,8 @@ TEST(Triangle, WideDirectSpansDrawAsThePlainOnes) {
         scene.window(s);
       }
       s.dither = dither;
+      s.semi_transparent = blend >= 0;
+      s.blend_mode = blend >= 0 ? static_cast<std::uint32_t>(blend) : 0;
       s.mask_or = mask_or ? 0x8000 : 0;
       s.check_mask = check_mask;
       const int reach = scene.chance(50) ? 12 : scene.chance(70) ? 120 : 400;
@@ -640,7 +644,7 @@ TEST(Triangle, WideDirectSpansDrawAsThePlainOnes) {
       const ClipRect area = scene.drawing_area();
       ASSERT_EQ(triangle_member(s, v[0]),
                 (TriangleMember{3, s.windowed(), dither || r != 128 || g != 128 || b != 128, false,
-                                false}));
+                                blend >= 0}));
       use_span_path(SpanPath::kPlain);
       draw(plain, v, s, area);
       use_span_path(SpanPath::kAvx2);

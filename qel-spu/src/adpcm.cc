@@ -117,4 +117,41 @@ void BlockPasses::pass(const Block& block, std::int32_t& s1, std::int32_t& s2, T
   tail = slot.tail;
 }
 
+void BlockPasses::pass_run(std::span<const Block> blocks, std::int32_t& s1, std::int32_t& s2,
+                           Tail& tail) {
+  if (blocks.empty()) return;
+  if (blocks.size() > kRunBlocks) {
+    for (const Block& block : blocks) pass(block, s1, s2, tail);
+    return;
+  }
+  const std::size_t bytes = blocks.size() * kBlockBytes;
+  // The place follows from the history, the length and the first and last blocks, which tell
+  // a loop's runs apart; the compare below holds the rest.
+  std::uint64_t ends[4];
+  std::memcpy(ends, blocks.front().data(), kBlockBytes);
+  std::memcpy(ends + 2, blocks.back().data(), kBlockBytes);
+  const std::uint64_t history =
+      std::uint64_t{static_cast<std::uint32_t>(s1)} << 32 | static_cast<std::uint32_t>(s2);
+  std::uint64_t h = ((ends[0] ^ history) * 0x9E3779B97F4A7C15u) ^
+                    ((ends[1] + blocks.size()) * 0xD6E8FEB86659FD93u) ^
+                    (ends[2] * 0xC2B2AE3D27D4EB4Fu) ^ (ends[3] * 0x165667B19E3779F9u);
+  h ^= h >> 32;
+  RunSlot& slot = runs_[(h * 0x9E3779B97F4A7C15u) >> (64 - kRunSlotBits)];
+  if (slot.count == blocks.size() && slot.s1 == s1 && slot.s2 == s2 &&
+      std::memcmp(slot.blocks.data(), blocks.data(), bytes) == 0) {
+    ++hits_;
+  } else {
+    slot.count = static_cast<std::uint8_t>(blocks.size());
+    std::memcpy(slot.blocks.data(), blocks.data(), bytes);
+    slot.s1 = s1;
+    slot.s2 = s2;
+    slot.next_s1 = s1;
+    slot.next_s2 = s2;
+    for (const Block& block : blocks) pass(block, slot.next_s1, slot.next_s2, slot.tail);
+  }
+  s1 = slot.next_s1;
+  s2 = slot.next_s2;
+  tail = slot.tail;
+}
+
 }  // namespace qel_spu::adpcm

@@ -39,8 +39,8 @@ void read_block(ConstSoundRam ram, std::uint32_t a, adpcm::Block& block) {
     pending[0] = pending[count - 1];
     count = 1;
   } else if (count == Voice::kMaxPending) [[unlikely]] {
-    voice.decode_pending();
-    count = 0;
+    voice.pass_pending();
+    count = 1;
   }
   voice.pending_count = static_cast<std::uint8_t>(count + 1);
   return pending[count];
@@ -876,6 +876,12 @@ void Voice::defer(const adpcm::Block& block) { deferral_slot(*this, block[0]) = 
 
 [[gnu::noinline]] void Voice::decode_pending() {
   if (pending_count == 0) return;
+  pass_pending();
+  decode_into_window(pending[0]);
+  pending_count = 0;
+}
+
+void Voice::pass_pending() {
   // What stays of the decoding is the history and window after the last block, which holds the
   // three samples before it: the blocks ahead of a history-free one that comes before the last
   // leave nothing in them.
@@ -891,11 +897,11 @@ void Voice::defer(const adpcm::Block& block) { deferral_slot(*this, block[0]) = 
   const std::size_t last = pending_count - 1;
   if (first < last) {
     adpcm::Tail tail;
-    for (std::size_t i = first; i < last; ++i) block_passes().pass(pending[i], s1, s2, tail);
+    block_passes().pass_run(std::span(pending).subspan(first, last - first), s1, s2, tail);
     std::copy(tail.begin(), tail.end(), window.end() - tail.size());
   }
-  decode_into_window(pending[last]);
-  pending_count = 0;
+  pending[0] = pending[last];
+  pending_count = 1;
 }
 
 void Voice::decode_into_window(const adpcm::Block& block) {

@@ -535,5 +535,78 @@ TEST(BlockPasses, GiveWhatDecodingGivesAndRepeatWhatTheyMet) {
   }
 }
 
+// Runs of a loop's blocks passed as one, as a silent voice's full deferrals pass them: each
+// gives the history and the last three samples that decoding its blocks one after another
+// gives, for every length up to past the longest remembered, from histories met before and
+// new ones, also after a block of the run is rewritten in place or when a run differs from
+// one met before in one byte.
+TEST(BlockPasses, RunsGiveWhatDecodingTheirBlocksGives) {
+  std::mt19937 rng(11);
+  std::vector<adpcm::Block> loop;
+  for (unsigned b = 0; b < 48; ++b) {
+    adpcm::Block block = testing::random_block(rng, 0);
+    block[0] = static_cast<std::uint8_t>(((1 + b % 4) << 4) | (6 + rng() % 4));
+    loop.push_back(block);
+  }
+  const auto decode = [](std::span<const adpcm::Block> blocks, std::int32_t& s1,
+                         std::int32_t& s2, adpcm::Tail& tail) {
+    for (const adpcm::Block& block : blocks) {
+      std::array<std::int16_t, adpcm::kBlockSamples> samples{};
+      adpcm::decode_block(block, s1, s2, samples);
+      tail = {samples[25], samples[26], samples[27]};
+    }
+  };
+  adpcm::BlockPasses passes;
+  const std::size_t lengths[] = {0, 1, 2, 15, adpcm::BlockPasses::kRunBlocks,
+                                 adpcm::BlockPasses::kRunBlocks + 1, 33};
+  for (int round = 0; round < 700; ++round) {
+    if (round == 350) loop[3][9] ^= 0x21;
+    const std::size_t length = lengths[round % std::size(lengths)];
+    const std::size_t from = (round / std::size(lengths)) % 3 * 5;
+    std::vector<adpcm::Block> run(loop.begin() + from, loop.begin() + from + length);
+    if (length > 0 && round % 5 == 4) run[length / 2][2 + round % 14] ^= 0x80;
+    std::int32_t s1 = 0, s2 = 0;
+    if (round % 2 == 1) {
+      s1 = static_cast<std::int32_t>(rng() % 65536) - 32768;
+      s2 = static_cast<std::int32_t>(rng() % 65536) - 32768;
+    }
+    std::int32_t d1 = s1, d2 = s2;
+    adpcm::Tail want{1, 2, 3}, got{1, 2, 3};
+    decode(run, d1, d2, want);
+    passes.pass_run(run, s1, s2, got);
+    ASSERT_EQ(std::pair(s1, s2), std::pair(d1, d2)) << "round " << round;
+    ASSERT_EQ(got, want) << "round " << round;
+  }
+  EXPECT_GT(passes.hits(), 100u) << "runs from the same history repeat";
+
+  // More runs than the passes hold, each met twice: runs that differ in two bytes from one
+  // history, and one run from histories that share one of their two samples. Those that meet
+  // in one place tell each other apart.
+  struct Meeting {
+    std::vector<adpcm::Block> run;
+    std::int32_t s1, s2;
+  };
+  std::vector<Meeting> meetings;
+  const std::vector<adpcm::Block> start(loop.begin() + 1, loop.begin() + 5);  // filter 2 first
+  for (std::int32_t n = 0; n < 1500; ++n) {
+    std::vector<adpcm::Block> changed = start;
+    changed[1][5] = static_cast<std::uint8_t>(n);
+    changed[1][6] = static_cast<std::uint8_t>(n >> 8);
+    meetings.push_back({changed, 1000, -200});
+    meetings.push_back({start, 7 * n - 10500, -200});
+    meetings.push_back({start, 1000, 5 * n - 7500});
+  }
+  for (int round = 0; round < 2; ++round) {
+    for (const Meeting& m : meetings) {
+      std::int32_t p1 = m.s1, p2 = m.s2, q1 = m.s1, q2 = m.s2;
+      adpcm::Tail got{}, want{};
+      passes.pass_run(m.run, p1, p2, got);
+      decode(m.run, q1, q2, want);
+      ASSERT_EQ(std::pair(p1, p2), std::pair(q1, q2)) << m.s1 << " " << m.s2;
+      ASSERT_EQ(got, want) << m.s1 << " " << m.s2;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qel_spu

@@ -162,10 +162,18 @@ void Gpu::execute_fill(std::span<const std::uint32_t> words) {
   }
   raster::Vram vram = pixels.pixels_mut();
   const std::uint32_t first_run = std::min(width, 1024 - x);
+  // The first row filled pixel by pixel, the others copied from it in bulk.
+  const std::uint16_t* first = nullptr;
   for (std::uint32_t i = 0; i < height; ++i) {
     std::uint16_t* row = vram.data() + ((y + i) & 511) * raster::kVramWidth;
-    std::fill(row + x, row + x + first_run, value);
-    std::fill(row, row + (width - first_run), value);
+    if (first == nullptr) {
+      std::fill(row + x, row + x + first_run, value);
+      std::fill(row, row + (width - first_run), value);
+      first = row;
+    } else {
+      std::memcpy(row + x, first + x, 2 * std::size_t{first_run});
+      std::memcpy(row, first, 2 * std::size_t{width - first_run});
+    }
   }
 }
 

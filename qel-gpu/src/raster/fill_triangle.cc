@@ -98,7 +98,7 @@ struct Setup {
 constexpr int kUndithered = 4;  // the shade row of dither offset 0
 
 // The shortest row a flat-modulated direct-colour primitive draws by wide spans.
-constexpr std::int32_t kWideDirectLeast = 16;
+constexpr std::int32_t kWideDirectLeast = 4;
 
 // The shade row of each dither position.
 struct ShadeRows {
@@ -1097,107 +1097,170 @@ __attribute__((target("avx2"))) inline __m256i lanes_of(std::uint64_t at, std::u
       static_cast<std::int64_t>(at + d * k2), static_cast<std::int64_t>(at + d * k3));
 }
 
-// A modulated channel's five bits: clamp(c + d, 0, 255) >> 3, or min(c, 255) >> 3 undithered.
-template <bool kDither>
-__attribute__((target("avx2"))) inline __m256i channel(__m256i c, __m256i d) {
-  if constexpr (kDither) {
-    c = _mm256_max_epi32(_mm256_add_epi32(c, d), _mm256_setzero_si256());
-  }
-  return _mm256_srli_epi32(_mm256_min_epi32(c, all(255)), 3);
+// Sixteen 16-bit lanes of one value.
+__attribute__((target("avx2"))) inline __m256i halves(std::uint32_t value) {
+  return _mm256_set1_epi16(static_cast<std::int16_t>(value));
 }
 
-// A flat-modulated direct-colour primitive's unblended row, left..right, eight pixels at a
-// time: coordinates stepped in 64-bit lanes, texels gathered as the words holding them (so
-// that no read passes the end of video memory), colours modulated and dithered in 32-bit lanes.
-// An eight that reads texels among its own pixels takes the plain span, so that every pixel
-// reads what the plain span's order gives it.
-template <bool kWindowed, bool kDither, bool kMaskTest>
-__attribute__((target("avx2"))) void wide_direct_span(std::uint16_t* vram, std::int32_t left,
-                                                      std::int32_t right, std::int32_t y,
-                                                      const Setup& s, const Gradients& gradients) {
+// The video memory index of the texels of the eight pixels whose coordinates the lanes hold.
+// Unwindowed coordinates carry the page in their integer bits already.
+template <bool kWindowed>
+__attribute__((target("avx2"))) inline __m256i texel_index(__m256i u_a, __m256i u_b, __m256i v_a,
+                                                           __m256i v_b, const pixel::Texture& t) {
+  // integer(u) is the lane's bits 46..63, the high word's bits 14..31.
+  __m256i tu = _mm256_srli_epi32(high_words(u_a, u_b), kFraction - 32);
+  __m256i tv = _mm256_srli_epi32(high_words(v_a, v_b), kFraction - 32);
+  if constexpr (kWindowed) {
+    tu = _mm256_add_epi32(_mm256_or_si256(_mm256_and_si256(tu, all(t.and_u)), all(t.or_u)),
+                          all(t.page_x));
+    tv = _mm256_add_epi32(_mm256_or_si256(_mm256_and_si256(tv, all(t.and_v)), all(t.or_v)),
+                          all(t.page_y));
+  }
+  return _mm256_or_si256(_mm256_slli_epi32(_mm256_and_si256(tv, all(kVramHeight - 1)), 10),
+                         _mm256_and_si256(tu, all(kVramWidth - 1)));
+}
+
+// Whether a texel index of the lanes lies among the sixteen pixels from index `here` on.
+__attribute__((target("avx2"))) inline __m256i among_sixteen(__m256i at, __m256i here) {
+  const __m256i from_here = _mm256_sub_epi32(at, here);
+  return _mm256_cmpeq_epi32(_mm256_min_epu32(from_here, all(15)), from_here);
+}
+
+// The texels at eight indices, in the low halves of their lanes.
+__attribute__((target("avx2"))) inline __m256i texels_at(const int* words, __m256i at) {
+  const __m256i word = _mm256_i32gather_epi32(words, _mm256_srli_epi32(at, 1), 4);
+  return _mm256_and_si256(
+      _mm256_srlv_epi32(word, _mm256_slli_epi32(_mm256_and_si256(at, all(1)), 4)), all(0xFFFF));
+}
+
+// A texel channel at bit `at` modulated by m, (c * m) >> 4 (below 2^13), dithered by d and
+// clamped to 0..255, as five bits.
+template <bool kDither>
+__attribute__((target("avx2"))) inline __m256i modulated_channel(__m256i texel, int at, __m256i m,
+                                                                 __m256i d) {
+  const __m256i c = _mm256_and_si256(_mm256_srli_epi16(texel, at), halves(0x1F));
+  __m256i v = _mm256_srli_epi16(_mm256_mullo_epi16(c, m), 4);
+  if constexpr (kDither) {
+    v = _mm256_max_epi16(_mm256_add_epi16(v, d), _mm256_setzero_si256());
+  }
+  return _mm256_srli_epi16(_mm256_min_epi16(v, halves(255)), 3);
+}
+
+// Colour f blended over pixel b, sixteen 15-bit lanes.
+template <int kBlend>
+__attribute__((target("avx2"))) inline __m256i blend_sixteen(__m256i b, __m256i f) {
+  using Lanes = std::uint16_t __attribute__((vector_size(16)));
+  const auto eight = [](__m128i back, __m128i front) {
+    return reinterpret_cast<__m128i>(pixel::blend_lanes<kBlend, Lanes>(
+        reinterpret_cast<Lanes>(back), reinterpret_cast<Lanes>(front)));
+  };
+  return _mm256_setr_m128i(
+      eight(_mm256_castsi256_si128(b), _mm256_castsi256_si128(f)),
+      eight(_mm256_extracti128_si256(b, 1), _mm256_extracti128_si256(f, 1)));
+}
+
+// A flat-modulated direct-colour primitive's rows, from the first covered one, where the
+// (lifted) `gradients` stand. Rows of kWideDirectLeast pixels or more go sixteen pixels at a
+// time: coordinates stepped in 64-bit lanes, texels gathered eight at a time as the words
+// holding them (so that no read passes the end of video memory), then modulated, dithered and
+// blended in 16-bit lanes. Sixteen that read texels among their own pixels take the plain
+// span, so that every pixel reads what the plain span's order gives it; so do shorter rows.
+template <bool kWindowed, int kBlend, bool kDither, bool kMaskTest>
+__attribute__((target("avx2"))) void wide_direct_walk(std::uint16_t* vram,
+                                                      const Coverage& coverage, const Setup& s,
+                                                      Gradients gradients) {
   const pixel::Texture& t = s.texture;
-  const __m256i page_x = all(t.page_x), page_y = all(t.page_y);
-  const __m256i and_u = all(t.and_u), or_u = all(t.or_u);
-  const __m256i and_v = all(t.and_v), or_v = all(t.or_v);
-  const __m256i red = all(s.r & 255), green = all(s.g & 255), blue = all(s.b & 255);
-  const __m256i five = all(0x1F), top = all(0x8000), low16 = all(0xFFFF);
-  const __m256i columns = all(kVramWidth - 1), rows = all(kVramHeight - 1);
-  const __m256i zero = _mm256_setzero_si256();
-  const __m256i written = all(s.mask_or);
   const auto* words = reinterpret_cast<const int*>(vram);
-  const std::int32_t count = right - left + 1;
-  const std::int32_t start = y * kVramWidth + left;
-  std::uint16_t* p = vram + start;
-  const std::int64_t from_x0 = left - s.x0;
-  const std::uint64_t u0 = gradients[kU].at(from_x0), du = gradients[kU].dx;
-  const std::uint64_t v0 = gradients[kV].at(from_x0), dv = gradients[kV].dx;
-  __m256i u_a = lanes_of(u0, du, 0, 1, 4, 5), u_b = lanes_of(u0, du, 2, 3, 6, 7);
-  __m256i v_a = lanes_of(v0, dv, 0, 1, 4, 5), v_b = lanes_of(v0, dv, 2, 3, 6, 7);
+  const std::uint64_t du = gradients[kU].dx, dv = gradients[kV].dx;
+  // The lanes' steps from a row's first pixel, and to the next eight.
+  const __m256i du_a = lanes_of(0, du, 0, 1, 4, 5), du_b = lanes_of(0, du, 2, 3, 6, 7);
+  const __m256i dv_a = lanes_of(0, dv, 0, 1, 4, 5), dv_b = lanes_of(0, dv, 2, 3, 6, 7);
   const __m256i u_step = _mm256_set1_epi64x(static_cast<std::int64_t>(du * 8));
   const __m256i v_step = _mm256_set1_epi64x(static_cast<std::int64_t>(dv * 8));
-  const std::int8_t* offsets = kDitherMatrix[y & 3];
-  const __m256i d = _mm256_setr_epi32(
-      offsets[left & 3], offsets[(left + 1) & 3], offsets[(left + 2) & 3], offsets[(left + 3) & 3],
-      offsets[left & 3], offsets[(left + 1) & 3], offsets[(left + 2) & 3], offsets[(left + 3) & 3]);
-  const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-  // A last part-eight reads and writes back the pixels past the row's end as they were, unless
-  // they would pass the end of video memory.
-  const std::int32_t end =
-      start + count + 7 < std::int32_t{kVramPixels} ? count : count - count % 8;
-  std::int32_t i = 0;
-  for (; i < end; i += 8) {
-    // integer(u) is the lane's bits 46..63, the high word's bits 14..31.
-    __m256i tu = _mm256_srli_epi32(high_words(u_a, u_b), kFraction - 32);
-    __m256i tv = _mm256_srli_epi32(high_words(v_a, v_b), kFraction - 32);
-    if constexpr (kWindowed) {
-      tu = _mm256_or_si256(_mm256_and_si256(tu, and_u), or_u);
-      tv = _mm256_or_si256(_mm256_and_si256(tv, and_v), or_v);
-    }
-    const __m256i at =
-        _mm256_or_si256(_mm256_slli_epi32(_mm256_and_si256(_mm256_add_epi32(tv, page_y), rows), 10),
-                        _mm256_and_si256(_mm256_add_epi32(tu, page_x), columns));
-    const __m256i from_here = _mm256_sub_epi32(at, all(static_cast<std::uint32_t>(start + i)));
-    const __m256i among = _mm256_cmpeq_epi32(_mm256_min_epu32(from_here, all(7)), from_here);
-    if (!_mm256_testz_si256(among, among)) {
-      textured_span<3, kWindowed, true, false, kNoBlend, kDither, kMaskTest, false>(
-          p + i, left + i, std::min(left + i + 7, right), y, s, gradients);
-    } else {
-      const __m256i word = _mm256_i32gather_epi32(words, _mm256_srli_epi32(at, 1), 4);
-      const __m256i texel = _mm256_and_si256(
-          _mm256_srlv_epi32(word, _mm256_slli_epi32(_mm256_and_si256(at, all(1)), 4)), low16);
-      // Products stay below 2^13, so 16-bit multiplies give each 32-bit lane's.
-      const __m256i mr =
-          _mm256_srli_epi32(_mm256_mullo_epi16(_mm256_and_si256(texel, five), red), 4);
-      const __m256i mg = _mm256_srli_epi32(
-          _mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi32(texel, 5), five), green), 4);
-      const __m256i mb = _mm256_srli_epi32(
-          _mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi32(texel, 10), five), blue), 4);
-      const __m256i colour = _mm256_or_si256(
-          _mm256_or_si256(channel<kDither>(mr, d), _mm256_slli_epi32(channel<kDither>(mg, d), 5)),
-          _mm256_slli_epi32(channel<kDither>(mb, d), 10));
+  // Unwindowed, the page joins the integer bits, whose low ten and nine bits wrap as the page's
+  // sum does.
+  const std::uint64_t page_u = kWindowed ? 0 : std::uint64_t{t.page_x} << kFraction;
+  const std::uint64_t page_v = kWindowed ? 0 : std::uint64_t{t.page_y} << kFraction;
+  const __m256i red = halves(s.r & 255), green = halves(s.g & 255), blue = halves(s.b & 255);
+  const __m256i top = halves(0x8000);
+  const __m256i written = halves(s.mask_or);
+  const __m256i lane = _mm256_setr_epi16(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16);
+  for (std::int32_t k = coverage.first; k < coverage.end; ++k) {
+    const std::int32_t y = coverage.y + k;
+    const std::int32_t left = coverage.columns[k].left;
+    const std::int32_t right = coverage.columns[k].right;
+    const std::int32_t count = right - left + 1;
+    const std::int32_t start = y * kVramWidth + left;
+    std::uint16_t* const p = vram + start;
+    // A last part-sixteen reads and writes back the pixels past the row's end as they were,
+    // unless they would pass the end of video memory.
+    const std::int32_t end =
+        count < kWideDirectLeast ? 0
+        : start + count + 15 < std::int32_t{kVramPixels} ? count
+                                                         : count - count % 16;
+    const std::int64_t from_x0 = left - s.x0;
+    const auto u0 = static_cast<std::int64_t>(gradients[kU].at(from_x0) + page_u);
+    const auto v0 = static_cast<std::int64_t>(gradients[kV].at(from_x0) + page_v);
+    __m256i u_a = _mm256_add_epi64(_mm256_set1_epi64x(u0), du_a);
+    __m256i u_b = _mm256_add_epi64(_mm256_set1_epi64x(u0), du_b);
+    __m256i v_a = _mm256_add_epi64(_mm256_set1_epi64x(v0), dv_a);
+    __m256i v_b = _mm256_add_epi64(_mm256_set1_epi64x(v0), dv_b);
+    const __m128i offsets =
+        _mm_load_si128(reinterpret_cast<const __m128i*>(kLaneOffsets.at[y & 3][left & 3]));
+    const __m256i d = _mm256_broadcastsi128_si256(offsets);
+    std::int32_t i = 0;
+    for (; i < end; i += 16) {
+      const __m256i first = texel_index<kWindowed>(u_a, u_b, v_a, v_b, t);
+      u_a = _mm256_add_epi64(u_a, u_step);
+      u_b = _mm256_add_epi64(u_b, u_step);
+      v_a = _mm256_add_epi64(v_a, v_step);
+      v_b = _mm256_add_epi64(v_b, v_step);
+      const __m256i second = texel_index<kWindowed>(u_a, u_b, v_a, v_b, t);
+      u_a = _mm256_add_epi64(u_a, u_step);
+      u_b = _mm256_add_epi64(u_b, u_step);
+      v_a = _mm256_add_epi64(v_a, v_step);
+      v_b = _mm256_add_epi64(v_b, v_step);
+      const __m256i here = all(static_cast<std::uint32_t>(start + i));
+      const __m256i among =
+          _mm256_or_si256(among_sixteen(first, here), among_sixteen(second, here));
+      if (!_mm256_testz_si256(among, among)) {
+        textured_span<3, kWindowed, true, false, kBlend, kDither, kMaskTest, false>(
+            p + i, left + i, std::min(left + i + 15, right), y, s, gradients);
+        continue;
+      }
+      // Sixteen texels in pixel order, one a 16-bit lane.
+      const __m256i texel = _mm256_permute4x64_epi64(
+          _mm256_packus_epi32(texels_at(words, first), texels_at(words, second)),
+          _MM_SHUFFLE(3, 1, 2, 0));
+      __m256i colour = _mm256_or_si256(
+          _mm256_or_si256(modulated_channel<kDither>(texel, 0, red, d),
+                          _mm256_slli_epi16(modulated_channel<kDither>(texel, 5, green, d), 5)),
+          _mm256_slli_epi16(modulated_channel<kDither>(texel, 10, blue, d), 10));
+      const __m256i back = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+      if constexpr (kBlend != kNoBlend) {
+        // Only texels with bit 15 blend.
+        colour = _mm256_blendv_epi8(
+            colour, blend_sixteen<kBlend>(_mm256_andnot_si256(top, back), colour),
+            _mm256_srai_epi16(texel, 15));
+      }
       const __m256i out =
           _mm256_or_si256(_mm256_or_si256(written, _mm256_and_si256(texel, top)), colour);
-      const __m256i back =
-          _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)));
-      __m256i keep =
-          _mm256_or_si256(_mm256_cmpeq_epi32(texel, zero),
-                          _mm256_cmpgt_epi32(_mm256_add_epi32(lane, all(i + 1)), all(count)));
+      // Transparent texels, masked pixels and lanes past the span keep what they cover.
+      __m256i keep = _mm256_or_si256(
+          _mm256_cmpeq_epi16(texel, _mm256_setzero_si256()),
+          _mm256_cmpgt_epi16(_mm256_add_epi16(lane, halves(static_cast<std::uint32_t>(i))),
+                             halves(static_cast<std::uint32_t>(count))));
       if constexpr (kMaskTest) {
-        keep = _mm256_or_si256(keep, _mm256_cmpeq_epi32(_mm256_and_si256(back, top), top));
+        keep = _mm256_or_si256(keep, _mm256_srai_epi16(back, 15));
       }
-      const __m256i result = _mm256_blendv_epi8(out, back, keep);
-      const __m256i packed =
-          _mm256_permute4x64_epi64(_mm256_packus_epi32(result, result), _MM_SHUFFLE(3, 1, 2, 0));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), _mm256_castsi256_si128(packed));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + i), _mm256_blendv_epi8(out, back, keep));
     }
-    u_a = _mm256_add_epi64(u_a, u_step);
-    u_b = _mm256_add_epi64(u_b, u_step);
-    v_a = _mm256_add_epi64(v_a, v_step);
-    v_b = _mm256_add_epi64(v_b, v_step);
-  }
-  if (i < count) {
-    textured_span<3, kWindowed, true, false, kNoBlend, kDither, kMaskTest, false>(
-        p + i, left + i, right, y, s, gradients);
+    if (i < count) {
+      textured_span<3, kWindowed, true, false, kBlend, kDither, kMaskTest, false>(
+          p + i, left + i, right, y, s, gradients);
+    }
+    gradients[kU].row += gradients[kU].dy;
+    gradients[kV].row += gradients[kV].dy;
   }
 }
 #endif
@@ -1368,26 +1431,22 @@ void walk(std::uint16_t* vram, const Coverage& coverage, const Setup& s) {
       }
     }
 #endif
-    // Flat-modulated direct-colour rows long enough to pay for the lanes' set-up go wide.
-    constexpr bool kWideDirect = kDepth == 3 && kModulated && !kGouraud && kBlend == kNoBlend;
-    [[maybe_unused]] const bool wide = kWideDirect && chosen_path == SpanPath::kAvx2;
+#ifdef QEL_GPU_WIDE_SPANS
+    if constexpr (kDepth == 3 && kModulated && !kGouraud) {
+      if (chosen_path == SpanPath::kAvx2) {
+        s.mask_test
+            ? wide_direct_walk<kWindowed, kBlend, kDither, true>(vram, coverage, s, gradients)
+            : wide_direct_walk<kWindowed, kBlend, kDither, false>(vram, coverage, s, gradients);
+        return;
+      }
+    }
+#endif
     for (std::int32_t k = coverage.first; k < coverage.end; ++k) {
       const std::int32_t y = coverage.y + k;
       const std::int32_t left = coverage.columns[k].left;
       const std::int32_t right = coverage.columns[k].right;
       if (left <= right) {
         std::uint16_t* p = vram + y * kVramWidth + left;
-#ifdef QEL_GPU_WIDE_SPANS
-        if constexpr (kWideDirect) {
-          if (wide && right - left >= kWideDirectLeast - 1) {
-            s.mask_test
-                ? wide_direct_span<kWindowed, kDither, true>(vram, left, right, y, s, gradients)
-                : wide_direct_span<kWindowed, kDither, false>(vram, left, right, y, s, gradients);
-            move_down(1);
-            continue;
-          }
-        }
-#endif
         // Without a mask test an opaque span never reads what it covers.
         if constexpr (kDepth > 0) {
           s.mask_test ? textured_span<kDepth, kWindowed, kModulated, kGouraud, kBlend, kDither,

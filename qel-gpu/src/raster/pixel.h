@@ -113,13 +113,22 @@ inline std::uint16_t blend(std::uint32_t b, std::uint32_t f) {
   return static_cast<std::uint16_t>(blend_lanes<kMode, std::uint32_t>(b, f));
 }
 
-// An untextured span without mask test blended four pixels at a time.
+// An untextured span without mask test blended eight pixels at a time, then four.
 template <int kBlend>
 inline void blend_run(std::uint16_t* p, std::int32_t count, std::uint16_t colour,
                       std::uint16_t mask_or) {
+  using Eight = std::uint16_t __attribute__((vector_size(16)));
+  const Eight front_eight = lanes<Eight>(colour);
+  const Eight mask_eight = lanes<Eight>(mask_or);
+  std::int32_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    Eight back;
+    std::memcpy(&back, p + i, sizeof back);
+    const Eight out = blend_lanes<kBlend>(back & lanes<Eight>(0x7FFF), front_eight) | mask_eight;
+    std::memcpy(p + i, &out, sizeof out);
+  }
   const std::uint64_t front = lanes<std::uint64_t>(colour);
   const std::uint64_t mask = lanes<std::uint64_t>(mask_or);
-  std::int32_t i = 0;
   for (; i + 4 <= count; i += 4) {
     std::uint64_t back;
     std::memcpy(&back, p + i, sizeof back);

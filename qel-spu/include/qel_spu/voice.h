@@ -32,10 +32,24 @@ class BlockPasses {
  public:
   // As decode_block, giving only the history and the tail.
   void pass(const Block& block, std::int32_t& s1, std::int32_t& s2, Tail& tail);
-  // Passes answered from memory so far.
+  // The same over a run of at most kRunBlocks blocks (and none), answered as one where the
+  // same run met the same history before: a loop's runs between full deferrals repeat too.
+  void pass_run(std::span<const Block> blocks, std::int32_t& s1, std::int32_t& s2, Tail& tail);
+  // Passes answered from memory so far (a run counts once).
   std::uint64_t hits() const { return hits_; }
 
+  static constexpr std::size_t kRunBlocks = 16;
+
  private:
+  static constexpr unsigned kRunSlotBits = 8;
+  struct RunSlot {
+    std::array<Block, kRunBlocks> blocks{};
+    std::uint8_t count = 0;  // 0: unused
+    std::int32_t s1 = 0, s2 = 0;
+    std::int32_t next_s1 = 0, next_s2 = 0;
+    Tail tail{};
+  };
+  std::vector<RunSlot> runs_ = std::vector<RunSlot>(std::size_t{1} << kRunSlotBits);
   static constexpr unsigned kSlotBits = 11;
   struct Slot {
     Block block{};
@@ -131,6 +145,9 @@ struct Voice {
   // Reads the block at current_address and decodes it, or defers it while the voice is silent.
   void fetch(ConstSoundRam ram, std::uint16_t& repeat, IrqWatch& watch);
   void decode_pending();
+  // Passes over the deferred blocks before the last, which stays deferred alone: what
+  // decode_pending then gives is what it gives now.
+  void pass_pending();
   // A fetch inside a block (interrupt unarmed, no deferred blocks unless silent): decodes into
   // `target` and returns true, or defers the block while the voice is silent.
   bool fetch_into(ConstSoundRam ram, std::uint16_t& repeat,
