@@ -36,7 +36,7 @@ constexpr s16 kPartTextureX = 1008, kPartTextureY = 496, kPartPaletteY = 494;
 constexpr s16 kColumnWidth = 64, kColumnHeight = 256, kColumnY = 256;
 constexpr s16 kColumnXs[battle::kGearImagePlaceCount] = {640, 576, 512};
 
-u32 event_targets() { return at<u16>(game_globals::battle_area_event_target_mask); }
+u32 event_targets() { return at<u16>(battle_sprites::kEventTargetMask); }
 
 // The sound id of an effect of a voice set: the bank in the high half.
 s32 sound_id(u32 voice, u32 effect) {
