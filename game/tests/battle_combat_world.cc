@@ -73,7 +73,8 @@ void battle_menu_open_turn(s32, s32, s32, s32) { not_here(0xC184); }
 u8 battle_find_next_turn_slot(u8) { not_here(0xC185); }
 s32 console_printf(u32, u32) { not_here(0xC186); }
 void battle_camera_start_move(s32) { not_here(0xC187); }
-u32 battle_plan_approach_route(u8, u8) { not_here(0xC188); }
+// Weak: the strike benchmark's module links a double that answers.
+__attribute__((weak)) u32 battle_plan_approach_route(u8, u8) { not_here(0xC188); }
 
 // The HUD's digits: nine, most significant first, leading zeros blank up to the eighth.
 void battle_split_decimal_digits(u32 value) {
