@@ -11,6 +11,9 @@ endif()
 set(battle_sprites_run_game_sources ${battle_setup_game_sources})
 file(GLOB battle_sprites_run_sprites CONFIGURE_DEPENDS
   ${CMAKE_CURRENT_SOURCE_DIR}/battle/sprites/*.cc)
+# The sprite commands, the slot sprites as a set and the object followers: doubles here.
+list(FILTER battle_sprites_run_sprites EXCLUDE REGEX
+  "battle/sprites/(commands[^/]*|approach|settling|slot_sprites|followers)\\.cc$")
 list(APPEND battle_sprites_run_game_sources ${battle_sprites_run_sprites})
 foreach(source battle/scene/ground.cc battle/plane_height.cc battle/scene/quake.cc
     battle/scene/screen_fade.cc battle/objects/tmd.cc sprite/queue.cc sprite/shadow.cc
