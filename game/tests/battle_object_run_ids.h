@@ -13,6 +13,7 @@ constexpr unsigned kRunLogCapacity = 256;
 enum Tag : unsigned {
   kTagShowResults = 1,
   kTagCameraMode,  // mode
+  kTagSingleAction,  // the action the frame loaded and started
 };
 
 enum Entry : unsigned {

@@ -1,11 +1,14 @@
 // An object built from files read through the CD drive of a booted battle runs its effect
 // script for 300 battle frames of the real frame loop and object update: it loads its extra
 // effect file from the disc and waits for the read, sets the file up (its images uploaded, its
-// effect bank registered with the sound driver), turns in a counted loop, spins and moves on a
-// curve, arms its three handlers, which fire in the machine's order, branches on the random
-// numbers, detaches a copy of a part into slot 19 that gives the part back, and reports its end
+// effect bank registered with the sound driver), tweens a part, turns in a counted loop, spins
+// and moves on a curve, arms its three handlers, which fire as they fall due, branches on the
+// random numbers, detaches a copy of a part into slot 19 that gives the part back, resets the
+// camera, starts a channel move and waits for its tag (the wait's bits set by the test, as the
+// frame's channel step would), posts a single action that the frame loads, and reports its end
 // to the event thread. Every frame, the root's and the parts' values, the motion vectors, the
-// counters and the script position equal a host model's of the machine and its commands.
+// counters, the camera wait, the single action and the script position equal a host model's of
+// the machine and its commands.
 #include <array>
 #include <cmath>
 #include <map>
@@ -44,6 +47,12 @@ constexpr u32 kExtraFileNumber = 4;
 constexpr u16 kExtraBankId = 0x3A;
 constexpr u32 kFramesRun = 300;
 constexpr u32 kSlot = 1, kCopySlot = 19;
+constexpr u8 kTweenTag = 5, kCameraTag = 7;
+constexpr s16 kTweenEnd = 90, kTweenSteps = 12;
+constexpr u16 kSingleAction = 0x0123;
+constexpr u32 kCameraChannels = 0x800C3BAC, kCameraWaitKind = 0x800C3B84;
+constexpr u32 kCameraWaitState = 0x800C3B88, kCameraChannelsActive = 0x800C3DF8;
+constexpr u32 kSingleActionDone = 0x800591B1, kRequestedSingleAction = 0x800D39E4;
 
 // BattleObject and ModelPart offsets.
 namespace obj {
@@ -122,6 +131,8 @@ MainScript main_script() {
   m.synced = s.here();
   s.op(36, 1).op(72, 1).op(86, 0, {99}).op(73, 0, {0, -300, 0}).op(80, 0, {-26, -252, -587});
   s.op(64, 0, {0, 0, 0});
+  // Part 2 slides along z and starts over, every 12 steps, until it is handed to the copy.
+  s.op(29, 2, {S::pair(1, 0), S::pair(kTweenTag, 1), 0, 0, 0, 0, 0, kTweenEnd, kTweenSteps});
   // Three quarter-turns at once, two steps apart.
   const u32 loop = s.here();
   s.op(48, 3, {0}).op(65, 0, {0, 256, 0}).op(1, 0, {2});
@@ -147,8 +158,12 @@ MainScript main_script() {
   m.timer = s.here();
   s.op(65, 0, {48, 0, 0}).op(1, 0, {2000});
   // The proximity handler leaves the long wait with its count: the wait of 20 passes at once.
+  // Then the camera: reset, a move of the orbit distance on channel 3, a wait for its tag; then
+  // a single action posted and waited for, three steps, and the report.
   m.proximity = s.here();
-  s.op(12).op(21, 1, {1}).op(1, 0, {20}).op(3);
+  s.op(12).op(21, 1, {1}).op(1, 0, {20});
+  s.op(104).op(103, 32, {S::pair(kCameraTag, 3), S::pair(0, 12), 100, 400}).op(105, kCameraTag);
+  s.op(113, 0, {kSingleAction}).op(115).op(114).op(1, 0, {3}).op(3);
   m.end = s.here();
   s.op(0);
   Bytes b = s.bytes();
@@ -188,6 +203,9 @@ struct State {
   u32 copy_pc = 0;  // from script 1's start
   u16 copy_wait = 0;
   std::array<u8, 3> copy_parts_visible{};
+  std::array<s32, 3> part2{}, copy_part2{};  // part 2's translation in the object and the copy
+  u8 wait_kind = 0, done = 0;                // the camera wait's tag, the single action's flag
+  u16 requested = 0;
   u8 report = 0;
   bool operator==(const State&) const = default;
 };
@@ -199,7 +217,9 @@ std::ostream& operator<<(std::ostream& o, const State& s) {
     << s.velocity[1] << "," << s.velocity[2] << " wait " << s.wait << " timer " << s.timer_count
     << "/" << s.timer_length << " handlers " << s.proximity << "," << s.ground << "," << s.timer
     << " parts " << int(s.parts_visible[1]) << int(s.parts_visible[2]) << " copy " << s.copy
-    << " at " << s.copy_pc << " wait " << s.copy_wait << " report " << int(s.report);
+    << " at " << s.copy_pc << " wait " << s.copy_wait << " part 2 z " << s.part2[2] << "/"
+    << s.copy_part2[2] << " camera " << int(s.wait_kind) << " action " << s.requested << "/"
+    << int(s.done) << " report " << int(s.report);
   return o;
 }
 
@@ -229,12 +249,41 @@ class Model {
 
   u32 seed() const { return seed_; }
 
-  void frame(const Pace& pace, const Pose& pose) {
+  std::vector<u16> actions;  // the single actions the frame loaded, in order
+  s32 channel_frame = -1;   // the frame command 103 started the camera move in
+
+  // The camera wait's bits that the frame's channel step leaves for frame `f`: the move runs for
+  // four frames after its start and ends in the fifth.
+  u8 wait_state(s32 f) const {
+    if (channel_frame < 0) return 0;
+    const s32 d = f - channel_frame;
+    return d >= 1 && d <= 4 ? 1 : d == 5 ? 2 : 0;
+  }
+
+  void frame(const Pace& pace, const Pose& pose, s32 f) {
+    frame_ = f;
+    if (s.visible != 0 && tween_) {
+      for (s32 k = 0; k < pace.steps; k++) step_tween();
+    }
     if (pace.steps != 0) run(pace, pose);
     if (s.copy && pace.steps != 0) run_copy(pace.steps);
+    // The frame's tail loads and starts a posted single action.
+    if (request_ != 0) {
+      actions.push_back(request_);
+      request_ = 0;
+      s.done = 1;
+    }
   }
 
  private:
+  // Part 2's linear position tween from 0 to (0, 0, kTweenEnd), repeating.
+  void step_tween() {
+    const s16 f = static_cast<s16>(time_ + 1);
+    s.part2 = {0, 0, (f * kTweenEnd) / kTweenSteps};
+    time_ = static_cast<s16>(time_ + 1);
+    if (time_ >= kTweenSteps) time_ = -1;
+  }
+
   s16 word(u32 at) const {
     return static_cast<s16>(script_[at] | script_[at + 1] << 8);
   }
@@ -322,7 +371,15 @@ class Model {
           s.spin = s.spin_step = s.velocity = s.acceleration = {};
           p += 2;
           break;
+        case 29:
+          tween_ = true;
+          time_ = 0;
+          s.part2 = {};
+          p += 20;
+          break;
         case 21:
+          tween_ = false;  // the detached part's entries are freed
+          s.copy_part2 = s.part2;
           s.copy = true;
           s.copy_pc = 0;  // its start waits on its first run without counting
           s.copy_wait = 0;
@@ -408,6 +465,33 @@ class Model {
           s.radius = wrap(s.radius + word(p + 2));
           p += 4;
           break;
+        case 103:
+          channel_frame = frame_;
+          p += 10;
+          break;
+        case 104:
+          s.wait_kind = 0xFF;
+          p += 2;
+          break;
+        case 105:
+          if (s.wait_kind == 0xFF) {
+            s.wait_kind = a;
+            return p;
+          }
+          if ((wait_state(frame_) & 1) != 0) return p;
+          s.wait_kind = 0xFF;
+          p += 2;
+          break;
+        case 113:
+          if (a == 0) s.requested = static_cast<u16>(word(p + 2));
+          p += 4;
+          break;
+        case 114:
+          return s.done == 0 ? p : p + 2;
+        case 115:
+          request_ = s.requested;
+          s.done = 0;
+          return p + 2;
         default:  // 0 and anything the model does not know stop it
           return p;
       }
@@ -426,11 +510,16 @@ class Model {
     s.copy_pc = 0;
     s.copy_wait = 0;
     s.copy_parts_visible = {};
+    s.copy_part2 = {};
   }
 
   Bytes script_;
   u32 copy_steps_;
   u32 seed_;
+  s32 frame_ = 0;
+  bool tween_ = false;
+  s16 time_ = 0;
+  u16 request_ = 0;
 };
 
 class ObjectRun : public BattleLoads {
@@ -510,7 +599,12 @@ class ObjectRun : public BattleLoads {
       s.copy_wait = half(c + obj::kWaitCount);
       const u32 cr = word(c + obj::kHierarchy);
       for (u32 j = 0; j < 3; j++) s.copy_parts_visible[j] = byte(cr + part::kBytes * j + part::kVisible);
+      for (u32 k = 0; k < 3; k++) s.copy_part2[k] = static_cast<s32>(word(cr + 2 * part::kBytes + part::kTranslation + 4 * k));
     }
+    for (u32 k = 0; k < 3; k++) s.part2[k] = static_cast<s32>(word(r + 2 * part::kBytes + part::kTranslation + 4 * k));
+    s.wait_kind = byte(kCameraWaitKind);
+    s.done = byte(kSingleActionDone);
+    s.requested = half(kRequestedSingleAction);
     s.report = byte(states + 56 * kSlot + 52);
     return s;
   }
@@ -522,7 +616,9 @@ class ObjectRun : public BattleLoads {
     p.scale = shalf(object(kSlot) + obj::kScale);
     return p;
   }
-  void run_frame(const Pace& pace) {
+  // One battle frame at the pace, the camera wait's bits left as the channel step would.
+  void run_frame(const Pace& pace, u8 wait_state = 0) {
+    set_byte(kCameraWaitState, wait_state);
     set(kFrameTicks, static_cast<u32>(pace.ticks));
     set(kStageRemainder, static_cast<u32>(pace.carried));
     command(kRunFrames, {1});
@@ -575,14 +671,14 @@ TEST_F(ObjectRun, AFileBuiltObjectRunsItsScriptForThreeHundredFramesAsTheModelSa
   start.pc = main.synced;
   Model model(main.bytes, 5, word(kRandSeed));
   model.s = start;
-  model.frame(kPaces[f % kPaces.size()], pose());
+  model.frame(kPaces[f % kPaces.size()], pose(), static_cast<s32>(f));
   EXPECT_EQ(state(), model.s) << "frame " << f;
   u32 copies = 0, mismatches = 0;
   for (f = f + 1; f <= kFramesRun && mismatches < 3; f++) {
     const Pace& pace = kPaces[f % kPaces.size()];
-    run_frame(pace);
+    run_frame(pace, model.wait_state(static_cast<s32>(f)));
     if (HasFatalFailure()) return;
-    model.frame(pace, pose());
+    model.frame(pace, pose(), static_cast<s32>(f));
     const State now = state();
     copies += now.copy;
     if (now != model.s) {
@@ -596,6 +692,28 @@ TEST_F(ObjectRun, AFileBuiltObjectRunsItsScriptForThreeHundredFramesAsTheModelSa
   EXPECT_EQ(state().pc, main.end) << "the script ran to its end";
   EXPECT_EQ(state().report, 1) << "and reported it to the event thread";
   EXPECT_EQ(object(kCopySlot), 0u);
+  // The camera reset and the move on channel 3: the orbit distance from 100 to 400 (the scene's
+  // scale 1.0) over 12 steps, tagged for the wait; the single action loaded once by the frame.
+  EXPECT_GE(model.channel_frame, 0);
+  const u32 entry = word(kCameraChannels + 4 * 3);
+  ASSERT_NE(entry, 0u);
+  EXPECT_EQ(byte(entry + 2), 2) << "kind";
+  EXPECT_EQ(byte(entry + 3), kCameraTag);
+  std::vector<s16> params;
+  for (u32 k = 0; k < 6; k++) params.push_back(shalf(entry + 4 + 2 * k));
+  EXPECT_EQ(params, (std::vector<s16>{100, 0, 0, 400, 0, 0}));
+  EXPECT_EQ(half(entry + 18), 12) << "duration";
+  EXPECT_EQ(byte(kCameraChannelsActive), 1);
+  std::vector<u32> modes, actions;
+  const u32 logged = std::min(word(kRunLog), kRunLogCapacity);
+  for (u32 k = 0; k < logged; k++) {
+    const u32 r = kRunLog + 4 + 4 * kRunLogWords * k;
+    if (word(r) == kTagCameraMode) modes.push_back(word(r + 4));
+    if (word(r) == kTagSingleAction) actions.push_back(word(r + 4));
+  }
+  EXPECT_EQ(modes, std::vector<u32>{4});
+  EXPECT_EQ(actions, std::vector<u32>{kSingleAction});
+  EXPECT_EQ(model.actions, std::vector<u16>{kSingleAction});
 
   // Freeing the object takes its children, its extra file and the file's bank with it.
   command(static_cast<Entry>(kFreeObject), {kSlot});

@@ -1,7 +1,7 @@
 // The battle objects run's doubles, for a module with the real frame loop, object update,
 // object machinery and effect banks: the battle parts the objects reach that are built elsewhere
-// (the first selected slot, the results window, the camera mode, the camera sprites' machine),
-// and the suite's entries.
+// (the first selected slot, the results window, the camera mode, the camera sprites' machine,
+// the single action that the frame loads and starts), and the suite's entries.
 #include "battle/battle.h"
 #include "battle/objects/object_life.h"
 #include "battle/objects/objects.h"
@@ -56,6 +56,9 @@ u8 battle_get_first_selected_slot() {
 }
 void battle_show_results_if_menu_open() { log(kTagShowResults); }
 void battle_camera_set_mode(s32 mode) { log(kTagCameraMode, static_cast<u32>(mode)); }
+// The battle frame's single action: loaded and started at once, logged.
+void battle_single_action_load(u32 request) { log(kTagSingleAction, request); }
+u32 battle_single_action_start() { return 0; }
 // No camera sprite runs here: the camera channels' file links it for its sprite steps only.
 void sprite_vm_tick(u32) {}
 // No sprite of this module falls to the ground.
