@@ -2,8 +2,8 @@
 // script for 300 battle frames of the real frame loop and object update: it loads its extra
 // effect file from the disc and waits for the read, sets the file up (its images uploaded, its
 // effect bank registered with the sound driver), tweens a part, turns in a counted loop, spins
-// and moves on a curve, arms its three handlers, which fire as they fall due, branches on the
-// random numbers, detaches a copy of a part into slot 19 that gives the part back, resets the
+// and moves on a curve, arms its three handlers (the timer falls due in the ground's run and
+// waits for the next, as the machine's order has it), branches on the random numbers, detaches a copy of a part into slot 19 that gives the part back, resets the
 // camera, starts a channel move and waits for its tag (the wait's bits set by the test, as the
 // frame's channel step would), posts a single action that the frame loads, and reports its end
 // to the event thread. Every frame, the root's and the parts' values, the motion vectors, the
@@ -48,6 +48,8 @@ constexpr u16 kExtraBankId = 0x3A;
 constexpr u32 kFramesRun = 300;
 constexpr u32 kSlot = 1, kCopySlot = 19;
 constexpr u8 kTweenTag = 5, kCameraTag = 7;
+// The timer falls due in the run the root reaches the ground in, where the ground handler wins.
+constexpr s16 kTimerLength = 40;
 constexpr s16 kTweenEnd = 90, kTweenSteps = 12;
 constexpr u16 kSingleAction = 0x0123;
 constexpr u32 kCameraChannels = 0x800C3BAC, kCameraWaitKind = 0x800C3B84;
@@ -143,7 +145,7 @@ MainScript main_script() {
   const u32 arm_ground = s.here();
   s.op(55, 1, {kGroundAt});
   const u32 arm_timer = s.here();
-  s.op(54, 1, {60, kTimerAt});
+  s.op(54, 1, {kTimerLength, kTimerAt});
   s.op(1, 0, {30});
   const u32 arm_proximity = s.here();
   s.op(46, 1, {kProximityAt});
@@ -246,6 +248,8 @@ class Model {
 
   State s;
   std::vector<char> fired;  // 'p', 'g', 't' in the order the handlers fired
+  std::vector<s32> fired_frames;
+  s32 timer_held_back = -1;  // the frame a handler fired in while the timer was due too
 
   u32 seed() const { return seed_; }
 
@@ -327,6 +331,7 @@ class Model {
       at = s.proximity;
       s.proximity = 0;
       fired.push_back('p');
+      fired_frames.push_back(frame_);
       fired_first = true;
     }
     if (!fired_first && s.ground != 0 && s.root.translation[1] > 0) {
@@ -334,7 +339,11 @@ class Model {
       at = s.ground;
       s.ground = 0;
       fired.push_back('g');
+      fired_frames.push_back(frame_);
       fired_first = true;
+    }
+    if (fired_first && s.timer != 0 && static_cast<u16>(s.timer_count + pace.steps) >= s.timer_length) {
+      timer_held_back = frame_;
     }
     if (!fired_first && s.timer != 0) {
       s.timer_count = static_cast<u16>(s.timer_count + pace.steps);
@@ -342,6 +351,7 @@ class Model {
         at = s.timer;
         s.timer = 0;
         fired.push_back('t');
+        fired_frames.push_back(frame_);
       }
     }
     s.pc = fetch(at, pace.steps);
@@ -688,6 +698,9 @@ TEST_F(ObjectRun, AFileBuiltObjectRunsItsScriptForThreeHundredFramesAsTheModelSa
   }
   EXPECT_EQ(word(kRandSeed), model.seed()) << "the branch drew once, from the real rand";
   EXPECT_EQ(std::string(model.fired.begin(), model.fired.end()), "gtp");
+  ASSERT_EQ(model.fired_frames.size(), 3u);
+  EXPECT_EQ(model.timer_held_back, model.fired_frames[0]) << "the timer was due as the ground fired";
+  EXPECT_EQ(model.fired_frames[1], model.fired_frames[0] + 1) << "and fired at the next run";
   EXPECT_GT(copies, 0u) << "the copy lived a few frames";
   EXPECT_EQ(state().pc, main.end) << "the script ran to its end";
   EXPECT_EQ(state().report, 1) << "and reported it to the event thread";
