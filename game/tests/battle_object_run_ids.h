@@ -12,7 +12,7 @@ constexpr unsigned kRunLogCapacity = 256;
 
 enum Tag : unsigned {
   kTagShowResults = 1,
-  kTagCameraMode,  // mode
+  kTagCameraMode,    // mode
   kTagSingleAction,  // the action the frame loaded and started
 };
 

@@ -3,15 +3,15 @@
 // effect file from the disc and waits for the read, sets the file up (its images uploaded, its
 // effect bank registered with the sound driver), tweens a part, turns in a counted loop, spins
 // and moves on a curve, arms its three handlers (the timer falls due in the ground's run and
-// waits for the next, as the machine's order has it), branches on the random numbers, detaches a copy of a part into slot 19 that gives the part back, resets the
-// camera, starts a channel move and waits for its tag (the wait's bits set by the test, as the
-// frame's channel step would), posts a single action that the frame loads, and reports its end
-// to the event thread. Every frame, the root's and the parts' values, the motion vectors, the
-// counters, the camera wait, the single action and the script position equal a host model's of
-// the machine and its commands.
+// waits for the next, as the machine's order has it), branches on the random numbers, detaches
+// a copy of a part into slot 19 that gives the part back, resets the camera, starts a channel
+// move and waits for its tag (the wait's bits set by the test, as the frame's channel step
+// would), posts a single action that the frame loads, and reports its end to the event thread.
+// Every frame, the root's and the parts' values, the motion vectors, the counters, the camera
+// wait, the single action and the script position equal a host model's of the machine and its
+// commands.
 #include <array>
 #include <cmath>
-#include <map>
 #include <ostream>
 
 #include "qel_testkit/battle/object_files.h"
@@ -26,10 +26,9 @@ namespace battle_loads_test {
 namespace {
 
 using namespace battle_object_run_test;
-using battle_kit = qel_testkit::battle::EffectScript;
+using EffectScript = qel_testkit::battle::EffectScript;
 namespace gear_kit = qel_testkit::gear_model;
 namespace models_kit = qel_testkit::models;
-using s8 = std::int8_t;
 
 constexpr u32 kObjects = 0x800D3368;
 constexpr u32 kFileList = 0x800C3B78;
@@ -122,7 +121,7 @@ struct MainScript {
 };
 
 MainScript main_script() {
-  using S = battle_kit;
+  using S = EffectScript;
   MainScript m;
   S s;
   s.op(4, 0, {0});  // file bases[0] + 0
@@ -135,13 +134,13 @@ MainScript main_script() {
   s.op(64, 0, {0, 0, 0});
   // Part 2 slides along z and starts over, every 12 steps, until it is handed to the copy.
   s.op(29, 2, {S::pair(1, 0), S::pair(kTweenTag, 1), 0, 0, 0, 0, 0, kTweenEnd, kTweenSteps});
-  // Three quarter-turns at once, two steps apart.
+  // Three turns of a sixteenth at once, two steps apart.
   const u32 loop = s.here();
   s.op(48, 3, {0}).op(65, 0, {0, 256, 0}).op(1, 0, {2});
   s.op(49, 0, {static_cast<s32>(loop) - static_cast<s32>(s.here())});
   s.op(68, 0, {0, 256, 0}).op(70, 0, {0, 1, 0}).op(75, 0, {0, -20, 30}).op(77, 0, {0, 1, 0});
-  // The handlers: the ground now, the timer after 60 steps, the proximity once away.
-  constexpr s32 kGroundAt = 200, kTimerAt = 220, kProximityAt = 260;  // offsets, fixed below
+  // The handlers: the ground now, the timer after 40 steps, the proximity once away.
+  constexpr s32 kGroundAt = 200, kTimerAt = 220, kProximityAt = 260;  // placeholders, patched below
   const u32 arm_ground = s.here();
   s.op(55, 1, {kGroundAt});
   const u32 arm_timer = s.here();
@@ -183,7 +182,7 @@ MainScript main_script() {
 }
 
 // Script 1, the copy's: five steps, then the parts go back and the copy frees itself.
-Bytes copy_script() { return battle_kit().op(1, 0, {5}).op(22, 255).bytes(); }
+Bytes copy_script() { return EffectScript().op(1, 0, {5}).op(22, 255).bytes(); }
 
 // ---- The host model, from the rules of the machine and of the commands the script uses. ----
 
@@ -254,7 +253,7 @@ class Model {
   u32 seed() const { return seed_; }
 
   std::vector<u16> actions;  // the single actions the frame loaded, in order
-  s32 channel_frame = -1;   // the frame command 103 started the camera move in
+  s32 channel_frame = -1;    // the frame command 103 started the camera move in
 
   // The camera wait's bits that the frame's channel step leaves for frame `f`: the move runs for
   // four frames after its start and ends in the fifth.
@@ -288,9 +287,7 @@ class Model {
     if (time_ >= kTweenSteps) time_ = -1;
   }
 
-  s16 word(u32 at) const {
-    return static_cast<s16>(script_[at] | script_[at + 1] << 8);
-  }
+  s16 word(u32 at) const { return static_cast<s16>(script_[at] | script_[at + 1] << 8); }
   std::array<s16, 3> words3(u32 p) const { return {word(p + 2), word(p + 4), word(p + 6)}; }
   s32 rand() {
     seed_ = seed_ * 1103515245u + 12345u;
@@ -299,7 +296,8 @@ class Model {
   s32 distance() const {
     s32 sum = 0;
     for (u32 k = 0; k < 3; k++) {
-      const s32 d = static_cast<s32>(static_cast<u32>(s.target[k]) - static_cast<u32>(s.root.translation[k]));
+      const s32 d =
+          static_cast<s32>(static_cast<u32>(s.target[k]) - static_cast<u32>(s.root.translation[k]));
       sum = static_cast<s32>(static_cast<u32>(sum) + static_cast<u32>(d) * static_cast<u32>(d));
     }
     return floor_root(sum);
@@ -342,7 +340,8 @@ class Model {
       fired_frames.push_back(frame_);
       fired_first = true;
     }
-    if (fired_first && s.timer != 0 && static_cast<u16>(s.timer_count + pace.steps) >= s.timer_length) {
+    if (fired_first && s.timer != 0 &&
+        static_cast<u16>(s.timer_count + pace.steps) >= s.timer_length) {
       timer_held_back = frame_;
     }
     if (!fired_first && s.timer != 0) {
@@ -436,7 +435,8 @@ class Model {
           p += 8;
           break;
         case 65:
-          for (u32 k = 0; k < 3; k++) s.root.rotation[k] = wrap(s.root.rotation[k] + word(p + 2 + 2 * k));
+          for (u32 k = 0; k < 3; k++)
+            s.root.rotation[k] = wrap(s.root.rotation[k] + word(p + 2 + 2 * k));
           p += 8;
           break;
         case 68:
@@ -537,15 +537,15 @@ class ObjectRun : public BattleLoads {
   void SetUp() override {
     main = main_script();
     qel_testkit::battle::ExtraEffectFile x;
-    x.scripts = {battle_kit().op(1, 0, {4}).bytes()};
-    x.effect_bank =
-        qel_testkit::sound::write_effect_bank({.id = kExtraBankId, .effects = {qel_testkit::sound::Effect{}}})
-            .bytes;
+    x.scripts = {EffectScript().op(1, 0, {4}).bytes()};
+    x.effect_bank = qel_testkit::sound::write_effect_bank(
+                        {.id = kExtraBankId, .effects = {qel_testkit::sound::Effect{}}})
+                        .bytes;
     x.images = gear_kit::image_list({{0x1100, 0, 0, 0, 0, 2, 1, {0x1234, 0x5678}}});
     extra = qel_testkit::battle::build_extra_effect_file(x);
     const Bytes child = qel_testkit::battle::child_file(
         {{{{1, 0, 0, 0}}}, {{{2, 0, 0, 0}}}},
-        script_file({battle_kit().op(1, 0, {1000}).bytes()}), model_file(2));
+        script_file({EffectScript().op(1, 0, {1000}).bytes()}), model_file(2));
     boot({}, {{kObjectDirectory,
                {model_file(3), script_file({main.bytes, copy_script()}), child, extra.bytes}}});
     if (HasFatalFailure()) return;
@@ -565,7 +565,8 @@ class ObjectRun : public BattleLoads {
     command(kSelectDirectory, {kObjectGroup, kObjectSub});
     const u32 list = command(kHeapAlloc, {24, 0});
     put(list, Bytes(24, 0));
-    for (u32 k = 0; k < 3; k++) set(list + 4 + 8 * k, command(static_cast<Entry>(kReadWhole), {k + 1}));
+    for (u32 k = 0; k < 3; k++)
+      set(list + 4 + 8 * k, command(static_cast<Entry>(kReadWhole), {k + 1}));
     set(kFileList, list);
     command(static_cast<Entry>(kCreateFromFiles), {kSlot, 640, 0, 480});
     set_byte(object(kSlot) + obj::kNotify, 1);
@@ -593,7 +594,10 @@ class ObjectRun : public BattleLoads {
     s.timer_length = half(o + obj::kTimerLength);
     s.radius = shalf(o + obj::kRadius);
     s.proximity_radius = shalf(o + obj::kProximityRadius);
-    const auto handler = [&](u32 field) { const u32 h = word(o + field); return h == 0 ? 0 : h - script0; };
+    const auto handler = [&](u32 field) {
+      const u32 h = word(o + field);
+      return h == 0 ? 0 : h - script0;
+    };
     s.proximity = handler(obj::kProximityHandler);
     s.ground = handler(obj::kGroundHandler);
     s.timer = handler(obj::kTimerHandler);
@@ -601,17 +605,22 @@ class ObjectRun : public BattleLoads {
     s.child_of_file = byte(o + obj::kChildOfFile);
     s.notify = byte(o + obj::kNotify);
     s.root.rotation = halves3(r + part::kRotation);
-    for (u32 k = 0; k < 3; k++) s.root.translation[k] = static_cast<s32>(word(r + part::kTranslation + 4 * k));
+    for (u32 k = 0; k < 3; k++)
+      s.root.translation[k] = static_cast<s32>(word(r + part::kTranslation + 4 * k));
     for (u32 j = 0; j < 3; j++) s.parts_visible[j] = byte(r + part::kBytes * j + part::kVisible);
     if (const u32 c = object(kCopySlot)) {
       s.copy = true;
       s.copy_pc = word(c + obj::kScriptPc) - script1;
       s.copy_wait = half(c + obj::kWaitCount);
       const u32 cr = word(c + obj::kHierarchy);
-      for (u32 j = 0; j < 3; j++) s.copy_parts_visible[j] = byte(cr + part::kBytes * j + part::kVisible);
-      for (u32 k = 0; k < 3; k++) s.copy_part2[k] = static_cast<s32>(word(cr + 2 * part::kBytes + part::kTranslation + 4 * k));
+      for (u32 j = 0; j < 3; j++)
+        s.copy_parts_visible[j] = byte(cr + part::kBytes * j + part::kVisible);
+      for (u32 k = 0; k < 3; k++)
+        s.copy_part2[k] =
+            static_cast<s32>(word(cr + 2 * part::kBytes + part::kTranslation + 4 * k));
     }
-    for (u32 k = 0; k < 3; k++) s.part2[k] = static_cast<s32>(word(r + 2 * part::kBytes + part::kTranslation + 4 * k));
+    for (u32 k = 0; k < 3; k++)
+      s.part2[k] = static_cast<s32>(word(r + 2 * part::kBytes + part::kTranslation + 4 * k));
     s.wait_kind = byte(kCameraWaitKind);
     s.done = byte(kSingleActionDone);
     s.requested = half(kRequestedSingleAction);
@@ -699,7 +708,8 @@ TEST_F(ObjectRun, AFileBuiltObjectRunsItsScriptForThreeHundredFramesAsTheModelSa
   EXPECT_EQ(word(kRandSeed), model.seed()) << "the branch drew once, from the real rand";
   EXPECT_EQ(std::string(model.fired.begin(), model.fired.end()), "gtp");
   ASSERT_EQ(model.fired_frames.size(), 3u);
-  EXPECT_EQ(model.timer_held_back, model.fired_frames[0]) << "the timer was due as the ground fired";
+  EXPECT_EQ(model.timer_held_back, model.fired_frames[0])
+      << "the timer was due as the ground fired";
   EXPECT_EQ(model.fired_frames[1], model.fired_frames[0] + 1) << "and fired at the next run";
   EXPECT_GT(copies, 0u) << "the copy lived a few frames";
   EXPECT_EQ(state().pc, main.end) << "the script ran to its end";
