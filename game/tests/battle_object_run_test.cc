@@ -20,6 +20,7 @@
 #include "qel_testkit/models/model_builder.h"
 #include "qel_testkit/sound/effect_bank.h"
 #include "tests/battle_loads_fixture.h"
+#include "tests/battle_object_models.h"
 #include "tests/battle_object_run_ids.h"
 
 namespace battle_loads_test {
@@ -45,7 +46,7 @@ constexpr u32 kObjectGroup = 40, kObjectSub = 2;
 constexpr u32 kExtraFileNumber = 4;
 constexpr u16 kExtraBankId = 0x3A;
 constexpr u32 kFramesRun = 300;
-constexpr u32 kSlot = 1, kCopySlot = 19;
+constexpr u32 kSlot = 1, kCopySlot = 19, kFirstChild = 15;
 constexpr u8 kTweenTag = 5, kCameraTag = 7;
 // The timer falls due in the run the root reaches the ground in, where the ground handler wins.
 constexpr s16 kTimerLength = 40;
@@ -83,29 +84,8 @@ constexpr std::array<Pace, 7> kPaces = {{{0, 1, 1, 0},
                                          {0, 1, 1, 0},
                                          {0, 0, 0, 0}}};
 
-models_kit::Model triangle(s16 size) {
-  models_kit::Model m;
-  m.vertices = {{0, 0, 0}, {size, 0, 0}, {0, size, 0}};
-  m.normals = {{0, 0, -4096}};
-  models_kit::Primitive p;
-  p.indices = {0, 1, 2, 0};
-  p.aux = {0x10, 0x20, 0x30, 0x20};
-  m.groups = {{models_kit::kF3, {p}}};
-  return m;
-}
-
-// A chain of `parts` parts, each showing model 0 of a one-model group.
 Bytes model_file(u32 parts) {
-  gear_kit::ModelFile f;
-  f.models = {triangle(40)};
-  for (u32 k = 0; k < parts; k++) {
-    f.nodes.push_back({0, static_cast<u16>(k == 0 ? gear_kit::kNone : k - 1)});
-  }
-  f.header.h2 = 1000;
-  f.header.shadow_half_x = 300;
-  f.header.shadow_half_z = 200;
-  f.header.scale = 4096;
-  return gear_kit::build_model_file(f).bytes;
+  return gear_kit::build_model_file(battle_object_models::model_file(parts)).bytes;
 }
 
 Bytes script_file(const std::vector<Bytes>& scripts) {
@@ -208,6 +188,11 @@ struct State {
   u8 wait_kind = 0, done = 0;                // the camera wait's tag, the single action's flag
   u16 requested = 0;
   u8 report = 0;
+  // What no command of the script touches: part 1's pose and part 2's rotation; and the two
+  // children's waits, which count every step.
+  std::array<s16, 3> part1_rotation{}, part2_rotation{};
+  std::array<s32, 3> part1_translation{};
+  std::array<u16, 2> child_waits{};
   bool operator==(const State&) const = default;
 };
 
@@ -220,7 +205,8 @@ std::ostream& operator<<(std::ostream& o, const State& s) {
     << " parts " << int(s.parts_visible[1]) << int(s.parts_visible[2]) << " copy " << s.copy
     << " at " << s.copy_pc << " wait " << s.copy_wait << " part 2 z " << s.part2[2] << "/"
     << s.copy_part2[2] << " camera " << int(s.wait_kind) << " action " << s.requested << "/"
-    << int(s.done) << " report " << int(s.report);
+    << int(s.done) << " report " << int(s.report) << " children " << s.child_waits[0] << ","
+    << s.child_waits[1];
   return o;
 }
 
@@ -270,6 +256,7 @@ class Model {
     }
     if (pace.steps != 0) run(pace, pose);
     if (s.copy && pace.steps != 0) run_copy(pace.steps);
+    for (u16& w : s.child_waits) w = static_cast<u16>(w + pace.steps);
     // The frame's tail loads and starts a posted single action.
     if (request_ != 0) {
       actions.push_back(request_);
@@ -625,6 +612,13 @@ class ObjectRun : public BattleLoads {
     s.done = byte(kSingleActionDone);
     s.requested = half(kRequestedSingleAction);
     s.report = byte(states + 56 * kSlot + 52);
+    const u32 p1 = r + part::kBytes, p2 = r + 2 * part::kBytes;
+    s.part1_rotation = halves3(p1 + part::kRotation);
+    s.part2_rotation = halves3(p2 + part::kRotation);
+    for (u32 k = 0; k < 3; k++) {
+      s.part1_translation[k] = static_cast<s32>(word(p1 + part::kTranslation + 4 * k));
+    }
+    for (u32 c = 0; c < 2; c++) s.child_waits[c] = half(object(kFirstChild + c) + obj::kWaitCount);
     return s;
   }
   Pose pose() {
