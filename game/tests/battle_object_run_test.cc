@@ -1,15 +1,15 @@
-// An object built from files read through the CD drive of a booted battle runs its effect
-// script for 300 battle frames of the real frame loop and object update: it loads its extra
-// effect file from the disc and waits for the read, sets the file up (its images uploaded, its
-// effect bank registered with the sound driver), tweens a part, turns in a counted loop, spins
-// and moves on a curve, arms its three handlers (the timer falls due in the ground's run and
-// waits for the next, as the machine's order has it), branches on the random numbers, detaches
-// a copy of a part into slot 19 that gives the part back, resets the camera, starts a channel
-// move and waits for its tag (the wait's bits set by the test, as the frame's channel step
-// would), posts a single action that the frame loads, and reports its end to the event thread.
-// Every frame, the root's and the parts' values, the motion vectors, the counters, the camera
-// wait, the single action and the script position equal a host model's of the machine and its
-// commands.
+// An object built from files read through the CD drive of a booted battle (its script files'
+// shared effect bank registered with the sound driver once) runs its effect script for 300
+// battle frames of the real frame loop and object update: it loads its extra effect file from
+// the disc and waits for the read, sets the file up (its images uploaded, its effect bank
+// registered with the sound driver), tweens a part, turns in a counted loop, spins and moves on
+// a curve, arms its three handlers (the timer falls due in the ground's run and waits for the
+// next, as the machine's order has it), branches on the random numbers, detaches a copy of a
+// part into slot 19 that gives the part back, resets the camera, starts a channel move and waits
+// for its tag (the wait's bits set by the test, as the frame's channel step would), posts a
+// single action that the frame loads, and reports its end to the event thread. Every frame, the
+// root's and the parts' values, the motion vectors, the counters, the camera wait, the single
+// action and the script position equal a host model's of the machine and its commands.
 #include <array>
 #include <cmath>
 #include <ostream>
@@ -45,6 +45,7 @@ constexpr u32 kObjectDirectory = 42;
 constexpr u32 kObjectGroup = 40, kObjectSub = 2;
 constexpr u32 kExtraFileNumber = 4;
 constexpr u16 kExtraBankId = 0x3A;
+constexpr u16 kObjectBankId = 0x3B;  // the object's and the children's script files share it
 constexpr u32 kFramesRun = 300;
 constexpr u32 kSlot = 1, kCopySlot = 19, kFirstChild = 15;
 constexpr u8 kTweenTag = 5, kCameraTag = 7;
@@ -63,7 +64,7 @@ constexpr u32 kNotify = 53, kChildOfFile = 54, kVisible = 52, kWaitCount = 64;
 constexpr u32 kTimerCount = 68, kTimerLength = 70, kProximityRadius = 72;
 constexpr u32 kProximityHandler = 76, kTimerHandler = 80, kGroundHandler = 84, kSpin = 112;
 constexpr u32 kSpinStep = 118, kVelocity = 124, kAcceleration = 130, kTargetPoint = 136;
-constexpr u32 kRadius = 142, kHasExtraBank = 99, kExtraSoundTable = 180;
+constexpr u32 kRadius = 142, kHasSoundBank = 98, kHasExtraBank = 99, kSoundTable = 176;
 }  // namespace obj
 namespace part {
 constexpr u32 kBytes = 124, kVisible = 7, kWorld = 44, kScale = 76, kRotation = 84;
@@ -88,9 +89,18 @@ Bytes model_file(u32 parts) {
   return gear_kit::build_model_file(battle_object_models::model_file(parts)).bytes;
 }
 
-Bytes script_file(const std::vector<Bytes>& scripts) {
+// An effect bank of the sound kit's, one effect of nothing.
+Bytes effect_bank(u16 id) {
+  return qel_testkit::sound::write_effect_bank(
+             {.id = id, .effects = {qel_testkit::sound::Effect{}}})
+      .bytes;
+}
+
+// A script file whose sound table holds the bank of `bank_id`.
+Bytes script_file(const std::vector<Bytes>& scripts, u16 bank_id) {
   gear_kit::ScriptFile f;
   f.entries = scripts;
+  f.effect_bank = effect_bank(bank_id);
   return gear_kit::build_script_file(f).bytes;
 }
 
@@ -525,16 +535,15 @@ class ObjectRun : public BattleLoads {
     main = main_script();
     qel_testkit::battle::ExtraEffectFile x;
     x.scripts = {EffectScript().op(1, 0, {4}).bytes()};
-    x.effect_bank = qel_testkit::sound::write_effect_bank(
-                        {.id = kExtraBankId, .effects = {qel_testkit::sound::Effect{}}})
-                        .bytes;
+    x.effect_bank = effect_bank(kExtraBankId);
     x.images = gear_kit::image_list({{0x1100, 0, 0, 0, 0, 2, 1, {0x1234, 0x5678}}});
     extra = qel_testkit::battle::build_extra_effect_file(x);
     const Bytes child = qel_testkit::battle::child_file(
         {{{{1, 0, 0, 0}}}, {{{2, 0, 0, 0}}}},
-        script_file({EffectScript().op(1, 0, {1000}).bytes()}), model_file(2));
+        script_file({EffectScript().op(1, 0, {1000}).bytes()}, kObjectBankId), model_file(2));
     boot({}, {{kObjectDirectory,
-               {model_file(3), script_file({main.bytes, copy_script()}), child, extra.bytes}}});
+               {model_file(3), script_file({main.bytes, copy_script()}, kObjectBankId), child,
+                extra.bytes}}});
     if (HasFatalFailure()) return;
     ASSERT_TRUE(qel_testkit::geometry_tables::install(memory()));
     ASSERT_TRUE(models_kit::install_primitive_types(memory()));
@@ -650,6 +659,11 @@ TEST_F(ObjectRun, AFileBuiltObjectRunsItsScriptForThreeHundredFramesAsTheModelSa
   script0 = script_start(kSlot, 0);
   script1 = script_start(kSlot, 1);
   ASSERT_EQ(bytes(script0, static_cast<u32>(main.bytes.size())), main.bytes);
+  // The script files' shared bank went to the sound driver once, with the object's file.
+  const u32 object_bank = word(word(o + obj::kSoundTable) + 8);
+  EXPECT_EQ(command(static_cast<Entry>(kFindEffectBank), {object_bank}), object_bank);
+  EXPECT_EQ(byte(o + obj::kHasSoundBank), 1);
+  for (u32 c = 0; c < 2; c++) EXPECT_EQ(byte(object(kFirstChild + c) + obj::kHasSoundBank), 0) << c;
   EXPECT_EQ(state().pc, main.read_wait) << "the creation's run started the read and waits for it";
 
   // The disc's pace is the drive's: the run waits on the read and the set-up until it moves on.
@@ -732,12 +746,14 @@ TEST_F(ObjectRun, AFileBuiltObjectRunsItsScriptForThreeHundredFramesAsTheModelSa
   EXPECT_EQ(actions, std::vector<u32>{kSingleAction});
   EXPECT_EQ(model.actions, std::vector<u16>{kSingleAction});
 
-  // Freeing the object takes its children, its extra file and the file's bank with it.
+  // Freeing the object takes its children, its extra file and both banks with it.
   command(static_cast<Entry>(kFreeObject), {kSlot});
   for (u32 k = 0; k < 32; k++) EXPECT_EQ(object(k), 0u) << k;
-  const u32 probe = command(kHeapAlloc, {static_cast<u32>(extra.bytes.size()), 0});
-  put(probe, extra.bytes);
-  EXPECT_EQ(command(static_cast<Entry>(kFindEffectBank), {probe + extra.bank}), 0u);
+  for (const u16 id : {kExtraBankId, kObjectBankId}) {
+    const u32 probe = command(kHeapAlloc, {static_cast<u32>(effect_bank(id).size()), 0});
+    put(probe, effect_bank(id));
+    EXPECT_EQ(command(static_cast<Entry>(kFindEffectBank), {probe}), 0u) << id;
+  }
 }
 
 }  // namespace
