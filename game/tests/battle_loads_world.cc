@@ -67,20 +67,21 @@ __attribute__((weak)) void sprite_queue_start_fill(s32) {}
 __attribute__((weak)) void sprite_build_pending_frames() {}
 __attribute__((weak)) void sprite_queue_run_uploads() {}
 
-// The frame's steps of the other battle parts.
+// The frame's steps of the other battle parts; the objects' weak, so that a module with the real
+// objects keeps those.
 void battle_camera_step() {}
 void battle_camera_look_at(u32, u32, u32) {}
-void battle_step_image_anim(u32, s32) {}
+__attribute__((weak)) void battle_step_image_anim(u32, s32) {}
 void battle_apply_stage_lights() {}
 void battle_draw_stage_scenery() {}
 void battle_draw_stage_sky() {}
 void battle_keep_selected_object_clear() {}
-void battle_update_objects(s32) {}
+__attribute__((weak)) void battle_update_objects(s32) {}
 void battle_step_camera_channels(s32) {}
 void battle_update_attached_objects() {}
 void battle_update_light_trackers() {}
 void battle_draw_objects(u32) {}
-void battle_draw_sprite_pool(u32, u32, s32, u32, u32) {}
+__attribute__((weak)) void battle_draw_sprite_pool(u32, u32, s32, u32, u32) {}
 // Weak, so that a module with the real results HUD keeps that.
 __attribute__((weak)) void battle_draw_results_hud() {}
 void battle_update_party_panel() {}
@@ -96,10 +97,10 @@ void qel_adapt_battle_tick_frame_void_i32(u32 catch_up) {
 __attribute__((weak)) void battle_single_action_load(u32) { not_here(0xB100); }
 __attribute__((weak)) u32 battle_single_action_start() { not_here(0xB101); }
 
-// The battle objects' and HUD's routines the loads call.
-void battle_wait_objects_idle() { log(kTagObjectsIdle); }
+// The battle objects' and HUD's routines the loads call (the objects' weak, as above).
+__attribute__((weak)) void battle_wait_objects_idle() { log(kTagObjectsIdle); }
 u32 battle_is_total_popup_shown() { return cell(kPopupShown); }
-void battle_create_object_from_files(s32 slot, s32 x, s32 y, s32 palette_row) {
+__attribute__((weak)) void battle_create_object_from_files(s32 slot, s32 x, s32 y, s32 palette_row) {
   log(kTagCreateObject, static_cast<u32>(slot), static_cast<u32>(x), static_cast<u32>(y),
       static_cast<u32>(palette_row), at<u32>(battle::kObjectFileList));
 }

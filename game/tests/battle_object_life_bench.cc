@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "battle_object_life_ids.h"
+#include "battle_object_models.h"
 #include "qel_game/native.h"
 #include "qel_testkit/battle/object_files.h"
 #include "qel_testkit/gear_model/gear_files.h"
@@ -67,20 +68,9 @@ struct World {
   }
 };
 
-models_kit::Model triangle() {
-  models_kit::Model m;
-  m.vertices = {{0, 0, 0}, {40, 0, 0}, {0, 40, 0}};
-  m.normals = {{0, 0, -4096}};
-  models_kit::Primitive p;
-  p.indices = {0, 1, 2, 0};
-  p.aux = {0x10, 0x20, 0x30, 0x20};
-  m.groups = {{models_kit::kF3, {p}}};
-  return m;
-}
-
 Bytes model(u32 parts) {
   gear_kit::ModelFile f;
-  f.models = {triangle()};
+  f.models = {battle_object_models::triangle(40)};
   for (u32 k = 0; k < parts; k++) f.nodes.push_back({0, static_cast<u16>(k % 4 == 0 ? gear_kit::kNone : k - 1)});
   return gear_kit::build_model_file(f).bytes;
 }

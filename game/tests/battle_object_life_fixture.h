@@ -23,6 +23,7 @@
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
 #include "tests/battle_object_life_ids.h"
+#include "tests/battle_object_models.h"
 #include "tests/console_memory.h"
 
 namespace battle_object_life_test {
@@ -105,16 +106,7 @@ inline Bytes effect_bank(u16 id) {
   return b;
 }
 
-inline models_kit::Model triangle(s16 size) {
-  models_kit::Model m;
-  m.vertices = {{0, 0, 0}, {size, 0, 0}, {0, size, 0}};
-  m.normals = {{0, 0, -4096}};
-  models_kit::Primitive p;
-  p.indices = {0, 1, 2, 0};
-  p.aux = {0x10, 0x20, 0x30, 0x20};
-  m.groups = {{models_kit::kF3, {p}}};
-  return m;
-}
+using battle_object_models::triangle;
 
 // An animation of six frames with a base pose for part 1 and one event.
 inline Bytes test_animation() {
@@ -137,21 +129,7 @@ inline Bytes waiting_scripts_file() {
   return gear_kit::build_script_file(f).bytes;
 }
 
-// A model file of `parts` parts in a chain, each showing model 0 of a one-model group.
-inline gear_kit::ModelFile model_file(u32 parts = 2) {
-  gear_kit::ModelFile f;
-  f.images = {{0x1100, 0, 0, 4, 6, 2, 1, {0x1111, 0x2222}}};
-  f.models = {triangle(40)};
-  for (u32 k = 0; k < parts; k++) {
-    f.nodes.push_back({0, static_cast<u16>(k == 0 ? gear_kit::kNone : k - 1)});
-  }
-  f.header.h2 = 1000;
-  f.header.shadow_half_x = 300;
-  f.header.shadow_half_z = 200;
-  f.header.scale = 4096;
-  f.header.animation_byte = 0;
-  return f;
-}
+using battle_object_models::model_file;
 
 class ObjectLifeTest : public ::testing::Test {
  public:
