@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "../movie/movie_blocks.h"
 #include "qel_render_testkit/lavapipe.h"
 #include "qel_render_testkit/pictures.h"
 #include "qel_render_testkit/trace_builder.h"
@@ -236,6 +237,58 @@ TEST_F(GameViews, PrepareAStillFrameOnceAndAgainForEffects) {
   EXPECT_FALSE(view().frame().view());
   ASSERT_TRUE(present(2.5));
   EXPECT_EQ(view().frame().preparations, 3u);
+}
+
+// A 32 x 16 movie picture of two blocks, or its first block alone.
+Trace movie_frame(bool complete) {
+  Trace t;
+  const auto block = movie::flat_block(30);
+  for (std::uint16_t c = 0; c < (complete ? 2 : 1); ++c)
+    t.ops.emplace_back(qel_gpu::trace::MovieBlockAt{block, static_cast<std::uint16_t>(24 * c), 0});
+  return t;
+}
+
+TEST_F(GameViews, ShowAMovieWhileItIsCompleteAndEnhanced) {
+  const qel_gpu::DisplayInfo movie_display = movie::display(32, 16);
+  ViewConfig console_movies = plain_config();
+  console_movies.movie.reset();
+  struct Case {
+    const char* name;
+    bool enhanced, complete;
+  };
+  for (const Case& c : {Case{"complete and enhanced", true, true},
+                        Case{"incomplete", true, false},
+                        Case{"the console's movies", false, true}}) {
+    GameView v(device(), queue());
+    v.configure(c.enhanced ? plain_config() : console_movies);
+    v.push(movie_frame(c.complete));
+    qel_gfx::CommandEncoder encoder = device().create_command_encoder();
+    const std::optional<Presented> p = v.present(encoder, movie_display, "movie", 0);
+    queue().submit(encoder.finish());
+    const bool shows = c.enhanced && c.complete;
+    ASSERT_EQ(p.has_value(), shows) << c.name;
+    EXPECT_EQ(v.shows_movie(), shows) << c.name;
+    if (!p) continue;
+    EXPECT_TRUE(p->movie);
+    EXPECT_TRUE(p->moved);
+    // Drawn at the configuration's movie size, filled since the picture is not held at 4:3.
+    EXPECT_EQ(p->size, (std::array<std::uint32_t, 2>{320, 240}));
+    EXPECT_EQ(p->view.texture().label(), "movie");
+  }
+
+  // After a movie the frame is drawn again, though it did not change.
+  view().configure(plain_config());
+  ASSERT_TRUE(step(0x101010, 0));
+  ASSERT_TRUE(present(0.5));
+  EXPECT_EQ(view().frame().preparations, 1u);
+  view().push(movie_frame(true));
+  ASSERT_TRUE(present(1.0, movie_display)->movie);
+  EXPECT_FALSE(view().frame().shown);
+  const std::optional<Presented> after = present(1.5);
+  ASSERT_TRUE(after);
+  EXPECT_FALSE(after->movie);
+  EXPECT_FALSE(view().shows_movie());
+  EXPECT_EQ(view().frame().preparations, 2u);
 }
 
 }  // namespace
