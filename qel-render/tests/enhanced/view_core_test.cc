@@ -84,5 +84,43 @@ TEST_F(GameViewAgainstTheCore, PresentsTheCoresDisplayAcrossFlipsAndAStateLoad) 
   EXPECT_GT(flips, 10);
 }
 
+// A game that never draws its whole area over keeps no frame log: each frame it draws is
+// prepared again, and the picture stands while nothing comes in.
+TEST_F(GameViewAgainstTheCore, PreparesAgainEachFrameOfAnAreaNoFrameDrawsOver) {
+  qel_gpu::Gpu core;
+  core.write_gp1(0x08000001);
+  core.write_gp1(0x03000000);
+  GameView view(device(), queue());
+  qel_settings::graphics::Graphics console;
+  console.profile = qel_settings::graphics::GraphicsProfile::Ps1;
+  view.configure(ViewConfig::resolve(console, kWindow, 320, 240, view.max_scale()));
+  const auto present = [&](double now) {
+    qel_gfx::CommandEncoder encoder = device().create_command_encoder();
+    const std::optional<Presented> presented = view.present(encoder, core.display(), "field:1", now);
+    queue().submit(encoder.finish());
+    return presented;
+  };
+  for (std::uint32_t f = 0; f < 4; f++) {
+    SCOPED_TRACE("frame " + std::to_string(f));
+    const std::vector<std::uint32_t> square = {0x02000000u | (0x000040u << (8 * (f % 3))),
+                                               qel_gpu::xy(16 * f, 0), 16u | 16u << 16};
+    core.write_gp0_words(square);
+    if (view.take_restart()) core.set_trace(true);
+    view.push(core.take_render_trace());
+    const std::optional<Presented> presented = present(f / 60.0);
+    ASSERT_TRUE(presented);
+    EXPECT_TRUE(view.renderer().logs.empty());
+    EXPECT_EQ(view.frame().preparations, f + 1);
+    if (f == 0) {
+      // The first square came with the whole copy.
+      const Picture got = qel_render_testkit::read_picture(gpu(), presented->view.texture());
+      EXPECT_EQ(pixel(got, 4, 4), shown(core.vram()[4 * 1024 + 4]));
+    }
+  }
+  ASSERT_TRUE(present(1.0));
+  ASSERT_TRUE(present(2.0));
+  EXPECT_EQ(view.frame().preparations, 4u);
+}
+
 }  // namespace
 }  // namespace qel_render::enhanced::view

@@ -39,6 +39,9 @@ struct Shown {
   std::optional<FrameIdentity> identity;
   frame::Framing framing;  // its time kept only while the frame moves
   std::uint64_t uploads = 0;
+  // Without a tracked frame, the frames the trace renderer took in: what the area shows comes
+  // from VRAM, which any of them may have drawn.
+  std::uint64_t untracked_frames = 0;
   qel_gpu::trace::VramRect area;
   ViewConfig config;
 
