@@ -99,11 +99,7 @@ TEST_F(GameProgramTest, InsideTheMovieTheEnhancedWindowIsTheConsoles) {
                               qel_settings::graphics::Renderer::Ostravel}) {
     const bool enhanced = renderer == qel_settings::graphics::Renderer::Ostravel;
     SCOPED_TRACE(enhanced ? "Ostravel" : "Original");
-    qel_settings::graphics::Graphics graphics;
-    graphics.renderer = renderer;
-    graphics.profile = qel_settings::graphics::GraphicsProfile::Ps1;
-    ASSERT_TRUE(settings_->apply(
-        qel_settings::SettingChange{qel_settings::SettingChange::Graphics{graphics}}));
+    ASSERT_TRUE(use_console_limits(renderer));
     Options options;
     options.disc = kDisc;
     time_ = Instant{0};

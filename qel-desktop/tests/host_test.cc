@@ -52,11 +52,7 @@ TEST_F(HostTest, TheEnhancedPictureIsTheConsolesAtScaleOne) {
   std::array<std::optional<Png>, 2> shots;
   for (const auto renderer : {qel_settings::graphics::Renderer::Original,
                               qel_settings::graphics::Renderer::Ostravel}) {
-    qel_settings::graphics::Graphics graphics;
-    graphics.renderer = renderer;
-    graphics.profile = qel_settings::graphics::GraphicsProfile::Ps1;
-    ASSERT_TRUE(settings_->apply(
-        qel_settings::SettingChange{qel_settings::SettingChange::Graphics{graphics}}));
+    ASSERT_TRUE(use_console_limits(renderer));
     Options options;
     options.disc = data_ / "discs" / "game.bin";
     options.exit_after_frames = 1;
