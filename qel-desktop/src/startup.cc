@@ -220,6 +220,7 @@ std::expected<std::unique_ptr<Host>, std::string> Host::create(Window& window, S
   doors.overlay = qel_ui::bridge::overlay_factory(gpu);
   doors.subtitles = std::make_unique<qel_host::view::GpuSubtitles>(gpu);
   doors.scene = std::make_unique<qel_host::view::GpuScene>(gpu);
+  doors.game_view = std::make_unique<qel_host::view::EnhancedGameView>(gpu);
   auto view = qel_host::view::View::create(gpu, configuration.format, configuration.width,
                                            configuration.height, scale, settings,
                                            options.show_settings, std::move(doors));

@@ -85,5 +85,50 @@ TEST_F(GameProgramTest, TheWindowAtFrame120ShowsTheGamesPicture) {
   EXPECT_EQ(most_common(shown), most_common(console->pixels));
 }
 
+// Inside the opening movie, at scale 1 with the console's limits, the enhanced renderer's
+// window shows the console's picture: the movie rebuilt and enlarged at the window's size, so
+// compared by the means of 16 x 16 blocks, each channel within a 5-bit step; its sharpened
+// edges differ pixel by pixel, and its place on the window rounds a pixel otherwise (the
+// picture's size is whole pixels), which moves the blocks across its hard edges: at most one
+// block channel in a hundred may stray.
+TEST_F(GameProgramTest, InsideTheMovieTheEnhancedWindowIsTheConsoles) {
+  qel_disc::identify::set_known_table(qel_disc::identify::built_in_known_table());
+  std::array<std::vector<std::uint8_t>, 2> windows;
+  std::array<bool, 2> movie{};
+  for (const auto renderer : {qel_settings::graphics::Renderer::Original,
+                              qel_settings::graphics::Renderer::Ostravel}) {
+    const bool enhanced = renderer == qel_settings::graphics::Renderer::Ostravel;
+    SCOPED_TRACE(enhanced ? "Ostravel" : "Original");
+    ASSERT_TRUE(use_console_limits(renderer));
+    Options options;
+    options.disc = kDisc;
+    time_ = Instant{0};
+    ASSERT_TRUE(make_host(options));
+    while (frames() < 240) ASSERT_TRUE(frame_after_a_period());
+    const auto display = host_->game()->display_info();
+    ASSERT_TRUE(display && display->depth24) << "the movie shows";
+    movie[enhanced] = host_->view().movie_shown();
+    auto screen = server_->capture_root();
+    ASSERT_TRUE(screen) << screen.error();
+    windows[enhanced] = std::move(screen->rgba);
+    host_.reset();
+  }
+  EXPECT_FALSE(movie[0]);
+  ASSERT_EQ(windows[0].size(), windows[1].size());
+  EXPECT_TRUE(movie[1]);
+  std::size_t off = 0;
+  for (std::uint32_t by = 0; by < 800; by += 16)
+    for (std::uint32_t bx = 0; bx < 1280; bx += 16)
+      for (std::size_t c = 0; c < 3; ++c) {
+        int sums[2] = {0, 0};
+        for (std::uint32_t y = by; y < by + 16; ++y)
+          for (std::uint32_t x = bx; x < bx + 16; ++x)
+            for (int k = 0; k < 2; ++k) sums[k] += windows[k][(std::size_t{y} * 1280 + x) * 4 + c];
+        off += std::abs(sums[0] - sums[1]) > 8 * 256;
+      }
+  EXPECT_LT(off, 80u * 50 * 3 / 100);
+  EXPECT_GT(colours(windows[1], 1280, 320, 0, 960, 800), 2u);
+}
+
 }  // namespace
 }  // namespace qel_desktop::testing

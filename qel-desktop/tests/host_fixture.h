@@ -71,6 +71,16 @@ class HostTest : public DesktopTest {
     return ::testing::AssertionSuccess() << (*presented ? "presented" : "not presented");
   }
   std::uint64_t frames() { return host_->game()->session().runtime().frames; }
+  // The renderer with the console's limits (the Ps1 profile): the enhanced one at scale 1.
+  ::testing::AssertionResult use_console_limits(qel_settings::graphics::Renderer renderer) {
+    qel_settings::graphics::Graphics graphics;
+    graphics.renderer = renderer;
+    graphics.profile = qel_settings::graphics::GraphicsProfile::Ps1;
+    const auto applied = settings_->apply(
+        qel_settings::SettingChange{qel_settings::SettingChange::Graphics{graphics}});
+    if (!applied) return ::testing::AssertionFailure() << applied.error().message();
+    return ::testing::AssertionSuccess();
+  }
 
   qel_ui::bridge::PanelBridge& panel() {
     return static_cast<qel_ui::bridge::PanelBridge&>(host_->view().panel());

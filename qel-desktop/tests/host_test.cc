@@ -45,6 +45,41 @@ TEST_F(HostTest, TheScreenshotIsTheWindowsPicture) {
   EXPECT_EQ(differing, 0u);
 }
 
+// At scale 1 with the console's limits the enhanced renderer shows the picture the console's
+// own does, after the same frames of the game: every channel within a 5-bit step.
+TEST_F(HostTest, TheEnhancedPictureIsTheConsolesAtScaleOne) {
+  write_disc(data_ / "discs" / "game.bin");
+  std::array<std::optional<Png>, 2> shots;
+  for (const auto renderer : {qel_settings::graphics::Renderer::Original,
+                              qel_settings::graphics::Renderer::Ostravel}) {
+    ASSERT_TRUE(use_console_limits(renderer));
+    Options options;
+    options.disc = data_ / "discs" / "game.bin";
+    options.exit_after_frames = 1;
+    const bool enhanced = renderer == qel_settings::graphics::Renderer::Ostravel;
+    options.screenshot = root_.path() / (enhanced ? "enhanced.png" : "console.png");
+    time_ = Instant{0};
+    ASSERT_TRUE(make_host(options));
+    for (int i = 0; i < 20; i++) ASSERT_TRUE(frame_after_a_period());
+    ASSERT_EQ(frames(), 20u);
+    const auto ran = host_->run(*window_, options);
+    ASSERT_TRUE(ran) << ran.error();
+    shots[enhanced] = read_png(*options.screenshot);
+    ASSERT_TRUE(shots[enhanced]);
+    host_.reset();
+  }
+  ASSERT_EQ(shots[0]->rgba.size(), shots[1]->rgba.size());
+  std::size_t off = 0, white = 0;
+  for (std::size_t i = 0; i < shots[0]->rgba.size(); i += 4) {
+    for (std::size_t c = 0; c < 3; ++c)
+      off += std::abs(int{shots[0]->rgba[i + c]} - int{shots[1]->rgba[i + c]}) > 8;
+    white += shots[1]->rgba[i] == 255 && shots[1]->rgba[i + 1] == 255 &&
+             shots[1]->rgba[i + 2] == 255;
+  }
+  EXPECT_EQ(off, 0u);
+  EXPECT_GT(white, 2000u);
+}
+
 TEST_F(HostTest, WithoutADiscTheWindowHasNoGameAndOffersImportDisc) {
   ASSERT_TRUE(make_host(Options{}));
   EXPECT_EQ(host_->game(), nullptr);

@@ -66,6 +66,50 @@ TEST_F(ProgramTest, TheLastFramesScreenshotIsWrittenAndNamed) {
   EXPECT_LT(white, 3200u);
 }
 
+// The enhanced renderer at scale 1 with the console's limits writes the picture the console's
+// own does: the 256 x 240 picture at the same place, one fill colour and the white square.
+// The two runs reach different game frames (the game paces by the clock), so the square's
+// place and the fill's colour are compared between pictures only in kind.
+TEST_F(ProgramTest, TheEnhancedScreenshotIsTheConsolesPicture) {
+  write_disc(data_ / "discs" / "game.bin");
+  for (const char* renderer : {"Original", "Ostravel"}) {
+    SCOPED_TRACE(renderer);
+    std::ofstream(data_ / "settings.json")
+        << "{\"graphics\": {\"renderer\": \"" << renderer << "\", \"profile\": \"Ps1\"}}";
+    const fs::path shot = root_.path() / (std::string(renderer) + ".png");
+    const Ran ran = program({"--exit-after-frames", "60", "--screenshot", shot.string()});
+    ASSERT_EQ(ran.code, 0) << ran.err;
+    EXPECT_EQ(ran.err.find("using defaults"), std::string::npos) << ran.err;
+    const auto png = read_png(shot);
+    ASSERT_TRUE(png);
+    ASSERT_EQ(png->width, 1280u);
+    // 256 x 240 fitted to 800 rows: 853.33 wide from 213.
+    std::size_t white = 0, other = 0, black = 0;
+    std::optional<std::array<std::uint8_t, 3>> fill;
+    for (std::uint32_t y = 0; y < 800; ++y)
+      for (std::uint32_t x = 0; x < 1280; ++x) {
+        const std::uint8_t* p = &png->rgba[(std::size_t{y} * 1280 + x) * 4];
+        const std::array<std::uint8_t, 3> c{p[0], p[1], p[2]};
+        if (x < 212 || x > 1067) {
+          black += c == std::array<std::uint8_t, 3>{0, 0, 0};
+          continue;
+        }
+        if (x < 215 || x > 1064) continue;  // the picture's soft edges
+        if (c == std::array<std::uint8_t, 3>{255, 255, 255}) {
+          white++;
+          continue;
+        }
+        if (!fill) fill = c;
+        other += c != *fill;
+      }
+    EXPECT_EQ(black, std::size_t{800} * (212 + 1280 - 1068));
+    EXPECT_GT(white, 2500u);
+    EXPECT_LT(white, 3200u);
+    // The square's edges blend into the fill under linear filtering; nothing else differs.
+    EXPECT_LT(other, 4 * 60 + 16u);
+  }
+}
+
 TEST_F(ProgramTest, ZeroFramesEndsAfterTheFirstPresentedOneAndNoDiscOpensAWindow) {
   const Ran ran = program({"--exit-after-frames", "0"});
   EXPECT_EQ(ran.code, 0) << ran.err;

@@ -28,12 +28,14 @@ qel_core::devices::card::Card* card_device(qel_core::runtime::Services& services
 
 }  // namespace
 
-GameFrame Game::take_frame(bool restart) {
+GameFrame Game::take_frame(bool restart,
+                           const std::optional<qel_gpu::trace::Reveals>& reveals) {
   GameFrame frame;
   frame.scene = session_->scene();
   qel_core::runtime::GpuPort* gpu = services().devices.gpu.get();
   if (!gpu) return frame;
   if (restart || !gpu->trace_on()) gpu->set_trace(true);
+  gpu->set_reveals(reveals);
   frame.trace = gpu->take_trace(true);
   frame.display = display_info();
   return frame;

@@ -200,6 +200,50 @@ void StandInGameView::set_first_person(bool value) {
   if (!on) look = {};
 }
 
+qel_settings::look::Angles EnhancedGameView::angles() const {
+  const auto angles = view_.look_angles();
+  return angles ? qel_settings::look::Angles{angles->first, angles->second}
+                : qel_settings::look::Angles{};
+}
+
+void EnhancedGameView::set_angles(qel_settings::look::Angles angles) {
+  // The view keeps its angles within their limits; the change carries the caller's values.
+  const auto now = view_.look_angles();
+  if (!now) return;
+  view_.look_around(angles.yaw - now->first, angles.pitch - now->second);
+}
+
+std::optional<ListenerView> EnhancedGameView::listener_axes() {
+  const auto axes = view_.listener_axes();
+  if (!axes) return std::nullopt;
+  ListenerView out{};
+  std::size_t i = 0;
+  for (const auto* rows : {&axes->first, &axes->second})
+    for (const auto& row : *rows)
+      for (float v : row) out[i++] = v;
+  return out;
+}
+
+std::optional<qel_gpu::trace::Reveals> EnhancedGameView::reveals() const {
+  const auto reveals = view_.reveals();
+  if (!reveals) return std::nullopt;
+  return device_reveals(*reveals);
+}
+
+qel_gpu::trace::Reveals device_reveals(const enhanced::Reveals& r) {
+  qel_gpu::trace::Reveals out;
+  out.kind = r.viewed ? 1 : 0;
+  if (r.viewed)
+    out.viewpoint = {static_cast<std::uint32_t>(r.viewed->first),
+                     static_cast<std::uint32_t>(r.viewed->second)};
+  out.reach = std::uint32_t{r.reach.first} | std::uint32_t{r.reach.second} << 16;
+  out.pull_back = r.pull_back;
+  out.margin = r.margin;
+  out.zoom = r.zoom;
+  out.around = r.around;
+  return out;
+}
+
 void StandInScene::render(qel_gfx::CommandEncoder& encoder, const qel_gfx::Texture& target,
                           float) {
   encoder.clear(target, {0, 0, 0, 1});

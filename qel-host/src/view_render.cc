@@ -35,11 +35,56 @@ void View::set_game_frame(const qel_render::gpu::Gpu& gpu, game::Game& game) {
   subtitles_->update(
       live().movie_subtitles ? std::optional(game.subtitle()) : std::nullopt,
       [&game](const qel_core::runtime::Subtitle& line) { return game.subtitle_picture(line); });
-  // Until the enhanced renderer lands every renderer setting shows the console picture.
+  if (live().graphics.renderer == Renderer::Ostravel && game_view_->enhanced())
+    set_enhanced_frame(gpu, game);
+  else
+    set_original_frame(gpu, game);
+}
+
+void View::set_original_frame(const qel_render::gpu::Gpu& gpu, game::Game& game) {
   game.stop_trace();
   game.actor_view = 0;
   game.set_listener_view(std::nullopt);
   if (game_view_->first_person()) game_view_->set_first_person(false);
+  shown_frame_.reset();
+  if (const auto picture = game.display())
+    set_game_image(gpu, picture->width, picture->height, picture->pixels);
+}
+
+void View::set_enhanced_frame(const qel_render::gpu::Gpu& gpu, game::Game& game) {
+  const qel_settings::graphics::Graphics& graphics = live().graphics;
+  const std::uint32_t most = qel_render::enhanced::TraceRenderer::max_scale(gpu.device);
+  enhanced::ViewConfig config =
+      enhanced::ViewConfig::resolve(graphics, enhanced::kWindow, width_, height_, most);
+  const qel_gpu::DisplayInfo display = game.display_info().value_or(qel_gpu::DisplayInfo{});
+  if (config.movie) {
+    // Movies are drawn at the picture's size on the window.
+    const Area area = output_area().first;
+    const float height = static_cast<float>(display.height);
+    const float width = graphics.force_4x3 ? height * kFourByThree
+                                           : static_cast<float>(display.width);
+    const compositor::Rect screen = compositor::present_rect(
+        static_cast<std::uint32_t>(width), display.height, whole(area.width),
+        whole(area.height), static_cast<compositor::ScaleMode>(live().presentation.scale),
+        graphics.force_4x3 ? std::optional(kFourByThree) : std::nullopt);
+    config.movie = std::pair{whole(screen.width), whole(screen.height)};
+  }
+  config.options.dialogue_hidden = game_view_->dialogue_hidden();
+  if (!game_view_->config() || *game_view_->config() != config) game_view_->configure(config);
+  const bool restart = game_view_->take_restart();
+  game.actor_view = graphics.actors_in_view ? game_view_->actor_view() : 0;
+  game.set_listener_view(game_view_->listener_axes());
+  game::GameFrame frame = game.take_frame(restart, game_view_->reveals());
+  if (!frame.trace.ops.empty()) needs_present_ = true;
+  game_view_->push(std::move(frame.trace));
+  const std::optional<qel_gpu::DisplayInfo>& shown = frame.display;
+  const bool movie = shown && game_view_->config() && game_view_->config()->movie &&
+                     game_view_->movie_shows(*shown);
+  if (shown && (enhanced::GameView::shows(*shown) || movie)) {
+    shown_frame_ = ShownFrame{*shown, std::move(frame.scene)};
+    return;
+  }
+  shown_frame_.reset();
   if (const auto picture = game.display())
     set_game_image(gpu, picture->width, picture->height, picture->pixels);
 }
@@ -85,11 +130,20 @@ std::expected<void, std::string> View::render(const qel_render::gpu::Gpu& gpu,
   qel_gfx::CommandEncoder encoder = device.create_command_encoder();
   needs_present_ = false;
   const Area area = output_area().first;
-  game_view_->forget_drawn();
+  std::optional<enhanced::Presented> presented;
+  if (shown_frame_)
+    presented = game_view_->present(encoder, shown_frame_->display, shown_frame_->scene, seconds);
+  else
+    game_view_->forget_drawn();
+  movie_shown_ = presented && presented->movie;
+  const std::uint32_t margin =
+      movie_shown_ || !game_view_->config() ? 0 : game_view_->config()->margin;
 
-  // The picture's source: the console picture, else the test scene.
-  if (!game_display_) scene_->render(encoder, game_image_, seconds);
-  const Layer source = game_display_ ? *game_display_ : Layer{game_image_view_, 320, 240};
+  // The picture's source: the enhanced picture, the console picture, else the test scene.
+  if (!presented && !game_display_) scene_->render(encoder, game_image_, seconds);
+  const Layer source = presented ? Layer{presented->view, presented->size[0], presented->size[1]}
+                       : game_display_ ? *game_display_
+                                       : Layer{game_image_view_, 320, 240};
 
   const float s = panel_->properties().scale_factor > 0 ? panel_->properties().scale_factor : 1;
   const float overlay_left = area.x + 8 * s, overlay_top = area.y + 8 * s;
@@ -115,19 +169,27 @@ std::expected<void, std::string> View::render(const qel_render::gpu::Gpu& gpu,
     return std::unexpected(framed.error());
 
   const bool force = settings.graphics.force_4x3;
+  // Held at 4:3, an enhanced frame is fitted by the console's display, not by its own scale.
+  const bool by_display = force && shown_frame_ && presented;
   const compositor::Rect fitted = compositor::present_rect(
-      source.width, source.height, whole(area.width), whole(area.height),
-      static_cast<compositor::ScaleMode>(settings.presentation.scale),
+      by_display ? shown_frame_->display.width : source.width,
+      by_display ? shown_frame_->display.height : source.height, whole(area.width),
+      whole(area.height), static_cast<compositor::ScaleMode>(settings.presentation.scale),
       force ? std::optional(kFourByThree) : std::nullopt);
   const float left = area.x + fitted.x, top = area.y + fitted.y;
-  if (game_display_)
+  if (presented && shown_frame_)
+    picture_ = Picture{left, top, fitted.width, fitted.height,
+                       static_cast<float>(shown_frame_->display.width),
+                       static_cast<float>(shown_frame_->display.height),
+                       static_cast<float>(margin)};
+  else if (!presented && game_display_)
     picture_ = Picture{left, top, fitted.width, fitted.height,
                        static_cast<float>(game_display_->width),
                        static_cast<float>(game_display_->height), 0};
   else
     picture_.reset();
   const compositor::Filter filter =
-      settings.graphics.renderer == Renderer::Ostravel && game_display_
+      settings.graphics.renderer == Renderer::Ostravel && !presented && game_display_
           ? compositor::Filter::Nearest
           : static_cast<compositor::Filter>(settings.presentation.filter);
 
@@ -136,6 +198,7 @@ std::expected<void, std::string> View::render(const qel_render::gpu::Gpu& gpu,
   std::vector<compositor::Quad> quads;
   quads.push_back(quad_at(left, top, fitted.width, fitted.height, window_width, window_height,
                           source.view, filter, true));
+  quads.back().decode = presented.has_value();
   if (const auto subtitle = subtitles_->picture(); subtitle && picture_) {
     const Picture& p = *picture_;
     const float across = p.screen_width + 2 * p.margin;
@@ -188,7 +251,7 @@ bool View::wants_present() const {
   if (settings.graphics.renderer != Renderer::Ostravel || settings.graphics.interpolation ||
       needs_present_)
     return true;
-  return *panel_visible_ || !game_display_;
+  return *panel_visible_ || (!shown_frame_ && !game_display_);
 }
 
 }  // namespace qel_host::view

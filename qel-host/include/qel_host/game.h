@@ -165,7 +165,7 @@ class Game {
                                                     const qel_settings::Settings& settings,
                                                     const FocusTest& focused);
   Instant time_until_update() const;
-  GameFrame take_frame(bool restart);
+  GameFrame take_frame(bool restart, const std::optional<qel_gpu::trace::Reveals>& reveals);
   void queue_audio(const qel_settings::Settings& settings, bool force);
   void pause();
   void resume();

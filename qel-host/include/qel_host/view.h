@@ -131,9 +131,9 @@ class View {
                                           const qel_gfx::TextureView& target, float seconds);
   void resize(std::uint32_t width, std::uint32_t height, float scale);
   bool wants_present() const;
-  // Whether the last render showed a movie frame the enhanced renderer rebuilt (it has not
-  // landed, so none), and whether the subtitle layer holds a line.
-  bool movie_shown() const { return false; }
+  // Whether the last render showed a movie frame the enhanced renderer rebuilt, and whether
+  // the subtitle layer holds a line.
+  bool movie_shown() const { return movie_shown_; }
   bool subtitle_shown() const { return subtitles_->picture().has_value(); }
   // What shows without a game picture; the suites that look at the panel alone put a black
   // one behind it.
@@ -195,6 +195,8 @@ class View {
   std::optional<std::pair<float, float>> game_point(float x, float y) const;
   // Render.
   std::pair<Area, bool> output_area() const;
+  void set_original_frame(const qel_render::gpu::Gpu& gpu, game::Game& game);
+  void set_enhanced_frame(const qel_render::gpu::Gpu& gpu, game::Game& game);
 
   // Picture and drawing.
   std::unique_ptr<GameView> game_view_;
@@ -206,6 +208,13 @@ class View {
   std::optional<Layer> game_display_;
   std::optional<qel_gfx::Texture> game_display_texture_;
   std::optional<Picture> picture_;
+  // The frame last pushed to the enhanced renderer while it is to be shown.
+  struct ShownFrame {
+    qel_gpu::DisplayInfo display;
+    std::string scene;
+  };
+  std::optional<ShownFrame> shown_frame_;
+  bool movie_shown_ = false;
   // Panel, overlay and shared cells.
   std::unique_ptr<SettingsUi> panel_;
   std::unique_ptr<FrameRateUi> overlay_;

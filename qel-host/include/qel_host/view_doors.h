@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -22,6 +23,9 @@
 #include "qel_gfx/gfx.h"
 #include "qel_host/achievements.h"
 #include "qel_host/clock.h"
+#include "qel_gpu/gpu.h"
+#include "qel_gpu/trace.h"
+#include "qel_render/enhanced/view/game_view.h"
 #include "qel_render/gpu.h"
 #include "qel_render/scene.h"
 #include "qel_render/subtitles.h"
@@ -131,12 +135,34 @@ class FrameRateUi : public achievements::Overlay {
   virtual std::optional<Layer> texture() const = 0;
 };
 
-// The enhanced renderer's view. Until it lands the view shows the console picture.
+namespace enhanced = qel_render::enhanced::view;
+
+// The listener's axes then the character's rows, 18 numbers.
+using ListenerView = std::array<float, 18>;
+
+// The enhanced renderer's view. The stand-in shows nothing, so the view shows the console
+// picture.
 class GameView {
  public:
   virtual ~GameView() = default;
   // Whether it can show enhanced frames at all.
   virtual bool enhanced() const = 0;
+  virtual const std::optional<enhanced::ViewConfig>& config() const = 0;
+  virtual void configure(const enhanced::ViewConfig& config) = 0;
+  // Whether the next trace must begin with a whole VRAM copy; asking clears it.
+  virtual bool take_restart() = 0;
+  virtual std::uint32_t actor_view() const = 0;
+  virtual std::optional<ListenerView> listener_axes() = 0;
+  // What the game is told for the next frame, as the GPU device keeps it.
+  virtual std::optional<qel_gpu::trace::Reveals> reveals() const = 0;
+  virtual void push(qel_gpu::trace::Trace trace) = 0;
+  virtual std::optional<enhanced::Presented> present(qel_gfx::CommandEncoder& encoder,
+                                                     const qel_gpu::DisplayInfo& display,
+                                                     std::string_view scene, double now) = 0;
+  // Whether the movie renderer holds a complete picture for the display.
+  virtual bool movie_shows(const qel_gpu::DisplayInfo& display) const = 0;
+  virtual std::optional<enhanced::Viewpoint> viewpoint() const = 0;
+  virtual std::optional<enhanced::DrawnCamera> drawn_camera() const = 0;
   virtual bool first_person() const = 0;
   virtual void set_first_person(bool on) = 0;
   virtual qel_settings::look::Angles angles() const = 0;
@@ -318,6 +344,20 @@ struct StandInOverlay final : FrameRateUi {
 
 struct StandInGameView final : GameView {
   bool enhanced() const override { return false; }
+  const std::optional<enhanced::ViewConfig>& config() const override { return configured; }
+  void configure(const enhanced::ViewConfig& value) override { configured = value; }
+  bool take_restart() override { return false; }
+  std::uint32_t actor_view() const override { return 0; }
+  std::optional<ListenerView> listener_axes() override { return std::nullopt; }
+  std::optional<qel_gpu::trace::Reveals> reveals() const override { return std::nullopt; }
+  void push(qel_gpu::trace::Trace) override { pushed++; }
+  std::optional<enhanced::Presented> present(qel_gfx::CommandEncoder&, const qel_gpu::DisplayInfo&,
+                                             std::string_view, double) override {
+    return std::nullopt;
+  }
+  bool movie_shows(const qel_gpu::DisplayInfo&) const override { return false; }
+  std::optional<enhanced::Viewpoint> viewpoint() const override { return std::nullopt; }
+  std::optional<enhanced::DrawnCamera> drawn_camera() const override { return std::nullopt; }
   bool first_person() const override { return on; }
   void set_first_person(bool value) override;
   qel_settings::look::Angles angles() const override { return look; }
@@ -327,9 +367,55 @@ struct StandInGameView final : GameView {
   void forget_drawn() override {}
 
   qel_settings::look::Angles look;
+  std::optional<enhanced::ViewConfig> configured;
+  std::uint32_t pushed = 0;
   bool on = false;
   bool hidden = false;
 };
+
+// The enhanced renderer's game view on the view's GPU.
+class EnhancedGameView final : public GameView {
+ public:
+  explicit EnhancedGameView(const qel_render::gpu::Gpu& gpu)
+      : view_(gpu.device, gpu.queue, gpu.adapter) {}
+
+  bool enhanced() const override { return true; }
+  bool first_person() const override { return view_.first_person(); }
+  void set_first_person(bool on) override { view_.set_first_person(on); }
+  qel_settings::look::Angles angles() const override;
+  void set_angles(qel_settings::look::Angles angles) override;
+  bool dialogue_hidden() const override { return view_.dialogue_hidden(); }
+  void set_dialogue_hidden(bool hidden) override { view_.set_dialogue_hidden(hidden); }
+  void forget_drawn() override { view_.away(); }
+  const std::optional<enhanced::ViewConfig>& config() const override { return view_.config(); }
+  void configure(const enhanced::ViewConfig& config) override { view_.configure(config); }
+  bool take_restart() override { return view_.take_restart(); }
+  std::uint32_t actor_view() const override { return view_.actor_view(); }
+  std::optional<ListenerView> listener_axes() override;
+  std::optional<qel_gpu::trace::Reveals> reveals() const override;
+  void push(qel_gpu::trace::Trace trace) override { view_.push(std::move(trace)); }
+  std::optional<enhanced::Presented> present(qel_gfx::CommandEncoder& encoder,
+                                             const qel_gpu::DisplayInfo& display,
+                                             std::string_view scene, double now) override {
+    return view_.present(encoder, display, scene, now);
+  }
+  bool movie_shows(const qel_gpu::DisplayInfo& display) const override {
+    return view_.movie_shows(display);
+  }
+  std::optional<enhanced::Viewpoint> viewpoint() const override { return view_.viewpoint(); }
+  std::optional<enhanced::DrawnCamera> drawn_camera() const override {
+    return view_.drawn_camera();
+  }
+
+  enhanced::GameView& view() { return view_; }
+
+ private:
+  enhanced::GameView view_;
+};
+
+// The reveal settings as the GPU device keeps them: kind 1 with a viewer, else 0; the reach's
+// x in the low half.
+qel_gpu::trace::Reveals device_reveals(const enhanced::Reveals& reveals);
 
 // Keeps its line for "renderer.subtitle"; draws nothing.
 struct StandInSubtitles final : SubtitleLayer {

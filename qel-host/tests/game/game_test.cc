@@ -364,10 +364,20 @@ TEST_F(GameTest, ACommandReplyWithAnErrorBecomesItsMessage) {
 TEST_F(GameTest, TheFrameCarriesTheTraceAndTheSceneText) {
   open_game(true);
   update_after(kFramePeriod);
-  const GameFrame frame = game_->take_frame(true);
+  qel_gpu::trace::Reveals reveals;
+  reveals.reach = 87 | 16 << 16;
+  reveals.margin = 286;
+  const GameFrame frame = game_->take_frame(true, reveals);
   EXPECT_TRUE(frame.display.has_value());
   EXPECT_EQ(frame.scene, game_->session().scene());
   EXPECT_TRUE(services().devices.gpu->trace_on());
+  // The reveal settings reach the game through the GPU device, and none clears them.
+  auto* gpu = dynamic_cast<qel_core::devices::gpu::Gpu*>(services().devices.gpu.get());
+  ASSERT_NE(gpu, nullptr);
+  EXPECT_EQ(gpu->core().reveal_reach(), 87u | 16u << 16);
+  EXPECT_EQ(gpu->core().reveal_margin(), 286);
+  game_->take_frame(false, std::nullopt);
+  EXPECT_EQ(gpu->core().reveal_reach(), 0u);
   game_->stop_trace();
   EXPECT_FALSE(services().devices.gpu->trace_on());
 }

@@ -9,6 +9,7 @@
 
 #include "game/session_fixture.h"
 #include "qel_core/devices/cd.h"
+#include "qel_core/devices/gpu.h"
 #include "qel_core/text/subtitles/picture.h"
 #include "text/tests/subtitles/synthetic.h"
 #include "view/view_fixture.h"
@@ -138,6 +139,99 @@ qel_core::runtime::GameReaders subtitle_readers() {
     return picture;
   };
   return readers;
+}
+
+// A game view that answers what the suite sets and counts what the view asks of it.
+struct ScriptedGameView final : GameView {
+  bool enhanced() const override { return true; }
+  bool first_person() const override { return on; }
+  void set_first_person(bool value) override { on = value; }
+  qel_settings::look::Angles angles() const override { return {}; }
+  void set_angles(qel_settings::look::Angles) override {}
+  bool dialogue_hidden() const override { return hidden; }
+  void set_dialogue_hidden(bool value) override { hidden = value; }
+  void forget_drawn() override { forgotten++; }
+  const std::optional<enhanced::ViewConfig>& config() const override { return configured; }
+  void configure(const enhanced::ViewConfig& value) override {
+    configured = value;
+    configures++;
+  }
+  bool take_restart() override { return std::exchange(restart, false); }
+  std::uint32_t actor_view() const override { return 71 * 65536 + 150; }
+  std::optional<ListenerView> listener_axes() override { return std::nullopt; }
+  std::optional<qel_gpu::trace::Reveals> reveals() const override { return given; }
+  void push(qel_gpu::trace::Trace trace) override { pushed.push_back(std::move(trace)); }
+  std::optional<enhanced::Presented> present(qel_gfx::CommandEncoder&, const qel_gpu::DisplayInfo&,
+                                             std::string_view scene, double) override {
+    presented_scenes.emplace_back(scene);
+    return std::nullopt;
+  }
+  bool movie_shows(const qel_gpu::DisplayInfo&) const override { return false; }
+  std::optional<enhanced::Viewpoint> viewpoint() const override { return std::nullopt; }
+  std::optional<enhanced::DrawnCamera> drawn_camera() const override { return std::nullopt; }
+
+  std::optional<enhanced::ViewConfig> configured;
+  std::optional<qel_gpu::trace::Reveals> given;
+  std::vector<qel_gpu::trace::Trace> pushed;
+  std::vector<std::string> presented_scenes;
+  std::uint32_t configures = 0, forgotten = 0;
+  bool restart = true, on = false, hidden = false;
+};
+
+TEST_F(ViewTest, TheEnhancedRendererTakesTheTraceWithItsRestartRevealsAndActorView) {
+  Doors doors = Doors::stand_ins();
+  auto scripted = std::make_unique<ScriptedGameView>();
+  ScriptedGameView& door = *scripted;
+  doors.game_view = std::move(scripted);
+  make_view(false, std::move(doors));
+  game::Instant now{0};
+  game::Game game(game::make_session([] { return qel_core::rewind::Time{}; }, true),
+                  [&now] { return now += 20ms; });
+  auto* gpu_device = dynamic_cast<qel_core::devices::gpu::Gpu*>(
+      game.session().runtime().services().devices.gpu.get());
+  ASSERT_NE(gpu_device, nullptr);
+  door.hidden = true;
+  qel_gpu::trace::Reveals reveals;
+  reveals.reach = 87 | 16 << 16;
+  reveals.margin = 286;
+  door.given = reveals;
+
+  view_->set_game_frame(gpu(), game);
+  ASSERT_TRUE(door.configured);
+  // Resolved for the window, with the door's dialogue switch.
+  EXPECT_TRUE(door.configured->options.dialogue_hidden);
+  // 800 rows: ceil(800 / 224) = 4 on the window.
+  EXPECT_EQ(door.configured->scale,
+            std::min(4u, qel_render::enhanced::TraceRenderer::max_scale(gpu().device)));
+  EXPECT_TRUE(door.configured->movie);
+  EXPECT_FALSE(door.restart);
+  ASSERT_EQ(door.pushed.size(), 1u);
+  EXPECT_TRUE(gpu_device->trace_on());
+  EXPECT_EQ(gpu_device->core().reveal_reach(), 87u | 16u << 16);
+  EXPECT_EQ(game.actor_view, 71u * 65536 + 150);
+
+  // The same configuration is not applied again; without actors in view the game keeps its own.
+  qel_settings::graphics::Graphics graphics = settings().graphics;
+  graphics.actors_in_view = false;
+  change({SettingChange::Graphics{graphics}});
+  view_->set_game_frame(gpu(), game);
+  EXPECT_EQ(door.configures, 1u);
+  EXPECT_EQ(door.pushed.size(), 2u);
+  EXPECT_EQ(game.actor_view, 0u);
+
+  // The console's renderer stops the trace and pushes nothing.
+  graphics.renderer = qel_settings::graphics::Renderer::Original;
+  graphics.actors_in_view = true;
+  change({SettingChange::Graphics{graphics}});
+  door.on = true;
+  view_->set_game_frame(gpu(), game);
+  EXPECT_EQ(door.pushed.size(), 2u);
+  EXPECT_FALSE(gpu_device->trace_on());
+  EXPECT_EQ(game.actor_view, 0u);
+  EXPECT_FALSE(door.on);
+  render_window();
+  EXPECT_TRUE(door.presented_scenes.empty());
+  EXPECT_EQ(door.forgotten, 1u);
 }
 
 TEST_F(ViewTest, AGamesSubtitleLineShowsOverItsPictureUntilTheLineEnds) {

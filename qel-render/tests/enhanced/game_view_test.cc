@@ -1,0 +1,295 @@
+// The game view as the desktop drives it: configured, asked for restarts, pushed traces and
+// presented, with its pending list, zoom caps, focus, side, eased zoom and the still frame it
+// does not draw twice.
+
+#include "qel_render/enhanced/view/game_view.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+#include <vector>
+
+#include "../movie/movie_blocks.h"
+#include "qel_render_testkit/lavapipe.h"
+#include "qel_render_testkit/pictures.h"
+#include "qel_render_testkit/trace_builder.h"
+
+namespace qel_render::enhanced::view {
+namespace {
+
+using qel_gpu::trace::Trace;
+using qel_gpu::trace::TraceOp;
+using qel_gpu::trace::VramRect;
+using qel_render_testkit::TraceBuilder;
+
+constexpr qel_gpu::DisplayInfo kDisplay{320, 240, 320, 0, 0, true, false, false, false};
+
+// A triangle of the game's world at a depth, so that the frame has a central depth.
+qel_gpu::trace::Primitive world_triangle(float z, std::uint32_t colour = 0x3070B0) {
+  const std::array<qel_render_testkit::ViewCorner, 3> corners{
+      {{{-40, -30, z}, colour}, {{40, -30, z}, colour}, {{0, 40, z}, colour}}};
+  return qel_render_testkit::scene_primitive(qel_render_testkit::Shape::Triangle, corners,
+                                             {160, 120, 256}, qel_gpu::trace::Class::kScene);
+}
+
+ViewConfig plain_config() {
+  return ViewConfig::resolve(qel_settings::graphics::Graphics{}, kWindow, 320, 240, 1);
+}
+
+class GameViews : public qel_render_testkit::LavapipeTest {
+ protected:
+  GameView& view() {
+    if (!view_) view_.emplace(device(), queue());
+    return *view_;
+  }
+  // A frame that clears the displayed area and draws a triangle; the first carries the whole
+  // VRAM copy a new view asks for.
+  Trace frame(std::uint32_t colour, std::optional<std::uint16_t> focus = std::nullopt,
+              std::optional<std::uint16_t> cap = std::nullopt, float depth = 300) {
+    if (!primed_) {
+      builder_.upload({0, 0, 1024, 512}, std::vector<std::uint16_t>(1024 * 512));
+      primed_ = true;
+    }
+    builder_.fill({0, 0, 320, 240}, colour).primitive(world_triangle(depth)).vblank();
+    return builder_.end(focus, cap);
+  }
+  std::optional<Presented> present(double now, const qel_gpu::DisplayInfo& display = kDisplay,
+                                   const char* scene = "field:1") {
+    qel_gfx::CommandEncoder encoder = device().create_command_encoder();
+    std::optional<Presented> p = view().present(encoder, display, scene, now);
+    queue().submit(encoder.finish());
+    return p;
+  }
+  // Pushes and presents one new frame.
+  std::optional<Presented> step(std::uint32_t colour, double now,
+                                std::optional<std::uint16_t> focus = std::nullopt,
+                                std::optional<std::uint16_t> cap = std::nullopt) {
+    view().push(frame(colour, focus, cap));
+    return present(now);
+  }
+
+  std::optional<GameView> view_;
+  TraceBuilder builder_;
+  bool primed_ = false;
+};
+
+TEST_F(GameViews, ShowNothingBeforeAConfigurationAndAskForOneRestart) {
+  EXPECT_TRUE(view().take_restart());
+  EXPECT_FALSE(view().take_restart());
+  view().push(frame(0x202020));
+  EXPECT_FALSE(present(0));
+  // Nothing happened: the ops still wait.
+  EXPECT_FALSE(view().pending().empty());
+
+  // The renderer is not primed yet: the configuration asks for the copy again.
+  view().configure(plain_config());
+  EXPECT_TRUE(view().take_restart());
+  const std::optional<Presented> p = present(0);
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->size, (std::array<std::uint32_t, 2>{320, 240}));
+  EXPECT_TRUE(p->moved);
+  EXPECT_FALSE(p->movie);
+  EXPECT_TRUE(view().pending().empty());
+  // The same configuration again changes nothing; another scale drops the pictures and the
+  // priming, so the next trace must begin with a whole copy.
+  view().configure(plain_config());
+  EXPECT_FALSE(view().take_restart());
+  ViewConfig larger = plain_config();
+  larger.scale = 2;
+  view().configure(larger);
+  EXPECT_TRUE(view().take_restart());
+  EXPECT_FALSE(view().area(kDisplay));
+}
+
+TEST_F(GameViews, DropPendingOpsOnlyForAWholeCopyOrAnOverflow) {
+  const auto words = [](std::size_t n) { return std::vector<std::uint16_t>(n); };
+  struct Case {
+    const char* name;
+    VramRect rect;
+    bool upload;
+    bool drops;
+  };
+  for (const Case& c : {Case{"whole copy", {0, 0, 1024, 512}, true, true},
+                        Case{"whole write of the GPU's own", {0, 0, 1024, 512}, false, false},
+                        Case{"1024-wide strip", {0, 0, 1024, 16}, true, false}}) {
+    GameView v(device(), queue());
+    v.push(Trace{{qel_gpu::trace::VBlank{}, qel_gpu::trace::VBlank{}}});
+    Trace t;
+    t.ops.push_back(qel_gpu::trace::Write{
+        std::make_shared<const std::vector<std::uint16_t>>(words(std::size_t{c.rect.w} * c.rect.h)),
+        c.rect, c.upload});
+    v.push(std::move(t));
+    EXPECT_EQ(v.pending().size(), c.drops ? 1u : 3u) << c.name;
+  }
+
+  GameView v(device(), queue());
+  ASSERT_TRUE(v.take_restart());
+  const auto blanks = [](std::size_t n) {
+    return Trace{std::vector<TraceOp>(n, qel_gpu::trace::VBlank{})};
+  };
+  v.push(blanks(60'000));
+  v.push(blanks(40'000));
+  EXPECT_EQ(v.pending().size(), 100'000u);
+  EXPECT_FALSE(v.take_restart());
+  v.push(blanks(1));
+  EXPECT_TRUE(v.pending().empty());
+  EXPECT_TRUE(v.take_restart());
+}
+
+TEST_F(GameViews, KeepTheSmallestZoomCapForTwoMovedFrames) {
+  view().configure(plain_config());
+  view().push(frame(0x101010, std::nullopt, 150));
+  view().push(frame(0x111111, std::nullopt, 120));
+  ASSERT_TRUE(present(0));
+  EXPECT_EQ(view().shown_cap(), 120);
+  // The cap limits the zoom drawn.
+  EXPECT_FLOAT_EQ(view().shown_zoom(1.5f, 0, false), 1.2f);
+  ASSERT_TRUE(step(0x121212, 1 / 60.0));
+  EXPECT_EQ(view().shown_cap(), 120);
+  ASSERT_TRUE(step(0x131313, 2 / 60.0));
+  EXPECT_FALSE(view().shown_cap());
+}
+
+TEST_F(GameViews, SmoothTheFocusTowardNearTargetsAndJumpToFarOnes) {
+  view().configure(plain_config());
+  // The first frame enters the scene, which forgets the game's focus: the triangle's depth.
+  ASSERT_TRUE(step(0x0F0F0F, 0, 1000));
+  EXPECT_EQ(view().focus(), 300.0f);
+  ASSERT_TRUE(step(0x101010, 1 / 60.0, 1000));
+  EXPECT_EQ(view().focus(), 1000.0f);
+  ASSERT_TRUE(step(0x111111, 2 / 60.0, 1400));
+  EXPECT_FLOAT_EQ(*view().focus(), 1040.0f);
+  ASSERT_TRUE(step(0x121212, 3 / 60.0, 1600));
+  EXPECT_FLOAT_EQ(*view().focus(), 1600.0f);
+  // A focus of 0 gives way to the frame's central depth: the triangle at 1500.
+  view().push(frame(0x131313, 0, std::nullopt, 1500));
+  ASSERT_TRUE(present(4 / 60.0));
+  EXPECT_FLOAT_EQ(*view().focus(), 1600.0f + (1500.0f - 1600.0f) * 0.1f);
+}
+
+TEST_F(GameViews, WidenTheAreaToTheWindowsAspect) {
+  ViewConfig wide = plain_config();
+  wide.widescreen = kSixteenByNine;
+  view().configure(wide);
+  view().push(frame(0x101010));
+  qel_gpu::DisplayInfo narrow = kDisplay;
+  narrow.width = 256;
+  narrow.height = 224;
+  std::optional<Presented> p = present(0, narrow);
+  ASSERT_TRUE(p);
+  EXPECT_EQ(view().side(), 71u);
+  EXPECT_EQ(p->size, (std::array<std::uint32_t, 2>{256 + 2 * 71, 224}));
+  qel_gpu::DisplayInfo high = kDisplay;
+  high.width = 640;
+  view().push(frame(0x121212));
+  ASSERT_TRUE(present(2 / 60.0, high));
+  EXPECT_EQ(view().side(), 0u);
+}
+
+TEST_F(GameViews, ShowNoTwentyFourBitDisplayWithoutAMovie) {
+  view().configure(plain_config());
+  view().push(frame(0x101010));
+  qel_gpu::DisplayInfo deep = kDisplay;
+  deep.depth24 = true;
+  EXPECT_FALSE(present(0, deep));
+  EXPECT_FALSE(view().shows_movie());
+  qel_gpu::DisplayInfo off = kDisplay;
+  off.enabled = false;
+  EXPECT_FALSE(present(0, off));
+  // The ops were taken in all the same: the ordinary display shows the frame.
+  EXPECT_TRUE(present(0));
+}
+
+TEST_F(GameViews, EaseTheZoomOutAndZoomInAtOnce) {
+  view().configure(plain_config());
+  EXPECT_FLOAT_EQ(view().shown_zoom(1.5f, 1.0, true), 1.5f);
+  EXPECT_FLOAT_EQ(view().shown_zoom(1.2f, 1.0, true), 1.2f);
+  const float risen = view().shown_zoom(1.5f, 1.035, true);
+  EXPECT_NEAR(risen, 1.2f + 0.3f * (1 - std::exp(-1.0f)), 1e-5);
+  EXPECT_NEAR(risen, 1.39f, 0.005);
+  // A still frame holds the zoom where it was.
+  EXPECT_FLOAT_EQ(view().shown_zoom(1.5f, 5.0, false), risen);
+  // Close enough is there.
+  EXPECT_FLOAT_EQ(view().shown_zoom(1.5f, 6.0, true), 1.5f);
+}
+
+TEST_F(GameViews, PrepareAStillFrameOnceAndAgainForEffects) {
+  view().configure(plain_config());
+  ASSERT_TRUE(step(0x101010, 0));
+  EXPECT_EQ(view().frame().preparations, 1u);
+  for (double t : {0.5, 1.0}) {
+    const std::optional<Presented> p = present(t);
+    ASSERT_TRUE(p);
+    EXPECT_FALSE(p->moved);
+  }
+  EXPECT_EQ(view().frame().preparations, 1u);
+  ViewConfig lit = plain_config();
+  lit.effects.lighting = 0.5f;
+  view().configure(lit);
+  ASSERT_TRUE(present(1.5));
+  EXPECT_EQ(view().frame().preparations, 2u);
+  EXPECT_EQ(view().frame().effects_on, true);
+  ASSERT_TRUE(present(2.0));
+  EXPECT_EQ(view().frame().preparations, 2u);
+  // Away forgets the drawing: the same frame is made again.
+  view().away();
+  EXPECT_FALSE(view().frame().view());
+  ASSERT_TRUE(present(2.5));
+  EXPECT_EQ(view().frame().preparations, 3u);
+}
+
+// A 32 x 16 movie picture of two blocks, or its first block alone.
+Trace movie_frame(bool complete) {
+  Trace t;
+  const auto block = movie::flat_block(30);
+  for (std::uint16_t c = 0; c < (complete ? 2 : 1); ++c)
+    t.ops.emplace_back(qel_gpu::trace::MovieBlockAt{block, static_cast<std::uint16_t>(24 * c), 0});
+  return t;
+}
+
+TEST_F(GameViews, ShowAMovieWhileItIsCompleteAndEnhanced) {
+  const qel_gpu::DisplayInfo movie_display = movie::display(32, 16);
+  ViewConfig console_movies = plain_config();
+  console_movies.movie.reset();
+  struct Case {
+    const char* name;
+    bool enhanced, complete;
+  };
+  for (const Case& c : {Case{"complete and enhanced", true, true},
+                        Case{"incomplete", true, false},
+                        Case{"the console's movies", false, true}}) {
+    GameView v(device(), queue());
+    v.configure(c.enhanced ? plain_config() : console_movies);
+    v.push(movie_frame(c.complete));
+    qel_gfx::CommandEncoder encoder = device().create_command_encoder();
+    const std::optional<Presented> p = v.present(encoder, movie_display, "movie", 0);
+    queue().submit(encoder.finish());
+    const bool shows = c.enhanced && c.complete;
+    ASSERT_EQ(p.has_value(), shows) << c.name;
+    EXPECT_EQ(v.shows_movie(), shows) << c.name;
+    if (!p) continue;
+    EXPECT_TRUE(p->movie);
+    EXPECT_TRUE(p->moved);
+    // Drawn at the configuration's movie size, filled since the picture is not held at 4:3.
+    EXPECT_EQ(p->size, (std::array<std::uint32_t, 2>{320, 240}));
+    EXPECT_EQ(p->view.texture().label(), "movie");
+  }
+
+  // After a movie the frame is drawn again, though it did not change.
+  view().configure(plain_config());
+  ASSERT_TRUE(step(0x101010, 0));
+  ASSERT_TRUE(present(0.5));
+  EXPECT_EQ(view().frame().preparations, 1u);
+  view().push(movie_frame(true));
+  ASSERT_TRUE(present(1.0, movie_display)->movie);
+  EXPECT_FALSE(view().frame().shown);
+  const std::optional<Presented> after = present(1.5);
+  ASSERT_TRUE(after);
+  EXPECT_FALSE(after->movie);
+  EXPECT_FALSE(view().shows_movie());
+  EXPECT_EQ(view().frame().preparations, 2u);
+}
+
+}  // namespace
+}  // namespace qel_render::enhanced::view
