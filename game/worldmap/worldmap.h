@@ -49,6 +49,34 @@ struct WorldmapArea {
 };
 static_assert(sizeof(WorldmapArea) == 8);
 
+// One world-map mode's handlers, console code addresses of routines without arguments; 0 for
+// none. `enter` runs once per entry into the world map, `start` and `leave` round each run of
+// the frame loop.
+struct WorldmapMode {
+  u32 enter;
+  u32 start;
+  u32 leave;
+};
+static_assert(sizeof(WorldmapMode) == 12);
+
+// The world map's saved state in the game data.
+struct WorldmapReturn {
+  s16 x, z, heading;
+  s16 parked_headings[3];
+  s16 unk60, unk62, unk64;
+  s16 vehicle_heading;
+  u16 flags;  // bit 14: a special vehicle, its number in bits 0 to 12; bit 13: the fixed exit
+  s16 unk6A;  // 1 while the menu opened from the world map runs
+  s16 unk6C, unk6E;
+  u16 unk70, unk72, unk74;  // each party slot's riding before the last change
+  s16 unk76;                // the map overlay hidden, toggled by Select
+};
+static_assert(sizeof(WorldmapReturn) == 36);
+static_assert(__builtin_offsetof(WorldmapReturn, unk60) == 12);
+static_assert(__builtin_offsetof(WorldmapReturn, flags) == 20);
+static_assert(__builtin_offsetof(WorldmapReturn, unk70) == 28);
+static_assert(__builtin_offsetof(WorldmapReturn, unk76) == 34);
+
 // One image of a texture animation's frame list; a negative duration ends the list.
 struct TexAnimFrame {
   s16 image;
@@ -482,6 +510,13 @@ void worldmap_get_matrix_angles(u32 matrix, u32 angles);
 
 // The display buffers.
 void worldmap_init_display();
+
+// The world map's main routine (entered for game mode 3; it leaves through the mode switch and
+// never returns), the frame loop it runs between a mode's start and leave, and the visit to
+// the in-game menu that the loop makes inside one frame.
+void worldmap_main();
+void worldmap_run_frame_loop();
+void worldmap_menu_visit();
 
 // The layers' quad buffers, allocated by the mode starts and freed by the leaves.
 void worldmap_clouds_alloc_quads();
