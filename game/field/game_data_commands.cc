@@ -11,6 +11,7 @@
 #include "runtime/runtime.h"
 #include "system/cd.h"
 #include "system/clib.h"
+#include "worldmap/worldmap.h"
 
 using namespace field_script;
 
@@ -23,16 +24,8 @@ constexpr s32 kMaxEntries = 32;
 constexpr u16 kUnused = 0xFFFF;
 constexpr s32 kRequested = 0;
 
-// The world map's return record within GameData.worldmap.
-struct WorldmapPlace {
-  u8 unk00[12];
-  u16 unk60, unk62, unk64;
-  u16 vehicle_heading;
-  u16 flags;
-};
-
 GameData& game_data() { return folded<GameData>(at<u32>(mode::kGameCurrentData)); }
-WorldmapPlace& worldmap() { return *reinterpret_cast<WorldmapPlace*>(game_data().worldmap); }
+WorldmapReturn& worldmap_return() { return *reinterpret_cast<WorldmapReturn*>(game_data().worldmap); }
 FlightSave& flight() { return game_data().flight; }
 
 s32 iv(u32 offset) { return field_event_read_imm_or_var(offset); }
@@ -151,16 +144,16 @@ void field_event_set_pause_disabled() {
 }
 
 void field_event_set_vehicle_flags() {
-  worldmap().flags = low(field_event_read_selected_operand_80(1, operand_byte(3)));
+  worldmap_return().flags = low(field_event_read_selected_operand_80(1, operand_byte(3)));
   advance(4);
 }
 
 void field_event_set_vehicle_place() {
   const u32 flags = operand_byte(9);
-  WorldmapPlace& p = worldmap();
-  p.unk60 = low(field_event_read_selected_operand_80(1, flags));
-  p.unk62 = low(field_event_read_selected_operand_40(3, flags));
-  p.unk64 = low(field_event_read_selected_operand_20(5, flags));
+  WorldmapReturn& p = worldmap_return();
+  p.flying_x = static_cast<s16>(field_event_read_selected_operand_80(1, flags));
+  p.flying_y = static_cast<s16>(field_event_read_selected_operand_40(3, flags));
+  p.flying_z = static_cast<s16>(field_event_read_selected_operand_20(5, flags));
   p.vehicle_heading = low(field_event_read_selected_operand_10(7, flags));
   advance(10);
 }
@@ -205,15 +198,15 @@ void field_event_store_movie_frame() {
 }
 
 void field_event_store_vehicle_flags() {
-  store(1, worldmap().flags);
+  store(1, worldmap_return().flags);
   advance(3);
 }
 
 void field_event_store_vehicle_place() {
-  const WorldmapPlace& p = worldmap();
-  store(1, p.unk60);
-  store(3, p.unk62);
-  store(5, p.unk64);
+  const WorldmapReturn& p = worldmap_return();
+  store(1, static_cast<u16>(p.flying_x));
+  store(3, static_cast<u16>(p.flying_y));
+  store(5, static_cast<u16>(p.flying_z));
   store(7, p.vehicle_heading);
   advance(9);
 }

@@ -174,7 +174,7 @@ void run_frame() {
     worldmap_encounter_check();
   }
   word(worldmap_encounter_expired_count) = 0;
-  if ((pressed() & kSelect) != 0) saved().unk76 = saved().unk76 == 0 ? 1 : 0;
+  if ((pressed() & kSelect) != 0) saved().map_hidden = saved().map_hidden == 0 ? 1 : 0;
   take_menu_request();
   sprite_queue_run_uploads();
   step_texture_anims(worldmap_texture_anim_count, worldmap_texture_anims, false);

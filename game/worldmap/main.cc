@@ -63,10 +63,10 @@ void write_first_entry_defaults() {
   flag_word() = 1;
   WorldmapReturn& r = saved();
   r.flags = 0x4003;
-  r.unk6A = 1;
-  r.unk60 = 0x6680;
-  r.unk62 = static_cast<s16>(0xFF00);
-  r.unk64 = 0x2A00;
+  r.reposition = 1;
+  r.flying_x = 0x6680;
+  r.flying_y = static_cast<s16>(0xFF00);
+  r.flying_z = 0x2A00;
   r.vehicle_heading = 0;
   r.x = 0x7580;
   r.z = 0x2C00;
@@ -244,9 +244,7 @@ void leave_to_battle() {
   mode_select_next_mode(mode::kBattle);
   at<u8>(mode::kBattleStandalone) = 0;
   WorldmapReturn& r = saved();
-  r.unk70 = in_gear(0);
-  r.unk72 = in_gear(1);
-  r.unk74 = in_gear(2);
+  for (s32 i = 0; i < kMembers; i++) r.riding_before[i] = in_gear(i);
   sound_stop_all_seqs();
   s32 size = cd_get_aligned_file_size(word(worldmap_battle_music_file));
   if (size > static_cast<s32>(kMusicBufferBytes)) size = kMusicBufferBytes;

@@ -51,12 +51,10 @@ void set_request(u32 k, s32 file, u32 destination) {
 
 void keep_riding_state() {
   WorldmapReturn& r = saved();
-  r.unk6A = 1;
+  r.reposition = 1;
   at<u16>(mode::game_data_field(__builtin_offsetof(GameData, entry))) =
       static_cast<u16>((at<SVECTOR>(worldmap_camera_angle).vy & 0x3FFF) ^ 0x2000);
-  r.unk70 = in_gear(0);
-  r.unk72 = in_gear(1);
-  r.unk74 = in_gear(2);
+  for (s32 i = 0; i < kMembers; i++) r.riding_before[i] = in_gear(i);
   word(worldmap_saved_gear_riding_lock) = riding_lock();
   if (worldmap_terrain_get_layer(worldmap_camera_follow_target) == kSpecialLayer) riding_lock() = 1;
 }
@@ -139,7 +137,7 @@ void rebuild() {
   VSync(0);
   pad_clear_queue();
   word(worldmap_menu_requested) = 0;
-  saved().unk6A = 0;
+  saved().reposition = 0;
   riding_lock() = static_cast<u8>(word(worldmap_saved_gear_riding_lock));
   worldmap_apply_party_riding_changes();
 }

@@ -59,24 +59,6 @@ struct WorldmapMode {
 };
 static_assert(sizeof(WorldmapMode) == 12);
 
-// The world map's saved state in the game data.
-struct WorldmapReturn {
-  s16 x, z, heading;
-  s16 parked_headings[3];
-  s16 unk60, unk62, unk64;
-  s16 vehicle_heading;
-  u16 flags;  // bit 14: a special vehicle, its number in bits 0 to 12; bit 13: the fixed exit
-  s16 unk6A;  // 1 while the menu opened from the world map runs
-  s16 unk6C, unk6E;
-  u16 unk70, unk72, unk74;  // each party slot's riding before the last change
-  s16 unk76;                // the map overlay hidden, toggled by Select
-};
-static_assert(sizeof(WorldmapReturn) == 36);
-static_assert(__builtin_offsetof(WorldmapReturn, unk60) == 12);
-static_assert(__builtin_offsetof(WorldmapReturn, flags) == 20);
-static_assert(__builtin_offsetof(WorldmapReturn, unk70) == 28);
-static_assert(__builtin_offsetof(WorldmapReturn, unk76) == 34);
-
 // One image of a texture animation's frame list; a negative duration ends the list.
 struct TexAnimFrame {
   s16 image;
@@ -723,4 +705,38 @@ s32 worldmap_encounter_check();
 void worldmap_latch_button_combo();
 void worldmap_riding_toggle();
 void worldmap_apply_party_riding_changes();
+}
+
+// The world map's saved state in the game data (`GameData.worldmap`): the party's place, the
+// parked gears' and flying vehicle's places, its flags and the requests the next start reads.
+struct WorldmapReturn {
+  u16 x, z;  // whole units
+  u16 heading;
+  u16 parked_headings[3];
+  s16 flying_x, flying_y, flying_z;  // whole units
+  u16 vehicle_heading;
+  u16 flags;        // 0x2000: place the party at the flying vehicle; 0x4000: aboard it
+  s16 reposition;   // non-zero: place the party by movement mode
+  u8 unk24[4];
+  u16 riding_before[3];
+  s16 map_hidden;
+};
+static_assert(sizeof(WorldmapReturn) == 36);
+static_assert(__builtin_offsetof(WorldmapReturn, flying_x) == 12);
+static_assert(__builtin_offsetof(WorldmapReturn, vehicle_heading) == 18);
+static_assert(__builtin_offsetof(WorldmapReturn, flags) == 20);
+static_assert(__builtin_offsetof(WorldmapReturn, reposition) == 22);
+static_assert(__builtin_offsetof(WorldmapReturn, riding_before) == 28);
+static_assert(__builtin_offsetof(WorldmapReturn, map_hidden) == 34);
+
+extern "C" {
+// The free-roaming map's start and leave handlers, and the three frame drawers (actor update
+// routines; the slot number they are passed is not read).
+void worldmap_open_map_start();
+void worldmap_open_map_leave();
+u32 worldmap_open_map_frame_update();
+u32 worldmap_scene_frame_update();
+u32 worldmap_scene_frame_billboards_update();
+// The flying vehicle's saved place into a 20.12 VECTOR.
+void worldmap_load_flying_vehicle_position(u32 position);
 }

@@ -9,6 +9,7 @@
 #include "qel_testkit/worldmap/cloud_tables.h"
 #include "qel_testkit/worldmap/effect_tables.h"
 #include "qel_testkit/worldmap/sky_tables.h"
+#include "qel_testkit/worldmap/spawn_lists.h"
 #include "qel_testkit/worldmap/terrain_tables.h"
 #include "qel_testkit/worldmap/view_tables.h"
 
@@ -89,6 +90,7 @@ std::expected<WorldmapOverlay, std::string> WorldmapOverlay::from_map(
   for (auto& run : view_tables().runs()) tables.push_back(std::move(run));
   for (auto& run : geometry_tables::runs()) tables.push_back(std::move(run));
   for (auto& run : effect_tables().runs()) tables.push_back(std::move(run));
+  for (auto& run : spawn_lists().runs()) tables.push_back(std::move(run));
   for (auto& [address, bytes] : tables) o.writes_.push_back({address, std::move(bytes)});
   // The digests go last: memory without the digest table still takes the code and the data.
   o.writes_.insert(o.writes_.end(), digests.begin(), digests.end());
