@@ -32,5 +32,8 @@ void worldmap_sky_draw() {
   at<u32>(mode_program_test::kSkyEntered) += 1;
   for (;;) VSync(0);
 }
+// The rest of the sky's file, which stays out of this module with it: the free-roaming map's
+// start sets the bands up.
+void worldmap_sky_init() {}
 
 }  // extern "C"

@@ -116,11 +116,7 @@ TEST_P(WorldmapStartHeldOff, StartPausesOnlyWhenNothingElseClaimsTheFrame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WorldmapStartHeldOff, ::testing::ValuesIn(kHeldOff),
-                         [](const auto& info) {
-                           std::string n = info.param.name;
-                           for (char& ch : n) if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           return n;
-                         });
+                         [](const auto& info) { return test_name(info.param.name); });
 
 TEST_F(WorldmapFrameLoop, AnExpiryWhileANameShowsReachesTheEncounterStepAndIsDropped) {
   actor_step(0, {.expired = 2, .path_name = 14});
@@ -216,11 +212,7 @@ TEST_P(WorldmapMenuRequest, SpecialVehiclesLeaveByTheFixedExit) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WorldmapMenuRequest, ::testing::ValuesIn(kRequests),
-                         [](const auto& info) {
-                           std::string n = info.param.name;
-                           for (char& ch : n) if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           return n;
-                         });
+                         [](const auto& info) { return test_name(info.param.name); });
 
 TEST_F(WorldmapFrameLoop, ARequestDuringAFadeIsDropped) {
   set(kMovementMode, 7);

@@ -71,11 +71,7 @@ TEST_P(WorldmapEntry, ChoosesModeAreaAndMovement) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WorldmapEntry, ::testing::ValuesIn(kEntryCases),
-                         [](const auto& info) {
-                           std::string n = info.param.name;
-                           for (char& ch : n) if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           return n;
-                         });
+                         [](const auto& info) { return test_name(info.param.name); });
 
 TEST_F(WorldmapModeTest, FirstEntryWritesTheDefaultsThenRunsModeOneOnThem) {
   set_half(kFlagWord, 0);
@@ -146,6 +142,14 @@ TEST_F(WorldmapModeTest, EntryPreparesTheStreamAndOrderingTables) {
   EXPECT_LT(ot1, 0x800C0000u);
   EXPECT_EQ(byte(kInWorldmap), 0);  // set on entry, cleared at the end
   EXPECT_EQ(calls({kDirectorySelected}).front(), logged(kDirectorySelected, {36, 0}));
+}
+
+TEST_F(WorldmapModeTest, TheDispatchReachesTheMainRoutineAtItsCodeAddress) {
+  set_half(kFlagWord, 1);
+  call(kMainByCode);
+  EXPECT_TRUE(stopped);
+  EXPECT_EQ(handler_calls(), (std::vector<std::pair<u32, u32>>{{kScene9Start, 1}}));
+  EXPECT_EQ(calls({kModeDispatched}), std::vector<Call>{logged(kModeDispatched, {0})});
 }
 
 // The handler sequence: enter once, then start, loop and leave while the result asks for it.
@@ -250,11 +254,7 @@ TEST_P(WorldmapFieldExit, WritesTheRegionsMapAndEntry) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WorldmapFieldExit, ::testing::ValuesIn(kFieldExits),
-                         [](const auto& info) {
-                           std::string n = info.param.name;
-                           for (char& ch : n) if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           return n;
-                         });
+                         [](const auto& info) { return test_name(info.param.name); });
 
 TEST_F(WorldmapModeTest, AChosenNextSceneKeepsMapAndEntryButNotTheWorldMapsNumber) {
   set_half(kFlagWord, 1);

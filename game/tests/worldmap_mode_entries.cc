@@ -13,6 +13,7 @@ using namespace worldmap;
 
 namespace {
 constexpr u32 kOverlayEnd = 0x8009E000;
+constexpr u32 kMainCode = 0x80070CFC;
 
 void set_up() {
   heap_init();
@@ -40,6 +41,9 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32,
       return cell(worldmap_actor_slots);
     case kMain:
       worldmap_main();
+      return 0;
+    case kMainByCode:
+      qel_icall_void__aa9e61f5(kMainCode);
       return 0;
     case kFrameLoop:
       worldmap_run_frame_loop();

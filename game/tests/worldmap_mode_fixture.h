@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cctype>
 #include <cstring>
+#include <string>
 #include <initializer_list>
 #include <vector>
 
@@ -81,6 +83,15 @@ constexpr u32 kScratch = 0x80150000;  // inside the heap's free body: pictures t
 constexpr u32 kAnimRecords = 0x80042800;
 
 inline const call_log::Log kCalls{kLog, kLogWords, kLogCapacity};
+
+// A case's name as a test's: anything but letters and digits becomes an underscore.
+inline std::string test_name(const char* name) {
+  std::string n = name;
+  for (char& ch : n) {
+    if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+  }
+  return n;
+}
 
 // One world-map mode's handlers.
 struct Handlers {

@@ -87,6 +87,7 @@ enum Entry : unsigned {
   kInitDigests = 1,
   kSetUp,       // the heap above the overlay, the actor slots, the GPU and both display buffers
   kMain,        // worldmap_main
+  kMainByCode,  // the main routine by its console code address, as the mode kernel enters it
   kFrameLoop,   // the loop alone
   kMenuVisit,   // the visit alone
   kPaint,       // LoadImage of (x | y << 16, w | h << 16) from the address in argument 2

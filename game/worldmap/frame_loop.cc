@@ -44,13 +44,7 @@ u16 pressed() { return at<u16>(worldmap_pad_port0_pressed); }
 bool running() { return word(worldmap_loop_running) != 0; }
 bool fading() { return word(worldmap_screen_fade_active) != 0; }
 bool menu_requested() { return word(worldmap_menu_requested) != 0; }
-DisplayBuffer& current() { return folded<DisplayBuffer>(cell(worldmap_current_display_buffer)); }
-WorldmapReturn& saved() { return at<WorldmapReturn>(kReturn); }
 
-void move_image(s16 x, s16 y, s16 w, s16 h, s32 to_x, s32 to_y) {
-  RECT r = {x, y, w, h};
-  MoveImage(address_of(&r), to_x, to_y);
-}
 void show(const DisplayBuffer& b) {
   PutDispEnv(address_of(&b.disp));
   PutDrawEnv(address_of(&b.draw));
@@ -94,7 +88,7 @@ void pause(PauseEnd end) {
   _sync();
   VSync(0);
   move_image(0, 0, kScreenWidth, kScreenHeight, 0, kScreenHeight);
-  show(current());
+  show(current_display_buffer());
   at<s32>(pad::kVblankCount) = vblanks;
 }
 
@@ -104,7 +98,7 @@ void swap_buffers() {
   const bool was_first = cell(worldmap_current_display_buffer) == address_of(&display_buffer(0));
   cell(worldmap_current_display_buffer) = address_of(&display_buffer(was_first ? 1 : 0));
   word(worldmap_display_buffer_index) = 1 - word(worldmap_display_buffer_index);
-  ClearOTagR(current().ot, kOtEntries);
+  ClearOTagR(current_display_buffer().ot, kOtEntries);
 }
 
 // A request on foot or in gears opens the menu; in a special vehicle it leaves by the fixed
@@ -121,7 +115,7 @@ void take_menu_request() {
     word(worldmap_loop_running) = 0;
     word(worldmap_loop_result) = 0;
     cell(worldmap_current_path) = worldmap_fixed_path_regions + sizeof(PathRegion) * kFixedExit;
-    saved().flags |= kLeftByFixedExit;
+    saved_return().flags |= kLeftByFixedExit;
   }
 }
 
@@ -166,7 +160,7 @@ void run_frame() {
   _sync();
   VSync(2);
   boot_check_soft_reset();
-  show(current());
+  show(current_display_buffer());
   worldmap_riding_toggle();
   if (!fading() && !menu_requested()) {
     if (pause_allowed() && qel_pause_start(pressed()) != 0) pause(PauseEnd::kStartPressed);
@@ -174,7 +168,7 @@ void run_frame() {
     worldmap_encounter_check();
   }
   word(worldmap_encounter_expired_count) = 0;
-  if ((pressed() & kSelect) != 0) saved().map_hidden = saved().map_hidden == 0 ? 1 : 0;
+  if ((pressed() & kSelect) != 0) saved_return().map_hidden = saved_return().map_hidden == 0 ? 1 : 0;
   take_menu_request();
   sprite_queue_run_uploads();
   step_texture_anims(worldmap_texture_anim_count, worldmap_texture_anims, false);

@@ -41,7 +41,6 @@ constexpr u32 kFerryWaypoints = 8;
 enum Result : s32 { kToField = 0, kToBattle = 1, kRunAgain = 2 };
 
 GameData& data() { return at<GameData>(mode::kGameData); }
-WorldmapReturn& saved() { return at<WorldmapReturn>(kReturn); }
 u16& flag_word() { return data().entry[2]; }
 s32& result() { return word(worldmap_loop_result); }
 s32 mode_index() { return word(worldmap_mode_index); }
@@ -61,7 +60,7 @@ void write_first_entry_defaults() {
   d.entry[1] = 4095;
   d.entry[0] = 3072;
   flag_word() = 1;
-  WorldmapReturn& r = saved();
+  WorldmapReturn& r = saved_return();
   r.flags = 0x4003;
   r.reposition = 1;
   r.flying_x = 0x6680;
@@ -108,7 +107,7 @@ void set_up_stream() {
 }
 
 void choose_movement_mode() {
-  const u16 flags = saved().flags;
+  const u16 flags = saved_return().flags;
   if ((flags & kSpecialVehicle) != 0) {
     switch (flags & kVehicleBits) {
       case 1:
@@ -243,7 +242,7 @@ void leave_to_battle() {
   mode_load_overlay_block(mode::kBattle);
   mode_select_next_mode(mode::kBattle);
   at<u8>(mode::kBattleStandalone) = 0;
-  WorldmapReturn& r = saved();
+  WorldmapReturn& r = saved_return();
   for (s32 i = 0; i < kMembers; i++) r.riding_before[i] = in_gear(i);
   sound_stop_all_seqs();
   s32 size = cd_get_aligned_file_size(word(worldmap_battle_music_file));

@@ -31,14 +31,8 @@ constexpr s32 kStillX = 704, kStillY = 256;  // the picture the saved-screen fad
 constexpr s32 kMenuPictureY = 224;
 constexpr s32 kFadeFrames = 16, kFadeStep = 8, kFadeBlend = 2, kBright = 128;
 
-WorldmapReturn& saved() { return at<WorldmapReturn>(kReturn); }
 u8& riding_lock() { return at<u8>(field_frame::kModeGearRidingLock); }
-DisplayBuffer& current() { return folded<DisplayBuffer>(cell(worldmap_current_display_buffer)); }
 
-void move_image(s16 x, s16 y, s16 w, s16 h, s32 to_x, s32 to_y) {
-  RECT r = {x, y, w, h};
-  MoveImage(address_of(&r), to_x, to_y);
-}
 u32 file_block(s32 file, s32 placement) {
   return heap_alloc(static_cast<u32>(cd_get_aligned_file_size(file)), placement);
 }
@@ -50,7 +44,7 @@ void set_request(u32 k, s32 file, u32 destination) {
 }
 
 void keep_riding_state() {
-  WorldmapReturn& r = saved();
+  WorldmapReturn& r = saved_return();
   r.reposition = 1;
   at<u16>(mode::game_data_field(__builtin_offsetof(GameData, entry))) =
       static_cast<u16>((at<SVECTOR>(worldmap_camera_angle).vy & 0x3FFF) ^ 0x2000);
@@ -120,7 +114,7 @@ void rebuild() {
   worldmap_fade_saved_screen(kFadeFrames, kBright, -kFadeStep, kFadeBlend);
   move_image(kStillX, kStillY, kScreenWidth, kScreenHeight, 0, 0);
   move_image(kStillX, kStillY, kScreenWidth, kScreenHeight, 0, kScreenHeight);
-  ClearOTagR(current().ot, kOtEntries);
+  ClearOTagR(current_display_buffer().ot, kOtEntries);
   cd_sync_reads(0);
   worldmap_upload_area_image();
   RECT page = kSavedPage, cluts = kSavedCluts;
@@ -137,7 +131,7 @@ void rebuild() {
   VSync(0);
   pad_clear_queue();
   word(worldmap_menu_requested) = 0;
-  saved().reposition = 0;
+  saved_return().reposition = 0;
   riding_lock() = static_cast<u8>(word(worldmap_saved_gear_riding_lock));
   worldmap_apply_party_riding_changes();
 }

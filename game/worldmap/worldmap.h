@@ -375,6 +375,14 @@ inline DisplayBuffer& display_buffer(s32 n) {
   return at<DisplayBuffer>(worldmap_display_buffers + sizeof(DisplayBuffer) * static_cast<u32>(n));
 }
 inline s32 display_buffer_index() { return word(worldmap_display_buffer_index); }
+inline DisplayBuffer& current_display_buffer() {
+  return folded<DisplayBuffer>(cell(worldmap_current_display_buffer));
+}
+// A copy of a rectangle of video memory to (to_x, to_y).
+inline void move_image(s16 x, s16 y, s16 w, s16 h, s32 to_x, s32 to_y) {
+  RECT r = {x, y, w, h};
+  MoveImage(address_of(&r), to_x, to_y);
+}
 // The current buffer's ordering table entry `n`.
 inline u32 ot_entry(s32 n) {
   return folded<DisplayBuffer>(cell(worldmap_current_display_buffer)).ot + 4 * static_cast<u32>(n);
