@@ -276,22 +276,20 @@ TEST_F(WorldmapTextureAnims, TheSecondSetsImagesAreWholeRectanglesApart) {
   EXPECT_EQ(vram(647, 1, 1, 1)[0], 6);
 }
 
-// The loop's end shows the last finished picture from y 0.
-TEST_F(WorldmapFrameLoop, EndingOnBufferZeroCopiesTheLastPictureToTheTop) {
+// The loop's end shows the last finished picture from y 0: ending on buffer 0 copies the lower
+// picture up, ending on buffer 1 leaves the upper one as it is.
+class WorldmapLoopEnd : public WorldmapFrameLoop, public ::testing::WithParamInterface<u32> {};
+
+TEST_P(WorldmapLoopEnd, ShowsTheLastFinishedPictureAtTheTop) {
+  const u32 last = GetParam();
   paint(0, 0, 320, 4, pattern(320, 4, 1));
   paint(0, 216, 320, 4, pattern(320, 4, 2));
-  run_loop(0);
-  EXPECT_EQ(word(kBufferIndex), 0u);
-  EXPECT_EQ(vram(0, 0, 320, 4), pattern(320, 4, 2));
+  run_loop(last);
+  EXPECT_EQ(word(kBufferIndex), last);
+  EXPECT_EQ(vram(0, 0, 320, 4), pattern(320, 4, last == 0 ? 2 : 1));
 }
 
-TEST_F(WorldmapFrameLoop, EndingOnBufferOneLeavesTheTopAsItIs) {
-  paint(0, 0, 320, 4, pattern(320, 4, 1));
-  paint(0, 216, 320, 4, pattern(320, 4, 2));
-  run_loop(1);
-  EXPECT_EQ(word(kBufferIndex), 1u);
-  EXPECT_EQ(vram(0, 0, 320, 4), pattern(320, 4, 1));
-}
+INSTANTIATE_TEST_SUITE_P(Buffers, WorldmapLoopEnd, ::testing::Values(0u, 1u));
 
 }  // namespace
 }  // namespace worldmap_mode_test
