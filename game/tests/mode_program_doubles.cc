@@ -32,8 +32,7 @@ void worldmap_sky_draw() {
   at<u32>(mode_program_test::kSkyEntered) += 1;
   for (;;) VSync(0);
 }
-// The rest of the sky's file, which stays out of this module with it: the free-roaming map's
-// start sets the bands up.
+// The sky's set-up, which the open map's start calls; never reached from this boot.
 void worldmap_sky_init() {}
 
 }  // extern "C"
