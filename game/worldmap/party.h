@@ -49,6 +49,7 @@ inline u16 story_progress() {
 inline u16 var(u32 n) {
   return at<u16>(mode::game_data_field(__builtin_offsetof(GameData, vars)) + 2 * n);
 }
+inline WorldmapReturn& saved_return() { return at<WorldmapReturn>(kReturn); }
 inline bool aboard_flying() { return (at<u16>(kReturnFlags) & kAboardFlying) != 0; }
 inline u16& vehicle_spot(s32 k, u32 field) {
   return at<u16>(kVehicleSpots + kVehicleSpotBytes * static_cast<u32>(k) + 2 * field);

@@ -49,6 +49,16 @@ struct WorldmapArea {
 };
 static_assert(sizeof(WorldmapArea) == 8);
 
+// One world-map mode's handlers, console code addresses of routines without arguments; 0 for
+// none. `enter` runs once per entry into the world map, `start` and `leave` round each run of
+// the frame loop.
+struct WorldmapMode {
+  u32 enter;
+  u32 start;
+  u32 leave;
+};
+static_assert(sizeof(WorldmapMode) == 12);
+
 // One image of a texture animation's frame list; a negative duration ends the list.
 struct TexAnimFrame {
   s16 image;
@@ -365,6 +375,14 @@ inline DisplayBuffer& display_buffer(s32 n) {
   return at<DisplayBuffer>(worldmap_display_buffers + sizeof(DisplayBuffer) * static_cast<u32>(n));
 }
 inline s32 display_buffer_index() { return word(worldmap_display_buffer_index); }
+inline DisplayBuffer& current_display_buffer() {
+  return folded<DisplayBuffer>(cell(worldmap_current_display_buffer));
+}
+// A copy of a rectangle of video memory to (to_x, to_y).
+inline void move_image(s16 x, s16 y, s16 w, s16 h, s32 to_x, s32 to_y) {
+  RECT r = {x, y, w, h};
+  MoveImage(address_of(&r), to_x, to_y);
+}
 // The current buffer's ordering table entry `n`.
 inline u32 ot_entry(s32 n) {
   return folded<DisplayBuffer>(cell(worldmap_current_display_buffer)).ot + 4 * static_cast<u32>(n);
@@ -482,6 +500,13 @@ void worldmap_get_matrix_angles(u32 matrix, u32 angles);
 
 // The display buffers.
 void worldmap_init_display();
+
+// The world map's main routine (entered for game mode 3; it leaves through the mode switch and
+// never returns), the frame loop it runs between a mode's start and leave, and the visit to
+// the in-game menu that the loop makes inside one frame.
+void worldmap_main();
+void worldmap_run_frame_loop();
+void worldmap_menu_visit();
 
 // The layers' quad buffers, allocated by the mode starts and freed by the leaves.
 void worldmap_clouds_alloc_quads();
