@@ -102,6 +102,15 @@ TEST_F(BattleSpriteInterpreter, EveryHandledOpcodeTable) {
   const u32 S = kSprite, P = kPartnerSprite;
   auto state = [&](u32 s) { return word(s + sprite::kFrameBits) >> 28 & 3; };
   auto nothing = [] {};
+  // A look-at sprite 300 units from the eye at (5, 6, 7), its renderer turned by `angles`.
+  auto look_at_from_eye = [&](std::initializer_list<u8> angles) {
+    set(S + sprite::kFlags, 11u << 13);
+    put(kRendererAt, angles);
+    set(kCameraDistance, 300);
+    set(kSpriteEye, 5u << 16);
+    set(kSpriteEye + 4, 6u << 16);
+    set(kSpriteEye + 8, 7u << 16);
+  };
   const OpcodeRow rows[] = {
       {"0x80 starts b0's animation", {0x80},
        [&] { set(S + sprite::kB0, 5); set(S + sprite::kFrameBits, 2u << 28); }, 0, 1,
@@ -214,13 +223,7 @@ TEST_F(BattleSpriteInterpreter, EveryHandledOpcodeTable) {
          EXPECT_EQ(half(kRendererAt + 4), 3u);
        }},
       {"0x9A places a look-at sprite from the eye", {0x9A},
-       [&] {
-         set(S + sprite::kFlags, 11u << 13);
-         set(kCameraDistance, 300);
-         set(kSpriteEye, 5u << 16);
-         set(kSpriteEye + 4, 6u << 16);
-         set(kSpriteEye + 8, 7u << 16);
-       },
+       [&] { look_at_from_eye({0, 0, 0, 0, 0, 0}); },
        2, kRunOn,
        [&] {
          EXPECT_EQ(sword(S + sprite::kX), 305 << 16);
@@ -229,14 +232,7 @@ TEST_F(BattleSpriteInterpreter, EveryHandledOpcodeTable) {
        }},
       // A quarter turn about y takes the camera's x axis to -z, one about z to +y.
       {"0x9A along the renderer's turn about y", {0x9A},
-       [&] {
-         set(S + sprite::kFlags, 11u << 13);
-         put(kRendererAt, {0, 0, 0x00, 0x04, 0, 0});
-         set(kCameraDistance, 300);
-         set(kSpriteEye, 5u << 16);
-         set(kSpriteEye + 4, 6u << 16);
-         set(kSpriteEye + 8, 7u << 16);
-       },
+       [&] { look_at_from_eye({0, 0, 0x00, 0x04, 0, 0}); },
        2, kRunOn,
        [&] {
          EXPECT_EQ(sword(S + sprite::kX), 5 << 16);
@@ -244,14 +240,7 @@ TEST_F(BattleSpriteInterpreter, EveryHandledOpcodeTable) {
          EXPECT_EQ(sword(S + sprite::kZ), -293 * 65536);
        }},
       {"0x9A along the renderer's turn about z", {0x9A},
-       [&] {
-         set(S + sprite::kFlags, 11u << 13);
-         put(kRendererAt, {0, 0, 0, 0, 0x00, 0x04});
-         set(kCameraDistance, 300);
-         set(kSpriteEye, 5u << 16);
-         set(kSpriteEye + 4, 6u << 16);
-         set(kSpriteEye + 8, 7u << 16);
-       },
+       [&] { look_at_from_eye({0, 0, 0, 0, 0x00, 0x04}); },
        2, kRunOn,
        [&] {
          EXPECT_EQ(sword(S + sprite::kX), 5 << 16);
