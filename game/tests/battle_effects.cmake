@@ -1,0 +1,28 @@
+# The battle effects suite: the trail with its curve, the streak and parent-line draws, the orbit
+# and the link, in one translated test module with the real geometry library, coprocessor, GPU
+# library, task lists, heap, anchor points and default destroys, doubles for the sprite script
+# tick and the sprite draw matrix.
+set(battle_effects_dir ${CMAKE_CURRENT_SOURCE_DIR})
+file(GLOB battle_effects_game_sources CONFIGURE_DEPENDS ${battle_effects_dir}/battle/effects/*.cc
+  ${battle_effects_dir}/gte/*.cc ${battle_effects_dir}/system/geometry*.cc)
+list(APPEND battle_effects_game_sources
+  ${battle_effects_dir}/battle/sprites/motion.cc ${battle_effects_dir}/battle/sprites/followers.cc
+  ${battle_effects_dir}/sprite/movement.cc
+  ${battle_effects_dir}/runtime/loop.cc ${battle_effects_dir}/runtime/arithmetic.cc
+  ${battle_effects_dir}/runtime/code_identity.cc ${battle_effects_dir}/runtime/interrupts.cc
+  ${battle_effects_dir}/system/heap.cc ${battle_effects_dir}/system/console_printf.cc
+  ${battle_effects_dir}/system/clib.cc ${battle_effects_dir}/system/gpu_prim.cc
+  ${battle_effects_dir}/system/gpu_util.cc ${battle_effects_dir}/system/events.cc
+  ${battle_effects_dir}/system/gpu_image.cc ${battle_effects_dir}/system/gpu_queue.cc
+  ${battle_effects_dir}/system/task.cc
+  ${battle_effects_dir}/tests/mode_dispatch_restart.cc
+  ${battle_effects_dir}/tests/battle_effects_world.cc
+  ${battle_effects_dir}/tests/battle_effects_entries.cc)
+
+qel_add_test_module(qel_test_module_battle_effects STUB_EXPORTS SOURCES
+  ${battle_effects_game_sources} ${QEL_DISPATCH_SOURCES})
+
+qel_add_module_test(game_battle_effects_tests MODULE qel_test_module_battle_effects SOURCES
+  ${battle_effects_dir}/tests/battle_effects_test.cc
+  LIBS qel::testkit_battle)
+target_include_directories(game_battle_effects_tests PRIVATE ${battle_effects_dir})
