@@ -503,7 +503,8 @@ TEST_F(LineTest, TheBlendSendsAModePacketTheGpuMeetsBeforeTheLine) {
   for (u32 blend = 0; blend < 8; ++blend) {
     set(kQueueNextFree, kQueue);
     for (u32 i = 0; i < kOtEntries; ++i) set(kOt + 4 * i, 0x00FFFFFF);
-    set(kSprite + sprite::kRender, 1 | blend << 5);
+    // The other low bits all set: only the blend field decides.
+    set(kSprite + sprite::kRender, 0x1F | blend << 5);
     call(kParentLineDraw, {kNode});
     const auto prims = linked(64);
     ASSERT_EQ(prims.size(), blend == 0 ? 1u : 2u) << "blend " << blend;
