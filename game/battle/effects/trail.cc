@@ -144,21 +144,21 @@ void battle_trail_draw(u32 task) {
   battle_curve_eval_point(0, 0, first, older);
   for (s32 step = 1; step < static_cast<s32>(kSteps); ++step) {
     battle_curve_eval_point(0, step, first, newer);
-    qel_icall_void_i32i32_76f1fa1f(kTrailSegmentRoutine, older, newer);
+    qel_icall_void_i32i32_c1e15438(kTrailSegmentRoutine, older, newer);
     const u32 swap = older;
     older = newer;
     newer = swap;
   }
   for (s32 step = 0; step < static_cast<s32>(kSteps); ++step) {
     battle_curve_eval_point(kSecondGroup, step, second, newer);
-    qel_icall_void_i32i32_76f1fa1f(kTrailSegmentRoutine, older, newer);
+    qel_icall_void_i32i32_c1e15438(kTrailSegmentRoutine, older, newer);
     const u32 swap = older;
     older = newer;
     newer = swap;
   }
   VECTOR& end = folded<VECTOR>(newer);
   end = {t.points[4].vx, t.points[4].vy, t.points[4].vz, 0};
-  qel_icall_void_i32i32_76f1fa1f(kTrailSegmentRoutine, older, newer);
+  qel_icall_void_i32i32_c1e15438(kTrailSegmentRoutine, older, newer);
 }
 
 void battle_trail_draw_segment(u32 from, u32 to) {
