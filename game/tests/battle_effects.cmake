@@ -27,3 +27,9 @@ qel_add_module_test(game_battle_effects_tests MODULE qel_test_module_battle_effe
   ${battle_effects_dir}/tests/battle_effects_model_test.cc ${battle_effects_dir}/tests/gte_reference.cc
   LIBS qel::testkit_battle)
 target_include_directories(game_battle_effects_tests PRIVATE ${battle_effects_dir})
+
+qel_add_benchmark(bench_battle_effects SOURCES ${battle_effects_dir}/tests/battle_effects_bench.cc
+  LIBS qel_testkit qel_game_native qel_test_module_battle_effects qel::testkit_battle)
+if(TARGET bench_battle_effects)
+  target_include_directories(bench_battle_effects PRIVATE ${battle_effects_dir}/tests)
+endif()

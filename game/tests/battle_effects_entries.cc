@@ -69,6 +69,13 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32,
       return 0;
     case kAllocMain:
       return task_alloc_main_task(arg(0), arg(1));
+    case kMakeDrawNode: {
+      const u32 task = task_alloc_two_node_task(2 * sizeof(Task), 0, 0, arg(1), 0);
+      if (task != 0) folded<Task>(task + task::kDrawNodeOffset).data = arg(0);
+      return task;
+    }
+    case kNothing:
+      return 0;
     default:
       return 0xFFFFFFFF;
   }

@@ -29,6 +29,8 @@ enum Entry : unsigned {
   kRunMainList,
   kRunDrawList,
   kAllocMain,      // owner, size
+  kMakeDrawNode,   // sprite, draw routine: a two-node task whose draw node's data is the sprite
+  kNothing,
 };
 
 }  // namespace battle_effects_test

@@ -2,11 +2,11 @@
 // host model of the curve and the trail written from the rules, projecting with the host
 // reference of the geometry coprocessor.
 #include <algorithm>
-#include <cmath>
 #include <random>
 #include <vector>
 
 #include "tests/battle_effects_fixture.h"
+#include "tests/battle_effects_weights.h"
 #include "tests/gear_model_host_gte.h"
 
 namespace battle_effects_test {
@@ -169,11 +169,8 @@ TEST_F(TrailModelTest, ThreeHundredFramesOfTwoMovingTrailsMatchTheHostModel) {
   HostModel host;
   for (u32 reg = 24; reg < 32; ++reg) host.g.st.regs[32 + reg] = word(kGteControl + 4 * reg);
   for (u32 row = 0; row < 40; ++row) {
-    const double t = (row % 8) / 8.0;
-    const double b[4] = {(1 - t) * (1 - t) * (1 - t) / 6, (3 * t * t * t - 6 * t * t + 4) / 6,
-                         (-3 * t * t * t + 3 * t * t + 3 * t + 1) / 6, t * t * t / 6};
     for (u32 k = 0; k < 4; ++k) {
-      host.weights[row][k] = static_cast<s32>(std::lround(b[k] * 16384));
+      host.weights[row][k] = bspline_weight(row, k);
       set(kWeights + 16 * row + 4 * k, w(host.weights[row][k]));
     }
   }

@@ -1,9 +1,9 @@
 // The battle effects suite: the curve points, the trail's anchors, easing, end test, segments and
 // draw, the streak and parent-line draws, the orbit and the link.
-#include <cmath>
 #include <cstdlib>
 
 #include "tests/battle_effects_fixture.h"
+#include "tests/battle_effects_weights.h"
 
 namespace battle_effects_test {
 namespace {
@@ -401,17 +401,11 @@ TEST_F(SegmentTest, TheBlendReachesThePageRateAndTheLineButNotTheQuad) {
 
 TEST_F(TrailTest, ADrawLaysSixteenSegmentsThroughTheCurveOfBothGroups) {
   set_matrix(kDrawMatrix, 0, 0, 256);
-  // A cubic B-spline basis at step / 8, scaled by 16384, in rows 0 to 7 and 32 to 39.
-  for (u32 s = 0; s < 8; ++s) {
-    const double t = s / 8.0;
-    const double b[4] = {(1 - t) * (1 - t) * (1 - t) / 6, (3 * t * t * t - 6 * t * t + 4) / 6,
-                         (-3 * t * t * t + 3 * t * t + 3 * t + 1) / 6, t * t * t / 6};
+  for (u32 s = 0; s < 8; ++s)
     for (u32 k = 0; k < 4; ++k) {
-      const s32 v = static_cast<s32>(std::lround(b[k] * 16384));
-      set(kWeights + 16 * s + 4 * k, w(v));
-      set(kWeights + 16 * (32 + s) + 4 * k, w(v));
+      set(kWeights + 16 * s + 4 * k, w(bspline_weight(s, k)));
+      set(kWeights + 16 * (32 + s) + 4 * k, w(bspline_weight(s, k)));
     }
-  }
   set_half(kSprite + sprite::kScale, 8192);
   set_anchors({{-60, 0}, {-30, 10}, {0, 0}, {30, -10}, {60, 0}});
   set_byte(kParams, 4);
