@@ -19,19 +19,7 @@ constexpr u32 kGteControl = 0x100C12B8;
 constexpr u32 kTrails = 2;
 constexpr u32 kFrames = 300;
 
-// The library's arc tangent from its table.
-s32 host_ratan2(s32 y, s32 x) {
-  if (x == 0 && y == 0) return 0;
-  const std::int64_t a = std::abs(static_cast<std::int64_t>(y)), b = std::abs(static_cast<std::int64_t>(x));
-  s32 angle;
-  if (a < b) {
-    angle = tables::arctangent(static_cast<u32>(a < (1 << 21) ? (a << 10) / b : a / (b >> 10)));
-  } else {
-    angle = 1024 - tables::arctangent(static_cast<u32>(b < (1 << 21) ? (b << 10) / a : b / (a >> 10)));
-  }
-  if (x < 0) angle = 2048 - angle;
-  return y < 0 ? -angle : angle;
-}
+using gear_model_test::host_ratan2;
 
 struct Quad {
   u32 entry;
