@@ -1,8 +1,8 @@
 # The battle effects suite: the trail with its curve, the streak and parent-line draws, the orbit
 # and the link, in one translated test module with the real geometry library, coprocessor, GPU
 # library, task lists, heap, anchor points and default destroys, doubles for the sprite script
-# tick and the sprite draw matrix; the trails checked over many frames against a host model, and in a
-# picture of the effects drawn by the GPU device against the reference rasteriser.
+# tick and the sprite draw matrix; the trails checked over many frames against a host model, and
+# in a picture of the effects drawn by the GPU device against the reference rasteriser.
 set(battle_effects_dir ${CMAKE_CURRENT_SOURCE_DIR})
 file(GLOB battle_effects_game_sources CONFIGURE_DEPENDS ${battle_effects_dir}/battle/effects/*.cc
   ${battle_effects_dir}/gte/*.cc ${battle_effects_dir}/system/geometry*.cc)
@@ -25,7 +25,8 @@ qel_add_test_module(qel_test_module_battle_effects STUB_EXPORTS SOURCES
 
 qel_add_module_test(game_battle_effects_tests MODULE qel_test_module_battle_effects SOURCES
   ${battle_effects_dir}/tests/battle_effects_test.cc
-  ${battle_effects_dir}/tests/battle_effects_model_test.cc ${battle_effects_dir}/tests/gte_reference.cc
+  ${battle_effects_dir}/tests/battle_effects_model_test.cc
+  ${battle_effects_dir}/tests/gte_reference.cc
   ${battle_effects_dir}/tests/battle_effects_picture_test.cc
   LIBS qel::testkit_battle qel::devices qel::gpu_reference qel::testkit_golden)
 target_include_directories(game_battle_effects_tests PRIVATE ${battle_effects_dir})

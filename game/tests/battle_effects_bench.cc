@@ -93,7 +93,8 @@ struct World {
     set(kViewMatrix + 28, 1500);
     set(kCellWeights, kWeights);
     for (u32 row = 0; row < 40; ++row)
-      for (u32 k = 0; k < 4; ++k) set(kWeights + 16 * row + 4 * k, static_cast<u32>(bspline_weight(row, k)));
+      for (u32 k = 0; k < 4; ++k)
+        set(kWeights + 16 * row + 4 * k, static_cast<u32>(bspline_weight(row, k)));
     for (u32 i = 0; i < 5; ++i) set8(kAnchorIndices + i, static_cast<std::uint8_t>(3 * i));
     set8(kParams, 6);
     set8(kParams + 1, 1);

@@ -13,23 +13,23 @@ enum Entry : unsigned {
   kHeapInit = 1,
   kInitGeom,
   kClearLists,
-  kSetGeomScreen,  // h
-  kSetGeomOffset,  // x, y
-  kCurvePoint,     // group, step, points, out
-  kGetAnchors,     // sprite, out
-  kTrailStart,     // sprite, params: the block
-  kTrailUpdate,    // task
-  kTrailDraw,      // task
-  kSegment,        // from, to
-  kStreakDraw,     // node
-  kParentLineDraw, // node
-  kOrbitUpdate,    // task
-  kLinkStart,      // sprite, anchors: the block
-  kLinkUpdate,     // task
+  kSetGeomScreen,   // h
+  kSetGeomOffset,   // x, y
+  kCurvePoint,      // group, step, points, out
+  kGetAnchors,      // sprite, out
+  kTrailStart,      // sprite, params: the block
+  kTrailUpdate,     // task
+  kTrailDraw,       // task
+  kSegment,         // from, to
+  kStreakDraw,      // node
+  kParentLineDraw,  // node
+  kOrbitUpdate,     // task
+  kLinkStart,       // sprite, anchors: the block
+  kLinkUpdate,      // task
   kRunMainList,
   kRunDrawList,
-  kAllocMain,      // owner, size
-  kMakeDrawNode,   // sprite, draw routine: a two-node task whose draw node's data is the sprite
+  kAllocMain,     // owner, size
+  kMakeDrawNode,  // sprite, draw routine: a two-node task whose draw node's data is the sprite
   kNothing,
 };
 

@@ -82,7 +82,8 @@ class HostModel {
     return {sum[0] >> 2, sum[1] >> 2, sum[2] >> 2};
   }
   Xy project(const Vec& v) {
-    const u32 sxy = g.rtps(static_cast<s16>(v[0]), static_cast<s16>(v[1]), static_cast<s16>(v[2])).first;
+    const u32 sxy =
+        g.rtps(static_cast<s16>(v[0]), static_cast<s16>(v[1]), static_cast<s16>(v[2])).first;
     return {static_cast<s16>(sxy & 0xFFFF), static_cast<s16>(sxy >> 16)};
   }
   void segment(const Vec& from, const Vec& to, const Published& pub, std::vector<Quad>& out) {
@@ -110,7 +111,8 @@ class HostModel {
                    0x2DF0F0F0u});
     ++drawn;
   }
-  void draw(const HostTrail& t, const gear_model_test::HostMatrix& m, const Published& pub, std::vector<Quad>& out) {
+  void draw(const HostTrail& t, const gear_model_test::HostMatrix& m, const Published& pub,
+            std::vector<Quad>& out) {
     g.load(m);
     drawn = 0;
     Vec older = curve(0, t.points, 0);
@@ -139,7 +141,9 @@ class TrailModelTest : public BattleEffectsTest {
     std::sort(prims.begin(), prims.end(), [](auto a, auto b) { return a.second < b.second; });
     std::vector<Quad> out;
     for (const auto& [entry, q] : prims) {
-      Quad r{entry, {xy(q + 8), xy(q + 16), xy(q + 24), xy(q + 32)}, {}, half(q + 14), half(q + 22), word(q + 4)};
+      Quad r{entry,        {xy(q + 8), xy(q + 16), xy(q + 24), xy(q + 32)},
+             {},           half(q + 14),
+             half(q + 22), word(q + 4)};
       const u32 uv[4] = {12, 20, 28, 36};
       for (u32 k = 0; k < 4; ++k) {
         r.uv[2 * k] = byte(q + uv[k]);
@@ -173,7 +177,8 @@ TEST_F(TrailModelTest, ThreeHundredFramesOfTwoMovingTrailsMatchTheHostModel) {
   HostTrail trails[kTrails];
   u32 blocks[kTrails];
   auto new_frame = [&](u32 n) {
-    for (auto& a : tables[n]) a = {static_cast<s8>(pick(-128, 127)), static_cast<s8>(pick(-128, 127))};
+    for (auto& a : tables[n])
+      a = {static_cast<s8>(pick(-128, 127)), static_cast<s8>(pick(-128, 127))};
     for (u32 e = 0; e < 16; ++e) set_anchor(sprites[n], e, tables[n][e].dx, tables[n][e].dy);
     scales[n] = static_cast<s16>(pick(1024, 16384));
     mirrors[n] = pick(0, 1) == 1;
@@ -218,11 +223,19 @@ TEST_F(TrailModelTest, ThreeHundredFramesOfTwoMovingTrailsMatchTheHostModel) {
     for (u32 n = 0; n < kTrails; ++n) {
       gear_model_test::HostMatrix m;
       const s32 ax = pick(-300, 300), ay = pick(-300, 300);
-      const s32 c = tables::cosine(static_cast<u32>(ax) & 4095), s = tables::sine(static_cast<u32>(ax) & 4095);
-      const s32 c2 = tables::cosine(static_cast<u32>(ay) & 4095), s2 = tables::sine(static_cast<u32>(ay) & 4095);
-      m.m = {static_cast<s16>(c2), 0, static_cast<s16>(s2),
-             static_cast<s16>(s * s2 / 4096), static_cast<s16>(c), static_cast<s16>(-s * c2 / 4096),
-             static_cast<s16>(-c * s2 / 4096), static_cast<s16>(s), static_cast<s16>(c * c2 / 4096)};
+      const s32 c = tables::cosine(static_cast<u32>(ax) & 4095),
+                s = tables::sine(static_cast<u32>(ax) & 4095);
+      const s32 c2 = tables::cosine(static_cast<u32>(ay) & 4095),
+                s2 = tables::sine(static_cast<u32>(ay) & 4095);
+      m.m = {static_cast<s16>(c2),
+             0,
+             static_cast<s16>(s2),
+             static_cast<s16>(s * s2 / 4096),
+             static_cast<s16>(c),
+             static_cast<s16>(-s * c2 / 4096),
+             static_cast<s16>(-c * s2 / 4096),
+             static_cast<s16>(s),
+             static_cast<s16>(c * c2 / 4096)};
       m.t = {pick(-200, 200), pick(-150, 150), pick(200, 1500)};
       write_matrix(kDrawMatrix, m);
       const size_t before = expected.size();

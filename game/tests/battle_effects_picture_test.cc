@@ -43,7 +43,8 @@ class EffectsPicture : public BattleEffectsTest {
     std::vector<u16> texels(3 * 8);
     for (u32 v = 0; v < 8; ++v)
       for (u32 w = 0; w < 3; ++w)
-        for (u32 n = 0; n < 4; ++n) texels[3 * v + w] |= static_cast<u16>(((v + 4 * w + n) % 15 + 1) << 4 * n);
+        for (u32 n = 0; n < 4; ++n)
+          texels[3 * v + w] |= static_cast<u16>(((v + 4 * w + n) % 15 + 1) << 4 * n);
     p.load(1008, 496, 3, 8, texels);
     std::vector<u16> palette(16);
     for (u32 i = 0; i < 16; ++i) palette[i] = static_cast<u16>((31 - i) | (i * 2) << 5 | 24 << 10);

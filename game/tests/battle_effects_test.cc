@@ -33,20 +33,28 @@ TEST_F(CurveTest, WeightsPickTheRowAndClampEachProductBeforeTheSum) {
       {0, 5, {2731, 10923, 2731, 0}, {{{-90, 40, 7}, {10, 20, 30}, {50, -60, 0}, {1, 1, 1}}}},
       {4, 3, {-4096, 8192, 8192, 4096}, {{{300, -20, 1}, {-8, 16, -32}, {64, 5, 6}, {7, 8, 9}}}},
       // Only the weight's low half is the factor: 0x0001F000 is -4096.
-      {4, 7, {0x0001F000, 0x00021000, 0, 0x4000}, {{{11, 22, 33}, {44, 55, 66}, {0, 0, 0}, {-5, -6, -7}}}},
-      {0, 1, {20000, 20000, 0, 0}, {{{30000, -30000, 2}, {30000, -30000, 3}, {0, 0, 0}, {0, 0, 0}}}},
+      {4,
+       7,
+       {0x0001F000, 0x00021000, 0, 0x4000},
+       {{{11, 22, 33}, {44, 55, 66}, {0, 0, 0}, {-5, -6, -7}}}},
+      {0,
+       1,
+       {20000, 20000, 0, 0},
+       {{{30000, -30000, 2}, {30000, -30000, 3}, {0, 0, 0}, {0, 0, 0}}}},
   };
   for (const CurveCase& c : cases) {
     const u32 row = kWeights + 16 * static_cast<u32>(8 * c.group + c.step);
     for (u32 k = 0; k < 4; ++k) {
       set(row + 4 * k, w(c.weights[k]));
-      for (u32 a = 0; a < 3; ++a) set_half(kPoints + 8 * k + 2 * a, static_cast<u16>(c.points[k][a]));
+      for (u32 a = 0; a < 3; ++a)
+        set_half(kPoints + 8 * k + 2 * a, static_cast<u16>(c.points[k][a]));
     }
     call(kCurvePoint, {w(c.group), w(c.step), kPoints, kOut});
     for (u32 a = 0; a < 3; ++a) {
       s32 sum = 0;
       for (u32 k = 0; k < 4; ++k) sum += product(c.weights[k], c.points[k][a]);
-      EXPECT_EQ(sword(kOut + 4 * a), sum >> 2) << "group " << c.group << " step " << c.step << " axis " << a;
+      EXPECT_EQ(sword(kOut + 4 * a), sum >> 2)
+          << "group " << c.group << " step " << c.step << " axis " << a;
     }
     for (u32 k = 0; k < 4; ++k) set(row + 4 * k, 0);
   }
@@ -123,7 +131,8 @@ class TrailTest : public BattleEffectsTest {
   void update(u32 trail) { call(kTrailUpdate, {trail}); }
   void set_anchors(std::initializer_list<Xy> anchors) {
     u32 i = 0;
-    for (const Xy& a : anchors) set_anchor(kSprite, i++, static_cast<s8>(a.x), static_cast<s8>(a.y));
+    for (const Xy& a : anchors)
+      set_anchor(kSprite, i++, static_cast<s8>(a.x), static_cast<s8>(a.y));
   }
 };
 
@@ -308,8 +317,8 @@ TEST_F(SegmentTest, TheFlagByteLowersTheDepthAndTheTableBoundsDropTheQuad) {
     u8 first, second;
     s32 entry;  // -1: no quad
   } cases[] = {
-      {10, 0, 1, 1, 12}, {10, 0, 0, 1, 8},    {10, 8, 0, 1, 12},   {10, 8, 1, 0, 8},
-      {-1, 0, 1, 1, 1},  {-2, 0, 1, 1, -1},   {3, 0, 0, 1, 1},     {2, 0, 0, 1, -1},
+      {10, 0, 1, 1, 12},     {10, 0, 0, 1, 8},    {10, 8, 0, 1, 12},     {10, 8, 1, 0, 8},
+      {-1, 0, 1, 1, 1},      {-2, 0, 1, 1, -1},   {3, 0, 0, 1, 1},       {2, 0, 0, 1, -1},
       {4093, 0, 1, 1, 4095}, {4094, 0, 1, 1, -1}, {4097, 0, 0, 1, 4095}, {4098, 0, 0, 1, -1},
   };
   for (const Case& c : cases) {
@@ -331,8 +340,8 @@ TEST_F(SegmentTest, TheFlagByteLowersTheDepthAndTheTableBoundsDropTheQuad) {
 }
 
 TEST_F(SegmentTest, SegmentsTakeTheNextColumnAndJoinWithoutGaps) {
-  const Xy path[] = {{0, 0}, {30, 0}, {50, 20}, {50, 21}, {50, 21}, {10, 40}, {0, 0},
-                     {5, 5}, {9, 1},  {40, 2},  {41, 3}};
+  const Xy path[] = {{0, 0}, {30, 0}, {50, 20}, {50, 21}, {50, 21}, {10, 40},
+                     {0, 0}, {5, 5},  {9, 1},   {40, 2},  {41, 3}};
   std::vector<u32> quads;
   for (u32 i = 0; i + 1 < std::size(path); ++i) {
     const u32 before = queue_used();
@@ -567,7 +576,11 @@ TEST_F(OrbitTest, TheSpriteSitsOnItsCircleAfterItsScript) {
     u16 rate;
     s32 radius;
   } cases[] = {
-      {100 << 13, 0, 100}, {8191, 0, 0}, {-1, 0, -1}, {100 << 13, 512, 50}, {(100 << 13) + 8191, 2048, 200},
+      {100 << 13, 0, 100},
+      {8191, 0, 0},
+      {-1, 0, -1},
+      {100 << 13, 512, 50},
+      {(100 << 13) + 8191, 2048, 200},
   };
   for (const Case& c : cases) {
     const u32 t = orbit_task();

@@ -17,8 +17,8 @@ struct BattleTrail {
   s32 frame;       // the sprite's frame when the anchors were last read
   s32 motion_tag;  // the sprite's animation number at creation
   s32 blend;
-  s32 width;       // screen pixels
-  u32 params;      // u8*: the depth flags of the two halves, byte 0 also the width
+  s32 width;   // screen pixels
+  u32 params;  // u8*: the depth flags of the two halves, byte 0 also the width
   SVECTOR anchors[5];
   SVECTOR points[5];  // eased toward the anchors
   u8 unused[24];
@@ -49,7 +49,7 @@ constexpr u32 kTrailColorCount = game_globals::battle_trail_color_count;        
 constexpr u32 kTrailBlend = game_globals::battle_trail_blend;                   // s16
 constexpr u32 kTrailDepth = game_globals::battle_trail_depth;                   // s16
 constexpr u32 kCurveSegmentsDrawn = game_globals::battle_curve_segments_drawn;  // s32
-constexpr u32 kTrailLastCornerX2 = game_globals::battle_trail_last_corner_x2;   // s16 x2, y2, x3, y3
+constexpr u32 kTrailLastCornerX2 = game_globals::battle_trail_last_corner_x2;  // s16 x2, y2, x3, y3
 constexpr u32 kTrailSegmentRoutine = 0x800B51B0;
 constexpr u32 kTrailUpdate = 0x800B5588, kTrailDraw = 0x800B56E4;
 constexpr u32 kLinkUpdate = 0x800B5B3C, kOrbitUpdate = 0x800B5CC0;

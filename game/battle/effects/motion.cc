@@ -69,8 +69,10 @@ void battle_link_update(u32 task) {
     const Point a = anchor_point(l.sprite, l.anchor);
     const Point b = anchor_point(s.partner, l.partner_anchor);
     Sprite& p = sprite_at(s.partner);
-    p.x = static_cast<s32>(static_cast<u32>(p.x) + (static_cast<u32>(static_cast<s16>(a.x - b.x)) << 16));
-    p.y = static_cast<s32>(static_cast<u32>(p.y) + (static_cast<u32>(static_cast<s16>(a.y - b.y)) << 16));
+    p.x = static_cast<s32>(static_cast<u32>(p.x) +
+                           (static_cast<u32>(static_cast<s16>(a.x - b.x)) << 16));
+    p.y = static_cast<s32>(static_cast<u32>(p.y) +
+                           (static_cast<u32>(static_cast<s16>(a.y - b.y)) << 16));
   }
   if (l.motion_tag == static_cast<s8>(s.motion >> 24) &&
       (s.frame_bits & battle_effects::kScriptRunning) != 0)

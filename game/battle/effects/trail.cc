@@ -83,7 +83,8 @@ void battle_trail_get_anchors(u32 sprite, u32 out) {
   if (table == 0) return;
   for (u32 i = 0; i < kAnchors; ++i) {
     const u32 index = at<u8>(kTrailAnchorIndices + i);
-    const SpriteRendererEntry& e = folded<SpriteRendererEntry>(table + sizeof(SpriteRendererEntry) * index);
+    const SpriteRendererEntry& e =
+        folded<SpriteRendererEntry>(table + sizeof(SpriteRendererEntry) * index);
     const s32 x = (s.motion & kMirror) != 0 ? -e.dx : e.dx;
     SVECTOR& o = folded<SVECTOR>(out + sizeof(SVECTOR) * i);
     o.vx = static_cast<s16>(x * s.scale / 8192);
