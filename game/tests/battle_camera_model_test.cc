@@ -49,19 +49,7 @@ s32 isqrt(std::uint64_t n) {
 }
 s16 low(s32 v) { return static_cast<s16>(v); }
 
-// The library's arc tangent from its table.
-s32 ratan2(s32 y, s32 x) {
-  if (x == 0 && y == 0) return 0;
-  const s64 a = std::abs(static_cast<s64>(y)), b = std::abs(static_cast<s64>(x));
-  s32 angle;
-  if (a < b) {
-    angle = tables::arctangent(static_cast<u32>(a < (1 << 21) ? (a << 10) / b : a / (b >> 10)));
-  } else {
-    angle = 1024 - tables::arctangent(static_cast<u32>(b < (1 << 21) ? (b << 10) / a : b / (a >> 10)));
-  }
-  if (x < 0) angle = 2048 - angle;
-  return y < 0 ? -angle : angle;
-}
+using gear_model_test::host_ratan2;
 
 struct HostCamera {
   gear_model_test::HostGte g;
@@ -178,8 +166,8 @@ struct HostCamera {
     const s64 dz = l.view_target[2] - l.view_eye[2];
     const s32 h = isqrt(static_cast<std::uint64_t>(dx * dx + dz * dz));
     r.range = isqrt(static_cast<std::uint64_t>(dx * dx + dy * dy + dz * dz));
-    r.yaw = low(-ratan2(static_cast<s32>(dz), static_cast<s32>(dx)));
-    r.pitch = low(-ratan2(static_cast<s32>(dy), h));
+    r.yaw = low(-host_ratan2(static_cast<s32>(dz), static_cast<s32>(dx)));
+    r.pitch = low(-host_ratan2(static_cast<s32>(dy), h));
     look_at(l.view_eye, l.view_target, l.up, r.rows, r.t);
     return r;
   }

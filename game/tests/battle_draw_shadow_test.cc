@@ -13,23 +13,10 @@ class DrawShadow : public BattleDrawTest {
     return {word(packet + 8), word(packet + 16), word(packet + 24), word(packet + 32)};
   }
 };
-using qel_testkit::geometry_tables::arctangent;
 using qel_testkit::geometry_tables::cosine;
 using qel_testkit::geometry_tables::sine;
 
-// The arctangent of the rules over the kit's table.
-s32 host_ratan2(s32 y, s32 x) {
-  if (y == 0 && x == 0) return 0;
-  const s32 a = y < 0 ? -y : y, b = x < 0 ? -x : x;
-  s32 angle;
-  if (a < b) {
-    angle = arctangent(static_cast<u32>(a < (1 << 21) ? (a << 10) / b : a / (b >> 10)));
-  } else {
-    angle = 1024 - arctangent(static_cast<u32>(b < (1 << 21) ? (b << 10) / a : b / (a >> 10)));
-  }
-  if (x < 0) angle = 2048 - angle;
-  return y < 0 ? -angle : angle;
-}
+using gear_model_test::host_ratan2;
 
 // The rotation matrix of angles (0, y, 0) by the rules' formulas.
 Rotation host_rotation_y(s32 angle) {

@@ -22,20 +22,7 @@ constexpr u32 kRam = 0x80000000, kRamBytes = 0x200000;
 constexpr u32 kOtEnd = 0x8005698C;
 constexpr u32 kScreenXLimit = 0x800500F8, kScreenYLimit = 0x800500FC;  // the model drawer's  // the graphics library's end packet, as the executable has it
 
-// The geometry library's arctangent and rotation builder on the kit's tables.
-s32 host_ratan2(s32 y, s32 x) {
-  if (y == 0 && x == 0) return 0;
-  const s32 a = y < 0 ? -y : y, b = x < 0 ? -x : x;
-  s32 angle;
-  if (a < b) {
-    angle = tables::arctangent(static_cast<u32>(a < (1 << 21) ? (a << 10) / b : a / (b >> 10)));
-  } else {
-    angle = 1024 - tables::arctangent(static_cast<u32>(b < (1 << 21) ? (b << 10) / a : b / (a >> 10)));
-  }
-  if (x < 0) angle = 2048 - angle;
-  return y < 0 ? -angle : angle;
-}
-
+// The geometry library's rotation builder on the kit's tables.
 HostMatrix rotation_of(s32 ax, s32 ay, s32 az) {
   const auto sn = [](s32 a) { return s32{tables::sine(static_cast<u32>(a) & 4095)}; };
   const auto cs = [](s32 a) { return s32{tables::cosine(static_cast<u32>(a) & 4095)}; };

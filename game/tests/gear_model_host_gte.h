@@ -128,4 +128,19 @@ class HostGte {
   gte_test::GteState st;
 };
 
+// The geometry library's arc tangent on the kit's table (4096 per turn).
+inline std::int32_t host_ratan2(std::int32_t y, std::int32_t x) {
+  namespace tables = qel_testkit::geometry_tables;
+  if (x == 0 && y == 0) return 0;
+  const std::int64_t a = y < 0 ? -std::int64_t{y} : y, b = x < 0 ? -std::int64_t{x} : x;
+  std::int32_t angle;
+  if (a < b) {
+    angle = tables::arctangent(static_cast<std::uint32_t>(a < (1 << 21) ? (a << 10) / b : a / (b >> 10)));
+  } else {
+    angle = 1024 - tables::arctangent(static_cast<std::uint32_t>(b < (1 << 21) ? (b << 10) / a : b / (a >> 10)));
+  }
+  if (x < 0) angle = 2048 - angle;
+  return y < 0 ? -angle : angle;
+}
+
 }  // namespace gear_model_test
