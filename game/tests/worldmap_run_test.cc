@@ -21,6 +21,7 @@
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/worldmap/layout.h"
 #include "qel_testkit/worldmap/overlay.h"
+#include "qel_testkit/worldmap/party.h"
 #include "qel_testkit/worldmap/world.h"
 #include "qel_testkit/worldmap/world_data.h"
 
@@ -53,6 +54,7 @@ constexpr u32 kModeIndex = 0x8009C5A8, kLoopRunning = 0x8009D554, kAreaIndex = 0
 constexpr u32 kTerrainBlocks = 0x8009C184, kBlockTableEntries = 256;
 constexpr u32 kActorSlots = 0x8009BE24;
 constexpr u32 kBufferIndex = 0x8009D7F0;
+constexpr u32 kActorBytes = 128, kActorPosition = 40, kLeaderSlot = 1;
 constexpr u32 kInWorldmap = 0x800591AE;
 // Game data.
 constexpr u32 kGameDataBytes = 9048;
@@ -62,13 +64,20 @@ constexpr u32 kReturnOffset = 0x1820;  // WorldmapReturn
 constexpr std::uint16_t kSpot[2] = {1000, 1500}, kSpotHeading = 1024;
 constexpr u32 kPlayerPosition = 0x8009C5AC, kPlayerHeading = 0x8009C584;
 constexpr std::uint16_t kPadCircle = 0x2000;  // raw pad bits, bytes swapped as the game reads
+constexpr std::uint16_t kPadUp = 0x0010;
+constexpr int kWalkFrames = 400;  // two host frames a loop frame, 8 units a step
+constexpr int kEncounterFrameLimit = 4000;
+constexpr u32 kBattle = 2;
+constexpr u32 kFlagWord = 0x8006F954;
+constexpr s32 kBlockUnits = wk::layout::kBlockSpan >> 12;
 constexpr u32 kDigestTable = 0x60000000;
 constexpr int kFrameLimit = 1500;
 
-// The run's area: 8 x 8 blocks of gentle noise, the loop run again after each leave.
-const char* kWorld = R"({"areas": [{"file": 200, "blocks_x": 8, "blocks_z": 8, "default_result": 2,
+// The run's area: 16 x 12 blocks of gentle noise, more than the grid holds at once, the loop
+// run again after each leave.
+const char* kWorld = R"({"areas": [{"file": 200, "blocks_x": 16, "blocks_z": 12, "default_result": 2,
   "terrain": {"cell": {"tile_u": [0, 1, 2, 3]},
-    "regions": [{"width": 128, "depth": 128, "height_noise": {"seed": 11, "amplitude": 60}}]}}]})";
+    "regions": [{"width": 256, "depth": 192, "height_noise": {"seed": 11, "amplitude": 60}}]}}]})";
 
 // Game memory that keeps what lands in the overlay's window and drops the rest (the digests and
 // the executable's tables, which the test writes into the booted game's memory itself).
@@ -111,13 +120,19 @@ class ImageMemory final : public qel_core::memory::GameMemory {
   std::vector<std::uint8_t> bytes_;
 };
 
-// What the world map reads of the overlay beside the kit's tables: mode 1's handlers (the open
-// map's start and leave) and thresholds that keep the story in area 0.
+// What the world map reads of the overlay beside the kit's tables: the party's and gears'
+// tables, the objects', mode 1's handlers (the open map's start and leave) and thresholds that
+// keep the story in area 0.
 std::expected<void, std::string> run_data(qel_core::memory::GameMemory& m, const wk::World& world) {
   static const wk::WorldmapOverlay overlay = wk::WorldmapOverlay::load().value_or(wk::WorldmapOverlay{});
   if (overlay.rows().empty()) return std::unexpected("the kit's overlay did not load");
   if (auto put = overlay.install(m); !put) return put;
   if (auto put = wk::install_world_data(m, world); !put) return put;
+  for (const auto& runs : {wk::party_tables().runs(), wk::gear_tables().runs()}) {
+    for (const auto& [address, bytes] : runs) {
+      if (!m.write(address, bytes)) return std::unexpected("no room for the party's tables");
+    }
+  }
   if (world.areas[0].objects) {
     auto runs = world.areas[0].objects->overlay_runs();
     if (!runs) return std::unexpected(runs.error());
@@ -259,6 +274,27 @@ class WorldmapRun {
   std::vector<std::int16_t> audio_;
 };
 
+// The block numbers whose buffers are held.
+std::vector<u32> held_blocks(WorldmapRun& run) {
+  std::vector<u32> held;
+  for (u32 n = 0; n < kBlockTableEntries; ++n) {
+    if (run.word(kTerrainBlocks + 4 * n) != 0) held.push_back(n);
+  }
+  return held;
+}
+
+// Every block held is its block file's.
+void expect_blocks_from_files(WorldmapRun& run) {
+  const wk::Area& area = run.world().areas[0];
+  const std::vector<u32> held = held_blocks(run);
+  EXPECT_FALSE(held.empty());
+  for (const u32 n : held) {
+    Bytes block(wk::kBlockBytes);
+    ASSERT_TRUE(run.runtime().memory().read(run.word(kTerrainBlocks + 4 * n), block));
+    EXPECT_EQ(block, area.terrain.block(n)) << "block " << n;
+  }
+}
+
 TEST(WorldmapRun, KernelMenuEntersTheOpenMapOnTheKitArea) {
   WorldmapRun run;
   auto started = run.start();
@@ -281,18 +317,49 @@ TEST(WorldmapRun, KernelMenuEntersTheOpenMapOnTheKitArea) {
   EXPECT_EQ(static_cast<s32>(run.word(kPlayerPosition)), kSpot[0] << 12);
   EXPECT_EQ(static_cast<s32>(run.word(kPlayerPosition + 8)), kSpot[1] << 12);
   EXPECT_EQ(run.word(kPlayerHeading) & 0xFFFF, kSpotHeading);
-  // The blocks held came from the area's block files.
-  const wk::Area& area = run.world().areas[0];
-  u32 held = 0;
-  for (u32 n = 0; n < kBlockTableEntries; ++n) {
-    const u32 buffer = run.word(kTerrainBlocks + 4 * n);
-    if (buffer == 0) continue;
-    ++held;
-    Bytes block(wk::kBlockBytes);
-    ASSERT_TRUE(run.runtime().memory().read(buffer, block));
-    EXPECT_EQ(block, area.terrain.block(n)) << "block " << n;
+  expect_blocks_from_files(run);
+}
+
+// Up held on the pad walks the party across block edges; the blocks read on the way are the
+// area's.
+TEST(WorldmapRun, WalkUnderThePadReadsTheBlocksAhead) {
+  WorldmapRun run;
+  auto started = run.start();
+  ASSERT_TRUE(started) << started.error();
+  for (int n = 0; n < 60; ++n) ASSERT_TRUE(run.frame());
+  const u32 leader = run.word(kActorSlots) + kActorBytes * kLeaderSlot + kActorPosition;
+  const s32 x0 = static_cast<s32>(run.word(leader));
+  const s32 z0 = static_cast<s32>(run.word(leader + 8));
+  const std::vector<u32> before = held_blocks(run);
+  run.runtime().services().pads.ports[0].buttons = kPadUp;
+  for (int n = 0; n < kWalkFrames; ++n) {
+    auto ran = run.frame();
+    ASSERT_TRUE(ran) << "frame " << n << ": " << ran.error();
   }
-  EXPECT_GT(held, 0u);
+  run.runtime().services().pads.ports[0].buttons = 0;
+  for (int n = 0; n < 30; ++n) ASSERT_TRUE(run.frame());
+  const s32 dx = (static_cast<s32>(run.word(leader)) - x0) >> 12;
+  const s32 dz = (static_cast<s32>(run.word(leader + 8)) - z0) >> 12;
+  EXPECT_GT(dx * dx + dz * dz, kBlockUnits * kBlockUnits / 4) << dx << ", " << dz;
+  EXPECT_NE(held_blocks(run), before);
+  expect_blocks_from_files(run);
+}
+
+// Walking on, the encounter timers run out: the world map leaves for a battle through the mode
+// switch, which finds no battle mode on this disc and stops there.
+TEST(WorldmapRun, WalkingOnMeetsAnEncounterAndLeavesForBattle) {
+  WorldmapRun run;
+  auto started = run.start();
+  ASSERT_TRUE(started) << started.error();
+  run.runtime().services().pads.ports[0].buttons = kPadUp;
+  std::string stop;
+  for (int n = 0; n < kEncounterFrameLimit && stop.empty(); ++n) {
+    if (auto ran = run.frame(); !ran) stop = ran.error();
+  }
+  EXPECT_EQ(run.runtime().services().mode, kBattle);
+  EXPECT_NE(stop.find("battle"), std::string::npos) << stop;
+  // The leave kept the map to resume: the flag word's resume bit over mode 1.
+  EXPECT_EQ(run.runtime().memory().read_u16(kFlagWord).value_or(0), 0x8001);
 }
 
 }  // namespace
