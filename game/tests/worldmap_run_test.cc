@@ -1,8 +1,9 @@
 // The world map entered end to end: the game program booted from a synthetic disc through the
 // real runtime, the kernel menu's third line entering mode 3 through the mode kernel, which reads
 // and unpacks the kit's overlay from the file the mode's overlay table names; the world map's
-// main routine then starts the open map on a kit area read from directory 36 and runs its frame
-// loop.
+// main routine then starts the open map on a kit area read from directory 36, placing the party
+// by its saved game, and runs its frame loop; the pad walks the party over block edges, and
+// walking on meets an encounter that leaves for battle.
 #include <gtest/gtest.h>
 
 #include <algorithm>
