@@ -1,4 +1,5 @@
 #include "qel_testkit/worldmap/area_files.h"
+#include "qel_testkit/worldmap/effect_tables.h"
 
 #include <algorithm>
 
@@ -110,6 +111,19 @@ void put_path_section(Bytes& out, AreaData& data, std::uint32_t& piece) {
   }
 }
 
+// A section an area with objects holds in full: the objects' three, 256 empty billboard lists
+// and 512 idle emitters; none for the other sections.
+Bytes object_section(const ObjectArea& objects, std::uint32_t section) {
+  switch (section) {
+    case kObjectModels: return objects.group().bytes;
+    case kObjectMeshes: return objects.mesh_table().bytes;
+    case kObjectPlacements: return objects.placement_list();
+    case kBillboardLists: return billboard_lists({});
+    case kEffectEmitters: return emitter_records({});
+    default: return {};
+  }
+}
+
 Bytes packed(const Bytes& data) { return lzss::pack(data); }
 
 }  // namespace
@@ -155,7 +169,9 @@ AreaData area_data(const Area& area) {
     } else {
       data.sections[s] = here(out);
       const Bytes p = placeholder(piece++);
-      out.insert(out.end(), p.begin(), p.end());
+      const Bytes section = area.objects ? object_section(*area.objects, s) : Bytes{};
+      out.insert(out.end(), section.empty() ? p.begin() : section.begin(), section.empty() ? p.end() : section.end());
+      align4(out);
     }
     set32(out, 8 + 4 * s, data.sections[s]);
   }

@@ -225,18 +225,22 @@ std::expected<World, std::string> read_world(std::string_view json) {
   }
 }
 
-disc::TessaluneDisc world_disc(const World& world) {
-  disc::TessaluneDisc disc = disc::TessaluneDisc::standard();
+std::vector<Bytes> world_directory(const World& world) {
   std::uint32_t last = kLastPartyModelFile;
   for (const Area& a : world.areas) last = std::max(last, a.file + kAreaFiles);
-  for (std::uint32_t n = 1; n <= last; ++n) {
-    disc.file(kWorldmapDirectory, is_party_model_file(n) ? party_model(n) : Bytes{});
-  }
+  std::vector<Bytes> files;
+  for (std::uint32_t n = 1; n <= last; ++n) files.push_back(is_party_model_file(n) ? party_model(n) : Bytes{});
   // An area's files take the place of any model file they meet.
   for (const Area& a : world.areas) {
-    const auto files = area_files(a);
-    for (std::uint32_t f = 1; f <= kAreaFiles; ++f) disc.replace(kWorldmapDirectory, a.file + f, files[f - 1]);
+    const auto area = area_files(a);
+    for (std::uint32_t f = 1; f <= kAreaFiles; ++f) files[a.file + f - 1] = area[f - 1];
   }
+  return files;
+}
+
+disc::TessaluneDisc world_disc(const World& world) {
+  disc::TessaluneDisc disc = disc::TessaluneDisc::standard();
+  for (Bytes& file : world_directory(world)) disc.file(kWorldmapDirectory, std::move(file));
   return disc;
 }
 

@@ -6,6 +6,7 @@
 
 #include "qel_testkit/lzss.h"
 #include "qel_testkit/window_memory.h"
+#include "qel_testkit/worldmap/effect_tables.h"
 #include "qel_testkit/worldmap/layout.h"
 #include "qel_testkit/worldmap/world_data.h"
 
@@ -97,6 +98,35 @@ std::vector<Tim> read_tims(const Bytes& list) {
     out.push_back(t);
   }
   return out;
+}
+
+// An area with objects holds the objects' three sections, the billboard lists and the emitters
+// whole where the header leads, each 4-aligned, and the rest of the data as before.
+TEST(AreaFiles, AnAreaWithObjectsHoldsTheirSectionsInPlaceOfThePlaceholders) {
+  Area a = area(5);
+  const AreaData plain = area_data(a);
+  ObjectArea objects;
+  objects.placements = {{.model = 0, .x = 10, .z = 20}, {.model = 0, .x = -30, .z = 40}};
+  a.objects = objects;
+  const AreaData d = area_data(a);
+  const Bytes& b = d.bytes;
+  const std::pair<std::uint32_t, Bytes> whole[] = {
+      {kObjectModels, objects.group().bytes},
+      {kObjectMeshes, objects.mesh_table().bytes},
+      {kObjectPlacements, objects.placement_list()},
+      {kBillboardLists, billboard_lists({})},
+      {kEffectEmitters, emitter_records({})}};
+  for (const auto& [section, bytes] : whole) {
+    const std::uint32_t at = le32(b, 8 + 4 * section);
+    EXPECT_EQ(at % 4, 0u) << section;
+    ASSERT_LE(at + bytes.size(), b.size()) << section;
+    EXPECT_EQ(Bytes(b.begin() + at, b.begin() + at + bytes.size()), bytes) << section;
+  }
+  // The name table keeps its placeholder; the animations their images.
+  EXPECT_EQ(le32(b, d.sections[kNameTable]), le32(plain.bytes, plain.sections[kNameTable]));
+  const std::uint32_t images = d.animation_images[1][2];
+  const Bytes expected = animation_images(a, 1, 2);
+  EXPECT_EQ(Bytes(b.begin() + images, b.begin() + images + expected.size()), expected);
 }
 
 TEST(AreaFiles, TheImagesAreTimListsAtTheirPlacesWithTheirPalettes) {

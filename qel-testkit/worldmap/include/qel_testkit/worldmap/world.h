@@ -8,11 +8,13 @@
 #include <array>
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "qel_testkit/disc/tessalune_disc.h"
+#include "qel_testkit/worldmap/objects.h"
 #include "qel_testkit/worldmap/terrain.h"
 
 namespace qel_testkit::worldmap {
@@ -31,6 +33,10 @@ struct Area {
   std::uint32_t seed = 0;
   // The animations of each texture-animation set its data holds (up to the set's slots).
   std::array<std::uint32_t, 2> texture_animations = {2, 3};
+  // The placed objects its data holds: with them the model group, mesh table and placement
+  // list, 256 empty billboard lists and 512 idle emitters take their placeholders' places (the
+  // description leaves them out).
+  std::optional<ObjectArea> objects;
 
   std::uint32_t row_file() const { return file + 9; }
   std::uint32_t column_file() const { return file + 10; }
@@ -63,5 +69,7 @@ std::expected<World, std::string> read_world(std::string_view json);
 // The standard synthetic disc with each area's ten files in directory 36, the party's model
 // files (party_model_file) at the numbers no area uses, the other numbers empty entries.
 disc::TessaluneDisc world_disc(const World& world);
+// The files of that disc's directory 36, from file 1 on.
+std::vector<Bytes> world_directory(const World& world);
 
 }  // namespace qel_testkit::worldmap
