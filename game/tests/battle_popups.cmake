@@ -24,7 +24,7 @@ qel_add_test_module(qel_test_module_battle_popups STUB_EXPORTS SOURCES
   ${battle_popups_game_sources} ${QEL_DISPATCH_SOURCES})
 
 qel_add_module_test(game_battle_popups_tests MODULE qel_test_module_battle_popups SOURCES
-  ${battle_popups_dir}/tests/battle_popups_test.cc
+  ${battle_popups_dir}/tests/battle_popups_test.cc ${battle_popups_dir}/tests/gte_reference.cc
   LIBS qel::testkit_battle qel_dispatch_map_reader)
 target_include_directories(game_battle_popups_tests PRIVATE ${battle_popups_dir})
 target_compile_definitions(game_battle_popups_tests PRIVATE

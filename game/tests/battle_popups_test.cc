@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "qel_testkit/test_entry.h"
 #include "tests/battle_popups_ids.h"
 #include "tests/console_memory.h"
+#include "tests/gear_model_host_gte.h"
 
 namespace battle_popups_test {
 namespace {
@@ -34,6 +36,7 @@ constexpr u32 kShownValue = 0x800D3680, kRunningTotal = 0x800C3D38, kColourKind 
 constexpr u32 kQueueEnd = 0x80059534, kQueueNext = 0x80059580, kSpriteOt = 0x8005956C;
 constexpr u32 kSourceKind = 0x70000004, kPowersOfTen = 0x800C37A4;
 constexpr u32 kMainList = 0x8005958C, kDrawList = 0x80059594;
+constexpr u32 kMainCount = 0x80059188, kDrawCount = 0x8005918C;
 constexpr u32 kActiveMainCount = 0x80059464, kNewTasksActive = 0x800591AC;
 constexpr u32 kSheet = 0x80100000, kSpriteA = 0x80120000, kSpriteB = 0x80120100;
 constexpr u32 kQueue = 0x80140000, kQueueBytes = 0x10000, kOtEntry = 0x80160000;
@@ -440,8 +443,12 @@ TEST_F(Popups, TheTotalFollowsTheRunningTotalWithNumberPopups) {
   for (u32 t : chain(kDrawList, kTaskNext)) EXPECT_NE(word(t + 8), kTotalDraw);
   // Hiding a hidden total changes nothing.
   const auto before = chain(kMainList, kTaskNext);
+  const u32 counts[] = {word(kMainCount), word(kDrawCount), word(kActiveMainCount)};
   call(kHide);
   EXPECT_EQ(chain(kMainList, kTaskNext), before);
+  EXPECT_EQ(word(kMainCount), counts[0]);
+  EXPECT_EQ(word(kDrawCount), counts[1]);
+  EXPECT_EQ(word(kActiveMainCount), counts[2]);
 }
 
 TEST_F(Popups, NumberPopupsGrowTurnFadeAndEndAfterThirtyTwoFrames) {
@@ -478,6 +485,85 @@ TEST_F(Popups, DestroyingTheListsKeepsThePopupListConsistent) {
   call(kDestroyAll);
   EXPECT_EQ(word(kPopups), 0u);
   EXPECT_EQ(word(kCurrentTotal), 0u);
+}
+
+// The glyph quads against the host coprocessor: the popup's point through the camera, the screen
+// matrix (the view matrix composed with the point's offset, doubled), and each part's corners,
+// with their third coordinates as the scratch corners hold them.
+TEST_F(Popups, GlyphQuadsMatchTheHostCoprocessorModel) {
+  using gear_model_test::HostMatrix;
+  constexpr u32 kCorners = 0x8004FB98, kTracking = 0x70000018, kRecordCount = 0x70000000;
+  constexpr u32 kRecords = 0x70000020, kRecordBytes = 40;
+  constexpr s16 kCornerZ[4] = {7, -3, 5, 0};
+  memory[kSuppressed] = 1;
+  std::mt19937 rng(202);
+  const auto pick = [&rng](s32 lo, s32 hi) { return std::uniform_int_distribution<s32>(lo, hi)(rng); };
+  for (u32 round = 0; round < 12; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    HostMatrix view, camera;
+    for (u32 k = 0; k < 9; ++k) {
+      view.m[k] = static_cast<s16>(pick(-1500, 1500));
+      camera.m[k] = static_cast<s16>(pick(-3000, 3000));
+    }
+    view.t = {pick(-64, 64), pick(-64, 64), 0};
+    camera.t = {pick(-300, 300), pick(-300, 300), pick(1500, 4000)};
+    const s32 h = pick(200, 400);
+    call(kSetGeomScreen, {static_cast<u32>(h)});
+    for (u32 k = 0; k < 9; ++k) {
+      set_half(kPopupView + 2 * k, static_cast<u16>(view.m[k]));
+      set_half(kCameraView + 2 * k, static_cast<u16>(camera.m[k]));
+    }
+    for (u32 i = 0; i < 3; ++i) {
+      set(kPopupView + 20 + 4 * i, static_cast<u32>(view.t[i]));
+      set(kCameraView + 20 + 4 * i, static_cast<u32>(camera.t[i]));
+    }
+    for (u32 c = 0; c < 4; ++c) set_half(kCorners + 8 * c + 4, static_cast<u16>(kCornerZ[c]));
+    const s32 px = pick(-300, 300), py = pick(-200, 0), pz = pick(-300, 300);
+    place_sprite(kSpriteA, px, py, pz, false);
+    show(kSpriteA, pick(-999, 99999), static_cast<s32>(round % 3));
+    const u32 p = word(kPopups);
+    set(kQueueNext, kQueue);
+    set(kTracking, 1);
+    set(kRecordCount, 0);
+    set(kSourceKind, 0x31);
+    call(kRunDrawList);
+    set(kTracking, 0);
+
+    gear_model_test::HostGte g;
+    g.set_screen(160 << 16, 120 << 16, h, 0);
+    g.load(camera);
+    const u32 sxy = g.rtps(px, py, pz).first;
+    const s32 sx = static_cast<s16>(sxy & 0xFFFF), sy = static_cast<s16>(sxy >> 16);
+    HostMatrix offset;
+    offset.m = {4096, 0, 0, 0, 4096, 0, 0, 0, 4096};
+    offset.t = {2 * (sx - 160), 2 * (sy - 120), h};
+    HostMatrix v = view;
+    v.t[2] = h;
+    HostMatrix m = g.compose(v, offset);
+    for (s16& e : m.m) e = static_cast<s16>(2 * e);  // scaled by 2.0 on each axis
+    g.load(m);
+    EXPECT_EQ(sword(kPopupView + 28), h);
+    const s32 n = sword(p + kCount);
+    ASSERT_GT(n, 0);
+    // One record for the popup's point, then four for each glyph, kind 5.
+    ASSERT_EQ(word(kRecordCount), 1u + 4u * static_cast<u32>(n));
+    EXPECT_EQ(word(kRecords + 4) >> 16 & 0xFF, 0x31u);
+    for (u32 r = 1; r < word(kRecordCount); ++r) {
+      EXPECT_EQ(word(kRecords + kRecordBytes * r + 4) >> 16 & 0xFF, 5u) << "record " << r;
+    }
+    EXPECT_EQ(word(kSourceKind), 0x31u);
+    for (s32 k = 0; k < n; ++k) {
+      const u32 part = p + kGlyphs + kPartBytes * static_cast<u32>(k);
+      const s32 x = shalf(part), y = shalf(part + 2), w = memory[part + 6], hh = memory[part + 7];
+      const s32 cx[4] = {x, x + w, x + w, x}, cy[4] = {y, y, y + hh, y + hh};
+      const u32 vertex[4] = {8, 16, 32, 24};
+      const u32 q = kQueue + 40 * static_cast<u32>(k);
+      for (u32 c = 0; c < 4; ++c) {
+        EXPECT_EQ(word(q + vertex[c]), g.rtps(cx[c], cy[c], kCornerZ[c]).first)
+            << "glyph " << k << " corner " << c;
+      }
+    }
+  }
 }
 
 TEST_F(Popups, GlyphsGoIntoThePacketAreaWithTheKindWordPutBack) {
