@@ -50,6 +50,9 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32,
     case kDrawGlyph:
       battle_popup_draw_glyph(arg(0), arg(1));
       return 0;
+    case kDrawTotal:
+      battle_total_popup_draw(arg(0));
+      return 0;
     case kCountActive:
       return static_cast<u32>(at<s32>(task::kActiveMainCount)) - battle_is_total_popup_shown();
   }

@@ -19,6 +19,7 @@ enum Entry : unsigned {
   kDestroyAll,
   kDrawGlyph,    // part, colour
   kCountActive,  // the active main-task count less the shown total
+  kDrawTotal,    // draw node
 };
 
 }  // namespace battle_popups_test

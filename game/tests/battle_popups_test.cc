@@ -566,6 +566,42 @@ TEST_F(Popups, GlyphQuadsMatchTheHostCoprocessorModel) {
   }
 }
 
+TEST_F(Popups, TheTotalsBackgroundIsDrawnInScreenCoordinatesOrSkippedWhole) {
+  set(kRunningTotal, 6);
+  show(kSpriteA, 1, 0);
+  call(kRefresh);
+  set(kQueueNext, kQueue);
+  call(kDrawTotal, {kTotal + 28});
+  // Two background parts, then the digit.
+  ASSERT_EQ(word(kQueueNext), kQueue + 3 * 40);
+  for (u32 k = 0; k < 2; ++k) {
+    SCOPED_TRACE("part " + std::to_string(k));
+    const u32 q = kQueue + 40 * k;
+    const s32 x = 144 + 16 * static_cast<s32>(k), y = 42;
+    EXPECT_EQ(memory[q + 3], 9);
+    EXPECT_EQ(memory[q + 7], 0x2D);
+    const std::pair<s32, s32> xy[4] = {{x, y}, {x + 8, y}, {x, y + 12}, {x + 8, y + 12}};
+    const std::pair<u32, u32> uv[4] = {{129, k}, {137, k}, {129, k + 12}, {137, k + 12}};
+    for (u32 c = 0; c < 4; ++c) {
+      EXPECT_EQ(shalf(q + 8 + 8 * c), xy[c].first) << "vertex " << c;
+      EXPECT_EQ(shalf(q + 10 + 8 * c), xy[c].second) << "vertex " << c;
+      EXPECT_EQ(memory[q + 12 + 8 * c], uv[c].first) << "vertex " << c;
+      EXPECT_EQ(memory[q + 13 + 8 * c], uv[c].second) << "vertex " << c;
+    }
+    EXPECT_EQ(console_memory::half(memory, q + 14), 480u << 6);  // CLUT (0, 480)
+    // 4-bit page at x 640 + (129 >> 4) = 648: column 10, row 0, blend 0.
+    EXPECT_EQ(console_memory::half(memory, q + 22), 10u);
+  }
+  // Linked newest first: the digit, then the background's second and first parts.
+  EXPECT_EQ(word(kOtEntry) & 0x00FFFFFF, (kQueue + 80) & 0x00FFFFFF);
+  // Room for two quads: the background would reach the end and is skipped; the digit fits.
+  set(kQueueNext, kQueue);
+  set(kQueueEnd, kQueue + 80);
+  call(kDrawTotal, {kTotal + 28});
+  EXPECT_EQ(word(kQueueNext), kQueue + 40);
+  EXPECT_EQ(memory[kQueue + 12], 120);  // the digit 6
+}
+
 TEST_F(Popups, GlyphsGoIntoThePacketAreaWithTheKindWordPutBack) {
   set(kSourceKind, 0x1234);
   memory[kSuppressed] = 1;  // no total: only the popup draws
