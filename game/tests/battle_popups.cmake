@@ -25,8 +25,10 @@ qel_add_test_module(qel_test_module_battle_popups STUB_EXPORTS SOURCES
 
 qel_add_module_test(game_battle_popups_tests MODULE qel_test_module_battle_popups SOURCES
   ${battle_popups_dir}/tests/battle_popups_test.cc ${battle_popups_dir}/tests/gte_reference.cc
-  LIBS qel::testkit_battle qel_dispatch_map_reader)
+  LIBS qel::testkit_battle qel_dispatch_map_reader qel::devices qel::gpu_reference
+    qel::testkit_golden)
 target_include_directories(game_battle_popups_tests PRIVATE ${battle_popups_dir})
 target_compile_definitions(game_battle_popups_tests PRIVATE
   QEL_DISPATCH_MAP_FILE="${QEL_DISPATCH_MAP}" QEL_DISPATCH_STUB_NAMES="${QEL_DISPATCH_STUB_NAMES}"
-  QEL_DISPATCH_DIGEST_GROUPS="${QEL_DISPATCH_DIGEST_GROUPS}")
+  QEL_DISPATCH_DIGEST_GROUPS="${QEL_DISPATCH_DIGEST_GROUPS}"
+  QEL_BATTLE_POPUPS_GOLDEN_DIR="${battle_popups_dir}/tests/golden")

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <initializer_list>
 #include <random>
 #include <string>
@@ -18,6 +19,8 @@
 #include "tests/battle_popups_ids.h"
 #include "tests/console_memory.h"
 #include "tests/gear_model_host_gte.h"
+#include "tests/gpu_picture.h"
+#include "qel_testkit/battle/state_dump.h"
 
 namespace battle_popups_test {
 namespace {
@@ -179,9 +182,7 @@ class Popups : public ::testing::Test {
   void show(u32 sprite, s32 value, s32 kind) {
     call(kShow, {sprite, static_cast<u32>(value), static_cast<u32>(kind)});
   }
-  void frame() {
-    call(kRunMainList);
-  }
+  void frame() { call(kRunMainList); }
 
   std::vector<Glyph> glyphs(u32 parts, s32 count) const {
     std::vector<Glyph> out;
@@ -622,6 +623,57 @@ TEST_F(Popups, GlyphsGoIntoThePacketAreaWithTheKindWordPutBack) {
   call(kRunDrawList);
   EXPECT_EQ(word(kQueueNext), kQueue + kQueueBytes - 40);
   EXPECT_EQ(word(kSourceKind), 0x1234u);
+}
+
+// A frame of popups drawn by the GPU device against the reference rasteriser: two popups over
+// their sprites, the total over its background and its number popup's trail, with a view matrix
+// that keeps glyphs at one pixel a unit.
+TEST_F(Popups, APopupFrameDrawsTheGoldenPictures) {
+  constexpr u32 kWidth = 320, kHeight = 160, kPage = 640;
+  identity(kCameraView, 0, 40, 1024);
+  place_sprite(kSpriteA, -200, -60, 0, false);
+  place_sprite(kSpriteB, 200, -20, 0, true);
+  set(kColourKind, 3);
+  set(kRunningTotal, 1234);
+  show(kSpriteA, 1234, 3);
+  set(kColourKind, 2);
+  set(kRunningTotal, 1290);
+  show(kSpriteB, 56, 2);
+  const auto load = [](gpu_picture::PictureMemory& p) {
+    p.load_backdrop([](u32 x, u32 y) {
+      return static_cast<u16>((4 + (x / 20 + y / 20) % 2 * 3) | (6 + y / 16) << 5 | 12 << 10);
+    });
+    // Each cell's texels: a frame and a bar that tell the cells apart; the background cell solid.
+    p.load_page_4bit(kPage, [](u32 u, u32 v) -> u32 {
+      if (v >= 13) return 0;
+      const u32 cell = u, x = u % 8;
+      if (cell >= 129 && cell < 145 && v < 14) return 1;
+      if (x == 0 || x == 7 || v == 0 || v == 11) return 2 + cell % 13;
+      return (x + v + cell) % 4 == 0 ? 15 : 0;
+    });
+    p.load_palettes(1, 480, [](u32, u32 i) -> u16 {
+      if (i == 0) return 0;
+      if (i == 1) return static_cast<u16>(6 | 6 << 5 | 10 << 10);
+      return static_cast<u16>(0x8000 | (31 - i) | (8 + i) << 5 | (i * 2) << 10);
+    });
+  };
+  for (u32 frame = 0; frame < 24; ++frame) {
+    set(kOtEntry, 0x00FFFFFF);
+    set(kQueueNext, kQueue);
+    if (frame != 0) this->frame();
+    call(kRunDrawList);
+    if (frame != 0 && frame != 6 && frame != 23) continue;
+    SCOPED_TRACE("frame " + std::to_string(frame));
+    gpu_picture::PictureMemory p{kWidth, kHeight};
+    load(p);
+    auto ram = module.memory();
+    EXPECT_GT(p.draw_reference_list(ram, kOtEntry, 512), 0u);
+    p.draw_module(ram, kOtEntry);
+    EXPECT_EQ(p.differing(), 0u);
+    p.expect_golden(std::filesystem::path(QEL_BATTLE_POPUPS_GOLDEN_DIR) /
+                        ("battle_popups_frame_" + std::to_string(frame) + ".png"),
+                    [](const std::string& png) { return qel_testkit::battle::digest_of(png); });
+  }
 }
 
 }  // namespace
