@@ -32,3 +32,13 @@ target_compile_definitions(game_battle_popups_tests PRIVATE
   QEL_DISPATCH_MAP_FILE="${QEL_DISPATCH_MAP}" QEL_DISPATCH_STUB_NAMES="${QEL_DISPATCH_STUB_NAMES}"
   QEL_DISPATCH_DIGEST_GROUPS="${QEL_DISPATCH_DIGEST_GROUPS}"
   QEL_BATTLE_POPUPS_GOLDEN_DIR="${battle_popups_dir}/tests/golden")
+
+qel_add_benchmark(bench_battle_popups SOURCES ${battle_popups_dir}/tests/battle_popups_bench.cc
+  LIBS qel_testkit qel_game_native qel_test_module_battle_popups qel::testkit_battle
+    qel_dispatch_map_reader)
+if(TARGET bench_battle_popups)
+  target_include_directories(bench_battle_popups PRIVATE ${battle_popups_dir})
+  target_compile_definitions(bench_battle_popups PRIVATE
+    QEL_DISPATCH_MAP_FILE="${QEL_DISPATCH_MAP}" QEL_DISPATCH_STUB_NAMES="${QEL_DISPATCH_STUB_NAMES}"
+    QEL_DISPATCH_DIGEST_GROUPS="${QEL_DISPATCH_DIGEST_GROUPS}")
+endif()

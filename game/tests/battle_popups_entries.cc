@@ -53,6 +53,14 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32,
     case kDrawTotal:
       battle_total_popup_draw(arg(0));
       return 0;
+    case kNothing:
+      return 0;
+    case kFrame:
+      at<u32>(arg(0)) = 0x00FFFFFF;
+      at<u32>(sprite::kQueueNextFree) = arg(1);
+      task_run_main_list();
+      task_run_draw_list();
+      return 0;
     case kCountActive:
       return static_cast<u32>(at<s32>(task::kActiveMainCount)) - battle_is_total_popup_shown();
   }

@@ -20,6 +20,8 @@ enum Entry : unsigned {
   kDrawGlyph,    // part, colour
   kCountActive,  // the active main-task count less the shown total
   kDrawTotal,    // draw node
+  kNothing,
+  kFrame,  // ordering-table entry, packet area: the entry and area reset, the main and draw lists
 };
 
 }  // namespace battle_popups_test
