@@ -4,7 +4,10 @@
 
 #include "battle/battle.h"
 #include "runtime/types.h"
+#include "sprite/sprite.h"
+#include "system/geometry.h"
 #include "system/gpu.h"
+#include "system/task.h"
 
 // One HUD image in video memory: the part count of its glyph cell, its texture mode, CLUT and
 // position.
@@ -447,10 +450,6 @@ void battle_draw_hud_prims();
 // reported to the host.
 void battle_draw_late_hud();
 }
-
-#include "sprite/sprite.h"
-#include "system/geometry.h"
-#include "system/task.h"
 
 // A number (or one glyph) popping out of a combatant: a two-node task whose main node runs the
 // current phase and whose draw node projects the glyphs over the combatant.
