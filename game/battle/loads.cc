@@ -6,6 +6,7 @@
 #include "mode/mode.h"
 #include "runtime/imports.h"
 #include "runtime/memory.h"
+#include "battle/hud/hud.h"
 #include "runtime/not_yet_built.h"
 #include "runtime/runtime.h"
 #include "sound/sound.h"

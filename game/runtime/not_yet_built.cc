@@ -26,7 +26,6 @@ constexpr u32 kFirstStandIn = 0xF000;
 extern "C" {
 // The battle sprites', camera's, HUD's and objects' services of the turn layer and the results.
 void battle_highlight_slots(u16) { not_built(1181); }
-void battle_damage_popup_show(u32, u32, u32) { not_built(1185); }
 u32 item_shop_test_bit(u16, u8) { not_built(15); }
 // The save screens' file screen and its clear of the file-info area.
 s32 menu_file_screen_run(s32, s32) { not_built(496); }
@@ -117,13 +116,11 @@ void battle_sprite_command_screen_burst(u32, u32) { not_built(2967); }
 // The battle frame's steps of the other battle parts.
 void battle_single_action_load(u32) { not_built(617); }
 u32 battle_single_action_start() { not_built(618); }
-u32 battle_is_total_popup_shown() { not_built(620); }
 // The combo chain rows' upload of a cost's digits.
 void battle_upload_image_and_wait(u32, u32) { not_built(1190); }
 // The gear model animator's step and draw of the layer models.
 // The battle sprites', camera's, HUD's and mode's services of the battle menu and action list.
 u32 qel_adapt_battle_menu_set_acting_slot(u32) { not_built(1851); }
-void battle_total_popup_hide() { not_built(1852); }
 void battle_ammo_window_release(u8) { not_built(1853); }
 void battle_area_event_run_control(u32, u32) { not_built(1854); }
 // The battle HUD's attack-page and combo-page routines.

@@ -34,17 +34,14 @@ void battle_sprite_command_screen_burst(u32 sprite, u32 argument);
 // which the top command loop's save and load commands reach.
 s32 menu_file_screen_run(s32 mode, s32 stays_open);
 void menu_file_info_clear();
-// The battle frame's steps that other battle parts own: the single actions and the total-damage
-// popup's test.
+// The battle frame's steps that other battle parts own: the single actions.
 void battle_single_action_load(u32 request);
 u32 battle_single_action_start();  // 1: started on the acting sprite itself
-u32 battle_is_total_popup_shown();
 // The battle HUD's upload of an image into a video-memory rectangle, waiting for it to finish.
 void battle_upload_image_and_wait(u32 rect, u32 image);
-// Of the battle HUD: the menu's acting slot (the slot's sprite back), the total popup's end and
-// the ammunition window's release.
+// Of the battle HUD: the menu's acting slot (the slot's sprite back) and the ammunition window's
+// release.
 u32 qel_adapt_battle_menu_set_acting_slot(u32 slot);
-void battle_total_popup_hide();
 void battle_ammo_window_release(u8 slot);
 // Of the battle HUD for the attack pages and the combo page: the page's opening with the turn's
 // battle menu, the target cursor's framing and confirmation, the action-point glyphs, the combo

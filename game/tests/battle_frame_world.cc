@@ -198,6 +198,7 @@ u32 battle_single_action_start() {
 }
 void battle_wait_objects_idle() { log(kTagObjectsIdle); }
 u32 battle_is_total_popup_shown() { return cell(kPopupShown); }
+void battle_total_popup_hide() {}
 
 
 }  // extern "C"

@@ -4,7 +4,10 @@
 
 #include "battle/battle.h"
 #include "runtime/types.h"
+#include "sprite/sprite.h"
+#include "system/geometry.h"
 #include "system/gpu.h"
+#include "system/task.h"
 
 // One HUD image in video memory: the part count of its glyph cell, its texture mode, CLUT and
 // position.
@@ -446,4 +449,108 @@ void battle_draw_hud_prims();
 // The HUD while event scripts run the battle: a shorter run, with the message window's links
 // reported to the host.
 void battle_draw_late_hud();
+}
+
+// A number (or one glyph) popping out of a combatant: a two-node task whose main node runs the
+// current phase and whose draw node projects the glyphs over the combatant.
+struct DamagePopup {
+  Task task;
+  Task draw;
+  u32 next;  // DamagePopup*, the live list newest first
+  u8 pad3c[4];
+  SVECTOR angles;
+  s32 x, y, z;  // 16.16
+  u8 pad54[4];
+  VECTOR scale;
+  u8 pad68[16];
+  u32 sprite;  // Sprite*
+  u8 right;    // 1: x grows while drifting
+  u8 pad7d[3];
+  u8 colour[4];  // red, green, blue, the glyph quads' code
+  u8 pad84[4];
+  s32 timer;
+  s32 glyph_count;
+  SpritePart glyphs[12];
+};
+static_assert(sizeof(DamagePopup) == 432);
+static_assert(__builtin_offsetof(DamagePopup, sprite) == 120);
+static_assert(__builtin_offsetof(DamagePopup, colour) == 128);
+static_assert(__builtin_offsetof(DamagePopup, glyphs) == 144);
+
+// The running total near the top of the screen; one static record whose parts run on into the
+// unused block behind it (12 in all).
+struct TotalPopup {
+  Task task;
+  Task draw;
+  SVECTOR angles;
+  VECTOR scale;
+  s16 x, y;  // the background's screen position
+  u8 pad54[12];
+  u8 colour[4];
+  s32 glyph_count;
+  SpritePart glyphs[1];
+};
+static_assert(sizeof(TotalPopup) == 128);
+static_assert(__builtin_offsetof(TotalPopup, colour) == 96);
+
+// A copy of a new total that grows, turns and fades, drawn as a trail of six copies.
+struct NumberPopup {
+  Task task;
+  Task draw;
+  SVECTOR angles;
+  VECTOR scale;
+  u8 unused80[16];
+  s32 timer;
+  s32 spin;  // its low 16 bits turn the angles each frame
+  u8 colour[4];
+  s32 glyph_count;
+  SpritePart glyphs[8];
+};
+static_assert(sizeof(NumberPopup) == 304);
+static_assert(__builtin_offsetof(NumberPopup, glyphs) == 112);
+
+namespace battle::hud {
+constexpr u32 kDamagePopups = game_globals::battle_damage_popups;  // DamagePopup*
+constexpr u32 kPopupFirstGlyphX = game_globals::battle_popup_first_glyph_x_table;  // s16[5]
+constexpr u32 kPopupViewMatrix = game_globals::battle_popup_view_matrix;
+constexpr u32 kTotalPopup = game_globals::battle_total_popup;
+constexpr u32 kCurrentTotalPopup = game_globals::battle_current_total_popup;  // TotalPopup*
+constexpr u32 kTotalShownValue = game_globals::battle_total_popup_shown_value;
+constexpr u32 kRunningTotal = game_globals::battle_running_total;
+constexpr u32 kPopupColourKind = game_globals::battle_popup_color_kind;
+constexpr u32 kTotalSuppressed = game_globals::battle_total_popup_suppressed;  // u8
+constexpr u32 kDamagePopupGlyphs = 12, kTotalPopupGlyphs = 12, kNumberPopupGlyphs = 8;
+
+// The popups' shared steps. A glyph-sheet cell's parts appended at (x, y) behind `count` parts,
+// dropped whole when they do not fit the room; the new count.
+s32 popup_append_cell(u32 parts, s32 count, u32 room, u32 cell, s32 x, s32 y);
+// A value's characters from the x table's entry for their count (plus shift), 10 apart.
+s32 popup_append_number(u32 parts, s32 count, u32 room, s32 value, s32 shift, s32 y);
+// The popups' screen matrix: the view matrix composed with the angles and translation
+// (tx, ty, H), scaled, then loaded.
+void popup_load_matrix(const SVECTOR& angles, const VECTOR& scale, s32 tx, s32 ty);
+// At most `room` parts drawn with the colour word.
+void popup_draw_glyphs(u32 parts, s32 count, u32 room, u32 colour);
+}  // namespace battle::hud
+
+extern "C" {
+// Shows a popup of the value over the sprite (kind 4: one glyph, no number).
+void battle_damage_popup_show(u32 sprite, u32 value, u32 kind);
+void battle_damage_popup_drift(u32 popup);
+void battle_damage_popup_hold(u32 popup);
+void battle_damage_popup_fade_out(u32 popup);
+void battle_damage_popup_fade(u32 popup);
+void battle_damage_popup_draw(u32 node);
+void battle_damage_popup_destroy(u32 popup);
+// One glyph part as a textured quad through the loaded geometry matrix.
+void battle_popup_draw_glyph(u32 part, u32 colour);
+// The total popup: started by the first damage popup, refreshed by every phase step.
+void battle_total_popup_start();
+void battle_total_popup_refresh();
+void battle_total_popup_draw(u32 node);
+void battle_total_popup_destroy(u32 popup);
+void battle_total_popup_hide();
+u32 battle_is_total_popup_shown();
+void battle_number_popup_update(u32 popup);
+void battle_number_popup_draw(u32 node);
 }
