@@ -111,6 +111,12 @@ struct Scene {
   }
 };
 
+std::size_t differing_bytes(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+  std::size_t differing = 0;
+  for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) differing += a[i] != b[i];
+  return differing;
+}
+
 struct Change {
   const char* name;
   std::function<void(Scene&)> apply;
@@ -127,9 +133,7 @@ TEST_P(DamageTest, AnUpdateDrawsThePictureAFullRenderGives) {
   ASSERT_TRUE(scene.update()) << "the change asks for a redraw";
   const auto [drawn, full] = scene.drawn_and_full();
   ASSERT_EQ(drawn.size(), full.size());
-  std::size_t differing = 0;
-  for (std::size_t i = 0; i < drawn.size(); ++i) differing += drawn[i] != full[i];
-  EXPECT_EQ(differing, 0u) << GetParam().name;
+  EXPECT_EQ(differing_bytes(drawn, full), 0u) << GetParam().name;
   // The next change starts from the full picture's records as well as from an update's.
   scene.badge->rectangle().background.set(Color::argb(0xFF40C070));
   ASSERT_TRUE(scene.update());
@@ -263,9 +267,7 @@ TEST_P(FadeDamageTest, EachFrameIsThePictureAFullRenderGives) {
     const std::vector<std::uint8_t>& drawn = updated.window.frame().rgba;
     const std::vector<std::uint8_t>& full = rendered.window.frame().rgba;
     ASSERT_EQ(drawn.size(), full.size());
-    std::size_t differing = 0;
-    for (std::size_t i = 0; i < drawn.size(); ++i) differing += drawn[i] != full[i];
-    EXPECT_EQ(differing, 0u) << fading.name << ", frame " << frame;
+    EXPECT_EQ(differing_bytes(drawn, full), 0u) << fading.name << ", frame " << frame;
   }
 }
 
