@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -860,8 +861,9 @@ PixelBox bound(Element& element, float x, float y, const PixelBox& clip, const P
   const bool may_fade = frame.fades && drawn_here && shown &&
                         (opacity < 1 || record.beneath.surface != nullptr);
   const std::size_t fades_inside = may_fade ? frame.fades->size() : 0;
-  Region inner;
-  cairo_region_t* const children_damage = may_fade ? inner.region : damage;
+  std::optional<Region> inner;
+  if (may_fade) inner.emplace();
+  cairo_region_t* const children_damage = may_fade ? inner->region : damage;
   if (shown) {
     const Rect box = element.geometry();
     if (changed) record.ink = own_ink(element, box, frame.scale);
@@ -893,7 +895,7 @@ PixelBox bound(Element& element, float x, float y, const PixelBox& clip, const P
       record.subtree_changed = true;
       return bounds;
     }
-    cairo_region_union(damage, inner.region);
+    cairo_region_union(damage, inner->region);
   }
   if (changed) {
     if (drawn_here) add_damage(damage, record.bounds);
