@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -676,10 +677,22 @@ bool clips_children(Element& element) {
   return rectangle && rectangle->clip.get();
 }
 
+// Whether the children are drawn into a group first, cut to a rounded shape after.
+bool groups_children(Element& element) {
+  auto* rectangle = std::get_if<RectangleStyle>(&element.style());
+  return rectangle && rectangle->clip.get() && rectangle->border_radius.get() > 0;
+}
+
 void add_damage(cairo_region_t* damage, const PixelBox& box) {
   if (box.empty()) return;
   const cairo_rectangle_int_t r{box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0};
   cairo_region_union_rectangle(damage, &r);
+}
+
+bool covers(const cairo_region_t* damage, const PixelBox& box) {
+  if (box.empty()) return false;
+  const cairo_rectangle_int_t r{box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0};
+  return cairo_region_contains_rectangle(damage, &r) == CAIRO_REGION_OVERLAP_IN;
 }
 
 bool reaches(const cairo_region_t* damage, const PixelBox& box) {
@@ -700,8 +713,36 @@ void clip_to_bounds(cairo_t* cr, const PixelBox& bounds) {
   cairo_set_matrix(cr, &matrix);
 }
 
+// The surface's pixels under the box, copied as they are.
+void copy_beneath(Layer& beneath, cairo_surface_t* surface, const PixelBox& box, float scale) {
+  beneath.release();
+  if (box.empty()) return;
+  beneath.surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, box.x1 - box.x0, box.y1 - box.y0);
+  beneath.box = box;
+  beneath.scale = scale;
+  cairo_surface_set_device_offset(beneath.surface, -box.x0, -box.y0);
+  cairo_surface_flush(surface);
+  cairo_t* in = cairo_create(beneath.surface);
+  cairo_set_operator(in, CAIRO_OPERATOR_SOURCE);
+  cairo_set_source_surface(in, surface, 0, 0);
+  cairo_paint(in);
+  if (cairo_status(in) != CAIRO_STATUS_SUCCESS) beneath.release();
+  cairo_destroy(in);
+}
+
+void put_back(cairo_t* cr, const Layer& beneath) {
+  cairo_save(cr);
+  cairo_identity_matrix(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_set_source_surface(cr, beneath.surface, 0, 0);
+  cairo_rectangle(cr, beneath.box.x0, beneath.box.y0, beneath.box.x1 - beneath.box.x0,
+                  beneath.box.y1 - beneath.box.y0);
+  cairo_fill(cr);
+  cairo_restore(cr);
+}
+
 void paint_element(Element& element, cairo_t* cr, const PaintFrame& frame, const PixelBox& bounds,
-                   float opacity, Layer& layer);
+                   float opacity, Layer& layer, bool own = true);
 
 // The subtree drawn at full opacity into the layer, which covers `bounds` whatever the damage:
 // the context's matrix and clip go with it, so its pixels are those a group would hold.
@@ -719,6 +760,8 @@ void draw_layer(Element& element, cairo_t* cr, const PaintFrame& frame, const Pi
   cairo_set_matrix(in, &matrix);
   PaintFrame whole = frame;
   whole.damage = nullptr;
+  whole.backdrop = nullptr;
+  whole.surface = nullptr;
   Layer none;
   paint_element(element, in, whole, bounds, 1, none);
   if (cairo_status(in) != CAIRO_STATUS_SUCCESS) layer.release();
@@ -737,8 +780,9 @@ void composite_layer(cairo_t* cr, const Layer& layer, float opacity) {
 }
 
 // `layer` is where a translucent element keeps its drawing; an opaque one holds none.
+// `own` false leaves out the element's own drawing (its children are drawn).
 void paint_element(Element& element, cairo_t* cr, const PaintFrame& frame, const PixelBox& bounds,
-                   float opacity, Layer& layer) {
+                   float opacity, Layer& layer, bool own) {
   if (!element.visible.get() || opacity <= 0) {
     layer.release();
     return;
@@ -756,6 +800,12 @@ void paint_element(Element& element, cairo_t* cr, const PaintFrame& frame, const
   cairo_save(cr);
   if (clipped && rectangle->border_radius.get() > 0) clip_to_bounds(cr, bounds);
   cairo_translate(cr, box.x, box.y);
+  // Left out, the drawing still runs clipped away, so that the record keeps what it reads.
+  if (!own) {
+    cairo_save(cr);
+    cairo_rectangle(cr, 0, 0, 0, 0);
+    cairo_clip(cr);
+  }
   std::visit(
       [&](auto& style) {
         using Style = std::decay_t<decltype(style)>;
@@ -772,10 +822,12 @@ void paint_element(Element& element, cairo_t* cr, const PaintFrame& frame, const
         }
       },
       element.style());
+  if (!own) cairo_restore(cr);
   if (clipped && rectangle->border_radius.get() > 0) {
     // A rounded clip would send every drawing operation inside through a mask; drawing the
     // children into a group and filling the rounded shape with it costs one composite.
     cairo_push_group(cr);
+    if (frame.backdrop && frame.backdrop->group == &element) frame.backdrop->inside = true;
     for (const ElementPtr& child : element.children()) paint(*child, cr, frame);
     cairo_pop_group_to_source(cr);
     clip_rectangle(*rectangle, cr, box);
@@ -794,30 +846,57 @@ void paint_element(Element& element, cairo_t* cr, const PaintFrame& frame, const
 }  // namespace
 
 PixelBox bound(Element& element, float x, float y, const PixelBox& clip, const PaintFrame& frame,
-               cairo_region_t* damage) {
+               cairo_region_t* damage, Element* group) {
   PaintRecord& record = record_of(element);
   const bool drawn_here = record.window == frame.window;
   const bool content_changed = frame.everything || record.node.dirty() || !drawn_here;
   const bool changed = content_changed || record.opacity_node.dirty();
   bool subtree_changed = content_changed;
   PixelBox bounds;
+  record.own = {};
   const float opacity = std::clamp(element.opacity.get(), 0.0f, 1.0f);
-  if (element.visible.get() && !(opacity <= 0)) {  // as paint_element decides
+  const bool shown = element.visible.get() && !(opacity <= 0);  // as paint_element decides
+  // A translucent subtree, or one that kept what lay beneath it, may be drawn over the rest
+  // without it: its own changes are then its bounds, whatever they were inside.
+  const bool may_fade = frame.fades && drawn_here && shown &&
+                        (opacity < 1 || record.beneath.surface != nullptr);
+  const std::size_t fades_inside = may_fade ? frame.fades->size() : 0;
+  std::optional<Region> inner;
+  if (may_fade) inner.emplace();
+  cairo_region_t* const children_damage = may_fade ? inner->region : damage;
+  if (shown) {
     const Rect box = element.geometry();
     if (changed) record.ink = own_ink(element, box, frame.scale);
     const float left = x + box.x, top = y + box.y;
     bounds = pixels_of(record.ink, left, top, frame).intersected(clip);
+    record.own = bounds;
     const PixelBox inside =
         clips_children(element)
             ? clip.intersected(pixels_of({0, 0, box.width, box.height}, left, top, frame))
             : clip;
+    Element* const children_group = groups_children(element) ? &element : group;
     for (const ElementPtr& child : element.children()) {
-      bounds = bounds.united(bound(*child, left, top, inside, frame, damage));
+      bounds = bounds.united(bound(*child, left, top, inside, frame, children_damage, children_group));
       subtree_changed = subtree_changed || record_of(*child).subtree_changed;
     }
   }
   record.content_changed = subtree_changed;
   subtree_changed = subtree_changed || changed;
+  if (may_fade) {
+    // Nothing of it was on the window at the last frame, or its beneath is kept for these
+    // bounds. Inside a group what lies beneath it is on no surface until drawn.
+    const bool appears = record.bounds.empty() && !group;
+    const bool kept = record.beneath.box == bounds && record.beneath.scale == frame.scale &&
+                      record.bounds == bounds;
+    if (subtree_changed && !bounds.empty() && (appears || kept)) {
+      frame.fades->resize(fades_inside);
+      frame.fades->push_back({&element, bounds, kept && !appears, group});
+      record.bounds = bounds;
+      record.subtree_changed = true;
+      return bounds;
+    }
+    cairo_region_union(damage, inner->region);
+  }
   if (changed) {
     if (drawn_here) add_damage(damage, record.bounds);
     add_damage(damage, bounds);
@@ -825,6 +904,10 @@ PixelBox bound(Element& element, float x, float y, const PixelBox& clip, const P
   record.bounds = bounds;
   record.subtree_changed = subtree_changed;
   return bounds;
+}
+
+void keep_beneath(Element& element, cairo_surface_t* surface, const PixelBox& box, float scale) {
+  copy_beneath(record_of(element).beneath, surface, box, scale);
 }
 
 void add_cover(Element& element, float x, float y, const PixelBox& clip, const PaintFrame& frame,
@@ -850,7 +933,11 @@ void add_cover(Element& element, float x, float y, const PixelBox& clip, const P
 
 void paint(Element& element, cairo_t* cr, const PaintFrame& frame) {
   PaintRecord& record = record_of(element);
-  if (frame.damage && !record.subtree_changed && !reaches(frame.damage, record.bounds)) return;
+  // Before the backdrop's subtree, drawing beneath it is put back with it, not drawn.
+  bool beneath =
+      frame.backdrop && frame.backdrop->inside && !frame.backdrop->passed && frame.damage;
+  const cairo_region_t* damage = beneath ? frame.backdrop->damage : frame.damage;
+  if (damage && !record.subtree_changed && !reaches(damage, record.bounds)) return;
   if (record.window != frame.window) {
     record.window = frame.window;
     if (frame.ask_redraw) {
@@ -860,6 +947,27 @@ void paint(Element& element, cairo_t* cr, const PaintFrame& frame) {
   }
   const float opacity = record.opacity_node.evaluate(
       [&] { return std::clamp(element.opacity.get(), 0.0f, 1.0f); });
+  const bool shown = opacity > 0 && graph::untracked([&] { return element.visible.get(); });
+  const bool fading = shown && opacity < 1;
+  bool keep = false;
+  if (beneath && frame.backdrop->element == &element) {
+    // Left unpassed, the window draws the frame again in full.
+    if (!record.beneath.surface) return;
+    put_back(cr, record.beneath);
+    frame.backdrop->passed = true;
+    beneath = false;
+    keep = fading;
+  } else if (fading && !frame.backdrop && frame.surface &&
+             (!frame.damage || covers(frame.damage, record.bounds))) {
+    // Everything beneath it was drawn afresh this frame, into the window or a group.
+    copy_beneath(record.beneath, cairo_get_group_target(cr), record.bounds, frame.scale);
+    keep = true;
+  }
+  // A subtree drawn in full no longer fades; one the frame did not redraw beneath is stale.
+  if (!keep) record.beneath.release();
+  // Inside the backdrop's target, an ancestor's own drawing that only lies beneath the subtree
+  // is put back with it.
+  const bool own = !beneath || reaches(damage, record.own);
   // Only the opacity changed since the layer was drawn: the layer is composited again, and the
   // records in it keep what they read.
   Layer& layer = record.layer;
@@ -871,7 +979,8 @@ void paint(Element& element, cairo_t* cr, const PaintFrame& frame) {
     return;
   }
   // What the element's own drawing reads is tracked by its record, its children's by theirs.
-  record.node.evaluate([&] { paint_element(element, cr, frame, record.bounds, opacity, layer); });
+  record.node.evaluate(
+      [&] { paint_element(element, cr, frame, record.bounds, opacity, layer, own); });
 }
 
 }  // namespace qel_toolkit

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "qel_toolkit/element.h"
 #include "qel_toolkit/graph.h"
@@ -16,11 +17,18 @@ struct PixelBox {
   bool empty() const { return x1 <= x0 || y1 <= y0; }
   PixelBox united(const PixelBox& other) const;
   PixelBox intersected(const PixelBox& other) const;
+  bool operator==(const PixelBox&) const = default;
 };
 
-// What the painter keeps of an element between frames, so that a window redraws only what
-// changed: the element's own drawing is evaluated in `node`, which turns dirty when anything
-// it read changes.
+// A region of pixels, owned.
+struct Region {
+  cairo_region_t* region = cairo_region_create();
+  Region() = default;
+  Region(const Region&) = delete;
+  Region& operator=(const Region&) = delete;
+  ~Region() { cairo_region_destroy(region); }
+};
+
 // A translucent subtree's drawing at full opacity, kept while only its opacity changes (a
 // fade) so that each frame composites it again instead of drawing it anew.
 struct Layer {
@@ -48,7 +56,30 @@ struct PaintRecord {
   Rect ink;                  // where the element's own drawing reaches, relative to its box
   bool subtree_changed = true;  // something in the subtree is drawn anew this frame
   bool content_changed = true;  // the same, leaving out the element's own opacity
+  PixelBox own;                 // where the element's own drawing lies at this frame
   Layer layer;
+  // The window's pixels under `bounds` just before a translucent subtree was drawn over them:
+  // while nothing beneath changes, a fade puts them back instead of drawing all that again.
+  Layer beneath;
+};
+
+// A subtree that changed over a part of the window nothing else changed in: either it was not
+// drawn at the last frame (what it covers is on the window now) or what lay beneath it is kept.
+struct Fade {
+  Element* element = nullptr;
+  PixelBox box;
+  bool kept = false;  // its `beneath` holds the pixels; otherwise the window does
+  Element* group = nullptr;  // the nearest ancestor drawing its children as a group, if any
+};
+
+// A frame in which what lies beneath one fading subtree is put back rather than drawn: until it
+// is reached, the elements before it are drawn only where `damage` (the rest) reaches them.
+struct Backdrop {
+  Element* element = nullptr;
+  const cairo_region_t* damage = nullptr;
+  Element* group = nullptr;  // drawing into its group is what the subtree's beneath holds
+  bool inside = false;       // drawing goes there now (none: the window's from the start)
+  bool passed = false;       // the subtree was reached and its beneath put back
 };
 
 // One frame of a window: its number (records of other windows count as never drawn), its
@@ -62,14 +93,23 @@ struct PaintFrame {
   bool everything = false;
   // Where pixels may change; none draws everything.
   const cairo_region_t* damage = nullptr;
+  // The window's picture, and where bounding collects the subtrees that may fade over it
+  // (none: every change is damage).
+  cairo_surface_t* surface = nullptr;
+  std::vector<Fade>* fades = nullptr;
+  Backdrop* backdrop = nullptr;
 };
 
 // Before drawing: brings the subtree's records up to the frame (their bounds, and whether
 // anything in them changed) and adds to `damage` where a changed element drew at the last frame
 // and where it draws now. `x` and `y` are the parent's window position in logical pixels, `clip`
-// what the ancestors' clips leave of the frame. Returns the subtree's bounds.
+// what the ancestors' clips leave of the frame, `group` the nearest ancestor that draws its
+// children as a group. Returns the subtree's bounds.
 PixelBox bound(Element& element, float x, float y, const PixelBox& clip, const PaintFrame& frame,
-               cairo_region_t* damage);
+               cairo_region_t* damage, Element* group = nullptr);
+
+// Keeps the window's pixels under the box as what lies beneath the element.
+void keep_beneath(Element& element, cairo_surface_t* surface, const PixelBox& box, float scale);
 
 // Adds to `cover` where the subtree's drawing surely paints every pixel in opaque colour (the
 // insides of solid opaque rectangles under no translucency, within the clips): what lies

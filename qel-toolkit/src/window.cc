@@ -218,11 +218,6 @@ void collect_damage(Element& root, const std::vector<Popup>& shown,
   for (const Popup& popup : shown) drawn_popups.push_back(popup.root);
 }
 
-struct Region {
-  cairo_region_t* region = cairo_region_create();
-  ~Region() { cairo_region_destroy(region); }
-};
-
 }  // namespace
 
 std::expected<void, Error> Window::draw(bool everything) {
@@ -256,9 +251,13 @@ std::expected<void, Error> Window::draw(bool everything) {
 
   // Where pixels may change: the last and present places of whatever changed.
   Region damage;
+  std::vector<Fade> fades;
   PaintFrame frame{id_, scale, {0, 0, width, height}, &ask_redraw_, everything, nullptr};
+  frame.surface = surface_->surface;
+  if (!everything && input_->popups.empty() && surface_->popups.empty()) frame.fades = &fades;
   collect_damage(*root_, input_->popups, surface_->popups, surface_->popup_bounds, frame,
                  damage.region);
+  frame.fades = nullptr;
   const cairo_rectangle_int_t whole{0, 0, width, height};
   // Old places may lie beyond a window that shrank: nothing is copied from outside it.
   cairo_region_intersect_rectangle(damage.region, &whole);
@@ -271,6 +270,24 @@ std::expected<void, Error> Window::draw(bool everything) {
       cairo_region_destroy(damage.region);
       damage.region = cairo_region_create_rectangle(&extents);
     }
+  }
+  // One subtree fading over a part nothing else changed in: what lies beneath it is put back.
+  Backdrop backdrop;
+  Region beneath;
+  const auto box_of = [](const PixelBox& box) {
+    return cairo_rectangle_int_t{box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0};
+  };
+  if (fades.size() == 1) {
+    const cairo_rectangle_int_t box = box_of(fades[0].box);
+    if (cairo_region_contains_rectangle(damage.region, &box) == CAIRO_REGION_OVERLAP_OUT) {
+      cairo_region_union(beneath.region, damage.region);
+      backdrop = {fades[0].element, beneath.region, fades[0].group, fades[0].group == nullptr};
+      if (!fades[0].kept) keep_beneath(*fades[0].element, surface_->surface, fades[0].box, scale);
+    }
+  }
+  for (const Fade& fade : fades) {
+    const cairo_rectangle_int_t box = box_of(fade.box);
+    cairo_region_union_rectangle(damage.region, &box);
   }
   frame.damage = everything ? nullptr : damage.region;
 
@@ -286,18 +303,33 @@ std::expected<void, Error> Window::draw(bool everything) {
     });
     cairo_region_subtract(tree.region, cover.region);
   }
+  // Nor cleared where the backdrop's pixels go back.
+  Region cleared;
+  cairo_region_union(cleared.region, tree.region);
+  if (backdrop.element && !backdrop.group) {
+    const cairo_rectangle_int_t box = box_of(fades[0].box);
+    cairo_region_subtract_rectangle(cleared.region, &box);
+  }
 
   cairo_t* cr = cairo_create(surface_->surface);
   cairo_save(cr);
-  clip_to(cr, tree.region);
+  cairo_save(cr);
+  clip_to(cr, cleared.region);
   cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
   cairo_paint(cr);
-  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+  cairo_restore(cr);
+  clip_to(cr, tree.region);
   cairo_scale(cr, scale, scale);
   PaintFrame tree_frame = frame;
   if (!everything) tree_frame.damage = tree.region;
+  if (backdrop.element) tree_frame.backdrop = &backdrop;
   paint(*root_, cr, tree_frame);
   cairo_restore(cr);
+  if (backdrop.element && !backdrop.passed) {
+    // The backdrop's subtree drew somewhere it could not be put back under: all of it again.
+    cairo_destroy(cr);
+    return draw(true);
+  }
   clip_to(cr, damage.region);
   cairo_scale(cr, scale, scale);
   for (const Popup& popup : input_->popups) paint(*popup.root, cr, frame);

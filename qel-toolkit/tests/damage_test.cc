@@ -24,6 +24,8 @@ struct Scene {
   ElementPtr rows = make_vertical_box(), popup = make_rectangle(), anchor = make_rectangle();
   // A translucent group over other drawing: kept as a layer while only its opacity changes.
   ElementPtr veil = make_rectangle(), veil_text = make_text("Quit?"), veil_mark = make_rectangle();
+  // Straight on the window, outside the panel's rounded group; hidden until a test fades it in.
+  ElementPtr cover = make_rectangle(), cover_text = make_text("Leave?");
 
   Scene() {
     window.resize(static_cast<std::uint32_t>(160 * kScale), static_cast<std::uint32_t>(120 * kScale),
@@ -77,6 +79,13 @@ struct Scene {
       panel->add(e);
     }
     window.root().add(panel);
+    place(cover, 60, 64, 90, 50);
+    cover->rectangle().background.set(Color::argb(0xB80A0B0E));
+    cover->opacity.set(0);
+    place(cover_text, 8, 6, 70, 20);
+    cover_text->text().color.set(Color::argb(0xFFFFFFFF));
+    cover->add(cover_text);
+    window.root().add(cover);
   }
 
   static void place(const ElementPtr& e, float x, float y, float w, float h) {
@@ -102,6 +111,12 @@ struct Scene {
   }
 };
 
+std::size_t differing_bytes(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+  std::size_t differing = 0;
+  for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) differing += a[i] != b[i];
+  return differing;
+}
+
 struct Change {
   const char* name;
   std::function<void(Scene&)> apply;
@@ -118,9 +133,7 @@ TEST_P(DamageTest, AnUpdateDrawsThePictureAFullRenderGives) {
   ASSERT_TRUE(scene.update()) << "the change asks for a redraw";
   const auto [drawn, full] = scene.drawn_and_full();
   ASSERT_EQ(drawn.size(), full.size());
-  std::size_t differing = 0;
-  for (std::size_t i = 0; i < drawn.size(); ++i) differing += drawn[i] != full[i];
-  EXPECT_EQ(differing, 0u) << GetParam().name;
+  EXPECT_EQ(differing_bytes(drawn, full), 0u) << GetParam().name;
   // The next change starts from the full picture's records as well as from an update's.
   scene.badge->rectangle().background.set(Color::argb(0xFF40C070));
   ASSERT_TRUE(scene.update());
@@ -215,6 +228,92 @@ TEST(Damage, AChangeAfterItsWindowIsGoneAsksNothingOfIt) {
   ASSERT_TRUE(other.update(Clock::current().peek() + 1000).has_value());
   EXPECT_EQ(other.frame().pixel(10, 10)[0], 255) << "a record of another window draws anew";
 }
+
+// A group fading in over the rest, frame by frame, while other things change or not: each frame
+// an update draws equals a full render of a twin scene driven alike. The group starts at
+// `start` (0: not drawn) and fades to 1 from frame `fade_from` on.
+struct Fading {
+  const char* name;
+  ElementPtr Scene::*group;
+  std::function<void(Scene&, int frame)> during;
+  float start = 0;
+  int fade_from = 1;
+};
+
+void PrintTo(const Fading& fading, std::ostream* out) { *out << fading.name; }
+
+class FadeDamageTest : public ::testing::TestWithParam<Fading> {};
+
+TEST_P(FadeDamageTest, EachFrameIsThePictureAFullRenderGives) {
+  Scene updated, rendered;
+  const Fading& fading = GetParam();
+  for (Scene* s : {&updated, &rendered}) (s->*fading.group)->opacity.set(fading.start);
+  ASSERT_TRUE(updated.update());
+  ASSERT_TRUE(rendered.window.render().has_value());
+  std::int64_t now = updated.now;
+  for (int frame = 1; frame <= 12; ++frame) {
+    now += 16;
+    for (Scene* s : {&updated, &rendered}) {
+      if (frame == fading.fade_from) {
+        ElementPtr& group = s->*fading.group;
+        group->opacity.animate({120, Easing::ease_out()});
+        group->opacity.set(1);
+      }
+      fading.during(*s, frame);
+    }
+    ASSERT_TRUE(updated.window.update(now).has_value());
+    rendered.window.advance(now);
+    ASSERT_TRUE(rendered.window.render().has_value());
+    const std::vector<std::uint8_t>& drawn = updated.window.frame().rgba;
+    const std::vector<std::uint8_t>& full = rendered.window.frame().rgba;
+    ASSERT_EQ(drawn.size(), full.size());
+    EXPECT_EQ(differing_bytes(drawn, full), 0u) << fading.name << ", frame " << frame;
+  }
+}
+
+const Fading kFadings[] = {
+    {"a cover alone", &Scene::cover, [](Scene&, int) {}},
+    {"a change beneath a cover",
+     &Scene::cover,
+     [](Scene& s, int frame) {
+       if (frame == 3) s.list->children()[0]->rectangle().background.set(Color::argb(0xFFFFFFFF));
+     }},
+    {"a change beside a cover",
+     &Scene::cover,
+     [](Scene& s, int frame) {
+       if (frame == 2) s.badge->rectangle().background.set(Color::argb(0xFFFF8000));
+     }},
+    {"a change inside a cover",
+     &Scene::cover,
+     [](Scene& s, int frame) {
+       if (frame == 4) s.cover_text->text().text.set("Leave now?");
+     }},
+    {"a cover hidden and shown",
+     &Scene::cover,
+     [](Scene& s, int frame) {
+       if (frame == 3 || frame == 5) s.cover->visible.set(frame == 5);
+     }},
+    {"a veil in a rounded group", &Scene::veil, [](Scene&, int) {}},
+    {"a change beneath a veil in a rounded group",
+     &Scene::veil,
+     [](Scene& s, int frame) {
+       if (frame == 3) s.list->children()[0]->rectangle().background.set(Color::argb(0xFFFFFFFF));
+     }},
+    {"the rounded group's colour under a veil",
+     &Scene::veil,
+     [](Scene& s, int frame) {
+       if (frame == 4) s.panel->rectangle().background.set(Color::argb(0xF7301020));
+     }},
+    // Only partly beneath the still group: what it kept of its beneath is out of date.
+    {"a change under a still cover before its fade",
+     &Scene::cover,
+     [](Scene& s, int frame) {
+       if (frame == 2) s.list->children()[2]->rectangle().background.set(Color::argb(0xFFFFFFFF));
+     },
+     0.5f, 4},
+};
+
+INSTANTIATE_TEST_SUITE_P(Fadings, FadeDamageTest, ::testing::ValuesIn(kFadings));
 
 }  // namespace
 }  // namespace qel_toolkit
