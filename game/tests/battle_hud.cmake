@@ -7,9 +7,10 @@
 # kit; and the benchmark of the HUD's frame and of one window placement.
 set(battle_hud_game_sources
   battle/hud/windows.cc battle/hud/quads.cc battle/hud/draw.cc battle/hud/messages.cc
+  battle/hud/list_page.cc battle/hud/command_names.cc battle/hud/menu_hiding.cc
   battle/frame_utilities.cc system/gpu_prim.cc system/gpu_image.cc system/clib.cc
   runtime/loop.cc runtime/arithmetic.cc runtime/not_yet_built.cc
-  tests/battle_hud_world.cc tests/battle_hud_entries.cc)
+  tests/battle_hud_world.cc tests/battle_hud_pages_doubles.cc tests/battle_hud_entries.cc)
 set(battle_hud_sheet_doubles ${CMAKE_CURRENT_SOURCE_DIR}/tests/battle_hud_sheet_doubles.cc)
 list(TRANSFORM battle_hud_game_sources PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
 
@@ -22,6 +23,7 @@ qel_add_module_test(game_battle_hud_tests MODULE qel_test_module_battle_hud
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/battle_hud_quads_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/battle_hud_draw_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/battle_hud_messages_test.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/battle_hud_pages_test.cc
   LIBS qel_testkit qel::core qel::testkit_battle)
 if(TARGET game_battle_hud_tests)
   target_include_directories(game_battle_hud_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
