@@ -130,8 +130,6 @@ void battle_attack_page_confirm_target(u8) { not_built(1902); }
 void battle_attack_page_build_ap_glyphs() { not_built(1903); }
 void battle_combo_menu_build_page(u8, u32, u32) { not_built(1904); }
 void battle_combo_menu_hide_windows(u32) { not_built(1905); }
-void battle_show_direction_arrows() { not_built(1906); }
-void battle_hide_direction_arrows() { not_built(1907); }
 void battle_ammo_window_hide(u8, u32) { not_built(1908); }
 void battle_area_event_step_gear() { not_built(1855); }
 void battle_request_single_action_start(u32) { not_built(1856); }

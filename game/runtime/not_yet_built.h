@@ -44,16 +44,13 @@ void battle_total_popup_hide();
 void battle_ammo_window_release(u8 slot);
 // Of the battle HUD for the attack pages and the combo page: the page's opening with the turn's
 // battle menu, the target cursor's framing and confirmation, the action-point glyphs, the combo
-// page's build (list codes and costs by address) and windows, the direction arrows, the
-// ammunition window.
+// page's build (list codes and costs by address) and windows, and the ammunition window.
 void battle_attack_page_enter(u8 slot);
 void battle_attack_page_frame_target(u8 slot);
 void battle_attack_page_confirm_target(u8 slot);
 void battle_attack_page_build_ap_glyphs();
 void battle_combo_menu_build_page(u8 slot, u32 codes, u32 costs);
 void battle_combo_menu_hide_windows(u32 flag);
-void battle_show_direction_arrows();
-void battle_hide_direction_arrows();
 void battle_ammo_window_hide(u8 slot, u32 close);
 // Of the battle mode: the area events' controls and gear step, the single actions and the
 // command file's first start (the value the sprite keeps at its word +80).

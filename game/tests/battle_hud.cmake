@@ -8,6 +8,7 @@
 set(battle_hud_game_sources
   battle/hud/windows.cc battle/hud/quads.cc battle/hud/draw.cc battle/hud/messages.cc
   battle/hud/list_page.cc battle/hud/command_names.cc battle/hud/menu_hiding.cc
+  battle/hud/direction_arrows.cc
   battle/frame_utilities.cc system/gpu_prim.cc system/gpu_image.cc system/clib.cc
   runtime/loop.cc runtime/arithmetic.cc runtime/not_yet_built.cc
   tests/battle_hud_world.cc tests/battle_hud_pages_doubles.cc tests/battle_hud_entries.cc)

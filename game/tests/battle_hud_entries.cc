@@ -220,6 +220,12 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32,
       return 0;
     case kSetActingSlot:
       return qel_adapt_battle_menu_set_acting_slot(arg(0));
+    case kShowArrows:
+      battle_show_direction_arrows();
+      return 0;
+    case kHideArrows:
+      battle_hide_direction_arrows();
+      return 0;
   }
   return 0xFFFFFFFF;
 }

@@ -85,6 +85,8 @@ enum Entry : unsigned {
   kHideCommandWindows,  // stay
   kGearMenuHide,        // stay
   kSetActingSlot,       // slot
+  kShowArrows,
+  kHideArrows,
 };
 
 // The battle message double's text n lies at kBattleMessageBase + n; a text image of size n from

@@ -413,5 +413,45 @@ TEST_F(BattleHudPages, ActingSlotRestartsOnlyAVisiblePreviousMember) {
   EXPECT_EQ(word(kMenu + 36), 11u);
 }
 
+// The arrows: eight Gouraud triangles, tip red and base dark red at the table's corners, for
+// both buffers; shown with none lit; hiding leaves the lit flags, a later show clears them.
+TEST_F(BattleHudPages, ArrowsAreBuiltForBothBuffersAndShownUnlit) {
+  constexpr u32 kArrowsPointer = 0x800C3E24, kArrows = 0x80186000, kArrowsShown = 198;
+  set(kArrowsPointer, kArrows);
+  std::memset(memory + kArrows, 0x77, 236);
+  buffer(1);
+  call(kShowArrows);
+  struct Corner {
+    s16 x, y;
+  };
+  constexpr Corner kCorners[4][3] = {{{192, 112}, {176, 120}, {176, 104}},
+                                     {{160, 144}, {152, 128}, {168, 128}},
+                                     {{128, 112}, {144, 104}, {144, 120}},
+                                     {{160, 80}, {152, 96}, {168, 96}}};
+  for (u32 d = 0; d < 4; ++d) {
+    for (u32 b = 0; b < 2; ++b) {
+      const u32 p = kArrows + 28 * (2 * d + b);
+      EXPECT_EQ(word(p), 6u << 24) << "direction " << d << " buffer " << b;
+      EXPECT_EQ(word(p + 4), 0x300000FFu);
+      for (u32 v = 0; v < 3; ++v) {
+        EXPECT_EQ(shalf(p + 8 + 8 * v), kCorners[d][v].x) << "direction " << d << " vertex " << v;
+        EXPECT_EQ(shalf(p + 10 + 8 * v), kCorners[d][v].y) << "direction " << d << " vertex " << v;
+        if (v > 0) EXPECT_EQ(word(p + 4 + 8 * v), 0x40u);
+      }
+    }
+  }
+  EXPECT_EQ(word(kArrows + 224), 255u);
+  EXPECT_EQ(byte(kArrows + 228), 1);
+  EXPECT_EQ(byte(kArrows + 229), 1);
+  for (u32 a = kArrows + 230; a < kArrows + 236; ++a) EXPECT_EQ(byte(a), 0) << a - kArrows;
+  EXPECT_EQ(ui(kArrowsShown), 1);
+  memory[kArrows + 231] = 1;
+  call(kHideArrows);
+  EXPECT_EQ(ui(kArrowsShown), 0);
+  EXPECT_EQ(byte(kArrows + 231), 1) << "hiding keeps the lit flags";
+  call(kShowArrows);
+  EXPECT_EQ(byte(kArrows + 231), 0);
+}
+
 }  // namespace
 }  // namespace battle_hud_test

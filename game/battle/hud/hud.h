@@ -159,6 +159,17 @@ struct ListPageBlock {
   u8 meter_shown;
 };
 
+// The direction arrows: arrow d for drawing buffer b at 2d + b, the tips' red level and its
+// direction, the buffer they were built in and which of right, down, left and up are drawn.
+struct DirectionArrows {
+  POLY_G3 arrows[8];
+  s32 pulse;
+  u8 buffer;
+  u8 pulse_falling;
+  u8 lit[4];
+  u8 unused234[2];
+};
+
 // One text of the command-name strip: its width in texels, its plane and where it lies in the
 // texture page at (960, 256).
 struct IconCell {
@@ -245,6 +256,11 @@ QEL_HUD_AT(ListPageBlock, meter_rest, 1592);
 QEL_HUD_AT(ListPageBlock, image_buffer, 1640);
 QEL_HUD_AT(ListPageBlock, meter_shown, 1647);
 static_assert(sizeof(IconCell) == 4);
+static_assert(sizeof(DirectionArrows) == 236);
+QEL_HUD_AT(DirectionArrows, pulse, 224);
+QEL_HUD_AT(DirectionArrows, buffer, 228);
+QEL_HUD_AT(DirectionArrows, pulse_falling, 229);
+QEL_HUD_AT(DirectionArrows, lit, 230);
 static_assert(sizeof(WindowRect) == 14);
 QEL_HUD_AT(WindowRect, current_width, 8);
 QEL_HUD_AT(WindowRect, slot, 12);
@@ -334,6 +350,10 @@ void battle_upload_image_and_wait(u32 rect, u32 image);
 void battle_hide_command_windows(u32 stay);
 void battle_gear_menu_hide_windows(u32 stay);
 u32 qel_adapt_battle_menu_set_acting_slot(u32 slot);
+
+// The direction arrows built for both buffers and shown (none lit), and hidden.
+void battle_show_direction_arrows();
+void battle_hide_direction_arrows();
 }
 
 // The HUD primitive lists of a turn: glyph lists of 80-byte part pairs for the gear HUD and the
