@@ -25,7 +25,7 @@ qel_add_module_test(game_battle_hud_tests MODULE qel_test_module_battle_hud
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/battle_hud_draw_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/battle_hud_messages_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/battle_hud_pages_test.cc
-  LIBS qel_testkit qel::core qel::testkit_battle)
+  LIBS qel_testkit qel::core qel::testkit_battle qel::menu qel::context)
 if(TARGET game_battle_hud_tests)
   target_include_directories(game_battle_hud_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 endif()

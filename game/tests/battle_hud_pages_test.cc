@@ -3,6 +3,8 @@
 // acting slot.
 #include <array>
 
+#include "qel_core/readers/context.h"
+#include "qel_core/readers/menu.h"
 #include "qel_testkit/battle/overlay.h"
 
 #include "tests/battle_hud_fixture.h"
@@ -233,6 +235,33 @@ TEST_F(BattleHudPages, CursorStepsThroughItsCellsThreeCallsEach) {
   EXPECT_EQ(shown, expected);
   EXPECT_EQ(word(kUiBlock + kCursorCount), 1u) << "cell 227's one part";
   EXPECT_EQ(ui(kCursorShown), 1);
+}
+
+// The menu targets read the cursor where its glyph run was built, from the copy of the buffer it
+// was built for: the first list layout's cells are 132 by 16 from (42, 56), two columns.
+TEST_F(BattleHudPages, MenuTargetsFindTheCursorInEitherBuffer) {
+  constexpr u32 kFrame = 0x8017D000, kTick = 0x8017D004;
+  set(kFrame, 4);
+  memory[kTick] = 0;
+  struct Move {
+    u32 buffer;
+    s32 x, y;
+    std::size_t selected;
+  };
+  constexpr Move kMoves[] = {{0, 42, 56, 0}, {1, 174, 56, 1}, {0, 174, 88, 5},
+                             {1, 42, 136, 10}, {1, 174, 136, 11}, {0, 42, 72, 2}};
+  for (const Move& m : kMoves) {
+    buffer(m.buffer);
+    call(kAnimateCursor, {static_cast<u32>(m.x), static_cast<u32>(m.y), kFrame, kTick});
+    auto ram = module.memory();
+    const auto targets = qel_core::menu::targets(
+        ram, qel_core::context::Context{qel_core::context::Battle{.list = true}});
+    ASSERT_TRUE(targets) << "buffer " << m.buffer << " at " << m.x << ", " << m.y;
+    EXPECT_EQ(targets->kind, qel_core::menu::Kind::BattleList);
+    EXPECT_EQ(targets->entries.size(), 12u);
+    EXPECT_EQ(targets->selected, m.selected) << "buffer " << m.buffer << " at " << m.x << ", "
+                                             << m.y;
+  }
 }
 
 // The strip: eleven images with two messages each, uploaded one by one and freed together,
