@@ -1,10 +1,13 @@
 # The battle HUD suite: the window slots (growth, placement for the buffer being built, the
 # primitives' fixed attributes, close and reopen, two hundred frames of them), the quad
 # initialisers and placements, the glyph builders, the list page's bracket, the HUD's draw pass
-# with window 0's report and the message lines, in one translated test module with the real
+# with window 0's report and the message lines, the list page with its links by kind, cursor and
+# the menu targets' reading of it, the command-name strip, the direction arrows, the menu hiding
+# and acting slot, in one translated test module with the real
 # primitive setters and doubles for the battle heap, the frame wait with its key script, the
 # glyph sheet, the text lookup and renderer and the GPU queue, the records set up by the battle
-# kit; and the benchmark of the HUD's frame and of one window placement.
+# kit; and the benchmark of the HUD's frame, one window placement, a list page's frame and the
+# command-name upload.
 set(battle_hud_game_sources
   battle/hud/windows.cc battle/hud/quads.cc battle/hud/draw.cc battle/hud/messages.cc
   battle/hud/list_page.cc battle/hud/command_names.cc battle/hud/menu_hiding.cc
