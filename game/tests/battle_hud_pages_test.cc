@@ -45,14 +45,7 @@ class BattleHudPages : public BattleHud {
       return qel_core::module::ImportResult::done();
     });
   }
-  std::vector<u32> entry_one() const {
-    std::vector<u32> out;
-    for (u32 p = word(kOt + 4) & kLinkMask; p != (kOt & kLinkMask) && out.size() < 512;
-         p = word(0x80000000u | p) & kLinkMask) {
-      out.push_back(0x80000000u | p);
-    }
-    return out;
-  }
+  std::vector<u32> entry_one() const { return entry_one_of(kOt); }
   u32 page() const { return word(kGraphicsBlock + kListPage); }
   u32 quad(u32 q, u32 buffer) const { return page() + 80 * q + 40 * (buffer & 1); }
   u32 cursor_cell(u32 k) const { return byte(kGraphicsBlock + kCursorGlyphs + 80 * k + 12); }
