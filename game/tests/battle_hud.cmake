@@ -11,10 +11,11 @@
 set(battle_hud_game_sources
   battle/hud/windows.cc battle/hud/quads.cc battle/hud/draw.cc battle/hud/messages.cc
   battle/hud/list_page.cc battle/hud/command_names.cc battle/hud/menu_hiding.cc
-  battle/hud/direction_arrows.cc
+  battle/hud/direction_arrows.cc battle/hud/slot_rings.cc system/gpu_util.cc
   battle/frame_utilities.cc system/gpu_prim.cc system/gpu_image.cc system/clib.cc
   runtime/loop.cc runtime/arithmetic.cc runtime/not_yet_built.cc
-  tests/battle_hud_world.cc tests/battle_hud_pages_doubles.cc tests/battle_hud_entries.cc)
+  tests/battle_hud_world.cc tests/battle_hud_pages_doubles.cc tests/battle_hud_rings_doubles.cc
+  tests/battle_hud_entries.cc)
 set(battle_hud_sheet_doubles ${CMAKE_CURRENT_SOURCE_DIR}/tests/battle_hud_sheet_doubles.cc)
 list(TRANSFORM battle_hud_game_sources PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
 
@@ -28,6 +29,7 @@ qel_add_module_test(game_battle_hud_tests MODULE qel_test_module_battle_hud
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/battle_hud_draw_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/battle_hud_messages_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/battle_hud_pages_test.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/battle_hud_rings_test.cc
   LIBS qel_testkit qel::core qel::testkit_battle qel::menu qel::context)
 if(TARGET game_battle_hud_tests)
   target_include_directories(game_battle_hud_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})

@@ -1,6 +1,7 @@
 // The battle HUD test module's entries, each from the argument block.
 #include "battle/battle.h"
 #include "battle/hud/hud.h"
+#include "battle/turn/turn.h"
 #include "dispatch/dispatchers.h"
 #include "runtime/memory.h"
 #include "system/gpu.h"
@@ -225,6 +226,18 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32,
       return 0;
     case kHideArrows:
       battle_hide_direction_arrows();
+      return 0;
+    case kHighlight:
+      battle_highlight_slots(harg(0));
+      return 0;
+    case kPulseUpdate:
+      battle_slot_pulse_update(arg(0));
+      return 0;
+    case kPulseDestroy:
+      battle_slot_pulse_destroy();
+      return 0;
+    case kRingUpdate:
+      battle_slot_ring_update(arg(0));
       return 0;
   }
   return 0xFFFFFFFF;

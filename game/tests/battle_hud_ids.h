@@ -48,7 +48,19 @@ enum Tag : unsigned {
   kTagQueue,      // worker, argument, size, parameter, rect x | y << 16, rect w | h << 16
   kTagSync,       // the drawing queue waited for
   kTagAnimation,  // sprite, animation
+  kTagTaskMade,   // task, owner, size
+  kTagTaskOwnedDestroyed,  // owner
+  kTagTaskUnlinked,        // task
+  kTagPacketsBuilt,        // object, packets, blend | shading << 8
+  kTagRecolor,             // sprite, red | green << 8 | blue << 16 | colour flags << 24
+  kTagFreeLater,           // block
 };
+
+// The task doubles' live tasks: a count, then their blocks. The ring model's packets are
+// kRingPacketBytes long.
+constexpr unsigned kLiveTasks = 0x801A0500;
+constexpr unsigned kLiveTaskCapacity = 64;
+constexpr unsigned kRingPacketBytes = 96;
 
 // Every entry takes its arguments from kArgs and returns the routine's result.
 enum Entry : unsigned {
@@ -87,6 +99,10 @@ enum Entry : unsigned {
   kSetActingSlot,       // slot
   kShowArrows,
   kHideArrows,
+  kHighlight,     // mask
+  kPulseUpdate,   // task
+  kPulseDestroy,
+  kRingUpdate,    // task
 };
 
 // The battle message double's text n lies at kBattleMessageBase + n; a text image of size n from

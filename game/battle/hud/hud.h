@@ -4,7 +4,9 @@
 
 #include "battle/battle.h"
 #include "runtime/types.h"
+#include "system/geometry.h"
 #include "system/gpu.h"
+#include "system/task.h"
 
 // One HUD image in video memory: the part count of its glyph cell, its texture mode, CLUT and
 // position.
@@ -170,6 +172,30 @@ struct DirectionArrows {
   u8 unused234[2];
 };
 
+// The acting member's colour pulse: a main-list task with its sprite, the frames since it was
+// made and the slot it marks.
+struct SlotPulse {
+  Task task;
+  u32 sprite;  // Sprite*
+  s32 timer;
+  s32 slot;
+};
+
+// A slot's ring: a main and a draw node in one block, the ring's centre, its rotation, the
+// sprite's height when made, the throb's frame count and the model's packets per buffer.
+struct SlotRing {
+  Task main;
+  Task draw;
+  u32 sprite;  // Sprite*
+  s32 position[3];
+  u8 unused72[4];
+  SVECTOR angles;
+  s32 lift;
+  s32 timer;
+  u32 packets[2];
+  u32 object;
+};
+
 // One text of the command-name strip: its width in texels, its plane and where it lies in the
 // texture page at (960, 256).
 struct IconCell {
@@ -256,6 +282,15 @@ QEL_HUD_AT(ListPageBlock, meter_rest, 1592);
 QEL_HUD_AT(ListPageBlock, image_buffer, 1640);
 QEL_HUD_AT(ListPageBlock, meter_shown, 1647);
 static_assert(sizeof(IconCell) == 4);
+static_assert(sizeof(SlotPulse) == 40);
+QEL_HUD_AT(SlotPulse, slot, 36);
+static_assert(sizeof(SlotRing) == 104);
+QEL_HUD_AT(SlotRing, sprite, 56);
+QEL_HUD_AT(SlotRing, angles, 76);
+QEL_HUD_AT(SlotRing, lift, 84);
+QEL_HUD_AT(SlotRing, timer, 88);
+QEL_HUD_AT(SlotRing, packets, 92);
+QEL_HUD_AT(SlotRing, object, 100);
 static_assert(sizeof(DirectionArrows) == 236);
 QEL_HUD_AT(DirectionArrows, pulse, 224);
 QEL_HUD_AT(DirectionArrows, buffer, 228);
@@ -274,6 +309,8 @@ constexpr u32 kWindowRects = game_globals::battle_window_rects;        // Window
 constexpr u32 kMessageEntries = game_globals::battle_message_entries;  // BattleMessage[8]
 constexpr u32 kMessageEntryCount = 8;
 constexpr u32 kIconCells = game_globals::battle_icon_cells;  // IconCell[22]
+constexpr u32 kCurrentSlotPulse = game_globals::battle_current_slot_pulse;  // SlotPulse*
+constexpr u32 kHighlightSlotMask = game_globals::battle_highlight_slot_mask;  // u16
 constexpr u32 kIconCellCount = 22;
 constexpr u32 kDigitTextImages = game_globals::battle_digit_text_images;  // u32[10]
 constexpr u32 kMessageTable = game_globals::battle_message_table;
@@ -350,6 +387,13 @@ void battle_upload_image_and_wait(u32 rect, u32 image);
 void battle_hide_command_windows(u32 stay);
 void battle_gear_menu_hide_windows(u32 stay);
 u32 qel_adapt_battle_menu_set_acting_slot(u32 slot);
+
+// The slot highlights' own routines (`battle_highlight_slots` is declared with the turn
+// layer's), which run from the task lists.
+void battle_slot_pulse_update(u32 task);
+void battle_slot_pulse_destroy();
+void battle_slot_ring_update(u32 task);
+void battle_slot_ring_destroy(u32 task);
 
 // The direction arrows built for both buffers and shown (none lit), and hidden.
 void battle_show_direction_arrows();
