@@ -25,6 +25,7 @@ constexpr u32 kFirstStandIn = 0xF000;
 #pragma clang attribute push(__attribute__((weak)), apply_to = function)
 extern "C" {
 // The battle sprites', camera's, HUD's and objects' services of the turn layer and the results.
+// Built in battle/hud; kept for the test modules that link the turn layer without the HUD.
 void battle_highlight_slots(u16) { not_built(1181); }
 void battle_damage_popup_show(u32, u32, u32) { not_built(1185); }
 u32 item_shop_test_bit(u16, u8) { not_built(15); }
