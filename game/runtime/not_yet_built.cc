@@ -25,6 +25,7 @@ constexpr u32 kFirstStandIn = 0xF000;
 #pragma clang attribute push(__attribute__((weak)), apply_to = function)
 extern "C" {
 // The battle sprites', camera's, HUD's and objects' services of the turn layer and the results.
+// Built in battle/hud; kept for the test modules that link the turn layer without the HUD.
 void battle_highlight_slots(u16) { not_built(1181); }
 u32 item_shop_test_bit(u16, u8) { not_built(15); }
 // The save screens' file screen and its clear of the file-info area.
@@ -116,11 +117,8 @@ void battle_sprite_command_screen_burst(u32, u32) { not_built(2967); }
 // The battle frame's steps of the other battle parts.
 void battle_single_action_load(u32) { not_built(617); }
 u32 battle_single_action_start() { not_built(618); }
-// The combo chain rows' upload of a cost's digits.
-void battle_upload_image_and_wait(u32, u32) { not_built(1190); }
 // The gear model animator's step and draw of the layer models.
 // The battle sprites', camera's, HUD's and mode's services of the battle menu and action list.
-u32 qel_adapt_battle_menu_set_acting_slot(u32) { not_built(1851); }
 void battle_ammo_window_release(u8) { not_built(1853); }
 void battle_area_event_run_control(u32, u32) { not_built(1854); }
 // The battle HUD's attack-page and combo-page routines.
@@ -130,10 +128,7 @@ void battle_attack_page_confirm_target(u8) { not_built(1902); }
 void battle_attack_page_build_ap_glyphs() { not_built(1903); }
 void battle_combo_menu_build_page(u8, u32, u32) { not_built(1904); }
 void battle_combo_menu_hide_windows(u32) { not_built(1905); }
-void battle_show_direction_arrows() { not_built(1906); }
-void battle_hide_direction_arrows() { not_built(1907); }
 void battle_ammo_window_hide(u8, u32) { not_built(1908); }
-void battle_animate_cursor_glyph(s32, s32, u32, u32) { not_built(1909); }
 void battle_area_event_step_gear() { not_built(1855); }
 void battle_request_single_action_start(u32) { not_built(1856); }
 void battle_single_action_set_actor(u32) { not_built(1857); }
@@ -142,10 +137,5 @@ u32 battle_start_command_file_once() { not_built(1859); }
 void battle_run_event_script() { not_built(1885); }
 // The battle mode's stage load, which the loading transitions run as their second set-up step.
 void mode_load_current_battle_stage() { not_built(1870); }
-// The open list page's links of the battle menus.
-void battle_draw_list_page_glyphs() { not_built(2300); }
-void battle_draw_list_page_image() { not_built(2301); }
-void battle_draw_list_page_text() { not_built(2302); }
-void battle_draw_list_page_icons() { not_built(2303); }
 }
 #pragma clang attribute pop

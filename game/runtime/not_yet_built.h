@@ -37,26 +37,18 @@ void menu_file_info_clear();
 // The battle frame's steps that other battle parts own: the single actions.
 void battle_single_action_load(u32 request);
 u32 battle_single_action_start();  // 1: started on the acting sprite itself
-// The battle HUD's upload of an image into a video-memory rectangle, waiting for it to finish.
-void battle_upload_image_and_wait(u32 rect, u32 image);
-// Of the battle HUD: the menu's acting slot (the slot's sprite back) and the ammunition window's
-// release.
-u32 qel_adapt_battle_menu_set_acting_slot(u32 slot);
+// Of the battle HUD: the ammunition window's release.
 void battle_ammo_window_release(u8 slot);
 // Of the battle HUD for the attack pages and the combo page: the page's opening with the turn's
 // battle menu, the target cursor's framing and confirmation, the action-point glyphs, the combo
-// page's build (list codes and costs by address) and windows, the direction arrows, the
-// ammunition window and the animated cursor glyph (its frame and tick by address).
+// page's build (list codes and costs by address) and windows, and the ammunition window.
 void battle_attack_page_enter(u8 slot);
 void battle_attack_page_frame_target(u8 slot);
 void battle_attack_page_confirm_target(u8 slot);
 void battle_attack_page_build_ap_glyphs();
 void battle_combo_menu_build_page(u8 slot, u32 codes, u32 costs);
 void battle_combo_menu_hide_windows(u32 flag);
-void battle_show_direction_arrows();
-void battle_hide_direction_arrows();
 void battle_ammo_window_hide(u8 slot, u32 close);
-void battle_animate_cursor_glyph(s32 x, s32 y, u32 frame, u32 tick);
 // Of the battle mode: the area events' controls and gear step, the single actions and the
 // command file's first start (the value the sprite keeps at its word +80).
 void battle_area_event_run_control(u32 sprite, u32 type);
@@ -67,10 +59,4 @@ void battle_single_action_load_during_motion(u32 action, u32 sprite);
 u32 battle_start_command_file_once();
 // Of the battle mode: the event script for the current state, waiting frames while it runs.
 void battle_run_event_script();
-// The battle menus' open list page: its glyphs (with its window reported), image, text and
-// icon quads linked into the HUD entry.
-void battle_draw_list_page_glyphs();
-void battle_draw_list_page_image();
-void battle_draw_list_page_text();
-void battle_draw_list_page_icons();
 }

@@ -13,7 +13,8 @@ set(battle_frame_game_sources
   battle/frame_loop.cc battle/slot_masks.cc battle/stage_steps.cc battle/frame_utilities.cc
   battle/turn_timers.cc battle/attributes.cc battle/tick.cc battle/input.cc battle/pause.cc
   battle/turn/target_choice.cc battle/turn/formation_groups.cc battle/resolve/results_display.cc
-  battle/resolve/result_events.cc battle/turn/battle_menu.cc system/geometry_vector.cc
+  battle/resolve/result_events.cc battle/turn/battle_menu.cc battle/hud/menu_hiding.cc
+  system/geometry_vector.cc
   gte/arithmetic.cc gte/commands.cc
   gte/transfers.cc
   runtime/loop.cc runtime/interrupts.cc runtime/arithmetic.cc system/events.cc

@@ -1,15 +1,21 @@
 # The battle HUD suite: the window slots (growth, placement for the buffer being built, the
 # primitives' fixed attributes, close and reopen, two hundred frames of them), the quad
 # initialisers and placements, the glyph builders, the list page's bracket, the HUD's draw pass
-# with window 0's report and the message lines, in one translated test module with the real
+# with window 0's report and the message lines, the list page with its links by kind, cursor and
+# the menu targets' reading of it, the command-name strip, the direction arrows, the menu hiding
+# and acting slot, in one translated test module with the real
 # primitive setters and doubles for the battle heap, the frame wait with its key script, the
 # glyph sheet, the text lookup and renderer and the GPU queue, the records set up by the battle
-# kit; and the benchmark of the HUD's frame and of one window placement.
+# kit; and the benchmark of the HUD's frame, one window placement, a list page's frame and the
+# command-name upload.
 set(battle_hud_game_sources
   battle/hud/windows.cc battle/hud/quads.cc battle/hud/draw.cc battle/hud/messages.cc
+  battle/hud/list_page.cc battle/hud/command_names.cc battle/hud/menu_hiding.cc
+  battle/hud/direction_arrows.cc battle/hud/slot_rings.cc system/gpu_util.cc
   battle/frame_utilities.cc system/gpu_prim.cc system/gpu_image.cc system/clib.cc
   runtime/loop.cc runtime/arithmetic.cc runtime/not_yet_built.cc
-  tests/battle_hud_world.cc tests/battle_hud_entries.cc)
+  tests/battle_hud_world.cc tests/battle_hud_pages_doubles.cc tests/battle_hud_rings_doubles.cc
+  tests/battle_hud_entries.cc)
 set(battle_hud_sheet_doubles ${CMAKE_CURRENT_SOURCE_DIR}/tests/battle_hud_sheet_doubles.cc)
 list(TRANSFORM battle_hud_game_sources PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
 
@@ -22,7 +28,9 @@ qel_add_module_test(game_battle_hud_tests MODULE qel_test_module_battle_hud
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/battle_hud_quads_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/battle_hud_draw_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/battle_hud_messages_test.cc
-  LIBS qel_testkit qel::core qel::testkit_battle)
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/battle_hud_pages_test.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/battle_hud_rings_test.cc
+  LIBS qel_testkit qel::core qel::testkit_battle qel::menu qel::context)
 if(TARGET game_battle_hud_tests)
   target_include_directories(game_battle_hud_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 endif()

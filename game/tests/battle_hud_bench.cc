@@ -1,6 +1,8 @@
 // The HUD's frame inside the translated module, beside an empty call into it: the draw pass
 // with seven windows and four gauge bars plus eight message lines (aim 0.5% of the console's
-// 16.7 ms frame, 83 us), and one window placement.
+// 16.7 ms frame, 83 us), and one window placement; a list page's frame with every part shown, its
+// cursor stepped and the arrows rebuilt (aim 1%, 167 us), and the command-name strip's upload
+// (the work between its waits, which return at once here).
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -76,6 +78,41 @@ void BM_WindowPlacement(benchmark::State& state) {
   for (auto _ : state) h.call(kPlace, {3, 40, 60, 200, 76});
 }
 BENCHMARK(BM_WindowPlacement);
+
+// A page of kind 1 with its image, selection, three digits and glyph runs of 60, 20 and 30 parts.
+void BM_ListPageFrame(benchmark::State& state) {
+  Hud h;
+  constexpr u32 kFrame = 0x8017D000, kTick = 0x8017D004, kArrows = 0x80186000;
+  console_memory::set_word(h.m, kHeapNext, 0);
+  console_memory::set_word(h.m, 0x800C3E24, kArrows);
+  h.call(kAllocListPage);
+  const u32 page = console_memory::word(h.m, kGraphicsBlock + 41520);
+  for (const u32 flag : {1641u, 1643u}) h.m[page + flag] = 1;
+  h.m[page + 1646] = 3;
+  h.m[kUiBlock + 183] = 1;
+  for (const u32 shown : {156u, 157u}) h.m[kUiBlock + shown] = 1;
+  console_memory::set_word(h.m, kUiBlock + 248, 60);
+  console_memory::set_word(h.m, kUiBlock + 252, 30);
+  console_memory::set_word(h.m, kFrame, 4);
+  for (auto _ : state) {
+    h.call(kAnimateCursor, {100, 120, kFrame, kTick});
+    h.call(kShowArrows);
+    h.call(kListPageFrame);
+  }
+  state.counters["aim_s"] = 16.7e-3 * 0.01;
+}
+BENCHMARK(BM_ListPageFrame);
+
+void BM_CommandNames(benchmark::State& state) {
+  Hud h;
+  for (u32 d = 0; d < 10; ++d) console_memory::set_word(h.m, 0x800C3E5C + 4 * d, 0x8017A000);
+  for (auto _ : state) {
+    console_memory::set_word(h.m, kHeapNext, 0);
+    console_memory::set_word(h.m, kLog, 0);
+    h.call(kCommandNames);
+  }
+}
+BENCHMARK(BM_CommandNames);
 
 }  // namespace
 

@@ -30,15 +30,7 @@ class BattleHudDraw : public BattleHud {
       return qel_core::module::ImportResult::done();
     });
   }
-  // Entry 1's primitives in drawing order, at most 512 (a loop shows as a full list).
-  std::vector<u32> entry_one() const {
-    std::vector<u32> out;
-    for (u32 p = word(kOt + 4) & kLinkMask; p != (kOt & kLinkMask) && out.size() < 512;
-         p = word(0x80000000u | p) & kLinkMask) {
-      out.push_back(0x80000000u | p);
-    }
-    return out;
-  }
+  std::vector<u32> entry_one() const { return entry_one_of(kOt); }
   // A window's primitives in drawing order, as its placed copy p links them.
   std::vector<u32> window_order(u32 slot, u32 corners) const {
     const u32 base = block(slot), p = byte(base + kPlacedBuffer);

@@ -1,6 +1,7 @@
 // The battle HUD test module's entries, each from the argument block.
 #include "battle/battle.h"
 #include "battle/hud/hud.h"
+#include "battle/turn/turn.h"
 #include "dispatch/dispatchers.h"
 #include "runtime/memory.h"
 #include "system/gpu.h"
@@ -17,6 +18,7 @@ s32 sarg(u32 i) { return static_cast<s32>(arg(i)); }
 
 constexpr u32 kGrowLimit = 64;
 constexpr u32 kInitPrimsRow = 0x80077454;
+constexpr u32 kCommandNamesRow = 0x80076EA4;
 
 void init_quad(u32 which, u32 quad) {
   switch (which) {
@@ -58,6 +60,57 @@ void build_hud_prims() {
     q.r0 = q.g0 = q.b0 = q.r1 = q.g1 = q.b1 = 128;
     q.r2 = q.g2 = q.b2 = q.r3 = q.g3 = q.b3 = 0;
     q.tpage = page;
+  }
+}
+
+// The battle frame's HUD step as a double: the list page's glyphs, then what its kind draws of
+// the block, written from the layout table (a quad q of the copy a buffer byte names).
+void draw_list_page_by_kind() {
+  battle_draw_list_page_glyphs();
+  const ListPageBlock& p = at<ListPageBlock>(battle::hud::graphics().list_page);
+  const u32 entry = battle::area().ot + 4 * battle::kHudEntry;
+  const auto quad = [&](u32 q, u8 buffer) { AddPrim(entry, address_of(&p.quads[q][buffer & 1])); };
+  const auto selection_head = [&] {
+    if (p.selection_digit_count > 0) quad(12, p.extra_buffer);
+    quad(4, p.detail_buffer);
+  };
+  switch (battle::hud::ui().page_kind) {
+    case 1:
+      battle_draw_list_page_image();
+      if (p.image_shown != 0) {
+        for (u32 q = 13; q <= 17; ++q) quad(q, p.extra_buffer);
+        AddPrim(entry, address_of(&p.glyph[p.extra_buffer & 1]));
+      }
+      if (p.selection_shown != 0) {
+        selection_head();
+        for (u32 k = 0; k < p.selection_digit_count && k < 3; ++k) quad(5 + k, p.detail_buffer);
+        battle_draw_list_page_text();
+        battle_draw_list_page_icons();
+      }
+      return;
+    case 2:
+      battle_draw_list_page_image();
+      if (p.selection_shown != 0) quad(4, p.detail_buffer), quad(5, p.detail_buffer);
+      if (p.detail_shown != 0) battle_draw_list_page_icons(), battle_draw_list_page_text();
+      return;
+    case 3:
+      battle_draw_list_page_image();
+      if (p.meter_shown != 0) {
+        AddPrim(entry, address_of(&p.meter_fill[p.extra_buffer & 1]));
+        AddPrim(entry, address_of(&p.meter_rest[p.extra_buffer & 1]));
+      }
+      return;
+    case 4:
+      battle_draw_list_page_image();
+      if (p.selection_shown != 0) {
+        selection_head();
+        battle_draw_list_page_text();
+        battle_draw_list_page_icons();
+      }
+      return;
+    case 5:
+      battle_draw_list_page_image();
+      return;
   }
 }
 
@@ -138,6 +191,53 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32,
       return 0;
     case kMessageFrame:
       battle_build_message_frame(sarg(0), sarg(1), sarg(2), sarg(3));
+      return 0;
+    case kAllocListPage:
+      battle_alloc_list_page_block();
+      return 0;
+    case kReleaseListPage:
+      battle_release_list_page_block();
+      return 0;
+    case kListPageFrame: {
+      const u32 entry = battle::area().ot + 4 * battle::kHudEntry;
+      at<u32>(entry) = battle::area().ot & 0x00FFFFFF;
+      draw_list_page_by_kind();
+      return 0;
+    }
+    case kAnimateCursor:
+      battle_animate_cursor_glyph(sarg(0), sarg(1), arg(2), arg(3));
+      return 0;
+    case kCommandNames:
+      battle_upload_command_name_images();
+      return 0;
+    case kCommandNamesByRow:
+      qel_icall_void__aa9e61f5(kCommandNamesRow);
+      return 0;
+    case kHideCommandWindows:
+      battle_hide_command_windows(arg(0));
+      return 0;
+    case kGearMenuHide:
+      battle_gear_menu_hide_windows(arg(0));
+      return 0;
+    case kSetActingSlot:
+      return qel_adapt_battle_menu_set_acting_slot(arg(0));
+    case kShowArrows:
+      battle_show_direction_arrows();
+      return 0;
+    case kHideArrows:
+      battle_hide_direction_arrows();
+      return 0;
+    case kHighlight:
+      battle_highlight_slots(harg(0));
+      return 0;
+    case kPulseUpdate:
+      battle_slot_pulse_update(arg(0));
+      return 0;
+    case kPulseDestroy:
+      battle_slot_pulse_destroy();
+      return 0;
+    case kRingUpdate:
+      battle_slot_ring_update(arg(0));
       return 0;
   }
   return 0xFFFFFFFF;

@@ -127,6 +127,17 @@ class BattleHud : public ::testing::Test {
   void set(u32 a, u32 v) { console_memory::set_word(memory, a, v); }
   void set_half(u32 a, u16 v) { console_memory::set_half(memory, a, v); }
 
+  // Entry 1 of the ordering table at ot in drawing order, at most 512 links (a loop shows as a
+  // full list).
+  std::vector<u32> entry_one_of(u32 ot) const {
+    constexpr u32 kLinkMask = 0x00FFFFFF;
+    std::vector<u32> out;
+    for (u32 p = word(ot + 4) & kLinkMask; p != (ot & kLinkMask) && out.size() < 512;
+         p = word(0x80000000u | p) & kLinkMask) {
+      out.push_back(0x80000000u | p);
+    }
+    return out;
+  }
   u8 ui(u32 offset) const { return byte(kUiBlock + offset); }
   u32 block(u32 slot) const { return word(kWindowBlocks + 4 * slot); }
   u32 rect(u32 slot) const { return word(kWindowRects + 4 * slot); }

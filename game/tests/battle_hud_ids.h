@@ -23,7 +23,8 @@ constexpr unsigned char kHeapFill = 0xA5;
 constexpr unsigned kCellParts = 0x801A0100;
 
 // The frame wait's key script: a count, the next index, then the keys; past its end the wait
-// leaves no key (8). The text renderer double returns the width in kRenderWidth.
+// leaves no key (8). The text renderer double returns the width in kRenderWidth (battle
+// messages aside, below).
 constexpr unsigned kKeyScript = 0x801A0200;
 constexpr unsigned kKeyScriptKeys = kKeyScript + 8;
 constexpr unsigned kKeyScriptCapacity = 64;
@@ -45,7 +46,21 @@ enum Tag : unsigned {
   kTagText,       // table, n
   kTagRender,     // text, image, width, plane
   kTagQueue,      // worker, argument, size, parameter, rect x | y << 16, rect w | h << 16
+  kTagSync,       // the drawing queue waited for
+  kTagAnimation,  // sprite, animation
+  kTagTaskMade,   // task, owner, size
+  kTagTaskOwnedDestroyed,  // owner
+  kTagTaskUnlinked,        // task
+  kTagPacketsBuilt,        // object, packets, blend | shading << 8
+  kTagRecolor,             // sprite, red | green << 8 | blue << 16 | colour flags << 24
+  kTagFreeLater,           // block
 };
+
+// The task doubles' live tasks: a count, then their blocks. The ring model's packets are
+// kRingPacketBytes long.
+constexpr unsigned kLiveTasks = 0x801A0500;
+constexpr unsigned kLiveTaskCapacity = 64;
+constexpr unsigned kRingPacketBytes = 96;
 
 // Every entry takes its arguments from kArgs and returns the routine's result.
 enum Entry : unsigned {
@@ -73,6 +88,28 @@ enum Entry : unsigned {
   kHudFrame,      // the HUD entry emptied, then the message lines and the draw pass
   kInitPrimsByRow,  // slot: through the window primitives' dispatch row
   kHudPrims,        // the draw modes and gauge-bar quads the battle mode and set-up build
+  kAllocListPage,
+  kReleaseListPage,
+  kListPageFrame,   // the HUD entry emptied, then the glyphs and the block by the page's kind
+  kAnimateCursor,   // x, y, frame address, tick address
+  kCommandNames,
+  kCommandNamesByRow,
+  kHideCommandWindows,  // stay
+  kGearMenuHide,        // stay
+  kSetActingSlot,       // slot
+  kShowArrows,
+  kHideArrows,
+  kHighlight,     // mask
+  kPulseUpdate,   // task
+  kPulseDestroy,
+  kRingUpdate,    // task
 };
+
+// The battle message double's text n lies at kBattleMessageBase + n; a text image of size n from
+// the heap double is (n + 3) x 26 bytes.
+constexpr unsigned kBattleMessageBase = 0x80176000;
+// The renderer double gives battle message n the width at kBattleMessageWidths + n.
+constexpr unsigned kBattleMessageWidths = 0x801A0400;
+constexpr unsigned kBattleMessageWidthCount = 64;
 
 }  // namespace battle_hud_test

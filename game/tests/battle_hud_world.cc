@@ -63,6 +63,9 @@ u32 text_get_resource_entry(u32 table, u32 n) {
 
 s32 window_render_text_line(u32 text, u32 image, s16 width, u32 plane) {
   log(kTagRender, text, image, static_cast<u32>(width), plane);
+  if (text - kBattleMessageBase < kBattleMessageWidthCount) {
+    return at<u8>(kBattleMessageWidths + (text - kBattleMessageBase));
+  }
   return static_cast<s32>(at<u32>(kRenderWidth));
 }
 

@@ -145,6 +145,66 @@ struct BattleMessage {
   u8 unk5F;
 };
 
+// The list menus' shared page: eighteen text quad pairs (the copy for buffer b 40 bytes after the
+// first), a glyph, the combo meter, and the drawing buffer and shown flag of each quad group.
+struct ListPageBlock {
+  POLY_FT4 quads[18][2];
+  POLY_FT4 glyph[2];
+  POLY_G4 meter_fill[2];
+  POLY_F4 meter_rest[2];
+  u8 image_buffer;     // quads 0 to 3
+  u8 image_shown;
+  u8 detail_buffer;    // quads 4 to 11
+  u8 selection_shown;
+  u8 extra_buffer;     // quads 12 to 17, the glyph and the meter
+  u8 detail_shown;
+  u8 selection_digit_count;
+  u8 meter_shown;
+};
+
+// The direction arrows: arrow d for drawing buffer b at 2d + b, the tips' red level and its
+// direction, the buffer they were built in and which of right, down, left and up are drawn.
+struct DirectionArrows {
+  POLY_G3 arrows[8];
+  s32 pulse;
+  u8 buffer;
+  u8 pulse_falling;
+  u8 lit[4];
+  u8 unused234[2];
+};
+
+// The acting member's colour pulse: a main-list task with its sprite, the frames since it was
+// made and the slot it marks.
+struct SlotPulse {
+  Task task;
+  u32 sprite;  // Sprite*
+  s32 timer;
+  s32 slot;
+};
+
+// A slot's ring: a main and a draw node in one block, the ring's centre, its rotation, the
+// sprite's height when made, the throb's frame count and the model's packets per buffer.
+struct SlotRing {
+  Task main;
+  Task draw;
+  u32 sprite;  // Sprite*
+  s32 position[3];
+  u8 unused72[4];
+  SVECTOR angles;
+  s32 lift;
+  s32 timer;
+  u32 packets[2];
+  u32 object;
+};
+
+// One text of the command-name strip: its width in texels, its plane and where it lies in the
+// texture page at (960, 256).
+struct IconCell {
+  u8 w;
+  u8 alternate;
+  u8 u, v;
+};
+
 #define QEL_HUD_AT(record, field, offset) \
   static_assert(__builtin_offsetof(record, field) == (offset), #record "." #field)
 static_assert(sizeof(BattleUi) == 268);
@@ -216,6 +276,27 @@ QEL_HUD_AT(BattleMessage, rect, 80);
 QEL_HUD_AT(BattleMessage, pixels, 88);
 QEL_HUD_AT(BattleMessage, alternate, 92);
 QEL_HUD_AT(BattleMessage, width, 94);
+static_assert(sizeof(ListPageBlock) == 1648);
+QEL_HUD_AT(ListPageBlock, glyph, 1440);
+QEL_HUD_AT(ListPageBlock, meter_fill, 1520);
+QEL_HUD_AT(ListPageBlock, meter_rest, 1592);
+QEL_HUD_AT(ListPageBlock, image_buffer, 1640);
+QEL_HUD_AT(ListPageBlock, meter_shown, 1647);
+static_assert(sizeof(IconCell) == 4);
+static_assert(sizeof(SlotPulse) == 40);
+QEL_HUD_AT(SlotPulse, slot, 36);
+static_assert(sizeof(SlotRing) == 104);
+QEL_HUD_AT(SlotRing, sprite, 56);
+QEL_HUD_AT(SlotRing, angles, 76);
+QEL_HUD_AT(SlotRing, lift, 84);
+QEL_HUD_AT(SlotRing, timer, 88);
+QEL_HUD_AT(SlotRing, packets, 92);
+QEL_HUD_AT(SlotRing, object, 100);
+static_assert(sizeof(DirectionArrows) == 236);
+QEL_HUD_AT(DirectionArrows, pulse, 224);
+QEL_HUD_AT(DirectionArrows, buffer, 228);
+QEL_HUD_AT(DirectionArrows, pulse_falling, 229);
+QEL_HUD_AT(DirectionArrows, lit, 230);
 static_assert(sizeof(WindowRect) == 14);
 QEL_HUD_AT(WindowRect, current_width, 8);
 QEL_HUD_AT(WindowRect, slot, 12);
@@ -228,6 +309,11 @@ constexpr u32 kWindowBlocks = game_globals::battle_window_blocks;      // Window
 constexpr u32 kWindowRects = game_globals::battle_window_rects;        // WindowRect*[7]
 constexpr u32 kMessageEntries = game_globals::battle_message_entries;  // BattleMessage[8]
 constexpr u32 kMessageEntryCount = 8;
+constexpr u32 kIconCells = game_globals::battle_icon_cells;  // IconCell[22]
+constexpr u32 kCurrentSlotPulse = game_globals::battle_current_slot_pulse;  // SlotPulse*
+constexpr u32 kHighlightSlotMask = game_globals::battle_highlight_slot_mask;  // u16
+constexpr u32 kIconCellCount = 22;
+constexpr u32 kDigitTextImages = game_globals::battle_digit_text_images;  // u32[10]
 constexpr u32 kMessageTable = game_globals::battle_message_table;
 // A glyph part: one POLY_FT4 per drawing buffer side by side.
 constexpr u32 kPartPairBytes = 2 * sizeof(POLY_FT4);
@@ -278,6 +364,41 @@ s32 battle_build_glyph(u32 cell, u32 destination, s32 x, s32 y);
 s32 battle_build_glyph_half_scale(u32 cell, u32 destination, s32 x, s32 y);
 // The list page's bracket at x = 32: two caps around `middle_count` middle pieces.
 void battle_build_message_frame(s32 top_y, s32 bottom_y, s32 first_middle_y, s32 middle_count);
+}
+
+extern "C" {
+// The list menus' page: its block made and freed (after one more battle frame), the image, text,
+// icon and glyph links the battle frame makes of it (the cursor run reported to the host in mode
+// 2), and the cursor glyph stepped through its cells (its frame and tick by address).
+void battle_alloc_list_page_block();
+void battle_release_list_page_block();
+void battle_draw_list_page_image();
+void battle_draw_list_page_text();
+void battle_draw_list_page_icons();
+void battle_draw_list_page_glyphs();
+void battle_animate_cursor_glyph(s32 x, s32 y, u32 frame, u32 tick);
+
+// The command-name strip of video memory with its cell table and digits, and the upload every
+// page builder waits for.
+void battle_upload_command_name_images();
+void battle_upload_image_and_wait(u32 rect, u32 image);
+
+// The menu pages hidden with their glyph runs (stay 0 brings the command menu's glyphs back),
+// and the open menu's acting slot (its sprite back).
+void battle_hide_command_windows(u32 stay);
+void battle_gear_menu_hide_windows(u32 stay);
+u32 qel_adapt_battle_menu_set_acting_slot(u32 slot);
+
+// The slot highlights' own routines (`battle_highlight_slots` is declared with the turn
+// layer's), which run from the task lists.
+void battle_slot_pulse_update(u32 task);
+void battle_slot_pulse_destroy();
+void battle_slot_ring_update(u32 task);
+void battle_slot_ring_destroy(u32 task);
+
+// The direction arrows built for both buffers and shown (none lit), and hidden.
+void battle_show_direction_arrows();
+void battle_hide_direction_arrows();
 }
 
 // The HUD primitive lists of a turn: glyph lists of 80-byte part pairs for the gear HUD and the

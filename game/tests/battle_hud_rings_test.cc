@@ -1,0 +1,213 @@
+// The slot highlights: rings made, kept and destroyed per slot of the mask, the acting member's
+// pulse kept, replaced or ended, and the pulse's and ring's per-frame throb.
+#include <cmath>
+
+#include "tests/battle_hud_fixture.h"
+
+namespace battle_hud_test {
+namespace {
+
+constexpr u32 kSinTable = 0x800523F0;
+constexpr u32 kAreaSprites = 0x800CCB3C, kAreaTasks = 0x800CCB68, kActingSlot = 0x800C4922;
+constexpr u32 kCurrentPulse = 0x800C3748, kMask = 0x800C3D14;
+constexpr u32 kSprites = 0x80188000, kSpriteTasks = 0x80187000;
+constexpr u32 kRingUpdateCode = 0x800BCFAC;
+// Sprite and task fields.
+constexpr u32 kRed = 40, kColourFlags = 43, kHeight = 54;
+constexpr u32 kTaskOwner = 0, kTaskData = 4, kTaskUpdate = 8, kTaskDestroy = 12, kTaskLink = 20;
+// SlotRing and SlotPulse.
+constexpr u32 kRingSprite = 56, kRingPosition = 60, kRingAngles = 76, kRingLift = 84;
+constexpr u32 kRingTimer = 88, kRingPackets = 92, kRingObject = 100;
+constexpr u32 kPulseSprite = 28, kPulseTimer = 32, kPulseSlot = 36;
+
+u32 sprite(u32 n) { return kSprites + 180 * n; }
+u32 sprite_task(u32 n) { return kSpriteTasks + 32 * n; }
+
+// The throb's level as the rule gives it: 128 + ((s + 4096) >> 6), 255 past the top.
+u8 level(s32 s) {
+  const s32 v = 128 + ((s + 4096) >> 6);
+  return static_cast<u8>(std::min(v, 255));
+}
+
+class BattleHudRings : public BattleHud {
+ protected:
+  void SetUp() override {
+    BattleHud::SetUp();
+    for (u32 i = 0; i < 4096; ++i) {
+      const double a = 2 * M_PI * i / 4096;
+      const auto s = static_cast<s16>(std::lround(4096 * std::sin(a)));
+      const auto c = static_cast<s16>(std::lround(4096 * std::cos(a)));
+      set(kSinTable + 4 * i, static_cast<u16>(s) | static_cast<u32>(static_cast<u16>(c)) << 16);
+    }
+    set(kLiveTasks, 0);
+    set(kCurrentPulse, 0);
+    for (u32 n = 0; n < 11; ++n) {
+      std::memset(memory + sprite(n), 0, 180);
+      set(sprite(n), (100 + n) << 16);
+      set(sprite(n) + 4, static_cast<u32>(-20 - static_cast<s32>(n)) << 16 | 0x8000);
+      set(sprite(n) + 8, (300 + 2 * n) << 16);
+      memory[sprite(n) + kColourFlags] = 0x2D;
+      set_half(sprite(n) + kHeight, static_cast<u16>(40 + n));
+      std::memset(memory + sprite_task(n), 0, 32);
+      set(sprite_task(n) + kTaskData, sprite(n));
+      set(kAreaSprites + 4 * n, sprite(n));
+      // Slot 6 has no sprite task.
+      set(kAreaTasks + 4 * n, n == 6 ? 0 : sprite_task(n));
+    }
+    memory[kActingSlot] = 1;
+    clear_log();
+  }
+  u32 ring_of(u32 n) const {
+    const u32 count = word(kLiveTasks);
+    for (u32 i = 0; i < count; ++i) {
+      const u32 t = word(kLiveTasks + 4 + 4 * i);
+      if (word(t + kTaskOwner) == sprite_task(n) && word(t + kTaskUpdate) == kRingUpdateCode) {
+        return t;
+      }
+    }
+    return 0;
+  }
+  u32 rings() const {
+    u32 mask = 0;
+    for (u32 n = 0; n < 11; ++n) mask |= (ring_of(n) != 0 ? 1u : 0u) << n;
+    return mask;
+  }
+  u32 pulse() const { return word(kCurrentPulse); }
+};
+
+TEST_F(BattleHudRings, AMaskMakesARingPerSlotWithATaskAndThePulse) {
+  call(kHighlight, {0x07C3});  // slots 0, 1, 6 to 10
+  EXPECT_EQ(half(kMask), 0x07C3);
+  EXPECT_EQ(rings(), 0x0783u) << "slot 6 has no sprite task";
+  const u32 r = ring_of(7);
+  EXPECT_EQ(word(r + kRingSprite), sprite(7));
+  EXPECT_EQ(word(r + kRingLift), 47u);
+  EXPECT_EQ(word(r + kTaskLink) >> 31, 0u) << "the active bit cleared";
+  EXPECT_EQ(word(r + kTaskDestroy), 0x800BD024u);
+  EXPECT_EQ(word(r + 28 + kTaskUpdate), 0x800BCEACu) << "the draw node";
+  EXPECT_EQ(word(r + kRingObject), 0x8001C76Cu + 12);
+  const u32 packets = word(r + kRingPackets);
+  EXPECT_EQ(word(r + kRingPackets + 4), packets + kRingPacketBytes);
+  EXPECT_EQ(std::memcmp(memory + packets, memory + packets + kRingPacketBytes, kRingPacketBytes),
+            0);
+  EXPECT_EQ(byte(packets + 5), 36) << "the built packets";
+  // The ring's first update: the centre above the head, the first level, the spin.
+  EXPECT_EQ(static_cast<s32>(word(r + kRingPosition)), 107);
+  EXPECT_EQ(static_cast<s32>(word(r + kRingPosition + 4)), -27 - 47 - 32) << "the high half";
+  EXPECT_EQ(static_cast<s32>(word(r + kRingPosition + 8)), 314);
+  EXPECT_EQ(word(r + kRingTimer), 1u);
+  EXPECT_EQ(shalf(r + kRingAngles + 2), 16);
+  for (u32 c = 0; c < 3; ++c) EXPECT_EQ(byte(sprite(7) + kRed + c), 198);
+  EXPECT_EQ(byte(sprite(7) + kColourFlags), 0x2C);
+  // The pulse on the acting slot.
+  const u32 p = pulse();
+  ASSERT_NE(p, 0u);
+  EXPECT_EQ(word(p + kTaskOwner), sprite_task(1));
+  EXPECT_EQ(word(p + kTaskUpdate), 0x800BCBB4u);
+  EXPECT_EQ(word(p + kTaskDestroy), 0x800BCB54u);
+  EXPECT_EQ(word(p + kTaskLink) >> 31, 0u);
+  EXPECT_EQ(word(p + kPulseSprite), sprite(1));
+  EXPECT_EQ(word(p + kPulseTimer), 0u);
+  EXPECT_EQ(word(p + kPulseSlot), 1u);
+}
+
+TEST_F(BattleHudRings, TheSameMaskKeepsRingsTimersAndPulse) {
+  call(kHighlight, {0x0011});
+  const u32 r = ring_of(4), p = pulse();
+  set(r + kRingTimer, 17);
+  set(p + kPulseTimer, 9);
+  clear_log();
+  call(kHighlight, {0x0011});
+  EXPECT_TRUE(logged({kTagTaskMade, kTagTaskUnlinked}).empty());
+  EXPECT_EQ(ring_of(4), r);
+  EXPECT_EQ(word(r + kRingTimer), 17u);
+  EXPECT_EQ(pulse(), p);
+  EXPECT_EQ(word(p + kPulseTimer), 9u);
+  // A changed mask: slot 4's ring goes, slot 2 gets one, slot 0's stays.
+  call(kHighlight, {0x0005});
+  EXPECT_EQ(rings(), 0x0005u);
+  EXPECT_EQ(byte(sprite(4) + kColourFlags) & 1, 1) << "the destroyed ring's sprite unshaded";
+}
+
+TEST_F(BattleHudRings, BitsAboveTheSlotsMakeNoRings) {
+  call(kHighlight, {0xF800});
+  EXPECT_EQ(rings(), 0u);
+  EXPECT_NE(pulse(), 0u) << "a non-zero mask still marks the acting slot";
+}
+
+TEST_F(BattleHudRings, MaskZeroEndsEverythingAndASecondChangesNothing) {
+  call(kHighlight, {0x0403});
+  const u32 r0 = ring_of(0), p = pulse();
+  const u32 packets = word(r0 + kRingPackets);
+  clear_log();
+  call(kHighlight, {0});
+  EXPECT_EQ(rings(), 0u);
+  EXPECT_EQ(pulse(), 0u);
+  EXPECT_EQ(word(kLiveTasks), 0u);
+  for (const u32 n : {0u, 1u, 10u}) EXPECT_EQ(byte(sprite(n) + kColourFlags), 0x2D) << n;
+  const auto frees = logged({kTagFree});
+  std::vector<u32> freed;
+  for (const Call& c : frees) freed.push_back(c.args[0]);
+  EXPECT_NE(std::find(freed.begin(), freed.end(), p), freed.end()) << "the pulse freed";
+  EXPECT_NE(std::find(freed.begin(), freed.end(), r0), freed.end()) << "the ring freed";
+  const auto later = logged({kTagFreeLater});
+  ASSERT_FALSE(later.empty());
+  EXPECT_EQ(later[0].args[0], packets);
+  EXPECT_EQ(logged({kTagTaskOwnedDestroyed}).size(), 3u);
+  clear_log();
+  call(kHighlight, {0});
+  EXPECT_TRUE(logged({kTagFree, kTagFreeLater, kTagTaskUnlinked, kTagTaskMade}).empty());
+  call(kPulseDestroy);
+  EXPECT_TRUE(logged({kTagFree}).empty()) << "no pulse to end";
+}
+
+TEST_F(BattleHudRings, ANewActingSlotReplacesThePulse) {
+  call(kHighlight, {0x0001});
+  const u32 old = pulse();
+  memory[kActingSlot] = 2;
+  call(kHighlight, {0x0001});
+  EXPECT_EQ(byte(sprite(1) + kColourFlags), 0x2D) << "the old actor's colour restored";
+  const u32 p = pulse();
+  ASSERT_NE(p, 0u);
+  EXPECT_EQ(word(p + kTaskOwner), sprite_task(2));
+  EXPECT_EQ(word(p + kPulseSlot), 2u);
+  EXPECT_EQ(byte(sprite(2) + kColourFlags), 0x2C);
+  const auto unlinked = logged({kTagTaskUnlinked});
+  ASSERT_FALSE(unlinked.empty());
+  EXPECT_EQ(unlinked[0].args[0], old);
+  // An acting slot without a sprite task ends the pulse and makes none.
+  memory[kActingSlot] = 6;
+  call(kHighlight, {0x0001});
+  EXPECT_EQ(pulse(), 0u);
+}
+
+// The throbs over frames against the rule: the ring's grey level from the sine of 64 a frame,
+// the pulse's red from the sine and its green and blue from the cosine.
+TEST_F(BattleHudRings, ThrobsFollowTheSineAndCosine) {
+  call(kHighlight, {0x0008});
+  const u32 r = ring_of(3), p = pulse();
+  for (u32 frame = 0; frame < 80; ++frame) {
+    set(sprite(3) + 4, static_cast<u32>(frame) << 16);
+    call(kRingUpdate, {r});
+    const s32 angle = static_cast<s32>((frame + 2) * 64) & 4095;
+    const u8 grey = level(static_cast<s16>(word(kSinTable + 4 * angle)));
+    for (u32 c = 0; c < 3; ++c) ASSERT_EQ(byte(sprite(3) + kRed + c), grey) << frame;
+    ASSERT_EQ(static_cast<s32>(word(r + kRingPosition + 4)),
+              static_cast<s32>(frame) - 43 - 32) << frame;
+    ASSERT_EQ(shalf(r + kRingAngles + 2), static_cast<s16>(16 * (frame + 2)));
+    call(kPulseUpdate, {p});
+    const s32 a = static_cast<s32>(frame * 64) & 4095;
+    const u32 entry = word(kSinTable + 4 * a);
+    ASSERT_EQ(byte(sprite(1) + kRed), level(static_cast<s16>(entry))) << frame;
+    ASSERT_EQ(byte(sprite(1) + kRed + 1), level(static_cast<s16>(entry >> 16))) << frame;
+    ASSERT_EQ(byte(sprite(1) + kRed + 2), level(static_cast<s16>(entry >> 16))) << frame;
+    ASSERT_EQ(word(p + kPulseTimer), frame + 1);
+  }
+  // A quarter turn puts the sine at its top: 255.
+  set(r + kRingTimer, 15);
+  call(kRingUpdate, {r});
+  EXPECT_EQ(byte(sprite(3) + kRed), 255);
+}
+
+}  // namespace
+}  // namespace battle_hud_test
