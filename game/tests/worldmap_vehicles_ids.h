@@ -32,7 +32,7 @@ enum VehicleEntry : unsigned {
 // the movement mode (+28), their x and z (+32, 8 bytes a slot), who rides (+80, u8[3]) and the
 // gears' animations (+84, u8[3]).
 constexpr unsigned kPartyRecordBytes = 96;
-// The flying vehicle's saved place that the double of its reader gives.
+// The flying vehicle's saved place in the game data.
 constexpr unsigned kFlyingPlace = 0x8006EE54 + 12;  // s16 x, y, z
 
 }  // namespace worldmap_vehicles_test
