@@ -595,8 +595,11 @@ TEST_F(Flying, RotorsSpinUpAndDownInThirtySixFrames) {
   }
   // The rotor objects turn about y by their angles, keeping their placed z angle 0 here.
   EXPECT_EQ(shalf(object(2)), 0);
-  const s32 a = frames.back().angle[0] & 0xFFF;
-  EXPECT_NEAR(shalf(object(2) + 32), std::lround(4096 * std::cos(a * std::numbers::pi / 2048)), 2);
+  for (s32 k = 0; k < 2; k++) {
+    const s32 a = frames.back().angle[static_cast<u32>(k)] & 0xFFF;
+    EXPECT_NEAR(shalf(object(2 + k) + 32),
+                std::lround(4096 * std::cos(a * std::numbers::pi / 2048)), 2);
+  }
 }
 
 TEST_F(Flying, RotorRequestsMidSpin) {
