@@ -21,9 +21,17 @@ constexpr s32 kGearRadius = 24, kGearHeight = 48;
 // The flying vehicle's slot as a double: it takes the requests posted to it, logged with the
 // frame. The player's gear, parked and unmanned, has its cylinder queued when `gear_cylinder`
 // is set (no routine of the vehicles queues one).
-void around(u32 frame, bool gear_cylinder) {
+void around(u32 frame, bool gear_cylinder, bool real_flying) {
   WorldmapActor& f = actor_at(actor_record(7));
-  if (f.request != 0) {
+  if (real_flying) {
+    // The real vehicle and its rotors; a sleeping slot skips its frames as the table does.
+    if (f.wait > 0) {
+      f.wait--;
+    } else {
+      worldmap_flying_vehicle_update(7);
+    }
+    worldmap_flying_vehicle_rotors_update(8);
+  } else if (f.request != 0) {
     const u32 words[kLogWords] = {kRequestTaken, frame << 8 | 7u,
                                   static_cast<u32>(static_cast<s32>(f.request)),
                                   static_cast<u32>(static_cast<s32>(f.request_arg))};
@@ -60,7 +68,7 @@ void vehicles() {
   worldmap_follower_vehicle_update(6);
 }
 
-u32 run_party(u32 count, u32 pads, u32 states, bool gear_cylinder) {
+u32 run_party(u32 count, u32 pads, u32 states, bool gear_cylinder, bool real_flying) {
   for (u32 f = 0; f < count; f++) {
     const u32 pad = at<u32>(pads + 4 * f);
     at<u16>(worldmap_pad_port0_held) = static_cast<u16>(pad >> 16);
@@ -69,7 +77,7 @@ u32 run_party(u32 count, u32 pads, u32 states, bool gear_cylinder) {
     worldmap_follower_update(2);
     worldmap_follower_update(3);
     vehicles();
-    around(f, gear_cylinder);
+    around(f, gear_cylinder, real_flying);
     record(states + kPartyRecordBytes * f);
     worldmap_riding_toggle();
   }
@@ -134,7 +142,7 @@ __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32, u32, u32) 
     case kVehicleUpdate:
       return worldmap_follower_vehicle_update(arg(0));
     case kRunParty:
-      return run_party(arg(0), arg(1), arg(2), arg(3) != 0);
+      return run_party(arg(0), arg(1), arg(2), (arg(3) & 1) != 0, (arg(3) & 2) != 0);
     case worldmap_flying_test::kFlyingLoad:
       worldmap_load_flying_vehicle_position(arg(0));
       return 0;
