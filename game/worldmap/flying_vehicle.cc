@@ -236,16 +236,19 @@ void aboard_at_player(Vehicle& v) {
   v.boarded_count = word(worldmap_party_count);
 }
 
+// The party on the ground: the vehicle stands on it, parked when the party rides its gears.
+void stand_on_ground(Vehicle& v, s32 mode) {
+  if (mode != 1) v.phase = kParked;
+  v.position.vy = ground_height(v.position);
+}
+
 void place_by_mode(Vehicle& v) {
-  switch (movement_mode()) {
-    case 1:
-      v.position.vy = ground_height(v.position);
-      return;
-    case 2:
-    case 3:
-      v.phase = kParked;
-      v.position.vy = ground_height(v.position);
-      return;
+  const s32 mode = movement_mode();
+  if (on_ground(mode)) {
+    stand_on_ground(v, mode);
+    return;
+  }
+  switch (mode) {
     case 4:
     case 5:
       v.phase = kSurface;
@@ -360,24 +363,10 @@ u32 worldmap_flying_vehicle_resume(u32 slot) {
   Vehicle& v = folded<Vehicle>(actor_record(static_cast<s32>(slot)));
   if (kind() == 0) return 3;
   set_hidden(0, v.hidden);
-  switch (worldmap::party::movement_mode()) {
-    case 6:
-    case 7:
-      set_upper_hidden(0);
-      break;
-    case 4:
-    case 5:
-      set_upper_hidden(1);
-      break;
-    case 1:
-      v.position.vy = ground_height(v.position);
-      break;
-    case 2:
-    case 3:
-      v.phase = kParked;
-      v.position.vy = ground_height(v.position);
-      break;
-  }
+  const s32 mode = worldmap::party::movement_mode();
+  if (mode == 6 || mode == 7) set_upper_hidden(0);
+  if (mode == 4 || mode == 5) set_upper_hidden(1);
+  if (worldmap::party::on_ground(mode)) stand_on_ground(v, mode);
   orient(v);
   return 1;
 }
