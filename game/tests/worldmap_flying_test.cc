@@ -52,13 +52,19 @@ class Flying : public WorldmapParty {
     set(kPartyCount, third ? 3 : 2);
   }
   void saved_place(s16 x, s16 y, s16 z, u16 heading = 0) {
-    set_half(kSaved, static_cast<u16>(x));
-    set_half(kSaved + 2, static_cast<u16>(y));
-    set_half(kSaved + 4, static_cast<u16>(z));
-    set_half(kSavedHeading, heading);
+    flying.x = x, flying.y = y, flying.z = z, flying.heading = heading;
+    put_flying();
+  }
+  // Flags as the game data holds them: the kind and the aboard bit.
+  void kind(u16 flags) {
+    flying.kind = flags & 0x1FFF;
+    flying.aboard = (flags & kAboard) != 0;
+    put_flying();
+  }
+  void put_flying() {
+    for (const auto& [address, bytes] : flying.runs()) put(address, bytes);
   }
   std::array<s16, 3> saved() const { return {shalf(kSaved), shalf(kSaved + 2), shalf(kSaved + 4)}; }
-  void kind(u16 k) { set_half(kReturnFlags, k); }
   u16 flags() const { return half(kReturnFlags); }
   static u32 object(s32 i) { return kObjects + kObjectBytes * static_cast<u32>(i); }
   s16 object_hidden(s32 i) const { return shalf(object(i)); }
@@ -104,6 +110,7 @@ class Flying : public WorldmapParty {
     }
     return out;
   }
+  kit::FlyingVehicleState flying;
   std::vector<s16> requests(std::initializer_list<s32> slots) const {
     std::vector<s16> out;
     for (const s32 s : slots) out.push_back(request(s));

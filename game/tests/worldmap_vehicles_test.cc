@@ -869,10 +869,8 @@ TEST_F(Vehicles, ThePartyGathersInItsGearsDrivesInAColumnAndStepsOut) {
 TEST_F(Vehicles, ThePartyBoardsTheFlyingVehicleTakesOffAndLandsAgain) {
   ride();
   set_byte(kCylinderHit, 0);
-  set_half(kReturn + 12, static_cast<u16>(kX + 70));
-  set_half(kReturn + 14, 0);
-  set_half(kReturn + 16, static_cast<u16>(kZ));
-  set_half(kReturnFlags, 3);
+  const kit::FlyingVehicleState flying{.x = kX + 70, .y = 0, .z = kZ, .heading = 0, .kind = 3};
+  for (const auto& [address, bytes] : flying.runs()) put(address, bytes);
   set(0x8009C5A8, 1);  // the free-roaming map
   ASSERT_EQ(call(worldmap_flying_test::kFlyingStart, {7}), 1u);
   ASSERT_EQ(call(worldmap_flying_test::kRotorsStart, {8}), 1u);
