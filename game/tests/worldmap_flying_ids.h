@@ -9,18 +9,18 @@ namespace worldmap_flying_test {
 using namespace worldmap_vehicles_test;
 
 enum FlyingEntry : unsigned {
-  kFlyingLoad = 200,     // VECTOR address
-  kFlyingSave,           // VECTOR address
-  kFlyingStart,          // slot
-  kFlyingResume,         // slot
-  kFlyingUpdate,         // slot
-  kFlightLanding,        // -: 1 started, 0 refused
-  kSurfaceLanding,       // -: 1 started, 0 refused
-  kRotorsStart,          // slot
-  kRotorsResume,         // -
-  kRotorsUpdate,         // slot
-  kRunFlying,            // count, records (below): slots 7 and 8 updated in turn
-  kRequest,              // slot, code: the poster's answer
+  kFlyingLoad = 200,  // VECTOR address
+  kFlyingSave,        // VECTOR address
+  kFlyingStart,       // slot
+  kFlyingResume,      // slot
+  kFlyingUpdate,      // slot
+  kFlightLanding,     // -: 1 started, 0 refused
+  kSurfaceLanding,    // -: 1 started, 0 refused
+  kRotorsStart,       // slot
+  kRotorsResume,      // -
+  kRotorsUpdate,      // slot
+  kRunFlying,         // count, records (below): slots 7 and 8 updated in turn
+  kRequest,           // slot, code: the poster's answer
 };
 
 enum FlyingCall : unsigned {

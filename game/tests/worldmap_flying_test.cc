@@ -105,8 +105,12 @@ class Flying : public WorldmapParty {
     std::vector<RunFrame> out;
     for (u32 f = 0; f < frames; f++) {
       const u32 r = kStates + kFlyingRecordBytes * f;
-      out.push_back({word(r), sword(r + 4), sword(r + 8), sword(r + 12),
-                     {sword(r + 16), sword(r + 20)}, {sword(r + 24), sword(r + 28)}});
+      out.push_back({word(r),
+                     sword(r + 4),
+                     sword(r + 8),
+                     sword(r + 12),
+                     {sword(r + 16), sword(r + 20)},
+                     {sword(r + 24), sword(r + 28)}});
     }
     return out;
   }
@@ -129,8 +133,8 @@ TEST_F(Flying, SavedPlaceKeepsSixteenBitsAndSignExtends) {
     set(kVector + 8, w(c.units * kUnit));
     call(kFlyingSave, {kVector});
     EXPECT_EQ(saved(), (std::array<s16, 3>{static_cast<s16>(c.stored),
-                                          static_cast<s16>(-c.units * kUnit >> 12),
-                                          static_cast<s16>(c.stored)}))
+                                           static_cast<s16>(-c.units * kUnit >> 12),
+                                           static_cast<s16>(c.stored)}))
         << c.units;
     call(kFlyingLoad, {kVector});
     EXPECT_EQ(sword(kVector), c.stored * kUnit) << c.units;
@@ -205,8 +209,8 @@ TEST_F(Flying, StartPlacesByMovementMode) {
     EXPECT_EQ(object_hidden(0), 0) << c.mode;
     EXPECT_EQ(sword(kFollowTarget), c.followed ? c.place[0] : 0) << c.mode;
     EXPECT_EQ(saved(), (std::array<s16, 3>{static_cast<s16>(c.place[0] >> 12),
-                                          static_cast<s16>(c.place[1] >> 12),
-                                          static_cast<s16>(c.place[2] >> 12)}))
+                                           static_cast<s16>(c.place[1] >> 12),
+                                           static_cast<s16>(c.place[2] >> 12)}))
         << c.mode;
     EXPECT_EQ(half(kSavedHeading), static_cast<u16>(c.heading)) << c.mode;
   }
@@ -408,8 +412,8 @@ TEST_F(Flying, SurfaceBoardingSettlesIntoTheSurface) {
     EXPECT_EQ(sword(kMovementMode), k == 1 ? 4 : 5);
     EXPECT_EQ(v(kGoalY), 0x18000);
     EXPECT_EQ(v(kY), -4096 + 2048);
-    EXPECT_EQ(log(kEmittersStarted), (std::vector<Logged>{{kEmittersStarted, 2,
-                                                          static_cast<u32>(kX) << 16 | kZ, 700}}));
+    EXPECT_EQ(log(kEmittersStarted),
+              (std::vector<Logged>{{kEmittersStarted, 2, static_cast<u32>(kX) << 16 | kZ, 700}}));
     EXPECT_TRUE(log(kMusicFaded).empty());
     // (0x18000 + 2048) / 2048 frames more reach the goal.
     const auto frames = run(49);
@@ -508,8 +512,8 @@ TEST_F(Flying, SurfaceLandingRisesAndShowsTheUpperObjects) {
   ASSERT_EQ(call(kSurfaceLanding), 1u);
   EXPECT_EQ(phase(7), 20);
   EXPECT_EQ(v(kGoalY), 0);
-  EXPECT_EQ(log(kEmittersStarted), (std::vector<Logged>{{kEmittersStarted, 2,
-                                                        static_cast<u32>(kX) << 16 | kZ, 900}}));
+  EXPECT_EQ(log(kEmittersStarted),
+            (std::vector<Logged>{{kEmittersStarted, 2, static_cast<u32>(kX) << 16 | kZ, 900}}));
   EXPECT_EQ(log(kEmittersStopped), (std::vector<Logged>{{kEmittersStopped, 1, 0, 0}}));
   const auto frames = run(48);
   EXPECT_EQ(frames[46].phase, 20);
@@ -569,8 +573,8 @@ TEST_F(Flying, RotorsStartStillOrAtFullSpeed) {
     EXPECT_EQ(sword(slot(8) + 84), 64) << c.mode;
     EXPECT_EQ(sword(slot(8) + 88), c.spin) << c.mode;
     EXPECT_EQ(sword(slot(8) + 92), c.spin) << c.mode;
-    EXPECT_EQ(log(kObjectsLinked), (std::vector<Logged>{{kObjectsLinked, 0, 2, 0},
-                                                       {kObjectsLinked, 0, 3, 0}}));
+    EXPECT_EQ(log(kObjectsLinked),
+              (std::vector<Logged>{{kObjectsLinked, 0, 2, 0}, {kObjectsLinked, 0, 3, 0}}));
   }
   clear_log();
   EXPECT_EQ(call(kRotorsResume), 1u);

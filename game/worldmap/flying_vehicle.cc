@@ -44,8 +44,7 @@ SVECTOR whole_units(s32 x, s32 y, s32 z) {
 }
 
 SVECTOR angles(const Vehicle& v) {
-  return {static_cast<s16>(-(v.pitch >> 12)), v.heading,
-          at<SVECTOR>(worldmap_camera_angle).vz, 0};
+  return {static_cast<s16>(-(v.pitch >> 12)), v.heading, at<SVECTOR>(worldmap_camera_angle).vz, 0};
 }
 
 void orient(const Vehicle& v) {
@@ -69,7 +68,9 @@ void follow(const Vehicle& v) {
   at<VECTOR>(worldmap_camera_follow_target) = v.position;
   at<u16>(worldmap_camera_follow_heading) = static_cast<u16>(v.heading);
 }
-void follow_height(const Vehicle& v) { at<VECTOR>(worldmap_camera_follow_target).vy = v.position.vy; }
+void follow_height(const Vehicle& v) {
+  at<VECTOR>(worldmap_camera_follow_target).vy = v.position.vy;
+}
 
 void clear_path() {
   cell(worldmap_current_path) = 0xFFFFFFFF;
@@ -77,7 +78,9 @@ void clear_path() {
   at<s16>(worldmap_destination_name_id) = -1;
 }
 
-void fade_music() { sound_set_seq_fade(static_cast<u32>(word(mode::kMusicSeq)), 0, kMusicFadeTicks); }
+void fade_music() {
+  sound_set_seq_fade(static_cast<u32>(word(mode::kMusicSeq)), 0, kMusicFadeTicks);
+}
 
 void start_effect(s32 group, const SVECTOR& place, bool with_angles, const Vehicle& v) {
   SVECTOR p = place;
@@ -122,12 +125,11 @@ void board(Vehicle& v, u32& result) {
     v.phase = kSettle;
     word(worldmap_movement_mode) = k == 1 ? 4 : 5;
     v.goal_y = ground_height(v.position) + kSurfaceDepth;
-    start_effect(kSurfaceSplash, whole_units(v.position.vx, v.position.vy, v.position.vz), true,
-                 v);
+    start_effect(kSurfaceSplash, whole_units(v.position.vx, v.position.vy, v.position.vz), true, v);
   } else if (k == 3) {
     fade_music();
-    start_effect(landing_group(v), whole_units(v.position.vx, v.position.vy, v.position.vz),
-                 false, v);
+    start_effect(landing_group(v), whole_units(v.position.vx, v.position.vy, v.position.vz), false,
+                 v);
     for (s32 s = 9; s <= 11; s++) worldmap_actor_request(s, kSpinUp);
     v.phase = kClimb;
     v.wait = kTakeOffPause;
@@ -144,8 +146,7 @@ void board(Vehicle& v, u32& result) {
 
 void parked(Vehicle& v) {
   v.position.vy = ground_height(v.position) - kParkedLift;
-  worldmap_queue_actor_cylinder(kSlot, address_of(&v.position), kCylinderRadius,
-                                kCylinderHeight);
+  worldmap_queue_actor_cylinder(kSlot, address_of(&v.position), kCylinderRadius, kCylinderHeight);
 }
 
 void climb(Vehicle& v) {
@@ -177,8 +178,7 @@ void descend(Vehicle& v) {
   if (v.position.vy < v.goal_y) {
     if (v.position.vy >= kEffectHeight && v.route_index != 0) {
       v.route_index = 0;
-      start_effect(landing_group(v), whole_units(v.position.vx, v.goal_y, v.position.vz), false,
-                   v);
+      start_effect(landing_group(v), whole_units(v.position.vx, v.goal_y, v.position.vz), false, v);
     }
     follow_height(v);
     return;

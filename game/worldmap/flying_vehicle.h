@@ -16,8 +16,8 @@ struct Vehicle {
   u32 start, update;
   s16 phase, counter;
   s16 hidden, own38;
-  VECTOR position;   // 20.12
-  VECTOR direction;  // 4096 = 1.0
+  VECTOR position;     // 20.12
+  VECTOR direction;    // 4096 = 1.0
   s16 heading, speed;  // speed: whole units a frame
   u32 own76;
   s32 target_x, target_z;
