@@ -1,10 +1,12 @@
-# The world-map vehicles suite: the three ground vehicles, their placement and gear sprites,
-# beside the real party on foot, walking, terrain, cylinders, path regions and ground steps,
-# with the party suite's sprite and emitter doubles, in one translated test module; and the
-# benchmark of the vehicles' frame.
+# The world-map vehicles suite: the three ground vehicles, their placement and gear sprites, the
+# flying vehicle and its rotors, beside the real party on foot, walking, terrain, cylinders,
+# path regions and ground steps, with the party suite's sprite and emitter doubles and doubles
+# of the music and the objects' link, in one translated test module; and the benchmark of the
+# vehicles' frame.
 set(worldmap_vehicles_dir ${CMAKE_CURRENT_SOURCE_DIR})
 set(worldmap_vehicles_sources
   worldmap/player_vehicle.cc worldmap/follower_vehicles.cc worldmap/gear_sprites.cc
+  worldmap/flying_vehicle.cc
   worldmap/leader.cc worldmap/followers.cc worldmap/encounters.cc worldmap/riding.cc
   worldmap/actor_slots.cc worldmap/ground_steps.cc
   worldmap/path_regions.cc worldmap/walking.cc worldmap/map_overlay.cc worldmap/mesh_faces.cc
@@ -16,7 +18,7 @@ set(worldmap_vehicles_sources
   gte/arithmetic.cc gte/commands.cc gte/transfers.cc
   runtime/loop.cc runtime/arithmetic.cc runtime/code_identity.cc runtime/not_yet_built.cc
   tests/mode_dispatch_restart.cc tests/worldmap_paths_doubles.cc tests/worldmap_party_doubles.cc
-  tests/worldmap_vehicles_entries.cc)
+  tests/worldmap_flying_doubles.cc tests/worldmap_vehicles_entries.cc)
 list(TRANSFORM worldmap_vehicles_sources PREPEND ${worldmap_vehicles_dir}/)
 
 qel_add_test_module(qel_test_module_worldmap_vehicles STUB_EXPORTS SOURCES
@@ -24,6 +26,7 @@ qel_add_test_module(qel_test_module_worldmap_vehicles STUB_EXPORTS SOURCES
 
 qel_add_module_test(game_worldmap_vehicles_tests MODULE qel_test_module_worldmap_vehicles
   SOURCES ${worldmap_vehicles_dir}/tests/worldmap_vehicles_test.cc
+  ${worldmap_vehicles_dir}/tests/worldmap_flying_test.cc
   LIBS qel::testkit_worldmap)
 if(TARGET game_worldmap_vehicles_tests)
   target_include_directories(game_worldmap_vehicles_tests PRIVATE ${worldmap_vehicles_dir})

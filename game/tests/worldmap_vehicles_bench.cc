@@ -1,6 +1,7 @@
 // The three ground vehicles' frame inside the translated module, beside an empty call into it:
 // the player's vehicle driven over level terrain with both gears following it in the column
-// (aim: 20 us a frame).
+// (aim: 20 us a frame); and the flying vehicle's and its rotors' frame, high in the air at full
+// spin (aim: 10 us a frame).
 #include <benchmark/benchmark.h>
 
 #include "qel_game/native.h"
@@ -10,11 +11,13 @@
 #include "qel_testkit/worldmap/party.h"
 #include "qel_testkit/worldmap/terrain.h"
 #include "qel_testkit/worldmap/terrain_tables.h"
+#include "worldmap_flying_ids.h"
 #include "worldmap_vehicles_ids.h"
 
 namespace {
 
 using namespace worldmap_vehicles_test;
+using namespace worldmap_flying_test;
 using u32 = std::uint32_t;
 namespace kit = qel_testkit::worldmap;
 
@@ -27,6 +30,8 @@ constexpr u32 kPlayerPosition = 0x8009C5AC, kGearModels = 0x8009BDF8;
 constexpr u32 kSlots = 0x80042000, kBlocks = 0x80020000, kTables = 0x80048000;
 constexpr u32 kPads = 0x80060000;
 constexpr u32 kFrames = 100;
+constexpr u32 kObjectsGlobal = 0x8009C620, kObjectCount = 0x8009D7E0, kObjects = 0x80040000;
+constexpr u32 kFlyingRecords = 0x80061000;
 
 struct World {
   qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
@@ -62,6 +67,15 @@ struct World {
     write32(kPlayerPosition + 8, 1000 * 4096);
     ready = ready && call(kPlayerStart, 4) && call(kSecondVehicleStart, 5) &&
             call(kThirdVehicleStart, 6);
+    // The flying vehicle, four zeroed objects, climbed to its height and waiting for the camera
+    // with its rotors at full speed.
+    write32(kObjectsGlobal, kObjects);
+    (void)module.memory().write_u16(kObjectCount, 4);
+    write32(kSlots + 128 * 7 + 32, 8);               // climbing
+    write32(kSlots + 128 * 7 + 44, 0xFFE20000u);     // at its flight height
+    write32(kSlots + 128 * 8 + 32, 3);               // full speed
+    write32(kSlots + 128 * 8 + 88, 128);
+    write32(kSlots + 128 * 8 + 92, 128);
     // Driving right, then left: the column stays on the block.
     for (u32 f = 0; f < kFrames; f++)
       write32(kPads + 4 * f, (f < kFrames / 2 ? 0x2000u : 0x8000u) << 16);
@@ -103,6 +117,23 @@ void BM_VehicleFrames(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kFrames);
 }
 BENCHMARK(BM_VehicleFrames);
+
+// 100 frames a call of slots 7 and 8; the time per frame is a hundredth.
+void BM_FlyingFrames(benchmark::State& state) {
+  World& w = world();
+  if (!w.ready) {
+    state.SkipWithError("the world could not be set up");
+    return;
+  }
+  for (auto _ : state) {
+    w.write32(kArgs, kFrames);
+    w.write32(kArgs + 4, kFlyingRecords);
+    w.write32(kPollCount, 0);
+    benchmark::DoNotOptimize(qel_testkit::call_test(w.module, kRunFlying).has_value());
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kFrames);
+}
+BENCHMARK(BM_FlyingFrames);
 
 }  // namespace
 

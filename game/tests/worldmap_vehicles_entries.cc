@@ -1,10 +1,12 @@
 // The world-map vehicles test module's entry: the party module's entries the fixture uses, one
-// case per vehicle routine, scripted frames of the whole party, and the vehicles' frame alone;
-// and the double of the flying vehicle's saved-place reader.
+// case per vehicle routine (the flying vehicle's and its rotors' among them), scripted frames
+// of the whole party, the vehicles' frame alone, and frames of the flying vehicle's two slots.
 #include "runtime/memory.h"
 #include "system/system.h"
 #include "tests/call_log_append.h"
+#include "tests/worldmap_flying_ids.h"
 #include "tests/worldmap_vehicles_ids.h"
+#include "worldmap/flying_vehicle.h"
 #include "worldmap/party.h"
 
 using namespace worldmap_vehicles_test;
@@ -19,9 +21,17 @@ constexpr s32 kGearRadius = 24, kGearHeight = 48;
 // The flying vehicle's slot as a double: it takes the requests posted to it, logged with the
 // frame. The player's gear, parked and unmanned, has its cylinder queued when `gear_cylinder`
 // is set (no routine of the vehicles queues one).
-void around(u32 frame, bool gear_cylinder) {
+void around(u32 frame, bool gear_cylinder, bool real_flying) {
   WorldmapActor& f = actor_at(actor_record(7));
-  if (f.request != 0) {
+  if (real_flying) {
+    // The real vehicle and its rotors; a sleeping slot skips its frames as the table does.
+    if (f.wait > 0) {
+      f.wait--;
+    } else {
+      worldmap_flying_vehicle_update(7);
+    }
+    worldmap_flying_vehicle_rotors_update(8);
+  } else if (f.request != 0) {
     const u32 words[kLogWords] = {kRequestTaken, frame << 8 | 7u,
                                   static_cast<u32>(static_cast<s32>(f.request)),
                                   static_cast<u32>(static_cast<s32>(f.request_arg))};
@@ -58,7 +68,7 @@ void vehicles() {
   worldmap_follower_vehicle_update(6);
 }
 
-u32 run_party(u32 count, u32 pads, u32 states, bool gear_cylinder) {
+u32 run_party(u32 count, u32 pads, u32 states, bool gear_cylinder, bool real_flying) {
   for (u32 f = 0; f < count; f++) {
     const u32 pad = at<u32>(pads + 4 * f);
     at<u16>(worldmap_pad_port0_held) = static_cast<u16>(pad >> 16);
@@ -67,22 +77,34 @@ u32 run_party(u32 count, u32 pads, u32 states, bool gear_cylinder) {
     worldmap_follower_update(2);
     worldmap_follower_update(3);
     vehicles();
-    around(f, gear_cylinder);
+    around(f, gear_cylinder, real_flying);
     record(states + kPartyRecordBytes * f);
     worldmap_riding_toggle();
+  }
+  return count;
+}
+u32 run_flying(u32 count, u32 records) {
+  using worldmap::flying::Rotors;
+  using worldmap::flying::Vehicle;
+  for (u32 f = 0; f < count; f++) {
+    const u32 out = records + worldmap_flying_test::kFlyingRecordBytes * f;
+    at<u32>(out) = worldmap_flying_vehicle_update(7);
+    worldmap_flying_vehicle_rotors_update(8);
+    const Vehicle& v = folded<Vehicle>(actor_record(7));
+    const Rotors& r = folded<Rotors>(actor_record(8));
+    at<s32>(out + 4) = v.phase;
+    at<s32>(out + 8) = v.position.vy;
+    at<s32>(out + 12) = r.phase;
+    at<s32>(out + 16) = r.spin[0];
+    at<s32>(out + 20) = r.spin[1];
+    at<s32>(out + 24) = r.angle[0];
+    at<s32>(out + 28) = r.angle[1];
   }
   return count;
 }
 }  // namespace
 
 extern "C" {
-
-void worldmap_load_flying_vehicle_position(u32 position) {
-  VECTOR& v = folded<VECTOR>(position);
-  v.vx = at<s16>(kFlyingPlace) << 12;
-  v.vy = at<s16>(kFlyingPlace + 2) << 12;
-  v.vz = at<s16>(kFlyingPlace + 4) << 12;
-}
 
 __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32, u32, u32) {
   switch (entry) {
@@ -120,7 +142,34 @@ __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32, u32, u32) 
     case kVehicleUpdate:
       return worldmap_follower_vehicle_update(arg(0));
     case kRunParty:
-      return run_party(arg(0), arg(1), arg(2), arg(3) != 0);
+      return run_party(arg(0), arg(1), arg(2), (arg(3) & 1) != 0, (arg(3) & 2) != 0);
+    case worldmap_flying_test::kFlyingLoad:
+      worldmap_load_flying_vehicle_position(arg(0));
+      return 0;
+    case worldmap_flying_test::kFlyingSave:
+      worldmap_save_flying_vehicle_position(arg(0));
+      return 0;
+    case worldmap_flying_test::kFlyingStart:
+      return worldmap_flying_vehicle_start(arg(0));
+    case worldmap_flying_test::kFlyingResume:
+      return worldmap_flying_vehicle_resume(arg(0));
+    case worldmap_flying_test::kFlyingUpdate:
+      return worldmap_flying_vehicle_update(arg(0));
+    case worldmap_flying_test::kFlightLanding:
+      return worldmap::flying::start_flight_landing(worldmap::flying::vehicle()) ? 1 : 0;
+    case worldmap_flying_test::kSurfaceLanding:
+      return worldmap::flying::start_surface_landing(worldmap::flying::vehicle()) ? 1 : 0;
+    case worldmap_flying_test::kRotorsStart:
+      return worldmap_flying_vehicle_rotors_start(arg(0));
+    case worldmap_flying_test::kRotorsResume:
+      return worldmap_flying_vehicle_rotors_resume();
+    case worldmap_flying_test::kRotorsUpdate:
+      return worldmap_flying_vehicle_rotors_update(arg(0));
+    case worldmap_flying_test::kRequest:
+      return static_cast<u32>(worldmap_actor_request(static_cast<s32>(arg(0)),
+                                                     static_cast<s32>(arg(1))));
+    case worldmap_flying_test::kRunFlying:
+      return run_flying(arg(0), arg(1));
     case kRunVehicles:
       for (u32 f = 0; f < arg(0); f++) {
         at<u16>(worldmap_pad_port0_held) = static_cast<u16>(at<u32>(arg(1) + 4 * f) >> 16);

@@ -2,6 +2,7 @@
 // under the pad, its requests and sequences, the two gears that follow it on the trail, and a
 // scripted run of the whole party over the real walking and terrain code.
 #include "tests/worldmap_party_fixture.h"
+#include "tests/worldmap_flying_ids.h"
 #include "tests/worldmap_vehicles_ids.h"
 
 namespace worldmap_vehicles_test {
@@ -69,11 +70,12 @@ class Vehicles : public WorldmapParty {
   s32 reroll() const { return sword(kReroll); }
   // Scripted frames; `gear_cylinder`: the player's parked gear queues its cylinder.
   std::vector<PartyFrame> run_party(const std::vector<std::pair<u16, u16>>& pads,
-                                    bool gear_cylinder = true) {
+                                    bool gear_cylinder = true, bool real_flying = false) {
     EXPECT_LE(pads.size(), kFrameCapacity);
     for (u32 f = 0; f < pads.size(); f++)
       set(kPads + 4 * f, static_cast<u32>(pads[f].first) << 16 | pads[f].second);
-    call(kRunParty, {static_cast<u32>(pads.size()), kPads, kStates, gear_cylinder ? 1u : 0u});
+    call(kRunParty, {static_cast<u32>(pads.size()), kPads, kStates,
+                     (gear_cylinder ? 1u : 0u) | (real_flying ? 2u : 0u)});
     std::vector<PartyFrame> out;
     for (u32 f = 0; f < pads.size(); f++) {
       const u32 r = kStates + kPartyRecordBytes * f;
@@ -859,6 +861,63 @@ TEST_F(Vehicles, ThePartyGathersInItsGearsDrivesInAColumnAndStepsOut) {
   const auto after = run_party({{0, 0}});
   EXPECT_EQ(after[0].animation, (std::array<u8, 3>{3, 3, 3})) << "the gears stand unmanned";
   EXPECT_EQ(after[0].place[3], out[0].place[3]) << "the player's gear stays";
+}
+
+// The party in its gears drives up to a parked flying vehicle and boards it with Circle: the
+// rotors spin up, the vehicle climbs and, once the camera's turn is done, flies; a landing
+// touches down and the gears drive out along the exit heading.
+TEST_F(Vehicles, ThePartyBoardsTheFlyingVehicleTakesOffAndLandsAgain) {
+  ride();
+  set_byte(kCylinderHit, 0);
+  const kit::FlyingVehicleState flying{.x = kX + 70, .y = 0, .z = kZ, .heading = 0, .kind = 3};
+  for (const auto& [address, bytes] : flying.runs()) put(address, bytes);
+  set(0x8009C5A8, 1);  // the free-roaming map
+  ASSERT_EQ(call(worldmap_flying_test::kFlyingStart, {7}), 1u);
+  ASSERT_EQ(call(worldmap_flying_test::kRotorsStart, {8}), 1u);
+  EXPECT_EQ(phase(7), 1);
+  for (u32 f = 0; f < 40 && byte(kCylinderHitActor) != 7; f++)
+    run_party(hold(kRight, 1), false, true);
+  ASSERT_EQ(byte(kCylinderHitActor), 7);
+  // Circle: the gears gather at the vehicle and board it one by one.
+  u32 frames = 0;
+  run_party({{0, kCircle}}, false, true);
+  for (; frames < 300 && phase(7) != 8; frames++) run_party({{0, 0}}, false, true);
+  ASSERT_EQ(phase(7), 8) << "boarded";
+  EXPECT_EQ(sword(slot(7) + 116), 3);
+  EXPECT_EQ(sword(kMovementMode), 7);
+  EXPECT_EQ(half(kReturnFlags), 0x4003);
+  EXPECT_EQ(phase(8), 1) << "the rotors spin up";
+  EXPECT_EQ((std::array<s16, 3>{request(9), request(10), request(11)}),
+            (std::array<s16, 3>{9, 9, 9}));
+  for (const s32 s : {9, 10, 11}) set_request(s, 0);  // the cameras take their turn
+  // Sixty frames asleep, then the climb to 480 units, held there.
+  run_party(std::vector<std::pair<u16, u16>>(140, {0, 0}), false, true);
+  EXPECT_EQ(phase(8), 3);
+  EXPECT_EQ(sword(slot(7) + 44), -0x1E0000);
+  EXPECT_EQ(phase(7), 8);
+  set_request(7, 11);  // the follow camera's turn is done
+  run_party({{0, 0}}, false, true);
+  EXPECT_EQ(phase(7), 2);
+  EXPECT_EQ(log(worldmap_flying_test::kMusicReplaced).size(), 1u);
+  // A landing: straight down, then the gears are handed back and drive out.
+  ASSERT_EQ(call(worldmap_flying_test::kFlightLanding), 1u);
+  const s32 exit_heading = sword(slot(7) + 120);
+  set_request(11, 0);
+  for (frames = 0; frames < 100 && phase(7) != 1; frames++) run_party({{0, 0}}, false, true);
+  ASSERT_EQ(phase(7), 1) << "touched down";
+  EXPECT_EQ(phase(8), 2) << "the rotors spin down";
+  EXPECT_EQ(half(kReturnFlags), 3);
+  EXPECT_EQ((std::array<s16, 6>{request(1), request(2), request(3), request(4), request(5),
+                                request(6)}),
+            (std::array<s16, 6>{3, 3, 3, 3, 3, 3}));
+  run_party({{0, 0}}, false, true);
+  EXPECT_EQ(phase(4), 49) << "the player's gear drives out";
+  const double a = exit_heading * std::numbers::pi / 2048;
+  EXPECT_NEAR(sword(slot(4) + 80), (kX + 70) + 96 * std::sin(a), 1);
+  EXPECT_NEAR(sword(slot(4) + 84), kZ - 96 * std::cos(a), 1);
+  for (frames = 0; frames < 60 && phase(4) != 1; frames++) run_party({{0, 0}}, false, true);
+  EXPECT_EQ(phase(4), 1);
+  EXPECT_EQ(sword(kMovementMode), 2);
 }
 
 // A party that starts in its gears drives, and L2 + R2 puts it on foot where the gears stand:

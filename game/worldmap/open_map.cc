@@ -240,14 +240,6 @@ void fill_slots() {
 
 extern "C" {
 
-void worldmap_load_flying_vehicle_position(u32 position) {
-  const WorldmapReturn& r = saved();
-  VECTOR& v = folded<VECTOR>(position);
-  v.vx = r.flying_x << 12;
-  v.vy = r.flying_y << 12;
-  v.vz = r.flying_z << 12;
-}
-
 void worldmap_open_map_start() {
   const bool resuming = word(worldmap_resuming) != 0;
   worldmap_init_display();

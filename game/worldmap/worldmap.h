@@ -759,6 +759,15 @@ void worldmap_open_map_leave();
 u32 worldmap_open_map_frame_update();
 u32 worldmap_scene_frame_update();
 u32 worldmap_scene_frame_billboards_update();
-// The flying vehicle's saved place into a 20.12 VECTOR.
+// The flying vehicle's saved place into a 20.12 VECTOR, and back (each coordinate kept to 16
+// bits); the vehicle (slot 7) and its rotors (slot 8). A start or resume gives 3 when the game
+// data holds no vehicle; the update 2 once, on the frame a take-off begins.
 void worldmap_load_flying_vehicle_position(u32 position);
+void worldmap_save_flying_vehicle_position(u32 position);
+u32 worldmap_flying_vehicle_start(u32 slot);
+u32 worldmap_flying_vehicle_resume(u32 slot);
+u32 worldmap_flying_vehicle_update(u32 slot);
+u32 worldmap_flying_vehicle_rotors_start(u32 slot);
+u32 worldmap_flying_vehicle_rotors_resume();
+u32 worldmap_flying_vehicle_rotors_update(u32 slot);
 }

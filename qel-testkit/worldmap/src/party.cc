@@ -97,4 +97,11 @@ Runs VehicleState::runs() const {
   return {{kSpots, spot_bytes}, {kHeadings, halves({headings[0], headings[1], headings[2]})}};
 }
 
+Runs FlyingVehicleState::runs() const {
+  constexpr std::uint16_t kKindMask = 0x1FFF, kAboard = 0x4000;
+  const auto flags = static_cast<std::uint16_t>((kind & kKindMask) | (aboard ? kAboard : 0));
+  return {{kPlace, halves({static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(y),
+                           static_cast<std::uint16_t>(z), heading, flags})}};
+}
+
 }  // namespace qel_testkit::worldmap

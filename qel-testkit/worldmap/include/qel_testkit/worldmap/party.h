@@ -65,4 +65,15 @@ struct VehicleState {
   Runs runs() const;
 };
 
+// The flying vehicle's saved state in the game data's world-map record: its place in whole
+// units, its heading, its kind (kept to 13 bits) and whether the party is aboard.
+struct FlyingVehicleState {
+  static constexpr std::uint32_t kPlace = 0x8006EE60;  // s16 x, y, z, u16 heading, u16 flags
+  std::int16_t x = 0, y = 0, z = 0;
+  std::uint16_t heading = 0;
+  std::uint16_t kind = 0;
+  bool aboard = false;
+  Runs runs() const;
+};
+
 }  // namespace qel_testkit::worldmap

@@ -1,0 +1,76 @@
+// The flying vehicle's slot (7) and its rotors' slot (8) as their routines read them, and the
+// two landing starts that the flight and the surface cruise call.
+#pragma once
+
+#include "worldmap/worldmap.h"
+
+namespace worldmap::flying {
+
+constexpr s32 kSlot = 7;
+constexpr s32 kRotorSlot = 8;
+
+// Slot 7 past the common header (offsets checked below).
+struct Vehicle {
+  s16 state, wait, request, request_arg;
+  u8 own8[16];
+  u32 start, update;
+  s16 phase, counter;
+  s16 hidden, own38;
+  VECTOR position;     // 20.12
+  VECTOR direction;    // 4096 = 1.0
+  s16 heading, speed;  // speed: whole units a frame
+  u32 own76;
+  s32 target_x, target_z;
+  s32 heading_fine, turn_rate;  // 20.12 angle units
+  s32 velocity;                 // 20.12 world units a frame
+  s32 flight_started;
+  s32 goal_y;  // 20.12
+  s32 pitch_state, pitch;
+  s32 boarded_count;
+  s32 exit_heading;
+  s32 route_index;  // on a flight landing: 1 while the touch-down effect waits
+};
+static_assert(sizeof(Vehicle) == sizeof(WorldmapActor));
+static_assert(__builtin_offsetof(Vehicle, heading) == 72);
+static_assert(__builtin_offsetof(Vehicle, target_x) == 80);
+static_assert(__builtin_offsetof(Vehicle, heading_fine) == 88);
+static_assert(__builtin_offsetof(Vehicle, velocity) == 96);
+static_assert(__builtin_offsetof(Vehicle, goal_y) == 104);
+static_assert(__builtin_offsetof(Vehicle, boarded_count) == 116);
+static_assert(__builtin_offsetof(Vehicle, exit_heading) == 120);
+static_assert(__builtin_offsetof(Vehicle, route_index) == 124);
+
+// Slot 8: the two rotors' angles and spins.
+struct Rotors {
+  s16 state, wait, request, request_arg;
+  u8 own8[16];
+  u32 start, update;
+  s16 phase, counter;
+  u8 own36[44];
+  s32 angle[2];
+  s32 spin[2];  // 0 to 128 a frame
+  u8 own96[32];
+};
+static_assert(sizeof(Rotors) == sizeof(WorldmapActor));
+static_assert(__builtin_offsetof(Rotors, angle) == 80);
+static_assert(__builtin_offsetof(Rotors, spin) == 88);
+
+// The phases.
+enum Phase : s16 {
+  kParked = 1,
+  kFlying = 2,
+  kSurface = 3,
+  kClimb = 8,
+  kSettle = 12,
+  kDescent = 16,
+  kRise = 20,
+};
+
+inline Vehicle& vehicle() { return folded<Vehicle>(actor_record(kSlot)); }
+
+// A landing from flight or from the surface: refused (false, nothing changed) when no heading
+// lets the party step out.
+bool start_flight_landing(Vehicle& v);
+bool start_surface_landing(Vehicle& v);
+
+}  // namespace worldmap::flying
