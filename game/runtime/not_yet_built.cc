@@ -150,5 +150,7 @@ void battle_draw_list_page_glyphs() { not_built(2300); }
 void battle_draw_list_page_image() { not_built(2301); }
 void battle_draw_list_page_text() { not_built(2302); }
 void battle_draw_list_page_icons() { not_built(2303); }
+// The party command loop of the actor turn.
+void battle_run_party_command_loop(u8) { not_built(2310); }
 }
 #pragma clang attribute pop

@@ -76,4 +76,7 @@ void battle_draw_list_page_glyphs();
 void battle_draw_list_page_image();
 void battle_draw_list_page_text();
 void battle_draw_list_page_icons();
+// The party command loop of a member's turn, from its first state until a command is given,
+// the action has been played or the battle is decided.
+void battle_run_party_command_loop(u8 member);
 }

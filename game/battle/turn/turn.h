@@ -152,6 +152,11 @@ constexpr u32 kAttackApproachDone = game_globals::battle_attack_approach_done;  
 constexpr u32 kComboNextStepTable = game_globals::battle_combo_next_step_table;     // u8[8][3]
 constexpr u32 kItemMenuChosenRow = game_globals::battle_item_menu_chosen_row;
 constexpr u32 kItemMenuChosenColumn = game_globals::battle_item_menu_chosen_column;
+// The party turn's preparation and the actor turn.
+constexpr u32 kPartyPanelLayout = game_globals::battle_party_panel_layout;  // u8
+constexpr u32 kPanelXByLayout = game_globals::battle_panel_x_by_layout;     // u16[9]
+constexpr u32 kCommandSealBits = game_globals::battle_command_seal_bits;    // u16[16]
+enum PartyTurn : u32 { kPartyTurnLost = 0, kPartyTurnActedAlone = 1, kPartyTurnMenu = 2 };
 
 inline TurnState& turn_state() { return folded<TurnState>(at<u32>(kTurnState)); }
 inline bool is_party_slot(u32 slot) { return slot < kPartySlotCount; }
@@ -225,4 +230,13 @@ void battle_combo_page_run(u8 member);
 u32 battle_combo_commit(u8 member, u8 pool);
 void battle_execute_chosen_art(u8 slot);
 void battle_execute_chosen_item(u8 slot);
+
+// A party member's turn up to its command menu (a PartyTurn: lost, acted alone through the
+// automatic action, or the menu set up and opened), the marker's hide at the turn's end, and
+// the command loop's leave. The whole turn of one combatant: kind 0 an ordinary turn, 1 an
+// enemy's joint action with its list already prepared.
+u32 battle_prepare_party_turn(u8 member);
+void battle_hide_actor_marker();
+void battle_leave_command_loop(u8 member);
+void battle_run_actor_turn(u32 kind);
 }
