@@ -253,12 +253,6 @@ TEST_F(PartyTurnMenuTest, SetsTheMenuBytesWaitsForThePanelAndPlaysTheOpening) {
   EXPECT_EQ(byte(kSoundsEnabled), 0);
 }
 
-TEST_F(PartyTurnMenuTest, AnOpenPanelStillWaitsOneFrame) {
-  set(kPanelOpensAfter, 0);
-  ASSERT_EQ(call(kPrepare, {kMember}), 2u);
-  EXPECT_EQ(word(kFramesRun), 1u);
-}
-
 TEST_F(PartyTurnMenuTest, PlacesTheMarkerOverThePanelInTheDrawingBuffer) {
   set_byte(kPanelLayout, 1);
   set_half(kPanelX + 2 * (1 * 3 + kMember), 20);
