@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -147,6 +148,7 @@ struct PrepareCase {
   u8 state, direction;
   std::vector<u32> sealed;
 };
+void PrintTo(const PrepareCase& c, std::ostream* o) { *o << c.name; }
 
 class PartyTurnPrepareTest : public ActorTurnTest,
                              public ::testing::WithParamInterface<PrepareCase> {
@@ -282,6 +284,7 @@ struct LeaveCase {
   u8 saved_after;
   bool releases;
 };
+void PrintTo(const LeaveCase& c, std::ostream* o) { *o << c.name; }
 
 class CommandLoopLeaveTest : public ActorTurnTest,
                              public ::testing::WithParamInterface<LeaveCase> {};
