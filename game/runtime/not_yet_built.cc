@@ -150,7 +150,10 @@ void battle_draw_list_page_glyphs() { not_built(2300); }
 void battle_draw_list_page_image() { not_built(2301); }
 void battle_draw_list_page_text() { not_built(2302); }
 void battle_draw_list_page_icons() { not_built(2303); }
-// The party command loop of the actor turn.
-void battle_run_party_command_loop(u8) { not_built(2310); }
+// The command loop's HUD menus and the gear command menu.
+void battle_attack_page_init_target(u8) { not_built(2311); }
+u32 battle_item_menu_run(u8) { not_built(2312); }
+u32 battle_art_menu_run(u8) { not_built(2313); }
+void battle_gear_command_menu_run(u8) { not_built(2314); }
 }
 #pragma clang attribute pop

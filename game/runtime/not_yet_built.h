@@ -76,7 +76,10 @@ void battle_draw_list_page_glyphs();
 void battle_draw_list_page_image();
 void battle_draw_list_page_text();
 void battle_draw_list_page_icons();
-// The party command loop of a member's turn, from its first state until a command is given,
-// the action has been played or the battle is decided.
-void battle_run_party_command_loop(u8 member);
+// Of the battle HUD for the command loop: the attack page's first target, the item and art
+// menus (non-zero once something was chosen); the gear command menu of the loop's state 24.
+void battle_attack_page_init_target(u8 slot);
+u32 battle_item_menu_run(u8 slot);
+u32 battle_art_menu_run(u8 slot);
+void battle_gear_command_menu_run(u8 slot);
 }

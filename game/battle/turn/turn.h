@@ -238,5 +238,8 @@ void battle_execute_chosen_item(u8 slot);
 u32 battle_prepare_party_turn(u8 member);
 void battle_hide_actor_marker();
 void battle_leave_command_loop(u8 member);
+// The member's command loop, one pass a frame from the first state until a command is given,
+// the action has been played or the battle is decided.
+void battle_run_party_command_loop(u8 member);
 void battle_run_actor_turn(u32 kind);
 }
