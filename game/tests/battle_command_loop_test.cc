@@ -215,6 +215,14 @@ TEST_P(CommandRingTest, TwoPressesFollowTheRing) {
 }
 INSTANTIATE_TEST_SUITE_P(All, CommandRingTest, ::testing::ValuesIn(ring_cases()));
 
+TEST_F(CommandLoopTest, AStateChangeClearsTheGuard) {
+  seal(10);  // arts: up from 1 and from 2 is refused, with board gear beyond
+  run(1, {3, 1, 3});
+  EXPECT_EQ(byte(turn(kMenuState)), 2);
+  EXPECT_EQ(byte(turn(kPressGuard)), 1);
+  EXPECT_EQ(refusals(), 2u);
+}
+
 TEST_F(CommandLoopTest, KeyFiveDoesNothingAndKey255EndsBeforeTheWait) {
   run(1, {5, 5});
   EXPECT_EQ(byte(turn(kMenuState)), 1);
@@ -437,6 +445,7 @@ TEST_F(CommandLoopTest, AfterAPaidStrikeThePanelDimsUnlessTheHostKeepsIt) {
     EXPECT_EQ(half(list0 + 120 + 22) & 0x20, keep ? 0 : 0x20);
     EXPECT_TRUE(calls({kTagGlyph}).empty());
     EXPECT_EQ(calls({kTagPartyPage}).size(), 3u);
+    EXPECT_EQ(byte(kSoundsEnabled), 0);  // a dimmed panel keeps the menu's sounds off
   }
 }
 
@@ -484,6 +493,7 @@ TEST_F(CommandLoopTest, TheStartFramesTheMemberAndItsTarget) {
                                logged(kTagHighlight, {1u << 5})}));
   SetUp();
   target(kNone);
+  set_half(kSlotBitsTable + 2 * kNone, 0x0400);  // whatever lies past the table counts not
   run(1, {});
   EXPECT_EQ(calls({kTagCamera, kTagHighlight}),
             (std::vector<Call>{logged(kTagCamera, {1u << kMember}), logged(kTagHighlight, {1})}));
