@@ -154,6 +154,8 @@ void battle_draw_list_page_icons() { not_built(2303); }
 void battle_attack_page_init_target(u8) { not_built(2311); }
 u32 battle_item_menu_run(u8) { not_built(2312); }
 u32 battle_art_menu_run(u8) { not_built(2313); }
-void battle_gear_command_menu_run(u8) { not_built(2314); }
+void battle_alloc_list_page_block() { not_built(2315); }
+void battle_release_list_page_block() { not_built(2316); }
+void battle_gear_menu_hide_windows(u32) { not_built(2318); }
 }
 #pragma clang attribute pop

@@ -77,9 +77,13 @@ void battle_draw_list_page_image();
 void battle_draw_list_page_text();
 void battle_draw_list_page_icons();
 // Of the battle HUD for the command loop: the attack page's first target, the item and art
-// menus (non-zero once something was chosen); the gear command menu of the loop's state 24.
+// menus (non-zero once something was chosen).
 void battle_attack_page_init_target(u8 slot);
 u32 battle_item_menu_run(u8 slot);
 u32 battle_art_menu_run(u8 slot);
-void battle_gear_command_menu_run(u8 slot);
+// The list page block's allocation and release, and the gear menu's hide of the command panel
+// (flag 0 also marks the panel drawn).
+void battle_alloc_list_page_block();
+void battle_release_list_page_block();
+void battle_gear_menu_hide_windows(u32 flag);
 }

@@ -241,5 +241,8 @@ void battle_leave_command_loop(u8 member);
 // The member's command loop, one pass a frame from the first state until a command is given,
 // the action has been played or the battle is decided.
 void battle_run_party_command_loop(u8 member);
+// The gear command menu of the loop's state 24, from its opening to the art handed on or the
+// cancel back to state 24.
+void battle_gear_command_menu_run(u8 member);
 void battle_run_actor_turn(u32 kind);
 }
