@@ -84,7 +84,7 @@ bool usable(u8 member, u32 n) {
                   sizeof(CharacterSkills) * at<u8>(kPartyCharacterIds + member) + kLearnedBits);
   const u16 statuses = combatant(member).pilot.statusWords[0];
   return battle_is_flag_in_mask(learned, n) != 0 &&
-         (statuses & at<u16>(kCommandSealBits + 2 * kSealOf[n])) == 0;
+         (statuses & at<u16>(setup::kCommandSealBits + 2 * kSealOf[n])) == 0;
 }
 
 void read_menu_file() {

@@ -152,10 +152,7 @@ constexpr u32 kAttackApproachDone = game_globals::battle_attack_approach_done;  
 constexpr u32 kComboNextStepTable = game_globals::battle_combo_next_step_table;     // u8[8][3]
 constexpr u32 kItemMenuChosenRow = game_globals::battle_item_menu_chosen_row;
 constexpr u32 kItemMenuChosenColumn = game_globals::battle_item_menu_chosen_column;
-// The party turn's preparation and the actor turn.
-constexpr u32 kPartyPanelLayout = game_globals::battle_party_panel_layout;  // u8
-constexpr u32 kPanelXByLayout = game_globals::battle_panel_x_by_layout;     // u16[9]
-constexpr u32 kCommandSealBits = game_globals::battle_command_seal_bits;    // u16[16]
+// The party turn's preparation: its three ways on.
 enum PartyTurn : u32 { kPartyTurnLost = 0, kPartyTurnActedAlone = 1, kPartyTurnMenu = 2 };
 
 inline TurnState& turn_state() { return folded<TurnState>(at<u32>(kTurnState)); }

@@ -3,6 +3,7 @@
 // the characters' own rules, and the menu's first state and cursor. Also the command loop's
 // leave, which tidies the menus away and saves the unspent action points.
 #include "battle/hud/hud.h"
+#include "battle/setup/setup.h"
 #include "battle/turn/turn.h"
 #include "mode/mode.h"
 #include "runtime/memory.h"
@@ -40,12 +41,12 @@ enum Direction : u8 { kRight = 0, kDown = 1, kUp = 3 };
 constexpr u8 kNoDirection = 255;
 
 u8& ui(u32 offset) { return folded<u8>(at<u32>(kUi) + offset); }
-u16 seal_bits(u32 command) { return at<u16>(kCommandSealBits + 2 * command); }
+u16 seal_bits(u32 command) { return at<u16>(setup::kCommandSealBits + 2 * command); }
 bool in_gear(u8 member) { return slot_flags(member).unk1 != 0; }
 
 void show_marker(u8 member) {
-  const u32 layout = static_cast<u32>(at<u8>(kPartyPanelLayout)) * 3 + member;
-  const s32 left = layout < kPanelXEntries ? at<u16>(kPanelXByLayout + 2 * layout) : 0;
+  const u32 layout = static_cast<u32>(at<u8>(setup::kPartyPanelLayout)) * 3 + member;
+  const s32 left = layout < kPanelXEntries ? at<u16>(setup::kPanelXByLayout + 2 * layout) : 0;
   const s32 base = left + kPanelStride * member;
   const u32 buffer = at<u32>(kDrawingBufferByte) & 1;
   const u32 graphics = at<u32>(kGraphics);
