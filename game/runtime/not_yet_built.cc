@@ -137,5 +137,9 @@ u32 battle_start_command_file_once() { not_built(1859); }
 void battle_run_event_script() { not_built(1885); }
 // The battle mode's stage load, which the loading transitions run as their second set-up step.
 void mode_load_current_battle_stage() { not_built(1870); }
+// The command loop's HUD menus.
+void battle_attack_page_init_target(u8) { not_built(2311); }
+u32 battle_item_menu_run(u8) { not_built(2312); }
+u32 battle_art_menu_run(u8) { not_built(2313); }
 }
 #pragma clang attribute pop

@@ -59,4 +59,9 @@ void battle_single_action_load_during_motion(u32 action, u32 sprite);
 u32 battle_start_command_file_once();
 // Of the battle mode: the event script for the current state, waiting frames while it runs.
 void battle_run_event_script();
+// Of the battle HUD for the command loop: the attack page's first target, the item and art
+// menus (non-zero once something was chosen).
+void battle_attack_page_init_target(u8 slot);
+u32 battle_item_menu_run(u8 slot);
+u32 battle_art_menu_run(u8 slot);
 }

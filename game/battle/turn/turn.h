@@ -152,6 +152,8 @@ constexpr u32 kAttackApproachDone = game_globals::battle_attack_approach_done;  
 constexpr u32 kComboNextStepTable = game_globals::battle_combo_next_step_table;     // u8[8][3]
 constexpr u32 kItemMenuChosenRow = game_globals::battle_item_menu_chosen_row;
 constexpr u32 kItemMenuChosenColumn = game_globals::battle_item_menu_chosen_column;
+// The party turn's preparation: its three ways on.
+enum PartyTurn : u32 { kPartyTurnLost = 0, kPartyTurnActedAlone = 1, kPartyTurnMenu = 2 };
 
 inline TurnState& turn_state() { return folded<TurnState>(at<u32>(kTurnState)); }
 inline bool is_party_slot(u32 slot) { return slot < kPartySlotCount; }
@@ -225,4 +227,19 @@ void battle_combo_page_run(u8 member);
 u32 battle_combo_commit(u8 member, u8 pool);
 void battle_execute_chosen_art(u8 slot);
 void battle_execute_chosen_item(u8 slot);
+
+// A party member's turn up to its command menu (a PartyTurn: lost, acted alone through the
+// automatic action, or the menu set up and opened), the marker's hide at the turn's end, and
+// the command loop's leave. The whole turn of one combatant: kind 0 an ordinary turn, 1 an
+// enemy's joint action with its list already prepared.
+u32 battle_prepare_party_turn(u8 member);
+void battle_hide_actor_marker();
+void battle_leave_command_loop(u8 member);
+// The member's command loop, one pass a frame from the first state until a command is given,
+// the action has been played or the battle is decided.
+void battle_run_party_command_loop(u8 member);
+// The gear command menu of the loop's state 24, from its opening to the art handed on or the
+// cancel back to state 24.
+void battle_gear_command_menu_run(u8 member);
+void battle_run_actor_turn(u32 kind);
 }
