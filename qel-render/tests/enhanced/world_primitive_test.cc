@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "qel_render/enhanced/builder.h"
+#include "qel_render_testkit/canvas.h"
+#include "qel_render_testkit/lavapipe.h"
 #include "qel_render_testkit/trace_builder.h"
 
 namespace qel_render::enhanced {
@@ -18,6 +20,7 @@ using qel_gpu::trace::Primitive;
 using qel_gpu::trace::TraceOp;
 using namespace qel_render_testkit;
 using Point = std::array<float, 3>;
+using qel_render_testkit::Picture;
 
 const std::array<Point, 4> kPoints{{{10, 20, 30}, {11, 21, 31}, {12, 22, 32}, {13, 23, 33}}};
 
@@ -185,6 +188,117 @@ TEST_F(WorldPrimitiveTest, FadesDrawTwiceOverSixClipSpaceVertices) {
       EXPECT_EQ(d[k].scissor, std::nullopt);
     }
   }
+}
+
+class WorldDraws : public qel_render_testkit::LavapipeTest {
+ protected:
+  Pipelines& pipelines() {
+    if (!pipelines_) pipelines_.emplace(device());
+    return *pipelines_;
+  }
+  std::optional<Pipelines> pipelines_;
+  RenderOptions options;
+  std::vector<TraceOp> ops;
+  Builder builder = Builder::create(options, ops);
+};
+
+// A perspective of w = z: x and y over the distance, then placed within the target.
+constexpr std::array<float, 16> kWorldToClip{0.5f, 0, 0, 0, 0, 0.75f, 0, 0, 0.1f, -0.05f, 0.25f, 1, 0, 0, 0, 0};
+
+// Where a world point lands in a W x H target: clip space by the matrix, over w, y up.
+std::array<float, 2> on_target(const Point& p, float w, float h) {
+  std::array<float, 4> clip{};
+  for (std::size_t r = 0; r < 4; ++r)
+    clip[r] = kWorldToClip[r] * p[0] + kWorldToClip[4 + r] * p[1] + kWorldToClip[8 + r] * p[2] +
+              kWorldToClip[12 + r];
+  return {(clip[0] / clip[3] + 1) * 0.5f * w, (1 - clip[1] / clip[3]) * 0.5f * h};
+}
+
+// The signed distance of a pixel centre inside the convex polygon's edges (positive inside).
+float inside_by(const std::vector<std::array<float, 2>>& polygon, float x, float y) {
+  float least = 1e9f, turn = 0;
+  for (std::size_t i = 0; i < polygon.size(); ++i) {
+    const auto& a = polygon[i];
+    const auto& b = polygon[(i + 1) % polygon.size()];
+    const auto& c = polygon[(i + 2) % polygon.size()];
+    turn += (b[0] - a[0]) * (c[1] - b[1]) - (b[1] - a[1]) * (c[0] - b[0]);
+  }
+  for (std::size_t i = 0; i < polygon.size(); ++i) {
+    const auto& a = polygon[i];
+    const auto& b = polygon[(i + 1) % polygon.size()];
+    const float ex = b[0] - a[0], ey = b[1] - a[1];
+    const float d = (ex * (y - a[1]) - ey * (x - a[0])) / std::hypot(ex, ey);
+    least = std::min(least, turn > 0 ? d : -d);
+  }
+  return least;
+}
+
+TEST_F(WorldDraws, AWorldQuadLandsWhereItsCornersProject) {
+  qel_render_testkit::Canvas canvas(gpu(), pipelines(), {0, 0, 64, 48}, 1);
+  canvas.pass().world_to_clip = kWorldToClip;
+  canvas.clear({0, 0, 0, 0}, {0, 0, 0, 0}, 1.0f);
+  // A quad leaning away: nearer at the bottom.
+  const std::array<Point, 4> corners{{{-1.5f, 1, 4}, {1, 1, 4}, {-1, -1, 2}, {1.5f, -1, 2}}};
+  Look look;
+  look.mask = 1;
+  const Primitive p = traced(Shape::Quad, look);
+  Primitive lit = p;
+  for (auto& v : lit.vertices) v.colour = 0xFFFFFF;
+  builder.world_primitive(lit, corners, false, Space::Eye, false, std::nullopt);
+  const auto d = draws(builder);
+  ASSERT_EQ(d.size(), 1u);
+  canvas.draw(builder.vertices, d[0].key);
+  const Picture picture = canvas.colour();
+
+  const float w = float(canvas.width()), h = float(canvas.height());
+  // The quad's outline in order around it: corners 0, 1, 3, 2.
+  const std::vector<std::array<float, 2>> outline{on_target(corners[0], w, h), on_target(corners[1], w, h),
+                                                  on_target(corners[3], w, h), on_target(corners[2], w, h)};
+  std::uint32_t inside = 0, outside = 0;
+  for (std::uint32_t y = 0; y < picture.height; ++y)
+    for (std::uint32_t x = 0; x < picture.width; ++x) {
+      const float by = inside_by(outline, float(x) + 0.5f, float(y) + 0.5f);
+      if (std::abs(by) < 1) continue;  // the edges' own pixels go either way
+      const bool drawn = picture.at(x, y)[0] > 200;
+      EXPECT_EQ(drawn, by > 0) << x << "," << y;
+      (by > 0 ? inside : outside)++;
+    }
+  EXPECT_GT(inside, 100u);
+  EXPECT_GT(outside, 300u);
+}
+
+TEST_F(WorldDraws, AFadeOverAnEyeLeavesTransparentSurroundings) {
+  qel_render_testkit::Canvas canvas(gpu(), pipelines(), {0, 0, 32, 32}, 1);
+  canvas.pass().world_to_clip = kWorldToClip;
+  canvas.clear({0.2, 0.4, 0.6, 0}, {0, 0, 0, 0}, 1.0f);
+  // An opaque white square that sets the mask bit, so it covers its pixels in alpha.
+  Look look;
+  look.mask = 1;
+  Primitive p = traced(Shape::Quad, look);
+  for (auto& v : p.vertices) v.colour = 0xFFFFFF;
+  const std::array<Point, 4> square{{{-1, 1, 2}, {1, 1, 2}, {-1, -1, 2}, {1, -1, 2}}};
+  builder.world_primitive(p, square, false, Space::Eye, false, std::nullopt);
+  canvas.draw(builder.vertices, draws(builder)[0].key);
+  const Picture before = canvas.colour();
+  ASSERT_EQ(before.at(16, 16), (qel_render_testkit::Pixel{255, 255, 255, 255}));
+
+  Builder fade = Builder::create(options, ops);
+  const std::array<float, 4> red{1, 0, 0, 1};
+  fade.tint({red, red, red, red}, false, 0);
+  const auto d = draws(fade);
+  ASSERT_EQ(d.size(), 2u);
+  canvas.draw(fade.vertices, d[0].key);
+  const Picture after = canvas.colour();
+  EXPECT_EQ(after.at(16, 16), (qel_render_testkit::Pixel{255, 0, 0, 255}));
+  // Every pixel the square did not cover is as it was, alpha 0 included.
+  std::uint32_t kept = 0;
+  for (std::uint32_t y = 0; y < 32; ++y)
+    for (std::uint32_t x = 0; x < 32; ++x)
+      if (before.at(x, y)[3] == 0) {
+        EXPECT_EQ(after.at(x, y), before.at(x, y)) << x << "," << y;
+        kept++;
+      }
+  EXPECT_GT(kept, 100u);
 }
 
 }  // namespace
