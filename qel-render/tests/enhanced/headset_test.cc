@@ -254,6 +254,8 @@ TEST_F(Headset, EyesStandAroundTheCharactersEyeAtItsScale) {
     EXPECT_FALSE(r.view.eye_looks(pair, area)) << c.name;
   }
   EXPECT_FALSE(r.view.eye_looks({}, area));
+  EXPECT_TRUE(r.view.eye_looks(std::vector<HeadsetEye>(4, eye_at(0)), area));
+  EXPECT_FALSE(r.view.eye_looks(std::vector<HeadsetEye>(5, eye_at(0)), area));
 
   // A degenerate eye: the frame is shown flat.
   const std::vector<HeadsetEye> degenerate{eye_at(-0.032f), narrow};
@@ -388,6 +390,11 @@ TEST_F(Headset, DioramaEasesWithTheFlatPicture) {
   EXPECT_EQ(door.visibility, 0.5f);
   EXPECT_EQ(r.view.frame().preparations, before + 1);
 
+  // On a field with the diorama's settings the listener is the room's.
+  const ListenerAxes room{Rows3{{{0, 0, 1}, {0, 1, 0}, {-1, 0, 0}}}, Rows3{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}};
+  door.room_space->listener = room;
+  EXPECT_EQ(r.view.listener_axes(), room);
+
   // First person on: the flat picture at once, whatever the scene.
   r.view.set_first_person(true);
   door.calls.clear();
@@ -402,6 +409,7 @@ TEST_F(Headset, DioramaEasesWithTheFlatPicture) {
   r.view.set_xr_view(std::nullopt);
   r.view.set_xr_view(std::nullopt);
   EXPECT_EQ(door.calls, "reset ");
+  EXPECT_FALSE(r.view.listener_axes());
   EXPECT_EQ(r.view.diorama_stats(), (DioramaStats{3, 2}));
 }
 

@@ -97,7 +97,8 @@ Flat GameView::present_frame(qel_gfx::CommandEncoder& encoder, const VramRect& a
 
 std::optional<std::vector<frame::Look>> GameView::eye_looks(std::span<const HeadsetEye> eyes,
                                                             const VramRect& area) {
-  if (eyes.empty()) return std::nullopt;
+  // Each eye keeps a target for the view's life: a headset has at most four views.
+  if (eyes.empty() || eyes.size() > kMostEyes) return std::nullopt;
   const std::optional<Base> b = base(true);
   if (!b || !first_person_) return std::nullopt;
   const frame::FrameRenderer& r = frame_.renderer;

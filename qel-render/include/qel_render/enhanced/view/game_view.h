@@ -290,6 +290,7 @@ struct NoDiorama final : Diorama {
 class GameView {
  public:
   static constexpr std::size_t kMostPending = 100'000;
+  static constexpr std::size_t kMostEyes = 4;
 
   // The trace renderer at scale 1, the flat target, the movie renderer (in its software form
   // on a CPU adapter) and the diorama given, or one that rebuilds nothing.
