@@ -1,6 +1,7 @@
 // The game view on the software Vulkan driver: a new frame of 1,500 traced primitives pushed
 // and presented at scales 1, 4 and 16, waited for each time, in frames a second beside the
-// console's 60; and the host's time for presenting a frame that stands still.
+// console's 60; the same frame in the headset with first person, once per eye at scale 4; and
+// the host's time for presenting a frame that stands still.
 
 #include <benchmark/benchmark.h>
 
@@ -16,11 +17,19 @@ using namespace qel_render::enhanced::view;
 
 constexpr qel_gpu::DisplayInfo kDisplay{320, 240, 320, 0, 0, true, false, false, false};
 
-qel_gpu::trace::Trace frame_trace(bool whole_copy) {
+qel_gpu::trace::Trace frame_trace(bool whole_copy, bool first_person = false) {
   qel_gpu::trace::Trace t;
   if (whole_copy)
     t.ops.push_back(qel_gpu::trace::Write{
         std::make_shared<const std::vector<std::uint16_t>>(1024 * 512), {0, 0, 1024, 512}, true});
+  if (first_person) {
+    // A field camera that turns, and the controlled character's placement to look from.
+    qel_gpu::trace::Camera camera;
+    camera.rotation = {4096, 0, 0, 0, 4096, 0, 0, 0, 4096};
+    camera.around = 1;
+    t.ops.emplace_back(camera);
+    t.ops.emplace_back(qel_gpu::trace::ViewPoint{{0, 0, 0}, {4096, 0, 0, 0, 4096, 0, 0, 0, 4096}, 7});
+  }
   for (qel_gpu::trace::TraceOp& op : qel_render::bench::frame()) t.ops.push_back(std::move(op));
   t.ops.emplace_back(qel_gpu::trace::VBlank{});
   return t;
@@ -62,6 +71,33 @@ void pushed_and_presented(benchmark::State& state) {
   state.counters["of_60"] = benchmark::Counter(1.0 / 60, benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// Two eyes 64 mm apart with a square field of view each, as a headset locates them.
+void headset_eyes(benchmark::State& state) {
+  auto gpu = qel_render::bench::software_gpu();
+  if (!gpu) return state.SkipWithError("no software GPU");
+  std::optional<GameView> view = ready_view(*gpu, 4);
+  if (!view) return state.SkipWithError("the view cannot show the scale");
+  view->set_first_person(true);
+  std::vector<HeadsetEye> eyes(2);
+  for (std::size_t i = 0; i < 2; ++i) {
+    eyes[i].left = eyes[i].down = -1;
+    eyes[i].right = eyes[i].up = 1;
+    eyes[i].position = {i == 0 ? -0.032f : 0.032f, 0, 0};
+  }
+  double now = 0;
+  for (auto _ : state) {
+    view->push(frame_trace(false, true));
+    qel_gfx::CommandEncoder encoder = gpu->device.create_command_encoder();
+    now += 1.0 / 60;
+    const auto presented = view->present_headset(encoder, kDisplay, "field:1", now, eyes);
+    gpu->queue.submit(encoder.finish());
+    if (!presented || presented->eyes.size() != 2) return state.SkipWithError("no eye pictures");
+    if (!gpu->device.poll_wait()) return state.SkipWithError("the device was lost");
+  }
+  state.counters["fps"] = benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["of_60"] = benchmark::Counter(1.0 / 60, benchmark::Counter::kIsIterationInvariantRate);
+}
+
 // The host's own time: the frame is not prepared again, nothing waits for the device.
 void still_frame(benchmark::State& state) {
   auto gpu = qel_render::bench::software_gpu();
@@ -81,6 +117,7 @@ void still_frame(benchmark::State& state) {
 }
 
 BENCHMARK(pushed_and_presented)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(headset_eyes)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(still_frame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -431,4 +431,69 @@ void Builder::push_commands(const Primitive& p, const Attributes& a, bool widene
   }
 }
 
+void Builder::world_primitive(const Primitive& p, std::span<const std::array<float, 3>> points,
+                              bool table, Space in, bool flip, std::optional<float> billboard) {
+  if (points.size() < 3) return;
+  const std::size_t n = std::min<std::size_t>(points.size(), 4);
+  const Attributes a = attributes(p);
+  std::uint32_t flags = a.mode[3] & ~FLAG_LINE;
+  if (table) flags |= FLAG_TABLE;
+  if (billboard) flags |= FLAG_BILLBOARD;
+  const float lift = billboard.value_or(0.0f);
+
+  std::array<Vertex, 4> placed{};
+  for (std::size_t k = 0; k < n; k++) {
+    const TraceVertex& t = p.vertices[k];
+    Vertex& out = placed[k];
+    out.position = {points[k][0], points[k][1]};
+    out.depth = points[k][2];
+    out.w = lift;
+    out.color = {float(t.colour & 255) / 255.0f, float((t.colour >> 8) & 255) / 255.0f,
+                 float((t.colour >> 16) & 255) / 255.0f, 1};
+    out.uv = {float(as_signed(t.u)), float(as_signed(t.v))};
+    out.mode = {a.mode[0], a.mode[1], a.mode[2], flags};
+    out.limits = a.limits;
+  }
+  const auto first = static_cast<std::uint32_t>(vertices.size());
+  const auto triangle = [&](std::size_t i, std::size_t j, std::size_t k) {
+    if (flip) std::swap(j, k);
+    vertices.insert(vertices.end(), {placed[i], placed[j], placed[k]});
+  };
+  triangle(0, 1, 2);
+  if (n == 4) triangle(1, 3, 2);
+
+  counters.primitives++;
+  counters.emitted += n == 4 ? 2 : 1;
+  counters.revealed += p.revealed ? 1 : 0;
+
+  const auto end = static_cast<std::uint32_t>(vertices.size());
+  const DepthMode depth = table ? DepthMode::Tested : DepthMode::Ordered;
+  if (p.semi) {
+    if (p.textured) push_range({Program::OpaqueTexels, 0, depth, in}, std::nullopt, first, end);
+    push_range({Program::Semi, (p.mode >> 5) & 3, DepthMode::Tested, in}, std::nullopt, first, end);
+  } else {
+    push_range({Program::Opaque, 0, depth, in}, std::nullopt, first, end);
+  }
+}
+
+void Builder::tint(const std::array<std::array<float, 4>, 4>& colours, bool semi,
+                   std::uint32_t blend) {
+  std::uint32_t flags = FLAG_CLIP;
+  if (semi) flags |= FLAG_SEMI | (blend & 3) << BLEND_SHIFT;
+  constexpr std::array<std::array<float, 2>, 4> kCorners{{{-1, 1}, {1, 1}, {-1, -1}, {1, -1}}};
+  std::array<Vertex, 4> corner{};
+  for (std::size_t k = 0; k < 4; k++) {
+    corner[k].position = kCorners[k];
+    corner[k].w = 1;
+    corner[k].color = colours[k];
+    corner[k].mode = {0, 0, 0, flags};
+  }
+  const auto first = static_cast<std::uint32_t>(vertices.size());
+  vertices.insert(vertices.end(), {corner[0], corner[1], corner[2], corner[1], corner[3], corner[2]});
+  const auto end = static_cast<std::uint32_t>(vertices.size());
+  const std::uint32_t key_blend = semi ? blend : 4;
+  push_range({Program::Tint, key_blend, DepthMode::Off, Space::Eye}, std::nullopt, first, end);
+  push_range({Program::Tint, key_blend, DepthMode::Off, Space::Pane}, std::nullopt, first, end);
+}
+
 }  // namespace qel_render::enhanced

@@ -137,6 +137,15 @@ class Builder {
   // it continues it.
   void push_range(const PipelineKey& key, const std::optional<Scissor>& scissor,
                   std::uint32_t first, std::uint32_t end);
+  // A traced primitive whose 3 or 4 points the diorama placed in its world or table space
+  // (x, y as the position, z as the depth), with its draw commands in `in`. Flip reverses the
+  // winding; a billboard lift rides in `w`. Fewer than 3 points draw nothing.
+  void world_primitive(const qel_gpu::trace::Primitive& primitive,
+                       std::span<const std::array<float, 3>> points, bool table, Space in,
+                       bool flip, std::optional<float> billboard);
+  // A fade over the whole target in clip space, corners top-left, top-right, bottom-left,
+  // bottom-right; drawn once over an eye and once over the pane.
+  void tint(const std::array<std::array<float, 4>, 4>& colours, bool semi, std::uint32_t blend);
   // Whether the primitive covers at least 90% of its drawing area.
   bool covers_screen(const qel_gpu::trace::Primitive& primitive) const;
   // The texels and lookup-table rows that vertices first..end read.

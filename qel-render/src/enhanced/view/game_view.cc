@@ -137,9 +137,7 @@ std::optional<Presented> GameView::present(qel_gfx::CommandEncoder& encoder,
   if (!a) return std::nullopt;
   const bool moved = track_shown(*a, scene, now);
   eyes_presented_ = false;
-  show_screen(encoder, *a, now, moved, look(), frame::Interface::Shown);
-  const auto size = frame_.renderer.size;
-  return flat_view({size, Flat::Source::Frame, moved});
+  return flat_view(present_frame(encoder, *a, now, moved));
 }
 
 std::optional<Presented> GameView::present_movie(qel_gfx::CommandEncoder& encoder,
@@ -175,7 +173,11 @@ void GameView::draw_pending(qel_gfx::CommandEncoder& encoder, const qel_gpu::Dis
   if (shows(d))
     renderer_.set_display({d.x, d.y, static_cast<std::uint16_t>(std::min(d.width, 1024u)),
                            static_cast<std::uint16_t>(std::min(d.height, 512u))});
-  std::optional<qel_gfx::Texture> on_screen = movie_shown_ ? std::nullopt : presented_texture();
+  // The eyes were on screen when they were drawn: the first one's picture.
+  std::optional<qel_gfx::Texture> on_screen;
+  if (!movie_shown_)
+    on_screen = eyes_presented_ ? (eyes_.empty() ? std::nullopt : eyes_.front().texture())
+                                : presented_texture();
   if (on_screen && frame_.renderer.area)
     renderer_.set_presented({*on_screen, frame_.renderer.scale, frame_.renderer.margin});
   else
@@ -298,12 +300,13 @@ void GameView::away() {
 
 std::optional<qel_gfx::Texture> GameView::presented_texture() const {
   if (movie_shown_) return movie_.output();
+  if (eyes_presented_) return frame_.renderer.pane_texture();
   return frame_.texture();
 }
 
 bool GameView::diorama_scene() const {
-  // The desktop holds no headset view settings.
-  return false;
+  const std::string_view kind = scene_kind(scene_);
+  return xr_view_ && (kind == "worldmap" || kind == "battle" || kind == "field");
 }
 
 Showing GameView::showing() const {

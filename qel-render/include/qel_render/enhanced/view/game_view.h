@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -27,6 +28,7 @@
 #include "qel_render/enhanced/movie/renderer.h"
 #include "qel_render/enhanced/renderer.h"
 #include "qel_render/enhanced/view/config.h"
+#include "qel_settings/graphics.h"
 
 namespace qel_render::enhanced::view {
 
@@ -145,30 +147,150 @@ std::optional<float> sprite_height(std::span<const qel_gpu::trace::TraceOp> ops,
 // The three rows normalised; none when one has no length.
 std::optional<Rows3> camera_rows(const std::array<float, 9>& rows);
 
+// One headset eye as the headset loop locates it, relative to the player's seat.
+struct HeadsetEye {
+  std::array<float, 4> orientation{0, 0, 0, 1};  // quaternion x, y, z, w; need not be unit
+  float left = 0, right = 0, up = 0, down = 0;   // field-of-view tangents; left, down negative
+  Vec3 position{};                               // metres: x right, y up, -z forward
+};
+
+// The screen view's pictures: one per eye look (none when the eyes were not drawn) and the
+// flat picture, which is the interface pane while the eyes are drawn.
+struct HeadsetPresented {
+  std::vector<qel_gfx::TextureView> eyes;
+  Presented flat;
+};
+
+using Mat4 = std::array<float, 16>;  // column-major
+
+// The headset's diorama settings, from the graphics settings.
+struct XrView {
+  float scale = 1;
+  float height = 0;    // metres
+  float distance = 0;  // metres
+  float tilt = 0;      // radians
+  std::uint8_t turns = 0;  // 0 smooth, 1 snap, 2 fixed
+
+  bool operator==(const XrView&) const = default;
+};
+// Present when the enhanced renderer draws and the headset shows the diorama.
+std::optional<XrView> xr_view(const qel_settings::graphics::Graphics& settings);
+
+// Where the diorama stands in the room.
+struct DioramaSpace {
+  Mat4 transform{};  // the game's world into the room
+  bool flat = false;  // the space shows the flat picture only
+  std::optional<ListenerAxes> listener;
+
+  std::optional<ListenerAxes> listener_axes() const { return listener; }
+};
+
+// One eye for the diorama: its view transform first (room into eye, column-major).
+struct DioramaEye {
+  Mat4 view{};
+};
+
+// The flat picture in place of a rebuilt scene: at once, or after more than two moved frames.
+enum class Fallback : std::uint8_t { Now, AfterMoves };
+
+// The diorama's counters for the headset loop's frame log.
+struct DioramaStats {
+  std::uint32_t primitives = 0;
+  std::uint32_t eyes = 0;
+
+  bool operator==(const DioramaStats&) const = default;
+};
+
+// What the diorama may rebuild from this frame.
+struct DioramaPicture {
+  const frame::FrameRenderer* frame = nullptr;
+  std::string_view scene;
+  qel_gpu::trace::VramRect area;
+  bool moved = false;
+};
+
+struct DioramaPresented {
+  std::optional<DioramaSpace> space;
+  std::optional<qel_gfx::TextureView> pane;
+  std::optional<Presented> flat;  // absent when the diorama covers the whole view
+  std::vector<qel_gfx::TextureView> eyes;
+  float share = 1;  // of the flat picture: 1 only it, 0 only the diorama
+  float level = 0;
+  bool moved = false;
+  bool effects = false;
+};
+
 // The headset's diorama, the game's scene as a model on a table. The desktop view holds one
 // that never rebuilds a scene.
 class Diorama {
  public:
   virtual ~Diorama() = default;
+  // None when the scene can be rebuilt.
+  virtual std::optional<Fallback> fallback(const TraceRenderer& trace,
+                                           const frame::FrameRenderer& frame,
+                                           std::string_view scene,
+                                           const qel_gpu::trace::VramRect& area) = 0;
+  // (no fallback, the flat picture's share) eased over 0.3 s.
+  virtual std::pair<bool, float> ease(std::optional<Fallback> fallback, bool moved,
+                                      double now) = 0;
+  // A level when it drew, none when nothing was drawn.
+  virtual std::optional<float> present(qel_gfx::Device& device, qel_gfx::Queue& queue,
+                                       qel_gfx::CommandEncoder& encoder, TraceRenderer& trace,
+                                       const std::optional<DioramaPicture>& picture, double now,
+                                       std::span<const DioramaEye> eyes, const Mat4& seat,
+                                       const XrView& settings, float visibility,
+                                       bool room) = 0;
   // Forgets the drawn targets and the space; the flat picture is shown in full.
   virtual void hide() = 0;
+  // Forgets the drawn targets only.
+  virtual void undrawn() = 0;
   // Hides and forgets the placement.
   virtual void away() = 0;
+  // Forgets the placement and the cached scene.
+  virtual void reset() = 0;
+  virtual void recenter() = 0;
+  virtual std::optional<DioramaSpace> space() const = 0;
+  virtual std::vector<qel_gfx::TextureView> eyes() const = 0;
+  virtual std::optional<qel_gfx::TextureView> pane() const = 0;
+  virtual DioramaStats stats() const = 0;
   // The listener of the room's space, when there is a space.
-  virtual std::optional<ListenerAxes> listener_axes() const = 0;
+  std::optional<ListenerAxes> listener_axes() const {
+    const std::optional<DioramaSpace> s = space();
+    return s ? s->listener_axes() : std::nullopt;
+  }
 };
 
-// Rebuilds nothing: no space, no listener.
+// Rebuilds nothing: every scene falls back to the flat picture, which shows in full.
 struct NoDiorama final : Diorama {
+  std::optional<Fallback> fallback(const TraceRenderer&, const frame::FrameRenderer&,
+                                   std::string_view, const qel_gpu::trace::VramRect&) override {
+    return Fallback::Now;
+  }
+  std::pair<bool, float> ease(std::optional<Fallback> f, bool, double) override {
+    return {!f, 1.0f};
+  }
+  std::optional<float> present(qel_gfx::Device&, qel_gfx::Queue&, qel_gfx::CommandEncoder&,
+                               TraceRenderer&, const std::optional<DioramaPicture>&, double,
+                               std::span<const DioramaEye>, const Mat4&, const XrView&, float,
+                               bool) override {
+    return std::nullopt;
+  }
   void hide() override { hides++; }
+  void undrawn() override {}
   void away() override { aways++; }
-  std::optional<ListenerAxes> listener_axes() const override { return std::nullopt; }
+  void reset() override {}
+  void recenter() override {}
+  std::optional<DioramaSpace> space() const override { return std::nullopt; }
+  std::vector<qel_gfx::TextureView> eyes() const override { return {}; }
+  std::optional<qel_gfx::TextureView> pane() const override { return std::nullopt; }
+  DioramaStats stats() const override { return {}; }
   std::uint32_t hides = 0, aways = 0;
 };
 
 class GameView {
  public:
   static constexpr std::size_t kMostPending = 100'000;
+  static constexpr std::size_t kMostEyes = 4;
 
   // The trace renderer at scale 1, the flat target, the movie renderer (in its software form
   // on a CPU adapter) and the diorama given, or one that rebuilds nothing.
@@ -212,6 +334,31 @@ class GameView {
   // The picture last given, for the captures of the next frame.
   std::optional<qel_gfx::Texture> presented_texture() const;
 
+  // The headset's screen view: the flat picture, or with first person one picture per eye
+  // and the interface alone in the pane.
+  std::optional<HeadsetPresented> present_headset(qel_gfx::CommandEncoder& encoder,
+                                                  const qel_gpu::DisplayInfo& display,
+                                                  std::string_view scene, double now,
+                                                  std::span<const HeadsetEye> eyes);
+  // One first-person look per eye; none when an eye's field of view is degenerate.
+  std::optional<std::vector<frame::Look>> eye_looks(std::span<const HeadsetEye> eyes,
+                                                    const qel_gpu::trace::VramRect& area);
+  // The headset's diorama view, easing to and from the flat picture.
+  std::optional<DioramaPresented> present_diorama(qel_gfx::CommandEncoder& encoder,
+                                                  const qel_gpu::DisplayInfo& display,
+                                                  std::string_view scene, double now,
+                                                  std::span<const DioramaEye> eyes,
+                                                  const Mat4& seat);
+  const std::optional<XrView>& xr_view() const { return xr_view_; }
+  void set_xr_view(std::optional<XrView> settings);
+  void set_room(bool shown) { room_ = shown; }
+  void recenter_diorama() { diorama_->recenter(); }
+  DioramaStats diorama_stats() const { return diorama_->stats(); }
+  std::optional<qel_gfx::Texture> eye_texture(std::size_t i) const;
+  std::size_t eye_targets() const { return eyes_.size(); }
+  bool eyes_presented() const { return eyes_presented_; }
+  const std::optional<std::pair<std::int32_t, std::int32_t>>& viewed() const { return viewed_; }
+
   // State the host and the suites read.
   const TraceRenderer& renderer() const { return renderer_; }
   const Target& frame() const { return frame_; }
@@ -244,6 +391,8 @@ class GameView {
 
   Showing showing() const;
   std::optional<Presented> flat_view(const Flat& flat) const;
+  Flat present_frame(qel_gfx::CommandEncoder& encoder, const qel_gpu::trace::VramRect& area,
+                     double now, bool moved);
 
   qel_gfx::Device device_;
   qel_gfx::Queue queue_;
@@ -251,7 +400,10 @@ class GameView {
   TraceRenderer renderer_;
   Target frame_;
   movie::MovieRenderer movie_;
+  std::vector<Target> eyes_;  // one per headset eye, never removed
   std::unique_ptr<Diorama> diorama_;
+  std::optional<XrView> xr_view_;
+  bool room_ = false;
   frame::Welder welder_;
   std::optional<ZoomEase> zoom_ease_;
   std::vector<qel_gpu::trace::TraceOp> pending_;
