@@ -7,12 +7,15 @@
 // next, as the machine's order has it), branches on the random numbers, detaches a copy of a
 // part into slot 19 that gives the part back, resets the camera, starts a channel move and waits
 // for its tag (the wait's bits set by the test, as the frame's channel step would), posts a
-// single action that the frame loads, and reports its end to the event thread. Every frame, the
+// single action that the frame loads, reports its end to the event thread, and last follows a
+// drifting child and homes on it, the follow moving the turn's aim at every run. Every frame, the
 // root's and the parts' values, the motion vectors, the counters, the camera wait, the single
-// action and the script position equal a host model's of the machine and its commands.
+// action, the homing turn and the script position equal a host model's of the machine and its
+// commands.
 #include <array>
 #include <cmath>
 #include <ostream>
+#include <set>
 
 #include "qel_testkit/battle/object_files.h"
 #include "qel_testkit/gear_model/gear_files.h"
@@ -22,6 +25,7 @@
 #include "tests/battle_loads_fixture.h"
 #include "tests/battle_object_models.h"
 #include "tests/battle_object_run_ids.h"
+#include "tests/gear_model_host_gte.h"
 
 namespace battle_loads_test {
 namespace {
@@ -55,6 +59,10 @@ constexpr s16 kTweenEnd = 90, kTweenSteps = 12;
 constexpr u16 kSingleAction = 0x0123;
 constexpr u32 kCameraChannels = 0x800C3BAC, kCameraWaitKind = 0x800C3B84;
 constexpr u32 kCameraWaitState = 0x800C3B88, kCameraChannelsActive = 0x800C3DF8;
+// The homing turn's base step, step factor and time step.
+constexpr u8 kHomingBase = 6, kHomingFactor = 3, kHomingTime = 2;
+// The children show themselves and drift, so that the one followed is a moving target.
+constexpr std::array<s32, 3> kChildVelocity = {14, -3, -9};
 constexpr u32 kSingleActionDone = 0x800591B1, kRequestedSingleAction = 0x800D39E4;
 
 // BattleObject and ModelPart offsets.
@@ -65,11 +73,16 @@ constexpr u32 kTimerCount = 68, kTimerLength = 70, kProximityRadius = 72;
 constexpr u32 kProximityHandler = 76, kTimerHandler = 80, kGroundHandler = 84, kSpin = 112;
 constexpr u32 kSpinStep = 118, kVelocity = 124, kAcceleration = 130, kTargetPoint = 136;
 constexpr u32 kRadius = 142, kHasSoundBank = 98, kHasExtraBank = 99, kSoundTable = 176;
+constexpr u32 kTargetCode = 88;
 }  // namespace obj
 namespace part {
 constexpr u32 kBytes = 124, kVisible = 7, kWorld = 44, kScale = 76, kRotation = 84;
-constexpr u32 kTranslation = 92;
+constexpr u32 kTranslation = 92, kRotationTween = 112;
 }  // namespace part
+// EffectEntry offsets.
+namespace turn {
+constexpr u32 kKind = 2, kParams = 4, kTime = 16, kStep = 18;
+}  // namespace turn
 
 // The frames' pace, set before each frame: the catch-up count and the stage's carried ticks, and
 // the steps and extra motion passes they make (a battle step is two console frames).
@@ -107,7 +120,8 @@ Bytes script_file(const std::vector<Bytes>& scripts, u16 bank_id) {
 // Script 0 and where its commands and handlers lie.
 struct MainScript {
   Bytes bytes;
-  u32 read_wait = 0, set_up = 0, synced = 0, proximity = 0, ground = 0, timer = 0, end = 0;
+  u32 read_wait = 0, set_up = 0, synced = 0, proximity = 0, ground = 0, timer = 0, homing = 0;
+  u32 end = 0;
 };
 
 MainScript main_script() {
@@ -154,7 +168,11 @@ MainScript main_script() {
   m.proximity = s.here();
   s.op(12).op(21, 1, {1}).op(1, 0, {20});
   s.op(104).op(103, 32, {S::pair(kCameraTag, 3), S::pair(0, 12), 100, 400}).op(105, kCameraTag);
-  s.op(113, 0, {kSingleAction}).op(115).op(114).op(1, 0, {3}).op(3);
+  s.op(113, 0, {kSingleAction}).op(115).op(114).op(1, 0, {3});
+  // Last, the object follows the first child and homes on it in yaw and pitch; the follow moves
+  // the turn's aim every run, after the script has ended too.
+  m.homing = s.here();
+  s.op(88, kFirstChild + 1).op(56, kHomingBase, {S::pair(kHomingFactor, kHomingTime)}).op(3);
   m.end = s.here();
   s.op(0);
   Bytes b = s.bytes();
@@ -198,6 +216,13 @@ struct State {
   u8 wait_kind = 0, done = 0;                // the camera wait's tag, the single action's flag
   u16 requested = 0;
   u8 report = 0;
+  // The follow and the root's rotation entry: the target code, the entry's kind (0 for none),
+  // its six parameters, time and time step.
+  s16 target_code = 0;
+  u8 turn_kind = 0;
+  std::array<s16, 6> turn{};
+  s16 turn_time = 0;
+  u16 turn_step = 0;
   // What no command of the script touches: part 1's pose and part 2's rotation; and the two
   // children's waits, which count every step.
   std::array<s16, 3> part1_rotation{}, part2_rotation{};
@@ -216,7 +241,9 @@ std::ostream& operator<<(std::ostream& o, const State& s) {
     << " at " << s.copy_pc << " wait " << s.copy_wait << " part 2 z " << s.part2[2] << "/"
     << s.copy_part2[2] << " camera " << int(s.wait_kind) << " action " << s.requested << "/"
     << int(s.done) << " report " << int(s.report) << " children " << s.child_waits[0] << ","
-    << s.child_waits[1];
+    << s.child_waits[1] << " follow " << s.target_code << " turn " << int(s.turn_kind) << " aim "
+    << s.turn[3] << "," << s.turn[4] << "," << s.turn[5] << " time " << s.turn_time << " rx "
+    << s.root.rotation[0];
   return o;
 }
 
@@ -235,6 +262,10 @@ s32 floor_root(s32 v) {
   return static_cast<s32>(r);
 }
 s16 wrap(s32 v) { return static_cast<s16>(static_cast<u16>(static_cast<u32>(v))); }
+s32 signed12(s32 v) { return ((v & 0xFFF) ^ 0x800) - 0x800; }
+using gear_model_test::host_ratan2;
+using gear_model_test::HostGte;
+using Point = std::array<s32, 3>;
 
 class Model {
  public:
@@ -259,10 +290,21 @@ class Model {
     return d >= 1 && d <= 4 ? 1 : d == 5 ? 2 : 0;
   }
 
-  void frame(const Pace& pace, const Pose& pose, s32 f) {
+  // The followed child's root translation, read before the frame before the first one modelled.
+  void prime(const Point& child) { seen_ = child; }
+
+  // `child` is the followed child's root translation as read before this frame. The object runs
+  // before the child in the frame's pass, and the follow reads the child's matrix as the child's
+  // own pose of the previous frame left it: the translation read before that frame.
+  void frame(const Pace& pace, const Pose& pose, s32 f, const Point& child) {
     frame_ = f;
-    if (s.visible != 0 && tween_) {
-      for (s32 k = 0; k < pace.steps; k++) step_tween();
+    aim_ = seen_;
+    seen_ = child;
+    if (s.visible != 0) {
+      for (s32 k = 0; k < pace.steps; k++) {
+        if (s.turn_kind != 0) step_turn();
+        if (tween_) step_tween();
+      }
     }
     if (pace.steps != 0) run(pace, pose);
     if (s.copy && pace.steps != 0) run_copy(pace.steps);
@@ -282,6 +324,35 @@ class Model {
     s.part2 = {0, 0, (f * kTweenEnd) / kTweenSteps};
     time_ = static_cast<s16>(time_ + 1);
     if (time_ >= kTweenSteps) time_ = -1;
+  }
+
+  // The homing turn, in yaw and pitch: a step that grows with the distance and the time.
+  void step_turn() {
+    const Point& p = s.root.translation;
+    const s32 dx = s.turn[3] - p[0], dy = s.turn[4] - p[1], dz = s.turn[5] - p[2];
+    const u32 h2 =
+        static_cast<u32>(dz) * static_cast<u32>(dz) + static_cast<u32>(dx) * static_cast<u32>(dx);
+    const s32 dist =
+        HostGte::square_root(static_cast<s32>(h2 + static_cast<u32>(dy) * static_cast<u32>(dy)));
+    const s32 heading = host_ratan2(p[0] - s.turn[3], p[2] - s.turn[5]);
+    const s32 step = HostGte::div((dist + s.turn_time + 1) * s.turn[2], s.turn[0]) + s.turn[1];
+    const s32 d = signed12(heading - s.root.rotation[1]);
+    const s32 yaw = (d < 0 ? -d : d) < step ? d : d >= 0 ? step : -step;
+    s.root.rotation[1] = wrap(s.root.rotation[1] + yaw);
+    const s32 e =
+        signed12(host_ratan2(dy, HostGte::square_root(static_cast<s32>(h2))) - s.root.rotation[0]);
+    s.root.rotation[0] =
+        wrap(s.root.rotation[0] + (e >= 0 ? std::min(e, step) : std::max(e, -step)));
+    if (s.turn_time <= 31999) s.turn_time = wrap(s.turn_time + s.turn_step);
+  }
+
+  // The point of the followed object (no part, no offset): its posed translation; a running
+  // homing turn aims there from now on.
+  void follow() {
+    for (u32 k = 0; k < 3; k++) s.target[k] = wrap(aim_[k]);
+    if (s.turn_kind == 7 || s.turn_kind == 8) {
+      for (u32 k = 0; k < 3; k++) s.turn[3 + k] = s.target[k];
+    }
   }
 
   s16 word(u32 at) const { return static_cast<s16>(script_[at] | script_[at + 1] << 8); }
@@ -337,6 +408,7 @@ class Model {
       fired_frames.push_back(frame_);
       fired_first = true;
     }
+    if (s.target_code != 0) follow();
     if (fired_first && s.timer != 0 &&
         static_cast<u16>(s.timer_count + pace.steps) >= s.timer_length) {
       timer_held_back = frame_;
@@ -465,6 +537,7 @@ class Model {
           p += 8;
           break;
         case 80:
+          s.target_code = 0;
           s.target = words3(p);
           p += 8;
           break;
@@ -472,6 +545,26 @@ class Model {
           s.radius = wrap(s.radius + word(p + 2));
           p += 4;
           break;
+        case 88:
+          s.target_code = a;
+          if (a != 0) follow();
+          p += 2;
+          break;
+        case 56: {
+          const Point& at = s.root.translation;
+          const s32 dx = s.target[0] - at[0], dy = s.target[1] - at[1], dz = s.target[2] - at[2];
+          s.turn_kind = 7;
+          s.turn = {wrap(HostGte::square_root(dy * dy + dx * dx + dz * dz) + 1),
+                    a,
+                    static_cast<s16>(script_[p + 2]),
+                    s.target[0],
+                    s.target[1],
+                    s.target[2]};
+          s.turn_time = 0;
+          s.turn_step = script_[p + 3];
+          p += 4;
+          break;
+        }
         case 103:
           channel_frame = frame_;
           p += 10;
@@ -527,6 +620,7 @@ class Model {
   bool tween_ = false;
   s16 time_ = 0;
   u16 request_ = 0;
+  Point seen_{}, aim_{};
 };
 
 class ObjectRun : public BattleLoads {
@@ -540,7 +634,13 @@ class ObjectRun : public BattleLoads {
     extra = qel_testkit::battle::build_extra_effect_file(x);
     const Bytes child = qel_testkit::battle::child_file(
         {{{{1, 0, 0, 0}}}, {{{2, 0, 0, 0}}}},
-        script_file({EffectScript().op(1, 0, {1000}).bytes()}, kObjectBankId), model_file(2));
+        script_file({EffectScript()
+                         .op(36, 1)
+                         .op(75, 0, {kChildVelocity[0], kChildVelocity[1], kChildVelocity[2]})
+                         .op(1, 0, {1000})
+                         .bytes()},
+                    kObjectBankId),
+        model_file(2));
     boot({}, {{kObjectDirectory,
                {model_file(3), script_file({main.bytes, copy_script()}, kObjectBankId), child,
                 extra.bytes}}});
@@ -621,6 +721,13 @@ class ObjectRun : public BattleLoads {
     s.done = byte(kSingleActionDone);
     s.requested = half(kRequestedSingleAction);
     s.report = byte(states + 56 * kSlot + 52);
+    s.target_code = shalf(o + obj::kTargetCode);
+    if (const u32 e = word(r + part::kRotationTween)) {
+      s.turn_kind = byte(e + turn::kKind) & 0x0F;
+      for (u32 k = 0; k < 6; k++) s.turn[k] = shalf(e + turn::kParams + 2 * k);
+      s.turn_time = shalf(e + turn::kTime);
+      s.turn_step = half(e + turn::kStep);
+    }
     const u32 p1 = r + part::kBytes, p2 = r + 2 * part::kBytes;
     s.part1_rotation = halves3(p1 + part::kRotation);
     s.part2_rotation = halves3(p2 + part::kRotation);
@@ -629,6 +736,12 @@ class ObjectRun : public BattleLoads {
     }
     for (u32 c = 0; c < 2; c++) s.child_waits[c] = half(object(kFirstChild + c) + obj::kWaitCount);
     return s;
+  }
+  Point child_translation() {
+    const u32 r = root(kFirstChild);
+    return {static_cast<s32>(word(r + part::kTranslation)),
+            static_cast<s32>(word(r + part::kTranslation + 4)),
+            static_cast<s32>(word(r + part::kTranslation + 8))};
   }
   Pose pose() {
     const u32 r = root(kSlot);
@@ -670,8 +783,11 @@ TEST_F(ObjectRun, AFileBuiltObjectRunsItsScriptForThreeHundredFramesAsTheModelSa
   u32 f = 1;
   std::optional<State> before;
   std::vector<u32> waits_seen;
+  Point child_before{}, child_earlier{};
   for (; f <= kFramesRun; f++) {
     before = state();
+    child_earlier = child_before;
+    child_before = child_translation();
     run_frame(kPaces[f % kPaces.size()]);
     if (HasFatalFailure()) return;
     const State now = state();
@@ -698,16 +814,25 @@ TEST_F(ObjectRun, AFileBuiltObjectRunsItsScriptForThreeHundredFramesAsTheModelSa
   start.pc = main.synced;
   Model model(main.bytes, 5, word(kRandSeed));
   model.s = start;
-  model.frame(kPaces[f % kPaces.size()], pose(), static_cast<s32>(f));
+  model.prime(child_earlier);
+  model.frame(kPaces[f % kPaces.size()], pose(), static_cast<s32>(f), child_before);
   EXPECT_EQ(state(), model.s) << "frame " << f;
-  u32 copies = 0, mismatches = 0;
+  u32 copies = 0, mismatches = 0, turning = 0;
+  std::set<std::array<s16, 3>> aims;
+  std::set<s16> yaws;
   for (f = f + 1; f <= kFramesRun && mismatches < 3; f++) {
     const Pace& pace = kPaces[f % kPaces.size()];
+    const Point child = child_translation();
     run_frame(pace, model.wait_state(static_cast<s32>(f)));
     if (HasFatalFailure()) return;
-    model.frame(pace, pose(), static_cast<s32>(f));
+    model.frame(pace, pose(), static_cast<s32>(f), child);
     const State now = state();
     copies += now.copy;
+    if (now.turn_kind != 0) {
+      ++turning;
+      aims.insert({now.turn[3], now.turn[4], now.turn[5]});
+      yaws.insert(now.root.rotation[1]);
+    }
     if (now != model.s) {
       ++mismatches;
       ADD_FAILURE() << "frame " << f << "\n module " << now << "\n model  " << model.s;
@@ -722,6 +847,11 @@ TEST_F(ObjectRun, AFileBuiltObjectRunsItsScriptForThreeHundredFramesAsTheModelSa
   EXPECT_GT(copies, 0u) << "the copy lived a few frames";
   EXPECT_EQ(state().pc, main.end) << "the script ran to its end";
   EXPECT_EQ(state().report, 1) << "and reported it to the event thread";
+  // The homing turn ran for the last frames, aimed anew at the drifting child at every run.
+  EXPECT_GE(turning, 40u);
+  EXPECT_GE(aims.size(), turning / 2) << "the aim followed the child";
+  EXPECT_GE(yaws.size(), 10u) << "and the turn followed the aim";
+  EXPECT_EQ(state().target_code, kFirstChild + 1);
   EXPECT_EQ(object(kCopySlot), 0u);
   // The camera reset and the move on channel 3: the orbit distance from 100 to 400 (the scene's
   // scale 1.0) over 12 steps, tagged for the wait; the single action loaded once by the frame.
