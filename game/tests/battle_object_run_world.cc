@@ -60,9 +60,10 @@ void battle_camera_set_mode(s32 mode) { log(kTagCameraMode, static_cast<u32>(mod
 void battle_single_action_load(u32 request) { log(kTagSingleAction, request); }
 u32 battle_single_action_start() { return 0; }
 // No camera sprite runs here: the camera channels' file links it for its sprite steps only.
-void sprite_vm_tick(u32) {}
+// Weak, as the next one, so that a module with the real sprite machine keeps that.
+__attribute__((weak)) void sprite_vm_tick(u32) {}
 // No sprite of this module falls to the ground.
-void battle_sprite_update_ground(u32) { __builtin_trap(); }
+__attribute__((weak)) void battle_sprite_update_ground(u32) { __builtin_trap(); }
 // The model drawing's face hooks: this module draws no objects.
 void qel_reveal_kept(u32, u32, u32, u32, u32, u32, u32, u32, u32, u32) {}
 void qel_reveal_dropped(u32, u32, u32, u32, u32, u32, u32, u32, u32) {}
@@ -71,6 +72,9 @@ void qel_reveal_dropped_quad(u32, u32, u32, u32, u32) {}
 u32 sprite_task_create(u32, u32, u32, u32, u32) { not_here(0xB120); }
 void sprite_task_init_by_kind(u32) { not_here(0xB121); }
 u32 sprite_get_render_kind(u32) { not_here(0xB122); }
+
+// The entries of a module built on this one.
+__attribute__((weak)) u32 battle_object_run_more(u32) { return 0xFFFFFFFF; }
 
 u32 battle_loads_run_more(u32 entry) {
   switch (entry) {
@@ -88,7 +92,7 @@ u32 battle_loads_run_more(u32 entry) {
     case kFindEffectBank:
       return sound_find_effect_bank(arg(0));
   }
-  return 0xFFFFFFFF;
+  return battle_object_run_more(entry);
 }
 
 }  // extern "C"

@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "qel_testkit/disc/sectors.h"
 #include "qel_testkit/gear_model/gear_files.h"
 
 namespace qel_testkit::battle {
@@ -91,6 +92,18 @@ FileBytes EffectScript::bytes() const {
   FileBytes out;
   for (std::uint16_t w : words_) put16(out, w);
   return out;
+}
+
+std::vector<FileBytes> effect_object_directory(std::uint32_t set, const FileBytes& models,
+                                               const FileBytes& scripts) {
+  constexpr std::uint32_t kFillerBytes = 64;
+  std::vector<FileBytes> files;
+  for (std::uint32_t number = 1; number <= 2 * set; ++number) {
+    files.push_back(disc::pattern(kFillerBytes, kEffectObjectDirectory * 256 + number));
+  }
+  files.push_back(models);
+  files.push_back(scripts);
+  return files;
 }
 
 }  // namespace qel_testkit::battle

@@ -45,6 +45,12 @@ struct ExtraLayout {
 };
 ExtraLayout build_extra_effect_file(const ExtraEffectFile& file);
 
+// Directory 40 of the effect-object files that sprite scripts load: set n is file 2n + 1, the
+// model file, and file 2n + 2, the script file; the files before them are fillers.
+inline constexpr std::uint32_t kEffectObjectDirectory = 40;  // (40, 0)
+std::vector<FileBytes> effect_object_directory(std::uint32_t set, const FileBytes& models,
+                                               const FileBytes& scripts);
+
 // Words of commands 1 to 117 (the command word included); 0 for 99 and the others.
 std::uint32_t effect_command_length(std::uint8_t command);
 
