@@ -158,6 +158,7 @@ class SpriteObjectsRun : public BattleLoads {
     at(kSleep);
     s.op(0xA7, {4});
     issue_with(kStop, 77, kEffect);
+    s.op(0xA7, {0});
     issue(kFree, 81);
     at(kEnd);
     s.op(0x8E);
@@ -206,7 +207,8 @@ TEST_F(SpriteObjectsRun, ASpriteScriptLoadsBuildsRunsWaitsSoundsAndFreesTheEffec
 
   std::vector<u32> steps_seen;  // the step of every frame's end
   u32 camera_wait_frames = 0, hit_wait_frames = 0;
-  bool built_seen = false, played_seen = false;
+  s32 hit_frame = -1, left_wait_frame = -1;  // the frames the hit came in and the wait ended in
+  bool built_seen = false, played_seen = false, stopped_seen = false;
   u32 f = 0;
   for (; f < kMostFrames && step_at() != kSteps; ++f) {
     const u32 before = step_at();
@@ -214,9 +216,10 @@ TEST_F(SpriteObjectsRun, ASpriteScriptLoadsBuildsRunsWaitsSoundsAndFreesTheEffec
     if (HasFatalFailure()) return;
     const u32 now = step_at();
     steps_seen.push_back(now);
-    if (now == kWaitHit) {
-      ++hit_wait_frames;
-      EXPECT_EQ(shalf(kPendingHits), 0) << "a wait that goes on has no hit pending, frame " << f;
+    if (now == kWaitHit) ++hit_wait_frames;
+    if (hit_frame < 0 && shalf(kEffectHits) == 1) hit_frame = static_cast<s32>(f);
+    if (left_wait_frame < 0 && now > kWaitHit && now != kSteps) {
+      left_wait_frame = static_cast<s32>(f);
     }
     if (before <= kBuild && now > kBuild && !built_seen) {
       built_seen = true;
@@ -261,6 +264,11 @@ TEST_F(SpriteObjectsRun, ASpriteScriptLoadsBuildsRunsWaitsSoundsAndFreesTheEffec
       EXPECT_EQ(spu().sound_source(), 0u) << "and no source after the command";
       EXPECT_NE(object(kObject), 0u);
     }
+    if (now == kFree && !stopped_seen) {
+      stopped_seen = true;
+      EXPECT_EQ(command(kEffectMask, {sound_id}), 0u) << "the sound stopped, the object still here";
+      EXPECT_NE(object(kObject), 0u);
+    }
   }
   ASSERT_LT(f, kMostFrames) << "the script never ended, at step " << step_at();
   // The steps came in the script's order, each once; the waits held for frames.
@@ -270,9 +278,12 @@ TEST_F(SpriteObjectsRun, ASpriteScriptLoadsBuildsRunsWaitsSoundsAndFreesTheEffec
   }
   EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
   EXPECT_GE(hit_wait_frames, 2u) << "the hit came frames after the start";
+  ASSERT_GE(hit_frame, 0);
+  EXPECT_GE(left_wait_frame, hit_frame) << "the wait held until the hit";
+  EXPECT_LE(left_wait_frame, hit_frame + 1) << "and took it at its next run";
   EXPECT_EQ(camera_wait_frames, 4u) << "three frames far off and one 4 units off";
   EXPECT_TRUE(played_seen);
-  EXPECT_EQ(command(kEffectMask, {sound_id}), 0u) << "the sound was stopped";
+  EXPECT_TRUE(stopped_seen);
   EXPECT_EQ(object(kObject), 0u) << "object 11 freed";
   EXPECT_EQ(registered_bank(), 0u) << "and its bank with it";
   EXPECT_EQ(used(), heap_started) << "the heap ends as it started";
