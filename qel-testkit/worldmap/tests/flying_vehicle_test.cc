@@ -76,7 +76,9 @@ TEST(FlyingVehicleObjects, TheRotorsTurnAboutTheirHubsAboveTheCabin) {
     const ObjectPlacement& p = placements[r];
     EXPECT_EQ(p.x, 0) << r;
     EXPECT_NE(p.z, 0) << r;
-    EXPECT_LT(p.y, top_of(models[Fv::kCabin])) << r;  // spins clear above the cabin
+    // Drawn at half scale, the bar spins clear above the cabin and its hub stands over the hull.
+    EXPECT_LT(2 * p.y, top_of(models[Fv::kCabin])) << r;
+    EXPECT_LE(2 * std::abs(p.z), Fv::kBodyHalfLength) << r;
     std::int32_t sum_x = 0, sum_z = 0, reach = 0;
     for (const auto& v : models[r].vertices) {
       sum_x += v.x, sum_z += v.z;

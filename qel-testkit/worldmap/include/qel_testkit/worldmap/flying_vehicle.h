@@ -25,10 +25,12 @@ struct FlyingVehicleObjects {
   // Model sizes in whole units (objects are drawn at half scale).
   static constexpr std::int16_t kBodyHalfWidth = 40, kBodyHalfLength = 120, kBodyHeight = 48;
   static constexpr std::int16_t kRotorHalfSpan = 110, kRotorHalfWidth = 10, kRotorThickness = 6;
-  // The rotors' hubs in the body's frame: clear above the cabin's top, the first at z = kRotorHubZ, the
-  // second at -kRotorHubZ.
   static constexpr std::int16_t kCabinHeight = 36;
-  static constexpr std::int16_t kRotorHubY = -(kBodyHeight + kCabinHeight + 12), kRotorHubZ = 90;
+  // The rotors' hubs in the body's frame, in world units while the models are drawn at half
+  // scale: clear above the cabin's top, over the hull, the first at z = kRotorHubZ, the second
+  // at -kRotorHubZ.
+  static constexpr std::int16_t kRotorHubY = -(kBodyHeight + kCabinHeight + 12) / 2;
+  static constexpr std::int16_t kRotorHubZ = 45;
 };
 
 // The body (a hull box), the cabin (a pyramid on the hull's top) and the two rotor bars, each
