@@ -69,9 +69,7 @@ class FlightPicture : public WorldmapObjects {
   // The kit's vehicle as the area's first four objects, parked on the ground where it was
   // placed; the party aboard in flight at the player's place.
   void board_in_flight() {
-    area = {};
-    area.models = wk::flying_vehicle_models();
-    area.placements = wk::flying_vehicle_placements(0, 0, 0, 0, 0);
+    area = wk::flying_vehicle_area(0, 0, 0, 0);
     install_area();
     call(kBuild);
     call(kSlotsAlloc);

@@ -97,6 +97,14 @@ std::vector<ObjectPlacement> flying_vehicle_placements(std::int16_t first_model,
           {model(Fv::kSecondRotor), 0, 0, Fv::kRotorHubY, static_cast<std::int16_t>(-Fv::kRotorHubZ), {0, 1024, 0}}};
 }
 
+ObjectArea flying_vehicle_area(std::int16_t x, std::int16_t y, std::int16_t z, std::int16_t heading) {
+  ObjectArea area;
+  area.models = flying_vehicle_models();
+  area.placements = flying_vehicle_placements(0, x, y, z, heading);
+  area.emitters = flying_vehicle_emitters();
+  return area;
+}
+
 std::vector<std::pair<std::uint32_t, EmitterRecord>> flying_vehicle_emitters() {
   using E = FlyingVehicleEmitters;
   const auto first = [](std::uint32_t group) { return E::kPerGroup * group; };
