@@ -52,12 +52,7 @@ class FlightPicture : public WorldmapObjects {
  public:
   void SetUp() override {
     WorldmapObjects::SetUp();
-    set(kGteControl + 4 * 25, 108u << 16);
-    set(kScreenYLimit, (216u << 16) - 0x10000);
-    set(kGteControl + 4 * 29, 4096 / 3);
-    set(kGteControl + 4 * 30, 4096 / 4);
-    set(kOt, 0x00FFFFFF);
-    for (u32 k = 1; k < kOtEntries; k++) set(kOt + 4 * k, (kOt + 4 * (k - 1)) & 0xFFFFFF);
+    set_up_picture();
     // A sky of two bands in both memories.
     std::vector<u16> sky(kWidth * kHeight);
     for (u32 y = 0; y < kHeight; ++y)
