@@ -112,6 +112,18 @@ class WorldmapObjects : public ::testing::Test {
     set(kScreenYLimit, (240u << 16) - 0x10000);
   }
 
+  // The pictures' set-up: 320 x 216 with its centre at (160, 108), the average depths' scales a
+  // third and a quarter of the sum, the ordering table linked from its last entry down to its
+  // first.
+  void set_up_picture() {
+    set(kGteControl + 4 * 25, 108u << 16);
+    set(kScreenYLimit, (216u << 16) - 0x10000);
+    set(kGteControl + 4 * 29, 4096 / 3);
+    set(kGteControl + 4 * 30, 4096 / 4);
+    set(kOt, 0x00FFFFFF);
+    for (u32 k = 1; k < kOtEntries; k++) set(kOt + 4 * k, (kOt + 4 * (k - 1)) & 0xFFFFFF);
+  }
+
   u32 word(u32 a) const { return console_memory::word(memory, a); }
   s32 sword(u32 a) const { return static_cast<s32>(word(a)); }
   s16 shalf(u32 a) const { return static_cast<s16>(console_memory::half(memory, a)); }

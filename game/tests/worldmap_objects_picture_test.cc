@@ -87,15 +87,7 @@ class ObjectsPicture : public WorldmapObjects {
  public:
   void SetUp() override {
     WorldmapObjects::SetUp();
-    // The 320 x 216 picture, centre (160, 108).
-    set(kGteControl + 4 * 25, 108u << 16);
-    set(kScreenYLimit, (216u << 16) - 0x10000);
-    // The average depths' scales: a third and a quarter of the sum.
-    set(kGteControl + 4 * 29, 4096 / 3);
-    set(kGteControl + 4 * 30, 4096 / 4);
-    // Ordering table linked from its last entry down to its first.
-    set(kOt, 0x00FFFFFF);
-    for (u32 k = 1; k < kOtEntries; k++) set(kOt + 4 * k, (kOt + 4 * (k - 1)) & 0xFFFFFF);
+    set_up_picture();
     // A ground of bands in both memories.
     std::vector<u16> ground(kWidth * kHeight);
     for (u32 y = 0; y < kHeight; ++y)

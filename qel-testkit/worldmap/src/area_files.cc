@@ -112,14 +112,14 @@ void put_path_section(Bytes& out, AreaData& data, std::uint32_t& piece) {
 }
 
 // A section an area with objects holds in full: the objects' three, 256 empty billboard lists
-// and 512 idle emitters; none for the other sections.
+// and the 512 emitter records (idle but for the objects' own); none for the other sections.
 Bytes object_section(const ObjectArea& objects, std::uint32_t section) {
   switch (section) {
     case kObjectModels: return objects.group().bytes;
     case kObjectMeshes: return objects.mesh_table().bytes;
     case kObjectPlacements: return objects.placement_list();
     case kBillboardLists: return billboard_lists({});
-    case kEffectEmitters: return emitter_records({});
+    case kEffectEmitters: return emitter_records(objects.emitters);
     default: return {};
   }
 }

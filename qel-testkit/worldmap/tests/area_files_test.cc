@@ -7,6 +7,7 @@
 #include "qel_testkit/lzss.h"
 #include "qel_testkit/window_memory.h"
 #include "qel_testkit/worldmap/effect_tables.h"
+#include "qel_testkit/worldmap/flying_vehicle.h"
 #include "qel_testkit/worldmap/layout.h"
 #include "qel_testkit/worldmap/world_data.h"
 
@@ -107,6 +108,7 @@ TEST(AreaFiles, AnAreaWithObjectsHoldsTheirSectionsInPlaceOfThePlaceholders) {
   const AreaData plain = area_data(a);
   ObjectArea objects;
   objects.placements = {{.model = 0, .x = 10, .z = 20}, {.model = 0, .x = -30, .z = 40}};
+  objects.emitters = flying_vehicle_emitters();
   a.objects = objects;
   const AreaData d = area_data(a);
   const Bytes& b = d.bytes;
@@ -115,7 +117,7 @@ TEST(AreaFiles, AnAreaWithObjectsHoldsTheirSectionsInPlaceOfThePlaceholders) {
       {kObjectMeshes, objects.mesh_table().bytes},
       {kObjectPlacements, objects.placement_list()},
       {kBillboardLists, billboard_lists({})},
-      {kEffectEmitters, emitter_records({})}};
+      {kEffectEmitters, emitter_records(objects.emitters)}};
   for (const auto& [section, bytes] : whole) {
     const std::uint32_t at = le32(b, 8 + 4 * section);
     EXPECT_EQ(at % 4, 0u) << section;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "qel_testkit/models/model_builder.h"
+#include "qel_testkit/worldmap/effect_tables.h"
 
 namespace qel_testkit::worldmap {
 
@@ -76,6 +77,8 @@ struct ObjectArea {
   std::array<std::uint16_t, 10> ground_placement_objects{};
   std::array<std::uint16_t, 10> raised_placement_objects{};
   std::vector<std::int16_t> object69_children;  // the kit ends it with -1
+  // The area data's emitter records by number; the others idle.
+  std::vector<std::pair<std::uint32_t, EmitterRecord>> emitters;
 
   // The three area-data sections.
   models::Blob group() const;
