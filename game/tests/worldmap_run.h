@@ -73,6 +73,10 @@ constexpr u32 kFlagWord = 0x8006F954;
 constexpr s32 kBlockUnits = wk::layout::kBlockSpan >> 12;
 constexpr u32 kDigestTable = 0x60000000;
 constexpr int kFrameLimit = 1500;
+constexpr int kLoopFrameHostLimit = 64;
+constexpr u32 kMainMemory = 0x80000000, kMainMemoryBytes = 0x200000;
+constexpr u32 kDisplayBuffers = 0x8009BBC8, kDisplayBufferBytes = 120, kDisplayBufferOt = 112;
+constexpr u32 kOtEntries = 1024;
 
 // The run's area: 16 x 12 blocks of gentle noise, more than the grid holds at once, the loop
 // run again after each leave.
@@ -80,20 +84,21 @@ inline constexpr const char* kWorld = R"({"areas": [{"file": 200, "blocks_x": 16
   "terrain": {"cell": {"tile_u": [0, 1, 2, 3]},
     "regions": [{"width": 256, "depth": 192, "height_noise": {"seed": 11, "amplitude": 60}}]}}]})";
 
-// Game memory that keeps what lands in the overlay's window and drops the rest (the digests and
-// the executable's tables, which the test writes into the booted game's memory itself).
-class ImageMemory final : public qel_core::memory::GameMemory {
+// Game memory that keeps what lands in one window and drops the rest, reading 0 there: the
+// overlay's window while its image is made (the digests and the executable's tables, which the
+// test writes into the booted game's memory itself, dropped), or a copy of main memory.
+class WindowMemory final : public qel_core::memory::GameMemory {
  public:
   using Span = qel_core::memory::GameMemory::Bytes;
   using OutOfBounds = qel_core::memory::OutOfBounds;
-  ImageMemory() : bytes_(kImageEnd - kOverlayArea, 0) {}
+  WindowMemory(u32 base, u32 end) : base_(base), bytes_(end - base, 0) {}
   std::expected<void, OutOfBounds> read(u32 a, std::span<std::uint8_t> out) override {
-    for (std::size_t k = 0; k < out.size(); ++k) out[k] = inside(a + k) ? bytes_[a + k - kOverlayArea] : 0;
+    for (std::size_t k = 0; k < out.size(); ++k) out[k] = inside(a + k) ? bytes_[a + k - base_] : 0;
     return {};
   }
   std::expected<void, OutOfBounds> write(u32 a, std::span<const std::uint8_t> in) override {
     for (std::size_t k = 0; k < in.size(); ++k) {
-      if (inside(a + k)) bytes_[a + k - kOverlayArea] = in[k];
+      if (inside(a + k)) bytes_[a + k - base_] = in[k];
     }
     return {};
   }
@@ -105,8 +110,8 @@ class ImageMemory final : public qel_core::memory::GameMemory {
     return {};
   }
   std::optional<Span> bytes(u32 a, std::uint64_t n) override {
-    if (!inside(a) || a - kOverlayArea + n > bytes_.size()) return std::nullopt;
-    return Span(bytes_.data() + (a - kOverlayArea), n);
+    if (!inside(a) || a - base_ + n > bytes_.size()) return std::nullopt;
+    return Span(bytes_.data() + (a - base_), n);
   }
   std::expected<u32, OutOfBounds> read_u32(u32 a) override {
     std::uint8_t b[4];
@@ -117,7 +122,8 @@ class ImageMemory final : public qel_core::memory::GameMemory {
   const std::vector<std::uint8_t>& image() const { return bytes_; }
 
  private:
-  bool inside(std::uint64_t a) const { return a >= kOverlayArea && a < kImageEnd; }
+  bool inside(std::uint64_t a) const { return a >= base_ && a < base_ + bytes_.size(); }
+  u32 base_;
   std::vector<std::uint8_t> bytes_;
 };
 
@@ -194,7 +200,7 @@ class WorldmapRun {
     if (!world) return std::unexpected(world.error());
     world_ = std::move(*world);
     world_.areas[0].objects = wk::ObjectArea{};
-    ImageMemory image;
+    WindowMemory image(kOverlayArea, kImageEnd);
     if (auto put = run_data(image, world_); !put) return put;
     if (auto put = shared_rows(image, false); !put) return put;
     boot_disc::DiscExtras extras;
@@ -263,7 +269,33 @@ class WorldmapRun {
     return {};
   }
 
+  // Host frames until the loop swaps its buffers once more: one loop frame, the picture of the
+  // one before handed to the device and its list left whole in the buffer no longer current.
+  std::expected<void, std::string> loop_frame() {
+    const u32 index = word(kBufferIndex);
+    for (int n = 0; word(kBufferIndex) == index; ++n) {
+      if (n == kLoopFrameHostLimit) return std::unexpected("the loop never swapped its buffers");
+      if (auto ran = frame(); !ran) return ran;
+    }
+    return {};
+  }
+
   qel_game::boot::GameRuntime& runtime() { return booted_->game.runtime(); }
+  qel_core::devices::gpu::Gpu& gpu() {
+    return static_cast<qel_core::devices::gpu::Gpu&>(*runtime().services().devices.gpu);
+  }
+  // Display buffer n's record and its ordering table's last entry, where the device's walk
+  // starts.
+  // Main memory as it is now.
+  std::expected<WindowMemory, std::string> memory_copy() {
+    WindowMemory copy(kMainMemory, kMainMemory + kMainMemoryBytes);
+    std::vector<std::uint8_t> bytes(kMainMemoryBytes);
+    if (!runtime().memory().read(kMainMemory, bytes)) return std::unexpected("main memory unreadable");
+    (void)copy.write(kMainMemory, bytes);
+    return copy;
+  }
+  static u32 display_buffer(u32 n) { return kDisplayBuffers + kDisplayBufferBytes * n; }
+  u32 ot_last_entry(u32 n) { return word(display_buffer(n) + kDisplayBufferOt) + 4 * (kOtEntries - 1); }
   u32 word(u32 address) { return runtime().memory().read_u32(address).value_or(0); }
   const wk::World& world() const { return world_; }
   const std::vector<std::int16_t>& audio() const { return audio_; }

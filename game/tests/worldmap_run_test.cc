@@ -6,6 +6,10 @@
 // walking on meets an encounter that leaves for battle.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "qel_disc/identify.h"
+#include "tests/gpu_picture.h"
 #include "worldmap_run.h"
 
 namespace {
@@ -98,6 +102,67 @@ TEST(WorldmapRun, WalkingOnMeetsAnEncounterAndLeavesForBattle) {
   EXPECT_NE(stop.find("battle"), std::string::npos) << stop;
   // The leave kept the map to resume: the flag word's resume bit over mode 1.
   EXPECT_EQ(run.runtime().memory().read_u16(kFlagWord).value_or(0), 0x8001);
+}
+
+// Buffer 0's picture, drawn at the top of video memory: the device's drawing against the
+// reference's walk of the same list from the buffer's draw state, over the textures and palettes
+// the device holds and the buffer's clear colour; and that picture against its golden. The list
+// is walked in `listed`, main memory as it was once the frame's actors had run: the horizon's
+// texture windows serve both buffers, and the next frame links them into its own list.
+constexpr u32 kPictureWidth = 320, kPictureHeight = 216;
+constexpr u32 kDrawEnvTpage = 20, kDrawEnvDither = 22, kDrawEnvClear = 25;
+
+void expect_picture(WorldmapRun& run, WindowMemory& listed, const std::string& name) {
+  ASSERT_EQ(run.word(kBufferIndex), 1u) << "buffer 0 is drawn once buffer 1 fills";
+  const u32 env = WorldmapRun::display_buffer(0);
+  const std::uint16_t tpage = listed.read_u16(env + kDrawEnvTpage).value_or(0);
+  const std::uint8_t dither = listed.read_u8(env + kDrawEnvDither).value_or(0);
+  std::uint8_t clear[3] = {};
+  ASSERT_TRUE(listed.read(env + kDrawEnvClear, clear));
+  const auto background =
+      static_cast<std::uint16_t>(clear[0] >> 3 | (clear[1] >> 3) << 5 | (clear[2] >> 3) << 10);
+  gpu_picture::PictureMemory p{kPictureWidth, kPictureHeight};
+  const auto drawn = run.gpu().vram();
+  for (u32 y = 0; y < 512; ++y) {
+    for (u32 x = 0; x < 1024; ++x) {
+      const bool picture = x < kPictureWidth && y < kPictureHeight;
+      p.vram[1024 * y + x] = picture ? background : drawn[1024 * y + x];
+    }
+  }
+  qel_gpu::reference::DrawState state;
+  state.mode = (tpage & 0x1FFu) | (dither != 0 ? 0x200u : 0u);
+  const u32 first = listed.read_u32(env + kDisplayBufferOt).value_or(0) + 4 * (kOtEntries - 1);
+  EXPECT_GT(p.draw_reference_list(listed, first, kOtEntries + 8192, state), 100u);
+  u32 differing = 0, cleared = 0;
+  for (u32 y = 0; y < kPictureHeight; ++y) {
+    for (u32 x = 0; x < kPictureWidth; ++x) {
+      differing += drawn[1024 * y + x] != p.vram[1024 * y + x];
+      cleared += drawn[1024 * y + x] == background;
+    }
+  }
+  EXPECT_EQ(differing, 0u);
+  EXPECT_LT(cleared, kPictureWidth * kPictureHeight / 2) << "the picture is mostly its clear colour";
+  p.expect_golden(std::filesystem::path(QEL_WORLDMAP_RUN_GOLDEN_DIR) / ("worldmap_run_" + name + ".png"),
+                  [](const std::string& png) {
+                    const auto* bytes = reinterpret_cast<const std::uint8_t*>(png.data());
+                    return qel_disc::identify::hex(qel_disc::identify::sha256({bytes, png.size()}));
+                  });
+}
+
+// Loop frame 70 of the open map, the party standing at its saved spot: the device's picture is
+// the reference's, and the golden's.
+TEST(WorldmapRun, AnEarlyOpenMapFrameIsTheReferencePicture) {
+  WorldmapRun run;
+  auto started = run.start();
+  ASSERT_TRUE(started) << started.error();
+  // The loop's first frame is under way; frame 70 starts 70 swaps later and lists its picture
+  // before the next host frame ends; the swap after hands that list to the device.
+  for (int n = 0; n < 70; ++n) ASSERT_TRUE(run.loop_frame());
+  ASSERT_TRUE(run.frame());
+  auto listed = run.memory_copy();
+  ASSERT_TRUE(listed) << listed.error();
+  ASSERT_TRUE(run.loop_frame());
+  expect_picture(run, *listed, "frame70");
 }
 
 }  // namespace
