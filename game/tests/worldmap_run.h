@@ -193,9 +193,17 @@ inline Bytes game_data() {
 
 inline Bytes resident_mode(u32 entry) { return words({entry, 0x80080000, 0x80080400, 0}); }
 
+// What the disc holds beside the world map: with `battle_is_kernel_menu`, the battle mode's row
+// runs the kernel menu, so a battle ends in a menu that can enter the map again.
+struct RunOptions {
+  const char* world = kWorld;
+  bool battle_is_kernel_menu = false;
+};
+
 class WorldmapRun {
  public:
-  std::expected<void, std::string> start(const char* world_json = kWorld) {
+  std::expected<void, std::string> start(RunOptions options = {}) {
+    const char* world_json = options.world;
     auto world = wk::read_world(world_json);
     if (!world) return std::unexpected(world.error());
     world_ = std::move(*world);
@@ -225,6 +233,9 @@ class WorldmapRun {
         {0x8004F338, words({255})},
         // The button assignment's bits of the second button byte, each its own.
         {0x800501E8, words({0x00020001, 0x00080004, 0x00200010, 0x00800040})}};
+    if (options.battle_is_kernel_menu) {
+      extras.executable.push_back({kModeTable + 16 * kBattle, resident_mode(kKernelMenuEntry)});
+    }
     extras.resident = {qel_testkit::lzss::pack(image.image())};
     extras.directories = {{16, {Bytes(16, 1), Bytes(16, 2), game_data()}},
                           {wk::kWorldmapDirectory, wk::world_directory(world_)}};
@@ -238,11 +249,17 @@ class WorldmapRun {
     if (auto put = run_data(memory, world_); !put) return put;
     if (auto put = shared_rows(memory, true); !put) return put;
     if (auto put = qel_testkit::geometry_tables::install(memory); !put) return std::unexpected(put.error());
-    for (int n = 0; word(kKernelMenuRunning) != 1 || runtime().services().mode != kMovie; ++n) {
+    return enter_from_kernel_menu(kMovie);
+  }
+
+  // From the kernel menu, running as mode `menu_mode`, the third line chosen: the world map
+  // entered and its frame loop running.
+  std::expected<void, std::string> enter_from_kernel_menu(u32 menu_mode) {
+    for (int n = 0; word(kKernelMenuRunning) != 1 || runtime().services().mode != menu_mode; ++n) {
       if (n == kFrameLimit) return std::unexpected("the kernel menu never ran");
       if (auto ran = frame(); !ran) return ran;
     }
-    if (!memory.write_u32(kKernelMenuCursor, kWorldmap - 1)) return std::unexpected("no cursor");
+    if (!runtime().memory().write_u32(kKernelMenuCursor, kWorldmap - 1)) return std::unexpected("no cursor");
     runtime().services().pads.ports[0].buttons = kPadCircle;
     for (int n = 0; runtime().services().mode != kWorldmap; ++n) {
       if (n == kFrameLimit) {

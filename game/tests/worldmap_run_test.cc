@@ -165,4 +165,64 @@ TEST(WorldmapRun, AnEarlyOpenMapFrameIsTheReferencePicture) {
   expect_picture(run, *listed, "frame70");
 }
 
+// What a resume brings back, read from the world map's globals and its slots.
+constexpr u32 kFollowTarget = 0x8009D55C;
+constexpr u32 kTrailPoints = 0x8009CEC4, kTrailBytes = 640, kTrailIndex = 0x8009D154;
+constexpr u32 kEncounterTimers = 0x8009C854;
+constexpr u32 kPartySlots[] = {1, 2, 3};
+constexpr u32 kActorPlace = 12;  // the position's three words
+
+struct MapState {
+  Bytes follow_target, trail, trail_index, timers;
+  std::vector<Bytes> members;  // the party's positions
+};
+
+MapState map_state(WorldmapRun& run) {
+  auto& memory = run.runtime().memory();
+  const auto bytes = [&](u32 address, u32 n) {
+    Bytes b(n);
+    EXPECT_TRUE(memory.read(address, b));
+    return b;
+  };
+  MapState s{bytes(kFollowTarget, 12), bytes(kTrailPoints, kTrailBytes), bytes(kTrailIndex, 2),
+             bytes(kEncounterTimers, 32), {}};
+  for (const u32 n : kPartySlots) {
+    s.members.push_back(bytes(run.word(kActorSlots) + kActorBytes * n + kActorPosition, kActorPlace));
+  }
+  return s;
+}
+
+// An encounter met on a walk leaves the map to be resumed; the battle over (here the kernel
+// menu, which the battle mode's row names), the map entered again resumes: the party where it
+// stood, the camera's target, the trail and the encounter timers as the leave left them, the
+// blocks round the party read again.
+TEST(WorldmapRun, TheMapResumesAfterTheBattleWhereItLeft) {
+  WorldmapRun run;
+  auto started = run.start({.battle_is_kernel_menu = true});
+  ASSERT_TRUE(started) << started.error();
+  const MapState first = map_state(run);
+  run.runtime().services().pads.ports[0].buttons = kPadUp;
+  for (int n = 0; n < kEncounterFrameLimit && run.runtime().services().mode == kWorldmap; ++n) {
+    if (run.word(kLoopRunning) == 0) run.runtime().services().pads.ports[0].buttons = 0;
+    auto ran = run.frame();
+    ASSERT_TRUE(ran) << ran.error();
+  }
+  ASSERT_EQ(run.runtime().services().mode, kBattle);
+  EXPECT_EQ(run.runtime().memory().read_u16(kFlagWord).value_or(0), 0x8001);
+  // Read once the loop has ended and the leave has run; the party has walked from its start.
+  const MapState left = map_state(run);
+  EXPECT_NE(left.members, first.members);
+  EXPECT_NE(left.trail, first.trail);
+  auto entered = run.enter_from_kernel_menu(kBattle);
+  ASSERT_TRUE(entered) << entered.error();
+  const MapState back = map_state(run);
+  EXPECT_EQ(back.members, left.members);
+  EXPECT_EQ(back.follow_target, left.follow_target);
+  EXPECT_EQ(back.trail, left.trail);
+  EXPECT_EQ(back.trail_index, left.trail_index);
+  EXPECT_EQ(back.timers, left.timers);
+  EXPECT_EQ(run.runtime().memory().read_u16(kFlagWord).value_or(0), 1u) << "the resume bit is spent";
+  expect_blocks_from_files(run);
+}
+
 }  // namespace
