@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <expected>
@@ -198,6 +199,8 @@ inline Bytes resident_mode(u32 entry) { return words({entry, 0x80080000, 0x80080
 struct RunOptions {
   const char* world = kWorld;
   bool battle_is_kernel_menu = false;
+  // The area's path tables (none: placeholders).
+  std::array<std::vector<wk::PathRegion>, 4> paths;
 };
 
 class WorldmapRun {
@@ -208,6 +211,7 @@ class WorldmapRun {
     if (!world) return std::unexpected(world.error());
     world_ = std::move(*world);
     world_.areas[0].objects = wk::ObjectArea{};
+    world_.areas[0].paths = options.paths;
     WindowMemory image(kOverlayArea, kImageEnd);
     if (auto put = run_data(image, world_); !put) return put;
     if (auto put = shared_rows(image, false); !put) return put;

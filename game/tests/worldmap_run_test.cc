@@ -225,4 +225,34 @@ TEST(WorldmapRun, TheMapResumesAfterTheBattleWhereItLeft) {
   expect_blocks_from_files(run);
 }
 
+// A region entered on arrival (kind 1) across the walk's way, 100 units ahead: walking into it
+// leaves the map for the field, the region's map and entry in the game data and the field mode
+// selected; the mode switch finds no field mode on this disc and stops there.
+constexpr u32 kField = 1;
+constexpr u32 kGameDataMap = 0x8006F954 - kGameDataFlagWord + kGameDataMapOffset;
+constexpr u32 kGameDataEntry = kFlagWord;
+constexpr std::int16_t kFieldMap = 77, kFieldEntry = 5;
+
+TEST(WorldmapRun, WalkingIntoAnArrivalRegionLeavesForTheField) {
+  WorldmapRun run;
+  RunOptions options;
+  options.paths[0] = {{1100, 1400, 100, 200, kFieldMap, kFieldEntry, 0, 1}};
+  auto started = run.start(options);
+  ASSERT_TRUE(started) << started.error();
+  run.runtime().services().pads.ports[0].buttons = kPadUp;
+  std::string stop;
+  s32 x = 0;
+  for (int n = 0; n < kEncounterFrameLimit && stop.empty(); ++n) {
+    if (run.runtime().services().mode == kWorldmap && run.word(kLoopRunning) != 0) {
+      x = static_cast<s32>(run.word(run.word(kActorSlots) + kActorBytes * kLeaderSlot + kActorPosition)) >> 12;
+    }
+    if (auto ran = run.frame(); !ran) stop = ran.error();
+  }
+  EXPECT_EQ(run.runtime().services().mode, kField) << stop;
+  EXPECT_GE(x, 1100);
+  EXPECT_LE(x, 1200);
+  EXPECT_EQ(run.runtime().memory().read_u16(kGameDataMap).value_or(0), kFieldMap);
+  EXPECT_EQ(run.runtime().memory().read_u16(kGameDataEntry).value_or(0), kFieldEntry);
+}
+
 }  // namespace

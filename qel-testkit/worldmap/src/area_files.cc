@@ -92,8 +92,9 @@ void put_animation_section(Bytes& out, const Area& area, std::uint32_t set, Area
 }
 
 // The path section: the offsets of the arrival points and the path table, an arrival list that
-// its one spot ends, and the table's four words with the placeholders they lead to.
-void put_path_section(Bytes& out, AreaData& data, std::uint32_t& piece) {
+// its one spot ends, and the table's four words with the area's regions or the placeholders
+// they lead to.
+void put_path_section(const Area& area, Bytes& out, AreaData& data, std::uint32_t& piece) {
   const std::uint32_t s = data.paths = here(out);
   put32(out, 0);
   put32(out, 0);
@@ -107,7 +108,18 @@ void put_path_section(Bytes& out, AreaData& data, std::uint32_t& piece) {
     data.path_tables[w] = here(out);
     set32(out, data.path_table + 4 * w, here(out) - s);
     const Bytes p = placeholder(piece++);
-    out.insert(out.end(), p.begin(), p.end());
+    if (area.paths[w].empty()) {
+      out.insert(out.end(), p.begin(), p.end());
+      continue;
+    }
+    for (const PathRegion& r : area.paths[w]) {
+      for (const std::int16_t half : {r.x, r.z, r.w, r.h, r.scene, r.entry, r.link, r.kind}) {
+        put16(out, static_cast<std::uint16_t>(half));
+      }
+    }
+    for (const std::int16_t half : {0, 0, 0, 0, static_cast<int>(kRegionEnd), 0, 0, 0}) {
+      put16(out, static_cast<std::uint16_t>(half));
+    }
   }
 }
 
@@ -181,7 +193,7 @@ AreaData area_data(const Area& area) {
     const Bytes p = placeholder(piece++);
     out.insert(out.end(), p.begin(), p.end());
   }
-  put_path_section(out, data, piece);
+  put_path_section(area, out, data, piece);
   set32(out, 4, data.paths);
   return data;
 }
