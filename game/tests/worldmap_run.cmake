@@ -7,7 +7,7 @@ if(TARGET qel_game_program)
   qel_add_module_test(game_worldmap_run_tests MODULE qel_game_program
     SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/worldmap_run_test.cc
     LIBS qel::game_boot qel::testkit_disc qel::testkit_worldmap qel::devices qel::gpu_reference
-      qel::testkit_golden)
+      qel::testkit_golden qel::testkit_sound)
   if(TARGET game_worldmap_run_tests)
     target_include_directories(game_worldmap_run_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
     target_compile_definitions(game_worldmap_run_tests PRIVATE

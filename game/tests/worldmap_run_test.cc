@@ -6,11 +6,14 @@
 // walking on meets an encounter that leaves for battle.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 
 #include "qel_disc/identify.h"
 #include "tests/gpu_picture.h"
 #include "worldmap_run.h"
+#include "qel_testkit/sound/driver_tables.h"
+#include "qel_testkit/sound/wave_bank.h"
 
 namespace {
 
@@ -165,6 +168,39 @@ TEST(WorldmapRun, AnEarlyOpenMapFrameIsTheReferencePicture) {
   expect_picture(run, *listed, "frame70");
 }
 
+// The pitch of the left channel's first loud stretch of `seconds` from `from` (a sample pair):
+// rising zero crossings over the stretch; 0 when nothing there is loud.
+constexpr double kSampleRate = 44100, kStretch = 0.05;
+double heard_pitch(const std::vector<std::int16_t>& audio, std::size_t from, double seconds) {
+  std::vector<int> left;
+  for (std::size_t i = from & ~std::size_t{1}; i + 1 < audio.size(); i += 2) left.push_back(audio[i]);
+  const auto stretch = static_cast<std::size_t>(kStretch * kSampleRate);
+  const auto end = std::min(left.size(), static_cast<std::size_t>(seconds * kSampleRate));
+  for (std::size_t begin = 0; begin + stretch <= end; begin += stretch) {
+    double power = 0;
+    for (std::size_t i = begin; i < begin + stretch; ++i) power += double(left[i]) * left[i];
+    if (std::sqrt(power / double(stretch)) < 1000) continue;
+    double first = -1, last = -1;
+    u32 crossings = 0;
+    for (std::size_t i = begin + 1; i < begin + stretch; ++i) {
+      if (left[i - 1] < 0 && left[i] >= 0) {
+        const double t = double(i - 1) + double(-left[i - 1]) / (left[i] - left[i - 1]);
+        if (first < 0) first = t;
+        last = t;
+        ++crossings;
+      }
+    }
+    return crossings < 2 ? 0 : (crossings - 1) * kSampleRate / (last - first);
+  }
+  return 0;
+}
+
+// The kit's sine at semitone `s` of its songs (each song's note is its semitone above the
+// channel's starting transpose, 60).
+double sine_at(u32 s) {
+  return qel_testkit::sound::semitone_rate(60 + s) * kSampleRate / qel_testkit::sound::kSinePeriod;
+}
+
 // What a resume brings back, read from the world map's globals and its slots.
 constexpr u32 kFollowTarget = 0x8009D55C;
 constexpr u32 kTrailPoints = 0x8009CEC4, kTrailBytes = 640, kTrailIndex = 0x8009D154;
@@ -211,6 +247,10 @@ TEST(WorldmapRun, TheMapResumesAfterTheBattleWhereItLeft) {
   EXPECT_EQ(run.runtime().memory().read_u16(kFlagWord).value_or(0), 0x8001);
   // Read once the loop has ended and the leave has run; the party has walked from its start.
   const MapState left = map_state(run);
+  // The battle's music started on the way out.
+  const std::size_t battle_from = run.audio().size();
+  for (int n = 0; n < 20; ++n) ASSERT_TRUE(run.frame());
+  EXPECT_NEAR(heard_pitch(run.audio(), battle_from, 0.3) / sine_at(4), 1.0, 0.02);
   EXPECT_NE(left.members, first.members);
   EXPECT_NE(left.trail, first.trail);
   auto entered = run.enter_from_kernel_menu(kBattle);
@@ -253,6 +293,19 @@ TEST(WorldmapRun, WalkingIntoAnArrivalRegionLeavesForTheField) {
   EXPECT_LE(x, 1200);
   EXPECT_EQ(run.runtime().memory().read_u16(kGameDataMap).value_or(0), kFieldMap);
   EXPECT_EQ(run.runtime().memory().read_u16(kGameDataEntry).value_or(0), kFieldEntry);
+}
+
+// The open map's start makes the area's song a sequence and plays it: its note is heard at its
+// pitch as the loop begins.
+TEST(WorldmapRun, TheAreasMusicIsHeardAsTheMapOpens) {
+  WorldmapRun run;
+  auto started = run.start();
+  ASSERT_TRUE(started) << started.error();
+  const std::size_t from = run.audio().size();
+  for (int n = 0; n < 30; ++n) ASSERT_TRUE(run.frame());
+  const double pitch = heard_pitch(run.audio(), from, 0.5);
+  ASSERT_GT(pitch, 0) << "nothing loud was heard";
+  EXPECT_NEAR(pitch / sine_at(0), 1.0, 0.02) << pitch << " Hz";
 }
 
 }  // namespace

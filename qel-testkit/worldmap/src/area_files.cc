@@ -107,8 +107,10 @@ void put_path_section(const Area& area, Bytes& out, AreaData& data, std::uint32_
   for (std::uint32_t w = 0; w < kPathTableWords; ++w) {
     data.path_tables[w] = here(out);
     set32(out, data.path_table + 4 * w, here(out) - s);
-    const Bytes p = placeholder(piece++);
+    Bytes p = placeholder(piece++);
     if (area.paths[w].empty()) {
+      // Read as a region, the placeholder is the table's end mark: an empty table.
+      p[8] = p[9] = 0xFF;
       out.insert(out.end(), p.begin(), p.end());
       continue;
     }
@@ -267,15 +269,20 @@ AreaSounds area_sounds(const Area& area) {
   const auto song = [&](std::uint16_t sequence, std::uint8_t semitone) {
     Bytes channel = sound::note(semitone, 24);
     channel.push_back(op::kEnd);
+    // Channel 0 has no voice: the note plays on channel 1, voice 0.
     return sound::write_music({.sequence = sequence, .wave_bank = static_cast<std::int16_t>(bank_key),
-                               .channels = {channel}})
+                               .channels = {Bytes{}, channel}})
         .bytes;
   };
+  // The driver reads an envelope's attack rate from its low bits: this one rises at once and
+  // holds at full level until the note ends.
+  sound::Instrument sine = sound::sine_instrument();
+  sine.envelope = 0x007FF000;
   sound::Effect effect;
   effect.channels[0] = sound::note(12, 8);
   effect.channels[0].push_back(op::kEnd);
   return {
-      .wave_bank = sound::write_wave_bank({.key = bank_key, .instruments = {sound::sine_instrument()}}).bytes,
+      .wave_bank = sound::write_wave_bank({.key = bank_key, .instruments = {sine}}).bytes,
       .music = song(1, 0),
       .sound_bank = sound::write_effect_bank(
                         {.id = static_cast<std::uint16_t>(0x0100 + (area.seed & 0xFF)),
