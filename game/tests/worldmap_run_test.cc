@@ -8,10 +8,14 @@
 
 #include <cmath>
 #include <filesystem>
+#include <set>
+#include <span>
 
 #include "qel_disc/identify.h"
 #include "tests/gpu_picture.h"
 #include "worldmap_run.h"
+#include "qel_core/memory/hash.h"
+#include "qel_core/session/device_kinds.h"
 #include "qel_testkit/sound/driver_tables.h"
 #include "qel_testkit/sound/wave_bank.h"
 
@@ -306,6 +310,61 @@ TEST(WorldmapRun, TheAreasMusicIsHeardAsTheMapOpens) {
   const double pitch = heard_pitch(run.audio(), from, 0.5);
   ASSERT_GT(pitch, 0) << "nothing loud was heard";
   EXPECT_NEAR(pitch / sine_at(0), 1.0, 0.02) << pitch << " Hz";
+}
+
+// Digests of each host frame from the save state's on: video memory, the frame's audio, and
+// every tenth frame the whole of main memory.
+struct Digests {
+  std::vector<std::uint64_t> vram, audio, ram;
+  bool operator==(const Digests&) const = default;
+};
+
+std::uint64_t digest(std::span<const std::uint8_t> bytes) { return qel_core::fnv1a64(bytes); }
+
+// A save state taken at host frame 150 of a walk under the pad (the loop running) and restored
+// gives frames 150 to 300 again, blocks streamed on the way: every frame's picture and audio
+// and main memory as the first time.
+TEST(WorldmapRun, ASaveStateMidWalkGivesTheSameFramesAgain) {
+  constexpr int kSaveFrame = 150, kLastFrame = 300;
+  WorldmapRun run;
+  auto started = run.start();
+  ASSERT_TRUE(started) << started.error();
+  run.runtime().services().pads.ports[0].buttons = kPadUp;
+  for (int n = 0; n < kSaveFrame; ++n) ASSERT_TRUE(run.frame());
+  auto state = qel_core::snapshot::snapshot(run.runtime());
+  ASSERT_TRUE(state) << state.error().detail;
+  const std::vector<u32> blocks_at_save = held_blocks(run);
+  const auto record = [&] {
+    Digests d;
+    for (int n = kSaveFrame; n < kLastFrame; ++n) {
+      const std::size_t from = run.audio().size();
+      if (!run.frame()) {
+        ADD_FAILURE() << "host frame " << n;
+        return d;
+      }
+      const auto vram = run.gpu().vram();
+      d.vram.push_back(digest({reinterpret_cast<const std::uint8_t*>(vram.data()), 2 * vram.size()}));
+      d.audio.push_back(digest({reinterpret_cast<const std::uint8_t*>(run.audio().data() + from),
+                                2 * (run.audio().size() - from)}));
+      if (n % 10 == 0) {
+        auto ram = run.runtime().memory().bytes(kMainMemory, kMainMemoryBytes);
+        d.ram.push_back(ram ? digest(*ram) : 0);
+      }
+    }
+    return d;
+  };
+  const Digests first = record();
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_NE(held_blocks(run), blocks_at_save) << "the stretch crosses a block edge";
+  auto restored = qel_core::snapshot::restore(run.runtime(), qel_core::snapshot::standard_kinds(), *state);
+  ASSERT_TRUE(restored) << restored.error().detail;
+  const Digests again = record();
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_EQ(first.vram, again.vram);
+  EXPECT_EQ(first.audio, again.audio);
+  EXPECT_EQ(first.ram, again.ram);
+  // The stretch is not still: it holds both pictures and sound.
+  EXPECT_GT(std::set<std::uint64_t>(first.vram.begin(), first.vram.end()).size(), first.vram.size() / 2);
 }
 
 }  // namespace
