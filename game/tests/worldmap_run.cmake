@@ -14,3 +14,13 @@ if(TARGET qel_game_program)
       QEL_WORLDMAP_RUN_GOLDEN_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/golden")
   endif()
 endif()
+# The start and a loop frame of the same run against the console's frame.
+if(TARGET qel_game_program)
+  qel_add_benchmark(bench_worldmap_run
+    SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/worldmap_run_bench.cc
+    LIBS qel_testkit "$<LINK_GROUP:RESCAN,qel_game_native,qel_game_program>" qel::game_boot
+      qel::testkit_disc qel::testkit_worldmap qel::devices GTest::gtest)
+  if(TARGET bench_worldmap_run)
+    target_include_directories(bench_worldmap_run PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+endif()

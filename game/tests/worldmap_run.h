@@ -287,6 +287,7 @@ class WorldmapRun {
                              std::to_string(runtime().services().mode) + ")");
     }
     runtime().services().devices.spu->take_output(audio_);
+    ++host_frames_;
     return {};
   }
 
@@ -320,12 +321,14 @@ class WorldmapRun {
   u32 word(u32 address) { return runtime().memory().read_u32(address).value_or(0); }
   const wk::World& world() const { return world_; }
   const std::vector<std::int16_t>& audio() const { return audio_; }
+  int host_frames() const { return host_frames_; }
 
  private:
   wk::World world_;
   std::optional<boot_disc::SyntheticDisc> disc_;
   std::optional<qel_game::boot::Booted> booted_;
   std::vector<std::int16_t> audio_;
+  int host_frames_ = 0;
 };
 
 }  // namespace worldmap_run
