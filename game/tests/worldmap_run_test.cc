@@ -2,8 +2,10 @@
 // real runtime, the kernel menu's third line entering mode 3 through the mode kernel, which reads
 // and unpacks the kit's overlay from the file the mode's overlay table names; the world map's
 // main routine then starts the open map on a kit area read from directory 36, placing the party
-// by its saved game, and runs its frame loop; the pad walks the party over block edges, and
-// walking on meets an encounter that leaves for battle.
+// by its saved game, and runs its frame loop, its picture the reference's and its music heard;
+// the pad walks the party over block edges, walking on meets an encounter that leaves for battle
+// and the map resumes after it, a region entered on arrival leaves for the field, and a save
+// state taken mid-walk plays the same again.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,13 +13,14 @@
 #include <set>
 #include <span>
 
-#include "qel_disc/identify.h"
-#include "tests/gpu_picture.h"
-#include "worldmap_run.h"
+#include "crossing_pitch.h"
 #include "qel_core/memory/hash.h"
 #include "qel_core/session/device_kinds.h"
+#include "qel_disc/identify.h"
 #include "qel_testkit/sound/driver_tables.h"
 #include "qel_testkit/sound/wave_bank.h"
+#include "tests/gpu_picture.h"
+#include "worldmap_run.h"
 
 namespace {
 
@@ -184,17 +187,7 @@ double heard_pitch(const std::vector<std::int16_t>& audio, std::size_t from, dou
     double power = 0;
     for (std::size_t i = begin; i < begin + stretch; ++i) power += double(left[i]) * left[i];
     if (std::sqrt(power / double(stretch)) < 1000) continue;
-    double first = -1, last = -1;
-    u32 crossings = 0;
-    for (std::size_t i = begin + 1; i < begin + stretch; ++i) {
-      if (left[i - 1] < 0 && left[i] >= 0) {
-        const double t = double(i - 1) + double(-left[i - 1]) / (left[i] - left[i - 1]);
-        if (first < 0) first = t;
-        last = t;
-        ++crossings;
-      }
-    }
-    return crossings < 2 ? 0 : (crossings - 1) * kSampleRate / (last - first);
+    return crossing_pitch::frequency(left, begin, begin + stretch, kSampleRate);
   }
   return 0;
 }
@@ -205,7 +198,7 @@ double sine_at(u32 s) {
   return qel_testkit::sound::semitone_rate(60 + s) * kSampleRate / qel_testkit::sound::kSinePeriod;
 }
 
-// What a resume brings back, read from the world map's globals and its slots.
+// What a resume brings back, read from the world map's globals and the party's slots.
 constexpr u32 kFollowTarget = 0x8009D55C;
 constexpr u32 kTrailPoints = 0x8009CEC4, kTrailBytes = 640, kTrailIndex = 0x8009D154;
 constexpr u32 kEncounterTimers = 0x8009C854;
