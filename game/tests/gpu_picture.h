@@ -162,10 +162,10 @@ struct PictureMemory {
   }
 
   // Any list as the processor walks it from its first link through game memory to the end
-  // mark, each packet drawn or applied by the reference from the draw state of a fresh device;
-  // the walk gives up past `most` packets. The packets other than empty links.
-  u32 draw_reference_list(qel_core::memory::GameMemory& ram, u32 first_link, u32 most) {
-    qel_gpu::reference::DrawState state;
+  // mark, each packet drawn or applied by the reference from `state` (a fresh device's unless
+  // given); the walk gives up past `most` packets. The packets other than empty links.
+  u32 draw_reference_list(qel_core::memory::GameMemory& ram, u32 first_link, u32 most,
+                          qel_gpu::reference::DrawState state = {}) {
     std::vector<u32> words;
     u32 link = first_link & kEndOfList, drawn = 0;
     for (u32 steps = 0; link != kEndOfList; ++steps) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "crossing_pitch.h"
 #include "qel_testkit/sound/driver_tables.h"
 #include "qel_testkit/sound/effect_bank.h"
 #include "sound_tick_entries.h"
@@ -79,21 +80,8 @@ std::vector<Event> song_events(u32 ticks) {
 }
 
 double frequency(const std::vector<int>& x, double from, double to) {
-  const auto begin = static_cast<std::size_t>(from * kSampleRate);
-  const auto end = std::min(x.size(), static_cast<std::size_t>(to * kSampleRate));
-  double first = -1;
-  double last = -1;
-  u32 crossings = 0;
-  for (std::size_t i = begin + 1; i < end; ++i) {
-    if (x[i - 1] < 0 && x[i] >= 0) {
-      const double t =
-          static_cast<double>(i - 1) + static_cast<double>(-x[i - 1]) / (x[i] - x[i - 1]);
-      if (first < 0) first = t;
-      last = t;
-      ++crossings;
-    }
-  }
-  return crossings < 2 ? 0 : (crossings - 1) * kSampleRate / (last - first);
+  return crossing_pitch::frequency(x, static_cast<std::size_t>(from * kSampleRate),
+                                   static_cast<std::size_t>(to * kSampleRate), kSampleRate);
 }
 
 double sine_frequency(u32 semitone) {

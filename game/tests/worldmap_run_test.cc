@@ -2,278 +2,29 @@
 // real runtime, the kernel menu's third line entering mode 3 through the mode kernel, which reads
 // and unpacks the kit's overlay from the file the mode's overlay table names; the world map's
 // main routine then starts the open map on a kit area read from directory 36, placing the party
-// by its saved game, and runs its frame loop; the pad walks the party over block edges, and
-// walking on meets an encounter that leaves for battle.
+// by its saved game, and runs its frame loop, its picture the reference's and its music heard;
+// the pad walks the party over block edges, walking on meets an encounter that leaves for battle
+// and the map resumes after it, a region entered on arrival leaves for the field, and a save
+// state taken mid-walk plays the same again.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdint>
-#include <cstring>
-#include <expected>
-#include <optional>
-#include <string>
-#include <vector>
+#include <cmath>
+#include <filesystem>
+#include <set>
+#include <span>
 
-#include "boot_disc.h"
-#include "qel_core/devices/gpu.h"
-#include "qel_game/digests.h"
-#include "qel_testkit/disc/overlay_code.h"
-#include "qel_testkit/lzss.h"
-#include "qel_testkit/geometry_tables.h"
-#include "qel_testkit/worldmap/layout.h"
-#include "qel_testkit/worldmap/overlay.h"
-#include "qel_testkit/worldmap/party.h"
-#include "qel_testkit/worldmap/world.h"
-#include "qel_testkit/worldmap/world_data.h"
+#include "crossing_pitch.h"
+#include "qel_core/memory/hash.h"
+#include "qel_core/session/device_kinds.h"
+#include "qel_disc/identify.h"
+#include "qel_testkit/sound/driver_tables.h"
+#include "qel_testkit/sound/wave_bank.h"
+#include "tests/gpu_picture.h"
+#include "worldmap_run.h"
 
 namespace {
 
-namespace wk = qel_testkit::worldmap;
-using boot_disc::words;
-using u32 = std::uint32_t;
-using s32 = std::int32_t;
-using Bytes = std::vector<std::uint8_t>;
-
-// The executable's tables.
-constexpr u32 kModeTable = 0x8001808C;
-constexpr u32 kOverlayFiles = 0x8004EAA0;
-constexpr u32 kKernelMenuEntry = 0x8001A4B4;
-constexpr u32 kKernelMenuCursor = 0x8004F2D8;
-constexpr u32 kKernelMenuRunning = 0x800592D0;
-constexpr u32 kKernelMenu = 0, kWorldmap = 3, kMovie = 6;
-constexpr u32 kOverlayFile = 8;  // the first file after the resident ones
-// The overlay's window: from the overlay area past the world map's last global; its heap above.
-constexpr u32 kOverlayArea = 0x8006FAF0;
-constexpr u32 kImageEnd = 0x8009D860;
-constexpr u32 kAreaEnd = 0x800A0000;
-constexpr u32 kWorldmapMain = 0x80070CFC;
-// World-map globals and overlay data.
-constexpr u32 kHandlers = 0x8009A058;  // WorldmapMode[19]: enter, start, leave
-constexpr u32 kThresholds = 0x8009B564;
-constexpr u32 kOpenStart = 0x80072238, kOpenLeave = 0x8007299C;
-constexpr u32 kModeIndex = 0x8009C5A8, kLoopRunning = 0x8009D554, kAreaIndex = 0x8009C610;
-constexpr u32 kTerrainBlocks = 0x8009C184, kBlockTableEntries = 256;
-constexpr u32 kActorSlots = 0x8009BE24;
-constexpr u32 kBufferIndex = 0x8009D7F0;
-constexpr u32 kActorBytes = 128, kActorPosition = 40, kLeaderSlot = 1;
-constexpr u32 kInWorldmap = 0x800591AE;
-// Game data.
-constexpr u32 kGameDataBytes = 9048;
-constexpr u32 kGameDataParty = 0x1D34;
-constexpr u32 kGameDataMapOffset = 0x231A, kGameDataFlagWord = 0x2320;
-constexpr u32 kReturnOffset = 0x1820;  // WorldmapReturn
-constexpr std::uint16_t kSpot[2] = {1000, 1500}, kSpotHeading = 1024;
-constexpr u32 kPlayerPosition = 0x8009C5AC, kPlayerHeading = 0x8009C584;
-constexpr std::uint16_t kPadCircle = 0x2000;  // raw pad bits, bytes swapped as the game reads
-constexpr std::uint16_t kPadUp = 0x0010;
-constexpr int kWalkFrames = 400;  // two host frames a loop frame, 8 units a step
-constexpr int kEncounterFrameLimit = 4000;
-constexpr u32 kBattle = 2;
-constexpr u32 kFlagWord = 0x8006F954;
-constexpr s32 kBlockUnits = wk::layout::kBlockSpan >> 12;
-constexpr u32 kDigestTable = 0x60000000;
-constexpr int kFrameLimit = 1500;
-
-// The run's area: 16 x 12 blocks of gentle noise, more than the grid holds at once, the loop
-// run again after each leave.
-const char* kWorld = R"({"areas": [{"file": 200, "blocks_x": 16, "blocks_z": 12, "default_result": 2,
-  "terrain": {"cell": {"tile_u": [0, 1, 2, 3]},
-    "regions": [{"width": 256, "depth": 192, "height_noise": {"seed": 11, "amplitude": 60}}]}}]})";
-
-// Game memory that keeps what lands in the overlay's window and drops the rest (the digests and
-// the executable's tables, which the test writes into the booted game's memory itself).
-class ImageMemory final : public qel_core::memory::GameMemory {
- public:
-  using Span = qel_core::memory::GameMemory::Bytes;
-  using OutOfBounds = qel_core::memory::OutOfBounds;
-  ImageMemory() : bytes_(kImageEnd - kOverlayArea, 0) {}
-  std::expected<void, OutOfBounds> read(u32 a, std::span<std::uint8_t> out) override {
-    for (std::size_t k = 0; k < out.size(); ++k) out[k] = inside(a + k) ? bytes_[a + k - kOverlayArea] : 0;
-    return {};
-  }
-  std::expected<void, OutOfBounds> write(u32 a, std::span<const std::uint8_t> in) override {
-    for (std::size_t k = 0; k < in.size(); ++k) {
-      if (inside(a + k)) bytes_[a + k - kOverlayArea] = in[k];
-    }
-    return {};
-  }
-  std::expected<void, OutOfBounds> with_bytes(u32 a, std::uint64_t n,
-                                              qel_core::FunctionRef<void(Span)> fn) override {
-    auto b = bytes(a, n);
-    if (!b) return std::unexpected(OutOfBounds{a, n});
-    fn(*b);
-    return {};
-  }
-  std::optional<Span> bytes(u32 a, std::uint64_t n) override {
-    if (!inside(a) || a - kOverlayArea + n > bytes_.size()) return std::nullopt;
-    return Span(bytes_.data() + (a - kOverlayArea), n);
-  }
-  std::expected<u32, OutOfBounds> read_u32(u32 a) override {
-    std::uint8_t b[4];
-    (void)read(a, b);
-    return static_cast<u32>(b[0] | b[1] << 8 | b[2] << 16 | b[3] << 24);
-  }
-  std::expected<void, OutOfBounds> write_u32(u32 a, u32 v) override { return write(a, words({v})); }
-  const std::vector<std::uint8_t>& image() const { return bytes_; }
-
- private:
-  bool inside(std::uint64_t a) const { return a >= kOverlayArea && a < kImageEnd; }
-  std::vector<std::uint8_t> bytes_;
-};
-
-// What the world map reads of the overlay beside the kit's tables: the party's and gears'
-// tables, the objects', mode 1's handlers (the open map's start and leave) and thresholds that
-// keep the story in area 0.
-std::expected<void, std::string> run_data(qel_core::memory::GameMemory& m, const wk::World& world) {
-  static const wk::WorldmapOverlay overlay = wk::WorldmapOverlay::load().value_or(wk::WorldmapOverlay{});
-  if (overlay.rows().empty()) return std::unexpected("the kit's overlay did not load");
-  if (auto put = overlay.install(m); !put) return put;
-  if (auto put = wk::install_world_data(m, world); !put) return put;
-  for (const auto& runs : {wk::party_tables().runs(), wk::gear_tables().runs()}) {
-    for (const auto& [address, bytes] : runs) {
-      if (!m.write(address, bytes)) return std::unexpected("no room for the party's tables");
-    }
-  }
-  if (world.areas[0].objects) {
-    auto runs = world.areas[0].objects->overlay_runs();
-    if (!runs) return std::unexpected(runs.error());
-    for (const auto& [address, bytes] : *runs) {
-      if (!m.write(address, bytes)) return std::unexpected("no room for the objects' tables");
-    }
-  }
-  if (!m.write(kHandlers + 12 * 1, words({0, kOpenStart, kOpenLeave}))) return std::unexpected("no handlers");
-  for (u32 k = 1; k < 10; ++k) {
-    if (!m.write_u16(kThresholds + 2 * k, 0xFFFF)) return std::unexpected("no thresholds");
-  }
-  return {};
-}
-
-// The rows whose code any overlay may hold (the idle start routine the spawn lists name among
-// them) lie in the world map's window too; no overlay's place gives boot their digests, so the
-// run brings the code and its digests itself.
-std::expected<void, std::string> shared_rows(qel_core::memory::GameMemory& m, bool digests) {
-  for (const qel_game::digests::Check& c : qel_game::digests::map_checks()) {
-    if (c.overlay != "any" || c.address < kOverlayArea || c.address + c.length > kImageEnd) continue;
-    const Bytes code = qel_testkit::disc::group_code(c.group, c.length);
-    if (!m.write(c.address, code)) return std::unexpected("no room for shared code");
-    if (!digests) continue;
-    const std::uint64_t digest = boot_disc::fnv1a(code.data(), code.size());
-    const Bytes entry = words({static_cast<u32>(digest), static_cast<u32>(digest >> 32), 1});
-    if (!m.write(kDigestTable + 16 * c.group, entry)) return std::unexpected("no digest table");
-  }
-  return {};
-}
-
-void put16(Bytes& data, u32 offset, std::uint16_t v) {
-  data[offset] = static_cast<std::uint8_t>(v);
-  data[offset + 1] = static_cast<std::uint8_t>(v >> 8);
-}
-
-// A saved game on the world map, on foot in mode 1, its return record asking to place the party
-// by movement mode at the run's spot.
-Bytes game_data() {
-  Bytes data(kGameDataBytes, 0);
-  for (u32 slot = 0; slot < 31; slot++) data[20 * slot] = 0x0F;
-  const std::uint8_t party[3] = {0, 10, 5};
-  for (u32 slot = 0; slot < 3; ++slot) data[kGameDataParty + slot] = party[slot];
-  put16(data, kGameDataMapOffset, 1024);
-  put16(data, kGameDataFlagWord, 1);
-  put16(data, kReturnOffset, kSpot[0]);
-  put16(data, kReturnOffset + 2, kSpot[1]);
-  put16(data, kReturnOffset + 4, kSpotHeading);
-  put16(data, kReturnOffset + 22, 1);  // reposition
-  return data;
-}
-
-Bytes resident_mode(u32 entry) { return words({entry, 0x80080000, 0x80080400, 0}); }
-
-class WorldmapRun {
- public:
-  std::expected<void, std::string> start() {
-    auto world = wk::read_world(kWorld);
-    if (!world) return std::unexpected(world.error());
-    world_ = std::move(*world);
-    world_.areas[0].objects = wk::ObjectArea{};
-    ImageMemory image;
-    if (auto put = run_data(image, world_); !put) return put;
-    if (auto put = shared_rows(image, false); !put) return put;
-    boot_disc::DiscExtras extras;
-    extras.executable = {
-        {kModeTable + 16 * kKernelMenu, resident_mode(kKernelMenuEntry)},
-        {kModeTable + 16 * kMovie, resident_mode(kKernelMenuEntry)},
-        {kModeTable + 16 * kWorldmap, words({kWorldmapMain, kImageEnd - 4, kAreaEnd, 1})},
-        {kOverlayFiles + 4 * kWorldmap, words({kOverlayFile})},
-        // The debug console's character routine, the graphics library's terminating and move
-        // packets and its transfer limits, and the disc mode in which the kernel menu draws no
-        // text.
-        {0x80050594, words({0x800370DC})},
-        {0x8005698C, words({0x00FFFFFF})},
-        {0x80056978, words({0x04FFFFFF, 0x80000000})},
-        {0x80056950, words({1024, 1024, 1024, 1024, 1024})},
-        {0x80056964, words({512, 512, 512, 512, 512})},
-        {0x8005917C, words({0x8004FB40})},
-        {0x8004FB40, words({0xFFFFFFFF})},
-        // No effect bank preloaded, no map read ahead, no music track loaded.
-        {0x8004F32C, words({0xFFFFFFFF})},
-        {0x8004F334, words({0xFFFFFFFF})},
-        {0x8004F338, words({255})},
-        // The button assignment's bits of the second button byte, each its own.
-        {0x800501E8, words({0x00020001, 0x00080004, 0x00200010, 0x00800040})}};
-    extras.resident = {qel_testkit::lzss::pack(image.image())};
-    extras.directories = {{16, {Bytes(16, 1), Bytes(16, 2), game_data()}},
-                          {wk::kWorldmapDirectory, wk::world_directory(world_)}};
-    disc_.emplace(qel_testkit::disc::TessaluneDisc::Tables::kInExecutable, extras);
-    auto booted = disc_->boot({.sound_output = true});
-    if (!booted) return std::unexpected(booted.error());
-    booted_.emplace(std::move(*booted));
-    auto& memory = runtime().memory();
-    // The digests boot took from the packed overlay stand; the executable's geometry tables
-    // and the overlay's again, as the player's disc brings them.
-    if (auto put = run_data(memory, world_); !put) return put;
-    if (auto put = shared_rows(memory, true); !put) return put;
-    if (auto put = qel_testkit::geometry_tables::install(memory); !put) return std::unexpected(put.error());
-    for (int n = 0; word(kKernelMenuRunning) != 1 || runtime().services().mode != kMovie; ++n) {
-      if (n == kFrameLimit) return std::unexpected("the kernel menu never ran");
-      if (auto ran = frame(); !ran) return ran;
-    }
-    if (!memory.write_u32(kKernelMenuCursor, kWorldmap - 1)) return std::unexpected("no cursor");
-    runtime().services().pads.ports[0].buttons = kPadCircle;
-    for (int n = 0; runtime().services().mode != kWorldmap; ++n) {
-      if (n == kFrameLimit) {
-        return std::unexpected("the world map was never entered (mode " +
-                               std::to_string(runtime().services().mode) + ")");
-      }
-      if (auto ran = frame(); !ran) return ran;
-    }
-    runtime().services().pads.ports[0].buttons = 0;
-    for (int n = 0; word(kLoopRunning) == 0; ++n) {
-      if (n == kFrameLimit) return std::unexpected("the frame loop never ran");
-      if (auto ran = frame(); !ran) return ran;
-    }
-    return {};
-  }
-
-  std::expected<void, std::string> frame() {
-    auto report = runtime().run_frame();
-    if (!report) {
-      return std::unexpected(report.error().message() + " (mode " +
-                             std::to_string(runtime().services().mode) + ")");
-    }
-    runtime().services().devices.spu->take_output(audio_);
-    return {};
-  }
-
-  qel_game::boot::GameRuntime& runtime() { return booted_->game.runtime(); }
-  u32 word(u32 address) { return runtime().memory().read_u32(address).value_or(0); }
-  const wk::World& world() const { return world_; }
-  const std::vector<std::int16_t>& audio() const { return audio_; }
-
- private:
-  wk::World world_;
-  std::optional<boot_disc::SyntheticDisc> disc_;
-  std::optional<qel_game::boot::Booted> booted_;
-  std::vector<std::int16_t> audio_;
-};
+using namespace worldmap_run;
 
 // The block numbers whose buffers are held.
 std::vector<u32> held_blocks(WorldmapRun& run) {
@@ -361,6 +112,252 @@ TEST(WorldmapRun, WalkingOnMeetsAnEncounterAndLeavesForBattle) {
   EXPECT_NE(stop.find("battle"), std::string::npos) << stop;
   // The leave kept the map to resume: the flag word's resume bit over mode 1.
   EXPECT_EQ(run.runtime().memory().read_u16(kFlagWord).value_or(0), 0x8001);
+}
+
+// Buffer 0's picture, drawn at the top of video memory: the device's drawing against the
+// reference's walk of the same list from the buffer's draw state, over the textures and palettes
+// the device holds and the buffer's clear colour; and that picture against its golden. The list
+// is walked in `listed`, main memory as it was once the frame's actors had run: the horizon's
+// texture windows serve both buffers, and the next frame links them into its own list.
+constexpr u32 kPictureWidth = 320, kPictureHeight = 216;
+constexpr u32 kDrawEnvTpage = 20, kDrawEnvDither = 22, kDrawEnvClear = 25;
+
+void expect_picture(WorldmapRun& run, WindowMemory& listed, const std::string& name) {
+  ASSERT_EQ(run.word(kBufferIndex), 1u) << "buffer 0 is drawn once buffer 1 fills";
+  const u32 env = WorldmapRun::display_buffer(0);
+  const std::uint16_t tpage = listed.read_u16(env + kDrawEnvTpage).value_or(0);
+  const std::uint8_t dither = listed.read_u8(env + kDrawEnvDither).value_or(0);
+  std::uint8_t clear[3] = {};
+  ASSERT_TRUE(listed.read(env + kDrawEnvClear, clear));
+  const auto background =
+      static_cast<std::uint16_t>(clear[0] >> 3 | (clear[1] >> 3) << 5 | (clear[2] >> 3) << 10);
+  gpu_picture::PictureMemory p{kPictureWidth, kPictureHeight};
+  const auto drawn = run.gpu().vram();
+  for (u32 y = 0; y < 512; ++y) {
+    for (u32 x = 0; x < 1024; ++x) {
+      const bool picture = x < kPictureWidth && y < kPictureHeight;
+      p.vram[1024 * y + x] = picture ? background : drawn[1024 * y + x];
+    }
+  }
+  qel_gpu::reference::DrawState state;
+  state.mode = (tpage & 0x1FFu) | (dither != 0 ? 0x200u : 0u);
+  const u32 first = listed.read_u32(env + kDisplayBufferOt).value_or(0) + 4 * (kOtEntries - 1);
+  EXPECT_GT(p.draw_reference_list(listed, first, kOtEntries + 8192, state), 100u);
+  u32 differing = 0, cleared = 0;
+  for (u32 y = 0; y < kPictureHeight; ++y) {
+    for (u32 x = 0; x < kPictureWidth; ++x) {
+      differing += drawn[1024 * y + x] != p.vram[1024 * y + x];
+      cleared += drawn[1024 * y + x] == background;
+    }
+  }
+  EXPECT_EQ(differing, 0u);
+  EXPECT_LT(cleared, kPictureWidth * kPictureHeight / 2) << "the picture is mostly its clear colour";
+  p.expect_golden(std::filesystem::path(QEL_WORLDMAP_RUN_GOLDEN_DIR) / ("worldmap_run_" + name + ".png"),
+                  [](const std::string& png) {
+                    const auto* bytes = reinterpret_cast<const std::uint8_t*>(png.data());
+                    return qel_disc::identify::hex(qel_disc::identify::sha256({bytes, png.size()}));
+                  });
+}
+
+// Loop frame 70 of the open map, the party standing at its saved spot: the device's picture is
+// the reference's, and the golden's.
+TEST(WorldmapRun, AnEarlyOpenMapFrameIsTheReferencePicture) {
+  WorldmapRun run;
+  auto started = run.start();
+  ASSERT_TRUE(started) << started.error();
+  // The loop's first frame is under way; frame 70 starts 70 swaps later and lists its picture
+  // before the next host frame ends; the swap after hands that list to the device.
+  for (int n = 0; n < 70; ++n) ASSERT_TRUE(run.loop_frame());
+  ASSERT_TRUE(run.frame());
+  auto listed = run.memory_copy();
+  ASSERT_TRUE(listed) << listed.error();
+  ASSERT_TRUE(run.loop_frame());
+  expect_picture(run, *listed, "frame70");
+}
+
+// The pitch of the left channel's first loud stretch of `seconds` from `from` (a sample pair):
+// rising zero crossings over the stretch; 0 when nothing there is loud.
+constexpr double kSampleRate = 44100, kStretch = 0.05;
+double heard_pitch(const std::vector<std::int16_t>& audio, std::size_t from, double seconds) {
+  std::vector<int> left;
+  for (std::size_t i = from & ~std::size_t{1}; i + 1 < audio.size(); i += 2) left.push_back(audio[i]);
+  const auto stretch = static_cast<std::size_t>(kStretch * kSampleRate);
+  const auto end = std::min(left.size(), static_cast<std::size_t>(seconds * kSampleRate));
+  for (std::size_t begin = 0; begin + stretch <= end; begin += stretch) {
+    double power = 0;
+    for (std::size_t i = begin; i < begin + stretch; ++i) power += double(left[i]) * left[i];
+    if (std::sqrt(power / double(stretch)) < 1000) continue;
+    return crossing_pitch::frequency(left, begin, begin + stretch, kSampleRate);
+  }
+  return 0;
+}
+
+// The kit's sine at semitone `s` of its songs (each song's note is its semitone above the
+// channel's starting transpose, 60).
+double sine_at(u32 s) {
+  return qel_testkit::sound::semitone_rate(60 + s) * kSampleRate / qel_testkit::sound::kSinePeriod;
+}
+
+// What a resume brings back, read from the world map's globals and the party's slots.
+constexpr u32 kFollowTarget = 0x8009D55C;
+constexpr u32 kTrailPoints = 0x8009CEC4, kTrailBytes = 640, kTrailIndex = 0x8009D154;
+constexpr u32 kEncounterTimers = 0x8009C854;
+constexpr u32 kPartySlots[] = {1, 2, 3};
+constexpr u32 kActorPlace = 12;  // the position's three words
+
+struct MapState {
+  Bytes follow_target, trail, trail_index, timers;
+  std::vector<Bytes> members;  // the party's positions
+};
+
+MapState map_state(WorldmapRun& run) {
+  auto& memory = run.runtime().memory();
+  const auto bytes = [&](u32 address, u32 n) {
+    Bytes b(n);
+    EXPECT_TRUE(memory.read(address, b));
+    return b;
+  };
+  MapState s{bytes(kFollowTarget, 12), bytes(kTrailPoints, kTrailBytes), bytes(kTrailIndex, 2),
+             bytes(kEncounterTimers, 32), {}};
+  for (const u32 n : kPartySlots) {
+    s.members.push_back(bytes(run.word(kActorSlots) + kActorBytes * n + kActorPosition, kActorPlace));
+  }
+  return s;
+}
+
+// An encounter met on a walk leaves the map to be resumed; the battle over (here the kernel
+// menu, which the battle mode's row names), the map entered again resumes: the party where it
+// stood, the camera's target, the trail and the encounter timers as the leave left them, the
+// blocks round the party read again.
+TEST(WorldmapRun, TheMapResumesAfterTheBattleWhereItLeft) {
+  WorldmapRun run;
+  auto started = run.start({.battle_is_kernel_menu = true});
+  ASSERT_TRUE(started) << started.error();
+  const MapState first = map_state(run);
+  run.runtime().services().pads.ports[0].buttons = kPadUp;
+  for (int n = 0; n < kEncounterFrameLimit && run.runtime().services().mode == kWorldmap; ++n) {
+    if (run.word(kLoopRunning) == 0) run.runtime().services().pads.ports[0].buttons = 0;
+    auto ran = run.frame();
+    ASSERT_TRUE(ran) << ran.error();
+  }
+  ASSERT_EQ(run.runtime().services().mode, kBattle);
+  EXPECT_EQ(run.runtime().memory().read_u16(kFlagWord).value_or(0), 0x8001);
+  // Read once the loop has ended and the leave has run; the party has walked from its start.
+  const MapState left = map_state(run);
+  // The battle's music started on the way out.
+  const std::size_t battle_from = run.audio().size();
+  for (int n = 0; n < 20; ++n) ASSERT_TRUE(run.frame());
+  EXPECT_NEAR(heard_pitch(run.audio(), battle_from, 0.3) / sine_at(4), 1.0, 0.02);
+  EXPECT_NE(left.members, first.members);
+  EXPECT_NE(left.trail, first.trail);
+  auto entered = run.enter_from_kernel_menu(kBattle);
+  ASSERT_TRUE(entered) << entered.error();
+  const MapState back = map_state(run);
+  EXPECT_EQ(back.members, left.members);
+  EXPECT_EQ(back.follow_target, left.follow_target);
+  EXPECT_EQ(back.trail, left.trail);
+  EXPECT_EQ(back.trail_index, left.trail_index);
+  EXPECT_EQ(back.timers, left.timers);
+  EXPECT_EQ(run.runtime().memory().read_u16(kFlagWord).value_or(0), 1u) << "the resume bit is spent";
+  expect_blocks_from_files(run);
+}
+
+// A region entered on arrival (kind 1) across the walk's way, 100 units ahead: walking into it
+// leaves the map for the field, the region's map and entry in the game data and the field mode
+// selected; the mode switch finds no field mode on this disc and stops there.
+constexpr u32 kField = 1;
+constexpr u32 kGameDataMap = 0x8006F954 - kGameDataFlagWord + kGameDataMapOffset;
+constexpr u32 kGameDataEntry = kFlagWord;
+constexpr std::int16_t kFieldMap = 77, kFieldEntry = 5;
+
+TEST(WorldmapRun, WalkingIntoAnArrivalRegionLeavesForTheField) {
+  WorldmapRun run;
+  RunOptions options;
+  options.paths[0] = {{1100, 1400, 100, 200, kFieldMap, kFieldEntry, 0, 1}};
+  auto started = run.start(options);
+  ASSERT_TRUE(started) << started.error();
+  run.runtime().services().pads.ports[0].buttons = kPadUp;
+  std::string stop;
+  s32 x = 0;
+  for (int n = 0; n < kEncounterFrameLimit && stop.empty(); ++n) {
+    if (run.runtime().services().mode == kWorldmap && run.word(kLoopRunning) != 0) {
+      x = static_cast<s32>(run.word(run.word(kActorSlots) + kActorBytes * kLeaderSlot + kActorPosition)) >> 12;
+    }
+    if (auto ran = run.frame(); !ran) stop = ran.error();
+  }
+  EXPECT_EQ(run.runtime().services().mode, kField) << stop;
+  EXPECT_GE(x, 1100);
+  EXPECT_LE(x, 1200);
+  EXPECT_EQ(run.runtime().memory().read_u16(kGameDataMap).value_or(0), kFieldMap);
+  EXPECT_EQ(run.runtime().memory().read_u16(kGameDataEntry).value_or(0), kFieldEntry);
+}
+
+// The open map's start makes the area's song a sequence and plays it: its note is heard at its
+// pitch as the loop begins.
+TEST(WorldmapRun, TheAreasMusicIsHeardAsTheMapOpens) {
+  WorldmapRun run;
+  auto started = run.start();
+  ASSERT_TRUE(started) << started.error();
+  const std::size_t from = run.audio().size();
+  for (int n = 0; n < 30; ++n) ASSERT_TRUE(run.frame());
+  const double pitch = heard_pitch(run.audio(), from, 0.5);
+  ASSERT_GT(pitch, 0) << "nothing loud was heard";
+  EXPECT_NEAR(pitch / sine_at(0), 1.0, 0.02) << pitch << " Hz";
+}
+
+// Digests of each host frame from the save state's on: video memory, the frame's audio, and
+// every tenth frame the whole of main memory.
+struct Digests {
+  std::vector<std::uint64_t> vram, audio, ram;
+  bool operator==(const Digests&) const = default;
+};
+
+std::uint64_t digest(std::span<const std::uint8_t> bytes) { return qel_core::fnv1a64(bytes); }
+
+// A save state taken at host frame 150 of a walk under the pad (the loop running) and restored
+// gives frames 150 to 300 again, blocks streamed on the way: every frame's picture and audio
+// and main memory as the first time.
+TEST(WorldmapRun, ASaveStateMidWalkGivesTheSameFramesAgain) {
+  constexpr int kSaveFrame = 150, kLastFrame = 300;
+  WorldmapRun run;
+  auto started = run.start();
+  ASSERT_TRUE(started) << started.error();
+  run.runtime().services().pads.ports[0].buttons = kPadUp;
+  for (int n = 0; n < kSaveFrame; ++n) ASSERT_TRUE(run.frame());
+  auto state = qel_core::snapshot::snapshot(run.runtime());
+  ASSERT_TRUE(state) << state.error().detail;
+  const std::vector<u32> blocks_at_save = held_blocks(run);
+  const auto record = [&] {
+    Digests d;
+    for (int n = kSaveFrame; n < kLastFrame; ++n) {
+      const std::size_t from = run.audio().size();
+      if (!run.frame()) {
+        ADD_FAILURE() << "host frame " << n;
+        return d;
+      }
+      const auto vram = run.gpu().vram();
+      d.vram.push_back(digest({reinterpret_cast<const std::uint8_t*>(vram.data()), 2 * vram.size()}));
+      d.audio.push_back(digest({reinterpret_cast<const std::uint8_t*>(run.audio().data() + from),
+                                2 * (run.audio().size() - from)}));
+      if (n % 10 == 0) {
+        auto ram = run.runtime().memory().bytes(kMainMemory, kMainMemoryBytes);
+        d.ram.push_back(ram ? digest(*ram) : 0);
+      }
+    }
+    return d;
+  };
+  const Digests first = record();
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_NE(held_blocks(run), blocks_at_save) << "the stretch crosses a block edge";
+  auto restored = qel_core::snapshot::restore(run.runtime(), qel_core::snapshot::standard_kinds(), *state);
+  ASSERT_TRUE(restored) << restored.error().detail;
+  const Digests again = record();
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_EQ(first.vram, again.vram);
+  EXPECT_EQ(first.audio, again.audio);
+  EXPECT_EQ(first.ram, again.ram);
+  // The stretch is not still: it holds both pictures and sound.
+  EXPECT_GT(std::set<std::uint64_t>(first.vram.begin(), first.vram.end()).size(), first.vram.size() / 2);
 }
 
 }  // namespace

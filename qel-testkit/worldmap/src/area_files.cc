@@ -92,8 +92,9 @@ void put_animation_section(Bytes& out, const Area& area, std::uint32_t set, Area
 }
 
 // The path section: the offsets of the arrival points and the path table, an arrival list that
-// its one spot ends, and the table's four words with the placeholders they lead to.
-void put_path_section(Bytes& out, AreaData& data, std::uint32_t& piece) {
+// its one spot ends, and the table's four words with the area's regions or the placeholders
+// they lead to.
+void put_path_section(const Area& area, Bytes& out, AreaData& data, std::uint32_t& piece) {
   const std::uint32_t s = data.paths = here(out);
   put32(out, 0);
   put32(out, 0);
@@ -106,8 +107,21 @@ void put_path_section(Bytes& out, AreaData& data, std::uint32_t& piece) {
   for (std::uint32_t w = 0; w < kPathTableWords; ++w) {
     data.path_tables[w] = here(out);
     set32(out, data.path_table + 4 * w, here(out) - s);
-    const Bytes p = placeholder(piece++);
-    out.insert(out.end(), p.begin(), p.end());
+    Bytes p = placeholder(piece++);
+    if (area.paths[w].empty()) {
+      // Read as a region, the placeholder is the table's end mark: an empty table.
+      p[8] = p[9] = 0xFF;
+      out.insert(out.end(), p.begin(), p.end());
+      continue;
+    }
+    for (const PathRegion& r : area.paths[w]) {
+      for (const std::int16_t half : {r.x, r.z, r.w, r.h, r.scene, r.entry, r.link, r.kind}) {
+        put16(out, static_cast<std::uint16_t>(half));
+      }
+    }
+    for (const std::int16_t half : {0, 0, 0, 0, static_cast<int>(kRegionEnd), 0, 0, 0}) {
+      put16(out, static_cast<std::uint16_t>(half));
+    }
   }
 }
 
@@ -181,7 +195,7 @@ AreaData area_data(const Area& area) {
     const Bytes p = placeholder(piece++);
     out.insert(out.end(), p.begin(), p.end());
   }
-  put_path_section(out, data, piece);
+  put_path_section(area, out, data, piece);
   set32(out, 4, data.paths);
   return data;
 }
@@ -255,15 +269,20 @@ AreaSounds area_sounds(const Area& area) {
   const auto song = [&](std::uint16_t sequence, std::uint8_t semitone) {
     Bytes channel = sound::note(semitone, 24);
     channel.push_back(op::kEnd);
+    // Channel 0 has no voice: the note plays on channel 1, voice 0.
     return sound::write_music({.sequence = sequence, .wave_bank = static_cast<std::int16_t>(bank_key),
-                               .channels = {channel}})
+                               .channels = {Bytes{}, channel}})
         .bytes;
   };
+  // The driver reads an envelope's attack rate from its low bits: this one rises at once and
+  // holds at full level until the note ends.
+  sound::Instrument sine = sound::sine_instrument();
+  sine.envelope = 0x007FF000;
   sound::Effect effect;
   effect.channels[0] = sound::note(12, 8);
   effect.channels[0].push_back(op::kEnd);
   return {
-      .wave_bank = sound::write_wave_bank({.key = bank_key, .instruments = {sound::sine_instrument()}}).bytes,
+      .wave_bank = sound::write_wave_bank({.key = bank_key, .instruments = {sine}}).bytes,
       .music = song(1, 0),
       .sound_bank = sound::write_effect_bank(
                         {.id = static_cast<std::uint16_t>(0x0100 + (area.seed & 0xFF)),

@@ -190,7 +190,8 @@ TEST(AreaFiles, TheMusicFitsItsBufferAndEachModelFileCarriesItsNumber) {
   EXPECT_NE(s.music, s.flight_music);
   EXPECT_NE(s.music, s.battle_music);
   const std::pair<std::uint32_t, bool> files[] = {{1, false}, {2, true},   {12, true}, {13, false},
-                                                  {18, false}, {19, true}, {38, true}, {39, false}};
+                                                  {18, false}, {19, true}, {36, true}, {37, false},
+                                                  {38, false}};
   for (const auto& [file, model] : files) EXPECT_EQ(is_party_model_file(file), model) << file;
   const Bytes five = party_model(5);
   ASSERT_FALSE(five.empty());

@@ -87,10 +87,11 @@ AreaSounds area_sounds(const Area& area);
 std::array<Bytes, kAreaFiles> area_files(const Area& area);
 
 // The party's sprite models: character c in file 2 + c (c below 11), gear g in file 19 + g
-// (g below 20); each a sprite animation resource marked with its file number.
+// (g below 18); each a sprite animation resource marked with its file number. Files 37 and 38
+// are the menu's program and resources, so gears 18 and 19 have no model here.
 inline constexpr std::uint32_t kCharacterModelFiles = 2;
 inline constexpr std::uint32_t kGearModelFiles = 19;
-inline constexpr std::uint32_t kLastPartyModelFile = 38;
+inline constexpr std::uint32_t kLastPartyModelFile = 36;
 bool is_party_model_file(std::uint32_t file);
 Bytes party_model(std::uint32_t file);
 

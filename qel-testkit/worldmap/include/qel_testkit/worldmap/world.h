@@ -15,6 +15,7 @@
 
 #include "qel_testkit/disc/tessalune_disc.h"
 #include "qel_testkit/worldmap/objects.h"
+#include "qel_testkit/worldmap/paths.h"
 #include "qel_testkit/worldmap/terrain.h"
 
 namespace qel_testkit::worldmap {
@@ -37,6 +38,9 @@ struct Area {
   // list, 256 empty billboard lists and the emitter records (idle but for its own) take their placeholders' places (the
   // description leaves them out).
   std::optional<ObjectArea> objects;
+  // The path tables its data holds, each ended by its end mark; an empty table is a placeholder
+  // (the description leaves them out).
+  std::array<std::vector<PathRegion>, 4> paths;
 
   std::uint32_t row_file() const { return file + 9; }
   std::uint32_t column_file() const { return file + 10; }

@@ -1,0 +1,334 @@
+// The world map run's harness: a synthetic disc carrying the world kit's overlay as mode 3's
+// packed overlay, a kit world's area files in directory 36 and a saved game on the map; the game
+// program booted from it through the real runtime and devices, the kernel menu's third line
+// entering the world map, the frame loop running the open map.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <expected>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "boot_disc.h"
+#include "qel_core/devices/gpu.h"
+#include "qel_game/digests.h"
+#include "qel_testkit/disc/overlay_code.h"
+#include "qel_testkit/lzss.h"
+#include "qel_testkit/geometry_tables.h"
+#include "qel_testkit/worldmap/layout.h"
+#include "qel_testkit/worldmap/overlay.h"
+#include "qel_testkit/worldmap/party.h"
+#include "qel_testkit/worldmap/world.h"
+#include "qel_testkit/worldmap/world_data.h"
+
+namespace worldmap_run {
+
+namespace wk = qel_testkit::worldmap;
+using boot_disc::words;
+using u32 = std::uint32_t;
+using s32 = std::int32_t;
+using Bytes = std::vector<std::uint8_t>;
+
+// The executable's tables.
+constexpr u32 kModeTable = 0x8001808C;
+constexpr u32 kOverlayFiles = 0x8004EAA0;
+constexpr u32 kKernelMenuEntry = 0x8001A4B4;
+constexpr u32 kKernelMenuCursor = 0x8004F2D8;
+constexpr u32 kKernelMenuRunning = 0x800592D0;
+constexpr u32 kKernelMenu = 0, kWorldmap = 3, kMovie = 6;
+constexpr u32 kOverlayFile = 8;  // the first file after the resident ones
+// The overlay's window: from the overlay area past the world map's last global; its heap above.
+constexpr u32 kOverlayArea = 0x8006FAF0;
+constexpr u32 kImageEnd = 0x8009D860;
+constexpr u32 kAreaEnd = 0x800A0000;
+constexpr u32 kWorldmapMain = 0x80070CFC;
+// World-map globals and overlay data.
+constexpr u32 kHandlers = 0x8009A058;  // WorldmapMode[19]: enter, start, leave
+constexpr u32 kThresholds = 0x8009B564;
+constexpr u32 kOpenStart = 0x80072238, kOpenLeave = 0x8007299C;
+constexpr u32 kModeIndex = 0x8009C5A8, kLoopRunning = 0x8009D554, kAreaIndex = 0x8009C610;
+constexpr u32 kTerrainBlocks = 0x8009C184, kBlockTableEntries = 256;
+constexpr u32 kActorSlots = 0x8009BE24;
+constexpr u32 kBufferIndex = 0x8009D7F0;
+constexpr u32 kActorBytes = 128, kActorPosition = 40, kLeaderSlot = 1;
+constexpr u32 kInWorldmap = 0x800591AE;
+// Game data.
+constexpr u32 kGameDataBytes = 9048;
+constexpr u32 kGameDataParty = 0x1D34;
+constexpr u32 kGameDataMapOffset = 0x231A, kGameDataFlagWord = 0x2320;
+constexpr u32 kReturnOffset = 0x1820;  // WorldmapReturn
+constexpr std::uint16_t kSpot[2] = {1000, 1500}, kSpotHeading = 1024;
+constexpr u32 kPlayerPosition = 0x8009C5AC, kPlayerHeading = 0x8009C584;
+constexpr std::uint16_t kPadCircle = 0x2000;  // raw pad bits, bytes swapped as the game reads
+constexpr std::uint16_t kPadUp = 0x0010;
+constexpr int kWalkFrames = 400;  // two host frames a loop frame, 8 units a step
+constexpr int kEncounterFrameLimit = 4000;
+constexpr u32 kBattle = 2;
+constexpr u32 kFlagWord = 0x8006F954;
+constexpr s32 kBlockUnits = wk::layout::kBlockSpan >> 12;
+constexpr u32 kDigestTable = 0x60000000;
+constexpr int kFrameLimit = 1500;
+constexpr int kLoopFrameHostLimit = 64;
+constexpr u32 kMainMemory = 0x80000000, kMainMemoryBytes = 0x200000;
+constexpr u32 kDisplayBuffers = 0x8009BBC8, kDisplayBufferBytes = 120, kDisplayBufferOt = 112;
+constexpr u32 kOtEntries = 1024;
+
+// The run's area: 16 x 12 blocks of gentle noise, more than the grid holds at once, the loop
+// run again after each leave.
+inline constexpr const char* kWorld = R"({"areas": [{"file": 200, "blocks_x": 16, "blocks_z": 12, "default_result": 2,
+  "terrain": {"cell": {"tile_u": [0, 1, 2, 3]},
+    "regions": [{"width": 256, "depth": 192, "height_noise": {"seed": 11, "amplitude": 60}}]}}]})";
+
+// Game memory that keeps what lands in one window and drops the rest, reading 0 there: the
+// overlay's window while its image is made (the digests and the executable's tables, which the
+// test writes into the booted game's memory itself, dropped), or a copy of main memory.
+class WindowMemory final : public qel_core::memory::GameMemory {
+ public:
+  using Span = qel_core::memory::GameMemory::Bytes;
+  using OutOfBounds = qel_core::memory::OutOfBounds;
+  WindowMemory(u32 base, u32 end) : base_(base), bytes_(end - base, 0) {}
+  std::expected<void, OutOfBounds> read(u32 a, std::span<std::uint8_t> out) override {
+    for (std::size_t k = 0; k < out.size(); ++k) out[k] = inside(a + k) ? bytes_[a + k - base_] : 0;
+    return {};
+  }
+  std::expected<void, OutOfBounds> write(u32 a, std::span<const std::uint8_t> in) override {
+    for (std::size_t k = 0; k < in.size(); ++k) {
+      if (inside(a + k)) bytes_[a + k - base_] = in[k];
+    }
+    return {};
+  }
+  std::expected<void, OutOfBounds> with_bytes(u32 a, std::uint64_t n,
+                                              qel_core::FunctionRef<void(Span)> fn) override {
+    auto b = bytes(a, n);
+    if (!b) return std::unexpected(OutOfBounds{a, n});
+    fn(*b);
+    return {};
+  }
+  std::optional<Span> bytes(u32 a, std::uint64_t n) override {
+    if (!inside(a) || a - base_ + n > bytes_.size()) return std::nullopt;
+    return Span(bytes_.data() + (a - base_), n);
+  }
+  std::expected<u32, OutOfBounds> read_u32(u32 a) override {
+    std::uint8_t b[4];
+    (void)read(a, b);
+    return static_cast<u32>(b[0] | b[1] << 8 | b[2] << 16 | b[3] << 24);
+  }
+  std::expected<void, OutOfBounds> write_u32(u32 a, u32 v) override { return write(a, words({v})); }
+  const std::vector<std::uint8_t>& image() const { return bytes_; }
+
+ private:
+  bool inside(std::uint64_t a) const { return a >= base_ && a < base_ + bytes_.size(); }
+  u32 base_;
+  std::vector<std::uint8_t> bytes_;
+};
+
+// What the world map reads of the overlay beside the kit's tables: the party's and gears'
+// tables, the objects', mode 1's handlers (the open map's start and leave) and thresholds that
+// keep the story in area 0.
+inline std::expected<void, std::string> run_data(qel_core::memory::GameMemory& m, const wk::World& world) {
+  static const wk::WorldmapOverlay overlay = wk::WorldmapOverlay::load().value_or(wk::WorldmapOverlay{});
+  if (overlay.rows().empty()) return std::unexpected("the kit's overlay did not load");
+  if (auto put = overlay.install(m); !put) return put;
+  if (auto put = wk::install_world_data(m, world); !put) return put;
+  for (const auto& runs : {wk::party_tables().runs(), wk::gear_tables().runs()}) {
+    for (const auto& [address, bytes] : runs) {
+      if (!m.write(address, bytes)) return std::unexpected("no room for the party's tables");
+    }
+  }
+  if (world.areas[0].objects) {
+    auto runs = world.areas[0].objects->overlay_runs();
+    if (!runs) return std::unexpected(runs.error());
+    for (const auto& [address, bytes] : *runs) {
+      if (!m.write(address, bytes)) return std::unexpected("no room for the objects' tables");
+    }
+  }
+  if (!m.write(kHandlers + 12 * 1, words({0, kOpenStart, kOpenLeave}))) return std::unexpected("no handlers");
+  for (u32 k = 1; k < 10; ++k) {
+    if (!m.write_u16(kThresholds + 2 * k, 0xFFFF)) return std::unexpected("no thresholds");
+  }
+  return {};
+}
+
+// The rows whose code any overlay may hold (the idle start routine the spawn lists name among
+// them) lie in the world map's window too; no overlay's place gives boot their digests, so the
+// run brings the code and its digests itself.
+inline std::expected<void, std::string> shared_rows(qel_core::memory::GameMemory& m, bool digests) {
+  for (const qel_game::digests::Check& c : qel_game::digests::map_checks()) {
+    if (c.overlay != "any" || c.address < kOverlayArea || c.address + c.length > kImageEnd) continue;
+    const Bytes code = qel_testkit::disc::group_code(c.group, c.length);
+    if (!m.write(c.address, code)) return std::unexpected("no room for shared code");
+    if (!digests) continue;
+    const std::uint64_t digest = boot_disc::fnv1a(code.data(), code.size());
+    const Bytes entry = words({static_cast<u32>(digest), static_cast<u32>(digest >> 32), 1});
+    if (!m.write(kDigestTable + 16 * c.group, entry)) return std::unexpected("no digest table");
+  }
+  return {};
+}
+
+inline void put16(Bytes& data, u32 offset, std::uint16_t v) {
+  data[offset] = static_cast<std::uint8_t>(v);
+  data[offset + 1] = static_cast<std::uint8_t>(v >> 8);
+}
+
+// A saved game on the world map, on foot in mode 1, its return record asking to place the party
+// by movement mode at the run's spot.
+inline Bytes game_data() {
+  Bytes data(kGameDataBytes, 0);
+  for (u32 slot = 0; slot < 31; slot++) data[20 * slot] = 0x0F;
+  const std::uint8_t party[3] = {0, 10, 5};
+  for (u32 slot = 0; slot < 3; ++slot) data[kGameDataParty + slot] = party[slot];
+  put16(data, kGameDataMapOffset, 1024);
+  put16(data, kGameDataFlagWord, 1);
+  put16(data, kReturnOffset, kSpot[0]);
+  put16(data, kReturnOffset + 2, kSpot[1]);
+  put16(data, kReturnOffset + 4, kSpotHeading);
+  put16(data, kReturnOffset + 22, 1);  // reposition
+  return data;
+}
+
+inline Bytes resident_mode(u32 entry) { return words({entry, 0x80080000, 0x80080400, 0}); }
+
+// What the disc holds beside the world map: with `battle_is_kernel_menu`, the battle mode's row
+// runs the kernel menu, so a battle ends in a menu that can enter the map again.
+struct RunOptions {
+  const char* world = kWorld;
+  bool battle_is_kernel_menu = false;
+  // The area's path tables (none: placeholders).
+  std::array<std::vector<wk::PathRegion>, 4> paths;
+};
+
+class WorldmapRun {
+ public:
+  std::expected<void, std::string> start(RunOptions options = {}) {
+    const char* world_json = options.world;
+    auto world = wk::read_world(world_json);
+    if (!world) return std::unexpected(world.error());
+    world_ = std::move(*world);
+    world_.areas[0].objects = wk::ObjectArea{};
+    world_.areas[0].paths = options.paths;
+    WindowMemory image(kOverlayArea, kImageEnd);
+    if (auto put = run_data(image, world_); !put) return put;
+    if (auto put = shared_rows(image, false); !put) return put;
+    boot_disc::DiscExtras extras;
+    extras.executable = {
+        {kModeTable + 16 * kKernelMenu, resident_mode(kKernelMenuEntry)},
+        {kModeTable + 16 * kMovie, resident_mode(kKernelMenuEntry)},
+        {kModeTable + 16 * kWorldmap, words({kWorldmapMain, kImageEnd - 4, kAreaEnd, 1})},
+        {kOverlayFiles + 4 * kWorldmap, words({kOverlayFile})},
+        // The debug console's character routine, the graphics library's terminating and move
+        // packets and its transfer limits, and the disc mode in which the kernel menu draws no
+        // text.
+        {0x80050594, words({0x800370DC})},
+        {0x8005698C, words({0x00FFFFFF})},
+        {0x80056978, words({0x04FFFFFF, 0x80000000})},
+        {0x80056950, words({1024, 1024, 1024, 1024, 1024})},
+        {0x80056964, words({512, 512, 512, 512, 512})},
+        {0x8005917C, words({0x8004FB40})},
+        {0x8004FB40, words({0xFFFFFFFF})},
+        // No effect bank preloaded, no map read ahead, no music track loaded.
+        {0x8004F32C, words({0xFFFFFFFF})},
+        {0x8004F334, words({0xFFFFFFFF})},
+        {0x8004F338, words({255})},
+        // The button assignment's bits of the second button byte, each its own.
+        {0x800501E8, words({0x00020001, 0x00080004, 0x00200010, 0x00800040})}};
+    if (options.battle_is_kernel_menu) {
+      extras.executable.push_back({kModeTable + 16 * kBattle, resident_mode(kKernelMenuEntry)});
+    }
+    extras.resident = {qel_testkit::lzss::pack(image.image())};
+    extras.directories = {{16, {Bytes(16, 1), Bytes(16, 2), game_data()}},
+                          {wk::kWorldmapDirectory, wk::world_directory(world_)}};
+    disc_.emplace(qel_testkit::disc::TessaluneDisc::Tables::kInExecutable, extras);
+    auto booted = disc_->boot({.sound_output = true});
+    if (!booted) return std::unexpected(booted.error());
+    booted_.emplace(std::move(*booted));
+    auto& memory = runtime().memory();
+    // The digests boot took from the packed overlay stand; the executable's geometry tables
+    // and the overlay's again, as the player's disc brings them.
+    if (auto put = run_data(memory, world_); !put) return put;
+    if (auto put = shared_rows(memory, true); !put) return put;
+    if (auto put = qel_testkit::geometry_tables::install(memory); !put) return std::unexpected(put.error());
+    return enter_from_kernel_menu(kMovie);
+  }
+
+  // From the kernel menu, running as mode `menu_mode`, the third line chosen: the world map
+  // entered and its frame loop running.
+  std::expected<void, std::string> enter_from_kernel_menu(u32 menu_mode) {
+    for (int n = 0; word(kKernelMenuRunning) != 1 || runtime().services().mode != menu_mode; ++n) {
+      if (n == kFrameLimit) return std::unexpected("the kernel menu never ran");
+      if (auto ran = frame(); !ran) return ran;
+    }
+    if (!runtime().memory().write_u32(kKernelMenuCursor, kWorldmap - 1)) return std::unexpected("no cursor");
+    runtime().services().pads.ports[0].buttons = kPadCircle;
+    for (int n = 0; runtime().services().mode != kWorldmap; ++n) {
+      if (n == kFrameLimit) {
+        return std::unexpected("the world map was never entered (mode " +
+                               std::to_string(runtime().services().mode) + ")");
+      }
+      if (auto ran = frame(); !ran) return ran;
+    }
+    runtime().services().pads.ports[0].buttons = 0;
+    for (int n = 0; word(kLoopRunning) == 0; ++n) {
+      if (n == kFrameLimit) return std::unexpected("the frame loop never ran");
+      if (auto ran = frame(); !ran) return ran;
+    }
+    return {};
+  }
+
+  std::expected<void, std::string> frame() {
+    auto report = runtime().run_frame();
+    if (!report) {
+      return std::unexpected(report.error().message() + " (mode " +
+                             std::to_string(runtime().services().mode) + ")");
+    }
+    runtime().services().devices.spu->take_output(audio_);
+    ++host_frames_;
+    return {};
+  }
+
+  // Host frames until the loop swaps its buffers once more: one loop frame, the picture of the
+  // one before handed to the device and its list left whole in the buffer no longer current.
+  std::expected<void, std::string> loop_frame() {
+    const u32 index = word(kBufferIndex);
+    for (int n = 0; word(kBufferIndex) == index; ++n) {
+      if (n == kLoopFrameHostLimit) return std::unexpected("the loop never swapped its buffers");
+      if (auto ran = frame(); !ran) return ran;
+    }
+    return {};
+  }
+
+  qel_game::boot::GameRuntime& runtime() { return booted_->game.runtime(); }
+  qel_core::devices::gpu::Gpu& gpu() {
+    return static_cast<qel_core::devices::gpu::Gpu&>(*runtime().services().devices.gpu);
+  }
+  // Display buffer n's record and its ordering table's last entry, where the device's walk
+  // starts.
+  // Main memory as it is now.
+  std::expected<WindowMemory, std::string> memory_copy() {
+    WindowMemory copy(kMainMemory, kMainMemory + kMainMemoryBytes);
+    std::vector<std::uint8_t> bytes(kMainMemoryBytes);
+    if (!runtime().memory().read(kMainMemory, bytes)) return std::unexpected("main memory unreadable");
+    (void)copy.write(kMainMemory, bytes);
+    return copy;
+  }
+  static u32 display_buffer(u32 n) { return kDisplayBuffers + kDisplayBufferBytes * n; }
+  u32 ot_last_entry(u32 n) { return word(display_buffer(n) + kDisplayBufferOt) + 4 * (kOtEntries - 1); }
+  u32 word(u32 address) { return runtime().memory().read_u32(address).value_or(0); }
+  const wk::World& world() const { return world_; }
+  const std::vector<std::int16_t>& audio() const { return audio_; }
+  int host_frames() const { return host_frames_; }
+
+ private:
+  wk::World world_;
+  std::optional<boot_disc::SyntheticDisc> disc_;
+  std::optional<qel_game::boot::Booted> booted_;
+  std::vector<std::int16_t> audio_;
+  int host_frames_ = 0;
+};
+
+}  // namespace worldmap_run
