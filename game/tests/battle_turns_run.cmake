@@ -27,3 +27,13 @@ qel_add_module_test(game_battle_turns_run_tests MODULE qel_test_module_battle_tu
 if(TARGET game_battle_turns_run_tests)
   target_include_directories(game_battle_turns_run_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 endif()
+
+# The benchmark of the heaviest frame of a party attack turn on the same booted battle.
+qel_add_benchmark(bench_battle_turns_run
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/battle_turns_run_bench.cc
+  LIBS qel::game_boot qel::devices qel::testkit_disc qel::testkit_battle qel::testkit_sound
+    qel_testkit GTest::gtest
+    "$<LINK_GROUP:RESCAN,qel_game_native,qel_test_module_battle_turns_run>")
+if(TARGET bench_battle_turns_run)
+  target_include_directories(bench_battle_turns_run PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+endif()
