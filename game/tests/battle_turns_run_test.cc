@@ -19,18 +19,14 @@ TEST_F(TurnsRun, AnEnemyTheMemberByPadAndAMemberByItselfTakeTheirTurnsInARow) {
   const auto strike = [&](u8 attacker, u8 target, u8 power) {
     world.attacker = attacker;
     world.target = target;
-    world.cmd = {};
-    world.cmd.formula = 4;
-    world.cmd.power = power;
-    world.cmd.chanceSource = 1;
-    world.cmd.chance = 100;
+    world.cmd = battle_combat_test::sure_division(power);
     battle_combat_test::Model{world}.formula4();
     world.rec[target].pilot.hp = static_cast<u16>(world.rec[target].pilot.hp - world.damage[target]);
     return world.result[target];
   };
   const u16 count = half(kTurnCount);
 
-  // The enemy's turn: its script names the weakest member (the first of equals) and command 3.
+  // The enemy's turn: its script names the weakest member and command 3.
   turn(kEnemy);
   if (HasFatalFailure()) return;
   EXPECT_EQ(strike(kEnemy, kMember, 4), byte(kResultCodes + kMember));
