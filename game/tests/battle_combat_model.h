@@ -44,6 +44,17 @@ struct World {
   u8 ammo[256] = {};  // by item id
 };
 
+// A command of formula 4 by `power` (the target's hit points divided by it) whose roll always
+// passes.
+inline kit::CommandDescriptor sure_division(u8 power) {
+  kit::CommandDescriptor c{};
+  c.formula = 4;
+  c.power = power;
+  c.chanceSource = 1;
+  c.chance = 100;
+  return c;
+}
+
 struct Model {
   World& w;
 

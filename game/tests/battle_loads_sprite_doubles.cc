@@ -11,7 +11,8 @@ void sprite_set_ot(u32) {}
 }
 
 namespace sprite {
-void write_texture(u32, u32, u32, u32, u32) {
+// Weak, as a module whose tests draw glyphs from a sheet puts its own in place.
+__attribute__((weak)) void write_texture(u32, u32, u32, u32, u32) {
   qel_missing(0xB115);
   __builtin_trap();
 }

@@ -84,7 +84,7 @@ void battle_draw_objects(u32) {}
 __attribute__((weak)) void battle_draw_sprite_pool(u32, u32, s32, u32, u32) {}
 // Weak, so that a module with the real results HUD keeps that.
 __attribute__((weak)) void battle_draw_results_hud() {}
-void battle_update_party_panel() {}
+__attribute__((weak)) void battle_update_party_panel() {}
 void battle_draw_hud_prims() {}
 void battle_draw_late_hud() {}
 void qel_adapt_battle_tick_frame_void_i32(u32 catch_up) {

@@ -110,11 +110,7 @@ TEST_F(Strikes, ThreeStrikesOnThePartyPageEndInTheLearnedFinish) {
   world.rec[3].pilot.hp = kEnemyHp;
   std::vector<u32> amounts;
   for (const u8 power : kPowers) {
-    world.cmd = {};
-    world.cmd.formula = 4;
-    world.cmd.power = power;
-    world.cmd.chanceSource = 1;
-    world.cmd.chance = 100;
+    world.cmd = battle_combat_test::sure_division(power);
     battle_combat_test::Model{world}.formula4();
     amounts.push_back(world.damage[3]);
     world.rec[3].pilot.hp = static_cast<u16>(world.rec[3].pilot.hp - world.damage[3]);

@@ -76,13 +76,17 @@ void battle_highlight_slots(u16) {}
 void battle_gear_hud_build_fuel_glyphs(s32) {}
 void battle_init_text_quad_pair(u32, u8, u8) {}
 u32 text_get_system_resource_entry(u32 table, u32 n) { return 0x80010000 + 64 * table + n; }
-// No direction key is scripted.
-u8 battle_find_candidate_in_direction(u8 current, u32) { return current; }
+// No direction key is scripted. Weak, as a module with the real target choice and AI takes
+// those.
+__attribute__((weak)) u8 battle_find_candidate_in_direction(u8 current, u32) { return current; }
 // The struck enemy knows its attacker but has no reaction rules.
-void battle_ai_tell_target_about_actor(u8, u8) {}
-u8 battle_ai_run_action(u32, u8, u8 index) { return index; }
-u8 battle_ai_evaluate_condition(u32, u8) { return 0; }
-void battle_ai_skip_rule(u32) {}
+__attribute__((weak)) void battle_ai_tell_target_about_actor(u8, u8) {}
+__attribute__((weak)) u8 battle_ai_run_action(u32, u8, u8 index) { return index; }
+__attribute__((weak)) u8 battle_ai_evaluate_condition(u32, u8) { return 0; }
+__attribute__((weak)) void battle_ai_skip_rule(u32) {}
+
+// A module with more entries answers the ones after these.
+__attribute__((weak)) u32 battle_menu_strikes_more(u32) { return 0xFFFFFFFF; }
 
 u32 battle_menu_run_more(u32 entry) {
   const u32* args = &at<u32>(kArgs);
@@ -98,7 +102,7 @@ u32 battle_menu_run_more(u32 entry) {
       battle_party_attack_page_pass(static_cast<u8>(args[0]));
       return 0;
   }
-  return 0xFFFFFFFF;
+  return battle_menu_strikes_more(entry);
 }
 
 }  // extern "C"
