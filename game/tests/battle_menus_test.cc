@@ -508,5 +508,575 @@ TEST_F(ArtMenuTest, BackingOutShowsTheMenuAgain) {
   expect_left_with(0);
 }
 
+// ---------------------------------------------------------------------------------------------
+// The item menu.
+
+class ItemMenuTest : public BattleMenusTest {
+ public:
+  static constexpr u32 kSlot = 1;
+  void item(u32 i, u8 id, u8 count, u16 targeting = 0) {
+    set_byte(kItemIds + i, id);
+    set_byte(kItemCounts + i, count);
+    set_half(kItemEffects + 16 * id + 4, targeting);
+  }
+  u32 item_menu(std::vector<u8> keys) {
+    keys.insert(keys.begin(), kNone);
+    return run(kRunItemMenu, {kSlot}, keys);
+  }
+  std::vector<s32> scrolls() const {
+    std::vector<s32> out;
+    for (const Call& c : calls({kTagFrame})) out.push_back(static_cast<s32>(c.args[0]));
+    return out;
+  }
+};
+
+TEST_F(ItemMenuTest, SlotTwentyNineToThirtyJumpsTheScrollToPlaneOne) {
+  for (u32 i = 0; i < 48; ++i) item(i, static_cast<u8>(i + 1), 1);
+  // Slot 29 is t 7, p 15; the next key 0 moves to slot 30 at t 8, p 14.
+  item_menu(script({{kRight, 1}, {kDown, 7}, {kDown, 7}, {kRight, 1}, {kNone, 1}}));
+  const std::vector<s32> s = scrolls();
+  ASSERT_GE(s.size(), 19u);
+  EXPECT_EQ(s[16], 91);  // the frame after the seventh row
+  EXPECT_EQ(s[17], 104);
+  EXPECT_EQ(byte(kScrollRequest), 0);
+  EXPECT_EQ(last_place(quad(0)), logged(kTagQuad, {quad(0), pair(48, 96), pair(0, 0), pair(96, 104)}));
+  EXPECT_EQ(last_place(quad(1)), logged(kTagQuad, {quad(1), pair(180, 96), pair(120, 0), pair(96, 104)}));
+  EXPECT_EQ(last_place(quad(2)), logged(kTagQuad, {quad(2), pair(152, 96), pair(16, 0), pair(16, 104)}));
+  EXPECT_EQ(last_place(quad(3)), logged(kTagQuad, {quad(3), pair(284, 96), pair(80, 0), pair(16, 104)}));
+  EXPECT_EQ(half(quad(0) + 14), 0x2220);
+  EXPECT_EQ(half(quad(1) + 14), 0x2220);
+  // The marker moves two lines a row: at row 8 it starts 16 lower.
+  const std::vector<Call> glyphs = calls({kTagGlyph});
+  ASSERT_GE(glyphs.size(), 9u);
+  EXPECT_EQ(glyphs[glyphs.size() - 9].args[3], 116u);
+  EXPECT_EQ(glyphs.back().args[3], 116u + 64);
+  EXPECT_EQ(calls({kTagCursor}).back(), logged(kTagCursor, {42, 99 + 13 * 7}));
+}
+
+TEST_F(ItemMenuTest, TheSelectionReadsItsCellFromTheRightPlane) {
+  struct Case {
+    std::vector<u8> keys;
+    u32 slot;
+    u32 name_uv, count_uv;
+    u16 clut;
+  };
+  const Case cases[] = {
+      {script({{kDown, 7}, {kDown, 1}}), 16, pair(0, 104), pair(0, 104), 0x1110},
+      {script({{kDown, 7}, {kDown, 1}, {kRight, 1}}), 17, pair(120, 0), pair(80, 0), 0x2220},
+      {script({{kRight, 1}}), 1, pair(120, 0), pair(64, 0), 0x1110},
+      {script({{kDown, 7}, {kDown, 9}, {kRight, 1}}), 33, pair(120, 13 * 8), pair(80, 13 * 8),
+       0x2220},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    for (u32 i = 0; i < 48; ++i) item(i, static_cast<u8>(i + 1), 1);
+    item_menu(c.keys);
+    EXPECT_EQ(last_place(quad(4)), logged(kTagQuad, {quad(4), pair(24, 51), c.name_uv, pair(96, 13)}))
+        << "slot " << c.slot;
+    EXPECT_EQ(last_place(quad(5)), logged(kTagQuad, {quad(5), pair(132, 51), c.count_uv, pair(16, 13)}))
+        << "slot " << c.slot;
+    EXPECT_EQ(half(quad(4) + 14), c.clut) << "slot " << c.slot;
+    const std::vector<u32> texts = rendered_texts();
+    EXPECT_EQ(texts.back(), kItemTextTable + c.slot + 1) << "slot " << c.slot;
+    set(kLog, 0);
+  }
+}
+
+TEST_F(ItemMenuTest, EachCellHoldsTwoNamesAndFourCountPlaces) {
+  item(0, 3, 9);
+  item(16, 4, 12);
+  item(17, 5, 0);
+  item(47, 6, 99);
+  item_menu({kCancel});
+  struct Place {
+    u32 x, y;
+    u32 image;
+  };
+  const Place places[] = {
+      {960, 256, kBlank},   {962, 256, digit(9)}, {964, 256, digit(1)},   {966, 256, digit(2)},
+      {976, 256, kBlank},   {978, 256, kBlank},   {980, 256, kBlank},     {982, 256, digit(0)},
+      {976, 256 + 13 * 15, kBlank}, {978, 256 + 13 * 15, kBlank},
+      {980, 256 + 13 * 15, digit(9)}, {982, 256 + 13 * 15, digit(9)},
+  };
+  for (const Place& p : places) {
+    EXPECT_EQ(uploads(p.x, p.y, 6, 13), std::vector<u32>{p.image}) << p.x << ", " << p.y;
+  }
+  // Slot 0 in plane 0 and slot 16 in plane 1 share the first cell's image; slots 16 to 31 are
+  // in plane 0 of rows 8 to 15 as well.
+  const std::vector<Call> names = calls({kTagRender});
+  ASSERT_EQ(names.size(), 7u);  // and slot 0's description
+  EXPECT_EQ(names[0], logged(kTagRender, {0x7800 + 3, names[0].args[1], 27, 0}));
+  EXPECT_EQ(names[1], logged(kTagRender, {0x7800 + 4, names[0].args[1], 27, 1}));
+  EXPECT_EQ(names[2], logged(kTagRender, {0x7800 + 5, names[2].args[1], 27, 1}));
+  EXPECT_EQ(names[3], logged(kTagRender, {0x7800 + 4, names[3].args[1], 27, 0}));
+  EXPECT_EQ(names[4], logged(kTagRender, {0x7800 + 5, names[4].args[1], 27, 0}));
+  EXPECT_EQ(names[5], logged(kTagRender, {0x7800 + 6, names[5].args[1], 27, 1}));
+  EXPECT_EQ(names[6], logged(kTagRender, {kItemTextTable + 3, names[6].args[1], 57, 0}));
+  EXPECT_EQ(uploads(896, 256 + 13 * 8, 30, 13), std::vector<u32>{names[3].args[1]});
+  EXPECT_EQ(uploads(896, 256, 30, 13), std::vector<u32>{names[0].args[1]});
+  // Every cell's image is uploaded, also the empty ones.
+  for (u32 j = 0; j < 32; ++j) {
+    EXPECT_EQ(uploads(896 + 30 * (j % 2), 256 + 13 * (j / 2), 30, 13).size(), 1u) << "cell " << j;
+  }
+  expect_images_balanced();
+}
+
+TEST_F(ItemMenuTest, TheTargetingWordPicksBothIcons) {
+  struct Case {
+    u16 targeting;
+    u32 side, range;
+  };
+  for (const Case& c : {Case{0x0000, 8, 12}, Case{0x1001, 7, 13}, Case{0x4002, 9, 21},
+                        Case{0x5003, 9, 0}, Case{0x0005, 8, 0}}) {
+    SetUp();
+    item(0, 7, 1, c.targeting);
+    item_menu({kCancel});
+    EXPECT_EQ(last_place(quad(10)),
+              logged(kTagTextRow, {quad(10), pair(168, 51), pair(2 * c.side, 3 * c.side), c.side + 1}))
+        << std::hex << c.targeting;
+    EXPECT_EQ(last_place(quad(11)),
+              logged(kTagTextRow, {quad(11), pair(208, 51), pair(2 * c.range, 3 * c.range), c.range + 1}))
+        << std::hex << c.targeting;
+    EXPECT_EQ(half(quad(11) + 14), c.range % 2 ? 0x2220 : 0x1110);
+    EXPECT_EQ(last_place(quad(8)), logged(kTagTextRow, {quad(8), pair(48, 66), 0, 40}));
+    EXPECT_EQ(byte(page(kDetailShown)), 1);
+    set(kLog, 0);
+  }
+}
+
+TEST_F(ItemMenuTest, ChoosingSlotTwentyRecordsThePagePosition) {
+  item(20, 33, 2, 0x1000);
+  set_byte(kChoiceAnswer, 1);
+  const u32 result = item_menu(script({{kDown, 7}, {kDown, 3}, {kConfirm, 1}}));
+  EXPECT_EQ(result, 1u);
+  EXPECT_EQ(byte(kChosenRow), 3);
+  EXPECT_EQ(byte(kChosenColumn), 14);
+  EXPECT_EQ(byte(turn(kChoice)), 33);
+  EXPECT_EQ(byte(kItemCounts + 20), 2);
+  EXPECT_EQ(calls({kTagChoose}), (std::vector<Call>{logged(kTagChoose, {0x1000, kSlot, 0, 0})}));
+  EXPECT_EQ(byte(ui(kCommandGlyphs)), 0);
+  EXPECT_EQ(calls({kTagWindowClose}),
+            (std::vector<Call>{logged(kTagWindowClose, {0}), logged(kTagWindowClose, {1})}));
+  expect_images_balanced();
+}
+
+TEST_F(ItemMenuTest, AnEmptySlotIsRefusedAndBackingOutShowsTheMenuAgain) {
+  item(1, 9, 1, 0x1000);
+  set_byte(kChoiceAnswer, 0);
+  const u32 result = item_menu({kConfirm, kRight, kConfirm, kNone});
+  EXPECT_EQ(result, 0u);
+  EXPECT_EQ(calls({kTagMenuSound}), std::vector<Call>{logged(kTagMenuSound, {79})});
+  EXPECT_EQ(count(kTagChoose), 1u);
+  EXPECT_EQ(calls({kTagCamera, kTagHighlight}),
+            (std::vector<Call>{logged(kTagCamera, {(1u << kSlot) | (1u << 6)}),
+                               logged(kTagHighlight, {1u << 6})}));
+  // The empty slot showed its cell and nothing else.
+  const std::vector<Call> frames = calls({kTagFrame});
+  ASSERT_GE(frames.size(), 5u);
+  const u32 shown = 2 | 0x3 << 8 | 0x7 << 12;
+  EXPECT_EQ(frames[frames.size() - 2].args[3], shown);  // the frame after backing out
+  EXPECT_EQ(byte(ui(kCommandGlyphs)), 1);
+  EXPECT_EQ(byte(turn(kChoice)), 0);
+  EXPECT_EQ(byte(kChosenRow), 0);
+  EXPECT_EQ(byte(kChosenColumn), 0);
+}
+
+TEST_F(ItemMenuTest, HidingClearsThePageAndFlagZeroBringsTheCommandsBack) {
+  for (const u32 flag : {0u, 1u}) {
+    SetUp();
+    for (const u32 b : {kPageGlyphsShown, kListGlyphsShown, kCursorGlyphsShown, kWindowShown,
+                        kWindowShown + 1, kWindowShown + 2, kPageKind}) {
+      set_byte(ui(b), 2);
+    }
+    run(kItemHide, {flag});
+    for (const u32 b : {kPageGlyphsShown, kListGlyphsShown, kCursorGlyphsShown, kWindowShown,
+                        kWindowShown + 1, kPageKind}) {
+      EXPECT_EQ(byte(ui(b)), 0) << b;
+    }
+    EXPECT_EQ(byte(ui(kWindowShown + 2)), 2);
+    EXPECT_EQ(byte(ui(kCommandGlyphs)), flag == 0 ? 1 : 0);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The attack page.
+
+class AttackPageTest : public BattleMenusTest {
+ public:
+  void candidates(std::initializer_list<u8> slots, u32 n) {
+    for (u32 k = 0; k < 12; ++k) set_byte(kCandidates + k, 255);
+    u32 k = 0;
+    for (const u8 s : slots) set_byte(kCandidates + k++, s);
+    set_byte(kCandidateCount, static_cast<u8>(n));
+  }
+  void directions(u8 right, u8 down, u8 left, u8 up) {
+    set_byte(kDirectionAnswers, right);
+    set_byte(kDirectionAnswers + 1, down);
+    set_byte(kDirectionAnswers + 2, left);
+    set_byte(kDirectionAnswers + 3, up);
+  }
+  // Slot 0 is character 4, on foot with weapon 52 and weapon `second`.
+  void gunner(u16 first_rounds, u8 second = 0, u16 second_rounds = 0) {
+    set_byte(kPartyCharacterIds, 4);
+    const u32 r = kCharacters + kRecordBytes * 4;
+    set_byte(r + 111, 52);
+    set_byte(r + 114, second);
+    set_byte(kAmmo + 2, static_cast<u8>(first_rounds));
+    if (second >= 50) set_byte(kAmmo + second - 50, static_cast<u8>(second_rounds));
+  }
+  std::vector<u32> rounds(u32 k) const {
+    const u32 y = 258 + 16 * k;
+    std::vector<u32> out;
+    for (const u32 x : {960u, 962u, 964u}) {
+      const std::vector<u32> u = uploads(x, y, 6, 13);
+      out.push_back(u.size() == 1 ? u[0] : 0);
+    }
+    return out;
+  }
+  u32 event(u32 n, u32 field) const { return kEvents + kEventBytes * n + field; }
+};
+
+TEST_F(AttackPageTest, TheRememberedTargetStaysWhileItIsACandidate) {
+  struct Case {
+    u8 remembered;
+    std::vector<u8> list;
+    u32 count;
+    u8 expected;
+  };
+  const Case cases[] = {{6, {4, 5, 6}, 3, 6}, {6, {6, 4}, 2, 6}, {7, {4, 5}, 2, 4},
+                        {6, {4, 5, 6}, 2, 4}, {6, {}, 0, 255}};
+  for (const Case& c : cases) {
+    SetUp();
+    for (u32 k = 0; k < 12; ++k) set_byte(kCandidates + k, 255);
+    for (u32 k = 0; k < c.list.size(); ++k) set_byte(kCandidates + k, c.list[k]);
+    set_byte(kCandidateCount, static_cast<u8>(c.count));
+    set_byte(turn(64 + kTargetSlot), c.remembered);
+    set_byte(turn(kTarget), 9);
+    run(kInitTarget, {1});
+    EXPECT_EQ(byte(turn(kTarget)), c.expected) << int(c.remembered) << " of " << c.count;
+    EXPECT_EQ(calls({kTagOrder}), std::vector<Call>{logged(kTagOrder, {1})});
+  }
+}
+
+TEST_F(AttackPageTest, AnArrowIsLitExactlyWhereTheSearchFindsAnotherSlot) {
+  struct Case {
+    u8 answers[4];
+    u8 lit[4];
+  };
+  for (const Case& c : {Case{{5, 6, 5, 7}, {0, 1, 0, 1}}, Case{{5, 5, 5, 5}, {0, 0, 0, 0}},
+                        Case{{4, 6, 7, 8}, {1, 1, 1, 1}}}) {
+    SetUp();
+    set_byte(turn(kTarget), 5);
+    for (u32 d = 0; d < 4; ++d) set_byte(kArrowsBlock + kArrowsLit + d, 9);
+    directions(c.answers[0], c.answers[1], c.answers[2], c.answers[3]);
+    run(kFrameTarget, {1});
+    for (u32 d = 0; d < 4; ++d) {
+      EXPECT_EQ(byte(kArrowsBlock + kArrowsLit + d), c.lit[d]) << "direction " << d;
+    }
+    EXPECT_EQ(calls({kTagCamera, kTagHighlight}),
+              (std::vector<Call>{logged(kTagCamera, {1u << 5}), logged(kTagHighlight, {1u << 5})}));
+    EXPECT_EQ(count(kTagAllocPage), 0u);  // character 3 has no ammunition window
+  }
+}
+
+TEST_F(AttackPageTest, ConfirmQueuesTheAttackOnceAndLaterCallsChangeNothing) {
+  set_byte(turn(kTarget), 6);
+  set_byte(turn(64 + kTargetSlot), 9);
+  set_byte(turn(kEventCount), 2);
+  set_half(event(2, 58), 0xFFFF);
+  run(kConfirmTarget, {1});
+  EXPECT_EQ(byte(turn(kConfirmed)), 1);
+  EXPECT_EQ(byte(turn(64 + kTargetSlot)), 6);
+  EXPECT_EQ(byte(turn(kEventCount)), 3);
+  EXPECT_EQ(byte(event(2, 35)), 1);
+  EXPECT_EQ(byte(event(2, 71)), 253);
+  EXPECT_EQ(half(event(2, 58)), 0);
+  EXPECT_EQ(half(event(2, 22)), 1u << 6);
+  EXPECT_EQ(calls({kTagHighlight, kTagReleaseBlocks, kTagArrows, kTagCamera}),
+            (std::vector<Call>{logged(kTagHighlight, {0}), logged(kTagReleaseBlocks, {0}),
+                               logged(kTagReleaseBlocks, {3}), logged(kTagArrows, {0}),
+                               logged(kTagCamera, {(1u << 1) | (1u << 6)})}));
+  set(kLog, 0);
+  set_byte(turn(kTarget), 4);
+  run(kConfirmTarget, {1});
+  run(kFrameTarget, {1});
+  EXPECT_TRUE(kCalls.read(memory).empty());
+  EXPECT_EQ(byte(turn(kEventCount)), 3);
+  EXPECT_EQ(byte(turn(64 + kTargetSlot)), 6);
+}
+
+TEST_F(AttackPageTest, CharacterFourQueuesNoEventAndHidesItsWindow) {
+  gunner(5);
+  set_byte(turn(kTarget), 6);
+  set_byte(ui(kPageKind), 5);
+  set_byte(ui(kWindowShown), 1);
+  set_byte(ui(kAmmoOpen), 1);
+  run(kConfirmTarget, {0});
+  EXPECT_EQ(byte(turn(kEventCount)), 0);
+  EXPECT_EQ(byte(event(0, 71)), 0);
+  EXPECT_EQ(byte(ui(kPageKind)), 0);
+  EXPECT_EQ(byte(ui(kWindowShown)), 0);
+  EXPECT_EQ(byte(ui(kAmmoOpen)), 1);  // hidden, not released
+  EXPECT_EQ(count(kTagWindowClose), 0u);
+}
+
+TEST_F(AttackPageTest, WithNoCandidateFrameDoesNothingAndConfirmQueuesNothing) {
+  set_byte(turn(kTarget), 255);
+  run(kFrameTarget, {1});
+  EXPECT_TRUE(kCalls.read(memory).empty());
+  set_byte(turn(64 + kTargetSlot), 6);
+  run(kConfirmTarget, {1});
+  EXPECT_EQ(byte(turn(kConfirmed)), 1);
+  EXPECT_EQ(byte(turn(kEventCount)), 0);
+  EXPECT_EQ(byte(event(0, 71)), 0);
+  EXPECT_EQ(byte(turn(64 + kTargetSlot)), 6);
+  EXPECT_EQ(count(kTagCamera), 0u);
+  EXPECT_EQ(calls({kTagArrows}), std::vector<Call>{logged(kTagArrows, {0})});
+}
+
+TEST_F(AttackPageTest, TheAmmunitionWindowShowsTheRoundsInThreePlaces) {
+  struct Case {
+    u16 rounds;
+    std::vector<u32> places;
+  };
+  const Case cases[] = {{0, {kBlank, kBlank, digit(0)}},
+                        {7, {kBlank, kBlank, digit(7)}},
+                        {105, {digit(1), digit(0), digit(5)}},
+                        {100, {digit(1), digit(0), digit(0)}},
+                        {40, {kBlank, digit(4), digit(0)}}};
+  for (const Case& c : cases) {
+    SetUp();
+    gunner(c.rounds);
+    set_byte(turn(kTarget), 6);
+    run(kFrameTarget, {0});
+    EXPECT_EQ(rounds(0), c.places) << c.rounds;
+    // The second weapon is empty: no name, no digits.
+    EXPECT_EQ(rounds(1), (std::vector<u32>{kBlank, kBlank, kBlank})) << c.rounds;
+    EXPECT_EQ(rendered_texts(), std::vector<u32>{0x7C00 + 52});
+    EXPECT_EQ(uploads(896, 258, 30, 13).size(), 1u);
+    EXPECT_TRUE(uploads(896, 274, 30, 13).empty());
+    expect_images_balanced();
+  }
+}
+
+TEST_F(AttackPageTest, TheWindowIsBuiltOnceFromTheGearsPartsWhenAboard) {
+  gunner(1);
+  set_byte(kSlotFlags + 1, 2);
+  const u32 r = kCharacters + kRecordBytes * 4;
+  set_byte(r + kGearId, 3);
+  set_byte(kGears + 164 * 3 + 4, 60);
+  set_byte(kGears + 164 * 3 + 7, 61);
+  set_byte(kGearAmmo + 10, 23);
+  set_byte(kGearAmmo + 11, 150);
+  set_byte(turn(kTarget), 6);
+  run(kFrameTarget, {0});
+  EXPECT_EQ(rendered_texts(), (std::vector<u32>{0x7C00 + 60, 0x7C00 + 61}));
+  EXPECT_EQ(rounds(0), (std::vector<u32>{kBlank, digit(2), digit(3)}));
+  EXPECT_EQ(rounds(1), (std::vector<u32>{digit(1), digit(5), digit(0)}));
+  EXPECT_EQ(calls({kTagWindowOpen}),
+            std::vector<Call>{logged(kTagWindowOpen, {0, pair(152, 168), pair(140, 40), 0x100})});
+  EXPECT_EQ(last_place(quad(0)), logged(kTagQuad, {quad(0), pair(160, 172), 0, pair(96, 32)}));
+  EXPECT_EQ(last_place(quad(2)), logged(kTagQuad, {quad(2), pair(260, 172), 0, pair(24, 32)}));
+  EXPECT_EQ(half(quad(0) + 14), 0x1110);
+  EXPECT_EQ(byte(page(kImageShown)), 1);
+  EXPECT_EQ(byte(ui(kPageKind)), 5);
+  EXPECT_EQ(byte(ui(kAmmoOpen)), 1);
+  set(kLog, 0);
+  run(kFrameTarget, {0});
+  EXPECT_EQ(count(kTagAllocPage), 0u);
+  EXPECT_EQ(count(kTagUpload), 0u);
+  EXPECT_EQ(count(kTagCamera), 1u);
+}
+
+TEST_F(AttackPageTest, AtGearLevelFourTheFrameStopsAfterTheArrows) {
+  gunner(3);
+  set_byte(kGearLevel, 4);
+  set_byte(turn(kTarget), 6);
+  directions(7, 6, 6, 6);
+  run(kFrameTarget, {0});
+  EXPECT_EQ(byte(kArrowsBlock + kArrowsLit), 1);
+  EXPECT_EQ(count(kTagAllocPage), 0u);
+  EXPECT_EQ(byte(ui(kPageKind)), 0);
+}
+
+TEST_F(AttackPageTest, HideAndReleaseActOnlyForCharacterFour) {
+  struct Case {
+    u8 character;
+    u32 entry, release;
+    u8 kind, shown, open;
+    u32 closes;
+  };
+  const Case cases[] = {{3, kAmmoHide, 1, 5, 1, 1, 0}, {3, kAmmoRelease, 0, 5, 1, 1, 0},
+                        {4, kAmmoHide, 0, 0, 0, 1, 0}, {4, kAmmoHide, 1, 0, 0, 0, 1},
+                        {4, kAmmoRelease, 0, 5, 1, 0, 1}};
+  for (const Case& c : cases) {
+    SetUp();
+    set_byte(kPartyCharacterIds, c.character);
+    set_byte(ui(kPageKind), 5);
+    set_byte(ui(kWindowShown), 1);
+    set_byte(ui(kAmmoOpen), 1);
+    run(c.entry, {0, c.release});
+    EXPECT_EQ(byte(ui(kPageKind)), c.kind) << int(c.character) << " " << c.entry;
+    EXPECT_EQ(byte(ui(kWindowShown)), c.shown) << int(c.character) << " " << c.entry;
+    EXPECT_EQ(byte(ui(kAmmoOpen)), c.open) << int(c.character) << " " << c.entry;
+    EXPECT_EQ(count(kTagWindowClose), c.closes);
+    EXPECT_EQ(count(kTagReleasePage), c.closes);
+  }
+  // Released once, a second release does nothing.
+  set(kLog, 0);
+  run(kAmmoRelease, {0});
+  EXPECT_EQ(count(kTagWindowClose), 0u);
+}
+
+TEST_F(AttackPageTest, TheApGlyphsShowLeftSlashTotal) {
+  set_byte(turn(kApLeft), 3);
+  set_byte(turn(kApTotal), 7);
+  set(kDrawingBuffer, 1);
+  run(kApGlyphs, {});
+  const u32 list = kGraphicsBlock + 2504;
+  EXPECT_EQ(calls({kTagGlyph}),
+            (std::vector<Call>{logged(kTagGlyph, {18, list, 42, 208}),
+                               logged(kTagGlyph, {25, list + 80, 50, 208}),
+                               logged(kTagGlyph, {22, list + 160, 58, 208})}));
+  EXPECT_EQ(byte(ui(kApGlyphCount)), 3);
+  EXPECT_EQ(byte(ui(kApGlyphsBuffer)), 1);
+}
+
+TEST_F(AttackPageTest, EnteringPlansTheApproachAndOpensTheTurnsMenuWithSoundsOff) {
+  set_byte(turn(64 + kTargetSlot), 6);
+  set(kRoute, 1);
+  set_byte(kSoundsEnabled, 1);
+  set_byte(kApproachDone, 1);
+  run(kEnterPage, {1});
+  EXPECT_EQ(count(kTagGlyph), 3u);
+  for (u32 n = 0; n < 32; ++n) {
+    EXPECT_EQ(byte(event(n, 35)), 1) << n;
+    EXPECT_EQ(byte(event(n, 71)), 255) << n;
+    EXPECT_EQ(half(event(n, 22)), 1u << 6) << n;
+  }
+  EXPECT_EQ(calls({kTagRoute, kTagOpenTurn}),
+            (std::vector<Call>{logged(kTagRoute, {1, 6}), logged(kTagOpenTurn, {1, 1, 6, 2})}));
+  EXPECT_EQ(byte(kSoundsEnabled), 1);
+  EXPECT_EQ(byte(kApproachDone), 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The combo page.
+
+class ComboPageTest : public BattleMenusTest {
+ public:
+  void lists(std::initializer_list<u8> names, std::initializer_list<u8> costs) {
+    u32 k = 0;
+    for (const u8 n : names) set_byte(kLists + k++, n);
+    k = 0;
+    for (const u8 c : costs) set_byte(kLists + 16 + k++, c);
+  }
+};
+
+TEST_F(ComboPageTest, ThreeFilledCellsShowNamesAndCostsAndCellSevenIsFixed) {
+  lists({0, 2, 5, 255, 255, 255, 255, 3}, {12, 7, 0, 0, 0, 0, 0, 44});
+  run(kComboBuild, {1});
+  EXPECT_EQ(rendered_texts(), (std::vector<u32>{0x6800 + 48 + 0, 0x6800 + 48 + 2, 0x6800 + 48 + 5,
+                                                0x6000 + 10}));
+  struct Cell {
+    u32 j;
+    u32 tens, units;
+    bool named;
+  };
+  const Cell cells[] = {{0, digit(1), digit(2), true}, {1, kBlank, digit(7), true},
+                        {2, kBlank, digit(0), true},   {3, kBlank, kBlank, false},
+                        {4, kBlank, kBlank, false},    {6, kBlank, kBlank, false},
+                        {7, kBlank, kBlank, true}};
+  for (const Cell& c : cells) {
+    const u32 col = c.j % 2, y = 258 + 16 * (c.j / 2);
+    EXPECT_EQ(uploads(960 + 16 * col, y, 6, 13), std::vector<u32>{c.tens}) << "cell " << c.j;
+    EXPECT_EQ(uploads(962 + 16 * col, y, 6, 13), std::vector<u32>{c.units}) << "cell " << c.j;
+    EXPECT_EQ(uploads(896 + 30 * col, y, 30, 13).size(), c.named ? 1u : 0u) << "cell " << c.j;
+    EXPECT_EQ(uploads(896 + 30 * col, y - 2, 27, 16), std::vector<u32>{kBlank}) << "cell " << c.j;
+  }
+  EXPECT_EQ(uploads(960, 0, 60, 13), std::vector<u32>{kBlank});
+  for (const u32 r : {0u, 1u, 2u, 3u}) {
+    EXPECT_EQ(uploads(960, 256 + 16 * r, 27, 16), std::vector<u32>{kBlank}) << "row " << r;
+  }
+  EXPECT_EQ(calls({kTagQuad}),
+            (std::vector<Call>{logged(kTagQuad, {quad(0), pair(54, 98), 0, pair(96, 64)}),
+                               logged(kTagQuad, {quad(1), pair(194, 98), pair(120, 0), pair(96, 64)}),
+                               logged(kTagQuad, {quad(2), pair(150, 98), 0, pair(16, 64)}),
+                               logged(kTagQuad, {quad(3), pair(290, 98), pair(64, 0), pair(16, 64)})}));
+  EXPECT_EQ(half(quad(0) + 14), 0x1110);
+  EXPECT_EQ(half(quad(1) + 14), 0x1110);
+  EXPECT_EQ(byte(page(kImageShown)), 1);
+  EXPECT_EQ(byte(ui(kPageKind)), 3);
+  expect_images_balanced();
+}
+
+TEST_F(ComboPageTest, TheMeterIsReadyInBothBuffers) {
+  lists({255, 255, 255, 255, 255, 255, 255, 255}, {});
+  std::memset(memory + kListPageBlock, 0xAB, 1648);
+  run(kComboBuild, {0});
+  for (u32 b = 0; b < 2; ++b) {
+    const u32 fill = kListPageBlock + 1520 + 36 * b, rest = kListPageBlock + 1592 + 24 * b;
+    EXPECT_EQ(byte(fill + 7) & 0xFC, 0x38) << b;
+    EXPECT_EQ(word(fill + 4) & 0xFFFFFF, 0x0000FFu) << b;
+    EXPECT_EQ(word(fill + 12) & 0xFFFFFF, 0x0000FFu) << b;
+    EXPECT_EQ(word(fill + 20) & 0xFFFFFF, 0u) << b;
+    EXPECT_EQ(word(fill + 28) & 0xFFFFFF, 0u) << b;
+    for (const u32 v : {8u, 16u, 24u, 32u}) EXPECT_EQ(word(fill + v), 0u) << b << " " << v;
+    EXPECT_EQ(byte(rest + 7) & 0xFC, 0x28) << b;
+    EXPECT_EQ(word(rest + 4) & 0xFFFFFF, 0u) << b;
+    for (const u32 v : {8u, 12u, 16u, 20u}) EXPECT_EQ(word(rest + v), 0u) << b << " " << v;
+  }
+}
+
+TEST_F(ComboPageTest, GlyphPositionsEightToFifteenFollowTheFirstEightNames) {
+  lists({0, 255, 1, 255, 255, 255, 255, 255}, {3, 0, 4});
+  for (u32 i = 0; i < 16; ++i) {
+    set_byte(kComboGlyphIds + i, static_cast<u8>(100 + i));
+    set(kComboGlyphX + 4 * i, 0x00050000 + 10 * i);
+    set(kComboGlyphY + 4 * i, 0xFFFF0000 + 200 + i);
+  }
+  set(kDrawingBuffer, 1);
+  run(kComboBuild, {1});
+  const u32 list = kGraphicsBlock + 7784;
+  EXPECT_EQ(calls({kTagGlyph}),
+            (std::vector<Call>{logged(kTagGlyph, {100, list, 0, 200}),
+                               logged(kTagGlyph, {102, list + 80, 20, 202}),
+                               logged(kTagGlyph, {108, list + 160, 80, 208}),
+                               logged(kTagGlyph, {110, list + 240, 100, 210})}));
+  EXPECT_EQ(word(ui(kListGlyphCount)), 4u);
+  EXPECT_EQ(byte(ui(kListGlyphsShown)), 1);
+  EXPECT_EQ(byte(ui(kListGlyphsBuffer)), 1);
+  EXPECT_EQ(byte(page(kImageBuffer)), 1);
+  EXPECT_EQ(last_place(quad(0, 1)).args[1], pair(54, 98));
+}
+
+TEST_F(ComboPageTest, HidingWithCloseZeroKeepsTheWindowsAndCloseOneTakesThemDown) {
+  for (const u32 close : {0u, 1u}) {
+    SetUp();
+    for (const u32 b : {kPageGlyphsShown, kListGlyphsShown, kCursorGlyphsShown, kWindowShown,
+                        kWindowShown + 1, kPageKind, kArrowsShown}) {
+      set_byte(ui(b), 1);
+    }
+    run(kComboHide, {close});
+    for (const u32 b : {kPageGlyphsShown, kListGlyphsShown, kCursorGlyphsShown, kPageKind}) {
+      EXPECT_EQ(byte(ui(b)), 0) << b;
+    }
+    EXPECT_EQ(byte(ui(kWindowShown)), close == 0 ? 0 : 1);
+    EXPECT_EQ(byte(ui(kArrowsShown)), close == 0 ? 1 : 0);
+    const std::vector<Call> steps =
+        calls({kTagWindowClose, kTagFrame, kTagReleasePage, kTagArrows});
+    if (close == 0) {
+      EXPECT_TRUE(steps.empty());
+    } else {
+      ASSERT_EQ(steps.size(), 6u);
+      EXPECT_EQ(steps[0], logged(kTagWindowClose, {0}));
+      EXPECT_EQ(steps[1], logged(kTagWindowClose, {1}));
+      EXPECT_EQ(steps[2].tag, kTagFrame);
+      EXPECT_EQ(steps[3], logged(kTagReleasePage, {}));
+      EXPECT_EQ(steps[5], logged(kTagArrows, {0}));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace battle_menus_test
