@@ -33,6 +33,8 @@ constexpr unsigned kCandidateCount = 0x801A002C;
 constexpr unsigned kDirectionAnswers = 0x801A0030;  // u8[4]: the search's slot per direction
 constexpr unsigned kRoute = 0x801A0034;             // what the approach route returns
 constexpr unsigned kKeys = 0x801A0100;              // key codes, one a frame, then 5
+constexpr unsigned kAlternateBuffers = 0x801A0038;  // non-zero: each frame flips the buffer
+constexpr unsigned kYieldFrame = 0xF7A3E;           // the frame double's yield, after each frame
 
 // The call log: a count, then for each call its tag and four argument words.
 constexpr unsigned kLog = 0x801B0000;

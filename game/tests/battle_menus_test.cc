@@ -7,12 +7,16 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <optional>
 #include <initializer_list>
 #include <utility>
 #include <vector>
 
 #include "call_log.h"
 #include "console_memory.h"
+#include "qel_core/readers/context.h"
+#include "qel_core/readers/menu.h"
 #include "qel_game/native.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
@@ -80,7 +84,10 @@ class BattleMenusTest : public ::testing::Test {
  public:
   void SetUp() override {
     module.set_handler(&imports);
-    imports.on("yield", [](const auto&, auto&) { return qel_core::module::ImportResult::done(); });
+    imports.on("yield", [this](const auto& call, auto&) {
+      if (!call.args.empty() && call.args[0] == kYieldFrame && on_frame) on_frame();
+      return qel_core::module::ImportResult::done();
+    });
     memory = module.memory().base();
     std::memset(memory + kOverlayData, 0, kOverlayDataEnd - kOverlayData);
     std::memset(memory + kArgs, 0, 0x60000);
@@ -180,6 +187,16 @@ class BattleMenusTest : public ::testing::Test {
   qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
   qel_testkit::ScriptedImports imports;
   std::uint8_t* memory = nullptr;
+  std::function<void()> on_frame;
+
+  // What the menu targets select over the list after a frame; none when they find no list.
+  std::optional<std::size_t> list_selection() {
+    auto ram = module.memory();
+    const auto t = qel_core::menu::targets(
+        ram, qel_core::context::Context{qel_core::context::Battle{.list = true}});
+    if (!t || t->kind != qel_core::menu::Kind::BattleList) return std::nullopt;
+    return t->selected;
+  }
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -508,6 +525,18 @@ TEST_F(ArtMenuTest, BackingOutShowsTheMenuAgain) {
   expect_left_with(0);
 }
 
+// After every frame the menu targets select the cell the cursor shows, in either buffer.
+TEST_F(ArtMenuTest, TheMenuTargetsSelectTheArtUnderTheCursorEveryFrame) {
+  learn(0xFFFF);
+  ep(99, 99);
+  set(kAlternateBuffers, 1);
+  std::vector<std::optional<std::size_t>> seen;
+  on_frame = [&] { seen.push_back(list_selection()); };
+  art_menu({kRight, kRight, kDown, kDown, kLeft, kUp, kUp, kLeft, kNone});
+  using S = std::optional<std::size_t>;
+  EXPECT_EQ(seen, (std::vector<S>{std::nullopt, 0, 1, 2, 4, 6, 5, 3, 1, 0, 0, std::nullopt}));
+}
+
 // ---------------------------------------------------------------------------------------------
 // The item menu.
 
@@ -696,6 +725,18 @@ TEST_F(ItemMenuTest, HidingClearsThePageAndFlagZeroBringsTheCommandsBack) {
     EXPECT_EQ(byte(ui(kWindowShown + 2)), 2);
     EXPECT_EQ(byte(ui(kCommandGlyphs)), flag == 0 ? 1 : 0);
   }
+}
+
+TEST_F(ItemMenuTest, TheMenuTargetsSelectTheSlotUnderTheCursorEveryFrame) {
+  for (u32 i = 0; i < 48; ++i) item(i, static_cast<u8>(i + 1), 1);
+  set(kAlternateBuffers, 1);
+  std::vector<std::optional<std::size_t>> seen;
+  on_frame = [&] { seen.push_back(list_selection()); };
+  item_menu(script({{kRight, 1}, {kDown, 7}, {kRight, 1}, {kLeft, 1}, {kUp, 1}}));
+  using S = std::optional<std::size_t>;
+  EXPECT_EQ(seen, (std::vector<S>{std::nullopt, 0, 1, 3, 5, 7, 9, 11, 13, 15, 14, 13, 11,
+                                  std::nullopt}));
+  EXPECT_EQ(static_cast<s32>(word(kScroll)), 13);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -60,6 +60,9 @@ void battle_wait_frame() {
   battle::pressed_key() = key;
   cell(kKeysUsed) = used + 1;
   log(kTagFrame, static_cast<u32>(at<s32>(battle::kListPageScroll)), key, request, shown_flags());
+  // The host looks at the frame as drawn; the next frame builds in the other buffer.
+  qel_yield(kYieldFrame);
+  if (cell(kAlternateBuffers) != 0) at<u32>(battle::kDrawingBufferByte) ^= 1;
 }
 void battle_play_menu_sound(u32 effect) { log(kTagMenuSound, effect); }
 u32 battle_heap_alloc_text_image(s32) {
@@ -115,9 +118,17 @@ void battle_build_message_frame(s32 top, s32 bottom, s32 first, s32 count) {
       static_cast<u32>(count));
   battle::hud::ui().list_glyphs_shown = 1;
 }
+// The cursor as a one-part glyph whose piece sits at its position, in the buffer being built.
 void battle_animate_cursor_glyph(s32 x, s32 y, u32, u32) {
   log(kTagCursor, static_cast<u32>(x), static_cast<u32>(y));
-  battle::hud::ui().cursor_glyphs_shown = 1;
+  BattleUi& u = battle::hud::ui();
+  const u32 b = battle::hud::drawing_buffer();
+  POLY_FT4& part = at<POLY_FT4>(address_of(battle::hud::graphics().cursor_glyphs) + 40 * b);
+  part.x0 = static_cast<s16>(x);
+  part.y0 = static_cast<s16>(y);
+  u.cursor_glyph_count = 1;
+  u.cursor_glyphs_buffer = static_cast<u8>(b);
+  u.cursor_glyphs_shown = 1;
 }
 void battle_show_direction_arrows() { log(kTagArrows, 1); }
 void battle_hide_direction_arrows() { log(kTagArrows, 0); }
