@@ -23,3 +23,10 @@ qel_add_module_test(game_battle_menus_tests MODULE qel_test_module_battle_menus
 if(TARGET game_battle_menus_tests)
   target_include_directories(game_battle_menus_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 endif()
+
+qel_add_benchmark(bench_battle_menus
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/battle_menus_bench.cc
+  LIBS qel_testkit qel_game_native qel_test_module_battle_menus qel::core)
+if(TARGET bench_battle_menus)
+  target_include_directories(bench_battle_menus PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+endif()
