@@ -820,6 +820,16 @@ TEST_F(AttackPageTest, AnArrowIsLitExactlyWhereTheSearchFindsAnotherSlot) {
   }
 }
 
+TEST_F(AttackPageTest, WithoutTheArrowsRecordTheFrameLightsNothing) {
+  set(kArrows, 0);
+  set(kArrowsLit, 0x09090909);  // what lies where the field would be from address 0
+  set_byte(turn(kTarget), 5);
+  directions(6, 6, 6, 6);
+  run(kFrameTarget, {1});
+  EXPECT_EQ(word(kArrowsLit), 0x09090909u);
+  EXPECT_EQ(count(kTagCamera), 1u);
+}
+
 TEST_F(AttackPageTest, ConfirmQueuesTheAttackOnceAndLaterCallsChangeNothing) {
   set_byte(turn(kTarget), 6);
   set_byte(turn(64 + kTargetSlot), 9);

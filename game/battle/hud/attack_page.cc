@@ -33,7 +33,6 @@ bool has_ammo_window(u8 slot) { return is_party(slot) && character(slot) == kAmm
 u8& target() { return turn_state().attackCursor; }
 u8& confirmed() { return turn_state().attackCursorLocked; }
 u8& remembered(u8 slot) { return turn_state().slots[slot % kSlotCount].targetSlot; }
-DirectionArrows& arrows() { return at<DirectionArrows>(at<u32>(kDirectionArrows)); }
 
 struct Weapon {
   u8 id;
@@ -120,9 +119,10 @@ void battle_attack_page_frame_target(u8 slot) {
   if (t >= kSlotCount) return;
   battle_camera_start_move(static_cast<s32>(slot_bit(t)));
   battle_highlight_slots(static_cast<u16>(slot_bit(t)));
-  DirectionArrows& a = arrows();
-  for (u32 d = 0; d < kDirections; ++d) {
-    a.lit[d] = battle_find_candidate_in_direction(t, d) != t ? 1 : 0;
+  // The arrows' record lives from the battle's set-up to its end; without one nothing is lit.
+  const u32 arrows = at<u32>(kDirectionArrows);
+  for (u32 d = 0; d < kDirections && arrows != 0; ++d) {
+    at<DirectionArrows>(arrows).lit[d] = battle_find_candidate_in_direction(t, d) != t ? 1 : 0;
     qel_loop_poll();
   }
   if (hud::gear_hud().level == kTopGearLevel) return;
