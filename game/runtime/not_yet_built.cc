@@ -4,6 +4,7 @@
 // test module that links this file can put its own doubles in place of some.
 #include "runtime/not_yet_built.h"
 
+#include "battle/hud/hud.h"
 #include "battle/resolve/resolve.h"
 #include "battle/turn/turn.h"
 #include "gear_model/gear_model.h"
@@ -27,6 +28,18 @@ extern "C" {
 // The battle sprites', camera's, HUD's and objects' services of the turn layer and the results.
 // Built in battle/hud; kept for the test modules that link the turn layer without the HUD.
 void battle_highlight_slots(u16) { not_built(1181); }
+// The menus and pages of the turn layer's commands.
+void battle_ammo_window_release(u8) { not_built(1853); }
+void battle_attack_page_enter(u8) { not_built(1900); }
+void battle_attack_page_frame_target(u8) { not_built(1901); }
+void battle_attack_page_confirm_target(u8) { not_built(1902); }
+void battle_attack_page_build_ap_glyphs() { not_built(1903); }
+void battle_combo_menu_build_page(u8, u32, u32) { not_built(1904); }
+void battle_combo_menu_hide_windows(u32) { not_built(1905); }
+void battle_ammo_window_hide(u8, u32) { not_built(1908); }
+void battle_attack_page_init_target(u8) { not_built(2311); }
+u32 battle_item_menu_run(u8) { not_built(2312); }
+u32 battle_art_menu_run(u8) { not_built(2313); }
 u32 item_shop_test_bit(u16, u8) { not_built(15); }
 // The save screens' file screen and its clear of the file-info area.
 s32 menu_file_screen_run(s32, s32) { not_built(496); }
@@ -119,16 +132,7 @@ void battle_single_action_load(u32) { not_built(617); }
 u32 battle_single_action_start() { not_built(618); }
 // The gear model animator's step and draw of the layer models.
 // The battle sprites', camera's, HUD's and mode's services of the battle menu and action list.
-void battle_ammo_window_release(u8) { not_built(1853); }
 void battle_area_event_run_control(u32, u32) { not_built(1854); }
-// The battle HUD's attack-page and combo-page routines.
-void battle_attack_page_enter(u8) { not_built(1900); }
-void battle_attack_page_frame_target(u8) { not_built(1901); }
-void battle_attack_page_confirm_target(u8) { not_built(1902); }
-void battle_attack_page_build_ap_glyphs() { not_built(1903); }
-void battle_combo_menu_build_page(u8, u32, u32) { not_built(1904); }
-void battle_combo_menu_hide_windows(u32) { not_built(1905); }
-void battle_ammo_window_hide(u8, u32) { not_built(1908); }
 void battle_area_event_step_gear() { not_built(1855); }
 void battle_request_single_action_start(u32) { not_built(1856); }
 void battle_single_action_set_actor(u32) { not_built(1857); }
@@ -137,9 +141,5 @@ u32 battle_start_command_file_once() { not_built(1859); }
 void battle_run_event_script() { not_built(1885); }
 // The battle mode's stage load, which the loading transitions run as their second set-up step.
 void mode_load_current_battle_stage() { not_built(1870); }
-// The command loop's HUD menus.
-void battle_attack_page_init_target(u8) { not_built(2311); }
-u32 battle_item_menu_run(u8) { not_built(2312); }
-u32 battle_art_menu_run(u8) { not_built(2313); }
 }
 #pragma clang attribute pop

@@ -37,18 +37,6 @@ void menu_file_info_clear();
 // The battle frame's steps that other battle parts own: the single actions.
 void battle_single_action_load(u32 request);
 u32 battle_single_action_start();  // 1: started on the acting sprite itself
-// Of the battle HUD: the ammunition window's release.
-void battle_ammo_window_release(u8 slot);
-// Of the battle HUD for the attack pages and the combo page: the page's opening with the turn's
-// battle menu, the target cursor's framing and confirmation, the action-point glyphs, the combo
-// page's build (list codes and costs by address) and windows, and the ammunition window.
-void battle_attack_page_enter(u8 slot);
-void battle_attack_page_frame_target(u8 slot);
-void battle_attack_page_confirm_target(u8 slot);
-void battle_attack_page_build_ap_glyphs();
-void battle_combo_menu_build_page(u8 slot, u32 codes, u32 costs);
-void battle_combo_menu_hide_windows(u32 flag);
-void battle_ammo_window_hide(u8 slot, u32 close);
 // Of the battle mode: the area events' controls and gear step, the single actions and the
 // command file's first start (the value the sprite keeps at its word +80).
 void battle_area_event_run_control(u32 sprite, u32 type);
@@ -59,9 +47,4 @@ void battle_single_action_load_during_motion(u32 action, u32 sprite);
 u32 battle_start_command_file_once();
 // Of the battle mode: the event script for the current state, waiting frames while it runs.
 void battle_run_event_script();
-// Of the battle HUD for the command loop: the attack page's first target, the item and art
-// menus (non-zero once something was chosen).
-void battle_attack_page_init_target(u8 slot);
-u32 battle_item_menu_run(u8 slot);
-u32 battle_art_menu_run(u8 slot);
 }

@@ -9,6 +9,7 @@
 // takes the whole of RAM.
 #include "battle/ai/ai.h"
 #include "battle/battle.h"
+#include "battle/hud/hud.h"
 #include "battle/resolve/resolve.h"
 #include "battle/scene/scene.h"
 #include "battle/turn/turn.h"

@@ -5,6 +5,7 @@
 // can change the targets; and the loads, camera, HUD and sounds logging themselves.
 #include "battle/actions/actions.h"
 #include "battle/battle.h"
+#include "battle/hud/hud.h"
 #include "battle/resolve/resolve.h"
 #include "battle/scene/scene.h"
 #include "battle/turn/turn.h"

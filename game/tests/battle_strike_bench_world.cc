@@ -3,6 +3,7 @@
 // machine), and its entry: one pass of the page for the member, the key code given.
 #include "battle/ai/ai.h"
 #include "battle/battle.h"
+#include "battle/hud/hud.h"
 #include "battle/turn/turn.h"
 #include "runtime/memory.h"
 #include "runtime/not_yet_built.h"

@@ -675,3 +675,26 @@ u32 battle_is_total_popup_shown();
 void battle_number_popup_update(u32 popup);
 void battle_number_popup_draw(u32 node);
 }
+
+extern "C" {
+// The turn's list menus (1 once a choice and its target are confirmed, 0 on cancel; the art
+// index or item id in the turn state's choice) and the item menu's page hidden (flag 0 brings
+// the command menu's glyphs back).
+u32 battle_art_menu_run(u8 slot);
+u32 battle_item_menu_run(u8 slot);
+void battle_item_menu_hide_windows(u32 flag);
+// The attack page: its first target, one frame of the choice, the confirm that queues the
+// attack, the opening with the approach and the turn's battle menu, the action-point glyphs, and
+// character 4's ammunition window hidden (release non-zero also takes it down) or taken down.
+void battle_attack_page_init_target(u8 slot);
+void battle_attack_page_frame_target(u8 slot);
+void battle_attack_page_confirm_target(u8 slot);
+void battle_attack_page_enter(u8 slot);
+void battle_attack_page_build_ap_glyphs();
+void battle_ammo_window_hide(u8 slot, u32 release);
+void battle_ammo_window_release(u8 slot);
+// The combo page built from eight combo numbers and costs (by address), and hidden (close 0) or
+// taken down.
+void battle_combo_menu_build_page(u8 slot, u32 names, u32 costs);
+void battle_combo_menu_hide_windows(u32 close);
+}
