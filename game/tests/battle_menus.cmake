@@ -30,3 +30,21 @@ qel_add_benchmark(bench_battle_menus
 if(TARGET bench_battle_menus)
   target_include_directories(bench_battle_menus PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 endif()
+
+# The menus' video memory: the same module with the real command-name strip, uploads, text
+# renderer (the slice kit's font) and graphics queue on the real GPU device, its texts from a
+# pool the host fills; after an opening, video memory against the host's model of the uploads.
+set(battle_menus_vram_game_sources
+  battle/hud/command_names.cc hooks/text_substitution.cc hooks/menu_text.cc
+  dialogue/text_resources.cc dialogue/window.cc dialogue/text_reveal.cc dialogue/glyph_choice.cc
+  system/gpu_queue.cc system/gpu_image.cc system/events.cc runtime/interrupts.cc
+  tests/battle_menus_vram_world.cc)
+list(TRANSFORM battle_menus_vram_game_sources PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+qel_add_test_module(qel_test_module_battle_menus_vram STUB_EXPORTS SOURCES
+  ${battle_menus_game_sources} ${battle_menus_vram_game_sources} ${QEL_DISPATCH_SOURCES})
+qel_add_module_test(game_battle_menus_vram_tests MODULE qel_test_module_battle_menus_vram
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/battle_menus_vram_test.cc
+  LIBS qel_testkit qel::devices qel::testkit_slice qel::core)
+if(TARGET game_battle_menus_vram_tests)
+  target_include_directories(game_battle_menus_vram_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+endif()

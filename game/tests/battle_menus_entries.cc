@@ -1,5 +1,6 @@
 // The battle menus' test module's entries, from the argument block.
 #include "battle/hud/hud.h"
+#include "hooks/hooks.h"
 #include "runtime/memory.h"
 #include "tests/battle_menus_ids.h"
 
@@ -25,6 +26,11 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32,
     case kAmmoRelease: battle_ammo_window_release(slot()); break;
     case kComboBuild: battle_combo_menu_build_page(slot(), kLists, kLists + 16); break;
     case kComboHide: battle_combo_menu_hide_windows(arg(0)); break;
+    case kUploadImage: battle_upload_image_and_wait(arg(0), arg(1)); break;
+    case kRenderLine:
+      result = static_cast<u32>(
+          window_render_text_line(arg(0), arg(1), static_cast<s16>(arg(2)), arg(3)));
+      break;
     default: return 0xFFFFFFFF;
   }
   return 0;

@@ -17,7 +17,11 @@ constexpr unsigned kItemTextTable = 0x80193000;
 constexpr unsigned kLists = 0x80194000;           // the combo page's names, costs at +16
 constexpr unsigned kImageBase = 0x801C0000;       // text images, 0x800 apart
 constexpr unsigned kImageSlots = 64;
-constexpr unsigned kDigitImageBase = 0x801D0000;  // digit d's image at + 0x100 × d
+constexpr unsigned kDigitImageBase = 0x801E0000;  // past the text images; digit d at + 0x100 × d
+constexpr unsigned kTextPool = 0x80196000;        // the video memory suite's texts, 32 bytes each
+constexpr unsigned kTextSlots = 48;               // art names 0-15, messages 16-37, items 38-47
+constexpr unsigned kFontBlock = 0x80198000;       // its font, up to 32 KiB
+constexpr unsigned kStaging = 0x80100000;         // its own images, up to 256 KiB
 
 // The doubles' cells.
 constexpr unsigned kFramesRun = 0x801A0000;
@@ -80,6 +84,8 @@ enum Entry : unsigned {
   kAmmoRelease,     // slot
   kComboBuild,      // slot (lists at kLists)
   kComboHide,       // close
+  kUploadImage,     // rect, image: the upload that waits
+  kRenderLine,      // text, image, width, plane: the text renderer
 };
 
 }  // namespace battle_menus_test

@@ -1,7 +1,8 @@
 // The battle menus' test module's doubles: each logs itself; the frame wait feeds the host's
 // keys (then key 5) and moves the list page's scroll as the battle tick does; the heap hands out
 // text images from one region and counts them back; the texts are their own numbers; the target
-// choice answers from the host's cells.
+// choice answers from the host's cells. The uploads, the texts and their renderer are weak: the
+// video memory suite links the real ones.
 #include "battle/battle.h"
 #include "battle/hud/hud.h"
 #include "battle/resolve/resolve.h"
@@ -86,20 +87,20 @@ void battle_release_list_page_block() {
   log(kTagReleasePage);
   battle_wait_frame();
 }
-void battle_upload_command_name_images() { log(kTagNameStrip); }
-void battle_upload_image_and_wait(u32 rect, u32 image) {
+__attribute__((weak)) void battle_upload_command_name_images() { log(kTagNameStrip); }
+__attribute__((weak)) void battle_upload_image_and_wait(u32 rect, u32 image) {
   log(kTagUpload, pair(at<s16>(rect), at<s16>(rect + 2)), pair(at<s16>(rect + 4), at<s16>(rect + 6)),
       image);
 }
-u32 text_get_character_art_name(u32 n) { return 0x7000 + n; }
-u32 text_get_gear_art_name(u32 n) { return 0x7400 + n; }
-u32 text_get_item_name(u32 n) { return 0x7800 + n; }
+__attribute__((weak)) u32 text_get_character_art_name(u32 n) { return 0x7000 + n; }
+__attribute__((weak)) u32 text_get_gear_art_name(u32 n) { return 0x7400 + n; }
+__attribute__((weak)) u32 text_get_item_name(u32 n) { return 0x7800 + n; }
 u32 text_get_weapon_name(u32 n) { return 0x7C00 + n; }
-u32 text_get_battle_message(u32 n) { return 0x6000 + n; }
+__attribute__((weak)) u32 text_get_battle_message(u32 n) { return 0x6000 + n; }
 u32 text_get_system_resource_entry(u32 table, u32 n) { return 0x6800 + 16 * table + n; }
-u32 text_get_resource_entry(u32 table, u32 n) { return table + n; }
+__attribute__((weak)) u32 text_get_resource_entry(u32 table, u32 n) { return table + n; }
 // The pixel width comes back above a byte; the menus keep its low eight bits.
-s32 window_render_text_line(u32 text, u32 image, s16 width, u32 plane) {
+__attribute__((weak)) s32 window_render_text_line(u32 text, u32 image, s16 width, u32 plane) {
   log(kTagRender, text, image, static_cast<u32>(width), plane);
   return 0x100 + 40 + static_cast<s32>(plane);
 }
