@@ -21,6 +21,7 @@
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
 #include "tests/battle_menus_ids.h"
+#include "tests/battle_menus_memory.h"
 
 namespace battle_menus_test {
 namespace {
@@ -33,28 +34,25 @@ using call_log::Call;
 
 // Game memory the menus read.
 constexpr u32 kWork = 0x800CCCE8, kCombatantBytes = 368;
-constexpr u32 kEp = 80, kMaxEp = 82, kCharacterId = 86, kEther = 91, kGearId = 160;
+constexpr u32 kEp = 80, kMaxEp = 82, kEther = 91, kGearId = 160;
 constexpr u32 kPartyCommands = kWork + 4184, kGearCommands = kWork + 8744, kDescriptorBytes = 40;
 constexpr u32 kCost = 19, kAccuracy = 20;
 constexpr u32 kGameData = 0x8006D634, kCharacters = kGameData + 0x26C, kRecordBytes = 164;
 constexpr u32 kSkills = kGameData + 0x16C0, kGears = kGameData + 0x978;
 constexpr u32 kAmmo = 0x8006F8EC, kGearAmmo = 0x8006F91C;
-constexpr u32 kTurnState = 0x800C3EAC, kTargetSlot = 60, kApLeft = 724, kApTotal = 725;
+constexpr u32 kTargetSlot = 60, kApLeft = 724, kApTotal = 725;
 constexpr u32 kEventCount = 730, kChoice = 742, kTarget = 744, kConfirmed = 745;
-constexpr u32 kSlotBitsTable = 0x800C3448, kFlagBitsTable = 0x800C3468;
 constexpr u32 kPartyCharacterIds = 0x800D2D24, kSlotFlags = 0x800D32A0;
-constexpr u32 kUi = 0x800D2D28, kGraphics = 0x800C3EA4, kDrawingBuffer = 0x800CCB34;
+constexpr u32 kDrawingBuffer = 0x800CCB34;
 constexpr u32 kScroll = 0x800D3288, kScrollRequest = 0x800D39D4;
 constexpr u32 kDigitImages = 0x800C3E5C, kIconCells = 0x800D2F68, kBlankImage = 0x800D2DB0;
 constexpr u32 kPlane0Clut = 0x800595D4, kPlane1Clut = 0x80059414;
-constexpr u32 kModuleBlock = 0x800D367C, kItemNameTable = 0x800D329C;
 constexpr u32 kItemIds = 0x800D2CE0, kItemCounts = 0x800D2CB0, kItemEffects = 0x800D2200;
 constexpr u32 kChosenRow = 0x800C3D00, kChosenColumn = 0x800D3670;
 constexpr u32 kEvents = 0x800C3FE8, kEventBytes = 72;
 constexpr u32 kGearLevel = 0x800D2C34, kArrows = 0x800C3E24, kArrowsLit = 230;
 constexpr u32 kSoundsEnabled = 0x800D366C, kApproachDone = 0x800C3E18;
 constexpr u32 kComboGlyphIds = 0x800C33B4, kComboGlyphX = 0x800C33C4, kComboGlyphY = 0x800C3404;
-constexpr u32 kOverlayData = 0x800C2000, kOverlayDataEnd = 0x800D3A00;
 // BattleUi bytes.
 constexpr u32 kApGlyphCount = 123, kAmmoOpen = 142, kPageGlyphsShown = 156, kListGlyphsShown = 157;
 constexpr u32 kCursorGlyphsShown = 158, kApGlyphsBuffer = 164, kListGlyphsBuffer = 166;
@@ -89,21 +87,8 @@ class BattleMenusTest : public ::testing::Test {
       return qel_core::module::ImportResult::done();
     });
     memory = module.memory().base();
-    std::memset(memory + kOverlayData, 0, kOverlayDataEnd - kOverlayData);
-    std::memset(memory + kArgs, 0, 0x60000);
-    std::memset(memory + kGameData, 0, 0x2400);
-    for (u32 s = 0; s < 16; ++s) {
-      set_half(kSlotBitsTable + 2 * s, static_cast<u16>(1u << s));
-      set_half(kFlagBitsTable + 2 * s, static_cast<u16>(1u << s));
-    }
+    set_up_menu_memory(memory);
     for (u32 d = 0; d < 10; ++d) set(kDigitImages + 4 * d, digit(d));
-    set(kTurnState, kTurnStateBlock);
-    set(kUi, kUiBlock);
-    set(kGraphics, kGraphicsBlock);
-    set(kArrows, kArrowsBlock);
-    set(kModuleBlock, kTextTable);
-    set(kItemNameTable, kItemTextTable);
-    set(kFrameLimit, 400);
     set_half(kPlane0Clut, 0x1110);
     set_half(kPlane1Clut, 0x2220);
     // Icon cell k: width k + 1, u 2k, v 3k; odd cells take plane 1.
@@ -114,9 +99,7 @@ class BattleMenusTest : public ::testing::Test {
       set_byte(a + 2, static_cast<u8>(2 * k));
       set_byte(a + 3, static_cast<u8>(3 * k));
     }
-    // Party slot 1 is character 3 on foot, remembering target 6.
-    set_byte(kPartyCharacterIds + 1, 3);
-    set_byte(record(1) + kCharacterId, 3);
+    // Party slot 1 (character 3, on foot) remembers target 6.
     set_byte(turn(64 * 1 + kTargetSlot), 6);
   }
 
@@ -125,16 +108,7 @@ class BattleMenusTest : public ::testing::Test {
     return run(entry, args, std::vector<u8>(keys));
   }
   u32 run(u32 entry, std::initializer_list<u32> args, const std::vector<u8>& keys) {
-    u32 k = 0;
-    for (const u8 c : keys) set_byte(kKeys + k++, c);
-    set(kKeyCount, k);
-    set(kKeysUsed, 0);
-    set(kFramesRun, 0);
-    u32 a = 0;
-    for (const u32 v : args) set(kArgs + 4 * a++, v);
-    const auto r = qel_testkit::call_test(module, entry);
-    EXPECT_TRUE(r) << (r ? "" : r.error().message());
-    return word(kResult);
+    return run_menu_entry(module, entry, args, keys);
   }
 
   std::vector<Call> calls(std::initializer_list<u32> tags) const {

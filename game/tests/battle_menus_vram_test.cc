@@ -20,6 +20,7 @@
 #include "qel_testkit/slice/font.h"
 #include "qel_testkit/test_entry.h"
 #include "tests/battle_menus_ids.h"
+#include "tests/battle_menus_memory.h"
 
 namespace battle_menus_test {
 namespace {
@@ -31,18 +32,13 @@ using u8 = std::uint8_t;
 constexpr u32 kVramWidth = 1024, kVramHeight = 512;
 constexpr u32 kGpuMaxSize = 0x800568D4;
 constexpr u32 kWork = 0x800CCCE8, kCombatantBytes = 368;
-constexpr u32 kEp = 80, kMaxEp = 82, kCharacterId = 86;
+constexpr u32 kEp = 80, kMaxEp = 82;
 constexpr u32 kPartyCommands = kWork + 4184, kDescriptorBytes = 40, kCost = 19;
 constexpr u32 kGameData = 0x8006D634, kSkills = kGameData + 0x16C0;
-constexpr u32 kTurnState = 0x800C3EAC, kSlotBitsTable = 0x800C3448, kFlagBitsTable = 0x800C3468;
-constexpr u32 kPartyCharacterIds = 0x800D2D24;
-constexpr u32 kUi = 0x800D2D28, kGraphics = 0x800C3EA4, kArrows = 0x800C3E24;
 constexpr u32 kDigitImages = 0x800C3E5C, kIconCells = 0x800D2F68;
-constexpr u32 kModuleBlock = 0x800D367C, kItemNameTable = 0x800D329C;
 constexpr u32 kItemIds = 0x800D2CE0, kItemCounts = 0x800D2CB0;
-constexpr u32 kOverlayData = 0x800C2000, kOverlayDataEnd = 0x800D3A00;
 constexpr u8 kCancel = 5, kNone = 8;
-constexpr u32 kSlot = 1, kCharacter = 3;
+constexpr u32 kSlot = 1, kCharacter = 3;  // as the common set-up leaves it
 
 // Staging: the noise, a rectangle, the model's scratch image.
 constexpr u32 kNoise = kStaging, kRect = kStaging + 0x30000, kScratch = kStaging + 0x30100;
@@ -62,23 +58,8 @@ class MenuVram : public ::testing::Test {
       return qel_core::module::ImportResult::done();
     });
     memory = module.memory().base();
-    std::memset(memory + kOverlayData, 0, kOverlayDataEnd - kOverlayData);
-    std::memset(memory + kArgs, 0, 0x60000);
-    std::memset(memory + kGameData, 0, 0x2400);
+    set_up_menu_memory(memory);
     set(kGpuMaxSize, kVramWidth | kVramHeight << 16);
-    for (u32 s = 0; s < 16; ++s) {
-      set_half(kSlotBitsTable + 2 * s, static_cast<u16>(1u << s));
-      set_half(kFlagBitsTable + 2 * s, static_cast<u16>(1u << s));
-    }
-    set(kTurnState, kTurnStateBlock);
-    set(kUi, kUiBlock);
-    set(kGraphics, kGraphicsBlock);
-    set(kArrows, kArrowsBlock);
-    set(kModuleBlock, kTextTable);
-    set(kItemNameTable, kItemTextTable);
-    set(kFrameLimit, 400);
-    set_byte(kPartyCharacterIds + kSlot, kCharacter);
-    set_byte(kWork + kCombatantBytes * kSlot + kCharacterId, kCharacter);
     set_half(kWork + kCombatantBytes * kSlot + kEp, 40);
     set_half(kWork + kCombatantBytes * kSlot + kMaxEp, 45);
     install_font();
@@ -125,16 +106,7 @@ class MenuVram : public ::testing::Test {
   }
 
   u32 call(u32 entry, std::initializer_list<u32> args, std::initializer_list<u8> keys = {}) {
-    u32 k = 0;
-    for (const u8 c : keys) set_byte(kKeys + k++, c);
-    set(kKeyCount, k);
-    set(kKeysUsed, 0);
-    set(kFramesRun, 0);
-    u32 a = 0;
-    for (const u32 v : args) set(kArgs + 4 * a++, v);
-    const auto r = qel_testkit::call_test(module, entry);
-    EXPECT_TRUE(r) << (r ? "" : r.error().message());
-    return word(kResult);
+    return run_menu_entry(module, entry, args, std::vector<u8>(keys));
   }
   void upload(u32 x, u32 y, u32 w, u32 h, u32 image) {
     set_half(kRect, static_cast<u16>(x));
