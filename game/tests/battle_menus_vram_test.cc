@@ -256,6 +256,14 @@ TEST_F(MenuVram, ArtMenuOpeningLeavesTheStripAndListTextureOfItsUploads) {
   expect_vram_is_model(shown);
   expect_cells();
   EXPECT_EQ(word(kImagesMade), word(kImagesFreed));
+  // A second opening, over the first one's description and a scrambled cell table, leaves the
+  // same video memory and cells: the strip and the list are built from nothing left behind.
+  for (u32 b = 0; b < 4 * 22; ++b) set_byte(kIconCells + b, static_cast<u8>(b * 29 + 3));
+  shown.clear();
+  EXPECT_EQ(call(kRunArtMenu, {kSlot}, {kNone, kCancel}), 0u);
+  ASSERT_FALSE(shown.empty());
+  expect_vram_is_model(shown);
+  expect_cells();
 }
 
 // Slots in both planes of a cell, an empty slot beside a full one, counts of one and two
