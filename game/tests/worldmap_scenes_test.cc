@@ -161,6 +161,8 @@ TEST_F(Scenes, StepTowardTakesTheSignedStepOrLandsOnTheTarget) {
   const Case cases[] = {
       {5, 5, 3, 5},   {0, 10, 3, 3},  {9, 10, 3, 10},   {7, 10, 3, 10},
       {0, 10, -3, -3}, {4, 10, 0, 4}, {10, 0, -4, 6},  {-2, -9, -7, -9},
+      // A distance equal to the step's size takes the step, even one of the wrong sign.
+      {7, 10, -3, 4},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(static_cast<s32>(run(kStepToward, static_cast<u32>(c.current),
