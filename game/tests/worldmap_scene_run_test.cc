@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <expected>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "qel_core/devices/gpu.h"
 #include "qel_game/digests.h"
 #include "qel_testkit/disc/overlay_code.h"
+#include "qel_testkit/golden_picture.h"
 #include "qel_testkit/lzss.h"
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/worldmap/layout.h"
@@ -49,6 +51,7 @@ constexpr u32 kWorldmapMain = 0x80070CFC;
 constexpr u32 kHandlers = 0x8009A058;
 // The scene's enter queues the area's reads its start waits for (the area files' reader).
 constexpr u32 kReadAreaFiles = 0x80071EF0;
+constexpr u32 kScene8Start = 0x80077214, kScene8Leave = 0x80077480;
 constexpr u32 kScene9Start = 0x80077A64, kScene9Leave = 0x80077CC0;
 constexpr u32 kPathPoints = 0x8009A3F0;
 constexpr u32 kModeIndex = 0x8009C5A8, kLoopRunning = 0x8009D554, kLoopResult = 0x8009D7CC;
@@ -63,14 +66,18 @@ constexpr u32 kMap = 0x8006F94E, kFlagWord = 0x8006F954;
 constexpr u32 kDigestTable = 0x60000000;
 constexpr int kFrameLimit = 1500;
 constexpr int kSceneFrameLimit = 4000;  // two host frames a loop frame
-constexpr u32 kSceneMode = 9;
-constexpr std::uint16_t kPadCircle = 0x2000;
+constexpr u32 kLookAround = 8, kRigFlight = 9;
+constexpr std::uint16_t kPadCircle = 0x2000;  // raw pad bits, bytes swapped as the game reads
+constexpr std::uint16_t kPadCross = 0x4000;
+// Host frames into the loop at which the shown picture is matched with its golden: the camera
+// speeding up round the rig, then cruising past the effect's start.
+constexpr int kPictureFrames[] = {120, 600};
 
-// Eleven small areas, entry 10 the scene's: 16 by 16 blocks round its fixed point (8192, 8192).
+// Eleven areas, entries 9 and 10 the scenes': 16 by 16 blocks, holding their fixed points.
 std::string world_text() {
   std::string areas;
   for (int k = 0; k <= 10; ++k) {
-    const int blocks = k == 10 ? 16 : 1;
+    const int blocks = k >= 9 ? 16 : 1;
     areas += std::string(k == 0 ? "" : ", ") + R"({"file": )" + std::to_string(20 + 20 * k) +
              R"(, "blocks_x": )" + std::to_string(blocks) + R"(, "blocks_z": )" +
              std::to_string(blocks) + R"(, "default_result": 2, "terrain": {"cell": {"tile_u": [0, 1]}}})";
@@ -130,8 +137,8 @@ class ImageMemory final : public qel_core::memory::GameMemory {
 };
 
 // What the world map reads of the overlay beside the kit's tables: the party's and gears'
-// tables, the scene area's objects (the rig's fourteen, without models), mode 9's handlers and
-// the camera's path.
+// tables, the scene areas' objects (scene 9's rig of fourteen, without models), modes 8 and 9's
+// handlers and scene 9's camera path.
 std::expected<void, std::string> run_data(qel_core::memory::GameMemory& m, const wk::World& world) {
   static const wk::WorldmapOverlay overlay = wk::WorldmapOverlay::load().value_or(wk::WorldmapOverlay{});
   if (overlay.rows().empty()) return std::unexpected("the kit's overlay did not load");
@@ -142,12 +149,15 @@ std::expected<void, std::string> run_data(qel_core::memory::GameMemory& m, const
       if (!m.write(address, bytes)) return std::unexpected("no room for the party's tables");
     }
   }
-  auto runs = world.areas[10].objects->overlay_runs();
-  if (!runs) return std::unexpected(runs.error());
-  for (const auto& [address, bytes] : *runs) {
-    if (!m.write(address, bytes)) return std::unexpected("no room for the objects' tables");
+  for (const u32 scene : {kLookAround, kRigFlight}) {
+    auto runs = world.areas[scene + 1].objects->overlay_runs();
+    if (!runs) return std::unexpected(runs.error());
+    for (const auto& [address, bytes] : *runs) {
+      if (!m.write(address, bytes)) return std::unexpected("no room for the objects' tables");
+    }
   }
-  if (!m.write(kHandlers + 12 * kSceneMode, words({kReadAreaFiles, kScene9Start, kScene9Leave}))) {
+  if (!m.write(kHandlers + 12 * kLookAround, words({kReadAreaFiles, kScene8Start, kScene8Leave})) ||
+      !m.write(kHandlers + 12 * kRigFlight, words({kReadAreaFiles, kScene9Start, kScene9Leave}))) {
     return std::unexpected("no handlers");
   }
   for (u32 k = 0; k < 12; ++k) {
@@ -180,14 +190,14 @@ void put16(Bytes& data, u32 offset, std::uint16_t v) {
   data[offset + 1] = static_cast<std::uint8_t>(v >> 8);
 }
 
-// A saved game whose next world-map mode is scene 9, started afresh.
-Bytes game_data() {
+// A saved game whose next world-map mode is the scene's, started afresh.
+Bytes game_data(u32 scene) {
   Bytes data(kGameDataBytes, 0);
   for (u32 slot = 0; slot < 31; slot++) data[20 * slot] = 0x0F;
   const std::uint8_t party[3] = {0, 10, 5};
   for (u32 slot = 0; slot < 3; ++slot) data[kGameDataParty + slot] = party[slot];
   put16(data, kGameDataMapOffset, 1024);
-  put16(data, kGameDataFlagWord, kSceneMode);
+  put16(data, kGameDataFlagWord, static_cast<std::uint16_t>(scene));
   return data;
 }
 
@@ -195,13 +205,19 @@ Bytes resident_mode(u32 entry) { return words({entry, 0x80080000, 0x80080400, 0}
 
 class SceneRun {
  public:
+  explicit SceneRun(u32 scene) : scene_(scene) {}
+
   std::expected<void, std::string> start() {
     auto world = wk::read_world(world_text());
     if (!world) return std::unexpected(world.error());
     world_ = std::move(*world);
     wk::ObjectArea rig;
     rig.placements.assign(14, wk::ObjectPlacement{});
-    world_.areas[10].objects = rig;
+    world_.areas[kRigFlight + 1].objects = rig;
+    // Scene 8's area: the fixed spinning pair's objects 12 and 14 among its placements.
+    wk::ObjectArea around;
+    around.placements.assign(15, wk::ObjectPlacement{});
+    world_.areas[kLookAround + 1].objects = around;
     ImageMemory image;
     if (auto put = run_data(image, world_); !put) return put;
     if (auto put = shared_rows(image, false); !put) return put;
@@ -223,7 +239,7 @@ class SceneRun {
         {0x8004F338, words({255})},
         {0x800501E8, words({0x00020001, 0x00080004, 0x00200010, 0x00800040})}};
     extras.resident = {qel_testkit::lzss::pack(image.image())};
-    extras.directories = {{16, {Bytes(16, 1), Bytes(16, 2), game_data()}},
+    extras.directories = {{16, {Bytes(16, 1), Bytes(16, 2), game_data(scene_)}},
                           {wk::kWorldmapDirectory, wk::world_directory(world_)}};
     disc_.emplace(qel_testkit::disc::TessaluneDisc::Tables::kInExecutable, extras);
     auto booted = disc_->boot({.sound_output = true});
@@ -264,23 +280,29 @@ class SceneRun {
   qel_game::boot::GameRuntime& runtime() { return booted_->game.runtime(); }
   u32 word(u32 address) { return runtime().memory().read_u32(address).value_or(0); }
   s32 sword(u32 address) { return static_cast<s32>(word(address)); }
+  qel_testkit::golden::Picture displayed() {
+    auto& gpu = static_cast<qel_core::devices::gpu::Gpu&>(*runtime().services().devices.gpu);
+    auto shown = gpu.display_rgba8();
+    return {shown.width, shown.height, std::move(shown.pixels)};
+  }
   u32 slot(u32 n) { return word(kActorSlots) + kActorBytes * n; }
 
  private:
+  u32 scene_;
   wk::World world_;
   std::optional<boot_disc::SyntheticDisc> disc_;
   std::optional<qel_game::boot::Booted> booted_;
   std::vector<std::int16_t> audio_;
 };
 
-// From its start to its exit: the rig travels 4 units a frame toward negative z, the camera's
+// From its start to its exit, the shown pictures at two fixed frames those of their goldens: the rig travels 4 units a frame toward negative z, the camera's
 // path position only grows, and at the end the loop stops with result 0; the leave names field
 // map 270 and mode word 0, and the world map leaves for the field.
 TEST(WorldmapSceneRun, SceneNinePlaysToItsExitAndSendsTheGameOn) {
-  SceneRun run;
+  SceneRun run(kRigFlight);
   auto started = run.start();
   ASSERT_TRUE(started) << started.error();
-  EXPECT_EQ(run.word(kModeIndex), kSceneMode);
+  EXPECT_EQ(run.word(kModeIndex), kRigFlight);
   const u32 rig = run.slot(kRigSlot) + 40, camera = run.slot(kCameraSlot) + 80;
   s32 last_z = run.sword(rig + 8), last_path = run.sword(camera);
   int rig_steps = 0, frames = 0;
@@ -288,6 +310,14 @@ TEST(WorldmapSceneRun, SceneNinePlaysToItsExitAndSendsTheGameOn) {
   while (frames < kSceneFrameLimit && run.word(kLoopRunning) == 1 && stop.empty()) {
     if (auto ran = run.frame(); !ran) stop = ran.error();
     ++frames;
+    for (const int shown : kPictureFrames) {
+      if (frames != shown) continue;
+      const auto matched = qel_testkit::golden::match(
+          run.displayed(),
+          std::filesystem::path(QEL_GOLDEN_DIR) / ("worldmap_scene9_run_" + std::to_string(shown) + ".png"),
+          ::testing::TempDir());
+      EXPECT_TRUE(matched) << matched.error();
+    }
     const s32 z = run.sword(rig + 8), path = run.sword(camera);
     if (z != last_z) {
       // The area wraps at 16 blocks.
@@ -309,6 +339,31 @@ TEST(WorldmapSceneRun, SceneNinePlaysToItsExitAndSendsTheGameOn) {
   }
   EXPECT_EQ(run.runtime().memory().read_u16(kMap).value_or(0), 270);
   EXPECT_EQ(run.runtime().memory().read_u16(kFlagWord).value_or(0xFFFF), 0);
+  EXPECT_EQ(run.word(kNextSceneChosen), 1u);
+  EXPECT_EQ(run.runtime().services().mode, kField) << stop;
+}
+
+// Scene 8 looks round until Cross is pressed: the loop stops with result 0 and the leave names
+// field map 17 and mode word 7.
+TEST(WorldmapSceneRun, SceneEightEndsOnCrossAndSendsTheGameOn) {
+  SceneRun run(kLookAround);
+  auto started = run.start();
+  ASSERT_TRUE(started) << started.error();
+  EXPECT_EQ(run.word(kModeIndex), kLookAround);
+  for (int n = 0; n < 120; ++n) {
+    auto ran = run.frame();
+    ASSERT_TRUE(ran) << ran.error();
+  }
+  EXPECT_EQ(run.word(kLoopRunning), 1u) << "ended before Cross";
+  run.runtime().services().pads.ports[0].buttons = kPadCross;
+  std::string stop;
+  for (int n = 0; n < 200 && run.runtime().services().mode == kWorldmap && stop.empty(); ++n) {
+    if (auto ran = run.frame(); !ran) stop = ran.error();
+    if (n == 8) run.runtime().services().pads.ports[0].buttons = 0;
+  }
+  EXPECT_EQ(run.word(kLoopResult), 0u);
+  EXPECT_EQ(run.runtime().memory().read_u16(kMap).value_or(0), 17);
+  EXPECT_EQ(run.runtime().memory().read_u16(kFlagWord).value_or(0xFFFF), 7);
   EXPECT_EQ(run.word(kNextSceneChosen), 1u);
   EXPECT_EQ(run.runtime().services().mode, kField) << stop;
 }
