@@ -1,0 +1,91 @@
+// Scene 9 end to end: the game program booted from a synthetic disc through the real runtime,
+// the kernel menu's third line entering the world map through the mode kernel with a saved game
+// whose world-map mode word is 9; the scene's start builds the kit's scene area (entry 10 of the
+// area file sets), its actors fly the camera along the overlay's path round the travelling rig,
+// and its end leaves for the field with the map and mode word the scene chooses.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "qel_testkit/golden_picture.h"
+#include "tests/worldmap_scene_run.h"
+
+namespace {
+
+using namespace worldmap_scene_run;
+
+// From its start to its exit, the shown pictures at two fixed frames those of their goldens: the rig travels 4 units a frame toward negative z, the camera's
+// path position only grows, and at the end the loop stops with result 0; the leave names field
+// map 270 and mode word 0, and the world map leaves for the field.
+TEST(WorldmapSceneRun, SceneNinePlaysToItsExitAndSendsTheGameOn) {
+  SceneRun run(kRigFlight);
+  auto started = run.start();
+  ASSERT_TRUE(started) << started.error();
+  EXPECT_EQ(run.word(kModeIndex), kRigFlight);
+  const u32 rig = run.slot(kRigSlot) + 40, camera = run.slot(kCameraSlot) + 80;
+  s32 last_z = run.sword(rig + 8), last_path = run.sword(camera);
+  int rig_steps = 0, frames = 0;
+  std::string stop;
+  while (frames < kSceneFrameLimit && run.word(kLoopRunning) == 1 && stop.empty()) {
+    if (auto ran = run.frame(); !ran) stop = ran.error();
+    ++frames;
+    for (const int shown : kPictureFrames) {
+      if (frames != shown) continue;
+      const auto matched = qel_testkit::golden::match(
+          run.displayed(),
+          std::filesystem::path(QEL_GOLDEN_DIR) / ("worldmap_scene9_run_" + std::to_string(shown) + ".png"),
+          ::testing::TempDir());
+      EXPECT_TRUE(matched) << matched.error();
+    }
+    const s32 z = run.sword(rig + 8), path = run.sword(camera);
+    if (z != last_z) {
+      // The area wraps at 16 blocks.
+      const s32 step = (last_z - z + (16 << 23)) % (16 << 23);
+      EXPECT_EQ(step % 0x4000, 0) << frames;
+      rig_steps += step / 0x4000;
+    }
+    EXPECT_GE(path, last_path) << frames;
+    last_z = z;
+    last_path = path;
+  }
+  ASSERT_TRUE(stop.empty()) << stop;
+  ASSERT_EQ(run.word(kLoopRunning), 0u) << "the scene never ended";
+  EXPECT_EQ(run.word(kLoopResult), 0u);
+  EXPECT_GE(last_path, 0x8400);
+  EXPECT_GT(rig_steps, 300);
+  for (int n = 0; n < 200 && run.runtime().services().mode == kWorldmap && stop.empty(); ++n) {
+    if (auto ran = run.frame(); !ran) stop = ran.error();
+  }
+  EXPECT_EQ(run.runtime().memory().read_u16(kMap).value_or(0), 270);
+  EXPECT_EQ(run.runtime().memory().read_u16(kFlagWord).value_or(0xFFFF), 0);
+  EXPECT_EQ(run.word(kNextSceneChosen), 1u);
+  EXPECT_EQ(run.runtime().services().mode, kField) << stop;
+}
+
+// Scene 8 looks round until Cross is pressed: the loop stops with result 0 and the leave names
+// field map 17 and mode word 7.
+TEST(WorldmapSceneRun, SceneEightEndsOnCrossAndSendsTheGameOn) {
+  SceneRun run(kLookAround);
+  auto started = run.start();
+  ASSERT_TRUE(started) << started.error();
+  EXPECT_EQ(run.word(kModeIndex), kLookAround);
+  for (int n = 0; n < 120; ++n) {
+    auto ran = run.frame();
+    ASSERT_TRUE(ran) << ran.error();
+  }
+  EXPECT_EQ(run.word(kLoopRunning), 1u) << "ended before Cross";
+  run.runtime().services().pads.ports[0].buttons = kPadCross;
+  std::string stop;
+  for (int n = 0; n < 200 && run.runtime().services().mode == kWorldmap && stop.empty(); ++n) {
+    if (auto ran = run.frame(); !ran) stop = ran.error();
+    if (n == 8) run.runtime().services().pads.ports[0].buttons = 0;
+  }
+  EXPECT_EQ(run.word(kLoopResult), 0u);
+  EXPECT_EQ(run.runtime().memory().read_u16(kMap).value_or(0), 17);
+  EXPECT_EQ(run.runtime().memory().read_u16(kFlagWord).value_or(0xFFFF), 7);
+  EXPECT_EQ(run.word(kNextSceneChosen), 1u);
+  EXPECT_EQ(run.runtime().services().mode, kField) << stop;
+}
+
+}  // namespace
