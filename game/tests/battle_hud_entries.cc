@@ -239,6 +239,9 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32,
     case kRingUpdate:
       battle_slot_ring_update(arg(0));
       return 0;
+    case kRingDraw:
+      battle_slot_ring_draw(arg(0));
+      return 0;
   }
   return 0xFFFFFFFF;
 }

@@ -62,6 +62,13 @@ constexpr unsigned kLiveTasks = 0x801A0500;
 constexpr unsigned kLiveTaskCapacity = 64;
 constexpr unsigned kRingPacketBytes = 96;
 
+// The object drawer double keeps its last call: object, packets, table, depth offset, blend,
+// then the coprocessor's rotation and translation registers (control 0-7) as it found them,
+// and a count of calls.
+constexpr unsigned kRingDrawn = 0x801A0700;
+constexpr unsigned kRingDrawnWords = 13;
+constexpr unsigned kRingDrawCount = kRingDrawn + 4 * kRingDrawnWords;
+
 // Every entry takes its arguments from kArgs and returns the routine's result.
 enum Entry : unsigned {
   kOpen = 1,          // slot, x, y, width, height, grow, wait
@@ -103,6 +110,7 @@ enum Entry : unsigned {
   kPulseUpdate,   // task
   kPulseDestroy,
   kRingUpdate,    // task
+  kRingDraw,      // draw node
 };
 
 // The battle message double's text n lies at kBattleMessageBase + n; a text image of size n from

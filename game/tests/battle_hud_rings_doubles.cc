@@ -1,7 +1,9 @@
 // The battle HUD suite's doubles for the slot highlights: a task list of at most 64 live tasks
 // (owner, update, block) kept in test memory, the ring model's object and packets, the heap's
-// plain allocation and the sprite services, each logged.
+// plain allocation and the sprite services, each logged; the object drawer keeps its last call
+// with the coprocessor's matrix.
 #include "battle/battle.h"
+#include "gte/gte.h"
 #include "runtime/memory.h"
 #include "system/task.h"
 #include "tests/battle_hud_ids.h"
@@ -57,6 +59,7 @@ u32 task_alloc_two_node_task(u32 size, u32 owner, u32 update, u32 draw, u32 dest
   main.destroy = destroy;
   main.link = 0xFFFFFFFF;
   at<Task>(t + sizeof(Task)).update = draw;
+  at<Task>(t + sizeof(Task)).data = t;
   add_live(t);
   log(kTagTaskMade, t, owner, size);
   return t;
@@ -89,6 +92,14 @@ void battle_tmd_build_packets(u32 object, u32 packets, s32 blend, s32 shading) {
 void sprite_recolor_parts(u32 sprite) {
   const u8* c = &at<u8>(sprite + 40);
   log(kTagRecolor, sprite, c[0] | c[1] << 8 | c[2] << 16 | static_cast<u32>(c[3]) << 24);
+}
+
+void battle_tmd_draw_object(u32 object, u32 packets, u32 ot, s32 depth_offset, s32 blend) {
+  const u32 words[5] = {object, packets, ot, static_cast<u32>(depth_offset),
+                        static_cast<u32>(blend)};
+  for (u32 i = 0; i < 5; ++i) at<u32>(kRingDrawn + 4 * i) = words[i];
+  for (u32 i = 0; i < 8; ++i) at<u32>(kRingDrawn + 20 + 4 * i) = static_cast<u32>(gte::control(i));
+  ++at<u32>(kRingDrawCount);
 }
 
 void sprite_queue_free_later(u32 block) { log(kTagFreeLater, block); }

@@ -1,5 +1,7 @@
 // The slot highlights: rings made, kept and destroyed per slot of the mask, the acting member's
-// pulse kept, replaced or ended, and the pulse's and ring's per-frame throb.
+// pulse kept, replaced or ended, the pulse's and ring's per-frame throb, and the ring's draw:
+// the matrix it leaves in the coprocessor for the object drawer, against one composed here.
+#include <array>
 #include <cmath>
 
 #include "tests/battle_hud_fixture.h"
@@ -19,6 +21,10 @@ constexpr u32 kTaskOwner = 0, kTaskData = 4, kTaskUpdate = 8, kTaskDestroy = 12,
 constexpr u32 kRingSprite = 56, kRingPosition = 60, kRingAngles = 76, kRingLift = 84;
 constexpr u32 kRingTimer = 88, kRingPackets = 92, kRingObject = 100;
 constexpr u32 kPulseSprite = 28, kPulseTimer = 32, kPulseSlot = 36;
+// The ring's draw.
+constexpr u32 kViewMatrix = 0x8004FBB8, kSpriteOtBase = 0x8005956C, kDrawBuffer = 0x800CCB34;
+constexpr u32 kGteControl = 0x100C12B8, kGteH = 26;
+constexpr u32 kOtAddress = 0x80170000;
 
 u32 sprite(u32 n) { return kSprites + 180 * n; }
 u32 sprite_task(u32 n) { return kSpriteTasks + 32 * n; }
@@ -207,6 +213,120 @@ TEST_F(BattleHudRings, ThrobsFollowTheSineAndCosine) {
   set(r + kRingTimer, 15);
   call(kRingUpdate, {r});
   EXPECT_EQ(byte(sprite(3) + kRed), 255);
+}
+
+// A 3x3 rotation and a translation, as the console keeps them in a MATRIX.
+struct Mat {
+  std::array<std::array<s32, 3>, 3> m{};
+  std::array<s32, 3> t{};
+};
+
+// a x b as the composition rule gives it: products summed, then shifted by 12; the translation
+// a's plus a turning b's (its low halves, as the coprocessor loads them).
+Mat compose(const Mat& a, const Mat& b) {
+  Mat r;
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) {
+      s64 sum = 0;
+      for (int k = 0; k < 3; ++k) sum += s64{a.m[i][k]} * b.m[k][j];
+      r.m[i][j] = static_cast<s32>(sum >> 12);
+    }
+    s64 turned = 0;
+    for (int k = 0; k < 3; ++k) turned += s64{a.m[i][k]} * static_cast<s16>(b.t[k]);
+    r.t[i] = a.t[i] + static_cast<s32>(turned >> 12);
+  }
+  return r;
+}
+
+// The turn about y by an angle of the suite's sine table.
+Mat about_y(s32 s, s32 c) {
+  Mat r;
+  r.m = {{{c, 0, s}, {0, 4096, 0}, {-s, 0, c}}};
+  return r;
+}
+
+class BattleHudRingDraw : public BattleHudRings {
+ protected:
+  void put_view(const Mat& v) {
+    for (u32 i = 0; i < 3; ++i) {
+      for (u32 j = 0; j < 3; ++j) {
+        set_half(kViewMatrix + 6 * i + 2 * j, static_cast<u16>(v.m[i][j]));
+      }
+      set(kViewMatrix + 20 + 4 * i, static_cast<u32>(v.t[i]));
+    }
+  }
+  // The registers the drawer found: rotation rows from control 0-4, translation from 5-7.
+  Mat drawn() const {
+    std::array<s32, 9> e{};
+    for (u32 k = 0; k < 9; ++k) {
+      const u32 w = word(kRingDrawn + 20 + 4 * (k / 2));
+      e[k] = static_cast<s16>(k % 2 == 0 ? w : w >> 16);
+    }
+    Mat r;
+    for (u32 k = 0; k < 9; ++k) r.m[k / 3][k % 3] = e[k];
+    for (u32 i = 0; i < 3; ++i) r.t[i] = static_cast<s32>(word(kRingDrawn + 40 + 4 * i));
+    return r;
+  }
+  s16 sine(s32 a) const { return static_cast<s16>(word(kSinTable + 4 * (a & 4095))); }
+  s16 cosine(s32 a) const { return static_cast<s16>(word(kSinTable + 4 * (a & 4095)) >> 16); }
+};
+
+// The view turned a quarter about z and moved, so that composing in the wrong order or dropping
+// the view shows. Each row: projection distance, view depth, the ring's centre and spin, the
+// drawing buffer, and the scale the rule gives (worked by hand: (2^24 / ((H << 12) / tz)) / 2).
+struct DrawCase {
+  u32 h;
+  s32 view_z;
+  s32 x, y, z;
+  s16 spin;
+  u32 buffer;
+  s32 scale;
+  const char* what;
+};
+
+TEST_F(BattleHudRingDraw, TheMatrixKeepsTheRingOneSizeOnScreen) {
+  const DrawCase cases[] = {
+      {256, 0, 40, -60, 512, 0, 0, 4096, "tz 512: half the model's size, no turn"},
+      {256, 300, 40, -60, 724, 1024, 1, 8192, "tz 1024, a quarter turn, buffer 1"},
+      {256, 0, 7, 9, 0, 512, 0, 8, "on the projection plane: as if at distance 1"},
+      {256, 2000000, 0, 0, 0, 0, 1, 0, "too far: the scale vanishes"},
+      {300, 0, 0, 0, 7, 256, 0, 47, "tz 7"},
+      {300, -20, 0, 0, 13, 256, 1, -47, "tz -7: the halving rounds toward zero"},
+  };
+  Mat view;
+  view.m = {{{0, -4096, 0}, {4096, 0, 0}, {0, 0, 4096}}};
+  call(kHighlight, {0x0020});
+  const u32 r = ring_of(5);
+  ASSERT_NE(r, 0u);
+  set(kSpriteOtBase, kOtAddress);
+  for (const DrawCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    view.t = {-15, 25, c.view_z};
+    put_view(view);
+    set(kGteControl + 4 * kGteH, c.h);
+    set(kDrawBuffer, c.buffer);
+    set(r + kRingPosition, static_cast<u32>(c.x));
+    set(r + kRingPosition + 4, static_cast<u32>(c.y));
+    set(r + kRingPosition + 8, static_cast<u32>(c.z));
+    set_half(r + kRingAngles + 2, static_cast<u16>(c.spin));
+    set(kRingDrawCount, 0);
+    call(kRingDraw, {r + 28});
+    ASSERT_EQ(word(kRingDrawCount), 1u);
+    EXPECT_EQ(word(kRingDrawn), word(r + kRingObject));
+    EXPECT_EQ(word(kRingDrawn + 4), word(r + kRingPackets + 4 * c.buffer));
+    EXPECT_EQ(word(kRingDrawn + 8), kOtAddress);
+    EXPECT_EQ(word(kRingDrawn + 12), 0u) << "no depth offset";
+    EXPECT_EQ(word(kRingDrawn + 16), 0u) << "no blend";
+    Mat placed = about_y(sine(c.spin), cosine(c.spin));
+    placed.t = {c.x, c.y, c.z};
+    Mat want = compose(view, placed);
+    for (auto& row : want.m) {
+      for (s32& e : row) e = static_cast<s32>((s64{e} * c.scale) >> 12);
+    }
+    const Mat got = drawn();
+    EXPECT_EQ(got.m, want.m);
+    EXPECT_EQ(got.t, want.t);
+  }
 }
 
 }  // namespace
