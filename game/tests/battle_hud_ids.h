@@ -38,17 +38,17 @@ constexpr unsigned kLogWords = 8;
 constexpr unsigned kLogCapacity = 2048;
 
 enum Tag : unsigned {
-  kTagAlloc = 1,  // size, mode, address
-  kTagFree,       // block
-  kTagWaitFrame,  // window_shown bits, window_growing bits, entry 7 shown, input block
-  kTagDraw,       // sheet, cell, area, buffer, x, y, scale
-  kTagDrawFlip,   // sheet, cell, area, buffer, x, y
-  kTagText,       // table, n
-  kTagRender,     // text, image, width, plane
-  kTagQueue,      // worker, argument, size, parameter, rect x | y << 16, rect w | h << 16
-  kTagSync,       // the drawing queue waited for
-  kTagAnimation,  // sprite, animation
-  kTagTaskMade,   // task, owner, size
+  kTagAlloc = 1,           // size, mode, address
+  kTagFree,                // block
+  kTagWaitFrame,           // window_shown bits, window_growing bits, entry 7 shown, input block
+  kTagDraw,                // sheet, cell, area, buffer, x, y, scale
+  kTagDrawFlip,            // sheet, cell, area, buffer, x, y
+  kTagText,                // table, n
+  kTagRender,              // text, image, width, plane
+  kTagQueue,               // worker, argument, size, parameter, rect x | y << 16, rect w | h << 16
+  kTagSync,                // the drawing queue waited for
+  kTagAnimation,           // sprite, animation
+  kTagTaskMade,            // task, owner, size
   kTagTaskOwnedDestroyed,  // owner
   kTagTaskUnlinked,        // task
   kTagPacketsBuilt,        // object, packets, blend | shading << 8
@@ -91,14 +91,14 @@ enum Entry : unsigned {
   kRenderPending,
   kShowPending,
   kDrawMessages,
-  kTextQuadPair,  // quads, plane, page
-  kHudFrame,      // the HUD entry emptied, then the message lines and the draw pass
+  kTextQuadPair,    // quads, plane, page
+  kHudFrame,        // the HUD entry emptied, then the message lines and the draw pass
   kInitPrimsByRow,  // slot: through the window primitives' dispatch row
   kHudPrims,        // the draw modes and gauge-bar quads the battle mode and set-up build
   kAllocListPage,
   kReleaseListPage,
-  kListPageFrame,   // the HUD entry emptied, then the glyphs and the block by the page's kind
-  kAnimateCursor,   // x, y, frame address, tick address
+  kListPageFrame,  // the HUD entry emptied, then the glyphs and the block by the page's kind
+  kAnimateCursor,  // x, y, frame address, tick address
   kCommandNames,
   kCommandNamesByRow,
   kHideCommandWindows,  // stay
@@ -106,11 +106,11 @@ enum Entry : unsigned {
   kSetActingSlot,       // slot
   kShowArrows,
   kHideArrows,
-  kHighlight,     // mask
-  kPulseUpdate,   // task
+  kHighlight,    // mask
+  kPulseUpdate,  // task
   kPulseDestroy,
-  kRingUpdate,    // task
-  kRingDraw,      // draw node
+  kRingUpdate,  // task
+  kRingDraw,    // draw node
 };
 
 // The battle message double's text n lies at kBattleMessageBase + n; a text image of size n from

@@ -198,8 +198,8 @@ TEST_F(BattleHudRings, ThrobsFollowTheSineAndCosine) {
     const s32 angle = static_cast<s32>((frame + 2) * 64) & 4095;
     const u8 grey = level(static_cast<s16>(word(kSinTable + 4 * angle)));
     for (u32 c = 0; c < 3; ++c) ASSERT_EQ(byte(sprite(3) + kRed + c), grey) << frame;
-    ASSERT_EQ(static_cast<s32>(word(r + kRingPosition + 4)),
-              static_cast<s32>(frame) - 43 - 32) << frame;
+    ASSERT_EQ(static_cast<s32>(word(r + kRingPosition + 4)), static_cast<s32>(frame) - 43 - 32)
+        << frame;
     ASSERT_EQ(shalf(r + kRingAngles + 2), static_cast<s16>(16 * (frame + 2)));
     call(kPulseUpdate, {p});
     const s32 a = static_cast<s32>(frame * 64) & 4095;
@@ -327,6 +327,152 @@ TEST_F(BattleHudRingDraw, TheMatrixKeepsTheRingOneSizeOnScreen) {
     EXPECT_EQ(got.m, want.m);
     EXPECT_EQ(got.t, want.t);
   }
+}
+
+// The highlights as the rules describe them, frame by frame: which slots have rings with their
+// throb counters and spins, the pulse's slot and counter, and each sprite's unshaded bit in the
+// order the highlight call touches them (pulse first, then rings by slot).
+struct HighlightModel {
+  struct Ring {
+    bool live = false;
+    s32 tick = 0, spin = 0, lift = 0;
+  };
+  std::array<Ring, 11> rings{};
+  s32 pulse_slot = -1, pulse_tick = 0;
+  std::array<bool, 11> unshaded{};
+
+  HighlightModel() { unshaded.fill(true); }
+
+  void highlight(u32 mask, u32 acting, const std::array<bool, 11>& has_task,
+                 const std::array<s32, 11>& heights) {
+    if (mask == 0 || pulse_slot != static_cast<s32>(acting)) {
+      if (pulse_slot >= 0) unshaded[static_cast<u32>(pulse_slot)] = true;
+      pulse_slot = -1;
+      if (mask != 0 && acting < 11 && has_task[acting]) {
+        pulse_slot = static_cast<s32>(acting);
+        pulse_tick = 0;
+        unshaded[acting] = false;
+      }
+    }
+    for (u32 n = 0; n < 11; ++n) {
+      if (!has_task[n]) continue;
+      Ring& r = rings[n];
+      if ((mask >> n & 1) != 0 && !r.live) {
+        r = {true, 0, 0, heights[n]};
+        unshaded[n] = false;
+        update(n);
+      } else if ((mask >> n & 1) == 0 && r.live) {
+        r.live = false;
+        unshaded[n] = true;
+      }
+    }
+  }
+  void update(u32 n) {
+    rings[n].tick += 1;
+    rings[n].spin += 16;
+  }
+};
+
+// Three hundred frames of updates and draws while the sprites walk and the view turns, the mask
+// and the acting member changing along the way; every frame each sprite's colour and unshaded
+// bit, each ring's centre and spin, and the matrix each ring's draw leaves for the object
+// drawer, against the model.
+TEST_F(BattleHudRingDraw, ThreeHundredFramesFollowTheModel) {
+  struct Change {
+    u32 frame, mask, acting;
+  };
+  const Change changes[] = {{0, 0x0213, 1}, {60, 0x0213, 1},   {100, 0x0486, 1}, {150, 0x0486, 4},
+                            {200, 0, 4},    {210, 0x07FF, 10}, {260, 0x0001, 0}};
+  std::array<bool, 11> has_task{};
+  std::array<s32, 11> heights{};
+  for (u32 n = 0; n < 11; ++n) {
+    has_task[n] = n != 6;
+    heights[n] = 40 + static_cast<s32>(n);
+  }
+  HighlightModel model;
+  set(kSpriteOtBase, kOtAddress);
+  set(kGteControl + 4 * kGteH, 320);
+  const u8* colour = nullptr;
+  u32 next_change = 0;
+  for (u32 frame = 0; frame < 300; ++frame) {
+    SCOPED_TRACE(testing::Message() << "frame " << frame);
+    if (next_change < std::size(changes) && changes[next_change].frame == frame) {
+      const Change& c = changes[next_change++];
+      memory[kActingSlot] = static_cast<u8>(c.acting);
+      call(kHighlight, {c.mask});
+      model.highlight(c.mask, c.acting, has_task, heights);
+    }
+    // The sprites walk; the heap blocks' colours are what the tasks last wrote.
+    for (u32 n = 0; n < 11; ++n) {
+      set(sprite(n), (100 + 3 * n + frame) << 16 | 0x4000);
+      set(sprite(n) + 4, static_cast<u32>(-static_cast<s32>(frame % 37)) << 16);
+      set(sprite(n) + 8, (900 + 20 * n) << 16);
+    }
+    for (u32 n = 0; n < 11; ++n) {
+      if (!model.rings[n].live) continue;
+      ASSERT_NE(ring_of(n), 0u) << n;
+      call(kRingUpdate, {ring_of(n)});
+      model.update(n);
+    }
+    if (model.pulse_slot >= 0) {
+      ASSERT_EQ(word(pulse() + kPulseSlot), static_cast<u32>(model.pulse_slot));
+      call(kPulseUpdate, {pulse()});
+    }
+    ASSERT_EQ(rings(), [&] {
+      u32 m = 0;
+      for (u32 n = 0; n < 11; ++n) m |= (model.rings[n].live ? 1u : 0u) << n;
+      return m;
+    }());
+    for (u32 n = 0; n < 11; ++n) {
+      colour = memory + sprite(n) + kRed;
+      ASSERT_EQ(colour[3] & 1, model.unshaded[n] ? 1 : 0) << "slot " << n;
+      if (static_cast<s32>(n) == model.pulse_slot) {
+        const s32 a = model.pulse_tick * 64;
+        ASSERT_EQ(colour[0], level(sine(a))) << n;
+        ASSERT_EQ(colour[1], level(cosine(a))) << n;
+        ASSERT_EQ(colour[2], level(cosine(a))) << n;
+      } else if (model.rings[n].live) {
+        const u8 grey = level(sine(model.rings[n].tick * 64));
+        for (u32 c = 0; c < 3; ++c) ASSERT_EQ(colour[c], grey) << n;
+      }
+    }
+    if (model.pulse_slot >= 0) ++model.pulse_tick;
+    // The draws, the view turning about y and backing away, the buffers alternating.
+    Mat view = about_y(sine(static_cast<s32>(frame) * 8), cosine(static_cast<s32>(frame) * 8));
+    view.t = {-30 + static_cast<s32>(frame % 50), 12, 200 + 2 * static_cast<s32>(frame)};
+    put_view(view);
+    const u32 buffer = frame & 1;
+    set(kDrawBuffer, buffer);
+    for (u32 n = 0; n < 11; ++n) {
+      if (!model.rings[n].live) continue;
+      const HighlightModel::Ring& m = model.rings[n];
+      const u32 r = ring_of(n);
+      const s32 centre[3] = {100 + 3 * static_cast<s32>(n) + static_cast<s32>(frame),
+                             -static_cast<s32>(frame % 37) - m.lift - 32,
+                             900 + 20 * static_cast<s32>(n)};
+      for (u32 k = 0; k < 3; ++k)
+        ASSERT_EQ(static_cast<s32>(word(r + kRingPosition + 4 * k)), centre[k]);
+      ASSERT_EQ(shalf(r + kRingAngles + 2), static_cast<s16>(m.spin));
+      set(kRingDrawCount, 0);
+      call(kRingDraw, {r + 28});
+      ASSERT_EQ(word(kRingDrawCount), 1u);
+      ASSERT_EQ(word(kRingDrawn + 4), word(r + kRingPackets) + kRingPacketBytes * buffer);
+      Mat placed = about_y(sine(m.spin), cosine(m.spin));
+      placed.t = {centre[0], centre[1], centre[2]};
+      Mat want = compose(view, placed);
+      // The screen-size rule: (2^24 / ((H << 12) / tz)) / 2, both divisions toward zero.
+      const s32 per_depth = (320 << 12) / want.t[2];
+      const s32 scale = (0x1000000 / per_depth) / 2;
+      for (auto& row : want.m) {
+        for (s32& e : row) e = static_cast<s32>((s64{e} * scale) >> 12);
+      }
+      const Mat got = drawn();
+      ASSERT_EQ(got.m, want.m) << "slot " << n;
+      ASSERT_EQ(got.t, want.t) << "slot " << n;
+    }
+  }
+  EXPECT_EQ(model.pulse_slot, 0);
+  EXPECT_EQ(model.pulse_tick, 40);
 }
 
 }  // namespace
