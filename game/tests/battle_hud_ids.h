@@ -111,6 +111,7 @@ enum Entry : unsigned {
   kPulseDestroy,
   kRingUpdate,  // task
   kRingDraw,    // draw node
+  kRingsFrame,  // every live ring's update, then every draw, in the order the tasks were made
 };
 
 // The battle message double's text n lies at kBattleMessageBase + n; a text image of size n from
