@@ -22,7 +22,8 @@ set(battle_hud_sheet_doubles ${CMAKE_CURRENT_SOURCE_DIR}/tests/battle_hud_sheet_
 list(TRANSFORM battle_hud_game_sources PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
 
 qel_add_test_module(qel_test_module_battle_hud STUB_EXPORTS SOURCES
-  ${battle_hud_game_sources} ${battle_hud_sheet_doubles} ${QEL_DISPATCH_SOURCES})
+  ${battle_hud_game_sources} ${battle_hud_sheet_doubles}
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/battle_hud_tmd_doubles.cc ${QEL_DISPATCH_SOURCES})
 
 qel_add_module_test(game_battle_hud_tests MODULE qel_test_module_battle_hud
   SOURCES
@@ -45,15 +46,18 @@ if(TARGET bench_battle_hud)
 endif()
 
 # The HUD's picture: the same routines and doubles with the real glyph sheet drawing the kit's
-# sheet; the frame handed to the GPU device against the reference rasteriser's drawing of the
+# sheet and the real object drawer drawing the slot rings' model from the kit; the frame handed to the GPU device against the reference rasteriser's drawing of the
 # host model, whose picture is the golden (regenerated with QEL_UPDATE_GOLDEN set, its SHA-256
 # beside it).
-set(battle_hud_picture_game_sources sprite/sheet.cc sprite/draw.cc)
+set(battle_hud_picture_game_sources sprite/sheet.cc sprite/draw.cc battle/objects/tmd.cc
+  system/geometry_light.cc)
 list(TRANSFORM battle_hud_picture_game_sources PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
 qel_add_test_module(qel_test_module_battle_hud_picture STUB_EXPORTS SOURCES
   ${battle_hud_game_sources} ${battle_hud_picture_game_sources} ${QEL_DISPATCH_SOURCES})
 qel_add_module_test(game_battle_hud_picture_tests MODULE qel_test_module_battle_hud_picture
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/battle_hud_picture_test.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/battle_hud_rings_picture_test.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/gte_reference.cc
   LIBS qel::devices qel::gpu_reference qel::testkit_golden qel::testkit_battle qel::core)
 if(TARGET game_battle_hud_picture_tests)
   target_include_directories(game_battle_hud_picture_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})

@@ -1,9 +1,7 @@
 // The battle HUD suite's doubles for the slot highlights: a task list of at most 64 live tasks
 // (owner, update, block) kept in test memory, the ring model's object and packets, the heap's
-// plain allocation and the sprite services, each logged; the object drawer keeps its last call
-// with the coprocessor's matrix.
+// plain allocation and the sprite services, each logged.
 #include "battle/battle.h"
-#include "gte/gte.h"
 #include "runtime/memory.h"
 #include "system/task.h"
 #include "tests/battle_hud_ids.h"
@@ -81,25 +79,9 @@ void task_unlink_main_node(u32 task) {
   log(kTagTaskUnlinked, task);
 }
 
-u32 battle_tmd_get_object(u32 tmd) { return tmd + 12; }
-s32 battle_tmd_get_packet_size(u32) { return static_cast<s32>(kRingPacketBytes); }
-
-void battle_tmd_build_packets(u32 object, u32 packets, s32 blend, s32 shading) {
-  for (u32 i = 0; i < kRingPacketBytes; ++i) at<u8>(packets + i) = static_cast<u8>(i * 7 + 1);
-  log(kTagPacketsBuilt, object, packets, static_cast<u32>(blend) | static_cast<u32>(shading) << 8);
-}
-
 void sprite_recolor_parts(u32 sprite) {
   const u8* c = &at<u8>(sprite + 40);
   log(kTagRecolor, sprite, c[0] | c[1] << 8 | c[2] << 16 | static_cast<u32>(c[3]) << 24);
-}
-
-void battle_tmd_draw_object(u32 object, u32 packets, u32 ot, s32 depth_offset, s32 blend) {
-  const u32 words[5] = {object, packets, ot, static_cast<u32>(depth_offset),
-                        static_cast<u32>(blend)};
-  for (u32 i = 0; i < 5; ++i) at<u32>(kRingDrawn + 4 * i) = words[i];
-  for (u32 i = 0; i < 8; ++i) at<u32>(kRingDrawn + 20 + 4 * i) = static_cast<u32>(gte::control(i));
-  ++at<u32>(kRingDrawCount);
 }
 
 void sprite_queue_free_later(u32 block) { log(kTagFreeLater, block); }
