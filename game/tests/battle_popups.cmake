@@ -1,5 +1,6 @@
 # The popups suite: the damage popups with their kinds, phases and one popup a sprite, the total
-# popup with its refresh, background and hiding, and the number popups' trail, in one translated
+# popup with its refresh, background and hiding, and the number popups' trail with its six turned
+# copies against the host coprocessor model, in one translated
 # test module with the real task lists, heap, geometry library, coprocessor, number format, sheet
 # parts, random numbers and primitive setters; the glyph quads checked against the host
 # coprocessor model, and the frame's pictures against goldens; and the benchmark of one frame.

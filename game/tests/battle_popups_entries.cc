@@ -53,6 +53,9 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32,
     case kDrawTotal:
       battle_total_popup_draw(arg(0));
       return 0;
+    case kDrawNumber:
+      battle_number_popup_draw(arg(0));
+      return 0;
     case kNothing:
       return 0;
     case kFrame:

@@ -20,6 +20,7 @@ enum Entry : unsigned {
   kDrawGlyph,    // part, colour
   kCountActive,  // the active main-task count less the shown total
   kDrawTotal,    // draw node
+  kDrawNumber,   // draw node
   kNothing,
   kFrame,  // ordering-table entry, packet area: the entry and area reset, the main and draw lists
 };

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <initializer_list>
@@ -422,6 +423,92 @@ TEST_F(Popups, GlyphQuadsMatchTheHostCoprocessorModel) {
             << "glyph " << k << " corner " << c;
       }
     }
+  }
+}
+
+// A number popup's trail against the host coprocessor: after f frames of growing and turning,
+// copy k of six is the z turn of spin x f - 5k and the scale 8,192 + 816 (f - k), composed with
+// the popup view matrix at the screen's fixed point and the projection distance, each glyph's
+// corners projected through it; the copies' quads lie in the packet area copy after copy.
+TEST_F(Popups, NumberPopupTrailsMatchTheHostCoprocessorModel) {
+  using gear_model_test::HostMatrix;
+  constexpr u32 kCorners = 0x8004FB98, kSinTable = 0x800523F0;
+  constexpr s16 kCornerZ[4] = {-6, 2, 9, 0};
+  for (u32 i = 0; i < 4096; ++i) {
+    const double a = 2 * M_PI * i / 4096;
+    const auto sn = static_cast<s16>(std::lround(4096 * std::sin(a)));
+    const auto cs = static_cast<s16>(std::lround(4096 * std::cos(a)));
+    set(kSinTable + 4 * i, static_cast<u16>(sn) | static_cast<u32>(static_cast<u16>(cs)) << 16);
+  }
+  const auto sine = [&](s32 a) { return static_cast<s16>(word(kSinTable + 4 * (a & 4095))); };
+  const auto cosine = [&](s32 a) {
+    return static_cast<s16>(word(kSinTable + 4 * (a & 4095)) >> 16);
+  };
+  for (u32 c = 0; c < 4; ++c) set_half(kCorners + 8 * c + 4, static_cast<u16>(kCornerZ[c]));
+  std::mt19937 rng(142);
+  const auto pick = [&rng](s32 lo, s32 hi) {
+    return std::uniform_int_distribution<s32>(lo, hi)(rng);
+  };
+  // Frames run before the drawing, the value shown and the projection distance.
+  const struct {
+    s32 frames, value, h;
+  } cases[] = {{0, 7, 256}, {3, 482, 300}, {9, 99999, 220}, {17, -35, 340}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("after " + std::to_string(c.frames) + " frames");
+    set(kCurrentTotal, 0);
+    set(kRunningTotal, c.value);
+    show(kSpriteB, 1, 0);
+    call(kRefresh);
+    call(kHide);
+    memory[kSuppressed] = 1;  // the damage popup's own refreshes spawn nothing more
+    ASSERT_EQ(main_tasks_running(kNumberUpdate).size(), 1u);
+    const u32 n = main_tasks_running(kNumberUpdate).front();
+    for (s32 f = 0; f < c.frames; ++f) frame();
+    HostMatrix view;
+    for (u32 k = 0; k < 9; ++k) view.m[k] = static_cast<s16>(pick(-1200, 1200));
+    view.t = {pick(-64, 64), pick(-64, 64), 0};
+    call(kSetGeomScreen, {static_cast<u32>(c.h)});
+    for (u32 k = 0; k < 9; ++k) set_half(kPopupView + 2 * k, static_cast<u16>(view.m[k]));
+    for (u32 i = 0; i < 3; ++i) set(kPopupView + 20 + 4 * i, static_cast<u32>(view.t[i]));
+    set(kQueueNext, kQueue);
+    set(kOtEntry, 0x00FFFFFF);
+    call(kDrawNumber, {n + 28});
+    memory[kSuppressed] = 0;
+
+    const s32 spin = sword(n + kNumberSpin);
+    const s32 count = sword(n + kNumberCount);
+    ASSERT_GT(count, 0);
+    ASSERT_EQ(word(kQueueNext), kQueue + 40 * 6 * static_cast<u32>(count));
+    gear_model_test::HostGte g;
+    g.set_screen(160 << 16, 120 << 16, c.h, 0);
+    HostMatrix v = view;
+    v.t[2] = c.h;
+    for (s32 k = 0; k < 6; ++k) {
+      const s32 angle = spin * c.frames - 5 * k;
+      const s32 scale = 8192 + 816 * (c.frames - k);
+      HostMatrix turn;
+      turn.m = {
+          cosine(angle), static_cast<s16>(-sine(angle)), 0, sine(angle), cosine(angle), 0, 0, 0,
+          4096};
+      turn.t = {320 - 2 * 160, 140 - 2 * 120, c.h};
+      HostMatrix m = g.compose(v, turn);
+      for (s16& e : m.m) e = static_cast<s16>((s32{e} * scale) >> 12);
+      g.load(m);
+      for (s32 q = 0; q < count; ++q) {
+        const u32 part = n + kNumberGlyphs + kPartBytes * static_cast<u32>(q);
+        const s32 x = shalf(part), y = shalf(part + 2), w = memory[part + 6], hh = memory[part + 7];
+        const s32 cx[4] = {x, x + w, x + w, x}, cy[4] = {y, y, y + hh, y + hh};
+        const u32 vertex[4] = {8, 16, 32, 24};
+        const u32 quad = kQueue + 40 * static_cast<u32>(k * count + q);
+        EXPECT_EQ(word(quad + 4), word(n + kNumberColour)) << "copy " << k << " glyph " << q;
+        for (u32 corner = 0; corner < 4; ++corner) {
+          EXPECT_EQ(word(quad + vertex[corner]),
+                    g.rtps(cx[corner], cy[corner], kCornerZ[corner]).first)
+              << "copy " << k << " glyph " << q << " corner " << corner;
+        }
+      }
+    }
+    call(kDestroyAll);
   }
 }
 
