@@ -16,6 +16,7 @@
 #include "tests/console_memory.h"
 #include "tests/gear_model_host_gte.h"
 #include "tests/gpu_picture.h"
+#include "qel_testkit/battle/drawing.h"
 #include "qel_testkit/battle/state_dump.h"
 
 namespace battle_popups_test {
@@ -571,11 +572,49 @@ TEST_F(Popups, GlyphsGoIntoThePacketAreaWithTheKindWordPutBack) {
 }
 
 // A frame of popups drawn by the GPU device against the reference rasteriser: two popups over
-// their sprites, the total over its background and its number popup's trail, with a view matrix
-// that keeps glyphs at one pixel a unit.
+// their sprites (the kit's sprite pool, its two effect sprites projected through the camera at
+// the popups' sprites, one of them half see-through), the total over its background and its
+// number popup's trail, with a view matrix that keeps glyphs at one pixel a unit.
 TEST_F(Popups, APopupFrameDrawsTheGoldenPictures) {
-  constexpr u32 kWidth = 320, kHeight = 160, kPage = 640;
+  constexpr u32 kWidth = 320, kHeight = 160, kPage = 640, kFigureX = 768;
+  constexpr u32 kPool = 0x80170000, kPoolRecords = 0x80170010, kPoolCount = 4;
   identity(kCameraView, 0, 40, 1024);
+  for (const auto& placed : qel_testkit::battle::sprite_pool(kPool, kPoolRecords, kPoolCount)) {
+    std::memcpy(memory + placed.address, placed.bytes.data(), placed.bytes.size());
+  }
+  // One table entry for the whole picture: a depth shift of 31 puts every projected sprite on it.
+  set(0x80050100, 31);
+  // The figures stand 200 units tall on the two sprites' ground points.
+  const std::pair<s32, s32> feet[2] = {{-200, -60}, {200, -20}};
+  for (u32 k = 0; k < 2; ++k) {
+    const u32 r = call(kAllocEffectSprite, {kPool, k});
+    ASSERT_EQ(r, kPoolRecords + 124 * k);
+    const s32 x0 = feet[k].first - 70, x1 = feet[k].first + 70;
+    const s32 top = feet[k].second - 200, bottom = feet[k].second;
+    const s32 corners[4][2] = {{x0, top}, {x1, top}, {x0, bottom}, {x1, bottom}};
+    for (u32 c = 0; c < 4; ++c) {
+      set_half(r + 8 * c, static_cast<u16>(corners[c][0]));
+      set_half(r + 8 * c + 2, static_cast<u16>(corners[c][1]));
+      set_half(r + 8 * c + 4, 0);
+    }
+    set_half(r + 14, 1);     // projected
+    set_half(r + 22, 0);     // age
+    set_half(r + 30, 1000);  // lifetime
+    for (u32 c = 0; c < 3; ++c) {
+      set_half(r + 32 + 2 * c, static_cast<u16>((k == 0 ? 128 : 170) << 6));
+      set_half(r + 38 + 2 * c, 0);
+    }
+    for (u32 b = 0; b < 2; ++b) {
+      using namespace gpu_picture::words;
+      const u32 q = r + 44 + 40 * b;
+      set(q, 0x09000000);
+      set(q + 4, (word(q + 4) & 0x02000000) | 0x2C000000);  // the semi bit the pool set
+      set(q + 12, uv(0, 0));
+      set(q + 20, uv(47, 0, page_word(2, 0, kFigureX, 0)));
+      set(q + 28, uv(0, 63));
+      set(q + 36, uv(47, 63));
+    }
+  }
   place_sprite(kSpriteA, -200, -60, 0, false);
   place_sprite(kSpriteB, 200, -20, 0, true);
   set(kColourKind, 3);
@@ -601,12 +640,30 @@ TEST_F(Popups, APopupFrameDrawsTheGoldenPictures) {
       if (i == 1) return static_cast<u16>(6 | 6 << 5 | 10 << 10);
       return static_cast<u16>(0x8000 | (31 - i) | (8 + i) << 5 | (i * 2) << 10);
     });
+    // A figure 48 texels wide and 64 high: a head, a cloak and two legs, transparent round it.
+    std::vector<u16> figure(48 * 64, 0);
+    for (u32 v = 0; v < 64; ++v)
+      for (u32 u = 0; u < 48; ++u) {
+        const s32 du = static_cast<s32>(u) - 24, dv = static_cast<s32>(v) - 10;
+        u16 c = 0;
+        if (du * du + dv * dv <= 64) c = static_cast<u16>(28 | 22 << 5 | 18 << 10);  // head
+        if (v >= 19 && v < 48 && std::abs(du) <= 6 + static_cast<s32>(v - 19) / 3) {
+          c = static_cast<u16>(0x8000 | (v / 4 % 2 ? 6 : 9) | 10 << 5 | 24 << 10);  // cloak
+        }
+        if (v >= 48 && (std::abs(du + 7) <= 3 || std::abs(du - 7) <= 3)) {
+          c = static_cast<u16>(12 | 8 << 5 | 4 << 10);  // legs
+        }
+        figure[48 * v + u] = c;
+      }
+    p.load(kFigureX, 0, 48, 64, figure);
   };
   for (u32 frame = 0; frame < 24; ++frame) {
     set(kOtEntry, 0x00FFFFFF);
     set(kQueueNext, kQueue);
     if (frame != 0) this->frame();
     call(kRunDrawList);
+    // Added last to the entry, so drawn first: under the popups.
+    call(kDrawSpritePool, {kPool, kCameraView, kOtEntry, frame & 1});
     if (frame != 0 && frame != 6 && frame != 23) continue;
     SCOPED_TRACE("frame " + std::to_string(frame));
     gpu_picture::PictureMemory p{kWidth, kHeight};
