@@ -14,6 +14,7 @@
 #include "qel_testkit/battle/objects.h"
 #include "qel_testkit/battle/state_dump.h"
 #include "tests/battle_hud_fixture.h"
+#include "tests/battle_hud_rings_model.h"
 #include "tests/gpu_picture.h"
 #include "tests/gte_reference.h"
 
@@ -45,26 +46,6 @@ constexpr s16 kOuter = 48, kInner = 34;
 
 u32 sprite(u32 n) { return kSprites + 180 * n; }
 u32 sprite_task(u32 n) { return kSpriteTasks + 32 * n; }
-
-struct Mat {
-  std::array<std::array<s32, 3>, 3> m{};
-  std::array<s32, 3> t{};
-};
-
-Mat compose(const Mat& a, const Mat& b) {
-  Mat r;
-  for (int i = 0; i < 3; ++i) {
-    for (int j = 0; j < 3; ++j) {
-      s64 sum = 0;
-      for (int k = 0; k < 3; ++k) sum += s64{a.m[i][k]} * b.m[k][j];
-      r.m[i][j] = static_cast<s32>(sum >> 12);
-    }
-    s64 turned = 0;
-    for (int k = 0; k < 3; ++k) turned += s64{a.m[i][k]} * static_cast<s16>(b.t[k]);
-    r.t[i] = a.t[i] + static_cast<s32>(turned >> 12);
-  }
-  return r;
-}
 
 // The ring model: an annulus of sixteen segments in the ground's plane, each segment twice (both
 // windings, so one side always faces), the outer corners brighter than the inner, the colour
@@ -107,12 +88,7 @@ class BattleHudRingsPicture : public BattleHud {
  protected:
   void SetUp() override {
     BattleHud::SetUp();
-    for (u32 i = 0; i < 4096; ++i) {
-      const double a = 2 * M_PI * i / 4096;
-      const auto s = static_cast<s16>(std::lround(4096 * std::sin(a)));
-      const auto c = static_cast<s16>(std::lround(4096 * std::cos(a)));
-      set(kSinTable + 4 * i, static_cast<u16>(s) | static_cast<u32>(static_cast<u16>(c)) << 16);
-    }
+    for (u32 i = 0; i < 4096; ++i) set(kSinTable + 4 * i, sine_table_entry(i));
     set(kLiveTasks, 0);
     set(0x800C3748, 0);
     for (u32 n = 0; n < 11; ++n) {
@@ -168,8 +144,7 @@ class BattleHudRingsPicture : public BattleHud {
   // ones as the packets the console would draw.
   void model_ring(s32 cx, s32 cy, s32 cz, s16 spin, std::vector<Packet>& out) const {
     Mat placed;
-    const s32 s = sine(spin), c = cosine(spin);
-    placed.m = {{{c, 0, s}, {0, 4096, 0}, {-s, 0, c}}};
+    placed = about_y(sine(spin), cosine(spin));
     placed.t = {cx, cy, cz};
     Mat m = compose(view, placed);
     const s32 scale = (0x1000000 / ((kProjection << 12) / m.t[2])) / 2;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "tests/battle_hud_fixture.h"
+#include "tests/battle_hud_rings_model.h"
 
 namespace battle_hud_test {
 namespace {
@@ -39,12 +40,7 @@ class BattleHudRings : public BattleHud {
  protected:
   void SetUp() override {
     BattleHud::SetUp();
-    for (u32 i = 0; i < 4096; ++i) {
-      const double a = 2 * M_PI * i / 4096;
-      const auto s = static_cast<s16>(std::lround(4096 * std::sin(a)));
-      const auto c = static_cast<s16>(std::lround(4096 * std::cos(a)));
-      set(kSinTable + 4 * i, static_cast<u16>(s) | static_cast<u32>(static_cast<u16>(c)) << 16);
-    }
+    for (u32 i = 0; i < 4096; ++i) set(kSinTable + 4 * i, sine_table_entry(i));
     set(kLiveTasks, 0);
     set(kCurrentPulse, 0);
     for (u32 n = 0; n < 11; ++n) {
@@ -213,36 +209,6 @@ TEST_F(BattleHudRings, ThrobsFollowTheSineAndCosine) {
   set(r + kRingTimer, 15);
   call(kRingUpdate, {r});
   EXPECT_EQ(byte(sprite(3) + kRed), 255);
-}
-
-// A 3x3 rotation and a translation, as the console keeps them in a MATRIX.
-struct Mat {
-  std::array<std::array<s32, 3>, 3> m{};
-  std::array<s32, 3> t{};
-};
-
-// a x b as the composition rule gives it: products summed, then shifted by 12; the translation
-// a's plus a turning b's (its low halves, as the coprocessor loads them).
-Mat compose(const Mat& a, const Mat& b) {
-  Mat r;
-  for (int i = 0; i < 3; ++i) {
-    for (int j = 0; j < 3; ++j) {
-      s64 sum = 0;
-      for (int k = 0; k < 3; ++k) sum += s64{a.m[i][k]} * b.m[k][j];
-      r.m[i][j] = static_cast<s32>(sum >> 12);
-    }
-    s64 turned = 0;
-    for (int k = 0; k < 3; ++k) turned += s64{a.m[i][k]} * static_cast<s16>(b.t[k]);
-    r.t[i] = a.t[i] + static_cast<s32>(turned >> 12);
-  }
-  return r;
-}
-
-// The turn about y by an angle of the suite's sine table.
-Mat about_y(s32 s, s32 c) {
-  Mat r;
-  r.m = {{{c, 0, s}, {0, 4096, 0}, {-s, 0, c}}};
-  return r;
 }
 
 class BattleHudRingDraw : public BattleHudRings {
