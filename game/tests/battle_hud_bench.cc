@@ -2,9 +2,12 @@
 // with seven windows and four gauge bars plus eight message lines (aim 0.5% of the console's
 // 16.7 ms frame, 83 us), and one window placement; a list page's frame with every part shown, its
 // cursor stepped and the arrows rebuilt (aim 1%, 167 us), and the command-name strip's upload
-// (the work between its waits, which return at once here).
+// (the work between its waits, which return at once here); eleven slot rings' updates and draws
+// (the object drawer a double that keeps its call, so the figure is the rings' own matrix work;
+// aim 0.5%, 83 us).
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "console_memory.h"
@@ -113,6 +116,42 @@ void BM_CommandNames(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_CommandNames);
+
+// Eleven slots, each with a sprite task and a sprite, all ringed; slot 0 acts.
+void BM_ElevenRings(benchmark::State& state) {
+  Hud h;
+  constexpr u32 kSinTable = 0x800523F0, kSprites = 0x80188000, kSpriteTasks = 0x80187000;
+  constexpr u32 kAreaSprites = 0x800CCB3C, kAreaTasks = 0x800CCB68, kActingSlot = 0x800C4922;
+  for (u32 i = 0; i < 4096; ++i) {
+    const double a = 6.283185307179586 * i / 4096;
+    const auto sine = static_cast<std::int16_t>(4096 * std::sin(a));
+    const auto cosine = static_cast<std::int16_t>(4096 * std::cos(a));
+    console_memory::set_word(h.m, kSinTable + 4 * i,
+                             static_cast<std::uint16_t>(sine) |
+                                 static_cast<u32>(static_cast<std::uint16_t>(cosine)) << 16);
+  }
+  console_memory::set_word(h.m, kHeapNext, 0);
+  console_memory::set_word(h.m, kLiveTasks, 0);
+  for (u32 n = 0; n < 11; ++n) {
+    const u32 sprite = kSprites + 180 * n, task = kSpriteTasks + 32 * n;
+    std::memset(h.m + sprite, 0, 180);
+    std::memset(h.m + task, 0, 32);
+    console_memory::set_word(h.m, sprite, (20 * n) << 16);
+    console_memory::set_word(h.m, sprite + 8, (400 + 10 * n) << 16);
+    console_memory::set_word(h.m, task + 4, sprite);
+    console_memory::set_word(h.m, kAreaSprites + 4 * n, sprite);
+    console_memory::set_word(h.m, kAreaTasks + 4 * n, task);
+  }
+  h.m[kActingSlot] = 0;
+  console_memory::set_word(h.m, 0x100C12B8 + 4 * 26, 320);  // the projection distance
+  h.call(kHighlight, {0x07FF});
+  console_memory::set_word(h.m, kRingDrawCount, 0);
+  for (auto _ : state) h.call(kRingsFrame);
+  state.counters["rings_a_frame"] = static_cast<double>(console_memory::word(h.m, kRingDrawCount)) /
+                                    static_cast<double>(state.iterations());
+  state.counters["aim_s"] = 16.7e-3 * 0.005;
+}
+BENCHMARK(BM_ElevenRings);
 
 }  // namespace
 

@@ -19,6 +19,23 @@ s32 sarg(u32 i) { return static_cast<s32>(arg(i)); }
 constexpr u32 kGrowLimit = 64;
 constexpr u32 kInitPrimsRow = 0x80077454;
 constexpr u32 kCommandNamesRow = 0x80076EA4;
+constexpr u32 kRingUpdateCode = 0x800BCFAC;
+
+// What the task lists do for the rings in one frame: each update, then each draw.
+void run_rings() {
+  const u32 count = at<u32>(kLiveTasks);
+  for (u32 pass = 0; pass < 2; ++pass) {
+    for (u32 i = 0; i < count && i < kLiveTaskCapacity; ++i) {
+      const u32 t = at<u32>(kLiveTasks + 4 + 4 * i);
+      if (at<u32>(t + 8) != kRingUpdateCode) continue;
+      if (pass == 0) {
+        battle_slot_ring_update(t);
+      } else {
+        battle_slot_ring_draw(t + 28);
+      }
+    }
+  }
+}
 
 void init_quad(u32 which, u32 quad) {
   switch (which) {
@@ -238,6 +255,12 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32,
       return 0;
     case kRingUpdate:
       battle_slot_ring_update(arg(0));
+      return 0;
+    case kRingDraw:
+      battle_slot_ring_draw(arg(0));
+      return 0;
+    case kRingsFrame:
+      run_rings();
       return 0;
   }
   return 0xFFFFFFFF;

@@ -25,6 +25,7 @@ using u16 = std::uint16_t;
 using u8 = std::uint8_t;
 using s16 = std::int16_t;
 using s32 = std::int32_t;
+using s64 = std::int64_t;
 using call_log::Call;
 
 // Battle and window globals.

@@ -38,17 +38,17 @@ constexpr unsigned kLogWords = 8;
 constexpr unsigned kLogCapacity = 2048;
 
 enum Tag : unsigned {
-  kTagAlloc = 1,  // size, mode, address
-  kTagFree,       // block
-  kTagWaitFrame,  // window_shown bits, window_growing bits, entry 7 shown, input block
-  kTagDraw,       // sheet, cell, area, buffer, x, y, scale
-  kTagDrawFlip,   // sheet, cell, area, buffer, x, y
-  kTagText,       // table, n
-  kTagRender,     // text, image, width, plane
-  kTagQueue,      // worker, argument, size, parameter, rect x | y << 16, rect w | h << 16
-  kTagSync,       // the drawing queue waited for
-  kTagAnimation,  // sprite, animation
-  kTagTaskMade,   // task, owner, size
+  kTagAlloc = 1,           // size, mode, address
+  kTagFree,                // block
+  kTagWaitFrame,           // window_shown bits, window_growing bits, entry 7 shown, input block
+  kTagDraw,                // sheet, cell, area, buffer, x, y, scale
+  kTagDrawFlip,            // sheet, cell, area, buffer, x, y
+  kTagText,                // table, n
+  kTagRender,              // text, image, width, plane
+  kTagQueue,               // worker, argument, size, parameter, rect x | y << 16, rect w | h << 16
+  kTagSync,                // the drawing queue waited for
+  kTagAnimation,           // sprite, animation
+  kTagTaskMade,            // task, owner, size
   kTagTaskOwnedDestroyed,  // owner
   kTagTaskUnlinked,        // task
   kTagPacketsBuilt,        // object, packets, blend | shading << 8
@@ -61,6 +61,13 @@ enum Tag : unsigned {
 constexpr unsigned kLiveTasks = 0x801A0500;
 constexpr unsigned kLiveTaskCapacity = 64;
 constexpr unsigned kRingPacketBytes = 96;
+
+// The object drawer double keeps its last call: object, packets, table, depth offset, blend,
+// then the coprocessor's rotation and translation registers (control 0-7) as it found them,
+// and a count of calls.
+constexpr unsigned kRingDrawn = 0x801A0700;
+constexpr unsigned kRingDrawnWords = 13;
+constexpr unsigned kRingDrawCount = kRingDrawn + 4 * kRingDrawnWords;
 
 // Every entry takes its arguments from kArgs and returns the routine's result.
 enum Entry : unsigned {
@@ -84,14 +91,14 @@ enum Entry : unsigned {
   kRenderPending,
   kShowPending,
   kDrawMessages,
-  kTextQuadPair,  // quads, plane, page
-  kHudFrame,      // the HUD entry emptied, then the message lines and the draw pass
+  kTextQuadPair,    // quads, plane, page
+  kHudFrame,        // the HUD entry emptied, then the message lines and the draw pass
   kInitPrimsByRow,  // slot: through the window primitives' dispatch row
   kHudPrims,        // the draw modes and gauge-bar quads the battle mode and set-up build
   kAllocListPage,
   kReleaseListPage,
-  kListPageFrame,   // the HUD entry emptied, then the glyphs and the block by the page's kind
-  kAnimateCursor,   // x, y, frame address, tick address
+  kListPageFrame,  // the HUD entry emptied, then the glyphs and the block by the page's kind
+  kAnimateCursor,  // x, y, frame address, tick address
   kCommandNames,
   kCommandNamesByRow,
   kHideCommandWindows,  // stay
@@ -99,10 +106,12 @@ enum Entry : unsigned {
   kSetActingSlot,       // slot
   kShowArrows,
   kHideArrows,
-  kHighlight,     // mask
-  kPulseUpdate,   // task
+  kHighlight,    // mask
+  kPulseUpdate,  // task
   kPulseDestroy,
-  kRingUpdate,    // task
+  kRingUpdate,  // task
+  kRingDraw,    // draw node
+  kRingsFrame,  // every live ring's update, then every draw, in the order the tasks were made
 };
 
 // The battle message double's text n lies at kBattleMessageBase + n; a text image of size n from

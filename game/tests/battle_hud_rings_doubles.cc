@@ -57,6 +57,7 @@ u32 task_alloc_two_node_task(u32 size, u32 owner, u32 update, u32 draw, u32 dest
   main.destroy = destroy;
   main.link = 0xFFFFFFFF;
   at<Task>(t + sizeof(Task)).update = draw;
+  at<Task>(t + sizeof(Task)).data = t;
   add_live(t);
   log(kTagTaskMade, t, owner, size);
   return t;
@@ -76,14 +77,6 @@ void task_destroy_owned_by(u32 owner) { log(kTagTaskOwnedDestroyed, owner); }
 void task_unlink_main_node(u32 task) {
   remove_live(task);
   log(kTagTaskUnlinked, task);
-}
-
-u32 battle_tmd_get_object(u32 tmd) { return tmd + 12; }
-s32 battle_tmd_get_packet_size(u32) { return static_cast<s32>(kRingPacketBytes); }
-
-void battle_tmd_build_packets(u32 object, u32 packets, s32 blend, s32 shading) {
-  for (u32 i = 0; i < kRingPacketBytes; ++i) at<u8>(packets + i) = static_cast<u8>(i * 7 + 1);
-  log(kTagPacketsBuilt, object, packets, static_cast<u32>(blend) | static_cast<u32>(shading) << 8);
 }
 
 void sprite_recolor_parts(u32 sprite) {

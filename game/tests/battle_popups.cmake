@@ -1,15 +1,17 @@
 # The popups suite: the damage popups with their kinds, phases and one popup a sprite, the total
-# popup with its refresh, background and hiding, and the number popups' trail, in one translated
+# popup with its refresh, background and hiding, and the number popups' trail with its six turned
+# copies against the host coprocessor model, in one translated
 # test module with the real task lists, heap, geometry library, coprocessor, number format, sheet
 # parts, random numbers and primitive setters; the glyph quads checked against the host
-# coprocessor model, and the frame's pictures against goldens; and the benchmark of one frame.
+# coprocessor model, and the frame's pictures over the kit's effect sprites against goldens; and
+# the benchmark of one frame.
 set(battle_popups_dir ${CMAKE_CURRENT_SOURCE_DIR})
 file(GLOB battle_popups_game_sources CONFIGURE_DEPENDS ${battle_popups_dir}/gte/*.cc
   ${battle_popups_dir}/system/geometry*.cc)
 list(APPEND battle_popups_game_sources
   ${battle_popups_dir}/battle/hud/damage_popups.cc ${battle_popups_dir}/battle/hud/total_popup.cc
   ${battle_popups_dir}/battle/hud/decimal.cc ${battle_popups_dir}/sprite/sheet.cc
-  ${battle_popups_dir}/sprite/colour.cc
+  ${battle_popups_dir}/sprite/colour.cc ${battle_popups_dir}/battle/objects/effect_sprites.cc
   ${battle_popups_dir}/runtime/loop.cc ${battle_popups_dir}/runtime/arithmetic.cc
   ${battle_popups_dir}/runtime/code_identity.cc ${battle_popups_dir}/runtime/interrupts.cc
   ${battle_popups_dir}/system/heap.cc ${battle_popups_dir}/system/console_printf.cc

@@ -1,5 +1,6 @@
 // The popups test module's entries, each from the argument words at kArgs.
 #include "battle/hud/hud.h"
+#include "battle/objects/objects.h"
 #include "runtime/memory.h"
 #include "system/geometry.h"
 #include "system/system.h"
@@ -52,6 +53,14 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32,
       return 0;
     case kDrawTotal:
       battle_total_popup_draw(arg(0));
+      return 0;
+    case kDrawNumber:
+      battle_number_popup_draw(arg(0));
+      return 0;
+    case kAllocEffectSprite:
+      return battle_alloc_effect_sprite(arg(0), arg(1));
+    case kDrawSpritePool:
+      battle_draw_sprite_pool(arg(0), arg(1), 1, arg(2), arg(3));
       return 0;
     case kNothing:
       return 0;

@@ -17,9 +17,12 @@ enum Entry : unsigned {
   kRunMainList,
   kRunDrawList,
   kDestroyAll,
-  kDrawGlyph,    // part, colour
-  kCountActive,  // the active main-task count less the shown total
-  kDrawTotal,    // draw node
+  kDrawGlyph,          // part, colour
+  kCountActive,        // the active main-task count less the shown total
+  kDrawTotal,          // draw node
+  kDrawNumber,         // draw node
+  kAllocEffectSprite,  // pool, semi
+  kDrawSpritePool,     // pool, view, ordering-table entry, buffer: one frame's step
   kNothing,
   kFrame,  // ordering-table entry, packet area: the entry and area reset, the main and draw lists
 };

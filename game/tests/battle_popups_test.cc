@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <initializer_list>
@@ -15,6 +16,7 @@
 #include "tests/console_memory.h"
 #include "tests/gear_model_host_gte.h"
 #include "tests/gpu_picture.h"
+#include "qel_testkit/battle/drawing.h"
 #include "qel_testkit/battle/state_dump.h"
 
 namespace battle_popups_test {
@@ -425,6 +427,92 @@ TEST_F(Popups, GlyphQuadsMatchTheHostCoprocessorModel) {
   }
 }
 
+// A number popup's trail against the host coprocessor: after f frames of growing and turning,
+// copy k of six is the z turn of spin x f - 5k and the scale 8,192 + 816 (f - k), composed with
+// the popup view matrix at the screen's fixed point and the projection distance, each glyph's
+// corners projected through it; the copies' quads lie in the packet area copy after copy.
+TEST_F(Popups, NumberPopupTrailsMatchTheHostCoprocessorModel) {
+  using gear_model_test::HostMatrix;
+  constexpr u32 kCorners = 0x8004FB98, kSinTable = 0x800523F0;
+  constexpr s16 kCornerZ[4] = {-6, 2, 9, 0};
+  for (u32 i = 0; i < 4096; ++i) {
+    const double a = 2 * M_PI * i / 4096;
+    const auto sn = static_cast<s16>(std::lround(4096 * std::sin(a)));
+    const auto cs = static_cast<s16>(std::lround(4096 * std::cos(a)));
+    set(kSinTable + 4 * i, static_cast<u16>(sn) | static_cast<u32>(static_cast<u16>(cs)) << 16);
+  }
+  const auto sine = [&](s32 a) { return static_cast<s16>(word(kSinTable + 4 * (a & 4095))); };
+  const auto cosine = [&](s32 a) {
+    return static_cast<s16>(word(kSinTable + 4 * (a & 4095)) >> 16);
+  };
+  for (u32 c = 0; c < 4; ++c) set_half(kCorners + 8 * c + 4, static_cast<u16>(kCornerZ[c]));
+  std::mt19937 rng(142);
+  const auto pick = [&rng](s32 lo, s32 hi) {
+    return std::uniform_int_distribution<s32>(lo, hi)(rng);
+  };
+  // Frames run before the drawing, the value shown and the projection distance.
+  const struct {
+    s32 frames, value, h;
+  } cases[] = {{0, 7, 256}, {3, 482, 300}, {9, 99999, 220}, {17, -35, 340}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("after " + std::to_string(c.frames) + " frames");
+    set(kCurrentTotal, 0);
+    set(kRunningTotal, c.value);
+    show(kSpriteB, 1, 0);
+    call(kRefresh);
+    call(kHide);
+    memory[kSuppressed] = 1;  // the damage popup's own refreshes spawn nothing more
+    ASSERT_EQ(main_tasks_running(kNumberUpdate).size(), 1u);
+    const u32 n = main_tasks_running(kNumberUpdate).front();
+    for (s32 f = 0; f < c.frames; ++f) frame();
+    HostMatrix view;
+    for (u32 k = 0; k < 9; ++k) view.m[k] = static_cast<s16>(pick(-1200, 1200));
+    view.t = {pick(-64, 64), pick(-64, 64), 0};
+    call(kSetGeomScreen, {static_cast<u32>(c.h)});
+    for (u32 k = 0; k < 9; ++k) set_half(kPopupView + 2 * k, static_cast<u16>(view.m[k]));
+    for (u32 i = 0; i < 3; ++i) set(kPopupView + 20 + 4 * i, static_cast<u32>(view.t[i]));
+    set(kQueueNext, kQueue);
+    set(kOtEntry, 0x00FFFFFF);
+    call(kDrawNumber, {n + 28});
+    memory[kSuppressed] = 0;
+
+    const s32 spin = sword(n + kNumberSpin);
+    const s32 count = sword(n + kNumberCount);
+    ASSERT_GT(count, 0);
+    ASSERT_EQ(word(kQueueNext), kQueue + 40 * 6 * static_cast<u32>(count));
+    gear_model_test::HostGte g;
+    g.set_screen(160 << 16, 120 << 16, c.h, 0);
+    HostMatrix v = view;
+    v.t[2] = c.h;
+    for (s32 k = 0; k < 6; ++k) {
+      const s32 angle = spin * c.frames - 5 * k;
+      const s32 scale = 8192 + 816 * (c.frames - k);
+      HostMatrix turn;
+      turn.m = {
+          cosine(angle), static_cast<s16>(-sine(angle)), 0, sine(angle), cosine(angle), 0, 0, 0,
+          4096};
+      turn.t = {320 - 2 * 160, 140 - 2 * 120, c.h};
+      HostMatrix m = g.compose(v, turn);
+      for (s16& e : m.m) e = static_cast<s16>((s32{e} * scale) >> 12);
+      g.load(m);
+      for (s32 q = 0; q < count; ++q) {
+        const u32 part = n + kNumberGlyphs + kPartBytes * static_cast<u32>(q);
+        const s32 x = shalf(part), y = shalf(part + 2), w = memory[part + 6], hh = memory[part + 7];
+        const s32 cx[4] = {x, x + w, x + w, x}, cy[4] = {y, y, y + hh, y + hh};
+        const u32 vertex[4] = {8, 16, 32, 24};
+        const u32 quad = kQueue + 40 * static_cast<u32>(k * count + q);
+        EXPECT_EQ(word(quad + 4), word(n + kNumberColour)) << "copy " << k << " glyph " << q;
+        for (u32 corner = 0; corner < 4; ++corner) {
+          EXPECT_EQ(word(quad + vertex[corner]),
+                    g.rtps(cx[corner], cy[corner], kCornerZ[corner]).first)
+              << "copy " << k << " glyph " << q << " corner " << corner;
+        }
+      }
+    }
+    call(kDestroyAll);
+  }
+}
+
 TEST_F(Popups, TheTotalsBackgroundIsDrawnInScreenCoordinatesOrSkippedWhole) {
   set(kRunningTotal, 6);
   show(kSpriteA, 1, 0);
@@ -484,11 +572,49 @@ TEST_F(Popups, GlyphsGoIntoThePacketAreaWithTheKindWordPutBack) {
 }
 
 // A frame of popups drawn by the GPU device against the reference rasteriser: two popups over
-// their sprites, the total over its background and its number popup's trail, with a view matrix
-// that keeps glyphs at one pixel a unit.
+// their sprites (the kit's sprite pool, its two effect sprites projected through the camera at
+// the popups' sprites, one of them half see-through), the total over its background and its
+// number popup's trail, with a view matrix that keeps glyphs at one pixel a unit.
 TEST_F(Popups, APopupFrameDrawsTheGoldenPictures) {
-  constexpr u32 kWidth = 320, kHeight = 160, kPage = 640;
+  constexpr u32 kWidth = 320, kHeight = 160, kPage = 640, kFigureX = 768;
+  constexpr u32 kPool = 0x80170000, kPoolRecords = 0x80170010, kPoolCount = 4;
   identity(kCameraView, 0, 40, 1024);
+  for (const auto& placed : qel_testkit::battle::sprite_pool(kPool, kPoolRecords, kPoolCount)) {
+    std::memcpy(memory + placed.address, placed.bytes.data(), placed.bytes.size());
+  }
+  // One table entry for the whole picture: a depth shift of 31 puts every projected sprite on it.
+  set(0x80050100, 31);
+  // The figures stand 200 units tall on the two sprites' ground points.
+  const std::pair<s32, s32> feet[2] = {{-200, -60}, {200, -20}};
+  for (u32 k = 0; k < 2; ++k) {
+    const u32 r = call(kAllocEffectSprite, {kPool, k});
+    ASSERT_EQ(r, kPoolRecords + 124 * k);
+    const s32 x0 = feet[k].first - 70, x1 = feet[k].first + 70;
+    const s32 top = feet[k].second - 200, bottom = feet[k].second;
+    const s32 corners[4][2] = {{x0, top}, {x1, top}, {x0, bottom}, {x1, bottom}};
+    for (u32 c = 0; c < 4; ++c) {
+      set_half(r + 8 * c, static_cast<u16>(corners[c][0]));
+      set_half(r + 8 * c + 2, static_cast<u16>(corners[c][1]));
+      set_half(r + 8 * c + 4, 0);
+    }
+    set_half(r + 14, 1);     // projected
+    set_half(r + 22, 0);     // age
+    set_half(r + 30, 1000);  // lifetime
+    for (u32 c = 0; c < 3; ++c) {
+      set_half(r + 32 + 2 * c, static_cast<u16>((k == 0 ? 128 : 170) << 6));
+      set_half(r + 38 + 2 * c, 0);
+    }
+    for (u32 b = 0; b < 2; ++b) {
+      using namespace gpu_picture::words;
+      const u32 q = r + 44 + 40 * b;
+      set(q, 0x09000000);
+      set(q + 4, (word(q + 4) & 0x02000000) | 0x2C000000);  // the semi bit the pool set
+      set(q + 12, uv(0, 0));
+      set(q + 20, uv(47, 0, page_word(2, 0, kFigureX, 0)));
+      set(q + 28, uv(0, 63));
+      set(q + 36, uv(47, 63));
+    }
+  }
   place_sprite(kSpriteA, -200, -60, 0, false);
   place_sprite(kSpriteB, 200, -20, 0, true);
   set(kColourKind, 3);
@@ -514,12 +640,30 @@ TEST_F(Popups, APopupFrameDrawsTheGoldenPictures) {
       if (i == 1) return static_cast<u16>(6 | 6 << 5 | 10 << 10);
       return static_cast<u16>(0x8000 | (31 - i) | (8 + i) << 5 | (i * 2) << 10);
     });
+    // A figure 48 texels wide and 64 high: a head, a cloak and two legs, transparent round it.
+    std::vector<u16> figure(48 * 64, 0);
+    for (u32 v = 0; v < 64; ++v)
+      for (u32 u = 0; u < 48; ++u) {
+        const s32 du = static_cast<s32>(u) - 24, dv = static_cast<s32>(v) - 10;
+        u16 c = 0;
+        if (du * du + dv * dv <= 64) c = static_cast<u16>(28 | 22 << 5 | 18 << 10);  // head
+        if (v >= 19 && v < 48 && std::abs(du) <= 6 + static_cast<s32>(v - 19) / 3) {
+          c = static_cast<u16>(0x8000 | (v / 4 % 2 ? 6 : 9) | 10 << 5 | 24 << 10);  // cloak
+        }
+        if (v >= 48 && (std::abs(du + 7) <= 3 || std::abs(du - 7) <= 3)) {
+          c = static_cast<u16>(12 | 8 << 5 | 4 << 10);  // legs
+        }
+        figure[48 * v + u] = c;
+      }
+    p.load(kFigureX, 0, 48, 64, figure);
   };
   for (u32 frame = 0; frame < 24; ++frame) {
     set(kOtEntry, 0x00FFFFFF);
     set(kQueueNext, kQueue);
     if (frame != 0) this->frame();
     call(kRunDrawList);
+    // Added last to the entry, so drawn first: under the popups.
+    call(kDrawSpritePool, {kPool, kCameraView, kOtEntry, frame & 1});
     if (frame != 0 && frame != 6 && frame != 23) continue;
     SCOPED_TRACE("frame " + std::to_string(frame));
     gpu_picture::PictureMemory p{kWidth, kHeight};

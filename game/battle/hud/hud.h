@@ -394,6 +394,7 @@ u32 qel_adapt_battle_menu_set_acting_slot(u32 slot);
 void battle_slot_pulse_update(u32 task);
 void battle_slot_pulse_destroy();
 void battle_slot_ring_update(u32 task);
+void battle_slot_ring_draw(u32 node);
 void battle_slot_ring_destroy(u32 task);
 
 // The direction arrows built for both buffers and shown (none lit), and hidden.

@@ -5,6 +5,7 @@
 #include "battle/hud/hud.h"
 #include "battle/objects/objects.h"
 #include "battle/turn/turn.h"
+#include "gte/gte.h"
 #include "runtime/memory.h"
 #include "runtime/runtime.h"
 #include "sprite/sprite.h"
@@ -27,6 +28,7 @@ constexpr u8 kUnshaded = 1;
 constexpr s32 kAnglePerFrame = 64;  // 4,096 a turn: one throb every 64 frames
 constexpr s32 kAboveHead = 32;
 constexpr s16 kSpinPerFrame = 16;
+constexpr s32 kScreenSizeNumerator = 0x1000000;  // about half the model's size in pixels
 
 Task& task(u32 t) { return at<Task>(t); }
 Sprite& sprite_at(u32 s) { return at<Sprite>(s); }
@@ -137,6 +139,28 @@ void battle_slot_ring_update(u32 t) {
   lit.red = lit.green = lit.blue = v;
   sprite_recolor_parts(r.sprite);
   r.angles.vy = static_cast<s16>(r.angles.vy + kSpinPerFrame);
+}
+
+// The ring in view space, scaled by its depth so that it keeps one size on screen; a centre on
+// the projection plane counts as distance 1, one too far for the scale vanishes (scale 0).
+void battle_slot_ring_draw(u32 node) {
+  const SlotRing& r = at<SlotRing>(folded<Task>(node).data);
+  MATRIX placed = {};
+  VECTOR centre = {r.position[0], r.position[1], r.position[2], 0};
+  gpu_build_rotation_matrix(address_of(&r.angles), address_of(&placed));
+  TransMatrix(address_of(&placed), address_of(&centre));
+  MATRIX m = {};
+  CompMatrix(sprite::kViewMatrix, address_of(&placed), address_of(&m));
+  const s32 tz = m.t[2];
+  s32 size = static_cast<s32>((static_cast<u32>(gte::control(gte::H)) & 0xFFFF) << 12);
+  if (tz != 0) size = qel_mips_div(size, tz);
+  const s32 o = qel_mips_div(kScreenSizeNumerator, size) / 2;
+  VECTOR scale = {o, o, o, 0};
+  ScaleMatrixL(address_of(&m), address_of(&scale));
+  set_rotation(address_of(&m));
+  qel_gte_SetTransMatrix(address_of(&m));
+  battle_tmd_draw_object(r.object, r.packets[battle::area().buffer != 0 ? 1 : 0],
+                         at<u32>(sprite::kSpriteOt), 0, 0);
 }
 
 void battle_slot_ring_destroy(u32 t) {
