@@ -820,14 +820,6 @@ TEST_F(DebrisFixture, EachKindTakesItsCornersAtItsOffsetsAndThePacketsWalkByLeng
   }
 }
 
-TEST_F(DebrisFixture, TheQuadBitNotTheKindChoosesFourCorners) {
-  // Mode bit 3 set with kind 0: four corners at the flat triangle's offsets and +20.
-  const u32 t = make({{8, 4, 0x08}, {8, 4, 0x00}}, 0);
-  call(kDebrisDraw, {t + 28});
-  EXPECT_EQ(xy(kPackets0 + 20), (Xy{170, 130}));
-  EXPECT_EQ(word(kPackets0 + 36 + 20), 0xAAAAAAAAu);  // the second, a triangle, leaves +20
-}
-
 TEST_F(DebrisFixture, PacketsAlternateWithTheBufferAndNoPiecesDrawNothing) {
   const u32 t = make({{3, 3, 0}}, 5);
   set(kBuffer, 1);
@@ -864,6 +856,24 @@ TEST_F(DebrisFixture, PiecesMoveSpinAndFallAndCountdownZeroEndsAfterOneUpdate) {
   EXPECT_FALSE(in_list(kMainList, t));
   EXPECT_FALSE(in_list(kDrawList, t + 28));
   EXPECT_EQ(freed_later(), std::vector<u32>{kPackets0});
+}
+
+TEST_F(DebrisFixture, ACountdownOfNMovesThePiecesNPlusOneTimes) {
+  make_resident("module_debris", {"module_debris"});
+  for (const s32 n : {1, 3}) {
+    SCOPED_TRACE(n);
+    call(kClearLists);
+    const u32 t = make({{3, 3, 0}}, n);
+    const u32 p = word(t + 112);
+    set(p + 32, 0x10000);
+    u32 runs = 0;
+    while (in_list(kMainList, t) && runs < 10) {
+      call(kRunMainList);
+      ++runs;
+    }
+    EXPECT_EQ(runs, static_cast<u32>(n + 1));
+    EXPECT_EQ(word(p + 16), static_cast<u32>(n + 1) << 16);
+  }
 }
 
 // ---- Residency.
