@@ -30,3 +30,10 @@ qel_add_module_test(game_battle_effect_modules_tests MODULE qel_test_module_batt
   SOURCES ${battle_effect_modules_dir}/tests/battle_effect_modules_test.cc
   LIBS qel::testkit_battle)
 target_include_directories(game_battle_effect_modules_tests PRIVATE ${battle_effect_modules_dir})
+
+qel_add_benchmark(bench_battle_effect_modules
+  SOURCES ${battle_effect_modules_dir}/tests/battle_effect_modules_bench.cc
+  LIBS qel_testkit qel_game_native qel_test_module_battle_effect_modules)
+if(TARGET bench_battle_effect_modules)
+  target_include_directories(bench_battle_effect_modules PRIVATE ${battle_effect_modules_dir}/tests)
+endif()

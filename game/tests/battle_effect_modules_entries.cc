@@ -73,6 +73,17 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32,
       set_rotation(arg(0));
       qel_gte_SetTransMatrix(arg(0));
       return 0;
+    case kBattleFrame:
+      battle_module_hold_update(arg(0));
+      battle_module_scroll_update(arg(1));
+      battle_module_spin_update(arg(2));
+      battle_module_debris_update(arg(3));
+      battle_module_hold_draw(arg(0) + task::kDrawNodeOffset);
+      battle_module_scroll_draw(arg(1) + task::kDrawNodeOffset);
+      battle_module_spin_draw(arg(2) + task::kDrawNodeOffset);
+      battle_module_debris_draw(arg(3) + task::kDrawNodeOffset);
+      return 0;
+    case kNothing: return 0;
     default: return 0xFFFFFFFF;
   }
 }

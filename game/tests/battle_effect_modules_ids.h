@@ -41,7 +41,9 @@ enum Entry : unsigned {
   kQueueCells,  // parts, count, dx, dy, depth, sprite
   kGeomOffsetX,
   kGeomScreen,
-  kLoadMatrix,  // matrix: the GTE rotation and translation
+  kLoadMatrix,   // matrix: the GTE rotation and translation
+  kBattleFrame,  // hold, scroll, spin, debris: their updates, then their draws
+  kNothing,
 };
 
 }  // namespace battle_effect_modules_test
