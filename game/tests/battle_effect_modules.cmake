@@ -2,7 +2,8 @@
 # tiles with the effect commands, in one translated test module with the real geometry library,
 # coprocessor, GPU library, task lists, heap, trails and links, doubles for the draw matrix, the
 # orientation, the camera's moves and the deferred frees; the modules made resident from the
-# battle kit's synthetic images.
+# battle kit's synthetic images; a picture of them drawn by the GPU device against the reference
+# rasteriser.
 set(battle_effect_modules_dir ${CMAKE_CURRENT_SOURCE_DIR})
 file(GLOB battle_effect_modules_sources CONFIGURE_DEPENDS
   ${battle_effect_modules_dir}/battle/effects/*.cc
@@ -28,8 +29,10 @@ qel_add_test_module(qel_test_module_battle_effect_modules STUB_EXPORTS SOURCES
 
 qel_add_module_test(game_battle_effect_modules_tests MODULE qel_test_module_battle_effect_modules
   SOURCES ${battle_effect_modules_dir}/tests/battle_effect_modules_test.cc
-  LIBS qel::testkit_battle)
+  LIBS qel::testkit_battle qel::devices qel::gpu_reference qel::testkit_golden)
 target_include_directories(game_battle_effect_modules_tests PRIVATE ${battle_effect_modules_dir})
+target_compile_definitions(game_battle_effect_modules_tests PRIVATE
+  QEL_BATTLE_EFFECT_MODULES_GOLDEN_DIR="${battle_effect_modules_dir}/tests/golden")
 
 qel_add_benchmark(bench_battle_effect_modules
   SOURCES ${battle_effect_modules_dir}/tests/battle_effect_modules_bench.cc

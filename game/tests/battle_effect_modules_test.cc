@@ -18,6 +18,9 @@
 #include "qel_testkit/test_entry.h"
 #include "tests/battle_effect_modules_ids.h"
 #include "tests/console_memory.h"
+#include "tests/gpu_picture.h"
+#include "qel_testkit/battle/state_dump.h"
+#include <filesystem>
 
 namespace battle_effect_modules_test {
 namespace {
@@ -921,6 +924,103 @@ TEST_F(ResidencyTest, TilesEndedByAFirstFramePressRestoreTheDepthShift) {
   EXPECT_FALSE(in_list(kDrawList, t + 28));
   EXPECT_EQ(freed_later(), std::vector<u32>{t});
   EXPECT_EQ(word(kOtDepthShift), 4u);
+}
+
+// ---- The picture.
+
+// A held band across the top, a waving column below it and eight debris pieces over both, in
+// the module's ordering table chained from its last entry: walked and drawn by the reference
+// rasteriser it is the golden, and handed to the GPU device it draws the same pixels.
+class ModulesPicture : public DebrisFixture {
+ protected:
+  static constexpr u32 kWidth = 192, kHeight = 128;
+  static constexpr u32 kPageX = 640, kPaletteRow = 480;
+  void SetUp() override {
+    DebrisFixture::SetUp();
+    call(kSetGeomOffset, {kWidth / 2, kHeight / 2});
+    set(kOt, 0x00FFFFFF);
+    for (u32 k = 1; k < kOtEntries; ++k) set(kOt + 4 * k, (kOt + 4 * (k - 1)) & 0xFFFFFF);
+  }
+  // A texture of diagonal stripes in sixteen colours and a palette from teal to amber.
+  void load(gpu_picture::PictureMemory& p) {
+    p.load_backdrop([](u32 x, u32 y) {
+      return static_cast<u16>((3 + y / 12) | (4 + x / 20) << 5 | (10 + y / 9) << 10);
+    });
+    p.load_page_4bit(kPageX, [](u32 u, u32 v) { return static_cast<u16>(((u + v) / 3) % 15 + 1); });
+    p.load_palettes(1, kPaletteRow, [](u32, u32 i) {
+      return static_cast<u16>((4 + i) | (20 - i) << 5 | (28 - i) << 10);
+    });
+  }
+  void textured(u32 part_index) {
+    const u32 a = kParts + 24 * part_index;
+    set_half(a + 10, gpu_picture::words::page_word(0, 0, kPageX, 0));
+    set_half(a + 12, gpu_picture::words::clut_word(0, kPaletteRow));
+    set(a + 16, 0x2C808080);
+  }
+};
+
+TEST_F(ModulesPicture, BandStripsAndDebrisDrawTheGoldenPicture) {
+  // The band: a part of 24 by 14 texels held 50 above the origin, scrolled by 7.
+  set_parts({{-12, -58, 8, 16, 24, 14}});
+  textured(0);
+  const u32 hold = two_node(76, 0, at::kBandUpdate, at::kHoldDraw, 0);
+  set(hold + 72, kSprite);
+  set(hold + 56, 7u << 16);
+  call(kHoldDraw, {hold + 28});
+  // The strips: a second sprite with a part of 40 by 48 standing on y 52, waving.
+  constexpr u32 kStrips = kPartner, kStripParts = 0x80023000;
+  set(kStrips + kRendererOffset + 48, kStripParts);
+  set(kStrips + sprite::kFlags, 1u << 2);
+  set(kStrips + sprite::kY, 52u << 16);
+  for (u32 k = 0; k < 24; ++k) memory[kStripParts + k] = 0;
+  set_half(kStripParts, static_cast<u16>(-20));
+  set_half(kStripParts + 2, static_cast<u16>(-48));
+  memory[kStripParts + 4] = 40;
+  memory[kStripParts + 5] = 60;
+  memory[kStripParts + 6] = 40;
+  memory[kStripParts + 7] = 48;
+  set_half(kStripParts + 10, gpu_picture::words::page_word(0, 0, kPageX, 0));
+  set_half(kStripParts + 12, gpu_picture::words::clut_word(0, kPaletteRow));
+  set(kStripParts + 16, 0x2C808080);
+  set_matrix(kDrawMatrix, 256);
+  set(kDrawMatrix + 24, 40);  // the strips' sprite stands 40 below the band's
+  const u32 spin = two_node(84, 0, at::kSpinUpdate, at::kSpinDraw, 0);
+  set(spin + 56, kStrips);
+  set(spin + 60, 5);
+  set(spin + 64, static_cast<u32>(-40));
+  set(spin + 68, 96 * 8);
+  set(spin + 76, 0x300);
+  call(kSpinDraw, {spin + 28});
+  // The debris: flat triangles and quads scattered over both, in four colours.
+  std::vector<Primitive> prims;
+  for (u32 i = 0; i < 8; ++i)
+    prims.push_back(i % 2 == 0 ? Primitive{4, 3, 0x00} : Primitive{5, 4, 0x08});
+  const u32 debris = make(prims, 5);
+  u32 packet = kPackets0;
+  for (u32 i = 0; i < 8; ++i) {
+    const u32 piece = word(debris + 112) + 84 * i;
+    set(piece + 16, static_cast<u32>(static_cast<s32>(22 * i) - 80) << 16);
+    set(piece + 20, static_cast<u32>(static_cast<s32>(i % 3) * 18 - 20) << 16);
+    set(piece + 4, static_cast<u32>(300 * i) & 0xFFFF);  // a turn about z
+    set(piece + 0, static_cast<u32>(200 * i) << 16);     // and about y
+    const bool quad = i % 2 != 0;
+    set(packet, 0);
+    memory[packet + 3] = quad ? 5 : 4;
+    const u32 colours[4] = {0x2020E0, 0x20C0F0, 0xE06020, 0xF0F0F0};
+    set(packet + 4, (quad ? 0x28000000u : 0x20000000u) | colours[i % 4]);
+    packet += quad ? 24 : 20;
+  }
+  call(kDebrisDraw, {debris + 28});
+
+  gpu_picture::PictureMemory p{kWidth, kHeight};
+  load(p);
+  auto ram = module.memory();
+  const u32 drawn = p.draw_reference_list(ram, kOt + 4 * (kOtEntries - 1), kOtEntries + 128);
+  EXPECT_EQ(drawn, 15u + 11u + 8u) << "fifteen copies, eleven strips, eight pieces";
+  p.draw_module(ram, kOt + 4 * (kOtEntries - 1));
+  EXPECT_EQ(p.differing(), 0u);
+  p.expect_golden(std::filesystem::path(QEL_BATTLE_EFFECT_MODULES_GOLDEN_DIR) / "battle_modules.png",
+                  [](const std::string& png) { return qel_testkit::battle::digest_of(png); });
 }
 
 }  // namespace
