@@ -926,6 +926,77 @@ TEST_F(ResidencyTest, TilesEndedByAFirstFramePressRestoreTheDepthShift) {
   EXPECT_EQ(word(kOtDepthShift), 4u);
 }
 
+// ---- Many frames.
+
+// 120 frames of waving strips and falling debris, drawn into alternating buffers: every strip's
+// corners and every piece's corners against a model of the rules.
+TEST_F(DebrisFixture, StripsAndDebrisOverManyFramesFollowTheModel) {
+  constexpr s32 kA = 5, kStep = -40, kPhaseStep = 96 * 8, kGrowth = 16, kSpeed = 64;
+  constexpr s32 kPartX = -8, kPartW = 16, kPartY = -32, kPartH = 32;
+  set_parts({{kPartX, kPartY, 0, 0, kPartW, kPartH}});
+  const u32 spin = two_node(84, 0, at::kSpinUpdate, at::kSpinDraw, 0);
+  set(spin + 56, kSprite);
+  set(spin + 60, kA);
+  set(spin + 64, static_cast<u32>(kStep));
+  set(spin + 68, kPhaseStep);
+  set(spin + 72, kGrowth);
+  set(spin + 76, 0x300);
+  set(spin + 80, kSpeed);
+  const u32 debris = make({{4, 3, 0x00}, {5, 4, 0x08}, {4, 3, 0x00}}, 1000);
+  const u32 pieces = word(debris + 112);
+  const s32 velocity[3][2] = {{0x18000, -0x30000}, {-0x9000, -0x20000}, {0x4000, 0}};
+  for (u32 i = 0; i < 3; ++i) {
+    set(pieces + 84 * i + 32, static_cast<u32>(velocity[i][0]));
+    set(pieces + 84 * i + 36, static_cast<u32>(velocity[i][1]));
+    set(pieces + 84 * i + 48, 0x2000);
+  }
+  auto sine = [](s32 angle) {
+    return static_cast<s32>(qel_testkit::geometry_tables::sine(static_cast<u32>(angle) & 4095));
+  };
+  for (s32 frame = 0; frame < 120; ++frame) {
+    SCOPED_TRACE(frame);
+    set(kQueueNextFree, kQueue);
+    set(kBuffer, static_cast<u32>(frame & 1));
+    set(kOt + 4 * kSpriteDepth, 0x00FFFFFF);
+    set(kOt, 0x00FFFFFF);
+    call(kSpinUpdate, {spin});
+    call(kDebrisUpdate, {debris});
+    call(kSpinDraw, {spin + 28});
+    call(kDebrisDraw, {debris + 28});
+    // The strips, from the bottom up.
+    const auto strips = queued(kSpriteDepth);
+    ASSERT_EQ(strips.size(), 7u);
+    s32 angle = 0x300 + kSpeed * (frame + 1), amp = 256 * kA, step = 256 * kPhaseStep;
+    s32 previous = sine(angle) * kA / 4096;
+    for (u32 k = 0; k < 7; ++k) {
+      const s32 push = sine(angle) * (amp >> 8) / 4096, top = 120 - 4 - 4 * static_cast<s32>(k);
+      const u32 p = strips[k];
+      ASSERT_EQ(xy(p + 8), (Xy{160 + kPartX + push, top})) << k;
+      ASSERT_EQ(xy(p + 16), (Xy{160 + kPartX + kPartW + push, top})) << k;
+      ASSERT_EQ(xy(p + 32), (Xy{160 + kPartX + kPartW + previous, top + 4})) << k;
+      ASSERT_EQ(xy(p + 24), (Xy{160 + kPartX + previous, top + 4})) << k;
+      amp += kStep;
+      angle += step >> 8;
+      previous = push;
+      step += kGrowth;
+    }
+    // The pieces: n + 1 moves, the velocity's y growing by the gravity after each.
+    const auto drawn = queued(0);
+    ASSERT_EQ(drawn.size(), 3u);
+    const s32 n = frame + 1;
+    u32 packet = word(debris + 100 + 4 * static_cast<u32>(frame & 1));
+    for (u32 i = 0; i < 3; ++i) {
+      EXPECT_EQ(drawn[i], packet);
+      const s32 x = static_cast<s32>(3 * i << 16) + n * velocity[i][0];
+      const s32 y = (-static_cast<s32>(i) << 16) + n * velocity[i][1] + 0x2000 * n * (n - 1) / 2;
+      const Xy at0 = {160 + (x >> 16), 120 + (y >> 16)};
+      ASSERT_EQ(xy(packet + 8), at0) << i;
+      ASSERT_EQ(xy(packet + 16), (Xy{at0.x, at0.y + 10})) << i;  // the third corner of both
+      packet += i == 1 ? 24 : 20;
+    }
+  }
+}
+
 // ---- The picture.
 
 // A held band across the top, a waving column below it and eight debris pieces over both, in
