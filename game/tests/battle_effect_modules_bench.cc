@@ -73,7 +73,7 @@ struct World {
   u32 sprite(u32 n, u8 w, u8 h) {
     const u32 s = kSprites + kSpriteBytes * n, parts = s + 0x300;
     for (u32 k = 0; k < kSpriteBytes; k += 4) set(s + k, 0);
-    set(s + 24, 0x8000);  // speed: the scrolling band runs; nothing moves the sprites
+    set(s + 24, 0x8000);     // speed: the scrolling band runs; nothing moves the sprites
     set(s + 32, s + 0x200);  // renderer
     identity(s + 0x200 + 12, 0);
     set(s + 0x200 + 48, parts);

@@ -7,20 +7,20 @@
 #include <algorithm>
 #include <cstdint>
 #include <expected>
+#include <filesystem>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "qel_game/native.h"
 #include "qel_testkit/battle/overlay.h"
+#include "qel_testkit/battle/state_dump.h"
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
 #include "tests/battle_effect_modules_ids.h"
 #include "tests/console_memory.h"
 #include "tests/gpu_picture.h"
-#include "qel_testkit/battle/state_dump.h"
-#include <filesystem>
 
 namespace battle_effect_modules_test {
 namespace {
@@ -71,7 +71,9 @@ struct Xy {
   s32 x, y;
   bool operator==(const Xy&) const = default;
 };
-std::ostream& operator<<(std::ostream& o, const Xy& p) { return o << "(" << p.x << ", " << p.y << ")"; }
+std::ostream& operator<<(std::ostream& o, const Xy& p) {
+  return o << "(" << p.x << ", " << p.y << ")";
+}
 
 struct Part {
   s16 x, y;
@@ -237,7 +239,7 @@ TEST_F(CommandTest, WavingStripsTakeTheirSixParametersFromTheRelativeBlock) {
   EXPECT_EQ(word(t + 28 + node::kUpdate), at::kSpinDraw);
   EXPECT_EQ(word(t + node::kDestroy), kDefaultDestroy);
   EXPECT_EQ(word(t + 56), kSprite);
-  const std::vector<std::pair<u32, s32>> stored = {{76, 256}, {60, 3},   {64, -8},
+  const std::vector<std::pair<u32, s32>> stored = {{76, 256}, {60, 3},     {64, -8},
                                                    {68, 16},  {72, -1024}, {80, 9}};
   for (const auto& [offset, value] : stored) EXPECT_EQ(sword(t + offset), value) << offset;
   EXPECT_EQ(word(kSprite + sprite::kMotion) & sprite::kOwnsChildren, 0u);
@@ -391,7 +393,7 @@ TEST_F(HoldTest, BoundsOfAFrameWithoutPartsLeaveTheBoxAndAnswerZero) {
             (std::vector<s32>{1024, 1024, -1024, -1024}));
   set_parts({{-10, -30, 0, 0, 20, 30}, {4, -40, 0, 0, 12, 8}});
   EXPECT_EQ(call(kBounds, {kSprite, out, out + 4, out + 8}), 2u);
-  EXPECT_EQ(sword(out), 26);  // -10 to 16
+  EXPECT_EQ(sword(out), 26);      // -10 to 16
   EXPECT_EQ(sword(out + 4), 40);  // -40 to 0
   EXPECT_EQ((std::vector<s32>{shalf(out + 8), shalf(out + 10), shalf(out + 12), shalf(out + 14)}),
             (std::vector<s32>{-40, -10, 0, 16}));
@@ -507,14 +509,10 @@ TEST_F(HoldTest, TheDrawingDepthFollowsTheRenderBits) {
     u32 orientations;
   };
   const Case cases[] = {
-      {0, 0, 0, kSpriteDepth, 0},
-      {0, 4031, 0, 4095, 0},
-      {0, 4032, 0, 0, 0},
-      {1u << 29, 0, 77, 77, 0},
-      {1u << 29, 0, 0, 0, 0},
-      {1u << 24, 5, 0, 5, 1},
-      {1u << 24, 0, 0, 0, 1},
-      {(1u << 24) | (1u << 25), 0, 0, 4095, 1},
+      {0, 0, 0, kSpriteDepth, 0}, {0, 4031, 0, 4095, 0},
+      {0, 4032, 0, 0, 0},         {1u << 29, 0, 77, 77, 0},
+      {1u << 29, 0, 0, 0, 0},     {1u << 24, 5, 0, 5, 1},
+      {1u << 24, 0, 0, 0, 1},     {(1u << 24) | (1u << 25), 0, 0, 4095, 1},
   };
   set_parts({{-8, -16, 0, 0, 16, 16}});
   const u32 t = two_node(84, 0, at::kSpinUpdate, at::kSpinDraw, 0);
@@ -670,7 +668,8 @@ TEST_F(SpinTest, EachStripsLowerEdgeTakesThePushOfTheStripBelow) {
       {8, 0, 2, 0, {8, 8, 7, 5}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.amplitude << " " << c.amplitude_step << " " << c.phase_step);
+    SCOPED_TRACE(testing::Message()
+                 << c.amplitude << " " << c.amplitude_step << " " << c.phase_step);
     set(kQueueNextFree, kQueue);
     for (u32 i = 0; i < kOtEntries; ++i) set(kOt + 4 * i, 0x00FFFFFF);
     set(t + 60, static_cast<u32>(c.amplitude));
@@ -788,7 +787,8 @@ class DebrisFixture : public EffectModulesTest {
         set_half(p + 54 + 8 * k, static_cast<u16>(v[k][1]));
       }
     }
-    for (u32 k = 0; k < 0x1000; k += 4) set(kPackets0 + k, 0xAAAAAAAA), set(kPackets1 + k, 0xBBBBBBBB);
+    for (u32 k = 0; k < 0x1000; k += 4)
+      set(kPackets0 + k, 0xAAAAAAAA), set(kPackets1 + k, 0xBBBBBBBB);
     return t;
   }
 };
@@ -798,8 +798,8 @@ TEST_F(DebrisFixture, EachKindTakesItsCornersAtItsOffsetsAndThePacketsWalkByLeng
                             {8, 16, 24, 0}, {8, 20, 32, 0}, {8, 16, 24, 32}, {8, 20, 32, 44}};
   std::vector<Primitive> prims;
   for (u8 kind = 0; kind < 8; ++kind)
-    prims.push_back({static_cast<u8>(6 + kind), static_cast<u8>(3 + kind),
-                     static_cast<u8>(kind << 2)});
+    prims.push_back(
+        {static_cast<u8>(6 + kind), static_cast<u8>(3 + kind), static_cast<u8>(kind << 2)});
   const u32 t = make(prims, 5);
   call(kDebrisDraw, {t + 28});
   const auto drawn = queued(0);
@@ -1090,8 +1090,9 @@ TEST_F(ModulesPicture, BandStripsAndDebrisDrawTheGoldenPicture) {
   EXPECT_EQ(drawn, 15u + 11u + 8u) << "fifteen copies, eleven strips, eight pieces";
   p.draw_module(ram, kOt + 4 * (kOtEntries - 1));
   EXPECT_EQ(p.differing(), 0u);
-  p.expect_golden(std::filesystem::path(QEL_BATTLE_EFFECT_MODULES_GOLDEN_DIR) / "battle_modules.png",
-                  [](const std::string& png) { return qel_testkit::battle::digest_of(png); });
+  p.expect_golden(
+      std::filesystem::path(QEL_BATTLE_EFFECT_MODULES_GOLDEN_DIR) / "battle_modules.png",
+      [](const std::string& png) { return qel_testkit::battle::digest_of(png); });
 }
 
 }  // namespace

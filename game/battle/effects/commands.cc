@@ -1,10 +1,11 @@
 // The sprite commands that attach effects: trails, links, the streak, parent-line, orbit and
 // unlit-model redirections of the sprite's own nodes, the resident module's tasks and their
 // removal, and the camera moves framing the acting sprite's or the partner's slot.
+#include "battle/sprites/commands.h"
+
 #include "battle/effects/effects.h"
 #include "battle/effects/modules.h"
 #include "battle/scene/scene.h"
-#include "battle/sprites/commands.h"
 #include "runtime/memory.h"
 #include "runtime/runtime.h"
 #include "sprite/sprite.h"
@@ -34,6 +35,14 @@ void redirect_to_line(u32 sprite, u32 routine) {
   s.frame = 1;
   task_set_draw_callback(draw_node(s), routine);
   s.colour_flags = kLineColourFlags;
+}
+
+// A band task owned by the sprite's task, which now owns children and so ends it with itself.
+u32 start_band(u32 sprite, u32 bytes, u32 draw) {
+  Sprite& s = sprite_at(sprite);
+  const u32 block = task_alloc_two_node_task(bytes, s.block, kBandUpdate, draw, 0);
+  if (block != 0) s.motion |= kOwnsChildren;
+  return block;
 }
 
 }  // namespace
@@ -105,22 +114,19 @@ void battle_sprite_command_orbit(u32 sprite, u32) {
 }
 
 void battle_sprite_command_start_hold_module(u32 sprite, u32) {
-  Sprite& s = sprite_at(sprite);
-  const u32 block = task_alloc_two_node_task(kHoldBytes, s.block, kBandUpdate, kHoldDraw, 0);
+  const u32 block = start_band(sprite, kHoldBytes, kHoldDraw);
   if (block == 0) return;
   HoldTask& t = folded<HoldTask>(block);
   t.sprite = sprite;
-  s.motion |= kOwnsChildren;
   t.offset[0] = t.offset[1] = t.offset[2] = 0;
 }
 
 void battle_sprite_command_start_scroll_module(u32 sprite, u32) {
-  Sprite& s = sprite_at(sprite);
-  const u32 block = task_alloc_two_node_task(kScrollBytes, s.block, kBandUpdate, kScrollDraw, 0);
+  const u32 block = start_band(sprite, kScrollBytes, kScrollDraw);
   if (block == 0) return;
+  const Sprite& s = sprite_at(sprite);
   ScrollTask& t = folded<ScrollTask>(block);
   t.sprite = sprite;
-  s.motion |= kOwnsChildren;
   t.scroll = t.unused_3c[0] = t.unused_3c[1] = 0;
   t.anchor[0] = s.x;
   t.anchor[1] = s.y;

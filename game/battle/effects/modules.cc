@@ -1,6 +1,7 @@
 // What the effect modules share: a task's end through its own destroy word, the depth and
 // matrices a band or strip column is drawn with, and the copies' packets.
 #include "battle/effects/modules.h"
+
 #include "dispatch/dispatchers.h"
 #include "gte/gte.h"
 #include "models/models.h"
@@ -16,7 +17,6 @@ namespace {
 constexpr u32 kNoView = 1u << 24;       // in `render`: drawn under the renderer's own matrix
 constexpr u32 kFrontmost = 1u << 25;    // with kNoView: at the table's last entry
 constexpr u32 kParentDepth = 1u << 29;  // drawn at the parent's depth
-constexpr u32 kBehind = 0x8000;         // projection flag: the point lies behind the screen
 constexpr s32 kLastEntry = static_cast<s32>(kSpriteOtEntries) - 1;
 constexpr u8 kCellWords = 9;
 
@@ -36,8 +36,8 @@ s32 project_and_load(u32 sprite) {
   u32 flag = 0;
   set_rotation(kViewMatrix);
   qel_gte_SetTransMatrix(kViewMatrix);
-  const s32 z = RotTransPers(address_of(&at_sprite), address_of(&screen), address_of(&interpolation),
-                             address_of(&flag));
+  const s32 z = RotTransPers(address_of(&at_sprite), address_of(&screen),
+                             address_of(&interpolation), address_of(&flag));
   s.depth = (flag & kBehind) != 0 ? 0 : static_cast<s16>(s.depth_bias + (z >> ot_shift()));
   if ((s.render & kNoView) == 0) {
     const s32 depth = (s.render & kParentDepth) != 0 ? sprite_at(s.parent).depth : s.depth;

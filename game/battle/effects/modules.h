@@ -17,6 +17,7 @@ constexpr u32 kBandUpdate = 0x801FC0EC, kHoldDraw = 0x801FC508, kScrollDraw = 0x
 constexpr u32 kTilesUpdate = 0x801FC000, kTilesDraw = 0x801FC064, kTilesDestroy = 0x801FC278;
 constexpr u32 kDebrisUpdate = 0x801FC0CC, kDebrisDraw = 0x801FC1A8, kDebrisDestroy = 0x801FC074;
 constexpr u32 kCellBytes = 40;
+constexpr u32 kBehind = 0x8000;  // projection flag: the point lies behind the screen
 constexpr u32 kTileCount = 512;
 
 struct DebrisPiece {
@@ -117,9 +118,7 @@ void cell_texture(u32 packet, const SpritePart& part);
 // depth, with the flags at `flag`.
 s32 project_cell(u32 packet, SVECTOR (&c)[4], u32& flag);
 
-inline u32 ot_entry(s32 depth) {
-  return at<u32>(sprite::kSpriteOt) + 4 * static_cast<u32>(depth);
-}
+inline u32 ot_entry(s32 depth) { return at<u32>(sprite::kSpriteOt) + 4 * static_cast<u32>(depth); }
 inline u32 frame_parts(const Sprite& s) { return sprite::renderer_of(s).parts[1]; }
 
 }  // namespace battle_modules

@@ -14,7 +14,6 @@ using namespace sprite;
 using namespace battle_modules;
 
 constexpr u32 kCopies = 16;
-constexpr u32 kBehind = 0x8000;
 constexpr s32 kLastEntry = static_cast<s32>(kSpriteOtEntries) - 1;
 
 ScrollTask& scroll_at(u32 task) { return folded<ScrollTask>(folded<Task>(task).data); }

@@ -12,7 +12,6 @@ using namespace sprite;
 using namespace battle_modules;
 
 constexpr s32 kStripRows = 4;
-constexpr u32 kBehind = 0x8000;
 
 SpinTask& spin_at(u32 task) { return folded<SpinTask>(folded<Task>(task).data); }
 
