@@ -443,6 +443,10 @@ TEST_F(HoldTest, ACopyWithoutRoomForAllItsPartsQueuesNothing) {
   call(kQueueCells, {kParts, 2, 0, 0, 9, kSprite});
   EXPECT_EQ(queue_used(), 80u);
   EXPECT_EQ(linked(9).size(), 2u);
+  // A count whose room wraps to 24 bytes is more parts than a frame holds: refused.
+  set(kQueueBlockEnd, kQueue + kQueueBytes);
+  call(kQueueCells, {kParts, 107374183, 0, 0, 9, kSprite});
+  EXPECT_EQ(queue_used(), 80u);
 }
 
 TEST_F(HoldTest, SweepsKeepACopyAtScreenXThreeTwentyAndStopAtThreeTwentyOne) {

@@ -14,6 +14,7 @@ using namespace battle_modules;
 
 constexpr s16 kBoxStart = 1024;
 constexpr s32 kScreenRight = 320;
+constexpr u32 kMostParts = kFlagsPartCountMask >> kFlagsPartCountShift;
 
 HoldTask& hold_at(u32 task) { return folded<HoldTask>(folded<Task>(task).data); }
 
@@ -65,7 +66,8 @@ u32 battle_module_hold_get_cell_bounds(u32 sprite, u32 width, u32 height, u32 bo
 }
 
 void battle_module_hold_queue_cells(u32 parts, u32 count, s32 dx, s32 dy, s32 depth, u32 sprite) {
-  if (count == 0 || !queue_has_room(kCellBytes * count)) return;
+  // A frame has at most as many parts as its count field holds; more would wrap the room test.
+  if (count == 0 || count > kMostParts || !queue_has_room(kCellBytes * count)) return;
   const u32 shift = coordinate_shift(sprite_at(sprite));
   for (u32 i = 0; i < count; ++i) {
     qel_loop_poll();
