@@ -109,22 +109,8 @@ void gear_shop_label_place(s32, u32, u32, u32, s32, s32, s32) { not_built(776); 
 void gear_shop_label_render_table(s32, u32, u32) { not_built(777); }
 void gear_shop_hide_details(s32) { not_built(778); }
 // The battle sprite commands of the effects not built yet.
-void battle_sprite_command_start_trail(u32, u32) { not_built(2950); }
-void battle_sprite_command_stop_trail(u32, u32) { not_built(2951); }
-void battle_sprite_command_start_link(u32, u32) { not_built(2952); }
-void battle_sprite_command_clear_links(u32, u32) { not_built(2953); }
-void battle_sprite_command_draw_as_streak(u32, u32) { not_built(2954); }
-void battle_sprite_command_frame_acting_slot(u32, u32) { not_built(2955); }
-void battle_sprite_command_frame_partner_slot(u32, u32) { not_built(2956); }
 void battle_sprite_command_screen_shatter(u32, u32) { not_built(2957); }
-void battle_sprite_command_start_waving_strips(u32, u32) { not_built(2958); }
-void battle_sprite_command_destroy_owned_tasks(u32, u32) { not_built(2959); }
 void battle_sprite_command_break_model_into_debris(u32, u32) { not_built(2960); }
-void battle_sprite_command_draw_line_to_parent(u32, u32) { not_built(2961); }
-void battle_sprite_command_orbit(u32, u32) { not_built(2962); }
-void battle_sprite_command_start_hold_module(u32, u32) { not_built(2963); }
-void battle_sprite_command_start_scroll_module(u32, u32) { not_built(2964); }
-void battle_sprite_command_draw_as_unlit_model(u32, u32) { not_built(2965); }
 void battle_sprite_command_light_fade(u32, u32) { not_built(2966); }
 void battle_sprite_command_screen_burst(u32, u32) { not_built(2967); }
 // The battle frame's steps of the other battle parts.

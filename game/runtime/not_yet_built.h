@@ -10,24 +10,10 @@ void cd_set_mode(u8 mode);
 
 // The routines behind the signature adapters, with the parameters they declare.
 u32 item_shop_test_bit(u16 a1, u8 a2);
-// The battle sprite commands of the effect tasks, the screen shatter, burst and debris and the
-// light fade: the sprite and the address of the command's operand bytes.
-void battle_sprite_command_start_trail(u32 sprite, u32 argument);
-void battle_sprite_command_stop_trail(u32 sprite, u32 argument);
-void battle_sprite_command_start_link(u32 sprite, u32 argument);
-void battle_sprite_command_clear_links(u32 sprite, u32 argument);
-void battle_sprite_command_draw_as_streak(u32 sprite, u32 argument);
-void battle_sprite_command_frame_acting_slot(u32 sprite, u32 argument);
-void battle_sprite_command_frame_partner_slot(u32 sprite, u32 argument);
+// The battle sprite commands of the screen shatter, burst and debris and the light fade: the
+// sprite and the address of the command's operand bytes.
 void battle_sprite_command_screen_shatter(u32 sprite, u32 argument);
-void battle_sprite_command_start_waving_strips(u32 sprite, u32 argument);
-void battle_sprite_command_destroy_owned_tasks(u32 sprite, u32 argument);
 void battle_sprite_command_break_model_into_debris(u32 sprite, u32 argument);
-void battle_sprite_command_draw_line_to_parent(u32 sprite, u32 argument);
-void battle_sprite_command_orbit(u32 sprite, u32 argument);
-void battle_sprite_command_start_hold_module(u32 sprite, u32 argument);
-void battle_sprite_command_start_scroll_module(u32 sprite, u32 argument);
-void battle_sprite_command_draw_as_unlit_model(u32 sprite, u32 argument);
 void battle_sprite_command_light_fade(u32 sprite, u32 argument);
 void battle_sprite_command_screen_burst(u32 sprite, u32 argument);
 // The save screens' file screen (mode 0 save, 1 load) and its clear of the file-info area,

@@ -6,6 +6,9 @@
 set(battle_effects_dir ${CMAKE_CURRENT_SOURCE_DIR})
 file(GLOB battle_effects_game_sources CONFIGURE_DEPENDS ${battle_effects_dir}/battle/effects/*.cc
   ${battle_effects_dir}/gte/*.cc ${battle_effects_dir}/system/geometry*.cc)
+# The effect modules and the effect commands have a suite of their own.
+list(FILTER battle_effects_game_sources EXCLUDE REGEX
+  "battle/effects/(commands|modules|hold|scroll|spin|tiles|debris)\\.cc$")
 list(APPEND battle_effects_game_sources
   ${battle_effects_dir}/battle/sprites/motion.cc ${battle_effects_dir}/battle/sprites/followers.cc
   ${battle_effects_dir}/sprite/movement.cc

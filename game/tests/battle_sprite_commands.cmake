@@ -7,6 +7,7 @@
 set(battle_sprite_commands_dir ${CMAKE_CURRENT_SOURCE_DIR})
 file(GLOB battle_sprite_commands_sources CONFIGURE_DEPENDS
   ${battle_sprite_commands_dir}/battle/sprites/commands*.cc
+  ${battle_sprite_commands_dir}/battle/effects/*.cc
   ${battle_sprite_commands_dir}/gte/*.cc ${battle_sprite_commands_dir}/system/geometry*.cc)
 list(APPEND battle_sprite_commands_sources
   ${battle_sprite_commands_dir}/battle/sprites/interpreter.cc

@@ -1081,8 +1081,7 @@ TEST_F(VideoMemoryCommands, AnImageListGoesWhereItsEntriesSay) {
 // The effect commands of effects not built yet stop the game, each with its own code.
 TEST_F(ObjectCommands, EffectCommandsAreStandInsThatStop) {
   std::set<u32> codes;
-  for (const u32 number : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 24u, 25u, 26u, 29u, 30u, 32u, 36u, 37u, 44u,
-                           58u, 84u}) {
+  for (const u32 number : {24u, 29u, 58u, 84u}) {
     SCOPED_TRACE(number);
     imports.clear();
     for (const u32 a : {S, number, A}) set(kArgs + 4 * (a == S ? 0 : a == number ? 1 : 2), a);
@@ -1096,7 +1095,26 @@ TEST_F(ObjectCommands, EffectCommandsAreStandInsThatStop) {
     memory = module.memory().base();
     SetUp();
   }
-  EXPECT_EQ(codes.size(), 18u);
+  EXPECT_EQ(codes.size(), 4u);
+}
+
+// The effect task commands reach their effects: each starts a task owned by the sprite's task
+// with its effect's routines.
+TEST_F(ObjectCommands, EffectTaskCommandsStartTheirEffectsTasks) {
+  constexpr u32 kMainList = 0x8005958C;
+  struct Case {
+    u32 number, update, draw;
+  };
+  for (const Case c : {Case{25, 0x801FC000, 0x801FC020}, Case{36, 0x801FC0EC, 0x801FC508},
+                       Case{37, 0x801FC0EC, 0x801FC5C4}}) {
+    SCOPED_TRACE(c.number);
+    command(c.number, A);
+    const u32 t = word(kMainList);
+    ASSERT_NE(t, 0u);
+    EXPECT_EQ(word(t), word(S + 108));
+    EXPECT_EQ(word(t + 8), c.update);
+    EXPECT_EQ(word(t + 28 + 8), c.draw);
+  }
 }
 
 }  // namespace

@@ -33,6 +33,9 @@ void sound_set_seq_fade(u32 seq, s32 level, s32 ticks) {
   log(kSeqFade, seq, static_cast<u32>(level), static_cast<u32>(ticks));
 }
 void battle_camera_start_move(s32 mask) { log(kCameraMove, static_cast<u32>(mask)); }
+// The band and strip draws, which the suite never runs, take the sprite's matrices from these.
+void sprite_set_draw_matrix(u32) {}
+void sprite_update_orientation(u32) {}
 void battle_show_slot_result(s32 slot) { log(kSlotResult, static_cast<u32>(slot)); }
 void battle_set_object_drawing(u32 on) { log(kObjectDrawing, on); }
 void sprite_bind_resource(u32 sprite, u32 resource) { log(kBindResource, sprite, resource); }

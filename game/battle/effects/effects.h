@@ -73,4 +73,19 @@ void battle_streak_draw(u32 node);
 void battle_parent_line_draw(u32 node);
 void battle_orbit_update(u32 task);
 void battle_link_update(u32 task);
+// The sprite commands of the effects: the sprite and the address of the command's operand bytes.
+void battle_sprite_command_start_trail(u32 sprite, u32 argument);
+void battle_sprite_command_stop_trail(u32 sprite, u32 argument);
+void battle_sprite_command_start_link(u32 sprite, u32 argument);
+void battle_sprite_command_clear_links(u32 sprite, u32 argument);
+void battle_sprite_command_draw_as_streak(u32 sprite, u32 argument);
+void battle_sprite_command_frame_acting_slot(u32 sprite, u32 argument);
+void battle_sprite_command_frame_partner_slot(u32 sprite, u32 argument);
+void battle_sprite_command_start_waving_strips(u32 sprite, u32 argument);
+void battle_sprite_command_destroy_owned_tasks(u32 sprite, u32 argument);
+void battle_sprite_command_draw_line_to_parent(u32 sprite, u32 argument);
+void battle_sprite_command_orbit(u32 sprite, u32 argument);
+void battle_sprite_command_start_hold_module(u32 sprite, u32 argument);
+void battle_sprite_command_start_scroll_module(u32 sprite, u32 argument);
+void battle_sprite_command_draw_as_unlit_model(u32 sprite, u32 argument);
 }
