@@ -1,13 +1,17 @@
 // Drawing probed at chosen pixels: premultiplied RGBA values that follow from the colours,
 // border widths, radii, shadows, clips, opacity, images and gradients.
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <cstring>
 #include <fstream>
 #include <iterator>
+#include <numbers>
+#include <vector>
 
 #include "qel_toolkit/element.h"
 #include "qel_toolkit/window.h"
@@ -90,6 +94,85 @@ TEST(RectangleDrawing, ClipCutsChildrenToTheRoundedInnerShape) {
   frame_rect->rectangle().clip.set(false);
   Frame unclipped = render(in_window(frame_rect), 40, 40).value();
   EXPECT_EQ(unclipped.pixel(1, 1), (Pixel{255, 0, 0, 255}));
+}
+
+// A clipping element with a radius: its children drawn together, then the group cut to the
+// rounded shape inside the border, exactly as cairo cuts it, at every place, scale and size.
+struct RoundedClipCase {
+  float x, y, width, height, radius, border, scale;
+  const char* what;
+};
+
+// The reference: the children's group painted through the shape with cairo's own clip.
+std::vector<std::uint8_t> clipped_by_cairo(const RoundedClipCase& c, int width, int height) {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  cairo_t* cr = cairo_create(surface);
+  cairo_scale(cr, c.scale, c.scale);
+  cairo_translate(cr, c.x, c.y);
+  cairo_push_group(cr);
+  cairo_set_source_rgba(cr, 0x30 / 255.0, 0x80 / 255.0, 0xF0 / 255.0, 0xC0 / 255.0);
+  cairo_rectangle(cr, -4, -4, c.width + 8, c.height + 8);
+  cairo_fill(cr);
+  cairo_set_source_rgba(cr, 1, 0x20 / 255.0, 0, 1);
+  cairo_rectangle(cr, -2, -2, c.width / 2, c.height / 3);
+  cairo_fill(cr);
+  cairo_pop_group_to_source(cr);
+  const double w = c.width - 2 * c.border, h = c.height - 2 * c.border;
+  const double r = std::min<double>(std::max(c.radius - c.border, 0.0f), std::min(w, h) / 2);
+  const double l = c.border, t = c.border, quarter = std::numbers::pi / 2;
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, l + w - r, t + r, r, -quarter, 0);
+  cairo_arc(cr, l + w - r, t + h - r, r, 0, quarter);
+  cairo_arc(cr, l + r, t + h - r, r, quarter, 2 * quarter);
+  cairo_arc(cr, l + r, t + r, r, 2 * quarter, 3 * quarter);
+  cairo_close_path(cr);
+  cairo_clip(cr);
+  cairo_paint(cr);
+  cairo_surface_flush(surface);
+  std::vector<std::uint8_t> rgba(std::size_t(width) * height * 4);
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      std::uint32_t p;
+      std::memcpy(&p, data + std::size_t(y) * stride + std::size_t(x) * 4, 4);
+      std::uint8_t* to = &rgba[(std::size_t(y) * width + x) * 4];
+      to[0] = p >> 16 & 0xFF, to[1] = p >> 8 & 0xFF, to[2] = p & 0xFF, to[3] = p >> 24;
+    }
+  }
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+  return rgba;
+}
+
+TEST(RectangleDrawing, ARoundedClipCutsItsChildrenExactlyAsCairoDoes) {
+  for (const RoundedClipCase& c : {
+           RoundedClipCase{4, 3, 40, 30, 8, 0, 1, "whole pixels"},
+           RoundedClipCase{4.3f, 3.7f, 40.45f, 29.6f, 8, 0, 1, "fractional edges"},
+           RoundedClipCase{4.3f, 3.7f, 40.45f, 29.6f, 7.3f, 1.5f, 2, "a border at scale 2"},
+           RoundedClipCase{2.2f, 5.1f, 31, 17, 30, 0, 1.5f, "a radius past half: a pill"},
+           RoundedClipCase{6, 6, 9.5f, 3.2f, 2, 1, 2, "thinner than the radius twice"},
+           RoundedClipCase{3, 3, 20, 20, 4, 10, 1, "a border that leaves no inside"},
+           RoundedClipCase{1.25f, 0.5f, 44, 36, 0.5f, 0, 3, "a radius under a pixel"},
+       }) {
+    SCOPED_TRACE(c.what);
+    auto frame_rect = placed(make_rectangle(), c.x, c.y, c.width, c.height);
+    frame_rect->rectangle().border_radius.set(c.radius);
+    frame_rect->rectangle().border_width.set(c.border);
+    frame_rect->rectangle().clip.set(true);
+    auto cover = placed(make_rectangle(), -4, -4, c.width + 8, c.height + 8);
+    cover->rectangle().background.set(Color::argb(0xC03080F0));
+    auto corner = placed(make_rectangle(), -2, -2, c.width / 2, c.height / 3);
+    corner->rectangle().background.set(Color::argb(0xFFFF2000));
+    frame_rect->add(cover);
+    frame_rect->add(corner);
+    Frame frame = render(in_window(frame_rect), 50, 40, c.scale).value();
+    const auto expected =
+        clipped_by_cairo(c, static_cast<int>(frame.width), static_cast<int>(frame.height));
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < expected.size(); ++i) differing += frame.rgba[i] != expected[i];
+    EXPECT_EQ(differing, 0u);
+  }
 }
 
 TEST(ShadowDrawing, AShadowReachesOffsetPlusBlurAndNoFurther) {
