@@ -15,6 +15,10 @@ foreach(source battle/sprites/task.cc battle/sprites/interpreter.cc battle/sprit
     sprite/record.cc tests/battle_sprite_objects_run_world.cc)
   list(APPEND battle_sprite_objects_run_game_sources ${CMAKE_CURRENT_SOURCE_DIR}/${source})
 endforeach()
+# The command table reaches the trails, links and effect modules.
+file(GLOB battle_sprite_objects_run_effects CONFIGURE_DEPENDS
+  ${CMAKE_CURRENT_SOURCE_DIR}/battle/effects/*.cc)
+list(APPEND battle_sprite_objects_run_game_sources ${battle_sprite_objects_run_effects})
 
 qel_add_test_module(qel_test_module_battle_sprite_objects_run PARTS 4 SOURCES
   ${battle_sprite_objects_run_game_sources} ${battle_loads_sound_sources}
