@@ -79,11 +79,13 @@ constexpr u32 kMainMemory = 0x80000000, kMainMemoryBytes = 0x200000;
 constexpr u32 kDisplayBuffers = 0x8009BBC8, kDisplayBufferBytes = 120, kDisplayBufferOt = 112;
 constexpr u32 kOtEntries = 1024;
 
-// The run's area: 16 x 12 blocks of gentle noise, more than the grid holds at once, the loop
-// run again after each leave.
+// The run's area: 16 x 12 blocks, more than the grid holds at once, the loop run again after
+// each leave. Its corners are shaken by at most 16 units (a height unit is 8): neighbours 128
+// apart, so a slope stays gentle. A band of water crosses it beside the party's spot.
 inline constexpr const char* kWorld = R"({"areas": [{"file": 200, "blocks_x": 16, "blocks_z": 12, "default_result": 2,
   "terrain": {"cell": {"tile_u": [0, 1, 2, 3]},
-    "regions": [{"width": 256, "depth": 192, "height_noise": {"seed": 11, "amplitude": 60}}]}}]})";
+    "regions": [{"width": 256, "depth": 192, "height_noise": {"seed": 11, "amplitude": 2}},
+                {"x": 12, "width": 4, "depth": 192, "water": 1, "tile_v": 2}]}}]})";
 
 // Game memory that keeps what lands in one window and drops the rest, reading 0 there: the
 // overlay's window while its image is made (the digests and the executable's tables, which the
