@@ -186,29 +186,6 @@ TEST(WorldmapRun, AnEarlyOpenMapFrameIsTheReferencePicture) {
   for (u32 y = 0; y < kPictureHeight; ++y) EXPECT_LT(cleared[y], kPictureWidth / 10) << "line " << y;
 }
 
-// The pitch of the left channel's first loud stretch of `seconds` from `from` (a sample pair):
-// rising zero crossings over the stretch; 0 when nothing there is loud.
-constexpr double kSampleRate = 44100, kStretch = 0.05;
-double heard_pitch(const std::vector<std::int16_t>& audio, std::size_t from, double seconds) {
-  std::vector<int> left;
-  for (std::size_t i = from & ~std::size_t{1}; i + 1 < audio.size(); i += 2) left.push_back(audio[i]);
-  const auto stretch = static_cast<std::size_t>(kStretch * kSampleRate);
-  const auto end = std::min(left.size(), static_cast<std::size_t>(seconds * kSampleRate));
-  for (std::size_t begin = 0; begin + stretch <= end; begin += stretch) {
-    double power = 0;
-    for (std::size_t i = begin; i < begin + stretch; ++i) power += double(left[i]) * left[i];
-    if (std::sqrt(power / double(stretch)) < 1000) continue;
-    return crossing_pitch::frequency(left, begin, begin + stretch, kSampleRate);
-  }
-  return 0;
-}
-
-// The kit's sine at semitone `s` of its songs (each song's note is its semitone above the
-// channel's starting transpose, 60).
-double sine_at(u32 s) {
-  return qel_testkit::sound::semitone_rate(60 + s) * kSampleRate / qel_testkit::sound::kSinePeriod;
-}
-
 // What a resume brings back, read from the world map's globals and the party's slots.
 constexpr u32 kFollowTarget = 0x8009D55C;
 constexpr u32 kTrailPoints = 0x8009CEC4, kTrailBytes = 640, kTrailIndex = 0x8009D154;
