@@ -8,6 +8,7 @@
 
 #include "qel_testkit/worldmap/flying_vehicle.h"
 #include "worldmap_run.h"
+#include "worldmap_run_audio.h"
 
 namespace {
 

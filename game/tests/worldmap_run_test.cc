@@ -13,14 +13,12 @@
 #include <set>
 #include <span>
 
-#include "crossing_pitch.h"
 #include "qel_core/memory/hash.h"
 #include "qel_core/session/device_kinds.h"
 #include "qel_disc/identify.h"
-#include "qel_testkit/sound/driver_tables.h"
-#include "qel_testkit/sound/wave_bank.h"
 #include "tests/gpu_picture.h"
 #include "worldmap_run.h"
+#include "worldmap_run_audio.h"
 
 namespace {
 
