@@ -20,10 +20,12 @@
 #include "qel_game/digests.h"
 #include "qel_testkit/disc/overlay_code.h"
 #include "qel_testkit/lzss.h"
+#include "qel_testkit/models/model_builder.h"
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/worldmap/layout.h"
 #include "qel_testkit/worldmap/overlay.h"
 #include "qel_testkit/worldmap/party.h"
+#include "qel_testkit/worldmap/spawn_lists.h"
 #include "qel_testkit/worldmap/world.h"
 #include "qel_testkit/worldmap/world_data.h"
 
@@ -52,6 +54,7 @@ constexpr u32 kWorldmapMain = 0x80070CFC;
 constexpr u32 kHandlers = 0x8009A058;  // WorldmapMode[19]: enter, start, leave
 constexpr u32 kThresholds = 0x8009B564;
 constexpr u32 kOpenStart = 0x80072238, kOpenLeave = 0x8007299C;
+constexpr u32 kReadPartyModels = 0x80071CDC;
 constexpr u32 kModeIndex = 0x8009C5A8, kLoopRunning = 0x8009D554, kAreaIndex = 0x8009C610;
 constexpr u32 kTerrainBlocks = 0x8009C184, kBlockTableEntries = 256;
 constexpr u32 kActorSlots = 0x8009BE24;
@@ -63,6 +66,8 @@ constexpr u32 kGameDataBytes = 9048;
 constexpr u32 kGameDataParty = 0x1D34;
 constexpr u32 kGameDataMapOffset = 0x231A, kGameDataFlagWord = 0x2320;
 constexpr u32 kReturnOffset = 0x1820;  // WorldmapReturn
+constexpr u32 kReturnFlyingPlace = 12, kReturnVehicleHeading = 18, kReturnFlags = 20;
+constexpr u32 kGameDataInGear = 0x22B1;
 constexpr std::uint16_t kSpot[2] = {1000, 1500}, kSpotHeading = 1024;
 constexpr u32 kPlayerPosition = 0x8009C5AC, kPlayerHeading = 0x8009C584;
 constexpr std::uint16_t kPadCircle = 0x2000;  // raw pad bits, bytes swapped as the game reads
@@ -79,11 +84,13 @@ constexpr u32 kMainMemory = 0x80000000, kMainMemoryBytes = 0x200000;
 constexpr u32 kDisplayBuffers = 0x8009BBC8, kDisplayBufferBytes = 120, kDisplayBufferOt = 112;
 constexpr u32 kOtEntries = 1024;
 
-// The run's area: 16 x 12 blocks of gentle noise, more than the grid holds at once, the loop
-// run again after each leave.
+// The run's area: 16 x 12 blocks, more than the grid holds at once, the loop run again after
+// each leave. Its corners are shaken by at most 16 units (a height unit is 8): neighbours 128
+// apart, so a slope stays gentle. A band of water crosses it beside the party's spot.
 inline constexpr const char* kWorld = R"({"areas": [{"file": 200, "blocks_x": 16, "blocks_z": 12, "default_result": 2,
   "terrain": {"cell": {"tile_u": [0, 1, 2, 3]},
-    "regions": [{"width": 256, "depth": 192, "height_noise": {"seed": 11, "amplitude": 60}}]}}]})";
+    "regions": [{"width": 256, "depth": 192, "height_noise": {"seed": 11, "amplitude": 2}},
+                {"x": 12, "width": 4, "depth": 192, "water": 1, "tile_v": 2}]}}]})";
 
 // Game memory that keeps what lands in one window and drops the rest, reading 0 there: the
 // overlay's window while its image is made (the digests and the executable's tables, which the
@@ -128,10 +135,31 @@ class WindowMemory final : public qel_core::memory::GameMemory {
   std::vector<std::uint8_t> bytes_;
 };
 
+// What the disc holds beside the world map: with `battle_is_kernel_menu`, the battle mode's row
+// runs the kernel menu, so a battle ends in a menu that can enter the map again.
+struct RunOptions {
+  const char* world = kWorld;
+  bool battle_is_kernel_menu = false;
+  // The area's path tables (none: placeholders).
+  std::array<std::vector<wk::PathRegion>, 4> paths;
+  // The area's objects (none: an empty set).
+  std::optional<wk::ObjectArea> objects;
+  // Open-map spawn entries put in place of the kit's, by slot.
+  std::vector<std::pair<u32, wk::SpawnEntry>> spawns;
+  // The saved game's flying vehicle: its place in whole units, heading and return flags (the
+  // kind in the low bits), and the members riding their gears.
+  std::array<s32, 3> flying_place{};
+  std::uint16_t vehicle_heading = 0, return_flags = 0;
+  std::array<std::uint8_t, 3> in_gear{};
+  // Mode 1's enter handler (0: none), run once as the map is entered.
+  u32 enter = 0;
+};
+
 // What the world map reads of the overlay beside the kit's tables: the party's and gears'
 // tables, the objects', mode 1's handlers (the open map's start and leave) and thresholds that
 // keep the story in area 0.
-inline std::expected<void, std::string> run_data(qel_core::memory::GameMemory& m, const wk::World& world) {
+inline std::expected<void, std::string> run_data(qel_core::memory::GameMemory& m, const wk::World& world,
+                                                 const RunOptions& options) {
   static const wk::WorldmapOverlay overlay = wk::WorldmapOverlay::load().value_or(wk::WorldmapOverlay{});
   if (overlay.rows().empty()) return std::unexpected("the kit's overlay did not load");
   if (auto put = overlay.install(m); !put) return put;
@@ -148,7 +176,15 @@ inline std::expected<void, std::string> run_data(qel_core::memory::GameMemory& m
       if (!m.write(address, bytes)) return std::unexpected("no room for the objects' tables");
     }
   }
-  if (!m.write(kHandlers + 12 * 1, words({0, kOpenStart, kOpenLeave}))) return std::unexpected("no handlers");
+  if (!m.write(kHandlers + 12 * 1, words({options.enter, kOpenStart, kOpenLeave}))) {
+    return std::unexpected("no handlers");
+  }
+  for (const auto& [slot, entry] : options.spawns) {
+    if (slot >= 15) return std::unexpected("no open-map slot " + std::to_string(slot));
+    if (!m.write(wk::SpawnLists::kOpenMapList + 8 * slot, words({entry.start, entry.update}))) {
+      return std::unexpected("no spawn list");
+    }
+  }
   for (u32 k = 1; k < 10; ++k) {
     if (!m.write_u16(kThresholds + 2 * k, 0xFFFF)) return std::unexpected("no thresholds");
   }
@@ -178,7 +214,7 @@ inline void put16(Bytes& data, u32 offset, std::uint16_t v) {
 
 // A saved game on the world map, on foot in mode 1, its return record asking to place the party
 // by movement mode at the run's spot.
-inline Bytes game_data() {
+inline Bytes game_data(const RunOptions& options) {
   Bytes data(kGameDataBytes, 0);
   for (u32 slot = 0; slot < 31; slot++) data[20 * slot] = 0x0F;
   const std::uint8_t party[3] = {0, 10, 5};
@@ -189,19 +225,17 @@ inline Bytes game_data() {
   put16(data, kReturnOffset + 2, kSpot[1]);
   put16(data, kReturnOffset + 4, kSpotHeading);
   put16(data, kReturnOffset + 22, 1);  // reposition
+  for (u32 k = 0; k < 3; ++k) {
+    put16(data, kReturnOffset + kReturnFlyingPlace + 2 * k, static_cast<std::uint16_t>(options.flying_place[k]));
+    data[kGameDataInGear + k] = options.in_gear[k];
+  }
+  put16(data, kReturnOffset + kReturnVehicleHeading, options.vehicle_heading);
+  put16(data, kReturnOffset + kReturnFlags, options.return_flags);
   return data;
 }
 
 inline Bytes resident_mode(u32 entry) { return words({entry, 0x80080000, 0x80080400, 0}); }
 
-// What the disc holds beside the world map: with `battle_is_kernel_menu`, the battle mode's row
-// runs the kernel menu, so a battle ends in a menu that can enter the map again.
-struct RunOptions {
-  const char* world = kWorld;
-  bool battle_is_kernel_menu = false;
-  // The area's path tables (none: placeholders).
-  std::array<std::vector<wk::PathRegion>, 4> paths;
-};
 
 class WorldmapRun {
  public:
@@ -210,10 +244,10 @@ class WorldmapRun {
     auto world = wk::read_world(world_json);
     if (!world) return std::unexpected(world.error());
     world_ = std::move(*world);
-    world_.areas[0].objects = wk::ObjectArea{};
+    world_.areas[0].objects = options.objects.value_or(wk::ObjectArea{});
     world_.areas[0].paths = options.paths;
     WindowMemory image(kOverlayArea, kImageEnd);
-    if (auto put = run_data(image, world_); !put) return put;
+    if (auto put = run_data(image, world_, options); !put) return put;
     if (auto put = shared_rows(image, false); !put) return put;
     boot_disc::DiscExtras extras;
     extras.executable = {
@@ -237,11 +271,19 @@ class WorldmapRun {
         {0x8004F338, words({255})},
         // The button assignment's bits of the second button byte, each its own.
         {0x800501E8, words({0x00020001, 0x00080004, 0x00200010, 0x00800040})}};
+    // Placed objects are drawn through the model drawer's primitive types, executable data.
+    if (options.objects) {
+      namespace models_kit = qel_testkit::models;
+      const u32 bytes = models_kit::kPrimitiveTypeBytes * models_kit::kPrimitiveTypeCount;
+      WindowMemory table(models_kit::kPrimitiveTypes, models_kit::kPrimitiveTypes + bytes);
+      if (auto put = models_kit::install_primitive_types(table); !put) return std::unexpected(put.error());
+      extras.executable.push_back({models_kit::kPrimitiveTypes, table.image()});
+    }
     if (options.battle_is_kernel_menu) {
       extras.executable.push_back({kModeTable + 16 * kBattle, resident_mode(kKernelMenuEntry)});
     }
     extras.resident = {qel_testkit::lzss::pack(image.image())};
-    extras.directories = {{16, {Bytes(16, 1), Bytes(16, 2), game_data()}},
+    extras.directories = {{16, {Bytes(16, 1), Bytes(16, 2), game_data(options)}},
                           {wk::kWorldmapDirectory, wk::world_directory(world_)}};
     disc_.emplace(qel_testkit::disc::TessaluneDisc::Tables::kInExecutable, extras);
     auto booted = disc_->boot({.sound_output = true});
@@ -250,7 +292,7 @@ class WorldmapRun {
     auto& memory = runtime().memory();
     // The digests boot took from the packed overlay stand; the executable's geometry tables
     // and the overlay's again, as the player's disc brings them.
-    if (auto put = run_data(memory, world_); !put) return put;
+    if (auto put = run_data(memory, world_, options); !put) return put;
     if (auto put = shared_rows(memory, true); !put) return put;
     if (auto put = qel_testkit::geometry_tables::install(memory); !put) return std::unexpected(put.error());
     return enter_from_kernel_menu(kMovie);

@@ -13,14 +13,12 @@
 #include <set>
 #include <span>
 
-#include "crossing_pitch.h"
 #include "qel_core/memory/hash.h"
 #include "qel_core/session/device_kinds.h"
 #include "qel_disc/identify.h"
-#include "qel_testkit/sound/driver_tables.h"
-#include "qel_testkit/sound/wave_bank.h"
 #include "tests/gpu_picture.h"
 #include "worldmap_run.h"
+#include "worldmap_run_audio.h"
 
 namespace {
 
@@ -122,7 +120,9 @@ TEST(WorldmapRun, WalkingOnMeetsAnEncounterAndLeavesForBattle) {
 constexpr u32 kPictureWidth = 320, kPictureHeight = 216;
 constexpr u32 kDrawEnvTpage = 20, kDrawEnvDither = 22, kDrawEnvClear = 25;
 
-void expect_picture(WorldmapRun& run, WindowMemory& listed, const std::string& name) {
+// Each line's pixels of the clear colour go to `cleared_lines` when given.
+void expect_picture(WorldmapRun& run, WindowMemory& listed, const std::string& name,
+                    std::vector<u32>* cleared_lines = nullptr) {
   ASSERT_EQ(run.word(kBufferIndex), 1u) << "buffer 0 is drawn once buffer 1 fills";
   const u32 env = WorldmapRun::display_buffer(0);
   const std::uint16_t tpage = listed.read_u16(env + kDrawEnvTpage).value_or(0);
@@ -145,10 +145,13 @@ void expect_picture(WorldmapRun& run, WindowMemory& listed, const std::string& n
   EXPECT_GT(p.draw_reference_list(listed, first, kOtEntries + 8192, state), 100u);
   u32 differing = 0, cleared = 0;
   for (u32 y = 0; y < kPictureHeight; ++y) {
+    u32 line = 0;
     for (u32 x = 0; x < kPictureWidth; ++x) {
       differing += drawn[1024 * y + x] != p.vram[1024 * y + x];
-      cleared += drawn[1024 * y + x] == background;
+      line += drawn[1024 * y + x] == background;
     }
+    cleared += line;
+    if (cleared_lines != nullptr) cleared_lines->push_back(line);
   }
   EXPECT_EQ(differing, 0u);
   EXPECT_LT(cleared, kPictureWidth * kPictureHeight / 2) << "the picture is mostly its clear colour";
@@ -160,7 +163,10 @@ void expect_picture(WorldmapRun& run, WindowMemory& listed, const std::string& n
 }
 
 // Loop frame 70 of the open map, the party standing at its saved spot: the device's picture is
-// the reference's, and the golden's.
+// the reference's, and the golden's. The camera starts looking down steeply (its pitch stays
+// while the ground round the eye is no higher than the party), so the horizon lies above the
+// picture and the ground reaches its top line: no line is left mostly to the clear colour, as
+// a window block culled while in view would leave it.
 TEST(WorldmapRun, AnEarlyOpenMapFrameIsTheReferencePicture) {
   WorldmapRun run;
   auto started = run.start();
@@ -172,30 +178,10 @@ TEST(WorldmapRun, AnEarlyOpenMapFrameIsTheReferencePicture) {
   auto listed = run.memory_copy();
   ASSERT_TRUE(listed) << listed.error();
   ASSERT_TRUE(run.loop_frame());
-  expect_picture(run, *listed, "frame70");
-}
-
-// The pitch of the left channel's first loud stretch of `seconds` from `from` (a sample pair):
-// rising zero crossings over the stretch; 0 when nothing there is loud.
-constexpr double kSampleRate = 44100, kStretch = 0.05;
-double heard_pitch(const std::vector<std::int16_t>& audio, std::size_t from, double seconds) {
-  std::vector<int> left;
-  for (std::size_t i = from & ~std::size_t{1}; i + 1 < audio.size(); i += 2) left.push_back(audio[i]);
-  const auto stretch = static_cast<std::size_t>(kStretch * kSampleRate);
-  const auto end = std::min(left.size(), static_cast<std::size_t>(seconds * kSampleRate));
-  for (std::size_t begin = 0; begin + stretch <= end; begin += stretch) {
-    double power = 0;
-    for (std::size_t i = begin; i < begin + stretch; ++i) power += double(left[i]) * left[i];
-    if (std::sqrt(power / double(stretch)) < 1000) continue;
-    return crossing_pitch::frequency(left, begin, begin + stretch, kSampleRate);
-  }
-  return 0;
-}
-
-// The kit's sine at semitone `s` of its songs (each song's note is its semitone above the
-// channel's starting transpose, 60).
-double sine_at(u32 s) {
-  return qel_testkit::sound::semitone_rate(60 + s) * kSampleRate / qel_testkit::sound::kSinePeriod;
+  std::vector<u32> cleared;
+  expect_picture(run, *listed, "frame70", &cleared);
+  ASSERT_EQ(cleared.size(), kPictureHeight);
+  for (u32 y = 0; y < kPictureHeight; ++y) EXPECT_LT(cleared[y], kPictureWidth / 10) << "line " << y;
 }
 
 // What a resume brings back, read from the world map's globals and the party's slots.

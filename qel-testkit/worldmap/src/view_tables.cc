@@ -9,7 +9,9 @@ namespace {
 // Short axes keep the normals (an edge times an axis) well inside 16 bits.
 constexpr std::int32_t kAxis = 16;
 constexpr std::int32_t kHalfWidth = ViewTables::kPictureWidth / 2;
-constexpr std::int32_t kHalfHeight = ViewTables::kPictureHeight / 2;
+// The picture's lines above and below the projection's centre, the most of ground and flight.
+constexpr std::int32_t kLinesAbove = ViewTables::kGroundCentreLine;
+constexpr std::int32_t kLinesBelow = ViewTables::kPictureHeight - ViewTables::kFlightCentreLine;
 
 // Window quarters count 10 to a row (two per block); the camera stands in quarter column
 // 4 + x half and row 4 + z half. The camera's quarter and its eight neighbours stay drawn: the
@@ -35,8 +37,8 @@ ViewTables make_tables() {
   t.axis_x = {kAxis, 0, 0};
   t.edges = {ViewVector{kHalfWidth, 0, ViewTables::kDistance},
              ViewVector{-kHalfWidth, 0, ViewTables::kDistance},
-             ViewVector{0, -kHalfHeight, ViewTables::kDistance},
-             ViewVector{0, kHalfHeight, ViewTables::kDistance}};
+             ViewVector{0, -kLinesAbove, ViewTables::kDistance},
+             ViewVector{0, kLinesBelow, ViewTables::kDistance}};
   t.always_visible = always_visible();
   // Choices 0 to 3: the orbit's distance, its pitch and the clearance that choice needs.
   t.orbit_distances = {0x300000, 0x380000, 0x400000, 0x480000};

@@ -31,11 +31,12 @@ TEST(ViewTables, TheCullPlanesPassThroughThePicturesEdgesAndFaceItsCentre) {
                                     Plane{cross(t.edges[2], t.axis_x), false},
                                     Plane{cross(t.axis_x, t.edges[3]), false}};
   // Points on the picture's right, left, top and bottom edge at the projection distance, and
-  // twice as far.
+  // twice as far: its top line 140 above the ground's centre line, its bottom 96 below the
+  // flight's.
   for (const std::int32_t scale : {1, 2}) {
     const std::int32_t d = 256 * scale;
     const std::array<V, 4> on_edge{V{160 * scale, 37, d}, V{-160 * scale, -50, d},
-                                   V{-90, -108 * scale, d}, V{120, 108 * scale, d}};
+                                   V{-90, -140 * scale, d}, V{120, 96 * scale, d}};
     for (std::size_t p = 0; p < 4; ++p) {
       SCOPED_TRACE(p);
       EXPECT_EQ(planes[p].at(on_edge[p]), 0);

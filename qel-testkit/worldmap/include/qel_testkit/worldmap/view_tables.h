@@ -2,7 +2,9 @@
 
 // The world-map overlay's view tables with values of this kit's own: the terrain's cull data
 // (two short axes and four edge directions through the eye, so that the planes they span pass
-// through the edges of the 320 x 216 picture at the projection distance 256), the quarters each
+// through the edges of the 320 x 216 picture at the projection distance 256: the picture's
+// centre is line 140 on the ground and 120 in flight, so the top plane passes 140 lines above
+// the centre and the bottom one 96 below, the farthest either reaches), the quarters each
 // of the four camera positions keeps drawn whatever the cull says, and the camera's orbit
 // distance, pitch and terrain clearance for each pitch choice on the ground and in flight. The
 // retail tables are disc data.
@@ -30,6 +32,7 @@ struct ViewTables {
   static constexpr std::uint32_t kFlightMargins = 0x8009B23C;
 
   static constexpr std::int32_t kPictureWidth = 320, kPictureHeight = 216, kDistance = 256;
+  static constexpr std::int32_t kGroundCentreLine = 140, kFlightCentreLine = 120;
 
   ViewVector axis_y{}, axis_x{};
   // Right, left, top and bottom edge of the picture, as directions from the eye (view space:
