@@ -3,71 +3,57 @@
 // 9) through the kernel menu and the mode kernel, run host frame by host frame.
 #pragma once
 
-#include <algorithm>
+#include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <expected>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "boot_disc.h"
 #include "qel_core/devices/gpu.h"
-#include "qel_game/digests.h"
-#include "qel_testkit/disc/overlay_code.h"
 #include "qel_testkit/golden_picture.h"
 #include "qel_testkit/lzss.h"
 #include "qel_testkit/geometry_tables.h"
-#include "qel_testkit/worldmap/layout.h"
 #include "qel_testkit/worldmap/overlay.h"
 #include "qel_testkit/worldmap/party.h"
 #include "qel_testkit/worldmap/world.h"
 #include "qel_testkit/worldmap/world_data.h"
+#include "tests/worldmap_run.h"
 
 namespace worldmap_scene_run {
 
-
 namespace wk = qel_testkit::worldmap;
 using boot_disc::words;
-using u32 = std::uint32_t;
-using s32 = std::int32_t;
-using Bytes = std::vector<std::uint8_t>;
+using worldmap_run::Bytes;
+using worldmap_run::s32;
+using worldmap_run::u32;
+using worldmap_run::kActorBytes, worldmap_run::kActorSlots, worldmap_run::kAreaEnd,
+    worldmap_run::kFrameLimit, worldmap_run::kHandlers, worldmap_run::kImageEnd,
+    worldmap_run::kKernelMenu, worldmap_run::kKernelMenuCursor, worldmap_run::kKernelMenuEntry,
+    worldmap_run::kKernelMenuRunning, worldmap_run::kLoopRunning, worldmap_run::kModeIndex,
+    worldmap_run::kModeTable, worldmap_run::kMovie, worldmap_run::kOverlayArea,
+    worldmap_run::kOverlayFile, worldmap_run::kOverlayFiles, worldmap_run::kPadCircle,
+    worldmap_run::kWorldmap, worldmap_run::kWorldmapMain, worldmap_run::kGameDataBytes,
+    worldmap_run::kGameDataParty, worldmap_run::kGameDataMapOffset, worldmap_run::kGameDataFlagWord,
+    worldmap_run::kFlagWord;
+using worldmap_run::put16, worldmap_run::resident_mode, worldmap_run::shared_rows;
 
-// The executable's tables.
-constexpr u32 kModeTable = 0x8001808C;
-constexpr u32 kOverlayFiles = 0x8004EAA0;
-constexpr u32 kKernelMenuEntry = 0x8001A4B4;
-constexpr u32 kKernelMenuCursor = 0x8004F2D8;
-constexpr u32 kKernelMenuRunning = 0x800592D0;
-constexpr u32 kKernelMenu = 0, kField = 1, kWorldmap = 3, kMovie = 6;
-constexpr u32 kOverlayFile = 8;
-constexpr u32 kOverlayArea = 0x8006FAF0;
-constexpr u32 kImageEnd = 0x8009D860;
-constexpr u32 kAreaEnd = 0x800A0000;
-constexpr u32 kWorldmapMain = 0x80070CFC;
-// World-map globals and overlay data.
-constexpr u32 kHandlers = 0x8009A058;
+constexpr u32 kField = 1;
 // The scene's enter queues the area's reads its start waits for (the area files' reader).
 constexpr u32 kReadAreaFiles = 0x80071EF0;
 constexpr u32 kScene8Start = 0x80077214, kScene8Leave = 0x80077480;
 constexpr u32 kScene9Start = 0x80077A64, kScene9Leave = 0x80077CC0;
 constexpr u32 kPathPoints = 0x8009A3F0;
-constexpr u32 kModeIndex = 0x8009C5A8, kLoopRunning = 0x8009D554, kLoopResult = 0x8009D7CC;
-constexpr u32 kActorSlots = 0x8009BE24, kActorBytes = 128;
+constexpr u32 kLoopResult = 0x8009D7CC;
 constexpr u32 kCameraSlot = 1, kRigSlot = 2;
 constexpr u32 kNextSceneChosen = 0x8009BBC4;
-// Game data.
-constexpr u32 kGameDataBytes = 9048;
-constexpr u32 kGameDataParty = 0x1D34;
-constexpr u32 kGameDataMapOffset = 0x231A, kGameDataFlagWord = 0x2320;
-constexpr u32 kMap = 0x8006F94E, kFlagWord = 0x8006F954;
-constexpr u32 kDigestTable = 0x60000000;
-constexpr int kFrameLimit = 1500;
+constexpr u32 kViewSetup = 0x8009BD40;  // eye, then the look-at point: whole-unit SVECTORs
+constexpr u32 kPhase = 32;              // the camera's phase, a u16 of its slot
+constexpr u32 kMap = 0x8006F94E;
 constexpr int kSceneFrameLimit = 4000;  // two host frames a loop frame
 constexpr u32 kLookAround = 8, kRigFlight = 9;
-constexpr std::uint16_t kPadCircle = 0x2000;  // raw pad bits, bytes swapped as the game reads
-constexpr std::uint16_t kPadCross = 0x4000;
+constexpr std::uint16_t kPadCross = 0x4000;  // raw pad bits, bytes swapped as the game reads
 // Host frames into the loop at which the shown picture is matched with its golden: the camera
 // speeding up round the rig, then cruising past the effect's start.
 constexpr int kPictureFrames[] = {120, 600};
@@ -94,51 +80,10 @@ constexpr Point kPath[12] = {{-600, -300, 600, 0}, {-300, -350, 700, 0}, {200, -
                              {100, -200, -700, 0}, {-300, -220, -600, 0}, {-600, -260, -300, 0},
                              {-650, -300, 100, 0}, {-500, -320, 400, 0}, {-200, -340, 600, -1}};
 
-// Game memory that keeps what lands in the overlay's window and drops the rest (the digests and
-// the executable's tables, which the test writes into the booted game's memory itself).
-class ImageMemory final : public qel_core::memory::GameMemory {
- public:
-  using Span = qel_core::memory::GameMemory::Bytes;
-  using OutOfBounds = qel_core::memory::OutOfBounds;
-  ImageMemory() : bytes_(kImageEnd - kOverlayArea, 0) {}
-  std::expected<void, OutOfBounds> read(u32 a, std::span<std::uint8_t> out) override {
-    for (std::size_t k = 0; k < out.size(); ++k) out[k] = inside(a + k) ? bytes_[a + k - kOverlayArea] : 0;
-    return {};
-  }
-  std::expected<void, OutOfBounds> write(u32 a, std::span<const std::uint8_t> in) override {
-    for (std::size_t k = 0; k < in.size(); ++k) {
-      if (inside(a + k)) bytes_[a + k - kOverlayArea] = in[k];
-    }
-    return {};
-  }
-  std::expected<void, OutOfBounds> with_bytes(u32 a, std::uint64_t n,
-                                              qel_core::FunctionRef<void(Span)> fn) override {
-    auto b = bytes(a, n);
-    if (!b) return std::unexpected(OutOfBounds{a, n});
-    fn(*b);
-    return {};
-  }
-  std::optional<Span> bytes(u32 a, std::uint64_t n) override {
-    if (!inside(a) || a - kOverlayArea + n > bytes_.size()) return std::nullopt;
-    return Span(bytes_.data() + (a - kOverlayArea), n);
-  }
-  std::expected<u32, OutOfBounds> read_u32(u32 a) override {
-    std::uint8_t b[4];
-    (void)read(a, b);
-    return static_cast<u32>(b[0] | b[1] << 8 | b[2] << 16 | b[3] << 24);
-  }
-  std::expected<void, OutOfBounds> write_u32(u32 a, u32 v) override { return write(a, words({v})); }
-  const std::vector<std::uint8_t>& image() const { return bytes_; }
-
- private:
-  bool inside(std::uint64_t a) const { return a >= kOverlayArea && a < kImageEnd; }
-  std::vector<std::uint8_t> bytes_;
-};
-
 // What the world map reads of the overlay beside the kit's tables: the party's and gears'
 // tables, the scene areas' objects (scene 9's rig of fourteen, without models), modes 8 and 9's
 // handlers and scene 9's camera path.
-inline std::expected<void, std::string> run_data(qel_core::memory::GameMemory& m, const wk::World& world) {
+inline std::expected<void, std::string> scene_data(qel_core::memory::GameMemory& m, const wk::World& world) {
   static const wk::WorldmapOverlay overlay = wk::WorldmapOverlay::load().value_or(wk::WorldmapOverlay{});
   if (overlay.rows().empty()) return std::unexpected("the kit's overlay did not load");
   if (auto put = overlay.install(m); !put) return put;
@@ -168,27 +113,6 @@ inline std::expected<void, std::string> run_data(qel_core::memory::GameMemory& m
   return {};
 }
 
-// The rows whose code any overlay may hold (the idle start routine the spawn lists name among
-// them) lie in the world map's window too; no overlay's place gives boot their digests, so the
-// run brings the code and its digests itself.
-inline std::expected<void, std::string> shared_rows(qel_core::memory::GameMemory& m, bool digests) {
-  for (const qel_game::digests::Check& c : qel_game::digests::map_checks()) {
-    if (c.overlay != "any" || c.address < kOverlayArea || c.address + c.length > kImageEnd) continue;
-    const Bytes code = qel_testkit::disc::group_code(c.group, c.length);
-    if (!m.write(c.address, code)) return std::unexpected("no room for shared code");
-    if (!digests) continue;
-    const std::uint64_t digest = boot_disc::fnv1a(code.data(), code.size());
-    const Bytes entry = words({static_cast<u32>(digest), static_cast<u32>(digest >> 32), 1});
-    if (!m.write(kDigestTable + 16 * c.group, entry)) return std::unexpected("no digest table");
-  }
-  return {};
-}
-
-inline void put16(Bytes& data, u32 offset, std::uint16_t v) {
-  data[offset] = static_cast<std::uint8_t>(v);
-  data[offset + 1] = static_cast<std::uint8_t>(v >> 8);
-}
-
 // A saved game whose next world-map mode is the scene's, started afresh.
 inline Bytes game_data(u32 scene) {
   Bytes data(kGameDataBytes, 0);
@@ -199,8 +123,6 @@ inline Bytes game_data(u32 scene) {
   put16(data, kGameDataFlagWord, static_cast<std::uint16_t>(scene));
   return data;
 }
-
-inline Bytes resident_mode(u32 entry) { return words({entry, 0x80080000, 0x80080400, 0}); }
 
 class SceneRun {
  public:
@@ -217,8 +139,8 @@ class SceneRun {
     wk::ObjectArea around;
     around.placements.assign(15, wk::ObjectPlacement{});
     world_.areas[kLookAround + 1].objects = around;
-    ImageMemory image;
-    if (auto put = run_data(image, world_); !put) return put;
+    worldmap_run::WindowMemory image(kOverlayArea, kImageEnd);
+    if (auto put = scene_data(image, world_); !put) return put;
     if (auto put = shared_rows(image, false); !put) return put;
     boot_disc::DiscExtras extras;
     extras.executable = {
@@ -245,7 +167,7 @@ class SceneRun {
     if (!booted) return std::unexpected(booted.error());
     booted_.emplace(std::move(*booted));
     auto& memory = runtime().memory();
-    if (auto put = run_data(memory, world_); !put) return put;
+    if (auto put = scene_data(memory, world_); !put) return put;
     if (auto put = shared_rows(memory, true); !put) return put;
     if (auto put = qel_testkit::geometry_tables::install(memory); !put) return std::unexpected(put.error());
     for (int n = 0; word(kKernelMenuRunning) != 1 || runtime().services().mode != kMovie; ++n) {
@@ -287,6 +209,18 @@ class SceneRun {
   }
   u32 slot(u32 n) { return word(kActorSlots) + kActorBytes * n; }
   int frames_run() const { return frames_; }  // host frames, boot included
+  // Both sides' samples, interleaved, from the boot on.
+  const std::vector<std::int16_t>& audio() const { return audio_; }
+  // The engine's loudness by the scene's rule: 135 less an eighth of the eye's distance across
+  // the ground from the look-at point, in whole units.
+  s32 engine_loudness() {
+    const auto half = [&](u32 address) {
+      return static_cast<std::int16_t>(runtime().memory().read_u16(address).value_or(0));
+    };
+    const double dx = half(kViewSetup) - half(kViewSetup + 8);
+    const double dz = half(kViewSetup + 4) - half(kViewSetup + 12);
+    return 135 - (static_cast<s32>(std::sqrt(dx * dx + dz * dz)) >> 3);
+  }
 
  private:
   u32 scene_;

@@ -5,8 +5,11 @@
 // and its end leaves for the field with the map and mode word the scene chooses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "qel_testkit/golden_picture.h"
 #include "tests/worldmap_scene_run.h"
@@ -15,9 +18,47 @@ namespace {
 
 using namespace worldmap_scene_run;
 
-// From its start to its exit, the shown pictures at two fixed frames those of their goldens: the rig travels 4 units a frame toward negative z, the camera's
-// path position only grows, and at the end the loop stops with result 0; the leave names field
-// map 270 and mode word 0, and the world map leaves for the field.
+// What a stretch of host frames sounded like beside what the rule asks: the loudest sample of
+// either side, and the loudest the engine was asked to be, while the camera is short of its
+// last phase.
+struct Stretch {
+  int peak = 0;
+  s32 loudness = 0;
+};
+
+// After each host frame: how much audio had been captured, the loudness the rule gives for the
+// eye and look-at point then, and the camera's phase.
+struct HostFrame {
+  std::size_t audio_end;
+  s32 loudness;
+  u32 phase;
+};
+
+constexpr std::size_t kStretchFrames = 8;
+
+std::vector<Stretch> stretches(const std::vector<std::int16_t>& audio,
+                               const std::vector<HostFrame>& frames) {
+  std::vector<Stretch> out;
+  for (std::size_t f = 1; f + kStretchFrames <= frames.size(); f += kStretchFrames) {
+    Stretch s;
+    bool flying = true;
+    for (std::size_t k = f; k < f + kStretchFrames; ++k) {
+      flying = flying && frames[k].phase < 6;
+      s.loudness = std::max(s.loudness, frames[k - 1].loudness);
+    }
+    if (!flying) break;
+    for (std::size_t i = frames[f - 1].audio_end; i < frames[f + kStretchFrames - 1].audio_end; ++i) {
+      s.peak = std::max(s.peak, std::abs(static_cast<int>(audio[i])));
+    }
+    out.push_back(s);
+  }
+  return out;
+}
+
+// From its start to its exit, the shown pictures at two fixed frames those of their goldens: the
+// rig travels 4 units a frame toward negative z, the camera's path position only grows, the
+// engine is as loud as the camera's distance asks and silent at the end, and the loop stops with
+// result 0; the leave names field map 270 and mode word 0, and the world map leaves for the field.
 TEST(WorldmapSceneRun, SceneNinePlaysToItsExitAndSendsTheGameOn) {
   SceneRun run(kRigFlight);
   auto started = run.start();
@@ -26,10 +67,13 @@ TEST(WorldmapSceneRun, SceneNinePlaysToItsExitAndSendsTheGameOn) {
   const u32 rig = run.slot(kRigSlot) + 40, camera = run.slot(kCameraSlot) + 80;
   s32 last_z = run.sword(rig + 8), last_path = run.sword(camera);
   int rig_steps = 0, frames = 0;
+  std::vector<HostFrame> heard;
   std::string stop;
   while (frames < kSceneFrameLimit && run.word(kLoopRunning) == 1 && stop.empty()) {
     if (auto ran = run.frame(); !ran) stop = ran.error();
     ++frames;
+    heard.push_back({run.audio().size(), run.engine_loudness(),
+                     run.word(run.slot(kCameraSlot) + kPhase) & 0xFFFF});
     for (const int shown : kPictureFrames) {
       if (frames != shown) continue;
       const auto matched = qel_testkit::golden::match(
@@ -54,6 +98,33 @@ TEST(WorldmapSceneRun, SceneNinePlaysToItsExitAndSendsTheGameOn) {
   EXPECT_EQ(run.word(kLoopResult), 0u);
   EXPECT_GE(last_path, 0x8400);
   EXPECT_GT(rig_steps, 300);
+  // The engine's loudness follows the camera's distance: the loudest sample of each stretch in
+  // flight in one proportion to the loudness asked for, over a range of loudness wide enough
+  // that a fixed volume would miss it.
+  const std::vector<Stretch> flown = stretches(run.audio(), heard);
+  ASSERT_GT(flown.size(), 20u);
+  std::vector<double> ratios;
+  s32 quietest = 127, loudest = 0;
+  for (const Stretch& s : flown) {
+    ratios.push_back(static_cast<double>(s.peak) / std::max(s.loudness, 1));
+    quietest = std::min(quietest, s.loudness);
+    loudest = std::max(loudest, s.loudness);
+  }
+  EXPECT_GE(loudest - quietest, 15);
+  std::vector<double> sorted = ratios;
+  std::sort(sorted.begin(), sorted.end());
+  const double typical = sorted[sorted.size() / 2];
+  EXPECT_GT(typical, 0.0) << "the engine was never heard";
+  for (std::size_t k = 0; k < flown.size(); ++k) {
+    EXPECT_NEAR(ratios[k], typical, 0.05 * typical)
+        << "stretch " << k << ": peak " << flown[k].peak << " at loudness " << flown[k].loudness;
+  }
+  // Its slide to silence is done by the scene's end.
+  int tail = 0;
+  for (std::size_t i = heard[heard.size() - 9].audio_end; i < run.audio().size(); ++i) {
+    tail = std::max(tail, std::abs(static_cast<int>(run.audio()[i])));
+  }
+  EXPECT_LT(tail, flown.back().peak / 20 + 1);
   for (int n = 0; n < 200 && run.runtime().services().mode == kWorldmap && stop.empty(); ++n) {
     if (auto ran = run.frame(); !ran) stop = ran.error();
   }

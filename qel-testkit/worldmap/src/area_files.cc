@@ -281,12 +281,21 @@ AreaSounds area_sounds(const Area& area) {
   sound::Effect effect;
   effect.channels[0] = sound::note(12, 8);
   effect.channels[0].push_back(op::kEnd);
+  // The scenes' engine: one note played over and over until it is stopped or faded, its
+  // envelope its own (rising at once, held at full level), since a scene that brings no wave
+  // bank plays it with whichever bank is resident.
+  std::vector<sound::Effect> effects(kEngineEffect + 1);
+  effects[1] = effect;
+  Bytes& engine = effects[kEngineEffect].channels[0];
+  engine = {op::kAttackRate, 0, op::kDecaySustain, 0, 15, op::kSustainRate, 0x7F, op::kLoopPoint};
+  for (const std::uint8_t b : sound::note(kEngineSemitone, 192)) engine.push_back(b);
+  engine.push_back(op::kEnd);
   return {
       .wave_bank = sound::write_wave_bank({.key = bank_key, .instruments = {sine}}).bytes,
       .music = song(1, 0),
       .sound_bank = sound::write_effect_bank(
                         {.id = static_cast<std::uint16_t>(0x0100 + (area.seed & 0xFF)),
-                         .wave_bank = bank_key, .effects = {sound::Effect{}, effect}})
+                         .wave_bank = bank_key, .effects = std::move(effects)})
                         .bytes,
       .flight_music = song(2, 7),
       .battle_music = song(3, 4),

@@ -81,6 +81,10 @@ Bytes tim_list(const std::vector<TimImage>& images);
 struct AreaSounds {
   Bytes wave_bank, music, sound_bank, flight_music, battle_music;
 };
+// The effect bank's effect 1 plays one short note; the engine effect sounds one note of the
+// sine at kEngineSemitone over and over, at full level while it plays.
+inline constexpr std::uint32_t kEngineEffect = 164;
+inline constexpr std::uint8_t kEngineSemitone = 7;
 AreaSounds area_sounds(const Area& area);
 
 // The ten files in the world map's order, file + 1 first.
