@@ -61,6 +61,10 @@ u32 battle_object_run_more(u32 entry) {
 
 // The sprite has no images: its drawing is left out.
 void sprite_draw(u32, u32) {}
+// The effect modules' band and strip draws, never started here, take the sprite's matrices
+// from these.
+void sprite_set_draw_matrix(u32) {}
+void sprite_update_orientation(u32) {}
 
 // Reached only by opcodes, commands and frames this run's script never has.
 void sprite_remove_pending(u32) { not_here(0xB400); }
