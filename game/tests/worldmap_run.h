@@ -237,6 +237,33 @@ inline Bytes game_data(const RunOptions& options) {
 inline Bytes resident_mode(u32 entry) { return words({entry, 0x80080000, 0x80080400, 0}); }
 
 
+// The boot executable's rows every world-map run needs: the kernel menu in the menu's and the
+// movie's places, the world map's mode row and overlay file, and the library data the boot
+// leaves to the disc.
+inline std::vector<std::pair<u32, Bytes>> executable_rows() {
+  return {
+      {kModeTable + 16 * kKernelMenu, resident_mode(kKernelMenuEntry)},
+      {kModeTable + 16 * kMovie, resident_mode(kKernelMenuEntry)},
+      {kModeTable + 16 * kWorldmap, words({kWorldmapMain, kImageEnd - 4, kAreaEnd, 1})},
+      {kOverlayFiles + 4 * kWorldmap, words({kOverlayFile})},
+      // The debug console's character routine, the graphics library's terminating and move
+      // packets and its transfer limits, and the disc mode in which the kernel menu draws no
+      // text.
+      {0x80050594, words({0x800370DC})},
+      {0x8005698C, words({0x00FFFFFF})},
+      {0x80056978, words({0x04FFFFFF, 0x80000000})},
+      {0x80056950, words({1024, 1024, 1024, 1024, 1024})},
+      {0x80056964, words({512, 512, 512, 512, 512})},
+      {0x8005917C, words({0x8004FB40})},
+      {0x8004FB40, words({0xFFFFFFFF})},
+      // No effect bank preloaded, no map read ahead, no music track loaded.
+      {0x8004F32C, words({0xFFFFFFFF})},
+      {0x8004F334, words({0xFFFFFFFF})},
+      {0x8004F338, words({255})},
+      // The button assignment's bits of the second button byte, each its own.
+      {0x800501E8, words({0x00020001, 0x00080004, 0x00200010, 0x00800040})}};
+}
+
 class WorldmapRun {
  public:
   std::expected<void, std::string> start(RunOptions options = {}) {
@@ -250,27 +277,7 @@ class WorldmapRun {
     if (auto put = run_data(image, world_, options); !put) return put;
     if (auto put = shared_rows(image, false); !put) return put;
     boot_disc::DiscExtras extras;
-    extras.executable = {
-        {kModeTable + 16 * kKernelMenu, resident_mode(kKernelMenuEntry)},
-        {kModeTable + 16 * kMovie, resident_mode(kKernelMenuEntry)},
-        {kModeTable + 16 * kWorldmap, words({kWorldmapMain, kImageEnd - 4, kAreaEnd, 1})},
-        {kOverlayFiles + 4 * kWorldmap, words({kOverlayFile})},
-        // The debug console's character routine, the graphics library's terminating and move
-        // packets and its transfer limits, and the disc mode in which the kernel menu draws no
-        // text.
-        {0x80050594, words({0x800370DC})},
-        {0x8005698C, words({0x00FFFFFF})},
-        {0x80056978, words({0x04FFFFFF, 0x80000000})},
-        {0x80056950, words({1024, 1024, 1024, 1024, 1024})},
-        {0x80056964, words({512, 512, 512, 512, 512})},
-        {0x8005917C, words({0x8004FB40})},
-        {0x8004FB40, words({0xFFFFFFFF})},
-        // No effect bank preloaded, no map read ahead, no music track loaded.
-        {0x8004F32C, words({0xFFFFFFFF})},
-        {0x8004F334, words({0xFFFFFFFF})},
-        {0x8004F338, words({255})},
-        // The button assignment's bits of the second button byte, each its own.
-        {0x800501E8, words({0x00020001, 0x00080004, 0x00200010, 0x00800040})}};
+    extras.executable = executable_rows();
     // Placed objects are drawn through the model drawer's primitive types, executable data.
     if (options.objects) {
       namespace models_kit = qel_testkit::models;

@@ -143,22 +143,7 @@ class SceneRun {
     if (auto put = scene_data(image, world_); !put) return put;
     if (auto put = shared_rows(image, false); !put) return put;
     boot_disc::DiscExtras extras;
-    extras.executable = {
-        {kModeTable + 16 * kKernelMenu, resident_mode(kKernelMenuEntry)},
-        {kModeTable + 16 * kMovie, resident_mode(kKernelMenuEntry)},
-        {kModeTable + 16 * kWorldmap, words({kWorldmapMain, kImageEnd - 4, kAreaEnd, 1})},
-        {kOverlayFiles + 4 * kWorldmap, words({kOverlayFile})},
-        {0x80050594, words({0x800370DC})},
-        {0x8005698C, words({0x00FFFFFF})},
-        {0x80056978, words({0x04FFFFFF, 0x80000000})},
-        {0x80056950, words({1024, 1024, 1024, 1024, 1024})},
-        {0x80056964, words({512, 512, 512, 512, 512})},
-        {0x8005917C, words({0x8004FB40})},
-        {0x8004FB40, words({0xFFFFFFFF})},
-        {0x8004F32C, words({0xFFFFFFFF})},
-        {0x8004F334, words({0xFFFFFFFF})},
-        {0x8004F338, words({255})},
-        {0x800501E8, words({0x00020001, 0x00080004, 0x00200010, 0x00800040})}};
+    extras.executable = worldmap_run::executable_rows();
     extras.resident = {qel_testkit::lzss::pack(image.image())};
     extras.directories = {{16, {Bytes(16, 1), Bytes(16, 2), game_data(scene_)}},
                           {wk::kWorldmapDirectory, wk::world_directory(world_)}};
