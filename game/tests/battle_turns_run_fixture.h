@@ -39,6 +39,10 @@ constexpr u32 kTargetCursor = 0x800C3E2C;  // the automatic action's pick
 constexpr u16 kStartHp = 900, kOtherHp = 950;
 constexpr u8 kEnemySpeed = 10, kMemberSpeed = 12;
 constexpr u32 kRunning = offsetof(kit::TurnQueue, timers) + 2 * 11;
+constexpr u32 kMessage = kit::kWork + 24519, kTargetMask = kit::kWork + 24492;  // u8, u16
+constexpr u32 kPendingMessage = 0x800C3E8C;                                   // u8
+// What a turn left over from before: the turn's start must not show it.
+constexpr u8 kStaleMessage = 52, kStalePending = 6;
 
 // The runtime's pad word, in the digital pad's bit order: the directions in its low byte, the
 // face buttons in its high one.
@@ -157,6 +161,9 @@ class TurnsRun : public BattleLoads {
   // One whole turn of `slot`, frame by frame; before each frame `each_frame` may press.
   void turn(u32 slot, const std::function<void()>& each_frame = [] {}) {
     set(kArgs, slot);
+    set(kLog, 0);
+    set_byte(kMessage, kStaleMessage);
+    set_byte(kPendingMessage, kStalePending);
     const u32 done = word(kDone);
     set(kCommand, turns::kRunTurn);
     for (u32 n = 0; n < 4000 && word(kDone) == done; ++n) {
@@ -205,6 +212,15 @@ class TurnsRun : public BattleLoads {
     return out;
   }
   double longest_frame = 0;
+
+  // The message routines' calls of the last turn, in their order.
+  std::vector<Call> message_calls() {
+    std::vector<Call> out;
+    for (const Call& c : calls()) {
+      if (c.tag >= turns::kTagHideMessages && c.tag <= turns::kTagShowMessage) out.push_back(c);
+    }
+    return out;
+  }
 
   void expect_next_timer(u32 slot, u8 speed) {
     const u16 full = half(kit::kTurnQueue + offsetof(kit::TurnQueue, timers) + 2 * slot);
