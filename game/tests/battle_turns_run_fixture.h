@@ -43,6 +43,8 @@ constexpr u32 kMessage = kit::kWork + 24519, kTargetMask = kit::kWork + 24492;  
 constexpr u32 kPendingMessage = 0x800C3E8C;                                   // u8
 // What a turn left over from before: the turn's start must not show it.
 constexpr u8 kStaleMessage = 52, kStalePending = 6;
+constexpr u16 kDispels = 0x0004;
+constexpr u8 kDispelKind = 110, kDispelledMessage = 58;
 
 // The runtime's pad word, in the digital pad's bit order: the directions in its low byte, the
 // face buttons in its high one.
@@ -105,6 +107,13 @@ class TurnsRun : public BattleLoads {
     // passes: the enemy's command 3 by 4, the member's first attack step by 3.
     describe(kit::enemy_command_address(3), 4);
     describe(kit::party_command_address(kMember, 0), 3);
+    // The member's strike also dispels, with a chance no roll exceeds, the statuses of no bit:
+    // nothing changes but the message it leaves.
+    set_half(kit::party_command_address(kMember, 0) + offsetof(kit::CommandDescriptor, flagsA),
+             kDispels);
+    set_byte(kit::party_command_address(kMember, 0) +
+                 offsetof(kit::CommandDescriptor, statusGroup),
+             kDispelKind);
     describe(kit::party_command_address(kOther, 0), 5);
     describe(kit::party_command_address(kOther, 1), 5);
     // From no step, a strike of 1 point leads to step 1 (command 0), of 2 to step 1, of 3 to

@@ -25,17 +25,18 @@ TEST_F(TurnsRun, AnEnemyTheMemberByPadAndAMemberByItselfTakeTheirTurnsInARow) {
     return world.result[target];
   };
   const u16 count = half(kTurnCount);
-  // The message routines' calls as the rules give them: none of these commands sets a message
-  // and the turn's start clears the stale one; the actor's name is the one message prepared;
-  // the committed action's targets; and whether an enemy's name is up when the call comes.
+  // The message routines' calls as the rules give them: the message the action left (the
+  // turn's start clears the stale one, and only the member's dispelling strike sets one); the
+  // actor's name is the one message prepared; the committed action's targets; and whether an
+  // enemy's name is up when the call comes.
   const auto bit = [&](u32 slot) -> u32 { return half(kit::kSlotBits + 2 * slot); };
-  const auto asked = [](u32 tag, u32 targets, bool name_up = false) {
-    return Call{tag, {0, 1, targets, name_up ? 1u : 0u, name_up ? 1u : 0u}};
+  const auto asked = [](u32 tag, u32 targets, bool name_up = false, u32 message = 0) {
+    return Call{tag, {message, 1, targets, name_up ? 1u : 0u, name_up ? 1u : 0u}};
   };
-  const auto after_an_action = [&](u32 targets) {
-    return std::vector<Call>{asked(turns::kTagRenderMessage, targets),
-                             asked(turns::kTagShowMessage, targets),
-                             asked(turns::kTagHideMessages, targets)};
+  const auto after_an_action = [&](u32 targets, u32 message = 0) {
+    return std::vector<Call>{asked(turns::kTagRenderMessage, targets, false, message),
+                             asked(turns::kTagShowMessage, targets, false, message),
+                             asked(turns::kTagHideMessages, targets, false, message)};
   };
 
   // The enemy's turn: its script names the weakest member and command 3.
@@ -69,7 +70,7 @@ TEST_F(TurnsRun, AnEnemyTheMemberByPadAndAMemberByItselfTakeTheirTurnsInARow) {
     EXPECT_EQ(static_cast<s16>(half(q + 8)), kit::kPanelPlaces[d].x) << d;
     EXPECT_EQ(static_cast<s16>(half(q + 10)), kit::kPanelPlaces[d].y) << d;
   }
-  EXPECT_EQ(message_calls(), after_an_action(bit(kEnemy)));
+  EXPECT_EQ(message_calls(), after_an_action(bit(kEnemy), kDispelledMessage));
   EXPECT_EQ(half(kTurnCount), count + 1u);
   expect_next_timer(kMember, kMemberSpeed);
 
