@@ -39,8 +39,7 @@ constexpr u32 kTargetCursor = 0x800C3E2C;  // the automatic action's pick
 constexpr u16 kStartHp = 900, kOtherHp = 950;
 constexpr u8 kEnemySpeed = 10, kMemberSpeed = 12;
 constexpr u32 kRunning = offsetof(kit::TurnQueue, timers) + 2 * 11;
-constexpr u32 kMessage = kit::kWork + 24519, kTargetMask = kit::kWork + 24492;  // u8, u16
-constexpr u32 kPendingMessage = 0x800C3E8C;                                   // u8
+constexpr u32 kMessage = kit::kWork + 24519, kPendingMessage = 0x800C3E8C;  // u8 each
 // What a turn left over from before: the turn's start must not show it.
 constexpr u8 kStaleMessage = 52, kStalePending = 6;
 constexpr u16 kDispels = 0x0004;
@@ -109,11 +108,9 @@ class TurnsRun : public BattleLoads {
     describe(kit::party_command_address(kMember, 0), 3);
     // The member's strike also dispels, with a chance no roll exceeds, the statuses of no bit:
     // nothing changes but the message it leaves.
-    set_half(kit::party_command_address(kMember, 0) + offsetof(kit::CommandDescriptor, flagsA),
-             kDispels);
-    set_byte(kit::party_command_address(kMember, 0) +
-                 offsetof(kit::CommandDescriptor, statusGroup),
-             kDispelKind);
+    const u32 strike = kit::party_command_address(kMember, 0);
+    set_half(strike + offsetof(kit::CommandDescriptor, flagsA), kDispels);
+    set_byte(strike + offsetof(kit::CommandDescriptor, statusGroup), kDispelKind);
     describe(kit::party_command_address(kOther, 0), 5);
     describe(kit::party_command_address(kOther, 1), 5);
     // From no step, a strike of 1 point leads to step 1 (command 0), of 2 to step 1, of 3 to
@@ -224,6 +221,7 @@ class TurnsRun : public BattleLoads {
 
   // The message routines' calls of the last turn, in their order.
   std::vector<Call> message_calls() {
+    EXPECT_LE(word(kLog), kLogCapacity) << "the turn's calls overran the log";
     std::vector<Call> out;
     for (const Call& c : calls()) {
       if (c.tag >= turns::kTagHideMessages && c.tag <= turns::kTagShowMessage) out.push_back(c);
@@ -241,6 +239,5 @@ class TurnsRun : public BattleLoads {
     EXPECT_EQ(byte(kit::kAtbEnabled), 1u) << "after the turn of slot " << slot;
   }
 };
-
 
 }  // namespace battle_loads_test

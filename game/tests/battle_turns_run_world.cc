@@ -1,7 +1,7 @@
 // The three turns' run: the HUD's share of the party panel as the turn waits for it (a panel
-// told to open, 3, has opened, 1, at the next frame), the battle graphics block, and a whole turn
-// from the battle loop's call. Its cells lie beside the loads suite's, outside the console's
-// map.
+// told to open, 3, has opened, 1, at the next frame), the message routines' log, the battle
+// graphics block, and a whole turn from the battle loop's call. Its cells lie beside the loads
+// suite's, outside the console's map.
 #include "battle/ai/ai.h"
 #include "battle/battle.h"
 #include "battle/hud/hud.h"
@@ -22,9 +22,10 @@ constexpr u32 kUiPanelOpening = 144;
 constexpr u8 kOpening = 3, kOpened = 1;
 constexpr u32 kUiNameShown = 181, kMessageShown = 93;
 
-u32 name_shown() {
+// The HUD's enemy-name flag; none before the HUD's record is made.
+u8* name_flag() {
   const u32 ui = at<u32>(battle::kUi);
-  return ui == 0 ? 0 : folded<u8>(ui + kUiNameShown);
+  return ui == 0 ? nullptr : &folded<u8>(ui + kUiNameShown);
 }
 u8& message_shown(u32 m) {
   return at<u8>(battle::hud::kMessageEntries + sizeof(BattleMessage) * m + kMessageShown);
@@ -32,8 +33,8 @@ u8& message_shown(u32 m) {
 void log_message_call(u32 tag) {
   const BattleWork& w = battle::work();
   append_call(kLog, kLogCapacity,
-              {tag, w.message, at<u8>(battle::ai::kPendingMessage), w.targetMask, name_shown(),
-               message_shown(0)});
+              {tag, w.message, at<u8>(battle::ai::kPendingMessage), w.targetMask,
+               name_flag() != nullptr ? *name_flag() : 0u, message_shown(0)});
 }
 
 }  // namespace
@@ -51,7 +52,7 @@ void battle_gear_hud_show(s32) {}
 // enemy's name with them.
 void battle_hide_messages() {
   log_message_call(battle_turns_run_test::kTagHideMessages);
-  if (at<u32>(battle::kUi) != 0) folded<u8>(at<u32>(battle::kUi) + kUiNameShown) = 0;
+  if (u8* name = name_flag()) *name = 0;
   for (u32 m = 0; m < battle::ai::kMessageCount; ++m) message_shown(m) = 0;
 }
 void battle_render_pending_message() { log_message_call(battle_turns_run_test::kTagRenderMessage); }
