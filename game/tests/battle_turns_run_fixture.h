@@ -39,6 +39,11 @@ constexpr u32 kTargetCursor = 0x800C3E2C;  // the automatic action's pick
 constexpr u16 kStartHp = 900, kOtherHp = 950;
 constexpr u8 kEnemySpeed = 10, kMemberSpeed = 12;
 constexpr u32 kRunning = offsetof(kit::TurnQueue, timers) + 2 * 11;
+constexpr u32 kMessage = kit::kWork + 24519, kPendingMessage = 0x800C3E8C;  // u8 each
+// What a turn left over from before: the turn's start must not show it.
+constexpr u8 kStaleMessage = 52, kStalePending = 6;
+constexpr u16 kDispels = 0x0004;
+constexpr u8 kDispelKind = 110, kDispelledMessage = 58;
 
 // The runtime's pad word, in the digital pad's bit order: the directions in its low byte, the
 // face buttons in its high one.
@@ -101,6 +106,11 @@ class TurnsRun : public BattleLoads {
     // passes: the enemy's command 3 by 4, the member's first attack step by 3.
     describe(kit::enemy_command_address(3), 4);
     describe(kit::party_command_address(kMember, 0), 3);
+    // The member's strike also dispels, with a chance no roll exceeds, the statuses of no bit:
+    // nothing changes but the message it leaves.
+    const u32 strike = kit::party_command_address(kMember, 0);
+    set_half(strike + offsetof(kit::CommandDescriptor, flagsA), kDispels);
+    set_byte(strike + offsetof(kit::CommandDescriptor, statusGroup), kDispelKind);
     describe(kit::party_command_address(kOther, 0), 5);
     describe(kit::party_command_address(kOther, 1), 5);
     // From no step, a strike of 1 point leads to step 1 (command 0), of 2 to step 1, of 3 to
@@ -157,6 +167,9 @@ class TurnsRun : public BattleLoads {
   // One whole turn of `slot`, frame by frame; before each frame `each_frame` may press.
   void turn(u32 slot, const std::function<void()>& each_frame = [] {}) {
     set(kArgs, slot);
+    set(kLog, 0);
+    set_byte(kMessage, kStaleMessage);
+    set_byte(kPendingMessage, kStalePending);
     const u32 done = word(kDone);
     set(kCommand, turns::kRunTurn);
     for (u32 n = 0; n < 4000 && word(kDone) == done; ++n) {
@@ -206,6 +219,16 @@ class TurnsRun : public BattleLoads {
   }
   double longest_frame = 0;
 
+  // The message routines' calls of the last turn, in their order.
+  std::vector<Call> message_calls() {
+    EXPECT_LE(word(kLog), kLogCapacity) << "the turn's calls overran the log";
+    std::vector<Call> out;
+    for (const Call& c : calls()) {
+      if (c.tag >= turns::kTagHideMessages && c.tag <= turns::kTagShowMessage) out.push_back(c);
+    }
+    return out;
+  }
+
   void expect_next_timer(u32 slot, u8 speed) {
     const u16 full = half(kit::kTurnQueue + offsetof(kit::TurnQueue, timers) + 2 * slot);
     const u16 running = half(kit::kTurnQueue + kRunning + 2 * slot);
@@ -216,6 +239,5 @@ class TurnsRun : public BattleLoads {
     EXPECT_EQ(byte(kit::kAtbEnabled), 1u) << "after the turn of slot " << slot;
   }
 };
-
 
 }  // namespace battle_loads_test

@@ -2,8 +2,8 @@
 // member attacks through pad presses on the runtime's pad (ring down and right, confirm, a
 // 1-point strike, then the end key), and a member out of control acts by itself; the real turn,
 // preparation, command loop, attack page, action list, battle menu task, result events and
-// resolution run frame by frame. Hit points, result codes, the turn count, the next timers and
-// the turn timers running again follow the host model of the rules.
+// resolution run frame by frame. Hit points, result codes, the messages asked for, the turn
+// count, the next timers and the turn timers running again follow the host model of the rules.
 #include "battle_combat_model.h"
 #include "tests/battle_turns_run_fixture.h"
 
@@ -25,6 +25,19 @@ TEST_F(TurnsRun, AnEnemyTheMemberByPadAndAMemberByItselfTakeTheirTurnsInARow) {
     return world.result[target];
   };
   const u16 count = half(kTurnCount);
+  // The message routines' calls as the rules give them: the message the action left (the
+  // turn's start clears the stale one, and only the member's dispelling strike sets one); the
+  // actor's name is the one message prepared; the committed action's targets; and whether an
+  // enemy's name is up when the call comes.
+  const auto bit = [&](u32 slot) -> u32 { return half(kit::kSlotBits + 2 * slot); };
+  const auto asked = [](u32 tag, u32 targets, bool name_up = false, u32 message = 0) {
+    return Call{tag, {message, 1, targets, name_up ? 1u : 0u, name_up ? 1u : 0u}};
+  };
+  const auto after_an_action = [&](u32 targets, u32 message = 0) {
+    return std::vector<Call>{asked(turns::kTagRenderMessage, targets, false, message),
+                             asked(turns::kTagShowMessage, targets, false, message),
+                             asked(turns::kTagHideMessages, targets, false, message)};
+  };
 
   // The enemy's turn: its script names the weakest member and command 3.
   turn(kEnemy);
@@ -32,6 +45,11 @@ TEST_F(TurnsRun, AnEnemyTheMemberByPadAndAMemberByItselfTakeTheirTurnsInARow) {
   EXPECT_EQ(strike(kEnemy, kMember, 4), byte(kResultCodes + kMember));
   EXPECT_EQ(half(record(kMember) + kHp), world.rec[kMember].pilot.hp);
   EXPECT_EQ(half(record(kOther) + kHp), kOtherHp);
+  // Its name goes up before the list plays; hiding after the play takes it down.
+  EXPECT_EQ(message_calls(), (std::vector<Call>{asked(turns::kTagHideMessages, bit(kMember), true),
+                                                asked(turns::kTagRenderMessage, bit(kMember)),
+                                                asked(turns::kTagShowMessage, bit(kMember)),
+                                                asked(turns::kTagHideMessages, bit(kMember))}));
   EXPECT_EQ(half(kTurnCount), count) << "an enemy's turn is not counted";
   expect_next_timer(kEnemy, kEnemySpeed);
 
@@ -52,6 +70,7 @@ TEST_F(TurnsRun, AnEnemyTheMemberByPadAndAMemberByItselfTakeTheirTurnsInARow) {
     EXPECT_EQ(static_cast<s16>(half(q + 8)), kit::kPanelPlaces[d].x) << d;
     EXPECT_EQ(static_cast<s16>(half(q + 10)), kit::kPanelPlaces[d].y) << d;
   }
+  EXPECT_EQ(message_calls(), after_an_action(bit(kEnemy), kDispelledMessage));
   EXPECT_EQ(half(kTurnCount), count + 1u);
   expect_next_timer(kMember, kMemberSpeed);
 
@@ -68,6 +87,7 @@ TEST_F(TurnsRun, AnEnemyTheMemberByPadAndAMemberByItselfTakeTheirTurnsInARow) {
   for (const u32 s : {kMember, kOther, kEnemy}) {
     EXPECT_EQ(half(record(s) + kHp), world.rec[s].pilot.hp) << s;
   }
+  EXPECT_EQ(message_calls(), after_an_action(bit(picked)));
   EXPECT_EQ(half(kTurnCount), count + 2u);
   expect_next_timer(kOther, kMemberSpeed);
 }

@@ -1,14 +1,17 @@
 // The three turns' run: the HUD's share of the party panel as the turn waits for it (a panel
-// told to open, 3, has opened, 1, at the next frame), the battle graphics block, and a whole turn
-// from the battle loop's call. Its cells lie beside the loads suite's, outside the console's
-// map.
+// told to open, 3, has opened, 1, at the next frame), the message routines' log, the battle
+// graphics block, and a whole turn from the battle loop's call. Its cells lie beside the loads
+// suite's, outside the console's map.
+#include "battle/ai/ai.h"
 #include "battle/battle.h"
+#include "battle/hud/hud.h"
 #include "battle/turn/turn.h"
 #include "runtime/memory.h"
 #include "sprite/sprite.h"
 #include "system/system.h"
 #include "tests/battle_loads_ids.h"
 #include "tests/battle_turns_run_ids.h"
+#include "tests/call_log_append.h"
 
 using namespace battle_loads_test;
 
@@ -17,21 +20,43 @@ namespace {
 constexpr u32 kGraphicsBytes = 48 * 1024;
 constexpr u32 kUiPanelOpening = 144;
 constexpr u8 kOpening = 3, kOpened = 1;
+constexpr u32 kUiNameShown = 181, kMessageShown = 93;
+
+// The HUD's enemy-name flag; none before the HUD's record is made.
+u8* name_flag() {
+  const u32 ui = at<u32>(battle::kUi);
+  return ui == 0 ? nullptr : &folded<u8>(ui + kUiNameShown);
+}
+u8& message_shown(u32 m) {
+  return at<u8>(battle::hud::kMessageEntries + sizeof(BattleMessage) * m + kMessageShown);
+}
+void log_message_call(u32 tag) {
+  const BattleWork& w = battle::work();
+  append_call(kLog, kLogCapacity,
+              {tag, w.message, at<u8>(battle::ai::kPendingMessage), w.targetMask,
+               name_flag() != nullptr ? *name_flag() : 0u, message_shown(0)});
+}
 
 }  // namespace
 
 extern "C" {
 
-// The HUD's messages, lists, panels, arrows and gear panel, and the sprites' gear swap: nothing
-// the turns' rules read back.
+// The HUD's lists, panels, arrows and gear panel, and the sprites' gear swap: nothing the turns'
+// rules read back.
 void battle_alloc_hud_lists() {}
 void battle_alloc_list_page_block() {}
 void battle_clear_panel_refresh_flags() {}
 void battle_publish_panel_refresh_flags() {}
 void battle_gear_hud_show(s32) {}
-void battle_hide_messages() {}
-void battle_render_pending_message() {}
-void battle_show_pending_message() {}
+// The message routines log what they are asked to show; hiding takes every message down, the
+// enemy's name with them.
+void battle_hide_messages() {
+  log_message_call(battle_turns_run_test::kTagHideMessages);
+  if (u8* name = name_flag()) *name = 0;
+  for (u32 m = 0; m < battle::ai::kMessageCount; ++m) message_shown(m) = 0;
+}
+void battle_render_pending_message() { log_message_call(battle_turns_run_test::kTagRenderMessage); }
+void battle_show_pending_message() { log_message_call(battle_turns_run_test::kTagShowMessage); }
 void battle_show_direction_arrows() {}
 void battle_queue_reacting_enemies_event(s32, s32) {}
 void battle_slot_swap_sprite_for_gear(u8) {}
