@@ -294,6 +294,7 @@ TEST_F(Flying, FrameEndSavesPlacesObjectsAndFootprintsOnlyInTheAir) {
     at_height(c.phase, -1000 * kUnit);
     set_v(kGoalY, 0);
     set_half(slot(7) + 72, 300);
+    set_half(kSavedHeading, 300);  // the surface's turn limit keeps it
     const u32 before = footprints();
     call(kFlyingUpdate, {7});
     EXPECT_EQ(footprints() - before, c.footprint ? 1u : 0u) << c.phase;

@@ -37,6 +37,8 @@ constexpr s32 kWaterLayer = 3;
 WorldmapReturn& saved() { return at<WorldmapReturn>(kReturn); }
 u16 kind() { return saved().flags & kKindMask; }
 
+}  // namespace
+
 s32 ground_height(const VECTOR& p) { return worldmap_terrain_get_height(p.vx, p.vz); }
 
 SVECTOR whole_units(s32 x, s32 y, s32 z) {
@@ -87,6 +89,8 @@ void start_effect(s32 group, const SVECTOR& place, bool with_angles, const Vehic
   SVECTOR a = angles(v);
   worldmap_effects_start_emitters(group, address_of(&p), with_angles ? address_of(&a) : 0);
 }
+namespace {
+
 s32 landing_group(const Vehicle& v) {
   return worldmap_terrain_get_layer(address_of(&v.position)) == kWaterLayer ? kLandingWater
                                                                             : kLandingDust;
@@ -392,8 +396,16 @@ u32 worldmap_flying_vehicle_update(u32 slot) {
     case kRise:
       rise(v);
       break;
-    // Flight, the surface cruise and the scripted routes are still to come: their frames do
-    // only the end-of-frame work.
+    case kFlying:
+      fly(v);
+      break;
+    case kSurface:
+      cruise_on_layer3(v);
+      break;
+    case kSurfaceAway:
+      cruise_elsewhere(v);
+      break;
+    // The scripted routes are still to come: their frames do only the end-of-frame work.
     default:
       break;
   }
