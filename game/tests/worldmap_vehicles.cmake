@@ -32,6 +32,13 @@ if(TARGET game_worldmap_vehicles_tests)
   target_include_directories(game_worldmap_vehicles_tests PRIVATE ${worldmap_vehicles_dir})
 endif()
 
+# The flying vehicle's flight and surface cruise, in the same module.
+qel_add_module_test(game_worldmap_flight_tests MODULE qel_test_module_worldmap_vehicles
+  SOURCES ${worldmap_vehicles_dir}/tests/worldmap_flight_test.cc LIBS qel::testkit_worldmap)
+if(TARGET game_worldmap_flight_tests)
+  target_include_directories(game_worldmap_flight_tests PRIVATE ${worldmap_vehicles_dir})
+endif()
+
 qel_add_benchmark(bench_worldmap_vehicles SOURCES
   ${worldmap_vehicles_dir}/tests/worldmap_vehicles_bench.cc
   LIBS qel_testkit qel_game_native qel_test_module_worldmap_vehicles qel::testkit_worldmap)
