@@ -6,7 +6,7 @@
 set(worldmap_vehicles_dir ${CMAKE_CURRENT_SOURCE_DIR})
 set(worldmap_vehicles_sources
   worldmap/player_vehicle.cc worldmap/follower_vehicles.cc worldmap/gear_sprites.cc
-  worldmap/flying_vehicle.cc worldmap/flight.cc worldmap/surface_cruise.cc
+  worldmap/flying_vehicle.cc worldmap/flight.cc worldmap/surface_cruise.cc worldmap/flight_routes.cc
   worldmap/leader.cc worldmap/followers.cc worldmap/encounters.cc worldmap/riding.cc
   worldmap/actor_slots.cc worldmap/ground_steps.cc
   worldmap/path_regions.cc worldmap/walking.cc worldmap/map_overlay.cc worldmap/mesh_faces.cc

@@ -405,8 +405,8 @@ u32 worldmap_flying_vehicle_update(u32 slot) {
     case kSurfaceAway:
       cruise_elsewhere(v);
       break;
-    // The scripted routes are still to come: their frames do only the end-of-frame work.
     default:
+      run_sequence(v);
       break;
   }
   end_of_frame(v);

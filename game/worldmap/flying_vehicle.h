@@ -97,5 +97,8 @@ inline void start_effect_here(s32 group, const Vehicle& v) {
 void fly(Vehicle& v);
 void cruise_on_layer3(Vehicle& v);
 void cruise_elsewhere(Vehicle& v);
+// One frame of the scripted sequences (flight_routes.cc): the dive, the arrival under water,
+// the two waypoint routes and the flight into the sea.
+void run_sequence(Vehicle& v);
 
 }  // namespace worldmap::flying
