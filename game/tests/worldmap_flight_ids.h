@@ -16,7 +16,8 @@ enum FlightEntry : unsigned {
 
 // One frame of slot 7 after its update: phase (+0), heading (+4), heading_fine (+8), turn_rate
 // (+12), the camera's roll (+16) and heading (+20), pitch_state (+24), pitch (+28), velocity
-// (+32), x, y, z (+36), flight_started (+48), counter (+52), the update's result (+56).
+// (+32), x, y, z (+36), flight_started (+48), counter (+52), route_index (+56) and whether the
+// visit still runs (+60).
 constexpr unsigned kVehicleRecordBytes = 64;
 
 }  // namespace worldmap_flight_test

@@ -17,8 +17,8 @@ constexpr u32 kObjectsGlobal = 0x8009C620, kModeIndex = 0x8009C5A8;
 constexpr u32 kObjects = 0x80040000;  // four 84-byte objects
 constexpr u32 kSavedHeading = kReturn + 18;
 constexpr u32 kMusicSeq = 0x80062528;
-constexpr u32 kRecords = kStates;
-constexpr u32 kChunk = 500;
+constexpr u32 kRecords = 0x80078000;  // clear of the sound driver's words
+constexpr u32 kChunk = 250;
 constexpr s32 kX = 1000 * kUnit, kZ = 1000 * kUnit;
 constexpr u16 kL1 = 0x04, kR1 = 0x08, kCross = 0x40, kGo = 0x80;
 constexpr s32 kCeiling = -0x280000;
@@ -31,7 +31,7 @@ constexpr u32 kFine = 88, kTurnRate = 92, kVelocity = 96, kStarted = 100, kPitch
 struct Frame {
   s32 phase, heading, fine, turn_rate, roll, camera_heading, pitch_state, pitch, velocity;
   std::array<s32, 3> place;
-  s32 started, counter, result;
+  s32 started, counter, route_index, running;
 };
 
 class Flight : public WorldmapParty {
@@ -105,7 +105,7 @@ class Flight : public WorldmapParty {
         const u32 r = kRecords + kVehicleRecordBytes * f;
         const auto at = [&](u32 k) { return sword(r + 4 * k); };
         out.push_back({at(0), at(1), at(2), at(3), at(4), at(5), at(6), at(7), at(8),
-                       {at(9), at(10), at(11)}, at(12), at(13), at(14)});
+                       {at(9), at(10), at(11)}, at(12), at(13), at(14), at(15)});
       }
     }
     return out;
@@ -519,6 +519,206 @@ TEST_F(Cruise, PlaceActionsDiveOrEndTheVisit) {
     EXPECT_EQ(f.phase, c.phase_after) << c.kind;
     EXPECT_EQ(word(kLoopRunning), c.visit_ends ? 0u : 1u) << c.kind;
   }
+}
+
+// The scripted sequences, over an area of 10 x 5 level blocks (one block's data repeated).
+class Sequence : public Flight {
+ protected:
+  static constexpr u32 kRoute3 = 0x8009B1AC, kRoute4 = 0x8009B1D4;
+  static constexpr u32 kNextScene = 0x8009BBC4, kFadeRate = 0x8009CCA4, kFadeStep = 0x8009D3CC;
+  static constexpr u32 kMap = 0x8006F94E, kEntry = 0x8006F950;
+  static constexpr u32 kEffectBank = 0x8006259C, kBank = 0x80041800;
+
+  void wide_sea(u8 layer = 0) {
+    flat(0, layer);
+    for (u32 n = 0; n < 50; n++) set(kBlockTable + 4 * n, kBlocks);
+    set(kBlocksX, 10);
+    set(kBlocksZ, 5);
+  }
+  // Kind 3 (16 units a step) parked at whole units (x, z) facing `heading`, started in
+  // world-map mode `mode`.
+  void started(s32 mode, s16 x, s16 z, s16 heading = 0) {
+    kit::FlyingVehicleState state;
+    state.kind = 3;
+    state.x = x, state.z = z, state.heading = static_cast<u16>(heading);
+    for (const auto& [address, bytes] : state.runs()) put(address, bytes);
+    set(kMovementMode, 1);
+    set(kModeIndex, w(mode));
+    set(kLoopRunning, 1);
+    set(kNextScene, 0);
+    ASSERT_EQ(call(worldmap_flying_test::kFlyingStart, {7}), 1u);
+    clear_log();
+  }
+  void waypoints(u32 table, std::initializer_list<std::pair<s16, s16>> points) {
+    u32 a = table;
+    for (const auto& [x, z] : points) {
+      set_half(a, static_cast<u16>(x)), set_half(a + 2, 0x7777), set_half(a + 4, static_cast<u16>(z));
+      a += 8;
+    }
+  }
+  std::vector<Frame> still(u32 n) { return frames(std::vector<std::pair<u16, u16>>(n, {0, 0})); }
+  // The first frame at which the visit no longer runs.
+  static u32 exit_frame(const std::vector<Frame>& run) {
+    u32 i = 0;
+    while (i < run.size() && run[i].running != 0) i++;
+    return i;
+  }
+};
+
+TEST_F(Sequence, ModeThreeLoadsFourWaypointsAndFadesAtOnceOnTheLast) {
+  wide_sea();
+  // Legs of 48 units along the axes: three steps of 16 each.
+  started(3, 1000, 1000);
+  waypoints(kRoute3, {{1048, 1000}, {1048, 1048}, {1000, 1048}, {1000, 1096}, {3000, 3000}});
+  set_half(kCameraAngle + 2, 1234);
+  const auto run = still(150);
+  std::vector<s32> loads;
+  for (u32 i = 0; i < run.size(); i++)
+    if (i == 0 || run[i].route_index != run[i - 1].route_index) loads.push_back(run[i].route_index);
+  EXPECT_EQ(loads, (std::vector<s32>{1, 2, 3, 4}));
+  // Loading the last: the fade starts that frame, which takes one step toward it and stops.
+  u32 last = 0;
+  while (run[last].route_index != 4) last++;
+  EXPECT_EQ(run[last].phase, 42);
+  EXPECT_EQ(run[last].counter, 64);
+  EXPECT_EQ(run[last].place[2], (1048 + 16) * kUnit);
+  EXPECT_EQ(run[last + 10].place[2], (1048 + 16) * kUnit);
+  EXPECT_EQ(request(0), 13);
+  EXPECT_EQ(word(kFadeRate), 2u);
+  EXPECT_EQ(word(kFadeStep), 4u);
+  // The fade runs 65 frames, then the visit leaves for field map 80, entry 1.
+  EXPECT_EQ(exit_frame(run), last + 65);
+  EXPECT_EQ(half(kMap), 80);
+  EXPECT_EQ(half(kEntry + 4), 1);
+  EXPECT_EQ(half(kEntry), 1234);
+  EXPECT_EQ(word(kNextScene), 1u);
+  EXPECT_EQ(word(kLoopResult), 0u);
+  // The follow camera's slow turn was asked for with waypoint 1.
+  EXPECT_EQ(request(9), 15);
+}
+
+TEST_F(Sequence, SlowTurnAskedWhenWaypointOneLoads) {
+  struct Case {
+    s32 mode;
+    u32 table;
+    s16 code;
+  };
+  for (const Case& c : {Case{3, kRoute3, 15}, Case{4, kRoute4, 16}}) {
+    wide_sea();
+    set_half(slot(9) + 4, 0);
+    started(c.mode, 1000, 1000);
+    waypoints(c.table, {{1048, 1000}, {1048, 1048}, {1048, 1096}, {1048, 1144}, {1048, 1192},
+                        {1048, 1240}, {1048, 1288}, {1048, 1336}});
+    const auto run = still(3);  // waypoint 0 loaded, then three steps: not arrived
+    EXPECT_EQ(request(9), 0) << c.mode;
+    still(1);  // arrived: the next frame loads waypoint 1
+    still(1);
+    EXPECT_EQ(request(9), c.code) << c.mode;
+  }
+}
+
+TEST_F(Sequence, ModeFourTravelsOnDuringTheFadeAndLeavesWithThatFramesCamera) {
+  wide_sea();
+  started(4, 1000, 1000);
+  // Short legs, then a last one of 1,600 units: longer than the fade.
+  waypoints(kRoute4, {{1048, 1000}, {1048, 1048}, {1096, 1048}, {1096, 1096}, {1144, 1096},
+                      {1144, 1144}, {2744, 1144}, {100, 100}});
+  u32 frame_no = 0;
+  std::vector<Frame> run;
+  for (; frame_no < 400; frame_no++) {
+    run.push_back(still(1).front());
+    if (run.back().route_index == 7) break;
+  }
+  ASSERT_LT(frame_no, 400u);
+  EXPECT_EQ(run.back().phase, 50);
+  const auto fade = still(64);
+  for (u32 i = 0; i < fade.size(); i++) {
+    EXPECT_EQ(fade[i].phase, 50) << i;
+    EXPECT_EQ(fade[i].place[0] - (i == 0 ? run.back().place[0] : fade[i - 1].place[0]),
+              16 * kUnit)
+        << i;
+    EXPECT_EQ(fade[i].running, 1) << i;
+  }
+  set_half(kCameraAngle + 2, 777);
+  const Frame last = still(1).front();
+  EXPECT_EQ(last.running, 0);
+  EXPECT_EQ(half(kMap), 288);
+  EXPECT_EQ(half(kEntry + 4), 6);
+  EXPECT_EQ(half(kEntry), 777);
+  // Riding the waves 24 units down.
+  const s32 wave = static_cast<s32>(call(kWaveHeight, {w(last.place[0]), w(last.place[2])}));
+  EXPECT_EQ(last.place[1], wave + 0x18000);
+}
+
+TEST_F(Sequence, ModeFiveGlidesIntoTheSeaSplashingNearTheSurface) {
+  wide_sea();
+  started(5, 1000, 1000);
+  set(kEffectBank, kBank);
+  set_half(kBank + 20, 0x1234);
+  const auto run = still(640);
+  // Splash group 63 started exactly in the frames whose height before the step lay within about
+  // 16 units of y = 0.
+  u32 splashes = 0;
+  for (const Logged& l : log(kEmittersStarted))
+    if (l.a == 63) splashes++;
+  u32 within = 0;
+  for (u32 i = 0; i + 1 < run.size(); i++) {
+    // Gliding: phases 53 and 54, and the frame that turns 54 into 55.
+    const bool glided = run[i].phase == 53 || run[i].phase == 54 ||
+                        (run[i].phase == 55 && i > 0 && run[i - 1].phase == 54);
+    if (!glided) continue;
+    const s32 before = run[i].place[1] - 4096;
+    if (before >= -0x10FFF && before <= 0xFFFF) within++;
+  }
+  EXPECT_EQ(within, 32u);
+  EXPECT_EQ(splashes, within);
+  // Heading 512 at 12 units a frame: x and z both change while gliding.
+  EXPECT_EQ(run[0].heading, 512);
+  EXPECT_EQ(run[0].place[1], static_cast<s32>(0xFFF00000) + 4096);
+  EXPECT_EQ(request(10), 17);
+  EXPECT_EQ(request(9), 17);
+  const auto played = log(worldmap_flying_test::kEffectPlayed);
+  ASSERT_EQ(played.size(), 1u);
+  EXPECT_EQ(played[0].a, 0x12340000u + 56);
+  // 91 + 181 + 121 + 91 + 129 frames to the exit toward field map 496, entry 0.
+  EXPECT_EQ(exit_frame(run), 612u);
+  EXPECT_EQ(half(kMap), 496);
+  EXPECT_EQ(half(kEntry + 4), 0);
+}
+
+TEST_F(Sequence, ModeTwoSurfacesIntoTheCruise) {
+  wide_sea(3);
+  started(2, 18743 - 16 * 100, 8674, 1024);
+  const auto run = still(140);
+  u32 i = 0;
+  while (i < run.size() && run[i].phase != 38) i++;
+  ASSERT_LT(i, run.size());
+  EXPECT_EQ(run[i].place[0], 18743 * kUnit);
+  EXPECT_EQ(run[i - 1].place[1], 0x30000);  // under water on the way
+  u32 j = i;
+  while (j < run.size() && run[j].phase != 3) j++;
+  ASSERT_LT(j, run.size());
+  EXPECT_EQ(run[j].place[1], 0x18000);  // 24 units under level ground
+  // (0x30000 - 0x18000) / 8192: twelve frames up, the last reaching the surface.
+  EXPECT_EQ(j - i, 12u);
+  EXPECT_EQ(run.back().phase, 3);
+}
+
+TEST_F(Sequence, DiveGoesDownThenToItsPointAndEndsTheVisit) {
+  wide_sea();
+  started(1, 19264, 7168 + 16 * 20);
+  set_half(slot(7) + kPhase, 32);
+  set_v(104, 0x30000);  // goal_y as the cruise sets it
+  set_v(kPosition + 4, 0x18000);
+  const auto run = still(40);
+  const u32 end = exit_frame(run);
+  ASSERT_LT(end, run.size());
+  EXPECT_EQ(run[end].phase, 64);
+  EXPECT_EQ(run[end - 1].place[0], 19264 * kUnit);
+  EXPECT_EQ(run[end - 1].place[2], 7168 * kUnit);
+  EXPECT_EQ(run[end - 1].place[1], 0x30000);
+  // 12 frames down, 20 steps, the arrival's frame and the end.
+  EXPECT_EQ(end, 12u + 20u + 1u);
 }
 
 }  // namespace

@@ -110,13 +110,14 @@ u32 run_vehicle_frames(u32 count, u32 pads, u32 records) {
     const u32 pad = at<u32>(pads + 4 * f);
     at<u16>(worldmap_pad_port0_held) = static_cast<u16>(pad >> 16);
     at<u16>(worldmap_pad_port0_pressed) = static_cast<u16>(pad);
-    const u32 result = worldmap_flying_vehicle_update(7);
+    worldmap_flying_vehicle_update(7);
     const Vehicle& v = folded<Vehicle>(actor_record(7));
     const SVECTOR& camera = at<SVECTOR>(worldmap_camera_angle);
     const s32 words[] = {v.phase,      v.heading,     v.heading_fine, v.turn_rate,
                          camera.vz,    camera.vy,     v.pitch_state,  v.pitch,
                          v.velocity,   v.position.vx, v.position.vy,  v.position.vz,
-                         v.flight_started, v.counter, static_cast<s32>(result), 0};
+                         v.flight_started, v.counter, v.route_index,
+                         word(worldmap_loop_running)};
     const u32 out = records + worldmap_flight_test::kVehicleRecordBytes * f;
     for (u32 k = 0; k < 16; k++) at<s32>(out + 4 * k) = words[k];
   }
