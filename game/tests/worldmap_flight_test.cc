@@ -658,20 +658,20 @@ TEST_F(Sequence, ModeFiveGlidesIntoTheSeaSplashingNearTheSurface) {
   const auto run = still(640);
   // Splash group 63 started exactly in the frames whose height before the step lay within about
   // 16 units of y = 0.
-  u32 splashes = 0;
+  std::vector<u32> splashed, expected;
   for (const Logged& l : log(kEmittersStarted))
-    if (l.a == 63) splashes++;
-  u32 within = 0;
-  for (u32 i = 0; i + 1 < run.size(); i++) {
+    if (l.a == 63) splashed.push_back(l.b);
+  for (u32 i = 0; i < run.size(); i++) {
     // Gliding: phases 53 and 54, and the frame that turns 54 into 55.
     const bool glided = run[i].phase == 53 || run[i].phase == 54 ||
                         (run[i].phase == 55 && i > 0 && run[i - 1].phase == 54);
-    if (!glided) continue;
     const s32 before = run[i].place[1] - 4096;
-    if (before >= -0x10FFF && before <= 0xFFFF) within++;
+    if (glided && before >= -0x10FFF && before <= 0xFFFF)
+      expected.push_back(static_cast<u32>(static_cast<u16>(run[i].place[0] >> 12)) << 16 |
+                         static_cast<u16>(run[i].place[2] >> 12));
   }
-  EXPECT_EQ(within, 32u);
-  EXPECT_EQ(splashes, within);
+  EXPECT_EQ(expected.size(), 32u);
+  EXPECT_EQ(splashed, expected);
   // Heading 512 at 12 units a frame: x and z both change while gliding.
   EXPECT_EQ(run[0].heading, 512);
   EXPECT_EQ(run[0].place[1], static_cast<s32>(0xFFF00000) + 4096);
