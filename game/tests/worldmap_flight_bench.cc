@@ -1,0 +1,121 @@
+// The flying vehicle's flight frame inside the translated module, beside an empty call into
+// it: turning, climbing and accelerating over level terrain with its probes of the objects,
+// the terrain and the cylinders, the places and the ground effects (aim: 10 us a frame).
+#include <benchmark/benchmark.h>
+
+#include "qel_game/native.h"
+#include "qel_testkit/geometry_tables.h"
+#include "qel_testkit/scripted_imports.h"
+#include "qel_testkit/test_entry.h"
+#include "qel_testkit/worldmap/party.h"
+#include "qel_testkit/worldmap/terrain.h"
+#include "qel_testkit/worldmap/terrain_tables.h"
+#include "worldmap_flight_ids.h"
+
+namespace {
+
+using namespace worldmap_flight_test;
+using u32 = std::uint32_t;
+namespace kit = qel_testkit::worldmap;
+
+constexpr u32 kPollCount = 0x10000FC8;
+constexpr u32 kBlocksX = 0x8009D160, kBlocksZ = 0x8009D2B4, kBlockTable = 0x8009C184;
+constexpr u32 kActorSlots = 0x8009BE24, kFootprints = 0x8009D30C, kPathTables = 0x8009BD00;
+constexpr u32 kPathName = 0x8009BD24, kDestinationName = 0x8009CE68;
+constexpr u32 kLoopRunning = 0x8009D554, kPartyCount = 0x8009C170, kMovementMode = 0x8009BE10;
+constexpr u32 kPlayerPosition = 0x8009C5AC;
+constexpr u32 kObjectsGlobal = 0x8009C620, kObjectCount = 0x8009D7E0, kObjects = 0x80040000;
+constexpr u32 kSlots = 0x80042000, kBlocks = 0x80020000, kTables = 0x80048000;
+constexpr u32 kPads = 0x80060000, kRecords = 0x80078000;
+constexpr u32 kFrames = 100;
+
+struct World {
+  qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
+  qel_testkit::ScriptedImports imports;
+  bool ready = false;
+
+  World() {
+    module.set_handler(&imports);
+    auto memory = module.memory();
+    ready = qel_testkit::geometry_tables::install(memory).has_value() && call(kHeapInit, 0);
+    kit::FlyingVehicleState flying;
+    flying.kind = 3;
+    flying.aboard = true;
+    for (const auto& runs : {kit::terrain_tables().runs(), kit::party_tables().runs(),
+                             kit::PartyState{}.runs(), flying.runs()})
+      for (const auto& [address, bytes] : runs) ready = ready && memory.write(address, bytes);
+    auto terrain = kit::Terrain::make(1, 1);
+    ready = ready && terrain.has_value() && memory.write(kBlocks, terrain->block(0));
+    write32(kBlockTable, kBlocks);
+    write32(kBlocksX, 1);
+    write32(kBlocksZ, 1);
+    write32(kActorSlots, kSlots);
+    write32(kFootprints, 0x80049000);
+    write32(kPathTables, kTables);
+    for (u32 t = 0; t < 4; t++) write32(kTables + 4 * t, kTables + 0x100);  // no region
+    (void)memory.write_u16(kTables + 0x108, 0xFFFF);
+    (void)memory.write_u16(kPathName, 0xFFFF);
+    (void)memory.write_u16(kDestinationName, 0xFFFF);
+    write32(kObjectsGlobal, kObjects);
+    (void)memory.write_u16(kObjectCount, 4);
+    write32(kLoopRunning, 1);
+    write32(kPartyCount, 3);
+    write32(kMovementMode, 7);
+    write32(kPlayerPosition, 1000 * 4096);
+    write32(kPlayerPosition + 4, 0xFFF00000u);
+    write32(kPlayerPosition + 8, 1000 * 4096);
+    ready = ready && call(kFlyingStart, 7);
+    // Turning right while climbing at speed, then left while diving: it stays over the block.
+    for (u32 f = 0; f < kFrames; f++)
+      write32(kPads + 4 * f, (f < kFrames / 2 ? 0x6080u : 0x9080u) << 16);
+  }
+  void write32(u32 address, u32 value) { (void)module.memory().write_u32(address, value); }
+  bool call(u32 entry, u32 slot) {
+    write32(kArgs, slot);
+    write32(kPollCount, 0);
+    return qel_testkit::call_test(module, entry).has_value();
+  }
+  bool frames() {
+    write32(kArgs, kFrames);
+    write32(kArgs + 4, kPads);
+    write32(kArgs + 8, kRecords);
+    write32(kPollCount, 0);
+    return qel_testkit::call_test(module, kRunVehicleFrames).has_value();
+  }
+};
+
+World& world() {
+  static World w;
+  return w;
+}
+
+void BM_EmptyCall(benchmark::State& state) {
+  World& w = world();
+  for (auto _ : state) benchmark::DoNotOptimize(qel_testkit::call_test(w.module, 0xFFFF));
+}
+BENCHMARK(BM_EmptyCall);
+
+// 100 flight frames a call; the time per frame is a hundredth.
+void BM_FlightFrames(benchmark::State& state) {
+  World& w = world();
+  if (!w.ready) {
+    state.SkipWithError("the world could not be set up");
+    return;
+  }
+  // Still in flight at the end of a run, and moving.
+  const bool ran = w.frames();
+  const u32 last = kRecords + kVehicleRecordBytes * (kFrames - 1);
+  const auto phase = w.module.memory().read_u32(last);
+  const auto velocity = w.module.memory().read_u32(last + 32);
+  if (!ran || phase.value_or(0) != 2 || velocity.value_or(0) == 0) {
+    state.SkipWithError("the vehicle is not flying");
+    return;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(w.frames());
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kFrames);
+}
+BENCHMARK(BM_FlightFrames);
+
+}  // namespace
+
+BENCHMARK_MAIN();
