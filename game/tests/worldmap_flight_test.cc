@@ -721,5 +721,26 @@ TEST_F(Sequence, DiveGoesDownThenToItsPointAndEndsTheVisit) {
   EXPECT_EQ(end, 12u + 20u + 1u);
 }
 
+TEST_F(Sequence, ARouteIndexPastItsTableHoldsAtTheLastEntry) {
+  struct Case {
+    s32 mode;
+    u32 table, entries;
+    s32 index, index_after;
+  };
+  for (const Case& c : {Case{4, kRoute4, 8, 7, 8}, Case{4, kRoute4, 8, 9, 8},
+                        Case{3, kRoute3, 5, 40000, 5}}) {
+    wide_sea();
+    started(c.mode, 1000, 1000);
+    // The table's last entry due +x; everything past it due -x.
+    for (u32 e = 0; e < c.entries; e++) waypoints(c.table + 8 * e, {{1000, 1000}});
+    waypoints(c.table + 8 * (c.entries - 1), {{1480, 1000}});
+    for (u32 e = c.entries; e < c.entries + 4; e++) waypoints(c.table + 8 * e, {{500, 1000}});
+    set_v(124, c.index);
+    const Frame f = still(1).front();
+    EXPECT_EQ(f.route_index, c.index_after) << c.mode << " " << c.index;
+    EXPECT_EQ(f.place[0], 1016 * kUnit) << c.mode << " " << c.index;
+  }
+}
+
 }  // namespace
 }  // namespace worldmap_flight_test

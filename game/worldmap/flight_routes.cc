@@ -32,12 +32,13 @@ constexpr s16 kDone = 64;
 // A route's waypoint table and where it leaves to.
 struct Route {
   u32 table;
+  s32 entries;
   s32 last;  // the route_index at which the fade starts
   s32 slow_turn;
   u16 map, entry;
 };
-const Route kRoute3{worldmap_flying_vehicle_route_mode3, 4, 15, 80, 1};
-const Route kRoute4{worldmap_flying_vehicle_route_mode4, 7, 16, 288, 6};
+const Route kRoute3{worldmap_flying_vehicle_route_mode3, 5, 4, 15, 80, 1};
+const Route kRoute4{worldmap_flying_vehicle_route_mode4, 8, 7, 16, 288, 6};
 constexpr u16 kSeaMap = 496, kSeaEntry = 0;
 
 void point_at(Vehicle& v, s32 x, s32 y, s32 z) {
@@ -48,13 +49,15 @@ void point_at(Vehicle& v, s32 x, s32 y, s32 z) {
   v.target_z = z;
 }
 
-// The next waypoint; the route's index is only ever one past a loaded one.
+// The next waypoint. An index past the table (a route that outruns its fade and goes on) holds
+// at the table's last entry rather than reading what lies beyond it.
 void load_waypoint(Vehicle& v, const Route& r) {
   const s32 i = v.route_index;
-  const SVECTOR& p = at<SVECTOR>(r.table + sizeof(SVECTOR) * static_cast<u32>(i));
+  const s32 entry = i < 0 ? 0 : i >= r.entries ? r.entries - 1 : i;
+  const SVECTOR& p = at<SVECTOR>(r.table + sizeof(SVECTOR) * static_cast<u32>(entry));
   point_at(v, p.vx, 0, p.vz);
   v.exit_heading = v.heading;
-  v.route_index = i + 1;
+  v.route_index = i < r.entries ? i + 1 : r.entries;
   if (i == 1) worldmap_actor_request(kFollowCameraSlot, r.slow_turn);
 }
 
