@@ -4,6 +4,8 @@
 // encounters; over the real slots, terrain, probes and cylinders of the vehicles module.
 #include <random>
 
+#include "qel_testkit/worldmap/objects.h"
+#include "qel_testkit/worldmap/paths.h"
 #include "tests/worldmap_flight_ids.h"
 #include "tests/worldmap_party_fixture.h"
 
@@ -271,6 +273,43 @@ TEST_F(Flight, SolidCylinderStopsTheMove) {
   const Frame g = frame(kGo);
   EXPECT_EQ(g.velocity, 4096);
   EXPECT_EQ(g.place[0], kX + kUnit);
+}
+
+TEST_F(Flight, ASolidFaceWithinReachAboveStopsTheMove) {
+  struct Case {
+    const char* name;
+    s8 ground;  // kit units
+    s32 y;      // whole units; the pocket's floor lies at -8
+    bool stopped;
+  };
+  const Case cases[] = {
+      {"28 units under the floor", 80, 20, true},
+      {"just under the floor", 80, -7, true},
+      {"just over the floor", 80, -9, false},
+      {"high over it", 80, -100, false},
+      // Level ground holds it 32 units up first, over the floor: the probe sees the held height.
+      {"held over the floor by the ground", 0, 20, false},
+  };
+  constexpr u32 kMesh = 0x80046000, kSolid = kObjects + 84 * 4;
+  for (const Case& c : cases) {
+    flat(c.ground, 0);  // low ground: the floor is at y = 32 units
+    flying(c.y * kUnit, 1024);
+    // The kit's pocket placed so that the vehicle stands over its floor, at (20, 20) in the
+    // object's space.
+    const auto record = kit::mesh_record(kit::pocket_mesh());
+    put(kMesh, record);
+    set(kMesh + 4, word(kMesh + 4) + kMesh);
+    for (u32 k = 0; k < 84; k += 4) set(kSolid + k, 0);
+    set_half(kSolid + 4, 1);
+    set(kSolid + 8, w(kX / kUnit - 20));
+    set(kSolid + 16, w(kZ / kUnit + 20));
+    for (u32 k = 0; k < 3; k++) set_half(kSolid + 32 + 8 * k, 4096);
+    set(kSolid + 68, kMesh);
+    set_half(kObjectCount, 5);
+    const Frame f = frame(kGo);
+    EXPECT_EQ(f.velocity, c.stopped ? 0 : 4096) << c.name;
+    EXPECT_EQ(f.place[0], c.stopped ? kX : kX + kUnit) << c.name;
+  }
 }
 
 TEST_F(Flight, GroundEffectsByLayerAndDistance) {
