@@ -46,10 +46,3 @@ if(TARGET bench_worldmap_vehicles)
   target_include_directories(bench_worldmap_vehicles PRIVATE ${worldmap_vehicles_dir}/tests
     ${worldmap_vehicles_dir})
 endif()
-
-qel_add_benchmark(bench_worldmap_flight SOURCES ${worldmap_vehicles_dir}/tests/worldmap_flight_bench.cc
-  LIBS qel_testkit qel_game_native qel_test_module_worldmap_vehicles qel::testkit_worldmap)
-if(TARGET bench_worldmap_flight)
-  target_include_directories(bench_worldmap_flight PRIVATE ${worldmap_vehicles_dir}/tests
-    ${worldmap_vehicles_dir})
-endif()

@@ -61,12 +61,17 @@ void load_waypoint(Vehicle& v, const Route& r) {
   if (i == 1) worldmap_actor_request(kFollowCameraSlot, r.slow_turn);
 }
 
-void start_fade_out(Vehicle& v) {
-  v.counter = kFadeFrames;
-  v.phase = static_cast<s16>(v.phase + 1);
+// The screen fade turned toward black.
+void fade_out() {
   worldmap_actor_request(kFadeSlot, kFadeToBlack);
   word(worldmap_screen_fade_rate) = kFadeRate;
   word(worldmap_screen_fade_step) = kFadeStep;
+}
+
+void start_fade_out(Vehicle& v) {
+  v.counter = kFadeFrames;
+  v.phase = static_cast<s16>(v.phase + 1);
+  fade_out();
 }
 
 GameData& game() { return at<GameData>(mode::kGameData); }
@@ -80,13 +85,17 @@ void leave_for(u16 map, u16 entry) {
   game().entry[0] = static_cast<u16>(at<SVECTOR>(worldmap_camera_angle).vy);
 }
 
-// Counts the fade down; true on the frame the visit is left.
-bool count_down(Vehicle& v, u16 map, u16 entry) {
+// The counter taken down a frame; true once it has dropped below 0.
+bool run_out(Vehicle& v) {
   v.counter = static_cast<s16>(v.counter - 1);
-  if (v.counter >= 0) return false;
-  leave_for(map, entry);
-  return true;
+  return v.counter < 0;
 }
+
+// Counts the fade down and leaves when it runs out.
+void count_down(Vehicle& v, u16 map, u16 entry) {
+  if (run_out(v)) leave_for(map, entry);
+}
+
 
 void step_route(Vehicle& v) {
   if (worldmap_actor_step_to_target(address_of(&v)) == kArrived)
@@ -218,8 +227,7 @@ void into_the_sea(Vehicle& v) {
       orient(v);
       [[fallthrough]];
     case 53:
-      v.counter = static_cast<s16>(v.counter - 1);
-      if (v.counter < 0) {
+      if (run_out(v)) {
         v.counter = 180;
         v.phase = 54;
         worldmap_actor_request(kFollowCameraSlot, kOrbitRise);
@@ -227,8 +235,7 @@ void into_the_sea(Vehicle& v) {
       glide(v);
       return;
     case 54:
-      v.counter = static_cast<s16>(v.counter - 1);
-      if (v.counter < 0) {
+      if (run_out(v)) {
         v.counter = 120;
         v.phase = 55;
         const u32 bank = at<u32>(kSoundEffectBank);
@@ -238,8 +245,7 @@ void into_the_sea(Vehicle& v) {
       glide(v);
       return;
     case 55:
-      v.counter = static_cast<s16>(v.counter - 1);
-      if (v.counter < 0) {
+      if (run_out(v)) {
         v.counter = 90;
         v.phase = 56;
         worldmap_effects_stop_emitters(kSeaSpray);
@@ -254,13 +260,10 @@ void into_the_sea(Vehicle& v) {
       follow(v);
       return;
     case 56:
-      v.counter = static_cast<s16>(v.counter - 1);
-      if (v.counter < 0) {
+      if (run_out(v)) {
         v.counter = 128;
         v.phase = 57;
-        worldmap_actor_request(kFadeSlot, kFadeToBlack);
-        word(worldmap_screen_fade_rate) = kFadeRate;
-        word(worldmap_screen_fade_step) = kFadeStep;
+        fade_out();
       }
       cruise_on(v, false);
       follow(v);
