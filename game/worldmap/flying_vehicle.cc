@@ -1,7 +1,8 @@
 // The flying vehicle (slot 7): its saved place in the game data, its start and resume by
 // movement mode and world-map mode, its objects' orientation, and its frame: boarding, parked,
-// the climb that waits for the camera, the surface settle, both landings and their touch-downs.
-// Its rotors (slot 8) spin up and down on the vehicle's requests.
+// the climb that waits for the camera, the surface settle, both landings and their touch-downs,
+// and the hand-over to flight, the surface cruise and the sequences in their own files. Its
+// rotors (slot 8) spin up and down on the vehicle's requests.
 #include "worldmap/flying_vehicle.h"
 
 #include "sound/sound.h"
