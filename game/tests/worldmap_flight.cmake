@@ -6,7 +6,8 @@ set(worldmap_flight_dir ${CMAKE_CURRENT_SOURCE_DIR})
 file(GLOB worldmap_flight_game_sources CONFIGURE_DEPENDS ${worldmap_flight_dir}/models/*.cc
   ${worldmap_flight_dir}/gte/*.cc ${worldmap_flight_dir}/system/geometry*.cc)
 set(worldmap_flight_sources
-  worldmap/flying_vehicle.cc worldmap/actor_slots.cc
+  worldmap/flying_vehicle.cc
+  worldmap/actor_slots.cc
   worldmap/objects.cc worldmap/cylinders.cc worldmap/mesh_faces.cc worldmap/wrap.cc
   worldmap/terrain_queries.cc
   runtime/loop.cc runtime/arithmetic.cc runtime/code_identity.cc runtime/not_yet_built.cc

@@ -3,6 +3,7 @@
 #include "runtime/memory.h"
 #include "sound/sound.h"
 #include "worldmap/effects.h"
+#include "worldmap/flying_vehicle.h"
 #include "worldmap/worldmap.h"
 
 extern "C" {
@@ -14,3 +15,11 @@ void worldmap_encounter_reset_timers() {}
 void worldmap_footprints_add(s32, u32) {}
 s32 worldmap_find_clear_heading(u32) { return -1; }
 }
+
+// The picture holds the vehicle where it was started: its phases' movement stays still.
+namespace worldmap::flying {
+void fly(Vehicle&) {}
+void cruise_on_layer3(Vehicle&) {}
+void cruise_elsewhere(Vehicle&) {}
+void run_sequence(Vehicle&) {}
+}  // namespace worldmap::flying

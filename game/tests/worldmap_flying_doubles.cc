@@ -1,5 +1,5 @@
-// Doubles for the flying vehicle's cases: the music fade and switch and the objects' link, each
-// logging its call.
+// Doubles for the flying vehicle's cases: the music fade and switch, a sound effect played and
+// the objects' link, each logging its call.
 #include "tests/call_log_append.h"
 #include "tests/worldmap_flying_ids.h"
 #include "worldmap/worldmap.h"
@@ -20,6 +20,7 @@ void sound_set_seq_fade(u32 seq, s32 level, s32 ticks) {
 void worldmap_replace_music(u32 source, s32 file) {
   log_call(kMusicReplaced, source, static_cast<u32>(file));
 }
+void sound_play_effect(s32 effect) { log_call(kEffectPlayed, static_cast<u32>(effect)); }
 void worldmap_objects_link(s32 parent, s32 child) {
   log_call(kObjectsLinked, static_cast<u32>(parent), static_cast<u32>(child));
 }

@@ -27,6 +27,7 @@ enum FlyingCall : unsigned {
   kMusicFaded = 20,  // sequence, level, ticks
   kMusicReplaced,    // source, file
   kObjectsLinked,    // parent, child
+  kEffectPlayed,     // effect (bank id << 16 | number)
 };
 
 // One frame of a run of slots 7 and 8: the update's result (+0), slot 7's phase (+4, s16), its

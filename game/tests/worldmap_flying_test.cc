@@ -294,12 +294,17 @@ TEST_F(Flying, FrameEndSavesPlacesObjectsAndFootprintsOnlyInTheAir) {
     at_height(c.phase, -1000 * kUnit);
     set_v(kGoalY, 0);
     set_half(slot(7) + 72, 300);
+    set_half(kSavedHeading, 300);  // the surface's turn limit keeps it
     const u32 before = footprints();
     call(kFlyingUpdate, {7});
     EXPECT_EQ(footprints() - before, c.footprint ? 1u : 0u) << c.phase;
     const s32 y = v(kY) >> 12;
     EXPECT_EQ(saved(), (std::array<s16, 3>{kX, static_cast<s16>(y), kZ})) << c.phase;
-    EXPECT_EQ(half(kSavedHeading), 300) << c.phase;
+    // The frame's heading is saved (the arrival under water turns toward its point).
+    EXPECT_EQ(half(kSavedHeading), static_cast<u16>(heading(7))) << c.phase;
+    if (c.phase != 36) {
+      EXPECT_EQ(heading(7), 300) << c.phase;
+    }
     for (s32 i = 0; i <= 1; i++) {
       EXPECT_EQ(sword(object(i) + 8), kX) << c.phase;
       EXPECT_EQ(sword(object(i) + 12), y) << c.phase;

@@ -7,7 +7,8 @@ file(GLOB worldmap_open_map_game_sources CONFIGURE_DEPENDS ${worldmap_open_map_d
   ${worldmap_open_map_dir}/system/geometry*.cc)
 list(APPEND worldmap_open_map_game_sources
   ${worldmap_open_map_dir}/worldmap/open_map.cc ${worldmap_open_map_dir}/worldmap/open_map_draw.cc
-  ${worldmap_open_map_dir}/worldmap/flying_vehicle.cc
+  ${worldmap_open_map_dir}/worldmap/flying_vehicle.cc ${worldmap_open_map_dir}/worldmap/flight.cc
+  ${worldmap_open_map_dir}/worldmap/surface_cruise.cc ${worldmap_open_map_dir}/worldmap/flight_routes.cc
   ${worldmap_open_map_dir}/worldmap/actor_slots.cc ${worldmap_open_map_dir}/worldmap/wrap.cc
   ${worldmap_open_map_dir}/system/clib.cc
   ${worldmap_open_map_dir}/runtime/arithmetic.cc ${worldmap_open_map_dir}/runtime/code_identity.cc

@@ -6,7 +6,7 @@
 set(worldmap_vehicles_dir ${CMAKE_CURRENT_SOURCE_DIR})
 set(worldmap_vehicles_sources
   worldmap/player_vehicle.cc worldmap/follower_vehicles.cc worldmap/gear_sprites.cc
-  worldmap/flying_vehicle.cc
+  worldmap/flying_vehicle.cc worldmap/flight.cc worldmap/surface_cruise.cc worldmap/flight_routes.cc
   worldmap/leader.cc worldmap/followers.cc worldmap/encounters.cc worldmap/riding.cc
   worldmap/actor_slots.cc worldmap/ground_steps.cc
   worldmap/path_regions.cc worldmap/walking.cc worldmap/map_overlay.cc worldmap/mesh_faces.cc
@@ -30,6 +30,13 @@ qel_add_module_test(game_worldmap_vehicles_tests MODULE qel_test_module_worldmap
   LIBS qel::testkit_worldmap)
 if(TARGET game_worldmap_vehicles_tests)
   target_include_directories(game_worldmap_vehicles_tests PRIVATE ${worldmap_vehicles_dir})
+endif()
+
+# The flying vehicle's flight and surface cruise, in the same module.
+qel_add_module_test(game_worldmap_flight_controls_tests MODULE qel_test_module_worldmap_vehicles
+  SOURCES ${worldmap_vehicles_dir}/tests/worldmap_flight_controls_test.cc LIBS qel::testkit_worldmap)
+if(TARGET game_worldmap_flight_controls_tests)
+  target_include_directories(game_worldmap_flight_controls_tests PRIVATE ${worldmap_vehicles_dir})
 endif()
 
 qel_add_benchmark(bench_worldmap_vehicles SOURCES

@@ -1,7 +1,8 @@
 // The three ground vehicles' frame inside the translated module, beside an empty call into it:
 // the player's vehicle driven over level terrain with both gears following it in the column
 // (aim: 20 us a frame); and the flying vehicle's and its rotors' frame, high in the air at full
-// spin (aim: 10 us a frame).
+// spin (aim: 10 us a frame); and its free flight alone, turning, climbing and diving at speed
+// with its probes of the objects, terrain and cylinders (aim: 10 us a frame).
 #include <benchmark/benchmark.h>
 
 #include "qel_game/native.h"
@@ -11,6 +12,7 @@
 #include "qel_testkit/worldmap/party.h"
 #include "qel_testkit/worldmap/terrain.h"
 #include "qel_testkit/worldmap/terrain_tables.h"
+#include "worldmap_flight_controls_ids.h"
 #include "worldmap_flying_ids.h"
 #include "worldmap_vehicles_ids.h"
 
@@ -134,6 +136,46 @@ void BM_FlyingFrames(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kFrames);
 }
 BENCHMARK(BM_FlyingFrames);
+
+// 100 frames of free flight a call, slot 7 alone: turning right while climbing at speed, then
+// left while diving, over the block; the world's movement mode and slot 7 put back afterwards.
+void BM_FlightFrames(benchmark::State& state) {
+  using namespace worldmap_flight_controls_test;
+  constexpr u32 kFlightPads = kPads + 0x400, kRecords = 0x80078000, kSlot7 = kSlots + 128 * 7;
+  constexpr u32 kPhase = kSlot7 + 32, kFirstFrame = kSlot7 + 100, kY = kSlot7 + 44;
+  World& w = world();
+  auto memory = w.module.memory();
+  const auto kept_phase = memory.read_u32(kPhase), kept_y = memory.read_u32(kY);
+  w.write32(kMovementMode, 7);
+  w.write32(kTables + 8, kTables + 0x100);  // path table 2: no region
+  w.write32(kPhase, 2);
+  w.write32(kFirstFrame, 0);
+  w.write32(kY, 0xFFF00000u);
+  w.write32(kSlot7 + 72, 32u << 16);  // heading 0, top speed 32
+  for (u32 f = 0; f < kFrames; f++)
+    w.write32(kFlightPads + 4 * f, (f < kFrames / 2 ? 0x6080u : 0x9080u) << 16);
+  const auto run = [&] {
+    w.write32(kArgs, kFrames);
+    w.write32(kArgs + 4, kFlightPads);
+    w.write32(kArgs + 8, kRecords);
+    w.write32(kPollCount, 0);
+    return qel_testkit::call_test(w.module, kRunVehicleFrames).has_value();
+  };
+  // Still in flight at the end of a run, and moving.
+  const bool ran = run();
+  const u32 last = kRecords + kVehicleRecordBytes * (kFrames - 1);
+  if (!w.ready || !ran || memory.read_u32(last).value_or(0) != 2 ||
+      memory.read_u32(last + 32).value_or(0) == 0) {
+    state.SkipWithError("the vehicle is not flying");
+  } else {
+    for (auto _ : state) benchmark::DoNotOptimize(run());
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kFrames);
+  }
+  w.write32(kMovementMode, 2);
+  w.write32(kPhase, kept_phase.value_or(8));
+  w.write32(kY, kept_y.value_or(0));
+}
+BENCHMARK(BM_FlightFrames);
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include "runtime/memory.h"
 #include "system/system.h"
 #include "tests/call_log_append.h"
+#include "tests/worldmap_flight_controls_ids.h"
 #include "tests/worldmap_flying_ids.h"
 #include "tests/worldmap_vehicles_ids.h"
 #include "worldmap/flying_vehicle.h"
@@ -102,6 +103,26 @@ u32 run_flying(u32 count, u32 records) {
   }
   return count;
 }
+// Slot 7 alone under scripted pads, its words recorded after each update.
+u32 run_vehicle_frames(u32 count, u32 pads, u32 records) {
+  using worldmap::flying::Vehicle;
+  for (u32 f = 0; f < count; f++) {
+    const u32 pad = at<u32>(pads + 4 * f);
+    at<u16>(worldmap_pad_port0_held) = static_cast<u16>(pad >> 16);
+    at<u16>(worldmap_pad_port0_pressed) = static_cast<u16>(pad);
+    worldmap_flying_vehicle_update(7);
+    const Vehicle& v = folded<Vehicle>(actor_record(7));
+    const SVECTOR& camera = at<SVECTOR>(worldmap_camera_angle);
+    const s32 words[] = {v.phase,      v.heading,     v.heading_fine, v.turn_rate,
+                         camera.vz,    camera.vy,     v.pitch_state,  v.pitch,
+                         v.velocity,   v.position.vx, v.position.vy,  v.position.vz,
+                         v.flight_started, v.counter, v.route_index,
+                         word(worldmap_loop_running)};
+    const u32 out = records + worldmap_flight_controls_test::kVehicleRecordBytes * f;
+    for (u32 k = 0; k < 16; k++) at<s32>(out + 4 * k) = words[k];
+  }
+  return count;
+}
 }  // namespace
 
 extern "C" {
@@ -170,6 +191,14 @@ __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32, u32, u32) 
                                                      static_cast<s32>(arg(1))));
     case worldmap_flying_test::kRunFlying:
       return run_flying(arg(0), arg(1));
+    case worldmap_flight_controls_test::kRunVehicleFrames:
+      return run_vehicle_frames(arg(0), arg(1), arg(2));
+    case worldmap_flight_controls_test::kGroundHeight:
+      return static_cast<u32>(
+          worldmap_terrain_get_height(static_cast<s32>(arg(0)), static_cast<s32>(arg(1))));
+    case worldmap_flight_controls_test::kWaveHeight:
+      return static_cast<u32>(
+          worldmap_terrain_get_wave_height(static_cast<s32>(arg(0)), static_cast<s32>(arg(1))));
     case kRunVehicles:
       for (u32 f = 0; f < arg(0); f++) {
         at<u16>(worldmap_pad_port0_held) = static_cast<u16>(at<u32>(arg(1) + 4 * f) >> 16);

@@ -1,7 +1,8 @@
 // The flying vehicle (slot 7): its saved place in the game data, its start and resume by
 // movement mode and world-map mode, its objects' orientation, and its frame: boarding, parked,
-// the climb that waits for the camera, the surface settle, both landings and their touch-downs.
-// Its rotors (slot 8) spin up and down on the vehicle's requests.
+// the climb that waits for the camera, the surface settle, both landings and their touch-downs,
+// and the hand-over to flight, the surface cruise and the sequences in their own files. Its
+// rotors (slot 8) spin up and down on the vehicle's requests.
 #include "worldmap/flying_vehicle.h"
 
 #include "sound/sound.h"
@@ -36,6 +37,8 @@ constexpr s32 kWaterLayer = 3;
 
 WorldmapReturn& saved() { return at<WorldmapReturn>(kReturn); }
 u16 kind() { return saved().flags & kKindMask; }
+
+}  // namespace
 
 s32 ground_height(const VECTOR& p) { return worldmap_terrain_get_height(p.vx, p.vz); }
 
@@ -87,6 +90,8 @@ void start_effect(s32 group, const SVECTOR& place, bool with_angles, const Vehic
   SVECTOR a = angles(v);
   worldmap_effects_start_emitters(group, address_of(&p), with_angles ? address_of(&a) : 0);
 }
+namespace {
+
 s32 landing_group(const Vehicle& v) {
   return worldmap_terrain_get_layer(address_of(&v.position)) == kWaterLayer ? kLandingWater
                                                                             : kLandingDust;
@@ -392,9 +397,17 @@ u32 worldmap_flying_vehicle_update(u32 slot) {
     case kRise:
       rise(v);
       break;
-    // Flight, the surface cruise and the scripted routes are still to come: their frames do
-    // only the end-of-frame work.
+    case kFlying:
+      fly(v);
+      break;
+    case kSurface:
+      cruise_on_layer3(v);
+      break;
+    case kSurfaceAway:
+      cruise_elsewhere(v);
+      break;
     default:
+      run_sequence(v);
       break;
   }
   end_of_frame(v);

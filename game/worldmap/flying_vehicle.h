@@ -60,6 +60,7 @@ enum Phase : s16 {
   kParked = 1,
   kFlying = 2,
   kSurface = 3,
+  kSurfaceAway = 4,
   kClimb = 8,
   kSettle = 12,
   kDescent = 16,
@@ -72,5 +73,32 @@ inline Vehicle& vehicle() { return folded<Vehicle>(actor_record(kSlot)); }
 // lets the party step out.
 bool start_flight_landing(Vehicle& v);
 bool start_surface_landing(Vehicle& v);
+
+// What the phases share (flying_vehicle.cc): the terrain height under a point, a place in whole
+// units, the bodies' angles and their orientation, the camera's follow, the path state cleared,
+// the bodies shown or hidden, and an emitter group started at a place (with the angles or none).
+s32 ground_height(const VECTOR& p);
+SVECTOR whole_units(s32 x, s32 y, s32 z);
+SVECTOR angles(const Vehicle& v);
+void orient(const Vehicle& v);
+void set_hidden(s32 i, s16 hidden);
+void set_upper_hidden(s16 hidden);
+void follow(const Vehicle& v);
+void follow_height(const Vehicle& v);
+void clear_path();
+void start_effect(s32 group, const SVECTOR& place, bool with_angles, const Vehicle& v);
+// Started at the vehicle's place with its angles.
+inline void start_effect_here(s32 group, const Vehicle& v) {
+  start_effect(group, whole_units(v.position.vx, v.position.vy, v.position.vz), true, v);
+}
+
+// One frame of free flight (flight.cc) and of the surface cruise on layer 3 and elsewhere
+// (surface_cruise.cc); each returns before the end-of-frame work its caller does.
+void fly(Vehicle& v);
+void cruise_on_layer3(Vehicle& v);
+void cruise_elsewhere(Vehicle& v);
+// One frame of the scripted sequences (flight_routes.cc): the dive, the arrival under water,
+// the two waypoint routes and the flight into the sea.
+void run_sequence(Vehicle& v);
 
 }  // namespace worldmap::flying
