@@ -119,10 +119,11 @@ class EffectModulesTest : public ::testing::Test {
     for (u32 i = 0; i < 3; ++i) set_half(m + 8 * i, 4096);
     set(m + 28, static_cast<u32>(z));
   }
-  void set_parts(std::initializer_list<Part> parts, u32 shift = 0) {
+  void set_parts(std::initializer_list<Part> parts, u32 shift = 0, u32 of = kSprite,
+                 u32 base = kParts) {
     u32 i = 0;
     for (const Part& p : parts) {
-      const u32 a = kParts + 24 * i++;
+      const u32 a = base + 24 * i++;
       for (u32 k = 0; k < 24; ++k) memory[a + k] = 0;
       set_half(a, static_cast<u16>(p.x));
       set_half(a + 2, static_cast<u16>(p.y));
@@ -135,7 +136,8 @@ class EffectModulesTest : public ::testing::Test {
       set(a + 16, 0x2C808080u + i);                    // colour word with its code
       set(a + 20, p.flags);
     }
-    set(kSprite + sprite::kFlags, (i << 2) | (shift << 8));
+    set(of + sprite::kFlags, (i << 2) | (shift << 8));
+    set(of + kRendererOffset + 48, base);
   }
 
   u32 word(u32 a) const { return console_memory::word(memory, a); }
@@ -932,12 +934,22 @@ TEST_F(ResidencyTest, TilesEndedByAFirstFramePressRestoreTheDepthShift) {
 
 // ---- Many frames.
 
-// 120 frames of waving strips and falling debris, drawn into alternating buffers: every strip's
-// corners and every piece's corners against a model of the rules.
-TEST_F(DebrisFixture, StripsAndDebrisOverManyFramesFollowTheModel) {
+// 120 frames of a held band, waving strips and falling debris, drawn into alternating buffers:
+// every band copy's, strip's and piece's corners against a model of the rules.
+TEST_F(DebrisFixture, BandStripsAndDebrisOverManyFramesFollowTheModel) {
   constexpr s32 kA = 5, kStep = -40, kPhaseStep = 96 * 8, kGrowth = 16, kSpeed = 64;
   constexpr s32 kPartX = -8, kPartW = 16, kPartY = -32, kPartH = 32;
   set_parts({{kPartX, kPartY, 0, 0, kPartW, kPartH}});
+  // The band: the partner at one and a half units a frame right and a little up, a frame of two
+  // parts spanning x -6 to 10, drawn 10 entries behind the strips.
+  constexpr s32 kBandSpeed[3] = {0x18000, -0x6000, 0x10000};
+  constexpr s32 kBandLeft = -6, kBandWidth = 16, kBandDepth = kSpriteDepth + 10;
+  const Part band_parts[2] = {{-6, -20, 0, 0, 10, 12}, {2, -14, 0, 0, 8, 6}};
+  set_parts({band_parts[0], band_parts[1]}, 0, kPartner, kParts + 24 * 8);
+  set_half(kPartner + sprite::kDepthBias, kBandDepth - kSpriteDepth);
+  for (u32 i = 0; i < 3; ++i) set(kPartner + sprite::kSpeedX + 4 * i, static_cast<u32>(kBandSpeed[i]));
+  const u32 hold = two_node(76, 0, at::kBandUpdate, at::kHoldDraw, 0);
+  set(hold + 72, kPartner);
   const u32 spin = two_node(84, 0, at::kSpinUpdate, at::kSpinDraw, 0);
   set(spin + 56, kSprite);
   set(spin + 60, kA);
@@ -963,10 +975,40 @@ TEST_F(DebrisFixture, StripsAndDebrisOverManyFramesFollowTheModel) {
     set(kBuffer, static_cast<u32>(frame & 1));
     set(kOt + 4 * kSpriteDepth, 0x00FFFFFF);
     set(kOt, 0x00FFFFFF);
+    set(kOt + 4 * kBandDepth, 0x00FFFFFF);
+    // The partner's own motion, which the band's update takes back into its scroll.
+    for (u32 i = 0; i < 3; ++i) {
+      const u32 a = kPartner + sprite::kX + 4 * i;
+      set(a, word(a) + static_cast<u32>(kBandSpeed[i]));
+    }
+    call(kHoldUpdate, {hold});
     call(kSpinUpdate, {spin});
     call(kDebrisUpdate, {debris});
+    call(kHoldDraw, {hold + 28});
     call(kSpinDraw, {spin + 28});
     call(kDebrisDraw, {debris + 28});
+    // The band: copies a frame's width apart from the scroll's whole units, rightwards while a
+    // copy's left edge is on screen (x 320 or less), then leftwards from the scroll again while
+    // its right edge is (x 0 or more); both parts of each copy.
+    for (u32 i = 0; i < 3; ++i) ASSERT_EQ(word(kPartner + sprite::kX + 4 * i), 0u) << i;
+    {
+      const s32 n = frame + 1, start = (n * kBandSpeed[0]) >> 16, dy = (n * kBandSpeed[1]) >> 16;
+      std::vector<s32> copies;
+      for (s32 x = start; 160 + x + kBandLeft <= 320; x += kBandWidth) copies.push_back(x);
+      for (s32 x = start; 160 + x + kBandLeft + kBandWidth >= 0; x -= kBandWidth)
+        copies.push_back(x);
+      const auto cells = queued(kBandDepth);
+      ASSERT_EQ(cells.size(), 2 * copies.size());
+      for (std::size_t k = 0; k < cells.size(); ++k) {
+        const Part& part = band_parts[k % 2];
+        const s32 x0 = 160 + part.x + copies[k / 2], y0 = 120 + part.y + dy;
+        const u32 p = cells[k];
+        ASSERT_EQ(xy(p + 8), (Xy{x0, y0})) << k;
+        ASSERT_EQ(xy(p + 16), (Xy{x0 + part.w, y0})) << k;
+        ASSERT_EQ(xy(p + 32), (Xy{x0 + part.w, y0 + part.h})) << k;
+        ASSERT_EQ(xy(p + 24), (Xy{x0, y0 + part.h})) << k;
+      }
+    }
     // The strips, from the bottom up.
     const auto strips = queued(kSpriteDepth);
     ASSERT_EQ(strips.size(), 7u);

@@ -28,9 +28,14 @@ set(battle_loads_game_sources
   sprite/resource.cc sprite/sheet.cc models/images.cc
   tests/battle_loads_world.cc tests/battle_loads_sprite_doubles.cc tests/battle_loads_entries.cc)
 list(TRANSFORM battle_loads_game_sources PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+# This module only: two effect modules' routines, reached through the dispatch once a module the
+# drive read is resident, and doubles of the sprite drawing they reach.
+set(battle_loads_effect_sources battle/effects/modules.cc battle/effects/spin.cc
+  battle/effects/tiles.cc tests/battle_loads_effect_doubles.cc)
+list(TRANSFORM battle_loads_effect_sources PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
 
 qel_add_test_module(qel_test_module_battle_loads PARTS 4 SOURCES
-  ${battle_loads_game_sources} ${battle_loads_sound_sources} ${battle_loads_geometry_sources}
+  ${battle_loads_game_sources} ${battle_loads_effect_sources} ${battle_loads_sound_sources} ${battle_loads_geometry_sources}
   ${QEL_DISPATCH_SOURCES} ${PROJECT_SOURCE_DIR}/qel-testkit/modules/unwind_area.cc)
 
 qel_add_module_test(game_battle_loads_tests MODULE qel_test_module_battle_loads SOURCES
@@ -39,6 +44,7 @@ qel_add_module_test(game_battle_loads_tests MODULE qel_test_module_battle_loads 
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/battle_gear_loads_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/battle_image_uploads_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/battle_pause_test.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/battle_effect_module_loads_test.cc
   LIBS qel::game_boot qel::devices qel::testkit_disc qel::testkit_battle qel::testkit_sound
     qel::testkit_gear_model)
 if(TARGET game_battle_loads_tests)

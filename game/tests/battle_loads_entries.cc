@@ -192,6 +192,18 @@ u32 run(u32 entry) {
                          static_cast<u16>(arg(2)), static_cast<u16>(arg(3)),
                          static_cast<u16>(arg(4)), static_cast<u8>(arg(5)), 0);
       return 0;
+    case kAllocTwoNode:
+      return task_alloc_two_node_task(arg(0), arg(1), arg(2), arg(3), arg(4));
+    case kRunMainList:
+      task_run_main_list();
+      return 0;
+    case kRunDrawList:
+      task_run_draw_list();
+      return 0;
+    case kEndTwoNode:
+      task_unlink_draw_node(arg(0) + task::kDrawNodeOffset);
+      task_destroy_main_task(arg(0));
+      return 0;
   }
   return battle_loads_run_more(entry);
 }

@@ -98,6 +98,12 @@ enum Entry : unsigned {
   kOpenTurn,        // slot, target slot, next turn slot: the walk to the target
   kCancelTurn,
   kCommitAction,  // slot, targets, animation, step command
+  // The effect modules' tasks, run through the dispatch while a module read from the disc is
+  // resident.
+  kAllocTwoNode,  // size, owner, update, draw, destroy -> block
+  kRunMainList,
+  kRunDrawList,
+  kEndTwoNode,  // block: both nodes unlinked, the block freed
 };
 
 }  // namespace battle_loads_test
