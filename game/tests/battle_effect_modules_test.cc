@@ -742,7 +742,9 @@ TEST_F(TilesTest, OnlyTheCurrentBuffersPacketsTakeTheCornersMovedBySixtyFour) {
       EXPECT_EQ(xy(p + 16), (Xy{64 + static_cast<s32>(i), 0}));
       EXPECT_EQ(xy(p + 24), (Xy{61, 69}));
       EXPECT_EQ(word(p + 4), 0xAAAAAAAAu);
-      if (buffer == 0) EXPECT_EQ(word(other + 8), 0xAAAAAAAAu);
+      if (buffer == 0) {
+        EXPECT_EQ(word(other + 8), 0xAAAAAAAAu);
+      }
     }
     EXPECT_EQ(call(kGeomOffsetX), 11u);
     EXPECT_EQ(call(kGeomScreen), 300u);
@@ -822,9 +824,11 @@ TEST_F(DebrisFixture, EachKindTakesItsCornersAtItsOffsetsAndThePacketsWalkByLeng
       EXPECT_EQ(xy(packet + offsets[kind][k]), expected[k]) << k;
       written.push_back(offsets[kind][k]);
     }
-    for (u32 o = 4; o < 4 * (6 + kind) + 4; o += 4)
-      if (std::find(written.begin(), written.end(), o) == written.end())
+    for (u32 o = 4; o < 4 * (6 + kind) + 4; o += 4) {
+      if (std::find(written.begin(), written.end(), o) == written.end()) {
         EXPECT_EQ(word(packet + o), 0xAAAAAAAAu) << o;
+      }
+    }
     packet += 4 * (6 + kind) + 4;
   }
 }
