@@ -72,6 +72,7 @@ constexpr std::uint16_t kSpot[2] = {1000, 1500}, kSpotHeading = 1024;
 constexpr u32 kPlayerPosition = 0x8009C5AC, kPlayerHeading = 0x8009C584;
 constexpr std::uint16_t kPadCircle = 0x2000;  // raw pad bits, bytes swapped as the game reads
 constexpr std::uint16_t kPadUp = 0x0010;
+constexpr std::uint16_t kPadCross = 0x4000;
 constexpr int kWalkFrames = 400;  // two host frames a loop frame, 8 units a step
 constexpr int kEncounterFrameLimit = 4000;
 constexpr u32 kBattle = 2;
