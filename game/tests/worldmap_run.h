@@ -265,6 +265,33 @@ inline std::vector<std::pair<u32, Bytes>> executable_rows() {
       {0x800501E8, words({0x00020001, 0x00080004, 0x00200010, 0x00800040})}};
 }
 
+// From the kernel menu, running as mode `menu_mode`, the third line chosen: the world map
+// entered and its frame loop running; `frame` runs one host frame.
+template <class Frame>
+std::expected<void, std::string> enter_world_map(qel_game::boot::GameRuntime& runtime, u32 menu_mode,
+                                                 Frame frame) {
+  const auto word = [&](u32 address) { return runtime.memory().read_u32(address).value_or(0); };
+  for (int n = 0; word(kKernelMenuRunning) != 1 || runtime.services().mode != menu_mode; ++n) {
+    if (n == kFrameLimit) return std::unexpected("the kernel menu never ran");
+    if (auto ran = frame(); !ran) return ran;
+  }
+  if (!runtime.memory().write_u32(kKernelMenuCursor, kWorldmap - 1)) return std::unexpected("no cursor");
+  runtime.services().pads.ports[0].buttons = kPadCircle;
+  for (int n = 0; runtime.services().mode != kWorldmap; ++n) {
+    if (n == kFrameLimit) {
+      return std::unexpected("the world map was never entered (mode " +
+                             std::to_string(runtime.services().mode) + ")");
+    }
+    if (auto ran = frame(); !ran) return ran;
+  }
+  runtime.services().pads.ports[0].buttons = 0;
+  for (int n = 0; word(kLoopRunning) == 0; ++n) {
+    if (n == kFrameLimit) return std::unexpected("the frame loop never ran");
+    if (auto ran = frame(); !ran) return ran;
+  }
+  return {};
+}
+
 class WorldmapRun {
  public:
   std::expected<void, std::string> start(RunOptions options = {}) {
@@ -309,25 +336,7 @@ class WorldmapRun {
   // From the kernel menu, running as mode `menu_mode`, the third line chosen: the world map
   // entered and its frame loop running.
   std::expected<void, std::string> enter_from_kernel_menu(u32 menu_mode) {
-    for (int n = 0; word(kKernelMenuRunning) != 1 || runtime().services().mode != menu_mode; ++n) {
-      if (n == kFrameLimit) return std::unexpected("the kernel menu never ran");
-      if (auto ran = frame(); !ran) return ran;
-    }
-    if (!runtime().memory().write_u32(kKernelMenuCursor, kWorldmap - 1)) return std::unexpected("no cursor");
-    runtime().services().pads.ports[0].buttons = kPadCircle;
-    for (int n = 0; runtime().services().mode != kWorldmap; ++n) {
-      if (n == kFrameLimit) {
-        return std::unexpected("the world map was never entered (mode " +
-                               std::to_string(runtime().services().mode) + ")");
-      }
-      if (auto ran = frame(); !ran) return ran;
-    }
-    runtime().services().pads.ports[0].buttons = 0;
-    for (int n = 0; word(kLoopRunning) == 0; ++n) {
-      if (n == kFrameLimit) return std::unexpected("the frame loop never ran");
-      if (auto ran = frame(); !ran) return ran;
-    }
-    return {};
+    return enter_world_map(runtime(), menu_mode, [this] { return frame(); });
   }
 
   std::expected<void, std::string> frame() {

@@ -155,22 +155,7 @@ class SceneRun {
     if (auto put = scene_data(memory, world_); !put) return put;
     if (auto put = shared_rows(memory, true); !put) return put;
     if (auto put = qel_testkit::geometry_tables::install(memory); !put) return std::unexpected(put.error());
-    for (int n = 0; word(kKernelMenuRunning) != 1 || runtime().services().mode != kMovie; ++n) {
-      if (n == kFrameLimit) return std::unexpected("the kernel menu never ran");
-      if (auto ran = frame(); !ran) return ran;
-    }
-    if (!memory.write_u32(kKernelMenuCursor, kWorldmap - 1)) return std::unexpected("no cursor");
-    runtime().services().pads.ports[0].buttons = kPadCircle;
-    for (int n = 0; runtime().services().mode != kWorldmap; ++n) {
-      if (n == kFrameLimit) return std::unexpected("the world map was never entered");
-      if (auto ran = frame(); !ran) return ran;
-    }
-    runtime().services().pads.ports[0].buttons = 0;
-    for (int n = 0; word(kLoopRunning) == 0; ++n) {
-      if (n == kFrameLimit) return std::unexpected("the frame loop never ran");
-      if (auto ran = frame(); !ran) return ran;
-    }
-    return {};
+    return worldmap_run::enter_world_map(runtime(), kMovie, [this] { return frame(); });
   }
 
   std::expected<void, std::string> frame() {
