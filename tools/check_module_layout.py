@@ -5,8 +5,8 @@ usage: check_module_layout.py MODULE BASE
 
 The fixed cells and tables of the game program's own data fill 0x10000000 to 0x101C1340 at set
 addresses (the sound mode window's rows at 0x10000E14, the kanji lookup's ranges at 0x10000F2C,
-the runtime cells from 0x10000FBC, the unwind areas, the stacks), with no room for what the
-compiler emits. The linker therefore places the compiled data (tables, texts, zeroed statics)
+the runtime cells from 0x10000FBC, the unwind areas, the stacks), and the globals no console
+address is given for take 0x101E0000 to 0x101FFFFF, with no room for what the compiler emits. The linker therefore places the compiled data (tables, texts, zeroed statics)
 from BASE, above them, and it must end below 0x11000000, where the module data that save states
 keep ends."""
 import sys

@@ -31,8 +31,8 @@ constexpr u32 kPollCount = 0x10000FC8;
 constexpr u32 kObjects = 0x800D3368;
 constexpr u32 kSelectedIndex = 0x800C3D40;
 constexpr u32 kSelectedMask = 0x800C3E30;
-constexpr u32 kStageCircles = 0x800C3870;
-constexpr u32 kStageCircleCount = 0x800C3874;
+constexpr u32 kStageCircles = 0x101E0070;
+constexpr u32 kStageCircleCount = 0x101E0074;
 constexpr u32 kEffectPool = 0x800C3D0C;
 constexpr u32 kEffectSpritePool = 0x800C3D04;
 constexpr u32 kFrameTicks = 0x800CCC5C;
@@ -52,7 +52,7 @@ constexpr u32 kWaitKind = 0x800C3B84, kWaitState = 0x800C3B88, kSnap = 0x800C3B8
 constexpr u32 kOrbitYaw = 0x800C3B90, kOrbitPitch = 0x800C3B94, kOrbitDistance = 0x800C3B98;
 constexpr u32 kOrbitHeight = 0x800C3B9C, kLookYaw = 0x800C3BA0, kLookDistance = 0x800C3BA4;
 constexpr u32 kLookHeight = 0x800C3BA8;
-constexpr u32 kGroundTriangle = 0x800C3876, kGroundHeight = 0x800C3878, kGroundKey = 0x800C387A;
+constexpr u32 kGroundTriangle = 0x101E0076, kGroundHeight = 0x101E0078, kGroundKey = 0x101E007A;
 constexpr u32 kViewEye = 0x800D3354, kViewTarget = 0x800D335C;
 // Staging.
 constexpr u32 kScene = 0x80010000;

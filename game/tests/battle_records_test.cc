@@ -141,9 +141,11 @@ std::string file_text(const char* path) {
   return text.str();
 }
 
-// The globals no address is given for lie among the battle overlay's data and overlap no other
-// global of the schema that is in memory with it: the battle overlay's and the boot
-// executable's (the other mode overlays load at the same addresses in its place).
+// The globals no address is given for lie in a gap of the battle overlay's data, in the set-up
+// overlay's data after its last routine (what its image carries), or in the module's own data,
+// and overlap no other global in memory with them: the boot executable's, the battle's and its
+// high overlays', the resident libraries'; in module data, every other mode's too, as no overlay
+// load replaces it. None lies in the overlay's B-spline weights, which its image fills.
 TEST(BattleGlobals, TheChosenAddressesOverlapNoOtherGlobal) {
   auto parsed = qel_core::inspect::Schema::parse(file_text(QEL_SCHEMA_DOCUMENT));
   ASSERT_TRUE(parsed) << parsed.error().message();
@@ -161,22 +163,52 @@ TEST(BattleGlobals, TheChosenAddressesOverlapNoOtherGlobal) {
                           "battle_setup_member_image_widths", "battle_setup_member_image_x",
                           "battle_start_mode",              "battle_enemy_set_copy",
                           "battle_setup_images_to_upload",  "battle_stage_texture_scrolls",
-                          "battle_stage_model_parts",       "battle_stage_model_table"};
+                          "battle_stage_model_parts",       "battle_stage_model_table",
+                          "battle_setup_burst_variant",     "battle_setup_shatter_in_place",
+                          "battle_setup_burst_current_ot",  "battle_setup_shatter_current_ot",
+                          "battle_setup_burst_upper_left_triangle",
+                          "battle_setup_burst_lower_right_triangle",
+                          "battle_setup_shatter_upper_left_triangle",
+                          "battle_setup_shatter_lower_right_triangle",
+                          "battle_stage_circles",           "battle_stage_circle_count",
+                          "battle_camera_ground_triangle",  "battle_camera_ground_height",
+                          "battle_camera_ground_key",       "battle_panel_glyph_x_table",
+                          "battle_message_text_window"};
+  constexpr u32 kWeights = 0x800C37E8, kWeightsEnd = 0x800C3A68;
+  constexpr u32 kSetupData = 0x801E8998, kSetupDataEnd = 0x801E93E8;  // to the script overlay
+  constexpr u32 kModuleGlobals = 0x101E0000, kModuleGlobalsEnd = 0x10200000;
+  const auto in_module = [&](u32 address) {
+    return address >= kModuleGlobals && address < kModuleGlobalsEnd;
+  };
+  const auto other_mode = [](const std::string& image) {
+    for (const char* other : {"field", "field_dialogue", "worldmap", "movie", "mdec", "slot39"}) {
+      if (image == other) return true;
+    }
+    return image.starts_with("ovl");
+  };
   u32 lowest = 0xFFFFFFFF, highest = 0;
   for (const auto& [name, g] : schema.globals) {
-    if (g.image != "battle") continue;
+    if (g.image != "battle" || in_module(g.address)) continue;
     lowest = std::min(lowest, g.address);
     highest = std::max(highest, g.address);
   }
   for (const char* name : chosen) {
     const auto& g = schema.globals.at(name);
     const u32 from = g.address, to = g.address + schema.size_of(g.type);
-    EXPECT_EQ(g.image, "battle") << name;
-    EXPECT_GT(from, lowest) << name;
-    EXPECT_LT(to, highest) << name;
+    if (in_module(from)) {
+      EXPECT_LE(to, kModuleGlobalsEnd) << name;
+    } else if (g.image == "battlesetup") {
+      EXPECT_GE(from, kSetupData) << name;
+      EXPECT_LE(to, kSetupDataEnd) << name;
+    } else {
+      EXPECT_EQ(g.image, "battle") << name;
+      EXPECT_GT(from, lowest) << name;
+      EXPECT_LT(to, highest) << name;
+      EXPECT_TRUE(to <= kWeights || kWeightsEnd <= from) << name << " lies in the weights";
+    }
     for (const auto& [other, o] : schema.globals) {
       if (other == name || !o.type) continue;
-      if (o.image != "battle" && o.image != "slus_273.01") continue;
+      if (!in_module(from) && other_mode(o.image.value_or(""))) continue;
       const u32 o_from = o.address, o_to = o.address + schema.size_of(o.type);
       EXPECT_TRUE(to <= o_from || o_to <= from) << name << " overlaps " << other;
     }

@@ -135,7 +135,7 @@ TEST_F(SlotSprites, BuildsPlacesAndRegistersEachSlotsSprite) {
 namespace battle_setup_test {
 namespace {
 
-constexpr u32 kEnemySetCopy = 0x800C3980;
+constexpr u32 kEnemySetCopy = 0x101E0180;
 constexpr u32 kCreateMembersStep = 0x801E6F00;
 constexpr u8 kEmpty = 127;
 
@@ -270,8 +270,8 @@ TEST_F(LoaderEnemies, BuildsTheEnemiesOfTheSet) {
 namespace battle_setup_test {
 namespace {
 
-constexpr u32 kMemberSpriteFiles = 0x800C3900, kMemberImageWidths = 0x800C3970,
-              kMemberImageX = 0x800C397C, kStartMode = 0x800D36B8;
+constexpr u32 kMemberSpriteFiles = 0x801E9068, kMemberImageWidths = 0x801E90D8,
+              kMemberImageX = 0x801E90E4, kStartMode = 0x800D36B8;
 constexpr u32 kStepBuild = 0x801E6FEC, kStepMembers = 0x801E6F00, kStepInstall = 0x801E6E48,
               kStepGearLoads = 0x801E6D6C, kStepWaitGears = 0x801E6D34,
               kStepFooting = 0x801E6C80;
@@ -424,7 +424,7 @@ TEST_F(LoaderFrames, OneStepAFrameAsReadsCompleteThenTurnsBegin) {
   // The shared files installed, the images' block freed.
   EXPECT_EQ(byte(kShadowsEnabled), 1u);
   EXPECT_NE(word(kScriptSoundBank), 0u);
-  EXPECT_TRUE(block_free(word(0x800C3984)));
+  EXPECT_TRUE(block_free(word(0x101E0184)));
   EXPECT_TRUE(block_free(task));
 }
 

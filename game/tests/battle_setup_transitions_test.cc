@@ -22,7 +22,7 @@ constexpr u32 kSineTable = 0x800523F0;  // sine in the low half, cosine in the h
 constexpr u32 kRootTable = 0x80056980;  // by mantissa 64 to 255
 constexpr u32 kBurstBytes = 69540, kShatterBytes = 17420;
 constexpr u32 kPieceBytes = 124, kPieces = 560, kShards = 140;
-constexpr u32 kBurstOt = 0x800C38A4, kShatterOt = 0x800C38A8;
+constexpr u32 kBurstOt = 0x101E00A4, kShatterOt = 0x101E00A8;
 constexpr u32 kBufferField = offsetof(kit::BattleArea, buffer);
 
 s32 s32_at(const Bytes& b, u32 offset) {

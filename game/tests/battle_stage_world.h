@@ -39,7 +39,7 @@ constexpr u32 kImageAnim = 0x800D3600;
 constexpr u32 kImageWidth = 0x800D2D2C, kImageHeight = 0x800C3EA8;
 constexpr u32 kColorsSaved = 0x800C3AC4, kColorsWorking = 0x800C3AC8;
 constexpr u32 kSkyPointer = 0x800C3EA0, kBackdrops = 0x800C3D50;
-constexpr u32 kScrolls = 0x800C38C0, kPartsPointer = 0x800C38F0, kTablePointer = 0x800C38F4;
+constexpr u32 kScrolls = 0x101E00C0, kPartsPointer = 0x101E00F0, kTablePointer = 0x101E00F4;
 constexpr u32 kLightSlots = 0x800C3AAC;
 constexpr u32 kBackgroundPointers = 0x800D2D40;  // then 0x800D2D48
 constexpr u32 kCameraMatrix = 0x800D30BC, kEye = 0x800D3354, kTarget = 0x800D335C;

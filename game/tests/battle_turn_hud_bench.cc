@@ -20,7 +20,7 @@ constexpr u32 kUi = 0x800D2D28, kGraphics = 0x800C3EA4, kOtWord = 0x800CCB04, kO
 constexpr u32 kWorkPointer = 0x800C34B0, kWork = 0x800CCCE8, kTurnState = 0x800C3EAC;
 constexpr u32 kLists = 0x801D0000, kListsPointer = 0x800D2DB4, kPage = 0x801CB000;
 constexpr u32 kArrowsPointer = 0x800C3E24, kArrows = 0x801CA000;
-constexpr u32 kGlyphXPointer = 0x800C39C0, kGlyphX = 0x801C8000, kTimers = 0x800D2DCC + 36;
+constexpr u32 kGlyphXPointer = 0x101E01C0, kGlyphX = 0x801C8000, kTimers = 0x800D2DCC + 36;
 constexpr u32 kSlotFlags = 0x800D32A0, kSlots = 0x800C3EB4;
 
 struct Quiet final : qel_core::module::ImportHandler {

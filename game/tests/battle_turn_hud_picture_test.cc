@@ -28,7 +28,7 @@ constexpr u32 kWidth = 320, kHeight = 240;
 constexpr u32 kPageX = 960, kClutRow = 480;
 constexpr u32 kSlotFlags = 0x800D32A0, kTimers = 0x800D2DCC + 36;
 constexpr u32 kPanelLayout = 0x800D3280, kPanelXByLayout = 0x800C3254;
-constexpr u32 kGlyphXPointer = 0x800C39C0, kGlyphX = 0x801C8000;
+constexpr u32 kGlyphXPointer = 0x101E01C0, kGlyphX = 0x801C8000;
 constexpr u32 kWork = 0x800CCCE8, kCombatantBytes = 368;
 constexpr u32 kOt = 0x8017E000;
 constexpr u32 kGraphics = battle_hud_test::kGraphicsBlock, kUi = battle_hud_test::kUiBlock;

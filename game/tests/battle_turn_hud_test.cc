@@ -23,8 +23,8 @@ using s32 = std::int32_t;
 
 constexpr u32 kSlotFlags = 0x800D32A0, kTurnQueue = 0x800D2DCC, kTimers = kTurnQueue + 36;
 constexpr u32 kPanelLayout = 0x800D3280, kPanelXByLayout = 0x800C3254;
-constexpr u32 kGlyphXPointer = 0x800C39C0, kGlyphX = 0x801C8000;
-constexpr u32 kMessageWindowPointer = 0x800C39C4, kMessageWindow = 0x801C8400;
+constexpr u32 kGlyphXPointer = 0x101E01C0, kGlyphX = 0x801C8000;
+constexpr u32 kMessageWindowPointer = 0x101E01C4, kMessageWindow = 0x801C8400;
 constexpr u32 kScriptPointer = 0x800D3278, kScript = 0x801C9000;
 constexpr u32 kArrowsPointer = 0x800C3E24, kArrows = 0x801CA000;
 constexpr u32 kPage = 0x801CB000;  // the open list page record
