@@ -5,8 +5,10 @@
 // mode word the scene chooses.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
+#include "qel_testkit/golden_picture.h"
 #include "tests/worldmap_scene_run_12_14.h"
 
 namespace {
@@ -27,6 +29,22 @@ std::string play(SceneRun& run, Each each) {
   }
   return run.word(kLoopRunning) == 0 ? "" : "the scene never ended";
 }
+
+// The shown picture at host frame `frame` of the loop against its golden.
+void expect_golden(SceneRun& run, u32 scene, int frame) {
+  const auto matched = qel_testkit::golden::match(
+      run.displayed(),
+      std::filesystem::path(QEL_GOLDEN_DIR) /
+          ("worldmap_scene" + std::to_string(scene) + "_run_" + std::to_string(frame) + ".png"),
+      ::testing::TempDir());
+  EXPECT_TRUE(matched) << matched.error();
+}
+
+// Host frames into the loop whose pictures are matched: scene 12's camera on path 1 behind the
+// drifting objects, going on fast after the flash, and on path 2 round the newcomer; scene 14's
+// orbit shaking, the fixed-eye pass, and the turn while the rig flies.
+constexpr int kScene12Pictures[] = {400, 2000, 2600};
+constexpr int kScene14Pictures[] = {300, 1100, 1900};
 
 // Then on to the field, with the map and mode word the leave names.
 void expect_sent_on(SceneRun& run, std::uint16_t map, std::uint16_t mode_word) {
@@ -53,6 +71,9 @@ TEST(WorldmapSceneRun1214, SceneTwelvePlaysToItsExitAndSendsTheGameOn) {
   s32 last = 0;
   int path_two_from = 0, backward = 0;
   const std::string stop = play(run, [&](int n) {
+    for (const int shown : kScene12Pictures) {
+      if (n == shown) expect_golden(run, kDrifting, n);
+    }
     const s32 p = run.sword(camera + 80);
     const bool second = run.shalf(camera + 32) == 6;
     if (second && path_two_from == 0) path_two_from = n;
@@ -78,7 +99,10 @@ TEST(WorldmapSceneRun1214, SceneFourteenPlaysToItsExitAndSendsTheGameOn) {
   EXPECT_EQ(run.word(kModeIndex), kRigFlight);
   s32 last_h = 0;
   int backward = 0;
-  const std::string stop = play(run, [&](int) {
+  const std::string stop = play(run, [&](int n) {
+    for (const int shown : kScene14Pictures) {
+      if (n == shown) expect_golden(run, kRigFlight, n);
+    }
     const s32 h = run.sword(run.slot(6) + 80);
     if (h < last_h) ++backward;
     last_h = h;
