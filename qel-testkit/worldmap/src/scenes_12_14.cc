@@ -59,6 +59,29 @@ Scene14Tables make14() {
   return t;
 }
 
+using Colour = std::array<std::uint8_t, 3>;
+
+// The first record of emitter group `group`, idle until started: a puff of rising particles of
+// its own colour, placed at (x, y, z) for a start that gives no position.
+std::pair<std::uint32_t, EmitterRecord> group_puff(std::uint32_t group, Colour c, std::int16_t x = 0,
+                                                   std::int16_t y = 0, std::int16_t z = 0) {
+  EmitterRecord e;
+  e.max_particles = 10;
+  e.life = 24;
+  e.period = 2;
+  e.spawn_offset[0] = x, e.spawn_offset[1] = y, e.spawn_offset[2] = z;  // a start's position is 0
+  e.target_offset[1] = -64;
+  e.speed = 2 << 12;
+  e.spawn_spread = 16;
+  e.target_spread = 40;
+  e.scale_step_x = e.scale_step_y = 48;
+  e.r = c[0], e.g = c[1], e.b = c[2];
+  e.r_step = e.g_step = e.b_step = -4;
+  e.flags = 0x20 | 0x01;  // level spawn spread, additive blend; not running until started
+  constexpr std::uint32_t kPerGroup = 8;
+  return {kPerGroup * group, e};
+}
+
 }  // namespace
 
 TableRuns Scene12Tables::runs() const {
@@ -86,12 +109,24 @@ const Scene14Tables& scene14_tables() {
 ObjectArea scene12_area() {
   ObjectArea area;
   area.placements.assign(Scene12Tables::kObjects, ObjectPlacement{});
+  // The trails (19, 21 to 25), the blast (20), the shake's (26, 27), the vanishing (28, 29) and
+  // the second groups (30, 31).
+  const std::uint32_t groups[] = {19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31};
+  for (std::size_t k = 0; k < std::size(groups); ++k) {
+    const auto level = static_cast<std::uint8_t>(120 + 10 * k);
+    area.emitters.push_back(group_puff(groups[k], {level, static_cast<std::uint8_t>(200 - 10 * k), 90}));
+  }
   return area;
 }
 
 ObjectArea scene14_area() {
   ObjectArea area;
   area.placements.assign(Scene14Tables::kObjects, ObjectPlacement{});
+  // The trail (9) and the rig's (18) go where they are started; 15 to 17 stand at the fixed point.
+  area.emitters = {group_puff(9, {220, 140, 60}), group_puff(18, {90, 160, 230}),
+                   group_puff(15, {230, 80, 80}, 23533, -200, 25256),
+                   group_puff(16, {80, 230, 80}, 23500, -160, 25300),
+                   group_puff(17, {230, 230, 120}, 23560, -180, 25200)};
   return area;
 }
 

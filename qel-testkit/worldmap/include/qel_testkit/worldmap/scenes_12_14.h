@@ -62,7 +62,8 @@ const Scene12Tables& scene12_tables();
 const Scene14Tables& scene14_tables();
 
 // The scenes' areas: scene 12's seventeen objects (0 to 16), scene 14's ten (the rig 0 to 3, the
-// growing objects 4 to 7 and the pair 8 and 9 its second grower's start flattens), no models.
+// growing objects 4 to 7 and the pair 8 and 9 its second grower's start flattens), no models;
+// and the first record of each emitter group the scene starts, each its own colour.
 ObjectArea scene12_area();
 ObjectArea scene14_area();
 
