@@ -293,7 +293,8 @@ TEST_F(BattleModeTurns, JointTurnsRunForEachEnemyOfTheMaskInOrderOnRestoredComba
   set(kJointAtTurn, 1);
   set(kJointMask, 1u << 9 | 1u << 4 | 1u << 1);  // slot 1 is no enemy
   set(kEndAfterTurns, 3);
-  for (u32 k = 0; k < 32 * 12; ++k) set_byte(kActionList + k, 0x5A);
+  // The list's 32 entries of 8 bytes, and what lies after it.
+  for (u32 k = 0; k < 32 * 8 + 8; ++k) set_byte(kActionList + k, 0x5A);
   for (u32 e = 0; e < 32; ++e) area().events[e].type = 7;
   for (const u32 slot : {4u, 9u}) {
     kit::CharacterRecord& p = area().work.records[slot].pilot;
@@ -319,6 +320,7 @@ TEST_F(BattleModeTurns, JointTurnsRunForEachEnemyOfTheMaskInOrderOnRestoredComba
     for (const u32 g : {0u, 2u, 4u, 6u, 8u, 10u}) EXPECT_EQ(p.statusWords[g], 0x100 + g) << g;
   }
   EXPECT_EQ(half(kJointActionSlots), 0);
+  EXPECT_EQ(bytes(kActionList + 32 * 8, 8), Bytes(8, 0x5A));
 }
 
 // ---- The rewards.

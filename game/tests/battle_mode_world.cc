@@ -180,7 +180,7 @@ void battle_run_actor_turn(u32 kind) {
     for (const BattleEvent& e : area.events) types &= e.type;
     const u32 list = game_globals::battle_action_list;
     u32 rest = 0;
-    for (u32 k = 12; k < 32 * 12; ++k) rest |= at<u8>(list + k);
+    for (u32 k = 8; k < 32 * 8; ++k) rest |= at<u8>(list + k);
     const CharacterRecord& p = area.work.records[a].pilot;
     u32 statuses = 0;
     const u32 groups[5] = {1, 3, 5, 7, 9};

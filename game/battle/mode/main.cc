@@ -5,6 +5,7 @@
 // the exit frees what the battle took and enters the next mode.
 #include "battle/mode/battle_mode.h"
 
+#include "battle/ai/ai.h"
 #include "battle/battle.h"
 #include "battle/hud/hud.h"
 #include "battle/objects/object_life.h"
@@ -31,7 +32,6 @@ using namespace battle_mode;
 
 namespace {
 
-constexpr u32 kObjectCount = 32;
 constexpr u32 kFirstEnemySlot = 3;
 
 // The camera's start.
@@ -85,7 +85,6 @@ constexpr u32 kResultsLevelSound = 91;
 
 // The joint-action turn's prepared action: one entry of type 4 with byte 4 = 23.
 constexpr u32 kActionListEntries = 32;
-constexpr u32 kActionBytes = 12;
 constexpr u8 kJointActionType = 4, kJointActionCode = 23;
 constexpr u8 kNoEvent = 255;
 constexpr u32 kRestoredStatusGroups[] = {1, 3, 5, 7, 9};
@@ -268,7 +267,7 @@ bool battle_goes_on() {
 
 void prepare_joint_action(u32 slot) {
   const u32 list = game_globals::battle_action_list;
-  libc_memset(list, static_cast<s32>(kActionListEntries * kActionBytes));
+  libc_memset(list, static_cast<s32>(kActionListEntries * sizeof(BattleAction)));
   BattleArea& a = area();
   for (BattleEvent& e : a.events) e.type = kNoEvent;
   at<u8>(list) = kJointActionType;
@@ -578,7 +577,6 @@ void battle_mode_leave() {
   arrows = 0;
   _sync();
   qel_adapt_heap_free_tag_void_i32(kHeapOwnerTag);
-  for (u32 i = 0; i < kObjectCount; ++i) at<u32>(kObjects + 4 * i) = 0;
   task_clear_lists();
   at<u8>(sprite::kInBattle) = 0;
   const s32 next = battle_mode_next_mode();
