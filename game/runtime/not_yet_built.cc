@@ -5,7 +5,9 @@
 #include "runtime/not_yet_built.h"
 
 #include "battle/hud/hud.h"
+#include "battle/mode/battle_mode.h"
 #include "battle/resolve/resolve.h"
+#include "battle/setup/setup.h"
 #include "battle/turn/turn.h"
 #include "gear_model/gear_model.h"
 #include "menu/screens/gear_shop.h"
@@ -125,7 +127,10 @@ void battle_single_action_set_actor(u32) { not_built(1857); }
 void battle_single_action_load_during_motion(u32, u32) { not_built(1858); }
 u32 battle_start_command_file_once() { not_built(1859); }
 void battle_run_event_script() { not_built(1885); }
-// The battle mode's stage load, which the loading transitions run as their second set-up step.
-void mode_load_current_battle_stage() { not_built(1870); }
+// The screen shatter of the battle effects, which the battle mode's own transition runs.
+u32 battle_shatter_cut_shards(u32) { not_built(3300); }
+void battle_shatter_draw_shards(u32) { not_built(3301); }
+// The reading of a formation's battle event script, which no routine here gives yet.
+void battle_load_event_script(u32) { not_built(3302); }
 }
 #pragma clang attribute pop

@@ -159,10 +159,17 @@ void log_transition_frame() {
 u32 run_transition(u32 kind) {
   at<u32>(kTransitionFrames) = 0;
   at<u32>(kStageLoaded) = 0;
+  at<u32>(battle_setup_test::kShatterCuts) = 0;
+  at<u32>(battle_setup_test::kShatterBlock) = 0;
+  at<u32>(battle_setup_test::kShatterUpdates) = 0;
+  at<u32>(battle_setup_test::kShatterDraws) = 0;
+  at<u32>(battle_setup_test::kShatterStrayCalls) = 0;
   if (kind == 0) {
     battle_setup_run_burst_load_mode();
-  } else {
+  } else if (kind == 1) {
     battle_setup_run_shatter_load_mode();
+  } else {
+    battle_setup_run_screen_shatter_load_mode();
   }
   return at<u32>(kTransitionFrames);
 }
@@ -253,6 +260,25 @@ void mode_load_current_battle_stage() {
   at<u32>(battle::setup::kSceneFile) = file + kSceneInFile;
   at<u32>(battle::kSceneData) = file + kSceneInFile;
   at<u32>(kStageLoaded) = 1;
+}
+// The screen shatter's doubles: the cut keeps its block when both task headers' data words name
+// it; the update and the drawing count the frames they got that block on the frame's table.
+u32 battle_shatter_cut_shards(u32 block) {
+  at<u32>(battle_setup_test::kShatterCuts) += 1;
+  const bool named = at<u32>(block + 4) == block && at<u32>(block + 28 + 4) == block;
+  at<u32>(battle_setup_test::kShatterBlock) = named ? block : 0;
+  return block;
+}
+static void count_shatter_call(u32 block, u32 counter) {
+  const bool right = block == at<u32>(battle_setup_test::kShatterBlock) && block != 0 &&
+                     at<u32>(game_globals::battle_shatter_ot) == battle::area().ot;
+  at<u32>(right ? counter : battle_setup_test::kShatterStrayCalls) += 1;
+}
+void battle_shatter_update(u32 block) {
+  count_shatter_call(block, battle_setup_test::kShatterUpdates);
+}
+void battle_shatter_draw_shards(u32 block) {
+  count_shatter_call(block, battle_setup_test::kShatterDraws);
 }
 // The soft-reset check every transition frame makes: the frame's log.
 void boot_check_soft_reset() { log_transition_frame(); }

@@ -30,6 +30,14 @@ constexpr unsigned kTransitionFrames = 0x30006000;
 constexpr unsigned kTransitionFrameLimit = 1000;
 constexpr unsigned kTransitionFrameWords = 3;
 constexpr unsigned kStageLoaded = 0x30005FF0;
+// The battle mode's own transition over the screen shatter's doubles: the cuts, the block cut
+// (0 when its task headers' data words did not name it), the updates and drawings of that block
+// with `battle_shatter_ot` on the frame's table, and those that were not.
+constexpr unsigned kShatterCuts = 0x30005F00;
+constexpr unsigned kShatterBlock = 0x30005F04;
+constexpr unsigned kShatterUpdates = 0x30005F08;
+constexpr unsigned kShatterDraws = 0x30005F0C;
+constexpr unsigned kShatterStrayCalls = 0x30005F10;
 
 // The loader's run over battle frames: the floor height the sprite doubles stand and fall to,
 // the frames run, then per frame the loader's step address (0 once turns are active) and the
@@ -53,7 +61,8 @@ enum Entry : unsigned {
   kCreateSlotSprite,  // slot, source
   kBuildEnemies,      // the loader made and its first step run -> the task
   kRunLoader,         // the loader made and battle frames run until turns begin -> frames
-  kRunTransition,     // kind (0 burst, 1 shatter): the whole transition -> frames
+  kRunTransition,     // kind (0 burst, 1 shatter, 2 the mode's screen shatter): the whole
+                      // transition -> frames
   kStartPieces,       // kind: the buffers as a transition leaves them, its block made -> block
   kPiecesFrame,       // kind, block: the buffers swapped and one frame of the transition's own
 };

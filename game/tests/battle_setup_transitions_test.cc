@@ -10,6 +10,7 @@
 #include "qel_testkit/battle/state_dump.h"
 #include "qel_testkit/battle/transitions.h"
 #include "tests/battle_setup_fixture.h"
+#include "tests/heap_blocks.h"
 #include "tests/gpu_picture.h"
 
 namespace battle_setup_test {
@@ -368,6 +369,39 @@ TEST_F(TransitionRun, LastsEightyTwoFramesOrUntilTheLastSetUpStep) {
     // Phase 3 ran after every read, the display off: the digit images are made.
     EXPECT_FALSE(gpu().core().display().enabled);
     EXPECT_EQ(command(entry(kPendingReads)), 0u);
+    EXPECT_NE(word(kit::kDigitTextImages), 0u);
+  }
+}
+
+// The battle mode's own transition: the screen shatter's block cut once with both task headers
+// naming it, updated and drawn on every frame's table for at least 86 frames (or until the last
+// step on slow reads), then freed; the set-up steps as in the other two.
+TEST_F(TransitionRun, TheModesScreenShatterLastsEightySixFramesOverItsOwnBlock) {
+  const RunCase cases[] = {{"screen shatter", 2, 0, true},
+                           {"screen shatter, slow reads", 2, 0, false}};
+  for (const RunCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    kit::SetupBattle b = sample_battle();
+    if (!c.quick) b.enemy_set.entries[0].data = Bytes(900 * 1024, 7);
+    boot_battle(b);
+    const std::vector<Frame> frames = run(c);
+    ASSERT_FALSE(frames.empty());
+    EXPECT_EQ(frames.back().done, 15u);
+    if (c.quick) {
+      EXPECT_EQ(frames.size(), 86u);
+    } else {
+      EXPECT_GT(frames.size(), 86u);
+      EXPECT_NE(frames[frames.size() - 2].done, 15u);
+    }
+    EXPECT_EQ(word(kShatterCuts), 1u);
+    const u32 block = word(kShatterBlock);
+    ASSERT_NE(block, 0u);
+    EXPECT_EQ(word(kShatterUpdates), frames.size());
+    EXPECT_EQ(word(kShatterDraws), frames.size());
+    EXPECT_EQ(word(kShatterStrayCalls), 0u);
+    const std::vector<u32> used = heap_test::used_blocks(memory());
+    EXPECT_EQ(std::find(used.begin(), used.end(), block), used.end());
+    EXPECT_FALSE(gpu().core().display().enabled);
     EXPECT_NE(word(kit::kDigitTextImages), 0u);
   }
 }

@@ -20,10 +20,8 @@ class Program : public ::testing::Test {
 };
 
 TEST_F(Program, CodeAddressesGoThroughTheDispatch) {
-  // A mapped resident routine not built yet stops through its stand-in.
-  EXPECT_FALSE(module.call(0x8001B6C4));
-  EXPECT_EQ(imports.calls().back().name, "missing");
-  // An address in no map is reported with the dispatcher's number.
+  // Every mapped resident routine is built now (the battle mode's main routine was the last
+  // stand-in among them); an address in no map is reported with the dispatcher's number.
   EXPECT_FALSE(module.call(0x80019528));
   EXPECT_EQ(*imports.message, "test stop at bad_call 2147587368");
   EXPECT_EQ(imports.calls().back().args, (std::vector<std::uint32_t>{0x80019528, 9}));

@@ -164,6 +164,7 @@ constexpr u32 kBurstVariant = game_globals::battle_setup_burst_variant;
 constexpr u32 kShatterInPlace = game_globals::battle_setup_shatter_in_place;
 constexpr u32 kBurstCurrentOt = game_globals::battle_setup_burst_current_ot;
 constexpr u32 kShatterCurrentOt = game_globals::battle_setup_shatter_current_ot;
+constexpr u32 kScreenShatterOt = game_globals::battle_shatter_ot;
 constexpr u32 kBurstTriangles[2] = {game_globals::battle_setup_burst_upper_left_triangle,
                                     game_globals::battle_setup_burst_lower_right_triangle};
 constexpr u32 kShatterTriangles[2] = {game_globals::battle_setup_shatter_upper_left_triangle,
@@ -265,6 +266,14 @@ void battle_setup_loader_wait_members_grounded(u32 task);
 // display off.
 void battle_setup_run_burst_load_mode();
 void battle_setup_run_shatter_load_mode();
+// The battle mode's own transition for the other start modes: the screen shatter's 560 shards
+// over the grabbed screen for at least 86 frames, the same set-up steps and phase 3 after.
+void battle_setup_run_screen_shatter_load_mode();
+// The screen shatter of the battle effects: its cut of a block whose task headers are set (the
+// block comes back), its update and its shards' drawing into `battle_shatter_ot`.
+u32 battle_shatter_cut_shards(u32 block);
+void battle_shatter_update(u32 block);
+void battle_shatter_draw_shards(u32 block);
 // The pieces of the two: a block filled as the transition starts it (the grabbed picture at
 // 704, 256 of video memory), the sheet's parameters a frame on (takes the block), and one
 // frame's update and drawing into the battle's current table with the battle's buffer.

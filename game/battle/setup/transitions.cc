@@ -25,6 +25,9 @@ constexpr s16 kGrabX = 704, kGrabY = 256;
 constexpr u32 kGrabBytes = 0x30000;
 constexpr u16 kSemiTransparentBit = 0x8000;
 constexpr s32 kMinimumFrames = 82;
+// The battle mode's own transition, over the screen shatter of the battle effects.
+constexpr s32 kScreenShatterMinimumFrames = 86;
+constexpr u32 kScreenShatterBytes = 69500;
 constexpr u32 kLastSetUpStep = 5;
 constexpr s32 kClearColourStep = -12;
 constexpr s32 kOffsetX = 160, kOffsetY = 112, kProjection = 512, kStartDistance = 8192;
@@ -44,7 +47,7 @@ constexpr s32 kShatterCell = 32, kShatterStride = 512;
 constexpr s32 kShatterCentreX[2] = {-2400, -2208}, kShatterCentreY[2] = {-1632, -1440};
 constexpr s32 kShardFade = -3, kShardStep = 64, kShardNearest = 63;
 
-enum class Kind { kBurst, kShatter };
+enum class Kind { kBurst, kShatter, kScreenShatter };
 
 u8 clamp_add(u8 value, s32 delta) {
   return static_cast<u8>(
@@ -259,27 +262,51 @@ void run_set_up_step(u32 step) {
   }
 }
 
+// The screen shatter's block, cut but never linked: the transition steps and draws it itself.
+u32 screen_shatter_create() {
+  const u32 block = heap_alloc(kScreenShatterBytes, heap::kFromTop);
+  at<Task>(block).data = block;
+  at<Task>(block + task::kDrawNodeOffset).data = block;
+  return battle_shatter_cut_shards(block);
+}
+
+u32 current_ot_global(Kind kind) {
+  switch (kind) {
+    case Kind::kBurst:
+      return kBurstCurrentOt;
+    case Kind::kShatter:
+      return kShatterCurrentOt;
+    case Kind::kScreenShatter:
+      break;
+  }
+  return kScreenShatterOt;
+}
+
 void run_transition(Kind kind) {
   task_clear_lists();
   grab_screen();
   prepare_buffers();
-  s32 countdown = kMinimumFrames;
+  s32 countdown = kind == Kind::kScreenShatter ? kScreenShatterMinimumFrames : kMinimumFrames;
   u32 step = 1;
-  const u32 block =
-      kind == Kind::kBurst ? battle_setup_burst_create() : battle_setup_shatter_create();
+  const u32 block = kind == Kind::kBurst     ? battle_setup_burst_create()
+                    : kind == Kind::kShatter ? battle_setup_shatter_create()
+                                             : screen_shatter_create();
   for (;;) {
     swap_buffers();
     BattleArea& a = area();
     a.buffer = 1 - a.buffer;
-    at<u32>(kind == Kind::kBurst ? kBurstCurrentOt : kShatterCurrentOt) = a.ot;
+    at<u32>(current_ot_global(kind)) = a.ot;
     const s32 pending = cd_get_pending_read_count();
     if (countdown > 0) countdown -= 1;
     if (pending == 0 && step < kLastSetUpStep) run_set_up_step(step++);
     boot_check_soft_reset();
     if (kind == Kind::kBurst) {
       battle_setup_burst_frame(block);
-    } else {
+    } else if (kind == Kind::kShatter) {
       battle_setup_shatter_frame(block);
+    } else {
+      battle_shatter_update(block);
+      battle_shatter_draw_shards(block);
     }
     _sync();
     VSync(2);
@@ -387,5 +414,6 @@ void battle_setup_shatter_frame(u32 block) { draw_shatter(block); }
 
 void battle_setup_run_burst_load_mode() { run_transition(Kind::kBurst); }
 void battle_setup_run_shatter_load_mode() { run_transition(Kind::kShatter); }
+void battle_setup_run_screen_shatter_load_mode() { run_transition(Kind::kScreenShatter); }
 
 }  // extern "C"
