@@ -3,6 +3,7 @@
 // and can run frames inside itself, which shows the frame calling the real update at its
 // outermost level only; the rest stop the game, as the frame's tests never reach them.
 #include "battle/battle.h"
+#include "battle/mode/event_script.h"
 #include "battle/scene/scene.h"
 #include "battle/turn/turn.h"
 #include "runtime/imports.h"
