@@ -30,6 +30,8 @@ enum Tag : unsigned {
   kTagObjectScript,  // object, mask, script
   kTagMenuState,     // state
   kTagEndParty,      // slot kept
+  kTagResumeMode,    // mode
+  kTagCameraMode,    // mode, the camera's hold byte then
 };
 
 enum Entry : unsigned {
@@ -45,6 +47,11 @@ enum Entry : unsigned {
   kLoad,      // request
   kStart,
   kLoadDuringMotion,  // action, sprite
+  kPlayQueued,        // sprite
+  kResetCamera,
+  kReleaseSlotModel,
+  kPlayQueuedByRow,   // code address, sprite
+  kResetCameraByRow,  // code address
 };
 
 }  // namespace battle_event_script_test

@@ -1,7 +1,7 @@
 // The battle event script's side of the battle mode: the actor animation start through its
-// adapter, the completion by its routine and by its overlay row, the command file's one-time
-// install, the entry for battles without a script, the area events' controls and gear steps,
-// and the single actions.
+// adapter, the completion by its routine and by its overlay row, the queued animation and the
+// camera's hold, the command file's one-time install, the entry for battles without a script,
+// the area events' controls and gear steps, and the single actions.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -41,6 +41,8 @@ constexpr u32 kSpriteSoundBank = 80, kSpriteCallback = 104, kSpriteFrameBits = 1
 constexpr u32 kSpriteMotion = 172, kSpriteIdle = 176;
 constexpr u32 kScriptState = 0x80184000, kScriptStateBytes = 2040, kActionPending = 896;
 constexpr u32 kCompleteCode = 0x801E93E8, kCountFinishedMotionCode = 0x800BF5E8;
+constexpr u32 kPlayQueuedCode = 0x801E95B0, kResetCameraCode = 0x801E9B2C;
+constexpr u32 kCameraHeld = 0x800C37C8;
 constexpr u32 kFile = 0x80160000, kBank = 0x80160340;
 constexpr u32 kStandIns = 0xF000, kInterpreterMissing = kStandIns + 1885;
 constexpr u32 kSingleFilesMissing = kStandIns + 617;
@@ -216,6 +218,51 @@ TEST_F(BattleEventScript, WithoutAScriptStateTheCompletionOnlyRemovesItself) {
   call(kComplete, {sprite(2)});
   EXPECT_EQ(logged(), std::vector<Call>{call_of(kTagCallback, {sprite(2), 0})});
   for (u32 k = 0; k < 16; ++k) EXPECT_EQ(memory[kScriptState + kActionPending + k], 0xAA);
+}
+
+// The queued animation is the sprite's byte +176 read as signed, so 255 plays the command
+// file's first; by the routine and by its overlay row.
+TEST_F(BattleEventScript, TheQueuedAnimationIsTheSpritesIdleByte) {
+  const auto overlay = qel_testkit::battle::BattleOverlay::load();
+  ASSERT_TRUE(overlay) << overlay.error();
+  for (const bool by_row : {false, true}) {
+    for (const auto& [queued, animation] : {std::pair<u8, s32>{1, 1}, {255, -1}, {27, 27}}) {
+      SetUp();
+      auto ram = module.memory();
+      ASSERT_TRUE(overlay->install(ram));
+      memory[sprite(8) + kSpriteIdle] = queued;
+      if (by_row) {
+        call(kPlayQueuedByRow, {kPlayQueuedCode, sprite(8)});
+      } else {
+        call(kPlayQueued, {sprite(8)});
+      }
+      EXPECT_EQ(logged(), std::vector<Call>{call_of(kTagAnimation, {sprite(8),
+                                                                     static_cast<u32>(animation)})})
+          << int(queued) << (by_row ? " by its row" : "");
+    }
+  }
+}
+
+// The reset holds the camera after setting mode 0; the release lets it go after mode 1.
+TEST_F(BattleEventScript, TheScriptHoldsTheCameraAtMode0AndReleasesItAtMode1) {
+  const auto overlay = qel_testkit::battle::BattleOverlay::load();
+  ASSERT_TRUE(overlay) << overlay.error();
+  auto ram = module.memory();
+  ASSERT_TRUE(overlay->install(ram));
+  call(kResetCamera);
+  EXPECT_EQ(logged(), (std::vector<Call>{call_of(kTagResumeMode, {0}),
+                                         call_of(kTagCameraMode, {0, 0})}));
+  EXPECT_EQ(memory[kCameraHeld], 1);
+  set(kLog, 0);
+  call(kReleaseSlotModel);
+  EXPECT_EQ(logged(), (std::vector<Call>{call_of(kTagResumeMode, {1}),
+                                         call_of(kTagCameraMode, {1, 1})}));
+  EXPECT_EQ(memory[kCameraHeld], 0);
+  set(kLog, 0);
+  call(kResetCameraByRow, {kResetCameraCode});
+  EXPECT_EQ(logged(), (std::vector<Call>{call_of(kTagResumeMode, {0}),
+                                         call_of(kTagCameraMode, {0, 0})}));
+  EXPECT_EQ(memory[kCameraHeld], 1);
 }
 
 TEST_F(BattleEventScript, ABattleWithoutAScriptRunsNothingAndOneWithAScriptStops) {

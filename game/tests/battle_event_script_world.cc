@@ -1,11 +1,12 @@
 // The battle event-script test module's doubles and entries: the command file's install, the
 // disc wait, the sprite calls, the frame, the message windows, the object scripts, the menu's
-// state and the party sprites' end log themselves; the frame finishes the acting sprite's motion
+// state, the party sprites' end and the camera's modes log themselves; the frame finishes the acting sprite's motion
 // when the host asks for it.
 #include "battle/battle.h"
 #include "battle/hud/hud.h"
 #include "battle/mode/event_script.h"
 #include "battle/objects/object_life.h"
+#include "battle/scene/scene.h"
 #include "battle/sprites/sprites.h"
 #include "battle/turn/turn.h"
 #include "dispatch/dispatchers.h"
@@ -64,6 +65,10 @@ void battle_start_object_script_on_own_stack(u32 object, u32 mask, u32 script) {
 }
 void battle_menu_set_state(s32 state) { log(kTagMenuState, static_cast<u32>(state)); }
 void battle_end_party_sprites(s32 keep) { log(kTagEndParty, static_cast<u32>(keep)); }
+void battle_camera_set_resume_mode(s32 mode) { log(kTagResumeMode, static_cast<u32>(mode)); }
+void battle_camera_set_mode(s32 mode) {
+  log(kTagCameraMode, static_cast<u32>(mode), at<u8>(battle_camera::kHeld));
+}
 
 __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32, u32, u32) {
   switch (entry) {
@@ -98,6 +103,21 @@ __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32, u32, u32) 
       return 0;
     case kStart:
       return battle_single_action_start();
+    case kPlayQueued:
+      battle_event_script_play_queued_animation(arg(0));
+      return 0;
+    case kResetCamera:
+      battle_event_script_reset_camera();
+      return 0;
+    case kReleaseSlotModel:
+      battle_event_script_release_slot_model();
+      return 0;
+    case kPlayQueuedByRow:
+      qel_icall_void_i32_67cb7ab2(arg(0), arg(1));
+      return 0;
+    case kResetCameraByRow:
+      qel_icall_void__aa9e61f5(arg(0));
+      return 0;
     case kLoadDuringMotion:
       battle_single_action_load_during_motion(arg(0), arg(1));
       return 0;

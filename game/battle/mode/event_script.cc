@@ -1,8 +1,9 @@
-// The event script's entry for the current state, the actor animation start with its completion
-// and the command file's one-time install.
+// The event script's entry for the current state, the actor animation start with its completion,
+// the queued animation, the camera's hold and the command file's one-time install.
 #include "battle/mode/event_script.h"
 
 #include "battle/battle.h"
+#include "battle/scene/scene.h"
 #include "battle/setup/setup.h"
 #include "battle/turn/turn.h"
 #include "dispatch/routines.h"
@@ -61,6 +62,22 @@ void battle_event_script_complete_actor_action(u32 sprite) {
   ScriptState* state = script_state();
   if (state != nullptr && slot < kSlotCount) state->actionPending[slot] = 0;
   sprite_set_completion_callback(sprite, 0);
+}
+
+void battle_event_script_play_queued_animation(u32 sprite) {
+  sprite_start_animation(sprite, static_cast<s8>(folded<u8>(sprite + kIdleByte)));
+}
+
+void battle_event_script_reset_camera() {
+  battle_camera_set_resume_mode(0);
+  battle_camera_set_mode(0);
+  at<u8>(battle_camera::kHeld) = 1;
+}
+
+void battle_event_script_release_slot_model() {
+  battle_camera_set_resume_mode(1);
+  battle_camera_set_mode(1);
+  at<u8>(battle_camera::kHeld) = 0;
 }
 
 // The interpreter passes a slot byte and a 16-bit animation number.

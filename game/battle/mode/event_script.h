@@ -3,6 +3,7 @@
 // controls and gear step, and the single actions.
 #pragma once
 
+#include "battle/battle.h"
 #include "runtime/types.h"
 
 // One event-script thread.
@@ -36,6 +37,10 @@ static_assert(__builtin_offsetof(ScriptState, variables) == 916);
 static_assert(__builtin_offsetof(ScriptState, windowPrims) == 1956);
 static_assert(__builtin_offsetof(ScriptState, windowMark) == 2036);
 static_assert(sizeof(ScriptState) == 2040);
+static_assert(sizeof(ScriptState::threads) / sizeof(EventThread) == battle::kEventThreads);
+static_assert(sizeof(EventThread) == battle::kEventThreadBytes);
+static_assert(__builtin_offsetof(EventThread, timer) == battle::kEventThreadTimer);
+static_assert(__builtin_offsetof(EventThread, timerOn) == battle::kEventThreadTimerOn);
 
 namespace battle {
 
@@ -48,6 +53,11 @@ extern "C" {
 // Slot 0 to 10 and an animation number, negative for the command file's animations.
 void battle_event_script_start_actor_animation(u8 slot, s16 animation);
 void battle_event_script_complete_actor_action(u32 sprite);
+// Starts the sprite's queued animation, its byte +176 (signed: 255 the command file's first).
+void battle_event_script_play_queued_animation(u32 sprite);
+// The script takes the camera at mode 0, and gives it back at mode 1.
+void battle_event_script_reset_camera();
+void battle_event_script_release_slot_model();
 // The event script for the current state, waiting frames while it runs.
 void battle_run_event_script();
 // The value the sprite keeps at its word +80: the last sound-effect bank installed, or 0.
