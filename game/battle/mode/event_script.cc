@@ -3,6 +3,7 @@
 #include "battle/mode/event_script.h"
 
 #include "battle/battle.h"
+#include "battle/objects/object_life.h"
 #include "battle/scene/scene.h"
 #include "battle/setup/setup.h"
 #include "battle/turn/turn.h"
@@ -15,6 +16,8 @@
 namespace {
 
 using namespace battle;
+
+static_assert(__builtin_offsetof(EventThread, effectDone) == effect_script::kNotifyDone);
 
 constexpr u32 kIdleByte = 176;
 constexpr u8 kIdleOnFirst = 1, kIdleNone = 255;
