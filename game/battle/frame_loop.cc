@@ -4,6 +4,7 @@
 #include "battle/battle.h"
 #include "battle/draw/draw.h"
 #include "battle/hud/hud.h"
+#include "battle/mode/event_script.h"
 #include "battle/objects/objects.h"
 #include "battle/results/results.h"
 #include "battle/scene/scene.h"

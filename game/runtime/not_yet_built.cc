@@ -115,22 +115,15 @@ void battle_sprite_command_screen_shatter(u32, u32) { not_built(2957); }
 void battle_sprite_command_break_model_into_debris(u32, u32) { not_built(2960); }
 void battle_sprite_command_light_fade(u32, u32) { not_built(2966); }
 void battle_sprite_command_screen_burst(u32, u32) { not_built(2967); }
-// The battle frame's steps of the other battle parts.
-void battle_single_action_load(u32) { not_built(617); }
-u32 battle_single_action_start() { not_built(618); }
+// The single actions' command files, image data and modules.
+void battle_single_action_read_files() { not_built(617); }
 // The gear model animator's step and draw of the layer models.
-// The battle sprites', camera's, HUD's and mode's services of the battle menu and action list.
-void battle_area_event_run_control(u32, u32) { not_built(1854); }
-void battle_area_event_step_gear() { not_built(1855); }
-void battle_request_single_action_start(u32) { not_built(1856); }
-void battle_single_action_set_actor(u32) { not_built(1857); }
-void battle_single_action_load_during_motion(u32, u32) { not_built(1858); }
-u32 battle_start_command_file_once() { not_built(1859); }
-void battle_run_event_script() { not_built(1885); }
 // The screen shatter of the battle effects, which the battle mode's own transition runs.
 u32 battle_shatter_cut_shards(u32) { not_built(3300); }
 void battle_shatter_draw_shards(u32) { not_built(3301); }
 // The reading of a formation's battle event script, which no routine here gives yet.
 void battle_load_event_script(u32) { not_built(3302); }
+// The event-script interpreter, for a formation that asks for a script.
+void battle_event_script_interpret() { not_built(1885); }
 }
 #pragma clang attribute pop

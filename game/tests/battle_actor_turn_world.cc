@@ -4,6 +4,7 @@
 #include "battle/ai/ai.h"
 #include "battle/battle.h"
 #include "battle/hud/hud.h"
+#include "battle/mode/event_script.h"
 #include "battle/resolve/resolve.h"
 #include "battle/turn/turn.h"
 #include "runtime/imports.h"

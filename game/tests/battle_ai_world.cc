@@ -2,6 +2,7 @@
 // sets; the image upload, the action list's play and the event script log themselves.
 #include "battle/ai/ai.h"
 #include "battle/battle.h"
+#include "battle/mode/event_script.h"
 #include "battle/turn/turn.h"
 #include "hooks/hooks.h"
 #include "runtime/memory.h"

@@ -3,6 +3,7 @@
 // and can run frames inside itself, which shows the frame calling the real update at its
 // outermost level only; the rest stop the game, as the frame's tests never reach them.
 #include "battle/battle.h"
+#include "battle/mode/event_script.h"
 #include "battle/scene/scene.h"
 #include "battle/turn/turn.h"
 #include "runtime/imports.h"
@@ -57,5 +58,10 @@ void battle_walk_beside_target(u32, u32) { not_here(0xF196); }
 void battle_face_first_target(u32) { not_here(0xF197); }
 void battle_slot_sprite_face_side(u8) { not_here(0xF198); }
 void battle_wait_sprites_settled() { not_here(0xF199); }
+void battle_area_event_run_control(u32, u32) { not_here(0xF19A); }
+void battle_request_single_action_start(u32) { not_here(0xF19B); }
+void battle_single_action_set_actor(u32) { not_here(0xF19C); }
+void battle_single_action_load_during_motion(u32, u32) { not_here(0xF19D); }
+u32 battle_start_command_file_once() { not_here(0xF19E); }
 
 }  // extern "C"

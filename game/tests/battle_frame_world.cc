@@ -7,6 +7,7 @@
 // scripted states, a controller that can be missing for some calls, and the sounds, the pause
 // picture, the results cards and the debug console logging themselves.
 #include "battle/battle.h"
+#include "battle/mode/event_script.h"
 #include "battle/results/results.h"
 #include "dispatch/routines.h"
 #include "runtime/adapters.h"

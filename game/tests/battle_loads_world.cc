@@ -7,6 +7,7 @@
 // real resource and sheet code reach but these tests never do, and one task double that stays
 // active for some frames (behind the menu update's dispatch row).
 #include "battle/battle.h"
+#include "battle/mode/event_script.h"
 #include "battle/results/results.h"
 #include "dialogue/dialogue.h"
 #include "dispatch/routines.h"

@@ -10,6 +10,7 @@
 #include "battle/ai/ai.h"
 #include "battle/battle.h"
 #include "battle/hud/hud.h"
+#include "battle/mode/event_script.h"
 #include "battle/resolve/resolve.h"
 #include "battle/scene/scene.h"
 #include "battle/turn/turn.h"

@@ -3,6 +3,7 @@
 // (the first selected slot, the results window, the camera mode, the camera sprites' machine,
 // the single action that the frame loads and starts), and the suite's entries.
 #include "battle/battle.h"
+#include "battle/mode/event_script.h"
 #include "battle/objects/object_life.h"
 #include "battle/objects/objects.h"
 #include "runtime/imports.h"

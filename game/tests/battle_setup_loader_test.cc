@@ -270,8 +270,8 @@ TEST_F(LoaderEnemies, BuildsTheEnemiesOfTheSet) {
 namespace battle_setup_test {
 namespace {
 
-constexpr u32 kMemberSpriteFiles = 0x801E9068, kMemberImageWidths = 0x801E90D8,
-              kMemberImageX = 0x801E90E4, kStartMode = 0x800D36B8;
+constexpr u32 kMemberSpriteFiles = 0x801E8A68, kMemberImageWidths = 0x801E8AD8,
+              kMemberImageX = 0x801E8AE4, kStartMode = 0x800D36B8;
 constexpr u32 kStepBuild = 0x801E6FEC, kStepMembers = 0x801E6F00, kStepInstall = 0x801E6E48,
               kStepGearLoads = 0x801E6D6C, kStepWaitGears = 0x801E6D34,
               kStepFooting = 0x801E6C80;

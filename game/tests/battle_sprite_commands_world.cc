@@ -4,6 +4,7 @@
 // set directory and file sizes of base + 16 x file. The GPU library and the image lists are
 // real.
 #include "battle/battle.h"
+#include "battle/mode/event_script.h"
 #include "battle/sprites/sprites.h"
 #include "models/models.h"
 #include "runtime/adapters.h"

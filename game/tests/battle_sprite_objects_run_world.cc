@@ -2,6 +2,7 @@
 // sprite task a test starts for a slot, and the routines that only commands and opcodes this
 // run's script never issues reach, which stop it.
 #include "battle/battle.h"
+#include "battle/mode/event_script.h"
 #include "battle/sprites/sprites.h"
 #include "runtime/adapters.h"
 #include "runtime/imports.h"
@@ -80,5 +81,6 @@ void qel_adapt_model_load_image_list_void_i32i32i32i32i32i32i32(u32, u32, u32, u
 void sprite_request_frame(u32, u16) { not_here(0xB408); }
 void sprite_show_indexed_frame(u32) { not_here(0xB409); }
 void sprite_vm_run_generic_command(u32, u8, u32) { not_here(0xB40A); }
+void battle_request_single_action_start(u32) { not_here(0xB40B); }
 
 }  // extern "C"

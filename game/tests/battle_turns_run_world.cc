@@ -5,6 +5,7 @@
 #include "battle/ai/ai.h"
 #include "battle/battle.h"
 #include "battle/hud/hud.h"
+#include "battle/mode/event_script.h"
 #include "battle/turn/turn.h"
 #include "runtime/memory.h"
 #include "sprite/sprite.h"

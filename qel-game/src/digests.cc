@@ -30,6 +30,16 @@ constexpr std::uint32_t kMostPackedBytes = kMostOverlayBytes + kMostOverlayBytes
 constexpr std::uint32_t kMovieDirectory = 24;
 constexpr std::uint32_t kPlayerImageFile = 1;
 constexpr std::uint32_t kPlayerImage = 0x801D3000;
+// The battle's own overlays in high memory and its effect modules, each a file the battle mode
+// reads as it stands. The modules' directory (12, 2), module n its file n + 2, and their area
+// are the battle's; which file holds which overlay, and where a high overlay starts, no record
+// gives: they follow the battle kit's disc (the high overlays after the set-up archive in
+// (12, 0), the modules numbered in the order the map names their kinds), one table to replace.
+constexpr std::uint32_t kBattleMode = 2;
+constexpr std::uint32_t kSetupDirectory = 12;   // (12, 0)
+constexpr std::uint32_t kModuleDirectory = 14;  // (12, 2)
+constexpr std::uint32_t kFirstModuleFile = 2;   // module n is file n + 2
+constexpr std::uint32_t kModuleArea = 0x801FC000;
 // More than the unpacker writes past an overlay's end before it cuts it.
 constexpr std::size_t kUnpackSlack = 256;
 // The rows named in a notice of a group whose rows differ.
@@ -40,6 +50,21 @@ constexpr Place kPlaces[] = {
     {"worldmap", Place::Kind::kMode, 3}, {"arena", Place::Kind::kMode, 4},
     {"movie", Place::Kind::kMode, 6},    {"sounddriver", Place::Kind::kExecutable, 0},
     {"moviedecoder", Place::Kind::kRawFile, 6, kMovieDirectory, kPlayerImageFile, kPlayerImage},
+    {"battlehigh", Place::Kind::kRawFile, kBattleMode, kSetupDirectory, 4, 0x801E0000},
+    {"battlesetup", Place::Kind::kRawFile, kBattleMode, kSetupDirectory, 5, 0x801E6000},
+    {"battlescript", Place::Kind::kRawFile, kBattleMode, kSetupDirectory, 6, 0x801E9000},
+    {"module_spin", Place::Kind::kRawFile, kBattleMode, kModuleDirectory, kFirstModuleFile + 1,
+     kModuleArea},
+    {"module_tiles", Place::Kind::kRawFile, kBattleMode, kModuleDirectory, kFirstModuleFile + 2,
+     kModuleArea},
+    {"module_burst", Place::Kind::kRawFile, kBattleMode, kModuleDirectory, kFirstModuleFile + 3,
+     kModuleArea},
+    {"module_debris", Place::Kind::kRawFile, kBattleMode, kModuleDirectory, kFirstModuleFile + 4,
+     kModuleArea},
+    {"module_hold", Place::Kind::kRawFile, kBattleMode, kModuleDirectory, kFirstModuleFile + 5,
+     kModuleArea},
+    {"module_scroll", Place::Kind::kRawFile, kBattleMode, kModuleDirectory, kFirstModuleFile + 6,
+     kModuleArea},
 };
 
 std::string hex32(std::uint32_t value) {

@@ -13,6 +13,7 @@
 #include "qel_disc/identify.h"
 #include "qel_disc/index.h"
 #include "qel_disc/source.h"
+#include "qel_testkit/battle/overlay.h"
 #include "qel_testkit/disc/cue_writer.h"
 #include "qel_testkit/disc/overlay_code.h"
 #include "qel_testkit/disc/tessalune_disc.h"
@@ -286,6 +287,92 @@ TEST_F(Derivation, TheMoviePlayersImageIsReadAsItStandsAtItsPlace) {
   }
 }
 
+// The battle's high-memory overlays and effect modules, files of the battle kit's images read
+// as they stand: each of their groups takes the digest the kit gives its code, while the battle
+// mode's overlay is loaded; a missing file leaves its groups unmapped and the rest placed.
+class BattleOverlays : public ::testing::Test {
+ protected:
+  using Kit = qel_testkit::battle::BattleOverlay;
+  using Digests = std::map<u32, std::uint64_t>;  // by group
+
+  void SetUp() override {
+    files.by_number[9] = qel_testkit::lzss::pack(map_overlay("battle", 0x52000, 2));
+    for (const Kit::Placed& p : Kit::kPlaced) {
+      auto image = Kit::placed(p.overlay);
+      ASSERT_TRUE(image) << image.error();
+      files.elsewhere[{p.directory, p.file}] = image->bytes;
+      for (const Kit::Digest& d : image->digests) {
+        expected[(d.entry - Kit::kDigestTable) / Kit::kDigestEntry] = d.value;
+        of_overlay[std::string(p.overlay)].push_back((d.entry - Kit::kDigestTable) / Kit::kDigestEntry);
+      }
+    }
+  }
+  static Bytes map_overlay(std::string_view overlay, u32 size, u32 seed) {
+    std::vector<qel_testkit::disc::CodeRow> rows;
+    for (const auto& c : digests::map_checks()) {
+      if (c.overlay == overlay) rows.push_back({c.address, c.length, c.group});
+    }
+    return qel_testkit::disc::overlay_code(kOverlayArea, size, rows, seed);
+  }
+  digests::Derived derive() const {
+    return digests::derive({kText, text, {}}, files.reader());
+  }
+
+  Bytes text = executable_text({{2, 9}});
+  Files files;
+  Digests expected;
+  std::map<std::string, std::vector<u32>> of_overlay;
+};
+
+TEST_F(BattleOverlays, EachIsReadAsItStandsAtItsPlace) {
+  ASSERT_EQ(of_overlay.size(), std::size(Kit::kPlaced)) << "every placed overlay has rows";
+  const auto derived = derive();
+  EXPECT_TRUE(derived.notices.empty()) << derived.notices.front();
+  EXPECT_TRUE(derived.complete);
+  EXPECT_EQ(derived.files_read, 1 + std::size(Kit::kPlaced));
+  for (const auto& [group, value] : expected) {
+    EXPECT_EQ(derived.table.digests.at(group), value) << digests::map_groups()[group].name;
+  }
+  // The file's own bytes decide: other code at a module's row gives that code's digest.
+  const Kit::Placed& hold = Kit::kPlaced[7];
+  ASSERT_EQ(hold.overlay, "module_hold");
+  const digests::Check* row = nullptr;
+  for (const auto& c : digests::map_checks()) {
+    if (c.overlay == hold.overlay && !row) row = &c;
+  }
+  ASSERT_NE(row, nullptr);
+  Bytes& file = files.elsewhere[{hold.directory, hold.file}];
+  for (u32 k = 0; k < row->length; ++k) file[row->address - hold.base + k] = 0xC3;
+  const auto changed = derive();
+  EXPECT_EQ(changed.table.digests.at(row->group),
+            fnv1a64(std::span(file).subspan(row->address - hold.base, row->length)));
+  EXPECT_NE(changed.table.digests.at(row->group), expected.at(row->group));
+}
+
+TEST_F(BattleOverlays, WhatIsNotThereStaysUnmapped) {
+  // A module's file missing: its groups unmapped, the others placed, and no cache kept.
+  files.elsewhere.erase({14, 6});
+  const auto derived = derive();
+  EXPECT_EQ(derived.notices, std::vector<std::string>{
+                                 "code digests: the module_debris overlay not read: file 6 of "
+                                 "directory 14: no such file"});
+  EXPECT_FALSE(derived.complete);
+  for (const auto& [overlay, groups] : of_overlay) {
+    for (const u32 g : groups) {
+      EXPECT_EQ(derived.table.digests.at(g).has_value(), overlay != "module_debris") << overlay;
+    }
+  }
+  // A resident battle mode reads none of its files.
+  text = executable_text({});
+  const u32 reads = files.reads;
+  const auto resident = derive();
+  EXPECT_EQ(files.reads, reads);
+  EXPECT_TRUE(resident.notices.empty()) << resident.notices.front();
+  for (const auto& [overlay, groups] : of_overlay) {
+    for (const u32 g : groups) EXPECT_FALSE(resident.table.digests.at(g).has_value()) << overlay;
+  }
+}
+
 TEST(DigestTable, IsWrittenIntoTheModuleWithUnmappedGroupsUnknown) {
   qel_testkit::game_memory::ModuleMemory module;
   auto& memory = module.memory();
@@ -539,6 +626,16 @@ TEST(WholeMap, EveryRowOfAPlacedOverlayGetsItsGroupsCodesDigest) {
     disc.text(kOverlayFiles + 4 * m.mode, {static_cast<std::uint8_t>(file++), 0, 0, 0});
   }
   disc.file(kMovieDirectory, map_overlay("moviedecoder", 0x15910, 7, kPlayerImage));
+  // The battle's high overlays and effect modules where the battle kit keeps them.
+  std::map<u32, std::map<u32, Bytes>> battle_files;
+  for (const auto& p : qel_testkit::battle::BattleOverlay::kPlaced) {
+    battle_files[p.directory][p.file] = map_overlay(p.overlay, p.size, p.file, p.base);
+  }
+  for (auto& [directory, files] : battle_files) {
+    for (u32 n = 1; n <= files.rbegin()->first; ++n) {
+      disc.file(directory, files.contains(n) ? files[n] : Bytes(4, 0));
+    }
+  }
   std::vector<std::uint32_t> driver_groups;
   for (const auto& c : digests::map_checks()) {
     if (c.overlay != "sounddriver") continue;
@@ -554,10 +651,11 @@ TEST(WholeMap, EveryRowOfAPlacedOverlayGetsItsGroupsCodesDigest) {
   const digests::Executable exe{kText, std::span(executable).subspan(2048), executable};
   const auto derived = digests::derive(exe, digests::disc_files(**source, exe));
   EXPECT_TRUE(derived.notices.empty()) << derived.notices.front();
-  EXPECT_EQ(derived.files_read, 6u);
+  EXPECT_EQ(derived.files_read, 6u + std::size(qel_testkit::battle::BattleOverlay::kPlaced));
 
-  const std::set<std::string_view> placed = {"field", "battle", "worldmap", "arena",
-                                             "movie", "moviedecoder", "sounddriver"};
+  std::set<std::string_view> placed = {"field", "battle", "worldmap", "arena",
+                                       "movie", "moviedecoder", "sounddriver"};
+  for (const auto& p : qel_testkit::battle::BattleOverlay::kPlaced) placed.insert(p.overlay);
   std::size_t rows = 0;
   for (const auto& c : digests::map_checks()) {
     if (digests::map_groups()[c.group].known) continue;

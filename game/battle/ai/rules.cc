@@ -5,6 +5,7 @@
 // kMostSteps instructions, as if it had.
 #include "battle/ai/script.h"
 #include "battle/hud/hud.h"
+#include "battle/mode/event_script.h"
 #include "battle/resolve/resolve.h"
 #include "hooks/hooks.h"
 #include "runtime/memory.h"

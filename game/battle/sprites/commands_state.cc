@@ -4,6 +4,7 @@
 // state commands (flags, renderer turns and lights, the monitor's sprite, the slot mark, the
 // rate from the camera range, the resource bound).
 #include "battle/battle.h"
+#include "battle/mode/event_script.h"
 #include "battle/objects/object_life.h"
 #include "battle/sprites/commands.h"
 #include "battle/sprites/sprites.h"

@@ -5,6 +5,7 @@
 // sprites' upkeep. The turn timers stand still from the reset to the return.
 #include "battle/ai/ai.h"
 #include "battle/hud/hud.h"
+#include "battle/mode/event_script.h"
 #include "battle/resolve/resolve.h"
 #include "battle/turn/turn.h"
 #include "field/exits.h"

@@ -3,6 +3,7 @@
 // action's tasks, walks the actor home and ends the turn.
 #include "battle/battle.h"
 #include "battle/hud/hud.h"
+#include "battle/mode/event_script.h"
 #include "battle/resolve/resolve.h"
 #include "battle/scene/scene.h"
 #include "battle/sprites/sprites.h"

@@ -239,17 +239,36 @@ std::expected<BattleOverlay::Module, std::string> BattleOverlay::effect_module(
   if (!overlay.starts_with("module_")) {
     return std::unexpected("not an effect module's overlay: " + std::string(overlay));
   }
+  return image_at(map, overlay, kModuleArea, size);
+}
+
+std::expected<BattleOverlay::Module, std::string> BattleOverlay::placed(std::string_view overlay) {
+  auto map = this_build_map();
+  if (!map) return std::unexpected(map.error());
+  return placed(*map, overlay);
+}
+
+std::expected<BattleOverlay::Module, std::string> BattleOverlay::placed(
+    const DispatchMap& map, std::string_view overlay) {
+  for (const Placed& p : kPlaced) {
+    if (p.overlay == overlay) return image_at(map, overlay, p.base, p.size);
+  }
+  return std::unexpected("the kit places no overlay " + std::string(overlay));
+}
+
+std::expected<BattleOverlay::Module, std::string> BattleOverlay::image_at(
+    const DispatchMap& map, std::string_view overlay, std::uint32_t base, std::uint32_t size) {
   Module m;
   std::uint32_t seed = 0;
   for (const char ch : overlay) seed = seed * 31 + static_cast<std::uint8_t>(ch);
-  m.bytes = disc::overlay_code(kModuleArea, size, {}, seed);
+  m.bytes = disc::overlay_code(base, size, {}, seed);
   std::map<std::string, bool> digested;
   for (const auto& row : map.rows) {
     for (const Candidate& c : row.candidates) {
       if (c.length == 0 || c.overlay != overlay) continue;
-      const std::uint32_t at = row.address - kModuleArea;
-      if (row.address < kModuleArea || at + c.length > size) {
-        return std::unexpected("the module's row " + std::to_string(row.address) +
+      const std::uint32_t at = row.address - base;
+      if (row.address < base || at + c.length > size) {
+        return std::unexpected("the overlay's row " + std::to_string(row.address) +
                                " lies outside its " + std::to_string(size) + " bytes");
       }
       auto code = checked_code(map, c);

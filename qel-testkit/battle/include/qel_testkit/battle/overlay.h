@@ -109,7 +109,40 @@ class BattleOverlay {
   static std::expected<void, std::string> install_digests(qel_core::memory::GameMemory& memory,
                                                           const std::vector<Digest>& digests);
 
+  // Where the kit's disc keeps the battle's high-memory overlays and its effect modules, each a
+  // file read as it stands to `base`: the high overlays after the set-up archive in (12, 0), in
+  // the order of their addresses, each ending below the next; the modules in (12, 2), module n
+  // as file n + 2, numbered in the map's order of their kinds. Boot places them the same way.
+  struct Placed {
+    std::string_view overlay;
+    std::uint32_t directory = 0;  // directory-table entry
+    std::uint32_t file = 0;
+    std::uint32_t base = 0;
+    std::uint32_t size = 0;  // the kit's image
+  };
+  static constexpr std::uint32_t kModuleBytes = 0x800;
+  static constexpr Placed kPlaced[] = {
+      {"battlehigh", 12, 4, 0x801E0000, 0x1000},
+      {"battlesetup", 12, 5, 0x801E6000, 0x3000},
+      {"battlescript", 12, 6, 0x801E9000, 0x1000},
+      {"module_spin", 14, 3, kModuleArea, kModuleBytes},
+      {"module_tiles", 14, 4, kModuleArea, kModuleBytes},
+      {"module_burst", 14, 5, kModuleArea, kModuleBytes},
+      {"module_debris", 14, 6, kModuleArea, kModuleBytes},
+      {"module_hold", 14, 7, kModuleArea, kModuleBytes},
+      {"module_scroll", 14, 8, kModuleArea, kModuleBytes},
+  };
+  // The file of a placed overlay: a filler of its own, the map's code at each of its checked
+  // rows, and the digests of its rows' groups.
+  static std::expected<Module, std::string> placed(std::string_view overlay);
+  static std::expected<Module, std::string> placed(const qel_dispatch_test::DispatchMap& map,
+                                                   std::string_view overlay);
+
  private:
+  static std::expected<Module, std::string> image_at(const qel_dispatch_test::DispatchMap& map,
+                                                     std::string_view overlay, std::uint32_t base,
+                                                     std::uint32_t size);
+
   std::vector<Code> code_;
   std::vector<Digest> digests_;
   std::vector<std::uint32_t> formula_table_;

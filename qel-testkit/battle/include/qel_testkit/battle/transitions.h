@@ -24,8 +24,8 @@ struct TransitionTriangles {
   Triangle burst_upper_left, burst_lower_right, shatter_upper_left, shatter_lower_right;
 };
 
-inline constexpr std::uint32_t kBurstUpperLeftTriangle = 0x801E9000;
-inline constexpr std::uint32_t kBurstVariant = 0x801E9060, kShatterInPlace = 0x801E9061;
+inline constexpr std::uint32_t kBurstUpperLeftTriangle = 0x801E8A00;
+inline constexpr std::uint32_t kBurstVariant = 0x801E8A60, kShatterInPlace = 0x801E8A61;
 
 TransitionTriangles standard_transition_triangles();
 // Writes the four as SVECTORs (pad 0) where the set-up overlay keeps them.
