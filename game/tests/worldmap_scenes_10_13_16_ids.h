@@ -9,6 +9,11 @@ constexpr unsigned kCallRoutine = 100;
 // The quad builder of scene 16: arguments at the scenes suite's kArgs (object, quads, count,
 // rate).
 constexpr unsigned kBuildQuads16 = 101;
+// Fresh actor slots.
+constexpr unsigned kAllocSlots = 102;
+// Scene 16's start and leave routines.
+constexpr unsigned kStart16 = 103;
+constexpr unsigned kLeave16 = 104;
 
 enum Routine : unsigned {
   kScript10Start = 1, kScript10Update, kRig10Start, kRig10Update, kGrowStart, kGrowUpdate,
