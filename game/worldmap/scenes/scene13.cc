@@ -134,13 +134,18 @@ u32 object_address(s32 n) {
   return cell(worldmap_objects) + sizeof(SceneObject) * static_cast<u32>(n);
 }
 
-void place_halo_object(s32 n, const SVECTOR& p, s32 sideways) {
+void place_halo_object(s32 n, const SVECTOR& p) {
   SceneObject* o = object_or_null(n);
   if (o == nullptr) return;
   o->x = p.vx;
   o->y = p.vy;
   o->z = p.vz;
   o->matrix = at<MATRIX>(worldmap_identity_matrix);
+}
+
+void widen_halo_object(s32 n, s32 sideways) {
+  SceneObject* o = object_or_null(n);
+  if (o == nullptr) return;
   VECTOR scale{sideways, 4096, sideways, 0};
   ScaleMatrix(address_of(&o->matrix), address_of(&scale));
 }
@@ -320,8 +325,10 @@ u32 worldmap_scene13_grow_objects_0_1_update(u32 slot) {
   s32& second = slot_word(a, kSecondScale);
   s32& level = slot_word(a, kLevel);
   const SVECTOR p = whole_units(a.position);
-  place_halo_object(1, p, second);
-  place_halo_object(0, p, first);
+  place_halo_object(1, p);
+  place_halo_object(0, p);
+  widen_halo_object(0, first);
+  widen_halo_object(1, second);
   first = at_most(first + 384, 0x7FFF);
   second = at_most(second + 384, 0x7FFF);
   colour_halo_object(0, level);
