@@ -137,6 +137,7 @@ class LaterSceneRun {
   }
 
   const Scene& info() const { return scene_; }
+  int frames_run() const { return frames_; }  // host frames, boot included
   qel_game::boot::GameRuntime& runtime() { return booted_->game.runtime(); }
   u32 word(u32 address) { return runtime().memory().read_u32(address).value_or(0); }
   s32 sword(u32 address) { return static_cast<s32>(word(address)); }
