@@ -46,7 +46,7 @@ class HazePicture : public SceneActors {
     }
     return want;
   }
-  u32 differing(const std::vector<u16>& want) const {
+  u32 differing(const std::vector<u16>& want) {
     const auto shown = pic.device.vram();
     u32 n = 0;
     for (u32 y = 0; y < kHeight; y++) {
