@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,18 @@ struct Phases {
   }
 };
 
+// The shown picture at host frame `n` of the loop against its golden, when `n` is one of the
+// scene's picture frames.
+void match_picture(LaterSceneRun& run, int n, std::initializer_list<int> frames) {
+  for (const int shown : frames) {
+    if (n != shown) continue;
+    const std::string name = "worldmap_scene" + std::to_string(run.info().mode) + "_run_" + std::to_string(shown) + ".png";
+    const auto matched = qel_testkit::golden::match(run.displayed(), std::filesystem::path(QEL_GOLDEN_DIR) / name,
+                                                    ::testing::TempDir());
+    EXPECT_TRUE(matched) << matched.error();
+  }
+}
+
 void leaves_for(LaterSceneRun& run) {
   auto left = run.leave();
   ASSERT_TRUE(left) << left.error();
@@ -46,7 +59,9 @@ TEST(WorldmapLaterSceneRuns, SceneTenLandsTheRigAndEndsInItsFadeOut) {
   ASSERT_TRUE(started) << started.error();
   EXPECT_EQ(run.word(kModeIndex), kLanding);
   Phases director, rig;
-  auto played = run.play(kLimit, [&](int) {
+  // Descending, the picture whitening at the flash, the hard shake from far out.
+  auto played = run.play(kLimit, [&](int n) {
+    match_picture(run, n, {200, 688, 1000});
     director.note(static_cast<std::int16_t>(run.half(run.slot(kDirector) + 32)));
     rig.note(static_cast<std::int16_t>(run.half(run.slot(2) + 32)));
   });
@@ -65,7 +80,11 @@ TEST(WorldmapLaterSceneRuns, SceneThirteenPlaysItsCueTableToTheEnd) {
   ASSERT_TRUE(started) << started.error();
   EXPECT_EQ(run.word(kModeIndex), kHalo);
   Phases camera;
-  auto played = run.play(kLimit, [&](int) { camera.note(static_cast<std::int16_t>(run.half(run.slot(2) + 32))); });
+  // Swooping, the screen white at the flash, the jolt.
+  auto played = run.play(kLimit, [&](int n) {
+    match_picture(run, n, {120, 310, 450});
+    camera.note(static_cast<std::int16_t>(run.half(run.slot(2) + 32)));
+  });
   ASSERT_TRUE(played) << played.error();
   EXPECT_EQ(run.word(kLoopResult), 0u);
   EXPECT_EQ(camera.seen, (std::vector<std::int16_t>{1, 2, 3, 0}));
@@ -84,7 +103,9 @@ TEST(WorldmapLaterSceneRuns, SceneSixteenHazesThePictureAndGivesItsBlocksBack) {
   EXPECT_EQ(run.word(kModeIndex), kHaze);
   ASSERT_NE(run.word(kHazeQuads), 0u);
   std::uint16_t widest = 0;
-  auto played = run.play(kLimit, [&](int) {
+  // The haze's random bands, its spreads grown wide, its sprinkled spreads.
+  auto played = run.play(kLimit, [&](int n) {
+    match_picture(run, n, {150, 400, 620});
     const u32 spreads = run.word(kHazeSpreads);
     for (u32 i = 0; i < 192; ++i) widest = std::max(widest, run.half(spreads + 2 * i));
   });
