@@ -11,6 +11,7 @@ list(APPEND worldmap_scenes_game_sources
   ${worldmap_scenes_dir}/runtime/not_yet_built.cc
   ${worldmap_scenes_dir}/tests/mode_dispatch_restart.cc
   ${worldmap_scenes_dir}/tests/worldmap_scenes_doubles.cc
+  ${worldmap_scenes_dir}/tests/worldmap_scenes_10_13_16_doubles.cc
   ${worldmap_scenes_dir}/tests/worldmap_scenes_entries.cc)
 
 qel_add_test_module(qel_test_module_worldmap_scenes STUB_EXPORTS SOURCES

@@ -11,6 +11,7 @@
 #include "system/system.h"
 #include "worldmap/effects.h"
 #include "worldmap/scenes/scenes.h"
+#include "worldmap/scenes/scenes_10_13_16.h"
 #include "worldmap/worldmap.h"
 
 namespace {
@@ -117,6 +118,7 @@ constexpr Scene kScenes[] = {
 constexpr s32 kTravelling = 15;  // scene 15: fixed point and exit word by entry
 constexpr s32 kLookAround = 8;   // scene 8: emitter group 14 at the end
 constexpr s32 kRigFlight = 9;    // scene 9: the encounter timers left as they were
+constexpr s32 kHazed = 16;       // scene 16: the haze's blocks freed at the end
 constexpr s32 kGroup14 = 14;
 
 constexpr u32 kCloudsMoveCode = 0x80086700;
@@ -267,6 +269,9 @@ void leave_scene(s32 number) {
                    : s.mode_word;
   d.entry[0] = static_cast<u16>(at<SVECTOR>(worldmap_camera_angle).vy);
   word(worldmap_next_scene_chosen) = 1;
+  // Scene 16's haze keeps its blocks to the end; given back here the heap ends as after the
+  // other scenes.
+  if (s.number == kHazed) worldmap_scene16_haze_free();
 }
 
 }  // namespace

@@ -170,6 +170,28 @@ void set_rotation(s32 object, const MATRIX& m) {
 
 }  // namespace
 
+namespace worldmap::scenes {
+
+// Steps the three spin angles and turns the parts: 1 to 3 about z, 4 and 5, the even and the
+// odd ones from 6 about y. Scene 10's landing rig spins the same way.
+void spin_rig_parts(WorldmapActor& a) {
+  for (u32 k = kAngleA; k <= kAngleC; k += 2) {
+    spin_word(a, k) = (spin_word(a, k) + spin_word(a, k + 1)) & 0xFFF;
+  }
+  const s16 angle_a = static_cast<s16>(spin_word(a, kAngleA));
+  const s16 angle_b = static_cast<s16>(spin_word(a, kAngleB));
+  const s16 angle_c = static_cast<s16>(spin_word(a, kAngleC));
+  MATRIX m0, m1, m2, m3;
+  spin_matrix(0, angle_a, 0, m0);
+  spin_matrix(0, angle_b, 0, m1);
+  spin_matrix(0, angle_c, 0, m2);
+  spin_matrix(0, 0, angle_c, m3);
+  const MATRIX* spins[kRigParts] = {&m3, &m3, &m3, &m2, &m2, &m0, &m1, &m0, &m1, &m0, &m1, &m0, &m1};
+  for (s32 i = 1; i <= kRigParts; i++) set_rotation(i, *spins[i - 1]);
+}
+
+}  // namespace worldmap::scenes
+
 extern "C" {
 
 u32 worldmap_scene9_rig_start(u32 slot) {
@@ -197,20 +219,7 @@ u32 worldmap_scene9_rig_update(u32 slot) {
     body->z = a.position.vz >> 12;
   }
   target() = a.position;
-  for (u32 k = kAngleA; k <= kAngleC; k += 2) {
-    spin_word(a, k) = (spin_word(a, k) + spin_word(a, k + 1)) & 0xFFF;
-  }
-  const s16 angle_a = static_cast<s16>(spin_word(a, kAngleA));
-  const s16 angle_b = static_cast<s16>(spin_word(a, kAngleB));
-  const s16 angle_c = static_cast<s16>(spin_word(a, kAngleC));
-  MATRIX m0, m1, m2, m3;
-  spin_matrix(0, angle_a, 0, m0);
-  spin_matrix(0, angle_b, 0, m1);
-  spin_matrix(0, angle_c, 0, m2);
-  spin_matrix(0, 0, angle_c, m3);
-  // Objects 1 to 3 spin about z; 4 and 5, the even and the odd ones from 6 about y.
-  const MATRIX* spins[kRigParts] = {&m3, &m3, &m3, &m2, &m2, &m0, &m1, &m0, &m1, &m0, &m1, &m0, &m1};
-  for (s32 i = 1; i <= kRigParts; i++) set_rotation(i, *spins[i - 1]);
+  spin_rig_parts(a);
   return kActorUpdating;
 }
 

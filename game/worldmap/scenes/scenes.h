@@ -24,6 +24,12 @@ constexpr s32 kEngineEffect = 164;
 
 }  // namespace worldmap::scenes
 
+struct WorldmapActor;
+namespace worldmap::scenes {
+// Scene 9's rig spin (its angles from slot word +80) on objects 1 to 13; scene 10's rig uses it.
+void spin_rig_parts(WorldmapActor& a);
+}  // namespace worldmap::scenes
+
 extern "C" {
 
 // The shared routines. `object` is a SceneObject's address, `quads` the first quad of one of its
