@@ -108,11 +108,6 @@ void gear_shop_highlight_place(s32) { not_built(775); }
 void gear_shop_label_place(s32, u32, u32, u32, s32, s32, s32) { not_built(776); }
 void gear_shop_label_render_table(s32, u32, u32) { not_built(777); }
 void gear_shop_hide_details(s32) { not_built(778); }
-// The battle sprite commands of the effects not built yet.
-void battle_sprite_command_screen_shatter(u32, u32) { not_built(2957); }
-void battle_sprite_command_break_model_into_debris(u32, u32) { not_built(2960); }
-void battle_sprite_command_light_fade(u32, u32) { not_built(2966); }
-void battle_sprite_command_screen_burst(u32, u32) { not_built(2967); }
 // The battle frame's steps of the other battle parts.
 void battle_single_action_load(u32) { not_built(617); }
 u32 battle_single_action_start() { not_built(618); }

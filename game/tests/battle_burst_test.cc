@@ -1,0 +1,2 @@
+// The screen burst.
+#include "tests/battle_shatter_fixture.h"
