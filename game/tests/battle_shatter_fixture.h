@@ -103,6 +103,7 @@ class ScreenEffectsTest : public ::testing::Test {
     set_half(0x800568D6, 512);
     set(0x80056978, 0x04FFFFFF);  // the copy packet's tag and command, boot image data
     set(0x80056978 + 4, 0x80000000);
+    set(0x8005698C, 0x00FFFFFF);  // the reversed tables' end packet, boot image data
   }
   // A reversed table: each entry leads to the one below, entry 0 ends the list.
   void clear_ot() {
@@ -169,7 +170,8 @@ class ScreenEffectsTest : public ::testing::Test {
     u32 i = 0;
     for (const u32 a : args) set(kArgs + 4 * i++, a);
     auto result = qel_testkit::call_test(module, entry);
-    EXPECT_TRUE(result.has_value()) << (result ? "" : result.error().text) << " " << imports.message.value_or("");
+    EXPECT_TRUE(result.has_value()) << (result ? "" : result.error().text) << " " << imports.message.value_or("") << " " << hosted.error.value_or("");
+    if (!result && std::getenv("QEL_SHATTER_CALLS")) { const auto& cs = imports.calls(); for (size_t i = cs.size() > 12 ? cs.size() - 12 : 0; i < cs.size(); ++i) ADD_FAILURE() << cs[i].name << " " << std::hex << (cs[i].args.empty() ? 0 : cs[i].args[0]); }
     
     return result.value_or(0xDEADDEAD);
   }
