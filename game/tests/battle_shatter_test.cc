@@ -154,6 +154,24 @@ TEST_F(ShatterTest, TheCutGivesEveryShardTheModelsDelayVelocityGravityAndSpin) {
     if (shards[i] != expected[i] && wrong++ < 4) ADD_FAILURE() << i << ": " << shards[i] << " not " << expected[i];
   }
   EXPECT_EQ(wrong, 0u);
+  // Each packet: opaque, shaded by its colour, reading its half cell of the picture in 15-bit
+  // colour with the additive rate.
+  struct Texture {
+    u32 set, r, c;
+    std::array<u8, 6> uv;
+  };
+  for (const Texture t : {Texture{0, 0, 0, {0, 0, 16, 0, 0, 16}},
+                          Texture{1, 13, 19, {64, 208, 64, 224, 48, 224}},
+                          Texture{0, 5, 6, {32, 80, 48, 80, 32, 96}}}) {
+    for (u32 b = 0; b < 2; ++b) {
+      const u32 p = shard_at(block, t.set, t.r, t.c) + kPrims + 32 * b;
+      EXPECT_EQ(byte(p + 7), 0x24) << t.c;
+      EXPECT_EQ(half(p + 22), gpu_picture::words::page_word(2, 1, 704 + 16 * t.c, 256)) << t.c;
+      const std::array<u8, 6> uv = {byte(p + 12), byte(p + 13), byte(p + 20),
+                                    byte(p + 21), byte(p + 28), byte(p + 29)};
+      EXPECT_EQ(uv, t.uv) << t.set << " " << t.r << " " << t.c;
+    }
+  }
   // Seven draws a shard: 3,920 a cut.
   Rand after{kSeed};
   for (u32 k = 0; k < 3920; ++k) after.next();
@@ -356,9 +374,11 @@ class ShatterPicture : public ShatterTest {
 
 TEST_F(ShatterPicture, RightAfterTheCutTheShardsShowThePictureWhole) {
   gpu_picture::PictureMemory p{kWidth, kHeight};
-  // The module's device and a device of the test's own hold the picture the same.
+  // The module's device and a device of the test's own hold the picture the same; the screen
+  // holds grey, which a semi-transparent shard would let through.
   load_picture(p);
   pic_module.load(704, 256, kWidth, kHeight, picture);
+  pic_module.load_backdrop([](u32, u32) { return static_cast<u16>(0x3DEF); });
   const u32 block = new_block();
   call(kShatterCut, {block});
   draw(block);
@@ -415,6 +435,7 @@ class DebrisCommandTest : public ScreenEffectsTest {
     for (u32 k = 0; k < 32; ++k) memory[kRenderer + 12 + k] = static_cast<u8>(k + 1);
     set(kRenderer + 52, kObject);
     set(kRenderer + 44, kOldPackets);
+    set(kRenderer + 48, kOldPackets + 0x800);  // the second part list
     set(kPacketSize, 64);
     set_origin(0, 0, 0);
     set_half(kOperands, 0x20);
