@@ -108,6 +108,12 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32,
     case kBurstUpdate:
       battle_module_burst_update(arg(0));
       return 0;
+    case kBurstCut:
+      battle_screen_burst_cut_shards(arg(0));
+      return 0;
+    case kBurstDraw:
+      battle_screen_burst_draw_sheet(arg(0));
+      return 0;
     case kLightFadeUpdate:
       battle_light_fade_update(arg(0));
       return 0;

@@ -29,6 +29,8 @@ enum Entry : unsigned {
   kShatterDrawShards,  // node
   kShatterDestroy,     // node
   kBurstUpdate,        // state
+  kBurstCut,           // state
+  kBurstDraw,          // state
   kLightFadeUpdate,    // fade
   kLightFadeApply,     // node
   kApplyStageLights,

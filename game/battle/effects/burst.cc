@@ -234,6 +234,10 @@ void finish(const Saved& saved) {
 
 extern "C" {
 
+void battle_screen_burst_cut_shards(u32 state) { cut_shards(folded<BurstState>(state)); }
+
+void battle_screen_burst_draw_sheet(u32 state) { draw_sheet(folded<BurstState>(state)); }
+
 void battle_module_burst_update(u32 state) {
   BurstState& b = folded<BurstState>(folded<Task>(state).data);
   s32 threshold = 0, fade = 0;
@@ -279,13 +283,13 @@ void battle_sprite_command_screen_burst(u32, u32) {
   b.speed = 64;
   b.position.vx = 0, b.position.vy = 0, b.position.vz = 8192;
   b.rotation[0] = b.rotation[1] = b.rotation[2] = 0;
-  cut_shards(b);
+  battle_screen_burst_cut_shards(state);
   for (u32 frame = 0; frame < kFrames; ++frame) {
     swap_burst_buffers();
     _sync();
     VSync(2);
     battle_module_burst_update(state);
-    draw_sheet(b);
+    battle_screen_burst_draw_sheet(state);
     present();
   }
   finish(saved);

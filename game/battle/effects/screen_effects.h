@@ -124,6 +124,10 @@ void battle_shatter_destroy(u32 node);
 
 // One step of the burst module's motion on the burst record.
 void battle_module_burst_update(u32 state);
+// Command 84's pieces: the cut of the record's 560 triangles from the module's templates, and
+// one frame's drawing of the sheet into the module's current table on the current buffer.
+void battle_screen_burst_cut_shards(u32 state);
+void battle_screen_burst_draw_sheet(u32 state);
 
 // The light fade's task routines.
 void battle_light_fade_update(u32 fade);
