@@ -645,6 +645,22 @@ TEST_F(DebrisCommandTest, HeldPacketsAreHandedOnWithoutBuildingAndFreedWhenTheDe
   EXPECT_EQ(used_blocks(), blocks);
 }
 
+// A primitive count past what main memory could hold would wrap the pieces' size: refused, and
+// the refusal changes nothing.
+TEST_F(DebrisCommandTest, APrimitiveCountNoMemoryCouldHoldIsRefused) {
+  set_object({{1, 0x20, 3, {{8, 0}, {10, 1}, {12, 2}}}});
+  set(kObject + 20, 0x03100000);  // x 84 wraps to 0x40000 in 32 bits
+  set_params({0, 0, 0, 0, 0, 1});
+  const u32 blocks = used_blocks();
+  set(kRandSeed, 3);
+  command(29);
+  EXPECT_EQ(word(kMainList), 0u);
+  EXPECT_EQ(used_blocks(), blocks);
+  EXPECT_EQ(word(kRenderer + 52), kObject);
+  EXPECT_EQ(word(kRenderer + 44), kOldPackets);
+  EXPECT_EQ(word(kRandSeed), 3u);
+}
+
 TEST_F(DebrisCommandTest, WithoutPacketsTheCommandBuildsTwoCopiesOfThem) {
   set_object({});
   set(kRenderer + 44, 0);

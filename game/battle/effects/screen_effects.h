@@ -38,7 +38,7 @@ constexpr u32 kRows = 14, kColumns = 20;
 }  // namespace screen_effects
 
 // One shard of the shatter: a triangle of half a 16-pixel cell, one packet per drawing buffer.
-struct ShatterShard {
+struct ScreenShard {
   SVECTOR rotation;
   SVECTOR spin;      // added to `rotation` at every update
   VECTOR position;   // camera space, 32 units a pixel at the starting depth
@@ -48,17 +48,17 @@ struct ShatterShard {
   VECTOR velocity;  // 16.16
   s32 gravity;      // 16.16, added to velocity.vy
 };
-static_assert(sizeof(ShatterShard) == 124);
-static_assert(__builtin_offsetof(ShatterShard, prims) == 36);
-static_assert(__builtin_offsetof(ShatterShard, delay) == 100);
-static_assert(__builtin_offsetof(ShatterShard, gravity) == 120);
+static_assert(sizeof(ScreenShard) == 124);
+static_assert(__builtin_offsetof(ScreenShard, prims) == 36);
+static_assert(__builtin_offsetof(ScreenShard, delay) == 100);
+static_assert(__builtin_offsetof(ScreenShard, gravity) == 120);
 
 // Set 0 the upper-left halves, set 1 the lower-right ones, rows top to bottom.
 struct ScreenShatter {
   Task task;
   Task draw_task;
   s32 frame_count;
-  ShatterShard shards[2][screen_effects::kRows][screen_effects::kColumns];
+  ScreenShard shards[2][screen_effects::kRows][screen_effects::kColumns];
 };
 static_assert(sizeof(ScreenShatter) == 69500);
 

@@ -58,7 +58,7 @@ void make_prim(POLY_FT3& p, u32 set, u32 r, u32 c) {
   p.u2 = static_cast<u8>(us[set][2]), p.v2 = static_cast<u8>(vs[set][2]);
 }
 
-void cut_shard(ShatterShard& s, u32 set, u32 r, u32 c, s32 reach) {
+void cut_shard(ScreenShard& s, u32 set, u32 r, u32 c, s32 reach) {
   s.rotation.vx = s.rotation.vy = s.rotation.vz = 0;
   const s32 x = kUnitsPerPixel * (kCell * static_cast<s32>(c) + kHalfCell[set]) - kCentreX * kUnitsPerPixel;
   const s32 y = kUnitsPerPixel * (kCell * static_cast<s32>(r) + kHalfCell[set]) - kCentreY * kUnitsPerPixel;
@@ -119,7 +119,7 @@ void battle_shatter_update(u32 node) {
   const u32 buffer = buffer_index();
   for (auto& set : b.shards)
     for (auto& row : set)
-      for (ShatterShard& s : row) {
+      for (ScreenShard& s : row) {
         if (s.delay != 0) {
           s.delay -= 1;
           continue;
@@ -155,7 +155,7 @@ void battle_shatter_draw_shards(u32 node) {
   for (u32 set = 0; set < 2; ++set) {
     const u32 t = triangles[set];
     for (auto& row : b.shards[set])
-      for (ShatterShard& s : row) {
+      for (ScreenShard& s : row) {
         if (s.position.vz < kNearest) continue;
         MATRIX m = {};
         gpu_build_rotation_matrix(address_of(&s.rotation), address_of(&m));
