@@ -194,7 +194,8 @@ TEST_F(BurstCommandTest, TheCommandRunsItsFramesAndPutsEverythingBack) {
   const auto picture = kit::transition_picture();
   auto in_gear = [](u32 x, u32 y) {
     for (u32 k = 0; k < 2; ++k)
-      if (x >= kGearX[k] && x < kGearX[k] + 64 && y >= kGearY[k] && y < kGearY[k] + 256) return true;
+      if (x >= kGearX[k] && x < kGearX[k] + 64 && y >= kGearY[k] && y < kGearY[k] + 256)
+        return true;
     return false;
   };
   u32 wrong = 0, first = 0;
@@ -235,8 +236,9 @@ TEST_F(BurstCommandTest, FlatWaveAVertexAtTheCentreAndTheBrightnessClamps) {
     const u32 drawn = v - 1, buffer = (drawn - 1) % 2 == 0 ? 1 : 0;
     if (v >= 2) {
       const u32 p = buffer_packet(s + probe, buffer);
-      seen[drawn] = {shades(p), {shalf(s + probe + 84 + 4), shalf(s + probe + 92 + 4),
-                                 shalf(s + probe + 100 + 4)}};
+      seen[drawn] = {
+          shades(p),
+          {shalf(s + probe + 84 + 4), shalf(s + probe + 92 + 4), shalf(s + probe + 100 + 4)}};
       radius_at[drawn] = sword(s + kRadius);
       const u32 c = buffer_packet(s + centre, buffer);
       if (drawn == 10) {

@@ -39,12 +39,15 @@ class LightFadeTest : public ScreenEffectsTest {
     for (u32 i = 0; i < 4; ++i) {
       sky.fills[i] = {static_cast<u8>(30 + 40 * i), static_cast<u8>(200 - 30 * i), 90};
       for (u32 k = 0; k < 4; ++k)
-        sky.bands[i][k] = {static_cast<u8>(10 + 50 * k), static_cast<u8>(255 - 20 * i), static_cast<u8>(5 * i + k)};
+        sky.bands[i][k] = {static_cast<u8>(10 + 50 * k), static_cast<u8>(255 - 20 * i),
+                           static_cast<u8>(5 * i + k)};
     }
     put(kSky, kit::stage_sky(sky));
     kit::BackdropSpec backdrop;
-    for (u32 i = 0; i < 4; ++i) backdrop.fills[i] = {static_cast<u8>(70 * i), 128, static_cast<u8>(250 - i)};
-    for (u32 k = 0; k < 8; ++k) backdrop.fades[k] = {static_cast<u8>(31 * k), static_cast<u8>(17 + k), 240};
+    for (u32 i = 0; i < 4; ++i)
+      backdrop.fills[i] = {static_cast<u8>(70 * i), 128, static_cast<u8>(250 - i)};
+    for (u32 k = 0; k < 8; ++k)
+      backdrop.fades[k] = {static_cast<u8>(31 * k), static_cast<u8>(17 + k), 240};
     put(kBackdrop, kit::stage_backdrop(backdrop));
     set(kSkyPointer, kSky);
     set(kBackdrops, kBackdrop);
@@ -85,8 +88,12 @@ class LightFadeTest : public ScreenEffectsTest {
     for (u32 k = 0; k < b.size(); ++k) memory[at + k] = b[k];
   }
   void fade_block(s8 blue, s8 green, s8 red_tint, u8 duration, u8 mode, u8 to) {
-    const u8 b[6] = {static_cast<u8>(blue), static_cast<u8>(green), static_cast<u8>(red_tint),
-                     duration, mode, to};
+    const u8 b[6] = {static_cast<u8>(blue),
+                     static_cast<u8>(green),
+                     static_cast<u8>(red_tint),
+                     duration,
+                     mode,
+                     to};
     for (u32 k = 0; k < 6; ++k) set_byte(kBlock + k, b[k]);
   }
   u32 fade() const { return word(kCurrentFade); }
@@ -288,8 +295,7 @@ TEST_F(LightFadeTest, AMissingSkyOrBackdropLeavesItsSnapshotColoursAsAllocated) 
     const u32 saved = word(kSaved);
     for (u32 i = 0; i < 4; ++i) {
       const u32 side = saved + 24 * i;
-      for (u32 k = 0; k < 5; ++k)
-        EXPECT_EQ(byte(side + 4 * k) == 0xEE, !c.sky) << i << " " << k;
+      for (u32 k = 0; k < 5; ++k) EXPECT_EQ(byte(side + 4 * k) == 0xEE, !c.sky) << i << " " << k;
       EXPECT_EQ(byte(side + 20) == 0xEE, !c.backdrop) << i;
     }
     for (u32 k = 0; k < 8; ++k) EXPECT_EQ(byte(saved + 96 + 4 * k) == 0xEE, !c.backdrop) << k;

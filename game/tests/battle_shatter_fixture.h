@@ -39,7 +39,7 @@ namespace kit = qel_testkit::battle;
 constexpr u32 kOt = 0x80100000, kOtEntries = 4096;
 constexpr u32 kQueue = 0x80110000, kQueueBytes = 0x8000;
 constexpr u32 kSprite = 0x80120000, kRenderer = kSprite + 0x200;
-constexpr u32 kObject = 0x80121000;   // a TMD object
+constexpr u32 kObject = 0x80121000;  // a TMD object
 constexpr u32 kOldPackets = 0x80124000;
 constexpr u32 kOperands = 0x80126000;
 // Console globals.
@@ -115,10 +115,10 @@ class ScreenEffectsTest : public ::testing::Test {
     for (u32 k = 0; k < 2; ++k) {
       const u32 f = kBuffers + kBufferBytes * k;
       for (u32 i = 0; i < kDispEnv + 20; ++i) memory[f + i] = 0;
-      set_half(f + 4, 320);   // clip w
-      set_half(f + 6, 224);   // clip h
-      memory[f + 23] = 1;     // dfe
-      memory[f + 24] = 1;     // isbg
+      set_half(f + 4, 320);  // clip w
+      set_half(f + 6, 224);  // clip h
+      memory[f + 23] = 1;    // dfe
+      memory[f + 24] = 1;    // isbg
       memory[f + 25] = r;
       memory[f + 26] = g;
       memory[f + 27] = b;
@@ -152,7 +152,8 @@ class ScreenEffectsTest : public ::testing::Test {
     auto m = kit::BattleOverlay::effect_module(overlay, kModuleBytes);
     ASSERT_TRUE(m) << m.error();
     ASSERT_TRUE(kit::BattleOverlay::install_digests(ram, m->digests));
-    for (u32 i = 0; i < m->bytes.size(); ++i) memory[kit::BattleOverlay::kModuleArea + i] = m->bytes[i];
+    for (u32 i = 0; i < m->bytes.size(); ++i)
+      memory[kit::BattleOverlay::kModuleArea + i] = m->bytes[i];
   }
 
   u32 word(u32 a) const { return console_memory::word(memory, a); }
@@ -170,9 +171,10 @@ class ScreenEffectsTest : public ::testing::Test {
     u32 i = 0;
     for (const u32 a : args) set(kArgs + 4 * i++, a);
     auto result = qel_testkit::call_test(module, entry);
-    EXPECT_TRUE(result.has_value()) << (result ? "" : result.error().text) << " " << imports.message.value_or("") << " " << hosted.error.value_or("");
-    if (!result && std::getenv("QEL_SHATTER_CALLS")) { const auto& cs = imports.calls(); for (size_t i = cs.size() > 12 ? cs.size() - 12 : 0; i < cs.size(); ++i) ADD_FAILURE() << cs[i].name << " " << std::hex << (cs[i].args.empty() ? 0 : cs[i].args[0]); }
-    
+    EXPECT_TRUE(result.has_value())
+        << (result ? "" : result.error().text) << " " << imports.message.value_or("") << " "
+        << hosted.error.value_or("");
+
     return result.value_or(0xDEADDEAD);
   }
   void command(u32 number, u32 argument = kOperands, u32 sprite = kSprite) {
@@ -211,7 +213,8 @@ class ScreenEffectsTest : public ::testing::Test {
   void load_vram(u32 x, u32 y, u32 width, u32 height, const std::vector<u16>& pixels) {
     std::vector<u32> words{0xA0000000, x | y << 16, width | height << 16};
     for (std::size_t i = 0; i < pixels.size(); i += 2)
-      words.push_back(pixels[i] | static_cast<u32>(i + 1 < pixels.size() ? pixels[i + 1] : 0) << 16);
+      words.push_back(pixels[i] | static_cast<u32>(i + 1 < pixels.size() ? pixels[i + 1] : 0)
+                                      << 16);
     hosted.gpu.core().write_gp0_words(words);
   }
 

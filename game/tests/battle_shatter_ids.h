@@ -6,7 +6,7 @@ namespace battle_shatter_test {
 
 constexpr unsigned kArgs = 0x80000E00;  // u32[8]
 // The doubles' records.
-constexpr unsigned kFreedLater = 0x80000F00;     // sprite_queue_free_later: count, then blocks (8)
+constexpr unsigned kFreedLater = 0x80000F00;  // sprite_queue_free_later: count, then blocks (8)
 constexpr unsigned kFreedLaterMost = 8;
 constexpr unsigned kFreedAfterSync = 0x80000F40;  // battle_free_after_drawsync: count, last block
 constexpr unsigned kPacketSize = 0x80000F48;      // what battle_tmd_get_packet_size answers
@@ -23,9 +23,9 @@ enum Entry : unsigned {
   kCommand,        // number, sprite, argument
   kRunMainList,
   kRunDrawList,
-  kShatterCut,    // block
-  kShatterUpdate,  // node
-  kShatterDraw,    // node
+  kShatterCut,         // block
+  kShatterUpdate,      // node
+  kShatterDraw,        // node
   kShatterDrawShards,  // node
   kShatterDestroy,     // node
   kBurstUpdate,        // state

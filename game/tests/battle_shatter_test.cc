@@ -151,7 +151,8 @@ TEST_F(ShatterTest, TheCutGivesEveryShardTheModelsDelayVelocityGravityAndSpin) {
   ASSERT_EQ(shards.size(), kShards);
   u32 wrong = 0;
   for (u32 i = 0; i < kShards; ++i) {
-    if (shards[i] != expected[i] && wrong++ < 4) ADD_FAILURE() << i << ": " << shards[i] << " not " << expected[i];
+    if (shards[i] != expected[i] && wrong++ < 4)
+      ADD_FAILURE() << i << ": " << shards[i] << " not " << expected[i];
   }
   EXPECT_EQ(wrong, 0u);
   // Each packet: opaque, shaded by its colour, reading its half cell of the picture in 15-bit
@@ -160,9 +161,9 @@ TEST_F(ShatterTest, TheCutGivesEveryShardTheModelsDelayVelocityGravityAndSpin) {
     u32 set, r, c;
     std::array<u8, 6> uv;
   };
-  for (const Texture t : {Texture{0, 0, 0, {0, 0, 16, 0, 0, 16}},
-                          Texture{1, 13, 19, {64, 208, 64, 224, 48, 224}},
-                          Texture{0, 5, 6, {32, 80, 48, 80, 32, 96}}}) {
+  for (const Texture t :
+       {Texture{0, 0, 0, {0, 0, 16, 0, 0, 16}}, Texture{1, 13, 19, {64, 208, 64, 224, 48, 224}},
+        Texture{0, 5, 6, {32, 80, 48, 80, 32, 96}}}) {
     for (u32 b = 0; b < 2; ++b) {
       const u32 p = shard_at(block, t.set, t.r, t.c) + kPrims + 32 * b;
       EXPECT_EQ(byte(p + 7), 0x24) << t.c;
@@ -222,7 +223,8 @@ TEST_F(ShatterTest, UpdatesFlyDarkenAndWaitAsTheModelOverSeventyFrames) {
     model_update(model, buffer);
     ASSERT_EQ(sword(block + 56), static_cast<s32>(f + 1));
     const auto now = all(block);
-    for (u32 i = 0; i < kShards; ++i) ASSERT_EQ(now[i], model[i]) << "frame " << f << " shard " << i;
+    for (u32 i = 0; i < kShards; ++i)
+      ASSERT_EQ(now[i], model[i]) << "frame " << f << " shard " << i;
   }
   // 43 darkenings of its own leave a triangle black: a shard flying from the first update has
   // had 35 on each buffer by now, one waiting five has had 33 on buffer 1.
@@ -363,8 +365,8 @@ class ShatterPicture : public ShatterTest {
     clear_ot();
     set(kShatterOt, kOt);
     call(kShatterDrawShards, {block});
-    hosted.gpu.core().write_gp0_words(std::vector<u32>{0xE1000000, 0xE3000000,
-                                                       0xE4000000 | 319 | 223 << 10, 0xE5000000});
+    hosted.gpu.core().write_gp0_words(
+        std::vector<u32>{0xE1000000, 0xE3000000, 0xE4000000 | 319 | 223 << 10, 0xE5000000});
     auto ram = module.memory();
     pic_module.draw_module(ram, kOt + 4 * (kOtEntries - 1));
   }
@@ -390,7 +392,8 @@ TEST_F(ShatterPicture, RightAfterTheCutTheShardsShowThePictureWhole) {
       const u16 t = picture[kWidth * y + x];
       u16 expected = 0x8000;
       for (u32 k = 0; k < 3; ++k)
-        expected |= static_cast<u16>(std::min<u32>(31, (((t >> (5 * k)) & 31) * 255) >> 7) << (5 * k));
+        expected |=
+            static_cast<u16>(std::min<u32>(31, (((t >> (5 * k)) & 31) * 255) >> 7) << (5 * k));
       if (shown[1024 * y + x] != expected && wrong++ == 0) first = kWidth * y + x;
     }
   EXPECT_EQ(wrong, 0u) << "first at (" << first % kWidth << ", " << first / kWidth << ")";
@@ -492,11 +495,11 @@ TEST_F(DebrisCommandTest, EveryPrimitiveKindNamesItsVerticesAndATriangleRepeatsI
     std::array<u32, 4> offsets;  // 0 for none
   };
   const std::vector<Kind> kinds = {
-      {1, 0x20, {8, 10, 12, 0}},    {1, 0x24, {20, 22, 24, 0}},   {1, 0x28, {8, 10, 12, 14}},
-      {1, 0x2C, {24, 26, 28, 30}},  {1, 0x30, {16, 18, 20, 0}},   {1, 0x34, {28, 30, 32, 0}},
-      {1, 0x38, {20, 22, 24, 26}},  {1, 0x3C, {36, 38, 40, 42}},  {0, 0x20, {10, 12, 14, 0}},
-      {0, 0x24, {18, 20, 22, 0}},   {0, 0x28, {10, 12, 14, 16}},  {0, 0x2C, {22, 24, 26, 28}},
-      {0, 0x30, {16, 22, 26, 0}},   {0, 0x34, {18, 22, 26, 0}},   {0, 0x38, {22, 26, 30, 34}},
+      {1, 0x20, {8, 10, 12, 0}},   {1, 0x24, {20, 22, 24, 0}},  {1, 0x28, {8, 10, 12, 14}},
+      {1, 0x2C, {24, 26, 28, 30}}, {1, 0x30, {16, 18, 20, 0}},  {1, 0x34, {28, 30, 32, 0}},
+      {1, 0x38, {20, 22, 24, 26}}, {1, 0x3C, {36, 38, 40, 42}}, {0, 0x20, {10, 12, 14, 0}},
+      {0, 0x24, {18, 20, 22, 0}},  {0, 0x28, {10, 12, 14, 16}}, {0, 0x2C, {22, 24, 26, 28}},
+      {0, 0x30, {16, 22, 26, 0}},  {0, 0x34, {18, 22, 26, 0}},  {0, 0x38, {22, 26, 30, 34}},
       {0, 0x3C, {22, 26, 30, 34}},
   };
   // Vertex 4i + k of kind i: distinct points; each kind is 12 words long.
@@ -563,8 +566,8 @@ TEST_F(DebrisCommandTest, TheRateScalesTheLaunchEightTimesOverRateZero) {
   // p0 3, p1 -1, p2 1, p3 2: rate 0 gives A = 2 << 13, B = 1 << 13, C = (-1 << 8) | (3 << 5);
   // rate 1024 gives A = 2 << 16, B = 1 << 16, C = ((-8) | 3) << 8; rate 512 halves each
   // scaled value toward zero (p2 = 1 to 0, -5 to -2).
-  for (const Case c : {Case{0, 16384, 8192, -160}, Case{1024, 131072, 65536, -1280},
-                       Case{512, 65536, 0, -512}}) {
+  for (const Case c :
+       {Case{0, 16384, 8192, -160}, Case{1024, 131072, 65536, -1280}, Case{512, 65536, 0, -512}}) {
     SCOPED_TRACE(c.rate);
     call(kClearLists);
     set_half(kSprite + 58, c.rate);

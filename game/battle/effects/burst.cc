@@ -38,7 +38,8 @@ constexpr u32 kIdlePolls = 295;
 constexpr u32 kBlackQuadEntry = 4094;
 
 u8 clamp_add(u8 value, s32 delta) {
-  return static_cast<u8>(qel_adapt_sprite_add_clamp_byte_i32_i32i32(value, static_cast<u32>(delta)));
+  return static_cast<u8>(
+      qel_adapt_sprite_add_clamp_byte_i32_i32i32(value, static_cast<u32>(delta)));
 }
 
 u32 buffer_address(u32 k) {
@@ -113,7 +114,8 @@ void grab_picture() {
 }
 
 RECT gear_rect(u32 k) {
-  const ImagePlace& p = at<ImagePlace>(game_globals::battle_gear_image_places + sizeof(ImagePlace) * k);
+  const ImagePlace& p =
+      at<ImagePlace>(game_globals::battle_gear_image_places + sizeof(ImagePlace) * k);
   return {p.x, p.y, kGearImageWidth, kGearImageHeight};
 }
 
@@ -178,10 +180,10 @@ void draw_sheet(BurstState& b) {
         }
         s32 depth = 0;
         u32 flag = 0;
-        const s32 z = RotTransPers3(address_of(&s.vertices[0]), address_of(&s.vertices[1]),
-                                    address_of(&s.vertices[2]), address_of(&p.x0),
-                                    address_of(&p.x1), address_of(&p.x2), address_of(&depth),
-                                    address_of(&flag));
+        const s32 z =
+            RotTransPers3(address_of(&s.vertices[0]), address_of(&s.vertices[1]),
+                          address_of(&s.vertices[2]), address_of(&p.x0), address_of(&p.x1),
+                          address_of(&p.x2), address_of(&depth), address_of(&flag));
         if ((flag & kBehind) == 0) AddPrim(ot + 4 * static_cast<u32>(z >> 6), address_of(&p));
       }
     }

@@ -33,7 +33,9 @@ constexpr u32 kAnimMode = 1, kAnimFlags = 1537;
 
 LightFade& fade_at(u32 fade) { return folded<LightFade>(fade); }
 ImageAnim& stage_anim() { return at<ImageAnim>(battle_stage::kImageAnim); }
-LightSlot& slot(u32 k) { return at<LightSlot>(battle_objects::kLightSlots + sizeof(LightSlot) * k); }
+LightSlot& slot(u32 k) {
+  return at<LightSlot>(battle_objects::kLightSlots + sizeof(LightSlot) * k);
+}
 BattleObject& stage_object() {
   return folded<BattleObject>(at<u32>(battle::kObjects + 4 * kStageObject));
 }
@@ -58,7 +60,8 @@ void each_stage_color(u32 colors, bool take) {
     const u32 side = colors + sizeof(StageSide) * i;
     if (sky != 0) {
       for (u32 k = 0; k < 4; ++k)
-        pass(sky + kSkyQuads + kSkyQuadStride * i + kCornerStride * k, side + sizeof(StageColor) * k);
+        pass(sky + kSkyQuads + kSkyQuadStride * i + kCornerStride * k,
+             side + sizeof(StageColor) * k);
       pass(sky + kSkyFlats + kSkyFlatStride * i, side + __builtin_offsetof(StageSide, flat));
     }
     if (backdrop != 0)
@@ -88,8 +91,8 @@ void chain_stage_anims(u32 target) {
 }
 
 u32 create_fade() {
-  const u32 fade = task_alloc_two_node_task(sizeof(LightFade), 0, kLightFadeUpdate,
-                                            kLightFadeApply, kLightFadeDestroy);
+  const u32 fade = task_alloc_two_node_task(sizeof(LightFade), 0, kLightFadeUpdate, kLightFadeApply,
+                                            kLightFadeDestroy);
   at<u32>(kCurrentLightFade) = fade;
   const u32 scratch = heap_alloc(kScratchBytes, heap::kFromTop);
   for (u32 k = 0; k < 4; ++k) slot(k).active = 0;

@@ -21,10 +21,12 @@ constexpr u32 kCurrentLightFade = game_globals::battle_current_light_fade;      
 constexpr u32 kStageImageX = game_globals::battle_stage_image_x;                       // s16
 constexpr u32 kStageImageY = game_globals::battle_stage_image_y;                       // s16
 // The burst module's data, while it is resident.
-constexpr u32 kBurstVariant = game_globals::battle_module_burst_variant;                   // u8
-constexpr u32 kBurstUpperLeft = game_globals::battle_module_burst_upper_left_triangle;     // SVECTOR[3]
-constexpr u32 kBurstLowerRight = game_globals::battle_module_burst_lower_right_triangle;   // SVECTOR[3]
-constexpr u32 kBurstCurrentOt = game_globals::battle_module_burst_current_ot;             // u32*
+constexpr u32 kBurstVariant = game_globals::battle_module_burst_variant;  // u8
+constexpr u32 kBurstUpperLeft =
+    game_globals::battle_module_burst_upper_left_triangle;  // SVECTOR[3]
+constexpr u32 kBurstLowerRight =
+    game_globals::battle_module_burst_lower_right_triangle;                    // SVECTOR[3]
+constexpr u32 kBurstCurrentOt = game_globals::battle_module_burst_current_ot;  // u32*
 // The debris module's data, while it is resident.
 constexpr u32 kDebrisOrigin = game_globals::battle_module_debris_origin;  // SVECTOR
 
@@ -40,8 +42,8 @@ constexpr u32 kRows = 14, kColumns = 20;
 // One shard of the shatter: a triangle of half a 16-pixel cell, one packet per drawing buffer.
 struct ScreenShard {
   SVECTOR rotation;
-  SVECTOR spin;      // added to `rotation` at every update
-  VECTOR position;   // camera space, 32 units a pixel at the starting depth
+  SVECTOR spin;     // added to `rotation` at every update
+  VECTOR position;  // camera space, 32 units a pixel at the starting depth
   u32 unused_20;
   POLY_FT3 prims[2];
   s32 delay;        // updates to wait before moving

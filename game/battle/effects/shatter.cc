@@ -38,7 +38,8 @@ constexpr u32 kShatterBytes = sizeof(ScreenShatter);
 ScreenShatter& shatter_of(u32 node) { return folded<ScreenShatter>(folded<Task>(node).data); }
 
 u8 darker(u8 value) {
-  return static_cast<u8>(qel_adapt_sprite_add_clamp_byte_i32_i32i32(value, static_cast<u32>(kFade)));
+  return static_cast<u8>(
+      qel_adapt_sprite_add_clamp_byte_i32_i32i32(value, static_cast<u32>(kFade)));
 }
 
 // The packet over the shard's half of its cell, read from the picture in 15-bit colour.
@@ -60,8 +61,10 @@ void make_prim(POLY_FT3& p, u32 set, u32 r, u32 c) {
 
 void cut_shard(ScreenShard& s, u32 set, u32 r, u32 c, s32 reach) {
   s.rotation.vx = s.rotation.vy = s.rotation.vz = 0;
-  const s32 x = kUnitsPerPixel * (kCell * static_cast<s32>(c) + kHalfCell[set]) - kCentreX * kUnitsPerPixel;
-  const s32 y = kUnitsPerPixel * (kCell * static_cast<s32>(r) + kHalfCell[set]) - kCentreY * kUnitsPerPixel;
+  const s32 x =
+      kUnitsPerPixel * (kCell * static_cast<s32>(c) + kHalfCell[set]) - kCentreX * kUnitsPerPixel;
+  const s32 y =
+      kUnitsPerPixel * (kCell * static_cast<s32>(r) + kHalfCell[set]) - kCentreY * kUnitsPerPixel;
   s.position.vx = x;
   s.position.vy = y;
   s.position.vz = kStartDepth;
