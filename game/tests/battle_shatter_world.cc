@@ -3,7 +3,6 @@
 // packet routines answer the host's size and record their builds, filling the buffer with a
 // pattern the copy can be told by.
 #include "battle/battle.h"
-#include "runtime/adapters.h"
 #include "runtime/memory.h"
 #include "sprite/sprite.h"
 #include "system/gpu.h"
@@ -36,9 +35,6 @@ void battle_tmd_build_packets(u32 object, u32 packets, s32 blend, s32 shading) {
   at<u32>(kPacketBuilds + 16) = static_cast<u32>(shading);
   const u32 size = at<u32>(kPacketSize);
   for (u32 k = 0; k < size; ++k) folded<u8>(packets + k) = static_cast<u8>(0xA0 + k);
-}
-u32 qel_adapt_sprite_add_clamp_byte_i32_i32i32(u32 value, u32 delta) {
-  return sprite_add_clamp_byte(static_cast<u8>(value), delta);
 }
 void console_output_char(s32) {}
 void console_set_external_block(u32) {}

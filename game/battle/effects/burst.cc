@@ -7,7 +7,6 @@
 #include "battle/effects/screen_effects.h"
 #include "dispatch/routines.h"
 #include "gte/gte.h"
-#include "runtime/adapters.h"
 #include "runtime/memory.h"
 #include "runtime/runtime.h"
 #include "sprite/sprite.h"
@@ -38,8 +37,7 @@ constexpr u32 kIdlePolls = 295;
 constexpr u32 kBlackQuadEntry = 4094;
 
 u8 clamp_add(u8 value, s32 delta) {
-  return static_cast<u8>(
-      qel_adapt_sprite_add_clamp_byte_i32_i32i32(value, static_cast<u32>(delta)));
+  return static_cast<u8>(sprite_add_clamp_byte(value, static_cast<u32>(delta)));
 }
 
 u32 buffer_address(u32 k) {

@@ -6,7 +6,6 @@
 #include "battle/effects/screen_effects.h"
 #include "dispatch/routines.h"
 #include "gte/gte.h"
-#include "runtime/adapters.h"
 #include "runtime/memory.h"
 #include "runtime/runtime.h"
 #include "sprite/sprite.h"
@@ -38,8 +37,7 @@ constexpr u32 kShatterBytes = sizeof(ScreenShatter);
 ScreenShatter& shatter_of(u32 node) { return folded<ScreenShatter>(folded<Task>(node).data); }
 
 u8 darker(u8 value) {
-  return static_cast<u8>(
-      qel_adapt_sprite_add_clamp_byte_i32_i32i32(value, static_cast<u32>(kFade)));
+  return static_cast<u8>(sprite_add_clamp_byte(value, static_cast<u32>(kFade)));
 }
 
 // The packet over the shard's half of its cell, read from the picture in 15-bit colour.
