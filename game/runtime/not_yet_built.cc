@@ -110,17 +110,8 @@ void gear_shop_highlight_place(s32) { not_built(775); }
 void gear_shop_label_place(s32, u32, u32, u32, s32, s32, s32) { not_built(776); }
 void gear_shop_label_render_table(s32, u32, u32) { not_built(777); }
 void gear_shop_hide_details(s32) { not_built(778); }
-// The battle sprite commands of the effects not built yet.
-void battle_sprite_command_screen_shatter(u32, u32) { not_built(2957); }
-void battle_sprite_command_break_model_into_debris(u32, u32) { not_built(2960); }
-void battle_sprite_command_light_fade(u32, u32) { not_built(2966); }
-void battle_sprite_command_screen_burst(u32, u32) { not_built(2967); }
 // The single actions' command files, image data and modules.
 void battle_single_action_read_files() { not_built(617); }
-// The gear model animator's step and draw of the layer models.
-// The screen shatter of the battle effects, which the battle mode's own transition runs.
-u32 battle_shatter_cut_shards(u32) { not_built(3300); }
-void battle_shatter_draw_shards(u32) { not_built(3301); }
 // The reading of a formation's battle event script, which no routine here gives yet.
 void battle_load_event_script(u32) { not_built(3302); }
 // The event-script interpreter, for a formation that asks for a script.

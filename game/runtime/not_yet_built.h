@@ -10,12 +10,6 @@ void cd_set_mode(u8 mode);
 
 // The routines behind the signature adapters, with the parameters they declare.
 u32 item_shop_test_bit(u16 a1, u8 a2);
-// The battle sprite commands of the screen shatter, burst and debris and the light fade: the
-// sprite and the address of the command's operand bytes.
-void battle_sprite_command_screen_shatter(u32 sprite, u32 argument);
-void battle_sprite_command_break_model_into_debris(u32 sprite, u32 argument);
-void battle_sprite_command_light_fade(u32 sprite, u32 argument);
-void battle_sprite_command_screen_burst(u32 sprite, u32 argument);
 // The save screens' file screen (mode 0 save, 1 load) and its clear of the file-info area,
 // which the top command loop's save and load commands reach.
 s32 menu_file_screen_run(s32 mode, s32 stays_open);

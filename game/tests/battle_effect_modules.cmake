@@ -8,6 +8,9 @@ set(battle_effect_modules_dir ${CMAKE_CURRENT_SOURCE_DIR})
 file(GLOB battle_effect_modules_sources CONFIGURE_DEPENDS
   ${battle_effect_modules_dir}/battle/effects/*.cc
   ${battle_effect_modules_dir}/gte/*.cc ${battle_effect_modules_dir}/system/geometry*.cc)
+# The whole-screen effects and the debris command have a suite of their own.
+list(FILTER battle_effect_modules_sources EXCLUDE REGEX
+  "battle/effects/(shatter|burst|light_fade|debris_command)\\.cc$")
 list(APPEND battle_effect_modules_sources
   ${battle_effect_modules_dir}/battle/sprites/motion.cc
   ${battle_effect_modules_dir}/battle/sprites/followers.cc

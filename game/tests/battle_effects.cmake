@@ -9,6 +9,9 @@ file(GLOB battle_effects_game_sources CONFIGURE_DEPENDS ${battle_effects_dir}/ba
 # The effect modules and the effect commands have a suite of their own.
 list(FILTER battle_effects_game_sources EXCLUDE REGEX
   "battle/effects/(commands|modules|hold|scroll|spin|tiles|debris)\\.cc$")
+# The whole-screen effects and the debris command have a suite of their own.
+list(FILTER battle_effects_game_sources EXCLUDE REGEX
+  "battle/effects/(shatter|burst|light_fade|debris_command)\\.cc$")
 list(APPEND battle_effects_game_sources
   ${battle_effects_dir}/battle/sprites/motion.cc ${battle_effects_dir}/battle/sprites/followers.cc
   ${battle_effects_dir}/sprite/movement.cc

@@ -9,6 +9,11 @@ file(GLOB battle_sprite_commands_sources CONFIGURE_DEPENDS
   ${battle_sprite_commands_dir}/battle/sprites/commands*.cc
   ${battle_sprite_commands_dir}/battle/effects/*.cc
   ${battle_sprite_commands_dir}/gte/*.cc ${battle_sprite_commands_dir}/system/geometry*.cc)
+# The whole-screen effects stand absent: their commands are stand-ins here.
+list(FILTER battle_sprite_commands_sources EXCLUDE REGEX
+  "battle/effects/(shatter|burst|light_fade|debris_command)\\.cc$")
+list(APPEND battle_sprite_commands_sources
+  ${battle_sprite_commands_dir}/tests/screen_effects_absent.cc)
 list(APPEND battle_sprite_commands_sources
   ${battle_sprite_commands_dir}/battle/sprites/interpreter.cc
   ${battle_sprite_commands_dir}/battle/sprites/motion.cc

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "battle/battle.h"
+#include "battle/effects/screen_effects.h"
 #include "system/cd.h"
 #include "system/geometry.h"
 #include "system/gpu.h"
@@ -269,11 +270,6 @@ void battle_setup_run_shatter_load_mode();
 // The battle mode's own transition for the other start modes: the screen shatter's 560 shards
 // over the grabbed screen for at least 86 frames, the same set-up steps and phase 3 after.
 void battle_setup_run_screen_shatter_load_mode();
-// The screen shatter of the battle effects: its cut of a block whose task headers are set (the
-// block comes back), its update and its shards' drawing into `battle_shatter_ot`.
-u32 battle_shatter_cut_shards(u32 block);
-void battle_shatter_update(u32 block);
-void battle_shatter_draw_shards(u32 block);
 // The pieces of the two: a block filled as the transition starts it (the grabbed picture at
 // 704, 256 of video memory), the sheet's parameters a frame on (takes the block), and one
 // frame's update and drawing into the battle's current table with the battle's buffer.

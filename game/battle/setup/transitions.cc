@@ -27,7 +27,6 @@ constexpr u16 kSemiTransparentBit = 0x8000;
 constexpr s32 kMinimumFrames = 82;
 // The battle mode's own transition, over the screen shatter of the battle effects.
 constexpr s32 kScreenShatterMinimumFrames = 86;
-constexpr u32 kScreenShatterBytes = 69500;
 constexpr u32 kLastSetUpStep = 5;
 constexpr s32 kClearColourStep = -12;
 constexpr s32 kOffsetX = 160, kOffsetY = 112, kProjection = 512, kStartDistance = 8192;
@@ -264,7 +263,7 @@ void run_set_up_step(u32 step) {
 
 // The screen shatter's block, cut but never linked: the transition steps and draws it itself.
 u32 screen_shatter_create() {
-  const u32 block = heap_alloc(kScreenShatterBytes, heap::kFromTop);
+  const u32 block = heap_alloc(sizeof(ScreenShatter), heap::kFromTop);
   at<Task>(block).data = block;
   at<Task>(block + task::kDrawNodeOffset).data = block;
   return battle_shatter_cut_shards(block);

@@ -1,8 +1,8 @@
 // The battle sprite commands' interpreter: the public entry, which names the sprite to the host
 // as the source of the sounds its sound commands start, and the body's dispatch on the command
-// number. The screen shatter, burst and debris and the light fade are stand-ins until their
-// effects land.
+// number.
 #include "battle/effects/effects.h"
+#include "battle/effects/screen_effects.h"
 #include "battle/sprites/commands.h"
 #include "battle/sprites/sprites.h"
 #include "runtime/imports.h"
