@@ -29,6 +29,24 @@ inline constexpr std::uint32_t kHumNumber = 74;
 inline constexpr std::uint32_t kSongBaseNumber = 60;
 inline constexpr std::uint32_t kFirstSongThird = 4, kSecondSongThird = 3;
 
+// The world map: mode 3's overlay, file 10 of directory 1. Map 2's gate leaves for it (map
+// number 1024, free-roaming mode 1) at arrival entry 1, which places the party at its spot
+// facing +x; walking on, the party enters the region that leads back to map 2's second
+// entrance. The area's song plays the kit's sine from semitone number 62, a note neither field
+// song plays.
+inline constexpr std::uint32_t kWorldmapMode = 3;
+inline constexpr std::uint32_t kWorldmapOverlayFile = 10;
+inline constexpr std::uint32_t kWorldmapMap = 1024;
+inline constexpr std::int16_t kArrivalEntry = 1;
+inline constexpr std::int16_t kArrivalX = 1000, kArrivalZ = 1500;
+inline constexpr std::uint16_t kArrivalHeading = 1024;
+inline constexpr std::int16_t kRegionX = 1200, kRegionZ = 1300, kRegionWidth = 100, kRegionDepth = 400;
+inline constexpr std::int16_t kReturnEntrance = 1;
+// Map 2's gate (whole units, x and z), and its second entrance, where the party comes back.
+inline constexpr std::int32_t kGateX = -150, kGateZ = 0;
+inline constexpr std::int32_t kReturnX = -40, kReturnZ = -120;
+inline constexpr std::uint32_t kWorldmapSongNumber = 62;
+
 std::expected<disc::TessaluneDisc, std::string> slice_disc();
 
 }  // namespace qel_testkit::slice
