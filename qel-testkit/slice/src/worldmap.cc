@@ -39,8 +39,8 @@ constexpr std::uint32_t kFrameDrawerSlot = 14;
 constexpr const char* kWorld = R"({"areas": [{"file": 40, "blocks_x": 8, "blocks_z": 8, "default_result": 2,
   "terrain": {"cell": {"tile_u": [0, 1, 2, 3]},
     "regions": [{"width": 128, "depth": 128, "height_noise": {"seed": 23, "amplitude": 2}},
-                {"x": 12, "width": 3, "depth": 128, "water": 1, "tile_v": 2}]}}]})";
-constexpr int kSongSteps[] = {kWorldmapSongNumber - 60, kWorldmapSongNumber - 56, kWorldmapSongNumber - 53};
+                {"z": 14, "width": 128, "depth": 3, "water": 1, "tile_v": 2}]}}]})";
+constexpr int kSongBase = 60;  // the channel's starting transpose
 
 Bytes words(std::initializer_list<std::uint32_t> values) {
   Bytes out;
@@ -136,7 +136,9 @@ std::vector<Bytes> worldmap_directory(const wk::World& world) {
   // The kit's area song is one note; the slice's loops three of the kit's sine on the area's
   // own wave bank (the kit's key for the area's seed).
   const auto key = static_cast<std::uint16_t>(0x4000 + (area.seed & 0xFFF));
-  sound::Music music = song(key, {kSongSteps[0], kSongSteps[1], kSongSteps[2]});
+  std::vector<int> steps;
+  for (const std::uint32_t n : kWorldmapSongNumbers) steps.push_back(static_cast<int>(n) - kSongBase);
+  sound::Music music = song(key, steps);
   music.sequence = 1;
   files[area.file + 5 - 1] = sound::write_music(music).bytes;
   return files;

@@ -142,10 +142,10 @@ TEST(SliceDisc, TheWorldLeadsFromTheGatesArrivalBackToMapTwoWithoutABattle) {
   EXPECT_EQ(back.kind, 1);
   EXPECT_EQ(back.scene, static_cast<std::int16_t>(kSecondMap));
   EXPECT_EQ(back.entry, kReturnEntrance);
-  // Ahead of the spot along +x, across the spot's z.
-  EXPECT_GT(back.x, kArrivalX);
-  EXPECT_LE(back.z, kArrivalZ);
-  EXPECT_GT(back.z + back.h, kArrivalZ);
+  // Ahead of the spot along +z, across the spot's x.
+  EXPECT_GT(back.z, kArrivalZ);
+  EXPECT_LE(back.x, kArrivalX);
+  EXPECT_GT(back.x + back.w, kArrivalX);
   for (const Bytes& zone : area.encounter_sets) {
     ASSERT_GT(zone.size(), worldmap::kEncounterSetBytes);
     EXPECT_TRUE(std::all_of(zone.begin() + worldmap::kEncounterSetBytes, zone.end(), [](std::uint8_t w) { return w == 0; }));
