@@ -5,7 +5,8 @@
 // with the handler tables, the tables the field reads and made-up code at every row the dispatch
 // checks, mode 1's table entry and overlay-file entry naming it), the new game's data (map 1,
 // the party of three), two field maps with their files, the party's sprites, the music
-// directory's wave bank and songs, and the main menu's set. Built from the kits' tables.
+// directory's wave bank and songs, the main menu's set, and the world map (mode 3's packed
+// overlay and entries, one area in directory 36). Built from the kits' tables.
 
 #include <array>
 #include <cstdint>
@@ -32,9 +33,9 @@ inline constexpr std::uint32_t kFirstSongThird = 4, kSecondSongThird = 3;
 
 // The world map: mode 3's overlay, file 10 of directory 1. Map 2's gate leaves for it (map
 // number 1024, free-roaming mode 1) at arrival entry 1, which places the party at its spot
-// facing +z (the field's camera direction 4 on the way back); walking on, the party enters the region that leads back to map 2's second
-// entrance. The area's song plays the kit's sine at semitone numbers 62, 66 and 69, notes
-// neither field song plays.
+// facing +z (the field's camera direction 4 again on the way back); walking on, the party enters
+// the region (whole units) that leads back to map 2's second entrance. The area's song plays the
+// kit's sine at semitone numbers 62, 66 and 69, notes neither field song plays.
 inline constexpr std::uint32_t kWorldmapMode = 3;
 inline constexpr std::uint32_t kWorldmapOverlayFile = 10;
 inline constexpr std::uint32_t kWorldmapMap = 1024;
