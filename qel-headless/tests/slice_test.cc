@@ -383,15 +383,10 @@ TEST_F(SliceRoute, TheRoutePlaysTheMovieTheTalkTheDoorTheMenuAndTheWorldMap) {
   }
 }
 
-// Run twice, the game gives equal RAM and pictures at every shot; a state taken in the field and
-// restored gives the same following frames.
+// Run twice, the game gives equal RAM and pictures at every shot; a state taken in the field, and
+// one taken on the world map mid-walk, restored give the same following frames.
 TEST_F(SliceRoute, TwoRunsAgreeAndARestoredStatePlaysTheSameFrames) {
-  constexpr std::uint64_t kSaveFrame = 1332, kAfter = 60;
-  Played first;
-  play(kSaveFrame, first);
-  if (HasFatalFailure()) return;
-  auto state = qel_core::snapshot::snapshot(runtime());
-  ASSERT_TRUE(state) << state.error().detail;
+  constexpr std::uint64_t kSaveFrame = 1332, kWorldmapSaveFrame = 2420, kAfter = 60;
   const auto record = [&] {
     std::vector<std::uint64_t> digests;
     for (std::uint64_t k = 0; k < kAfter; ++k) {
@@ -403,12 +398,23 @@ TEST_F(SliceRoute, TwoRunsAgreeAndARestoredStatePlaysTheSameFrames) {
     }
     return digests;
   };
-  const auto once = record();
-  auto restored = qel_core::snapshot::restore(runtime(), qel_core::snapshot::standard_kinds(), *state);
-  ASSERT_TRUE(restored) << restored.error().detail;
-  frames = kSaveFrame;
-  const auto again = record();
-  EXPECT_EQ(once, again);
+  // From the frame reached: a state, the frames after it, and the same frames again from it.
+  const auto restores_alike = [&](const char* where) {
+    const std::uint64_t at = frames;
+    auto state = qel_core::snapshot::snapshot(runtime());
+    ASSERT_TRUE(state) << state.error().detail;
+    const auto once = record();
+    auto restored = qel_core::snapshot::restore(runtime(), qel_core::snapshot::standard_kinds(), *state);
+    ASSERT_TRUE(restored) << restored.error().detail;
+    frames = at;
+    const auto again = record();
+    EXPECT_EQ(once, again) << where;
+  };
+  Played first;
+  play(kSaveFrame, first);
+  if (HasFatalFailure()) return;
+  restores_alike("in the field");
+  if (HasFatalFailure()) return;
 
   // A second game from a fresh boot.
   booted.reset();
@@ -422,6 +428,10 @@ TEST_F(SliceRoute, TwoRunsAgreeAndARestoredStatePlaysTheSameFrames) {
   for (std::size_t k = 0; k < first.pictures.size(); ++k) {
     EXPECT_EQ(qel_testkit::golden::differing_pixels(first.pictures[k], second.pictures[k]), 0u) << k;
   }
+  play(kWorldmapSaveFrame, second);
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(mode(), kWorldmapMode);
+  restores_alike("on the world map");
 }
 
 }  // namespace

@@ -5,23 +5,23 @@
 #include <string_view>
 
 #include "field_overlay.h"
-#include "qel_testkit/slice/font.h"
 #include "maps.h"
-#include "songs.h"
-#include "worldmap.h"
 #include "qel_testkit/field/map_description.h"
 #include "qel_testkit/field/music.h"
 #include "qel_testkit/field/party_sprites.h"
 #include "qel_testkit/lzss.h"
 #include "qel_testkit/menu/menu_set.h"
 #include "qel_testkit/models/model_builder.h"
-#include "qel_testkit/sprite/animation_resource.h"
-#include "qel_testkit/window_memory.h"
 #include "qel_testkit/movie/movie_mode_disc.h"
+#include "qel_testkit/slice/font.h"
 #include "qel_testkit/sound/driver_tables.h"
 #include "qel_testkit/sound/effect_bank.h"
 #include "qel_testkit/sound/music.h"
 #include "qel_testkit/sound/wave_bank.h"
+#include "qel_testkit/sprite/animation_resource.h"
+#include "qel_testkit/window_memory.h"
+#include "songs.h"
+#include "worldmap.h"
 
 namespace qel_testkit::slice {
 namespace {
@@ -187,7 +187,8 @@ std::expected<disc::TessaluneDisc, std::string> slice_disc() {
   disc.word(kOverlayFiles + 4 * kWorldmapMode, kWorldmapOverlayFile);
   disc.pad_to(1, kWorldmapOverlayFile - 1);
   disc.replace(1, kWorldmapOverlayFile, lzss::pack(*worldmap));
-  for (Bytes& file : worldmap_directory(*world)) disc.file(worldmap::kWorldmapDirectory, std::move(file));
+  for (Bytes& file : worldmap_directory(*world))
+    disc.file(worldmap::kWorldmapDirectory, std::move(file));
   for (const auto& [address, bytes] : geometry_tables()) disc.text(address, bytes);
   return disc;
 }

@@ -4,11 +4,9 @@
 #include <map>
 
 #include "dispatch_map_reader.h"
-
 #include "field_overlay.h"
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/slice/slice_disc.h"
-#include "songs.h"
 #include "qel_testkit/window_memory.h"
 #include "qel_testkit/worldmap/area_files.h"
 #include "qel_testkit/worldmap/flying_vehicle.h"
@@ -16,6 +14,7 @@
 #include "qel_testkit/worldmap/party.h"
 #include "qel_testkit/worldmap/spawn_lists.h"
 #include "qel_testkit/worldmap/world_data.h"
+#include "songs.h"
 
 namespace qel_testkit::slice {
 namespace {
@@ -23,7 +22,7 @@ namespace {
 namespace wk = qel_testkit::worldmap;
 
 constexpr std::uint32_t kMainMemory = 0x80000000, kMainMemoryBytes = 0x200000;
-constexpr std::uint32_t kHandlers = 0x8009A058;  // WorldmapMode[19]: enter, start, leave
+constexpr std::uint32_t kHandlers = 0x8009A058;    // WorldmapMode[19]: enter, start, leave
 constexpr std::uint32_t kThresholds = 0x8009B564;  // u16[10]
 constexpr std::uint32_t kOpenStart = 0x80072238, kOpenLeave = 0x8007299C;
 constexpr std::uint32_t kReadPartyModels = 0x80071CDC;
@@ -34,9 +33,10 @@ constexpr wk::SpawnEntry kGroundVehicles[3] = {
     {0x8008C530, 0x8008C844}, {0x8008D3F0, 0x8008D678}, {0x8008DD6C, 0x8008D678}};
 constexpr wk::SpawnEntry kFrameDrawer{0x80071A58, 0x80071A58};
 constexpr std::uint32_t kFrameDrawerSlot = 14;
-// The area: 8 x 8 blocks of gently shaken ground with a band of water across the walk, the
-// flying vehicle parked at the origin, where the new game's saved place puts it.
-constexpr const char* kWorld = R"({"areas": [{"file": 40, "blocks_x": 8, "blocks_z": 8, "default_result": 2,
+// The area: 8 x 8 blocks of gently shaken ground with a band of water across the way ahead of
+// the walk, the flying vehicle parked at the origin, where the new game's saved place puts it.
+constexpr const char* kWorld =
+    R"({"areas": [{"file": 40, "blocks_x": 8, "blocks_z": 8, "default_result": 2,
   "terrain": {"cell": {"tile_u": [0, 1, 2, 3]},
     "regions": [{"width": 128, "depth": 128, "height_noise": {"seed": 23, "amplitude": 2}},
                 {"z": 14, "width": 128, "depth": 3, "water": 1, "tile_v": 2}]}}]})";
@@ -53,8 +53,8 @@ Bytes words(std::initializer_list<std::uint32_t> values) {
 }  // namespace
 
 std::expected<std::set<std::uint32_t>, std::string> shared_rows() {
-  const auto map = qel_dispatch_test::read_dispatch_map(QEL_SLICE_DISPATCH_MAP, QEL_SLICE_STUB_NAMES,
-                                                        QEL_SLICE_DIGEST_GROUPS);
+  const auto map = qel_dispatch_test::read_dispatch_map(
+      QEL_SLICE_DISPATCH_MAP, QEL_SLICE_STUB_NAMES, QEL_SLICE_DIGEST_GROUPS);
   if (!map) return std::unexpected(map.error());
   std::map<std::uint32_t, std::string> field_groups, worldmap_groups;
   for (const auto& row : map->rows) {
@@ -78,11 +78,12 @@ std::expected<wk::World, std::string> slice_world() {
   wk::Area& area = world->areas[0];
   area.objects = wk::flying_vehicle_area(0, 0, 0, 0);
   area.arrivals = {{.x = kArrivalX, .entry = kArrivalEntry, .z = kArrivalZ}};
-  area.paths[0] = {{kRegionX, kRegionZ, kRegionWidth, kRegionDepth, static_cast<std::int16_t>(kSecondMap),
-                    kReturnEntrance, 0, 1}};
+  area.paths[0] = {{kRegionX, kRegionZ, kRegionWidth, kRegionDepth,
+                    static_cast<std::int16_t>(kSecondMap), kReturnEntrance, 0, 1}};
   // Every zone's weights are nought: an expiry on the walk starts no battle.
   for (std::uint32_t zone = 0; zone < area.encounter_sets.size(); ++zone) {
-    area.encounter_sets[zone] = wk::encounter_data(static_cast<std::uint8_t>(zone), std::vector<wk::WeightRow>(5));
+    area.encounter_sets[zone] =
+        wk::encounter_data(static_cast<std::uint8_t>(zone), std::vector<wk::WeightRow>(5));
   }
   return world;
 }
@@ -116,7 +117,8 @@ std::expected<Bytes, std::string> worldmap_overlay_image(const wk::World& world,
   lists.open_map[kFrameDrawerSlot] = kFrameDrawer;
   for (auto& run : lists.runs()) runs.push_back(std::move(run));
   for (const auto& [address, bytes] : runs) {
-    if (auto put = m.write(address, bytes); !put) return std::unexpected("a world-map table lies outside memory");
+    if (auto put = m.write(address, bytes); !put)
+      return std::unexpected("a world-map table lies outside memory");
   }
   auto shared = shared_rows();
   if (!shared) return std::unexpected(shared.error());
@@ -137,7 +139,8 @@ std::vector<Bytes> worldmap_directory(const wk::World& world) {
   // own wave bank (the kit's key for the area's seed).
   const auto key = static_cast<std::uint16_t>(0x4000 + (area.seed & 0xFFF));
   std::vector<int> steps;
-  for (const std::uint32_t n : kWorldmapSongNumbers) steps.push_back(static_cast<int>(n) - kSongBase);
+  for (const std::uint32_t n : kWorldmapSongNumbers)
+    steps.push_back(static_cast<int>(n) - kSongBase);
   sound::Music music = song(key, steps);
   music.sequence = 1;
   files[area.file + 5 - 1] = sound::write_music(music).bytes;

@@ -14,11 +14,11 @@
 #include "qel_testkit/field/map_description.h"
 #include "qel_testkit/field/overlay.h"
 #include "qel_testkit/geometry_tables.h"
+#include "qel_testkit/window_memory.h"
 #include "qel_testkit/worldmap/area_files.h"
 #include "qel_testkit/worldmap/overlay.h"
 #include "qel_testkit/worldmap/party.h"
 #include "qel_testkit/worldmap/spawn_lists.h"
-#include "qel_testkit/window_memory.h"
 
 namespace qel_testkit::slice {
 namespace {
@@ -77,7 +77,9 @@ TEST(SliceDisc, TheExecutableNamesTheWorldMapOverlayAndItsImageHoldsEveryRowsCod
   const auto made = slice_disc();
   ASSERT_TRUE(made) << made.error();
   const Bytes exe = made->executable();
-  const auto at = [&](std::uint32_t address) { return le(exe.data() + 2048 + (address - 0x80010000)); };
+  const auto at = [&](std::uint32_t address) {
+    return le(exe.data() + 2048 + (address - 0x80010000));
+  };
   EXPECT_EQ(at(0x8001808C + 16 * kWorldmapMode), kWorldmapEntry);
   EXPECT_EQ(at(0x8001808C + 16 * kWorldmapMode + 4), kWorldmapImageEnd - 4);
   EXPECT_EQ(at(0x8001808C + 16 * kWorldmapMode + 12), 1u) << "loaded from its file";
@@ -91,7 +93,9 @@ TEST(SliceDisc, TheExecutableNamesTheWorldMapOverlayAndItsImageHoldsEveryRowsCod
   auto image = worldmap_overlay_image(*world, overlay());
   ASSERT_TRUE(image) << image.error();
   ASSERT_EQ(image->size(), kWorldmapImageEnd - kOverlayArea);
-  const auto word = [&](std::uint32_t address) { return le(image->data() + (address - kOverlayArea)); };
+  const auto word = [&](std::uint32_t address) {
+    return le(image->data() + (address - kOverlayArea));
+  };
   // Mode 1: the party's models, then the open map's start and leave.
   EXPECT_EQ(word(0x8009A058 + 12), 0x80071CDCu);
   EXPECT_EQ(word(0x8009A058 + 16), 0x80072238u);
@@ -109,22 +113,26 @@ TEST(SliceDisc, TheExecutableNamesTheWorldMapOverlayAndItsImageHoldsEveryRowsCod
   EXPECT_FALSE(shared->contains(0x8008DD6C));
   for (const auto& row : kit->rows()) {
     const auto& field = overlay().checked_code();
-    const auto same = std::find_if(field.begin(), field.end(), [&](const auto& c) { return c.address == row.address; });
+    const auto same = std::find_if(field.begin(), field.end(),
+                                   [&](const auto& c) { return c.address == row.address; });
     if (shared->contains(row.address)) {
       ASSERT_NE(same, field.end());
-      EXPECT_TRUE(std::equal(same->bytes.begin(), same->bytes.end(), image->begin() + (row.address - kOverlayArea)));
+      EXPECT_TRUE(std::equal(same->bytes.begin(), same->bytes.end(),
+                             image->begin() + (row.address - kOverlayArea)));
       continue;
     }
     const auto kept = memory.bytes(row.address, 8);
     ASSERT_TRUE(kept);
-    EXPECT_TRUE(std::equal(kept->begin(), kept->end(), image->begin() + (row.address - kOverlayArea)))
+    EXPECT_TRUE(
+        std::equal(kept->begin(), kept->end(), image->begin() + (row.address - kOverlayArea)))
         << std::hex << row.address;
   }
   // Slot 14's start is its update; the others are the kit's or the vehicles'.
   const std::uint32_t list = worldmap::SpawnLists::kOpenMapList;
   EXPECT_EQ(word(list + 8 * 14), word(list + 8 * 14 + 4));
   EXPECT_EQ(word(list + 8 * 15), 0u) << "the list's end";
-  for (std::uint32_t slot = 0; slot < 15; ++slot) EXPECT_NE(word(list + 8 * slot), worldmap::SpawnLists::kIdle) << slot;
+  for (std::uint32_t slot = 0; slot < 15; ++slot)
+    EXPECT_NE(word(list + 8 * slot), worldmap::SpawnLists::kIdle) << slot;
 }
 
 // The area: its files in directory 36 after the party's models, the arrival spot the gate
@@ -148,7 +156,8 @@ TEST(SliceDisc, TheWorldLeadsFromTheGatesArrivalBackToMapTwoWithoutABattle) {
   EXPECT_GT(back.x + back.w, kArrivalX);
   for (const Bytes& zone : area.encounter_sets) {
     ASSERT_GT(zone.size(), worldmap::kEncounterSetBytes);
-    EXPECT_TRUE(std::all_of(zone.begin() + worldmap::kEncounterSetBytes, zone.end(), [](std::uint8_t w) { return w == 0; }));
+    EXPECT_TRUE(std::all_of(zone.begin() + worldmap::kEncounterSetBytes, zone.end(),
+                            [](std::uint8_t w) { return w == 0; }));
   }
   const std::vector<Bytes> files = worldmap_directory(*world);
   ASSERT_EQ(files.size(), area.file + worldmap::kAreaFiles);

@@ -100,7 +100,8 @@ void put_path_section(const Area& area, Bytes& out, AreaData& data, std::uint32_
   put32(out, 0);
   data.arrival_points = here(out);
   for (const ArrivalSpot& a : area.arrivals) {
-    for (const std::int16_t half : {a.x, a.entry, a.z, std::int16_t{0}}) put16(out, static_cast<std::uint16_t>(half));
+    for (const std::int16_t half : {a.x, a.entry, a.z, std::int16_t{0}})
+      put16(out, static_cast<std::uint16_t>(half));
   }
   for (const std::uint16_t half : {0, 0xFFFF, 0, 0}) put16(out, half);
   data.path_table = here(out);

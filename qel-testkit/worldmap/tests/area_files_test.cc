@@ -143,14 +143,17 @@ TEST(AreaFiles, AnAreaHoldsItsArrivalSpotsAndItsZonesEncounterData) {
   a.encounter_sets[2] = zone;
   const AreaData d = area_data(a);
   const Bytes& b = d.bytes;
-  const std::uint32_t spots[][4] = {{1000, 3, 0x10000 - 1500, 0}, {0x10000 - 7, 0, 20, 0}, {0, 0xFFFF, 0, 0}};
+  const std::uint32_t spots[][4] = {
+      {1000, 3, 0x10000 - 1500, 0}, {0x10000 - 7, 0, 20, 0}, {0, 0xFFFF, 0, 0}};
   for (std::uint32_t k = 0; k < std::size(spots); ++k) {
-    for (std::uint32_t h = 0; h < 4; ++h) EXPECT_EQ(le16(b, d.arrival_points + 8 * k + 2 * h), spots[k][h]) << k << "," << h;
+    for (std::uint32_t h = 0; h < 4; ++h)
+      EXPECT_EQ(le16(b, d.arrival_points + 8 * k + 2 * h), spots[k][h]) << k << "," << h;
   }
   EXPECT_EQ(d.paths + le32(b, d.paths), d.arrival_points);
   EXPECT_EQ(d.paths + le32(b, d.paths + 4), d.path_table);
   ASSERT_LE(d.encounter_sets[2] + zone.size(), b.size());
-  EXPECT_EQ(Bytes(b.begin() + d.encounter_sets[2], b.begin() + d.encounter_sets[2] + zone.size()), zone);
+  EXPECT_EQ(Bytes(b.begin() + d.encounter_sets[2], b.begin() + d.encounter_sets[2] + zone.size()),
+            zone);
   for (const std::uint32_t i : {0u, 1u, 3u, 15u}) {
     EXPECT_EQ(d.encounter_sets[i] % 4, 0u) << i;
     EXPECT_EQ(le32(b, d.encounter_sets[i]), le32(plain.bytes, plain.encounter_sets[i])) << i;

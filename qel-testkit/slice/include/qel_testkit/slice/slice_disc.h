@@ -42,7 +42,8 @@ inline constexpr std::uint32_t kWorldmapMap = 1024;
 inline constexpr std::int16_t kArrivalEntry = 1;
 inline constexpr std::int16_t kArrivalX = 1000, kArrivalZ = 1500;
 inline constexpr std::uint16_t kArrivalHeading = 2048;
-inline constexpr std::int16_t kRegionX = 800, kRegionZ = 1700, kRegionWidth = 400, kRegionDepth = 100;
+inline constexpr std::int16_t kRegionX = 800, kRegionZ = 1700, kRegionWidth = 400,
+                              kRegionDepth = 100;
 inline constexpr std::int16_t kReturnEntrance = 1;
 // Map 2's gate (whole units, x and z), and its second entrance, where the party comes back.
 inline constexpr std::int32_t kGateX = -150, kGateZ = 0;
