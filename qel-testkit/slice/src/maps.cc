@@ -142,9 +142,6 @@ void party(kit::ScriptAssembler& a, std::optional<std::uint32_t> track,
   a.label("none").op("field_event_return");
   a.label("setup0");
   if (track) a.op("field_event_select_music_keep", {O::immediate(static_cast<std::int32_t>(*track))});
-  // A map changed in place keeps the last map's inhibition, which holds the talk and touch
-  // triggers too.
-  a.op("field_event_allow_encounters");
   a.op("field_event_become_party_character", {O::immediate(253)});
   a.op("field_event_return");
   a.label("control").op("field_event_loop_player_control");
