@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <vector>
 
@@ -117,12 +118,22 @@ TEST_F(Slice, TheOpeningMovieShowsEveryPictureBesideItsSound) {
 
 
 // The README's route through the slice: the pictures the display shows at its stages, the RAM's
-// digest there, the sound of map 1, the main menu's cursor, and where the game stands at the end.
+// digest there, the sound of map 1 and of the world map, the main menu's cursor, the world map's
+// arrival, and where the game stands at the end.
 constexpr std::uint64_t kMovieFrame = 600, kFirstMapFrame = 922, kChoiceFrame = 1287;
-constexpr std::uint64_t kMenuFrame = 1781, kSecondMapFrame = 2087, kRouteEnd = 2092;
+constexpr std::uint64_t kMenuFrame = 1781, kSecondMapFrame = 2087, kWorldmapFrame = 2430;
+constexpr std::uint64_t kRouteEnd = 2592;
 constexpr std::uint64_t kSongFrom = 882, kSongTo = 1282;  // map 1, before the map changes
 constexpr std::uint64_t kHumFrom = 1032;                   // the wanderer hums by then
 constexpr std::uint64_t kQuietFrom = 1532, kQuietTo = 1627;  // map 2 before the menu: its song
+// The world map: its loop runs from about frame 2280, the party still at its arrival spot at
+// kArrivalFrame, walking from frame 2400 into the region that leads back to map 2.
+constexpr std::uint64_t kWorldSongFrom = 2300, kWorldSongTo = 2440, kArrivalFrame = 2390;
+constexpr std::uint32_t kWorldmapMode = 3, kBattleMode = 2;
+constexpr std::uint32_t kWorldmapActorSlots = 0x8009BE24;  // WorldmapActor*, 128 bytes a slot
+constexpr std::uint32_t kWorldmapLeader = 128 + 40;        // slot 1's x; its z 8 bytes on
+constexpr std::uint32_t kWorldmapAreaIndex = 0x8009C610, kWorldmapModeIndex = 0x8009C5A8;
+constexpr std::uint32_t kWorldmapMovementMode = 0x8009BE10;
 constexpr double kSampleRate = 44100;
 // The main menu on map 2: opened with Triangle, its cursor at the frames between the route's
 // presses (down twice, up twice), then the status screen and back; the leader before the menu
@@ -151,7 +162,8 @@ constexpr Shot kShots[] = {{kMovieFrame, "slice_movie"},
                            {kFirstMapFrame, "slice_first_map"},
                            {kChoiceFrame, "slice_choice"},
                            {kMenuFrame, "slice_main_menu"},
-                           {kSecondMapFrame, "slice_second_map"}};
+                           {kSecondMapFrame, "slice_second_map"},
+                           {kWorldmapFrame, "slice_worldmap"}};
 
 struct Played {
   std::vector<qel_testkit::golden::Picture> pictures;  // at kShots' frames
@@ -162,6 +174,12 @@ struct Played {
   std::vector<qel_testkit::golden::Picture> cursor_pictures;  // at kCursors' frames
   std::vector<std::uint32_t> cursors;                         // the command cursor there
   std::vector<qel_core::field::V3> leader;  // before the menu and after it
+  std::vector<std::int16_t> world_song;      // of the world map while it runs
+  std::vector<std::uint32_t> modes;          // each game mode in the order entered
+  // At kArrivalFrame: the world map's leader (whole units x, z), its area, mode and movement
+  // mode.
+  std::array<std::int32_t, 2> arrival{};
+  std::array<std::uint32_t, 3> world_state{};
 };
 
 // The mean power of one side (0 left, 1 right) of stereo pairs at a frequency (Goertzel).
@@ -233,6 +251,17 @@ class SliceRoute : public Slice {
       if (frames > kQuietFrom && frames <= kQuietTo) {
         played.quiet.insert(played.quiet.end(), audio.begin(), audio.end());
       }
+      if (frames > kWorldSongFrom && frames <= kWorldSongTo) {
+        played.world_song.insert(played.world_song.end(), audio.begin(), audio.end());
+      }
+      if (const auto m = mode(); m && (played.modes.empty() || played.modes.back() != *m)) {
+        played.modes.push_back(*m);
+      }
+      if (frames == kArrivalFrame) {
+        const std::uint32_t at = word(kWorldmapActorSlots) + kWorldmapLeader;
+        played.arrival = {static_cast<std::int32_t>(word(at)) >> 12, static_cast<std::int32_t>(word(at + 8)) >> 12};
+        played.world_state = {word(kWorldmapAreaIndex), word(kWorldmapModeIndex), word(kWorldmapMovementMode)};
+      }
       for (const Shot& s : kShots) {
         if (s.frame != frames) continue;
         played.pictures.push_back(shown());
@@ -255,7 +284,7 @@ class SliceRoute : public Slice {
   InputRoute route;
 };
 
-TEST_F(SliceRoute, TheRoutePlaysTheMovieTheTalkTheDoorAndTheMenu) {
+TEST_F(SliceRoute, TheRoutePlaysTheMovieTheTalkTheDoorTheMenuAndTheWorldMap) {
   Played played;
   play(kRouteEnd, played);
   if (HasFatalFailure()) return;
@@ -299,6 +328,21 @@ TEST_F(SliceRoute, TheRoutePlaysTheMovieTheTalkTheDoorAndTheMenu) {
   EXPECT_LT(power_at(played.quiet, 0, hum) + power_at(played.quiet, 1, hum), (left + right) / 1000)
       << "map 2 has no hum";
   EXPECT_GT(std::max(left, right), 2 * std::min(left, right)) << "the hum is placed, not centred";
+  // The world map's own song: its notes, which neither field song plays, and none of theirs;
+  // map 2 plays none of the world map's.
+  const auto loudest = [&](const std::vector<std::int16_t>& pairs, const auto& numbers) {
+    double p = 0;
+    for (const std::uint32_t n : numbers) p = std::max(p, both(pairs, note(n)));
+    return p;
+  };
+  const std::uint32_t base = slice::kSongBaseNumber;
+  const std::uint32_t field_notes[] = {base, base + slice::kFirstSongThird, base + slice::kSecondSongThird,
+                                       base + 7, base + 10, base + 12};
+  ASSERT_GT(played.world_song.size(), 44100u);
+  const double world = loudest(played.world_song, slice::kWorldmapSongNumbers);
+  EXPECT_GT(world, 10 * loudest(played.world_song, field_notes)) << "the world map's song";
+  EXPECT_LT(loudest(played.quiet, slice::kWorldmapSongNumbers), both(played.quiet, minor) / 10)
+      << "map 2 plays its own song";
   // The main menu's cursor follows the presses, and each move changes the command window.
   ASSERT_EQ(played.cursors.size(), std::size(kCursors));
   for (std::size_t k = 0; k < std::size(kCursors); ++k) {
@@ -315,9 +359,23 @@ TEST_F(SliceRoute, TheRoutePlaysTheMovieTheTalkTheDoorAndTheMenu) {
   // Nothing along the way asked for a debug stop.
   const auto& log = runtime().services().debug_log;
   EXPECT_TRUE(log.empty()) << log.size() << " lines, the first " << log.front();
-  // The talker's yes set the game flag; the party stands on map 2.
+  // The gate on map 2 led to the world map through the mode kernel, its region back to the
+  // field, and no battle came between.
+  const std::vector<std::uint32_t> modes_after_movie(std::find(played.modes.begin(), played.modes.end(), kFieldMode),
+                                                     played.modes.end());
+  EXPECT_EQ(modes_after_movie, (std::vector<std::uint32_t>{kFieldMode, kWorldmapMode, kFieldMode}));
+  EXPECT_EQ(std::count(played.modes.begin(), played.modes.end(), kBattleMode), 0);
+  // The gate's arrival entry placed the party at its spot, free-roaming in area 0 on foot.
+  EXPECT_EQ(played.arrival, (std::array<std::int32_t, 2>{slice::kArrivalX, slice::kArrivalZ}));
+  EXPECT_EQ(played.world_state, (std::array<std::uint32_t, 3>{0, 1, 1}));
+  // The talker's yes set the game flag; the party stands on map 2, where the region's entrance
+  // brought it.
   EXPECT_EQ(runtime().services().game_mode(), kFieldMode);
   EXPECT_EQ(word(kFieldMapId), 2u);
+  const auto back = leader();
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->x, slice::kReturnX);
+  EXPECT_EQ(back->z, slice::kReturnZ);
   EXPECT_NE(word(kGameFlags) & kHelpFlag, 0u);
   for (std::uint32_t slot = 0; slot < 3; ++slot) {
     EXPECT_EQ(word(kPartyMembers + 4 * slot), slot) << "member of slot " << slot;
@@ -325,15 +383,10 @@ TEST_F(SliceRoute, TheRoutePlaysTheMovieTheTalkTheDoorAndTheMenu) {
   }
 }
 
-// Run twice, the game gives equal RAM and pictures at every shot; a state taken in the field and
-// restored gives the same following frames.
+// Run twice, the game gives equal RAM and pictures at every shot; a state taken in the field, and
+// one taken on the world map mid-walk, restored give the same following frames.
 TEST_F(SliceRoute, TwoRunsAgreeAndARestoredStatePlaysTheSameFrames) {
-  constexpr std::uint64_t kSaveFrame = 1332, kAfter = 60;
-  Played first;
-  play(kSaveFrame, first);
-  if (HasFatalFailure()) return;
-  auto state = qel_core::snapshot::snapshot(runtime());
-  ASSERT_TRUE(state) << state.error().detail;
+  constexpr std::uint64_t kSaveFrame = 1332, kWorldmapSaveFrame = 2420, kAfter = 60;
   const auto record = [&] {
     std::vector<std::uint64_t> digests;
     for (std::uint64_t k = 0; k < kAfter; ++k) {
@@ -345,12 +398,23 @@ TEST_F(SliceRoute, TwoRunsAgreeAndARestoredStatePlaysTheSameFrames) {
     }
     return digests;
   };
-  const auto once = record();
-  auto restored = qel_core::snapshot::restore(runtime(), qel_core::snapshot::standard_kinds(), *state);
-  ASSERT_TRUE(restored) << restored.error().detail;
-  frames = kSaveFrame;
-  const auto again = record();
-  EXPECT_EQ(once, again);
+  // From the frame reached: a state, the frames after it, and the same frames again from it.
+  const auto restores_alike = [&](const char* where) {
+    const std::uint64_t at = frames;
+    auto state = qel_core::snapshot::snapshot(runtime());
+    ASSERT_TRUE(state) << state.error().detail;
+    const auto once = record();
+    auto restored = qel_core::snapshot::restore(runtime(), qel_core::snapshot::standard_kinds(), *state);
+    ASSERT_TRUE(restored) << restored.error().detail;
+    frames = at;
+    const auto again = record();
+    EXPECT_EQ(once, again) << where;
+  };
+  Played first;
+  play(kSaveFrame, first);
+  if (HasFatalFailure()) return;
+  restores_alike("in the field");
+  if (HasFatalFailure()) return;
 
   // A second game from a fresh boot.
   booted.reset();
@@ -364,6 +428,10 @@ TEST_F(SliceRoute, TwoRunsAgreeAndARestoredStatePlaysTheSameFrames) {
   for (std::size_t k = 0; k < first.pictures.size(); ++k) {
     EXPECT_EQ(qel_testkit::golden::differing_pixels(first.pictures[k], second.pictures[k]), 0u) << k;
   }
+  play(kWorldmapSaveFrame, second);
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(mode(), kWorldmapMode);
+  restores_alike("on the world map");
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Writes the test kit's synthetic Tessalune disc (the game's first playable slice: the opening
-// movie, the field with its two maps, the party and the menu) into a folder as a raw image, a
-// cue sheet over it and a CHD (made by chdman when it is installed), with the digests a
-// known-disc table needs to accept it, as text and as a header for a test build.
+// movie, the field with its two maps, the party, the menu and the world map) into a folder as a
+// raw image, a cue sheet over it and a CHD (made by chdman when it is installed), with the
+// digests a known-disc table needs to accept it, as text and as a header for a test build.
 //
 // usage: qel-synthetic-disc FOLDER [HEADER]
 

@@ -221,7 +221,7 @@ std::expected<Bytes, std::string> first_map_scripts(const kit::FieldOverlay& o) 
 std::expected<Bytes, std::string> second_map_scripts(const kit::FieldOverlay& o) {
   kit::ScriptAssembler a(o);
   std::vector<Entries> actors;
-  party(a, kSecondSong, {{240, 0, 4, 6}}, actors);
+  party(a, kSecondSong, {{240, 0, 4, 6}, {kReturnX, kReturnZ, 4, 2}}, actors);
   standing(a, "keeper", kKeeperSlot);
   a.label("keeper_talk");
   a.op("field_event_branch_unless_game_flag", {O::byte(kHelpFlag), O::label("stranger")});
@@ -236,6 +236,22 @@ std::expected<Bytes, std::string> second_map_scripts(const kit::FieldOverlay& o)
                      {O::immediate(kFirstMap), O::immediate(1), O::immediate(0), O::immediate(8)});
   a.op("field_event_return");
   actors.push_back({"exit_setup", "exit_main", "none", "back"});
+  // The gate, which the party walks into: touching it leaves for the world map's free-roaming
+  // mode 1 at the arrival entry whose spot faces the walk (the exit writes the heading turned by
+  // half a turn).
+  a.label("gate_setup").op("field_event_set_sprite", {O::immediate(kDoorSlot)});
+  a.op("field_event_set_flag_bits", {O::byte(0), O::half(0x80)});  // no solid contact
+  a.op("field_event_return");
+  a.label("gate_main")
+      .op("field_event_set_extents", {O::byte(8), O::byte(8), O::byte(24), O::byte(8)});
+  a.label("gate_wait").op("field_event_wait_countdown", {O::immediate(30)});
+  a.op("field_event_jump", {O::label("gate_wait")});
+  a.label("out").op(
+      "field_event_change_map",
+      {O::selected_immediate(kWorldmapMap), O::selected_immediate(kArrivalEntry),
+       O::selected_immediate(kArrivalHeading ^ 0x800), O::selected_immediate(1), O::flag_byte()});
+  a.op("field_event_return");
+  actors.push_back({"gate_setup", "gate_main", "none", "out"});
   return package(a, actors);
 }
 
@@ -306,11 +322,11 @@ std::expected<kit::MapContents, std::string> first_map(const kit::FieldOverlay& 
 std::expected<kit::MapContents, std::string> second_map(const kit::FieldOverlay& o) {
   constexpr std::uint16_t kActor = 576;
   return map_of(second_map_scripts(o),
-                {message(28, 2, "YOU HELP THE\1SQUARE. WELCOME!"),
-                 message(28, 1, "WHO ARE YOU?")},
+                {message(28, 2, "YOU HELP THE\1SQUARE. WELCOME!"), message(28, 1, "WHO ARE YOU?")},
                 {placed(kActor, 240, 0), placed(kActor, 200, -40), placed(kActor, 200, 40),
                  placed(kActor, kKeeperX, kKeeperZ), placed(kActor, kExitX, kExitZ),
-                 placed(0, 0, 0, 0), placed(0, -256, 256, 1), placed(0, -160, -160, 2)});
+                 placed(kActor, kGateX, kGateZ), placed(0, 0, 0, 0), placed(0, -256, 256, 1),
+                 placed(0, -160, -160, 2)});
 }
 
 }  // namespace

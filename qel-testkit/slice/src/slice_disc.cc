@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "field_overlay.h"
-#include "qel_testkit/slice/font.h"
 #include "maps.h"
 #include "qel_testkit/field/map_description.h"
 #include "qel_testkit/field/music.h"
@@ -13,13 +12,16 @@
 #include "qel_testkit/lzss.h"
 #include "qel_testkit/menu/menu_set.h"
 #include "qel_testkit/models/model_builder.h"
-#include "qel_testkit/sprite/animation_resource.h"
-#include "qel_testkit/window_memory.h"
 #include "qel_testkit/movie/movie_mode_disc.h"
+#include "qel_testkit/slice/font.h"
 #include "qel_testkit/sound/driver_tables.h"
 #include "qel_testkit/sound/effect_bank.h"
 #include "qel_testkit/sound/music.h"
 #include "qel_testkit/sound/wave_bank.h"
+#include "qel_testkit/sprite/animation_resource.h"
+#include "qel_testkit/window_memory.h"
+#include "songs.h"
+#include "worldmap.h"
 
 namespace qel_testkit::slice {
 namespace {
@@ -86,16 +88,6 @@ void add_executable_tables(disc::TessaluneDisc& disc) {
   WindowMemory lengths(qel_testkit::sprite::kCommandLengths, 128);
   (void)qel_testkit::sprite::install_command_lengths(lengths);
   disc.text(qel_testkit::sprite::kCommandLengths, lengths.at(qel_testkit::sprite::kCommandLengths, 128));
-}
-
-// A song on the wave bank of `key`: notes of its sine instrument every 48 ticks, looped.
-sound::Music song(std::uint16_t key, std::vector<int> steps) {
-  namespace op = sound::op;
-  using sound::operator+;
-  Bytes notes = {op::kInstrument, 0, op::kRate, 64, op::kGate, 8, op::kPan, 0x40, op::kLoopPoint};
-  for (const int s : steps) notes = notes + sound::note(s, 48) + Bytes{op::kRest, 48};
-  notes.push_back(op::kEnd);
-  return {.wave_bank = static_cast<std::int16_t>(key), .channels = {{}, notes}};
 }
 
 // Silence after the sine, so that the bank is longer than the sectors the stream gathers before
@@ -183,6 +175,21 @@ std::expected<disc::TessaluneDisc, std::string> slice_disc() {
   maps->at(kit::kEffectBankFile - 1) = effect_bank();
   for (const Bytes& file : *maps) disc.file(kit::kFieldDirectory, file);
   for (const Bytes& file : music_directory()) disc.file(kMusicDirectory, file);
+
+  // The world map: its overlay after the field's, mode 3's entries naming it, its directory and
+  // the executable's geometry tables it reads.
+  auto world = slice_world();
+  if (!world) return std::unexpected(world.error());
+  auto worldmap = worldmap_overlay_image(*world, *overlay);
+  if (!worldmap) return std::unexpected(worldmap.error());
+  disc.text(kModeTable + 16 * kWorldmapMode,
+            words({kWorldmapEntry, kWorldmapImageEnd - 4, kWorldmapAreaEnd, 1}));
+  disc.word(kOverlayFiles + 4 * kWorldmapMode, kWorldmapOverlayFile);
+  disc.pad_to(1, kWorldmapOverlayFile - 1);
+  disc.replace(1, kWorldmapOverlayFile, lzss::pack(*worldmap));
+  for (Bytes& file : worldmap_directory(*world))
+    disc.file(worldmap::kWorldmapDirectory, std::move(file));
+  for (const auto& [address, bytes] : geometry_tables()) disc.text(address, bytes);
   return disc;
 }
 

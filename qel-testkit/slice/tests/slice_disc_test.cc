@@ -1,13 +1,24 @@
 // The slice's disc as the game reads it: mode 1's entries in the executable name the field
 // overlay's file, the overlay's image holds the tables at their places and the made-up code at
-// every checked row, and the field directory holds both maps' bundles.
+// every checked row, and the field directory holds both maps' bundles; mode 3's entries name the
+// world map's overlay, whose image holds the code of every world-map row (the field's own at the
+// row both overlays share), and directory 36 the area's files.
 #include "qel_testkit/slice/slice_disc.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "../src/field_overlay.h"
+#include "../src/worldmap.h"
 #include "qel_testkit/field/map_description.h"
 #include "qel_testkit/field/overlay.h"
+#include "qel_testkit/geometry_tables.h"
+#include "qel_testkit/window_memory.h"
+#include "qel_testkit/worldmap/area_files.h"
+#include "qel_testkit/worldmap/overlay.h"
+#include "qel_testkit/worldmap/party.h"
+#include "qel_testkit/worldmap/spawn_lists.h"
 
 namespace qel_testkit::slice {
 namespace {
@@ -60,6 +71,104 @@ TEST(SliceDisc, TheOverlayImageHoldsItsTablesAndTheCodeOfEveryRowItReaches) {
   EXPECT_GT(reached, 300u);
   EXPECT_FALSE(field_overlay_image(overlay(), {{kFieldEntry + 8, table}})) << "a table over code";
   EXPECT_FALSE(field_overlay_image(overlay(), {{kOverlayImageEnd - 2, table}})) << "past the image";
+}
+
+TEST(SliceDisc, TheExecutableNamesTheWorldMapOverlayAndItsImageHoldsEveryRowsCode) {
+  const auto made = slice_disc();
+  ASSERT_TRUE(made) << made.error();
+  const Bytes exe = made->executable();
+  const auto at = [&](std::uint32_t address) {
+    return le(exe.data() + 2048 + (address - 0x80010000));
+  };
+  EXPECT_EQ(at(0x8001808C + 16 * kWorldmapMode), kWorldmapEntry);
+  EXPECT_EQ(at(0x8001808C + 16 * kWorldmapMode + 4), kWorldmapImageEnd - 4);
+  EXPECT_EQ(at(0x8001808C + 16 * kWorldmapMode + 12), 1u) << "loaded from its file";
+  EXPECT_EQ(at(0x8004EAA0 + 4 * kWorldmapMode), kWorldmapOverlayFile);
+  EXPECT_NE(made->sector_of(1, kWorldmapOverlayFile), 0u);
+  // The geometry's sine table: a quarter turn is one.
+  EXPECT_EQ(at(qel_testkit::geometry_tables::kSinCos + 4 * 1024) & 0xFFFF, 4096u);
+
+  auto world = slice_world();
+  ASSERT_TRUE(world) << world.error();
+  auto image = worldmap_overlay_image(*world, overlay());
+  ASSERT_TRUE(image) << image.error();
+  ASSERT_EQ(image->size(), kWorldmapImageEnd - kOverlayArea);
+  const auto word = [&](std::uint32_t address) {
+    return le(image->data() + (address - kOverlayArea));
+  };
+  // Mode 1: the party's models, then the open map's start and leave.
+  EXPECT_EQ(word(0x8009A058 + 12), 0x80071CDCu);
+  EXPECT_EQ(word(0x8009A058 + 16), 0x80072238u);
+  EXPECT_EQ(word(0x8009A058 + 20), 0x8007299Cu);
+  // Every world-map row holds the kit's code, but the row the field's code shares, which holds
+  // the field's bytes (one group, one digest).
+  const auto kit = worldmap::WorldmapOverlay::load();
+  ASSERT_TRUE(kit) << kit.error();
+  WindowMemory memory(0x80000000, 0x200000);
+  (void)kit->install(memory);
+  const auto shared = shared_rows();
+  ASSERT_TRUE(shared) << shared.error();
+  // One group at one address in both overlays is shared; one address with a group in each is not.
+  EXPECT_TRUE(shared->contains(0x800925A0));
+  EXPECT_FALSE(shared->contains(0x8008DD6C));
+  for (const auto& row : kit->rows()) {
+    const auto& field = overlay().checked_code();
+    const auto same = std::find_if(field.begin(), field.end(),
+                                   [&](const auto& c) { return c.address == row.address; });
+    if (shared->contains(row.address)) {
+      ASSERT_NE(same, field.end());
+      EXPECT_TRUE(std::equal(same->bytes.begin(), same->bytes.end(),
+                             image->begin() + (row.address - kOverlayArea)));
+      continue;
+    }
+    const auto kept = memory.bytes(row.address, 8);
+    ASSERT_TRUE(kept);
+    EXPECT_TRUE(
+        std::equal(kept->begin(), kept->end(), image->begin() + (row.address - kOverlayArea)))
+        << std::hex << row.address;
+  }
+  // Slot 14's start is its update; the others are the kit's or the vehicles'.
+  const std::uint32_t list = worldmap::SpawnLists::kOpenMapList;
+  EXPECT_EQ(word(list + 8 * 14), word(list + 8 * 14 + 4));
+  EXPECT_EQ(word(list + 8 * 15), 0u) << "the list's end";
+  for (std::uint32_t slot = 0; slot < 15; ++slot)
+    EXPECT_NE(word(list + 8 * slot), worldmap::SpawnLists::kIdle) << slot;
+}
+
+// The area: its files in directory 36 after the party's models, the arrival spot the gate
+// names, the region back to map 2's second entrance, and no battle on any zone's ground.
+TEST(SliceDisc, TheWorldLeadsFromTheGatesArrivalBackToMapTwoWithoutABattle) {
+  auto world = slice_world();
+  ASSERT_TRUE(world) << world.error();
+  const worldmap::Area& area = world->areas[0];
+  EXPECT_GT(area.file, worldmap::kLastPartyModelFile + 2) << "clear of the menu's two files";
+  ASSERT_EQ(area.arrivals.size(), 1u);
+  EXPECT_EQ(area.arrivals[0].entry, kArrivalEntry);
+  EXPECT_EQ(area.arrivals[0].x, kArrivalX);
+  ASSERT_EQ(area.paths[0].size(), 1u);
+  const worldmap::PathRegion& back = area.paths[0][0];
+  EXPECT_EQ(back.kind, 1);
+  EXPECT_EQ(back.scene, static_cast<std::int16_t>(kSecondMap));
+  EXPECT_EQ(back.entry, kReturnEntrance);
+  // Ahead of the spot along +z, across the spot's x.
+  EXPECT_GT(back.z, kArrivalZ);
+  EXPECT_LE(back.x, kArrivalX);
+  EXPECT_GT(back.x + back.w, kArrivalX);
+  for (const Bytes& zone : area.encounter_sets) {
+    ASSERT_GT(zone.size(), worldmap::kEncounterSetBytes);
+    EXPECT_TRUE(std::all_of(zone.begin() + worldmap::kEncounterSetBytes, zone.end(),
+                            [](std::uint8_t w) { return w == 0; }));
+  }
+  const std::vector<Bytes> files = worldmap_directory(*world);
+  ASSERT_EQ(files.size(), area.file + worldmap::kAreaFiles);
+  const auto kit_files = worldmap::area_files(area);
+  for (std::uint32_t f = 1; f <= worldmap::kAreaFiles; ++f) {
+    if (f == 5) {
+      EXPECT_NE(files[area.file + f - 1], kit_files[f - 1]) << "the slice's own song";
+    } else {
+      EXPECT_EQ(files[area.file + f - 1], kit_files[f - 1]) << f;
+    }
+  }
 }
 
 }  // namespace

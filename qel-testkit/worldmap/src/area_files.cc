@@ -91,14 +91,18 @@ void put_animation_section(Bytes& out, const Area& area, std::uint32_t set, Area
   align4(out);
 }
 
-// The path section: the offsets of the arrival points and the path table, an arrival list that
-// its one spot ends, and the table's four words with the area's regions or the placeholders
+// The path section: the offsets of the arrival points and the path table, the arrival list
+// with its end mark, and the table's four words with the area's regions or the placeholders
 // they lead to.
 void put_path_section(const Area& area, Bytes& out, AreaData& data, std::uint32_t& piece) {
   const std::uint32_t s = data.paths = here(out);
   put32(out, 0);
   put32(out, 0);
   data.arrival_points = here(out);
+  for (const ArrivalSpot& a : area.arrivals) {
+    for (const std::int16_t half : {a.x, a.entry, a.z, std::int16_t{0}})
+      put16(out, static_cast<std::uint16_t>(half));
+  }
   for (const std::uint16_t half : {0, 0xFFFF, 0, 0}) put16(out, half);
   data.path_table = here(out);
   out.resize(out.size() + 4 * kPathTableWords);
@@ -193,7 +197,9 @@ AreaData area_data(const Area& area) {
     data.encounter_sets[i] = here(out);
     set32(out, 44 + 4 * i, here(out));
     const Bytes p = placeholder(piece++);
-    out.insert(out.end(), p.begin(), p.end());
+    const Bytes& set = area.encounter_sets[i];
+    out.insert(out.end(), set.empty() ? p.begin() : set.begin(), set.empty() ? p.end() : set.end());
+    align4(out);
   }
   put_path_section(area, out, data, piece);
   set32(out, 4, data.paths);

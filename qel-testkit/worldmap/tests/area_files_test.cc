@@ -9,6 +9,7 @@
 #include "qel_testkit/worldmap/effect_tables.h"
 #include "qel_testkit/worldmap/flying_vehicle.h"
 #include "qel_testkit/worldmap/layout.h"
+#include "qel_testkit/worldmap/party.h"
 #include "qel_testkit/worldmap/world_data.h"
 
 namespace qel_testkit::worldmap {
@@ -129,6 +130,36 @@ TEST(AreaFiles, AnAreaWithObjectsHoldsTheirSectionsInPlaceOfThePlaceholders) {
   const std::uint32_t images = d.animation_images[1][2];
   const Bytes expected = animation_images(a, 1, 2);
   EXPECT_EQ(Bytes(b.begin() + images, b.begin() + images + expected.size()), expected);
+}
+
+// An area's arrival spots lie in its arrival list in order, each (x, entry, z, 0), before the
+// end mark; a zone's encounter data lies whole where the header leads, the other zones keeping
+// their placeholders, the path section after them all.
+TEST(AreaFiles, AnAreaHoldsItsArrivalSpotsAndItsZonesEncounterData) {
+  Area a = area(5);
+  const AreaData plain = area_data(a);
+  a.arrivals = {{.x = 1000, .entry = 3, .z = -1500}, {.x = -7, .entry = 0, .z = 20}};
+  const Bytes zone = encounter_data(2, {WeightRow{}, WeightRow{1, 2}});
+  a.encounter_sets[2] = zone;
+  const AreaData d = area_data(a);
+  const Bytes& b = d.bytes;
+  const std::uint32_t spots[][4] = {
+      {1000, 3, 0x10000 - 1500, 0}, {0x10000 - 7, 0, 20, 0}, {0, 0xFFFF, 0, 0}};
+  for (std::uint32_t k = 0; k < std::size(spots); ++k) {
+    for (std::uint32_t h = 0; h < 4; ++h)
+      EXPECT_EQ(le16(b, d.arrival_points + 8 * k + 2 * h), spots[k][h]) << k << "," << h;
+  }
+  EXPECT_EQ(d.paths + le32(b, d.paths), d.arrival_points);
+  EXPECT_EQ(d.paths + le32(b, d.paths + 4), d.path_table);
+  ASSERT_LE(d.encounter_sets[2] + zone.size(), b.size());
+  EXPECT_EQ(Bytes(b.begin() + d.encounter_sets[2], b.begin() + d.encounter_sets[2] + zone.size()),
+            zone);
+  for (const std::uint32_t i : {0u, 1u, 3u, 15u}) {
+    EXPECT_EQ(d.encounter_sets[i] % 4, 0u) << i;
+    EXPECT_EQ(le32(b, d.encounter_sets[i]), le32(plain.bytes, plain.encounter_sets[i])) << i;
+  }
+  EXPECT_EQ(d.encounter_sets[3], d.encounter_sets[2] + zone.size());
+  EXPECT_GT(d.paths, d.encounter_sets[15]);
 }
 
 TEST(AreaFiles, TheImagesAreTimListsAtTheirPlacesWithTheirPalettes) {

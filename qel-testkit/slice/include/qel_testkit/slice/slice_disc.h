@@ -5,8 +5,10 @@
 // with the handler tables, the tables the field reads and made-up code at every row the dispatch
 // checks, mode 1's table entry and overlay-file entry naming it), the new game's data (map 1,
 // the party of three), two field maps with their files, the party's sprites, the music
-// directory's wave bank and songs, and the main menu's set. Built from the kits' tables.
+// directory's wave bank and songs, the main menu's set, and the world map (mode 3's packed
+// overlay and entries, one area in directory 36). Built from the kits' tables.
 
+#include <array>
 #include <cstdint>
 #include <expected>
 #include <string>
@@ -28,6 +30,25 @@ inline constexpr std::uint32_t kHumNumber = 74;
 // map 1's song a major third above it, map 2's a minor one.
 inline constexpr std::uint32_t kSongBaseNumber = 60;
 inline constexpr std::uint32_t kFirstSongThird = 4, kSecondSongThird = 3;
+
+// The world map: mode 3's overlay, file 10 of directory 1. Map 2's gate leaves for it (map
+// number 1024, free-roaming mode 1) at arrival entry 1, which places the party at its spot
+// facing +z (the field's camera direction 4 again on the way back); walking on, the party enters
+// the region (whole units) that leads back to map 2's second entrance. The area's song plays the
+// kit's sine at semitone numbers 62, 66 and 69, notes neither field song plays.
+inline constexpr std::uint32_t kWorldmapMode = 3;
+inline constexpr std::uint32_t kWorldmapOverlayFile = 10;
+inline constexpr std::uint32_t kWorldmapMap = 1024;
+inline constexpr std::int16_t kArrivalEntry = 1;
+inline constexpr std::int16_t kArrivalX = 1000, kArrivalZ = 1500;
+inline constexpr std::uint16_t kArrivalHeading = 2048;
+inline constexpr std::int16_t kRegionX = 800, kRegionZ = 1700, kRegionWidth = 400,
+                              kRegionDepth = 100;
+inline constexpr std::int16_t kReturnEntrance = 1;
+// Map 2's gate (whole units, x and z), and its second entrance, where the party comes back.
+inline constexpr std::int32_t kGateX = -150, kGateZ = 0;
+inline constexpr std::int32_t kReturnX = 120, kReturnZ = 40;
+inline constexpr std::array<std::uint32_t, 3> kWorldmapSongNumbers = {62, 66, 69};
 
 std::expected<disc::TessaluneDisc, std::string> slice_disc();
 

@@ -59,7 +59,7 @@ struct AreaData {
   std::array<std::uint32_t, kSections> sections{};  // the header's words +8 to +36
   std::array<std::uint32_t, kEncounterSets> encounter_sets{};
   std::uint32_t paths = 0;           // the path section
-  std::uint32_t arrival_points = 0;  // an empty list: its one spot ends it
+  std::uint32_t arrival_points = 0;  // the area's spots, then the end mark
   std::uint32_t path_table = 0;
   std::array<std::uint32_t, kPathTableWords> path_tables{};  // where the table's words lead
   // Each animation's images, by set.

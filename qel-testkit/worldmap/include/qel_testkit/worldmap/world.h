@@ -25,6 +25,10 @@ inline constexpr std::uint32_t kMaxAreas = 20;
 inline constexpr std::uint32_t kAreaFiles = 10;
 inline constexpr std::uint32_t kMaxFile = 1000;  // the highest file number an area may use
 
+struct ArrivalSpot {
+  std::int16_t x = 0, entry = 0, z = 0;
+};
+
 // One area: its files are `file` + 1 to `file` + 10, in the world map's order.
 struct Area {
   std::uint32_t file = 0;
@@ -41,6 +45,11 @@ struct Area {
   // The path tables its data holds, each ended by its end mark; an empty table is a placeholder
   // (the description leaves them out).
   std::array<std::vector<PathRegion>, 4> paths;
+  // The arrival list's spots (whole units), by arrival entry: where an entry from the field
+  // places the party. None: the list holds only its end mark.
+  std::vector<ArrivalSpot> arrivals;
+  // Each zone's encounter data (party.h's encounter_data); an empty one is a placeholder.
+  std::array<Bytes, 16> encounter_sets;
 
   std::uint32_t row_file() const { return file + 9; }
   std::uint32_t column_file() const { return file + 10; }

@@ -1,0 +1,152 @@
+#include "worldmap.h"
+
+#include <algorithm>
+#include <map>
+
+#include "dispatch_map_reader.h"
+#include "field_overlay.h"
+#include "qel_testkit/geometry_tables.h"
+#include "qel_testkit/slice/slice_disc.h"
+#include "qel_testkit/window_memory.h"
+#include "qel_testkit/worldmap/area_files.h"
+#include "qel_testkit/worldmap/flying_vehicle.h"
+#include "qel_testkit/worldmap/overlay.h"
+#include "qel_testkit/worldmap/party.h"
+#include "qel_testkit/worldmap/spawn_lists.h"
+#include "qel_testkit/worldmap/world_data.h"
+#include "songs.h"
+
+namespace qel_testkit::slice {
+namespace {
+
+namespace wk = qel_testkit::worldmap;
+
+constexpr std::uint32_t kMainMemory = 0x80000000, kMainMemoryBytes = 0x200000;
+constexpr std::uint32_t kHandlers = 0x8009A058;    // WorldmapMode[19]: enter, start, leave
+constexpr std::uint32_t kThresholds = 0x8009B564;  // u16[10]
+constexpr std::uint32_t kOpenStart = 0x80072238, kOpenLeave = 0x8007299C;
+constexpr std::uint32_t kReadPartyModels = 0x80071CDC;
+// Slots 4 to 6 the ground vehicles, 7 and 8 the flying vehicle and its rotors, 14 the frame
+// drawer, whose start is its update: the trivial start the game's list names is a routine the
+// dispatch answers only where an overlay's place gives its digest, which none does.
+constexpr wk::SpawnEntry kGroundVehicles[3] = {
+    {0x8008C530, 0x8008C844}, {0x8008D3F0, 0x8008D678}, {0x8008DD6C, 0x8008D678}};
+constexpr wk::SpawnEntry kFrameDrawer{0x80071A58, 0x80071A58};
+constexpr std::uint32_t kFrameDrawerSlot = 14;
+// The area: 8 x 8 blocks of gently shaken ground with a band of water across the way ahead of
+// the walk, the flying vehicle parked at the origin, where the new game's saved place puts it.
+constexpr const char* kWorld =
+    R"({"areas": [{"file": 40, "blocks_x": 8, "blocks_z": 8, "default_result": 2,
+  "terrain": {"cell": {"tile_u": [0, 1, 2, 3]},
+    "regions": [{"width": 128, "depth": 128, "height_noise": {"seed": 23, "amplitude": 2}},
+                {"z": 14, "width": 128, "depth": 3, "water": 1, "tile_v": 2}]}}]})";
+constexpr int kSongBase = 60;  // the channel's starting transpose
+
+Bytes words(std::initializer_list<std::uint32_t> values) {
+  Bytes out;
+  for (const std::uint32_t v : values) {
+    for (int i = 0; i < 4; i++) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+  }
+  return out;
+}
+
+}  // namespace
+
+std::expected<std::set<std::uint32_t>, std::string> shared_rows() {
+  const auto map = qel_dispatch_test::read_dispatch_map(
+      QEL_SLICE_DISPATCH_MAP, QEL_SLICE_STUB_NAMES, QEL_SLICE_DIGEST_GROUPS);
+  if (!map) return std::unexpected(map.error());
+  std::map<std::uint32_t, std::string> field_groups, worldmap_groups;
+  for (const auto& row : map->rows) {
+    for (const auto& c : row.candidates) {
+      if (c.length == 0) continue;
+      if (c.overlay == "field") field_groups[row.address] = c.group;
+      if (c.overlay == "worldmap") worldmap_groups[row.address] = c.group;
+    }
+  }
+  std::set<std::uint32_t> shared;
+  for (const auto& [address, group] : worldmap_groups) {
+    const auto f = field_groups.find(address);
+    if (f != field_groups.end() && f->second == group) shared.insert(address);
+  }
+  return shared;
+}
+
+std::expected<wk::World, std::string> slice_world() {
+  auto world = wk::read_world(kWorld);
+  if (!world) return std::unexpected(world.error());
+  wk::Area& area = world->areas[0];
+  area.objects = wk::flying_vehicle_area(0, 0, 0, 0);
+  area.arrivals = {{.x = kArrivalX, .entry = kArrivalEntry, .z = kArrivalZ}};
+  area.paths[0] = {{kRegionX, kRegionZ, kRegionWidth, kRegionDepth,
+                    static_cast<std::int16_t>(kSecondMap), kReturnEntrance, 0, 1}};
+  // Every zone's weights are nought: an expiry on the walk starts no battle.
+  for (std::uint32_t zone = 0; zone < area.encounter_sets.size(); ++zone) {
+    area.encounter_sets[zone] =
+        wk::encounter_data(static_cast<std::uint8_t>(zone), std::vector<wk::WeightRow>(5));
+  }
+  return world;
+}
+
+std::expected<Bytes, std::string> worldmap_overlay_image(const wk::World& world,
+                                                         const field::FieldOverlay& field) {
+  static const auto overlay = wk::WorldmapOverlay::load();
+  if (!overlay) return std::unexpected(overlay.error());
+  WindowMemory m(kMainMemory, kMainMemoryBytes);
+  // The kit writes the digest table last, outside main memory: boot derives the digests from
+  // the image instead.
+  (void)overlay->install(m);
+  if (auto put = wk::install_world_data(m, world); !put) return std::unexpected(put.error());
+  std::vector<std::pair<std::uint32_t, Bytes>> runs = wk::party_tables().runs();
+  for (auto& run : wk::gear_tables().runs()) runs.push_back(std::move(run));
+  if (world.areas[0].objects) {
+    auto objects = world.areas[0].objects->overlay_runs();
+    if (!objects) return std::unexpected(objects.error());
+    for (auto& run : *objects) runs.push_back(std::move(run));
+  }
+  // Mode 1, the free-roaming map: the party's models read as the map is entered, then the open
+  // map's start and leave.
+  runs.emplace_back(kHandlers + 12 * 1, words({kReadPartyModels, kOpenStart, kOpenLeave}));
+  Bytes thresholds;
+  for (std::uint32_t k = 0; k < 10; ++k) thresholds.insert(thresholds.end(), {0xFF, 0xFF});
+  runs.emplace_back(kThresholds, thresholds);
+  wk::SpawnLists lists = wk::spawn_lists();
+  for (std::uint32_t k = 0; k < 3; ++k) lists.open_map[4 + k] = kGroundVehicles[k];
+  lists.open_map[7] = wk::kFlyingVehicleSpawn;
+  lists.open_map[8] = wk::kRotorsSpawn;
+  lists.open_map[kFrameDrawerSlot] = kFrameDrawer;
+  for (auto& run : lists.runs()) runs.push_back(std::move(run));
+  for (const auto& [address, bytes] : runs) {
+    if (auto put = m.write(address, bytes); !put)
+      return std::unexpected("a world-map table lies outside memory");
+  }
+  auto shared = shared_rows();
+  if (!shared) return std::unexpected(shared.error());
+  for (const auto& code : field.checked_code()) {
+    if (shared->contains(code.address) && !m.write(code.address, code.bytes)) {
+      return std::unexpected("no room for shared code");
+    }
+  }
+  const auto window = m.bytes(kOverlayArea, kWorldmapImageEnd - kOverlayArea);
+  if (!window) return std::unexpected("no overlay window");
+  return Bytes(window->begin(), window->end());
+}
+
+std::vector<Bytes> worldmap_directory(const wk::World& world) {
+  std::vector<Bytes> files = wk::world_directory(world);
+  const wk::Area& area = world.areas[0];
+  // The kit's area song is one note; the slice's loops three of the kit's sine on the area's
+  // own wave bank (the kit's key for the area's seed).
+  const auto key = static_cast<std::uint16_t>(0x4000 + (area.seed & 0xFFF));
+  std::vector<int> steps;
+  for (const std::uint32_t n : kWorldmapSongNumbers)
+    steps.push_back(static_cast<int>(n) - kSongBase);
+  sound::Music music = song(key, steps);
+  music.sequence = 1;
+  files[area.file + 5 - 1] = sound::write_music(music).bytes;
+  return files;
+}
+
+std::vector<std::pair<std::uint32_t, Bytes>> geometry_tables() { return geometry_tables::runs(); }
+
+}  // namespace qel_testkit::slice
