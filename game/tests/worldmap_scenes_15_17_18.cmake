@@ -1,0 +1,25 @@
+# The suite of scenes 15, 17 and 18: their directors, cameras, flying vehicle, flames, growing
+# objects, pulse actors, terrain reload and lift in one translated test module over the real
+# slots, camera easing and placement, wrap-around, geometry, quads and random numbers, every
+# other routine they call a double that logs its call.
+set(worldmap_scenes_15_17_18_sources
+  worldmap/scenes/scene15.cc worldmap/scenes/scene15_vehicle.cc worldmap/scenes/scene17.cc
+  worldmap/scenes/scene18.cc worldmap/scenes/shared.cc
+  worldmap/actor_slots.cc worldmap/wrap.cc worldmap/camera.cc
+  system/clib.cc system/gpu_prim.cc system/gpu_util.cc
+  system/geometry_vector.cc system/geometry_transform.cc system/geometry_matrix.cc
+  gte/arithmetic.cc gte/commands.cc gte/transfers.cc
+  runtime/arithmetic.cc runtime/code_identity.cc runtime/not_yet_built.cc
+  tests/mode_dispatch_restart.cc tests/worldmap_scenes_15_17_18_doubles.cc
+  tests/worldmap_scenes_15_17_18_entries.cc)
+list(TRANSFORM worldmap_scenes_15_17_18_sources PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+
+qel_add_test_module(qel_test_module_worldmap_scenes_15_17_18 STUB_EXPORTS SOURCES
+  ${worldmap_scenes_15_17_18_sources} ${QEL_DISPATCH_SOURCES})
+
+qel_add_module_test(game_worldmap_scenes_15_17_18_tests MODULE
+  qel_test_module_worldmap_scenes_15_17_18 SOURCES
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/worldmap_scene15_test.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/worldmap_scene15_vehicle_test.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/worldmap_scenes_17_18_test.cc)
+target_include_directories(game_worldmap_scenes_15_17_18_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
