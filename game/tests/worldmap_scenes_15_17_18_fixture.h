@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "qel_game/native.h"
+#include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
 #include "tests/call_log.h"
@@ -62,6 +63,8 @@ class Scenes151718 : public ::testing::Test {
   }
 
   void SetUp() override {
+    auto ram = module.memory();
+    ASSERT_TRUE(qel_testkit::geometry_tables::install(ram));
     set(kSlotTable, kSlots);
     set(kObjects, kObjectArray);
     set_half(kObjectCount, kObjectsHeld);
