@@ -23,3 +23,16 @@ qel_add_module_test(game_worldmap_scenes_15_17_18_tests MODULE
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/worldmap_scene15_vehicle_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/worldmap_scenes_17_18_test.cc)
 target_include_directories(game_worldmap_scenes_15_17_18_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+
+# The booted runs of scenes 15 (each entry), 17 and 18 through the mode kernel on the kit's
+# disc, their pictures at fixed frames against golden PNGs; and their benchmark.
+if(TARGET qel_game_program)
+  qel_add_module_test(game_worldmap_scenes_15_17_18_run_tests MODULE qel_game_program
+    SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/worldmap_scenes_15_17_18_run_test.cc
+    LIBS qel::game_boot qel::testkit_disc qel::testkit_worldmap qel::devices qel::testkit_golden)
+  if(TARGET game_worldmap_scenes_15_17_18_run_tests)
+    target_include_directories(game_worldmap_scenes_15_17_18_run_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+    target_compile_definitions(game_worldmap_scenes_15_17_18_run_tests PRIVATE
+      QEL_GOLDEN_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/golden")
+  endif()
+endif()

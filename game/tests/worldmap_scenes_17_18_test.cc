@@ -275,6 +275,18 @@ TEST_F(Pulse, TheDepthPulseFollowsTheSineAndWrapsEvery512Frames) {
   EXPECT_EQ(matrix(kObject, 2, 2), 6 * 4096);
 }
 
+TEST_F(Pulse, AnObjectWithoutAModelIsLeftAlone) {
+  // Objects outside the area's tables carry no model: their packets are never touched.
+  set(object(kObject) + 64, 0);
+  set(packets(kObject, 0) + 4, 0x11223344);
+  run(kPulseStart, kSlot);
+  setting(kPulse1, {0, 0, 0, 200, 200, 200, 0, 0, 0, 0, 0, 4096, 0, 0});
+  set_request(kSlot, 1);
+  run(kPulseUpdate, kSlot);
+  EXPECT_EQ(word(packets(kObject, 0) + 4), 0x11223344u);
+  EXPECT_EQ(red(), 200) << "the actor itself still pulses";
+}
+
 // ---- Terrain reload ----
 
 TEST_F(Scenes151718, TheReloadWaitsFreesResetsAndStreamsUntilNothingIsQueued) {
