@@ -109,6 +109,7 @@ inline void hide_object(s32 object, s16 hidden) {
   if (SceneObject* o = worldmap::object_or_null(object)) o->hidden = hidden;
 }
 
-inline s32 quad_count(const SceneObject& o) { return at<u16>(o.model + 4); }
+// An object outside the area's tables has no model and no packets: nothing to restyle.
+inline s32 quad_count(const SceneObject& o) { return o.model == 0 ? 0 : at<u16>(o.model + 4); }
 
 }  // namespace worldmap::scenes
