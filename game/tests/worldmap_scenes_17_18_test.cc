@@ -278,7 +278,7 @@ TEST_F(Pulse, TheDepthPulseFollowsTheSineAndWrapsEvery512Frames) {
 TEST_F(Pulse, AnObjectWithoutAModelIsLeftAlone) {
   // Objects outside the area's tables carry no model: their packets are never touched.
   set(object(kObject) + 64, 0);
-  set_half(0x80000004, 2);  // what a header at address 0 would read as its count
+  set_half(4, 2);  // what a header at address 0 would read as its count
   set(packets(kObject, 0) + 4, 0x11223344);
   run(kPulseStart, kSlot);
   setting(kPulse1, {0, 0, 0, 200, 200, 200, 0, 0, 0, 0, 0, 4096, 0, 0});
