@@ -36,3 +36,13 @@ if(TARGET qel_game_program)
       QEL_GOLDEN_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/golden")
   endif()
 endif()
+
+if(TARGET qel_game_program)
+  qel_add_benchmark(bench_worldmap_scenes_15_17_18_run
+    SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/worldmap_scenes_15_17_18_run_bench.cc
+    LIBS qel_testkit "$<LINK_GROUP:RESCAN,qel_game_native,qel_game_program>" qel::game_boot
+      qel::testkit_disc qel::testkit_worldmap qel::devices qel::testkit_golden GTest::gtest)
+  if(TARGET bench_worldmap_scenes_15_17_18_run)
+    target_include_directories(bench_worldmap_scenes_15_17_18_run PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+endif()
