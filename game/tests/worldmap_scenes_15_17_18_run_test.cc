@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <set>
 #include <string>
 
@@ -21,6 +22,16 @@ struct Seen {
   std::set<u32> camera_modes, vehicle_modes;
   bool vehicle_idle = false, grew = false;
 };
+
+// The shown picture at a fixed frame of the loop against its golden.
+void picture(SceneRun& run, const std::string& name, int frame, std::initializer_list<int> frames) {
+  if (std::find(frames.begin(), frames.end(), frame) == frames.end()) return;
+  const auto matched = qel_testkit::golden::match(
+      run.displayed(),
+      std::filesystem::path(QEL_GOLDEN_DIR) / (name + "_" + std::to_string(frame) + ".png"),
+      ::testing::TempDir());
+  EXPECT_TRUE(matched) << matched.error();
+}
 
 void finish(SceneRun& run, int frames, std::uint16_t map, std::uint16_t mode_word) {
   EXPECT_GT(frames, 100);
@@ -55,7 +66,8 @@ TEST(WorldmapScenes151718Run, SceneFifteenPlaysEachEntryToItsExit) {
     EXPECT_EQ(run.sword(kPlayerPosition), p[0] << 12);
     EXPECT_EQ(run.sword(kPlayerPosition + 8), p[2] << 12);
     Seen seen;
-    auto played = run.play([&](int) {
+    auto played = run.play([&](int frame) {
+      picture(run, "worldmap_scene15_entry" + std::to_string(c.entry) + "_run", frame, {240});
       seen.camera_modes.insert(run.half(run.slot(kCameraSlot) + kPhase));
       seen.vehicle_modes.insert(run.half(run.slot(kVehicleSlot) + kPhase));
       seen.vehicle_idle = seen.vehicle_idle || run.half(run.slot(kVehicleSlot)) == 3;
@@ -87,6 +99,7 @@ TEST(WorldmapScenes151718Run, SceneSeventeenReloadsTheTerrainAndPlaysToItsExit) 
   int reloaded_at = 0;
   std::string unloaded;
   auto played = run.play([&](int frame) {
+    picture(run, "worldmap_scene17_run", frame, {200, 700});
     setups.insert(run.half(run.slot(kCameraSlot) + kPhase));
     pulsed = pulsed || run.half(run.slot(5) + kPhase) == 1;
     if (reloaded_at == 0 && run.sword(kPlayerPosition) == kit.reload_point[0] << 12 &&
@@ -118,7 +131,8 @@ TEST(WorldmapScenes151718Run, SceneEighteenLiftsAndPlaysToItsExit) {
   std::set<u32> setups, stages;
   s32 highest = 0x80000;
   bool shown = false;
-  auto played = run.play([&](int) {
+  auto played = run.play([&](int frame) {
+    picture(run, "worldmap_scene18_run", frame, {150, 500});
     setups.insert(run.half(run.slot(kCameraSlot) + kPhase));
     stages.insert(run.half(run.slot(3) + kPhase));
     highest = std::min(highest, run.sword(run.slot(3) + 44));
