@@ -86,9 +86,18 @@ void take_request(WorldmapActor& a, u32 slot) {
   set_heading(a, kLevel);
   load_stop(slot);
   switch (a.request) {
-    case 2: place_behind(a, 2432), a.phase = kToStop; break;
-    case 3: place_behind(a, 6272), a.phase = kToStop; break;
-    case 4: place_behind(a, 896), a.phase = kToFirstPoint; break;
+    case 2:
+      place_behind(a, 2432);
+      a.phase = kToStop;
+      break;
+    case 3:
+      place_behind(a, 6272);
+      a.phase = kToStop;
+      break;
+    case 4:
+      place_behind(a, 896);
+      a.phase = kToFirstPoint;
+      break;
     case 5:
       set_heading(a, kDive);
       a.position.vx = kPointX;
@@ -101,7 +110,10 @@ void take_request(WorldmapActor& a, u32 slot) {
       a.position.vz = a.direction.vz * 0x3300 + 0x7F2C000;
       a.phase = kPassing;
       break;
-    case 24: place_behind(a, 896), a.phase = kPastPoint; break;
+    case 24:
+      place_behind(a, 896);
+      a.phase = kPastPoint;
+      break;
     default: return;
   }
   a.request = 0;
