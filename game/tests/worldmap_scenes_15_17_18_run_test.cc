@@ -84,8 +84,9 @@ TEST(WorldmapScenes151718Run, SceneFifteenPlaysEachEntryToItsExit) {
 }
 
 // Scene 17's script cuts the camera through its twelve set-ups, pulses the five objects, moves
-// the fixed point and has the terrain rebuilt round it: in the frame of the reload the blocks of
-// the new grid have all streamed in through the CD device. The game goes on to map 617, mode 2.
+// the fixed point and has the terrain rebuilt round it: from the frame of the reload every cell
+// of the new grid has its block, and the picture after it (frame 700) is drawn from the blocks
+// streamed in through the CD device. The game goes on to map 617, mode 2.
 TEST(WorldmapScenes151718Run, SceneSeventeenReloadsTheTerrainAndPlaysToItsExit) {
   const auto& kit = qel_testkit::worldmap::scenes_15_17_18();
   SceneRun run(kScripted, 0);
