@@ -152,8 +152,9 @@ struct RunOptions {
   std::array<s32, 3> flying_place{};
   std::uint16_t vehicle_heading = 0, return_flags = 0;
   std::array<std::uint8_t, 3> in_gear{};
-  // Mode 1's enter handler (0: none), run once as the map is entered.
-  u32 enter = 0;
+  // Mode 1's enter handler (0: none), run once as the map is entered: the party's models
+  // read, which the members' sprites are made from (without them they have no frames).
+  u32 enter = kReadPartyModels;
 };
 
 // What the world map reads of the overlay beside the kit's tables: the party's and gears'

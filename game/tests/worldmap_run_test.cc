@@ -162,6 +162,67 @@ void expect_picture(WorldmapRun& run, WindowMemory& listed, const std::string& n
                   });
 }
 
+// The textured quads of buffer 0's list in `listed` drawn with palette `clut`: their screen
+// boxes.
+struct Box {
+  s32 left, top, right, bottom;
+};
+constexpr u32 kSpriteOffset = 76, kSpriteImage = 36, kImagePalette = 8;
+constexpr std::uint32_t kQuadWords = 9;
+
+std::vector<Box> listed_quads(WindowMemory& listed, std::uint16_t clut) {
+  std::vector<Box> boxes;
+  u32 p = listed.read_u32(WorldmapRun::display_buffer(0) + kDisplayBufferOt).value_or(0) + 4 * (kOtEntries - 1);
+  for (u32 n = 0; n < kOtEntries + 8192 && (p & 0xFFFFFF) != 0xFFFFFF; ++n) {
+    const u32 tag = listed.read_u32(p).value_or(0xFFFFFF);
+    const std::uint8_t code = listed.read_u8(p + 7).value_or(0);
+    if (tag >> 24 == kQuadWords && (code & 0xFC) == 0x2C && listed.read_u16(p + 14).value_or(0) == clut) {
+      Box b{1 << 20, 1 << 20, -(1 << 20), -(1 << 20)};
+      for (const u32 at : {8u, 16u, 24u, 32u}) {
+        const s32 x = static_cast<std::int16_t>(listed.read_u16(p + at).value_or(0));
+        const s32 y = static_cast<std::int16_t>(listed.read_u16(p + at + 2).value_or(0));
+        b = {std::min(b.left, x), std::min(b.top, y), std::max(b.right, x), std::max(b.bottom, y)};
+      }
+      boxes.push_back(b);
+    }
+    p = kMainMemory | (tag & 0xFFFFFF);
+  }
+  return boxes;
+}
+
+// The party standing on the map is seen: each member's sprite has its frame, one quad with the
+// member's palette in the picture's list, and where they stand the picture shows one of the
+// members' colours (the figures overlap, all three on the saved spot).
+void expect_party_seen(WorldmapRun& run, WindowMemory& listed) {
+  const auto vram = run.gpu().vram();
+  std::set<std::uint16_t> colours;
+  std::optional<Box> all;
+  for (const u32 slot : {1u, 2u, 3u}) {
+    const u32 actor = listed.read_u32(kActorSlots).value_or(0) + kActorBytes * slot;
+    const u32 sprite = listed.read_u32(actor + kSpriteOffset).value_or(0);
+    ASSERT_NE(sprite, 0u) << "slot " << slot;
+    const u32 image = listed.read_u32(sprite + kSpriteImage).value_or(0);
+    const u32 px = listed.read_u16(image + kImagePalette).value_or(0);
+    const u32 py = listed.read_u16(image + kImagePalette + 2).value_or(0);
+    const std::vector<Box> quads = listed_quads(listed, static_cast<std::uint16_t>(py << 6 | px >> 4));
+    ASSERT_EQ(quads.size(), 1u) << "slot " << slot << "'s sprite in the list";
+    const Box& q = quads[0];
+    EXPECT_GT(q.right - q.left, 2) << "slot " << slot;
+    EXPECT_GT(q.bottom - q.top, 4) << "slot " << slot;
+    EXPECT_GE(q.left, 0);
+    EXPECT_LT(q.right, static_cast<s32>(kPictureWidth));
+    EXPECT_GE(q.top, 0);
+    EXPECT_LT(q.bottom, static_cast<s32>(kPictureHeight));
+    all = all ? Box{std::min(all->left, q.left), std::min(all->top, q.top), std::max(all->right, q.right),
+                    std::max(all->bottom, q.bottom)}
+              : q;
+    for (const u32 entry : {1u, 2u}) colours.insert(vram[1024 * py + px + entry]);
+  }
+  const s32 cx = (all->left + all->right) / 2, cy = (all->top + all->bottom) / 2;
+  EXPECT_TRUE(colours.contains(vram[1024 * static_cast<u32>(cy) + static_cast<u32>(cx)]))
+      << "no member's colour at (" << cx << ", " << cy << ")";
+}
+
 // Loop frame 70 of the open map, the party standing at its saved spot: the device's picture is
 // the reference's, and the golden's. The camera starts looking down steeply (its pitch stays
 // while the ground round the eye is no higher than the party), so the horizon lies above the
@@ -180,6 +241,7 @@ TEST(WorldmapRun, AnEarlyOpenMapFrameIsTheReferencePicture) {
   ASSERT_TRUE(run.loop_frame());
   std::vector<u32> cleared;
   expect_picture(run, *listed, "frame70", &cleared);
+  expect_party_seen(run, *listed);
   ASSERT_EQ(cleared.size(), kPictureHeight);
   for (u32 y = 0; y < kPictureHeight; ++y) EXPECT_LT(cleared[y], kPictureWidth / 10) << "line " << y;
 }
