@@ -26,6 +26,7 @@
 #include "qel_testkit/worldmap/overlay.h"
 #include "qel_testkit/worldmap/party.h"
 #include "qel_testkit/worldmap/spawn_lists.h"
+#include "qel_testkit/worldmap/view_tables.h"
 #include "qel_testkit/worldmap/world.h"
 #include "qel_testkit/worldmap/world_data.h"
 
@@ -84,6 +85,7 @@ constexpr int kLoopFrameHostLimit = 64;
 constexpr u32 kMainMemory = 0x80000000, kMainMemoryBytes = 0x200000;
 constexpr u32 kDisplayBuffers = 0x8009BBC8, kDisplayBufferBytes = 120, kDisplayBufferOt = 112;
 constexpr u32 kOtEntries = 1024;
+constexpr u32 kModelScreenLimits = 0x800500F8;  // x limit, then y limit in the high half
 
 // The run's area: 16 x 12 blocks, more than the grid holds at once, the loop run again after
 // each leave. Its corners are shaken by at most 16 units (a height unit is 8): neighbours 128
@@ -136,6 +138,11 @@ class WindowMemory final : public qel_core::memory::GameMemory {
   std::vector<std::uint8_t> bytes_;
 };
 
+// The low camera: 512 units from the party, 15 degrees down (the picture's top 13 degrees
+// above the level), its clearance below any ground.
+constexpr u32 kLowCameraDistance = 0x200000;
+constexpr s32 kLowCameraPitch = -176, kLowCameraMargin = -1024;
+
 // What the disc holds beside the world map: with `battle_is_kernel_menu`, the battle mode's row
 // runs the kernel menu, so a battle ends in a menu that can enter the map again.
 struct RunOptions {
@@ -152,6 +159,10 @@ struct RunOptions {
   std::array<s32, 3> flying_place{};
   std::uint16_t vehicle_heading = 0, return_flags = 0;
   std::array<std::uint8_t, 3> in_gear{};
+  // The camera's first pitch choice low over the ground and near the party, its clearance
+  // needing nothing, so the orbit takes it at once and eases from its steep start toward it:
+  // the horizon and the sky come into view.
+  bool low_camera = false;
   // Mode 1's enter handler (0: none), run once as the map is entered: the party's models
   // read, which the members' sprites are made from (without them they have no frames).
   u32 enter = kReadPartyModels;
@@ -189,6 +200,14 @@ inline std::expected<void, std::string> run_data(qel_core::memory::GameMemory& m
   }
   for (u32 k = 1; k < 10; ++k) {
     if (!m.write_u16(kThresholds + 2 * k, 0xFFFF)) return std::unexpected("no thresholds");
+  }
+  if (options.low_camera) {
+    using View = wk::ViewTables;
+    if (!m.write_u32(View::kOrbitDistances, kLowCameraDistance) ||
+        !m.write_u16(View::kGroundPitches, static_cast<std::uint16_t>(kLowCameraPitch)) ||
+        !m.write_u16(View::kGroundMargins, static_cast<std::uint16_t>(kLowCameraMargin))) {
+      return std::unexpected("no camera tables");
+    }
   }
   return {};
 }
@@ -314,6 +333,9 @@ class WorldmapRun {
       WindowMemory table(models_kit::kPrimitiveTypes, models_kit::kPrimitiveTypes + bytes);
       if (auto put = models_kit::install_primitive_types(table); !put) return std::unexpected(put.error());
       extras.executable.push_back({models_kit::kPrimitiveTypes, table.image()});
+      // The drawer's screen bounds as the field's start leaves them for the map (entered here
+      // straight from the kernel menu, no field run before it): 320 x 240.
+      extras.executable.push_back({kModelScreenLimits, words({320, (240 - 1) << 16})});
     }
     if (options.battle_is_kernel_menu) {
       extras.executable.push_back({kModeTable + 16 * kBattle, resident_mode(kKernelMenuEntry)});

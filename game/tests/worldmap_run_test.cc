@@ -16,6 +16,7 @@
 #include "qel_core/memory/hash.h"
 #include "qel_core/session/device_kinds.h"
 #include "qel_disc/identify.h"
+#include "qel_testkit/worldmap/flying_vehicle.h"
 #include "tests/gpu_picture.h"
 #include "worldmap_run.h"
 #include "worldmap_run_audio.h"
@@ -162,31 +163,42 @@ void expect_picture(WorldmapRun& run, WindowMemory& listed, const std::string& n
                   });
 }
 
-// The textured quads of buffer 0's list in `listed` drawn with palette `clut`: their screen
-// boxes.
+// Each packet of buffer 0's list in `listed`, in the device's order: its address and length.
+template <class Visit>
+void walk_list(WindowMemory& listed, Visit visit) {
+  u32 p = listed.read_u32(WorldmapRun::display_buffer(0) + kDisplayBufferOt).value_or(0) + 4 * (kOtEntries - 1);
+  for (u32 n = 0; n < kOtEntries + 8192 && (p & 0xFFFFFF) != 0xFFFFFF; ++n) {
+    const u32 tag = listed.read_u32(p).value_or(0xFFFFFF);
+    if (tag >> 24 != 0) visit(p, tag >> 24);
+    p = kMainMemory | (tag & 0xFFFFFF);
+  }
+}
+
+// The textured quads of buffer 0's list drawn with palette `clut`: their screen boxes.
 struct Box {
   s32 left, top, right, bottom;
 };
 constexpr u32 kSpriteOffset = 76, kSpriteImage = 36, kImagePalette = 8;
-constexpr std::uint32_t kQuadWords = 9;
+constexpr u32 kQuadWords = 9;
+
+bool textured_quad(WindowMemory& listed, u32 p, u32 length) {
+  return length == kQuadWords && (listed.read_u8(p + 7).value_or(0) & 0xFC) == 0x2C;
+}
+std::uint16_t quad_clut(WindowMemory& listed, u32 p) { return listed.read_u16(p + 14).value_or(0); }
+std::uint16_t quad_page(WindowMemory& listed, u32 p) { return listed.read_u16(p + 22).value_or(0); }
 
 std::vector<Box> listed_quads(WindowMemory& listed, std::uint16_t clut) {
   std::vector<Box> boxes;
-  u32 p = listed.read_u32(WorldmapRun::display_buffer(0) + kDisplayBufferOt).value_or(0) + 4 * (kOtEntries - 1);
-  for (u32 n = 0; n < kOtEntries + 8192 && (p & 0xFFFFFF) != 0xFFFFFF; ++n) {
-    const u32 tag = listed.read_u32(p).value_or(0xFFFFFF);
-    const std::uint8_t code = listed.read_u8(p + 7).value_or(0);
-    if (tag >> 24 == kQuadWords && (code & 0xFC) == 0x2C && listed.read_u16(p + 14).value_or(0) == clut) {
-      Box b{1 << 20, 1 << 20, -(1 << 20), -(1 << 20)};
-      for (const u32 at : {8u, 16u, 24u, 32u}) {
-        const s32 x = static_cast<std::int16_t>(listed.read_u16(p + at).value_or(0));
-        const s32 y = static_cast<std::int16_t>(listed.read_u16(p + at + 2).value_or(0));
-        b = {std::min(b.left, x), std::min(b.top, y), std::max(b.right, x), std::max(b.bottom, y)};
-      }
-      boxes.push_back(b);
+  walk_list(listed, [&](u32 p, u32 length) {
+    if (!textured_quad(listed, p, length) || quad_clut(listed, p) != clut) return;
+    Box b{1 << 20, 1 << 20, -(1 << 20), -(1 << 20)};
+    for (const u32 at : {8u, 16u, 24u, 32u}) {
+      const s32 x = static_cast<std::int16_t>(listed.read_u16(p + at).value_or(0));
+      const s32 y = static_cast<std::int16_t>(listed.read_u16(p + at + 2).value_or(0));
+      b = {std::min(b.left, x), std::min(b.top, y), std::max(b.right, x), std::max(b.bottom, y)};
     }
-    p = kMainMemory | (tag & 0xFFFFFF);
-  }
+    boxes.push_back(b);
+  });
   return boxes;
 }
 
@@ -244,6 +256,87 @@ TEST(WorldmapRun, AnEarlyOpenMapFrameIsTheReferencePicture) {
   expect_party_seen(run, *listed);
   ASSERT_EQ(cleared.size(), kPictureHeight);
   for (u32 y = 0; y < kPictureHeight; ++y) EXPECT_LT(cleared[y], kPictureWidth / 10) << "line " << y;
+}
+
+// The camera's pitch, and the loop frames the low camera may take to ease down to it.
+constexpr u32 kCameraAngle = 0x8009BD38;
+constexpr int kCameraSettleFrames = 1000;
+
+// What lies ahead of the party (the pad's up and the camera's heading are +x): the flying
+// vehicle's objects parked ahead, a row of billboards across the way in the party's block and
+// another in the next, and a spray rising between them from the first of the area's group-14
+// emitters, which the open map starts in area 0 (at the world's origin, the spray's offsets
+// putting it here).
+constexpr std::int16_t kSprayX = 1350, kSprayZ = 1380;
+constexpr u32 kGroup14Emitter = 14 * 8;
+
+wk::ObjectArea scenery() {
+  // A placement holds the world z negated; no vehicle actor runs here to move the objects.
+  wk::ObjectArea area =
+      wk::flying_vehicle_area(kSpot[0] + 450, 0, static_cast<std::int16_t>(-(kSpot[1] + 160)), 512);
+  for (std::int16_t k = -4; k <= 4; ++k) {
+    const auto z = static_cast<std::int16_t>(kSpot[1] + 110 * k);
+    area.billboards[0].push_back({1700, 0, z});
+    area.billboards[1].push_back({2300, 0, static_cast<std::int16_t>(z + 55)});
+  }
+  wk::EmitterRecord spray;
+  spray.max_particles = 30, spray.life = 40, spray.shape = 3, spray.period = 1;
+  spray.spawn_offset[0] = kSprayX, spray.spawn_offset[1] = -8, spray.spawn_offset[2] = kSprayZ;
+  spray.target_offset[0] = kSprayX, spray.target_offset[1] = -200, spray.target_offset[2] = kSprayZ;
+  spray.spawn_spread = 16, spray.target_spread = 80;
+  spray.speed = 4 << 12;
+  spray.acceleration[1] = 400;
+  spray.r = 160, spray.g = 200, spray.b = 255, spray.flags = 1;
+  area.emitters.push_back({kGroup14Emitter, spray});
+  return area;
+}
+
+// The low camera settled over the party standing at its saved spot: the sky bands over the
+// horizon, the terrain fading toward the far colour below it with the water band, the clouds,
+// the placed objects, billboards and particles ahead, the party in front and the map overlay;
+// the device's picture is the reference's, and the golden's.
+TEST(WorldmapRun, TheLowCameraSeesTheSkyOverTheHorizon) {
+  WorldmapRun run;
+  auto started = run.start({.objects = scenery(), .low_camera = true});
+  ASSERT_TRUE(started) << started.error();
+  const auto pitch = [&] { return static_cast<std::int16_t>(run.word(kCameraAngle) & 0xFFFF); };
+  int frames = 0;
+  for (; pitch() != kLowCameraPitch && frames < kCameraSettleFrames; ++frames) ASSERT_TRUE(run.loop_frame());
+  ASSERT_EQ(pitch(), kLowCameraPitch) << "after " << frames << " loop frames";
+  // An even count of swaps, so buffer 0 is the one handed to the device.
+  for (int n = 0; n < 2 + (frames & 1); ++n) ASSERT_TRUE(run.loop_frame());
+  ASSERT_TRUE(run.frame());
+  auto listed = run.memory_copy();
+  ASSERT_TRUE(listed) << listed.error();
+  ASSERT_TRUE(run.loop_frame());
+  expect_picture(run, *listed, "low_camera");
+  expect_party_seen(run, *listed);
+  // Among what the list draws: the objects' flat polygons, billboards (their palettes in column
+  // 240 of rows 496 on) and particles (their page at 832, 256).
+  u32 flat = 0, billboards = 0, particles = 0;
+  walk_list(*listed, [&](u32 p, u32 length) {
+    const std::uint8_t code = listed->read_u8(p + 7).value_or(0);
+    if ((code & 0xF4) == 0x20 && length >= 4) ++flat;
+    if (!textured_quad(*listed, p, length)) return;
+    const std::uint16_t clut = quad_clut(*listed, p);
+    billboards += (clut & 63) == 240 / 16 && clut >> 6 >= 496;
+    particles += (quad_page(*listed, p) & 0x1F) == (832 >> 6 | 256 >> 4);
+  });
+  EXPECT_GT(flat, 0u);
+  EXPECT_GE(billboards, 9u);
+  EXPECT_GT(particles, 4u);
+  // The sky over the horizon: the picture's top lines mostly blue.
+  const auto vram = run.gpu().vram();
+  constexpr u32 kSkyLines = 20;
+  u32 blue = 0;
+  for (u32 y = 0; y < kSkyLines; ++y) {
+    for (u32 x = 0; x < kPictureWidth; ++x) {
+      const std::uint16_t c = vram[1024 * y + x];
+      const u32 r = c & 31, g = (c >> 5) & 31, b = (c >> 10) & 31;
+      blue += b > r && b > g;
+    }
+  }
+  EXPECT_GT(blue, kSkyLines * kPictureWidth * 9 / 10);
 }
 
 // What a resume brings back, read from the world map's globals and the party's slots.

@@ -125,14 +125,15 @@ void put_path_section(const Area& area, Bytes& out, AreaData& data, std::uint32_
   }
 }
 
-// A section an area with objects holds in full: the objects' three, 256 empty billboard lists
-// and the 512 emitter records (idle but for the objects' own); none for the other sections.
+// A section an area with objects holds in full: the objects' three, the 256 billboard lists
+// (empty but for the objects' own) and the 512 emitter records (idle but for the objects' own);
+// none for the other sections.
 Bytes object_section(const ObjectArea& objects, std::uint32_t section) {
   switch (section) {
     case kObjectModels: return objects.group().bytes;
     case kObjectMeshes: return objects.mesh_table().bytes;
     case kObjectPlacements: return objects.placement_list();
-    case kBillboardLists: return billboard_lists({});
+    case kBillboardLists: return billboard_lists(objects.billboards);
     case kEffectEmitters: return emitter_records(objects.emitters);
     default: return {};
   }
