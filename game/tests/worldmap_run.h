@@ -314,7 +314,15 @@ std::expected<void, std::string> enter_world_map(qel_game::boot::GameRuntime& ru
 
 class WorldmapRun {
  public:
+  // Booted from the run's disc and entered from the kernel menu: the frame loop running.
   std::expected<void, std::string> start(RunOptions options = {}) {
+    if (auto booted = boot(std::move(options)); !booted) return booted;
+    return enter_from_kernel_menu(kMovie);
+  }
+
+  // Booted from the run's disc, the game's memory holding what the player's disc brings; the
+  // kernel menu not yet reached.
+  std::expected<void, std::string> boot(RunOptions options = {}) {
     const char* world_json = options.world;
     auto world = wk::read_world(world_json);
     if (!world) return std::unexpected(world.error());
@@ -353,7 +361,7 @@ class WorldmapRun {
     if (auto put = run_data(memory, world_, options); !put) return put;
     if (auto put = shared_rows(memory, true); !put) return put;
     if (auto put = qel_testkit::geometry_tables::install(memory); !put) return std::unexpected(put.error());
-    return enter_from_kernel_menu(kMovie);
+    return {};
   }
 
   // From the kernel menu, running as mode `menu_mode`, the third line chosen: the world map
