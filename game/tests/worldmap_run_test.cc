@@ -156,6 +156,7 @@ void expect_picture(WorldmapRun& run, WindowMemory& listed, const std::string& n
   }
   EXPECT_EQ(differing, 0u);
   EXPECT_LT(cleared, kPictureWidth * kPictureHeight / 2) << "the picture is mostly its clear colour";
+  if (name.empty()) return;
   p.expect_golden(std::filesystem::path(QEL_WORLDMAP_RUN_GOLDEN_DIR) / ("worldmap_run_" + name + ".png"),
                   [](const std::string& png) {
                     const auto* bytes = reinterpret_cast<const std::uint8_t*>(png.data());
@@ -337,6 +338,99 @@ TEST(WorldmapRun, TheLowCameraSeesTheSkyOverTheHorizon) {
     }
   }
   EXPECT_GT(blue, kSkyLines * kPictureWidth * 9 / 10);
+}
+
+// The in-game menu from the map: Triangle on foot asks for it; the main menu opens (its gold
+// window shown) on the screen program and resources the visit read from files 37 and 38, and
+// Cross closes it; the map goes on, its two saved regions of video memory back as they were,
+// its actors where they stood, its picture the reference's with the party in it.
+constexpr std::uint16_t kPadTriangle = 0x1000;
+constexpr u32 kMenuRequested = 0x8009D804, kScreenFadeActive = 0x8009C178;
+constexpr u32 kMenuResourceBlock = 0x8005945C;
+
+TEST(WorldmapRun, AMenuOnFootOpensTheMainMenuAndTheMapGoesOn) {
+  namespace mm = menu_main_disc;
+  WorldmapRun run;
+  auto started = run.start({.menu = true});
+  ASSERT_TRUE(started) << started.error();
+  // A request while the opening fade runs is dropped.
+  for (int n = 0; n < 400 && run.word(kScreenFadeActive) != 0; ++n) ASSERT_TRUE(run.frame());
+  ASSERT_EQ(run.word(kScreenFadeActive), 0u);
+  for (int n = 0; n < 4; ++n) ASSERT_TRUE(run.frame());
+  struct Region {
+    u32 x, y, w, h;
+  };
+  constexpr Region kRegions[] = {{384, 256, 128, 256}, {0, 432, 320, 80}};
+  const auto regions = [&] {
+    std::vector<std::uint16_t> out;
+    const auto vram = run.gpu().vram();
+    for (const Region& r : kRegions) {
+      for (u32 y = r.y; y < r.y + r.h; ++y) {
+        for (u32 x = r.x; x < r.x + r.w; ++x) out.push_back(vram[1024 * y + x]);
+      }
+    }
+    return out;
+  };
+  // Each slot's state, routines, hidden flag, place, heading and sprite.
+  const auto actors = [&] {
+    Bytes out;
+    for (u32 slot = 0; slot < 64; ++slot) {
+      const u32 a = run.word(kActorSlots) + kActorBytes * slot;
+      for (const auto& [offset, length] : {std::pair{0u, 2u}, {24u, 8u}, {36u, 2u}, {40u, 12u}, {72u, 2u}, {76u, 4u}}) {
+        Bytes field(length);
+        EXPECT_TRUE(run.runtime().memory().read(a + offset, field));
+        out.insert(out.end(), field.begin(), field.end());
+      }
+    }
+    return out;
+  };
+  const std::vector<std::uint16_t> kept = regions();
+  const Bytes standing = actors();
+  const u32 slots = run.word(kActorSlots);
+  const auto byte = [&](u32 a) { return run.runtime().memory().read_u8(a).value_or(0); };
+  const auto menu_flag = [&](u32 offset) { return byte(run.word(run.word(mm::kStateCurrent) + mm::kFlagBlock) + offset); };
+  run.runtime().services().pads.ports[0].buttons = kPadTriangle;
+  for (int n = 0; n < 2; ++n) ASSERT_TRUE(run.frame());
+  run.runtime().services().pads.ports[0].buttons = 0;
+  int n = 0;
+  for (; n < 600 && !(run.word(mm::kStateCurrent) != 0 && byte(mm::kScreen) == 0 && menu_flag(mm::kGoldShown) == 1); ++n) {
+    auto ran = run.frame();
+    ASSERT_TRUE(ran) << ran.error();
+  }
+  ASSERT_LT(n, 600) << "the main menu never opened";
+  for (int k = 0; k < 5; ++k) ASSERT_TRUE(run.frame());
+  // The open menu has drawn over the palettes' rows (the kit's menu leaves the page alone).
+  EXPECT_TRUE(regions() != kept) << "the menu left both regions as they were";
+  // It runs on the screen program unpacked from file 37 at its place and on file 38's
+  // resources.
+  ASSERT_TRUE(run.menu_set().has_value());
+  const qel_testkit::menu::MenuSet& set = *run.menu_set();
+  Bytes program(set.screen_programs[0].size()), resources(set.resource_file.size());
+  ASSERT_TRUE(run.runtime().memory().read(qel_testkit::menu::kScreenProgramAddress, program));
+  ASSERT_TRUE(run.runtime().memory().read(run.word(kMenuResourceBlock), resources));
+  EXPECT_TRUE(program == set.screen_programs[0]) << "the screen program at its place";
+  // The menu works on its resources in place; their entry count stays.
+  EXPECT_TRUE(std::equal(resources.begin(), resources.begin() + 4, set.resource_file.begin()))
+      << "the resource file";
+  run.runtime().services().pads.ports[0].buttons = kPadCross;
+  ASSERT_TRUE(run.frame());
+  run.runtime().services().pads.ports[0].buttons = 0;
+  for (n = 0; n < 600 && (run.word(kLoopRunning) == 0 || run.word(kMenuRequested) != 0); ++n) {
+    auto ran = run.frame();
+    ASSERT_TRUE(ran) << ran.error();
+  }
+  ASSERT_EQ(run.runtime().services().mode, kWorldmap);
+  for (int k = 0; k < 8; ++k) ASSERT_TRUE(run.loop_frame());
+  EXPECT_EQ(run.word(kActorSlots), slots);
+  EXPECT_TRUE(regions() == kept) << "the saved regions of video memory";
+  EXPECT_EQ(actors(), standing);
+  if (run.word(kBufferIndex) != 0) ASSERT_TRUE(run.loop_frame());
+  ASSERT_TRUE(run.frame());
+  auto listed = run.memory_copy();
+  ASSERT_TRUE(listed) << listed.error();
+  ASSERT_TRUE(run.loop_frame());
+  expect_picture(run, *listed, "");
+  expect_party_seen(run, *listed);
 }
 
 // What a resume brings back, read from the world map's globals and the party's slots.
