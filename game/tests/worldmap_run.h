@@ -11,12 +11,12 @@
 #include <cstdint>
 #include <cstring>
 #include <expected>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "boot_disc.h"
-#include "menu_main_disc.h"
 #include "qel_core/devices/gpu.h"
 #include "qel_game/digests.h"
 #include "qel_testkit/disc/overlay_code.h"
@@ -86,8 +86,6 @@ constexpr int kLoopFrameHostLimit = 64;
 constexpr u32 kMainMemory = 0x80000000, kMainMemoryBytes = 0x200000;
 constexpr u32 kDisplayBuffers = 0x8009BBC8, kDisplayBufferBytes = 120, kDisplayBufferOt = 112;
 constexpr u32 kOtEntries = 1024;
-// The main menu's program and resources in the map's directory.
-constexpr u32 kMenuProgramFile = 37, kMenuResourceFile = 38;
 constexpr u32 kModelScreenLimits = 0x800500F8;  // x limit, then y limit in the high half
 
 // The run's area: 16 x 12 blocks, more than the grid holds at once, the loop run again after
@@ -166,10 +164,9 @@ struct RunOptions {
   // needing nothing, so the orbit takes it at once and eases from its steep start toward it:
   // the horizon and the sky come into view.
   bool low_camera = false;
-  // The menu set on the disc: its directories 16 to 18 (the saved game the set's own, with the
-  // map's fields written over it), the main menu's program and resources as files 37 and 38 of
-  // the map's directory, for a visit to the in-game menu.
-  bool menu = false;
+  // What the disc holds beside the map's directory (none: directory 16 with the saved game):
+  // given the options, it fills the disc's extras and may add files to the map's directory.
+  std::function<void(const RunOptions&, boot_disc::DiscExtras&, std::vector<Bytes>&)> disc;
   // Mode 1's enter handler (0: none), run once as the map is entered: the party's models
   // read, which the members' sprites are made from (without them they have no frames).
   u32 enter = kReadPartyModels;
@@ -361,20 +358,8 @@ class WorldmapRun {
     }
     extras.resident = {qel_testkit::lzss::pack(image.image())};
     std::vector<Bytes> map_files = wk::world_directory(world_);
-    if (options.menu) {
-      menu_.emplace(menu_main_disc::menu_set());
-      boot_disc::DiscExtras menu_extras = menu_main_disc::disc_extras(*menu_);
-      for (auto& [index, files] : menu_extras.directories) {
-        if (index == qel_testkit::menu::kMenuDirectory) {
-          files[qel_testkit::menu::kNewGameFile - 1] = game_data(options, &menu_->game_data_file);
-        }
-      }
-      extras.directories = std::move(menu_extras.directories);
-      extras.padded = std::move(menu_extras.padded);
-      extras.replaced = std::move(menu_extras.replaced);
-      map_files.resize(std::max<std::size_t>(map_files.size(), kMenuResourceFile));
-      map_files[kMenuProgramFile - 1] = qel_testkit::lzss::pack(menu_->screen_programs[0]);
-      map_files[kMenuResourceFile - 1] = menu_->resource_file;
+    if (options.disc) {
+      options.disc(options, extras, map_files);
     } else {
       extras.directories = {{16, {Bytes(16, 1), Bytes(16, 2), game_data(options)}}};
     }
@@ -438,14 +423,11 @@ class WorldmapRun {
   u32 ot_last_entry(u32 n) { return word(display_buffer(n) + kDisplayBufferOt) + 4 * (kOtEntries - 1); }
   u32 word(u32 address) { return runtime().memory().read_u32(address).value_or(0); }
   const wk::World& world() const { return world_; }
-  // The menu set on the disc (with RunOptions::menu).
-  const std::optional<qel_testkit::menu::MenuSet>& menu_set() const { return menu_; }
   const std::vector<std::int16_t>& audio() const { return audio_; }
   int host_frames() const { return host_frames_; }
 
  private:
   wk::World world_;
-  std::optional<qel_testkit::menu::MenuSet> menu_;
   std::optional<boot_disc::SyntheticDisc> disc_;
   std::optional<qel_game::boot::Booted> booted_;
   std::vector<std::int16_t> audio_;

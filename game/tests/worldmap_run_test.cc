@@ -20,6 +20,7 @@
 #include "tests/gpu_picture.h"
 #include "worldmap_run.h"
 #include "worldmap_run_audio.h"
+#include "worldmap_run_menu.h"
 
 namespace {
 
@@ -350,8 +351,9 @@ constexpr u32 kMenuResourceBlock = 0x8005945C;
 
 TEST(WorldmapRun, AMenuOnFootOpensTheMainMenuAndTheMapGoesOn) {
   namespace mm = menu_main_disc;
+  const auto kit_set = std::make_shared<const qel_testkit::menu::MenuSet>(mm::menu_set());
   WorldmapRun run;
-  auto started = run.start({.menu = true});
+  auto started = run.start(with_menu(kit_set));
   ASSERT_TRUE(started) << started.error();
   // A request while the opening fade runs is dropped.
   for (int n = 0; n < 400 && run.word(kScreenFadeActive) != 0; ++n) ASSERT_TRUE(run.frame());
@@ -403,8 +405,7 @@ TEST(WorldmapRun, AMenuOnFootOpensTheMainMenuAndTheMapGoesOn) {
   EXPECT_TRUE(regions() != kept) << "the menu left both regions as they were";
   // It runs on the screen program unpacked from file 37 at its place and on file 38's
   // resources.
-  ASSERT_TRUE(run.menu_set().has_value());
-  const qel_testkit::menu::MenuSet& set = *run.menu_set();
+  const qel_testkit::menu::MenuSet& set = *kit_set;
   Bytes program(set.screen_programs[0].size()), resources(set.resource_file.size());
   ASSERT_TRUE(run.runtime().memory().read(qel_testkit::menu::kScreenProgramAddress, program));
   ASSERT_TRUE(run.runtime().memory().read(run.word(kMenuResourceBlock), resources));
