@@ -20,9 +20,9 @@
 #include "qel_core/devices/gpu.h"
 #include "qel_game/digests.h"
 #include "qel_testkit/disc/overlay_code.h"
+#include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/lzss.h"
 #include "qel_testkit/models/model_builder.h"
-#include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/worldmap/layout.h"
 #include "qel_testkit/worldmap/overlay.h"
 #include "qel_testkit/worldmap/party.h"
@@ -91,7 +91,8 @@ constexpr u32 kModelScreenLimits = 0x800500F8;  // x limit, then y limit in the 
 // The run's area: 16 x 12 blocks, more than the grid holds at once, the loop run again after
 // each leave. Its corners are shaken by at most 16 units (a height unit is 8): neighbours 128
 // apart, so a slope stays gentle. A band of water crosses it beside the party's spot.
-inline constexpr const char* kWorld = R"({"areas": [{"file": 200, "blocks_x": 16, "blocks_z": 12, "default_result": 2,
+inline constexpr const char* kWorld =
+    R"({"areas": [{"file": 200, "blocks_x": 16, "blocks_z": 12, "default_result": 2,
   "terrain": {"cell": {"tile_u": [0, 1, 2, 3]},
     "regions": [{"width": 256, "depth": 192, "height_noise": {"seed": 11, "amplitude": 2}},
                 {"x": 12, "width": 4, "depth": 192, "water": 1, "tile_v": 2}]}}]})";
@@ -175,9 +176,11 @@ struct RunOptions {
 // What the world map reads of the overlay beside the kit's tables: the party's and gears'
 // tables, the objects', mode 1's handlers (the open map's start and leave) and thresholds that
 // keep the story in area 0.
-inline std::expected<void, std::string> run_data(qel_core::memory::GameMemory& m, const wk::World& world,
+inline std::expected<void, std::string> run_data(qel_core::memory::GameMemory& m,
+                                                 const wk::World& world,
                                                  const RunOptions& options) {
-  static const wk::WorldmapOverlay overlay = wk::WorldmapOverlay::load().value_or(wk::WorldmapOverlay{});
+  static const wk::WorldmapOverlay overlay =
+      wk::WorldmapOverlay::load().value_or(wk::WorldmapOverlay{});
   if (overlay.rows().empty()) return std::unexpected("the kit's overlay did not load");
   if (auto put = overlay.install(m); !put) return put;
   if (auto put = wk::install_world_data(m, world); !put) return put;
@@ -221,7 +224,8 @@ inline std::expected<void, std::string> run_data(qel_core::memory::GameMemory& m
 // run brings the code and its digests itself.
 inline std::expected<void, std::string> shared_rows(qel_core::memory::GameMemory& m, bool digests) {
   for (const qel_game::digests::Check& c : qel_game::digests::map_checks()) {
-    if (c.overlay != "any" || c.address < kOverlayArea || c.address + c.length > kImageEnd) continue;
+    if (c.overlay != "any" || c.address < kOverlayArea || c.address + c.length > kImageEnd)
+      continue;
     const Bytes code = qel_testkit::disc::group_code(c.group, c.length);
     if (!m.write(c.address, code)) return std::unexpected("no room for shared code");
     if (!digests) continue;
@@ -255,7 +259,8 @@ inline Bytes game_data(const RunOptions& options, const Bytes* base = nullptr) {
   put16(data, kReturnOffset + 4, kSpotHeading);
   put16(data, kReturnOffset + 22, 1);  // reposition
   for (u32 k = 0; k < 3; ++k) {
-    put16(data, kReturnOffset + kReturnFlyingPlace + 2 * k, static_cast<std::uint16_t>(options.flying_place[k]));
+    put16(data, kReturnOffset + kReturnFlyingPlace + 2 * k,
+          static_cast<std::uint16_t>(options.flying_place[k]));
     data[kGameDataInGear + k] = options.in_gear[k];
   }
   put16(data, kReturnOffset + kReturnVehicleHeading, options.vehicle_heading);
@@ -265,45 +270,44 @@ inline Bytes game_data(const RunOptions& options, const Bytes* base = nullptr) {
 
 inline Bytes resident_mode(u32 entry) { return words({entry, 0x80080000, 0x80080400, 0}); }
 
-
 // The boot executable's rows every world-map run needs: the kernel menu in the menu's and the
 // movie's places, the world map's mode row and overlay file, and the library data the boot
 // leaves to the disc.
 inline std::vector<std::pair<u32, Bytes>> executable_rows() {
-  return {
-      {kModeTable + 16 * kKernelMenu, resident_mode(kKernelMenuEntry)},
-      {kModeTable + 16 * kMovie, resident_mode(kKernelMenuEntry)},
-      {kModeTable + 16 * kWorldmap, words({kWorldmapMain, kImageEnd - 4, kAreaEnd, 1})},
-      {kOverlayFiles + 4 * kWorldmap, words({kOverlayFile})},
-      // The debug console's character routine, the graphics library's terminating and move
-      // packets and its transfer limits, and the disc mode in which the kernel menu draws no
-      // text.
-      {0x80050594, words({0x800370DC})},
-      {0x8005698C, words({0x00FFFFFF})},
-      {0x80056978, words({0x04FFFFFF, 0x80000000})},
-      {0x80056950, words({1024, 1024, 1024, 1024, 1024})},
-      {0x80056964, words({512, 512, 512, 512, 512})},
-      {0x8005917C, words({0x8004FB40})},
-      {0x8004FB40, words({0xFFFFFFFF})},
-      // No effect bank preloaded, no map read ahead, no music track loaded.
-      {0x8004F32C, words({0xFFFFFFFF})},
-      {0x8004F334, words({0xFFFFFFFF})},
-      {0x8004F338, words({255})},
-      // The button assignment's bits of the second button byte, each its own.
-      {0x800501E8, words({0x00020001, 0x00080004, 0x00200010, 0x00800040})}};
+  return {{kModeTable + 16 * kKernelMenu, resident_mode(kKernelMenuEntry)},
+          {kModeTable + 16 * kMovie, resident_mode(kKernelMenuEntry)},
+          {kModeTable + 16 * kWorldmap, words({kWorldmapMain, kImageEnd - 4, kAreaEnd, 1})},
+          {kOverlayFiles + 4 * kWorldmap, words({kOverlayFile})},
+          // The debug console's character routine, the graphics library's terminating and move
+          // packets and its transfer limits, and the disc mode in which the kernel menu draws no
+          // text.
+          {0x80050594, words({0x800370DC})},
+          {0x8005698C, words({0x00FFFFFF})},
+          {0x80056978, words({0x04FFFFFF, 0x80000000})},
+          {0x80056950, words({1024, 1024, 1024, 1024, 1024})},
+          {0x80056964, words({512, 512, 512, 512, 512})},
+          {0x8005917C, words({0x8004FB40})},
+          {0x8004FB40, words({0xFFFFFFFF})},
+          // No effect bank preloaded, no map read ahead, no music track loaded.
+          {0x8004F32C, words({0xFFFFFFFF})},
+          {0x8004F334, words({0xFFFFFFFF})},
+          {0x8004F338, words({255})},
+          // The button assignment's bits of the second button byte, each its own.
+          {0x800501E8, words({0x00020001, 0x00080004, 0x00200010, 0x00800040})}};
 }
 
 // From the kernel menu, running as mode `menu_mode`, the third line chosen: the world map
 // entered and its frame loop running; `frame` runs one host frame.
 template <class Frame>
-std::expected<void, std::string> enter_world_map(qel_game::boot::GameRuntime& runtime, u32 menu_mode,
-                                                 Frame frame) {
+std::expected<void, std::string> enter_world_map(qel_game::boot::GameRuntime& runtime,
+                                                 u32 menu_mode, Frame frame) {
   const auto word = [&](u32 address) { return runtime.memory().read_u32(address).value_or(0); };
   for (int n = 0; word(kKernelMenuRunning) != 1 || runtime.services().mode != menu_mode; ++n) {
     if (n == kFrameLimit) return std::unexpected("the kernel menu never ran");
     if (auto ran = frame(); !ran) return ran;
   }
-  if (!runtime.memory().write_u32(kKernelMenuCursor, kWorldmap - 1)) return std::unexpected("no cursor");
+  if (!runtime.memory().write_u32(kKernelMenuCursor, kWorldmap - 1))
+    return std::unexpected("no cursor");
   runtime.services().pads.ports[0].buttons = kPadCircle;
   for (int n = 0; runtime.services().mode != kWorldmap; ++n) {
     if (n == kFrameLimit) {
@@ -347,7 +351,8 @@ class WorldmapRun {
       namespace models_kit = qel_testkit::models;
       const u32 bytes = models_kit::kPrimitiveTypeBytes * models_kit::kPrimitiveTypeCount;
       WindowMemory table(models_kit::kPrimitiveTypes, models_kit::kPrimitiveTypes + bytes);
-      if (auto put = models_kit::install_primitive_types(table); !put) return std::unexpected(put.error());
+      if (auto put = models_kit::install_primitive_types(table); !put)
+        return std::unexpected(put.error());
       extras.executable.push_back({models_kit::kPrimitiveTypes, table.image()});
       // The drawer's screen bounds as the field's start leaves them for the map (entered here
       // straight from the kernel menu, no field run before it): 320 x 240.
@@ -373,7 +378,8 @@ class WorldmapRun {
     // and the overlay's again, as the player's disc brings them.
     if (auto put = run_data(memory, world_, options); !put) return put;
     if (auto put = shared_rows(memory, true); !put) return put;
-    if (auto put = qel_testkit::geometry_tables::install(memory); !put) return std::unexpected(put.error());
+    if (auto put = qel_testkit::geometry_tables::install(memory); !put)
+      return std::unexpected(put.error());
     return {};
   }
 
@@ -415,12 +421,15 @@ class WorldmapRun {
   std::expected<WindowMemory, std::string> memory_copy() {
     WindowMemory copy(kMainMemory, kMainMemory + kMainMemoryBytes);
     std::vector<std::uint8_t> bytes(kMainMemoryBytes);
-    if (!runtime().memory().read(kMainMemory, bytes)) return std::unexpected("main memory unreadable");
+    if (!runtime().memory().read(kMainMemory, bytes))
+      return std::unexpected("main memory unreadable");
     (void)copy.write(kMainMemory, bytes);
     return copy;
   }
   static u32 display_buffer(u32 n) { return kDisplayBuffers + kDisplayBufferBytes * n; }
-  u32 ot_last_entry(u32 n) { return word(display_buffer(n) + kDisplayBufferOt) + 4 * (kOtEntries - 1); }
+  u32 ot_last_entry(u32 n) {
+    return word(display_buffer(n) + kDisplayBufferOt) + 4 * (kOtEntries - 1);
+  }
   u32 word(u32 address) { return runtime().memory().read_u32(address).value_or(0); }
   const wk::World& world() const { return world_; }
   const std::vector<std::int16_t>& audio() const { return audio_; }

@@ -55,21 +55,23 @@ void BM_OpenMapStart(benchmark::State& state) {
     state.ResumeTiming();
     bool pressed = false;
     std::vector<double> started;
-    auto entered = enter_world_map(run.runtime(), kMovie, [&]() -> std::expected<void, std::string> {
-      pressed = pressed || run.runtime().services().pads.ports[0].buttons != 0;
-      const auto since = std::chrono::steady_clock::now();
-      auto ran = run.frame();
-      const double t = elapsed(since);
-      if (!pressed) return ran;
-      if (run.word(kProjectionDistance) != 0) {
-        started.push_back(t);
-      } else {
-        before += t;
-      }
-      return ran;
-    });
+    auto entered =
+        enter_world_map(run.runtime(), kMovie, [&]() -> std::expected<void, std::string> {
+          pressed = pressed || run.runtime().services().pads.ports[0].buttons != 0;
+          const auto since = std::chrono::steady_clock::now();
+          auto ran = run.frame();
+          const double t = elapsed(since);
+          if (!pressed) return ran;
+          if (run.word(kProjectionDistance) != 0) {
+            started.push_back(t);
+          } else {
+            before += t;
+          }
+          return ran;
+        });
     if (!entered || started.size() <= kFadeFrames) {
-      state.SkipWithError(entered ? "the start took no frames past its fade" : entered.error().c_str());
+      state.SkipWithError(entered ? "the start took no frames past its fade"
+                                  : entered.error().c_str());
       break;
     }
     fade += std::accumulate(started.begin(), started.begin() + kFadeFrames, 0.0);
@@ -139,10 +141,12 @@ void BM_RasteriseLoopFrame(benchmark::State& state) {
   auto listed = run.memory_copy();
   if (!listed) return state.SkipWithError(listed.error().c_str());
   const u32 buffer = (run.word(kBufferIndex) & 1) ^ 1;
-  const u32 first = listed->read_u32(WorldmapRun::display_buffer(buffer) + kDisplayBufferOt).value_or(0) +
-                    4 * (kOtEntries - 1);
+  const u32 first =
+      listed->read_u32(WorldmapRun::display_buffer(buffer) + kDisplayBufferOt).value_or(0) +
+      4 * (kOtEntries - 1);
   qel_core::devices::gpu::Gpu gpu;
-  gpu.core().write_gp0_words(std::vector<u32>{0xE1000000, 0xE3000000, 0xE4000000 | 319 | 215 << 10, 0xE5000000});
+  gpu.core().write_gp0_words(
+      std::vector<u32>{0xE1000000, 0xE3000000, 0xE4000000 | 319 | 215 << 10, 0xE5000000});
   std::vector<qel_core::devices::Interrupt> interrupts;
   std::optional<std::string> error;
   qel_core::devices::DeviceContext context{*listed, interrupts, error, 0};
@@ -155,7 +159,8 @@ void BM_RasteriseLoopFrame(benchmark::State& state) {
     seconds += elapsed(since);
   }
   state.counters["of_console_frame"] =
-      seconds / (static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1)) * kConsoleFrame);
+      seconds / (static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1)) *
+                 kConsoleFrame);
 }
 BENCHMARK(BM_RasteriseLoopFrame)->Unit(benchmark::kMicrosecond);
 

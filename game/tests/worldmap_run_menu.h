@@ -12,8 +12,10 @@ namespace worldmap_run {
 
 constexpr u32 kMenuProgramFile = 37, kMenuResourceFile = 38;
 
-inline RunOptions with_menu(std::shared_ptr<const qel_testkit::menu::MenuSet> set, RunOptions options = {}) {
-  options.disc = [set](const RunOptions& o, boot_disc::DiscExtras& extras, std::vector<Bytes>& map_files) {
+inline RunOptions with_menu(std::shared_ptr<const qel_testkit::menu::MenuSet> set,
+                            RunOptions options = {}) {
+  options.disc = [set](const RunOptions& o, boot_disc::DiscExtras& extras,
+                       std::vector<Bytes>& map_files) {
     boot_disc::DiscExtras menu = menu_main_disc::disc_extras(*set);
     for (auto& [index, files] : menu.directories) {
       if (index == qel_testkit::menu::kMenuDirectory) {

@@ -6,6 +6,8 @@
 // the pad walks the party over block edges, walking on meets an encounter that leaves for battle
 // and the map resumes after it, a region entered on arrival leaves for the field, and a save
 // state taken mid-walk plays the same again.
+#include "worldmap_run.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -18,7 +20,6 @@
 #include "qel_disc/identify.h"
 #include "qel_testkit/worldmap/flying_vehicle.h"
 #include "tests/gpu_picture.h"
-#include "worldmap_run.h"
 #include "worldmap_run_audio.h"
 #include "worldmap_run_menu.h"
 
@@ -156,19 +157,22 @@ void expect_picture(WorldmapRun& run, WindowMemory& listed, const std::string& n
     if (cleared_lines != nullptr) cleared_lines->push_back(line);
   }
   EXPECT_EQ(differing, 0u);
-  EXPECT_LT(cleared, kPictureWidth * kPictureHeight / 2) << "the picture is mostly its clear colour";
+  EXPECT_LT(cleared, kPictureWidth * kPictureHeight / 2)
+      << "the picture is mostly its clear colour";
   if (name.empty()) return;
-  p.expect_golden(std::filesystem::path(QEL_WORLDMAP_RUN_GOLDEN_DIR) / ("worldmap_run_" + name + ".png"),
-                  [](const std::string& png) {
-                    const auto* bytes = reinterpret_cast<const std::uint8_t*>(png.data());
-                    return qel_disc::identify::hex(qel_disc::identify::sha256({bytes, png.size()}));
-                  });
+  p.expect_golden(
+      std::filesystem::path(QEL_WORLDMAP_RUN_GOLDEN_DIR) / ("worldmap_run_" + name + ".png"),
+      [](const std::string& png) {
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(png.data());
+        return qel_disc::identify::hex(qel_disc::identify::sha256({bytes, png.size()}));
+      });
 }
 
 // Each packet of buffer 0's list in `listed`, in the device's order: its address and length.
 template <class Visit>
 void walk_list(WindowMemory& listed, Visit visit) {
-  u32 p = listed.read_u32(WorldmapRun::display_buffer(0) + kDisplayBufferOt).value_or(0) + 4 * (kOtEntries - 1);
+  u32 p = listed.read_u32(WorldmapRun::display_buffer(0) + kDisplayBufferOt).value_or(0) +
+          4 * (kOtEntries - 1);
   for (u32 n = 0; n < kOtEntries + 8192 && (p & 0xFFFFFF) != 0xFFFFFF; ++n) {
     const u32 tag = listed.read_u32(p).value_or(0xFFFFFF);
     if (tag >> 24 != 0) visit(p, tag >> 24);
@@ -218,7 +222,8 @@ void expect_party_seen(WorldmapRun& run, WindowMemory& listed) {
     const u32 image = listed.read_u32(sprite + kSpriteImage).value_or(0);
     const u32 px = listed.read_u16(image + kImagePalette).value_or(0);
     const u32 py = listed.read_u16(image + kImagePalette + 2).value_or(0);
-    const std::vector<Box> quads = listed_quads(listed, static_cast<std::uint16_t>(py << 6 | px >> 4));
+    const std::vector<Box> quads =
+        listed_quads(listed, static_cast<std::uint16_t>(py << 6 | px >> 4));
     ASSERT_EQ(quads.size(), 1u) << "slot " << slot << "'s sprite in the list";
     const Box& q = quads[0];
     EXPECT_GT(q.right - q.left, 2) << "slot " << slot;
@@ -227,8 +232,8 @@ void expect_party_seen(WorldmapRun& run, WindowMemory& listed) {
     EXPECT_LT(q.right, static_cast<s32>(kPictureWidth));
     EXPECT_GE(q.top, 0);
     EXPECT_LT(q.bottom, static_cast<s32>(kPictureHeight));
-    all = all ? Box{std::min(all->left, q.left), std::min(all->top, q.top), std::max(all->right, q.right),
-                    std::max(all->bottom, q.bottom)}
+    all = all ? Box{std::min(all->left, q.left), std::min(all->top, q.top),
+                    std::max(all->right, q.right), std::max(all->bottom, q.bottom)}
               : q;
     for (const u32 entry : {1u, 2u}) colours.insert(vram[1024 * py + px + entry]);
   }
@@ -257,7 +262,8 @@ TEST(WorldmapRun, AnEarlyOpenMapFrameIsTheReferencePicture) {
   expect_picture(run, *listed, "frame70", &cleared);
   expect_party_seen(run, *listed);
   ASSERT_EQ(cleared.size(), kPictureHeight);
-  for (u32 y = 0; y < kPictureHeight; ++y) EXPECT_LT(cleared[y], kPictureWidth / 10) << "line " << y;
+  for (u32 y = 0; y < kPictureHeight; ++y)
+    EXPECT_LT(cleared[y], kPictureWidth / 10) << "line " << y;
 }
 
 // The camera's pitch, and the loop frames the low camera may take to ease down to it.
@@ -303,7 +309,8 @@ TEST(WorldmapRun, TheLowCameraSeesTheSkyOverTheHorizon) {
   ASSERT_TRUE(started) << started.error();
   const auto pitch = [&] { return static_cast<std::int16_t>(run.word(kCameraAngle) & 0xFFFF); };
   int frames = 0;
-  for (; pitch() != kLowCameraPitch && frames < kCameraSettleFrames; ++frames) ASSERT_TRUE(run.loop_frame());
+  for (; pitch() != kLowCameraPitch && frames < kCameraSettleFrames; ++frames)
+    ASSERT_TRUE(run.loop_frame());
   ASSERT_EQ(pitch(), kLowCameraPitch) << "after " << frames << " loop frames";
   // An even count of swaps, so buffer 0 is the one handed to the device.
   for (int n = 0; n < 2 + (frames & 1); ++n) ASSERT_TRUE(run.loop_frame());
@@ -378,7 +385,8 @@ TEST(WorldmapRun, AMenuOnFootOpensTheMainMenuAndTheMapGoesOn) {
     Bytes out;
     for (u32 slot = 0; slot < 64; ++slot) {
       const u32 a = run.word(kActorSlots) + kActorBytes * slot;
-      for (const auto& [offset, length] : {std::pair{0u, 2u}, {24u, 8u}, {36u, 2u}, {40u, 12u}, {72u, 2u}, {76u, 4u}}) {
+      for (const auto& [offset, length] :
+           {std::pair{0u, 2u}, {24u, 8u}, {36u, 2u}, {40u, 12u}, {72u, 2u}, {76u, 4u}}) {
         Bytes field(length);
         EXPECT_TRUE(run.runtime().memory().read(a + offset, field));
         out.insert(out.end(), field.begin(), field.end());
@@ -390,12 +398,16 @@ TEST(WorldmapRun, AMenuOnFootOpensTheMainMenuAndTheMapGoesOn) {
   const Bytes standing = actors();
   const u32 slots = run.word(kActorSlots);
   const auto byte = [&](u32 a) { return run.runtime().memory().read_u8(a).value_or(0); };
-  const auto menu_flag = [&](u32 offset) { return byte(run.word(run.word(mm::kStateCurrent) + mm::kFlagBlock) + offset); };
+  const auto menu_flag = [&](u32 offset) {
+    return byte(run.word(run.word(mm::kStateCurrent) + mm::kFlagBlock) + offset);
+  };
   run.runtime().services().pads.ports[0].buttons = kPadTriangle;
   for (int n = 0; n < 2; ++n) ASSERT_TRUE(run.frame());
   run.runtime().services().pads.ports[0].buttons = 0;
   int n = 0;
-  for (; n < 600 && !(run.word(mm::kStateCurrent) != 0 && byte(mm::kScreen) == 0 && menu_flag(mm::kGoldShown) == 1); ++n) {
+  for (; n < 600 && !(run.word(mm::kStateCurrent) != 0 && byte(mm::kScreen) == 0 &&
+                      menu_flag(mm::kGoldShown) == 1);
+       ++n) {
     auto ran = run.frame();
     ASSERT_TRUE(ran) << ran.error();
   }
@@ -453,10 +465,14 @@ MapState map_state(WorldmapRun& run) {
     EXPECT_TRUE(memory.read(address, b));
     return b;
   };
-  MapState s{bytes(kFollowTarget, 12), bytes(kTrailPoints, kTrailBytes), bytes(kTrailIndex, 2),
-             bytes(kEncounterTimers, 32), {}};
+  MapState s{bytes(kFollowTarget, 12),
+             bytes(kTrailPoints, kTrailBytes),
+             bytes(kTrailIndex, 2),
+             bytes(kEncounterTimers, 32),
+             {}};
   for (const u32 n : kPartySlots) {
-    s.members.push_back(bytes(run.word(kActorSlots) + kActorBytes * n + kActorPosition, kActorPlace));
+    s.members.push_back(
+        bytes(run.word(kActorSlots) + kActorBytes * n + kActorPosition, kActorPlace));
   }
   return s;
 }
@@ -494,7 +510,8 @@ TEST(WorldmapRun, TheMapResumesAfterTheBattleWhereItLeft) {
   EXPECT_EQ(back.trail, left.trail);
   EXPECT_EQ(back.trail_index, left.trail_index);
   EXPECT_EQ(back.timers, left.timers);
-  EXPECT_EQ(run.runtime().memory().read_u16(kFlagWord).value_or(0), 1u) << "the resume bit is spent";
+  EXPECT_EQ(run.runtime().memory().read_u16(kFlagWord).value_or(0), 1u)
+      << "the resume bit is spent";
   expect_blocks_from_files(run);
 }
 
@@ -517,7 +534,9 @@ TEST(WorldmapRun, WalkingIntoAnArrivalRegionLeavesForTheField) {
   s32 x = 0;
   for (int n = 0; n < kEncounterFrameLimit && stop.empty(); ++n) {
     if (run.runtime().services().mode == kWorldmap && run.word(kLoopRunning) != 0) {
-      x = static_cast<s32>(run.word(run.word(kActorSlots) + kActorBytes * kLeaderSlot + kActorPosition)) >> 12;
+      x = static_cast<s32>(
+              run.word(run.word(kActorSlots) + kActorBytes * kLeaderSlot + kActorPosition)) >>
+          12;
     }
     if (auto ran = run.frame(); !ran) stop = ran.error();
   }
@@ -572,7 +591,8 @@ TEST(WorldmapRun, ASaveStateMidWalkGivesTheSameFramesAgain) {
         return d;
       }
       const auto vram = run.gpu().vram();
-      d.vram.push_back(digest({reinterpret_cast<const std::uint8_t*>(vram.data()), 2 * vram.size()}));
+      d.vram.push_back(
+          digest({reinterpret_cast<const std::uint8_t*>(vram.data()), 2 * vram.size()}));
       d.audio.push_back(digest({reinterpret_cast<const std::uint8_t*>(run.audio().data() + from),
                                 2 * (run.audio().size() - from)}));
       if (n % 10 == 0) {
@@ -585,7 +605,8 @@ TEST(WorldmapRun, ASaveStateMidWalkGivesTheSameFramesAgain) {
   const Digests first = record();
   ASSERT_FALSE(HasFatalFailure());
   EXPECT_NE(held_blocks(run), blocks_at_save) << "the stretch crosses a block edge";
-  auto restored = qel_core::snapshot::restore(run.runtime(), qel_core::snapshot::standard_kinds(), *state);
+  auto restored =
+      qel_core::snapshot::restore(run.runtime(), qel_core::snapshot::standard_kinds(), *state);
   ASSERT_TRUE(restored) << restored.error().detail;
   const Digests again = record();
   ASSERT_FALSE(HasFatalFailure());
@@ -593,7 +614,8 @@ TEST(WorldmapRun, ASaveStateMidWalkGivesTheSameFramesAgain) {
   EXPECT_EQ(first.audio, again.audio);
   EXPECT_EQ(first.ram, again.ram);
   // The stretch is not still: it holds both pictures and sound.
-  EXPECT_GT(std::set<std::uint64_t>(first.vram.begin(), first.vram.end()).size(), first.vram.size() / 2);
+  EXPECT_GT(std::set<std::uint64_t>(first.vram.begin(), first.vram.end()).size(),
+            first.vram.size() / 2);
 }
 
 }  // namespace

@@ -133,7 +133,8 @@ Bytes object_section(const ObjectArea& objects, std::uint32_t section) {
     case kObjectModels: return objects.group().bytes;
     case kObjectMeshes: return objects.mesh_table().bytes;
     case kObjectPlacements: return objects.placement_list();
-    case kBillboardLists: return billboard_lists(objects.billboards);
+    case kBillboardLists:
+      return billboard_lists(objects.billboards);
     case kEffectEmitters: return emitter_records(objects.emitters);
     default: return {};
   }
@@ -330,7 +331,8 @@ Bytes party_model(std::uint32_t file) {
   // colour carries the file's number.
   namespace sprite = qel_testkit::sprite;
   sprite::AnimationResource resource;
-  const sprite::Animation shown{.header = 0, .facing_tables = {{1}}, .script = {0xBE, 1, 0x78, 0x82}};
+  const sprite::Animation shown{
+      .header = 0, .facing_tables = {{1}}, .script = {0xBE, 1, 0x78, 0x82}};
   resource.animations.assign(kPartyModelAnimations, shown);
   constexpr std::uint32_t kWidth = 16, kHeight = 32, kHeadRows = 10;
   sprite::PixelCell cell{kWidth, kHeight, false, {}};
@@ -348,13 +350,14 @@ Bytes party_model(std::uint32_t file) {
     }
   }
   resource.pixel_cells = {cell};
-  resource.frames = {{.head = 0x01,
-                      .stream = {0x00, static_cast<std::uint8_t>(-8), static_cast<std::uint8_t>(-32)},
-                      .depth = 8,
-                      .height = kHeight,
-                      .area_width = kWidth / 4,
-                      .area_height = kHeight,
-                      .cells = {{0, 0, 0}}}};
+  resource.frames = {
+      {.head = 0x01,
+       .stream = {0x00, static_cast<std::uint8_t>(-8), static_cast<std::uint8_t>(-32)},
+       .depth = 8,
+       .height = kHeight,
+       .area_width = kWidth / 4,
+       .area_height = kHeight,
+       .cells = {{0, 0, 0}}}};
   resource.part_count = 1;
   const auto rgb15 = [](std::uint32_t r, std::uint32_t g, std::uint32_t b) {
     return static_cast<std::uint16_t>((r & 31) | (g & 31) << 5 | (b & 31) << 10);
