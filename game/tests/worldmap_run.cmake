@@ -7,7 +7,7 @@ if(TARGET qel_game_program)
   qel_add_module_test(game_worldmap_run_tests MODULE qel_game_program
     SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/worldmap_run_test.cc
       ${CMAKE_CURRENT_SOURCE_DIR}/tests/worldmap_flight_run_test.cc
-    LIBS qel::game_boot qel::testkit_disc qel::testkit_worldmap qel::devices qel::gpu_reference
+    LIBS qel::game_boot qel::testkit_disc qel::testkit_worldmap qel::testkit_menu qel::devices qel::gpu_reference
       qel::testkit_golden qel::testkit_sound)
   if(TARGET game_worldmap_run_tests)
     target_include_directories(game_worldmap_run_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
@@ -20,7 +20,7 @@ if(TARGET qel_game_program)
   qel_add_benchmark(bench_worldmap_run
     SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/worldmap_run_bench.cc
     LIBS qel_testkit "$<LINK_GROUP:RESCAN,qel_game_native,qel_game_program>" qel::game_boot
-      qel::testkit_disc qel::testkit_worldmap qel::devices GTest::gtest)
+      qel::testkit_disc qel::testkit_worldmap qel::testkit_menu qel::devices GTest::gtest)
   if(TARGET bench_worldmap_run)
     target_include_directories(bench_worldmap_run PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   endif()

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <expected>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,13 +20,14 @@
 #include "qel_core/devices/gpu.h"
 #include "qel_game/digests.h"
 #include "qel_testkit/disc/overlay_code.h"
+#include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/lzss.h"
 #include "qel_testkit/models/model_builder.h"
-#include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/worldmap/layout.h"
 #include "qel_testkit/worldmap/overlay.h"
 #include "qel_testkit/worldmap/party.h"
 #include "qel_testkit/worldmap/spawn_lists.h"
+#include "qel_testkit/worldmap/view_tables.h"
 #include "qel_testkit/worldmap/world.h"
 #include "qel_testkit/worldmap/world_data.h"
 
@@ -84,11 +86,13 @@ constexpr int kLoopFrameHostLimit = 64;
 constexpr u32 kMainMemory = 0x80000000, kMainMemoryBytes = 0x200000;
 constexpr u32 kDisplayBuffers = 0x8009BBC8, kDisplayBufferBytes = 120, kDisplayBufferOt = 112;
 constexpr u32 kOtEntries = 1024;
+constexpr u32 kModelScreenLimits = 0x800500F8;  // x limit, then y limit in the high half
 
 // The run's area: 16 x 12 blocks, more than the grid holds at once, the loop run again after
 // each leave. Its corners are shaken by at most 16 units (a height unit is 8): neighbours 128
 // apart, so a slope stays gentle. A band of water crosses it beside the party's spot.
-inline constexpr const char* kWorld = R"({"areas": [{"file": 200, "blocks_x": 16, "blocks_z": 12, "default_result": 2,
+inline constexpr const char* kWorld =
+    R"({"areas": [{"file": 200, "blocks_x": 16, "blocks_z": 12, "default_result": 2,
   "terrain": {"cell": {"tile_u": [0, 1, 2, 3]},
     "regions": [{"width": 256, "depth": 192, "height_noise": {"seed": 11, "amplitude": 2}},
                 {"x": 12, "width": 4, "depth": 192, "water": 1, "tile_v": 2}]}}]})";
@@ -136,6 +140,11 @@ class WindowMemory final : public qel_core::memory::GameMemory {
   std::vector<std::uint8_t> bytes_;
 };
 
+// The low camera: 512 units from the party, 15 degrees down (the picture's top 13 degrees
+// above the level), its clearance below any ground.
+constexpr u32 kLowCameraDistance = 0x200000;
+constexpr s32 kLowCameraPitch = -176, kLowCameraMargin = -1024;
+
 // What the disc holds beside the world map: with `battle_is_kernel_menu`, the battle mode's row
 // runs the kernel menu, so a battle ends in a menu that can enter the map again.
 struct RunOptions {
@@ -152,16 +161,26 @@ struct RunOptions {
   std::array<s32, 3> flying_place{};
   std::uint16_t vehicle_heading = 0, return_flags = 0;
   std::array<std::uint8_t, 3> in_gear{};
-  // Mode 1's enter handler (0: none), run once as the map is entered.
-  u32 enter = 0;
+  // The camera's first pitch choice low over the ground and near the party, its clearance
+  // needing nothing, so the orbit takes it at once and eases from its steep start toward it:
+  // the horizon and the sky come into view.
+  bool low_camera = false;
+  // What the disc holds beside the map's directory (none: directory 16 with the saved game):
+  // given the options, it fills the disc's extras and may add files to the map's directory.
+  std::function<void(const RunOptions&, boot_disc::DiscExtras&, std::vector<Bytes>&)> disc;
+  // Mode 1's enter handler (0: none), run once as the map is entered: the party's models
+  // read, which the members' sprites are made from (without them they have no frames).
+  u32 enter = kReadPartyModels;
 };
 
 // What the world map reads of the overlay beside the kit's tables: the party's and gears'
 // tables, the objects', mode 1's handlers (the open map's start and leave) and thresholds that
 // keep the story in area 0.
-inline std::expected<void, std::string> run_data(qel_core::memory::GameMemory& m, const wk::World& world,
+inline std::expected<void, std::string> run_data(qel_core::memory::GameMemory& m,
+                                                 const wk::World& world,
                                                  const RunOptions& options) {
-  static const wk::WorldmapOverlay overlay = wk::WorldmapOverlay::load().value_or(wk::WorldmapOverlay{});
+  static const wk::WorldmapOverlay overlay =
+      wk::WorldmapOverlay::load().value_or(wk::WorldmapOverlay{});
   if (overlay.rows().empty()) return std::unexpected("the kit's overlay did not load");
   if (auto put = overlay.install(m); !put) return put;
   if (auto put = wk::install_world_data(m, world); !put) return put;
@@ -189,6 +208,14 @@ inline std::expected<void, std::string> run_data(qel_core::memory::GameMemory& m
   for (u32 k = 1; k < 10; ++k) {
     if (!m.write_u16(kThresholds + 2 * k, 0xFFFF)) return std::unexpected("no thresholds");
   }
+  if (options.low_camera) {
+    using View = wk::ViewTables;
+    if (!m.write_u32(View::kOrbitDistances, kLowCameraDistance) ||
+        !m.write_u16(View::kGroundPitches, static_cast<std::uint16_t>(kLowCameraPitch)) ||
+        !m.write_u16(View::kGroundMargins, static_cast<std::uint16_t>(kLowCameraMargin))) {
+      return std::unexpected("no camera tables");
+    }
+  }
   return {};
 }
 
@@ -197,7 +224,8 @@ inline std::expected<void, std::string> run_data(qel_core::memory::GameMemory& m
 // run brings the code and its digests itself.
 inline std::expected<void, std::string> shared_rows(qel_core::memory::GameMemory& m, bool digests) {
   for (const qel_game::digests::Check& c : qel_game::digests::map_checks()) {
-    if (c.overlay != "any" || c.address < kOverlayArea || c.address + c.length > kImageEnd) continue;
+    if (c.overlay != "any" || c.address < kOverlayArea || c.address + c.length > kImageEnd)
+      continue;
     const Bytes code = qel_testkit::disc::group_code(c.group, c.length);
     if (!m.write(c.address, code)) return std::unexpected("no room for shared code");
     if (!digests) continue;
@@ -215,11 +243,15 @@ inline void put16(Bytes& data, u32 offset, std::uint16_t v) {
 
 // A saved game on the world map, on foot in mode 1, its return record asking to place the party
 // by movement mode at the run's spot.
-inline Bytes game_data(const RunOptions& options) {
-  Bytes data(kGameDataBytes, 0);
+// Over `base` (the menu set's saved game, its party kept), or over zeros.
+inline Bytes game_data(const RunOptions& options, const Bytes* base = nullptr) {
+  Bytes data = base != nullptr ? *base : Bytes(kGameDataBytes, 0);
+  data.resize(std::max<std::size_t>(data.size(), kGameDataBytes), 0);
   for (u32 slot = 0; slot < 31; slot++) data[20 * slot] = 0x0F;
   const std::uint8_t party[3] = {0, 10, 5};
-  for (u32 slot = 0; slot < 3; ++slot) data[kGameDataParty + slot] = party[slot];
+  if (base == nullptr) {
+    for (u32 slot = 0; slot < 3; ++slot) data[kGameDataParty + slot] = party[slot];
+  }
   put16(data, kGameDataMapOffset, 1024);
   put16(data, kGameDataFlagWord, 1);
   put16(data, kReturnOffset, kSpot[0]);
@@ -227,7 +259,8 @@ inline Bytes game_data(const RunOptions& options) {
   put16(data, kReturnOffset + 4, kSpotHeading);
   put16(data, kReturnOffset + 22, 1);  // reposition
   for (u32 k = 0; k < 3; ++k) {
-    put16(data, kReturnOffset + kReturnFlyingPlace + 2 * k, static_cast<std::uint16_t>(options.flying_place[k]));
+    put16(data, kReturnOffset + kReturnFlyingPlace + 2 * k,
+          static_cast<std::uint16_t>(options.flying_place[k]));
     data[kGameDataInGear + k] = options.in_gear[k];
   }
   put16(data, kReturnOffset + kReturnVehicleHeading, options.vehicle_heading);
@@ -237,45 +270,44 @@ inline Bytes game_data(const RunOptions& options) {
 
 inline Bytes resident_mode(u32 entry) { return words({entry, 0x80080000, 0x80080400, 0}); }
 
-
 // The boot executable's rows every world-map run needs: the kernel menu in the menu's and the
 // movie's places, the world map's mode row and overlay file, and the library data the boot
 // leaves to the disc.
 inline std::vector<std::pair<u32, Bytes>> executable_rows() {
-  return {
-      {kModeTable + 16 * kKernelMenu, resident_mode(kKernelMenuEntry)},
-      {kModeTable + 16 * kMovie, resident_mode(kKernelMenuEntry)},
-      {kModeTable + 16 * kWorldmap, words({kWorldmapMain, kImageEnd - 4, kAreaEnd, 1})},
-      {kOverlayFiles + 4 * kWorldmap, words({kOverlayFile})},
-      // The debug console's character routine, the graphics library's terminating and move
-      // packets and its transfer limits, and the disc mode in which the kernel menu draws no
-      // text.
-      {0x80050594, words({0x800370DC})},
-      {0x8005698C, words({0x00FFFFFF})},
-      {0x80056978, words({0x04FFFFFF, 0x80000000})},
-      {0x80056950, words({1024, 1024, 1024, 1024, 1024})},
-      {0x80056964, words({512, 512, 512, 512, 512})},
-      {0x8005917C, words({0x8004FB40})},
-      {0x8004FB40, words({0xFFFFFFFF})},
-      // No effect bank preloaded, no map read ahead, no music track loaded.
-      {0x8004F32C, words({0xFFFFFFFF})},
-      {0x8004F334, words({0xFFFFFFFF})},
-      {0x8004F338, words({255})},
-      // The button assignment's bits of the second button byte, each its own.
-      {0x800501E8, words({0x00020001, 0x00080004, 0x00200010, 0x00800040})}};
+  return {{kModeTable + 16 * kKernelMenu, resident_mode(kKernelMenuEntry)},
+          {kModeTable + 16 * kMovie, resident_mode(kKernelMenuEntry)},
+          {kModeTable + 16 * kWorldmap, words({kWorldmapMain, kImageEnd - 4, kAreaEnd, 1})},
+          {kOverlayFiles + 4 * kWorldmap, words({kOverlayFile})},
+          // The debug console's character routine, the graphics library's terminating and move
+          // packets and its transfer limits, and the disc mode in which the kernel menu draws no
+          // text.
+          {0x80050594, words({0x800370DC})},
+          {0x8005698C, words({0x00FFFFFF})},
+          {0x80056978, words({0x04FFFFFF, 0x80000000})},
+          {0x80056950, words({1024, 1024, 1024, 1024, 1024})},
+          {0x80056964, words({512, 512, 512, 512, 512})},
+          {0x8005917C, words({0x8004FB40})},
+          {0x8004FB40, words({0xFFFFFFFF})},
+          // No effect bank preloaded, no map read ahead, no music track loaded.
+          {0x8004F32C, words({0xFFFFFFFF})},
+          {0x8004F334, words({0xFFFFFFFF})},
+          {0x8004F338, words({255})},
+          // The button assignment's bits of the second button byte, each its own.
+          {0x800501E8, words({0x00020001, 0x00080004, 0x00200010, 0x00800040})}};
 }
 
 // From the kernel menu, running as mode `menu_mode`, the third line chosen: the world map
 // entered and its frame loop running; `frame` runs one host frame.
 template <class Frame>
-std::expected<void, std::string> enter_world_map(qel_game::boot::GameRuntime& runtime, u32 menu_mode,
-                                                 Frame frame) {
+std::expected<void, std::string> enter_world_map(qel_game::boot::GameRuntime& runtime,
+                                                 u32 menu_mode, Frame frame) {
   const auto word = [&](u32 address) { return runtime.memory().read_u32(address).value_or(0); };
   for (int n = 0; word(kKernelMenuRunning) != 1 || runtime.services().mode != menu_mode; ++n) {
     if (n == kFrameLimit) return std::unexpected("the kernel menu never ran");
     if (auto ran = frame(); !ran) return ran;
   }
-  if (!runtime.memory().write_u32(kKernelMenuCursor, kWorldmap - 1)) return std::unexpected("no cursor");
+  if (!runtime.memory().write_u32(kKernelMenuCursor, kWorldmap - 1))
+    return std::unexpected("no cursor");
   runtime.services().pads.ports[0].buttons = kPadCircle;
   for (int n = 0; runtime.services().mode != kWorldmap; ++n) {
     if (n == kFrameLimit) {
@@ -294,7 +326,15 @@ std::expected<void, std::string> enter_world_map(qel_game::boot::GameRuntime& ru
 
 class WorldmapRun {
  public:
+  // Booted from the run's disc and entered from the kernel menu: the frame loop running.
   std::expected<void, std::string> start(RunOptions options = {}) {
+    if (auto booted = boot(std::move(options)); !booted) return booted;
+    return enter_from_kernel_menu(kMovie);
+  }
+
+  // Booted from the run's disc, the game's memory holding what the player's disc brings; the
+  // kernel menu not yet reached.
+  std::expected<void, std::string> boot(RunOptions options = {}) {
     const char* world_json = options.world;
     auto world = wk::read_world(world_json);
     if (!world) return std::unexpected(world.error());
@@ -311,15 +351,24 @@ class WorldmapRun {
       namespace models_kit = qel_testkit::models;
       const u32 bytes = models_kit::kPrimitiveTypeBytes * models_kit::kPrimitiveTypeCount;
       WindowMemory table(models_kit::kPrimitiveTypes, models_kit::kPrimitiveTypes + bytes);
-      if (auto put = models_kit::install_primitive_types(table); !put) return std::unexpected(put.error());
+      if (auto put = models_kit::install_primitive_types(table); !put)
+        return std::unexpected(put.error());
       extras.executable.push_back({models_kit::kPrimitiveTypes, table.image()});
+      // The drawer's screen bounds as the field's start leaves them for the map (entered here
+      // straight from the kernel menu, no field run before it): 320 x 240.
+      extras.executable.push_back({kModelScreenLimits, words({320, (240 - 1) << 16})});
     }
     if (options.battle_is_kernel_menu) {
       extras.executable.push_back({kModeTable + 16 * kBattle, resident_mode(kKernelMenuEntry)});
     }
     extras.resident = {qel_testkit::lzss::pack(image.image())};
-    extras.directories = {{16, {Bytes(16, 1), Bytes(16, 2), game_data(options)}},
-                          {wk::kWorldmapDirectory, wk::world_directory(world_)}};
+    std::vector<Bytes> map_files = wk::world_directory(world_);
+    if (options.disc) {
+      options.disc(options, extras, map_files);
+    } else {
+      extras.directories = {{16, {Bytes(16, 1), Bytes(16, 2), game_data(options)}}};
+    }
+    extras.directories.push_back({wk::kWorldmapDirectory, std::move(map_files)});
     disc_.emplace(qel_testkit::disc::TessaluneDisc::Tables::kInExecutable, extras);
     auto booted = disc_->boot({.sound_output = true});
     if (!booted) return std::unexpected(booted.error());
@@ -329,8 +378,9 @@ class WorldmapRun {
     // and the overlay's again, as the player's disc brings them.
     if (auto put = run_data(memory, world_, options); !put) return put;
     if (auto put = shared_rows(memory, true); !put) return put;
-    if (auto put = qel_testkit::geometry_tables::install(memory); !put) return std::unexpected(put.error());
-    return enter_from_kernel_menu(kMovie);
+    if (auto put = qel_testkit::geometry_tables::install(memory); !put)
+      return std::unexpected(put.error());
+    return {};
   }
 
   // From the kernel menu, running as mode `menu_mode`, the third line chosen: the world map
@@ -371,12 +421,15 @@ class WorldmapRun {
   std::expected<WindowMemory, std::string> memory_copy() {
     WindowMemory copy(kMainMemory, kMainMemory + kMainMemoryBytes);
     std::vector<std::uint8_t> bytes(kMainMemoryBytes);
-    if (!runtime().memory().read(kMainMemory, bytes)) return std::unexpected("main memory unreadable");
+    if (!runtime().memory().read(kMainMemory, bytes))
+      return std::unexpected("main memory unreadable");
     (void)copy.write(kMainMemory, bytes);
     return copy;
   }
   static u32 display_buffer(u32 n) { return kDisplayBuffers + kDisplayBufferBytes * n; }
-  u32 ot_last_entry(u32 n) { return word(display_buffer(n) + kDisplayBufferOt) + 4 * (kOtEntries - 1); }
+  u32 ot_last_entry(u32 n) {
+    return word(display_buffer(n) + kDisplayBufferOt) + 4 * (kOtEntries - 1);
+  }
   u32 word(u32 address) { return runtime().memory().read_u32(address).value_or(0); }
   const wk::World& world() const { return world_; }
   const std::vector<std::int16_t>& audio() const { return audio_; }

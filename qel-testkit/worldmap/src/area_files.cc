@@ -129,14 +129,16 @@ void put_path_section(const Area& area, Bytes& out, AreaData& data, std::uint32_
   }
 }
 
-// A section an area with objects holds in full: the objects' three, 256 empty billboard lists
-// and the 512 emitter records (idle but for the objects' own); none for the other sections.
+// A section an area with objects holds in full: the objects' three, the 256 billboard lists
+// (empty but for the objects' own) and the 512 emitter records (idle but for the objects' own);
+// none for the other sections.
 Bytes object_section(const ObjectArea& objects, std::uint32_t section) {
   switch (section) {
     case kObjectModels: return objects.group().bytes;
     case kObjectMeshes: return objects.mesh_table().bytes;
     case kObjectPlacements: return objects.placement_list();
-    case kBillboardLists: return billboard_lists({});
+    case kBillboardLists:
+      return billboard_lists(objects.billboards);
     case kEffectEmitters: return emitter_records(objects.emitters);
     default: return {};
   }
@@ -328,11 +330,52 @@ bool is_party_model_file(std::uint32_t file) {
 }
 
 Bytes party_model(std::uint32_t file) {
-  // A standing animation of one frame; the palette bytes carry the file's number.
+  // A figure of 16 x 32 texels standing on its anchor: a head (colour 2) over a body (colour 1)
+  // of a shade the file's number gives, so members and gears tell apart on screen. Every
+  // animation the map starts (standing, walking, the gears' moving and unmanned) shows it for
+  // 16 units and loops, so a sprite has its frame from its first tick. The palette's last
+  // colour carries the file's number.
+  namespace sprite = qel_testkit::sprite;
   sprite::AnimationResource resource;
-  resource.animations = {{.header = 0, .facing_tables = {{1}}, .script = {0x80}}};
-  resource.frames = {{.head = 1, .stream = {0, 0, 16, 16}}};
-  resource.palettes.assign(32, static_cast<std::uint8_t>(file));
+  const sprite::Animation shown{
+      .header = 0, .facing_tables = {{1}}, .script = {0xBE, 1, 0x78, 0x82}};
+  resource.animations.assign(kPartyModelAnimations, shown);
+  constexpr std::uint32_t kWidth = 16, kHeight = 32, kHeadRows = 10;
+  sprite::PixelCell cell{kWidth, kHeight, false, {}};
+  for (std::uint32_t y = 0; y < kHeight; ++y) {
+    for (std::uint32_t x = 0; x < kWidth; x += 4) {
+      std::uint16_t texels = 0;
+      for (std::uint32_t k = 0; k < 4; ++k) {
+        const std::uint32_t px = x + k;
+        const bool head = y < kHeadRows && px >= 4 && px < 12;
+        const bool body = y >= kHeadRows && px >= 2 && px < 14;
+        const std::uint32_t index = head ? 2 : body ? 1 : 0;
+        texels = static_cast<std::uint16_t>(texels | index << (4 * k));
+      }
+      cell.texels.push_back(texels);
+    }
+  }
+  resource.pixel_cells = {cell};
+  resource.frames = {
+      {.head = 0x01,
+       .stream = {0x00, static_cast<std::uint8_t>(-8), static_cast<std::uint8_t>(-32)},
+       .depth = 8,
+       .height = kHeight,
+       .area_width = kWidth / 4,
+       .area_height = kHeight,
+       .cells = {{0, 0, 0}}}};
+  resource.part_count = 1;
+  const auto rgb15 = [](std::uint32_t r, std::uint32_t g, std::uint32_t b) {
+    return static_cast<std::uint16_t>((r & 31) | (g & 31) << 5 | (b & 31) << 10);
+  };
+  std::uint16_t colours[16] = {0, rgb15(31 - 3 * (file % 8), 4 * (file % 8), 31 - 5 * (file % 7)),
+                               rgb15(31, 27, 20)};
+  colours[15] = static_cast<std::uint16_t>(file << 8 | file);
+  resource.palettes = {1, 0, 0, 0};
+  for (const std::uint16_t c : colours) {
+    resource.palettes.push_back(static_cast<std::uint8_t>(c));
+    resource.palettes.push_back(static_cast<std::uint8_t>(c >> 8));
+  }
   constexpr std::uint32_t kRoom = 4096;
   Bytes room(kRoom, 0);
   qel_core::memory::RawMemory memory(room.data(), room.size());

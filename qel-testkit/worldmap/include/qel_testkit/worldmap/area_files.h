@@ -96,6 +96,8 @@ std::array<Bytes, kAreaFiles> area_files(const Area& area);
 inline constexpr std::uint32_t kCharacterModelFiles = 2;
 inline constexpr std::uint32_t kGearModelFiles = 19;
 inline constexpr std::uint32_t kLastPartyModelFile = 36;
+// Standing, walking, and the gears' moving and unmanned: the animations the map starts.
+inline constexpr std::uint32_t kPartyModelAnimations = 4;
 bool is_party_model_file(std::uint32_t file);
 Bytes party_model(std::uint32_t file);
 

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <expected>
+#include <map>
 #include <span>
 #include <string>
 #include <utility>
@@ -79,6 +80,8 @@ struct ObjectArea {
   std::vector<std::int16_t> object69_children;  // the kit ends it with -1
   // The area data's emitter records by number; the others idle.
   std::vector<std::pair<std::uint32_t, EmitterRecord>> emitters;
+  // The billboards' points by terrain block; the other blocks' lists empty.
+  std::map<std::uint8_t, std::vector<BillboardPoint>> billboards;
 
   // The three area-data sections.
   models::Blob group() const;
