@@ -9,9 +9,9 @@
 namespace battle_mode_test {
 namespace {
 
-constexpr u32 kSky = 0x800C3EA0, kBackdrops = 0x800C3D50, kModelParts = 0x800C38F0,
-              kModelTable = 0x800C38F4, kColorsSaved = 0x800C3AC4, kColorsWorking = 0x800C3AC8,
-              kLightSlots = 0x800C3AAC, kTextureScrolls = 0x800C38C0;
+constexpr u32 kSky = 0x800C3EA0, kBackdrops = 0x800C3D50, kModelParts = 0x101E00F0,
+              kModelTable = 0x101E00F4, kColorsSaved = 0x800C3AC4, kColorsWorking = 0x800C3AC8,
+              kLightSlots = 0x800C3AAC, kTextureScrolls = 0x101E00C0;
 constexpr u32 kScenePoints = 0x800D3344, kTriangleCount = 0x800D3348, kTriangles = 0x800D39CC,
               kVisitStamp = 0x800D2F64;
 

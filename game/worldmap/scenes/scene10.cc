@@ -97,8 +97,8 @@ void shake(s32 range) {
   v.at.vy = static_cast<s16>(v.at.vy + dy);
 }
 
-void play(s32 effect) { sound_play_effect(bank_effect(effect)); }
-void silence(s32 effect, s32 ticks) { sound_slide_effect_volume(bank_effect(effect), 0, ticks); }
+void play(s32 effect) { sound_play_effect(scene_effect(effect)); }
+void silence(s32 effect, s32 ticks) { sound_slide_effect_volume(scene_effect(effect), 0, ticks); }
 
 void fade(s32 rate, s32 step) {
   word(worldmap_screen_fade_rate) = rate;

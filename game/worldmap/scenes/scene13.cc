@@ -14,14 +14,6 @@
 
 namespace worldmap::scenes {
 
-s32& slot_word(WorldmapActor& a, u32 offset) { return folded<s32>(address_of(&a) + offset); }
-
-s32 bank_effect(s32 number) {
-  const u32 bank = cell(kSoundEffectBank);
-  return static_cast<s32>(static_cast<u32>(folded<SoundBank>(bank).id) << 16 |
-                          static_cast<u32>(number));
-}
-
 s32 quad_count(s32 object) {
   const SceneObject* o = object_or_null(object);
   if (o == nullptr || o->model == 0) return 0;
@@ -97,13 +89,6 @@ void load_entry(WorldmapActor& a) {
 void fade(s32 rate, s32 step) {
   word(worldmap_screen_fade_rate) = rate;
   word(worldmap_screen_fade_step) = step;
-}
-
-// Moves `shown` toward `wanted` by the difference shifted right, when they differ.
-bool ease(s32& shown, s32 wanted, s32 shift) {
-  if (shown == wanted) return false;
-  shown += (wanted - shown) >> shift;
-  return true;
 }
 
 void swoop(WorldmapActor& a) {
@@ -200,9 +185,9 @@ u32 worldmap_scene13_director_update(u32 slot) {
       fade(2, 4);
       break;
     case kSounds:
-      sound_play_effect(bank_effect(22));
-      sound_play_effect(bank_effect(23));
-      sound_play_effect(bank_effect(24));
+      sound_play_effect(scene_effect(22));
+      sound_play_effect(scene_effect(23));
+      sound_play_effect(scene_effect(24));
       break;
     case kEnd:
       word(worldmap_loop_running) = 0;

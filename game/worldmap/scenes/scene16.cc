@@ -82,12 +82,6 @@ void load_entry(WorldmapActor& a) {
   index += 1;
 }
 
-bool ease(s32& shown, s32 wanted, s32 shift) {
-  if (shown == wanted) return false;
-  shown += (wanted - shown) >> shift;
-  return true;
-}
-
 void swoop(WorldmapActor& a) {
   s32& distance = word(worldmap_camera_distance);
   SVECTOR& angle = at<SVECTOR>(worldmap_camera_angle);
@@ -203,9 +197,9 @@ u32 worldmap_scene16_director_update(u32 slot) {
       worldmap_actor_request(kStrengthSlot, 5);
       break;
     case kSounds:
-      sound_play_effect(bank_effect(46));
-      sound_play_effect(bank_effect(47));
-      sound_play_effect(bank_effect(48));
+      sound_play_effect(scene_effect(46));
+      sound_play_effect(scene_effect(47));
+      sound_play_effect(scene_effect(48));
       break;
     case kFadeObjectsIn:
       worldmap_actor_request(kObject2Slot, 1);

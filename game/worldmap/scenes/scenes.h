@@ -2,7 +2,11 @@
 // routines, the drawing and path routines their actors share, and the actors of scenes 8 and 9.
 #pragma once
 
+#include "runtime/memory.h"
 #include "runtime/types.h"
+#include "sound/sound.h"
+#include "worldmap/effects.h"
+#include "worldmap/worldmap.h"
 
 namespace worldmap::scenes {
 
@@ -26,6 +30,14 @@ constexpr s32 kEngineEffect = 164;
 
 struct WorldmapActor;
 namespace worldmap::scenes {
+// A word of an actor's slot by its byte offset: the scenes keep their own values past the shared
+// layout.
+inline s32& slot_word(WorldmapActor& a, u32 offset) { return folded<s32>(address_of(&a) + offset); }
+// Effect n of the scene's bank: the bank's identifier above its number.
+inline s32 scene_effect(s32 n) {
+  const u32 bank = cell(kSoundEffectBank);
+  return static_cast<s32>(static_cast<u32>(folded<SoundBank>(bank).id) << 16 | static_cast<u32>(n));
+}
 // Scene 9's rig spin (its angles from slot word +80) on objects 1 to 13; scene 10's rig uses it.
 void spin_rig_parts(WorldmapActor& a);
 }  // namespace worldmap::scenes

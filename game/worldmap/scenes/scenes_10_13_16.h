@@ -9,11 +9,12 @@ struct WorldmapActor;
 
 namespace worldmap::scenes {
 
-// A word of an actor's slot by its offset, for the slot words a scene keeps of its own.
-s32& slot_word(WorldmapActor& a, u32 offset);
-
-// An effect of the current bank: the bank's identifier above its number.
-s32 bank_effect(s32 number);
+// Moves `shown` toward `wanted` by the difference shifted right, when they differ.
+inline bool ease(s32& shown, s32 wanted, s32 shift) {
+  if (shown == wanted) return false;
+  shown += (wanted - shown) >> shift;
+  return true;
+}
 
 // A scene object's quad count (the u16 at +4 of its model) and its packet array for the
 // current display buffer.

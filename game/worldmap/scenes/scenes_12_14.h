@@ -5,19 +5,13 @@
 #include "runtime/types.h"
 #include "sound/sound.h"
 #include "worldmap/effects.h"
+#include "worldmap/scenes/scenes.h"
 #include "worldmap/worldmap.h"
 
 namespace worldmap::scenes {
 
-// A word of a slot by its byte offset: the scenes keep their own values past the shared layout.
-inline s32& slot_word(WorldmapActor& a, u32 offset) { return folded<s32>(address_of(&a) + offset); }
 inline WorldmapActor& scene_actor(u32 slot) { return actor_at(actor_record(static_cast<s32>(slot))); }
 
-// Effect n of the scene's bank.
-inline s32 scene_effect(s32 n) {
-  const u32 bank = cell(kSoundEffectBank);
-  return static_cast<s32>(static_cast<u32>(folded<SoundBank>(bank).id) << 16 | static_cast<u32>(n));
-}
 inline void play_scene_effects(s32 first, s32 count) {
   for (s32 n = first; n < first + count; n++) sound_play_effect(scene_effect(n));
 }
