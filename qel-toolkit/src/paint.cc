@@ -145,10 +145,51 @@ std::shared_ptr<const ShadowMask> shadow_mask(const ShadowKey& key) {
   return mask;
 }
 
+// A mask sampled once at a fraction of a device pixel off the grid: drawn there, a mask is
+// filtered at every frame, and the filtered copy gives the same pixels from a whole-pixel place.
+struct PlacedMask {
+  PlacedMask() = default;
+  PlacedMask(const PlacedMask&) = delete;
+  PlacedMask& operator=(const PlacedMask&) = delete;
+  ~PlacedMask() { release(); }
+  void release() {
+    if (surface) cairo_surface_destroy(surface);
+    surface = nullptr;
+  }
+  cairo_surface_t* surface = nullptr;
+  const ShadowMask* of = nullptr;
+  double phase_x = 0, phase_y = 0;
+};
+
 struct ShadowCache {
   ShadowKey key{-1, -1, -1, -1, -1, -1};
   std::shared_ptr<const ShadowMask> mask;
+  PlacedMask placed;
 };
+
+// The mask's samples at the phase, one pixel wider and higher, where the filter reaches (a mask
+// cut to the largest side may end in drawn pixels).
+bool place_mask(PlacedMask& placed, const ShadowMask& mask, double phase_x, double phase_y) {
+  if (placed.surface && placed.of == &mask && placed.phase_x == phase_x && placed.phase_y == phase_y)
+    return true;
+  placed.release();
+  const int width = cairo_image_surface_get_width(mask.surface) + 1;
+  const int height = cairo_image_surface_get_height(mask.surface) + 1;
+  placed.surface = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
+  cairo_t* in = cairo_create(placed.surface);
+  cairo_set_source_rgba(in, 0, 0, 0, 1);
+  cairo_mask_surface(in, mask.surface, phase_x, phase_y);
+  const bool drawn = cairo_status(in) == CAIRO_STATUS_SUCCESS;
+  cairo_destroy(in);
+  if (!drawn) {
+    placed.release();
+    return false;
+  }
+  placed.of = &mask;
+  placed.phase_x = phase_x;
+  placed.phase_y = phase_y;
+  return true;
+}
 
 template <class T>
 T& cache_of(Element& element) {
@@ -176,7 +217,17 @@ void paint_shadow(Element& element, cairo_t* cr, Rect box, float scale) {
                   cache.mask->origin_y + style.offset_y.get());
   cairo_scale(cr, 1.0 / scale, 1.0 / scale);
   set_color(cr, color);
-  cairo_mask_surface(cr, cache.mask->surface, 0, 0);
+  cairo_matrix_t matrix;
+  cairo_get_matrix(cr, &matrix);
+  const double x = std::floor(matrix.x0), y = std::floor(matrix.y0);
+  const bool unscaled = matrix.xx == 1 && matrix.yy == 1 && matrix.xy == 0 && matrix.yx == 0;
+  if (unscaled && (x != matrix.x0 || y != matrix.y0) &&
+      place_mask(cache.placed, *cache.mask, matrix.x0 - x, matrix.y0 - y)) {
+    cairo_identity_matrix(cr);
+    cairo_mask_surface(cr, cache.placed.surface, x, y);
+  } else {
+    cairo_mask_surface(cr, cache.mask->surface, 0, 0);
+  }
   cairo_restore(cr);
 }
 
