@@ -1,6 +1,7 @@
 #include "paint.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -81,11 +82,34 @@ void clip_rectangle(RectangleStyle& style, cairo_t* cr, Rect box) {
 
 using ShadowKey = std::tuple<float, float, float, float, float, float>;
 
+// A mask sampled once at a fraction of a device pixel off the grid: drawn there, a mask is
+// filtered at every frame, and the filtered copy gives the same pixels from a whole-pixel place.
+struct PlacedMask {
+  PlacedMask() = default;
+  PlacedMask(PlacedMask&& other) noexcept { *this = std::move(other); }
+  PlacedMask& operator=(PlacedMask&& other) noexcept {
+    std::swap(surface, other.surface);
+    std::swap(phase_x, other.phase_x);
+    std::swap(phase_y, other.phase_y);
+    return *this;
+  }
+  ~PlacedMask() { release(); }
+  void release() {
+    if (surface) cairo_surface_destroy(surface);
+    surface = nullptr;
+  }
+  cairo_surface_t* surface = nullptr;
+  double phase_x = 0, phase_y = 0;
+};
+
 // A blurred shadow shape at the device scale, and the logical offset of its corner from the
 // shape's.
 struct ShadowMask {
   cairo_surface_t* surface = nullptr;
   double origin_x = 0, origin_y = 0;
+  // The places it was last drawn at off the grid, shared by the shadows of its shape; the one
+  // used last first.
+  mutable std::array<PlacedMask, 4> placed;
   ShadowMask() = default;
   ShadowMask(const ShadowMask&) = delete;
   ShadowMask& operator=(const ShadowMask&) = delete;
@@ -145,50 +169,38 @@ std::shared_ptr<const ShadowMask> shadow_mask(const ShadowKey& key) {
   return mask;
 }
 
-// A mask sampled once at a fraction of a device pixel off the grid: drawn there, a mask is
-// filtered at every frame, and the filtered copy gives the same pixels from a whole-pixel place.
-struct PlacedMask {
-  PlacedMask() = default;
-  PlacedMask(const PlacedMask&) = delete;
-  PlacedMask& operator=(const PlacedMask&) = delete;
-  ~PlacedMask() { release(); }
-  void release() {
-    if (surface) cairo_surface_destroy(surface);
-    surface = nullptr;
-  }
-  cairo_surface_t* surface = nullptr;
-  const ShadowMask* of = nullptr;
-  double phase_x = 0, phase_y = 0;
-};
-
 struct ShadowCache {
   ShadowKey key{-1, -1, -1, -1, -1, -1};
   std::shared_ptr<const ShadowMask> mask;
-  PlacedMask placed;
 };
 
 // The mask's samples at the phase, one pixel wider and higher, where the filter reaches (a mask
-// cut to the largest side may end in drawn pixels).
-bool place_mask(PlacedMask& placed, const ShadowMask& mask, double phase_x, double phase_y) {
-  if (placed.surface && placed.of == &mask && placed.phase_x == phase_x && placed.phase_y == phase_y)
-    return true;
-  placed.release();
-  const int width = cairo_image_surface_get_width(mask.surface) + 1;
-  const int height = cairo_image_surface_get_height(mask.surface) + 1;
-  placed.surface = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
-  cairo_t* in = cairo_create(placed.surface);
-  cairo_set_source_rgba(in, 0, 0, 0, 1);
-  cairo_mask_surface(in, mask.surface, phase_x, phase_y);
-  const bool drawn = cairo_status(in) == CAIRO_STATUS_SUCCESS;
-  cairo_destroy(in);
-  if (!drawn) {
-    placed.release();
-    return false;
+// cut to the largest side may end in drawn pixels). None if they cannot be made.
+cairo_surface_t* place_mask(const ShadowMask& mask, double phase_x, double phase_y) {
+  auto& placed = mask.placed;
+  auto found = std::find_if(placed.begin(), placed.end(), [&](const PlacedMask& p) {
+    return p.surface && p.phase_x == phase_x && p.phase_y == phase_y;
+  });
+  if (found == placed.end()) {
+    found = placed.end() - 1;
+    found->release();
+    const int width = cairo_image_surface_get_width(mask.surface) + 1;
+    const int height = cairo_image_surface_get_height(mask.surface) + 1;
+    found->surface = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
+    cairo_t* in = cairo_create(found->surface);
+    cairo_set_source_rgba(in, 0, 0, 0, 1);
+    cairo_mask_surface(in, mask.surface, phase_x, phase_y);
+    const bool drawn = cairo_status(in) == CAIRO_STATUS_SUCCESS;
+    cairo_destroy(in);
+    if (!drawn) {
+      found->release();
+      return nullptr;
+    }
+    found->phase_x = phase_x;
+    found->phase_y = phase_y;
   }
-  placed.of = &mask;
-  placed.phase_x = phase_x;
-  placed.phase_y = phase_y;
-  return true;
+  std::rotate(placed.begin(), found, found + 1);
+  return placed.front().surface;
 }
 
 template <class T>
@@ -221,10 +233,12 @@ void paint_shadow(Element& element, cairo_t* cr, Rect box, float scale) {
   cairo_get_matrix(cr, &matrix);
   const double x = std::floor(matrix.x0), y = std::floor(matrix.y0);
   const bool unscaled = matrix.xx == 1 && matrix.yy == 1 && matrix.xy == 0 && matrix.yx == 0;
-  if (unscaled && (x != matrix.x0 || y != matrix.y0) &&
-      place_mask(cache.placed, *cache.mask, matrix.x0 - x, matrix.y0 - y)) {
+  cairo_surface_t* placed = unscaled && (x != matrix.x0 || y != matrix.y0)
+                                ? place_mask(*cache.mask, matrix.x0 - x, matrix.y0 - y)
+                                : nullptr;
+  if (placed) {
     cairo_identity_matrix(cr);
-    cairo_mask_surface(cr, cache.placed.surface, x, y);
+    cairo_mask_surface(cr, placed, x, y);
   } else {
     cairo_mask_surface(cr, cache.mask->surface, 0, 0);
   }
