@@ -316,7 +316,9 @@ const Fading kFadings[] = {
     {"a veil in a rounded group beside a change in it",
      &Scene::veil,
      [](Scene& s, int frame) {
-       if (frame == 2 || frame == 6) s.badge->rectangle().background.set(Color::argb(0xFFFF8000 + frame));
+       if (frame == 2 || frame == 6) {
+         s.badge->rectangle().background.set(Color::argb(0xFFFF8000 + frame));
+       }
      }},
     // A rounded group of its own in the panel, partly beneath the veil, changing where the veil
     // is not while the veil fades; after the fade a subtree appears in it under the veil's place,
@@ -420,7 +422,8 @@ TEST(Damage, AFadeInARoundedGroupPutsBackTheGroupsKeptPixels) {
   const auto drawn = scene.window.frame().pixel(mark.x, mark.y);
   ASSERT_TRUE(scene.window.render().has_value());
   const auto full = scene.window.frame().pixel(mark.x, mark.y);
-  EXPECT_GT(int(drawn[1]), int(full[1]) + 40) << "the green mark lies beneath the veil's first frame";
+  EXPECT_GT(int(drawn[1]), int(full[1]) + 40)
+      << "the green mark lies beneath the veil's first frame";
 }
 
 }  // namespace

@@ -246,7 +246,8 @@ std::vector<std::uint8_t> shadow_by_cairo(const OffGridShadowCase& c, float widt
     std::memcpy(data + y * stride, &pixels[std::size_t(y) * mask_width], mask_width);
   cairo_surface_mark_dirty(mask);
 
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, frame_width, frame_height);
+  cairo_surface_t* surface =
+      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, frame_width, frame_height);
   cairo_t* cr = cairo_create(surface);
   cairo_scale(cr, c.scale, c.scale);
   cairo_translate(cr, c.x - margin / double(c.scale), c.y + c.offset_y - margin / double(c.scale));
