@@ -1,6 +1,7 @@
 #include "paint.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -81,11 +82,34 @@ void clip_rectangle(RectangleStyle& style, cairo_t* cr, Rect box) {
 
 using ShadowKey = std::tuple<float, float, float, float, float, float>;
 
+// A mask sampled once at a fraction of a device pixel off the grid: drawn there, a mask is
+// filtered at every frame, and the filtered copy gives the same pixels from a whole-pixel place.
+struct PlacedMask {
+  PlacedMask() = default;
+  PlacedMask(PlacedMask&& other) noexcept { *this = std::move(other); }
+  PlacedMask& operator=(PlacedMask&& other) noexcept {
+    std::swap(surface, other.surface);
+    std::swap(phase_x, other.phase_x);
+    std::swap(phase_y, other.phase_y);
+    return *this;
+  }
+  ~PlacedMask() { release(); }
+  void release() {
+    if (surface) cairo_surface_destroy(surface);
+    surface = nullptr;
+  }
+  cairo_surface_t* surface = nullptr;
+  double phase_x = 0, phase_y = 0;
+};
+
 // A blurred shadow shape at the device scale, and the logical offset of its corner from the
 // shape's.
 struct ShadowMask {
   cairo_surface_t* surface = nullptr;
   double origin_x = 0, origin_y = 0;
+  // The places it was last drawn at off the grid, shared by the shadows of its shape; the one
+  // used last first.
+  mutable std::array<PlacedMask, 4> placed;
   ShadowMask() = default;
   ShadowMask(const ShadowMask&) = delete;
   ShadowMask& operator=(const ShadowMask&) = delete;
@@ -150,6 +174,35 @@ struct ShadowCache {
   std::shared_ptr<const ShadowMask> mask;
 };
 
+// The mask's samples at the phase, one pixel wider and higher, where the filter reaches (a mask
+// cut to the largest side may end in drawn pixels). None if they cannot be made.
+cairo_surface_t* place_mask(const ShadowMask& mask, double phase_x, double phase_y) {
+  auto& placed = mask.placed;
+  auto found = std::find_if(placed.begin(), placed.end(), [&](const PlacedMask& p) {
+    return p.surface && p.phase_x == phase_x && p.phase_y == phase_y;
+  });
+  if (found == placed.end()) {
+    found = placed.end() - 1;
+    found->release();
+    const int width = cairo_image_surface_get_width(mask.surface) + 1;
+    const int height = cairo_image_surface_get_height(mask.surface) + 1;
+    found->surface = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
+    cairo_t* in = cairo_create(found->surface);
+    cairo_set_source_rgba(in, 0, 0, 0, 1);
+    cairo_mask_surface(in, mask.surface, phase_x, phase_y);
+    const bool drawn = cairo_status(in) == CAIRO_STATUS_SUCCESS;
+    cairo_destroy(in);
+    if (!drawn) {
+      found->release();
+      return nullptr;
+    }
+    found->phase_x = phase_x;
+    found->phase_y = phase_y;
+  }
+  std::rotate(placed.begin(), found, found + 1);
+  return placed.front().surface;
+}
+
 template <class T>
 T& cache_of(Element& element) {
   if (!element.paint_cache) element.paint_cache = std::make_shared<T>();
@@ -176,7 +229,19 @@ void paint_shadow(Element& element, cairo_t* cr, Rect box, float scale) {
                   cache.mask->origin_y + style.offset_y.get());
   cairo_scale(cr, 1.0 / scale, 1.0 / scale);
   set_color(cr, color);
-  cairo_mask_surface(cr, cache.mask->surface, 0, 0);
+  cairo_matrix_t matrix;
+  cairo_get_matrix(cr, &matrix);
+  const double x = std::floor(matrix.x0), y = std::floor(matrix.y0);
+  const bool unscaled = matrix.xx == 1 && matrix.yy == 1 && matrix.xy == 0 && matrix.yx == 0;
+  cairo_surface_t* placed = unscaled && (x != matrix.x0 || y != matrix.y0)
+                                ? place_mask(*cache.mask, matrix.x0 - x, matrix.y0 - y)
+                                : nullptr;
+  if (placed) {
+    cairo_identity_matrix(cr);
+    cairo_mask_surface(cr, placed, x, y);
+  } else {
+    cairo_mask_surface(cr, cache.mask->surface, 0, 0);
+  }
   cairo_restore(cr);
 }
 
@@ -744,6 +809,88 @@ void put_back(cairo_t* cr, const Layer& beneath) {
 void paint_element(Element& element, cairo_t* cr, const PaintFrame& frame, const PixelBox& bounds,
                    float opacity, Layer& layer, bool own = true);
 
+// Whether the group's children drawn at an earlier frame are kept for these bounds.
+bool keeps_group(const PaintRecord& record, const PixelBox& bounds, float scale) {
+  return record.group.surface && record.group.box == bounds && record.group.scale == scale;
+}
+
+// The context's clip in device pixels, when it is a set of whole-pixel rectangles.
+cairo_rectangle_list_t* device_clip(cairo_t* cr) {
+  cairo_matrix_t matrix;
+  cairo_get_matrix(cr, &matrix);
+  cairo_identity_matrix(cr);
+  cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr);
+  cairo_set_matrix(cr, &matrix);
+  if (list->status != CAIRO_STATUS_SUCCESS) {
+    cairo_rectangle_list_destroy(list);
+    return nullptr;
+  }
+  return list;
+}
+
+// Draws a rounded clipping group's children into the surface it keeps, only where the
+// context's clip (the frame's damage among it) lets them, and fills the rounded shape from it
+// there. The pixels are those a group pushed afresh would hold. False, touching nothing, when
+// the kept pixels cannot serve: the clip is no set of pixel rectangles, or a new surface would
+// be drawn only in part.
+bool paint_kept_group(Element& element, RectangleStyle& rectangle, cairo_t* cr,
+                      const PaintFrame& frame, const PixelBox& bounds, Rect box) {
+  Layer& kept = record_of(element).group;
+  // Beneath a fading subtree its children are drawn only in part: the kept pixels would lose
+  // what is put back over them.
+  const bool beneath =
+      frame.backdrop && frame.backdrop->inside && !frame.backdrop->passed && frame.damage;
+  if (beneath || bounds.empty()) {
+    kept.release();
+    return false;
+  }
+  if (!keeps_group(record_of(element), bounds, frame.scale)) {
+    kept.release();
+    if (frame.damage && !covers(frame.damage, bounds)) return false;
+  }
+  cairo_rectangle_list_t* clip = device_clip(cr);
+  if (!clip) {
+    kept.release();
+    return false;
+  }
+  const bool fresh = !kept.surface;
+  if (fresh) {
+    kept.surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, bounds.x1 - bounds.x0,
+                                              bounds.y1 - bounds.y0);
+    kept.box = bounds;
+    kept.scale = frame.scale;
+    cairo_surface_set_device_offset(kept.surface, -bounds.x0, -bounds.y0);
+  }
+  cairo_t* in = cairo_create(kept.surface);
+  for (int i = 0; i < clip->num_rectangles; ++i) {
+    const cairo_rectangle_t& r = clip->rectangles[i];
+    cairo_rectangle(in, r.x, r.y, r.width, r.height);
+  }
+  cairo_clip(in);
+  cairo_rectangle_list_destroy(clip);
+  if (!fresh) {
+    cairo_set_operator(in, CAIRO_OPERATOR_CLEAR);
+    cairo_paint(in);
+    cairo_set_operator(in, CAIRO_OPERATOR_OVER);
+  }
+  cairo_matrix_t matrix;
+  cairo_get_matrix(cr, &matrix);
+  cairo_set_matrix(in, &matrix);
+  if (frame.backdrop && frame.backdrop->group == &element) frame.backdrop->inside = true;
+  for (const ElementPtr& child : element.children()) paint(*child, in, frame);
+  const bool drawn = cairo_status(in) == CAIRO_STATUS_SUCCESS;
+  cairo_destroy(in);
+  if (!drawn) {
+    kept.release();
+    return true;
+  }
+  clip_rectangle(rectangle, cr, box);
+  cairo_identity_matrix(cr);
+  cairo_set_source_surface(cr, kept.surface, 0, 0);
+  cairo_paint(cr);
+  return true;
+}
+
 // The subtree drawn at full opacity into the layer, which covers `bounds` whatever the damage:
 // the context's matrix and clip go with it, so its pixels are those a group would hold.
 void draw_layer(Element& element, cairo_t* cr, const PaintFrame& frame, const PixelBox& bounds,
@@ -785,6 +932,7 @@ void paint_element(Element& element, cairo_t* cr, const PaintFrame& frame, const
                    float opacity, Layer& layer, bool own) {
   if (!element.visible.get() || opacity <= 0) {
     layer.release();
+    record_of(element).group.release();
     return;
   }
   const float scale = frame.scale;
@@ -826,6 +974,10 @@ void paint_element(Element& element, cairo_t* cr, const PaintFrame& frame, const
   if (clipped && rectangle->border_radius.get() > 0) {
     // A rounded clip would send every drawing operation inside through a mask; drawing the
     // children into a group and filling the rounded shape with it costs one composite.
+    if (paint_kept_group(element, *rectangle, cr, frame, bounds, box)) {
+      cairo_restore(cr);
+      return;
+    }
     cairo_push_group(cr);
     if (frame.backdrop && frame.backdrop->group == &element) frame.backdrop->inside = true;
     for (const ElementPtr& child : element.children()) paint(*child, cr, frame);
@@ -884,8 +1036,10 @@ PixelBox bound(Element& element, float x, float y, const PixelBox& clip, const P
   subtree_changed = subtree_changed || changed;
   if (may_fade) {
     // Nothing of it was on the window at the last frame, or its beneath is kept for these
-    // bounds. Inside a group what lies beneath it is on no surface until drawn.
-    const bool appears = record.bounds.empty() && !group;
+    // bounds. Inside a group what lies beneath it is on the group's kept surface, if any.
+    const bool appears =
+        record.bounds.empty() &&
+        (!group || keeps_group(record_of(*group), record_of(*group).bounds, frame.scale));
     const bool kept = record.beneath.box == bounds && record.beneath.scale == frame.scale &&
                       record.bounds == bounds;
     if (subtree_changed && !bounds.empty() && (appears || kept)) {
@@ -906,7 +1060,10 @@ PixelBox bound(Element& element, float x, float y, const PixelBox& clip, const P
   return bounds;
 }
 
-void keep_beneath(Element& element, cairo_surface_t* surface, const PixelBox& box, float scale) {
+void keep_beneath(Element& element, Element* group, cairo_surface_t* surface, const PixelBox& box,
+                  float scale) {
+  if (group) surface = record_of(*group).group.surface;
+  if (!surface) return;
   copy_beneath(record_of(element).beneath, surface, box, scale);
 }
 

@@ -61,6 +61,9 @@ struct PaintRecord {
   // The window's pixels under `bounds` just before a translucent subtree was drawn over them:
   // while nothing beneath changes, a fade puts them back instead of drawing all that again.
   Layer beneath;
+  // A rounded clipping group's children as drawn at the last frame, over `bounds`: a frame
+  // redraws them only where it changed, and a fade inside finds what lies beneath it here.
+  Layer group;
 };
 
 // A subtree that changed over a part of the window nothing else changed in: either it was not
@@ -108,8 +111,10 @@ struct PaintFrame {
 PixelBox bound(Element& element, float x, float y, const PixelBox& clip, const PaintFrame& frame,
                cairo_region_t* damage, Element* group = nullptr);
 
-// Keeps the window's pixels under the box as what lies beneath the element.
-void keep_beneath(Element& element, cairo_surface_t* surface, const PixelBox& box, float scale);
+// Keeps the window's pixels under the box as what lies beneath the element, or, inside a
+// group, the group's kept pixels there.
+void keep_beneath(Element& element, Element* group, cairo_surface_t* surface, const PixelBox& box,
+                  float scale);
 
 // Adds to `cover` where the subtree's drawing surely paints every pixel in opaque colour (the
 // insides of solid opaque rectangles under no translucency, within the clips): what lies

@@ -282,7 +282,9 @@ std::expected<void, Error> Window::draw(bool everything) {
     if (cairo_region_contains_rectangle(damage.region, &box) == CAIRO_REGION_OVERLAP_OUT) {
       cairo_region_union(beneath.region, damage.region);
       backdrop = {fades[0].element, beneath.region, fades[0].group, fades[0].group == nullptr};
-      if (!fades[0].kept) keep_beneath(*fades[0].element, surface_->surface, fades[0].box, scale);
+      if (!fades[0].kept) {
+        keep_beneath(*fades[0].element, fades[0].group, surface_->surface, fades[0].box, scale);
+      }
     }
   }
   for (const Fade& fade : fades) {

@@ -2,11 +2,13 @@
 // one a full render of the same tree gives, byte for byte.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "paint.h"
 #include "qel_toolkit/window.h"
 
 namespace qel_toolkit {
@@ -311,9 +313,118 @@ const Fading kFadings[] = {
        if (frame == 2) s.list->children()[2]->rectangle().background.set(Color::argb(0xFFFFFFFF));
      },
      0.5f, 4},
+    {"a veil in a rounded group beside a change in it",
+     &Scene::veil,
+     [](Scene& s, int frame) {
+       if (frame == 2 || frame == 6) {
+         s.badge->rectangle().background.set(Color::argb(0xFFFF8000 + frame));
+       }
+     }},
+    // A rounded group of its own in the panel, partly beneath the veil, changing where the veil
+    // is not while the veil fades; after the fade a subtree appears in it under the veil's place,
+    // over a child the changes did not reach.
+    {"a change in a rounded group beneath a veil, then a fade in it",
+     &Scene::veil,
+     [](Scene& s, int frame) {
+       if (frame == 1) {
+         auto tray = make_rectangle(), inner = make_rectangle(), left = make_rectangle();
+         auto blink = make_rectangle();
+         Scene::place(tray, 40, 66, 60, 40);
+         tray->rectangle().background.set(Color::argb(0xFF303540));
+         tray->rectangle().border_radius.set(7);
+         tray->rectangle().clip.set(true);
+         Scene::place(inner, 30, 2, 28, 20);
+         inner->rectangle().background.set(Color::argb(0xC060CDFF));
+         Scene::place(left, 2, 20, 12, 12);
+         left->rectangle().background.set(Color::argb(0xFFE0E0E0));
+         Scene::place(blink, 32, 3, 20, 10);
+         blink->rectangle().background.set(Color::argb(0x80FF4080));
+         blink->opacity.set(0);
+         for (const ElementPtr& e : {inner, left, blink}) tray->add(e);
+         s.panel->insert(s.panel->children().size() - 1, tray);
+       }
+       const ElementPtr& tray = s.panel->children()[s.panel->children().size() - 2];
+       if (frame == 3 || frame == 5) {
+         tray->children()[1]->rectangle().background.set(Color::argb(0xFF20A040 + frame));
+       }
+       if (frame == 10) {
+         tray->children()[2]->opacity.animate({32, Easing::linear()});
+         tray->children()[2]->opacity.set(1);
+       }
+     }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Fadings, FadeDamageTest, ::testing::ValuesIn(kFadings));
+
+const Layer& kept_group(Element& group) {
+  return std::static_pointer_cast<PaintRecord>(group.paint_record)->group;
+}
+
+// The device pixel at the middle of an element, and a mark put there in a group's kept pixels.
+struct Mark {
+  int x = 0, y = 0;
+  explicit Mark(Element& element) {
+    const Rect r = element.window_geometry();
+    x = static_cast<int>((r.x + r.width / 2) * kScale);
+    y = static_cast<int>((r.y + r.height / 2) * kScale);
+  }
+  void put(const Layer& kept) const {
+    cairo_t* cr = cairo_create(kept.surface);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_rgba(cr, 0, 1, 0, 1);
+    cairo_rectangle(cr, x - 2, y - 2, 4, 4);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(kept.surface);
+  }
+  bool in(const Layer& kept) const {
+    const unsigned char* data = cairo_image_surface_get_data(kept.surface);
+    const int stride = cairo_image_surface_get_stride(kept.surface);
+    std::uint32_t pixel;
+    std::memcpy(&pixel, data + (y - kept.box.y0) * stride + (x - kept.box.x0) * 4, 4);
+    return pixel == 0xFF00FF00;
+  }
+};
+
+// A rounded clipping group keeps its children's pixels: a frame draws them anew only where it
+// changed, and fills the window from them only there.
+TEST(Damage, AChangeInARoundedGroupRedrawsOnlyItsDamage) {
+  Scene updated, rendered;
+  ASSERT_TRUE(updated.update());
+  const Layer& kept = kept_group(*updated.panel);
+  ASSERT_NE(kept.surface, nullptr);
+  const Mark mark(*updated.label);
+  mark.put(kept);
+  const auto both = [&](const std::function<void(Scene&)>& change) {
+    for (Scene* s : {&updated, &rendered}) change(*s);
+    ASSERT_TRUE(updated.update());
+    ASSERT_TRUE(rendered.window.render().has_value());
+  };
+  both([](Scene& s) { s.badge->rectangle().background.set(Color::argb(0xFFFF8000)); });
+  EXPECT_EQ(differing_bytes(updated.window.frame().rgba, rendered.window.frame().rgba), 0u);
+  EXPECT_TRUE(mark.in(kept_group(*updated.panel))) << "the label lies outside the damage";
+  both([](Scene& s) { s.label->text().color.set(Color::argb(0xFFFFD080)); });
+  EXPECT_EQ(differing_bytes(updated.window.frame().rgba, rendered.window.frame().rgba), 0u);
+  EXPECT_FALSE(mark.in(kept_group(*updated.panel))) << "the label is drawn anew";
+}
+
+// What lies beneath a subtree appearing inside a rounded group is taken from the group's kept
+// pixels, not drawn again: a mark put there shows through the fade.
+TEST(Damage, AFadeInARoundedGroupPutsBackTheGroupsKeptPixels) {
+  Scene scene;
+  scene.veil->opacity.set(0);
+  ASSERT_TRUE(scene.update());
+  const Mark mark(*scene.veil_mark);
+  mark.put(kept_group(*scene.panel));
+  scene.veil->opacity.animate({120, Easing::ease_out()});
+  scene.veil->opacity.set(1);
+  ASSERT_TRUE(scene.update());
+  const auto drawn = scene.window.frame().pixel(mark.x, mark.y);
+  ASSERT_TRUE(scene.window.render().has_value());
+  const auto full = scene.window.frame().pixel(mark.x, mark.y);
+  EXPECT_GT(int(drawn[1]), int(full[1]) + 40)
+      << "the green mark lies beneath the veil's first frame";
+}
 
 }  // namespace
 }  // namespace qel_toolkit

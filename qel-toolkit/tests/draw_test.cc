@@ -13,6 +13,7 @@
 #include <numbers>
 #include <vector>
 
+#include "paint.h"
 #include "qel_toolkit/element.h"
 #include "qel_toolkit/window.h"
 #include "qel_toolkit_testkit/golden.h"
@@ -211,6 +212,95 @@ TEST(ShadowDrawing, AtScaleTwoTheBlurIsInDevicePixels) {
   // Right edge at 30 logical = 60 device; the blur reaches 8 device pixels.
   EXPECT_GT(frame.pixel(66, 40)[3], 0);
   EXPECT_EQ(frame.pixel(68, 40)[3], 0);
+}
+
+struct OffGridShadowCase {
+  float x, y, scale, blur, offset_y;
+  const char* what;
+};
+
+// The shadow of `c` drawn with Cairo alone: its blurred shape masked in place, filtered where
+// it lies off the device grid. Premultiplied RGBA, as a frame holds it.
+std::vector<std::uint8_t> shadow_by_cairo(const OffGridShadowCase& c, float width, float height,
+                                          float radius, Color color, int frame_width,
+                                          int frame_height) {
+  const int blur = static_cast<int>(std::lround(c.blur * c.scale));
+  const int margin = blur + 1;
+  const int mask_width = static_cast<int>(std::ceil(width * c.scale)) + 2 * margin;
+  const int mask_height = static_cast<int>(std::ceil(height * c.scale)) + 2 * margin;
+  cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, mask_width, mask_height);
+  cairo_t* mask_cr = cairo_create(mask);
+  cairo_translate(mask_cr, margin, margin);
+  cairo_scale(mask_cr, c.scale, c.scale);
+  rounded_rectangle(mask_cr, 0, 0, width, height, radius);
+  cairo_fill(mask_cr);
+  cairo_destroy(mask_cr);
+  cairo_surface_flush(mask);
+  const int stride = cairo_image_surface_get_stride(mask);
+  std::vector<std::uint8_t> pixels(std::size_t(mask_width) * mask_height);
+  unsigned char* data = cairo_image_surface_get_data(mask);
+  for (int y = 0; y < mask_height; ++y)
+    std::memcpy(&pixels[std::size_t(y) * mask_width], data + y * stride, mask_width);
+  box_blur(pixels, mask_width, mask_height, blur);
+  for (int y = 0; y < mask_height; ++y)
+    std::memcpy(data + y * stride, &pixels[std::size_t(y) * mask_width], mask_width);
+  cairo_surface_mark_dirty(mask);
+
+  cairo_surface_t* surface =
+      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, frame_width, frame_height);
+  cairo_t* cr = cairo_create(surface);
+  cairo_scale(cr, c.scale, c.scale);
+  cairo_translate(cr, c.x - margin / double(c.scale), c.y + c.offset_y - margin / double(c.scale));
+  cairo_scale(cr, 1.0 / c.scale, 1.0 / c.scale);
+  cairo_set_source_rgba(cr, color.r / 255.0, color.g / 255.0, color.b / 255.0, color.a / 255.0);
+  cairo_mask_surface(cr, mask, 0, 0);
+  cairo_destroy(cr);
+  cairo_surface_flush(surface);
+  std::vector<std::uint8_t> rgba(std::size_t(frame_width) * frame_height * 4);
+  const unsigned char* from = cairo_image_surface_get_data(surface);
+  for (int y = 0; y < frame_height; ++y) {
+    for (int x = 0; x < frame_width; ++x) {
+      std::uint32_t p;
+      std::memcpy(&p, from + y * cairo_image_surface_get_stride(surface) + x * 4, 4);
+      std::uint8_t* to = &rgba[(std::size_t(y) * frame_width + x) * 4];
+      to[0] = p >> 16 & 0xFF, to[1] = p >> 8 & 0xFF, to[2] = p & 0xFF, to[3] = p >> 24;
+    }
+  }
+  cairo_surface_destroy(surface);
+  cairo_surface_destroy(mask);
+  return rgba;
+}
+
+TEST(ShadowDrawing, AShadowOffTheDeviceGridIsFilteredExactlyAsCairoDoes) {
+  const Color color = Color::argb(0x99000000);
+  for (const OffGridShadowCase& c : {
+           OffGridShadowCase{10, 10, 1, 6, 2, "on the grid"},
+           OffGridShadowCase{10.25f, 9.6f, 1, 6, 2, "a quarter right, four tenths up"},
+           OffGridShadowCase{7.3f, 11.2f, 2, 5, 3.1f, "at scale 2, the drop off the grid"},
+           OffGridShadowCase{8, 8.5f, 1.5f, 4, 0, "at scale 1.5, half a pixel down"},
+           OffGridShadowCase{12.7f, 6.45f, 3, 2, 1, "at scale 3"},
+       }) {
+    SCOPED_TRACE(c.what);
+    // Drawn again a third of a pixel on, and again there: what the last frame kept serves
+    // only at its own place.
+    auto shadow = placed(make_shadow(), c.x, c.y, 30, 20);
+    shadow->shadow().color.set(color);
+    shadow->shadow().blur.set(c.blur);
+    shadow->shadow().radius.set(5);
+    shadow->shadow().offset_y.set(c.offset_y);
+    auto root = in_window(shadow);
+    for (int pass = 0; pass < 3; ++pass) {
+      OffGridShadowCase at = c;
+      at.x += pass > 0 ? 1 / 3.0f / c.scale : 0;
+      shadow->x.set(at.x);
+      Frame frame = render(root, 60, 50, c.scale).value();
+      const auto expected = shadow_by_cairo(at, 30, 20, 5, color, static_cast<int>(frame.width),
+                                            static_cast<int>(frame.height));
+      std::size_t differing = 0;
+      for (std::size_t i = 0; i < expected.size(); ++i) differing += frame.rgba[i] != expected[i];
+      EXPECT_EQ(differing, 0u) << "pass " << pass;
+    }
+  }
 }
 
 TEST(OpacityDrawing, OpacityScalesTheWholeSubtree) {
