@@ -44,7 +44,6 @@ RunOptions flight_options() {
   o.spawns = {{kFlyingSlot, wk::kFlyingVehicleSpawn}, {kRotorsSlot, wk::kRotorsSpawn}};
   o.flying_place = {kSpot[0] + kAhead, 0, kSpot[1]};
   o.return_flags = kKindFlying;
-  o.enter = kReadPartyModels;
   return o;
 }
 
