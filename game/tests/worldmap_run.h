@@ -171,6 +171,9 @@ struct RunOptions {
   // Mode 1's enter handler (0: none), run once as the map is entered: the party's models
   // read, which the members' sprites are made from (without them they have no frames).
   u32 enter = kReadPartyModels;
+  // The world-map mode the saved game enters, and overlay data written beside the kit's.
+  std::uint16_t mode = 1;
+  std::vector<std::pair<u32, Bytes>> overlay_runs;
 };
 
 // What the world map reads of the overlay beside the kit's tables: the party's and gears'
@@ -204,6 +207,9 @@ inline std::expected<void, std::string> run_data(qel_core::memory::GameMemory& m
     if (!m.write(wk::SpawnLists::kOpenMapList + 8 * slot, words({entry.start, entry.update}))) {
       return std::unexpected("no spawn list");
     }
+  }
+  for (const auto& [address, bytes] : options.overlay_runs) {
+    if (!m.write(address, bytes)) return std::unexpected("no room for the overlay's runs");
   }
   for (u32 k = 1; k < 10; ++k) {
     if (!m.write_u16(kThresholds + 2 * k, 0xFFFF)) return std::unexpected("no thresholds");
@@ -253,7 +259,7 @@ inline Bytes game_data(const RunOptions& options, const Bytes* base = nullptr) {
     for (u32 slot = 0; slot < 3; ++slot) data[kGameDataParty + slot] = party[slot];
   }
   put16(data, kGameDataMapOffset, 1024);
-  put16(data, kGameDataFlagWord, 1);
+  put16(data, kGameDataFlagWord, options.mode);
   put16(data, kReturnOffset, kSpot[0]);
   put16(data, kReturnOffset + 2, kSpot[1]);
   put16(data, kReturnOffset + 4, kSpotHeading);

@@ -24,7 +24,9 @@ std::int16_t s16_at(const std::vector<std::uint8_t>& b, std::size_t at) {
 
 // The tables lie back to back at their addresses as SVECTORs; the points the routes use lie in
 // the area, each leg long enough to be seen travelled, the tables' unused last points far off,
-// and mode 4's last leg outlasts the 65-frame fade even at the fast kind's step (16 units).
+// each leg along one axis and a whole number of either kind's steps long (else the step would
+// pass its point for ever), and mode 4's last leg outlasts the 65-frame fade even at the fast
+// kind's step (16 units).
 TEST(RouteTables, TheRoutesKeepTheirCourseInsideTheAreaAndModeFourOutlastsItsFade) {
   const RouteTables t = route_tables();
   const Runs runs = t.runs();
@@ -45,6 +47,8 @@ TEST(RouteTables, TheRoutesKeepTheirCourseInsideTheAreaAndModeFourOutlastsItsFad
       EXPECT_GT(p.z, 0);
       EXPECT_LT(p.z, 12 * 2048);
       EXPECT_GE(leg(from, p), 300) << p.x << ", " << p.z;
+      EXPECT_TRUE(p.x == from.x || p.z == from.z) << p.x << ", " << p.z;
+      EXPECT_EQ(static_cast<int>(leg(from, p)) % RouteTables::kStepMultiple, 0) << p.x << ", " << p.z;
       from = p;
     }
     EXPECT_GT(leg(used.back(), unused), 8000);

@@ -28,7 +28,9 @@ struct RoutePoint {
 // Mode 3's table holds five points and mode 4's eight; the routes use the first four and the
 // first seven, so each table's last point lies far off, where no route goes. Mode 4's last leg
 // (point 5 to point 6) is longer than its fade lasts at any speed the vehicle has, so the route
-// is still under way when the map is left, as the described course goes.
+// is still under way when the map is left, as the described course goes. A route's step arrives
+// only within 4 units of its point on each axis and may step past it, so every leg runs along
+// one axis and is a whole number of both kinds' steps long (6 and 16 units: 48 divides it).
 struct RouteTables {
   static constexpr std::uint32_t kMode3Route = 0x8009B1AC;  // SVECTOR[5]
   static constexpr std::uint32_t kMode4Route = 0x8009B1D4;  // SVECTOR[8]
@@ -36,6 +38,7 @@ struct RouteTables {
   // Where each route's vehicle waits in the saved game, heading toward its first point.
   static constexpr RoutePoint kMode3Start{3000, 3000}, kMode4Start{3000, 5400};
   static constexpr std::int32_t kMode4LastLeg = 2400;
+  static constexpr std::int32_t kStepMultiple = 48;
   std::array<RoutePoint, 5> mode3{};
   std::array<RoutePoint, 8> mode4{};
   // Each entry as an SVECTOR (x, 0, z, 0) at its table's address.
