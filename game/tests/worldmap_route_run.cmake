@@ -5,6 +5,7 @@
 if(TARGET qel_game_program)
   qel_add_module_test(game_worldmap_route_run_tests MODULE qel_game_program
     SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/worldmap_route_run_test.cc
+      ${CMAKE_CURRENT_SOURCE_DIR}/tests/worldmap_flight_bounds_test.cc
     LIBS qel::game_boot qel::testkit_disc qel::testkit_worldmap qel::testkit_menu qel::devices
       qel::gpu_reference qel::testkit_golden qel::testkit_sound)
   if(TARGET game_worldmap_route_run_tests)

@@ -166,8 +166,10 @@ ObjectMesh tower_mesh() {
     mesh.vertices.push_back({s, y, s});
     mesh.vertices.push_back({static_cast<std::int16_t>(-s), y, s});
     const auto at = [&](int i) { return static_cast<std::int16_t>(v + i); };
-    mesh.faces.push_back({{at(0), at(1), at(2)}, kWallFace});
-    mesh.faces.push_back({{at(0), at(2), at(3)}, kWallFace});
+    // Wound so that the probe's edge tests find a point between them from the map's side (z
+    // reversed in the view): the other winding lets the vehicle through.
+    mesh.faces.push_back({{at(0), at(2), at(1)}, kWallFace});
+    mesh.faces.push_back({{at(0), at(3), at(2)}, kWallFace});
   }
   return mesh;
 }

@@ -73,12 +73,12 @@ struct FlightArea {
   };
   static constexpr Cells kWater{120, 40, 56, 50}, kChannel{140, 60, 16, 12};
   static constexpr Cells kRouteWater{20, 38, 60, 10};  // under mode 4's course
-  static constexpr Cells kPlateau{22, 8, 8, 8}, kBasin{36, 8, 8, 8};
+  static constexpr Cells kPlateau{22, 8, 8, 8}, kBasin{60, 8, 24, 8};
   static constexpr std::int32_t kLandLayer = 0, kWaterLayer = 5, kChannelLayer = 3;
   static constexpr std::int32_t kPlateauHeight = -104, kBasinHeight = 20;  // in 8-unit steps
   static constexpr std::int32_t kHeightUnit = 8;
   // The tower's footprint centre and half side in whole units, its floors' heights.
-  static constexpr std::int16_t kTowerX = 6400, kTowerZ = 1500, kTowerHalfSide = 200;
+  static constexpr std::int16_t kTowerX = 14000, kTowerZ = 1500, kTowerHalfSide = 200;
   static constexpr std::int16_t kTowerFloors = 8, kFloorSpacing = 96;
 };
 // The area's description for `read_world`: 16 x 12 blocks, file 200, gently shaken land.
@@ -88,7 +88,9 @@ const char* flight_world();
 std::vector<PathRegion> dive_places();
 
 // A solid tower for `ObjectArea`: a drawn box and its mesh, horizontal floors every
-// kFloorSpacing units from the ground up, the mesh's faces all solid.
+// kFloorSpacing units from the ground up, the mesh's faces all solid. Placed with an odd draw
+// mode its mesh blocks the flight; the map hides object 4 of a list of five or more, so it
+// belongs at another place of the list.
 models::Model tower_model();
 ObjectMesh tower_mesh();
 
