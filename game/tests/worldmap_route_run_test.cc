@@ -307,4 +307,47 @@ TEST(WorldmapRouteRun, ModeTwoSurfacesAtTheArrivalPointIntoTheCruise) {
   EXPECT_EQ(churned, 39);
 }
 
+// Surfaced at a place of kind 2, Circle dives: down two units a frame to 48 units under y = 0
+// with every object hidden, then under water to the transfer point, and the visit ends toward
+// the place's field map and entry.
+TEST(WorldmapRouteRun, CircleAtAPlaceOfKindTwoDivesAndLeavesForThePlace) {
+  WorldmapRun run;
+  RunOptions options = route_options(2, kSurfaceKind, {18000, 8674}, 0);
+  options.paths[2] = wk::dive_places();
+  auto started = run.start(options);
+  ASSERT_TRUE(started) << started.error();
+  RouteRun r(run);
+  for (int n = 0; n < kLoopFrameLimit && r.seen().phase != 3; ++n) ASSERT_TRUE(run.loop_frame());
+  ASSERT_EQ(r.seen().phase, 3);
+  ASSERT_TRUE(run.loop_frame());
+  run.runtime().services().pads.ports[0].buttons = kPadCircle;
+  ASSERT_TRUE(run.loop_frame());
+  run.runtime().services().pads.ports[0].buttons = 0;
+  std::vector<Seen> frames;
+  bool hidden_under = true;
+  auto ended = r.to_the_end([&](const Seen& s) {
+    frames.push_back(s);
+    if (s.phase == 33) {
+      for (const u32 o : {0u, 1u, 2u, 3u}) hidden_under &= r.object_hidden(o);
+    }
+  });
+  ASSERT_TRUE(ended) << ended.error();
+  ASSERT_GT(frames.size(), 2u);
+  EXPECT_EQ(frames.front().phase, 32);
+  std::size_t under = 0;
+  while (under < frames.size() && frames[under].phase == 32) ++under;
+  ASSERT_LT(under, frames.size());
+  for (std::size_t k = 1; k < under; ++k) EXPECT_EQ(frames[k].y - frames[k - 1].y, 8192) << k;
+  EXPECT_EQ(frames[under].y, 0x30000);
+  EXPECT_TRUE(hidden_under);
+  EXPECT_EQ(frames.back().target_x, 19264);
+  EXPECT_EQ(frames.back().target_z, 7168);
+  EXPECT_NEAR(whole(frames.back().x), 19264, 4);
+  EXPECT_NEAR(whole(frames.back().z), 7168, 4);
+  EXPECT_EQ(run.runtime().services().mode, kField);
+  const wk::PathRegion place = wk::dive_places().front();
+  EXPECT_EQ(r.game_u16(kGameDataMap), place.scene);
+  EXPECT_EQ(r.game_u16(kGameDataEntry + 4), place.entry);
+}
+
 }  // namespace

@@ -118,8 +118,8 @@ const char* flight_world() {
 }
 
 std::vector<PathRegion> dive_places() {
-  // Whole units: the channel's east half, then a place across its north edge.
-  return {{18900, 7800, 400, 600, 40, 2, 0, 2}, {18200, 7700, 300, 200, 41, 3, 0, 2}};
+  // Whole units: round mode 2's arrival point, then one to its north-east.
+  return {{18600, 8500, 300, 300, 40, 2, 0, 2}, {18900, 7800, 400, 300, 41, 3, 1, 2}};
 }
 
 models::Model tower_model() {

@@ -80,6 +80,9 @@ TEST(FlightArea, TheArrivalLiesInTheChannelAndTheHeightsPassTheFlightsLimits) {
   // The lowest floor is 32 units down and the clearance 32: the basin lies below both.
   EXPECT_GT(A::kBasinHeight * A::kHeightUnit, 64);
   EXPECT_EQ(t.height(A::kBasin.x + 2, A::kBasin.z + 2), A::kBasinHeight);
+  const PathRegion arrival = dive_places().front();
+  EXPECT_TRUE(arrival.x <= 18743 && 18743 < arrival.x + arrival.w && arrival.z <= 8674 &&
+              8674 < arrival.z + arrival.h);
   for (const PathRegion& r : dive_places()) {
     EXPECT_EQ(r.kind, 2);
     for (const auto& [x, z] : {std::pair<int, int>{r.x, r.z}, std::pair<int, int>{r.x + r.w - 1, r.z + r.h - 1}})

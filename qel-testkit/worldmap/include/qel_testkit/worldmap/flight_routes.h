@@ -84,7 +84,8 @@ struct FlightArea {
 // The area's description for `read_world`: 16 x 12 blocks, file 200, gently shaken land.
 const char* flight_world();
 
-// Table 2's places of kind 2 (the dive's) inside the channel, each naming scene and entry.
+// Table 2's places of kind 2 (the dive's) inside the channel, each naming its scene, entry and
+// name (`link`), the first round mode 2's arrival point.
 std::vector<PathRegion> dive_places();
 
 // A solid tower for `ObjectArea`: a drawn box and its mesh, horizontal floors every
