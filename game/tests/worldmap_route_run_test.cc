@@ -17,7 +17,8 @@ using namespace worldmap_run;
 using s16 = std::int16_t;
 using Routes = wk::RouteTables;
 
-constexpr u32 kFlyingSlot = 7;
+constexpr u32 kFlyingSlot = 7, kFollowCamera = 9;
+constexpr s16 kSlowTurn = 16;  // the follow camera's phase on a route's slow-turn request
 constexpr u32 kPhase = 32, kCounter = 34, kPositionX = 40, kPositionY = 44, kPositionZ = 48;
 constexpr u32 kTargetX = 80, kTargetZ = 84, kRouteIndex = 124, kGoalY = 104;
 constexpr u32 kCameraAngle = 0x8009BD38;
@@ -51,6 +52,7 @@ struct Seen {
   s16 phase, counter;
   s32 x, y, z;  // 20.12
   s32 target_x, target_z, route_index, goal_y;
+  s16 camera_phase;  // the follow camera's
 };
 
 class RouteRun {
@@ -65,7 +67,8 @@ class RouteRun {
             static_cast<s32>(slot_word(kPositionX)), static_cast<s32>(slot_word(kPositionY)),
             static_cast<s32>(slot_word(kPositionZ)), static_cast<s32>(slot_word(kTargetX)),
             static_cast<s32>(slot_word(kTargetZ)), static_cast<s32>(slot_word(kRouteIndex)),
-            static_cast<s32>(slot_word(kGoalY))};
+            static_cast<s32>(slot_word(kGoalY)),
+            static_cast<s16>(run_.word(run_.word(kActorSlots) + kActorBytes * kFollowCamera + kPhase))};
   }
   bool running() {
     return run_.runtime().services().mode == kWorldmap && run_.word(kLoopRunning) != 0;
@@ -133,6 +136,15 @@ void expect_points(const std::vector<wk::RoutePoint>& got, std::span<const wk::R
 
 bool moved(const Seen& a, const Seen& b) { return a.x != b.x || a.z != b.z; }
 
+// The follow camera takes its slow turn in the frame that loads waypoint 1, and not before.
+void expect_slow_turn_at_waypoint_one(const std::vector<Seen>& frames) {
+  std::size_t loaded = 0, turned = 0;
+  while (loaded < frames.size() && frames[loaded].route_index < 2) ++loaded;
+  while (turned < frames.size() && frames[turned].camera_phase != kSlowTurn) ++turned;
+  EXPECT_LT(loaded, frames.size());
+  EXPECT_EQ(turned, loaded);
+}
+
 // The exit's game data: the map and entry of the sequence, entry[0] the camera's heading as the
 // vehicle left: the last frame's before the cameras, which run after the vehicle, turned it.
 void expect_exit(RouteRun& r, WorldmapRun& run, std::uint16_t map, std::uint16_t entry) {
@@ -157,6 +169,7 @@ TEST(WorldmapRouteRun, ModeThreeFliesItsWaypointsAndLeavesForMapEighty) {
   ASSERT_FALSE(frames.empty());
   const Routes t = wk::route_tables();
   expect_points(targets_of(frames), std::span(t.mode3).first(Routes::kMode3Used));
+  expect_slow_turn_at_waypoint_one(frames);
   std::size_t fade = 0;
   while (fade < frames.size() && frames[fade].phase != 42) ++fade;
   ASSERT_LT(fade, frames.size()) << "no fade";
@@ -190,6 +203,7 @@ TEST(WorldmapRouteRun, ModeFourTravelsOnThroughTheFadeAndLeavesForMap288) {
   ASSERT_TRUE(ended) << ended.error();
   const Routes t = wk::route_tables();
   expect_points(targets_of(frames), std::span(t.mode4).first(Routes::kMode4Used));
+  expect_slow_turn_at_waypoint_one(frames);
   std::size_t fade = 0;
   while (fade < frames.size() && frames[fade].phase != 50) ++fade;
   ASSERT_LT(fade, frames.size()) << "no fade";
