@@ -9,6 +9,7 @@
 
 #include "qel_testkit/worldmap/flight_routes.h"
 #include "qel_testkit/worldmap/flying_vehicle.h"
+#include "worldmap_route_picture.h"
 #include "worldmap_run.h"
 
 namespace {
@@ -251,6 +252,19 @@ TEST(WorldmapRouteRun, ModeFiveSplashesInTheWindowAndLeavesForMap496) {
   EXPECT_GT(splashing, 30);
   EXPECT_GT(sprayed, 100);
   expect_exit(r, run, 496, 0);
+}
+
+// Mode 5's glide meeting the sea: the splash group's particles round the vehicle once it is
+// level with y = 0, the picture the reference's and the golden's.
+TEST(WorldmapRouteRun, ModeFivesSplashIsThePicture) {
+  WorldmapRun run;
+  auto started = run.start(route_options(5, kFlyingKind, {6000, 9000}, -480));
+  ASSERT_TRUE(started) << started.error();
+  RouteRun r(run);
+  for (int n = 0; n < kLoopFrameLimit && r.seen().y < 8 << 12; ++n) ASSERT_TRUE(run.loop_frame());
+  ASSERT_EQ(r.seen().phase, 54);
+  ASSERT_TRUE(r.group_running(63));
+  worldmap_route::expect_next_picture(run, [&] { ASSERT_TRUE(run.loop_frame()); }, "sea_splash");
 }
 
 // Mode 2: the vehicle comes in hidden under water to the arrival point, shows its body and
