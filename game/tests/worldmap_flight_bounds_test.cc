@@ -5,7 +5,7 @@
 // ceiling and the floor (over the plateau, 32 units above its top) and outside the tower.
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <cstdlib>
 #include <random>
 
 #include "qel_testkit/worldmap/flight_routes.h"
@@ -143,10 +143,9 @@ TEST(WorldmapFlightBounds, FlightUnderThePadKeepsBetweenCeilingFloorAndTheSolidT
     if (HasFatalFailure()) return;
   }
   // The vehicle held against the tower's wall, seen from behind: its picture.
-  worldmap_route::expect_next_picture(run, [&] { b.frame(kRawSpeed, seen); }, "at_tower");
+  worldmap_route::expect_next_picture(
+      run, [&] { b.frame(kRawSpeed, seen); }, "at_tower");
   if (HasFatalFailure()) return;
-  std::printf("course: ceiling %d basin floor %d plateau %d tower %d\n", seen.ceiling,
-              seen.floor_over_basin, seen.over_plateau, seen.at_tower);
   EXPECT_GT(seen.ceiling, 5);
   EXPECT_GT(seen.floor_over_basin, 5);
   EXPECT_GT(seen.over_plateau, 5);

@@ -48,7 +48,8 @@ inline void expect_picture(WorldmapRun& run, WindowMemory& listed, const std::st
     }
   }
   EXPECT_EQ(differing, 0u);
-  EXPECT_LT(cleared, kPictureWidth * kPictureHeight / 2) << "the picture is mostly its clear colour";
+  EXPECT_LT(cleared, kPictureWidth * kPictureHeight / 2)
+      << "the picture is mostly its clear colour";
   p.expect_golden(
       std::filesystem::path(QEL_WORLDMAP_ROUTE_GOLDEN_DIR) / ("worldmap_flight_" + name + ".png"),
       [](const std::string& png) {

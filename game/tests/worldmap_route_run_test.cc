@@ -4,7 +4,8 @@
 // its field map, and mode 2's arrival under water surfaces into the cruise on layer 3.
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <cstdlib>
+#include <span>
 #include <vector>
 
 #include "qel_testkit/worldmap/flight_routes.h"
@@ -64,12 +65,17 @@ class RouteRun {
   }
   Seen seen() {
     const u32 p = slot_word(kPhase);
-    return {static_cast<s16>(p), static_cast<s16>(p >> 16),
-            static_cast<s32>(slot_word(kPositionX)), static_cast<s32>(slot_word(kPositionY)),
-            static_cast<s32>(slot_word(kPositionZ)), static_cast<s32>(slot_word(kTargetX)),
-            static_cast<s32>(slot_word(kTargetZ)), static_cast<s32>(slot_word(kRouteIndex)),
-            static_cast<s32>(slot_word(kGoalY)),
-            static_cast<s16>(run_.word(run_.word(kActorSlots) + kActorBytes * kFollowCamera + kPhase))};
+    return {
+        static_cast<s16>(p),
+        static_cast<s16>(p >> 16),
+        static_cast<s32>(slot_word(kPositionX)),
+        static_cast<s32>(slot_word(kPositionY)),
+        static_cast<s32>(slot_word(kPositionZ)),
+        static_cast<s32>(slot_word(kTargetX)),
+        static_cast<s32>(slot_word(kTargetZ)),
+        static_cast<s32>(slot_word(kRouteIndex)),
+        static_cast<s32>(slot_word(kGoalY)),
+        static_cast<s16>(run_.word(run_.word(kActorSlots) + kActorBytes * kFollowCamera + kPhase))};
   }
   bool running() {
     return run_.runtime().services().mode == kWorldmap && run_.word(kLoopRunning) != 0;
@@ -80,7 +86,8 @@ class RouteRun {
     return (run_.runtime().memory().read_u8(record + kEmitterFlags).value_or(0) & 0x80) != 0;
   }
   bool object_hidden(u32 n) {
-    return run_.runtime().memory().read_u16(run_.word(kObjects) + kObjectBytes * n).value_or(0) != 0;
+    return run_.runtime().memory().read_u16(run_.word(kObjects) + kObjectBytes * n).value_or(0) !=
+           0;
   }
   s16 camera_heading() {
     return static_cast<s16>(run_.runtime().memory().read_u16(kCameraAngle + 2).value_or(0));
@@ -264,7 +271,8 @@ TEST(WorldmapRouteRun, ModeFivesSplashIsThePicture) {
   for (int n = 0; n < kLoopFrameLimit && r.seen().y < 8 << 12; ++n) ASSERT_TRUE(run.loop_frame());
   ASSERT_EQ(r.seen().phase, 54);
   ASSERT_TRUE(r.group_running(63));
-  worldmap_route::expect_next_picture(run, [&] { ASSERT_TRUE(run.loop_frame()); }, "sea_splash");
+  worldmap_route::expect_next_picture(
+      run, [&] { ASSERT_TRUE(run.loop_frame()); }, "sea_splash");
 }
 
 // Mode 2: the vehicle comes in hidden under water to the arrival point, shows its body and

@@ -109,9 +109,10 @@ const char* flight_world() {
       R"({"areas": [{"file": 200, "blocks_x": 16, "blocks_z": 12, "default_result": 2,
   "terrain": {"cell": {"tile_u": [0, 1, 2, 3]}, "regions": [
     {"width": 256, "depth": 192, "height_noise": {"seed": 11, "amplitude": 2}},
-    )" + region(A::kWater, "\"water\": 1, \"tile_v\": 2, " + layers(A::kWaterLayer)) + ",\n    " +
-      region(A::kRouteWater, "\"water\": 1, \"tile_v\": 2, " + layers(A::kWaterLayer)) +
-      ",\n    " + region(A::kChannel, "\"tile_v\": 3, " + layers(A::kChannelLayer)) + ",\n    " +
+    )" +
+      region(A::kWater, "\"water\": 1, \"tile_v\": 2, " + layers(A::kWaterLayer)) + ",\n    " +
+      region(A::kRouteWater, "\"water\": 1, \"tile_v\": 2, " + layers(A::kWaterLayer)) + ",\n    " +
+      region(A::kChannel, "\"tile_v\": 3, " + layers(A::kChannelLayer)) + ",\n    " +
       region(A::kPlateau, "\"height\": " + std::to_string(A::kPlateauHeight)) + ",\n    " +
       region(A::kBasin, "\"height\": " + std::to_string(A::kBasinHeight)) + "]}}]}";
   return json.c_str();

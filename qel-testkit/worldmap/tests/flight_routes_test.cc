@@ -48,7 +48,8 @@ TEST(RouteTables, TheRoutesKeepTheirCourseInsideTheAreaAndModeFourOutlastsItsFad
       EXPECT_LT(p.z, 12 * 2048);
       EXPECT_GE(leg(from, p), 300) << p.x << ", " << p.z;
       EXPECT_TRUE(p.x == from.x || p.z == from.z) << p.x << ", " << p.z;
-      EXPECT_EQ(static_cast<int>(leg(from, p)) % RouteTables::kStepMultiple, 0) << p.x << ", " << p.z;
+      EXPECT_EQ(static_cast<int>(leg(from, p)) % RouteTables::kStepMultiple, 0)
+          << p.x << ", " << p.z;
       from = p;
     }
     EXPECT_GT(leg(used.back(), unused), 8000);
@@ -85,7 +86,8 @@ TEST(FlightArea, TheArrivalLiesInTheChannelAndTheHeightsPassTheFlightsLimits) {
               8674 < arrival.z + arrival.h);
   for (const PathRegion& r : dive_places()) {
     EXPECT_EQ(r.kind, 2);
-    for (const auto& [x, z] : {std::pair<int, int>{r.x, r.z}, std::pair<int, int>{r.x + r.w - 1, r.z + r.h - 1}})
+    for (const auto& [x, z] :
+         {std::pair<int, int>{r.x, r.z}, std::pair<int, int>{r.x + r.w - 1, r.z + r.h - 1}})
       EXPECT_EQ(layer(x, z), A::kChannelLayer) << x << ", " << z;
   }
 }
@@ -137,9 +139,11 @@ TEST(FlightModes, RowsTwoToFiveRunTheOpenMapAndTheGroupsAreTheirOwn) {
     EXPECT_GT(e.max_particles, 0);
     if (n % 8 == 0) colours.insert(static_cast<std::uint32_t>(e.r | e.g << 8 | e.b << 16));
   }
-  EXPECT_EQ(records, std::set<std::uint32_t>(RouteEmitters::kGroups.begin(), RouteEmitters::kGroups.end()));
+  EXPECT_EQ(records,
+            std::set<std::uint32_t>(RouteEmitters::kGroups.begin(), RouteEmitters::kGroups.end()));
   EXPECT_EQ(colours.size(), RouteEmitters::kGroups.size());
-  for (const std::uint32_t g : FlyingVehicleEmitters::kGroups) EXPECT_FALSE(records.contains(g)) << g;
+  for (const std::uint32_t g : FlyingVehicleEmitters::kGroups)
+    EXPECT_FALSE(records.contains(g)) << g;
 }
 
 }  // namespace
