@@ -226,9 +226,10 @@ TEST(WorldmapRouteRun, ModeFourTravelsOnThroughTheFadeAndLeavesForMap288) {
   expect_exit(r, run, 288, 6);
 }
 
-// Mode 5: the glide at heading 512 comes down a unit a frame from 256 units up; the splash group
-// runs exactly in the frames whose height before the step lay within 16 units of y = 0; the sea
-// spray follows, and the map is left for field map 496, entry 0.
+// Mode 5: the glide at heading 512 (toward +x and -z alike) comes down a unit a frame from 256
+// units up at 12 units a frame, then goes on at 8; the splash group runs exactly in the frames
+// whose height before the step lay within 16 units of y = 0; the sea spray follows, and the map
+// is left for field map 496, entry 0.
 TEST(WorldmapRouteRun, ModeFiveSplashesInTheWindowAndLeavesForMap496) {
   WorldmapRun run;
   auto started = run.start(route_options(5, kFlyingKind, {6000, 9000}, -480));
@@ -243,8 +244,13 @@ TEST(WorldmapRouteRun, ModeFiveSplashesInTheWindowAndLeavesForMap496) {
   });
   ASSERT_TRUE(ended) << ended.error();
   int splashing = 0, sprayed = 0;
+  const s32 unit = frames.size() > 1 ? (frames[1].x - frames[0].x) / 12 : 0;
+  EXPECT_NEAR(unit, 2896, 4) << "the sine of 512";
   for (std::size_t k = 1; k < frames.size(); ++k) {
     const Seen& s = frames[k];
+    const s32 step = frames[k - 1].phase <= 54 ? 12 : 8;  // the phase the frame ran in
+    EXPECT_EQ(s.x - frames[k - 1].x, step * unit) << k;
+    EXPECT_EQ(s.z - frames[k - 1].z, -step * unit) << k;
     if (s.phase == 53 || s.phase == 54) {
       EXPECT_EQ(s.y - frames[k - 1].y, 4096) << k;
       const s32 before = s.y - 4096;
