@@ -19,7 +19,7 @@ qel_add_test_module(qel_test_module_battle_menus STUB_EXPORTS SOURCES
 
 qel_add_module_test(game_battle_menus_tests MODULE qel_test_module_battle_menus
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/battle_menus_test.cc
-  LIBS qel_testkit qel::core qel::menu qel::context)
+  LIBS qel_testkit qel::core qel::menu qel::context qel::testkit_game_memory)
 if(TARGET game_battle_menus_tests)
   target_include_directories(game_battle_menus_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 endif()
