@@ -451,6 +451,11 @@ class AttackTurnRun : public MenusRun {
     set_byte(turn(kApLeft), 3);
     set_byte(turn(kApTotal), 5);
   }
+  std::vector<u32> masks(u32 tag) const {
+    std::vector<u32> out;
+    for (const Call& c : calls({tag})) out.push_back(c.args[0]);
+    return out;
+  }
   u32 events_of_type(u8 type) const {
     u32 n = 0;
     for (u32 e = 0; e < 32; ++e) n += byte(kEvents + kEventBytes * e + kEventType) == type;
@@ -466,6 +471,7 @@ TEST_F(AttackTurnRun, EachTurnFramesItsTargetsAndConfirmsOrBacksOut) {
     u32 result;
     u8 remembered, attacks;
     std::vector<u32> sounds;
+    std::vector<u32> camera, highlights;  // the masks framed and marked, in order
     std::map<u32, std::string> pictures;
   };
   // Character 4's first frame opens its ammunition window, which waits a frame.
@@ -478,10 +484,14 @@ TEST_F(AttackTurnRun, EachTurnFramesItsTargetsAndConfirmsOrBacksOut) {
        5,
        0,
        {76, 77},
+       {16, 16, 32, 32, 33},
+       {16, 16, 32, 32, 0},
        {{2, "battle_menus_attack_ammo"}, {4, "battle_menus_attack_moved"},
         {6, "battle_menus_attack_confirmed"}}},
-      {"character 3 confirms its remembered target", 1, 3, {kNone, kConfirm}, 1, 4, 1, {77}, {}},
-      {"character 3 backs out", 1, 3, {kLeft, kCancel}, 0, 4, 0, {76}, {}},
+      {"character 3 confirms its remembered target", 1, 3, {kNone, kConfirm}, 1, 4, 1, {77},
+       {16, 16, 18}, {16, 16, 0}, {}},
+      {"character 3 moves left and backs out", 1, 3, {kLeft, kCancel}, 0, 4, 0, {76}, {16, 8},
+       {16, 8}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -495,6 +505,8 @@ TEST_F(AttackTurnRun, EachTurnFramesItsTargetsAndConfirmsOrBacksOut) {
     EXPECT_EQ(events_of_type(253), c.attacks);
     if (c.attacks != 0) EXPECT_EQ(half(kEvents + kEventMask), 1u << c.remembered);
     EXPECT_EQ(sounds(), c.sounds);
+    EXPECT_EQ(masks(kTagCameraMove), c.camera);
+    EXPECT_EQ(masks(kTagSlotHighlight), c.highlights);
     EXPECT_EQ(byte(kUiBlock + kPageKind), 0);
     EXPECT_EQ(byte(kUiBlock + kApGlyphsShown), 0);
   }
