@@ -61,7 +61,6 @@ constexpr u32 kConfirmed = 745;
 constexpr u32 kEvents = 0x800C3FE8, kEventBytes = 72, kEventType = 71, kEventMask = 22;
 constexpr u32 kPageKind = 183, kCommandGlyphs = 203, kApGlyphsShown = 175;
 constexpr u8 kRight = 0, kDown = 1, kLeft = 2, kUp = 3, kConfirm = 4, kCancel = 5, kNone = 8;
-constexpr u32 kTexts = kRunStaging + 0x1000;  // the world's own texts, 32 bytes each
 constexpr u32 kDigitTexts = kRunStaging + 0x2000;
 
 const call_log::Log kCalls{kLog, kLogWords, kLogCapacity};
@@ -140,7 +139,6 @@ class MenusRun : public ::testing::Test {
     set(kFontFirstOneByteCode, field(12));
   }
   void pool_text(u32 slot, const std::string& s) { put_text(kTextPool + 32 * slot, s); }
-  void run_text(u32 slot, const std::string& s) { put_text(kTexts + 32 * slot, s); }
   void put_text(u32 a, const std::string& s) {
     ASSERT_LT(s.size(), 32u);
     std::memset(memory + a, 0, 32);
@@ -446,8 +444,8 @@ class AttackTurnRun : public MenusRun {
     set_byte(r + 114, 55);
     set_byte(kAmmo + 2, 105);
     set_byte(kAmmo + 5, 7);
-    run_text(52 % 16, "RIFLE");
-    run_text(55 % 16, "PISTOL");
+    pool_text(48 + 52 % 8, "RIFLE");
+    pool_text(48 + 55 % 8, "PISTOL");
     set_byte(turn(kApLeft), 3);
     set_byte(turn(kApTotal), 5);
   }
@@ -526,9 +524,9 @@ class ComboTurnRun : public MenusRun {
       set_byte(kComboNames + j, names[j]);
       set_byte(kComboNames + 8 + j, costs[j]);
     }
-    run_text(8 + 0, "CROSS CUT");
-    run_text(8 + 2, "TWIN FANG");
-    run_text(8 + 5, "FINISHER");
+    pool_text(56 + 0, "CROSS CUT");
+    pool_text(56 + 2, "TWIN FANG");
+    pool_text(56 + 5, "FINISHER");
     for (u32 i = 0; i < 16; ++i) {
       set_byte(kComboGlyphIds + i, static_cast<u8>(kit::kMenuComboCells + i));
       set(kComboGlyphX + 4 * i, (i < 8 ? 44 : 34) + 140 * (i % 2));

@@ -34,7 +34,6 @@ constexpr u8 kRight = 0, kUp = 3, kConfirm = 4, kCancel = 5;
 constexpr s32 kPulseStep = 4, kPulseLow = 64, kPulseHigh = 256, kPulseTop = 252;
 constexpr u8 kComboPage = 3;
 constexpr s32 kMeterLeft = 128, kMeterRight = 240, kMeterTop = 52, kMeterBottom = 60;
-constexpr u32 kRunTexts = kRunStaging + 0x1000;  // the host's texts, 32 bytes each
 
 void log(u32 tag, u32 a = 0, u32 b = 0, u32 c = 0, u32 d = 0) {
   append_call(kLog, kLogCapacity, {tag, a, b, c, d});
@@ -106,8 +105,6 @@ void draw_arrows() {
     if (a.pulse >= kPulseHigh) a.pulse = kPulseTop, a.pulse_falling = 1;
   }
 }
-
-u32 run_text(u32 n) { return kRunTexts + 32 * (n % 16); }
 
 }  // namespace
 
@@ -208,8 +205,6 @@ u32 battle_plan_approach_route(u8, u8) { return 0; }
 u8 battle_find_next_turn_slot(u8 skip) { return static_cast<u8>(skip + 1); }
 void battle_menu_open_turn(s32, s32, s32, s32) {}
 u32 sprite_start_animation(u32, s32) { return 0; }
-u32 text_get_weapon_name(u32 n) { return run_text(n); }
-u32 text_get_system_resource_entry(u32, u32 n) { return run_text(8 + n); }
 
 }  // extern "C"
 
