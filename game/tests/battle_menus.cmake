@@ -33,7 +33,8 @@ endif()
 
 # The menus' video memory: the same module with the real command-name strip, uploads, text
 # renderer (the slice kit's font) and graphics queue on the real GPU device, its texts from a
-# pool the host fills; after an opening, video memory against the host's model of the uploads.
+# pool the host fills; after each menu's or page's opening, video memory against the host's
+# model of the uploads.
 set(battle_menus_vram_game_sources
   battle/hud/command_names.cc hooks/text_substitution.cc hooks/menu_text.cc
   dialogue/text_resources.cc dialogue/window.cc dialogue/text_reveal.cc dialogue/glyph_choice.cc
