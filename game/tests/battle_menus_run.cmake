@@ -33,3 +33,11 @@ if(TARGET game_battle_menus_run_tests)
   target_compile_definitions(game_battle_menus_run_tests PRIVATE
     QEL_BATTLE_MENUS_GOLDEN_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/golden")
 endif()
+
+qel_add_benchmark(bench_battle_menus_run
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/battle_menus_run_bench.cc
+  LIBS qel_testkit qel_game_native qel_test_module_battle_menus_run qel::core qel::devices
+    qel::testkit_battle qel::testkit_slice qel_testkit_text)
+if(TARGET bench_battle_menus_run)
+  target_include_directories(bench_battle_menus_run PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+endif()

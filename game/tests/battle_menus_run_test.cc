@@ -18,18 +18,16 @@
 
 #include "call_log.h"
 #include "console_memory.h"
-#include "game_font_globals.h"
 #include "qel_game/native.h"
 #include "qel_testkit/battle/hud.h"
-#include "qel_testkit/battle/start.h"
 #include "qel_testkit/battle/state_dump.h"
 #include "qel_testkit/hosted_gpu.h"
 #include "qel_testkit/scripted_imports.h"
-#include "qel_testkit/slice/font.h"
 #include "qel_testkit/test_entry.h"
 #include "qel_testkit/text_tables.h"
 #include "tests/battle_menus_memory.h"
 #include "tests/battle_menus_run_ids.h"
+#include "tests/battle_menus_run_setup.h"
 #include "tests/gpu_picture.h"
 
 namespace battle_menus_run_test {
@@ -43,25 +41,20 @@ using u8 = std::uint8_t;
 using call_log::Call;
 
 constexpr u32 kWidth = 320, kHeight = 240, kVramWidth = 1024;
-constexpr u32 kGpuMaxSize = 0x800568D4;
-constexpr u32 kFrameMode = 0x800C3E4C, kWindowColour = 0x800594D4, kWindowBlend = 0x800595A0;
-constexpr u32 kPlane0Clut = 0x800595D4, kPlane1Clut = 0x80059414;
 constexpr u32 kHeapFirstBlock = 0x80059320;
-constexpr u32 kSheet = 0x801A4000, kMessageImages = 0x801A6000;
 constexpr u32 kWork = 0x800CCCE8, kCombatantBytes = 368, kEp = 80, kMaxEp = 82;
 constexpr u32 kPartyCommands = kWork + 4184, kDescriptorBytes = 40, kCost = 19;
 constexpr u32 kGameData = 0x8006D634, kSkills = kGameData + 0x16C0;
 constexpr u32 kCharacters = kGameData + 0x26C, kRecordBytes = 164, kAmmo = 0x8006F8EC;
-constexpr u32 kDigitImages = 0x800C3E5C, kPartyCharacterIds = 0x800D2D24;
+constexpr u32 kPartyCharacterIds = 0x800D2D24;
 constexpr u32 kItemIds = 0x800D2CE0, kItemCounts = 0x800D2CB0, kItemEffects = 0x800D2200;
 constexpr u32 kChosenRow = 0x800C3D00, kChosenColumn = 0x800D3670;
 constexpr u32 kComboGlyphIds = 0x800C33B4, kComboGlyphX = 0x800C33C4, kComboGlyphY = 0x800C3404;
-constexpr u32 kTargetSlot = 60, kApLeft = 724, kApTotal = 725, kChoice = 742, kTarget = 744;
+constexpr u32 kTargetSlot = 60, kApLeft = 724, kApTotal = 725, kChoice = 742;
 constexpr u32 kConfirmed = 745;
 constexpr u32 kEvents = 0x800C3FE8, kEventBytes = 72, kEventType = 71, kEventMask = 22;
 constexpr u32 kPageKind = 183, kCommandGlyphs = 203, kApGlyphsShown = 175;
-constexpr u8 kRight = 0, kDown = 1, kLeft = 2, kUp = 3, kConfirm = 4, kCancel = 5, kNone = 8;
-constexpr u32 kDigitTexts = kRunStaging + 0x2000;
+constexpr u8 kRight = 0, kDown = 1, kLeft = 2, kConfirm = 4, kCancel = 5, kNone = 8;
 
 const call_log::Log kCalls{kLog, kLogWords, kLogCapacity};
 
@@ -76,73 +69,13 @@ class MenusRun : public ::testing::Test {
       return qel_core::module::ImportResult::done();
     });
     memory = module.memory().base();
-    set_up_menu_memory(memory);
-    set(kGpuMaxSize, 1024 | 512u << 16);
-    auto ram = module.memory();
-    const auto done = kit::set_up_hud(ram,
-                                      {.ui = kUiBlock,
-                                       .graphics = kGraphicsBlock,
-                                       .sheet = kSheet,
-                                       .text_images = kMessageImages,
-                                       .gauge_image = art.gauge_image},
-                                      art.cells);
+    const auto done = set_up_run(module, hosted, art, kWidth, kHeight);
     ASSERT_TRUE(done) << done.error();
-    memory[kFrameMode] = 1;
-    memory[kWindowColour] = 8;
-    memory[kWindowColour + 1] = 24;
-    memory[kWindowColour + 2] = 72;
-    set(kWindowBlend, 0);
-    set_half(kPlane0Clut, art.text_cluts[0]);
-    set_half(kPlane1Clut, art.text_cluts[1]);
-    set(kFrameLimit, 400);
-    set(kit::kOtEnd, kit::kOtTerminator);
-    install_font();
-    // The device draws a picture of the suite's size at the top left, over the kit's page.
-    hosted.gpu.core().write_gp0_words(std::vector<u32>{
-        0xE1000000, 0xE2000000, 0xE3000000, 0xE4000000 | (kWidth - 1) | (kHeight - 1) << 10,
-        0xE5000000, 0xE6000000});
-    load(art.page_x, 0, 64, 256, art.page);
-    load(0, art.clut_row, static_cast<u32>(art.palettes.size()), 1, art.palettes);
-    // The battle set-up's digit images: "0" to "9" rendered by the module's renderer.
-    for (u32 d = 0; d < 10; ++d) {
-      const u32 image = kDigitImageBase + 0x100 * d;
-      std::memset(memory + image, 0, 0x100);
-      memory[kDigitTexts + 4 * d] = static_cast<u8>('0' + d);
-      memory[kDigitTexts + 4 * d + 1] = 0;
-      call(kRender, {kDigitTexts + 4 * d, image, 3, 0});
-      set(kDigitImages + 4 * d, image);
-    }
-    // The command-name strip's battle messages 10 to 31.
-    // Icon cell k shows message 10 + k in plane 0 and message 21 + k in plane 1: cells 5 and 6
-    // label EP and the figure, 7 to 9 name the side, 12, 13 and 21 the range.
-    const char* names[22] = {"ATTACK", "ART",  "ITEM", "GEAR",  "FLEE", "EP",   "HIT",  "ALLY",
-                             "FOE",    "BOTH", "AUTO", "SCAN", "ONE",  "ROW",  "BOOST", "FUEL",
-                             "HOLD",   "WAIT",  "SWAP", "DEFEND", "COMBO", "AREA"};
-    for (u32 m = 10; m < 32; ++m) pool_text(16 + m % 22, names[m - 10]);
-    call(kSetUpHud);
-    call(kHeapInit);
-    set(kLog, 0);
   }
 
-  void install_font() {
-    const std::vector<u8> font = qel_testkit::slice::font();
-    ASSERT_LE(font.size(), 0x8000u);
-    std::memcpy(memory + kFontBlock, font.data(), font.size());
-    const auto field = [&](u32 a) { return static_cast<u32>(font[a] | font[a + 1] << 8); };
-    using namespace game_font_globals;
-    set(kTextFont, kFontBlock);
-    set(kFontGlyphs, kFontBlock + field(2));
-    set(kFontTwoByteThreshold, field(4));
-    set(kFontTwoByteGlyphOffset, field(6));
-    set(kFontNarrowOneByteCount, field(8));
-    set(kFontNarrowTwoByteLimit, field(10));
-    set(kFontFirstOneByteCode, field(12));
-  }
-  void pool_text(u32 slot, const std::string& s) { put_text(kTextPool + 32 * slot, s); }
-  void put_text(u32 a, const std::string& s) {
+  void pool_text(u32 slot, const std::string& s) {
     ASSERT_LT(s.size(), 32u);
-    std::memset(memory + a, 0, 32);
-    std::memcpy(memory + a, s.data(), s.size());
+    battle_menus_run_test::pool_text(memory, slot, s);
   }
   // A text resource table of ASCII lines at `a`.
   void table(u32 a, const std::vector<std::string>& lines) {
@@ -157,13 +90,8 @@ class MenusRun : public ::testing::Test {
     std::memcpy(memory + a, bytes.data(), bytes.size());
   }
 
-  // An image load into the device's video memory.
   void load(u32 x, u32 y, u32 w, u32 h, const std::vector<u16>& pixels) {
-    std::vector<u32> words{0xA0000000, x | y << 16, w | h << 16};
-    for (std::size_t i = 0; i < pixels.size(); i += 2)
-      words.push_back(pixels[i] | static_cast<u32>(i + 1 < pixels.size() ? pixels[i + 1] : 0)
-                                      << 16);
-    hosted.gpu.core().write_gp0_words(words);
+    load_image(hosted, x, y, w, h, pixels);
   }
   // Dusk bands with a dark ground: the picture's backdrop before each frame is drawn.
   void load_backdrop() {
@@ -501,7 +429,9 @@ TEST_F(AttackTurnRun, EachTurnFramesItsTargetsAndConfirmsOrBacksOut) {
     EXPECT_EQ(byte(turn(kTargetSlot + 64 * c.slot)), c.remembered);
     EXPECT_EQ(byte(turn(kConfirmed)), c.result);
     EXPECT_EQ(events_of_type(253), c.attacks);
-    if (c.attacks != 0) EXPECT_EQ(half(kEvents + kEventMask), 1u << c.remembered);
+    if (c.attacks != 0) {
+      EXPECT_EQ(half(kEvents + kEventMask), 1u << c.remembered);
+    }
     EXPECT_EQ(sounds(), c.sounds);
     EXPECT_EQ(masks(kTagCameraMove), c.camera);
     EXPECT_EQ(masks(kTagSlotHighlight), c.highlights);
