@@ -19,7 +19,7 @@ qel_add_test_module(qel_test_module_battle_menus STUB_EXPORTS SOURCES
 
 qel_add_module_test(game_battle_menus_tests MODULE qel_test_module_battle_menus
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/battle_menus_test.cc
-  LIBS qel_testkit qel::core qel::menu qel::context)
+  LIBS qel_testkit qel::core qel::menu qel::context qel::testkit_game_memory)
 if(TARGET game_battle_menus_tests)
   target_include_directories(game_battle_menus_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 endif()
@@ -33,7 +33,8 @@ endif()
 
 # The menus' video memory: the same module with the real command-name strip, uploads, text
 # renderer (the slice kit's font) and graphics queue on the real GPU device, its texts from a
-# pool the host fills; after an opening, video memory against the host's model of the uploads.
+# pool the host fills; after each menu's or page's opening, video memory against the host's
+# model of the uploads.
 set(battle_menus_vram_game_sources
   battle/hud/command_names.cc hooks/text_substitution.cc hooks/menu_text.cc
   dialogue/text_resources.cc dialogue/window.cc dialogue/text_reveal.cc dialogue/glyph_choice.cc

@@ -19,7 +19,8 @@ constexpr unsigned kImageBase = 0x801C0000;       // text images, 0x800 apart
 constexpr unsigned kImageSlots = 64;
 constexpr unsigned kDigitImageBase = 0x801E0000;  // past the text images; digit d at + 0x100 × d
 constexpr unsigned kTextPool = 0x80196000;        // the video memory suite's texts, 32 bytes each
-constexpr unsigned kTextSlots = 48;               // art names 0-15, messages 16-37, items 38-47
+constexpr unsigned kTextSlots = 64;  // art names 0-15, messages 16-37, items 38-47, weapons
+                                     // 48-55, the combos' names 56-63
 constexpr unsigned kFontBlock = 0x80198000;       // its font, up to 32 KiB
 constexpr unsigned kStaging = 0x80100000;         // its own images, up to 256 KiB
 

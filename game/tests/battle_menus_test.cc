@@ -18,6 +18,8 @@
 #include "qel_core/readers/context.h"
 #include "qel_core/readers/menu.h"
 #include "qel_game/native.h"
+#include "qel_testkit/game_memory/module_memory.h"
+#include "qel_testkit/game_memory/targets.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
 #include "tests/battle_menus_ids.h"
@@ -792,6 +794,89 @@ TEST_F(AttackPageTest, AnArrowIsLitExactlyWhereTheSearchFindsAnotherSlot) {
               (std::vector<Call>{logged(kTagCamera, {1u << 5}), logged(kTagHighlight, {1u << 5})}));
     EXPECT_EQ(count(kTagAllocPage), 0u);  // character 3 has no ammunition window
   }
+}
+
+// The landed menu targets on the module's memory during the attack page's choice: with the
+// command panel's attack buttons shown, after the first target and after each of the turn's
+// moves, the "battle_attack" kind selects the candidate of the slot the frame highlighted, whose
+// arrows are lit where another candidate lies.
+TEST_F(AttackPageTest, TheAttackTargetsSelectTheSlotTheHighlightMarksEveryFrame) {
+  namespace gm = qel_testkit::game_memory;
+  namespace globals = qel_testkit::game_memory::battle_globals;
+  // The panel's page 5 (what page 100 shows) with an attack button, the glyph table, the camera
+  // and the candidates' sprites, laid out by the readers' kit and copied into the module.
+  constexpr u32 kSets = 0x80100000, kPages = 0x80101000, kTable = 0x80102000;
+  constexpr u32 kSpriteRecords = 0x80110000;
+  gm::ModuleMemory scratch;
+  const gm::GlyphImage images[] = {{1, {{32, 16, 0, 0}}}, {13, {{16, 16, 0, 0}}},
+                                   {14, {{16, 16, 0, 0}}}};
+  gm::put_glyph_table(scratch, kTable, images);
+  gm::put_glyph_page(scratch, 5, kPages + 16 * 5, {0, 1}, {4, 5});
+  const gm::GlyphEntry first[] = {{1, 10, 10, 0}};
+  const gm::GlyphEntry buttons[] = {{14, 40, 150, 0}, {13, 40, 170, 0}};
+  gm::put_glyph_set(scratch, 4, kSets + 0x100 * 4, first);
+  gm::put_glyph_set(scratch, 5, kSets + 0x100 * 5, buttons);
+  gm::put_battle_camera(
+      scratch, {.rotation = {4096, 0, 0, 0, 4096, 0, 0, 0, 4096}, .translation = {0, 0, 1024}});
+  const u8 slots[3] = {4, 5, 7};
+  for (u32 k = 0; k < 3; ++k) {
+    gm::put_combatant(scratch, kSpriteRecords + 64 * k,
+                      {.slot = slots[k],
+                       .position = {static_cast<s32>(k) * 80 * 65536 - 80 * 65536, 0, 0},
+                       .height = 100,
+                       .ground_x = static_cast<std::int16_t>(100 * k),
+                       .ground_z = 50});
+  }
+  const auto copy = [&](u32 from, u32 bytes) {
+    std::memcpy(memory + from, scratch.base() + from, bytes);
+  };
+  copy(globals::kGlyphSets, 4 * 26);
+  copy(globals::kPanelPages, 4 * 26);
+  copy(globals::kGlyphTable, 4);
+  copy(globals::kCameraMatrix, 32);
+  copy(globals::kSlots, 28 * 11);
+  copy(globals::kSprites, 4 * 11);
+  copy(kSets, 0x1000);
+  copy(kPages, 0x1000);
+  copy(kTable, 0x8000);
+  copy(kSpriteRecords, 64 * 3);
+  set_byte(ui(gm::kUiPanelShown), 1);
+  set_byte(turn(gm::kTurnActor), 1);
+
+  candidates({4, 5, 7}, 3);
+  set_byte(turn(64 + kTargetSlot), 5);
+  // Each candidate's neighbours right, down, left and up; itself where none lies.
+  const u8 neighbours[11][4] = {{}, {}, {}, {}, {5, 4, 4, 4}, {7, 5, 4, 5}, {}, {7, 7, 5, 7}};
+  const auto attack_selection = [&]() -> std::optional<u8> {
+    auto ram = module.memory();
+    const auto t = qel_core::menu::targets(
+        ram, qel_core::context::Context{qel_core::context::Battle{.page = 100, .attack = true}});
+    if (!t || t->kind != qel_core::menu::Kind::BattleAttack || !t->selected) return std::nullopt;
+    const auto& ground = t->entries.at(*t->selected).ground;
+    return ground ? std::optional<u8>(ground->slot) : std::nullopt;
+  };
+  run(kInitTarget, {1});
+  // The turn's moves: right, right (none further), left, left.
+  std::vector<u8> highlighted, selected;
+  for (const u8 key : {kNone, kRight, kRight, kLeft, kLeft}) {
+    const u8 t = byte(turn(kTarget));
+    if (key <= kUp) set_byte(turn(kTarget), neighbours[t][key]);
+    const u8 now = byte(turn(kTarget));
+    directions(neighbours[now][0], neighbours[now][1], neighbours[now][2], neighbours[now][3]);
+    set(kLog, 0);
+    run(kFrameTarget, {1});
+    const auto marks = calls({kTagHighlight});
+    ASSERT_EQ(marks.size(), 1u);
+    highlighted.push_back(static_cast<u8>(__builtin_ctz(marks[0].args[0])));
+    const auto s = attack_selection();
+    ASSERT_TRUE(s.has_value()) << "the reader finds the page";
+    selected.push_back(*s);
+    // Lit exactly toward the sides where another candidate lies.
+    EXPECT_EQ(byte(kArrowsBlock + kArrowsLit), neighbours[now][0] != now ? 1 : 0);
+    EXPECT_EQ(byte(kArrowsBlock + kArrowsLit + 2), neighbours[now][2] != now ? 1 : 0);
+  }
+  EXPECT_EQ(highlighted, (std::vector<u8>{5, 7, 7, 5, 4}));
+  EXPECT_EQ(selected, highlighted);
 }
 
 TEST_F(AttackPageTest, WithoutTheArrowsRecordTheFrameLightsNothing) {

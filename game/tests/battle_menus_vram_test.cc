@@ -1,6 +1,7 @@
-// The menus' video memory after an opening: the art and item menus run with the real
-// command-name strip, uploads and text renderer on the GPU device; at the opening's frame, the
-// whole of video memory equals a model that starts from the same noise and applies the
+// The menus' video memory after an opening: the art and item menus, the combo page and the
+// ammunition window run with the real command-name strip, uploads and text renderer on the GPU
+// device; at the opening's frame (or once the page is built), the whole of video memory equals
+// a model that starts from the same noise and applies the
 // openings' uploads in their order, each text image rendered by the module's own renderer from
 // the slice kit's font.
 #include <gtest/gtest.h>
@@ -318,6 +319,76 @@ TEST_F(MenuVram, ItemMenuOpeningLeavesTheStripAndBothPlanesOfItsListTexture) {
   call(kRunItemMenu, {kSlot}, {kNone, kCancel});
   ASSERT_FALSE(shown.empty());
   expect_vram_is_model(shown);
+  expect_cells();
+  EXPECT_EQ(word(kImagesMade), word(kImagesFreed));
+}
+
+// Three named cells (costs of two places, one and 0), empty cells and the fixed cell 7: the
+// strip, the cleared description row, the names in plane 0 and the costs' places.
+TEST_F(MenuVram, ComboPageBuildLeavesTheStripAndItsCellsUploads) {
+  const u8 names[8] = {0, 3, 6, 255, 255, 255, 255, 255};
+  const u8 costs[8] = {12, 7, 0, 0, 0, 0, 0, 0};
+  text(56 + 0, "CROSS CUT");
+  text(56 + 3, "TWIN FANG");
+  text(56 + 6, "FINISHER");
+  for (u32 j = 0; j < 8; ++j) {
+    set_byte(kLists + j, names[j]);
+    set_byte(kLists + 16 + j, costs[j]);
+  }
+  model_strip();
+  put(960, 0, 60, 13, blank());
+  for (u32 j = 0; j < 8; ++j) {
+    const u32 c = j % 2, y = 256 + 16 * (j / 2);
+    put(896 + 30 * c, y, 27, 16, blank());
+    const u32 slot = j == 7 ? 16 + 10 : 56 + names[j] % 8;  // cell 7: battle message 10
+    if (j == 7 || names[j] != 255) put(896 + 30 * c, y + 2, 30, 13, rendered({{slot, 0}}).first);
+    if (c == 0) put(960, y, 27, 16, blank());
+    if (j == 7) {
+      put(976, 306, 6, 13, blank());
+      put(978, 306, 6, 13, blank());
+      break;
+    }
+    put(960 + 16 * c, y + 2, 6, 13, costs[j] < 10 ? blank() : digit(costs[j] / 10));
+    put(962 + 16 * c, y + 2, 6, 13, names[j] == 255 ? blank() : digit(costs[j] % 10));
+  }
+  call(kComboBuild, {kSlot});
+  auto ram = module.memory();
+  hosted.finish_due_work(ram);
+  expect_vram_is_model(vram());
+  expect_cells();
+  EXPECT_EQ(word(kImagesMade), word(kImagesFreed));
+}
+
+// Character 4's window with rounds of three places and of one: the strip, each weapon's name
+// and its rounds' places, blank where a place leads with nothing.
+TEST_F(MenuVram, AmmunitionWindowLeavesTheStripAndBothWeaponsRounds) {
+  constexpr u32 kCharacters = kGameData + 0x26C, kRecordBytes = 164, kAmmo = 0x8006F8EC;
+  constexpr u32 kTurnTarget = 744, kArrows = 0x800C3E24;
+  const u8 ids[2] = {52, 55};
+  const u8 rounds[2] = {105, 7};
+  set_byte(0x800D2D24, 4);  // party slot 0 is character 4, on foot
+  set_byte(kCharacters + kRecordBytes * 4 + 111, ids[0]);
+  set_byte(kCharacters + kRecordBytes * 4 + 114, ids[1]);
+  for (u32 k = 0; k < 2; ++k) set_byte(kAmmo + ids[k] - 50, rounds[k]);
+  text(48 + ids[0] % 8, "RIFLE");
+  text(48 + ids[1] % 8, "PISTOL");
+  set_byte(kTurnStateBlock + kTurnTarget, 6);
+  ASSERT_NE(word(kArrows), 0u);
+  model_strip();
+  for (u32 k = 0; k < 2; ++k) {
+    const u32 y = 256 + 16 * k;
+    put(896, y, 27, 16, blank());
+    put(896, y + 2, 30, 13, rendered({{48 + ids[k] % 8, 0}}).first);
+    put(960, y, 27, 16, blank());
+    const u32 hundreds = rounds[k] / 100, tens = rounds[k] / 10 % 10;
+    put(960, y + 2, 6, 13, hundreds == 0 ? blank() : digit(hundreds));
+    put(962, y + 2, 6, 13, hundreds == 0 && tens == 0 ? blank() : digit(tens));
+    put(964, y + 2, 6, 13, digit(rounds[k] % 10));
+  }
+  call(kFrameTarget, {0});
+  auto ram = module.memory();
+  hosted.finish_due_work(ram);
+  expect_vram_is_model(vram());
   expect_cells();
   EXPECT_EQ(word(kImagesMade), word(kImagesFreed));
 }

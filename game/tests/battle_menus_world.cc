@@ -95,9 +95,11 @@ __attribute__((weak)) void battle_upload_image_and_wait(u32 rect, u32 image) {
 __attribute__((weak)) u32 text_get_character_art_name(u32 n) { return 0x7000 + n; }
 __attribute__((weak)) u32 text_get_gear_art_name(u32 n) { return 0x7400 + n; }
 __attribute__((weak)) u32 text_get_item_name(u32 n) { return 0x7800 + n; }
-u32 text_get_weapon_name(u32 n) { return 0x7C00 + n; }
+__attribute__((weak)) u32 text_get_weapon_name(u32 n) { return 0x7C00 + n; }
 __attribute__((weak)) u32 text_get_battle_message(u32 n) { return 0x6000 + n; }
-u32 text_get_system_resource_entry(u32 table, u32 n) { return 0x6800 + 16 * table + n; }
+__attribute__((weak)) u32 text_get_system_resource_entry(u32 table, u32 n) {
+  return 0x6800 + 16 * table + n;
+}
 __attribute__((weak)) u32 text_get_resource_entry(u32 table, u32 n) { return table + n; }
 // The pixel width comes back above a byte; the menus keep its low eight bits.
 __attribute__((weak)) s32 window_render_text_line(u32 text, u32 image, s16 width, u32 plane) {

@@ -131,3 +131,154 @@ std::expected<void, std::string> set_up_hud(qel_core::memory::GameMemory& memory
 }
 
 }  // namespace qel_testkit::battle
+
+namespace qel_testkit::battle {
+namespace {
+
+// Rows of the menus' page: the window edges, the corners, the gauge, the menu glyphs, the
+// digits, the combo marks.
+constexpr u32 kEdgeRow = 52, kCornerRow = 70, kGaugeRow = 80, kGlyphRow = 96, kDigitRow = 112,
+              kMarkRow = 120;
+constexpr u32 kEdgePalette = 0, kCornerPalettes[2] = {1, 2}, kTextPalettes[2] = {3, 4},
+              kGaugePalette = 5, kGlyphPalette = 6, kPalettes = 7;
+// HUD images 3 and 4 where their cells lie; 1 and 2 where the battle mode moves them.
+constexpr s32 kEdgeImageX[4] = {960, 968, 972, 980};
+constexpr u32 kCornerCells[2][4] = {{240, 242, 245, 247}, {74, 76, 79, 81}};
+constexpr u32 kCursorCell = 224, kScrollMarkerCell = 102, kBracketCap = 100, kBracketMiddle = 101,
+              kEpCell = 113, kFirstDigitCell = 15, kSlashCell = 25;
+// Segments a to g of each digit in a 5 x 7 box.
+constexpr u8 kSegments[10] = {0x3F, 0x06, 0x5B, 0x4F, 0x66, 0x6D, 0x7D, 0x07, 0x7F, 0x6F};
+
+u32 distance(u32 a, u32 b) { return a > b ? a - b : b - a; }
+
+bool segment_lit(u32 digit, u32 x, u32 y) {
+  const u8 s = kSegments[digit % 10];
+  const bool left = x == 1, right = x == 5, upper = y <= 3, lower = y >= 3;
+  return ((s & 0x01) && y == 0 && x >= 1 && x <= 5) || ((s & 0x02) && right && upper) ||
+         ((s & 0x04) && right && lower) || ((s & 0x08) && y == 6 && x >= 1 && x <= 5) ||
+         ((s & 0x10) && left && lower) || ((s & 0x20) && left && upper) ||
+         ((s & 0x40) && y == 3 && x >= 1 && x <= 5);
+}
+
+u32 menu_texel(u32 u, u32 v) {
+  if (v >= kEdgeRow && v < kCornerRow) {
+    const u32 d = u < 16 ? distance(v, 60) : u < 54 ? distance(u, 46) : distance(u, 62);
+    return d >= 4 ? 0 : 15 - 4 * d;
+  }
+  if (v >= kCornerRow && v < kCornerRow + 8 && u < 64) {
+    const u32 corner = (u / 8) % 4, x = u % 8, y = v - kCornerRow;
+    const u32 cx = corner % 2 == 0 ? x : 7 - x, cy = corner < 2 ? y : 7 - y;
+    return cx < 2 || cy < 2 ? 15 - cx - cy : (cx == 3 && cy == 3 ? 9 : 0);
+  }
+  if (v >= kGaugeRow && v < kGaugeRow + 8) return 1 + (u / 3 + v) % 15;
+  if (v >= kGlyphRow && v < kGlyphRow + 12) {
+    const u32 y = v - kGlyphRow;
+    if (u < 80) {  // cursor frame u / 16: a pointer whose tip steps back a texel a frame
+      const u32 frame = u / 16, x = u % 16;
+      if (x >= 12) return 0;
+      const u32 reach = 11 - frame;
+      return x <= reach && 2 * distance(2 * y, 11) <= 2 * (reach - x) + 1 ? 15 - x / 3 : 0;
+    }
+    if (y >= 8) return 0;
+    if (u < 88) return distance(u - 80, 3) + distance(y, 3) <= 3 ? 14 : 0;  // scroll marker
+    if (u < 104) return y == 3 || y == 4 ? 12 : (u - 88 < 2 && y < 8 ? 10 : 0);  // cap
+    if (u < 120) return (u - 104 == 2 || u - 104 == 3) ? 11 : 0;                 // middle
+    if (u < 136) {  // EP: an E and a P in blocks
+      const u32 x = u - 120;
+      const bool e = x < 6 && (x < 2 || y < 2 || y == 3 || y == 4 || y > 5);
+      const bool p = x >= 8 && x < 14 && (x < 10 || y < 2 || y == 3 || (x >= 12 && y < 4));
+      return e || p ? 15 : 0;
+    }
+    return 0;
+  }
+  if (v >= kDigitRow && v < kDigitRow + 8) {
+    const u32 x = u % 8, y = v - kDigitRow;
+    if (u < 80) return segment_lit(u / 8, x, y) ? 15 : 0;
+    if (u < 88) return x + y == 7 || x + y == 6 ? 13 : 0;  // slash
+    return 0;
+  }
+  if (v >= kMarkRow && v < kMarkRow + 8 && u < 128) {
+    const u32 mark = u / 8, x = u % 8, y = v - kMarkRow;
+    const bool ring = x == 0 || y == 0 || x == 7 || y == 7;
+    return ring ? 15 : ((x + y + mark) % 4 == 0 ? 2 + mark % 13 : 0);
+  }
+  return 0;
+}
+
+u16 menu_colour(u32 palette, u32 i) {
+  if (i == 0) return 0;
+  const u32 level = 8 + i;
+  const u16 blended = i < 15 ? 0x8000 : 0;
+  switch (palette) {
+    case kEdgePalette:  // pale blue
+      return static_cast<u16>(blended | level | (level + 4 > 31 ? 31 : level + 4) << 5 | 31 << 10);
+    case kCornerPalettes[0]:  // gold
+      return static_cast<u16>(blended | 31 | (level + 6 > 31 ? 31 : level + 6) << 5 | 4 << 10);
+    case kCornerPalettes[1]:  // green
+      return static_cast<u16>(blended | 4 | 31 << 5 | level << 10);
+    case kTextPalettes[0]:  // text plane 0: white to pale yellow
+      return (i & 3) == 0 ? 0 : static_cast<u16>(31 | 31 << 5 | (20 + 3 * (i & 3)) << 10);
+    case kTextPalettes[1]:  // text plane 1: cyan
+      return (i >> 2) == 0 ? 0 : static_cast<u16>((18 + 4 * (i >> 2)) | 31 << 5 | 31 << 10);
+    case kGaugePalette:  // orange to red
+      return static_cast<u16>(level << 5 | 31);
+  }
+  return static_cast<u16>(31 | (16 + i) << 5 | (2 * i) << 10);  // glyphs: orange to yellow
+}
+
+GlyphPart menu_part(u32 u, u32 v, u32 w, u32 h, u32 palette) {
+  return GlyphPart{.u = static_cast<u16>(u),
+                   .v = static_cast<u16>(v),
+                   .w = static_cast<s16>(w),
+                   .h = static_cast<s16>(h),
+                   .mode = 0,
+                   .clut_x = static_cast<s16>(16 * palette),
+                   .clut_y = 480,
+                   .page_x = 960};
+}
+
+}  // namespace
+
+MenuHudArt menu_hud_art() {
+  MenuHudArt art;
+  GlyphCells& cells = art.cells;
+  for (u32 k = 0; k < 4; ++k) {
+    // Image k + 1's first part: its 16-bit column in the texel column, its row in v.
+    cells[kEdgeCells[k]] = {menu_part(static_cast<u32>(16 * (kEdgeImageX[k] - 960)), kEdgeRow, 8,
+                                      8, kEdgePalette)};
+    for (u32 set = 0; set < 2; ++set) {
+      cells[kCornerCells[set][k]] = {menu_part(8 * (4 * set + k), kCornerRow, 8, 8,
+                                               kCornerPalettes[set])};
+    }
+  }
+  for (u32 f = 0; f < 5; ++f) {
+    cells[kCursorCell + f] = {menu_part(16 * f, kGlyphRow, 12, 12, kGlyphPalette)};
+  }
+  cells[kScrollMarkerCell] = {menu_part(80, kGlyphRow, 8, 8, kGlyphPalette)};
+  cells[kBracketCap] = {menu_part(88, kGlyphRow, 16, 8, kGlyphPalette)};
+  cells[kBracketMiddle] = {menu_part(104, kGlyphRow, 16, 8, kGlyphPalette)};
+  cells[kEpCell] = {menu_part(120, kGlyphRow, 16, 8, kGlyphPalette)};
+  for (u32 d = 0; d < 10; ++d) {
+    cells[kFirstDigitCell + d] = {menu_part(8 * d, kDigitRow, 8, 8, kGlyphPalette)};
+  }
+  cells[kSlashCell] = {menu_part(80, kDigitRow, 8, 8, kGlyphPalette)};
+  for (u32 m = 0; m < 16; ++m) {
+    cells[kMenuComboCells + m] = {menu_part(8 * m, kMarkRow, 8, 8, kGlyphPalette)};
+  }
+  art.gauge_image = {1, 0, static_cast<s32>(16 * kGaugePalette), 480, 976,
+                     static_cast<s32>(kGaugeRow)};
+  art.page.assign(64 * 256, 0);
+  for (u32 v = 0; v < 256; ++v)
+    for (u32 h = 0; h < 64; ++h)
+      for (u32 n = 0; n < 4; ++n)
+        art.page[64 * v + h] |= static_cast<u16>(menu_texel(4 * h + n, v) << 4 * n);
+  art.palettes.assign(16 * kPalettes, 0);
+  for (u32 p = 0; p < kPalettes; ++p)
+    for (u32 i = 0; i < 16; ++i) art.palettes[16 * p + i] = menu_colour(p, i);
+  for (u32 plane = 0; plane < 2; ++plane) {
+    art.text_cluts[plane] = static_cast<u16>(480 << 6 | (16 * kTextPalettes[plane]) >> 4);
+  }
+  return art;
+}
+
+}  // namespace qel_testkit::battle

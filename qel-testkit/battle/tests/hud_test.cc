@@ -133,5 +133,53 @@ TEST(BattleHudKit, ASetUpWithoutAnEdgeCellIsRefused) {
   EXPECT_FALSE(set_up_hud(m.memory(), {.ui = 0x80140000, .graphics = 0x80141000}, cells));
 }
 
+// The menus' art: every cell the windows, list page, menus and combo page build is one part on
+// the page, clear of the rows the text images take, drawing something, and apart from the others;
+// the text planes' palettes show only their own plane's bits.
+TEST(BattleHudKit, TheMenusArtGivesEachCellItsOwnLitTexelsBelowTheTextRows) {
+  const MenuHudArt art = menu_hud_art();
+  ASSERT_EQ(art.page.size(), 64u * 256);
+  const auto texel = [&](u32 u, u32 v) { return art.page[64 * v + u / 4] >> 4 * (u % 4) & 15u; };
+  std::vector<u32> cells = {240, 242, 245, 247, 74, 76, 79, 81, 100, 101, 102, 113, 25};
+  for (u32 c = 224; c <= 228; ++c) cells.push_back(c);
+  for (u32 c = 15; c <= 24; ++c) cells.push_back(c);
+  for (u32 c = kMenuComboCells; c < kMenuComboCells + 16; ++c) cells.push_back(c);
+  struct Box {
+    u32 left, top, right, bottom;
+  };
+  std::vector<Box> boxes;
+  for (const u32 c : cells) {
+    SCOPED_TRACE(c);
+    const auto found = art.cells.find(c);
+    ASSERT_NE(found, art.cells.end());
+    ASSERT_EQ(found->second.size(), 1u);
+    const GlyphPart& p = found->second[0];
+    EXPECT_EQ(p.page_x, 960);
+    EXPECT_EQ(p.clut_y, 480);
+    ASSERT_GE(p.v, 52);
+    ASSERT_LE(p.u + p.w, 256);
+    ASSERT_LE(p.v + p.h, 256);
+    u32 lit = 0;
+    for (u32 v = p.v; v < p.v + static_cast<u32>(p.h); ++v)
+      for (u32 u = p.u; u < p.u + static_cast<u32>(p.w); ++u) lit += texel(u, v) != 0;
+    EXPECT_GT(lit, 3u);
+    const Box b{p.u, p.v, p.u + static_cast<u32>(p.w), p.v + static_cast<u32>(p.h)};
+    for (const Box& o : boxes) {
+      EXPECT_FALSE(b.left < o.right && o.left < b.right && b.top < o.bottom && o.top < b.bottom)
+          << "overlaps another cell";
+    }
+    boxes.push_back(b);
+  }
+  for (u32 i = 0; i < 64 * 52; ++i) ASSERT_EQ(art.page[i], 0) << "text rows written at " << i;
+  for (u32 plane = 0; plane < 2; ++plane) {
+    const u32 palette = art.text_cluts[plane] & 0x3F;  // x / 16
+    ASSERT_EQ(art.text_cluts[plane] >> 6, art.clut_row);
+    for (u32 i = 0; i < 16; ++i) {
+      const u32 bits = plane == 0 ? (i & 3) : (i >> 2);
+      EXPECT_EQ(art.palettes.at(16 * palette + i) != 0, bits != 0) << plane << " " << i;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qel_testkit::battle

@@ -65,4 +65,22 @@ struct HudSetUp {
 std::expected<void, std::string> set_up_hud(qel_core::memory::GameMemory& memory,
                                             const HudSetUp& at, const GlyphCells& cells);
 
+// The battle menus' art for pictures: one 4-bit texture page of 256 by 256 texels at (960, 0)
+// and seven palettes of 16 colours on row 480, with one-part glyph cells the windows (edges and
+// both corner sets), the list page's bracket, cursor frames, scroll marker and EP label, the
+// ten digits with the slash, and sixteen combo marks (cells from kMenuComboCells) take from it.
+// Rows 0 to 51 of the page stay clear: the game uploads its text images there. The two text
+// planes' palettes show plane 0 (texel bits 0-1) and plane 1 (bits 2-3); colours of the window
+// edges and corners below 15 carry the semi-transparency bit.
+inline constexpr u32 kMenuComboCells = 160;
+struct MenuHudArt {
+  GlyphCells cells;
+  HudImage gauge_image;                     // HUD image 0
+  u32 page_x = 960, clut_row = 480;
+  std::vector<u16> page;                    // 64 x 256 halfwords, row by row
+  std::vector<u16> palettes;                // 16 colours a palette, palette p at x = 16 p
+  std::array<u16, 2> text_cluts{};          // the palette words of text planes 0 and 1
+};
+MenuHudArt menu_hud_art();
+
 }  // namespace qel_testkit::battle
