@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 
+#include "tests/worldmap_scene_pictures.h"
 #include "tests/worldmap_scenes_15_17_18_run.h"
 
 namespace {
@@ -24,16 +25,14 @@ struct Seen {
 };
 
 // The shown picture at a fixed frame of the loop against its golden.
-void picture(SceneRun& run, const std::string& name, int frame, std::initializer_list<int> frames) {
+void picture(SceneBoot& run, const std::string& name, int frame, std::initializer_list<int> frames) {
   if (std::find(frames.begin(), frames.end(), frame) == frames.end()) return;
-  const auto matched = qel_testkit::golden::match(
-      run.displayed(),
-      std::filesystem::path(QEL_GOLDEN_DIR) / (name + "_" + std::to_string(frame) + ".png"),
-      ::testing::TempDir());
-  EXPECT_TRUE(matched) << matched.error();
+  worldmap_scene_pictures::expect_shown(run, name + "_" + std::to_string(frame));
 }
 
-void finish(SceneRun& run, int frames, std::uint16_t map, std::uint16_t mode_word) {
+// The loop ran a while and stopped with result 0; the game went on to the field with the map
+// and mode word the leave names.
+void finish(SceneBoot& run, int frames, std::uint16_t map, std::uint16_t mode_word) {
   EXPECT_GT(frames, 100);
   EXPECT_EQ(run.word(kLoopResult), 0u);
   EXPECT_EQ(run.half(kMap), map);
@@ -58,7 +57,7 @@ TEST(WorldmapScenes151718Run, SceneFifteenPlaysEachEntryToItsExit) {
   const auto& kit = qel_testkit::worldmap::scenes_15_17_18();
   for (const Case& c : cases) {
     SCOPED_TRACE("entry " + std::to_string(c.entry));
-    SceneRun run(kTimeline, c.entry);
+    SceneBoot run(scene_disc(kTimeline, c.entry));
     auto started = run.start();
     ASSERT_TRUE(started) << started.error();
     ASSERT_EQ(run.word(kModeIndex), kTimeline);
@@ -66,7 +65,7 @@ TEST(WorldmapScenes151718Run, SceneFifteenPlaysEachEntryToItsExit) {
     EXPECT_EQ(run.sword(kPlayerPosition), p[0] << 12);
     EXPECT_EQ(run.sword(kPlayerPosition + 8), p[2] << 12);
     Seen seen;
-    auto played = run.play([&](int frame) {
+    auto played = play(run, [&](int frame) {
       picture(run, "worldmap_scene15_entry" + std::to_string(c.entry) + "_run", frame, {240});
       seen.camera_modes.insert(run.half(run.slot(kCameraSlot) + kPhase));
       seen.vehicle_modes.insert(run.half(run.slot(kVehicleSlot) + kPhase));
@@ -89,7 +88,7 @@ TEST(WorldmapScenes151718Run, SceneFifteenPlaysEachEntryToItsExit) {
 // streamed in through the CD device. The game goes on to map 617, mode 2.
 TEST(WorldmapScenes151718Run, SceneSeventeenReloadsTheTerrainAndPlaysToItsExit) {
   const auto& kit = qel_testkit::worldmap::scenes_15_17_18();
-  SceneRun run(kScripted, 0);
+  SceneBoot run(scene_disc(kScripted, 0));
   auto started = run.start();
   ASSERT_TRUE(started) << started.error();
   ASSERT_EQ(run.word(kModeIndex), kScripted);
@@ -99,7 +98,7 @@ TEST(WorldmapScenes151718Run, SceneSeventeenReloadsTheTerrainAndPlaysToItsExit) 
   bool pulsed = false;
   int reloaded_at = 0;
   std::string unloaded;
-  auto played = run.play([&](int frame) {
+  auto played = play(run, [&](int frame) {
     picture(run, "worldmap_scene17_run", frame, {200, 700});
     setups.insert(run.half(run.slot(kCameraSlot) + kPhase));
     pulsed = pulsed || run.half(run.slot(5) + kPhase) == 1;
@@ -125,14 +124,14 @@ TEST(WorldmapScenes151718Run, SceneSeventeenReloadsTheTerrainAndPlaysToItsExit) 
 // Scene 18's script shows the lift and steps it through its four stages while the camera cuts
 // between its six set-ups; the lift climbs a quarter unit a frame. Map 617, mode 4.
 TEST(WorldmapScenes151718Run, SceneEighteenLiftsAndPlaysToItsExit) {
-  SceneRun run(kLift, 0);
+  SceneBoot run(scene_disc(kLift, 0));
   auto started = run.start();
   ASSERT_TRUE(started) << started.error();
   ASSERT_EQ(run.word(kModeIndex), kLift);
   std::set<u32> setups, stages;
   s32 highest = 0x80000;
   bool shown = false;
-  auto played = run.play([&](int frame) {
+  auto played = play(run, [&](int frame) {
     picture(run, "worldmap_scene18_run", frame, {150, 500});
     setups.insert(run.half(run.slot(kCameraSlot) + kPhase));
     stages.insert(run.half(run.slot(3) + kPhase));
