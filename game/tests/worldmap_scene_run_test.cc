@@ -1,13 +1,13 @@
-// Scene 9 end to end: the game program booted from a synthetic disc through the real runtime,
-// the kernel menu's third line entering the world map through the mode kernel with a saved game
-// whose world-map mode word is 9; the scene's start builds the kit's scene area (entry 10 of the
-// area file sets), its actors fly the camera along the overlay's path round the travelling rig,
-// and its end leaves for the field with the map and mode word the scene chooses.
+// Scenes 9 and 8 end to end: the game program booted from a synthetic disc through the real
+// runtime, the kernel menu's third line entering the world map through the mode kernel with a
+// saved game whose world-map mode word is the scene's; scene 9's start builds the kit's scene
+// area (entry 10 of the area file sets), its actors fly the camera along the overlay's path round
+// the travelling rig; scene 8 looks round from the player's place as the pad turns it until
+// Cross; each end leaves for the field with the map and mode word the scene chooses.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
