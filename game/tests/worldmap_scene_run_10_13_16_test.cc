@@ -7,7 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <initializer_list>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -18,6 +18,7 @@ namespace {
 
 using namespace worldmap_scene_run_10_13_16;
 using worldmap_scene_pictures::expect_shown;
+using worldmap_scene_pictures::ListedPictures;
 
 constexpr u32 kDirector = 1;
 constexpr u32 kHazeQuads = 0x8009D158, kHazeSpreads = 0x8009D148;
@@ -32,11 +33,14 @@ struct Phases {
 };
 
 // The shown picture at host frame `n` of the loop against its golden, when `n` is one of the
-// scene's picture frames.
-void match_picture(u32 mode, SceneBoot& run, int n, std::initializer_list<int> frames) {
+// scene's picture frames; the loop frame's picture after each the reference's drawing of its
+// list.
+void match_picture(u32 mode, SceneBoot& run, int n, std::span<const int> frames,
+                   ListedPictures& listed) {
   for (const int shown : frames) {
     if (n == shown) expect_shown(run, "worldmap_scene" + std::to_string(mode) + "_run_" + std::to_string(shown));
   }
+  listed.step(run, n);
 }
 
 // The rig comes down, bounces, slides and asks the director on; the director runs its phases
@@ -48,12 +52,15 @@ TEST(WorldmapLaterSceneRuns, SceneTenLandsTheRigAndEndsInItsFadeOut) {
   EXPECT_EQ(run.word(kModeIndex), kLanding);
   Phases director, rig;
   // Descending, the picture whitening at the flash, the hard shake from far out.
+  constexpr int kLandingPictures[] = {200, 688, 1000};
+  ListedPictures listed(kLandingPictures);
   auto played = run.play(kLimit, [&](int n) {
-    match_picture(kLanding, run, n, {200, 688, 1000});
+    match_picture(kLanding, run, n, kLandingPictures, listed);
     director.note(static_cast<std::int16_t>(run.half(run.slot(kDirector) + 32)));
     rig.note(static_cast<std::int16_t>(run.half(run.slot(2) + 32)));
   });
   ASSERT_TRUE(played) << played.error();
+  EXPECT_TRUE(listed.done());
   EXPECT_EQ(run.word(kLoopResult), 0u);
   EXPECT_EQ(director.seen, (std::vector<std::int16_t>{16, 17, 18, 0, 1, 2, 3, 4, 5, 6, 7}));
   EXPECT_EQ(rig.seen, (std::vector<std::int16_t>{0, 1, 2, 3, 4}));
@@ -96,11 +103,14 @@ TEST(WorldmapLaterSceneRuns, SceneThirteenPlaysItsCueTableToTheEnd) {
   EXPECT_EQ(run.word(kModeIndex), kHalo);
   Phases camera;
   // Swooping, the screen white at the flash, the jolt.
+  constexpr int kHaloPictures[] = {120, 310, 450};
+  ListedPictures listed(kHaloPictures);
   auto played = run.play(kLimit, [&](int n) {
-    match_picture(kHalo, run, n, {120, 310, 450});
+    match_picture(kHalo, run, n, kHaloPictures, listed);
     camera.note(static_cast<std::int16_t>(run.half(run.slot(2) + 32)));
   });
   ASSERT_TRUE(played) << played.error();
+  EXPECT_TRUE(listed.done());
   EXPECT_EQ(run.word(kLoopResult), 0u);
   EXPECT_EQ(camera.seen, (std::vector<std::int16_t>{1, 2, 3, 0}));
   EXPECT_EQ(run.sword(run.slot(4) + 88), 0);
@@ -119,12 +129,15 @@ TEST(WorldmapLaterSceneRuns, SceneSixteenHazesThePictureAndGivesItsBlocksBack) {
   ASSERT_NE(run.word(kHazeQuads), 0u);
   std::uint16_t widest = 0;
   // The haze's random bands, its spreads grown wide, its sprinkled spreads.
+  constexpr int kHazePictures[] = {150, 400, 620};
+  ListedPictures listed(kHazePictures);
   auto played = run.play(kLimit, [&](int n) {
-    match_picture(kHaze, run, n, {150, 400, 620});
+    match_picture(kHaze, run, n, kHazePictures, listed);
     const u32 spreads = run.word(kHazeSpreads);
     for (u32 i = 0; i < 192; ++i) widest = std::max(widest, run.half(spreads + 2 * i));
   });
   ASSERT_TRUE(played) << played.error();
+  EXPECT_TRUE(listed.done());
   EXPECT_EQ(run.word(kLoopResult), 0u);
   EXPECT_EQ(widest, 64);
   expect_sent_on(run, 506, 0);

@@ -22,7 +22,8 @@ void expect_golden(SceneBoot& run, u32 scene, int frame) {
       run, "worldmap_scene" + std::to_string(scene) + "_run_" + std::to_string(frame));
 }
 
-// Host frames into the loop whose pictures are matched: scene 12's camera on path 1 behind the
+// Host frames into the loop whose shown pictures are matched, and after which a loop frame's
+// picture is the reference's drawing of its list: scene 12's camera on path 1 behind the
 // drifting objects, going on fast after the flash, and on path 2 round the newcomer; scene 14's
 // orbit shaking, the fixed-eye pass, and the turn while the rig flies.
 constexpr int kScene12Pictures[] = {400, 2000, 2600};
@@ -39,10 +40,12 @@ TEST(WorldmapSceneRun1214, SceneTwelvePlaysToItsExitAndSendsTheGameOn) {
   const u32 camera = run.slot(2);
   s32 last = 0;
   int path_two_from = 0, backward = 0;
+  worldmap_scene_pictures::ListedPictures listed(kScene12Pictures);
   const auto played = run.play(kSceneFrameLimit, [&](int n) {
     for (const int shown : kScene12Pictures) {
       if (n == shown) expect_golden(run, kDrifting, n);
     }
+    listed.step(run, n);
     const s32 p = run.sword(camera + 80);
     const bool second = run.shalf(camera + 32) == 6;
     if (second && path_two_from == 0) path_two_from = n;
@@ -50,6 +53,7 @@ TEST(WorldmapSceneRun1214, SceneTwelvePlaysToItsExitAndSendsTheGameOn) {
     last = p;
   });
   ASSERT_TRUE(played) << played.error();
+  EXPECT_TRUE(listed.done());
   EXPECT_EQ(backward, 0);
   EXPECT_GT(path_two_from, 1000);
   EXPECT_EQ(last, 0x5020);
@@ -68,15 +72,18 @@ TEST(WorldmapSceneRun1214, SceneFourteenPlaysToItsExitAndSendsTheGameOn) {
   EXPECT_EQ(run.word(kModeIndex), kRigFlight);
   s32 last_h = 0;
   int backward = 0;
+  worldmap_scene_pictures::ListedPictures listed(kScene14Pictures);
   const auto played = run.play(kSceneFrameLimit, [&](int n) {
     for (const int shown : kScene14Pictures) {
       if (n == shown) expect_golden(run, kRigFlight, n);
     }
+    listed.step(run, n);
     const s32 h = run.sword(run.slot(6) + 80);
     if (h < last_h) ++backward;
     last_h = h;
   });
   ASSERT_TRUE(played) << played.error();
+  EXPECT_TRUE(listed.done());
   EXPECT_EQ(backward, 0);
   EXPECT_GE(last_h, 0x8000);
   for (const u32 s : {3u, 4u}) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <set>
+#include <span>
 #include <string>
 
 #include "tests/worldmap_scene_pictures.h"
@@ -24,8 +25,11 @@ struct Seen {
   bool vehicle_idle = false, grew = false;
 };
 
-// The shown picture at a fixed frame of the loop against its golden.
-void picture(SceneBoot& run, const std::string& name, int frame, std::initializer_list<int> frames) {
+// The shown picture at a fixed frame of the loop against its golden; the loop frame's picture
+// after it the reference's drawing of its list.
+void picture(SceneBoot& run, const std::string& name, int frame, std::span<const int> frames,
+             worldmap_scene_pictures::ListedPictures& listed) {
+  listed.step(run, frame);
   if (std::find(frames.begin(), frames.end(), frame) == frames.end()) return;
   worldmap_scene_pictures::expect_shown(run, name + "_" + std::to_string(frame));
 }
@@ -65,8 +69,11 @@ TEST(WorldmapScenes151718Run, SceneFifteenPlaysEachEntryToItsExit) {
     EXPECT_EQ(run.sword(kPlayerPosition), p[0] << 12);
     EXPECT_EQ(run.sword(kPlayerPosition + 8), p[2] << 12);
     Seen seen;
+    constexpr int kTimelinePictures[] = {240};
+    worldmap_scene_pictures::ListedPictures listed(kTimelinePictures);
     auto played = play(run, [&](int frame) {
-      picture(run, "worldmap_scene15_entry" + std::to_string(c.entry) + "_run", frame, {240});
+      picture(run, "worldmap_scene15_entry" + std::to_string(c.entry) + "_run", frame, kTimelinePictures,
+              listed);
       seen.camera_modes.insert(run.half(run.slot(kCameraSlot) + kPhase));
       seen.vehicle_modes.insert(run.half(run.slot(kVehicleSlot) + kPhase));
       seen.vehicle_idle = seen.vehicle_idle || run.half(run.slot(kVehicleSlot)) == 3;
@@ -74,6 +81,7 @@ TEST(WorldmapScenes151718Run, SceneFifteenPlaysEachEntryToItsExit) {
       seen.grew = seen.grew || run.sword(run.slot(kGrowSlot) + 88) < 128;
     });
     ASSERT_TRUE(played) << played.error();
+    EXPECT_TRUE(listed.done());
     EXPECT_EQ(seen.camera_modes, c.camera_modes);
     EXPECT_EQ(seen.vehicle_modes, c.vehicle_modes);
     EXPECT_EQ(seen.vehicle_idle, c.vehicle_idles);
@@ -98,8 +106,10 @@ TEST(WorldmapScenes151718Run, SceneSeventeenReloadsTheTerrainAndPlaysToItsExit) 
   bool pulsed = false;
   int reloaded_at = 0;
   std::string unloaded;
+  constexpr int kScriptedPictures[] = {200, 700};
+  worldmap_scene_pictures::ListedPictures listed(kScriptedPictures);
   auto played = play(run, [&](int frame) {
-    picture(run, "worldmap_scene17_run", frame, {200, 700});
+    picture(run, "worldmap_scene17_run", frame, kScriptedPictures, listed);
     setups.insert(run.half(run.slot(kCameraSlot) + kPhase));
     pulsed = pulsed || run.half(run.slot(5) + kPhase) == 1;
     if (reloaded_at == 0 && run.sword(kPlayerPosition) == kit.reload_point[0] << 12 &&
@@ -114,6 +124,7 @@ TEST(WorldmapScenes151718Run, SceneSeventeenReloadsTheTerrainAndPlaysToItsExit) 
     }
   });
   ASSERT_TRUE(played) << played.error();
+  EXPECT_TRUE(listed.done());
   EXPECT_EQ(setups, (std::set<u32>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
   EXPECT_TRUE(pulsed);
   ASSERT_GT(reloaded_at, 0) << "the terrain was never rebuilt round the new fixed point";
@@ -131,8 +142,10 @@ TEST(WorldmapScenes151718Run, SceneEighteenLiftsAndPlaysToItsExit) {
   std::set<u32> setups, stages;
   s32 highest = 0x80000;
   bool shown = false;
+  constexpr int kLiftPictures[] = {150, 500};
+  worldmap_scene_pictures::ListedPictures listed(kLiftPictures);
   auto played = play(run, [&](int frame) {
-    picture(run, "worldmap_scene18_run", frame, {150, 500});
+    picture(run, "worldmap_scene18_run", frame, kLiftPictures, listed);
     setups.insert(run.half(run.slot(kCameraSlot) + kPhase));
     stages.insert(run.half(run.slot(3) + kPhase));
     highest = std::min(highest, run.sword(run.slot(3) + 44));
@@ -140,6 +153,7 @@ TEST(WorldmapScenes151718Run, SceneEighteenLiftsAndPlaysToItsExit) {
     shown = shown || (objects != 0 && run.half(objects + 84 * 7) == 0 && run.half(objects + 84 * 8) == 0);
   });
   ASSERT_TRUE(played) << played.error();
+  EXPECT_TRUE(listed.done());
   // The script's first frame already cuts to set-up 2 and shows the lift.
   EXPECT_EQ(setups, (std::set<u32>{1, 2, 3, 4, 5, 6}));
   EXPECT_EQ(stages, (std::set<u32>{1, 2, 3, 4}));
