@@ -140,6 +140,25 @@ TEST_F(WorldmapObjects, LinkSetsTheChildsParent) {
   EXPECT_EQ(word(object(1) + kParent), 0u);
 }
 
+// A link naming an object the array does not hold, as parent or child, changes nothing: no
+// child's parent, and none of the heap round the array, where such a child's record would lie.
+TEST_F(WorldmapObjects, ALinkOutsideTheArrayChangesNothing) {
+  install({{0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0}}, 1);
+  call(kBuild);
+  const std::pair<s32, s32> cases[] = {{0, 3}, {0, -1}, {1, 0x7FFF}, {3, 1}, {-1, 2}, {-200, 0}};
+  const u32 from = object(0) - 2 * kObjectBytes, to = object(0) + 6 * kObjectBytes;
+  const auto heap = [&] {
+    std::vector<u32> out;
+    for (u32 a = from; a < to; a += 4) out.push_back(word(a));
+    return out;
+  };
+  for (const auto& [parent, child] : cases) {
+    const std::vector<u32> before = heap();
+    call(kLink, {w(parent), w(child)});
+    EXPECT_EQ(heap(), before) << parent << " to " << child;
+  }
+}
+
 // A quarter turn about y applied to a vector, as the rules give it.
 std::array<s32, 3> quarter_turn(std::array<s32, 3> v) { return {v[2], v[1], -v[0]}; }
 

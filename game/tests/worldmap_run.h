@@ -225,9 +225,9 @@ inline std::expected<void, std::string> run_data(qel_core::memory::GameMemory& m
   return {};
 }
 
-// The rows whose code any overlay may hold (the idle start routine the spawn lists name among
-// them) lie in the world map's window too; no overlay's place gives boot their digests, so the
-// run brings the code and its digests itself.
+// The rows whose code any overlay may hold (the empty routines) lie in the world map's window
+// too; no overlay's place gives boot their digests, so the run brings the code and its digests
+// itself.
 inline std::expected<void, std::string> shared_rows(qel_core::memory::GameMemory& m, bool digests) {
   for (const qel_game::digests::Check& c : qel_game::digests::map_checks()) {
     if (c.overlay != "any" || c.address < kOverlayArea || c.address + c.length > kImageEnd)

@@ -3,7 +3,8 @@
 if(TARGET qel_game_program)
   qel_add_module_test(game_worldmap_scene_run_10_13_16_tests MODULE qel_game_program
     SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/worldmap_scene_run_10_13_16_test.cc
-    LIBS qel::game_boot qel::testkit_disc qel::testkit_worldmap qel::devices qel::testkit_golden)
+    LIBS qel::game_boot qel::testkit_disc qel::testkit_worldmap qel::devices qel::testkit_golden
+      qel::gpu_reference)
   if(TARGET game_worldmap_scene_run_10_13_16_tests)
     target_include_directories(game_worldmap_scene_run_10_13_16_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
     target_compile_definitions(game_worldmap_scene_run_10_13_16_tests PRIVATE

@@ -18,7 +18,7 @@ void WholeRun(benchmark::State& state, u32 mode) {
   double console_seconds = 0, host_seconds = 0;
   for (auto _ : state) {
     const auto begun = std::chrono::steady_clock::now();
-    LaterSceneRun run(mode);
+    SceneBoot run(scene_disc(mode));
     if (auto started = run.start(); !started) {
       state.SkipWithError(started.error().c_str());
       return;

@@ -12,13 +12,12 @@ namespace {
 using namespace worldmap_scene_run_12_14;
 
 constexpr double kVerticalBlanksASecond = 59.94;
-constexpr u32 kLoopRunning = 0x8009D554;
 
 void WholeRun(benchmark::State& state, u32 scene) {
   double console_seconds = 0, host_seconds = 0;
   for (auto _ : state) {
     const auto begun = std::chrono::steady_clock::now();
-    SceneRun run(scene);
+    SceneBoot run(scene_disc(scene));
     if (auto started = run.start(); !started) {
       state.SkipWithError(started.error().c_str());
       return;

@@ -17,7 +17,7 @@ void SceneNineWholeRun(benchmark::State& state) {
   double console_seconds = 0, host_seconds = 0;
   for (auto _ : state) {
     const auto begun = std::chrono::steady_clock::now();
-    SceneRun run(kRigFlight);
+    SceneBoot run(scene_disc(kRigFlight));
     if (auto started = run.start(); !started) {
       state.SkipWithError(started.error().c_str());
       return;

@@ -1,22 +1,23 @@
-// Scene 9 end to end: the game program booted from a synthetic disc through the real runtime,
-// the kernel menu's third line entering the world map through the mode kernel with a saved game
-// whose world-map mode word is 9; the scene's start builds the kit's scene area (entry 10 of the
-// area file sets), its actors fly the camera along the overlay's path round the travelling rig,
-// and its end leaves for the field with the map and mode word the scene chooses.
+// Scenes 9 and 8 end to end: the game program booted from a synthetic disc through the real
+// runtime, the kernel menu's third line entering the world map through the mode kernel with a
+// saved game whose world-map mode word is the scene's; scene 9's start builds the kit's scene
+// area (entry 10 of the area file sets), its actors fly the camera along the overlay's path round
+// the travelling rig; scene 8 looks round from the player's place as the pad turns it until
+// Cross; each end leaves for the field with the map and mode word the scene chooses.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "qel_testkit/golden_picture.h"
+#include "tests/worldmap_scene_pictures.h"
 #include "tests/worldmap_scene_run.h"
 
 namespace {
 
 using namespace worldmap_scene_run;
+using worldmap_scene_pictures::ListedPicture;
 
 // What a stretch of host frames sounded like beside what the rule asks: the loudest sample of
 // either side, and the loudest the engine was asked to be, while the camera is short of its
@@ -55,12 +56,14 @@ std::vector<Stretch> stretches(const std::vector<std::int16_t>& audio,
   return out;
 }
 
-// From its start to its exit, the shown pictures at two fixed frames those of their goldens: the
-// rig travels 4 units a frame toward negative z, the camera's path position only grows, the
-// engine is as loud as the camera's distance asks and silent at the end, and the loop stops with
-// result 0; the leave names field map 270 and mode word 0, and the world map leaves for the field.
+// From its start to its exit, the pictures of the loop frames after two fixed host frames the
+// reference's drawing of their lists and their goldens' (the camera speeding up round the rig,
+// then cruising past the effect's start): the rig travels 4 units a frame toward negative z, the
+// camera's path position only grows, the engine is as loud as the camera's distance asks and
+// silent at the end, and the loop stops with result 0; the leave names field map 270 and mode
+// word 0, and the world map leaves for the field.
 TEST(WorldmapSceneRun, SceneNinePlaysToItsExitAndSendsTheGameOn) {
-  SceneRun run(kRigFlight);
+  SceneBoot run(scene_disc(kRigFlight));
   auto started = run.start();
   ASSERT_TRUE(started) << started.error();
   EXPECT_EQ(run.word(kModeIndex), kRigFlight);
@@ -68,20 +71,14 @@ TEST(WorldmapSceneRun, SceneNinePlaysToItsExitAndSendsTheGameOn) {
   s32 last_z = run.sword(rig + 8), last_path = run.sword(camera);
   int rig_steps = 0, frames = 0;
   std::vector<HostFrame> heard;
+  ListedPicture pictures[] = {{120, "worldmap_scene9_run_120"}, {600, "worldmap_scene9_run_600"}};
   std::string stop;
   while (frames < kSceneFrameLimit && run.word(kLoopRunning) == 1 && stop.empty()) {
     if (auto ran = run.frame(); !ran) stop = ran.error();
     ++frames;
-    heard.push_back({run.audio().size(), run.engine_loudness(),
+    heard.push_back({run.audio().size(), engine_loudness(run),
                      run.word(run.slot(kCameraSlot) + kPhase) & 0xFFFF});
-    for (const int shown : kPictureFrames) {
-      if (frames != shown) continue;
-      const auto matched = qel_testkit::golden::match(
-          run.displayed(),
-          std::filesystem::path(QEL_GOLDEN_DIR) / ("worldmap_scene9_run_" + std::to_string(shown) + ".png"),
-          ::testing::TempDir());
-      EXPECT_TRUE(matched) << matched.error();
-    }
+    for (ListedPicture& p : pictures) p.step(run, frames);
     const s32 z = run.sword(rig + 8), path = run.sword(camera);
     if (z != last_z) {
       // The area wraps at 16 blocks.
@@ -95,6 +92,7 @@ TEST(WorldmapSceneRun, SceneNinePlaysToItsExitAndSendsTheGameOn) {
   }
   ASSERT_TRUE(stop.empty()) << stop;
   ASSERT_EQ(run.word(kLoopRunning), 0u) << "the scene never ended";
+  for (const ListedPicture& p : pictures) EXPECT_TRUE(p.done());
   EXPECT_EQ(run.word(kLoopResult), 0u);
   EXPECT_GE(last_path, 0x8400);
   EXPECT_GT(rig_steps, 300);
@@ -125,38 +123,37 @@ TEST(WorldmapSceneRun, SceneNinePlaysToItsExitAndSendsTheGameOn) {
     tail = std::max(tail, std::abs(static_cast<int>(run.audio()[i])));
   }
   EXPECT_LT(tail, flown.back().peak / 20 + 1);
-  for (int n = 0; n < 200 && run.runtime().services().mode == kWorldmap && stop.empty(); ++n) {
-    if (auto ran = run.frame(); !ran) stop = ran.error();
-  }
-  EXPECT_EQ(run.runtime().memory().read_u16(kMap).value_or(0), 270);
-  EXPECT_EQ(run.runtime().memory().read_u16(kFlagWord).value_or(0xFFFF), 0);
-  EXPECT_EQ(run.word(kNextSceneChosen), 1u);
-  EXPECT_EQ(run.runtime().services().mode, kField) << stop;
+  expect_sent_on(run, 270, 0);
 }
 
-// Scene 8 looks round until Cross is pressed: the loop stops with result 0 and the leave names
-// field map 17 and mode word 7.
-TEST(WorldmapSceneRun, SceneEightEndsOnCrossAndSendsTheGameOn) {
-  SceneRun run(kLookAround);
+// Scene 8 looks round from the player's place: the picture of a loop frame while it stands, and
+// one after the view has turned right and tilted up, each the reference's drawing of its list and
+// its golden's. Cross ends it: the loop stops with result 0 and the leave names field map 17 and
+// mode word 7.
+TEST(WorldmapSceneRun, SceneEightLooksRoundAndEndsOnCross) {
+  constexpr std::uint16_t kPadUp = 0x0010, kPadRight = 0x0020;
+  constexpr int kTurnFrom = 100, kTurnTo = 160, kCrossAt = 260;
+  SceneBoot run(scene_disc(kLookAround));
   auto started = run.start();
   ASSERT_TRUE(started) << started.error();
   EXPECT_EQ(run.word(kModeIndex), kLookAround);
-  for (int n = 0; n < 120; ++n) {
+  ListedPicture pictures[] = {{60, "worldmap_scene8_run_60"}, {220, "worldmap_scene8_run_220"}};
+  auto& buttons = run.runtime().services().pads.ports[0].buttons;
+  for (int n = 1; n < kCrossAt; ++n) {
+    buttons = n >= kTurnFrom && n < kTurnTo ? kPadUp | kPadRight : 0;
+    auto ran = run.frame();
+    ASSERT_TRUE(ran) << ran.error();
+    for (ListedPicture& p : pictures) p.step(run, n);
+  }
+  for (const ListedPicture& p : pictures) EXPECT_TRUE(p.done());
+  EXPECT_EQ(run.word(kLoopRunning), 1u) << "ended before Cross";
+  buttons = kPadCross;
+  for (int n = 0; n < 8 && run.word(kLoopRunning) == 1; ++n) {
     auto ran = run.frame();
     ASSERT_TRUE(ran) << ran.error();
   }
-  EXPECT_EQ(run.word(kLoopRunning), 1u) << "ended before Cross";
-  run.runtime().services().pads.ports[0].buttons = kPadCross;
-  std::string stop;
-  for (int n = 0; n < 200 && run.runtime().services().mode == kWorldmap && stop.empty(); ++n) {
-    if (auto ran = run.frame(); !ran) stop = ran.error();
-    if (n == 8) run.runtime().services().pads.ports[0].buttons = 0;
-  }
-  EXPECT_EQ(run.word(kLoopResult), 0u);
-  EXPECT_EQ(run.runtime().memory().read_u16(kMap).value_or(0), 17);
-  EXPECT_EQ(run.runtime().memory().read_u16(kFlagWord).value_or(0xFFFF), 7);
-  EXPECT_EQ(run.word(kNextSceneChosen), 1u);
-  EXPECT_EQ(run.runtime().services().mode, kField) << stop;
+  buttons = 0;
+  expect_sent_on(run, 17, 7);
 }
 
 }  // namespace

@@ -29,7 +29,8 @@ target_include_directories(game_worldmap_scenes_15_17_18_tests PRIVATE ${CMAKE_C
 if(TARGET qel_game_program)
   qel_add_module_test(game_worldmap_scenes_15_17_18_run_tests MODULE qel_game_program
     SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/worldmap_scenes_15_17_18_run_test.cc
-    LIBS qel::game_boot qel::testkit_disc qel::testkit_worldmap qel::devices qel::testkit_golden)
+    LIBS qel::game_boot qel::testkit_disc qel::testkit_worldmap qel::devices qel::testkit_golden
+      qel::gpu_reference)
   if(TARGET game_worldmap_scenes_15_17_18_run_tests)
     target_include_directories(game_worldmap_scenes_15_17_18_run_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
     target_compile_definitions(game_worldmap_scenes_15_17_18_run_tests PRIVATE

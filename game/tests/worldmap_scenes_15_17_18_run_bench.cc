@@ -17,12 +17,12 @@ void WholeRun(benchmark::State& state, u32 scene, u32 entry) {
   double console_seconds = 0, host_seconds = 0;
   for (auto _ : state) {
     const auto begun = std::chrono::steady_clock::now();
-    SceneRun run(scene, entry);
+    SceneBoot run(scene_disc(scene, entry));
     if (auto started = run.start(); !started) {
       state.SkipWithError(started.error().c_str());
       return;
     }
-    if (auto played = run.play([](int) {}); !played) {
+    if (auto played = play(run, [](int) {}); !played) {
       state.SkipWithError(played.error().c_str());
       return;
     }

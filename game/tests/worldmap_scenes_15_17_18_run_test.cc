@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <set>
+#include <span>
 #include <string>
 
+#include "tests/worldmap_scene_pictures.h"
 #include "tests/worldmap_scenes_15_17_18_run.h"
 
 namespace {
@@ -23,17 +25,18 @@ struct Seen {
   bool vehicle_idle = false, grew = false;
 };
 
-// The shown picture at a fixed frame of the loop against its golden.
-void picture(SceneRun& run, const std::string& name, int frame, std::initializer_list<int> frames) {
+// The shown picture at a fixed frame of the loop against its golden; the loop frame's picture
+// after it the reference's drawing of its list.
+void picture(SceneBoot& run, const std::string& name, int frame, std::span<const int> frames,
+             worldmap_scene_pictures::ListedPictures& listed) {
+  listed.step(run, frame);
   if (std::find(frames.begin(), frames.end(), frame) == frames.end()) return;
-  const auto matched = qel_testkit::golden::match(
-      run.displayed(),
-      std::filesystem::path(QEL_GOLDEN_DIR) / (name + "_" + std::to_string(frame) + ".png"),
-      ::testing::TempDir());
-  EXPECT_TRUE(matched) << matched.error();
+  worldmap_scene_pictures::expect_shown(run, name + "_" + std::to_string(frame));
 }
 
-void finish(SceneRun& run, int frames, std::uint16_t map, std::uint16_t mode_word) {
+// The loop ran a while and stopped with result 0; the game went on to the field with the map
+// and mode word the leave names.
+void finish(SceneBoot& run, int frames, std::uint16_t map, std::uint16_t mode_word) {
   EXPECT_GT(frames, 100);
   EXPECT_EQ(run.word(kLoopResult), 0u);
   EXPECT_EQ(run.half(kMap), map);
@@ -58,7 +61,7 @@ TEST(WorldmapScenes151718Run, SceneFifteenPlaysEachEntryToItsExit) {
   const auto& kit = qel_testkit::worldmap::scenes_15_17_18();
   for (const Case& c : cases) {
     SCOPED_TRACE("entry " + std::to_string(c.entry));
-    SceneRun run(kTimeline, c.entry);
+    SceneBoot run(scene_disc(kTimeline, c.entry));
     auto started = run.start();
     ASSERT_TRUE(started) << started.error();
     ASSERT_EQ(run.word(kModeIndex), kTimeline);
@@ -66,8 +69,11 @@ TEST(WorldmapScenes151718Run, SceneFifteenPlaysEachEntryToItsExit) {
     EXPECT_EQ(run.sword(kPlayerPosition), p[0] << 12);
     EXPECT_EQ(run.sword(kPlayerPosition + 8), p[2] << 12);
     Seen seen;
-    auto played = run.play([&](int frame) {
-      picture(run, "worldmap_scene15_entry" + std::to_string(c.entry) + "_run", frame, {240});
+    constexpr int kTimelinePictures[] = {240};
+    worldmap_scene_pictures::ListedPictures listed(kTimelinePictures);
+    auto played = play(run, [&](int frame) {
+      picture(run, "worldmap_scene15_entry" + std::to_string(c.entry) + "_run", frame, kTimelinePictures,
+              listed);
       seen.camera_modes.insert(run.half(run.slot(kCameraSlot) + kPhase));
       seen.vehicle_modes.insert(run.half(run.slot(kVehicleSlot) + kPhase));
       seen.vehicle_idle = seen.vehicle_idle || run.half(run.slot(kVehicleSlot)) == 3;
@@ -75,6 +81,7 @@ TEST(WorldmapScenes151718Run, SceneFifteenPlaysEachEntryToItsExit) {
       seen.grew = seen.grew || run.sword(run.slot(kGrowSlot) + 88) < 128;
     });
     ASSERT_TRUE(played) << played.error();
+    EXPECT_TRUE(listed.done());
     EXPECT_EQ(seen.camera_modes, c.camera_modes);
     EXPECT_EQ(seen.vehicle_modes, c.vehicle_modes);
     EXPECT_EQ(seen.vehicle_idle, c.vehicle_idles);
@@ -89,7 +96,7 @@ TEST(WorldmapScenes151718Run, SceneFifteenPlaysEachEntryToItsExit) {
 // streamed in through the CD device. The game goes on to map 617, mode 2.
 TEST(WorldmapScenes151718Run, SceneSeventeenReloadsTheTerrainAndPlaysToItsExit) {
   const auto& kit = qel_testkit::worldmap::scenes_15_17_18();
-  SceneRun run(kScripted, 0);
+  SceneBoot run(scene_disc(kScripted, 0));
   auto started = run.start();
   ASSERT_TRUE(started) << started.error();
   ASSERT_EQ(run.word(kModeIndex), kScripted);
@@ -99,8 +106,10 @@ TEST(WorldmapScenes151718Run, SceneSeventeenReloadsTheTerrainAndPlaysToItsExit) 
   bool pulsed = false;
   int reloaded_at = 0;
   std::string unloaded;
-  auto played = run.play([&](int frame) {
-    picture(run, "worldmap_scene17_run", frame, {200, 700});
+  constexpr int kScriptedPictures[] = {200, 700};
+  worldmap_scene_pictures::ListedPictures listed(kScriptedPictures);
+  auto played = play(run, [&](int frame) {
+    picture(run, "worldmap_scene17_run", frame, kScriptedPictures, listed);
     setups.insert(run.half(run.slot(kCameraSlot) + kPhase));
     pulsed = pulsed || run.half(run.slot(5) + kPhase) == 1;
     if (reloaded_at == 0 && run.sword(kPlayerPosition) == kit.reload_point[0] << 12 &&
@@ -115,6 +124,7 @@ TEST(WorldmapScenes151718Run, SceneSeventeenReloadsTheTerrainAndPlaysToItsExit) 
     }
   });
   ASSERT_TRUE(played) << played.error();
+  EXPECT_TRUE(listed.done());
   EXPECT_EQ(setups, (std::set<u32>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
   EXPECT_TRUE(pulsed);
   ASSERT_GT(reloaded_at, 0) << "the terrain was never rebuilt round the new fixed point";
@@ -125,15 +135,17 @@ TEST(WorldmapScenes151718Run, SceneSeventeenReloadsTheTerrainAndPlaysToItsExit) 
 // Scene 18's script shows the lift and steps it through its four stages while the camera cuts
 // between its six set-ups; the lift climbs a quarter unit a frame. Map 617, mode 4.
 TEST(WorldmapScenes151718Run, SceneEighteenLiftsAndPlaysToItsExit) {
-  SceneRun run(kLift, 0);
+  SceneBoot run(scene_disc(kLift, 0));
   auto started = run.start();
   ASSERT_TRUE(started) << started.error();
   ASSERT_EQ(run.word(kModeIndex), kLift);
   std::set<u32> setups, stages;
   s32 highest = 0x80000;
   bool shown = false;
-  auto played = run.play([&](int frame) {
-    picture(run, "worldmap_scene18_run", frame, {150, 500});
+  constexpr int kLiftPictures[] = {150, 500};
+  worldmap_scene_pictures::ListedPictures listed(kLiftPictures);
+  auto played = play(run, [&](int frame) {
+    picture(run, "worldmap_scene18_run", frame, kLiftPictures, listed);
     setups.insert(run.half(run.slot(kCameraSlot) + kPhase));
     stages.insert(run.half(run.slot(3) + kPhase));
     highest = std::min(highest, run.sword(run.slot(3) + 44));
@@ -141,6 +153,7 @@ TEST(WorldmapScenes151718Run, SceneEighteenLiftsAndPlaysToItsExit) {
     shown = shown || (objects != 0 && run.half(objects + 84 * 7) == 0 && run.half(objects + 84 * 8) == 0);
   });
   ASSERT_TRUE(played) << played.error();
+  EXPECT_TRUE(listed.done());
   // The script's first frame already cuts to set-up 2 and shows the lift.
   EXPECT_EQ(setups, (std::set<u32>{1, 2, 3, 4, 5, 6}));
   EXPECT_EQ(stages, (std::set<u32>{1, 2, 3, 4}));

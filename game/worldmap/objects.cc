@@ -252,8 +252,12 @@ void worldmap_objects_free() {
   heap_free(cell(worldmap_objects));
 }
 
+// Both must be objects of the array: a child past it would be written into the heap beyond,
+// and a parent past it would give the child memory that holds no object to follow.
 void worldmap_objects_link(s32 parent, s32 child) {
-  object(child).parent = object_address(parent);
+  SceneObject* c = object_or_null(child);
+  if (c == nullptr || object_or_null(parent) == nullptr) return;
+  c->parent = object_address(parent);
 }
 
 s32 worldmap_objects_ground_height(s32 x, s32 z) {

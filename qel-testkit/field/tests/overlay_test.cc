@@ -157,7 +157,8 @@ TEST(FieldOverlay, TheCheckedCodeCoversEveryFieldRowWithItsGroupsBytes) {
     ASSERT_NE(c, nullptr) << row;
     EXPECT_EQ(c->bytes.size(), 32u);
   }
-  EXPECT_EQ(at(0x80071A50u), nullptr) << "a row any overlay's code answers is not the field's";
+  EXPECT_EQ(at(0x80071A50u), nullptr)
+      << "a world-map row the dispatch answers in place is not the field's";
   WindowMemory ram(0x80000000, 0x200000);
   (void)overlay().install(ram);
   for (const auto& h : overlay().handlers()) {

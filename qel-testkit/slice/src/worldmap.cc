@@ -26,13 +26,9 @@ constexpr std::uint32_t kHandlers = 0x8009A058;    // WorldmapMode[19]: enter, s
 constexpr std::uint32_t kThresholds = 0x8009B564;  // u16[10]
 constexpr std::uint32_t kOpenStart = 0x80072238, kOpenLeave = 0x8007299C;
 constexpr std::uint32_t kReadPartyModels = 0x80071CDC;
-// Slots 4 to 6 the ground vehicles, 7 and 8 the flying vehicle and its rotors, 14 the frame
-// drawer, whose start is its update: the trivial start the game's list names is a routine the
-// dispatch answers only where an overlay's place gives its digest, which none does.
+// Slots 4 to 6 the ground vehicles, 7 and 8 the flying vehicle and its rotors.
 constexpr wk::SpawnEntry kGroundVehicles[3] = {
     {0x8008C530, 0x8008C844}, {0x8008D3F0, 0x8008D678}, {0x8008DD6C, 0x8008D678}};
-constexpr wk::SpawnEntry kFrameDrawer{0x80071A58, 0x80071A58};
-constexpr std::uint32_t kFrameDrawerSlot = 14;
 // The area: 8 x 8 blocks of gently shaken ground with a band of water across the way ahead of
 // the walk, the flying vehicle parked at the origin, where the new game's saved place puts it.
 constexpr const char* kWorld =
@@ -114,7 +110,6 @@ std::expected<Bytes, std::string> worldmap_overlay_image(const wk::World& world,
   for (std::uint32_t k = 0; k < 3; ++k) lists.open_map[4 + k] = kGroundVehicles[k];
   lists.open_map[7] = wk::kFlyingVehicleSpawn;
   lists.open_map[8] = wk::kRotorsSpawn;
-  lists.open_map[kFrameDrawerSlot] = kFrameDrawer;
   for (auto& run : lists.runs()) runs.push_back(std::move(run));
   for (const auto& [address, bytes] : runs) {
     if (auto put = m.write(address, bytes); !put)

@@ -127,9 +127,11 @@ TEST(SliceDisc, TheExecutableNamesTheWorldMapOverlayAndItsImageHoldsEveryRowsCod
         std::equal(kept->begin(), kept->end(), image->begin() + (row.address - kOverlayArea)))
         << std::hex << row.address;
   }
-  // Slot 14's start is its update; the others are the kit's or the vehicles'.
+  // Slot 14 the frame drawer after the trivial start the dispatch answers in place; the others
+  // are the kit's or the vehicles'.
   const std::uint32_t list = worldmap::SpawnLists::kOpenMapList;
-  EXPECT_EQ(word(list + 8 * 14), word(list + 8 * 14 + 4));
+  EXPECT_EQ(word(list + 8 * 14), 0x80071A50u);
+  EXPECT_EQ(word(list + 8 * 14 + 4), 0x80071A58u);
   EXPECT_EQ(word(list + 8 * 15), 0u) << "the list's end";
   for (std::uint32_t slot = 0; slot < 15; ++slot)
     EXPECT_NE(word(list + 8 * slot), worldmap::SpawnLists::kIdle) << slot;
