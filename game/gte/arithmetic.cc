@@ -156,6 +156,7 @@ void push_color(s32 r, s32 g, s32 b) {
 struct View {
   s64 r[3][3];
   s64 t[3];  // TR · 4096
+  bool in_range;  // no partial sum of any vertex can leave 44 bits
   u32 h;
   s64 ofx, ofy, dqa, dqb;
   bool tracking;
@@ -168,8 +169,13 @@ struct View {
   v.r[0][0] = low16(w0), v.r[0][1] = high16(w0), v.r[0][2] = low16(w1);
   v.r[1][0] = high16(w1), v.r[1][1] = low16(w2), v.r[1][2] = high16(w2);
   v.r[2][0] = low16(w3), v.r[2][1] = high16(w3), v.r[2][2] = low16(w4);
+  // Each product of two 16-bit values is at most 2^30 in size, so three of them move the sum
+  // less than 2^32 from the translation.
+  constexpr s64 kRoom = kMax44 - (s64(1) << 32);
+  v.in_range = true;
   for (u32 i = 0; i < 3; ++i) {
     v.t[i] = s64(control(TRX + i)) * 4096;
+    v.in_range = v.in_range && v.t[i] <= kRoom && v.t[i] >= -kRoom;
   }
   v.h = u32(control(H)) & 0xFFFF;
   v.ofx = control(OFX);
@@ -187,10 +193,16 @@ struct View {
   const s32 xy = data(VXY0 + 2 * u32(vertex));
   const s64 x = low16(xy), y = high16(xy), z = data(VZ0 + 2 * u32(vertex));
   s64 sums[3];
-  for (u32 r = 0; r < 3; ++r) {
-    s64 s = accumulate(view.t[r] + view.r[r][0] * x, r, flag);
-    s = accumulate(s + view.r[r][1] * y, r, flag);
-    sums[r] = accumulate(s + view.r[r][2] * z, r, flag);
+  if (view.in_range) {
+    for (u32 r = 0; r < 3; ++r) {
+      sums[r] = view.t[r] + view.r[r][0] * x + view.r[r][1] * y + view.r[r][2] * z;
+    }
+  } else {
+    for (u32 r = 0; r < 3; ++r) {
+      s64 s = accumulate(view.t[r] + view.r[r][0] * x, r, flag);
+      s = accumulate(s + view.r[r][1] * y, r, flag);
+      sums[r] = accumulate(s + view.r[r][2] * z, r, flag);
+    }
   }
   Projected p;
   for (u32 r = 0; r < 3; ++r) {
@@ -305,7 +317,7 @@ void project_three(s32 shift, s32 lm) {
 
 using namespace gte;
 
-void multiply_matrix_vector(s32 mx, s32 v, s32 cv, s32 shift, s32 lm) {
+[[gnu::always_inline]] inline void mvmva(s32 mx, s32 v, s32 cv, s32 shift, s32 lm) {
   const Matrix m = load_matrix(mx & 3);
   const Vector in = load_vector(v & 3);
   const bool far_color = (cv & 3) == 2;
@@ -328,6 +340,10 @@ void multiply_matrix_vector(s32 mx, s32 v, s32 cv, s32 shift, s32 lm) {
   control(FLAG) |= s32(flag);
 }
 
+void multiply_matrix_vector(s32 mx, s32 v, s32 cv, s32 shift, s32 lm) {
+  mvmva(mx, v, cv, shift, lm);
+}
+
 void transform_perspective(s32 vertex, s32 shift, s32 lm, s32 last) {
   u32 flag = 0;
   project_one(vertex, shift, lm, last, flag);
@@ -345,8 +361,9 @@ void qel_gte_rtpt() {
   close_projection(project_three_vertices(12, 0, flag), flag);
 }
 
-void interpolate_far_color(u32 sums, s32 shift) {
-  s64* s = reinterpret_cast<s64*>(sums);
+// The colour stages work on sums held by the caller; inlined into the fused commands below, the
+// sums stay in locals rather than in module memory.
+[[gnu::always_inline]] inline void far_color_step(s64* s, s32 shift) {
   u32 flag = 0;
   s32 ir[3];
   for (u32 i = 0; i < 3; ++i) {
@@ -361,8 +378,7 @@ void interpolate_far_color(u32 sums, s32 shift) {
   control(FLAG) |= s32(flag);
 }
 
-void finish_color(u32 sums, s32 shift, s32 lm) {
-  const s64* s = reinterpret_cast<const s64*>(sums);
+[[gnu::always_inline]] inline void finish_sums(const s64* s, s32 shift, s32 lm) {
   u32 flag = 0;
   s32 c[3];
   for (u32 i = 0; i < 3; ++i) {
@@ -378,6 +394,44 @@ void finish_color(u32 sums, s32 shift, s32 lm) {
   push_color(c[0], c[1], c[2]);
   control(FLAG) |= s32(flag);
 }
+
+void interpolate_far_color(u32 sums, s32 shift) {
+  far_color_step(reinterpret_cast<s64*>(sums), shift);
+}
+
+void finish_color(u32 sums, s32 shift, s32 lm) {
+  finish_sums(reinterpret_cast<const s64*>(sums), shift, lm);
+}
+
+namespace gte {
+
+void light_normal(s32 vertex, s32 shift, s32 lm, bool interpolate) {
+  mvmva(1, vertex, 3, shift, lm);
+  mvmva(2, 3, 1, shift, lm);
+  const u32 rgbc = u32(data(RGBC));
+  s64 sums[3];
+  for (u32 i = 0; i < 3; ++i) {
+    sums[i] = s64((rgbc >> (8 * i)) & 0xFF) * data(IR1 + i) * 16;
+  }
+  if (interpolate) {
+    far_color_step(sums, shift);
+  }
+  finish_sums(sums, shift, lm);
+}
+
+void interpolate_by_ir0(s32 shift, s32 lm, bool base) {
+  const s64 ir0 = data(IR0);
+  u32 flag = 0;
+  s64 sums[3];
+  for (u32 i = 0; i < 3; ++i) {
+    const s64 start = base ? s64(data(MAC1 + i)) << shift : 0;
+    sums[i] = accumulate(start + ir0 * data(IR1 + i), i, flag);
+  }
+  control(FLAG) |= s32(flag);
+  finish_sums(sums, shift, lm);
+}
+
+}  // namespace gte
 
 void load_ir_halves(u32 address, s32 stride) {
   write_ir3(folded<s16>(address), folded<s16>(address + u32(stride)),

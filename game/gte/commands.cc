@@ -49,17 +49,6 @@ void outer_product_command(const Fields& f) {
   control(FLAG) |= s32(flag);
 }
 
-void square(const Fields& f) {
-  u32 flag = 0;
-  s64 s[3];
-  for (u32 i = 0; i < 3; ++i) {
-    const s64 ir = data(IR1 + i);
-    s[i] = accumulate(ir * ir, i, flag);
-  }
-  set_mac_ir(s, f, flag);
-  control(FLAG) |= s32(flag);
-}
-
 void average_z(s32 scale, s64 depths) {
   const s64 total = s64(scale) * depths;
   u32 flag = 0;
@@ -102,11 +91,7 @@ void bytes_times_65536(Sums& sums, u32 color) {
 
 // NCDS, NCCS (no interpolation) for one normal.
 void normal_color_cue(s32 vertex, const Fields& f, bool interpolate) {
-  multiply_matrix_vector(1, vertex, 3, f.shift, f.lm);
-  multiply_matrix_vector(2, 3, 1, f.shift, f.lm);
-  Sums sums;
-  color_times_ir(sums);
-  interpolate_and_finish(sums, f, interpolate);
+  light_normal(vertex, f.shift, f.lm, interpolate);
 }
 
 void color_cue(const Fields& f, bool interpolate) {
@@ -144,18 +129,6 @@ void interpolate_ir(const Fields& f) {
     sums[i] = s64(data(IR1 + i)) * 4096;
   }
   interpolate_and_finish(sums, f, true);
-}
-
-void general_interpolation(const Fields& f, bool base) {
-  const s64 ir0 = data(IR0);
-  u32 flag = 0;
-  Sums sums;
-  for (u32 i = 0; i < 3; ++i) {
-    const s64 start = base ? s64(data(MAC1 + i)) << f.shift : 0;
-    sums[i] = accumulate(start + ir0 * data(IR1 + i), i, flag);
-  }
-  control(FLAG) |= s32(flag);
-  finish_color(address_of(sums), f.shift, f.lm);
 }
 
 void run(u32 command) {
@@ -205,7 +178,7 @@ void run(u32 command) {
       }
       break;
     case 0x28:
-      square(f);
+      square_ir(f.shift, f.lm);
       break;
     case 0x29: {
       Sums sums;
@@ -228,10 +201,10 @@ void run(u32 command) {
       project_three(f.shift, f.lm);
       break;
     case 0x3D:
-      general_interpolation(f, false);
+      interpolate_by_ir0(f.shift, f.lm, false);
       break;
     case 0x3E:
-      general_interpolation(f, true);
+      interpolate_by_ir0(f.shift, f.lm, true);
       break;
     case 0x3F:
       for (s32 v = 0; v < 3; ++v) {

@@ -92,4 +92,22 @@ inline void write_ir3(s32 ir1, s32 ir2, s32 ir3) {
 }
 void push_color(s32 r, s32 g, s32 b);
 
+// NCDS (interpolate) or NCCS of one normal: light matrix, colour matrix with the back colour,
+// times RGBC, then the colour FIFO.
+void light_normal(s32 vertex, s32 shift, s32 lm, bool interpolate);
+// GPL (base) or GPF: IR0 times IR1-IR3, plus MAC1-MAC3 for GPL, then the colour FIFO.
+void interpolate_by_ir0(s32 shift, s32 lm, bool base);
+
+// SQR: IR1-IR3 squared.
+inline void square_ir(s32 shift, s32 lm) {
+  u32 flag = 0;
+  for (u32 i = 0; i < 3; ++i) {
+    const s64 ir = data(IR1 + i);
+    const s32 mac = s32(accumulate(ir * ir, i, flag) >> shift);
+    data(MAC1 + i) = mac;
+    data(IR1 + i) = saturate_ir(mac, i, lm, flag);
+  }
+  control(FLAG) |= s32(flag);
+}
+
 }  // namespace gte

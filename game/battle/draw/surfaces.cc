@@ -172,6 +172,9 @@ SurfaceTriangle& triangle(const ObjectSurface& f, u32 k) {
   return folded<SurfaceTriangle>(f.triangles + sizeof(SurfaceTriangle) * k);
 }
 
+// x / 8 rounded toward zero, written as shifts: the translated code otherwise divides.
+s32 eighth(s32 x) { return (x + ((x >> 31) & 7)) >> 3; }
+
 // Step 7: each vertex's normal, the mean of its triangles' unit normals; -1 on each axis for a
 // vertex no triangle uses.
 void rebuild_normals(const ObjectSurface& f) {
@@ -198,7 +201,7 @@ void rebuild_normals(const ObjectSurface& f) {
       qel_gte_ldopv2(address_of(&e2));
       qel_gte_execute(kOuterProduct);
       qel_gte_stlvnl(address_of(&n));
-      n.vx /= 8, n.vy /= 8, n.vz /= 8;
+      n.vx = eighth(n.vx), n.vy = eighth(n.vy), n.vz = eighth(n.vz);
       VectorNormal(address_of(&n), address_of(&n));
       for (SurfaceVertex* v : p) {
         v->normal[0] += n.vx, v->normal[1] += n.vy, v->normal[2] += n.vz;
