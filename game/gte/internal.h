@@ -11,6 +11,12 @@ constexpr u32 kFlagErrorMask = 0x7F87E000;
 constexpr s64 kMax44 = (s64(1) << 43) - 1;
 constexpr s64 kMin44 = -(s64(1) << 43);
 
+// Three products of 16-bit values move a sum less than 2^32: a start within this of zero keeps
+// every partial sum inside 44 bits, so the accumulation tests cannot fire.
+constexpr s64 kStartRoom = kMax44 - (s64(1) << 32);
+constexpr bool room_for_three(s64 start) { return start <= kStartRoom && start >= -kStartRoom; }
+constexpr bool fits16(s64 value) { return value >= -0x8000 && value <= 0x7FFF; }
+
 constexpr u32 flag_summary(u32 flag) {
   flag &= 0x7FFFF000;
   return (flag & kFlagErrorMask) ? flag | 0x80000000 : flag;
@@ -97,6 +103,9 @@ void push_color(s32 r, s32 g, s32 b);
 void light_normal(s32 vertex, s32 shift, s32 lm, bool interpolate);
 // GPL (base) or GPF: IR0 times IR1-IR3, plus MAC1-MAC3 for GPL, then the colour FIFO.
 void interpolate_by_ir0(s32 shift, s32 lm, bool base);
+
+// MVMVA of the rotation and V0 without translation, sf=1, lm=0 (the matrix products' step).
+void rotate_v0();
 
 // SQR: IR1-IR3 squared.
 inline void square_ir(s32 shift, s32 lm) {

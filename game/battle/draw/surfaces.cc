@@ -232,10 +232,14 @@ void rebuild_normals(const Mesh& m) {
 // The lit colour of a vertex on one side is the same in every triangle that shares it (the
 // normal, the colour, the light and colour matrices and the back colour stay put through the
 // mesh), so each is worked out once; vertices past the first kCachedVertices are lit each time.
+// A vertex's projection is likewise the same in every triangle (the view and the positions stay
+// put), so it is kept from its first triangle on.
 constexpr u32 kCachedVertices = 256;
 struct LitColors {
   u32 color[2][kCachedVertices];
   u8 known[2][kCachedVertices];
+  KeptProjection projection[kCachedVertices];
+  u8 projected[kCachedVertices];
 };
 
 u32 lit_color(const Mesh& m, s16 index, bool front, u32 input, LitColors& cache) {
@@ -274,9 +278,24 @@ struct Paint {
 void draw_triangle(const Mesh& m, SurfaceTriangle& t, const s16 (&index)[3], const Paint& paint,
                    LitColors& cache) {
   u32 v[3];
-  for (u32 i = 0; i < 3; i++) v[i] = mesh_vertex(m, index[i]);
-  qel_gte_ldv3(v[0] + 4, v[1] + 4, v[2] + 4);
-  qel_gte_rtpt();
+  for (u32 i = 0; i < 3; i++) v[i] = mesh_vertex(m, index[i]) + 4;
+  bool kept = true;
+  for (const s16 i : index) kept = kept && static_cast<u32>(i) < kCachedVertices;
+  if (kept) {
+    u32 k[3];
+    for (u32 i = 0; i < 3; i++) {
+      const u32 n = static_cast<u32>(index[i]);
+      k[i] = address_of(&cache.projection[n]);
+      if (cache.projected[n] == 0) {
+        qel_gte_project_kept(v[i], k[i]);
+        cache.projected[n] = 1;
+      }
+    }
+    qel_gte_rtpt_kept(v[0], v[1], v[2], k[0], k[1], k[2]);
+  } else {
+    qel_gte_ldv3(v[0], v[1], v[2]);
+    qel_gte_rtpt();
+  }
   s32 flag = 0;
   qel_gte_stflg(address_of(&flag));
   if (static_cast<u32>(flag) & kDepthSaturated) return;
@@ -309,8 +328,10 @@ void draw_mesh(const ObjectSurface& f, const Mesh& m, u32 color_code) {
                        battle::area().buffer != 0 ? 1u : 0u, at<u32>(sprite::kSpriteOt),
                        at<u32>(models::kOtDepthShift) & 31};
   LitColors cache;
-  for (u32 side = 0; side < 2; side++)
-    for (u32 k = 0; k < kCachedVertices; k++) cache.known[side][k] = 0;
+  for (u32 k = 0; k < kCachedVertices; k++) {
+    cache.known[0][k] = cache.known[1][k] = 0;
+    cache.projected[k] = 0;
+  }
   for (u32 k = 0; k < m.triangle_count; k++) {
     SurfaceTriangle& t = triangle(m, k);
     const s16 index[3] = {t.vertices[0], t.vertices[1], t.vertices[2]};
