@@ -145,11 +145,6 @@ void write_ir(u32 i, s32 value) {
   refresh();
 }
 
-void push_color(s32 r, s32 g, s32 b) {
-  data(RGB0) = data(RGB1);
-  data(RGB1) = data(RGB2);
-  data(RGB2) = s32(u32(r) | u32(g) << 8 | u32(b) << 16 | (u32(data(RGBC)) & 0xFF000000));
-}
 
 // The registers a projection reads and never writes, loaded once per command (inlined, so
 // they stay in locals).
@@ -336,7 +331,8 @@ void project_three(s32 shift, s32 lm) {
 
 using namespace gte;
 
-[[gnu::always_inline]] inline void mvmva(s32 mx, s32 v, s32 cv, s32 shift, s32 lm) {
+// MVMVA with its FLAG bits added to `flag` (so fused commands write FLAG once).
+[[gnu::always_inline]] inline void mvmva(s32 mx, s32 v, s32 cv, s32 shift, s32 lm, u32& flag) {
   const Matrix m = load_matrix(mx & 3);
   const Vector in = load_vector(v & 3);
   const bool far_color = (cv & 3) == 2;
@@ -345,7 +341,6 @@ using namespace gte;
   const s64 t0 = translated ? s64(control(first)) * 4096 : 0;
   const s64 t1 = translated ? s64(control(first + 1)) * 4096 : 0;
   const s64 t2 = translated ? s64(control(first + 2)) * 4096 : 0;
-  u32 flag = 0;
   s32 mac0, mac1, mac2, ir0, ir1, ir2;
   // 16-bit operands (the reserved matrix's IR0 element may not be) and a start with room.
   if ((mx & 3) != 3 && !far_color && fits16(in.x) && fits16(in.y) && fits16(in.z) &&
@@ -367,14 +362,19 @@ using namespace gte;
   data(IR1) = ir0;
   data(IR2) = ir1;
   data(IR3) = ir2;
-  control(FLAG) |= s32(flag);
 }
 
 void multiply_matrix_vector(s32 mx, s32 v, s32 cv, s32 shift, s32 lm) {
-  mvmva(mx, v, cv, shift, lm);
+  u32 flag = 0;
+  mvmva(mx, v, cv, shift, lm, flag);
+  control(FLAG) |= s32(flag);
 }
 
-void gte::rotate_v0() { mvmva(0, 0, 3, 12, 0); }
+void gte::rotate_v0() {
+  u32 flag = 0;
+  mvmva(0, 0, 3, 12, 0, flag);
+  control(FLAG) |= s32(flag);
+}
 
 void transform_perspective(s32 vertex, s32 shift, s32 lm, s32 last) {
   u32 flag = 0;
@@ -455,8 +455,7 @@ void qel_gte_rtpt_kept(u32 v0, u32 v1, u32 v2, u32 k0, u32 k1, u32 k2) {
 
 // The colour stages work on sums held by the caller; inlined into the fused commands below, the
 // sums stay in locals rather than in module memory.
-[[gnu::always_inline]] inline void far_color_step(s64* s, s32 shift) {
-  u32 flag = 0;
+[[gnu::always_inline]] inline void far_color_step(s64* s, s32 shift, u32& flag) {
   s32 ir[3];
   for (u32 i = 0; i < 3; ++i) {
     const s64 d = accumulate(s64(control(RFC + i)) * 4096 - s[i], i, flag);
@@ -467,60 +466,36 @@ void qel_gte_rtpt_kept(u32 v0, u32 v1, u32 v2, u32 k0, u32 k1, u32 k2) {
   for (u32 i = 0; i < 3; ++i) {
     s[i] = accumulate(s[i] + ir[i] * ir0, i, flag);
   }
-  control(FLAG) |= s32(flag);
-}
-
-[[gnu::always_inline]] inline void finish_sums(const s64* s, s32 shift, s32 lm) {
-  u32 flag = 0;
-  s32 c[3];
-  for (u32 i = 0; i < 3; ++i) {
-    const s32 mac = s32(s[i] >> shift);
-    data(MAC1 + i) = mac;
-    data(IR1 + i) = saturate_ir(mac, i, lm, flag);
-    const s32 color = mac >> 4;
-    c[i] = color < 0 ? 0 : color > 255 ? 255 : color;
-    if (c[i] != color) {
-      flag |= 1u << (21 - i);
-    }
-  }
-  push_color(c[0], c[1], c[2]);
-  control(FLAG) |= s32(flag);
 }
 
 void interpolate_far_color(u32 sums, s32 shift) {
-  far_color_step(reinterpret_cast<s64*>(sums), shift);
+  u32 flag = 0;
+  far_color_step(reinterpret_cast<s64*>(sums), shift, flag);
+  control(FLAG) |= s32(flag);
 }
 
 void finish_color(u32 sums, s32 shift, s32 lm) {
-  finish_sums(reinterpret_cast<const s64*>(sums), shift, lm);
+  u32 flag = 0;
+  finish_sums(reinterpret_cast<const s64*>(sums), shift, lm, flag);
+  control(FLAG) |= s32(flag);
 }
 
 namespace gte {
 
 void light_normal(s32 vertex, s32 shift, s32 lm, bool interpolate) {
-  mvmva(1, vertex, 3, shift, lm);
-  mvmva(2, 3, 1, shift, lm);
+  u32 flag = 0;
+  mvmva(1, vertex, 3, shift, lm, flag);
+  mvmva(2, 3, 1, shift, lm, flag);
   const u32 rgbc = u32(data(RGBC));
   s64 sums[3];
   for (u32 i = 0; i < 3; ++i) {
     sums[i] = s64((rgbc >> (8 * i)) & 0xFF) * data(IR1 + i) * 16;
   }
   if (interpolate) {
-    far_color_step(sums, shift);
+    far_color_step(sums, shift, flag);
   }
-  finish_sums(sums, shift, lm);
-}
-
-void interpolate_by_ir0(s32 shift, s32 lm, bool base) {
-  const s64 ir0 = data(IR0);
-  u32 flag = 0;
-  s64 sums[3];
-  for (u32 i = 0; i < 3; ++i) {
-    const s64 start = base ? s64(data(MAC1 + i)) << shift : 0;
-    sums[i] = accumulate(start + ir0 * data(IR1 + i), i, flag);
-  }
+  finish_sums(sums, shift, lm, flag);
   control(FLAG) |= s32(flag);
-  finish_sums(sums, shift, lm);
 }
 
 }  // namespace gte

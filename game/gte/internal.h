@@ -38,6 +38,15 @@ inline void refresh() {
   data(ORGB) = s32(packed);
 }
 
+// The refresh after a command whose FLAG bits are `flag`, FLAG written from them.
+inline void refresh_with(u32 flag) {
+  data(SXYP) = data(SXY2);
+  control(FLAG) = s32(flag_summary(flag));
+  const u32 packed = pack_ir();
+  data(IRGB) = s32(packed);
+  data(ORGB) = s32(packed);
+}
+
 // One accumulation step: tests the sum against 44 bits (component i = 0..2) and goes on with
 // its low 44 bits sign-extended.
 inline s64 accumulate(s64 sum, u32 i, u32& flag) {
@@ -96,16 +105,47 @@ inline void write_ir3(s32 ir1, s32 ir2, s32 ir3) {
   data(IR3) = low16(ir3);
   refresh();
 }
-void push_color(s32 r, s32 g, s32 b);
+inline void push_color(s32 r, s32 g, s32 b) {
+  data(RGB0) = data(RGB1);
+  data(RGB1) = data(RGB2);
+  data(RGB2) = s32(u32(r) | u32(g) << 8 | u32(b) << 16 | (u32(data(RGBC)) & 0xFF000000));
+}
+
+// The colour stage's last step on sums held by the caller, its FLAG bits added to `flag`.
+[[gnu::always_inline]] inline void finish_sums(const s64* s, s32 shift, s32 lm, u32& flag) {
+  s32 c[3];
+  for (u32 i = 0; i < 3; ++i) {
+    const s32 mac = s32(s[i] >> shift);
+    data(MAC1 + i) = mac;
+    data(IR1 + i) = saturate_ir(mac, i, lm, flag);
+    const s32 color = mac >> 4;
+    c[i] = color < 0 ? 0 : color > 255 ? 255 : color;
+    if (c[i] != color) {
+      flag |= 1u << (21 - i);
+    }
+  }
+  push_color(c[0], c[1], c[2]);
+}
 
 // NCDS (interpolate) or NCCS of one normal: light matrix, colour matrix with the back colour,
 // times RGBC, then the colour FIFO.
 void light_normal(s32 vertex, s32 shift, s32 lm, bool interpolate);
-// GPL (base) or GPF: IR0 times IR1-IR3, plus MAC1-MAC3 for GPL, then the colour FIFO.
-void interpolate_by_ir0(s32 shift, s32 lm, bool base);
 
 // MVMVA of the rotation and V0 without translation, sf=1, lm=0 (the matrix products' step).
 void rotate_v0();
+
+// GPL (base) or GPF: IR0 times IR1-IR3, plus MAC1-MAC3 for GPL, then the colour FIFO.
+[[gnu::always_inline]] inline void interpolate_by_ir0(s32 shift, s32 lm, bool base) {
+  const s64 ir0 = data(IR0);
+  u32 flag = 0;
+  s64 sums[3];
+  for (u32 i = 0; i < 3; ++i) {
+    const s64 start = base ? s64(data(MAC1 + i)) << shift : 0;
+    sums[i] = accumulate(start + ir0 * data(IR1 + i), i, flag);
+  }
+  finish_sums(sums, shift, lm, flag);
+  control(FLAG) |= s32(flag);
+}
 
 // SQR: IR1-IR3 squared.
 inline void square_ir(s32 shift, s32 lm) {
