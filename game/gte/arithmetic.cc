@@ -145,12 +145,11 @@ void write_ir(u32 i, s32 value) {
   refresh();
 }
 
-
 // The registers a projection reads and never writes, loaded once per command (inlined, so
 // they stay in locals).
 struct View {
   s64 r[3][3];
-  s64 t[3];  // TR · 4096
+  s64 t[3];       // TR · 4096
   bool in_range;  // no partial sum of any vertex can leave 44 bits
   u32 h;
   s64 ofx, ofy, dqa, dqb;
@@ -180,9 +179,8 @@ struct View {
 
 // The perspective step of one vertex, up to the screen coordinate (and its record while
 // tracking); the caller stores the results, so the three vertices of RTPT push the FIFOs once.
-[[gnu::always_inline]] inline Projected project_values(const View& view, s32 xy, s32 vz,
-                                                       s32 shift, s32 lm, bool tracked,
-                                                       u32& flag) {
+[[gnu::always_inline]] inline Projected project_values(const View& view, s32 xy, s32 vz, s32 shift,
+                                                       s32 lm, bool tracked, u32& flag) {
   const s64 x = low16(xy), y = high16(xy), z = vz;
   s64 sums[3];
   if (view.in_range && fits16(z)) {
@@ -234,8 +232,8 @@ struct View {
 
 [[gnu::always_inline]] inline Projected project(const View& view, s32 vertex, s32 shift, s32 lm,
                                                 u32& flag) {
-  return project_values(view, data(VXY0 + 2 * u32(vertex)), data(VZ0 + 2 * u32(vertex)), shift,
-                        lm, true, flag);
+  return project_values(view, data(VXY0 + 2 * u32(vertex)), data(VZ0 + 2 * u32(vertex)), shift, lm,
+                        true, flag);
 }
 
 // MAC0 and IR0 from the depth cue line.
@@ -307,8 +305,7 @@ struct View {
 
 // The registers RTPT leaves, from its three vertices' steps (its FLAG starting at 0).
 [[gnu::always_inline]] inline void close_three(const View& view, const Projected& p0,
-                                               const Projected& p1, const Projected& p2,
-                                               u32 flag) {
+                                               const Projected& p1, const Projected& p2, u32 flag) {
   store_vector_results(p2);
   data(SZ0) = data(SZ3);
   data(SZ1) = s32(p0.sz);

@@ -82,8 +82,7 @@ bool place_anchors_and_spheres(const Carrier& c, const ObjectSurface& f) {
   if (f.anchors == 0 && f.chain_count > 0) return false;
   load_part(c.hierarchy, f.part);
   for (u32 k = 0; k < count(f.chain_count); k++) {
-    transform_into(f.anchors + sizeof(SVECTOR) * k,
-                   vertex(folded<u32>(f.chains + 4 * k)).position);
+    transform_into(f.anchors + sizeof(SVECTOR) * k, vertex(folded<u32>(f.chains + 4 * k)).position);
     qel_loop_poll();
   }
   for (u32 j = 0; j < count(f.sphere_count); j++) {
@@ -121,10 +120,10 @@ void push_out_of_spheres(const Carrier& c, const ObjectSurface& f, const Surface
     const s32 t = SquareRoot0(wrapped_square_sum(e));
     if (t < radius) {
       for (u32 i = 0; i < 3; i++) {
-        const s32 out = t == 0 ? 0
-                               : qel_mips_div(static_cast<s32>(static_cast<u32>(e[i]) *
-                                                               static_cast<u32>(radius)),
-                                              t);
+        const s32 out =
+            t == 0 ? 0
+                   : qel_mips_div(
+                         static_cast<s32>(static_cast<u32>(e[i]) * static_cast<u32>(radius)), t);
         n.position[i] = static_cast<s16>(s.center[i] + out);
       }
       const s32 d[3] = {n.position[0] - v.position[0], n.position[1] - v.position[1],
@@ -176,7 +175,9 @@ bool in_mesh(const Mesh& m, const s16 (&v)[3]) {
   return true;
 }
 
-u32 mesh_vertex(const Mesh& m, s16 i) { return m.first + sizeof(SurfaceVertex) * static_cast<u32>(i); }
+u32 mesh_vertex(const Mesh& m, s16 i) {
+  return m.first + sizeof(SurfaceVertex) * static_cast<u32>(i);
+}
 
 SurfaceTriangle& triangle(const Mesh& m, u32 k) {
   return folded<SurfaceTriangle>(m.triangles + sizeof(SurfaceTriangle) * k);
@@ -324,9 +325,8 @@ void draw_mesh(const ObjectSurface& f, const Mesh& m, u32 color_code) {
   set_rotation(battle::kCameraMatrix);
   qel_gte_SetTransMatrix(battle::kCameraMatrix);
   const Paint paint = {color_input(f.front_color, color_code),
-                       color_input(f.back_color, color_code),
-                       battle::area().buffer != 0 ? 1u : 0u, at<u32>(sprite::kSpriteOt),
-                       at<u32>(models::kOtDepthShift) & 31};
+                       color_input(f.back_color, color_code), battle::area().buffer != 0 ? 1u : 0u,
+                       at<u32>(sprite::kSpriteOt), at<u32>(models::kOtDepthShift) & 31};
   LitColors cache;
   for (u32 k = 0; k < kCachedVertices; k++) {
     cache.known[0][k] = cache.known[1][k] = 0;
