@@ -11,6 +11,10 @@ the translator's prelude (macros and inline helpers); the functions lose their i
 and are declared in every file, so calls cross files freely. A function that calls through
 the function table fails the build. A file is rewritten only when its text changes.
 
+A module whose one memory cannot grow (its initial size is its maximum) has its bounds checks
+compare with that size as a constant: the translator's checks read the size from the memory
+record at every access, which the compiler must reload after each store.
+
 Every function that saves a frame when the module unwinds adds the frame's bytes to
 `qel_unwind_bytes` while it runs, so that the forwarding routine can refuse a suspension whose
 frames would not fit the unwind area before any of them is written."""
@@ -78,6 +82,20 @@ def count_frame(item, data_global):
     return out
 
 
+RANGE_TEST = "  if (UNLIKELY(offset + (uint64_t)len > mem->size)) \\"
+ALLOCATION = re.compile(r"^\s*wasm_rt_allocate_memory\(&instance->w2c_\w+, (\d+), (\d+)\);$")
+
+
+def fixed_size_checks(lines, prelude):
+    """The prelude with its bounds check against the memory's size in bytes, when the module has
+    one memory and it never grows; else the prelude as it was."""
+    sizes = [m.groups() for m in map(ALLOCATION.match, lines) if m]
+    if len(sizes) != 1 or sizes[0][0] != sizes[0][1] or prelude.count(RANGE_TEST) != 1:
+        return prelude
+    size = int(sizes[0][0]) * 65536
+    return prelude.replace(RANGE_TEST, RANGE_TEST.replace("mem->size", f"{size}ull"))
+
+
 def top_level_items(lines, start):
     """Yields (first, last) line ranges of top-level items from `start` on."""
     i = start
@@ -135,7 +153,7 @@ def main():
     source, out_dir, parts = sys.argv[1], sys.argv[2], int(sys.argv[3])
     lines = join_wrapped_heads(open(source).read().split("\n"))
     marker = next(i for i, l in enumerate(lines) if l.startswith("static u32 func_types["))
-    prelude = "\n".join(lines[:marker]) + "\n"
+    prelude = fixed_size_checks(lines, "\n".join(lines[:marker]) + "\n")
     data_global = unwind_data_global(lines)
 
     declared = set()

@@ -145,17 +145,12 @@ void write_ir(u32 i, s32 value) {
   refresh();
 }
 
-void push_color(s32 r, s32 g, s32 b) {
-  data(RGB0) = data(RGB1);
-  data(RGB1) = data(RGB2);
-  data(RGB2) = s32(u32(r) | u32(g) << 8 | u32(b) << 16 | (u32(data(RGBC)) & 0xFF000000));
-}
-
 // The registers a projection reads and never writes, loaded once per command (inlined, so
 // they stay in locals).
 struct View {
   s64 r[3][3];
-  s64 t[3];  // TR · 4096
+  s64 t[3];       // TR · 4096
+  bool in_range;  // no partial sum of any vertex can leave 44 bits
   u32 h;
   s64 ofx, ofy, dqa, dqb;
   bool tracking;
@@ -168,8 +163,10 @@ struct View {
   v.r[0][0] = low16(w0), v.r[0][1] = high16(w0), v.r[0][2] = low16(w1);
   v.r[1][0] = high16(w1), v.r[1][1] = low16(w2), v.r[1][2] = high16(w2);
   v.r[2][0] = low16(w3), v.r[2][1] = high16(w3), v.r[2][2] = low16(w4);
+  v.in_range = true;
   for (u32 i = 0; i < 3; ++i) {
     v.t[i] = s64(control(TRX + i)) * 4096;
+    v.in_range = v.in_range && room_for_three(v.t[i]);
   }
   v.h = u32(control(H)) & 0xFFFF;
   v.ofx = control(OFX);
@@ -182,15 +179,20 @@ struct View {
 
 // The perspective step of one vertex, up to the screen coordinate (and its record while
 // tracking); the caller stores the results, so the three vertices of RTPT push the FIFOs once.
-[[gnu::always_inline]] inline Projected project(const View& view, s32 vertex, s32 shift, s32 lm,
-                                                u32& flag) {
-  const s32 xy = data(VXY0 + 2 * u32(vertex));
-  const s64 x = low16(xy), y = high16(xy), z = data(VZ0 + 2 * u32(vertex));
+[[gnu::always_inline]] inline Projected project_values(const View& view, s32 xy, s32 vz, s32 shift,
+                                                       s32 lm, bool tracked, u32& flag) {
+  const s64 x = low16(xy), y = high16(xy), z = vz;
   s64 sums[3];
-  for (u32 r = 0; r < 3; ++r) {
-    s64 s = accumulate(view.t[r] + view.r[r][0] * x, r, flag);
-    s = accumulate(s + view.r[r][1] * y, r, flag);
-    sums[r] = accumulate(s + view.r[r][2] * z, r, flag);
+  if (view.in_range && fits16(z)) {
+    for (u32 r = 0; r < 3; ++r) {
+      sums[r] = view.t[r] + view.r[r][0] * x + view.r[r][1] * y + view.r[r][2] * z;
+    }
+  } else {
+    for (u32 r = 0; r < 3; ++r) {
+      s64 s = accumulate(view.t[r] + view.r[r][0] * x, r, flag);
+      s = accumulate(s + view.r[r][1] * y, r, flag);
+      sums[r] = accumulate(s + view.r[r][2] * z, r, flag);
+    }
   }
   Projected p;
   for (u32 r = 0; r < 3; ++r) {
@@ -222,10 +224,16 @@ struct View {
   const s32 sx = screen_clamp(sx64, 1u << 14, flag);
   const s32 sy = screen_clamp(sy64, 1u << 13, flag);
   p.sxy = s32((u32(sx) & 0xFFFF) | u32(sy) << 16);
-  if (view.tracking) {
+  if (tracked && view.tracking) {
     write_record(p, sx64, sy64, depth);
   }
   return p;
+}
+
+[[gnu::always_inline]] inline Projected project(const View& view, s32 vertex, s32 shift, s32 lm,
+                                                u32& flag) {
+  return project_values(view, data(VXY0 + 2 * u32(vertex)), data(VZ0 + 2 * u32(vertex)), shift, lm,
+                        true, flag);
 }
 
 // MAC0 and IR0 from the depth cue line.
@@ -295,6 +303,21 @@ struct View {
   return p2;
 }
 
+// The registers RTPT leaves, from its three vertices' steps (its FLAG starting at 0).
+[[gnu::always_inline]] inline void close_three(const View& view, const Projected& p0,
+                                               const Projected& p1, const Projected& p2, u32 flag) {
+  store_vector_results(p2);
+  data(SZ0) = data(SZ3);
+  data(SZ1) = s32(p0.sz);
+  data(SZ2) = s32(p1.sz);
+  data(SZ3) = s32(p2.sz);
+  data(SXY0) = p0.sxy;
+  data(SXY1) = p1.sxy;
+  data(SXY2) = p2.sxy;
+  depth_cue(view, p2.n, flag);
+  close_projection(p2, flag);
+}
+
 void project_three(s32 shift, s32 lm) {
   u32 flag = 0;
   project_three_vertices(shift, lm, flag);
@@ -305,7 +328,8 @@ void project_three(s32 shift, s32 lm) {
 
 using namespace gte;
 
-void multiply_matrix_vector(s32 mx, s32 v, s32 cv, s32 shift, s32 lm) {
+// MVMVA with its FLAG bits added to `flag` (so fused commands write FLAG once).
+[[gnu::always_inline]] inline void mvmva(s32 mx, s32 v, s32 cv, s32 shift, s32 lm, u32& flag) {
   const Matrix m = load_matrix(mx & 3);
   const Vector in = load_vector(v & 3);
   const bool far_color = (cv & 3) == 2;
@@ -314,17 +338,38 @@ void multiply_matrix_vector(s32 mx, s32 v, s32 cv, s32 shift, s32 lm) {
   const s64 t0 = translated ? s64(control(first)) * 4096 : 0;
   const s64 t1 = translated ? s64(control(first + 1)) * 4096 : 0;
   const s64 t2 = translated ? s64(control(first + 2)) * 4096 : 0;
-  u32 flag = 0;
-  s32 mac0, mac1, mac2;
-  const s32 ir0 = multiply_row(m.r0, t0, in, far_color, shift, lm, 0, flag, mac0);
-  const s32 ir1 = multiply_row(m.r1, t1, in, far_color, shift, lm, 1, flag, mac1);
-  const s32 ir2 = multiply_row(m.r2, t2, in, far_color, shift, lm, 2, flag, mac2);
+  s32 mac0, mac1, mac2, ir0, ir1, ir2;
+  // 16-bit operands (the reserved matrix's IR0 element may not be) and a start with room.
+  if ((mx & 3) != 3 && !far_color && fits16(in.x) && fits16(in.y) && fits16(in.z) &&
+      room_for_three(t0) && room_for_three(t1) && room_for_three(t2)) {
+    mac0 = s32((t0 + m.r0.a * in.x + m.r0.b * in.y + m.r0.c * in.z) >> shift);
+    mac1 = s32((t1 + m.r1.a * in.x + m.r1.b * in.y + m.r1.c * in.z) >> shift);
+    mac2 = s32((t2 + m.r2.a * in.x + m.r2.b * in.y + m.r2.c * in.z) >> shift);
+    ir0 = saturate_ir(mac0, 0, lm, flag);
+    ir1 = saturate_ir(mac1, 1, lm, flag);
+    ir2 = saturate_ir(mac2, 2, lm, flag);
+  } else {
+    ir0 = multiply_row(m.r0, t0, in, far_color, shift, lm, 0, flag, mac0);
+    ir1 = multiply_row(m.r1, t1, in, far_color, shift, lm, 1, flag, mac1);
+    ir2 = multiply_row(m.r2, t2, in, far_color, shift, lm, 2, flag, mac2);
+  }
   data(MAC1) = mac0;
   data(MAC2) = mac1;
   data(MAC3) = mac2;
   data(IR1) = ir0;
   data(IR2) = ir1;
   data(IR3) = ir2;
+}
+
+void multiply_matrix_vector(s32 mx, s32 v, s32 cv, s32 shift, s32 lm) {
+  u32 flag = 0;
+  mvmva(mx, v, cv, shift, lm, flag);
+  control(FLAG) |= s32(flag);
+}
+
+void gte::rotate_v0() {
+  u32 flag = 0;
+  mvmva(0, 0, 3, 12, 0, flag);
   control(FLAG) |= s32(flag);
 }
 
@@ -345,9 +390,69 @@ void qel_gte_rtpt() {
   close_projection(project_three_vertices(12, 0, flag), flag);
 }
 
-void interpolate_far_color(u32 sums, s32 shift) {
-  s64* s = reinterpret_cast<s64*>(sums);
+namespace {
+
+static_assert(sizeof(KeptProjection) == 44);
+
+KeptProjection& kept_at(u32 address) { return folded<KeptProjection>(address); }
+
+void load_vertex(u32 n, u32 v) {
+  data(VXY0 + 2 * n) = folded<s32>(v);
+  data(VZ0 + 2 * n) = folded<s16>(v + 4);
+}
+
+}  // namespace
+
+void qel_gte_project_kept(u32 vertex, u32 kept) {
+  const View view = load_view();
   u32 flag = 0;
+  const Projected p =
+      project_values(view, folded<s32>(vertex), folded<s16>(vertex + 4), 12, 0, false, flag);
+  KeptProjection& k = kept_at(kept);
+  for (u32 i = 0; i < 3; ++i) {
+    k.mac[i] = p.mac[i];
+    k.ir[i] = p.ir[i];
+  }
+  k.sxy = p.sxy;
+  k.sz = p.sz;
+  k.n = p.n;
+  k.flag = flag;
+  k.mac0 = p.mac0;
+}
+
+void qel_gte_rtpt_kept(u32 v0, u32 v1, u32 v2, u32 k0, u32 k1, u32 k2) {
+  load_vertex(0, v0);
+  load_vertex(1, v1);
+  load_vertex(2, v2);
+  if (at<u32>(kTracking) != 0) {
+    // Each projection leaves its record: they are run again.
+    qel_gte_rtpt();
+    return;
+  }
+  Projected p[3];
+  u32 flag = 0;
+  const u32 kept[3] = {k0, k1, k2};
+  for (u32 v = 0; v < 3; ++v) {
+    const KeptProjection& k = kept_at(kept[v]);
+    for (u32 i = 0; i < 3; ++i) {
+      p[v].mac[i] = k.mac[i];
+      p[v].ir[i] = k.ir[i];
+    }
+    p[v].sxy = k.sxy;
+    p[v].sz = k.sz;
+    p[v].n = k.n;
+    p[v].mac0 = k.mac0;
+    flag |= k.flag;
+  }
+  View cue;
+  cue.dqa = control(DQA);
+  cue.dqb = control(DQB);
+  close_three(cue, p[0], p[1], p[2], flag);
+}
+
+// The colour stages work on sums held by the caller; inlined into the fused commands below, the
+// sums stay in locals rather than in module memory.
+[[gnu::always_inline]] inline void far_color_step(s64* s, s32 shift, u32& flag) {
   s32 ir[3];
   for (u32 i = 0; i < 3; ++i) {
     const s64 d = accumulate(s64(control(RFC + i)) * 4096 - s[i], i, flag);
@@ -358,26 +463,39 @@ void interpolate_far_color(u32 sums, s32 shift) {
   for (u32 i = 0; i < 3; ++i) {
     s[i] = accumulate(s[i] + ir[i] * ir0, i, flag);
   }
+}
+
+void interpolate_far_color(u32 sums, s32 shift) {
+  u32 flag = 0;
+  far_color_step(reinterpret_cast<s64*>(sums), shift, flag);
   control(FLAG) |= s32(flag);
 }
 
 void finish_color(u32 sums, s32 shift, s32 lm) {
-  const s64* s = reinterpret_cast<const s64*>(sums);
   u32 flag = 0;
-  s32 c[3];
-  for (u32 i = 0; i < 3; ++i) {
-    const s32 mac = s32(s[i] >> shift);
-    data(MAC1 + i) = mac;
-    data(IR1 + i) = saturate_ir(mac, i, lm, flag);
-    const s32 color = mac >> 4;
-    c[i] = color < 0 ? 0 : color > 255 ? 255 : color;
-    if (c[i] != color) {
-      flag |= 1u << (21 - i);
-    }
-  }
-  push_color(c[0], c[1], c[2]);
+  finish_sums(reinterpret_cast<const s64*>(sums), shift, lm, flag);
   control(FLAG) |= s32(flag);
 }
+
+namespace gte {
+
+void light_normal(s32 vertex, s32 shift, s32 lm, bool interpolate) {
+  u32 flag = 0;
+  mvmva(1, vertex, 3, shift, lm, flag);
+  mvmva(2, 3, 1, shift, lm, flag);
+  const u32 rgbc = u32(data(RGBC));
+  s64 sums[3];
+  for (u32 i = 0; i < 3; ++i) {
+    sums[i] = s64((rgbc >> (8 * i)) & 0xFF) * data(IR1 + i) * 16;
+  }
+  if (interpolate) {
+    far_color_step(sums, shift, flag);
+  }
+  finish_sums(sums, shift, lm, flag);
+  control(FLAG) |= s32(flag);
+}
+
+}  // namespace gte
 
 void load_ir_halves(u32 address, s32 stride) {
   write_ir3(folded<s16>(address), folded<s16>(address + u32(stride)),

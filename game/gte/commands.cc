@@ -17,15 +17,14 @@ using Sums = s64[3];
 
 u32 address_of(Sums& sums) { return u32(reinterpret_cast<unsigned long>(&sums[0])); }
 
-void nclip() {
+// The commands below add their FLAG bits to `flag`; qel_gte_execute writes FLAG once.
+void nclip(u32& flag) {
   const s32 p0 = data(SXY0), p1 = data(SXY1), p2 = data(SXY2);
   const s64 x0 = low16(p0), y0 = high16(p0), x1 = low16(p1), y1 = high16(p1);
   const s64 x2 = low16(p2), y2 = high16(p2);
   const s64 total = x0 * y1 + x1 * y2 + x2 * y0 - x0 * y2 - x1 * y0 - x2 * y1;
-  u32 flag = 0;
   test_mac0(total, flag);
   data(MAC0) = s32(total);
-  control(FLAG) |= s32(flag);
 }
 
 void set_mac_ir(const s64 (&s)[3], const Fields& f, u32& flag) {
@@ -36,37 +35,24 @@ void set_mac_ir(const s64 (&s)[3], const Fields& f, u32& flag) {
   }
 }
 
-void outer_product_command(const Fields& f) {
+void outer_product_command(const Fields& f, u32& flag) {
   const s64 r11 = low16(control(R11R12)), r22 = low16(control(R22R23));
   const s64 r33 = low16(control(R33));
   const s64 ir1 = data(IR1), ir2 = data(IR2), ir3 = data(IR3);
-  u32 flag = 0;
   s64 s[3];
   s[0] = accumulate(accumulate(r22 * ir3, 0, flag) - r33 * ir2, 0, flag);
   s[1] = accumulate(accumulate(r33 * ir1, 1, flag) - r11 * ir3, 1, flag);
   s[2] = accumulate(accumulate(r11 * ir2, 2, flag) - r22 * ir1, 2, flag);
   set_mac_ir(s, f, flag);
-  control(FLAG) |= s32(flag);
 }
 
-void square(const Fields& f) {
-  u32 flag = 0;
-  s64 s[3];
-  for (u32 i = 0; i < 3; ++i) {
-    const s64 ir = data(IR1 + i);
-    s[i] = accumulate(ir * ir, i, flag);
-  }
-  set_mac_ir(s, f, flag);
-  control(FLAG) |= s32(flag);
-}
-
-void average_z(s32 scale, s64 depths) {
+void average_z(s32 scale, s64 depths, u32& flag) {
   const s64 total = s64(scale) * depths;
-  u32 flag = 0;
+  const u32 before = flag;
   test_mac0(total, flag);
   data(MAC0) = s32(total);
   s32 otz;
-  if (flag) {
+  if (flag != before) {
     otz = total > 0 ? 0xFFFF : 0;
     flag |= 1u << 18;
   } else {
@@ -77,7 +63,6 @@ void average_z(s32 scale, s64 depths) {
     }
   }
   data(OTZ) = otz;
-  control(FLAG) |= s32(flag);
 }
 
 void interpolate_and_finish(Sums& sums, const Fields& f, bool interpolate) {
@@ -102,11 +87,7 @@ void bytes_times_65536(Sums& sums, u32 color) {
 
 // NCDS, NCCS (no interpolation) for one normal.
 void normal_color_cue(s32 vertex, const Fields& f, bool interpolate) {
-  multiply_matrix_vector(1, vertex, 3, f.shift, f.lm);
-  multiply_matrix_vector(2, 3, 1, f.shift, f.lm);
-  Sums sums;
-  color_times_ir(sums);
-  interpolate_and_finish(sums, f, interpolate);
+  light_normal(vertex, f.shift, f.lm, interpolate);
 }
 
 void color_cue(const Fields& f, bool interpolate) {
@@ -146,29 +127,11 @@ void interpolate_ir(const Fields& f) {
   interpolate_and_finish(sums, f, true);
 }
 
-void general_interpolation(const Fields& f, bool base) {
-  const s64 ir0 = data(IR0);
-  u32 flag = 0;
-  Sums sums;
-  for (u32 i = 0; i < 3; ++i) {
-    const s64 start = base ? s64(data(MAC1 + i)) << f.shift : 0;
-    sums[i] = accumulate(start + ir0 * data(IR1 + i), i, flag);
-  }
-  control(FLAG) |= s32(flag);
-  finish_color(address_of(sums), f.shift, f.lm);
-}
-
 void run(u32 command) {
   const Fields f = fields_of(command);
   switch (command & 0x3F) {
     case 0x01:
       transform_perspective(0, f.shift, f.lm, 1);
-      break;
-    case 0x06:
-      nclip();
-      break;
-    case 0x0C:
-      outer_product_command(f);
       break;
     case 0x10:
       depth_cue_color(u32(data(RGBC)), f);
@@ -205,7 +168,7 @@ void run(u32 command) {
       }
       break;
     case 0x28:
-      square(f);
+      square_ir(f.shift, f.lm);
       break;
     case 0x29: {
       Sums sums;
@@ -218,20 +181,14 @@ void run(u32 command) {
         depth_cue_color(u32(data(RGB0)), f);
       }
       break;
-    case 0x2D:
-      average_z(control(ZSF3), s64(data(SZ1)) + data(SZ2) + data(SZ3));
-      break;
-    case 0x2E:
-      average_z(control(ZSF4), s64(data(SZ0)) + data(SZ1) + data(SZ2) + data(SZ3));
-      break;
     case 0x30:
       project_three(f.shift, f.lm);
       break;
     case 0x3D:
-      general_interpolation(f, false);
+      interpolate_by_ir0(f.shift, f.lm, false);
       break;
     case 0x3E:
-      general_interpolation(f, true);
+      interpolate_by_ir0(f.shift, f.lm, true);
       break;
     case 0x3F:
       for (s32 v = 0; v < 3; ++v) {
@@ -249,9 +206,29 @@ void run(u32 command) {
 using namespace gte;
 
 void qel_gte_execute(u32 command) {
-  control(FLAG) = 0;
-  run(command);
-  refresh();
+  // The commands that write FLAG once, from a local; the rest start from FLAG 0 in the register.
+  const Fields f = fields_of(command);
+  u32 flag = 0;
+  switch (command & 0x3F) {
+    case 0x06:
+      nclip(flag);
+      break;
+    case 0x0C:
+      outer_product_command(f, flag);
+      break;
+    case 0x2D:
+      average_z(control(ZSF3), s64(data(SZ1)) + data(SZ2) + data(SZ3), flag);
+      break;
+    case 0x2E:
+      average_z(control(ZSF4), s64(data(SZ0)) + data(SZ1) + data(SZ2) + data(SZ3), flag);
+      break;
+    default:
+      control(FLAG) = 0;
+      run(command);
+      refresh();
+      return;
+  }
+  refresh_with(flag);
 }
 
 void qel_gte_rt() { qel_gte_execute(0x00080012); }

@@ -113,6 +113,24 @@ void qel_gte_rtps();
 void qel_gte_rtpt();
 void qel_gte_dpcs();
 
+// One vertex's perspective step as RTPT runs it, kept under an unchanged view so triangles
+// sharing the vertex take it again without the arithmetic.
+struct KeptProjection {
+  s32 mac[3];
+  s32 ir[3];
+  s32 sxy;
+  u32 sz;
+  u32 n;
+  u32 flag;  // the step's own FLAG bits
+  s32 mac0;
+};
+// Keeps the step of the short vector at `vertex` under the current rotation, translation and
+// screen; the registers are left as they were.
+void qel_gte_project_kept(u32 vertex, u32 kept);
+// ldv3 of the three vertices and RTPT, taking each step from its kept record (all under the
+// view they were kept under); while projections are tracked RTPT runs whole, for the records.
+void qel_gte_rtpt_kept(u32 v0, u32 v1, u32 v2, u32 k0, u32 k1, u32 k2);
+
 // Arithmetic cores the commands run on (also called by the geometry library and game code).
 void multiply_matrix_vector(s32 mx, s32 v, s32 cv, s32 shift, s32 lm);
 void transform_perspective(s32 vertex, s32 shift, s32 lm, s32 last);

@@ -11,6 +11,12 @@ constexpr u32 kFlagErrorMask = 0x7F87E000;
 constexpr s64 kMax44 = (s64(1) << 43) - 1;
 constexpr s64 kMin44 = -(s64(1) << 43);
 
+// Three products of 16-bit values move a sum less than 2^32: a start within this of zero keeps
+// every partial sum inside 44 bits, so the accumulation tests cannot fire.
+constexpr s64 kStartRoom = kMax44 - (s64(1) << 32);
+constexpr bool room_for_three(s64 start) { return start <= kStartRoom && start >= -kStartRoom; }
+constexpr bool fits16(s64 value) { return value >= -0x8000 && value <= 0x7FFF; }
+
 constexpr u32 flag_summary(u32 flag) {
   flag &= 0x7FFFF000;
   return (flag & kFlagErrorMask) ? flag | 0x80000000 : flag;
@@ -27,6 +33,15 @@ inline u32 pack_ir() {
 inline void refresh() {
   data(SXYP) = data(SXY2);
   control(FLAG) = s32(flag_summary(u32(control(FLAG))));
+  const u32 packed = pack_ir();
+  data(IRGB) = s32(packed);
+  data(ORGB) = s32(packed);
+}
+
+// The refresh after a command whose FLAG bits are `flag`, FLAG written from them.
+inline void refresh_with(u32 flag) {
+  data(SXYP) = data(SXY2);
+  control(FLAG) = s32(flag_summary(flag));
   const u32 packed = pack_ir();
   data(IRGB) = s32(packed);
   data(ORGB) = s32(packed);
@@ -90,6 +105,58 @@ inline void write_ir3(s32 ir1, s32 ir2, s32 ir3) {
   data(IR3) = low16(ir3);
   refresh();
 }
-void push_color(s32 r, s32 g, s32 b);
+inline void push_color(s32 r, s32 g, s32 b) {
+  data(RGB0) = data(RGB1);
+  data(RGB1) = data(RGB2);
+  data(RGB2) = s32(u32(r) | u32(g) << 8 | u32(b) << 16 | (u32(data(RGBC)) & 0xFF000000));
+}
+
+// The colour stage's last step on sums held by the caller, its FLAG bits added to `flag`.
+[[gnu::always_inline]] inline void finish_sums(const s64* s, s32 shift, s32 lm, u32& flag) {
+  s32 c[3];
+  for (u32 i = 0; i < 3; ++i) {
+    const s32 mac = s32(s[i] >> shift);
+    data(MAC1 + i) = mac;
+    data(IR1 + i) = saturate_ir(mac, i, lm, flag);
+    const s32 color = mac >> 4;
+    c[i] = color < 0 ? 0 : color > 255 ? 255 : color;
+    if (c[i] != color) {
+      flag |= 1u << (21 - i);
+    }
+  }
+  push_color(c[0], c[1], c[2]);
+}
+
+// NCDS (interpolate) or NCCS of one normal: light matrix, colour matrix with the back colour,
+// times RGBC, then the colour FIFO.
+void light_normal(s32 vertex, s32 shift, s32 lm, bool interpolate);
+
+// MVMVA of the rotation and V0 without translation, sf=1, lm=0 (the matrix products' step).
+void rotate_v0();
+
+// GPL (base) or GPF: IR0 times IR1-IR3, plus MAC1-MAC3 for GPL, then the colour FIFO.
+[[gnu::always_inline]] inline void interpolate_by_ir0(s32 shift, s32 lm, bool base) {
+  const s64 ir0 = data(IR0);
+  u32 flag = 0;
+  s64 sums[3];
+  for (u32 i = 0; i < 3; ++i) {
+    const s64 start = base ? s64(data(MAC1 + i)) << shift : 0;
+    sums[i] = accumulate(start + ir0 * data(IR1 + i), i, flag);
+  }
+  finish_sums(sums, shift, lm, flag);
+  control(FLAG) |= s32(flag);
+}
+
+// SQR: IR1-IR3 squared.
+inline void square_ir(s32 shift, s32 lm) {
+  u32 flag = 0;
+  for (u32 i = 0; i < 3; ++i) {
+    const s64 ir = data(IR1 + i);
+    const s32 mac = s32(accumulate(ir * ir, i, flag) >> shift);
+    data(MAC1 + i) = mac;
+    data(IR1 + i) = saturate_ir(mac, i, lm, flag);
+  }
+  control(FLAG) |= s32(flag);
+}
 
 }  // namespace gte

@@ -48,7 +48,7 @@ void multiply_columns(u32 a, u32 b, u32 out) {
     data(VXY0) = s32((u32(element(b, 0, j)) & 0xFFFF) | u32(element(b, 1, j)) << 16);
     data(VZ0) = element(b, 2, j);
     control(FLAG) = 0;
-    multiply_matrix_vector(0, 0, 3, 12, 0);
+    rotate_v0();
     for (u32 i = 0; i < 3; ++i) {
       product[j][i] = data(IR1 + i);
     }
@@ -79,7 +79,7 @@ void libgte_rotate_svector(u32 in, u32 out) {
   data(VXY0) = folded<s32>(in);
   data(VZ0) = folded<s16>(in + 4);
   control(FLAG) = 0;
-  multiply_matrix_vector(0, 0, 3, 12, 0);
+  rotate_v0();
   refresh();
   for (u32 i = 0; i < 3; ++i) {
     folded<s32>(out + 4 * i) = data(IR1 + i);
@@ -188,7 +188,7 @@ u32 CompMatrix(u32 m1, u32 m2, u32 r) {
   data(VXY0) = s32((u32(t0) & 0xFFFF) | u32(t1) << 16);
   data(VZ0) = s16(t2);
   control(FLAG) = 0;
-  multiply_matrix_vector(0, 0, 3, 12, 0);
+  rotate_v0();
   refresh();
   for (u32 i = 0; i < 3; ++i) {
     folded<s32>(r + 20 + 4 * i) = folded<s32>(m1 + 20 + 4 * i) + data(MAC1 + i);

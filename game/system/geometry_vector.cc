@@ -8,8 +8,6 @@ using namespace geometry;
 
 namespace {
 
-u32 module_address(const void* p) { return u32(reinterpret_cast<unsigned long>(p)); }
-
 // A component split by magnitude, the sign kept on both parts.
 struct Split {
   s32 hi, lo;
@@ -65,19 +63,43 @@ void outer_product(u32 a, u32 b, u32 out, u32 command) {
   control(R33) = saved4;
 }
 
-void normalize_vector(u32 v) {
-  const s32 x = folded<s32>(v), y = folded<s32>(v + 4), z = folded<s32>(v + 8);
-  write_ir3(x, y, z);
-  qel_gte_execute(0x4AA00428);
+namespace {
+
+// The normalisation on values, so callers keep the vector in locals.
+[[gnu::always_inline]] inline void normalize_values(s32 (&w)[3]) {
+  const s32 x = w[0], y = w[1], z = w[2];
+  // SQR, LZCS and GPL as the commands run them, without the command decoding. Only the last
+  // refresh is kept: what the earlier ones write (SXYP, FLAG, IRGB, ORGB) is written again
+  // before anything reads it.
+  data(IR1) = low16(x);
+  data(IR2) = low16(y);
+  data(IR3) = low16(z);
+  control(FLAG) = 0;
+  square_ir(0, 1);
   const s32 sum = data(MAC1) + data(MAC2) + data(MAC3);
-  qel_gte_write_data(LZCS, u32(sum));
+  data(LZCS) = sum;
+  data(LZCR) = s32(leading_sign_bits(sum));
   const Mantissa m = mantissa(sum, u32(data(LZCR)));
   data(IR0) = folded<s16>(kInverseRootTable + 2 * u32(m.index));
-  write_ir3(x, y, z);
-  qel_gte_execute(0x4B90003D);
+  data(IR1) = low16(x);
+  data(IR2) = low16(y);
+  data(IR3) = low16(z);
+  control(FLAG) = 0;
+  interpolate_by_ir0(0, 0, false);
+  refresh();
   const u32 shift = u32((30 - s32(m.even)) >> 1) & 31;
   for (u32 i = 0; i < 3; ++i) {
-    folded<s32>(v + 4 * i) = data(MAC1 + i) >> shift;
+    w[i] = data(MAC1 + i) >> shift;
+  }
+}
+
+}  // namespace
+
+void normalize_vector(u32 v) {
+  s32 w[3] = {folded<s32>(v), folded<s32>(v + 4), folded<s32>(v + 8)};
+  normalize_values(w);
+  for (u32 i = 0; i < 3; ++i) {
+    folded<s32>(v + 4 * i) = w[i];
   }
 }
 
@@ -101,16 +123,16 @@ s32 ratan2(s32 y, s32 x) {
 }
 
 void VectorNormal(u32 v, u32 r) {
-  s32 w[4] = {folded<s32>(v), folded<s32>(v + 4), folded<s32>(v + 8), 0};
-  normalize_vector(module_address(w));
+  s32 w[3] = {folded<s32>(v), folded<s32>(v + 4), folded<s32>(v + 8)};
+  normalize_values(w);
   for (u32 i = 0; i < 3; ++i) {
     folded<s32>(r + 4 * i) = w[i];
   }
 }
 
 void VectorNormalS(u32 v, u32 r) {
-  s32 w[4] = {folded<s32>(v), folded<s32>(v + 4), folded<s32>(v + 8), 0};
-  normalize_vector(module_address(w));
+  s32 w[3] = {folded<s32>(v), folded<s32>(v + 4), folded<s32>(v + 8)};
+  normalize_values(w);
   for (u32 i = 0; i < 3; ++i) {
     folded<s16>(r + 2 * i) = s16(w[i]);
   }

@@ -17,6 +17,19 @@ void copy_words(u32 to, u32 from, u32 count) {
   }
 }
 
+// The state's three vertices written out and taken back through kept projections.
+void rtpt_kept() {
+  const u32 v = kKeptVertices, k = kKeptVertices + 0x40;
+  for (u32 i = 0; i < 3; ++i) {
+    at<s32>(v + 8 * i) = gte::data(gte::VXY0 + 2 * i);
+    at<s16>(v + 8 * i + 4) = s16(gte::data(gte::VZ0 + 2 * i));
+    at<s16>(v + 8 * i + 6) = 0;
+  }
+  constexpr u32 kept = sizeof(KeptProjection);
+  for (u32 i = 0; i < 3; ++i) qel_gte_project_kept(v + 8 * i, k + kept * i);
+  qel_gte_rtpt_kept(v, v + 8, v + 16, k, k + kept, k + 2 * kept);
+}
+
 void run_command(u32 shortcut, u32 command) {
   switch (shortcut) {
     case kRt:
@@ -31,6 +44,8 @@ void run_command(u32 shortcut, u32 command) {
       return qel_gte_rtpt();
     case kDpcs:
       return qel_gte_dpcs();
+    case kRtptKept:
+      return rtpt_kept();
   }
   qel_gte_execute(command);
 }

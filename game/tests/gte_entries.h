@@ -19,7 +19,8 @@ enum Routine : unsigned {
 };
 
 // The fixed-command shortcuts a batch may run instead of each state's command word.
-enum Shortcut : unsigned { kNoShortcut, kRt, kRtv0, kRtir, kRtps, kRtpt, kDpcs };
+// kRtptKept: RTPT through kept projections of the three vertices.
+enum Shortcut : unsigned { kNoShortcut, kRt, kRtv0, kRtir, kRtps, kRtpt, kDpcs, kRtptKept };
 
 enum BenchKind : unsigned { kBenchRtps, kBenchRtpt, kBenchRotTransPers, kBenchRotTransPers3 };
 
@@ -32,5 +33,6 @@ constexpr unsigned kBatchIn = 0x40000000;
 constexpr unsigned kBatchOut = 0x48000000;
 constexpr unsigned kArguments = 0x30000000;
 constexpr unsigned kBenchVertices = 0x80100000;
+constexpr unsigned kKeptVertices = 0x80110000;  // three short vectors, then three kept records
 
 }  // namespace gte_test

@@ -133,6 +133,8 @@ std::uint32_t shortcut_word(Shortcut shortcut) {
       return 0x80030;
     case kDpcs:
       return 0x80010;
+    case kRtptKept:
+      return 0x80030;
     default:
       return 0;
   }
@@ -218,7 +220,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"ShortcutRtir", 0x12, kSaturation, kRtir},
         Case{"ShortcutRtps", 0x01, kProjection, kRtps},
         Case{"ShortcutRtpt", 0x30, kProjection, kRtpt},
-        Case{"ShortcutDpcs", 0x10, kColorBelow, kDpcs}),
+        Case{"ShortcutDpcs", 0x10, kColorBelow, kDpcs},
+        Case{"KeptProjectionsRtpt", 0x30, kProjection, kRtptKept}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 }  // namespace

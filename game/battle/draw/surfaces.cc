@@ -82,8 +82,7 @@ bool place_anchors_and_spheres(const Carrier& c, const ObjectSurface& f) {
   if (f.anchors == 0 && f.chain_count > 0) return false;
   load_part(c.hierarchy, f.part);
   for (u32 k = 0; k < count(f.chain_count); k++) {
-    transform_into(f.anchors + sizeof(SVECTOR) * k,
-                   vertex(folded<u32>(f.chains + 4 * k)).position);
+    transform_into(f.anchors + sizeof(SVECTOR) * k, vertex(folded<u32>(f.chains + 4 * k)).position);
     qel_loop_poll();
   }
   for (u32 j = 0; j < count(f.sphere_count); j++) {
@@ -121,10 +120,10 @@ void push_out_of_spheres(const Carrier& c, const ObjectSurface& f, const Surface
     const s32 t = SquareRoot0(wrapped_square_sum(e));
     if (t < radius) {
       for (u32 i = 0; i < 3; i++) {
-        const s32 out = t == 0 ? 0
-                               : qel_mips_div(static_cast<s32>(static_cast<u32>(e[i]) *
-                                                               static_cast<u32>(radius)),
-                                              t);
+        const s32 out =
+            t == 0 ? 0
+                   : qel_mips_div(
+                         static_cast<s32>(static_cast<u32>(e[i]) * static_cast<u32>(radius)), t);
         n.position[i] = static_cast<s16>(s.center[i] + out);
       }
       const s32 d[3] = {n.position[0] - v.position[0], n.position[1] - v.position[1],
@@ -157,36 +156,51 @@ void move_chains(const Carrier& c, const ObjectSurface& f) {
   }
 }
 
-bool in_mesh(const ObjectSurface& f, const SurfaceTriangle& t) {
-  for (const s16 i : t.vertices) {
-    if (i < 0 || i >= f.vertex_count) return false;
+// What a mesh step reads of its surface, read once: the steps write only vertices and packets.
+struct Mesh {
+  u32 first;  // vertex 0
+  s16 vertex_count;
+  u32 triangles;
+  u32 triangle_count;
+};
+
+Mesh mesh_of(const ObjectSurface& f) {
+  return {first_vertex(f), f.vertex_count, f.triangles, count(f.triangle_count)};
+}
+
+bool in_mesh(const Mesh& m, const s16 (&v)[3]) {
+  for (const s16 i : v) {
+    if (i < 0 || i >= m.vertex_count) return false;
   }
   return true;
 }
 
-u32 mesh_vertex(const ObjectSurface& f, s16 i) {
-  return first_vertex(f) + sizeof(SurfaceVertex) * static_cast<u32>(i);
+u32 mesh_vertex(const Mesh& m, s16 i) {
+  return m.first + sizeof(SurfaceVertex) * static_cast<u32>(i);
 }
 
-SurfaceTriangle& triangle(const ObjectSurface& f, u32 k) {
-  return folded<SurfaceTriangle>(f.triangles + sizeof(SurfaceTriangle) * k);
+SurfaceTriangle& triangle(const Mesh& m, u32 k) {
+  return folded<SurfaceTriangle>(m.triangles + sizeof(SurfaceTriangle) * k);
 }
+
+// x / 8 rounded toward zero, written as shifts: the translated code otherwise divides.
+s32 eighth(s32 x) { return (x + ((x >> 31) & 7)) >> 3; }
 
 // Step 7: each vertex's normal, the mean of its triangles' unit normals; -1 on each axis for a
 // vertex no triangle uses.
-void rebuild_normals(const ObjectSurface& f) {
-  const u32 first = first_vertex(f);
-  for (u32 k = 0; k < count(f.vertex_count); k++) {
-    SurfaceVertex& v = vertex(first + sizeof(SurfaceVertex) * k);
+void rebuild_normals(const Mesh& m) {
+  for (u32 k = 0; k < count(m.vertex_count); k++) {
+    SurfaceVertex& v = vertex(mesh_vertex(m, static_cast<s16>(k)));
     v.triangle_count = 0;
     v.normal[0] = v.normal[1] = v.normal[2] = 0;
     qel_loop_poll();
   }
-  for (u32 k = 0; k < count(f.triangle_count); k++) {
-    const SurfaceTriangle& t = triangle(f, k);
-    if (in_mesh(f, t)) {
+  for (u32 k = 0; k < m.triangle_count; k++) {
+    const SurfaceTriangle& t = triangle(m, k);
+    const s16 index[3] = {t.vertices[0], t.vertices[1], t.vertices[2]};
+    if (in_mesh(m, index)) {
       SurfaceVertex* p[3];
-      for (u32 i = 0; i < 3; i++) p[i] = &vertex(mesh_vertex(f, t.vertices[i]));
+      for (u32 i = 0; i < 3; i++) p[i] = &vertex(mesh_vertex(m, index[i]));
       VECTOR e1 = {}, e2 = {}, n = {};
       s32* a = &e1.vx;
       s32* b = &e2.vx;
@@ -198,18 +212,20 @@ void rebuild_normals(const ObjectSurface& f) {
       qel_gte_ldopv2(address_of(&e2));
       qel_gte_execute(kOuterProduct);
       qel_gte_stlvnl(address_of(&n));
-      n.vx /= 8, n.vy /= 8, n.vz /= 8;
+      n.vx = eighth(n.vx), n.vy = eighth(n.vy), n.vz = eighth(n.vz);
       VectorNormal(address_of(&n), address_of(&n));
+      const s32 unit[3] = {n.vx, n.vy, n.vz};
       for (SurfaceVertex* v : p) {
-        v->normal[0] += n.vx, v->normal[1] += n.vy, v->normal[2] += n.vz;
+        v->normal[0] += unit[0], v->normal[1] += unit[1], v->normal[2] += unit[2];
         v->triangle_count = static_cast<s16>(v->triangle_count + 1);
       }
     }
     qel_loop_poll();
   }
-  for (u32 k = 0; k < count(f.vertex_count); k++) {
-    SurfaceVertex& v = vertex(first + sizeof(SurfaceVertex) * k);
-    for (s32& sum : v.normal) sum = qel_mips_div(sum, v.triangle_count);
+  for (u32 k = 0; k < count(m.vertex_count); k++) {
+    SurfaceVertex& v = vertex(mesh_vertex(m, static_cast<s16>(k)));
+    const s32 n = v.triangle_count;
+    for (s32& sum : v.normal) sum = qel_mips_div(sum, n);
     qel_loop_poll();
   }
 }
@@ -217,17 +233,21 @@ void rebuild_normals(const ObjectSurface& f) {
 // The lit colour of a vertex on one side is the same in every triangle that shares it (the
 // normal, the colour, the light and colour matrices and the back colour stay put through the
 // mesh), so each is worked out once; vertices past the first kCachedVertices are lit each time.
+// A vertex's projection is likewise the same in every triangle (the view and the positions stay
+// put), so it is kept from its first triangle on.
 constexpr u32 kCachedVertices = 256;
 struct LitColors {
   u32 color[2][kCachedVertices];
   u8 known[2][kCachedVertices];
+  KeptProjection projection[kCachedVertices];
+  u8 projected[kCachedVertices];
 };
 
-u32 lit_color(const ObjectSurface& f, s16 index, bool front, u32 input, LitColors& cache) {
+u32 lit_color(const Mesh& m, s16 index, bool front, u32 input, LitColors& cache) {
   const u32 side = front ? 1 : 0;
   const bool cached = static_cast<u32>(index) < kCachedVertices;
   if (cached && cache.known[side][index] != 0) return cache.color[side][index];
-  const SurfaceVertex& n = vertex(mesh_vertex(f, index));
+  const SurfaceVertex& n = vertex(mesh_vertex(m, index));
   SVECTOR normal = {};
   s16* c = &normal.vx;
   for (u32 a = 0; a < 3; a++) {
@@ -246,45 +266,76 @@ u32 lit_color(const ObjectSurface& f, s16 index, bool front, u32 input, LitColor
   return lit;
 }
 
+// The mesh's drawing settings, the same for every triangle.
+struct Paint {
+  u32 front_input, back_input;  // colour and command code
+  u32 buffer;
+  u32 ot;
+  u32 depth_shift;
+};
+
 // Step 8 for one triangle: projected, lit on the side the camera sees, linked by mean depth.
 // A saturated screen depth leaves the packet as it was and out of the table.
-void draw_triangle(const ObjectSurface& f, SurfaceTriangle& t, u32 color_code, u32 buffer,
+void draw_triangle(const Mesh& m, SurfaceTriangle& t, const s16 (&index)[3], const Paint& paint,
                    LitColors& cache) {
   u32 v[3];
-  for (u32 i = 0; i < 3; i++) v[i] = mesh_vertex(f, t.vertices[i]);
-  qel_gte_ldv3(v[0] + 4, v[1] + 4, v[2] + 4);
-  qel_gte_rtpt();
+  for (u32 i = 0; i < 3; i++) v[i] = mesh_vertex(m, index[i]) + 4;
+  bool kept = true;
+  for (const s16 i : index) kept = kept && static_cast<u32>(i) < kCachedVertices;
+  if (kept) {
+    u32 k[3];
+    for (u32 i = 0; i < 3; i++) {
+      const u32 n = static_cast<u32>(index[i]);
+      k[i] = address_of(&cache.projection[n]);
+      if (cache.projected[n] == 0) {
+        qel_gte_project_kept(v[i], k[i]);
+        cache.projected[n] = 1;
+      }
+    }
+    qel_gte_rtpt_kept(v[0], v[1], v[2], k[0], k[1], k[2]);
+  } else {
+    qel_gte_ldv3(v[0], v[1], v[2]);
+    qel_gte_rtpt();
+  }
   s32 flag = 0;
   qel_gte_stflg(address_of(&flag));
   if (static_cast<u32>(flag) & kDepthSaturated) return;
   s32 side = 0;
   qel_gte_execute(kNclip);
   qel_gte_stopz(address_of(&side));
-  POLY_GT3& p = t.polys[buffer];
+  POLY_GT3& p = t.polys[paint.buffer];
   qel_gte_stsxy3(address_of(&p.x0), address_of(&p.x1), address_of(&p.x2));
   s32 depth = 0;
   qel_gte_execute(kAvsz3);
   qel_gte_stotz(address_of(&depth));
-  const s32 entry = depth >> (at<u32>(models::kOtDepthShift) & 31);
+  const s32 entry = depth >> paint.depth_shift;
   const bool front = side >= 0;
-  const u8* color = front ? f.front_color : f.back_color;
-  const u32 input = color[0] | color[1] << 8 | color[2] << 16 | color_code << 24;
+  const u32 input = front ? paint.front_input : paint.back_input;
   u32* lit[3] = {&folded<u32>(address_of(&p.r0)), &folded<u32>(address_of(&p.r1)),
                  &folded<u32>(address_of(&p.r2))};
-  for (u32 i = 0; i < 3; i++) *lit[i] = lit_color(f, t.vertices[i], front, input, cache);
-  AddPrim(at<u32>(sprite::kSpriteOt) + 4 * static_cast<u32>(entry), address_of(&p));
+  for (u32 i = 0; i < 3; i++) *lit[i] = lit_color(m, index[i], front, input, cache);
+  AddPrim(paint.ot + 4 * static_cast<u32>(entry), address_of(&p));
 }
 
-void draw_mesh(const ObjectSurface& f, u32 color_code) {
+u32 color_input(const u8* color, u32 code) {
+  return color[0] | color[1] << 8 | color[2] << 16 | code << 24;
+}
+
+void draw_mesh(const ObjectSurface& f, const Mesh& m, u32 color_code) {
   set_rotation(battle::kCameraMatrix);
   qel_gte_SetTransMatrix(battle::kCameraMatrix);
-  const u32 buffer = battle::area().buffer != 0 ? 1 : 0;
+  const Paint paint = {color_input(f.front_color, color_code),
+                       color_input(f.back_color, color_code), battle::area().buffer != 0 ? 1u : 0u,
+                       at<u32>(sprite::kSpriteOt), at<u32>(models::kOtDepthShift) & 31};
   LitColors cache;
-  for (u32 side = 0; side < 2; side++)
-    for (u32 k = 0; k < kCachedVertices; k++) cache.known[side][k] = 0;
-  for (u32 k = 0; k < count(f.triangle_count); k++) {
-    SurfaceTriangle& t = triangle(f, k);
-    if (in_mesh(f, t)) draw_triangle(f, t, color_code, buffer, cache);
+  for (u32 k = 0; k < kCachedVertices; k++) {
+    cache.known[0][k] = cache.known[1][k] = 0;
+    cache.projected[k] = 0;
+  }
+  for (u32 k = 0; k < m.triangle_count; k++) {
+    SurfaceTriangle& t = triangle(m, k);
+    const s16 index[3] = {t.vertices[0], t.vertices[1], t.vertices[2]};
+    if (in_mesh(m, index)) draw_triangle(m, t, index, paint, cache);
     qel_loop_poll();
   }
 }
@@ -311,8 +362,9 @@ void battle_draw_object_surfaces(u32 address) {
         // Every triangle takes triangle 0's command code for its lit colours.
         const u32 code = folded<u8>(f.triangles + __builtin_offsetof(SurfaceTriangle, packets) + 7);
         move_chains(c, f);
-        rebuild_normals(f);
-        draw_mesh(f, code);
+        const Mesh m = mesh_of(f);
+        rebuild_normals(m);
+        draw_mesh(f, m, code);
       }
     }
     qel_loop_poll();
