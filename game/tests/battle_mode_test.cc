@@ -455,7 +455,7 @@ TEST_F(BattleModeResults, EveryPresentMemberTakesTheWholeExperienceAndCountsItsL
   put32(growth, r2, 70);  // the next level of the first kind takes 70
   growth[r2 + 8] = 200;   // attack aims far above: it rises for certain
   put32(growth, r5, 1000);
-  stage(12, 0, 4, growth);
+  stage(12, 0, kit::kGrowthFile, growth);
   run(kSetUp);
   place_party();
   area().work.experience = 400;  // weights 1 and 3: pools of 100 and 300

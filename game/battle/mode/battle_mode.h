@@ -15,10 +15,11 @@ constexpr u32 kGraphicsBytes = 41652;
 constexpr u32 kUiBytes = 268;
 constexpr u32 kTurnStateBytes = 760;
 
-// The set-up directory (12, 0): the set-up archive, then the growth file.
+// The set-up directory (12, 0): the set-up archive, the three high overlays (files 4 to 6, which
+// boot's digests name), then the growth file.
 constexpr u32 kSetupGroup = 12, kSetupSub = 0;
 constexpr s32 kArchiveFile = 3;
-constexpr s32 kGrowthFile = 4;
+constexpr s32 kGrowthFile = 7;
 // The stage directory (12, 3).
 constexpr u32 kStageGroup = 12, kStageSub = 3;
 
