@@ -1,0 +1,96 @@
+// The booted battle: the game program from the battle kit's disc through the real runtime and
+// devices, mode 2 entered through the mode kernel; the set-up's transition, the loader's cast,
+// the turn timers, and the first party turn waiting at the command ring.
+#include "battle_run.h"
+
+#include "qel_core/readers/context.h"
+#include "qel_core/readers/menu.h"
+#include "qel_testkit/battle/overlay.h"
+
+namespace battle_run {
+namespace {
+
+constexpr std::uint8_t kShatter = 1;
+constexpr int kRingFrameLimit = 1200;
+constexpr u32 kRingPage = 1;
+
+class BattleRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto booted = run.boot(QEL_BATTLE_RUN_DESCRIPTION, kShatter);
+    ASSERT_TRUE(booted) << booted.error();
+    auto entered = run.enter_battle();
+    ASSERT_TRUE(entered) << entered.error();
+  }
+  qel_core::context::Context context() {
+    return qel_core::context::read_context(run.runtime().memory(), kBattle);
+  }
+  // Host frames until the battle's context is the command ring.
+  std::expected<void, std::string> run_to_ring() {
+    for (int n = 0; n < kRingFrameLimit; ++n) {
+      const auto c = context();
+      const auto* b = std::get_if<qel_core::context::Battle>(&c);
+      if (b != nullptr && b->page == kRingPage && !b->attack && !b->targeting) return {};
+      if (auto ran = run.frame(); !ran) return ran;
+    }
+    return std::unexpected("the ring never showed");
+  }
+  bk::TurnQueue queue() {
+    return bk::get<bk::TurnQueue>(run.runtime().memory(), bk::kTurnQueue).value_or(bk::TurnQueue{});
+  }
+  u32 hp(u32 slot) {
+    return run.runtime().memory().read_u16(bk::combatant_address(slot) + kHp).value_or(0);
+  }
+  static constexpr u32 kHp = 76;
+  BattleRun run;
+};
+
+// The mode kernel enters the battle, whose entry reads the high overlays to their bases; the
+// set-up places the described party and enemy with their hit points, and the turn timers give
+// the first turn to the faster member, whose command loop waits at the ring.
+TEST_F(BattleRunTest, TheFirstPartyTurnWaitsAtTheRingWithTheCastInPlace) {
+  auto ring = run_to_ring();
+  ASSERT_TRUE(ring) << ring.error();
+  EXPECT_EQ(run.runtime().services().mode, kBattle);
+  EXPECT_EQ(run.byte(kSpriteInBattle), 1);
+  for (const auto& name : {"battlehigh", "battlesetup", "battlescript"}) {
+    SCOPED_TRACE(name);
+    auto image = bk::BattleOverlay::placed(name);
+    ASSERT_TRUE(image) << image.error();
+    u32 base = 0;
+    for (const auto& p : bk::BattleOverlay::kPlaced) {
+      if (p.overlay == name) base = p.base;
+    }
+    Bytes held(256);
+    ASSERT_TRUE(run.runtime().memory().read(base, held));
+    EXPECT_EQ(held, Bytes(image->bytes.begin(), image->bytes.begin() + 256));
+  }
+  const bk::TurnQueue q = queue();
+  const struct {
+    u32 slot;
+    std::uint8_t present;
+    u32 hp;
+  } cast[] = {{0, 1, 300}, {1, 1, 250}, {2, 0, 0}, {3, 1, 40}, {4, 0, 0}, {10, 0, 0}};
+  for (const auto& c : cast) {
+    SCOPED_TRACE(c.slot);
+    EXPECT_EQ(q.present[c.slot], c.present);
+    if (c.present != 0) EXPECT_EQ(hp(c.slot), c.hp);
+  }
+  // Character 1 is the faster: its slot is due first and its turn runs.
+  const u32 turn_state = run.word(bk::kTurnState);
+  ASSERT_NE(turn_state, 0u);
+  EXPECT_EQ(run.byte(turn_state + offsetof(bk::TurnState, actorSlot)), 1);
+  EXPECT_EQ(q.ready[1], 1);
+  EXPECT_EQ(q.ready[0], 0);
+  EXPECT_EQ(run.byte(bk::kTurnsActive), 1);
+  EXPECT_EQ(run.byte(bk::kOutcome), 0);
+  // The ring's four directions, its cursor on the first, as the menu targets read them.
+  const auto targets = qel_core::menu::targets(run.runtime().memory(), context());
+  ASSERT_TRUE(targets);
+  EXPECT_EQ(targets->kind, qel_core::menu::Kind::BattleRing);
+  EXPECT_EQ(targets->entries.size(), 4u);
+  EXPECT_EQ(targets->selected, std::optional<std::size_t>(0));
+}
+
+}  // namespace
+}  // namespace battle_run

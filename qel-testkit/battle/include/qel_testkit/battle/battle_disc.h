@@ -1,0 +1,71 @@
+#pragma once
+
+// A booted battle's disc: the set-up's directories with the high overlays and the growth file in
+// (12, 0), the effect modules in (12, 2), the loads' directories, and the battle mode's packed
+// overlay (the battle overlay's code at its checked rows and its tables, from the overlay area
+// up, with the kit's command panel) with the mode-table entry that names `mode_run_battle` and
+// loads it.
+
+#include <array>
+#include <expected>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "qel_testkit/battle/loads.h"
+#include "qel_testkit/battle/setup.h"
+#include "qel_testkit/battle/transitions.h"
+
+namespace qel_testkit::battle {
+
+// The growth file: a count of 16-byte records, then the records (two per character: levels
+// below 100, then from 100).
+struct GrowthRecord {
+  u32 step_a = 0, step_b = 0;
+  std::array<u8, 5> targets_a{};
+  std::array<u8, 2> targets_b{};
+};
+Bytes growth_file(const std::vector<GrowthRecord>& records);
+
+// The set-up overlay's data its file carries: the transitions' template triangles, each
+// character's sprite file (its number in (44, 1) and the word put at its sequencer), the
+// members' image widths and the first image's x.
+inline constexpr u32 kMemberSpriteFiles = 0x801E8A68, kMemberImageWidths = 0x801E8AD8,
+                     kMemberImageX = 0x801E8AE4;
+inline constexpr u32 kMemberFileCharacters = 14, kMemberWidths = 12;
+struct MemberFileEntry {
+  s32 file = 0;
+  u32 sequence = 0;
+};
+struct SetupOverlayData {
+  TransitionTriangles triangles = standard_transition_triangles();
+  std::array<MemberFileEntry, kMemberFileCharacters> member_files{};
+  std::array<u8, kMemberWidths> image_widths{};
+  u16 image_x = 0;
+};
+
+// The battle mode's overlay window: unpacked at the overlay area, zero-initialised words to the
+// area's end, the heap above.
+inline constexpr u32 kBattleOverlayArea = 0x8006FAF0;
+inline constexpr u32 kBattleImageEnd = 0x800D4000;
+inline constexpr u32 kBattleAreaEnd = 0x800D8000;
+inline constexpr u32 kBattleModeEntry = 0x8001B6C4;  // mode_run_battle's code address
+// The overlay's initial data beside its tables: `kAtbEnabled` 1, the turn timers run (a turn
+// stops them while it lasts and starts them again at its end; nothing else starts them).
+
+struct BattleDisc {
+  // Directory-table entry and files, in the form the booted runs' disc extras take.
+  std::vector<std::pair<u32, std::vector<Bytes>>> directories;
+  Bytes mode_overlay;  // LZSS-packed
+  // The mode table's entry: the main routine, the zeroed area's bounds, loaded.
+  std::array<u32, 4> mode_entry{kBattleModeEntry, kBattleImageEnd - 4, kBattleAreaEnd, 1};
+};
+
+// The whole battle disc of `battle` and `loads` (the effect modules 1 to 6 the kit's overlay
+// images unless `loads` brings its own), with `growth` as the growth file and `setup_data` in
+// the set-up overlay's file.
+std::expected<BattleDisc, std::string> battle_disc(const SetupBattle& battle, const Bytes& growth,
+                                                   BattleFiles loads = {},
+                                                   const SetupOverlayData& setup_data = {});
+
+}  // namespace qel_testkit::battle

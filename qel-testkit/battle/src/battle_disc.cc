@@ -1,0 +1,94 @@
+#include "qel_testkit/battle/battle_disc.h"
+
+#include "qel_testkit/battle/command_panel.h"
+#include "qel_testkit/battle/overlay.h"
+#include "qel_testkit/game_memory/module_memory.h"
+#include "qel_testkit/lzss.h"
+
+namespace qel_testkit::battle {
+
+namespace {
+
+void put_u32(Bytes& b, std::size_t at, u32 v) {
+  for (u32 k = 0; k < 4; ++k) b[at + k] = static_cast<u8>(v >> (8 * k));
+}
+
+constexpr u32 kModules = 6;
+
+}  // namespace
+
+Bytes growth_file(const std::vector<GrowthRecord>& records) {
+  Bytes out(4 + 16 * records.size(), 0);
+  put_u32(out, 0, static_cast<u32>(records.size()));
+  for (std::size_t k = 0; k < records.size(); ++k) {
+    const GrowthRecord& r = records[k];
+    const std::size_t at = 4 + 16 * k;
+    put_u32(out, at, r.step_a);
+    put_u32(out, at + 4, r.step_b);
+    std::copy(r.targets_a.begin(), r.targets_a.end(), out.begin() + at + 8);
+    std::copy(r.targets_b.begin(), r.targets_b.end(), out.begin() + at + 13);
+  }
+  return out;
+}
+
+// The set-up overlay's file with its data over the image's filler.
+std::expected<void, std::string> put_setup_data(const BattleOverlay::Placed& p, Bytes& file,
+                                                const SetupOverlayData& d) {
+  game_memory::ModuleMemory m;
+  m.put(p.base, file);
+  if (auto put = put_transition_triangles(m.memory(), d.triangles); !put) return put;
+  for (u32 c = 0; c < kMemberFileCharacters; ++c) {
+    m.put_u32(kMemberSpriteFiles + 8 * c, static_cast<u32>(d.member_files[c].file));
+    m.put_u32(kMemberSpriteFiles + 8 * c + 4, d.member_files[c].sequence);
+  }
+  m.put(kMemberImageWidths, d.image_widths);
+  m.put_u16(kMemberImageX, d.image_x);
+  if (kMemberImageX + 2 > p.base + file.size())
+    return std::unexpected("the set-up overlay's file ends before its data");
+  std::copy(m.base() + p.base, m.base() + p.base + file.size(), file.begin());
+  return {};
+}
+
+std::expected<BattleDisc, std::string> battle_disc(const SetupBattle& battle, const Bytes& growth,
+                                                   BattleFiles loads,
+                                                   const SetupOverlayData& setup_data) {
+  auto setup = battle.files();
+  if (!setup) return std::unexpected(setup.error());
+  for (const BattleOverlay::Placed& p : BattleOverlay::kPlaced) {
+    auto placed = BattleOverlay::placed(p.overlay);
+    if (!placed) return std::unexpected(placed.error());
+    if (p.overlay == "battlesetup") {
+      if (auto put = put_setup_data(p, placed->bytes, setup_data); !put)
+        return std::unexpected(put.error());
+    }
+    if (p.directory == kSetupDirectory) {
+      setup->high_overlays.resize(p.file - kFirstHighOverlayFile + 1);
+      setup->high_overlays[p.file - kFirstHighOverlayFile] = std::move(placed->bytes);
+    } else if (p.directory == kModuleDirectory && p.file >= 3 && p.file < 3 + kModules) {
+      loads.effect_modules.try_emplace(p.file - 2, std::move(placed->bytes));
+    }
+  }
+  setup->growth = growth;
+  BattleDisc out;
+  out.directories = setup->directories();
+  for (auto& directory : loads.directories()) out.directories.push_back(std::move(directory));
+
+  // The overlay: the code at every checked row and the data tables, then the set-up's tables,
+  // read back from the window.
+  game_memory::ModuleMemory memory;
+  auto overlay = BattleOverlay::load();
+  if (!overlay) return std::unexpected(overlay.error());
+  if (auto put = overlay->install(memory.memory()); !put) return std::unexpected(put.error());
+  if (auto put = put_setup_tables(memory.memory(), battle.tables); !put)
+    return std::unexpected(put.error());
+  if (auto put = put_command_panel(memory.memory(), command_panel()); !put)
+    return std::unexpected(put.error());
+  memory.put_u8(kAtbEnabled, 1);
+  Bytes image(kBattleImageEnd - kBattleOverlayArea);
+  if (!memory.memory().read(kBattleOverlayArea, image))
+    return std::unexpected("the overlay window lies outside game memory");
+  out.mode_overlay = lzss::pack(image);
+  return out;
+}
+
+}  // namespace qel_testkit::battle
