@@ -80,6 +80,8 @@ inline std::expected<std::string, std::string> read_text(const char* path) {
 
 // The battle directory's files the loader installs (an image list of one image, the shared
 // sprite resource, an effect bank) and a sprite file for each of characters 0 to 2 in (44, 1).
+// Every effect the battle plays is in its bank.
+constexpr u32 kRunEffects = 128;
 inline bk::BattleFiles run_files() {
   bk::BattleFiles files;
   qel_testkit::gear_model::Image image;
@@ -90,7 +92,7 @@ inline bk::BattleFiles run_files() {
   image.pixels = {0x1234, 0x4321};
   files.image_list = qel_testkit::gear_model::image_list({image});
   files.sprite_resource = bk::sprite_resource(0);
-  files.effect_bank = bk::looping_effect_bank(3, 5, 1);
+  files.effect_bank = bk::looping_effect_bank(3, 5, kRunEffects);
   auto member = bk::member_sprite_file();
   if (member) files.member_files = {member->bytes, member->bytes, member->bytes};
   return files;

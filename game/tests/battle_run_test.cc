@@ -5,7 +5,9 @@
 
 #include "qel_core/readers/context.h"
 #include "qel_core/readers/menu.h"
+#include "qel_disc/identify.h"
 #include "qel_testkit/battle/overlay.h"
+#include "tests/gpu_picture.h"
 
 namespace battle_run {
 namespace {
@@ -13,6 +15,9 @@ namespace {
 constexpr std::uint8_t kShatter = 1;
 constexpr int kRingFrameLimit = 1200;
 constexpr u32 kRingPage = 1;
+constexpr u32 kScreenWidth = 320, kScreenHeight = 224;
+constexpr u32 kMenuTurnSlot = 32;
+constexpr std::uint8_t kWalkOn = 253;
 
 class BattleRunTest : public ::testing::Test {
  protected:
@@ -90,6 +95,69 @@ TEST_F(BattleRunTest, TheFirstPartyTurnWaitsAtTheRingWithTheCastInPlace) {
   EXPECT_EQ(targets->kind, qel_core::menu::Kind::BattleRing);
   EXPECT_EQ(targets->entries.size(), 4u);
   EXPECT_EQ(targets->selected, std::optional<std::size_t>(0));
+
+  // The picture of the ring: the buffer drawn last, once a few more frames have passed.
+  for (int n = 0; n < 8; ++n) ASSERT_TRUE(run.frame());
+  const auto area = bk::get<bk::BattleArea>(run.runtime().memory(), bk::kArea);
+  ASSERT_TRUE(area);
+  const u32 shown_y = area->current == bk::buffer_address(1) ? 0 : kScreenHeight;
+  gpu_picture::PictureMemory p{kScreenWidth, kScreenHeight};
+  const auto drawn = run.gpu().vram();
+  for (u32 y = 0; y < kScreenHeight; ++y) {
+    for (u32 x = 0; x < kScreenWidth; ++x) p.vram[1024 * y + x] = drawn[1024 * (shown_y + y) + x];
+  }
+  p.expect_golden(std::filesystem::path(QEL_BATTLE_RUN_GOLDEN_DIR) / "battle_run_ring.png",
+                  [](const std::string& png) {
+                    const auto* bytes = reinterpret_cast<const std::uint8_t*>(png.data());
+                    return qel_disc::identify::hex(qel_disc::identify::sha256({bytes, png.size()}));
+                  });
+}
+
+// A press held for a few host frames, then released, and the frames the battle needs to read it.
+constexpr int kHeldFrames = 4, kPressFrames = 60;
+constexpr std::uint16_t kPadCircle = 0x2000, kPadCross = 0x4000, kPadSquare = 0x8000;
+
+// Through the ring to the attack page: circle on the ring's attack enters the page with the
+// member's three action points; square strikes for one point, which the page keeps; cross ends
+// the attack. The battle menu then plays the queued area events: the walk on, the strike and the
+// walk home.
+TEST_F(BattleRunTest, CircleOpensTheAttackPageSquareStrikesAndCrossEndsTheAttack) {
+  auto ring = run_to_ring();
+  ASSERT_TRUE(ring) << ring.error();
+  const auto press = [&](std::uint16_t raw) -> std::expected<qel_core::context::Battle, std::string> {
+    for (int k = 0; k < kPressFrames; ++k) {
+      run.runtime().services().pads.ports[0].buttons = k < kHeldFrames ? raw : 0;
+      if (auto ran = run.frame(); !ran) return std::unexpected(ran.error());
+    }
+    const auto c = context();
+    const auto* b = std::get_if<qel_core::context::Battle>(&c);
+    if (b == nullptr) return std::unexpected("no battle context");
+    return *b;
+  };
+  const auto at_ring = std::get<qel_core::context::Battle>(context());
+  EXPECT_EQ(at_ring.ap, 3);
+  auto page = press(kPadCircle);
+  ASSERT_TRUE(page) << page.error();
+  EXPECT_TRUE(page->attack);
+  EXPECT_EQ(page->page, 5);
+  EXPECT_EQ(page->ap, 3);
+  auto struck = press(kPadSquare);
+  ASSERT_TRUE(struck) << struck.error();
+  EXPECT_TRUE(struck->attack);
+  EXPECT_EQ(struck->page, 100);  // the page after a paid strike
+  EXPECT_EQ(struck->ap, 2);
+  auto ended = press(kPadCross);
+  ASSERT_TRUE(ended) << ended.error();
+  EXPECT_FALSE(ended->attack);
+  // The turn's battle menu is open and plays the member's queued events.
+  const u32 menu = run.word(bk::kCurrentMenu);
+  ASSERT_NE(menu, 0u);
+  EXPECT_EQ(run.word(menu + kMenuTurnSlot), 1u);
+  const auto area = bk::get<bk::BattleArea>(run.runtime().memory(), bk::kArea);
+  ASSERT_TRUE(area);
+  EXPECT_EQ(area->events[0].type, kWalkOn);
+  EXPECT_EQ(area->events[0].actor, 1);
+  EXPECT_EQ(area->events[0].targetMask, 1u << 3);
 }
 
 }  // namespace

@@ -118,7 +118,9 @@ void read_party(const Json& j, SetupBattle& b) {
     b.formation.partyGroups[s] = bounded<u8>(party[s], "group", 0, 7);
   }
   for (const Json& c : list(j, "characters", 11)) {
-    CharacterRecord& p = d.characters[bounded<u8>(c, "number", 0, 10)];
+    const u8 n = bounded<u8>(c, "number", 0, 10);
+    CharacterRecord& p = d.characters[n];
+    d.skills[n].tier = bounded<u8>(c, "ap", d.skills[n].tier, 7);
     p.gearId = number<u8>(c, "gear", p.gearId);
     p.hp = number<u16>(c, "hp", p.hp);
     p.maxHp = number<u16>(c, "max_hp", p.maxHp);
