@@ -17,6 +17,11 @@ TEST(BattleDescription, TheSampleGivesItsPartyFormationEnemiesAndPlaces) {
   EXPECT_EQ(b->data.party[1], 2);
   EXPECT_EQ(b->data.inGear[1], 1);
   EXPECT_EQ(b->data.characters[2].gearId, 5);
+  // A character's action points are its skills' tier; the standard game data's is kept.
+  const auto ap = read_battle_description(R"({"characters": [{"number": 4, "ap": 7}]})");
+  ASSERT_TRUE(ap) << ap.error();
+  EXPECT_EQ(ap->data.skills[4].tier, 7);
+  EXPECT_EQ(ap->data.skills[3].tier, standard_game_data().skills[3].tier);
   EXPECT_EQ(b->formation.partyGroups[2], 2);
   ASSERT_EQ(b->enemies.size(), 4u);
   EXPECT_FALSE(b->enemies[1].ai.reaction);
@@ -44,6 +49,7 @@ TEST(BattleDescription, ADescriptionBreakingABoundIsRefusedByName) {
       {R"({"party": [{}, {}, {}, {}]})", "\"party\""},
       {R"({"party": [{"group": 8}]})", "\"group\""},
       {R"({"characters": [{"number": 11}]})", "\"number\""},
+      {R"({"characters": [{"number": 1, "ap": 8}]})", "\"ap\""},
       {R"({"formation": [{"enemy": 0}]})", "not described"},
       {R"({"enemies": [{"script": "ABC"}]})", "\"script\""},
       {R"({"enemies": [{"script": "zz"}]})", "\"script\""},
