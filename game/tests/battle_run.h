@@ -101,7 +101,7 @@ inline bk::BattleFiles run_files() {
 // Character c's sprite file is file c + 1 of (44, 1); each member's image is 16 texels wide.
 inline bk::SetupOverlayData setup_data() {
   bk::SetupOverlayData d;
-  for (u32 c = 0; c < 3; ++c) d.member_files[c] = {static_cast<std::int32_t>(c + 1), 0};
+  for (u32 c = 0; c < 3; ++c) d.member_files[c] = {static_cast<std::int32_t>(c + 1), c + 1};
   d.image_widths.fill(16);
   d.image_x = 32;
   return d;
@@ -116,6 +116,10 @@ class BattleRun {
     auto battle = bk::read_battle_description(*text);
     if (!battle) return std::unexpected(battle.error());
     battle_ = std::move(*battle);
+    // Every enemy of the set is drawn by the kit's sprite resource, whose animations end.
+    auto sprite = bk::member_sprite_file();
+    if (!sprite) return std::unexpected(sprite.error());
+    for (bk::EnemySetEntry& e : battle_->enemy_set.entries) e.data = sprite->bytes;
     auto disc = bk::battle_disc(*battle_, bk::growth_file({}), run_files(), setup_data());
     if (!disc) return std::unexpected(disc.error());
     boot_disc::DiscExtras extras;

@@ -17,7 +17,7 @@ constexpr int kRingFrameLimit = 1200;
 constexpr u32 kRingPage = 1;
 constexpr u32 kScreenWidth = 320, kScreenHeight = 224;
 constexpr u32 kMenuTurnSlot = 32;
-constexpr std::uint8_t kWalkOn = 253;
+constexpr std::uint8_t kWalkOn = 253, kReturnHome = 254;
 
 class BattleRunTest : public ::testing::Test {
  protected:
@@ -146,18 +146,44 @@ TEST_F(BattleRunTest, CircleOpensTheAttackPageSquareStrikesAndCrossEndsTheAttack
   EXPECT_TRUE(struck->attack);
   EXPECT_EQ(struck->page, 100);  // the page after a paid strike
   EXPECT_EQ(struck->ap, 2);
-  auto ended = press(kPadCross);
-  ASSERT_TRUE(ended) << ended.error();
-  EXPECT_FALSE(ended->attack);
-  // The turn's battle menu is open and plays the member's queued events.
+  // The turn's battle menu is open and plays the member's queued events: the walk on, the
+  // strike (the first attack command, action code 0) on the enemy; the end queues the walk
+  // home.
   const u32 menu = run.word(bk::kCurrentMenu);
   ASSERT_NE(menu, 0u);
   EXPECT_EQ(run.word(menu + kMenuTurnSlot), 1u);
   const auto area = bk::get<bk::BattleArea>(run.runtime().memory(), bk::kArea);
   ASSERT_TRUE(area);
-  EXPECT_EQ(area->events[0].type, kWalkOn);
-  EXPECT_EQ(area->events[0].actor, 1);
-  EXPECT_EQ(area->events[0].targetMask, 1u << 3);
+  const struct {
+    std::uint8_t type;
+  } events[] = {{kWalkOn}, {0}};
+  for (std::size_t e = 0; e < std::size(events); ++e) {
+    SCOPED_TRACE(e);
+    EXPECT_EQ(area->events[e].type, events[e].type);
+    EXPECT_EQ(area->events[e].actor, 1);
+    EXPECT_EQ(area->events[e].targetMask, 1u << 3);
+  }
+  auto ended = press(kPadCross);
+  ASSERT_TRUE(ended) << ended.error();
+  EXPECT_FALSE(ended->attack);
+  const auto closed = bk::get<bk::BattleArea>(run.runtime().memory(), bk::kArea);
+  ASSERT_TRUE(closed);
+  EXPECT_EQ(closed->events[2].type, kReturnHome);
+  EXPECT_EQ(closed->events[2].actor, 1);
+  // The strike's damage is taken from the enemy's hit points as its event counts it, and once
+  // the member is home the turn goes to the other member, whose ring waits.
+  const u32 damage = area->events[1].amounts[3];
+  EXPECT_GT(damage, 0u);
+  EXPECT_EQ(hp(3), 40 - damage);
+  const u32 turn_state = run.word(bk::kTurnState);
+  for (int n = 0; n < kRingFrameLimit && run.byte(turn_state + offsetof(bk::TurnState, actorSlot)) != 0; ++n) {
+    ASSERT_TRUE(run.frame());
+  }
+  EXPECT_EQ(run.byte(turn_state + offsetof(bk::TurnState, actorSlot)), 0);
+  auto next_ring = run_to_ring();
+  ASSERT_TRUE(next_ring) << next_ring.error();
+  EXPECT_EQ(run.word(bk::kCurrentMenu), 0u);
+  EXPECT_EQ(hp(3), 40 - damage);
 }
 
 }  // namespace

@@ -84,6 +84,12 @@ std::expected<BattleDisc, std::string> battle_disc(const SetupBattle& battle, co
   if (auto put = put_command_panel(memory.memory(), command_panel()); !put)
     return std::unexpected(put.error());
   memory.put_u8(kAtbEnabled, 1);
+  for (u32 k = 0; k < kComboSteps; ++k) {
+    for (u32 p = 1; p <= kPaidWays; ++p) {
+      memory.put_u8(BattleOverlay::kComboNextStepTable + kPaidWays * k + p - 1,
+                    disc_next_step(k, p));
+    }
+  }
   Bytes image(kBattleImageEnd - kBattleOverlayArea);
   if (!memory.memory().read(kBattleOverlayArea, image))
     return std::unexpected("the overlay window lies outside game memory");

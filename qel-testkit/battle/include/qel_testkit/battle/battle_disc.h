@@ -51,7 +51,13 @@ inline constexpr u32 kBattleImageEnd = 0x800D4000;
 inline constexpr u32 kBattleAreaEnd = 0x800D8000;
 inline constexpr u32 kBattleModeEntry = 0x8001B6C4;  // mode_run_battle's code address
 // The overlay's initial data beside its tables: `kAtbEnabled` 1, the turn timers run (a turn
-// stops them while it lasts and starts them again at its end; nothing else starts them).
+// stops them while it lasts and starts them again at its end; nothing else starts them); and the
+// disc's next-step table, in place of the kit's made-up one: a strike of p points after any
+// step is command p (the party's attack commands 1 to 3).
+inline constexpr u32 kComboSteps = 8, kPaidWays = 3;
+constexpr u8 disc_next_step(u32 step, u32 paid) {
+  return static_cast<u8>(step < kComboSteps && paid >= 1 && paid <= kPaidWays ? paid : 0);
+}
 
 struct BattleDisc {
   // Directory-table entry and files, in the form the booted runs' disc extras take.
