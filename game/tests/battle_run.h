@@ -22,7 +22,6 @@
 #include "qel_testkit/battle/battle_description.h"
 #include "qel_testkit/battle/battle_disc.h"
 #include "qel_testkit/battle/records.h"
-#include "qel_testkit/gear_model/gear_files.h"
 #include "qel_testkit/menu/menu_set.h"
 
 namespace battle_run {
@@ -33,7 +32,6 @@ using u32 = std::uint32_t;
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr u32 kModeTable = 0x8001808C;
-constexpr u32 kOverlayFiles = 0x8004EAA0;
 constexpr u32 kKernelMenuEntry = 0x8001A4B4;
 constexpr u32 kKernelMenuCursor = 0x8004F2D8;
 constexpr u32 kKernelMenuRunning = 0x800592D0;
@@ -52,11 +50,9 @@ inline Bytes resident_mode(u32 entry) { return words({entry, 0x80080000, 0x80080
 // The boot executable's rows: the kernel menu as modes 0 and 6, the battle's mode row and its
 // overlay file, and the library data the boot leaves to the disc.
 inline std::vector<std::pair<u32, Bytes>> executable_rows(const bk::BattleDisc& disc) {
-  const auto& e = disc.mode_entry;
-  return {{kModeTable + 16 * kKernelMenu, resident_mode(kKernelMenuEntry)},
+  std::vector<std::pair<u32, Bytes>> rows = {
+          {kModeTable + 16 * kKernelMenu, resident_mode(kKernelMenuEntry)},
           {kModeTable + 16 * kMovie, resident_mode(kKernelMenuEntry)},
-          {kModeTable + 16 * kBattle, words({e[0], e[1], e[2], e[3]})},
-          {kOverlayFiles + 4 * kBattle, words({kOverlayFile})},
           {0x80050594, words({0x800370DC})},
           {0x8005698C, words({0x00FFFFFF})},
           {0x80056978, words({0x04FFFFFF, 0x80000000})},
@@ -68,6 +64,8 @@ inline std::vector<std::pair<u32, Bytes>> executable_rows(const bk::BattleDisc& 
           {0x8004F334, words({0xFFFFFFFF})},
           {0x8004F338, words({255})},
           {0x800501E8, words({0x00020001, 0x00080004, 0x00200010, 0x00800040})}};
+  for (auto& row : bk::executable_rows(disc, kOverlayFile)) rows.push_back(std::move(row));
+  return rows;
 }
 
 inline std::expected<std::string, std::string> read_text(const char* path) {
@@ -76,35 +74,6 @@ inline std::expected<std::string, std::string> read_text(const char* path) {
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
-}
-
-// The battle directory's files the loader installs (an image list of one image, the shared
-// sprite resource, an effect bank) and a sprite file for each of characters 0 to 2 in (44, 1).
-// Every effect the battle plays is in its bank.
-constexpr u32 kRunEffects = 128;
-inline bk::BattleFiles run_files() {
-  bk::BattleFiles files;
-  qel_testkit::gear_model::Image image;
-  image.x = 960;
-  image.y = 400;
-  image.width = 2;
-  image.height = 1;
-  image.pixels = {0x1234, 0x4321};
-  files.image_list = qel_testkit::gear_model::image_list({image});
-  files.sprite_resource = bk::sprite_resource(0);
-  files.effect_bank = bk::looping_effect_bank(3, 5, kRunEffects);
-  auto member = bk::member_sprite_file();
-  if (member) files.member_files = {member->bytes, member->bytes, member->bytes};
-  return files;
-}
-
-// Character c's sprite file is file c + 1 of (44, 1); each member's image is 16 texels wide.
-inline bk::SetupOverlayData setup_data() {
-  bk::SetupOverlayData d;
-  for (u32 c = 0; c < 3; ++c) d.member_files[c] = {static_cast<std::int32_t>(c + 1), c + 1};
-  d.image_widths.fill(16);
-  d.image_x = 32;
-  return d;
 }
 
 class BattleRun {
@@ -116,11 +85,10 @@ class BattleRun {
     auto battle = bk::read_battle_description(*text);
     if (!battle) return std::unexpected(battle.error());
     battle_ = std::move(*battle);
-    // Every enemy of the set is drawn by the kit's sprite resource, whose animations end.
-    auto sprite = bk::member_sprite_file();
-    if (!sprite) return std::unexpected(sprite.error());
-    for (bk::EnemySetEntry& e : battle_->enemy_set.entries) e.data = sprite->bytes;
-    auto disc = bk::battle_disc(*battle_, bk::growth_file({}), run_files(), setup_data());
+    if (auto drawn = bk::give_enemies_the_kit_sprite(*battle_); !drawn) return drawn;
+    auto loads = bk::standard_battle_files();
+    if (!loads) return std::unexpected(loads.error());
+    auto disc = bk::battle_disc(*battle_, bk::growth_file({}), *loads, bk::standard_setup_data());
     if (!disc) return std::unexpected(disc.error());
     boot_disc::DiscExtras extras;
     extras.executable = executable_rows(*disc);

@@ -1,6 +1,7 @@
 #include "qel_testkit/battle/battle_disc.h"
 
 #include "qel_testkit/battle/command_panel.h"
+#include "qel_testkit/gear_model/gear_files.h"
 #include "qel_testkit/battle/overlay.h"
 #include "qel_testkit/game_memory/module_memory.h"
 #include "qel_testkit/lzss.h"
@@ -47,6 +48,45 @@ std::expected<void, std::string> put_setup_data(const BattleOverlay::Placed& p, 
     return std::unexpected("the set-up overlay's file ends before its data");
   std::copy(m.base() + p.base, m.base() + p.base + file.size(), file.begin());
   return {};
+}
+
+std::expected<BattleFiles, std::string> standard_battle_files() {
+  BattleFiles files;
+  gear_model::Image image;
+  image.x = 960;
+  image.y = 400;
+  image.width = 2;
+  image.height = 1;
+  image.pixels = {0x1234, 0x4321};
+  files.image_list = gear_model::image_list({image});
+  files.sprite_resource = sprite_resource(0);
+  files.effect_bank = looping_effect_bank(3, 5, kStandardEffects);
+  auto member = member_sprite_file();
+  if (!member) return std::unexpected(member.error());
+  files.member_files.assign(kStandardMembers, member->bytes);
+  return files;
+}
+
+SetupOverlayData standard_setup_data() {
+  SetupOverlayData d;
+  for (u32 c = 0; c < kStandardMembers; ++c) d.member_files[c] = {static_cast<s32>(c + 1), c + 1};
+  d.image_widths.fill(16);
+  d.image_x = 32;
+  return d;
+}
+
+std::expected<void, std::string> give_enemies_the_kit_sprite(SetupBattle& battle) {
+  auto sprite = member_sprite_file();
+  if (!sprite) return std::unexpected(sprite.error());
+  for (EnemySetEntry& e : battle.enemy_set.entries) e.data = sprite->bytes;
+  return {};
+}
+
+std::vector<std::pair<u32, Bytes>> executable_rows(const BattleDisc& disc, u32 overlay_file) {
+  Bytes entry(16), file(4);
+  for (u32 k = 0; k < 4; ++k) put_u32(entry, 4 * k, disc.mode_entry[k]);
+  put_u32(file, 0, overlay_file);
+  return {{kModeTable + 16 * kBattleMode, entry}, {kModeOverlayFiles + 4 * kBattleMode, file}};
 }
 
 std::expected<BattleDisc, std::string> battle_disc(const SetupBattle& battle, const Bytes& growth,

@@ -67,6 +67,21 @@ struct BattleDisc {
   std::array<u32, 4> mode_entry{kBattleModeEntry, kBattleImageEnd - 4, kBattleAreaEnd, 1};
 };
 
+// The kit's loads of a booted battle: the battle directory's image list of one image, the shared
+// sprite resource and an effect bank of `kStandardEffects` effects (every effect the battle plays
+// is in it), and the kit's member sprite file for characters 0 to 2 as files 1 to 3 of (44, 1);
+// each is also its member's command file (the word put at its sequencer), whose animations end.
+inline constexpr u32 kStandardEffects = 128, kStandardMembers = 3;
+std::expected<BattleFiles, std::string> standard_battle_files();
+SetupOverlayData standard_setup_data();
+// Every enemy of the set drawn by the kit's sprite resource.
+std::expected<void, std::string> give_enemies_the_kit_sprite(SetupBattle& battle);
+
+// The executable's rows of a booted battle: the mode table's entry 2 and the mode's overlay file
+// (`overlay_file`, the resident file that holds `mode_overlay`).
+inline constexpr u32 kModeTable = 0x8001808C, kModeOverlayFiles = 0x8004EAA0, kBattleMode = 2;
+std::vector<std::pair<u32, Bytes>> executable_rows(const BattleDisc& disc, u32 overlay_file);
+
 // The whole battle disc of `battle` and `loads` (the effect modules 1 to 6 the kit's overlay
 // images unless `loads` brings its own), with `growth` as the growth file and `setup_data` in
 // the set-up overlay's file.
