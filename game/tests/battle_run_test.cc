@@ -12,12 +12,17 @@
 namespace battle_run {
 namespace {
 
+using u8 = std::uint8_t;
 constexpr std::uint8_t kShatter = 1;
 constexpr int kRingFrameLimit = 1200;
 constexpr u32 kRingPage = 1;
 constexpr u32 kScreenWidth = 320, kScreenHeight = 224;
 constexpr u32 kMenuTurnSlot = 32;
 constexpr std::uint8_t kWalkOn = 253, kReturnHome = 254;
+constexpr std::uint8_t kEnemySlot = 3;
+
+constexpr int kHeldFrames = 4, kPressFrames = 60;
+constexpr std::uint16_t kPadCircle = 0x2000, kPadCross = 0x4000, kPadSquare = 0x8000;
 
 class BattleRunTest : public ::testing::Test {
  protected:
@@ -45,6 +50,22 @@ class BattleRunTest : public ::testing::Test {
   }
   u32 hp(u32 slot) {
     return run.runtime().memory().read_u16(bk::combatant_address(slot) + kHp).value_or(0);
+  }
+  // A press held for a few host frames, then released, and the frames the battle needs to read
+  // it; the battle's context afterwards.
+  std::expected<qel_core::context::Battle, std::string> press(std::uint16_t raw) {
+    for (int k = 0; k < kPressFrames; ++k) {
+      run.runtime().services().pads.ports[0].buttons = k < kHeldFrames ? raw : 0;
+      if (auto ran = run.frame(); !ran) return std::unexpected(ran.error());
+    }
+    const auto c = context();
+    const auto* b = std::get_if<qel_core::context::Battle>(&c);
+    if (b == nullptr) return std::unexpected("no battle context");
+    return *b;
+  }
+  u8 actor() {
+    const u32 turn_state = run.word(bk::kTurnState);
+    return turn_state != 0 ? run.byte(turn_state + offsetof(bk::TurnState, actorSlot)) : 0xFF;
   }
   static constexpr u32 kHp = 76;
   BattleRun run;
@@ -113,9 +134,6 @@ TEST_F(BattleRunTest, TheFirstPartyTurnWaitsAtTheRingWithTheCastInPlace) {
                   });
 }
 
-// A press held for a few host frames, then released, and the frames the battle needs to read it.
-constexpr int kHeldFrames = 4, kPressFrames = 60;
-constexpr std::uint16_t kPadCircle = 0x2000, kPadCross = 0x4000, kPadSquare = 0x8000;
 
 // Through the ring to the attack page: circle on the ring's attack enters the page with the
 // member's three action points; square strikes for one point, which the page keeps; cross ends
@@ -124,16 +142,6 @@ constexpr std::uint16_t kPadCircle = 0x2000, kPadCross = 0x4000, kPadSquare = 0x
 TEST_F(BattleRunTest, CircleOpensTheAttackPageSquareStrikesAndCrossEndsTheAttack) {
   auto ring = run_to_ring();
   ASSERT_TRUE(ring) << ring.error();
-  const auto press = [&](std::uint16_t raw) -> std::expected<qel_core::context::Battle, std::string> {
-    for (int k = 0; k < kPressFrames; ++k) {
-      run.runtime().services().pads.ports[0].buttons = k < kHeldFrames ? raw : 0;
-      if (auto ran = run.frame(); !ran) return std::unexpected(ran.error());
-    }
-    const auto c = context();
-    const auto* b = std::get_if<qel_core::context::Battle>(&c);
-    if (b == nullptr) return std::unexpected("no battle context");
-    return *b;
-  };
   const auto at_ring = std::get<qel_core::context::Battle>(context());
   EXPECT_EQ(at_ring.ap, 3);
   auto page = press(kPadCircle);
@@ -184,6 +192,30 @@ TEST_F(BattleRunTest, CircleOpensTheAttackPageSquareStrikesAndCrossEndsTheAttack
   ASSERT_TRUE(next_ring) << next_ring.error();
   EXPECT_EQ(run.word(bk::kCurrentMenu), 0u);
   EXPECT_EQ(hp(3), 40 - damage);
+}
+
+
+// After both members have struck once through the ring, the enemy's turn comes: its script picks
+// the weakest member (slot 1, 250 hit points against 300) and the battle menu plays its action on
+// it; the turn ends and a member's ring waits again.
+TEST_F(BattleRunTest, TheEnemyActsByItsScriptOnTheWeakestMember) {
+  for (const u8 member : {u8{1}, u8{0}}) {
+    SCOPED_TRACE(int(member));
+    auto ring = run_to_ring();
+    ASSERT_TRUE(ring) << ring.error();
+    ASSERT_EQ(actor(), member);
+    for (const std::uint16_t raw : {kPadCircle, kPadSquare, kPadCross}) ASSERT_TRUE(press(raw));
+    for (int n = 0; n < kRingFrameLimit && actor() == member; ++n) ASSERT_TRUE(run.frame());
+  }
+  ASSERT_EQ(actor(), kEnemySlot);
+  // The enemy's turn is played; at the next member's ring its queued events are still there.
+  auto ring = run_to_ring();
+  ASSERT_TRUE(ring) << ring.error();
+  EXPECT_LT(actor(), 3);
+  const auto area = bk::get<bk::BattleArea>(run.runtime().memory(), bk::kArea);
+  ASSERT_TRUE(area);
+  EXPECT_EQ(area->events[0].actor, kEnemySlot);
+  EXPECT_EQ(area->events[0].targetMask, 1u << 1);
 }
 
 }  // namespace

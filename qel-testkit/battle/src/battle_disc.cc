@@ -15,6 +15,7 @@ void put_u32(Bytes& b, std::size_t at, u32 v) {
 }
 
 constexpr u32 kModules = 6;
+constexpr u16 kEnemyWaveBank = 7;
 
 }  // namespace
 
@@ -61,6 +62,8 @@ std::expected<BattleFiles, std::string> standard_battle_files() {
   files.image_list = gear_model::image_list({image});
   files.sprite_resource = sprite_resource(0);
   files.effect_bank = looping_effect_bank(3, 5, kStandardEffects);
+  files.wave_bank_7 =
+      sound::write_wave_bank({.key = kEnemyWaveBank, .instruments = {sound::sine_instrument()}}).bytes;
   auto member = member_sprite_file();
   if (!member) return std::unexpected(member.error());
   files.member_files.assign(kStandardMembers, member->bytes);
@@ -76,7 +79,7 @@ SetupOverlayData standard_setup_data() {
 }
 
 std::expected<void, std::string> give_enemies_the_kit_sprite(SetupBattle& battle) {
-  auto sprite = member_sprite_file();
+  auto sprite = member_sprite_file(true);
   if (!sprite) return std::unexpected(sprite.error());
   for (EnemySetEntry& e : battle.enemy_set.entries) e.data = sprite->bytes;
   return {};

@@ -74,7 +74,9 @@ struct BattleDisc {
 inline constexpr u32 kStandardEffects = 128, kStandardMembers = 3;
 std::expected<BattleFiles, std::string> standard_battle_files();
 SetupOverlayData standard_setup_data();
-// Every enemy of the set drawn by the kit's sprite resource.
+// Every enemy of the set drawn by the kit's sprite resource as a cell directory (the battle then
+// plays its action codes as its own animations, and loads wave bank 7 for it, which the
+// standard loads hold).
 std::expected<void, std::string> give_enemies_the_kit_sprite(SetupBattle& battle);
 
 // The executable's rows of a booted battle: the mode table's entry 2 and the mode's overlay file
