@@ -1,6 +1,7 @@
 // The booted battle: the game program from the battle kit's disc through the real runtime and
 // devices, mode 2 entered through the mode kernel; the set-up's transition, the loader's cast,
-// the turn timers, and the first party turn waiting at the command ring.
+// the turn timers, the first party turn waiting at the command ring (its picture a golden), an
+// attack through the ring's attack page by pad presses, and the enemy's scripted turn.
 #include "battle_run.h"
 
 #include "qel_core/readers/context.h"
