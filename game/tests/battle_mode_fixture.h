@@ -17,6 +17,7 @@
 #include "console_memory.h"
 #include "qel_game/native.h"
 #include "qel_testkit/battle/records.h"
+#include "qel_testkit/battle/setup.h"
 #include "qel_testkit/test_entry.h"
 
 namespace battle_mode_test {

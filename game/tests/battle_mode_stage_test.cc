@@ -207,7 +207,7 @@ TEST_F(BattleModeStage, SceneTablesOutsideTheSceneAreNone) {
 TEST_F(BattleModeStage, TheGrowthFileKeepsOnlyTheRecordsItHolds) {
   Bytes growth(4 + 16 * 3, 0);
   put32(growth, 0, 100);  // a count beyond the file
-  stage(12, 0, 4, growth);
+  stage(12, 0, kit::kGrowthFile, growth);
   run(kEnter);
   run(kSetUp);
   const u32 file = area().work.growth;

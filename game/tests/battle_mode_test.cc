@@ -60,6 +60,57 @@ TEST_F(BattleModeEntry, ClearsItsThreeBlocksReadsTheArchiveAndTakesTheSelectedFo
                                log.logged(kTagCameraMode, {0, 512, 0xFFFFFFFF, 0, 1})}));
 }
 
+// The high overlays are read to their bases at the entry; the gear model's span inside the
+// set-up overlay's keeps its bytes, and a file reaching past the next overlay's base is not read.
+TEST_F(BattleModeEntry, ReadsTheHighOverlaysToTheirBasesKeepingTheGearModelSpan) {
+  constexpr u32 kKeptFrom = 0x801E8590, kKeptEnd = 0x801E86B4;
+  const struct {
+    u32 file, base, bytes;
+    u8 fill;
+    bool read;
+  } cases[] = {{4, 0x801E0000, 0x6000, 0x41, true},   // the whole span up to the next base
+               {5, 0x801E6000, 0x3000, 0x42, true},   // across the kept span
+               {6, 0x801E9000, 0x1004, 0x43, false}};  // 4 bytes too many
+  for (const auto& c : cases) {
+    std::memset(memory + c.base, 0, c.bytes);
+    stage(12, 0, c.file, Bytes(c.bytes, c.fill));
+  }
+  std::memset(memory + kKeptFrom, 0x5A, kKeptEnd - kKeptFrom);
+  run(kEnter);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    for (u32 a = c.base; a < c.base + c.bytes; a += 4) {
+      const bool kept = a >= kKeptFrom && a < kKeptEnd;
+      const u8 expected = kept ? 0x5A : c.read ? c.fill : 0;
+      if (byte(a) != expected) {
+        ADD_FAILURE() << std::hex << a << ": " << int(byte(a)) << " for " << int(expected);
+        break;
+      }
+    }
+  }
+  // The bytes just outside the kept span are the file's.
+  EXPECT_EQ(byte(kKeptFrom - 1), 0x42);
+  EXPECT_EQ(byte(kKeptEnd), 0x42);
+  // The overlays' span is a battle block of its own, so no other block lands on their code.
+  EXPECT_EQ(tag_of(0x801E0000), 2u);
+  EXPECT_GE(block_bytes(0x801E0000), 0xA000u);
+  EXPECT_LT(block_bytes(0x801E0000), 0xA000u + 16);
+}
+
+// With the heap's top taken up to below the overlays' end, nothing is read there.
+TEST_F(BattleModeEntry, LeavesTheHighOverlaysUnreadWhenTheHeapsTopIsTaken) {
+  constexpr u32 kFirst = 0x8006FAF8, kTakenFrom = 0x801E4000, kSentinel = 0x801FBFF8;
+  const u32 below = run(kHeapAlloc, kTakenFrom - 8 - kFirst, 5);
+  const u32 top = run(kHeapAlloc, kSentinel - kTakenFrom, 5);
+  ASSERT_EQ(top, kTakenFrom);
+  run(kHeapFree, below);
+  std::memset(memory + 0x801E0000, 0, 0x1000);
+  stage(12, 0, 4, Bytes(0x1000, 0x41));
+  run(kEnter);
+  EXPECT_EQ(bytes(0x801E0000, 0x1000), Bytes(0x1000, 0));
+  EXPECT_EQ(tag_of(top), 5u);
+}
+
 TEST_F(BattleModeEntry, SetsUpBothFrameBuffersEachShowingTheOther) {
   run(kEnter);
   const kit::BattleArea& a = area();
@@ -455,7 +506,7 @@ TEST_F(BattleModeResults, EveryPresentMemberTakesTheWholeExperienceAndCountsItsL
   put32(growth, r2, 70);  // the next level of the first kind takes 70
   growth[r2 + 8] = 200;   // attack aims far above: it rises for certain
   put32(growth, r5, 1000);
-  stage(12, 0, 4, growth);
+  stage(12, 0, kit::kGrowthFile, growth);
   run(kSetUp);
   place_party();
   area().work.experience = 400;  // weights 1 and 3: pools of 100 and 300

@@ -279,18 +279,13 @@ constexpr u32 kShadowsEnabled = 0x800C3728, kScriptSoundBank = 0x8005919C;
 constexpr u32 kGearIdField = 160, kFileVariantField = 164 + 92;  // in the slot's record
 constexpr u32 kGearLoadCount = 0x800C35D8;
 
-// A member's sprite file: a resource with the two animations the loader starts (1 and 23);
-// `table` gets its animation table's offset.
+// A member's sprite file (the kit's); `table` gets its animation table's offset.
 Bytes member_sprite_file(u32& table) {
-  qel_testkit::sprite::AnimationResource r;
-  for (u32 a = 0; a < 24; ++a) r.animations.push_back({1u << 13, {{1}}, {0x10, 0x80}});
-  r.frames.push_back({0, {}});
-  qel_testkit::game_memory::ModuleMemory scratch;
-  const auto placed = r.place(scratch.memory(), 0x80100000);
-  EXPECT_TRUE(placed);
-  if (!placed) return {};
-  table = placed->animation_table - 0x80100000;
-  return Bytes(scratch.base() + 0x80100000, scratch.base() + placed->end);
+  auto file = kit::member_sprite_file();
+  EXPECT_TRUE(file) << file.error();
+  if (!file) return {};
+  table = file->table;
+  return file->bytes;
 }
 
 struct Step {

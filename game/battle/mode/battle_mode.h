@@ -15,10 +15,24 @@ constexpr u32 kGraphicsBytes = 41652;
 constexpr u32 kUiBytes = 268;
 constexpr u32 kTurnStateBytes = 760;
 
-// The set-up directory (12, 0): the set-up archive, then the growth file.
+// The set-up directory (12, 0): the set-up archive, the three high overlays (files 4 to 6, which
+// boot's digests name), then the growth file.
 constexpr u32 kSetupGroup = 12, kSetupSub = 0;
 constexpr s32 kArchiveFile = 3;
-constexpr s32 kGrowthFile = 4;
+constexpr s32 kGrowthFile = 7;
+// The high overlays, files 4 to 6 of (12, 0), each read at the entry to its base; a file that
+// would reach past the next one's base is not read. The gear model's state lies inside the set-up
+// overlay's span, and its bytes are kept: the field's gear models resume with it.
+struct HighOverlay {
+  s32 file;
+  u32 base, end;
+};
+constexpr HighOverlay kHighOverlays[] = {
+    {4, 0x801E0000, 0x801E6000}, {5, 0x801E6000, 0x801E9000}, {6, 0x801E9000, 0x801EA000}};
+constexpr u32 kKeptFrom = 0x801E8590, kKeptEnd = 0x801E86B4;
+// The overlays' whole span, a battle block taken from the heap's top before they are read, so
+// that no block of the battle lands on their code; when the top is not free they are not read.
+constexpr u32 kHighOverlaysFrom = 0x801E0000, kHighOverlaysEnd = 0x801EA000;
 // The stage directory (12, 3).
 constexpr u32 kStageGroup = 12, kStageSub = 3;
 

@@ -121,6 +121,51 @@ u32 read_setup_file(s32 file, u32* bytes_out) {
   return block;
 }
 
+// Bytes of a read block copied to [from, to), leaving out what overlaps the kept span.
+void copy_outside_kept(u32 block, u32 from, u32 to) {
+  const u32 cut_from = from < kKeptFrom ? kKeptFrom : from;
+  const u32 cut_to = to > kKeptEnd ? kKeptEnd : to;
+  if (cut_from >= cut_to) {
+    libc_memcpy(from, block, static_cast<s32>(to - from));
+    return;
+  }
+  libc_memcpy(from, block, static_cast<s32>(cut_from - from));
+  libc_memcpy(cut_to, block + (cut_to - from), static_cast<s32>(to - cut_to));
+}
+
+// The heap's top free block ends below the blocks boot keeps there: a small block taken from
+// the top finds its end, and a block from the overlays' base up to it is taken.
+bool reserve_high_overlays() {
+  constexpr u32 kProbe = 16;
+  const u32 probe = battle_heap_alloc(kProbe, heap::kFromTop);
+  if (probe == 0) return false;
+  const u32 top = probe + kProbe;
+  heap_free(probe);
+  if (top <= kHighOverlaysEnd) return false;
+  const u32 block = battle_heap_alloc(top - kHighOverlaysFrom, heap::kFromTop);
+  if (block != kHighOverlaysFrom) {
+    if (block != 0) heap_free(block);
+    return false;
+  }
+  heap_shrink_block(block, kHighOverlaysEnd - kHighOverlaysFrom);
+  return true;
+}
+
+void load_high_overlays() {
+  if (!reserve_high_overlays()) return;
+  cd_select_directory(kSetupGroup, kSetupSub);
+  for (const HighOverlay& o : kHighOverlays) {
+    const s32 size = cd_get_file_size(o.file);
+    if (size <= 0 || static_cast<u32>(size) > o.end - o.base) continue;
+    const u32 block = battle_heap_alloc((static_cast<u32>(size) + 3) & ~3u, heap::kFirstFit);
+    if (block == 0) continue;
+    cd_read_file(o.file, block, 0, 0);
+    cd_sync_reads(0);
+    copy_outside_kept(block, o.base, o.base + static_cast<u32>(size));
+    heap_free(block);
+  }
+}
+
 void set_up_frame_buffers() {
   BattleArea& a = area();
   for (u32 b = 0; b < 2; ++b) {
@@ -432,6 +477,7 @@ void battle_mode_enter() {
   battle_clear_camera_channels();
   battle_camera_set_mode(battle_camera::kFixed);
   task_clear_lists();
+  load_high_overlays();
   at<u8>(setup::kStartMode) = at<u8>(field_exits::kBattleKind);
   at<u32>(kWorkPointer) = kWork;
   at<u32>(kGraphics) = cleared_block(kGraphicsBytes);

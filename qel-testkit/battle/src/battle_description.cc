@@ -1,5 +1,6 @@
 #include "qel_testkit/battle/battle_description.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -118,7 +119,31 @@ void read_party(const Json& j, SetupBattle& b) {
     b.formation.partyGroups[s] = bounded<u8>(party[s], "group", 0, 7);
   }
   for (const Json& c : list(j, "characters", 11)) {
-    CharacterRecord& p = d.characters[bounded<u8>(c, "number", 0, 10)];
+    const u8 n = bounded<u8>(c, "number", 0, 10);
+    CharacterRecord& p = d.characters[n];
+    d.skills[n].tier = bounded<u8>(c, "ap", d.skills[n].tier, 7);
+    // Commands of its own, from command 0 on (the standard table's past them), each from zeros.
+    if (c.is_object() && c.contains("commands")) {
+      const Json& given = list(c, "commands", kPartyCommandsBytes / sizeof(CommandDescriptor));
+      std::vector<CommandDescriptor> commands(kPartyCommandsBytes / sizeof(CommandDescriptor));
+        const Bytes& standard = b.archive.party_commands[n];
+      std::memcpy(commands.data(), standard.data(),
+                  std::min(standard.size(), commands.size() * sizeof(CommandDescriptor)));
+      for (std::size_t k = 0; k < given.size(); ++k) {
+        CommandDescriptor e{};
+        e.formula = number<u8>(given[k], "formula", 0);
+        e.power = number<u8>(given[k], "power", 0);
+        e.accuracy = number<u8>(given[k], "accuracy", 0);
+        e.cost = number<u8>(given[k], "cost", 0);
+        e.weight = number<s8>(given[k], "weight", 0);
+        e.name = number<u16>(given[k], "name", 0);
+        e.flagsA = number<u16>(given[k], "flags", 0);
+        commands[k] = e;
+      }
+      auto table = command_table(commands, kPartyCommandsBytes);
+      if (!table) throw Failure{table.error()};
+      b.archive.party_commands[n] = std::move(*table);
+    }
     p.gearId = number<u8>(c, "gear", p.gearId);
     p.hp = number<u16>(c, "hp", p.hp);
     p.maxHp = number<u16>(c, "max_hp", p.maxHp);

@@ -70,6 +70,19 @@ Bytes looping_effect_bank(u16 id, u16 wave_bank, u32 effects) {
       .bytes;
 }
 
+std::expected<MemberSpriteFile, std::string> member_sprite_file(bool cell_directory) {
+  constexpr u32 kBase = 0x80100000;
+  sprite::AnimationResource r;
+  r.cell_directory = cell_directory;
+  for (u32 a = 0; a < 24; ++a) r.animations.push_back({1u << 13, {{1}}, {0x10, 0x80}});
+  r.frames.push_back({0, {}});
+  game_memory::ModuleMemory scratch;
+  const auto placed = r.place(scratch.memory(), kBase);
+  if (!placed) return std::unexpected(placed.error());
+  return MemberSpriteFile{Bytes(scratch.base() + kBase, scratch.base() + placed->end),
+                          placed->animation_table - kBase};
+}
+
 Bytes sprite_resource(u16 module) {
   sprite::AnimationResource resource;
   resource.battle_module = module;

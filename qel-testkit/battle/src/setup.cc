@@ -203,6 +203,11 @@ std::vector<std::pair<u32, std::vector<Bytes>>> SetupFiles::directories() const 
   std::vector<std::pair<u32, std::vector<Bytes>>> out;
   std::vector<Bytes> setup(kArchiveFile - 1, Bytes(4, 0));
   setup.push_back(archive);
+  if (!high_overlays.empty() || !growth.empty()) {
+    for (u32 k = 0; k < kHighOverlayFiles; ++k)
+      setup.push_back(k < high_overlays.size() ? high_overlays[k] : Bytes(4, 0));
+  }
+  if (!growth.empty()) setup.push_back(growth);
   out.emplace_back(kSetupDirectory, std::move(setup));
   const auto last = battles.upper_bound(kLastBattle);
   if (last != battles.begin()) {

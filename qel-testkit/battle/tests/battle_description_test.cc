@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include "qel_testkit/files.h"
 
 namespace qel_testkit::battle {
@@ -33,6 +36,46 @@ TEST(BattleDescription, TheSampleGivesItsPartyFormationEnemiesAndPlaces) {
   EXPECT_EQ(files->battles.count(5), 1u);
 }
 
+// A character's action points are its skills' tier; the standard game data's is kept.
+TEST(BattleDescription, ACharactersActionPointsAreItsSkillTier) {
+  const auto ap = read_battle_description(R"({"characters": [{"number": 4, "ap": 7}]})");
+  ASSERT_TRUE(ap) << ap.error();
+  EXPECT_EQ(ap->data.skills[4].tier, 7);
+  EXPECT_EQ(ap->data.skills[3].tier, standard_game_data().skills[3].tier);
+}
+
+// A character's own commands replace the standard table's first descriptors, each from zeros;
+// the rest stay the standard's.
+TEST(BattleDescription, ACharactersCommandsReplaceTheFirstDescriptors) {
+  const auto b = read_battle_description(
+      R"({"characters": [{"number": 2, "commands": [{"power": 12, "accuracy": 90, "cost": 1},
+                                                    {"formula": 4, "weight": -3, "name": 7}]}]})");
+  ASSERT_TRUE(b) << b.error();
+  const Bytes& table = b->archive.party_commands[2];
+  const Bytes& standard = standard_archive().party_commands[2];
+  ASSERT_EQ(table.size(), standard.size());
+  CommandDescriptor d[3];
+  std::memcpy(d, table.data(), sizeof d);
+  EXPECT_EQ(d[0].power, 12);
+  EXPECT_EQ(d[0].accuracy, 90);
+  EXPECT_EQ(d[0].cost, 1);
+  EXPECT_EQ(d[0].flagsA, 0);
+  EXPECT_EQ(d[0].formula, 0);
+  EXPECT_EQ(d[1].formula, 4);
+  EXPECT_EQ(d[1].weight, -3);
+  EXPECT_EQ(d[1].name, 7);
+  EXPECT_EQ(d[1].power, 0);
+  // Fields no key names are zero, not the standard descriptor's.
+  for (const CommandDescriptor& e : {d[0], d[1]}) {
+    EXPECT_EQ(e.elements, 0);
+    EXPECT_EQ(e.statusBits, 0);
+    EXPECT_EQ(e.hudState, 0);
+  }
+  EXPECT_TRUE(std::equal(table.begin() + 2 * sizeof(CommandDescriptor), table.end(),
+                         standard.begin() + 2 * sizeof(CommandDescriptor)));
+  EXPECT_EQ(b->archive.party_commands[1], standard_archive().party_commands[1]);
+}
+
 TEST(BattleDescription, ADescriptionBreakingABoundIsRefusedByName) {
   struct Case {
     const char* text;
@@ -44,6 +87,7 @@ TEST(BattleDescription, ADescriptionBreakingABoundIsRefusedByName) {
       {R"({"party": [{}, {}, {}, {}]})", "\"party\""},
       {R"({"party": [{"group": 8}]})", "\"group\""},
       {R"({"characters": [{"number": 11}]})", "\"number\""},
+      {R"({"characters": [{"number": 1, "ap": 8}]})", "\"ap\""},
       {R"({"formation": [{"enemy": 0}]})", "not described"},
       {R"({"enemies": [{"script": "ABC"}]})", "\"script\""},
       {R"({"enemies": [{"script": "zz"}]})", "\"script\""},

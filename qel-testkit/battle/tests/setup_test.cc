@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "qel_testkit/battle/overlay.h"
 #include "qel_testkit/game_memory/module_memory.h"
 
 namespace qel_testkit::battle {
@@ -190,6 +191,40 @@ TEST(BattleSetupKit, TheDirectoriesNumberTheFilesAsTheSetUpReadsThem) {
   EXPECT_EQ(dirs[1].second[5], Bytes{0xD2});  // file 2n + 2 = 6
   EXPECT_EQ(dirs[1].second[6], Bytes{0x52});  // file 2n + 3 = 7
   EXPECT_EQ(dirs[2].first, kStageDirectory);
+}
+
+// (12, 0) holds the archive, the three high overlays where boot and the kit place them, and the
+// growth file after them: no two share a file.
+TEST(BattleSetupKit, TheSetUpDirectoryKeepsTheOverlaysAndTheGrowthFileApart) {
+  SetupFiles files;
+  files.archive = Bytes{0xAA};
+  files.high_overlays = {Bytes{0x04}, Bytes{0x05}, Bytes{0x06}};
+  files.growth = Bytes{0x77};
+  const auto dirs = files.directories();
+  ASSERT_FALSE(dirs.empty());
+  ASSERT_EQ(dirs[0].first, kSetupDirectory);
+  const std::vector<Bytes>& setup = dirs[0].second;
+  ASSERT_EQ(setup.size(), kGrowthFile);
+  EXPECT_EQ(setup[kArchiveFile - 1], Bytes{0xAA});
+  EXPECT_EQ(setup[kGrowthFile - 1], Bytes{0x77});
+  u32 overlays = 0;
+  for (const BattleOverlay::Placed& p : BattleOverlay::kPlaced) {
+    if (p.directory != kSetupDirectory) continue;
+    SCOPED_TRACE(std::string(p.overlay));
+    EXPECT_NE(p.file, kArchiveFile);
+    EXPECT_NE(p.file, kGrowthFile);
+    ASSERT_GE(p.file, kFirstHighOverlayFile);
+    ASSERT_LT(p.file, kFirstHighOverlayFile + kHighOverlayFiles);
+    EXPECT_EQ(setup[p.file - 1], files.high_overlays[p.file - kFirstHighOverlayFile]);
+    ++overlays;
+  }
+  EXPECT_EQ(overlays, kHighOverlayFiles);
+  // Without overlays the growth file keeps its number; the overlays' files are fillers.
+  files.high_overlays.clear();
+  const auto bare = files.directories();
+  ASSERT_EQ(bare[0].second.size(), kGrowthFile);
+  EXPECT_EQ(bare[0].second[kGrowthFile - 1], Bytes{0x77});
+  EXPECT_EQ(bare[0].second[kFirstHighOverlayFile - 1].size(), 4u);
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // Builds a battle's set-up data from its JSON description: the set-up archive, the enemy data
-// and set files, the stage's scene file, and a synthetic disc whose directories (12, 0), (12, 1)
-// and (12, 3) hold them.
+// and set files, the stage's scene file, and the whole synthetic battle disc: its file tables in
+// the executable, the set-up's directories with the high overlays and the growth file, the
+// effect modules, the kit's loads (member sprite and command files, the battle directory's
+// files), the battle mode's packed overlay as resident file 8 and the executable's rows that
+// name it and `mode_run_battle` as mode 2.
 //
 // usage: qel-battle-kit DESCRIPTION.json FOLDER
 // writes FOLDER/"setup-archive.bin", "enemy-data.bin", "enemy-set.bin", "scene.bin",
@@ -11,6 +14,7 @@
 #include <string>
 
 #include "qel_testkit/battle/battle_description.h"
+#include "qel_testkit/battle/battle_disc.h"
 #include "qel_testkit/disc/cue_writer.h"
 #include "qel_testkit/files.h"
 
@@ -20,6 +24,8 @@ namespace fs = std::filesystem;
 namespace kit = qel_testkit::battle;
 
 constexpr std::uintmax_t kMaxDescriptionBytes = 1u << 20;
+// The first file after the standard disc's resident ones.
+constexpr std::uint32_t kOverlayFile = 8;
 
 int fail(const std::string& message) {
   std::fprintf(stderr, "qel-battle-kit: %s\n", message.c_str());
@@ -51,8 +57,21 @@ int main(int argc, char** argv) {
     if (!qel_testkit::write_file(folder / name, *bytes))
       return fail(std::string("cannot write ") + name);
   }
-  qel_testkit::disc::TessaluneDisc disc = qel_testkit::disc::TessaluneDisc::standard();
-  files->add_to(disc);
+  kit::SetupBattle drawn = *battle;
+  if (auto given = kit::give_enemies_the_kit_sprite(drawn); !given) return fail(given.error());
+  const auto loads = kit::standard_battle_files();
+  if (!loads) return fail(loads.error());
+  const auto whole =
+      kit::battle_disc(drawn, kit::growth_file({}), *loads, kit::standard_setup_data());
+  if (!whole) return fail(whole.error());
+  using Disc = qel_testkit::disc::TessaluneDisc;
+  Disc disc = Disc::standard(Disc::Tables::kInExecutable);
+  disc.file(1, whole->mode_overlay);
+  for (const auto& [address, bytes] : kit::executable_rows(*whole, kOverlayFile))
+    disc.text(address, bytes);
+  for (const auto& [directory, directory_files] : whole->directories) {
+    for (const kit::Bytes& file : directory_files) disc.file(directory, file);
+  }
   if (!qel_testkit::write_file(folder / "battle.bin", disc.build()))
     return fail("cannot write battle.bin");
   const std::string cue = qel_testkit::disc::cue_sheet({{"battle.bin", {{}}}});

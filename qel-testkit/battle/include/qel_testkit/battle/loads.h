@@ -50,6 +50,14 @@ Bytes looping_effect_bank(u16 id, u16 wave_bank, u32 effects);
 // `module` (1 to 63; 0 asks for none); its first word is 0, neither "seds" nor "wds ".
 Bytes sprite_resource(u16 module);
 
+// A member's sprite file: a resource of 24 animations that each keep the battle scale and show
+// frame 0 (the loader starts 1 and 23), whose animation table lies `table` bytes in; with
+// `cell_directory` its frames are a cell directory's, as an enemy's are.
+struct MemberSpriteFile {
+  Bytes bytes;
+  u32 table = 0;
+};
+std::expected<MemberSpriteFile, std::string> member_sprite_file(bool cell_directory = false);
 // A gear's files in the gear directory: b + 1, b + 2 and its variants b + 3 on.
 struct GearFiles {
   Bytes first, second;

@@ -177,16 +177,21 @@ inline constexpr u32 kGearPartIds = 0x800C3D70, kGearPartCounts = 0x800D3688;
 inline constexpr u32 kDirectionArrows = 0x800C3E24;
 inline constexpr u32 kModePartyIds = 0x80059468;
 
-// The set-up's directories: (12, 0) with the archive as file 3, (12, 1) with each battle n's
+// The set-up's directories: (12, 0) with the archive as file 3, the high overlays as files 4 to
+// 6 (`BattleOverlay::kPlaced`) and the growth file as file 7, (12, 1) with each battle n's
 // enemy data and set files as 2n + 2 and 2n + 3 (battles 0 to 255; the others are left off, as
 // the formation's byte cannot name them), (12, 3) with the stage files.
 inline constexpr u32 kSetupDirectory = 12, kEnemyDirectory = 13, kStageDirectory = 15;
 inline constexpr u32 kArchiveFile = 3;
+inline constexpr u32 kFirstHighOverlayFile = 4, kHighOverlayFiles = 3;
+inline constexpr u32 kGrowthFile = kFirstHighOverlayFile + kHighOverlayFiles;
 struct EnemyFiles {
   Bytes data, set;
 };
 struct SetupFiles {
   Bytes archive;
+  std::vector<Bytes> high_overlays;  // files 4 on, at most three; missing ones are fillers
+  Bytes growth;                      // none when empty
   std::map<u32, EnemyFiles> battles;  // by battle number
   std::vector<Bytes> stage_files;     // file n at index n - 1
 

@@ -1,0 +1,161 @@
+// The booted battle's harness: the battle kit's whole disc (the set-up's directories with the
+// high overlays and the growth file, the effect modules, the battle mode's packed overlay with
+// the mode-table entry naming its main routine), the file tables in the executable; the game
+// program booted from it through the real runtime and devices, the battle's game data and
+// encounter put in place, and the kernel menu's second line entering mode 2 through the mode
+// kernel.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <expected>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "boot_disc.h"
+#include "qel_core/devices/gpu.h"
+#include "qel_testkit/battle/battle_description.h"
+#include "qel_testkit/battle/battle_disc.h"
+#include "qel_testkit/battle/records.h"
+#include "qel_testkit/menu/menu_set.h"
+
+namespace battle_run {
+
+namespace bk = qel_testkit::battle;
+using boot_disc::words;
+using u32 = std::uint32_t;
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr u32 kModeTable = 0x8001808C;
+constexpr u32 kKernelMenuEntry = 0x8001A4B4;
+constexpr u32 kKernelMenuCursor = 0x8004F2D8;
+constexpr u32 kKernelMenuRunning = 0x800592D0;
+constexpr u32 kKernelMenu = 0, kBattle = 2, kMovie = 6;
+constexpr u32 kOverlayFile = 8;  // the first file after the resident ones
+constexpr std::uint16_t kPadCircle = 0x2000;
+constexpr int kFrameLimit = 1500;
+// What the field leaves for a battle: the start mode, the chosen formation and the encounter set.
+constexpr u32 kBattleKind = 0x8005954C, kFormationSelectedIndex = 0x80059508;
+constexpr u32 kEncounterSet = 0x800658DC;
+constexpr u32 kSpriteInBattle = 0x800591AD;
+constexpr u32 kNewGameDirectory = 16;
+
+inline Bytes resident_mode(u32 entry) { return words({entry, 0x80080000, 0x80080400, 0}); }
+
+// The boot executable's rows: the kernel menu as modes 0 and 6, the battle's mode row and its
+// overlay file, and the library data the boot leaves to the disc.
+inline std::vector<std::pair<u32, Bytes>> executable_rows(const bk::BattleDisc& disc) {
+  std::vector<std::pair<u32, Bytes>> rows = {
+          {kModeTable + 16 * kKernelMenu, resident_mode(kKernelMenuEntry)},
+          {kModeTable + 16 * kMovie, resident_mode(kKernelMenuEntry)},
+          {0x80050594, words({0x800370DC})},
+          {0x8005698C, words({0x00FFFFFF})},
+          {0x80056978, words({0x04FFFFFF, 0x80000000})},
+          {0x80056950, words({1024, 1024, 1024, 1024, 1024})},
+          {0x80056964, words({512, 512, 512, 512, 512})},
+          {0x8005917C, words({0x8004FB40})},
+          {0x8004FB40, words({0xFFFFFFFF})},
+          {0x8004F32C, words({0xFFFFFFFF})},
+          {0x8004F334, words({0xFFFFFFFF})},
+          {0x8004F338, words({255})},
+          {0x800501E8, words({0x00020001, 0x00080004, 0x00200010, 0x00800040})}};
+  for (auto& row : bk::executable_rows(disc, kOverlayFile)) rows.push_back(std::move(row));
+  return rows;
+}
+
+inline std::expected<std::string, std::string> read_text(const char* path) {
+  std::ifstream in(path);
+  if (!in) return std::unexpected(std::string("cannot read ") + path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class BattleRun {
+ public:
+  // Booted from the kit's disc of the description at `path`, the kernel menu not yet reached.
+  std::expected<void, std::string> boot(const char* path, std::uint8_t start_mode) {
+    auto text = read_text(path);
+    if (!text) return std::unexpected(text.error());
+    auto battle = bk::read_battle_description(*text);
+    if (!battle) return std::unexpected(battle.error());
+    battle_ = std::move(*battle);
+    if (auto drawn = bk::give_enemies_the_kit_sprite(*battle_); !drawn) return drawn;
+    auto loads = bk::standard_battle_files();
+    if (!loads) return std::unexpected(loads.error());
+    auto disc = bk::battle_disc(*battle_, bk::growth_file({}), *loads, bk::standard_setup_data());
+    if (!disc) return std::unexpected(disc.error());
+    boot_disc::DiscExtras extras;
+    extras.executable = executable_rows(*disc);
+    extras.resident = {disc->mode_overlay};
+    extras.directories = disc->directories;
+    // The new game's data the kernel menu takes: the battle's party and inventory.
+    Bytes data(sizeof(qel_testkit::menu::GameData));
+    std::memcpy(data.data(), &battle_->data, data.size());
+    extras.directories.push_back({kNewGameDirectory, {Bytes(16, 1), Bytes(16, 2), data}});
+    disc_.emplace(qel_testkit::disc::TessaluneDisc::Tables::kInExecutable, extras);
+    auto booted = disc_->boot({.sound_output = true});
+    if (!booted) return std::unexpected(booted.error());
+    booted_.emplace(std::move(*booted));
+    start_mode_ = start_mode;
+    return {};
+  }
+
+  // From the kernel menu (mode `menu_mode`), its second line: mode 2 entered.
+  std::expected<void, std::string> enter_battle(u32 menu_mode = kMovie) {
+    for (int n = 0; word(kKernelMenuRunning) != 1 || runtime().services().mode != menu_mode; ++n) {
+      if (n == kFrameLimit) return std::unexpected("the kernel menu never ran");
+      if (auto ran = frame(); !ran) return ran;
+    }
+    // What the field leaves for the battle, once the kernel menu has set up the game.
+    auto& memory = runtime().memory();
+    if (auto put = bk::put(memory, kEncounterSet, battle_->formation); !put) return put;
+    if (!memory.write_u8(kFormationSelectedIndex, 0) || !memory.write_u8(kBattleKind, start_mode_))
+      return std::unexpected("no room for the encounter");
+    if (!memory.write_u32(kKernelMenuCursor, kBattle - 1)) return std::unexpected("no cursor");
+    runtime().services().pads.ports[0].buttons = kPadCircle;
+    for (int n = 0; runtime().services().mode != kBattle; ++n) {
+      if (n == kFrameLimit) return std::unexpected("mode 2 was never entered");
+      if (auto ran = frame(); !ran) return ran;
+    }
+    runtime().services().pads.ports[0].buttons = 0;
+    return {};
+  }
+
+  std::expected<void, std::string> frame() {
+    auto report = runtime().run_frame();
+    if (!report) {
+      return std::unexpected(report.error().message() + " (mode " +
+                             std::to_string(runtime().services().mode) + ", host frame " +
+                             std::to_string(host_frames_) + ")");
+    }
+    runtime().services().devices.spu->take_output(audio_);
+    ++host_frames_;
+    return {};
+  }
+
+  qel_game::boot::GameRuntime& runtime() { return booted_->game.runtime(); }
+  qel_core::devices::gpu::Gpu& gpu() {
+    return static_cast<qel_core::devices::gpu::Gpu&>(*runtime().services().devices.gpu);
+  }
+  u32 word(u32 address) { return runtime().memory().read_u32(address).value_or(0); }
+  std::uint8_t byte(u32 address) { return runtime().memory().read_u8(address).value_or(0); }
+  const std::vector<std::int16_t>& audio() const { return audio_; }
+  int host_frames() const { return host_frames_; }
+  const bk::SetupBattle& battle() const { return *battle_; }
+
+ private:
+  std::optional<bk::SetupBattle> battle_;
+  std::optional<boot_disc::SyntheticDisc> disc_;
+  std::optional<qel_game::boot::Booted> booted_;
+  std::vector<std::int16_t> audio_;
+  int host_frames_ = 0;
+  std::uint8_t start_mode_ = 0;
+};
+
+}  // namespace battle_run

@@ -1,0 +1,223 @@
+// The booted battle: the game program from the battle kit's disc through the real runtime and
+// devices, mode 2 entered through the mode kernel; the set-up's transition, the loader's cast,
+// the turn timers, the first party turn waiting at the command ring (its picture a golden), an
+// attack through the ring's attack page by pad presses, and the enemy's scripted turn.
+#include "battle_run.h"
+
+#include "qel_core/readers/context.h"
+#include "qel_core/readers/menu.h"
+#include "qel_disc/identify.h"
+#include "qel_testkit/battle/overlay.h"
+#include "tests/gpu_picture.h"
+
+namespace battle_run {
+namespace {
+
+using u8 = std::uint8_t;
+constexpr std::uint8_t kShatter = 1;
+constexpr int kRingFrameLimit = 1200;
+constexpr u32 kRingPage = 1;
+constexpr u32 kScreenWidth = 320, kScreenHeight = 224;
+constexpr u32 kMenuTurnSlot = 32;
+constexpr std::uint8_t kWalkOn = 253, kReturnHome = 254;
+constexpr std::uint8_t kEnemySlot = 3;
+
+constexpr int kHeldFrames = 4, kPressFrames = 60;
+constexpr std::uint16_t kPadCircle = 0x2000, kPadCross = 0x4000, kPadSquare = 0x8000;
+
+class BattleRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto booted = run.boot(QEL_BATTLE_RUN_DESCRIPTION, kShatter);
+    ASSERT_TRUE(booted) << booted.error();
+    auto entered = run.enter_battle();
+    ASSERT_TRUE(entered) << entered.error();
+  }
+  qel_core::context::Context context() {
+    return qel_core::context::read_context(run.runtime().memory(), kBattle);
+  }
+  // Host frames until the battle's context is the command ring.
+  std::expected<void, std::string> run_to_ring() {
+    for (int n = 0; n < kRingFrameLimit; ++n) {
+      const auto c = context();
+      const auto* b = std::get_if<qel_core::context::Battle>(&c);
+      if (b != nullptr && b->page == kRingPage && !b->attack && !b->targeting) return {};
+      if (auto ran = run.frame(); !ran) return ran;
+    }
+    return std::unexpected("the ring never showed");
+  }
+  bk::TurnQueue queue() {
+    return bk::get<bk::TurnQueue>(run.runtime().memory(), bk::kTurnQueue).value_or(bk::TurnQueue{});
+  }
+  u32 hp(u32 slot) {
+    return run.runtime().memory().read_u16(bk::combatant_address(slot) + kHp).value_or(0);
+  }
+  // A press held for a few host frames, then released, and the frames the battle needs to read
+  // it; the battle's context afterwards.
+  std::expected<qel_core::context::Battle, std::string> press(std::uint16_t raw) {
+    for (int k = 0; k < kPressFrames; ++k) {
+      run.runtime().services().pads.ports[0].buttons = k < kHeldFrames ? raw : 0;
+      if (auto ran = run.frame(); !ran) return std::unexpected(ran.error());
+    }
+    const auto c = context();
+    const auto* b = std::get_if<qel_core::context::Battle>(&c);
+    if (b == nullptr) return std::unexpected("no battle context");
+    return *b;
+  }
+  u8 actor() {
+    const u32 turn_state = run.word(bk::kTurnState);
+    return turn_state != 0 ? run.byte(turn_state + offsetof(bk::TurnState, actorSlot)) : 0xFF;
+  }
+  static constexpr u32 kHp = 76;
+  BattleRun run;
+};
+
+// The mode kernel enters the battle, whose entry reads the high overlays to their bases; the
+// set-up places the described party and enemy with their hit points, and the turn timers give
+// the first turn to the faster member, whose command loop waits at the ring.
+TEST_F(BattleRunTest, TheFirstPartyTurnWaitsAtTheRingWithTheCastInPlace) {
+  auto ring = run_to_ring();
+  ASSERT_TRUE(ring) << ring.error();
+  EXPECT_EQ(run.runtime().services().mode, kBattle);
+  EXPECT_EQ(run.byte(kSpriteInBattle), 1);
+  for (const auto& name : {"battlehigh", "battlesetup", "battlescript"}) {
+    SCOPED_TRACE(name);
+    auto image = bk::BattleOverlay::placed(name);
+    ASSERT_TRUE(image) << image.error();
+    u32 base = 0;
+    for (const auto& p : bk::BattleOverlay::kPlaced) {
+      if (p.overlay == name) base = p.base;
+    }
+    Bytes held(256);
+    ASSERT_TRUE(run.runtime().memory().read(base, held));
+    EXPECT_EQ(held, Bytes(image->bytes.begin(), image->bytes.begin() + 256));
+  }
+  const bk::TurnQueue q = queue();
+  const struct {
+    u32 slot;
+    std::uint8_t present;
+    u32 hp;
+  } cast[] = {{0, 1, 300}, {1, 1, 250}, {2, 0, 0}, {3, 1, 40}, {4, 0, 0}, {10, 0, 0}};
+  for (const auto& c : cast) {
+    SCOPED_TRACE(c.slot);
+    EXPECT_EQ(q.present[c.slot], c.present);
+    if (c.present != 0) EXPECT_EQ(hp(c.slot), c.hp);
+  }
+  // Character 1 is the faster: its slot is due first and its turn runs.
+  const u32 turn_state = run.word(bk::kTurnState);
+  ASSERT_NE(turn_state, 0u);
+  EXPECT_EQ(run.byte(turn_state + offsetof(bk::TurnState, actorSlot)), 1);
+  EXPECT_EQ(q.ready[1], 1);
+  EXPECT_EQ(q.ready[0], 0);
+  EXPECT_EQ(run.byte(bk::kTurnsActive), 1);
+  EXPECT_EQ(run.byte(bk::kOutcome), 0);
+  // The ring's four directions, its cursor on the first, as the menu targets read them.
+  const auto targets = qel_core::menu::targets(run.runtime().memory(), context());
+  ASSERT_TRUE(targets);
+  EXPECT_EQ(targets->kind, qel_core::menu::Kind::BattleRing);
+  EXPECT_EQ(targets->entries.size(), 4u);
+  EXPECT_EQ(targets->selected, std::optional<std::size_t>(0));
+
+  // The picture of the ring: the buffer drawn last, once a few more frames have passed.
+  for (int n = 0; n < 8; ++n) ASSERT_TRUE(run.frame());
+  const auto area = bk::get<bk::BattleArea>(run.runtime().memory(), bk::kArea);
+  ASSERT_TRUE(area);
+  const u32 shown_y = area->current == bk::buffer_address(1) ? 0 : kScreenHeight;
+  gpu_picture::PictureMemory p{kScreenWidth, kScreenHeight};
+  const auto drawn = run.gpu().vram();
+  for (u32 y = 0; y < kScreenHeight; ++y) {
+    for (u32 x = 0; x < kScreenWidth; ++x) p.vram[1024 * y + x] = drawn[1024 * (shown_y + y) + x];
+  }
+  p.expect_golden(std::filesystem::path(QEL_BATTLE_RUN_GOLDEN_DIR) / "battle_run_ring.png",
+                  [](const std::string& png) {
+                    const auto* bytes = reinterpret_cast<const std::uint8_t*>(png.data());
+                    return qel_disc::identify::hex(qel_disc::identify::sha256({bytes, png.size()}));
+                  });
+}
+
+
+// Through the ring to the attack page: circle on the ring's attack enters the page with the
+// member's three action points; square strikes for one point, which the page keeps; cross ends
+// the attack. The battle menu then plays the queued area events: the walk on, the strike and the
+// walk home.
+TEST_F(BattleRunTest, CircleOpensTheAttackPageSquareStrikesAndCrossEndsTheAttack) {
+  auto ring = run_to_ring();
+  ASSERT_TRUE(ring) << ring.error();
+  const auto at_ring = std::get<qel_core::context::Battle>(context());
+  EXPECT_EQ(at_ring.ap, 3);
+  auto page = press(kPadCircle);
+  ASSERT_TRUE(page) << page.error();
+  EXPECT_TRUE(page->attack);
+  EXPECT_EQ(page->page, 5);
+  EXPECT_EQ(page->ap, 3);
+  auto struck = press(kPadSquare);
+  ASSERT_TRUE(struck) << struck.error();
+  EXPECT_TRUE(struck->attack);
+  EXPECT_EQ(struck->page, 100);  // the page after a paid strike
+  EXPECT_EQ(struck->ap, 2);
+  // The turn's battle menu is open and plays the member's queued events: the walk on, the
+  // strike (the first attack command, action code 0) on the enemy; the end queues the walk
+  // home.
+  const u32 menu = run.word(bk::kCurrentMenu);
+  ASSERT_NE(menu, 0u);
+  EXPECT_EQ(run.word(menu + kMenuTurnSlot), 1u);
+  const auto area = bk::get<bk::BattleArea>(run.runtime().memory(), bk::kArea);
+  ASSERT_TRUE(area);
+  const struct {
+    std::uint8_t type;
+  } events[] = {{kWalkOn}, {0}};
+  for (std::size_t e = 0; e < std::size(events); ++e) {
+    SCOPED_TRACE(e);
+    EXPECT_EQ(area->events[e].type, events[e].type);
+    EXPECT_EQ(area->events[e].actor, 1);
+    EXPECT_EQ(area->events[e].targetMask, 1u << 3);
+  }
+  auto ended = press(kPadCross);
+  ASSERT_TRUE(ended) << ended.error();
+  EXPECT_FALSE(ended->attack);
+  const auto closed = bk::get<bk::BattleArea>(run.runtime().memory(), bk::kArea);
+  ASSERT_TRUE(closed);
+  EXPECT_EQ(closed->events[2].type, kReturnHome);
+  EXPECT_EQ(closed->events[2].actor, 1);
+  // The strike's damage is taken from the enemy's hit points as its event counts it, and once
+  // the member is home the turn goes to the other member, whose ring waits.
+  const u32 damage = area->events[1].amounts[3];
+  EXPECT_GT(damage, 0u);
+  EXPECT_EQ(hp(3), 40 - damage);
+  const u32 turn_state = run.word(bk::kTurnState);
+  for (int n = 0; n < kRingFrameLimit && run.byte(turn_state + offsetof(bk::TurnState, actorSlot)) != 0; ++n) {
+    ASSERT_TRUE(run.frame());
+  }
+  EXPECT_EQ(run.byte(turn_state + offsetof(bk::TurnState, actorSlot)), 0);
+  auto next_ring = run_to_ring();
+  ASSERT_TRUE(next_ring) << next_ring.error();
+  EXPECT_EQ(run.word(bk::kCurrentMenu), 0u);
+  EXPECT_EQ(hp(3), 40 - damage);
+}
+
+
+// After both members have struck once through the ring, the enemy's turn comes: its script picks
+// the weakest member (slot 1, 250 hit points against 300) and the battle menu plays its action on
+// it; the turn ends and a member's ring waits again.
+TEST_F(BattleRunTest, TheEnemyActsByItsScriptOnTheWeakestMember) {
+  for (const u8 member : {u8{1}, u8{0}}) {
+    SCOPED_TRACE(int(member));
+    auto ring = run_to_ring();
+    ASSERT_TRUE(ring) << ring.error();
+    ASSERT_EQ(actor(), member);
+    for (const std::uint16_t raw : {kPadCircle, kPadSquare, kPadCross}) ASSERT_TRUE(press(raw));
+    for (int n = 0; n < kRingFrameLimit && actor() == member; ++n) ASSERT_TRUE(run.frame());
+  }
+  ASSERT_EQ(actor(), kEnemySlot);
+  // The enemy's turn is played; at the next member's ring its queued events are still there.
+  auto ring = run_to_ring();
+  ASSERT_TRUE(ring) << ring.error();
+  EXPECT_LT(actor(), 3);
+  const auto area = bk::get<bk::BattleArea>(run.runtime().memory(), bk::kArea);
+  ASSERT_TRUE(area);
+  EXPECT_EQ(area->events[0].actor, kEnemySlot);
+  EXPECT_EQ(area->events[0].targetMask, 1u << 1);
+}
+
+}  // namespace
+}  // namespace battle_run

@@ -1,0 +1,94 @@
+#pragma once
+
+// A booted battle's disc: the set-up's directories with the high overlays and the growth file in
+// (12, 0), the effect modules in (12, 2), the loads' directories, and the battle mode's packed
+// overlay (the battle overlay's code at its checked rows and its tables, from the overlay area
+// up, with the kit's command panel) with the mode-table entry that names `mode_run_battle` and
+// loads it.
+
+#include <array>
+#include <expected>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "qel_testkit/battle/loads.h"
+#include "qel_testkit/battle/setup.h"
+#include "qel_testkit/battle/transitions.h"
+
+namespace qel_testkit::battle {
+
+// The growth file: a count of 16-byte records, then the records (two per character: levels
+// below 100, then from 100).
+struct GrowthRecord {
+  u32 step_a = 0, step_b = 0;
+  std::array<u8, 5> targets_a{};
+  std::array<u8, 2> targets_b{};
+};
+Bytes growth_file(const std::vector<GrowthRecord>& records);
+
+// The set-up overlay's data its file carries: the transitions' template triangles, each
+// character's sprite file (its number in (44, 1) and the word put at its sequencer), the
+// members' image widths and the first image's x.
+inline constexpr u32 kMemberSpriteFiles = 0x801E8A68, kMemberImageWidths = 0x801E8AD8,
+                     kMemberImageX = 0x801E8AE4;
+inline constexpr u32 kMemberFileCharacters = 14, kMemberWidths = 12;
+struct MemberFileEntry {
+  s32 file = 0;
+  u32 sequence = 0;
+};
+struct SetupOverlayData {
+  TransitionTriangles triangles = standard_transition_triangles();
+  std::array<MemberFileEntry, kMemberFileCharacters> member_files{};
+  std::array<u8, kMemberWidths> image_widths{};
+  u16 image_x = 0;
+};
+
+// The battle mode's overlay window: unpacked at the overlay area, zero-initialised words to the
+// area's end, the heap above.
+inline constexpr u32 kBattleOverlayArea = 0x8006FAF0;
+inline constexpr u32 kBattleImageEnd = 0x800D4000;
+inline constexpr u32 kBattleAreaEnd = 0x800D8000;
+inline constexpr u32 kBattleModeEntry = 0x8001B6C4;  // mode_run_battle's code address
+// The overlay's initial data beside its tables: `kAtbEnabled` 1, the turn timers run (a turn
+// stops them while it lasts and starts them again at its end; nothing else starts them); and the
+// disc's next-step table, in place of the kit's made-up one: a strike of p points after any
+// step is command p (the party's attack commands 1 to 3).
+inline constexpr u32 kComboSteps = 8, kPaidWays = 3;
+constexpr u8 disc_next_step(u32 step, u32 paid) {
+  return static_cast<u8>(step < kComboSteps && paid >= 1 && paid <= kPaidWays ? paid : 0);
+}
+
+struct BattleDisc {
+  // Directory-table entry and files, in the form the booted runs' disc extras take.
+  std::vector<std::pair<u32, std::vector<Bytes>>> directories;
+  Bytes mode_overlay;  // LZSS-packed
+  // The mode table's entry: the main routine, the zeroed area's bounds, loaded.
+  std::array<u32, 4> mode_entry{kBattleModeEntry, kBattleImageEnd - 4, kBattleAreaEnd, 1};
+};
+
+// The kit's loads of a booted battle: the battle directory's image list of one image, the shared
+// sprite resource and an effect bank of `kStandardEffects` effects (every effect the battle plays
+// is in it), and the kit's member sprite file for characters 0 to 2 as files 1 to 3 of (44, 1);
+// each is also its member's command file (the word put at its sequencer), whose animations end.
+inline constexpr u32 kStandardEffects = 128, kStandardMembers = 3;
+std::expected<BattleFiles, std::string> standard_battle_files();
+SetupOverlayData standard_setup_data();
+// Every enemy of the set drawn by the kit's sprite resource as a cell directory (the battle then
+// plays its action codes as its own animations, and loads wave bank 7 for it, which the
+// standard loads hold).
+std::expected<void, std::string> give_enemies_the_kit_sprite(SetupBattle& battle);
+
+// The executable's rows of a booted battle: the mode table's entry 2 and the mode's overlay file
+// (`overlay_file`, the resident file that holds `mode_overlay`).
+inline constexpr u32 kModeTable = 0x8001808C, kModeOverlayFiles = 0x8004EAA0, kBattleMode = 2;
+std::vector<std::pair<u32, Bytes>> executable_rows(const BattleDisc& disc, u32 overlay_file);
+
+// The whole battle disc of `battle` and `loads` (the effect modules 1 to 6 the kit's overlay
+// images unless `loads` brings its own), with `growth` as the growth file and `setup_data` in
+// the set-up overlay's file.
+std::expected<BattleDisc, std::string> battle_disc(const SetupBattle& battle, const Bytes& growth,
+                                                   BattleFiles loads = {},
+                                                   const SetupOverlayData& setup_data = {});
+
+}  // namespace qel_testkit::battle

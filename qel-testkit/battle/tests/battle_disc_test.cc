@@ -1,0 +1,90 @@
+#include "qel_testkit/battle/battle_disc.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "qel_testkit/battle/battle_description.h"
+#include "qel_testkit/battle/overlay.h"
+
+namespace qel_testkit::battle {
+namespace {
+
+u32 word(const Bytes& b, std::size_t at) {
+  return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<u32>(b[at + 3]) << 24;
+}
+
+TEST(BattleDiscKit, TheGrowthFileCountsItsRecordsEachAtItsOffsets) {
+  GrowthRecord a{70, 500, {1, 2, 3, 4, 5}, {6, 7}};
+  GrowthRecord b{0xFFFFFFFF, 9, {200, 0, 0, 0, 0}, {0, 255}};
+  const Bytes file = growth_file({a, b});
+  ASSERT_EQ(file.size(), 4u + 32);
+  EXPECT_EQ(word(file, 0), 2u);
+  for (const auto& [at, r] : {std::pair{4u, a}, std::pair{20u, b}}) {
+    EXPECT_EQ(word(file, at), r.step_a);
+    EXPECT_EQ(word(file, at + 4), r.step_b);
+    EXPECT_EQ(Bytes(file.begin() + at + 8, file.begin() + at + 13),
+              Bytes(r.targets_a.begin(), r.targets_a.end()));
+    EXPECT_EQ(Bytes(file.begin() + at + 13, file.begin() + at + 15),
+              Bytes(r.targets_b.begin(), r.targets_b.end()));
+    EXPECT_EQ(file[at + 15], 0);
+  }
+}
+
+// Every placed overlay is in its directory under its file number, the growth file after the
+// high overlays, and the mode entry names the main routine and loads its overlay.
+TEST(BattleDiscKit, TheDiscPlacesEveryOverlayAndTheGrowthFile) {
+  std::ifstream in(QEL_SAMPLE_BATTLE);
+  std::stringstream text;
+  text << in.rdbuf();
+  auto battle = read_battle_description(text.str());
+  ASSERT_TRUE(battle) << battle.error();
+  const Bytes growth = growth_file({GrowthRecord{1, 2, {}, {}}});
+  SetupOverlayData data;
+  data.member_files[1] = {7, 0x5EC0};
+  data.image_widths[11] = 24;
+  data.image_x = 0x1234;
+  auto disc = battle_disc(*battle, growth, {}, data);
+  ASSERT_TRUE(disc) << disc.error();
+  const auto files_of = [&](u32 directory) -> const std::vector<Bytes>* {
+    for (const auto& [d, files] : disc->directories) {
+      if (d == directory) return &files;
+    }
+    return nullptr;
+  };
+  for (const BattleOverlay::Placed& p : BattleOverlay::kPlaced) {
+    SCOPED_TRACE(std::string(p.overlay));
+    const std::vector<Bytes>* files = files_of(p.directory);
+    ASSERT_NE(files, nullptr);
+    ASSERT_GE(files->size(), p.file);
+    auto image = BattleOverlay::placed(p.overlay);
+    ASSERT_TRUE(image) << image.error();
+    Bytes file = (*files)[p.file - 1];
+    ASSERT_EQ(file.size(), image->bytes.size());
+    if (p.overlay == "battlesetup") {
+      // The set-up data over the image: triangles from 0x801E8A00, the files, widths and x.
+      const u32 at = kMemberSpriteFiles - p.base;
+      EXPECT_EQ(word(file, at + 8), 7u);
+      EXPECT_EQ(word(file, at + 12), 0x5EC0u);
+      EXPECT_EQ(word(file, at), 0u);
+      EXPECT_EQ(file[kMemberImageWidths + 11 - p.base], 24);
+      EXPECT_EQ(file[kMemberImageX - p.base] | file[kMemberImageX + 1 - p.base] << 8, 0x1234);
+      const Triangle& t = data.triangles.burst_upper_left;
+      EXPECT_EQ(static_cast<std::int16_t>(file[0x2A00 + 2] | file[0x2A00 + 3] << 8), t[0].y);
+      // The rest is the image's.
+      std::copy(image->bytes.begin() + 0x2A00, image->bytes.begin() + 0x2AE6, file.begin() + 0x2A00);
+    }
+    EXPECT_EQ(file, image->bytes);
+  }
+  const std::vector<Bytes>* setup = files_of(kSetupDirectory);
+  ASSERT_NE(setup, nullptr);
+  ASSERT_EQ(setup->size(), kGrowthFile);
+  EXPECT_EQ(setup->back(), growth);
+  EXPECT_EQ(disc->mode_entry[0], kBattleModeEntry);
+  EXPECT_EQ(disc->mode_entry[3], 1u);
+  EXPECT_EQ(word(disc->mode_overlay, 0), kBattleImageEnd - kBattleOverlayArea);
+}
+
+}  // namespace
+}  // namespace qel_testkit::battle
