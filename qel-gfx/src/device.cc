@@ -2,6 +2,8 @@
 // error scopes and the blocking poll that completes buffer maps. Every texture stays in the
 // general layout, so commands need only full barriers between them.
 
+#include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 
@@ -104,6 +106,8 @@ void full_barrier(VkCommandBuffer commands) {
                        VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, 0, 1, &barrier, 0, nullptr, 0, nullptr);
 }
 
+namespace {
+
 std::optional<Buffer> staging_buffer(const std::shared_ptr<DeviceState>& device,
                                      std::span<const std::uint8_t> data, const char* label) {
   Buffer staging =
@@ -119,6 +123,67 @@ std::optional<Buffer> staging_buffer(const std::shared_ptr<DeviceState>& device,
   std::memcpy(bytes, data.data(), data.size());
   vkUnmapMemory(device->device, staging.state()->memory);
   return staging;
+}
+
+// Makes the kept staging buffer hold at least `size` bytes.
+std::expected<void, Error> grow_staging(DeviceState& device, VkDeviceSize size) {
+  if (device.staging.size >= size) return {};
+  device.drop_staging();
+  const VkDeviceSize wanted = std::bit_ceil(std::max<VkDeviceSize>(size, 65'536));
+  VkBufferCreateInfo info{VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO};
+  info.size = wanted;
+  info.usage = VK_BUFFER_USAGE_TRANSFER_SRC_BIT;
+  DeviceState::Staging made;
+  if (const VkResult result = vkCreateBuffer(device.device, &info, nullptr, &made.buffer);
+      result != VK_SUCCESS)
+    return std::unexpected(vulkan_text("vkCreateBuffer", result));
+  VkMemoryRequirements needs;
+  vkGetBufferMemoryRequirements(device.device, made.buffer, &needs);
+  auto memory = device.allocate(
+      needs, VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT);
+  if (!memory) {
+    vkDestroyBuffer(device.device, made.buffer, nullptr);
+    return std::unexpected(memory.error());
+  }
+  made.memory = *memory;
+  vkBindBufferMemory(device.device, made.buffer, made.memory, 0);
+  void* bytes = nullptr;
+  if (const VkResult result = vkMapMemory(device.device, made.memory, 0, VK_WHOLE_SIZE, 0, &bytes);
+      result != VK_SUCCESS) {
+    vkDestroyBuffer(device.device, made.buffer, nullptr);
+    vkFreeMemory(device.device, made.memory, nullptr);
+    return std::unexpected(vulkan_text("vkMapMemory", result));
+  }
+  made.mapped = static_cast<std::uint8_t*>(bytes);
+  made.size = wanted;
+  device.staging = made;
+  return {};
+}
+
+}  // namespace
+
+void DeviceState::drop_staging() {
+  if (staging.buffer != VK_NULL_HANDLE) vkDestroyBuffer(device, staging.buffer, nullptr);
+  if (staging.memory != VK_NULL_HANDLE) vkFreeMemory(device, staging.memory, nullptr);
+  staging = {};
+}
+
+std::expected<void, Error> staged(const std::shared_ptr<DeviceState>& device,
+                                  std::span<const std::uint8_t> data, const char* label,
+                                  const std::function<void(VkCommandBuffer, VkBuffer)>& record) {
+  if (data.size() > DeviceState::kStagingKept) {
+    const std::optional<Buffer> own = staging_buffer(device, data, label);
+    if (!own) return {};
+    const VkBuffer handle = own->state()->buffer;
+    return device->run_now([&](VkCommandBuffer commands) { record(commands, handle); });
+  }
+  if (const auto grown = grow_staging(*device, data.size()); !grown) {
+    device->report(ErrorFilter::OutOfMemory, grown.error());
+    return {};
+  }
+  std::memcpy(device->staging.mapped, data.data(), data.size());
+  const VkBuffer handle = device->staging.buffer;
+  return device->run_now([&](VkCommandBuffer commands) { record(commands, handle); });
 }
 
 void DeviceState::report(ErrorFilter filter, Error error) {
@@ -178,6 +243,7 @@ std::expected<void, Error> DeviceState::run_now(
 DeviceState::~DeviceState() {
   if (device == VK_NULL_HANDLE) return;
   vkDeviceWaitIdle(device);
+  drop_staging();
   for (const InFlight& work : in_flight) vkDestroyFence(device, work.fence, nullptr);
   in_flight.clear();
   for (const auto& [key, pass] : render_passes) vkDestroyRenderPass(device, pass, nullptr);
@@ -609,13 +675,10 @@ void Queue::write_texture(const Texture& texture, Origin origin,
       data.size() < copy_span(bytes_per_row, extent.height, {extent.width, extent.height, 1}, texel))
     return fail("the rows do not fit the data");
   if (extent.width == 0 || extent.height == 0) return;
-  const std::optional<Buffer> staging = staging_buffer(state_, data, "texture write");
-  if (!staging) return;
-  const auto written = device.run_now([&](VkCommandBuffer commands) {
+  const auto written = staged(state_, data, "texture write", [&](VkCommandBuffer commands, VkBuffer from) {
     const VkBufferImageCopy region =
         buffer_region(0, bytes_per_row, extent.height, format, origin, {extent.width, extent.height, 1});
-    vkCmdCopyBufferToImage(commands, staging->state()->buffer, target.image,
-                           VK_IMAGE_LAYOUT_GENERAL, 1, &region);
+    vkCmdCopyBufferToImage(commands, from, target.image, VK_IMAGE_LAYOUT_GENERAL, 1, &region);
   });
   if (!written) device.report(ErrorFilter::Validation, written.error());
 }

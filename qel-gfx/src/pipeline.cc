@@ -812,11 +812,9 @@ void Queue::write_buffer(const Buffer& buffer, std::uint64_t offset,
     return device.report(ErrorFilter::Validation,
                          "Queue::write_buffer: the write does not fit the buffer");
   if (data.empty()) return;
-  const std::optional<Buffer> staging = staging_buffer(state_, data, "buffer write");
-  if (!staging) return;
-  const auto written = device.run_now([&](VkCommandBuffer commands) {
+  const auto written = staged(state_, data, "buffer write", [&](VkCommandBuffer commands, VkBuffer from) {
     const VkBufferCopy region{0, offset, data.size()};
-    vkCmdCopyBuffer(commands, staging->state()->buffer, target.buffer, 1, &region);
+    vkCmdCopyBuffer(commands, from, target.buffer, 1, &region);
   });
   if (!written) device.report(ErrorFilter::Validation, written.error());
 }

@@ -83,6 +83,16 @@ struct DeviceState {
                                                 VkMemoryPropertyFlags flags);
   // Runs one command buffer to completion at once (layout changes, uploads).
   std::expected<void, Error> run_now(const std::function<void(VkCommandBuffer)>& record);
+  // The host-visible copy source of queue writes, kept mapped and reused: every write waits
+  // for its copy, so the next may overwrite it. Grown to a power of two up to kStagingKept.
+  static constexpr VkDeviceSize kStagingKept = VkDeviceSize{16} << 20;
+  struct Staging {
+    VkBuffer buffer = VK_NULL_HANDLE;
+    VkDeviceMemory memory = VK_NULL_HANDLE;
+    std::uint8_t* mapped = nullptr;
+    VkDeviceSize size = 0;
+  } staging;
+  void drop_staging();
   ~DeviceState();
 };
 
@@ -189,9 +199,12 @@ struct RenderPassState {
 
 // Orders everything recorded before it before everything after.
 void full_barrier(VkCommandBuffer commands);
-// A host-visible copy source holding the bytes; none (reported) when it cannot be made.
-std::optional<Buffer> staging_buffer(const std::shared_ptr<DeviceState>& device,
-                                     std::span<const std::uint8_t> data, const char* label);
+// Runs a copy from a host-visible source holding the bytes (the device's kept staging buffer,
+// or a buffer of their own when larger than it keeps) to completion; the copy is recorded by
+// `record` from that source's handle. A source that cannot be made is reported.
+std::expected<void, Error> staged(const std::shared_ptr<DeviceState>& device,
+                                  std::span<const std::uint8_t> data, const char* label,
+                                  const std::function<void(VkCommandBuffer, VkBuffer)>& record);
 
 VkFormat vulkan_format(TextureFormat format);
 VkImageAspectFlags aspect_of(TextureFormat format);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -70,6 +71,59 @@ TEST_F(Lavapipe, WrittenLayersComeBackThroughAMappedBuffer) {
   EXPECT_EQ((*bytes)[512 + 256 + 7], 115);  // layer 1, row 1, pixel 1, alpha
   mapped.unmap();
   EXPECT_FALSE(mapped.mapped_range());
+}
+
+// Queue writes of every size in a row each land whole, whatever was written before them: small
+// after large, a texture's between buffers', and one larger than any kept staging.
+TEST_F(Lavapipe, SuccessiveWritesEachLandWhole) {
+  const auto pattern = [](std::size_t size, std::uint8_t salt) {
+    std::vector<std::uint8_t> bytes(size);
+    for (std::size_t i = 0; i < size; i++) bytes[i] = static_cast<std::uint8_t>(i * 7 + salt);
+    return bytes;
+  };
+  const auto read = [&](const Buffer& source, std::uint64_t size) {
+    const Buffer into = device_->create_buffer({"read", size, usage::kMapRead | usage::kCopyDst});
+    CommandEncoder encoder = device_->create_command_encoder();
+    encoder.copy_buffer_to_buffer(source, 0, into, 0, size);
+    queue_->submit(encoder.finish());
+    Buffer mapped = into;
+    mapped.map_read([](std::expected<void, Error> done) { ASSERT_TRUE(done); });
+    EXPECT_TRUE(device_->poll_wait());
+    const auto bytes = mapped.mapped_range();
+    return bytes ? std::vector<std::uint8_t>(bytes->begin(), bytes->end()) : std::vector<std::uint8_t>{};
+  };
+  constexpr std::uint64_t kSize = 1 << 20;
+  const Buffer target = device_->create_buffer({"target", kSize, usage::kCopySrc | usage::kCopyDst});
+  const std::vector<std::uint8_t> first = pattern(4, 1), large = pattern(300'000, 2), small = pattern(16, 3);
+  queue_->write_buffer(target, 8, first);
+  queue_->write_buffer(target, 0, large);
+  const Texture pixels = texture(2, 2);
+  const std::vector<std::uint8_t> texels = pattern(16, 4);
+  queue_->write_texture(pixels, 0, texels, 8, {2, 2, 1});
+  queue_->write_buffer(target, 12, small);
+
+  std::vector<std::uint8_t> expected(kSize, 0);
+  std::copy(large.begin(), large.end(), expected.begin());
+  std::copy(small.begin(), small.end(), expected.begin() + 12);
+  EXPECT_TRUE(read(target, kSize) == expected);
+
+  const Buffer texel_rows = device_->create_buffer({"texels", 512, usage::kMapRead | usage::kCopyDst});
+  CommandEncoder encoder = device_->create_command_encoder();
+  encoder.copy_texture_to_buffer(pixels, texel_rows, 0, 256, 2, {2, 2, 1});
+  queue_->submit(encoder.finish());
+  Buffer mapped = texel_rows;
+  mapped.map_read([](std::expected<void, Error> done) { ASSERT_TRUE(done); });
+  ASSERT_TRUE(device_->poll_wait());
+  const auto rows = mapped.mapped_range();
+  ASSERT_TRUE(rows);
+  EXPECT_TRUE(std::equal(texels.begin(), texels.begin() + 8, rows->begin()));
+  EXPECT_TRUE(std::equal(texels.begin() + 8, texels.end(), rows->begin() + 256));
+
+  constexpr std::uint64_t kHuge = 17 << 20;
+  const Buffer huge = device_->create_buffer({"huge", kHuge, usage::kCopySrc | usage::kCopyDst});
+  const std::vector<std::uint8_t> whole = pattern(kHuge, 5);
+  queue_->write_buffer(huge, 0, whole);
+  EXPECT_TRUE(read(huge, kHuge) == whole);
 }
 
 TEST_F(Lavapipe, AClearFillsEveryTexel) {

@@ -214,15 +214,14 @@ uint texel(uvec4 mode, ivec2 uv) {
   const int page_x = int(mode.x & 15u) * 64, page_y = int((mode.x >> 4) & 1u) * 256;
   const int clut_x = int(mode.y & 63u) * 16, clut_y = int((mode.y >> 6) & 511u);
   const uint depth = (mode.x >> 7) & 3u;
-  if (depth == 0u) {
-    const uint index = (vram_word(page_x + u / 4, page_y + v) >> ((u & 3) * 4)) & 15u;
-    return vram_word(clut_x + int(index), clut_y);
-  }
-  if (depth == 1u) {
-    const uint index = (vram_word(page_x + u / 2, page_y + v) >> ((u & 1) * 8)) & 255u;
-    return vram_word(clut_x + int(index), clut_y);
-  }
-  return vram_word(page_x + u, page_y + v);
+  // Four 4-bit, two 8-bit or one 15-bit texel a word. Without branches: the software
+  // rasteriser runs every side of a branch, so one fetch path serves all three depths.
+  const int shift = depth == 0u ? 2 : (depth == 1u ? 1 : 0);
+  const uint word = vram_word(page_x + (u >> shift), page_y + v);
+  const uint bits = 16u >> uint(shift);
+  const uint index = (word >> (uint(u & ((1 << shift) - 1)) * bits)) & ((1u << bits) - 1u);
+  const uint looked_up = vram_word(clut_x + int(index), clut_y);
+  return shift == 0 ? word : looked_up;
 }
 
 // Colour in 5-bit units, coverage 0 to 1, and the semi-transparency bit.
@@ -246,26 +245,29 @@ Sample nearest(vec2 uv, uvec4 mode, uint limits) {
   return Sample(channels(t), t == 0u ? 0.0 : 1.0, semi_bit(t));
 }
 
-// Transparent texels are left out of the colour and count against coverage; the semi bit is
-// the nearest texel's, or the heaviest opaque one's when the nearest is transparent.
-Sample bilinear(vec2 uv, uvec4 mode, uint limits) {
+// The nearest texel, or with `linear` the four around uv: transparent texels are left out of
+// the colour and count against coverage; the semi bit is the nearest texel's, or the heaviest
+// opaque one's when the nearest is transparent. One loop serves both because the software
+// rasteriser runs every side of a branch but leaves a loop once no fragment needs another
+// turn: the nearest texel (one of the four corners) takes one turn, bilinear four.
+Sample texels(vec2 uv, uvec4 mode, uint limits, bool linear) {
   const vec2 base = uv - 0.5;
   const vec2 cell = floor(base);
   const vec2 f = base - cell;
   const ivec2 corner = ivec2(cell);
   const ivec2 near = ivec2(floor(uv + 0.001)) - corner;
+  const int first = linear ? 0 : near.x + near.y * 2;
+  const int last = linear ? 3 : first;
   vec3 sum = vec3(0.0);
   float kept = 0.0, total = 0.0, heaviest = -1.0;
-  bool heaviest_semi = false, near_semi = false, near_opaque = false;
-  for (int k = 0; k < 4; k++) {
+  bool heaviest_semi = false;
+  uint near_texel = 0u;
+  for (int k = first; k <= last; k++) {
     const ivec2 step = ivec2(k & 1, k >> 1);
     const uint t = texel(mode, clamped(corner + step, mode, limits));
     const float weight = (step.x == 0 ? 1.0 - f.x : f.x) * (step.y == 0 ? 1.0 - f.y : f.y);
     total += weight;
-    if (step == near) {
-      near_opaque = t != 0u;
-      near_semi = semi_bit(t);
-    }
+    if (step == near) near_texel = t;
     if (t == 0u) continue;
     sum += channels(t) * weight;
     kept += weight;
@@ -274,9 +276,10 @@ Sample bilinear(vec2 uv, uvec4 mode, uint limits) {
       heaviest_semi = semi_bit(t);
     }
   }
+  if (!linear) return Sample(channels(near_texel), near_texel == 0u ? 0.0 : 1.0, semi_bit(near_texel));
   const vec3 colour = kept > 0.0 ? sum / kept : vec3(0.0);
   const float coverage = total > 0.0 ? kept / total : 0.0;
-  return Sample(colour, coverage, near_opaque ? near_semi : heaviest_semi);
+  return Sample(colour, coverage, near_texel != 0u ? semi_bit(near_texel) : heaviest_semi);
 }
 
 // The scaled picture of a screen the game captured; the native word decides the semi bit.
@@ -368,10 +371,8 @@ Shaded shade() {
       s = fed_back(uv);
     } else if (has(flags, CAPTURE) && pass_.capture.z > 0u) {
       s = captured(uv, v_mode);
-    } else if (has(flags, LINEAR)) {
-      s = bilinear(uv, v_mode, v_limits);
     } else {
-      s = nearest(uv, v_mode, v_limits);
+      s = texels(uv, v_mode, v_limits, has(flags, LINEAR));
     }
     if (s.coverage < 0.5) discard;
     semi = semi && s.semi;

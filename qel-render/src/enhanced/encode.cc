@@ -30,6 +30,12 @@ std::uint32_t saturated(float value) {
 
 std::uint32_t less(std::uint32_t a, std::uint32_t b) { return a > b ? a - b : 0; }
 
+// A draw is issued in slices of this many vertices (whole triangles). Lavapipe's vertex
+// pipeline spends more than linear time on one long draw (a frame's interface rows are
+// thousands of small quads in one); slices keep it linear. Same triangles, order and state.
+constexpr std::uint32_t kDrawSlice = 768;
+static_assert(kDrawSlice % 3 == 0);
+
 // Offers the copy to the first capture, then to each of the others, until one takes it.
 void offer_copy(qel_gfx::CommandEncoder& encoder, const EncodeTargets& targets, const Capture* first,
                 std::span<const Capture> others, const command::Copy& c, bool with_sides) {
@@ -248,7 +254,8 @@ void encode(qel_gfx::Device& device, Pipelines& pipelines, qel_gfx::CommandEncod
                           : std::array<std::uint32_t, 4>{0, 0, size.width, size.height};
         if (scissor[2] == 0 || scissor[3] == 0) continue;
         pass.set_scissor_rect(scissor[0], scissor[1], scissor[2], scissor[3]);
-        pass.draw(draw->end - draw->first, 1, draw->first, 0);
+        for (std::uint32_t first = draw->first; first < draw->end; first += kDrawSlice)
+          pass.draw(std::min(kDrawSlice, draw->end - first), 1, first, 0);
       }
       pass.end();
       continue;

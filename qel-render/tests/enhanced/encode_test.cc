@@ -238,6 +238,41 @@ TEST_F(Encoded, DrawsWithinTheirScissorsAndSkipsEmptyOnes) {
   }
 }
 
+// One draw of thousands of small primitives (an interface drawn as rows) is played whole: a
+// fill of each native pixel of all rows but the last, in one draw, colours exactly those pixels.
+TEST_F(Encoded, LongDrawsAreDrawnWhole) {
+  constexpr std::uint32_t kWidth = 64, kHeight = 32, kFilled = kHeight - 1;
+  const Targets t = targets(kWidth, kHeight, kWidth);
+  {
+    qel_gfx::CommandEncoder encoder = device().create_command_encoder();
+    clear(encoder, t.colour, t.aux, std::pair{t.depth.create_view(), 1.0f});
+    queue().submit(encoder.finish());
+  }
+  const RenderOptions options;
+  Builder fills = Builder::create(options, {});
+  // Five-bit channels, which a fill keeps exactly.
+  const auto channels = [](std::uint32_t x, std::uint32_t y) {
+    return std::array<std::uint32_t, 3>{x & 31, y, (x >> 5) + 1};
+  };
+  for (std::uint32_t y = 0; y < kFilled; y++)
+    for (std::uint32_t x = 0; x < kWidth; x++) {
+      const auto c = channels(x, y);
+      fills.fill({static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(y), 1, 1},
+                 c[0] << 3 | c[1] << 11 | c[2] << 19);
+    }
+  ASSERT_EQ(fills.commands.size(), 1u);
+  ASSERT_EQ(fills.vertices.size(), std::size_t{6} * kWidth * kFilled);
+  play(t, {0, 0}, 1, fills.vertices, fills.commands, PictureCopySources{});
+  Picture expected{kWidth, kHeight, std::vector<std::uint8_t>(kWidth * kHeight * 4, 0)};
+  for (std::uint32_t y = 0; y < kFilled; y++)
+    for (std::uint32_t x = 0; x < kWidth; x++) {
+      const auto c = channels(x, y);
+      const auto eight = [](std::uint32_t c5) { return static_cast<std::uint8_t>((c5 * 255 + 15) / 31); };
+      expected.set(x, y, Pixel{eight(c[0]), eight(c[1]), eight(c[2]), 0});
+    }
+  EXPECT_TRUE(qel_render_testkit::same_picture("long_draw", read(t.colour), expected));
+}
+
 // The frame form: a feedback snapshot copies the targets whole into the feedback pair; a local
 // copy goes through the frame's scratch with its side; another copies from the VRAM picture
 // when it is at the targets' scale.

@@ -162,6 +162,38 @@ TEST_F(DrawShader, BilinearFilteringKeepsFragmentsHalfCoveredAndDropsLess) {
   }
 }
 
+// Filtered, the semi-transparency bit (which an opaque primitive keeps as its mask bit, alpha)
+// is the nearest texel's, (11, 11) at uv (11, 11); when that one is transparent, the heaviest
+// opaque texel's, the first of equal weights.
+TEST_F(DrawShader, BilinearFilteringTakesTheSemiBitOfTheNearestOpaqueTexel) {
+  struct Case {
+    const char* what;
+    std::array<std::uint16_t, 4> texels;  // (10, 10), (11, 10), (10, 11), (11, 11)
+    std::uint8_t alpha;
+  };
+  const Case cases[] = {
+      {"nearest opaque without the bit", {0x801F, 0x801F, 0x801F, 0x001F}, 0},
+      {"nearest opaque with the bit", {0x001F, 0x001F, 0x001F, 0x801F}, 255},
+      {"nearest transparent, first opaque with the bit", {0x801F, 0x001F, 0x001F, 0}, 255},
+      {"nearest transparent, first opaque without the bit", {0x001F, 0x801F, 0x801F, 0}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::uint16_t> vram(1024 * 512);
+    vram[10 * 1024 + 10] = c.texels[0], vram[10 * 1024 + 11] = c.texels[1];
+    vram[11 * 1024 + 10] = c.texels[2], vram[11 * 1024 + 11] = c.texels[3];
+    const auto drawn = canvas({0, 0, 1, 1}, 1);
+    drawn->set_vram(vram);
+    drawn->clear({0, 0, 1, 0}, {0, 0, 0, 0}, 1);
+    const std::uint32_t flags = FLAG_TEXTURED | FLAG_RAW | FLAG_LINEAR | AUX_WORLD << CLASS_SHIFT;
+    drawn->draw(vertices({0, 0, 1, 1, flags, {1, 1, 1}, {10.5f, 10.5f, 11.5f, 11.5f}, 0, 2 << 7}),
+                kOpaque);
+    const auto pixel = drawn->colour().at(0, 0);
+    EXPECT_EQ(pixel[0], 255);
+    EXPECT_EQ(pixel[3], c.alpha);
+  }
+}
+
 // A capture of width 0 leaves a capture-sampling primitive on its texels; with a capture, the
 // capture's picture colours it.
 TEST_F(DrawShader, CapturesOfWidthZeroFallBackToTheTexels) {
