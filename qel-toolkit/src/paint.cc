@@ -782,7 +782,7 @@ void clip_to_bounds(cairo_t* cr, const PixelBox& bounds) {
 void copy_beneath(Layer& beneath, cairo_surface_t* surface, const PixelBox& box, float scale) {
   beneath.release();
   if (box.empty()) return;
-  beneath.surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, box.x1 - box.x0, box.y1 - box.y0);
+  beneath.surface = make_pixels(box.x1 - box.x0, box.y1 - box.y0, false);
   beneath.box = box;
   beneath.scale = scale;
   cairo_surface_set_device_offset(beneath.surface, -box.x0, -box.y0);
@@ -855,8 +855,7 @@ bool paint_kept_group(Element& element, RectangleStyle& rectangle, cairo_t* cr,
   }
   const bool fresh = !kept.surface;
   if (fresh) {
-    kept.surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, bounds.x1 - bounds.x0,
-                                              bounds.y1 - bounds.y0);
+    kept.surface = make_pixels(bounds.x1 - bounds.x0, bounds.y1 - bounds.y0);
     kept.box = bounds;
     kept.scale = frame.scale;
     cairo_surface_set_device_offset(kept.surface, -bounds.x0, -bounds.y0);
@@ -896,8 +895,7 @@ bool paint_kept_group(Element& element, RectangleStyle& rectangle, cairo_t* cr,
 void draw_layer(Element& element, cairo_t* cr, const PaintFrame& frame, const PixelBox& bounds,
                 Layer& layer) {
   layer.release();
-  layer.surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, bounds.x1 - bounds.x0,
-                                             bounds.y1 - bounds.y0);
+  layer.surface = make_pixels(bounds.x1 - bounds.x0, bounds.y1 - bounds.y0);
   layer.box = bounds;
   layer.scale = frame.scale;
   cairo_surface_set_device_offset(layer.surface, -bounds.x0, -bounds.y0);
