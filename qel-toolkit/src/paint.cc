@@ -50,7 +50,8 @@ void set_brush(cairo_t* cr, const Brush& brush, double width, double height) {
   cairo_pattern_destroy(pattern);
 }
 
-void paint_rectangle(RectangleStyle& style, cairo_t* cr, Rect box) {
+// `blank`: nothing is drawn yet on the target, which is transparent.
+void paint_rectangle(RectangleStyle& style, cairo_t* cr, Rect box, bool blank = false) {
   float radius = std::max(style.border_radius.get(), 0.0f);
   float border = std::clamp(style.border_width.get(), 0.0f, std::min(box.width, box.height) / 2);
   Brush background = style.background.get();
@@ -58,7 +59,11 @@ void paint_rectangle(RectangleStyle& style, cairo_t* cr, Rect box) {
     rounded_rectangle(cr, border, border, box.width - 2 * border, box.height - 2 * border,
                       std::max(radius - border, 0.0f));
     set_brush(cr, background, box.width, box.height);
+    // Blended over nothing, a fill is its own pixels at their coverage: written, they cost a
+    // store instead of a read and a blend (a window-sized backdrop fading in, say).
+    if (blank) cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_fill(cr);
+    if (blank) cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
   }
   Color border_color = style.border_color.get();
   if (border > 0 && border_color.a > 0) {
@@ -807,7 +812,7 @@ void put_back(cairo_t* cr, const Layer& beneath) {
 }
 
 void paint_element(Element& element, cairo_t* cr, const PaintFrame& frame, const PixelBox& bounds,
-                   float opacity, Layer& layer, bool own = true);
+                   float opacity, Layer& layer, bool own = true, bool blank = false);
 
 // Whether the group's children drawn at an earlier frame are kept for these bounds.
 bool keeps_group(const PaintRecord& record, const PixelBox& bounds, float scale) {
@@ -867,15 +872,30 @@ bool paint_kept_group(Element& element, RectangleStyle& rectangle, cairo_t* cr,
   }
   cairo_clip(in);
   cairo_rectangle_list_destroy(clip);
+  Backdrop* const backdrop =
+      frame.backdrop && frame.backdrop->group == &element ? frame.backdrop : nullptr;
   if (!fresh) {
+    // Where a fading subtree's beneath goes back, every pixel is written over: no need to
+    // clear there first, and what it was copied from this frame stays in place.
+    const PixelBox put_back_box =
+        backdrop ? record_of(*backdrop->element).bounds.intersected(bounds) : PixelBox{};
     cairo_set_operator(in, CAIRO_OPERATOR_CLEAR);
-    cairo_paint(in);
+    if (put_back_box.empty()) {
+      cairo_paint(in);
+    } else {
+      cairo_set_fill_rule(in, CAIRO_FILL_RULE_EVEN_ODD);
+      for (const PixelBox& b : {bounds, put_back_box})
+        cairo_rectangle(in, b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
+      cairo_fill(in);
+      cairo_set_fill_rule(in, CAIRO_FILL_RULE_WINDING);
+      backdrop->in_place = backdrop->copied;
+    }
     cairo_set_operator(in, CAIRO_OPERATOR_OVER);
   }
   cairo_matrix_t matrix;
   cairo_get_matrix(cr, &matrix);
   cairo_set_matrix(in, &matrix);
-  if (frame.backdrop && frame.backdrop->group == &element) frame.backdrop->inside = true;
+  if (backdrop) backdrop->inside = true;
   for (const ElementPtr& child : element.children()) paint(*child, in, frame);
   const bool drawn = cairo_status(in) == CAIRO_STATUS_SUCCESS;
   cairo_destroy(in);
@@ -908,7 +928,7 @@ void draw_layer(Element& element, cairo_t* cr, const PaintFrame& frame, const Pi
   whole.backdrop = nullptr;
   whole.surface = nullptr;
   Layer none;
-  paint_element(element, in, whole, bounds, 1, none);
+  paint_element(element, in, whole, bounds, 1, none, true, true);
   if (cairo_status(in) != CAIRO_STATUS_SUCCESS) layer.release();
   cairo_destroy(in);
 }
@@ -925,9 +945,10 @@ void composite_layer(cairo_t* cr, const Layer& layer, float opacity) {
 }
 
 // `layer` is where a translucent element keeps its drawing; an opaque one holds none.
-// `own` false leaves out the element's own drawing (its children are drawn).
+// `own` false leaves out the element's own drawing (its children are drawn). `blank`: the
+// target is transparent, nothing drawn on it yet.
 void paint_element(Element& element, cairo_t* cr, const PaintFrame& frame, const PixelBox& bounds,
-                   float opacity, Layer& layer, bool own) {
+                   float opacity, Layer& layer, bool own, bool blank) {
   if (!element.visible.get() || opacity <= 0) {
     layer.release();
     record_of(element).group.release();
@@ -956,7 +977,7 @@ void paint_element(Element& element, cairo_t* cr, const PaintFrame& frame, const
       [&](auto& style) {
         using Style = std::decay_t<decltype(style)>;
         if constexpr (std::is_same_v<Style, RectangleStyle>) {
-          paint_rectangle(style, cr, box);
+          paint_rectangle(style, cr, box, blank);
         } else if constexpr (std::is_same_v<Style, ShadowStyle>) {
           paint_shadow(element, cr, box, scale);
         } else if constexpr (std::is_same_v<Style, TextStyle>) {
@@ -1108,7 +1129,9 @@ void paint(Element& element, cairo_t* cr, const PaintFrame& frame) {
   if (beneath && frame.backdrop->element == &element) {
     // Left unpassed, the window draws the frame again in full.
     if (!record.beneath.surface) return;
-    put_back(cr, record.beneath);
+    // Nothing drawn this frame before it reaches where it goes back: the pixels are there.
+    if (!frame.backdrop->in_place || !cairo_region_is_empty(frame.backdrop->damage))
+      put_back(cr, record.beneath);
     frame.backdrop->passed = true;
     beneath = false;
     keep = fading;

@@ -83,6 +83,9 @@ struct Backdrop {
   Element* group = nullptr;  // drawing into its group is what the subtree's beneath holds
   bool inside = false;       // drawing goes there now (none: the window's from the start)
   bool passed = false;       // the subtree was reached and its beneath put back
+  bool copied = false;       // its beneath was copied at this frame, before drawing began
+  // What it is put back into still holds, under the subtree, the pixels its beneath holds.
+  bool in_place = false;
 };
 
 // One frame of a window: its number (records of other windows count as never drawn), its
