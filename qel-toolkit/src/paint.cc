@@ -50,6 +50,18 @@ void set_brush(cairo_t* cr, const Brush& brush, double width, double height) {
   cairo_pattern_destroy(pattern);
 }
 
+// Whether the context maps the rectangle onto whole device pixels, so that its fill covers each
+// pixel it touches entirely.
+bool on_whole_pixels(cairo_t* cr, double x, double y, double width, double height) {
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  if (m.xy != 0 || m.yx != 0) return false;
+  const double edges[4] = {m.x0 + x * m.xx, m.y0 + y * m.yy, m.x0 + (x + width) * m.xx,
+                           m.y0 + (y + height) * m.yy};
+  return std::all_of(std::begin(edges), std::end(edges),
+                     [](double v) { return std::isfinite(v) && v == std::round(v); });
+}
+
 // `blank`: nothing is drawn yet on the target, which is transparent.
 void paint_rectangle(RectangleStyle& style, cairo_t* cr, Rect box, bool blank = false) {
   float radius = std::max(style.border_radius.get(), 0.0f);
@@ -59,11 +71,15 @@ void paint_rectangle(RectangleStyle& style, cairo_t* cr, Rect box, bool blank = 
     rounded_rectangle(cr, border, border, box.width - 2 * border, box.height - 2 * border,
                       std::max(radius - border, 0.0f));
     set_brush(cr, background, box.width, box.height);
-    // Blended over nothing, a fill is its own pixels at their coverage: written, they cost a
-    // store instead of a read and a blend (a window-sized backdrop fading in, say).
-    if (blank) cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    // Blended over nothing, a fill that covers whole pixels is its colour: written, it costs a
+    // store instead of a read and a blend (a window-sized backdrop fading in, say). Partly
+    // covered pixels are left to the blend, whose rounding a write need not share.
+    const bool written =
+        blank && radius - border <= 0 &&
+        on_whole_pixels(cr, border, border, box.width - 2 * border, box.height - 2 * border);
+    if (written) cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_fill(cr);
-    if (blank) cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    if (written) cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
   }
   Color border_color = style.border_color.get();
   if (border > 0 && border_color.a > 0) {

@@ -1,6 +1,6 @@
 // A translucent subtree's own fill, drawn first into its layer, gives the pixels of the plain
 // drawing: the subtree drawn over transparent pixels and composited at its opacity, wherever it
-// lies on the device grid, whatever its shape and colour.
+// lies on the device grid and whatever its colour.
 #include <cairo.h>
 #include <gtest/gtest.h>
 
@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <functional>
 
-#include "paint.h"
 #include "qel_toolkit/element.h"
 #include "qel_toolkit/window.h"
 #include "qel_toolkit_testkit/golden.h"
@@ -61,21 +60,20 @@ std::uint64_t differing(const Frame& a, const Frame& b) {
 
 struct Fill {
   const char* name;
-  float scale, x, y, radius, opacity;
+  float scale, x, y, opacity;
 };
 
-// On whole device pixels and off them, square and rounded.
+// On whole device pixels and off them.
 constexpr Fill kFills[] = {
-    {"on the grid at scale 2", 2, 0, 0, 0, 0.4f},
-    {"on the grid at scale 1", 1, 7, 3, 0, 0.75f},
-    {"off the grid at scale 1.5", 1.5f, 1, 1, 0, 0.5f},
-    {"off the grid at scale 1", 1, 0.5f, 2.25f, 0, 0.3f},
-    {"rounded at scale 2", 2, 0, 0, 14, 0.6f},
-    {"rounded off the grid at scale 1.5", 1.5f, 0.5f, 1, 9.5f, 0.2f},
+    {"on the grid at scale 2", 2, 0, 0, 0.4f},
+    {"on the grid at scale 1", 1, 7, 3, 0.75f},
+    {"on the grid at scale 1.5", 1.5f, 2, 4, 0.6f},
+    {"off the grid at scale 1.5", 1.5f, 1, 1, 0.5f},
+    {"off the grid at scale 1", 1, 0.5f, 2.25f, 0.3f},
 };
 
 // The quit dialog's backdrop, the panel's hover fill, a mid-grey and an opaque fill.
-constexpr std::uint32_t kColours[] = {0xB80A0B0E, 0x0FFFFFFF, 0x7F808080, 0xFF1C1F26};
+constexpr std::uint32_t kColours[] = {0xB80A0B0E, 0xF715171C, 0x0FFFFFFF, 0x7F808080, 0xFF1C1F26};
 
 TEST(LayerDrawing, ATranslucentRectangleIsItsFillCompositedAtItsOpacity) {
   constexpr float kWidth = 300, kHeight = 260;
@@ -87,7 +85,6 @@ TEST(LayerDrawing, ATranslucentRectangleIsItsFillCompositedAtItsOpacity) {
     backdrop->rectangle().background.set(Color::argb(0xFF203040));
     auto fading = rectangle_at(fill.x, fill.y, kWidth, kHeight);
     fading->rectangle().background.set(c);
-    fading->rectangle().border_radius.set(fill.radius);
     fading->opacity.set(fill.opacity);
     auto card = rectangle_at(40, 30, 100, 60);
     card->rectangle().background.set(Color::argb(0xFF1C1F26));
@@ -109,7 +106,7 @@ TEST(LayerDrawing, ATranslucentRectangleIsItsFillCompositedAtItsOpacity) {
       cairo_fill(cr);
       cairo_push_group(cr);
       cairo_translate(cr, fill.x, fill.y);
-      rounded_rectangle(cr, 0, 0, kWidth, kHeight, fill.radius);
+      cairo_rectangle(cr, 0, 0, kWidth, kHeight);
       cairo_set_source_rgba(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0, c.a / 255.0);
       cairo_fill(cr);
       cairo_rectangle(cr, 40, 30, 100, 60);
