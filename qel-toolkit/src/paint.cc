@@ -22,6 +22,10 @@ constexpr float kMaxBlur = 512;
 // Past this a blur is as wide as any mask, and its passes' windows stay under 2^11.
 constexpr int kMaxBlurRadius = 3 * 1000;
 
+// What lies under an element's own drawing: earlier drawing; transparent pixels and nothing
+// drawn yet; or memory never cleared, which a rectangle clears where its fill does not write.
+enum class Target { Drawn, Clear, Uncleared };
+
 void set_color(cairo_t* cr, Color color) {
   cairo_set_source_rgba(cr, color.r / 255.0, color.g / 255.0, color.b / 255.0, color.a / 255.0);
 }
@@ -50,36 +54,56 @@ void set_brush(cairo_t* cr, const Brush& brush, double width, double height) {
   cairo_pattern_destroy(pattern);
 }
 
-// Whether the context maps the rectangle onto whole device pixels, so that its fill covers each
-// pixel it touches entirely.
-bool on_whole_pixels(cairo_t* cr, double x, double y, double width, double height) {
+// The device pixels the context maps the rectangle onto, when they are whole ones, so that
+// its fill covers each pixel it touches entirely; none otherwise.
+PixelBox whole_pixels(cairo_t* cr, double x, double y, double width, double height) {
   cairo_matrix_t m;
   cairo_get_matrix(cr, &m);
-  if (m.xy != 0 || m.yx != 0) return false;
+  if (m.xy != 0 || m.yx != 0) return {};
   const double edges[4] = {m.x0 + x * m.xx, m.y0 + y * m.yy, m.x0 + (x + width) * m.xx,
                            m.y0 + (y + height) * m.yy};
-  return std::all_of(std::begin(edges), std::end(edges),
-                     [](double v) { return std::isfinite(v) && v == std::round(v); });
+  constexpr double kLimit = 1 << 30;
+  for (double v : edges)
+    if (!(std::abs(v) < kLimit) || v != std::round(v)) return {};
+  const int x0 = int(edges[0]), y0 = int(edges[1]), x1 = int(edges[2]), y1 = int(edges[3]);
+  return PixelBox{std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
 }
 
-// `blank`: nothing is drawn yet on the target, which is transparent.
-void paint_rectangle(RectangleStyle& style, cairo_t* cr, Rect box, bool blank = false) {
+void paint_rectangle(RectangleStyle& style, cairo_t* cr, Rect box, Target target = Target::Drawn) {
   float radius = std::max(style.border_radius.get(), 0.0f);
   float border = std::clamp(style.border_width.get(), 0.0f, std::min(box.width, box.height) / 2);
   Brush background = style.background.get();
+  // Blended over nothing, a fill that covers whole pixels is its colour: written, it costs a
+  // store instead of a read and a blend (a window-sized backdrop fading in, say). Partly
+  // covered pixels are left to the blend, whose rounding a write need not share.
+  const PixelBox written =
+      target != Target::Drawn && !is_transparent(background) && radius - border <= 0
+          ? whole_pixels(cr, border, border, box.width - 2 * border, box.height - 2 * border)
+          : PixelBox{};
+  if (target == Target::Uncleared) {
+    // What the fill does not write is cleared first.
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    if (!written.empty()) {
+      double x0, y0, x1, y1;
+      cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
+      cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+      cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
+      cairo_rectangle(cr, written.x0, written.y0, written.x1 - written.x0, written.y1 - written.y0);
+      cairo_fill(cr);
+    } else {
+      cairo_paint(cr);
+    }
+    cairo_restore(cr);
+  }
   if (!is_transparent(background)) {
     rounded_rectangle(cr, border, border, box.width - 2 * border, box.height - 2 * border,
                       std::max(radius - border, 0.0f));
     set_brush(cr, background, box.width, box.height);
-    // Blended over nothing, a fill that covers whole pixels is its colour: written, it costs a
-    // store instead of a read and a blend (a window-sized backdrop fading in, say). Partly
-    // covered pixels are left to the blend, whose rounding a write need not share.
-    const bool written =
-        blank && radius - border <= 0 &&
-        on_whole_pixels(cr, border, border, box.width - 2 * border, box.height - 2 * border);
-    if (written) cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    if (!written.empty()) cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_fill(cr);
-    if (written) cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    if (!written.empty()) cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
   }
   Color border_color = style.border_color.get();
   if (border > 0 && border_color.a > 0) {
@@ -828,7 +852,7 @@ void put_back(cairo_t* cr, const Layer& beneath) {
 }
 
 void paint_element(Element& element, cairo_t* cr, const PaintFrame& frame, const PixelBox& bounds,
-                   float opacity, Layer& layer, bool own = true, bool blank = false);
+                   float opacity, Layer& layer, bool own = true, Target target = Target::Drawn);
 
 // Whether the group's children drawn at an earlier frame are kept for these bounds.
 bool keeps_group(const PaintRecord& record, const PixelBox& bounds, float scale) {
@@ -931,7 +955,9 @@ bool paint_kept_group(Element& element, RectangleStyle& rectangle, cairo_t* cr,
 void draw_layer(Element& element, cairo_t* cr, const PaintFrame& frame, const PixelBox& bounds,
                 Layer& layer) {
   layer.release();
-  layer.surface = make_pixels(bounds.x1 - bounds.x0, bounds.y1 - bounds.y0);
+  // A rectangle clears its layer itself, leaving out what its fill writes.
+  const bool clears = element.visible.get() && std::holds_alternative<RectangleStyle>(element.style());
+  layer.surface = make_pixels(bounds.x1 - bounds.x0, bounds.y1 - bounds.y0, !clears);
   layer.box = bounds;
   layer.scale = frame.scale;
   cairo_surface_set_device_offset(layer.surface, -bounds.x0, -bounds.y0);
@@ -944,7 +970,8 @@ void draw_layer(Element& element, cairo_t* cr, const PaintFrame& frame, const Pi
   whole.backdrop = nullptr;
   whole.surface = nullptr;
   Layer none;
-  paint_element(element, in, whole, bounds, 1, none, true, true);
+  paint_element(element, in, whole, bounds, 1, none, true,
+                clears ? Target::Uncleared : Target::Clear);
   if (cairo_status(in) != CAIRO_STATUS_SUCCESS) layer.release();
   cairo_destroy(in);
 }
@@ -961,10 +988,10 @@ void composite_layer(cairo_t* cr, const Layer& layer, float opacity) {
 }
 
 // `layer` is where a translucent element keeps its drawing; an opaque one holds none.
-// `own` false leaves out the element's own drawing (its children are drawn). `blank`: the
-// target is transparent, nothing drawn on it yet.
+// `own` false leaves out the element's own drawing (its children are drawn); `target` is what
+// lies under it.
 void paint_element(Element& element, cairo_t* cr, const PaintFrame& frame, const PixelBox& bounds,
-                   float opacity, Layer& layer, bool own, bool blank) {
+                   float opacity, Layer& layer, bool own, Target target) {
   if (!element.visible.get() || opacity <= 0) {
     layer.release();
     record_of(element).group.release();
@@ -993,7 +1020,7 @@ void paint_element(Element& element, cairo_t* cr, const PaintFrame& frame, const
       [&](auto& style) {
         using Style = std::decay_t<decltype(style)>;
         if constexpr (std::is_same_v<Style, RectangleStyle>) {
-          paint_rectangle(style, cr, box, blank);
+          paint_rectangle(style, cr, box, target);
         } else if constexpr (std::is_same_v<Style, ShadowStyle>) {
           paint_shadow(element, cr, box, scale);
         } else if constexpr (std::is_same_v<Style, TextStyle>) {
