@@ -854,6 +854,49 @@ void put_back(cairo_t* cr, const Layer& beneath) {
 void paint_element(Element& element, cairo_t* cr, const PaintFrame& frame, const PixelBox& bounds,
                    float opacity, Layer& layer, bool own = true, Target target = Target::Drawn);
 
+// Draws the children in order. A shadow right under a sibling that surely paints pixels in
+// opaque colour (a card over its drop shadow) is not drawn there: they end the same.
+void paint_children(Element& element, cairo_t* cr, const PaintFrame& frame) {
+  const auto& children = element.children();
+  for (std::size_t i = 0; i < children.size(); ++i) {
+    Element& child = *children[i];
+    // Before a backdrop is reached, what the sibling would leave out stays to be put back.
+    const bool beneath = frame.backdrop && frame.backdrop->inside && !frame.backdrop->passed;
+    if (i + 1 == children.size() || beneath || !std::holds_alternative<ShadowStyle>(child.style())) {
+      paint(child, cr, frame);
+      continue;
+    }
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    Region cover;
+    if (m.xy == 0 && m.yx == 0 && m.xx == frame.scale && m.yy == frame.scale) {
+      graph::untracked([&] {
+        add_cover(*children[i + 1], float(m.x0 / m.xx), float(m.y0 / m.yy), frame.area, frame,
+                  cover.region);
+      });
+    }
+    if (cairo_region_is_empty(cover.region)) {
+      paint(child, cr, frame);
+      continue;
+    }
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    const PixelBox& a = frame.area;
+    cairo_rectangle(cr, a.x0, a.y0, a.x1 - a.x0, a.y1 - a.y0);
+    for (int k = 0; k < cairo_region_num_rectangles(cover.region); ++k) {
+      cairo_rectangle_int_t r;
+      cairo_region_get_rectangle(cover.region, k, &r);
+      cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+    }
+    cairo_clip(cr);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    cairo_set_matrix(cr, &m);
+    paint(child, cr, frame);
+    cairo_restore(cr);
+  }
+}
+
 // Whether the group's children drawn at an earlier frame are kept for these bounds.
 bool keeps_group(const PaintRecord& record, const PixelBox& bounds, float scale) {
   return record.group.surface && record.group.box == bounds && record.group.scale == scale;
@@ -936,7 +979,7 @@ bool paint_kept_group(Element& element, RectangleStyle& rectangle, cairo_t* cr,
   cairo_get_matrix(cr, &matrix);
   cairo_set_matrix(in, &matrix);
   if (backdrop) backdrop->inside = true;
-  for (const ElementPtr& child : element.children()) paint(*child, in, frame);
+  paint_children(element, in, frame);
   const bool drawn = cairo_status(in) == CAIRO_STATUS_SUCCESS;
   cairo_destroy(in);
   if (!drawn) {
@@ -1042,7 +1085,7 @@ void paint_element(Element& element, cairo_t* cr, const PaintFrame& frame, const
     }
     cairo_push_group(cr);
     if (frame.backdrop && frame.backdrop->group == &element) frame.backdrop->inside = true;
-    for (const ElementPtr& child : element.children()) paint(*child, cr, frame);
+    paint_children(element, cr, frame);
     cairo_pop_group_to_source(cr);
     clip_rectangle(*rectangle, cr, box);
     cairo_paint(cr);
@@ -1052,7 +1095,7 @@ void paint_element(Element& element, cairo_t* cr, const PaintFrame& frame, const
       cairo_rectangle(cr, 0, 0, box.width, box.height);
       cairo_clip(cr);
     }
-    for (const ElementPtr& child : element.children()) paint(*child, cr, frame);
+    paint_children(element, cr, frame);
   }
   cairo_restore(cr);
 }

@@ -121,3 +121,67 @@ TEST(LayerDrawing, ATranslucentRectangleIsItsFillCompositedAtItsOpacity) {
 
 }  // namespace
 }  // namespace qel_toolkit
+
+namespace qel_toolkit {
+namespace {
+
+struct Card {
+  const char* name;
+  float scale, x, y, radius, border;
+  std::uint32_t colour;
+  float opacity;
+};
+
+constexpr Card kCards[] = {
+    {"the quit dialog's card at scale 2", 2, 20, 30, 14, 1, 0xFF1C1F26, 1},
+    {"off the grid at scale 1.5", 1.5f, 20.3f, 31.7f, 10, 1, 0xFF1C1F26, 1},
+    {"square at scale 1", 1, 12, 9, 0, 0, 0xFF304050, 1},
+    {"a wide border and a large radius", 1, 15.5f, 20, 40, 6, 0xFF102030, 1},
+    {"a translucent card", 2, 20, 30, 14, 1, 0xC01C1F26, 1},
+    {"a faded card", 2, 20, 30, 14, 1, 0xFF1C1F26, 0.5f},
+};
+
+// A drop shadow under a card, at the card's place; `between`, an empty element drawn between
+// them, leaves the shadow drawn in full.
+Frame shadow_and_card(const Card& card, bool between) {
+  auto shadow = make_shadow();
+  auto& drop = shadow->shadow();
+  drop.color.set(Color::argb(0x99000000));
+  drop.blur.set(30);
+  drop.offset_y.set(10);
+  drop.radius.set(card.radius);
+  auto box = make_rectangle();
+  box->rectangle().background.set(Color::argb(card.colour));
+  box->rectangle().border_width.set(card.border);
+  box->rectangle().border_color.set(Color::argb(0x17FFFFFF));
+  box->rectangle().border_radius.set(card.radius);
+  box->opacity.set(card.opacity);
+  auto label = make_rectangle();
+  label->x.set(10), label->y.set(10), label->width.set(40), label->height.set(20);
+  label->rectangle().background.set(Color::argb(0xFFF0F0F0));
+  box->add(label);
+  auto scope = make_group();
+  scope->x.set(card.x), scope->y.set(card.y), scope->width.set(200), scope->height.set(120);
+  for (const ElementPtr& e : {shadow, box}) {
+    e->x.set(0), e->y.set(0), e->width.set(200), e->height.set(120);
+  }
+  scope->add(shadow);
+  if (between) scope->add(make_group());
+  scope->add(box);
+  auto backdrop = rectangle_at(0, 0, 300, 220);
+  backdrop->rectangle().background.set(Color::argb(0xFF506070));
+  auto root = make_group();
+  root->add(backdrop);
+  root->add(scope);
+  return render(root, 300, 220, card.scale).value();
+}
+
+TEST(ShadowDrawing, AShadowUnderAnOpaqueCardEndsAsIfDrawnInFull) {
+  for (const Card& card : kCards) {
+    SCOPED_TRACE(card.name);
+    EXPECT_EQ(differing(shadow_and_card(card, false), shadow_and_card(card, true)), 0u);
+  }
+}
+
+}  // namespace
+}  // namespace qel_toolkit
