@@ -22,6 +22,10 @@ constexpr float kMaxBlur = 512;
 // Past this a blur is as wide as any mask, and its passes' windows stay under 2^11.
 constexpr int kMaxBlurRadius = 3 * 1000;
 
+// What lies under an element's own drawing: earlier drawing; transparent pixels and nothing
+// drawn yet; or memory never cleared, which a rectangle clears where its fill does not write.
+enum class Target { Drawn, Clear, Uncleared };
+
 void set_color(cairo_t* cr, Color color) {
   cairo_set_source_rgba(cr, color.r / 255.0, color.g / 255.0, color.b / 255.0, color.a / 255.0);
 }
@@ -50,15 +54,56 @@ void set_brush(cairo_t* cr, const Brush& brush, double width, double height) {
   cairo_pattern_destroy(pattern);
 }
 
-void paint_rectangle(RectangleStyle& style, cairo_t* cr, Rect box) {
+// The device pixels the context maps the rectangle onto, when they are whole ones, so that
+// its fill covers each pixel it touches entirely; none otherwise.
+PixelBox whole_pixels(cairo_t* cr, double x, double y, double width, double height) {
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  if (m.xy != 0 || m.yx != 0) return {};
+  const double edges[4] = {m.x0 + x * m.xx, m.y0 + y * m.yy, m.x0 + (x + width) * m.xx,
+                           m.y0 + (y + height) * m.yy};
+  constexpr double kLimit = 1 << 30;
+  for (double v : edges)
+    if (!(std::abs(v) < kLimit) || v != std::round(v)) return {};
+  const int x0 = int(edges[0]), y0 = int(edges[1]), x1 = int(edges[2]), y1 = int(edges[3]);
+  return PixelBox{std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
+}
+
+void paint_rectangle(RectangleStyle& style, cairo_t* cr, Rect box, Target target = Target::Drawn) {
   float radius = std::max(style.border_radius.get(), 0.0f);
   float border = std::clamp(style.border_width.get(), 0.0f, std::min(box.width, box.height) / 2);
   Brush background = style.background.get();
+  // Blended over nothing, a fill that covers whole pixels is its colour: written, it costs a
+  // store instead of a read and a blend (a window-sized backdrop fading in, say). Partly
+  // covered pixels are left to the blend, whose rounding a write need not share.
+  const PixelBox written =
+      target != Target::Drawn && !is_transparent(background) && radius - border <= 0
+          ? whole_pixels(cr, border, border, box.width - 2 * border, box.height - 2 * border)
+          : PixelBox{};
+  if (target == Target::Uncleared) {
+    // What the fill does not write is cleared first.
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    if (!written.empty()) {
+      double x0, y0, x1, y1;
+      cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
+      cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+      cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
+      cairo_rectangle(cr, written.x0, written.y0, written.x1 - written.x0, written.y1 - written.y0);
+      cairo_fill(cr);
+    } else {
+      cairo_paint(cr);
+    }
+    cairo_restore(cr);
+  }
   if (!is_transparent(background)) {
     rounded_rectangle(cr, border, border, box.width - 2 * border, box.height - 2 * border,
                       std::max(radius - border, 0.0f));
     set_brush(cr, background, box.width, box.height);
+    if (!written.empty()) cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_fill(cr);
+    if (!written.empty()) cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
   }
   Color border_color = style.border_color.get();
   if (border > 0 && border_color.a > 0) {
@@ -782,7 +827,7 @@ void clip_to_bounds(cairo_t* cr, const PixelBox& bounds) {
 void copy_beneath(Layer& beneath, cairo_surface_t* surface, const PixelBox& box, float scale) {
   beneath.release();
   if (box.empty()) return;
-  beneath.surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, box.x1 - box.x0, box.y1 - box.y0);
+  beneath.surface = make_pixels(box.x1 - box.x0, box.y1 - box.y0, false);
   beneath.box = box;
   beneath.scale = scale;
   cairo_surface_set_device_offset(beneath.surface, -box.x0, -box.y0);
@@ -807,7 +852,50 @@ void put_back(cairo_t* cr, const Layer& beneath) {
 }
 
 void paint_element(Element& element, cairo_t* cr, const PaintFrame& frame, const PixelBox& bounds,
-                   float opacity, Layer& layer, bool own = true);
+                   float opacity, Layer& layer, bool own = true, Target target = Target::Drawn);
+
+// Draws the children in order. A shadow right under a sibling that surely paints pixels in
+// opaque colour (a card over its drop shadow) is not drawn there: they end the same.
+void paint_children(Element& element, cairo_t* cr, const PaintFrame& frame) {
+  const auto& children = element.children();
+  for (std::size_t i = 0; i < children.size(); ++i) {
+    Element& child = *children[i];
+    // Before a backdrop is reached, what the sibling would leave out stays to be put back.
+    const bool beneath = frame.backdrop && frame.backdrop->inside && !frame.backdrop->passed;
+    if (i + 1 == children.size() || beneath || !std::holds_alternative<ShadowStyle>(child.style())) {
+      paint(child, cr, frame);
+      continue;
+    }
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    Region cover;
+    if (m.xy == 0 && m.yx == 0 && m.xx == frame.scale && m.yy == frame.scale) {
+      graph::untracked([&] {
+        add_cover(*children[i + 1], float(m.x0 / m.xx), float(m.y0 / m.yy), frame.area, frame,
+                  cover.region);
+      });
+    }
+    if (cairo_region_is_empty(cover.region)) {
+      paint(child, cr, frame);
+      continue;
+    }
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    const PixelBox& a = frame.area;
+    cairo_rectangle(cr, a.x0, a.y0, a.x1 - a.x0, a.y1 - a.y0);
+    for (int k = 0; k < cairo_region_num_rectangles(cover.region); ++k) {
+      cairo_rectangle_int_t r;
+      cairo_region_get_rectangle(cover.region, k, &r);
+      cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+    }
+    cairo_clip(cr);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    cairo_set_matrix(cr, &m);
+    paint(child, cr, frame);
+    cairo_restore(cr);
+  }
+}
 
 // Whether the group's children drawn at an earlier frame are kept for these bounds.
 bool keeps_group(const PaintRecord& record, const PixelBox& bounds, float scale) {
@@ -855,8 +943,7 @@ bool paint_kept_group(Element& element, RectangleStyle& rectangle, cairo_t* cr,
   }
   const bool fresh = !kept.surface;
   if (fresh) {
-    kept.surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, bounds.x1 - bounds.x0,
-                                              bounds.y1 - bounds.y0);
+    kept.surface = make_pixels(bounds.x1 - bounds.x0, bounds.y1 - bounds.y0);
     kept.box = bounds;
     kept.scale = frame.scale;
     cairo_surface_set_device_offset(kept.surface, -bounds.x0, -bounds.y0);
@@ -868,16 +955,31 @@ bool paint_kept_group(Element& element, RectangleStyle& rectangle, cairo_t* cr,
   }
   cairo_clip(in);
   cairo_rectangle_list_destroy(clip);
+  Backdrop* const backdrop =
+      frame.backdrop && frame.backdrop->group == &element ? frame.backdrop : nullptr;
   if (!fresh) {
+    // Where a fading subtree's beneath goes back, every pixel is written over: no need to
+    // clear there first, and what it was copied from this frame stays in place.
+    const PixelBox put_back_box =
+        backdrop ? record_of(*backdrop->element).bounds.intersected(bounds) : PixelBox{};
     cairo_set_operator(in, CAIRO_OPERATOR_CLEAR);
-    cairo_paint(in);
+    if (put_back_box.empty()) {
+      cairo_paint(in);
+    } else {
+      cairo_set_fill_rule(in, CAIRO_FILL_RULE_EVEN_ODD);
+      for (const PixelBox& b : {bounds, put_back_box})
+        cairo_rectangle(in, b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
+      cairo_fill(in);
+      cairo_set_fill_rule(in, CAIRO_FILL_RULE_WINDING);
+      backdrop->in_place = backdrop->copied;
+    }
     cairo_set_operator(in, CAIRO_OPERATOR_OVER);
   }
   cairo_matrix_t matrix;
   cairo_get_matrix(cr, &matrix);
   cairo_set_matrix(in, &matrix);
-  if (frame.backdrop && frame.backdrop->group == &element) frame.backdrop->inside = true;
-  for (const ElementPtr& child : element.children()) paint(*child, in, frame);
+  if (backdrop) backdrop->inside = true;
+  paint_children(element, in, frame);
   const bool drawn = cairo_status(in) == CAIRO_STATUS_SUCCESS;
   cairo_destroy(in);
   if (!drawn) {
@@ -896,8 +998,9 @@ bool paint_kept_group(Element& element, RectangleStyle& rectangle, cairo_t* cr,
 void draw_layer(Element& element, cairo_t* cr, const PaintFrame& frame, const PixelBox& bounds,
                 Layer& layer) {
   layer.release();
-  layer.surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, bounds.x1 - bounds.x0,
-                                             bounds.y1 - bounds.y0);
+  // A rectangle clears its layer itself, leaving out what its fill writes.
+  const bool clears = element.visible.get() && std::holds_alternative<RectangleStyle>(element.style());
+  layer.surface = make_pixels(bounds.x1 - bounds.x0, bounds.y1 - bounds.y0, !clears);
   layer.box = bounds;
   layer.scale = frame.scale;
   cairo_surface_set_device_offset(layer.surface, -bounds.x0, -bounds.y0);
@@ -910,7 +1013,8 @@ void draw_layer(Element& element, cairo_t* cr, const PaintFrame& frame, const Pi
   whole.backdrop = nullptr;
   whole.surface = nullptr;
   Layer none;
-  paint_element(element, in, whole, bounds, 1, none);
+  paint_element(element, in, whole, bounds, 1, none, true,
+                clears ? Target::Uncleared : Target::Clear);
   if (cairo_status(in) != CAIRO_STATUS_SUCCESS) layer.release();
   cairo_destroy(in);
 }
@@ -927,9 +1031,10 @@ void composite_layer(cairo_t* cr, const Layer& layer, float opacity) {
 }
 
 // `layer` is where a translucent element keeps its drawing; an opaque one holds none.
-// `own` false leaves out the element's own drawing (its children are drawn).
+// `own` false leaves out the element's own drawing (its children are drawn); `target` is what
+// lies under it.
 void paint_element(Element& element, cairo_t* cr, const PaintFrame& frame, const PixelBox& bounds,
-                   float opacity, Layer& layer, bool own) {
+                   float opacity, Layer& layer, bool own, Target target) {
   if (!element.visible.get() || opacity <= 0) {
     layer.release();
     record_of(element).group.release();
@@ -958,7 +1063,7 @@ void paint_element(Element& element, cairo_t* cr, const PaintFrame& frame, const
       [&](auto& style) {
         using Style = std::decay_t<decltype(style)>;
         if constexpr (std::is_same_v<Style, RectangleStyle>) {
-          paint_rectangle(style, cr, box);
+          paint_rectangle(style, cr, box, target);
         } else if constexpr (std::is_same_v<Style, ShadowStyle>) {
           paint_shadow(element, cr, box, scale);
         } else if constexpr (std::is_same_v<Style, TextStyle>) {
@@ -980,7 +1085,7 @@ void paint_element(Element& element, cairo_t* cr, const PaintFrame& frame, const
     }
     cairo_push_group(cr);
     if (frame.backdrop && frame.backdrop->group == &element) frame.backdrop->inside = true;
-    for (const ElementPtr& child : element.children()) paint(*child, cr, frame);
+    paint_children(element, cr, frame);
     cairo_pop_group_to_source(cr);
     clip_rectangle(*rectangle, cr, box);
     cairo_paint(cr);
@@ -990,7 +1095,7 @@ void paint_element(Element& element, cairo_t* cr, const PaintFrame& frame, const
       cairo_rectangle(cr, 0, 0, box.width, box.height);
       cairo_clip(cr);
     }
-    for (const ElementPtr& child : element.children()) paint(*child, cr, frame);
+    paint_children(element, cr, frame);
   }
   cairo_restore(cr);
 }
@@ -1110,7 +1215,9 @@ void paint(Element& element, cairo_t* cr, const PaintFrame& frame) {
   if (beneath && frame.backdrop->element == &element) {
     // Left unpassed, the window draws the frame again in full.
     if (!record.beneath.surface) return;
-    put_back(cr, record.beneath);
+    // Nothing drawn this frame before it reaches where it goes back: the pixels are there.
+    if (!frame.backdrop->in_place || !cairo_region_is_empty(frame.backdrop->damage))
+      put_back(cr, record.beneath);
     frame.backdrop->passed = true;
     beneath = false;
     keep = fading;

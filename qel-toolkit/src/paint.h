@@ -83,6 +83,9 @@ struct Backdrop {
   Element* group = nullptr;  // drawing into its group is what the subtree's beneath holds
   bool inside = false;       // drawing goes there now (none: the window's from the start)
   bool passed = false;       // the subtree was reached and its beneath put back
+  bool copied = false;       // its beneath was copied at this frame, before drawing began
+  // What it is put back into still holds, under the subtree, the pixels its beneath holds.
+  bool in_place = false;
 };
 
 // One frame of a window: its number (records of other windows count as never drawn), its
@@ -128,6 +131,11 @@ void paint(Element& element, cairo_t* cr, const PaintFrame& frame);
 
 // A rounded rectangle path; the radius is kept within half the shorter side.
 void rounded_rectangle(cairo_t* cr, double x, double y, double width, double height, double radius);
+
+// An ARGB32 image surface of that many device pixels, transparent unless `cleared` is false
+// (then its pixels are whatever they were: for a surface drawn over in full). Large ones take
+// their memory from the ones of the same size the thread released last.
+cairo_surface_t* make_pixels(int width, int height, bool cleared = true);
 
 // A single-channel mask blurred by three box passes whose radii add up to `radius` pixels, so
 // it spreads exactly that far (at most 3,000). Stride is width bytes.

@@ -284,6 +284,9 @@ std::expected<void, Error> Window::draw(bool everything) {
       backdrop = {fades[0].element, beneath.region, fades[0].group, fades[0].group == nullptr};
       if (!fades[0].kept) {
         keep_beneath(*fades[0].element, fades[0].group, surface_->surface, fades[0].box, scale);
+        backdrop.copied = true;
+        // The window is not cleared under it; a group says so when it draws.
+        backdrop.in_place = !fades[0].group;
       }
     }
   }

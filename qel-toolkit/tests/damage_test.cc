@@ -295,7 +295,28 @@ const Fading kFadings[] = {
      [](Scene& s, int frame) {
        if (frame == 3 || frame == 5) s.cover->visible.set(frame == 5);
      }},
+    // The panel beneath reaches the change and the cover's place both: drawn again, it lies
+    // over the window's old pixels there until the cover's first frame puts them back.
+    {"a change beside a cover at its first frame",
+     &Scene::cover,
+     [](Scene& s, int frame) {
+       if (frame == 1) s.badge->rectangle().background.set(Color::argb(0xFFFF8000));
+     }},
     {"a veil in a rounded group", &Scene::veil, [](Scene&, int) {}},
+    // Likewise inside the group, through a translucent child that spans the change and the
+    // veil's place.
+    {"a change beside a veil in a rounded group at its first frame",
+     &Scene::veil,
+     [](Scene& s, int frame) {
+       if (frame == 1) {
+         auto wash = make_rectangle();
+         Scene::place(wash, 4, 4, 150, 100);
+         wash->rectangle().background.set(Color::argb(0x4080C0FF));
+         s.panel->insert(0, wash);
+       }
+       if (frame == 3) s.badge->rectangle().background.set(Color::argb(0xFFFF8000));
+     },
+     0, 3},
     {"a change beneath a veil in a rounded group",
      &Scene::veil,
      [](Scene& s, int frame) {
