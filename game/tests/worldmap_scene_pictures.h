@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "qel_disc/identify.h"
 #include "qel_testkit/golden_picture.h"
 #include "tests/gpu_picture.h"
 #include "tests/worldmap_scene_boot.h"
+#include "worldmap_reference_picture.h"
 
 namespace worldmap_scene_pictures {
 
@@ -31,46 +31,20 @@ inline void expect_shown(SceneBoot& run, const std::string& name) {
   EXPECT_TRUE(matched) << matched.error();
 }
 
-constexpr u32 kPictureWidth = 320, kPictureHeight = 216;
-constexpr u32 kDrawEnvTpage = 20, kDrawEnvDither = 22, kDrawEnvClear = 25;
-
 // Buffer 0's picture, drawn at the top of video memory, against the reference's walk of its list
-// in `listed` (main memory once the frame's actors had listed it) from the buffer's draw state,
-// over the textures and palettes the device holds and the buffer's clear colour; then, when
-// given, the reference's picture against the golden GOLDEN.png, whose digest file must agree.
-// `label` names the picture in failures.
+// in `listed`; then, when given, the reference's picture against the golden GOLDEN.png, whose
+// digest file must agree. `label` names the picture in failures.
 inline void expect_reference_picture(SceneBoot& run, WindowMemory& listed, const std::string& label,
                                      const std::string& golden = {}) {
-  namespace wr = worldmap_run;
-  const u32 env = wr::WorldmapRun::display_buffer(0);
-  const std::uint16_t tpage = listed.read_u16(env + kDrawEnvTpage).value_or(0);
-  const std::uint8_t dither = listed.read_u8(env + kDrawEnvDither).value_or(0);
-  std::uint8_t clear[3] = {};
-  ASSERT_TRUE(listed.read(env + kDrawEnvClear, clear));
-  const auto background =
-      static_cast<std::uint16_t>(clear[0] >> 3 | (clear[1] >> 3) << 5 | (clear[2] >> 3) << 10);
-  gpu_picture::PictureMemory p{kPictureWidth, kPictureHeight};
+  namespace wrp = worldmap_reference_picture;
+  gpu_picture::PictureMemory p{wrp::kPictureWidth, wrp::kPictureHeight};
   const auto drawn = run.gpu().vram();
-  for (u32 y = 0; y < 512; ++y) {
-    for (u32 x = 0; x < 1024; ++x) {
-      const bool picture = x < kPictureWidth && y < kPictureHeight;
-      p.vram[1024 * y + x] = picture ? background : drawn[1024 * y + x];
-    }
-  }
-  qel_gpu::reference::DrawState state;
-  state.mode = (tpage & 0x1FFu) | (dither != 0 ? 0x200u : 0u);
-  const u32 first = listed.read_u32(env + wr::kDisplayBufferOt).value_or(0) + 4 * (wr::kOtEntries - 1);
-  EXPECT_GT(p.draw_reference_list(listed, first, wr::kOtEntries + 8192, state), 10u) << label;
-  u32 differing = 0;
-  for (u32 y = 0; y < kPictureHeight; ++y) {
-    for (u32 x = 0; x < kPictureWidth; ++x) differing += drawn[1024 * y + x] != p.vram[1024 * y + x];
-  }
-  EXPECT_EQ(differing, 0u) << label << ": the device's picture is not the reference's";
+  const auto drawing = wrp::draw(drawn, listed, p);
+  ASSERT_TRUE(drawing) << label << ": buffer 0's draw state unreadable";
+  EXPECT_GT(drawing->packets, 10u) << label;
+  EXPECT_EQ(wrp::differing(drawn, p), 0u) << label << ": the device's picture is not the reference's";
   if (golden.empty()) return;
-  p.expect_golden(std::filesystem::path(QEL_GOLDEN_DIR) / (golden + ".png"), [](const std::string& png) {
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(png.data());
-    return qel_disc::identify::hex(qel_disc::identify::sha256({bytes, png.size()}));
-  });
+  p.expect_golden(std::filesystem::path(QEL_GOLDEN_DIR) / (golden + ".png"), wrp::golden_digest);
 }
 
 // One loop frame's picture taken in a run's stride: from host frame `from` of the loop on, the
