@@ -286,11 +286,10 @@ struct View {
   return p;
 }
 
-[[gnu::always_inline]] inline Projected project_three_vertices(s32 shift, s32 lm, u32& flag) {
-  const View view = load_view();
-  const Projected p0 = project(view, 0, shift, lm, flag);
-  const Projected p1 = project(view, 1, shift, lm, flag);
-  const Projected p2 = project(view, 2, shift, lm, flag);
+// The data registers three vertices' steps leave, and the depth cue of the last.
+[[gnu::always_inline]] inline void store_three(const View& view, const Projected& p0,
+                                               const Projected& p1, const Projected& p2,
+                                               u32& flag) {
   store_vector_results(p2);
   data(SZ0) = data(SZ3);
   data(SZ1) = s32(p0.sz);
@@ -300,21 +299,21 @@ struct View {
   data(SXY1) = p1.sxy;
   data(SXY2) = p2.sxy;
   depth_cue(view, p2.n, flag);
+}
+
+[[gnu::always_inline]] inline Projected project_three_vertices(s32 shift, s32 lm, u32& flag) {
+  const View view = load_view();
+  const Projected p0 = project(view, 0, shift, lm, flag);
+  const Projected p1 = project(view, 1, shift, lm, flag);
+  const Projected p2 = project(view, 2, shift, lm, flag);
+  store_three(view, p0, p1, p2, flag);
   return p2;
 }
 
 // The registers RTPT leaves, from its three vertices' steps (its FLAG starting at 0).
 [[gnu::always_inline]] inline void close_three(const View& view, const Projected& p0,
                                                const Projected& p1, const Projected& p2, u32 flag) {
-  store_vector_results(p2);
-  data(SZ0) = data(SZ3);
-  data(SZ1) = s32(p0.sz);
-  data(SZ2) = s32(p1.sz);
-  data(SZ3) = s32(p2.sz);
-  data(SXY0) = p0.sxy;
-  data(SXY1) = p1.sxy;
-  data(SXY2) = p2.sxy;
-  depth_cue(view, p2.n, flag);
+  store_three(view, p0, p1, p2, flag);
   close_projection(p2, flag);
 }
 
