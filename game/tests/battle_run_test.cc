@@ -1,7 +1,8 @@
 // The booted battle: the game program from the battle kit's disc through the real runtime and
 // devices, mode 2 entered through the mode kernel; the set-up's transition, the loader's cast,
 // the turn timers, the first party turn waiting at the command ring (its picture a golden), an
-// attack through the ring's attack page by pad presses, and the enemy's scripted turn.
+// attack through the ring's attack page by pad presses, the enemy's scripted turn, the last
+// enemy's fall, the results and the leave for the next mode.
 #include "battle_run.h"
 
 #include "qel_core/readers/context.h"
@@ -21,6 +22,7 @@ constexpr u32 kScreenWidth = 320, kScreenHeight = 224;
 constexpr u32 kMenuTurnSlot = 32;
 constexpr std::uint8_t kWalkOn = 253, kReturnHome = 254;
 constexpr std::uint8_t kEnemySlot = 3;
+constexpr u32 kFieldMode = 1, kWorldMapMode = 3;
 
 constexpr int kHeldFrames = 4, kPressFrames = 60;
 constexpr std::uint16_t kPadCircle = 0x2000, kPadCross = 0x4000, kPadSquare = 0x8000;
@@ -135,7 +137,6 @@ TEST_F(BattleRunTest, TheFirstPartyTurnWaitsAtTheRingWithTheCastInPlace) {
                   });
 }
 
-
 // Through the ring to the attack page: circle on the ring's attack enters the page with the
 // member's three action points; square strikes for one point, which the page keeps; cross ends
 // the attack. The battle menu then plays the queued area events: the walk on, the strike and the
@@ -163,9 +164,7 @@ TEST_F(BattleRunTest, CircleOpensTheAttackPageSquareStrikesAndCrossEndsTheAttack
   EXPECT_EQ(run.word(menu + kMenuTurnSlot), 1u);
   const auto area = bk::get<bk::BattleArea>(run.runtime().memory(), bk::kArea);
   ASSERT_TRUE(area);
-  const struct {
-    std::uint8_t type;
-  } events[] = {{kWalkOn}, {0}};
+  const struct { std::uint8_t type; } events[] = {{kWalkOn}, {0}};
   for (std::size_t e = 0; e < std::size(events); ++e) {
     SCOPED_TRACE(e);
     EXPECT_EQ(area->events[e].type, events[e].type);
@@ -185,7 +184,8 @@ TEST_F(BattleRunTest, CircleOpensTheAttackPageSquareStrikesAndCrossEndsTheAttack
   EXPECT_GT(damage, 0u);
   EXPECT_EQ(hp(3), 40 - damage);
   const u32 turn_state = run.word(bk::kTurnState);
-  for (int n = 0; n < kRingFrameLimit && run.byte(turn_state + offsetof(bk::TurnState, actorSlot)) != 0; ++n) {
+  for (int n = 0;
+       n < kRingFrameLimit && run.byte(turn_state + offsetof(bk::TurnState, actorSlot)) != 0; ++n) {
     ASSERT_TRUE(run.frame());
   }
   EXPECT_EQ(run.byte(turn_state + offsetof(bk::TurnState, actorSlot)), 0);
@@ -194,7 +194,6 @@ TEST_F(BattleRunTest, CircleOpensTheAttackPageSquareStrikesAndCrossEndsTheAttack
   EXPECT_EQ(run.word(bk::kCurrentMenu), 0u);
   EXPECT_EQ(hp(3), 40 - damage);
 }
-
 
 // After both members have struck once through the ring, the enemy's turn comes: its script picks
 // the weakest member (slot 1, 250 hit points against 300) and the battle menu plays its action on
@@ -217,6 +216,113 @@ TEST_F(BattleRunTest, TheEnemyActsByItsScriptOnTheWeakestMember) {
   ASSERT_TRUE(area);
   EXPECT_EQ(area->events[0].actor, kEnemySlot);
   EXPECT_EQ(area->events[0].targetMask, 1u << 1);
+}
+
+// The heap's blocks of one owner tag, walked in address order up to the end marker.
+struct TaggedBlock {
+  u32 address;
+  bool kept;  // protected
+};
+std::vector<TaggedBlock> heap_blocks(qel_core::memory::GameMemory& memory, u32 tag) {
+  constexpr u32 kFirstBlock = 0x80059320, kTagShift = 21, kTagMask = 0xF, kEndTag = 1;
+  constexpr u32 kProtected = 0x02000000, kMostBlocks = 100000;
+  std::vector<TaggedBlock> found;
+  u32 block = memory.read_u32(kFirstBlock).value_or(0);
+  for (u32 n = 0; n < kMostBlocks; ++n) {
+    const auto next = memory.read_u32(block - 8), info = memory.read_u32(block - 4);
+    if (!next || !info) break;
+    const u32 t = *info >> kTagShift & kTagMask;
+    if (t == kEndTag) break;
+    if (t == tag) found.push_back({block, (*info & kProtected) != 0});
+    block = *next;
+  }
+  return found;
+}
+
+// The last enemy falls: the knock-down ends the member's action and the turns, the enemy's
+// experience and gold are collected and the results wait, the fanfare started, for the confirm
+// press; it leaves the battle for the field when a field return is pending and for the world map
+// otherwise, with no battle block left and the task lists empty.
+class BattleEndTest : public BattleRunTest {
+ protected:
+  struct Leave {
+    u32 field_return;
+    u32 next_mode;
+    std::uint8_t fade;
+  };
+  void fight_to_the_end(const Leave c) {
+    using qel_testkit::menu::CharacterRecord;
+    using qel_testkit::menu::GameData;
+    constexpr u32 kGameData = qel_testkit::menu::kGameDataAddress;
+    constexpr u32 kUi = 0x800D2D28, kUiKeepPressedKey = 207;
+    constexpr u32 kMenuUpdateRunning = 0x800C3660, kKnockedDownMask = 0x800D2E54;
+    constexpr u32 kFanfarePlayed = 0x801E44C0, kFieldReturnPending = 0x8004F30C;
+    constexpr u32 kReturnFade = 0x8005942C, kMainList = 0x8005958C, kDrawList = 0x80059594;
+    constexpr std::uint8_t kWon = 1;
+    constexpr u32 kBattleTag = 2, kStrikes = 20;
+    constexpr u32 kExperience = 30, kGold = 120;
+    auto& memory = run.runtime().memory();
+    auto ring = run_to_ring();
+    ASSERT_TRUE(ring) << ring.error();
+    const auto exp = [&](u32 character) {
+      const u32 r =
+          kGameData + offsetof(GameData, characters) + sizeof(CharacterRecord) * character;
+      return run.word(r + offsetof(CharacterRecord, expTotalA)) +
+             run.word(r + offsetof(CharacterRecord, expTotalB));
+    };
+    const u32 gold = run.word(kGameData + offsetof(GameData, gold));
+    const u32 exp0 = exp(0), exp1 = exp(1);
+    // Two hit points: a strike or two ends the battle.
+    ASSERT_TRUE(memory.write_u16(bk::combatant_address(kEnemySlot) + kHp, 2));
+    ASSERT_TRUE(memory.write_u32(kFieldReturnPending, c.field_return));
+    for (u32 strikes = 0; hp(kEnemySlot) > 0; ++strikes) {
+      ASSERT_LT(strikes, kStrikes);
+      ASSERT_TRUE(run_to_ring());
+      for (const std::uint16_t raw : {kPadCircle, kPadSquare, kPadCross}) ASSERT_TRUE(press(raw));
+    }
+    const auto waiting = [&] {
+      const u32 ui = run.word(kUi);
+      return ui != 0 && run.byte(ui + kUiKeepPressedKey) == 1;
+    };
+    for (int n = 0; n < kRingFrameLimit && !waiting(); ++n) ASSERT_TRUE(run.frame());
+    ASSERT_TRUE(waiting());
+    EXPECT_EQ(run.byte(bk::kOutcome), kWon);
+    EXPECT_EQ(run.word(kMenuUpdateRunning), 0u);
+    EXPECT_EQ(run.word(bk::kCurrentMenu), 0u);
+    EXPECT_EQ(run.word(kKnockedDownMask) & 0xFFFF, 1u << kEnemySlot);
+    EXPECT_EQ(run.byte(kFanfarePlayed), 1);
+    const auto area = bk::get<bk::BattleArea>(memory, bk::kArea);
+    ASSERT_TRUE(area);
+    EXPECT_EQ(area->work.experience, kExperience);
+    EXPECT_EQ(run.word(kGameData + offsetof(GameData, gold)), gold + kGold);
+    // Confirm ends the results: the members' experience is written back and the battle leaves.
+    // (The kit's disc has no field or world map to go on with: the test ends at the mode change.)
+    auto& pad = run.runtime().services().pads.ports[0].buttons;
+    for (int n = 0; n < kRingFrameLimit && run.runtime().services().mode == kBattle; ++n) {
+      pad = n < kHeldFrames ? kPadCircle : 0;
+      ASSERT_TRUE(run.frame());
+    }
+    EXPECT_EQ(run.runtime().services().mode, c.next_mode);
+    EXPECT_EQ(exp(0), exp0 + kExperience);
+    EXPECT_EQ(exp(1), exp1 + kExperience);
+    EXPECT_EQ(run.byte(kSpriteInBattle), 0);
+    EXPECT_EQ(run.byte(kReturnFade), c.fade);
+    EXPECT_EQ(run.word(kMainList), 0u);
+    EXPECT_EQ(run.word(kDrawList), 0u);
+    // The field's party files are read again under the tag still selected, protected at the
+    // heap's top; nothing else of the battle's stays.
+    for (const TaggedBlock& b : heap_blocks(memory, kBattleTag)) {
+      EXPECT_TRUE(c.next_mode == kFieldMode && b.kept) << std::hex << b.address;
+    }
+  }
+};
+
+TEST_F(BattleEndTest, TheLastEnemyFallsAndTheResultsLeaveForTheWorldMap) {
+  fight_to_the_end({.field_return = 0, .next_mode = kWorldMapMode, .fade = 0});
+}
+
+TEST_F(BattleEndTest, TheLastEnemyFallsAndTheResultsLeaveForAPendingFieldReturn) {
+  fight_to_the_end({.field_return = 1, .next_mode = kFieldMode, .fade = 1});
 }
 
 }  // namespace

@@ -19,6 +19,7 @@ constexpr std::size_t kMaxScriptBytes = 4096;
 constexpr std::size_t kMaxSetBytes = 64 * 1024;
 constexpr u32 kPortraitCount = 12;
 constexpr u32 kItemNameBytes = 64, kMessageBytes = 48;
+constexpr u32 kMostExperience = 9999999;
 constexpr u32 kPanelCells[] = {82, 83, 92, 97, 98, 99, 144, 145};
 
 struct Failure {
@@ -180,6 +181,8 @@ void read_enemies(const Json& j, SetupBattle& b) {
     enemy.record.pilot.speed = number<u8>(e, "speed", 4);
     enemy.record.pilot.protectionFlags = number<u16>(e, "flags34", 0);
     enemy.record.gear.maxHp = enemy.record.gear.hp = number<u32>(e, "gear_max_hp", 1000);
+    enemy.record.expReward = static_cast<s32>(bounded<u32>(e, "exp", 0, kMostExperience));
+    enemy.record.moneyReward = number<u16>(e, "gold", 0);
     enemy.ai.script = script(e, "script").value_or(Bytes{});
     enemy.ai.data = hex(e, "data", kMaxScriptBytes).value_or(Bytes{});
     enemy.ai.reaction = script(e, "reaction");

@@ -21,6 +21,8 @@ constexpr u32 kFillerBytes = 16;
 constexpr u32 kFirstModuleFile = 2;  // module n is file n + 2
 constexpr u32 kBattleFiles = 7;
 constexpr u32 kScratchBase = 0x80100000;
+constexpr u8 kEnd = 0x80, kStop = 0x81;  // script opcodes: end into the idle animation, stop
+constexpr u32 kFallAnimation = 21;
 constexpr std::array<s16, 6> kImagePlaces = {640, 256, 704, 256, 768, 256};
 
 using little_endian::put_u16;
@@ -74,7 +76,11 @@ std::expected<MemberSpriteFile, std::string> member_sprite_file(bool cell_direct
   constexpr u32 kBase = 0x80100000;
   sprite::AnimationResource r;
   r.cell_directory = cell_directory;
-  for (u32 a = 0; a < 24; ++a) r.animations.push_back({1u << 13, {{1}}, {0x10, 0x80}});
+  // One frame each; the fall stops on its last frame, so a knocked-down sprite stays down, and
+  // every other animation ends into the sprite's idle one.
+  for (u32 a = 0; a < 24; ++a) {
+    r.animations.push_back({1u << 13, {{1}}, {0x10, a == kFallAnimation ? kStop : kEnd}});
+  }
   r.frames.push_back({0, {}});
   game_memory::ModuleMemory scratch;
   const auto placed = r.place(scratch.memory(), kBase);
