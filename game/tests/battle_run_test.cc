@@ -1,8 +1,9 @@
 // The booted battle: the game program from the battle kit's disc through the real runtime and
 // devices, mode 2 entered through the mode kernel; the set-up's transition, the loader's cast,
 // the turn timers, the first party turn waiting at the command ring (its picture a golden), an
-// attack through the ring's attack page by pad presses, the enemy's scripted turn, the last
-// enemy's fall, the results and the leave for the next mode.
+// attack through the ring's attack page by pad presses, the menu targets at the ring and the
+// attack page, the enemy's scripted turn, the last enemy's fall, the results and the leave for
+// the next mode.
 #include "battle_run.h"
 
 #include "qel_core/readers/context.h"
@@ -383,7 +384,8 @@ TEST_F(BattleRunTest, TheStatusPanelsHitPointGlyphsStandAtThePanelsOwnPlaces) {
   constexpr u32 kUi = 0x800D2D28, kUiHpBuffer = 147, kColumn = 96;
   auto ring = run_to_ring();
   ASSERT_TRUE(ring) << ring.error();
-  const u32 table = run.word(0x101E01C0);
+  constexpr u32 kPanelGlyphXTable = 0x101E01C0;  // s16*, in module data
+  const u32 table = run.word(kPanelGlyphXTable);
   ASSERT_NE(table, 0u);
   auto& memory = run.runtime().memory();
   const u32 graphics = run.word(bk::kGraphics);
