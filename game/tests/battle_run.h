@@ -21,6 +21,7 @@
 #include "qel_core/devices/gpu.h"
 #include "qel_testkit/battle/battle_description.h"
 #include "qel_testkit/battle/battle_disc.h"
+#include "qel_testkit/battle/hud.h"
 #include "qel_testkit/battle/records.h"
 #include "qel_testkit/menu/menu_set.h"
 
@@ -86,6 +87,7 @@ class BattleRun {
     if (!battle) return std::unexpected(battle.error());
     battle_ = std::move(*battle);
     if (auto drawn = bk::give_enemies_the_kit_sprite(*battle_); !drawn) return drawn;
+    if (auto glyphs = bk::give_the_hud_its_glyphs(*battle_); !glyphs) return glyphs;
     auto loads = bk::standard_battle_files();
     if (!loads) return std::unexpected(loads.error());
     auto disc = bk::battle_disc(*battle_, bk::growth_file({}), *loads, bk::standard_setup_data());

@@ -1,13 +1,15 @@
 // The booted battle: the game program from the battle kit's disc through the real runtime and
 // devices, mode 2 entered through the mode kernel; the set-up's transition, the loader's cast,
 // the turn timers, the first party turn waiting at the command ring (its picture a golden), an
-// attack through the ring's attack page by pad presses, the enemy's scripted turn, the last
-// enemy's fall, the results and the leave for the next mode.
+// attack through the ring's attack page by pad presses, the menu targets at the ring and the
+// attack page, the enemy's scripted turn, the last enemy's fall, the results and the leave for
+// the next mode.
 #include "battle_run.h"
 
 #include "qel_core/readers/context.h"
 #include "qel_core/readers/menu.h"
 #include "qel_disc/identify.h"
+#include "qel_testkit/battle/command_panel.h"
 #include "qel_testkit/battle/overlay.h"
 #include "tests/gpu_picture.h"
 
@@ -323,6 +325,86 @@ TEST_F(BattleEndTest, TheLastEnemyFallsAndTheResultsLeaveForTheWorldMap) {
 
 TEST_F(BattleEndTest, TheLastEnemyFallsAndTheResultsLeaveForAPendingFieldReturn) {
   fight_to_the_end({.field_return = 1, .next_mode = kFieldMode, .fade = 1});
+}
+
+// The menu targets read from the running battle: at the ring its four directions as the kit's
+// glyph squares at their places, each selecting its direction, the cursor on the first; at the
+// attack page the four attack buttons at theirs, each pressing its strike, then the enemy as
+// the target the cursor is on.
+TEST_F(BattleRunTest, TheMenuTargetsGiveTheRingsAndTheAttackPagesEntriesWhereTheyAreDrawn) {
+  using qel_core::action::GameAction;
+  using qel_core::menu::Rect;
+  const auto square = [](bk::PanelPlace p) {
+    return Rect{static_cast<float>(p.x), static_cast<float>(p.y),
+                static_cast<float>(bk::kKitGlyphSide), static_cast<float>(bk::kKitGlyphSide)};
+  };
+  auto ring = run_to_ring();
+  ASSERT_TRUE(ring) << ring.error();
+  const auto at_ring = qel_core::menu::targets(run.runtime().memory(), context());
+  ASSERT_TRUE(at_ring);
+  ASSERT_EQ(at_ring->kind, qel_core::menu::Kind::BattleRing);
+  ASSERT_EQ(at_ring->entries.size(), 4u);
+  const GameAction directions[] = {GameAction::Right, GameAction::Down, GameAction::Left,
+                                   GameAction::Up};
+  for (std::size_t d = 0; d < 4; ++d) {
+    SCOPED_TRACE(d);
+    EXPECT_EQ(at_ring->entries[d].rect, square(bk::kPanelPlaces[d]));
+    EXPECT_EQ(at_ring->entries[d].select, directions[d]);
+  }
+  EXPECT_EQ(at_ring->selected, std::optional<std::size_t>(0));
+
+  auto page = press(kPadCircle);
+  ASSERT_TRUE(page) << page.error();
+  ASSERT_TRUE(page->attack);
+  const auto at_attack = qel_core::menu::targets(run.runtime().memory(), context());
+  ASSERT_TRUE(at_attack);
+  ASSERT_EQ(at_attack->kind, qel_core::menu::Kind::BattleAttack);
+  const GameAction strikes[] = {GameAction::AttackEnd, GameAction::AttackFierce,
+                                GameAction::AttackStrong, GameAction::AttackWeak};
+  ASSERT_EQ(at_attack->entries.size(), 5u);
+  for (std::size_t k = 0; k < 4; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(at_attack->entries[k].rect, square(bk::kAttackButtonPlaces[k]));
+    EXPECT_EQ(at_attack->entries[k].press, strikes[k]);
+  }
+  // The one enemy, on screen (the camera frames it), is the cursor's target.
+  EXPECT_EQ(at_attack->selected, std::optional<std::size_t>(4));
+  const Rect& enemy = at_attack->entries[4].rect;
+  EXPECT_GT(enemy.width, 0.0f);
+  EXPECT_GT(enemy.height, 0.0f);
+  EXPECT_GE(enemy.x, 0.0f);
+  EXPECT_LE(enemy.x + enemy.width, static_cast<float>(kScreenWidth));
+}
+
+// The status panel's glyph places are the program's own, set with the glyph sheet's load: each
+// member's hit points are built as glyphs at its panel's origin plus those places, the digits
+// left to right and inside the member's column.
+TEST_F(BattleRunTest, TheStatusPanelsHitPointGlyphsStandAtThePanelsOwnPlaces) {
+  constexpr u32 kHpGlyphs = 14984, kHpGlyphBytes = 3200, kPartPairBytes = 80, kQuadBytes = 40;
+  constexpr u32 kUi = 0x800D2D28, kUiHpBuffer = 147, kColumn = 96;
+  auto ring = run_to_ring();
+  ASSERT_TRUE(ring) << ring.error();
+  constexpr u32 kPanelGlyphXTable = 0x101E01C0;  // s16*, in module data
+  const u32 table = run.word(kPanelGlyphXTable);
+  ASSERT_NE(table, 0u);
+  auto& memory = run.runtime().memory();
+  const u32 graphics = run.word(bk::kGraphics);
+  ASSERT_NE(graphics, 0u);
+  for (u32 member = 0; member < 2; ++member) {
+    SCOPED_TRACE(member);
+    // 300 and 250 hit points of as many: seven glyphs, the first at the panel's first place.
+    // The copies of the buffer the digits were built in.
+    const u32 built = run.byte(run.word(kUi) + kUiHpBuffer + member);
+    std::vector<int> xs;
+    for (u32 g = 0; g < 7; ++g) {
+      const u32 quad =
+          graphics + kHpGlyphs + kHpGlyphBytes * member + kPartPairBytes * g + kQuadBytes * built;
+      xs.push_back(static_cast<std::int16_t>(memory.read_u16(quad + 8).value_or(0)));
+    }
+    for (u32 g = 0; g + 1 < xs.size(); ++g) EXPECT_LT(xs[g], xs[g + 1]) << g;
+    EXPECT_LT(static_cast<u32>(xs.back() - xs.front()), kColumn);
+    EXPECT_GT(xs.front(), 0);
+  }
 }
 
 }  // namespace

@@ -24,6 +24,23 @@ constexpr s32 kTextPaletteX = 0, kTextPaletteY = 496;
 // The image list goes to the places the glyph sheet's cells name.
 constexpr s16 kImageMode = 0;
 
+// The status panel's glyph places, 24 a slot from its panel's origin: the hit points' three
+// digits, the separator, the maximum's three digits, then the gear's five digits. The overlay's
+// data gives none, so the program keeps its own beside the sheet.
+constexpr u32 kPanelGlyphPlaces = game_globals::battle_panel_glyph_places;
+constexpr u32 kPanelGlyphPlacesPerSlot = 24;
+constexpr s16 kSlotGlyphPlaces[] = {8, 14, 20, 26, 32, 38, 44, 8, 14, 20, 26, 32};
+
+void place_panel_glyphs() {
+  for (u32 slot = 0; slot < kPartySlotCount; ++slot) {
+    for (u32 k = 0; k < kPanelGlyphPlacesPerSlot; ++k) {
+      const s16 x = k < sizeof(kSlotGlyphPlaces) / sizeof(s16) ? kSlotGlyphPlaces[k] : 0;
+      at<s16>(kPanelGlyphPlaces + 2 * (kPanelGlyphPlacesPerSlot * slot + k)) = x;
+    }
+  }
+  at<u32>(game_globals::battle_panel_glyph_x_table) = kPanelGlyphPlaces;
+}
+
 GameData& game_data() { return at<GameData>(mode::kGameData); }
 
 // Word `entry` of the relocated archive: that entry's packed block.
@@ -87,6 +104,7 @@ void place_shared_tables() {
   model_load_image_list(images, kImageMode, 0, 0, kImageMode, 0, 0);
   heap_free(images);
   at<u32>(kGlyphTable) = keep_entry(kEntryGlyphSheet);
+  place_panel_glyphs();
   text_load_palette(kTextPaletteX, kTextPaletteY);
   at<u32>(kItemNameTable) = keep_entry(kEntryItemNames);
   const u32 portraits = text_unpack_lzss_alloc(archive_entry(kEntryPortraits), kTemporary);

@@ -124,7 +124,7 @@ std::expected<BattleDisc, std::string> battle_disc(const SetupBattle& battle, co
   if (auto put = overlay->install(memory.memory()); !put) return std::unexpected(put.error());
   if (auto put = put_setup_tables(memory.memory(), battle.tables); !put)
     return std::unexpected(put.error());
-  if (auto put = put_command_panel(memory.memory(), command_panel()); !put)
+  if (auto put = put_command_panel(memory.memory(), command_panel_with_attack_buttons()); !put)
     return std::unexpected(put.error());
   memory.put_u8(kAtbEnabled, 1);
   for (u32 k = 0; k < kComboSteps; ++k) {

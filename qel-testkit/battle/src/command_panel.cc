@@ -63,6 +63,22 @@ CommandPanel command_panel() {
   return panel;
 }
 
+CommandPanel command_panel_with_attack_buttons() {
+  CommandPanel panel = command_panel();
+  const u8 buttons = static_cast<u8>(panel.sets.size());
+  std::vector<PanelGlyph> set;
+  for (u16 k = 0; k < kAttackButtonPlaces.size(); ++k) {
+    set.push_back({static_cast<u16>(kAttackButtonGlyph + k), kAttackButtonPlaces[k].x,
+                   kAttackButtonPlaces[k].y, 0});
+  }
+  panel.sets.push_back(set);
+  for (const u32 page : {5u, 25u}) {
+    panel.pages[page].lists[1] = 1;
+    panel.pages[page].sets[1] = buttons;
+  }
+  return panel;
+}
+
 std::expected<void, std::string> put_command_panel(qel_core::memory::GameMemory& memory,
                                                    const CommandPanel& panel) {
   if (panel.sets.size() > kPanelGlyphSetCount) {

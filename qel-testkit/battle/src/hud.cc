@@ -1,6 +1,7 @@
 #include "qel_testkit/battle/hud.h"
 
 #include "little_endian.h"
+#include "qel_testkit/gear_model/gear_files.h"
 
 namespace qel_testkit::battle {
 namespace {
@@ -127,6 +128,60 @@ std::expected<void, std::string> set_up_hud(qel_core::memory::GameMemory& memory
       }
     }
   }
+  return {};
+}
+
+GlyphCells kit_glyph_cells() {
+  GlyphCells cells;
+  for (u32 n = 0; n < kKitGlyphCells; ++n) {
+    // The portraits' palettes go where their cells' palettes are: each of its own.
+    const bool portrait = n >= kKitPortraitCells[0] && n <= kKitPortraitCells[2];
+    const s16 clut_x =
+        portrait ? static_cast<s16>(kKitGlyphClutX + 16 * (n - kKitPortraitCells[0] + 1))
+                 : kKitGlyphClutX;
+    cells[n] = {{.u = static_cast<u16>(16 * (n % 16)),
+                 .v = static_cast<u16>(16 * (n / 16)),
+                 .w = kKitGlyphSide,
+                 .h = kKitGlyphSide,
+                 .mode = 0,
+                 .clut_x = clut_x,
+                 .clut_y = kKitGlyphClutY,
+                 .page_x = kKitGlyphPageX,
+                 .page_y = kKitGlyphPageY}};
+  }
+  return cells;
+}
+
+std::expected<void, std::string> give_the_hud_its_glyphs(SetupBattle& battle) {
+  constexpr u32 kTexels = 256, kTexelsPerUnit = 4, kColours = 16, kFrame = 1, kFills = 14;
+  const auto sheet = glyph_sheet_of(kit_glyph_cells());
+  if (!sheet) return std::unexpected(sheet.error());
+  gear_model::Image page;
+  page.x = kKitGlyphPageX;
+  page.y = kKitGlyphPageY;
+  page.width = kTexels / kTexelsPerUnit;
+  page.height = kTexels;
+  page.pixels.assign(page.width * page.height, 0);
+  for (u32 y = 0; y < kTexels; ++y) {
+    for (u32 x = 0; x < kTexels; ++x) {
+      const u32 cell = 16 * (y / 16) + x / 16, cx = x % 16, cy = y % 16;
+      const u32 side = static_cast<u32>(kKitGlyphSide);
+      if (cx >= side || cy >= side) continue;
+      const bool edge = cx == 0 || cy == 0 || cx + 1 == side || cy + 1 == side;
+      const u32 colour = edge ? kFrame : 2 + cell % kFills;
+      page.pixels[y * page.width + x / kTexelsPerUnit] |=
+          static_cast<u16>(colour << (4 * (x % kTexelsPerUnit)));
+    }
+  }
+  gear_model::Image palette;
+  palette.x = kKitGlyphClutX;
+  palette.y = kKitGlyphClutY;
+  palette.width = kColours;
+  palette.height = 1;
+  palette.pixels = {0x0000, 0x7FFF, 0x001F, 0x03E0, 0x7C00, 0x03FF, 0x7FE0, 0x7C1F,
+                    0x021F, 0x43E0, 0x7D08, 0x2D7F, 0x5EF7, 0x4210, 0x1CE7, 0x6318};
+  battle.archive.glyph_sheet = *sheet;
+  battle.archive.image_list = gear_model::image_list({page, palette});
   return {};
 }
 

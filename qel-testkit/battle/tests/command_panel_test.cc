@@ -143,6 +143,30 @@ TEST(BattleCommandPanelKit, AttackPagesShowRingPageAAloneAndOtherStatesNothing) 
   }
 }
 
+// The whole disc's panel: the attack pages add the four attack buttons in list 1 after their ring
+// page; every other state draws as the kit's panel does.
+TEST(BattleCommandPanelKit, TheDiscsAttackPagesAlsoShowTheAttackButtons) {
+  game_memory::ModuleMemory plain, with_buttons;
+  ASSERT_TRUE(put_command_panel(plain.memory(), command_panel()));
+  ASSERT_TRUE(put_command_panel(with_buttons.memory(), command_panel_with_attack_buttons()));
+  const Reader r(plain.base()), b(with_buttons.base());
+  for (const u32 state : {5u, 25u}) {
+    const std::vector<Drawn> ring = r.draw(state, member());
+    const std::vector<Drawn> d = b.draw(state, member());
+    ASSERT_EQ(d.size(), ring.size() + 4) << state;
+    EXPECT_EQ(std::vector<Drawn>(d.begin(), d.begin() + ring.size()), ring) << state;
+    for (u32 k = 0; k < 4; ++k) {
+      EXPECT_EQ(d[ring.size() + k], (Drawn{1, kAttackButtonGlyph + k, kAttackButtonPlaces[k].x,
+                                           kAttackButtonPlaces[k].y, 0}))
+          << state;
+    }
+  }
+  for (u32 state = 0; state < kPanelPageCount; ++state) {
+    if (state == 5 || state == 25) continue;
+    EXPECT_EQ(b.draw(state, member()), r.draw(state, member())) << state;
+  }
+}
+
 TEST(BattleCommandPanelKit, RefusesAPanelItCannotPlaceAndWritesNothing) {
   CommandPanel too_many = command_panel();
   too_many.sets.resize(20, {{1, 0, 0, 0}});

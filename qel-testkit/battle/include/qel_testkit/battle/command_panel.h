@@ -65,6 +65,13 @@ struct PanelPlace {
 };
 inline constexpr std::array<PanelPlace, 4> kPanelPlaces = {{{48, 184}, {28, 204}, {8, 184}, {28, 164}}};
 CommandPanel command_panel();
+// The booted disc's panel: the kit's, its attack pages 5 and 25 also showing in list 1 the four
+// attack buttons (glyphs 11 to 14: end, fierce, strong, weak, plain) at the bottom, top, right
+// and left of a diamond right of the ring.
+inline constexpr u16 kAttackButtonGlyph = 11;
+inline constexpr std::array<PanelPlace, 4> kAttackButtonPlaces = {
+    {{108, 204}, {108, 164}, {128, 184}, {88, 184}}};
+CommandPanel command_panel_with_attack_buttons();
 
 // The pointer tables at their addresses and the pages and sets from kPanelData on; a state's
 // page outside the sets given, more than 19 sets or records past kPanelDataEnd are refused

@@ -14,6 +14,7 @@
 
 #include "qel_core/memory/memory.h"
 #include "qel_testkit/battle/records.h"
+#include "qel_testkit/battle/setup.h"
 
 namespace qel_testkit::battle {
 
@@ -82,5 +83,17 @@ struct MenuHudArt {
   std::array<u16, 2> text_cluts{};          // the palette words of text planes 0 and 1
 };
 MenuHudArt menu_hud_art();
+// The kit's HUD glyphs: every cell 0 to 255 one square part of kKitGlyphSide texels on the 4-bit
+// page at (768, 256), cell n at texel (16 (n mod 16), 16 (n div 16)), its palette at (32, 490);
+// the portrait cells' palettes, which the portraits' uploads replace, at (48, 490) on, 16 apart.
+inline constexpr s16 kKitGlyphPageX = 768, kKitGlyphPageY = 256;
+inline constexpr u32 kKitPortraitCells[3] = {97, 98, 99};
+inline constexpr s16 kKitGlyphClutX = 32, kKitGlyphClutY = 490, kKitGlyphSide = 14;
+inline constexpr u32 kKitGlyphCells = 256;
+GlyphCells kit_glyph_cells();
+// The battle's set-up archive with the kit's glyph sheet (entry 1) and, as its image list (entry
+// 2), the sheet's page, each cell a frame of colour 1 round a fill of colour 2 + n mod 14, and its
+// palette (colour 0 clear).
+std::expected<void, std::string> give_the_hud_its_glyphs(SetupBattle& battle);
 
 }  // namespace qel_testkit::battle
