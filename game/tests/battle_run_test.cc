@@ -2,7 +2,8 @@
 // devices, mode 2 entered through the mode kernel; the set-up's transition, the loader's cast,
 // the turn timers, the first party turn waiting at the command ring (its picture a golden), an
 // attack through the ring's attack page by pad presses, the enemy's scripted turn, the last
-// enemy's fall, the results and the leave for the next mode.
+// enemy's fall, the results with the fanfare in the captured audio, and the leave for the next
+// mode.
 #include "battle_run.h"
 
 #include <algorithm>
