@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <expected>
@@ -77,6 +78,17 @@ inline std::expected<std::string, std::string> read_text(const char* path) {
   return s.str();
 }
 
+// The root mean square of the left channel's samples of `audio` (left and right pairs) from
+// sample `from` up to `to`.
+inline double loudness(const std::vector<std::int16_t>& audio, std::size_t from, std::size_t to) {
+  double power = 0;
+  std::size_t n = 0;
+  for (std::size_t i = from & ~std::size_t{1}; i < to && i < audio.size(); i += 2, ++n) {
+    power += double(audio[i]) * audio[i];
+  }
+  return n == 0 ? 0 : std::sqrt(power / double(n));
+}
+
 class BattleRun {
  public:
   // Booted from the kit's disc of the description at `path`, the kernel menu not yet reached.
@@ -126,10 +138,12 @@ class BattleRun {
       if (auto ran = frame(); !ran) return ran;
     }
     runtime().services().pads.ports[0].buttons = 0;
+    entered_ = true;
     return {};
   }
 
   std::expected<void, std::string> frame() {
+    const std::size_t before = audio_.size();
     auto report = runtime().run_frame();
     if (!report) {
       return std::unexpected(report.error().message() + " (mode " +
@@ -138,8 +152,20 @@ class BattleRun {
     }
     runtime().services().devices.spu->take_output(audio_);
     ++host_frames_;
+    if (marked_address_ && !marked_ && byte(*marked_address_) != 0) marked_ = before;
+    if (left_at_ == 0 && entered_ && runtime().services().mode != kBattle) left_at_ = audio_.size();
     return {};
   }
+
+  // From now on, the captured audio's length before the first host frame after which the byte
+  // at `address` is non-zero (when a sound began, by the flag its starter sets).
+  void mark_when_set(u32 address) {
+    marked_address_ = address;
+    marked_.reset();
+  }
+  std::optional<std::size_t> marked() const { return marked_; }
+  // The captured audio's length when the battle left mode 2 (0 while it has not).
+  std::size_t left_at() const { return left_at_; }
 
   qel_game::boot::GameRuntime& runtime() { return booted_->game.runtime(); }
   qel_core::devices::gpu::Gpu& gpu() {
@@ -158,6 +184,10 @@ class BattleRun {
   std::vector<std::int16_t> audio_;
   int host_frames_ = 0;
   std::uint8_t start_mode_ = 0;
+  bool entered_ = false;
+  std::size_t left_at_ = 0;
+  std::optional<u32> marked_address_;
+  std::optional<std::size_t> marked_;
 };
 
 }  // namespace battle_run

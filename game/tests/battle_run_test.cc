@@ -2,9 +2,11 @@
 // devices, mode 2 entered through the mode kernel; the set-up's transition, the loader's cast,
 // the turn timers, the first party turn waiting at the command ring (its picture a golden), an
 // attack through the ring's attack page by pad presses, the menu targets at the ring and the
-// attack page, the enemy's scripted turn, the last enemy's fall, the results and the leave for
-// the next mode.
+// attack page, the enemy's scripted turn, the last enemy's fall, the results with the fanfare
+// in the captured audio, and the leave for the next mode.
 #include "battle_run.h"
+
+#include <algorithm>
 
 #include "qel_core/readers/context.h"
 #include "qel_core/readers/menu.h"
@@ -277,6 +279,7 @@ class BattleEndTest : public BattleRunTest {
     // Two hit points: a strike or two ends the battle.
     ASSERT_TRUE(memory.write_u16(bk::combatant_address(kEnemySlot) + kHp, 2));
     ASSERT_TRUE(memory.write_u32(kFieldReturnPending, c.field_return));
+    run.mark_when_set(kFanfarePlayed);
     for (u32 strikes = 0; hp(kEnemySlot) > 0; ++strikes) {
       ASSERT_LT(strikes, kStrikes);
       ASSERT_TRUE(run_to_ring());
@@ -405,6 +408,37 @@ TEST_F(BattleRunTest, TheStatusPanelsHitPointGlyphsStandAtThePanelsOwnPlaces) {
     EXPECT_LT(static_cast<u32>(xs.back() - xs.front()), kColumn);
     EXPECT_GT(xs.front(), 0);
   }
+}
+
+// The results' fanfare in the captured audio: the battle is quiet in the moment before it starts
+// (the kit's other effects strike brief notes), and from its start until the confirm press ends
+// the results every stretch of it is loud.
+TEST_F(BattleEndTest, TheFanfareSoundsOverTheQuietBattleAtTheResults) {
+  fight_to_the_end({.field_return = 0, .next_mode = kWorldMapMode, .fade = 0});
+  const auto start = run.marked();
+  ASSERT_TRUE(start) << "the fanfare never started";
+  const std::size_t pairs_per_second = 44100, stretch = pairs_per_second / 20;
+  const std::size_t before = 2 * pairs_per_second / 5;  // samples of the 0.2 s before it
+  ASSERT_GE(*start, before);
+  ASSERT_GT(run.left_at(), *start + 2 * stretch);
+  const auto loudest = [&](std::size_t from, std::size_t to) {
+    double most = 0;
+    for (std::size_t b = from; b + 2 * stretch <= to; b += 2 * stretch) {
+      most = std::max(most, loudness(run.audio(), b, b + 2 * stretch));
+    }
+    return most;
+  };
+  const auto quietest = [&](std::size_t from, std::size_t to) {
+    double least = 1e9;
+    for (std::size_t b = from; b + 2 * stretch <= to; b += 2 * stretch) {
+      least = std::min(least, loudness(run.audio(), b, b + 2 * stretch));
+    }
+    return least;
+  };
+  constexpr double kSilent = 100, kLoud = 4000;
+  EXPECT_LT(loudest(*start - before, *start), kSilent);
+  // Its first stretch is the start's frame, partly before it.
+  EXPECT_GT(quietest(*start + 2 * stretch, run.left_at()), kLoud);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@ void put_u32(Bytes& b, std::size_t at, u32 v) {
 
 constexpr u32 kModules = 6;
 constexpr u16 kEnemyWaveBank = 7;
+constexpr u16 kSharedEffectBank = 3;
 
 }  // namespace
 
@@ -61,7 +62,8 @@ std::expected<BattleFiles, std::string> standard_battle_files() {
   image.pixels = {0x1234, 0x4321};
   files.image_list = gear_model::image_list({image});
   files.sprite_resource = sprite_resource(0);
-  files.effect_bank = looping_effect_bank(3, 5, kStandardEffects);
+  files.effect_bank =
+      battle_effect_bank(kSharedEffectBank, disc::TessaluneDisc::kSharedWaveBank, kStandardEffects);
   files.wave_bank_7 =
       sound::write_wave_bank({.key = kEnemyWaveBank, .instruments = {sound::sine_instrument()}}).bytes;
   auto member = member_sprite_file();

@@ -72,6 +72,22 @@ Bytes looping_effect_bank(u16 id, u16 wave_bank, u32 effects) {
       .bytes;
 }
 
+Bytes battle_effect_bank(u16 id, u16 wave_bank, u32 effects) {
+  namespace op = sound::op;
+  using sound::operator+;
+  constexpr u8 kBriefTicks = 1, kHeldTicks = 48, kSemitone = 12;
+  const Bytes envelope = {op::kInstrument, 0,  op::kAttackRate,  0,   op::kDecaySustain,
+                          0,               15, op::kSustainRate, 0x7F};
+  const Bytes brief = envelope + sound::note(kSemitone, kBriefTicks) + Bytes{op::kEnd};
+  const Bytes held =
+      envelope + Bytes{op::kLoopPoint} + sound::note(kSemitone, kHeldTicks) + Bytes{op::kEnd};
+  std::vector<sound::Effect> all(effects, sound::Effect{.channels = {brief, brief}});
+  for (const u32 e : kFanfareEffects) {
+    if (e < effects) all[e] = sound::Effect{.channels = {held, held}};
+  }
+  return sound::write_effect_bank({.id = id, .wave_bank = wave_bank, .effects = all}).bytes;
+}
+
 std::expected<MemberSpriteFile, std::string> member_sprite_file(bool cell_directory) {
   constexpr u32 kBase = 0x80100000;
   sprite::AnimationResource r;

@@ -154,7 +154,7 @@ TessaluneDisc TessaluneDisc::standard(Tables tables) {
   TessaluneDisc disc(tables);
   disc.file(1, pattern(kResidentFileBytes, 20));
   disc.file(1, wave_bank(1, sound::sine_instrument()));
-  disc.file(1, wave_bank(2, sound::square_instrument()));
+  disc.file(1, wave_bank(kSharedWaveBank, sound::square_instrument()));
   disc.file(1, wave_bank(3, sound::noise_instrument()));
   disc.file(1, wave_bank(4, sound::sine_instrument()));
   disc.file(1, resident(lzss::pack(font())));

@@ -46,6 +46,14 @@ Bytes wave_bank_part(const sound::WaveBankFile& bank);
 // An effect bank of `effects` effects that each loop one note on both their channels, so that
 // a played effect still sounds when the host looks; its instruments from wave bank `wave_bank`.
 Bytes looping_effect_bank(u16 id, u16 wave_bank, u32 effects);
+// The results' fanfare: effects 92 to 94 of the shared bank.
+inline constexpr u32 kFanfareEffects[] = {92, 93, 94};
+// An effect bank of `effects` effects for a whole battle, its instruments from wave bank
+// `wave_bank`: each effect strikes one brief note on both its channels, and the fanfare's holds
+// its note until it is stopped, so that the fanfare sounds over a quiet battle. Each sets its own
+// envelope (rising at once, held at full level), since a resident bank's instruments do not
+// rise of themselves.
+Bytes battle_effect_bank(u16 id, u16 wave_bank, u32 effects);
 // A sprite effect resource (the sprite kit's, with no animations) that asks for effect module
 // `module` (1 to 63; 0 asks for none); its first word is 0, neither "seds" nor "wds ".
 Bytes sprite_resource(u16 module);

@@ -45,6 +45,9 @@ class TessaluneDisc {
   // the boot reads, two sectors each, whose contents the game takes in: four wave banks the
   // sound driver loads (files 2 to 5), the LZSS-packed font (6) and system text (7).
   static TessaluneDisc standard(Tables tables = Tables::kOnDisc);
+  // The key of its resident file 3's wave bank (a square), which the boot keeps as the shared
+  // bank and which stays in sound memory while the game runs.
+  static constexpr std::uint16_t kSharedWaveBank = 2;
 
   // Appends a file to a directory (0 to 59); its number in the directory counts from 1.
   TessaluneDisc& file(std::uint32_t directory, Bytes data);
