@@ -98,11 +98,7 @@ class BattleRun {
     auto battle = bk::read_battle_description(*text);
     if (!battle) return std::unexpected(battle.error());
     battle_ = std::move(*battle);
-    if (auto drawn = bk::give_enemies_the_kit_sprite(*battle_); !drawn) return drawn;
-    if (auto glyphs = bk::give_the_hud_its_glyphs(*battle_); !glyphs) return glyphs;
-    auto loads = bk::standard_battle_files();
-    if (!loads) return std::unexpected(loads.error());
-    auto disc = bk::battle_disc(*battle_, bk::growth_file({}), *loads, bk::standard_setup_data());
+    auto disc = bk::kit_battle_disc(*battle_);
     if (!disc) return std::unexpected(disc.error());
     boot_disc::DiscExtras extras;
     extras.executable = executable_rows(*disc);

@@ -1,9 +1,10 @@
 #include "qel_testkit/battle/battle_disc.h"
 
 #include "qel_testkit/battle/command_panel.h"
-#include "qel_testkit/gear_model/gear_files.h"
+#include "qel_testkit/battle/hud.h"
 #include "qel_testkit/battle/overlay.h"
 #include "qel_testkit/game_memory/module_memory.h"
+#include "qel_testkit/gear_model/gear_files.h"
 #include "qel_testkit/lzss.h"
 
 namespace qel_testkit::battle {
@@ -65,7 +66,8 @@ std::expected<BattleFiles, std::string> standard_battle_files() {
   files.effect_bank =
       battle_effect_bank(kSharedEffectBank, disc::TessaluneDisc::kSharedWaveBank, kStandardEffects);
   files.wave_bank_7 =
-      sound::write_wave_bank({.key = kEnemyWaveBank, .instruments = {sound::sine_instrument()}}).bytes;
+      sound::write_wave_bank({.key = kEnemyWaveBank, .instruments = {sound::sine_instrument()}})
+          .bytes;
   auto member = member_sprite_file();
   if (!member) return std::unexpected(member.error());
   files.member_files.assign(kStandardMembers, member->bytes);
@@ -140,6 +142,16 @@ std::expected<BattleDisc, std::string> battle_disc(const SetupBattle& battle, co
     return std::unexpected("the overlay window lies outside game memory");
   out.mode_overlay = lzss::pack(image);
   return out;
+}
+
+std::expected<BattleDisc, std::string> kit_battle_disc(SetupBattle& battle) {
+  if (auto drawn = give_enemies_the_kit_sprite(battle); !drawn)
+    return std::unexpected(drawn.error());
+  if (auto glyphs = give_the_hud_its_glyphs(battle); !glyphs)
+    return std::unexpected(glyphs.error());
+  auto loads = standard_battle_files();
+  if (!loads) return std::unexpected(loads.error());
+  return battle_disc(battle, growth_file({}), *loads, standard_setup_data());
 }
 
 }  // namespace qel_testkit::battle

@@ -2,8 +2,9 @@
 // and set files, the stage's scene file, and the whole synthetic battle disc: its file tables in
 // the executable, the set-up's directories with the high overlays and the growth file, the
 // effect modules, the kit's loads (member sprite and command files, the battle directory's
-// files), the battle mode's packed overlay as resident file 8 and the executable's rows that
-// name it and `mode_run_battle` as mode 2.
+// files), the enemies drawn by the kit's sprite and the HUD's glyphs the kit's, the battle
+// mode's packed overlay as resident file 8 and the executable's rows that name it and
+// `mode_run_battle` as mode 2.
 //
 // usage: qel-battle-kit DESCRIPTION.json FOLDER
 // writes FOLDER/"setup-archive.bin", "enemy-data.bin", "enemy-set.bin", "scene.bin",
@@ -58,11 +59,7 @@ int main(int argc, char** argv) {
       return fail(std::string("cannot write ") + name);
   }
   kit::SetupBattle drawn = *battle;
-  if (auto given = kit::give_enemies_the_kit_sprite(drawn); !given) return fail(given.error());
-  const auto loads = kit::standard_battle_files();
-  if (!loads) return fail(loads.error());
-  const auto whole =
-      kit::battle_disc(drawn, kit::growth_file({}), *loads, kit::standard_setup_data());
+  const auto whole = kit::kit_battle_disc(drawn);
   if (!whole) return fail(whole.error());
   using Disc = qel_testkit::disc::TessaluneDisc;
   Disc disc = Disc::standard(Disc::Tables::kInExecutable);

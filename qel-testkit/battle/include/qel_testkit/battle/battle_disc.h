@@ -92,4 +92,9 @@ std::expected<BattleDisc, std::string> battle_disc(const SetupBattle& battle, co
                                                    BattleFiles loads = {},
                                                    const SetupOverlayData& setup_data = {});
 
+// The disc a booted battle of `battle` runs from: its enemies drawn by the kit's sprite, the
+// HUD's glyphs the kit's, the standard loads and set-up data, an empty growth file. `battle`
+// keeps the changes.
+std::expected<BattleDisc, std::string> kit_battle_disc(SetupBattle& battle);
+
 }  // namespace qel_testkit::battle
