@@ -9,6 +9,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "qel_disc/identify.h"
 #include "qel_disc/source.h"
@@ -29,6 +31,25 @@ inline kit::Bytes words(std::initializer_list<std::uint32_t> values) {
     for (int i = 0; i < 4; i++) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
   }
   return out;
+}
+
+// The executable's data that the libraries and the mode kernel of a booted run start from, as
+// the boot executable carries it: the debug console's character routine, the graphics library's
+// terminating and move packets and its transfer limits, and the disc mode in which the kernel
+// menu draws no text; no effect bank preloaded, no map read ahead, no music track loaded; the
+// button assignment's bits of the second button byte, each its own.
+inline std::vector<std::pair<std::uint32_t, kit::Bytes>> library_rows() {
+  return {{0x80050594, words({0x800370DC})},
+          {0x8005698C, words({0x00FFFFFF})},
+          {0x80056978, words({0x04FFFFFF, 0x80000000})},
+          {0x80056950, words({1024, 1024, 1024, 1024, 1024})},
+          {0x80056964, words({512, 512, 512, 512, 512})},
+          {0x8005917C, words({0x8004FB40})},
+          {0x8004FB40, words({0xFFFFFFFF})},
+          {0x8004F32C, words({0xFFFFFFFF})},
+          {0x8004F334, words({0xFFFFFFFF})},
+          {0x8004F338, words({255})},
+          {0x800501E8, words({0x00020001, 0x00080004, 0x00200010, 0x00800040})}};
 }
 
 // What a test adds: bytes the boot executable carries at console addresses, files after the

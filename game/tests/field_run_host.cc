@@ -45,7 +45,6 @@ constexpr u32 kKernelMenuCursor = 0x8004F2D8;
 constexpr u32 kKernelMenuRunning = 0x800592D0;
 constexpr u32 kOverlayFile = 8;  // the first file after the resident ones
 constexpr u32 kGameDataBytes = 9048;
-constexpr u32 kGpuPackets = 0x80056978;  // the move packet and the terminating packet
 constexpr u32 kGameDataMap = 8986;
 constexpr u32 kGameDataParty = 0x1D34;
 constexpr u32 kMusicDirectory = 28;
@@ -490,24 +489,9 @@ std::expected<void, std::string> FieldRun::start() {
       {kModeTable + 16 * kMovie, resident_mode(kKernelMenuEntry)},
       {kModeTable + 16 * kField,
        words({kFieldEntry, kOverlayArea + static_cast<u32>(image->size()) - 4, kFieldAreaEnd, 1})},
-      {kOverlayFiles + 4 * kField, words({kOverlayFile})},
-      // The debug console's character routine, the graphics library's terminating and move
-      // packets and its transfer limits, and the disc mode in which the kernel menu draws no
-      // text.
-      {0x80050594, words({0x800370DC})},
-      {0x8005698C, words({0x00FFFFFF})},
-      {kGpuPackets, words({0x04FFFFFF, 0x80000000})},
-      {0x80056950, words({1024, 1024, 1024, 1024, 1024})},
-      {0x80056964, words({512, 512, 512, 512, 512})},
-      {0x8005917C, words({0x8004FB40})},
-      {0x8004FB40, words({0xFFFFFFFF})},
-      // The mode kernel's initial state as the executable carries it: no effect bank
-      // preloaded (the field reads file 168 itself), no map read ahead, no music track loaded.
-      {0x8004F32C, words({0xFFFFFFFF})},
-      {0x8004F334, words({0xFFFFFFFF})},
-      {0x8004F338, words({255})},
-      // The button assignment's bits of the second button byte, each its own.
-      {0x800501E8, words({0x00020001, 0x00080004, 0x00200010, 0x00800040})}};
+      {kOverlayFiles + 4 * kField, words({kOverlayFile})}};
+  // The libraries' and the mode kernel's data (the field reads its effect bank, file 168, itself).
+  for (auto& row : boot_disc::library_rows()) extras.executable.push_back(std::move(row));
   if (own_) {
     for (const auto& added : own_->executable) extras.executable.push_back(added);
   }

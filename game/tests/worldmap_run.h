@@ -280,26 +280,13 @@ inline Bytes resident_mode(u32 entry) { return words({entry, 0x80080000, 0x80080
 // movie's places, the world map's mode row and overlay file, and the library data the boot
 // leaves to the disc.
 inline std::vector<std::pair<u32, Bytes>> executable_rows() {
-  return {{kModeTable + 16 * kKernelMenu, resident_mode(kKernelMenuEntry)},
-          {kModeTable + 16 * kMovie, resident_mode(kKernelMenuEntry)},
-          {kModeTable + 16 * kWorldmap, words({kWorldmapMain, kImageEnd - 4, kAreaEnd, 1})},
-          {kOverlayFiles + 4 * kWorldmap, words({kOverlayFile})},
-          // The debug console's character routine, the graphics library's terminating and move
-          // packets and its transfer limits, and the disc mode in which the kernel menu draws no
-          // text.
-          {0x80050594, words({0x800370DC})},
-          {0x8005698C, words({0x00FFFFFF})},
-          {0x80056978, words({0x04FFFFFF, 0x80000000})},
-          {0x80056950, words({1024, 1024, 1024, 1024, 1024})},
-          {0x80056964, words({512, 512, 512, 512, 512})},
-          {0x8005917C, words({0x8004FB40})},
-          {0x8004FB40, words({0xFFFFFFFF})},
-          // No effect bank preloaded, no map read ahead, no music track loaded.
-          {0x8004F32C, words({0xFFFFFFFF})},
-          {0x8004F334, words({0xFFFFFFFF})},
-          {0x8004F338, words({255})},
-          // The button assignment's bits of the second button byte, each its own.
-          {0x800501E8, words({0x00020001, 0x00080004, 0x00200010, 0x00800040})}};
+  std::vector<std::pair<u32, Bytes>> rows = {
+      {kModeTable + 16 * kKernelMenu, resident_mode(kKernelMenuEntry)},
+      {kModeTable + 16 * kMovie, resident_mode(kKernelMenuEntry)},
+      {kModeTable + 16 * kWorldmap, words({kWorldmapMain, kImageEnd - 4, kAreaEnd, 1})},
+      {kOverlayFiles + 4 * kWorldmap, words({kOverlayFile})}};
+  for (auto& row : boot_disc::library_rows()) rows.push_back(std::move(row));
+  return rows;
 }
 
 // From the kernel menu, running as mode `menu_mode`, the third line chosen: the world map
