@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -64,6 +65,8 @@ struct DiscExtras {
   std::vector<std::pair<std::uint32_t, std::uint32_t>> padded;
   // Another disc's executable booted in place of this one's own.
   std::optional<kit::Bytes> boot_executable;
+  // What another kit's routine puts on the disc once the rest is in (a whole mode of its own).
+  std::function<std::expected<void, std::string>(kit::TessaluneDisc&)> add;
 };
 
 // The digest the dispatchers check code bytes with (FNV-1a, 64 bits).
@@ -99,6 +102,9 @@ class SyntheticDisc {
     for (const auto& [index, files] : extras.directories) {
       for (const auto& file : files) disc.file(index, file);
     }
+    if (extras.add) {
+      if (auto added = extras.add(disc); !added) refused_ = added.error();
+    }
     if (extras.boot_executable) disc.boot_executable(*extras.boot_executable);
     auto table = identify::known_table();
     table.discs[0].executable_sha256 = identify::hex(identify::sha256(disc.executable()));
@@ -116,6 +122,7 @@ class SyntheticDisc {
 
   std::expected<qel_game::boot::Booted, std::string> boot(
       const qel_game::boot::BootOptions& options = {}) const {
+    if (refused_) return std::unexpected("the disc was not made: " + *refused_);
     auto source = qel_disc::source::open_path(folder_ / "disc.bin");
     if (!source) return std::unexpected("disc image did not open");
     ::testing::internal::CaptureStderr();
@@ -132,6 +139,7 @@ class SyntheticDisc {
   kit::TessaluneDisc disc_;
   fs::path folder_;
   std::uint32_t first_file_sector_ = 0;
+  std::optional<std::string> refused_;
 };
 
 }  // namespace boot_disc

@@ -1,5 +1,7 @@
 #include "qel_testkit/battle/battle_disc.h"
 
+#include <cstring>
+
 #include "qel_testkit/battle/command_panel.h"
 #include "qel_testkit/battle/hud.h"
 #include "qel_testkit/battle/overlay.h"
@@ -94,6 +96,41 @@ std::vector<std::pair<u32, Bytes>> executable_rows(const BattleDisc& disc, u32 o
   for (u32 k = 0; k < 4; ++k) put_u32(entry, 4 * k, disc.mode_entry[k]);
   put_u32(file, 0, overlay_file);
   return {{kModeTable + 16 * kBattleMode, entry}, {kModeOverlayFiles + 4 * kBattleMode, file}};
+}
+
+std::expected<void, std::string> add_battle(disc::TessaluneDisc& disc, const BattleDisc& battle,
+                                            u32 overlay_file) {
+  if (overlay_file <= kBootFiles) {
+    return std::unexpected("the battle's overlay cannot be resident file " +
+                           std::to_string(overlay_file) + ": the boot reads files 1 to " +
+                           std::to_string(kBootFiles));
+  }
+  if (disc.sector_of(kResidentDirectory, overlay_file) != 0) {
+    return std::unexpected("resident file " + std::to_string(overlay_file) +
+                           " is already on the disc");
+  }
+  for (const auto& [directory, files] : battle.directories) {
+    if (disc.sector_of(directory, 1) != 0) {
+      return std::unexpected("directory " + std::to_string(directory) +
+                             " already has entries: the battle's files would follow them");
+    }
+  }
+  disc.pad_to(kResidentDirectory, overlay_file - 1);
+  disc.replace(kResidentDirectory, overlay_file, battle.mode_overlay);
+  for (const auto& [address, bytes] : executable_rows(battle, overlay_file)) disc.text(address, bytes);
+  for (const auto& [directory, files] : battle.directories) {
+    for (const Bytes& file : files) disc.file(directory, file);
+  }
+  return {};
+}
+
+std::expected<Bytes, std::string> encounter_set(const BattleFormation& formation, u32 slot) {
+  if (slot >= kEncounterSetSlots) {
+    return std::unexpected("an encounter set has no slot " + std::to_string(slot));
+  }
+  Bytes set(kEncounterSetSlots * sizeof(BattleFormation), 0);
+  std::memcpy(set.data() + slot * sizeof(BattleFormation), &formation, sizeof(BattleFormation));
+  return set;
 }
 
 std::expected<BattleDisc, std::string> battle_disc(const SetupBattle& battle, const Bytes& growth,

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "qel_testkit/battle/battle_description.h"
@@ -88,3 +89,111 @@ TEST(BattleDiscKit, TheDiscPlacesEveryOverlayAndTheGrowthFile) {
 
 }  // namespace
 }  // namespace qel_testkit::battle
+
+namespace qel_testkit::battle::joined {
+
+using disc::TessaluneDisc;
+constexpr u32 kOtherModeFile = 8;  // another mode's overlay, the first file after the boot's
+
+// A small battle: two set-up files, one member file and its overlay.
+BattleDisc small_battle() {
+  BattleDisc b;
+  b.directories = {{kSetupDirectory, {Bytes(40, 1), Bytes(70, 2)}}, {kMemberDirectory, {Bytes(9, 3)}}};
+  b.mode_overlay = Bytes(3000, 0x5A);
+  return b;
+}
+
+TessaluneDisc disc_with_another_mode() {
+  TessaluneDisc d = TessaluneDisc::standard(TessaluneDisc::Tables::kInExecutable);
+  d.file(kResidentDirectory, Bytes(100, 7));
+  return d;
+}
+
+// The executable's bytes at a console address.
+Bytes text_at(const TessaluneDisc& d, u32 address, std::size_t n) {
+  const Bytes exe = d.executable();
+  const std::size_t at = 2048 + (address - TessaluneDisc::kTextAddress);
+  if (at + n > exe.size()) return {};
+  return Bytes(exe.begin() + at, exe.begin() + at + n);
+}
+
+// The battle joins a disc that holds another mode: its overlay at the file given (empty entries
+// before it where the resident directory ends sooner), each of its directories with its files,
+// and the mode table's entry 2 and overlay-file entry naming the file.
+TEST(BattleDiscJoin, TheBattleGoesBesideTheModesAlreadyOnTheDisc) {
+  for (const u32 file : {kOtherModeFile + 1, kOtherModeFile + 3}) {
+    SCOPED_TRACE(file);
+    TessaluneDisc d = disc_with_another_mode();
+    const BattleDisc b = small_battle();
+    auto added = add_battle(d, b, file);
+    ASSERT_TRUE(added) << added.error();
+    EXPECT_NE(d.sector_of(kResidentDirectory, kOtherModeFile), 0u);
+    for (u32 padded = kOtherModeFile + 1; padded < file; ++padded) {
+      EXPECT_EQ(d.sector_of(kResidentDirectory, padded), 0xFFFFFFu) << padded;
+    }
+    EXPECT_NE(d.sector_of(kResidentDirectory, file), 0u);
+    EXPECT_NE(d.sector_of(kResidentDirectory, file), 0xFFFFFFu);
+    EXPECT_EQ(d.sector_of(kResidentDirectory, file + 1), 0u);
+    for (const auto& [directory, files] : b.directories) {
+      EXPECT_NE(d.sector_of(directory, files.size()), 0u) << directory;
+      EXPECT_EQ(d.sector_of(directory, files.size() + 1), 0u) << directory;
+    }
+    Bytes entry;
+    for (const u32 w : b.mode_entry) {
+      for (u32 k = 0; k < 4; ++k) entry.push_back(static_cast<u8>(w >> (8 * k)));
+    }
+    EXPECT_EQ(text_at(d, kModeTable + 16 * kBattleMode, 16), entry);
+    EXPECT_EQ(text_at(d, kModeOverlayFiles + 4 * kBattleMode, 4),
+              (Bytes{static_cast<u8>(file), 0, 0, 0}));
+  }
+}
+
+// A file the boot reads, a file another mode holds, or a directory that already has entries is
+// refused, and the disc stays as it was.
+TEST(BattleDiscJoin, AClashIsRefusedAndChangesNothing) {
+  const struct {
+    const char* name;
+    u32 file;
+    std::optional<u32> taken_directory;
+    const char* error;
+  } cases[] = {
+      {"a boot file", kBootFiles, std::nullopt, "the boot reads"},
+      {"another mode's file", kOtherModeFile, std::nullopt, "already on the disc"},
+      {"a set-up directory in use", kOtherModeFile + 1, kSetupDirectory, "already has entries"},
+      {"a member directory in use", kOtherModeFile + 1, kMemberDirectory, "already has entries"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TessaluneDisc d = disc_with_another_mode();
+    if (c.taken_directory) d.file(*c.taken_directory, Bytes(5, 9));
+    const Bytes index = d.file_index(), exe = d.executable();
+    auto added = add_battle(d, small_battle(), c.file);
+    ASSERT_FALSE(added);
+    EXPECT_NE(added.error().find(c.error), std::string::npos) << added.error();
+    EXPECT_EQ(d.file_index(), index);
+    EXPECT_EQ(d.executable(), exe);
+  }
+}
+
+// The encounter set holds the formation in its slot and nothing in the others.
+TEST(BattleDiscJoin, TheEncounterSetHoldsTheFormationInItsSlot) {
+  BattleFormation f{};
+  f.battle = 7;
+  f.flags = 0x10;
+  f.enemyIds[0] = 3;
+  f.enemyGroups[7] = 2;
+  const u8* bytes = reinterpret_cast<const u8*>(&f);
+  for (const u32 slot : {0u, 5u, kEncounterSetSlots - 1}) {
+    SCOPED_TRACE(slot);
+    auto set = encounter_set(f, slot);
+    ASSERT_TRUE(set) << set.error();
+    ASSERT_EQ(set->size(), 512u);
+    for (u32 k = 0; k < set->size(); ++k) {
+      const u32 at = k - 32 * slot;
+      EXPECT_EQ((*set)[k], k / 32 == slot ? bytes[at] : 0) << k;
+    }
+  }
+  EXPECT_FALSE(encounter_set(f, kEncounterSetSlots));
+}
+
+}  // namespace qel_testkit::battle::joined

@@ -63,12 +63,7 @@ int main(int argc, char** argv) {
   if (!whole) return fail(whole.error());
   using Disc = qel_testkit::disc::TessaluneDisc;
   Disc disc = Disc::standard(Disc::Tables::kInExecutable);
-  disc.file(1, whole->mode_overlay);
-  for (const auto& [address, bytes] : kit::executable_rows(*whole, kOverlayFile))
-    disc.text(address, bytes);
-  for (const auto& [directory, directory_files] : whole->directories) {
-    for (const kit::Bytes& file : directory_files) disc.file(directory, file);
-  }
+  if (auto added = kit::add_battle(disc, *whole, kOverlayFile); !added) return fail(added.error());
   if (!qel_testkit::write_file(folder / "battle.bin", disc.build()))
     return fail("cannot write battle.bin");
   const std::string cue = qel_testkit::disc::cue_sheet({{"battle.bin", {{}}}});

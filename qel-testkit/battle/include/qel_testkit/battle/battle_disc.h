@@ -85,6 +85,20 @@ std::expected<void, std::string> give_enemies_the_kit_sprite(SetupBattle& battle
 inline constexpr u32 kModeTable = 0x8001808C, kModeOverlayFiles = 0x8004EAA0, kBattleMode = 2;
 std::vector<std::pair<u32, Bytes>> executable_rows(const BattleDisc& disc, u32 overlay_file);
 
+// Puts a booted battle on `disc` beside the modes already on it: the battle's directories, its
+// packed overlay as file `overlay_file` of the resident directory (empty entries before it where
+// the directory ends sooner) and the executable's rows naming it. Refused, with `disc` left as
+// it was, when a battle directory already has entries or the file is one the boot reads or
+// another mode's.
+inline constexpr u32 kResidentDirectory = 1, kBootFiles = 7;
+std::expected<void, std::string> add_battle(disc::TessaluneDisc& disc, const BattleDisc& battle,
+                                            u32 overlay_file);
+
+// A map's encounter set (16 formations of 32 bytes) with `formation` in slot `slot` and the
+// other slots empty, as a field map or a world-map zone carries it.
+inline constexpr u32 kEncounterSetSlots = 16;
+std::expected<Bytes, std::string> encounter_set(const BattleFormation& formation, u32 slot);
+
 // The whole battle disc of `battle` and `loads` (the effect modules 1 to 6 the kit's overlay
 // images unless `loads` brings its own), with `growth` as the growth file and `setup_data` in
 // the set-up overlay's file.
