@@ -570,8 +570,11 @@ struct NextCase {
 class BattleModeNext : public BattleModeTest, public ::testing::WithParamInterface<NextCase> {};
 
 TEST_P(BattleModeNext, ChoosesTheNextModeAndLoadsWhatItNeeds) {
+  constexpr u32 kFieldDirectoryGroup = 4, kMemberGroup = 44;
   const NextCase& c = GetParam();
   run(kEnter);
+  set(kSelectedGroup, kMemberGroup);
+  set(kSelectedSub, 1);
   area().outcome = c.outcome;
   set_byte(kDefeatAllowed, c.defeat_allowed);
   set_byte(kContinueToMovie, c.movie);
@@ -583,7 +586,8 @@ TEST_P(BattleModeNext, ChoosesTheNextModeAndLoadsWhatItNeeds) {
   const std::vector<Call> switches = calls({kTagReloadParty, kTagOverlay, kTagSelectMode});
   ASSERT_EQ(switches.size(), 2u);
   if (c.mode == kField) {
-    EXPECT_EQ(switches[0], log.logged(kTagReloadParty, {0, 0}));
+    // Read from the field's directory, whichever the battle's loads left selected.
+    EXPECT_EQ(switches[0], log.logged(kTagReloadParty, {0, 0, kFieldDirectoryGroup, 0}));
     EXPECT_EQ(byte(kReturnFade), 1);
   } else {
     EXPECT_EQ(switches[0], log.logged(kTagOverlay, {c.mode}));

@@ -13,13 +13,16 @@
 #include <cstring>
 #include <expected>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "boot_disc.h"
 #include "qel_core/devices/gpu.h"
+#include "qel_core/readers/context.h"
 #include "qel_testkit/battle/battle_description.h"
 #include "qel_testkit/battle/battle_disc.h"
 #include "qel_testkit/battle/hud.h"
@@ -49,14 +52,13 @@ constexpr u32 kNewGameDirectory = 16;
 
 inline Bytes resident_mode(u32 entry) { return words({entry, 0x80080000, 0x80080400, 0}); }
 
-// The boot executable's rows: the kernel menu as modes 0 and 6, the battle's mode row and its
-// overlay file, and the library data the boot leaves to the disc.
-inline std::vector<std::pair<u32, Bytes>> executable_rows(const bk::BattleDisc& disc) {
+// The boot executable's rows beside the battle's own: the kernel menu as modes 0 and 6, and the
+// library data the boot leaves to the disc.
+inline std::vector<std::pair<u32, Bytes>> executable_rows() {
   std::vector<std::pair<u32, Bytes>> rows = {
       {kModeTable + 16 * kKernelMenu, resident_mode(kKernelMenuEntry)},
       {kModeTable + 16 * kMovie, resident_mode(kKernelMenuEntry)}};
   for (auto& row : boot_disc::library_rows()) rows.push_back(std::move(row));
-  for (auto& row : bk::executable_rows(disc, kOverlayFile)) rows.push_back(std::move(row));
   return rows;
 }
 
@@ -79,6 +81,125 @@ inline double loudness(const std::vector<std::int16_t>& audio, std::size_t from,
   return n == 0 ? 0 : std::sqrt(power / double(n));
 }
 
+// A booted battle fought by pad presses, over any run that gives its runtime and steps it one
+// host frame: the battle's context, its ring, presses held a few frames and the frames after
+// them the battle needs to read them, and the results' wait for the confirm press.
+class BattleSteps {
+ public:
+  using Runtime = std::function<qel_game::boot::GameRuntime&()>;
+  using Frame = std::function<std::expected<void, std::string>()>;
+  static constexpr int kRingFrameLimit = 1200;
+  static constexpr int kHeldFrames = 4, kPressFrames = 60;
+  static constexpr u32 kRingPage = 1;
+  static constexpr u32 kHp = 76;
+  static constexpr std::uint16_t kCircle = 0x2000, kCross = 0x4000, kSquare = 0x8000;
+  static constexpr u32 kFirstEnemySlot = 3, kSlots = 11;
+  static constexpr u32 kUi = 0x800D2D28, kUiKeepPressedKey = 207;
+
+  BattleSteps(Runtime runtime, Frame frame) : runtime_(std::move(runtime)), frame_(std::move(frame)) {}
+
+  qel_core::context::Context context() {
+    return qel_core::context::read_context(runtime_().memory(), kBattle);
+  }
+  // Host frames until the battle's context is the command ring.
+  std::expected<void, std::string> run_to_ring() {
+    for (int n = 0; n < kRingFrameLimit; ++n) {
+      const auto c = context();
+      const auto* b = std::get_if<qel_core::context::Battle>(&c);
+      if (b != nullptr && b->page == kRingPage && !b->attack && !b->targeting) return {};
+      if (auto ran = frame_(); !ran) return ran;
+    }
+    return std::unexpected("the ring never showed");
+  }
+  // A press held for a few host frames, then released; the battle's context afterwards.
+  std::expected<qel_core::context::Battle, std::string> press(std::uint16_t raw) {
+    for (int k = 0; k < kPressFrames; ++k) {
+      runtime_().services().pads.ports[0].buttons = k < kHeldFrames ? raw : 0;
+      if (auto ran = frame_(); !ran) return std::unexpected(ran.error());
+    }
+    const auto c = context();
+    const auto* b = std::get_if<qel_core::context::Battle>(&c);
+    if (b == nullptr) return std::unexpected("no battle context");
+    return *b;
+  }
+  u32 hp(u32 slot) {
+    return runtime_().memory().read_u16(bk::combatant_address(slot) + kHp).value_or(0);
+  }
+  bk::TurnQueue queue() {
+    return bk::get<bk::TurnQueue>(runtime_().memory(), bk::kTurnQueue).value_or(bk::TurnQueue{});
+  }
+  // Whether an enemy present in the battle still has hit points.
+  bool enemies_stand() {
+    const bk::TurnQueue q = queue();
+    for (u32 slot = kFirstEnemySlot; slot < kSlots; ++slot) {
+      if (q.present[slot] != 0 && hp(slot) > 0) return true;
+    }
+    return false;
+  }
+  // Each party turn, at its ring: circle opens the attack page, square strikes once, cross ends
+  // the attack; until no enemy stands. The strikes it took.
+  std::expected<u32, std::string> strike_until_the_enemies_fall(u32 most_strikes) {
+    u32 strikes = 0;
+    for (; enemies_stand(); ++strikes) {
+      if (strikes == most_strikes) return std::unexpected("the enemies still stand");
+      if (auto ring = run_to_ring(); !ring) return std::unexpected(ring.error());
+      for (const std::uint16_t raw : {kCircle, kSquare, kCross}) {
+        if (auto pressed = press(raw); !pressed) return std::unexpected(pressed.error());
+      }
+    }
+    return strikes;
+  }
+  // Host frames until the results wait for the confirm press.
+  std::expected<void, std::string> run_to_results() {
+    for (int n = 0; n < kRingFrameLimit; ++n) {
+      if (results_wait()) return {};
+      if (auto ran = frame_(); !ran) return ran;
+    }
+    return std::unexpected("the results never waited for the confirm press");
+  }
+  bool results_wait() {
+    const u32 ui = runtime_().memory().read_u32(kUi).value_or(0);
+    return ui != 0 && runtime_().memory().read_u8(ui + kUiKeepPressedKey).value_or(0) == 1;
+  }
+  // Circle pressed at the results until the battle leaves mode 2.
+  std::expected<void, std::string> confirm_results() {
+    auto& pad = runtime_().services().pads.ports[0].buttons;
+    for (int n = 0; runtime_().services().mode == kBattle; ++n) {
+      if (n == kRingFrameLimit) return std::unexpected("the battle never left");
+      pad = n < kHeldFrames ? kCircle : 0;
+      if (auto ran = frame_(); !ran) return ran;
+    }
+    pad = 0;
+    return {};
+  }
+
+ private:
+  Runtime runtime_;
+  Frame frame_;
+};
+
+// The heap's blocks of one owner tag, walked in address order up to the end marker; whether
+// each is protected.
+struct HeapBlock {
+  u32 address;
+  bool kept;
+};
+inline std::vector<HeapBlock> blocks_of_tag(qel_core::memory::GameMemory& memory, u32 tag) {
+  constexpr u32 kFirstBlock = 0x80059320, kTagShift = 21, kTagMask = 0xF, kEndTag = 1;
+  constexpr u32 kProtected = 0x02000000, kMostBlocks = 100000;
+  std::vector<HeapBlock> found;
+  u32 block = memory.read_u32(kFirstBlock).value_or(0);
+  for (u32 n = 0; n < kMostBlocks; ++n) {
+    const auto next = memory.read_u32(block - 8), info = memory.read_u32(block - 4);
+    if (!next || !info) break;
+    const u32 t = *info >> kTagShift & kTagMask;
+    if (t == kEndTag) break;
+    if (t == tag) found.push_back({block, (*info & kProtected) != 0});
+    block = *next;
+  }
+  return found;
+}
+
 class BattleRun {
  public:
   // Booted from the kit's disc of the description at `path`, the kernel menu not yet reached.
@@ -91,9 +212,10 @@ class BattleRun {
     auto disc = bk::kit_battle_disc(*battle_);
     if (!disc) return std::unexpected(disc.error());
     boot_disc::DiscExtras extras;
-    extras.executable = executable_rows(*disc);
-    extras.resident = {disc->mode_overlay};
-    extras.directories = disc->directories;
+    extras.executable = executable_rows();
+    extras.add = [disc = std::move(*disc)](qel_testkit::disc::TessaluneDisc& d) {
+      return bk::add_battle(d, disc, kOverlayFile);
+    };
     // The new game's data the kernel menu takes: the battle's party and inventory.
     Bytes data(sizeof(qel_testkit::menu::GameData));
     std::memcpy(data.data(), &battle_->data, data.size());

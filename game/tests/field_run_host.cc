@@ -510,6 +510,7 @@ std::expected<void, std::string> FieldRun::start() {
   extras.directories = {{16, {Bytes(16, 1), Bytes(16, 2), game_data(own_)}},
                         {4, std::move(*field_files)},
                         {kMusicDirectory, std::move(music_files)}};
+  if (own_) extras.add = own_->add_to_disc;
   disc_ = std::make_unique<Disc>(extras);
   auto result = disc_->disc.boot({.sound_output = true});
   if (!result) return std::unexpected(result.error());

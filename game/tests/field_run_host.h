@@ -21,6 +21,10 @@
 #include "qel_testkit/field/overlay.h"
 #include "qel_testkit/field/script_assembler.h"
 
+namespace qel_testkit::disc {
+class TessaluneDisc;
+}
+
 namespace field_run {
 
 using u32 = std::uint32_t;
@@ -106,6 +110,8 @@ struct OwnScene {
   // Files of the music directory (28) of its own (file number and bytes), in place of the
   // music's or after them.
   std::vector<std::pair<u32, Bytes>> music_files;
+  // What another kit's routine puts on the disc once the field's files are in (the battle mode).
+  std::function<std::expected<void, std::string>(qel_testkit::disc::TessaluneDisc&)> add_to_disc;
 };
 
 // The standard scene's event package, for own scenes that keep its scripts.

@@ -33,6 +33,7 @@ using namespace battle_mode;
 namespace {
 
 constexpr u32 kFirstEnemySlot = 3;
+constexpr u32 kFieldGroup = 4;
 
 // The camera's start.
 constexpr s32 kCameraEaseFraction = 512;
@@ -628,6 +629,8 @@ void battle_mode_leave() {
   const s32 next = battle_mode_next_mode();
   if (next == mode::kField) {
     at<u8>(setup::kModeReturnFade) = 1;
+    // The party files lie in the field's directory; the battle's loads leave another selected.
+    cd_select_directory(kFieldGroup, 0);
     mode_reload_party_files(0);
   } else {
     mode_load_overlay_block(next);
