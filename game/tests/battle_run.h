@@ -276,6 +276,11 @@ class BattleRun {
   std::size_t left_at() const { return left_at_; }
 
   qel_game::boot::GameRuntime& runtime() { return booted_->game.runtime(); }
+  // The ring, the presses and the results' wait over this run's frames.
+  BattleSteps steps() {
+    return BattleSteps([this]() -> qel_game::boot::GameRuntime& { return runtime(); },
+                       [this] { return frame(); });
+  }
   qel_core::devices::gpu::Gpu& gpu() {
     return static_cast<qel_core::devices::gpu::Gpu&>(*runtime().services().devices.gpu);
   }

@@ -1,7 +1,7 @@
 // The booted battle from the field: the game program booted through the real runtime on a disc
 // with the field kit's map and the field overlay beside the battle kit's whole battle. The map's
 // encounter set holds the kit formation; the player, under player control, walks until the
-// field's encounter step rolls it; the field changes to the battle track and enters mode 2
+// field's encounter step rolls it (or a script requests it); the field changes to the battle track and enters mode 2
 // through the mode kernel; the battle is fought to its end by pad presses at the ring, circle
 // ends the results, and the field resumes from its snapshot as it was, fading in.
 #include <gtest/gtest.h>
@@ -38,8 +38,9 @@ constexpr u32 kFieldMode = 1, kBattleMode = 2;
 // The resident directory: the field's overlay is file 8, the battle's the next.
 constexpr u32 kBattleOverlayFile = 9;
 constexpr u32 kFormationSlot = 2;
-constexpr std::uint8_t kShatter = 1;
-// The field's encounter picks, drawn at this field frame: one within every eight counted steps.
+constexpr std::uint8_t kShatter = 1, kNoKind = 0;
+// The field's encounter picks or the script's request, at this field frame; one pick within
+// every eight counted steps.
 constexpr s32 kPicksFrame = 150;
 constexpr s32 kEncounterPeriod = 8, kEncounterPicks = 1;
 // Every encounter plays this track until a map sets its own; it has no wave bank of its own and
@@ -63,6 +64,8 @@ constexpr u32 kFadeChannel0 = 0x800B2078 + 0x4C;
 constexpr u32 kFadeLevel = 56, kFadeActive = 82;
 constexpr u32 kNearlyBlack = 0xF000;  // of the full level 0xFF00
 constexpr u32 kActorPc = 204, kActorSlots = 0x8C;
+// The actor whose script asks; in its FieldState, the pc and the first slot (its thread's pc).
+constexpr u32 kRequester = 3, kPcWord = 3, kThreadWord = 4;
 constexpr u32 kMainList = 0x8005958C, kDrawList = 0x80059594;
 constexpr u32 kSpriteInBattle = 0x800591AD;
 constexpr u32 kBattleTag = 2;
@@ -78,17 +81,24 @@ constexpr std::uint16_t raw(std::uint16_t game) {
   return static_cast<std::uint16_t>(game << 8 | game >> 8);
 }
 
-// Actor 0 takes the encounter's battle kind and becomes the controlled actor at set-up; its main
-// entry keeps player control. Actor 3 draws the encounter picks once the player, walked into the
-// mesh's edge, stands there with the camera at rest. The others idle.
-std::expected<Bytes, std::string> scripts(const fk::FieldOverlay& o) {
+// How the field asks for the battle: its encounter step rolls the map's set while the player
+// holds a direction, or a script requests a formation of the set.
+enum class Trigger { kEncounterStep, kScript };
+
+// Actor 0 becomes the controlled actor at set-up and keeps player control; the set-up gives the
+// trigger's kind of battle the shatter and the other kind none. Once the player, walked into the
+// mesh's edge, stands there with the camera at rest, actor 3 draws the encounter picks or
+// requests the battle. The others idle.
+std::expected<Bytes, std::string> scripts(const fk::FieldOverlay& o, Trigger trigger) {
   fk::ScriptAssembler a(o);
   const auto idle = [&](const std::string& label) {
     a.label(label).op("field_event_yield");
     a.op("field_event_jump", {O::label(label)});
   };
+  const bool step = trigger == Trigger::kEncounterStep;
   a.label("setup0");
-  a.op("field_event_set_battle_sounds", {O::byte(0), O::immediate(kShatter)});
+  a.op("field_event_set_battle_sounds", {O::byte(0), O::immediate(step ? kShatter : kNoKind)});
+  a.op("field_event_set_battle_sounds", {O::byte(1), O::immediate(step ? kNoKind : kShatter)});
   a.op("field_event_set_controlled", {O::actor(0)});
   a.op("field_event_set_actor_flags", {O::immediate(0)});
   a.op("field_event_return");
@@ -100,8 +110,12 @@ std::expected<Bytes, std::string> scripts(const fk::FieldOverlay& o) {
   }
   a.label("setup3").op("field_event_return");
   a.label("main3").op("field_event_wait_countdown", {O::immediate(kPicksFrame)});
-  a.op("field_event_draw_random_picks",
-       {O::immediate(kEncounterPeriod), O::immediate(kEncounterPicks)});
+  if (step) {
+    a.op("field_event_draw_random_picks",
+         {O::immediate(kEncounterPeriod), O::immediate(kEncounterPicks)});
+  } else {
+    a.op("field_event_request_battle", {O::immediate(kFormationSlot)});
+  }
   idle("rest3");
   a.label("none").op("field_event_return");
   std::vector<field_run::EntryLabel> entries;
@@ -136,7 +150,7 @@ struct FieldState {
   bool operator==(const FieldState&) const = default;
 };
 
-class FieldRunBattle : public ::testing::Test {
+class FieldRunBattle : public ::testing::TestWithParam<Trigger> {
  protected:
   void SetUp() override {
     auto text = battle_run::read_text(QEL_BATTLE_RUN_DESCRIPTION);
@@ -151,9 +165,10 @@ class FieldRunBattle : public ::testing::Test {
 
     field_run::OwnScene s;
     s.map = QEL_FIELD_RUN_MAP;
-    s.describe = [set = *set](fk::MapDescription& d,
-                              const fk::FieldOverlay& o) -> std::expected<void, std::string> {
-      auto events = scripts(o);
+    s.describe = [set = *set, trigger = GetParam()](
+                     fk::MapDescription& d,
+                     const fk::FieldOverlay& o) -> std::expected<void, std::string> {
+      auto events = scripts(o, trigger);
       if (!events) return std::unexpected(events.error());
       d.contents.event_package = std::move(*events);
       d.contents.encounter_set = set;
@@ -207,7 +222,8 @@ class FieldRunBattle : public ::testing::Test {
     return s;
   }
 
-  // The player walks until the field's encounter step requests the battle; the pad is let go.
+  // The player walks (into the mesh's edge, then stands there) until the field requests the
+  // battle; the pad is let go.
   // The host frames walked.
   std::expected<int, std::string> walk_into_an_encounter() {
     runtime().services().pads.ports[0].buttons = raw(kDown);
@@ -236,10 +252,11 @@ class FieldRunBattle : public ::testing::Test {
   std::optional<field_run::FieldRun> run_;
 };
 
-TEST_F(FieldRunBattle, TheMapsEncounterIsFoughtAndTheFieldResumesAsItWas) {
+TEST_P(FieldRunBattle, TheMapsFormationIsFoughtAndTheFieldResumesAsItWas) {
+  const bool step = GetParam() == Trigger::kEncounterStep;
   // The roll reads the weights of the map's formations, which no field routine writes (the map
   // carries only the set itself): the one formation's weight is put in place.
-  for (u32 k = 0; k < bk::kEncounterSetSlots; ++k) {
+  for (u32 k = 0; step && k < bk::kEncounterSetSlots; ++k) {
     ASSERT_TRUE(runtime().memory().write_u8(kEncounterWeights + k, k == kFormationSlot ? 255 : 0));
   }
   ASSERT_TRUE(run().run_field_frames(4));
@@ -247,13 +264,13 @@ TEST_F(FieldRunBattle, TheMapsEncounterIsFoughtAndTheFieldResumesAsItWas) {
   const u32 gold = game_word(offsetof(GameData, gold));
   const u32 exp0 = experience(0), exp1 = experience(1);
 
-  // The encounter step rolls the map's formation: the set as the map carried it, its slot chosen,
-  // the battle pending with the encounter's kind.
+  // The encounter step rolls the map's formation, or the script names it: the set as the map
+  // carried it, its slot chosen; a rolled battle is pending until the battle track is in.
   auto walked = walk_into_an_encounter();
   ASSERT_TRUE(walked) << walked.error();
-  EXPECT_GT(*walked, 0);
+  EXPECT_GT(*walked, kPicksFrame);
   EXPECT_EQ(byte(kFormationSelectedIndex), kFormationSlot);
-  EXPECT_EQ(word(kEncounterPending), 1u);
+  EXPECT_EQ(word(kEncounterPending), step ? 1u : 0u);
   auto set = bk::get<bk::BattleFormation>(
       runtime().memory(), kEncounterSet + sizeof(bk::BattleFormation) * kFormationSlot);
   ASSERT_TRUE(set);
@@ -262,8 +279,12 @@ TEST_F(FieldRunBattle, TheMapsEncounterIsFoughtAndTheFieldResumesAsItWas) {
   ASSERT_TRUE(before) << before.error();
   EXPECT_NE(before->actors[0], start.actors[0]) << "the player walked";
   EXPECT_EQ(word(kReturnPending), 1u);
-  EXPECT_EQ(byte(kBattleKind), kShatter);
-  EXPECT_EQ(static_cast<s32>(word(kMusicLoadedTrack)), static_cast<s32>(kBattleTrack));
+  EXPECT_EQ(byte(kBattleKind), kShatter) << "the trigger's own kind";
+  if (step) {
+    EXPECT_EQ(static_cast<s32>(word(kMusicLoadedTrack)), static_cast<s32>(kBattleTrack));
+  } else {
+    EXPECT_EQ(static_cast<s32>(word(kMusicLoadedTrack)), -1) << "a script's battle keeps the music";
+  }
 
   // The battle: its main routine's set-up puts the chosen formation in place and the ring waits.
   BattleSteps battle = steps();
@@ -319,9 +340,25 @@ TEST_F(FieldRunBattle, TheMapsEncounterIsFoughtAndTheFieldResumesAsItWas) {
   EXPECT_EQ(after.variables[kTurnCountVariable], static_cast<s32>(word(kBattleTurnCount) & 0xFFFF));
   after.variables[kTurnCountVariable] = 0;
   for (u32 v = 0; v < 1024; ++v) EXPECT_EQ(after.variables[v], before->variables[v]) << v;
+  // The script that asked for the battle goes on after its request: the yield it left the field
+  // on has run.
+  // (Its pc, and the thread's word that keeps it, one instruction on.)
+  if (!step) {
+    for (const u32 k : {kPcWord, kThreadWord}) {
+      EXPECT_EQ(after.actors[kRequester][k], before->actors[kRequester][k] + 1) << k;
+      after.actors[kRequester][k] = before->actors[kRequester][k];
+    }
+  }
   EXPECT_EQ(after.actors, before->actors);
   EXPECT_EQ(after.camera, before->camera);
 }
+
+INSTANTIATE_TEST_SUITE_P(Triggers, FieldRunBattle,
+                         ::testing::Values(Trigger::kEncounterStep, Trigger::kScript),
+                         [](const ::testing::TestParamInfo<Trigger>& info) {
+                           return info.param == Trigger::kEncounterStep ? "EncounterStep"
+                                                                        : "Script";
+                         });
 
 }  // namespace
 }  // namespace field_run_battle
