@@ -14,7 +14,7 @@ constexpr unsigned kInterrupt = 0x100, kInterruptEnd = 0x200;
 // vertical-blank marks end waits, not stages.
 enum Mark : unsigned {
   kFrameStart,
-  kCamera,
+  kCamera,  // the buffers swapped (the table cleared) and the camera placed
   kStage,
   kObjects,
   kObjectDraw,

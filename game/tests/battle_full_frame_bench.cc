@@ -102,6 +102,7 @@ class Action {
 struct Totals {
   std::vector<Frame> frames;
   std::vector<Frame> heaviest;  // each run's
+  std::size_t last_heaviest = 0;  // the last run's heaviest frame, counted from the square press
   std::uint64_t unordered = 0;
 };
 
@@ -144,7 +145,9 @@ void report_shares(benchmark::State& state, const Totals& t) {
   state.counters["load_average"] = load_average();
   // The heaviest frame of the last run, share by share.
   if (!t.heaviest.empty()) {
-    std::fprintf(stderr, "the heaviest frame of the last run, us (mean frame beside it):\n");
+    std::fprintf(stderr, "the heaviest frame of the last run (host frame %zu of %zu from the "
+                 "square press), us, the mean frame beside it:\n",
+                 t.last_heaviest, t.frames.size() / t.heaviest.size());
     for (unsigned s = 0; s < kShares; ++s) {
       std::fprintf(stderr, "  %-18s %9.1f %9.1f\n", std::string(kShareNames[s]).c_str(),
                    1e6 * t.heaviest.back().seconds[s], 1e6 * mean.seconds[s]);
@@ -180,9 +183,11 @@ void BM_ActionFrameStages(benchmark::State& state) {
       if (f.game() > heaviest->game()) heaviest = &f;
     }
     totals.heaviest.push_back(*heaviest);
+    totals.last_heaviest = static_cast<std::size_t>(heaviest - frames.data());
     totals.frames.insert(totals.frames.end(), frames.begin(), frames.end());
     state.SetIterationTime(game / static_cast<double>(frames.size()));
   }
+  if (totals.unordered != 0) return state.SkipWithError("the stage marks came out of order");
   report_shares(state, totals);
 }
 

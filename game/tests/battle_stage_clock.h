@@ -38,7 +38,7 @@ enum Share : unsigned {
 };
 
 constexpr std::array<std::string_view, kShares> kShareNames = {
-    "callers",   "camera",    "stage",         "objects",        "object_draw",
+    "callers",   "swap_camera", "stage",         "objects",        "object_draw",
     "effect_sprites", "draw_list", "main_list", "hud",          "tick",
     "draw_sync", "vertical_blank", "present",  "module_load",    "tail",
     "frame_end", "sound_tick", "blank_interrupt", "other_interrupts", "rasteriser",
