@@ -89,17 +89,29 @@ std::expected<void, std::string> read_state(GameMemory& memory, ActionState& s) 
   return {};
 }
 
+// A byte of the work record by what it holds.
+std::string where(u32 offset) {
+  constexpr u32 kDamage = offsetof(bk::BattleWork, damage);
+  constexpr u32 kCodes = offsetof(bk::BattleWork, resultCode);
+  if (offset < 11 * kRecordBytes) {
+    return "slot " + std::to_string(offset / kRecordBytes) + " +" +
+           std::to_string(offset % kRecordBytes);
+  }
+  if (offset >= kDamage && offset < kDamage + sizeof(bk::BattleWork::damage))
+    return "damage of slot " + std::to_string((offset - kDamage) / 4);
+  if (offset >= kCodes && offset < kCodes + sizeof(bk::BattleWork::resultCode))
+    return "result code of slot " + std::to_string(offset - kCodes);
+  if (offset == offsetof(bk::BattleWork, message)) return "message";
+  return std::to_string(offset);
+}
+
 // The first difference between two states, or "".
 std::string difference(const ActionState& got, const ActionState& want) {
   const auto* g = reinterpret_cast<const u8*>(&got.work);
   const auto* w = reinterpret_cast<const u8*>(&want.work);
   for (u32 i = 0; i < sizeof(want.work); ++i) {
     if (g[i] == w[i]) continue;
-    const std::string where = i < 11 * kRecordBytes
-                                  ? "slot " + std::to_string(i / kRecordBytes) + " +" +
-                                        std::to_string(i % kRecordBytes)
-                                  : std::to_string(i);
-    return "work byte " + where + ": " + std::to_string(g[i]) + " against " +
+    return "work byte " + where(i) + ": " + std::to_string(g[i]) + " against " +
            std::to_string(w[i]);
   }
   if (std::memcmp(got.ammo, want.ammo, sizeof want.ammo) != 0) return "ammunition";
