@@ -16,6 +16,7 @@
 #include "qel_core/runtime/module.h"
 #include "qel_core/runtime/services.h"
 #include "tests/battle_actions_model.h"
+#include "tests/battle_ai_pick_model.h"
 
 namespace battle_run {
 namespace {
@@ -43,6 +44,7 @@ constexpr u32 kAttackerLevel = 0x800C3D3C, kTargetLevel = 0x800C3D60;
 constexpr u32 kCurrentCommand = 0x800C3DFC;
 constexpr u32 kEtherFailed = 0x800D2DC4, kItemBroken = 0x800C34AE, kResolveStatus = 0x800D2DB8;
 constexpr u32 kGearOffset = offsetof(bk::Combatant, gear);
+constexpr u32 kHp = offsetof(CharacterRecord, hp);
 constexpr u32 kLevelOffset = offsetof(bk::Combatant, attackLevel);
 // The poll counter: at its budget the next poll yields to the host.
 constexpr u32 kPollCount = 0x10000FC8, kPollBudget = 0xFFFF;
@@ -56,7 +58,6 @@ constexpr int kBattleFrames = 6000, kHeldFrames = 4, kPressFrames = 60;
 constexpr std::uint16_t kPadCircle = 0x2000, kPadCross = 0x4000, kPadSquare = 0x8000;
 constexpr u32 kRingPage = 1;
 constexpr u8 kPadMember = 1, kAutoMember = 0, kEnemySlot = 3;
-constexpr u32 kHp = offsetof(CharacterRecord, hp);
 
 // The slot whose record (from `offset` on) a pointer names; 0 when it names none, as before the
 // battle's first action.
@@ -144,8 +145,32 @@ std::string difference(const ActionState& got, const ActionState& want) {
   return "";
 }
 
+// The battle as the enemy's pickers see it.
+battle_ai_model::Battle pickers_view(GameMemory& memory) {
+  constexpr u32 kTurnQueue = 0x800D2DCC, kTimers = kTurnQueue + 58, kSlotFlags = 0x800D32A0;
+  constexpr u32 kSlots = bk::kArea + 4, kSlotBytes = 28, kHidden = 3;
+  constexpr u32 kStatus1 = 124, kState = 132, kCharacterId = 86, kMaxHp = 78, kGearHp = 260;
+  battle_ai_model::Battle b;
+  for (u32 s = 0; s < 11; ++s) {
+    const u32 r = kWork + kRecordBytes * s;
+    b.present[s] = memory.read_u8(kTurnQueue + s).value_or(0) != 0;
+    b.gear[s] = memory.read_u8(kSlotFlags + 8 * s + 1).value_or(0) != 0;
+    b.hidden[s] = memory.read_u8(kSlots + kSlotBytes * s + kHidden).value_or(0);
+    b.group[s] = memory.read_u8(kSlots + kSlotBytes * s).value_or(0);
+    b.state[s] = memory.read_u8(r + kState).value_or(0);
+    b.character[s] = memory.read_u8(r + kCharacterId).value_or(0);
+    b.status[s] = b.status7c[s] = memory.read_u16(r + kStatus1).value_or(0);
+    b.hp[s] = memory.read_u16(r + kHp).value_or(0);
+    b.max_hp[s] = memory.read_u16(r + kMaxHp).value_or(0);
+    b.timer[s] = static_cast<s16>(memory.read_u16(kTimers + 2 * s).value_or(0));
+    b.gear_hp[s] = memory.read_u32(r + kGearHp).value_or(0);
+  }
+  return b;
+}
+
 struct CommittedAction {
   bool automatic = false;  // committed by the automatic action
+  battle_ai_model::Battle pickers;
   std::unique_ptr<ActionState> before = std::make_unique<ActionState>();
   std::unique_ptr<ActionState> after = std::make_unique<ActionState>();
   bool resolved = false;
@@ -163,6 +188,7 @@ class ActionRecorder final : public qel_core::module::ImportHandler {
     if (call.name == "reward_scale") {
       CommittedAction a;
       a.automatic = memory.read_u8(kAutoActionRunning).value_or(0) == 1;
+      a.pickers = pickers_view(memory);
       if (auto read = read_state(memory, *a.before); !read) error_ = read.error();
       actions_.push_back(std::move(a));
       walked_ = false;
@@ -317,6 +343,16 @@ TEST_F(BattleRunActionsTest, EveryCommittedActionResolvesAsTheModelDoes) {
     ASSERT_LT(attacker, 11);
     ++acted[attacker];
     for (u32 s = 0; s < 11; ++s) EXPECT_EQ(before.records[s].pilot.hp, hp[s]) << "slot " << s;
+    // The enemy's target is its script's pick, the weakest member as the picker's model finds
+    // it from the battle at the commit (the pick draws no random number).
+    if (attacker == kEnemySlot) {
+      battle_ai_model::Rand no_draws{a.before->seed};
+      const battle_ai_model::Ins pick_party_weakest{71, 4, 0, 0};
+      EXPECT_EQ(before.targetMask,
+                battle_ai_model::model_pick(a.pickers, attacker, pick_party_weakest, 0, {},
+                                            no_draws));
+      EXPECT_EQ(no_draws.draws, 0u);
+    }
     // One target, never the actor itself (the automatic member may strike the other member).
     EXPECT_EQ(std::popcount(before.targetMask), 1);
     EXPECT_EQ(before.targetMask & (1u << attacker), 0u);
