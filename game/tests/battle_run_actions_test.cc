@@ -49,7 +49,7 @@ constexpr u32 kLevelOffset = offsetof(bk::Combatant, attackLevel);
 // The poll counter: at its budget the next poll yields to the host.
 constexpr u32 kPollCount = 0x10000FC8, kPollBudget = 0xFFFF;
 constexpr u8 kEndOfWalk = 11;
-constexpr u32 kAutoActionRunning = 0x800C204C;
+constexpr u32 kAutoActionRunning = 0x800C204C, kActingSlot = 0x800C4922;
 constexpr u32 kGameData = qel_testkit::menu::kGameDataAddress;
 constexpr u32 kUi = 0x800D2D28, kUiKeepPressedKey = 207;
 
@@ -270,25 +270,33 @@ class BattleRunActionsTest : public ::testing::Test {
     if (!at_ring()) return std::unexpected("the ring never showed");
     return {};
   }
+  // One host frame; from the first ring on, the turns' actors.
+  std::expected<void, std::string> frame() {
+    auto ran = run.frame();
+    const u8 acting = run.byte(kActingSlot);
+    if (!rings.empty() && (turns.empty() || turns.back() != acting)) turns.push_back(acting);
+    return ran;
+  }
   std::expected<void, std::string> press(std::uint16_t raw) {
     for (int k = 0; k < kPressFrames; ++k) {
       run.runtime().services().pads.ports[0].buttons = k < kHeldFrames ? raw : 0;
-      if (auto ran = run.frame(); !ran) return ran;
+      if (auto ran = frame(); !ran) return ran;
     }
     return {};
   }
   // The battle fought to its results: the pad member strikes at each of its rings, the rest
-  // acts by itself; the slots whose rings showed.
+  // acts by itself; the slots whose rings showed and the actors of the turns.
   std::expected<void, std::string> fight() {
     for (int n = 0; n < kBattleFrames && !results_waiting(); ++n) {
       if (at_ring()) {
+        if (rings.empty()) turns.push_back(run.byte(kActingSlot));
         rings.push_back(actor());
         for (const std::uint16_t raw : {kPadCircle, kPadSquare, kPadCross}) {
           if (auto pressed = press(raw); !pressed) return pressed;
         }
         continue;
       }
-      if (auto ran = run.frame(); !ran) return ran;
+      if (auto ran = frame(); !ran) return ran;
     }
     if (!results_waiting()) return std::unexpected("the results never waited");
     return {};
@@ -315,6 +323,7 @@ class BattleRunActionsTest : public ::testing::Test {
   BattleRun run;
   std::unique_ptr<ActionRecorder> recorder;
   std::vector<u8> rings;  // the actor at each ring shown
+  std::vector<u8> turns;  // the actors of the turns one after another, a slot's next turn apart
 };
 
 // Every action committed in the battle, the pad member's strikes, the automatic member's
@@ -362,8 +371,17 @@ TEST_F(BattleRunActionsTest, EveryCommittedActionResolvesAsTheModelDoes) {
     EXPECT_NE(a.after->seed, a.before->seed);
     const u32 target = static_cast<u32>(std::countr_zero(before.targetMask));
     damage_done += a.after->work.damage[target];
+    // Real commands: a hit takes more than the least point.
+    if (a.after->work.resultCode[target] == 0) EXPECT_GT(a.after->work.damage[target], 1u);
     apply_results(a.after->work, hp, max_hp);
   }
+  // No turn went by without its action read: the actors of the actions are those of the turns.
+  std::vector<u8> attackers;
+  for (const CommittedAction& a : actions) {
+    if (attackers.empty() || attackers.back() != a.before->work.attackerIndex)
+      attackers.push_back(a.before->work.attackerIndex);
+  }
+  EXPECT_EQ(attackers, turns);
   EXPECT_EQ(acted[kPadMember], std::count(rings.begin(), rings.end(), kPadMember));
   EXPECT_GT(acted[kPadMember], 0u);
   EXPECT_GT(acted[kAutoMember], 0u);
