@@ -310,12 +310,6 @@ class BattleRunActionsTest : public ::testing::Test {
     if (run.runtime().services().mode == kBattle) return std::unexpected("the battle never left");
     return {};
   }
-  CharacterRecord character(u32 c) {
-    return bk::get<CharacterRecord>(run.runtime().memory(),
-                                    kGameData + offsetof(GameData, characters) +
-                                        sizeof(CharacterRecord) * c)
-        .value_or(CharacterRecord{});
-  }
   GameData game_data() {
     return bk::get<GameData>(run.runtime().memory(), kGameData).value_or(GameData{});
   }
@@ -397,7 +391,8 @@ TEST_F(BattleRunActionsTest, EveryCommittedActionResolvesAsTheModelDoes) {
 }
 
 // The member under the automatic status never gets the ring: its turns run the automatic
-// action, each committing an attack on the enemy; the pad member's turns all show the ring.
+// action, each committing an attack (on the enemy or the other member); the pad member's turns
+// all show the ring.
 TEST_F(BattleRunActionsTest, TheAutomaticMemberActsWithoutTheRing) {
   auto fought = fight();
   ASSERT_TRUE(fought) << fought.error();
@@ -421,7 +416,8 @@ TEST_F(BattleRunActionsTest, TheGameDataAfterTheWinHoldsTheResultsRulesGive) {
   auto ring = run_to_ring();
   ASSERT_TRUE(ring) << ring.error();
   const GameData start = game_data();
-  // Once the set-up has cleared the work record, the enemy's drop: an item the inventory holds and a weapon it does not.
+  // Once the set-up has cleared the work record, the enemy's drop: an item the inventory holds
+  // and a weapon it does not.
   constexpr u32 kDrops = kWork + offsetof(bk::BattleWork, dropCategories);
   constexpr u32 kDropIds = kWork + offsetof(bk::BattleWork, dropIds);
   constexpr u8 kItems = 3, kWeapons = 1, kHeldItem = 3, kNewWeapon = 9;
@@ -430,13 +426,16 @@ TEST_F(BattleRunActionsTest, TheGameDataAfterTheWinHoldsTheResultsRulesGive) {
   ASSERT_TRUE(memory.write_u8(kDrops + 1, kWeapons) && memory.write_u8(kDropIds + 1, kNewWeapon));
   auto fought = fight();
   ASSERT_TRUE(fought) << fought.error();
-  // A member down at the end comes back with one hit point.
+  // A member down at the end comes back with one hit point: the pad member, whom the enemy and
+  // the automatic member struck, is.
+  constexpr u32 kStatus1 = offsetof(CharacterRecord, statusWords) + 2;
   std::array<u32, 2> written_hp{};
   for (u32 s = 0; s < 2; ++s) {
     const u32 record = bk::combatant_address(s);
-    const u16 down = memory.read_u16(record + offsetof(CharacterRecord, statusWords) + 2).value_or(0);
+    const u16 down = memory.read_u16(record + kStatus1).value_or(0);
     written_hp[s] = down >= 0x4000 ? 1 : memory.read_u16(record + kHp).value_or(0);
   }
+  EXPECT_EQ(written_hp[kPadMember], 1u);
   auto left = confirm_results();
   ASSERT_TRUE(left) << left.error();
 
