@@ -3,9 +3,10 @@
 // the enemy by its script's real command. Each action's state (the work record, ammunition,
 // seals, the resolution's globals and the generator's seed) is read at the commit, before the
 // resolution runs, and again at the first poll after it; the model run from the first must give
-// the second on every byte. The hit points follow the results the actions leave, and after the
-// win the game data's experience, levels, stats, gold and won items are those the results'
-// rules give.
+// the second on every byte. The enemy's target is its picker's, by the pickers' model; the
+// automatic member's strength and target are the automatic action's model's from the seed its
+// draws start from. The hit points follow the results the actions leave, and after the win the
+// game data's experience, levels, stats, gold and won items are those the results' rules give.
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -17,6 +18,7 @@
 #include "qel_core/runtime/services.h"
 #include "tests/battle_actions_model.h"
 #include "tests/battle_ai_pick_model.h"
+#include "tests/battle_auto_action_model.h"
 
 namespace battle_run {
 namespace {
@@ -50,6 +52,7 @@ constexpr u32 kLevelOffset = offsetof(bk::Combatant, attackLevel);
 constexpr u32 kPollCount = 0x10000FC8, kPollBudget = 0xFFFF;
 constexpr u8 kEndOfWalk = 11;
 constexpr u32 kAutoActionRunning = 0x800C204C, kActingSlot = 0x800C4922;
+constexpr u32 kBoardMaskWord = 7, kFirstArt = 22;
 constexpr u32 kGameData = qel_testkit::menu::kGameDataAddress;
 constexpr u32 kUi = 0x800D2D28, kUiKeepPressedKey = 207;
 
@@ -168,9 +171,38 @@ battle_ai_model::Battle pickers_view(GameMemory& memory) {
   return b;
 }
 
+// The slots `attacker` may attack: on the field and, on foot, within its group's reach and
+// neither down nor out of reach by status (a gear by its own status word).
+u16 attackable_by(GameMemory& memory, u8 attacker) {
+  constexpr u32 kTurnQueue = 0x800D2DCC, kSlotFlags = 0x800D32A0, kFormation = 0x800D3364;
+  constexpr u32 kReach = 320, kSlots = bk::kArea + 4, kSlotBytes = 28, kHidden = 3;
+  constexpr u32 kStatus1 = 124, kGearStatus = kGearOffset + 124;
+  constexpr u16 kCannotBeAttacked = 0xC001;
+  const auto group = [&](u32 s) { return memory.read_u8(kSlots + kSlotBytes * s).value_or(0) & 7u; };
+  const u32 reach = memory.read_u32(kFormation).value_or(0) + kReach;
+  u16 mask = 0;
+  for (u32 s = 0; s < 11; ++s) {
+    const u32 r = kWork + kRecordBytes * s;
+    if (memory.read_u8(kTurnQueue + s).value_or(0) == 0) continue;
+    if (memory.read_u8(kSlots + kSlotBytes * s + kHidden).value_or(0) != 0) continue;
+    bool ok;
+    if (memory.read_u8(kSlotFlags + 8 * s + 1).value_or(0) != 0) {
+      ok = (memory.read_u16(r + kGearStatus).value_or(0) & kCannotBeAttacked) == 0;
+    } else {
+      ok = memory.read_u8(reach + 64 * group(attacker) + 8 * group(s)).value_or(1) == 0 &&
+           (memory.read_u16(r + kStatus1).value_or(0) & kCannotBeAttacked) == 0;
+    }
+    if (ok) mask = static_cast<u16>(mask | 1u << s);
+  }
+  return mask;
+}
+
 struct CommittedAction {
   bool automatic = false;  // committed by the automatic action
   battle_ai_model::Battle pickers;
+  // What the automatic member's draws read: the slots it may attack, by their rule, its board
+  // mask and the arts its character has learnt.
+  u16 attackable = 0, board_mask = 0, learnt = 0;
   std::unique_ptr<ActionState> before = std::make_unique<ActionState>();
   std::unique_ptr<ActionState> after = std::make_unique<ActionState>();
   bool resolved = false;
@@ -189,6 +221,19 @@ class ActionRecorder final : public qel_core::module::ImportHandler {
       CommittedAction a;
       a.automatic = memory.read_u8(kAutoActionRunning).value_or(0) == 1;
       a.pickers = pickers_view(memory);
+      a.attackable = attackable_by(memory, kAutoMember);
+      const u32 turn_state = memory.read_u32(bk::kTurnState).value_or(0);
+      a.board_mask = memory.read_u16(turn_state + offsetof(bk::TurnState, slots) +
+                                     sizeof(bk::TurnSlot) * kAutoMember +
+                                     offsetof(bk::TurnSlot, commandMasks) + 2 * kBoardMaskWord)
+                         .value_or(0);
+      const u8 id = memory.read_u8(kWork + kRecordBytes * kAutoMember +
+                                   offsetof(CharacterRecord, characterId))
+                        .value_or(0);
+      a.learnt = memory.read_u16(kGameData + offsetof(GameData, skills) +
+                                 sizeof(qel_testkit::menu::CharacterSkills) * id +
+                                 offsetof(qel_testkit::menu::CharacterSkills, levelSkills))
+                     .value_or(0);
       if (auto read = read_state(memory, *a.before); !read) error_ = read.error();
       actions_.push_back(std::move(a));
       walked_ = false;
@@ -272,7 +317,12 @@ class BattleRunActionsTest : public ::testing::Test {
   }
   // One host frame; from the first ring on, the turns' actors.
   std::expected<void, std::string> frame() {
+    const std::size_t committed = recorder->actions().size();
     auto ran = run.frame();
+    for (std::size_t k = committed; k < recorder->actions().size(); ++k)
+      commit_frames.push_back(frame_seeds.size());
+    frame_seeds.push_back(run.word(kRandSeed));
+    frame_acting.push_back(run.byte(kActingSlot));
     const u8 acting = run.byte(kActingSlot);
     if (!rings.empty() && (turns.empty() || turns.back() != acting)) turns.push_back(acting);
     return ran;
@@ -318,6 +368,9 @@ class BattleRunActionsTest : public ::testing::Test {
   std::unique_ptr<ActionRecorder> recorder;
   std::vector<u8> rings;  // the actor at each ring shown
   std::vector<u8> turns;  // the actors of the turns one after another, a slot's next turn apart
+  std::vector<u32> frame_seeds;          // the seed after each host frame
+  std::vector<u8> frame_acting;          // the acting slot after each host frame
+  std::vector<std::size_t> commit_frames;  // each action's host frame
 };
 
 // Every action committed in the battle, the pad member's strikes, the automatic member's
@@ -391,8 +444,8 @@ TEST_F(BattleRunActionsTest, EveryCommittedActionResolvesAsTheModelDoes) {
 }
 
 // The member under the automatic status never gets the ring: its turns run the automatic
-// action, each committing an attack (on the enemy or the other member); the pad member's turns
-// all show the ring.
+// action, each committing an attack (on the enemy or the other member) of the strength and on
+// the target the action's draws give; the pad member's turns all show the ring.
 TEST_F(BattleRunActionsTest, TheAutomaticMemberActsWithoutTheRing) {
   auto fought = fight();
   ASSERT_TRUE(fought) << fought.error();
@@ -405,6 +458,45 @@ TEST_F(BattleRunActionsTest, TheAutomaticMemberActsWithoutTheRing) {
     automatic += a.automatic ? 1 : 0;
   }
   EXPECT_GT(automatic, 0u);
+  // Each automatic turn draws in the frame after the one its turn began in: the model of the
+  // automatic action from the seed at that frame's start gives the committed strength and
+  // target, and the seed the frame ends with.
+  const auto& actions = recorder->actions();
+  std::size_t previous = 0;
+  for (std::size_t n = 0; n < actions.size(); ++n) {
+    const CommittedAction& a = actions[n];
+    const std::size_t commit = commit_frames[n];
+    if (!a.automatic) {
+      previous = commit;
+      continue;
+    }
+    SCOPED_TRACE("action " + std::to_string(n));
+    std::size_t start = commit;
+    while (start > previous && !(frame_acting[start] == kAutoMember &&
+                                 (start == 0 || frame_acting[start - 1] != kAutoMember))) {
+      --start;
+    }
+    ASSERT_GT(start, previous);
+    ASSERT_LT(start + 1, frame_seeds.size());
+    const bk::Combatant& c = a.before->work.records[kAutoMember];
+    battle_auto_action_model::Member m{};
+    m.seed = frame_seeds[start];
+    m.actor = kAutoMember;
+    m.id = c.pilot.characterId;
+    m.in_gear = (c.battleFlags & 0x80) != 0;
+    m.seals = c.pilot.statusWords[0];
+    m.board_mask = a.board_mask;
+    m.learnt = a.learnt;
+    m.attackable = a.attackable;
+    m.ep = c.pilot.ep;
+    m.cost = a.before->work.partyCommands[kAutoMember][kFirstArt].cost;
+    const battle_auto_action_model::Outcome o = battle_auto_action_model::model(m);
+    EXPECT_EQ(o.kind, battle_auto_action_model::kAttack);
+    EXPECT_EQ(o.variant, a.before->work.commandIndex);
+    EXPECT_EQ(1u << o.target, a.before->work.targetMask);
+    EXPECT_EQ(o.seed, frame_seeds[start + 1]);
+    previous = commit;
+  }
 }
 
 // After the win, written back to the game data: each member's hit points as the battle left
