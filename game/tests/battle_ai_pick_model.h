@@ -47,7 +47,7 @@ struct Battle {
 };
 
 inline u16 model_pick(const Battle& b, u32 own, const Ins& i, u16 old_dst, std::array<u16, 8> vars,
-               Rand& rand) {
+                      Rand& rand) {
   const u32 op = i[0], flag = i[2];
   const auto party_draw = [&](auto ok) -> u16 {
     bool tried[3] = {};

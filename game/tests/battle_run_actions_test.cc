@@ -178,7 +178,9 @@ u16 attackable_by(GameMemory& memory, u8 attacker) {
   constexpr u32 kReach = 320, kSlots = bk::kArea + 4, kSlotBytes = 28, kHidden = 3;
   constexpr u32 kStatus1 = 124, kGearStatus = kGearOffset + 124;
   constexpr u16 kCannotBeAttacked = 0xC001;
-  const auto group = [&](u32 s) { return memory.read_u8(kSlots + kSlotBytes * s).value_or(0) & 7u; };
+  const auto group = [&](u32 s) {
+    return memory.read_u8(kSlots + kSlotBytes * s).value_or(0) & 7u;
+  };
   const u32 reach = memory.read_u32(kFormation).value_or(0) + kReach;
   u16 mask = 0;
   for (u32 s = 0; s < 11; ++s) {
@@ -223,16 +225,19 @@ class ActionRecorder final : public qel_core::module::ImportHandler {
       a.pickers = pickers_view(memory);
       a.attackable = attackable_by(memory, kAutoMember);
       const u32 turn_state = memory.read_u32(bk::kTurnState).value_or(0);
-      a.board_mask = memory.read_u16(turn_state + offsetof(bk::TurnState, slots) +
-                                     sizeof(bk::TurnSlot) * kAutoMember +
-                                     offsetof(bk::TurnSlot, commandMasks) + 2 * kBoardMaskWord)
+      a.board_mask = memory
+                         .read_u16(turn_state + offsetof(bk::TurnState, slots) +
+                                   sizeof(bk::TurnSlot) * kAutoMember +
+                                   offsetof(bk::TurnSlot, commandMasks) + 2 * kBoardMaskWord)
                          .value_or(0);
-      const u8 id = memory.read_u8(kWork + kRecordBytes * kAutoMember +
-                                   offsetof(CharacterRecord, characterId))
-                        .value_or(0);
-      a.learnt = memory.read_u16(kGameData + offsetof(GameData, skills) +
-                                 sizeof(qel_testkit::menu::CharacterSkills) * id +
-                                 offsetof(qel_testkit::menu::CharacterSkills, levelSkills))
+      const u8 id =
+          memory
+              .read_u8(kWork + kRecordBytes * kAutoMember + offsetof(CharacterRecord, characterId))
+              .value_or(0);
+      a.learnt = memory
+                     .read_u16(kGameData + offsetof(GameData, skills) +
+                               sizeof(qel_testkit::menu::CharacterSkills) * id +
+                               offsetof(qel_testkit::menu::CharacterSkills, levelSkills))
                      .value_or(0);
       if (auto read = read_state(memory, *a.before); !read) error_ = read.error();
       actions_.push_back(std::move(a));
@@ -288,9 +293,7 @@ class BattleRunActionsTest : public ::testing::Test {
     recorder = std::make_unique<ActionRecorder>(run.runtime().services());
     run.runtime().module().set_handler(recorder.get());
   }
-  void TearDown() override {
-    run.runtime().module().set_handler(&run.runtime().services());
-  }
+  void TearDown() override { run.runtime().module().set_handler(&run.runtime().services()); }
   std::optional<qel_core::context::Battle> battle_context() {
     const auto c = qel_core::context::read_context(run.runtime().memory(), kBattle);
     const auto* b = std::get_if<qel_core::context::Battle>(&c);
@@ -368,8 +371,8 @@ class BattleRunActionsTest : public ::testing::Test {
   std::unique_ptr<ActionRecorder> recorder;
   std::vector<u8> rings;  // the actor at each ring shown
   std::vector<u8> turns;  // the actors of the turns one after another, a slot's next turn apart
-  std::vector<u32> frame_seeds;          // the seed after each host frame
-  std::vector<u8> frame_acting;          // the acting slot after each host frame
+  std::vector<u32> frame_seeds;            // the seed after each host frame
+  std::vector<u8> frame_acting;            // the acting slot after each host frame
   std::vector<std::size_t> commit_frames;  // each action's host frame
 };
 
@@ -404,9 +407,8 @@ TEST_F(BattleRunActionsTest, EveryCommittedActionResolvesAsTheModelDoes) {
     if (attacker == kEnemySlot) {
       battle_ai_model::Rand no_draws{a.before->seed};
       const battle_ai_model::Ins pick_party_weakest{71, 4, 0, 0};
-      EXPECT_EQ(before.targetMask,
-                battle_ai_model::model_pick(a.pickers, attacker, pick_party_weakest, 0, {},
-                                            no_draws));
+      EXPECT_EQ(before.targetMask, battle_ai_model::model_pick(
+                                       a.pickers, attacker, pick_party_weakest, 0, {}, no_draws));
       EXPECT_EQ(no_draws.draws, 0u);
     }
     // One target, never the actor itself (the automatic member may strike the other member).
