@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr std::uint64_t kFrames = 3600;  // the README's run
+constexpr std::uint64_t kFrames = 3700;  // the README's run
 constexpr double kConsoleRate = 60;
 constexpr std::uint32_t kField = 1, kBattle = 2, kWorldmap = 3, kMenu = 5, kMovie = 6;
 constexpr std::uint32_t kFieldMenuRequest = 0x800ADB64;  // s32, 255 while no menu is open

@@ -385,8 +385,11 @@ TEST_F(SliceRoute, TheRoutePlaysTheMovieTheTalkTheDoorTheMenuAndTheWorldMap) {
   }
 }
 
-// Run twice, the game gives equal RAM and pictures at every shot; a state taken in the field, and
-// one taken on the world map mid-walk, restored give the same following frames.
+// Run twice, the game gives equal RAM and pictures at every shot; a state taken in the field, one
+// taken on the world map mid-walk and one in the battle's turn, restored give the same following
+// frames.
+constexpr std::uint64_t kAttackPageFrame = 3130;  // between Circle and Square
+
 TEST_F(SliceRoute, TwoRunsAgreeAndARestoredStatePlaysTheSameFrames) {
   constexpr std::uint64_t kSaveFrame = 1332, kWorldmapSaveFrame = 2420, kAfter = 60;
   const auto record = [&] {
@@ -434,6 +437,12 @@ TEST_F(SliceRoute, TwoRunsAgreeAndARestoredStatePlaysTheSameFrames) {
   if (HasFatalFailure()) return;
   ASSERT_EQ(mode(), kWorldmapMode);
   restores_alike("on the world map");
+  if (HasFatalFailure()) return;
+  // In the keeper's battle, the attack page open on the party's turn.
+  play(kAttackPageFrame, second);
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(mode(), kBattleMode);
+  restores_alike("in the battle");
 }
 
 // The keeper's battle at the route's end: talked to on map 2 after the party has helped, the
@@ -442,7 +451,7 @@ TEST_F(SliceRoute, TwoRunsAgreeAndARestoredStatePlaysTheSameFrames) {
 // opens the attack page and Square strikes, and the wisp falls; the results count the wisp's
 // experience and gold with the fanfare sounding over the quiet battle until Circle ends them;
 // the field resumes on map 2 with the party where it stood.
-constexpr std::uint64_t kTalkFrame = 2700, kRingFrame = 3090, kBattleRouteEnd = 3592;
+constexpr std::uint64_t kTalkFrame = 2700, kRingFrame = 3090, kBattleRouteEnd = 3692;
 constexpr std::uint32_t kFanfareStarted = 0x80059180;  // u8, set as the results' fanfare starts
 constexpr std::uint32_t kRingPage = 1, kMembers = 3;
 

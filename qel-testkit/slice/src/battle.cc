@@ -10,8 +10,10 @@ namespace {
 
 namespace bk = qel_testkit::battle;
 
-// The party of three on foot against one wisp, whose script strikes the weakest member. A wisp
-// of few hit points falls to the first strike of the leader's attack.
+constexpr std::size_t kEncounterSetBytes = 512;  // sixteen formations of 32 bytes
+
+// The party of three on foot against one wisp, whose script strikes the weakest member; the wisp
+// falls to the first strike of the leader's attack.
 std::string description() {
   return R"({
   "battle": 0,
@@ -56,7 +58,7 @@ std::expected<bk::SetupBattle, std::string> slice_battle() {
 }
 
 std::vector<std::uint8_t> encounter_set(const bk::SetupBattle& battle) {
-  std::vector<std::uint8_t> set(512, 0);
+  std::vector<std::uint8_t> set(kEncounterSetBytes, 0);
   std::memcpy(set.data(), &battle.formation, sizeof battle.formation);
   return set;
 }
