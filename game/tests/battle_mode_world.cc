@@ -66,6 +66,8 @@ void end_battle_if_due() {
 
 extern "C" {
 
+void SetDispMask(s32 on) { log(kTagDisplay, static_cast<u32>(on), frame_mode()); }
+
 // ---- The disc.
 void cd_select_directory(u32 group, u32 sub) {
   at<u32>(kSelectedGroup) = group;
@@ -211,7 +213,8 @@ void battle_write_party_to_game_data() { log(kTagWriteBack); }
 
 // ---- The mode switch.
 void mode_reload_party_files(s32 extras) {
-  log(kTagReloadParty, static_cast<u32>(extras), at<u8>(sprite::kInBattle));
+  log(kTagReloadParty, static_cast<u32>(extras), at<u8>(sprite::kInBattle), at<u32>(kSelectedGroup),
+      at<u32>(kSelectedSub));
 }
 u32 mode_load_overlay_block(s32 mode) {
   log(kTagOverlay, static_cast<u32>(mode));

@@ -1,0 +1,83 @@
+#include "battle.h"
+
+#include <cstring>
+
+#include "qel_testkit/battle/battle_description.h"
+#include "qel_testkit/battle/battle_disc.h"
+
+namespace qel_testkit::slice {
+namespace {
+
+namespace bk = qel_testkit::battle;
+
+constexpr std::size_t kEncounterSetBytes = 512;  // sixteen formations of 32 bytes
+
+// The party of three on foot against one wisp, whose script strikes the weakest member; the wisp
+// falls to the first strike of the leader's attack.
+std::string description() {
+  return R"({
+  "battle": 0,
+  "party": [
+    {"character": 0, "group": 0}, {"character": 1, "group": 0}, {"character": 2, "group": 0}
+  ],
+  "characters": [
+    {"number": 0, "ap": 3,
+     "commands": [{"power": 12, "accuracy": 100}, {"power": 20, "accuracy": 100},
+                  {"power": 30, "accuracy": 100}]},
+    {"number": 1, "ap": 3,
+     "commands": [{"power": 10, "accuracy": 100}, {"power": 18, "accuracy": 100},
+                  {"power": 26, "accuracy": 100}]},
+    {"number": 2, "ap": 3,
+     "commands": [{"power": 10, "accuracy": 100}, {"power": 18, "accuracy": 100},
+                  {"power": 26, "accuracy": 100}]}
+  ],
+  "enemies": [
+    {"name": "Wisp", "max_hp": 40, "speed": 4, "exp": )" + std::to_string(kWispExperience) +
+         R"(, "gold": )" + std::to_string(kWispGold) + R"(,
+     "script": ["pick_party_weakest 4 0", "set_field_half 6 4", "set_field 1 3",
+                "set_field 0 1", "always", "end"]}
+  ],
+  "formation": [{"enemy": 0, "group": 0}],
+  "enemy_set": [{"data": "01020304"}],
+  "stage": {
+    "places": [
+      {"party": true, "group": 0, "member": 0, "x": -110, "z": 60},
+      {"party": true, "group": 0, "member": 1, "x": -130, "z": 0},
+      {"party": true, "group": 0, "member": 2, "x": -110, "z": -60},
+      {"group": 0, "member": 0, "x": 110, "z": 0}
+    ],
+    "ambient": [64, 64, 72]
+  }
+})";
+}
+
+}  // namespace
+
+std::expected<bk::SetupBattle, std::string> slice_battle() {
+  return bk::read_battle_description(description());
+}
+
+std::vector<std::uint8_t> encounter_set(const bk::SetupBattle& battle) {
+  std::vector<std::uint8_t> set(kEncounterSetBytes, 0);
+  std::memcpy(set.data(), &battle.formation, sizeof battle.formation);
+  return set;
+}
+
+std::expected<void, std::string> add_battle(disc::TessaluneDisc& disc, bk::SetupBattle& battle) {
+  auto whole = bk::kit_battle_disc(battle);
+  if (!whole) return std::unexpected(whole.error());
+  for (const auto& [directory, files] : whole->directories) {
+    if (disc.sector_of(directory, 1) != 0) {
+      return std::unexpected("the battle's directory " + std::to_string(directory) +
+                             " already holds the slice's files");
+    }
+    for (const bk::Bytes& file : files) disc.file(directory, file);
+  }
+  disc.pad_to(1, kBattleOverlayFile - 1);
+  disc.replace(1, kBattleOverlayFile, whole->mode_overlay);
+  for (const auto& [address, bytes] : bk::executable_rows(*whole, kBattleOverlayFile))
+    disc.text(address, bytes);
+  return {};
+}
+
+}  // namespace qel_testkit::slice
