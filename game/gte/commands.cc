@@ -232,6 +232,31 @@ void qel_gte_execute(u32 command) {
 }
 
 void qel_gte_rt() { qel_gte_execute(0x00080012); }
+
+// Each as qel_gte_execute of its command word, without the decoding.
+void qel_gte_nclip() {
+  u32 flag = 0;
+  nclip(flag);
+  refresh_with(flag);
+}
+
+void qel_gte_avsz3() {
+  u32 flag = 0;
+  average_z(control(ZSF3), s64(data(SZ1)) + data(SZ2) + data(SZ3), flag);
+  refresh_with(flag);
+}
+
+void qel_gte_op0() {
+  u32 flag = 0;
+  outer_product_command(fields_of(0x0170000C), flag);
+  refresh_with(flag);
+}
+
+void qel_gte_nccs() {
+  control(FLAG) = 0;
+  light_normal(0, 12, 1, false);
+  refresh();
+}
 void qel_gte_rtv0() { qel_gte_execute(0x00086012); }
 void qel_gte_rtir() { qel_gte_execute(0x0009E012); }
 
