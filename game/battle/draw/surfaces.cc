@@ -328,7 +328,8 @@ void draw_mesh(const ObjectSurface& f, const Mesh& m, u32 color_code) {
                        at<u32>(sprite::kSpriteOt), at<u32>(models::kOtDepthShift) & 31};
   LitColors cache;
   // Only the mesh's own vertices are ever looked up.
-  const u32 used = count(m.vertex_count) < kCachedVertices ? count(m.vertex_count) : kCachedVertices;
+  const u32 used =
+      count(m.vertex_count) < kCachedVertices ? count(m.vertex_count) : kCachedVertices;
   for (u32 k = 0; k < used; k++) {
     cache.known[0][k] = cache.known[1][k] = 0;
     cache.projected[k] = 0;
