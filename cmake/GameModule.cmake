@@ -122,7 +122,7 @@ function(qel_add_game_module name)
   target_link_libraries(${name} PUBLIC qel_wasm_rt)
   # Line tables only, in builds with debug information: backtraces keep their places, while full
   # debug information of the translated code made every program linking a module some 130 MB.
-  # Optimised builds take -O3 for the translated code: some 8% faster for 5% more compile time.
+  # Optimised builds take -O3 for the translated code: faster for some 5% more compile time.
   set_source_files_properties(${c_parts} PROPERTIES
     COMPILE_OPTIONS "-w;$<$<CONFIG:Release,RelWithDebInfo>:-O3>;$<$<CONFIG:Debug,RelWithDebInfo>:-g1>")
   set_target_properties(${name} PROPERTIES QEL_MODULE_WASM ${module})
