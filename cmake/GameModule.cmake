@@ -19,7 +19,8 @@ set(QEL_GAME_CXX_FLAGS
   -Wall -Wextra -Wno-unused-parameter)
 
 # Our build of the translator's runtime: explicit bounds checks (no signal handlers, so host
-# crashes stay crashes), a 500-call depth limit, and traps delivered to a per-thread target.
+# crashes stay crashes), a 500-call depth limit (functions that call nothing are not counted:
+# tools/split_module_c.py), and traps delivered to a per-thread target.
 function(qel_wasm_runtime)
   if(TARGET qel_wasm_rt)
     return()
@@ -121,8 +122,9 @@ function(qel_add_game_module name)
   target_link_libraries(${name} PUBLIC qel_wasm_rt)
   # Line tables only, in builds with debug information: backtraces keep their places, while full
   # debug information of the translated code made every program linking a module some 130 MB.
+  # Optimised builds take -O3 for the translated code: faster for some 5% more compile time.
   set_source_files_properties(${c_parts} PROPERTIES
-    COMPILE_OPTIONS "-w;$<$<CONFIG:Debug,RelWithDebInfo>:-g1>")
+    COMPILE_OPTIONS "-w;$<$<CONFIG:Release,RelWithDebInfo>:-O3>;$<$<CONFIG:Debug,RelWithDebInfo>:-g1>")
   set_target_properties(${name} PROPERTIES QEL_MODULE_WASM ${module})
 endfunction()
 

@@ -13,7 +13,15 @@ the function table fails the build. A file is rewritten only when its text chang
 
 A module whose one memory cannot grow (its initial size is its maximum) has its bounds checks
 compare with that size as a constant: the translator's checks read the size from the memory
-record at every access, which the compiler must reload after each store.
+record at every access, which the compiler must reload after each store. Such a module's
+functions also read the memory's data pointer once, at entry, and reach the memory through it:
+the translator's accesses read the pointer from the memory record each time, and since any store
+might overwrite the record, the compiler reloads it after every store. The pointer changes only
+when the memory grows, so a module whose code grows its memory keeps the translator's accesses.
+
+A function that calls no other (of the module or the host) does not count itself in the call
+depth: the depth limit exists to stop runaway recursion, and a call chain that reaches the limit
+passes through functions that call on, so a leaf can add at most one frame past it.
 
 Every function that saves a frame when the module unwinds adds the frame's bytes to
 `qel_unwind_bytes` while it runs, so that the forwarding routine can refuse a suspension whose
@@ -89,11 +97,98 @@ ALLOCATION = re.compile(r"^\s*wasm_rt_allocate_memory\(&instance->w2c_\w+, (\d+)
 def fixed_size_checks(lines, prelude):
     """The prelude with its bounds check against the memory's size in bytes, when the module has
     one memory and it never grows; else the prelude as it was."""
-    sizes = [m.groups() for m in map(ALLOCATION.match, lines) if m]
-    if len(sizes) != 1 or sizes[0][0] != sizes[0][1] or prelude.count(RANGE_TEST) != 1:
+    size = fixed_memory_size(lines)
+    if size is None or prelude.count(RANGE_TEST) != 1:
         return prelude
-    size = int(sizes[0][0]) * 65536
     return prelude.replace(RANGE_TEST, RANGE_TEST.replace("mem->size", f"{size}ull"))
+
+
+ACCESSOR = re.compile(r"^DEFINE_(LOAD|STORE)\((\w+), ([^)]*)\)$", re.M)
+MEMORY_ARGUMENT = "(&instance->w2c_memory, "
+MEMORY_BASE = "qel_memory"
+MEMORY_BASE_LOAD = f"  u8* const {MEMORY_BASE} = instance->w2c_memory.data;"
+# Accessors on the data pointer, for each byte order the translator's prelude supports.
+BASE_ACCESSORS = """
+#if WABT_BIG_ENDIAN
+#define QEL_AT(data, addr, t) (&(data)[{size}ull - (addr) - sizeof(t)])
+#else
+#define QEL_AT(data, addr, t) (&(data)[addr])
+#endif
+#define DEFINE_LOAD_AT(name, t1, t2, t3)                        \\
+  static inline t3 name##_at(u8* data, u64 addr) {              \\
+    if (UNLIKELY(addr + (uint64_t)sizeof(t1) > {size}ull))      \\
+      TRAP(OOB);                                                \\
+    t1 result;                                                  \\
+    wasm_rt_memcpy(&result, QEL_AT(data, addr, t1), sizeof(t1)); \\
+    wasm_asm("" ::"r"(result));                                 \\
+    return (t3)(t2)result;                                      \\
+  }
+#define DEFINE_STORE_AT(name, t1, t2)                            \\
+  static inline void name##_at(u8* data, u64 addr, t2 value) {  \\
+    if (UNLIKELY(addr + (uint64_t)sizeof(t1) > {size}ull))      \\
+      TRAP(OOB);                                                \\
+    t1 wrapped = (t1)value;                                     \\
+    wasm_rt_memcpy(QEL_AT(data, addr, t1), &wrapped, sizeof(t1)); \\
+  }
+"""
+
+
+def fixed_memory_size(lines):
+    """The memory's size in bytes when the module has one memory that never grows, else None."""
+    sizes = [m.groups() for m in map(ALLOCATION.match, lines) if m]
+    if len(sizes) != 1 or sizes[0][0] != sizes[0][1]:
+        return None
+    return int(sizes[0][0]) * 65536
+
+
+def base_accessors(lines, prelude, size):
+    """The prelude with accessors on the memory's data pointer beside the translator's, and the
+    names of the accessors so doubled; no names when the pointer may change (the module's code
+    grows its memory) or the prelude defines no accessors."""
+    names = [m.group(2) for m in ACCESSOR.finditer(prelude)]
+    if size is None or not names or any("wasm_rt_grow_memory(" in l for l in lines):
+        return prelude, set()
+    doubled = "".join(f"DEFINE_{kind}_AT({name}, {types})\n"
+                      for kind, name, types in ACCESSOR.findall(prelude))
+    return prelude + BASE_ACCESSORS.replace("{size}", str(size)) + doubled, set(names)
+
+
+def through_base(item, names):
+    """The function reading the memory's data pointer at entry and reaching the memory through
+    it, when it uses one of the doubled accessors; else the function as it was."""
+    if not names:
+        return item
+    call = re.compile(r"\b(\w+)" + re.escape(MEMORY_ARGUMENT))
+    used = False
+
+    def swap(m):
+        nonlocal used
+        if m.group(1) not in names:
+            return m.group(0)
+        used = True
+        return f"{m.group(1)}_at({MEMORY_BASE}, "
+
+    body = [call.sub(swap, line) for line in item[1:]]
+    if not used:
+        return item
+    return [item[0], MEMORY_BASE_LOAD] + body
+
+
+IMPORT_CALL = re.compile(r"\bZ_\w+\)?\(")
+DEPTH_COUNT = ("FUNC_PROLOGUE;", "FUNC_EPILOGUE;")
+
+
+def uncounted_leaf(item, functions):
+    """The function without its call-depth count when it calls no function of the module (any
+    of `functions`, by name), no import and nothing through the table; else as it was."""
+    body = item[1:]
+    for line in body:
+        if "CALL_INDIRECT(" in line or IMPORT_CALL.search(line):
+            return item
+        for name in re.findall(r"\b(w2c_\w+)\(", line):
+            if name in functions:
+                return item
+    return [item[0]] + [line for line in body if line.strip() not in DEPTH_COUNT]
 
 
 def top_level_items(lines, start):
@@ -154,6 +249,7 @@ def main():
     lines = join_wrapped_heads(open(source).read().split("\n"))
     marker = next(i for i, l in enumerate(lines) if l.startswith("static u32 func_types["))
     prelude = fixed_size_checks(lines, "\n".join(lines[:marker]) + "\n")
+    prelude, doubled = base_accessors(lines[marker:], prelude, fixed_memory_size(lines))
     data_global = unwind_data_global(lines)
 
     declared = set()
@@ -161,7 +257,7 @@ def main():
     core = []
     functions = []
     for first, last in top_level_items(lines, marker):
-        item = count_frame(lines[first:last + 1], data_global)
+        item = through_base(count_frame(lines[first:last + 1], data_global), doubled)
         head = item[0]
         decl = DECL.match(head)
         if decl and first == last:
@@ -173,6 +269,7 @@ def main():
             # Game function pointers are resolved by the dispatch switches, never by the table.
             sys.exit(f"{source}: {defn.group(1)} makes an indirect call through the table")
         if defn and defn.group(1) in declared:
+            item = uncounted_leaf(item, declared)
             functions.append([head[len("static "):]] + item[1:])
             continue
         if head.startswith("static u32 func_types["):

@@ -8,6 +8,7 @@
 #include "battle/objects/objects.h"
 #include "battle/results/results.h"
 #include "battle/scene/scene.h"
+#include "battle/stage_marks.h"
 #include "battle/stage/stage.h"
 #include "dispatch/dispatchers.h"
 #include "mode/mode.h"
@@ -43,6 +44,13 @@ s16& catch_up_count() { return at<s16>(task::kCatchUpFrameCount); }
 s32 vertical_blanks() { return static_cast<s32>(vblank_count()); }
 s32 frame_skip() { return at<s32>(sprite::kFrameSkip); }
 bool from_disc_word() { return at<s32>(mode::kExecutableFirstWord) == kFromDisc; }
+
+// Only a benchmark build marks the stages.
+void mark([[maybe_unused]] battle_stage_marks::Mark m) {
+#ifdef QEL_BATTLE_STAGE_MARKS
+  qel_debug_break(battle_stage_marks::kBase + m);
+#endif
+}
 
 // The pad fields follow pad 0 and pad 1, and each change of pad 0 goes to the front of the
 // history; the frame then stops the game.
@@ -118,7 +126,9 @@ void run_tasks(const BattleArea& a) {
   battle_draw_sprite_pool(kEffectSpritePool, kCameraMatrix, a.frameTicks, a.ot,
                           static_cast<u32>(a.buffer));
   sprite_build_pending_frames();
+  mark(battle_stage_marks::kEffectSprites);
   task_run_draw_list();
+  mark(battle_stage_marks::kDrawList);
   task_run_main_list();
   const s32 overran = catch_up_count();
   for (s32 k = 0; k < overran; ++k) {
@@ -205,6 +215,8 @@ void battle_wait_frame() {
 }
 
 void battle_run_frame() {
+  namespace m = battle_stage_marks;
+  mark(m::kFrameStart);
   BattleArea& a = area();
   frame_nesting() += 1;
   boot_check_soft_reset();
@@ -213,25 +225,38 @@ void battle_run_frame() {
   if (!from_disc_word()) run_development_path(a);
   sprite_queue_start_fill(a.buffer);
   place_camera();
+  mark(m::kCamera);
   draw_stage(a);
   sprite_set_view_matrix(kCameraMatrix);
   sprite_set_ot(a.ot);
   const s32 stage_steps = battle_count_stage_steps();
   const u32 pulsed_ambient = battle_update_stage_pulses(stage_steps);
+  mark(m::kStage);
   update_objects(stage_steps);
+  mark(m::kObjects);
   draw_objects(pulsed_ambient);
+  mark(m::kObjectDraw);
   run_tasks(a);
+  mark(m::kMainList);
   draw_hud();
+  mark(m::kHud);
   tick();
+  mark(m::kTick);
   camera().cpu = VSync(1);
   _sync();
   camera().gpu = VSync(1);
+  mark(m::kDrawSync);
   measure_frame(a);
   VSync(frame_skip() == 0 ? 0 : frame_skip() + 1);
+  mark(m::kVerticalBlank);
   present(a);
+  mark(m::kPresent);
   battle_load_module();
+  mark(m::kModule);
   if (frame_nesting() == 1) run_tail();
+  mark(m::kTail);
   frame_nesting() -= 1;
+  mark(m::kFrameEnd);
 }
 
 void battle_wait_for_disc() {

@@ -17,8 +17,9 @@ using Sums = s64[3];
 
 u32 address_of(Sums& sums) { return u32(reinterpret_cast<unsigned long>(&sums[0])); }
 
-// The commands below add their FLAG bits to `flag`; qel_gte_execute writes FLAG once.
-void nclip(u32& flag) {
+// The commands below add their FLAG bits to `flag`; qel_gte_execute writes FLAG once. Inlined
+// into it and into the shortcuts, so their sums and flags stay in locals.
+[[gnu::always_inline]] inline void nclip(u32& flag) {
   const s32 p0 = data(SXY0), p1 = data(SXY1), p2 = data(SXY2);
   const s64 x0 = low16(p0), y0 = high16(p0), x1 = low16(p1), y1 = high16(p1);
   const s64 x2 = low16(p2), y2 = high16(p2);
@@ -27,7 +28,7 @@ void nclip(u32& flag) {
   data(MAC0) = s32(total);
 }
 
-void set_mac_ir(const s64 (&s)[3], const Fields& f, u32& flag) {
+[[gnu::always_inline]] inline void set_mac_ir(const s64 (&s)[3], const Fields& f, u32& flag) {
   for (u32 i = 0; i < 3; ++i) {
     const s32 mac = s32(s[i] >> f.shift);
     data(MAC1 + i) = mac;
@@ -35,7 +36,7 @@ void set_mac_ir(const s64 (&s)[3], const Fields& f, u32& flag) {
   }
 }
 
-void outer_product_command(const Fields& f, u32& flag) {
+[[gnu::always_inline]] inline void outer_product_command(const Fields& f, u32& flag) {
   const s64 r11 = low16(control(R11R12)), r22 = low16(control(R22R23));
   const s64 r33 = low16(control(R33));
   const s64 ir1 = data(IR1), ir2 = data(IR2), ir3 = data(IR3);
@@ -46,7 +47,7 @@ void outer_product_command(const Fields& f, u32& flag) {
   set_mac_ir(s, f, flag);
 }
 
-void average_z(s32 scale, s64 depths, u32& flag) {
+[[gnu::always_inline]] inline void average_z(s32 scale, s64 depths, u32& flag) {
   const s64 total = s64(scale) * depths;
   const u32 before = flag;
   test_mac0(total, flag);
@@ -232,6 +233,31 @@ void qel_gte_execute(u32 command) {
 }
 
 void qel_gte_rt() { qel_gte_execute(0x00080012); }
+
+// Each as qel_gte_execute of its command word, without the decoding.
+void qel_gte_nclip() {
+  u32 flag = 0;
+  nclip(flag);
+  refresh_with(flag);
+}
+
+void qel_gte_avsz3() {
+  u32 flag = 0;
+  average_z(control(ZSF3), s64(data(SZ1)) + data(SZ2) + data(SZ3), flag);
+  refresh_with(flag);
+}
+
+void qel_gte_op0() {
+  u32 flag = 0;
+  outer_product_command(fields_of(0x0170000C), flag);
+  refresh_with(flag);
+}
+
+void qel_gte_nccs() {
+  control(FLAG) = 0;
+  light_normal(0, 12, 1, false);
+  refresh();
+}
 void qel_gte_rtv0() { qel_gte_execute(0x00086012); }
 void qel_gte_rtir() { qel_gte_execute(0x0009E012); }
 

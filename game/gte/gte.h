@@ -112,6 +112,11 @@ void qel_gte_rtir();
 void qel_gte_rtps();
 void qel_gte_rtpt();
 void qel_gte_dpcs();
+// NCLIP, AVSZ3, OP with sf 0, and NCCS with sf and lm set.
+void qel_gte_nclip();
+void qel_gte_avsz3();
+void qel_gte_op0();
+void qel_gte_nccs();
 
 // One vertex's perspective step as RTPT runs it, kept under an unchanged view so triangles
 // sharing the vertex take it again without the arithmetic.

@@ -7,6 +7,11 @@
 #include "system/boot.h"
 #include "system/geometry.h"
 
+#ifdef QEL_BATTLE_STAGE_MARKS
+#include "battle/stage_marks.h"
+#include "runtime/imports.h"
+#endif
+
 namespace {
 
 constexpr u32 kStartBoot = 0;
@@ -80,7 +85,13 @@ __attribute__((export_name("qel_interrupt"))) void qel_interrupt(u32 kind, u32 a
     if (kind == kDmaKind) qel_dma_pending() |= 1u << (argument & 31);
     return;
   }
+#ifdef QEL_BATTLE_STAGE_MARKS
+  qel_debug_break(battle_stage_marks::kBase + battle_stage_marks::kInterrupt + kind);
+#endif
   qel_dispatch(kind, argument);
+#ifdef QEL_BATTLE_STAGE_MARKS
+  qel_debug_break(battle_stage_marks::kBase + battle_stage_marks::kInterruptEnd);
+#endif
 }
 
 __attribute__((export_name("qel_call"))) void qel_call(u32 code_address) {

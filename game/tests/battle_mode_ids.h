@@ -80,6 +80,7 @@ enum Tag : unsigned {
   kTagDispatch,         // code
   kTagPhase,            // phase
   kTagSplit,            // share, member, mode
+  kTagDisplay,          // on, battle frame mode
 };
 
 }  // namespace battle_mode_test

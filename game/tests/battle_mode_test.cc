@@ -271,7 +271,11 @@ TEST_F(BattleModeTurns, WaitFramesUntilTurnsAreActiveThenRunTheDueSlotInFrameMod
   ASSERT_EQ(turns().size(), 1u);
   EXPECT_EQ(turns()[0].args[0], 5u);  // slot 4 + 1
   EXPECT_EQ(turns()[0].args[1], 0u);
-  // The fade in and the alive mask and input come before the first frame, in frame mode 1.
+  // The display, which the transition left off, comes on for the fade in; the fade in and the
+  // alive mask and input come before the first frame, in frame mode 1.
+  const std::vector<Call> shown = calls({kTagDisplay, kTagFade, kTagWaitFrame});
+  ASSERT_GE(shown.size(), 2u);
+  EXPECT_EQ(shown[0], log.logged(kTagDisplay, {1, 1}));
   EXPECT_EQ(calls({kTagFade})[0], log.logged(kTagFade, {20, 2, 0, 0, 0, 1}));
   EXPECT_EQ(calls({kTagAliveMask})[0], log.logged(kTagAliveMask, {1}));
   EXPECT_EQ(calls({kTagReadInput}).size(), 1u);
@@ -586,7 +590,7 @@ TEST_P(BattleModeNext, ChoosesTheNextModeAndLoadsWhatItNeeds) {
   const std::vector<Call> switches = calls({kTagReloadParty, kTagOverlay, kTagSelectMode});
   ASSERT_EQ(switches.size(), 2u);
   if (c.mode == kField) {
-    // Read from the field's directory, whichever the battle's loads left selected.
+    // The party's files are read from the field's directory, whatever the battle selected last.
     EXPECT_EQ(switches[0], log.logged(kTagReloadParty, {0, 0, kFieldDirectoryGroup, 0}));
     EXPECT_EQ(byte(kReturnFade), 1);
   } else {

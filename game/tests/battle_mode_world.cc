@@ -66,6 +66,8 @@ void end_battle_if_due() {
 
 extern "C" {
 
+void SetDispMask(s32 on) { log(kTagDisplay, static_cast<u32>(on), frame_mode()); }
+
 // ---- The disc.
 void cd_select_directory(u32 group, u32 sub) {
   at<u32>(kSelectedGroup) = group;

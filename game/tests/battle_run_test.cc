@@ -26,6 +26,7 @@ constexpr u32 kScreenWidth = 320, kScreenHeight = 224;
 constexpr u32 kMenuTurnSlot = 32;
 constexpr std::uint8_t kWalkOn = 253, kReturnHome = 254;
 constexpr std::uint8_t kEnemySlot = 3;
+constexpr u32 kEnemyHp = 400;
 constexpr u32 kFieldMode = 1, kWorldMapMode = 3;
 
 constexpr int kHeldFrames = 4, kPressFrames = 60;
@@ -103,7 +104,7 @@ TEST_F(BattleRunTest, TheFirstPartyTurnWaitsAtTheRingWithTheCastInPlace) {
     u32 slot;
     std::uint8_t present;
     u32 hp;
-  } cast[] = {{0, 1, 300}, {1, 1, 250}, {2, 0, 0}, {3, 1, 40}, {4, 0, 0}, {10, 0, 0}};
+  } cast[] = {{0, 1, 300}, {1, 1, 250}, {2, 0, 0}, {3, 1, kEnemyHp}, {4, 0, 0}, {10, 0, 0}};
   for (const auto& c : cast) {
     SCOPED_TRACE(c.slot);
     EXPECT_EQ(q.present[c.slot], c.present);
@@ -186,7 +187,7 @@ TEST_F(BattleRunTest, CircleOpensTheAttackPageSquareStrikesAndCrossEndsTheAttack
   // the member is home the turn goes to the other member, whose ring waits.
   const u32 damage = area->events[1].amounts[3];
   EXPECT_GT(damage, 0u);
-  EXPECT_EQ(hp(3), 40 - damage);
+  EXPECT_EQ(hp(3), kEnemyHp - damage);
   const u32 turn_state = run.word(bk::kTurnState);
   for (int n = 0;
        n < kRingFrameLimit && run.byte(turn_state + offsetof(bk::TurnState, actorSlot)) != 0; ++n) {
@@ -196,7 +197,7 @@ TEST_F(BattleRunTest, CircleOpensTheAttackPageSquareStrikesAndCrossEndsTheAttack
   auto next_ring = run_to_ring();
   ASSERT_TRUE(next_ring) << next_ring.error();
   EXPECT_EQ(run.word(bk::kCurrentMenu), 0u);
-  EXPECT_EQ(hp(3), 40 - damage);
+  EXPECT_EQ(hp(3), kEnemyHp - damage);
 }
 
 // After both members have struck once through the ring, the enemy's turn comes: its script picks

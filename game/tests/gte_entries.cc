@@ -46,6 +46,14 @@ void run_command(u32 shortcut, u32 command) {
       return qel_gte_dpcs();
     case kRtptKept:
       return rtpt_kept();
+    case kNclip:
+      return qel_gte_nclip();
+    case kAvsz3:
+      return qel_gte_avsz3();
+    case kOp0:
+      return qel_gte_op0();
+    case kNccs:
+      return qel_gte_nccs();
   }
   qel_gte_execute(command);
 }

@@ -20,7 +20,9 @@ enum Routine : unsigned {
 
 // The fixed-command shortcuts a batch may run instead of each state's command word.
 // kRtptKept: RTPT through kept projections of the three vertices.
-enum Shortcut : unsigned { kNoShortcut, kRt, kRtv0, kRtir, kRtps, kRtpt, kDpcs, kRtptKept };
+enum Shortcut : unsigned {
+  kNoShortcut, kRt, kRtv0, kRtir, kRtps, kRtpt, kDpcs, kRtptKept, kNclip, kAvsz3, kOp0, kNccs
+};
 
 enum BenchKind : unsigned { kBenchRtps, kBenchRtpt, kBenchRotTransPers, kBenchRotTransPers3 };
 

@@ -135,6 +135,14 @@ std::uint32_t shortcut_word(Shortcut shortcut) {
       return 0x80010;
     case kRtptKept:
       return 0x80030;
+    case kNclip:
+      return 0x1400006;
+    case kAvsz3:
+      return 0x158002D;
+    case kOp0:
+      return 0x170000C;
+    case kNccs:
+      return 0x108041B;
     default:
       return 0;
   }
@@ -221,7 +229,10 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"ShortcutRtps", 0x01, kProjection, kRtps},
         Case{"ShortcutRtpt", 0x30, kProjection, kRtpt},
         Case{"ShortcutDpcs", 0x10, kColorBelow, kDpcs},
-        Case{"KeptProjectionsRtpt", 0x30, kProjection, kRtptKept}),
+        Case{"KeptProjectionsRtpt", 0x30, kProjection, kRtptKept},
+        Case{"ShortcutNclip", 0x06, 0x80018000, kNclip},
+        Case{"ShortcutAvsz3", 0x2D, kAverage, kAvsz3}, Case{"ShortcutOp0", 0x0C, kSaturation, kOp0},
+        Case{"ShortcutNccs", 0x1B, kColor, kNccs}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 }  // namespace

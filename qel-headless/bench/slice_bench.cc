@@ -1,6 +1,6 @@
 // The whole headless run of the slice on the disc the build writes: the README's route through
-// the shipped game program, timed frame by frame and split into movie, field, menu and world
-// map frames (the menu the field opens runs inside the field's mode), each as frames a second
+// the shipped game program, timed frame by frame and split into movie, field, menu, world map
+// and battle frames (the menu the field opens runs inside the field's mode), each as frames a second
 // and as a ratio to the console's 60. A frame's time is what the run's thread spends on it
 // (the run has no other), so that other programs on a shared machine do not count.
 #include <benchmark/benchmark.h>
@@ -14,9 +14,9 @@
 
 namespace {
 
-constexpr std::uint64_t kFrames = 2600;  // the README's run
+constexpr std::uint64_t kFrames = 3700;  // the README's run
 constexpr double kConsoleRate = 60;
-constexpr std::uint32_t kField = 1, kWorldmap = 3, kMenu = 5, kMovie = 6;
+constexpr std::uint32_t kField = 1, kBattle = 2, kWorldmap = 3, kMenu = 5, kMovie = 6;
 constexpr std::uint32_t kFieldMenuRequest = 0x800ADB64;  // s32, 255 while no menu is open
 constexpr std::uint32_t kNoMenu = 255;
 
@@ -77,6 +77,7 @@ void SliceRun(benchmark::State& state) {
   report("field", kField);
   report("menu", kMenu);
   report("worldmap", kWorldmap);
+  report("battle", kBattle);
 }
 BENCHMARK(SliceRun)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -14,11 +14,13 @@
 #include "qel_core/devices/gpu.h"
 #include "qel_core/devices/spu.h"
 #include "qel_core/memory/hash.h"
+#include "qel_core/readers/context.h"
 #include "qel_core/readers/field/field.h"
 #include "qel_core/session/device_kinds.h"
 #include "qel_disc/known_discs.h"
 #include "qel_headless/run.h"
 #include "qel_testkit/golden_picture.h"
+#include "qel_testkit/menu/menu_set.h"
 #include "qel_testkit/movie/movie_mode_disc.h"
 #include "qel_testkit/slice/slice_disc.h"
 #include "qel_testkit/sound/driver_tables.h"
@@ -383,8 +385,11 @@ TEST_F(SliceRoute, TheRoutePlaysTheMovieTheTalkTheDoorTheMenuAndTheWorldMap) {
   }
 }
 
-// Run twice, the game gives equal RAM and pictures at every shot; a state taken in the field, and
-// one taken on the world map mid-walk, restored give the same following frames.
+// Run twice, the game gives equal RAM and pictures at every shot; a state taken in the field, one
+// taken on the world map mid-walk and one in the battle's turn, restored give the same following
+// frames.
+constexpr std::uint64_t kAttackPageFrame = 3130;  // between Circle and Square
+
 TEST_F(SliceRoute, TwoRunsAgreeAndARestoredStatePlaysTheSameFrames) {
   constexpr std::uint64_t kSaveFrame = 1332, kWorldmapSaveFrame = 2420, kAfter = 60;
   const auto record = [&] {
@@ -432,6 +437,111 @@ TEST_F(SliceRoute, TwoRunsAgreeAndARestoredStatePlaysTheSameFrames) {
   if (HasFatalFailure()) return;
   ASSERT_EQ(mode(), kWorldmapMode);
   restores_alike("on the world map");
+  if (HasFatalFailure()) return;
+  // In the keeper's battle, the attack page open on the party's turn.
+  play(kAttackPageFrame, second);
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(mode(), kBattleMode);
+  restores_alike("in the battle");
+}
+
+// The keeper's battle at the route's end: talked to on map 2 after the party has helped, the
+// keeper calls up the wisp, a scripted battle of map 2's encounter set that leaves the field
+// through the mode kernel. The ring waits on a party turn (its picture against a golden); Circle
+// opens the attack page and Square strikes, and the wisp falls; the results count the wisp's
+// experience and gold with the fanfare sounding over the quiet battle until Circle ends them;
+// the field resumes on map 2 with the party where it stood.
+constexpr std::uint64_t kTalkFrame = 2700, kRingFrame = 3090, kBattleRouteEnd = 3692;
+constexpr std::uint32_t kFanfareStarted = 0x80059180;  // u8, set as the results' fanfare starts
+constexpr std::uint32_t kRingPage = 1, kMembers = 3;
+
+TEST_F(SliceRoute, TheKeepersBattleGoesFromTheRingToTheResultsAndBackToTheField) {
+  using qel_testkit::menu::CharacterRecord;
+  using qel_testkit::menu::GameData;
+  constexpr std::uint32_t kGameData = qel_testkit::menu::kGameDataAddress;
+  const auto exp = [&](std::uint32_t character) {
+    const std::uint32_t r =
+        kGameData + offsetof(GameData, characters) + sizeof(CharacterRecord) * character;
+    return word(r + offsetof(CharacterRecord, expTotalA)) +
+           word(r + offsetof(CharacterRecord, expTotalB));
+  };
+  Played played;
+  play(kTalkFrame, played);
+  if (HasFatalFailure()) return;
+  const auto before = leader();
+  ASSERT_TRUE(before);
+  const std::uint32_t gold = word(kGameData + offsetof(GameData, gold));
+  std::array<std::uint32_t, kMembers> exps{};
+  for (std::uint32_t c = 0; c < kMembers; ++c) exps[c] = exp(c);
+
+  // The ring on the first party turn, as the display shows it and as the battle's context reads.
+  play(kRingFrame, played);
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(mode(), kBattleMode);
+  const auto c = qel_core::context::read_context(runtime().memory(), kBattleMode);
+  const auto* battle = std::get_if<qel_core::context::Battle>(&c);
+  ASSERT_NE(battle, nullptr);
+  EXPECT_EQ(battle->page, kRingPage);
+  EXPECT_FALSE(battle->attack);
+  EXPECT_FALSE(battle->targeting);
+  const auto ring = qel_testkit::golden::match(
+      shown(), fs::path(QEL_SLICE_GOLDEN_DIR) / "slice_battle_ring.png", ::testing::TempDir());
+  EXPECT_TRUE(ring) << ring.error();
+
+  // On to the route's end, the sound kept from the ring on, and the frame the fanfare starts.
+  std::vector<std::int16_t> audio;
+  std::optional<std::size_t> fanfare, left;
+  auto& spu = runtime().services().devices.spu;
+  std::vector<std::int16_t> taken;
+  spu->take_output(taken);
+  while (frames < kBattleRouteEnd) {
+    booted->game.session->set_pad(0, buttons_at(route, frames));
+    frame();
+    if (HasFatalFailure()) return;
+    taken.clear();
+    spu->take_output(taken);
+    audio.insert(audio.end(), taken.begin(), taken.end());
+    if (!fanfare && runtime().memory().read_u8(kFanfareStarted).value_or(0) != 0) {
+      fanfare = audio.size();
+    }
+    if (fanfare && !left && mode() != kBattleMode) left = audio.size();
+    if (const auto m = mode(); m && played.modes.back() != *m) played.modes.push_back(*m);
+  }
+  const std::vector<std::uint32_t> modes_after_movie(
+      std::find(played.modes.begin(), played.modes.end(), kFieldMode), played.modes.end());
+  EXPECT_EQ(modes_after_movie, (std::vector<std::uint32_t>{kFieldMode, kWorldmapMode, kFieldMode,
+                                                           kBattleMode, kFieldMode}));
+  // The results counted the wisp: every member takes its whole experience, the party its gold.
+  namespace slice = qel_testkit::slice;
+  EXPECT_EQ(word(kGameData + offsetof(GameData, gold)), gold + slice::kWispGold);
+  for (std::uint32_t c = 0; c < kMembers; ++c)
+    EXPECT_EQ(exp(c), exps[c] + slice::kWispExperience) << "character " << c;
+  // The fanfare: every tenth of a second from its start to the results' end is louder than any
+  // of the battle's before it, where only the map's song goes on.
+  ASSERT_TRUE(fanfare) << "the fanfare never started";
+  ASSERT_TRUE(left) << "the battle never ended";
+  const std::size_t stretch = 2 * 4410;
+  const auto loudness = [&](std::size_t from) {
+    double power = 0;
+    for (std::size_t i = from; i < from + stretch && i < audio.size(); i += 2)
+      power += double(audio[i]) * audio[i];
+    return std::sqrt(power / (stretch / 2));
+  };
+  double loudest_before = 0, quietest_after = 1e9;
+  for (std::size_t at = 0; at + stretch <= *fanfare; at += stretch)
+    loudest_before = std::max(loudest_before, loudness(at));
+  for (std::size_t at = *fanfare; at + stretch <= *left; at += stretch)
+    quietest_after = std::min(quietest_after, loudness(at));
+  ASSERT_GT(loudest_before, 0.0) << "the song goes on through the battle";
+  EXPECT_GT(quietest_after, 3 * loudest_before);
+  // Back on map 2 with the party where the leader stood before the battle, and no debug stop.
+  EXPECT_EQ(mode(), kFieldMode);
+  EXPECT_EQ(word(kFieldMapId), 2u);
+  const auto back = leader();
+  ASSERT_TRUE(back);
+  EXPECT_EQ(*back, *before);
+  const auto& log = runtime().services().debug_log;
+  EXPECT_TRUE(log.empty()) << log.size() << " lines, the first " << log.front();
 }
 
 }  // namespace

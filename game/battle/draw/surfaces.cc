@@ -16,10 +16,6 @@ using namespace battle_draw;
 
 namespace {
 
-constexpr u32 kNclip = 0x4B400006;
-constexpr u32 kAvsz3 = 0x4B58002D;
-constexpr u32 kNccs = 0x4B08041B;
-constexpr u32 kOuterProduct = 0x4B70000C;
 constexpr u32 kDepthSaturated = 1u << 18;
 constexpr s32 kUnit = 4096;
 constexpr s32 kTurnQuarter = 1024;
@@ -208,10 +204,16 @@ void rebuild_normals(const Mesh& m) {
         a[i] = p[0]->position[i] - p[1]->position[i];
         b[i] = p[0]->position[i] - p[2]->position[i];
       }
-      qel_gte_ldopv1(address_of(&e1));
-      qel_gte_ldopv2(address_of(&e2));
-      qel_gte_execute(kOuterProduct);
-      qel_gte_stlvnl(address_of(&n));
+      // The loads of the two operands and the store of the product, on the registers: the
+      // product's refresh writes again all that the second operand's refresh would.
+      gte::control(gte::R11R12) = e1.vx;
+      gte::control(gte::R22R23) = e1.vy;
+      gte::control(gte::R33) = static_cast<s16>(e1.vz);
+      gte::data(gte::IR1) = static_cast<s16>(e2.vx);
+      gte::data(gte::IR2) = static_cast<s16>(e2.vy);
+      gte::data(gte::IR3) = static_cast<s16>(e2.vz);
+      qel_gte_op0();
+      n.vx = gte::data(gte::MAC1), n.vy = gte::data(gte::MAC2), n.vz = gte::data(gte::MAC3);
       n.vx = eighth(n.vx), n.vy = eighth(n.vy), n.vz = eighth(n.vz);
       VectorNormal(address_of(&n), address_of(&n));
       const s32 unit[3] = {n.vx, n.vy, n.vz};
@@ -248,17 +250,17 @@ u32 lit_color(const Mesh& m, s16 index, bool front, u32 input, LitColors& cache)
   const bool cached = static_cast<u32>(index) < kCachedVertices;
   if (cached && cache.known[side][index] != 0) return cache.color[side][index];
   const SurfaceVertex& n = vertex(mesh_vertex(m, index));
-  SVECTOR normal = {};
-  s16* c = &normal.vx;
+  u16 c[3];
   for (u32 a = 0; a < 3; a++) {
     const u32 word = static_cast<u32>(n.normal[a]);
-    c[a] = static_cast<s16>(front ? 0u - word : word);
+    c[a] = static_cast<u16>(front ? 0u - word : word);
   }
-  qel_gte_ldv0(address_of(&normal));
-  qel_gte_ldrgb(address_of(&input));
-  qel_gte_execute(kNccs);
-  u32 lit = 0;
-  qel_gte_strgb(address_of(&lit));
+  // Vector 0 and the colour loaded, and the lit colour taken, on the registers.
+  gte::data(gte::VXY0) = static_cast<s32>(c[0] | static_cast<u32>(c[1]) << 16);
+  gte::data(gte::VZ0) = static_cast<s16>(c[2]);
+  gte::data(gte::RGBC) = static_cast<s32>(input);
+  qel_gte_nccs();
+  const u32 lit = static_cast<u32>(gte::data(gte::RGB2));
   if (cached) {
     cache.color[side][index] = lit;
     cache.known[side][index] = 1;
@@ -297,17 +299,14 @@ void draw_triangle(const Mesh& m, SurfaceTriangle& t, const s16 (&index)[3], con
     qel_gte_ldv3(v[0], v[1], v[2]);
     qel_gte_rtpt();
   }
-  s32 flag = 0;
-  qel_gte_stflg(address_of(&flag));
-  if (static_cast<u32>(flag) & kDepthSaturated) return;
-  s32 side = 0;
-  qel_gte_execute(kNclip);
-  qel_gte_stopz(address_of(&side));
+  // FLAG, MAC0 and OTZ read from the registers, as their stores would leave them.
+  if (static_cast<u32>(gte::control(gte::FLAG)) & kDepthSaturated) return;
+  qel_gte_nclip();
+  const s32 side = gte::data(gte::MAC0);
   POLY_GT3& p = t.polys[paint.buffer];
   qel_gte_stsxy3(address_of(&p.x0), address_of(&p.x1), address_of(&p.x2));
-  s32 depth = 0;
-  qel_gte_execute(kAvsz3);
-  qel_gte_stotz(address_of(&depth));
+  qel_gte_avsz3();
+  const s32 depth = gte::data(gte::OTZ);
   const s32 entry = depth >> paint.depth_shift;
   const bool front = side >= 0;
   const u32 input = front ? paint.front_input : paint.back_input;
@@ -328,7 +327,10 @@ void draw_mesh(const ObjectSurface& f, const Mesh& m, u32 color_code) {
                        color_input(f.back_color, color_code), battle::area().buffer != 0 ? 1u : 0u,
                        at<u32>(sprite::kSpriteOt), at<u32>(models::kOtDepthShift) & 31};
   LitColors cache;
-  for (u32 k = 0; k < kCachedVertices; k++) {
+  // Only the mesh's own vertices are ever looked up.
+  const u32 used =
+      count(m.vertex_count) < kCachedVertices ? count(m.vertex_count) : kCachedVertices;
+  for (u32 k = 0; k < used; k++) {
     cache.known[0][k] = cache.known[1][k] = 0;
     cache.projected[k] = 0;
   }

@@ -33,7 +33,6 @@ using namespace battle_mode;
 namespace {
 
 constexpr u32 kFirstEnemySlot = 3;
-constexpr u32 kFieldGroup = 4;
 
 // The camera's start.
 constexpr s32 kCameraEaseFraction = 512;
@@ -527,6 +526,8 @@ void battle_mode_set_up() {
 
 void battle_mode_run_turns() {
   if (at<u8>(game_globals::battle_exit_requested) == 0) at<u8>(kFrameMode) = 1;
+  // The transition left the display off; the battle's frames show through the fade in.
+  SetDispMask(1);
   fade(kFadeIn);
   battle_update_alive_mask();
   battle_read_input();
@@ -629,8 +630,8 @@ void battle_mode_leave() {
   const s32 next = battle_mode_next_mode();
   if (next == mode::kField) {
     at<u8>(setup::kModeReturnFade) = 1;
-    // The party files lie in the field's directory; the battle's loads leave another selected.
-    cd_select_directory(kFieldGroup, 0);
+    // The party's files are the field directory's: the battle's loads left their own selected.
+    cd_select_directory(field::kFieldDirectory, 0);
     mode_reload_party_files(0);
   } else {
     mode_load_overlay_block(next);

@@ -20,6 +20,8 @@ constexpr std::size_t kMaxSetBytes = 64 * 1024;
 constexpr u32 kPortraitCount = 12;
 constexpr u32 kItemNameBytes = 64, kMessageBytes = 48;
 constexpr u32 kMostExperience = 9999999;
+constexpr u32 kEnemyCommands = 199;  // the battle work record's room
+constexpr u32 kGrowthRecords = 32;
 constexpr u32 kPanelCells[] = {82, 83, 92, 97, 98, 99, 144, 145};
 
 struct Failure {
@@ -96,6 +98,44 @@ std::optional<Bytes> script(const Json& j, const char* name) {
 }
 GroundPlace place(const Json& j) { return {number<s16>(j, "x", 0), number<s16>(j, "z", 0)}; }
 
+// A list of at most `limit` whole numbers, each in the range of T.
+template <class T>
+std::vector<T> numbers(const Json& j, const char* name, std::size_t limit) {
+  std::vector<T> out;
+  for (const Json& v : list(j, name, limit)) {
+    Json one = Json::object();
+    one[name] = v;
+    out.push_back(number<T>(one, name, 0));
+  }
+  return out;
+}
+
+// A described command, from zeros.
+CommandDescriptor command(const Json& j) {
+  CommandDescriptor e{};
+  e.formula = number<u8>(j, "formula", 0);
+  e.power = number<u8>(j, "power", 0);
+  e.accuracy = number<u8>(j, "accuracy", 0);
+  e.hitBonus = number<s8>(j, "hit_bonus", 0);
+  e.amountKind = number<u8>(j, "amount_kind", 0);
+  e.defenseKind = number<u8>(j, "defense_kind", 0);
+  e.cost = number<u8>(j, "cost", 0);
+  e.weight = number<s8>(j, "weight", 0);
+  e.name = number<u16>(j, "name", 0);
+  e.flagsA = number<u16>(j, "flags", 0);
+  return e;
+}
+
+// A fighter's statistics the formulas read, the record's own where the description is silent.
+void read_statistics(const Json& j, CharacterRecord& p) {
+  p.attack = number<u8>(j, "attack", p.attack);
+  p.defense = number<u8>(j, "defense", p.defense);
+  p.hitRate = number<u8>(j, "hit_rate", p.hitRate);
+  p.evasionRate = number<u8>(j, "evasion", p.evasionRate);
+  const auto words = numbers<u16>(j, "status_words", std::size(p.statusWords));
+  std::copy(words.begin(), words.end(), p.statusWords);
+}
+
 Bytes standard_commands(u32 table, u32 count) {
   std::vector<CommandDescriptor> d(count);
   for (u32 k = 0; k < count; ++k) {
@@ -130,17 +170,7 @@ void read_party(const Json& j, SetupBattle& b) {
         const Bytes& standard = b.archive.party_commands[n];
       std::memcpy(commands.data(), standard.data(),
                   std::min(standard.size(), commands.size() * sizeof(CommandDescriptor)));
-      for (std::size_t k = 0; k < given.size(); ++k) {
-        CommandDescriptor e{};
-        e.formula = number<u8>(given[k], "formula", 0);
-        e.power = number<u8>(given[k], "power", 0);
-        e.accuracy = number<u8>(given[k], "accuracy", 0);
-        e.cost = number<u8>(given[k], "cost", 0);
-        e.weight = number<s8>(given[k], "weight", 0);
-        e.name = number<u16>(given[k], "name", 0);
-        e.flagsA = number<u16>(given[k], "flags", 0);
-        commands[k] = e;
-      }
+      for (std::size_t k = 0; k < given.size(); ++k) commands[k] = command(given[k]);
       auto table = command_table(commands, kPartyCommandsBytes);
       if (!table) throw Failure{table.error()};
       b.archive.party_commands[n] = std::move(*table);
@@ -153,6 +183,9 @@ void read_party(const Json& j, SetupBattle& b) {
     p.speed = number<u8>(c, "speed", p.speed);
     p.level = number<u8>(c, "level", p.level);
     p.statusWords[0] = number<u16>(c, "status7A", p.statusWords[0]);
+    read_statistics(c, p);
+    p.expNextA = bounded<u32>(c, "exp_next", p.expNextA, kMostExperience);
+    p.expNextB = bounded<u32>(c, "exp_next_b", p.expNextB, kMostExperience);
   }
   for (const Json& g : list(j, "gears", 20)) {
     GearRecord& r = d.gears[bounded<u8>(g, "number", 0, 19)];
@@ -183,11 +216,19 @@ void read_enemies(const Json& j, SetupBattle& b) {
     enemy.record.gear.maxHp = enemy.record.gear.hp = number<u32>(e, "gear_max_hp", 1000);
     enemy.record.expReward = static_cast<s32>(bounded<u32>(e, "exp", 0, kMostExperience));
     enemy.record.moneyReward = number<u16>(e, "gold", 0);
+    read_statistics(e, enemy.record.pilot);
     enemy.ai.script = script(e, "script").value_or(Bytes{});
     enemy.ai.data = hex(e, "data", kMaxScriptBytes).value_or(Bytes{});
     enemy.ai.reaction = script(e, "reaction");
     enemy.ai.turn = script(e, "turn");
     b.enemies.push_back(std::move(enemy));
+  }
+  // The shared enemy command table: the described entries over the standard one.
+  const Json& commands = list(j, "enemy_commands", kEnemyCommands);
+  for (const Json& c : commands) {
+    const u32 index = bounded<u32>(c, "index", 0, kEnemyCommands - 1);
+    const CommandDescriptor d = command(c);
+    std::memcpy(b.archive.enemy_commands.data() + index * sizeof d, &d, sizeof d);
   }
   const Json& formation = list(j, "formation", 8);
   for (u32 p = 0; p < 8; ++p) {
@@ -231,6 +272,22 @@ void read_stage(const Json& j, Scene& scene) {
     Json one = Json::object();
     one["v"] = ambient[k];
     scene.ambient[k] = number<u8>(one, "v", 0);
+  }
+}
+
+// The growth file's records in file order (two per character: levels below 100, then from 100);
+// none described leaves the growth file empty.
+void read_growth(const Json& j, SetupBattle& b) {
+  const Json& records = list(j, "growth", kGrowthRecords);
+  for (const Json& r : records) {
+    GrowthRecord g;
+    g.step_a = bounded<u32>(r, "step_a", 0, kMostExperience);
+    g.step_b = bounded<u32>(r, "step_b", 0, kMostExperience);
+    const auto a = numbers<u8>(r, "targets_a", g.targets_a.size());
+    const auto t = numbers<u8>(r, "targets_b", g.targets_b.size());
+    std::copy(a.begin(), a.end(), g.targets_a.begin());
+    std::copy(t.begin(), t.end(), g.targets_b.begin());
+    b.growth.push_back(g);
   }
 }
 
@@ -312,6 +369,7 @@ std::expected<SetupBattle, std::string> read_battle_description(const std::strin
     read_party(j, b);
     read_enemies(j, b);
     read_stage(j, b.scene);
+    read_growth(j, b);
     read_tables(j, b.tables);
     return b;
   } catch (const Failure& f) {

@@ -188,7 +188,7 @@ std::expected<BattleDisc, std::string> kit_battle_disc(SetupBattle& battle) {
     return std::unexpected(glyphs.error());
   auto loads = standard_battle_files();
   if (!loads) return std::unexpected(loads.error());
-  return battle_disc(battle, growth_file({}), *loads, standard_setup_data());
+  return battle_disc(battle, growth_file(battle.growth), *loads, standard_setup_data());
 }
 
 }  // namespace qel_testkit::battle

@@ -251,7 +251,11 @@ std::expected<BattleOverlay::Module, std::string> BattleOverlay::placed(std::str
 std::expected<BattleOverlay::Module, std::string> BattleOverlay::placed(
     const DispatchMap& map, std::string_view overlay) {
   for (const Placed& p : kPlaced) {
-    if (p.overlay == overlay) return image_at(map, overlay, p.base, p.size);
+    if (p.overlay != overlay) continue;
+    auto image = image_at(map, overlay, p.base, p.size);
+    if (image && kResultsFanfarePlayed >= p.base && kResultsFanfarePlayed < p.base + p.size)
+      image->bytes[kResultsFanfarePlayed - p.base] = 0;
+    return image;
   }
   return std::unexpected("the kit places no overlay " + std::string(overlay));
 }

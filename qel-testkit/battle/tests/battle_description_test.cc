@@ -52,7 +52,8 @@ TEST(BattleDescription, ACharactersCommandsReplaceTheFirstDescriptors) {
                                                     {"formula": 4, "weight": -3, "name": 7}]}]})");
   ASSERT_TRUE(b) << b.error();
   const Bytes& table = b->archive.party_commands[2];
-  const Bytes& standard = standard_archive().party_commands[2];
+  const SetupArchive archive = standard_archive();
+  const Bytes& standard = archive.party_commands[2];
   ASSERT_EQ(table.size(), standard.size());
   CommandDescriptor d[3];
   std::memcpy(d, table.data(), sizeof d);
@@ -76,6 +77,72 @@ TEST(BattleDescription, ACharactersCommandsReplaceTheFirstDescriptors) {
   EXPECT_EQ(b->archive.party_commands[1], standard_archive().party_commands[1]);
 }
 
+// The fighters' statistics the formulas read go into the character's record and the enemy's
+// pilot; the enemies' commands replace the shared table's entries at their indices; the growth
+// records keep their order.
+TEST(BattleDescription, StatisticsEnemyCommandsAndGrowthGoWhereTheBattleReadsThem) {
+  const auto b = read_battle_description(R"({
+      "characters": [{"number": 3, "attack": 31, "defense": 7, "hit_rate": 22, "evasion": 4,
+                      "status_words": [256, 0, 0, 8192], "exp_next": 25, "exp_next_b": 40}],
+      "enemies": [{"attack": 18, "defense": 9, "hit_rate": 12, "evasion": 3}],
+      "enemy_commands": [{"index": 3, "power": 16, "accuracy": 100, "hit_bonus": -5,
+                          "defense_kind": 2},
+                         {"index": 198, "formula": 4, "amount_kind": 1}],
+      "growth": [{"step_a": 90, "targets_a": [40, 30, 20, 10, 5], "targets_b": [9, 8]},
+                 {"step_b": 7}]})");
+  ASSERT_TRUE(b) << b.error();
+  const CharacterRecord& c = b->data.characters[3];
+  const CharacterRecord& standard = standard_game_data().characters[3];
+  EXPECT_EQ(c.attack, 31);
+  EXPECT_EQ(c.defense, 7);
+  EXPECT_EQ(c.hitRate, 22);
+  EXPECT_EQ(c.evasionRate, 4);
+  EXPECT_EQ(c.statusWords[0], 256);
+  EXPECT_EQ(c.statusWords[3], 8192);
+  EXPECT_EQ(c.statusWords[4], standard.statusWords[4]);
+  EXPECT_EQ(c.expNextA, 25u);
+  EXPECT_EQ(c.expNextB, 40u);
+  EXPECT_EQ(b->data.characters[2].attack, standard_game_data().characters[2].attack);
+  ASSERT_EQ(b->enemies.size(), 1u);
+  const CharacterRecord& e = b->enemies[0].record.pilot;
+  EXPECT_EQ(e.attack, 18);
+  EXPECT_EQ(e.defense, 9);
+  EXPECT_EQ(e.hitRate, 12);
+  EXPECT_EQ(e.evasionRate, 3);
+
+  const Bytes& table = b->archive.enemy_commands;
+  const SetupArchive standard_table = standard_archive();
+  const Bytes& kept = standard_table.enemy_commands;
+  ASSERT_EQ(table.size(), kept.size());
+  constexpr std::size_t kOne = sizeof(CommandDescriptor);
+  CommandDescriptor third, last;
+  std::memcpy(&third, table.data() + 3 * kOne, kOne);
+  std::memcpy(&last, table.data() + 198 * kOne, kOne);
+  EXPECT_EQ(third.power, 16);
+  EXPECT_EQ(third.accuracy, 100);
+  EXPECT_EQ(third.hitBonus, -5);
+  EXPECT_EQ(third.defenseKind, 2);
+  EXPECT_EQ(third.formula, 0);
+  EXPECT_EQ(third.flagsA, 0);
+  EXPECT_EQ(last.formula, 4);
+  EXPECT_EQ(last.amountKind, 1);
+  // Every other entry is the standard table's.
+  for (std::size_t k = 0; k < table.size() / kOne; ++k) {
+    if (k == 3 || k == 198) continue;
+    EXPECT_TRUE(std::equal(table.begin() + k * kOne, table.begin() + (k + 1) * kOne,
+                           kept.begin() + k * kOne))
+        << k;
+  }
+
+  ASSERT_EQ(b->growth.size(), 2u);
+  EXPECT_EQ(b->growth[0].step_a, 90u);
+  EXPECT_EQ(b->growth[0].targets_a, (std::array<u8, 5>{40, 30, 20, 10, 5}));
+  EXPECT_EQ(b->growth[0].targets_b, (std::array<u8, 2>{9, 8}));
+  EXPECT_EQ(b->growth[1].step_a, 0u);
+  EXPECT_EQ(b->growth[1].step_b, 7u);
+  EXPECT_TRUE(read_battle_description("{}")->growth.empty());
+}
+
 TEST(BattleDescription, ADescriptionBreakingABoundIsRefusedByName) {
   struct Case {
     const char* text;
@@ -94,16 +161,27 @@ TEST(BattleDescription, ADescriptionBreakingABoundIsRefusedByName) {
       {R"({"enemy_set": [{"image_ref": 8}]})", "\"image_ref\""},
       {R"({"stage": {"places": [{"member": 4}]}})", "\"member\""},
       {R"({"party": [{"in_gear": 1}]})", "\"in_gear\""},
+      {R"({"enemy_commands": [{"index": 199}]})", "\"index\""},
+      {R"({"enemies": [{"attack": 256}]})", "\"attack\""},
+      {R"({"characters": [{"status_words": [0,0,0,0,0,0,0,0,0,0,0,0]}]})", "\"status_words\""},
+      {R"({"characters": [{"status_words": [65536]}]})", "\"status_words\""},
+      {R"({"characters": [{"exp_next": 10000000}]})", "\"exp_next\""},
+      {R"({"growth": [{"targets_a": [1, 2, 3, 4, 5, 6]}]})", "\"targets_a\""},
   };
   for (const Case& c : cases) {
     const auto b = read_battle_description(c.text);
     ASSERT_FALSE(b) << c.text;
     EXPECT_NE(b.error().find(c.named), std::string::npos) << c.text << ": " << b.error();
   }
-  std::string many = R"({"enemies": [)";
-  for (int k = 0; k < 25; ++k) many += k ? ",{}" : "{}";
-  many += "]}";
-  EXPECT_FALSE(read_battle_description(many));
+  for (const auto& [key, limit] : {std::pair<std::string, int>{"enemies", 24}, {"growth", 32},
+                                   {"enemy_commands", 199}}) {
+    std::string many = "{\"" + key + "\": [";
+    for (int k = 0; k <= limit; ++k) many += k ? ",{}" : "{}";
+    many += "]}";
+    const auto refused = read_battle_description(many);
+    ASSERT_FALSE(refused) << key;
+    EXPECT_NE(refused.error().find("\"" + key + "\""), std::string::npos) << refused.error();
+  }
 }
 
 }  // namespace

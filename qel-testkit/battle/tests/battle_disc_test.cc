@@ -87,6 +87,28 @@ TEST(BattleDiscKit, TheDiscPlacesEveryOverlayAndTheGrowthFile) {
   EXPECT_EQ(word(disc->mode_overlay, 0), kBattleImageEnd - kBattleOverlayArea);
 }
 
+// The kit's disc of a described battle carries the description's growth records as the growth
+// file, and an empty one when it gives none.
+TEST(BattleDiscKit, TheKitDiscsGrowthFileIsTheDescriptions) {
+  for (const char* text : {R"({"growth": [{"step_a": 50, "targets_a": [200, 0, 0, 0, 9]},
+                                          {"step_b": 3}]})",
+                           "{}"}) {
+    SCOPED_TRACE(text);
+    auto battle = read_battle_description(text);
+    ASSERT_TRUE(battle) << battle.error();
+    auto disc = kit_battle_disc(*battle);
+    ASSERT_TRUE(disc) << disc.error();
+    const std::vector<Bytes>* setup = nullptr;
+    for (const auto& [d, files] : disc->directories) {
+      if (d == kSetupDirectory) setup = &files;
+    }
+    ASSERT_NE(setup, nullptr);
+    ASSERT_EQ(setup->size(), kGrowthFile);
+    EXPECT_EQ(setup->back(), growth_file(battle->growth));
+    EXPECT_EQ(word(setup->back(), 0), battle->growth.size());
+  }
+}
+
 }  // namespace
 }  // namespace qel_testkit::battle
 

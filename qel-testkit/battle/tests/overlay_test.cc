@@ -160,5 +160,26 @@ TEST(BattleOverlay, InstallWritesTheFormulaTableAndTheComboTables) {
   EXPECT_EQ(BattleOverlay::kApTimerTable + 40, BattleOverlay::kSeparatorRows);
 }
 
+
+// The high overlays' files each reach the next one's base; the first carries the results' own
+// flag clear, so that a battle after any other mode starts its results with the fanfare unplayed.
+TEST(BattleOverlay, TheHighOverlaysReachTheNextBaseAndClearTheResultsFanfareFlag) {
+  std::uint32_t next = 0x801E0000;
+  for (const BattleOverlay::Placed& p : BattleOverlay::kPlaced) {
+    if (p.directory != 12) continue;
+    SCOPED_TRACE(std::string(p.overlay));
+    EXPECT_EQ(p.base, next);
+    next = p.base + p.size;
+    auto image = BattleOverlay::placed(p.overlay);
+    ASSERT_TRUE(image) << image.error();
+    ASSERT_EQ(image->bytes.size(), p.size);
+    const bool holds_flag = BattleOverlay::kResultsFanfarePlayed >= p.base &&
+                            BattleOverlay::kResultsFanfarePlayed < next;
+    EXPECT_EQ(holds_flag, p.overlay == "battlehigh");
+    if (holds_flag) EXPECT_EQ(image->bytes[BattleOverlay::kResultsFanfarePlayed - p.base], 0);
+  }
+  EXPECT_EQ(next, 0x801EA000u) << "the high overlays' span";
+}
+
 }  // namespace
 }  // namespace qel_testkit::battle

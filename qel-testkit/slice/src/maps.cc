@@ -223,9 +223,13 @@ std::expected<Bytes, std::string> second_map_scripts(const kit::FieldOverlay& o)
   std::vector<Entries> actors;
   party(a, kSecondSong, {{240, 0, 4, 6}, {kReturnX, kReturnZ, 4, 2}}, actors);
   standing(a, "keeper", kKeeperSlot);
+  // To a party that has helped, the keeper calls up the wisp: a scripted battle of the encounter
+  // set's first formation, which starts with the shatter transition (battle kind 1).
   a.label("keeper_talk");
   a.op("field_event_branch_unless_game_flag", {O::byte(kHelpFlag), O::label("stranger")});
   say(a, 0);
+  a.op("field_event_set_battle_sounds", {O::byte(1), O::immediate(kBattleKind)});
+  a.op("field_event_request_battle", {O::immediate(0)});
   a.op("field_event_return");
   a.label("stranger");
   say(a, 1);
@@ -319,14 +323,17 @@ std::expected<kit::MapContents, std::string> first_map(const kit::FieldOverlay& 
                  placed(0, -220, -200, 2), placed(0, 100, 280, 2)});
 }
 
-std::expected<kit::MapContents, std::string> second_map(const kit::FieldOverlay& o) {
+std::expected<kit::MapContents, std::string> second_map(const kit::FieldOverlay& o,
+                                                        const Bytes& encounters) {
   constexpr std::uint16_t kActor = 576;
-  return map_of(second_map_scripts(o),
+  auto map = map_of(second_map_scripts(o),
                 {message(28, 2, "YOU HELP THE\1SQUARE. WELCOME!"), message(28, 1, "WHO ARE YOU?")},
                 {placed(kActor, 240, 0), placed(kActor, 200, -40), placed(kActor, 200, 40),
                  placed(kActor, kKeeperX, kKeeperZ), placed(kActor, kExitX, kExitZ),
                  placed(kActor, kGateX, kGateZ), placed(0, 0, 0, 0), placed(0, -256, 256, 1),
                  placed(0, -160, -160, 2)});
+  if (map) map->encounter_set = encounters;
+  return map;
 }
 
 }  // namespace
@@ -362,7 +369,8 @@ std::vector<std::pair<std::uint32_t, Bytes>> dialogue_tables() {
   return data;
 }
 
-std::expected<std::vector<Bytes>, std::string> field_directory(const kit::FieldOverlay& overlay) {
+std::expected<std::vector<Bytes>, std::string> field_directory(const kit::FieldOverlay& overlay,
+                                                               const Bytes& encounters) {
   std::vector<Bytes> files(kit::map_image_file(kSecondMap));
   files[kit::kTextImagesFile - 1] = text_images();
   // The party's sprite files: the three members' figures, and the sprite of no gear.
@@ -372,7 +380,7 @@ std::expected<std::vector<Bytes>, std::string> field_directory(const kit::FieldO
   }
   files[kit::gear_sprite_file(kit::kNoGear) - 1] = lzss::pack(figure_sprite(rgb15(16, 16, 16)));
   for (const auto& [number, made] : {std::pair{kFirstMap, first_map(overlay)},
-                                     std::pair{kSecondMap, second_map(overlay)}}) {
+                                     std::pair{kSecondMap, second_map(overlay, encounters)}}) {
     if (!made) return std::unexpected(made.error());
     auto bundle = kit::map_bundle(*made);
     if (!bundle) return std::unexpected(bundle.error());

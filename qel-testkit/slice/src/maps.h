@@ -36,13 +36,16 @@ inline constexpr std::uint32_t kHumSemitone = kHumNumber % 12;
 // reaches (its index; byte offset 20).
 inline constexpr std::uint8_t kHelpFlag = 12;
 inline constexpr std::int32_t kChoiceVariable = 10;
+// The battle kind the keeper's battle starts with: the shatter transition.
+inline constexpr std::int32_t kBattleKind = 1;
 
 // The field overlay's dialogue tables (console address, bytes): the texture windows, the
 // windows' text images, the portrait character's two files, the portraits' places and their
 // texture origins.
 std::vector<std::pair<std::uint32_t, Bytes>> dialogue_tables();
 
-// Files 1 to the last map's image file of directory 4.
-std::expected<std::vector<Bytes>, std::string> field_directory(const field::FieldOverlay& overlay);
+// Files 1 to the last map's image file of directory 4; map 2's encounter set `encounters`.
+std::expected<std::vector<Bytes>, std::string> field_directory(const field::FieldOverlay& overlay,
+                                                               const Bytes& encounters);
 
 }  // namespace qel_testkit::slice

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <string_view>
 
+#include "battle.h"
 #include "field_overlay.h"
 #include "maps.h"
 #include "qel_testkit/field/map_description.h"
@@ -40,6 +42,7 @@ constexpr std::uint32_t kTextPalettes = 0x80050190;  // u16[2][16]
 constexpr std::uint32_t kNameBytes = 20;  // GameData's names
 constexpr std::uint8_t kNameEnd = 15;
 constexpr std::array<std::string_view, 3> kPartyNames = {"ARDEN", "BRISA", "COLM"};
+constexpr std::uint8_t kFirstSpeed = 5, kActionPoints = 3;
 
 Bytes words(std::initializer_list<std::uint32_t> values) {
   Bytes out;
@@ -164,13 +167,27 @@ std::expected<disc::TessaluneDisc, std::string> slice_disc() {
     }
     *at = kNameEnd;
   }
+  // What the battle reads of the members beside the menu's values: each one's character number,
+  // a speed for its turn timer and three action points for the attack page.
+  menu::GameData data;
+  std::memcpy(&data, set.game_data_file.data(), sizeof data);
+  for (std::uint32_t member = 0; member < kPartyNames.size(); ++member) {
+    data.characters[member].characterId = static_cast<std::uint8_t>(member);
+    data.characters[member].speed = static_cast<std::uint8_t>(kFirstSpeed + member);
+    data.skills[member].tier = kActionPoints;
+  }
+  std::memcpy(set.game_data_file.data(), &data, sizeof data);
   menu::add_menu_set(disc, set);
 
   // The font, of the kit's own drawing.
   disc.replace(1, kFontFile, lzss::pack(font()));
 
   // Directory 4: the text and compass images, the effect bank, the party's sprites and the maps.
-  auto maps = field_directory(*overlay);
+  auto battle = slice_battle();
+  if (!battle) return std::unexpected(battle.error());
+  auto set = encounter_set(*battle);
+  if (!set) return std::unexpected(set.error());
+  auto maps = field_directory(*overlay, *set);
   if (!maps) return std::unexpected(maps.error());
   maps->at(kit::kEffectBankFile - 1) = effect_bank();
   for (const Bytes& file : *maps) disc.file(kit::kFieldDirectory, file);
@@ -190,6 +207,9 @@ std::expected<disc::TessaluneDisc, std::string> slice_disc() {
   for (Bytes& file : worldmap_directory(*world))
     disc.file(worldmap::kWorldmapDirectory, std::move(file));
   for (const auto& [address, bytes] : geometry_tables()) disc.text(address, bytes);
+
+  // The battle mode, after the world map's overlay, and its directories.
+  if (auto added = add_battle(disc, *battle); !added) return std::unexpected(added.error());
   return disc;
 }
 

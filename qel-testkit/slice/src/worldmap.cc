@@ -5,6 +5,7 @@
 
 #include "dispatch_map_reader.h"
 #include "field_overlay.h"
+#include "qel_testkit/battle/overlay.h"
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/slice/slice_disc.h"
 #include "qel_testkit/window_memory.h"
@@ -68,6 +69,25 @@ std::expected<std::set<std::uint32_t>, std::string> shared_rows() {
   return shared;
 }
 
+std::expected<std::vector<std::pair<std::uint32_t, Bytes>>, std::string> battle_shared_code() {
+  const auto map = qel_dispatch_test::read_dispatch_map(
+      QEL_SLICE_DISPATCH_MAP, QEL_SLICE_STUB_NAMES, QEL_SLICE_DIGEST_GROUPS);
+  if (!map) return std::unexpected(map.error());
+  static const auto battle = qel_testkit::battle::BattleOverlay::load();
+  if (!battle) return std::unexpected(battle.error());
+  std::map<std::string, const Bytes*> battle_code;
+  for (const auto& code : battle->code()) battle_code.try_emplace(code.group, &code.bytes);
+  std::vector<std::pair<std::uint32_t, Bytes>> out;
+  for (const auto& row : map->rows) {
+    for (const auto& c : row.candidates) {
+      if (c.length == 0 || c.overlay != "worldmap") continue;
+      const auto b = battle_code.find(c.group);
+      if (b != battle_code.end()) out.emplace_back(row.address, *b->second);
+    }
+  }
+  return out;
+}
+
 std::expected<wk::World, std::string> slice_world() {
   auto world = wk::read_world(kWorld);
   if (!world) return std::unexpected(world.error());
@@ -121,6 +141,11 @@ std::expected<Bytes, std::string> worldmap_overlay_image(const wk::World& world,
     if (shared->contains(code.address) && !m.write(code.address, code.bytes)) {
       return std::unexpected("no room for shared code");
     }
+  }
+  auto battle = battle_shared_code();
+  if (!battle) return std::unexpected(battle.error());
+  for (const auto& [address, bytes] : *battle) {
+    if (!m.write(address, bytes)) return std::unexpected("no room for the battle's shared code");
   }
   const auto window = m.bytes(kOverlayArea, kWorldmapImageEnd - kOverlayArea);
   if (!window) return std::unexpected("no overlay window");

@@ -28,10 +28,15 @@ std::expected<worldmap::World, std::string> slice_world();
 // The addresses where a world-map row and a field row check one same-code group.
 std::expected<std::set<std::uint32_t>, std::string> shared_rows();
 
+// The battle mode's code at each world-map row whose same-code group a battle row checks too
+// (address, bytes): boot derives one digest of a group from both overlays.
+std::expected<std::vector<std::pair<std::uint32_t, Bytes>>, std::string> battle_shared_code();
+
 // The overlay's image from the overlay area on: the kit's code at every world-map row and its
 // tables, the world's data, the party's and gears' tables, the objects', mode 1's handlers, the
 // thresholds that keep the story in area 0 and the open map's spawn list. A row the field's
-// code shares (one same-code group at one address in both overlays) holds the field's bytes.
+// code shares (one same-code group at one address in both overlays) holds the field's bytes, and
+// one whose group the battle mode's code checks holds the battle's.
 std::expected<Bytes, std::string> worldmap_overlay_image(const worldmap::World& world,
                                                          const field::FieldOverlay& field);
 

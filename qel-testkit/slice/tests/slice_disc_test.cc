@@ -8,9 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <map>
 
+#include "../src/battle.h"
 #include "../src/field_overlay.h"
 #include "../src/worldmap.h"
+#include "qel_testkit/battle/battle_disc.h"
+#include "qel_testkit/battle/overlay.h"
 #include "qel_testkit/field/map_description.h"
 #include "qel_testkit/field/overlay.h"
 #include "qel_testkit/geometry_tables.h"
@@ -101,7 +106,8 @@ TEST(SliceDisc, TheExecutableNamesTheWorldMapOverlayAndItsImageHoldsEveryRowsCod
   EXPECT_EQ(word(0x8009A058 + 16), 0x80072238u);
   EXPECT_EQ(word(0x8009A058 + 20), 0x8007299Cu);
   // Every world-map row holds the kit's code, but the row the field's code shares, which holds
-  // the field's bytes (one group, one digest).
+  // the field's bytes (one group, one digest), and a row whose group the battle mode's code
+  // checks, which holds the battle's.
   const auto kit = worldmap::WorldmapOverlay::load();
   ASSERT_TRUE(kit) << kit.error();
   WindowMemory memory(0x80000000, 0x200000);
@@ -111,7 +117,17 @@ TEST(SliceDisc, TheExecutableNamesTheWorldMapOverlayAndItsImageHoldsEveryRowsCod
   // One group at one address in both overlays is shared; one address with a group in each is not.
   EXPECT_TRUE(shared->contains(0x800925A0));
   EXPECT_FALSE(shared->contains(0x8008DD6C));
+  const auto battle = battle_shared_code();
+  ASSERT_TRUE(battle) << battle.error();
+  std::map<std::uint32_t, Bytes> battle_rows(battle->begin(), battle->end());
+  EXPECT_TRUE(battle_rows.contains(0x80079778));
   for (const auto& row : kit->rows()) {
+    if (const auto b = battle_rows.find(row.address); b != battle_rows.end()) {
+      EXPECT_TRUE(std::equal(b->second.begin(), b->second.end(),
+                             image->begin() + (row.address - kOverlayArea)))
+          << std::hex << row.address;
+      continue;
+    }
     const auto& field = overlay().checked_code();
     const auto same = std::find_if(field.begin(), field.end(),
                                    [&](const auto& c) { return c.address == row.address; });
@@ -171,6 +187,77 @@ TEST(SliceDisc, TheWorldLeadsFromTheGatesArrivalBackToMapTwoWithoutABattle) {
       EXPECT_EQ(files[area.file + f - 1], kit_files[f - 1]) << f;
     }
   }
+}
+
+// The battle: mode 2's entry names the battle's main routine and its overlay file, which holds
+// the kit's packed overlay; the battle kit's directories hold its files as the kit gives them,
+// and the encounter set map 2 carries starts with the battle's formation.
+TEST(SliceDisc, TheExecutableNamesTheBattleAndTheDirectoriesHoldItsFiles) {
+  const auto made = slice_disc();
+  ASSERT_TRUE(made) << made.error();
+  const Bytes exe = made->executable();
+  const auto at = [&](std::uint32_t address) {
+    return le(exe.data() + 2048 + (address - 0x80010000));
+  };
+  EXPECT_EQ(at(0x8001808C + 16 * 2), battle::kBattleModeEntry);
+  EXPECT_EQ(at(0x8001808C + 16 * 2 + 4), battle::kBattleImageEnd - 4);
+  EXPECT_EQ(at(0x8001808C + 16 * 2 + 8), battle::kBattleAreaEnd);
+  EXPECT_EQ(at(0x8001808C + 16 * 2 + 12), 1u) << "loaded from its file";
+  EXPECT_EQ(at(0x8004EAA0 + 4 * 2), kBattleOverlayFile);
+  // The modes before it keep theirs.
+  EXPECT_EQ(at(0x8004EAA0 + 4 * kFieldMode), kFieldOverlayFile);
+  EXPECT_EQ(at(0x8004EAA0 + 4 * kWorldmapMode), kWorldmapOverlayFile);
+  ASSERT_NE(made->sector_of(1, kBattleOverlayFile), 0u);
+
+  auto fight = slice_battle();
+  ASSERT_TRUE(fight) << fight.error();
+  auto whole = battle::kit_battle_disc(*fight);
+  ASSERT_TRUE(whole) << whole.error();
+  // File by file, each directory as the kit gives it: one disc's sectors hold the same bytes.
+  const Bytes raw = made->build();
+  const auto file_at = [&](std::uint32_t directory, std::uint32_t number, std::size_t bytes) {
+    const std::uint32_t sector = made->sector_of(directory, number);
+    Bytes out;
+    for (std::size_t k = 0; k < bytes; ++k) {
+      const std::size_t in_sector = k % 2048, s = sector + k / 2048;
+      out.push_back(raw[2352 * s + 24 + in_sector]);
+    }
+    return out;
+  };
+  std::size_t checked = 0;
+  for (const auto& [directory, files] : whole->directories) {
+    for (std::uint32_t n = 1; n <= files.size(); ++n) {
+      ASSERT_NE(made->sector_of(directory, n), 0u) << directory << " " << n;
+      EXPECT_EQ(file_at(directory, n, files[n - 1].size()), files[n - 1]) << directory << " " << n;
+      ++checked;
+    }
+    EXPECT_EQ(made->sector_of(directory, static_cast<std::uint32_t>(files.size()) + 1), 0u)
+        << "nothing else in directory " << directory;
+  }
+  EXPECT_GT(checked, 20u);
+  EXPECT_EQ(file_at(1, kBattleOverlayFile, whole->mode_overlay.size()), whole->mode_overlay);
+
+  const auto made_set = encounter_set(*fight);
+  ASSERT_TRUE(made_set) << made_set.error();
+  const Bytes& set = *made_set;
+  ASSERT_EQ(set.size(), 512u);
+  EXPECT_EQ(std::memcmp(set.data(), &fight->formation, sizeof fight->formation), 0);
+  EXPECT_TRUE(std::all_of(set.begin() + sizeof fight->formation, set.end(),
+                          [](std::uint8_t b) { return b == 0; }));
+}
+
+// A directory of the battle's that the disc already uses is refused, and the disc is left alone.
+TEST(SliceDisc, TheBattleRefusesADirectoryTheDiscAlreadyUses) {
+  auto fight = slice_battle();
+  ASSERT_TRUE(fight) << fight.error();
+  disc::TessaluneDisc disc = disc::TessaluneDisc::standard();
+  disc.file(battle::kMemberDirectory, Bytes(16, 7));
+  const Bytes before = disc.file_index();
+  const auto added = add_battle(disc, *fight);
+  ASSERT_FALSE(added);
+  EXPECT_NE(added.error().find("45"), std::string::npos) << added.error();
+  disc::TessaluneDisc clear = disc::TessaluneDisc::standard();
+  EXPECT_TRUE(add_battle(clear, *fight));
 }
 
 }  // namespace

@@ -18,13 +18,7 @@
 
 namespace qel_testkit::battle {
 
-// The growth file: a count of 16-byte records, then the records (two per character: levels
-// below 100, then from 100).
-struct GrowthRecord {
-  u32 step_a = 0, step_b = 0;
-  std::array<u8, 5> targets_a{};
-  std::array<u8, 2> targets_b{};
-};
+// The growth file: a count of 16-byte records (`GrowthRecord`), then the records.
 Bytes growth_file(const std::vector<GrowthRecord>& records);
 
 // The set-up overlay's data its file carries: the transitions' template triangles, each
@@ -107,8 +101,8 @@ std::expected<BattleDisc, std::string> battle_disc(const SetupBattle& battle, co
                                                    const SetupOverlayData& setup_data = {});
 
 // The disc a booted battle of `battle` runs from: its enemies drawn by the kit's sprite, the
-// HUD's glyphs the kit's, the standard loads and set-up data, an empty growth file. `battle`
-// keeps the changes.
+// HUD's glyphs the kit's, the standard loads and set-up data, the battle's growth records as the
+// growth file. `battle` keeps the changes.
 std::expected<BattleDisc, std::string> kit_battle_disc(SetupBattle& battle);
 
 }  // namespace qel_testkit::battle

@@ -122,7 +122,7 @@ class BattleOverlay {
   };
   static constexpr std::uint32_t kModuleBytes = 0x800;
   static constexpr Placed kPlaced[] = {
-      {"battlehigh", 12, 4, 0x801E0000, 0x1000},
+      {"battlehigh", 12, 4, 0x801E0000, 0x6000},
       {"battlesetup", 12, 5, 0x801E6000, 0x3000},
       {"battlescript", 12, 6, 0x801E9000, 0x1000},
       {"module_spin", 14, 3, kModuleArea, kModuleBytes},
@@ -132,8 +132,11 @@ class BattleOverlay {
       {"module_hold", 14, 7, kModuleArea, kModuleBytes},
       {"module_scroll", 14, 8, kModuleArea, kModuleBytes},
   };
+  // The results' own flag that the fanfare was started, in the high overlay's data up to the
+  // set-up overlay's base: clear in its file, so that each battle's load clears it.
+  static constexpr std::uint32_t kResultsFanfarePlayed = 0x801E44C0;
   // The file of a placed overlay: a filler of its own, the map's code at each of its checked
-  // rows, and the digests of its rows' groups.
+  // rows, and the digests of its rows' groups; the high overlay's results flag clear.
   static std::expected<Module, std::string> placed(std::string_view overlay);
   static std::expected<Module, std::string> placed(const qel_dispatch_test::DispatchMap& map,
                                                    std::string_view overlay);

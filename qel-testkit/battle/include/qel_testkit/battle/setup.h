@@ -199,6 +199,14 @@ struct SetupFiles {
   void add_to(disc::TessaluneDisc& disc) const;
 };
 
+// A record of the growth file (two per character: levels below 100, then from 100): the
+// experience each level takes of both kinds and the stats' targets.
+struct GrowthRecord {
+  u32 step_a = 0, step_b = 0;
+  std::array<u8, 5> targets_a{};
+  std::array<u8, 2> targets_b{};
+};
+
 // One battle's set-up as a whole: its disc data, the overlay's tables, the active formation and
 // the game data the phases read. `files` gives the directories; `put_state` writes the game
 // data, the formation and the tables into game memory.
@@ -210,6 +218,7 @@ struct SetupBattle {
   SetupTables tables;
   BattleFormation formation{};
   GameData data{};
+  std::vector<GrowthRecord> growth;  // the booted battle's growth file
 
   std::expected<SetupFiles, std::string> files() const;
   std::expected<void, std::string> put_state(qel_core::memory::GameMemory& memory) const;

@@ -50,6 +50,14 @@ inline constexpr std::int32_t kGateX = -150, kGateZ = 0;
 inline constexpr std::int32_t kReturnX = 120, kReturnZ = 40;
 inline constexpr std::array<std::uint32_t, 3> kWorldmapSongNumbers = {62, 66, 69};
 
+// The battle: mode 2's packed overlay, file 11 of directory 1, after the world map's. Map 2's
+// keeper, talked to once the party has helped, calls up a wisp (the first formation of the map's
+// encounter set), which falls to the first strike and gives this experience to every member and
+// this gold to the party.
+inline constexpr std::uint32_t kBattleMode = 2;
+inline constexpr std::uint32_t kBattleOverlayFile = 11;
+inline constexpr std::uint32_t kWispExperience = 30, kWispGold = 120;
+
 std::expected<disc::TessaluneDisc, std::string> slice_disc();
 
 }  // namespace qel_testkit::slice
