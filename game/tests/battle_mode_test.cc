@@ -459,10 +459,10 @@ TEST_F(BattleModeResults, ClearsTheResultsBytesEntersFrameModeZeroAndUnfoldsTheS
   for (const u32 b : {127u, 128u, 129u}) EXPECT_EQ(byte(ui() + b), 0) << b;
   EXPECT_EQ(byte(ui() + 130), 0x5A);
   // The first cards are built with the cleared show byte; the button is awaited on the whole
-  // screen shown.
+  // screen shown, the count-up of the shares under way.
   EXPECT_EQ(calls({kTagCardLevels})[0], log.logged(kTagCardLevels, {0, 0}));
   EXPECT_EQ(calls({kTagFanfareWait}),
-            (std::vector<Call>{log.logged(kTagFanfareWait, {1, 1, 1, 1})}));
+            (std::vector<Call>{log.logged(kTagFanfareWait, {1, 1, 1, 1, 1})}));
   EXPECT_EQ(calls({kTagFade}), (std::vector<Call>{log.logged(kTagFade, {64, 2, 64, 64, 64, 0})}));
   // The cards and the summary, cleared battle blocks.
   for (u32 i = 0; i < 3; ++i) {

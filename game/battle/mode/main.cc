@@ -79,7 +79,6 @@ constexpr s16 kMessageX = 960, kMessageRows = 13, kMessageUnits = 60;
 
 // The results screen's show bytes cleared as it begins.
 constexpr u32 kResultsClearedUiBytes[] = {160, 161, 143, 172, 129, 128, 127};
-constexpr u32 kTwoRowsShown = 5624;  // card 0's
 constexpr u16 kSingleRowFlag = 0x8000;  // GameData.flags
 constexpr u32 kResultsLevelSound = 91;
 
@@ -582,7 +581,7 @@ void battle_mode_run_results() {
     at<u32>(game_globals::battle_member_cards + 4 * i) = cleared_block(kCardBytes);
   }
   at<u32>(kSummaryPrims) = cleared_block(kSummaryBytes);
-  folded<u8>(card(0) + kTwoRowsShown) = (data().flags & kSingleRowFlag) == 0 ? 1 : 0;
+  folded<u8>(card(0) + kCardSecondRowsShown) = (data().flags & kSingleRowFlag) == 0 ? 1 : 0;
   at<u32>(kResultsGameData) = mode::kGameData;
   at<u32>(kResultsWork) = kWork;
   fade(kResultsDim);
@@ -596,6 +595,9 @@ void battle_mode_run_results() {
   share_experience();
   battle_results_build_card_exp_to_count();
   battle_results_build_card_levels(1);
+  // The shares are in the cards' counters: the tick counts them into the totals, a point a tick,
+  // while the fanfare plays and the button is awaited.
+  folded<u8>(card(0) + kCardCounting) = 1;
   battle_results_wait_for_cross_with_fanfare();
   add_won_items();
   battle_write_party_to_game_data();
