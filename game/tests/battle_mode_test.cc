@@ -642,6 +642,14 @@ TEST_F(BattleModeTest, AWholeWonBattleRunsFromEntryThroughResultsToTheDispatch) 
   run(kRunBattle);
   const std::vector<u32> t = tags();
   const auto first = [&](u32 tag) { return std::find(t.begin(), t.end(), tag) - t.begin(); };
+  // The battle's sprite queues are taken before the transition draws and given back after the
+  // last pool, before the next mode is chosen.
+  EXPECT_EQ(calls({kTagSpriteQueues}),
+            (std::vector<Call>{log.logged(kTagSpriteQueues, {15360})}));
+  EXPECT_LT(first(kTagSpriteQueues), first(kTagTransition));
+  EXPECT_EQ(calls({kTagFreeSpriteQueues}).size(), 1u);
+  EXPECT_LT(first(kTagFreeSpritePool), first(kTagFreeSpriteQueues));
+  EXPECT_LT(first(kTagFreeSpriteQueues), first(kTagSelectMode));
   EXPECT_LT(first(kTagTransition), first(kTagLoader));
   EXPECT_LT(first(kTagLoader), first(kTagTurn));
   EXPECT_LT(first(kTagTurn), first(kTagFanfareWait));

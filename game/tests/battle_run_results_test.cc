@@ -5,6 +5,7 @@
 #include <map>
 
 #include "battle_run.h"
+#include "qel_core/readers/context.h"
 #include "qel_testkit/menu/menu_set.h"
 
 namespace battle_run {
@@ -12,7 +13,7 @@ namespace {
 
 using u8 = std::uint8_t;
 constexpr std::uint8_t kShatter = 1;
-constexpr u32 kEnemySlot = 3, kHp = 76;
+constexpr u32 kEnemySlot = 3, kHp = 76, kRingPage = 1;
 constexpr int kFrameLimit = 1200, kHeldFrames = 4, kPressFrames = 60;
 constexpr std::uint16_t kPadCircle = 0x2000, kPadCross = 0x4000, kPadSquare = 0x8000;
 constexpr u32 kFanfarePlayed = 0x801E44C0, kUiKeepPressedKey = 207;
@@ -45,11 +46,11 @@ class BattleResultsRun : public ::testing::Test {
   u32 hp(u32 slot) {
     return run.runtime().memory().read_u16(bk::combatant_address(slot) + kHp).value_or(0);
   }
+  // The battle's context is the command ring.
   bool at_ring() {
-    const u32 turn_state = run.word(bk::kTurnState);
-    return run.word(bk::kCurrentMenu) == 0 && turn_state != 0 &&
-           run.byte(turn_state + offsetof(bk::TurnState, actorSlot)) < kMembers &&
-           run.byte(bk::kTurnsActive) != 0;
+    const auto c = qel_core::context::read_context(run.runtime().memory(), kBattle);
+    const auto* b = std::get_if<qel_core::context::Battle>(&c);
+    return b != nullptr && b->page == kRingPage && !b->attack && !b->targeting;
   }
   // A press held for a few frames and the frames to read it; cut short once the results begin.
   std::expected<void, std::string> press(std::uint16_t raw) {

@@ -76,6 +76,9 @@ constexpr s32 kMovedImages[2][2] = {{960, 52}, {968, 52}};
 constexpr u32 kMessagePairs = 4;
 constexpr s32 kMessageTextWidth = 57;
 constexpr s16 kMessageX = 960, kMessageRows = 13, kMessageUnits = 60;
+// The battle's own sprite packet queues, as large as the field's: the set-up's transitions, the
+// cast and the effects draw from them.
+constexpr s32 kSpriteQueueBytes = 15360;
 
 // The results screen's show bytes cleared as it begins.
 constexpr u32 kResultsClearedUiBytes[] = {160, 161, 143, 172, 129, 128, 127};
@@ -488,6 +491,9 @@ void battle_mode_enter() {
     battle_load_event_script(setup::formation_active().battle);
   }
   set_up_frame_buffers();
+  // A mode takes its queues as it starts and gives them back as it ends; the mode before may
+  // have left none, or stale ones in a freed block.
+  sprite_alloc_queues(kSpriteQueueBytes);
 }
 
 void battle_mode_set_up() {
@@ -624,6 +630,7 @@ void battle_mode_leave() {
   if (arrows != 0) heap_free(arrows);
   arrows = 0;
   _sync();
+  sprite_free_queues();
   qel_adapt_heap_free_tag_void_i32(kHeapOwnerTag);
   task_clear_lists();
   at<u8>(sprite::kInBattle) = 0;
