@@ -70,7 +70,7 @@ enum Tag : unsigned {
   kTagCardLevels,       // use game data, ui byte 160
   kTagCardTotals,
   kTagCardToCount,
-  kTagFanfareWait,      // ui bytes 160, 161, 143, 172
+  kTagFanfareWait,      // ui bytes 160, 161, 143, 172, first card's counting byte
   kTagInventory,        // id, count, ids, counts, capacity
   kTagWriteBack,
   kTagSound,            // effect
@@ -81,6 +81,8 @@ enum Tag : unsigned {
   kTagPhase,            // phase
   kTagSplit,            // share, member, mode
   kTagDisplay,          // on, battle frame mode
+  kTagSpriteQueues,     // bytes per queue
+  kTagFreeSpriteQueues,
 };
 
 }  // namespace battle_mode_test

@@ -463,10 +463,10 @@ TEST_F(BattleModeResults, ClearsTheResultsBytesEntersFrameModeZeroAndUnfoldsTheS
   for (const u32 b : {127u, 128u, 129u}) EXPECT_EQ(byte(ui() + b), 0) << b;
   EXPECT_EQ(byte(ui() + 130), 0x5A);
   // The first cards are built with the cleared show byte; the button is awaited on the whole
-  // screen shown.
+  // screen shown, the count-up of the shares under way.
   EXPECT_EQ(calls({kTagCardLevels})[0], log.logged(kTagCardLevels, {0, 0}));
   EXPECT_EQ(calls({kTagFanfareWait}),
-            (std::vector<Call>{log.logged(kTagFanfareWait, {1, 1, 1, 1})}));
+            (std::vector<Call>{log.logged(kTagFanfareWait, {1, 1, 1, 1, 1})}));
   EXPECT_EQ(calls({kTagFade}), (std::vector<Call>{log.logged(kTagFade, {64, 2, 64, 64, 64, 0})}));
   // The cards and the summary, cleared battle blocks.
   for (u32 i = 0; i < 3; ++i) {
@@ -650,6 +650,14 @@ TEST_F(BattleModeTest, AWholeWonBattleRunsFromEntryThroughResultsToTheDispatch) 
   run(kRunBattle);
   const std::vector<u32> t = tags();
   const auto first = [&](u32 tag) { return std::find(t.begin(), t.end(), tag) - t.begin(); };
+  // The battle's sprite queues are taken before the transition draws and given back after the
+  // last pool, before the next mode is chosen.
+  EXPECT_EQ(calls({kTagSpriteQueues}),
+            (std::vector<Call>{log.logged(kTagSpriteQueues, {15360})}));
+  EXPECT_LT(first(kTagSpriteQueues), first(kTagTransition));
+  EXPECT_EQ(calls({kTagFreeSpriteQueues}).size(), 1u);
+  EXPECT_LT(first(kTagFreeSpritePool), first(kTagFreeSpriteQueues));
+  EXPECT_LT(first(kTagFreeSpriteQueues), first(kTagSelectMode));
   EXPECT_LT(first(kTagTransition), first(kTagLoader));
   EXPECT_LT(first(kTagLoader), first(kTagTurn));
   EXPECT_LT(first(kTagTurn), first(kTagFanfareWait));

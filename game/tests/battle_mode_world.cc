@@ -202,9 +202,12 @@ void battle_results_build_card_exp_totals() { log(kTagCardTotals); }
 void battle_results_build_card_exp_to_count() { log(kTagCardToCount); }
 void battle_results_wait_for_cross_with_fanfare() {
   const u32 ui = at<u32>(battle::kUi);
+  const u32 first_card = at<u32>(battle::kMemberCards);
   log(kTagFanfareWait, folded<u8>(ui + 160), folded<u8>(ui + 161), folded<u8>(ui + 143),
-      folded<u8>(ui + 172));
+      folded<u8>(ui + 172), folded<u8>(first_card + battle::kCardCounting));
 }
+void sprite_alloc_queues(s32 size) { log(kTagSpriteQueues, static_cast<u32>(size)); }
+void sprite_free_queues() { log(kTagFreeSpriteQueues); }
 void battle_results_add_to_inventory_list(u32 id, u32 count, u32 ids, u32 counts, u32 capacity) {
   log(kTagInventory, id, count, ids, counts, capacity);
 }

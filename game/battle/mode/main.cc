@@ -76,10 +76,12 @@ constexpr s32 kMovedImages[2][2] = {{960, 52}, {968, 52}};
 constexpr u32 kMessagePairs = 4;
 constexpr s32 kMessageTextWidth = 57;
 constexpr s16 kMessageX = 960, kMessageRows = 13, kMessageUnits = 60;
+// The battle's own sprite packet queues, as large as the field's: the set-up's transitions, the
+// cast and the effects draw from them.
+constexpr s32 kSpriteQueueBytes = 15360;
 
 // The results screen's show bytes cleared as it begins.
 constexpr u32 kResultsClearedUiBytes[] = {160, 161, 143, 172, 129, 128, 127};
-constexpr u32 kTwoRowsShown = 5624;  // card 0's
 constexpr u16 kSingleRowFlag = 0x8000;  // GameData.flags
 constexpr u32 kResultsLevelSound = 91;
 
@@ -489,6 +491,9 @@ void battle_mode_enter() {
     battle_load_event_script(setup::formation_active().battle);
   }
   set_up_frame_buffers();
+  // A mode takes its queues as it starts and gives them back as it ends; the mode before may
+  // have left none, or stale ones in a freed block.
+  sprite_alloc_queues(kSpriteQueueBytes);
 }
 
 void battle_mode_set_up() {
@@ -584,7 +589,7 @@ void battle_mode_run_results() {
     at<u32>(game_globals::battle_member_cards + 4 * i) = cleared_block(kCardBytes);
   }
   at<u32>(kSummaryPrims) = cleared_block(kSummaryBytes);
-  folded<u8>(card(0) + kTwoRowsShown) = (data().flags & kSingleRowFlag) == 0 ? 1 : 0;
+  folded<u8>(card(0) + kCardSecondRowsShown) = (data().flags & kSingleRowFlag) == 0 ? 1 : 0;
   at<u32>(kResultsGameData) = mode::kGameData;
   at<u32>(kResultsWork) = kWork;
   fade(kResultsDim);
@@ -598,6 +603,9 @@ void battle_mode_run_results() {
   share_experience();
   battle_results_build_card_exp_to_count();
   battle_results_build_card_levels(1);
+  // The shares are in the cards' counters: the tick counts them into the totals, a point a tick,
+  // while the fanfare plays and the button is awaited.
+  folded<u8>(card(0) + kCardCounting) = 1;
   battle_results_wait_for_cross_with_fanfare();
   add_won_items();
   battle_write_party_to_game_data();
@@ -624,6 +632,7 @@ void battle_mode_leave() {
   if (arrows != 0) heap_free(arrows);
   arrows = 0;
   _sync();
+  sprite_free_queues();
   qel_adapt_heap_free_tag_void_i32(kHeapOwnerTag);
   task_clear_lists();
   at<u8>(sprite::kInBattle) = 0;

@@ -5,6 +5,8 @@
 #include "qel_testkit/battle/command_panel.h"
 #include "qel_testkit/battle/hud.h"
 #include "qel_testkit/battle/overlay.h"
+#include "qel_testkit/battle/sprite_script.h"
+#include "qel_testkit/sprite/animation_resource.h"
 #include "qel_testkit/game_memory/module_memory.h"
 #include "qel_testkit/gear_model/gear_files.h"
 #include "qel_testkit/lzss.h"
@@ -70,9 +72,11 @@ std::expected<BattleFiles, std::string> standard_battle_files() {
   files.wave_bank_7 =
       sound::write_wave_bank({.key = kEnemyWaveBank, .instruments = {sound::sine_instrument()}})
           .bytes;
-  auto member = member_sprite_file();
-  if (!member) return std::unexpected(member.error());
-  files.member_files.assign(kStandardMembers, member->bytes);
+  for (u32 c = 0; c < kStandardMembers; ++c) {
+    auto member = member_sprite_file(false, kMemberBodies[c]);
+    if (!member) return std::unexpected(member.error());
+    files.member_files.push_back(member->bytes);
+  }
   return files;
 }
 
@@ -85,9 +89,12 @@ SetupOverlayData standard_setup_data() {
 }
 
 std::expected<void, std::string> give_enemies_the_kit_sprite(SetupBattle& battle) {
-  auto sprite = member_sprite_file(true);
+  auto sprite = member_sprite_file(true, kEnemyBody);
   if (!sprite) return std::unexpected(sprite.error());
-  for (EnemySetEntry& e : battle.enemy_set.entries) e.data = sprite->bytes;
+  for (EnemySetEntry& e : battle.enemy_set.entries) {
+    e.data = sprite->bytes;
+    if (!e.model && e.images.empty()) e.images = figure_image_list();
+  }
   return {};
 }
 
@@ -95,7 +102,11 @@ std::vector<std::pair<u32, Bytes>> executable_rows(const BattleDisc& disc, u32 o
   Bytes entry(16), file(4);
   for (u32 k = 0; k < 4; ++k) put_u32(entry, 4 * k, disc.mode_entry[k]);
   put_u32(file, 0, overlay_file);
-  return {{kModeTable + 16 * kBattleMode, entry}, {kModeOverlayFiles + 4 * kBattleMode, file}};
+  Bytes lengths(128);
+  for (u32 k = 0; k < lengths.size(); ++k) lengths[k] = sprite_command_length(static_cast<u8>(0x80 + k));
+  return {{kModeTable + 16 * kBattleMode, entry},
+          {kModeOverlayFiles + 4 * kBattleMode, file},
+          {sprite::kCommandLengths, lengths}};
 }
 
 std::expected<void, std::string> add_battle(disc::TessaluneDisc& disc, const BattleDisc& battle,
@@ -168,6 +179,7 @@ std::expected<BattleDisc, std::string> battle_disc(const SetupBattle& battle, co
   if (auto put = put_command_panel(memory.memory(), command_panel_with_attack_buttons()); !put)
     return std::unexpected(put.error());
   memory.put_u8(kAtbEnabled, 1);
+  for (u32 k = 0; k < 3; ++k) memory.put_u16(kCameraUpVector + 2 * k, static_cast<u16>(kCameraUp[k]));
   for (u32 k = 0; k < kComboSteps; ++k) {
     for (u32 p = 1; p <= kPaidWays; ++p) {
       memory.put_u8(BattleOverlay::kComboNextStepTable + kPaidWays * k + p - 1,

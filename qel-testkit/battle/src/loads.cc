@@ -22,7 +22,8 @@ constexpr u32 kFirstModuleFile = 2;  // module n is file n + 2
 constexpr u32 kBattleFiles = 7;
 constexpr u32 kScratchBase = 0x80100000;
 constexpr u8 kEnd = 0x80, kStop = 0x81;  // script opcodes: end into the idle animation, stop
-constexpr u32 kFallAnimation = 21;
+constexpr u32 kFallAnimation = 21, kIdleAnimation = 1;
+constexpr u8 kBattleCommand = 0xC3, kLowScreenCentre = 50;  // SetGeomOffset(160, 164)
 constexpr std::array<s16, 6> kImagePlaces = {640, 256, 704, 256, 768, 256};
 
 using little_endian::put_u16;
@@ -88,16 +89,72 @@ Bytes battle_effect_bank(u16 id, u16 wave_bank, u32 effects) {
   return sound::write_effect_bank({.id = id, .wave_bank = wave_bank, .effects = all}).bytes;
 }
 
-std::expected<MemberSpriteFile, std::string> member_sprite_file(bool cell_directory) {
+std::vector<u16> figure_texels() {
+  std::vector<u16> texels;
+  for (u32 y = 0; y < kFigureHeight; ++y) {
+    for (u32 x = 0; x < kFigureWidth; x += 4) {
+      u16 four = 0;
+      for (u32 k = 0; k < 4; ++k) {
+        const u32 px = x + k;
+        const bool head = y < kFigureHeadRows && px >= 10 && px < 22;
+        const bool trunk = y >= kFigureHeadRows && y < kFigureTrunkEnd && px >= 6 && px < 26;
+        const bool leg = y >= kFigureTrunkEnd && ((px >= 9 && px < 13) || (px >= 19 && px < 23));
+        const u32 colour = head ? 2 : (trunk || leg) ? 1 : 0;
+        four = static_cast<u16>(four | colour << (4 * k));
+      }
+      texels.push_back(four);
+    }
+  }
+  return texels;
+}
+
+Bytes figure_image_list() {
+  const std::vector<u16> texels = figure_texels();
+  Bytes list(12 + 2 * texels.size(), 0);
+  put_u32(list, 0, 1);
+  put_u32(list, 4, 8);
+  put_u16(list, 8, static_cast<u16>(kFigureWidth / 4));
+  put_u16(list, 10, static_cast<u16>(kFigureHeight));
+  for (std::size_t k = 0; k < texels.size(); ++k) put_u16(list, 12 + 2 * k, texels[k]);
+  return list;
+}
+
+std::expected<MemberSpriteFile, std::string> member_sprite_file(bool cell_directory, u16 body) {
   constexpr u32 kBase = 0x80100000;
   sprite::AnimationResource r;
   r.cell_directory = cell_directory;
   // One frame each; the fall stops on its last frame, so a knocked-down sprite stays down, and
-  // every other animation ends into the sprite's idle one.
+  // every other animation ends into the sprite's idle one. The idle one first puts the battle's
+  // screen centre where the camera's framing measures from (battle command 50), which the
+  // battle itself leaves to the scripts.
   for (u32 a = 0; a < 24; ++a) {
-    r.animations.push_back({1u << 13, {{1}}, {0x10, a == kFallAnimation ? kStop : kEnd}});
+    std::vector<u8> script = {0x10, a == kFallAnimation ? kStop : kEnd};
+    if (a == kIdleAnimation) script.insert(script.begin(), {kBattleCommand, kLowScreenCentre, 0});
+    r.animations.push_back({1u << 13, {{1}}, script});
   }
-  r.frames.push_back({0, {}});
+  // The figure: one part, palette 0, narrow positions from its top left to the anchor.
+  sprite::Frame figure{.head = 1,
+                       .stream = {0x00, static_cast<u8>(-static_cast<s32>(kFigureWidth / 2)),
+                                  static_cast<u8>(-static_cast<s32>(kFigureHeight))},
+                       .depth = 8,
+                       .height = static_cast<u8>(kFigureHeight),
+                       .cells = {{0, 0, 0}}};
+  if (cell_directory) {
+    r.directory_cells = {{.u = 0, .v = 0, .w = kFigureWidth, .h = kFigureHeight}};
+  } else {
+    r.pixel_cells = {{kFigureWidth, kFigureHeight, false, figure_texels()}};
+    figure.area_width = kFigureWidth / 4;
+    figure.area_height = kFigureHeight;
+  }
+  r.frames.push_back(figure);
+  r.part_count = 1;
+  // One bank of one palette: clear, the body, the head.
+  const u16 colours[16] = {0, body, kFigureHead};
+  r.palettes = {1, 0, 0, 0};
+  for (const u16 c : colours) {
+    r.palettes.push_back(static_cast<u8>(c));
+    r.palettes.push_back(static_cast<u8>(c >> 8));
+  }
   game_memory::ModuleMemory scratch;
   const auto placed = r.place(scratch.memory(), kBase);
   if (!placed) return std::unexpected(placed.error());

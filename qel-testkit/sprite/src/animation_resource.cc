@@ -105,12 +105,18 @@ std::expected<void, std::string> place_frames(Layout& out, const AnimationResour
     placed.frames.push_back(frame);
     out.put_u16(table + 2 * static_cast<std::uint32_t>(i + 1), offset(table, frame));
     const std::uint32_t parts = f.head & 63;
-    if (!f.cells.empty() && (r.cell_directory || f.cells.size() != parts)) {
-      return std::unexpected("a frame's cells are those of its parts, in a pixel-cell table");
+    if (!f.cells.empty() && f.cells.size() != parts) {
+      return std::unexpected("a frame's cells are those of its parts");
     }
     out.u8(f.head);
     if (r.cell_directory) {
-      for (std::uint32_t b = 0; b < 3 + 2 * parts; ++b) out.u8(0);
+      out.u8(f.depth);
+      out.u8(0);
+      out.u8(f.height);
+      for (std::uint32_t k = 0; k < parts; ++k) {
+        if (k < f.cells.size()) references.emplace_back(out.here(), f.cells[k]);
+        out.u16(0);
+      }
     } else {
       out.u8(f.depth);
       out.u8(0);
@@ -132,6 +138,28 @@ std::expected<void, std::string> place_frames(Layout& out, const AnimationResour
     out.u16(c.eight_bit ? 1 : 0);
     for (const auto t : c.texels) out.u16(t);
     out.align();
+  }
+  std::vector<std::uint32_t>& directory = placed.directory_cells;
+  for (const DirectoryCell& c : r.directory_cells) {
+    directory.push_back(out.here());
+    out.u8(c.flags);
+    if (c.flags & 0x10) out.u8(c.palette);
+    out.u8(c.u);
+    out.u8(c.v);
+    out.u8(c.w);
+    out.u8(c.h);
+  }
+  out.align();
+  if (r.cell_directory) {
+    for (const auto& [at, place] : references) {
+      if (place.cell >= directory.size()) {
+        return std::unexpected("a frame names a cell the directory does not hold");
+      }
+      const std::uint32_t bytes = directory[place.cell] - table;
+      if (bytes > 0xFFFF) return std::unexpected("a cell lies beyond the frame table's reach");
+      out.put_u16(at, static_cast<std::uint16_t>(bytes));
+    }
+    return {};
   }
   for (const auto& [at, place] : references) {
     if (place.cell >= placed.pixel_cells.size() || place.column > 31 || place.line > 63) {

@@ -93,6 +93,37 @@ TEST(AnimationResource, CellDirectoryFramesKeepTwoBytesPerCellReference) {
   EXPECT_EQ(memory.read_u8(placed->frames[0] + 4 + 6).value(), 0xC5);
 }
 
+// A directory frame's references are byte offsets from the table to its cells, five bytes each
+// and six for a fixed-page cell, which carries its palette byte; the depth and height are the
+// frame's.
+TEST(AnimationResource, CellDirectoryFramesReferTheirCellsInBytesFromTheTable) {
+  WindowMemory memory(kBase, 0x1000);
+  AnimationResource r;
+  r.animations = {{0, {{1}}, {0x8E}}};
+  r.cell_directory = true;
+  r.directory_cells = {{0x12, 0x07, 1, 2, 3, 4}, {0x04, 0, 8, 16, 32, 48}};
+  r.frames = {{0x02, {0x00, 1, 2, 0x01, 3, 4}, 6, 48, 0, 0, {{1}, {0}}}};
+  const auto placed = r.place(memory, kBase);
+  ASSERT_TRUE(placed) << placed.error();
+  const std::uint32_t f = placed->frames[0], table = placed->frame_table;
+  ASSERT_EQ(placed->directory_cells.size(), 2u);
+  EXPECT_EQ(memory.read_u8(f + 1).value(), 6);
+  EXPECT_EQ(memory.read_u8(f + 3).value(), 48);
+  EXPECT_EQ(table + half(memory, f + 4), placed->directory_cells[1]);
+  EXPECT_EQ(table + half(memory, f + 6), placed->directory_cells[0]);
+  EXPECT_EQ(memory.read_u8(f + 8 + 3).value(), 0x01) << "the stream after the references";
+  const std::uint32_t fixed = placed->directory_cells[0], paged = placed->directory_cells[1];
+  EXPECT_EQ(paged, fixed + 6);
+  const std::uint8_t fixed_bytes[] = {0x12, 0x07, 1, 2, 3, 4};
+  const std::uint8_t paged_bytes[] = {0x04, 8, 16, 32, 48};
+  for (std::uint32_t k = 0; k < 6; ++k) EXPECT_EQ(memory.read_u8(fixed + k).value(), fixed_bytes[k]);
+  for (std::uint32_t k = 0; k < 5; ++k) EXPECT_EQ(memory.read_u8(paged + k).value(), paged_bytes[k]);
+  EXPECT_LE(paged + 5, placed->palettes);
+
+  r.frames[0].cells[0].cell = 2;
+  EXPECT_FALSE(r.place(memory, kBase)) << "no such cell";
+}
+
 TEST(AnimationResource, RefusesWhatTheTablesCannotCountAndMemoryCannotHold) {
   WindowMemory memory(kBase, 0x40);
   AnimationResource r;

@@ -45,9 +45,13 @@ inline constexpr u32 kBattleImageEnd = 0x800D4000;
 inline constexpr u32 kBattleAreaEnd = 0x800D8000;
 inline constexpr u32 kBattleModeEntry = 0x8001B6C4;  // mode_run_battle's code address
 // The overlay's initial data beside its tables: `kAtbEnabled` 1, the turn timers run (a turn
-// stops them while it lasts and starts them again at its end; nothing else starts them); and the
+// stops them while it lasts and starts them again at its end; nothing else starts them); the
+// camera's up vector (0, 4096, 0), y growing downward as the screen's does, which no routine
+// sets and without which every view matrix is empty; and the
 // disc's next-step table, in place of the kit's made-up one: a strike of p points after any
 // step is command p (the party's attack commands 1 to 3).
+inline constexpr u32 kCameraUpVector = 0x800C3730;  // SVECTOR
+inline constexpr s16 kCameraUp[3] = {0, 4096, 0};
 inline constexpr u32 kComboSteps = 8, kPaidWays = 3;
 constexpr u8 disc_next_step(u32 step, u32 paid) {
   return static_cast<u8>(step < kComboSteps && paid >= 1 && paid <= kPaidWays ? paid : 0);
@@ -64,18 +68,21 @@ struct BattleDisc {
 // The kit's loads of a booted battle: the battle directory's image list of one image, the shared
 // sprite resource and the battle's effect bank of `kStandardEffects` effects (every effect the
 // battle plays is in it; their instruments from the boot's resident shared wave bank, which stays
-// in sound memory through a battle without gears), and the kit's member sprite file for characters 0 to 2 as files 1 to 3 of (44, 1);
-// each is also its member's command file (the word put at its sequencer), whose animations end.
+// in sound memory through a battle without gears), and the kit's member sprite file for characters 0 to 2 as files 1 to 3 of (44, 1),
+// each the kit's figure in its member's body colour; each is also its member's command file (the
+// word put at its sequencer), whose animations end.
 inline constexpr u32 kStandardEffects = 128, kStandardMembers = 3;
 std::expected<BattleFiles, std::string> standard_battle_files();
 SetupOverlayData standard_setup_data();
 // Every enemy of the set drawn by the kit's sprite resource as a cell directory (the battle then
 // plays its action codes as its own animations, and loads wave bank 7 for it, which the
-// standard loads hold).
+// standard loads hold): the kit's figure in the enemies' body colour, whose texels each sprite
+// entry without images of its own carries as its image list.
 std::expected<void, std::string> give_enemies_the_kit_sprite(SetupBattle& battle);
 
-// The executable's rows of a booted battle: the mode table's entry 2 and the mode's overlay file
-// (`overlay_file`, the resident file that holds `mode_overlay`).
+// The executable's rows of a booted battle: the mode table's entry 2, the mode's overlay file
+// (`overlay_file`, the resident file that holds `mode_overlay`) and the sprite machine's command
+// lengths (the kit's table with the battle's opcodes), which the kit's scripts need.
 inline constexpr u32 kModeTable = 0x8001808C, kModeOverlayFiles = 0x8004EAA0, kBattleMode = 2;
 std::vector<std::pair<u32, Bytes>> executable_rows(const BattleDisc& disc, u32 overlay_file);
 

@@ -58,14 +58,32 @@ Bytes battle_effect_bank(u16 id, u16 wave_bank, u32 effects);
 // `module` (1 to 63; 0 asks for none); its first word is 0, neither "seds" nor "wds ".
 Bytes sprite_resource(u16 module);
 
+// The kit's battle figure: 32 by 48 4-bit texels standing on the sprite's anchor (its frame
+// drawn from 16 to the left and 48 up), a head in colour 2 over a body and two legs in colour 1;
+// colour 0 is clear. Rows of 8 halfwords, the first texel in the low bits.
+inline constexpr u32 kFigureWidth = 32, kFigureHeight = 48;
+inline constexpr u32 kFigureHeadRows = 14, kFigureTrunkEnd = 40;
+std::vector<u16> figure_texels();
+// The figure's image list, as an enemy set entry carries it for the loader's upload: one image of
+// kFigureWidth / 4 halfwords by kFigureHeight lines.
+Bytes figure_image_list();
+// The figures' body colours (15-bit): members 0 to 2 and the enemies.
+inline constexpr u16 kMemberBodies[3] = {0x7D08, 0x0F64, 0x033F};  // blue, green, orange
+inline constexpr u16 kEnemyBody = 0x109F;                          // red
+inline constexpr u16 kFigureHead = 0x2B7F;
+
 // A member's sprite file: a resource of 24 animations that each keep the battle scale and show
-// frame 0 (the loader starts 1 and 23), whose animation table lies `table` bytes in; with
-// `cell_directory` its frames are a cell directory's, as an enemy's are.
+// frame 1 (the loader starts 1 and 23), whose animation table lies `table` bytes in; frame 1 is
+// the figure with its body in `body` (the palette's one bank of 16 colours), its texels a pixel
+// cell of the file. With `cell_directory` its frames are a cell directory's, as an enemy's are:
+// the figure is then a directory cell at (0, 0) of the sprite's own texture place, where the
+// loader uploads the enemy set entry's image list.
 struct MemberSpriteFile {
   Bytes bytes;
   u32 table = 0;
 };
-std::expected<MemberSpriteFile, std::string> member_sprite_file(bool cell_directory = false);
+std::expected<MemberSpriteFile, std::string> member_sprite_file(bool cell_directory = false,
+                                                                u16 body = kMemberBodies[0]);
 // A gear's files in the gear directory: b + 1, b + 2 and its variants b + 3 on.
 struct GearFiles {
   Bytes first, second;

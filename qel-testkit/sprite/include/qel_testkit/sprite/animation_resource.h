@@ -36,17 +36,26 @@ struct PixelCell {
   std::vector<std::uint16_t> texels;  // height rows of width / 4 (or / 2) halfwords
 };
 
-// Where a pixel-cell frame's part takes its cell: the resource's cell `cell`, placed at `column`
-// (16-bit units) and `line` of the frame's area.
+// A cell of a cell directory: its first byte (bit 0 8-bit texels, bits 1-3 the page index, bit 4
+// a fixed page with the palette bits above), the palette byte of a fixed-page cell, and the
+// cell's rectangle in its page.
+struct DirectoryCell {
+  std::uint8_t flags = 0, palette = 0;
+  std::uint8_t u = 0, v = 0, w = 0, h = 0;
+};
+
+// Where a frame's part takes its cell: the resource's cell `cell` (a pixel cell, or in a cell
+// directory a directory cell), a pixel cell placed at `column` (16-bit units) and `line` of the
+// frame's area.
 struct CellPlace {
   std::uint32_t cell = 0;
   std::uint8_t column = 0, line = 0;
 };
 
 // A frame of the frame table: its head byte (part count in bits 0-5, wide positions in bit 7)
-// and its part stream. A pixel-cell frame's depth extent, height and area (16-bit units by
-// lines) and the cell of each part follow; without cells, the references are zero bytes of the
-// right length.
+// and its part stream, its depth extent and height, a pixel-cell frame's area (16-bit units by
+// lines), and the cell of each part; without cells, the references are zero bytes of the right
+// length.
 struct Frame {
   std::uint8_t head = 0;
   std::vector<std::uint8_t> stream;
@@ -67,6 +76,7 @@ struct PlacedResource {
   std::vector<std::vector<std::uint32_t>> facing_tables;
   std::vector<std::uint32_t> frames;  // frame 1 first
   std::vector<std::uint32_t> pixel_cells;
+  std::vector<std::uint32_t> directory_cells;
   std::uint32_t end = 0;
 };
 
@@ -76,6 +86,7 @@ struct AnimationResource {
   std::vector<std::uint8_t> frame_bytes;
   std::vector<Frame> frames;
   std::vector<PixelCell> pixel_cells;  // after the frames, each 4-byte aligned
+  std::vector<DirectoryCell> directory_cells;  // after the frames, in a cell directory
   std::uint16_t part_count = 4;  // parts the part buffer must hold, 0 to 63
   bool cell_directory = false;
   std::vector<std::uint8_t> palettes = std::vector<std::uint8_t>(32, 0);

@@ -1,0 +1,205 @@
+// The booted battle's results: once the last enemy has fallen, the member cards count each
+// member's share from its counter into its totals, as their digit glyphs show frame by frame,
+// while the fanfare plays; the confirm press then ends the results with the counted totals in the
+// game data.
+#include <map>
+
+#include "battle_run.h"
+#include "qel_core/readers/context.h"
+#include "qel_testkit/menu/menu_set.h"
+
+namespace battle_run {
+namespace {
+
+using u8 = std::uint8_t;
+constexpr std::uint8_t kShatter = 1;
+constexpr u32 kEnemySlot = 3, kHp = 76, kRingPage = 1;
+constexpr int kFrameLimit = 1200, kHeldFrames = 4, kPressFrames = 60;
+constexpr std::uint16_t kPadCircle = 0x2000, kPadCross = 0x4000, kPadSquare = 0x8000;
+constexpr u32 kFanfarePlayed = 0x801E44C0, kUiKeepPressedKey = 207;
+constexpr u32 kMembers = 2, kPools = 2, kExperience = 30;
+
+// A card's experience rows (glyph group, count byte): the totals' and the counters' rows A and B;
+// byte 5625 of the first card says that the count is under way.
+struct Group {
+  u32 offset, count;
+};
+constexpr Group kTotals[kPools] = {{3200, 5616}, {3840, 5618}};
+constexpr Group kCounters[kPools] = {{4480, 5620}, {5040, 5622}};
+constexpr u32 kCounting = 5625;
+constexpr u32 kEntryBytes = 80, kQuadBytes = 40, kQuadU = 12, kQuadV = 13, kQuadX = 8;
+
+// What the cards show: each member's totals and counters, pools A and B.
+struct Shown {
+  u32 totals[kMembers][kPools];
+  u32 counters[kMembers][kPools];
+};
+
+class BattleResultsRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto booted = run.boot(QEL_BATTLE_RUN_DESCRIPTION, kShatter);
+    ASSERT_TRUE(booted) << booted.error();
+    auto entered = run.enter_battle();
+    ASSERT_TRUE(entered) << entered.error();
+  }
+  u32 hp(u32 slot) {
+    return run.runtime().memory().read_u16(bk::combatant_address(slot) + kHp).value_or(0);
+  }
+  // The battle's context is the command ring.
+  bool at_ring() {
+    const auto c = qel_core::context::read_context(run.runtime().memory(), kBattle);
+    const auto* b = std::get_if<qel_core::context::Battle>(&c);
+    return b != nullptr && b->page == kRingPage && !b->attack && !b->targeting;
+  }
+  // A press held for a few frames and the frames to read it; cut short once the results begin.
+  std::expected<void, std::string> press(std::uint16_t raw) {
+    for (int k = 0; k < kPressFrames && card(0) == 0; ++k) {
+      run.runtime().services().pads.ports[0].buttons = k < kHeldFrames ? raw : 0;
+      if (auto ran = run.frame(); !ran) return ran;
+    }
+    run.runtime().services().pads.ports[0].buttons = 0;
+    return {};
+  }
+  // The enemy left two hit points, the members strike through the ring until it falls.
+  std::expected<void, std::string> fight_to_the_fall() {
+    for (int n = 0; n < kFrameLimit && !at_ring(); ++n) {
+      if (auto ran = run.frame(); !ran) return ran;
+    }
+    if (!run.runtime().memory().write_u16(bk::combatant_address(kEnemySlot) + kHp, 2))
+      return std::unexpected("no enemy record");
+    for (int strikes = 0; hp(kEnemySlot) > 0 && card(0) == 0; ++strikes) {
+      if (strikes == 20) return std::unexpected("the enemy never fell");
+      for (int n = 0; n < kFrameLimit && !at_ring(); ++n) {
+        if (auto ran = run.frame(); !ran) return ran;
+      }
+      for (const std::uint16_t raw : {kPadCircle, kPadSquare, kPadCross}) {
+        if (auto pressed = press(raw); !pressed) return pressed;
+      }
+    }
+    return {};
+  }
+  u32 card(u32 i) { return run.word(bk::kMemberCards + 4 * i); }
+  bool counting() { return card(0) != 0 && run.byte(card(0) + kCounting) != 0; }
+  // A row's number read from its glyphs: the kit's digit cell n lies at texel (16 n, 0) of the
+  // glyph page, and the glyphs stand left to right; none for a glyph of no digit cell or out of
+  // its order.
+  std::optional<u32> number(u32 card_address, const Group& g) {
+    const u8 count = run.byte(card_address + g.count);
+    const u32 buffer = run.byte(card_address + g.count + 1) & 1;
+    if (count == 0) return std::nullopt;
+    u32 value = 0;
+    int last_x = -1;
+    for (u32 j = 0; j < count; ++j) {
+      const u32 quad = card_address + g.offset + kEntryBytes * j + kQuadBytes * buffer;
+      const u8 u = run.byte(quad + kQuadU), v = run.byte(quad + kQuadV);
+      const int x = static_cast<std::int16_t>(
+          run.runtime().memory().read_u16(quad + kQuadX).value_or(0));
+      if (u % 16 != 0 || u / 16 > 9 || v != 0 || x <= last_x) return std::nullopt;
+      last_x = x;
+      value = 10 * value + u / 16;
+    }
+    return value;
+  }
+  std::expected<Shown, std::string> shown() {
+    Shown s{};
+    for (u32 i = 0; i < kMembers; ++i) {
+      for (u32 pool = 0; pool < kPools; ++pool) {
+        const auto total = number(card(i), kTotals[pool]);
+        const auto counter = number(card(i), kCounters[pool]);
+        if (!total || !counter) {
+          return std::unexpected("card " + std::to_string(i) + " pool " + std::to_string(pool) +
+                                 " shows no number");
+        }
+        s.totals[i][pool] = *total;
+        s.counters[i][pool] = *counter;
+      }
+    }
+    return s;
+  }
+  u32 record_total(u32 character, u32 pool) {
+    using qel_testkit::menu::CharacterRecord;
+    using qel_testkit::menu::GameData;
+    const u32 r = qel_testkit::menu::kGameDataAddress + offsetof(GameData, characters) +
+                  sizeof(CharacterRecord) * character;
+    return run.word(r + (pool == 0 ? offsetof(CharacterRecord, expTotalA)
+                                   : offsetof(CharacterRecord, expTotalB)));
+  }
+  BattleRun run;
+};
+
+// From the first frame of the count, every frame's cards show each pool's total rising a point a
+// tick while its counter falls by as much, the fanfare sounding and the button awaited, until
+// the totals are the members' new totals and the counters 0; only then the confirm press ends
+// the results, which leave the counted totals in the game data.
+TEST_F(BattleResultsRun, TheCardsCountTheSharesIntoTheTotalsDuringTheFanfare) {
+  run.mark_when_set(kFanfarePlayed);
+  auto fell = fight_to_the_fall();
+  ASSERT_TRUE(fell) << fell.error();
+  int n = 0;
+  for (; n < kFrameLimit && !counting(); ++n) ASSERT_TRUE(run.frame());
+  ASSERT_TRUE(counting()) << "the count never began";
+  // The count's start: the totals are the members' totals before the battle, the counters their
+  // shares of the enemy's experience, split between the pools.
+  auto first = shown();
+  ASSERT_TRUE(first) << first.error();
+  u32 sums[kMembers][kPools];
+  for (u32 i = 0; i < kMembers; ++i) {
+    u32 shares = 0;
+    for (u32 pool = 0; pool < kPools; ++pool) {
+      sums[i][pool] = first->totals[i][pool] + first->counters[i][pool];
+      EXPECT_EQ(sums[i][pool], record_total(i, pool)) << i << " " << pool;
+      shares += first->counters[i][pool];
+    }
+    EXPECT_GE(shares + 2, kExperience) << i;  // at most a point lost to each pool's split
+    EXPECT_LE(shares, kExperience) << i;
+  }
+  std::map<u32, int> frames_of_rise;
+  Shown last = *first;
+  int frames = 0;
+  for (; frames < kFrameLimit && counting(); ++frames) {
+    ASSERT_TRUE(run.frame());
+    EXPECT_EQ(run.byte(run.word(bk::kUi) + kUiKeepPressedKey), 1) << frames;
+    EXPECT_EQ(run.byte(kFanfarePlayed), 1) << frames;
+    auto now = shown();
+    ASSERT_TRUE(now) << now.error() << " at frame " << frames;
+    for (u32 i = 0; i < kMembers; ++i) {
+      for (u32 pool = 0; pool < kPools; ++pool) {
+        SCOPED_TRACE(testing::Message() << "member " << i << " pool " << pool << " frame "
+                                        << frames);
+        EXPECT_EQ(now->totals[i][pool] + now->counters[i][pool], sums[i][pool]);
+        EXPECT_GE(now->totals[i][pool], last.totals[i][pool]);
+        const u32 rise = now->totals[i][pool] - last.totals[i][pool];
+        EXPECT_LE(rise, 1u);  // a battle frame is at least a host frame
+        if (rise != 0) ++frames_of_rise[2 * i + pool];
+      }
+    }
+    last = *now;
+  }
+  ASSERT_FALSE(counting()) << "the count never ended";
+  // Each pool rose over as many frames as its share had points, and ended with nothing to count.
+  for (u32 i = 0; i < kMembers; ++i) {
+    for (u32 pool = 0; pool < kPools; ++pool) {
+      SCOPED_TRACE(testing::Message() << "member " << i << " pool " << pool);
+      EXPECT_EQ(last.totals[i][pool], sums[i][pool]);
+      EXPECT_EQ(last.counters[i][pool], 0u);
+      EXPECT_EQ(frames_of_rise[2 * i + pool], static_cast<int>(first->counters[i][pool]));
+    }
+  }
+  // The fanfare began before the count ended, and the battle is still at its results.
+  ASSERT_TRUE(run.marked());
+  EXPECT_LT(*run.marked(), run.audio().size());
+  EXPECT_EQ(run.runtime().services().mode, kBattle);
+  auto& pad = run.runtime().services().pads.ports[0].buttons;
+  for (int k = 0; k < kFrameLimit && run.runtime().services().mode == kBattle; ++k) {
+    pad = k < kHeldFrames ? kPadCircle : 0;
+    ASSERT_TRUE(run.frame());
+  }
+  EXPECT_NE(run.runtime().services().mode, kBattle);
+  for (u32 i = 0; i < kMembers; ++i) {
+    for (u32 pool = 0; pool < kPools; ++pool) EXPECT_EQ(record_total(i, pool), sums[i][pool]);
+  }
+}
+
+}  // namespace
+}  // namespace battle_run
