@@ -5,6 +5,7 @@
 if(TARGET qel_game_program)
   qel_add_module_test(game_battle_run_tests MODULE qel_game_program
     SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/battle_run_test.cc
+      ${CMAKE_CURRENT_SOURCE_DIR}/tests/battle_run_replay_test.cc
     LIBS qel::game_boot qel::testkit_disc qel::testkit_battle qel::testkit_menu qel::context qel::menu qel::devices qel::gpu_reference qel::testkit_golden
       qel::testkit_sound)
   if(TARGET game_battle_run_tests)
