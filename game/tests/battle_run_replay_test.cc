@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,13 @@ std::optional<qel_core::context::Battle> battle_context(BattleRun& run) {
 bool at_ring(BattleRun& run) {
   const auto b = battle_context(run);
   return b && b->page == kRingPage && !b->attack && !b->targeting;
+}
+
+// The results wait for the confirm press.
+bool results_waiting(BattleRun& run) {
+  constexpr u32 kUi = 0x800D2D28, kUiKeepPressedKey = 207;
+  const u32 ui = run.word(kUi);
+  return ui != 0 && run.byte(ui + kUiKeepPressedKey) == 1;
 }
 
 u64 memory_digest(BattleRun& run, u32 base, u32 size) {
@@ -136,15 +144,19 @@ struct TakenState {
   std::vector<std::uint8_t> bytes;
 };
 
-constexpr std::size_t kRecordedFrames = 760;  // through the first enemy turn to the next ring
+constexpr std::size_t kMostRecordedFrames = 1500;
+constexpr std::uint16_t kEnemyHp = 3;  // two strikes, the enemy's turn, and the third fells it
+constexpr int kFanfareFrames = 40, kResultsFrames = 150;
 
-// The uninterrupted battle: every host frame's presses and digests from the entry on, and the
-// states taken on the way.
+// The uninterrupted battle, the enemy at three hit points from the first ring, from the entry to
+// the leave after the results: every host frame's presses and digests, and the states taken on
+// the way.
 struct Recorded {
   std::vector<std::uint16_t> pads;
   std::vector<FrameDigest> frames;
   std::vector<TakenState> states;
   u64 kept_at_end = 0;
+  std::size_t weakened_at = 0;  // the host frame before which the enemy's hit points were set
 };
 
 class BattleReplayTest : public ::testing::Test {
@@ -164,15 +176,28 @@ class BattleReplayTest : public ::testing::Test {
       ASSERT_TRUE(state) << state.error().detail;
       recorded_->states.push_back({where, recorded_->frames.size(), std::move(*state)});
     };
-    for (std::size_t f = 0; f < kRecordedFrames; ++f) {
+    bool weakened = false;
+    int results_frames = 0;
+    for (std::size_t f = 0; run.runtime().services().mode == kBattle; ++f) {
+      ASSERT_LT(f, kMostRecordedFrames) << "the battle never ended";
       if (!run.runtime().services().devices.cd->idle()) take("the set-up's disc reads");
-      const std::uint16_t pad = player.buttons(run);
+      if (!weakened && at_ring(run)) {
+        ASSERT_TRUE(run.runtime().memory().write_u16(bk::combatant_address(kEnemySlot) + kHp,
+                                                     kEnemyHp));
+        weakened = true;
+        recorded_->weakened_at = f;
+      }
+      std::uint16_t pad = player.buttons(run);
       // States between host frames: the page open, the strike's press just read, the walk home.
       if (player.into() == kPressFrames - 10) take("the attack page");
       if (player.into() == kPressFrames + 2) take("the strike");
       if (player.into() == 2 * kPressFrames + 3) take("the walk home");
       enemy_frames = actor(run) == kEnemySlot ? enemy_frames + 1 : 0;
       if (enemy_frames == 30) take("the enemy's turn");
+      // The results: the fanfare playing, then the confirm press.
+      results_frames = results_waiting(run) ? results_frames + 1 : 0;
+      if (results_frames == kFanfareFrames) take("the results' fanfare");
+      if (results_frames >= kResultsFrames) pad = kPadCircle;
       if (::testing::Test::HasFatalFailure()) return;
       auto d = digest_frame(run, pad);
       ASSERT_TRUE(d) << d.error();
@@ -212,8 +237,16 @@ TEST_F(BattleReplayTest, EachMidTurnStateRestoredInAFreshRuntimePlaysTheSameFram
       {"the walk home",
        [](BattleRun& r) { return battle_context(r) && !battle_context(r)->attack && actor(r) == 1; }},
       {"the enemy's turn", [](BattleRun& r) { return actor(r) == kEnemySlot; }},
+      {"the results' fanfare", [](BattleRun& r) { return results_waiting(r); }},
   };
   ASSERT_EQ(recorded_->states.size(), std::size(wanted));
+  // The stretches are not still: from the fanfare's state on, every frame's audio differs.
+  const std::size_t fanfare = recorded_->states.back().frame;
+  std::set<u64> sounds;
+  for (std::size_t f = fanfare; f < recorded_->frames.size(); ++f) {
+    sounds.insert(recorded_->frames[f].audio);
+  }
+  EXPECT_EQ(sounds.size(), recorded_->frames.size() - fanfare);
   for (const auto& w : wanted) {
     const std::string where = w.where;
     SCOPED_TRACE(where);
@@ -232,6 +265,10 @@ TEST_F(BattleReplayTest, EachMidTurnStateRestoredInAFreshRuntimePlaysTheSameFram
     EXPECT_TRUE(w.holds(fresh));
     std::size_t differing = 0;
     for (std::size_t f = s->frame; f < recorded_->frames.size(); ++f) {
+      if (f == recorded_->weakened_at) {
+        ASSERT_TRUE(fresh.runtime().memory().write_u16(bk::combatant_address(kEnemySlot) + kHp,
+                                                       kEnemyHp));
+      }
       auto d = digest_frame(fresh, recorded_->pads[f]);
       ASSERT_TRUE(d) << d.error();
       // The scene's records come through the projection rings, which live above what a state
@@ -352,8 +389,6 @@ std::expected<Fought, std::string> fight(u32 every) {
   using qel_testkit::menu::CharacterRecord;
   using qel_testkit::menu::GameData;
   constexpr u32 kGameData = qel_testkit::menu::kGameDataAddress;
-  constexpr u32 kUi = 0x800D2D28, kUiKeepPressedKey = 207;
-  constexpr std::uint16_t kEnemyHp = 3;
   constexpr int kMostFrames = 400000;
   BattleRun run;
   if (auto entered = boot_and_enter(run); !entered) return std::unexpected(entered.error());
@@ -361,10 +396,7 @@ std::expected<Fought, std::string> fight(u32 every) {
   run.runtime().module().set_handler(&polls);
   if (every != 0 && !polls.start(run.runtime().memory())) return std::unexpected("no poll count");
   Fought fought;
-  const auto waiting = [&] {
-    const u32 ui = run.word(kUi);
-    return ui != 0 && run.byte(ui + kUiKeepPressedKey) == 1;
-  };
+  const auto waiting = [&] { return results_waiting(run); };
   WatchingPlayer player;
   FrameDigest last;
   bool weakened = false, results = false;
