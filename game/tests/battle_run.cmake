@@ -1,7 +1,7 @@
 # The booted battle: the game program with its real routines, booted through the real runtime
 # with its GPU, CD and sound devices from the battle kit's whole disc; the kernel menu enters the
 # battle mode through the mode kernel and its main routine runs: the ring, an attack by pad presses
-# and the enemy's scripted turn.
+# and the enemy's scripted turn; states restored mid-turn and polls that yield play it again.
 if(TARGET qel_game_program)
   qel_add_module_test(game_battle_run_tests MODULE qel_game_program
     SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/battle_run_test.cc
