@@ -1126,24 +1126,69 @@ __attribute__((target("avx2"))) inline __m256i among_sixteen(__m256i at, __m256i
   return _mm256_cmpeq_epi32(_mm256_min_epu32(from_here, all(15)), from_here);
 }
 
-// The texels at eight indices, in the low halves of their lanes.
-__attribute__((target("avx2"))) inline __m256i texels_at(const int* words, __m256i at) {
-  const __m256i word = _mm256_i32gather_epi32(words, _mm256_srli_epi32(at, 1), 4);
-  return _mm256_and_si256(
-      _mm256_srlv_epi32(word, _mm256_slli_epi32(_mm256_and_si256(at, all(1)), 4)), all(0xFFFF));
+// The texels at sixteen indices, one a 16-bit lane, built in registers (a vector read of
+// sixteen narrow stores would wait for them to leave the store queue).
+[[gnu::always_inline]] __attribute__((target("avx2"))) inline __m256i sixteen_texels(
+    const std::uint16_t* vram, const std::uint32_t* index) {
+  const auto eight = [vram](const std::uint32_t* at) {
+    __m128i x = _mm_cvtsi32_si128(vram[at[0]]);
+    x = _mm_insert_epi16(x, vram[at[1]], 1);
+    x = _mm_insert_epi16(x, vram[at[2]], 2);
+    x = _mm_insert_epi16(x, vram[at[3]], 3);
+    x = _mm_insert_epi16(x, vram[at[4]], 4);
+    x = _mm_insert_epi16(x, vram[at[5]], 5);
+    x = _mm_insert_epi16(x, vram[at[6]], 6);
+    return _mm_insert_epi16(x, vram[at[7]], 7);
+  };
+  return _mm256_setr_m128i(eight(index), eight(index + 8));
 }
 
-// A texel channel at bit `at` modulated by m, (c * m) >> 4 (below 2^13), dithered by d and
-// clamped to 0..255, as five bits.
+// The sixteen texels' colours modulated by the flat colour: each channel c * m >> 4 (below
+// 2^13), dithered by d, clamped to 0..255 and cut to five bits. Green and blue are taken where
+// they stand, at bits 5 and 10: (c << k) * (m << (12 - k)) has c * m >> 4 as its high half.
+struct Modulation {
+  __m256i red;    // m
+  __m256i green;  // m << 7
+  __m256i blue;   // m << 2
+};
+
 template <bool kDither>
-__attribute__((target("avx2"))) inline __m256i modulated_channel(__m256i texel, int at, __m256i m,
-                                                                 __m256i d) {
-  const __m256i c = _mm256_and_si256(_mm256_srli_epi16(texel, at), halves(0x1F));
-  __m256i v = _mm256_srli_epi16(_mm256_mullo_epi16(c, m), 4);
+__attribute__((target("avx2"))) inline __m256i modulated_colour(__m256i texel, const Modulation& m,
+                                                                __m256i d) {
+  __m256i r =
+      _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_and_si256(texel, halves(0x1F)), m.red), 4);
+  __m256i g = _mm256_mulhi_epu16(_mm256_and_si256(texel, halves(0x3E0)), m.green);
+  __m256i b = _mm256_mulhi_epu16(_mm256_and_si256(texel, halves(0x7C00)), m.blue);
   if constexpr (kDither) {
-    v = _mm256_max_epi16(_mm256_add_epi16(v, d), _mm256_setzero_si256());
+    r = _mm256_add_epi16(r, d);
+    g = _mm256_add_epi16(g, d);
+    b = _mm256_max_epi16(_mm256_add_epi16(b, d), _mm256_setzero_si256());
   }
-  return _mm256_srli_epi16(_mm256_min_epi16(v, halves(255)), 3);
+  // Packing to unsigned bytes clamps red and green to 0..255 (each 128-bit half: the red bytes of
+  // its eight pixels, then the green ones); the bytes are cut to five bits, paired by pixel and
+  // joined as red + 32 * green.
+  const __m256i bytes =
+      _mm256_and_si256(_mm256_srli_epi16(_mm256_packus_epi16(r, g), 3), halves(0x1F1F));
+  const __m256i by_pixel = _mm256_shuffle_epi8(
+      bytes, _mm256_setr_epi8(0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15, 0, 8, 1, 9, 2,
+                              10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15));
+  const __m256i red_green = _mm256_maddubs_epi16(by_pixel, halves(0x2001));
+  return _mm256_or_si256(
+      red_green,
+      _mm256_slli_epi16(_mm256_and_si256(_mm256_min_epi16(b, halves(255)), halves(0xF8)), 7));
+}
+
+// Whether none of the first `lanes` pixels of a row reads a texel on video memory row `y`: the
+// lifted, unwindowed coordinate v0 + dv * k of pixel k has its texel row in bits 46..54, and
+// over the pixels it moves one way, so their rows lie between the first's and the last's.
+// Rows that cannot read their own pixels need no check per sixteen.
+bool texel_rows_miss(std::int64_t v0, std::uint64_t dv, std::int32_t lanes, std::int32_t y) {
+  // Exact sums: whole multiples of 2^64 move the row by multiples of 512, which leave it be.
+  const __int128 first = v0;
+  const __int128 last = first + static_cast<__int128>(static_cast<std::int64_t>(dv)) * (lanes - 1);
+  const auto low = static_cast<std::int64_t>(std::min(first, last) >> kFraction);
+  const auto high = static_cast<std::int64_t>(std::max(first, last) >> kFraction);
+  return high - low < kVramHeight && ((y - low) & (kVramHeight - 1)) > high - low;
 }
 
 // Colour f blended over pixel b, sixteen 15-bit lanes.
@@ -1154,23 +1199,19 @@ __attribute__((target("avx2"))) inline __m256i blend_sixteen(__m256i b, __m256i 
     return reinterpret_cast<__m128i>(pixel::blend_lanes<kBlend, Lanes>(
         reinterpret_cast<Lanes>(back), reinterpret_cast<Lanes>(front)));
   };
-  return _mm256_setr_m128i(
-      eight(_mm256_castsi256_si128(b), _mm256_castsi256_si128(f)),
-      eight(_mm256_extracti128_si256(b, 1), _mm256_extracti128_si256(f, 1)));
+  return _mm256_setr_m128i(eight(_mm256_castsi256_si128(b), _mm256_castsi256_si128(f)),
+                           eight(_mm256_extracti128_si256(b, 1), _mm256_extracti128_si256(f, 1)));
 }
 
 // A flat-modulated direct-colour primitive's rows, from the first covered one, where the
 // (lifted) `gradients` stand. Rows of kWideDirectLeast pixels or more go sixteen pixels at a
-// time: coordinates stepped in 64-bit lanes, texels gathered eight at a time as the words
-// holding them (so that no read passes the end of video memory), then modulated, dithered and
-// blended in 16-bit lanes. Sixteen that read texels among their own pixels take the plain
+// time: coordinates stepped in 64-bit lanes, texels read one by one, then modulated, dithered
+// and blended in 16-bit lanes. Sixteen that read texels among their own pixels take the plain
 // span, so that every pixel reads what the plain span's order gives it; so do shorter rows.
 template <bool kWindowed, int kBlend, bool kDither, bool kMaskTest>
-__attribute__((target("avx2"))) void wide_direct_walk(std::uint16_t* vram,
-                                                      const Coverage& coverage, const Setup& s,
-                                                      Gradients gradients) {
+__attribute__((target("avx2"))) void wide_direct_walk(std::uint16_t* vram, const Coverage& coverage,
+                                                      const Setup& s, Gradients gradients) {
   const pixel::Texture& t = s.texture;
-  const auto* words = reinterpret_cast<const int*>(vram);
   const std::uint64_t du = gradients[kU].dx, dv = gradients[kV].dx;
   // The lanes' steps from a row's first pixel, and to the next eight.
   const __m256i du_a = lanes_of(0, du, 0, 1, 4, 5), du_b = lanes_of(0, du, 2, 3, 6, 7);
@@ -1181,7 +1222,8 @@ __attribute__((target("avx2"))) void wide_direct_walk(std::uint16_t* vram,
   // sum does.
   const std::uint64_t page_u = kWindowed ? 0 : std::uint64_t{t.page_x} << kFraction;
   const std::uint64_t page_v = kWindowed ? 0 : std::uint64_t{t.page_y} << kFraction;
-  const __m256i red = halves(s.r & 255), green = halves(s.g & 255), blue = halves(s.b & 255);
+  const Modulation modulation{halves(s.r & 255), halves((s.g & 255) << 7),
+                              halves((s.b & 255) << 2)};
   const __m256i top = halves(0x8000);
   const __m256i written = halves(s.mask_or);
   const __m256i lane = _mm256_setr_epi16(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16);
@@ -1194,10 +1236,9 @@ __attribute__((target("avx2"))) void wide_direct_walk(std::uint16_t* vram,
     std::uint16_t* const p = vram + start;
     // A last part-sixteen reads and writes back the pixels past the row's end as they were,
     // unless they would pass the end of video memory.
-    const std::int32_t end =
-        count < kWideDirectLeast ? 0
-        : start + count + 15 < std::int32_t{kVramPixels} ? count
-                                                         : count - count % 16;
+    const std::int32_t end = count < kWideDirectLeast                         ? 0
+                             : start + count + 15 < std::int32_t{kVramPixels} ? count
+                                                                              : count - count % 16;
     const std::int64_t from_x0 = left - s.x0;
     const auto u0 = static_cast<std::int64_t>(gradients[kU].at(from_x0) + page_u);
     const auto v0 = static_cast<std::int64_t>(gradients[kV].at(from_x0) + page_v);
@@ -1208,6 +1249,7 @@ __attribute__((target("avx2"))) void wide_direct_walk(std::uint16_t* vram,
     const __m128i offsets =
         _mm_load_si128(reinterpret_cast<const __m128i*>(kLaneOffsets.at[y & 3][left & 3]));
     const __m256i d = _mm256_broadcastsi128_si256(offsets);
+    const bool apart = !kWindowed && end > 0 && texel_rows_miss(v0, dv, (end + 15) & ~15, y);
     std::int32_t i = 0;
     for (; i < end; i += 16) {
       const __m256i first = texel_index<kWindowed>(u_a, u_b, v_a, v_b, t);
@@ -1220,22 +1262,23 @@ __attribute__((target("avx2"))) void wide_direct_walk(std::uint16_t* vram,
       u_b = _mm256_add_epi64(u_b, u_step);
       v_a = _mm256_add_epi64(v_a, v_step);
       v_b = _mm256_add_epi64(v_b, v_step);
-      const __m256i here = all(static_cast<std::uint32_t>(start + i));
-      const __m256i among =
-          _mm256_or_si256(among_sixteen(first, here), among_sixteen(second, here));
-      if (!_mm256_testz_si256(among, among)) {
-        textured_span<3, kWindowed, true, false, kBlend, kDither, kMaskTest, false>(
-            p + i, left + i, std::min(left + i + 15, right), y, s, gradients);
-        continue;
+      if (!apart) {
+        const __m256i here = all(static_cast<std::uint32_t>(start + i));
+        const __m256i among =
+            _mm256_or_si256(among_sixteen(first, here), among_sixteen(second, here));
+        if (!_mm256_testz_si256(among, among)) {
+          textured_span<3, kWindowed, true, false, kBlend, kDither, kMaskTest, false>(
+              p + i, left + i, std::min(left + i + 15, right), y, s, gradients);
+          continue;
+        }
       }
-      // Sixteen texels in pixel order, one a 16-bit lane.
-      const __m256i texel = _mm256_permute4x64_epi64(
-          _mm256_packus_epi32(texels_at(words, first), texels_at(words, second)),
-          _MM_SHUFFLE(3, 1, 2, 0));
-      __m256i colour = _mm256_or_si256(
-          _mm256_or_si256(modulated_channel<kDither>(texel, 0, red, d),
-                          _mm256_slli_epi16(modulated_channel<kDither>(texel, 5, green, d), 5)),
-          _mm256_slli_epi16(modulated_channel<kDither>(texel, 10, blue, d), 10));
+      // Sixteen texels in pixel order, one a 16-bit lane. Read one by one: this processor
+      // family's eight-lane gathers cost more than sixteen plain loads.
+      alignas(32) std::uint32_t index[16];
+      _mm256_store_si256(reinterpret_cast<__m256i*>(index), first);
+      _mm256_store_si256(reinterpret_cast<__m256i*>(index + 8), second);
+      const __m256i texel = sixteen_texels(vram, index);
+      __m256i colour = modulated_colour<kDither>(texel, modulation, d);
       const __m256i back = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
       if constexpr (kBlend != kNoBlend) {
         // Only texels with bit 15 blend.
