@@ -1143,6 +1143,27 @@ __attribute__((target("avx2"))) inline __m256i among_sixteen(__m256i at, __m256i
   return _mm256_setr_m128i(eight(index), eight(index + 8));
 }
 
+// The bytes `bytes` picks of the eight texels from `at`, in each 128-bit half.
+__attribute__((target("avx2"))) inline __m256i picked(const std::uint16_t* at, __m256i bytes) {
+  return _mm256_shuffle_epi8(
+      _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at))), bytes);
+}
+
+// The texels at sixteen indices, none more than 15 past `from` (with 16 texels from `from`
+// inside video memory), picked from those sixteen: two loads and byte shuffles in place of
+// sixteen single reads.
+__attribute__((target("avx2"))) inline __m256i texels_near(const std::uint16_t* vram, __m256i first,
+                                                           __m256i second, std::uint32_t from) {
+  const __m256i near = _mm256_permute4x64_epi64(
+      _mm256_packus_epi32(_mm256_sub_epi32(first, all(from)), _mm256_sub_epi32(second, all(from))),
+      _MM_SHUFFLE(3, 1, 2, 0));
+  // Texel n's bytes are 2n and 2n + 1 of its eight, the first or the second.
+  const __m256i bytes = _mm256_and_si256(
+      _mm256_add_epi16(_mm256_mullo_epi16(near, halves(0x202)), halves(0x100)), halves(0x0F0F));
+  return _mm256_blendv_epi8(picked(vram + from, bytes), picked(vram + from + 8, bytes),
+                            _mm256_cmpgt_epi16(near, halves(7)));
+}
+
 // The sixteen texels' colours modulated by the flat colour: each channel c * m >> 4 (below
 // 2^13), dithered by d, clamped to 0..255 and cut to five bits. Green and blue are taken where
 // they stand, at bits 5 and 10: (c << k) * (m << (12 - k)) has c * m >> 4 as its high half.
@@ -1227,6 +1248,10 @@ __attribute__((target("avx2"))) void wide_direct_walk(std::uint16_t* vram, const
   const __m256i top = halves(0x8000);
   const __m256i written = halves(s.mask_or);
   const __m256i lane = _mm256_setr_epi16(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16);
+  // Each row's texels on one texel row, at most one a pixel.
+  const std::uint64_t one_texel = std::uint64_t{1} << kFraction;
+  const bool along_row = !kWindowed && dv == 0 && du + one_texel <= 2 * one_texel;
+  alignas(32) std::uint32_t index[16];
   for (std::int32_t k = coverage.first; k < coverage.end; ++k) {
     const std::int32_t y = coverage.y + k;
     const std::int32_t left = coverage.columns[k].left;
@@ -1274,10 +1299,20 @@ __attribute__((target("avx2"))) void wide_direct_walk(std::uint16_t* vram, const
       }
       // Sixteen texels in pixel order, one a 16-bit lane. Read one by one: this processor
       // family's eight-lane gathers cost more than sixteen plain loads.
-      alignas(32) std::uint32_t index[16];
-      _mm256_store_si256(reinterpret_cast<__m256i*>(index), first);
-      _mm256_store_si256(reinterpret_cast<__m256i*>(index + 8), second);
-      const __m256i texel = sixteen_texels(vram, index);
+      __m256i texel;
+      // Along one texel row at most a texel a pixel, the coordinates move one way by at most
+      // 15 over the sixteen, so that all lie between the first's and the last's; a jump past
+      // the row's end (the last's index far from the first's) reads them one by one.
+      const auto at_first = static_cast<std::uint32_t>(_mm256_cvtsi256_si32(first));
+      const auto at_last = static_cast<std::uint32_t>(_mm256_extract_epi32(second, 7));
+      const std::uint32_t from = std::min(at_first, at_last);
+      if (along_row && std::max(at_first, at_last) - from < 16 && from + 16 <= kVramPixels) {
+        texel = texels_near(vram, first, second, from);
+      } else {
+        _mm256_store_si256(reinterpret_cast<__m256i*>(index), first);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(index + 8), second);
+        texel = sixteen_texels(vram, index);
+      }
       __m256i colour = modulated_colour<kDither>(texel, modulation, d);
       const __m256i back = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
       if constexpr (kBlend != kNoBlend) {
