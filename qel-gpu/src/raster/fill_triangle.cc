@@ -1203,12 +1203,17 @@ __attribute__((target("avx2"))) inline __m256i modulated_colour(__m256i texel, c
 // lifted, unwindowed coordinate v0 + dv * k of pixel k has its texel row in bits 46..54, and
 // over the pixels it moves one way, so their rows lie between the first's and the last's.
 // Rows that cannot read their own pixels need no check per sixteen.
-bool texel_rows_miss(std::int64_t v0, std::uint64_t dv, std::int32_t lanes, std::int32_t y) {
-  // Exact sums: whole multiples of 2^64 move the row by multiples of 512, which leave it be.
-  const __int128 first = v0;
-  const __int128 last = first + static_cast<__int128>(static_cast<std::int64_t>(dv)) * (lanes - 1);
-  const auto low = static_cast<std::int64_t>(std::min(first, last) >> kFraction);
-  const auto high = static_cast<std::int64_t>(std::max(first, last) >> kFraction);
+[[gnu::always_inline]] inline bool texel_rows_miss(std::int64_t v0, std::uint64_t dv,
+                                                   std::int32_t lanes, std::int32_t y) {
+  // Exact sums: lanes that wrap past 2^64 move their row by a multiple of 512, which leaves it
+  // be, but a sum that leaves the 64 bits here is simply not known to miss.
+  std::int64_t step = 0, last = 0;
+  if (__builtin_mul_overflow(static_cast<std::int64_t>(dv), std::int64_t{lanes - 1}, &step) ||
+      __builtin_add_overflow(v0, step, &last)) {
+    return false;
+  }
+  const std::int64_t low = std::min(v0, last) >> kFraction;
+  const std::int64_t high = std::max(v0, last) >> kFraction;
   return high - low < kVramHeight && ((y - low) & (kVramHeight - 1)) > high - low;
 }
 
@@ -1224,12 +1229,34 @@ __attribute__((target("avx2"))) inline __m256i blend_sixteen(__m256i b, __m256i 
                            eight(_mm256_extracti128_si256(b, 1), _mm256_extracti128_si256(f, 1)));
 }
 
+// The indices of the next eight pixels' texels, and their coordinates stepped past them; on a
+// level walk every texel lies on `level_row`.
+template <bool kWindowed, bool kLevel>
+[[gnu::always_inline]] __attribute__((target("avx2"))) inline __m256i next_eight(
+    __m256i& u_a, __m256i& u_b, __m256i& v_a, __m256i& v_b, __m256i u_step, __m256i v_step,
+    __m256i level_row, const pixel::Texture& t) {
+  __m256i at;
+  if constexpr (kLevel) {
+    at = _mm256_or_si256(level_row,
+                         _mm256_and_si256(_mm256_srli_epi32(high_words(u_a, u_b), kFraction - 32),
+                                          all(kVramWidth - 1)));
+  } else {
+    at = texel_index<kWindowed>(u_a, u_b, v_a, v_b, t);
+    v_a = _mm256_add_epi64(v_a, v_step);
+    v_b = _mm256_add_epi64(v_b, v_step);
+  }
+  u_a = _mm256_add_epi64(u_a, u_step);
+  u_b = _mm256_add_epi64(u_b, u_step);
+  return at;
+}
+
 // A flat-modulated direct-colour primitive's rows, from the first covered one, where the
 // (lifted) `gradients` stand. Rows of kWideDirectLeast pixels or more go sixteen pixels at a
 // time: coordinates stepped in 64-bit lanes, texels read one by one, then modulated, dithered
 // and blended in 16-bit lanes. Sixteen that read texels among their own pixels take the plain
 // span, so that every pixel reads what the plain span's order gives it; so do shorter rows.
-template <bool kWindowed, int kBlend, bool kDither, bool kMaskTest>
+// kLevel: unwindowed with dv/dx 0, each row's texels lie on one texel row, found once a row.
+template <bool kWindowed, int kBlend, bool kDither, bool kMaskTest, bool kLevel>
 __attribute__((target("avx2"))) void wide_direct_walk(std::uint16_t* vram, const Coverage& coverage,
                                                       const Setup& s, Gradients gradients) {
   const pixel::Texture& t = s.texture;
@@ -1250,7 +1277,7 @@ __attribute__((target("avx2"))) void wide_direct_walk(std::uint16_t* vram, const
   const __m256i lane = _mm256_setr_epi16(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16);
   // Each row's texels on one texel row, at most one a pixel.
   const std::uint64_t one_texel = std::uint64_t{1} << kFraction;
-  const bool along_row = !kWindowed && dv == 0 && du + one_texel <= 2 * one_texel;
+  const bool along_row = kLevel && du + one_texel <= 2 * one_texel;
   alignas(32) std::uint32_t index[16];
   for (std::int32_t k = coverage.first; k < coverage.end; ++k) {
     const std::int32_t y = coverage.y + k;
@@ -1275,18 +1302,14 @@ __attribute__((target("avx2"))) void wide_direct_walk(std::uint16_t* vram, const
         _mm_load_si128(reinterpret_cast<const __m128i*>(kLaneOffsets.at[y & 3][left & 3]));
     const __m256i d = _mm256_broadcastsi128_si256(offsets);
     const bool apart = !kWindowed && end > 0 && texel_rows_miss(v0, dv, (end + 15) & ~15, y);
+    const std::uint64_t level = (static_cast<std::uint64_t>(v0) >> kFraction) & (kVramHeight - 1);
+    const __m256i level_row = all(static_cast<std::uint32_t>(level) << 10);
     std::int32_t i = 0;
     for (; i < end; i += 16) {
-      const __m256i first = texel_index<kWindowed>(u_a, u_b, v_a, v_b, t);
-      u_a = _mm256_add_epi64(u_a, u_step);
-      u_b = _mm256_add_epi64(u_b, u_step);
-      v_a = _mm256_add_epi64(v_a, v_step);
-      v_b = _mm256_add_epi64(v_b, v_step);
-      const __m256i second = texel_index<kWindowed>(u_a, u_b, v_a, v_b, t);
-      u_a = _mm256_add_epi64(u_a, u_step);
-      u_b = _mm256_add_epi64(u_b, u_step);
-      v_a = _mm256_add_epi64(v_a, v_step);
-      v_b = _mm256_add_epi64(v_b, v_step);
+      const __m256i first =
+          next_eight<kWindowed, kLevel>(u_a, u_b, v_a, v_b, u_step, v_step, level_row, t);
+      const __m256i second =
+          next_eight<kWindowed, kLevel>(u_a, u_b, v_a, v_b, u_step, v_step, level_row, t);
       if (!apart) {
         const __m256i here = all(static_cast<std::uint32_t>(start + i));
         const __m256i among =
@@ -1512,9 +1535,13 @@ void walk(std::uint16_t* vram, const Coverage& coverage, const Setup& s) {
 #ifdef QEL_GPU_WIDE_SPANS
     if constexpr (kDepth == 3 && kModulated && !kGouraud) {
       if (chosen_path == SpanPath::kAvx2) {
-        s.mask_test
-            ? wide_direct_walk<kWindowed, kBlend, kDither, true>(vram, coverage, s, gradients)
-            : wide_direct_walk<kWindowed, kBlend, kDither, false>(vram, coverage, s, gradients);
+        with_flags(s.mask_test != 0, !kWindowed && gradients[kV].dx == 0,
+                   [&](auto mask_test, auto level) {
+                     if constexpr (!kWindowed || !decltype(level)::value) {
+                       wide_direct_walk<kWindowed, kBlend, kDither, decltype(mask_test)::value,
+                                        decltype(level)::value>(vram, coverage, s, gradients);
+                     }
+                   });
         return;
       }
     }
