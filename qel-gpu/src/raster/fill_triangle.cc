@@ -1144,7 +1144,8 @@ __attribute__((target("avx2"))) inline __m256i among_sixteen(__m256i at, __m256i
 }
 
 // The bytes `bytes` picks of the eight texels from `at`, in each 128-bit half.
-__attribute__((target("avx2"))) inline __m256i picked(const std::uint16_t* at, __m256i bytes) {
+[[gnu::always_inline]] __attribute__((target("avx2"))) inline __m256i picked(
+    const std::uint16_t* at, __m256i bytes) {
   return _mm256_shuffle_epi8(
       _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at))), bytes);
 }
@@ -1152,8 +1153,8 @@ __attribute__((target("avx2"))) inline __m256i picked(const std::uint16_t* at, _
 // The texels at sixteen indices, none more than 15 past `from` (with 16 texels from `from`
 // inside video memory), picked from those sixteen: two loads and byte shuffles in place of
 // sixteen single reads.
-__attribute__((target("avx2"))) inline __m256i texels_near(const std::uint16_t* vram, __m256i first,
-                                                           __m256i second, std::uint32_t from) {
+[[gnu::always_inline]] __attribute__((target("avx2"))) inline __m256i texels_near(
+    const std::uint16_t* vram, __m256i first, __m256i second, std::uint32_t from) {
   const __m256i near = _mm256_permute4x64_epi64(
       _mm256_packus_epi32(_mm256_sub_epi32(first, all(from)), _mm256_sub_epi32(second, all(from))),
       _MM_SHUFFLE(3, 1, 2, 0));
