@@ -1226,8 +1226,9 @@ __attribute__((target("avx2"))) inline __m256i blend_sixteen(__m256i b, __m256i 
     return reinterpret_cast<__m128i>(pixel::blend_lanes<kBlend, Lanes>(
         reinterpret_cast<Lanes>(back), reinterpret_cast<Lanes>(front)));
   };
-  return _mm256_setr_m128i(eight(_mm256_castsi256_si128(b), _mm256_castsi256_si128(f)),
-                           eight(_mm256_extracti128_si256(b, 1), _mm256_extracti128_si256(f, 1)));
+  return _mm256_setr_m128i(
+      eight(_mm256_castsi256_si128(b), _mm256_castsi256_si128(f)),
+      eight(_mm256_extracti128_si256(b, 1), _mm256_extracti128_si256(f, 1)));
 }
 
 // The indices of the next eight pixels' texels, and their coordinates stepped past them; on a
@@ -1253,8 +1254,9 @@ template <bool kWindowed, bool kLevel>
 
 // A flat-modulated direct-colour primitive's rows, from the first covered one, where the
 // (lifted) `gradients` stand. Rows of kWideDirectLeast pixels or more go sixteen pixels at a
-// time: coordinates stepped in 64-bit lanes, texels read one by one, then modulated, dithered
-// and blended in 16-bit lanes. Sixteen that read texels among their own pixels take the plain
+// time: coordinates stepped in 64-bit lanes, texels read one by one (or, along one texel row,
+// picked from the two eights they lie in), then modulated, dithered and blended in 16-bit
+// lanes. Sixteen that read texels among their own pixels take the plain
 // span, so that every pixel reads what the plain span's order gives it; so do shorter rows.
 // kLevel: unwindowed with dv/dx 0, each row's texels lie on one texel row, found once a row.
 template <bool kWindowed, int kBlend, bool kDither, bool kMaskTest, bool kLevel>
@@ -1289,9 +1291,10 @@ __attribute__((target("avx2"))) void wide_direct_walk(std::uint16_t* vram, const
     std::uint16_t* const p = vram + start;
     // A last part-sixteen reads and writes back the pixels past the row's end as they were,
     // unless they would pass the end of video memory.
-    const std::int32_t end = count < kWideDirectLeast                         ? 0
-                             : start + count + 15 < std::int32_t{kVramPixels} ? count
-                                                                              : count - count % 16;
+    const std::int32_t end =
+        count < kWideDirectLeast ? 0
+        : start + count + 15 < std::int32_t{kVramPixels} ? count
+                                                         : count - count % 16;
     const std::int64_t from_x0 = left - s.x0;
     const auto u0 = static_cast<std::int64_t>(gradients[kU].at(from_x0) + page_u);
     const auto v0 = static_cast<std::int64_t>(gradients[kV].at(from_x0) + page_v);
@@ -1321,12 +1324,12 @@ __attribute__((target("avx2"))) void wide_direct_walk(std::uint16_t* vram, const
           continue;
         }
       }
-      // Sixteen texels in pixel order, one a 16-bit lane. Read one by one: this processor
-      // family's eight-lane gathers cost more than sixteen plain loads.
+      // Sixteen texels in pixel order, one a 16-bit lane. Along one texel row at most a texel
+      // a pixel, the coordinates move one way by at most 15 over the sixteen, so that all lie
+      // between the first's and the last's; a wrap past the texel row's end (the last's index
+      // far from the first's) and every other walk read them one by one, as eight-lane
+      // gathers cost more than sixteen plain loads on the processors measured.
       __m256i texel;
-      // Along one texel row at most a texel a pixel, the coordinates move one way by at most
-      // 15 over the sixteen, so that all lie between the first's and the last's; a jump past
-      // the row's end (the last's index far from the first's) reads them one by one.
       const auto at_first = static_cast<std::uint32_t>(_mm256_cvtsi256_si32(first));
       const auto at_last = static_cast<std::uint32_t>(_mm256_extract_epi32(second, 7));
       const std::uint32_t from = std::min(at_first, at_last);
