@@ -659,6 +659,66 @@ TEST(Triangle, WideDirectSpansDrawAsThePlainOnes) {
   use_span_path(before);
 }
 
+// Rows along one texel row at most a texel a pixel, read as whole eights of texels by the wide
+// spans: the same pixels as the plain spans where the texels wrap past column 1023, end at the
+// last word of video memory, step exactly one a pixel or just over, or lie on the drawn row.
+TEST(Triangle, WideDirectRowsAlongOneTexelRowDrawAsThePlainOnes) {
+  if (!span_path_available(SpanPath::kAvx2)) {
+    GTEST_SKIP() << "no AVX2 on this machine";
+  }
+  struct Case {
+    const char* name;
+    std::uint32_t page_x, page_y;
+    int left, top, width;
+    int u_left, u_right, v;
+  };
+  const Case cases[] = {
+      {"backwards, two texels in three", 640, 256, 100, 40, 64, 200, 156, 30},
+      {"wrapping past column 1023", 1000, 0, 300, 100, 64, 10, 54, 7},
+      {"wrapping backwards", 1000, 0, 300, 100, 64, 60, 4, 7},
+      {"one a pixel", 64, 0, 500, 300, 64, 100, 164, 200},
+      {"one a pixel backwards", 64, 0, 500, 300, 64, 164, 100, 200},
+      {"just over one a pixel", 64, 0, 500, 300, 64, 100, 166, 200},
+      {"at the end of video memory", 960, 256, 20, 60, 32, 40, 63, 255},
+      {"on the drawn row", 0, 256, 100, 300, 64, 102, 166, 47},
+  };
+  const SpanPath before = span_path();
+  for (const Case& c : cases) {
+    for (int config = 0; config < 4; ++config) {
+      const bool dither = (config & 1) != 0;
+      const int blend = (config & 2) != 0 ? 1 : -1;
+      SCOPED_TRACE(::testing::Message() << c.name << ", dither " << dither << ", blend " << blend);
+      Shader s;
+      s.textured = true;
+      s.texture_depth = 2;
+      s.page_x = c.page_x;
+      s.page_y = c.page_y;
+      s.dither = dither;
+      s.semi_transparent = blend >= 0;
+      s.blend_mode = blend >= 0 ? static_cast<std::uint32_t>(blend) : 0;
+      const int right = c.left + c.width, bottom = c.top + 12;
+      const Vertex top_left{c.left, c.top, 200, 90, 30, c.u_left, c.v};
+      const Vertex top_right{right, c.top, 200, 90, 30, c.u_right, c.v};
+      const Vertex bottom_left{c.left, bottom, 200, 90, 30, c.u_left, c.v};
+      const Vertex bottom_right{right, bottom, 200, 90, 30, c.u_right, c.v};
+      scenes::Scene scene(static_cast<std::uint32_t>(1200 + config));
+      const reference::Image start = scene.vram();
+      reference::Image plain = start;
+      reference::Image wide = start;
+      for (const std::array<Vertex, 3>& v : {std::array{top_left, top_right, bottom_left},
+                                             std::array{top_right, bottom_left, bottom_right}}) {
+        use_span_path(SpanPath::kPlain);
+        draw(plain, v, s);
+        use_span_path(SpanPath::kAvx2);
+        draw(wide, v, s);
+      }
+      EXPECT_EQ(difference(wide, plain), "");
+      EXPECT_NE(difference(plain, start), "");
+    }
+  }
+  use_span_path(before);
+}
+
 TEST(Triangle, FlatUntexturedIsNeverDithered) {
   reference::Image vram(kVramPixels, 0);
   Shader s;

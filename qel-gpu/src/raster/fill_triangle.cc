@@ -1126,24 +1126,96 @@ __attribute__((target("avx2"))) inline __m256i among_sixteen(__m256i at, __m256i
   return _mm256_cmpeq_epi32(_mm256_min_epu32(from_here, all(15)), from_here);
 }
 
-// The texels at eight indices, in the low halves of their lanes.
-__attribute__((target("avx2"))) inline __m256i texels_at(const int* words, __m256i at) {
-  const __m256i word = _mm256_i32gather_epi32(words, _mm256_srli_epi32(at, 1), 4);
-  return _mm256_and_si256(
-      _mm256_srlv_epi32(word, _mm256_slli_epi32(_mm256_and_si256(at, all(1)), 4)), all(0xFFFF));
+// The texels at sixteen indices, one a 16-bit lane, built in registers (a vector read of
+// sixteen narrow stores would wait for them to leave the store queue).
+[[gnu::always_inline]] __attribute__((target("avx2"))) inline __m256i sixteen_texels(
+    const std::uint16_t* vram, const std::uint32_t* index) {
+  const auto eight = [vram](const std::uint32_t* at) {
+    __m128i x = _mm_cvtsi32_si128(vram[at[0]]);
+    x = _mm_insert_epi16(x, vram[at[1]], 1);
+    x = _mm_insert_epi16(x, vram[at[2]], 2);
+    x = _mm_insert_epi16(x, vram[at[3]], 3);
+    x = _mm_insert_epi16(x, vram[at[4]], 4);
+    x = _mm_insert_epi16(x, vram[at[5]], 5);
+    x = _mm_insert_epi16(x, vram[at[6]], 6);
+    return _mm_insert_epi16(x, vram[at[7]], 7);
+  };
+  return _mm256_setr_m128i(eight(index), eight(index + 8));
 }
 
-// A texel channel at bit `at` modulated by m, (c * m) >> 4 (below 2^13), dithered by d and
-// clamped to 0..255, as five bits.
+// The bytes `bytes` picks of the eight texels from `at`, in each 128-bit half.
+[[gnu::always_inline]] __attribute__((target("avx2"))) inline __m256i picked(
+    const std::uint16_t* at, __m256i bytes) {
+  return _mm256_shuffle_epi8(
+      _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at))), bytes);
+}
+
+// The texels at sixteen indices, none more than 15 past `from` (with 16 texels from `from`
+// inside video memory), picked from those sixteen: two loads and byte shuffles in place of
+// sixteen single reads.
+[[gnu::always_inline]] __attribute__((target("avx2"))) inline __m256i texels_near(
+    const std::uint16_t* vram, __m256i first, __m256i second, std::uint32_t from) {
+  const __m256i near = _mm256_permute4x64_epi64(
+      _mm256_packus_epi32(_mm256_sub_epi32(first, all(from)), _mm256_sub_epi32(second, all(from))),
+      _MM_SHUFFLE(3, 1, 2, 0));
+  // Texel n's bytes are 2n and 2n + 1 of its eight, the first or the second.
+  const __m256i bytes = _mm256_and_si256(
+      _mm256_add_epi16(_mm256_mullo_epi16(near, halves(0x202)), halves(0x100)), halves(0x0F0F));
+  return _mm256_blendv_epi8(picked(vram + from, bytes), picked(vram + from + 8, bytes),
+                            _mm256_cmpgt_epi16(near, halves(7)));
+}
+
+// The sixteen texels' colours modulated by the flat colour: each channel c * m >> 4 (below
+// 2^13), dithered by d, clamped to 0..255 and cut to five bits. Green and blue are taken where
+// they stand, at bits 5 and 10: (c << k) * (m << (12 - k)) has c * m >> 4 as its high half.
+struct Modulation {
+  __m256i red;    // m
+  __m256i green;  // m << 7
+  __m256i blue;   // m << 2
+};
+
 template <bool kDither>
-__attribute__((target("avx2"))) inline __m256i modulated_channel(__m256i texel, int at, __m256i m,
-                                                                 __m256i d) {
-  const __m256i c = _mm256_and_si256(_mm256_srli_epi16(texel, at), halves(0x1F));
-  __m256i v = _mm256_srli_epi16(_mm256_mullo_epi16(c, m), 4);
+__attribute__((target("avx2"))) inline __m256i modulated_colour(__m256i texel, const Modulation& m,
+                                                                __m256i d) {
+  __m256i r =
+      _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_and_si256(texel, halves(0x1F)), m.red), 4);
+  __m256i g = _mm256_mulhi_epu16(_mm256_and_si256(texel, halves(0x3E0)), m.green);
+  __m256i b = _mm256_mulhi_epu16(_mm256_and_si256(texel, halves(0x7C00)), m.blue);
   if constexpr (kDither) {
-    v = _mm256_max_epi16(_mm256_add_epi16(v, d), _mm256_setzero_si256());
+    r = _mm256_add_epi16(r, d);
+    g = _mm256_add_epi16(g, d);
+    b = _mm256_max_epi16(_mm256_add_epi16(b, d), _mm256_setzero_si256());
   }
-  return _mm256_srli_epi16(_mm256_min_epi16(v, halves(255)), 3);
+  // Packing to unsigned bytes clamps red and green to 0..255 (each 128-bit half: the red bytes of
+  // its eight pixels, then the green ones); the bytes are cut to five bits, paired by pixel and
+  // joined as red + 32 * green.
+  const __m256i bytes =
+      _mm256_and_si256(_mm256_srli_epi16(_mm256_packus_epi16(r, g), 3), halves(0x1F1F));
+  const __m256i by_pixel = _mm256_shuffle_epi8(
+      bytes, _mm256_setr_epi8(0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15, 0, 8, 1, 9, 2,
+                              10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15));
+  const __m256i red_green = _mm256_maddubs_epi16(by_pixel, halves(0x2001));
+  return _mm256_or_si256(
+      red_green,
+      _mm256_slli_epi16(_mm256_and_si256(_mm256_min_epi16(b, halves(255)), halves(0xF8)), 7));
+}
+
+// Whether none of the first `lanes` pixels of a row reads a texel on video memory row `y`: the
+// lifted, unwindowed coordinate v0 + dv * k of pixel k has its texel row in bits 46..54, and
+// over the pixels it moves one way, so their rows lie between the first's and the last's.
+// Rows that cannot read their own pixels need no check per sixteen.
+[[gnu::always_inline]] inline bool texel_rows_miss(std::int64_t v0, std::uint64_t dv,
+                                                   std::int32_t lanes, std::int32_t y) {
+  // Exact sums: lanes that wrap past 2^64 move their row by a multiple of 512, which leaves it
+  // be, but a sum that leaves the 64 bits here is simply not known to miss.
+  std::int64_t step = 0, last = 0;
+  if (__builtin_mul_overflow(static_cast<std::int64_t>(dv), std::int64_t{lanes - 1}, &step) ||
+      __builtin_add_overflow(v0, step, &last)) {
+    return false;
+  }
+  const std::int64_t low = std::min(v0, last) >> kFraction;
+  const std::int64_t high = std::max(v0, last) >> kFraction;
+  return high - low < kVramHeight && ((y - low) & (kVramHeight - 1)) > high - low;
 }
 
 // Colour f blended over pixel b, sixteen 15-bit lanes.
@@ -1159,18 +1231,38 @@ __attribute__((target("avx2"))) inline __m256i blend_sixteen(__m256i b, __m256i 
       eight(_mm256_extracti128_si256(b, 1), _mm256_extracti128_si256(f, 1)));
 }
 
+// The indices of the next eight pixels' texels, and their coordinates stepped past them; on a
+// level walk every texel lies on `level_row`.
+template <bool kWindowed, bool kLevel>
+[[gnu::always_inline]] __attribute__((target("avx2"))) inline __m256i next_eight(
+    __m256i& u_a, __m256i& u_b, __m256i& v_a, __m256i& v_b, __m256i u_step, __m256i v_step,
+    __m256i level_row, const pixel::Texture& t) {
+  __m256i at;
+  if constexpr (kLevel) {
+    at = _mm256_or_si256(level_row,
+                         _mm256_and_si256(_mm256_srli_epi32(high_words(u_a, u_b), kFraction - 32),
+                                          all(kVramWidth - 1)));
+  } else {
+    at = texel_index<kWindowed>(u_a, u_b, v_a, v_b, t);
+    v_a = _mm256_add_epi64(v_a, v_step);
+    v_b = _mm256_add_epi64(v_b, v_step);
+  }
+  u_a = _mm256_add_epi64(u_a, u_step);
+  u_b = _mm256_add_epi64(u_b, u_step);
+  return at;
+}
+
 // A flat-modulated direct-colour primitive's rows, from the first covered one, where the
 // (lifted) `gradients` stand. Rows of kWideDirectLeast pixels or more go sixteen pixels at a
-// time: coordinates stepped in 64-bit lanes, texels gathered eight at a time as the words
-// holding them (so that no read passes the end of video memory), then modulated, dithered and
-// blended in 16-bit lanes. Sixteen that read texels among their own pixels take the plain
+// time: coordinates stepped in 64-bit lanes, texels read one by one (or, along one texel row,
+// picked from the two eights they lie in), then modulated, dithered and blended in 16-bit
+// lanes. Sixteen that read texels among their own pixels take the plain
 // span, so that every pixel reads what the plain span's order gives it; so do shorter rows.
-template <bool kWindowed, int kBlend, bool kDither, bool kMaskTest>
-__attribute__((target("avx2"))) void wide_direct_walk(std::uint16_t* vram,
-                                                      const Coverage& coverage, const Setup& s,
-                                                      Gradients gradients) {
+// kLevel: unwindowed with dv/dx 0, each row's texels lie on one texel row, found once a row.
+template <bool kWindowed, int kBlend, bool kDither, bool kMaskTest, bool kLevel>
+__attribute__((target("avx2"))) void wide_direct_walk(std::uint16_t* vram, const Coverage& coverage,
+                                                      const Setup& s, Gradients gradients) {
   const pixel::Texture& t = s.texture;
-  const auto* words = reinterpret_cast<const int*>(vram);
   const std::uint64_t du = gradients[kU].dx, dv = gradients[kV].dx;
   // The lanes' steps from a row's first pixel, and to the next eight.
   const __m256i du_a = lanes_of(0, du, 0, 1, 4, 5), du_b = lanes_of(0, du, 2, 3, 6, 7);
@@ -1181,10 +1273,15 @@ __attribute__((target("avx2"))) void wide_direct_walk(std::uint16_t* vram,
   // sum does.
   const std::uint64_t page_u = kWindowed ? 0 : std::uint64_t{t.page_x} << kFraction;
   const std::uint64_t page_v = kWindowed ? 0 : std::uint64_t{t.page_y} << kFraction;
-  const __m256i red = halves(s.r & 255), green = halves(s.g & 255), blue = halves(s.b & 255);
+  const Modulation modulation{halves(s.r & 255), halves((s.g & 255) << 7),
+                              halves((s.b & 255) << 2)};
   const __m256i top = halves(0x8000);
   const __m256i written = halves(s.mask_or);
   const __m256i lane = _mm256_setr_epi16(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16);
+  // Each row's texels on one texel row, at most one a pixel.
+  const std::uint64_t one_texel = std::uint64_t{1} << kFraction;
+  const bool along_row = kLevel && du + one_texel <= 2 * one_texel;
+  alignas(32) std::uint32_t index[16];
   for (std::int32_t k = coverage.first; k < coverage.end; ++k) {
     const std::int32_t y = coverage.y + k;
     const std::int32_t left = coverage.columns[k].left;
@@ -1208,34 +1305,42 @@ __attribute__((target("avx2"))) void wide_direct_walk(std::uint16_t* vram,
     const __m128i offsets =
         _mm_load_si128(reinterpret_cast<const __m128i*>(kLaneOffsets.at[y & 3][left & 3]));
     const __m256i d = _mm256_broadcastsi128_si256(offsets);
+    const bool apart = !kWindowed && end > 0 && texel_rows_miss(v0, dv, (end + 15) & ~15, y);
+    const std::uint64_t level = (static_cast<std::uint64_t>(v0) >> kFraction) & (kVramHeight - 1);
+    const __m256i level_row = all(static_cast<std::uint32_t>(level) << 10);
     std::int32_t i = 0;
     for (; i < end; i += 16) {
-      const __m256i first = texel_index<kWindowed>(u_a, u_b, v_a, v_b, t);
-      u_a = _mm256_add_epi64(u_a, u_step);
-      u_b = _mm256_add_epi64(u_b, u_step);
-      v_a = _mm256_add_epi64(v_a, v_step);
-      v_b = _mm256_add_epi64(v_b, v_step);
-      const __m256i second = texel_index<kWindowed>(u_a, u_b, v_a, v_b, t);
-      u_a = _mm256_add_epi64(u_a, u_step);
-      u_b = _mm256_add_epi64(u_b, u_step);
-      v_a = _mm256_add_epi64(v_a, v_step);
-      v_b = _mm256_add_epi64(v_b, v_step);
-      const __m256i here = all(static_cast<std::uint32_t>(start + i));
-      const __m256i among =
-          _mm256_or_si256(among_sixteen(first, here), among_sixteen(second, here));
-      if (!_mm256_testz_si256(among, among)) {
-        textured_span<3, kWindowed, true, false, kBlend, kDither, kMaskTest, false>(
-            p + i, left + i, std::min(left + i + 15, right), y, s, gradients);
-        continue;
+      const __m256i first =
+          next_eight<kWindowed, kLevel>(u_a, u_b, v_a, v_b, u_step, v_step, level_row, t);
+      const __m256i second =
+          next_eight<kWindowed, kLevel>(u_a, u_b, v_a, v_b, u_step, v_step, level_row, t);
+      if (!apart) {
+        const __m256i here = all(static_cast<std::uint32_t>(start + i));
+        const __m256i among =
+            _mm256_or_si256(among_sixteen(first, here), among_sixteen(second, here));
+        if (!_mm256_testz_si256(among, among)) {
+          textured_span<3, kWindowed, true, false, kBlend, kDither, kMaskTest, false>(
+              p + i, left + i, std::min(left + i + 15, right), y, s, gradients);
+          continue;
+        }
       }
-      // Sixteen texels in pixel order, one a 16-bit lane.
-      const __m256i texel = _mm256_permute4x64_epi64(
-          _mm256_packus_epi32(texels_at(words, first), texels_at(words, second)),
-          _MM_SHUFFLE(3, 1, 2, 0));
-      __m256i colour = _mm256_or_si256(
-          _mm256_or_si256(modulated_channel<kDither>(texel, 0, red, d),
-                          _mm256_slli_epi16(modulated_channel<kDither>(texel, 5, green, d), 5)),
-          _mm256_slli_epi16(modulated_channel<kDither>(texel, 10, blue, d), 10));
+      // Sixteen texels in pixel order, one a 16-bit lane. Along one texel row at most a texel
+      // a pixel, the coordinates move one way by at most 15 over the sixteen, so that all lie
+      // between the first's and the last's; a wrap past the texel row's end (the last's index
+      // far from the first's) and every other walk read them one by one, as eight-lane
+      // gathers cost more than sixteen plain loads on the processors measured.
+      __m256i texel;
+      const auto at_first = static_cast<std::uint32_t>(_mm256_cvtsi256_si32(first));
+      const auto at_last = static_cast<std::uint32_t>(_mm256_extract_epi32(second, 7));
+      const std::uint32_t from = std::min(at_first, at_last);
+      if (along_row && std::max(at_first, at_last) - from < 16 && from + 16 <= kVramPixels) {
+        texel = texels_near(vram, first, second, from);
+      } else {
+        _mm256_store_si256(reinterpret_cast<__m256i*>(index), first);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(index + 8), second);
+        texel = sixteen_texels(vram, index);
+      }
+      __m256i colour = modulated_colour<kDither>(texel, modulation, d);
       const __m256i back = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
       if constexpr (kBlend != kNoBlend) {
         // Only texels with bit 15 blend.
@@ -1434,9 +1539,13 @@ void walk(std::uint16_t* vram, const Coverage& coverage, const Setup& s) {
 #ifdef QEL_GPU_WIDE_SPANS
     if constexpr (kDepth == 3 && kModulated && !kGouraud) {
       if (chosen_path == SpanPath::kAvx2) {
-        s.mask_test
-            ? wide_direct_walk<kWindowed, kBlend, kDither, true>(vram, coverage, s, gradients)
-            : wide_direct_walk<kWindowed, kBlend, kDither, false>(vram, coverage, s, gradients);
+        with_flags(s.mask_test != 0, !kWindowed && gradients[kV].dx == 0,
+                   [&](auto mask_test, auto level) {
+                     if constexpr (!kWindowed || !decltype(level)::value) {
+                       wide_direct_walk<kWindowed, kBlend, kDither, decltype(mask_test)::value,
+                                        decltype(level)::value>(vram, coverage, s, gradients);
+                     }
+                   });
         return;
       }
     }

@@ -173,9 +173,11 @@ inline void put_textured(std::uint16_t* dst, std::uint16_t texel, std::uint16_t 
 
 // Texel t modulated by colour c, per channel ((t * 8) * c) >> 7, clamped and packed.
 // `dither` is the clamp table of the pixel's dither position, or null.
+// Always inlined: as a call it costs the plain direct-colour spans more than its own work.
 template <bool kDither>
-inline std::uint16_t modulate(std::uint16_t texel, std::uint32_t r, std::uint32_t g,
-                              std::uint32_t b, const std::uint8_t* dither) {
+[[gnu::always_inline]] inline std::uint16_t modulate(std::uint16_t texel, std::uint32_t r,
+                                                     std::uint32_t g, std::uint32_t b,
+                                                     const std::uint8_t* dither) {
   const std::uint32_t mr = ((texel & 0x1F) * r) >> 4;
   const std::uint32_t mg = (((texel >> 5) & 0x1F) * g) >> 4;
   const std::uint32_t mb = (((texel >> 10) & 0x1F) * b) >> 4;
