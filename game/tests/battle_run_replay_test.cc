@@ -33,6 +33,9 @@ constexpr u32 kHp = 76;
 constexpr u32 kMainMemory = 0x80000000, kMainMemoryBytes = 0x200000;
 constexpr u32 kModuleData = 0x101E0000, kModuleDataBytes = 0x20000;
 constexpr u32 kScratchpad = 0x1F800000, kScratchpadBytes = 0x3000;
+// The pad queue keeps sixteen states, one a vertical blank; a read that finds it overflowed
+// empties it and takes none.
+constexpr u32 kPadQueueOverflowed = 0x80050208;
 
 u8 actor(BattleRun& run) {
   const u32 turn_state = run.word(bk::kTurnState);
@@ -400,6 +403,11 @@ std::expected<Fought, std::string> fight(u32 every) {
   WatchingPlayer player;
   FrameDigest last;
   bool weakened = false, results = false;
+  // A press the game does not read for this many host frames is never read.
+  constexpr int kMostFramesUnread = 1000;
+  std::uint64_t reads = 0;
+  int since_read = 0;
+  bool overflowed = false;
   for (int n = 0; run.runtime().services().mode == kBattle; ++n) {
     if (n == kMostFrames) return std::unexpected("the battle never ended");
     if (player.idle() && at_ring(run) && actor(run) < kEnemySlot) {
@@ -422,6 +430,15 @@ std::expected<Fought, std::string> fight(u32 every) {
     auto d = digest_frame(run, player.buttons(run, results && waiting(), polls.input_reads));
     if (!d) return std::unexpected(d.error());
     last = *d;
+    if (polls.input_reads != reads || player.idle()) {
+      reads = polls.input_reads;
+      since_read = 0;
+      overflowed = false;
+    } else if (++since_read == kMostFramesUnread) {
+      return std::unexpected(overflowed ? "the pad queue overflowed at every read of a press"
+                                        : "the game stopped reading its input");
+    }
+    overflowed = overflowed || run.word(kPadQueueOverflowed) != 0;
   }
   run.runtime().module().set_handler(&run.runtime().services());
   fought.checkpoints.push_back({"the leave", run.host_frames(), last, committed(run)});
@@ -501,9 +518,9 @@ TEST(BattlePollYields, YieldsThatKeepTheFramesInTimeChangeNothing) {
 }
 
 // A poll that yields lets the clock run to the next device event or tick, as a busy wait would
-// on the console: yielding every pass, every 7th, 50th or 300th makes the game's frames late and
-// its vertical-blank counts differ, but the battle is the same: the same rings in the same
-// order, the same hit points, events, amounts and random seed at each, and the same outcome,
+// on the console: yielding every 7th, 50th or 300th pass makes the game's frames late and its
+// vertical-blank counts differ, but the battle is the same: the same rings in the same order,
+// the same hit points, events, amounts and random seed at each, and the same outcome,
 // experience and gold.
 TEST(BattlePollYields, YieldsEveryFewPassesPlayTheSameBattle) {
   const Fought& plain = plain_fight();
@@ -513,6 +530,20 @@ TEST(BattlePollYields, YieldsEveryFewPassesPlayTheSameBattle) {
     ASSERT_TRUE(yielded) << yielded.error();
     EXPECT_GT(yielded->yields, plain.yields + 100);
     expect_the_same_battle(*yielded, plain);
+  }
+}
+
+// Each poll-yield costs the game about a quarter of a frame (the next root-counter tick), so
+// yielding every pass or every 5th one stretches a battle frame at the ring past sixteen
+// vertical blanks: the vertical-blank handler fills the sixteen-state pad queue before the
+// frame reads it, and every read finds it overflowed, empties it and takes no press. The
+// console's program does the same on a machine that slow, so the battle never goes on.
+TEST(BattlePollYields, YieldsSoOftenThatAFrameOutlastsThePadQueueLoseThePresses) {
+  for (const u32 every : {1u, 5u}) {
+    SCOPED_TRACE(every);
+    const auto yielded = fight(every);
+    ASSERT_FALSE(yielded);
+    EXPECT_EQ(yielded.error(), "the pad queue overflowed at every read of a press");
   }
 }
 
