@@ -49,11 +49,10 @@ class Action {
  public:
   std::expected<void, std::string> ready() {
     if (auto started = full.start(QEL_BATTLE_FULL_RUN_DESCRIPTION); !started) return started;
-    if (auto ring = full.run_to_ring(); !ring) return ring;
-    if (auto page = full.press(kPadCircle); !page) return page;
-    const auto c = full.battle_context();
-    const auto* b = std::get_if<qel_core::context::Battle>(&c);
-    if (b == nullptr || !b->attack) return std::unexpected("circle did not open the attack page");
+    if (auto ring = full.steps.run_to_ring(); !ring) return ring;
+    auto page = full.steps.press(kPadCircle);
+    if (!page) return std::unexpected(page.error());
+    if (!page->attack) return std::unexpected("circle did not open the attack page");
     if (actor() != kStriker) return std::unexpected("the turn is not the striker's");
     return {};
   }
@@ -83,7 +82,7 @@ class Action {
       if (auto ran = step(0); !ran) return ran;
     }
     u32 hurt = 0;
-    for (u32 s = kMembers; s < kSlots; ++s) hurt += full.hp(s) < 400 ? 1 : 0;
+    for (u32 s = kMembers; s < kSlots; ++s) hurt += full.steps.hp(s) < 400 ? 1 : 0;
     if (hurt != 1) return std::unexpected("the strike did not land on one enemy");
     return {};
   }

@@ -28,11 +28,11 @@ class BattleFullRunTest : public ::testing::Test {
 };
 
 TEST_F(BattleFullRunTest, EveryCombatantStandsInItsSlotWithItsSprite) {
-  auto ring = full.run_to_ring();
+  auto ring = full.steps.run_to_ring();
   ASSERT_TRUE(ring) << ring.error();
   const auto area = full.area();
   ASSERT_TRUE(area) << area.error();
-  const bk::TurnQueue q = full.queue();
+  const bk::TurnQueue q = full.steps.queue();
   const struct {
     u32 slot;
     std::uint8_t number, group, member;
@@ -48,7 +48,7 @@ TEST_F(BattleFullRunTest, EveryCombatantStandsInItsSlotWithItsSprite) {
     EXPECT_EQ(area->slots[c.slot].group, c.group);
     EXPECT_EQ(area->slots[c.slot].member, c.member);
     EXPECT_EQ(area->slots[c.slot].hidden, 0);
-    EXPECT_EQ(full.hp(c.slot), c.hp);
+    EXPECT_EQ(full.steps.hp(c.slot), c.hp);
     EXPECT_NE(area->sprites[c.slot], 0u);
     EXPECT_NE(area->tasks[c.slot], 0u);
   }
@@ -80,7 +80,7 @@ TEST_F(BattleFullRunTest, TheStrikePlaysWithTheHudUpAndHurtsItsTargetAlone) {
     ASSERT_TRUE(full.run.frame());
     ASSERT_TRUE(full.hud_up()) << n;
   }
-  auto ended = full.press(kPadCross);
+  auto ended = full.steps.press(kPadCross);
   ASSERT_TRUE(ended) << ended.error();
   for (int n = 0; n < kRingFrameLimit && actor() == 2; ++n) ASSERT_TRUE(full.run.frame());
   const auto after = full.area();
@@ -89,7 +89,7 @@ TEST_F(BattleFullRunTest, TheStrikePlaysWithTheHudUpAndHurtsItsTargetAlone) {
   EXPECT_GT(damage, 0u);
   for (u32 s = kMembers; s < kSlots; ++s) {
     SCOPED_TRACE(s);
-    EXPECT_EQ(full.hp(s), s == target ? kEnemyHp - damage : kEnemyHp);
+    EXPECT_EQ(full.steps.hp(s), s == target ? kEnemyHp - damage : kEnemyHp);
   }
 }
 

@@ -590,8 +590,9 @@ TEST_P(BattleModeNext, ChoosesTheNextModeAndLoadsWhatItNeeds) {
   const std::vector<Call> switches = calls({kTagReloadParty, kTagOverlay, kTagSelectMode});
   ASSERT_EQ(switches.size(), 2u);
   if (c.mode == kField) {
-    // The party's files are read from the field's directory, whatever the battle selected last.
-    EXPECT_EQ(switches[0], log.logged(kTagReloadParty, {0, 0, kFieldDirectoryGroup, 0}));
+    // The party's files, with the field's text images and effect bank (extras on), are read
+    // from the field's directory, whatever the battle selected last.
+    EXPECT_EQ(switches[0], log.logged(kTagReloadParty, {1, 0, kFieldDirectoryGroup, 0}));
     EXPECT_EQ(byte(kReturnFade), 1);
   } else {
     EXPECT_EQ(switches[0], log.logged(kTagOverlay, {c.mode}));

@@ -101,19 +101,25 @@ class BattleSteps {
   qel_core::context::Context context() {
     return qel_core::context::read_context(runtime_().memory(), kBattle);
   }
+  // Whether the battle's context is the command ring.
+  bool at_ring() {
+    const auto c = context();
+    const auto* b = std::get_if<qel_core::context::Battle>(&c);
+    return b != nullptr && b->page == kRingPage && !b->attack && !b->targeting;
+  }
   // Host frames until the battle's context is the command ring.
   std::expected<void, std::string> run_to_ring() {
     for (int n = 0; n < kRingFrameLimit; ++n) {
-      const auto c = context();
-      const auto* b = std::get_if<qel_core::context::Battle>(&c);
-      if (b != nullptr && b->page == kRingPage && !b->attack && !b->targeting) return {};
+      if (at_ring()) return {};
       if (auto ran = frame_(); !ran) return ran;
     }
     return std::unexpected("the ring never showed");
   }
-  // A press held for a few host frames, then released; the battle's context afterwards.
-  std::expected<qel_core::context::Battle, std::string> press(std::uint16_t raw) {
-    for (int k = 0; k < kPressFrames; ++k) {
+  // A press held for a few host frames, then released, `frames` host frames in all; the battle's
+  // context afterwards.
+  std::expected<qel_core::context::Battle, std::string> press(std::uint16_t raw,
+                                                              int frames = kPressFrames) {
+    for (int k = 0; k < frames; ++k) {
       runtime_().services().pads.ports[0].buttons = k < kHeldFrames ? raw : 0;
       if (auto ran = frame_(); !ran) return std::unexpected(ran.error());
     }

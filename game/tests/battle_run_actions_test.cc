@@ -54,12 +54,10 @@ constexpr u8 kEndOfWalk = 11;
 constexpr u32 kAutoActionRunning = 0x800C204C, kActingSlot = 0x800C4922;
 constexpr u32 kBoardMaskWord = 7, kFirstArt = 22;
 constexpr u32 kGameData = qel_testkit::menu::kGameDataAddress;
-constexpr u32 kUi = 0x800D2D28, kUiKeepPressedKey = 207;
 
 constexpr std::uint8_t kShatter = 1;
-constexpr int kBattleFrames = 6000, kHeldFrames = 4, kPressFrames = 60;
-constexpr std::uint16_t kPadCircle = 0x2000, kPadCross = 0x4000, kPadSquare = 0x8000;
-constexpr u32 kRingPage = 1;
+constexpr int kBattleFrames = 6000;
+constexpr std::uint16_t kPadCross = BattleSteps::kCross, kPadSquare = BattleSteps::kSquare;
 constexpr u8 kPadMember = 1, kAutoMember = 0, kEnemySlot = 3;
 
 // The slot whose record (from `offset` on) a pointer names; 0 when it names none, as before the
@@ -294,29 +292,9 @@ class BattleRunActionsTest : public ::testing::Test {
     run.runtime().module().set_handler(recorder.get());
   }
   void TearDown() override { run.runtime().module().set_handler(&run.runtime().services()); }
-  std::optional<qel_core::context::Battle> battle_context() {
-    const auto c = qel_core::context::read_context(run.runtime().memory(), kBattle);
-    const auto* b = std::get_if<qel_core::context::Battle>(&c);
-    return b != nullptr ? std::optional(*b) : std::nullopt;
-  }
   u8 actor() {
     const u32 turn_state = run.word(bk::kTurnState);
     return turn_state != 0 ? run.byte(turn_state + offsetof(bk::TurnState, actorSlot)) : 0xFF;
-  }
-  bool results_waiting() {
-    const u32 ui = run.word(kUi);
-    return ui != 0 && run.byte(ui + kUiKeepPressedKey) == 1;
-  }
-  bool at_ring() {
-    const auto b = battle_context();
-    return b && b->page == kRingPage && !b->attack && !b->targeting;
-  }
-  std::expected<void, std::string> run_to_ring() {
-    for (int n = 0; n < kBattleFrames && !at_ring(); ++n) {
-      if (auto ran = run.frame(); !ran) return ran;
-    }
-    if (!at_ring()) return std::unexpected("the ring never showed");
-    return {};
   }
   // One host frame; from the first ring on, the turns' actors.
   std::expected<void, std::string> frame() {
@@ -330,37 +308,21 @@ class BattleRunActionsTest : public ::testing::Test {
     if (!rings.empty() && (turns.empty() || turns.back() != acting)) turns.push_back(acting);
     return ran;
   }
-  std::expected<void, std::string> press(std::uint16_t raw) {
-    for (int k = 0; k < kPressFrames; ++k) {
-      run.runtime().services().pads.ports[0].buttons = k < kHeldFrames ? raw : 0;
-      if (auto ran = frame(); !ran) return ran;
-    }
-    return {};
-  }
   // The battle fought to its results: the pad member strikes at each of its rings, the rest
   // acts by itself; the slots whose rings showed and the actors of the turns.
   std::expected<void, std::string> fight() {
-    for (int n = 0; n < kBattleFrames && !results_waiting(); ++n) {
-      if (at_ring()) {
+    for (int n = 0; n < kBattleFrames && !steps.results_wait(); ++n) {
+      if (steps.at_ring()) {
         if (rings.empty()) turns.push_back(run.byte(kActingSlot));
         rings.push_back(actor());
         for (const std::uint16_t raw : {kPadCircle, kPadSquare, kPadCross}) {
-          if (auto pressed = press(raw); !pressed) return pressed;
+          if (auto pressed = steps.press(raw); !pressed) return std::unexpected(pressed.error());
         }
         continue;
       }
       if (auto ran = frame(); !ran) return ran;
     }
-    if (!results_waiting()) return std::unexpected("the results never waited");
-    return {};
-  }
-  std::expected<void, std::string> confirm_results() {
-    auto& pad = run.runtime().services().pads.ports[0].buttons;
-    for (int n = 0; n < kBattleFrames && run.runtime().services().mode == kBattle; ++n) {
-      pad = n < kHeldFrames ? kPadCircle : 0;
-      if (auto ran = run.frame(); !ran) return ran;
-    }
-    if (run.runtime().services().mode == kBattle) return std::unexpected("the battle never left");
+    if (!steps.results_wait()) return std::unexpected("the results never waited");
     return {};
   }
   GameData game_data() {
@@ -368,6 +330,9 @@ class BattleRunActionsTest : public ::testing::Test {
   }
 
   BattleRun run;
+  // Presses over the recording frames.
+  BattleSteps steps{[this]() -> qel_game::boot::GameRuntime& { return run.runtime(); },
+                    [this] { return frame(); }};
   std::unique_ptr<ActionRecorder> recorder;
   std::vector<u8> rings;  // the actor at each ring shown
   std::vector<u8> turns;  // the actors of the turns one after another, a slot's next turn apart
@@ -507,7 +472,7 @@ TEST_F(BattleRunActionsTest, TheAutomaticMemberActsWithoutTheRing) {
 // far above rising and those aimed below staying; the gold and both won items.
 TEST_F(BattleRunActionsTest, TheGameDataAfterTheWinHoldsTheResultsRulesGive) {
   constexpr u32 kExperience = 30, kGold = 120, kPool = kExperience / 2;
-  auto ring = run_to_ring();
+  auto ring = run.steps().run_to_ring();
   ASSERT_TRUE(ring) << ring.error();
   const GameData start = game_data();
   // Once the set-up has cleared the work record, the enemy's drop: an item the inventory holds
@@ -530,7 +495,7 @@ TEST_F(BattleRunActionsTest, TheGameDataAfterTheWinHoldsTheResultsRulesGive) {
     written_hp[s] = down >= 0x4000 ? 1 : memory.read_u16(record + kHp).value_or(0);
   }
   EXPECT_EQ(written_hp[kPadMember], 1u);
-  auto left = confirm_results();
+  auto left = run.steps().confirm_results();
   ASSERT_TRUE(left) << left.error();
 
   const GameData after = game_data();

@@ -13,10 +13,11 @@ namespace {
 
 using u8 = std::uint8_t;
 constexpr std::uint8_t kShatter = 1;
-constexpr u32 kEnemySlot = 3, kHp = 76, kRingPage = 1;
-constexpr int kFrameLimit = 1200, kHeldFrames = 4, kPressFrames = 60;
-constexpr std::uint16_t kPadCircle = 0x2000, kPadCross = 0x4000, kPadSquare = 0x8000;
-constexpr u32 kFanfarePlayed = 0x801E44C0, kUiKeepPressedKey = 207;
+constexpr u32 kEnemySlot = 3, kHp = BattleSteps::kHp;
+constexpr int kFrameLimit = BattleSteps::kRingFrameLimit;
+constexpr int kHeldFrames = BattleSteps::kHeldFrames, kPressFrames = BattleSteps::kPressFrames;
+constexpr std::uint16_t kPadCross = BattleSteps::kCross, kPadSquare = BattleSteps::kSquare;
+constexpr u32 kFanfarePlayed = 0x801E44C0, kUiKeepPressedKey = BattleSteps::kUiKeepPressedKey;
 constexpr u32 kMembers = 2, kPools = 2, kExperience = 30;
 
 // A card's experience rows (glyph group, count byte): the totals' and the counters' rows A and B;
@@ -43,15 +44,6 @@ class BattleResultsRun : public ::testing::Test {
     auto entered = run.enter_battle();
     ASSERT_TRUE(entered) << entered.error();
   }
-  u32 hp(u32 slot) {
-    return run.runtime().memory().read_u16(bk::combatant_address(slot) + kHp).value_or(0);
-  }
-  // The battle's context is the command ring.
-  bool at_ring() {
-    const auto c = qel_core::context::read_context(run.runtime().memory(), kBattle);
-    const auto* b = std::get_if<qel_core::context::Battle>(&c);
-    return b != nullptr && b->page == kRingPage && !b->attack && !b->targeting;
-  }
   // A press held for a few frames and the frames to read it; cut short once the results begin.
   std::expected<void, std::string> press(std::uint16_t raw) {
     for (int k = 0; k < kPressFrames && card(0) == 0; ++k) {
@@ -63,16 +55,12 @@ class BattleResultsRun : public ::testing::Test {
   }
   // The enemy left two hit points, the members strike through the ring until it falls.
   std::expected<void, std::string> fight_to_the_fall() {
-    for (int n = 0; n < kFrameLimit && !at_ring(); ++n) {
-      if (auto ran = run.frame(); !ran) return ran;
-    }
+    if (auto ring = steps.run_to_ring(); !ring) return ring;
     if (!run.runtime().memory().write_u16(bk::combatant_address(kEnemySlot) + kHp, 2))
       return std::unexpected("no enemy record");
-    for (int strikes = 0; hp(kEnemySlot) > 0 && card(0) == 0; ++strikes) {
+    for (int strikes = 0; steps.hp(kEnemySlot) > 0 && card(0) == 0; ++strikes) {
       if (strikes == 20) return std::unexpected("the enemy never fell");
-      for (int n = 0; n < kFrameLimit && !at_ring(); ++n) {
-        if (auto ran = run.frame(); !ran) return ran;
-      }
+      if (auto ring = steps.run_to_ring(); !ring) return ring;
       for (const std::uint16_t raw : {kPadCircle, kPadSquare, kPadCross}) {
         if (auto pressed = press(raw); !pressed) return pressed;
       }
@@ -126,6 +114,7 @@ class BattleResultsRun : public ::testing::Test {
                                    : offsetof(CharacterRecord, expTotalB)));
   }
   BattleRun run;
+  BattleSteps steps = run.steps();
 };
 
 // From the first frame of the count, every frame's cards show each pool's total rising a point a
@@ -190,12 +179,8 @@ TEST_F(BattleResultsRun, TheCardsCountTheSharesIntoTheTotalsDuringTheFanfare) {
   ASSERT_TRUE(run.marked());
   EXPECT_LT(*run.marked(), run.audio().size());
   EXPECT_EQ(run.runtime().services().mode, kBattle);
-  auto& pad = run.runtime().services().pads.ports[0].buttons;
-  for (int k = 0; k < kFrameLimit && run.runtime().services().mode == kBattle; ++k) {
-    pad = k < kHeldFrames ? kPadCircle : 0;
-    ASSERT_TRUE(run.frame());
-  }
-  EXPECT_NE(run.runtime().services().mode, kBattle);
+  auto confirmed = steps.confirm_results();
+  ASSERT_TRUE(confirmed) << confirmed.error();
   for (u32 i = 0; i < kMembers; ++i) {
     for (u32 pool = 0; pool < kPools; ++pool) EXPECT_EQ(record_total(i, pool), sums[i][pool]);
   }

@@ -20,8 +20,7 @@ namespace {
 
 using u8 = std::uint8_t;
 constexpr std::uint8_t kShatter = 1;
-constexpr int kRingFrameLimit = 1200;
-constexpr u32 kRingPage = 1;
+constexpr int kRingFrameLimit = BattleSteps::kRingFrameLimit;
 constexpr u32 kScreenWidth = 320, kScreenHeight = 224;
 constexpr u32 kMenuTurnSlot = 32;
 constexpr std::uint8_t kWalkOn = 253, kReturnHome = 254;
@@ -29,8 +28,7 @@ constexpr std::uint8_t kEnemySlot = 3;
 constexpr u32 kEnemyHp = 400;
 constexpr u32 kFieldMode = 1, kWorldMapMode = 3;
 
-constexpr int kHeldFrames = 4, kPressFrames = 60;
-constexpr std::uint16_t kPadCircle = 0x2000, kPadCross = 0x4000, kPadSquare = 0x8000;
+constexpr std::uint16_t kPadCross = BattleSteps::kCross, kPadSquare = BattleSteps::kSquare;
 
 class BattleRunTest : public ::testing::Test {
  protected:
@@ -40,50 +38,19 @@ class BattleRunTest : public ::testing::Test {
     auto entered = run.enter_battle();
     ASSERT_TRUE(entered) << entered.error();
   }
-  qel_core::context::Context context() {
-    return qel_core::context::read_context(run.runtime().memory(), kBattle);
-  }
-  // Host frames until the battle's context is the command ring.
-  std::expected<void, std::string> run_to_ring() {
-    for (int n = 0; n < kRingFrameLimit; ++n) {
-      const auto c = context();
-      const auto* b = std::get_if<qel_core::context::Battle>(&c);
-      if (b != nullptr && b->page == kRingPage && !b->attack && !b->targeting) return {};
-      if (auto ran = run.frame(); !ran) return ran;
-    }
-    return std::unexpected("the ring never showed");
-  }
-  bk::TurnQueue queue() {
-    return bk::get<bk::TurnQueue>(run.runtime().memory(), bk::kTurnQueue).value_or(bk::TurnQueue{});
-  }
-  u32 hp(u32 slot) {
-    return run.runtime().memory().read_u16(bk::combatant_address(slot) + kHp).value_or(0);
-  }
-  // A press held for a few host frames, then released, and the frames the battle needs to read
-  // it; the battle's context afterwards.
-  std::expected<qel_core::context::Battle, std::string> press(std::uint16_t raw) {
-    for (int k = 0; k < kPressFrames; ++k) {
-      run.runtime().services().pads.ports[0].buttons = k < kHeldFrames ? raw : 0;
-      if (auto ran = run.frame(); !ran) return std::unexpected(ran.error());
-    }
-    const auto c = context();
-    const auto* b = std::get_if<qel_core::context::Battle>(&c);
-    if (b == nullptr) return std::unexpected("no battle context");
-    return *b;
-  }
   u8 actor() {
     const u32 turn_state = run.word(bk::kTurnState);
     return turn_state != 0 ? run.byte(turn_state + offsetof(bk::TurnState, actorSlot)) : 0xFF;
   }
-  static constexpr u32 kHp = 76;
   BattleRun run;
+  BattleSteps steps = run.steps();
 };
 
 // The mode kernel enters the battle, whose entry reads the high overlays to their bases; the
 // set-up places the described party and enemy with their hit points, and the turn timers give
 // the first turn to the faster member, whose command loop waits at the ring.
 TEST_F(BattleRunTest, TheFirstPartyTurnWaitsAtTheRingWithTheCastInPlace) {
-  auto ring = run_to_ring();
+  auto ring = steps.run_to_ring();
   ASSERT_TRUE(ring) << ring.error();
   EXPECT_EQ(run.runtime().services().mode, kBattle);
   EXPECT_EQ(run.byte(kSpriteInBattle), 1);
@@ -99,7 +66,7 @@ TEST_F(BattleRunTest, TheFirstPartyTurnWaitsAtTheRingWithTheCastInPlace) {
     ASSERT_TRUE(run.runtime().memory().read(base, held));
     EXPECT_EQ(held, Bytes(image->bytes.begin(), image->bytes.begin() + 256));
   }
-  const bk::TurnQueue q = queue();
+  const bk::TurnQueue q = steps.queue();
   const struct {
     u32 slot;
     std::uint8_t present;
@@ -108,7 +75,9 @@ TEST_F(BattleRunTest, TheFirstPartyTurnWaitsAtTheRingWithTheCastInPlace) {
   for (const auto& c : cast) {
     SCOPED_TRACE(c.slot);
     EXPECT_EQ(q.present[c.slot], c.present);
-    if (c.present != 0) EXPECT_EQ(hp(c.slot), c.hp);
+    if (c.present != 0) {
+      EXPECT_EQ(steps.hp(c.slot), c.hp);
+    }
   }
   // Character 1 is the faster: its slot is due first and its turn runs.
   const u32 turn_state = run.word(bk::kTurnState);
@@ -119,7 +88,7 @@ TEST_F(BattleRunTest, TheFirstPartyTurnWaitsAtTheRingWithTheCastInPlace) {
   EXPECT_EQ(run.byte(bk::kTurnsActive), 1);
   EXPECT_EQ(run.byte(bk::kOutcome), 0);
   // The ring's four directions, its cursor on the first, as the menu targets read them.
-  const auto targets = qel_core::menu::targets(run.runtime().memory(), context());
+  const auto targets = qel_core::menu::targets(run.runtime().memory(), steps.context());
   ASSERT_TRUE(targets);
   EXPECT_EQ(targets->kind, qel_core::menu::Kind::BattleRing);
   EXPECT_EQ(targets->entries.size(), 4u);
@@ -147,16 +116,16 @@ TEST_F(BattleRunTest, TheFirstPartyTurnWaitsAtTheRingWithTheCastInPlace) {
 // the attack. The battle menu then plays the queued area events: the walk on, the strike and the
 // walk home.
 TEST_F(BattleRunTest, CircleOpensTheAttackPageSquareStrikesAndCrossEndsTheAttack) {
-  auto ring = run_to_ring();
+  auto ring = steps.run_to_ring();
   ASSERT_TRUE(ring) << ring.error();
-  const auto at_ring = std::get<qel_core::context::Battle>(context());
+  const auto at_ring = std::get<qel_core::context::Battle>(steps.context());
   EXPECT_EQ(at_ring.ap, 3);
-  auto page = press(kPadCircle);
+  auto page = steps.press(kPadCircle);
   ASSERT_TRUE(page) << page.error();
   EXPECT_TRUE(page->attack);
   EXPECT_EQ(page->page, 5);
   EXPECT_EQ(page->ap, 3);
-  auto struck = press(kPadSquare);
+  auto struck = steps.press(kPadSquare);
   ASSERT_TRUE(struck) << struck.error();
   EXPECT_TRUE(struck->attack);
   EXPECT_EQ(struck->page, 100);  // the page after a paid strike
@@ -176,7 +145,7 @@ TEST_F(BattleRunTest, CircleOpensTheAttackPageSquareStrikesAndCrossEndsTheAttack
     EXPECT_EQ(area->events[e].actor, 1);
     EXPECT_EQ(area->events[e].targetMask, 1u << 3);
   }
-  auto ended = press(kPadCross);
+  auto ended = steps.press(kPadCross);
   ASSERT_TRUE(ended) << ended.error();
   EXPECT_FALSE(ended->attack);
   const auto closed = bk::get<bk::BattleArea>(run.runtime().memory(), bk::kArea);
@@ -187,17 +156,17 @@ TEST_F(BattleRunTest, CircleOpensTheAttackPageSquareStrikesAndCrossEndsTheAttack
   // the member is home the turn goes to the other member, whose ring waits.
   const u32 damage = area->events[1].amounts[3];
   EXPECT_GT(damage, 0u);
-  EXPECT_EQ(hp(3), kEnemyHp - damage);
+  EXPECT_EQ(steps.hp(3), kEnemyHp - damage);
   const u32 turn_state = run.word(bk::kTurnState);
   for (int n = 0;
        n < kRingFrameLimit && run.byte(turn_state + offsetof(bk::TurnState, actorSlot)) != 0; ++n) {
     ASSERT_TRUE(run.frame());
   }
   EXPECT_EQ(run.byte(turn_state + offsetof(bk::TurnState, actorSlot)), 0);
-  auto next_ring = run_to_ring();
+  auto next_ring = steps.run_to_ring();
   ASSERT_TRUE(next_ring) << next_ring.error();
   EXPECT_EQ(run.word(bk::kCurrentMenu), 0u);
-  EXPECT_EQ(hp(3), kEnemyHp - damage);
+  EXPECT_EQ(steps.hp(3), kEnemyHp - damage);
 }
 
 // After both members have struck once through the ring, the enemy's turn comes: its script picks
@@ -206,42 +175,21 @@ TEST_F(BattleRunTest, CircleOpensTheAttackPageSquareStrikesAndCrossEndsTheAttack
 TEST_F(BattleRunTest, TheEnemyActsByItsScriptOnTheWeakestMember) {
   for (const u8 member : {u8{1}, u8{0}}) {
     SCOPED_TRACE(int(member));
-    auto ring = run_to_ring();
+    auto ring = steps.run_to_ring();
     ASSERT_TRUE(ring) << ring.error();
     ASSERT_EQ(actor(), member);
-    for (const std::uint16_t raw : {kPadCircle, kPadSquare, kPadCross}) ASSERT_TRUE(press(raw));
+    for (const std::uint16_t raw : {kPadCircle, kPadSquare, kPadCross}) ASSERT_TRUE(steps.press(raw));
     for (int n = 0; n < kRingFrameLimit && actor() == member; ++n) ASSERT_TRUE(run.frame());
   }
   ASSERT_EQ(actor(), kEnemySlot);
   // The enemy's turn is played; at the next member's ring its queued events are still there.
-  auto ring = run_to_ring();
+  auto ring = steps.run_to_ring();
   ASSERT_TRUE(ring) << ring.error();
   EXPECT_LT(actor(), 3);
   const auto area = bk::get<bk::BattleArea>(run.runtime().memory(), bk::kArea);
   ASSERT_TRUE(area);
   EXPECT_EQ(area->events[0].actor, kEnemySlot);
   EXPECT_EQ(area->events[0].targetMask, 1u << 1);
-}
-
-// The heap's blocks of one owner tag, walked in address order up to the end marker.
-struct TaggedBlock {
-  u32 address;
-  bool kept;  // protected
-};
-std::vector<TaggedBlock> heap_blocks(qel_core::memory::GameMemory& memory, u32 tag) {
-  constexpr u32 kFirstBlock = 0x80059320, kTagShift = 21, kTagMask = 0xF, kEndTag = 1;
-  constexpr u32 kProtected = 0x02000000, kMostBlocks = 100000;
-  std::vector<TaggedBlock> found;
-  u32 block = memory.read_u32(kFirstBlock).value_or(0);
-  for (u32 n = 0; n < kMostBlocks; ++n) {
-    const auto next = memory.read_u32(block - 8), info = memory.read_u32(block - 4);
-    if (!next || !info) break;
-    const u32 t = *info >> kTagShift & kTagMask;
-    if (t == kEndTag) break;
-    if (t == tag) found.push_back({block, (*info & kProtected) != 0});
-    block = *next;
-  }
-  return found;
 }
 
 // The last enemy falls: the knock-down ends the member's action and the turns, the enemy's
@@ -259,7 +207,6 @@ class BattleEndTest : public BattleRunTest {
     using qel_testkit::menu::CharacterRecord;
     using qel_testkit::menu::GameData;
     constexpr u32 kGameData = qel_testkit::menu::kGameDataAddress;
-    constexpr u32 kUi = 0x800D2D28, kUiKeepPressedKey = 207;
     constexpr u32 kMenuUpdateRunning = 0x800C3660, kKnockedDownMask = 0x800D2E54;
     constexpr u32 kFanfarePlayed = 0x801E44C0, kFieldReturnPending = 0x8004F30C;
     constexpr u32 kReturnFade = 0x8005942C, kMainList = 0x8005958C, kDrawList = 0x80059594;
@@ -267,7 +214,7 @@ class BattleEndTest : public BattleRunTest {
     constexpr u32 kBattleTag = 2, kStrikes = 20;
     constexpr u32 kExperience = 30, kGold = 120;
     auto& memory = run.runtime().memory();
-    auto ring = run_to_ring();
+    auto ring = steps.run_to_ring();
     ASSERT_TRUE(ring) << ring.error();
     const auto exp = [&](u32 character) {
       const u32 r =
@@ -278,20 +225,13 @@ class BattleEndTest : public BattleRunTest {
     const u32 gold = run.word(kGameData + offsetof(GameData, gold));
     const u32 exp0 = exp(0), exp1 = exp(1);
     // Two hit points: a strike or two ends the battle.
-    ASSERT_TRUE(memory.write_u16(bk::combatant_address(kEnemySlot) + kHp, 2));
+    ASSERT_TRUE(memory.write_u16(bk::combatant_address(kEnemySlot) + BattleSteps::kHp, 2));
     ASSERT_TRUE(memory.write_u32(kFieldReturnPending, c.field_return));
     run.mark_when_set(kFanfarePlayed);
-    for (u32 strikes = 0; hp(kEnemySlot) > 0; ++strikes) {
-      ASSERT_LT(strikes, kStrikes);
-      ASSERT_TRUE(run_to_ring());
-      for (const std::uint16_t raw : {kPadCircle, kPadSquare, kPadCross}) ASSERT_TRUE(press(raw));
-    }
-    const auto waiting = [&] {
-      const u32 ui = run.word(kUi);
-      return ui != 0 && run.byte(ui + kUiKeepPressedKey) == 1;
-    };
-    for (int n = 0; n < kRingFrameLimit && !waiting(); ++n) ASSERT_TRUE(run.frame());
-    ASSERT_TRUE(waiting());
+    auto struck = steps.strike_until_the_enemies_fall(kStrikes);
+    ASSERT_TRUE(struck) << struck.error();
+    auto results = steps.run_to_results();
+    ASSERT_TRUE(results) << results.error();
     EXPECT_EQ(run.byte(bk::kOutcome), kWon);
     EXPECT_EQ(run.word(kMenuUpdateRunning), 0u);
     EXPECT_EQ(run.word(bk::kCurrentMenu), 0u);
@@ -303,11 +243,8 @@ class BattleEndTest : public BattleRunTest {
     EXPECT_EQ(run.word(kGameData + offsetof(GameData, gold)), gold + kGold);
     // Confirm ends the results: the members' experience is written back and the battle leaves.
     // (The kit's disc has no field or world map to go on with: the test ends at the mode change.)
-    auto& pad = run.runtime().services().pads.ports[0].buttons;
-    for (int n = 0; n < kRingFrameLimit && run.runtime().services().mode == kBattle; ++n) {
-      pad = n < kHeldFrames ? kPadCircle : 0;
-      ASSERT_TRUE(run.frame());
-    }
+    auto confirmed = steps.confirm_results();
+    ASSERT_TRUE(confirmed) << confirmed.error();
     EXPECT_EQ(run.runtime().services().mode, c.next_mode);
     EXPECT_EQ(exp(0), exp0 + kExperience);
     EXPECT_EQ(exp(1), exp1 + kExperience);
@@ -317,7 +254,7 @@ class BattleEndTest : public BattleRunTest {
     EXPECT_EQ(run.word(kDrawList), 0u);
     // The field's party files are read again under the tag still selected, protected at the
     // heap's top; nothing else of the battle's stays.
-    for (const TaggedBlock& b : heap_blocks(memory, kBattleTag)) {
+    for (const HeapBlock& b : blocks_of_tag(memory, kBattleTag)) {
       EXPECT_TRUE(c.next_mode == kFieldMode && b.kept) << std::hex << b.address;
     }
   }
@@ -342,9 +279,9 @@ TEST_F(BattleRunTest, TheMenuTargetsGiveTheRingsAndTheAttackPagesEntriesWhereThe
     return Rect{static_cast<float>(p.x), static_cast<float>(p.y),
                 static_cast<float>(bk::kKitGlyphSide), static_cast<float>(bk::kKitGlyphSide)};
   };
-  auto ring = run_to_ring();
+  auto ring = steps.run_to_ring();
   ASSERT_TRUE(ring) << ring.error();
-  const auto at_ring = qel_core::menu::targets(run.runtime().memory(), context());
+  const auto at_ring = qel_core::menu::targets(run.runtime().memory(), steps.context());
   ASSERT_TRUE(at_ring);
   ASSERT_EQ(at_ring->kind, qel_core::menu::Kind::BattleRing);
   ASSERT_EQ(at_ring->entries.size(), 4u);
@@ -357,10 +294,10 @@ TEST_F(BattleRunTest, TheMenuTargetsGiveTheRingsAndTheAttackPagesEntriesWhereThe
   }
   EXPECT_EQ(at_ring->selected, std::optional<std::size_t>(0));
 
-  auto page = press(kPadCircle);
+  auto page = steps.press(kPadCircle);
   ASSERT_TRUE(page) << page.error();
   ASSERT_TRUE(page->attack);
-  const auto at_attack = qel_core::menu::targets(run.runtime().memory(), context());
+  const auto at_attack = qel_core::menu::targets(run.runtime().memory(), steps.context());
   ASSERT_TRUE(at_attack);
   ASSERT_EQ(at_attack->kind, qel_core::menu::Kind::BattleAttack);
   const GameAction strikes[] = {GameAction::AttackEnd, GameAction::AttackFierce,
@@ -386,7 +323,7 @@ TEST_F(BattleRunTest, TheMenuTargetsGiveTheRingsAndTheAttackPagesEntriesWhereThe
 TEST_F(BattleRunTest, TheStatusPanelsHitPointGlyphsStandAtThePanelsOwnPlaces) {
   constexpr u32 kHpGlyphs = 14984, kHpGlyphBytes = 3200, kPartPairBytes = 80, kQuadBytes = 40;
   constexpr u32 kUi = 0x800D2D28, kUiHpBuffer = 147, kColumn = 96;
-  auto ring = run_to_ring();
+  auto ring = steps.run_to_ring();
   ASSERT_TRUE(ring) << ring.error();
   constexpr u32 kPanelGlyphXTable = 0x101E01C0;  // s16*, in module data
   const u32 table = run.word(kPanelGlyphXTable);

@@ -9,10 +9,12 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "battle_run.h"
+#include "qel_testkit/battle/field_battle.h"
 #include "field_run_host.h"
 #include "qel_testkit/field/music.h"
 #include "qel_testkit/field/party_sprites.h"
@@ -158,20 +160,19 @@ class FieldRunBattle : public ::testing::TestWithParam<Trigger> {
     auto battle = bk::read_battle_description(*text);
     ASSERT_TRUE(battle) << battle.error();
     battle_.emplace(std::move(*battle));
-    auto disc = bk::kit_battle_disc(*battle_);
-    ASSERT_TRUE(disc) << disc.error();
-    auto set = bk::encounter_set(battle_->formation, kFormationSlot);
-    ASSERT_TRUE(set) << set.error();
+    auto fight = bk::field_battle(*battle_, kFormationSlot);
+    ASSERT_TRUE(fight) << fight.error();
 
     field_run::OwnScene s;
     s.map = QEL_FIELD_RUN_MAP;
-    s.describe = [set = *set, trigger = GetParam()](
+    auto shared = std::make_shared<const bk::FieldBattle>(std::move(*fight));
+    s.describe = [shared, trigger = GetParam()](
                      fk::MapDescription& d,
                      const fk::FieldOverlay& o) -> std::expected<void, std::string> {
       auto events = scripts(o, trigger);
       if (!events) return std::unexpected(events.error());
       d.contents.event_package = std::move(*events);
-      d.contents.encounter_set = set;
+      shared->describe(d);
       return {};
     };
     // The battle's party and inventory, on the kit map; the party's field sprites.
@@ -182,8 +183,8 @@ class FieldRunBattle : public ::testing::TestWithParam<Trigger> {
     const auto ids = fk::character_sprite_ids();
     s.overlay_data = {{fk::kCharacterSpriteIds, Bytes(ids.begin(), ids.end())}};
     s.music_files = {{kMusicSequenceFile, battle_song()}};
-    s.add_to_disc = [disc = std::move(*disc)](qel_testkit::disc::TessaluneDisc& d) {
-      return bk::add_battle(d, disc, kBattleOverlayFile);
+    s.add_to_disc = [shared](qel_testkit::disc::TessaluneDisc& d) {
+      return shared->add(d, kBattleOverlayFile);
     };
     run_.emplace(std::move(s));
     auto started = run_->start();

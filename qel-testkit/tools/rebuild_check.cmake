@@ -1,9 +1,10 @@
 # Runs a kit's data tool twice on one description into two folders and compares every file's
 # SHA-256: the same description gives byte-identical files.
 #   -DTOOL=program -DDESCRIPTION=file.json -DOUT=folder -DMIN_FILES=n (files each build writes)
+#   [-DEXTRA=argument] (a further input the tool takes after the folder)
 foreach(run a b)
   file(REMOVE_RECURSE ${OUT}/${run})
-  execute_process(COMMAND ${TOOL} ${DESCRIPTION} ${OUT}/${run} RESULT_VARIABLE status)
+  execute_process(COMMAND ${TOOL} ${DESCRIPTION} ${OUT}/${run} ${EXTRA} RESULT_VARIABLE status)
   if(status)
     message(FATAL_ERROR "${TOOL} failed: ${status}")
   endif()

@@ -640,8 +640,10 @@ void battle_mode_leave() {
   if (next == mode::kField) {
     at<u8>(setup::kModeReturnFade) = 1;
     // The party's files are the field directory's: the battle's loads left their own selected.
+    // The field's text images and effect bank come back with them, so the resumed field finds
+    // them read.
     cd_select_directory(field::kFieldDirectory, 0);
-    mode_reload_party_files(0);
+    mode_reload_party_files(1);
   } else {
     mode_load_overlay_block(next);
   }

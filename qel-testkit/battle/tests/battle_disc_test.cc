@@ -6,6 +6,7 @@
 #include <optional>
 #include <sstream>
 
+#include "executable_text.h"
 #include "qel_testkit/battle/battle_description.h"
 #include "qel_testkit/battle/overlay.h"
 
@@ -129,14 +130,6 @@ TessaluneDisc disc_with_another_mode() {
   TessaluneDisc d = TessaluneDisc::standard(TessaluneDisc::Tables::kInExecutable);
   d.file(kResidentDirectory, Bytes(100, 7));
   return d;
-}
-
-// The executable's bytes at a console address.
-Bytes text_at(const TessaluneDisc& d, u32 address, std::size_t n) {
-  const Bytes exe = d.executable();
-  const std::size_t at = 2048 + (address - TessaluneDisc::kTextAddress);
-  if (at + n > exe.size()) return {};
-  return Bytes(exe.begin() + at, exe.begin() + at + n);
 }
 
 // The battle joins a disc that holds another mode: its overlay at the file given (empty entries

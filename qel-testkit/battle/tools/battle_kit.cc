@@ -6,17 +6,28 @@
 // mode's packed overlay as resident file 8 and the executable's rows that name it and
 // `mode_run_battle` as mode 2.
 //
-// usage: qel-battle-kit DESCRIPTION.json FOLDER
+// With a field map (the field kit's JSON map description, as qel-field-bundle reads it), also the
+// disc of that map whose encounter starts the battle: the map's directory 4 with slot 0 of its
+// encounter set naming the battle's formation (the map's own set is replaced), the file tables
+// in the executable, and the battle beside it with its overlay as resident file 9 (file 8 is
+// left for the field mode's overlay).
+//
+// usage: qel-battle-kit DESCRIPTION.json FOLDER [FIELD_MAP.json]
 // writes FOLDER/"setup-archive.bin", "enemy-data.bin", "enemy-set.bin", "scene.bin",
-// "battle.bin" (raw sectors) and "battle.cue".
+// "battle.bin" (raw sectors) and "battle.cue"; with a field map also "field-battle.bin" and
+// "field-battle.cue".
 
 #include <cstdio>
+#include <expected>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "qel_testkit/battle/battle_description.h"
 #include "qel_testkit/battle/battle_disc.h"
+#include "qel_testkit/battle/field_battle.h"
 #include "qel_testkit/disc/cue_writer.h"
+#include "qel_testkit/field/map_description.h"
 #include "qel_testkit/files.h"
 
 namespace {
@@ -25,23 +36,52 @@ namespace fs = std::filesystem;
 namespace kit = qel_testkit::battle;
 
 constexpr std::uintmax_t kMaxDescriptionBytes = 1u << 20;
-// The first file after the standard disc's resident ones.
-constexpr std::uint32_t kOverlayFile = 8;
+constexpr std::uintmax_t kMaxMapBytes = 16u << 20;  // as qel-field-bundle reads a map
+// The first file after the standard disc's resident ones; beside a field map, the next.
+constexpr std::uint32_t kOverlayFile = 8, kFieldBattleOverlayFile = 9;
+constexpr std::uint32_t kFieldBattleSlot = 0;
+constexpr const char* kUsage = "usage: qel-battle-kit DESCRIPTION.json FOLDER [FIELD_MAP.json]";
 
 int fail(const std::string& message) {
   std::fprintf(stderr, "qel-battle-kit: %s\n", message.c_str());
   return 1;
 }
 
+// The disc's raw sectors as NAME.bin and its cue sheet as NAME.cue.
+std::expected<void, std::string> write_disc(const fs::path& folder, const std::string& name,
+                                            const qel_testkit::disc::TessaluneDisc& disc) {
+  if (!qel_testkit::write_file(folder / (name + ".bin"), disc.build()))
+    return std::unexpected("cannot write " + name + ".bin");
+  const std::string cue = qel_testkit::disc::cue_sheet({{name + ".bin", {{}}}});
+  if (!qel_testkit::write_file(folder / (name + ".cue"),
+                               std::vector<std::uint8_t>(cue.begin(), cue.end()))) {
+    return std::unexpected("cannot write " + name + ".cue");
+  }
+  return {};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) return fail("usage: qel-battle-kit DESCRIPTION.json FOLDER");
+  if (argc != 3 && argc != 4) return fail(kUsage);
   const fs::path description_path = argv[1], folder = argv[2];
   const auto text = qel_testkit::read_bounded_text(description_path, kMaxDescriptionBytes);
   if (!text) return fail(text.error());
   const auto battle = kit::read_battle_description(*text);
   if (!battle) return fail(battle.error());
+  // The field map is read and its disc built before anything is written: a refusal writes
+  // nothing.
+  std::optional<qel_testkit::disc::TessaluneDisc> field_disc;
+  if (argc == 4) {
+    const auto map_text = qel_testkit::read_bounded_text(argv[3], kMaxMapBytes);
+    if (!map_text) return fail(map_text.error());
+    const auto map = qel_testkit::field::read_map_description(*map_text);
+    if (!map) return fail(std::string(argv[3]) + ": " + map.error());
+    kit::SetupBattle fought = *battle;
+    auto d = kit::field_battle_disc(*map, fought, kFieldBattleSlot, kFieldBattleOverlayFile);
+    if (!d) return fail(d.error());
+    field_disc.emplace(std::move(*d));
+  }
   const auto files = battle->files();
   if (!files) return fail(files.error());
 
@@ -64,12 +104,10 @@ int main(int argc, char** argv) {
   using Disc = qel_testkit::disc::TessaluneDisc;
   Disc disc = Disc::standard(Disc::Tables::kInExecutable);
   if (auto added = kit::add_battle(disc, *whole, kOverlayFile); !added) return fail(added.error());
-  if (!qel_testkit::write_file(folder / "battle.bin", disc.build()))
-    return fail("cannot write battle.bin");
-  const std::string cue = qel_testkit::disc::cue_sheet({{"battle.bin", {{}}}});
-  if (!qel_testkit::write_file(folder / "battle.cue",
-                               std::vector<std::uint8_t>(cue.begin(), cue.end()))) {
-    return fail("cannot write battle.cue");
+  if (auto written = write_disc(folder, "battle", disc); !written) return fail(written.error());
+  if (field_disc) {
+    if (auto written = write_disc(folder, "field-battle", *field_disc); !written)
+      return fail(written.error());
   }
   return 0;
 }

@@ -284,10 +284,11 @@ std::expected<MapDescription, std::string> read_map_description(std::string_view
   }
 }
 
-std::expected<disc::TessaluneDisc, std::string> field_disc(const MapDescription& description) {
+std::expected<disc::TessaluneDisc, std::string> field_disc(const MapDescription& description,
+                                                           disc::TessaluneDisc::Tables tables) {
   auto bundle = map_bundle(description.contents);
   if (!bundle) return std::unexpected(bundle.error());
-  disc::TessaluneDisc disc = disc::TessaluneDisc::standard();
+  disc::TessaluneDisc disc = disc::TessaluneDisc::standard(tables);
   const std::uint32_t last =
       description.layer_files.empty()
           ? map_image_file(description.map)

@@ -42,8 +42,10 @@ struct MapDescription {
 std::expected<MapDescription, std::string> read_map_description(std::string_view json);
 
 // Directory 4 of a synthetic disc holding the map's bundle and companion files at their numbers
-// (files before them empty), on the standard disc.
-std::expected<disc::TessaluneDisc, std::string> field_disc(const MapDescription& description);
+// (files before them empty), on the standard disc with its file tables where `tables` says.
+std::expected<disc::TessaluneDisc, std::string> field_disc(
+    const MapDescription& description,
+    disc::TessaluneDisc::Tables tables = disc::TessaluneDisc::Tables::kOnDisc);
 
 // The field directory's file numbers.
 inline constexpr std::uint32_t kFieldDirectory = 4;
