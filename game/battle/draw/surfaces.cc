@@ -7,6 +7,7 @@
 #include "gte/gte.h"
 #include "models/models.h"
 #include "runtime/memory.h"
+#include "runtime/poll_point.h"
 #include "runtime/runtime.h"
 #include "sprite/sprite.h"
 #include "system/geometry.h"
@@ -79,13 +80,13 @@ bool place_anchors_and_spheres(const Carrier& c, const ObjectSurface& f) {
   load_part(c.hierarchy, f.part);
   for (u32 k = 0; k < count(f.chain_count); k++) {
     transform_into(f.anchors + sizeof(SVECTOR) * k, vertex(folded<u32>(f.chains + 4 * k)).position);
-    qel_loop_poll();
+    loop_poll_point();
   }
   for (u32 j = 0; j < count(f.sphere_count); j++) {
     SurfaceSphere& s = sphere(f, j);
     load_part(c.hierarchy, s.part);
     transform_into(address_of(&s.offset), s.center);
-    qel_loop_poll();
+    loop_poll_point();
   }
   return f.anchors != 0;
 }
@@ -126,7 +127,7 @@ void push_out_of_spheres(const Carrier& c, const ObjectSurface& f, const Surface
                         n.position[2] - v.position[2]};
       place_at_link(v, n, d, c.scale);
     }
-    qel_loop_poll();
+    loop_poll_point();
   }
 }
 
@@ -146,9 +147,9 @@ void move_chains(const Carrier& c, const ObjectSurface& f) {
       if (n.position[1] > c.ground) n.position[1] = static_cast<s16>(c.ground);
       push_out_of_spheres(c, f, upper, n);
       v += sizeof(SurfaceVertex);
-      qel_loop_poll();
+      loop_poll_point();
     }
-    qel_loop_poll();
+    loop_poll_point();
   }
 }
 
@@ -189,7 +190,7 @@ void rebuild_normals(const Mesh& m) {
     SurfaceVertex& v = vertex(mesh_vertex(m, static_cast<s16>(k)));
     v.triangle_count = 0;
     v.normal[0] = v.normal[1] = v.normal[2] = 0;
-    qel_loop_poll();
+    loop_poll_point();
   }
   for (u32 k = 0; k < m.triangle_count; k++) {
     const SurfaceTriangle& t = triangle(m, k);
@@ -222,13 +223,13 @@ void rebuild_normals(const Mesh& m) {
         v->triangle_count = static_cast<s16>(v->triangle_count + 1);
       }
     }
-    qel_loop_poll();
+    loop_poll_point();
   }
   for (u32 k = 0; k < count(m.vertex_count); k++) {
     SurfaceVertex& v = vertex(mesh_vertex(m, static_cast<s16>(k)));
     const s32 n = v.triangle_count;
     for (s32& sum : v.normal) sum = qel_mips_div(sum, n);
-    qel_loop_poll();
+    loop_poll_point();
   }
 }
 
@@ -338,7 +339,7 @@ void draw_mesh(const ObjectSurface& f, const Mesh& m, u32 color_code) {
     SurfaceTriangle& t = triangle(m, k);
     const s16 index[3] = {t.vertices[0], t.vertices[1], t.vertices[2]};
     if (in_mesh(m, index)) draw_triangle(m, t, index, paint, cache);
-    qel_loop_poll();
+    loop_poll_point();
   }
 }
 
@@ -369,7 +370,7 @@ void battle_draw_object_surfaces(u32 address) {
         draw_mesh(f, m, code);
       }
     }
-    qel_loop_poll();
+    loop_poll_point();
   }
 }
 
