@@ -145,7 +145,9 @@ void Square0(u32 v, u32 r) {
 }
 
 s32 SquareRoot0(s32 a) {
-  qel_gte_write_data(LZCS, u32(a));
+  // The LZCS transfer on the registers: it writes only LZCS and LZCR.
+  data(LZCS) = a;
+  data(LZCR) = s32(leading_sign_bits(a));
   const u32 count = u32(data(LZCR));
   if (count == 32) {
     return 0;

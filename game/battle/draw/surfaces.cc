@@ -6,6 +6,7 @@
 #include "battle/objects/objects.h"
 #include "gte/gte.h"
 #include "models/models.h"
+#include "runtime/arithmetic.h"
 #include "runtime/memory.h"
 #include "runtime/poll_point.h"
 #include "runtime/runtime.h"
@@ -101,7 +102,7 @@ s32 wrapped_square_sum(const s32 (&d)[3]) {
 void place_at_link(const SurfaceVertex& v, SurfaceVertex& n, const s32 (&d)[3], s32 scale) {
   const s32 r = SquareRoot0(wrapped_square_sum(d));
   for (u32 i = 0; i < 3; i++) {
-    const s32 u = r == 0 ? 0 : qel_mips_div(d[i] * 256, r);
+    const s32 u = r == 0 ? 0 : mips_quotient(d[i] * 256, r);
     const u32 product = static_cast<u32>(scale) * static_cast<u32>(u) * static_cast<u32>(v.link);
     n.position[i] = static_cast<s16>(v.position[i] + static_cast<s32>(product) / (1 << 20));
   }
@@ -119,7 +120,7 @@ void push_out_of_spheres(const Carrier& c, const ObjectSurface& f, const Surface
       for (u32 i = 0; i < 3; i++) {
         const s32 out =
             t == 0 ? 0
-                   : qel_mips_div(
+                   : mips_quotient(
                          static_cast<s32>(static_cast<u32>(e[i]) * static_cast<u32>(radius)), t);
         n.position[i] = static_cast<s16>(s.center[i] + out);
       }
@@ -228,7 +229,7 @@ void rebuild_normals(const Mesh& m) {
   for (u32 k = 0; k < count(m.vertex_count); k++) {
     SurfaceVertex& v = vertex(mesh_vertex(m, static_cast<s16>(k)));
     const s32 n = v.triangle_count;
-    for (s32& sum : v.normal) sum = qel_mips_div(sum, n);
+    for (s32& sum : v.normal) sum = mips_quotient(sum, n);
     loop_poll_point();
   }
 }
