@@ -12,6 +12,7 @@
 #include "runtime/runtime.h"
 #include "sprite/sprite.h"
 #include "system/geometry.h"
+#include "system/geometry_inline.h"
 #include "system/gpu.h"
 
 using namespace battle_draw;
@@ -100,7 +101,7 @@ s32 wrapped_square_sum(const s32 (&d)[3]) {
 
 // n at v's scaled link length along d.
 void place_at_link(const SurfaceVertex& v, SurfaceVertex& n, const s32 (&d)[3], s32 scale) {
-  const s32 r = SquareRoot0(wrapped_square_sum(d));
+  const s32 r = geometry::square_root_value(wrapped_square_sum(d));
   for (u32 i = 0; i < 3; i++) {
     const s32 u = r == 0 ? 0 : mips_quotient(d[i] * 256, r);
     const u32 product = static_cast<u32>(scale) * static_cast<u32>(u) * static_cast<u32>(v.link);
@@ -115,7 +116,7 @@ void push_out_of_spheres(const Carrier& c, const ObjectSurface& f, const Surface
     const s32 e[3] = {n.position[0] - s.center[0], n.position[1] - s.center[1],
                       n.position[2] - s.center[2]};
     const s16 radius = static_cast<s16>(c.scale * s.radius / kUnit);
-    const s32 t = SquareRoot0(wrapped_square_sum(e));
+    const s32 t = geometry::square_root_value(wrapped_square_sum(e));
     if (t < radius) {
       for (u32 i = 0; i < 3; i++) {
         const s32 out =
@@ -217,8 +218,8 @@ void rebuild_normals(const Mesh& m) {
       qel_gte_op0();
       n.vx = gte::data(gte::MAC1), n.vy = gte::data(gte::MAC2), n.vz = gte::data(gte::MAC3);
       n.vx = eighth(n.vx), n.vy = eighth(n.vy), n.vz = eighth(n.vz);
-      VectorNormal(address_of(&n), address_of(&n));
-      const s32 unit[3] = {n.vx, n.vy, n.vz};
+      s32 unit[3] = {n.vx, n.vy, n.vz};
+      geometry::normalize_values(unit);
       for (SurfaceVertex* v : p) {
         v->normal[0] += unit[0], v->normal[1] += unit[1], v->normal[2] += unit[2];
         v->triangle_count = static_cast<s16>(v->triangle_count + 1);
