@@ -15,6 +15,7 @@
 #include "qel_core/memory/hash.h"
 #include "qel_core/session/device_kinds.h"
 #include "qel_testkit/files.h"
+#include "run_replay.h"
 
 namespace field_run {
 namespace {
@@ -36,38 +37,7 @@ constexpr std::size_t kWindow = kSampleRate / 20;  // stereo pairs
 
 std::int32_t whole(u32 fixed) { return static_cast<std::int32_t>(fixed) >> 16; }
 
-// What the GPU was asked to do since the last call, as a digest of its trace's records.
-std::uint64_t trace_digest(qel_core::devices::gpu::Gpu& gpu) {
-  namespace trace = qel_gpu::trace;
-  std::uint64_t h = qel_core::kFnvOffsetBasis;
-  const auto mix = [&h](std::uint64_t v) {
-    h = qel_core::fnv1a64({reinterpret_cast<const std::uint8_t*>(&v), sizeof v}, h);
-  };
-  for (const trace::TraceOp& op : gpu.take_trace(false).ops) {
-    mix(op.index());
-    if (const auto* p = std::get_if<trace::Primitive>(&op)) {
-      mix(p->shape | std::uint64_t{p->clut} << 8 | std::uint64_t{p->mode} << 24);
-      for (const auto& v : p->vertices) {
-        mix(static_cast<std::uint32_t>(v.x) | std::uint64_t{static_cast<std::uint32_t>(v.y)} << 32);
-        mix(v.colour | std::uint64_t{v.u} << 32 | std::uint64_t{v.v} << 48);
-      }
-    } else if (const auto* f = std::get_if<trace::Fill>(&op)) {
-      mix(f->rect.packed());
-      mix(f->colour);
-    } else if (const auto* c = std::get_if<trace::Copy>(&op)) {
-      mix(c->source_x | std::uint64_t{c->source_y} << 16 | std::uint64_t{c->destination_x} << 32 |
-          std::uint64_t{c->destination_y} << 48);
-      mix(c->width | std::uint64_t{c->height} << 16);
-    } else if (const auto* w = std::get_if<trace::Write>(&op)) {
-      mix(w->rect.packed());
-      if (w->pixels) {
-        h = qel_core::fnv1a64(
-            {reinterpret_cast<const std::uint8_t*>(w->pixels->data()), 2 * w->pixels->size()}, h);
-      }
-    }
-  }
-  return h;
-}
+using run_replay::trace_digest;
 
 std::uint64_t ram_digest(FieldRun& run) {
   auto ram = run.runtime().memory().bytes(0x80000000, 0x200000);

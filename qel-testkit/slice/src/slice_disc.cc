@@ -185,9 +185,9 @@ std::expected<disc::TessaluneDisc, std::string> slice_disc() {
   // Directory 4: the text and compass images, the effect bank, the party's sprites and the maps.
   auto battle = slice_battle();
   if (!battle) return std::unexpected(battle.error());
-  auto set = encounter_set(*battle);
-  if (!set) return std::unexpected(set.error());
-  auto maps = field_directory(*overlay, *set);
+  auto encounters = encounter_set(*battle);
+  if (!encounters) return std::unexpected(encounters.error());
+  auto maps = field_directory(*overlay, *encounters);
   if (!maps) return std::unexpected(maps.error());
   maps->at(kit::kEffectBankFile - 1) = effect_bank();
   for (const Bytes& file : *maps) disc.file(kit::kFieldDirectory, file);
