@@ -366,12 +366,6 @@ void multiply_matrix_vector(s32 mx, s32 v, s32 cv, s32 shift, s32 lm) {
   control(FLAG) |= s32(flag);
 }
 
-void gte::rotate_v0() {
-  u32 flag = 0;
-  mvmva(0, 0, 3, 12, 0, flag);
-  control(FLAG) |= s32(flag);
-}
-
 void transform_perspective(s32 vertex, s32 shift, s32 lm, s32 last) {
   u32 flag = 0;
   project_one(vertex, shift, lm, last, flag);

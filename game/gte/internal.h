@@ -131,8 +131,33 @@ inline void push_color(s32 r, s32 g, s32 b) {
 // times RGBC, then the colour FIFO.
 void light_normal(s32 vertex, s32 shift, s32 lm, bool interpolate);
 
-// MVMVA of the rotation and V0 without translation, sf=1, lm=0 (the matrix products' step).
-void rotate_v0();
+// MVMVA of the rotation and V0 without translation, sf=1, lm=0 (the matrix products' step),
+// inlined into the products. Sixteen-bit operands without a translation never leave 44 bits,
+// so the sums are taken at once; a wider VZ0 takes the whole command.
+[[gnu::always_inline]] inline void rotate_v0() {
+  const s32 xy = data(VXY0);
+  const s64 x = low16(xy), y = high16(xy), z = data(VZ0);
+  if (!fits16(z)) {
+    ::multiply_matrix_vector(0, 0, 3, 12, 0);
+    return;
+  }
+  const s32 w0 = control(R11R12), w1 = control(R13R21), w2 = control(R22R23);
+  const s32 w3 = control(R31R32), w4 = control(R33);
+  const s32 mac0 = s32((low16(w0) * x + high16(w0) * y + low16(w1) * z) >> 12);
+  const s32 mac1 = s32((high16(w1) * x + low16(w2) * y + high16(w2) * z) >> 12);
+  const s32 mac2 = s32((low16(w3) * x + high16(w3) * y + low16(w4) * z) >> 12);
+  u32 flag = 0;
+  const s32 ir0 = saturate_ir(mac0, 0, 0, flag);
+  const s32 ir1 = saturate_ir(mac1, 1, 0, flag);
+  const s32 ir2 = saturate_ir(mac2, 2, 0, flag);
+  data(MAC1) = mac0;
+  data(MAC2) = mac1;
+  data(MAC3) = mac2;
+  data(IR1) = ir0;
+  data(IR2) = ir1;
+  data(IR3) = ir2;
+  control(FLAG) |= s32(flag);
+}
 
 // GPL (base) or GPF: IR0 times IR1-IR3, plus MAC1-MAC3 for GPL, then the colour FIFO.
 [[gnu::always_inline]] inline void interpolate_by_ir0(s32 shift, s32 lm, bool base) {

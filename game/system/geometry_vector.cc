@@ -2,6 +2,7 @@
 // the two-argument arctangent.
 #include "gte/internal.h"
 #include "system/geometry.h"
+#include "system/geometry_inline.h"
 
 using namespace gte;
 using namespace geometry;
@@ -17,18 +18,6 @@ Split split(s32 x) {
   const u32 magnitude = x < 0 ? 0u - u32(x) : u32(x);
   const s32 hi = s32(magnitude >> 15), lo = s32(magnitude & 0x7FFF);
   return x < 0 ? Split{-hi, -lo} : Split{hi, lo};
-}
-
-// The mantissa index and even exponent of the root tables for a value and its LZCR.
-struct Mantissa {
-  s32 index;
-  u32 even;
-};
-
-Mantissa mantissa(s32 value, u32 count) {
-  const u32 even = count & ~1u;
-  const s32 index = count <= 23 ? value >> (24 - even) : s32(u32(value) << ((even - 24) & 31));
-  return {index, even};
 }
 
 }  // namespace
@@ -62,38 +51,6 @@ void outer_product(u32 a, u32 b, u32 out, u32 command) {
   control(R22R23) = saved2;
   control(R33) = saved4;
 }
-
-namespace {
-
-// The normalisation on values, so callers keep the vector in locals.
-[[gnu::always_inline]] inline void normalize_values(s32 (&w)[3]) {
-  const s32 x = w[0], y = w[1], z = w[2];
-  // SQR, LZCS and GPL as the commands run them, without the command decoding. Only the last
-  // refresh is kept: what the earlier ones write (SXYP, FLAG, IRGB, ORGB) is written again
-  // before anything reads it.
-  data(IR1) = low16(x);
-  data(IR2) = low16(y);
-  data(IR3) = low16(z);
-  control(FLAG) = 0;
-  square_ir(0, 1);
-  const s32 sum = data(MAC1) + data(MAC2) + data(MAC3);
-  data(LZCS) = sum;
-  data(LZCR) = s32(leading_sign_bits(sum));
-  const Mantissa m = mantissa(sum, u32(data(LZCR)));
-  data(IR0) = folded<s16>(kInverseRootTable + 2 * u32(m.index));
-  data(IR1) = low16(x);
-  data(IR2) = low16(y);
-  data(IR3) = low16(z);
-  control(FLAG) = 0;
-  interpolate_by_ir0(0, 0, false);
-  refresh();
-  const u32 shift = u32((30 - s32(m.even)) >> 1) & 31;
-  for (u32 i = 0; i < 3; ++i) {
-    w[i] = data(MAC1 + i) >> shift;
-  }
-}
-
-}  // namespace
 
 void normalize_vector(u32 v) {
   s32 w[3] = {folded<s32>(v), folded<s32>(v + 4), folded<s32>(v + 8)};
@@ -144,16 +101,7 @@ void Square0(u32 v, u32 r) {
   qel_gte_stlvnl(r);
 }
 
-s32 SquareRoot0(s32 a) {
-  qel_gte_write_data(LZCS, u32(a));
-  const u32 count = u32(data(LZCR));
-  if (count == 32) {
-    return 0;
-  }
-  const Mantissa m = mantissa(a, count);
-  const s32 t = folded<s16>(kRootTable + 2 * u32(m.index));
-  return s32((u32(t) << ((30 - m.even) / 2)) >> 12);
-}
+s32 SquareRoot0(s32 a) { return square_root_value(a); }
 
 void OuterProduct0(u32 a, u32 b, u32 r) { outer_product(a, b, r, 0x4B70000C); }
 void OuterProduct12(u32 a, u32 b, u32 r) { outer_product(a, b, r, 0x4B78000C); }

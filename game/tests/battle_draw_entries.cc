@@ -3,7 +3,9 @@
 #include "battle/battle.h"
 #include "battle/draw/draw.h"
 #include "gte/gte.h"
+#include "runtime/cells.h"
 #include "runtime/memory.h"
+#include "runtime/poll_point.h"
 #include "runtime/runtime.h"
 #include "system/geometry.h"
 #include "tests/battle_draw_ids.h"
@@ -37,6 +39,16 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32,
     case kTrails:
       battle_update_object_trails(arg(0));
       return 0;
+    case kPollPasses:
+      qel_poll_count() = arg(0);
+      for (u32 k = 0; k < arg(1); k++) {
+        if (arg(2) != 0) {
+          loop_poll_point();
+        } else {
+          qel_loop_poll();
+        }
+      }
+      return qel_poll_count();
     case kFrames:
       // Frames as the battle frame runs them: the trackers, then the pass when drawing is on.
       for (u32 f = 0; f < arg(0); f++) {

@@ -20,6 +20,7 @@ enum Entry : unsigned {
   kTrails,           // object
   kFrames,           // frames, pulsed ambient: the trackers then the pass, buffer flipped
   kSquareRoot,       // value
+  kPollPasses,       // starting count, passes, 1 for the drawing's inline poll point
 };
 
 enum CallTag : unsigned {

@@ -48,7 +48,8 @@ TEST_F(DrawPass, HighlightedObjectsTakeThePulsedColourAndTheBoxTestEndsOff) {
   ASSERT_EQ(lights.size(), 3u);
   for (u32 k = 0; k < 2; k++) {
     EXPECT_EQ((std::array<u32, 3>{lights[k].args[6], lights[k].args[7], lights[k].args[8]}),
-              (std::array<u32, 3>{0x11 * 16, 0x22 * 16, 0x33 * 16})) << "part " << k;
+              (std::array<u32, 3>{0x11 * 16, 0x22 * 16, 0x33 * 16}))
+        << "part " << k;
     EXPECT_EQ(lights[k].args[9], 1u) << "box test on";
   }
   EXPECT_EQ((std::array<u32, 3>{lights[2].args[6], lights[2].args[7], lights[2].args[8]}),
@@ -111,8 +112,11 @@ TEST_F(DrawPass, PartsFollowTheirDisplayModesAsTheHostModelDoes) {
     // Part 3 has no model, part 5 is hidden, part 7 names a model past the table of six.
     std::vector<ObjectPartSpec> parts(7);
     for (u32 k = 1; k < 8; k++) {
-      parts[k - 1] = {static_cast<u16>(k == 3 ? qel_testkit::battle::kNoObjectModel : k - 1), 0,
-                      k != 5, modes[k % 5], {}};
+      parts[k - 1] = {static_cast<u16>(k == 3 ? qel_testkit::battle::kNoObjectModel : k - 1),
+                      0,
+                      k != 5,
+                      modes[k % 5],
+                      {}};
     }
     const u32 o = make_object_of(4, parts, {0, 0, 0}, 6);
     set_half(entry(o, 7) + part::kModel, 6);
@@ -167,6 +171,49 @@ TEST_F(DrawPass, PartsFollowTheirDisplayModesAsTheHostModelDoes) {
       for (u32 i = 0; i < 5; i++) ASSERT_EQ(lights[n].args[1 + i], lw[i]) << "light word " << i;
     }
   }
+}
+
+// The drawing's loops count their poll passes inline: from counts on either side of the budget
+// and past the wrap, and wherever a poll may not yield or count, the final count and the yields
+// are the kernel poll's.
+TEST_F(DrawPass, InlinePollPointsCountAndYieldAsTheKernelPoll) {
+  imports.answer("yield", 0);
+  struct Cell {
+    u32 address;
+    bool byte;
+  };
+  const Cell held[] = {{0, false},          {0x100C11B0, true},    // none, a critical section
+                       {0x100C1234, false}, {0x70B00000, false},   // an interrupt, alternative
+                       {0x100C11C8, false}, {0x70A00000, false}};  // saved ranges, capture
+  struct Case {
+    u32 start, passes;
+  };
+  const Case cases[] = {{0, 1},          {0, 0x10000},     {0xFFFE, 1},  {0xFFFE, 2},
+                        {0xFFFF, 1},     {0xFFFF, 3},      {0x10005, 2}, {0xFFFFFFFF, 1},
+                        {0xFFFFFFFF, 2}, {0xFFF0, 0x20021}};
+  for (const Cell& cell : held) {
+    if (cell.address != 0) cell.byte ? set_byte(cell.address, 1) : set(cell.address, 1);
+    for (const Case& c : cases) {
+      imports.clear();
+      const u32 kernel = call(kPollPasses, {c.start, c.passes, 0});
+      const size_t kernel_yields = imports.count("yield");
+      imports.clear();
+      EXPECT_EQ(call(kPollPasses, {c.start, c.passes, 1}), kernel)
+          << std::hex << cell.address << " " << c.start << " " << c.passes;
+      EXPECT_EQ(imports.count("yield"), kernel_yields)
+          << std::hex << cell.address << " " << c.start << " " << c.passes;
+    }
+    if (cell.address != 0) cell.byte ? set_byte(cell.address, 0) : set(cell.address, 0);
+  }
+  // Anchors: the 65,536th pass yields and starts the count again; a critical section holds it.
+  imports.clear();
+  EXPECT_EQ(call(kPollPasses, {0xFFFE, 2, 1}), 0u);
+  EXPECT_EQ(imports.count("yield"), 1u);
+  set_byte(0x100C11B0, 1);
+  imports.clear();
+  EXPECT_EQ(call(kPollPasses, {0xFFFE, 2, 1}), 0x10000u);
+  EXPECT_EQ(imports.count("yield"), 0u);
+  set_byte(0x100C11B0, 0);
 }
 
 }  // namespace

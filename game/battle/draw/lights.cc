@@ -5,6 +5,7 @@
 #include "battle/objects/objects.h"
 #include "gte/gte.h"
 #include "runtime/memory.h"
+#include "runtime/poll_point.h"
 #include "runtime/runtime.h"
 #include "system/geometry.h"
 
@@ -53,7 +54,7 @@ void battle_update_light_trackers() {
         k.z = static_cast<s16>(moved.vz);
       }
     }
-    qel_loop_poll();
+    loop_poll_point();
   }
   SetColorMatrix(at<u32>(kStageColorMatrix));
 }

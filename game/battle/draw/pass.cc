@@ -8,6 +8,7 @@
 #include "models/models.h"
 #include "runtime/memory.h"
 #include "runtime/not_yet_built.h"
+#include "runtime/poll_point.h"
 #include "runtime/runtime.h"
 #include "sprite/sprite.h"
 #include "system/geometry.h"
@@ -94,7 +95,7 @@ void battle_draw_objects(u32 pulsed_ambient) {
   for (u32 i = 0; i < kDrawnObjects; i++) {
     const u32 address = at<u32>(battle::kObjects + 4 * i);
     if (address != 0) draw_object(i, address, pulsed_ambient);
-    qel_loop_poll();
+    loop_poll_point();
   }
 }
 
@@ -109,7 +110,7 @@ void battle_draw_object_parts(u32 address) {
     if (model != battle_objects::kNoModel && p.visible != 0 && model < models.count) {
       draw_part(address, p);
     }
-    qel_loop_poll();
+    loop_poll_point();
   }
 }
 
@@ -118,7 +119,7 @@ void battle_step_object_image_anims(u32 address) {
   const u32 anims = folded<u32>(address + object::kImageAnims);
   for (u32 j = 0; j < count; j++) {
     battle_step_image_anim(anims + sizeof(ImageAnim) * j, battle::area().frameTicks);
-    qel_loop_poll();
+    loop_poll_point();
   }
 }
 

@@ -6,10 +6,13 @@
 #include "battle/objects/objects.h"
 #include "gte/gte.h"
 #include "models/models.h"
+#include "runtime/arithmetic.h"
 #include "runtime/memory.h"
+#include "runtime/poll_point.h"
 #include "runtime/runtime.h"
 #include "sprite/sprite.h"
 #include "system/geometry.h"
+#include "system/geometry_inline.h"
 #include "system/gpu.h"
 
 using namespace battle_draw;
@@ -79,13 +82,13 @@ bool place_anchors_and_spheres(const Carrier& c, const ObjectSurface& f) {
   load_part(c.hierarchy, f.part);
   for (u32 k = 0; k < count(f.chain_count); k++) {
     transform_into(f.anchors + sizeof(SVECTOR) * k, vertex(folded<u32>(f.chains + 4 * k)).position);
-    qel_loop_poll();
+    loop_poll_point();
   }
   for (u32 j = 0; j < count(f.sphere_count); j++) {
     SurfaceSphere& s = sphere(f, j);
     load_part(c.hierarchy, s.part);
     transform_into(address_of(&s.offset), s.center);
-    qel_loop_poll();
+    loop_poll_point();
   }
   return f.anchors != 0;
 }
@@ -98,9 +101,9 @@ s32 wrapped_square_sum(const s32 (&d)[3]) {
 
 // n at v's scaled link length along d.
 void place_at_link(const SurfaceVertex& v, SurfaceVertex& n, const s32 (&d)[3], s32 scale) {
-  const s32 r = SquareRoot0(wrapped_square_sum(d));
+  const s32 r = geometry::square_root_value(wrapped_square_sum(d));
   for (u32 i = 0; i < 3; i++) {
-    const s32 u = r == 0 ? 0 : qel_mips_div(d[i] * 256, r);
+    const s32 u = r == 0 ? 0 : mips_quotient(d[i] * 256, r);
     const u32 product = static_cast<u32>(scale) * static_cast<u32>(u) * static_cast<u32>(v.link);
     n.position[i] = static_cast<s16>(v.position[i] + static_cast<s32>(product) / (1 << 20));
   }
@@ -113,12 +116,12 @@ void push_out_of_spheres(const Carrier& c, const ObjectSurface& f, const Surface
     const s32 e[3] = {n.position[0] - s.center[0], n.position[1] - s.center[1],
                       n.position[2] - s.center[2]};
     const s16 radius = static_cast<s16>(c.scale * s.radius / kUnit);
-    const s32 t = SquareRoot0(wrapped_square_sum(e));
+    const s32 t = geometry::square_root_value(wrapped_square_sum(e));
     if (t < radius) {
       for (u32 i = 0; i < 3; i++) {
         const s32 out =
             t == 0 ? 0
-                   : qel_mips_div(
+                   : mips_quotient(
                          static_cast<s32>(static_cast<u32>(e[i]) * static_cast<u32>(radius)), t);
         n.position[i] = static_cast<s16>(s.center[i] + out);
       }
@@ -126,7 +129,7 @@ void push_out_of_spheres(const Carrier& c, const ObjectSurface& f, const Surface
                         n.position[2] - v.position[2]};
       place_at_link(v, n, d, c.scale);
     }
-    qel_loop_poll();
+    loop_poll_point();
   }
 }
 
@@ -146,9 +149,9 @@ void move_chains(const Carrier& c, const ObjectSurface& f) {
       if (n.position[1] > c.ground) n.position[1] = static_cast<s16>(c.ground);
       push_out_of_spheres(c, f, upper, n);
       v += sizeof(SurfaceVertex);
-      qel_loop_poll();
+      loop_poll_point();
     }
-    qel_loop_poll();
+    loop_poll_point();
   }
 }
 
@@ -189,7 +192,7 @@ void rebuild_normals(const Mesh& m) {
     SurfaceVertex& v = vertex(mesh_vertex(m, static_cast<s16>(k)));
     v.triangle_count = 0;
     v.normal[0] = v.normal[1] = v.normal[2] = 0;
-    qel_loop_poll();
+    loop_poll_point();
   }
   for (u32 k = 0; k < m.triangle_count; k++) {
     const SurfaceTriangle& t = triangle(m, k);
@@ -215,20 +218,20 @@ void rebuild_normals(const Mesh& m) {
       qel_gte_op0();
       n.vx = gte::data(gte::MAC1), n.vy = gte::data(gte::MAC2), n.vz = gte::data(gte::MAC3);
       n.vx = eighth(n.vx), n.vy = eighth(n.vy), n.vz = eighth(n.vz);
-      VectorNormal(address_of(&n), address_of(&n));
-      const s32 unit[3] = {n.vx, n.vy, n.vz};
+      s32 unit[3] = {n.vx, n.vy, n.vz};
+      geometry::normalize_values(unit);
       for (SurfaceVertex* v : p) {
         v->normal[0] += unit[0], v->normal[1] += unit[1], v->normal[2] += unit[2];
         v->triangle_count = static_cast<s16>(v->triangle_count + 1);
       }
     }
-    qel_loop_poll();
+    loop_poll_point();
   }
   for (u32 k = 0; k < count(m.vertex_count); k++) {
     SurfaceVertex& v = vertex(mesh_vertex(m, static_cast<s16>(k)));
     const s32 n = v.triangle_count;
-    for (s32& sum : v.normal) sum = qel_mips_div(sum, n);
-    qel_loop_poll();
+    for (s32& sum : v.normal) sum = mips_quotient(sum, n);
+    loop_poll_point();
   }
 }
 
@@ -338,7 +341,7 @@ void draw_mesh(const ObjectSurface& f, const Mesh& m, u32 color_code) {
     SurfaceTriangle& t = triangle(m, k);
     const s16 index[3] = {t.vertices[0], t.vertices[1], t.vertices[2]};
     if (in_mesh(m, index)) draw_triangle(m, t, index, paint, cache);
-    qel_loop_poll();
+    loop_poll_point();
   }
 }
 
@@ -369,7 +372,7 @@ void battle_draw_object_surfaces(u32 address) {
         draw_mesh(f, m, code);
       }
     }
-    qel_loop_poll();
+    loop_poll_point();
   }
 }
 

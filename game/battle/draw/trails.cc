@@ -7,6 +7,7 @@
 #include "gte/gte.h"
 #include "runtime/memory.h"
 #include "runtime/not_yet_built.h"
+#include "runtime/poll_point.h"
 #include "runtime/runtime.h"
 #include "system/geometry.h"
 
@@ -120,7 +121,7 @@ void battle_update_object_trails(u32 address) {
   for (u32 i = 0; i < n; i++) {
     ObjectTrail& t = folded<ObjectTrail>(trails + sizeof(ObjectTrail) * i);
     if (t.part >= 0) update_trail(t, hierarchy);
-    qel_loop_poll();
+    loop_poll_point();
   }
 }
 

@@ -1,0 +1,19 @@
+// The poll point's common path, for hot loops: a pass that can only count counts here, without
+// a call; only the pass that may yield goes to qel_loop_poll, which counts it as its own.
+#pragma once
+
+#include "runtime/cells.h"
+#include "runtime/runtime.h"
+
+// The count at which the next pass yields; qel_loop_poll's own budget.
+constexpr u32 kPollPointBudget = 0xFFFF;
+
+inline void loop_poll_point() {
+  if (qel_alternative_active() != 0 || qel_saved_ranges_held() != 0) return;
+  const u32 count = qel_poll_count();
+  if (count < kPollPointBudget) {
+    qel_poll_count() = count + 1;
+    return;
+  }
+  qel_loop_poll();
+}
