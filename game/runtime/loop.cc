@@ -3,11 +3,11 @@
 #include "field/field.h"
 #include "runtime/cells.h"
 #include "runtime/imports.h"
+#include "runtime/poll_point.h"
 #include "runtime/runtime.h"
 
 namespace {
 
-constexpr u32 kPollBudget = 0xFFFF;  // the 65,536th poll yields
 constexpr u32 kStuckLimit = 0xFFFFF;
 constexpr u32 kGpuReady = 0x04000000;
 constexpr u32 kStart = 0x800;

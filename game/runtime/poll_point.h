@@ -5,13 +5,13 @@
 #include "runtime/cells.h"
 #include "runtime/runtime.h"
 
-// The count at which the next pass yields; qel_loop_poll's own budget.
-constexpr u32 kPollPointBudget = 0xFFFF;
+// The count at which the next pass yields: the 65,536th poll yields.
+constexpr u32 kPollBudget = 0xFFFF;
 
 inline void loop_poll_point() {
   if (qel_alternative_active() != 0 || qel_saved_ranges_held() != 0) return;
   const u32 count = qel_poll_count();
-  if (count < kPollPointBudget) {
+  if (count < kPollBudget) {
     qel_poll_count() = count + 1;
     return;
   }
