@@ -30,8 +30,7 @@ constexpr u32 kTurnHudHidden = 0x800C492A;  // u8
 class FullRun {
  public:
   std::expected<void, std::string> start(const char* description) {
-    if (auto booted = run.boot(description, kShatter); !booted) return booted;
-    return run.enter_battle();
+    return run.start(description, kShatter);
   }
 
   // From the ring, circle opens the attack page and square strikes for one point: the host frames

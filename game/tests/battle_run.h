@@ -234,6 +234,12 @@ class BattleRun {
     return {};
   }
 
+  // Booted from the description at `path` and mode 2 entered from the kernel menu.
+  std::expected<void, std::string> start(const char* path, std::uint8_t start_mode) {
+    if (auto booted = boot(path, start_mode); !booted) return booted;
+    return enter_battle();
+  }
+
   // From the kernel menu (mode `menu_mode`), its second line: mode 2 entered.
   std::expected<void, std::string> enter_battle(u32 menu_mode = kMovie) {
     for (int n = 0; word(kKernelMenuRunning) != 1 || runtime().services().mode != menu_mode; ++n) {

@@ -284,10 +284,8 @@ void apply_results(const bk::BattleWork& after, std::array<s32, 11>& hp,
 class BattleRunActionsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto booted = run.boot(QEL_BATTLE_RUN_ACTIONS_DESCRIPTION, kShatter);
-    ASSERT_TRUE(booted) << booted.error();
-    auto entered = run.enter_battle();
-    ASSERT_TRUE(entered) << entered.error();
+    auto started = run.start(QEL_BATTLE_RUN_ACTIONS_DESCRIPTION, kShatter);
+    ASSERT_TRUE(started) << started.error();
     recorder = std::make_unique<ActionRecorder>(run.runtime().services());
     run.runtime().module().set_handler(recorder.get());
   }

@@ -28,10 +28,8 @@ struct Box {
 class BattleFiguresRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto booted = run.boot(QEL_BATTLE_RUN_DESCRIPTION, kShatter);
-    ASSERT_TRUE(booted) << booted.error();
-    auto entered = run.enter_battle();
-    ASSERT_TRUE(entered) << entered.error();
+    auto started = run.start(QEL_BATTLE_RUN_DESCRIPTION, kShatter);
+    ASSERT_TRUE(started) << started.error();
   }
   bool at_ring() {
     const auto c = qel_core::context::read_context(run.runtime().memory(), kBattle);

@@ -39,10 +39,8 @@ struct Shown {
 class BattleResultsRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto booted = run.boot(QEL_BATTLE_RUN_DESCRIPTION, kShatter);
-    ASSERT_TRUE(booted) << booted.error();
-    auto entered = run.enter_battle();
-    ASSERT_TRUE(entered) << entered.error();
+    auto started = run.start(QEL_BATTLE_RUN_DESCRIPTION, kShatter);
+    ASSERT_TRUE(started) << started.error();
   }
   // A press held for a few frames and the frames to read it; cut short once the results begin.
   std::expected<void, std::string> press(std::uint16_t raw) {

@@ -33,10 +33,8 @@ constexpr std::uint16_t kPadCross = BattleSteps::kCross, kPadSquare = BattleStep
 class BattleRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto booted = run.boot(QEL_BATTLE_RUN_DESCRIPTION, kShatter);
-    ASSERT_TRUE(booted) << booted.error();
-    auto entered = run.enter_battle();
-    ASSERT_TRUE(entered) << entered.error();
+    auto started = run.start(QEL_BATTLE_RUN_DESCRIPTION, kShatter);
+    ASSERT_TRUE(started) << started.error();
   }
   u8 actor() {
     const u32 turn_state = run.word(bk::kTurnState);
