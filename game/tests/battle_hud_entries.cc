@@ -5,6 +5,7 @@
 #include "dispatch/dispatchers.h"
 #include "runtime/memory.h"
 #include "system/gpu.h"
+#include "tests/list_page_by_kind.h"
 #include "tests/battle_hud_ids.h"
 
 using namespace battle_hud_test;
@@ -77,57 +78,6 @@ void build_hud_prims() {
     q.r0 = q.g0 = q.b0 = q.r1 = q.g1 = q.b1 = 128;
     q.r2 = q.g2 = q.b2 = q.r3 = q.g3 = q.b3 = 0;
     q.tpage = page;
-  }
-}
-
-// The battle frame's HUD step as a double: the list page's glyphs, then what its kind draws of
-// the block, written from the layout table (a quad q of the copy a buffer byte names).
-void draw_list_page_by_kind() {
-  battle_draw_list_page_glyphs();
-  const ListPageBlock& p = at<ListPageBlock>(battle::hud::graphics().list_page);
-  const u32 entry = battle::area().ot + 4 * battle::kHudEntry;
-  const auto quad = [&](u32 q, u8 buffer) { AddPrim(entry, address_of(&p.quads[q][buffer & 1])); };
-  const auto selection_head = [&] {
-    if (p.selection_digit_count > 0) quad(12, p.extra_buffer);
-    quad(4, p.detail_buffer);
-  };
-  switch (battle::hud::ui().page_kind) {
-    case 1:
-      battle_draw_list_page_image();
-      if (p.image_shown != 0) {
-        for (u32 q = 13; q <= 17; ++q) quad(q, p.extra_buffer);
-        AddPrim(entry, address_of(&p.glyph[p.extra_buffer & 1]));
-      }
-      if (p.selection_shown != 0) {
-        selection_head();
-        for (u32 k = 0; k < p.selection_digit_count && k < 3; ++k) quad(5 + k, p.detail_buffer);
-        battle_draw_list_page_text();
-        battle_draw_list_page_icons();
-      }
-      return;
-    case 2:
-      battle_draw_list_page_image();
-      if (p.selection_shown != 0) quad(4, p.detail_buffer), quad(5, p.detail_buffer);
-      if (p.detail_shown != 0) battle_draw_list_page_icons(), battle_draw_list_page_text();
-      return;
-    case 3:
-      battle_draw_list_page_image();
-      if (p.meter_shown != 0) {
-        AddPrim(entry, address_of(&p.meter_fill[p.extra_buffer & 1]));
-        AddPrim(entry, address_of(&p.meter_rest[p.extra_buffer & 1]));
-      }
-      return;
-    case 4:
-      battle_draw_list_page_image();
-      if (p.selection_shown != 0) {
-        selection_head();
-        battle_draw_list_page_text();
-        battle_draw_list_page_icons();
-      }
-      return;
-    case 5:
-      battle_draw_list_page_image();
-      return;
   }
 }
 

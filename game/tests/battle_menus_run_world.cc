@@ -18,6 +18,7 @@
 #include "runtime/memory.h"
 #include "runtime/runtime.h"
 #include "system/gpu.h"
+#include "tests/list_page_by_kind.h"
 #include "system/system.h"
 #include "tests/battle_menus_run_ids.h"
 #include "tests/call_log_append.h"
@@ -42,47 +43,6 @@ u32& cell(u32 address) { return at<u32>(address); }
 using battle::hud::graphics;
 using battle::hud::ui;
 u32 hud_entry() { return battle::area().ot + 4 * battle::kHudEntry; }
-
-// What the frame draws of the list page block, by the page's kind.
-void draw_list_page_by_kind() {
-  battle_draw_list_page_glyphs();
-  const BattleUi& u = ui();
-  if (u.page_kind == 0 || graphics().list_page == 0) return;
-  const ListPageBlock& p = at<ListPageBlock>(graphics().list_page);
-  const u32 entry = hud_entry();
-  const auto quad = [&](u32 q, u8 buffer) { AddPrim(entry, address_of(&p.quads[q][buffer & 1])); };
-  switch (u.page_kind) {
-    case 1:
-      battle_draw_list_page_image();
-      if (p.image_shown != 0) {
-        for (u32 q = 13; q <= 17; ++q) quad(q, p.extra_buffer);
-        AddPrim(entry, address_of(&p.glyph[p.extra_buffer & 1]));
-      }
-      if (p.selection_shown != 0) {
-        if (p.selection_digit_count > 0) quad(12, p.extra_buffer);
-        quad(4, p.detail_buffer);
-        for (u32 k = 0; k < p.selection_digit_count && k < 3; ++k) quad(5 + k, p.detail_buffer);
-        battle_draw_list_page_text();
-        battle_draw_list_page_icons();
-      }
-      return;
-    case 2:
-      battle_draw_list_page_image();
-      if (p.selection_shown != 0) quad(4, p.detail_buffer), quad(5, p.detail_buffer);
-      if (p.detail_shown != 0) battle_draw_list_page_icons(), battle_draw_list_page_text();
-      return;
-    case 3:
-      battle_draw_list_page_image();
-      if (p.meter_shown != 0) {
-        AddPrim(entry, address_of(&p.meter_fill[p.extra_buffer & 1]));
-        AddPrim(entry, address_of(&p.meter_rest[p.extra_buffer & 1]));
-      }
-      return;
-    case 5:
-      battle_draw_list_page_image();
-      return;
-  }
-}
 
 // The lit arrows with their tips' red from the pulse, which falls to 64 and rises to 252.
 void draw_arrows() {
