@@ -59,6 +59,7 @@ function(qel_add_game_module name)
     list(APPEND flags -D${def})
   endforeach()
 
+  # A compiler launcher set for the host code (a compiler cache, say) runs the game's compiles too.
   set(objects)
   foreach(src ${arg_SOURCES})
     get_filename_component(abs ${src} ABSOLUTE)
@@ -66,7 +67,7 @@ function(qel_add_game_module name)
     string(MAKE_C_IDENTIFIER ${rel} stem)
     set(obj ${out}/${stem}.o)
     add_custom_command(OUTPUT ${obj}
-      COMMAND ${QEL_WASM_CLANG} ${flags} -MD -MF ${obj}.d -c ${abs} -o ${obj}
+      COMMAND ${CMAKE_CXX_COMPILER_LAUNCHER} ${QEL_WASM_CLANG} ${flags} -MD -MF ${obj}.d -c ${abs} -o ${obj}
       DEPENDS ${abs}
       DEPFILE ${obj}.d
       COMMENT "game module ${name}: ${rel}"
