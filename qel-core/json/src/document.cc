@@ -47,7 +47,7 @@ bool number_byte(char c) {
 }  // namespace
 
 // Builds a document from the library's events; stops at the first value nested too deeply.
-struct DocumentBuilder {
+struct Document::Builder {
   using Sax = nlohmann::json_sax<Value>;
 
   Document& d;
@@ -177,7 +177,7 @@ Result<Document> parse(std::string_view text) {
   d.newlines_ = line_feeds(text);
   // Room for a value every few bytes, so that a large text seldom moves its nodes.
   d.entries_.reserve(text.size() / 8 + 1);
-  DocumentBuilder events{d, text.data(), text.data() + text.size(), text.data(), {}, {}, 0};
+  Document::Builder events{d, text.data(), text.data() + text.size(), text.data(), {}, {}, 0};
   // The library skips a byte-order mark and ends the text at a zero byte; the system's syntax
   // refuses both.
   const bool marked = text.size() >= 3 && std::memcmp(text.data(), "\xEF\xBB\xBF", 3) == 0;
@@ -295,7 +295,7 @@ Value Node::value() const {
 
 // --- From a generic value ----------------------------------------------------------------------
 
-struct DocumentFlattener {
+struct Document::Flattener {
   std::vector<Document::Entry>& entries;
   std::string& pool;
 
@@ -364,7 +364,7 @@ struct DocumentFlattener {
 
 Document Document::of(const Value& value) {
   Document d;
-  DocumentFlattener{d.entries_, d.pool_}.walk(value, nullptr);
+  Flattener{d.entries_, d.pool_}.walk(value, nullptr);
   return d;
 }
 

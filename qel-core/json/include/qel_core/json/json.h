@@ -158,9 +158,11 @@ class Document {
  private:
   friend class Node;
   friend class Node::Children::iterator;
-  friend struct DocumentBuilder;
-  friend struct DocumentFlattener;
   friend Result<Document> parse(std::string_view text);
+
+  // What fills the entries: from the parser's events, and from a generic value.
+  struct Builder;
+  struct Flattener;
 
   // One value, its subtree's entries following it in text order. Offsets count in 32 bits: a
   // text has fewer than 4 GiB bytes, and its pool of strings is no longer.

@@ -1,0 +1,127 @@
+// The host side of the battle frame suite: the test module with the real GPU device behind it,
+// every wait of a vertical blank answered by the next blank, the battle prepared by the battle
+// kit (its overlay with the code digests and the slot and flag bit tables, both frame buffers as
+// the battle mode sets them, the disc-mode word of normal play); and the doubles' log read back.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+#include <vector>
+
+#include "tests/shared/host/call_log.h"
+#include "tests/shared/host/console_memory.h"
+#include "qel_game/native.h"
+#include "qel_testkit/battle/records.h"
+#include "qel_testkit/battle/start.h"
+#include "qel_testkit/geometry_tables.h"
+#include "qel_testkit/hosted_gpu.h"
+#include "qel_testkit/scripted_imports.h"
+#include "qel_testkit/test_entry.h"
+#include "battle_frame_ids.h"
+
+namespace battle_frame_test {
+
+using u32 = std::uint32_t;
+using u16 = std::uint16_t;
+using u8 = std::uint8_t;
+using s8 = std::int8_t;
+using s32 = std::int32_t;
+using s16 = std::int16_t;
+namespace kit = qel_testkit::battle;
+using call_log::Call;
+
+// Console globals the suite reads or sets beside the kit's.
+constexpr u32 kVblankCount = 0x80058960;
+constexpr u32 kVsyncBaseCount = 0x80057848;
+constexpr u32 kCatchUpCount = 0x80059494;  // s16
+constexpr u32 kFrameSkip = 0x80059198;
+constexpr u32 kActiveMainCount = 0x80059464;
+constexpr u32 kDiscModeWord = kit::kDiscModeWord;
+constexpr u32 kSingleActionRequest = 0x800591B4;  // u16
+constexpr u32 kSingleActionDone = 0x800591B1;     // u8
+constexpr u32 kGearObjectsLoaded = 0x800C369A;    // u8
+constexpr u32 kRandSeed = 0x8005A1FC;
+constexpr u32 kOtEnd = kit::kOtEnd;  // what every cleared table's entry 0 links to
+constexpr u32 kTerminator = kit::kOtTerminator;
+constexpr u32 kYieldVsync = 1;
+constexpr u32 kBuffer0 = 0x800C4A20, kBuffer1 = 0x800C8A90;
+constexpr u32 kCurrent = 0x800CCB00, kOt = 0x800CCB04, kBufferIndex = 0x800CCB34;
+constexpr u32 kFrameTicks = 0x800CCC5C;
+constexpr u32 kCameraStart = kit::kCamera + 72;
+
+inline const call_log::Log kCalls{kLog, kLogWords, kLogCapacity};
+
+// A fresh module set up for battle frames.
+class BattleFrameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    module.set_handler(&imports);
+    hosted.attach(imports);
+    // A wait for the vertical blank ends at the next one.
+    imports.on("yield", [this](const auto& call, auto& memory) {
+      hosted.run_due_events(memory);
+      if (call.arg(0) == kYieldVsync) set(kVblankCount, word(kVblankCount) + 1);
+      return qel_core::module::ImportResult::done();
+    });
+    memory = module.memory().base();
+    auto ram = module.memory();
+    ASSERT_TRUE(qel_testkit::geometry_tables::install(ram));
+    const auto prepared = kit::prepare_battle(ram, {16, 32, 48});
+    ASSERT_TRUE(prepared) << prepared.error();
+    set(kVblankCount, 1000);
+    set(kVsyncBaseCount, 1000);
+  }
+
+  u32 call(u32 entry, std::initializer_list<u32> args = {}) {
+    u32 k = 0;
+    for (const u32 a : args) set(kArgs + 4 * k++, a);
+    const auto r = qel_testkit::call_test(module, entry);
+    EXPECT_TRUE(r) << "entry " << entry << ": " << (r ? "" : r.error().message());
+    return r.value_or(0);
+  }
+  // An entry expected to stop the game.
+  qel_core::module::Trap stopped(u32 entry, std::initializer_list<u32> args = {}) {
+    u32 k = 0;
+    for (const u32 a : args) set(kArgs + 4 * k++, a);
+    const u32 stack = module.stack_pointer();
+    const auto r = qel_testkit::call_test(module, entry);
+    module.set_stack_pointer(stack);
+    EXPECT_FALSE(r) << "entry " << entry << " returned";
+    return r ? qel_core::module::Trap{} : r.error();
+  }
+  std::vector<Call> log() const { return kCalls.read(memory); }
+  std::vector<Call> logged(std::initializer_list<u32> tags) const {
+    return kCalls.read(memory, tags);
+  }
+  Call call_of(u32 tag, std::initializer_list<u32> args = {}) const {
+    return kCalls.logged(tag, args);
+  }
+  void clear_log() { set(kLog, 0); }
+  std::size_t count(u32 tag) const { return logged({tag}).size(); }
+  // The import calls of one name, in order, with their first argument.
+  std::vector<u32> import_args(const char* name) const {
+    std::vector<u32> out;
+    for (const auto& c : imports.calls()) {
+      if (c.name == name) out.push_back(c.args.empty() ? 0 : c.args[0]);
+    }
+    return out;
+  }
+
+  u32 word(u32 a) const { return console_memory::word(memory, a); }
+  u16 half(u32 a) const { return console_memory::half(memory, a); }
+  s16 signed_half(u32 a) const { return static_cast<s16>(half(a)); }
+  u8 byte(u32 a) const { return memory[a]; }
+  void set(u32 a, u32 v) { console_memory::set_word(memory, a, v); }
+  void set_half(u32 a, u16 v) { console_memory::set_half(memory, a, v); }
+  void set_byte(u32 a, u8 v) { memory[a] = v; }
+
+  qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
+  qel_testkit::ScriptedImports imports;
+  qel_testkit::HostedGpu hosted;
+  std::uint8_t* memory = nullptr;
+};
+
+}  // namespace battle_frame_test

@@ -1,0 +1,64 @@
+// What both battle menus suites set up in the module's memory before a run, and the run of one
+// entry with its key script (one key a battle frame, then key 5).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "tests/shared/host/console_memory.h"
+#include "qel_game/native.h"
+#include "qel_testkit/test_entry.h"
+#include "battle_menus_ids.h"
+
+namespace battle_menus_test {
+
+// The battle's records the menus reach, zeroed, their pointers at the host's blocks; slot and
+// flag bit n is 1 << n; party slot 1 is character 3.
+inline void set_up_menu_memory(std::uint8_t* memory) {
+  using console_memory::set_half;
+  using console_memory::set_word;
+  constexpr std::uint32_t kOverlayData = 0x800C2000, kOverlayDataEnd = 0x800D3A00;
+  constexpr std::uint32_t kGameData = 0x8006D634;
+  constexpr std::uint32_t kSlotBitsTable = 0x800C3448, kFlagBitsTable = 0x800C3468;
+  constexpr std::uint32_t kPartyCharacterIds = 0x800D2D24, kWork = 0x800CCCE8;
+  constexpr std::uint32_t kCombatantBytes = 368, kCharacterId = 86;
+  std::memset(memory + kOverlayData, 0, kOverlayDataEnd - kOverlayData);
+  std::memset(memory + kArgs, 0, 0x60000);
+  std::memset(memory + kGameData, 0, 0x2400);
+  for (std::uint32_t s = 0; s < 16; ++s) {
+    set_half(memory, kSlotBitsTable + 2 * s, static_cast<std::uint16_t>(1u << s));
+    set_half(memory, kFlagBitsTable + 2 * s, static_cast<std::uint16_t>(1u << s));
+  }
+  set_word(memory, 0x800C3EAC, kTurnStateBlock);
+  set_word(memory, 0x800D2D28, kUiBlock);
+  set_word(memory, 0x800C3EA4, kGraphicsBlock);
+  set_word(memory, 0x800C3E24, kArrowsBlock);
+  set_word(memory, 0x800D367C, kTextTable);      // the art descriptions
+  set_word(memory, 0x800D329C, kItemTextTable);  // the item descriptions
+  set_word(memory, kFrameLimit, 400);
+  memory[kPartyCharacterIds + 1] = 3;
+  memory[kWork + kCombatantBytes + kCharacterId] = 3;
+}
+
+// One entry's run with its arguments and key script; its result cell.
+inline std::uint32_t run_menu_entry(qel_game::native::NativeModule& module, std::uint32_t entry,
+                                    std::initializer_list<std::uint32_t> args,
+                                    const std::vector<std::uint8_t>& keys) {
+  using console_memory::set_word;
+  std::uint8_t* memory = module.memory().base();
+  std::uint32_t k = 0;
+  for (const std::uint8_t c : keys) memory[kKeys + k++] = c;
+  set_word(memory, kKeyCount, k);
+  set_word(memory, kKeysUsed, 0);
+  set_word(memory, kFramesRun, 0);
+  std::uint32_t a = 0;
+  for (const std::uint32_t v : args) set_word(memory, kArgs + 4 * a++, v);
+  const auto r = qel_testkit::call_test(module, entry);
+  EXPECT_TRUE(r) << (r ? "" : r.error().message());
+  return console_memory::word(memory, kResult);
+}
+
+}  // namespace battle_menus_test

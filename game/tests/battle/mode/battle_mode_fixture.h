@@ -1,0 +1,188 @@
+// The host side of the battle mode suite: the test module over a heap made anew, a "disc" of
+// staged files, the cells that steer the frame and turn doubles, the doubles' log, the heap's
+// blocks by owner tag, and the battle's records read and written through the kit's mirrors.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "battle_mode_ids.h"
+#include "tests/shared/host/call_log.h"
+#include "tests/shared/host/console_memory.h"
+#include "qel_game/native.h"
+#include "qel_testkit/battle/records.h"
+#include "qel_testkit/battle/setup.h"
+#include "qel_testkit/test_entry.h"
+
+namespace battle_mode_test {
+
+namespace kit = qel_testkit::battle;
+using u8 = std::uint8_t;
+using u16 = std::uint16_t;
+using s16 = std::int16_t;
+using u32 = std::uint32_t;
+using s32 = std::int32_t;
+using Bytes = std::vector<u8>;
+
+// Globals the tests reach that the kit does not name.
+constexpr u32 kBattleKind = 0x8005954C;
+constexpr u32 kFormationSelectedIndex = 0x80059508;
+constexpr u32 kEncounterSet = 0x800658DC;
+constexpr u32 kFormationActive = 0x8006F9DC;
+constexpr u32 kStartMode = 0x800D36B8;
+constexpr u32 kSpriteInBattle = 0x800591AD;
+constexpr u32 kSetupArchive = 0x800595A8;
+constexpr u32 kSceneFile = 0x8005949C;
+constexpr u32 kJointActionSlots = 0x800D39E0;
+constexpr u32 kForcedNextTurn = 0x800D2DC0;
+constexpr u32 kActionList = 0x800D2E5C;
+constexpr u32 kExitRequested = 0x800C379F;
+constexpr u32 kDefeatAllowed = 0x800C37A0;
+constexpr u32 kContinueToMovie = 0x800C379C;
+constexpr u32 kSkipResults = 0x800C379E;
+constexpr u32 kFieldReturnPending = 0x8004F30C;
+constexpr u32 kReturnFade = 0x8005942C;
+constexpr u32 kSummaryPrims = 0x800C36DC;
+constexpr u32 kDirectionArrows = 0x800C3E24;
+constexpr u32 kMainList = 0x8005958C;
+constexpr u32 kDrawList = 0x80059594;
+constexpr u32 kEffectPool = 0x800C3D0C;
+constexpr u32 kMessageEntries = 0x800D36C8;
+constexpr u32 kMessageBytes = 96;
+constexpr u32 kHeapFirstBlock = 0x80059320;
+constexpr u32 kGameData = qel_testkit::menu::kGameDataAddress;
+constexpr u32 kSceneBytes = 1252;
+
+// The outcomes and the modes.
+constexpr u8 kWon = 1, kEscaped = 64, kDefeated = 0x81;
+enum Mode : u32 { kKernelMenu = 0, kField = 1, kWorldmap = 3, kMovie = 6 };
+
+inline void put16(Bytes& b, u32 at, u16 v) { std::memcpy(b.data() + at, &v, 2); }
+inline void put32(Bytes& b, u32 at, u32 v) { std::memcpy(b.data() + at, &v, 4); }
+
+class BattleModeTest : public ::testing::Test {
+ protected:
+  class Imports final : public qel_core::module::ImportHandler {
+   public:
+    qel_core::module::ImportResult import(const qel_core::module::ImportCall& call,
+                                          qel_core::memory::GameMemory&) override {
+      using qel_core::module::ImportResult;
+      if (call.name == "missing" || call.name == "bad_call") {
+        stops.push_back(std::string(call.name) + " " + std::to_string(call.arg(0)));
+        return ImportResult::trap();
+      }
+      return ImportResult::done(0);
+    }
+    std::vector<std::string> stops;
+  };
+
+  void SetUp() override {
+    module.set_handler(&imports);
+    memory = module.memory().base();
+    call(kHeapInit);
+    std::memset(memory + kFrames, 0, 0x100);
+    std::memset(memory + kDiscTable, 0, 12 * kDiscEntries);
+    staged = kStaging;
+    // A set-up archive and the stage's two files: records too short to hold any, and a scene.
+    stage(12, 0, 3, Bytes(64, 0x3C));
+    stage(12, 3, 1, Bytes(4, 0));
+    Bytes scene(4 + kSceneBytes, 0);
+    put16(scene, 4 + 840, 6);
+    put16(scene, 4 + 842, 3);
+    scene_file = stage(12, 3, 2, scene);
+  }
+
+  // Calls an entry; a stop (a missing routine) is kept in `imports.stops`.
+  u32 call(u32 entry, u32 a = 0, u32 b = 0, u32 c = 0) {
+    const auto result = qel_testkit::call_test(module, entry, a, b, c);
+    return result.value_or(0xDEADDEAD);
+  }
+  u32 run(u32 entry, u32 a = 0, u32 b = 0, u32 c = 0) {
+    const u32 v = call(entry, a, b, c);
+    EXPECT_TRUE(imports.stops.empty()) << imports.stops.front();
+    return v;
+  }
+
+  // A staged file of directory (group, sub), as the disc double finds it.
+  u32 stage(u32 group, u32 sub, u32 file, const Bytes& bytes) {
+    const u32 address = staged;
+    std::memcpy(memory + address, bytes.data(), bytes.size());
+    staged += (static_cast<u32>(bytes.size()) + 15) & ~15u;
+    EXPECT_LE(staged, kStagingEnd);
+    const u32 key = group << 16 | sub << 8 | file;
+    for (u32 k = 0; k < kDiscEntries; ++k) {
+      const u32 entry = kDiscTable + 12 * k;
+      if (word(entry + 8) == 0 || word(entry) == key) {
+        set(entry, key);
+        set(entry + 4, address);
+        set(entry + 8, static_cast<u32>(bytes.size()));
+        return address;
+      }
+    }
+    ADD_FAILURE() << "the disc is full";
+    return 0;
+  }
+
+  // Memory.
+  u32 word(u32 address) const { return console_memory::word(memory, address); }
+  u16 half(u32 address) const { return console_memory::half(memory, address); }
+  u8 byte(u32 address) const { return memory[address]; }
+  void set(u32 address, u32 v) { console_memory::set_word(memory, address, v); }
+  void set_half(u32 address, u16 v) { console_memory::set_half(memory, address, v); }
+  void set_byte(u32 address, u8 v) { memory[address] = v; }
+  Bytes bytes(u32 address, u32 n) const { return Bytes(memory + address, memory + address + n); }
+  template <class T>
+  T& record(u32 address) {
+    return *reinterpret_cast<T*>(memory + address);
+  }
+  kit::BattleArea& area() { return record<kit::BattleArea>(kit::kArea); }
+  kit::TurnQueue& queue() { return record<kit::TurnQueue>(kit::kTurnQueue); }
+  kit::GameData& data() { return record<kit::GameData>(kGameData); }
+  u32 ui() const { return word(kit::kUi); }
+
+  // The heap's blocks in use in chain order, with their owner tags.
+  std::vector<std::pair<u32, u32>> blocks() const {
+    std::vector<std::pair<u32, u32>> out;
+    u32 block = word(kHeapFirstBlock);
+    for (u32 n = 0; n < 100000; ++n) {
+      const u32 tag = (word(block - 4) >> 21) & 0xF;
+      if (tag == 1) break;
+      if (tag != 0) out.emplace_back(block, tag);
+      block = word(block - 8);
+    }
+    return out;
+  }
+  u32 block_bytes(u32 block) const { return word(block - 8) - block - 8; }
+  u32 tag_of(u32 block) const {
+    for (const auto& [b, tag] : blocks()) {
+      if (b == block) return tag;
+    }
+    return 0;
+  }
+
+  // The doubles' log.
+  std::vector<call_log::Call> calls(std::initializer_list<u32> tags) const {
+    return log.read(memory, tags);
+  }
+  std::vector<u32> tags() const {
+    std::vector<u32> out;
+    for (const call_log::Call& c : log.read(memory)) out.push_back(c.tag);
+    return out;
+  }
+  void clear_log() { set(kLog, 0); }
+
+  qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
+  Imports imports;
+  u8* memory = nullptr;
+  u32 staged = kStaging;
+  u32 scene_file = 0;
+  call_log::Log log{kLog, kLogWords, kLogCapacity};
+};
+
+}  // namespace battle_mode_test

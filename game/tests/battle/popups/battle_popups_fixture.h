@@ -1,0 +1,177 @@
+// The host side of the popups suite and its benchmark: the module with the geometry tables,
+// the heap, the battle code the task lists reach, a synthetic glyph sheet whose every part
+// carries its cell number as its u coordinate, the x table, the matrices and two sprites.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "tests/dispatch/dispatch/dispatch_map_reader.h"
+#include "qel_game/native.h"
+#include "qel_testkit/geometry_tables.h"
+#include "qel_testkit/scripted_imports.h"
+#include "qel_testkit/test_entry.h"
+#include "battle_popups_ids.h"
+#include "tests/shared/host/console_memory.h"
+
+namespace battle_popups_test {
+
+using u32 = std::uint32_t;
+using s32 = std::int32_t;
+using u16 = std::uint16_t;
+using s16 = std::int16_t;
+using u8 = std::uint8_t;
+
+constexpr u32 kPollCount = 0x10000FC8;
+constexpr u32 kCurrentMenu = 0x800C3610, kPopups = 0x800C3750, kFirstGlyphX = 0x800C3754;
+constexpr u32 kPopupView = 0x800C3760, kGlyphTable = 0x800D2F5C, kCameraView = 0x800D30BC;
+constexpr u32 kSuppressed = 0x800C3780, kTotal = 0x800D30EC, kCurrentTotal = 0x800D2D68;
+constexpr u32 kShownValue = 0x800D3680, kRunningTotal = 0x800C3D38, kColourKind = 0x800D3630;
+constexpr u32 kQueueEnd = 0x80059534, kQueueNext = 0x80059580, kSpriteOt = 0x8005956C;
+constexpr u32 kSourceKind = 0x70000004, kPowersOfTen = 0x800C37A4;
+constexpr u32 kMainList = 0x8005958C, kDrawList = 0x80059594;
+constexpr u32 kMainCount = 0x80059188, kDrawCount = 0x8005918C;
+constexpr u32 kActiveMainCount = 0x80059464, kNewTasksActive = 0x800591AC;
+constexpr u32 kSheet = 0x80100000, kSpriteA = 0x80120000, kSpriteB = 0x80120100;
+constexpr u32 kQueue = 0x80140000, kQueueBytes = 0x10000, kOtEntry = 0x80160000;
+constexpr s16 kXTable[5] = {-4, -9, -14, -19, -24};
+// Task and popup offsets.
+constexpr u32 kTaskData = 4, kTaskUpdate = 8, kTaskNext = 24;
+constexpr u32 kNext = 56, kX = 72, kSprite = 120, kColour = 128, kTimer = 136, kCount = 140;
+constexpr u32 kGlyphs = 144, kPartBytes = 24;
+constexpr u32 kTotalColour = 96, kTotalCount = 100, kTotalGlyphs = 104;
+constexpr u32 kNumberAngles = 56, kNumberScale = 64, kNumberTimer = 96, kNumberSpin = 100;
+constexpr u32 kNumberColour = 104, kNumberCount = 108, kNumberGlyphs = 112;
+// Routines by code address.
+constexpr u32 kDrift = 0x800BDC78, kHold = 0x800BDC14, kFadeOut = 0x800BDB74, kFade = 0x800BDB08;
+constexpr u32 kEmpty = 0x800BDD34, kTotalDraw = 0x800BDD3C, kNumberUpdate = 0x800BE11C;
+
+class PopupWorld {
+ public:
+  // The module set up as the suite needs it; false when a table or the map will not load.
+  bool prepare() {
+    module.set_handler(&imports);
+    memory = module.memory().base();
+    auto ram = module.memory();
+    if (!qel_testkit::geometry_tables::install(ram)) return false;
+    if (!run(kHeapInit) || !run(kInitGeom) || !run(kSetGeomOffset, {160, 120}) ||
+        !run(kSetGeomScreen, {256})) {
+      return false;
+    }
+    if (!place_battle_code()) return false;
+    write_sheet();
+    u32 power = 10;  // the number format's table of powers of ten, disc data
+    for (u32 k = 0; k < 9; ++k, power *= 10) set(kPowersOfTen + 4 * k, power);
+    for (u32 k = 0; k < 5; ++k) set_half(kFirstGlyphX + 2 * k, static_cast<u16>(kXTable[k]));
+    identity(kPopupView, 0, 0, 0);
+    identity(kCameraView, 0, 0, 1024);
+    set(kCurrentMenu, 1);
+    set(kQueueNext, kQueue);
+    set(kQueueEnd, kQueue + kQueueBytes);
+    set(kSpriteOt, kOtEntry);
+    set(kOtEntry, 0x00FFFFFF);
+    place_sprite(kSpriteA, 10, -40, 30, false);
+    place_sprite(kSpriteB, -50, -40, 60, true);
+    return true;
+  }
+
+  // Code bytes with their digests at the routines the task lists reach, as the loaded battle
+  // overlay has them.
+  bool place_battle_code() {
+    auto m = qel_dispatch_test::read_dispatch_map(QEL_DISPATCH_MAP_FILE, QEL_DISPATCH_STUB_NAMES,
+                                                  QEL_DISPATCH_DIGEST_GROUPS);
+    if (!m) return false;
+    constexpr u32 kDigestTable = 0x60000000, kDigestEntry = 16;
+    const std::pair<const char*, const char*> rows[] = {
+        {"0x800BD7A0", "0x800BD7A0"}, {"0x800BDA1C", "0x800BDA1C"}, {"0x800BDB08", "0x800BDB08"},
+        {"0x800BDB74", "0x800BDB74"}, {"0x800BDC14", "0x800BDC14"}, {"0x800BDC78", "0x800BDC78"},
+        {"0x800BDCF8", "0x800BDCF8"}, {"0x800BDD3C", "0x800BDD3C"}, {"0x800BE11C", "0x800BE11C"},
+        {"0x800BE1C4", "0x800BE1C4"}, {"0x800BDD34", "empty"}};
+    for (const auto& [routine, group] : rows) {
+      const u32 address = static_cast<u32>(std::stoul(routine, nullptr, 16));
+      const u32 bytes = std::string(group) == "empty" ? 8 : 32;
+      std::array<u8, 32> code{};
+      for (u32 k = 0; k < bytes; ++k) code[k] = static_cast<u8>(address >> (k % 4 * 8) ^ k);
+      std::memcpy(memory + address, code.data(), bytes);
+      const std::uint64_t digest = qel_dispatch_test::fnv1a64(code.data(), bytes);
+      const u32 entry = kDigestTable + m->groups.at(group) * kDigestEntry;
+      set(entry, static_cast<u32>(digest));
+      set(entry + 4, static_cast<u32>(digest >> 32));
+      set(entry + 8, 1);
+    }
+    return true;
+  }
+
+  // Every cell holds `parts` parts of 8 x 12 pixels; each part's u is its cell number and its v
+  // its index in the cell, so a popup's parts tell which cell and part they came from.
+  void write_sheet(u32 cells = 160) {
+    u32 at = kSheet + 4 + 2 * cells;
+    for (u32 c = 0; c < cells; ++c) {
+      const u32 n = c == 129 ? 2 : parts_of_cell[c];
+      set_half(kSheet + 4 + 2 * c, static_cast<u16>(at - kSheet));
+      set_half(at, static_cast<u16>(n));
+      const u32 written = n < 16 ? n : 0;  // a count of 16 or more is a broken cell
+      for (u32 k = 0; k < written; ++k) {
+        const u32 p = at + 4 + 28 * k;
+        for (u32 b = 0; b < 28; b += 4) set(p + b, 0);
+        set_half(p + 0, static_cast<u16>(c));
+        set_half(p + 2, static_cast<u16>(k));
+        set_half(p + 4, 8);
+        set_half(p + 6, 12);
+        set_half(p + 8, static_cast<u16>(16 * k));
+        set_half(p + 18, 0);
+        set_half(p + 20, 480);
+        set_half(p + 22, 640);
+      }
+      at += 4 + 28 * written;
+    }
+    set(kGlyphTable, kSheet);
+  }
+
+  void identity(u32 m, s32 tx, s32 ty, s32 tz) {
+    for (u32 k = 0; k < 32; k += 4) set(m + k, 0);
+    for (u32 d = 0; d < 3; ++d) set_half(m + 8 * d, 4096);
+    set(m + 20, static_cast<u32>(tx));
+    set(m + 24, static_cast<u32>(ty));
+    set(m + 28, static_cast<u32>(tz));
+  }
+  void place_sprite(u32 at, s32 x, s32 y, s32 z, bool mirrored) {
+    for (u32 k = 0; k < 180; k += 4) set(at + k, 0);
+    set(at, static_cast<u32>(x) << 16);
+    set(at + 4, static_cast<u32>(y) << 16);
+    set(at + 8, static_cast<u32>(z) << 16);
+    memory[at + 172] = mirrored ? 4 : 0;
+  }
+
+
+  u32 word(u32 a) const { return console_memory::word(memory, a); }
+  s32 sword(u32 a) const { return static_cast<s32>(word(a)); }
+  s16 shalf(u32 a) const { return static_cast<s16>(console_memory::half(memory, a)); }
+  void set(u32 a, u32 v) { console_memory::set_word(memory, a, v); }
+  void set_half(u32 a, u16 v) { console_memory::set_half(memory, a, v); }
+
+  std::optional<u32> run(u32 entry, std::initializer_list<u32> args = {}) {
+    u32 i = 0;
+    for (const u32 a : args) set(kArgs + 4 * i++, a);
+    set(kPollCount, 0);
+    auto result = qel_testkit::call_test(module, entry);
+    if (!result) return std::nullopt;
+    return *result;
+  }
+
+  std::array<u32, 160> parts_of_cell = [] {
+    std::array<u32, 160> a;
+    a.fill(1);
+    return a;
+  }();
+  qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
+  qel_testkit::ScriptedImports imports;
+  u8* memory = nullptr;
+};
+
+}  // namespace battle_popups_test

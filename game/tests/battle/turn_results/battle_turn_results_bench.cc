@@ -1,0 +1,76 @@
+// The default attack order and four direction searches over eleven slots inside the translated
+// module, beside an empty call into it; against the console's 16.7 ms frame, with an aim of
+// 1/10,000 of it (1.67 us).
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+
+#include "tests/shared/host/console_memory.h"
+#include "qel_game/native.h"
+#include "qel_testkit/geometry_tables.h"
+#include "qel_testkit/test_entry.h"
+#include "battle_turn_results_ids.h"
+
+namespace {
+
+using namespace battle_turn_results_test;
+using u32 = std::uint32_t;
+
+constexpr u32 kNothing = 0xFFFF;
+constexpr u32 kSlots = 0x800C3EB4, kTurnQueue = 0x800D2DCC, kSlotBitsTable = 0x800C3448;
+constexpr u32 kWork = 0x800CCCE8, kFormation = 0x800D3364;
+
+struct Quiet final : qel_core::module::ImportHandler {
+  qel_core::module::ImportResult import(const qel_core::module::ImportCall&,
+                                        qel_core::memory::GameMemory&) override {
+    return qel_core::module::ImportResult::done();
+  }
+};
+
+// Eleven slots on the field in a ring of groups, every enemy reachable.
+struct Field {
+  Field() {
+    module.set_handler(&quiet);
+    auto ram = module.memory();
+    (void)qel_testkit::geometry_tables::install(ram);
+    std::uint8_t* m = ram.base();
+    std::memset(m + kFormationBlock, 0, 832);
+    console_memory::set_word(m, kFormation, kFormationBlock);
+    for (u32 s = 0; s < 16; ++s) console_memory::set_half(m, kSlotBitsTable + 2 * s, 1u << s);
+    for (u32 s = 0; s < 11; ++s) {
+      m[kTurnQueue + s] = 1;
+      m[kSlots + 28 * s] = static_cast<std::uint8_t>(s % 4);
+      console_memory::set_half(m, kSlots + 28 * s + 10, static_cast<std::uint16_t>(300 * s % 1700));
+      console_memory::set_half(m, kSlots + 28 * s + 12, static_cast<std::uint16_t>(500 * s % 1300));
+      console_memory::set_half(m, kWork + 368 * s + 76, static_cast<std::uint16_t>(900 - 37 * s));
+    }
+  }
+  void call(u32 entry, u32 a = 0, u32 b = 0) {
+    std::uint8_t* m = module.memory().base();
+    console_memory::set_word(m, kArgs, a);
+    console_memory::set_word(m, kArgs + 4, b);
+    (void)qel_testkit::call_test(module, entry);
+  }
+  Quiet quiet;
+  qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
+};
+
+void BM_EmptyCall(benchmark::State& state) {
+  Field f;
+  for (auto _ : state) f.call(kNothing);
+}
+BENCHMARK(BM_EmptyCall);
+
+void BM_OrderAndFourDirections(benchmark::State& state) {
+  Field f;
+  for (auto _ : state) {
+    f.call(kOrderCandidates, 1);
+    for (u32 d = 0; d < 4; ++d) f.call(kFindInDirection, 5, d);
+  }
+  state.counters["aim_s"] = 16.7e-3 / 10000;
+}
+BENCHMARK(BM_OrderAndFourDirections);
+
+}  // namespace
+
+BENCHMARK_MAIN();

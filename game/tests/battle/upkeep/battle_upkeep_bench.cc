@@ -1,0 +1,75 @@
+// The status countdown and the end-of-turn drain of all eleven slots inside the translated
+// module, beside an empty call into it; against the console's 16.7 ms frame, with an aim of
+// 1/5000 of it (3.3 us). Every slot carries timed statuses; the drains find every actor down
+// but slot 0, which has no sprite, so no frame is waited.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+
+#include "tests/shared/host/console_memory.h"
+#include "qel_game/native.h"
+#include "qel_testkit/test_entry.h"
+#include "battle_upkeep_ids.h"
+
+namespace {
+
+using namespace battle_upkeep_test;
+using u32 = std::uint32_t;
+
+constexpr u32 kNothing = 0xFFFF;
+constexpr u32 kTurnQueue = 0x800D2DCC, kSlotBitsTable = 0x800C3448, kWork = 0x800CCCE8;
+constexpr u32 kTurnState = 0x800C3EAC;
+
+struct Quiet final : qel_core::module::ImportHandler {
+  qel_core::module::ImportResult import(const qel_core::module::ImportCall&,
+                                        qel_core::memory::GameMemory&) override {
+    return qel_core::module::ImportResult::done();
+  }
+};
+
+struct Battle {
+  Battle() {
+    module.set_handler(&quiet);
+    std::uint8_t* m = module.memory().base();
+    for (u32 s = 0; s < 16; ++s) console_memory::set_half(m, kSlotBitsTable + 2 * s, 1u << s);
+    console_memory::set_word(m, kTurnState, kTurnStateBlock);
+    for (u32 s = 0; s < 11; ++s) {
+      m[kTurnQueue + s] = 1;
+      const u32 r = kWork + 368 * s;
+      console_memory::set_half(m, r + 78, 400);
+      console_memory::set_half(m, r + 124, s == 0 ? 0x1800 : 0x9000);  // drain on slot 0 only
+      console_memory::set_half(m, r + 132, 0xF800);
+      console_memory::set_half(m, r + 140, 0x1100);
+      m[r + 346] = s % 3 == 2 ? 0x80 : 0;
+      console_memory::set_half(m, r + 288, 0x0FB0);
+    }
+  }
+  void call(u32 entry) {
+    std::uint8_t* m = module.memory().base();
+    // Timers stay high so nothing expires between rounds.
+    for (u32 s = 0; s < 11; ++s) std::memset(m + kWork + 368 * s + 348, 200, 16);
+    console_memory::set_half(m, kWork + 76, 300);  // slot 0 drains 20 and stays up
+    console_memory::set_half(m, kWork + 124, 0x1800);
+    console_memory::set_word(m, kLog, 0);
+    (void)qel_testkit::call_test(module, entry);
+  }
+  Quiet quiet;
+  qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
+};
+
+void BM_EmptyCall(benchmark::State& state) {
+  Battle b;
+  for (auto _ : state) b.call(kNothing);
+}
+BENCHMARK(BM_EmptyCall);
+
+void BM_CountdownAndDrainElevenSlots(benchmark::State& state) {
+  Battle b;
+  for (auto _ : state) b.call(kUpkeepAll);
+  state.counters["aim_s"] = 16.7e-3 / 5000;
+}
+BENCHMARK(BM_CountdownAndDrainElevenSlots);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,20 @@
+// The field map suite's hosting, shared by its tests and its benchmark: the real GPU device
+// behind the module's GPU imports, each wait letting the device finish what is due and one
+// vertical blank pass.
+#pragma once
+
+#include <cstdint>
+
+#include "tests/field/shared/host/gpu_event_yield.h"
+#include "qel_testkit/hosted_gpu.h"
+#include "qel_testkit/scripted_imports.h"
+
+namespace field_map_test {
+
+inline constexpr std::uint32_t kVblankCounter = 0x80058960;
+
+inline void host_gpu(qel_testkit::ScriptedImports& imports, qel_testkit::HostedGpu& hosted) {
+  gpu_event_yield::host_gpu(imports, hosted, kVblankCounter);
+}
+
+}  // namespace field_map_test

@@ -1,0 +1,88 @@
+// A displayed field frame through the real GPU device: the field run's harness boots the game
+// on a kit map of a textured floor, a pillar of flat faces and two sprite actors whose set-up
+// scripts give them their sprites (the slice kit's scenery), runs it some frames and compares the picture the display
+// shows with a golden PNG.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/field/run/field_run_host.h"
+#include "qel_testkit/golden_picture.h"
+#include "qel_testkit/models/model_builder.h"
+#include "qel_testkit/slice/scenery.h"
+#include "qel_testkit/window_memory.h"
+
+namespace field_run {
+namespace {
+
+namespace kit = qel_testkit::field;
+namespace models_kit = qel_testkit::models;
+namespace slice = qel_testkit::slice;
+using O = kit::Operand;
+using u16 = std::uint16_t;
+
+constexpr u32 kActors = 2;
+constexpr u32 kShownFrame = 24;  // field frames before the picture is taken
+// The floor's texture: a 16-bit image at (768, 0), 64 by 64.
+constexpr u16 kFloorX = 768, kFloorY = 0;
+constexpr u16 kFloorPage = 0x10C;  // 16-bit texels, page x 768, y 0
+using qel_testkit::slice::rgb15;
+
+// Each actor takes the sprite of its own slot in its set-up run and then waits.
+std::expected<Bytes, std::string> scripts(const kit::FieldOverlay& o) {
+  kit::ScriptAssembler a(o);
+  for (u32 i = 0; i < kActors; ++i) {
+    const std::string n = std::to_string(i);
+    a.label("setup" + n).op("field_event_set_sprite", {O::immediate(static_cast<std::int32_t>(i))});
+    a.op("field_event_return");
+    a.label("main" + n).op("field_event_wait_countdown", {O::immediate(30)});
+    a.op("field_event_jump", {O::label("main" + n)});
+  }
+  return setup_and_main_package(a, kActors);
+}
+
+OwnScene picture_scene() {
+  OwnScene s;
+  s.map = QEL_FIELD_RUN_PICTURE_MAP;
+  s.describe = [](kit::MapDescription& d, const kit::FieldOverlay& o)
+      -> std::expected<void, std::string> {
+    auto events = scripts(o);
+    if (!events) return std::unexpected(events.error());
+    d.contents.event_package = std::move(*events);
+    d.contents.image_runs = {{slice::floor_texture(kFloorX, kFloorY, rgb15(10, 20, 12), rgb15(6, 12, 8),
+                                                   rgb15(28, 24, 6))}};
+    const models_kit::Model floor = slice::floor_model(256, 64, kFloorPage);
+    const models_kit::Model pillar = slice::block_model(
+        40, 40, 120, {{{200, 60, 40}, {40, 60, 200}, {200, 180, 40}, {60, 180, 90}, {220, 220, 220}}});
+    d.contents.geometry_groups = {models_kit::build_group({&floor, 1}).bytes,
+                                  models_kit::build_group({&pillar, 1}).bytes};
+    d.contents.sprite_sets = {slice::figure_sprite(rgb15(6, 10, 28)), slice::figure_sprite(rgb15(26, 8, 8))};
+    return {};
+  };
+  const u32 table_bytes = models_kit::kPrimitiveTypeBytes * models_kit::kPrimitiveTypeCount;
+  qel_testkit::WindowMemory table(models_kit::kPrimitiveTypes, table_bytes);
+  (void)models_kit::install_primitive_types(table);
+  auto bytes = table.bytes(models_kit::kPrimitiveTypes, table_bytes);
+  s.executable = {{models_kit::kPrimitiveTypes, Bytes(bytes->begin(), bytes->end())}};
+  return s;
+}
+
+qel_testkit::golden::Picture displayed(FieldRun& run) {
+  auto shown = run.gpu().display_rgba8();
+  return {shown.width, shown.height, std::move(shown.pixels)};
+}
+
+TEST(FieldRunPicture, TheDisplayedFrameShowsTheFloorThePillarAndBothSprites) {
+  FieldRun run(picture_scene());
+  auto started = run.start();
+  ASSERT_TRUE(started) << started.error();
+  auto ran = run.run_field_frames(kShownFrame);
+  ASSERT_TRUE(ran) << ran.error();
+  const auto matched = qel_testkit::golden::match(
+      displayed(run), std::filesystem::path(QEL_GOLDEN_DIR) / "field_run_picture.png",
+      ::testing::TempDir());
+  EXPECT_TRUE(matched) << matched.error();
+}
+
+}  // namespace
+}  // namespace field_run

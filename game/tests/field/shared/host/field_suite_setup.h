@@ -1,0 +1,134 @@
+// What the field suites that run scripts share on the host side: the kit's synthetic overlay,
+// loaded once per test binary, the tables and globals every such suite starts from, and the
+// checked call into the test module.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <utility>
+
+#include "tests/shared/host/console_memory.h"
+#include "qel_core/memory/memory.h"
+#include "qel_game/native.h"
+#include "qel_testkit/field/event_package.h"
+#include "qel_testkit/field/layout.h"
+#include "qel_testkit/field/overlay.h"
+#include "qel_testkit/field/script_assembler.h"
+#include "qel_testkit/geometry_tables.h"
+#include "qel_testkit/scripted_imports.h"
+#include "qel_testkit/test_entry.h"
+
+namespace field_suite {
+
+inline constexpr std::uint32_t kDebugConsole = 0x80059394;  // the debug console's block pointer
+inline constexpr std::int32_t kNoRequest = -1;              // an exit flag with no request
+inline constexpr std::uint32_t kPollCount = 0x10000FC8;     // calls until the next host poll
+inline constexpr std::uint32_t kOtEnd = 0x8005698C;         // the library's terminating packet
+inline constexpr std::uint32_t kMovePacket = 0x80056978;    // the library's image move packet
+
+// A load failure fails the test that first asks.
+inline const qel_testkit::field::FieldOverlay& overlay() {
+  static const qel_testkit::field::FieldOverlay o = [] {
+    auto loaded = qel_testkit::field::FieldOverlay::load();
+    if (!loaded) ADD_FAILURE() << loaded.error();
+    return loaded.value_or(qel_testkit::field::FieldOverlay{});
+  }();
+  return o;
+}
+
+// The geometry tables, then the overlay.
+inline ::testing::AssertionResult install_geometry_and_overlay(qel_core::memory::GameMemory& ram) {
+  if (auto tables = qel_testkit::geometry_tables::install(ram); !tables) {
+    return ::testing::AssertionFailure() << tables.error();
+  }
+  if (auto placed = overlay().install(ram); !placed) {
+    return ::testing::AssertionFailure() << placed.error();
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// The GPU's limits as the reset leaves them: video memory of 1024 x 512.
+inline void set_gpu_limits(std::uint8_t* memory) {
+  console_memory::set_half(memory, 0x800568D4, 1024);
+  console_memory::set_half(memory, 0x800568D6, 512);
+}
+
+// The library's packets as the executable's data holds them.
+inline void set_library_packets(std::uint8_t* memory) {
+  console_memory::set_word(memory, kOtEnd, 0x00FFFFFF);
+  console_memory::set_word(memory, kMovePacket, 0x04FFFFFF);
+  console_memory::set_word(memory, kMovePacket + 4, 0x80000000);
+}
+
+// Calls test entry `entry` with `args` in the argument words at `arguments` and no yield to the
+// host inside the call. A call that fails or is left suspended fails the test, with the doubles'
+// last message and what `more` adds.
+inline std::uint32_t call_entry(qel_game::native::NativeModule& module,
+                                const qel_testkit::ScriptedImports& imports,
+                                std::uint32_t arguments, std::uint32_t entry,
+                                std::initializer_list<std::uint32_t> args,
+                                const std::function<std::string()>& more = {}) {
+  std::uint8_t* memory = module.memory().base();
+  std::uint32_t i = 0;
+  for (const std::uint32_t a : args) console_memory::set_word(memory, arguments + 4 * i++, a);
+  console_memory::set_word(memory, kPollCount, 0);
+  auto result = qel_testkit::call_test(module, entry);
+  EXPECT_TRUE(result.has_value()) << (result ? "" : result.error().text) << " "
+                                  << imports.message.value_or("") << (more ? more() : "");
+  EXPECT_EQ(module.async_state(), qel_core::module::AsyncState::Normal);
+  return result.value_or(0xDEADDEAD);
+}
+
+// Assembles `script` and places it as the code of an event package of `actors` actors at
+// `package`, in a room of `room` bytes cleared first.
+inline ::testing::AssertionResult place_script(qel_core::memory::RawMemory ram,
+                                               const qel_testkit::field::ScriptAssembler& script,
+                                               std::uint32_t actors, std::uint32_t package,
+                                               std::uint32_t room) {
+  const auto code = script.assemble();
+  if (!code) return ::testing::AssertionFailure() << code.error();
+  qel_testkit::field::EventPackageBuilder p(actors);
+  p.code(*code);
+  std::memset(ram.base() + package, 0, room);
+  if (auto placed = p.place(ram, package); !placed) {
+    return ::testing::AssertionFailure() << placed.error();
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// No debug monitor, the debug console open at `console_block` (so its printf prints), frames
+// running rather than a set-up run, no exit requested and every party slot empty.
+inline void set_field_globals(std::uint8_t* memory, std::uint32_t console_block) {
+  namespace L = qel_testkit::field::layout;
+  const auto set = [memory](std::uint32_t address, std::uint32_t v) {
+    console_memory::set_word(memory, address, v);
+  };
+  set(L::kMonitorAbsent, 1);
+  set(kDebugConsole, console_block);
+  set(L::kEventRunsPerFrame, 1);
+  for (std::uint32_t flag : {L::kBattleNotRequested, L::kScriptedBattleNotRequested,
+                             L::kWorldmapExitNotRequested, L::kMapChangeNotRequested}) {
+    set(flag, static_cast<std::uint32_t>(kNoRequest));
+  }
+  for (std::uint32_t p = 0; p < 3; ++p) set(L::kModePartyActors + 4 * p, 255);
+}
+
+// The actor whose records are at `descriptor` and `actor`, numbered `index`, runs its script
+// next, from `pc`.
+inline void make_current(std::uint8_t* memory, std::uint32_t descriptor, std::uint32_t actor,
+                         std::uint32_t index, std::uint16_t pc) {
+  namespace L = qel_testkit::field::layout;
+  for (const auto& [address, v] :
+       {std::pair{L::kCurrentEventDescriptor, descriptor}, std::pair{L::kCurrentEventActor, actor},
+        std::pair{L::kCurrentEventActorIndex, index}}) {
+    std::memcpy(memory + address, &v, 4);
+  }
+  std::memcpy(memory + actor + L::kActorPc, &pc, 2);
+}
+
+}  // namespace field_suite

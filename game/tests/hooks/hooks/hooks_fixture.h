@@ -1,0 +1,119 @@
+// The host side of the hooks test module: the real GPU device behind the module's GPU imports
+// (each wait runs the device's due work at once), the test kit's translation packages, the
+// game's font installed in console RAM, and readers and writers of module memory.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <initializer_list>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "tests/shared/host/game_font_globals.h"
+#include "hooks_ids.h"
+#include "qel_testkit/hosted_gpu.h"
+#include "qel_game/native.h"
+#include "qel_testkit/scripted_imports.h"
+#include "qel_testkit/test_entry.h"
+#include "qel_testkit/translation_package.h"
+#include "tests/shared/host/staging_area.h"
+
+namespace hooks_test {
+
+using u32 = std::uint32_t;
+using Bytes = std::vector<std::uint8_t>;
+using qel_core::module::ImportResult;
+namespace locale = qel_testkit::locale;
+
+using namespace game_font_globals;
+constexpr u32 kScratchGlyph = 0x800501D0;
+constexpr u32 kNameSlots = 0x8006D634;
+constexpr u32 kSingleLineWindow = 0x80059FD8;
+constexpr u32 kSingleLineLayout = 0x8005A068;
+
+class HooksModule : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    module.set_handler(&imports);
+    hosted.attach(imports);
+    call(kHeapInit);
+  }
+
+  u32 call(u32 entry, std::initializer_list<u32> args = {}) {
+    u32 address = kArgs;
+    for (const u32 a : args) {
+      set(address, a);
+      address += 4;
+    }
+    auto result = qel_testkit::call_test(module, entry);
+    EXPECT_TRUE(result.has_value()) << (result ? "" : result.error().text);
+    return result.value_or(0xDEADDEAD);
+  }
+
+  u32 word(u32 address) { return module.memory().read_u32(address).value(); }
+  std::uint16_t half(u32 address) {
+    return static_cast<std::uint16_t>(byte(address) | byte(address + 1) << 8);
+  }
+  std::int16_t shalf(u32 address) { return static_cast<std::int16_t>(half(address)); }
+  std::uint8_t byte(u32 address) { return module.memory().base()[address]; }
+  void set(u32 address, u32 value) { ASSERT_TRUE(module.memory().write_u32(address, value)); }
+  void set_half(u32 address, std::uint16_t value) {
+    module.memory().base()[address] = static_cast<std::uint8_t>(value);
+    module.memory().base()[address + 1] = static_cast<std::uint8_t>(value >> 8);
+  }
+  void write(u32 address, std::span<const std::uint8_t> data) {
+    ASSERT_TRUE(module.memory().write(address, data));
+  }
+  Bytes bytes(u32 address, std::size_t size) {
+    Bytes out(size);
+    EXPECT_TRUE(module.memory().read(address, out));
+    return out;
+  }
+  std::string text_at(u32 address) {
+    std::string out;
+    for (u32 a = address; byte(a) != 0 && out.size() < 4096; a++)
+      out.push_back(static_cast<char>(byte(a)));
+    return out;
+  }
+
+  // Bytes in staging memory, word-aligned; their address.
+  u32 stage(std::span<const std::uint8_t> data) {
+    const u32 at = staging_.take(data.size());
+    write(at, data);
+    return at;
+  }
+  u32 stage_text(std::string_view s) { return stage(locale::game_text(s)); }
+
+  locale::Installed install(const locale::Package& package) {
+    auto memory = module.memory();
+    auto installed = locale::install(package, memory);
+    EXPECT_TRUE(installed.has_value()) << (installed ? "" : installed.error());
+    return installed.value_or(locale::Installed{});
+  }
+  void set_language(u32 language) { set(locale::kActiveLanguage, language); }
+
+  // The game's own font in console RAM, with the game's copies of its fields.
+  u32 install_game_font(const locale::Font& font) {
+    const u32 record = stage(font.record());
+    set(kTextFont, record);
+    set(kFontGlyphs, record + locale::Font::kGlyphData);
+    set(kFontTwoByteThreshold, font.first_lead);
+    set(kFontTwoByteGlyphOffset, font.two_byte_offset);
+    set(kFontNarrowOneByteCount, font.narrow_one_byte);
+    set(kFontNarrowTwoByteLimit, font.narrow_two_byte_limit);
+    set(kFontFirstOneByteCode, font.first_one_byte);
+    return record;
+  }
+
+  qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
+  qel_testkit::ScriptedImports imports;
+  qel_testkit::HostedGpu hosted;
+  qel_core::devices::gpu::Gpu& gpu = hosted.gpu;
+
+ private:
+  StagingArea staging_{kStaging, kStagingEnd};
+};
+
+}  // namespace hooks_test

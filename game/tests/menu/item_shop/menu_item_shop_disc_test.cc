@@ -1,0 +1,92 @@
+// The item and gear shops end to end: the game program booted from a synthetic disc with the
+// kit's menu set, through the real runtime, GPU device and CD drive, enters the menu mode from
+// the kernel menu and picks screen 4 or 5 on the debug selection; the shop's own main routine
+// runs its set-up until the first routine of its shop program that is not built yet stops the
+// game, with the shop's blocks allocated (and their start values in place).
+#include <gtest/gtest.h>
+
+#include "tests/shared/host/heap_blocks.h"
+#include "tests/menu/main/menu_main_disc.h"
+
+namespace menu_item_shop_disc_test {
+namespace {
+
+using namespace menu_main_disc;
+
+constexpr u32 kItemShop = 4;
+constexpr u32 kCardState = 812, kTableDirectory = 816, kFlags = 828, kPrims = 840;
+constexpr u32 kScreenImages = 848, kSpriteLists = 852, kShopDetails = 1104, kNameEntry = 7712;
+constexpr u32 kCardPollTimer = 806, kTopCursorShown = 823, kStockIds = 7728;
+constexpr u32 kStockCount = 0x801D1F50;
+
+TEST(ItemShopOnDisc, TheShopRunsItsSetUpUntilTheFirstShopRoutineNotBuiltWithItsBlocksInPlace) {
+  qel_game::boot::BootOptions options;
+  options.stub_list = QEL_STUB_LIST_FILE;
+  Runner run(options);
+  ASSERT_TRUE(run.ready()) << run.error;
+  ASSERT_TRUE(run.enter_screen(kItemShop)) << run.error;
+  EXPECT_LT(run.frames_until([] { return false; }, 120), 0);
+  EXPECT_NE(run.error.find("called item_shop_test_bit, which the port does not define"),
+            std::string::npos)
+      << run.error;
+  EXPECT_EQ(run.byte(kScreen), kItemShop);
+
+  const u32 state = run.word(kStateCurrent);
+  ASSERT_NE(state, 0u);
+  const std::vector<u32> used = heap_test::used_blocks(run.runtime().memory());
+  struct Block {
+    u32 field, size;
+  };
+  const Block blocks[] = {{kCardState, 20532},  {kFlags, 108},          {kScreenImages, 4500},
+                          {kSpriteLists, 5132}, {kTableDirectory, 204}, {kPrims, 348},
+                          {kNameEntry, 3564},   {kShopDetails, 18312}};
+  for (const Block& b : blocks) {
+    SCOPED_TRACE(b.field);
+    const u32 block = run.word(state + b.field);
+    ASSERT_NE(std::find(used.begin(), used.end(), block), used.end()) << "a block in use";
+    // Its room runs to the next header, at most a header's rounding past the size asked for.
+    const u32 next = run.word(block - 8);
+    EXPECT_GE(next - 8 - block, b.size);
+    EXPECT_LE(next - 8 - block, b.size + 16);
+  }
+  // The start values before the members: the background rectangle, the highlight's width, the
+  // card polls' timer and the window's forced redraw; the stock list not built yet.
+  const u32 images = run.word(state + kScreenImages);
+  EXPECT_EQ(run.bytes(images + 4480, 8), (Bytes{0xC0, 2, 0, 1, 0x40, 1, 0xE0, 0}));
+  EXPECT_EQ(run.byte(run.word(state + kPrims) + 347), 64);
+  EXPECT_EQ(run.byte(state + kCardPollTimer), 60);
+  EXPECT_EQ(run.byte(state + kTopCursorShown), 255);
+  EXPECT_EQ(run.bytes(state + kStockIds, 48), Bytes(48, 0));
+  EXPECT_EQ(run.word(kStockCount), 0u);
+}
+
+TEST(GearShopOnDisc, TheShopRunsUntilItsGearScreenBlockWhichIsNotBuiltWithTheOtherBlocksInPlace) {
+  constexpr u32 kGearShop = 5;
+  qel_game::boot::BootOptions options;
+  options.stub_list = QEL_STUB_LIST_FILE;
+  Runner run(options);
+  ASSERT_TRUE(run.ready()) << run.error;
+  ASSERT_TRUE(run.enter_screen(kGearShop)) << run.error;
+  EXPECT_LT(run.frames_until([] { return false; }, 120), 0);
+  EXPECT_NE(run.error.find("called gear_shop_alloc_or_free_gear_screen, which the port does not "
+                           "define"),
+            std::string::npos)
+      << run.error;
+  EXPECT_EQ(run.byte(kScreen), kGearShop);
+  // The menu mode read the gear model program and the shop's program for it.
+  EXPECT_EQ(run.bytes(menu_kit::kGearModelProgramAddress, menu_kit::kGearModelProgramBytes),
+            run.kit_set.gear_model_program);
+  EXPECT_EQ(run.bytes(menu_kit::kScreenProgramAddress, 64),
+            Bytes(run.kit_set.screen_programs[kGearShop].begin(),
+                  run.kit_set.screen_programs[kGearShop].begin() + 64));
+  const u32 state = run.word(kStateCurrent);
+  ASSERT_NE(state, 0u);
+  const std::vector<u32> used = heap_test::used_blocks(run.runtime().memory());
+  for (const u32 field : {kCardState, kFlags, kScreenImages, kSpriteLists, kTableDirectory, kPrims,
+                          kNameEntry, kShopDetails}) {
+    EXPECT_NE(std::find(used.begin(), used.end(), run.word(state + field)), used.end()) << field;
+  }
+}
+
+}  // namespace
+}  // namespace menu_item_shop_disc_test

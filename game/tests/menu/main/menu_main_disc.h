@@ -1,0 +1,290 @@
+// The main menu end to end, shared by its tests and its benchmark: the kit's menu set with the
+// command windows' tables the kit leaves as filler, a synthetic disc 1 carrying it and the gear
+// model program at (4, 1721), and a runner over the booted game program that enters the menu
+// mode from the kernel menu and picks a screen on the debug selection.
+#pragma once
+
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/mode/boot/boot_disc.h"
+#include "qel_testkit/lzss.h"
+#include "qel_testkit/menu/menu_set.h"
+#include "qel_testkit/text_tables.h"
+
+namespace menu_main_disc {
+
+using u32 = std::uint32_t;
+using u8 = std::uint8_t;
+using Bytes = std::vector<std::uint8_t>;
+namespace menu_kit = qel_testkit::menu;
+
+constexpr u32 kModeTable = 0x8001808C;
+constexpr u32 kKernelMenuEntry = 0x8001A4B4;
+constexpr u32 kMenuModeEntry = 0x8001C634;
+constexpr u32 kKernelMenu = 0, kMenu = 5, kMovie = 6;
+constexpr u32 kKernelMenuCursor = 0x8004F2D8;
+constexpr u32 kKernelMenuRunning = 0x800592D0;
+constexpr u32 kKernelMenuFrameCount = 0x800592C4;
+constexpr u32 kConsoleCharOutput = 0x80050594;
+constexpr u32 kOtEnd = 0x8005698C;
+constexpr u32 kButtonBits = 0x800501E8;
+constexpr u32 kWidthLimits = 0x80056950;
+constexpr u32 kHeightLimits = 0x80056964;
+constexpr u32 kDiscModePointer = 0x8005917C;
+constexpr u32 kDiscModeWord = 0x8004FB40;
+constexpr u32 kConsoleDrawChar = 0x800370DC;
+constexpr u32 kStateCurrent = 0x800625A0;
+constexpr u32 kScreen = 0x80059460;
+constexpr u32 kDebugStart = 0x80059178;
+constexpr u32 kResultCode = 0x800594D0;
+constexpr u32 kGameData = 0x8006D634;
+constexpr u32 kGameDataBytes = 9048;
+// The main menu's tables in its screen program: the command windows' images (the title load
+// menu's run on from the main menu's), their label places, the text ids of their words.
+constexpr u32 kFieldCommandImages = 0x801EA19C, kFieldCommandXOffsets = 0x801E9E64;
+constexpr u32 kCommandLabelIds = 0x801EA524, kTitleLabelIds = 0x801EA530;
+// MenuState and its flag block.
+constexpr u32 kFlagBlock = 828, kFrameCounter = 728;
+constexpr u32 kGoldShown = 5, kPlayTimeShown = 6, kBlocksShown = 0, kPanelShown = 32;
+// Raw pad bits: the game reads them with their bytes swapped.
+constexpr std::uint16_t kPadRight = 0x0020, kPadCircle = 0x2000, kPadCross = 0x4000;
+constexpr std::uint16_t kPadDown = 0x0040, kPadUp = 0x0010;
+// The main menu's cursor and entries; the equipment screen's shown byte; GameData's weapons.
+constexpr u32 kCommandCursor = 822, kEquipmentEntry = 5, kEquipShown = 8, kPartySlotIds = 48;
+constexpr u32 kWeaponCounts = 7480, kWeaponIds = 7580;
+// The stand-in of the file screen, by its routine code.
+constexpr u32 kFileScreenStandIn = 0xF000 + 496;
+
+using boot_disc::words;
+
+inline Bytes resident_mode(u32 entry) { return words({entry, 0x80080000, 0x80080400, 0}); }
+
+// The command windows' cells, words and places, which the kit's program leaves as filler: the
+// kit's word cells (the highlighted ones, 13 further on, are empty), label cells and texts 0 to 3.
+inline void put(Bytes& program, u32 address, u32 value) {
+  std::memcpy(program.data() + (address - menu_kit::kScreenProgramAddress), &value, 4);
+}
+// An offset table of packed entries, as the kit packs its archive: the count, the offsets, the
+// entries each padded to a word.
+inline Bytes packed_archive(const std::vector<Bytes>& entries) {
+  const u32 count = static_cast<u32>(entries.size() - 1);
+  Bytes out(4 + 4 * count);
+  std::memcpy(out.data(), &count, 4);
+  for (u32 k = 1; k <= count; ++k) {
+    const u32 offset = static_cast<u32>(out.size());
+    std::memcpy(out.data() + 4 * k, &offset, 4);
+    Bytes p = qel_testkit::lzss::pack(entries[k]);
+    p.resize((p.size() + 3) & ~std::size_t{3}, 0);
+    out.insert(out.end(), p.begin(), p.end());
+  }
+  return out;
+}
+
+// The weapon the equipment visit equips: weapon 3, the one weapon in the kit's inventory, made
+// one every character may hold, of kind 1 with attack 25; every other weapon and accessory
+// record is empty.
+constexpr u32 kVisitWeapon = 3, kWeaponEntry = 2, kAccessoryEntry = 3;
+constexpr u32 kWeaponRecordBytes = 16, kWeapons = 100, kAccessories = 200;
+
+// The item and the art the target window's visits use: item 1 (two held, in slot 1) a potion of
+// 50 HP for one member; character 0's first art a healing art of power 3 for 4 EP, usable from
+// the menu, in an art table long enough for its twelve records; the arts screen's panel and cost
+// places and the target panels' allocated byte (clear, or the arts screen builds into panels it
+// never allocated), which the kit's program leaves as filler.
+constexpr u32 kVisitItem = 1, kItemArchiveEntry = 1, kItemRecordBytes = 16;
+constexpr u32 kArtArchiveEntry = 4, kArtRecords = 880, kArtRecordBytes = 40;
+constexpr u32 kArtTableBytes = kArtRecords + 12 * kArtRecordBytes;
+constexpr u8 kHealPower = 3, kHealCost = 4;
+constexpr u32 kPanel6Widths = 0x801E9788, kPanel4X = 0x801E9794, kPanel4Widths = 0x801E97A0;
+constexpr u32 kUsableArtMasks = 0x801E97F0, kCostX = 0x801E9DDC, kCostY = 0x801E9E14;
+constexpr u32 kTargetPanelsAllocated = 0x801E9785;
+
+inline void put_arts_tables(Bytes& program) {
+  program[kTargetPanelsAllocated - menu_kit::kScreenProgramAddress] = 0;
+  const u32 widths6[3] = {292, 292, 160}, x4[3] = {150, 150, 180}, widths4[3] = {100, 100, 120};
+  for (u32 k = 0; k < 3; ++k) {
+    put(program, kPanel6Widths + 4 * k, widths6[k]);
+    put(program, kPanel4X + 4 * k, x4[k]);
+    put(program, kPanel4Widths + 4 * k, widths4[k]);
+  }
+  for (u32 c = 0; c < 12; c += 2) put(program, kUsableArtMasks + 2 * c, 0x0FFF0FFF);
+  for (u32 n = 0; n < 14; ++n) {
+    put(program, kCostX + 4 * n, 120 + 136 * (n % 2));
+    put(program, kCostY + 4 * n, 18 + 16 * (n / 2));
+  }
+}
+
+inline void put_visit_item_and_art(menu_kit::MenuSet& set) {
+  u8* item = set.archive_entries[kItemArchiveEntry].data() + kItemRecordBytes * kVisitItem;
+  item[4] = item[5] = 0;  // one member
+  item[6] = 0x80;         // usable from the menu
+  item[8] = 1;            // 50 HP
+  item[10] = 0, item[11] = 0x80;
+  Bytes& arts = set.archive_entries[kArtArchiveEntry];
+  arts.resize(kArtTableBytes, 0);
+  u8* art = arts.data() + kArtRecords;
+  std::memset(art, 0, kArtRecordBytes);
+  art[17] = kHealPower;
+  art[19] = kHealCost;
+}
+
+inline menu_kit::MenuSet menu_set() {
+  menu_kit::MenuSet set = menu_kit::make_menu_set();
+  put_visit_item_and_art(set);
+  Bytes& weapons = set.archive_entries[kWeaponEntry];
+  weapons.assign(kWeaponRecordBytes * kWeapons, 0);
+  u8* w = weapons.data() + kWeaponRecordBytes * kVisitWeapon;
+  w[0] = w[1] = 0xFF;  // equip mask
+  w[6] = 1;            // kind
+  w[12] = 25;          // attack
+  set.archive_entries[kAccessoryEntry].assign(kWeaponRecordBytes * kAccessories, 0);
+  set.archive = packed_archive(set.archive_entries);
+  for (const u32 screen : {0u, 2u, 6u}) {
+    Bytes& program = set.screen_programs[screen];
+    for (u32 k = 0; k < 10; ++k) {
+      put(program, kFieldCommandImages + 8 * k, 222 + k % 5);
+      put(program, kFieldCommandImages + 8 * k + 4, 291 + k % 5);
+    }
+    for (u32 k = 0; k < 12; ++k) put(program, kFieldCommandXOffsets + 4 * k, 0);
+    put(program, kCommandLabelIds, 0x03020100);
+    put(program, kTitleLabelIds, 0x0100);
+    put_arts_tables(program);
+  }
+  return set;
+}
+
+inline boot_disc::DiscExtras disc_extras(const menu_kit::MenuSet& set) {
+  boot_disc::DiscExtras extras;
+  extras.executable = {{kModeTable + 16 * kKernelMenu, resident_mode(kKernelMenuEntry)},
+                       {kModeTable + 16 * kMenu, resident_mode(kMenuModeEntry)},
+                       {kModeTable + 16 * kMovie, resident_mode(kKernelMenuEntry)},
+                       {kConsoleCharOutput, words({kConsoleDrawChar})},
+                       {kOtEnd, words({0x00FFFFFF})},
+                       {kWidthLimits, words({1024, 1024, 1024, 1024, 1024})},
+                       {kHeightLimits, words({512, 512, 512, 512, 512})},
+                       {kDiscModePointer, words({kDiscModeWord})},
+                       {kDiscModeWord, words({0xFFFFFFFF})},
+                       {kButtonBits, words({0x00020001, 0x00080004, 0x00200010, 0x00800040})},
+                       {kDebugStart, {1}}};
+  // The kit's directories (16, 0), (16, 1) and (16, 2).
+  std::vector<Bytes> menu_files = {set.resource_file, set.archive, set.game_data_file,
+                                   Bytes(64, 4)};
+  for (const Bytes& program : set.screen_programs) menu_files.push_back(program);
+  std::vector<Bytes> bank_files(4, Bytes(64, 5));
+  bank_files.push_back(set.effect_bank);
+  extras.directories = {{16, menu_files},
+                        {17, {set.save_titles}},
+                        {18, bank_files},
+                        {menu_kit::kGearModelDirectory, {set.gear_model_program}}};
+  extras.padded = {{menu_kit::kGearModelDirectory, menu_kit::kGearModelFile - 1}};
+  extras.replaced = {{6, qel_testkit::lzss::pack(Bytes(64, 0))},
+                     {7, qel_testkit::lzss::pack(qel_testkit::text::system_text({}))}};
+  return extras;
+}
+
+// The booted game program on the kit's disc, run frame by frame.
+class Runner {
+ public:
+  explicit Runner(const qel_game::boot::BootOptions& options = {})
+      : disc(qel_testkit::disc::TessaluneDisc::Tables::kInExecutable, disc_extras(kit_set)) {
+    auto result = disc.boot(options);
+    if (!result) {
+      error = result.error();
+      return;
+    }
+    booted.emplace(std::move(*result));
+  }
+  bool ready() const { return booted.has_value(); }
+  qel_game::boot::GameRuntime& runtime() { return booted->game.runtime(); }
+  u32 word(u32 address) { return runtime().memory().read_u32(address).value_or(0); }
+  u8 byte(u32 address) {
+    Bytes out(1);
+    return runtime().memory().read(address, out) ? out[0] : 0;
+  }
+  bool set(u32 address, u32 value) {
+    return runtime().memory().write_u32(address, value).has_value();
+  }
+  void press(std::uint16_t buttons) { runtime().services().pads.ports[0].buttons = buttons; }
+  Bytes bytes(u32 address, std::size_t size) {
+    Bytes out(size);
+    return runtime().memory().read(address, out) ? out : Bytes{};
+  }
+  u8 flag(u32 offset) { return byte(word(word(kStateCurrent) + kFlagBlock) + offset); }
+  bool in_mode(u32 mode) { return runtime().services().mode == mode; }
+
+  // Runs frames until the condition holds; the number of frames run, or -1 (the run's error
+  // kept). After an error no frame runs, so the first error is the one kept.
+  template <class Done>
+  int frames_until(Done done, int limit) {
+    if (!error.empty()) return -1;
+    for (int n = 1; n <= limit; ++n) {
+      auto report = runtime().run_frame();
+      if (!report) {
+        error = report.error().message();
+        return -1;
+      }
+      frames += 1;
+      restarts.insert(restarts.end(), report->restarts.begin(), report->restarts.end());
+      if (done()) return n;
+    }
+    return -1;
+  }
+  void idle(int n) {
+    frames_until([] { return false; }, n);
+  }
+  void tap(std::uint16_t buttons) {
+    press(buttons);
+    idle(1);
+    press(0);
+    idle(3);
+  }
+
+  // The kernel menu's line 4 enters mode 5; the debug selection, moved right `right` times,
+  // picks a screen with the kit's game data in place. False when a step never came.
+  bool enter_screen(u32 right) {
+    if (frames_until([&] { return in_mode(kMovie) && word(kKernelMenuRunning) == 1; }, 800) < 0)
+      return false;
+    set(kKernelMenuCursor, 4);
+    press(kPadCircle);
+    if (frames_until([&] { return in_mode(kMenu); }, 20) < 0) return false;
+    press(0);
+    if (frames_until([&] { return word(kStateCurrent) != 0; }, 20) < 0) return false;
+    idle(3);
+    const Bytes data(reinterpret_cast<const u8*>(&kit_set.game_data),
+                     reinterpret_cast<const u8*>(&kit_set.game_data) + kGameDataBytes);
+    if (!runtime().memory().write(kGameData, data)) return false;
+    for (u32 k = 0; k < right; ++k) tap(kPadRight);
+    press(kPadCircle);
+    idle(1);
+    press(0);
+    return true;
+  }
+  // The field's main menu open: its blocks in, its gold shown.
+  bool main_menu_open() {
+    return frames_until(
+               [&] {
+                 return word(kStateCurrent) != 0 && byte(kScreen) == 0 && flag(kGoldShown) == 1;
+               },
+               200) > 0;
+  }
+  // Cross leaves it; the next mode's restart comes.
+  bool main_menu_left() {
+    restarts.clear();
+    press(kPadCross);
+    idle(1);
+    press(0);
+    return frames_until([&] { return !restarts.empty(); }, 200) > 0;
+  }
+
+  menu_kit::MenuSet kit_set = menu_set();
+  boot_disc::SyntheticDisc disc;
+  std::optional<qel_game::boot::Booted> booted;
+  std::vector<qel_core::runtime::Restart> restarts;
+  std::string error;
+  int frames = 0;
+};
+
+}  // namespace menu_main_disc

@@ -1,0 +1,142 @@
+// The host side of the menu main suite: one test module whose every callee outside the main
+// menu program and the top command loop is a logging double, a zero-filled MenuState with the
+// blocks a command finds in place, the doubles' call log read back by tag, and the globals the
+// program reads and writes, at their console addresses.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "tests/shared/host/call_log.h"
+#include "menu_main_entries.h"
+#include "qel_game/native.h"
+#include "qel_testkit/scripted_imports.h"
+#include "qel_testkit/test_entry.h"
+
+namespace menu_main_test {
+
+using qel_core::module::AsyncState;
+using u32 = std::uint32_t;
+using u16 = std::uint16_t;
+using u8 = std::uint8_t;
+using s32 = std::int32_t;
+
+// Globals.
+constexpr u32 kStateCurrent = 0x800625A0, kScreen = 0x80059460, kScreenParameter = 0x80059171;
+constexpr u32 kSavedCursor = 0x800594CC, kResultCode = 0x800594D0;
+constexpr u32 kSoftReset = 0x801E9784, kInsideCommand = 0x801E977A;
+constexpr u32 kStaysOpen = 0x801E96A4, kForNextDisc = 0x801E96A5;
+constexpr u32 kSavedCallbacks = 0x801EA718, kBlocksUsed = 0x801EA900;
+constexpr u32 kBitMasks = 0x801E96A8;
+constexpr u32 kFieldImages = 0x801EA19C, kTitleImages = 0x801EA1D4;
+constexpr u32 kStartLabelIds = 0x801EA524, kTitleLabelIds = 0x801EA530;
+constexpr u32 kFieldXOffsets = 0x801E9E64, kTitleXOffsets = 0x801E9E84;
+// GameData.
+constexpr u32 kGameData = 0x8006D634;
+constexpr u32 kCharacters = kGameData + 620, kCharacterBytes = 164, kGearId = 160;
+constexpr u32 kVars = kGameData + 6448, kJoined = kGameData + 7472, kAvailable = kJoined + 2;
+constexpr u32 kParty = kGameData + 7476;
+// MenuState offsets.
+constexpr u32 kFrameCounter = 728, kMemberAvailable = 780, kScreenRunning = 807;
+constexpr u32 kViewZoom = 809, kSoundsOn = 810, kPartyMemberCount = 811, kCardState = 812;
+constexpr u32 kCommandCursor = 822, kCursorShown = 823, kGearMemberCount = 827;
+constexpr u32 kFlagBlock = 828, kHighlightBlock = 840, kFileScreenBlock = 844;
+constexpr u32 kScreenImages = 848, kPageBlock = 856, kEquipBlock = 860, kEquipListBlock = 864;
+constexpr u32 kFileEntryBlocks = 936, kItemLabelBlock = 1068, kFileScreenFlag = 1240;
+constexpr u32 kMemberSlot = 1244, kStartLabels = 1248, kCommandLabels = 1760;
+// Flag block bytes, card state bytes, block fields.
+constexpr u32 kCommandLabelsShown = 12, kPartySlotIds = 48, kSlotHasGear = 96;
+constexpr u32 kPollMode = 20454, kTitleTextAt = 20476;
+constexpr u32 kDimRequest = 4498, kDimState = 4499, kHighlightWidth = 347;
+constexpr u32 kBackground = 4480;
+
+// Where the fixture keeps MenuState and the blocks a command finds in place.
+constexpr u32 kState = 0x80100000;
+constexpr u32 kFlags = 0x80110000, kImages = 0x80110100, kHighlight = 0x80112000;
+constexpr u32 kCard = 0x80120000;
+constexpr u32 kHeap = 0x80180000;
+
+using call_log::Call;
+inline constexpr call_log::Log kLog{kCalls, kCallWords, kCallCapacity};
+
+class MenuMainTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    module.set_handler(&imports);
+    memory = module.memory().base();
+    set(kHeapNext, kHeap);
+    set(kStateCurrent, kState);
+    std::memset(memory + kState, 0, 7832);
+    for (u32 i = 0; i < 16; ++i) set_half(kBitMasks + 2 * i, static_cast<u16>(1u << i));
+    set(kDiscNumber, 1);
+  }
+  // The blocks the main menu leaves for a command.
+  void place_blocks() {
+    set(kState + kFlagBlock, kFlags);
+    set(kState + kScreenImages, kImages);
+    set(kState + kHighlightBlock, kHighlight);
+    set(kState + kCardState, kCard);
+    std::memset(memory + kFlags, 0, 108);
+    std::memset(memory + kImages, 0, 4500);
+    std::memset(memory + kHighlight, 0, 348);
+    std::memset(memory + kCard, 0, 20532);
+  }
+  // The frame's events, one a frame.
+  void events(const std::vector<u8>& e) {
+    std::memcpy(memory + kEvents, e.data(), e.size());
+    set(kEventCount, static_cast<u32>(e.size()));
+    set(kEventNext, 0);
+  }
+  u32 frames_run() const { return word(kEventNext); }
+
+  // Memory.
+  u32 word(u32 address) const {
+    u32 v;
+    std::memcpy(&v, memory + address, 4);
+    return v;
+  }
+  u16 half(u32 address) const {
+    return static_cast<u16>(memory[address] | memory[address + 1] << 8);
+  }
+  u8 byte(u32 address) const { return memory[address]; }
+  void set(u32 address, u32 v) { std::memcpy(memory + address, &v, 4); }
+  void set_half(u32 address, u16 v) { std::memcpy(memory + address, &v, 2); }
+  void set_byte(u32 address, u8 v) { memory[address] = v; }
+  u8 flag(u32 offset) const { return byte(word(kState + kFlagBlock) + offset); }
+  u8 card(u32 offset) const { return byte(word(kState + kCardState) + offset); }
+
+  u32 call(u32 entry, std::initializer_list<u32> args = {}) {
+    u32 i = 0;
+    for (const u32 a : args) set(kArguments + 4 * i++, a);
+    imports.message.reset();
+    const auto result = qel_testkit::call_test(module, entry);
+    EXPECT_TRUE(result.has_value())
+        << (result ? "" : result.error().text) << " " << imports.message.value_or("");
+    EXPECT_EQ(module.async_state(), AsyncState::Normal);
+    return result.value_or(0xDEADDEAD);
+  }
+
+  std::vector<Call> calls() const { return kLog.read(memory); }
+  std::vector<Call> calls(std::initializer_list<u32> tags) const { return kLog.read(memory, tags); }
+  std::vector<u32> tags(std::initializer_list<u32> only = {}) const {
+    std::vector<u32> out;
+    for (const Call& c : only.size() == 0 ? calls() : calls(only)) out.push_back(c.tag);
+    return out;
+  }
+  static Call logged(u32 tag, std::initializer_list<u32> args = {}) {
+    return kLog.logged(tag, args);
+  }
+  u32 count_calls(u32 tag) const { return static_cast<u32>(calls({tag}).size()); }
+  void clear_calls() { set(kCalls, 0); }
+
+  qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
+  qel_testkit::ScriptedImports imports;
+  u8* memory = nullptr;
+};
+
+}  // namespace menu_main_test
