@@ -9,6 +9,7 @@
 #include "battle/resolve/resolve.h"
 #include "battle/setup/setup.h"
 #include "battle/turn/turn.h"
+#include "field/map_load.h"
 #include "gear_model/gear_model.h"
 #include "menu/screens/gear_shop.h"
 #include "menu/screens/screens.h"
@@ -116,5 +117,8 @@ void battle_single_action_read_files() { not_built(617); }
 void battle_load_event_script(u32) { not_built(3302); }
 // The event-script interpreter, for a formation that asks for a script.
 void battle_event_script_interpret() { not_built(1885); }
+// The development monitor's CPU-time mark: only a monitor's build carries it, and the field frame
+// reaches it only with a monitor attached, which field_main refuses at start-up.
+void field_debug_mark_cpu_time() { not_built(3303); }
 }
 #pragma clang attribute pop

@@ -1,6 +1,8 @@
 #include "qel_game/boot.h"
 
+#include <charconv>
 #include <cstdio>
+#include <system_error>
 
 #include "qel_core/devices/card.h"
 #include "qel_core/devices/cd.h"
@@ -175,8 +177,16 @@ std::vector<std::string> stub_names(std::string_view text) {
     const std::size_t end = text.find('\n');
     std::string_view line = text.substr(0, end);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (const std::size_t space = line.find(' '); space != std::string_view::npos) {
-      names.emplace_back(line.substr(space + 1));
+    const std::size_t space = line.find(' ');
+    std::uint32_t code = 0;
+    const auto digits = line.substr(0, space);
+    const auto [past, error] = std::from_chars(digits.data(), digits.data() + digits.size(), code);
+    // Codes from 0x10000 on name inline assembly, never a routine: no list reaches them.
+    const bool numbered = space != std::string_view::npos && error == std::errc{} &&
+                          past == digits.data() + digits.size();
+    if (numbered && code < kStubCodeLimit) {
+      if (names.size() <= code) names.resize(code + 1);
+      if (names[code].empty()) names[code] = std::string(line.substr(space + 1));
     }
     if (end == std::string_view::npos) break;
     text.remove_prefix(end + 1);

@@ -217,13 +217,37 @@ TEST_F(Boot, BiosImages) {
             std::vector<std::uint8_t>(bios.begin() + 0x66000, bios.begin() + 0x66000 + 104'670));
 }
 
+// A list names codes, not places: lines in any order, with gaps, and what is not "<code> <name>"
+// passed over.
+TEST(StubNames, EachLineNamesItsCode) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> names;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {"2 c\n0 a\n", {"a", "", "c"}},
+           {"1 first\n1 again\n", {"", "first"}},
+           {"x1 a\n-1 b\n1x c\n 1 d\n1\n2 e f\n", {"", "", "e f"}},
+           {"", {}}}) {
+    EXPECT_EQ(qel_game::boot::stub_names(c.text), c.names) << c.text;
+  }
+}
+
+// Codes from 0x10000 on are inline assembly's: a list cannot make the table grow past them.
+TEST(StubNames, CodesStopBelowTheInlineAssemblyRange) {
+  const auto names =
+      qel_game::boot::stub_names("65536 past\n99999999999999999999 huge\n65535 last\n");
+  ASSERT_EQ(names.size(), qel_game::boot::kStubCodeLimit);
+  EXPECT_EQ(names.back(), "last");
+}
+
 TEST_F(Boot, StubListsAndCards) {
   const auto one = discs.put(images.path(), "disc1.bin", 1);
-  kit::write_text(images / "stubs.txt", "0 first stub\nnospace\n\n7 second\r\n");
+  kit::write_text(images / "stubs.txt", "0 first stub\nnospace\n\n3 second\r\n");
   auto listed = run(one, {.stub_list = images / "stubs.txt"});
   ASSERT_TRUE(listed.has_value());
   EXPECT_EQ(listed->game.runtime().services().stub_names,
-            (std::vector<std::string>{"first stub", "second"}));
+            (std::vector<std::string>{"first stub", "", "", "second"}));
   kit::write_text(images / "plain.txt", "a\nb\n");
   auto plain = run(one, {.stub_list = images / "plain.txt"});
   EXPECT_TRUE(plain->game.runtime().services().stub_names.empty());

@@ -1,9 +1,11 @@
 // The field's sound script commands: effect voices' volume, pan and volume slides, the wait for
 // silent channels, a wave bank loaded into one of the four slots in two commands, the wait for
-// a music change, one-shot effects, actors' emitters, the emitter range and the listener.
+// a music change, one-shot effects, actors' emitters, the emitter range and the listener; and
+// the one preset particle emitter started on the running actor.
 #include "dispatch/routines.h"
 #include "field/script/script.h"
 #include "field/view/audio.h"
+#include "field/view/effects.h"
 #include "field/view/sound_script.h"
 #include "runtime/runtime.h"
 #include "sound/seq_access.h"
@@ -28,6 +30,14 @@ constexpr s32 kFirstMusicBankFile = 2;
 constexpr s32 kFirstFlaggedBankFile = 31;
 constexpr s32 kStandaloneBankFile = 6;
 constexpr s32 kPlacementOrdinary = 0;
+// The preset emitter's template 0.
+constexpr s16 kPresetWord0 = 1;
+constexpr u16 kPresetEmitFrames = 4096;
+constexpr s16 kPresetCount = 16;
+constexpr u16 kPresetFlags = 0x14;
+constexpr s32 kPresetKindOnNode32 = 39;
+constexpr s16 kPresetNodeOfKind = 32;
+constexpr s16 kPresetNodeOtherwise = 34;
 
 
 // Channel k (0 or 1) of a script voice's pair, or 0 past the driver's effect channels.
@@ -196,6 +206,29 @@ void field_event_set_emitter_range() {
 void field_event_set_listener() {
   field::work().listener = static_cast<s16>(operand(1));
   advance(3);
+}
+
+// Sub-code 0 steps over the command; any sub-code but 0 and 1 leaves pc where it is, so the
+// command runs again at the actor's next step. Of the three operands only the kind counts.
+void field_event_emitter() {
+  const u8 sub_code = operand_byte(1);
+  if (sub_code == 0) {
+    advance(2);
+    return;
+  }
+  if (sub_code != 1) return;
+  const s32 kind = operand(4);
+  const s32 actor = field_script::current_index();
+  field_effect_reset_templates(actor);
+  EffectTemplate& t = field_effects::edited_template(0);
+  t.unused_00 = kPresetWord0;
+  t.emit_frames = kPresetEmitFrames;
+  t.count = kPresetCount;
+  t.flags = kPresetFlags;
+  t.gear_actor = 0;
+  t.gear_node = kind == kPresetKindOnNode32 ? kPresetNodeOfKind : kPresetNodeOtherwise;
+  field_effect_start(actor);
+  advance(8);
 }
 
 }  // extern "C"

@@ -300,7 +300,7 @@ ImportResult Services::bad_call(const ImportCall& call, memory::GameMemory& memo
 
 std::string Services::stub_name(std::uint32_t code) const {
   if (code >= 0x10000) return formatted("unmapped inline assembly #%u", code - 0x10000);
-  if (code < stub_names.size()) return stub_names[code];
+  if (code < stub_names.size() && !stub_names[code].empty()) return stub_names[code];
   return formatted("stub #%u", code);
 }
 

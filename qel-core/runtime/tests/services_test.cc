@@ -117,7 +117,7 @@ TEST_F(ServicesTest, SoundModeChosenAboveTwoOnlyClearsThePendingChange) {
 }
 
 TEST_F(ServicesTest, MissingNamesTheRoutineByItsStubCode) {
-  services.stub_names = {"a", "b", "sound_set_reverb"};
+  services.stub_names = {"a", "", "sound_set_reverb"};
   struct Case {
     std::uint32_t code;
     const char* message;
@@ -125,6 +125,7 @@ TEST_F(ServicesTest, MissingNamesTheRoutineByItsStubCode) {
   for (const Case& c :
        {Case{0x10005, "called unmapped inline assembly #5, which the port does not define"},
         Case{7, "called stub #7, which the port does not define"},
+        Case{1, "called stub #1, which the port does not define"},
         Case{2, "called sound_set_reverb, which the port does not define"}}) {
     expect_trap(call("missing", {c.code}), c.message);
   }

@@ -88,7 +88,10 @@ std::expected<Booted, std::string> boot_source(
     std::unique_ptr<qel_disc::source::SectorSource> source, const BootOptions& options,
     const BootParts& parts = {});
 
-// The stub names of a stub list: the text after the first space of each line that has one.
+// The stub names of a stub list, indexed by code: each line "<code> <name>" names its code
+// (the first line for a code counts); other lines and codes from kStubCodeLimit on are passed
+// over, and a code no line names has an empty name.
+inline constexpr std::uint32_t kStubCodeLimit = 0x10000;
 std::vector<std::string> stub_names(std::string_view text);
 
 // Starts the Japanese disc reader for the discs found beside the image and hands the runtime

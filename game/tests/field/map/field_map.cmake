@@ -5,7 +5,6 @@
 # subsystems not built yet are doubles that log their calls.
 set(field_map_game_sources
   field/map_load.cc field/startup.cc field/layers.cc field/images.cc field/map_stream.cc
-  field/monitor.cc
   field/instances.cc
   field/actors/reset.cc field/actors/sprite.cc field/actors/animation_commands.cc
   field/actors/walk_mesh.cc field/actors/record.cc field/actors/vectors.cc battle/plane_height.cc

@@ -152,8 +152,9 @@ TEST_F(TimTest, AnImageWithoutPaletteUploadsOnlyItsPixels) {
   EXPECT_EQ(pixel(0, 480), 0);
 }
 
+// The kernel's stand-ins count from 0xF000; the mark is number 3303.
 TEST_F(FieldMapTest, TheMonitorsCpuTimeMarkReportsItsRoutineMissingAndStops) {
-  EXPECT_EQ(call_stopping(kCpuTimeMark), (std::vector<u32>{6}));
+  EXPECT_EQ(call_stopping(kCpuTimeMark), (std::vector<u32>{0xF000 + 3303}));
 }
 
 TEST_F(FieldMapTest, TheTextPaletteGoesToItsFixedPlace) {

@@ -1,7 +1,8 @@
 // The sound and music script commands, each run as one step of the interpreter: effect voices'
 // volume, pan and slides, the waits, the two-command wave bank load, the music gate with the
 // sequence's fade, tempo, pan, pitch and mutes, the track selection, the battle sound sets,
-// one-shot effects, emitters, the emitter range and the listener.
+// one-shot effects, emitters, the emitter range and the listener, and the preset particle
+// emitter.
 #include "field_music_fixture.h"
 
 namespace field_music_test {
@@ -549,6 +550,57 @@ TEST_F(CommandTest, RangeAndListenerAreStoredAsTheyCome) {
   const auto listener = "field_event_set_listener";
   EXPECT_EQ(command(listener, {O::immediate(2)}), went(listener, 3, false));
   EXPECT_EQ(half(kWorkListener), 2u);
+}
+
+// ---- The preset particle emitter.
+
+struct PresetCase {
+  s32 kind;
+  u32 node;
+};
+
+class PresetEmitterTest : public CommandTest, public ::testing::WithParamInterface<PresetCase> {};
+
+// Sub-code 1 resets the templates for the running actor, sets template 0 and starts it; the
+// reset's pattern in the speed shows the start saw the template as the command left it.
+TEST_P(PresetEmitterTest, SubCodeOneStartsTemplateZeroOnTheRunningActor) {
+  const PresetCase& c = GetParam();
+  const auto name = "field_event_emitter";
+  EXPECT_EQ(command(name, {O::byte(1), O::immediate(7), O::immediate(c.kind), O::immediate(9)}, 2),
+            went(name, 8, false));
+  constexpr u32 kPattern = kTemplatePattern * 0x01010101u;
+  EXPECT_EQ(calls(), (std::vector<Call>{
+                         logged(kCallResetTemplates, {2}),
+                         logged(kCallStartEffect, {2, 1 | 4096u << 16, 16 | 0x14u << 16,
+                                                   c.node << 16, kPattern}),
+                     }));
+}
+
+// Only a kind of 39 attaches to node 32.
+INSTANTIATE_TEST_SUITE_P(Kinds, PresetEmitterTest,
+                         ::testing::Values(PresetCase{39, 32}, PresetCase{0, 34}, PresetCase{38, 34},
+                                           PresetCase{40, 34}, PresetCase{39 + 256, 34}));
+
+TEST_F(CommandTest, ThePresetEmittersKindMayComeFromAVariable) {
+  set_half(L::kEventVariables + 2 * 5, 39);
+  const auto name = "field_event_emitter";
+  command(name, {O::byte(1), O::immediate(0), O::variable(5), O::immediate(0)});
+  ASSERT_EQ(calls({kCallStartEffect}).size(), 1u);
+  EXPECT_EQ(calls({kCallStartEffect})[0].args.at(3) >> 16, 32u);
+}
+
+// Sub-code 0 steps over the two bytes; any other leaves pc where the command began, so that it
+// runs again at the actor's next step, and starts nothing.
+TEST_F(CommandTest, ThePresetEmittersOtherSubCodesStartNothing) {
+  const auto name = "field_event_emitter";
+  EXPECT_EQ(command(name, {O::byte(0)}), went(name, 2, false));
+  EXPECT_TRUE(calls().empty());
+  for (s32 sub : {2, 255}) {
+    EXPECT_EQ(command(name, {O::byte(sub), O::immediate(0), O::immediate(39), O::immediate(0)}),
+              (Outcome{static_cast<u16>(extended(name) ? 1 : 0), false}))
+        << sub;
+    EXPECT_TRUE(calls().empty()) << sub;
+  }
 }
 
 }  // namespace

@@ -69,7 +69,13 @@ enum CallTag : unsigned {
   kCallEnableEvent,          // handle
   kCallVSync,                // mode
   kCallCpuMark,
+  kCallResetTemplates,  // actor
+  kCallStartEffect,     // owner, word 0 | frames << 16, count | flags << 16,
+                        // gear actor | node << 16, speed
 };
+
+// What the templates' reset double fills them with.
+constexpr unsigned char kTemplatePattern = 0x5A;
 
 // Cells the doubles answer from.
 constexpr unsigned kPendingReads = 0x80041F00;  // s32: cd_get_pending_read_count

@@ -2,7 +2,10 @@
 // sound driver's routines, the tick event's hold, the vertical blank and the monitor's CPU-time
 // mark, each logging its arguments and answering from a cell the test sets; and the debug
 // console's output routine. The upload double keeps the driver's contract (at most the bytes
-// left, to the stream address) and marks a transfer running until a waiting sync.
+// left, to the stream address) and marks a transfer running until a waiting sync. The particle
+// effect's reset and start log too: the reset fills the templates with a pattern, so that the
+// start's record shows which fields the preset emitter set.
+#include "field/view/effects.h"
 #include "runtime/not_yet_built.h"
 #include "sound/sound.h"
 #include "system/cd.h"
@@ -144,6 +147,20 @@ s32 VSync(s32 mode) {
 }
 
 void field_debug_mark_cpu_time() { log_call(kCallCpuMark); }
+
+void field_effect_reset_templates(s32 actor) {
+  log_call(kCallResetTemplates, w(actor));
+  u8* templates = &at<u8>(field_effects::kTemplates);
+  for (u32 i = 0; i < field_effects::kBlockBytes; ++i) templates[i] = kTemplatePattern;
+}
+// Template 0 as the start finds it: word 0, emitted frames, count, flags, gear actor and node,
+// and a field the emitter leaves alone.
+void field_effect_start(s32 owner) {
+  const EffectTemplate& t = field_effects::edited_template(0);
+  const auto pair = [](s32 low, s32 high) { return (w(low) & 0xFFFF) | w(high) << 16; };
+  log_call(kCallStartEffect, w(owner), pair(t.unused_00, t.emit_frames), pair(t.count, t.flags),
+           pair(t.gear_actor, t.gear_node), w(t.speed));
+}
 
 void console_output_char(s32 code) {
   capture_console_char(kConsoleCount, kConsoleText, kConsoleCapacity, code);

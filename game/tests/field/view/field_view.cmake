@@ -5,7 +5,6 @@ set(field_view_game_sources
   field/view/camera.cc field/view/camera_turns.cc field/view/camera_frame.cc field/view/camera_follow.cc
   field/view/camera_view.cc field/view/facing.cc field/view/camera_points.cc
   field/view/camera_commands.cc field/view/camera_screen.cc field/view/camera_stores.cc
-  field/monitor.cc
   field/script/core.cc field/script/operands.cc
   field/actors/walk_mesh.cc field/actors/vectors.cc battle/plane_height.cc
   runtime/loop.cc runtime/code_identity.cc runtime/arithmetic.cc runtime/not_yet_built.cc

@@ -623,7 +623,8 @@ TEST_F(CameraFrame, WithADebugMonitorAttachedTheCpuTimeMarkStopsTheGame) {
   set(kPollCount, 0);
   EXPECT_FALSE(qel_testkit::call_test(module, kCameraStep).has_value());
   ASSERT_TRUE(imports.message.has_value());
-  EXPECT_EQ(*imports.message, "test stop at missing 6") << "the monitor's routine 6";
+  EXPECT_EQ(*imports.message, "test stop at missing " + std::to_string(0xF000 + 3303))
+      << "the monitor's routine, a kernel stand-in";
 }
 
 }  // namespace
