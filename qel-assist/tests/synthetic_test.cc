@@ -1,6 +1,8 @@
 // The scripted gestures: what each one makes the recogniser report, wherever the head looks, the
 // names the table knows, the poses of the hand model and the frames made from a step.
 
+#include "qel_assist/synthetic.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,7 +10,6 @@
 #include <string>
 
 #include "play.h"
-#include "qel_assist/synthetic.h"
 
 namespace qel_assist {
 namespace {
@@ -108,8 +109,8 @@ TEST(SyntheticGestures, OutcomesDoNotDependOnWhereTheHeadLooks) {
     for (int yaw = 0; yaw < 12; ++yaw) {
       for (int pitch = -1; pitch <= 1; ++pitch) {
         for (int roll = -1; roll <= 1; ++roll) {
-          SCOPED_TRACE(::testing::Message() << "yaw " << yaw * 30 << " pitch " << pitch * 30
-                                            << " roll " << roll * 30);
+          SCOPED_TRACE(::testing::Message()
+                       << "yaw " << yaw * 30 << " pitch " << pitch * 30 << " roll " << roll * 30);
           const Quat head = Quat::about({0, 1, 0}, yaw * kStep) *
                             Quat::about({1, 0, 0}, pitch * kStep) *
                             Quat::about({0, 0, 1}, roll * kStep);
@@ -152,7 +153,7 @@ void expect_near(Vec3 got, Vec3 want) {
   EXPECT_NEAR(got.z, want.z, 1e-6f);
 }
 
-TEST(HandModel, FingersStraightAlongForwardAndCurledIntoThePalm) {
+TEST(SyntheticHandModel, FingersStraightAlongForwardAndCurledIntoThePalm) {
   const auto open = synthetic::open();
   // The index finger straight ahead of its knuckle by its three segments.
   expect_near(open[9], {-0.035f, 0, -0.065f - 0.04f - 0.025f - 0.022f});
@@ -168,7 +169,7 @@ TEST(HandModel, FingersStraightAlongForwardAndCurledIntoThePalm) {
   expect_near(curled[9], open[9]);  // the other fingers stay straight
 }
 
-TEST(HandModel, ThumbPoses) {
+TEST(SyntheticHandModel, ThumbPoses) {
   const auto fist = synthetic::fist();
   expect_near(fist[4], fist[12] + Vec3{-0.01f, -0.012f, 0});
   expect_near(fist[3], (fist[2] + fist[4]) * 0.5f);
@@ -185,7 +186,7 @@ TEST(HandModel, ThumbPoses) {
   expect_near(whole[3], base[3]);
 }
 
-TEST(HandModel, MirrorAndPlace) {
+TEST(SyntheticHandModel, MirrorAndPlace) {
   const auto open = synthetic::open();
   const auto mirrored = synthetic::left(open);
   expect_near(mirrored[4], {0.06f, -0.01f, -0.06f});
@@ -198,7 +199,7 @@ TEST(HandModel, MirrorAndPlace) {
   expect_near(shape.normal, {1, 0, 0});
 }
 
-TEST(HandModel, WholePinchesMoveTheHandsEvenly) {
+TEST(SyntheticHandModel, WholePinchesMoveTheHandsEvenly) {
   const auto steps = synthetic::whole_pinches(0.1f, 0.2f);
   ASSERT_EQ(steps.size(), 16u);
   const float wrist_x[] = {0.1f,  0.1f,  0.1f,  0.11f, 0.12f, 0.13f, 0.14f, 0.15f,
@@ -216,7 +217,7 @@ TEST(HandModel, WholePinchesMoveTheHandsEvenly) {
 
 // --- Placing and framing a step --------------------------------------------------------------
 
-TEST(InFront, HandsFollowTheHeadAndAbsentHandsStayAbsent) {
+TEST(SyntheticInFront, HandsFollowTheHeadAndAbsentHandsStayAbsent) {
   const Step step = Step::of({synthetic::open(), std::nullopt});
   // Turned to face +x (a quarter turn left about y) from (0, 1.5, 0).
   const Quat head = Quat::about({0, 1, 0}, -std::numbers::pi_v<float> / 2);
@@ -228,7 +229,7 @@ TEST(InFront, HandsFollowTheHeadAndAbsentHandsStayAbsent) {
   expect_near((*placed[0])[9], Vec3{0.25f + 0.152f, 1.3f, -0.035f});
 }
 
-TEST(StepFrame, SignalsFollowSupportAndPresence) {
+TEST(SyntheticStepFrame, SignalsFollowSupportAndPresence) {
   Step step = Step::of({synthetic::open(), synthetic::open()});
   step.pinch = {true, false};
   step.micro = {Micro::tap(), Micro::swipe(Swipe::Down)};
@@ -246,8 +247,7 @@ TEST(StepFrame, SignalsFollowSupportAndPresence) {
     EXPECT_EQ(f.head_right, (Vec3{0, 0, -1}));
     const std::optional<bool> left_pinch =
         c.pinch_supported && c.left_present ? std::optional(true) : std::nullopt;
-    const std::optional<bool> right_pinch =
-        c.pinch_supported ? std::optional(false) : std::nullopt;
+    const std::optional<bool> right_pinch = c.pinch_supported ? std::optional(false) : std::nullopt;
     EXPECT_EQ(f.pinch[0], left_pinch);
     EXPECT_EQ(f.pinch[1], right_pinch);
     EXPECT_EQ(f.micro_available[0], c.micro_supported && c.left_present);
@@ -258,7 +258,7 @@ TEST(StepFrame, SignalsFollowSupportAndPresence) {
   }
 }
 
-TEST(StepFrame, UnsupportedSignalsGiveNoGesture) {
+TEST(SyntheticStepFrame, UnsupportedSignalsGiveNoGesture) {
   for (const char* name : {"pinch", "tap", "swipe-up"}) {
     SCOPED_TRACE(name);
     gesture::Recognizer recognizer;

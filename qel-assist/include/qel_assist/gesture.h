@@ -105,9 +105,9 @@ struct Gesture {
     TrackingLost,
   };
   Kind kind = Kind::Settings;
-  Hand hand = Hand::Left;             // of Pause, Inspect, Pinch, Tap, Swipe, TrackingLost
+  Hand hand = Hand::Left;  // of Pause, Inspect, Pinch, Tap, Swipe, TrackingLost
   gesture::Swipe direction = gesture::Swipe::Up;  // of Swipe
-  float factor = 1;                   // of Scale
+  float factor = 1;                               // of Scale
 
   static constexpr Gesture pause(Hand h) { return {Kind::Pause, h}; }
   static constexpr Gesture inspect(Hand h) { return {Kind::Inspect, h}; }

@@ -22,8 +22,8 @@ using Pair = std::array<std::optional<Joints>, 2>;
 
 // One frame of a scripted gesture.
 struct Step {
-  Pair hands;  // relative to the anchor in front of the head; absent: not tracked
-  std::array<bool, 2> pinch{};               // the runtime pinch to report
+  Pair hands;                   // relative to the anchor in front of the head; absent: not tracked
+  std::array<bool, 2> pinch{};  // the runtime pinch to report
   std::array<std::optional<Micro>, 2> micro;  // the runtime micro-gesture to report
 
   static Step of(const Pair& hands);

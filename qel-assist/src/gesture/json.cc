@@ -1,9 +1,10 @@
 // The compact JSON form of gestures, as the headset frame log writes them.
 
+#include "qel_core/json/json.h"
+
 #include <nlohmann/json.hpp>
 
 #include "qel_assist/gesture.h"
-#include "qel_core/json/json.h"
 
 namespace qel_assist::gesture {
 
@@ -11,8 +12,8 @@ namespace {
 
 using qel_core::json::OrderedValue;
 
-constexpr const char* kKinds[] = {"Pause", "Inspect",  "Settings", "ScaleBegin", "Scale",
-                                  "ScaleEnd", "Pinch", "Tap",      "Swipe",      "TrackingLost"};
+constexpr const char* kKinds[] = {"Pause",    "Inspect", "Settings", "ScaleBegin", "Scale",
+                                  "ScaleEnd", "Pinch",   "Tap",      "Swipe",      "TrackingLost"};
 constexpr const char* kHands[] = {"Left", "Right"};
 constexpr const char* kDirections[] = {"Up", "Down", "Left", "Right"};
 static_assert(std::size(kKinds) == static_cast<std::size_t>(Gesture::Kind::TrackingLost) + 1);

@@ -12,18 +12,18 @@ namespace qel_assist::gesture {
 namespace {
 
 // Distances in metres.
-constexpr float kOpenCurl = 0.35f;     // mean curl below this: an open hand
-constexpr float kFistCurl = 0.7f;      // every curl above this ...
-constexpr float kFistThumb = 0.045f;   // ... and the thumb folded this close: a fist
-constexpr float kFacing = 0.55f;       // the palm normal's downward part for Down or Up
-constexpr float kPinchSpread = 0.03f;  // thumb and three tips together: a whole-hand pinch ...
+constexpr float kOpenCurl = 0.35f;       // mean curl below this: an open hand
+constexpr float kFistCurl = 0.7f;        // every curl above this ...
+constexpr float kFistThumb = 0.045f;     // ... and the thumb folded this close: a fist
+constexpr float kFacing = 0.55f;         // the palm normal's downward part for Down or Up
+constexpr float kPinchSpread = 0.03f;    // thumb and three tips together: a whole-hand pinch ...
 constexpr float kPinchRelease = 0.045f;  // ... held until they part this far
 constexpr float kScaleFloor = 0.01f;     // the least starting distance of a scale
 constexpr float kPalmsFacing = -0.7f;    // palm normals at least this opposed ...
 constexpr float kPalmsParallel = 0.6f;   // ... and fingers at least this aligned
 constexpr float kTogether = 0.07f;       // palm centres this close: palms together
 constexpr float kApart = 0.15f;          // palms this far apart arm Settings again
-constexpr double kFistWindow = 0.2;  // the other hand's same fist within this is one gesture
+constexpr double kFistWindow = 0.2;      // the other hand's same fist within this is one gesture
 
 float mean_curl(const Shape& s) { return (s.curl[0] + s.curl[1] + s.curl[2] + s.curl[3]) * 0.25f; }
 bool is_open(const Shape& s) { return mean_curl(s) < kOpenCurl; }
@@ -136,9 +136,9 @@ std::vector<Gesture> Recognizer::update(const HandFrame& frame) {
     holding = (left && !is_open(*left)) || (right && !is_open(*right));
     if (!holding) scale_blocked = false;
   }
-  const bool busy =
-      holding || scaling || close ||
-      std::ranges::any_of(out, [](const Gesture& g) { return g.kind == Gesture::Kind::ScaleEnd; });
+  const bool busy = holding || scaling || close || std::ranges::any_of(out, [](const Gesture& g) {
+                      return g.kind == Gesture::Kind::ScaleEnd;
+                    });
 
   for (std::size_t h = 0; h < 2; ++h) {
     if (!shapes[h]) continue;
@@ -181,8 +181,7 @@ std::vector<Gesture> Recognizer::update(const HandFrame& frame) {
       last_fist_hand = hand;
     }
 
-    const bool quiet =
-        fist || busy || state.pinched || state.phase.kind == Phase::Kind::Closing;
+    const bool quiet = fist || busy || state.pinched || state.phase.kind == Phase::Kind::Closing;
     if (busy || state.pinched) state.phase = Phase::spent();
     const bool pinch = frame.pinch[h].value_or(false);
     if (quiet) {

@@ -38,7 +38,9 @@ Pair both(const Joints& pose) {
   return {left(moved(pose, {kSide, 0, 0})), moved(pose, {kSide, 0, 0})};
 }
 // A right-hand pose at x and its mirror image at -x.
-Pair at(const Joints& pose, float x) { return {moved(left(pose), {-x, 0, 0}), moved(pose, {x, 0, 0})}; }
+Pair at(const Joints& pose, float x) {
+  return {moved(left(pose), {-x, 0, 0}), moved(pose, {x, 0, 0})};
+}
 
 template <class Make>
 Steps each(std::initializer_list<Joints> poses, Make make) {
@@ -138,17 +140,17 @@ Steps tap() {
 }
 
 Steps swipe_across(Swipe direction) {
-  return with_micro(each({relaxed(), thumb_on_index(0.5f), thumb_on_index(0.5f),
-                          thumb_lifted(0.5f), relaxed()},
-                         standard),
-                    3, Micro::swipe(direction));
+  return with_micro(
+      each({relaxed(), thumb_on_index(0.5f), thumb_on_index(0.5f), thumb_lifted(0.5f), relaxed()},
+           standard),
+      3, Micro::swipe(direction));
 }
 
 // Along the index finger: up runs from the knuckle outward, down back toward it.
 Steps swipe_along(float from, float to, Swipe direction) {
   const float mid = 0.5f;
-  return with_micro(each({relaxed(), thumb_on_index(from), thumb_on_index(mid),
-                          thumb_on_index(to), thumb_lifted(to), relaxed()},
+  return with_micro(each({relaxed(), thumb_on_index(from), thumb_on_index(mid), thumb_on_index(to),
+                          thumb_lifted(to), relaxed()},
                          standard),
                     4, Micro::swipe(direction));
 }
