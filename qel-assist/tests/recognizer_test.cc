@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <optional>
 #include <string>
@@ -42,6 +43,14 @@ const Joints kWhole = synthetic::whole_pinch();
 // Open, the fingers pointing back (+z), the palm still down.
 const Joints kBackwards =
     synthetic::place(kOpen, Quat::about({0, 1, 0}, std::numbers::pi_v<float>), {});
+// The whole pinch with its tips drawn together by `k` instead (0.4: the thumb 0.04 from the
+// farthest tip).
+Joints loosened(float k) {
+  Joints j = synthetic::right_hand({0.45f, 0.45f, 0.45f, 0.45f}, synthetic::kThumbTip);
+  const Vec3 c = (j[9] + j[24]) * 0.5f;
+  for (std::size_t tip : {4, 9, 14, 19, 24}) j[tip] = c + (j[tip] - c) * k;
+  return j;
+}
 // Every joint in one place.
 const Joints kPoint = [] {
   Joints j;
@@ -114,7 +123,8 @@ bool alike(const std::vector<Seen>& got, const std::vector<Seen>& want) {
     const Gesture& g = got[k].gesture;
     const Gesture& w = want[k].gesture;
     if (got[k].step != want[k].step || g.kind != w.kind) return false;
-    if (g.kind == Gesture::Kind::Scale ? std::fabs(g.factor - w.factor) > 1e-4f * w.factor
+    if (g.kind == Gesture::Kind::Scale ? !(std::fabs(g.factor - w.factor) <= 1e-4f * w.factor) &&
+                                             !(std::isnan(g.factor) && std::isnan(w.factor))
                                        : !(g == w)) {
       return false;
     }
@@ -226,6 +236,13 @@ TEST(GestureRecognizer, TwoHandScale) {
         {2, Gesture::scale_end()},
         {3, Gesture::tracking_lost(L)},
         {4, Gesture::scale_begin()}}},
+      {"a pinch loosened to 0.04 holds the scale, to 0.05 ends it",
+       {open(0.1f), wp(0.1f), both(loosened(0.4f), loosened(0.4f), 0.1f),
+        both(kWhole, loosened(0.5f), 0.1f)},
+       {{1, Gesture::scale_begin()}, {2, Gesture::scale(1)}, {3, Gesture::scale_end()}}},
+      {"a pinch loosened to 0.04 begins none",
+       {open(0.1f), both(loosened(0.4f), kWhole, 0.1f)},
+       {}},
       {"palms nearly together: the starting distance is at least 0.01",
        {both(kOpen, kOpen, 0), both(kWhole, kWhole, 0), both(kWhole, kWhole, 0.0214f)},
        {{1, Gesture::scale_begin()}, {2, Gesture::scale(4)}}},
@@ -244,6 +261,16 @@ TEST(GestureRecognizer, NothingElseAroundAScale) {
        {{1, Gesture::scale_begin()},
         {2, Gesture::scale((0.3f - 0.0028f) / (0.2f - 0.0028f))},
         {3, Gesture::scale_end()}}},
+      {"the frame it ends with every hand open",
+       {both(kOpen, kOpen, 0.1f), wp(0.1f),
+        with_micro(with_pinch(both(kOpen, kOpen, 0.1f), true, true), tap)},
+       {{1, Gesture::scale_begin()}, {2, Gesture::scale_end()}}},
+      {"the frame it ends through a lost hand",
+       {both(kOpen, kOpen, 0.1f), wp(0.1f),
+        with_micro(
+            with_pinch(Frame{std::nullopt, kOpen, -1, {}, {}, {true, true}, 0.1f}, false, true),
+            tap)},
+       {{1, Gesture::scale_begin()}, {2, Gesture::tracking_lost(L)}, {2, Gesture::scale_end()}}},
       {"a fist made in the frame a scale ends",
        {both(kOpen, kOpen, 0.1f), wp(0.1f), both(kFist, kOpen, 0.1f)},
        {{1, Gesture::scale_begin()}, {2, Gesture::scale_end()}}},
@@ -339,6 +366,29 @@ TEST(GestureRecognizer, CoincidentJointsAreASidewaysFist) {
        {r(kOpen), with_micro(with_pinch(r(kPoint), false, true), Micro::tap()), r(kPoint),
         both(kPoint, kPoint), both(kPoint, kPoint, 0)},
        {}},
+  });
+}
+
+TEST(GestureRecognizer, JointsThatAreNotNumbers) {
+  const auto filled = [](float v) {
+    Joints j;
+    j.fill({v, v, v});
+    return j;
+  };
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  Joints lost_wrist = kWhole;
+  lost_wrist[0] = {nan, 0, 0};
+  check({
+      {"nothing from them, and the hand still works after",
+       {r(kOpen), with_pinch(r(filled(nan)), false, true), r(filled(inf)),
+        both(filled(-inf), kOpen), r(kOpen), r(kFist)},
+       {{5, Gesture::pause(R)}}},
+      // The palm centre is not a number while the fingers still pinch: the scale starts from its
+      // floor and its factor is not a number either.
+      {"a wrist that is not a number",
+       {both(kOpen, kOpen), both(kWhole, lost_wrist), both(kWhole, lost_wrist)},
+       {{1, Gesture::scale_begin()}, {2, Gesture::scale(nan)}}},
   });
 }
 
