@@ -1,8 +1,6 @@
 // The named gestures as steps of two hands, their placement in front of the head and the
 // recogniser's input made from a step.
 
-#include <utility>
-
 #include "qel_assist/synthetic.h"
 
 namespace qel_assist::synthetic {
@@ -43,25 +41,25 @@ Pair at(const Joints& pose, float x) {
 }
 
 template <class Make>
-Steps each(std::initializer_list<Joints> poses, Make make) {
+Steps each(const std::vector<Joints>& poses, Make make) {
   Steps steps;
   for (const Joints& pose : poses) steps.push_back(Step::of(make(pose)));
   return steps;
 }
 
-Steps fists(Pair (*pair)(const Joints&)) {
-  return each({open(), open(), half(), fist(), fist(), open(), open()}, pair);
+std::vector<Joints> fist_sequence() {
+  return {open(), open(), half(), fist(), fist(), open(), open()};
 }
 
-Steps palm_up_fists(Pair (*pair)(const Joints&)) {
-  return each({open(), open(), half(), fist(), fist(), open()}, [pair](const Joints& pose) {
-    return pair(place(pose, kTurn180, {0, 0.05f, 0}));
-  });
+// Turned palm up and raised a little.
+std::vector<Joints> palm_up_fist_sequence() {
+  std::vector<Joints> poses{open(), open(), half(), fist(), fist(), open()};
+  for (Joints& pose : poses) pose = place(pose, kTurn180, {0, 0.05f, 0});
+  return poses;
 }
 
 Steps grab_sideways() {
-  return each({open(), open(), half(), fist(), fist(), open(), open()},
-              [](const Joints& pose) { return standard(turned(pose, kTurn90)); });
+  return each(fist_sequence(), [](const Joints& pose) { return standard(turned(pose, kTurn90)); });
 }
 
 Steps fist_turn() {
@@ -77,9 +75,8 @@ Steps fist_reacquire() {
   const Pair left_only{moved(left(open()), {-kSide, 0, 0}), std::nullopt};
   Steps steps = each({open(), half()}, standard);
   for (int k = 0; k < 3; ++k) steps.push_back(Step::of(left_only));
-  for (const Step& s : each({fist(), fist(), fist(), open(), open()}, standard)) {
-    steps.push_back(s);
-  }
+  const Steps back = each({fist(), fist(), fist(), open(), open()}, standard);
+  steps.insert(steps.end(), back.begin(), back.end());
   return steps;
 }
 
@@ -164,12 +161,12 @@ struct Named {
   Steps (*make)();
 };
 
-const Named kGestures[] = {
-    {"pause", [] { return fists(standard); }},
-    {"pause-left", [] { return fists(mirrored); }},
-    {"pause-both", [] { return fists(both); }},
-    {"inspect", [] { return palm_up_fists(standard); }},
-    {"inspect-left", [] { return palm_up_fists(mirrored); }},
+constexpr Named kGestures[] = {
+    {"pause", [] { return each(fist_sequence(), standard); }},
+    {"pause-left", [] { return each(fist_sequence(), mirrored); }},
+    {"pause-both", [] { return each(fist_sequence(), both); }},
+    {"inspect", [] { return each(palm_up_fist_sequence(), standard); }},
+    {"inspect-left", [] { return each(palm_up_fist_sequence(), mirrored); }},
     {"grab-sideways", grab_sideways},
     {"fist-turn", fist_turn},
     {"fist-reacquire", fist_reacquire},
