@@ -23,6 +23,7 @@ using Service = qel_testkit::LoopbackService;
 using Framing = Service::Answer::Framing;
 using qel_achievements::testing::closed_port;
 using qel_achievements::testing::kBound;
+using qel_achievements::testing::UnsignedTlsService;
 using qel_achievements::testing::workers_alive;
 using qel_achievements::testing::workers_end;
 
@@ -198,6 +199,8 @@ TEST_F(Transport, ExchangesWithoutAnAnswerComeBackAsRetryableFailures) {
   };
   service.answer_r("cut", {.body = std::string(5000, 'x'), .cut_after = 100});
   service.answer_r("late", {.body = "{}", .held = true});
+  const UnsignedTlsService unsigned_tls(qel_achievements::testing::json_answer("{}"));
+  ASSERT_TRUE(unsigned_tls.ready());
   const Case cases[] = {
       {"a body cut by the close", url("/dorequest.php?cut"), "transfer closed"},
       {"nothing listening", "http://127.0.0.1:" + std::to_string(closed_port()) + "/dorequest.php",
@@ -205,6 +208,8 @@ TEST_F(Transport, ExchangesWithoutAnAnswerComeBackAsRetryableFailures) {
       {"no address", "", "URL"},
       {"a scheme other than HTTP", "file:///etc/hostname", "rotocol"},
       {"no answer within the limit", url("/dorequest.php?late"), "timed out"},
+      {"a certificate no authority signed", unsigned_tls.host() + "/dorequest.php?tls",
+       "SSL certificate problem"},
   };
   // The limit shortened, so that the held answer ends the exchange at once.
   auto worker = http::spawn(kUserAgent, 150ms);
