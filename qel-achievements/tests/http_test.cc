@@ -199,8 +199,6 @@ TEST_F(Transport, ExchangesWithoutAnAnswerComeBackAsRetryableFailures) {
   };
   service.answer_r("cut", {.body = std::string(5000, 'x'), .cut_after = 100});
   service.answer_r("late", {.body = "{}", .held = true});
-  const UnsignedTlsService unsigned_tls(qel_achievements::testing::json_answer("{}"));
-  ASSERT_TRUE(unsigned_tls.ready());
   const Case cases[] = {
       {"a body cut by the close", url("/dorequest.php?cut"), "transfer closed"},
       {"nothing listening", "http://127.0.0.1:" + std::to_string(closed_port()) + "/dorequest.php",
@@ -208,8 +206,6 @@ TEST_F(Transport, ExchangesWithoutAnAnswerComeBackAsRetryableFailures) {
       {"no address", "", "URL"},
       {"a scheme other than HTTP", "file:///etc/hostname", "rotocol"},
       {"no answer within the limit", url("/dorequest.php?late"), "timed out"},
-      {"a certificate no authority signed", unsigned_tls.host() + "/dorequest.php?tls",
-       "SSL certificate problem"},
   };
   // The limit shortened, so that the held answer ends the exchange at once.
   auto worker = http::spawn(kUserAgent, 150ms);
@@ -226,6 +222,22 @@ TEST_F(Transport, ExchangesWithoutAnAnswerComeBackAsRetryableFailures) {
     EXPECT_NE(body.find(c.why), std::string::npos) << body;
   }
   EXPECT_EQ(http::kRequestLimit, 30s);
+}
+
+// However well it answers, a service whose certificate no authority signed gets no exchange.
+TEST_F(Transport, AServiceWithACertificateNoAuthoritySignedIsNotReached) {
+  const UnsignedTlsService tls(qel_achievements::testing::json_answer("{\"Success\":true}"));
+  ASSERT_TRUE(tls.ready());
+  auto worker = http::spawn(kUserAgent);
+  ASSERT_TRUE(worker.requests.send({tls.host() + "/dorequest.php",
+                                    http::Post{"application/x-www-form-urlencoded", "r=login"},
+                                    http::Server{}}));
+  const auto response = worker.responses.receive_for(kBound);
+  ASSERT_TRUE(response.has_value());
+  EXPECT_EQ(response->status, -2);
+  const std::string body = text(response->body);
+  EXPECT_TRUE(body.starts_with(kUnreachable)) << body;
+  EXPECT_NE(body.find("SSL certificate problem"), std::string::npos) << body;
 }
 
 TEST_F(Transport, PerformsOneRequestAtATimeInQueueOrder) {
