@@ -83,8 +83,8 @@ TEST_F(Windows, TheCursorMovesRightOnlyForAPortraitOnTheLeft) {
   struct Case {
     const char* what;
     u8 portrait_shown;
-    u16 style;
-    s16 x;  // the frame's x is 40
+    u16 style;  // 0x20: the portrait on the right
+    s16 x;      // the frame's x is 40
   };
   const Case cases[] = {
       {"no portrait", 0, 0, 40 + 22},
