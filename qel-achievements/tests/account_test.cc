@@ -105,6 +105,25 @@ TEST_F(Account102, ThePasswordGoesOutWithItsSpacesAndTheNameWithoutItsOwn) {
   EXPECT_EQ(seen[0].form("p"), "  s3 cret ");
 }
 
+// A service whose certificate no authority signed is not the service, however well it answers:
+// the sign-in fails on the certificate and nothing of the answer is taken.
+TEST_F(Account102, ASignInToAServiceWithAnUnsignedCertificateFails) {
+  const testing::UnsignedTlsService tls(testing::json_answer(kit::login_answer(kPlayer)));
+  ASSERT_TRUE(tls.ready());
+  ::setenv(kHostVariable, tls.host().c_str(), 1);
+  client = make();
+  ASSERT_EQ(client->sign_in(kPlayer.user, "secret"), std::nullopt);
+  ASSERT_TRUE(
+      until([&] { return client->status().error.has_value() || account() == State::SignedIn; }));
+  EXPECT_NE(account(), State::SignedIn);
+  const Status status = client->status();
+  ASSERT_TRUE(status.error);
+  EXPECT_TRUE(status.error->starts_with("Sign-in failed: RetroAchievements could not be reached ("))
+      << *status.error;
+  EXPECT_NE(status.error->find("SSL certificate problem"), std::string::npos) << *status.error;
+  EXPECT_FALSE(fs::exists(kept_file()));
+}
+
 TEST_F(Account102, SigningInWhileSignedInDeletesTheKeptFileFirst) {
   client = make();
   sign_in();

@@ -23,6 +23,7 @@ using Service = qel_testkit::LoopbackService;
 using Framing = Service::Answer::Framing;
 using qel_achievements::testing::closed_port;
 using qel_achievements::testing::kBound;
+using qel_achievements::testing::UnsignedTlsService;
 using qel_achievements::testing::workers_alive;
 using qel_achievements::testing::workers_end;
 
@@ -221,6 +222,22 @@ TEST_F(Transport, ExchangesWithoutAnAnswerComeBackAsRetryableFailures) {
     EXPECT_NE(body.find(c.why), std::string::npos) << body;
   }
   EXPECT_EQ(http::kRequestLimit, 30s);
+}
+
+// However well it answers, a service whose certificate no authority signed gets no exchange.
+TEST_F(Transport, AServiceWithACertificateNoAuthoritySignedIsNotReached) {
+  const UnsignedTlsService tls(qel_achievements::testing::json_answer("{\"Success\":true}"));
+  ASSERT_TRUE(tls.ready());
+  auto worker = http::spawn(kUserAgent);
+  ASSERT_TRUE(worker.requests.send({tls.host() + "/dorequest.php",
+                                    http::Post{"application/x-www-form-urlencoded", "r=login"},
+                                    http::Server{}}));
+  const auto response = worker.responses.receive_for(kBound);
+  ASSERT_TRUE(response.has_value());
+  EXPECT_EQ(response->status, -2);
+  const std::string body = text(response->body);
+  EXPECT_TRUE(body.starts_with(kUnreachable)) << body;
+  EXPECT_NE(body.find("SSL certificate problem"), std::string::npos) << body;
 }
 
 TEST_F(Transport, PerformsOneRequestAtATimeInQueueOrder) {

@@ -95,6 +95,12 @@ TEST_F(Protect, AKeyThatIsNotPrivateOrNotAKeyIsRefused) {
   const Case cases[] = {
       {"readable by others", [](const fs::path& k) { fs::permissions(k, fs::perms(0644)); },
        ": the key is not private to this user"},
+      {"readable by others but not its group",
+       [](const fs::path& k) { fs::permissions(k, fs::perms(0604)); },
+       ": the key is not private to this user"},
+      {"readable by its group alone",
+       [](const fs::path& k) { fs::permissions(k, fs::perms(0640)); },
+       ": the key is not private to this user"},
       {"of another size", [](const fs::path& k) { std::ofstream(k, std::ios::app) << "x"; },
        ": not a key of 32 bytes"},
       {"a link",

@@ -209,6 +209,27 @@ TEST_F(Effects, AQuakeOfNoDurationToZeroEndsInsideItsStart) {
   EXPECT_EQ(word(kMainList), 0u);
 }
 
+// A quake whose amplitude is all in z still shakes once it has reached it; only the calm-down
+// to (0, 0, 0) ends it.
+TEST_F(Effects, AQuakeInZAloneGoesOnUntilItsCalmDown) {
+  quake({0, 0, 6}, 1);
+  const u32 q = word(kCurrentQuake);
+  ASSERT_NE(q, 0u);
+  std::vector<s32> offset = {vector(kQuakeOffset).z};
+  for (u32 update = 2; update <= 5; ++update) {
+    call(kRunMainList);
+    ASSERT_EQ(word(kCurrentQuake), q) << update;
+    EXPECT_EQ(sword(q + kQuakeLeft), 0) << update;
+    offset.push_back(vector(kQuakeOffset).z);
+  }
+  EXPECT_EQ(offset, (std::vector<s32>{6, -6, -6, 6, 6}));
+  quake({0, 0, 0}, 1);
+  EXPECT_EQ(word(kCurrentQuake), q) << "halfway to calm";
+  call(kRunMainList);
+  EXPECT_EQ(word(kCurrentQuake), 0u);
+  EXPECT_EQ(vector(kQuakeOffset), (Vec3{0, 0, 0}));
+}
+
 TEST_F(Effects, LargeQuakeDifferencesSaturateAsTheFadesDo) {
   quake({30000, -30000, 0}, 100);
   const u32 q = word(kCurrentQuake);

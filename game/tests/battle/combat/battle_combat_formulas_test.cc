@@ -225,13 +225,31 @@ TEST_F(Formulas, TheOtherFormulasEdgeCases) {
     EXPECT_EQ(memory[kResultCodes], c.code);
     EXPECT_EQ(word(kDamage), c.amount);
   }
-  World w{};
-  w.cmd.chanceSource = 1, w.cmd.chance = 100, w.cmd.amountKind = 6;
-  w.rec[0].pilot.maxHp = 12000;
-  w.attacker = 3;
-  put(w);
-  call(kFormula, {4});
-  EXPECT_EQ(half(record(0) + 78), 9999);
+}
+
+TEST_F(Formulas, Formula4Kind6CapsTheTargetsMaximumAt9999) {
+  struct Case {
+    bool gear;
+    u32 maximum, capped;
+  };
+  for (const Case c : {Case{false, 12000, 9999}, Case{false, 10000, 9999}, Case{false, 9999, 9999},
+                       Case{false, 500, 500}, Case{true, 50000, 9999}, Case{true, 10000, 9999},
+                       Case{true, 9999, 9999}, Case{true, 500, 500}}) {
+    SCOPED_TRACE((c.gear ? "gear " : "pilot ") + std::to_string(c.maximum));
+    World w{};
+    w.cmd.chanceSource = 1, w.cmd.chance = 100, w.cmd.amountKind = 6;
+    w.attacker = 3, w.target = 0;
+    if (c.gear) {
+      w.rec[0].battleFlags = 0x80, w.rec[0].gear.maxHp = c.maximum;
+    } else {
+      w.rec[0].pilot.maxHp = static_cast<u16>(c.maximum);
+    }
+    put(w);
+    call(kFormula, {4});
+    const World after = taken(w);
+    EXPECT_EQ(word(kDamage), c.maximum) << "the amount is the maximum before the cap";
+    EXPECT_EQ(c.gear ? after.rec[0].gear.maxHp : after.rec[0].pilot.maxHp, c.capped);
+  }
 }
 
 TEST_F(Formulas, RevivalSealsCharacterTwosDeathblowsAndStatusTwoKeepsItsCode) {

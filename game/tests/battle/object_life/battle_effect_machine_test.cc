@@ -48,6 +48,15 @@ class Machine : public ObjectLifeTest {
   }
   void run(u32 done, s32 steps, s32 catch_up) { call(kRunScript, {o, kPool, done, w(steps), w(catch_up)}); }
   u32 script_address(u32 n) const { return word(word(o + obj::kScripts) + 4 * n); }
+  // A proximity handler armed with the target at (30, 0, 40) from the root, the radius the
+  // geometry library's distance to it plus `beyond`.
+  void target_at_radius(s32 beyond) {
+    set(o + obj::kProximityHandler, kHandler);
+    set_half(o + obj::kTargetPoint, 30);
+    set_half(o + obj::kTargetPoint + 4, 40);
+    const s32 distance = static_cast<s32>(call(kSquareRoot, {30 * 30 + 40 * 40}));
+    set_half(o + obj::kProximityRadius, static_cast<u16>(distance + beyond));
+  }
 
   u32 script_file = 0;
   u32 o = 0, r = 0;
@@ -127,6 +136,14 @@ TEST_F(Machine, RunsTableOfFieldsScriptsAndSteps) {
          EXPECT_EQ(m.word(m.o + obj::kScriptPc), kHandler2) << "the timer fires at the next run";
          EXPECT_EQ(m.half(m.o + obj::kTimerCount), 5);
        }},
+      {"proximity fires with the target exactly at its radius",
+       [](Machine& m) { m.target_at_radius(0); },
+       {31, 0}, 0, 1, 0, kHandler, false,
+       [](Machine& m) { EXPECT_EQ(m.word(m.o + obj::kProximityHandler), 0u); }},
+      {"and not one unit beyond it",
+       [](Machine& m) { m.target_at_radius(-1); },
+       {31, 0}, 0, 1, 0, 2, true,
+       [](Machine& m) { EXPECT_EQ(m.word(m.o + obj::kProximityHandler), kHandler); }},
       {"proximity is compared signed: a radius of -1 never fires",
        [](Machine& m) {
          m.set(m.o + obj::kProximityHandler, kHandler);

@@ -267,6 +267,27 @@ TEST_F(Tweens, ATurnGoesTheShorterWayAndSetsAtOnceUnderTwoFrames) {
   EXPECT_NE(linked(1, 0), 0u);
 }
 
+// Half a turn either way is read as -0x800: the signed twelve-bit range ends at 0x7FF.
+TEST_F(Tweens, ATurnOfExactlyHalfATurnGoesBackwards) {
+  struct Case {
+    s16 from, to;
+    s16 change;
+  };
+  for (const Case c :
+       {Case{0, 0x800, -0x800}, Case{0, 0x7FF, 0x7FF}, Case{0x800, 0, -0x800},
+        Case{100, 100 + 0x800, -0x800}, Case{100, 100 - 0x800, -0x800}, Case{0, 0x801, -0x7FF}}) {
+    SCOPED_TRACE(std::to_string(c.from) + " to " + std::to_string(c.to));
+    set_angle(1, 1, c.from);
+    call(kTurnTo, {kPool, el(kH, 1), 4, 0, static_cast<u32>(c.to), 0});
+    const u32 e = linked(1, 0);
+    ASSERT_NE(e, 0u);
+    EXPECT_EQ(shalf(e + entry::kParams + 8), c.change);
+    for (int f = 0; f < 4; f++) step();
+    EXPECT_EQ(angle(el(kH, 1), 1), c.from + c.change);
+    EXPECT_EQ(linked(1, 0), 0u);
+  }
+}
+
 TEST_F(Tweens, TrackKindsReadTheirDataAndTheEscapeByte) {
   // One axis (x), y and z skipped.
   track(1, 0, 0x60 | 1, {0x05, 0x80, 0x34, 0x12, 0xFB}, 10);

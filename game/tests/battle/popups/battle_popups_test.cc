@@ -133,6 +133,11 @@ TEST_F(Popups, KindsPickLeadingGlyphsTintsAndCodes) {
       {2, -12345, {{159, x5, -16}, {115, x5 + 10, -16}, {116, x5 + 20, -16},
                    {117, x5 + 30, -16}, {118, x5 + 40, -16}, {119, x5 + 50, -16}},
        {0, 128, 0, 0x2C}, kDrift, 8},
+      // Past 99,999 a negative value keeps its last five digits.
+      {2, -123456, {{159, x5, -16}, {116, x5 + 10, -16}, {117, x5 + 20, -16},
+                    {118, x5 + 30, -16}, {119, x5 + 40, -16}, {120, x5 + 50, -16}},
+       {0, 128, 0, 0x2C}, kDrift, 8},
+      {2, -100007, {{159, x2, -16}, {121, x2 + 10, -16}}, {0, 128, 0, 0x2C}, kDrift, 8},
   };
   for (const KindCase& c : cases) {
     SCOPED_TRACE("kind " + std::to_string(c.kind) + " value " + std::to_string(c.value));

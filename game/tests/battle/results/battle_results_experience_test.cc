@@ -68,7 +68,9 @@ TEST_F(ResultsExperienceTest, TheOtherModeGivesThreeQuartersAndLeavesTheCounts) 
   }
   traits(0x3000);
   game_flags(0x8000);
-  const std::pair<u32, u32> cases[] = {{7, 5}, {0, 0}, {0x80000000, 0x80000000u * 3 >> 2}};
+  // (3 x share) >> 2 truncates: an odd remainder is dropped.
+  const std::pair<u32, u32> cases[] = {{7, 5}, {5, 3}, {1, 0},
+                                       {9, 6}, {0, 0}, {0x80000000, 0x80000000u * 3 >> 2}};
   for (const auto& [share, pool] : cases) {
     call(kSplit, {share, 255, kOther});
     EXPECT_EQ(pools(), std::make_pair(pool, pool)) << share;

@@ -77,6 +77,37 @@ TEST_F(Windows, TheCursorFollowsTheHighlightAFrameLater) {
   EXPECT_EQ(byte(actor(0) + kActorChoiceResult), 2);
 }
 
+// The cursor stands clear of a portrait on the left only; without one, or with one on the right,
+// it keeps to the frame's left edge.
+TEST_F(Windows, TheCursorMovesRightOnlyForAPortraitOnTheLeft) {
+  struct Case {
+    const char* what;
+    u8 portrait_shown;
+    u16 style;  // 0x20: the portrait on the right
+    s16 x;      // the frame's x is 40
+  };
+  const Case cases[] = {
+      {"no portrait", 0, 0, 40 + 22},
+      {"a portrait on the left", 1, 0, 40 + 90},
+      {"a portrait on the right", 1, 0x20, 40 + 22},
+      {"a portrait not yet shown", 2, 0, 40 + 22},
+  };
+  constexpr u32 kCursor = 892 + 32;  // choice.cursor[0]
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    open_by_hand(0, 0, 0);
+    set_half(win(0) + kChoiceStatus, 0);
+    set_half(win(0) + kChoiceFirst, 1);
+    set_half(win(0) + kChoiceCount, 2);
+    set_byte(win(0) + kPortraitShown, c.portrait_shown);
+    set_half(win(0) + kStyle, static_cast<u16>((half(win(0) + kStyle) & ~0x20) | c.style));
+    set(kFrameOt, 0x00FFFFFF);
+    run(kDrawWindows, {kFrameOt, 0});
+    EXPECT_EQ(shalf(win(0) + kCursor + 8), c.x);
+    EXPECT_EQ(shalf(win(0) + kCursor + 10), 20 + 8 + 14);
+  }
+}
+
 TEST_F(Windows, AnOpeningFrameGrowsAboutItsCentre) {
   open_by_hand(0, 0, 0);
   const s16 rect[4] = {40, 100, 240, 72};

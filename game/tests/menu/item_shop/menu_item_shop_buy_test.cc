@@ -1,11 +1,14 @@
 // The item shop's buy list on the kit's menu data, pass by pass after the shop's set-up: rows
 // shown and empty, the scrolling over 20 entries, the cart against what is held and what remains,
-// the prices' digits, the cart numbers, purchase and leaving with their questions; and a whole
-// visit that buys three entries, whose gold and inventories equal a host model of the purchase
-// rules.
+// the prices' digits, the cart numbers, purchase and leaving with their questions; and whole
+// visits, fixed ones and random ones over several seeds, whose gold and inventories equal a host
+// model of the cart's and the purchase's rules.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
+#include <random>
+#include <tuple>
 
 #include "menu_item_shop_fixture.h"
 
@@ -265,80 +268,269 @@ TEST_F(BuyList, CrossLeavesAtOnceWithAnEmptyCartAndAYesToItsQuestionWritesNothin
   EXPECT_FALSE(passes(1)) << "an empty cart leaves at once";
 }
 
+// The list's moves over the stock: the cursor and its page, and the cart, which takes a unit on
+// Right while the entry's price is at most what remains and its units in the cart with those
+// held stay within 98, and gives one back on Left.
+struct CartModel {
+  using s64 = std::int64_t;
+  std::vector<std::pair<u8, u8>> stock;  // id and kind
+  std::vector<u8> held;                  // the units held of each entry
+  std::vector<u8> cart = std::vector<u8>(48, 0);
+  s32 top = 0, row = 0;
+  s64 remaining = 0;
+  u32 total = 0;
+  // What the moves met at the rules' edges.
+  struct Seen {
+    u32 exact_price = 0, too_dear = 0, at_98 = 0, given_back = 0;
+  } seen;
+
+  CartModel(std::vector<std::pair<u8, u8>> s, const kit::GameData& d, u32 gold)
+      : stock(std::move(s)), remaining(gold) {
+    for (const auto& [id, kind] : stock) held.push_back(held_of(d, id, kind));
+  }
+  // The count of the first slot of its kind holding the id.
+  static u8 held_of(const kit::GameData& d, u8 id, u8 kind) {
+    const u8* ids = kind == 0 ? d.weaponIds : kind == 1 ? d.accessoryIds : d.itemIds;
+    const u8* counts = kind == 0 ? d.weaponCounts : kind == 1 ? d.accessoryCounts : d.itemCounts;
+    const u32 n = kind == 0 ? 100 : kind == 1 ? 200 : 150;
+    for (u32 k = 0; k < n; ++k) {
+      if (ids[k] == id) return counts[k];
+    }
+    return 0;
+  }
+  u32 price(u32 i) const { return kit::shop_price(stock[i].second, stock[i].first); }
+  void move(u8 m) {
+    const u32 i = static_cast<u32>(top + row);
+    const s32 count = static_cast<s32>(stock.size());
+    switch (m) {
+      case kRight:
+        if (i >= stock.size()) break;
+        if (remaining < price(i)) {
+          seen.too_dear++;
+        } else if (cart[i] + held[i] > 98) {
+          seen.at_98++;
+        } else {
+          seen.exact_price += remaining == price(i);
+          cart[i]++, total += price(i), remaining -= price(i);
+        }
+        break;
+      case kLeft:
+        if (cart[i] > 0) cart[i]--, total -= price(i), remaining += price(i), seen.given_back++;
+        break;
+      case kDown:
+        if (++row > 7) {
+          row = 7;
+          if (top + 1 <= count - 8) top++;
+        }
+        break;
+      case kUp:
+        if (--row < 0) {
+          row = 0;
+          top = std::max(top - 1, 0);
+        }
+        break;
+    }
+  }
+};
+
 // The purchase rules written from the list's own terms: the gold is what remains (at most
 // 9,999,999); each cart entry in stock order joins every slot of its kind that holds its id, up
 // to 99, or else the first free slot.
-void model_purchase(kit::GameData& d, const std::vector<std::pair<u8, u8>>& stock,
-                    const std::vector<u8>& cart, u32 total) {
-  d.gold = std::min<u32>(d.gold - total, 9'999'999);
-  for (u32 i = 0; i < stock.size(); ++i) {
-    if (cart[i] == 0) continue;
-    const auto [id, kind] = stock[i];
+void model_purchase(kit::GameData& d, const CartModel& m) {
+  d.gold = static_cast<u32>(std::min<std::int64_t>(m.remaining, 9'999'999));
+  for (u32 i = 0; i < m.stock.size(); ++i) {
+    const u8 n = m.cart[i];
+    if (n == 0) continue;
+    const auto [id, kind] = m.stock[i];
     u8* ids = kind == 0 ? d.weaponIds : kind == 1 ? d.accessoryIds : d.itemIds;
     u8* counts = kind == 0 ? d.weaponCounts : kind == 1 ? d.accessoryCounts : d.itemCounts;
-    const u32 n = kind == 0 ? 100 : kind == 1 ? 200 : 150;
+    const u32 slots = kind == 0 ? 100 : kind == 1 ? 200 : 150;
     bool held = false;
-    for (u32 k = 0; k < n; ++k) {
-      if (ids[k] == id) counts[k] = static_cast<u8>(std::min(counts[k] + cart[i], 99)), held = true;
+    for (u32 k = 0; k < slots; ++k) {
+      if (ids[k] == id) counts[k] = static_cast<u8>(std::min(counts[k] + n, 99)), held = true;
     }
-    for (u32 k = 0; k < n && !held; ++k) {
-      if (ids[k] == 0) ids[k] = id, counts[k] = cart[i], held = true;
+    for (u32 k = 0; k < slots && !held; ++k) {
+      if (ids[k] == 0) ids[k] = id, counts[k] = n, held = true;
     }
   }
 }
 
-TEST_F(BuyList, AVisitBuysThreeEntriesIntoTheInventoriesAsTheHostModelDoes) {
+class BuyVisit : public BuyList {
+ protected:
+  // The shop's stock as its set-up lays it out.
+  std::vector<std::pair<u8, u8>> stock_of(u32 shop) {
+    open(shop);
+    script({});
+    call(kSetUp);
+    std::vector<std::pair<u8, u8>> stock;
+    for (s32 i = 0; i < stock_count(); ++i) stock.push_back({stock_ids()[i], stock_kinds()[i]});
+    return stock;
+  }
+  // Free slots past the first few of each kind.
+  void make_room(kit::GameData& d) {
+    free_slots(d.weaponIds, d.weaponCounts, 5, 100);
+    free_slots(d.itemIds, d.itemCounts, 7, 150);
+    free_slots(d.accessoryIds, d.accessoryCounts, 3, 200);
+  }
+  // The shop opened with the gold and room; `prepare` may hold units in the first slots.
+  void open_with(u32 shop, u32 gold, const std::function<void(kit::GameData&)>& prepare) {
+    clear_log();
+    kit::Options o;
+    o.gold = gold;
+    open(shop, o);
+    make_room(data());
+    prepare(data());
+  }
+  // The visit with the moves in the list, a purchase confirmed, then leaving; the gold and the
+  // inventories as the model leaves them.
+  void buy_and_compare(const std::vector<u8>& moves, CartModel& model) {
+    kit::GameData expected = data();
+    Script s = Script().after(kOpeningFrames, kCircle).wait(kFirstPass - 1);
+    s.actions.insert(s.actions.end(), moves.begin(), moves.end());
+    s.then({kCircle, kLeft, kCircle}).wait(kMarkersCloseFrames).then({kCross});
+    visit(s);
+    for (const u8 m : moves) model.move(m);
+    ASSERT_GT(model.total, 0u) << "a visit that buys";
+    model_purchase(expected, model);
+    const kit::GameData& d = data();
+    EXPECT_EQ(d.gold, expected.gold);
+    EXPECT_EQ(std::memcmp(&d, &expected, sizeof(kit::GameData)), 0) << "the inventories";
+    EXPECT_EQ(logged({kTagHideDetails}), (std::vector<Call>{call_of(kTagHideDetails, {1, 1})}));
+    release_staged_files();
+  }
+  // The visit's staged disc files are the test's: freed after it, so that many visits fit the
+  // module's heap.
+  void release_staged_files() {
+    for (u32 n = 0; n < word(kDiscFiles); ++n) {
+      call(menu_widgets_test::kHeapFree, {word(kDiscFiles + 4 + 16 * n + 8)});
+    }
+    set(kDiscFiles, 0);
+  }
+};
+
+TEST_F(BuyVisit, AVisitBuysThreeEntriesIntoTheInventoriesAsTheHostModelDoes) {
   struct Case {
     u32 gold;
     std::vector<u8> moves;  // in the list, before circle
     const char* what;
+    u8 slot2, slot4;  // the two slots holding weapon 41 afterwards
   };
   const Case cases[] = {
       // Weapon 41 twice, accessory 120 once, item 102 (on the scrolled page) three times.
       {123456,
        {kDown, kRight, kRight, kDown, kDown, kRight, kDown, kDown, kDown, kDown, kDown, kRight,
         kRight, kRight},
-       "three entries"},
+       "three entries",
+       62,
+       99},
       {999'999'999,
        {kRight, kDown, kDown, kDown, kRight, kDown, kDown, kDown, kDown, kRight},
-       "gold past the cap"},
+       "gold past the cap",
+       60,
+       98},
   };
+  const auto stock = stock_of(0);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    clear_log();
-    kit::Options o;
-    o.gold = c.gold;
-    open(0, o);
-    kit::GameData& d = data();
-    free_slots(d.weaponIds, d.weaponCounts, 5, 100);
-    free_slots(d.itemIds, d.itemCounts, 7, 150);
-    free_slots(d.accessoryIds, d.accessoryCounts, 0, 200);
-    hold(d.weaponIds, d.weaponCounts, 2, 41, 60);  // held twice: the first slot is counted
-    hold(d.weaponIds, d.weaponCounts, 4, 41, 98);
-    hold(d.itemIds, d.itemCounts, 6, 102, 5);
-    kit::GameData expected = d;
-    Script s = Script().after(kOpeningFrames, kCircle).wait(kFirstPass - 1);
-    s.actions.insert(s.actions.end(), c.moves.begin(), c.moves.end());
-    s.then({kCircle, kLeft, kCircle}).wait(kMarkersCloseFrames).then({kCross});
-    visit(s);
-    std::vector<std::pair<u8, u8>> stock;
-    for (u32 i = 0; i < 9; ++i) stock.push_back({stock_ids()[i], stock_kinds()[i]});
-    // The cart as the moves fill it, priced from the kit.
-    std::vector<u8> cart(9, 0);
-    s32 top = 0, row = 0;
-    for (const u8 m : c.moves) {
-      if (m == kRight) cart[top + row]++;
-      if (m == kDown && ++row > 7) row = 7, top = std::min(top + 1, 1);
-    }
-    u32 total = 0;
-    for (u32 i = 0; i < 9; ++i) total += cart[i] * kit::shop_price(stock[i].second, stock[i].first);
-    model_purchase(expected, stock, cart, total);
-    EXPECT_EQ(std::memcmp(&d, &expected, sizeof(kit::GameData)), 0);
-    EXPECT_EQ(d.gold, expected.gold);
-    EXPECT_EQ(d.weaponCounts[2], expected.weaponCounts[2]);
-    EXPECT_EQ(d.weaponCounts[4], expected.weaponCounts[4]);
-    EXPECT_EQ(logged({kTagHideDetails}), (std::vector<Call>{call_of(kTagHideDetails, {1, 1})}));
+    open_with(0, c.gold, [this](kit::GameData& d) {
+      hold(d.weaponIds, d.weaponCounts, 2, 41, 60);  // held twice: the first slot is counted
+      hold(d.weaponIds, d.weaponCounts, 4, 41, 98);
+      hold(d.itemIds, d.itemCounts, 6, 102, 5);
+    });
+    CartModel model(stock, data(), c.gold);
+    buy_and_compare(c.moves, model);
+    EXPECT_EQ(data().weaponCounts[2], c.slot2);
+    EXPECT_EQ(data().weaponCounts[4], c.slot4);
   }
+}
+
+// A random visit: the gold, units held and the moves in the list.
+struct Visit {
+  u32 gold = 0;
+  std::vector<std::tuple<u32, u32, u8>> holds;  // entry, slot, count
+  std::vector<u8> moves;
+};
+
+// Random visits of a shop of 9 and one of 20 over several seeds: gold that runs out (often to
+// exactly a price), units held up to 99, moves that go past the rows both ways, give units back
+// and meet the 98.
+TEST_F(BuyVisit, RandomVisitsLeaveTheGoldAndInventoriesAsTheHostModelDoes) {
+  constexpr u32 kVisits = 40;
+  CartModel::Seen seen;
+  for (const u32 shop : {0u, 1u}) {
+    const auto stock = stock_of(shop);
+    ASSERT_GE(stock.size(), 3u);
+    const auto n = static_cast<u32>(stock.size());
+    for (const u32 seed : {1u, 7u, 253u, 4242u}) {
+      std::mt19937 rng(seed + 1000 * shop);
+      const auto pick = [&](u32 k) { return static_cast<u32>(rng() % k); };
+      const auto draw = [&] {
+        Visit v;
+        // Gold of a few exact prices, of a small sum, or plenty.
+        switch (pick(4)) {
+          case 0:
+          case 1:
+            for (u32 k = pick(4) + 1; k-- > 0;) {
+              const auto& [id, kind] = stock[pick(n)];
+              v.gold += kit::shop_price(kind, id);
+            }
+            break;
+          case 2:
+            v.gold = 5 * pick(600);
+            break;
+          default:
+            v.gold = pick(2) ? 123456 : 999'999'999;
+        }
+        // Up to three entries held in the slots before the free ones, often near 99.
+        constexpr u8 kCounts[] = {1, 40, 95, 96, 97, 98, 99};
+        for (u32 k = pick(4); k-- > 0;) v.holds.push_back({pick(n), pick(3), kCounts[pick(7)]});
+        constexpr u8 kMoves[] = {kRight, kRight, kRight, kRight, kLeft,
+                                 kLeft,  kDown,  kDown,  kUp,    kNone};
+        for (u32 k = pick(50) + 5; k-- > 0;) v.moves.push_back(kMoves[pick(10)]);
+        return v;
+      };
+      const auto hold_units = [&](const Visit& v, kit::GameData& d) {
+        for (const auto& [entry, slot, count] : v.holds) {
+          const auto [id, kind] = stock[entry];
+          u8* ids = kind == 0 ? d.weaponIds : kind == 1 ? d.accessoryIds : d.itemIds;
+          u8* counts = kind == 0 ? d.weaponCounts : kind == 1 ? d.accessoryCounts : d.itemCounts;
+          hold(ids, counts, slot, id, count);
+        }
+      };
+      for (u32 k = 0; k < kVisits; ++k) {
+        SCOPED_TRACE("shop " + std::to_string(shop) + " seed " + std::to_string(seed) + " visit " +
+                     std::to_string(k));
+        // Drawn again until the cart holds something at the end, on a host copy of the data.
+        Visit v;
+        bool buys = false;
+        for (u32 tries = 0; tries < 100 && !buys; ++tries) {
+          v = draw();
+          kit::Options o;
+          o.gold = v.gold;
+          kit::GameData d = kit::make_menu_set(o).game_data;
+          make_room(d);
+          hold_units(v, d);
+          CartModel dry(stock, d, v.gold);
+          for (const u8 m : v.moves) dry.move(m);
+          buys = dry.total > 0;
+        }
+        ASSERT_TRUE(buys);
+        open_with(shop, v.gold, [&](kit::GameData& d) { hold_units(v, d); });
+        CartModel model(stock, data(), v.gold);
+        buy_and_compare(v.moves, model);
+        seen.exact_price += model.seen.exact_price;
+        seen.too_dear += model.seen.too_dear;
+        seen.at_98 += model.seen.at_98;
+        seen.given_back += model.seen.given_back;
+        if (HasFailure()) return;
+      }
+    }
+  }
+  // Every rule's edge came up.
+  EXPECT_GT(seen.exact_price, 10u);
+  EXPECT_GT(seen.too_dear, 50u);
+  EXPECT_GT(seen.at_98, 10u);
+  EXPECT_GT(seen.given_back, 50u);
 }
 
 }  // namespace

@@ -252,13 +252,14 @@ TEST_F(WorldmapCamera, ARisingPitchStepsByItsFixedAmountAndAFallingOneByAThirtyS
 TEST_F(WorldmapCamera, NoCandidateClearingIsChoice3AndTheCurrentStaysWithin64) {
   struct Case {
     s16 margin;         // every candidate's: K = 80 on the flat area, so -81 and below clear
+                        // (-80 leaves a clearance equal to the ground: not clear)
     s16 ground_margin;  // the current choice's, ground table
     s32 current;
     s32 choice;
   };
-  for (const Case c : {Case{0, 0, 3, 3}, Case{-81, 0, 0, 0}, Case{-100, -20, 3, 3},
-                       Case{-100, -15, 3, 0}, Case{-100, -144, 2, 2}, Case{-100, -145, 2, 0},
-                       Case{-100, -20, 0, 0}}) {
+  for (const Case c : {Case{0, 0, 3, 3}, Case{-81, 0, 0, 0}, Case{-80, 0, 3, 3},
+                       Case{-100, -20, 3, 3}, Case{-100, -15, 3, 0}, Case{-100, -144, 2, 2},
+                       Case{-100, -145, 2, 0}, Case{-100, -20, 0, 0}}) {
     for (u32 k = 0; k < 4; ++k) {
       set_half(cam::kFlightMargins + 2 * k, static_cast<u16>(c.margin));
       set_half(cam::kGroundMargins + 2 * k, static_cast<u16>(c.ground_margin));

@@ -114,6 +114,36 @@ TEST_F(WorldmapQueries, LevelGroundGivesItsHeightAndAnUpwardNormalAnywhereInTheC
   }
 }
 
+// A point exactly on the cell's diagonal belongs to the triangle on its far side: the one
+// holding V01 when split, V11 when clear. One corner raised tilts only that triangle, so its
+// normal deep inside tells the two apart.
+TEST_F(WorldmapQueries, APointOnTheDiagonalTakesTheFarTriangle) {
+  struct Case {
+    u8 split;
+    s32 raised_x, raised_z;  // the corner raised: V01 split, V11 clear
+    s32 on[2];               // fine units on the diagonal
+    s32 far[2], near[2];     // inside either triangle
+  };
+  const Case cases[] = {
+      {1, 1, 0, {100, 100}, {60000, 100}, {100, 60000}},
+      {1, 1, 0, {65535, 65535}, {60000, 100}, {100, 60000}},
+      {0, 1, 1, {65535, 1}, {60000, 60000}, {100, 100}},  // one fine unit from the row edge
+      {0, 1, 1, {1, 65535}, {60000, 60000}, {100, 100}},
+      {0, 1, 1, {32768, 32768}, {60000, 60000}, {100, 100}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("split " + std::to_string(c.split) + " at " + std::to_string(c.on[0]) + ", " +
+                 std::to_string(c.on[1]));
+    kit::Terrain t = area();
+    t.cell(0, 0).split = c.split;
+    t.set_height(c.raised_x, c.raised_z, 20);
+    place(t);
+    const auto at = [&](const s32(&p)[2]) { return normal(8 * p[0], 8 * p[1]); };
+    ASSERT_NE(at(c.far), at(c.near));
+    EXPECT_EQ(at(c.on), at(c.far));
+  }
+}
+
 TEST_F(WorldmapQueries, TheWaveRidesOnADryCellToo) {
   kit::Terrain t = area();
   for (s32 z = 0; z < 32; ++z) {

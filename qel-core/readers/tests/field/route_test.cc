@@ -3,8 +3,12 @@
 // fallback's island leap, targets cut off by closed triangles, and the geometry functions.
 #include "qel_core/readers/field/route.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <bit>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <random>
 #include <string>
@@ -365,6 +369,32 @@ TEST(Funnel, RefusesACorridorItCannotWalk) {
     EXPECT_EQ(points.has_value(), c.walked);
     if (points) EXPECT_EQ(points->back(), (V3{95, 0, 5}));
   }
+}
+
+// A fan of three slivers about V whose far corners lie so far from the start that their ground
+// differences overflow: the left side never compares, the right moves to V, and at the next
+// portal the funnel would restart at the left, still the start's own portal. It refuses the
+// corridor; a restart there would scan the same portals again for ever, so the call runs in a
+// child bounded in time and memory.
+TEST(FunnelDeathTest, ARestartAtTheApexsOwnPortalIsRefused) {
+  constexpr float kFar = 1.5e38f;
+  Layer layer;
+  layer.vertices = {{-1e38f, 0, 0}, {kFar, 0, -3}, {kFar, 0, -1}, {kFar, 0, 1}, {kFar, 0, 3}};
+  // Side k joins vertices k and k + 1: each sliver shares its last side with the next one's
+  // first.
+  layer.triangles = {{.vertices = {0, 1, 2}, .neighbours = {-1, -1, 1}},
+                     {.vertices = {0, 2, 3}, .neighbours = {0, -1, 2}},
+                     {.vertices = {0, 3, 4}, .neighbours = {1, -1, -1}}};
+  const std::vector<std::uint32_t> corridor = {0, 1, 2};
+  const V3 start{-2e38f, 0, 0.5f}, end{kFar, 0, 2};
+  ASSERT_TRUE(std::isinf(kFar - start.x)) << "the far corners' differences overflow";
+  const auto refused = [&] {
+    const rlimit memory{1u << 28, 1u << 28};
+    ::setrlimit(RLIMIT_AS, &memory);
+    ::alarm(10);
+    return !funnel(layer, corridor, start, end, 4).has_value();
+  };
+  EXPECT_EXIT(std::exit(refused() ? 0 : 1), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(FieldRoute, ARememberedCorridorThatCannotBeWalkedEndsWithNoRoute) {
