@@ -248,8 +248,9 @@ TEST(SceneAnalysis, PrecisePositionsAndDepthsAreBounded) {
   EXPECT_EQ(none.depth, (DepthRange{500, 500, 500}));
 }
 
-// A floor point is kept at any finite position and at depths 0 to 65535.
-TEST(SceneAnalysis, FloorPointsAreKeptWithinTheDepthRange) {
+// A floor point is kept within 2048 of the origin either way (where the console can draw) and
+// at depths 0 to 65535.
+TEST(SceneAnalysis, FloorPointsAreKeptWhereTheConsoleCanDrawThem) {
   struct Case {
     const char* name;
     std::array<float, 3> floor;
@@ -263,6 +264,11 @@ TEST(SceneAnalysis, FloorPointsAreKeptWithinTheDepthRange) {
       {"a negative depth", {110, 140, -1}, false},
       {"x NaN", {std::numeric_limits<float>::quiet_NaN(), 140, 700}, false},
       {"y infinite", {110, std::numeric_limits<float>::infinity(), 700}, false},
+      {"x 2048", {2048, 140, 700}, true},
+      {"y -2048", {110, -2048, 700}, true},
+      {"x 1e6", {1e6f, 140, 700}, false},
+      {"y -1e6", {110, -1e6f, 700}, false},
+      {"x just past 2048", {2048.5f, 140, 700}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -83,12 +83,16 @@ Box box_of(const Primitive& p, std::size_t n) {
   return b;
 }
 
-// The point the sprite stands on, when the trace has one: finite, at a depth the coprocessor
-// can make.
+// The point the sprite stands on, when the trace has one where the console could draw it: an
+// 11-bit vertex plus an 11-bit drawing offset reaches 2048 either way, at a depth the
+// coprocessor can make.
 std::optional<std::array<float, 3>> floor_point(const Primitive& p) {
+  constexpr float kReach = 2048;
   if (!p.anchor) return std::nullopt;
   const auto [at, depth] = *p.anchor;
-  if (!std::isfinite(at[0]) || !std::isfinite(at[1]) || !(depth >= 0 && depth <= kMaxDepth)) {
+  const auto within = [](float v, float low, float high) { return v >= low && v <= high; };
+  if (!within(at[0], -kReach, kReach) || !within(at[1], -kReach, kReach) ||
+      !within(depth, 0, kMaxDepth)) {
     return std::nullopt;
   }
   return std::array<float, 3>{at[0], at[1], depth};
