@@ -167,6 +167,10 @@ TEST(SceneAnalysis, SubjectsNearThePickJoinTheBand) {
   EXPECT_EQ(SceneAnalysis::of(ops, kWindow).subject, (SubjectRange{1900, 7000}));
 }
 
+// A sprite part traced at (100, 100) to (120, 140), depth 700.
+constexpr Quad kPart{
+    .c = Class::kSpritePiece, .owner = 4, .x0 = 100, .y0 = 100, .x1 = 120, .y1 = 140, .depth = 700};
+
 // Positions and depths from game memory: a precise position counts only when finite and within
 // two pixels of the traced one, a depth only within the coprocessor's 16 bits.
 TEST(SceneAnalysis, PrecisePositionsAndDepthsAreBounded) {
@@ -190,8 +194,7 @@ TEST(SceneAnalysis, PrecisePositionsAndDepthsAreBounded) {
   };
   for (const Case& c : positions) {
     SCOPED_TRACE(c.name);
-    TraceOp op = quad({.c = Class::kSpritePiece, .owner = 4, .x0 = 100, .y0 = 100, .x1 = 120,
-                       .y1 = 140});
+    TraceOp op = quad(kPart);
     auto& p = std::get<Primitive>(op);
     p.vertices[1].position[0] = c.precise_x;
     p.vertices[3].position[0] = c.precise_x;
@@ -207,9 +210,10 @@ TEST(SceneAnalysis, PrecisePositionsAndDepthsAreBounded) {
   std::uint32_t owner = 1;
   for (const float value : hostile) {
     for (const bool on_depth : {false, true}) {
-      TraceOp op = quad({.c = Class::kSpritePiece, .owner = owner++, .x0 = 100, .y0 = 100,
-                         .x1 = 120, .y1 = 140, .depth = 700,
-                         .floor = std::array<float, 3>{value, value, value}});
+      Quad part = kPart;
+      part.owner = owner++;
+      part.floor = std::array<float, 3>{value, value, value};
+      TraceOp op = quad(part);
       auto& p = std::get<Primitive>(op);
       for (auto& v : p.vertices) {
         if (on_depth) {
@@ -240,8 +244,9 @@ TEST(SceneAnalysis, PrecisePositionsAndDepthsAreBounded) {
   // A part whose every depth is refused is a part without projection: it counts for nothing.
   std::vector<TraceOp> refused{quad({.depth = 500})};
   for (const float value : hostile) {
-    refused.push_back(quad({.c = Class::kSpritePiece, .owner = 2, .x0 = 10, .y0 = 10,
-                            .x1 = 300, .y1 = 230, .depth = value}));
+    Quad part = kPart;
+    part.depth = value;
+    refused.push_back(quad(part));
   }
   const SceneAnalysis none = SceneAnalysis::of(refused, kWindow);
   EXPECT_TRUE(none.groups.empty());
@@ -272,11 +277,10 @@ TEST(SceneAnalysis, FloorPointsAreKeptWhereTheConsoleCanDrawThem) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::vector<TraceOp> ops{
-        quad({.c = Class::kSpritePiece, .owner = 4, .x0 = 100, .y0 = 100, .x1 = 120, .y1 = 140,
-              .depth = 700, .floor = c.floor}),
-        quad({.c = Class::kSpritePiece, .owner = 4, .x0 = 100, .y0 = 100, .x1 = 120, .y1 = 140,
-              .depth = 700, .floor = std::array<float, 3>{1, 2, 3}})};
+    Quad first = kPart, second = kPart;
+    first.floor = c.floor;
+    second.floor = std::array<float, 3>{1, 2, 3};
+    const std::vector<TraceOp> ops{quad(first), quad(second)};
     const SceneAnalysis a = SceneAnalysis::of(ops, kWindow);
     ASSERT_EQ(a.groups.size(), 1u);
     // A refused point leaves the place to the next part's.

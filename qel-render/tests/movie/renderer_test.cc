@@ -326,8 +326,8 @@ TEST(MovieOutput, TheBlockListHashFollowsContentsAndOrder) {
     SharedBlock other;
   };
   const Case differing[] = {
-      {"one luminance sample", block_of([](int x, int y) { return x == 15 && y == 15 ? 2 : 1; },
-                                        0, 0)},
+      {"one luminance sample",
+       block_of([](int x, int y) { return x == 15 && y == 15 ? 2 : 1; }, 0, 0)},
       {"a chroma sample", flat_block(1, true, 0, 0, 1)},
       {"a scale", flat_block(1, true, 3)},
       {"decoded for 15 bits", flat_block(1, false)},

@@ -374,8 +374,11 @@ TEST(Planes, ChromaSeamsTakeTheLargerChromaScaleOfEitherBlock) {
   };
   // A step of 12 in Cb and Cr: scale 4 (beta 3) moves each side by 3, scale 8 (beta 5) by 4.5.
   const Case cases[] = {
-      {"no chroma scale: luminance scales do not count", {0, 0, 8, 8, 8, 8}, {0, 0, 8, 8, 8, 8},
-       0, 12},
+      {"no chroma scale: luminance scales do not count",
+       {0, 0, 8, 8, 8, 8},
+       {0, 0, 8, 8, 8, 8},
+       0,
+       12},
       {"Cb alone", {0, 4, 0, 0, 0, 0}, {0, 4, 0, 0, 0, 0}, 3, 9},
       {"Cr alone", {4, 0, 0, 0, 0, 0}, {4, 0, 0, 0, 0, 0}, 3, 9},
       {"Cb the larger", {4, 8, 0, 0, 0, 0}, {4, 8, 0, 0, 0, 0}, 4.5f, 7.5f},

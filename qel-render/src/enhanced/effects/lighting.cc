@@ -48,9 +48,8 @@ json::Field number(std::string_view key, float& target) {
 template <std::size_t N>
 json::Field floats(std::string_view key, std::array<float, N>& target) {
   return {key, [&target](json::Node v) -> json::Status {
-            return json::read_tuple(v, N, [&target](std::size_t k, json::Node e) {
-              return read_into(e, target[k]);
-            });
+            return json::read_tuple(
+                v, N, [&target](std::size_t k, json::Node e) { return read_into(e, target[k]); });
           }};
 }
 
