@@ -1,10 +1,14 @@
 // The view's making, panel visibility, results and the operation log, achievements and the
-// first-person command; the doors' stand-ins.
+// first-person command; the doors' stand-ins and the subtitle layer's door.
 
 #include "qel_host/view.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "qel_core/text/locale/language.h"
 
 namespace qel_host::view {
 
@@ -249,10 +253,21 @@ void StandInScene::render(qel_gfx::CommandEncoder& encoder, const qel_gfx::Textu
   encoder.clear(target, {0, 0, 0, 1});
 }
 
+std::string undrawn_subtitle(const qel_core::runtime::Subtitle& subtitle) {
+  const auto language = qel_core::locale::language_numbered(subtitle.language);
+  const std::string in = language ? std::string(qel_core::locale::name_of(*language))
+                                  : "language " + std::to_string(subtitle.language);
+  const std::string name = subtitle.line ? subtitle.line->name() : "none";
+  return "subtitle " + name + " in " + in + " cannot be drawn and is not shown";
+}
+
 void GpuSubtitles::update(const std::optional<qel_core::runtime::Subtitle>& line,
                           const DrawSubtitle& draw) {
   const bool shown = line && line->line;
-  layer_.update(device_, queue_, shown ? line : std::nullopt, draw);
+  using qel_render::subtitles::Updated;
+  if (layer_.update(device_, queue_, shown ? line : std::nullopt, draw) == Updated::kUndrawn) {
+    std::fprintf(stderr, "%s\n", undrawn_subtitle(*line).c_str());
+  }
 }
 
 std::optional<Layer> GpuSubtitles::picture() const {

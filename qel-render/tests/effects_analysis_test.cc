@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <vector>
 
 #include "qel_render/enhanced/effects/analysis.h"
@@ -31,6 +33,8 @@ TraceOp quad(const Quad& q) {
   p.revealed = q.revealed;
   const float xs[4] = {q.x0, q.x1, q.x0, q.x1}, ys[4] = {q.y0, q.y0, q.y1, q.y1};
   for (int k = 0; k < 4; k++) {
+    p.vertices[k].x = static_cast<std::int32_t>(std::lround(xs[k]));
+    p.vertices[k].y = static_cast<std::int32_t>(std::lround(ys[k]));
     p.vertices[k].position = {xs[k], ys[k]};
     p.vertices[k].depth = q.depth;
   }
@@ -161,6 +165,128 @@ TEST(SceneAnalysis, SubjectsNearThePickJoinTheBand) {
   ops.push_back(quad({.c = m, .owner = 5, .x0 = 180, .y0 = 90, .x1 = 190, .y1 = 110,
                       .depth = 7000}));
   EXPECT_EQ(SceneAnalysis::of(ops, kWindow).subject, (SubjectRange{1900, 7000}));
+}
+
+// A sprite part traced at (100, 100) to (120, 140), depth 700.
+constexpr Quad kPart{
+    .c = Class::kSpritePiece, .owner = 4, .x0 = 100, .y0 = 100, .x1 = 120, .y1 = 140, .depth = 700};
+
+// Positions and depths from game memory: a precise position counts only when finite and within
+// two pixels of the traced one, a depth only within the coprocessor's 16 bits.
+TEST(SceneAnalysis, PrecisePositionsAndDepthsAreBounded) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    const char* name;
+    float precise_x;  // of the sprite part's right edge, traced at x 120
+    float expected_right;
+  };
+  const Case positions[] = {
+      {"2 pixels off is taken", 122, 122},
+      {"a fraction is taken", 119.25f, 119.25f},
+      {"just over 2 pixels is not", 122.01f, 120},
+      {"2 pixels the other way is taken", 118, 118},
+      {"NaN", nan, 120},
+      {"infinite", inf, 120},
+      {"minus infinite", -inf, 120},
+      {"1e6", 1e6f, 120},
+      {"-1e6", -1e6f, 120},
+  };
+  for (const Case& c : positions) {
+    SCOPED_TRACE(c.name);
+    TraceOp op = quad(kPart);
+    auto& p = std::get<Primitive>(op);
+    p.vertices[1].position[0] = c.precise_x;
+    p.vertices[3].position[0] = c.precise_x;
+    const SceneAnalysis a = SceneAnalysis::of(std::span(&op, 1), kWindow);
+    ASSERT_EQ(a.groups.size(), 1u);
+    EXPECT_EQ(a.groups[0].max[0], c.expected_right);
+  }
+
+  // Every kind of hostile value at once: each part's vertices carry them in turn, the frame's
+  // other primitive is one ordinary scene quad at depth 500.
+  const float hostile[] = {nan, inf, -inf, 1e6f, -1e6f};
+  std::vector<TraceOp> ops{quad({.depth = 500})};
+  std::uint32_t owner = 1;
+  for (const float value : hostile) {
+    for (const bool on_depth : {false, true}) {
+      Quad part = kPart;
+      part.owner = owner++;
+      part.floor = std::array<float, 3>{value, value, value};
+      TraceOp op = quad(part);
+      auto& p = std::get<Primitive>(op);
+      for (auto& v : p.vertices) {
+        if (on_depth) {
+          v.depth = value;
+        } else {
+          v.position = {value, -value};
+        }
+      }
+      // One vertex keeps its depth, so that a part whose others are refused still counts.
+      if (on_depth) p.vertices[0].depth = 700;
+      ops.push_back(op);
+    }
+  }
+  const SceneAnalysis a = SceneAnalysis::of(ops, kWindow);
+  ASSERT_EQ(a.groups.size(), std::size(hostile) * 2);
+  for (const SpriteGroup& g : a.groups) {
+    SCOPED_TRACE(g.owner);
+    EXPECT_EQ(g.min, (std::array<float, 2>{100, 100}));
+    EXPECT_EQ(g.max, (std::array<float, 2>{120, 140}));
+    EXPECT_EQ(g.depth, 700);
+    EXPECT_FALSE(g.floor) << "no floor point of infinite, NaN or out-of-range depth";
+  }
+  // 500 and ten parts' 700: no infinite or out-of-range depth reaches the spread.
+  EXPECT_EQ(a.depth, (DepthRange{700, 700, 700}));
+  ASSERT_TRUE(a.subject);
+  EXPECT_TRUE(std::isfinite(a.subject->near) && std::isfinite(a.subject->far));
+
+  // A part whose every depth is refused is a part without projection: it counts for nothing.
+  std::vector<TraceOp> refused{quad({.depth = 500})};
+  for (const float value : hostile) {
+    Quad part = kPart;
+    part.depth = value;
+    refused.push_back(quad(part));
+  }
+  const SceneAnalysis none = SceneAnalysis::of(refused, kWindow);
+  EXPECT_TRUE(none.groups.empty());
+  EXPECT_EQ(none.depth, (DepthRange{500, 500, 500}));
+}
+
+// A floor point is kept within 2048 of the origin either way (where the console can draw) and
+// at depths 0 to 65535.
+TEST(SceneAnalysis, FloorPointsAreKeptWhereTheConsoleCanDrawThem) {
+  struct Case {
+    const char* name;
+    std::array<float, 3> floor;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"an ordinary one", {110, 140, 700}, true},
+      {"depth 0", {110, 140, 0}, true},
+      {"depth 65535", {110, 140, 65535}, true},
+      {"depth 65536", {110, 140, 65536}, false},
+      {"a negative depth", {110, 140, -1}, false},
+      {"x NaN", {std::numeric_limits<float>::quiet_NaN(), 140, 700}, false},
+      {"y infinite", {110, std::numeric_limits<float>::infinity(), 700}, false},
+      {"x 2048", {2048, 140, 700}, true},
+      {"y -2048", {110, -2048, 700}, true},
+      {"x 1e6", {1e6f, 140, 700}, false},
+      {"y -1e6", {110, -1e6f, 700}, false},
+      {"x just past 2048", {2048.5f, 140, 700}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Quad first = kPart, second = kPart;
+    first.floor = c.floor;
+    second.floor = std::array<float, 3>{1, 2, 3};
+    const std::vector<TraceOp> ops{quad(first), quad(second)};
+    const SceneAnalysis a = SceneAnalysis::of(ops, kWindow);
+    ASSERT_EQ(a.groups.size(), 1u);
+    // A refused point leaves the place to the next part's.
+    const std::array<float, 3> next{1, 2, 3};
+    EXPECT_EQ(a.groups[0].floor, c.kept ? c.floor : next);
+  }
 }
 
 }  // namespace

@@ -73,6 +73,10 @@ TEST(Lighting, ReadsObjectsAndArrays) {
   positional.color = {0.25f, 0.5f, 1};
   EXPECT_EQ(read_text("[[0, 1, 0], [0.25, 0.5, 1]]"), positional);
   EXPECT_EQ(read_text("[]"), Lighting{});
+  // The largest float is still one.
+  Lighting far;
+  far.sky_depth = 3.4e38f;
+  EXPECT_EQ(read_text(R"({"sky_depth": 3.4e38})"), far);
 }
 
 TEST(Lighting, RefusesWhatIsNoLighting) {
@@ -88,6 +92,12 @@ TEST(Lighting, RefusesWhatIsNoLighting) {
       {R"({"direction": 1})", "invalid type: integer `1`"},
       {"5", "invalid type: integer `5`, expected struct Lighting"},
       {"null", "invalid type: null, expected struct Lighting"},
+      // Numbers that no float holds.
+      {R"({"exposure": 1e39})", "invalid value: floating point `1e39`, expected a finite f32"},
+      {R"({"sky_depth": -1e39})", "expected a finite f32"},
+      {R"({"direction": [0, 1e39, 0]})", "expected a finite f32"},
+      {R"({"fog_range": [0.5, 1e39]})", "expected a finite f32"},
+      {"[[0, 1, 0], [0.25, 0.5, 1e39]]", "expected a finite f32"},
   };
   for (const auto& c : cases) {
     const auto read = read_text(c.text);

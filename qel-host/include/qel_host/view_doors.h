@@ -427,7 +427,12 @@ struct StandInSubtitles final : SubtitleLayer {
   std::optional<qel_core::runtime::Subtitle> line;
 };
 
-// The subtitle layer on the view's GPU: a "subtitle" texture per line and language.
+// What standard error is told of a line that cannot be drawn, such as "subtitle 1.4.2 in French
+// cannot be drawn and is not shown".
+std::string undrawn_subtitle(const qel_core::runtime::Subtitle& subtitle);
+
+// The subtitle layer on the view's GPU: a "subtitle" texture per line and language; a line
+// that cannot be drawn is said once on standard error.
 class GpuSubtitles final : public SubtitleLayer {
  public:
   explicit GpuSubtitles(const qel_render::gpu::Gpu& gpu) : device_(gpu.device), queue_(gpu.queue) {}

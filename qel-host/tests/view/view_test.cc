@@ -174,6 +174,33 @@ TEST_F(ViewTest, TheSubtitleLiesCentredWithItsBottomAtLine204AndGoesWithItsLine)
   EXPECT_EQ(pixel_at(pixels, 640, 700), kBlue);
 }
 
+// A line that cannot be drawn shows nothing and says so once on standard error; the next
+// undrawable line is said again, a drawn one is not.
+TEST_F(ViewTest, ASubtitleLineThatCannotBeDrawnIsSaidOnce) {
+  GpuSubtitles subtitles(gpu());
+  const DrawSubtitle undrawable = [](const qel_core::runtime::Subtitle&) {
+    return std::optional<qel_core::subtitles::Picture>();
+  };
+  const DrawSubtitle drawable = [](const qel_core::runtime::Subtitle&) {
+    return std::optional(qel_core::subtitles::Picture{filled(4, 2, {255, 255, 255, 255}), 4, 2});
+  };
+  const qel_core::runtime::Subtitle french{qel_core::subtitles::Line{1, 4, 2, 65, 86}, 3};
+  const qel_core::runtime::Subtitle next{qel_core::subtitles::Line{1, 4, 3, 86, 120}, 3};
+  const qel_core::runtime::Subtitle drawn{qel_core::subtitles::Line{1, 4, 4, 120, 150}, 0};
+  testing::internal::CaptureStderr();
+  for (int frame = 0; frame < 3; frame++) subtitles.update(french, undrawable);
+  EXPECT_FALSE(subtitles.picture());
+  subtitles.update(next, undrawable);
+  subtitles.update(drawn, drawable);
+  EXPECT_TRUE(subtitles.picture());
+  subtitles.update(std::nullopt, undrawable);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "subtitle 1.4.2 in French cannot be drawn and is not shown\n"
+            "subtitle 1.4.3 in French cannot be drawn and is not shown\n");
+  EXPECT_EQ(undrawn_subtitle({qel_core::subtitles::Line{2, 10, 1, 0, 5}, 9}),
+            "subtitle 2.10.1 in language 9 cannot be drawn and is not shown");
+}
+
 TEST_F(ViewTest, WithoutAPictureTheBuiltInSceneFillsTheGamePicture) {
   Doors doors = Doors::stand_ins();
   doors.scene = std::make_unique<GpuScene>(gpu());

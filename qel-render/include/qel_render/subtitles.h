@@ -33,24 +33,33 @@ bool usable(const Drawn& drawn) {
 Shown upload(qel_gfx::Device& device, qel_gfx::Queue& queue, const std::uint8_t* rgba,
              std::uint32_t width, std::uint32_t height);
 
+// What an update did.
+enum class Updated : std::uint8_t {
+  kKept,     // the key is the last one: nothing changed
+  kCleared,  // no line now: the picture is released
+  kDrawn,    // the new key's line is the picture
+  kUndrawn,  // the new key's line could not be drawn: no picture, and no second try
+};
+
 // Keyed by what, when it changes, means drawing again: on the desktop the line and language.
 template <typename Key>
 class SubtitleLayer {
  public:
   // Once per presented frame, before drawing. `draw` (key) yields nothing or a picture with
-  // `rgba`, `width` and `height`; it is called only when the key changed and is not none.
+  // `rgba`, `width` and `height`; it is called only when the key changed and is not none, so
+  // a line that cannot be drawn answers kUndrawn once, until the key changes.
   template <typename Draw>
-  void update(qel_gfx::Device& device, qel_gfx::Queue& queue, const std::optional<Key>& key,
-              Draw&& draw) {
-    if (key == last_) return;
-    // A line that could not be drawn is not tried again until the key changes.
+  Updated update(qel_gfx::Device& device, qel_gfx::Queue& queue, const std::optional<Key>& key,
+                 Draw&& draw) {
+    if (key == last_) return Updated::kKept;
     last_ = key;
     picture_.reset();
-    if (!key) return;
+    if (!key) return Updated::kCleared;
     draws_++;
     const auto drawn = draw(*key);
-    if (!drawn || !usable(*drawn)) return;
+    if (!drawn || !usable(*drawn)) return Updated::kUndrawn;
     picture_ = upload(device, queue, drawn->rgba.data(), drawn->width, drawn->height);
+    return Updated::kDrawn;
   }
 
   const std::optional<Shown>& picture() const { return picture_; }

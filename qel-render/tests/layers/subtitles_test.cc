@@ -41,8 +41,8 @@ Drawn pattern(std::uint32_t width, std::uint32_t height) {
 class SubtitleLayerTest : public qel_render_testkit::LavapipeTest {
  protected:
   // Draws the key's line as a picture of (line + 1) × 2 pixels, counting the calls.
-  void update(std::optional<Key> key) {
-    layer.update(device(), queue(), key, [this](const Key& k) -> std::optional<Drawn> {
+  Updated update(std::optional<Key> key) {
+    return layer.update(device(), queue(), key, [this](const Key& k) -> std::optional<Drawn> {
       asked.push_back(k);
       if (answer) return *answer;
       return pattern(k.line + 1, 2);
@@ -55,7 +55,7 @@ class SubtitleLayerTest : public qel_render_testkit::LavapipeTest {
 };
 
 TEST_F(SubtitleLayerTest, DrawsAgainOnlyWhenTheLineOrLanguageChanges) {
-  update(Key{4, 0});
+  EXPECT_EQ(update(Key{4, 0}), Updated::kDrawn);
   ASSERT_TRUE(layer.picture());
   EXPECT_EQ(layer.picture()->width, 5u);
   EXPECT_EQ(layer.picture()->height, 2u);
@@ -63,7 +63,7 @@ TEST_F(SubtitleLayerTest, DrawsAgainOnlyWhenTheLineOrLanguageChanges) {
   EXPECT_EQ(layer.picture()->texture.format(), TextureFormat::Rgba8Unorm);
   const qel_gfx::TextureView first = layer.picture()->view;
 
-  update(Key{4, 0});
+  EXPECT_EQ(update(Key{4, 0}), Updated::kKept);
   EXPECT_EQ(layer.picture()->view, first);
   update(Key{4, 2});
   ASSERT_TRUE(layer.picture());
@@ -75,14 +75,14 @@ TEST_F(SubtitleLayerTest, DrawsAgainOnlyWhenTheLineOrLanguageChanges) {
 }
 
 TEST_F(SubtitleLayerTest, KeyNoneReleasesThePictureOnceAndNeverDraws) {
-  update(std::nullopt);
+  EXPECT_EQ(update(std::nullopt), Updated::kKept);
   EXPECT_FALSE(layer.picture());
   update(Key{1, 0});
   ASSERT_TRUE(layer.picture());
-  update(std::nullopt);
+  EXPECT_EQ(update(std::nullopt), Updated::kCleared);
   EXPECT_FALSE(layer.picture());
   EXPECT_EQ(layer.last_key(), std::nullopt);
-  update(std::nullopt);
+  EXPECT_EQ(update(std::nullopt), Updated::kKept);
   // The same line after subtitles came back on is drawn again.
   update(Key{1, 0});
   EXPECT_TRUE(layer.picture());
@@ -110,12 +110,15 @@ TEST_F(SubtitleLayerTest, UnusablePicturesLeaveNoneAndAreNotTriedAgain) {
     ASSERT_TRUE(layer.picture());
     answer = c.drawn;
     asked.clear();
-    update(Key{++line, 0});
+    // Said once: the following frames of the same line keep quiet.
+    EXPECT_EQ(update(Key{++line, 0}), Updated::kUndrawn);
     EXPECT_FALSE(layer.picture());
-    update(Key{line, 0});
-    update(Key{line, 0});
+    EXPECT_EQ(update(Key{line, 0}), Updated::kKept);
+    EXPECT_EQ(update(Key{line, 0}), Updated::kKept);
     EXPECT_FALSE(layer.picture());
     EXPECT_EQ(asked.size(), 1u);
+    // The same line in another language is another try.
+    EXPECT_EQ(update(Key{line, 3}), Updated::kUndrawn);
   }
 }
 

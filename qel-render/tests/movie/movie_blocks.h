@@ -2,6 +2,7 @@
 
 // Movie blocks and displays for the movie suites.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -38,6 +39,16 @@ inline SharedBlock block_of(const std::function<int(int x, int y)>& luma, int cb
   block.half = static_cast<std::uint16_t>(s | s << 8);
   block.depth24 = depth24;
   return std::make_shared<const qel_gpu::trace::MovieBlock>(block);
+}
+
+// The block with its six scales in the decoder's order: Cr, Cb, then luminance top left, top
+// right, bottom left, bottom right.
+inline SharedBlock with_scales(const SharedBlock& block, std::array<std::uint8_t, 6> s) {
+  qel_gpu::trace::MovieBlock copy = *block;
+  copy.word = std::uint32_t{s[0]} | std::uint32_t{s[1]} << 8 | std::uint32_t{s[2]} << 16 |
+              std::uint32_t{s[3]} << 24;
+  copy.half = static_cast<std::uint16_t>(s[4] | s[5] << 8);
+  return std::make_shared<const qel_gpu::trace::MovieBlock>(copy);
 }
 
 // One luminance, Cb and Cr everywhere.

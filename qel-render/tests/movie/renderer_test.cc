@@ -312,13 +312,30 @@ TEST(MovieOutput, TheSizeKeepsTheDisplaysProportionsUnlessFilled) {
   EXPECT_EQ(enhancement(40), 1.0f);
   EXPECT_FLOAT_EQ(enhancement(7), 7.0f / 15);
   EXPECT_EQ(enhancement(0), 0.0f);
+}
 
-  // The block list's hash tells lists apart by their shared blocks and their order.
-  const SharedBlock a = flat_block(1), b = flat_block(1);
-  const std::vector<SharedBlock> ab = {a, b}, ba = {b, a}, ab_again = {a, b};
+// The block list's hash tells lists apart by their blocks' contents and their order.
+TEST(MovieOutput, TheBlockListHashFollowsContentsAndOrder) {
+  const SharedBlock a = flat_block(1), b = flat_block(2), a_copy = flat_block(1);
+  const std::vector<SharedBlock> ab = {a, b}, ba = {b, a}, copied = {a_copy, b};
   EXPECT_EQ(block_list_hash({}), 0xcbf29ce484222325ull);
-  EXPECT_EQ(block_list_hash(ab), block_list_hash(ab_again));
+  EXPECT_EQ(block_list_hash(ab), block_list_hash(copied));
   EXPECT_NE(block_list_hash(ab), block_list_hash(ba));
+  struct Case {
+    const char* name;
+    SharedBlock other;
+  };
+  const Case differing[] = {
+      {"one luminance sample",
+       block_of([](int x, int y) { return x == 15 && y == 15 ? 2 : 1; }, 0, 0)},
+      {"a chroma sample", flat_block(1, true, 0, 0, 1)},
+      {"a scale", flat_block(1, true, 3)},
+      {"decoded for 15 bits", flat_block(1, false)},
+  };
+  for (const Case& c : differing) {
+    SCOPED_TRACE(c.name);
+    EXPECT_NE(block_list_hash(std::vector{a, b}), block_list_hash(std::vector{c.other, b}));
+  }
 }
 
 TEST_F(MovieRendererTest, PresentingSizesTheOutputAndKeepsItWhileNothingChanges) {
@@ -354,6 +371,34 @@ TEST_F(MovieRendererTest, PresentingSizesTheOutputAndKeepsItWhileNothingChanges)
   EXPECT_EQ(read(*renderer.output()).at(800, 1199), (Pixel{158, 158, 158, 255}));
 }
 
+// Blocks freed between two pictures and others made at the same addresses: the second picture
+// is drawn, not the first one brought back. The test owns the memory of the one block every
+// tile shares, so the second block lies at exactly the first one's address.
+TEST_F(MovieRendererTest, BlocksMadeAgainAtFreedAddressesAreANewPicture) {
+  MovieRenderer renderer(true);
+  qel_gpu::trace::MovieBlock slot = *flat_block(30);
+  SharedBlock first(&slot, [](const qel_gpu::trace::MovieBlock*) {});
+  const std::weak_ptr<const qel_gpu::trace::MovieBlock> held = first;
+  renderer.observe(tiled(20, 14, [&](auto, auto) { return first; }));
+  const auto shown = present(renderer, display(320, 224), 320, 224);
+  ASSERT_TRUE(shown.has_value());
+  EXPECT_EQ(read(*renderer.output()).at(160, 100), (Pixel{158, 158, 158, 255}));
+
+  // The game writes over the movie: its tiles are forgotten and the block freed.
+  const TraceOp overwrite = qel_gpu::trace::Fill{{0, 0, 1024, 512}, 0};
+  renderer.observe(std::span(&overwrite, 1));
+  first.reset();
+  ASSERT_TRUE(held.expired()) << "nothing else keeps the block";
+
+  slot = *flat_block(-60);
+  const SharedBlock second(&slot, [](const qel_gpu::trace::MovieBlock*) {});
+  renderer.observe(tiled(20, 14, [&](auto, auto) { return second; }));
+  const auto next = present(renderer, display(320, 224), 320, 224);
+  ASSERT_TRUE(next.has_value());
+  EXPECT_TRUE(next->fresh);
+  EXPECT_EQ(read(*renderer.output()).at(160, 100), (Pixel{68, 68, 68, 255}));
+}
+
 // The decoder's 24-bit picture in video memory: one colour over the display's lines.
 std::vector<std::uint16_t> true_colour(std::uint32_t width, std::uint32_t height,
                                        std::array<std::uint8_t, 3> rgb) {
@@ -379,8 +424,9 @@ TEST_F(MovieRendererTest, TheLastFramesBlendIntoTheDecodersPictureInVideoMemory)
     ASSERT_TRUE(present(renderer, display(32, 16), 64, 32, false, first_vram).has_value());
     const qel_gfx::Texture made = *renderer.output();
 
-    // New blocks and a new video-memory texture: a new output group, the same targets.
-    ops = tiled(2, 1, [](auto, auto) { return flat_block(-28); });
+    // New blocks (another scale, the same picture) and a new video-memory texture: a new output
+    // group, the same targets.
+    ops = tiled(2, 1, [](auto, auto) { return flat_block(-28, true, 1); });
     ops.emplace_back(MovieFramesLeft{7});
     renderer.observe(ops);
     const auto shown = present(renderer, display(32, 16), 64, 32, false, second_vram);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -236,6 +238,39 @@ TEST(SmoothSeam, ThresholdsComeFromTheQuantiserScale) {
       // Step 8 with scale 4 is above 5.25: the normal filter, delta clamped to beta 3; p1 and
       // q1 move by half their distance to the mean of p2 and the old seam.
       {"normal on luminance moves p1 and q1", across(0, 8), 4, true, {0, 0, 2, 3, 5, 6, 8, 8}},
+      // The strong filter's own bound, alpha / 4 + 2: 5.25 at scale 4 and 7.75 at scale 8.
+      // Across flat sides the two filters differ in p2 and q2 only.
+      {"scale 4, a step just below alpha / 4 + 2 is strong",
+       across(0, 5.2f),
+       4,
+       true,
+       {0, 0.65f, 1.3f, 1.95f, 3.25f, 3.9f, 4.55f, 5.2f}},
+      {"scale 4, a step of alpha / 4 + 2 is normal",
+       across(0, 5.25f),
+       4,
+       true,
+       {0, 0, 1.3125f, 1.96875f, 3.28125f, 3.9375f, 5.25f, 5.25f}},
+      {"scale 8, a step just below alpha / 4 + 2 is strong",
+       across(0, 7.7f),
+       8,
+       true,
+       {0, 0.9625f, 1.925f, 2.8875f, 4.8125f, 5.775f, 6.7375f, 7.7f}},
+      {"scale 8, a step of alpha / 4 + 2 is normal",
+       across(0, 7.75f),
+       8,
+       true,
+       {0, 0, 1.9375f, 2.90625f, 4.84375f, 5.8125f, 7.75f, 7.75f}},
+      // Strong needs both sides smooth: |p2 - p0| below beta.
+      {"p2 just within beta of p0 is strong",
+       {0, 2.9f, 0, 0, 2, 2, 2, 2},
+       4,
+       true,
+       {0, 1.3375f, 1.225f, 1.1125f, 1.25f, 1.5f, 1.75f, 2}},
+      {"p2 a beta from p0 is normal, p1 kept",
+       {0, 3, 0, 0, 2, 2, 2, 2},
+       4,
+       true,
+       {0, 3, 0, 0.75f, 1.25f, 1.5f, 2, 2}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -327,6 +362,105 @@ TEST(Planes, BlocksLandAtTheirPlacesAndSeamsSmoothOnlyWithinThresholds) {
   EXPECT_FLOAT_EQ(texel(7, 0, 2), 1.25f);
   EXPECT_FLOAT_EQ(texel(3, 12, 2), 40);
   EXPECT_FLOAT_EQ(texel(3, 12, 3), 0);
+}
+
+// A chroma seam takes, from each block beside it, the larger of its Cr and Cb scales, and the
+// larger of the two blocks' values: never a luminance scale.
+TEST(Planes, ChromaSeamsTakeTheLargerChromaScaleOfEitherBlock) {
+  struct Case {
+    const char* name;
+    std::array<std::uint8_t, 6> left, right;  // Cr, Cb, Y1..Y4
+    float p0, q0;                             // Cb and Cr either side of the seam
+  };
+  // A step of 12 in Cb and Cr: scale 4 (beta 3) moves each side by 3, scale 8 (beta 5) by 4.5.
+  const Case cases[] = {
+      {"no chroma scale: luminance scales do not count",
+       {0, 0, 8, 8, 8, 8},
+       {0, 0, 8, 8, 8, 8},
+       0,
+       12},
+      {"Cb alone", {0, 4, 0, 0, 0, 0}, {0, 4, 0, 0, 0, 0}, 3, 9},
+      {"Cr alone", {4, 0, 0, 0, 0, 0}, {4, 0, 0, 0, 0, 0}, 3, 9},
+      {"Cb the larger", {4, 8, 0, 0, 0, 0}, {4, 8, 0, 0, 0, 0}, 4.5f, 7.5f},
+      {"Cr the larger", {8, 4, 0, 0, 0, 0}, {8, 4, 0, 0, 0, 0}, 4.5f, 7.5f},
+      {"the right block's alone", {0, 0, 0, 0, 0, 0}, {8, 0, 0, 0, 0, 0}, 4.5f, 7.5f},
+      {"the left block's alone", {0, 8, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}, 4.5f, 7.5f},
+      {"the larger of the two blocks", {0, 4, 0, 0, 0, 0}, {8, 0, 0, 0, 0, 0}, 4.5f, 7.5f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<SharedBlock> blocks = {with_scales(flat_block(0, true, 0, 0, 0), c.left),
+                                             with_scales(flat_block(0, true, 0, 12, 12), c.right)};
+    const Planes p = planes(blocks, 2, 1);
+    ASSERT_EQ(p.chrominance.size(), 16u * 8 * 4);
+    for (std::uint32_t y = 0; y < 8; ++y)
+      for (int k = 0; k < 2; ++k) {
+        EXPECT_FLOAT_EQ(p.chrominance[(y * 16 + 7) * 4 + k], c.p0) << y << " channel " << k;
+        EXPECT_FLOAT_EQ(p.chrominance[(y * 16 + 8) * 4 + k], c.q0) << y << " channel " << k;
+      }
+  }
+}
+
+// The four luminance scales sit at their 8 x 8 quarters: Y1 top left, Y2 top right, Y3 bottom
+// left, Y4 bottom right, in a grid of two by two macroblocks. Quarters alternate 0 and 2 so that
+// every seam is a small step; one quarter at a time has scale 4, and only the seams it borders
+// are smoothed.
+TEST(Planes, EachLuminanceScaleHoldsItsOwnQuarter) {
+  // A seam: vertical (at x, in quarter row `lane`) or horizontal (at y, in quarter column).
+  struct Seam {
+    bool vertical;
+    int at, lane;
+    bool operator==(const Seam&) const = default;
+  };
+  const auto v = [](int x, int row) { return Seam{true, x, row}; };
+  const auto h = [](int y, int column) { return Seam{false, y, column}; };
+  struct Case {
+    const char* name;
+    std::size_t block;    // row-major, two a row
+    std::size_t quarter;  // 0 to 3: Y1 to Y4
+    std::vector<Seam> smoothed;
+  };
+  const Case cases[] = {
+      {"top left Y1", 0, 0, {v(8, 0), h(8, 0)}},
+      {"top left Y2", 0, 1, {v(8, 0), v(16, 0), h(8, 1)}},
+      {"top left Y3", 0, 2, {v(8, 1), h(8, 0), h(16, 0)}},
+      {"top left Y4", 0, 3, {v(8, 1), v(16, 1), h(8, 1), h(16, 1)}},
+      {"top right Y3", 1, 2, {v(16, 1), v(24, 1), h(8, 2), h(16, 2)}},
+      {"bottom left Y2", 2, 1, {v(8, 2), v(16, 2), h(16, 1), h(24, 1)}},
+      {"bottom right Y1", 3, 0, {v(16, 2), v(24, 2), h(16, 2), h(24, 2)}},
+      {"bottom right Y2", 3, 1, {v(24, 2), h(16, 3), h(24, 3)}},
+      {"bottom right Y3", 3, 2, {v(16, 3), v(24, 3), h(24, 2)}},
+      {"bottom right Y4", 3, 3, {v(24, 3), h(24, 3)}},
+  };
+  const auto checker = [](int column, int row) {
+    return static_cast<float>((column + row) % 2 * 2);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<SharedBlock> blocks;
+    for (std::size_t b = 0; b < 4; ++b) {
+      std::array<std::uint8_t, 6> scales{};
+      if (b == c.block) scales[2 + c.quarter] = 4;
+      const int column0 = static_cast<int>(2 * (b % 2)), row0 = static_cast<int>(2 * (b / 2));
+      const auto luma = [&](int x, int y) {
+        return static_cast<int>(checker(column0 + x / 8, row0 + y / 8));
+      };
+      blocks.push_back(with_scales(block_of(luma, 0, 0), scales));
+    }
+    const Planes p = planes(blocks, 2, 2);
+    ASSERT_EQ(p.luminance.size(), 32u * 32);
+    // Each seam's probe is the sample just before it, in a line no other seam's filter writes.
+    for (const int at : {8, 16, 24})
+      for (int lane = 0; lane < 4; ++lane)
+        for (const bool vertical : {true, false}) {
+          const Seam seam{vertical, at, lane};
+          const int x = vertical ? at - 1 : 8 * lane + 3, y = vertical ? 8 * lane + 3 : at - 1;
+          const bool expected =
+              std::find(c.smoothed.begin(), c.smoothed.end(), seam) != c.smoothed.end();
+          EXPECT_EQ(p.luminance[y * 32 + x] != checker(x / 8, y / 8), expected)
+              << (vertical ? "vertical at x " : "horizontal at y ") << at << ", lane " << lane;
+        }
+  }
 }
 
 }  // namespace

@@ -36,6 +36,23 @@ struct Subject {
   float near = 0, far = 0;
 };
 
+// The largest screen depth the geometry coprocessor makes (16 bits).
+constexpr float kMaxDepth = 65535;
+
+// Where a vertex lies for the analysis: its precise position, which comes from game memory,
+// only when it is finite and within two pixels of the position the console traced (NaN and
+// infinities fail the comparison); else the traced one.
+std::array<float, 2> bounded_position(const qel_gpu::trace::TraceVertex& v) {
+  const auto x = static_cast<float>(v.x), y = static_cast<float>(v.y);
+  const auto [px, py] = v.position;
+  if (std::abs(px - x) <= 2 && std::abs(py - y) <= 2) return {px, py};
+  return {x, y};
+}
+
+// A depth counts only within the coprocessor's range; anything else, NaN included, is read as
+// a vertex without projection.
+float bounded_depth(float depth) { return depth > 0 && depth <= kMaxDepth ? depth : 0; }
+
 // The class the scene sees: none for a primitive drawn at another offset than the scene's.
 std::uint8_t scene_class(const Primitive& p, const std::optional<ScreenOffset>& scene) {
   const auto c = static_cast<std::uint8_t>(p.class_of);
@@ -48,8 +65,8 @@ float mean_depth(const Primitive& p, std::size_t n) {
   float sum = 0;
   int count = 0;
   for (std::size_t k = 0; k < n; k++) {
-    if (p.vertices[k].depth > 0) {
-      sum += p.vertices[k].depth;
+    if (const float d = bounded_depth(p.vertices[k].depth); d > 0) {
+      sum += d;
       count++;
     }
   }
@@ -57,12 +74,28 @@ float mean_depth(const Primitive& p, std::size_t n) {
 }
 
 Box box_of(const Primitive& p, std::size_t n) {
-  Box b{{p.vertices[0].position[0], p.vertices[0].position[1]},
-        {p.vertices[0].position[0], p.vertices[0].position[1]}};
+  const std::array<float, 2> first = bounded_position(p.vertices[0]);
+  Box b{first, first};
   for (std::size_t k = 1; k < n; k++) {
-    b.widen({p.vertices[k].position, p.vertices[k].position});
+    const std::array<float, 2> at = bounded_position(p.vertices[k]);
+    b.widen({at, at});
   }
   return b;
+}
+
+// The point the sprite stands on, when the trace has one where the console could draw it: an
+// 11-bit vertex plus an 11-bit drawing offset reaches 2048 either way, at a depth the
+// coprocessor can make.
+std::optional<std::array<float, 3>> floor_point(const Primitive& p) {
+  constexpr float kReach = 2048;
+  if (!p.anchor) return std::nullopt;
+  const auto [at, depth] = *p.anchor;
+  const auto within = [](float v, float low, float high) { return v >= low && v <= high; };
+  if (!within(at[0], -kReach, kReach) || !within(at[1], -kReach, kReach) ||
+      !within(depth, 0, kMaxDepth)) {
+    return std::nullopt;
+  }
+  return std::array<float, 3>{at[0], at[1], depth};
 }
 
 // The value at floor((n - 1) * fraction), the product in single precision.
@@ -147,8 +180,7 @@ SceneAnalysis SceneAnalysis::of(std::span<const TraceOp> ops, DisplayWindow wind
       }
     }
     if (c == 3) {
-      std::optional<std::array<float, 3>> floor;
-      if (p->anchor) floor = {{p->anchor->first[0], p->anchor->first[1], p->anchor->second}};
+      const std::optional<std::array<float, 3>> floor = floor_point(*p);
       const auto [at, added] = group_of.try_emplace(p->owner, groups.size());
       if (added) {
         groups.push_back({{i}, floor, box.min, box.max, p->owner, d});

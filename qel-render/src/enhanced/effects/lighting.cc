@@ -3,6 +3,7 @@
 
 #include "qel_render/enhanced/effects/lighting.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -26,15 +27,29 @@ constexpr std::string_view kScenesJson = R"({
 }
 )";
 
+// A number that stays finite in single precision: 1e39 is a number, but no float.
+json::Result<float> finite_f32(json::Node node) {
+  auto f = json::read_f32(node);
+  if (f && !std::isfinite(*f)) return std::unexpected(json::invalid_value(node, "a finite f32"));
+  return f;
+}
+
+json::Status read_into(json::Node node, float& target) {
+  auto f = finite_f32(node);
+  if (!f) return std::unexpected(std::move(f.error()));
+  target = *f;
+  return {};
+}
+
+json::Field number(std::string_view key, float& target) {
+  return {key, [&target](json::Node v) { return read_into(v, target); }};
+}
+
 template <std::size_t N>
 json::Field floats(std::string_view key, std::array<float, N>& target) {
   return {key, [&target](json::Node v) -> json::Status {
-            return json::read_tuple(v, N, [&target](std::size_t k, json::Node e) -> json::Status {
-              auto f = json::read_f32(e);
-              if (!f) return std::unexpected(std::move(f.error()));
-              target[k] = *f;
-              return {};
-            });
+            return json::read_tuple(
+                v, N, [&target](std::size_t k, json::Node e) { return read_into(e, target[k]); });
           }};
 }
 
@@ -98,13 +113,13 @@ json::Result<Lighting> Lighting::read(json::Node node) {
       node, "Lighting",
       {floats("direction", l.direction), floats("color", l.color), floats("ambient", l.ambient),
        floats("fog_color", l.fog_color), floats("fog_range", l.fog_range),
-       floats("shaft_source", l.shaft_source), json::field("shaft_threshold", l.shaft_threshold),
-       json::field("bloom_threshold", l.bloom_threshold), json::field("exposure", l.exposure),
-       json::field("contrast", l.contrast), json::field("saturation", l.saturation),
-       json::field("warmth", l.warmth), json::field("vignette", l.vignette),
-       json::field("shadow_lean", l.shadow_lean), json::field("shadow_length", l.shadow_length),
-       json::field("cast_shadow", l.cast_shadow), json::field("contact_shadow", l.contact_shadow),
-       json::field("sky_depth", l.sky_depth),
+       floats("shaft_source", l.shaft_source), number("shaft_threshold", l.shaft_threshold),
+       number("bloom_threshold", l.bloom_threshold), number("exposure", l.exposure),
+       number("contrast", l.contrast), number("saturation", l.saturation),
+       number("warmth", l.warmth), number("vignette", l.vignette),
+       number("shadow_lean", l.shadow_lean), number("shadow_length", l.shadow_length),
+       number("cast_shadow", l.cast_shadow), number("contact_shadow", l.contact_shadow),
+       number("sky_depth", l.sky_depth),
        json::field("additive_model_depth", l.additive_model_depth)});
   if (!read) return std::unexpected(read.error());
   return l;

@@ -157,10 +157,26 @@ float enhancement(std::optional<std::uint16_t> frames_left) {
 }
 
 std::uint64_t block_list_hash(std::span<const SharedBlock> blocks) {
+  // By content, not by address: the last list's blocks may be freed and their addresses given
+  // to other blocks before the next frame asks.
+  static_assert(sizeof(qel_gpu::trace::MovieBlock::samples) % 8 == 0);
   std::uint64_t hash = kFnvBasis;
-  for (const SharedBlock& block : blocks) {
-    hash ^= static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(block.get()));
+  const auto fold = [&hash](std::uint64_t word) {
+    hash ^= word;
     hash *= kFnvPrime;
+  };
+  for (const SharedBlock& block : blocks) {
+    if (!block) {
+      fold(0);
+      continue;
+    }
+    for (std::size_t at = 0; at < block->samples.size(); at += 8) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, block->samples.data() + at, 8);
+      fold(word);
+    }
+    fold(std::uint64_t{block->word} | std::uint64_t{block->half} << 32 |
+         std::uint64_t{block->depth24} << 48 | std::uint64_t{1} << 56);
   }
   return hash;
 }

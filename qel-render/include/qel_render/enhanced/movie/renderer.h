@@ -79,7 +79,8 @@ Size output_size(std::uint32_t display_width, std::uint32_t display_height,
 // The share of the rebuilt picture with n frames left: min(n / 15, 1), 1 when unknown.
 float enhancement(std::optional<std::uint16_t> frames_left);
 
-// FNV-1a 64 over the blocks' identities, one 64-bit word a step.
+// FNV-1a 64 over the blocks' contents (samples, scales and depth), one 64-bit word a step:
+// the same for equal lists, whether or not they share their blocks.
 std::uint64_t block_list_hash(std::span<const SharedBlock> blocks);
 
 class MovieRenderer {
