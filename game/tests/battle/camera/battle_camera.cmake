@@ -42,5 +42,5 @@ target_compile_definitions(game_battle_camera_tests PRIVATE
 qel_add_benchmark(bench_battle_camera SOURCES ${battle_camera_dir}/tests/battle/camera/battle_camera_bench.cc
   LIBS qel_testkit qel_game_native qel_test_module_battle_camera qel::testkit_battle)
 if(TARGET bench_battle_camera)
-  target_include_directories(bench_battle_camera PRIVATE ${battle_camera_dir}/tests)
+  target_include_directories(bench_battle_camera PRIVATE ${battle_camera_dir})
 endif()

@@ -41,5 +41,5 @@ qel_add_benchmark(bench_battle_effect_modules
   SOURCES ${battle_effect_modules_dir}/tests/battle/effect_modules/battle_effect_modules_bench.cc
   LIBS qel_testkit qel_game_native qel_test_module_battle_effect_modules)
 if(TARGET bench_battle_effect_modules)
-  target_include_directories(bench_battle_effect_modules PRIVATE ${battle_effect_modules_dir}/tests)
+  target_include_directories(bench_battle_effect_modules PRIVATE ${battle_effect_modules_dir})
 endif()

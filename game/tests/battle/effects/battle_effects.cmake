@@ -42,5 +42,5 @@ target_compile_definitions(game_battle_effects_tests PRIVATE
 qel_add_benchmark(bench_battle_effects SOURCES ${battle_effects_dir}/tests/battle/effects/battle_effects_bench.cc
   LIBS qel_testkit qel_game_native qel_test_module_battle_effects qel::testkit_battle)
 if(TARGET bench_battle_effects)
-  target_include_directories(bench_battle_effects PRIVATE ${battle_effects_dir}/tests)
+  target_include_directories(bench_battle_effects PRIVATE ${battle_effects_dir})
 endif()

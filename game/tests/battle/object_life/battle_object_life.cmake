@@ -45,5 +45,5 @@ qel_add_benchmark(bench_battle_object_life SOURCES ${battle_object_life_dir}/tes
   LIBS qel_testkit qel_game_native qel_test_module_battle_object_life qel::testkit_models
     qel::testkit_battle qel::testkit_gear_model qel::gpu qel::devices)
 if(TARGET bench_battle_object_life)
-  target_include_directories(bench_battle_object_life PRIVATE ${battle_object_life_dir}/tests)
+  target_include_directories(bench_battle_object_life PRIVATE ${battle_object_life_dir})
 endif()

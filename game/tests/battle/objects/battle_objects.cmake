@@ -47,5 +47,5 @@ qel_add_benchmark(bench_battle_objects SOURCES ${battle_objects_dir}/tests/battl
   LIBS qel_testkit qel_game_native qel_test_module_battle_objects qel::testkit_models
     qel::testkit_battle)
 if(TARGET bench_battle_objects)
-  target_include_directories(bench_battle_objects PRIVATE ${battle_objects_dir}/tests)
+  target_include_directories(bench_battle_objects PRIVATE ${battle_objects_dir})
 endif()

@@ -34,5 +34,5 @@ target_compile_definitions(game_battle_shatter_tests PRIVATE
 qel_add_benchmark(bench_battle_shatter SOURCES ${battle_shatter_dir}/tests/battle/shatter/battle_shatter_bench.cc
   LIBS qel_testkit qel_game_native qel_test_module_battle_shatter qel::testkit_battle qel::devices)
 if(TARGET bench_battle_shatter)
-  target_include_directories(bench_battle_shatter PRIVATE ${battle_shatter_dir}/tests)
+  target_include_directories(bench_battle_shatter PRIVATE ${battle_shatter_dir})
 endif()

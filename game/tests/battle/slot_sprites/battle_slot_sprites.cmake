@@ -40,5 +40,5 @@ qel_add_benchmark(bench_battle_slot_sprites
   SOURCES ${slot_sprites_dir}/tests/battle/slot_sprites/battle_slot_sprites_bench.cc
   LIBS qel_testkit qel_game_native qel_test_module_battle_slot_sprites qel::testkit_battle)
 if(TARGET bench_battle_slot_sprites)
-  target_include_directories(bench_battle_slot_sprites PRIVATE ${slot_sprites_dir}/tests)
+  target_include_directories(bench_battle_slot_sprites PRIVATE ${slot_sprites_dir})
 endif()

@@ -46,5 +46,5 @@ qel_add_benchmark(bench_battle_sprite_commands
     qel::devices)
 if(TARGET bench_battle_sprite_commands)
   target_include_directories(bench_battle_sprite_commands PRIVATE ${battle_sprite_commands_dir}
-    ${battle_sprite_commands_dir}/tests)
+    ${battle_sprite_commands_dir})
 endif()

@@ -33,5 +33,5 @@ target_include_directories(game_battle_sprites_tests PRIVATE ${battle_sprites_di
 qel_add_benchmark(bench_battle_sprites SOURCES ${battle_sprites_dir}/tests/battle/sprites/battle_sprites_bench.cc
   LIBS qel_testkit qel_game_native qel_test_module_battle_sprites qel::testkit_battle)
 if(TARGET bench_battle_sprites)
-  target_include_directories(bench_battle_sprites PRIVATE ${battle_sprites_dir}/tests)
+  target_include_directories(bench_battle_sprites PRIVATE ${battle_sprites_dir})
 endif()

@@ -25,6 +25,7 @@
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
+#include "system/gpu.h"
 
 namespace field_effects_test {
 
@@ -119,23 +120,8 @@ struct Template {
   u16 angle;
 };
 static_assert(sizeof(Template) == 120);
-struct Quad {
-  u32 tag;
-  u8 r0, g0, b0, code;
-  s16 x0, y0;
-  u8 u0, v0;
-  u16 clut;
-  s16 x1, y1;
-  u8 u1, v1;
-  u16 tpage;
-  s16 x2, y2;
-  u8 u2, v2;
-  u16 pad1;
-  s16 x3, y3;
-  u8 u3, v3;
-  u16 pad2;
-};
-static_assert(sizeof(Quad) == 40);
+// A particle's quad, as the game's GPU header lays it out.
+using Quad = POLY_FT4;
 struct Particle {
   u16 in_use, delay, life, angle;
   Vec32 position, velocity, acceleration;

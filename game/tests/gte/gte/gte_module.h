@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "gte/gte.h"
 #include "qel_game/native.h"
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/scripted_imports.h"
@@ -15,77 +16,11 @@
 
 namespace gte_test {
 
-constexpr std::uint32_t kDataBlock = 0x100C1238, kControlBlock = 0x100C12B8;
+constexpr std::uint32_t kDataBlock = gte::kData, kControlBlock = gte::kControl;
 
-// Register numbers by name.
-enum : unsigned {
-  VXY0,
-  VZ0,
-  VXY1,
-  VZ1,
-  VXY2,
-  VZ2,
-  RGBC,
-  OTZ,
-  IR0,
-  IR1,
-  IR2,
-  IR3,
-  SXY0,
-  SXY1,
-  SXY2,
-  SXYP,
-  SZ0,
-  SZ1,
-  SZ2,
-  SZ3,
-  RGB0,
-  RGB1,
-  RGB2,
-  RES1,
-  MAC0,
-  MAC1,
-  MAC2,
-  MAC3,
-  IRGB,
-  ORGB,
-  LZCS,
-  LZCR
-};
-enum : unsigned {
-  R11R12,
-  R13R21,
-  R22R23,
-  R31R32,
-  R33,
-  TRX,
-  TRY,
-  TRZ,
-  L11L12,
-  L13L21,
-  L22L23,
-  L31L32,
-  L33,
-  RBK,
-  GBK,
-  BBK,
-  LR1LR2,
-  LR3LG1,
-  LG2LG3,
-  LB1LB2,
-  LB3,
-  RFC,
-  GFC,
-  BFC,
-  OFX,
-  OFY,
-  H,
-  DQA,
-  DQB,
-  ZSF3,
-  ZSF4,
-  FLAG
-};
+// Register numbers by name, as the game's coprocessor numbers them.
+using enum gte::DataRegister;
+using enum gte::ControlRegister;
 
 namespace tables = qel_testkit::geometry_tables;
 

@@ -34,5 +34,5 @@ target_include_directories(game_models_tests PRIVATE ${models_dir})
 qel_add_benchmark(bench_models SOURCES ${models_dir}/tests/models/models/models_bench.cc
   LIBS qel_testkit qel_game_native qel_test_module_models qel::testkit_models)
 if(TARGET bench_models)
-  target_include_directories(bench_models PRIVATE ${models_dir}/tests)
+  target_include_directories(bench_models PRIVATE ${models_dir})
 endif()

@@ -1,7 +1,10 @@
-// The CD test modules' entries, and the console addresses and drive commands their tests use.
+// The CD test modules' entries, and the console addresses and drive commands their tests use:
+// the CD library's and the file system's from the game's own header.
 #pragma once
 
 #include <cstdint>
+
+#include "system/cd.h"
 
 namespace cd_test {
 
@@ -85,29 +88,29 @@ constexpr u32 kTagRoutine = 0x0A000000;
 constexpr u32 kFileTable = 0x80010004;
 constexpr u32 kDirectoryTable = 0x80018004;
 
-constexpr u32 kSyncCallbackCell = 0x800564A8;
-constexpr u32 kReadyCallbackCell = 0x800564AC;
-constexpr u32 kReadCallbackCell = 0x80056844;
-constexpr u32 kLastStatus = 0x800564B8;
-constexpr u32 kLastResponse1 = 0x800564BC;
-constexpr u32 kShellOpenCount = 0x800564C0;
-constexpr u32 kLastPosition = 0x800564C4;
-constexpr u32 kLastMode = 0x800564C8;
-constexpr u32 kCurrentCommand = 0x800564C9;
-constexpr u32 kSyncStatus = 0x80056788;
-constexpr u32 kReadyStatus = 0x80056789;
-constexpr u32 kDataEnd = 0x8005678A;
-constexpr u32 kSyncResult = 0x8005A210;
-constexpr u32 kReadyResult = 0x8005A218;
-constexpr u32 kDataEndResult = 0x8005A220;
-constexpr u32 kTimeoutDeadline = 0x8005A228;
+constexpr u32 kSyncCallbackCell = ::cd::kSyncCallback;
+constexpr u32 kReadyCallbackCell = ::cd::kReadyCallback;
+constexpr u32 kReadCallbackCell = ::cd::kReadCallback;
+constexpr u32 kLastStatus = ::cd::kLastStatus;
+constexpr u32 kLastResponse1 = ::cd::kLastResponse1;
+constexpr u32 kShellOpenCount = ::cd::kShellOpenCount;
+constexpr u32 kLastPosition = ::cd::kLastPosition;
+constexpr u32 kLastMode = ::cd::kLastMode;
+constexpr u32 kCurrentCommand = ::cd::kCurrentCommand;
+constexpr u32 kSyncStatus = ::cd::kSyncStatus;
+constexpr u32 kReadyStatus = ::cd::kReadyStatus;
+constexpr u32 kDataEnd = ::cd::kDataEnd;
+constexpr u32 kSyncResult = ::cd::kSyncResult;
+constexpr u32 kReadyResult = ::cd::kReadyResult;
+constexpr u32 kDataEndResult = ::cd::kDataEndResult;
+constexpr u32 kTimeoutDeadline = ::cd::kTimeoutDeadline;
 constexpr u32 kVblankCount = 0x80058960;
-constexpr u32 kStreamHeaderless = 0x8005A470;
-constexpr u32 kPositionFirst = 0x80056420;
-constexpr u32 kHasSecondResponse = 0x80056570;
-constexpr u32 kClearsReady = 0x800565F0;
-constexpr u32 kChecksStatus = 0x80056670;
-constexpr u32 kParameterCount = 0x800566F0;
+constexpr u32 kStreamHeaderless = ::cd::kStreamHeaderless;
+constexpr u32 kPositionFirst = ::cd::kPositionFirst;
+constexpr u32 kHasSecondResponse = ::cd::kHasSecondResponse;
+constexpr u32 kClearsReady = ::cd::kClearsReady;
+constexpr u32 kChecksStatus = ::cd::kChecksStatus;
+constexpr u32 kParameterCount = ::cd::kParameterCount;
 
 constexpr u32 kIntrMask = 0x10000FBC;
 constexpr u32 kPollCount = 0x10000FC8;
@@ -123,88 +126,76 @@ constexpr u32 kInInterrupt = 0x100C1234;
 constexpr u32 kSpuWindow = 0x1F801C00;
 
 // The game's file system globals.
-constexpr u32 kFileIndexCell = 0x8004FDF0;
-constexpr u32 kDirectoryTableCell = 0x8004FDF4;
-constexpr u32 kSelectedDirectory = 0x8004FE14;
-constexpr u32 kReadingDirectory = 0x8004FE18;
-constexpr u32 kPcFileNames = 0x8004FE48;
-constexpr u32 kPcFileDescriptor = 0x8004FE4C;
-constexpr u32 kMaxListGapSectors = 0x8004FDE0;
-constexpr u32 kFileOutOfOrderCount = 0x8004FDE4;
-constexpr u32 kListOutOfOrderCount = 0x8004FDE8;
-constexpr u32 kReadBytesLeft = 0x8004FDF8;
-constexpr u32 kPendingReadCount = 0x8004FDFC;
-constexpr u32 kRemainingListFileCount = 0x8004FE00;
-constexpr u32 kNextSector = 0x8004FE04;
-constexpr u32 kReadDestination = 0x8004FE08;
-constexpr u32 kCurrentFileList = 0x8004FE0C;
-constexpr u32 kReadCursor = 0x8004FE10;
-constexpr u32 kCommandState = 0x8004FE1C;
-constexpr u32 kRetryReason = 0x8004FE20;
-constexpr u32 kStopRequested = 0x8004FE34;
-constexpr u32 kReadMode = 0x8004FE38;
-constexpr u32 kSectorBuffer = 0x800596F8;
-constexpr u32 kSectorHeader = 0x80059EF8;
-constexpr u32 kFileBeingRead = 0x80059F0C;
-constexpr u32 kSetlocParameter = 0x80059F10;
-constexpr u32 kSetmodeParameter = 0x80059F18;
-constexpr u32 kErrorCount = 0x8005A4DC;
-constexpr u32 kStatSetlocCount = 0x8005A488;
-constexpr u32 kStatCommandOkCount = 0x8005A48C;
-constexpr u32 kStatErrorLimitCount = 0x8005A4A4;
-constexpr u32 kStatStopOkCount = 0x8005A4A8;
+constexpr u32 kFileIndexCell = ::cd::kFileIndex;
+constexpr u32 kDirectoryTableCell = ::cd::kDirectoryTable;
+constexpr u32 kSelectedDirectory = ::cd::kSelectedDirectory;
+constexpr u32 kReadingDirectory = ::cd::kReadingDirectory;
+constexpr u32 kPcFileNames = ::cd::kPcFileNames;
+constexpr u32 kPcFileDescriptor = ::cd::kPcFileDescriptor;
+constexpr u32 kMaxListGapSectors = ::cd::kMaxListGapSectors;
+constexpr u32 kFileOutOfOrderCount = ::cd::kFileOutOfOrderCount;
+constexpr u32 kListOutOfOrderCount = ::cd::kListOutOfOrderCount;
+constexpr u32 kReadBytesLeft = ::cd::kReadBytesLeft;
+constexpr u32 kPendingReadCount = ::cd::kPendingReadCount;
+constexpr u32 kRemainingListFileCount = ::cd::kRemainingListFileCount;
+constexpr u32 kNextSector = ::cd::kNextSector;
+constexpr u32 kReadDestination = ::cd::kReadDestination;
+constexpr u32 kCurrentFileList = ::cd::kCurrentFileList;
+constexpr u32 kReadCursor = ::cd::kReadCursor;
+constexpr u32 kCommandState = ::cd::kCommandState;
+constexpr u32 kRetryReason = ::cd::kRetryReason;
+constexpr u32 kStopRequested = ::cd::kStopRequested;
+constexpr u32 kReadMode = ::cd::kReadMode;
+constexpr u32 kSectorBuffer = ::cd::kSectorBuffer;
+constexpr u32 kSectorHeader = ::cd::kSectorHeader;
+constexpr u32 kFileBeingRead = ::cd::kFileBeingRead;
+constexpr u32 kSetlocParameter = ::cd::kSetlocParameter;
+constexpr u32 kSetmodeParameter = ::cd::kSetmodeParameter;
+constexpr u32 kErrorCount = ::cd::kErrorCount;
+constexpr u32 kStatSetlocCount = ::cd::kStatSetlocCount;
+constexpr u32 kStatCommandOkCount = ::cd::kStatCommandOkCount;
+constexpr u32 kStatErrorLimitCount = ::cd::kStatErrorLimitCount;
+constexpr u32 kStatStopOkCount = ::cd::kStatStopOkCount;
 
 // The sector stream ring's globals, and the code addresses of its callbacks.
-constexpr u32 kStreamNextChunkSequence = 0x8004FE24;
-constexpr u32 kStreamNextStoreSequence = 0x8004FE26;
-constexpr u32 kStreamNextCompleteSequence = 0x8004FE28;
-constexpr u32 kStreamSlots = 0x8004FE2C;
-constexpr u32 kStreamCurrentRing = 0x8004FE30;
-constexpr u32 kStreamSlotCount = 0x8004FE40;
-constexpr u32 kStreamOutOfOrderCount = 0x8004FDEC;
-constexpr u32 kSavedReadyCallback = 0x80059F08;
+constexpr u32 kStreamNextChunkSequence = ::cd::kStreamNextChunkSequence;
+constexpr u32 kStreamNextStoreSequence = ::cd::kStreamNextStoreSequence;
+constexpr u32 kStreamNextCompleteSequence = ::cd::kStreamNextCompleteSequence;
+constexpr u32 kStreamSlots = ::cd::kStreamSlots;
+constexpr u32 kStreamCurrentRing = ::cd::kStreamCurrentRing;
+constexpr u32 kStreamSlotCount = ::cd::kStreamSlotCount;
+constexpr u32 kStreamOutOfOrderCount = ::cd::kStreamOutOfOrderCount;
+constexpr u32 kSavedReadyCallback = ::cd::kSavedReadyCallback;
 constexpr u32 kDataCallbackCell = kDmaCallbacks + 12;
 constexpr u32 kQuietFailures = 0x80059330;
 
-constexpr u32 kStoreSectorCode = 0x8002B2F0;
-constexpr u32 kStoreImageSectorCode = 0x8002B5D0;
-constexpr u32 kMarkCompleteCode = 0x8002BA58;
-constexpr u32 kLoadImageStripCode = 0x8002BB50;
-constexpr u32 kAdvanceCommandStateCode = 0x8002A68C;
+constexpr u32 kStoreSectorCode = ::cd::kStreamStoreSector;
+constexpr u32 kStoreImageSectorCode = ::cd::kStreamStoreImageSector;
+constexpr u32 kMarkCompleteCode = ::cd::kStreamMarkSectorComplete;
+constexpr u32 kLoadImageStripCode = ::cd::kStreamLoadImageStrip;
+constexpr u32 kAdvanceCommandStateCode = ::cd::kAdvanceCommandState;
 
 // The movie stream intake's state in the movie overlay's data.
-constexpr u32 kStStatus = 0x801E8908;
-constexpr u32 kStCurrentHeader = 0x801E89B4;
-constexpr u32 kStCurrentFrame = 0x801E89B8;
-constexpr u32 kStSectorCount = 0x801E89BC;
-constexpr u32 kStCheckMdec = 0x801E89C4;
-constexpr u32 kStEndCallback = 0x801E89CC;
-constexpr u32 kStMdecBusySeen = 0x801E89D0;
-constexpr u32 kStNextChannel = 0x801E89D8;
-constexpr u32 kStStartFrame = 0x801E89DC;
-constexpr u32 kStChannel = 0x801E89E4;
-constexpr u32 kStTransferBusy = 0x801E89E8;
-constexpr u32 kStWriteIndex = 0x801E89F8;
-constexpr u32 kStFrameFirstSlot = 0x801E89FC;
-constexpr u32 kStEndFrame = 0x801E8A08;
-constexpr u32 kStResync = 0x801E8A0C;
-constexpr u32 kStRingHeaders = 0x801E8A14;
-constexpr u32 kStRingSlots = 0x801E8A18;
+constexpr u32 kStStatus = ::cd::kStStatus;
+constexpr u32 kStCurrentHeader = ::cd::kStCurrentHeader;
+constexpr u32 kStCurrentFrame = ::cd::kStCurrentFrame;
+constexpr u32 kStSectorCount = ::cd::kStSectorCount;
+constexpr u32 kStCheckMdec = ::cd::kStCheckMdec;
+constexpr u32 kStEndCallback = ::cd::kStEndCallback;
+constexpr u32 kStMdecBusySeen = ::cd::kStMdecBusySeen;
+constexpr u32 kStNextChannel = ::cd::kStNextChannel;
+constexpr u32 kStStartFrame = ::cd::kStStartFrame;
+constexpr u32 kStChannel = ::cd::kStChannel;
+constexpr u32 kStTransferBusy = ::cd::kStTransferBusy;
+constexpr u32 kStWriteIndex = ::cd::kStWriteIndex;
+constexpr u32 kStFrameFirstSlot = ::cd::kStFrameFirstSlot;
+constexpr u32 kStEndFrame = ::cd::kStEndFrame;
+constexpr u32 kStResync = ::cd::kStResync;
+constexpr u32 kStRingHeaders = ::cd::kStRingHeaders;
+constexpr u32 kStRingSlots = ::cd::kStRingSlots;
 
-// Drive commands.
-enum Command : u32 {
-  kNop = 1,
-  kSetloc = 2,
-  kReadN = 6,
-  kStandby = 7,
-  kStop = 8,
-  kPause = 9,
-  kInit = 10,
-  kDemute = 12,
-  kSetmode = 14,
-  kGetTN = 19,
-  kSeekL = 21,
-  kReadS = 27,
-};
+// Drive commands, as the CD library numbers them.
+using Command = ::cd::Command;
+using enum ::cd::Command;
 
 }  // namespace cd_test

@@ -44,5 +44,5 @@ qel_add_benchmark(bench_worldmap_objects
   LIBS qel_testkit qel_game_native qel_test_module_worldmap_objects qel::testkit_models
     qel::testkit_worldmap)
 if(TARGET bench_worldmap_objects)
-  target_include_directories(bench_worldmap_objects PRIVATE ${worldmap_objects_dir}/tests)
+  target_include_directories(bench_worldmap_objects PRIVATE ${worldmap_objects_dir})
 endif()

@@ -34,5 +34,5 @@ endif()
 qel_add_benchmark(bench_worldmap_paths SOURCES ${worldmap_paths_dir}/tests/worldmap/paths/worldmap_paths_bench.cc
   LIBS qel_testkit qel_game_native qel_test_module_worldmap_paths qel::testkit_worldmap)
 if(TARGET bench_worldmap_paths)
-  target_include_directories(bench_worldmap_paths PRIVATE ${worldmap_paths_dir}/tests)
+  target_include_directories(bench_worldmap_paths PRIVATE ${worldmap_paths_dir})
 endif()
