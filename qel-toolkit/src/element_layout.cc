@@ -84,7 +84,8 @@ bool stacks(const Element& element, const BoxStyle& box, float width) {
 std::vector<Segment> stacked_columns(const std::vector<Element*>& items, float left, float inner) {
   std::vector<Segment> columns;
   for (Element* item : items)
-    columns.push_back(place_across(layout_info(*item, Axis::Horizontal), left, inner, Alignment::Start));
+    columns.push_back(
+        place_across(layout_info(*item, Axis::Horizontal), left, inner, Alignment::Start));
   return columns;
 }
 
@@ -238,8 +239,8 @@ void lay_out(Element& element, Rect box) {
       std::vector<LayoutInfo> infos;
       for (std::size_t i = 0; i < items.size(); ++i)
         infos.push_back(layout_info(*items[i], Axis::Vertical, columns[i].size));
-      auto rows = solve_axis(infos, padding.top, inner_height, style->wrap_spacing.get(),
-                             Alignment::Start);
+      auto rows =
+          solve_axis(infos, padding.top, inner_height, style->wrap_spacing.get(), Alignment::Start);
       for (std::size_t i = 0; i < items.size(); ++i)
         boxes[i] = {columns[i].position, rows[i].position, columns[i].size, rows[i].size};
     } else if (style->axis == Axis::Horizontal) {

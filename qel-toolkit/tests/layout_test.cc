@@ -258,7 +258,7 @@ TEST(BoxLayout, AWrappingRowStacksItsItemsOnlyWhileTooNarrowForThemSideBySide) {
     float height;
   };
   const Case cases[] = {
-      {204, {4, 4, 100, 30}, {120, 4, 80, 30}, 38},        // just room side by side
+      {204, {4, 4, 100, 30}, {120, 4, 80, 30}, 38},  // just room side by side
       {300, {4, 4, 196, 30}, {216, 4, 80, 30}, 38},
       {203, {4, 4, 195, 20}, {4, 30, 80, 30}, 4 + 20 + 6 + 30 + 4},  // stacked, at the start
       {108, {4, 4, 100, 20}, {4, 30, 80, 30}, 64},

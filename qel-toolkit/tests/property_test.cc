@@ -360,8 +360,8 @@ TEST_F(TimerTest, ATickMayStopItsOwnTimer) {
 TEST_F(TimerTest, ACaughtUpTimerTicksForEachMissedIntervalAndKeepsItsPhase) {
   Timer timer;
   std::vector<std::int64_t> ticked;
-  timer.start(1000, [&] { ticked.push_back(Clock::current().peek() - start); },
-              MissedTicks::CaughtUp);
+  timer.start(
+      1000, [&] { ticked.push_back(Clock::current().peek() - start); }, MissedTicks::CaughtUp);
   at(3500);
   EXPECT_EQ(ticked, (std::vector<std::int64_t>{3500, 3500, 3500})) << "the ticks of 1, 2 and 3 s";
   at(3999);
@@ -379,9 +379,12 @@ TEST_F(TimerTest, ACaughtUpTimerTicksForEachMissedIntervalAndKeepsItsPhase) {
 TEST_F(TimerTest, ACaughtUpTickMayStopItsOwnTimer) {
   Timer timer;
   int ticks = 0;
-  timer.start(10, [&] {
-    if (++ticks == 2) timer.stop();
-  }, MissedTicks::CaughtUp);
+  timer.start(
+      10,
+      [&] {
+        if (++ticks == 2) timer.stop();
+      },
+      MissedTicks::CaughtUp);
   at(100);
   EXPECT_EQ(ticks, 2);
 }

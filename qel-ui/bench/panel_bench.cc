@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "stand_in_cards.h"
+#include "qel_toolkit/accessibility.h"
 #include "qel_toolkit/window.h"
 #include "qel_ui/cards/about_cards.h"
 #include "qel_ui/cards/achievements_cards.h"
@@ -25,14 +25,14 @@
 #include "qel_ui/cards/graphics/motion_card.h"
 #include "qel_ui/cards/graphics/picture_card.h"
 #include "qel_ui/cards/headset_card.h"
+#include "qel_ui/cards/panel_cards.h"
 #include "qel_ui/cards/sound_card.h"
 #include "qel_ui/cards/time_cards.h"
-#include "qel_ui/cards/panel_cards.h"
 #include "qel_ui/chrome/header_buttons.h"
-#include "qel_toolkit/accessibility.h"
 #include "qel_ui/chrome/navigation.h"
 #include "qel_ui/chrome/quit_dialog.h"
 #include "qel_ui/panel/settings_panel.h"
+#include "stand_in_cards.h"
 
 namespace {
 

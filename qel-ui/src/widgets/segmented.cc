@@ -118,8 +118,9 @@ ElementPtr make_segment(const std::shared_ptr<SegmentedState>& state,
   segment->min_width.bind(
       [words] { return std::optional(layout_info(*words, Axis::Horizontal).min); });
   segment->preferred_width.bind([words] {
-    return std::optional(std::max(
-        kSegmentMinWidth, layout_info(*words, Axis::Horizontal).preferred + 2 * kSegmentLabelInsetX));
+    return std::optional(
+        std::max(kSegmentMinWidth,
+                 layout_info(*words, Axis::Horizontal).preferred + 2 * kSegmentLabelInsetX));
   });
   segment->horizontal_stretch.set(1);
   segment->vertical_stretch.set(1);

@@ -36,7 +36,8 @@ class FocusInViewTest : public PadHarness {
     std::vector<Element*> out;
     for (const char* name : {"KernelMenu", "FieldTest", "BattleTest", "WorldMapTest",
                              "BattlingTest", "MenuTest", "MovieTest"}) {
-      out.push_back(panel::find_by_id(*panel->elements().cards_column, std::string(name) + "-focus"));
+      out.push_back(
+          panel::find_by_id(*panel->elements().cards_column, std::string(name) + "-focus"));
     }
     return out;
   }
@@ -61,10 +62,13 @@ TEST_F(FocusInViewTest, EachWayOfMovingShowsTheFocusedControlWholeByTheLeastScro
     bool forwards;
   };
   const Case cases[] = {
-      {"Tab", Way::Tab, true},          {"Shift+Tab", Way::ShiftTab, false},
-      {"pad down", Way::PadDown, true}, {"pad up", Way::PadUp, false},
+      {"Tab", Way::Tab, true},
+      {"Shift+Tab", Way::ShiftTab, false},
+      {"pad down", Way::PadDown, true},
+      {"pad up", Way::PadUp, false},
       // A probe takes no arrows: left and right fall back to Backtab and Tab.
-      {"pad left", Way::PadLeft, false}, {"pad right", Way::PadRight, true},
+      {"pad left", Way::PadLeft, false},
+      {"pad right", Way::PadRight, true},
   };
   const float reach = panel::kFocusFrameReach;
   for (const Case& c : cases) {
@@ -93,16 +97,25 @@ TEST_F(FocusInViewTest, EachWayOfMovingShowsTheFocusedControlWholeByTheLeastScro
         case Way::ShiftTab:
           window.dispatch(KeyEvent::named(Key::Tab, KeyEventKind::Pressed, {.shift = true}));
           break;
-        case Way::PadDown: pad("Down"); break;
-        case Way::PadUp: pad("Up"); break;
-        case Way::PadLeft: pad("Left"); break;
-        case Way::PadRight: pad("Right"); break;
+        case Way::PadDown:
+          pad("Down");
+          break;
+        case Way::PadUp:
+          pad("Up");
+          break;
+        case Way::PadLeft:
+          pad("Left");
+          break;
+        case Way::PadRight:
+          pad("Right");
+          break;
       }
       update();
       ASSERT_EQ(window.focused(), stops[to]) << c.name << " step " << step;
       const Rect shown = on_screen(*stops[to]), v = view();
       EXPECT_GE(shown.y - reach, v.y - 0.01f) << c.name << " step " << step;
-      EXPECT_LE(shown.y + shown.height + reach, v.y + v.height + 0.01f) << c.name << " step " << step;
+      EXPECT_LE(shown.y + shown.height + reach, v.y + v.height + 0.01f)
+          << c.name << " step " << step;
       ASSERT_NE(offset(), before) << c.name << " step " << step << ": each card is out of view";
       // The least scroll: the control's frame meets the edge it came in by.
       if (c.forwards)

@@ -9,8 +9,8 @@
 #include <limits>
 
 #include "bridge_fixture.h"
-#include "qel_render_testkit/lavapipe.h"
 #include "qel_host/view.h"
+#include "qel_render_testkit/lavapipe.h"
 #include "qel_toolkit/clipboard.h"
 #include "qel_ui/bridge/binding_lists.h"
 
@@ -507,11 +507,16 @@ TEST(PanelSize, TheHostGivesThePanelAtLeastItsLeastSize) {
     Size panel;
   };
   const Case cases[] = {
-      {1280, 800, 1, {640, 560}},         {656, 576, 1, {640, 560}},
-      {300, 800, 1, {284, 560}},          {296, 296, 1, {280, 280}},
-      {1, 1, 1, {least, least}},          {0, 0, 1, {least, least}},
-      {300, 300, 2, {2 * least, 2 * least}}, {2000, 2000, 2, {1280, 1120}},
-      {1, 1, 1.5f, {420, 420}},           {1, 1, 1e30f, {8192, 8192}},
+      {1280, 800, 1, {640, 560}},
+      {656, 576, 1, {640, 560}},
+      {300, 800, 1, {284, 560}},
+      {296, 296, 1, {280, 280}},
+      {1, 1, 1, {least, least}},
+      {0, 0, 1, {least, least}},
+      {300, 300, 2, {2 * least, 2 * least}},
+      {2000, 2000, 2, {1280, 1120}},
+      {1, 1, 1.5f, {420, 420}},
+      {1, 1, 1e30f, {8192, 8192}},
       {100, 100, std::numeric_limits<float>::quiet_NaN(), {least, least}},
       {100, 100, -2, {least, least}},
   };
