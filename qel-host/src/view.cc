@@ -23,15 +23,20 @@ qel_gfx::Texture make_game_image(const qel_render::gpu::Gpu& gpu) {
 
 }  // namespace
 
+// The panel never lays out below its least size: a smaller window clips it.
 std::pair<std::uint32_t, std::uint32_t> panel_size(std::uint32_t width, std::uint32_t height,
                                                    float scale) {
-  const auto side = [scale](float base, std::uint32_t window) {
+  // The panel's bridge reads a scale that is not a positive number as 1; so does its size.
+  if (!(scale > 0) || !std::isfinite(scale)) scale = 1;
+  const auto side = [scale](float base, float least, std::uint32_t window) {
     const double wanted = std::floor(static_cast<double>(base) * scale);
+    const double floor_side = std::floor(static_cast<double>(least) * scale);
     const std::uint32_t room = window > 16 ? window - 16 : 0;
-    const double chosen = std::min(wanted, static_cast<double>(room));
-    return std::max<std::uint32_t>(1, chosen > 0 ? static_cast<std::uint32_t>(chosen) : 0);
+    const double chosen = std::max(std::min(wanted, static_cast<double>(room)), floor_side);
+    if (!(chosen >= 1)) return std::uint32_t{1};
+    return static_cast<std::uint32_t>(std::min(chosen, static_cast<double>(kPanelMaxSide)));
   };
-  return {side(640, width), side(560, height)};
+  return {side(640, kPanelLeastSide, width), side(560, kPanelLeastSide, height)};
 }
 
 PadContext player_pad_context(const game::PadContext& pad) {

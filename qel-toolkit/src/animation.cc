@@ -46,6 +46,7 @@ struct Timer::State {
   bool running = false;
   std::int64_t interval = 0;
   std::int64_t due = 0;
+  MissedTicks missed = MissedTicks::Dropped;
   std::function<void()> tick;
 };
 
@@ -53,8 +54,9 @@ Timer::Timer() : state_(std::make_shared<State>()) {}
 // A timer destroyed by another's tick in the same advance must not tick afterwards.
 Timer::~Timer() { state_->running = false; }
 
-void Timer::start(std::int64_t interval_ms, std::function<void()> tick) {
+void Timer::start(std::int64_t interval_ms, std::function<void()> tick, MissedTicks missed) {
   state_->interval = std::max<std::int64_t>(interval_ms, 1);
+  state_->missed = missed;
   state_->due = Clock::current().peek() + state_->interval;
   state_->tick = std::move(tick);
   if (!state_->running) Clock::current().add_timer(state_);
@@ -93,11 +95,15 @@ void Clock::advance_to(std::int64_t now_ms) {
   std::stable_sort(due.begin(), due.end(),
                    [](const auto& a, const auto& b) { return a->due < b->due; });
   for (const auto& state : due) {
-    if (!state->running || state->due > now_) continue;
-    state->due += state->interval;
-    if (state->due <= now_) state->due = now_ + state->interval;
-    auto tick = state->tick;
-    if (tick) tick();
+    // A tick may stop or restart its own timer: each round reads the state afresh.
+    for (int round = 0; state->running && state->due <= now_; ++round) {
+      bool catch_up = state->missed == MissedTicks::CaughtUp && round + 1 < kMaxCaughtUpTicks;
+      state->due += state->interval;
+      if (state->due <= now_ && !catch_up) state->due = now_ + state->interval;
+      auto tick = state->tick;
+      if (tick) tick();
+      if (!catch_up) break;
+    }
   }
 }
 

@@ -71,6 +71,24 @@ std::vector<Segment> solve_row(const Element& element, const BoxStyle& box, floa
                     box.alignment.get());
 }
 
+// Whether a wrapping row of that width stacks its items: narrower than they need side by side.
+bool stacks(const Element& element, const BoxStyle& box, float width) {
+  if (box.axis != Axis::Horizontal || !box.wraps.get()) return false;
+  std::vector<LayoutInfo> infos;
+  for (Element* item : items_of(element)) infos.push_back(layout_info(*item, Axis::Horizontal));
+  Padding padding = padding_of(box);
+  return width + 1e-3f < along(infos, box.spacing.get(), padding.left + padding.right).min;
+}
+
+// The stacked items' widths: each as wide as the box's inside allows, at the start.
+std::vector<Segment> stacked_columns(const std::vector<Element*>& items, float left, float inner) {
+  std::vector<Segment> columns;
+  for (Element* item : items)
+    columns.push_back(
+        place_across(layout_info(*item, Axis::Horizontal), left, inner, Alignment::Start));
+  return columns;
+}
+
 LayoutInfo box_info(const Element& element, const BoxStyle& box, Axis axis,
                     std::optional<float> across) {
   auto items = items_of(element);
@@ -78,6 +96,16 @@ LayoutInfo box_info(const Element& element, const BoxStyle& box, Axis axis,
   std::vector<LayoutInfo> infos;
   if (axis == Axis::Horizontal) {
     for (Element* item : items) infos.push_back(layout_info(*item, Axis::Horizontal));
+    if (box.axis == Axis::Horizontal && box.wraps.get()) {
+      LayoutInfo side_by_side = along(infos, box.spacing.get(), padding.left + padding.right);
+      side_by_side.min = qel_toolkit::across(infos, padding.left + padding.right).min;
+      return side_by_side;
+    }
+  } else if (across && stacks(element, box, *across)) {
+    auto columns = stacked_columns(items, 0, *across - padding.left - padding.right);
+    for (std::size_t i = 0; i < items.size(); ++i)
+      infos.push_back(layout_info(*items[i], Axis::Vertical, columns[i].size));
+    return along(infos, box.wrap_spacing.get(), padding.top + padding.bottom);
   } else if (box.axis == Axis::Horizontal) {
     // Each item's height at the width the row gives it.
     std::vector<Segment> widths;
@@ -206,7 +234,16 @@ void lay_out(Element& element, Rect box) {
     float inner_height = box.height - padding.top - padding.bottom;
     Alignment cross = style->cross_alignment.get();
     std::vector<Rect> boxes(items.size());
-    if (style->axis == Axis::Horizontal) {
+    if (stacks(element, *style, box.width)) {
+      auto columns = stacked_columns(items, padding.left, inner_width);
+      std::vector<LayoutInfo> infos;
+      for (std::size_t i = 0; i < items.size(); ++i)
+        infos.push_back(layout_info(*items[i], Axis::Vertical, columns[i].size));
+      auto rows =
+          solve_axis(infos, padding.top, inner_height, style->wrap_spacing.get(), Alignment::Start);
+      for (std::size_t i = 0; i < items.size(); ++i)
+        boxes[i] = {columns[i].position, rows[i].position, columns[i].size, rows[i].size};
+    } else if (style->axis == Axis::Horizontal) {
       auto columns = solve_row(element, *style, box.width);
       for (std::size_t i = 0; i < items.size(); ++i) {
         Segment row = place_across(layout_info(*items[i], Axis::Vertical, columns[i].size),

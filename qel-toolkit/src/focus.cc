@@ -67,6 +67,11 @@ bool Window::Input::move_focus(const ElementPtr& scope, FocusReason reason) {
   auto& style = scope->focus_scope();
   style.has_focus.set(true);
   if (style.on_focus_changed) style.on_focus_changed(true, reason);
+  // Held: the listener may change the tree.
+  if (focus == scope && focus_moved) {
+    auto listener = focus_moved;
+    listener(*scope, reason);
+  }
   return true;
 }
 

@@ -119,6 +119,10 @@ bool Window::set_focus(Element& scope, FocusReason reason) {
 
 void Window::clear_focus(FocusReason reason) { input_->move_focus(nullptr, reason); }
 
+void Window::on_focus_moved(std::function<void(Element&, FocusReason)> listener) {
+  input_->focus_moved = std::move(listener);
+}
+
 bool Window::focus_next(bool backwards) {
   // A focused scope that Tab does not stop at (one given the focus by a program) still has
   // its place: the move goes to the stop after it, not back to the first.

@@ -72,6 +72,7 @@ struct Window::Input {
   } drag;
 
   ElementPtr focus;
+  std::function<void(Element&, FocusReason)> focus_moved;
 
   std::vector<Popup> popups;
   std::uint64_t next_popup = 1;

@@ -159,6 +159,27 @@ TEST_F(FocusTest, AFocusedScopeThatLeavesTheTreeLosesTheFocus) {
   EXPECT_FALSE(type("4"));
 }
 
+TEST_F(FocusTest, TheWindowsListenerHearsEachGainWithItsReasonAfterTheScope) {
+  std::vector<std::pair<std::string, FocusReason>> heard;
+  window.on_focus_moved([&](Element& scope, FocusReason reason) {
+    log += "moved ";
+    heard.emplace_back(&scope == s1.get() ? "1" : &scope == s3.get() ? "3" : "?", reason);
+  });
+  key(Key::Tab);
+  key(Key::Tab);
+  key(Key::Backtab);
+  auto area = make_pointer_area();
+  s3->add(area);
+  update();
+  window.clear_focus();
+  click(110, 10);
+  EXPECT_EQ(heard, (std::vector<std::pair<std::string, FocusReason>>{{"1", FocusReason::Tab},
+                                                                     {"3", FocusReason::Tab},
+                                                                     {"1", FocusReason::Backtab},
+                                                                     {"3", FocusReason::Click}}));
+  EXPECT_EQ(log.substr(0, 9), "1+ moved ") << "after the scope's own handler";
+}
+
 TEST(FocusNotification, MovingStraightBetweenTwoScopesLeavesTheSecondsFlagTrue) {
   // The flag is what a watcher of two spin boxes' focus writes, in notification order.
   Window window;

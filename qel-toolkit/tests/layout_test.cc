@@ -234,6 +234,48 @@ TEST(BoxLayout, AWrappedCaptionsHeightFollowsItsWidth) {
   EXPECT_FLOAT_EQ(height_for_width(*row, 150 + 16 + 40), narrow);
 }
 
+TEST(BoxLayout, AWrappingRowStacksItsItemsOnlyWhileTooNarrowForThemSideBySide) {
+  Window window;
+  auto row = make_horizontal_box();
+  row->box().padding.set(Padding::all(4));
+  row->box().spacing.set(16);
+  row->box().wraps.set(true);
+  row->box().wrap_spacing.set(6);
+  auto grows = make_rectangle();  // a caption's part: at least 100, as wide as it may be
+  grows->min_width.set(100);
+  grows->min_height.set(20);
+  grows->vertical_stretch.set(0);
+  auto fixed_one = fixed(80, 30);
+  row->add(grows);
+  row->add(fixed_one);
+  window.root().add(row);
+  LayoutInfo horizontal = layout_info(*row, Axis::Horizontal);
+  EXPECT_EQ(horizontal.min, 8 + 100) << "its widest item's minimum";
+  EXPECT_EQ(horizontal.preferred, 8 + 100 + 16 + 80) << "side by side";
+  struct Case {
+    float width;
+    Rect grows, fixed_one;
+    float height;
+  };
+  const Case cases[] = {
+      {204, {4, 4, 100, 30}, {120, 4, 80, 30}, 38},  // just room side by side
+      {300, {4, 4, 196, 30}, {216, 4, 80, 30}, 38},
+      {203, {4, 4, 195, 20}, {4, 30, 80, 30}, 4 + 20 + 6 + 30 + 4},  // stacked, at the start
+      {108, {4, 4, 100, 20}, {4, 30, 80, 30}, 64},
+  };
+  for (const Case& c : cases) {
+    window.resize(static_cast<std::uint32_t>(c.width), 200, 1);
+    row->height.set(std::nullopt);  // what it asks for, not what it was given
+    row->height.set(height_for_width(*row, c.width));
+    ASSERT_TRUE(window.render());
+    EXPECT_EQ(row->geometry().height, c.height) << c.width;
+    EXPECT_EQ(grows->geometry(), c.grows) << c.width;
+    EXPECT_EQ(fixed_one->geometry(), c.fixed_one) << c.width;
+  }
+  row->box().wraps.set(false);
+  EXPECT_EQ(layout_info(*row, Axis::Horizontal).min, 8 + 100 + 16 + 80) << "a plain row";
+}
+
 TEST(BoxLayout, TextReportsNaturalAndUnbreakableWidths) {
   auto caption = make_text("Hold to rewind");
   caption->text().wrap.set(Wrap::WordWrap);

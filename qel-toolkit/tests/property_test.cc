@@ -357,5 +357,37 @@ TEST_F(TimerTest, ATickMayStopItsOwnTimer) {
   EXPECT_EQ(ticks, 1);
 }
 
+TEST_F(TimerTest, ACaughtUpTimerTicksForEachMissedIntervalAndKeepsItsPhase) {
+  Timer timer;
+  std::vector<std::int64_t> ticked;
+  timer.start(
+      1000, [&] { ticked.push_back(Clock::current().peek() - start); }, MissedTicks::CaughtUp);
+  at(3500);
+  EXPECT_EQ(ticked, (std::vector<std::int64_t>{3500, 3500, 3500})) << "the ticks of 1, 2 and 3 s";
+  at(3999);
+  EXPECT_EQ(ticked.size(), 3u);
+  at(4000);
+  EXPECT_EQ(ticked.size(), 4u) << "the phase of the start, not of the late update";
+  at(4000 + 1000 * 500);
+  EXPECT_EQ(ticked.size(), 4u + kMaxCaughtUpTicks) << "a burst has a bound";
+  at(4000 + 1000 * 500 + 999);
+  EXPECT_EQ(ticked.size(), 4u + kMaxCaughtUpTicks);
+  at(4000 + 1000 * 501);
+  EXPECT_EQ(ticked.size(), 5u + kMaxCaughtUpTicks);
+}
+
+TEST_F(TimerTest, ACaughtUpTickMayStopItsOwnTimer) {
+  Timer timer;
+  int ticks = 0;
+  timer.start(
+      10,
+      [&] {
+        if (++ticks == 2) timer.stop();
+      },
+      MissedTicks::CaughtUp);
+  at(100);
+  EXPECT_EQ(ticks, 2);
+}
+
 }  // namespace
 }  // namespace qel_toolkit

@@ -1,16 +1,18 @@
 // The settings panel's root: a new panel to its first drawn frame, a switch between two
 // sections of stand-in cards with the frame drawn after it, a switch to the Audio section with
 // its binaural rows, one to the Graphics section with all its cards under Custom and one to the
-// Debug section with its seven cards, drawn, at 640 x 560 scale 1 (wide) and 440 x 560
-// scale 2 (narrow).
+// Debug section with its seven cards, drawn, and every section's switch with the host's real
+// cards, at 640 x 560 scale 1 (wide) and 440 x 560 scale 2 (narrow).
 // A 60 Hz frame is 16.7 ms; each should fit well inside one.
 
 #include <benchmark/benchmark.h>
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
-#include "stand_in_cards.h"
+#include "qel_toolkit/accessibility.h"
 #include "qel_toolkit/window.h"
 #include "qel_ui/cards/about_cards.h"
 #include "qel_ui/cards/achievements_cards.h"
@@ -23,12 +25,14 @@
 #include "qel_ui/cards/graphics/motion_card.h"
 #include "qel_ui/cards/graphics/picture_card.h"
 #include "qel_ui/cards/headset_card.h"
+#include "qel_ui/cards/panel_cards.h"
 #include "qel_ui/cards/sound_card.h"
 #include "qel_ui/cards/time_cards.h"
-#include "qel_toolkit/accessibility.h"
+#include "qel_ui/chrome/header_buttons.h"
 #include "qel_ui/chrome/navigation.h"
 #include "qel_ui/chrome/quit_dialog.h"
 #include "qel_ui/panel/settings_panel.h"
+#include "stand_in_cards.h"
 
 namespace {
 
@@ -387,5 +391,51 @@ BENCHMARK(BM_AccountFieldKeyToFrame)
     ->Arg(0)
     ->ArgName("wide")
     ->Unit(benchmark::kMicrosecond);
+
+// Every section's switch with the host's real cards and chrome, each conditional card and row
+// shown (Ostravel under Custom, binaural sound, the mouse camera's and the touch controls'
+// rows, the disc import, the achievements account), 19 game controls and 12 app shortcuts:
+// from the section before it (not timed) to the section, and the frame drawn. The aim is a
+// quarter of a 60 Hz frame (4.17 ms).
+void BM_SectionSwitchWithTheRealCards(benchmark::State& state) {
+  Host host(state.range(1) == 1);
+  PanelSlots slots = qel_ui::cards::panel_cards();
+  qel_ui::chrome::add_navigation(slots);
+  qel_ui::chrome::add_header_buttons(slots);
+  auto panel = host.open(std::move(slots));
+  panel->set_gfx_renderer(1);
+  panel->set_gfx_profile(3);
+  panel->set_audio_output(qel_ui::cards::kBinauralMode);
+  panel->set_mouse_camera(true);
+  panel->set_assist_touch(true);
+  panel->set_can_import_disc(true);
+  panel->set_ra_offered(true);
+  panel->set_version("1.23");
+  const auto rows = [](int count, const char* action) {
+    std::vector<BindingRow> out;
+    for (int i = 0; i < count; ++i) {
+      std::vector<std::string> inputs = {"Left Shift", "North"};
+      if (i % 2 == 1) inputs.push_back("Left stick up");
+      out.push_back({std::string(action) + " " + std::to_string(i + 1),
+                     std::make_shared<ListModel<std::string>>(std::move(inputs))});
+    }
+    return std::make_shared<ListModel<BindingRow>>(std::move(out));
+  };
+  panel->set_game_bindings(rows(19, "Attack"));
+  panel->set_bindings(rows(12, "Shortcut"));
+  const int section = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    panel->set_selected_section((section + kSectionCount - 1) % kSectionCount);
+    host.draw();
+    state.ResumeTiming();
+    panel->set_selected_section(section);
+    host.draw();
+  }
+}
+BENCHMARK(BM_SectionSwitchWithTheRealCards)
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {1, 0}})
+    ->ArgNames({"section", "wide"})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -46,8 +46,13 @@ using Outcome = operations::Outcome;
 // Takes one log line.
 using OperationLog = std::function<void(std::span<const std::uint8_t>)>;
 
+// The panel's least width and height (its reported least size, logical pixels), and the
+// largest side of its texture.
+inline constexpr float kPanelLeastSide = 280;
+inline constexpr std::uint32_t kPanelMaxSide = 8192;
+
 // The panel's size in a window: min(floor(640 x scale), width - 16) by
-// min(floor(560 x scale), height - 16), each at least 1.
+// min(floor(560 x scale), height - 16), each at least floor(280 x scale) and at most 8192.
 std::pair<std::uint32_t, std::uint32_t> panel_size(std::uint32_t width, std::uint32_t height,
                                                    float scale);
 

@@ -37,9 +37,18 @@ struct Animation {
   friend bool operator==(const Animation&, const Animation&) = default;
 };
 
+// What a timer does with the ticks a stalled host missed.
+enum class MissedTicks {
+  // One tick, the next one an interval after that update: a stalled host gets no burst.
+  Dropped,
+  // Every missed tick in that update, at most kMaxCaughtUpTicks, and the timer keeps its
+  // phase: a count of ticks follows the clock.
+  CaughtUp,
+};
+inline constexpr int kMaxCaughtUpTicks = 64;
+
 // A repeating timer on the clock. Its first tick comes one full interval after start; a clock
-// that jumps ahead by several intervals ticks it once and schedules the next tick one interval
-// after that update, so a stalled host never gets a burst of ticks.
+// that jumps ahead by several intervals ticks it as `missed` says.
 class Timer {
  public:
   Timer();
@@ -48,7 +57,8 @@ class Timer {
   Timer& operator=(const Timer&) = delete;
 
   // Starts (or restarts) the timer; an interval below 1 ms counts as 1 ms.
-  void start(std::int64_t interval_ms, std::function<void()> tick);
+  void start(std::int64_t interval_ms, std::function<void()> tick,
+             MissedTicks missed = MissedTicks::Dropped);
   void stop();
   bool running() const;
   std::int64_t interval_ms() const;

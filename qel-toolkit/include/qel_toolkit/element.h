@@ -101,6 +101,11 @@ struct BoxStyle {
   // Where an item whose maximum is smaller than the box sits across it: Start, End, or
   // centred (any other value).
   Property<Alignment> cross_alignment{Alignment::Center};
+  // A horizontal box that wraps stacks its items, wrap_spacing apart, each as wide as the box
+  // allows up to its maximum and at the start, while it is narrower than they need side by
+  // side; so it asks for no more width than its widest item's minimum.
+  Property<bool> wraps{false};
+  Property<float> wrap_spacing{0};
 };
 
 struct GroupStyle {};

@@ -106,6 +106,9 @@ class Window {
   // Tab and Backtab: the next or previous focus scope that takes Tab focus, in element order,
   // within the topmost popup while one is open; it wraps around.
   bool focus_next(bool backwards = false);
+  // Told after each move that gives a scope the focus, once the scope's own handler has run;
+  // one listener a window, a new one replaces the old.
+  void on_focus_moved(std::function<void(Element& scope, FocusReason)> listener);
 
   // Shows `popup` over the window at `position` relative to the anchor's top-left corner,
   // kept inside the window, its size from its own width and height or what it asks for.

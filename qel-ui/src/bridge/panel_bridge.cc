@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "qel_host/sdl.h"
+#include "qel_host/view.h"
 #include "qel_toolkit/animation.h"
 #include "qel_toolkit/clipboard.h"
 #include "qel_ui/bridge/binding_lists.h"
@@ -164,6 +165,10 @@ void carry(T& view, T& carried, qel_toolkit::Property<T>& property) {
   if (view != carried) property.set(view);
   view = carried = property.peek();
 }
+
+// The host's floor under the panel's size is the panel's own least size.
+static_assert(qel_host::view::kPanelLeastSide == panel::kPanelMinWidth &&
+              qel_host::view::kPanelLeastSide == panel::kPanelMinHeight);
 
 float usable_scale(float scale) { return scale > 0 && std::isfinite(scale) ? scale : 1.0f; }
 

@@ -109,6 +109,10 @@ Row make_row(std::string label, ElementPtr control) {
   row.root->id = "row";
   row.root->box().spacing.set(kRowSpacing);
   row.root->box().alignment.set(Alignment::Stretch);
+  // Too narrow for the label's words beside the control (a panel at its least width), the
+  // control goes under the label.
+  row.root->box().wraps.set(true);
+  row.root->box().wrap_spacing.set(kRowStackedSpacing);
 
   row.label = make_fixed_text(label, "label", kRowLabelSize, kRowLabelColor);
   row.label->text().wrap.set(Wrap::WordWrap);

@@ -39,6 +39,9 @@ std::shared_ptr<SettingsPanel> SettingsPanel::create(Window& window, PanelSlots 
   p.bind_computed();
   p.install_reactions();
   p.control_timer();  // with no capture the timer stays stopped
+  p.window_.on_focus_moved([weak = p.weak_from_this()](Element& scope, FocusReason reason) {
+    if (auto alive = weak.lock()) alive->keep_in_view(scope, reason);
+  });
   create_conditional_children(p, p.elements_, p.slots_);
   return panel;
 }
@@ -129,9 +132,13 @@ void SettingsPanel::control_timer() {
     return;
   }
   if (timer.running() && timer.interval_ms() == interval) return;
-  timer.start(interval, [panel = weak_from_this()] {
-    if (auto alive = panel.lock()) alive->tick();
-  });
+  // Ticks a stalled host missed are caught up, so the countdown keeps to the clock.
+  timer.start(
+      interval,
+      [panel = weak_from_this()] {
+        if (auto alive = panel.lock()) alive->tick();
+      },
+      MissedTicks::CaughtUp);
 }
 
 // A capture that runs out stores nothing and leaves the note as it is.
@@ -143,6 +150,28 @@ void SettingsPanel::tick() {
   left.set(left.peek() - 1);
   if (left.peek() > 0) return;
   end_capture();
+}
+
+// A keyboard or pad move (not a click) to a control of the section scrolls the least that
+// shows the control whole with its focus frame; a control taller than the view shows its top.
+// The jump is the panel's other scrolls' way: the wheel and the reveals move at once.
+void SettingsPanel::keep_in_view(Element& scope, FocusReason reason) {
+  if (reason == FocusReason::Click || reason == FocusReason::Removed) return;
+  Element* content = elements_.cards_viewport_content.get();
+  Element* up = scope.parent();
+  while (up != nullptr && up != content) up = up->parent();
+  if (up == nullptr) return;
+  const Rect shown = elements_.section_scroll.viewport->geometry();
+  const Rect all = content->window_geometry();
+  const Rect box = scope.window_geometry();
+  const float top = box.y - all.y - kFocusFrameReach;
+  const float bottom = box.y - all.y + box.height + kFocusFrameReach;
+  Property<float>& offset = elements_.section_scroll.offset_y;
+  float to = offset.peek();
+  if (bottom > to + shown.height) to = bottom - shown.height;
+  if (top < to) to = top;
+  to = std::clamp(to, 0.0f, std::max(0.0f, all.height - shown.height));
+  if (to != offset.peek()) offset.set(to);
 }
 
 void SettingsPanel::section_changed() {

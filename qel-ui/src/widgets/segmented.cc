@@ -99,21 +99,28 @@ ElementPtr make_segment(const std::shared_ptr<SegmentedState>& state,
   };
 
   // The label lies 10 in from each side and is centred on the height; the box's padding
-  // makes the segment's size rules: its label's plus 20 across and plus 10 down.
-  auto label_box = make_vertical_box();
-  label_box->box().padding.set(
-      {kSegmentLabelInsetX, kSegmentLabelInsetY, kSegmentLabelInsetX, kSegmentLabelInsetY});
-  label_box->box().alignment.set(Alignment::Center);
-  label_box->add(make_label(option, selected, area.hovered));
-
+  // makes the segment's size rules: its label's plus 20 across and plus 10 down. Squeezed
+  // below that (a panel at its least width), the insets give way before the label's words do,
+  // down to the longest word.
   auto segment = make_group();
-  Element* box = label_box.get();
-  segment->min_width.bind([box] {
-    return std::optional(std::max(kSegmentMinWidth, layout_info(*box, Axis::Horizontal).min));
+  ElementPtr label = make_label(option, selected, area.hovered);
+  Element* self = segment.get();
+  Element* words = label.get();
+  auto label_box = make_vertical_box();
+  label_box->box().padding.bind([self, words] {
+    const float room = self->geometry().width - layout_info(*words, Axis::Horizontal).min;
+    const float inset = std::clamp(room / 2, 0.0f, kSegmentLabelInsetX);
+    return Padding{inset, kSegmentLabelInsetY, inset, kSegmentLabelInsetY};
   });
-  segment->preferred_width.bind([box] {
+  label_box->box().alignment.set(Alignment::Center);
+  label_box->add(label);
+
+  segment->min_width.bind(
+      [words] { return std::optional(layout_info(*words, Axis::Horizontal).min); });
+  segment->preferred_width.bind([words] {
     return std::optional(
-        std::max(kSegmentMinWidth, layout_info(*box, Axis::Horizontal).preferred));
+        std::max(kSegmentMinWidth,
+                 layout_info(*words, Axis::Horizontal).preferred + 2 * kSegmentLabelInsetX));
   });
   segment->horizontal_stretch.set(1);
   segment->vertical_stretch.set(1);

@@ -6,8 +6,10 @@
 
 #include <chrono>
 #include <deque>
+#include <limits>
 
 #include "bridge_fixture.h"
+#include "qel_host/view.h"
 #include "qel_render_testkit/lavapipe.h"
 #include "qel_toolkit/clipboard.h"
 #include "qel_ui/bridge/binding_lists.h"
@@ -343,6 +345,18 @@ TEST_F(PanelBridgeTest, ATextureTheDeviceRefusesIsNoGpuForThePanel) {
   auto drawn = bridge->update();
   ASSERT_FALSE(drawn);
   EXPECT_TRUE(drawn.error().starts_with("no GPU for the panel's window: ")) << drawn.error();
+  // The window keeps its new size: its frames go into the old texture, cut to it.
+  bridge->panel().set_error("Texture refused");  // something new to draw
+  ASSERT_TRUE(update(*bridge)) << "uploaded";
+  const std::vector<std::uint8_t> texture = read_back(*bridge);
+  const qel_toolkit::Frame& frame = bridge->window().frame();
+  ASSERT_GT(frame.width, 640u) << "wider than the texture";
+  ASSERT_EQ(texture.size(), 640u * 560u * 4u);
+  for (std::uint32_t y = 0; y < 10; ++y) {
+    const auto row = frame.rgba.begin() + std::ptrdiff_t{y} * frame.width * 4;
+    EXPECT_TRUE(std::equal(row, row + 640 * 4, texture.begin() + std::ptrdiff_t{y} * 640 * 4))
+        << "row " << y;
+  }
   bridge->resize(300, 200, 1);
   EXPECT_TRUE(update(*bridge));
   EXPECT_EQ(read_back(*bridge), bridge->window().frame().rgba);
@@ -478,6 +492,38 @@ TEST_F(PanelBridgeTest, TheClipboardIsTheHostsAndTheSelectionHoldsNothing) {
   EXPECT_EQ(held, "pasted");
   set_clipboard(nullptr);
   EXPECT_EQ(clipboard.read(), "");
+}
+
+// The host sizes the panel by its window, never below the panel's least size, and lets a
+// smaller window clip it.
+TEST(PanelSize, TheHostGivesThePanelAtLeastItsLeastSize) {
+  using qel_host::view::panel_size;
+  using Size = std::pair<std::uint32_t, std::uint32_t>;
+  const std::uint32_t least = static_cast<std::uint32_t>(panel::kPanelMinWidth);
+  ASSERT_EQ(panel::kPanelMinWidth, panel::kPanelMinHeight);
+  struct Case {
+    std::uint32_t width, height;
+    float scale;
+    Size panel;
+  };
+  const Case cases[] = {
+      {1280, 800, 1, {640, 560}},
+      {656, 576, 1, {640, 560}},
+      {300, 800, 1, {284, 560}},
+      {296, 296, 1, {280, 280}},
+      {1, 1, 1, {least, least}},
+      {0, 0, 1, {least, least}},
+      {300, 300, 2, {2 * least, 2 * least}},
+      {2000, 2000, 2, {1280, 1120}},
+      {1, 1, 1.5f, {420, 420}},
+      {1, 1, 1e30f, {8192, 8192}},
+      {100, 100, std::numeric_limits<float>::quiet_NaN(), {least, least}},
+      {100, 100, -2, {least, least}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(panel_size(c.width, c.height, c.scale), c.panel)
+        << c.width << " x " << c.height << " at " << c.scale;
+  }
 }
 
 }  // namespace

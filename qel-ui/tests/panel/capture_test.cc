@@ -17,7 +17,7 @@ class CaptureTest : public PanelHarness {
     panel->listen(list, row);
     pass(0);
   }
-  // Whole seconds, one advance each (a timer ticks at most once an advance).
+  // Whole seconds, one advance each.
   void seconds(int count) {
     for (int i = 0; i < count; ++i) pass(1000);
   }
@@ -56,6 +56,38 @@ TEST_F(CaptureTest, AnUnansweredCaptureCountsDownFromFiveAndEndsAtFiveSeconds) {
   EXPECT_EQ(panel->get_binding_note(), "Press Esc to cancel");
   seconds(3);
   EXPECT_EQ(left(), 0) << "the timer stopped with the capture";
+}
+
+// A host that stalls (a present blocking on a software GPU) advances the clock in uneven
+// leaps: the ticks it missed are caught up, so the count follows the clock and the capture
+// still ends five seconds after it began.
+TEST_F(CaptureTest, AStalledHostsCountdownFollowsTheClockAndEndsAtFiveSeconds) {
+  struct Leap {
+    std::int64_t ms;
+    int left;  // after the leap; 0 once ended
+  };
+  const std::vector<std::vector<Leap>> cases = {
+      {{2500, 3}, {2499, 1}, {1, 0}},
+      {{16, 5}, {3200, 2}, {1783, 1}, {1, 0}},
+      {{4999, 1}, {1, 0}},
+      {{7000, 0}},
+  };
+  for (std::size_t c = 0; c < cases.size(); ++c) {
+    start(kListenGameControls, 2);
+    std::int64_t since = 0;
+    for (const Leap& leap : cases[c]) {
+      pass(leap.ms);
+      since += leap.ms;
+      if (leap.left > 0) {
+        EXPECT_TRUE(capturing(kListenGameControls, 2)) << "case " << c << " at " << since;
+        EXPECT_EQ(left(), leap.left) << "case " << c << " at " << since;
+      } else {
+        EXPECT_TRUE(idle()) << "case " << c << " at " << since;
+      }
+    }
+    seconds(2);
+    EXPECT_TRUE(idle()) << "case " << c;
+  }
 }
 
 TEST_F(CaptureTest, HeldInputsFreezeTheCountdownWhichResumesAFullSecondAfterRelease) {

@@ -124,27 +124,61 @@ TEST_F(SegmentedTest, ItsWidthsFollowTheLabels) {
   make({"Nearest", "A", "Linear interpolation"});
   Font regular{FontFamily::Sans, kSegmentLabelSize, 400}, heavy{FontFamily::Sans, kSegmentLabelSize, 600};
   TextEngine& engine = TextEngine::current();
+  // What a segment asks for at ease (its label's widths plus 20, at least 52), and how far its
+  // insets give way (to its label's longest word).
   auto widths = [&](const Font& font, const std::string& text) {
     TextMetrics m = engine.measure(font, text);
-    return std::pair(std::max(52.0f, m.min_width + 20), std::max(52.0f, m.natural_width + 20));
+    return std::tuple(std::max(52.0f, m.min_width + 20), std::max(52.0f, m.natural_width + 20),
+                      m.min_width);
   };
-  auto [min0, pref0] = widths(heavy, "Nearest");  // selected: the heavier weight
-  auto [min1, pref1] = widths(regular, "A");
-  auto [min2, pref2] = widths(regular, "Linear interpolation");
-  EXPECT_EQ(min1, 52);
+  auto [ease0, pref0, word0] = widths(heavy, "Nearest");  // selected: the heavier weight
+  auto [ease1, pref1, word1] = widths(regular, "A");
+  auto [ease2, pref2, word2] = widths(regular, "Linear interpolation");
+  EXPECT_EQ(ease1, 52);
   EXPECT_EQ(pref1, 52) << "a short word still asks for 52";
   LayoutInfo info = layout_info(*seg.root, Axis::Horizontal);
-  EXPECT_FLOAT_EQ(info.min, min0 + min1 + min2 + 2 * 2 + 6);
+  EXPECT_FLOAT_EQ(info.min, word0 + word1 + word2 + 2 * 2 + 6);
   EXPECT_FLOAT_EQ(info.preferred, pref0 + pref1 + pref2 + 2 * 2 + 6);
   EXPECT_EQ(info.max, kUnbounded);
   EXPECT_EQ(info.stretch, 3);
-  // At its minimum width each segment is at its minimum, none under 52.
-  show(seg.root, {kBox.x, kBox.y, info.min, 40}, kCanvasWidth, kCanvasHeight);
-  for (int i = 0; i < 3; ++i) EXPECT_GE(segment(i).width, 52);
-  EXPECT_FLOAT_EQ(segment(1).width, 52);
+  // Below its preferred width the segments give up the shortfall alike, down to their words.
+  const float shortfall = 24;
+  show(seg.root, {kBox.x, kBox.y, info.preferred - shortfall, 40}, kCanvasWidth, kCanvasHeight);
+  EXPECT_NEAR(segment(0).width, pref0 - shortfall / 3, 0.01);
+  EXPECT_NEAR(segment(1).width, pref1 - shortfall / 3, 0.01);
+  EXPECT_NEAR(segment(2).width, pref2 - shortfall / 3, 0.01);
   EXPECT_FLOAT_EQ(segment(0).x, kBox.x + 3);
   EXPECT_FLOAT_EQ(segment(0).y, kBox.y + 3);
   EXPECT_FLOAT_EQ(segment(0).height, 40 - 6);
+}
+
+// Squeezed below what its labels ask for at ease (a panel at its least width), the insets give
+// way: every label keeps its longest word on its line, centred in its segment, and nothing
+// leaves the track.
+TEST_F(SegmentedTest, SqueezedItsInsetsGiveWayAndTheLabelsStayWholeAndCentred) {
+  const std::vector<std::string> modes = {"Mono", "Stereo", "Wide", "Binaural"};
+  make(modes, 3);
+  const LayoutInfo info = layout_info(*seg.root, Axis::Horizontal);
+  for (float width : {info.min, info.min + 20, info.preferred - 30}) {
+    show(seg.root, {kBox.x, kBox.y, width, 40}, kCanvasWidth, kCanvasHeight);
+    const auto tree = accessibility_tree(window);
+    for (int i = 0; i < 4; ++i) {
+      const Rect s = segment(i);
+      Rect label{};
+      for (const auto& node : tree)
+        if (node.role == Role::Text && node.label == modes[static_cast<std::size_t>(i)])
+          label = node.element->window_geometry();
+      const float word = TextEngine::current()
+                             .measure({FontFamily::Sans, kSegmentLabelSize, i == 3 ? 600 : 400},
+                                      modes[static_cast<std::size_t>(i)])
+                             .min_width;
+      EXPECT_GE(label.width, word - 0.01f) << width << " " << modes[std::size_t(i)];
+      EXPECT_GE(label.x, s.x - 0.01f) << width << " " << modes[std::size_t(i)];
+      EXPECT_LE(label.x + label.width, s.x + s.width + 0.01f) << width;
+      EXPECT_NEAR(label.x + label.width / 2, s.x + s.width / 2, 0.01) << "centred: " << width;
+    }
+    EXPECT_LE(segment(3).x + segment(3).width, kBox.x + width - 3 + 0.01f) << width;
+  }
 }
 
 TEST_F(SegmentedTest, WithNoOptionsItIsAnEmptyTrack) {

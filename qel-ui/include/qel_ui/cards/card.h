@@ -29,6 +29,8 @@ inline constexpr float kCardSpacing = 12;
 inline constexpr float kCardPaddingTop = 12, kCardPaddingBottom = 14, kCardPaddingSide = 14;
 
 inline constexpr float kRowSpacing = 16, kRowLabelSpacing = 2;
+// Between the label and the control of a row too narrow to hold them side by side.
+inline constexpr float kRowStackedSpacing = 6;
 inline constexpr float kRowLabelSize = 13;
 inline constexpr std::uint32_t kRowLabelColor = 0xEBFFFFFF;
 

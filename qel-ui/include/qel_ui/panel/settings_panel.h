@@ -36,6 +36,10 @@ inline constexpr const char* kPanelTitle = "Settings";
 // At least this logical width selects the wide arrangement (the host's rule).
 inline constexpr float kWideLayoutMinWidth = 560;
 
+// How far the widest focus frame of a section's controls reaches above or below its control
+// (the ring slider's ring, 3 out with its 1.5-pixel stroke), and a little air.
+inline constexpr float kFocusFrameReach = 6;
+
 // Binding capture.
 inline constexpr int kListenNone = 0, kListenShortcuts = 1, kListenGameControls = 2;
 inline constexpr int kListenSeconds = 5;
@@ -164,6 +168,7 @@ class SettingsPanel : public std::enable_shared_from_this<SettingsPanel> {
   void control_timer();
   void tick();
   void section_changed();
+  void keep_in_view(qel_toolkit::Element& scope, qel_toolkit::FocusReason reason);
   void end_capture();
 
 #define QEL_PANEL_PROPERTY_MEMBER(type, name, initial) qel_toolkit::Property<type> name##_{initial};

@@ -366,6 +366,10 @@ BindingEntry make_binding_entry(SettingsPanel& panel, const BindingList& list) {
   e.inputs_group->horizontal_stretch.bind([wide] { return std::optional(wide.get() ? 0.0f : 1.0f); });
   e.inputs_group->add(tokens);
   e.inputs_group->add(e.field.root);
+  // Too narrow for the tokens and the field in a line (a panel at its least width), they
+  // go one under another.
+  e.inputs_group->box().wraps.set(true);
+  e.inputs_group->box().wrap_spacing.set(kBindingInputsSpacing);
 
   e.inputs_line = make_top_row("inputs-line", kBindingLineSpacing, Alignment::Stretch);
   e.inputs_line->add(make_conditional([wide] { return wide.get(); },

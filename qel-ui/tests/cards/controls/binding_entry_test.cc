@@ -26,6 +26,12 @@ class BindingEntryTest : public GameControlsHarness {
  protected:
   Element& row(int i) { return *rows().at(static_cast<std::size_t>(i)); }
   Element* part(Element& in, const std::string& id) { return panel::find_by_id(in, id); }
+  // A text part's words; a missing part fails the test (and reads as no words).
+  std::string text_of(Element& in, const std::string& id) {
+    Element* e = part(in, id);
+    EXPECT_TRUE(e) << "no " << id;
+    return e ? e->text().text.get() : std::string();
+  }
   Rect at(Element& in, const std::string& id) {
     Element* e = part(in, id);
     EXPECT_TRUE(e) << id;
@@ -72,7 +78,7 @@ TEST_F(BindingEntryTest, BothLayoutsPlaceTheLabelTokensAndField) {
     ASSERT_EQ(ts.size(), 2u);
     for (auto it = ts.rbegin(); it != ts.rend(); ++it) {
       const Rect t = (*it)->window_geometry();
-      const std::string text = part(**it, "token-text")->text().text.get();
+      const std::string text = text_of(**it, "token-text");
       EXPECT_NEAR(t.width, natural_width(11.5f, text) + 31, 0.01) << text << ": never stretched";
       EXPECT_FLOAT_EQ(t.x + t.width, right);
       EXPECT_FLOAT_EQ(t.y, field.y);
@@ -93,7 +99,9 @@ TEST_F(BindingEntryTest, BothLayoutsPlaceTheLabelTokensAndField) {
 TEST_F(BindingEntryTest, AnActionWithNoInputsShowsItsLabelAndThePlusField) {
   Element& jump = row(1);
   EXPECT_TRUE(tokens(jump).empty());
-  EXPECT_TRUE(part(jump, "plus")->visible.get());
+  Element* plus_sign = part(jump, "plus");
+  ASSERT_TRUE(plus_sign);
+  EXPECT_TRUE(plus_sign->visible.get());
   EXPECT_FALSE(part(jump, "prompt-text"));
   const Rect plus = at(jump, "plus"), field = at(jump, "bind-field");
   EXPECT_FLOAT_EQ(plus.x, field.x + 8);
@@ -111,7 +119,9 @@ TEST_F(BindingEntryTest, AWrappingInlineLabelMakesTheLineTallerWithTheFieldAtIts
   EXPECT_FLOAT_EQ(field.y, label.y);
   EXPECT_FLOAT_EQ(tokens(only)[0]->window_geometry().y, label.y);
   EXPECT_FLOAT_EQ(only.window_geometry().height, 3 + label.height + 3);
-  EXPECT_EQ(part(only, "inline-label")->text().vertical_alignment.get(), VerticalAlignment::Center);
+  Element* inline_label = part(only, "inline-label");
+  ASSERT_TRUE(inline_label);
+  EXPECT_EQ(inline_label->text().vertical_alignment.get(), VerticalAlignment::Center);
 }
 
 TEST_F(BindingEntryTest, ACaptureCountsDownInTheWidenedFieldAndEndsAfterOne) {
@@ -121,7 +131,7 @@ TEST_F(BindingEntryTest, ACaptureCountsDownInTheWidenedFieldAndEndsAfterOne) {
   for (int count = 5; count >= 1; --count) {
     const std::string prompt = "Press an input (" + std::to_string(count) + ")";
     EXPECT_EQ(value_of(Role::Button, "Bind Jump"), prompt);
-    EXPECT_EQ(part(row(1), "prompt-text")->text().text.get(), prompt);
+    EXPECT_EQ(text_of(row(1), "prompt-text"), prompt);
     EXPECT_FLOAT_EQ(at(row(1), "bind-field").width,
                     std::max(natural_width(11.5f, prompt) + 18, 64.0f));
     pass(1000);
@@ -151,10 +161,13 @@ TEST_F(BindingEntryTest, TheCapturingRowAloneTakesTheTintAccentAndEmphasis) {
     Element& r = row(i);
     const bool capturing = i == 1;
     EXPECT_EQ(fill(r), capturing ? 0x17FFFFFFu : 0x00FFFFFFu) << i;
-    Element& f = *part(r, "bind-field");
+    Element* field_part = part(r, "bind-field");
+    Element* label_part = part(r, "inline-label");
+    ASSERT_TRUE(field_part && label_part) << i;
+    Element& f = *field_part;
     EXPECT_EQ(fill(f), capturing ? 0x17FFFFFFu : 0x00FFFFFFu) << i;
     EXPECT_EQ(border(f), capturing ? kAccent : 0x17FFFFFFu) << i << ": focus unmarked";
-    const TextStyle& label = part(r, "inline-label")->text();
+    const TextStyle& label = label_part->text();
     EXPECT_EQ(label.font_weight.get(), capturing ? 600 : 400);
     EXPECT_EQ(argb(label.color.get()), capturing ? 0xEBFFFFFFu : 0xA8FFFFFFu);
   }
@@ -270,8 +283,11 @@ TEST_F(BindingEntryTest, OnlyTheRemoveButtonTakesAClick) {
   move(b.x + 9, b.y + 9);
   settle();
   EXPECT_EQ(fill(t), 0x1AFFFFFFu);
-  EXPECT_EQ(fill(*part(t, "remove-button")), 0x38FFA3A3u);
-  EXPECT_EQ(argb(part(t, "cross")->path().stroke.get()), 0xEBFFFFFFu);
+  Element* remove = part(t, "remove-button");
+  Element* cross = part(t, "cross");
+  ASSERT_TRUE(remove && cross);
+  EXPECT_EQ(fill(*remove), 0x38FFA3A3u);
+  EXPECT_EQ(argb(cross->path().stroke.get()), 0xEBFFFFFFu);
   click(b.x + 9, b.y + 9);
   update();
   EXPECT_EQ(calls, Calls{"removed 2 1"});

@@ -6,6 +6,7 @@
 #include "controls_fixture.h"
 #include "qel_toolkit/layout.h"
 #include "qel_toolkit/text.h"
+#include "qel_ui/cards/card.h"
 
 namespace qel_ui::cards {
 namespace {
@@ -156,28 +157,39 @@ TEST_F(HeadsetsCard, ThePointerRowKeepsItsChoiceAt150AndItsHeightAtLeast32) {
   }
 }
 
-// A card narrower than any panel makes, in a window of its own: the choice keeps its 150 and
-// the word-wrapping label its one word whole, both centred in a row at least 32 high.
+// A card as narrow as the panel's least width makes it (244), in a window of its own: the
+// choice keeps its 150 and the word-wrapping label its one word whole, both centred in a row
+// at least 32 high. Narrower than any panel makes (200), the choice goes under its label.
 TEST_F(HeadsetsCard, OnANarrowCardTheChoiceKeepsItsWidth) {
-  Window narrow;
-  narrow.resize(200, 900, 1);
-  ElementPtr c = make_headsets_card(*panel);
-  narrow.root().add(c);
-  ASSERT_TRUE(narrow.update(now + 16));
-  Element* content = panel::find_by_id(*c, "card-content");
-  Element& row = *content->children()[2];
-  Element& label = *panel::find_by_id(row, "label");
-  Element& field = *panel::find_by_id(row, "root");
-  const Rect r = row.window_geometry(), l = label.window_geometry(), f = field.window_geometry();
-  EXPECT_EQ(label.text().wrap.get(), Wrap::WordWrap);
-  EXPECT_GE(l.width,
-            TextEngine::current().measure({FontFamily::Sans, 13, 400}, "Pointer").natural_width);
-  EXPECT_FLOAT_EQ(f.width, 150);
-  EXPECT_FLOAT_EQ(f.x + f.width, r.x + r.width);
-  EXPECT_GE(r.height, 32);
-  EXPECT_FLOAT_EQ(r.height, std::max(l.height, f.height));
-  EXPECT_NEAR(f.y + f.height / 2, r.y + r.height / 2, 0.01);
-  EXPECT_NEAR(l.y + l.height / 2, r.y + r.height / 2, 0.01);
+  for (float width : {244.0f, 200.0f}) {
+    Window narrow;
+    narrow.resize(static_cast<std::uint32_t>(width), 900, 1);
+    ElementPtr c = make_headsets_card(*panel);
+    narrow.root().add(c);
+    ASSERT_TRUE(narrow.update(now += 16));
+    Element* content = panel::find_by_id(*c, "card-content");
+    Element& row = *content->children()[2];
+    Element& label = *panel::find_by_id(row, "label");
+    Element& field = *panel::find_by_id(row, "root");
+    const Rect r = row.window_geometry(), l = label.window_geometry(), f = field.window_geometry();
+    EXPECT_EQ(label.text().wrap.get(), Wrap::WordWrap);
+    EXPECT_GE(l.width,
+              TextEngine::current().measure({FontFamily::Sans, 13, 400}, "Pointer").natural_width);
+    EXPECT_FLOAT_EQ(f.width, 150) << width;
+    EXPECT_LE(f.x + f.width, r.x + r.width) << width << ": within the row";
+    EXPECT_FLOAT_EQ(r.width, width - 28) << width;
+    if (width == 244) {
+      EXPECT_FLOAT_EQ(f.x + f.width, r.x + r.width);
+      EXPECT_GE(r.height, 32);
+      EXPECT_FLOAT_EQ(r.height, std::max(l.height, f.height));
+      EXPECT_NEAR(f.y + f.height / 2, r.y + r.height / 2, 0.01);
+      EXPECT_NEAR(l.y + l.height / 2, r.y + r.height / 2, 0.01);
+    } else {
+      EXPECT_FLOAT_EQ(f.x, r.x) << "under the label, at the start";
+      EXPECT_FLOAT_EQ(f.y, l.y + l.height + kRowStackedSpacing);
+      EXPECT_FLOAT_EQ(r.height, l.height + kRowStackedSpacing + f.height);
+    }
+  }
 }
 
 TEST_F(HeadsetsCard, TheCaptionIsOneLineSixBelowTheTopAndSevenAboveTheBox) {
