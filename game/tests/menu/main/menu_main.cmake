@@ -22,6 +22,7 @@ if(TARGET qel_test_module_menu_program)
       ${CMAKE_CURRENT_SOURCE_DIR}/tests/menu/main/menu_main_disc_visits_test.cc
       ${CMAKE_CURRENT_SOURCE_DIR}/tests/menu/main/menu_main_disc_commands_test.cc
     LIBS qel::game_boot qel::testkit_disc qel::devices qel::testkit_menu)
+  target_include_directories(game_menu_main_disc_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 endif()
 if(TARGET qel_test_module_menu_program)
   qel_add_benchmark(bench_menu_main

@@ -69,6 +69,30 @@ TEST_F(Panels, APanelGrowsFromItsCentreAndOpensAfterTheStepsOfItsLongerSide) {
   }
 }
 
+TEST_F(Panels, AnOddEdgeLeavesThePixelBeforeTheFarCornerUncovered) {
+  struct Case {
+    s32 w, h, half_w, half_h;
+  };
+  const Case cases[] = {{33, 32, 8, 8}, {32, 31, 8, 7}, {20, 17, 2, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.w << " x " << c.h);
+    call(kPanelOpen, {2, 50, 60, u(c.w), u(c.h), 0});
+    call(kGrowOpening);
+    call(kGrowOpening);  // open by then
+    ASSERT_EQ(byte(grow(2) + mp::kDone), 1u);
+    const u32 verts = panel(2) + mp::kFrameVerts;
+    const auto set = [&](u32 k) { return verts + 32 * k; };
+    // The top edge's halves from the top-left corner's end, the right corner's start after them.
+    EXPECT_EQ(vx(set(4), 0), 58);
+    EXPECT_EQ(vx(set(4), 1), 58 + c.half_w);
+    EXPECT_EQ(vx(set(5), 1), 58 + 2 * c.half_w);
+    EXPECT_EQ(vx(set(1), 1), 50 + c.w - 8) << "the top-right corner's inner side";
+    EXPECT_EQ(vy(set(8), 0), 68);
+    EXPECT_EQ(vy(set(9), 2), 68 + 2 * c.half_h);
+    call(kPanelClose, {2});
+  }
+}
+
 TEST_F(Panels, OpeningASlotOfTwoOrMoreBuildsItsBlocksAndFixedPrimitives) {
   call(kPanelOpen, {3, 10, 20, 100, 60, 1});
   const u32 p = panel(3), g = grow(3);

@@ -38,4 +38,5 @@ if(TARGET qel_game_program)
   qel_add_module_test(game_menu_program_tests MODULE qel_test_module_menu_program
     SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/menu/menu/menu_program_test.cc
     LIBS qel::game_boot qel::testkit_disc qel::devices)
+  target_include_directories(game_menu_program_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 endif()
