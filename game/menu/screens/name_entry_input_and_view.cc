@@ -23,8 +23,6 @@ constexpr s16 kNameImageX = 384, kNameImageY = 234;
 constexpr s32 kNameRenderWidth = 36;
 constexpr u32 kNameImageBytes = 2 * kNameImageUnits * kTextLineHeight;
 constexpr u32 kExtraLabels = 6;
-constexpr u32 kExtraLabelsAt = 3552;  // six label records of MenuState
-constexpr u32 kExtraLabelsShown = 26;
 constexpr u32 kNoticeLabelsDrawn = 3;  // the fourth is rendered but never drawn
 
 // The zoom: in from 2048 to 512 turning about x, out from 512 to 3584 turning about y.
@@ -182,9 +180,8 @@ void name_entry_draw_label_layers() {
   member_change_draw_list_labels();
   member_change_draw_row_labels();
   const MenuFlagBlock& f = flags();
-  const u8* shown = reinterpret_cast<const u8*>(&f) + kExtraLabelsShown;
   for (u32 j = 0; j < kExtraLabels; j++) {
-    if (shown[j] != 0) add_label(folded<MenuLabel>(address_of(&s) + kExtraLabelsAt + 128 * j));
+    if (f.extra_labels_shown[j] != 0) add_label(s.extra_labels[j]);
     qel_loop_poll();
   }
   name_entry_draw_notice_labels();
