@@ -1,4 +1,4 @@
-// The name entry screen's working pieces that the shops share: the pad read into one input code
+// The name entry screen's routines that the shops share too: the pad read into one input code
 // with its sound, the menu sound behind the sound switch, a name's code count, the name image,
 // the label layers and the notice labels, the zoom of the view, and the screen's block.
 #include "gte/gte.h"
