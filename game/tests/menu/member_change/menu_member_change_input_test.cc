@@ -14,7 +14,7 @@ enum : u16 {
   kStart = 0x800,
 };
 
-class Input : public MemberChangeTest {
+class ScreenInput : public MemberChangeTest {
  protected:
   u32 read(const std::vector<PadState>& states, u32 absent = 0) {
     queue(states, absent);
@@ -26,7 +26,7 @@ class Input : public MemberChangeTest {
   Call sound(u32 effect) const { return logged(kTagSound, {u32{kBankId} << 16 | effect}); }
 };
 
-TEST_F(Input, TheFirstTestedBitOfAQueuedStateDecidesInTheTablesOrder) {
+TEST_F(ScreenInput, TheFirstTestedBitOfAQueuedStateDecidesInTheTablesOrder) {
   struct Case {
     std::vector<PadState> states;
     u32 code, sound, taken, toggle, l2;
@@ -69,7 +69,7 @@ TEST_F(Input, TheFirstTestedBitOfAQueuedStateDecidesInTheTablesOrder) {
   EXPECT_EQ(byte(state + st::kSelectToggle), 0u);
 }
 
-TEST_F(Input, AnOverflowedQueueIsEmptiedAndGivesNothing) {
+TEST_F(ScreenInput, AnOverflowedQueueIsEmptiedAndGivesNothing) {
   set(kPadOverflowed, 1);
   EXPECT_EQ(read({{kRight, 0}, {0, kCircle}}), 8u);
   EXPECT_EQ(calls(), std::vector<Call>({logged(kTagClearQueue, {2})}));
@@ -77,7 +77,7 @@ TEST_F(Input, AnOverflowedQueueIsEmptiedAndGivesNothing) {
   EXPECT_EQ(read({{kRight, 0}}), 0u) << "the next frame reads again";
 }
 
-TEST_F(Input, WithNoControllerTheVoicesAreSilencedUntilOneAnswersAndTheBlanksPutBack) {
+TEST_F(ScreenInput, WithNoControllerTheVoicesAreSilencedUntilOneAnswersAndTheBlanksPutBack) {
   // Each answer of no controller comes a blank later; the first is the one that starts the wait.
   set(kPadVblankCount, 1000);
   EXPECT_EQ(read({{kDown, 0}}, 3), 1u);
@@ -93,7 +93,7 @@ TEST_F(Input, WithNoControllerTheVoicesAreSilencedUntilOneAnswersAndTheBlanksPut
   EXPECT_EQ(word(kPadVblankCount), 5u);
 }
 
-TEST_F(Input, TheNameEntrySoundIsSilentWhileTheSwitchIsOff) {
+TEST_F(ScreenInput, TheNameEntrySoundIsSilentWhileTheSwitchIsOff) {
   set_byte(state + st::kSoundOn, 0);
   call(kNameEntrySound, {2});
   EXPECT_EQ(read({{kRight, 0}}), 0u) << "the code still comes";
@@ -106,7 +106,7 @@ TEST_F(Input, TheNameEntrySoundIsSilentWhileTheSwitchIsOff) {
   EXPECT_EQ(calls(), std::vector<Call>({sound(2), sound(91)}));
 }
 
-TEST_F(Input, ANameCountsItsCodesBeforeTheFirstTerminatingPairUpToTen) {
+TEST_F(ScreenInput, ANameCountsItsCodesBeforeTheFirstTerminatingPairUpToTen) {
   struct Case {
     std::vector<u16> codes;
     u32 count;
@@ -125,7 +125,7 @@ TEST_F(Input, ANameCountsItsCodesBeforeTheFirstTerminatingPairUpToTen) {
   }
 }
 
-TEST_F(Input, TheNameImageIsRenderedAndUploadedToItsPlace) {
+TEST_F(ScreenInput, TheNameImageIsRenderedAndUploadedToItsPlace) {
   const u32 text = kArguments + 0x400;
   set_byte(text, 6);  // 40 pixels: ten units of the 40
   call(kRenderName, {text});
@@ -141,7 +141,7 @@ TEST_F(Input, TheNameImageIsRenderedAndUploadedToItsPlace) {
   EXPECT_EQ(r[0].image, again);
 }
 
-TEST_F(Input, TheZoomRunsItsPhasesAndEndsAtRestOrFarAway) {
+TEST_F(ScreenInput, TheZoomRunsItsPhasesAndEndsAtRestOrFarAway) {
   const auto z = [&] { return sword(state + st::kViewOffset + 8); };
   const auto angle = [&](u32 k) { return shalf(state + st::kViewAngles + 2 * k); };
   set(state + st::kViewOffset, 7);
@@ -179,7 +179,7 @@ TEST_F(Input, TheZoomRunsItsPhasesAndEndsAtRestOrFarAway) {
   EXPECT_EQ(std::make_tuple(z(), angle(1), angle(0)), std::make_tuple(3584, s16(-96 * 48), 0));
 }
 
-TEST_F(Input, TheViewUpdateLoadsTheViewThatTheLabelsAreProjectedThrough) {
+TEST_F(ScreenInput, TheViewUpdateLoadsTheViewThatTheLabelsAreProjectedThrough) {
   const u32 rows = state + ms::kRowLabels;
   set_flag(fb::kRowLabels, 1);
   set_byte(rows + lb::kProjected, 1);
@@ -194,7 +194,7 @@ TEST_F(Input, TheViewUpdateLoadsTheViewThatTheLabelsAreProjectedThrough) {
   EXPECT_EQ(std::make_pair(qx(rows, 0), qy(rows, 0)), std::make_pair(40, 50));
 }
 
-TEST_F(Input, TheNameEntryBlockIsAllocatedZeroedAndFreed) {
+TEST_F(ScreenInput, TheNameEntryBlockIsAllocatedZeroedAndFreed) {
   const u32 dirty = call(kHeapAlloc, {3564});
   std::memset(memory + dirty, 0xA5, 3564);
   call(kHeapFree, {dirty});

@@ -12,9 +12,9 @@ u16 page(u32 blend, u32 x, u32 y) {
   return static_cast<u16>((blend & 3) << 5 | (y & 0x100) >> 4 | (x & 0x3FF) >> 6);
 }
 
-class Labels : public MemberChangeTest {};
+class ScreenLabels : public MemberChangeTest {};
 
-TEST_F(Labels, ARecordsQuadsTakeTheirImagePlacePlaneAndBlendFromSlotBaseAndStyle) {
+TEST_F(ScreenLabels, ARecordsQuadsTakeTheirImagePlacePlaneAndBlendFromSlotBaseAndStyle) {
   struct Case {
     s32 slot, base, style, width;
     u32 plane, u, v;
@@ -60,7 +60,7 @@ TEST_F(Labels, ARecordsQuadsTakeTheirImagePlacePlaneAndBlendFromSlotBaseAndStyle
   }
 }
 
-TEST_F(Labels, FourTextsRenderInPairsIntoTwoImagesThroughTheWorkBuffer) {
+TEST_F(ScreenLabels, FourTextsRenderInPairsIntoTwoImagesThroughTheWorkBuffer) {
   const u32 ids = kArguments + 0x300;
   const u8 id[4] = {1, 2, 5, 0};
   for (u32 k = 0; k < 4; ++k) set_byte(ids + k, id[k]);
@@ -91,7 +91,7 @@ TEST_F(Labels, FourTextsRenderInPairsIntoTwoImagesThroughTheWorkBuffer) {
   EXPECT_EQ(pixel(352 + 9, 6), 0u);
 }
 
-TEST_F(Labels, TheListAndRowLayersLinkTheShownRecordsFromTheirCopies) {
+TEST_F(ScreenLabels, TheListAndRowLayersLinkTheShownRecordsFromTheirCopies) {
   const u32 list = state + ms::kCommandLabels, rows = state + ms::kRowLabels;
   for (const u32 k : {1u, 4u, 7u}) set_flag(fl::kListLabels + k, 1);
   set_byte(list + 128 * 4 + lb::kBuffer, 1);
@@ -119,7 +119,7 @@ TEST_F(Labels, TheListAndRowLayersLinkTheShownRecordsFromTheirCopies) {
   EXPECT_EQ(std::make_pair(qx(kept, 0), qy(kept, 0)), std::make_pair(7, 9)) << "not projected";
 }
 
-TEST_F(Labels, TwoNamesRenderIntoOneImageAnOddIndexAsTheEvenOneBelowIt) {
+TEST_F(ScreenLabels, TwoNamesRenderIntoOneImageAnOddIndexAsTheEvenOneBelowIt) {
   for (u32 k = 0; k < 19; ++k) {
     set(kNameImageX + 4 * k, 0x10000 | (8 * k));  // only the low half counts
     set(kNameImageY + 4 * k, 256 + 13 * k);
@@ -149,7 +149,7 @@ TEST_F(Labels, TwoNamesRenderIntoOneImageAnOddIndexAsTheEvenOneBelowIt) {
   }
 }
 
-TEST_F(Labels, AMarkerIsDrawnAtItsRowAtHalfSizeIntoItsPairAndShown) {
+TEST_F(ScreenLabels, AMarkerIsDrawnAtItsRowAtHalfSizeIntoItsPairAndShown) {
   for (u32 k = 0; k < 9; ++k) set(kRowMarkerX + 4 * k, 100 + 10 * k), set(kRowMarkerY + 4 * k, 20 * k);
   struct Case {
     s32 kind, index, marker;
@@ -171,7 +171,7 @@ TEST_F(Labels, AMarkerIsDrawnAtItsRowAtHalfSizeIntoItsPairAndShown) {
   }
 }
 
-TEST_F(Labels, TheMemberChangeSoundPlaysWhateverTheSwitchSays) {
+TEST_F(ScreenLabels, TheMemberChangeSoundPlaysWhateverTheSwitchSays) {
   for (const u8 on : {1, 0}) {
     clear_log();
     set_byte(state + st::kSoundOn, on);

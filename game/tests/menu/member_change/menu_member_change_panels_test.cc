@@ -8,7 +8,7 @@
 namespace menu_member_change_test {
 namespace {
 
-class Panels : public MemberChangeTest {
+class ScreenPanels : public MemberChangeTest {
  protected:
   u32 grow_field(u32 slot, u32 at) const { return half(grow(slot) + at); }
   // The fill's rectangle as laid out: left, top, width, height.
@@ -31,7 +31,7 @@ class Panels : public MemberChangeTest {
   }
 };
 
-TEST_F(Panels, APanelGrowsFromItsCentreAndOpensAfterTheStepsOfItsLongerSide) {
+TEST_F(ScreenPanels, APanelGrowsFromItsCentreAndOpensAfterTheStepsOfItsLongerSide) {
   struct Case {
     s32 x, y, w, h;
     u32 steps;
@@ -69,7 +69,7 @@ TEST_F(Panels, APanelGrowsFromItsCentreAndOpensAfterTheStepsOfItsLongerSide) {
   }
 }
 
-TEST_F(Panels, AnOddEdgeLeavesThePixelBeforeTheFarCornerUncovered) {
+TEST_F(ScreenPanels, AnOddEdgeLeavesThePixelBeforeTheFarCornerUncovered) {
   struct Case {
     s32 w, h, half_w, half_h;
   };
@@ -93,7 +93,7 @@ TEST_F(Panels, AnOddEdgeLeavesThePixelBeforeTheFarCornerUncovered) {
   }
 }
 
-TEST_F(Panels, OpeningASlotOfTwoOrMoreBuildsItsBlocksAndFixedPrimitives) {
+TEST_F(ScreenPanels, OpeningASlotOfTwoOrMoreBuildsItsBlocksAndFixedPrimitives) {
   call(kPanelOpen, {3, 10, 20, 100, 60, 1});
   const u32 p = panel(3), g = grow(3);
   ASSERT_NE(p, 0u);
@@ -120,7 +120,7 @@ TEST_F(Panels, OpeningASlotOfTwoOrMoreBuildsItsBlocksAndFixedPrimitives) {
   }
 }
 
-TEST_F(Panels, OpeningSlotZeroOrOneOnlyResetsItsStateBlock) {
+TEST_F(ScreenPanels, OpeningSlotZeroOrOneOnlyResetsItsStateBlock) {
   const u32 p = panel(0), g = grow(0);
   const std::vector<u8> before(memory + p, memory + p + 1824);
   call(kPanelOpen, {0, 30, 40, 64, 64, 0});
@@ -135,7 +135,7 @@ TEST_F(Panels, OpeningSlotZeroOrOneOnlyResetsItsStateBlock) {
   EXPECT_EQ(byte(g + mp::kDone), 1u);
 }
 
-TEST_F(Panels, APanelClosedWhileItGrowsIsNeitherLaidOutNorDrawn) {
+TEST_F(ScreenPanels, APanelClosedWhileItGrowsIsNeitherLaidOutNorDrawn) {
   call(kPanelOpen, {2, 120, 6, 184, 200, 0});
   call(kPanelOpen, {3, 16, 154, 192, 60, 0});
   call(kGrowOpening);
@@ -151,7 +151,7 @@ TEST_F(Panels, APanelClosedWhileItGrowsIsNeitherLaidOutNorDrawn) {
   EXPECT_EQ(added(), panel_prims(3, false)) << "only the panel still open is drawn";
 }
 
-TEST_F(Panels, TheDrawingLinksEachPartFromTheLaidOutCopyCornersOnTopAndTheModeFirst) {
+TEST_F(ScreenPanels, TheDrawingLinksEachPartFromTheLaidOutCopyCornersOnTopAndTheModeFirst) {
   call(kPanelOpen, {2, 60, 50, 64, 64, 0});
   set_byte(grow(2) + mp::kGrowHasTab, 1);  // as the item shop's panels set it
   set_buffer_index(1);
@@ -183,7 +183,7 @@ TEST_F(Panels, TheDrawingLinksEachPartFromTheLaidOutCopyCornersOnTopAndTheModeFi
   }
 }
 
-TEST_F(Panels, APanelOfItsOwnViewLandsOnItsPixelsAndAKeptOneFollowsTheView) {
+TEST_F(ScreenPanels, APanelOfItsOwnViewLandsOnItsPixelsAndAKeptOneFollowsTheView) {
   // A view twice as far: what follows it is drawn at half size about the centre.
   set(state + 488, 1024);
   call(kViewUpdate);

@@ -12,7 +12,7 @@
 namespace menu_member_change_test {
 namespace {
 
-class Scene : public MemberChangeTest {
+class ScreenScene : public MemberChangeTest {
  protected:
   void SetUp() override {
     MemberChangeTest::SetUp();
@@ -105,7 +105,7 @@ class Scene : public MemberChangeTest {
   u32 notice[4] = {};
 };
 
-TEST_F(Scene, SixtyFramesHoldTheWidgetsInTheFramesOrderAndComposeAsLaidOut) {
+TEST_F(ScreenScene, SixtyFramesHoldTheScreensWidgetsInTheirOrderAndComposeAsLaidOut) {
   u32 opened = 0;
   for (u32 frame_number = 0; frame_number < 60; ++frame_number) {
     SCOPED_TRACE(::testing::Message() << "frame " << frame_number);
@@ -133,7 +133,7 @@ TEST_F(Scene, SixtyFramesHoldTheWidgetsInTheFramesOrderAndComposeAsLaidOut) {
   EXPECT_TRUE(matched.has_value()) << (matched ? "" : matched.error().message);
 }
 
-TEST_F(Scene, TheFadeLowersEveryChannelBehindItBy128) {
+TEST_F(ScreenScene, TheFadeLowersEveryChannelBehindItBy128) {
   struct Colour {
     u16 r, g, b;
   };
