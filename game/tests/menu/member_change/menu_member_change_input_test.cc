@@ -95,8 +95,8 @@ TEST_F(ScreenInput, WithNoControllerTheVoicesAreSilencedUntilOneAnswersAndTheBla
 
 TEST_F(ScreenInput, TheNameEntrySoundIsSilentWhileTheSwitchIsOff) {
   set_byte(state + st::kSoundOn, 0);
-  call(kNameEntrySound, {2});
   EXPECT_EQ(read({{kRight, 0}}), 0u) << "the code still comes";
+  call(kNameEntrySound, {2});
   call(kStartZoomIn);
   EXPECT_EQ(calls(), std::vector<Call>{});
   EXPECT_EQ(byte(state + st::kViewPhase), 3u) << "the zoom starts silent";
