@@ -30,6 +30,30 @@ void member_change_panel_layout_left_edge(s32 index, s32 x, s32 y, s32 height);
 void member_change_panel_layout_right_edge(s32 index, s32 x, s32 y, s32 width, s32 height);
 void member_change_panel_close(s32 index);
 
+// A panel opened growing from its centre (`keep_matrix` 0: drawn under its own flat view), the
+// frame's growth and layout of every growing panel, and the frame's drawing, part by part.
+void member_change_panel_open(s32 slot, s32 x, s32 y, s32 width, s32 height, s32 keep_matrix);
+void member_change_panel_grow_opening();
+void member_change_draw_panels();
+void member_change_draw_panel_corners(s32 slot);
+void member_change_draw_panel_scroll_bar(s32 slot);
+void member_change_draw_panel_top_edge(s32 slot);
+void member_change_draw_panel_bottom_edge(s32 slot);
+void member_change_draw_panel_left_edge(s32 slot);
+void member_change_draw_panel_right_edge(s32 slot);
+void member_change_draw_panel_fill(s32 slot);
+
+// Label images: a record's quads (style 0 the label page at (320, 0), else the second area at
+// (384, 128), faint unless bit 7 is set), four texts in two images, the list and row layers;
+// the pair of names holding `name` into name image `image`; row marker 0 or 1; a menu sound.
+void member_change_label_init_quads(u32 label, s32 slot, s32 base, s32 style);
+void member_change_label_render_pairs(u32 labels, u32 ids);
+void member_change_draw_list_labels();
+void member_change_draw_row_labels();
+void member_change_name_image_render(s32 name, s32 image);
+void member_change_marker_place(s32 kind, s32 index, s32 marker);
+void member_change_play_sound(s32 effect);
+
 void member_change_draw_command_labels();
 void member_change_init_highlight_and_fade_prims();
 void member_change_highlight_hide();

@@ -700,7 +700,7 @@ struct MenuState {
   MenuLabel start_labels[4];  // start_labels[0].image is the label renderers' work buffer
   MenuLabel command_labels[8];
   MenuLabel row_labels[6];
-  u8 unkDE0[768];
+  MenuLabel extra_labels[6];  // the name entry screen's
   MenuLabel list_screen_labels[8];
   MenuLabel equip_labels[6];
   MenuLabel deathblow_labels[2];
@@ -799,6 +799,7 @@ QEL_MENU_AT(start_labels, 1248);
 QEL_MENU_AT(start_labels[0].image, 1368);
 QEL_MENU_AT(command_labels, 1760);
 QEL_MENU_AT(row_labels, 2784);
+QEL_MENU_AT(extra_labels, 3552);
 QEL_MENU_AT(list_screen_labels, 4320);
 QEL_MENU_AT(equip_labels, 5344);
 QEL_MENU_AT(deathblow_labels, 6112);
@@ -835,7 +836,7 @@ struct MenuFlagBlock {
   u8 file_screen_shown;
   u8 command_labels_shown[8];
   u8 row_labels_shown[6];
-  u8 unk1A[6];
+  u8 extra_labels_shown[6];
   u8 panel_shown[7];
   u8 panel_growing[7];
   u8 notice_shown;
@@ -880,6 +881,7 @@ QEL_FLAG_AT(choice_window_shown, 10);
 QEL_FLAG_AT(file_screen_shown, 11);
 QEL_FLAG_AT(command_labels_shown, 12);
 QEL_FLAG_AT(row_labels_shown, 20);
+QEL_FLAG_AT(extra_labels_shown, 26);
 QEL_FLAG_AT(panel_shown, 32);
 QEL_FLAG_AT(panel_growing, 39);
 QEL_FLAG_AT(notice_shown, 46);

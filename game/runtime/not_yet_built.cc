@@ -53,20 +53,9 @@ s32 menu_card_list_directory(s32) { not_built(431); }
 // The member change and name entry screens' programs' routines.
 void member_change_alloc_or_free_status_panels(s32) { not_built(466); }
 s32 member_change_test_bit(s32, s32) { not_built(467); }
-void member_change_label_render_pairs(u32, u32) { not_built(468); }
-void member_change_name_image_render(s32, s32) { not_built(469); }
-void member_change_panel_open(s32, s32, s32, s32, s32, s32) { not_built(470); }
 void member_change_status_panel_build(u32, s32, s32, u32, u32, s32) { not_built(471); }
-void member_change_marker_place(s32, s32, s32) { not_built(472); }
-void member_change_play_sound(s32) { not_built(473); }
 void member_change_run_frame() { not_built(474); }
-void member_change_label_init_quads(u32, s32, s32, s32) { not_built(475); }
-void name_entry_alloc_or_free_name_entry_block(s32) { not_built(476); }
 void name_entry_run_frame() { not_built(477); }
-void name_entry_render_name(u32) { not_built(478); }
-void name_entry_view_start_zoom_in() { not_built(479); }
-s32 name_entry_count_codes(u32) { not_built(480); }
-void name_entry_play_sound(s32) { not_built(481); }
 // The item shop program's routines, and the battle HUD's quad placement the shop's details use.
 void item_shop_label_render_pairs(u32, u32, s32, s32) { not_built(498); }
 void item_shop_label_render_or_clear_shown(s32, s32, u32, u32, u32) { not_built(499); }

@@ -25,7 +25,7 @@ constexpr s32 kCursorCell = kCellPointer;
 bool is_blank(u8 code) { return code == kCodeBlank || code == kCodeBlankToTop; }
 u8 code_at(s32 column, s32 row) { return folded<u8>(grid_code_address({column, row})); }
 bool inside(GridCursor at) {
-  return at.column >= 0 && at.column < kGridColumns && at.row >= 0 && at.row < kGridRows;
+  return at.column >= 0 && at.column < kGridColumns && at.row >= 0 && at.row < kGridRowsDrawn;
 }
 
 s32 move_right(GridCursor at) {

@@ -5,6 +5,7 @@
 // call them.
 #pragma once
 
+#include "member_change/member_change.h"
 #include "menu/global_addresses.h"
 #include "menu/menu.h"
 #include "runtime/types.h"
@@ -98,8 +99,8 @@ inline NameEntryBlock& name_entry_block() {
 }
 
 // The letter grid: 4 groups of 9 rows of 6 codes; the cursor moves over columns 0 to 23 and
-// rows 0 to 4.
-constexpr s32 kGridColumns = 24, kGridRows = 5;
+// rows 0 to 4 (down onto a blank of row 4 reaches row 5), and never leaves the drawn rows.
+constexpr s32 kGridColumns = 24, kGridRows = 5, kGridRowsDrawn = 9;
 constexpr u32 kGridCells = 36;
 constexpr u8 kCodeBlank = 15, kCodeBlankToTop = 207, kCodeRowEnd = 255, kCodeEnd = 31;
 constexpr u8 kCodeEnteredBlank = 195, kCodeUntyped = 28;
@@ -108,7 +109,8 @@ struct GridCursor {
 };
 inline bool same(GridCursor a, GridCursor b) { return a.column == b.column && a.row == b.row; }
 u32 grid_code_address(GridCursor at);
-// The cursor after direction `action` (0 to 3); a move that would leave the grid keeps it.
+// The cursor after direction `action` (0 to 3); a move that would leave columns 0 to 23 or
+// rows 0 to 8 keeps it.
 GridCursor grid_move(GridCursor at, u8 action);
 void grid_build_cells();
 void grid_draw_cursor(GridCursor at);
@@ -160,19 +162,19 @@ void gear_shop_main();
 // The screens' programs' routines these screens call.
 void member_change_alloc_or_free_status_panels(s32 allocate);
 s32 member_change_test_bit(s32 mask, s32 index);
-void member_change_label_render_pairs(u32 labels, u32 ids);
-void member_change_name_image_render(s32 first, s32 place);
-void member_change_panel_open(s32 panel, s32 x, s32 y, s32 width, s32 height, s32 flag);
 void member_change_status_panel_build(u32 panel, s32 character, s32 row, u32 x_table, u32 y_table,
                                       s32 spacing);
-void member_change_marker_place(s32 side, s32 row, s32 kind);
-void member_change_play_sound(s32 sound);
 void member_change_run_frame();
-void member_change_label_init_quads(u32 label, s32 index, s32 v_base, s32 mode);
 void name_entry_alloc_or_free_name_entry_block(s32 allocate);
 void name_entry_run_frame();
 void name_entry_render_name(u32 text);
 void name_entry_view_start_zoom_in();
 s32 name_entry_count_codes(u32 codes);
 void name_entry_play_sound(s32 sound);
+// The pad into `input_code` (waiting while no controller answers), the three label layers with
+// the extra and notice labels, and the view's zoom step with its matrix loaded.
+void name_entry_read_input();
+void name_entry_draw_label_layers();
+void name_entry_draw_notice_labels();
+void name_entry_view_update();
 }
