@@ -5,7 +5,6 @@
 // attack page, the enemy's scripted turn, the last enemy's fall, the results with the fanfare
 // in the captured audio, and the leave for the next mode.
 #include "battle_run.h"
-#include "qel_testkit/battle/driver_banks.h"
 
 #include <algorithm>
 
@@ -13,6 +12,7 @@
 #include "qel_core/readers/menu.h"
 #include "qel_disc/identify.h"
 #include "qel_testkit/battle/command_panel.h"
+#include "qel_testkit/battle/driver_banks.h"
 #include "qel_testkit/battle/overlay.h"
 #include "tests/gpu_picture.h"
 
@@ -350,9 +350,11 @@ TEST_F(BattleRunTest, TheStatusPanelsHitPointGlyphsStandAtThePanelsOwnPlaces) {
     }
     for (u32 g = 0; g + 1 < xs.size(); ++g) EXPECT_LT(xs[g], xs[g + 1]) << g;
     const u32 layout = run.byte(kPanelLayout);
-    const int column =
-        run.runtime().memory().read_u16(bk::kPanelXByLayout + 2 * (3 * layout + member)).value_or(0) +
-        static_cast<int>(kColumn * member);
+    const int column = run.runtime()
+                           .memory()
+                           .read_u16(bk::kPanelXByLayout + 2 * (3 * layout + member))
+                           .value_or(0) +
+                       static_cast<int>(kColumn * member);
     EXPECT_EQ(xs.front(), column + 8);
     EXPECT_LT(xs.back(), column + static_cast<int>(kColumn));
   }

@@ -456,7 +456,7 @@ TEST_F(SliceRoute, TwoRunsAgreeAndARestoredStatePlaysTheSameFrames) {
 // over the quiet battle until Circle ends them; the field resumes on map 2 with the party where
 // it stood, its song at its level and the fanfare gone, and the driver lists no freed bank.
 constexpr std::uint64_t kTalkFrame = 2700, kRingFrame = 3196, kBattleRouteEnd = 3700;
-constexpr std::uint64_t kLastFrames = 200;  // map 2's, whose sound is measured
+constexpr std::uint64_t kLastFrames = 200;             // map 2's, whose sound is measured
 constexpr std::uint32_t kFanfareStarted = 0x80059180;  // u8, set as the results' fanfare starts
 constexpr std::uint32_t kRingPage = 1, kMembers = 3;
 constexpr std::uint32_t kPanelLayout = 0x800D3280;  // battle_party_panel_layout
@@ -476,7 +476,8 @@ struct Box {
   std::uint32_t width() const { return right - left; }
   std::uint32_t height() const { return bottom - top; }
 };
-constexpr std::uint32_t kFiguresTop = 96, kFiguresBottom = 176, kFiguresLeft = 60, kFiguresRight = 290;
+constexpr std::uint32_t kFiguresTop = 96, kFiguresBottom = 176, kFiguresLeft = 60,
+                        kFiguresRight = 290;
 Box box_of(const qel_testkit::golden::Picture& p, bool (*is)(const std::uint8_t*)) {
   Box b;
   for (std::uint32_t y = kFiguresTop; y < std::min(kFiguresBottom, p.height); ++y) {
@@ -491,7 +492,9 @@ Box box_of(const qel_testkit::golden::Picture& p, bool (*is)(const std::uint8_t*
 // The figures' lit body colours: the members' blue, green and orange, the wisp's red.
 bool blue_body(const std::uint8_t* c) { return c[2] > 200 && c[0] < 120 && c[1] < 120; }
 bool green_body(const std::uint8_t* c) { return c[1] > 180 && c[0] < 100 && c[2] < 100; }
-bool orange_body(const std::uint8_t* c) { return c[0] > 200 && c[1] > 150 && c[1] < 215 && c[2] < 40; }
+bool orange_body(const std::uint8_t* c) {
+  return c[0] > 200 && c[1] > 150 && c[1] < 215 && c[2] < 40;
+}
 bool red_body(const std::uint8_t* c) { return c[0] > 200 && c[1] < 60 && c[2] < 60; }
 
 // The semitone frequencies from C2 to C7, in which the fanfare's note is looked for.
@@ -545,8 +548,10 @@ TEST_F(SliceRoute, TheKeepersBattleGoesFromTheRingToTheResultsAndBackToTheField)
   std::vector<Box> members = {box_of(ring_picture, blue_body), box_of(ring_picture, green_body),
                               box_of(ring_picture, orange_body)};
   for (const Box& b : members) ASSERT_TRUE(b.any());
-  std::sort(members.begin(), members.end(), [](const Box& a, const Box& b) { return a.left < b.left; });
-  for (std::size_t k = 0; k + 1 < members.size(); ++k) EXPECT_LT(members[k].right, members[k + 1].left) << k;
+  std::sort(members.begin(), members.end(),
+            [](const Box& a, const Box& b) { return a.left < b.left; });
+  for (std::size_t k = 0; k + 1 < members.size(); ++k)
+    EXPECT_LT(members[k].right, members[k + 1].left) << k;
   const Box wisp = box_of(ring_picture, red_body);
   ASSERT_TRUE(wisp.any());
   EXPECT_GT(wisp.height(), wisp.width());
@@ -558,14 +563,18 @@ TEST_F(SliceRoute, TheKeepersBattleGoesFromTheRingToTheResultsAndBackToTheField)
   for (std::uint32_t m = 0; m < kMembers; ++m) {
     SCOPED_TRACE(m);
     const std::uint32_t column =
-        runtime().memory().read_u16(qel_testkit::battle::kPanelXByLayout + 2 * (3 * layout + m))
-            .value_or(0) + kPanelColumn * m;
+        runtime()
+            .memory()
+            .read_u16(qel_testkit::battle::kPanelXByLayout + 2 * (3 * layout + m))
+            .value_or(0) +
+        kPanelColumn * m;
     const std::uint32_t glyphs = word(ui + kUiHpCount + 4 * m);
     const std::uint32_t copy = runtime().memory().read_u8(ui + kUiHpBuffer + m).value_or(0) & 1;
     ASSERT_GT(glyphs, 0u);
     std::uint32_t left = 0xFFFF, right = 0;
     for (std::uint32_t g = 0; g < glyphs; ++g) {
-      const std::uint32_t quad = graphics + kHpGlyphs + kHpGlyphBytes * m + kGlyphPairBytes * g + 40 * copy;
+      const std::uint32_t quad =
+          graphics + kHpGlyphs + kHpGlyphBytes * m + kGlyphPairBytes * g + 40 * copy;
       left = std::min<std::uint32_t>(left, runtime().memory().read_u16(quad + 8).value_or(0));
       right = std::max<std::uint32_t>(right, runtime().memory().read_u16(quad + 16).value_or(0));
     }

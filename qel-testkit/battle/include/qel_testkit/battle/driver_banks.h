@@ -13,7 +13,7 @@
 namespace qel_testkit::battle {
 
 inline constexpr std::uint32_t kEffectBankList = 0x80059440;  // the first listed bank
-inline constexpr std::uint32_t kBankNext = 28, kBankId = 20;   // in a bank's header
+inline constexpr std::uint32_t kBankNext = 28, kBankId = 20;  // in a bank's header
 inline constexpr std::uint32_t kMostListedBanks = 64;
 
 struct ListedBank {
