@@ -168,12 +168,14 @@ void tick() {
   }
 }
 
-// The blanks this frame overran, as the next frame's catch-up count: a difference below 0 as
-// 16 bits (a long pause inside the tick) counts as the most.
+// The blanks this frame overran, as the next frame's catch-up count. Work that ends before the
+// blanks the frame steps by have passed (the pacing wait then waits them out) overran nothing;
+// any other difference below 0 as 16 bits (a long pause inside the tick) counts as the most.
 void measure_frame(BattleArea& a) {
   const s32 now = vertical_blanks();
   const s16 d = static_cast<s16>(now - (camera().start + frame_skip()));
-  catch_up_count() = d >= 0 && d <= kMostCatchUp ? d : kMostCatchUp;
+  const bool within_step = d < 0 && d >= -frame_skip();
+  catch_up_count() = within_step ? 0 : d >= 0 && d <= kMostCatchUp ? d : kMostCatchUp;
   a.frameTicks = frame_skip() + catch_up_count();
 }
 

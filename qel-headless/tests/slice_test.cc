@@ -19,6 +19,9 @@
 #include "qel_core/session/device_kinds.h"
 #include "qel_disc/known_discs.h"
 #include "qel_headless/run.h"
+#include "qel_testkit/battle/driver_banks.h"
+#include "qel_testkit/battle/records.h"
+#include "qel_testkit/battle/setup.h"
 #include "qel_testkit/golden_picture.h"
 #include "qel_testkit/menu/menu_set.h"
 #include "qel_testkit/movie/movie_mode_disc.h"
@@ -388,7 +391,7 @@ TEST_F(SliceRoute, TheRoutePlaysTheMovieTheTalkTheDoorTheMenuAndTheWorldMap) {
 // Run twice, the game gives equal RAM and pictures at every shot; a state taken in the field, one
 // taken on the world map mid-walk and one in the battle's turn, restored give the same following
 // frames.
-constexpr std::uint64_t kAttackPageFrame = 3130;  // between Circle and Square
+constexpr std::uint64_t kAttackPageFrame = 3230;  // between Circle and Square
 
 TEST_F(SliceRoute, TwoRunsAgreeAndARestoredStatePlaysTheSameFrames) {
   constexpr std::uint64_t kSaveFrame = 1332, kWorldmapSaveFrame = 2420, kAfter = 60;
@@ -447,13 +450,64 @@ TEST_F(SliceRoute, TwoRunsAgreeAndARestoredStatePlaysTheSameFrames) {
 
 // The keeper's battle at the route's end: talked to on map 2 after the party has helped, the
 // keeper calls up the wisp, a scripted battle of map 2's encounter set that leaves the field
-// through the mode kernel. The ring waits on a party turn (its picture against a golden); Circle
-// opens the attack page and Square strikes, and the wisp falls; the results count the wisp's
-// experience and gold with the fanfare sounding over the quiet battle until Circle ends them;
-// the field resumes on map 2 with the party where it stood.
-constexpr std::uint64_t kTalkFrame = 2700, kRingFrame = 3090, kBattleRouteEnd = 3692;
+// through the mode kernel. The ring waits on a party turn (its picture against a golden, each
+// member's hit points in its own panel); Circle opens the attack page and Square strikes, and
+// the wisp falls; the results count the wisp's experience and gold with the fanfare sounding
+// over the quiet battle until Circle ends them; the field resumes on map 2 with the party where
+// it stood, its song at its level and the fanfare gone, and the driver lists no freed bank.
+constexpr std::uint64_t kTalkFrame = 2700, kRingFrame = 3196, kBattleRouteEnd = 3700;
+constexpr std::uint64_t kLastFrames = 200;             // map 2's, whose sound is measured
 constexpr std::uint32_t kFanfareStarted = 0x80059180;  // u8, set as the results' fanfare starts
 constexpr std::uint32_t kRingPage = 1, kMembers = 3;
+constexpr std::uint32_t kPanelLayout = 0x800D3280;  // battle_party_panel_layout
+constexpr std::uint32_t kPanelColumn = 96, kFirstDigit = 8;
+constexpr std::uint32_t kHpGlyphs = 14984, kHpGlyphBytes = 3200, kGlyphPairBytes = 80;
+constexpr std::uint32_t kUiHpCount = 224, kUiHpBuffer = 147;
+constexpr std::uint32_t kHpRowTop = 16, kHpRowEnd = 20;  // the digits' rows, above the portrait
+
+constexpr std::uint64_t kFallenFrame = 3320;  // the results, the count over, the wisp down
+
+// Where the pixels of one colour lie among the battle's figures (the HUD's panels above, the
+// ring's squares below left and the results' bars on the right left out): the smallest box
+// around them, none when there are none.
+struct Box {
+  std::uint32_t left = 0xFFFF, right = 0, top = 0xFFFF, bottom = 0;
+  bool any() const { return right > 0; }
+  std::uint32_t width() const { return right - left; }
+  std::uint32_t height() const { return bottom - top; }
+};
+constexpr std::uint32_t kFiguresTop = 96, kFiguresBottom = 176, kFiguresLeft = 60,
+                        kFiguresRight = 290;
+Box box_of(const qel_testkit::golden::Picture& p, bool (*is)(const std::uint8_t*)) {
+  Box b;
+  for (std::uint32_t y = kFiguresTop; y < std::min(kFiguresBottom, p.height); ++y) {
+    for (std::uint32_t x = kFiguresLeft; x < std::min(kFiguresRight, p.width); ++x) {
+      if (!is(&p.rgba[4 * (std::size_t{y} * p.width + x)])) continue;
+      b.left = std::min(b.left, x), b.right = std::max(b.right, x + 1);
+      b.top = std::min(b.top, y), b.bottom = std::max(b.bottom, y + 1);
+    }
+  }
+  return b;
+}
+// The figures' lit body colours: the members' blue, green and orange, the wisp's red.
+bool blue_body(const std::uint8_t* c) { return c[2] > 200 && c[0] < 120 && c[1] < 120; }
+bool green_body(const std::uint8_t* c) { return c[1] > 180 && c[0] < 100 && c[2] < 100; }
+bool orange_body(const std::uint8_t* c) {
+  return c[0] > 200 && c[1] > 150 && c[1] < 215 && c[2] < 40;
+}
+bool red_body(const std::uint8_t* c) { return c[0] > 200 && c[1] < 60 && c[2] < 60; }
+
+// The semitone frequencies from C2 to C7, in which the fanfare's note is looked for.
+std::vector<double> semitones() {
+  std::vector<double> f;
+  for (int n = 36; n <= 96; ++n) f.push_back(440.0 * std::pow(2.0, (n - 69) / 12.0));
+  return f;
+}
+double loudness_of(const std::vector<std::int16_t>& pairs) {
+  double power = 0;
+  for (const std::int16_t v : pairs) power += double(v) * v;
+  return pairs.empty() ? 0 : std::sqrt(power / pairs.size());
+}
 
 TEST_F(SliceRoute, TheKeepersBattleGoesFromTheRingToTheResultsAndBackToTheField) {
   using qel_testkit::menu::CharacterRecord;
@@ -484,9 +538,58 @@ TEST_F(SliceRoute, TheKeepersBattleGoesFromTheRingToTheResultsAndBackToTheField)
   EXPECT_EQ(battle->page, kRingPage);
   EXPECT_FALSE(battle->attack);
   EXPECT_FALSE(battle->targeting);
+  const auto ring_picture = shown();
   const auto ring = qel_testkit::golden::match(
-      shown(), fs::path(QEL_SLICE_GOLDEN_DIR) / "slice_battle_ring.png", ::testing::TempDir());
+      ring_picture, fs::path(QEL_SLICE_GOLDEN_DIR) / "slice_battle_ring.png", ::testing::TempDir());
   EXPECT_TRUE(ring) << ring.error();
+  const std::uint32_t battle_bank = word(qel_testkit::battle::kScriptSoundBank);
+  ASSERT_NE(battle_bank, 0u);
+  // The party's three figures stand apart, side by side, and the wisp stands upright.
+  std::vector<Box> members = {box_of(ring_picture, blue_body), box_of(ring_picture, green_body),
+                              box_of(ring_picture, orange_body)};
+  for (const Box& b : members) ASSERT_TRUE(b.any());
+  std::sort(members.begin(), members.end(),
+            [](const Box& a, const Box& b) { return a.left < b.left; });
+  for (std::size_t k = 0; k + 1 < members.size(); ++k)
+    EXPECT_LT(members[k].right, members[k + 1].left) << k;
+  const Box wisp = box_of(ring_picture, red_body);
+  ASSERT_TRUE(wisp.any());
+  EXPECT_GT(wisp.height(), wisp.width());
+  // Rows 16 to 19 of each member's panel column hold its own hit-point glyphs, from 8 pixels into
+  // the column, and nothing else: no other member's digits.
+  const std::uint32_t layout = runtime().memory().read_u8(kPanelLayout).value_or(0);
+  const std::uint32_t graphics = word(qel_testkit::battle::kGraphics);
+  const std::uint32_t ui = word(qel_testkit::battle::kUi);
+  for (std::uint32_t m = 0; m < kMembers; ++m) {
+    SCOPED_TRACE(m);
+    const std::uint32_t column =
+        runtime()
+            .memory()
+            .read_u16(qel_testkit::battle::kPanelXByLayout + 2 * (3 * layout + m))
+            .value_or(0) +
+        kPanelColumn * m;
+    const std::uint32_t glyphs = word(ui + kUiHpCount + 4 * m);
+    const std::uint32_t copy = runtime().memory().read_u8(ui + kUiHpBuffer + m).value_or(0) & 1;
+    ASSERT_GT(glyphs, 0u);
+    std::uint32_t left = 0xFFFF, right = 0;
+    for (std::uint32_t g = 0; g < glyphs; ++g) {
+      const std::uint32_t quad =
+          graphics + kHpGlyphs + kHpGlyphBytes * m + kGlyphPairBytes * g + 40 * copy;
+      left = std::min<std::uint32_t>(left, runtime().memory().read_u16(quad + 8).value_or(0));
+      right = std::max<std::uint32_t>(right, runtime().memory().read_u16(quad + 16).value_or(0));
+    }
+    EXPECT_EQ(left, column + kFirstDigit);
+    std::uint32_t lit_inside = 0, lit_outside = 0;
+    for (std::uint32_t y = kHpRowTop; y < kHpRowEnd; ++y) {
+      for (std::uint32_t x = column; x < column + kPanelColumn && x < ring_picture.width; ++x) {
+        const std::size_t i = 4 * (std::size_t{y} * ring_picture.width + x);
+        const bool lit = ring_picture.rgba[i] | ring_picture.rgba[i + 1] | ring_picture.rgba[i + 2];
+        if (lit) ++(x >= left && x < right ? lit_inside : lit_outside);
+      }
+    }
+    EXPECT_GT(lit_inside, 0u);
+    EXPECT_EQ(lit_outside, 0u);
+  }
 
   // On to the route's end, the sound kept from the ring on, and the frame the fanfare starts.
   std::vector<std::int16_t> audio;
@@ -494,18 +597,34 @@ TEST_F(SliceRoute, TheKeepersBattleGoesFromTheRingToTheResultsAndBackToTheField)
   auto& spu = runtime().services().devices.spu;
   std::vector<std::int16_t> taken;
   spu->take_output(taken);
+  std::vector<std::int16_t> last;  // the run's last 200 frames
+  std::optional<std::size_t> confirmed;
   while (frames < kBattleRouteEnd) {
-    booted->game.session->set_pad(0, buttons_at(route, frames));
+    const std::uint16_t pad = buttons_at(route, frames);
+    booted->game.session->set_pad(0, pad);
+    if (fanfare && !confirmed && pad != 0) confirmed = audio.size();
     frame();
     if (HasFatalFailure()) return;
     taken.clear();
     spu->take_output(taken);
     audio.insert(audio.end(), taken.begin(), taken.end());
+    if (frames > kBattleRouteEnd - kLastFrames) last.insert(last.end(), taken.begin(), taken.end());
     if (!fanfare && runtime().memory().read_u8(kFanfareStarted).value_or(0) != 0) {
       fanfare = audio.size();
     }
     if (fanfare && !left && mode() != kBattleMode) left = audio.size();
     if (const auto m = mode(); m && played.modes.back() != *m) played.modes.push_back(*m);
+    if (frames == kFallenFrame) {
+      // The struck wisp lies knocked down, wider than tall, as the results count.
+      const auto fallen_picture = shown();
+      const auto fallen = qel_testkit::golden::match(
+          fallen_picture, fs::path(QEL_SLICE_GOLDEN_DIR) / "slice_battle_fallen.png",
+          ::testing::TempDir());
+      EXPECT_TRUE(fallen) << fallen.error();
+      const Box down = box_of(fallen_picture, red_body);
+      ASSERT_TRUE(down.any());
+      EXPECT_GT(down.width(), down.height());
+    }
   }
   const std::vector<std::uint32_t> modes_after_movie(
       std::find(played.modes.begin(), played.modes.end(), kFieldMode), played.modes.end());
@@ -516,10 +635,11 @@ TEST_F(SliceRoute, TheKeepersBattleGoesFromTheRingToTheResultsAndBackToTheField)
   EXPECT_EQ(word(kGameData + offsetof(GameData, gold)), gold + slice::kWispGold);
   for (std::uint32_t c = 0; c < kMembers; ++c)
     EXPECT_EQ(exp(c), exps[c] + slice::kWispExperience) << "character " << c;
-  // The fanfare: every tenth of a second from its start to the results' end is louder than any
-  // of the battle's before it, where only the map's song goes on.
+  // The fanfare: every tenth of a second from its start to the confirm press that ends the
+  // results is louder than any of the battle's before it, where only the map's song goes on.
   ASSERT_TRUE(fanfare) << "the fanfare never started";
   ASSERT_TRUE(left) << "the battle never ended";
+  ASSERT_TRUE(confirmed) << "the results were never confirmed";
   const std::size_t stretch = 2 * 4410;
   const auto loudness = [&](std::size_t from) {
     double power = 0;
@@ -530,10 +650,33 @@ TEST_F(SliceRoute, TheKeepersBattleGoesFromTheRingToTheResultsAndBackToTheField)
   double loudest_before = 0, quietest_after = 1e9;
   for (std::size_t at = 0; at + stretch <= *fanfare; at += stretch)
     loudest_before = std::max(loudest_before, loudness(at));
-  for (std::size_t at = *fanfare; at + stretch <= *left; at += stretch)
+  for (std::size_t at = *fanfare; at + stretch <= *confirmed; at += stretch)
     quietest_after = std::min(quietest_after, loudness(at));
   ASSERT_GT(loudest_before, 0.0) << "the song goes on through the battle";
   EXPECT_GT(quietest_after, 3 * loudest_before);
+  // Map 2 at the run's end: its song at the level it had before the battle, and of the fanfare's
+  // note (the semitone it raises most over the song) no more than the song itself holds.
+  ASSERT_GT(*left, *confirmed);
+  ASSERT_LE(*left, audio.size() - 2 * 44100 * kLastFrames / 60) << "map 2 came back too late";
+  const std::vector<std::int16_t> fanfare_audio(audio.begin() + static_cast<long>(*fanfare),
+                                                audio.begin() + static_cast<long>(*confirmed));
+  double note = 0, most = 0;
+  for (const double f : semitones()) {
+    const double rise = power_at(fanfare_audio, 0, f) / (power_at(played.quiet, 0, f) + 1);
+    if (rise > most) most = rise, note = f;
+  }
+  ASSERT_GT(most, 100.0) << "no note of the fanfare stands out";
+  EXPECT_LE(power_at(last, 0, note), 2 * power_at(played.quiet, 0, note) + 1) << note << " Hz";
+  const double song = loudness_of(played.quiet);
+  ASSERT_GT(song, 0.0);
+  EXPECT_GT(loudness_of(last), song / 2);
+  EXPECT_LT(loudness_of(last), song * 2);
+  // The battle's effect bank went with the battle's blocks: it is no longer listed, and no
+  // listed bank lies in freed memory.
+  for (const auto& b : qel_testkit::battle::listed_effect_banks(runtime().memory())) {
+    EXPECT_NE(b.address, battle_bank) << " id " << b.id;
+    EXPECT_FALSE(b.in_freed_memory) << std::hex << b.address << " id " << b.id;
+  }
   // Back on map 2 with the party where the leader stood before the battle, and no debug stop.
   EXPECT_EQ(mode(), kFieldMode);
   EXPECT_EQ(word(kFieldMapId), 2u);

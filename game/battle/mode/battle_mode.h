@@ -47,7 +47,7 @@ constexpr u8 kDefeated = 0x81;
 constexpr u32 kGoldCap = 9999999;
 
 // The stage's files in (12, 3) by battle number: the stage records, the scene (its data 4 bytes
-// in), and the stage object's script and model files (0: the stage has no object). One table,
+// in), and the stage object's script and model files (0: the stage has no object). One rule,
 // replaced as a whole when the stage layout changes.
 struct StageFiles {
   u16 records, scene, script, model;

@@ -20,6 +20,7 @@
 #include "mode/mode.h"
 #include "runtime/memory.h"
 #include "runtime/runtime.h"
+#include "sound/sound.h"
 #include "sprite/sprite.h"
 #include "system/cd.h"
 #include "system/clib.h"
@@ -444,6 +445,23 @@ void wait_for_fade_out() {
   }
 }
 
+// The battle's shared effect bank, while the driver lists it; 0 otherwise.
+u32 listed_battle_effect_bank() {
+  const u32 bank = at<u32>(sprite::kScriptSoundBank);
+  return bank != 0 && sound_find_effect_bank(bank) == bank ? bank : 0;
+}
+
+// The results' fanfare is held until stopped: the exit ends the bank's effects as it begins.
+void stop_battle_effects() {
+  if (const u32 bank = listed_battle_effect_bank()) sound_stop_bank_effects(bank);
+}
+
+// The bank lives in a battle block: the driver lists it no more before the block is freed.
+void remove_battle_effect_bank() {
+  if (const u32 bank = listed_battle_effect_bank()) sound_remove_effect_bank(bank);
+  at<u32>(sprite::kScriptSoundBank) = 0;
+}
+
 }  // namespace
 
 namespace battle_mode {
@@ -622,6 +640,7 @@ s32 battle_mode_next_mode() {
 }
 
 void battle_mode_leave() {
+  stop_battle_effects();
   fade(kFadeOut);
   wait_for_fade_out();
   task_destroy_all();
@@ -633,6 +652,7 @@ void battle_mode_leave() {
   arrows = 0;
   _sync();
   sprite_free_queues();
+  remove_battle_effect_bank();
   qel_adapt_heap_free_tag_void_i32(kHeapOwnerTag);
   task_clear_lists();
   at<u8>(sprite::kInBattle) = 0;

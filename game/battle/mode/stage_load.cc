@@ -26,9 +26,9 @@ constexpr u32 kSceneInFile = 4;
 constexpr u32 kLightSlotCount = 4, kTextureScrollCount = 2;
 constexpr u32 kModelPartCountOffset = 10;  // u16 of the root part
 
-// The kit's layout: every battle's stage has its records as file 1 and its scene as file 2, and
-// no stage object.
-constexpr StageFiles kEveryBattle = {1, 2, 0, 0};
+// Each battle's stage is a pair of files of the stage directory, as each battle's enemies are of
+// theirs: battle n's records are file 2n + 1 and its scene file 2n + 2; no stage object.
+constexpr u16 kFilesPerStage = 2;
 
 // A whole file of the stage directory in a battle block; 0 for a file the disc lacks.
 u32 read_stage_file(u16 file, u32* bytes_out) {
@@ -171,7 +171,10 @@ void place_scene_tables(u32 scene, u32 bytes) {
 
 namespace battle_mode {
 
-StageFiles stage_files_of(u8) { return kEveryBattle; }
+StageFiles stage_files_of(u8 battle) {
+  const u16 records = static_cast<u16>(kFilesPerStage * battle + 1);
+  return {records, static_cast<u16>(records + 1), 0, 0};
+}
 
 void read_stage_object_files(u8 battle, u32* script, u32* model) {
   const StageFiles files = stage_files_of(battle);

@@ -24,17 +24,20 @@ constexpr s32 kTextPaletteX = 0, kTextPaletteY = 496;
 // The image list goes to the places the glyph sheet's cells name.
 constexpr s16 kImageMode = 0;
 
-// The status panel's glyph places, 24 a slot from its panel's origin: the hit points' three
-// digits, the separator, the maximum's three digits, then the gear's five digits. The overlay's
-// data gives none, so the program keeps its own beside the sheet.
+// The status panel's glyph places, 24 a slot from the layout's origin: the hit points' three
+// digits, the separator, the maximum's three digits, then the gear's five digits, each slot's in
+// its own 96-pixel column as the panel's other parts are. The overlay's data gives none, so the
+// program keeps its own beside the sheet.
 constexpr u32 kPanelGlyphPlaces = game_globals::battle_panel_glyph_places;
 constexpr u32 kPanelGlyphPlacesPerSlot = 24;
+constexpr s16 kPanelColumn = 96;
 constexpr s16 kSlotGlyphPlaces[] = {8, 14, 20, 26, 32, 38, 44, 8, 14, 20, 26, 32};
 
 void place_panel_glyphs() {
   for (u32 slot = 0; slot < kPartySlotCount; ++slot) {
+    const s16 column = static_cast<s16>(kPanelColumn * slot);
     for (u32 k = 0; k < kPanelGlyphPlacesPerSlot; ++k) {
-      const s16 x = k < sizeof(kSlotGlyphPlaces) / sizeof(s16) ? kSlotGlyphPlaces[k] : 0;
+      const s16 x = k < sizeof(kSlotGlyphPlaces) / sizeof(s16) ? column + kSlotGlyphPlaces[k] : 0;
       at<s16>(kPanelGlyphPlaces + 2 * (kPanelGlyphPlacesPerSlot * slot + k)) = x;
     }
   }

@@ -296,7 +296,9 @@ void read_tables(const Json& j, SetupTables& t) {
     for (u32 i = 0; i < 8; ++i) t.layouts[k][i] = static_cast<u8>(16 * k + i);
   }
   for (u32 k = 0; k < 16; ++k) t.seal_bits[k] = static_cast<u16>(1u << k);
-  t.panel_x = {100, 0, 0, 60, 70, 0, 10, 20, 30};
+  // A member's panel is 96 pixels on from the one before, and its glyphs reach 106 pixels past
+  // its column's origin: three panels from x = 10 end at 308, inside the 320-wide screen.
+  t.panel_x = {100, 0, 0, 60, 70, 0, 10, 10, 10};
   const Json& x = list(j, "panel_x", 9);
   for (std::size_t k = 0; k < x.size(); ++k) {
     Json one = Json::object();

@@ -108,14 +108,41 @@ std::vector<u16> figure_texels() {
   return texels;
 }
 
+// The texel at (x, y) of rows of 4-bit texels `width` wide.
+u32 texel_at(const std::vector<u16>& texels, u32 width, u32 x, u32 y) {
+  return texels[y * (width / 4) + x / 4] >> (4 * (x % 4)) & 0xF;
+}
+
+std::vector<u16> fallen_figure_texels() {
+  const std::vector<u16> standing = figure_texels();
+  std::vector<u16> texels(kFallenWidth / 4 * kFallenHeight, 0);
+  for (u32 y = 0; y < kFallenHeight; ++y) {
+    for (u32 x = 0; x < kFallenWidth; ++x) {
+      // The head to the left: a standing row becomes a column, the figure's right side up.
+      const u32 t = texel_at(standing, kFigureWidth, kFigureWidth - 1 - y, x);
+      texels[y * (kFallenWidth / 4) + x / 4] |= static_cast<u16>(t << (4 * (x % 4)));
+    }
+  }
+  return texels;
+}
+
 Bytes figure_image_list() {
-  const std::vector<u16> texels = figure_texels();
-  Bytes list(12 + 2 * texels.size(), 0);
+  const std::vector<u16> standing = figure_texels(), fallen = fallen_figure_texels();
+  constexpr u32 kUnits = (kFigureWidth + kFallenWidth) / 4;
+  Bytes list(12 + 2 * kUnits * kFigureHeight, 0);
   put_u32(list, 0, 1);
   put_u32(list, 4, 8);
-  put_u16(list, 8, static_cast<u16>(kFigureWidth / 4));
+  put_u16(list, 8, static_cast<u16>(kUnits));
   put_u16(list, 10, static_cast<u16>(kFigureHeight));
-  for (std::size_t k = 0; k < texels.size(); ++k) put_u16(list, 12 + 2 * k, texels[k]);
+  for (u32 y = 0; y < kFigureHeight; ++y) {
+    for (u32 u = 0; u < kUnits; ++u) {
+      const u32 fallen_u = u - kFigureWidth / 4;
+      const u16 four = u < kFigureWidth / 4 ? standing[y * (kFigureWidth / 4) + u]
+                       : y < kFallenHeight  ? fallen[y * (kFallenWidth / 4) + fallen_u]
+                                            : 0;
+      put_u16(list, 12 + 2 * (y * kUnits + u), four);
+    }
+  }
   return list;
 }
 
@@ -123,14 +150,15 @@ std::expected<MemberSpriteFile, std::string> member_sprite_file(bool cell_direct
   constexpr u32 kBase = 0x80100000;
   sprite::AnimationResource r;
   r.cell_directory = cell_directory;
-  // One frame each; the fall stops on its last frame, so a knocked-down sprite stays down, and
-  // every other animation ends into the sprite's idle one. The idle one first puts the battle's
-  // screen centre where the camera's framing measures from (battle command 50), which the
-  // battle itself leaves to the scripts.
+  // One frame each, the standing figure but for the fall's, the figure lying on the ground; the
+  // fall stops on it, so a knocked-down sprite stays down, and every other animation ends into
+  // the sprite's idle one. The idle one first puts the battle's screen centre where the camera's
+  // framing measures from (battle command 50), which the battle itself leaves to the scripts.
   for (u32 a = 0; a < 24; ++a) {
     std::vector<u8> script = {0x10, a == kFallAnimation ? kStop : kEnd};
     if (a == kIdleAnimation) script.insert(script.begin(), {kBattleCommand, kLowScreenCentre, 0});
-    r.animations.push_back({1u << 13, {{1}}, script});
+    const u16 frame = a == kFallAnimation ? 2 : 1;
+    r.animations.push_back({1u << 13, {{frame}}, script});
   }
   // The figure: one part, palette 0, narrow positions from its top left to the anchor.
   sprite::Frame figure{.head = 1,
@@ -139,14 +167,26 @@ std::expected<MemberSpriteFile, std::string> member_sprite_file(bool cell_direct
                        .depth = 8,
                        .height = static_cast<u8>(kFigureHeight),
                        .cells = {{0, 0, 0}}};
+  // Lying: its cell beside the standing one, drawn from its middle on the anchor.
+  sprite::Frame fallen{.head = 1,
+                       .stream = {0x00, static_cast<u8>(-static_cast<s32>(kFallenWidth / 2)),
+                                  static_cast<u8>(-static_cast<s32>(kFallenHeight))},
+                       .depth = 8,
+                       .height = static_cast<u8>(kFallenHeight),
+                       .cells = {{1, 0, 0}}};
   if (cell_directory) {
-    r.directory_cells = {{.u = 0, .v = 0, .w = kFigureWidth, .h = kFigureHeight}};
+    r.directory_cells = {{.u = 0, .v = 0, .w = kFigureWidth, .h = kFigureHeight},
+                         {.u = kFigureWidth, .v = 0, .w = kFallenWidth, .h = kFallenHeight}};
   } else {
-    r.pixel_cells = {{kFigureWidth, kFigureHeight, false, figure_texels()}};
+    r.pixel_cells = {{kFigureWidth, kFigureHeight, false, figure_texels()},
+                     {kFallenWidth, kFallenHeight, false, fallen_figure_texels()}};
     figure.area_width = kFigureWidth / 4;
     figure.area_height = kFigureHeight;
+    fallen.area_width = kFallenWidth / 4;
+    fallen.area_height = kFallenHeight;
   }
   r.frames.push_back(figure);
+  r.frames.push_back(fallen);
   r.part_count = 1;
   // One bank of one palette: clear, the body, the head.
   const u16 colours[16] = {0, body, kFigureHead};

@@ -213,6 +213,13 @@ std::expected<void, std::string> BattleOverlay::install(qel_core::memory::GameMe
   for (const std::uint32_t address : gear_formula_table_) put_u32(gear_formulas, address);
   if (auto done = write(memory, kGearFormulaTable, gear_formulas); !done) return done;
   if (auto done = write_combo_tables(memory); !done) return done;
+  std::vector<std::uint8_t> poses;
+  for (unsigned c = 0; c < kConditions; ++c) {
+    const std::uint16_t a = c == kKnockedOutCondition ? kFallenAnimation : 0;
+    poses.push_back(static_cast<std::uint8_t>(a));
+    poses.push_back(static_cast<std::uint8_t>(a >> 8));
+  }
+  if (auto done = write(memory, kConditionAnimations, poses); !done) return done;
   return write(memory, kFlagBits, table(&flag_bit));
 }
 

@@ -239,7 +239,9 @@ std::expected<SetupFiles, std::string> SetupBattle::files() const {
   auto set_file = enemy_set_file(enemy_set);
   if (!set_file) return std::unexpected(set_file.error());
   out.battles[formation.battle] = {std::move(*data_file), std::move(*set_file)};
-  out.stage_files = {Bytes(4, 0), stage_scene_file(scene)};
+  // Battle n's stage: its records (none here) as file 2n + 1, its scene as file 2n + 2.
+  out.stage_files.assign(2 * formation.battle + 2, Bytes(4, 0));
+  out.stage_files.back() = stage_scene_file(scene);
   return out;
 }
 

@@ -9,7 +9,9 @@ namespace {
 namespace bk = qel_testkit::battle;
 
 // The party of three on foot against one wisp, whose script strikes the weakest member; the wisp
-// falls to the first strike of the leader's attack.
+// falls to the first strike of the leader's attack. The battle's camera looks along z, so the
+// members stand apart in x, side by side on the screen; places apart only in z would stand them
+// one behind another.
 std::string description() {
   return R"({
   "battle": 0,
@@ -37,9 +39,9 @@ std::string description() {
   "enemy_set": [{"data": "01020304"}],
   "stage": {
     "places": [
-      {"party": true, "group": 0, "member": 0, "x": -110, "z": 60},
-      {"party": true, "group": 0, "member": 1, "x": -130, "z": 0},
-      {"party": true, "group": 0, "member": 2, "x": -110, "z": -60},
+      {"party": true, "group": 0, "member": 0, "x": -170, "z": 0},
+      {"party": true, "group": 0, "member": 1, "x": -95, "z": 0},
+      {"party": true, "group": 0, "member": 2, "x": -20, "z": 0},
       {"group": 0, "member": 0, "x": 110, "z": 0}
     ],
     "ambient": [64, 64, 72]

@@ -70,6 +70,11 @@ TEST_F(BattleFrame, OverrunBlanksAreCaughtUpInTheNextFrameUpToFour) {
       {"a 16-bit wrap", 0, 65536 + 2, 0, 2},
       {"a frame skip of 2 within its blanks", 2, 0, 2, 0},
       {"a frame skip of 2 with one more", 3, 0, 2, 1},
+      // Work that costs no time ends inside the first blank, before the step's blanks pass.
+      {"a frame skip of 1, the work inside the first blank", 0, 0, 1, 0},
+      {"a frame skip of 2, the work inside the first blank", 0, 0, 2, 0},
+      {"a frame skip of 2, the work inside the second blank", 1, 0, 2, 0},
+      {"a frame skip of 1, negative as 16 bits", 0, 40000, 1, 4},
   };
   for (const Case& c : cases) {
     SetUp();

@@ -35,6 +35,7 @@ constexpr unsigned kSelectedGroup = 0x80001024;
 constexpr unsigned kSelectedSub = 0x80001028;
 constexpr unsigned kFrameLimit = 0x8000102C;         // past it the double asks the battle to end
 constexpr unsigned kFadeLeft = 0x80001030;           // the exit's fade-out frames to run
+constexpr unsigned kListedBank = 0x80001034;         // the effect bank the driver lists
 
 // The "disc": entries of (group << 16 | sub << 8 | file, address, size).
 constexpr unsigned kDiscTable = 0x80001100;
@@ -83,6 +84,8 @@ enum Tag : unsigned {
   kTagDisplay,          // on, battle frame mode
   kTagSpriteQueues,     // bytes per queue
   kTagFreeSpriteQueues,
+  kTagRemoveBank,       // bank, its block's owner tag, sprite_script_sound_bank
+  kTagStopBankEffects,  // bank, battle frame mode
 };
 
 }  // namespace battle_mode_test

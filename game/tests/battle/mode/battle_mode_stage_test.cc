@@ -176,6 +176,28 @@ TEST_F(BattleModeStage, TheSceneLocatesItsPointsTrianglesAndTextOffsets) {
   EXPECT_EQ(word(scene + 0x588), scene + 0x20);
 }
 
+// The active formation's battle names its stage: battle n's records are file 2n + 1 and its
+// scene file 2n + 2; another battle's files are left unread.
+TEST_F(BattleModeStage, TheFormationsBattleNamesItsStagesTwoFiles) {
+  constexpr u32 kFormationBattle = 0x8006F9DC;  // formation_active.battle
+  for (const u32 battle : {0u, 3u, 100u}) {
+    SCOPED_TRACE(battle);
+    SetUp();
+    Records other;
+    other.edit = [](Bytes& f) { std::fill(f.begin() + 64, f.begin() + 6156, 0x99); };
+    stage(12, 3, 1, records_file(other));
+    stage(12, 3, 2, make_scene(0x600, 0x520, 0x540, 3, 0x580, 2));
+    stage(12, 3, 2 * battle + 1, records_file(Records{}));
+    stage(12, 3, 2 * battle + 2, make_scene(0x600, 0x520, 0x540, 1, 0x580, 2));
+    set_byte(kFormationBattle, static_cast<u8>(battle));
+    run(kStageLoad);
+    ASSERT_NE(word(kSceneFile), 0u);
+    EXPECT_EQ(word(kTriangleCount), 1u);
+    ASSERT_NE(word(kSky), 0u);
+    EXPECT_EQ(byte(word(kSky)), 0x11);
+  }
+}
+
 TEST_F(BattleModeStage, SceneTablesOutsideTheSceneAreNone) {
   const struct {
     const char* name;

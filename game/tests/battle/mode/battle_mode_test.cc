@@ -639,6 +639,34 @@ TEST_F(BattleModeTest, TheExitLeavesNoBattleBlockEmptyTaskListsAndTheObjectsAndP
             (std::vector<Call>{log.logged(kTagFade, {40, 2, 255, 255, 255, 2})}));
 }
 
+// The shared effect bank's held effects (the fanfare) stop as the exit begins, before its fade;
+// the bank, in a battle block, leaves the driver's list while the block is still the battle's;
+// the pointer to it goes with the block. A bank the driver does not list is left alone.
+TEST_F(BattleModeTest, TheExitRemovesTheBattlesEffectBankBeforeItsBlockIsFreed) {
+  struct Case {
+    const char* name;
+    bool installed, listed;
+  };
+  for (const Case c : {Case{"installed and listed", true, true},
+                       Case{"installed, the driver lists another", true, false},
+                       Case{"never installed", false, false}}) {
+    SetUp();
+    run(kEnter);
+    run(kSetUp);
+    const u32 bank = run(kHeapAlloc, 64, 2);
+    set(kit::kScriptSoundBank, c.installed ? bank : 0);
+    set(kListedBank, c.listed ? bank : bank + 64);
+    clear_log();
+    run(kLeave);
+    std::vector<Call> expected;
+    if (c.listed) expected.push_back(log.logged(kTagStopBankEffects, {bank, 2}));
+    expected.push_back(log.logged(kTagFade, {40, 2, 255, 255, 255, 2}));
+    if (c.listed) expected.push_back(log.logged(kTagRemoveBank, {bank, 2, bank}));
+    EXPECT_EQ(calls({kTagStopBankEffects, kTagFade, kTagRemoveBank}), expected) << c.name;
+    EXPECT_EQ(word(kit::kScriptSoundBank), 0u) << c.name;
+  }
+}
+
 TEST_F(BattleModeTest, AWholeWonBattleRunsFromEntryThroughResultsToTheDispatch) {
   set(kFieldReturnPending, 1);
   set(kTurnsFromFrame, 2);

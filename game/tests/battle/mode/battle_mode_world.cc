@@ -14,6 +14,7 @@
 #include "mode/mode.h"
 #include "runtime/memory.h"
 #include "runtime/runtime.h"
+#include "sound/sound.h"
 #include "sprite/sprite.h"
 #include "system/cd.h"
 #include "system/clib.h"
@@ -212,6 +213,14 @@ void battle_results_add_to_inventory_list(u32 id, u32 count, u32 ids, u32 counts
   log(kTagInventory, id, count, ids, counts, capacity);
 }
 void battle_results_play_sound_effect(u32 effect) { log(kTagSound, effect); }
+// The driver lists one bank, the one the host names.
+u32 sound_find_effect_bank(u32 header) { return header == at<u32>(kListedBank) ? header : 0; }
+void sound_stop_bank_effects(u32 bank) { log(kTagStopBankEffects, bank, frame_mode()); }
+void sound_remove_effect_bank(u32 bank) {
+  log(kTagRemoveBank, bank, (folded<u32>(bank - 4) >> heap::kTagShift) & heap::kTagMask,
+      at<u32>(sprite::kScriptSoundBank));
+  at<u32>(kListedBank) = 0;
+}
 void battle_write_party_to_game_data() { log(kTagWriteBack); }
 
 // ---- The mode switch.

@@ -243,13 +243,16 @@ TEST_F(BattleReplayTest, EachMidTurnStateRestoredInAFreshRuntimePlaysTheSameFram
       {"the results' fanfare", [](BattleRun& r) { return results_waiting(r); }},
   };
   ASSERT_EQ(recorded_->states.size(), std::size(wanted));
-  // The stretches are not still: from the fanfare's state on, every frame's audio differs.
+  // The stretches are not still: from the fanfare's state to the confirm press, which ends it,
+  // every frame's audio differs.
   const std::size_t fanfare = recorded_->states.back().frame;
+  const auto press = std::find(recorded_->pads.begin() + static_cast<std::ptrdiff_t>(fanfare),
+                               recorded_->pads.end(), kPadCircle);
+  ASSERT_NE(press, recorded_->pads.end());
+  const std::size_t pressed = static_cast<std::size_t>(press - recorded_->pads.begin());
   std::set<u64> sounds;
-  for (std::size_t f = fanfare; f < recorded_->frames.size(); ++f) {
-    sounds.insert(recorded_->frames[f].audio);
-  }
-  EXPECT_EQ(sounds.size(), recorded_->frames.size() - fanfare);
+  for (std::size_t f = fanfare; f < pressed; ++f) sounds.insert(recorded_->frames[f].audio);
+  EXPECT_EQ(sounds.size(), pressed - fanfare);
   for (const auto& w : wanted) {
     const std::string where = w.where;
     SCOPED_TRACE(where);

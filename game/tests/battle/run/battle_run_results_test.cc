@@ -36,11 +36,14 @@ struct Shown {
   u32 counters[kMembers][kPools];
 };
 
-class BattleResultsRun : public ::testing::Test {
+constexpr u32 kFrameSkip = 0x80059198;  // sprite_frame_skip: 1 in a battle entered from a field
+
+class BattleResultsRun : public ::testing::TestWithParam<u32> {
  protected:
   void SetUp() override {
     auto started = run.start(QEL_BATTLE_RUN_DESCRIPTION, kShatter);
     ASSERT_TRUE(started) << started.error();
+    ASSERT_TRUE(run.runtime().memory().write_u32(kFrameSkip, GetParam()));
   }
   // A press held for a few frames and the frames to read it; cut short once the results begin.
   std::expected<void, std::string> press(std::uint16_t raw) {
@@ -118,8 +121,11 @@ class BattleResultsRun : public ::testing::Test {
 // From the first frame of the count, every frame's cards show each pool's total rising a point a
 // tick while its counter falls by as much, the fanfare sounding and the button awaited, until
 // the totals are the members' new totals and the counters 0; only then the confirm press ends
-// the results, which leave the counted totals in the game data.
-TEST_F(BattleResultsRun, TheCardsCountTheSharesIntoTheTotalsDuringTheFanfare) {
+// the results, which leave the counted totals in the game data. The battle's work costs the host
+// no time, so each battle frame lasts the frame skip's blanks plus one and ticks once: the points
+// come that many host frames apart, the console's pace.
+TEST_P(BattleResultsRun, TheCardsCountTheSharesIntoTheTotalsDuringTheFanfare) {
+  const int blanks_per_frame = static_cast<int>(GetParam()) + 1;
   run.mark_when_set(kFanfarePlayed);
   auto fell = fight_to_the_fall();
   ASSERT_TRUE(fell) << fell.error();
@@ -142,11 +148,15 @@ TEST_F(BattleResultsRun, TheCardsCountTheSharesIntoTheTotalsDuringTheFanfare) {
     EXPECT_LE(shares, kExperience) << i;
   }
   std::map<u32, int> frames_of_rise;
+  std::map<u32, int> last_rise_at;
   Shown last = *first;
   int frames = 0;
   for (; frames < kFrameLimit && counting(); ++frames) {
     ASSERT_TRUE(run.frame());
-    EXPECT_EQ(run.byte(run.word(bk::kUi) + kUiKeepPressedKey), 1) << frames;
+    // The button is awaited from the count's first battle frame's end.
+    if (frames + 1 >= blanks_per_frame) {
+      EXPECT_EQ(run.byte(run.word(bk::kUi) + kUiKeepPressedKey), 1) << frames;
+    }
     EXPECT_EQ(run.byte(kFanfarePlayed), 1) << frames;
     auto now = shown();
     ASSERT_TRUE(now) << now.error() << " at frame " << frames;
@@ -158,7 +168,12 @@ TEST_F(BattleResultsRun, TheCardsCountTheSharesIntoTheTotalsDuringTheFanfare) {
         EXPECT_GE(now->totals[i][pool], last.totals[i][pool]);
         const u32 rise = now->totals[i][pool] - last.totals[i][pool];
         EXPECT_LE(rise, 1u);  // a battle frame is at least a host frame
-        if (rise != 0) ++frames_of_rise[2 * i + pool];
+        if (rise == 0) continue;
+        ++frames_of_rise[2 * i + pool];
+        if (last_rise_at.contains(2 * i + pool)) {
+          EXPECT_EQ(frames - last_rise_at[2 * i + pool], blanks_per_frame);
+        }
+        last_rise_at[2 * i + pool] = frames;
       }
     }
     last = *now;
@@ -183,6 +198,9 @@ TEST_F(BattleResultsRun, TheCardsCountTheSharesIntoTheTotalsDuringTheFanfare) {
     for (u32 pool = 0; pool < kPools; ++pool) EXPECT_EQ(record_total(i, pool), sums[i][pool]);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(FrameSkips, BattleResultsRun, ::testing::Values(0u, 1u),
+                         [](const auto& info) { return "skip" + std::to_string(info.param); });
 
 }  // namespace
 }  // namespace battle_run

@@ -12,6 +12,7 @@
 #include "qel_core/readers/menu.h"
 #include "qel_disc/identify.h"
 #include "qel_testkit/battle/command_panel.h"
+#include "qel_testkit/battle/driver_banks.h"
 #include "qel_testkit/battle/overlay.h"
 #include "tests/shared/host/gpu_picture.h"
 
@@ -241,9 +242,14 @@ class BattleEndTest : public BattleRunTest {
     EXPECT_EQ(run.word(kGameData + offsetof(GameData, gold)), gold + kGold);
     // Confirm ends the results: the members' experience is written back and the battle leaves.
     // (The kit's disc has no field or world map to go on with: the test ends at the mode change.)
+    confirmed_at = run.audio().size();
     auto confirmed = steps.confirm_results();
     ASSERT_TRUE(confirmed) << confirmed.error();
     EXPECT_EQ(run.runtime().services().mode, c.next_mode);
+    // The battle's effect bank went with its block: the driver lists no bank in freed memory.
+    for (const bk::ListedBank& b : bk::listed_effect_banks(memory)) {
+      EXPECT_FALSE(b.in_freed_memory) << std::hex << b.address << " id " << b.id;
+    }
     EXPECT_EQ(exp(0), exp0 + kExperience);
     EXPECT_EQ(exp(1), exp1 + kExperience);
     EXPECT_EQ(run.byte(kSpriteInBattle), 0);
@@ -256,6 +262,7 @@ class BattleEndTest : public BattleRunTest {
       EXPECT_TRUE(c.next_mode == kFieldMode && b.kept) << std::hex << b.address;
     }
   }
+  std::size_t confirmed_at = 0;  // the audio's length as the confirm press began
 };
 
 TEST_F(BattleEndTest, TheLastEnemyFallsAndTheResultsLeaveForTheWorldMap) {
@@ -317,10 +324,11 @@ TEST_F(BattleRunTest, TheMenuTargetsGiveTheRingsAndTheAttackPagesEntriesWhereThe
 
 // The status panel's glyph places are the program's own, set with the glyph sheet's load: each
 // member's hit points are built as glyphs at its panel's origin plus those places, the digits
-// left to right and inside the member's column.
+// left to right inside the member's own 96-pixel column, the first 8 pixels into it.
 TEST_F(BattleRunTest, TheStatusPanelsHitPointGlyphsStandAtThePanelsOwnPlaces) {
   constexpr u32 kHpGlyphs = 14984, kHpGlyphBytes = 3200, kPartPairBytes = 80, kQuadBytes = 40;
   constexpr u32 kUi = 0x800D2D28, kUiHpBuffer = 147, kColumn = 96;
+  constexpr u32 kPanelLayout = 0x800D3280;  // battle_party_panel_layout
   auto ring = steps.run_to_ring();
   ASSERT_TRUE(ring) << ring.error();
   constexpr u32 kPanelGlyphXTable = 0x101E01C0;  // s16*, in module data
@@ -341,20 +349,27 @@ TEST_F(BattleRunTest, TheStatusPanelsHitPointGlyphsStandAtThePanelsOwnPlaces) {
       xs.push_back(static_cast<std::int16_t>(memory.read_u16(quad + 8).value_or(0)));
     }
     for (u32 g = 0; g + 1 < xs.size(); ++g) EXPECT_LT(xs[g], xs[g + 1]) << g;
-    EXPECT_LT(static_cast<u32>(xs.back() - xs.front()), kColumn);
-    EXPECT_GT(xs.front(), 0);
+    const u32 layout = run.byte(kPanelLayout);
+    const int column = run.runtime()
+                           .memory()
+                           .read_u16(bk::kPanelXByLayout + 2 * (3 * layout + member))
+                           .value_or(0) +
+                       static_cast<int>(kColumn * member);
+    EXPECT_EQ(xs.front(), column + 8);
+    EXPECT_LT(xs.back(), column + static_cast<int>(kColumn));
   }
 }
 
 // The results' fanfare in the captured audio: the battle is quiet in the moment before it starts
-// (the kit's other effects strike brief notes), and from its start until the confirm press ends
-// the results every stretch of it is loud.
+// (the kit's other effects strike brief notes), from its start until the confirm press ends the
+// results every stretch of it is loud, and it ends with them: the exit's fade is quiet.
 TEST_F(BattleEndTest, TheFanfareSoundsOverTheQuietBattleAtTheResults) {
   fight_to_the_end({.field_return = 0, .next_mode = kWorldMapMode, .fade = 0});
   const auto start = run.marked();
   ASSERT_TRUE(start) << "the fanfare never started";
   const std::size_t pairs_per_second = 44100, stretch = pairs_per_second / 20;
-  const std::size_t before = 2 * pairs_per_second / 5;  // samples of the 0.2 s before it
+  // Samples of the 0.1 s before it: the strike's brief note ends a little before that.
+  const std::size_t before = 2 * pairs_per_second / 10;
   ASSERT_GE(*start, before);
   ASSERT_GT(run.left_at(), *start + 2 * stretch);
   const auto loudest = [&](std::size_t from, std::size_t to) {
@@ -373,8 +388,11 @@ TEST_F(BattleEndTest, TheFanfareSoundsOverTheQuietBattleAtTheResults) {
   };
   constexpr double kSilent = 100, kLoud = 4000;
   EXPECT_LT(loudest(*start - before, *start), kSilent);
-  // Its first stretch is the start's frame, partly before it.
-  EXPECT_GT(quietest(*start + 2 * stretch, run.left_at()), kLoud);
+  // Its first stretch is the start's frame, partly before it; the press is read a battle frame on.
+  ASSERT_GT(confirmed_at, *start + 2 * stretch);
+  ASSERT_GT(run.left_at(), confirmed_at + 4 * stretch);
+  EXPECT_GT(quietest(*start + 2 * stretch, confirmed_at), kLoud);
+  EXPECT_LT(loudest(confirmed_at + 2 * stretch, run.left_at()), kSilent);
 }
 
 }  // namespace

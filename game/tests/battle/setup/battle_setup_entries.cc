@@ -28,7 +28,7 @@ namespace {
 
 constexpr u32 kGraphicsBytes = 41652, kUiBytes = 268, kTurnStateBytes = 760;
 constexpr u32 kSetupGroup = 12, kSetupSub = 0, kArchiveFile = 3;
-constexpr u32 kStageGroup = 12, kStageSub = 3, kSceneFile = 2;
+constexpr u32 kStageGroup = 12, kStageSub = 3;
 constexpr u32 kSceneInFile = 4;
 
 u32 arg(u32 i) { return at<u32>(kArgs + 4 * i); }
@@ -253,10 +253,11 @@ u32 run(u32 entry) {
 }  // namespace
 
 extern "C" {
-// The stage load's double: the scene file (file 2 of the stage directory) read whole, its scene
-// data 4 bytes in.
+// The stage load's double: the battle's scene file (file 2n + 2 of the stage directory) read
+// whole, its scene data 4 bytes in.
 void mode_load_current_battle_stage() {
-  const u32 file = read_whole(kStageGroup, kStageSub, kSceneFile);
+  const u32 scene_file = 2 * battle::setup::formation_active().battle + 2;
+  const u32 file = read_whole(kStageGroup, kStageSub, scene_file);
   at<u32>(battle::setup::kSceneFile) = file + kSceneInFile;
   at<u32>(battle::kSceneData) = file + kSceneInFile;
   at<u32>(kStageLoaded) = 1;

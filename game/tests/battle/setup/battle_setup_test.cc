@@ -121,6 +121,29 @@ TEST_F(BattleSetup, PhaseZeroPlacesTheSharedTablesFreesTheArchiveAndQueuesTheEne
   EXPECT_EQ(command(entry(kBlockSize), {data_block}) >= enemy.data.size(), true);
 }
 
+// Each slot's status-panel glyph places lie in its own 96-pixel column from the layout's origin:
+// the hit points from 8, the separator, the maximum, the gear's digits from 8 again.
+TEST_F(BattleSetup, PhaseZeroPlacesEachSlotsPanelGlyphsInItsOwnColumn) {
+  constexpr u32 kGlyphXPointer = 0x101E01C0, kPlacesPerSlot = 24;
+  struct Case {
+    u32 slot, place;
+    s16 x;
+  };
+  const Case cases[] = {
+      {0, 0, 8},        {0, 3, 26},      {0, 6, 44},        {0, 7, 8},       {0, 11, 32},
+      {1, 0, 96 + 8},   {1, 3, 96 + 26}, {1, 7, 96 + 8},    {2, 0, 192 + 8}, {2, 2, 192 + 20},
+      {2, 6, 192 + 44}, {2, 7, 192 + 8}, {2, 11, 192 + 32}, {1, 12, 0},      {2, 23, 0},
+  };
+  boot_battle(sample_battle());
+  phase(0);
+  const u32 table = word(kGlyphXPointer);
+  ASSERT_NE(table, 0u);
+  for (const Case& c : cases) {
+    EXPECT_EQ(static_cast<s16>(half(table + 2 * (kPlacesPerSlot * c.slot + c.place))), c.x)
+        << "slot " << c.slot << " place " << c.place;
+  }
+}
+
 TEST_F(BattleSetup, APhaseOutsideZeroToThreeChangesNothing) {
   boot_battle(sample_battle());
   const u32 from = 0x800C2000, to = 0x800D4000;

@@ -64,8 +64,13 @@ Bytes sprite_resource(u16 module);
 inline constexpr u32 kFigureWidth = 32, kFigureHeight = 48;
 inline constexpr u32 kFigureHeadRows = 14, kFigureTrunkEnd = 40;
 std::vector<u16> figure_texels();
+// The figure fallen: lying on its side, its head to the left, 48 by 32 texels drawn from 24 to the
+// left and 32 up of the anchor (the knock-down's fall shows it).
+inline constexpr u32 kFallenWidth = kFigureHeight, kFallenHeight = kFigureWidth;
+std::vector<u16> fallen_figure_texels();
 // The figure's image list, as an enemy set entry carries it for the loader's upload: one image of
-// kFigureWidth / 4 halfwords by kFigureHeight lines.
+// (kFigureWidth + kFallenWidth) / 4 halfwords by kFigureHeight lines, the standing figure at its
+// left and the fallen one beside it from its top.
 Bytes figure_image_list();
 // The figures' body colours (15-bit): members 0 to 2 and the enemies.
 inline constexpr u16 kMemberBodies[3] = {0x7D08, 0x0F64, 0x033F};  // blue, green, orange

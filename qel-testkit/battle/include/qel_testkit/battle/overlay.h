@@ -90,6 +90,12 @@ class BattleOverlay {
     return static_cast<std::uint8_t>(30 * (i + 1) / n);
   }
 
+  // The animation each shown condition 0 to 8 poses a sprite in at a turn's end: a knocked-out
+  // slot (condition 1) stays fallen (animation 21), every other condition animation 0.
+  static constexpr std::uint32_t kConditionAnimations = 0x800C37D4;
+  static constexpr unsigned kConditions = 9, kKnockedOutCondition = 1;
+  static constexpr std::uint16_t kFallenAnimation = 21;
+
   // Writes the code at every checked row, the digests and the data tables.
   std::expected<void, std::string> install(qel_core::memory::GameMemory& memory) const;
 

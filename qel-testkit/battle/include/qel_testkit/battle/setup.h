@@ -180,7 +180,8 @@ inline constexpr u32 kModePartyIds = 0x80059468;
 // The set-up's directories: (12, 0) with the archive as file 3, the high overlays as files 4 to
 // 6 (`BattleOverlay::kPlaced`) and the growth file as file 7, (12, 1) with each battle n's
 // enemy data and set files as 2n + 2 and 2n + 3 (battles 0 to 255; the others are left off, as
-// the formation's byte cannot name them), (12, 3) with the stage files.
+// the formation's byte cannot name them), (12, 3) with battle n's stage records and scene as
+// files 2n + 1 and 2n + 2.
 inline constexpr u32 kSetupDirectory = 12, kEnemyDirectory = 13, kStageDirectory = 15;
 inline constexpr u32 kArchiveFile = 3;
 inline constexpr u32 kFirstHighOverlayFile = 4, kHighOverlayFiles = 3;
