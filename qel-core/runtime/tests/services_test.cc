@@ -129,7 +129,7 @@ TEST_F(ServicesTest, MissingNamesTheRoutineByItsStubCode) {
         Case{2, "called sound_set_reverb, which the port does not define"}}) {
     expect_trap(call("missing", {c.code}), c.message);
   }
-  EXPECT_EQ(services.missing_codes, (std::vector<std::uint32_t>{0x10005, 7, 2}));
+  EXPECT_EQ(services.missing_codes, (std::vector<std::uint32_t>{0x10005, 7, 1, 2}));
 }
 
 TEST_F(ServicesTest, BadCallNamesTheAddressAndSignature) {
