@@ -51,7 +51,7 @@ constexpr s32 kErrorOverlayTooLarge = 127;
 constexpr u32 kRestartIntoModeLoop = 1;
 
 // The boot executable's first word: 0 or all ones when the game runs from its disc.
-constexpr u32 kExecutableFirstWord = 0x80010000;
+constexpr u32 kExecutableFirstWord = 0x80010000;  // u32
 // s32* mode_disc_mode_pointer: the word it points to is -1 where no debug text may show.
 constexpr u32 kDiscModePointer = game_globals::mode_disc_mode_pointer;
 constexpr s32 kDiscModeSilent = -1;

@@ -46,7 +46,7 @@ constexpr u32 kOpcodeLengths = 0x80050824;       // u8[128]: bytes of command 0x
 constexpr u32 kNoteDurations = 0x800509B0;       // u8[228]: 0 = the length follows
 constexpr u32 kNoteSemitones = 0x80050A94;       // u8[228]
 constexpr u32 kSemitoneOctaveRows = 0x80050B78;  // u8[120]: octave << 4 | semitone
-constexpr u32 kPitchTable = 0x80050BF0;          // s16[12 * 256] at octave 6
+constexpr u32 kPitchTable = 0x80050BF0;          // s16[3072]: 12 x 256 at octave 6
 
 // The memory pool.
 constexpr u32 kMemoryPool = 0x80065B0C;            // u8[25344]

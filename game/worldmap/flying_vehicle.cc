@@ -40,7 +40,22 @@ u16 kind() { return saved().flags & kKindMask; }
 
 }  // namespace
 
-s32 ground_height(const VECTOR& p) { return worldmap_terrain_get_height(p.vx, p.vz); }
+namespace {
+
+// The nearest place of the area's `blocks` blocks along one axis.
+s32 within_area(s32 v, s32 blocks) {
+  const s64 most = blocks > 0 ? static_cast<s64>(blocks) * kBlockSpan - 1 : 0;
+  if (v < 0) return 0;
+  return static_cast<s64>(v) > most ? static_cast<s32>(most) : v;
+}
+
+}  // namespace
+
+// A place outside the area (a saved one the game data brings) would read the terrain through
+// block-table entries that are not the area's: the ground is taken at the nearest place inside.
+s32 ground_height(const VECTOR& p) {
+  return worldmap_terrain_get_height(within_area(p.vx, blocks_x()), within_area(p.vz, blocks_z()));
+}
 
 SVECTOR whole_units(s32 x, s32 y, s32 z) {
   return {static_cast<s16>(x >> 12), static_cast<s16>(y >> 12), static_cast<s16>(z >> 12), 0};
@@ -93,8 +108,10 @@ void start_effect(s32 group, const SVECTOR& place, bool with_angles, const Vehic
 namespace {
 
 s32 landing_group(const Vehicle& v) {
-  return worldmap_terrain_get_layer(address_of(&v.position)) == kWaterLayer ? kLandingWater
-                                                                            : kLandingDust;
+  VECTOR p = v.position;
+  p.vx = within_area(p.vx, blocks_x());
+  p.vz = within_area(p.vz, blocks_z());
+  return worldmap_terrain_get_layer(address_of(&p)) == kWaterLayer ? kLandingWater : kLandingDust;
 }
 
 void gears_in(s32 k) { in_gear(k) = 1; }

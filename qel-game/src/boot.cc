@@ -140,12 +140,18 @@ std::expected<void, std::string> write_digests(Booted& booted, GameRuntime& runt
   // From the first entry on, the table follows the disc in the drive.
   auto tables = std::make_shared<digests::DiscTables>(
       options.data_directory, executable, identify::hex(booted.identification.executable_sha256),
-      &source, booted.digests.table);
+      &source, booted.digests.table, booted.digests.from);
   qel_core::runtime::Services* services = &runtime.services();
   runtime.module().set_entry_hook([tables, services](qel_core::memory::GameMemory& memory) {
     auto* cd = dynamic_cast<qel_core::devices::cd::Cd*>(services->devices.cd.get());
     tables->follow(memory, cd ? cd->disc.get() : nullptr);
   });
+  // A cache with the disc's records but other digests is derived again at the first call it
+  // fails, not trusted until the file is deleted.
+  services->renew_code_digests = [tables](std::uint32_t address,
+                                          qel_core::memory::GameMemory& memory) {
+    return tables->renew(memory, address);
+  };
   booted.disc_tables = std::move(tables);
   return {};
 }

@@ -107,6 +107,31 @@ std::optional<Table> decode_cache(std::span<const std::uint8_t> bytes, std::stri
   return table;
 }
 
+namespace {
+
+// Derives the table from the disc into `out`, and keeps it at `path` (replaced whole) when every
+// overlay was read.
+void derive_into(Loaded& out, const std::optional<std::filesystem::path>& path,
+                 std::string_view identity, std::string_view overlays,
+                 const Executable& executable, const ReadFile& read) {
+  Derived derived = derive(executable, read);
+  out.table = std::move(derived.table);
+  out.from = Loaded::From::kDisc;
+  out.files_read = derived.files_read;
+  out.notices.insert(out.notices.end(), derived.notices.begin(), derived.notices.end());
+  if (path && derived.complete) {
+    const std::string text =
+        encode_cache(out.table, identity, overlays, qel_dispatch::kGroupsFingerprint);
+    const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    if (auto written = qel_storage::replace(*path, bytes); !written) {
+      out.notices.push_back("code digests: " + path->string() +
+                            " not written: " + written.error().text);
+    }
+  }
+}
+
+}  // namespace
+
 Loaded load(const std::optional<std::filesystem::path>& data_directory, std::string_view identity,
             const Executable& executable, const ReadFile& read, const FindFile& find) {
   const std::size_t groups = map_groups().size();
@@ -132,18 +157,21 @@ Loaded load(const std::optional<std::filesystem::path>& data_directory, std::str
                             bytes.error().text + "; derived again");
     }
   }
-  Derived derived = derive(executable, read);
-  out.table = std::move(derived.table);
-  out.files_read = derived.files_read;
-  out.notices.insert(out.notices.end(), derived.notices.begin(), derived.notices.end());
-  if (path && derived.complete) {
-    const std::string text = encode_cache(out.table, identity, overlays, fingerprint);
-    const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
-    if (auto written = qel_storage::replace(*path, bytes); !written) {
-      out.notices.push_back("code digests: " + path->string() +
-                            " not written: " + written.error().text);
-    }
+  derive_into(out, path, identity, overlays, executable, read);
+  return out;
+}
+
+Loaded derive_again(const std::optional<std::filesystem::path>& data_directory,
+                    std::string_view identity, const Executable& executable,
+                    const ReadFile& read, const FindFile& find) {
+  Loaded out;
+  std::optional<std::filesystem::path> path;
+  std::string overlays;
+  if (data_directory) {
+    path = cache_path(*data_directory, identity);
+    overlays = overlay_records(executable, find);
   }
+  derive_into(out, path, identity, overlays, executable, read);
   return out;
 }
 

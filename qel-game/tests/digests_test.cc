@@ -815,6 +815,55 @@ TEST_F(DiscSwap, TheOtherDiscsTableIsCachedUnderBothIdentities) {
   EXPECT_EQ(again.changes()[0].loaded->files_read, 0u);
 }
 
+// Disc 2's cache holds disc 1's digests under disc 2's records: the first call the map checks
+// that finds no code derives disc 2's table again, rewrites its cache and writes it into the
+// module; a call the map does not check derives nothing, and a second miss stops.
+TEST_F(DiscSwap, AStaleCacheOfTheDiscInTheDriveIsDerivedAgainOnceAtACheckedCall) {
+  qel_testkit::TempDir data;
+  const std::string both = identity(0) + "-" + identity(1);
+  const fs::path cache = digests::cache_path(data.path(), both);
+  {
+    auto first = tables(data.path());
+    first.follow(module.memory(), sources[1].get());
+  }
+  // The map's fingerprint as the cache written names it.
+  const Bytes written = qel_testkit::read_file(cache);
+  const std::string whole(written.begin(), written.end());
+  const std::size_t at = whole.find("groups ") + 7;
+  const std::uint64_t fingerprint = std::stoull(whole.substr(at, 16), nullptr, 16);
+  const std::string text = digests::encode_cache(
+      own[0], both, digests::overlay_records(running, digests::disc_records(*sources[1], running)),
+      fingerprint);
+  ASSERT_TRUE(qel_testkit::write_file(cache, Bytes(text.begin(), text.end())));
+  auto followed = tables(data.path());
+  followed.follow(module.memory(), sources[1].get());
+  ASSERT_EQ(followed.changes().size(), 1u);
+  ASSERT_EQ(followed.changes()[0].loaded->from, digests::Loaded::From::kCache);
+  EXPECT_EQ(installed(module.memory()), own[0]) << "the stale digests";
+
+  ::testing::internal::CaptureStderr();
+  EXPECT_FALSE(followed.renew(module.memory(), 0xFFFFFFFF)) << "no row of the map there";
+  EXPECT_TRUE(followed.renewals().empty());
+  EXPECT_TRUE(followed.renew(module.memory(), kSkyEntry));
+  EXPECT_FALSE(followed.renew(module.memory(), kSkyEntry)) << "derived afresh once";
+  const std::string told = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(installed(module.memory()), own[1]);
+  ASSERT_EQ(followed.renewals().size(), 1u);
+  EXPECT_EQ(followed.renewals()[0].identity, both);
+  EXPECT_EQ(followed.renewals()[0].loaded->files_read, 1u);
+  EXPECT_NE(told.find("matches none of the cached digests; derived again from the disc"),
+            std::string::npos)
+      << told;
+
+  auto again = tables(data.path());
+  again.follow(module.memory(), sources[1].get());
+  EXPECT_EQ(again.changes()[0].loaded->from, digests::Loaded::From::kCache);
+  EXPECT_EQ(installed(module.memory()), own[1]) << "the cache was rewritten";
+  // The booted disc's table was derived at boot (the fixture's own): nothing to renew.
+  auto booted = tables(data.path());
+  EXPECT_FALSE(booted.renew(module.memory(), kSkyEntry));
+}
+
 TEST_F(DiscSwap, ADiscThatIsNotIdentifiedLeavesTheTable) {
   const fs::path blank = dir / "blank.bin";
   kit::write_file(blank, Bytes(2352 * 40, 0));

@@ -96,7 +96,9 @@ def cases_text(m, d, rows, group_index):
                 out.append(f'      {action(m, d, c)}')
         if cands[-1].length:
             out.append('      break;')
-    return out + ['  }', f'  dispatch_unmapped(address, {d.number});']
+    args = ', '.join(['address'] + list('abc'[:d.arguments]))
+    again = f'return {d.c_name}({args});' if d.gives_result else f'{d.c_name}({args});'
+    return out + ['  }', f'  dispatch_unmapped(address, {d.number});', f'  {again}']
 
 
 def dispatcher_text(m, d, group_index):
@@ -145,10 +147,10 @@ inline bool dispatch_check(u32 address, s32 length, u32 group) {
          qel_code_matches(address, length, at<u64>(entry)) != 0;
 }
 
-[[noreturn]] void dispatch_unmapped(u32 address, u32 number) {
-  qel_bad_call(address, number);
-  __builtin_trap();
-}
+// Stops the game, unless the host found the digest table it had written stale and wrote one
+// derived afresh from the disc: the call is then looked up again. The host renews a disc's
+// table once, so a second miss stops.
+void dispatch_unmapped(u32 address, u32 number) { qel_bad_call(address, number); }
 
 }  // namespace
 

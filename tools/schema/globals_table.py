@@ -78,6 +78,9 @@ CONSTANT = re.compile(
 TYPE = re.compile(r"((?:[A-Za-z_]\w*::)*([A-Za-z_]\w*))((?:\s*\*)*)((?:\[\d+\])*)(?=$|[\s;,:.)])")
 NAMESPACE_OPEN = re.compile(r"^namespace\s+([A-Za-z_][\w:]*)\s*\{")
 NAMESPACE_CLOSE = re.compile(r"^\}\s*//\s*namespace")
+# A comment that begins like a pointer or array of a type: one the schema cannot read stops the
+# build rather than leaving the global out.
+TYPE_LIKE = re.compile(r"((?:[A-Za-z_]\w*::)*([A-Za-z_]\w*))\s*[\[*]")
 TYPE_NAME = re.compile(r"^\s*(?:struct|union|class)\s+([A-Za-z_]\w*)|"
                        r"^\s*using\s+([A-Za-z_]\w*)\s*=|^\s*typedef\s[^;]*?([A-Za-z_]\w*)\s*;",
                        re.M)
@@ -110,10 +113,15 @@ def declarations_of(game_dir, header, known_types):
     begins with a type the game program names."""
     found = []
     for space, constant, address, comment in top_level_constants(header):
-        written = TYPE.match(comment)
-        if not 0x80000000 <= address < 0x80200000 or not written:
+        if not 0x80000000 <= address < 0x80200000:
             continue
-        if written.group(2) not in known_types:
+        written = TYPE.match(comment)
+        if written is None or written.group(2) not in known_types:
+            like = TYPE_LIKE.match(comment)
+            if like is not None and like.group(2) in known_types:
+                raise TableError(f"{header.relative_to(game_dir).as_posix()}: {constant}'s type "
+                                 f"\"{comment}\" is not one the schema reads (write its pointers "
+                                 "and bounds as numbers: u8[73][2])")
             continue
         type_text = written.group(1) + re.sub(r"\s", "", written.group(3)) + written.group(4)
         found.append(Declaration(header.relative_to(game_dir).as_posix(), space, constant,

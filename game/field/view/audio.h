@@ -19,7 +19,7 @@ constexpr u32 kChunkCount = 0x800B2370;           // s32, 0 to 4
 constexpr u32 kGatherBuffer = 0x800C3A1C;         // 8,192 bytes on the heap
 constexpr u32 kSharedWaveBankFile = 0x800B00E0;   // the shared bank's file buffer (heap)
 constexpr u32 kSeqReadPending = 0x800AFC54;       // s32
-constexpr u32 kWaveTable = 0x800ADFCC;            // u8[2 x 73], overlay data
+constexpr u32 kWaveTable = 0x800ADFCC;            // u8[146]: 2 a track, overlay data
 constexpr u32 kGatherWaveChunk = 0x800859DC;      // the stream callback's code address
 
 // The mode kernel's music and wave bank globals (s32 unless noted).

@@ -24,6 +24,8 @@ ViewSetup& view() { return at<ViewSetup>(worldmap_view_setup); }
 
 // ---- Director ----
 
+constexpr u32 kCueEntries = 8;
+
 enum Cue : s16 {
   kSetOff = 2,
   kBlast = 16,
@@ -358,7 +360,7 @@ u32 worldmap_scene12_director_start(u32 slot) {
 
 u32 worldmap_scene12_director_update(u32 slot) {
   return cue_update<act>(scene_actor(slot), worldmap_scene12_cue_states,
-                         worldmap_scene12_cue_durations);
+                         worldmap_scene12_cue_durations, kCueEntries, kEnd);
 }
 
 u32 worldmap_scene12_camera_shots_start(u32 slot) {

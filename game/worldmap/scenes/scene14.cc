@@ -24,6 +24,9 @@ SVECTOR& camera_angle() { return at<SVECTOR>(worldmap_camera_angle); }
 
 // ---- Director ----
 
+constexpr u32 kCueEntries = 14;
+constexpr s16 kCueEnd = 11;  // stops the world-map loop
+
 bool act(s16 state) {
   switch (state) {
     case 2:
@@ -66,7 +69,7 @@ bool act(s16 state) {
       worldmap_actor_request(0, kFadeOut);
       word(worldmap_screen_fade_step) = 4;
       return true;
-    case 11:
+    case kCueEnd:
       word(worldmap_loop_running) = 0;
       word(worldmap_loop_result) = 0;
       return true;
@@ -321,7 +324,7 @@ u32 worldmap_scene14_director_start(u32 slot) {
 
 u32 worldmap_scene14_director_update(u32 slot) {
   return cue_update<act>(scene_actor(slot), worldmap_scene14_cue_states,
-                         worldmap_scene14_cue_durations);
+                         worldmap_scene14_cue_durations, kCueEntries, kCueEnd);
 }
 
 u32 worldmap_scene14_camera_start(u32 slot) {

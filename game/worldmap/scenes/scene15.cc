@@ -44,9 +44,26 @@ u32 entry_cell(u32 table, u32 size) {
   return table + size * static_cast<u32>(word(worldmap_entry_index));
 }
 
+// A sequence's two arrays lie side by side, so their distance is its length; a sequence that
+// runs out without its end code ends the scene as that code would. Bounded besides, so that
+// arrays far apart cannot hold the scene for ages.
+constexpr s16 kEndCode = 64;
+constexpr u32 kMostCues = 256;
+
+u32 cue_entries(u32 slot) {
+  const u32 states = static_cast<u32>(slot_word(slot, kStates));
+  const u32 durations = static_cast<u32>(slot_word(slot, kDurations));
+  const u32 apart = durations > states ? durations - states : states - durations;
+  return apart / 2 < kMostCues ? apart / 2 : kMostCues;
+}
+
 void load_cue(u32 slot) {
   WorldmapActor& a = slot_actor(slot);
   const u32 k = static_cast<u32>(slot_word(slot, kNextEntry));
+  if (k >= cue_entries(slot)) {
+    a.phase = kEndCode;
+    return;
+  }
   a.phase = folded<s16>(static_cast<u32>(slot_word(slot, kStates)) + 2 * k);
   a.counter = static_cast<s16>(folded<u16>(static_cast<u32>(slot_word(slot, kDurations)) + 2 * k));
   slot_word(slot, kNextEntry) = static_cast<s32>(k + 1);
@@ -358,7 +375,7 @@ u32 worldmap_scene15_director_update(u32 slot) {
       a.counter = static_cast<s16>(a.counter - 1);
       if (a.counter < 0) load_cue(slot);
       return kActorUpdating;
-    case 64:
+    case kEndCode:
       word(worldmap_loop_running) = 0;
       word(worldmap_loop_result) = 0;
       a.phase = 0;

@@ -23,9 +23,10 @@ inline void start_group_at(s32 group, s32 x, s32 y, s32 z) {
 }
 
 // The timeline both directors run: the cue's state is the action, run once; waiting (phase 1)
-// counts the cue's duration down and loads the next cue once it goes below 0. `act` (a template
-// argument, so the call is direct) runs an action and says whether it knew the state (an unknown
-// state is left standing).
+// counts the cue's duration down and loads the next cue once it goes below 0; a table of
+// `entries` cues that runs out without its end code ends the scene as `end` would. `act` (a
+// template argument, so the call is direct) runs an action and says whether it knew the state
+// (an unknown state is left standing).
 constexpr s16 kCueWaiting = 1;
 constexpr u32 kCueIndex = 80;
 
@@ -38,12 +39,15 @@ inline u32 cue_start(WorldmapActor& a, u32 states, u32 durations) {
 }
 
 template <bool (*act)(s16)>
-u32 cue_update(WorldmapActor& a, u32 states, u32 durations) {
+u32 cue_update(WorldmapActor& a, u32 states, u32 durations, u32 entries, s16 end) {
   if (a.phase == kCueWaiting) {
     a.counter = static_cast<s16>(a.counter - 1);
     if (a.counter >= 0) return kActorUpdating;
-    // No bound of its own: the table's cues reach the scene's end within it.
     const u32 i = static_cast<u32>(slot_word(a, kCueIndex));
+    if (i >= entries) {
+      a.phase = end;
+      return kActorUpdating;
+    }
     a.phase = folded<s16>(states + 2 * i);
     a.counter = folded<s16>(durations + 2 * i);
     slot_word(a, kCueIndex) = static_cast<s32>(i + 1);

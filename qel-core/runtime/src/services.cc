@@ -282,6 +282,7 @@ std::optional<std::string_view> mode_name(std::uint32_t mode) {
 
 // Where the call was made from, so that a stop says which mode ran and what it looked for.
 ImportResult Services::bad_call(const ImportCall& call, memory::GameMemory& memory) {
+  if (renew_code_digests && renew_code_digests(call.arg(0), memory)) return ImportResult::done();
   std::string text = formatted("indirect call to 0x%08x (signature #%u) found no loaded function",
                                call.arg(0), call.arg(1));
   const auto running = game_mode();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <numeric>
+#include <utility>
 
 #include "fakes.h"
 #include "qel_testkit/sprite_alternative.h"
@@ -140,6 +141,22 @@ TEST_F(ServicesTest, BadCallNamesTheAddressAndSignature) {
               "indirect call to 0x00000000 (signature #9) found no loaded function");
   expect_trap(call("bad_call", {0x1F, 14}),
               "indirect call to 0x0000001f (signature #14) found no loaded function");
+}
+
+// A host that wrote a fresh digest table lets the call be looked up again; one that did not
+// stops the game as before, and is asked with the call's address.
+TEST_F(ServicesTest, BadCallGoesOnOnlyWhenTheDigestsWereRenewed) {
+  std::vector<std::uint32_t> asked;
+  bool renewed = true;
+  services.renew_code_digests = [&](std::uint32_t address, memory::GameMemory&) {
+    asked.push_back(address);
+    return std::exchange(renewed, false);
+  };
+  EXPECT_EQ(call("bad_call", {0x800737EC, 9}), ImportResult::done());
+  EXPECT_FALSE(services.pending_error.has_value());
+  expect_trap(call("bad_call", {0x800737EC, 9}),
+              "indirect call to 0x800737ec (signature #9) found no loaded function");
+  EXPECT_EQ(asked, (std::vector<std::uint32_t>{0x800737EC, 0x800737EC}));
 }
 
 // Once the game reported its mode the stop names it, and the overlay the host says the call

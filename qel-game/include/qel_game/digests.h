@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -144,6 +145,11 @@ struct Loaded {
 // overlay was read).
 Loaded load(const std::optional<std::filesystem::path>& data_directory, std::string_view identity,
             const Executable& executable, const ReadFile& read, const FindFile& find);
+// The table derived from the disc whatever the cache holds, and cached as `load` caches it: for
+// a cached table the code in memory disagrees with (the same overlay records, other bytes).
+Loaded derive_again(const std::optional<std::filesystem::path>& data_directory,
+                    std::string_view identity, const Executable& executable,
+                    const ReadFile& read, const FindFile& find);
 
 // The tables of the discs that come into the drive, for the game that runs the executable it
 // was booted with: the module's table follows the disc in the drive, so that a call into an
@@ -162,7 +168,8 @@ class DiscTables {
   };
 
   DiscTables(std::optional<std::filesystem::path> data_directory, const Executable& running,
-             std::string identity, const qel_disc::source::SectorSource* booted, Table table);
+             std::string identity, qel_disc::source::SectorSource* booted, Table table,
+             Loaded::From from = Loaded::From::kDisc);
 
   // Writes the table of the disc in the drive into the module when another disc is in the drive
   // than at the last call; with none in the drive, the table stays.
@@ -170,15 +177,27 @@ class DiscTables {
 
   const std::vector<Change>& changes() const { return changes_; }
 
+  // A call that found no code at `address`, which the map checks: when the table of the disc in
+  // the drive came from the cache and was not derived afresh yet, derives it from that disc,
+  // rewrites the cache and writes it into the module. True when the module's table changed, so
+  // that the call is worth looking up again; a disc's table is derived afresh once.
+  bool renew(qel_core::memory::GameMemory& memory, std::uint32_t address,
+             std::span<const Check> checks = map_checks());
+  // The tables derived afresh, in order.
+  const std::vector<Change>& renewals() const { return renewals_; }
+
  private:
   std::optional<std::filesystem::path> data_directory_;
   std::uint32_t load_address_ = 0;
   Bytes text_;
   Bytes file_;
   std::string identity_;
-  const qel_disc::source::SectorSource* in_drive_ = nullptr;
+  qel_disc::source::SectorSource* in_drive_ = nullptr;
+  std::string in_drive_identity_;
   std::map<std::string, Table> tables_;
+  std::set<std::string> fresh_;  // identities whose table was derived from their disc this run
   std::vector<Change> changes_;
+  std::vector<Change> renewals_;
 };
 
 }  // namespace qel_game::digests

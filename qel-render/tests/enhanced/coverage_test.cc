@@ -281,6 +281,19 @@ TEST(Grow, LimitsSharpCornersAndKeepsTrianglesItWouldDistort) {
     EXPECT_LE(most, 2.0 + 1e-5);
     EXPECT_GT(most, 0.5);
   }
+  // Above about 29 degrees a corner moves along its bisector by half a pixel over the sine of
+  // half its angle, so that both its edges move by half a pixel.
+  for (const double degrees : {30.0, 35.0, 41.0, 45.0}) {
+    SCOPED_TRACE(degrees);
+    const double radians = degrees * 3.14159265358979 / 180;
+    const std::array<Vertex, 3> corner = {
+        vertex(0, 0, 1), vertex(100, 0, 1),
+        vertex(static_cast<float>(100 * std::cos(radians)), static_cast<float>(100 * std::sin(radians)), 1)};
+    const std::vector<Vertex> out = moved(corner);
+    const double dx = out[0].position[0], dy = out[0].position[1];
+    EXPECT_NEAR(std::hypot(dx, dy), 0.5 / std::sin(radians / 2), 1e-4);
+    EXPECT_NEAR(std::atan2(dy, dx), radians / 2 - 3.14159265358979, 1e-4) << "away along the bisector";
+  }
   // Grown, the first vertex's weight would fall to a third; a little wider, to 0.6.
   const std::array<Vertex, 3> halved = {vertex(0, 0, 0.25f), vertex(1.5f, -3, 0.5f), vertex(-2.5f, 5.5f, 0.25f)};
   EXPECT_EQ(moved(halved), std::vector<Vertex>(halved.begin(), halved.end()));

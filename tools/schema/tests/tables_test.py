@@ -82,6 +82,12 @@ class Tables(unittest.TestCase):
               "cup/globals.table": "declared box/box.h cup cups\n"},
              "is declared by the tables of box and cup"),
         ]
+        # A type the schema cannot read, of a type the game program names: not left out quietly.
+        for comment in ("u8[2 x 73], overlay data", "Thing[]", "s16[12 * 256]", "Thing*[]"):
+            header = f"#pragma once\nstruct Thing {{ int a; }};\nconstexpr u32 kOdd = 0x80010000;  // {comment}\n"
+            cases.append((comment, {"box/box.h": header,
+                                    "box/globals.table": "declared box/box.h box boxes\n"},
+                          "box/box.h: kOdd's type"))
         for what, files, message in cases:
             with self.subTest(what):
                 with self.assertRaises(TableError) as refused:

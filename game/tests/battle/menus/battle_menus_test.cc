@@ -665,6 +665,22 @@ TEST_F(ItemMenuTest, ChoosingSlotTwentyRecordsThePagePosition) {
   expect_images_balanced();
 }
 
+// Down stops on the last row: held from the top it ends on slot 46 or 47, never past the list.
+TEST_F(ItemMenuTest, DownStopsOnTheLastRow) {
+  for (const u32 column : {0u, 1u}) {
+    SetUp();
+    for (u32 i = 0; i < 48; ++i) item(i, static_cast<u8>(i + 1), 1, 0x1000);
+    set_byte(kItemIds + 48, 99);  // past the list
+    set_byte(kChoiceAnswer, 1);
+    std::vector<u8> keys = column == 0 ? script({{kDown, 30}, {kConfirm, 1}})
+                                       : script({{kRight, 1}, {kDown, 30}, {kConfirm, 1}});
+    EXPECT_EQ(item_menu(keys), 1u) << column;
+    EXPECT_EQ(byte(turn(kChoice)), 47 + column) << column;
+    EXPECT_EQ(byte(kChosenRow), 16) << column;
+    EXPECT_EQ(byte(kChosenColumn), 14 + column) << column;
+  }
+}
+
 TEST_F(ItemMenuTest, AnEmptySlotIsRefusedAndBackingOutShowsTheMenuAgain) {
   item(1, 9, 1, 0x1000);
   set_byte(kChoiceAnswer, 0);

@@ -276,5 +276,20 @@ TEST_F(TargetChoice, FlagsNarrowTheChoice) {
   }
 }
 
+// A revival keeps only the knocked-out members in the list, the rest of it cleared: a stale
+// entry of the first scan would light an arrow toward a member that cannot be chosen.
+TEST_F(TargetChoice, ARevivalListHoldsOnlyTheKnockedOut) {
+  Layout l;
+  for (u32 s = 0; s < 8; ++s) l.x[s] = static_cast<u16>(100 * s), l.z[s] = 500;
+  lay_out(l);
+  set_half(record(2) + kStatus1, 0x8000);
+  keys({0, 4});
+  EXPECT_EQ(call(kChooseTarget, {0x8000, 0, 0}), 1u);
+  EXPECT_EQ(byte(kCursor), 2);
+  std::vector<u8> want(12, 255);
+  want[0] = 2;
+  EXPECT_EQ(candidate_list(), want);
+}
+
 }  // namespace
 }  // namespace battle_turn_results_test

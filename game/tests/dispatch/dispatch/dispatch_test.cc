@@ -262,6 +262,46 @@ TEST_F(Dispatch, EveryRowOfEveryDispatcher) {
   }
 }
 
+// A host that answers a miss by writing a fresh digest table has the call looked up again, once
+// a miss: a row of each dispatcher (the part dispatchers' looked up again from the top).
+TEST_F(Dispatch, AMissTheHostAnswersIsLookedUpAgain) {
+  const auto& m = the_map();
+  std::size_t tried = 0;
+  for (const auto& [d, dispatcher] : m.dispatchers) {
+    for (const Row* row : m.rows_of(d)) {
+      const std::size_t k = row->candidates.size() - 1;
+      const Candidate& c = row->candidates[k];
+      if (!c.length || c.action == Action::Open || m.known.count(c.group)) continue;
+      if (expected(m, dispatcher, c).stops_missing) continue;
+      SCOPED_TRACE(d);
+      place(*row, k);
+      const std::uint64_t right = fnv1a64(memory + row->address, c.length);
+      set_digest(c.group, ~right, true);
+      int asked = 0;
+      bool fixes = true;
+      imports.on("bad_call", [&](const auto& call, auto&) {
+        if (++asked > 1) {
+          imports.message = unmapped_message(call.arg(0), call.arg(1));
+          return ImportResult::trap();
+        }
+        if (fixes) set_digest(c.group, right, true);
+        return ImportResult::done();
+      });
+      expect_candidate(d, *row, k);
+      EXPECT_EQ(asked, 1);
+      // An answer that leaves the table as it was: the second miss stops.
+      set_digest(c.group, ~right, true);
+      asked = 0;
+      fixes = false;
+      expect_unmapped(d, row->address);
+      EXPECT_EQ(asked, 2);
+      tried += 1;
+      break;
+    }
+  }
+  EXPECT_EQ(tried, m.dispatchers.size());
+}
+
 TEST_F(Dispatch, AddressesInNoMapAreReportedWithTheDispatchersNumber) {
   const std::uint32_t addresses[] = {0,          0xFFFFFFFC, 0xA0019524, 0xA003C020, 0x00019524,
                                      0x80071A54, 0x80071A51, 0x8008A4E4, 0x8008A4F8, 0x8008CD49};

@@ -2,9 +2,9 @@
 // are packed as the game's, with made-up code at their rows: the dispatch reaches the movie
 // mode's entry, then the world map's routine at the same address once its overlay is loaded;
 // a second start takes the cache, another overlay file behind the same executable rebuilds it,
-// and code that differs from it in a file of the same place and size stops the game; with disc 2
-// of the set, whose world map differs, the table follows the disc in the drive through swaps and
-// a loaded state.
+// and code that differs from it in a file of the same place and size derives it again at the
+// first call; with disc 2 of the set, whose world map differs, the table follows the disc in the
+// drive through swaps and a loaded state.
 #include <gtest/gtest.h>
 
 #include "tests/mode/boot/boot_disc.h"
@@ -130,7 +130,7 @@ TEST_F(BootDigests, TheDispatchReachesEachOverlaysRoutineAtTheSharedAddress) {
   EXPECT_EQ(runtime().services().mode, kWorldmap);
 }
 
-TEST_F(BootDigests, ASecondStartUsesTheCacheAndOtherCodeThanItsStops) {
+TEST_F(BootDigests, ASecondStartUsesTheCache) {
   qel_testkit::TempDir data;
   const qel_game::boot::BootOptions options{.data_directory = data.path()};
   boot(movie, options);
@@ -141,20 +141,69 @@ TEST_F(BootDigests, ASecondStartUsesTheCacheAndOtherCodeThanItsStops) {
   EXPECT_EQ(booted->digests.from, digests::Loaded::From::kCache);
   EXPECT_EQ(booted->digests.files_read, 0u) << "no overlay read";
   EXPECT_EQ(booted->digests.table, derived);
-  auto stop = run_until(kMovieEntered);
+  const auto stop = run_until(kMovieEntered);
   ASSERT_FALSE(stop.has_value()) << stop->message();
+  EXPECT_TRUE(booted->disc_tables->renewals().empty());
+}
 
-  // The same executable, so the same cache: one code byte at the entry no longer matches it.
+// The same executable and overlay records, so the same cache, but one code byte at the entry
+// differs from it (a patched dump, or a cache an older build wrote): the first call that finds
+// no code derives the table from the disc again, rewrites the cache and goes on; the start
+// after that takes the rewritten cache. A disc's table is derived afresh once.
+TEST_F(BootDigests, ACacheWithOtherDigestsForTheSameRecordsIsDerivedAgainAtTheFirstCall) {
+  qel_testkit::TempDir data;
+  const qel_game::boot::BootOptions options{.data_directory = data.path()};
+  boot(movie, options);
+  const digests::Table stale = booted->digests.table;
+
   Bytes changed = movie;
   changed[kSharedEntry - kOverlayArea + 5] ^= 0x40;
   boot(changed, options);
+  ASSERT_EQ(booted->digests.from, digests::Loaded::From::kCache);
+  ASSERT_EQ(booted->digests.table, stale);
+  const auto stop = run_until(kMovieEntered);
+  ASSERT_FALSE(stop.has_value()) << stop->message();
+  EXPECT_EQ(word(kMovieEntered), 1u);
+  const auto& renewals = booted->disc_tables->renewals();
+  ASSERT_EQ(renewals.size(), 1u);
+  ASSERT_TRUE(renewals[0].loaded.has_value());
+  EXPECT_EQ(renewals[0].loaded->files_read, 3u);
+  EXPECT_NE(renewals[0].loaded->table, stale);
+  EXPECT_FALSE(runtime().services().renew_code_digests(kSharedEntry, runtime().memory()))
+      << "derived afresh once";
+  const digests::Table fresh = renewals[0].loaded->table;
+
+  boot(changed, options);
   EXPECT_EQ(booted->digests.from, digests::Loaded::From::kCache);
-  stop = run_until(kMovieEntered);
+  EXPECT_EQ(booted->digests.files_read, 0u);
+  EXPECT_EQ(booted->digests.table, fresh) << "the cache was rewritten";
+  const auto again = run_until(kMovieEntered);
+  ASSERT_FALSE(again.has_value()) << again->message();
+  EXPECT_TRUE(booted->disc_tables->renewals().empty());
+}
+
+// A table derived from the disc at this start is not derived again: code that differs from it
+// stops the game as before.
+TEST_F(BootDigests, CodeThatDiffersFromAFreshTableStops) {
+  boot(movie);
+  ASSERT_EQ(booted->digests.from, digests::Loaded::From::kDisc);
+  // The movie's group expects other code than the disc's now.
+  std::optional<u32> group;
+  for (const auto& c : digests::map_checks()) {
+    if (c.overlay == "movie" && c.address == kSharedEntry) group = c.group;
+  }
+  ASSERT_TRUE(group.has_value());
+  digests::Table wrong = booted->digests.table;
+  ASSERT_TRUE(wrong.digests[*group].has_value());
+  *wrong.digests[*group] ^= 1;
+  ASSERT_TRUE(digests::install(runtime().memory(), wrong, digests::map_groups()).has_value());
+  const auto stop = run_until(kMovieEntered);
   ASSERT_TRUE(stop.has_value());
   EXPECT_EQ(stop->message(),
             "host stopped the game: indirect call to 0x800737ec (signature #9) found no loaded "
             "function in movie (mode 6), looking for the movie overlay");
   EXPECT_EQ(word(kMovieEntered), 0u);
+  EXPECT_TRUE(booted->disc_tables->renewals().empty());
 }
 
 // Another dump with the same executable: its movie overlay is another file, with other code at

@@ -134,6 +134,10 @@ TEST_F(BuiltinSchema, TheHostsPathsLocateWithTheirSizes) {
       {"battle_scene_select_shown_columns[2][0]", 1, 0x801E1DD6},
       {"field_current_event_actor", 4, 0x800B0078},
       {"field_current_event_actor->layer_flags", 4, 0x80100004},
+      {"mode_executable_first_word", 4, 0x80010000},
+      {"field_music_wave_table[145]", 1, 0x800ADFCC + 145},
+      {"sound_pitch_table[3071]", 2, 0x80050BF0 + 2 * 3071},
+      {"field_movie_sound_cues[511]", 4, 0x800AE060 + 4 * 511},
   };
   auto memory = module.memory();
   for (const Path& p : paths) {

@@ -268,6 +268,18 @@ TEST_P(WorldmapFirstAnimSet, StepsThroughItsList) {
 
 INSTANTIATE_TEST_SUITE_P(Frames, WorldmapFirstAnimSet, ::testing::Range(1u, 7u));
 
+// A frame of duration 0 is neither the list's end nor over at once: its count goes past 0
+// without meeting it, so its image stays.
+TEST_F(WorldmapTextureAnims, AFrameOfDurationZeroKeepsItsImage) {
+  paint(640, 0, 8, 2, std::vector<u16>(16, 0));
+  animate(false, 4, 2);
+  set_half(kFrames + 6, 0);  // (image 5, duration 0)
+  run_loop(7);               // eight frames: image 5 from the second on
+  EXPECT_EQ(shown(), 6);
+  EXPECT_EQ(static_cast<s16>(half(kAnimRecords + 8)), 1);
+  EXPECT_EQ(static_cast<s16>(half(kAnimRecords + 10)), -6);
+}
+
 TEST_F(WorldmapTextureAnims, TheSecondSetsImagesAreWholeRectanglesApart) {
   paint(640, 0, 8, 2, std::vector<u16>(16, 0));
   animate(true, 8, 2);

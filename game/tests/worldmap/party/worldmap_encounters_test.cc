@@ -171,14 +171,16 @@ TEST_F(Encounters, NoBattleLosesTheExpiry) {
       {"a zero-sum row", 0, 0},       {"no set", kEncounterSets + 4, 0},
       {"a fade", kFadeActive, 1},     {"a menu request", kMenuRequested, 1},
       {"a name shown", kPathName, 4}, {"the loop ending", kLoopRunning, 0},
+      {"a destination shown", kDestinationName, 4},
   };
   for (const Case& c : cases) {
     zone_data(1, {kit::WeightRow{}});
     set(kFadeActive, 0);
     set(kMenuRequested, 0);
     set_half(kPathName, 0xFFFF);
+    set_half(kDestinationName, 0xFFFF);
     set(kLoopRunning, 1);
-    if (c.address == kPathName) {
+    if (c.address == kPathName || c.address == kDestinationName) {
       set_half(c.address, static_cast<u16>(c.value));
       zone_data(1, {kit::WeightRow{1}});
     } else if (c.address != 0) {
@@ -194,6 +196,7 @@ TEST_F(Encounters, NoBattleLosesTheExpiry) {
   set(kFadeActive, 0);
   set(kMenuRequested, 0);
   set_half(kPathName, 0xFFFF);
+  set_half(kDestinationName, 0xFFFF);
   set(kLoopRunning, 1);
   zone_data(1, {kit::WeightRow{1}});
   EXPECT_EQ(check(), 1u);

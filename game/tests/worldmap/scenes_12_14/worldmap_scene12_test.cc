@@ -71,6 +71,30 @@ TEST_F(Scene12, WaitsPutTheNextActionDurationPlusTwoFramesLater) {
   EXPECT_EQ(word(kLoopResult), 0u);
 }
 
+// A table of eight cues without the end code: past it lie the durations, which would read as
+// an unknown state and hold the scene; the director ends the scene after the eighth instead.
+TEST_F(Scene12, ATableWithoutItsEndCodeEndsTheSceneAfterItsLastCue) {
+  constexpr u32 kEntries = 8;
+  for (u32 i = 0; i < kEntries; ++i) {
+    set_half(kCueStates + 2 * i, 2);  // sets the camera off
+    set_half(kCueDurations + 2 * i, 0);
+  }
+  EXPECT_EQ(call(k12DirectorStart, kDirector), 1u);
+  set(kLoopRunning, 1);
+  u32 requests = 0;
+  int ended = 0;
+  for (int n = 1; n <= 40 && ended == 0; ++n) {
+    EXPECT_EQ(call(k12DirectorUpdate, kDirector), 1u);
+    if (shalf(slot(kCameraSlot) + 4) == 1) requests += 1;
+    set_half(slot(kCameraSlot) + 4, 0);
+    if (word(kLoopRunning) == 0) ended = n;
+  }
+  EXPECT_EQ(requests, kEntries);
+  // Each cue acts, then waits a frame; the end acts on the frame after the last wait.
+  EXPECT_EQ(ended, 2 * static_cast<int>(kEntries) + 1);
+  EXPECT_EQ(word(kLoopResult), 0u);
+}
+
 TEST_F(Scene12, AnUnknownStateHoldsTheDirector) {
   set_half(kCueStates, 5);
   set_half(kCueDurations, 0);

@@ -104,6 +104,29 @@ TEST_F(Scene14, ActionsPostTheirRequestsPlayAndStartGroups) {
   EXPECT_EQ(ended, 8);
 }
 
+// A table of fourteen cues without the end code: past it lie the durations, which would read
+// as an unknown state and hold the scene; the director ends the scene after the last instead.
+TEST_F(Scene14, ATableWithoutItsEndCodeEndsTheSceneAfterItsLastCue) {
+  constexpr u32 kEntries = 14;
+  for (u32 i = 0; i < kEntries; ++i) {
+    set_half(kCueStates + 2 * i, 8);  // a camera request
+    set_half(kCueDurations + 2 * i, 0);
+  }
+  call(k14DirectorStart, kDirector);
+  set(kLoopRunning, 1);
+  u32 requests = 0;
+  int ended = 0;
+  for (int n = 1; n <= 80 && ended == 0; ++n) {
+    call(k14DirectorUpdate, kDirector);
+    if (shalf(slot(kCameraSlot) + 4) == 1) requests += 1;
+    set_half(slot(kCameraSlot) + 4, 0);
+    if (word(kLoopRunning) == 0) ended = n;
+  }
+  EXPECT_EQ(requests, kEntries);
+  EXPECT_EQ(ended, 2 * static_cast<int>(kEntries) + 1);
+  EXPECT_EQ(word(kLoopResult), 0u);
+}
+
 // ---- Camera ----
 
 TEST_F(Scene14, CameraStartOrbitsTheFixedPoint) {

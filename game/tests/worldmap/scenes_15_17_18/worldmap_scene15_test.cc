@@ -64,6 +64,40 @@ TEST_F(Scene15, FirstCueActsOnTheFirstUpdateAndEachWaitLastsItsDurationPlusOne) 
   EXPECT_EQ(phase(kDirector), 0) << "the director rests after the end";
 }
 
+// A sequence without its end code, its durations right after its states: the director ends the
+// scene after its last cue instead of reading the durations as states; so does an entry whose
+// two arrays are one.
+TEST_F(Scene15, ASequenceWithoutItsEndCodeEndsTheSceneAfterItsLastCue) {
+  set(kEntryIndex, 0);
+  const u32 states = kCues, durations = kCues + 6;
+  for (u32 k = 0; k < 3; k++) {
+    set_shalf(states + 2 * k, 5);  // a camera request
+    set_half(durations + 2 * k, 0);
+  }
+  set(kCueSequences, states);
+  set(kCueSequences + 4, durations);
+  set(kLoopRunning, 1);
+  EXPECT_EQ(run(kDirectorStart, kDirector), 1u);
+  u32 requests = 0;
+  int ended = 0;
+  for (int n = 1; n <= 40 && ended == 0; n++) {
+    clear_requests();
+    EXPECT_EQ(run(kDirectorUpdate, kDirector), 1u);
+    if (request(kCamera) == 5) requests += 1;
+    if (word(kLoopRunning) == 0) ended = n;
+  }
+  EXPECT_EQ(requests, 3u);
+  EXPECT_EQ(ended, 7) << "three cues of two frames, then the end";
+
+  set(kCueSequences + 4, states);
+  set(kLoopRunning, 1);
+  EXPECT_EQ(run(kDirectorStart, kDirector), 1u);
+  clear_requests();
+  EXPECT_EQ(run(kDirectorUpdate, kDirector), 1u);
+  EXPECT_EQ(word(kLoopRunning), 0u) << "no cue at all";
+  EXPECT_EQ(request(kCamera), 0);
+}
+
 TEST_F(Scene15, EachCueStatePostsItsRequestsSoundsAndFades) {
   set(kEntryIndex, 2);
   for (u32 k = 0; k < 3; k++) set_half(kAmbientSounds + 6 * 2 + 2 * k, static_cast<u16>(40 + k));

@@ -147,6 +147,49 @@ TEST_F(WorldmapCamera, TheFocusYMovesByTheArithmeticEighth) {
   }
 }
 
+// Locked (in flight), the focus keeps x and z on the target and eases its height by a
+// sixteenth, the arithmetic way.
+TEST_F(WorldmapCamera, TheLockedFocusEasesItsHeightBySixteenths) {
+  struct Case {
+    s32 target_y;  // the focus sits at y 0
+    s32 focus_y;
+  };
+  for (const Case c : {Case{15, 0}, Case{16, 1}, Case{160, 10}, Case{-1, -1}, Case{-17, -2},
+                       Case{-0x10000, -0x1000}}) {
+    target(0x100000, 0, 0x100000);
+    follow(0, 3, 0);
+    const Vec origin_before = vec(L::kTerrainOrigin);
+    target(0x100000 + 0x4000, c.target_y, 0x100000 - 0x2000);
+    follow_frame();
+    EXPECT_EQ(sword(slot(kFollowSlot) + kPosition + 4), c.focus_y) << c.target_y;
+    EXPECT_EQ(vec(cam::kCamera), (Vec{0x100000 + 0x4000, c.focus_y, 0x100000 - 0x2000}))
+        << c.target_y;
+    EXPECT_EQ(vec(L::kTerrainOrigin),
+              (Vec{origin_before[0] + 0x4000, origin_before[1], origin_before[2] - 0x2000}))
+        << "the whole step";
+  }
+}
+
+// Free, the focus snaps onto the target once an eighth of the way is 63 or less in both x and
+// z, and takes an eighth while either is 64.
+TEST_F(WorldmapCamera, TheFreeFocusSnapsWithinAnEighthOf63) {
+  struct Case {
+    s32 dx, dz;
+    bool snapped;
+  };
+  for (const Case c : {Case{63 * 8 + 7, 0, true}, Case{64 * 8, 0, false}, Case{0, -63 * 8, true},
+                       Case{0, -64 * 8 - 1, false}, Case{63 * 8, 64 * 8, false}}) {
+    target(0x100000, 0, 0x100000);
+    follow(0, 0, 0);
+    target(0x100000 + c.dx, 0, 0x100000 + c.dz);
+    follow_frame();
+    const Vec want = c.snapped ? Vec{0x100000 + c.dx, 0, 0x100000 + c.dz}
+                               : Vec{0x100000 + (c.dx >> 3), 0, 0x100000 + (c.dz >> 3)};
+    EXPECT_EQ(vec(cam::kCamera), want) << c.dx << " " << c.dz;
+    EXPECT_EQ(work(kFollowSlot, kWork96), c.snapped ? 0 : 1) << c.dx << " " << c.dz;
+  }
+}
+
 TEST_F(WorldmapCamera, TheFocusFollowsInEighthsAndMovesTheOriginAlike) {
   follow(0, 0, 0);
   const Vec origin_before = vec(L::kTerrainOrigin);
@@ -338,6 +381,27 @@ TEST_F(WorldmapCamera, TheOrbitPutsTheEyeBehindTheTargetAtItsDistance) {
   EXPECT_EQ(up[1], 0);
 }
 
+// The up vector takes the heading and the roll, never the pitch: at any pitch it is the one of
+// pitch 0.
+TEST_F(WorldmapCamera, TheOrbitsUpVectorIgnoresThePitch) {
+  set_vec(cam::kCamera, {0, -0x64000, 0});
+  struct Case {
+    s16 heading, roll;
+  };
+  for (const Case c : {Case{0, 0}, Case{700, 128}, Case{3000, -200}}) {
+    set_half(record(0) + 2, static_cast<u16>(c.heading));
+    set_half(record(0) + 4, static_cast<u16>(c.roll));
+    set_half(record(0), 0);
+    call(kPlaceOrbit, 0x200000, record(0));
+    const Vec level = vec(cam::kViewSetup + 16);
+    for (const s16 pitch : {-608, -300, 200}) {
+      set_half(record(0), static_cast<u16>(pitch));
+      call(kPlaceOrbit, 0x200000, record(0));
+      EXPECT_EQ(vec(cam::kViewSetup + 16), level) << pitch << " " << c.heading << " " << c.roll;
+    }
+  }
+}
+
 // The matrix's nine elements, then its translation.
 struct ViewMatrix {
   std::array<s32, 9> m;
@@ -413,6 +477,14 @@ TEST_F(WorldmapCamera, SceneEasingStepsAnEighthAndSnapsWithin64) {
   EXPECT_EQ(vec(actor + kPosition), (Vec{0x100200, 0x100, 0x100800}));
   EXPECT_EQ(vec(cam::kCamera), (Vec{0x100200, 0x100, 0x100800}));
   EXPECT_EQ(vec(L::kTerrainOrigin), (Vec{before[0] + 0x200, before[1], before[2] + 0x800}));
+  // Height: an eighth while it is 512 or more, else all of it; the origin keeps its height.
+  for (const auto& [dy, y] : {std::pair{0x10000, 0x2000}, std::pair{-0x1000, -0x200},
+                              std::pair{0xFF8, 0xFF8}}) {
+    target(0x100000, dy, 0x100000);
+    set_vec(actor + kPosition, {0x100000, 0, 0x100000});
+    call(kEasePosition, actor);
+    EXPECT_EQ(vec(actor + kPosition), (Vec{0x100000, y, 0x100000})) << dy;
+  }
 }
 
 struct CentreCase {

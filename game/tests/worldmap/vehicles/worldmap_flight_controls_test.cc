@@ -199,6 +199,7 @@ TEST_F(Flight, AltitudeHeldBetweenClearanceAndCeiling) {
       {"low terrain: the floor stays at 0x20000", 80, 0x100000, false, 0x20000},
       {"level terrain: held 32 units over it", 0, 0x10000, false, -0x20000},
       {"above the ceiling: brought down to it", 0, -0x300000, false, kCeiling},
+      {"terrain at exactly the ceiling's reach: left above it", -76, -0x300000, false, -0x300000},
       {"between: kept", 0, -0x100000, false, -0x100000},
   };
   for (const Case& c : cases) {

@@ -216,6 +216,31 @@ TEST_F(Flying, StartPlacesByMovementMode) {
   }
 }
 
+// A saved place outside the one-block area: the entries of the block table around the area's
+// one lead to a sunken block (800 units down), which a place read as it stands would stand on.
+// The vehicle stands on the area's ground at the nearest place inside, its place kept.
+TEST_F(Flying, ASavedPlaceOutsideTheAreaStandsOnTheAreasGround) {
+  constexpr u32 kSunken = 0x80022000;
+  auto sunken = kit::Terrain::make(1, 1);
+  ASSERT_TRUE(sunken.has_value());
+  for (s32 z = 0; z <= 16; z++)
+    for (s32 x = 0; x <= 16; x++) sunken->set_height(x, z, -100);
+  put(kSunken, sunken->block(0));
+  for (const s32 entry : {-2, -1, 1, 2}) set(kBlockTable + 4 * static_cast<u32>(entry), kSunken);
+  struct Case {
+    s16 x, z;  // whole units; the entry a place read as it stands takes
+  };
+  for (const Case c : {Case{-3000, kZ}, Case{3000, kZ}, Case{kX, 3000}, Case{-3000, -3000},
+                       Case{-32000, 32000}}) {
+    kind(1);
+    saved_place(c.x, -5, c.z);
+    set(kMovementMode, 1);
+    ASSERT_EQ(call(kFlyingStart, {7}), 1u);
+    EXPECT_EQ(place(7), (std::array<s32, 3>{c.x * kUnit, 0, c.z * kUnit})) << c.x << " " << c.z;
+    EXPECT_EQ(saved(), (std::array<s16, 3>{c.x, 0, c.z}));
+  }
+}
+
 TEST_F(Flying, StartInTheScriptedModes) {
   struct Case {
     s32 mode_index;

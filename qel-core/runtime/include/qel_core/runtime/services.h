@@ -181,6 +181,9 @@ class Services final : public module::ImportHandler {
                                            std::optional<std::uint32_t> mode,
                                            memory::GameMemory& memory)>
       overlay_looked_for;
+  // Asked first when an indirect call found no code: true when the host wrote a fresh digest
+  // table into the module, so that the game looks the call up again instead of stopping.
+  std::function<bool(std::uint32_t address, memory::GameMemory& memory)> renew_code_digests;
   std::vector<std::string> debug_log;
 
   std::uint32_t mode_announced = 0;
