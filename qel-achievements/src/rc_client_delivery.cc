@@ -1,5 +1,6 @@
 // The client layer's unlocks and leaderboard entries on their way to the service: sent, and kept
-// and sent again on a doubling delay while no answer comes.
+// and sent again on a doubling delay while no answer comes, or the service answers with an error
+// of its own (5xx) or asks for fewer requests (429).
 
 #include <rcheevos/rc_api_runtime.h>
 #include <rcheevos/rc_error.h>
@@ -16,6 +17,9 @@ namespace qel_achievements::rc {
 namespace client_detail {
 
 namespace {
+
+constexpr int kTooManyRequests = 429;
+constexpr int kFirstServerError = 500;
 
 std::uint64_t now(const rc_client_t& client) {
   if (client.clock != nullptr) return client.clock(&client);
@@ -64,11 +68,19 @@ void send_try(rc_client_t& client, const std::shared_ptr<Delivery>& delivery) {
        });
 }
 
-// No answer: kept (the first time), and due again after the next delay.
+// An error of the service itself or its limit on requests passes as a lost connection does.
+bool passing(const ServerResponse& answer) {
+  const int status = answer.http_status_code;
+  return status < 0 || status == kTooManyRequests || status >= kFirstServerError;
+}
+
+// No answer, or one that passes: kept (the first time), and due again after the next delay.
 void keep(rc_client_t& client, const std::shared_ptr<Delivery>& delivery,
           const ServerResponse& answer) {
   const bool first = delivery->delay_ms == 0;
-  const std::string reason = no_answer(answer)->message;
+  const auto lost = no_answer(answer);
+  const std::string reason =
+      lost ? lost->message : "HTTP " + std::to_string(answer.http_status_code);
   if (first && client.kept.size() >= kKeptLimit) {
     log(client, kLogError,
         std::string("Dropped a ") + delivery->api + " request: too many are kept (" + reason + ")");
@@ -91,9 +103,9 @@ void answered(rc_client_t& client, const std::shared_ptr<Delivery>& delivery,
   // Dropped at a sign-out.
   if (delivery->login_generation != client.login_generation) return;
   delivery->in_flight = false;
-  if (answer.http_status_code < 0) return keep(client, delivery, answer);
+  if (passing(answer)) return keep(client, delivery, answer);
   std::erase(client.kept, delivery);
-  // A refusal, or an answer that cannot be read, would only come again: it is not retried.
+  // Any other refusal, or an answer that cannot be read, would only come again: not retried.
   if (const auto failure = delivery->accept(client, answer)) {
     log(client, kLogError, std::string(delivery->api) + " failed: " + failure->message);
     const rc_client_server_error_t error{.api = delivery->api,
