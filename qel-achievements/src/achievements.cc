@@ -39,13 +39,25 @@ std::uint64_t milliseconds(const rc::rc_client_t* client) {
   return at.count() > 0 ? static_cast<std::uint64_t>(at.count()) : 0;
 }
 
-// The variable's host, when it is one: set, UTF-8, not empty.
+// The variable's host, when it is one: set, UTF-8, not empty, and naming its scheme. Without one
+// rcheevos would send the password in clear over http: only a host that says http gets that,
+// with a warning.
 std::optional<std::string> host_from_environment() {
   const char* value = std::getenv(kHostVariable);
   if (value == nullptr || value[0] == '\0') return std::nullopt;
   const std::string host(value);
   if (qel_core::locale::replace_invalid_utf8(host) != host) return std::nullopt;
-  return host;
+  if (host.starts_with("https://")) return host;
+  if (host.starts_with("http://")) {
+    std::fprintf(stderr,
+                 "qel-achievements: %s names plain http: the password goes to it in clear\n",
+                 kHostVariable);
+    return host;
+  }
+  std::fprintf(stderr,
+               "qel-achievements: %s ignored: it names neither https:// nor http://\n",
+               kHostVariable);
+  return std::nullopt;
 }
 
 bool has_nul(std::string_view text) { return text.find('\0') != std::string_view::npos; }

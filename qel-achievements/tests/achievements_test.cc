@@ -110,13 +110,21 @@ TEST_F(Achievements101, RequestsCarryTheUserAgentAndGoWhereTheVariableSays) {
   EXPECT_EQ(seen[0].header("User-Agent"), client->user_agent());
 
   // The host stands for badges too; a variable that cannot be a host leaves rcheevos's own.
+  // A host that does not name its scheme would get the password over plain http: refused. One
+  // that names http gets it, with a warning.
   struct Case {
     const char* name;
     std::optional<std::string> value;
     std::string address_start;
+    const char* warning = "";
   };
   const Case cases[] = {
-      {"set", "http://127.0.0.1:9", "http://127.0.0.1:9/"},
+      {"set", "http://127.0.0.1:9", "http://127.0.0.1:9/", "the password goes to it in clear"},
+      {"set with https", "https://127.0.0.1:9", "https://127.0.0.1:9/"},
+      {"no scheme", "127.0.0.1:9", "https://media.retroachievements.org/",
+       "it names neither https:// nor http://"},
+      {"another scheme", "ftp://127.0.0.1:9", "https://media.retroachievements.org/",
+       "it names neither https:// nor http://"},
       {"empty", "", "https://media.retroachievements.org/"},
       {"not UTF-8", "http://\xff:9", "https://media.retroachievements.org/"},
       {"unset", std::nullopt, "https://media.retroachievements.org/"},
@@ -130,7 +138,14 @@ TEST_F(Achievements101, RequestsCarryTheUserAgentAndGoWhereTheVariableSays) {
     } else {
       ::unsetenv(kHostVariable);
     }
+    ::testing::internal::CaptureStderr();
     const Achievements made(data, kClientName, doors());
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    if (c.warning[0] != '\0') {
+      EXPECT_NE(said.find(c.warning), std::string::npos) << said;
+    } else {
+      EXPECT_EQ(said.find(kHostVariable), std::string::npos) << said;
+    }
     const rc::rc_client_achievement_t badge{.badge_name = "00123"};
     char address[512] = {};
     ASSERT_EQ(rc::rc_client_achievement_get_image_url(&badge, rc::kAchievementUnlocked, address,
