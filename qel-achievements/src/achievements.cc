@@ -147,6 +147,9 @@ Achievements::Achievements(std::optional<std::filesystem::path> data,
     kept_path_ = *data / kKeptFileName;
     kept_ = read_kept(*kept_path_, doors_.key_file);
     if (kept_) retry_at_ = now();
+    unlocks_path_ = *data / kKeptUnlocksFileName;
+    unlocks_on_file_ = read_kept_unlocks(*unlocks_path_, doors_.key_file);
+    unlocks_pending_ = !unlocks_on_file_.empty();
   }
 }
 
@@ -214,6 +217,23 @@ void Achievements::update(qel_core::memory::GameMemory* memory, bool frames_ran)
     const MemoryLent lent(*inner_, memory);
     rc::rc_client_idle(client_.get());
   }
+  keep_unlocks_on_file();
+}
+
+// Each kept unlock is on file until its answer came: a restart sends each once more, after the
+// kept account's sign-in (every sign-in drops what the client keeps), and one that went through
+// is never sent again.
+void Achievements::keep_unlocks_on_file() {
+  // Until the kept account signs in again, the file's unlocks wait on the file.
+  if (!unlocks_path_ || unlocks_pending_) return;
+  std::vector<rc::rc_client_kept_unlock_t> kept = rc::rc_client_get_kept_unlocks(client_.get());
+  if (kept == unlocks_on_file_) return;
+  if (auto written = write_kept_unlocks(*unlocks_path_, kept, doors_.key_file); !written) {
+    std::fprintf(stderr, "qel-achievements: the kept unlocks could not be written: %s\n",
+                 written.error().c_str());
+    return;
+  }
+  unlocks_on_file_ = std::move(kept);
 }
 
 void Achievements::take_responses(qel_core::memory::GameMemory* memory) {

@@ -458,6 +458,29 @@ TEST_F(Evaluation, KeptRequestsOutliveAnUnloadButNotASignOut) {
   }
 }
 
+// Unlocks an earlier run kept come back due at once, each kept once however often the list
+// names it, and are given out again while they wait; entries are not.
+TEST_F(Evaluation, KeptUnlocksAreTakenBackOnceEachAndGivenOutWhileTheyWait) {
+  ASSERT_NO_FATAL_FAILURE(
+      load_set(two_and("STA:0xH0020=1::CAN:0=1::SUB:0xH0020=1::VAL:0xH0023"), {101, 102}));
+  client->server_call = unreachable;
+  rc_client_do_frame(client);
+  memory.at(0x80000020) = 1;
+  rc_client_do_frame(client);  // an entry, kept too
+  ASSERT_EQ(client->kept.size(), 1u);
+  EXPECT_TRUE(rc_client_get_kept_unlocks(client).empty());
+  const rc_client_kept_unlock_t a{"http://127.0.0.1:9/dorequest.php", "r=awardachievement&a=7"};
+  const rc_client_kept_unlock_t b{"http://127.0.0.1:9/dorequest.php", "r=awardachievement&a=8"};
+  const std::vector<rc_client_kept_unlock_t> from_file = {a, a, b};
+  rc_client_keep_unlocks(client, from_file);
+  rc_client_keep_unlocks(client, from_file);
+  EXPECT_EQ(rc_client_get_kept_unlocks(client), (std::vector<rc_client_kept_unlock_t>{a, b}));
+  const std::size_t before = tries.size();
+  rc_client_idle(client);
+  EXPECT_EQ(tries.size(), before + 2) << "both due at once, each sent once";
+  EXPECT_EQ(rc_client_get_kept_unlocks(client), (std::vector<rc_client_kept_unlock_t>{a, b}));
+}
+
 TEST_F(Evaluation, AtMostAThousandRequestsAreKept) {
   ASSERT_NO_FATAL_FAILURE(
       load_set(two_and("STA:0xH0020=1::CAN:0=1::SUB:0xH0020=1::VAL:0xH0023"), {101, 102}));
