@@ -97,21 +97,28 @@ void begin_line(Window& w) {
   l.clut = at<u16>((slot & 1) != 0 ? text::kPlane1Clut : text::kPlane0Clut);
 }
 
-// An insertion made inside an inserted text nests one deeper; no genuine text nests this deep.
-// Deeper than this the code is passed over like a code of no meaning, so a text that inserts
-// itself, or two that insert each other, end instead of holding the reveal forever.
-constexpr u8 kMaxNested = 4;
+// Every insertion of a message counts, wherever it is made: texts that insert themselves or
+// each other come back round through the one place to go back to, so their nesting alone never
+// ends them. No genuine message inserts this many; one that does ends here and waits.
+constexpr u8 kMaxInsertions = 32;
+
+void end_message(Window& w) {
+  w.flags |= kWaiting;
+  w.wait_kind = kEndOfMessage;
+  w.ending = 1;
+}
 
 // The insertion codes stay on their last byte; the inserted text's end comes back after it.
 void insert(Step& s, u32 last_byte, u32 text) {
   Window& w = s.w;
-  const u32 nested = (w.flags & kInserted) != 0 ? w.nested + 1u : 1u;
-  if (nested > kMaxNested) {
+  if (w.nested >= kMaxInsertions) {
+    w.flags = static_cast<u16>(w.flags & ~kInserted);
     w.text = last_byte + 1;
-    s.count -= 1;
+    end_message(w);
+    s.count = 0;
     return;
   }
-  w.nested = static_cast<u8>(nested);
+  w.nested = static_cast<u8>(w.nested + 1);
   w.text = last_byte;
   window_insert_text(s.window, text);
 }
@@ -153,9 +160,7 @@ bool end_of_text(Step& s) {
     s.count -= 1;
     return true;
   }
-  w.flags |= kWaiting;
-  w.wait_kind = kEndOfMessage;
-  w.ending = 1;
+  end_message(w);
   return false;
 }
 

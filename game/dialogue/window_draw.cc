@@ -29,6 +29,7 @@ void start_message(Window& w) {
   w.delay_frames = 0;
   w.delay = 0;
   w.budget = w.speed;
+  w.nested = 0;
 }
 
 void start_page(Window& w) {

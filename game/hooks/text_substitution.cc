@@ -172,6 +172,7 @@ s32 qel_original_window_render_text_line(u32 text, u32 image, s32 width, u32 pla
   window.saved_speed = 0;
   window.ending = 0;
   window.hold = 0;
+  window.nested = 0;
   line.width = 0;
   line.plane = static_cast<u8>(plane & 1);
   window_reveal_text(window::kSingleLineWindow);

@@ -13,6 +13,7 @@ using namespace worldmap;
 
 constexpr u32 kShortLength = 2;  // halfwords of a 4-byte instruction
 constexpr u32 kLongLength = 4;
+constexpr u32 kOperations = 12;  // the handler table's rows
 
 // The handler table's three rows whose work needs the third operand the dispatcher cannot pass:
 // the runner carries it out itself.
@@ -65,7 +66,9 @@ u32 worldmap_actor_script_run(u32 slot) {
     const u32 op = first & 0xFFFF;
     const s32 arg = static_cast<s32>(first) >> 16;
     const s32 arg_b = static_cast<s16>(second), arg_c = static_cast<s32>(second) >> 16;
-    const u32 handler = at<u32>(worldmap_actor_script_handlers + 4 * op);
+    // The words after the table are other data: an operation past it names no handler, which the
+    // dispatcher reports as it does a handler the map does not know.
+    const u32 handler = op < kOperations ? at<u32>(worldmap_actor_script_handlers + 4 * op) : 0;
     length = worldmap_actor_script_run_dispatch(handler, record, static_cast<u32>(arg),
                                                 static_cast<u32>(arg_b));
     if ((length & 0xFFFF0000) == kDispatchHandBack)

@@ -130,9 +130,13 @@ void draw_point(Frame& f, const SVECTOR& point) {
 
 extern "C" {
 
+// The section may hold fewer than the 256 lists: only those it holds are made addresses, so a
+// short one leaves the next section as it is.
 void worldmap_billboards_resolve_lists() {
   const u32 table = cell(worldmap_billboard_lists);
-  for (u32 b = 0; b < kBillboardLists; b++) {
+  const u32 held = worldmap_area_section_bytes(table) / sizeof(BillboardList);
+  const u32 lists = held < kBillboardLists ? held : kBillboardLists;
+  for (u32 b = 0; b < lists; b++) {
     BillboardList& list = folded<BillboardList>(table + sizeof(BillboardList) * b);
     if (list.points != 0) list.points += table;
   }

@@ -151,6 +151,12 @@ void choose_area() {
   }
   const WorldmapArea& a =
       at<WorldmapArea>(worldmap_area_file_sets + sizeof(WorldmapArea) * static_cast<u32>(set));
+  // The block table holds 256 blocks; the overlay's data may declare more.
+  if (a.blocks_x < 0 || a.blocks_z < 0 ||
+      a.blocks_x * a.blocks_z > static_cast<s32>(kBlockTableEntries)) {
+    mode_dispatch(kErrorBadArea);
+    return;
+  }
   const u32 files[] = {worldmap_area_data_file,    worldmap_terrain_image_file,
                        worldmap_area_image_file,   worldmap_wave_bank_file,
                        worldmap_music_file,        worldmap_sound_bank_file,

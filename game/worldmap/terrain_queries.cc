@@ -19,10 +19,12 @@ constexpr s32 kWaveShift = 19;
 
 s32 fine(s32 coordinate) { return (coordinate / 8) & 0xFFFF; }
 
-// The block holding the point, by the area's row of blocks.
+// The block holding the point, by the area's row of blocks; a number past the block table (a
+// point outside the area, or an area wider than the table) reads the first block, never the
+// globals around the table.
 u32 block_at(s32 x, s32 z) {
   const s16 n = static_cast<s16>((x >> 20) / 8 + blocks_x() * ((z >> 20) / 8));
-  return cell(worldmap_terrain_blocks + 4 * static_cast<u32>(static_cast<s32>(n)));
+  return cell(worldmap_terrain_blocks + 4 * static_cast<u32>(in_block_table(n) ? n : 0));
 }
 
 s32 height_at(u32 cell_word) { return folded<TerrainCell>(cell_word).height; }

@@ -363,6 +363,9 @@ constexpr u32 kPaletteColours = 256;
 constexpr u32 kPaletteBytes = 512;
 constexpr u32 kEncounterSets = 16;
 constexpr u32 kPathTableWords = 4;
+// The fatal error for an area the disc describes impossibly: more blocks than the block table
+// holds, or area data whose offsets lead out of it. Like code 127, it has no message.
+constexpr s32 kErrorBadArea = 126;
 
 // The display buffers and the layers drawn into their ordering tables.
 constexpr s32 kOtEntries = 1024;
@@ -436,6 +439,9 @@ void worldmap_build_palette_fades(u32 source, u32 destination, s32 steps, u32 co
 void worldmap_terrain_upload_image();
 void worldmap_upload_area_image();
 void worldmap_unpack_area_data();
+// The bytes from a section of the unpacked area data up to the next section, or to the block's
+// end after the last; 0 for an address outside the block.
+u32 worldmap_area_section_bytes(u32 section);
 void worldmap_unpack_scene_area_data();
 void worldmap_texture_anim_create();
 void worldmap_texture_anim2_create();

@@ -83,6 +83,7 @@ std::optional<std::string> Achievements::sign_in(const std::string& user,
 
 void Achievements::sign_out() {
   rc::rc_client_logout(client_.get());
+  unlocks_pending_ = false;  // a sign-out drops the kept unlocks, those on file too
   for (std::uint64_t& generation : generations_) ++generation;
   signing_in_ = false;
   retry_at_.reset();
@@ -123,6 +124,10 @@ void Achievements::signed_in(const Completion& done) {
     }
   }
   kept_ = std::move(fresh);
+  if (unlocks_pending_) {
+    rc::rc_client_keep_unlocks(client_.get(), unlocks_on_file_);
+    unlocks_pending_ = false;
+  }
   inner_->notify({.title = "Signed in as " + text_of(user->display_name),
                   .detail = "RetroAchievements \u00b7 " + std::to_string(user->score) + " points",
                   .kind = Notice::Kind::Information});

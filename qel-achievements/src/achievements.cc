@@ -39,13 +39,25 @@ std::uint64_t milliseconds(const rc::rc_client_t* client) {
   return at.count() > 0 ? static_cast<std::uint64_t>(at.count()) : 0;
 }
 
-// The variable's host, when it is one: set, UTF-8, not empty.
+// The variable's host, when it is one: set, UTF-8, not empty, and naming its scheme. Without one
+// rcheevos would send the password in clear over http: only a host that says http gets that,
+// with a warning.
 std::optional<std::string> host_from_environment() {
   const char* value = std::getenv(kHostVariable);
   if (value == nullptr || value[0] == '\0') return std::nullopt;
   const std::string host(value);
   if (qel_core::locale::replace_invalid_utf8(host) != host) return std::nullopt;
-  return host;
+  if (host.starts_with("https://")) return host;
+  if (host.starts_with("http://")) {
+    std::fprintf(stderr,
+                 "qel-achievements: %s names plain http: the password goes to it in clear\n",
+                 kHostVariable);
+    return host;
+  }
+  std::fprintf(stderr,
+               "qel-achievements: %s ignored: it names neither https:// nor http://\n",
+               kHostVariable);
+  return std::nullopt;
 }
 
 bool has_nul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
@@ -135,6 +147,9 @@ Achievements::Achievements(std::optional<std::filesystem::path> data,
     kept_path_ = *data / kKeptFileName;
     kept_ = read_kept(*kept_path_, doors_.key_file);
     if (kept_) retry_at_ = now();
+    unlocks_path_ = *data / kKeptUnlocksFileName;
+    unlocks_on_file_ = read_kept_unlocks(*unlocks_path_, doors_.key_file);
+    unlocks_pending_ = !unlocks_on_file_.empty();
   }
 }
 
@@ -202,6 +217,23 @@ void Achievements::update(qel_core::memory::GameMemory* memory, bool frames_ran)
     const MemoryLent lent(*inner_, memory);
     rc::rc_client_idle(client_.get());
   }
+  keep_unlocks_on_file();
+}
+
+// Each kept unlock is on file until its answer came: a restart sends each once more, after the
+// kept account's sign-in (every sign-in drops what the client keeps), and one that went through
+// is never sent again.
+void Achievements::keep_unlocks_on_file() {
+  // Until the kept account signs in again, the file's unlocks wait on the file.
+  if (!unlocks_path_ || unlocks_pending_) return;
+  std::vector<rc::rc_client_kept_unlock_t> kept = rc::rc_client_get_kept_unlocks(client_.get());
+  if (kept == unlocks_on_file_) return;
+  if (auto written = write_kept_unlocks(*unlocks_path_, kept, doors_.key_file); !written) {
+    std::fprintf(stderr, "qel-achievements: the kept unlocks could not be written: %s\n",
+                 written.error().c_str());
+    return;
+  }
+  unlocks_on_file_ = std::move(kept);
 }
 
 void Achievements::take_responses(qel_core::memory::GameMemory* memory) {

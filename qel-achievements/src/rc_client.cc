@@ -20,6 +20,36 @@ namespace {
 
 constexpr std::string_view kUserAgentClause = "rcheevos/10.6";
 
+// rcheevos reads JSON by recursion, one call a level: an answer nested far deeper than any the
+// service gives would run it off the stack. Such an answer is read as one that is no JSON.
+constexpr std::size_t kMostNesting = 64;
+constexpr char kNoJson[] = "<nested too deeply>";
+
+bool nests_too_deep(const char* body, std::size_t length) {
+  if (body == nullptr) return false;
+  std::size_t depth = 0;
+  bool in_string = false, escaped = false;
+  for (std::size_t i = 0; i < length; i++) {
+    const char c = body[i];
+    if (in_string) {
+      if (escaped) {
+        escaped = false;
+      } else if (c == '\\') {
+        escaped = true;
+      } else if (c == '"') {
+        in_string = false;
+      }
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '{' || c == '[') {
+      if (++depth > kMostNesting) return true;
+    } else if ((c == '}' || c == ']') && depth > 0) {
+      --depth;
+    }
+  }
+  return false;
+}
+
 // The server callback of every call: hands the answer to its call, once.
 void answer_arrived(const ServerResponse* response, void* data) {
   auto* call = static_cast<Call*>(data);
@@ -30,6 +60,12 @@ void answer_arrived(const ServerResponse* response, void* data) {
   const std::unique_ptr<Call> owned = std::move(found->second);
   calls.erase(found);
   // The client may be gone once this returns: nothing touches it after.
+  if (nests_too_deep(response->body, response->body_length)) {
+    owned->answered(ServerResponse{.body = kNoJson,
+                                   .body_length = sizeof kNoJson - 1,
+                                   .http_status_code = response->http_status_code});
+    return;
+  }
   owned->answered(*response);
 }
 

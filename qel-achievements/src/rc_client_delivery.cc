@@ -1,5 +1,7 @@
 // The client layer's unlocks and leaderboard entries on their way to the service: sent, and kept
-// and sent again on a doubling delay while no answer comes.
+// and sent again on a doubling delay while no answer comes, or the service answers with an error
+// of its own (5xx) or asks for fewer requests (429); the kept unlocks given out for a file and
+// taken back from it.
 
 #include <rcheevos/rc_api_runtime.h>
 #include <rcheevos/rc_error.h>
@@ -7,7 +9,10 @@
 #include <algorithm>
 #include <chrono>
 #include <limits>
+#include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "rc_client_state.h"
 
@@ -16,6 +21,10 @@ namespace qel_achievements::rc {
 namespace client_detail {
 
 namespace {
+
+constexpr const char* kAwardApi = "awardachievement";
+constexpr int kTooManyRequests = 429;
+constexpr int kFirstServerError = 500;
 
 std::uint64_t now(const rc_client_t& client) {
   if (client.clock != nullptr) return client.clock(&client);
@@ -64,11 +73,19 @@ void send_try(rc_client_t& client, const std::shared_ptr<Delivery>& delivery) {
        });
 }
 
-// No answer: kept (the first time), and due again after the next delay.
+// An error of the service itself or its limit on requests passes as a lost connection does.
+bool passing(const ServerResponse& answer) {
+  const int status = answer.http_status_code;
+  return status < 0 || status == kTooManyRequests || status >= kFirstServerError;
+}
+
+// No answer, or one that passes: kept (the first time), and due again after the next delay.
 void keep(rc_client_t& client, const std::shared_ptr<Delivery>& delivery,
           const ServerResponse& answer) {
   const bool first = delivery->delay_ms == 0;
-  const std::string reason = no_answer(answer)->message;
+  const auto lost = no_answer(answer);
+  const std::string reason =
+      lost ? lost->message : "HTTP " + std::to_string(answer.http_status_code);
   if (first && client.kept.size() >= kKeptLimit) {
     log(client, kLogError,
         std::string("Dropped a ") + delivery->api + " request: too many are kept (" + reason + ")");
@@ -91,9 +108,9 @@ void answered(rc_client_t& client, const std::shared_ptr<Delivery>& delivery,
   // Dropped at a sign-out.
   if (delivery->login_generation != client.login_generation) return;
   delivery->in_flight = false;
-  if (answer.http_status_code < 0) return keep(client, delivery, answer);
+  if (passing(answer)) return keep(client, delivery, answer);
   std::erase(client.kept, delivery);
-  // A refusal, or an answer that cannot be read, would only come again: it is not retried.
+  // Any other refusal, or an answer that cannot be read, would only come again: not retried.
   if (const auto failure = delivery->accept(client, answer)) {
     log(client, kLogError, std::string(delivery->api) + " failed: " + failure->message);
     const rc_client_server_error_t error{.api = delivery->api,
@@ -138,7 +155,7 @@ void send_award(rc_client_t& client, std::uint32_t achievement_id) {
                                                   .game_hash = game_hash(client)};
   rc_api_request_t request{};
   const int built = rc_api_init_award_achievement_request(&request, &params);
-  deliver(client, "awardachievement", built, request, accept_award);
+  deliver(client, kAwardApi, built, request, accept_award);
 }
 
 void send_entry(rc_client_t& client, std::uint32_t leaderboard_id, int value) {
@@ -176,5 +193,43 @@ void drop_kept(rc_client_t& client) {
 }
 
 }  // namespace client_detail
+
+using namespace client_detail;
+
+namespace {
+
+bool is_unlock(const Delivery& delivery) { return std::string_view(delivery.api) == kAwardApi; }
+
+}  // namespace
+
+std::vector<rc_client_kept_unlock_t> rc_client_get_kept_unlocks(const rc_client_t* client) {
+  std::vector<rc_client_kept_unlock_t> out;
+  if (client == nullptr) return out;
+  for (const auto& delivery : client->kept) {
+    if (is_unlock(*delivery)) out.push_back({delivery->url, delivery->post_data});
+  }
+  return out;
+}
+
+void rc_client_keep_unlocks(rc_client_t* client, std::span<const rc_client_kept_unlock_t> unlocks) {
+  if (client == nullptr) return;
+  std::vector<rc_client_kept_unlock_t> already = rc_client_get_kept_unlocks(client);
+  for (const rc_client_kept_unlock_t& unlock : unlocks) {
+    if (client->kept.size() >= kKeptLimit) {
+      log(*client, kLogError, "Dropped kept unlocks: too many are kept");
+      return;
+    }
+    if (std::ranges::find(already, unlock) != already.end()) continue;
+    already.push_back(unlock);
+    client->kept.push_back(std::make_shared<Delivery>(
+        Delivery{.api = kAwardApi,
+                 .url = unlock.url,
+                 .post_data = unlock.post_data,
+                 .accept = accept_award,
+                 .login_generation = client->login_generation,
+                 .delay_ms = kRetryFirstMs,
+                 .due_ms = now(*client)}));
+  }
+}
 
 }  // namespace qel_achievements::rc

@@ -1,12 +1,17 @@
 // The achievements client's set over the stand-in: the memory reader's windows, the user agent
 // and the host, the load by disc hash and its outcomes, boots and disc changes and the calls
-// they void, and the idle work of an update.
+// they void, the idle work of an update, and the kept unlocks' file across a restart.
 
+#include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <utility>
 
 #include "achievements_fixture.h"
 #include "client_callbacks.h"
+#include "qel_achievements/kept.h"
+#include "qel_core/json/json.h"
+#include "qel_storage/storage.h"
 
 namespace qel_achievements::achievements_testing {
 namespace {
@@ -110,13 +115,21 @@ TEST_F(Achievements101, RequestsCarryTheUserAgentAndGoWhereTheVariableSays) {
   EXPECT_EQ(seen[0].header("User-Agent"), client->user_agent());
 
   // The host stands for badges too; a variable that cannot be a host leaves rcheevos's own.
+  // A host that does not name its scheme would get the password over plain http: refused. One
+  // that names http gets it, with a warning.
   struct Case {
     const char* name;
     std::optional<std::string> value;
     std::string address_start;
+    const char* warning = "";
   };
   const Case cases[] = {
-      {"set", "http://127.0.0.1:9", "http://127.0.0.1:9/"},
+      {"set", "http://127.0.0.1:9", "http://127.0.0.1:9/", "the password goes to it in clear"},
+      {"set with https", "https://127.0.0.1:9", "https://127.0.0.1:9/"},
+      {"no scheme", "127.0.0.1:9", "https://media.retroachievements.org/",
+       "it names neither https:// nor http://"},
+      {"another scheme", "ftp://127.0.0.1:9", "https://media.retroachievements.org/",
+       "it names neither https:// nor http://"},
       {"empty", "", "https://media.retroachievements.org/"},
       {"not UTF-8", "http://\xff:9", "https://media.retroachievements.org/"},
       {"unset", std::nullopt, "https://media.retroachievements.org/"},
@@ -130,7 +143,14 @@ TEST_F(Achievements101, RequestsCarryTheUserAgentAndGoWhereTheVariableSays) {
     } else {
       ::unsetenv(kHostVariable);
     }
+    ::testing::internal::CaptureStderr();
     const Achievements made(data, kClientName, doors());
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    if (c.warning[0] != '\0') {
+      EXPECT_NE(said.find(c.warning), std::string::npos) << said;
+    } else {
+      EXPECT_EQ(said.find(kHostVariable), std::string::npos) << said;
+    }
     const rc::rc_client_achievement_t badge{.badge_name = "00123"};
     char address[512] = {};
     ASSERT_EQ(rc::rc_client_achievement_get_image_url(&badge, rc::kAchievementUnlocked, address,
@@ -328,6 +348,85 @@ TEST_F(Achievements101, AnUpdateAfterFramesRanLeavesTheIdleWorkToTheFrames) {
   client->update(&ram.memory(), false);
   ASSERT_TRUE(service.wait_for_arrivals(before + 2));
   EXPECT_EQ(calls_seen(before + 1), (std::vector<std::string>{"awardachievement"}));
+}
+
+// An unlock the service did not answer outlives the program: on file beside the account, its
+// request (which carries the token) protected, and after a restart sent once, then off the file.
+TEST_F(Achievements101, KeptUnlocksOutliveTheProgramAndAreSentOnceAfterARestart) {
+  load_set();
+  service.answer_r("awardachievement", {.body = "{}", .cut_after = 0});
+  Ram ram;
+  client->evaluate(ram.memory());
+  ram.set(0x10, 1);
+  client->evaluate(ram.memory());
+  ASSERT_EQ(notices(2).size(), 2u);
+  const fs::path file = data / std::string(kKeptUnlocksFileName);
+  ASSERT_TRUE(until([&] { return read_kept_unlocks(file, key_file).size() == 1; }));
+  const auto bytes = qel_storage::read(file, kKeptUnlocksFileLimit);
+  ASSERT_TRUE(bytes);
+  const std::string text(bytes->begin(), bytes->end());
+  EXPECT_EQ(text.find("tok%2ben"), std::string::npos) << text;
+  EXPECT_EQ(text.find("awardachievement"), std::string::npos) << "the list is protected whole";
+  EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+  client.reset();
+
+  service.answer_r("awardachievement", {.body = kit::award_answer({.achievement_id = 101})});
+  const std::size_t before = service.requests().size();
+  client = make();
+  const auto awards = [&] {
+    const auto seen = calls_seen(before);
+    return std::ranges::count(seen, std::string("awardachievement"));
+  };
+  ASSERT_TRUE(until([&] { return awards() == 1 && read_kept_unlocks(file, key_file).empty(); }));
+  now += 600s;
+  for (int i = 0; i < 20; i++) client->update(nullptr, false);
+  client.reset();
+  client = make();
+  ASSERT_TRUE(until([&] { return client->status().account.state == State::SignedIn; }));
+  now += 600s;
+  for (int i = 0; i < 20; i++) client->update(nullptr, false);
+  requests_so_far();  // everything queued has arrived
+  EXPECT_EQ(awards(), 1) << "sent once, never again";
+}
+
+// The file is hostile input: what is not a kept list is none, and a list longer than the client
+// keeps is cut to it.
+TEST(KeptUnlocks, AFileThatIsNoKeptListGivesNoneAndALongOneIsCut) {
+  qel_testkit::TempDir root;
+  const fs::path file = root.path() / "unlocks.json";
+  const std::optional<fs::path> key = root.path() / "key";
+  std::string many = "[";
+  for (std::size_t i = 0; i <= rc::kKeptLimit; i++) many += (i ? "," : "") + std::string("[\"u\",\"p\"]");
+  many += "]";
+  const auto quoted = [](const std::string& t) { return qel_core::json::write_compact(qel_core::json::Value(t)); };
+  struct Case {
+    const char* name;
+    std::optional<std::string> text;  // none: no file
+    std::size_t unlocks;
+  };
+  const Case cases[] = {
+      {"no file", std::nullopt, 0},
+      {"not JSON", "{\"unlocks\": ", 0},
+      {"another member", "{\"kept\": \"[]\"}", 0},
+      {"a damaged protected list", "{\"unlocks\": \"protected:1:AAAA\"}", 0},
+      {"a pair of three", "{\"unlocks\": " + quoted("[[\"u\",\"p\",\"x\"]]") + "}", 0},
+      {"one pair", "{\"unlocks\": " + quoted("[[\"u\",\"p\"]]") + "}", 1},
+      {"one more than the client keeps", "{\"unlocks\": " + quoted(many) + "}", rc::kKeptLimit},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::error_code ignored;
+    fs::remove(file, ignored);
+    if (c.text) {
+      std::ofstream out(file, std::ios::binary);
+      out << *c.text;
+    }
+    EXPECT_EQ(read_kept_unlocks(file, key).size(), c.unlocks);
+  }
+  const std::vector<rc::rc_client_kept_unlock_t> two = {{"https://a/1", "r=1&t=x"}, {"https://a/2", "r=2"}};
+  ASSERT_TRUE(write_kept_unlocks(file, two, key));
+  EXPECT_EQ(read_kept_unlocks(file, key), two);
 }
 
 }  // namespace

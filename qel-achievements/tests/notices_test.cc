@@ -203,8 +203,9 @@ TEST_F(Notices105, ABadgeStillOnItsWayIsGivenUpAfterThreeSeconds) {
 }
 
 TEST_F(Notices105, ABadgeAddressThatIsNotHttpIsNotFetched) {
-  ::setenv(kHostVariable, "ftp://127.0.0.1:9", 1);
+  // The variable refuses such a host; rcheevos may still be given one.
   client = make();
+  rc::rc_client_set_host(nullptr, "ftp://127.0.0.1:9");
   unlock();
   const auto taken = client->take_notices();
   ASSERT_EQ(taken.size(), 1u);

@@ -321,16 +321,22 @@ TEST_F(Evaluation, ARefusalRaisesAServerErrorOnceAndIsNotSentAgain) {
        "Achievement not found"},
       {"an entry refused",
        "submitlbentry",
-       {.status = 500, .body = kit::refusal("Leaderboard closed")},
+       {.status = 400, .body = kit::refusal("Leaderboard closed")},
        0x80000020,
        kEventLeaderboardSubmitted,
        "Leaderboard closed"},
       {"an answer that cannot be read",
        "awardachievement",
-       {.status = 502, .body = "<html>Bad gateway</html>", .content_type = "text/html"},
+       {.body = "<html>Bad gateway</html>", .content_type = "text/html"},
        0x80000010,
        kEventAchievementTriggered,
-       "RetroAchievements gave an answer that could not be read (Invalid JSON, HTTP 502)"},
+       "RetroAchievements gave an answer that could not be read (Invalid JSON)"},
+      {"an answer nested 50,000 deep",
+       "awardachievement",
+       {.body = kit::nested_answer(50'000)},
+       0x80000010,
+       kEventAchievementTriggered,
+       "RetroAchievements gave an answer that could not be read (Invalid JSON)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -347,6 +353,63 @@ TEST_F(Evaluation, ARefusalRaisesAServerErrorOnceAndIsNotSentAgain) {
     EXPECT_EQ(answer(), std::vector<Raised>{refused});
     for (now_ms = 1'000; now_ms < 300'000; now_ms += 1'000) rc_client_idle(client);
     EXPECT_EQ(sent.size(), 1u);
+  }
+}
+
+// An error of the service's own or its limit on requests is no refusal: the request is kept and
+// sent again after the delay, once, like one that got no answer.
+TEST_F(Evaluation, ServiceErrorsAndRateLimitsAreSentAgainLikeNoAnswer) {
+  struct Case {
+    const char* name;
+    const char* r;
+    Service::Answer first, then;
+    std::uint32_t console_address;
+  };
+  const Service::Answer awarded{.body = kit::award_answer({.achievement_id = 101})};
+  const Case cases[] = {
+      {"an unlock met by 502",
+       "awardachievement",
+       {.status = 502, .body = "<html>Bad gateway</html>", .content_type = "text/html"},
+       awarded,
+       0x80000010},
+      {"an unlock met by 503", "awardachievement", {.status = 503, .body = ""}, awarded, 0x80000010},
+      {"an unlock met by 500 with a message",
+       "awardachievement",
+       {.status = 500, .body = kit::refusal("Database unavailable")},
+       awarded,
+       0x80000010},
+      {"an unlock met by 429",
+       "awardachievement",
+       {.status = 429, .body = kit::refusal("Too many requests")},
+       awarded,
+       0x80000010},
+      {"an entry met by 500",
+       "submitlbentry",
+       {.status = 500, .body = kit::refusal("Leaderboard busy")},
+       {.body = kit::submission_answer({.score = 0})},
+       0x80000020},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    memory = {};
+    now_ms = 0;
+    ASSERT_NO_FATAL_FAILURE(
+        load_set(two_and("STA:0xH0020=1::CAN:0=1::SUB:0xH0020=1::VAL:0xH0023"), kUnlocked));
+    service.answer_r(c.r, c.first);
+    frame();
+    ASSERT_FALSE(frame(c.console_address, 1).empty());
+    EXPECT_EQ(answer(), std::vector<Raised>{Raised{.type = kEventDisconnected}});
+    ASSERT_EQ(sent.size(), 1u);
+    service.answer_r(c.r, c.then);
+    now_ms = 1'999;
+    rc_client_idle(client);
+    EXPECT_EQ(sent.size(), 1u);
+    now_ms = 2'000;
+    rc_client_idle(client);
+    EXPECT_EQ(sent.size(), 2u);
+    EXPECT_EQ(answer(), std::vector<Raised>{Raised{.type = kEventReconnected}});
+    for (now_ms = 3'000; now_ms < 300'000; now_ms += 1'000) rc_client_idle(client);
+    EXPECT_EQ(sent.size(), 2u);
   }
 }
 
@@ -393,6 +456,29 @@ TEST_F(Evaluation, KeptRequestsOutliveAnUnloadButNotASignOut) {
         sign_out ? std::vector<std::uint64_t>{0} : std::vector<std::uint64_t>{0, 2'000};
     EXPECT_EQ(tries, expected);
   }
+}
+
+// Unlocks an earlier run kept come back due at once, each kept once however often the list
+// names it, and are given out again while they wait; entries are not.
+TEST_F(Evaluation, KeptUnlocksAreTakenBackOnceEachAndGivenOutWhileTheyWait) {
+  ASSERT_NO_FATAL_FAILURE(
+      load_set(two_and("STA:0xH0020=1::CAN:0=1::SUB:0xH0020=1::VAL:0xH0023"), {101, 102}));
+  client->server_call = unreachable;
+  rc_client_do_frame(client);
+  memory.at(0x80000020) = 1;
+  rc_client_do_frame(client);  // an entry, kept too
+  ASSERT_EQ(client->kept.size(), 1u);
+  EXPECT_TRUE(rc_client_get_kept_unlocks(client).empty());
+  const rc_client_kept_unlock_t a{"http://127.0.0.1:9/dorequest.php", "r=awardachievement&a=7"};
+  const rc_client_kept_unlock_t b{"http://127.0.0.1:9/dorequest.php", "r=awardachievement&a=8"};
+  const std::vector<rc_client_kept_unlock_t> from_file = {a, a, b};
+  rc_client_keep_unlocks(client, from_file);
+  rc_client_keep_unlocks(client, from_file);
+  EXPECT_EQ(rc_client_get_kept_unlocks(client), (std::vector<rc_client_kept_unlock_t>{a, b}));
+  const std::size_t before = tries.size();
+  rc_client_idle(client);
+  EXPECT_EQ(tries.size(), before + 2) << "both due at once, each sent once";
+  EXPECT_EQ(rc_client_get_kept_unlocks(client), (std::vector<rc_client_kept_unlock_t>{a, b}));
 }
 
 TEST_F(Evaluation, AtMostAThousandRequestsAreKept) {

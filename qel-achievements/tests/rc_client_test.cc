@@ -101,6 +101,12 @@ TEST_F(ClientLayer, RefusedAndUnansweredSignInsGiveTheirResults) {
        false,
        kUnreadableAnswer,
        "RetroAchievements gave an answer that could not be read (Invalid JSON)"},
+      {"an answer nested 50,000 deep",
+       true,
+       {.body = kit::nested_answer(50'000)},
+       false,
+       kUnreadableAnswer,
+       "RetroAchievements gave an answer that could not be read (Invalid JSON)"},
       {"a dead service", true, {}, true, kNoResponse, std::string(kUnreachable)},
   };
   for (const Case& c : cases) {

@@ -58,6 +58,15 @@ std::string refusal(std::string_view error) {
   return qel_core::json::write_compact(answer);
 }
 
+std::string nested_answer(std::size_t levels) {
+  std::string out;
+  out.reserve(levels * 7 + 64);
+  for (std::size_t i = 0; i < levels; i++) out += "{\"A\":";
+  out += refusal("deep");
+  out.append(levels, '}');
+  return out;
+}
+
 std::string gameid_answer(std::uint32_t game_id) {
   OrderedValue answer = succeeded();
   answer["GameID"] = game_id;

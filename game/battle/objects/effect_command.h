@@ -40,6 +40,10 @@ struct Command {
     run.next = address;
   }
   void leave() { run.end = kReturn; }
+  // Starts `script` on `object`; its first run nests in this one.
+  void start(u32 object, u32 source, u32 script) {
+    start_nested(object, source, run.pool, script, address_of(&run));
+  }
 };
 
 // The replay of the queued start requests (commands 61 and 91): ends the run.

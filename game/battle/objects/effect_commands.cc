@@ -149,7 +149,7 @@ void start_on_targets(Command& c) {
     if ((mask & (1u << i)) != 0) {
       const u32 target = object_address(i);
       const u32 source = c.lo(1) == kAnyObject ? target : object_address(s);
-      battle_start_effect_script(target, source, c.run.pool, c.hi(1));
+      c.start(target, source, c.hi(1));
     }
     qel_loop_poll();
   }
@@ -202,7 +202,7 @@ void detach_copy(Command& c) {
     qel_loop_poll();
   }
   battle_detach_part_to_copy(c.run.pool, c.uw(1), from, parts);
-  if (c.a != kNoScript) battle_start_effect_script(copy, copy, c.run.pool, c.a);
+  if (c.a != kNoScript) c.start(copy, copy, c.a);
   c.go_on(2);
 }
 
@@ -221,7 +221,7 @@ void give_back(Command& c) {
   battle_free_object(c.o.index);
   if (c.a != kNoScript) {
     const u32 back = object_address(s);
-    battle_start_effect_script(back, back, c.run.pool, c.a);
+    c.start(back, back, c.a);
   }
   c.leave();
 }

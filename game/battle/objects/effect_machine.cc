@@ -8,6 +8,7 @@
 #include "battle/resolve/resolve.h"
 #include "battle/scene/scene.h"
 #include "battle/turn/turn.h"
+#include "runtime/imports.h"
 #include "runtime/memory.h"
 #include "runtime/runtime.h"
 #include "system/geometry.h"
@@ -24,6 +25,13 @@ constexpr u32 kCodeSecondChild = 247, kCodeFirstChild = 248, kCodeSelf = 249, kC
 constexpr u32 kCodeNone = 251, kCodeSource = 252, kCodeSelfRestart = 253;
 constexpr u32 kCodeSelected = 254, kCodeFirstSelected = 255;
 constexpr u32 kStageIndex = 31;
+// The commands one run may execute, with the first runs of the starts its commands make inside
+// it: real scripts end a run within a few hundred; a script whose jumps go round for ever, or
+// scripts that keep starting each other, are stopped at their words.
+constexpr u32 kMaxRunCommands = 65536;
+// The debug log's lines for the two refusals.
+constexpr u32 kRunTooLongBreak = 0xEF5C0001;
+constexpr u32 kNestingRefusedBreak = 0xEF5C0002;
 
 void motion_step(BattleObject& o, ModelPart& root) {
   s16 v[4] = {};
@@ -84,15 +92,27 @@ u32 run_handlers(BattleObject& o, ModelPart& root, s32 steps) {
   return o.scriptPc;
 }
 
+void run_script(u32 object, u32 pool, u32 done_flags, s32 steps, s32 catch_up, u32 outer);
+
+// Past the nesting bound the start is refused, with one line in the debug log for the tree.
+bool too_deep(u32 outer) {
+  if (outer == 0) return false;
+  const EffectRun& run = at<EffectRun>(outer);
+  if (run.nesting < kMaxNesting) return false;
+  EffectRun& tree = at<EffectRun>(run.tree);
+  if (tree.refused == 0) qel_debug_break(kNestingRefusedBreak);
+  tree.refused = 1;
+  return true;
+}
+
 }  // namespace
 
-extern "C" {
-
-void battle_start_effect_script(u32 object, u32 source, u32 pool, u32 script) {
+void effect_script::start_nested(u32 object, u32 source, u32 pool, u32 script, u32 outer) {
   if (object == 0 || source == 0) return;
   BattleObject& o = folded<BattleObject>(object);
   const BattleObject& s = folded<BattleObject>(source);
   if (o.scriptDepth == 0) {
+    if (too_deep(outer)) return;
     u32 pc = 0;
     if (script < kFirstExtraScript) {
       pc = folded<u32>(s.scripts + 4 * script);
@@ -113,7 +133,7 @@ void battle_start_effect_script(u32 object, u32 source, u32 pool, u32 script) {
     o.proximityHandler = 0;
     o.targetMask = static_cast<s16>(folded<u16>(battle::kSelectedSlotMask));
     o.extraFileStage = 0;
-    battle_run_effect_script(object, pool, 0xFFFFFFFF, 1, 0);
+    run_script(object, pool, 0xFFFFFFFF, 1, 0, outer);
     return;
   }
   u32 level = kMaxDepth;
@@ -125,7 +145,21 @@ void battle_start_effect_script(u32 object, u32 source, u32 pool, u32 script) {
   o.requestScripts[level - 2] = static_cast<u8>(script);
 }
 
-void battle_run_effect_script(u32 object, u32 pool, u32 done_flags, s32 steps, s32 catch_up) {
+namespace {
+
+// One command more for the run's tree; false once the tree has executed its bound.
+bool count_command(const EffectRun& run) {
+  EffectRun& tree = at<EffectRun>(run.tree);
+  if (tree.commands < kMaxRunCommands) {
+    tree.commands += 1;
+    return true;
+  }
+  if (tree.commands == kMaxRunCommands) qel_debug_break(kRunTooLongBreak);
+  tree.commands = kMaxRunCommands + 1;
+  return false;
+}
+
+void run_script(u32 object, u32 pool, u32 done_flags, s32 steps, s32 catch_up, u32 outer) {
   if (steps == 0) return;
   BattleObject& o = folded<BattleObject>(object);
   if (o.scriptPc == 0) return;
@@ -140,13 +174,23 @@ void battle_run_effect_script(u32 object, u32 pool, u32 done_flags, s32 steps, s
   run.pool = pool;
   run.done_flags = done_flags;
   run.steps = steps;
+  if (outer != 0) {
+    const EffectRun& up = at<EffectRun>(outer);
+    run.nesting = static_cast<u8>(up.nesting + 1);
+    run.tree = up.tree;
+  } else {
+    run.tree = address_of(&run);
+  }
   run.pc = run_handlers(o, root, steps);
   if (o.targetCode != 0) battle_place_object_at_target(object);
   run.menu_signal = 0;
   for (;;) {
     run.word = folded<u16>(run.pc);
     const u32 command = run.word & 0xFF;
-    if (command == 0 || command > kLastCommand) {
+    if (!count_command(run)) {
+      run.end = kEndAt;
+      run.next = run.pc;
+    } else if (command == 0 || command > kLastCommand) {
       run.end = kEndAt;
       run.next = run.pc;
     } else {
@@ -167,6 +211,18 @@ void battle_run_effect_script(u32 object, u32 pool, u32 done_flags, s32 steps, s
     }
     return;
   }
+}
+
+}  // namespace
+
+extern "C" {
+
+void battle_start_effect_script(u32 object, u32 source, u32 pool, u32 script) {
+  start_nested(object, source, pool, script, 0);
+}
+
+void battle_run_effect_script(u32 object, u32 pool, u32 done_flags, s32 steps, s32 catch_up) {
+  run_script(object, pool, done_flags, steps, catch_up, 0);
 }
 
 void battle_start_object_script(u32 index, u32 target_mask, u32 script) {

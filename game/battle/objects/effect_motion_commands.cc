@@ -184,8 +184,7 @@ void replay_requests(Command& c, u32 depth) {
   c.o.scriptDepth = 0;
   const u32 last = depth < kMaxDepth ? depth : kMaxDepth;
   for (u32 k = 1; k < last; k++) {
-    battle_start_effect_script(c.object(), object_address(c.o.requestObjects[k - 1]), c.run.pool,
-                               c.o.requestScripts[k - 1]);
+    c.start(c.object(), object_address(c.o.requestObjects[k - 1]), c.o.requestScripts[k - 1]);
     qel_loop_poll();
   }
   c.leave();

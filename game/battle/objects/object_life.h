@@ -55,6 +55,9 @@ constexpr u32 kExtraTableSkip = 78;  // script n >= 80 is entry n - 78 of the ex
 constexpr u32 kLastCommand = 117;
 constexpr u32 kMaxDepth = 5;
 constexpr u32 kNotifyDone = 52;  // the effect-done byte of an event thread's state
+// A start made from inside a run runs its first run at once, inside that run; scripts that keep
+// handing over to each other there would nest without end.
+constexpr u32 kMaxNesting = 16;
 
 // How a command ended.
 enum End : u8 {
@@ -62,6 +65,8 @@ enum End : u8 {
   kEndAt = 1,     // end the run, resuming at `next` (at `pc` for a wait)
   kReturn = 2,    // end the run without storing a position or signalling the menu
 };
+// A start made by a command of the run at `outer`, whose first run nests in it.
+void start_nested(u32 object, u32 source, u32 pool, u32 script, u32 outer);
 }  // namespace effect_script
 
 // One run of an object's effect script: the machine's arguments, the command being executed,
@@ -76,6 +81,10 @@ struct EffectRun {
   u16 word;  // the command word; a scratch value and target mask for the commands
   u8 menu_signal;
   u8 end;
+  u8 nesting;  // the first runs of starts this run sits inside, 0 for a run of its own
+  u8 refused;  // the tree's run: a start was refused for nesting too deep
+  u32 tree;      // the run of its own at the top of the starts nested in each other
+  u32 commands;  // the tree's run: the commands the whole tree has executed
 };
 
 extern "C" {

@@ -3,9 +3,11 @@
 #include "battle/setup/setup.h"
 #include "battle/turn/turn.h"
 #include "mode/mode.h"
+#include "runtime/imports.h"
 #include "runtime/memory.h"
 #include "runtime/runtime.h"
 #include "system/clib.h"
+#include "system/system.h"
 
 namespace {
 
@@ -20,6 +22,9 @@ constexpr u32 kGroupEntries = 32;
 constexpr u32 kEnemyPositions = 8;
 constexpr u32 kFirstEnemySlot = 3;
 constexpr u8 kNameOfEmpty = kEmptySlot + 1;
+constexpr u32 kEnemyNumbers = kEnemyNameTableWord / 2;  // the offset table's entries
+constexpr u32 kAiHeaderBytes = 8;
+constexpr u32 kEnemyRefusedBreak = 0xEF5C0006;  // the debug log's line for a refused enemy
 
 GameData& game_data() { return at<GameData>(mode::kGameData); }
 
@@ -58,12 +63,25 @@ void fill_party_slots() {
   layout = static_cast<u8>(layout - 1);
 }
 
+// The formation's enemy number comes from the disc: its offset, record and AI header must lie in
+// the enemy data file.
+bool in_enemy_file(u32 e) {
+  const u32 file = at<u32>(kEnemyDataFile);
+  const u32 size = static_cast<u32>(heap_get_block_size(file));
+  if (e >= kEnemyNumbers || kEnemyRecords + sizeof(Combatant) * (e + 1) > size) return false;
+  return folded<u16>(file + 2 * e) + kAiHeaderBytes <= size;
+}
+
 void fill_enemy_slots() {
   const BattleFormation& f = formation_active();
   for (u32 j = 0; j < kEnemyPositions; ++j) {
     BattleSlot& slot = slot_record(kFirstEnemySlot + j);
     u8& present = turn_queue().present[kFirstEnemySlot + j];
-    const u8 e = f.enemyIds[j] & kGroupBits;
+    u8 e = f.enemyIds[j] & kGroupBits;
+    if (e != kEmptySlot && !in_enemy_file(e)) {
+      qel_debug_break(kEnemyRefusedBreak);
+      e = kEmptySlot;
+    }
     if (e == kEmptySlot) {
       slot.gear = 0;
       slot.field2 = kEmptySlot;

@@ -169,8 +169,9 @@ void ask_again_later(BuyList& list) {
 }
 
 // Each cart entry joins every slot already holding its id, up to 99, or else the first free
-// slot; with no free slot its units are lost (the gold is paid all the same).
-void add_cart_to_inventories() {
+// slot; with no free slot its units are not bought, and the price of those comes back.
+u32 add_cart_to_inventories() {
+  u32 refund = 0;
   MenuState& s = state();
   GameData& g = game_data();
   const ShopDetails& d = shop_details();
@@ -198,8 +199,10 @@ void add_cart_to_inventories() {
       counts[k] = n;
       held = true;
     }
+    if (!held) refund += n * static_cast<u32>(stock_entry(id, s.stock_kinds[i]).price);
     qel_loop_poll();
   }
+  return refund;
 }
 
 // Circle; false when the list ends.
@@ -219,9 +222,8 @@ bool purchase(BuyList& list) {
     return true;
   }
   name_entry_play_sound(kSoundPaid);
-  const u32 remaining = static_cast<u32>(list.remaining);
+  const u32 remaining = static_cast<u32>(list.remaining) + add_cart_to_inventories();
   game_data().gold = remaining < kMostGold ? remaining : kMostGold;
-  add_cart_to_inventories();
   item_shop_markers_close();
   return false;
 }

@@ -102,6 +102,8 @@ class Achievements final : public door::Client {
   // The callback user data of a call begun now: its counter increased.
   void* begin(Call call);
   void forget_kept();
+  // The file of kept unlocks written again when the client's kept ones changed.
+  void keep_unlocks_on_file();
   qel_host::Instant now() const { return doors_.clock(); }
 
   Doors doors_;
@@ -109,6 +111,9 @@ class Achievements final : public door::Client {
   std::optional<http::ResponseReceiver> responses_;
   std::optional<std::filesystem::path> kept_path_;
   std::optional<Kept> kept_;
+  std::optional<std::filesystem::path> unlocks_path_;
+  std::vector<rc::rc_client_kept_unlock_t> unlocks_on_file_;
+  bool unlocks_pending_ = false;  // read at the start, given to the client at the next sign-in
   std::optional<std::string> hash_;
   std::optional<std::string> error_;
   Load load_;

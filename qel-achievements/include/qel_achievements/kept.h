@@ -10,6 +10,9 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "qel_achievements/rc/client.h"
 
 namespace qel_achievements {
 
@@ -35,5 +38,19 @@ std::optional<Kept> read_kept(const std::filesystem::path& file,
 // Writes the file, readable by this user alone, the token protected; the failure's text.
 std::expected<void, std::string> write_kept(const std::filesystem::path& file, const Kept& kept,
                                             const std::optional<std::filesystem::path>& key_file);
+
+// The unlocks kept while the service does not answer, for the next start: beside the account in
+// retroachievements-unlocks.json, their list protected as the token is (each request carries it).
+inline constexpr std::string_view kKeptUnlocksFileName = "retroachievements-unlocks.json";
+inline constexpr std::uint64_t kKeptUnlocksFileLimit = 4'194'304;
+
+// The kept unlocks of the file; none when it is missing, too large, damaged or does not open,
+// and at most rc::kKeptLimit.
+std::vector<rc::rc_client_kept_unlock_t> read_kept_unlocks(
+    const std::filesystem::path& file, const std::optional<std::filesystem::path>& key_file);
+// Replaces the file, readable by this user alone; the failure's text.
+std::expected<void, std::string> write_kept_unlocks(
+    const std::filesystem::path& file, std::span<const rc::rc_client_kept_unlock_t> unlocks,
+    const std::optional<std::filesystem::path>& key_file);
 
 }  // namespace qel_achievements

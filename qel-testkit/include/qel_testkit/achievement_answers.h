@@ -3,6 +3,7 @@
 // The achievements service's answers, as LoopbackService serves them by the form member "r":
 // a player, a game's set and the player's unlocks, written as the service writes them.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -75,6 +76,9 @@ struct Submission {
 std::string login_answer(const Player& player);
 // A refusal: "Success": false and the message.
 std::string refusal(std::string_view error);
+// An object holding an object, `levels` deep, the innermost one a refusal: no answer the
+// service gives nests like this.
+std::string nested_answer(std::size_t levels);
 // r=gameid; 0: no game by the hash.
 std::string gameid_answer(std::uint32_t game_id);
 // r=patch.

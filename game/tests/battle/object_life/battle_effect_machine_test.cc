@@ -2,6 +2,7 @@
 // and catch-up against the fields, the script position and how the run ended), the queued
 // starts, the script tables of 79 and 80, the starters other battle parts use, and the target
 // codes.
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -318,6 +319,53 @@ TEST_F(Machine, TargetCodesNameObjectsAndMasks) {
   set_byte(o + obj::kIndex, 125);
   EXPECT_EQ(call(kResolveTarget, {o, 247, kMaskOut}), (14u + 250u) & 0xFF);
   EXPECT_EQ(call(kResolveTarget, {o, 248, kMaskOut}), (13u + 250u) & 0xFF);
+}
+
+// A command 50 with offset 0 jumps to itself: the run stops at it after its bound, in time, with
+// one line in the debug log, and the next run stops there again.
+TEST_F(Machine, AJumpToItselfEndsTheRunAtItsWordWithOneLogLine) {
+  words(kScript, {50, 0});
+  set(o + obj::kScriptPc, kScript);
+  for (u32 n = 1; n <= 2; n++) {
+    const auto start = std::chrono::steady_clock::now();
+    run(0, 1, 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
+    EXPECT_EQ(word(o + obj::kScriptPc), kScript);
+    EXPECT_EQ(imports.count("debug_break"), n);
+  }
+}
+
+// Scripts that start themselves again inside their own first run: command 20 on the object
+// itself (249) or restarting it (253), and a replay of requests naming the same script (91 with
+// A = 2 after setting the depth, which replays four requests a round). Each start nests a first
+// run in the last one: past the nesting bound the start is refused, and the commands of the whole
+// tree of first runs stop at theirs, each bound with one line in the debug log.
+TEST_F(Machine, SelfHandOversInsideTheFirstRunStopNestingAtTheBound) {
+  constexpr u32 kSelfScript = 5;
+  struct Case {
+    const char* name;
+    std::vector<u16> script;
+  };
+  const Case cases[] = {
+      {"command 20 on itself", {20 | 249 << 8, kSelfScript << 8 | 249, 0}},
+      {"command 20 restarting itself", {20 | 253 << 8, kSelfScript << 8 | 249, 0}},
+      {"a replay of its own request", {91 | 5 << 8, 91 | 2 << 8, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    call(kFreeObject, {3});
+    make_object();
+    imports.clear();
+    for (u32 k = 0; k < c.script.size(); k++) set_half(kScript + 2 * k, c.script[k]);
+    set(word(o + obj::kScripts) + 4 * kSelfScript, kScript);
+    for (u32 k = 0; k < 4; k++) set_byte(o + obj::kRequestObjects + k, 3);
+    for (u32 k = 0; k < 4; k++) set_byte(o + obj::kRequestScripts + k, kSelfScript);
+    const auto start = std::chrono::steady_clock::now();
+    call(kStartScript, {o, o, kPool, kSelfScript});
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
+    EXPECT_GE(imports.count("debug_break"), 1u);
+    EXPECT_LE(imports.count("debug_break"), 2u);
+  }
 }
 
 TEST_F(Machine, TheEventThreadHearsItsEffectIsDone) {

@@ -244,6 +244,38 @@ TEST_F(BattleSetup, PhaseOneFillsTheSlotsGroupsPlacesAndEnemyBlocks) {
   EXPECT_EQ(bytes(kit::kEnemyAiBlocks + 64 * 6 + 16, 48), Bytes(48, 0x77));
 }
 
+// The formation's second enemy names a number the four-enemy file has no record for: past the
+// offset table, past the records, and one past the last. That position is empty, with a line in
+// the debug log; the others fight on as they were.
+TEST_F(BattleSetup, AnEnemyNumberPastTheEnemyFileLeavesItsPositionEmpty) {
+  for (const u8 e : {u8{126}, u8{24}, u8{4}}) {
+    SCOPED_TRACE(static_cast<int>(e));
+    kit::SetupBattle b = sample_battle();
+    b.formation.enemyIds[1] = e;
+    boot_battle(b);
+    phase(0);
+    command(entry(kSyncReads));
+    command(entry(kLoadStage));
+    const std::size_t lines = runtime().services().debug_log.size();
+    phase(1);
+    EXPECT_EQ(runtime().services().debug_log.size(), lines + 1);
+    EXPECT_EQ(slot(4).field2, 127);
+    EXPECT_EQ(queue().present[4], 0);
+    const kit::Combatant zero{};
+    const kit::Combatant refused = record(4);
+    EXPECT_EQ(std::memcmp(&refused, &zero, sizeof zero), 0);
+    EXPECT_EQ(read<kit::EnemyReaction>(kit::kEnemyReactions + 4).armed, 0);
+    EXPECT_EQ(bytes(kit::kEnemyNameIndices, 3), (Bytes{1, 128, 2}));
+    EXPECT_EQ(group(9).count, 1) << "the empty position is no member";
+    for (const auto& [k, number] : {std::pair{3u, 0u}, std::pair{5u, 1u}, std::pair{6u, 2u}}) {
+      EXPECT_EQ(slot(k).field2, number) << k;
+      EXPECT_EQ(queue().present[k], 1) << k;
+      const kit::Combatant r = record(k);
+      EXPECT_EQ(std::memcmp(&r, &b.enemies[number].record, sizeof r), 0) << k;
+    }
+  }
+}
+
 struct PartyCase {
   const char* name;
   u8 party[3];

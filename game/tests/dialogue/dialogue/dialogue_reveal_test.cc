@@ -2,6 +2,7 @@
 // their costs, insertions of names, numbers and table entries, line starts and scrolling, and the
 // glyphs the translation adds, the host's Japanese glyphs and the game's font.
 #include <array>
+#include <chrono>
 
 #include "dialogue_fixture.h"
 #include "tests/shared/host/glyph_reference.h"
@@ -60,6 +61,7 @@ class Reveal : public DialogueModule {
       r.flags = kActive;
       r.speed = r.budget = count;
       r.x = r.y = r.top = r.page_lines = 0;
+      r.nested = 0;  // as a message's start sets it
     });
     return t;
   }
@@ -249,7 +251,7 @@ TEST_F(Reveal, ATextThatInsertsItselfRevealsWhatItCanAndEnds) {
   } cases[] = {
       {"an entry that is its own insertion", "{42}{res 24 1}{43}", 1, 1},
       {"two entries that insert each other", "{42}{res 24 2}{43}", 1, 1},
-      {"an entry that draws and inserts itself", "{res 24 3}{43}", 1, 8},
+      {"an entry that draws and inserts itself", "{res 24 3}{43}", 1, 32},
   };
   std::map<u32, Bytes> tables;
   tables[24] = text_kit::resource_table(24, {markup("{78}"), markup("{res 24 1}"),
@@ -271,6 +273,40 @@ TEST_F(Reveal, ATextThatInsertsItselfRevealsWhatItCanAndEnds) {
     const u32 drawn = static_cast<u32>(r.x) / 3;  // every glyph is wide; all on one line
     EXPECT_GE(drawn, c.least_characters);
     EXPECT_LE(drawn, c.most_characters);
+  }
+}
+
+// An entry that inserts itself twice: after the nesting the text goes back to the place after
+// an entry's first insertion and makes the second one, and so on round; a speed code in the
+// entry pays for every round. However the rounds go, the message ends within its insertions'
+// bound, each step in time.
+TEST_F(Reveal, AMessageWhoseInsertionsComeBackRoundEndsAtTheirBound) {
+  const struct {
+    const char* name;
+    const char* entry;
+  } cases[] = {
+      {"a speed code in the round", "{speed 2}{res 24 0}{res 24 0}"},
+      {"no speed code", "{res 24 0}{res 24 0}"},
+      {"a speed code and a character", "{speed 3}{78}{res 24 0}{res 24 0}"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::map<u32, Bytes> tables;
+    tables[24] = text_kit::resource_table(24, {markup(c.entry)});
+    install_system_text(tables);
+    begin(markup("{42}{res 24 0}{43}"), 3);
+    u32 steps = 0;
+    while ((window(w_).flags & kWaiting) == 0 && steps < 100) {
+      const auto start = std::chrono::steady_clock::now();
+      step();
+      EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
+      steps++;
+    }
+    const Win r = window(w_);
+    EXPECT_EQ(r.wait_kind, 1) << "the message ends";
+    EXPECT_EQ(r.ending, 1);
+    EXPECT_EQ(r.flags & kInserted, 0);
+    EXPECT_EQ(r.nested, 32);
   }
 }
 

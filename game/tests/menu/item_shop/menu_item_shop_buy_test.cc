@@ -241,6 +241,30 @@ TEST_F(BuyList, CircleWithAnEmptyCartIsRefusedAndNoKeepsTheCartWhileYesPaysAndEn
       << "each purchase's confirm and the question's circle, then the payment";
 }
 
+// Every weapon slot holds another weapon: the two units find no slot, so they are not bought and
+// their price stays with the party.
+TEST_F(BuyList, UnitsThatFindNoSlotAreNotPaidFor) {
+  open(0);
+  std::fill(data().weaponIds, data().weaponIds + 100, u8{7});
+  std::fill(data().weaponCounts, data().weaponCounts + 100, u8{3});
+  const std::vector<u8> before(reinterpret_cast<u8*>(&data()),
+                               reinterpret_cast<u8*>(&data()) + sizeof(kit::GameData));
+  script({});
+  call(kSetUp);
+  // Two units, then circle and a yes to the question.
+  script({kNone, kNone, kRight, kRight, kCircle, kLeft, kCircle, kNone, kNone, kNone});
+  clear_log();
+  call(kBuyListStart);
+  ASSERT_TRUE(passes(2));
+  EXPECT_EQ(list().total, static_cast<s32>(2 * kit::shop_price(0, 40)));
+  EXPECT_FALSE(passes(1)) << "yes ends the list";
+  EXPECT_EQ(sounds().back(), 209u) << "the purchase was made";
+  const std::vector<u8> after(reinterpret_cast<u8*>(&data()),
+                              reinterpret_cast<u8*>(&data()) + sizeof(kit::GameData));
+  EXPECT_EQ(data().gold, 123456u);
+  EXPECT_EQ(after, before) << "gold and inventories unchanged";
+}
+
 TEST_F(BuyList, CrossLeavesAtOnceWithAnEmptyCartAndAYesToItsQuestionWritesNothing) {
   open(0);
   free_slots(data().weaponIds, data().weaponCounts, 1, 100);

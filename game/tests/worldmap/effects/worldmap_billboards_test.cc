@@ -76,6 +76,21 @@ TEST_F(WorldmapBillboards, ResolvingRelocatesTheListsAndLeavesZeroOffsetsAtZero)
   for (u32 i = 0; i < 16; ++i) EXPECT_EQ(w.half(kCluts + 2 * i), (496 + i) << 6 | 15) << i;
 }
 
+// A section shorter than the 256 lists: only the lists it holds are made addresses; the words
+// after it, the next section's, stay as they were.
+TEST_F(WorldmapBillboards, ResolvingRelocatesOnlyTheListsTheSectionHolds) {
+  for (const u32 held : {0u, 7u, 80u, 2047u}) {
+    SCOPED_TRACE(held);
+    for (u32 b = 0; b < 256; ++b) w.set(kLists + 8 * b, 0x100 + b);
+    w.set(kSectionBytes, held);
+    w.call(kResolveLists);
+    for (u32 b = 0; b < 256; ++b) {
+      const bool in_section = 8 * (b + 1) <= held;
+      EXPECT_EQ(w.word(kLists + 8 * b), (in_section ? kLists : 0) + 0x100 + b) << b;
+    }
+  }
+}
+
 TEST_F(WorldmapBillboards, HiddenBlocksAndEmptyListsDrawNothing) {
   list(32, {{0, 0, -1000}, {10, 0, -1000}});  // row 0, column 0 of the window: shown
   list(33, {{0, 0, -1000}});                  // hidden

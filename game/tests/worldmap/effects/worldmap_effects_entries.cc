@@ -27,6 +27,7 @@ u32 heap_alloc(u32 size, s32 policy) {
   return block;
 }
 void heap_free(u32 block) { note(kHeapFree, block, 0, 0); }
+u32 worldmap_area_section_bytes(u32) { return at<u32>(kSectionBytes); }
 // The loop guard: counts the passes, and stops a loop that never ends.
 void qel_loop_poll() {
   u32& polls = at<u32>(kPollCount);

@@ -95,6 +95,7 @@ class EffectsWorld {
     auto ram = module.memory();
     if (auto installed = overlay->install(ram); !installed) return installed.error();
     set(kEmittersPointer, kEmitterRecords);
+    set(kSectionBytes, 0x10000);  // room for every billboard list and their points
     set(kCurrentDisplayBuffer, kDisplayBuffer);
     set(kDisplayBuffer + 112, kOt);
     clear_ot();

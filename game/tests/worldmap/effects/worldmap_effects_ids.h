@@ -27,6 +27,8 @@ constexpr word kHeapBase = 0x80100000;
 // request), in order: count, then 4 words a call (kind, then the arguments).
 constexpr word kCallLog = 0x8007F000;
 constexpr word kCallLogCalls = 64;
+// The area data is not in this module: what its stand-in answers for the bytes a section holds.
+constexpr word kSectionBytes = 0x8007EFEC;
 // The loop guard's passes within one entry's call; past the limit it traps.
 constexpr word kPollCount = 0x8007EFF0;
 constexpr word kPollLimit = 1000000;

@@ -176,5 +176,23 @@ TEST_F(WorldmapScripts, AHandlerTheMapDoesNotKnowStopsTheGameWithTheDispatchRepo
   }
 }
 
+// The table holds twelve handlers; the words after it are other data, here a routine's address.
+TEST_F(WorldmapScripts, AnOperationPastTheTableStopsTheGameAsAnUnknownHandlerDoesWithoutRunningWhatFollows) {
+  for (const u16 op : {u16{12}, u16{13}, u16{0xFFFF}}) {
+    SCOPED_TRACE(op);
+    EffectsWorld fresh;
+    ASSERT_FALSE(fresh.start());
+    fresh.set(kActorSlots, kSlotTable);
+    fresh.set(kLoopRunning, 1);
+    fresh.set(kHandlers + 4 * op, fresh.word(kHandlers + 4 * static_cast<u32>(Op::kExit)));
+    fresh.set(kScript, op);
+    fresh.set(kSlotTable + 128 * kSlot + 80, kScript);
+    fresh.call(kRunScript, kSlot);
+    ASSERT_TRUE(fresh.failure) << "the routine after the table ran";
+    EXPECT_NE(fresh.failure->find("bad_call 0 8"), std::string::npos) << *fresh.failure;
+    EXPECT_EQ(fresh.word(kLoopRunning), 1u);
+  }
+}
+
 }  // namespace
 }  // namespace worldmap_effects_test

@@ -59,7 +59,7 @@ TEST_P(WorldmapEntry, ChoosesModeAreaAndMovement) {
   const u32 base = 100 + 20 * c.file_set;
   for (u32 k = 0; k < 10; k++) EXPECT_EQ(word(kFileNumbers[k]), base + 1 + k) << "file " << k;
   EXPECT_EQ(word(kBlocksX), c.file_set + 1);
-  EXPECT_EQ(word(kBlocksZ), c.file_set + 2);
+  EXPECT_EQ(word(kBlocksZ), area_depth(c.file_set));
   EXPECT_EQ(sword(kLoopResult), -1);
   EXPECT_EQ(sword(kEntryMapOffset), 6);
   EXPECT_EQ(word(kEntryIndex), 17u);
@@ -72,6 +72,35 @@ TEST_P(WorldmapEntry, ChoosesModeAreaAndMovement) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, WorldmapEntry, ::testing::ValuesIn(kEntryCases),
                          [](const auto& info) { return test_name(info.param.name); });
+
+// The block table holds 256 blocks: an area declaring more, or a negative side, stops at the
+// fatal error before its files or size are taken; 16 x 16 still loads.
+TEST_F(WorldmapModeTest, AnAreaOfMoreBlocksThanTheTableStopsAtTheFatalError) {
+  constexpr u32 kFatalBadArea = 126;
+  const struct {
+    s16 blocks_x, blocks_z;
+    bool refused;
+  } cases[] = {{17, 16, true}, {16, 17, true}, {256, 2, true}, {-1, 2, true}, {2, -3, true},
+               {16, 16, false}, {1, 256, false}};
+  set_half(kFlagWord, 1);
+  set_half(kVars, 0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.blocks_x) + " x " + std::to_string(c.blocks_z));
+    set_half(kAreaSets + 2, static_cast<u16>(c.blocks_x));
+    set_half(kAreaSets + 4, static_cast<u16>(c.blocks_z));
+    for (const u32 f : kFileNumbers) set(f, 0xC0DE);
+    set(kBlocksX, 0xC0DE);
+    const std::size_t handlers = count(kHandlerRan);
+    stopped = false;
+    run_main();
+    const auto dispatched = calls({kModeDispatched});
+    ASSERT_FALSE(dispatched.empty());
+    EXPECT_EQ(dispatched.back().args[0], c.refused ? kFatalBadArea : 0u);
+    EXPECT_EQ(count(kHandlerRan) - handlers, c.refused ? 0u : 1u);
+    EXPECT_EQ(word(kFileNumbers[0]), c.refused ? 0xC0DEu : 101u);
+    EXPECT_EQ(word(kBlocksX), c.refused ? 0xC0DEu : static_cast<u32>(c.blocks_x));
+  }
+}
 
 TEST_F(WorldmapModeTest, FirstEntryWritesTheDefaultsThenRunsModeOneOnThem) {
   set_half(kFlagWord, 0);

@@ -227,11 +227,13 @@ class WorldmapModeTest : public ::testing::Test {
     set(kHandlers + 12 * mode + 4, h.start);
     set(kHandlers + 12 * mode + 8, h.leave);
   }
+  // Set k's area is k + 1 blocks wide and 12 - k / 2 deep: distinct, and within the block table.
+  static u32 area_depth(u32 k) { return 12 - k / 2; }
   void area_set(u32 k, s16 file, s16 result) {
     const u32 a = kAreaSets + 8 * k;
     set_half(a, static_cast<u16>(file));
     set_half(a + 2, static_cast<u16>(k + 1));
-    set_half(a + 4, static_cast<u16>(k + 2));
+    set_half(a + 4, static_cast<u16>(area_depth(k)));
     set_half(a + 6, static_cast<u16>(result));
   }
   void all_areas_result(s16 result) {

@@ -22,6 +22,7 @@ enum Entry : word {
   kTexAnim2Create,
   kTexAnimFree,
   kTexAnim2Free,
+  kSectionBytes,                  // section: the bytes it holds
 };
 
 // Cells of the module's world.

@@ -5,6 +5,8 @@
 // animations' records with a set of none, an impossible count and a frame list whose second
 // entry ends it.
 #include <algorithm>
+#include <chrono>
+#include <functional>
 
 #include "tests/shared/host/heap_blocks.h"
 #include "qel_testkit/lzss.h"
@@ -240,6 +242,86 @@ TEST_F(WorldmapArea, TheUnpackLocatesEverySectionAndMakesThePathTablesWordsAddre
     std::memcpy(expected.data() + d.path_table + 4 * w, memory + start + d.path_table + 4 * w, 4);
   }
   EXPECT_EQ(bytes(start, expected.size()), expected);
+}
+
+// Area data whose header, path section or path table leads past the unpacked block: the load
+// stops at the fatal error before anything is located or made an address, by both unpacks
+// where they read the word.
+TEST_F(WorldmapArea, OffsetsPastTheUnpackedBlockStopTheLoadBeforeAnythingIsLocated) {
+  constexpr u32 kFatalBadArea = 126;
+  const kit::AreaData d = kit::area_data(area());
+  const u32 size = static_cast<u32>(d.bytes.size());
+  const auto set32 = [](Bytes& b, u32 at, u32 v) { std::memcpy(b.data() + at, &v, 4); };
+  struct Case {
+    const char* name;
+    std::function<void(Bytes&)> craft;
+    bool scenes;  // the scene unpack reads the word too
+  };
+  const Case cases[] = {
+      {"a section 64 KB past the block",
+       [&](Bytes& b) { set32(b, 8 + 4 * kit::kBillboardLists, size + 0x10000); }, true},
+      {"a section one past the block's end",
+       [&](Bytes& b) { set32(b, 8 + 4 * kit::kObjectModels, size + 1); }, true},
+      {"an encounter set past the block",
+       [&](Bytes& b) { set32(b, 44 + 4 * 15, 0xFFFFFFF0); }, false},
+      {"the path section past the block", [&](Bytes& b) { set32(b, 4, size - 4); }, false},
+      {"the path table past the block",
+       [&](Bytes& b) { set32(b, d.paths + 4, size); }, false},
+      {"a path table word past the block",
+       [&](Bytes& b) { set32(b, d.path_table + 8, 0x80000000); }, false},
+      {"a block shorter than its header",
+       [&](Bytes& b) { b.resize(32); }, true},
+  };
+  for (const Case& c : cases) {
+    for (const bool scene : {false, true}) {
+      if (scene && !c.scenes) continue;
+      SCOPED_TRACE(std::string(c.name) + (scene ? ", scene" : ""));
+      Bytes crafted = d.bytes;
+      c.craft(crafted);
+      const Bytes packed = qel_testkit::lzss::pack(crafted);
+      const auto files = kit::area_files(area());
+      set_size(area().file + 1, static_cast<u32>(std::max(packed.size(), files[0].size())));
+      read_area_files();
+      put(word(L::kAreaData), packed);
+      for (u32 s = 0; s < kit::kSections; ++s) set(L::kSectionGlobals[s], 0xC0DE0000 + s);
+      set(L::kPathTables, 0xC0DE0100);
+      const auto start = std::chrono::steady_clock::now();
+      EXPECT_EQ(fatal_error(scene ? kUnpackSceneAreaData : kUnpackAreaData), kFatalBadArea);
+      EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
+      for (u32 s = 0; s < kit::kSections; ++s) EXPECT_EQ(word(L::kSectionGlobals[s]), 0xC0DE0000 + s) << s;
+      EXPECT_EQ(word(L::kPathTables), 0xC0DE0100u);
+      const u32 block = word(L::kAreaData);
+      if (crafted.size() >= d.path_table + 16) {
+        EXPECT_EQ(bytes(block + d.path_table, 16), Bytes(crafted.begin() + d.path_table,
+                                                          crafted.begin() + d.path_table + 16))
+            << "the path table's words stay offsets";
+      }
+      // The game stopped at the error: the next case starts on a fresh one.
+      module.stop_unwind();
+      SetUp();
+    }
+  }
+}
+
+// What a section holds runs to the next section the header names, or to the block's end; an
+// address outside the block holds nothing.
+TEST_F(WorldmapArea, ASectionHoldsTheBytesUpToTheNextSectionOrTheBlocksEnd) {
+  read_area_files();
+  const kit::AreaData d = kit::area_data(area());
+  call(kUnpackAreaData);
+  const u32 start = word(L::kAreaData);
+  std::vector<u32> offsets(d.sections.begin(), d.sections.end());
+  offsets.insert(offsets.end(), d.encounter_sets.begin(), d.encounter_sets.end());
+  offsets.push_back(d.paths);
+  std::sort(offsets.begin(), offsets.end());
+  for (u32 s = 0; s < kit::kSections; ++s) {
+    const auto next = std::upper_bound(offsets.begin(), offsets.end(), d.sections[s]);
+    const u32 end = next == offsets.end() ? block_size(start) : *next;
+    EXPECT_EQ(call(kSectionBytes, start + d.sections[s]), end - d.sections[s]) << s;
+  }
+  EXPECT_EQ(call(kSectionBytes, start + d.paths), block_size(start) - d.paths) << "the last";
+  EXPECT_EQ(call(kSectionBytes, start - 4), 0u);
+  EXPECT_EQ(call(kSectionBytes, start + block_size(start)), 0u);
 }
 
 TEST_F(WorldmapArea, TheSceneUnpackLeavesTheOpenMapsSectionsAsTheyWere) {

@@ -38,6 +38,7 @@ qel_add_module_test(game_worldmap_terrain_tests MODULE qel_test_module_worldmap_
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/worldmap/terrain/worldmap_fades_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/worldmap/terrain/worldmap_queries_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/worldmap/terrain/worldmap_queries_model_test.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/worldmap/terrain/worldmap_block_bounds_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/worldmap/terrain/worldmap_actors_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/worldmap/terrain/worldmap_camera_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/worldmap/terrain/worldmap_terrain_draw_test.cc

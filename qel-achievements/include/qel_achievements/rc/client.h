@@ -15,6 +15,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
 
 #include "qel_achievements/rc/server.h"
 
@@ -232,6 +235,18 @@ void rc_client_unload_game(rc_client_t* client);
 void rc_client_do_frame(rc_client_t* client);
 // Sends the kept requests that are due.
 void rc_client_idle(rc_client_t* client);
+// An unlock kept while the service does not answer, as its request: what a later run needs to
+// send it (the post data carries the user's token).
+struct rc_client_kept_unlock_t {
+  std::string url;
+  std::string post_data;
+  bool operator==(const rc_client_kept_unlock_t&) const = default;
+};
+// The kept unlocks, in the order they were first kept.
+std::vector<rc_client_kept_unlock_t> rc_client_get_kept_unlocks(const rc_client_t* client);
+// Keeps unlocks an earlier run kept, due at once, up to kKeptLimit kept in all; those already
+// kept are not kept twice.
+void rc_client_keep_unlocks(rc_client_t* client, std::span<const rc_client_kept_unlock_t> unlocks);
 // Every trigger waits again until its condition has been false once, and every hit count and
 // leaderboard starts again.
 void rc_client_reset(rc_client_t* client);

@@ -48,6 +48,8 @@ u32 worldmap_area_routine(u32 entry, u32 a, u32 b, u32 c) {
     case kTexAnim2Free:
       worldmap_texture_anim2_free();
       return 0;
+    case kSectionBytes:
+      return worldmap_area_section_bytes(a);
   }
   return 0xFFFFFFFF;
 }
