@@ -12,7 +12,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
-#include <limits>
 #include <vector>
 
 #include "frame.h"
@@ -45,11 +44,15 @@ struct Spent {
   }
 };
 
-// Triangles of three pixels spread over the screen, each vertex's precise position wild in
-// turn when asked.
+// Triangles of three pixels spread over the screen. Wild, their ring positions are NaN,
+// infinite, or a million pixels off every way, enough to cover the screen, by turns.
 std::vector<qel_gpu::trace::TraceOp> small_triangles(bool wild) {
-  constexpr float kWild[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
-                             1e6f, -1e6f};
+  constexpr float kBig = 1e6f;
+  const std::array<std::array<std::array<float, 2>, 3>, 3> kWild{{
+      {{{NAN, NAN}, {NAN, NAN}, {NAN, NAN}}},
+      {{{-INFINITY, -INFINITY}, {INFINITY, -INFINITY}, {-INFINITY, INFINITY}}},
+      {{{-kBig, -kBig}, {kBig, -kBig}, {-kBig, kBig}}},
+  }};
   std::vector<qel_gpu::trace::TraceOp> ops;
   ops.emplace_back(qel_gpu::trace::Fill{{0, 0, 320, 240}, 0x202020});
   for (int i = 0; i < 20'000; i++) {
@@ -61,7 +64,7 @@ std::vector<qel_gpu::trace::TraceOp> small_triangles(bool wild) {
       qel_render::bench::at(p, k, corners[k][0], corners[k][1], 0x4080C0);
       p.vertices[k].depth = 500;
       p.vertices[k].view = std::array<float, 3>{(corners[k][0] - 160) * 2, (corners[k][1] - 120) * 2, 500};
-      if (wild) p.vertices[k].position[k % 2] = kWild[(i + k) % 4];
+      if (wild) p.vertices[k].position = kWild[i % 3][k];
     }
     ops.emplace_back(p);
   }
