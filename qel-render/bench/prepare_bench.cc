@@ -60,10 +60,12 @@ std::vector<qel_gpu::trace::TraceOp> small_triangles(bool wild) {
     p.projection = std::pair{160u | 120u << 16, std::uint16_t{256}};
     const float x = float(i % 300 + 10), y = float(i / 300 % 220 + 10);
     const std::array<std::array<float, 2>, 3> corners{{{x, y}, {x + 2, y}, {x, y + 2}}};
+    // Each nearer than the one before, so that no fragment is spared by the depth test.
+    const float z = 60'000 - 2.5f * float(i);
     for (std::size_t k = 0; k < 3; k++) {
       qel_render::bench::at(p, k, corners[k][0], corners[k][1], 0x4080C0);
-      p.vertices[k].depth = 500;
-      p.vertices[k].view = std::array<float, 3>{(corners[k][0] - 160) * 2, (corners[k][1] - 120) * 2, 500};
+      p.vertices[k].depth = z;
+      p.vertices[k].view = std::array<float, 3>{(corners[k][0] - 160) * z / 256, (corners[k][1] - 120) * z / 256, z};
       if (wild) p.vertices[k].position = kWild[i % 3][k];
     }
     ops.emplace_back(p);
