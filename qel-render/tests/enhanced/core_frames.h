@@ -291,7 +291,8 @@ inline std::vector<Tolerance> tolerances(const std::vector<TraceOp>& ops, std::v
     if (const auto* p = std::get_if<Primitive>(&op)) {
       const VramRect b = raw_bounds(*p);
       const std::vector<std::uint8_t> times = coverage(*p, b);
-      const int interpolated = p->gouraud || (p->textured && p->shape != 2) ? 1 : 0;
+      // A textured polygon shaded across its face rounds twice: its colour and its texel.
+      const int interpolated = (p->gouraud ? 1 : 0) + (p->textured && p->shape != 2 ? 1 : 0);
       for (int y = 0; y < b.h; y++)
         for (int x = 0; x < b.w; x++) {
           const int n = times[y * b.w + x];
