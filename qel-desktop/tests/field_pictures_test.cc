@@ -130,7 +130,9 @@ class FieldPictures : public HostTest {
   };
   static Differing differing(const Picture& a, const Picture& b) {
     Differing d;
-    const auto same = [](const std::uint8_t* p, const std::uint8_t* q) { return std::equal(p, p + 3, q); };
+    const auto same = [](const std::uint8_t* p, const std::uint8_t* q) {
+      return std::equal(p, p + 3, q);
+    };
     for (std::uint32_t y = 0; y < a.height; y++)
       for (std::uint32_t x = 0; x < a.width; x++) {
         if (same(a.at(x, y), b.at(x, y))) continue;
@@ -190,14 +192,16 @@ class FieldPictures : public HostTest {
     if (same) {
       // Lavapipe's rounding of a few edge pixels aside: channels within 2, one pixel in 1,000.
       for (std::size_t i = 0; i < p.rgba.size(); i += 4)
-        off += std::abs(p.rgba[i] - want->rgba[i]) > 2 || std::abs(p.rgba[i + 1] - want->rgba[i + 1]) > 2 ||
+        off += std::abs(p.rgba[i] - want->rgba[i]) > 2 ||
+               std::abs(p.rgba[i + 1] - want->rgba[i + 1]) > 2 ||
                std::abs(p.rgba[i + 2] - want->rgba[i + 2]) > 2;
       same = off * 1000 <= std::size_t{p.width} * p.height;
     }
     if (!same) {
       const fs::path actual = root_.path() / (name + ".actual.png");
       (void)qel_host::readback::write_png(actual, p.width, p.height, p.rgba);
-      ADD_FAILURE() << name << " differs from its golden in " << off << " pixels; the picture: " << actual;
+      ADD_FAILURE() << name << " differs from its golden in " << off
+                    << " pixels; the picture: " << actual;
     }
   }
 
@@ -209,7 +213,8 @@ class FieldPictures : public HostTest {
     ASSERT_EQ(drawn.height, shown.height);
     const Differing d = differing(shown, drawn);
     EXPECT_EQ(d.strangers, 0u) << name << ", first at " << d.first;
-    EXPECT_LE(d.pixels * 1000, std::size_t{shown.width} * shown.height) << name << ", first at " << d.first;
+    EXPECT_LE(d.pixels * 1000, std::size_t{shown.width} * shown.height)
+        << name << ", first at " << d.first;
     expect_golden(name + "_console", shown);
   }
 
@@ -256,8 +261,9 @@ TEST_F(FieldPictures, MapOneUnderTheDefaultProfileKeepsEveryActorAndTheFloor) {
   ASSERT_TRUE(use(graphics::Renderer::Ostravel, graphics::GraphicsProfile::Modern));
   ASSERT_TRUE(run_to(kMapOne));
   const auto& tones = slice::kFloorTones[0];
-  expect_everything_kept("map1", {slice::kActorBodies[0], slice::kActorBodies[1], slice::kActorBodies[2],
-                                  slice::kMemberBodies[0], tones[0], tones[1]});
+  expect_everything_kept("map1",
+                         {slice::kActorBodies[0], slice::kActorBodies[1], slice::kActorBodies[2],
+                          slice::kMemberBodies[0], tones[0], tones[1]});
 }
 
 TEST_F(FieldPictures, MapTwoUnderTheDefaultProfileKeepsEveryActorAndTheFloor) {
@@ -267,7 +273,8 @@ TEST_F(FieldPictures, MapTwoUnderTheDefaultProfileKeepsEveryActorAndTheFloor) {
   ASSERT_TRUE(use(graphics::Renderer::Ostravel, graphics::GraphicsProfile::Modern));
   ASSERT_TRUE(run_to(kMapTwo));
   const auto& tones = slice::kFloorTones[1];
-  expect_everything_kept("map2", {slice::kActorBodies[2], slice::kActorBodies[3], tones[0], tones[1]});
+  expect_everything_kept("map2",
+                         {slice::kActorBodies[2], slice::kActorBodies[3], tones[0], tones[1]});
 }
 
 }  // namespace

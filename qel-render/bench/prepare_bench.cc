@@ -38,13 +38,14 @@ double process_seconds() {
 struct Spent {
   double start = process_seconds();
   void report(benchmark::State& state) const {
-    state.counters["cpu_s"] = benchmark::Counter(process_seconds() - start, benchmark::Counter::kAvgIterations);
+    state.counters["cpu_s"] =
+        benchmark::Counter(process_seconds() - start, benchmark::Counter::kAvgIterations);
     double load[1] = {0};
     if (getloadavg(load, 1) == 1) state.counters["load1"] = load[0];
   }
 };
 
-// Triangles of three pixels spread over the screen. Wild, their ring positions are NaN,
+// Textured triangles of three pixels spread over the screen. Wild, their ring positions are NaN,
 // infinite, or a million pixels off every way, enough to cover the screen, by turns.
 std::vector<qel_gpu::trace::TraceOp> small_triangles(bool wild) {
   constexpr float kBig = 1e6f;
@@ -58,6 +59,8 @@ std::vector<qel_gpu::trace::TraceOp> small_triangles(bool wild) {
   for (int i = 0; i < 20'000; i++) {
     auto p = qel_render::bench::base(0, qel_gpu::trace::Class::kScene);
     p.projection = std::pair{160u | 120u << 16, std::uint16_t{256}};
+    p.textured = true;
+    p.mode = 8 | 2 << 7;
     const float x = float(i % 300 + 10), y = float(i / 300 % 220 + 10);
     const std::array<std::array<float, 2>, 3> corners{{{x, y}, {x + 2, y}, {x, y + 2}}};
     // Each nearer than the one before, so that no fragment is spared by the depth test.
@@ -65,7 +68,8 @@ std::vector<qel_gpu::trace::TraceOp> small_triangles(bool wild) {
     for (std::size_t k = 0; k < 3; k++) {
       qel_render::bench::at(p, k, corners[k][0], corners[k][1], 0x4080C0);
       p.vertices[k].depth = z;
-      p.vertices[k].view = std::array<float, 3>{(corners[k][0] - 160) * z / 256, (corners[k][1] - 120) * z / 256, z};
+      p.vertices[k].view =
+          std::array<float, 3>{(corners[k][0] - 160) * z / 256, (corners[k][1] - 120) * z / 256, z};
       if (wild) p.vertices[k].position = kWild[i % 3][k];
     }
     ops.emplace_back(p);
@@ -73,7 +77,8 @@ std::vector<qel_gpu::trace::TraceOp> small_triangles(bool wild) {
   return ops;
 }
 
-void prepare_frames(benchmark::State& state, bool replay, std::vector<qel_gpu::trace::TraceOp> ops) {
+void prepare_frames(benchmark::State& state, bool replay,
+                    std::vector<qel_gpu::trace::TraceOp> ops) {
   const auto scale = static_cast<std::uint32_t>(state.range(0));
   auto gpu = qel_render::bench::software_gpu();
   if (!gpu) return state.SkipWithError("no software GPU");
@@ -110,8 +115,12 @@ void prepare_frames(benchmark::State& state, bool replay, std::vector<qel_gpu::t
   state.counters["of_60"] = benchmark::Counter(1.0 / 60, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-void replayed_frame(benchmark::State& state) { prepare_frames(state, true, qel_render::bench::frame()); }
-void copied_frame(benchmark::State& state) { prepare_frames(state, false, qel_render::bench::frame()); }
+void replayed_frame(benchmark::State& state) {
+  prepare_frames(state, true, qel_render::bench::frame());
+}
+void copied_frame(benchmark::State& state) {
+  prepare_frames(state, false, qel_render::bench::frame());
+}
 void sound_ring(benchmark::State& state) { prepare_frames(state, true, small_triangles(false)); }
 void wild_ring(benchmark::State& state) { prepare_frames(state, true, small_triangles(true)); }
 

@@ -561,10 +561,10 @@ TEST_F(Conversion, APrecisePositionCountsOnlyNearTheTracedOne) {
     bool taken;  // the precise x is used
   };
   const Case cases[] = {
-      {"a pixel and a half", 1.5f, true},     {"two pixels", 2.0f, true},
-      {"two and a half", 2.5f, false},        {"minus two and a half", -2.5f, false},
-      {"not a number", nan, false},           {"infinite", inf, false},
-      {"minus infinite", -inf, false},        {"a million", 1e6f, false},
+      {"a pixel and a half", 1.5f, true}, {"two pixels", 2.0f, true},
+      {"two and a half", 2.5f, false},    {"minus two and a half", -2.5f, false},
+      {"not a number", nan, false},       {"infinite", inf, false},
+      {"minus infinite", -inf, false},    {"a million", 1e6f, false},
       {"minus a million", -1e6f, false},
   };
   for (const Case& c : cases) {
@@ -578,7 +578,8 @@ TEST_F(Conversion, APrecisePositionCountsOnlyNearTheTracedOne) {
     EXPECT_EQ(expected[0], c.taken ? float(x0) + c.x : float(x0));
     // The same triangle with the positions the builder may take.
     Primitive sound = p;
-    for (std::size_t k = 0; k < 3; k++) sound.vertices[k].position = trusted_position(p.vertices[k]);
+    for (std::size_t k = 0; k < 3; k++)
+      sound.vertices[k].position = trusted_position(p.vertices[k]);
     for (const char* road : {"plain", "sealed", "clipped"}) {
       SCOPED_TRACE(road);
       const auto built = [&](Primitive q) {
@@ -594,7 +595,8 @@ TEST_F(Conversion, APrecisePositionCountsOnlyNearTheTracedOne) {
       const std::vector<Vertex> wild = built(p), kept = built(sound);
       ASSERT_EQ(wild.size(), kept.size());
       ASSERT_FALSE(wild.empty());
-      for (std::size_t i = 0; i < wild.size(); i++) EXPECT_EQ(wild[i].position, kept[i].position) << i;
+      for (std::size_t i = 0; i < wild.size(); i++)
+        EXPECT_EQ(wild[i].position, kept[i].position) << i;
       if (road[0] == 'c') continue;
       // Within the triangle's integer box, widened by the two pixels of the precise positions,
       // the sealing's two and the half pixel of the pixel centres.
