@@ -81,6 +81,15 @@ Point point_of(const TraceVertex& v) { return {v.x, v.y}; }
 
 }  // namespace
 
+std::array<float, 2> trusted_position(const TraceVertex& v) {
+  const std::array<float, 2> traced{float(v.x), float(v.y)};
+  for (std::size_t k = 0; k < 2; k++) {
+    // A NaN fails the comparison as well as a value out of reach.
+    if (!(std::abs(v.position[k] - traced[k]) <= kMostPreciseOffset)) return traced;
+  }
+  return v.position;
+}
+
 std::uint8_t effective_class(const Primitive& p, const std::optional<ScreenOffset>& scene_offset) {
   const std::uint8_t traced = traced_class(p);
   if (traced != kInterface && p.projection && scene_offset &&
@@ -270,7 +279,7 @@ bool Builder::build_triangles(const Primitive& p, std::uint32_t first, const Att
     const TraceVertex& t = p.vertices[k];
     Vertex& out = converted[k];
     const bool whole = options.fidelity.vertex_snapping || a.original || a.capture || t.depth <= 0;
-    out.position = whole ? std::array<float, 2>{float(t.x), float(t.y)} : t.position;
+    out.position = whole ? std::array<float, 2>{float(t.x), float(t.y)} : trusted_position(t);
     out.position[0] += 0.5f, out.position[1] += 0.5f;
     out.color = {float(t.colour & 255) / 255.0f, float((t.colour >> 8) & 255) / 255.0f,
                  float((t.colour >> 16) & 255) / 255.0f, 1};

@@ -44,7 +44,7 @@ struct Traced {
   std::vector<Tolerance> tolerance;
 };
 
-std::vector<Traced> traced_frames() {
+std::vector<Traced> traced_frames(std::uint32_t base) {
   qel_gpu::Gpu gpu;
   gpu.set_trace(true);
   gpu.write_gp0_words(texture_uploads());
@@ -53,7 +53,7 @@ std::vector<Traced> traced_frames() {
   for (int f = 0; f < kFrames; f++) {
     Traced t;
     t.frame.before = snapshot_of(gpu.vram());
-    for (const auto& step : Frame(159 + f).commands()) qel_gpu::streams::apply(gpu, step, false);
+    for (const auto& step : Frame(base + f).commands()) qel_gpu::streams::apply(gpu, step, false);
     for (TraceOp& op : gpu.take_render_trace().ops)
       if (!std::holds_alternative<qel_gpu::trace::Identity>(op)) t.frame.ops.push_back(std::move(op));
     const auto vram = gpu.vram();
@@ -103,6 +103,7 @@ struct Kinds {
 
 class AgainstTheCore : public qel_render_testkit::LavapipeTest {
  protected:
+  void reads_back_as_the_core(std::uint32_t base);
   // The frame drawn into fresh VRAM pictures of the renderer.
   Picture drawn(TraceRenderer& renderer, const RawFrame& frame) {
     renderer.pictures.reset();
@@ -116,7 +117,14 @@ class AgainstTheCore : public qel_render_testkit::LavapipeTest {
 };
 
 TEST_F(AgainstTheCore, TracedFramesReadBackAsTheCoresVideoMemoryAndAtScaleFourAsItsBlocks) {
-  const std::vector<Traced> frames = traced_frames();
+  for (const std::uint32_t base : {159u, 700u, 709u}) {
+    SCOPED_TRACE("seed base " + std::to_string(base));
+    reads_back_as_the_core(base);
+  }
+}
+
+void AgainstTheCore::reads_back_as_the_core(std::uint32_t base) {
+  const std::vector<Traced> frames = traced_frames(base);
   TraceRenderer native(device(), queue(), 1), scaled(device(), queue(), 4);
   Kinds kinds;
   // Pixels that may round, those that did, those off by more than a step, and the native

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <variant>
 #include <vector>
 
@@ -542,6 +543,71 @@ TEST_F(Conversion, VerticesTakeTheirPositionDepthWeightAndColour) {
     EXPECT_EQ(v.color, (std::array<float, 4>{0x99 / 255.0f, 0x66 / 255.0f, 0x33 / 255.0f, 1}));
     EXPECT_EQ(v.uv, (std::array<float, 2>{-3, 7}));
     EXPECT_TRUE(b.commands.empty());
+  }
+}
+
+// The projection ring's precise positions are the game's own values: one finite and within two
+// pixels of the traced integer position is taken, any other gives way to the integer one, on
+// the plain road, through sealing and through near clipping alike, so that a world triangle of
+// three pixels stays one.
+TEST_F(Conversion, APrecisePositionCountsOnlyNearTheTracedOne) {
+  const ViewCorner small[] = {{{0, 0, 100}}, {{1.25f, 0, 100}}, {{0, 1.25f, 100}}};
+  const ViewCorner behind[] = {{{0, 0, 5}}, {{1.25f, 0, 100}}, {{0, 1.25f, 100}}};
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    const char* name;
+    float x;     // the first vertex's precise x, offset from its integer x
+    bool taken;  // the precise x is used
+  };
+  const Case cases[] = {
+      {"a pixel and a half", 1.5f, true}, {"two pixels", 2.0f, true},
+      {"two and a half", 2.5f, false},    {"minus two and a half", -2.5f, false},
+      {"not a number", nan, false},       {"infinite", inf, false},
+      {"minus infinite", -inf, false},    {"a million", 1e6f, false},
+      {"minus a million", -1e6f, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Primitive p = scene_primitive(Shape::Triangle, small, {}, Class::kScene);
+    const std::int32_t x0 = p.vertices[0].x, y0 = p.vertices[0].y;
+    p.vertices[0].position = {float(x0) + c.x, float(y0)};
+    p.vertices[1].position[1] = c.x;  // a wild y beside a sound x is as wild
+    if (c.taken) p.vertices[1].position[1] = float(p.vertices[1].y) + c.x;
+    const auto expected = trusted_position(p.vertices[0]);
+    EXPECT_EQ(expected[0], c.taken ? float(x0) + c.x : float(x0));
+    // The same triangle with the positions the builder may take.
+    Primitive sound = p;
+    for (std::size_t k = 0; k < 3; k++)
+      sound.vertices[k].position = trusted_position(p.vertices[k]);
+    for (const char* road : {"plain", "sealed", "clipped"}) {
+      SCOPED_TRACE(road);
+      const auto built = [&](Primitive q) {
+        Builder b = make();
+        if (road[0] == 's') b.seal = true;
+        if (road[0] == 'c') {
+          b.near = Near{{256, 256}, {160, 120}, 10};
+          for (std::size_t k = 0; k < 3; k++) q.vertices[k].view = behind[k].point;
+        }
+        b.primitive(q);
+        return b.vertices;
+      };
+      const std::vector<Vertex> wild = built(p), kept = built(sound);
+      ASSERT_EQ(wild.size(), kept.size());
+      ASSERT_FALSE(wild.empty());
+      for (std::size_t i = 0; i < wild.size(); i++)
+        EXPECT_EQ(wild[i].position, kept[i].position) << i;
+      if (road[0] == 'c') continue;
+      // Within the triangle's integer box, widened by the two pixels of the precise positions,
+      // the sealing's two and the half pixel of the pixel centres.
+      for (const Vertex& v : wild)
+        for (std::size_t k = 0; k < 2; k++) {
+          const float from = float(k == 0 ? x0 : y0);
+          EXPECT_GE(v.position[k], from - 4.5f);
+          EXPECT_LE(v.position[k], from + 1.0f + 4.5f);
+        }
+      if (road[0] == 'p') EXPECT_EQ(wild[0].position[0], expected[0] + 0.5f);
+    }
   }
 }
 

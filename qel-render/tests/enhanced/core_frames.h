@@ -242,6 +242,14 @@ class Frame {
   std::uint32_t mask_ = 0;
 };
 
+// The seed bases of the suites that prepare or present frames against the core: frame f of a
+// run is seeded base + f.
+inline constexpr std::uint32_t kSeedBases[] = {900, 700, 709};
+
+// Commands of frame f of such a run, copies among them from the first frame on: many in the
+// first and every fourth, few in the others.
+inline int seeded_commands(int f) { return f == 0 ? 90 : f % 4 == 1 ? 60 : 8; }
+
 // How closely a pixel of the picture must follow the core's word: the 5-bit steps a channel
 // may be off, and whether its mask bit may differ. Each rounding the GPU does otherwise than
 // the core allows a step: interpolating a colour or a texel coordinate, and every blend, whose
@@ -283,7 +291,8 @@ inline std::vector<Tolerance> tolerances(const std::vector<TraceOp>& ops, std::v
     if (const auto* p = std::get_if<Primitive>(&op)) {
       const VramRect b = raw_bounds(*p);
       const std::vector<std::uint8_t> times = coverage(*p, b);
-      const int interpolated = p->gouraud || (p->textured && p->shape != 2) ? 1 : 0;
+      // A textured polygon shaded across its face rounds twice: its colour and its texel.
+      const int interpolated = (p->gouraud ? 1 : 0) + (p->textured && p->shape != 2 ? 1 : 0);
       for (int y = 0; y < b.h; y++)
         for (int x = 0; x < b.w; x++) {
           const int n = times[y * b.w + x];

@@ -38,6 +38,22 @@ Primitive quad(float k, bool decal) {
   return qel_render_testkit::scene_primitive(Shape::Quad, c, {}, Class::kScene, look);
 }
 
+// A quad facing the eye at depth z, 80 wide and 20 high at z 256 and as large on screen at any
+// depth: along every ray a floor of these lies exactly its depth behind a decal of these.
+Primitive facing(float z, bool decal) {
+  Primitive p = quad(1, decal);
+  const std::array<std::array<float, 2>, 4> at = {{{-40, 40}, {40, 40}, {-40, 60}, {40, 60}}};
+  std::array<ViewCorner, 4> c{};
+  for (int i = 0; i < 4; i++) c[i].point = {at[i][0] * z / 256, at[i][1] * z / 256, z};
+  qel_render_testkit::Look look;
+  if (decal) {
+    look.textured = true;
+    look.semi = true;
+    look.draw_mode = 2u << 5;
+  }
+  return qel_render_testkit::scene_primitive(Shape::Quad, c, {}, Class::kScene, look);
+}
+
 std::vector<std::uint32_t> order_of(const std::vector<TraceOp>& ops) {
   return decal_order(ops, ops.size(), kOffset);
 }
@@ -78,6 +94,8 @@ TEST(DecalOrder, MovesADecalAfterItsLastFloorUntilSomethingStopsIt) {
       {"a fill stops it", {decal, fill, quad(1.05f, false)}, {}},
       {"records do not", {decal, camera, quad(1.05f, false), history}, {1, 2, 0, 3}},
       {"a floor far behind", {decal, quad(1.05f, false), quad(1.5f, false), quad(1.1f, false)}, {1, 0, 2, 3}},
+      {"a floor 64 behind", {facing(256, true), facing(320, false)}, {1, 0}},
+      {"a floor 65 behind", {facing(256, true), facing(321, false)}, {}},
       {"wholly much nearer", {decal, quad(0.25f, false), quad(1.05f, false)}, {}},
       {"nearer within reach", {decal, quad(0.8f, false)}, {1, 0}},
       {"beside it", {decal, beside, quad(1.05f, false)}, {1, 2, 0}},

@@ -133,6 +133,9 @@ TEST_F(Logs, LargeFillsRestartOrBeginLogs) {
   const Case cases[] = {
       {"full_screen", kScreen, true},
       {"ninety_percent", {0, 0, 256, 176}, true},
+      // The rule's edge: 200 x 180 is exactly 90 % of a 200 x 200 log, one row less is not.
+      {"exactly_ninety_percent_of_a_log", {0, 0, 200, 180}, true, {0, 0, 200, 200}},
+      {"a_row_short_of_ninety_percent", {0, 0, 200, 179}, false, {0, 0, 200, 200}},
       {"127_by_200", {0, 0, 127, 200}, false},
       {"127_by_200_over_a_log_of_its_size", {0, 0, 127, 200}, false, {0, 0, 127, 200}},
       {"128_by_200_over_a_log_of_its_size", {0, 0, 128, 200}, true, {0, 0, 128, 200}},

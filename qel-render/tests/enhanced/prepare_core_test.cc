@@ -23,6 +23,8 @@ constexpr VramRect kShown{0, 0, 320, 240};
 
 class PreparedAgainstTheCore : public qel_render_testkit::LavapipeTest {
  protected:
+  void both_paths_show_the_cores_picture(std::uint32_t base);
+
   void ingest(TraceRenderer& r, std::vector<TraceOp> ops) {
     qel_gfx::CommandEncoder encoder = device().create_command_encoder();
     r.set_display(kShown);
@@ -50,6 +52,13 @@ class PreparedAgainstTheCore : public qel_render_testkit::LavapipeTest {
 };
 
 TEST_F(PreparedAgainstTheCore, BothPathsShowTheCoresPicture) {
+  for (const std::uint32_t base : kSeedBases) {
+    SCOPED_TRACE("seed base " + std::to_string(base));
+    both_paths_show_the_cores_picture(base);
+  }
+}
+
+void PreparedAgainstTheCore::both_paths_show_the_cores_picture(std::uint32_t base) {
   qel_gpu::Gpu core;
   core.set_trace(true);
   core.write_gp0_words(texture_uploads());
@@ -72,7 +81,7 @@ TEST_F(PreparedAgainstTheCore, BothPathsShowTheCoresPicture) {
     const std::vector<std::uint32_t> clear = {0x02000000u | static_cast<std::uint32_t>(f * 0x050301),
                                               qel_gpu::xy(0, 0), kShown.w | std::uint32_t{kShown.h} << 16};
     core.write_gp0_words(clear);
-    for (const auto& step : Frame(900 + f, f % 4 == 1 ? 60 : 8, f >= 12).commands())
+    for (const auto& step : Frame(base + f, seeded_commands(f)).commands())
       qel_gpu::streams::apply(core, step, false);
     std::vector<TraceOp> ops = core.take_render_trace().ops;
     tolerance = tolerances(without_markers(ops), std::move(tolerance));

@@ -111,7 +111,7 @@ TEST(HeldAreas, TakeCapturesAtTheScaleCurrentFirstAndNoneWhileHeld) {
   EXPECT_EQ(held_areas(current, older, 1, false).size(), 2u);
 }
 
-TEST(SettledCopies, BecomeTheirRecordedResultOnlyWhenNothingElseTouchesThem) {
+TEST(SettledCopies, BecomeTheirRecordedResultUnlessACaptureOrTheEffectHoldsThem) {
   // The destination lies beside the displayed area: its settled result reads as 'o'.
   const Copy copy{600, 0, 0, 300, 16, 16};
   const VramRect destination{0, 300, 16, 16}, source{600, 0, 16, 16};
@@ -126,8 +126,9 @@ TEST(SettledCopies, BecomeTheirRecordedResultOnlyWhenNothingElseTouchesThem) {
       {"followed by its result", {copy, write(destination, false)}, {}, {}, "vo"},
       {"followed by another rectangle", {copy, write({0, 300, 16, 8}, false)}, {}, {}, "cw"},
       {"last op", {copy}, {}, {}, "c"},
+      // The result holds the words right after the copy; what comes later is drawn after it.
       {"result then overwritten", {copy, write(destination, false), write({8, 308, 2, 2}, true)}, {}, {},
-       "cwo"},
+       "voo"},
       {"written elsewhere later", {copy, write(destination, false), write({100, 100, 2, 2}, true)}, {}, {},
        "vou"},
       {"held source", {copy, write(destination, false)}, {{source, false}}, {}, "cw"},

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "qel_render_testkit/lavapipe.h"
@@ -183,30 +184,55 @@ TEST_F(ReplayVrams, ASyncAfterNotedWritesRestoresTheSnapshot) {
   for (const auto& row : vram.rows) EXPECT_FALSE(row);
 }
 
-TEST_F(ReplayVrams, FollowRandomSnapshotsExactly) {
-  std::mt19937 random(164);
+// A write the frame renderer noted (a trailing write it did not replay) that the next snapshot
+// holds: the words already agree with the snapshot, but the texture still holds the words from
+// before the write.
+TEST_F(ReplayVrams, AWriteNotedAndThenSnapshottedReachesTheTexture) {
   ReplayVram vram(device(), "replay");
   Native native;
-  for (int step = 0; step < 24; ++step) {
-    // Rectangles of new words, now and then none at all.
-    const int changes = static_cast<int>(random() % 4);
-    for (int k = 0; k < changes; ++k) {
-      const std::uint32_t x = random() % 1024, y = random() % 512;
-      const std::uint32_t w = 1 + random() % 200, h = 1 + random() % 40;
-      for (std::uint32_t j = y; j < std::min(y + h, 512u); ++j)
-        for (std::uint32_t i = x; i < std::min(x + w, 1024u); ++i)
-          native.words[j * 1024 + i] = static_cast<std::uint16_t>(random());
+  native.words = qel_render_testkit::vram_pattern();
+  vram.sync(queue(), native.take());
+  const VramRect rect{768, 0, 64, 32};
+  const TraceOp ops[] = {write_of(rect, std::vector<std::uint16_t>(64 * 32, 0x1B1C))};
+  vram.note_writes(ops);
+  for (std::uint32_t y = 0; y < rect.h; ++y)
+    for (std::uint32_t x = 0; x < rect.w; ++x) native.words[y * 1024 + rect.x + x] = 0x1B1C;
+  vram.sync(queue(), native.take());
+  EXPECT_EQ(vram.words, native.words);
+  EXPECT_EQ(texture_words(vram), native.words);
+}
+
+TEST_F(ReplayVrams, FollowRandomSnapshotsExactly) {
+  for (const std::uint32_t seed : {164u, 7u, 2024u}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    ReplayVram vram(device(), "replay");
+    Native native;
+    for (int step = 0; step < 24; ++step) {
+      // Rectangles of new words, now and then none at all.
+      const int changes = static_cast<int>(random() % 4);
+      for (int k = 0; k < changes; ++k) {
+        const std::uint32_t x = random() % 1024, y = random() % 512;
+        const std::uint32_t w = 1 + random() % 200, h = 1 + random() % 40;
+        for (std::uint32_t j = y; j < std::min(y + h, 512u); ++j)
+          for (std::uint32_t i = x; i < std::min(x + w, 1024u); ++i)
+            native.words[j * 1024 + i] = static_cast<std::uint16_t>(random());
+      }
+      // Writes noted since the last sync are undone by the next one, unless the next snapshot
+      // holds them too.
+      if (step % 3 == 1) {
+        const auto x = static_cast<std::uint16_t>(random() % 954);
+        const auto y = static_cast<std::uint16_t>(random() % 507);
+        const TraceOp ops[] = {write_of({x, y, 70, 5}, std::vector<std::uint16_t>(350, 0xABCD))};
+        vram.note_writes(ops);
+        if (random() % 2 == 0)
+          for (std::uint32_t j = y; j < y + 5u; ++j)
+            for (std::uint32_t i = x; i < x + 70u; ++i) native.words[j * 1024 + i] = 0xABCD;
+      }
+      vram.sync(queue(), native.take());
+      ASSERT_EQ(vram.words, native.words) << step;
+      ASSERT_EQ(texture_words(vram), native.words) << step;
     }
-    // Writes noted since the last sync are undone by the next one.
-    if (step % 3 == 1) {
-      const auto x = static_cast<std::uint16_t>(random() % 1024);
-      const auto y = static_cast<std::uint16_t>(random() % 512);
-      const TraceOp ops[] = {write_of({x, y, 70, 5}, std::vector<std::uint16_t>(350, 0xABCD))};
-      vram.note_writes(ops);
-    }
-    vram.sync(queue(), native.take());
-    ASSERT_EQ(vram.words, native.words) << step;
-    ASSERT_EQ(texture_words(vram), native.words) << step;
   }
 }
 

@@ -18,9 +18,19 @@ namespace {
 using namespace core_frames;
 using qel_render_testkit::shown;
 
-class GameViewAgainstTheCore : public qel_render_testkit::LavapipeTest {};
+class GameViewAgainstTheCore : public qel_render_testkit::LavapipeTest {
+ protected:
+  void presents_the_cores_display(std::uint32_t base);
+};
 
 TEST_F(GameViewAgainstTheCore, PresentsTheCoresDisplayAcrossFlipsAndAStateLoad) {
+  for (const std::uint32_t base : kSeedBases) {
+    SCOPED_TRACE("seed base " + std::to_string(base));
+    presents_the_cores_display(base);
+  }
+}
+
+void GameViewAgainstTheCore::presents_the_cores_display(std::uint32_t base) {
   qel_gpu::Gpu core;
   core.write_gp1(0x08000001);  // 320 x 240
   core.write_gp1(0x03000000);  // display on
@@ -45,7 +55,7 @@ TEST_F(GameViewAgainstTheCore, PresentsTheCoresDisplayAcrossFlipsAndAStateLoad) 
     const std::vector<std::uint32_t> clear = {0x02000000u | static_cast<std::uint32_t>(f * 0x050301),
                                               qel_gpu::xy(0, y), 320u | 240u << 16};
     core.write_gp0_words(clear);
-    for (const auto& step : Frame(900 + f, f % 4 == 1 ? 60 : 8, f >= 12).commands())
+    for (const auto& step : Frame(base + f, seeded_commands(f)).commands())
       qel_gpu::streams::apply(core, step, false);
     if (f == 15) ASSERT_TRUE(core.load(saved));  // the game goes back to frame 9's VRAM
 

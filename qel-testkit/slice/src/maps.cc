@@ -294,8 +294,8 @@ std::expected<kit::MapContents, std::string> map_of(std::expected<Bytes, std::st
                        group_of(block_model(40, 40, 120, {{{200, 60, 40}, {40, 60, 200},
                                                           {200, 180, 40}, {60, 180, 90},
                                                           {220, 220, 220}}}))};
-  m.sprite_sets = {figure_sprite(rgb15(28, 22, 4)), figure_sprite(rgb15(20, 8, 24)),
-                   figure_sprite(rgb15(14, 9, 4)), figure_sprite(rgb15(4, 24, 26))};
+  m.sprite_sets = {figure_sprite(kActorBodies[0]), figure_sprite(kActorBodies[1]),
+                   figure_sprite(kActorBodies[2]), figure_sprite(kActorBodies[3])};
   m.descriptors = std::move(descriptors);
   return m;
 }
@@ -374,9 +374,8 @@ std::expected<std::vector<Bytes>, std::string> field_directory(const kit::FieldO
   std::vector<Bytes> files(kit::map_image_file(kSecondMap));
   files[kit::kTextImagesFile - 1] = text_images();
   // The party's sprite files: the three members' figures, and the sprite of no gear.
-  const std::array<u16, 3> members = {rgb15(6, 10, 28), rgb15(26, 8, 8), rgb15(8, 22, 10)};
-  for (std::uint32_t c = 0; c < members.size(); ++c) {
-    files[kit::character_sprite_file(c) - 1] = lzss::pack(figure_sprite(members[c]));
+  for (std::uint32_t c = 0; c < kMemberBodies.size(); ++c) {
+    files[kit::character_sprite_file(c) - 1] = lzss::pack(figure_sprite(kMemberBodies[c]));
   }
   files[kit::gear_sprite_file(kit::kNoGear) - 1] = lzss::pack(figure_sprite(rgb15(16, 16, 16)));
   for (const auto& [number, made] : {std::pair{kFirstMap, first_map(overlay)},
@@ -390,8 +389,7 @@ std::expected<std::vector<Bytes>, std::string> field_directory(const kit::FieldO
     files[kPortraitFile + k - 1] = kit::tim_bytes(portrait(k));
   }
   for (const auto& [number, floor] :
-       {std::pair{kFirstMap, std::array{rgb15(10, 20, 12), rgb15(6, 12, 8), rgb15(28, 24, 6)}},
-        std::pair{kSecondMap, std::array{rgb15(20, 16, 10), rgb15(14, 10, 6), rgb15(6, 20, 28)}}}) {
+       {std::pair{kFirstMap, kFloorTones[0]}, std::pair{kSecondMap, kFloorTones[1]}}) {
     auto image = map_image(floor);
     if (!image) return std::unexpected(image.error());
     files[kit::map_image_file(number) - 1] = std::move(*image);

@@ -91,6 +91,15 @@ struct Attributes {
 std::uint8_t effective_class(const qel_gpu::trace::Primitive& primitive,
                              const std::optional<ScreenOffset>& scene_offset);
 
+// How far a vertex's precise screen position may lie from the integer one the console drew.
+inline constexpr float kMostPreciseOffset = 2.0f;
+
+// A vertex's precise screen position when it can be trusted: finite and within
+// `kMostPreciseOffset` pixels of its traced integer position on both axes; otherwise the
+// integer position. The game's projection ring is outside input: a wild value there must not
+// turn a few pixels into the whole screen.
+std::array<float, 2> trusted_position(const qel_gpu::trace::TraceVertex& vertex);
+
 class Builder {
  public:
   static constexpr std::uint64_t kRowBudget = 65'536;

@@ -56,14 +56,13 @@ std::vector<CaptureArea> held_areas(const Capture& current, std::span<const Capt
   return held;
 }
 
+// A copy drawn from the VRAM picture reads its source as the whole frame left it, not as the
+// copy found it; the write that follows a copy in the trace holds the destination's words right
+// after it, whatever the frame draws there later. So a copy with its result is drawn as that
+// result, unless the copy keeps a held capture's picture or the framebuffer effect reads it.
 void settle_copies(std::vector<TraceOp>& ops, std::span<const CaptureArea> held,
                    const std::optional<VramRect>& effect) {
-  std::vector<VramRect> written;
-  for (std::size_t i = ops.size(); i-- > 0;) {
-    if (const auto* w = std::get_if<Write>(&ops[i])) {
-      written.push_back(w->rect);
-      continue;
-    }
+  for (std::size_t i = 0; i + 1 < ops.size(); i++) {
     const auto* c = std::get_if<Copy>(&ops[i]);
     if (!c) continue;
     const VramRect source = source_of(*c), destination = destination_of(*c);
@@ -72,13 +71,8 @@ void settle_copies(std::vector<TraceOp>& ops, std::span<const CaptureArea> held,
     });
     if (held_here) continue;
     if (effect && area(overlap(*effect, destination)) == area(destination)) continue;
-    if (i + 1 >= ops.size()) continue;
     auto* result = std::get_if<Write>(&ops[i + 1]);
     if (!result || !(result->rect == destination)) continue;
-    const std::size_t n = written.empty() ? 0 : written.size() - 1;
-    if (std::any_of(written.begin(), written.begin() + static_cast<std::ptrdiff_t>(n),
-                    [&](const VramRect& r) { return meets(r, destination); }))
-      continue;
     result->upload = true;
     ops[i] = qel_gpu::trace::VBlank{};
   }

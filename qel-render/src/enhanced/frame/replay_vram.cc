@@ -33,11 +33,17 @@ void ReplayVram::sync(qel_gfx::Queue& queue, const std::shared_ptr<const VramSna
         if (!first) first = c;
         last = c;
       }
-      if (!first) {
+      // Noted words never reached the texture: where they are, it still holds the words of the
+      // snapshot before, which may differ from this one even where the noted words agree.
+      std::uint32_t x0 = first ? *first * kChunk : 1024, x1 = first ? (*last + 1) * kChunk : 0;
+      if (rows[y]) {
+        x0 = std::min<std::uint32_t>(x0, rows[y]->first);
+        x1 = std::max<std::uint32_t>(x1, rows[y]->second);
+      }
+      if (x0 >= x1) {
         rows[y].reset();
         continue;
       }
-      const std::uint32_t x0 = *first * kChunk, x1 = (*last + 1) * kChunk;
       std::memcpy(held + x0, wanted + x0, (x1 - x0) * 2);
       rows[y] = std::pair{static_cast<std::uint16_t>(x0), static_cast<std::uint16_t>(x1)};
     }

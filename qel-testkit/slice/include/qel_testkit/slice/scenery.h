@@ -18,6 +18,17 @@ inline constexpr std::uint16_t rgb15(std::uint32_t r, std::uint32_t g, std::uint
   return static_cast<std::uint16_t>(r | g << 5 | b << 10);
 }
 
+// The figures' bodies: the maps' actors (the talker, the wanderer, the door and the keeper, in
+// the order of their sprite sets) and the party's three members.
+inline constexpr std::array<std::uint16_t, 4> kActorBodies = {rgb15(28, 22, 4), rgb15(20, 8, 24),
+                                                              rgb15(14, 9, 4), rgb15(4, 24, 26)};
+inline constexpr std::array<std::uint16_t, 3> kMemberBodies = {rgb15(6, 10, 28), rgb15(26, 8, 8),
+                                                               rgb15(8, 22, 10)};
+// The floors' tones and seams, map 1's then map 2's.
+inline constexpr std::array<std::array<std::uint16_t, 3>, 2> kFloorTones = {
+    {{rgb15(10, 20, 12), rgb15(6, 12, 8), rgb15(28, 24, 6)},
+     {rgb15(20, 16, 10), rgb15(14, 10, 6), rgb15(6, 20, 28)}}};
+
 // The floor's texture: a 16-bit image 64 by 64 at (x, y), squares of 16 in two tones with a
 // seam along two edges.
 field::TimImage floor_texture(std::uint16_t x, std::uint16_t y, std::uint16_t light,

@@ -1,0 +1,281 @@
+// The slice's fields as the desktop's enhanced view shows them, beside the console's picture of
+// the same frame: at the console's limits the view's picture is the console's, and under the
+// default profile every actor and the floor still show where the console shows them. The
+// host in the suite's process plays the synthetic disc with the slice's route held on its pad.
+// QEL_UPDATE_GOLDEN=1 writes the goldens (golden/field).
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "host_fixture.h"
+#include "qel_disc/known_discs.h"
+#include "qel_host/readback.h"
+#include "qel_host/view_doors.h"
+#include "qel_render/gpu.h"
+#include "qel_testkit/slice/scenery.h"
+
+namespace qel_desktop::testing {
+namespace {
+
+namespace graphics = qel_settings::graphics;
+namespace slice = qel_testkit::slice;
+
+const fs::path kDisc = fs::path(QEL_SYNTHETIC_DISC_DIR) / "tessalune.chd";
+const fs::path kGoldens = QEL_DESKTOP_FIELD_GOLDEN;
+
+// Frames of the route: map 1 settled after the party entered, and map 2 after the party went
+// through the door, the keeper and the gate standing.
+constexpr std::uint64_t kMapOne = 925;
+constexpr std::uint64_t kMapTwo = 1575;
+// Before map 1's files load, at the end of the opening movie.
+constexpr std::uint64_t kMapOneLoads = 760;
+
+struct Picture {
+  std::uint32_t width = 0, height = 0;
+  std::vector<std::uint8_t> rgba;
+
+  const std::uint8_t* at(std::uint32_t x, std::uint32_t y) const {
+    return &rgba[(std::size_t{y} * width + x) * 4];
+  }
+};
+
+// Within a 5-bit step of a 15-bit colour in each channel: the console's dithering moves a
+// pixel by a step, and the view rounds its eight bits to the nearest step.
+bool near(const std::uint8_t* p, std::uint16_t colour) {
+  for (int k = 0; k < 3; k++) {
+    const int step = (p[k] * 31 + 127) / 255, wanted = colour >> (5 * k) & 31;
+    if (std::abs(step - wanted) > 1) return false;
+  }
+  return true;
+}
+
+// The slice's route as far as map 2: left to the talker, the pages of its words, then right
+// and up through the door.
+qel_core::json::Value route() {
+  const auto pad = [](std::uint64_t frame, std::vector<std::string> buttons) {
+    qel_core::json::Value names = qel_core::json::Value::array();
+    for (const std::string& b : buttons) names.push_back(b);
+    return qel_core::json::Value::array({frame, {{"cmd", "pad"}, {"buttons", names}}});
+  };
+  qel_core::json::Value commands = qel_core::json::Value::array();
+  commands.push_back(pad(932, {"left"}));
+  commands.push_back(pad(962, {}));
+  for (const std::uint64_t at : {972, 1052, 1132, 1212, 1292}) {
+    commands.push_back(pad(at, {"circle"}));
+    commands.push_back(pad(at + 4, {}));
+  }
+  commands.push_back(pad(1362, {"right"}));
+  commands.push_back(pad(1384, {"up"}));
+  commands.push_back(pad(1462, {}));
+  return {{"commands", commands}};
+}
+
+class FieldPictures : public HostTest {
+ protected:
+  ::testing::AssertionResult use(graphics::Renderer renderer, graphics::GraphicsProfile profile) {
+    graphics::Graphics g;
+    g.renderer = renderer;
+    g.profile = profile;
+    const auto applied =
+        settings_->apply(qel_settings::SettingChange{qel_settings::SettingChange::Graphics{g}});
+    if (!applied) return ::testing::AssertionFailure() << applied.error().message();
+    return ::testing::AssertionSuccess();
+  }
+
+  ::testing::AssertionResult start() {
+    qel_disc::identify::set_known_table(qel_disc::identify::built_in_known_table());
+    Options options;
+    options.disc = kDisc;
+    if (auto made = make_host(options); !made) return made;
+    if (auto scheduled = host_->game()->schedule(route()); !scheduled)
+      return ::testing::AssertionFailure() << scheduled.error();
+    return ::testing::AssertionSuccess();
+  }
+
+  ::testing::AssertionResult run_to(std::uint64_t frame) {
+    while (frames() < frame)
+      if (auto ran = frame_after_a_period(); !ran) return ran;
+    return ::testing::AssertionSuccess();
+  }
+
+  Picture console() {
+    const auto shown = host_->game()->display();
+    if (!shown) return {};
+    return {shown->width, shown->height, shown->pixels};
+  }
+
+  qel_render::enhanced::view::GameView& view() {
+    return dynamic_cast<qel_host::view::EnhancedGameView&>(host_->view().game_view()).view();
+  }
+
+  // The picture the enhanced view presented last, its alpha (the mask bit) left out.
+  Picture presented() {
+    const auto texture = view().presented_texture();
+    if (!texture) return {};
+    auto rgba = qel_render::gpu::read_rgba8(host_->gpu().device, host_->gpu().queue, *texture);
+    if (!rgba) return {};
+    for (std::size_t i = 3; i < rgba->size(); i += 4) (*rgba)[i] = 255;
+    return {texture->size().width, texture->size().height, std::move(*rgba)};
+  }
+
+  // The pixels of the view's picture whose colour is not the console's, those among them whose
+  // colour no neighbour of the console's pixel has either, and where the first is. The GPU
+  // interpolates texel coordinates in floats where the console steps in fixed point: where a
+  // coordinate lies on a texel's edge, the view may take the texel beside it, a colour the
+  // console shows next to the pixel.
+  struct Differing {
+    std::size_t pixels = 0, strangers = 0;
+    std::string first;
+  };
+  static Differing differing(const Picture& a, const Picture& b) {
+    Differing d;
+    const auto same = [](const std::uint8_t* p, const std::uint8_t* q) {
+      return std::equal(p, p + 3, q);
+    };
+    for (std::uint32_t y = 0; y < a.height; y++)
+      for (std::uint32_t x = 0; x < a.width; x++) {
+        if (same(a.at(x, y), b.at(x, y))) continue;
+        bool neighbour = false;
+        for (std::uint32_t j = y > 0 ? y - 1 : 0; j <= std::min(y + 1, a.height - 1); j++)
+          for (std::uint32_t i = x > 0 ? x - 1 : 0; i <= std::min(x + 1, a.width - 1); i++)
+            neighbour |= same(a.at(i, j), b.at(x, y));
+        d.strangers += !neighbour;
+        if (d.pixels++ > 0) continue;
+        std::string& f = d.first;
+        f = "(" + std::to_string(x) + ", " + std::to_string(y) + "): the console's ";
+        for (int k = 0; k < 3; k++) f += std::to_string(a.at(x, y)[k]) + (k < 2 ? "," : "");
+        f += ", the view's ";
+        for (int k = 0; k < 3; k++) f += std::to_string(b.at(x, y)[k]) + (k < 2 ? "," : "");
+      }
+    return d;
+  }
+
+  // Of the console's pixels near the colour, how many the view shows near it too, at the middle
+  // of the pixel's place in its picture (scale s, the margin m native columns on each side).
+  struct Kept {
+    std::size_t console = 0, kept = 0;
+  };
+  // Only pixels inside the colour's areas count, their eight neighbours near it too: edges move
+  // with the view's precise positions, and a dithered pixel of one colour may come near another
+  // (the floor's seam near the talker's body) but never a whole block of them.
+  static Kept kept(const Picture& console, const Picture& view, std::uint32_t s, std::uint32_t m,
+                   std::uint16_t colour) {
+    const auto inside = [&](std::uint32_t x, std::uint32_t y) {
+      for (std::uint32_t j = y - 1; j <= y + 1; j++)
+        for (std::uint32_t i = x - 1; i <= x + 1; i++)
+          if (!near(console.at(i, j), colour)) return false;
+      return true;
+    };
+    Kept k;
+    for (std::uint32_t y = 1; y + 1 < console.height; y++)
+      for (std::uint32_t x = 1; x + 1 < console.width; x++) {
+        if (!inside(x, y)) continue;
+        k.console++;
+        const std::uint32_t vx = (x + m) * s + s / 2, vy = y * s + s / 2;
+        if (vx < view.width && vy < view.height) k.kept += near(view.at(vx, vy), colour);
+      }
+    return k;
+  }
+
+  void expect_golden(const std::string& name, const Picture& p) {
+    const fs::path golden = kGoldens / (name + ".png");
+    if (std::getenv("QEL_UPDATE_GOLDEN")) {
+      fs::create_directories(kGoldens);
+      ASSERT_TRUE(qel_host::readback::write_png(golden, p.width, p.height, p.rgba));
+      return;
+    }
+    const auto want = read_png(golden);
+    ASSERT_TRUE(want) << golden;
+    bool same = want->width == p.width && want->height == p.height;
+    std::size_t off = 0;
+    if (same) {
+      // Lavapipe's rounding of a few edge pixels aside: channels within 2, one pixel in 1,000.
+      for (std::size_t i = 0; i < p.rgba.size(); i += 4)
+        off += std::abs(p.rgba[i] - want->rgba[i]) > 2 ||
+               std::abs(p.rgba[i + 1] - want->rgba[i + 1]) > 2 ||
+               std::abs(p.rgba[i + 2] - want->rgba[i + 2]) > 2;
+      same = off * 1000 <= std::size_t{p.width} * p.height;
+    }
+    if (!same) {
+      const fs::path actual = root_.path() / (name + ".actual.png");
+      (void)qel_host::readback::write_png(actual, p.width, p.height, p.rgba);
+      ADD_FAILURE() << name << " differs from its golden in " << off
+                    << " pixels; the picture: " << actual;
+    }
+  }
+
+  // The console's picture and the view's at the frame, the view at the console's limits.
+  void expect_the_consoles_at_the_limits(const std::string& name) {
+    const Picture shown = console(), drawn = presented();
+    ASSERT_GT(shown.width, 0u);
+    ASSERT_EQ(drawn.width, shown.width) << "scale 1 without margins";
+    ASSERT_EQ(drawn.height, shown.height);
+    const Differing d = differing(shown, drawn);
+    EXPECT_EQ(d.strangers, 0u) << name << ", first at " << d.first;
+    EXPECT_LE(d.pixels * 1000, std::size_t{shown.width} * shown.height)
+        << name << ", first at " << d.first;
+    expect_golden(name + "_console", shown);
+  }
+
+  // Each figure and floor tone the console shows is kept where the console shows it.
+  void expect_everything_kept(const std::string& name, const std::vector<std::uint16_t>& colours) {
+    const auto& frame = view().frame().renderer;
+    // Drawn from the frame's trace at a scale above the console's.
+    ASSERT_GT(frame.passes, 0u);
+    ASSERT_GT(frame.scale, 1u);
+    const Picture shown = console(), drawn = presented();
+    ASSERT_GT(drawn.width, shown.width);
+    for (const std::uint16_t colour : colours) {
+      SCOPED_TRACE(name + ": colour " + std::to_string(colour));
+      const Kept k = kept(shown, drawn, frame.scale, frame.margin, colour);
+      EXPECT_GT(k.console, 40u) << "the console shows it";
+      EXPECT_GE(k.kept * 10, k.console * 9) << k.kept << " of " << k.console;
+    }
+    expect_golden(name + "_enhanced", drawn);
+  }
+};
+
+TEST_F(FieldPictures, MapOneAtTheConsolesLimitsIsTheConsolesPicture) {
+  // The view draws from the first frame on, through the map's loads.
+  ASSERT_TRUE(use(graphics::Renderer::Ostravel, graphics::GraphicsProfile::Ps1));
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(run_to(kMapOne));
+  expect_the_consoles_at_the_limits("map1");
+}
+
+TEST_F(FieldPictures, MapTwoAtTheConsolesLimitsIsTheConsolesPicture) {
+  ASSERT_TRUE(use(graphics::Renderer::Original, graphics::GraphicsProfile::Ps1));
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(run_to(kMapTwo - 30));
+  ASSERT_TRUE(use(graphics::Renderer::Ostravel, graphics::GraphicsProfile::Ps1));
+  ASSERT_TRUE(run_to(kMapTwo));
+  expect_the_consoles_at_the_limits("map2");
+}
+
+TEST_F(FieldPictures, MapOneUnderTheDefaultProfileKeepsEveryActorAndTheFloor) {
+  // The view draws from before the map's loads, which write the textures it samples.
+  ASSERT_TRUE(use(graphics::Renderer::Original, graphics::GraphicsProfile::Modern));
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(run_to(kMapOneLoads));
+  ASSERT_TRUE(use(graphics::Renderer::Ostravel, graphics::GraphicsProfile::Modern));
+  ASSERT_TRUE(run_to(kMapOne));
+  const auto& tones = slice::kFloorTones[0];
+  expect_everything_kept("map1",
+                         {slice::kActorBodies[0], slice::kActorBodies[1], slice::kActorBodies[2],
+                          slice::kMemberBodies[0], tones[0], tones[1]});
+}
+
+TEST_F(FieldPictures, MapTwoUnderTheDefaultProfileKeepsEveryActorAndTheFloor) {
+  ASSERT_TRUE(use(graphics::Renderer::Original, graphics::GraphicsProfile::Modern));
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(run_to(kMapTwo - 30));
+  ASSERT_TRUE(use(graphics::Renderer::Ostravel, graphics::GraphicsProfile::Modern));
+  ASSERT_TRUE(run_to(kMapTwo));
+  const auto& tones = slice::kFloorTones[1];
+  expect_everything_kept("map2",
+                         {slice::kActorBodies[2], slice::kActorBodies[3], tones[0], tones[1]});
+}
+
+}  // namespace
+}  // namespace qel_desktop::testing
