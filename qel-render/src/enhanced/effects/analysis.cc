@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <variant>
 
+#include "qel_render/enhanced/builder.h"
 #include "qel_render/enhanced/queries.h"
 
 namespace qel_render::enhanced::effects {
@@ -39,16 +40,6 @@ struct Subject {
 // The largest screen depth the geometry coprocessor makes (16 bits).
 constexpr float kMaxDepth = 65535;
 
-// Where a vertex lies for the analysis: its precise position, which comes from game memory,
-// only when it is finite and within two pixels of the position the console traced (NaN and
-// infinities fail the comparison); else the traced one.
-std::array<float, 2> bounded_position(const qel_gpu::trace::TraceVertex& v) {
-  const auto x = static_cast<float>(v.x), y = static_cast<float>(v.y);
-  const auto [px, py] = v.position;
-  if (std::abs(px - x) <= 2 && std::abs(py - y) <= 2) return {px, py};
-  return {x, y};
-}
-
 // A depth counts only within the coprocessor's range; anything else, NaN included, is read as
 // a vertex without projection.
 float bounded_depth(float depth) { return depth > 0 && depth <= kMaxDepth ? depth : 0; }
@@ -74,10 +65,10 @@ float mean_depth(const Primitive& p, std::size_t n) {
 }
 
 Box box_of(const Primitive& p, std::size_t n) {
-  const std::array<float, 2> first = bounded_position(p.vertices[0]);
+  const std::array<float, 2> first = trusted_position(p.vertices[0]);
   Box b{first, first};
   for (std::size_t k = 1; k < n; k++) {
-    const std::array<float, 2> at = bounded_position(p.vertices[k]);
+    const std::array<float, 2> at = trusted_position(p.vertices[k]);
     b.widen({at, at});
   }
   return b;
