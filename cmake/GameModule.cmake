@@ -59,19 +59,32 @@ function(qel_add_game_module name)
     list(APPEND flags -D${def})
   endforeach()
 
-  # A compiler launcher set for the host code (a compiler cache, say) runs the game's compiles too.
+  # Each source is compiled once per distinct set of flags, into a pool of objects the modules
+  # share wherever they are declared: the first module to ask for an object declares its rule
+  # (one rule per output, as Ninja requires), later ones depend on the file. A compiler launcher
+  # set for the host code (a compiler cache, say) runs these compiles too.
+  string(SHA1 flag_set "${flags}")
+  string(SUBSTRING ${flag_set} 0 16 flag_set)
+  set(pool ${CMAKE_BINARY_DIR}/game-objects/${flag_set})
+  file(MAKE_DIRECTORY ${pool})
   set(objects)
   foreach(src ${arg_SOURCES})
     get_filename_component(abs ${src} ABSOLUTE)
     file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${abs})
     string(MAKE_C_IDENTIFIER ${rel} stem)
-    set(obj ${out}/${stem}.o)
-    add_custom_command(OUTPUT ${obj}
-      COMMAND ${CMAKE_CXX_COMPILER_LAUNCHER} ${QEL_WASM_CLANG} ${flags} -MD -MF ${obj}.d -c ${abs} -o ${obj}
-      DEPENDS ${abs}
-      DEPFILE ${obj}.d
-      COMMENT "game module ${name}: ${rel}"
-      VERBATIM)
+    string(SHA1 place "${abs}")
+    string(SUBSTRING ${place} 0 8 place)
+    set(obj ${pool}/${stem}_${place}.o)
+    get_property(declared GLOBAL PROPERTY "QEL_GAME_OBJECT:${obj}" SET)
+    if(NOT declared)
+      set_property(GLOBAL PROPERTY "QEL_GAME_OBJECT:${obj}" ${name})
+      add_custom_command(OUTPUT ${obj}
+        COMMAND ${CMAKE_CXX_COMPILER_LAUNCHER} ${QEL_WASM_CLANG} ${flags} -MD -MF ${obj}.d -c ${abs} -o ${obj}
+        DEPENDS ${abs}
+        DEPFILE ${obj}.d
+        COMMENT "game object ${flag_set}: ${rel}"
+        VERBATIM)
+    endif()
     list(APPEND objects ${obj})
   endforeach()
 
