@@ -37,15 +37,21 @@ function(qel_wasm_runtime)
 endfunction()
 
 # qel_add_game_module(NAME SOURCES src... [INCLUDES dir...] [DEFINES def...] [PARTS n]
-#                     [LINK_OPTIONS option...])
+#                     [LINK_OPTIONS option...] [OPTIMIZE level])
 # Builds the sources into one module and a static library NAME implementing the boundary. The
 # translated C is split into PARTS translation units (default 1) so large modules compile in
-# parallel. LINK_OPTIONS go to the module's link (a test module's --wrap of a routine, say). Link
-# exactly one such library into a program, after qel_game_native.
+# parallel, and for less: the whole game program's C takes a quarter more compile time in one unit
+# than in sixteen. LINK_OPTIONS go to the module's link (a test module's --wrap of a routine, say).
+# OPTIMIZE is the translated C's level in optimised builds (default 1: a field frame of the game
+# program runs as fast as at -O2 and -O3, and compiles in half the time of -O3). Link exactly one
+# such library into a program, after qel_game_native.
 function(qel_add_game_module name)
-  cmake_parse_arguments(arg "" "PARTS" "SOURCES;INCLUDES;DEFINES;LINK_OPTIONS" ${ARGN})
+  cmake_parse_arguments(arg "" "PARTS;OPTIMIZE" "SOURCES;INCLUDES;DEFINES;LINK_OPTIONS" ${ARGN})
   if(NOT arg_PARTS)
     set(arg_PARTS 1)
+  endif()
+  if(NOT arg_OPTIMIZE)
+    set(arg_OPTIMIZE 1)
   endif()
   qel_wasm_runtime()
   set(out ${CMAKE_CURRENT_BINARY_DIR}/${name}.module)
@@ -136,9 +142,8 @@ function(qel_add_game_module name)
   target_link_libraries(${name} PUBLIC qel_wasm_rt)
   # Line tables only, in builds with debug information: backtraces keep their places, while full
   # debug information of the translated code made every program linking a module some 130 MB.
-  # Optimised builds take -O3 for the translated code: faster for some 5% more compile time.
-  set_source_files_properties(${c_parts} PROPERTIES
-    COMPILE_OPTIONS "-w;$<$<CONFIG:Release,RelWithDebInfo>:-O3>;$<$<CONFIG:Debug,RelWithDebInfo>:-g1>")
+  set_source_files_properties(${c_parts} PROPERTIES COMPILE_OPTIONS
+    "-w;$<$<CONFIG:Release,RelWithDebInfo>:-O${arg_OPTIMIZE}>;$<$<CONFIG:Debug,RelWithDebInfo>:-g1>")
   set_target_properties(${name} PROPERTIES QEL_MODULE_WASM ${module})
 endfunction()
 
