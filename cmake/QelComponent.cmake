@@ -11,35 +11,52 @@ endfunction()
 # Builds with debug information keep their own level.
 set(QEL_TEST_CXX_OPTIONS $<$<CONFIG:Release>:-O1> $<$<CONFIG:Release>:-Wno-maybe-uninitialized>)
 
-# GoogleTest, the JSON library and the standard headers the suites use, precompiled once and
-# reused by every test program. A compiler cache cannot cache units that use a precompiled
-# header, so the default leaves it off when a launcher is set.
+# GoogleTest (or Google Benchmark), the JSON library and the standard headers the suites use,
+# precompiled once and reused by every test program (or benchmark). A compiler cache cannot cache
+# units that use a precompiled header, so the default leaves them off when a launcher is set.
 if(CMAKE_CXX_COMPILER_LAUNCHER)
-  set(qel_test_pch_default OFF)
+  set(qel_pch_default OFF)
 else()
-  set(qel_test_pch_default ON)
+  set(qel_pch_default ON)
 endif()
-option(QEL_TEST_PRECOMPILED_HEADERS "Precompile the headers every test unit uses"
-  ${qel_test_pch_default})
+option(QEL_PRECOMPILED_HEADERS "Precompile the headers every test and benchmark unit uses"
+  ${qel_pch_default})
 
-function(qel_test_precompiled_headers)
-  if(TARGET qel_test_pch OR NOT QEL_TEST_PRECOMPILED_HEADERS)
+# The standard headers many units use, the JSON library's and the harness's own (GoogleTest or
+# Google Benchmark) for one of the two shared precompiled headers.
+set(QEL_PRECOMPILED_STANDARD_HEADERS
+  <algorithm> <array> <bit> <chrono> <cmath> <cstdint> <cstdio> <cstdlib> <cstring> <deque>
+  <expected> <filesystem> <fstream> <functional> <iterator> <limits> <map> <memory> <numbers>
+  <numeric> <optional> <random> <set> <span> <sstream> <string> <string_view> <thread> <tuple>
+  <unordered_map> <utility> <variant> <vector>)
+
+# qel_shared_precompiled_header(TARGET HARNESS_LIBS... HEADERS... [OPTIONS...]): TARGET, whose
+# precompiled header the test programs (or the benchmarks) reuse, made once. The header is only
+# valid for units compiled with the macros it depends on, so it is built with their flags.
+function(qel_shared_precompiled_header target)
+  cmake_parse_arguments(arg "" "" "LIBS;HEADERS;OPTIONS" ${ARGN})
+  if(TARGET ${target})
     return()
   endif()
   find_package(nlohmann_json 3.11 REQUIRED)
-  add_library(qel_test_pch OBJECT ${PROJECT_SOURCE_DIR}/qel-testkit/src/precompiled.cc)
-  target_link_libraries(qel_test_pch PRIVATE GTest::gtest GTest::gmock
-    nlohmann_json::nlohmann_json)
-  # The JSON layer's setting (qel-core/json), the same in every test that reads JSON; the header
-  # is only valid for units compiled with the same macros it depends on.
-  target_compile_definitions(qel_test_pch PUBLIC JSON_USE_IMPLICIT_CONVERSIONS=0)
-  target_compile_options(qel_test_pch PRIVATE ${QEL_TEST_CXX_OPTIONS})
-  qel_host_warnings(qel_test_pch)
-  target_precompile_headers(qel_test_pch PRIVATE
-    <gtest/gtest.h> <gmock/gmock.h> <nlohmann/json.hpp>
-    <algorithm> <array> <chrono> <cstdint> <cstring> <deque> <expected> <filesystem> <fstream>
-    <functional> <map> <memory> <optional> <set> <span> <sstream> <string> <string_view>
-    <unordered_map> <utility> <variant> <vector>)
+  add_library(${target} OBJECT ${PROJECT_SOURCE_DIR}/qel-testkit/src/precompiled.cc)
+  target_link_libraries(${target} PRIVATE ${arg_LIBS} nlohmann_json::nlohmann_json)
+  # The JSON layer's setting (qel-core/json), which every unit reusing the header is given too.
+  target_compile_definitions(${target} PRIVATE JSON_USE_IMPLICIT_CONVERSIONS=0)
+  target_compile_options(${target} PRIVATE ${arg_OPTIONS})
+  qel_host_warnings(${target})
+  target_precompile_headers(${target} PRIVATE ${arg_HEADERS} <nlohmann/json.hpp>
+    ${QEL_PRECOMPILED_STANDARD_HEADERS})
+endfunction()
+
+# Reuses the shared precompiled header `pch` in `target`'s units, when they are enabled.
+function(qel_reuse_precompiled_header target pch)
+  if(NOT QEL_PRECOMPILED_HEADERS)
+    return()
+  endif()
+  qel_shared_precompiled_header(${pch} ${ARGN})
+  target_compile_definitions(${target} PRIVATE JSON_USE_IMPLICIT_CONVERSIONS=0)
+  target_precompile_headers(${target} REUSE_FROM ${pch})
 endfunction()
 
 # qel_add_test(NAME SOURCES... LIBS... [ENVIRONMENT env]): one GoogleTest executable, its tests
@@ -53,11 +70,8 @@ function(qel_add_test name)
   target_link_libraries(${name} PRIVATE ${arg_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   qel_host_warnings(${name})
   target_compile_options(${name} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${QEL_TEST_CXX_OPTIONS}>)
-  qel_test_precompiled_headers()
-  if(TARGET qel_test_pch)
-    target_compile_definitions(${name} PRIVATE JSON_USE_IMPLICIT_CONVERSIONS=0)
-    target_precompile_headers(${name} REUSE_FROM qel_test_pch)
-  endif()
+  qel_reuse_precompiled_header(${name} qel_test_pch LIBS GTest::gtest GTest::gmock
+    HEADERS <gtest/gtest.h> <gmock/gmock.h> OPTIONS ${QEL_TEST_CXX_OPTIONS})
   if(arg_ENVIRONMENT)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${arg_ENVIRONMENT}")
   else()
@@ -74,4 +88,6 @@ function(qel_add_benchmark name)
   add_executable(${name} ${arg_SOURCES})
   target_link_libraries(${name} PRIVATE ${arg_LIBS} benchmark::benchmark benchmark::benchmark_main)
   qel_host_warnings(${name})
+  qel_reuse_precompiled_header(${name} qel_benchmark_pch LIBS benchmark::benchmark
+    HEADERS <benchmark/benchmark.h>)
 endfunction()

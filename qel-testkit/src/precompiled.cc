@@ -1,1 +1,1 @@
-// The unit that carries the test programs' precompiled header (cmake/QelComponent.cmake).
+// The unit that carries the shared precompiled headers (cmake/QelComponent.cmake).
