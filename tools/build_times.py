@@ -6,7 +6,8 @@ usage: build_times.py [BUILD_DIR | LOG] [--top N]
 Each step is counted once, however many outputs it has (a module's translation writes the C, its
 header and its parts in one step), and an output built more than once counts only its last build.
 The times are the steps' wall times as Ninja logged them: on a busy machine they grow with the
-contention, so compare figures taken on one machine close in time.
+contention, so compare figures taken on one machine close in time. Host tests are the units of
+the test programs, the benchmarks and the test kit; host code is every other host unit.
 """
 
 import argparse
@@ -17,9 +18,9 @@ import sys
 KINDS = ("host tests", "host code", "wasm objects", "module translation", "translated C",
          "links", "other")
 
-# The names of the build's test programs: qel_add_test's targets end so, and the test kit's own
-# libraries serve only them.
-TEST_TARGET = re.compile(r"(_tests?|-test)$|^qel_testkit")
+# The names of the build's test programs: qel_add_test's targets end so, the benchmarks
+# (qel_add_benchmark) start so, and the test kit's own libraries serve only them.
+TEST_TARGET = re.compile(r"(_tests?|-test)$|^qel_testkit|^bench_")
 # A unit's object: <dir>/CMakeFiles/<target>.dir/<source>.o, or its precompiled header.
 UNIT = re.compile(r"(?:^|/)CMakeFiles/([^/]+)\.dir/(.+)\.(?:o|gch)$")
 MAX_LINE = 64 * 1024

@@ -26,6 +26,7 @@ class KindTest(unittest.TestCase):
              "host tests"),
             ("game/CMakeFiles/dispatch_test.dir/tests/dispatch_test.cc.o", "host tests"),
             ("qel-testkit/CMakeFiles/qel_testkit.dir/src/fibers.cc.o", "host tests"),
+            ("qel-core/session/CMakeFiles/bench_replay.dir/bench/replay_bench.cc.o", "host tests"),
             ("game/CMakeFiles/game_hud_tests.dir/cmake_pch.hxx.gch", "host tests"),
             ("qel-core/json/CMakeFiles/qel_core_json.dir/src/write.cc.o", "host code"),
             ("qel-testkit/CMakeFiles/qel_wasm_rt.dir/qel-game/module/trap.c.o", "host code"),
