@@ -37,15 +37,21 @@ function(qel_wasm_runtime)
 endfunction()
 
 # qel_add_game_module(NAME SOURCES src... [INCLUDES dir...] [DEFINES def...] [PARTS n]
-#                     [LINK_OPTIONS option...])
+#                     [LINK_OPTIONS option...] [OPTIMIZE level])
 # Builds the sources into one module and a static library NAME implementing the boundary. The
 # translated C is split into PARTS translation units (default 1) so large modules compile in
-# parallel. LINK_OPTIONS go to the module's link (a test module's --wrap of a routine, say). Link
-# exactly one such library into a program, after qel_game_native.
+# parallel, and for less: the whole game program's C takes a quarter more compile time in one unit
+# than in sixteen. LINK_OPTIONS go to the module's link (a test module's --wrap of a routine, say).
+# OPTIMIZE is the translated C's level in optimised builds (default 1: a field frame of the game
+# program runs as fast as at -O2 and -O3, and compiles in half the time of -O3). Link exactly one
+# such library into a program, after qel_game_native.
 function(qel_add_game_module name)
-  cmake_parse_arguments(arg "" "PARTS" "SOURCES;INCLUDES;DEFINES;LINK_OPTIONS" ${ARGN})
+  cmake_parse_arguments(arg "" "PARTS;OPTIMIZE" "SOURCES;INCLUDES;DEFINES;LINK_OPTIONS" ${ARGN})
   if(NOT arg_PARTS)
     set(arg_PARTS 1)
+  endif()
+  if(NOT arg_OPTIMIZE)
+    set(arg_OPTIMIZE 1)
   endif()
   qel_wasm_runtime()
   set(out ${CMAKE_CURRENT_BINARY_DIR}/${name}.module)
@@ -59,19 +65,32 @@ function(qel_add_game_module name)
     list(APPEND flags -D${def})
   endforeach()
 
-  # A compiler launcher set for the host code (a compiler cache, say) runs the game's compiles too.
+  # Each source is compiled once per distinct set of flags, into a pool of objects the modules
+  # share wherever they are declared: the first module to ask for an object declares its rule
+  # (one rule per output, as Ninja requires), later ones depend on the file. A compiler launcher
+  # set for the host code (a compiler cache, say) runs these compiles too.
+  string(SHA1 flag_set "${flags}")
+  string(SUBSTRING ${flag_set} 0 16 flag_set)
+  set(pool ${CMAKE_BINARY_DIR}/game-objects/${flag_set})
+  file(MAKE_DIRECTORY ${pool})
   set(objects)
   foreach(src ${arg_SOURCES})
     get_filename_component(abs ${src} ABSOLUTE)
     file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${abs})
     string(MAKE_C_IDENTIFIER ${rel} stem)
-    set(obj ${out}/${stem}.o)
-    add_custom_command(OUTPUT ${obj}
-      COMMAND ${CMAKE_CXX_COMPILER_LAUNCHER} ${QEL_WASM_CLANG} ${flags} -MD -MF ${obj}.d -c ${abs} -o ${obj}
-      DEPENDS ${abs}
-      DEPFILE ${obj}.d
-      COMMENT "game module ${name}: ${rel}"
-      VERBATIM)
+    string(SHA1 place "${abs}")
+    string(SUBSTRING ${place} 0 8 place)
+    set(obj ${pool}/${stem}_${place}.o)
+    get_property(declared GLOBAL PROPERTY "QEL_GAME_OBJECT:${obj}" SET)
+    if(NOT declared)
+      set_property(GLOBAL PROPERTY "QEL_GAME_OBJECT:${obj}" ${name})
+      add_custom_command(OUTPUT ${obj}
+        COMMAND ${CMAKE_CXX_COMPILER_LAUNCHER} ${QEL_WASM_CLANG} ${flags} -MD -MF ${obj}.d -c ${abs} -o ${obj}
+        DEPENDS ${abs}
+        DEPFILE ${obj}.d
+        COMMENT "game object ${flag_set}: ${rel}"
+        VERBATIM)
+    endif()
     list(APPEND objects ${obj})
   endforeach()
 
@@ -123,9 +142,8 @@ function(qel_add_game_module name)
   target_link_libraries(${name} PUBLIC qel_wasm_rt)
   # Line tables only, in builds with debug information: backtraces keep their places, while full
   # debug information of the translated code made every program linking a module some 130 MB.
-  # Optimised builds take -O3 for the translated code: faster for some 5% more compile time.
-  set_source_files_properties(${c_parts} PROPERTIES
-    COMPILE_OPTIONS "-w;$<$<CONFIG:Release,RelWithDebInfo>:-O3>;$<$<CONFIG:Debug,RelWithDebInfo>:-g1>")
+  set_source_files_properties(${c_parts} PROPERTIES COMPILE_OPTIONS
+    "-w;$<$<CONFIG:Release,RelWithDebInfo>:-O${arg_OPTIMIZE}>;$<$<CONFIG:Debug,RelWithDebInfo>:-g1>")
   set_target_properties(${name} PROPERTIES QEL_MODULE_WASM ${module})
 endfunction()
 

@@ -5,6 +5,60 @@ function(qel_host_warnings target)
     $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra -Wno-missing-field-initializers>)
 endfunction()
 
+# Test units are compiled at -O1: their cost is the code the optimiser makes of the fixtures' and
+# GoogleTest's templates instantiated in each unit, and -O2 makes it slower to build for no test
+# that runs faster. (-O1 warns of "maybe uninitialized" members of std::variant that are not.)
+# Builds with debug information keep their own level.
+set(QEL_TEST_CXX_OPTIONS $<$<CONFIG:Release>:-O1> $<$<CONFIG:Release>:-Wno-maybe-uninitialized>)
+
+# GoogleTest (or Google Benchmark), the JSON library and the standard headers the suites use,
+# precompiled once and reused by every test program (or benchmark). A compiler cache cannot cache
+# units that use a precompiled header, so the default leaves them off when a launcher is set.
+if(CMAKE_CXX_COMPILER_LAUNCHER)
+  set(qel_pch_default OFF)
+else()
+  set(qel_pch_default ON)
+endif()
+option(QEL_PRECOMPILED_HEADERS "Precompile the headers every test and benchmark unit uses"
+  ${qel_pch_default})
+
+# The standard headers many units use, the JSON library's and the harness's own (GoogleTest or
+# Google Benchmark) for one of the two shared precompiled headers.
+set(QEL_PRECOMPILED_STANDARD_HEADERS
+  <algorithm> <array> <bit> <chrono> <cmath> <cstdint> <cstdio> <cstdlib> <cstring> <deque>
+  <expected> <filesystem> <fstream> <functional> <iterator> <limits> <map> <memory> <numbers>
+  <numeric> <optional> <random> <set> <span> <sstream> <string> <string_view> <thread> <tuple>
+  <unordered_map> <utility> <variant> <vector>)
+
+# qel_shared_precompiled_header(TARGET HARNESS_LIBS... HEADERS... [OPTIONS...]): TARGET, whose
+# precompiled header the test programs (or the benchmarks) reuse, made once. The header is only
+# valid for units compiled with the macros it depends on, so it is built with their flags.
+function(qel_shared_precompiled_header target)
+  cmake_parse_arguments(arg "" "" "LIBS;HEADERS;OPTIONS" ${ARGN})
+  if(TARGET ${target})
+    return()
+  endif()
+  find_package(nlohmann_json 3.11 REQUIRED)
+  add_library(${target} OBJECT ${PROJECT_SOURCE_DIR}/qel-testkit/src/precompiled.cc)
+  target_link_libraries(${target} PRIVATE ${arg_LIBS} nlohmann_json::nlohmann_json)
+  # The JSON layer's setting (qel-core/json), which every unit reusing the header is given too.
+  target_compile_definitions(${target} PRIVATE JSON_USE_IMPLICIT_CONVERSIONS=0)
+  target_compile_options(${target} PRIVATE ${arg_OPTIONS})
+  qel_host_warnings(${target})
+  target_precompile_headers(${target} PRIVATE ${arg_HEADERS} <nlohmann/json.hpp>
+    ${QEL_PRECOMPILED_STANDARD_HEADERS})
+endfunction()
+
+# Reuses the shared precompiled header `pch` in `target`'s units, when they are enabled.
+function(qel_reuse_precompiled_header target pch)
+  if(NOT QEL_PRECOMPILED_HEADERS)
+    return()
+  endif()
+  qel_shared_precompiled_header(${pch} ${ARGN})
+  target_compile_definitions(${target} PRIVATE JSON_USE_IMPLICIT_CONVERSIONS=0)
+  target_precompile_headers(${target} REUSE_FROM ${pch})
+endfunction()
+
 # qel_add_test(NAME SOURCES... LIBS... [ENVIRONMENT env]): one GoogleTest executable, its tests
 # registered with ctest (run with the environment when one is given).
 function(qel_add_test name)
@@ -15,6 +69,9 @@ function(qel_add_test name)
   add_executable(${name} ${arg_SOURCES})
   target_link_libraries(${name} PRIVATE ${arg_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   qel_host_warnings(${name})
+  target_compile_options(${name} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${QEL_TEST_CXX_OPTIONS}>)
+  qel_reuse_precompiled_header(${name} qel_test_pch LIBS GTest::gtest GTest::gmock
+    HEADERS <gtest/gtest.h> <gmock/gmock.h> OPTIONS ${QEL_TEST_CXX_OPTIONS})
   if(arg_ENVIRONMENT)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${arg_ENVIRONMENT}")
   else()
@@ -31,4 +88,6 @@ function(qel_add_benchmark name)
   add_executable(${name} ${arg_SOURCES})
   target_link_libraries(${name} PRIVATE ${arg_LIBS} benchmark::benchmark benchmark::benchmark_main)
   qel_host_warnings(${name})
+  qel_reuse_precompiled_header(${name} qel_benchmark_pch LIBS benchmark::benchmark
+    HEADERS <benchmark/benchmark.h>)
 endfunction()

@@ -13,8 +13,9 @@ import sys
 
 # A function's line in wasm-ld's map: "... <object path>:(<symbol>)".
 FUNCTION = re.compile(r'\s(\S+\.o):\((.+)\)\s*$')
-DISPATCH_OBJECT = 'dispatch_standins_cc.o'
-KERNEL_OBJECT = 'runtime_not_yet_built_cc.o'
+# The stand-ins' objects by their sources' names (a pooled object carries a place suffix).
+DISPATCH_OBJECT = re.compile(r'dispatch_standins_cc(_[0-9a-f]+)?\.o$')
+KERNEL_OBJECT = re.compile(r'runtime_not_yet_built_cc(_[0-9a-f]+)?\.o$')
 
 
 def read_names(path):
@@ -38,8 +39,8 @@ def standing_in(map_path, dispatch, kernel):
             if not m:
                 continue
             source, name = m.groups()
-            codes = (dispatch if source.endswith(DISPATCH_OBJECT)
-                     else kernel if source.endswith(KERNEL_OBJECT) else None)
+            codes = (dispatch if DISPATCH_OBJECT.search(source)
+                     else kernel if KERNEL_OBJECT.search(source) else None)
             # The stand-ins' own helpers (mangled C++ names) are not routines.
             if codes is None or name.startswith('_Z'):
                 continue

@@ -1,0 +1,1 @@
+// The unit that carries the shared precompiled headers (cmake/QelComponent.cmake).
