@@ -9,7 +9,6 @@ qel_add_module_test(game_menu_arts_tests MODULE qel_test_module_menu_items SOURC
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/menu/arts/menu_arts_use_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/menu/arts/menu_arts_screen_test.cc
   LIBS qel::devices qel::testkit_menu)
-target_include_directories(game_menu_arts_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 
 qel_add_benchmark(bench_menu_arts
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/menu/arts/menu_arts_bench.cc

@@ -23,7 +23,6 @@ qel_add_module_test(game_menu_equip_screen_tests MODULE qel_test_module_menu_equ
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/menu/equip_screen/menu_equip_screen_labels_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/menu/equip_screen/menu_equip_screen_run_test.cc
   LIBS qel::devices qel::testkit_menu)
-target_include_directories(game_menu_equip_screen_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 
 qel_add_benchmark(bench_menu_equip_screen
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/menu/equip_screen/menu_equip_screen_bench.cc

@@ -18,7 +18,6 @@ qel_add_module_test(game_menu_equipment_tests MODULE qel_test_module_menu_equipm
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/menu/equipment/menu_equipment_model_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/menu/equipment/menu_equipment_panel_test.cc
   LIBS qel::devices)
-target_include_directories(game_menu_equipment_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 
 qel_add_benchmark(bench_menu_equipment
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/menu/equipment/menu_equipment_bench.cc

@@ -31,7 +31,6 @@ qel_add_module_test(game_menu_item_shop_tests MODULE qel_test_module_menu_item_s
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/menu/item_shop/menu_gear_shop_main_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/menu/item_shop/menu_gear_shop_commands_test.cc
   LIBS qel::devices qel::testkit_menu qel::toolkit_testkit)
-target_include_directories(game_menu_item_shop_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_compile_definitions(game_menu_item_shop_tests PRIVATE
   MENU_ITEM_SHOP_GOLDEN="${CMAKE_CURRENT_SOURCE_DIR}/tests/golden"
   MENU_ITEM_SHOP_TEST_OUTPUT="${CMAKE_CURRENT_BINARY_DIR}/menu-item-shop-output")
@@ -47,7 +46,6 @@ if(TARGET qel_test_module_menu_program)
   qel_add_module_test(game_menu_item_shop_disc_tests MODULE qel_test_module_menu_program
     SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/menu/item_shop/menu_item_shop_disc_test.cc
     LIBS qel::game_boot qel::testkit_disc qel::devices qel::testkit_menu)
-  target_include_directories(game_menu_item_shop_disc_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_compile_definitions(game_menu_item_shop_disc_tests PRIVATE
     QEL_STUB_LIST_FILE="${QEL_STUB_LIST}")
   add_dependencies(game_menu_item_shop_disc_tests game_stub_list)

@@ -13,7 +13,6 @@ qel_add_test_module(qel_test_module_menu_main STUB_EXPORTS PARTS 2 SOURCES
 qel_add_module_test(game_menu_main_tests MODULE qel_test_module_menu_main SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/menu/main/menu_main_command_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/menu/main/menu_main_program_test.cc)
-target_include_directories(game_menu_main_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 
 # The main menu end to end: the game program (the menu suite's module, whose menu main is the
 # program's own) booted from a synthetic disc with the kit's menu set.
@@ -23,7 +22,6 @@ if(TARGET qel_test_module_menu_program)
       ${CMAKE_CURRENT_SOURCE_DIR}/tests/menu/main/menu_main_disc_visits_test.cc
       ${CMAKE_CURRENT_SOURCE_DIR}/tests/menu/main/menu_main_disc_commands_test.cc
     LIBS qel::game_boot qel::testkit_disc qel::devices qel::testkit_menu)
-  target_include_directories(game_menu_main_disc_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 endif()
 if(TARGET qel_test_module_menu_program)
   qel_add_benchmark(bench_menu_main

@@ -23,7 +23,6 @@ qel_add_module_test(game_menu_member_change_tests MODULE qel_test_module_menu_me
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/menu/member_change/menu_member_change_input_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/menu/member_change/menu_member_change_scene_test.cc
   LIBS qel::devices qel::toolkit_testkit)
-target_include_directories(game_menu_member_change_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_compile_definitions(game_menu_member_change_tests PRIVATE
   MENU_MEMBER_CHANGE_GOLDEN="${CMAKE_CURRENT_SOURCE_DIR}/tests/golden"
   MENU_MEMBER_CHANGE_TEST_OUTPUT="${CMAKE_CURRENT_BINARY_DIR}/menu-member-change-output")
@@ -31,4 +30,3 @@ target_compile_definitions(game_menu_member_change_tests PRIVATE
 qel_add_benchmark(bench_menu_member_change
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/menu/member_change/menu_member_change_bench.cc
   LIBS qel_testkit qel_game_native qel_test_module_menu_member_change qel::devices qel::core)
-target_include_directories(bench_menu_member_change PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})

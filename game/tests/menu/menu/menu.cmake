@@ -22,7 +22,6 @@ qel_add_module_test(game_menu_tests MODULE qel_test_module_menu SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/menu/menu/menu_mode_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/menu/menu/menu_debug_selection_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/menu/menu/menu_sounds_test.cc)
-target_include_directories(game_menu_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 
 qel_add_benchmark(bench_menu
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/menu/menu/menu_bench.cc
@@ -39,5 +38,4 @@ if(TARGET qel_game_program)
   qel_add_module_test(game_menu_program_tests MODULE qel_test_module_menu_program
     SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/menu/menu/menu_program_test.cc
     LIBS qel::game_boot qel::testkit_disc qel::devices)
-  target_include_directories(game_menu_program_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 endif()

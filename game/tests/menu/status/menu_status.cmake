@@ -30,7 +30,6 @@ qel_add_module_test(game_menu_status_tests MODULE qel_test_module_menu_status SO
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/menu/status/menu_status_sound_mode_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/menu/status/menu_status_commands_test.cc
   LIBS qel::devices qel::testkit_menu)
-target_include_directories(game_menu_status_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 
 qel_add_benchmark(bench_menu_status
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/menu/status/menu_status_bench.cc

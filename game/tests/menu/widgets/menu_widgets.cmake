@@ -14,7 +14,6 @@ qel_add_module_test(game_menu_widgets_tests MODULE qel_test_module_menu_widgets 
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/menu/widgets/menu_widgets_draw_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/menu/widgets/menu_widgets_scene_test.cc
   LIBS qel::devices)
-target_include_directories(game_menu_widgets_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 
 qel_add_benchmark(bench_menu_widgets
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/menu/widgets/menu_widgets_bench.cc
