@@ -212,15 +212,21 @@ std::optional<std::uint64_t> Builder::upload(const VramRect& rect,
   return offset;
 }
 
-void Builder::rect_vertices(const VramRect& rect, std::uint32_t colour, std::uint32_t flags) {
-  float x0 = rect.x, x1 = float(rect.x) + rect.w;
-  const float y0 = rect.y, y1 = float(rect.y) + rect.h;
-  if (flags == 0 && rect.w >= 256) x0 -= float(widen), x1 += float(widen);
-  std::array<float, 4> c{0, 0, 0, 1};
+std::array<float, 3> fill_color(std::uint32_t colour, const RenderOptions& options) {
+  std::array<float, 3> c{};
   for (std::size_t k = 0; k < 3; k++) {
     const std::uint32_t five = (colour >> (8 * k + 3)) & 31;
     c[k] = options.fidelity.color_15bit ? float(8 * five + five / 4) / 255.0f : float(five) / 31.0f;
   }
+  return c;
+}
+
+void Builder::rect_vertices(const VramRect& rect, std::uint32_t colour, std::uint32_t flags) {
+  float x0 = rect.x, x1 = float(rect.x) + rect.w;
+  const float y0 = rect.y, y1 = float(rect.y) + rect.h;
+  if (flags == 0 && rect.w >= 256) x0 -= float(widen), x1 += float(widen);
+  const std::array<float, 3> rgb = fill_color(colour, options);
+  const std::array<float, 4> c{rgb[0], rgb[1], rgb[2], 1};
   Vertex v;
   v.w = 1;
   v.color = c;

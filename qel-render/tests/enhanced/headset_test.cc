@@ -102,6 +102,15 @@ struct ScriptedDiorama final : Diorama {
 
 constexpr Mat4 kIdentity4{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
+// A space that places the world in the room by the matrix, seen by an identity camera.
+DioramaSpace space_of(const Mat4& room_from_world) {
+  DioramaSpace s;
+  s.room_from_world = room_from_world;
+  s.camera.rotation = {4096, 0, 0, 0, 4096, 0, 0, 0, 4096};
+  s.table_axes = {0, 0, -1, 0, 1, 0, 1, 0, 0};
+  return s;
+}
+
 // Room into eye for an eye standing at p.
 DioramaEye standing_at(const Vec3& p) {
   DioramaEye e;
@@ -366,7 +375,7 @@ TEST_F(Headset, DioramaEasesWithTheFlatPicture) {
   // The diorama covers the view: no flat picture, and the flat frame forgets it was shown.
   r.view.set_xr_view(XrView{});
   door.calls.clear();
-  door.room_space = DioramaSpace{kIdentity4, false, std::nullopt};
+  door.room_space = space_of(kIdentity4);
   door.eye_views = {r.view.frame().view().value()};
   const std::uint64_t before = r.view.frame().preparations;
   push(r, square(200, 40, 0x0000FF));
@@ -391,8 +400,8 @@ TEST_F(Headset, DioramaEasesWithTheFlatPicture) {
   EXPECT_EQ(r.view.frame().preparations, before + 1);
 
   // On a field with the diorama's settings the listener is the room's.
-  const ListenerAxes room{Rows3{{{0, 0, 1}, {0, 1, 0}, {-1, 0, 0}}}, Rows3{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}};
-  door.room_space->listener = room;
+  const std::optional<ListenerAxes> room = door.room_space->listener_axes();
+  ASSERT_TRUE(room);
   EXPECT_EQ(r.view.listener_axes(), room);
 
   // First person on: the flat picture at once, whatever the scene.
@@ -429,16 +438,15 @@ TEST_F(Headset, ViewerPositionIsTheEyesMeanOnTheTable) {
     std::optional<std::pair<std::int32_t, std::int32_t>> viewed;
   };
   const std::vector<Case> cases = {
-      {"rounded half away", DioramaSpace{kIdentity4, false, {}},
+      {"rounded half away", space_of(kIdentity4),
        {standing_at({-2.5f, 7, 2.5f})}, std::pair{-3, 3}},
-      {"through the space", DioramaSpace{doubled, false, {}},
+      {"through the space", space_of(doubled),
        {standing_at({10, 0, -30}), standing_at({14, 0, -30})}, std::pair{6, -15}},
-      {"beyond the reach", DioramaSpace{kIdentity4, false, {}},
+      {"beyond the reach", space_of(kIdentity4),
        {standing_at({3e7f, 0, -5e7f})}, std::pair{16'777'216, -16'777'216}},
-      {"a flat space", DioramaSpace{kIdentity4, true, {}}, {standing_at({1, 0, 1})}, std::nullopt},
       {"no space", std::nullopt, {standing_at({1, 0, 1})}, std::nullopt},
-      {"no eyes", DioramaSpace{kIdentity4, false, {}}, {}, std::nullopt},
-      {"a singular space", DioramaSpace{Mat4{}, false, {}}, {standing_at({1, 0, 1})}, std::nullopt},
+      {"no eyes", space_of(kIdentity4), {}, std::nullopt},
+      {"a singular space", space_of(Mat4{}), {standing_at({1, 0, 1})}, std::nullopt},
   };
   for (const Case& c : cases) {
     door.room_space = c.space;
@@ -449,7 +457,7 @@ TEST_F(Headset, ViewerPositionIsTheEyesMeanOnTheTable) {
     EXPECT_EQ(p->share, 0.25f);
   }
   // Not drawn: the position goes.
-  door.room_space = DioramaSpace{kIdentity4, false, {}};
+  door.room_space = space_of(kIdentity4);
   push(r, square(200, 40, 0x0000FF));
   diorama(r, std::vector<DioramaEye>{standing_at({1, 0, 1})});
   ASSERT_TRUE(r.view.viewed());

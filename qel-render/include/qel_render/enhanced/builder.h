@@ -91,6 +91,10 @@ struct Attributes {
 std::uint8_t effective_class(const qel_gpu::trace::Primitive& primitive,
                              const std::optional<ScreenOffset>& scene_offset);
 
+// A fill's 24-bit colour cut to 15 bits, as red, green and blue from 0 to 1: each 5-bit
+// channel over 31, or widened to 8 bits and over 255 with 15-bit colour.
+std::array<float, 3> fill_color(std::uint32_t colour, const RenderOptions& options);
+
 // How far a vertex's precise screen position may lie from the integer one the console drew.
 inline constexpr float kMostPreciseOffset = 2.0f;
 

@@ -238,7 +238,7 @@ std::optional<DioramaPresented> GameView::present_diorama(qel_gfx::CommandEncode
   } else {
     viewed_.reset();
     const std::optional<DioramaSpace> space = diorama_->space();
-    if (space && !space->flat && !eyes.empty()) {
+    if (space && !eyes.empty()) {
       Vec3 mean{};
       bool whole = true;
       for (const DioramaEye& e : eyes) {
@@ -249,7 +249,8 @@ std::optional<DioramaPresented> GameView::present_diorama(qel_gfx::CommandEncode
         }
         mean = add(mean, point_by(*room, {0, 0, 0}));
       }
-      const std::optional<Mat4> from_room = whole ? inverse(space->transform) : std::nullopt;
+      const std::optional<Mat4> from_room =
+          whole ? std::optional<Mat4>(space->world_from_room()) : std::nullopt;
       if (from_room) {
         const Vec3 p = point_by(*from_room, scaled(mean, 1.0f / float(eyes.size())));
         if (std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]))

@@ -21,6 +21,8 @@
 #include "qel_gfx/gfx.h"
 #include "qel_gpu/gpu.h"
 #include "qel_gpu/trace.h"
+#include "qel_render/enhanced/diorama/scene.h"
+#include "qel_render/enhanced/diorama/space.h"
 #include "qel_render/enhanced/effects/renderer.h"
 #include "qel_render/enhanced/frame/frame_renderer.h"
 #include "qel_render/enhanced/frame/view.h"
@@ -139,7 +141,7 @@ struct DrawnCamera {
 };
 
 // Listener axes (right, down, forward) and the character's rows.
-using ListenerAxes = std::pair<Rows3, Rows3>;
+using ListenerAxes = diorama::ListenerAxes;
 
 // The top of a sprite above an origin along `up`: over its projected corners.
 std::optional<float> sprite_height(std::span<const qel_gpu::trace::TraceOp> ops,
@@ -164,42 +166,21 @@ struct HeadsetPresented {
 using Mat4 = std::array<float, 16>;  // column-major
 
 // The headset's diorama settings, from the graphics settings.
-struct XrView {
-  float scale = 1;
-  float height = 0;    // metres
-  float distance = 0;  // metres
-  float tilt = 0;      // radians
-  std::uint8_t turns = 0;  // 0 smooth, 1 snap, 2 fixed
-
-  bool operator==(const XrView&) const = default;
-};
+using XrView = diorama::Table;
 // Present when the enhanced renderer draws and the headset shows the diorama.
 std::optional<XrView> xr_view(const qel_settings::graphics::Graphics& settings);
 
 // Where the diorama stands in the room.
-struct DioramaSpace {
-  Mat4 transform{};  // the game's world into the room
-  bool flat = false;  // the space shows the flat picture only
-  std::optional<ListenerAxes> listener;
+using DioramaSpace = diorama::DioramaSpace;
 
-  std::optional<ListenerAxes> listener_axes() const { return listener; }
-};
-
-// One eye for the diorama: its view transform first (room into eye, column-major).
-struct DioramaEye {
-  Mat4 view{};
-};
+// One eye for the diorama.
+using DioramaEye = diorama::DioramaEye;
 
 // The flat picture in place of a rebuilt scene: at once, or after more than two moved frames.
 enum class Fallback : std::uint8_t { Now, AfterMoves };
 
 // The diorama's counters for the headset loop's frame log.
-struct DioramaStats {
-  std::uint32_t primitives = 0;
-  std::uint32_t eyes = 0;
-
-  bool operator==(const DioramaStats&) const = default;
-};
+using DioramaStats = diorama::DioramaStats;
 
 // What the diorama may rebuild from this frame.
 struct DioramaPicture {
