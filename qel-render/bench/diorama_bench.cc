@@ -1,13 +1,17 @@
 // The diorama's scene build of a frame of 1,500 traced primitives on the CPU (the sprites
 // substituted, the winding tallied, every op routed into the world, the walls, the tint or the
 // pane), against its aim of 2 ms, a fifth of a 90 Hz headset frame; beside the plain copy of
-// the frame's ops that the faced scene makes anyway.
+// the frame's ops that the faced scene makes anyway. And the presentation for two eyes of
+// 1,440 x 1,600 on the software driver against the 11.1 ms of a 90 Hz headset frame: the
+// cached build drawn again, and the build made anew each frame.
 
 #include <benchmark/benchmark.h>
 
 #include <vector>
 
 #include "frame.h"
+#include "software_gpu.h"
+#include "qel_render/enhanced/diorama/diorama.h"
 #include "qel_render/enhanced/diorama/scene.h"
 #include "qel_render/enhanced/diorama/steps.h"
 
@@ -61,6 +65,57 @@ void scene_build(benchmark::State& state) {
 }
 
 BENCHMARK(scene_build)->Unit(benchmark::kMicrosecond);
+
+constexpr double kHeadsetFrameMilliseconds = 1000.0 / 90;
+
+// Room into eye for an eye at x looking down at the table.
+diorama::Mat4 eye_view(float x) {
+  const diorama::Mat4 pose =
+      diorama::multiply(diorama::translation({x, 0, 0}), diorama::rotation_x(-0.6f));
+  return diorama::inverse(pose);
+}
+
+void present(benchmark::State& state, bool rebuild) {
+  auto gpu = qel_render::bench::software_gpu();
+  if (!gpu) return state.SkipWithError("no software GPU");
+  TraceRenderer trace(gpu->device, gpu->queue, 1);
+  frame::FrameRenderer frame(gpu->device);
+  frame.ops = field_frame();
+  frame.camera = std::get<qel_gpu::trace::Camera>(frame.ops.front());
+  frame.camera->around = 2;
+  frame.snapshot = std::make_shared<const VramSnapshot>();
+  frame.tracked = std::pair{std::array<std::uint16_t, 2>{0, 0}, std::uint64_t{1}};
+  std::vector<diorama::DioramaEye> eyes(2);
+  for (std::size_t i = 0; i < 2; ++i) {
+    eyes[i].view = eye_view(i == 0 ? -0.032f : 0.032f);
+    eyes[i].projection = {1.2f, 0, 0, 0, 0, 1.1f, 0, 0, 0, 0, -1.005f, -1, 0, 0, -0.05f, 0};
+    eyes[i].width = 1440, eyes[i].height = 1600;
+  }
+  const diorama::Table table{1, -0.45f, 0.7f, 0, 0};
+  diorama::Diorama d;
+  double now = 0;
+  const auto once = [&] {
+    qel_gfx::CommandEncoder encoder = gpu->device.create_command_encoder();
+    const view::DioramaPicture picture{&frame, "field:1", {0, 0, 320, 240}, true};
+    const auto share = d.present(gpu->device, gpu->queue, encoder, trace, picture, now += 1 / 90.0, eyes,
+                                 diorama::kIdentity4, table, 1, false);
+    gpu->queue.submit(encoder.finish());
+    return share.has_value() && gpu->device.poll_wait().has_value();
+  };
+  if (!once()) return state.SkipWithError("nothing was drawn");
+  for (auto _ : state) {
+    if (rebuild) frame.tracked->second++;
+    if (!once()) return state.SkipWithError("nothing was drawn");
+  }
+  state.counters["builds"] = d.stats().builds;
+  state.counters["budget_ms"] = kHeadsetFrameMilliseconds;
+}
+
+void present_cached(benchmark::State& state) { present(state, false); }
+void present_rebuilt(benchmark::State& state) { present(state, true); }
+
+BENCHMARK(present_cached)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(present_rebuilt)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -25,6 +25,7 @@
 #include "qel_host/clock.h"
 #include "qel_gpu/gpu.h"
 #include "qel_gpu/trace.h"
+#include "qel_render/enhanced/diorama/diorama.h"
 #include "qel_render/enhanced/view/game_view.h"
 #include "qel_render/gpu.h"
 #include "qel_render/scene.h"
@@ -373,11 +374,12 @@ struct StandInGameView final : GameView {
   bool hidden = false;
 };
 
-// The enhanced renderer's game view on the view's GPU.
+// The enhanced renderer's game view on the view's GPU, with the headset's diorama.
 class EnhancedGameView final : public GameView {
  public:
   explicit EnhancedGameView(const qel_render::gpu::Gpu& gpu)
-      : view_(gpu.device, gpu.queue, gpu.adapter) {}
+      : view_(gpu.device, gpu.queue, gpu.adapter,
+              std::make_unique<qel_render::enhanced::diorama::Diorama>()) {}
 
   bool enhanced() const override { return true; }
   bool first_person() const override { return view_.first_person(); }

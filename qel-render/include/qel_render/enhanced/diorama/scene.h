@@ -78,7 +78,7 @@ struct Built {
   float yaw = 0, scale = 0;
   Vec3 facing{};
   bool room = false;
-  std::uint8_t renderer_flag = 0;
+  RenderOptions options;  // what the build depends on of the renderer's
 };
 
 // The diorama's GPU side, made on its first presentation and kept while it lives: the cached

@@ -1,0 +1,92 @@
+#pragma once
+
+// The headset's diorama behind the game view's door: whether a frame can be shown as a model on
+// the table, the easing between it and the flat picture, and its presentation, one picture per
+// eye and one for the pane, from a cached scene build that is rebuilt only when the frame, the
+// placement or the player's view moved enough.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "qel_render/enhanced/diorama/placement.h"
+#include "qel_render/enhanced/diorama/scene.h"
+#include "qel_render/enhanced/diorama/space.h"
+#include "qel_render/enhanced/view/game_view.h"
+
+namespace qel_render::enhanced::diorama {
+
+// What a frame allows: 0 the flat picture, 1 a diorama scene kind without a usable scene in
+// this frame, 2 a scene that can be rebuilt.
+enum class Showability : std::uint8_t { Flat = 0, Gap = 1, Scene = 2 };
+
+inline constexpr float kEaseSeconds = 0.3f;
+inline constexpr std::uint32_t kHeldFrames = 3;  // new frames of a gap the diorama stays through
+inline constexpr float kReuseTurn = 0.174532935f;  // 10 degrees
+inline constexpr float kReuseScale = 0.25f;
+inline constexpr float kDefaultProjection = 256;
+
+// The projection distance of the frame's scene: that of its first scene primitive at the
+// scene's offset, at least 1; 256 without one.
+float projection_distance(std::span<const qel_gpu::trace::TraceOp> ops);
+
+// Whether the cached build can be drawn again for this frame's placement.
+bool reusable(const Built& built, const FrameIdentity& identity, const qel_gpu::trace::VramRect& area,
+              bool room, const RenderOptions& options, const Placed& placed);
+
+class Diorama final : public view::Diorama {
+ public:
+  static Showability showability(const TraceRenderer& trace, const frame::FrameRenderer& frame,
+                                 std::string_view scene, const qel_gpu::trace::VramRect& area);
+  // (the showability was Scene, the flat picture's weight).
+  std::pair<bool, float> ease_by(Showability showability, bool new_frame, double now);
+
+  std::optional<view::Fallback> fallback(const TraceRenderer& trace,
+                                         const frame::FrameRenderer& frame, std::string_view scene,
+                                         const qel_gpu::trace::VramRect& area) override;
+  std::pair<bool, float> ease(std::optional<view::Fallback> fallback, bool new_frame,
+                              double now) override;
+  // The share with which the diorama covers the flat picture; none, with nothing drawn, when
+  // there is no scene to show.
+  std::optional<float> present(qel_gfx::Device& device, qel_gfx::Queue& queue,
+                               qel_gfx::CommandEncoder& encoder, TraceRenderer& trace,
+                               const std::optional<view::DioramaPicture>& picture, double now,
+                               std::span<const DioramaEye> eyes, const Mat4& anchor,
+                               const Table& table, float amount, bool room) override;
+  void hide() override;
+  void undrawn() override { placement_.undrawn(); }
+  void away() override;
+  void reset() override;
+  void recenter() override { placement_.recenter(); }
+  std::optional<DioramaSpace> space() const override { return space_; }
+  std::vector<qel_gfx::TextureView> eyes() const override;
+  std::optional<qel_gfx::TextureView> pane() const override;
+  DioramaStats stats() const override { return stats_; }
+
+  float flat_weight() const { return weight_; }
+  std::uint32_t held() const { return hold_; }
+  const std::optional<Targets>& targets() const { return targets_; }
+  const Placement& placement() const { return placement_; }
+
+ private:
+  void rebuild(qel_gfx::Device& device, qel_gfx::Queue& queue, const TraceRenderer& trace,
+               const view::DioramaPicture& picture, const qel_gpu::trace::Camera& camera,
+               const Placed& placed, bool room);
+  void size_targets(qel_gfx::Device& device, const TraceRenderer& trace,
+                    std::span<const DioramaEye> eyes);
+  void write_uniforms(qel_gfx::Queue& queue, const TraceRenderer& trace,
+                      std::span<const DioramaEye> eyes, const Mat4& room_from_table);
+  void draw(qel_gfx::Device& device, qel_gfx::CommandEncoder& encoder, TraceRenderer& trace);
+
+  std::optional<double> last_ease_;
+  std::optional<Targets> targets_;
+  std::optional<DioramaSpace> space_;
+  DioramaStats stats_;
+  Placement placement_;
+  float weight_ = 1;
+  std::uint32_t hold_ = 0;
+};
+
+}  // namespace qel_render::enhanced::diorama
