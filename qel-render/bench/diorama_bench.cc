@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "frame.h"
-#include "software_gpu.h"
 #include "qel_render/enhanced/diorama/diorama.h"
 #include "qel_render/enhanced/diorama/scene.h"
 #include "qel_render/enhanced/diorama/steps.h"
+#include "software_gpu.h"
 
 namespace {
 
@@ -55,8 +55,8 @@ void scene_build(benchmark::State& state) {
   for (auto _ : state) {
     const diorama::Faced faced = diorama::Faced::create(ops);
     const std::vector<TraceOp> faced_ops = faced.ops(ops);
-    const auto stats =
-        diorama::build_scene(storage, {faced_ops, camera, placed, {0, 0, 320, 240}, false, options});
+    const auto stats = diorama::build_scene(
+        storage, {faced_ops, camera, placed, {0, 0, 320, 240}, false, options});
     placed_count = stats ? stats->placed : 0;
     benchmark::DoNotOptimize(storage.vertices.data());
   }
@@ -97,8 +97,8 @@ void present(benchmark::State& state, bool rebuild) {
   const auto once = [&] {
     qel_gfx::CommandEncoder encoder = gpu->device.create_command_encoder();
     const view::DioramaPicture picture{&frame, "field:1", {0, 0, 320, 240}, true};
-    const auto share = d.present(gpu->device, gpu->queue, encoder, trace, picture, now += 1 / 90.0, eyes,
-                                 diorama::kIdentity4, table, 1, false);
+    const auto share = d.present(gpu->device, gpu->queue, encoder, trace, picture, now += 1 / 90.0,
+                                 eyes, diorama::kIdentity4, table, 1, false);
     gpu->queue.submit(encoder.finish());
     return share.has_value() && gpu->device.poll_wait().has_value();
   };

@@ -53,7 +53,8 @@ inline std::array<float, 3> seen(const Camera& c, const std::array<float, 3>& w)
 inline Primitive world_quad(const Camera& c, std::array<std::array<float, 3>, 4> corners,
                             Class class_of, std::uint32_t colour) {
   std::array<ViewCorner, 4> view{};
-  for (std::size_t k = 0; k < 4; ++k) view[k] = {seen(c, corners[k]), colour + std::uint32_t(k) * 0x000010};
+  for (std::size_t k = 0; k < 4; ++k)
+    view[k] = {seen(c, corners[k]), colour + std::uint32_t(k) * 0x000010};
   return scene_primitive(Shape::Quad, view, kProjection, class_of);
 }
 
@@ -65,21 +66,25 @@ inline Field field() {
   TraceBuilder b;
   b.camera(f.camera);
   b.fill({0, 0, 320, 240}, 0x402010);
-  const ScreenCorner sky[] = {{0, 0, 0x804020}, {320, 0, 0x804020}, {0, 40, 0x602010}, {320, 40, 0x602010}};
+  const ScreenCorner sky[] = {
+      {0, 0, 0x804020}, {320, 0, 0x804020}, {0, 40, 0x602010}, {320, 40, 0x602010}};
   b.primitive(interface_primitive(Shape::Quad, sky));
   // The floor: 8 x 8 tiles of 100 units on the plane y = 0 (the game's y points down).
   for (int i = 0; i < 8; ++i)
     for (int j = 0; j < 8; ++j) {
       const float x = -400 + 100.0f * float(i), z = -400 + 100.0f * float(j);
       const std::uint32_t colour = (i + j) % 2 ? 0x30A040 : 0x207030;
-      b.primitive(world_quad(f.camera, {{{x, 0, z}, {x + 100, 0, z}, {x, 0, z + 100}, {x + 100, 0, z + 100}}},
+      b.primitive(world_quad(f.camera,
+                             {{{x, 0, z}, {x + 100, 0, z}, {x, 0, z + 100}, {x + 100, 0, z + 100}}},
                              Class::kScene, colour));
     }
   // A model box's front and top, standing on the floor near the centre.
-  b.primitive(world_quad(f.camera, {{{-150, -120, -50}, {-150, 0, -50}, {-50, -120, -50}, {-50, 0, -50}}},
+  b.primitive(world_quad(f.camera,
+                         {{{-150, -120, -50}, {-150, 0, -50}, {-50, -120, -50}, {-50, 0, -50}}},
                          Class::kModel, 0x2020C0));
-  b.primitive(world_quad(f.camera, {{{-150, -120, -150}, {-50, -120, -150}, {-150, -120, -50}, {-50, -120, -50}}},
-                         Class::kModel, 0x4040E0));
+  b.primitive(world_quad(
+      f.camera, {{{-150, -120, -150}, {-50, -120, -150}, {-150, -120, -50}, {-50, -120, -50}}},
+      Class::kModel, 0x4040E0));
   // A character sprite at (100, 0, 50): a board facing the camera, 80 units tall.
   {
     const std::array<float, 3> feet = seen(f.camera, {100, 0, 50});
@@ -92,7 +97,8 @@ inline Field field() {
     b.primitive(p);
   }
   // The interface's window.
-  const ScreenCorner window[] = {{20, 180, 0x101060}, {300, 180, 0x101060}, {20, 230, 0x101060}, {300, 230, 0x101060}};
+  const ScreenCorner window[] = {
+      {20, 180, 0x101060}, {300, 180, 0x101060}, {20, 230, 0x101060}, {300, 230, 0x101060}};
   b.primitive(interface_primitive(Shape::Quad, window));
   f.ops = b.ops();
   return f;

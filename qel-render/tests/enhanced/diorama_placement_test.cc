@@ -2,13 +2,12 @@
 // scale from the target depth, the battle table, the table-from-world transform and the
 // facing toward the head.
 
-#include "qel_render/enhanced/diorama/placement.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "cameras.h"
+#include "qel_render/enhanced/diorama/placement.h"
 
 namespace qel_render::enhanced::diorama {
 namespace {
@@ -76,7 +75,8 @@ TEST(Placement, SnapTurnsOnlyPastThirtyDegreesAndReanchorsOnAJump) {
     Placement p;
     p.update(field_camera(0.1f), "field:1", 0, 256, turning(1));
     p.update(field_camera(0.1f), "field:1", 0.1, 256, turning(1));
-    const auto placed = p.update(field_camera(0.1f + c.turn, c.focus), "field:1", 0.2, 256, turning(1));
+    const auto placed =
+        p.update(field_camera(0.1f + c.turn, c.focus), "field:1", 0.2, 256, turning(1));
     ASSERT_TRUE(placed) << c.name;
     const float target = wrap(-0.1f - c.turn);
     EXPECT_NEAR(std::fabs(wrap(placed->yaw - target)), c.snapped ? 0 : c.turn, 1e-4) << c.name;
@@ -89,7 +89,8 @@ TEST(Placement, SnapTurnsOnlyPastThirtyDegreesAndReanchorsOnAJump) {
 TEST(Placement, FixedModeKeepsTheFirstYaw) {
   Placement p;
   const auto first = p.update(field_camera(0.3f), "field:1", 0, 256, turning(2));
-  for (int i = 1; i < 10; ++i) p.update(field_camera(0.3f + float(i) * 0.5f), "field:1", i * 0.1, 256, turning(2));
+  for (int i = 1; i < 10; ++i)
+    p.update(field_camera(0.3f + float(i) * 0.5f), "field:1", i * 0.1, 256, turning(2));
   EXPECT_EQ(*p.yaw, first->yaw);
 }
 
@@ -107,7 +108,8 @@ TEST(Placement, TheScaleShowsTheScreensWidthAtTheTargetDepthAsNinetyCentimetres)
   };
   for (const Case& c : cases) {
     Placement p;
-    const auto placed = p.update(field_camera(0, {}, c.depth), "field:1", 0, c.h, Table{c.player, 0, 0, 0, 0});
+    const auto placed =
+        p.update(field_camera(0, {}, c.depth), "field:1", 0, c.h, Table{c.player, 0, 0, 0, 0});
     ASSERT_TRUE(placed) << c.name;
     EXPECT_NEAR(placed->scale, c.expected, c.expected * 1e-5) << c.name;
   }
@@ -123,12 +125,23 @@ TEST(PlacedAt, TakesTheWorldOntoTheTable) {
   const Case cases[] = {
       {"yaw 0, s -1", {0, 0, 0}, 0, -1, 1, {1, 0, 0, 0, 0, -1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1}},
       {"yaw 0, s 1", {0, 0, 0}, 0, 1, 1, {1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}},
-      {"yaw 90, s 1: x to -z, z to +x", {0, 0, 0}, kPi / 2, 1, 1, {0, 0, -1, 0, 0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1}},
-      {"moved and doubled", {10, 20, 30}, 0, 1, 2, {2, 0, 0, 0, 0, -2, 0, 0, 0, 0, 2, 0, -20, 40, -60, 1}},
+      {"yaw 90, s 1: x to -z, z to +x",
+       {0, 0, 0},
+       kPi / 2,
+       1,
+       1,
+       {0, 0, -1, 0, 0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1}},
+      {"moved and doubled",
+       {10, 20, 30},
+       0,
+       1,
+       2,
+       {2, 0, 0, 0, 0, -2, 0, 0, 0, 0, 2, 0, -20, 40, -60, 1}},
   };
   for (const Case& c : cases) {
     const Placed placed = placed_at(c.p, c.yaw, c.sign, c.metres);
-    for (int i = 0; i < 16; ++i) EXPECT_NEAR(placed.table_from_world[i], c.expected[i], 1e-6) << c.name << " " << i;
+    for (int i = 0; i < 16; ++i)
+      EXPECT_NEAR(placed.table_from_world[i], c.expected[i], 1e-6) << c.name << " " << i;
   }
 }
 
@@ -147,7 +160,8 @@ TEST(PlacedFace, TurnsTheCardsTowardTheHead) {
   EXPECT_EQ(placed.facing, (Vec3{0, 0, -1}));
 }
 
-Camera battle_camera(std::vector<std::pair<std::array<float, 3>, float>> combatants, bool stand = true) {
+Camera battle_camera(std::vector<std::pair<std::array<float, 3>, float>> combatants,
+                     bool stand = true) {
   Camera c = field_camera(0.4f);
   c.mode = 1;
   qel_gpu::trace::Stage s;
@@ -167,9 +181,12 @@ TEST(Placement, TheBattleTableFramesTheCombatants) {
     float scale;
   };
   const Case cases[] = {
-      {"100 apart, at most 100 tall: the least extent", battle_camera({{{0, 0, 0}, 100}, {{100, 0, 0}, 80}}), 0.9f / 640},
-      {"one 550 tall stands at most 0.495 m", battle_camera({{{0, 0, 0}, 550}, {{100, 0, 0}, 80}}), 0.9f / 1000},
-      {"no one standing: the battle points", battle_camera({{{0, 0, 0}, 100}}, false), 0.9f / (500 * 320 / 256.0f)},
+      {"100 apart, at most 100 tall: the least extent",
+       battle_camera({{{0, 0, 0}, 100}, {{100, 0, 0}, 80}}), 0.9f / 640},
+      {"one 550 tall stands at most 0.495 m", battle_camera({{{0, 0, 0}, 550}, {{100, 0, 0}, 80}}),
+       0.9f / 1000},
+      {"no one standing: the battle points", battle_camera({{{0, 0, 0}, 100}}, false),
+       0.9f / (500 * 320 / 256.0f)},
   };
   for (const Case& c : cases) {
     Placement p;
@@ -179,7 +196,8 @@ TEST(Placement, TheBattleTableFramesTheCombatants) {
   }
   // The feet at the largest y, the box middle at the centre.
   Placement p;
-  p.update(battle_camera({{{-100, 10, 0}, 50}, {{100, 40, 0}, 50}}), "battle:75", 0, 256, turning(0));
+  p.update(battle_camera({{{-100, 10, 0}, 50}, {{100, 40, 0}, 50}}), "battle:75", 0, 256,
+           turning(0));
   ASSERT_TRUE(p.battle);
   EXPECT_NEAR(p.battle->centre[0], 0, 1e-3);
   EXPECT_EQ(p.battle->centre[1], 40);

@@ -1,8 +1,6 @@
 // The diorama's scene build: where each trace op goes, and the synthetic field rebuilt in the
 // game's own world.
 
-#include "qel_render/enhanced/diorama/scene.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,6 +10,7 @@
 
 #include "cameras.h"
 #include "diorama_frames.h"
+#include "qel_render/enhanced/diorama/scene.h"
 #include "qel_render/enhanced/diorama/steps.h"
 #include "qel_render_testkit/trace_builder.h"
 
@@ -31,7 +30,8 @@ Camera identity_camera() { return frame::camera_of(frame::kIdentity, {0, 0, 0});
 
 Primitive scene_quad(float x, float y, float z, float size, bool turned = false,
                      Class c = Class::kScene) {
-  std::array<ViewCorner, 4> corners{{{{x, y, z}}, {{x + size, y, z}}, {{x, y + size, z}}, {{x + size, y + size, z}}}};
+  std::array<ViewCorner, 4> corners{
+      {{{x, y, z}}, {{x + size, y, z}}, {{x, y + size, z}}, {{x + size, y + size, z}}}};
   if (turned) std::swap(corners[1], corners[2]);
   return scene_primitive(Shape::Quad, corners, {}, c);
 }
@@ -42,7 +42,8 @@ Primitive flat_triangle() {
 }
 
 qel_gpu::trace::Write write_at(VramRect rect) {
-  return {std::make_shared<const std::vector<std::uint16_t>>(std::size_t{rect.w} * rect.h, 0x7FFF), rect, true};
+  return {std::make_shared<const std::vector<std::uint16_t>>(std::size_t{rect.w} * rect.h, 0x7FFF),
+          rect, true};
 }
 
 struct Result {
@@ -50,8 +51,8 @@ struct Result {
   BuilderBuffers storage;
 };
 
-Result build(const std::vector<TraceOp>& ops, bool room = false, const Camera& camera = identity_camera(),
-            float metres = 0.01f) {
+Result build(const std::vector<TraceOp>& ops, bool room = false,
+             const Camera& camera = identity_camera(), float metres = 0.01f) {
   static const RenderOptions options;
   Placed placed = placed_at({0, 0, 0}, 0, -1, metres);
   placed.face(std::nullopt, Table{}, kIdentity4);
@@ -78,16 +79,19 @@ TEST(SceneBuild, WithoutASceneEverythingIsBackdropButShownUploads) {
     EXPECT_EQ(b.stats->tints, 0u);
     EXPECT_EQ(b.stats->placed, 0u);
     std::size_t uploads = 0;
-    for (const Command& c : b.storage.commands) uploads += std::holds_alternative<command::Upload>(c);
+    for (const Command& c : b.storage.commands)
+      uploads += std::holds_alternative<command::Upload>(c);
     EXPECT_EQ(uploads, 2u) << "every upload reaches the replayed video memory";
     for (const command::Draw& d : draws(b.storage))
-      EXPECT_TRUE(d.key.space == Space::Pane || (d.key.space == Space::CulledEye && d.key.depth == DepthMode::Tested))
+      EXPECT_TRUE(d.key.space == Space::Pane ||
+                  (d.key.space == Space::CulledEye && d.key.depth == DepthMode::Tested))
           << "walls on the table, the picture on the pane";
   }
 }
 
 TEST(SceneBuild, AFillOfNinetyPercentAfterTheSceneIsATint) {
-  const std::vector<TraceOp> ops{scene_quad(-10, -10, 100, 20), qel_gpu::trace::Fill{{0, 0, 320, 216}, 0x0000FF},
+  const std::vector<TraceOp> ops{scene_quad(-10, -10, 100, 20),
+                                 qel_gpu::trace::Fill{{0, 0, 320, 216}, 0x0000FF},
                                  qel_gpu::trace::Fill{{0, 0, 320, 213}, 0x00FF00}};
   const Result b = build(ops);
   ASSERT_TRUE(b.stats);
@@ -227,7 +231,8 @@ TEST(SceneBuild, TheFieldsWorldPrimitivesReprojectOntoTheTracedPicture) {
       if (v.mode[3] & (FLAG_TABLE | FLAG_CLIP | FLAG_BILLBOARD)) continue;
       const std::array<float, 2> s = projected(f.camera, {v.position[0], v.position[1], v.depth});
       float nearest = std::numeric_limits<float>::infinity();
-      for (const auto& t : traced) nearest = std::min(nearest, std::hypot(s[0] - t[0], s[1] - t[1]));
+      for (const auto& t : traced)
+        nearest = std::min(nearest, std::hypot(s[0] - t[0], s[1] - t[1]));
       EXPECT_LE(nearest, 0.5f) << "vertex " << i;
       checked++;
     }

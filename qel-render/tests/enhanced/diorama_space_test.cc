@@ -1,8 +1,6 @@
 // The diorama's spaces: the camera seen from the world, the table and its pane in the room,
 // the listener, the eye targets and the trace's questions.
 
-#include "qel_render/enhanced/diorama/space.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +8,7 @@
 #include <vector>
 
 #include "cameras.h"
+#include "qel_render/enhanced/diorama/space.h"
 #include "qel_render/enhanced/pipelines.h"
 #include "qel_render_testkit/lavapipe.h"
 #include "qel_render_testkit/trace_builder.h"
@@ -44,7 +43,8 @@ TEST(WorldFrame, IsAbsentForASingularRotationAndUndoesTheCamera) {
   EXPECT_FALSE(WorldFrame::create(camera_with({tiny, 0, 0, 0, tiny, 0, 0, 0, tiny})));
   EXPECT_TRUE(WorldFrame::create(camera_with({4, 0, 0, 0, 4096, 0, 0, 0, 4096})));
 
-  const auto identity = WorldFrame::create(camera_with({4096, 0, 0, 0, 4096, 0, 0, 0, 4096}, {5, -6, 7}));
+  const auto identity =
+      WorldFrame::create(camera_with({4096, 0, 0, 0, 4096, 0, 0, 0, 4096}, {5, -6, 7}));
   ASSERT_TRUE(identity);
   EXPECT_EQ(identity->rotation, (Mat3{1, 0, 0, 0, 1, 0, 0, 0, 1}));
   EXPECT_EQ(identity->eye, (Vec3{-5, 6, -7}));
@@ -116,8 +116,9 @@ TEST(Table, PaneStandsOnTheEdgeAtItsAspect) {
   const Mat4 above = t.above(kIdentity4);
   const Vec3 up = column(above, 1);
   const Vec3 a = position_of(above);
-  expect_near(position_of(pane.pose), {a[0] + 0.225f * up[0], a[1] + 0.225f * up[1], a[2] + 0.225f * up[2]},
-              1e-6f, "centre");
+  expect_near(position_of(pane.pose),
+              {a[0] + 0.225f * up[0], a[1] + 0.225f * up[1], a[2] + 0.225f * up[2]}, 1e-6f,
+              "centre");
 }
 
 TEST(DioramaSpace, CarriesThePlacementAndInvertsItsMatrices) {
@@ -127,8 +128,8 @@ TEST(DioramaSpace, CarriesThePlacementAndInvertsItsMatrices) {
   Mat4 room_from_world = room_from_table;
   for (int i = 0; i < 12; ++i) room_from_world[i] *= 0.01f;
   const Mat3 axes{1, 0, 0, 0, -1, 0, 0, 0, 1};
-  const DioramaSpace s =
-      DioramaSpace::of(camera, room_from_world, room_from_table, table, kIdentity4, 320, 240, axes, 0.01f);
+  const DioramaSpace s = DioramaSpace::of(camera, room_from_world, room_from_table, table,
+                                          kIdentity4, 320, 240, axes, 0.01f);
   EXPECT_EQ(s.camera.translation, camera.translation);
   EXPECT_EQ(s.pane, table.pane(kIdentity4, 0.75f).pose);
   EXPECT_FLOAT_EQ(s.pane_height, 0.45f);
@@ -136,12 +137,17 @@ TEST(DioramaSpace, CarriesThePlacementAndInvertsItsMatrices) {
   EXPECT_EQ(s.bounds_max, kBoundsMax);
   EXPECT_EQ(s.tilt, 0.2f);
   EXPECT_EQ(s.world_scale, 0.01f);
-  EXPECT_EQ(DioramaSpace::of(camera, room_from_world, room_from_table, table, kIdentity4, 0, 240, axes, 1)
-                .pane_height, 0.6f * 240) << "a width of 0 counts as 1";
+  EXPECT_EQ(
+      DioramaSpace::of(camera, room_from_world, room_from_table, table, kIdentity4, 0, 240, axes, 1)
+          .pane_height,
+      0.6f * 240)
+      << "a width of 0 counts as 1";
 
   const Vec3 p{0.3f, -0.2f, 0.7f};
-  expect_near(transform_point(s.table_from_room(), transform_point(room_from_table, p)), p, 1e-5f, "table");
-  expect_near(transform_point(s.world_from_room(), transform_point(room_from_world, p)), p, 1e-3f, "world");
+  expect_near(transform_point(s.table_from_room(), transform_point(room_from_table, p)), p, 1e-5f,
+              "table");
+  expect_near(transform_point(s.world_from_room(), transform_point(room_from_world, p)), p, 1e-3f,
+              "world");
 }
 
 TEST(DioramaSpace, ListenerAxesTurnTheCameraRowsOntoTheTiltedTable) {
@@ -211,9 +217,11 @@ class DioramaTargets : public LavapipeTest {};
 
 TEST_F(DioramaTargets, AZeroSizeGetsOnePixelTexturesAndKeepsItsRequest) {
   Pipelines pipelines(device());
-  const qel_gfx::Texture vram = device().create_texture(
-      {"vram", {1024, 512, 1}, qel_gfx::TextureFormat::R16Uint,
-       qel_gfx::usage::kTextureBinding | qel_gfx::usage::kCopyDst});
+  const qel_gfx::Texture vram =
+      device().create_texture({"vram",
+                               {1024, 512, 1},
+                               qel_gfx::TextureFormat::R16Uint,
+                               qel_gfx::usage::kTextureBinding | qel_gfx::usage::kCopyDst});
   const Capture capture = Capture::create(device(), 1, 1);
   const std::vector<Size> sizes{{0, 0}, {64, 32}};
   std::vector<Target> targets = targets_for(device(), pipelines.layout(), vram, capture, sizes);

@@ -1,14 +1,13 @@
 // The scene build's small steps: video-memory blocks, the back wall, facing, sprite facing
 // substitution, corner tints, fills as primitives and battle positions.
 
-#include "qel_render/enhanced/diorama/steps.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
 
 #include "qel_render/enhanced/diorama/layers.h"
+#include "qel_render/enhanced/diorama/steps.h"
 #include "qel_render_testkit/trace_builder.h"
 
 namespace qel_render::enhanced::diorama {
@@ -27,14 +26,17 @@ Primitive textured(std::uint32_t mode, std::int16_t u0, std::int16_t u1, std::in
   look.textured = true;
   look.draw_mode = mode;
   look.clut = clut;
-  const ScreenCorner corners[] = {{0, 0, 0x808080, u0, v0}, {8, 0, 0x808080, u1, v0},
-                                  {0, 8, 0x808080, u0, v1}, {8, 8, 0x808080, u1, v1}};
+  const ScreenCorner corners[] = {{0, 0, 0x808080, u0, v0},
+                                  {8, 0, 0x808080, u1, v0},
+                                  {0, 8, 0x808080, u0, v1},
+                                  {8, 8, 0x808080, u1, v1}};
   return interface_primitive(Shape::Quad, corners, look);
 }
 
 Write write_of(VramRect rect) {
-  return Write{std::make_shared<const std::vector<std::uint16_t>>(std::size_t{rect.w} * rect.h, 0x1234),
-               rect, true};
+  return Write{
+      std::make_shared<const std::vector<std::uint16_t>>(std::size_t{rect.w} * rect.h, 0x1234),
+      rect, true};
 }
 
 std::uint64_t bits(std::initializer_list<int> columns) {
@@ -54,19 +56,24 @@ TEST(Blocks, MarkWhatIsSampledAndClearWhatIsRewrittenWhole) {
   const std::uint64_t every = ~0ull;
   const std::uint64_t wrapped = bits({60, 61, 62, 63, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11});
   const Case cases[] = {
-      {"4-bit page 5, u 0 to 63, its table at (0, 480)", {textured(5, 0, 63, 0, 14, 480 << 6)},
+      {"4-bit page 5, u 0 to 63, its table at (0, 480)",
+       {textured(5, 0, 63, 0, 14, 480 << 6)},
        {{0, 0, bits({20, 21})}, {30, 30, bits({0})}}},
       {"8-bit page 1 with its 256-entry table at (32, 300)",
        {textured(1 | 1 << 7, 16, 31, 32, 47, 2 | 300 << 6)},
-       {{1, 3, bits({4, 5})}, {18, 18, bits({2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17})}}},
-      {"a windowed page past the last column wraps", {[] {
+       {{1, 3, bits({4, 5})},
+        {18, 18, bits({2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17})}}},
+      {"a windowed page past the last column wraps",
+       {[] {
          Primitive p = textured(15 | 2 << 7, 0, 255, 0, 15);
          p.window = 1;
          return p;
        }()},
        {{0, 15, wrapped}}},
       {"a copy marks its source", {qel_gpu::trace::Copy{100, 40, 0, 0, 0, 0}}, {{2, 2, bits({6})}}},
-      {"a wide copy marks every column", {qel_gpu::trace::Copy{5, 0, 0, 300, 1024, 16}}, {{0, 0, every}}},
+      {"a wide copy marks every column",
+       {qel_gpu::trace::Copy{5, 0, 0, 300, 1024, 16}},
+       {{0, 0, every}}},
   };
   for (const Case& c : cases) {
     Blocks b;
@@ -84,7 +91,10 @@ TEST(Blocks, MarkWhatIsSampledAndClearWhatIsRewrittenWhole) {
     std::uint64_t columns;
   };
   const Cleared writes[] = {
-      {"64 x 64 at (8, 8): only the blocks covered whole", {8, 8, 64, 64}, {1, 2, 3}, bits({1, 2, 3})},
+      {"64 x 64 at (8, 8): only the blocks covered whole",
+       {8, 8, 64, 64},
+       {1, 2, 3},
+       bits({1, 2, 3})},
       {"past x 1024 clears nothing", {1000, 0, 32, 32}, {}, 0},
       {"too small to cover a block", {3, 3, 16, 16}, {}, 0},
   };
@@ -115,7 +125,8 @@ TEST(Wall, MapsTheDisplayAreaOntoTheBackOfTheBox) {
     float x, y;
     std::array<float, 3> expected;
   };
-  const Case cases[] = {{0, 8, {-0.45f, 0.425f, -0.448f}}, {320, 248, {0.45f, -0.25f, -0.448f}},
+  const Case cases[] = {{0, 8, {-0.45f, 0.425f, -0.448f}},
+                        {320, 248, {0.45f, -0.25f, -0.448f}},
                         {160, 128, {0, 0.0875f, -0.448f}}};
   for (const Case& c : cases) {
     const auto p = w.map(c.x, c.y);
@@ -199,7 +210,9 @@ TEST(Faced, ReplacesEachRecordOnceAndRestoresWhatLaterOpsSample) {
   const Case cases[] = {
       {"a later reader of the sheet", {sprite, sprite, reader}, true},
       {"a later reader elsewhere", {sprite, sprite, elsewhere}, false},
-      {"the sheet rewritten whole before it is read", {sprite, sprite, write_of(sheet), reader}, false},
+      {"the sheet rewritten whole before it is read",
+       {sprite, sprite, write_of(sheet), reader},
+       false},
   };
   for (const Case& c : cases) {
     const Faced faced = Faced::create(c.ops);
@@ -223,7 +236,8 @@ TEST(Faced, ReplacesEachRecordOnceAndRestoresWhatLaterOpsSample) {
 }
 
 TEST(TintColors, TakeEachCornerFromItsNearestVertex) {
-  const ScreenCorner corners[] = {{0, 0, 0x0000FF}, {100, 0, 0x00FF00}, {0, 50, 0xFF0000}, {100, 50, 0x102030}};
+  const ScreenCorner corners[] = {
+      {0, 0, 0x0000FF}, {100, 0, 0x00FF00}, {0, 50, 0xFF0000}, {100, 50, 0x102030}};
   const Primitive quad = interface_primitive(Shape::Quad, corners);
   const Colours c = tint_colors(std::span(quad.vertices));
   EXPECT_EQ(c[0], (std::array<float, 4>{255, 0, 0, 0}));
@@ -244,7 +258,8 @@ TEST(FillPrimitive, IsAFlatQuadOfTheFifteenBitColour) {
   EXPECT_FALSE(p.textured);
   EXPECT_FALSE(p.projection);
   EXPECT_EQ(p.area, (std::array<std::uint16_t, 4>{10, 20, 39, 59}));
-  const std::array<std::array<std::int32_t, 2>, 4> corners{{{10, 20}, {40, 20}, {10, 60}, {40, 60}}};
+  const std::array<std::array<std::int32_t, 2>, 4> corners{
+      {{10, 20}, {40, 20}, {10, 60}, {40, 60}}};
   for (std::size_t k = 0; k < 4; ++k) {
     EXPECT_EQ(p.vertices[k].x, corners[k][0]);
     EXPECT_EQ(p.vertices[k].y, corners[k][1]);
@@ -253,8 +268,10 @@ TEST(FillPrimitive, IsAFlatQuadOfTheFifteenBitColour) {
     EXPECT_EQ(p.vertices[k].colour, 255u | 140u << 8 | 8u << 16);
   }
   options.fidelity.color_15bit = true;  // widened: 17 -> 8 x 17 + 4
-  EXPECT_EQ(fill_primitive({{0, 0, 0, 0}, 0x0F8FFF}, options).vertices[0].colour, 255u | 140u << 8 | 8u << 16);
-  EXPECT_EQ(fill_primitive({{0, 0, 0, 0}, 0}, options).area, (std::array<std::uint16_t, 4>{0, 0, 0, 0}))
+  EXPECT_EQ(fill_primitive({{0, 0, 0, 0}, 0x0F8FFF}, options).vertices[0].colour,
+            255u | 140u << 8 | 8u << 16);
+  EXPECT_EQ(fill_primitive({{0, 0, 0, 0}, 0}, options).area,
+            (std::array<std::uint16_t, 4>{0, 0, 0, 0}))
       << "an end below 0 becomes 0";
 }
 

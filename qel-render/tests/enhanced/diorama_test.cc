@@ -40,12 +40,14 @@ Mat4 projection(float tangent, float near = 0.05f, float far = 10) {
 
 // An eye at the room position, turned by the yaw about y, looking down by the pitch.
 DioramaEye eye_at(const Vec3& p, float yaw = 0, float pitch = 0.6f, std::uint32_t size = 96) {
-  const Mat4 pose = multiply(multiply(translation(p), [&] {
-    Mat4 r = kIdentity4;
-    const float c = std::cos(yaw), s = std::sin(yaw);
-    r[0] = c, r[2] = -s, r[8] = s, r[10] = c;
-    return r;
-  }()), rotation_x(-pitch));
+  const Mat4 pose = multiply(multiply(translation(p),
+                                      [&] {
+                                        Mat4 r = kIdentity4;
+                                        const float c = std::cos(yaw), s = std::sin(yaw);
+                                        r[0] = c, r[2] = -s, r[8] = s, r[10] = c;
+                                        return r;
+                                      }()),
+                             rotation_x(-pitch));
   DioramaEye e;
   e.view = inverse(pose);
   e.projection = projection(0.8f);
@@ -77,8 +79,8 @@ class DioramaTest : public LavapipeTest {
     qel_gfx::CommandEncoder encoder = device().create_command_encoder();
     std::optional<view::DioramaPicture> picture;
     if (source) picture = view::DioramaPicture{&*frame, "field:4", kArea, true};
-    const std::optional<float> share =
-        d.present(device(), queue(), encoder, *trace, picture, now, eyes, kIdentity4, table, amount, false);
+    const std::optional<float> share = d.present(device(), queue(), encoder, *trace, picture, now,
+                                                 eyes, kIdentity4, table, amount, false);
     queue().submit(encoder.finish());
     return share;
   }
@@ -96,31 +98,38 @@ TEST_F(DioramaTest, TheSceneKeysWordDecidesFirst) {
     const char* key;
     Showability expected;
   };
-  const Case cases[] = {{"fieldx", Showability::Flat},   {"world", Showability::Flat},
-                        {"field:719", Showability::Scene}, {"battle:75", Showability::Scene},
-                        {"battle:", Showability::Scene},   {"worldmap", Showability::Scene},
+  const Case cases[] = {{"fieldx", Showability::Flat},
+                        {"world", Showability::Flat},
+                        {"field:719", Showability::Scene},
+                        {"battle:75", Showability::Scene},
+                        {"battle:", Showability::Scene},
+                        {"worldmap", Showability::Scene},
                         {"", Showability::Flat}};
   for (const Case& c : cases)
-    EXPECT_EQ(Diorama::showability(*trace, *frame, c.key, kArea), c.expected) << '"' << c.key << '"';
+    EXPECT_EQ(Diorama::showability(*trace, *frame, c.key, kArea), c.expected)
+        << '"' << c.key << '"';
 }
 
 TEST_F(DioramaTest, AFrameWithoutAUsableSceneIsAGapAndACopiedPictureIsFlat) {
   EXPECT_EQ(Diorama::showability(*trace, *frame, "field", kArea), Showability::Scene);
   const auto camera = frame->camera;
   frame->camera->around = 1;
-  EXPECT_EQ(Diorama::showability(*trace, *frame, "field", kArea), Showability::Gap) << "flag bit 1 clear";
+  EXPECT_EQ(Diorama::showability(*trace, *frame, "field", kArea), Showability::Gap)
+      << "flag bit 1 clear";
   frame->camera.reset();
   EXPECT_EQ(Diorama::showability(*trace, *frame, "field", kArea), Showability::Gap) << "no camera";
   frame->camera = camera;
   frame->snapshot.reset();
-  EXPECT_EQ(Diorama::showability(*trace, *frame, "field", kArea), Showability::Gap) << "no snapshot";
+  EXPECT_EQ(Diorama::showability(*trace, *frame, "field", kArea), Showability::Gap)
+      << "no snapshot";
   frame->snapshot = std::make_shared<const VramSnapshot>();
 
   // A primitive sampling a captured rectangle.
   Look look;
   look.textured = true;
   look.draw_mode = 8 | 2 << 7;  // 15-bit at x 512
-  const ScreenCorner corners[] = {{0, 0, 0x808080, 0, 0}, {32, 0, 0x808080, 31, 0}, {0, 32, 0x808080, 0, 31}};
+  const ScreenCorner corners[] = {
+      {0, 0, 0x808080, 0, 0}, {32, 0, 0x808080, 31, 0}, {0, 32, 0x808080, 0, 31}};
   frame->ops.push_back(interface_primitive(Shape::Triangle, corners, look));
   EXPECT_EQ(Diorama::showability(*trace, *frame, "field", kArea), Showability::Scene);
   trace->capture.rect = VramRect{512, 0, 320, 240};
@@ -132,7 +141,8 @@ TEST_F(DioramaTest, AFrameLogShowingHalfTheAreaCountsForTheFrameBufferEffect) {
   Look look;
   look.textured = true;
   look.draw_mode = 2 << 7;  // 15-bit at the display's page
-  const ScreenCorner corners[] = {{0, 0, 0x808080, 10, 10}, {32, 0, 0x808080, 40, 10}, {0, 32, 0x808080, 10, 40}};
+  const ScreenCorner corners[] = {
+      {0, 0, 0x808080, 10, 10}, {32, 0, 0x808080, 40, 10}, {0, 32, 0x808080, 10, 40}};
   frame->ops.push_back(interface_primitive(Shape::Triangle, corners, look));
   struct Case {
     const char* name;
@@ -175,9 +185,11 @@ TEST_F(DioramaTest, EasesOverThreeTenthsOfASecondAndHoldsThroughThreeNewFrames) 
   ASSERT_EQ(built.flat_weight(), 0.0f);
   EXPECT_EQ(built.ease_by(Showability::Gap, false, t += 0.01).second, 0.0f);
   EXPECT_EQ(built.held(), 0u);
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(built.ease_by(Showability::Gap, true, t += 0.01).second, 0.0f) << i;
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(built.ease_by(Showability::Gap, true, t += 0.01).second, 0.0f) << i;
   EXPECT_EQ(built.held(), 3u);
-  EXPECT_NEAR(built.ease_by(Showability::Gap, true, t += 0.03).second, 0.1f, 1e-5) << "the fourth rises";
+  EXPECT_NEAR(built.ease_by(Showability::Gap, true, t += 0.03).second, 0.1f, 1e-5)
+      << "the fourth rises";
 
   // `reset` keeps no targets it did not have, and drops the build of those it has.
   Diorama fresh;
@@ -252,7 +264,8 @@ TEST_F(DioramaTest, RebuildsOnlyWhenTheFrameThePlacementOrTheViewMovedEnough) {
   Table beyond = kTable;
   beyond.scale = 1 / 1.26f;
   std::vector<DioramaEye> turned = pair_at(0);
-  for (DioramaEye& e : turned) e.view = multiply(inverse(eye_at({0, 0, 0}, 0.52f).view), e.view);  // 30 deg in place
+  for (DioramaEye& e : turned)
+    e.view = multiply(inverse(eye_at({0, 0, 0}, 0.52f).view), e.view);  // 30 deg in place
   const float step = 11 * kPi / 180;
   const Step steps[] = {
       {"the same", pair_at(0), kTable, false, 1},
@@ -332,11 +345,13 @@ bool sprite_white(const Pixel& c) { return c[3] > 0 && c[0] > 170 && c[1] > 170 
 
 TEST_F(DioramaTest, TheTwoEyesSeeTheFieldWithParallaxAndNoHoles) {
   Diorama d;
-  const std::vector<DioramaEye> eyes{eye_at({-0.032f, 0, 0}, 0, 0.6f, 160), eye_at({0.032f, 0, 0}, 0, 0.6f, 160)};
+  const std::vector<DioramaEye> eyes{eye_at({-0.032f, 0, 0}, 0, 0.6f, 160),
+                                     eye_at({0.032f, 0, 0}, 0, 0.6f, 160)};
   ASSERT_TRUE(present(d, eyes, 0));
   const Picture left = eye_picture(d, 0), right = eye_picture(d, 1);
   EXPECT_FALSE(left == right);
-  EXPECT_TRUE(matches_golden(opaque(left), std::filesystem::path(QEL_RENDER_GOLDEN_DIR) / "diorama_left_eye.png"));
+  EXPECT_TRUE(matches_golden(
+      opaque(left), std::filesystem::path(QEL_RENDER_GOLDEN_DIR) / "diorama_left_eye.png"));
 
   // Disparity: the nearer of the box and the sprite shifts more between the eyes.
   const auto disparity = [&](bool (*pick)(const Pixel&)) {
@@ -355,7 +370,8 @@ TEST_F(DioramaTest, TheTwoEyesSeeTheFieldWithParallaxAndNoHoles) {
   const float box_distance = distance({-100, -60, -50}), sprite_distance = distance({100, -40, 50});
   ASSERT_NE(box_distance, sprite_distance);
   EXPECT_EQ(box > sprite, box_distance < sprite_distance)
-      << "box " << box << " at " << box_distance << ", sprite " << sprite << " at " << sprite_distance;
+      << "box " << box << " at " << box_distance << ", sprite " << sprite << " at "
+      << sprite_distance;
 
   // No holes: every pixel inside the floor's outline is drawn.
   std::uint32_t holes = 0, covered = 0;
@@ -392,7 +408,7 @@ TEST_F(DioramaTest, EasingOutFreezesTheLastBuild) {
 TEST_F(DioramaTest, RunsOfPaneOrWorldCommandsDrawOnlyTheirTargets) {
   // The scene alone: the pane stays clear.
   diorama_frames::Field f = diorama_frames::field();
-  f.ops.pop_back();  // the window
+  f.ops.pop_back();                                   // the window
   f.ops.erase(f.ops.begin() + 1, f.ops.begin() + 3);  // the backdrop fill and strip
   show(f);
   Diorama d;
@@ -410,12 +426,15 @@ TEST_F(DioramaTest, RunsOfPaneOrWorldCommandsDrawOnlyTheirTargets) {
   Diorama e;
   ASSERT_TRUE(present(e, eyes, 0));
   EXPECT_EQ(e.stats().flat, 1u);
-  const auto window = [](const Pixel& c) { return c[0] >= 90 && c[0] <= 104 && c[1] <= 24 && c[2] <= 24; };
+  const auto window = [](const Pixel& c) {
+    return c[0] >= 90 && c[0] <= 104 && c[1] <= 24 && c[2] <= 24;
+  };
   const Picture eye = eye_picture(e, 0);
   const Picture flat = read_picture(gpu(), e.pane()->texture());
   std::uint32_t in_eye = 0, in_pane = 0, other = 0;
   for (std::uint32_t y = 0; y < eye.height; ++y)
-    for (std::uint32_t x = 0; x < eye.width; ++x) in_eye += eye.at(x, y)[3] != 0 && window(eye.at(x, y));
+    for (std::uint32_t x = 0; x < eye.width; ++x)
+      in_eye += eye.at(x, y)[3] != 0 && window(eye.at(x, y));
   for (std::uint32_t y = 0; y < flat.height; ++y)
     for (std::uint32_t x = 0; x < flat.width; ++x) {
       if (flat.at(x, y)[3] == 0) continue;

@@ -53,7 +53,9 @@ std::span<const std::uint8_t> bytes(const T& value) {
   return {reinterpret_cast<const std::uint8_t*>(&value), sizeof(T)};
 }
 
-bool sized(const Target& t, std::uint32_t w, std::uint32_t h) { return t.width == w && t.height == h; }
+bool sized(const Target& t, std::uint32_t w, std::uint32_t h) {
+  return t.width == w && t.height == h;
+}
 
 void clear_target(qel_gfx::CommandEncoder& encoder, const Target& t) {
   qel_gfx::RenderPass pass = encoder.begin_render_pass(
@@ -106,7 +108,8 @@ Showability Diorama::showability(const TraceRenderer& trace, const frame::FrameR
     for (const VramRect& r : watched)
       if (samples(*p, r)) return Showability::Flat;
   }
-  if (const FrameLog* log = trace.frame_log(area); log && frame::framebuffer_end(frame.ops, log->rect))
+  if (const FrameLog* log = trace.frame_log(area);
+      log && frame::framebuffer_end(frame.ops, log->rect))
     return Showability::Flat;
 
   const bool scene_frame = frame.camera && (frame.camera->around & 2) != 0 &&
@@ -120,7 +123,8 @@ std::pair<bool, float> Diorama::ease_by(Showability s, bool new_frame, double no
   const double dt = last_ease_ ? std::clamp(now - *last_ease_, 0.0, 1.0) : 0.0;
   last_ease_ = now;
   const bool built = targets_ && targets_->built;
-  const bool falls = s == Showability::Scene || (s == Showability::Gap && hold_ <= kHeldFrames && built);
+  const bool falls =
+      s == Showability::Scene || (s == Showability::Gap && hold_ <= kHeldFrames && built);
   const float step = float(dt / kEaseSeconds);
   weight_ = falls ? std::max(weight_ - step, 0.0f) : std::min(weight_ + step, 1.0f);
   return {s == Showability::Scene, weight_};
@@ -142,9 +146,9 @@ std::optional<view::Fallback> Diorama::fallback(const TraceRenderer& trace,
 
 std::pair<bool, float> Diorama::ease(std::optional<view::Fallback> fallback, bool new_frame,
                                      double now) {
-  const Showability s = !fallback                              ? Showability::Scene
+  const Showability s = !fallback                          ? Showability::Scene
                         : *fallback == view::Fallback::Now ? Showability::Flat
-                                                               : Showability::Gap;
+                                                           : Showability::Gap;
   return ease_by(s, new_frame, now);
 }
 
@@ -253,11 +257,14 @@ void Diorama::size_targets(qel_gfx::Device& device, const TraceRenderer& trace,
   Targets& t = *targets_;
   const std::vector<Size> sizes = eye_sizes(eyes);
   bool same = t.eyes.size() == sizes.size();
-  for (std::size_t i = 0; same && i < sizes.size(); ++i) same = sized(t.eyes[i], sizes[i][0], sizes[i][1]);
-  if (!same) t.eyes = targets_for(device, trace.pipelines.layout(), t.replay.texture, t.capture, sizes);
+  for (std::size_t i = 0; same && i < sizes.size(); ++i)
+    same = sized(t.eyes[i], sizes[i][0], sizes[i][1]);
+  if (!same)
+    t.eyes = targets_for(device, trace.pipelines.layout(), t.replay.texture, t.capture, sizes);
 
   const VramRect& area = t.built->area;
-  const std::uint32_t w = std::uint32_t{area.w} * trace.scale, h = std::uint32_t{area.h} * trace.scale;
+  const std::uint32_t w = std::uint32_t{area.w} * trace.scale,
+                      h = std::uint32_t{area.h} * trace.scale;
   if (!t.pane || !sized(*t.pane, w, h))
     t.pane = Target::create(device, trace.pipelines.layout(), t.replay.texture, t.capture, w, h);
 }
@@ -273,7 +280,8 @@ void Diorama::write_uniforms(qel_gfx::Queue& queue, const TraceRenderer& trace,
     PassUniform u;
     u.extent = {1, 1};
     u.scale = 1;
-    u.options = PASS_PERSPECTIVE | PASS_WORLD | (trace.options.fidelity.color_15bit ? PASS_FIFTEEN_BIT : 0);
+    u.options =
+        PASS_PERSPECTIVE | PASS_WORLD | (trace.options.fidelity.color_15bit ? PASS_FIFTEEN_BIT : 0);
     const Mat4 table_to_clip = multiply(multiply(e.projection, e.view), room_from_table);
     u.world_to_clip = multiply(table_to_clip, table_from_world);
     u.table_to_clip = table_to_clip;
@@ -295,7 +303,8 @@ void Diorama::write_uniforms(qel_gfx::Queue& queue, const TraceRenderer& trace,
   }
 }
 
-void Diorama::draw(qel_gfx::Device& device, qel_gfx::CommandEncoder& encoder, TraceRenderer& trace) {
+void Diorama::draw(qel_gfx::Device& device, qel_gfx::CommandEncoder& encoder,
+                   TraceRenderer& trace) {
   const Targets& t = *targets_;
   const std::vector<Command>& commands = t.built->commands;
   const qel_gfx::Buffer& vertices = t.vertices.buffer();
@@ -345,9 +354,9 @@ void Diorama::draw(qel_gfx::Device& device, qel_gfx::CommandEncoder& encoder, Tr
         const auto& d = std::get<command::Draw>(c);
         if (d.key.space != Space::Pane) continue;
         const Scissor whole{area.x, area.y, area.w, area.h};
-        const auto [x, y, w, h] = scissor_rect(d.scissor.value_or(whole),
-                                               {float(area.x), float(area.y)}, trace.scale,
-                                               std::max(pane.width, 1u), std::max(pane.height, 1u));
+        const auto [x, y, w, h] =
+            scissor_rect(d.scissor.value_or(whole), {float(area.x), float(area.y)}, trace.scale,
+                         std::max(pane.width, 1u), std::max(pane.height, 1u));
         if (w == 0 || h == 0) continue;
         pass.set_pipeline(trace.pipelines.get(device, d.key));
         if (!std::exchange(bound, true)) {

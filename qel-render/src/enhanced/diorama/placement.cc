@@ -10,9 +10,9 @@ namespace qel_render::enhanced::diorama {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr float kSnapTurn = 0.5235988f;  // 30 degrees
+constexpr float kSnapTurn = 0.5235988f;     // 30 degrees
 constexpr float kSnapJumpTurn = 0.785398f;  // 45 degrees
-constexpr float kSnapJumpMove = 0.3f;      // metres on the table
+constexpr float kSnapJumpMove = 0.3f;       // metres on the table
 constexpr float kDefaultDepth = 4000;
 
 using qel_gpu::trace::Camera;
@@ -51,7 +51,8 @@ Placed placed_at(const Vec3& p, float yaw, float sign, float metres) {
   Mat4& m = out.table_from_world;
   m = kIdentity4;
   for (int column = 0; column < 3; ++column)
-    for (int row = 0; row < 3; ++row) m[column * 4 + row] = metres * out.table_axes[column * 3 + row];
+    for (int row = 0; row < 3; ++row)
+      m[column * 4 + row] = metres * out.table_axes[column * 3 + row];
   const Vec3 moved = times(transform_vector(out.table_axes, p), -metres);
   m[12] = moved[0], m[13] = moved[1], m[14] = moved[2];
   out.scale = metres;
@@ -93,8 +94,8 @@ std::optional<Placed> Placement::update(const Camera& camera, std::string_view k
   last_update = now;
 
   const std::array<float, 9>& r = camera.rotation;
-  const double row = std::sqrt(at(r, 0, 0) * at(r, 0, 0) + at(r, 0, 1) * at(r, 0, 1) +
-                               at(r, 0, 2) * at(r, 0, 2));
+  const double row =
+      std::sqrt(at(r, 0, 0) * at(r, 0, 0) + at(r, 0, 1) * at(r, 0, 1) + at(r, 0, 2) * at(r, 0, 2));
   const double det = at(r, 0, 0) * (at(r, 1, 1) * at(r, 2, 2) - at(r, 1, 2) * at(r, 2, 1)) -
                      at(r, 0, 1) * (at(r, 1, 0) * at(r, 2, 2) - at(r, 1, 2) * at(r, 2, 0)) +
                      at(r, 0, 2) * (at(r, 1, 0) * at(r, 2, 1) - at(r, 1, 1) * at(r, 2, 0));

@@ -89,8 +89,9 @@ class SceneBuild {
       const auto found = feet_.find(p->owner);
       if (found == feet_.end()) continue;
       const Point& feet = found->second;
-      float& bottom = bottoms_.try_emplace(frame::point_bits(feet), std::numeric_limits<float>::lowest())
-                          .first->second;
+      float& bottom =
+          bottoms_.try_emplace(frame::point_bits(feet), std::numeric_limits<float>::lowest())
+              .first->second;
       for (std::size_t k = 0; k < vertex_count(*p); ++k)
         if (const auto v = frame::view_point(*p, k)) bottom = std::max(bottom, (*v)[1] - feet[1]);
     }
@@ -207,9 +208,11 @@ class SceneBuild {
     const Point m = times(add(a, b), 0.5f);
     const float h = std::max(float(p.projection->second), 1.0f);
     const float half = 0.5f * std::max(std::fabs(m[2]), 1.0f) / h;
-    const Point side = times(transform_vector(world_.rotation, normalised(cross(minus(b, a), m))), half);
+    const Point side =
+        times(transform_vector(world_.rotation, normalised(cross(minus(b, a), m))), half);
     const Point wa = world_.point(a), wb = world_.point(b);
-    const std::array<Point, 4> points{minus(wa, side), add(wa, side), minus(wb, side), add(wb, side)};
+    const std::array<Point, 4> points{minus(wa, side), add(wa, side), minus(wb, side),
+                                      add(wb, side)};
     Primitive ribbon = p;
     ribbon.shape = kQuad;
     ribbon.vertices = {p.vertices[0], p.vertices[0], p.vertices[1], p.vertices[1]};
@@ -223,8 +226,8 @@ class SceneBuild {
     Point normal = normalised(cross(minus(points[1], points[0]), minus(points[2], points[0])));
     if (dot(normal, minus(world_.eye, points[0])) < 0) normal = times(normal, -1);
     if (normal != Point{0, 0, 0}) {
-      const float push = layers_.place(normal, std::span(points).first(n), tolerance_, step_,
-                                       kLayerCell);
+      const float push =
+          layers_.place(normal, std::span(points).first(n), tolerance_, step_, kLayerCell);
       if (push > 0) {
         stats_.pushed++;
         for (std::size_t k = 0; k < n; ++k) points[k] = add(points[k], times(normal, push));

@@ -93,38 +93,38 @@ Mat4 inverse(const Mat4& m) {
   // Cofactors of the column-major matrix; the result stays column-major.
   std::array<double, 16> a{}, inv{};
   for (int i = 0; i < 16; ++i) a[i] = m[i];
-  inv[0] = a[5] * a[10] * a[15] - a[5] * a[11] * a[14] - a[9] * a[6] * a[15] +
-           a[9] * a[7] * a[14] + a[13] * a[6] * a[11] - a[13] * a[7] * a[10];
+  inv[0] = a[5] * a[10] * a[15] - a[5] * a[11] * a[14] - a[9] * a[6] * a[15] + a[9] * a[7] * a[14] +
+           a[13] * a[6] * a[11] - a[13] * a[7] * a[10];
   inv[4] = -a[4] * a[10] * a[15] + a[4] * a[11] * a[14] + a[8] * a[6] * a[15] -
            a[8] * a[7] * a[14] - a[12] * a[6] * a[11] + a[12] * a[7] * a[10];
-  inv[8] = a[4] * a[9] * a[15] - a[4] * a[11] * a[13] - a[8] * a[5] * a[15] +
-           a[8] * a[7] * a[13] + a[12] * a[5] * a[11] - a[12] * a[7] * a[9];
+  inv[8] = a[4] * a[9] * a[15] - a[4] * a[11] * a[13] - a[8] * a[5] * a[15] + a[8] * a[7] * a[13] +
+           a[12] * a[5] * a[11] - a[12] * a[7] * a[9];
   inv[12] = -a[4] * a[9] * a[14] + a[4] * a[10] * a[13] + a[8] * a[5] * a[14] -
             a[8] * a[6] * a[13] - a[12] * a[5] * a[10] + a[12] * a[6] * a[9];
   inv[1] = -a[1] * a[10] * a[15] + a[1] * a[11] * a[14] + a[9] * a[2] * a[15] -
            a[9] * a[3] * a[14] - a[13] * a[2] * a[11] + a[13] * a[3] * a[10];
-  inv[5] = a[0] * a[10] * a[15] - a[0] * a[11] * a[14] - a[8] * a[2] * a[15] +
-           a[8] * a[3] * a[14] + a[12] * a[2] * a[11] - a[12] * a[3] * a[10];
-  inv[9] = -a[0] * a[9] * a[15] + a[0] * a[11] * a[13] + a[8] * a[1] * a[15] -
-           a[8] * a[3] * a[13] - a[12] * a[1] * a[11] + a[12] * a[3] * a[9];
-  inv[13] = a[0] * a[9] * a[14] - a[0] * a[10] * a[13] - a[8] * a[1] * a[14] +
-            a[8] * a[2] * a[13] + a[12] * a[1] * a[10] - a[12] * a[2] * a[9];
-  inv[2] = a[1] * a[6] * a[15] - a[1] * a[7] * a[14] - a[5] * a[2] * a[15] +
-           a[5] * a[3] * a[14] + a[13] * a[2] * a[7] - a[13] * a[3] * a[6];
-  inv[6] = -a[0] * a[6] * a[15] + a[0] * a[7] * a[14] + a[4] * a[2] * a[15] -
-           a[4] * a[3] * a[14] - a[12] * a[2] * a[7] + a[12] * a[3] * a[6];
-  inv[10] = a[0] * a[5] * a[15] - a[0] * a[7] * a[13] - a[4] * a[1] * a[15] +
-            a[4] * a[3] * a[13] + a[12] * a[1] * a[7] - a[12] * a[3] * a[5];
-  inv[14] = -a[0] * a[5] * a[14] + a[0] * a[6] * a[13] + a[4] * a[1] * a[14] -
-            a[4] * a[2] * a[13] - a[12] * a[1] * a[6] + a[12] * a[2] * a[5];
-  inv[3] = -a[1] * a[6] * a[11] + a[1] * a[7] * a[10] + a[5] * a[2] * a[11] -
-           a[5] * a[3] * a[10] - a[9] * a[2] * a[7] + a[9] * a[3] * a[6];
-  inv[7] = a[0] * a[6] * a[11] - a[0] * a[7] * a[10] - a[4] * a[2] * a[11] +
-           a[4] * a[3] * a[10] + a[8] * a[2] * a[7] - a[8] * a[3] * a[6];
-  inv[11] = -a[0] * a[5] * a[11] + a[0] * a[7] * a[9] + a[4] * a[1] * a[11] -
-            a[4] * a[3] * a[9] - a[8] * a[1] * a[7] + a[8] * a[3] * a[5];
-  inv[15] = a[0] * a[5] * a[10] - a[0] * a[6] * a[9] - a[4] * a[1] * a[10] +
-            a[4] * a[2] * a[9] + a[8] * a[1] * a[6] - a[8] * a[2] * a[5];
+  inv[5] = a[0] * a[10] * a[15] - a[0] * a[11] * a[14] - a[8] * a[2] * a[15] + a[8] * a[3] * a[14] +
+           a[12] * a[2] * a[11] - a[12] * a[3] * a[10];
+  inv[9] = -a[0] * a[9] * a[15] + a[0] * a[11] * a[13] + a[8] * a[1] * a[15] - a[8] * a[3] * a[13] -
+           a[12] * a[1] * a[11] + a[12] * a[3] * a[9];
+  inv[13] = a[0] * a[9] * a[14] - a[0] * a[10] * a[13] - a[8] * a[1] * a[14] + a[8] * a[2] * a[13] +
+            a[12] * a[1] * a[10] - a[12] * a[2] * a[9];
+  inv[2] = a[1] * a[6] * a[15] - a[1] * a[7] * a[14] - a[5] * a[2] * a[15] + a[5] * a[3] * a[14] +
+           a[13] * a[2] * a[7] - a[13] * a[3] * a[6];
+  inv[6] = -a[0] * a[6] * a[15] + a[0] * a[7] * a[14] + a[4] * a[2] * a[15] - a[4] * a[3] * a[14] -
+           a[12] * a[2] * a[7] + a[12] * a[3] * a[6];
+  inv[10] = a[0] * a[5] * a[15] - a[0] * a[7] * a[13] - a[4] * a[1] * a[15] + a[4] * a[3] * a[13] +
+            a[12] * a[1] * a[7] - a[12] * a[3] * a[5];
+  inv[14] = -a[0] * a[5] * a[14] + a[0] * a[6] * a[13] + a[4] * a[1] * a[14] - a[4] * a[2] * a[13] -
+            a[12] * a[1] * a[6] + a[12] * a[2] * a[5];
+  inv[3] = -a[1] * a[6] * a[11] + a[1] * a[7] * a[10] + a[5] * a[2] * a[11] - a[5] * a[3] * a[10] -
+           a[9] * a[2] * a[7] + a[9] * a[3] * a[6];
+  inv[7] = a[0] * a[6] * a[11] - a[0] * a[7] * a[10] - a[4] * a[2] * a[11] + a[4] * a[3] * a[10] +
+           a[8] * a[2] * a[7] - a[8] * a[3] * a[6];
+  inv[11] = -a[0] * a[5] * a[11] + a[0] * a[7] * a[9] + a[4] * a[1] * a[11] - a[4] * a[3] * a[9] -
+            a[8] * a[1] * a[7] + a[8] * a[3] * a[5];
+  inv[15] = a[0] * a[5] * a[10] - a[0] * a[6] * a[9] - a[4] * a[1] * a[10] + a[4] * a[2] * a[9] +
+            a[8] * a[1] * a[6] - a[8] * a[2] * a[5];
   const double reciprocal = 1.0 / (a[0] * inv[0] + a[1] * inv[4] + a[2] * inv[8] + a[3] * inv[12]);
   Mat4 out{};
   for (int i = 0; i < 16; ++i) out[i] = float(inv[i] * reciprocal);
@@ -165,8 +165,7 @@ Mat4 Table::above(const Mat4& anchor) const {
   const Vec3 w = column(anchor, 3);
   const double det = det3(x, y, z);
   const float sx = length(x) * (det < 0 ? -1.0f : 1.0f), sy = length(y), sz = length(z);
-  const Quaternion q =
-      quaternion_of(scaled(x, 1 / sx), scaled(y, 1 / sy), scaled(z, 1 / sz));
+  const Quaternion q = quaternion_of(scaled(x, 1 / sx), scaled(y, 1 / sy), scaled(z, 1 / sz));
   const Vec3 centre = add(add(w, scaled(y, height)), scaled(z, -distance));
   const float c = std::cos(tilt), s = std::sin(tilt);
   const Vec3 up = add(scaled(y, c), scaled(z, s));
@@ -212,7 +211,9 @@ std::optional<WorldFrame> WorldFrame::create(const qel_gpu::trace::Camera& camer
   return f;
 }
 
-Vec3 WorldFrame::point(const Vec3& view) const { return add(transform_vector(rotation, view), eye); }
+Vec3 WorldFrame::point(const Vec3& view) const {
+  return add(transform_vector(rotation, view), eye);
+}
 
 DioramaSpace DioramaSpace::of(const qel_gpu::trace::Camera& camera, const Mat4& room_from_world,
                               const Mat4& room_from_table, const Table& table, const Mat4& anchor,
@@ -263,12 +264,13 @@ Target Target::create(qel_gfx::Device& device, const qel_gfx::BindGroupLayout& l
   qel_gfx::Texture depth = texture(device, "diorama depth", w, h,
                                    qel_gfx::TextureFormat::Depth32Float, usage::kRenderAttachment);
   qel_gfx::Buffer uniform = frame::uniform_buffer(device);
-  qel_gfx::BindGroup group = enhanced::bind_group(device, layout, uniform, vram, capture, std::nullopt);
+  qel_gfx::BindGroup group =
+      enhanced::bind_group(device, layout, uniform, vram, capture, std::nullopt);
   qel_gfx::TextureView colour_view = colour.create_view();
   qel_gfx::TextureView aux_view = aux.create_view();
   qel_gfx::TextureView depth_view = depth.create_view();
-  return Target{uniform,  width, height,      std::move(group), colour,
-                aux,      depth, colour_view, aux_view,         depth_view};
+  return Target{uniform, width, height,      std::move(group), colour,
+                aux,     depth, colour_view, aux_view,         depth_view};
 }
 
 std::vector<Size> eye_sizes(std::span<const DioramaEye> eyes) {
@@ -290,7 +292,8 @@ std::vector<Target> targets_for(qel_gfx::Device& device, const qel_gfx::BindGrou
                                 std::span<const Size> sizes) {
   std::vector<Target> out;
   out.reserve(sizes.size());
-  for (const Size& s : sizes) out.push_back(Target::create(device, layout, vram, capture, s[0], s[1]));
+  for (const Size& s : sizes)
+    out.push_back(Target::create(device, layout, vram, capture, s[0], s[1]));
   return out;
 }
 

@@ -34,7 +34,8 @@ std::uint64_t column_mask(std::int64_t x0, std::int64_t x1) {
 // window is off and every coordinate lies on the page, else the whole page.
 std::pair<std::int32_t, std::int32_t> texel_range(const Primitive& p, bool u) {
   const std::size_t n = vertex_count(p);
-  std::int32_t low = std::numeric_limits<std::int32_t>::max(), high = std::numeric_limits<std::int32_t>::min();
+  std::int32_t low = std::numeric_limits<std::int32_t>::max(),
+               high = std::numeric_limits<std::int32_t>::min();
   bool on_page = true;
   for (std::size_t k = 0; k < n; ++k) {
     const std::int32_t c = static_cast<std::int16_t>(u ? p.vertices[k].u : p.vertices[k].v);
@@ -75,7 +76,8 @@ void Blocks::apply(const TraceOp& op) {
   if (const auto* p = std::get_if<Primitive>(&op)) {
     if (p->textured) mark_texels(*this, *p);
   } else if (const auto* c = std::get_if<qel_gpu::trace::Copy>(&op)) {
-    const std::int64_t w = std::max<std::int64_t>(c->width, 1), h = std::max<std::int64_t>(c->height, 1);
+    const std::int64_t w = std::max<std::int64_t>(c->width, 1),
+                       h = std::max<std::int64_t>(c->height, 1);
     mark(c->source_x, c->source_x + w - 1, std::min<std::int64_t>(c->source_y, 511) / 16,
          std::min<std::int64_t>(c->source_y + h - 1, 511) / 16);
   } else if (const auto* w = std::get_if<qel_gpu::trace::Write>(&op)) {
@@ -116,7 +118,8 @@ Point Wall::map(float x, float y) const {
 void Wall::draw(Builder& builder, const Primitive& p) const {
   const std::size_t n = vertex_count(p);
   std::array<Point, 4> points{};
-  for (std::size_t k = 0; k < n; ++k) points[k] = map(float(p.vertices[k].x), float(p.vertices[k].y));
+  for (std::size_t k = 0; k < n; ++k)
+    points[k] = map(float(p.vertices[k].x), float(p.vertices[k].y));
   Primitive drawn;
   const Primitive* source = &p;
   std::size_t count = n;
@@ -126,7 +129,7 @@ void Wall::draw(Builder& builder, const Primitive& p) const {
     const Point e = minus(b, a);
     const float length = std::hypot(e[0], e[1]);
     const Point q = length > 0 && std::isfinite(length) ? Point{e[1] / length, -e[0] / length, 0}
-                                                         : Point{0, 0, 0};
+                                                        : Point{0, 0, 0};
     const Point o{q[0] * scale / 2, q[1] * scale / 2, 0};
     points = {minus(a, o), Point{a[0] + o[0], a[1] + o[1], a[2]}, minus(b, o),
               Point{b[0] + o[0], b[1] + o[1], b[2]}};
@@ -170,7 +173,8 @@ Faced Faced::create(std::span<const TraceOp> ops) {
       met.push_back(record);
       for (const auto& [rect, pixels] : record->textures)
         replacement.emplace_back(qel_gpu::trace::Write{pixels, rect, true});
-      for (const auto& part : record->parts) replacement.emplace_back(alternative_part(*p, part, {}));
+      for (const auto& part : record->parts)
+        replacement.emplace_back(alternative_part(*p, part, {}));
     }
     saved.push_back(first && !record->pictures.empty() ? &record->pictures : nullptr);
     faced.replacements.emplace_back(i, std::move(replacement));
@@ -185,7 +189,8 @@ Faced Faced::create(std::span<const TraceOp> ops) {
     if (next > 0 && faced.replacements[next - 1].first == i) {
       --next;
       if (const auto* pictures = saved[next])
-        for (const auto& entry : *pictures) conflicts[next] = conflicts[next] || blocks.meets(entry.first);
+        for (const auto& entry : *pictures)
+          conflicts[next] = conflicts[next] || blocks.meets(entry.first);
       const std::vector<TraceOp>& list = faced.replacements[next].second;
       for (std::size_t k = list.size(); k-- > 0;) blocks.apply(list[k]);
     } else {
@@ -259,8 +264,7 @@ Primitive fill_primitive(const qel_gpu::trace::Fill& fill, const RenderOptions& 
   return p;
 }
 
-std::array<float, 3> battle_position(const std::array<float, 9>& m,
-                                     const std::array<float, 3>& v) {
+std::array<float, 3> battle_position(const std::array<float, 9>& m, const std::array<float, 3>& v) {
   return {m[0] * v[0] + m[3] * v[1] + m[6] * v[2], m[1] * v[0] + m[4] * v[1] + m[7] * v[2],
           m[2] * v[0] + m[5] * v[1] + m[8] * v[2]};
 }

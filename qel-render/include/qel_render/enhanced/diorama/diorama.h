@@ -23,7 +23,7 @@ namespace qel_render::enhanced::diorama {
 enum class Showability : std::uint8_t { Flat = 0, Gap = 1, Scene = 2 };
 
 inline constexpr float kEaseSeconds = 0.3f;
-inline constexpr std::uint32_t kHeldFrames = 3;  // new frames of a gap the diorama stays through
+inline constexpr std::uint32_t kHeldFrames = 3;    // new frames of a gap the diorama stays through
 inline constexpr float kReuseTurn = 0.174532935f;  // 10 degrees
 inline constexpr float kReuseScale = 0.25f;
 inline constexpr float kDefaultProjection = 256;
@@ -33,8 +33,9 @@ inline constexpr float kDefaultProjection = 256;
 float projection_distance(std::span<const qel_gpu::trace::TraceOp> ops);
 
 // Whether the cached build can be drawn again for this frame's placement.
-bool reusable(const Built& built, const FrameIdentity& identity, const qel_gpu::trace::VramRect& area,
-              bool room, const RenderOptions& options, const Placed& placed);
+bool reusable(const Built& built, const FrameIdentity& identity,
+              const qel_gpu::trace::VramRect& area, bool room, const RenderOptions& options,
+              const Placed& placed);
 
 class Diorama final : public view::Diorama {
  public:

@@ -22,10 +22,10 @@ float wrap(float angle);
 struct Placed {
   Mat4 table_from_world = kIdentity4;
   Mat3 table_axes{1, 0, 0, 0, 1, 0, 0, 0, 1};  // the same rotation without scale or position
-  Vec3 card_right{1, 0, 0};  // world directions sprites stand on as cards
+  Vec3 card_right{1, 0, 0};                    // world directions sprites stand on as cards
   Vec3 card_up{0, -1, 0};
-  Vec3 facing{0, 0, 1};      // toward the head, seen from the table
-  float scale = 1;           // metres per world unit, the player's factor included
+  Vec3 facing{0, 0, 1};  // toward the head, seen from the table
+  float scale = 1;       // metres per world unit, the player's factor included
   float yaw = 0;
 
   // The card axes and the facing toward the head (room, when there is one); a head straight
@@ -68,8 +68,8 @@ class Placement {
   std::optional<std::pair<Vec3, float>> last_anchor;
 
  private:
-  Vec3 follow(const qel_gpu::trace::Camera& camera, const std::array<float, 9>& r,
-              float target_yaw, double dt, double now, float h, const Table& table);
+  Vec3 follow(const qel_gpu::trace::Camera& camera, const std::array<float, 9>& r, float target_yaw,
+              double dt, double now, float h, const Table& table);
   const BattleTable& battle_table(const qel_gpu::trace::Camera& camera, float sign, float h,
                                   double now);
 };

@@ -8,37 +8,37 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <utility>
-#include <vector>
 #include <optional>
 #include <span>
+#include <utility>
+#include <vector>
 
 #include "qel_gfx/gfx.h"
 #include "qel_gpu/trace.h"
 #include "qel_render/enhanced/capture.h"
 #include "qel_render/enhanced/commands.h"
-#include "qel_render/enhanced/frame/replay_vram.h"
-#include "qel_render/enhanced/snapshot.h"
 #include "qel_render/enhanced/diorama/placement.h"
+#include "qel_render/enhanced/frame/replay_vram.h"
 #include "qel_render/enhanced/options.h"
+#include "qel_render/enhanced/snapshot.h"
 #include "qel_render/enhanced/stream.h"
 
 namespace qel_render::enhanced::diorama {
 
 // The counters of the last scene build, and the builds since the last reset.
 struct DioramaStats {
-  std::uint32_t placed = 0;       // scene primitives placed in the world
-  std::uint32_t sprites = 0;      // sprite primitives stood up at their feet
-  std::uint32_t agreeing = 0;     // placed polygons of the scene's majority winding
-  std::uint32_t slivers = 0;      // placed primitives the game had dropped at the edge
-  std::uint32_t walls = 0;        // primitives and fills on the walls
-  std::uint32_t flat = 0;         // flat on the pane, shown uploads included
-  std::uint32_t tints = 0;        // full-screen fills and covering primitives
-  std::uint32_t unplaceable = 0;  // scene primitives without camera-space points
-  std::uint32_t pushed = 0;       // given a layer push or lift
+  std::uint32_t placed = 0;        // scene primitives placed in the world
+  std::uint32_t sprites = 0;       // sprite primitives stood up at their feet
+  std::uint32_t agreeing = 0;      // placed polygons of the scene's majority winding
+  std::uint32_t slivers = 0;       // placed primitives the game had dropped at the edge
+  std::uint32_t walls = 0;         // primitives and fills on the walls
+  std::uint32_t flat = 0;          // flat on the pane, shown uploads included
+  std::uint32_t tints = 0;         // full-screen fills and covering primitives
+  std::uint32_t unplaceable = 0;   // scene primitives without camera-space points
+  std::uint32_t pushed = 0;        // given a layer push or lift
   std::uint32_t largest_push = 0;  // of a sprite, micrometres on the table
-  std::uint32_t passes = 0;       // runs of consecutive draw commands
-  std::uint32_t builds = 0;       // set by the caller
+  std::uint32_t passes = 0;        // runs of consecutive draw commands
+  std::uint32_t builds = 0;        // set by the caller
 
   bool operator==(const DioramaStats&) const = default;
 };

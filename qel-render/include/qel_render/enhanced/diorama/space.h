@@ -45,10 +45,10 @@ Mat4 rotation_x(float angle);
 struct Table {
   static constexpr std::uint8_t kScreenView = 255;  // `turns` while the screen view is chosen
 
-  float scale = 1;     // the player's size factor
-  float height = 0;    // metres above the anchor
-  float distance = 0;  // metres in front of it
-  float tilt = 0;      // radians
+  float scale = 1;         // the player's size factor
+  float height = 0;        // metres above the anchor
+  float distance = 0;      // metres in front of it
+  float tilt = 0;          // radians
   std::uint8_t turns = 0;  // 0 smooth, 1 snap, 2 fixed
 
   bool operator==(const Table&) const = default;
@@ -109,14 +109,14 @@ struct DioramaSpace {
 
 // One headset eye as the diorama gets it.
 struct DioramaEye {
-  Mat4 view = kIdentity4;        // eye from room
-  Mat4 projection = kIdentity4;  // clip from eye
+  Mat4 view = kIdentity4;               // eye from room
+  Mat4 projection = kIdentity4;         // clip from eye
   std::uint32_t width = 0, height = 0;  // 0 counts as 1
 };
 
 // One eye's (or the pane's) render target.
 struct Target {
-  qel_gfx::Buffer uniform;  // "frame replay", one PassUniform
+  qel_gfx::Buffer uniform;              // "frame replay", one PassUniform
   std::uint32_t width = 0, height = 0;  // as requested
   qel_gfx::BindGroup bind_group;
   qel_gfx::Texture colour;  // "diorama", at least 1 x 1
