@@ -22,9 +22,23 @@ using qel_gpu::trace::TraceOp;
 
 constexpr double kBudgetMicroseconds = 2000;
 
-// The benchmark frame seen by a camera at the origin looking along z.
+// The benchmark frame seen by a camera at the origin looking along z, its sprites projected
+// at depths from 300 to 1,500 so that they stand in the scene.
 std::vector<TraceOp> field_frame() {
   std::vector<TraceOp> ops = qel_render::bench::frame();
+  std::uint32_t sprite = 0;
+  for (TraceOp& op : ops) {
+    auto* p = std::get_if<qel_gpu::trace::Primitive>(&op);
+    if (!p || p->class_of != qel_gpu::trace::Class::kSpritePiece) continue;
+    p->projection = std::pair{160u | 120u << 16, std::uint16_t{256}};
+    p->owner = ++sprite;  // each a character of its own
+    const float z = 300 + float(sprite * 37 % 1200);
+    for (auto& v : p->vertices) {
+      v.depth = z;
+      v.view =
+          std::array<float, 3>{(v.position[0] - 160) * z / 256, (v.position[1] - 120) * z / 256, z};
+    }
+  }
   qel_gpu::trace::Camera camera;
   camera.rotation = {4096, 0, 0, 0, 4096, 0, 0, 0, 4096};
   camera.focus = {0, 0, 1000};
