@@ -12,6 +12,7 @@
 
 #include "cameras.h"
 #include "diorama_frames.h"
+#include "qel_render/enhanced/view/config.h"
 #include "qel_render_testkit/lavapipe.h"
 #include "qel_render_testkit/pictures.h"
 #include "qel_render_testkit/trace_builder.h"
@@ -443,6 +444,42 @@ TEST_F(DioramaTest, RunsOfPaneOrWorldCommandsDrawOnlyTheirTargets) {
   EXPECT_EQ(in_eye, 0u);
   EXPECT_EQ(in_pane, 280u * 50u);
   EXPECT_EQ(other, 0u);
+}
+
+// The shipped path: frames pushed through the game view, which eases into the diorama.
+TEST_F(DioramaTest, TheGameViewEasesIntoTheDioramaOfPushedFrames) {
+  constexpr qel_gpu::DisplayInfo kShown{320, 240, 320, 0, 0, true, false, false, false};
+  auto owned = std::make_unique<Diorama>();
+  Diorama& d = *owned;
+  view::GameView v(device(), queue(), std::nullopt, std::move(owned));
+  v.configure(view::ViewConfig::resolve(qel_settings::graphics::Graphics{}, view::kHeadsetEye, 320,
+                                        240, 1));
+  v.set_xr_view(kTable);
+  const std::vector<DioramaEye> eyes{eye_at({-0.032f, 0, 0}), eye_at({0.032f, 0, 0})};
+  TraceBuilder b;
+  b.upload({0, 0, 1024, 512}, std::vector<std::uint16_t>(1024 * 512));
+  std::optional<view::DioramaPresented> shown;
+  for (int i = 0; i < 30; ++i) {
+    const diorama_frames::Field f = diorama_frames::field();
+    for (const TraceOp& op : f.ops) {
+      if (const auto* c = std::get_if<qel_gpu::trace::Camera>(&op)) b.camera(*c);
+      if (const auto* p = std::get_if<Primitive>(&op)) b.primitive(*p);
+      if (const auto* fill = std::get_if<qel_gpu::trace::Fill>(&op))
+        b.fill(fill->rect, fill->colour + i);
+    }
+    b.vblank();
+    v.push(b.end());
+    qel_gfx::CommandEncoder encoder = device().create_command_encoder();
+    shown = v.present_diorama(encoder, kShown, "field:4", i / 60.0, eyes, kIdentity4);
+    queue().submit(encoder.finish());
+    ASSERT_TRUE(shown) << i;
+  }
+  EXPECT_EQ(shown->share, 0.0f) << "the diorama alone after half a second";
+  ASSERT_EQ(shown->eyes.size(), 2u);
+  EXPECT_TRUE(shown->space);
+  EXPECT_GE(d.stats().builds, 1u);
+  EXPECT_GT(d.stats().placed, 60u);
+  EXPECT_GT(centre_x(read_picture(gpu(), shown->eyes[0].texture()), box_red).value_or(-1), 0);
 }
 
 }  // namespace
