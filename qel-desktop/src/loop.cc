@@ -20,6 +20,12 @@ std::unexpected<std::string> fail(std::string text) { return std::unexpected(std
 
 double milliseconds(Instant d) { return std::chrono::duration<double>(d).count() * 1000.0; }
 
+// The display's refresh period; 60 Hz when the window system does not tell.
+Instant display_period(const sdl::Window& window) {
+  const std::optional<std::uint32_t> rate = window.refresh_rate();
+  return std::chrono::duration_cast<Instant>(std::chrono::duration<double>(1.0 / rate.value_or(60)));
+}
+
 }  // namespace
 
 std::optional<std::string> Stats::record(const Marks& marks, std::uint32_t game_frames,
@@ -108,6 +114,7 @@ void Host::resize(sdl::Window& window) {
     if (!(scale > 0)) scale = 1.0f;
     const auto& configuration = presenter_.configuration();
     view_->resize(configuration.width, configuration.height, scale);
+    view_size_ = {configuration.width, configuration.height};
   }
   const sdl::Rect area = window.safe_area();
   view_->set_safe_area(qel_host::view::Area{static_cast<float>(area.x), static_cast<float>(area.y),
@@ -263,8 +270,21 @@ std::expected<bool, std::string> Host::frame(sdl::Window& window, bool last, boo
     if (game) wait(game->time_until_update());
     return false;
   }
+  if (!last && presented_at_) {
+    // Owed game frames run before the next picture: slow drawing costs pictures, not game time.
+    if (game && ran > 0 && !game->presentation_due(*presented_at_)) return false;
+    // A surface that does not wait for the display would present as fast as the loop turns.
+    if (marks.acquire < next_picture_) {
+      const Instant until = next_picture_ - marks.acquire;
+      wait(game ? std::min(until, game->time_until_update()) : until);
+      return false;
+    }
+  }
   auto texture = presenter_.acquire(gpu_, seen);
   if (!texture) return fail(texture.error());
+  // The drawable changed size on the presenter's word alone: the view follows it.
+  const auto& configured = presenter_.configuration();
+  if (std::pair(configured.width, configured.height) != view_size_) resize(window);
   if (!*texture) return false;
   marks.render = clock_.now();
   const float seconds = std::chrono::duration<float>(clock_.now() - started_).count();
@@ -283,6 +303,9 @@ std::expected<bool, std::string> Host::frame(sdl::Window& window, bool last, boo
   marks.present = clock_.now();
   presenter_.surface()->present();
   marks.presented = clock_.now();
+  presented_at_ = marks.presented;
+  const Instant period = display_period(window);
+  next_picture_ = std::max(next_picture_ + period, marks.acquire + period / 2);
   if (stats_) {
     std::optional<Stats::Audio> audio;
     if (game && game->audio_open()) {

@@ -84,6 +84,10 @@ std::expected<Options, std::string> settle_disc(const Options& given) {
   }
   auto prepared = qel_game::install::prepare(*data);
   if (!prepared) return fail(data->string() + ": " + prepared.error().text);
+  note("saves, cards and settings in " + data->string());
+  // What a write cut short by a crash left behind.
+  for (const fs::path& folder : {*data, *data / "cards", *data / "saves"})
+    qel_storage::remove_stale_temporaries(folder);
   if (options.disc) {
     std::error_code error;
     const fs::path& disc = *options.disc;
@@ -127,12 +131,17 @@ std::expected<void, std::string> run(const Options& given) {
   if (!sdl) return fail(sdl.error());
   qel_ui::bridge::set_clipboard(qel_ui::bridge::sdl_clipboard());
   const Settings settings = open_settings();
-  auto window = Window::open("Tessalune Ostravel", 1280, 800);
+  auto window = open_window(*settings);
   if (!window) return fail(window.error());
-  if (settings->settings().presentation.fullscreen) window->set_fullscreen(true);
   auto host = Host::create(*window, settings, options);
   if (!host) return fail(host.error());
   return (*host)->run(*window, options);
+}
+
+std::expected<Window, std::string> open_window(const qel_settings::SettingsService& settings) {
+  auto window = Window::open("Tessalune Ostravel", 1280, 800);
+  if (window && settings.settings().presentation.fullscreen) window->set_fullscreen(true);
+  return window;
 }
 
 std::optional<fs::path> data_directory() {
@@ -244,6 +253,7 @@ std::expected<std::unique_ptr<Host>, std::string> Host::create(Window& window, S
   host->started_ = host->clock_.now();
   if (std::getenv("QEL_FRAME_STATS") != nullptr) host->stats_.emplace(host->started_);
   host->fullscreen_ = host->settings_->settings().presentation.fullscreen;
+  host->view_size_ = {configuration.width, configuration.height};
   return host;
 }
 

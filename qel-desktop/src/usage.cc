@@ -14,7 +14,7 @@ const std::string_view kUsage =
 )usage"
     R"usage(--script plays a session log (tools/native_scenario --log); --exit-at-frame prints the memory hash at that game frame and exits; --load-state loads a state file (Save state's, qel-headless's state_save, a browser's export) once the game has booted, before the window or the headset plays it; --save-state-at writes the game's state to FILE when it has run N frames (the game's count since boot, which a loaded state goes on from), printing its memory hash, and plays on.
 )usage"
-    R"usage(Escape toggles the settings panel (Graphics has Fullscreen; Quit ends the app); its Controls section lists and rebinds the game's keys, buttons and mouse buttons (by default WASD move, E confirm, F cancel, Shift run, Space jump, Tab the game menu, which Tab also closes, Left/Right the camera, Enter start, Backspace select). The mouse points at menu entries and the wheel scrolls them; Back+Start toggles settings.
+    R"usage(Escape toggles the settings panel (Graphics has Fullscreen; Quit ends the app); its Controls section lists and rebinds the game's keys, buttons and mouse buttons (by default WASD move, E confirm (it talks to people and turns dialogue pages), F cancel, Shift run, Space jump, Tab the game menu, which Tab also closes, Left/Right the camera, Enter start, Backspace select). The mouse points at menu entries and the wheel scrolls them; Back+Start toggles settings.
 )usage"
     R"usage(Outside first-person view, the right stick has four slices: left/right turn the camera, up reduces zoom out, down increases it.
 )usage"

@@ -62,7 +62,7 @@ qel_core::json::Value route() {
   commands.push_back(pad(932, {"left"}));
   commands.push_back(pad(962, {}));
   for (const std::uint64_t at : {972, 1052, 1132, 1212, 1292}) {
-    commands.push_back(pad(at, {"circle"}));
+    commands.push_back(pad(at, {"cross"}));
     commands.push_back(pad(at + 4, {}));
   }
   commands.push_back(pad(1362, {"right"}));

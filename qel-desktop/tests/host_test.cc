@@ -177,6 +177,79 @@ TEST_F(HostTest, APacedLoopSleepsUntilEachFrameIsDueAndPresentsOnlyNewPictures) 
   EXPECT_EQ(host_->iterations(), 4u);
 }
 
+// The Original renderer wants every turn of the loop presented; on a surface that does not
+// wait for the display (Xvfb's) the loop still presents at most once a display period, and an
+// idle second costs about sixty pictures, not thousands.
+TEST_F(HostTest, PresentationsKeepToTheDisplaysRate) {
+  write_disc(data_ / "discs" / "game.bin");
+  ASSERT_TRUE(use_console_limits(qel_settings::graphics::Renderer::Original));
+  Options options;
+  options.disc = data_ / "discs" / "game.bin";
+  options.exit_at_frame = 60;
+  ASSERT_TRUE(make_host(options));
+  const auto ran = host_->run(*window_, options);
+  ASSERT_TRUE(ran) << ran.error();
+  EXPECT_EQ(frames(), 60u);
+  const double seconds = std::chrono::duration<double>(time_).count();
+  const double rate = window_->refresh_rate().value_or(60);
+  EXPECT_GT(seconds, 0.99);
+  EXPECT_LE(static_cast<double>(host_->iterations()), seconds * rate + 1);
+  EXPECT_GE(host_->iterations(), 55u);
+}
+
+// Fullscreen switched on from a window made smaller fills the whole screen with the game's
+// picture, not the window's old corner of it; and fullscreen in the settings at start-up opens
+// the window on the whole screen.
+TEST_F(HostTest, FullscreenAfterAResizeFillsTheScreen) {
+  write_disc(data_ / "discs" / "game.bin");
+  Options options;
+  options.disc = data_ / "discs" / "game.bin";
+  options.exit_after_frames = 5;
+  ASSERT_TRUE(make_host(options));
+  ASSERT_TRUE(host_->run(*window_, options));
+  SDL_SetWindowSize(window_->sdl_window(), 640, 400);
+  SDL_PumpEvents();
+  ASSERT_TRUE(host_->run(*window_, options));
+  ASSERT_EQ(host_->presenter().configuration().width, 640u);
+  ASSERT_TRUE(
+      settings_->apply(qel_settings::SettingChange{qel_settings::SettingChange::Fullscreen{true}}));
+  ASSERT_TRUE(host_->run(*window_, options));
+  EXPECT_NE(SDL_GetWindowFlags(window_->sdl_window()) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
+  EXPECT_EQ(host_->presenter().configuration().width, 640u) << "the window is still 640 wide";
+  // SDL says the window is the screen's size at once; the suite's server has no window manager
+  // to make it so, so the suite does what one would, later and without a word to SDL.
+  const auto handle = window_->window_handle();
+  ASSERT_TRUE(handle) << handle.error();
+  const std::string command = "timeout 20 " + shell_quoted(QEL_XDOTOOL) + " windowsize " +
+                              std::to_string(handle->window) + " 1280 800 >/dev/null 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  for (int k = 0; k < 3; k++) ASSERT_TRUE(host_->run(*window_, options));
+  EXPECT_EQ(host_->presenter().configuration().width, 1280u);
+  EXPECT_EQ(host_->presenter().configuration().height, 800u);
+  const auto screen = server_->capture_root();
+  ASSERT_TRUE(screen) << screen.error();
+  // The 256 x 240 picture fitted to 800 rows, its white square among the fill, and black bars.
+  std::size_t white = 0;
+  for (std::size_t i = 0; i < screen->rgba.size(); i += 4) {
+    white += screen->rgba[i] == 255 && screen->rgba[i + 1] == 255 && screen->rgba[i + 2] == 255;
+  }
+  EXPECT_GT(white, 2500u);
+  EXPECT_LT(white, 3200u);
+  const std::uint8_t* below = &screen->rgba[(std::size_t{700} * screen->width + 900) * 4];
+  EXPECT_GT(below[0] + below[1] + below[2], 0) << "the lower right of the picture is drawn";
+}
+
+TEST_F(HostTest, TheWindowOpensOnTheWholeScreenWhenTheSettingsSaySo) {
+  for (const bool fullscreen : {false, true}) {
+    ASSERT_TRUE(settings_->apply(
+        qel_settings::SettingChange{qel_settings::SettingChange::Fullscreen{fullscreen}}));
+    auto window = open_window(*settings_);
+    ASSERT_TRUE(window) << window.error();
+    EXPECT_EQ((SDL_GetWindowFlags(window->sdl_window()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0,
+              fullscreen);
+  }
+}
+
 TEST_F(HostTest, AGameThatStopsShowsItsTextInTheOpenedPanelAndTheLoopGoesOn) {
   write_disc(data_ / "discs" / "game.bin", {.features = kDraw, .stop_at = 5});
   Options options;

@@ -165,7 +165,7 @@ TEST(Options, HelpPrintsTheEightUsageLinesAsSoonAsItIsReached) {
   ascii.erase(ellipsis + 11, 3);
   EXPECT_TRUE(std::all_of(ascii.begin(), ascii.end(),
                           [](char c) { return static_cast<unsigned char>(c) < 0x80; }));
-  EXPECT_EQ(text.size(), 5118u);
+  EXPECT_EQ(text.size(), 5164u);
 }
 
 TEST(Options, VersionPrintsItsLine) {

@@ -1,6 +1,9 @@
 // qel-desktop as a process: --help's bytes, the automation exits, the save point and the state
 // it writes, and the start-up cases, on a private X server with SDL's dummy audio.
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <regex>
 
@@ -108,6 +111,32 @@ TEST_F(ProgramTest, TheEnhancedScreenshotIsTheConsolesPicture) {
     // The square's edges blend into the fill under linear filtering; nothing else differs.
     EXPECT_LT(other, 4 * 60 + 16u);
   }
+}
+
+// A save cut short by a kill leaves its temporary beside the file; the next start removes the
+// ones whose writers no longer run and says where the data lives.
+TEST_F(ProgramTest, AStartRemovesTheTemporariesOfEndedWritersAndNamesTheDataFolder) {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ASSERT_GT(child, 0);
+  ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+  const std::string ended = std::to_string(child);
+  const std::vector<fs::path> stale = {data_ / (".settings.json." + ended + ".0.partial"),
+                                       data_ / "saves" / (".state1." + ended + ".2.partial"),
+                                       data_ / "cards" / (".card1.mcd." + ended + ".5.partial")};
+  for (const fs::path& path : stale) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path) << "cut short";
+  }
+  const fs::path kept = data_ / "saves" / "state1";
+  std::ofstream(kept) << "whole";
+  const Ran ran = program({"--exit-after-frames", "0"});
+  ASSERT_EQ(ran.code, 0) << ran.err;
+  EXPECT_NE(ran.err.find("qel-desktop: saves, cards and settings in " + data_.string() + "\n"),
+            std::string::npos)
+      << ran.err;
+  for (const fs::path& path : stale) EXPECT_FALSE(fs::exists(path)) << path;
+  EXPECT_TRUE(fs::exists(kept));
 }
 
 TEST_F(ProgramTest, ZeroFramesEndsAfterTheFirstPresentedOneAndNoDiscOpensAWindow) {

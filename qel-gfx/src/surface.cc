@@ -101,6 +101,8 @@ class VulkanSurface : public SurfaceApi {
     for (const auto& [bit, ours] : kUsages) {
       if (vk.supportedUsageFlags & bit) capabilities.usages |= ours;
     }
+    if (vk.currentExtent.width != 0xFFFFFFFFu)
+      capabilities.current_extent = {vk.currentExtent.width, vk.currentExtent.height};
     return capabilities;
   }
 

@@ -113,7 +113,12 @@ std::expected<std::uint32_t, std::string> Game::update(std::uint16_t pad, const 
   if (!wanted || *wanted > 0) {
     auto frames = run_frames(pad, settings, focused, wanted);
     if (!frames) return std::unexpected(frames.error());
-    ran = *frames;
+    ran = frames->frames;
+    // At the console's rate the frames the budget cut stay owed, so slow work costs pictures,
+    // not game time.
+    if (frames->out_of_budget && !session_->fast_forward()) {
+      next_frame_ -= kFramePeriod * static_cast<std::int64_t>(*wanted - ran);
+    }
   }
   const Instant t = now();
   if (ran > 0) {
@@ -172,27 +177,29 @@ void Game::follow_time_jump() {
 Game::Due Game::account_frames() {
   const Instant t = now();
   Due due;
+  const Instant most_owed = kFramePeriod * kMostOwedPeriods;
+  if (t - next_frame_ > most_owed) next_frame_ = t - most_owed;
   while (next_frame_ + kFramePeriod <= t && due.periods < kMostBacklogPeriods) {
     next_frame_ += kFramePeriod;
     due.periods += 1;
   }
-  // Backlog past four periods is dropped, not caught up.
-  if (next_frame_ + kFramePeriod <= t) next_frame_ = t;
+  // Fast forward runs what it can and keeps no debt: its pacer follows the shortfall.
+  if (session_->fast_forward() && next_frame_ + kFramePeriod <= t) next_frame_ = t;
   due.cycles = music_cycles(t - last_update_);
   last_update_ = t;
   return due;
 }
 
-std::expected<std::uint32_t, std::string> Game::run_frames(std::uint16_t pad,
-                                                           const Settings& settings,
-                                                           const FocusTest& focused,
-                                                           std::optional<std::uint64_t> wanted) {
+std::expected<Game::Ran, std::string> Game::run_frames(std::uint16_t pad,
+                                                      const Settings& settings,
+                                                      const FocusTest& focused,
+                                                      std::optional<std::uint64_t> wanted) {
   const Options options = Options::of(settings);
   const Instant start = now();
   std::uint32_t ran = 0;
   for (;;) {
     if (frame_limit && session_->runtime().frames >= *frame_limit) break;
-    if (ran > 0 && now() - start >= kFrameBudget) break;
+    if (ran > 0 && now() - start >= kFrameBudget) return Ran{ran, true};
     if (!scheduled_) {
       if (pad != services().pads.ports[0].buttons) session_->set_pad(0, pad);
       if (!session_->replaying()) {
@@ -206,7 +213,7 @@ std::expected<std::uint32_t, std::string> Game::run_frames(std::uint16_t pad,
     ran += 1;
     if (wanted && ran >= *wanted) break;
   }
-  return ran;
+  return Ran{ran, false};
 }
 
 std::optional<std::string> Game::push_options(const Options& options, bool focused) {
@@ -262,6 +269,15 @@ Instant Game::time_until_update() const {
     at = next_frame_ + kFramePeriod;
   }
   return std::max(at - t, Instant(0));
+}
+
+bool Game::behind() const {
+  if (rewind_held() || session_->stopped() || session_->fast_forward()) return false;
+  return next_frame_ + kFramePeriod <= now();
+}
+
+bool Game::presentation_due(Instant last_presented) const {
+  return !behind() || now() - last_presented >= kMostPresentGap;
 }
 
 void Game::restart_frame_clock(Instant at) {

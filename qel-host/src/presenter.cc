@@ -15,6 +15,16 @@ qel_gfx::SurfaceCapabilities capabilities_or_empty(qel_render::gpu::Gpu& gpu,
 
 std::uint32_t at_least_one(std::uint32_t value) { return std::max(value, 1u); }
 
+// The drawable's size as the window system has it now: SDL tells a fullscreen window's size
+// before the window system has made it so.
+std::pair<std::uint32_t, std::uint32_t> drawable_size(const qel_gfx::SurfaceCapabilities& capabilities,
+                                                      const WindowView& window) {
+  if (capabilities.current_extent && capabilities.current_extent->first > 0 &&
+      capabilities.current_extent->second > 0)
+    return *capabilities.current_extent;
+  return window.pixel_size;
+}
+
 }  // namespace
 
 std::expected<qel_gfx::Surface, std::string> create_surface(const qel_gfx::Instance& instance,
@@ -68,8 +78,9 @@ std::expected<Presenter, std::string> Presenter::create(qel_render::gpu::Gpu& gp
   qel_gfx::SurfaceConfiguration configuration;
   configuration.usage = qel_gfx::usage::kRenderAttachment | extra_usages;
   configuration.format = choose_format(capabilities.formats);
-  configuration.width = at_least_one(window.pixel_size.first);
-  configuration.height = at_least_one(window.pixel_size.second);
+  const auto [width, height] = drawable_size(capabilities, window);
+  configuration.width = at_least_one(width);
+  configuration.height = at_least_one(height);
   configuration.present_mode = qel_gfx::PresentMode::Fifo;
   configuration.desired_maximum_frame_latency = 2;
   configuration.alpha_mode = capabilities.alpha_modes.front();
@@ -80,24 +91,35 @@ std::expected<Presenter, std::string> Presenter::create(qel_render::gpu::Gpu& gp
 }
 
 void Presenter::reconfigure_or_drop(qel_render::gpu::Gpu& gpu) {
-  if (surface_ && !configure(gpu, *surface_, configuration_)) surface_.reset();
+  if (!surface_) return;
+  // The drawable may have changed size with no word from SDL (a window manager's late resize).
+  if (const auto extent = capabilities_or_empty(gpu, *surface_).current_extent;
+      extent && extent->first > 0 && extent->second > 0) {
+    configuration_.width = extent->first;
+    configuration_.height = extent->second;
+  }
+  if (!configure(gpu, *surface_, configuration_)) surface_.reset();
 }
 
 bool Presenter::resize(qel_render::gpu::Gpu& gpu, const WindowView& window) {
-  const auto [width, height] = window.pixel_size;
-  if (width == 0 || height == 0) return false;
+  if (window.pixel_size.first == 0 || window.pixel_size.second == 0) return false;
+  if (window.native_surface != identity_ || !surface_) {
+    configuration_.width = window.pixel_size.first;
+    configuration_.height = window.pixel_size.second;
+    if (window.native_surface != identity_) surface_.reset();
+    return true;
+  }
+  const qel_gfx::SurfaceCapabilities capabilities = capabilities_or_empty(gpu, *surface_);
+  if (capabilities.formats.empty()) {
+    configuration_.width = window.pixel_size.first;
+    configuration_.height = window.pixel_size.second;
+    surface_.reset();
+    return true;
+  }
+  const auto [width, height] = drawable_size(capabilities, window);
   if (width == configuration_.width && height == configuration_.height) return true;
   configuration_.width = width;
   configuration_.height = height;
-  if (window.native_surface != identity_) {
-    surface_.reset();
-    return true;
-  }
-  if (!surface_) return true;
-  if (capabilities_or_empty(gpu, *surface_).formats.empty()) {
-    surface_.reset();
-    return true;
-  }
   reconfigure_or_drop(gpu);
   return true;
 }
@@ -113,8 +135,9 @@ std::expected<void, std::string> Presenter::resume(qel_render::gpu::Gpu& gpu,
     return std::unexpected("the new surface cannot present " +
                            std::string(qel_gfx::format_name(configuration_.format)) +
                            " (its native window is gone?)");
-  configuration_.width = at_least_one(window.pixel_size.first);
-  configuration_.height = at_least_one(window.pixel_size.second);
+  const auto [width, height] = drawable_size(capabilities_or_empty(gpu, *fresh), window);
+  configuration_.width = at_least_one(width);
+  configuration_.height = at_least_one(height);
   if (auto configured = configure(gpu, *fresh, configuration_); !configured)
     return std::unexpected(configured.error());
   surface_ = std::move(*fresh);

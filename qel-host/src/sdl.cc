@@ -145,6 +145,14 @@ bool Window::set_fullscreen(bool on) {
   return SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0;
 }
 
+std::optional<std::uint32_t> Window::refresh_rate() const {
+  SDL_DisplayMode mode{};
+  if (SDL_GetWindowDisplayMode(window_, &mode) != 0 || mode.refresh_rate <= 0) return std::nullopt;
+  // Far beyond any display: a value the system made up.
+  if (mode.refresh_rate > 1000) return std::nullopt;
+  return static_cast<std::uint32_t>(mode.refresh_rate);
+}
+
 void Window::set_text_input(bool on) {
   if (on) {
     SDL_StartTextInput();

@@ -114,6 +114,24 @@ TEST_F(Presenting, ResizesOnlyOnARealChange) {
   EXPECT_FALSE(presenter->has_surface());
 }
 
+// SDL tells a fullscreen window's size before the window system has made it so: the size of
+// the drawable the surface reports wins, and a later change of it (a window manager's resize,
+// of which SDL says nothing) is taken at the next suboptimal answer.
+TEST_F(Presenting, TheDrawablesOwnSizeWins) {
+  surface_->capabilities_listed.current_extent = {{640, 400}};
+  auto presenter = present();
+  ASSERT_TRUE(presenter);
+  EXPECT_EQ(presenter->configuration().width, 640u);
+  EXPECT_TRUE(presenter->resize(*gpu_, kWindow));
+  EXPECT_EQ(presenter->configuration().height, 400u);
+  EXPECT_EQ(surface_->configured.size(), 1u);
+  surface_->capabilities_listed.current_extent = {{1280, 800}};
+  surface_->answers = {SurfaceStatus::Suboptimal};
+  EXPECT_EQ(presenter->acquire(*gpu_, kWindow), std::nullopt);
+  EXPECT_EQ(presenter->configuration().width, 1280u);
+  EXPECT_EQ(surface_->configured.back().height, 800u);
+}
+
 TEST_F(Presenting, EveryAnswerOfTheSurface) {
   auto presenter = present();
   ASSERT_TRUE(presenter);

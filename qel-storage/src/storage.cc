@@ -1,9 +1,11 @@
 #include "qel_storage/storage.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -100,12 +102,48 @@ Result<fs::path> locate(std::optional<std::string_view> data_dir_variable,
   return *parent;
 }
 
+std::optional<fs::path> user_data_folder(std::optional<std::string_view> xdg_data_home,
+                                         std::optional<std::string_view> home) {
+  // A relative XDG_DATA_HOME is invalid and ignored.
+  if (xdg_data_home && !xdg_data_home->empty() && fs::path(*xdg_data_home).is_absolute())
+    return fs::path(*xdg_data_home) / "qel";
+  if (home && !home->empty() && fs::path(*home).is_absolute())
+    return fs::path(*home) / ".local" / "share" / "qel";
+  return std::nullopt;
+}
+
+bool writable(const fs::path& folder) { return ::access(folder.c_str(), W_OK) == 0; }
+
+Result<fs::path> data_directory_from(std::optional<std::string_view> data_dir_variable,
+                                     const fs::path& program,
+                                     const std::optional<fs::path>& user_folder,
+                                     const std::function<bool(const fs::path&)>& can_write) {
+  if (data_dir_variable && !data_dir_variable->empty()) return locate(data_dir_variable, {});
+  auto beside = locate(std::nullopt, program);
+  if (!beside || !user_folder || can_write(*beside)) return beside;
+  return *user_folder;
+}
+
 Result<fs::path> application_directory() {
-  const char* variable = std::getenv("QEL_DATA_DIR");
-  if (variable != nullptr && *variable != '\0') return locate(std::string_view(variable), {});
-  auto program = program_path();
-  if (!program) return std::unexpected(program.error());
-  return locate(std::nullopt, *program);
+  const auto variable = [](const char* name) -> std::optional<std::string_view> {
+    const char* value = std::getenv(name);
+    return value ? std::optional<std::string_view>(value) : std::nullopt;
+  };
+  const auto data_dir = variable("QEL_DATA_DIR");
+  fs::path program;
+  if (!data_dir || data_dir->empty()) {
+    auto found = program_path();
+    if (!found) return std::unexpected(found.error());
+    program = std::move(*found);
+  }
+  const auto user = user_data_folder(variable("XDG_DATA_HOME"), variable("HOME"));
+  auto chosen = data_directory_from(data_dir, program, user, writable);
+  if (chosen && user && *chosen == *user) {
+    std::error_code ec;
+    fs::create_directories(*user, ec);
+    if (ec) return std::unexpected(Error::system(ec));
+  }
+  return chosen;
 }
 
 std::optional<std::string> move_into(const fs::path& data_directory) {
@@ -184,6 +222,56 @@ bool holds(const fs::path& path) {
 std::string temporary_name(const fs::path& target, std::uint64_t counter) {
   return "." + target.filename().string() + "." + std::to_string(::getpid()) + "." +
          std::to_string(counter) + ".partial";
+}
+
+namespace {
+
+// The process id in a temporary's name (".NAME.PID.COUNTER.partial"), none when it is not one.
+std::optional<pid_t> temporary_owner(const std::string& name) {
+  constexpr std::string_view kSuffix = ".partial";
+  if (name.size() < 1 + kSuffix.size() || name[0] != '.' || !name.ends_with(kSuffix)) {
+    return std::nullopt;
+  }
+  const std::string stem = name.substr(0, name.size() - kSuffix.size());
+  const auto counter_dot = stem.rfind('.');
+  if (counter_dot == std::string::npos || counter_dot == 0) return std::nullopt;
+  const auto pid_dot = stem.rfind('.', counter_dot - 1);
+  if (pid_dot == std::string::npos || pid_dot == 0) return std::nullopt;
+  const auto digits = [](std::string_view text) {
+    return !text.empty() && text.size() <= 19 &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  const std::string_view pid_text = std::string_view(stem).substr(pid_dot + 1, counter_dot - pid_dot - 1);
+  if (!digits(pid_text) || !digits(std::string_view(stem).substr(counter_dot + 1))) {
+    return std::nullopt;
+  }
+  const unsigned long long pid = std::stoull(std::string(pid_text));
+  if (pid == 0 || pid > static_cast<unsigned long long>(std::numeric_limits<pid_t>::max())) {
+    return std::nullopt;
+  }
+  return static_cast<pid_t>(pid);
+}
+
+// A process that answers a null signal runs (EPERM: it runs as someone else).
+bool runs(pid_t pid) { return pid == ::getpid() || ::kill(pid, 0) == 0 || errno == EPERM; }
+
+}  // namespace
+
+std::size_t remove_stale_temporaries(const fs::path& folder) {
+  std::error_code ec;
+  fs::directory_iterator entries(folder, ec);
+  std::size_t removed = 0;
+  for (std::size_t seen = 0; !ec && entries != fs::directory_iterator() &&
+                             seen < kMostScannedEntries;
+       entries.increment(ec), seen++) {
+    const fs::path& path = entries->path();
+    const auto owner = temporary_owner(path.filename().string());
+    if (!owner || runs(*owner)) continue;
+    std::error_code status_error;
+    if (fs::symlink_status(path, status_error).type() != fs::file_type::regular) continue;
+    if (::unlink(path.c_str()) == 0) removed++;
+  }
+  return removed;
 }
 
 namespace {

@@ -6,9 +6,33 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <sys/wait.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <thread>
+
+// The test program is linked with fsync wrapped, so that a test sees what the writes sync: the
+// file each sync names and its size then.
+namespace {
+struct Synced {
+  std::string path;
+  off_t size = 0;
+};
+std::vector<Synced> synced;
+}  // namespace
+
+extern "C" int __real_fsync(int fd);
+extern "C" int __wrap_fsync(int fd) {
+  char link[4096] = {};
+  const std::string fd_path = "/proc/self/fd/" + std::to_string(fd);
+  const ssize_t length = ::readlink(fd_path.c_str(), link, sizeof link - 1);
+  struct stat status {};
+  ::fstat(fd, &status);
+  synced.push_back({length > 0 ? std::string(link, static_cast<std::size_t>(length)) : "",
+                    status.st_size});
+  return __real_fsync(fd);
+}
 
 namespace qel_storage {
 namespace {
@@ -92,6 +116,57 @@ TEST_F(Storage, BesideTheProgramRules) {
     const auto found = locate(std::nullopt, c.program);
     ASSERT_TRUE(found) << c.program;
     EXPECT_EQ(*found, c.directory) << c.program;
+  }
+}
+
+TEST_F(Storage, AFolderThatCannotBeWrittenGivesTheUsersFolder) {
+  fs::create_directories(root_ / "bin");
+  const fs::path program = root_ / "bin" / "qel-desktop";
+  const fs::path user = root_ / "home" / ".local" / "share" / "qel";
+  struct Case {
+    std::optional<std::string_view> variable;
+    bool beside_writable;
+    std::optional<fs::path> user_folder;
+    fs::path chosen;
+  };
+  const Case cases[] = {
+      {std::nullopt, true, user, root_ / "bin"},
+      {std::nullopt, false, user, user},
+      // nowhere else to go: the folder beside the program, whose writes then fail
+      {std::nullopt, false, std::nullopt, root_ / "bin"},
+      // a folder the player named is kept even where it cannot be written
+      {root_.c_str(), false, user, root_},
+  };
+  for (const auto& c : cases) {
+    std::vector<fs::path> asked;
+    const auto chosen =
+        data_directory_from(c.variable, program, c.user_folder, [&](const fs::path& folder) {
+          asked.push_back(folder);
+          return c.beside_writable;
+        });
+    ASSERT_TRUE(chosen) << chosen.error().text;
+    EXPECT_EQ(*chosen, c.chosen) << c.beside_writable;
+    if (!c.variable && c.user_folder) EXPECT_EQ(asked, std::vector<fs::path>{root_ / "bin"});
+  }
+  EXPECT_TRUE(writable(root_));
+  EXPECT_FALSE(writable(root_ / "missing"));
+}
+
+TEST_F(Storage, TheUsersDataFolder) {
+  struct Case {
+    std::optional<std::string_view> xdg, home;
+    std::optional<fs::path> folder;
+  };
+  const Case cases[] = {
+      {"/x/data", "/home/p", fs::path("/x/data/qel")},
+      {"", "/home/p", fs::path("/home/p/.local/share/qel")},
+      {"relative/data", "/home/p", fs::path("/home/p/.local/share/qel")},
+      {std::nullopt, "/home/p", fs::path("/home/p/.local/share/qel")},
+      {std::nullopt, "relative", std::nullopt},
+      {std::nullopt, std::nullopt, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(user_data_folder(c.xdg, c.home), c.folder) << c.xdg.value_or("-");
   }
 }
 
@@ -291,6 +366,37 @@ TEST_F(Storage, ACrashBeforeTheRenameLeavesOnlyAPartialFile) {
   const auto found = names(root_);
   ASSERT_EQ(found.size(), 2u);
   EXPECT_TRUE(found[0].starts_with(".card1.mcd.") && found[0].ends_with(".partial")) << found[0];
+}
+
+TEST_F(Storage, TheReplacementSyncsItsWholeTemporaryBeforeTheRename) {
+  synced.clear();
+  ASSERT_TRUE(replace(root_ / "card1.mcd", bytes("twelve bytes")));
+  ASSERT_EQ(synced.size(), 1u);
+  EXPECT_TRUE(synced[0].path.ends_with(".partial")) << synced[0].path;
+  EXPECT_EQ(synced[0].size, 12);
+}
+
+TEST_F(Storage, StaleTemporariesOfEndedProcessesAreRemoved) {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ASSERT_GT(child, 0);
+  ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+  const std::string ended = std::to_string(child), ours = std::to_string(::getpid());
+  put(root_ / (".card1.mcd." + ended + ".3.partial"), "cut short");
+  put(root_ / (".settings.json." + ended + ".0.partial"), "cut short");
+  put(root_ / (".card2.mcd." + ours + ".4.partial"), "being written");
+  put(root_ / ".notes.partial", "not a temporary");
+  put(root_ / (".card1.mcd.x" + ended + ".3.partial"), "not a temporary");
+  put(root_ / "card1.mcd", "kept");
+  fs::create_directories(root_ / (".saves." + ended + ".1.partial"));
+  put(root_ / "saves" / (".s.mcd." + ended + ".1.partial"), "below: not looked at");
+
+  EXPECT_EQ(remove_stale_temporaries(root_), 2u);
+  EXPECT_EQ(names(root_),
+            (std::vector<std::string>{".card1.mcd.x" + ended + ".3.partial",
+                                      ".card2.mcd." + ours + ".4.partial", ".notes.partial",
+                                      ".saves." + ended + ".1.partial", "card1.mcd", "saves"}));
+  EXPECT_EQ(remove_stale_temporaries(root_ / "missing"), 0u);
 }
 
 TEST_F(Storage, TemporaryNamesCarryProcessAndCounter) {

@@ -106,7 +106,9 @@ std::expected<RootCapture, std::string> parse_xwd(const std::vector<std::uint8_t
   const std::uint32_t header_size = h[0], width = h[4], height = h[5], byte_order = h[7];
   const std::uint32_t bits_per_pixel = h[11], bytes_per_line = h[12];
   const std::uint32_t red = h[14], green = h[15], blue = h[16], colours = h[19];
-  if (bits_per_pixel != 32 || width > 16384 || height > 16384 || bytes_per_line < width * 4)
+  // A capture over a window of a deeper visual reports 24 bits a pixel in 32-bit units.
+  const bool four_bytes = bits_per_pixel == 32 || bits_per_pixel == 24;
+  if (!four_bytes || width > 16384 || height > 16384 || bytes_per_line < width * 4)
     return std::unexpected("the capture is not a 32-bit true-colour picture");
   const std::uint64_t start = std::uint64_t{header_size} + std::uint64_t{colours} * 12;
   if (start + std::uint64_t{bytes_per_line} * height > file.size())

@@ -48,6 +48,10 @@ int main(std::span<const std::string> arguments);
 // Start-up, then the main loop (or the headset's start-up with --xr).
 std::expected<void, std::string> run(const Options& options);
 
+// The 1280 x 800 window, on the whole screen when the settings say fullscreen.
+std::expected<qel_host::sdl::Window, std::string> open_window(
+    const qel_settings::SettingsService& settings);
+
 // The data directory: the folder of the settings file; none without one.
 std::optional<std::filesystem::path> data_directory();
 // The settings of the data directory, defaults when they cannot be read (in memory only
@@ -181,6 +185,12 @@ class Host {
   qel_host::sdl::FileDialogs dialogs_;
   bool fullscreen_ = false;
   std::uint64_t iterations_ = 0;
+  // The size the view was last laid out for.
+  std::pair<std::uint32_t, std::uint32_t> view_size_{};
+  // When the last picture was presented, and the display period's slot before which no picture
+  // begins: the slots keep a grid of display periods, so pictures average the display's rate.
+  std::optional<Instant> presented_at_;
+  Instant next_picture_{};
 };
 
 }  // namespace qel_desktop

@@ -7,6 +7,7 @@
 #include <expected>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "qel_gfx/gfx.h"
@@ -21,6 +22,8 @@ struct SurfaceCapabilities {
   std::vector<PresentMode> present_modes;
   std::vector<AlphaMode> alpha_modes;
   std::uint32_t usages = 0;
+  // The window system's size of the drawable now; none where the swapchain decides it.
+  std::optional<std::pair<std::uint32_t, std::uint32_t>> current_extent;
 };
 
 struct SurfaceConfiguration {

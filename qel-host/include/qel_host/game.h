@@ -45,7 +45,12 @@ inline constexpr Instant kFramePeriod{16'666'666};
 inline constexpr Instant kFrameBudget{12'000'000};
 inline constexpr Instant kRewindStepPeriod{250'000'000};
 inline constexpr Instant kMostMusicTime{100'000'000};
+// Owed periods run by one update at most; the rest stay owed for the next.
 inline constexpr std::uint32_t kMostBacklogPeriods = 4;
+// Owed time past a quarter second (a stall) is dropped, not raced through.
+inline constexpr std::uint32_t kMostOwedPeriods = 15;
+// While frames are owed the host skips presenting, but never for longer than this.
+inline constexpr Instant kMostPresentGap{100'000'000};
 inline constexpr std::uint64_t kConsoleCyclesPerSecond = 33'868'800;
 inline constexpr std::uint64_t kMostMusicCycles = 3'386'880;
 inline constexpr int kAudioFrequency = 44'100;
@@ -165,6 +170,12 @@ class Game {
                                                     const qel_settings::Settings& settings,
                                                     const FocusTest& focused);
   Instant time_until_update() const;
+  // Whether periods of the console's time are owed that the last update did not run.
+  bool behind() const;
+  // Whether the host should draw and present now, its last picture presented (done) at
+  // `last_presented`: not while the game is behind, so that slow drawing costs pictures rather
+  // than game time, unless the last picture is kMostPresentGap old.
+  bool presentation_due(Instant last_presented) const;
   GameFrame take_frame(bool restart, const std::optional<qel_gpu::trace::Reveals>& reveals);
   void queue_audio(const qel_settings::Settings& settings, bool force);
   void pause();
@@ -247,10 +258,15 @@ class Game {
   std::expected<void, std::string> rewind_while_held(const qel_settings::Settings& settings);
   void follow_time_jump();
   Due account_frames();
-  std::expected<std::uint32_t, std::string> run_frames(std::uint16_t pad,
-                                                       const qel_settings::Settings& settings,
-                                                       const FocusTest& focused,
-                                                       std::optional<std::uint64_t> wanted);
+  struct Ran {
+    std::uint32_t frames = 0;
+    // Ended by the frame budget before the wanted frames ran.
+    bool out_of_budget = false;
+  };
+  std::expected<Ran, std::string> run_frames(std::uint16_t pad,
+                                             const qel_settings::Settings& settings,
+                                             const FocusTest& focused,
+                                             std::optional<std::uint64_t> wanted);
   struct Options;
   std::optional<std::string> push_options(const Options& options, bool focused);
   std::optional<std::string> feed_pacer(Instant t, std::optional<std::uint32_t> rate,

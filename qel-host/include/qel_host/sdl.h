@@ -93,6 +93,8 @@ class Window {
   float pixel_density() const;
   bool focused() const;
   bool set_fullscreen(bool on);
+  // The refresh rate of the window's display in hertz; none when the window system does not tell.
+  std::optional<std::uint32_t> refresh_rate() const;
   void set_text_input(bool on);
   void set_relative_mouse(bool on);
   void show_cursor(bool on);

@@ -35,19 +35,75 @@ TEST_F(GameTest, AnEarlyUpdateUnderFixedFastForwardAdvancesTheMusicAndFeedsThePa
   EXPECT_EQ(game_->session().fast_forward_pace(), 6u);
 }
 
-TEST_F(GameTest, AStallRunsAtMostFourPeriodsAndTheNextBoundaryStartsFromNow) {
+TEST_F(GameTest, AStallOwesAtMostAQuarterSecondRunFourPeriodsAnUpdate) {
   EXPECT_EQ(update_after(1s), 4u);
+  EXPECT_TRUE(game_->behind());
+  EXPECT_EQ(game_->time_until_update(), 0ns);
+  EXPECT_EQ(update_after(0ns), 4u);
+  EXPECT_EQ(update_after(0ns), 4u);
+  EXPECT_EQ(update_after(0ns), 3u) << "fifteen periods in all";
+  EXPECT_FALSE(game_->behind());
   EXPECT_EQ(game_->time_until_update(), kFramePeriod);
   EXPECT_EQ(update_after(kFramePeriod - 1ns), 0u);
   EXPECT_EQ(update_after(1ns), 1u);
 
+  // Fast forward keeps no debt.
   game_->session().set_fast_forward(true);
   EXPECT_EQ(update_after(1s), 40u) << "four periods at the fixed rate of 10";
+  EXPECT_FALSE(game_->behind());
   // Each clock read inside the frames now takes a millisecond: 12 ms of frame work end it.
   time_.step = 1ms;
   const std::uint32_t ran = update_after(1s);
   EXPECT_GE(ran, 1u);
   EXPECT_LE(ran, 13u);
+}
+
+// The desktop's loop with drawing that takes its time: it presents only when no frame is owed
+// (or the last picture is a tenth of a second old), so the game keeps the console's 60 frames a
+// second of wall time and the pictures thin out. Drawing that costs nothing, with the host
+// waiting for each boundary, is the console's own pace: one frame and one picture a period.
+TEST_F(GameTest, SlowDrawingCostsPicturesNotGameTime) {
+  struct Case {
+    Instant drawing;
+    std::uint32_t most_pictures;
+  };
+  for (const Case c : {Case{0ns, 600}, Case{40ms, 250}, Case{100ms, 100}, Case{200ms, 50}}) {
+    SCOPED_TRACE(c.drawing.count());
+    game_->resume();
+    const std::uint64_t first = frames();
+    const Instant start = time_.now, end = start + 10s;
+    std::optional<Instant> last_presented;
+    std::uint32_t pictures = 0;
+    while (time_.now < end) {
+      update_after(0ns);
+      if (!last_presented || game_->presentation_due(*last_presented)) {
+        pictures++;
+        time_.now += c.drawing;
+        last_presented = time_.now;
+      }
+      if (!game_->behind()) time_.now += game_->time_until_update();
+    }
+    for (int k = 0; k < 10 && (k == 0 || game_->behind()); k++) update_after(0ns);
+    const double periods = static_cast<double>((time_.now - start) / kFramePeriod);
+    EXPECT_GE(periods, 600.0);
+    EXPECT_NEAR(static_cast<double>(frames() - first), periods, 1.0);
+    EXPECT_LE(pictures, c.most_pictures + 1);
+    if (c.drawing == 0ns) EXPECT_NEAR(pictures, 600, 1);
+  }
+}
+
+// Frames that overrun the update's budget stay owed, so the next update runs them.
+TEST_F(GameTest, FramesCutByTheBudgetStayOwed) {
+  update_after(kFramePeriod);
+  const Instant start = time_.now;
+  const std::uint64_t first = frames();
+  // Each clock read now costs 5 ms: the budget ends the update before its four frames.
+  time_.step = 5ms;
+  ASSERT_LT(update_after(4 * kFramePeriod), 4u);
+  EXPECT_TRUE(game_->behind());
+  time_.step = 0ns;
+  for (int k = 0; k < 10 && game_->behind(); k++) update_after(0ns);
+  EXPECT_EQ(frames() - first, static_cast<std::uint64_t>((time_.now - start) / kFramePeriod));
 }
 
 TEST_F(GameTest, RewindStepsAtOnceThenEveryQuarterSecondAndTheReleaseRestartsTheClock) {

@@ -27,8 +27,21 @@ struct Error {
 template <class T>
 using Result = std::expected<T, Error>;
 
-// The data directory: QEL_DATA_DIR when set, else beside the program.
+// The data directory: QEL_DATA_DIR when set, else beside the program when the program's folder
+// can be written, else the user's data folder (created).
 Result<std::filesystem::path> application_directory();
+// The rule of `application_directory` with its surroundings given: the user's folder is taken
+// (not created) when `writable` refuses the folder beside the program.
+Result<std::filesystem::path> data_directory_from(
+    std::optional<std::string_view> data_dir_variable, const std::filesystem::path& program,
+    const std::optional<std::filesystem::path>& user_folder,
+    const std::function<bool(const std::filesystem::path&)>& writable);
+// The user's data folder: $XDG_DATA_HOME/qel (an absolute value only), else
+// $HOME/.local/share/qel; none without either.
+std::optional<std::filesystem::path> user_data_folder(std::optional<std::string_view> xdg_data_home,
+                                                      std::optional<std::string_view> home);
+// Whether files can be created in the folder (not on a read-only file system, not forbidden).
+bool writable(const std::filesystem::path& folder);
 // The same rule for a given QEL_DATA_DIR value (absent or empty: unset) and program path.
 Result<std::filesystem::path> locate(std::optional<std::string_view> data_dir_variable,
                                      const std::filesystem::path& program);
@@ -67,5 +80,11 @@ Result<void> replace_in_place(const std::filesystem::path& path,
 
 // The temporary name `replace` writes beside `target` for the counter value given.
 std::string temporary_name(const std::filesystem::path& target, std::uint64_t counter);
+
+// Removes the temporaries that `replace` left in the folder (not below it) for processes that no
+// longer run, as a write cut short by a crash leaves them; how many were removed. Ours and those
+// of running processes stay; at most kMostScannedEntries entries are looked at.
+inline constexpr std::size_t kMostScannedEntries = 100'000;
+std::size_t remove_stale_temporaries(const std::filesystem::path& folder);
 
 }  // namespace qel_storage

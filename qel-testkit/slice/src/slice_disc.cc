@@ -68,7 +68,10 @@ void add_executable_tables(disc::TessaluneDisc& disc) {
   disc.text(0x8004F32C, words({0xFFFFFFFF}));
   disc.text(0x8004F334, words({0xFFFFFFFF}));
   disc.text(0x8004F338, words({255}));
-  disc.text(0x800501E8, words({0x00020001, 0x00080004, 0x00200010, 0x00800040}));
+  // The remappable buttons' masks in the game's word, in the order the assignment is indexed:
+  // circle, cross, triangle, square, L1, L2, R1, R2. With the game's assignment the cross
+  // confirms and the circle cancels, as the host's Confirm and Cancel press them.
+  disc.text(0x800501E8, words({0x00400020, 0x00800010, 0x00010004, 0x00020008}));
   // The message text's palettes: plane 0 reads a pixel's low two bits, plane 1 its high two
   // (body white, outline dark, neither clear).
   Bytes palettes;
