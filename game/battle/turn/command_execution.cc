@@ -117,6 +117,37 @@ u8 next_step(u8 slot, u8 k, u8 paid, bool& ends) {
   return kLastComboStep;
 }
 
+// What the strike's commit left in the work area and the turn: an attacking reaction commits
+// its own action over it, and the strike's event still takes the strike's results.
+struct Strike {
+  u32 damage[kSlotCount];
+  u8 codes[kSlotCount];
+  u16 targets, alive, shown;
+  u8 attacker, command, step;
+};
+
+Strike keep_strike() {
+  const BattleWork& wk = work();
+  Strike k{};
+  for (u32 s = 0; s < kSlotCount; ++s) {
+    k.damage[s] = wk.damage[s];
+    k.codes[s] = wk.resultCode[s];
+  }
+  k.targets = wk.targetMask, k.alive = wk.targetMask2, k.shown = wk.shownCommand;
+  k.attacker = wk.attackerIndex, k.command = wk.commandIndex, k.step = turn_state().stepCommand;
+  return k;
+}
+
+void restore_strike(const Strike& k) {
+  BattleWork& wk = work();
+  for (u32 s = 0; s < kSlotCount; ++s) {
+    wk.damage[s] = k.damage[s];
+    wk.resultCode[s] = k.codes[s];
+  }
+  wk.targetMask = k.targets, wk.targetMask2 = k.alive, wk.shownCommand = k.shown;
+  wk.attackerIndex = k.attacker, wk.commandIndex = k.command, turn_state().stepCommand = k.step;
+}
+
 // The struck enemy's reaction rules; true when one of its actions was opcode 98.
 bool react(u8 target) {
   const u32 enemy = target - kPartySlotCount;
@@ -146,7 +177,11 @@ bool react(u8 target) {
     }
     qel_loop_poll();
   }
-  if (at<u8>(ai::kActionList) != 0) battle_action_list_execute(target);
+  if (at<u8>(ai::kActionList) != 0) {
+    const Strike strike = keep_strike();
+    battle_action_list_execute(target);
+    restore_strike(strike);
+  }
   return ends;
 }
 
