@@ -43,10 +43,6 @@ constexpr u8 kFinishingStep = 8;
 constexpr u32 kPaidWays = 3;
 constexpr u32 kFirstArt = 22, kFirstGearArt = 21;
 constexpr u32 kPartyCommandCount = 38, kGearCommandCount = 42;
-constexpr u8 kEndA = 0xFD, kEndB = 0xFF, kConditionBit = 0x80, kEndsAttack = 98;
-// Enough for any reaction script the enemy's block can hold; a script that never reaches its
-// end byte stops here.
-constexpr u32 kMostRuleSteps = 0x10000;
 constexpr u16 kRefused = 0x8000;  // BattleWork.revived
 constexpr u16 kRefusedAnimation = 194;
 constexpr u8 kHpHeal = 2, kEpHeal = 3, kHpDamage = 0;
@@ -163,20 +159,8 @@ bool react(u8 target) {
     qel_loop_poll();
   }
   u32 cell[1] = {setup::enemy_ai(enemy).reaction};
-  const u32 pc = address_of(&cell[0]);
   bool ends = false;
-  u8 index = 0;
-  for (u32 step = 0; step < kMostRuleSteps; ++step) {
-    const u8 op = folded<u8>(cell[0]);
-    if (op == kEndA || op == kEndB) break;
-    if ((op & kConditionBit) != 0) {
-      if (battle_ai_evaluate_condition(pc, static_cast<u8>(enemy)) == 0) battle_ai_skip_rule(pc);
-    } else {
-      if (op == kEndsAttack) ends = true;
-      index = battle_ai_run_action(pc, static_cast<u8>(enemy), index);
-    }
-    qel_loop_poll();
-  }
+  ai::run_rules(address_of(&cell[0]), static_cast<u8>(enemy), 0, ends);
   if (at<u8>(ai::kActionList) != 0) {
     const Strike strike = keep_strike();
     battle_action_list_execute(target);
