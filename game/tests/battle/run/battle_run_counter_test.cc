@@ -3,6 +3,7 @@
 // counterattack play out inside the member's turn, each with its own results, and the battle
 // goes on to its end.
 #include "battle_run.h"
+#include "battle_run_picture.h"
 
 namespace battle_run {
 namespace {
@@ -14,6 +15,8 @@ constexpr std::uint8_t kWalkOn = 253, kReturnHome = 254;
 constexpr u32 kEnemySlot = 3, kStriker = 1;
 constexpr u32 kEnemyHp = 400, kStrikerHp = 250, kOtherHp = 300;
 constexpr u32 kMenuTurnSlot = 32;
+constexpr u32 kCounterEvent = 2;  // after the walk on and the strike
+constexpr int kFramesIntoTheCounter = 6;
 
 class BattleCounterTest : public ::testing::Test {
  protected:
@@ -40,9 +43,17 @@ TEST_F(BattleCounterTest, TheStrikeAndTheCounterattackPlayInsideTheMembersTurn) 
   ASSERT_TRUE(steps.run_to_ring());
   ASSERT_EQ(actor(), kStriker);
   ASSERT_TRUE(steps.press(BattleSteps::kCircle));
-  auto struck = steps.press(BattleSteps::kSquare);
+  auto struck = steps.press(BattleSteps::kSquare, BattleSteps::kHeldFrames);
   ASSERT_TRUE(struck) << struck.error();
   EXPECT_EQ(run.word(run.word(bk::kCurrentMenu) + kMenuTurnSlot), kStriker);
+  // The menu plays the walk on and the strike, then the wisp's answer: the picture a few frames
+  // into it.
+  for (int n = 0; n < kRingFrameLimit && run.word(bk::kAreaEventIndex) <= kCounterEvent; ++n) {
+    ASSERT_TRUE(run.frame());
+  }
+  ASSERT_GT(run.word(bk::kAreaEventIndex), kCounterEvent) << "the counterattack never played";
+  for (int n = 0; n < kFramesIntoTheCounter; ++n) ASSERT_TRUE(run.frame());
+  expect_shown_golden(run, "battle_run_counterattack.png");
   const bk::BattleArea queued = area();
   EXPECT_EQ(queued.events[0].type, kWalkOn);
   const bk::BattleEvent& strike = queued.events[1];
@@ -52,7 +63,7 @@ TEST_F(BattleCounterTest, TheStrikeAndTheCounterattackPlayInsideTheMembersTurn) 
   EXPECT_EQ(strike.codes[kEnemySlot], 0);
   EXPECT_GT(strike.amounts[kEnemySlot], 0u);
   EXPECT_EQ(strike.codes[kStriker], 255) << "the strike hurts only the enemy";
-  const bk::BattleEvent& counter = queued.events[2];
+  const bk::BattleEvent& counter = queued.events[kCounterEvent];
   EXPECT_EQ(counter.actor, kEnemySlot);
   EXPECT_EQ(counter.targetMask, 1u << kStriker);
   EXPECT_EQ(counter.codes[kStriker], 0);
