@@ -24,7 +24,7 @@ constexpr u32 kFirstEnemySlot = 3;
 constexpr u8 kNameOfEmpty = kEmptySlot + 1;
 constexpr u32 kEnemyNumbers = kEnemyNameTableWord / 2;  // the offset table's entries
 constexpr u32 kAiHeaderBytes = 8;
-constexpr u32 kFirstOptionalScript = 2;  // the reaction and turn scripts may be none
+constexpr u32 kFirstOptionalScript = 2;         // the reaction and turn scripts may be none
 constexpr u32 kEnemyRefusedBreak = 0xEF5C0006;  // the debug log's line for a refused enemy
 
 GameData& game_data() { return at<GameData>(mode::kGameData); }

@@ -15,6 +15,12 @@ namespace bk = qel_testkit::battle;
 std::string description(const SliceVariant& variant) {
   const std::string script = R"(["pick_party_weakest 4 0", "set_field_half 6 4", "set_field 1 3",
                 "set_field 0 1", "always", "end"])";
+  const bool back = variant.wisp_strikes_back;
+  const std::string answer =
+      back ? R"(, "attack": 20, "hit_rate": 10, "reaction": )" + script : std::string();
+  const std::string commands = back ? R"(
+  "enemy_commands": [{"index": 3, "power": 20, "accuracy": 100}],)"
+                                    : "";
   return R"({
   "battle": 0,
   "party": [
@@ -34,12 +40,8 @@ std::string description(const SliceVariant& variant) {
   "enemies": [
     {"name": "Wisp", "max_hp": 40, "speed": 4, "exp": )" + std::to_string(kWispExperience) +
          R"(, "gold": )" + std::to_string(kWispGold) + R"(,
-     "script": )" + script +
-         (variant.wisp_strikes_back ? R"(, "attack": 20, "hit_rate": 10, "reaction": )" + script
-                                    : "") +
-         R"(}
-  ],)" + (variant.wisp_strikes_back ? R"(
-  "enemy_commands": [{"index": 3, "power": 20, "accuracy": 100}],)" : "") + R"(
+     "script": )" + script + answer + R"(}
+  ],)" + commands + R"(
   "formation": [{"enemy": 0, "group": 0}],
   "enemy_set": [{"data": "01020304"}],
   "stage": {

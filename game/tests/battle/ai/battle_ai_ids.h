@@ -35,7 +35,7 @@ enum Entry : unsigned {
   kRunRules,   // enemy, index → index
   kEnemyTurn,  // slot
   kReactionPass,
-  kRunMany,  // enemy, count: the rule loop over the script `count` times
+  kRunMany,      // enemy, count: the rule loop over the script `count` times
   kRunReaction,  // enemy → 1 when an action of opcode 98 was met
 };
 

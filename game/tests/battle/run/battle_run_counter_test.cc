@@ -87,8 +87,8 @@ TEST_F(BattleCounterTest, TheStrikeAndTheCounterattackPlayInsideTheMembersTurn) 
 // strikes fell it and the results wait for the confirm press, the battle won.
 TEST_F(BattleCounterTest, TheBattleAgainstTheCounterattackingWispEndsInTheResults) {
   ASSERT_TRUE(steps.run_to_ring());
-  ASSERT_TRUE(run.runtime().memory().write_u16(bk::combatant_address(kEnemySlot) +
-                                                   BattleSteps::kHp, 2));
+  ASSERT_TRUE(
+      run.runtime().memory().write_u16(bk::combatant_address(kEnemySlot) + BattleSteps::kHp, 2));
   auto struck = steps.strike_until_the_enemies_fall(20);
   ASSERT_TRUE(struck) << struck.error();
   auto results = steps.run_to_results();

@@ -1,9 +1,9 @@
 // The booted battle from an enemy data file whose second enemy's AI header names a main script
 // past the file's end: the set-up refuses that enemy with a line in the debug log, its
 // position stays empty, and the party fights the first to the results.
-#include "battle_run.h"
-
 #include <algorithm>
+
+#include "battle_run.h"
 
 namespace battle_run {
 namespace {

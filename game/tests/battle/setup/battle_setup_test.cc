@@ -286,8 +286,11 @@ TEST_F(BattleSetup, AnEnemyWhoseAiLiesPastTheEnemyFileLeavesItsPositionEmpty) {
     const char* name;
     int field;  // -1: the header's offset in the table; else the header's offset k
   };
-  const Case cases[] = {{"the AI header", -1},   {"the main script", 0}, {"the data", 1},
-                        {"the reaction rules", 2}, {"the turn script", 3}};
+  const Case cases[] = {{"the AI header", -1},
+                        {"the main script", 0},
+                        {"the data", 1},
+                        {"the reaction rules", 2},
+                        {"the turn script", 3}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     kit::SetupBattle b = sample_battle();
