@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdio>
 #include <vector>
 
@@ -28,6 +29,9 @@
 #include "qel_testkit/slice/slice_disc.h"
 #include "qel_testkit/sound/driver_tables.h"
 #include "qel_testkit/sound/wave_bank.h"
+#include "qel_testkit/disc/cue_writer.h"
+#include "qel_testkit/known_disc.h"
+#include "qel_testkit/temp_dir.h"
 
 namespace qel_headless::testing {
 namespace {
@@ -45,8 +49,10 @@ class Slice : public ::testing::Test {
   static void SetUpTestSuite() {
     qel_disc::identify::set_known_table(qel_disc::identify::built_in_known_table());
   }
+  // The disc booted; a variant's fixture writes its own.
+  virtual fs::path disc() { return kDiscs / "tessalune.cue"; }
   void SetUp() override {
-    auto made = qel_game::boot::boot(kDiscs / "tessalune.cue", {.sound_output = true});
+    auto made = qel_game::boot::boot(disc(), {.sound_output = true});
     ASSERT_TRUE(made) << made.error();
     booted.emplace(std::move(*made));
   }
@@ -683,6 +689,78 @@ TEST_F(SliceRoute, TheKeepersBattleGoesFromTheRingToTheResultsAndBackToTheField)
   const auto back = leader();
   ASSERT_TRUE(back);
   EXPECT_EQ(*back, *before);
+  const auto& log = runtime().services().debug_log;
+  EXPECT_TRUE(log.empty()) << log.size() << " lines, the first " << log.front();
+}
+
+// The slice's variant whose wisp strikes back, written and made the known disc 1 for the test.
+class SliceCounterattack : public SliceRoute {
+ protected:
+  fs::path disc() override {
+    auto made = qel_testkit::slice::slice_disc({.wisp_strikes_back = true});
+    EXPECT_TRUE(made) << made.error();
+    if (!made) return {};
+    const auto image = made->build();
+    qel_disc::identify::KnownTable table;
+    table.discs[0] = qel_testkit::known_disc(made->executable(), image);
+    qel_disc::identify::set_known_table(table);
+    const fs::path path = folder.path() / "counterattack.bin";
+    qel_testkit::disc::write_file(path, image);
+    return path;
+  }
+  void TearDown() override {
+    qel_disc::identify::set_known_table(qel_disc::identify::built_in_known_table());
+  }
+  qel_testkit::TempDir folder;
+};
+
+// The route's battle against the wisp that strikes back: the leader's strike fells it, and its
+// answer, an attack on the weakest member, plays inside the strike with its own result (the
+// strike keeps its own); the battle still ends and the party stands on map 2 again.
+TEST_F(SliceCounterattack, TheWispsAnswerPlaysInsideTheStrikeAndTheBattleEnds) {
+  namespace bk = qel_testkit::battle;
+  constexpr std::uint32_t kWisp = 3, kCounterEvent = 2, kFramesIntoTheCounter = 6;
+  Played played;
+  play(kRingFrame, played);
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(mode(), kBattleMode);
+  std::optional<bk::BattleArea> queued;
+  std::optional<qel_testkit::golden::Picture> counter_picture;
+  std::uint64_t counter_from = 0;
+  while (frames < kBattleRouteEnd) {
+    booted->game.session->set_pad(0, buttons_at(route, frames));
+    frame();
+    if (HasFatalFailure()) return;
+    if (const auto m = mode(); m && played.modes.back() != *m) played.modes.push_back(*m);
+    if (mode() != kBattleMode) continue;
+    if (!queued && runtime().memory().read_u32(bk::kAreaEventIndex).value_or(0) > kCounterEvent) {
+      queued = bk::get<bk::BattleArea>(runtime().memory(), bk::kArea).value_or(bk::BattleArea{});
+      counter_from = frames;
+    }
+    if (queued && !counter_picture && frames == counter_from + kFramesIntoTheCounter) {
+      counter_picture = shown();
+    }
+  }
+  ASSERT_TRUE(queued) << "the counterattack never played";
+  const bk::BattleEvent& strike = queued->events[kCounterEvent - 1];
+  const bk::BattleEvent& counter = queued->events[kCounterEvent];
+  EXPECT_LT(strike.actor, kWisp);
+  EXPECT_EQ(strike.targetMask, 1u << kWisp);
+  EXPECT_EQ(strike.codes[kWisp], 0);
+  EXPECT_GE(strike.amounts[kWisp], 40u) << "the strike fells the wisp";
+  EXPECT_EQ(counter.actor, kWisp);
+  ASSERT_NE(counter.targetMask, 0u);
+  const std::uint32_t struck = static_cast<std::uint32_t>(std::countr_zero(counter.targetMask));
+  ASSERT_LT(struck, kWisp);
+  EXPECT_NE(counter.codes[struck], 255) << "the answer's own result on the member";
+  EXPECT_EQ(counter.codes[kWisp], 255) << "the answer touches only the member";
+  ASSERT_TRUE(counter_picture);
+  const auto matched = qel_testkit::golden::match(
+      *counter_picture, fs::path(QEL_SLICE_GOLDEN_DIR) / "slice_battle_counterattack.png",
+      ::testing::TempDir());
+  EXPECT_TRUE(matched) << matched.error();
+  EXPECT_EQ(played.modes.back(), kFieldMode);
+  EXPECT_EQ(word(kFieldMapId), 2u);
   const auto& log = runtime().services().debug_log;
   EXPECT_TRUE(log.empty()) << log.size() << " lines, the first " << log.front();
 }

@@ -34,6 +34,11 @@ inline BattleAction& action(u32 index) {
 }
 inline u16 param16(const BattleAction& a) { return static_cast<u16>(a.param | a.paramHigh << 8); }
 
+// Runs the rules from the position to the end byte within one run's instruction budget, shared
+// by the rule loop, the conditions and the skips; the index reached. `ends_attack` is set when
+// an action of opcode 98 is met.
+u8 run_rules(u32 pc_cell, u8 enemy, u8 index, bool& ends_attack);
+
 }  // namespace battle::ai
 
 extern "C" {

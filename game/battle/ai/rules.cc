@@ -1,8 +1,9 @@
 // The enemy AI's rules: a rule's conditions (AND within a rule, OR within a group that 0x99
 // opens), the skip to the next rule, the reaction inputs a targeted enemy is told, the loop
 // that runs a script to its end byte, the enemy's own turn with its name, and the reaction
-// pass after a party member's action. A script that never reaches an end byte stops after
-// kMostSteps instructions, as if it had.
+// pass after a party member's action. One run of a script has kMostSteps instructions for its
+// rule loop, its conditions and its skips together: one that never reaches an end byte stops
+// there, as if it had.
 #include "battle/ai/script.h"
 #include "battle/hud/hud.h"
 #include "battle/mode/event_script.h"
@@ -21,6 +22,7 @@ constexpr u32 kMostSteps = 0x10000;
 constexpr u8 kConditionBit = 0x80;
 constexpr u8 kEndA = 0xFD, kEndB = 0xFF;
 constexpr u8 kOrGroup = 0x99;
+constexpr u8 kEndsAttack = 98;  // an action that ends the party's attack when met in a reaction
 constexpr u8 kLastTest = 0x9B;
 constexpr u8 kBodyFrom = 0xF0;  // with the actions, instructions from here on belong to a body
 constexpr u8 kHiddenBit = 0x80;
@@ -33,6 +35,16 @@ constexpr u32 kNameWindow = 5;  // the window slot whose flag says the message i
 constexpr s16 kNameColumns = 57;
 constexpr u8 kFreeEvent = 255;
 static_assert(kWork + __builtin_offsetof(BattleWork, commandAttributes) == 0x800D2CA4);
+
+// The instructions left to one run; a condition or a skip called on its own has a run's worth.
+struct Budget {
+  u32 left = kMostSteps;
+  bool take() {
+    if (left == 0) return false;
+    left -= 1;
+    return true;
+  }
+};
 
 u8 opcode_at(u32 pc_cell) { return folded<u8>(folded<u32>(pc_cell)); }
 u8 operand_at(u32 pc_cell, u32 k) { return folded<u8>(folded<u32>(pc_cell) + k); }
@@ -124,14 +136,10 @@ void show_name(u32 enemy) {
   m.shown = 1;
 }
 
-}  // namespace
-
-extern "C" {
-
-u8 battle_ai_evaluate_condition(u32 pc_cell, u8 enemy) {
+u8 evaluate_condition(u32 pc_cell, u8 enemy, Budget& budget) {
   bool single = true;
   u8 result = 0, any = 0;
-  for (u32 step = 0; step < kMostSteps; ++step) {
+  while (budget.take()) {
     const u8 op = opcode_at(pc_cell);
     if (op != kOrGroup) {
       if (op >= kConditionBit && op <= kLastTest) {
@@ -151,18 +159,51 @@ u8 battle_ai_evaluate_condition(u32 pc_cell, u8 enemy) {
   return any;
 }
 
-void battle_ai_skip_rule(u32 pc_cell) {
-  u32 steps = 0;
-  while ((opcode_at(pc_cell) & kConditionBit) != 0 && steps++ < kMostSteps) {
+void skip_rule(u32 pc_cell, Budget& budget) {
+  while ((opcode_at(pc_cell) & kConditionBit) != 0 && budget.take()) {
     battle_ai_step_instruction(pc_cell);
     qel_loop_poll();
   }
   battle_ai_step_instruction(pc_cell);
-  for (u8 op = opcode_at(pc_cell); (op < kConditionBit || op >= kBodyFrom) && steps++ < kMostSteps;
+  for (u8 op = opcode_at(pc_cell); (op < kConditionBit || op >= kBodyFrom) && budget.take();
        op = opcode_at(pc_cell)) {
     battle_ai_step_instruction(pc_cell);
     qel_loop_poll();
   }
+}
+
+}  // namespace
+
+namespace battle::ai {
+
+u8 run_rules(u32 pc_cell, u8 enemy, u8 index, bool& ends_attack) {
+  Budget budget;
+  while (budget.take()) {
+    const u8 op = opcode_at(pc_cell);
+    if (op == kEndA || op == kEndB) break;
+    if ((op & kConditionBit) != 0) {
+      if (evaluate_condition(pc_cell, enemy, budget) == 0) skip_rule(pc_cell, budget);
+    } else {
+      if (op == kEndsAttack) ends_attack = true;
+      index = battle_ai_run_action(pc_cell, enemy, index);
+    }
+    qel_loop_poll();
+  }
+  return index;
+}
+
+}  // namespace battle::ai
+
+extern "C" {
+
+u8 battle_ai_evaluate_condition(u32 pc_cell, u8 enemy) {
+  Budget budget;
+  return evaluate_condition(pc_cell, enemy, budget);
+}
+
+void battle_ai_skip_rule(u32 pc_cell) {
+  Budget budget;
+  skip_rule(pc_cell, budget);
 }
 
 void battle_ai_tell_target_about_actor(u8 actor, u8 target) {
@@ -180,17 +221,8 @@ void battle_ai_tell_target_about_actor(u8 actor, u8 target) {
 }
 
 u8 battle_ai_run_rules(u32 pc_cell, u8 enemy, u8 index) {
-  for (u32 step = 0; step < kMostSteps; ++step) {
-    const u8 op = opcode_at(pc_cell);
-    if (op == kEndA || op == kEndB) break;
-    if ((op & kConditionBit) != 0) {
-      if (battle_ai_evaluate_condition(pc_cell, enemy) == 0) battle_ai_skip_rule(pc_cell);
-    } else {
-      index = battle_ai_run_action(pc_cell, enemy, index);
-    }
-    qel_loop_poll();
-  }
-  return index;
+  bool ends_attack = false;
+  return ai::run_rules(pc_cell, enemy, index, ends_attack);
 }
 
 void battle_enemy_ai_turn(u8 slot) {

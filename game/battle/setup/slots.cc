@@ -24,6 +24,7 @@ constexpr u32 kFirstEnemySlot = 3;
 constexpr u8 kNameOfEmpty = kEmptySlot + 1;
 constexpr u32 kEnemyNumbers = kEnemyNameTableWord / 2;  // the offset table's entries
 constexpr u32 kAiHeaderBytes = 8;
+constexpr u32 kFirstOptionalScript = 2;         // the reaction and turn scripts may be none
 constexpr u32 kEnemyRefusedBreak = 0xEF5C0006;  // the debug log's line for a refused enemy
 
 GameData& game_data() { return at<GameData>(mode::kGameData); }
@@ -64,12 +65,19 @@ void fill_party_slots() {
 }
 
 // The formation's enemy number comes from the disc: its offset, record and AI header must lie in
-// the enemy data file.
+// the enemy data file, and so must each script and the data its header names.
 bool in_enemy_file(u32 e) {
   const u32 file = at<u32>(kEnemyDataFile);
   const u32 size = static_cast<u32>(heap_get_block_size(file));
   if (e >= kEnemyNumbers || kEnemyRecords + sizeof(Combatant) * (e + 1) > size) return false;
-  return folded<u16>(file + 2 * e) + kAiHeaderBytes <= size;
+  const u32 header = folded<u16>(file + 2 * e);
+  if (header + kAiHeaderBytes > size) return false;
+  for (u32 k = 0; k < kAiHeaderBytes / 2; ++k) {
+    const u16 offset = folded<u16>(file + header + 2 * k);
+    if (k >= kFirstOptionalScript && offset == kNoScript) continue;
+    if (header + offset >= size) return false;
+  }
+  return true;
 }
 
 void fill_enemy_slots() {

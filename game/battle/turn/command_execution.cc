@@ -43,10 +43,6 @@ constexpr u8 kFinishingStep = 8;
 constexpr u32 kPaidWays = 3;
 constexpr u32 kFirstArt = 22, kFirstGearArt = 21;
 constexpr u32 kPartyCommandCount = 38, kGearCommandCount = 42;
-constexpr u8 kEndA = 0xFD, kEndB = 0xFF, kConditionBit = 0x80, kEndsAttack = 98;
-// Enough for any reaction script the enemy's block can hold; a script that never reaches its
-// end byte stops here.
-constexpr u32 kMostRuleSteps = 0x10000;
 constexpr u16 kRefused = 0x8000;  // BattleWork.revived
 constexpr u16 kRefusedAnimation = 194;
 constexpr u8 kHpHeal = 2, kEpHeal = 3, kHpDamage = 0;
@@ -117,6 +113,37 @@ u8 next_step(u8 slot, u8 k, u8 paid, bool& ends) {
   return kLastComboStep;
 }
 
+// What the strike's commit left in the work area and the turn: an attacking reaction commits
+// its own action over it, and the strike's event still takes the strike's results.
+struct Strike {
+  u32 damage[kSlotCount];
+  u8 codes[kSlotCount];
+  u16 targets, alive, shown;
+  u8 attacker, command, step;
+};
+
+Strike keep_strike() {
+  const BattleWork& wk = work();
+  Strike k{};
+  for (u32 s = 0; s < kSlotCount; ++s) {
+    k.damage[s] = wk.damage[s];
+    k.codes[s] = wk.resultCode[s];
+  }
+  k.targets = wk.targetMask, k.alive = wk.targetMask2, k.shown = wk.shownCommand;
+  k.attacker = wk.attackerIndex, k.command = wk.commandIndex, k.step = turn_state().stepCommand;
+  return k;
+}
+
+void restore_strike(const Strike& k) {
+  BattleWork& wk = work();
+  for (u32 s = 0; s < kSlotCount; ++s) {
+    wk.damage[s] = k.damage[s];
+    wk.resultCode[s] = k.codes[s];
+  }
+  wk.targetMask = k.targets, wk.targetMask2 = k.alive, wk.shownCommand = k.shown;
+  wk.attackerIndex = k.attacker, wk.commandIndex = k.command, turn_state().stepCommand = k.step;
+}
+
 // The struck enemy's reaction rules; true when one of its actions was opcode 98.
 bool react(u8 target) {
   const u32 enemy = target - kPartySlotCount;
@@ -132,21 +159,13 @@ bool react(u8 target) {
     qel_loop_poll();
   }
   u32 cell[1] = {setup::enemy_ai(enemy).reaction};
-  const u32 pc = address_of(&cell[0]);
   bool ends = false;
-  u8 index = 0;
-  for (u32 step = 0; step < kMostRuleSteps; ++step) {
-    const u8 op = folded<u8>(cell[0]);
-    if (op == kEndA || op == kEndB) break;
-    if ((op & kConditionBit) != 0) {
-      if (battle_ai_evaluate_condition(pc, static_cast<u8>(enemy)) == 0) battle_ai_skip_rule(pc);
-    } else {
-      if (op == kEndsAttack) ends = true;
-      index = battle_ai_run_action(pc, static_cast<u8>(enemy), index);
-    }
-    qel_loop_poll();
+  ai::run_rules(address_of(&cell[0]), static_cast<u8>(enemy), 0, ends);
+  if (at<u8>(ai::kActionList) != 0) {
+    const Strike strike = keep_strike();
+    battle_action_list_execute(target);
+    restore_strike(strike);
   }
-  if (at<u8>(ai::kActionList) != 0) battle_action_list_execute(target);
   return ends;
 }
 

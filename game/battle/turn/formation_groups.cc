@@ -9,6 +9,8 @@ using namespace battle;
 
 namespace {
 
+constexpr u8 kAllMembers = (1u << kGroupMembers) - 1;  // the bits of the four member places
+
 // The slot's own bank: the enemies' above the party's, the gear banks above the foot banks.
 u32 own_bank(u32 slot) {
   return (is_party_slot(slot) ? kPartyFootBank : kEnemyFootBank) +
@@ -41,7 +43,8 @@ void battle_join_target_group(u8 mover, u8 target) {
   if (slot_record(mover).group == group) return;
   const u32 bank = !is_party_slot(mover) && is_party_slot(target) ? kEnemyFootBank : kPartyFootBank;
   GroupEntry& g = group_entry(bank + (group & (kGroups - 1)));
-  if (g.count >= kGroupMembers) return;
+  // A count below the places its bits take is data at odds with itself: no place is free.
+  if (g.count >= kGroupMembers || (g.members & kAllMembers) == kAllMembers) return;
   battle_leave_formation_group(mover);
   g.count = static_cast<u8>(g.count + 1);
   u32 member = 0;

@@ -8,11 +8,19 @@ namespace {
 
 namespace bk = qel_testkit::battle;
 
-// The party of three on foot against one wisp, whose script strikes the weakest member; the wisp
-// falls to the first strike of the leader's attack. The battle's camera looks along z, so the
-// members stand apart in x, side by side on the screen; places apart only in z would stand them
-// one behind another.
-std::string description() {
+// The party of three on foot against one wisp, whose script strikes the weakest member (and, in
+// the variant that strikes back, answers each strike so too); the wisp falls to the first strike
+// of the leader's attack. The battle's camera looks along z, so the members stand apart in x,
+// side by side on the screen; places apart only in z would stand them one behind another.
+std::string description(const SliceVariant& variant) {
+  const std::string script = R"(["pick_party_weakest 4 0", "set_field_half 6 4", "set_field 1 3",
+                "set_field 0 1", "always", "end"])";
+  const bool back = variant.wisp_strikes_back;
+  const std::string answer =
+      back ? R"(, "attack": 20, "hit_rate": 10, "reaction": )" + script : std::string();
+  const std::string commands = back ? R"(
+  "enemy_commands": [{"index": 3, "power": 20, "accuracy": 100}],)"
+                                    : "";
   return R"({
   "battle": 0,
   "party": [
@@ -32,9 +40,8 @@ std::string description() {
   "enemies": [
     {"name": "Wisp", "max_hp": 40, "speed": 4, "exp": )" + std::to_string(kWispExperience) +
          R"(, "gold": )" + std::to_string(kWispGold) + R"(,
-     "script": ["pick_party_weakest 4 0", "set_field_half 6 4", "set_field 1 3",
-                "set_field 0 1", "always", "end"]}
-  ],
+     "script": )" + script + answer + R"(}
+  ],)" + commands + R"(
   "formation": [{"enemy": 0, "group": 0}],
   "enemy_set": [{"data": "01020304"}],
   "stage": {
@@ -51,8 +58,8 @@ std::string description() {
 
 }  // namespace
 
-std::expected<bk::SetupBattle, std::string> slice_battle() {
-  return bk::read_battle_description(description());
+std::expected<bk::SetupBattle, std::string> slice_battle(const SliceVariant& variant) {
+  return bk::read_battle_description(description(variant));
 }
 
 std::expected<std::vector<std::uint8_t>, std::string> encounter_set(

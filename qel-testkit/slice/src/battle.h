@@ -15,7 +15,7 @@
 
 namespace qel_testkit::slice {
 
-std::expected<battle::SetupBattle, std::string> slice_battle();
+std::expected<battle::SetupBattle, std::string> slice_battle(const SliceVariant& variant = {});
 
 // The map's encounter set: the battle's formation as entry 0, the rest nought.
 std::expected<std::vector<std::uint8_t>, std::string> encounter_set(

@@ -135,7 +135,7 @@ Bytes effect_bank() {
 
 }  // namespace
 
-std::expected<disc::TessaluneDisc, std::string> slice_disc() {
+std::expected<disc::TessaluneDisc, std::string> slice_disc(const SliceVariant& variant) {
   // The file tables in the executable, whose first word then also tells the field that no
   // debug monitor is loaded.
   disc::TessaluneDisc disc = disc::TessaluneDisc::standard(disc::TessaluneDisc::Tables::kInExecutable);
@@ -186,7 +186,7 @@ std::expected<disc::TessaluneDisc, std::string> slice_disc() {
   disc.replace(1, kFontFile, lzss::pack(font()));
 
   // Directory 4: the text and compass images, the effect bank, the party's sprites and the maps.
-  auto battle = slice_battle();
+  auto battle = slice_battle(variant);
   if (!battle) return std::unexpected(battle.error());
   auto encounters = encounter_set(*battle);
   if (!encounters) return std::unexpected(encounters.error());

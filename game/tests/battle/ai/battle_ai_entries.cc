@@ -30,6 +30,11 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32,
     case kReactionPass:
       battle_enemy_reaction_pass();
       return 0;
+    case kRunReaction: {
+      bool ends_attack = false;
+      battle::ai::run_rules(kPcCell, barg(0), 0, ends_attack);
+      return ends_attack ? 1 : 0;
+    }
     case kRunMany: {
       u32 index = 0;
       for (u32 k = 0; k < arg(1); ++k) {

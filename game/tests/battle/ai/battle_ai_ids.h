@@ -35,7 +35,8 @@ enum Entry : unsigned {
   kRunRules,   // enemy, index → index
   kEnemyTurn,  // slot
   kReactionPass,
-  kRunMany,  // enemy, count: the rule loop over the script `count` times
+  kRunMany,      // enemy, count: the rule loop over the script `count` times
+  kRunReaction,  // enemy → 1 when an action of opcode 98 was met
 };
 
 }  // namespace battle_ai_test

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -1161,6 +1162,70 @@ TEST_F(BattleAiTurnTest, AScriptWithoutAnEndStops) {
   call(kRunRules, {0, 0});
   EXPECT_EQ(pc(), kScript + 4 * kSteps);
   EXPECT_EQ(reg_byte(0, 2), 1);
+}
+
+// An action of opcode 98 that runs ends the party's attack; one in the body of a rule whose
+// condition fails does not run.
+TEST_F(BattleAiTest, OpcodeNinetyEightMetInTheRulesIsReported) {
+  struct Case {
+    const char* name;
+    std::vector<std::array<u8, 4>> script;
+    u32 met;
+  };
+  const Case cases[] = {
+      {"an action of opcode 98", {{4, 2, 1, 0}, {98, 0, 0, 0}}, 1},
+      {"in a rule that holds", {{0x80, 0, 0, 0}, {98, 0, 0, 0}}, 1},
+      {"in a rule that fails", {{0x81, 1, 6, 0}, {98, 0, 0, 0}, {0x80, 0, 0, 0}}, 0},
+      {"none", {{4, 2, 1, 0}}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    u32 a = kScript;
+    for (const auto& i : c.script) {
+      for (u32 k = 0; k < 4; ++k) set_byte(a++, i[k]);
+    }
+    set_byte(a, 0xFF);
+    set_reg_byte(0, 1, 0);
+    set(kPcCell, kScript);
+    EXPECT_EQ(call(kRunReaction, {0}), c.met);
+    EXPECT_EQ(pc(), a);
+  }
+}
+
+// Every rule's condition fails: one run's 65,536 instructions are shared by its rule loop, its
+// conditions and its skips, so the run stops short of the end byte a loop of its own count would
+// reach, and soon.
+TEST_F(BattleAiTurnTest, FalseConditionsEndTheRunWithinOneBudget) {
+  constexpr u32 kSteps = 0x10000;
+  struct Case {
+    const char* name;
+    u32 rules, body;
+  };
+  const Case cases[] = {
+      {"false conditions with one-action bodies", 40000, 1},
+      {"one false condition before a long body", 1, kSteps + 16},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    u32 a = kScript;
+    const auto put = [&](u8 op, u8 b1, u8 b2) {
+      set_byte(a, op), set_byte(a + 1, b1), set_byte(a + 2, b2), set_byte(a + 3, 0);
+      a += 4;
+    };
+    for (u32 r = 0; r < c.rules; ++r) {
+      put(0x81, 1, 6);  // byte 1 is 0
+      for (u32 b = 0; b < c.body; ++b) put(4, 2, 1);
+    }
+    put(0xFF, 0, 0);
+    set_reg_byte(0, 1, 0);
+    set(kPcCell, kScript);
+    const auto started = std::chrono::steady_clock::now();
+    call(kRunRules, {0, 0});
+    const auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_EQ(pc(), kScript + 4 * kSteps);
+    EXPECT_LT(took, std::chrono::milliseconds(50));
+    EXPECT_EQ(reg_byte(0, 2), 0) << "no body ran";
+  }
 }
 
 }  // namespace

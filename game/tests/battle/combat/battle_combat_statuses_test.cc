@@ -165,6 +165,34 @@ TEST_F(Statuses, DurationsOnFoot) {
   for (u32 i = 0; i < 16; ++i) EXPECT_EQ(memory[record(0) + 348 + i], 0) << i;
 }
 
+// The timer set may be another slot's than the target's: the opposed statuses are the target's,
+// the doubling trait and the timer the slot's own.
+TEST_F(Statuses, ADurationForASlotOtherThanTheTarget) {
+  struct Case {
+    const char* name;
+    u16 target7, target_traits, slot7, slot_traits;
+    u8 expected;
+  };
+  const Case cases[] = {
+      {"halved by the target, doubled by the slot", 0x0002, 0x0000, 0x0001, 0x0040, 6},
+      {"the target's trait doubles nothing", 0x0000, 0x0040, 0x0000, 0x0000, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    World w = on_foot(0);
+    w.rec[0].pilot.statusWords[7] = c.target7;
+    w.rec[0].pilot.traitFlags = c.target_traits;
+    w.rec[1].pilot.statusWords[7] = c.slot7;
+    w.rec[1].pilot.traitFlags = c.slot_traits;
+    put(w);
+    call(kSetDuration, {1, 9, 0x0800, 7});
+    for (u32 i = 0; i < 16; ++i) {
+      EXPECT_EQ(memory[record(1) + 348 + i], i == 13 ? c.expected : 0) << i;
+      EXPECT_EQ(memory[record(0) + 348 + i], 0) << i;
+    }
+  }
+}
+
 TEST_F(Statuses, MessagesOnFootNeedTheExactBits) {
   struct Case {
     u8 kind;

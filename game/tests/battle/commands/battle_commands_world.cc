@@ -1,7 +1,8 @@
 // The command executors' test module's doubles: a commit that leaves the host's shown command
 // and targets, a rule machine whose conditions hold when their second byte is non-zero and
-// whose actions write their second byte into the list, a wait that marks the action finished
-// after the host's count, and the groups, camera, menu, HUD and statuses logging themselves.
+// whose actions write their second byte into the list, with its rule loop over them, a wait
+// that marks the action finished after the host's count, and the groups, camera, menu, HUD and
+// statuses logging themselves.
 #include "battle/ai/ai.h"
 #include "battle/battle.h"
 #include "battle/combat/combat.h"
@@ -28,6 +29,23 @@ u8 operand_at(u32 pc_cell) { return folded<u8>(at<u32>(pc_cell) + 1); }
 void advance(u32 pc_cell) { at<u32>(pc_cell) += 4; }
 
 }  // namespace
+
+// The rule loop over the machine's doubles, to the end byte.
+namespace battle::ai {
+u8 run_rules(u32 pc_cell, u8 enemy, u8 index, bool& ends_attack) {
+  for (u32 k = 0; k < 64; ++k) {
+    const u8 op = op_at(pc_cell);
+    if (op == 0xFD || op == 0xFF) break;
+    if ((op & 0x80) != 0) {
+      if (battle_ai_evaluate_condition(pc_cell, enemy) == 0) battle_ai_skip_rule(pc_cell);
+    } else {
+      if (op == 98) ends_attack = true;
+      index = battle_ai_run_action(pc_cell, enemy, index);
+    }
+  }
+  return index;
+}
+}  // namespace battle::ai
 
 extern "C" {
 

@@ -106,3 +106,8 @@ u32 battle_menu_run_more(u32 entry) {
 }
 
 }  // extern "C"
+
+// No reaction rules run; a module with the real AI takes its rule loop.
+namespace battle::ai {
+__attribute__((weak)) u8 run_rules(u32, u8, u8 index, bool&) { return index; }
+}  // namespace battle::ai

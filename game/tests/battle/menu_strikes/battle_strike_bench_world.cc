@@ -27,9 +27,6 @@ u8 battle_find_candidate_in_direction(u8 current, u32) { return current; }
 void battle_play_system_sound(u32) {}
 u32 battle_plan_approach_route(u8, u8) { return 0; }
 void battle_ai_tell_target_about_actor(u8, u8) {}
-u8 battle_ai_run_action(u32, u8, u8 index) { return index; }
-u8 battle_ai_evaluate_condition(u32, u8) { return 0; }
-void battle_ai_skip_rule(u32) {}
 
 __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32 member, u32 key, u32) {
   if (entry != battle_strike_bench::kPartyPass) return 0xFFFFFFFF;
@@ -39,3 +36,7 @@ __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32 member, u32
 }
 
 }  // extern "C"
+
+namespace battle::ai {
+u8 run_rules(u32, u8, u8 index, bool&) { return index; }
+}  // namespace battle::ai

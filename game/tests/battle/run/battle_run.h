@@ -208,6 +208,9 @@ inline std::vector<HeapBlock> blocks_of_tag(qel_core::memory::GameMemory& memory
 
 class BattleRun {
  public:
+  // Changes the kit's battle disc before it is put on the booted disc, as hostile data would.
+  std::function<void(bk::BattleDisc&)> patch_disc;
+
   // Booted from the kit's disc of the description at `path`, the kernel menu not yet reached.
   std::expected<void, std::string> boot(const char* path, std::uint8_t start_mode) {
     auto text = read_text(path);
@@ -217,6 +220,7 @@ class BattleRun {
     battle_ = std::move(*battle);
     auto disc = bk::kit_battle_disc(*battle_);
     if (!disc) return std::unexpected(disc.error());
+    if (patch_disc) patch_disc(*disc);
     boot_disc::DiscExtras extras;
     extras.executable = executable_rows();
     extras.add = [disc = std::move(*disc)](qel_testkit::disc::TessaluneDisc& d) {

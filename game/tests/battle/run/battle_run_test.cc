@@ -5,6 +5,7 @@
 // attack page, the enemy's scripted turn, the last enemy's fall, the results with the fanfare
 // in the captured audio, and the leave for the next mode.
 #include "battle_run.h"
+#include "battle_run_picture.h"
 
 #include <algorithm>
 
@@ -22,7 +23,7 @@ namespace {
 using u8 = std::uint8_t;
 constexpr std::uint8_t kShatter = 1;
 constexpr int kRingFrameLimit = BattleSteps::kRingFrameLimit;
-constexpr u32 kScreenWidth = 320, kScreenHeight = 224;
+constexpr u32 kScreenWidth = 320;
 constexpr u32 kMenuTurnSlot = 32;
 constexpr std::uint8_t kWalkOn = 253, kReturnHome = 254;
 constexpr std::uint8_t kEnemySlot = 3;
@@ -95,19 +96,7 @@ TEST_F(BattleRunTest, TheFirstPartyTurnWaitsAtTheRingWithTheCastInPlace) {
 
   // The picture of the ring: the buffer drawn last, once a few more frames have passed.
   for (int n = 0; n < 8; ++n) ASSERT_TRUE(run.frame());
-  const auto area = bk::get<bk::BattleArea>(run.runtime().memory(), bk::kArea);
-  ASSERT_TRUE(area);
-  const u32 shown_y = area->current == bk::buffer_address(1) ? 0 : kScreenHeight;
-  gpu_picture::PictureMemory p{kScreenWidth, kScreenHeight};
-  const auto drawn = run.gpu().vram();
-  for (u32 y = 0; y < kScreenHeight; ++y) {
-    for (u32 x = 0; x < kScreenWidth; ++x) p.vram[1024 * y + x] = drawn[1024 * (shown_y + y) + x];
-  }
-  p.expect_golden(std::filesystem::path(QEL_BATTLE_RUN_GOLDEN_DIR) / "battle_run_ring.png",
-                  [](const std::string& png) {
-                    const auto* bytes = reinterpret_cast<const std::uint8_t*>(png.data());
-                    return qel_disc::identify::hex(qel_disc::identify::sha256({bytes, png.size()}));
-                  });
+  expect_shown_golden(run, "battle_run_ring.png");
 }
 
 // Through the ring to the attack page: circle on the ring's attack enters the page with the

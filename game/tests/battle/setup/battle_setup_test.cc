@@ -276,6 +276,47 @@ TEST_F(BattleSetup, AnEnemyNumberPastTheEnemyFileLeavesItsPositionEmpty) {
   }
 }
 
+// The file itself names what lies past its end: enemy 2's AI header, or one of the scripts
+// its header names. Its one position (slot 6) is empty, with a line in the debug log; the
+// formation's others fight on as they were.
+TEST_F(BattleSetup, AnEnemyWhoseAiLiesPastTheEnemyFileLeavesItsPositionEmpty) {
+  constexpr u32 kEnemy = 2, kSlot = 6;
+  constexpr u16 kFar = 0xFFFE;
+  struct Case {
+    const char* name;
+    int field;  // -1: the header's offset in the table; else the header's offset k
+  };
+  const Case cases[] = {{"the AI header", -1},
+                        {"the main script", 0},
+                        {"the data", 1},
+                        {"the reaction rules", 2},
+                        {"the turn script", 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    kit::SetupBattle b = sample_battle();
+    boot_battle(b);
+    phase(0);
+    command(entry(kSyncReads));
+    command(entry(kLoadStage));
+    const u32 file = word(kit::kEnemyDataFile);
+    const u32 header = file + (word(file + 2 * kEnemy) & 0xFFFF);
+    const u32 at = c.field < 0 ? file + 2 * kEnemy : header + 2 * static_cast<u32>(c.field);
+    ASSERT_TRUE(memory().write_u16(at, kFar));
+    const std::size_t lines = runtime().services().debug_log.size();
+    phase(1);
+    EXPECT_EQ(runtime().services().debug_log.size(), lines + 1);
+    EXPECT_EQ(slot(kSlot).field2, 127);
+    EXPECT_EQ(queue().present[kSlot], 0);
+    EXPECT_EQ(read<kit::EnemyReaction>(kit::kEnemyReactions + 4 * (kSlot - 3)).armed, 0);
+    for (const auto& [k, number] : {std::pair{3u, 0u}, std::pair{4u, 1u}, std::pair{5u, 1u}}) {
+      EXPECT_EQ(slot(k).field2, number) << k;
+      EXPECT_EQ(queue().present[k], 1) << k;
+      const kit::Combatant r = record(k);
+      EXPECT_EQ(std::memcmp(&r, &b.enemies[number].record, sizeof r), 0) << k;
+    }
+  }
+}
+
 struct PartyCase {
   const char* name;
   u8 party[3];

@@ -75,6 +75,8 @@ TEST_F(FormationGroups, RefusedJoinsChangeNothing) {
   };
   const Case cases[] = {
       {"a full group", 8 + 4, 4, 0b1111, 4, kJoinGroup},
+      // Inconsistent data: the count says a place is free, the bits say none is.
+      {"a group whose four places are taken by a count of 3", 8 + 4, 3, 0b1111, 4, kJoinGroup},
       {"the mover's own group", 8 + 1, 1, 0b0001, 1, kJoinGroup},
       {"a lone join into an occupied gear group", 24 + 4, 1, 0b0001, 4, kJoinEmptyGroup},
   };

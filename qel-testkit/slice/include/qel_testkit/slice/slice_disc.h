@@ -58,6 +58,11 @@ inline constexpr std::uint32_t kBattleMode = 2;
 inline constexpr std::uint32_t kBattleOverlayFile = 11;
 inline constexpr std::uint32_t kWispExperience = 30, kWispGold = 120;
 
-std::expected<disc::TessaluneDisc, std::string> slice_disc();
+// What a variant of the slice changes; the build's disc is the slice as it stands.
+struct SliceVariant {
+  bool wisp_strikes_back = false;  // the wisp's reaction rules are its own script
+};
+
+std::expected<disc::TessaluneDisc, std::string> slice_disc(const SliceVariant& variant = {});
 
 }  // namespace qel_testkit::slice
