@@ -392,6 +392,36 @@ Texture wrap_image(const Device& device, VkImage image, const TextureDescriptor&
   return Texture(std::move(texture));
 }
 
+namespace {
+
+void move_layout(CommandEncoder& encoder, const Texture& texture, VkImageLayout from, VkImageLayout to) {
+  EncoderState& state = *encoder.state();
+  const TextureState& target = *texture.state();
+  if (state.commands == VK_NULL_HANDLE || state.finished || state.in_pass || target.image == VK_NULL_HANDLE)
+    return state.device->report(ErrorFilter::Validation, "a layout change names an invalid object");
+  VkImageMemoryBarrier barrier{VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER};
+  barrier.srcAccessMask = VK_ACCESS_MEMORY_READ_BIT | VK_ACCESS_MEMORY_WRITE_BIT;
+  barrier.dstAccessMask = VK_ACCESS_MEMORY_READ_BIT | VK_ACCESS_MEMORY_WRITE_BIT;
+  barrier.oldLayout = from;
+  barrier.newLayout = to;
+  barrier.srcQueueFamilyIndex = barrier.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+  barrier.image = target.image;
+  barrier.subresourceRange = {aspect_of(target.descriptor.format), 0, 1, 0, target.descriptor.size.layers};
+  vkCmdPipelineBarrier(state.commands, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT,
+                       VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, 0, 0, nullptr, 0, nullptr, 1, &barrier);
+  state.used.push_back(texture.state());
+}
+
+}  // namespace
+
+void to_attachment_layout(CommandEncoder& encoder, const Texture& texture) {
+  move_layout(encoder, texture, VK_IMAGE_LAYOUT_GENERAL, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL);
+}
+
+void to_general_layout(CommandEncoder& encoder, const Texture& texture) {
+  move_layout(encoder, texture, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL, VK_IMAGE_LAYOUT_GENERAL);
+}
+
 }  // namespace raw
 
 }  // namespace qel_gfx

@@ -111,13 +111,6 @@ XrResult XRAPI_CALL get_instance_properties(XrInstance instance, XrInstancePrope
   return call.done(XR_SUCCESS);
 }
 
-XrResult XRAPI_CALL poll_event(XrInstance instance, XrEventDataBuffer*) {
-  Call call("xrPollEvent");
-  if (instance_of(instance) == nullptr) return call.done(XR_ERROR_HANDLE_INVALID);
-  if (auto failure = call.injected()) return call.done(*failure);
-  return call.done(XR_EVENT_UNAVAILABLE);
-}
-
 XrResult XRAPI_CALL result_to_string(XrInstance instance, XrResult value, char* buffer) {
   if (instance_of(instance) == nullptr) return XR_ERROR_HANDLE_INVALID;
   const char* name = result_name(value);
@@ -330,7 +323,6 @@ const Entry kInstance[] = {
     QEL_ENTRY("xrGetInstanceProcAddr", get_instance_proc_addr),
     QEL_ENTRY("xrDestroyInstance", destroy_instance),
     QEL_ENTRY("xrGetInstanceProperties", get_instance_properties),
-    QEL_ENTRY("xrPollEvent", poll_event),
     QEL_ENTRY("xrResultToString", result_to_string),
     QEL_ENTRY("xrStructureTypeToString", structure_type_to_string),
     QEL_ENTRY("xrStringToPath", string_to_path),
@@ -357,6 +349,7 @@ XrResult XRAPI_CALL get_instance_proc_addr(XrInstance instance, const char* name
     if (std::strcmp(entry.name, name) == 0) *function = entry.function;
   }
   if (*function == nullptr) *function = vulkan_function(name);
+  if (*function == nullptr) *function = session_function(name);
   return *function ? XR_SUCCESS : XR_ERROR_FUNCTION_UNSUPPORTED;
 }
 

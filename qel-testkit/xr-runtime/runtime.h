@@ -87,6 +87,7 @@ XrResult enumerate(std::uint32_t capacity, std::uint32_t* count, T* items, std::
 }
 
 PFN_xrVoidFunction vulkan_function(const char* name);
+PFN_xrVoidFunction session_function(const char* name);
 std::string version_text(XrVersion version);
 
 }  // namespace qel_xr_test

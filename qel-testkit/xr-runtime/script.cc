@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <cstdlib>
 #include <sstream>
 
 namespace qel_xr_test {
@@ -55,6 +57,151 @@ std::optional<XrVersion> version(const std::string& word) {
 }
 
 using Words = std::vector<std::string>;
+
+std::optional<float> real(const std::string& word) {
+  char* end = nullptr;
+  const float value = std::strtof(word.c_str(), &end);
+  if (word.empty() || end != word.c_str() + word.size() || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+std::optional<std::uint32_t> frame(const std::string& word) {
+  const auto value = number(word);
+  if (!value || *value > 0xffffffffu) return std::nullopt;
+  return static_cast<std::uint32_t>(*value);
+}
+
+bool frames(std::vector<std::uint32_t>& target, const Words& values) {
+  for (const std::string& word : values) {
+    const auto f = frame(word);
+    if (!f) return false;
+    target.push_back(*f);
+  }
+  return true;
+}
+
+std::optional<XrPosef> pose_of(const Words& values, std::size_t at) {
+  if (values.size() != at + 7) return std::nullopt;
+  float v[7];
+  for (int i = 0; i < 7; i++) {
+    const auto x = real(values[at + i]);
+    if (!x) return std::nullopt;
+    v[i] = *x;
+  }
+  return XrPosef{{v[3], v[4], v[5], v[6]}, {v[0], v[1], v[2]}};
+}
+
+bool session_setting(Script& script, const std::string& key, const Words& values) {
+  const auto one_frame = [&](std::optional<std::uint32_t>& target) {
+    if (values.size() != 1) return false;
+    target = frame(values[0]);
+    return target.has_value();
+  };
+  if (key == "formats") {
+    script.formats.clear();
+    for (const std::string& word : values) {
+      const auto f = number(word);
+      if (!f || *f > 0x7fffffff || script.formats.size() >= kMaxList) return false;
+      script.formats.push_back(static_cast<std::int64_t>(*f));
+    }
+    return true;
+  }
+  if (key == "ready_at") {
+    if (values.size() == 1 && values[0] == "never") {
+      script.ready_at.reset();
+      return true;
+    }
+    return one_frame(script.ready_at);
+  }
+  if (key == "ready_twice") {
+    if (values.size() != 1 || (values[0] != "0" && values[0] != "1")) return false;
+    script.ready_twice = values[0] == "1";
+    return true;
+  }
+  if (key == "exit_at") return one_frame(script.exit_at);
+  if (key == "loss_at") return one_frame(script.loss_at);
+  if (key == "focus_loss_at") return one_frame(script.focus_loss_at);
+  if (key == "foreign_event") return one_frame(script.foreign_event);
+  if (key == "space_change") {
+    const auto f = values.size() == 2 ? frame(values[0]) : std::nullopt;
+    const auto type = values.size() == 2 ? number(values[1]) : std::nullopt;
+    if (!f || !type || *type > 0x7fffffff) return false;
+    script.space_changes.emplace_back(*f, static_cast<XrReferenceSpaceType>(*type));
+    return true;
+  }
+  if (key == "period") {
+    const auto p = values.size() == 1 ? number(values[0]) : std::nullopt;
+    if (!p || *p == 0 || *p > 1000000000) return false;
+    script.period = static_cast<std::int64_t>(*p);
+    return true;
+  }
+  if (key == "pacing") {
+    if (values.size() != 1 || (values[0] != "0" && values[0] != "1")) return false;
+    script.pacing = values[0] == "1";
+    return true;
+  }
+  if (key == "no_render") return frames(script.no_render, values);
+  if (key == "views_invalid") return frames(script.views_invalid, values);
+  if (key == "capture_at") return frames(script.capture_at, values);
+  if (key == "fov") {
+    if (values.size() != 4) return false;
+    float v[4];
+    for (int i = 0; i < 4; i++) {
+      const auto x = real(values[i]);
+      if (!x) return false;
+      v[i] = *x;
+    }
+    script.fov = {v[0], v[1], v[2], v[3]};
+    return true;
+  }
+  if (key == "ipd") {
+    const auto x = values.size() == 1 ? real(values[0]) : std::nullopt;
+    if (!x) return false;
+    script.ipd = *x;
+    return true;
+  }
+  if (key == "pose") {
+    if (values.size() < 3) return false;
+    const auto f = frame(values[0]);
+    if (!f) return false;
+    Script::Timed timed{*f, values[1], std::nullopt, 0};
+    if (!(values.size() == 3 && values[2] == "none")) {
+      timed.pose = pose_of(values, 2);
+      if (!timed.pose) return false;
+    }
+    script.poses.push_back(timed);
+    return true;
+  }
+  if (key == "input") {
+    const auto f = values.size() == 3 ? frame(values[0]) : std::nullopt;
+    const auto v = values.size() == 3 ? real(values[2]) : std::nullopt;
+    if (!f || !v) return false;
+    script.inputs.push_back({*f, values[1], std::nullopt, *v});
+    return true;
+  }
+  if (key == "profile") {
+    const auto f = values.size() == 3 ? frame(values[0]) : std::nullopt;
+    if (!f) return false;
+    script.profiles.push_back({*f, values[1], std::nullopt, 0});
+    script.profiles.back().path += " " + values[2];
+    return true;
+  }
+  if (key == "hand") {
+    if (values.size() < 3) return false;
+    const auto f = frame(values[0]);
+    if (!f || (values[1] != "left" && values[1] != "right")) return false;
+    Script::Timed timed{*f, values[1], std::nullopt, 0};
+    if (!(values.size() == 3 && values[2] == "none")) {
+      if (values.size() != 5) return false;
+      const auto x = real(values[2]), y = real(values[3]), z = real(values[4]);
+      if (!x || !y || !z) return false;
+      timed.pose = XrPosef{{0, 0, 0, 1}, {*x, *y, *z}};
+    }
+    script.hands.push_back(timed);
+    return true;
+  }
+  return false;
+}
 
 // One line's setting into the script; false when it does not parse.
 bool apply(Script& script, const std::string& key, const Words& values, const std::string& rest) {
@@ -129,7 +276,7 @@ bool apply(Script& script, const std::string& key, const Words& values, const st
     script.failures.emplace(values[0], Failure{*result, static_cast<std::uint32_t>(*nth)});
     return true;
   }
-  return false;
+  return session_setting(script, key, values);
 }
 
 }  // namespace

@@ -15,6 +15,25 @@
 //   fail CALL RESULT [N]      CALL answers RESULT (its XrResult name) at its N-th call, every
 //                             call when N is left out
 //
+// Sessions; F counts frames (xrWaitFrame calls, from 1), settings that name one hold from it on:
+//   formats N...              swapchain formats, Vulkan numbers, in preference (default 43 50 37 44)
+//   ready_at N|never          READY after the N-th drained xrPollEvent round (default 0)
+//   ready_twice 0|1           READY is reported once more after the first
+//   exit_at F, loss_at F, focus_loss_at F   STOPPING, LOSS_PENDING, VISIBLE at frame F
+//   space_change F TYPE       a reference space change pending for that space type
+//   foreign_event F           a state change of another session
+//   period NS, pacing 0|1     the display period and whether xrWaitFrame keeps it (default 1)
+//   no_render F...            frames whose shouldRender is false
+//   views_invalid F...        frames whose views are located without valid bits
+//   fov L R U D               both eyes' field of view, radians; ipd M, metres
+//   pose F PATH X Y Z QX QY QZ QW | pose F PATH none
+//                             the head ("head") or a pose input path ("/user/hand/left/input/aim/pose")
+//   input F PATH VALUE        a button or axis input path ("/user/hand/right/input/trigger/value",
+//                             ".../thumbstick/x")
+//   profile F HAND PATH|none  the interaction profile current for "/user/hand/left" or right
+//   hand F left|right X Y Z | hand F left|right none    a tracked hand at that wrist, or none
+//   capture_at F...           frames whose eye images are also written as PNG files
+//
 // A line that does not parse is refused with its number; counts and sizes are bounded.
 
 #include <openxr/openxr.h>
@@ -44,6 +63,24 @@ struct Script {
   std::uint64_t passthrough_capabilities = 0;
   XrVersion vulkan_min = XR_MAKE_VERSION(1, 0, 0), vulkan_max = XR_MAKE_VERSION(1, 3, 0);
   std::multimap<std::string, Failure> failures;
+
+  std::vector<std::int64_t> formats{43, 50, 37, 44};
+  std::optional<std::uint32_t> ready_at = 0;
+  bool ready_twice = false;
+  std::optional<std::uint32_t> exit_at, loss_at, focus_loss_at, foreign_event;
+  std::vector<std::pair<std::uint32_t, XrReferenceSpaceType>> space_changes;
+  std::int64_t period = 11111111;
+  bool pacing = true;
+  std::vector<std::uint32_t> no_render, views_invalid, capture_at;
+  XrFovf fov{-0.8f, 0.7f, 0.75f, -0.85f};
+  float ipd = 0.064f;
+  struct Timed {
+    std::uint32_t from = 0;
+    std::string path;
+    std::optional<XrPosef> pose;  // poses
+    float value = 0;              // inputs; hands: wrist x in pose
+  };
+  std::vector<Timed> poses, inputs, profiles, hands;
 
   bool offers(const std::string& extension) const;
 };

@@ -41,4 +41,9 @@ std::expected<std::pair<Device, Queue>, Error> wrap_device(const Adapter& adapte
 // A texture over an image the layer never destroys, whose layout the caller keeps general.
 Texture wrap_image(const Device& device, VkImage image, const TextureDescriptor& descriptor);
 
+// An outside image's hand-over: recorded into the colour-attachment layout its owner takes it
+// back in, and out of it into the layer's general layout again.
+void to_attachment_layout(CommandEncoder& encoder, const Texture& texture);
+void to_general_layout(CommandEncoder& encoder, const Texture& texture);
+
 }  // namespace qel_gfx::raw

@@ -83,6 +83,9 @@ class Instance {
   std::shared_ptr<InstanceState> state_;
 };
 
+class XrSession;
+struct SessionOptions;
+
 // The loader's file on this system.
 inline constexpr const char* kLoaderLibrary = "libopenxr_loader.so.1";
 
@@ -98,7 +101,12 @@ struct XrContext {
   // The same with another loader file and Vulkan loader (the suites' door).
   static std::expected<XrContext, XrError> create(const char* loader_library,
                                                   const VulkanLoader& vulkan);
+  // The session on the runtime's device (qel_xr/session.h).
+  std::expected<XrSession, XrError> create_session(const SessionOptions& options) const;
 };
+
+// A programming error: says so on standard error and stops the program.
+[[noreturn]] void stop(const char* message);
 
 // Whether the system supports eye-gaze interaction.
 std::expected<bool, XrError> supports_eye_gaze(const Instance& instance, XrSystemId system);
