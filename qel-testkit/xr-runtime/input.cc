@@ -91,8 +91,15 @@ Reading read(const Session& s, const Action& action, XrPath subaction) {
   return r;
 }
 
+// The core specification's interaction profiles, which a runtime takes suggestions for.
+constexpr const char* kCoreProfiles[] = {
+    kSimple, kTouch, "/interaction_profiles/google/daydream_controller", "/interaction_profiles/htc/vive_controller",
+    "/interaction_profiles/htc/vive_pro", "/interaction_profiles/microsoft/motion_controller",
+    "/interaction_profiles/microsoft/xbox_controller", "/interaction_profiles/oculus/go_controller",
+    "/interaction_profiles/valve/index_controller"};
+
 bool profile_known(const InstanceState& instance, const std::string& profile) {
-  if (profile == kSimple || profile == kTouch) return true;
+  if (std::find(std::begin(kCoreProfiles), std::end(kCoreProfiles), profile) != std::end(kCoreProfiles)) return true;
   if (profile == kHandInteraction) return instance.enabled_extension("XR_EXT_hand_interaction");
   if (profile == kEyeGaze) return instance.enabled_extension(XR_EXT_EYE_GAZE_INTERACTION_EXTENSION_NAME);
   return false;

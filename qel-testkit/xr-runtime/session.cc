@@ -212,7 +212,8 @@ std::string hex(std::uint64_t value, int digits) {
 // Reads back one view's sub-image, journals it and writes it on capture frames.
 void journal_image(Session& s, const char* kind, std::uint32_t view, const XrSwapchainSubImage& sub) {
   Swapchain* chain = live<Swapchain>(sub.swapchain);
-  if (chain == nullptr || !chain->released) return;
+  // Without a journal nobody reads what the read-back finds.
+  if (chain == nullptr || !chain->released || std::getenv("QEL_XR_RUNTIME_JOURNAL") == nullptr) return;
   const auto pixels = read_back(s, *chain, *chain->released, sub.imageArrayIndex);
   if (!pixels) return;
   std::ostringstream line;

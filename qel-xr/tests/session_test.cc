@@ -127,6 +127,8 @@ TEST(Session, CopySourceUsageReachesBothSwapchains) {
 }
 
 TEST(SessionDeath, ASecondAcquireStops) {
+  // lavapipe's threads are running: the child runs the test anew rather than forking mid-way.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   Headset headset("");
   ASSERT_TRUE(headset.session);
   auto& eyes = const_cast<Swapchain&>(headset.session->eyes());
@@ -137,6 +139,7 @@ TEST(SessionDeath, ASecondAcquireStops) {
 }
 
 TEST(SessionDeath, ProgrammingErrorsStop) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   Headset headset("");
   ASSERT_TRUE(headset.session);
   XrSession& s = *headset.session;
