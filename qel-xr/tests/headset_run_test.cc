@@ -14,6 +14,7 @@
 #include <set>
 #include <sstream>
 
+#include "qel_testkit/golden_picture.h"
 #include "qel_xr/session.h"
 #include "xr_fixture.h"
 
@@ -124,9 +125,17 @@ TEST(HeadsetRun, EveryEyeImageIsWhatWasDrawnInTheCyclesOrder) {
     expected.insert(expected.end(), one.begin(), one.end());
   }
   EXPECT_EQ(order, expected);
-  // The capture frame's pictures are written beside the journal.
-  EXPECT_TRUE(std::filesystem::exists(script.folder() / "frame-7-projection-0.png"));
-  EXPECT_TRUE(std::filesystem::exists(script.folder() / "frame-7-projection-1.png"));
+  // The capture frame's pictures are written beside the journal as they were drawn.
+  for (int eye = 0; eye < 2; eye++) {
+    auto picture = qel_testkit::golden::read_png(script.folder() / ("frame-7-projection-" + std::to_string(eye) + ".png"));
+    ASSERT_TRUE(picture) << picture.error();
+    EXPECT_EQ(picture->width, kWidth);
+    EXPECT_EQ(picture->height, kHeight);
+    const auto c = colour(7, eye);
+    std::vector<std::uint8_t> uniform;
+    for (std::uint32_t i = 0; i < kWidth * kHeight; i++) uniform.insert(uniform.end(), c.begin(), c.end());
+    EXPECT_EQ(picture->rgba, uniform) << eye;
+  }
   // The session ended through STOPPING and EXITING.
   EXPECT_EQ(script.calls("xrEndSession").size(), 1u);
 }

@@ -8,6 +8,7 @@
 #include "flat_frag.h"
 #include "flat_vert.h"
 #include "qel_gfx/raw.h"
+#include "qel_testkit/golden_picture.h"
 #include "qel_render/gpu.h"
 #include "qel_xr/xr.h"
 #include "xr_fixture.h"
@@ -203,7 +204,7 @@ TEST_F(Device, AWrappedImageOutlivesItsTexture) {
 
 // A triangle whose edges pass no pixel centre, drawn on the runtime's device and read back.
 TEST_F(Device, DrawsATriangleAsTheHostRasterisesIt) {
-  constexpr std::uint32_t kSize = 16;
+  constexpr std::uint32_t kSize = 48;
   qel_gfx::Device& device = context_->gpu.device;
   const qel_gfx::ShaderModule vertex = device.create_shader_module("flat vertex", flat_vert);
   const qel_gfx::ShaderModule fragment = device.create_shader_module("flat fragment", flat_frag);
@@ -254,8 +255,11 @@ TEST_F(Device, DrawsATriangleAsTheHostRasterisesIt) {
       std::memcpy(&expected[(y * kSize + x) * 4], rgba, 4);
     }
   }
-  EXPECT_GT(covered, 40);
+  EXPECT_GT(covered, 400);
   EXPECT_EQ(*pixels, expected);
+  const auto matched = qel_testkit::golden::match({kSize, kSize, *pixels}, QEL_XR_GOLDEN_DIR "/triangle.png",
+                                                  ::testing::TempDir());
+  EXPECT_TRUE(matched) << matched.error();
 }
 
 }  // namespace
