@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include "qel_xr/session.h"
 #include "xr_fixture.h"
@@ -150,6 +151,37 @@ TEST(SessionDeath, ProgrammingErrorsStop) {
   ASSERT_TRUE(s.begin_frame());
   EXPECT_DEATH((void)s.begin_frame(), "end the previous frame first");
   EXPECT_DEATH((void)s.render_panel([](qel_gfx::CommandEncoder&, const qel_gfx::Texture&) {}), "a session with a panel");
+}
+
+TEST(SessionDeath, RenderingWhenTheRuntimeSaysNotStops) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  Headset headset("no_render 1\n");
+  ASSERT_TRUE(headset.session);
+  headset.run();
+  ASSERT_TRUE(headset.session->begin_frame());
+  EXPECT_DEATH((void)headset.session->render_eyes([](auto&, auto&, auto&, auto&) {}),
+               "the runtime asked not to render");
+}
+
+TEST(FrameCycle, TheRuntimesWaitPacesTheFrames) {
+  RuntimeScript script("period 20000000\n");
+  auto context = XrContext::create();
+  ASSERT_TRUE(context);
+  auto session = context->create_session({});
+  ASSERT_TRUE(session);
+  for (int i = 0; i < 4 && !session->running(); i++) ASSERT_TRUE(session->poll_events());
+  const auto start = std::chrono::steady_clock::now();
+  std::int64_t last = 0;
+  for (int n = 0; n < 6; n++) {
+    auto frame = session->begin_frame();
+    ASSERT_TRUE(frame && *frame);
+    EXPECT_EQ((*frame)->display_period, 20000000);
+    if (last != 0) EXPECT_EQ((*frame)->display_time - last, 20000000);
+    last = (*frame)->display_time;
+    ASSERT_TRUE(session->end_frame(std::nullopt));
+  }
+  // Six waits keep five periods between the first and the last.
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
 }
 
 TEST(FrameCycle, NotRunningBeginsNothing) {
