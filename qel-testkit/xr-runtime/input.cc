@@ -91,7 +91,7 @@ Reading read(const Session& s, const Action& action, XrPath subaction) {
   return r;
 }
 
-// The core specification's interaction profiles, which a runtime takes suggestions for.
+// OpenXR's core interaction profiles, which a runtime takes suggestions for.
 constexpr const char* kCoreProfiles[] = {
     kSimple, kTouch, "/interaction_profiles/google/daydream_controller", "/interaction_profiles/htc/vive_controller",
     "/interaction_profiles/htc/vive_pro", "/interaction_profiles/microsoft/motion_controller",

@@ -96,7 +96,7 @@ struct XrContext {
   VulkanHandles vulkan;
   XrSystemId system_id = XR_NULL_SYSTEM_ID;
 
-  // Opens the runtime, its system and the Vulkan device through it (`new`, a keyword here).
+  // Opens the runtime, its system and the Vulkan device through it.
   static std::expected<XrContext, XrError> create();
   // The same with another loader file and Vulkan loader (the suites' door).
   static std::expected<XrContext, XrError> create(const char* loader_library,
