@@ -349,8 +349,7 @@ XrResult XRAPI_CALL locate_joints(XrHandTrackerEXT tracker, const XrHandJointsLo
     return call.done(XR_ERROR_VALIDATION_FAILURE);
   const Session& s = *t->session;
   const auto wrist = timed_pose(s.instance->script.hands, t->hand == XR_HAND_LEFT_EXT ? "left" : "right", s.frame);
-  const auto base_pose = space_in_local(*base, timed_pose(s.instance->script.poses, "head", s.frame)
-                                                   .value_or(XrPosef{{0, 0, 0, 1}, {0, 1.6f, 0}}));
+  const auto base_pose = space_in_local(*base, scripted_head(s.instance->script, s.frame));
   out->isActive = wrist && base_pose ? XR_TRUE : XR_FALSE;
   const float side = t->hand == XR_HAND_LEFT_EXT ? -1.0f : 1.0f;
   for (std::uint32_t i = 0; i < XR_HAND_JOINT_COUNT_EXT; i++) {
@@ -453,11 +452,12 @@ PFN_xrVoidFunction input_function(const char* name) {
 
 bool passthrough_layer_live(XrPassthroughLayerFB layer) { return live<PassthroughLayer>(layer) != nullptr; }
 
-std::optional<XrPosef> space_in_local(const Space& space, const XrPosef& head) {
+std::optional<XrPosef> space_in_local(const Space& space, const std::optional<XrPosef>& head) {
   if (space.reference) {
     switch (*space.reference) {
       case XR_REFERENCE_SPACE_TYPE_VIEW:
-        return compose(head, space.offset);
+        if (!head) return std::nullopt;
+        return compose(*head, space.offset);
       case XR_REFERENCE_SPACE_TYPE_STAGE:
         return compose(XrPosef{{0, 0, 0, 1}, {0, -1.5f, 0}}, space.offset);
       default:

@@ -54,4 +54,18 @@ inline std::optional<XrPosef> timed_pose(const std::vector<Script::Timed>& poses
   return found;
 }
 
+// The head at the frame: the last scripted head pose at or before it (none where the script
+// says so), a standing head where the script never names one.
+inline std::optional<XrPosef> scripted_head(const Script& script, std::uint32_t frame) {
+  bool named = false;
+  std::optional<XrPosef> found;
+  for (const Script::Timed& timed : script.poses) {
+    if (timed.path != "head" || timed.from > frame) continue;
+    named = true;
+    found = timed.pose;
+  }
+  if (!named) return XrPosef{{0, 0, 0, 1}, {0, 1.6f, 0}};
+  return found;
+}
+
 }  // namespace qel_xr_test

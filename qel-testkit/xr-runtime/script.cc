@@ -144,14 +144,17 @@ bool session_setting(Script& script, const std::string& key, const Words& values
   if (key == "views_invalid") return frames(script.views_invalid, values);
   if (key == "capture_at") return frames(script.capture_at, values);
   if (key == "fov") {
-    if (values.size() != 4) return false;
+    if (values.size() != 4 && values.size() != 5) return false;
+    const std::size_t at = values.size() - 4;
+    const auto from = at == 1 ? frame(values[0]) : std::optional<std::uint32_t>(0);
     float v[4];
     for (int i = 0; i < 4; i++) {
-      const auto x = real(values[i]);
+      const auto x = real(values[at + i]);
       if (!x) return false;
       v[i] = *x;
     }
-    script.fov = {v[0], v[1], v[2], v[3]};
+    if (!from) return false;
+    script.fovs.emplace_back(*from, XrFovf{v[0], v[1], v[2], v[3]});
     return true;
   }
   if (key == "ipd") {
@@ -280,6 +283,14 @@ bool apply(Script& script, const std::string& key, const Words& values, const st
 }
 
 }  // namespace
+
+XrFovf Script::fov_at(std::uint32_t frame) const {
+  XrFovf found = kDefaultFov;
+  for (const auto& [from, fov] : fovs) {
+    if (from <= frame) found = fov;
+  }
+  return found;
+}
 
 bool Script::offers(const std::string& extension) const {
   return std::find(extensions.begin(), extensions.end(), extension) != extensions.end();

@@ -25,7 +25,8 @@
 //   period NS, pacing 0|1     the display period and whether xrWaitFrame keeps it (default 1)
 //   no_render F...            frames whose shouldRender is false
 //   views_invalid F...        frames whose views are located without valid bits
-//   fov L R U D               both eyes' field of view, radians; ipd M, metres
+//   fov [F] L R U D           both eyes' field of view, radians, from frame F (0 when left out);
+//                             ipd M, metres
 //   pose F PATH X Y Z QX QY QZ QW | pose F PATH none
 //                             the head ("head") or a pose input path ("/user/hand/left/input/aim/pose")
 //   input F PATH VALUE        a button or axis input path ("/user/hand/right/input/trigger/value",
@@ -72,7 +73,9 @@ struct Script {
   std::int64_t period = 11111111;
   bool pacing = true;
   std::vector<std::uint32_t> no_render, views_invalid, capture_at;
-  XrFovf fov{-0.8f, 0.7f, 0.75f, -0.85f};
+  std::vector<std::pair<std::uint32_t, XrFovf>> fovs;  // none: kDefaultFov
+  static constexpr XrFovf kDefaultFov{-0.8f, 0.7f, 0.75f, -0.85f};
+  XrFovf fov_at(std::uint32_t frame) const;
   float ipd = 0.064f;
   struct Timed {
     std::uint32_t from = 0;

@@ -229,11 +229,8 @@ void journal_image(Session& s, const char* kind, std::uint32_t view, const XrSwa
   }
 }
 
-// The head and eyes at the session's frame.
-XrPosef head_pose(const Session& s) {
-  const auto scripted = timed_pose(s.instance->script.poses, "head", s.frame);
-  return scripted.value_or(XrPosef{{0, 0, 0, 1}, {0, 1.6f, 0}});
-}
+// The head at the session's frame, none while it is not tracked.
+std::optional<XrPosef> head_pose(const Session& s) { return scripted_head(s.instance->script, s.frame); }
 
 // ----- the session
 
@@ -564,9 +561,10 @@ XrResult XRAPI_CALL locate_views(XrSession session, const XrViewLocateInfo* info
   Space* base = live<Space>(info->space);
   if (base == nullptr) return call.done(XR_ERROR_HANDLE_INVALID);
   const Script& script = s->instance->script;
-  const XrPosef head = head_pose(*s);
-  const auto base_pose = space_in_local(*base, head);
-  const bool valid = base_pose && !listed(script.views_invalid, s->frame);
+  const auto tracked = head_pose(*s);
+  const XrPosef head = tracked.value_or(XrPosef{{0, 0, 0, 1}, {0, 0, 0}});
+  const auto base_pose = space_in_local(*base, tracked);
+  const bool valid = tracked && base_pose && !listed(script.views_invalid, s->frame);
   state->viewStateFlags = valid ? XR_VIEW_STATE_ORIENTATION_VALID_BIT | XR_VIEW_STATE_POSITION_VALID_BIT |
                                       XR_VIEW_STATE_ORIENTATION_TRACKED_BIT | XR_VIEW_STATE_POSITION_TRACKED_BIT
                                 : 0;
@@ -574,7 +572,7 @@ XrResult XRAPI_CALL locate_views(XrSession session, const XrViewLocateInfo* info
     const float side = (i == 0 ? -0.5f : 0.5f) * script.ipd;
     const XrPosef eye = compose(head, XrPosef{{0, 0, 0, 1}, {side, 0, 0}});
     view.pose = base_pose ? compose(inverse(*base_pose), eye) : eye;
-    view.fov = script.fov;
+    view.fov = script.fov_at(s->frame);
   }));
 }
 

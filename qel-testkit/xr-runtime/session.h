@@ -143,7 +143,7 @@ PFN_xrVoidFunction session_function(const char* name);
 PFN_xrVoidFunction input_function(const char* name);
 
 // The space's pose in the session's LOCAL space at its frame; none when it cannot be located.
-std::optional<XrPosef> space_in_local(const Space& space, const XrPosef& head);
+std::optional<XrPosef> space_in_local(const Space& space, const std::optional<XrPosef>& head);
 bool passthrough_layer_live(XrPassthroughLayerFB layer);
 // FNV-1a, 64 bits, over an image's RGBA bytes: what the journal's "hash=" shows.
 std::uint64_t image_hash(const std::vector<std::uint8_t>& rgba);

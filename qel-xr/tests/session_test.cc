@@ -224,6 +224,29 @@ TEST(FrameCycle, ReadyBeginsAndTheFrameLocatesTheEyes) {
   EXPECT_NEAR(f.eyes[0].view[3][0], -0.07f, 1e-6f);
   EXPECT_EQ(f.eyes[0].projection, f.eyes[0].fov.projection(0.05f, 200.0f));
   EXPECT_FALSE(f.room);
+  ASSERT_TRUE(headset.session->end_frame(std::nullopt));
+}
+
+TEST(FrameCycle, EyesFollowTheScriptFrameByFrame) {
+  Headset headset("pose 0 head 0 1.6 0 0 0 0 1\npose 2 head 0 1.6 0 0 0.7071068 0 0.7071068\n"
+                  "fov 2 -0.3 0.3 0.2 -0.2\nviews_invalid 3\npose 3 head none\n");
+  ASSERT_TRUE(headset.session);
+  headset.run();
+  std::vector<Frame> frames;
+  for (int n = 0; n < 3; n++) {
+    auto frame = headset.session->begin_frame();
+    ASSERT_TRUE(frame && *frame);
+    frames.push_back(**frame);
+    ASSERT_TRUE(headset.session->end_frame(std::nullopt));
+  }
+  EXPECT_FLOAT_EQ(frames[0].eyes[0].fov.angle_left, -0.8f);
+  EXPECT_FLOAT_EQ(frames[1].eyes[0].fov.angle_left, -0.3f);
+  // A quarter turn about y puts the left eye behind the head's centre: -x turns to +z.
+  EXPECT_NEAR(frames[1].eyes[0].pose.position[2], 0.032f, 1e-5f);
+  EXPECT_NEAR(frames[1].eyes[0].view[3][2], 0.0f, 1e-5f);
+  EXPECT_TRUE(frames[1].views_valid);
+  EXPECT_FALSE(frames[2].views_valid);
+  EXPECT_FALSE(frames[2].head);
 }
 
 TEST(FrameCycle, ShouldRenderFalseSubmitsNoLayer) {
