@@ -248,7 +248,11 @@ DeviceState::~DeviceState() {
   in_flight.clear();
   for (const auto& [key, pass] : render_passes) vkDestroyRenderPass(device, pass, nullptr);
   if (pool != VK_NULL_HANDLE) vkDestroyCommandPool(device, pool, nullptr);
-  vkDestroyDevice(device, nullptr);
+  if (release) {
+    release();
+  } else {
+    vkDestroyDevice(device, nullptr);
+  }
 }
 
 TextureState::~TextureState() {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "qel_gfx/raw.h"
 #include "qel_gfx/surface.h"
 #include "state.h"
 
@@ -124,6 +125,8 @@ bool within(const Limits& asked, const Limits& allowed) {
          asked.max_buffer_size <= allowed.max_buffer_size;
 }
 
+std::expected<void, Error> finish_device(DeviceState& device);
+
 }  // namespace
 
 std::string vulkan_text(const char* call, VkResult result) {
@@ -148,7 +151,11 @@ InstanceState::~InstanceState() {
         vkGetInstanceProcAddr(instance, "vkDestroyDebugUtilsMessengerEXT"));
     if (destroy != nullptr) destroy(instance, messenger, nullptr);
   }
-  vkDestroyInstance(instance, nullptr);
+  if (release) {
+    release();
+  } else {
+    vkDestroyInstance(instance, nullptr);
+  }
 }
 
 bool Instance::validating() const { return state_->messenger != VK_NULL_HANDLE; }
@@ -272,23 +279,149 @@ std::expected<std::pair<Device, Queue>, Error> Adapter::request_device(
     device->device = VK_NULL_HANDLE;
     return std::unexpected(vulkan_text("vkCreateDevice", result));
   }
-  vkGetDeviceQueue(device->device, state_->queue_family, 0, &device->queue);
-  vkGetPhysicalDeviceMemoryProperties(state_->physical, &device->memory);
+  if (auto ready = finish_device(*device); !ready) return std::unexpected(ready.error());
+  return std::pair<Device, Queue>(Device(device), Queue(device));
+}
+
+namespace {
+
+// What every device needs once its VkDevice exists: its queue, memory types, command pool, and
+// a place among the instance's devices for the validation layer's messages.
+std::expected<void, Error> finish_device(DeviceState& device) {
+  const AdapterState& adapter = *device.adapter;
+  vkGetDeviceQueue(device.device, adapter.queue_family, 0, &device.queue);
+  vkGetPhysicalDeviceMemoryProperties(adapter.physical, &device.memory);
   VkPhysicalDeviceProperties properties;
-  vkGetPhysicalDeviceProperties(state_->physical, &properties);
-  device->uniform_alignment = static_cast<std::uint32_t>(
+  vkGetPhysicalDeviceProperties(adapter.physical, &properties);
+  device.uniform_alignment = static_cast<std::uint32_t>(
       std::max<VkDeviceSize>(1, properties.limits.minUniformBufferOffsetAlignment));
   VkCommandPoolCreateInfo pool{VK_STRUCTURE_TYPE_COMMAND_POOL_CREATE_INFO};
   pool.flags = VK_COMMAND_POOL_CREATE_RESET_COMMAND_BUFFER_BIT;
-  pool.queueFamilyIndex = state_->queue_family;
-  if (const VkResult result = vkCreateCommandPool(device->device, &pool, nullptr, &device->pool);
+  pool.queueFamilyIndex = adapter.queue_family;
+  if (const VkResult result = vkCreateCommandPool(device.device, &pool, nullptr, &device.pool);
       result != VK_SUCCESS) {
     return std::unexpected(vulkan_text("vkCreateCommandPool", result));
   }
-  auto& devices = state_->instance->devices;
+  auto& devices = adapter.instance->devices;
   std::erase_if(devices, [](const std::weak_ptr<DeviceState>& d) { return d.expired(); });
-  devices.push_back(device);
-  return std::pair<Device, Queue>(Device(device), Queue(device));
+  devices.push_back(device.shared_from_this());
+  return {};
 }
+
+}  // namespace
+
+namespace raw {
+
+std::vector<const char*> instance_extensions(const InstanceDescriptor& descriptor) {
+  // A headset draws into the runtime's images, so no surface extension; the validation
+  // layer's messages need the debug utilities when it is enabled from outside.
+  std::vector<const char*> extensions;
+  if (descriptor.validation && has_instance_extension(VK_EXT_DEBUG_UTILS_EXTENSION_NAME))
+    extensions.push_back(VK_EXT_DEBUG_UTILS_EXTENSION_NAME);
+  return extensions;
+}
+
+Instance wrap_instance(VkInstance instance, std::uint32_t api_version,
+                       std::span<const char* const> extensions, std::function<void()> release) {
+  auto state = std::make_shared<InstanceState>();
+  state->instance = instance;
+  state->api_version = api_version;
+  state->release = std::move(release);
+  const bool debug = std::any_of(extensions.begin(), extensions.end(), [](const char* name) {
+    return std::strcmp(name, VK_EXT_DEBUG_UTILS_EXTENSION_NAME) == 0;
+  });
+  if (debug) {
+    const auto create = reinterpret_cast<PFN_vkCreateDebugUtilsMessengerEXT>(
+        vkGetInstanceProcAddr(instance, "vkCreateDebugUtilsMessengerEXT"));
+    const VkDebugUtilsMessengerCreateInfoEXT messenger = messenger_info(state.get());
+    if (create == nullptr ||
+        create(instance, &messenger, nullptr, &state->messenger) != VK_SUCCESS)
+      state->messenger = VK_NULL_HANDLE;
+  }
+  return Instance(std::move(state));
+}
+
+std::expected<Adapter, Error> wrap_adapter(const Instance& instance, VkPhysicalDevice physical) {
+  // The layer reads driver properties, which are Vulkan 1.2's, on instance and device alike.
+  VkPhysicalDeviceProperties properties;
+  vkGetPhysicalDeviceProperties(physical, &properties);
+  const std::uint32_t version = std::min(instance.state()->api_version, properties.apiVersion);
+  if (VK_API_VERSION_MAJOR(version) == 1 && VK_API_VERSION_MINOR(version) < 2)
+    return std::unexpected("the GPU layer needs Vulkan 1.2 of the instance and the device");
+  const auto family = graphics_family(physical);
+  if (!family) return std::unexpected("the device has no graphics queue family");
+  return Adapter(std::make_shared<AdapterState>(AdapterState{
+      instance.state(), physical, *family, describe(physical), limits_of(physical),
+      features_of(physical)}));
+}
+
+VkPhysicalDeviceFeatures device_features(const Adapter& adapter) {
+  VkPhysicalDeviceFeatures supported;
+  vkGetPhysicalDeviceFeatures(adapter.state()->physical, &supported);
+  VkPhysicalDeviceFeatures enabled{};
+  enabled.independentBlend = supported.independentBlend;
+  enabled.robustBufferAccess = supported.robustBufferAccess;
+  return enabled;
+}
+
+std::expected<std::pair<Device, Queue>, Error> wrap_device(const Adapter& adapter, VkDevice device,
+                                                           std::uint32_t queue_family,
+                                                           const DeviceDescriptor& descriptor,
+                                                           std::function<void()> release) {
+  if (!within(descriptor.required_limits, adapter.limits()))
+    return std::unexpected("the requested limits exceed the adapter's");
+  auto family = std::make_shared<AdapterState>(*adapter.state());
+  family->queue_family = queue_family;
+  auto state = std::make_shared<DeviceState>();
+  state->adapter = std::move(family);
+  state->device = device;
+  state->release = std::move(release);
+  state->label = descriptor.label;
+  state->limits = descriptor.required_limits;
+  state->features = adapter.features();
+  if (auto ready = finish_device(*state); !ready) return std::unexpected(ready.error());
+  return std::pair<Device, Queue>(Device(state), Queue(state));
+}
+
+Texture wrap_image(const Device& device, VkImage image, const TextureDescriptor& descriptor) {
+  auto texture = std::make_shared<TextureState>();
+  texture->device = device.state();
+  texture->image = image;
+  texture->owned = false;
+  texture->descriptor = descriptor;
+  return Texture(std::move(texture));
+}
+
+namespace {
+
+void move_layout(CommandEncoder& encoder, const Texture& texture, VkImageLayout from, VkImageLayout to) {
+  EncoderState& state = *encoder.state();
+  const TextureState& target = *texture.state();
+  if (state.commands == VK_NULL_HANDLE || state.finished || state.in_pass || target.image == VK_NULL_HANDLE)
+    return state.device->report(ErrorFilter::Validation, "a layout change names an invalid object");
+  VkImageMemoryBarrier barrier{VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER};
+  barrier.srcAccessMask = VK_ACCESS_MEMORY_READ_BIT | VK_ACCESS_MEMORY_WRITE_BIT;
+  barrier.dstAccessMask = VK_ACCESS_MEMORY_READ_BIT | VK_ACCESS_MEMORY_WRITE_BIT;
+  barrier.oldLayout = from;
+  barrier.newLayout = to;
+  barrier.srcQueueFamilyIndex = barrier.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+  barrier.image = target.image;
+  barrier.subresourceRange = {aspect_of(target.descriptor.format), 0, 1, 0, target.descriptor.size.layers};
+  vkCmdPipelineBarrier(state.commands, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT,
+                       VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, 0, 0, nullptr, 0, nullptr, 1, &barrier);
+  state.used.push_back(texture.state());
+}
+
+}  // namespace
+
+void to_attachment_layout(CommandEncoder& encoder, const Texture& texture) {
+  move_layout(encoder, texture, VK_IMAGE_LAYOUT_GENERAL, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL);
+}
+
+void to_general_layout(CommandEncoder& encoder, const Texture& texture) {
+  move_layout(encoder, texture, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL, VK_IMAGE_LAYOUT_GENERAL);
+}
+
+}  // namespace raw
 
 }  // namespace qel_gfx

@@ -257,7 +257,9 @@ RenderPipelineState::~RenderPipelineState() {
   if (pipeline != VK_NULL_HANDLE) vkDestroyPipeline(layout->device->device, pipeline, nullptr);
 }
 
-TextureView Texture::create_view() const {
+TextureView Texture::create_view() const { return create_layer_view(0); }
+
+TextureView Texture::create_layer_view(std::uint32_t layer) const {
   auto view = std::make_shared<TextureViewState>();
   view->texture = state_;
   if (state_->image == VK_NULL_HANDLE) {
@@ -273,7 +275,11 @@ TextureView Texture::create_view() const {
   info.image = state_->image;
   info.viewType = VK_IMAGE_VIEW_TYPE_2D;
   info.format = vulkan_format(state_->descriptor.format);
-  info.subresourceRange = {aspect_of(state_->descriptor.format), 0, 1, 0, 1};
+  if (layer >= state_->descriptor.size.layers) {
+    state_->device->report(ErrorFilter::Validation, "a view names a layer the texture lacks");
+    return TextureView(view);
+  }
+  info.subresourceRange = {aspect_of(state_->descriptor.format), 0, 1, layer, 1};
   if (const VkResult result = vkCreateImageView(state_->device->device, &info, nullptr, &view->view);
       result != VK_SUCCESS) {
     view->view = VK_NULL_HANDLE;

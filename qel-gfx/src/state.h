@@ -19,6 +19,9 @@ struct DeviceState;
 
 struct InstanceState {
   VkInstance instance = VK_NULL_HANDLE;
+  std::uint32_t api_version = VK_API_VERSION_1_2;
+  // For an instance made elsewhere: what ends it, in place of vkDestroyInstance.
+  std::function<void()> release;
   bool xlib_surface = false;
   // The validation layer's messenger, which hands its messages to the live devices.
   VkDebugUtilsMessengerEXT messenger = VK_NULL_HANDLE;
@@ -52,9 +55,11 @@ struct PendingMap {
   std::function<void(std::expected<void, Error>)> done;
 };
 
-struct DeviceState {
+struct DeviceState : std::enable_shared_from_this<DeviceState> {
   std::shared_ptr<AdapterState> adapter;
   VkDevice device = VK_NULL_HANDLE;
+  // For a device made elsewhere: what ends it, in place of vkDestroyDevice.
+  std::function<void()> release;
   VkQueue queue = VK_NULL_HANDLE;
   VkCommandPool pool = VK_NULL_HANDLE;
   VkPhysicalDeviceMemoryProperties memory{};

@@ -130,8 +130,10 @@ class TextureView;
 
 class Texture {
  public:
-  // The whole texture as one 2-D view of its format.
+  // The first layer as one 2-D view of its format.
   TextureView create_view() const;
+  // One layer as a 2-D view.
+  TextureView create_layer_view(std::uint32_t layer) const;
   Extent size() const;
   TextureFormat format() const;
   std::uint32_t usage() const;
@@ -440,6 +442,7 @@ class CommandEncoder {
   // A pass that only clears the texture's every layer to the colour.
   void clear(const Texture& texture, Color color);
   CommandBuffer finish();
+  std::shared_ptr<EncoderState> state() const { return state_; }
   explicit CommandEncoder(std::shared_ptr<EncoderState> state) : state_(std::move(state)) {}
 
  private:
