@@ -56,9 +56,8 @@ void build_labels(MemberChangeStatusPanel& p, const Layout& l) {
     const u32 image = folded<u32>(kStatusPanelLayoutImages + 4 * k);
     if (image == kNoImage) continue;
     const s32 e = static_cast<s32>(k);
-    p.label_count =
-        static_cast<u8>(p.label_count + draw_into(image, p.label_quads, p.label_count, l.x(e),
-                                                  l.y(e)));
+    p.label_count = static_cast<u8>(p.label_count +
+                                    draw_into(image, p.label_quads, p.label_count, l.x(e), l.y(e)));
   }
 }
 

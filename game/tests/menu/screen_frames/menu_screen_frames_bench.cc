@@ -6,9 +6,9 @@
 // own services answer the imports, with the real GPU device.
 #include <benchmark/benchmark.h>
 
+#include "menu_screen_frames_entries.h"
 #include "tests/menu/shared/host/menu_bench_harness.h"
 #include "tests/menu/widgets/menu_widgets_bench_world.h"
-#include "menu_screen_frames_entries.h"
 
 namespace {
 
@@ -24,8 +24,8 @@ constexpr u32 kCharacters = 0x8006D634 + 620;
 bool set_up(World& w) {
   using namespace menu_screen_frames_test;
   const u32 state = w.r32(menu_widgets_test::kBenchStateCurrent);
-  if (!w.call(menu_widgets_test::kAllocOrFree, {3, 1}) ||
-      !w.call(menu_frame_test::kSetUpDisplay) || !w.call(kAllocStatusPanels, {1})) {
+  if (!w.call(menu_widgets_test::kAllocOrFree, {3, 1}) || !w.call(menu_frame_test::kSetUpDisplay) ||
+      !w.call(kAllocStatusPanels, {1})) {
     return false;
   }
   for (u32 k = 0; k < 9; ++k) w.w32(kLayoutImages + 4 * k, k % 3 == 0 ? 200 + k : 0xFFFF);

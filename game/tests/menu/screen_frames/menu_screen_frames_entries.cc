@@ -2,12 +2,13 @@
 // two screens' frames, with the widgets they are set up with, each from the widget suite's
 // argument block; the menu frame suite's pad queue and display set-up; the widget entries for
 // the rest.
+#include "menu_screen_frames_entries.h"
+
 #include "member_change/member_change.h"
 #include "menu/screens/screens.h"
 #include "tests/menu/frame/menu_frame_world.h"
 #include "tests/menu/widgets/menu_widgets_dispatch.h"
 #include "tests/menu/widgets/menu_widgets_entries.h"
-#include "menu_screen_frames_entries.h"
 
 using namespace menu_screen_frames_test;
 

@@ -8,7 +8,7 @@
 namespace menu_screen_frames_test {
 
 enum Entry : unsigned {
-  kTestBit = 900,     // mask, index
+  kTestBit = 900,      // mask, index
   kAllocStatusPanels,  // allocate
   kStatusPanelBuild,   // panel, member, row, x table, y table, row step
   kDrawStatusPanel,    // panel

@@ -11,15 +11,15 @@
 #include <algorithm>
 #include <vector>
 
+#include "menu_screen_frames_entries.h"
 #include "tests/menu/frame/menu_frame_entries.h"
 #include "tests/menu/widgets/menu_widgets_compositing.h"
 #include "tests/shared/host/call_log.h"
-#include "menu_screen_frames_entries.h"
 
 namespace menu_screen_frames_test {
 
-using menu_widgets_test::CompositingTest;
 using menu_widgets_test::Cell;
+using menu_widgets_test::CompositingTest;
 using u32 = std::uint32_t;
 using u16 = std::uint16_t;
 using u8 = std::uint8_t;
@@ -56,7 +56,8 @@ constexpr u32 kLabelCells[3] = {270, 271, 272};
 constexpr u32 kPortraits = 334;
 inline std::vector<Cell> screen_cells() {
   std::vector<Cell> cells = menu_widgets_test::widget_cells();
-  for (u32 k = 0; k < 3; ++k) cells.push_back({kLabelCells[k], 16, 8, 0, 0, static_cast<u8>(9 + k)});
+  for (u32 k = 0; k < 3; ++k)
+    cells.push_back({kLabelCells[k], 16, 8, 0, 0, static_cast<u8>(9 + k)});
   for (u32 m = 0; m < 11; ++m) {
     cells.push_back({kPortraits + m, 16, 16, 0, 0, static_cast<u8>(1 + m)});
   }
@@ -121,8 +122,8 @@ class ScreenFramesTest : public CompositingTest {
     set(kMovePacket, 0x04FFFFFF);
     set(kMovePacket + 4, 0x80000000);
     for (u32 k = 0; k < 16; ++k) set_half(kBitMasks + 2 * k, static_cast<u16>(1u << k));
-    const u32 label_images[9] = {kLabelCells[0], kNoImage, kLabelCells[1], kNoImage,
-                                 kLabelCells[2], kNoImage, kNoImage, kNoImage, kNoImage};
+    const u32 label_images[9] = {kLabelCells[0], kNoImage, kLabelCells[1], kNoImage, kLabelCells[2],
+                                 kNoImage,       kNoImage, kNoImage,       kNoImage};
     for (u32 k = 0; k < 9; ++k) set(kLayoutImages + 4 * k, label_images[k]);
     write_layout(kMemberPanelX, kMemberPanelY, member_layout());
     write_layout(kPartyPanelX, kPartyPanelY, party_layout());

@@ -8,8 +8,8 @@
 // rectangles in every frame, and its last one the golden picture.
 #include <filesystem>
 
-#include "qel_toolkit_testkit/golden.h"
 #include "menu_screen_frames_fixture.h"
+#include "qel_toolkit_testkit/golden.h"
 
 namespace menu_screen_frames_test {
 namespace {
@@ -38,8 +38,7 @@ class MemberChangeFrame : public ScreenFramesTest {
       call(kStatusPanelBuild, {status_panel(6 + slot), slot, slot, kPartyPanelX, kPartyPanelY, 56});
     }
     for (u32 row = 0; row < 3; ++row) {
-      call(kStatusPanelBuild,
-           {status_panel(row), 3 + row, row, kMemberPanelX, kMemberPanelY, 32});
+      call(kStatusPanelBuild, {status_panel(row), 3 + row, row, kMemberPanelX, kMemberPanelY, 32});
     }
     set_flag(kStatusPanelsShown, 1);
     call(kPanelOpen, {2, 120, 6, 184, 200, 0});
@@ -58,7 +57,8 @@ class MemberChangeFrame : public ScreenFramesTest {
       for (u32 k = 0; k < byte(p + sp::kLabelCount); ++k) out.push_back(p + 80 * k + 40 * c);
       const u32 groups[5] = {sp::kLevel, sp::kHp, sp::kMaxHp, sp::kEp, sp::kMaxEp};
       for (u32 g = 0; g < 5; ++g) {
-        for (u32 k = 0; k < byte(p + sp::kCounts + g); ++k) out.push_back(p + groups[g] + 80 * k + 40 * c);
+        for (u32 k = 0; k < byte(p + sp::kCounts + g); ++k)
+          out.push_back(p + groups[g] + 80 * k + 40 * c);
       }
     }
     if (flag(fb::kPanelShown + 2) != 0) {
@@ -191,7 +191,7 @@ class NameEntryFrame : public ScreenFramesTest {
     set_byte(state + kViewPhase, 0);
   }
   std::vector<u32> expected_entry_4(bool underline) const {
-    std::vector<u32> out = {block + kPortrait + 40, block + kName, block + 40, block + 80 + 40,
+    std::vector<u32> out = {block + kPortrait + 40, block + kName,    block + 40,   block + 80 + 40,
                             block + 160 + 40,       block + 240 + 40, block + 3360, block + 3408};
     if (underline) out.push_back(block + 3456 + 16 * buffer_index());
     for (u32 j = 0; j < 36; ++j) out.push_back(block + 400 + 80 * j + 40);

@@ -91,7 +91,8 @@ TEST_F(StatusPanels, ANumberShowsItsLastDigitsRightAlignedWithBlankPlacesKept) {
     set_member(1, c.values);
     const u32 p = build(0, 1, 0);
     std::vector<Shown> want;
-    for (u32 i = 0; i < c.digits.size(); ++i) want.push_back({c.digits[i], c.x + 8 * c.places[i], 0});
+    for (u32 i = 0; i < c.digits.size(); ++i)
+      want.push_back({c.digits[i], c.x + 8 * c.places[i], 0});
     std::vector<Shown> got = shown_group(p + c.offset, count(p, c.group), 0);
     for (Shown& s : got) s.y = 0;
     EXPECT_EQ(got, want);
@@ -133,8 +134,8 @@ TEST_F(StatusPanels, APanelBuiltInBufferZeroIsDrawnFromItsCopiesEverAfterPortrai
     call(kDrawStatusPanel, {p});
     std::vector<u32> want = {p + sp::kPortrait, p + sp::kName};
     for (u32 k = 0; k < 3; ++k) want.push_back(p + sp::kLabels + 80 * k);
-    const std::pair<u32, u32> groups[5] = {{sp::kLevel, 0}, {sp::kHp, 1}, {sp::kMaxHp, 2},
-                                           {sp::kEp, 3}, {sp::kMaxEp, 4}};
+    const std::pair<u32, u32> groups[5] = {
+        {sp::kLevel, 0}, {sp::kHp, 1}, {sp::kMaxHp, 2}, {sp::kEp, 3}, {sp::kMaxEp, 4}};
     for (const auto& [offset, g] : groups) {
       for (u32 k = 0; k < count(p, g); ++k) want.push_back(p + offset + 80 * k);
     }
