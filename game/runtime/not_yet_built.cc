@@ -50,12 +50,6 @@ void menu_file_info_clear() { not_built(497); }
 // The save screens' card check and listing.
 void menu_card_check_port(s32) { not_built(430); }
 s32 menu_card_list_directory(s32) { not_built(431); }
-// The member change and name entry screens' programs' routines.
-void member_change_alloc_or_free_status_panels(s32) { not_built(466); }
-s32 member_change_test_bit(s32, s32) { not_built(467); }
-void member_change_status_panel_build(u32, s32, s32, u32, u32, s32) { not_built(471); }
-void member_change_run_frame() { not_built(474); }
-void name_entry_run_frame() { not_built(477); }
 // The item shop program's routines, and the battle HUD's quad placement the shop's details use.
 void item_shop_label_render_pairs(u32, u32, s32, s32) { not_built(498); }
 void item_shop_label_render_or_clear_shown(s32, s32, u32, u32, u32) { not_built(499); }

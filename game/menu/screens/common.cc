@@ -24,8 +24,6 @@ const GameData& game_data() { return at<GameData>(mode::kGameData); }
 
 }  // namespace
 
-u8& flag_byte(u32 offset) { return folded<u8>(state().flag_block + offset); }
-
 void set_start_values() {
   MenuState& s = state();
   RECT& background = folded<MenuScreenImages>(s.screen_images).background;

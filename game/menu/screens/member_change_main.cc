@@ -76,7 +76,7 @@ void set_up() {
   s.marker_block = alloc_zeroed(kMarkerBytes);
 }
 
-void hide(u32 panel) { folded<MenuStatusPanel>(panel).shown = 0; }
+void hide(u32 panel) { folded<MemberChangeStatusPanel>(panel).shown = 0; }
 
 void build_status_panels() {
   MenuState& s = state();

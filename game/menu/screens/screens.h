@@ -20,6 +20,10 @@ constexpr u32 kPartyPanelXTable = game_globals::member_change_party_panel_x_tabl
 constexpr u32 kPartyPanelYTable = game_globals::member_change_party_panel_y_table;
 constexpr u32 kMemberPanelXTable = game_globals::member_change_member_panel_x_table;
 constexpr u32 kMemberPanelYTable = game_globals::member_change_member_panel_y_table;
+constexpr u32 kMemberChangeBitMasks = game_globals::member_change_bit_masks;
+constexpr u32 kStatusPanelLayoutImages = game_globals::member_change_status_panel_layout_images;
+constexpr u32 kMemberNameImageXTable = game_globals::member_change_name_image_vram_x_table;
+constexpr u32 kMemberNameImageYTable = game_globals::member_change_name_image_vram_y_table;
 constexpr u32 kNameEntryBitMasks = game_globals::name_entry_bit_masks;
 constexpr u32 kNameEntryCommandLabelIds = game_globals::name_entry_command_label_ids;
 constexpr u32 kGridCodes = game_globals::name_entry_grid_codes;
@@ -36,6 +40,42 @@ constexpr u32 kCardStateBytes = 20532;
 
 // Flag block bytes without a name in MenuFlagBlock: the name-entry block's primitives shown.
 constexpr u32 kFlagNameEntryPrims = 71;
+
+// A member change status panel (MenuState `reserve_status_panels` and `target_panels`): a
+// member's labels, portrait, name and numbers, built into copy `buffer` of each pair and drawn
+// from it until built again. The block is larger than the record; the rest is never touched.
+constexpr u32 kStatusPanelBytes = 3052;
+constexpr u32 kStatusLabels = 9;
+struct MemberChangeStatusPanel {
+  POLY_FT4 label_quads[kStatusLabels][2];
+  POLY_FT4 portrait_quads[2];
+  POLY_FT4 name_quads[2];
+  POLY_FT4 level_quads[3][2];
+  POLY_FT4 hp_quads[5][2];
+  POLY_FT4 max_hp_quads[5][2];
+  POLY_FT4 ep_quads[3][2];
+  POLY_FT4 max_ep_quads[3][2];
+  u8 level_count, hp_count, max_hp_count, ep_count, max_ep_count;
+  u8 buffer;
+  u8 shown;
+  u8 label_count;
+};
+#define QEL_STATUS_PANEL_AT(field, offset) \
+  static_assert(__builtin_offsetof(MemberChangeStatusPanel, field) == offset)
+static_assert(sizeof(MemberChangeStatusPanel) <= kStatusPanelBytes);
+QEL_STATUS_PANEL_AT(portrait_quads, 720);
+QEL_STATUS_PANEL_AT(name_quads, 800);
+QEL_STATUS_PANEL_AT(level_quads, 880);
+QEL_STATUS_PANEL_AT(hp_quads, 1120);
+QEL_STATUS_PANEL_AT(max_hp_quads, 1520);
+QEL_STATUS_PANEL_AT(ep_quads, 1920);
+QEL_STATUS_PANEL_AT(max_ep_quads, 2160);
+QEL_STATUS_PANEL_AT(level_count, 2400);
+QEL_STATUS_PANEL_AT(max_ep_count, 2404);
+QEL_STATUS_PANEL_AT(buffer, 2405);
+QEL_STATUS_PANEL_AT(shown, 2406);
+QEL_STATUS_PANEL_AT(label_count, 2407);
+#undef QEL_STATUS_PANEL_AT
 
 // A LINE_F2 primitive: the name's insertion mark.
 struct LineF2 {
@@ -149,7 +189,7 @@ void begin_labels();
 void finish_labels();
 void set_up_labels(u32 label_ids);
 void free_shared_blocks();
-u8& flag_byte(u32 offset);
+inline u8& flag_byte(u32 offset) { return folded<u8>(state().flag_block + offset); }
 
 }  // namespace menu::screens
 
@@ -164,6 +204,7 @@ void member_change_alloc_or_free_status_panels(s32 allocate);
 s32 member_change_test_bit(s32 mask, s32 index);
 void member_change_status_panel_build(u32 panel, s32 character, s32 row, u32 x_table, u32 y_table,
                                       s32 spacing);
+void member_change_draw_status_panel(u32 panel);
 void member_change_run_frame();
 void name_entry_alloc_or_free_name_entry_block(s32 allocate);
 void name_entry_run_frame();

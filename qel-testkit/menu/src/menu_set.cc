@@ -127,6 +127,13 @@ std::vector<SheetCell> make_cells() {
            static_cast<s16>(x + kCommandBox + 4), static_cast<s16>(y + 2));
   }
   if (block > kSheetBlocks) return {};  // the page holds no more; the tests catch an empty sheet
+  for (u32 m = 0; m < kMemberPortraits; m++) {
+    const u16 u = static_cast<u16>(kMemberPortraitSide * (m % 4));
+    const u16 v = static_cast<u16>(kMemberPortraitSide * (m / 4));
+    const s16 side = static_cast<s16>(kMemberPortraitSide);
+    cells.push_back({kMemberPortraitCell + m, u, v, side, side, 0, 0, 0, kSheetClutX, kSheetClutY,
+                     kMemberPortraitPageX, kMemberPortraitPageY, static_cast<u8>(1 + m)});
+  }
   for (u32 s = 0; s < 3; s++) {
     cells.push_back({kPortraitCell + s, 0, 0, kPortraitSide, kPortraitSide, 0, 0, 1, 0,
                      static_cast<s16>(kPortraitClutY + s),
@@ -170,7 +177,7 @@ std::vector<u16> sheet_palette() {
 Bytes sheet_page() {
   Bytes page(kSheetPageW * 2 * kSheetPageH, 0);
   for (const SheetCell& c : cells()) {
-    if (c.mode != 0) continue;
+    if (c.mode != 0 || c.page_x != kSheetPageX) continue;
     for (u32 v = c.v - 4u; v < c.v + 20u; v++) {
       for (u32 u = c.u - 4u; u < c.u + 20u; u++) {
         u8& b = page[v * 128 + u / 2];
@@ -189,6 +196,23 @@ Bytes icon_tim() {
   return tim(kTim4BitClut, {16, 499, 16, 1}, palette, {0, 500, 4, 16}, pixels);
 }
 
+// The member change's portraits: 64 x 48 texels, 4 bits each.
+Bytes member_portrait_page() {
+  constexpr u32 kWidth = 4 * kMemberPortraitSide, kRowBytes = kWidth / 2;
+  Bytes page(kRowBytes * 3 * kMemberPortraitSide, 0);
+  for (u32 m = 0; m < kMemberPortraits; m++) {
+    for (u32 y = 0; y < kMemberPortraitSide; y++) {
+      for (u32 x = 0; x < kMemberPortraitSide; x++) {
+        const u8 colour = static_cast<u8>(1 + m);
+        const u32 u = kMemberPortraitSide * (m % 4) + x, v = kMemberPortraitSide * (m / 4) + y;
+        u8& b = page[v * kRowBytes + u / 2];
+        b = static_cast<u8>(u % 2 == 0 ? (b & 0xF0) | colour : (b & 0x0F) | colour << 4);
+      }
+    }
+  }
+  return page;
+}
+
 Bytes tim_list() {
   const std::vector<u16> palette = sheet_palette();
   const Bytes page = sheet_page();
@@ -200,12 +224,18 @@ Bytes tim_list() {
   const Bytes second =
       tim(kTim16Bit, {}, {},
           {u16(kExtraImageX), u16(kExtraImageY), u16(kExtraImageW), u16(kExtraImageH)}, extra);
+  const Bytes third = tim(kTim4BitClut, {u16(kSheetClutX), u16(kSheetClutY), 16, 1}, palette,
+                          {u16(kMemberPortraitPageX), u16(kMemberPortraitPageY),
+                           u16(kMemberPortraitSide), u16(3 * kMemberPortraitSide)},
+                          member_portrait_page());
   Bytes list;
-  append32(list, 2);
-  append32(list, 12);
-  append32(list, static_cast<u32>(12 + first.size()));
+  append32(list, 3);
+  append32(list, 16);
+  append32(list, static_cast<u32>(16 + first.size()));
+  append32(list, static_cast<u32>(16 + first.size() + second.size()));
   list.insert(list.end(), first.begin(), first.end());
   list.insert(list.end(), second.begin(), second.end());
+  list.insert(list.end(), third.begin(), third.end());
   return list;
 }
 
@@ -394,15 +424,32 @@ Bytes member_change_program() {
   put_bytes(image, tables::kMemberChangeBitMasks, masks);
   const u8 ids[4] = {30, 31, 32, 33};
   put_bytes(image, tables::kMemberChangeCommandLabelIds, ids);
-  std::vector<s32> xs(35), ys(35);
-  for (u32 k = 0; k < 35; k++) {
-    xs[k] = static_cast<s32>(130 + k);
-    ys[k] = static_cast<s32>(20 + 2 * k);
+  const auto put_layout = [&image](u32 xs, u32 ys, const std::array<std::array<s32, 2>, 17>& l) {
+    for (u32 k = 0; k < l.size(); k++) {
+      put32(image, xs - kScreenProgramAddress + 4 * k, static_cast<u32>(l[k][0]));
+      put32(image, ys - kScreenProgramAddress + 4 * k, static_cast<u32>(l[k][1]));
+    }
+  };
+  put_layout(tables::kMemberChangeMemberPanelX, tables::kMemberChangeMemberPanelY,
+             member_change_member_layout());
+  put_layout(tables::kMemberChangePartyPanelX, tables::kMemberChangePartyPanelY,
+             member_change_party_layout());
+  const auto labels = member_change_label_images();
+  for (u32 k = 0; k < labels.size(); k++) {
+    put32(image, tables::kMemberChangeStatusLayoutImages - kScreenProgramAddress + 4 * k,
+          labels[k]);
   }
-  put_table(image, tables::kMemberChangeMemberPanelX, std::span(xs).first(17));
-  put_table(image, tables::kMemberChangePartyPanelX, std::span(xs).first(18));
-  put_table(image, tables::kMemberChangeMemberPanelY, std::span(ys).first(17));
-  put_table(image, tables::kMemberChangePartyPanelY, ys);
+  for (u32 n = 0; n < 19; n++) {
+    put32(image, tables::kMemberChangeNameImageX - kScreenProgramAddress + 4 * n, 0);
+    put32(image, tables::kMemberChangeNameImageY - kScreenProgramAddress + 4 * n, 13 * (n % 6));
+  }
+  const auto markers = member_change_marker_rows();
+  for (u32 k = 0; k < markers.size(); k++) {
+    put32(image, tables::kMemberChangeRowMarkerX - kScreenProgramAddress + 4 * k,
+          static_cast<u32>(markers[k][0]));
+    put32(image, tables::kMemberChangeRowMarkerY - kScreenProgramAddress + 4 * k,
+          static_cast<u32>(markers[k][1]));
+  }
   return image;
 }
 
@@ -670,6 +717,33 @@ Bytes portrait_pixels(u32 c) {
   Bytes p(kPortraitSide * kPortraitSide);
   for (u32 i = 0; i < p.size(); i++) p[i] = static_cast<u8>(c * 23 + i * 5 + i / kPortraitSide);
   return p;
+}
+
+std::array<u32, 9> member_change_label_images() {
+  return {222, kNoPart, 223, kNoPart, 224, kNoPart, kNoPart, kNoPart, kNoPart};
+}
+
+std::array<std::array<s32, 2>, 17> member_change_member_layout() {
+  std::array<std::array<s32, 2>, 17> l{};
+  l[0] = {262, 16}, l[2] = {262, 28}, l[4] = {282, 28};
+  l[9] = {128, 14}, l[10] = {226, 16}, l[12] = {148, 30}, l[13] = {180, 30};
+  l[14] = {216, 30}, l[15] = {240, 30}, l[16] = {148, 14};
+  return l;
+}
+
+std::array<std::array<s32, 2>, 17> member_change_party_layout() {
+  std::array<std::array<s32, 2>, 17> l{};
+  l[0] = {76, 44}, l[2] = {76, 58}, l[4] = {96, 58};
+  l[9] = {8, 20}, l[10] = {8, 44}, l[12] = {8, 58}, l[13] = {40, 58};
+  l[14] = {36, 44}, l[15] = {56, 44}, l[16] = {28, 22};
+  return l;
+}
+
+std::array<std::array<s32, 2>, 9> member_change_marker_rows() {
+  std::array<std::array<s32, 2>, 9> rows{};
+  for (u32 k = 0; k < 3; k++) rows[k] = {0, static_cast<s32>(26 + 56 * k)};
+  for (u32 k = 0; k < 6; k++) rows[3 + k] = {110, static_cast<s32>(18 + 32 * k)};
+  return rows;
 }
 
 std::array<u8, 216> name_entry_grid() {

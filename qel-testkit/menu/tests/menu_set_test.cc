@@ -220,6 +220,50 @@ TEST(MenuSet, TheMemberChangeAndNameEntryProgramsHoldTheirTablesAndTheNameTableI
   for (u32 cell : {240u, 249u, 252u}) EXPECT_NE(sheet_cell(cell), nullptr) << cell;
 }
 
+// The member change's portraits lie on their own page, clear of the sheet's, the picture behind
+// the menu and each other; the TIM list brings that page; the program holds the status panels'
+// label images (each on the sheet), layouts, name image places and marker rows.
+TEST(MenuSet, TheMemberChangeStatusPanelsHaveTheirPortraitsTablesAndPage) {
+  const MenuSet set = make_menu_set();
+  const auto word = [&set](u32 address) {
+    return le(&set.screen_programs[1][address - kScreenProgramAddress]);
+  };
+  for (u32 m = 0; m < kMemberPortraits; m++) {
+    const SheetCell* p = sheet_cell(kMemberPortraitCell + m);
+    ASSERT_NE(p, nullptr) << m;
+    EXPECT_EQ(p->page_x, static_cast<s16>(kMemberPortraitPageX));
+    EXPECT_LE(p->u + p->w, 64) << m;
+    EXPECT_LE(p->v + p->h, 48) << m;
+    for (u32 n = 0; n < m; n++) {
+      const SheetCell* q = sheet_cell(kMemberPortraitCell + n);
+      EXPECT_TRUE(p->u >= q->u + q->w || p->v >= q->v + q->h) << n << " " << m;
+    }
+  }
+  EXPECT_GE(kMemberPortraitPageX, kSheetPageX + 64) << "right of the sheet's page";
+  EXPECT_LE(kMemberPortraitPageY + 3 * kMemberPortraitSide, 256u) << "above the background";
+  const Bytes& list = set.resources[2];
+  EXPECT_EQ(le(&list[0]), 3u);
+  const u32 third = le(&list[12]);
+  EXPECT_EQ(le(&list[third + 4]), 0x08u) << "a 4-bit image with its palette";
+  const auto labels = member_change_label_images();
+  for (u32 k = 0; k < 9; k++) {
+    EXPECT_EQ(word(tables::kMemberChangeStatusLayoutImages + 4 * k), labels[k]);
+    if (labels[k] != kNoPart) {
+      EXPECT_NE(sheet_cell(labels[k]), nullptr) << k;
+    }
+  }
+  const auto member = member_change_member_layout(), party = member_change_party_layout();
+  for (u32 k = 0; k < 17; k++) {
+    EXPECT_EQ(word(tables::kMemberChangeMemberPanelX + 4 * k), static_cast<u32>(member[k][0]));
+    EXPECT_EQ(word(tables::kMemberChangePartyPanelY + 4 * k), static_cast<u32>(party[k][1]));
+  }
+  // The member list's six rows stay inside the window (120, 6, 184 x 200).
+  EXPECT_LE(member[9][1] + 5 * 32 + 16, 206);
+  EXPECT_LE(member[4][0] + 16, 304);
+  EXPECT_EQ(word(tables::kMemberChangeNameImageY + 4 * 5), 65u);
+  EXPECT_EQ(word(tables::kMemberChangeRowMarkerX + 4 * 3), 110u);
+}
+
 TEST(MenuSet, TheItemShopProgramHoldsItsTablesAndItsSaveNamePrefix) {
   const MenuSet set = make_menu_set();
   const Bytes& image = set.screen_programs[4];

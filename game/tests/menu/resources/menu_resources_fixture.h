@@ -141,8 +141,11 @@ class MenuResourcesTest : public MenuFrameTest {
   // The kit sheet's cell a quad shows, from its texture's top-left corner and page.
   u32 kit_cell_of(u32 quad) const {
     const u32 u0 = byte(quad + 12), v0 = byte(quad + 13);
+    const u32 page_x = (half(quad + 22) & 0xF) * 64u;
     for (const kit::SheetCell& c : kit::sheet_cells()) {
-      if (c.mode == 0 && c.u == u0 && c.v == v0) return c.number;
+      if (c.mode == 0 && c.u == u0 && c.v == v0 && static_cast<u32>(c.page_x) == page_x) {
+        return c.number;
+      }
     }
     return 0xFFFFFFFF;
   }

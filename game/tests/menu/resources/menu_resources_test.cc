@@ -41,13 +41,16 @@ TEST_F(MenuResources, KeepsTheSheetAndTextsAndPutsTheImagesAndPortraitsInVideoMe
   std::sort(expected.begin(), expected.end());
   std::sort(after.begin(), after.end());
   EXPECT_EQ(after, expected);
-  // The TIM list: the sheet's page and palette, and the 16-bit image.
+  // The TIM list: the sheet's page and palette, the 16-bit image and the portrait page.
   const kit::Bytes& list = menu_set().resources[2];
-  const u32 page_at = 12 + 8 + 12 + 32 + 12;
+  const u32 first_tim = u32{list[4]} | u32{list[5]} << 8 | u32{list[6]} << 16 | u32{list[7]} << 24;
+  const u32 page_at = first_tim + 8 + 12 + 32 + 12;
   EXPECT_EQ(vram(kit::kSheetPageX, kit::kSheetPageY, 64, 256),
             halves(kit::Bytes(list.begin() + page_at, list.begin() + page_at + 64 * 2 * 256)));
   EXPECT_EQ(vram(kit::kSheetClutX + 1, kit::kSheetClutY, 1, 1)[0], 30 << 5 | 2 | 3 << 10);
   EXPECT_EQ(vram(kit::kExtraImageX, kit::kExtraImageY, 1, 1)[0], 0x4140);
+  EXPECT_EQ(vram(kit::kMemberPortraitPageX + 4, kit::kMemberPortraitPageY, 1, 1)[0], 0x2222)
+      << "member 1's portrait";
   expect_portrait(*this, 0, 4);
   expect_portrait(*this, 1, 9);
   expect_portrait(*this, 2, 0);

@@ -209,7 +209,7 @@ class MenuScreensVisitTest : public MenuScreensTest {
   // and the game data is as it was but for the names and the party.
   void run(u32 entry) {
     std::vector<u8> data(memory + kGameData, memory + kGameData + sizeof(kit::GameData));
-    call(entry);
+    enter(entry);
     std::vector<u8> after(memory + kGameData, memory + kGameData + sizeof(kit::GameData));
     for (std::vector<u8>* d : {&data, &after}) {
       std::fill(d->begin(), d->begin() + sizeof(kit::GameData::names), 0);
@@ -222,6 +222,9 @@ class MenuScreensVisitTest : public MenuScreensTest {
     }
     EXPECT_EQ(heap_layout(), expected) << "the heap is back to its layout";
   }
+
+  // How a visit is entered: one call, for frames that never hand control back.
+  virtual void enter(u32 entry) { call(entry); }
 
   // After a visit, the card state's save header (the close frees the block and allocates nothing
   // after it): the letters, the blocks, 92 zero bytes, the icon's palette and image.

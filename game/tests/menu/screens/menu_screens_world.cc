@@ -107,7 +107,7 @@ void member_change_alloc_or_free_status_panels(s32 allocate) {
   for (u32 k = 0; k < 9; k++) {
     u32& panel = k < 6 ? s.reserve_status_panels[k] : s.target_panels[k - 6];
     if (allocate != 0) {
-      panel = alloc_block(sizeof(MenuStatusPanel));
+      panel = alloc_block(menu::screens::kStatusPanelBytes);
     } else {
       heap_free(panel);
     }
@@ -155,7 +155,7 @@ void member_change_status_panel_build(u32 panel, s32 character, s32 row, u32 x_t
                                       s32 spacing) {
   log_call(kTagStatusPanel, panel, static_cast<u32>(character), static_cast<u32>(row));
   log_call(kTagStatusPlace, x_table, y_table, static_cast<u32>(spacing));
-  folded<MenuStatusPanel>(panel).shown = 1;
+  folded<menu::screens::MemberChangeStatusPanel>(panel).shown = 1;
 }
 
 void member_change_marker_place(s32 side, s32 row, s32 kind) {

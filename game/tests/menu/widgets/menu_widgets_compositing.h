@@ -1,7 +1,7 @@
 // The host's compositing of a menu frame, for the scene tests: every primitive of the frame's
 // table from entry 15 down painted over its projected rectangle (the sheet's cells and the label
 // images are plain over each quad's rectangle), blended by the draw mode in force; and the
-// picture in video memory compared with it.
+// picture in video memory compared with it. Over the widget suite's fixture or one built on it.
 #pragma once
 
 #include <algorithm>
@@ -13,14 +13,15 @@ namespace menu_widgets_test {
 
 constexpr u32 kWidth = 320, kHeight = 224;
 
-class CompositingTest : public MenuWidgetsTest {
+template <class Base>
+class Compositing : public Base {
  public:
   // Every primitive of the frame's table from entry 15 down, in drawing order.
   std::vector<u32> whole_table() const {
     std::vector<u32> out;
-    for (u32 p = entry(15), steps = 0; steps < 5000; ++steps) {
-      if (word(p) >> 24 != 0) out.push_back(p);
-      const u32 next = word(p) & kTerminator;
+    for (u32 p = this->entry(15), steps = 0; steps < 5000; ++steps) {
+      if (this->word(p) >> 24 != 0) out.push_back(p);
+      const u32 next = this->word(p) & kTerminator;
       if (next == kTerminator || next == (kOtEnd & kTerminator)) break;
       p = next | 0x80000000;
     }
@@ -28,7 +29,7 @@ class CompositingTest : public MenuWidgetsTest {
   }
 
   // ---- The host's compositing ----
-  u16 vram(u32 x, u32 y) const { return pixel(x, y); }
+  u16 vram(u32 x, u32 y) const { return this->pixel(x, y); }
   static u16 blend(u16 back, u16 front, u32 mode) {
     u16 out = 0;
     for (u32 shift = 0; shift < 15; shift += 5) {
@@ -54,7 +55,8 @@ class CompositingTest : public MenuWidgetsTest {
   Box box_of(u32 p, u32 stride, u32 first) const {
     Box b{10000, 10000, -10000, -10000};
     for (u32 i = 0; i < 4; ++i) {
-      const s32 x = shalf(p + first + stride * i), y = shalf(p + first + 2 + stride * i);
+      const s32 x = this->shalf(p + first + stride * i),
+                y = this->shalf(p + first + 2 + stride * i);
       b.x0 = std::min(b.x0, x), b.x1 = std::max(b.x1, x);
       b.y0 = std::min(b.y0, y), b.y1 = std::max(b.y1, y);
     }
@@ -63,9 +65,10 @@ class CompositingTest : public MenuWidgetsTest {
   // The texel a textured quad shows: the one at the middle of its texture rectangle (the cells
   // and label images are plain over each quad's rectangle).
   u16 texel_of(u32 p) const {
-    const u32 tpage = half(p + 22), clut = half(p + 14);
+    const u32 tpage = this->half(p + 22), clut = this->half(p + 14);
     const u32 page_x = (tpage & 0xF) * 64, page_y = (tpage >> 4 & 1) * 256;
-    const u32 u = (byte(p + 12) + byte(p + 36)) / 2, v = (byte(p + 13) + byte(p + 37)) / 2;
+    const u32 u = (this->byte(p + 12) + this->byte(p + 36)) / 2,
+              v = (this->byte(p + 13) + this->byte(p + 37)) / 2;
     const u32 index = vram(page_x + u / 4, page_y + v) >> (4 * (u % 4)) & 0xF;
     return vram((clut & 0x3F) * 16 + index, clut >> 6);
   }
@@ -73,25 +76,26 @@ class CompositingTest : public MenuWidgetsTest {
     std::vector<u16> picture(kWidth * kHeight, 0);
     u32 abr = 0;
     for (const u32 p : whole_table()) {
-      const u32 code = byte(p + 7);
+      const u32 code = this->byte(p + 7);
       if (code == 0xE1) {
-        abr = word(p + 4) >> 5 & 3;
+        abr = this->word(p + 4) >> 5 & 3;
         continue;
       }
       const bool semi = (code & 2) != 0;
       if ((code & 0xFC) == 0x2C) {
-        abr = half(p + 22) >> 5 & 3;
+        abr = this->half(p + 22) >> 5 & 3;
         const u16 t = texel_of(p);
         if (t == 0) continue;
-        const u16 front = (code & 1) ? t : modulate(t, byte(p + 4), byte(p + 5), byte(p + 6));
+        const u16 front =
+            (code & 1) ? t : modulate(t, this->byte(p + 4), this->byte(p + 5), this->byte(p + 6));
         paint(picture, box_of(p, 8, 8), front, semi && (t & 0x8000), abr);
       } else if ((code & 0xFC) == 0x38) {
-        const u16 front = static_cast<u16>(byte(p + 4) >> 3 | (byte(p + 5) >> 3) << 5 |
-                                           (byte(p + 6) >> 3) << 10);
+        const u16 front = static_cast<u16>(this->byte(p + 4) >> 3 | (this->byte(p + 5) >> 3) << 5 |
+                                           (this->byte(p + 6) >> 3) << 10);
         paint(picture, box_of(p, 8, 8), front, semi, abr);
       } else if ((code & 0xFC) == 0x28) {
-        const u16 front = static_cast<u16>(byte(p + 4) >> 3 | (byte(p + 5) >> 3) << 5 |
-                                           (byte(p + 6) >> 3) << 10);
+        const u16 front = static_cast<u16>(this->byte(p + 4) >> 3 | (this->byte(p + 5) >> 3) << 5 |
+                                           (this->byte(p + 6) >> 3) << 10);
         paint(picture, box_of(p, 4, 8), front, semi, abr);
       } else {
         ADD_FAILURE() << "an unexpected primitive " << std::hex << code << " at " << p;
@@ -112,15 +116,19 @@ class CompositingTest : public MenuWidgetsTest {
     u32 wrong = 0;
     for (u32 y = 0; y < kHeight; ++y) {
       for (u32 x = 0; x < kWidth; ++x) {
-        if ((vram(x, y) & 0x7FFF) != (expected[y * kWidth + x] & 0x7FFF) && wrong++ < 5) {
-          ADD_FAILURE() << "pixel " << x << "," << y << ": " << std::hex << vram(x, y)
+        const u16 drawn = vram(x, picture_top + y);
+        if ((drawn & 0x7FFF) != (expected[y * kWidth + x] & 0x7FFF) && wrong++ < 5) {
+          ADD_FAILURE() << "pixel " << x << "," << y << ": " << std::hex << drawn
                         << " where the compositing gives " << expected[y * kWidth + x];
         }
       }
     }
     EXPECT_EQ(wrong, 0u);
   }
-
+  // The first row of video memory the picture compared lies in.
+  u32 picture_top = 0;
 };
+
+using CompositingTest = Compositing<MenuWidgetsTest>;
 
 }  // namespace menu_widgets_test

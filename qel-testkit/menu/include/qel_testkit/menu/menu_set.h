@@ -258,6 +258,9 @@ inline constexpr u32 kMemberChangeMemberPanelX = 0x801CB1E8, kMemberChangePartyP
 inline constexpr u32 kMemberChangeMemberPanelY = 0x801CB274, kMemberChangePartyPanelY = 0x801CB2B8;
 inline constexpr u32 kMemberChangeCommandLabelIds = 0x801CB400;
 inline constexpr u32 kMemberChangeBitMasks = 0x801CB57C;
+inline constexpr u32 kMemberChangeStatusLayoutImages = 0x801CB3DC;
+inline constexpr u32 kMemberChangeNameImageX = 0x801CB344, kMemberChangeNameImageY = 0x801CB390;
+inline constexpr u32 kMemberChangeRowMarkerX = 0x801CB1A0, kMemberChangeRowMarkerY = 0x801CB1C4;
 inline constexpr u32 kNameEntryGridCodes = 0x801CBEC0, kNameEntryCommandLabelIds = 0x801CBF98;
 inline constexpr u32 kNameEntryBitMasks = 0x801CC114;
 // The item shop program's (screen 4).
@@ -350,6 +353,21 @@ inline constexpr u32 kShopFirstWeapon = 40, kShopFirstAccessory = 120, kShopFirs
 inline constexpr u32 kShopStockIds = 20;
 inline constexpr u32 kWeaponDescriptionsWord = 40;
 u16 shop_price(u32 kind, u32 id);
+// The member change screen's status panels (screen 1's program and the TIM list): portraits
+// 334 + m, 16 x 16, on a 4-bit page of their own at (704, 0), four a row, each a fill of the
+// sheet's palette colour 1 + m; the label images of layout entries 0, 2 and
+// 4 (the words 222 to 224, the rest 0xFFFF); the layouts (entry k of the x and y tables: 0 to 8
+// the labels, 9 the portrait, 10 the level, 12 to 15 HP, maximum HP, EP and maximum EP, 16 the
+// name), the member list's in the window at (120, 6) with rows 32 apart, the party's down the
+// left with rows 56 apart; name image n (members 2n and 2n + 1) at (384, 13 n); the marker rows
+// (the party's three, then the list's six).
+inline constexpr u32 kMemberPortraitCell = 334, kMemberPortraits = 11;
+inline constexpr u32 kMemberPortraitPageX = 704, kMemberPortraitPageY = 0;
+inline constexpr u32 kMemberPortraitSide = 16;
+std::array<u32, 9> member_change_label_images();
+std::array<std::array<s32, 2>, 17> member_change_member_layout();
+std::array<std::array<s32, 2>, 17> member_change_party_layout();
+std::array<std::array<s32, 2>, 9> member_change_marker_rows();
 // The name entry's letter grid: letters 64 to 191, blank sixth bytes (a 207 in group 1's row
 // 1), row ends in group 3, a blank at column 13 row 2 and the end cell at column 22 row 4.
 std::array<u8, 216> name_entry_grid();
