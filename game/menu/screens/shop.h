@@ -3,6 +3,7 @@
 // the close) and the shop program's own routines it calls.
 #pragma once
 
+#include "item_shop/item_shop.h"
 #include "menu/global_addresses.h"
 #include "menu/menu.h"
 #include "menu/screens/screens.h"
@@ -25,6 +26,9 @@ constexpr u32 kShopTopLabelXOffsets = game_globals::item_shop_top_label_x_offset
 constexpr u32 kShopSellLabelXOffsets = game_globals::item_shop_sell_label_x_offsets;
 constexpr u32 kShopCommandLabelIds = game_globals::item_shop_command_label_ids;
 constexpr u32 kShopPortraitXTable = game_globals::item_shop_portrait_x_table;
+constexpr u32 kShopHighlightXTable = game_globals::item_shop_highlight_x_table;  // s32[7]
+constexpr u32 kShopHighlightYTable = game_globals::item_shop_highlight_y_table;  // low 16 bits
+constexpr u32 kShopBitMasks = game_globals::item_shop_bit_masks;
 constexpr u32 kShopBuyHeadingImages = game_globals::item_shop_buy_heading_images;
 constexpr u32 kShopBuyHeadingXTable = game_globals::item_shop_buy_heading_x_table;
 constexpr u32 kShopBuyHeadingYTable = game_globals::item_shop_buy_heading_y_table;
@@ -298,26 +302,15 @@ extern "C" {
 void item_shop_buy_list_run();
 
 // The item shop program's routines the shop calls.
-void item_shop_label_render_pairs(u32 labels, u32 ids, s32 mode, s32 count);
-void item_shop_label_render_or_clear_shown(s32 render, s32 count, u32 labels, u32 ids, u32 shown);
-void item_shop_label_place(s32 count, u32 labels, u32 ids, u32 x_offsets, u32 shown, s32 index,
-                           s32 base, s32 keep);
 void item_shop_highlight_place(s32 position);
 void item_shop_hide_details(s32 close_panels, s32 close_panel5);
-void item_shop_load_or_release_data_set(s32 mode);
 void item_shop_run_frame();
-void item_shop_reveal_portraits();
 void item_shop_notice_open(s32 text);
 void item_shop_notice_close();
 void item_shop_sell_list_run(s32 slots, u32 ids, u32 counts, s32 kind, s32 inventory, u32 shown,
                              s32 member);
-void item_shop_list_cursor_alloc();
-void item_shop_list_cursor_place(s32 row);
-void item_shop_scroll_bar_show(s32 total, s32 first);
 u16 item_shop_find_item_holders(u8 id, s32 kind);
 u8 item_shop_find_inventory_count(u32 ids, u32 counts, s32 length, u8 id);
-void item_shop_tint_quads(s32 count, u32 first, s32 mode);
-void item_shop_panel_open(s32 panel, s32 x, s32 y, s32 width, s32 height, s32 grow, s32 value);
 void item_shop_layout_gold_numbers(u32 gold, u32 total, u32 remaining);
 void item_shop_layout_notice_total(u32 total);
 void item_shop_markers_open();
