@@ -71,4 +71,7 @@ void item_shop_label_render_or_clear_shown(s32 render, s32 count, u32 labels, u3
 void item_shop_label_place(s32 count, u32 labels, u32 ids, u32 x_offsets, u32 shown, s32 index,
                            s32 position_base, s32 mode);
 void item_shop_reveal_portraits();
+
+// The shop's yes/no question on its notice (label number's low 8 bits): 1 yes, 0 no.
+s32 item_shop_notice_ask_yes_no(s32 label);
 }

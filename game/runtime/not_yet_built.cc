@@ -55,20 +55,6 @@ s32 member_change_test_bit(s32, s32) { not_built(467); }
 void member_change_status_panel_build(u32, s32, s32, u32, u32, s32) { not_built(471); }
 void member_change_run_frame() { not_built(474); }
 void name_entry_run_frame() { not_built(477); }
-// The item shop program's routines, and the battle HUD's quad placement the shop's details use.
-void item_shop_highlight_place(s32) { not_built(501); }
-void item_shop_hide_details(s32, s32) { not_built(502); }
-void item_shop_run_frame() { not_built(504); }
-void item_shop_notice_open(s32) { not_built(506); }
-void item_shop_notice_close() { not_built(507); }
-void item_shop_sell_list_run(s32, u32, u32, s32, s32, u32, s32) { not_built(508); }
-u16 item_shop_find_item_holders(u8, s32) { not_built(512); }
-u8 item_shop_find_inventory_count(u32, u32, s32, u8) { not_built(513); }
-void item_shop_layout_gold_numbers(u32, u32, u32) { not_built(516); }
-void item_shop_layout_notice_total(u32) { not_built(517); }
-void item_shop_markers_open() { not_built(518); }
-void item_shop_markers_close() { not_built(519); }
-s32 item_shop_notice_ask_yes_no(s32) { not_built(520); }
 // The gear shop program's routines.
 void gear_shop_run_frame() { not_built(760); }
 void gear_shop_switch_member(s32) { not_built(761); }

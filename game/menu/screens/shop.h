@@ -34,6 +34,21 @@ constexpr u32 kShopBuyHeadingXTable = game_globals::item_shop_buy_heading_x_tabl
 constexpr u32 kShopBuyHeadingYTable = game_globals::item_shop_buy_heading_y_table;
 constexpr u32 kShopTotalX = game_globals::item_shop_total_x;
 constexpr u32 kShopTotalY = game_globals::item_shop_total_y;
+constexpr u32 kShopGoldX = game_globals::item_shop_gold_x;
+constexpr u32 kShopGoldY = game_globals::item_shop_gold_y;
+constexpr u32 kShopNewGoldX = game_globals::item_shop_new_gold_x;
+constexpr u32 kShopNewGoldY = game_globals::item_shop_new_gold_y;
+constexpr u32 kShopMarkerXTable = game_globals::item_shop_marker_x_table;
+constexpr u32 kShopMarkerYTable = game_globals::item_shop_marker_y_table;
+constexpr u32 kShopSellHeadingImages = game_globals::item_shop_sell_heading_images;
+constexpr u32 kShopSellHeadingXTable = game_globals::item_shop_sell_heading_x_table;
+constexpr u32 kShopSellHeadingYTable = game_globals::item_shop_sell_heading_y_table;
+// Where the markers that follow the file cursor go: a card slot by cursor, a place by slot.
+constexpr u32 kShopFileCursorCardSlots = game_globals::item_shop_file_cursor_card_slots;
+constexpr u32 kShopFileSlotXTable = game_globals::item_shop_file_slot_x_table;
+constexpr u32 kShopFileSlotYTable = game_globals::item_shop_file_slot_y_table;
+// The notice total's states in flags byte 91.
+constexpr u8 kNoticeTotalHidden = 0, kNoticeTotalShown = 1, kNoticeTotalLaidOut = 2;
 
 constexpr u32 kStockEntries = 48;
 constexpr s32 kShopCellX = 160, kShopCellY = 150;  // where the windows' cells are drawn
@@ -301,19 +316,21 @@ void close_item_shop();
 extern "C" {
 void item_shop_buy_list_run();
 
-// The item shop program's routines the shop calls.
-void item_shop_highlight_place(s32 position);
-void item_shop_hide_details(s32 close_panels, s32 close_panel5);
+// One frame of the shop: the pad read, the buffers swapped, everything shown drawn (item_shop_frame.cc).
 void item_shop_run_frame();
-void item_shop_notice_open(s32 text);
-void item_shop_notice_close();
-void item_shop_sell_list_run(s32 slots, u32 ids, u32 counts, s32 kind, s32 inventory, u32 shown,
-                             s32 member);
-u16 item_shop_find_item_holders(u8 id, s32 kind);
-u8 item_shop_find_inventory_count(u32 ids, u32 counts, s32 length, u8 id);
-void item_shop_layout_gold_numbers(u32 gold, u32 total, u32 remaining);
-void item_shop_layout_notice_total(u32 total);
+// The highlight, markers, notice and the details' hiding (item_shop_notices.cc).
+void item_shop_highlight_place(s32 index);
 void item_shop_markers_open();
 void item_shop_markers_close();
-s32 item_shop_notice_ask_yes_no(s32 text);
+void item_shop_notice_open(s32 first_label);
+void item_shop_notice_close();
+void item_shop_hide_details(s32 close_panels, s32 close_side_panel);
+// Amounts and lookups (item_shop_prices.cc).
+void item_shop_layout_gold_numbers(u32 gold, u32 total, u32 new_gold);
+void item_shop_layout_notice_total(u32 value);
+u8 item_shop_find_inventory_count(u32 ids, u32 counts, s32 length, u8 id);
+u16 item_shop_find_item_holders(u8 id, s32 kind);
+// The sell list over one source (item_shop_sell_list.cc).
+void item_shop_sell_list_run(s32 capacity, u32 ids, u32 counts, s32 category, s32 uniform,
+                             u32 categories, s32 member);
 }

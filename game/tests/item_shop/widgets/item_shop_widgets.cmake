@@ -3,17 +3,13 @@
 # GPU device, heap, sprite sheet and a synthetic font) with doubles of the disc calls (the test's
 # data archive as file 2) and of the shop's frame; and the benchmark of the buy list's widgets
 # laid out and drawn.
-include(${CMAKE_CURRENT_LIST_DIR}/../../menu/widgets/menu_widgets_sources.cmake)
-set(item_shop_widgets_game_sources
-  item_shop/blocks.cc item_shop/data_set.cc item_shop/panel_opening.cc
-  item_shop/list_cursor_placing.cc item_shop/labels.cc member_change/labels_and_markers.cc
-  tests/item_shop/widgets/item_shop_widgets_doubles.cc
-  tests/item_shop/widgets/item_shop_widgets_entries.cc)
-list(TRANSFORM item_shop_widgets_game_sources PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+include(${CMAKE_CURRENT_LIST_DIR}/item_shop_widgets_sources.cmake)
 
 qel_add_test_module(qel_test_module_item_shop_widgets STUB_EXPORTS PARTS 2 SOURCES
   ${menu_widgets_game_sources} ${CMAKE_CURRENT_SOURCE_DIR}/system/gpu_vsync.cc
-  ${item_shop_widgets_game_sources})
+  ${item_shop_widgets_game_sources}
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/item_shop/widgets/item_shop_widgets_frame_double.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/item_shop/widgets/item_shop_widgets_export.cc)
 
 qel_add_module_test(game_item_shop_widgets_tests MODULE qel_test_module_item_shop_widgets SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/item_shop/widgets/item_shop_widgets_blocks_test.cc

@@ -1,8 +1,9 @@
-// The item shop widget test module's entry: one case per routine under test, its arguments from
-// the argument block; the buy list's frame for the scene on the real GPU device (the frame's
+// The item shop widget test module's entries: one case per routine under test, its arguments
+// from the argument block; the buy list's frame for the scene on the real GPU device (the frame's
 // swap, view and growth, then the drawers in the shop frame's order); the benchmark's layout
 // and drawing; the menu widget entries for the rest.
 #include "item_shop_widgets_entries.h"
+#include "item_shop_widgets_dispatch.h"
 
 #include "gte/gte.h"
 #include "item_shop/item_shop.h"
@@ -97,7 +98,9 @@ void bench_shop_widgets() {
 
 }  // namespace
 
-extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32, u32, u32) {
+namespace item_shop_widgets_test {
+
+u32 dispatch(u32 entry) {
   switch (entry) {
     case kShopBlock:
       shop_block(arg(0), sarg(1));
@@ -157,3 +160,5 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32,
   }
   return menu_widgets_test::dispatch(entry);
 }
+
+}  // namespace item_shop_widgets_test

@@ -1,7 +1,7 @@
 // The host side of the item shop widget suite: the menu widget suite's compositing set-up (the
 // real GPU device, the heap, MenuState with its flag, highlight and marker blocks and panels 0
 // and 1, the synthetic sheet and font) with the shops' other blocks allocated, portrait cells
-// 334 to 344 on the sheet, and the item shop program's position tables and bit masks in place.
+// 334 to 344, the holder mark and the quantity mark on the sheet, and the item shop program's position tables and bit masks in place.
 #pragma once
 
 #include <array>
@@ -54,6 +54,8 @@ class ItemShopWidgetsTest : public CompositingTest {
     CompositingTest::SetUp();
     std::vector<menu_widgets_test::Cell> cells = menu_widgets_test::widget_cells();
     for (u32 c = 0; c < 11; ++c) cells.push_back({334 + c, 16, 14, 0, 0, static_cast<u8>(c % 4 + 1)});
+    cells.push_back({14, 8, 6, 0, 0, 15});   // the holder mark
+    cells.push_back({229, 8, 8, 0, 0, 12});  // the sell list's quantity mark
     make_sheet(cells);
     upload_sheet();
     for (const u32 block : {2u, 3u, 4u, 6u, 7u}) call(kShopBlock, {block, 1});
