@@ -23,6 +23,9 @@ qel_add_module_test(game_item_shop_screen_tests MODULE qel_test_module_item_shop
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/item_shop/screen/item_shop_screen_sell_test.cc
   LIBS qel::devices qel::toolkit_testkit qel_testkit_lzss)
 target_include_directories(game_item_shop_screen_tests PRIVATE ${QEL_SCHEMA_GENERATED}/include)
+target_compile_definitions(game_item_shop_screen_tests PRIVATE
+  ITEM_SHOP_SCREEN_GOLDEN="${CMAKE_CURRENT_SOURCE_DIR}/tests/golden"
+  ITEM_SHOP_SCREEN_TEST_OUTPUT="${CMAKE_CURRENT_BINARY_DIR}/item-shop-screen-output")
 
 qel_add_benchmark(bench_item_shop_screen
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/item_shop/screen/item_shop_screen_bench.cc

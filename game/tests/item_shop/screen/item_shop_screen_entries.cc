@@ -5,6 +5,7 @@
 #include "item_shop/item_shop.h"
 #include "menu/screens/shop.h"
 #include "runtime/adapters.h"
+#include "system/gpu.h"
 #include "tests/item_shop/widgets/item_shop_widgets_dispatch.h"
 
 using namespace item_shop_screen_test;
@@ -55,6 +56,12 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32,
       return static_cast<u32>(item_shop_notice_ask_yes_no(sarg(0)));
     case kAskByAdapter:
       return qel_adapt_item_shop_notice_ask_yes_no_i32_i32i32i32(arg(0), arg(1), arg(2));
+    case kSetUpDrawBuffers:
+      for (MenuDisplayBuffer& b : menu::state().draw_buffers) {
+        SetDefDrawEnv(address_of(&b.draw), 0, 320, 224);
+        SetDefDispEnv(address_of(&b.disp), 0, 320, 224);
+      }
+      return 0;
   }
   return item_shop_widgets_test::dispatch(entry);
 }

@@ -21,6 +21,7 @@ enum Entry : unsigned {
   kSellList,        // capacity, ids, counts, category, uniform, categories, member
   kAskYesNo,        // label
   kAskByAdapter,    // label, two words the adapter drops
+  kSetUpDrawBuffers,  // both draw buffers' environments at the screen's place in video memory
 };
 
 // The pad script: a count and the next action, then one action code per frame.

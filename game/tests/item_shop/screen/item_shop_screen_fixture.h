@@ -77,7 +77,7 @@ class ItemShopScreenTest : public ItemShopWidgetsTest {
     weapons = zeroed(256 * 16), accessories = zeroed(256 * 16), items = zeroed(256 * 16);
     set(directory, weapons), set(directory + 4, accessories), set(directory + 28, items);
     set(state + kScreenRunning, 1);
-    set_half(state + 776, 0);
+    call(kSetUpDrawBuffers);
   }
 
  public:

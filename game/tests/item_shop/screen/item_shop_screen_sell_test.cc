@@ -2,7 +2,10 @@
 // order, quantities chosen by right and left up to what is owned, eight rows that scroll but
 // never wrap, half prices, the gold capped at 9,999,999, sold-out positions emptied) against
 // scripted sessions on several seeds; and its edge cases one by one.
+#include <filesystem>
 #include <random>
+
+#include "qel_toolkit_testkit/golden.h"
 
 #include "item_shop_screen_fixture.h"
 
@@ -358,6 +361,45 @@ TEST_F(ItemShopSell, TheEntryUnderTheCursorFramesWhoMayEquipItAndMarksWhoWearsIt
   const u32 price = details + sd::kSellLabel;
   EXPECT_EQ(shalf(price + 40 * byte(price + 125) + 8), 152) << "the price on the top bar";
   EXPECT_EQ(byte(price + 124), 1u) << "shown through the plane-1 palette";
+}
+
+}  // namespace
+}  // namespace item_shop_screen_test
+
+namespace item_shop_screen_test {
+namespace {
+
+// The sell list as a plain cancel leaves it, drawn by the shop's frame through the real GPU
+// device: the picture equals the host's compositing of the frame's table, and its golden.
+TEST_F(ItemShopSell, TheSellListsFrameComposesAsLaidOut) {
+  std::vector<std::pair<u8, u8>> entries;
+  for (u8 k = 0; k < 11; ++k) entries.push_back({static_cast<u8>(41 + k), static_cast<u8>(k + 1)});
+  fill(0, entries);
+  for (u32 id = 41; id < 52; ++id) set_record(0, id, 0, static_cast<u16>(100 * id));
+  set_byte(character(1) + kWeaponsAt, 43);
+  run_inventory(0, {kDown, kDown, kRight, kLeft, kCross});
+  script({});
+  call(kRunFrame);
+  call(menu_widgets_test::kSceneShow);
+  expect_picture();
+  qel_toolkit::Frame f;
+  f.width = menu_widgets_test::kWidth;
+  f.height = menu_widgets_test::kHeight;
+  f.rgba.resize(std::size_t{f.width} * f.height * 4);
+  for (u32 y = 0; y < f.height; ++y) {
+    for (u32 x = 0; x < f.width; ++x) {
+      u8* out = &f.rgba[(std::size_t{y} * f.width + x) * 4];
+      for (u32 i = 0; i < 3; ++i) {
+        const u32 c = vram(x, y) >> (5 * i) & 31;
+        out[i] = static_cast<u8>(c << 3 | c >> 2);
+      }
+      out[3] = 255;
+    }
+  }
+  const auto matched = qel_toolkit_testkit::match_golden(
+      f, std::filesystem::path(ITEM_SHOP_SCREEN_GOLDEN) / "item_shop_screen_sell_list.png",
+      ITEM_SHOP_SCREEN_TEST_OUTPUT, {.channel = 0, .differing = 0});
+  EXPECT_TRUE(matched.has_value()) << (matched ? "" : matched.error().message);
 }
 
 }  // namespace
