@@ -27,10 +27,9 @@ MenuLabel& label_at(u32 labels, s32 index) {
 // Slot s's portrait of character c; the parts it wrote.
 u32 draw_portrait(u32 c, u32 s) {
   screens::ShopDetails& d = screens::shop_details();
-  return draw_sheet_cell(kPortraitCell + c, address_of(d.portrait_quads[s]),
-                         screens::kPortraitSlots - s, table_entry(screens::kShopPortraitXTable,
-                                                                  static_cast<s32>(s)),
-                         kPortraitY);
+  return draw_sheet_cell(
+      kPortraitCell + c, address_of(d.portrait_quads[s]), screens::kPortraitSlots - s,
+      table_entry(screens::kShopPortraitXTable, static_cast<s32>(s)), kPortraitY);
 }
 
 // Frame n's portraits: the present characters among indexes 0 to n - 1 from slot 0 on.
@@ -45,8 +44,8 @@ void lay_out_portraits(s32 n) {
     }
     qel_loop_poll();
   }
-  d.portrait_count = static_cast<u8>(count < screens::kPortraitSlots ? count
-                                                                     : screens::kPortraitSlots);
+  d.portrait_count =
+      static_cast<u8>(count < screens::kPortraitSlots ? count : screens::kPortraitSlots);
   d.portrait_buffer = layout_copy();
 }
 

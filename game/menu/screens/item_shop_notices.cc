@@ -73,8 +73,8 @@ void item_shop_highlight_place(s32 index) {
   const u8 b = layout_copy();
   const s32 x = table_entry(kShopHighlightXTable, index) + kBarLeft;
   const s32 y = table_entry(kShopHighlightYTable, index);
-  draw_sheet_cell(kCellPointer, address_of(h.sprite_quads), 1, table_entry(kShopHighlightXTable, index),
-                  y);
+  draw_sheet_cell(kCellPointer, address_of(h.sprite_quads), 1,
+                  table_entry(kShopHighlightXTable, index), y);
   h.sprite_buffer = b;
   const s16 left = static_cast<s16>(x), right = static_cast<s16>(x + h.width);
   const s16 top = static_cast<s16>(y - kBarTop), bottom = static_cast<s16>(y - kBarBottom);

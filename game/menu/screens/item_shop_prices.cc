@@ -72,7 +72,8 @@ void item_shop_layout_notice_total(u32 value) {
 
 u8 item_shop_find_inventory_count(u32 ids, u32 counts, s32 length, u8 id) {
   for (s32 i = 0; i < length; i++) {
-    if (folded<u8>(ids + static_cast<u32>(i)) == id) return folded<u8>(counts + static_cast<u32>(i));
+    if (folded<u8>(ids + static_cast<u32>(i)) == id)
+      return folded<u8>(counts + static_cast<u32>(i));
     qel_loop_poll();
   }
   return 0;

@@ -87,7 +87,9 @@ Record record_of(u8 id, u8 category) {
   const ShopWeaponRecord& r = folded<ShopWeaponRecord>(d.weapon_records + 16u * id);
   return {r.equip_mask, r.price};
 }
-bool never_sold(u8 id) { return (folded<u8>(directory().item_records + 16u * id + 6) & kItemNotSold) != 0; }
+bool never_sold(u8 id) {
+  return (folded<u8>(directory().item_records + 16u * id + 6) & kItemNotSold) != 0;
+}
 
 // A number's five codes, decoded and rendered into `image` in `plane`: the text's width.
 u8 render_number(u16 value, u32 image, s32 width, u32 plane) {
@@ -126,7 +128,8 @@ void start(SellList& l, u32 capacity, u32 ids, u32 counts, s32 category, s32 uni
 void lay_out_quantity(u32 r, u8 quantity, s32 y) {
   ShopDetails& d = shop_details();
   shop_draw_into(d.cart_digits[r], d.cart_digit_counts[r], kQuantityMark, kQuantityMarkX, y);
-  if (quantity >= 10) shop_draw_into(d.cart_digits[r], d.cart_digit_counts[r], quantity / 10u, kTensX, y);
+  if (quantity >= 10)
+    shop_draw_into(d.cart_digits[r], d.cart_digit_counts[r], quantity / 10u, kTensX, y);
   shop_draw_into(d.cart_digits[r], d.cart_digit_counts[r], quantity % 10u, kUnitsX, y);
   d.cart_digit_buffers[r] = layout_copy();
 }
@@ -151,8 +154,10 @@ void lay_out_row(const SellList& l, u32 r, u32 image) {
                kRowImageUnits, kTextLineHeight};
   LoadImage(address_of(&rect), image);
   _sync();
-  member_change_label_init_quads(address_of(&name), static_cast<s32>(r), kLabelRows, kNameLabelMode);
-  member_change_label_init_quads(address_of(&count), static_cast<s32>(r), kLabelRows, kCountLabelMode);
+  member_change_label_init_quads(address_of(&name), static_cast<s32>(r), kLabelRows,
+                                 kNameLabelMode);
+  member_change_label_init_quads(address_of(&count), static_cast<s32>(r), kLabelRows,
+                                 kCountLabelMode);
   item_shop_set_rect_verts(address_of(name.verts), kNameX, y - 4, name.width, kTextLineHeight);
   item_shop_set_rect_verts(address_of(count.verts), kCountX, y - 4, count.width, kTextLineHeight);
   name.buffer = count.buffer = layout_copy();
@@ -206,8 +211,8 @@ void lay_out_details(SellList& l) {
   const u8 id = id_at(l, p), category = category_at(l, p);
   const u32 image = heap_alloc(kDetailBytes, heap::kFirstFit);
   libc_memset(image, kDetailBytes);
-  d.description.width = static_cast<u8>(
-      window_render_text_line(name_of(id, category), image, kDetailRenderWidth, 0));
+  d.description.width =
+      static_cast<u8>(window_render_text_line(name_of(id, category), image, kDetailRenderWidth, 0));
   const Record rec = record_of(id, category);
   l.unit_price = static_cast<u16>(rec.price / 2);
   const u16 holders = item_shop_find_item_holders(id, category);

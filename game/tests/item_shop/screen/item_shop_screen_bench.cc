@@ -32,7 +32,8 @@ bool show_sell_list(World& world) {
   u32 records = 0;
   if (!world.zeroed(256 * 16, records)) return false;
   const u32 directory = world.r32(state + 816);
-  world.w32(directory, records), world.w32(directory + 4, records), world.w32(directory + 28, records);
+  world.w32(directory, records), world.w32(directory + 4, records),
+      world.w32(directory + 28, records);
   for (u32 id = 0; id < 256; ++id) world.w32(records + 16 * id, 0x00C80007);
   world.w32(kDiscModeWord, 0xFFFFFFFF);
   world.w32(game_globals::mode_disc_mode_pointer, kDiscModeWord);
@@ -45,7 +46,8 @@ bool show_sell_list(World& world) {
   (void)world.module.memory().write_u8(state + 807, 1);  // the screen shown
   world.w32(kScript, 20);
   world.w32(kScript + 4, 0);
-  for (u32 k = 0; k < 20; ++k) (void)world.module.memory().write_u8(kScriptActions + k, k < 19 ? 8 : 5);
+  for (u32 k = 0; k < 20; ++k)
+    (void)world.module.memory().write_u8(kScriptActions + k, k < 19 ? 8 : 5);
   return world.call(kSellList, {100, ids, counts, 0, 1, counts, 0});
 }
 

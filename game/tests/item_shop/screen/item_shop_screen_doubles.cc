@@ -4,12 +4,12 @@
 // matrix loaded; sounds and the zoom's start are logged; the notice labels are projected as the
 // name entry screen's layer does; the vertical blank is counted; the names are the test's.
 #include "gte/gte.h"
+#include "item_shop_screen_entries.h"
 #include "menu/menu.h"
 #include "menu/screens/screens.h"
 #include "runtime/memory.h"
 #include "system/geometry.h"
 #include "system/gpu.h"
-#include "item_shop_screen_entries.h"
 
 using namespace item_shop_screen_test;
 using namespace menu;

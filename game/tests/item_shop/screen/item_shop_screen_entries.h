@@ -11,16 +11,16 @@ enum Entry : unsigned {
   kHighlightPlace,  // index
   kMarkersOpen,
   kMarkersClose,
-  kNoticeOpen,      // first label
+  kNoticeOpen,  // first label
   kNoticeClose,
-  kHideDetails,     // close_panels, close_side_panel
-  kGoldNumbers,     // gold, total, new gold
-  kNoticeTotal,     // value
-  kFindCount,       // ids, counts, length, id
-  kFindHolders,     // id, kind
-  kSellList,        // capacity, ids, counts, category, uniform, categories, member
-  kAskYesNo,        // label
-  kAskByAdapter,    // label, two words the adapter drops
+  kHideDetails,       // close_panels, close_side_panel
+  kGoldNumbers,       // gold, total, new gold
+  kNoticeTotal,       // value
+  kFindCount,         // ids, counts, length, id
+  kFindHolders,       // id, kind
+  kSellList,          // capacity, ids, counts, category, uniform, categories, member
+  kAskYesNo,          // label
+  kAskByAdapter,      // label, two words the adapter drops
   kSetUpDrawBuffers,  // both draw buffers' environments at the screen's place in video memory
 };
 
@@ -32,8 +32,8 @@ constexpr unsigned kScriptCapacity = 504;
 constexpr unsigned kLog = 0x80047100;
 constexpr unsigned kLogCapacity = 400;
 enum Tag : unsigned {
-  kTagFrame = 1,     // the action the frame read
-  kTagSound,         // the sound played
+  kTagFrame = 1,  // the action the frame read
+  kTagSound,      // the sound played
   kTagZoomIn,
   kTagVsync,
   kTagMarks,  // while the markers are drawn: marker 2's shown byte | marker 3's << 1

@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "mode/global_addresses.h"
 #include "item_shop_screen_entries.h"
+#include "mode/global_addresses.h"
 #include "tests/item_shop/widgets/item_shop_widgets_fixture.h"
 
 namespace item_shop_screen_test {
@@ -69,7 +69,8 @@ class ItemShopScreenTest : public ItemShopWidgetsTest {
       set(game_globals::item_shop_marker_y_table + 4 * k, u(kMarkerYs[k]));
     }
     set(game_globals::item_shop_gold_x, u(kGoldX)), set(game_globals::item_shop_gold_y, u(kGoldY));
-    set(game_globals::item_shop_total_x, u(kTotalX)), set(game_globals::item_shop_total_y, u(kTotalY));
+    set(game_globals::item_shop_total_x, u(kTotalX)),
+        set(game_globals::item_shop_total_y, u(kTotalY));
     set(game_globals::item_shop_new_gold_x, u(kNewGoldX));
     set(game_globals::item_shop_new_gold_y, u(kNewGoldY));
     for (u32 n = 0; n < 256; ++n) set_byte(kNames + n, static_cast<u8>(n % 6));

@@ -22,7 +22,8 @@ TEST_F(ItemShopNotices, TheHighlightsBarStartsTwentyRightOfThePointerAtItsWidth)
     const s32 x = item_shop_widgets_test::kHighlightXs[4] + 20;
     const s32 y = item_shop_widgets_test::kHighlightYs[4];
     const s32 w = width;
-    EXPECT_EQ(corners(h + kBar + 36), (std::array<s32, 8>{x, y - 36, x + w, y - 36, x, y - 20, x + w, y - 20}));
+    EXPECT_EQ(corners(h + kBar + 36),
+              (std::array<s32, 8>{x, y - 36, x + w, y - 36, x, y - 20, x + w, y - 20}));
     const u32 upper = h + kUpper + 24, lower = h + kLower + 24;
     const s32 up[6] = {x, y - 36, x + w, y - 36, x + w, y - 20};
     const s32 low[6] = {x, y - 36, x, y - 20, x + w, y - 20};
@@ -133,7 +134,8 @@ TEST_F(ItemShopNotices, ClosingANoticeThatIsNotShownFreesNothingButRunsItsFrame)
 }
 
 TEST_F(ItemShopNotices, HidingTheDetailsClosesOnlyWhatItIsAskedTo) {
-  for (const u32 index : {2u, 3u, 5u}) call(item_shop_widgets_test::kPanelOpen, {index, 0, 0, 32, 32, 0, 0});
+  for (const u32 index : {2u, 3u, 5u})
+    call(item_shop_widgets_test::kPanelOpen, {index, 0, 0, 32, 32, 0, 0});
   call(item_shop_widgets_test::kScrollBarShow, {20, 0});
   call(item_shop_widgets_test::kListCursorAlloc);
   call(item_shop_widgets_test::kListCursorPlace, {0});

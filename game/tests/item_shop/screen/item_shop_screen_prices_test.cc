@@ -33,7 +33,8 @@ TEST_F(ItemShopPrices, AmountsAreRightAlignedDigitsWithoutBlanks) {
                 {kTotalX + 40, 1}, {kTotalX + 48, 2}, {kTotalX + 56, 3}, {kTotalX + 64, 4}}));
   const auto nines = digits(sd::kNewGoldDigits, byte(gb + 5), 1);
   ASSERT_EQ(nines.size(), 8u);
-  for (u32 k = 0; k < 8; ++k) EXPECT_EQ(nines[k], (std::pair<s32, u32>{kNewGoldX + 8 + 8 * s32(k), 9}));
+  for (u32 k = 0; k < 8; ++k)
+    EXPECT_EQ(nines[k], (std::pair<s32, u32>{kNewGoldX + 8 + 8 * s32(k), 9}));
   for (const u32 at : {0u, 2u, 4u}) EXPECT_EQ(byte(gb + at), 1u) << "stamped with the half";
 }
 
@@ -54,13 +55,14 @@ TEST_F(ItemShopPrices, TheNoticeTotalWaitsAtItsPlaceForTheNotice) {
 TEST_F(ItemShopPrices, TheCountOwnedIsTheFirstEntrysOfTheId) {
   const u32 ids = kArguments + 0x400, counts = ids + 16;
   const u8 id_values[5] = {7, 9, 12, 9, 0}, count_values[5] = {3, 0, 5, 8, 0};
-  for (u32 k = 0; k < 5; ++k) set_byte(ids + k, id_values[k]), set_byte(counts + k, count_values[k]);
+  for (u32 k = 0; k < 5; ++k)
+    set_byte(ids + k, id_values[k]), set_byte(counts + k, count_values[k]);
   struct Case {
     s32 length;
     u32 id, count;
   };
-  for (const Case c : {Case{5, 7, 3}, Case{5, 12, 5}, Case{5, 9, 0}, Case{5, 33, 0},
-                       Case{0, 7, 0}, Case{-1, 7, 0}, Case{2, 12, 0}}) {
+  for (const Case c : {Case{5, 7, 3}, Case{5, 12, 5}, Case{5, 9, 0}, Case{5, 33, 0}, Case{0, 7, 0},
+                       Case{-1, 7, 0}, Case{2, 12, 0}}) {
     EXPECT_EQ(call(kFindCount, {ids, counts, u(c.length), c.id}), c.count)
         << "id " << c.id << " in " << c.length;
   }

@@ -5,14 +5,13 @@
 #include <filesystem>
 #include <random>
 
-#include "qel_toolkit_testkit/golden.h"
-
 #include "item_shop_screen_fixture.h"
+#include "qel_toolkit_testkit/golden.h"
 
 namespace item_shop_screen_test {
 namespace {
 
-constexpr u32 kOpeningFrames = 13;   // the zoom's two frames and the portraits' eleven
+constexpr u32 kOpeningFrames = 13;  // the zoom's two frames and the portraits' eleven
 constexpr u32 kMemberOpeningFrames = 2;
 constexpr u32 kCapacity[3] = {100, 200, 150};
 
@@ -136,7 +135,9 @@ class ItemShopSell : public ItemShopScreenTest {
       set_byte(counts_of(category) + i, entries[i].second);
     }
   }
-  std::vector<u8> source(u32 at, u32 n) const { return std::vector<u8>(memory + at, memory + at + n); }
+  std::vector<u8> source(u32 at, u32 n) const {
+    return std::vector<u8>(memory + at, memory + at + n);
+  }
   // Runs the list on an inventory with the handled actions after the opening.
   void run_inventory(u8 category, const std::vector<u8>& actions) {
     std::vector<u8> s(kOpeningFrames, kNone);

@@ -3,8 +3,8 @@
 // the shop reads them, and the heap back to its layout after the release; the masks applied.
 #include <numeric>
 
-#include "qel_testkit/lzss.h"
 #include "item_shop_widgets_fixture.h"
+#include "qel_testkit/lzss.h"
 
 namespace item_shop_widgets_test {
 namespace {
@@ -15,9 +15,8 @@ struct Block {
   u32 entry_block, field, size;
 };
 // In the order of the shop's allocations, with their MenuState fields.
-constexpr Block kBlocks[] = {{0, 812, 20532}, {1, 828, 108},   {2, 848, 4500},
-                             {3, 852, 5132},  {4, 816, 204},   {5, 840, 348},
-                             {6, 7712, 3564}, {7, 1104, 18312}};
+constexpr Block kBlocks[] = {{0, 812, 20532}, {1, 828, 108}, {2, 848, 4500},  {3, 852, 5132},
+                             {4, 816, 204},   {5, 840, 348}, {6, 7712, 3564}, {7, 1104, 18312}};
 
 TEST_F(ItemShopBlocks, EveryBlockIsZeroWhereDirtyMemoryLayAndKeepsItsPointerWhenFreed) {
   for (const Block& b : kBlocks) {

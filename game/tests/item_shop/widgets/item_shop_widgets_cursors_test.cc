@@ -30,7 +30,8 @@ TEST_F(ItemShopCursors, TheThumbFillsTheTrackOrDropsWithTheFirstRow) {
     SCOPED_TRACE(::testing::Message() << c.total << " rows from " << c.first);
     call(kScrollBarShow, {c.total, c.first});
     EXPECT_EQ(flag(fb::kScrollBarShown), 1u);
-    EXPECT_EQ(rect(bar() + 80), (std::array<s32, 4>{12, 50 + c.offset, 20, 50 + c.offset + c.height}));
+    EXPECT_EQ(rect(bar() + 80),
+              (std::array<s32, 4>{12, 50 + c.offset, 20, 50 + c.offset + c.height}));
     EXPECT_EQ(byte(bar() + 112), buffer_index());
     set_buffer_index(1 - buffer_index());
   }

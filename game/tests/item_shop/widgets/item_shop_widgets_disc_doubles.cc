@@ -1,7 +1,7 @@
 // The item shop widget module's disc doubles: the test's data archive served as file 2.
+#include "item_shop_widgets_entries.h"
 #include "runtime/memory.h"
 #include "system/clib.h"
-#include "item_shop_widgets_entries.h"
 
 using namespace item_shop_widgets_test;
 

@@ -3,10 +3,10 @@
 // swap, view and growth, then the drawers in the shop frame's order); the benchmark's layout
 // and drawing; the menu widget entries for the rest.
 #include "item_shop_widgets_entries.h"
-#include "item_shop_widgets_dispatch.h"
 
 #include "gte/gte.h"
 #include "item_shop/item_shop.h"
+#include "item_shop_widgets_dispatch.h"
 #include "member_change/member_change.h"
 #include "menu/menu.h"
 #include "menu/screens/shop.h"

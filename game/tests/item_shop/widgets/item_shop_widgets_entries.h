@@ -8,24 +8,24 @@
 namespace item_shop_widgets_test {
 
 enum Entry : unsigned {
-  kShopBlock = 300,    // block (the eight in order, 0 card state .. 7 shop details), allocate
-  kDataSet,            // mode
-  kTestBit,            // value, index
-  kTintQuads,          // count, list, mode
-  kPanelOpen,          // index, x, y, width, height, animate, scroll_bar
-  kPanelLayout,        // index, x, y, width, height, keep_view, ot_entry, scroll_bar
+  kShopBlock = 300,  // block (the eight in order, 0 card state .. 7 shop details), allocate
+  kDataSet,          // mode
+  kTestBit,          // value, index
+  kTintQuads,        // count, list, mode
+  kPanelOpen,        // index, x, y, width, height, animate, scroll_bar
+  kPanelLayout,      // index, x, y, width, height, keep_view, ot_entry, scroll_bar
   kGrowOpening,
   kDrawPanels,
   kListCursorAlloc,
-  kListCursorPlace,    // row
-  kScrollBarShow,      // total_rows, first_row
-  kLabelRenderPairs,   // labels, ids, base_line, count
-  kLabelRenderOrClear, // render, count, labels, ids, shown
-  kLabelPlace,         // count, labels, ids, x_offsets, shown, index, position_base, mode
+  kListCursorPlace,     // row
+  kScrollBarShow,       // total_rows, first_row
+  kLabelRenderPairs,    // labels, ids, base_line, count
+  kLabelRenderOrClear,  // render, count, labels, ids, shown
+  kLabelPlace,          // count, labels, ids, x_offsets, shown, index, position_base, mode
   kRevealPortraits,
   kDrawScreenImages,
-  kShopFrame,          // the buy list's frame up to its show: swap, view, growth, drawers
-  kBenchShopWidgets,   // the benchmark's three panels, cursor, bar and eight labels, once
+  kShopFrame,         // the buy list's frame up to its show: swap, view, growth, drawers
+  kBenchShopWidgets,  // the benchmark's three panels, cursor, bar and eight labels, once
 };
 
 // The data archive the CD doubles serve as file 2 (its byte size first), and what they saw.

@@ -1,15 +1,16 @@
 // The host side of the item shop widget suite: the menu widget suite's compositing set-up (the
 // real GPU device, the heap, MenuState with its flag, highlight and marker blocks and panels 0
 // and 1, the synthetic sheet and font) with the shops' other blocks allocated, portrait cells
-// 334 to 344, the holder mark and the quantity mark on the sheet, and the item shop program's position tables and bit masks in place.
+// 334 to 344, the holder mark and the quantity mark on the sheet, and the item shop program's
+// position tables and bit masks in place.
 #pragma once
 
 #include <array>
 #include <cstring>
 #include <vector>
 
-#include "menu/global_addresses.h"
 #include "item_shop_widgets_entries.h"
+#include "menu/global_addresses.h"
 #include "tests/menu/widgets/menu_widgets_compositing.h"
 
 namespace item_shop_widgets_test {
@@ -24,9 +25,9 @@ namespace ms = menu_widgets_test::ms;
 namespace fb = menu_widgets_test::fb;
 namespace mp = menu_widgets_test::mp;
 using menu_widgets_test::kArguments;
-using menu_widgets_test::kSheet;
 using menu_widgets_test::kHeapAlloc;
 using menu_widgets_test::kHeapFree;
+using menu_widgets_test::kSheet;
 
 // MenuState and shop-details offsets of the shop's widgets.
 namespace st {
@@ -44,16 +45,16 @@ constexpr std::array<s32, 7> kHighlightXs = {100, 110, 120, 40, 50, 60, 70};
 constexpr std::array<s32, 7> kHighlightYs = {60, 80, 100, 120, 140, 160, 180};
 constexpr std::array<s32, 9> kPortraitXs = {12, 44, 76, 108, 140, 172, 204, 236, 268};
 constexpr std::array<s32, 4> kLabelXOffsets = {0, 4, -6, 10};
-constexpr std::array<u16, 16> kBitMasks = {1,     2,     4,     8,      16,     32,
-                                           64,    128,   256,   512,    1024,   2048,
-                                           0x801, 0x300, 0xF000, 0x8400};
+constexpr std::array<u16, 16> kBitMasks = {1,   2,   4,    8,    16,    32,    64,     128,
+                                           256, 512, 1024, 2048, 0x801, 0x300, 0xF000, 0x8400};
 
 class ItemShopWidgetsTest : public CompositingTest {
  protected:
   void SetUp() override {
     CompositingTest::SetUp();
     std::vector<menu_widgets_test::Cell> cells = menu_widgets_test::widget_cells();
-    for (u32 c = 0; c < 11; ++c) cells.push_back({334 + c, 16, 14, 0, 0, static_cast<u8>(c % 4 + 1)});
+    for (u32 c = 0; c < 11; ++c)
+      cells.push_back({334 + c, 16, 14, 0, 0, static_cast<u8>(c % 4 + 1)});
     cells.push_back({14, 8, 6, 0, 0, 15});   // the holder mark
     cells.push_back({229, 8, 8, 0, 0, 12});  // the sell list's quantity mark
     make_sheet(cells);
@@ -64,7 +65,8 @@ class ItemShopWidgetsTest : public CompositingTest {
       set(game_globals::item_shop_highlight_x_table + 4 * k, u(kHighlightXs[k]));
       set(game_globals::item_shop_highlight_y_table + 4 * k, 0xABCD0000u | u(kHighlightYs[k]));
     }
-    for (u32 k = 0; k < 9; ++k) set(game_globals::item_shop_portrait_x_table + 4 * k, u(kPortraitXs[k]));
+    for (u32 k = 0; k < 9; ++k)
+      set(game_globals::item_shop_portrait_x_table + 4 * k, u(kPortraitXs[k]));
     for (u32 k = 0; k < 4; ++k) {
       set(game_globals::item_shop_sell_label_x_offsets + 4 * k, u(kLabelXOffsets[k]));
     }

@@ -1,9 +1,9 @@
 // The item shop widget module's frame double: the shop's frame logs the portraits it finds and
 // flips the half, as a frame's swap does.
+#include "item_shop_widgets_entries.h"
 #include "menu/menu.h"
 #include "menu/screens/shop.h"
 #include "runtime/memory.h"
-#include "item_shop_widgets_entries.h"
 
 using namespace item_shop_widgets_test;
 

@@ -33,7 +33,7 @@ class ItemShopLabels : public ItemShopWidgetsTest {
 TEST_F(ItemShopLabels, ImagesWaitForTheirShownByteAndTakeThePendingDimmingThen) {
   const u32 w = word(state + ms::kScreenImages);
   call(menu_widgets_test::kDrawScaled, {kSheet, 1, w, 0, 40, 40, 4096});
-  set(w + 4488, 1);  // one entry in the first list
+  set(w + 4488, 1);       // one entry in the first list
   set_byte(w + 4498, 1);  // dimming wanted, not yet shown
   call(kDrawScreenImages);
   EXPECT_TRUE(added().empty());
@@ -78,7 +78,8 @@ TEST_F(ItemShopLabels, ModeZeroShowsTheLabelAloneBesideItsHighlightPosition) {
   call(kLabelRenderPairs, {label(0), ids_of({1, 2, 3, 4}), 0, 4});
   for (u32 k = 0; k < 4; ++k) set_flag(kLabelsShown + k, 1);
   set_buffer_index(1);
-  call(kLabelPlace, {4, label(0), 0, game_globals::item_shop_sell_label_x_offsets, shown(), 2, 3, 0});
+  call(kLabelPlace,
+       {4, label(0), 0, game_globals::item_shop_sell_label_x_offsets, shown(), 2, 3, 0});
   for (u32 k = 0; k < 4; ++k) EXPECT_EQ(flag(kLabelsShown + k), k == 2 ? 1u : 0u) << k;
   const s32 x = kHighlightXs[5] + kLabelXOffsets[2] + 22, y = kHighlightYs[5] - 34;
   const s32 w = static_cast<s32>(menu_widgets_test::rendered_width(3));
@@ -89,16 +90,19 @@ TEST_F(ItemShopLabels, ModeZeroShowsTheLabelAloneBesideItsHighlightPosition) {
 TEST_F(ItemShopLabels, ModeOneAddsTheLabelAtTheBuyLabelsPlace) {
   call(kLabelRenderPairs, {label(0), ids_of({1, 2}), 0, 2});
   set_flag(kLabelsShown + 3, 1);
-  call(kLabelPlace, {2, label(0), 0, game_globals::item_shop_sell_label_x_offsets, shown(), 1, 0, 1});
+  call(kLabelPlace,
+       {2, label(0), 0, game_globals::item_shop_sell_label_x_offsets, shown(), 1, 0, 1});
   EXPECT_EQ(flag(kLabelsShown + 1), 1u);
   EXPECT_EQ(flag(kLabelsShown + 3), 1u) << "other flags stay";
   const s32 w = static_cast<s32>(menu_widgets_test::rendered_width(2));
-  EXPECT_EQ(corners(label(1)), (std::array<s32, 8>{236, 126, 236 + w, 126, 236, 139, 236 + w, 139}));
+  EXPECT_EQ(corners(label(1)),
+            (std::array<s32, 8>{236, 126, 236 + w, 126, 236, 139, 236 + w, 139}));
 }
 
 TEST_F(ItemShopLabels, ALabelOfNoWidthGetsAQuadOfNoWidth) {
   set_byte(label(0) + kTextWidth, 0);
-  call(kLabelPlace, {4, label(0), 0, game_globals::item_shop_sell_label_x_offsets, shown(), 0, 0, 0});
+  call(kLabelPlace,
+       {4, label(0), 0, game_globals::item_shop_sell_label_x_offsets, shown(), 0, 0, 0});
   const std::array<s32, 8> c = corners(label(0));
   EXPECT_EQ(c[0], c[2]);
   EXPECT_EQ(c[4], c[6]);
@@ -115,7 +119,9 @@ class ItemShopPortraits : public ItemShopWidgetsTest {
     }
     return out;
   }
-  u32 quad(u32 s) const { return details + sd::kPortraitQuads + 80 * s + 40 * byte(details + sd::kPortraitBuffer); }
+  u32 quad(u32 s) const {
+    return details + sd::kPortraitQuads + 80 * s + 40 * byte(details + sd::kPortraitBuffer);
+  }
 };
 
 TEST_F(ItemShopPortraits, NobodyPresentStillTakesElevenFrames) {

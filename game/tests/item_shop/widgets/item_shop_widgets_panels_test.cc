@@ -91,8 +91,8 @@ TEST_F(ItemShopPanels, TheListPanelOpensAtOnceWithItsScrollBar) {
   EXPECT_EQ(rect(tab_verts(p, 2)), (Rect{12, 158, 20, 150})) << "bottom cap, upward";
   EXPECT_EQ(rect(tab_verts(p, 0)), (Rect{12, 50, 20, 158})) << "track";
   // The edges' strips: (u, v) of vertices 0 and 3 of each edge's first half.
-  const u8 strips[4][4] = {{0, 132, 7, 148}, {8, 132, 15, 148}, {16, 132, 32, 139},
-                           {16, 140, 32, 147}};
+  const u8 strips[4][4] = {
+      {0, 132, 7, 148}, {8, 132, 15, 148}, {16, 132, 32, 139}, {16, 140, 32, 147}};
   for (u32 e = 0; e < 4; ++e) {
     const u32 q = pair(p, 4 + 2 * e);
     EXPECT_EQ(byte(q + 12), strips[e][0]) << "edge " << e;

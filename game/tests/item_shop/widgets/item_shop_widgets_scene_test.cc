@@ -5,8 +5,8 @@
 // last frame matches its golden picture.
 #include <filesystem>
 
-#include "qel_toolkit_testkit/golden.h"
 #include "item_shop_widgets_fixture.h"
+#include "qel_toolkit_testkit/golden.h"
 
 namespace item_shop_widgets_test {
 namespace {
@@ -24,7 +24,8 @@ class ItemShopWidgetScene : public ItemShopWidgetsTest {
     set_byte(ids, 6), set_byte(ids + 1, 2);
     const u32 labels = state + kLabels, shown = flags + kLabelsShown;
     call(kLabelRenderOrClear, {1, 2, labels, ids, shown});
-    call(kLabelPlace, {2, labels, ids, game_globals::item_shop_sell_label_x_offsets, shown, 0, 0, 1});
+    call(kLabelPlace,
+         {2, labels, ids, game_globals::item_shop_sell_label_x_offsets, shown, 0, 0, 1});
     set_present({0, 1, 2});
     call(kRevealPortraits);
     call(kListCursorAlloc);
