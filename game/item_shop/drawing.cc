@@ -1,6 +1,6 @@
 // The drawing lists: quad pairs linked as they are or after projecting their vertex
 // rectangles, all into entry 4 of the frame's ordering table; the command and choice windows'
-// cell lists; the highlight's drawing; vertex rectangles under the shop's name.
+// cell lists; tints; the highlight's drawing; vertex rectangles under the shop's name.
 #include "item_shop/item_shop.h"
 
 #include "member_change/member_change.h"
@@ -87,6 +87,17 @@ void item_shop_draw_sprite_lists() {
 }
 
 void item_shop_draw_extra_labels_empty() { qel_loop_polls(kExtraLabelPolls); }
+
+void item_shop_tint_quads(s32 count, u32 quads, s32 mode) {
+  for (s32 k = 0; k < count; k++) {
+    const u32 q = quad_of(quads, k, state().buffer_index);
+    SetShadeTex(q, 0);
+    POLY_FT4& quad = folded<POLY_FT4>(q);
+    if (mode == 0) quad.r0 = 128, quad.g0 = 64, quad.b0 = 64;
+    if (mode == 1) quad.r0 = 64, quad.g0 = 64, quad.b0 = 128;
+    qel_loop_poll();
+  }
+}
 
 void item_shop_set_rect_verts(u32 verts, s32 x, s32 y, s32 width, s32 height) {
   member_change_set_rect_verts(verts, x, y, width, height);

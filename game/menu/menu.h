@@ -139,6 +139,7 @@ namespace card {
 constexpr u32 kPortStatus = 20340;  // s32[2], -1 for no card
 constexpr u32 kPortListed = 20360;  // u8[2]
 constexpr u32 kPollMode = 20454;    // u8: 0 none, 1 polling and listing, 2 the same quietly
+constexpr u32 kFileCursor = 20348;  // s32: places the markers that follow it
 constexpr s32 kNoCard = -1;
 }  // namespace card
 
@@ -338,11 +339,12 @@ static_assert(__builtin_offsetof(MenuListCursor, frame) == 112);
 struct MenuMarkers {
   POLY_FT4 marker_quads[4][2];
   u8 marker_shown[4];
-  u8 reserved[4];  // the screens' file cursors'
+  u8 follows_file_cursor[4];  // placed at the file cursor's card slot by the shops' frames
   u8 marker_buffer[4];
 };
 static_assert(sizeof(MenuMarkers) == 332);
 static_assert(__builtin_offsetof(MenuMarkers, marker_shown) == 320);
+static_assert(__builtin_offsetof(MenuMarkers, follows_file_cursor) == 324);
 static_assert(__builtin_offsetof(MenuMarkers, marker_buffer) == 328);
 
 // The scroll bar beside a long list (cell 263).
@@ -860,7 +862,7 @@ struct MenuFlagBlock {
   u8 member_marks_shown;
   u8 gear_command_labels_shown[6];
   u8 portraits_shown;  // the item shop's
-  u8 unk5B;
+  u8 notice_total_state;  // the item shop's: 2 laid out, 1 drawn, 0 hidden
   u8 sound_mode_labels_shown[4];
   u8 slot_has_gear[3];  // not a shown byte
   u8 gear_model_shown;  // the gear shop's
@@ -902,6 +904,7 @@ QEL_FLAG_AT(list_cursor_shown, 80);
 QEL_FLAG_AT(member_marks_shown, 83);
 QEL_FLAG_AT(gear_command_labels_shown, 84);
 QEL_FLAG_AT(portraits_shown, 90);
+QEL_FLAG_AT(notice_total_state, 91);
 QEL_FLAG_AT(sound_mode_labels_shown, 92);
 QEL_FLAG_AT(slot_has_gear, 96);
 QEL_FLAG_AT(gear_model_shown, 99);

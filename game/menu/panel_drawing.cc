@@ -2,6 +2,7 @@
 // its recorded copy and linked at the panel's entry, under a flat matrix of the panel's own
 // (which maps a vertex to the pixel it names) or under the view the frame loaded.
 #include "gte/gte.h"
+#include "item_shop/item_shop.h"
 #include "menu/menu.h"
 #include "runtime/runtime.h"
 #include "system/geometry.h"
@@ -10,8 +11,6 @@
 namespace {
 
 using namespace menu;
-
-constexpr u32 kCorners = 4, kFirstEdge = 4, kFrameQuads = 12;
 
 u32 quad_copy(u32 pair, s32 buffer) { return pair + sizeof(POLY_FT4) * static_cast<u32>(buffer); }
 
@@ -46,27 +45,15 @@ void menu_draw_projected_quad(u32 verts, u32 pair, s32 buffer, s32 depth) {
   AddPrim(ot_entry(depth), prim);
 }
 
+// Part by part, each added at the panel's entry, so it is drawn fill first and corners last.
 void menu_draw_panel(s32 index, s32 has_tab) {
-  MenuPanel& p = folded<MenuPanel>(state().panel_blocks[index]);
-  const s32 b = p.buffer, d = p.depth;
-  for (u32 k = 0; k < kCorners; k++) {
-    menu_draw_projected_quad(address_of(p.frame_verts[k]), address_of(p.frame_quads[k]), b, d);
-    qel_loop_poll();
-  }
-  if (has_tab != 0) {
-    const u32 order[3] = {1, 2, 0};  // top, bottom, middle
-    for (const u32 k : order) {
-      menu_draw_projected_quad(address_of(p.tab_verts[k]), address_of(p.tab_quads[k]), b, d);
-      qel_loop_poll();
-    }
-  }
-  for (u32 k = kFirstEdge; k < kFrameQuads; k++) {
-    menu_draw_projected_quad(address_of(p.frame_verts[k]), address_of(p.frame_quads[k]), b, d);
-    qel_loop_poll();
-  }
-  project(address_of(p.fill_verts), address_of(&p.fill[b]));
-  AddPrim(ot_entry(d), address_of(&p.fill[b]));
-  AddPrim(ot_entry(d), address_of(&p.fill_mode[b]));
+  item_shop_draw_panel_corners(index);
+  if (has_tab != 0) item_shop_draw_panel_scroll_bar(index);
+  item_shop_draw_panel_top_edge(index);
+  item_shop_draw_panel_bottom_edge(index);
+  item_shop_draw_panel_left_edge(index);
+  item_shop_draw_panel_right_edge(index);
+  item_shop_draw_panel_fill(index);
 }
 
 void menu_draw_panels() {

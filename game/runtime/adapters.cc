@@ -93,6 +93,10 @@ u32 qel_adapt_item_shop_test_bit_i32_i32i32(u32 a1, u32 a2) {
   return static_cast<u16>(item_shop_test_bit(static_cast<u16>(a1), static_cast<u8>(a2)));
 }
 
+u32 qel_adapt_item_shop_notice_ask_yes_no_i32_i32i32i32(u32 a1, u32, u32) {
+  return static_cast<u32>(item_shop_notice_ask_yes_no(static_cast<s32>(a1 & 0xFF)));
+}
+
 u32 qel_adapt_menu_detail_layout_tabs_i32_i32i32i32(u32 a1, u32, u32) {
   menu_detail_layout_tabs(1, static_cast<s32>(a1 & 0xFF));
   return 0;

@@ -41,6 +41,8 @@ void qel_adapt_heap_set_next_class_void_i32(u32 a1) __asm__(
     "qel.adapt.heap_set_next_class.void_i32");
 u32 qel_adapt_item_shop_test_bit_i32_i32i32(u32 a1, u32 a2) __asm__(
     "qel.adapt.item_shop_test_bit.i32_i32i32");
+u32 qel_adapt_item_shop_notice_ask_yes_no_i32_i32i32i32(u32 a1, u32 a2, u32 a3) __asm__(
+    "qel.adapt.item_shop_notice_ask_yes_no.i32_i32i32i32");
 u32 qel_adapt_menu_detail_layout_tabs_i32_i32i32i32(u32 a1, u32 a2, u32 a3) __asm__(
     "qel.adapt.menu_detail_layout_tabs.i32_i32i32i32");
 void qel_adapt_model_load_image_list_void_i32i32i32i32i32i32i32(

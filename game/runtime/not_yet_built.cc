@@ -43,37 +43,12 @@ void battle_ammo_window_hide(u8, u32) { not_built(1908); }
 void battle_attack_page_init_target(u8) { not_built(2311); }
 u32 battle_item_menu_run(u8) { not_built(2312); }
 u32 battle_art_menu_run(u8) { not_built(2313); }
-u32 item_shop_test_bit(u16, u8) { not_built(15); }
 // The save screens' file screen and its clear of the file-info area.
 s32 menu_file_screen_run(s32, s32) { not_built(496); }
 void menu_file_info_clear() { not_built(497); }
 // The save screens' card check and listing.
 void menu_card_check_port(s32) { not_built(430); }
 s32 menu_card_list_directory(s32) { not_built(431); }
-// The item shop program's routines, and the battle HUD's quad placement the shop's details use.
-void item_shop_label_render_pairs(u32, u32, s32, s32) { not_built(498); }
-void item_shop_label_render_or_clear_shown(s32, s32, u32, u32, u32) { not_built(499); }
-void item_shop_label_place(s32, u32, u32, u32, u32, s32, s32, s32) { not_built(500); }
-void item_shop_highlight_place(s32) { not_built(501); }
-void item_shop_hide_details(s32, s32) { not_built(502); }
-void item_shop_load_or_release_data_set(s32) { not_built(503); }
-void item_shop_run_frame() { not_built(504); }
-void item_shop_reveal_portraits() { not_built(505); }
-void item_shop_notice_open(s32) { not_built(506); }
-void item_shop_notice_close() { not_built(507); }
-void item_shop_sell_list_run(s32, u32, u32, s32, s32, u32, s32) { not_built(508); }
-void item_shop_list_cursor_alloc() { not_built(509); }
-void item_shop_list_cursor_place(s32) { not_built(510); }
-void item_shop_scroll_bar_show(s32, s32) { not_built(511); }
-u16 item_shop_find_item_holders(u8, s32) { not_built(512); }
-u8 item_shop_find_inventory_count(u32, u32, s32, u8) { not_built(513); }
-void item_shop_tint_quads(s32, u32, s32) { not_built(514); }
-void item_shop_panel_open(s32, s32, s32, s32, s32, s32, s32) { not_built(515); }
-void item_shop_layout_gold_numbers(u32, u32, u32) { not_built(516); }
-void item_shop_layout_notice_total(u32) { not_built(517); }
-void item_shop_markers_open() { not_built(518); }
-void item_shop_markers_close() { not_built(519); }
-s32 item_shop_notice_ask_yes_no(s32) { not_built(520); }
 // The gear shop program's routines.
 void gear_shop_run_frame() { not_built(760); }
 void gear_shop_switch_member(s32) { not_built(761); }

@@ -8,8 +8,6 @@ extern "C" {
 
 void cd_set_mode(u8 mode);
 
-// The routines behind the signature adapters, with the parameters they declare.
-u32 item_shop_test_bit(u16 a1, u8 a2);
 // The save screens' file screen (mode 0 save, 1 load) and its clear of the file-info area,
 // which the top command loop's save and load commands reach.
 s32 menu_file_screen_run(s32 mode, s32 stays_open);

@@ -3,6 +3,7 @@
 // the close) and the shop program's own routines it calls.
 #pragma once
 
+#include "item_shop/item_shop.h"
 #include "menu/global_addresses.h"
 #include "menu/menu.h"
 #include "menu/screens/screens.h"
@@ -25,11 +26,29 @@ constexpr u32 kShopTopLabelXOffsets = game_globals::item_shop_top_label_x_offset
 constexpr u32 kShopSellLabelXOffsets = game_globals::item_shop_sell_label_x_offsets;
 constexpr u32 kShopCommandLabelIds = game_globals::item_shop_command_label_ids;
 constexpr u32 kShopPortraitXTable = game_globals::item_shop_portrait_x_table;
+constexpr u32 kShopHighlightXTable = game_globals::item_shop_highlight_x_table;  // s32[7]
+constexpr u32 kShopHighlightYTable = game_globals::item_shop_highlight_y_table;  // low 16 bits
+constexpr u32 kShopBitMasks = game_globals::item_shop_bit_masks;
 constexpr u32 kShopBuyHeadingImages = game_globals::item_shop_buy_heading_images;
 constexpr u32 kShopBuyHeadingXTable = game_globals::item_shop_buy_heading_x_table;
 constexpr u32 kShopBuyHeadingYTable = game_globals::item_shop_buy_heading_y_table;
 constexpr u32 kShopTotalX = game_globals::item_shop_total_x;
 constexpr u32 kShopTotalY = game_globals::item_shop_total_y;
+constexpr u32 kShopGoldX = game_globals::item_shop_gold_x;
+constexpr u32 kShopGoldY = game_globals::item_shop_gold_y;
+constexpr u32 kShopNewGoldX = game_globals::item_shop_new_gold_x;
+constexpr u32 kShopNewGoldY = game_globals::item_shop_new_gold_y;
+constexpr u32 kShopMarkerXTable = game_globals::item_shop_marker_x_table;
+constexpr u32 kShopMarkerYTable = game_globals::item_shop_marker_y_table;
+constexpr u32 kShopSellHeadingImages = game_globals::item_shop_sell_heading_images;
+constexpr u32 kShopSellHeadingXTable = game_globals::item_shop_sell_heading_x_table;
+constexpr u32 kShopSellHeadingYTable = game_globals::item_shop_sell_heading_y_table;
+// Where the markers that follow the file cursor go: a card slot by cursor, a place by slot.
+constexpr u32 kShopFileCursorCardSlots = game_globals::item_shop_file_cursor_card_slots;
+constexpr u32 kShopFileSlotXTable = game_globals::item_shop_file_slot_x_table;
+constexpr u32 kShopFileSlotYTable = game_globals::item_shop_file_slot_y_table;
+// The notice total's states in flags byte 91.
+constexpr u8 kNoticeTotalHidden = 0, kNoticeTotalShown = 1, kNoticeTotalLaidOut = 2;
 
 constexpr u32 kStockEntries = 48;
 constexpr s32 kShopCellX = 160, kShopCellY = 150;  // where the windows' cells are drawn
@@ -297,30 +316,21 @@ void close_item_shop();
 extern "C" {
 void item_shop_buy_list_run();
 
-// The item shop program's routines the shop calls.
-void item_shop_label_render_pairs(u32 labels, u32 ids, s32 mode, s32 count);
-void item_shop_label_render_or_clear_shown(s32 render, s32 count, u32 labels, u32 ids, u32 shown);
-void item_shop_label_place(s32 count, u32 labels, u32 ids, u32 x_offsets, u32 shown, s32 index,
-                           s32 base, s32 keep);
-void item_shop_highlight_place(s32 position);
-void item_shop_hide_details(s32 close_panels, s32 close_panel5);
-void item_shop_load_or_release_data_set(s32 mode);
+// One frame of the shop: the pad read, the buffers swapped, everything shown drawn (item_shop_frame.cc).
 void item_shop_run_frame();
-void item_shop_reveal_portraits();
-void item_shop_notice_open(s32 text);
-void item_shop_notice_close();
-void item_shop_sell_list_run(s32 slots, u32 ids, u32 counts, s32 kind, s32 inventory, u32 shown,
-                             s32 member);
-void item_shop_list_cursor_alloc();
-void item_shop_list_cursor_place(s32 row);
-void item_shop_scroll_bar_show(s32 total, s32 first);
-u16 item_shop_find_item_holders(u8 id, s32 kind);
-u8 item_shop_find_inventory_count(u32 ids, u32 counts, s32 length, u8 id);
-void item_shop_tint_quads(s32 count, u32 first, s32 mode);
-void item_shop_panel_open(s32 panel, s32 x, s32 y, s32 width, s32 height, s32 grow, s32 value);
-void item_shop_layout_gold_numbers(u32 gold, u32 total, u32 remaining);
-void item_shop_layout_notice_total(u32 total);
+// The highlight, markers, notice and the details' hiding (item_shop_notices.cc).
+void item_shop_highlight_place(s32 index);
 void item_shop_markers_open();
 void item_shop_markers_close();
-s32 item_shop_notice_ask_yes_no(s32 text);
+void item_shop_notice_open(s32 first_label);
+void item_shop_notice_close();
+void item_shop_hide_details(s32 close_panels, s32 close_side_panel);
+// Amounts and lookups (item_shop_prices.cc).
+void item_shop_layout_gold_numbers(u32 gold, u32 total, u32 new_gold);
+void item_shop_layout_notice_total(u32 value);
+u8 item_shop_find_inventory_count(u32 ids, u32 counts, s32 length, u8 id);
+u16 item_shop_find_item_holders(u8 id, s32 kind);
+// The sell list over one source (item_shop_sell_list.cc).
+void item_shop_sell_list_run(s32 capacity, u32 ids, u32 counts, s32 category, s32 uniform,
+                             u32 categories, s32 member);
 }

@@ -1,8 +1,8 @@
 // The item and gear shops end to end: the game program booted from a synthetic disc with the
 // kit's menu set, through the real runtime, GPU device and CD drive, enters the menu mode from
-// the kernel menu and picks screen 4 or 5 on the debug selection; the shop's own main routine
-// runs its set-up until the first routine of its shop program that is not built yet stops the
-// game, with the shop's blocks allocated (and their start values in place).
+// the kernel menu and picks screen 4 or 5 on the debug selection. The item shop runs its set-up
+// with its blocks in place, the stock and the data set, and its buy list takes the pad; the gear
+// shop runs until the first routine of its program not built yet stops the game.
 #include <gtest/gtest.h>
 
 #include "tests/shared/host/heap_blocks.h"
@@ -18,21 +18,21 @@ constexpr u32 kCardState = 812, kTableDirectory = 816, kFlags = 828, kPrims = 84
 constexpr u32 kScreenImages = 848, kSpriteLists = 852, kShopDetails = 1104, kNameEntry = 7712;
 constexpr u32 kCardPollTimer = 806, kTopCursorShown = 823, kStockIds = 7728;
 constexpr u32 kStockCount = 0x801D1F50;
+constexpr u32 kBuy = 2, kViewZoom = 809, kListPanelShown = 34, kCart = 18004;
+constexpr u32 kGold = 0x8006EF58;
 
-TEST(ItemShopOnDisc, TheShopRunsItsSetUpUntilTheFirstShopRoutineNotBuiltWithItsBlocksInPlace) {
+TEST(ItemShopOnDisc, TheShopSetsUpWithItsBlocksAndStockAndTakesTheCartFromThePad) {
   qel_game::boot::BootOptions options;
   options.stub_list = QEL_STUB_LIST_FILE;
   Runner run(options);
   ASSERT_TRUE(run.ready()) << run.error;
   ASSERT_TRUE(run.enter_screen(kItemShop)) << run.error;
-  EXPECT_LT(run.frames_until([] { return false; }, 120), 0);
-  EXPECT_NE(run.error.find("called item_shop_test_bit, which the port does not define"),
-            std::string::npos)
-      << run.error;
-  EXPECT_EQ(run.byte(kScreen), kItemShop);
-
   const u32 state = run.word(kStateCurrent);
   ASSERT_NE(state, 0u);
+  // The set-up ends with the command window open and Buy highlighted.
+  ASSERT_GE(run.frames_until([&] { return run.byte(state + kTopCursorShown) == kBuy; }, 300), 0)
+      << run.error;
+  EXPECT_EQ(run.byte(kScreen), kItemShop);
   const std::vector<u32> used = heap_test::used_blocks(run.runtime().memory());
   struct Block {
     u32 field, size;
@@ -49,15 +49,32 @@ TEST(ItemShopOnDisc, TheShopRunsItsSetUpUntilTheFirstShopRoutineNotBuiltWithItsB
     EXPECT_GE(next - 8 - block, b.size);
     EXPECT_LE(next - 8 - block, b.size + 16);
   }
-  // The start values before the members: the background rectangle, the highlight's width, the
-  // card polls' timer and the window's forced redraw; the stock list not built yet.
   const u32 images = run.word(state + kScreenImages);
   EXPECT_EQ(run.bytes(images + 4480, 8), (Bytes{0xC0, 2, 0, 1, 0x40, 1, 0xE0, 0}));
-  EXPECT_EQ(run.byte(run.word(state + kPrims) + 347), 64);
-  EXPECT_EQ(run.byte(state + kCardPollTimer), 60);
-  EXPECT_EQ(run.byte(state + kTopCursorShown), 255);
-  EXPECT_EQ(run.bytes(state + kStockIds, 48), Bytes(48, 0));
-  EXPECT_EQ(run.word(kStockCount), 0u);
+  // Shop 0's stock: three entries of each kind, the weapons first; the data set loaded (the
+  // item records are the kit's, whose first word is their archive entry's tag).
+  EXPECT_EQ(run.word(kStockCount), 9u);
+  EXPECT_EQ(run.byte(state + kStockIds), menu_kit::kShopFirstWeapon);
+  const u32 directory = run.word(state + kTableDirectory);
+  for (const u32 w : {0u, 4u, 28u}) EXPECT_NE(run.word(directory + w), 0u) << "table word " << w / 4;
+  EXPECT_EQ(run.word(run.word(directory + 28)), 1u);
+
+  // Buy: the buy list opens with its list panel; right puts two of the first entry into the
+  // cart; cross asks whether to drop it, and yes leaves for the command window with the cart
+  // dropped and the gold as it was.
+  const u32 gold = run.word(kGold);
+  const u32 flags = run.word(state + kFlags);
+  run.tap(kPadCircle);
+  ASSERT_GE(run.frames_until(
+                [&] { return run.byte(flags + kListPanelShown) == 1 && run.byte(state + kViewZoom) == 0; },
+                200),
+            0)
+      << run.error;
+  run.tap(kPadRight);
+  run.tap(kPadRight);
+  EXPECT_EQ(run.byte(run.word(state + kShopDetails) + kCart), 2);
+  EXPECT_TRUE(run.error.empty()) << run.error;
+  EXPECT_EQ(run.word(kGold), gold);
 }
 
 TEST(GearShopOnDisc, TheShopRunsUntilItsGearScreenBlockWhichIsNotBuiltWithTheOtherBlocksInPlace) {

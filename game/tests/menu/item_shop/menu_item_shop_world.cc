@@ -1,8 +1,8 @@
 // The item shop test module's doubles: the item shop program's routines as the shop sees them
 // (a frame that plays the script's action codes, one a frame, flips the buffer index and brings
 // the view's zoom to rest two frames after it starts; blocks allocated and freed as the real ones
-// are; the data set read through the CD doubles; the holder and held-count searches, the tints
-// and the yes/no question as their rules say; everything else logged), the name entry's sound and
+// are; the data set read through the CD doubles; the holder and held-count searches, the yes/no
+// question as their rules say; everything else logged), the name entry's sound and
 // zoom and the label quads, and the battle HUD's quad placement. The disc, sound and translation
 // calls are menu_screens_file_doubles.cc's.
 #include "dialogue/dialogue.h"
@@ -237,16 +237,6 @@ u8 item_shop_find_inventory_count(u32 ids, u32 counts, s32 length, u8 id) {
       return folded<u8>(counts + static_cast<u32>(k));
   }
   return 0;
-}
-
-void item_shop_tint_quads(s32 count, u32 first, s32 mode) {
-  for (s32 k = 0; k < count; k++) {
-    POLY_FT4& q = folded<POLY_FT4>(first + 80 * static_cast<u32>(k) +
-                                   40 * static_cast<u32>(state().buffer_index));
-    SetShadeTex(address_of(&q), 0);
-    if (mode == 0) q.r0 = 128, q.g0 = 64, q.b0 = 64;
-    if (mode == 1) q.r0 = 64, q.g0 = 64, q.b0 = 128;
-  }
 }
 
 void item_shop_panel_open(s32 panel, s32 x, s32 y, s32 width, s32 height, s32 grow, s32 value) {

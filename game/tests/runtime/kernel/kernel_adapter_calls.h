@@ -111,6 +111,8 @@ inline u32 call_adapter(u32 index, const u32* a) {
     case 36:
       return qel_adapt_sprite_sheet_draw_rotated_i32_i32i32i32i32i32i32i32i32i32(
           a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8]);
+    case 37:
+      return qel_adapt_item_shop_notice_ask_yes_no_i32_i32i32i32(a[0], a[1], a[2]);
   }
   return 0xFFFFFFFF;
 }

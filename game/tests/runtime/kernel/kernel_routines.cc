@@ -290,4 +290,10 @@ u32 sprite_sheet_draw_rotated(u32 a0, u32 a1, u32 a2, u32 a3, s32 a4, s32 a5, s1
   return 0x7E570000 | 34;
 }
 
+s32 item_shop_notice_ask_yes_no(s32 a0) {
+  log(kTagRoutine | 35);
+  log(static_cast<u32>(a0));
+  return 0x7E570000 | 35;
+}
+
 }  // extern "C"

@@ -766,6 +766,7 @@ TEST_F(Kernel, AdaptersConvertArgumentsAsTheRoutinesDeclareThem) {
        {0x80192000, 82, 0x80180000, 1, 0xFFFFFFF0, 0x12345, 0x11000, 0x8000, 0x10C00, 10},
        {k | 34, 0x80192000, 82, 0x80180000, 1, 0xFFFFFFF0, 0x12345, 0x1000, 0xFFFF8000, 0xC00},
        kMarker | 34},
+      {37, {0x12C, 0x1FF, 3}, {k | 35, 0x2C}, kMarker | 35},
   };
   for (const AdapterCase& c : cases) {
     clear_log();

@@ -1,0 +1,96 @@
+// The shops' labels and portraits: a label table rendered pair by pair into the label pages
+// (the main menu's renderer, one body), shown bytes cleared, one label placed beside a highlight
+// position or at the buy label's place; and the present members' portraits revealed over eleven
+// frames, one character index more a frame, at most nine of them (the slot table's length).
+#include "gear_shop/gear_shop.h"
+#include "item_shop/item_shop.h"
+#include "menu/menu.h"
+#include "menu/screens/shop.h"
+#include "menu/sheet_cells.h"
+#include "runtime/runtime.h"
+
+namespace {
+
+using namespace menu;
+
+constexpr s32 kRenderedBaseLine = 2;
+constexpr s32 kHighlightGap = 22, kHighlightRise = 34;
+constexpr s32 kBuyLabelX = 236, kBuyLabelY = 126;
+constexpr u32 kPortraitCell = 334;
+constexpr s32 kPortraitY = 166;
+constexpr s32 kRevealFrames = 11;
+
+MenuLabel& label_at(u32 labels, s32 index) {
+  return folded<MenuLabel>(labels + sizeof(MenuLabel) * static_cast<u32>(index));
+}
+
+// Slot s's portrait of character c; the parts it wrote.
+u32 draw_portrait(u32 c, u32 s) {
+  screens::ShopDetails& d = screens::shop_details();
+  return draw_sheet_cell(
+      kPortraitCell + c, address_of(d.portrait_quads[s]), screens::kPortraitSlots - s,
+      table_entry(screens::kShopPortraitXTable, static_cast<s32>(s)), kPortraitY);
+}
+
+// Frame n's portraits: the present characters among indexes 0 to n - 1 from slot 0 on.
+void lay_out_portraits(s32 n) {
+  screens::ShopDetails& d = screens::shop_details();
+  const MenuState& st = state();
+  u32 count = 0, s = 0;
+  for (s32 c = 0; c < n; c++) {
+    if (st.member_available[c] != 0 && s < screens::kPortraitSlots) {
+      count += draw_portrait(static_cast<u32>(c), s);
+      s++;
+    }
+    qel_loop_poll();
+  }
+  d.portrait_count =
+      static_cast<u8>(count < screens::kPortraitSlots ? count : screens::kPortraitSlots);
+  d.portrait_buffer = layout_copy();
+}
+
+}  // namespace
+
+extern "C" {
+
+void item_shop_label_render_pairs(u32 labels, u32 ids, s32 base_line, s32 count) {
+  menu_label_render_pairs(labels, ids, base_line, count);
+}
+
+void item_shop_label_render_or_clear_shown(s32 render, s32 count, u32 labels, u32 ids, u32 shown) {
+  if (render != 0) {
+    item_shop_label_render_pairs(labels, ids, kRenderedBaseLine, count);
+  } else {
+    gear_shop_label_clear_shown(count, shown);
+  }
+}
+
+// Mode 0 shows the label alone, beside highlight position `position_base` + `index`; mode 1
+// adds the label at the buy label's place.
+void item_shop_label_place(s32 count, u32 labels, u32 ids, u32 x_offsets, u32 shown, s32 index,
+                           s32 position_base, s32 mode) {
+  MenuLabel& l = label_at(labels, index);
+  if (mode == 0) {
+    item_shop_label_render_or_clear_shown(0, count, labels, ids, shown);
+    const s32 i = position_base + index;
+    const s32 x = folded<s32>(screens::kShopHighlightXTable + 4 * static_cast<u32>(i)) +
+                  folded<s32>(x_offsets + 4 * static_cast<u32>(index)) + kHighlightGap;
+    set_line_corners(l.quads[layout_copy()], x,
+                     table_entry(screens::kShopHighlightYTable, i) - kHighlightRise, l.width);
+  } else if (mode == 1) {
+    set_line_corners(l.quads[layout_copy()], kBuyLabelX, kBuyLabelY, l.width);
+  }
+  l.buffer = layout_copy();
+  folded<u8>(shown + static_cast<u32>(index)) = 1;
+}
+
+void item_shop_reveal_portraits() {
+  flags().portraits_shown = 1;
+  for (s32 n = 1; n <= kRevealFrames; n++) {
+    lay_out_portraits(n);
+    item_shop_run_frame();
+    qel_loop_poll();
+  }
+}
+
+}  // extern "C"

@@ -1,0 +1,160 @@
+// The item shop's frame: the pad read, the swap of draw buffer and half with the view's zoom
+// step, and (while the screen is shown) every widget and list of the shop added to entry 4 from
+// the front layer to the back one, then the fade, and the frame shown after the vertical blank.
+// Markers that follow the file cursor take its card slot's place (the file screens' use); the
+// cursor word and the slot tables are bounded so that disc data cannot send a read astray.
+#include "item_shop/item_shop.h"
+#include "member_change/member_change.h"
+#include "menu/screens/shop.h"
+#include "mode/mode.h"
+#include "runtime/imports.h"
+#include "runtime/runtime.h"
+#include "system/boot.h"
+#include "system/gpu.h"
+
+namespace menu::screens {
+namespace {
+
+constexpr u32 kDebugStop = 0x400;
+constexpr u32 kMarkerCount = 4;
+constexpr u32 kFileCursorSlots = 30, kFileSlots = 32;
+constexpr s16 kSecondBufferY = 224;
+
+void swap_draw_buffer() {
+  MenuState& s = state();
+  const u32 first = address_of(&s.draw_buffers[0]);
+  s.draw_buffer = s.draw_buffer == first ? address_of(&s.draw_buffers[1]) : first;
+  s.buffer_index = s.buffer_index == 0 ? 1 : 0;
+  ClearOTagR(ot_entry(0), 16);
+}
+
+void add(u32 prim) { AddPrim(ot_entry(kWidgetDepth), prim); }
+
+// A marker at the file cursor's card slot: its quad's corners about the slot's place.
+void follow_file_cursor(MenuMarkers& m, u32 k) {
+  const s32 cursor = folded<s32>(state().card_state + card::kFileCursor);
+  if (cursor < 0 || static_cast<u32>(cursor) >= kFileCursorSlots) return;
+  const s32 slot = table_entry(kShopFileCursorCardSlots, cursor);
+  if (slot < 0 || static_cast<u32>(slot) >= kFileSlots) return;
+  const s32 x = table_entry(kShopFileSlotXTable, slot), y = table_entry(kShopFileSlotYTable, slot);
+  POLY_FT4& q = m.marker_quads[k][m.marker_buffer[k] & 1];
+  q.x0 = static_cast<s16>(x + 8), q.y0 = static_cast<s16>(y - 6);
+  q.x1 = static_cast<s16>(x + 24), q.y1 = static_cast<s16>(y - 6);
+  q.x2 = static_cast<s16>(x + 8), q.y2 = static_cast<s16>(y + 10);
+  q.x3 = static_cast<s16>(x + 24), q.y3 = static_cast<s16>(y + 10);
+}
+
+void draw_markers() {
+  if (flags().markers_shown == 0) return;
+  MenuMarkers& m = folded<MenuMarkers>(state().marker_block);
+  for (u32 k = 0; k < kMarkerCount; k++) {
+    if (m.marker_shown[k] != 0) {
+      if (m.follows_file_cursor[k] != 0) follow_file_cursor(m, k);
+      add(address_of(&m.marker_quads[k][m.marker_buffer[k] & 1]));
+    }
+    qel_loop_poll();
+  }
+}
+
+void draw_portrait_frames(const ShopDetails& d) {
+  if (flags().portraits_shown == 0) return;
+  const u32 b = static_cast<u32>(state().buffer_index) & 1;
+  for (u32 p = 0; p < kPortraitSlots; p++) {
+    if (d.frame_shown[p] != 0) {
+      add(address_of(&d.frame_upper[2 * p + b]));
+      add(address_of(&d.frame_lower[2 * p + b]));
+    }
+    qel_loop_poll();
+  }
+}
+
+void draw_projected_label(const MenuLabel& l) {
+  item_shop_draw_projected_quads(1, address_of(l.verts), address_of(l.quads), l.buffer);
+}
+
+template <u32 N>
+void draw_list(const POLY_FT4 (&list)[N][2], u32 count, u8 buffer) {
+  item_shop_draw_quads(static_cast<s32>(count < N ? count : N), address_of(list), buffer & 1);
+}
+
+// The shop-details lists in the frame's order: headings, holder marks, portraits, rows, the
+// three detail labels, the underline, the three amounts, the row quantities, the differences,
+// the notice total.
+void draw_details(ShopDetails& d) {
+  draw_list(d.headings, d.heading_count, d.heading_buffer);
+  draw_list(d.holder_marks, d.holder_count, d.slot_lists_buffer);
+  draw_list(d.portrait_quads, d.portrait_count, d.portrait_buffer);
+  for (u32 r = 0; r < kShopRows; r++) {
+    if (d.row_shown[r] != 0) {
+      draw_projected_label(d.row_names[r]);
+      draw_projected_label(d.row_prices[r]);
+    }
+    qel_loop_poll();
+  }
+  if (d.description_shown != 0) draw_projected_label(d.description);
+  if (d.sell_label_shown != 0) draw_projected_label(d.sell_label);
+  if (d.held_shown != 0) draw_projected_label(d.held_label);
+  if (d.underline_shown != 0) add(address_of(&d.total_underline[state().buffer_index & 1]));
+  draw_list(d.gold_digits, d.gold_number_bytes[1], d.gold_number_bytes[0]);
+  draw_list(d.total_digits, d.gold_number_bytes[3], d.gold_number_bytes[2]);
+  draw_list(d.new_gold_digits, d.gold_number_bytes[5], d.gold_number_bytes[4]);
+  for (u32 r = 0; r < kShopRows; r++) {
+    draw_list(d.cart_digits[r], d.cart_digit_counts[r], d.cart_digit_buffers[r]);
+    qel_loop_poll();
+  }
+  for (u32 s = 0; s < kPortraitSlots; s++) {
+    draw_list(d.attack_digits[s], d.attack_counts[s], d.attack_buffers[s]);
+    draw_list(d.defense_digits[s], d.defense_counts[s], d.defense_buffers[s]);
+    qel_loop_poll();
+  }
+  if (flags().notice_total_state == kNoticeTotalShown) {
+    draw_list(d.notice_total_digits, d.notice_total_count, d.notice_total_buffer);
+  }
+  item_shop_draw_scroll_bar();
+}
+
+void draw_screen() {
+  item_shop_panel_grow_opening();
+  draw_markers();
+  member_change_draw_command_labels();
+  member_change_draw_list_labels();
+  member_change_draw_row_labels();
+  item_shop_draw_extra_labels_empty();
+  name_entry_draw_notice_labels();
+  item_shop_draw_highlight_sprite();
+  item_shop_draw_list_cursors();
+  ShopDetails& d = shop_details();
+  draw_portrait_frames(d);
+  draw_details(d);
+  item_shop_draw_screen_images();
+  item_shop_draw_sprite_lists();
+  item_shop_draw_panels();
+}
+
+void show() {
+  MenuState& s = state();
+  MenuDisplayBuffer& db = folded<MenuDisplayBuffer>(s.draw_buffer);
+  _sync();
+  VSync(0);
+  PutDrawEnv(address_of(&db.draw));
+  PutDispEnv(address_of(&db.disp));
+  MoveImage(s.screen_images + __builtin_offsetof(MenuScreenImages, background), 0,
+            s.buffer_index == 0 ? kSecondBufferY : 0);
+  DrawOTag(ot_entry(15));
+}
+
+}  // namespace
+}  // namespace menu::screens
+
+extern "C" void item_shop_run_frame() {
+  using namespace menu;
+  using namespace menu::screens;
+  if (folded<s32>(at<u32>(mode::kDiscModePointer)) != -1) qel_debug_break(kDebugStop);
+  name_entry_read_input();
+  boot_check_soft_reset();
+  swap_draw_buffer();
+  name_entry_view_update();
+  if (state().screen_running != 0) draw_screen();
+  member_change_draw_fade();
+  show();
+}

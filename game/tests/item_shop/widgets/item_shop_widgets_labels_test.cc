@@ -1,0 +1,172 @@
+// Screen images, labels and portraits: the image lists drawn only while flags byte 9 is set,
+// with a dimming held back until then; label tables rendered pair by pair (base lines 0 and 2
+// sharing pair 0's image); shown bytes cleared; a label placed beside a highlight position
+// alone, or added at the buy label's place, zero-wide when its text is; and the portraits
+// revealed over eleven frames, one character index more each, never past the ninth slot.
+#include "item_shop_widgets_fixture.h"
+
+namespace item_shop_widgets_test {
+namespace {
+
+constexpr u32 kScreenImagesShown = 9;
+// The shop's `labels` records (MenuState command_labels) and their MenuLabel fields.
+constexpr u32 kLabels = 1760, kLabelBytes = 128, kVramRect = 112, kPlacedBuffer = 125;
+constexpr u32 kTextWidth = 126;
+
+class ItemShopLabels : public ItemShopWidgetsTest {
+ protected:
+  u32 label(u32 k) const { return state + kLabels + kLabelBytes * k; }
+  u32 shown() const { return flags + kLabelsShown; }
+  u32 ids_of(std::initializer_list<u8> ids) {
+    const u32 at = kArguments + 0x300 + 8 * tables++;
+    u32 k = 0;
+    for (const u8 id : ids) set_byte(at + k++, id);
+    return at;
+  }
+  std::array<s32, 4> vram_rect(u32 k) const {
+    const u32 r = label(k) + kVramRect;
+    return {shalf(r), shalf(r + 2), shalf(r + 4), shalf(r + 6)};
+  }
+  u32 tables = 0;
+};
+
+TEST_F(ItemShopLabels, ImagesWaitForTheirShownByteAndTakeThePendingDimmingThen) {
+  const u32 w = word(state + ms::kScreenImages);
+  call(menu_widgets_test::kDrawScaled, {kSheet, 1, w, 0, 40, 40, 4096});
+  set(w + 4488, 1);       // one entry in the first list
+  set_byte(w + 4498, 1);  // dimming wanted, not yet shown
+  call(kDrawScreenImages);
+  EXPECT_TRUE(added().empty());
+  EXPECT_EQ(byte(w + 4499), 0u) << "the dimming waits";
+  EXPECT_EQ(byte(w + 7) & 2, 0u);
+  set_flag(kScreenImagesShown, 1);
+  call(kDrawScreenImages);
+  EXPECT_EQ(added(), (std::vector<u32>{w}));
+  EXPECT_EQ(byte(w + 4499), 1u);
+  EXPECT_EQ(byte(w + 7) & 2, 2u) << "dimmed: semi-transparent";
+}
+
+TEST_F(ItemShopLabels, BaseLinesZeroAndTwoShareThePairZeroImage) {
+  call(kLabelRenderPairs, {label(0), ids_of({1, 2, 3, 4}), 0, 4});
+  EXPECT_EQ(vram_rect(0), (std::array<s32, 4>{320, 0, 28, 13}));
+  EXPECT_EQ(vram_rect(1), vram_rect(0));
+  EXPECT_EQ(vram_rect(2), (std::array<s32, 4>{352, 0, 28, 13}));
+  for (u32 k = 0; k < 4; ++k) {
+    EXPECT_EQ(byte(label(k) + kTextWidth), menu_widgets_test::rendered_width(1 + k));
+    EXPECT_EQ(byte(label(k) + 13), k / 4 * 13) << "v of label " << k << " at base line 0";
+  }
+  call(kLabelRenderOrClear, {1, 4, label(0), ids_of({9, 5, 6, 7}), shown()});
+  EXPECT_EQ(vram_rect(0), (std::array<s32, 4>{320, 0, 28, 13})) << "pair 0 at base line 2";
+  EXPECT_EQ(vram_rect(2), (std::array<s32, 4>{352, 13, 28, 13})) << "pair 1 a line lower";
+  EXPECT_EQ(byte(label(0) + kTextWidth), menu_widgets_test::rendered_width(9));
+  EXPECT_EQ(byte(label(3) + 13), 13u) << "(2 + 3) / 4 lines down";
+  // The later rendering replaced the image at (320, 0): plane 0 now holds text 9's width.
+  const u32 wide = menu_widgets_test::rendered_width(9);
+  EXPECT_NE(pixel(320 + (wide - 1) / 4, 5) >> (4 * ((wide - 1) % 4)) & 1, 0);
+  EXPECT_EQ(pixel(320 + wide / 4, 5) >> (4 * (wide % 4)) & 1, 0);
+}
+
+TEST_F(ItemShopLabels, ClearingZeroesOnlyTheCountsShownBytes) {
+  for (u32 k = 0; k < 8; ++k) set_flag(kLabelsShown + k, 1);
+  call(kLabelRenderOrClear, {0, 4, label(0), 0, shown()});
+  for (u32 k = 0; k < 8; ++k) EXPECT_EQ(flag(kLabelsShown + k), k < 4 ? 0u : 1u) << k;
+  call(kLabelRenderOrClear, {0, 0, label(0), 0, shown()});
+  EXPECT_EQ(flag(kLabelsShown + 4), 1u) << "a count of 0 clears nothing";
+}
+
+TEST_F(ItemShopLabels, ModeZeroShowsTheLabelAloneBesideItsHighlightPosition) {
+  call(kLabelRenderPairs, {label(0), ids_of({1, 2, 3, 4}), 0, 4});
+  for (u32 k = 0; k < 4; ++k) set_flag(kLabelsShown + k, 1);
+  set_buffer_index(1);
+  call(kLabelPlace,
+       {4, label(0), 0, game_globals::item_shop_sell_label_x_offsets, shown(), 2, 3, 0});
+  for (u32 k = 0; k < 4; ++k) EXPECT_EQ(flag(kLabelsShown + k), k == 2 ? 1u : 0u) << k;
+  const s32 x = kHighlightXs[5] + kLabelXOffsets[2] + 22, y = kHighlightYs[5] - 34;
+  const s32 w = static_cast<s32>(menu_widgets_test::rendered_width(3));
+  EXPECT_EQ(corners(label(2) + 40), (std::array<s32, 8>{x, y, x + w, y, x, y + 13, x + w, y + 13}));
+  EXPECT_EQ(byte(label(2) + kPlacedBuffer), 1u);
+}
+
+TEST_F(ItemShopLabels, ModeOneAddsTheLabelAtTheBuyLabelsPlace) {
+  call(kLabelRenderPairs, {label(0), ids_of({1, 2}), 0, 2});
+  set_flag(kLabelsShown + 3, 1);
+  call(kLabelPlace,
+       {2, label(0), 0, game_globals::item_shop_sell_label_x_offsets, shown(), 1, 0, 1});
+  EXPECT_EQ(flag(kLabelsShown + 1), 1u);
+  EXPECT_EQ(flag(kLabelsShown + 3), 1u) << "other flags stay";
+  const s32 w = static_cast<s32>(menu_widgets_test::rendered_width(2));
+  EXPECT_EQ(corners(label(1)),
+            (std::array<s32, 8>{236, 126, 236 + w, 126, 236, 139, 236 + w, 139}));
+}
+
+TEST_F(ItemShopLabels, ALabelOfNoWidthGetsAQuadOfNoWidth) {
+  set_byte(label(0) + kTextWidth, 0);
+  call(kLabelPlace,
+       {4, label(0), 0, game_globals::item_shop_sell_label_x_offsets, shown(), 0, 0, 0});
+  const std::array<s32, 8> c = corners(label(0));
+  EXPECT_EQ(c[0], c[2]);
+  EXPECT_EQ(c[4], c[6]);
+  EXPECT_EQ(c[0], kHighlightXs[0] + kLabelXOffsets[0] + 22);
+}
+
+class ItemShopPortraits : public ItemShopWidgetsTest {
+ protected:
+  // Per frame of the reveal: the portrait count and the stamped half the frame found.
+  std::vector<std::pair<u32, u32>> frames() const {
+    std::vector<std::pair<u32, u32>> out;
+    for (u32 n = 0; n < word(kFrames) && n < kFrameLogCapacity; ++n) {
+      out.emplace_back(byte(kFrameLog + 2 * n), byte(kFrameLog + 2 * n + 1));
+    }
+    return out;
+  }
+  u32 quad(u32 s) const {
+    return details + sd::kPortraitQuads + 80 * s + 40 * byte(details + sd::kPortraitBuffer);
+  }
+};
+
+TEST_F(ItemShopPortraits, NobodyPresentStillTakesElevenFrames) {
+  set_present({});
+  call(kRevealPortraits);
+  EXPECT_EQ(flag(kPortraitsShown), 1u);
+  const auto f = frames();
+  ASSERT_EQ(f.size(), 11u);
+  for (const auto& [count, half] : f) EXPECT_EQ(count, 0u);
+  EXPECT_EQ(byte(details + sd::kPortraitCount), 0u);
+}
+
+TEST_F(ItemShopPortraits, EachFrameRevealsOneCharacterIndexMoreInSlotOrder) {
+  set_present({0, 2, 3, 5, 10});
+  set_buffer_index(1);
+  call(kRevealPortraits);
+  const auto f = frames();
+  ASSERT_EQ(f.size(), 11u);
+  const u32 want[11] = {1, 1, 2, 3, 3, 4, 4, 4, 4, 4, 5};
+  for (u32 n = 0; n < 11; ++n) {
+    EXPECT_EQ(f[n].first, want[n]) << "frame " << n + 1;
+    EXPECT_EQ(f[n].second, (1 + n) % 2) << "stamped with the frame's half";
+  }
+  const u32 characters[5] = {0, 2, 3, 5, 10};
+  for (u32 s = 0; s < 5; ++s) {
+    SCOPED_TRACE(::testing::Message() << "slot " << s);
+    const std::array<s32, 8> c = corners(quad(s));
+    EXPECT_EQ(c[0], kPortraitXs[s]);
+    EXPECT_EQ(c[1], 166);
+    EXPECT_EQ(c[2] - c[0], 16) << "the cell's own size";
+    // Cell 334 + c: its block on the synthetic sheet, in the cells' order after the widgets'.
+    const u32 block = static_cast<u32>(menu_widgets_test::widget_cells().size()) + characters[s];
+    EXPECT_EQ(byte(quad(s) + 12), block_u(block));
+  }
+}
+
+TEST_F(ItemShopPortraits, MoreThanNineShowTheFirstNineAndWriteNothingPastTheList) {
+  set_present({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+  const u32 after = details + sd::kPortraitQuads + 80 * 9;
+  std::memset(memory + after, 0x5A, 160);
+  call(kRevealPortraits);
+  EXPECT_EQ(byte(details + sd::kPortraitCount), 9u);
+  EXPECT_TRUE(std::all_of(memory + after, memory + after + 160, [](u8 v) { return v == 0x5A; }));
+  EXPECT_EQ(corners(quad(8))[0], kPortraitXs[8]);
+}
+
+}  // namespace
+}  // namespace item_shop_widgets_test
