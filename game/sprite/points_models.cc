@@ -7,6 +7,7 @@
 #include "runtime/arithmetic.h"
 #include "runtime/memory.h"
 #include "runtime/runtime.h"
+#include "sprite/global_addresses.h"
 #include "sprite/sprite.h"
 #include "system/clib.h"
 #include "system/geometry.h"
@@ -24,7 +25,7 @@ constexpr u32 kLinkFlag30 = 1u << 30, kLinkWord = 20;
 constexpr u16 kModelOwnerTag = 5;
 constexpr u32 kImageListBlock = 8192;
 // The record whose word at offset 4 command 0xF7 clears (its address held at this word).
-constexpr u32 kRecordHolder = 0x80000010;
+constexpr u32 kRecordHolder = game_globals::sprite_record_holder;
 
 struct Point {
   s32 x = 0, y = 0, z = 0;

@@ -3,7 +3,7 @@ global's console address is written.
 
 A table holds directives and rows; `#` starts a comment.
     include mode/mode.h          headers that declare the row types
-    namespace mode               the namespace the row types are written in
+    namespace mode               the namespace the next rows' types are written in (- for none)
     mode_next_mode  0x80018088  slus_273.01  s32
 A row is the global's name, its address, its image and its type, written as in the game program
 (`u16[3]`, `MenuState*`, `GameData`). An address written as a constant's name (`kWork`) is that
@@ -219,7 +219,7 @@ def read_table(game_dir, path):
             table.includes.append(words[1])
             continue
         if words[0] == "namespace" and len(words) == 2:
-            table.namespace = words[1]
+            table.namespace = None if words[1] == "-" else words[1]
             continue
         if words[0] == "declared" and len(words) == 4:
             table.declared.append((words[1], words[2], words[3]))
@@ -239,11 +239,10 @@ def read_table(game_dir, path):
             raise TableError(f"{where}: {address_text} is neither an address nor a constant")
         if (image == "-") != (type_text == "-"):
             raise TableError(f"{where}: a global without a type has no image, and only then")
-        table.rows.append(Row(folder, name, address, None if image == "-" else image,
-                              None if type_text == "-" else type_text, written,
-                              constant))
-    for row in table.rows:
+        row = Row(folder, name, address, None if image == "-" else image,
+                  None if type_text == "-" else type_text, written, constant)
         row.namespace = table.namespace
+        table.rows.append(row)
     return table
 
 
@@ -266,7 +265,7 @@ def unit_namespace(row):
     """The namespace of the declarations unit that holds the row's variable."""
     base = "qel_schema_" + re.sub(r"[^A-Za-z0-9]", "_", row.folder)
     if row.header is None:
-        return base
+        return base + "".join("__" + re.sub(r"[^A-Za-z0-9]", "_", n) for n in [row.namespace] if n)
     return base + "__" + re.sub(r"[^A-Za-z0-9]", "_", row.namespace or "top")
 
 
