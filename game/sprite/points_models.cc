@@ -2,7 +2,6 @@
 // its parent, its partner, the camera or the battle scene; installing a 3-D model in its
 // renderer; tinting that model's packets after a colour change; and loading an image list into
 // video memory at the sprite's texture position.
-#include "battle/global_addresses.h"
 #include "models/models.h"
 #include "runtime/arithmetic.h"
 #include "runtime/memory.h"
@@ -18,8 +17,7 @@ namespace {
 using namespace sprite;
 
 constexpr u32 kPointCode = 0x80, kTargetCode = 0x40, kSubCodeMask = 0x3F;
-constexpr u32 kBattleSlots = game_globals::battle_area + 4;
-constexpr u32 kBattleSlotBytes = 28, kSlotX = 10, kSlotZ = 12;
+constexpr u32 kSlotX = 10, kSlotZ = 12;
 constexpr u32 kEventTargetCount = 11;
 constexpr u32 kLinkFlag30 = 1u << 30, kLinkWord = 20;
 constexpr u16 kModelOwnerTag = 5;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "battle/global_addresses.h"
+#include "mode/global_addresses.h"
 #include "runtime/memory.h"
 #include "runtime/types.h"
 #include "sprite/global_addresses.h"
@@ -331,6 +332,18 @@ constexpr u32 kCameraLookAt = game_globals::sprite_camera_look_at;     // VECTOR
 constexpr u32 kBattleSpritesPaused = game_globals::sprite_battle_sprites_paused;  // u8
 constexpr u32 kLinkChild = 1u << 29;  // task.link: made by sprite_create_child
 
+// What the sprite routines read of the battle's state: its slots (a byte 3 hides the slot) and
+// sprites, whether turns run, the scene data and the camera. The battle checks these against its
+// records (battle/sprites/interpreter.cc).
+constexpr u32 kBattleSlots = game_globals::battle_area + 4;
+constexpr u32 kBattleSlotBytes = 28;
+constexpr u32 kBattleSlotCount = 11;
+constexpr u32 kBattleSprites = game_globals::battle_area + 35980;
+constexpr u32 kBattleTurnsActive = game_globals::battle_turns_active;
+constexpr u32 kBattleSceneData = game_globals::mode_battle_scene_data;  // u8*
+constexpr u32 kBattleCameraViewMatrix = game_globals::battle_camera + 32;
+constexpr u32 kBattleCameraViewTarget = game_globals::battle_camera_view_target;
+
 // Sprite task drawing.
 constexpr u32 kLightColorMatrix =
     game_globals::sprite_light_color_matrix;  // MATRIX, column 0 written per sprite
@@ -585,4 +598,12 @@ u32 sprite_stack_pop_three_bytes(u32 sprite);
 // names the sprite to the host as the source of the two sound commands' effects.
 void sprite_vm_run_generic_command(u32 sprite, u8 opcode, u32 operand);
 void qel_original_sprite_vm_run_generic_command(u32 sprite, u8 opcode, u32 operand);
+
+// The battle's routines the sprite routines call, built in game/battle: the battle interpreter
+// of the script machine, the ground under a battle sprite, the camera's sprite list and the TMD
+// object drawer.
+void battle_sprite_vm_run(u32 sprite);
+void battle_sprite_update_ground(u32 sprite);
+void battle_camera_register_sprite(u32 task);
+void battle_tmd_draw_object(u32 object, u32 packets, u32 ot, s32 depth_offset, s32 blend);
 }
