@@ -1,6 +1,7 @@
 // The CD library and the game's CD file system, with their console globals in one place.
 #pragma once
 
+#include "movie/global_addresses.h"
 #include "runtime/memory.h"
 #include "runtime/types.h"
 #include "system/global_addresses.h"
@@ -173,22 +174,22 @@ constexpr s32 kFlagPrepareRing = 0x200;
 // Movie stream intake state in the movie overlay's data.
 constexpr u32 kStStatus = game_globals::cd_st_status;
 constexpr u32 kStCurrentHeader = game_globals::cd_st_current_header;
-constexpr u32 kStCurrentFrame = game_globals::cd_st_current_frame;
-constexpr u32 kStSectorCount = game_globals::cd_st_sector_count;  // s16
-constexpr u32 kStCheckMdec = game_globals::cd_st_check_mdec;
-constexpr u32 kStEndCallback = game_globals::cd_st_end_callback;
-constexpr u32 kStMdecBusySeen = game_globals::cd_st_mdec_busy_seen;
-constexpr u32 kStNextChannel = game_globals::cd_st_next_channel;
-constexpr u32 kStStartFrame = game_globals::cd_st_start_frame;
-constexpr u32 kStChannel = game_globals::cd_st_channel;
-constexpr u32 kStTransferBusy = game_globals::cd_st_transfer_busy;
-constexpr u32 kStWriteIndex = game_globals::cd_st_write_index;
-constexpr u32 kStFrameFirstSlot = game_globals::cd_st_frame_first_slot;
-constexpr u32 kStEndFrame = game_globals::cd_st_end_frame;
-constexpr u32 kStResync = game_globals::cd_st_resync;
+constexpr u32 kStCurrentFrame = game_globals::movie_stream_frame;
+constexpr u32 kStSectorCount = game_globals::movie_stream_sector;  // s16
+constexpr u32 kStCheckMdec = game_globals::movie_stream_24bit;
+constexpr u32 kStEndCallback = game_globals::movie_sector_callback;
+constexpr u32 kStMdecBusySeen = game_globals::movie_sector_deferred;
+constexpr u32 kStNextChannel = game_globals::movie_stream_next_channel;
+constexpr u32 kStStartFrame = game_globals::movie_stream_start_frame;
+constexpr u32 kStChannel = game_globals::movie_stream_channel;
+constexpr u32 kStTransferBusy = game_globals::movie_sector_transfer_busy;
+constexpr u32 kStWriteIndex = game_globals::movie_write_slot;
+constexpr u32 kStFrameFirstSlot = game_globals::movie_frame_slot;
+constexpr u32 kStEndFrame = game_globals::movie_stream_end_frame;
+constexpr u32 kStResync = game_globals::movie_stream_start_pending;
 constexpr u32 kStPayloadAddress = game_globals::cd_st_payload_address;
-constexpr u32 kStRingHeaders = game_globals::cd_st_ring_headers;
-constexpr u32 kStRingSlots = game_globals::cd_st_ring_slots;
+constexpr u32 kStRingHeaders = game_globals::movie_sector_ring;
+constexpr u32 kStRingSlots = game_globals::movie_sector_ring_size;
 
 // The kanji font window and the non-kanji range table (17 entries of row, first, last).
 constexpr u32 kFontBase = 0x1FC66000;
