@@ -649,7 +649,8 @@ constexpr u32 kHighlightPulseLevel = game_globals::battle_highlight_pulse_level;
 // The loads while the battle runs: the effect module, the command file, the command menu's
 // blocks, the wave banks and sounds, the gear loads and the uploads of images.
 constexpr u32 kLoadedBattleModule = game_globals::sprite_loaded_battle_module;
-constexpr u32 kModuleArea = 0x801FC000;  // one effect module resident at a time
+constexpr u32 kModuleArea =
+    game_globals::battle_module_area;  // one effect module resident at a time
 constexpr u32 kModuleAreaBytes = 0x80200000 - kModuleArea;
 constexpr u32 kCommandFile = game_globals::battle_command_file;  // heap block, 0 when none
 constexpr u32 kCommandFileSlot = game_globals::battle_command_file_slot;

@@ -3,12 +3,13 @@
 // reveal. Globals at their console addresses, with the records they and their callers share.
 #pragma once
 
+#include "dialogue/global_addresses.h"
 #include "runtime/types.h"
 #include "system/gpu.h"
 
 namespace text {
-constexpr u32 kSystemResources = 0x80059360;  // u8** text_system_resources
-constexpr u32 kSystemData = 0x80059368;       // u8* text_system_data
+constexpr u32 kSystemResources = game_globals::text_system_resources;  // u8** text_system_resources
+constexpr u32 kSystemData = game_globals::text_system_data;            // u8* text_system_data
 
 // System text tables with fixed roles.
 constexpr u32 kAccessoryNames = 17;
@@ -28,25 +29,30 @@ constexpr u32 kGearPartNames = 51;
 constexpr u32 kGearFuelArtNames = 52;
 
 // The message-text palettes: plane 0's 16 colours, then plane 1's; and the CLUTs that show them.
-constexpr u32 kPalette = 0x80050190;     // u16[32] text_palette
-constexpr u32 kPlane0Clut = 0x800595D4;  // u16 text_plane0_clut
-constexpr u32 kPlane1Clut = 0x80059414;  // u16 text_plane1_clut
+constexpr u32 kPalette = game_globals::text_palette;         // u16[32] text_palette
+constexpr u32 kPlane0Clut = game_globals::text_plane0_clut;  // u16 text_plane0_clut
+constexpr u32 kPlane1Clut = game_globals::text_plane1_clut;  // u16 text_plane1_clut
 constexpr s16 kPaletteWidth = 32;
 
 // What the reveal's number codes build: code-table indices, then the decoded characters.
-constexpr u32 kNumberCodes = 0x8005A0C8;    // u16[14] text_number_codes
-constexpr u32 kDecodedBuffer = 0x8005A0E4;  // u8[24] text_decoded_buffer
+constexpr u32 kNumberCodes = game_globals::text_number_codes;      // u16[14] text_number_codes
+constexpr u32 kDecodedBuffer = game_globals::text_decoded_buffer;  // u8[24] text_decoded_buffer
 
 // The game's font record and the copies of its fields that the glyph routines read.
-constexpr u32 kFont = 0x8005936C;                    // FontRecord* text_font
-constexpr u32 kFontGlyphs = 0x8005935C;              // u8* text_font_glyphs
-constexpr u32 kFontTwoByteThreshold = 0x8005934C;    // s32 text_font_two_byte_threshold
-constexpr u32 kFontTwoByteGlyphOffset = 0x80059350;  // s32 text_font_two_byte_glyph_offset
-constexpr u32 kFontNarrowOneByteCount = 0x80059354;  // s32 text_font_narrow_one_byte_count
-constexpr u32 kFontNarrowTwoByteLimit = 0x80059358;  // s32 text_font_narrow_two_byte_limit
-constexpr u32 kFontFirstOneByteCode = 0x80059364;    // s32 text_font_first_one_byte_code
+constexpr u32 kFont = game_globals::text_font;               // FontRecord* text_font
+constexpr u32 kFontGlyphs = game_globals::text_font_glyphs;  // u8* text_font_glyphs
+constexpr u32 kFontTwoByteThreshold =
+    game_globals::text_font_two_byte_threshold;  // s32 text_font_two_byte_threshold
+constexpr u32 kFontTwoByteGlyphOffset =
+    game_globals::text_font_two_byte_glyph_offset;  // s32 text_font_two_byte_glyph_offset
+constexpr u32 kFontNarrowOneByteCount =
+    game_globals::text_font_narrow_one_byte_count;  // s32 text_font_narrow_one_byte_count
+constexpr u32 kFontNarrowTwoByteLimit =
+    game_globals::text_font_narrow_two_byte_limit;  // s32 text_font_narrow_two_byte_limit
+constexpr u32 kFontFirstOneByteCode =
+    game_globals::text_font_first_one_byte_code;  // s32 text_font_first_one_byte_code
 // The glyph that a window draws as the code pair (255, 255).
-constexpr u32 kScratchGlyph = 0x800501D0;
+constexpr u32 kScratchGlyph = game_globals::dialogue_scratch_glyph;
 constexpr u32 kScratchLead = 255;
 constexpr u32 kGlyphBytes = 22;
 constexpr u32 kGlyphRows = 11;
@@ -66,11 +72,14 @@ struct FontRecord {
 static_assert(sizeof(FontRecord) == 14);
 
 namespace window {
-constexpr u32 kColor = 0x800594D4;                 // u8[3] window_color: red, green, blue
-constexpr u32 kSemiTransparencyMode = 0x800595A0;  // s32 window_semi_transparency_mode
+constexpr u32 kColor = game_globals::window_color;  // u8[3] window_color: red, green, blue
+constexpr u32 kSemiTransparencyMode =
+    game_globals::window_semi_transparency_mode;  // s32 window_semi_transparency_mode
 // The window and line that lay out one line of text on its own.
-constexpr u32 kSingleLineWindow = 0x80059FD8;  // Window window_single_line_window
-constexpr u32 kSingleLineLayout = 0x8005A068;  // WindowLine window_single_line_layout
+constexpr u32 kSingleLineWindow =
+    game_globals::window_single_line_window;  // Window window_single_line_window
+constexpr u32 kSingleLineLayout =
+    game_globals::window_single_line_layout;  // WindowLine window_single_line_layout
 
 // Window.flags.
 constexpr u16 kWrapped = 0x0001;     // the line ring has wrapped on this page

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "dialogue/dialogue.h"
+#include "dialogue/global_addresses.h"
 #include "field/draw.h"
 #include "field/field.h"
 #include "field/map_load.h"
@@ -137,21 +138,30 @@ constexpr u32 kWindowCount = 4;
 constexpr u32 kPortraitSlotCount = 3;
 
 // The dialogue's globals (field overlay data).
-constexpr u32 kWindows = 0x800C2698;            // DialogueWindow[4]
-constexpr u32 kTickCount = 0x800ADE98;          // s32
-constexpr u32 kCursorFrame = 0x800ADE94;        // s32, 0 to 4
-constexpr u32 kTextureWindows = 0x800ADE9C;     // RECT[19], overlay data
-constexpr u32 kTextVramPlaces = 0x800ADF54;     // u16[4][2], overlay data
-constexpr u32 kMessageSlots = 0x800B068C;       // s32[4]: -1 free, 0 taken
-constexpr u32 kNextMessageSlot = 0x800ADE90;    // s32
-constexpr u32 kPortraitSlots = 0x800B06A4;      // FieldSlot6[3]
-constexpr u32 kPortraitLastSlot = 0x800ADB0C;   // s32
-constexpr u32 kPortraitFirstImage = 0x800ADB10;   // u32, a heap block
-constexpr u32 kPortraitSecondImage = 0x800ADB14;  // u32, a heap block
-constexpr u32 kPortraitFileRequests = 0x800B00C8;  // FileRequest[3]
-constexpr u32 kPortraitFiles = 0x800AE1E0;      // u8[90][2], overlay data
-constexpr u32 kPortraitPlaces = 0x800AEAE4;     // PortraitPlace[4][2], overlay data
-constexpr u32 kPortraitUvOrigins = 0x800ADF34;  // s16[8][2], overlay data
+constexpr u32 kWindows = game_globals::field_dialogue_windows;           // DialogueWindow[4]
+constexpr u32 kTickCount = game_globals::field_dialogue_tick_count;      // s32
+constexpr u32 kCursorFrame = game_globals::field_dialogue_cursor_frame;  // s32, 0 to 4
+constexpr u32 kTextureWindows =
+    game_globals::field_dialogue_texture_windows;  // RECT[19], overlay data
+constexpr u32 kTextVramPlaces =
+    game_globals::field_dialogue_text_vram_places;  // u16[4][2], overlay data
+constexpr u32 kMessageSlots =
+    game_globals::field_dialogue_message_slots;  // s32[4]: -1 free, 0 taken
+constexpr u32 kNextMessageSlot = game_globals::field_dialogue_next_message_slot;    // s32
+constexpr u32 kPortraitSlots = game_globals::field_dialogue_portrait_slots;         // FieldSlot6[3]
+constexpr u32 kPortraitLastSlot = game_globals::field_dialogue_portrait_last_slot;  // s32
+constexpr u32 kPortraitFirstImage =
+    game_globals::field_dialogue_portrait_first_image;  // u32, a heap block
+constexpr u32 kPortraitSecondImage =
+    game_globals::field_dialogue_portrait_second_image;  // u32, a heap block
+constexpr u32 kPortraitFileRequests =
+    game_globals::field_dialogue_portrait_file_requests;  // FileRequest[3]
+constexpr u32 kPortraitFiles =
+    game_globals::field_dialogue_portrait_files;  // u8[90][2], overlay data
+constexpr u32 kPortraitPlaces =
+    game_globals::field_dialogue_portrait_places;  // PortraitPlace[4][2], overlay data
+constexpr u32 kPortraitUvOrigins =
+    game_globals::field_dialogue_portrait_uv_origins;  // s16[8][2], overlay data
 constexpr u32 kOpenBlocked = field::kDialogueOpenBlocked;
 constexpr u32 kPassOpenCount = field::kDialoguePassOpenCount;
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "field/field.h"
+#include "field/global_addresses.h"
 #include "runtime/memory.h"
 #include "system/gpu.h"
 
@@ -26,17 +27,17 @@ static_assert(__builtin_offsetof(FieldDrawBlock, overlay_ot) == 32980);
 
 namespace field {
 
-constexpr u32 kDrawBlocks = 0x800B249C;          // FieldDrawBlock[2]
-constexpr u32 kCurrentDrawBlock = 0x800C426C;    // FieldDrawBlock*
-constexpr u32 kDrawBufferIndex = 0x800ADB08;     // s32, 0 or 1
-constexpr u32 kDrawSecondOtEnabled = 0x800ADB4C;  // s32
+constexpr u32 kDrawBlocks = game_globals::field_draw_blocks;               // FieldDrawBlock[2]
+constexpr u32 kCurrentDrawBlock = game_globals::field_current_draw_block;  // FieldDrawBlock*
+constexpr u32 kDrawBufferIndex = game_globals::field_draw_buffer_index;    // s32, 0 or 1
+constexpr u32 kDrawSecondOtEnabled = game_globals::field_draw_second_ot_enabled;  // s32
 constexpr u32 kDrawBlockSwitchBreak = 1024;       // the debug stop a monitor sees per switch
 constexpr s32 kBufferRowStep = 256;               // block 1's picture lies 256 rows below
 
 // The dimmed menu picture (prepared by field_main).
-constexpr u32 kMenuFadeTiles = 0x800AFE54;       // TILE[2]
-constexpr u32 kMenuFadeDrawModes = 0x800AFE24;   // DR_MODE[2]
-constexpr u32 kMenuFadeSourceRect = 0x800AFE4C;  // RECT
+constexpr u32 kMenuFadeTiles = game_globals::field_menu_fade_tiles;             // TILE[2]
+constexpr u32 kMenuFadeDrawModes = game_globals::field_menu_fade_draw_modes;    // DR_MODE[2]
+constexpr u32 kMenuFadeSourceRect = game_globals::field_menu_fade_source_rect;  // RECT
 
 inline s32& draw_buffer_index() { return at<s32>(kDrawBufferIndex); }
 inline u32 current_draw_block_address() { return at<u32>(kCurrentDrawBlock); }

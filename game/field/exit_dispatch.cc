@@ -7,6 +7,7 @@
 #include "field/draw.h"
 #include "field/exits.h"
 #include "field/frame.h"
+#include "field/global_addresses.h"
 #include "field/map_load.h"
 #include "field/movie.h"
 #include "field/party/party.h"
@@ -38,8 +39,8 @@ constexpr u16 kTriangle = 0x0010;
 constexpr u16 kSelect = 0x0100;
 constexpr u32 kEncounterHeld = 0x800;   // the controlled actor's flag that holds an encounter
 constexpr u32 kMenuAndGearsHeld = 0x1800;
-constexpr u32 kPictureTable = 0x800AF47C;   // s32[81]
-constexpr u32 kGearRefreshFlags = 0x8006BE2C;  // s16[3]
+constexpr u32 kPictureTable = game_globals::field_picture_table;           // s32[81]
+constexpr u32 kGearRefreshFlags = game_globals::field_gear_refresh_flags;  // s16[3]
 constexpr s32 kTriangleMenu = 128;
 constexpr u8 kNoGear = 255;
 constexpr u32 kCharacters = 11;

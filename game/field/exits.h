@@ -5,20 +5,24 @@
 // commands are dispatch routines (dispatch/routines.h).
 #pragma once
 
+#include "battle/global_addresses.h"
 #include "field/field.h"
+#include "field/global_addresses.h"
 #include "field/view/audio.h"
 #include "menu/global_addresses.h"
+#include "mode/global_addresses.h"
 #include "runtime/types.h"
 
 namespace field_snapshot {
 
 // The snapshot area: the mode kernel's snapshot block and the unused block after it, which end
 // where the sound driver's and the mode kernel's globals begin.
-constexpr u32 kArea = 0x8005A4E4;        // mode_snapshot_block, u8[8956]
-constexpr u32 kAreaEnd = 0x80062514;     // past commons_unused_block, u8[23860]
+constexpr u32 kArea = game_globals::field_area;         // mode_snapshot_block, u8[8956]
+constexpr u32 kAreaEnd = game_globals::field_area_end;  // past commons_unused_block, u8[23860]
 constexpr u32 kAreaBytes = kAreaEnd - kArea;  // 32,816
-constexpr u32 kCursor = 0x800AFC50;      // u8* field_snapshot_cursor
-constexpr u32 kPartyInGear = 0x8005A408;  // s32[3] mode_snapshot_party_in_gear
+constexpr u32 kCursor = game_globals::field_cursor;  // u8* field_snapshot_cursor
+constexpr u32 kPartyInGear =
+    game_globals::field_party_in_gear;  // s32[3] mode_snapshot_party_in_gear
 
 // The layout: the count byte (three bytes after it left alone), then the fixed blocks.
 constexpr u32 kPanorama = 4;          // field_panorama and field_panorama_parameters
@@ -70,17 +74,17 @@ inline u32 record_bytes(const FieldActor& a) {
 namespace field_exits {
 
 // Globals of the exits (s32 unless noted).
-constexpr u32 kMusicSavedForBattle = 0x800AFC78;  // s32
+constexpr u32 kMusicSavedForBattle = game_globals::field_music_saved_for_battle;  // s32
 constexpr u32 kFieldStandalone = field_audio::kFieldStandalone;
 constexpr u32 kSharedWaveBankNeedsReload = field_audio::kSharedNeedsReload;  // s16
-constexpr u32 kBattleKind = 0x8005954C;                 // u8 mode_battle_kind
-constexpr u32 kFormationSelectedIndex = 0x80059508;     // u8
-constexpr u32 kMenuRequestCount = 0x8004F350;  // s32
+constexpr u32 kBattleKind = game_globals::field_battle_kind;                 // u8 mode_battle_kind
+constexpr u32 kFormationSelectedIndex = game_globals::field_formation_selected_index;  // u8
+constexpr u32 kMenuRequestCount = game_globals::mode_menu_request_count;               // s32
 constexpr u32 kMenuScreenParameter = game_globals::menu_state_screen_parameter;  // u8
-constexpr u32 kStaffRollEnabled = 0x8004F300;  // s32
-constexpr u32 kArenaTaskParameters = 0x8005061C;        // u8[6]
-constexpr u32 kBattleTurnCount = 0x8005941C;            // u16
-constexpr u32 kMovieFadeBits = 0x800ADB80;  // s32
+constexpr u32 kStaffRollEnabled = game_globals::mode_staff_roll_enabled;         // s32
+constexpr u32 kArenaTaskParameters = game_globals::field_arena_task_parameters;  // u8[6]
+constexpr u32 kBattleTurnCount = game_globals::mode_battle_turn_count;           // u16
+constexpr u32 kMovieFadeBits = game_globals::field_movie_fade_bits;              // s32
 constexpr u32 kMusicLoadPending = field_audio::kLoadPending;
 constexpr u32 kMusicSelectedTrack = field_audio::kSelectedTrack;
 

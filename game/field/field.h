@@ -2,6 +2,9 @@
 // addresses. Records are reached through game pointers, so through the fold.
 #pragma once
 
+#include "field/global_addresses.h"
+#include "gear_model/global_addresses.h"
+#include "mode/global_addresses.h"
 #include "models/models.h"
 #include "runtime/memory.h"
 #include "runtime/types.h"
@@ -10,55 +13,61 @@
 namespace field {
 
 // The event interpreter's globals (field overlay data).
-constexpr u32 kEventPackage = 0x800ADBF8;            // EventPackage*
-constexpr u32 kEventActorCount = 0x800ADBFC;         // s32
-constexpr u32 kEventBytecode = 0x800ADC00;           // u8*
-constexpr u32 kPrimaryHandlers = 0x800AE2A0;         // console code address[256]
-constexpr u32 kExtendedHandlers = 0x800AE6A0;        // console code address[227]
-constexpr u32 kEventBatchLimit = 0x800AFC7C;         // s32
-constexpr u32 kEventYieldRequested = 0x800B00C0;     // s32
-constexpr u32 kEventYieldEndsRun = 0x800AFFEC;       // s32
-constexpr u32 kEventRunsPerFrame = 0x800ADB1C;       // s32
-constexpr u32 kCurrentEventActor = 0x800B0078;       // FieldActor*
-constexpr u32 kCurrentEventActorIndex = 0x800AFD1C;  // s32
-constexpr u32 kCurrentEventDescriptor = 0x800B06B8;  // FieldDescriptor*
-constexpr u32 kEventVariables = 0x800C3A68;          // s16[1024]
+constexpr u32 kEventPackage = game_globals::field_event_package;         // EventPackage*
+constexpr u32 kEventActorCount = game_globals::field_event_actor_count;  // s32
+constexpr u32 kEventBytecode = game_globals::field_event_bytecode;       // u8*
+constexpr u32 kPrimaryHandlers = game_globals::field_primary_handlers;  // console code address[256]
+constexpr u32 kExtendedHandlers =
+    game_globals::field_extended_handlers;  // console code address[227]
+constexpr u32 kEventBatchLimit = game_globals::field_event_batch_limit;          // s32
+constexpr u32 kEventYieldRequested = game_globals::field_event_yield_requested;  // s32
+constexpr u32 kEventYieldEndsRun = game_globals::field_event_yield_ends_run;     // s32
+constexpr u32 kEventRunsPerFrame = game_globals::field_event_runs_per_frame;     // s32
+constexpr u32 kCurrentEventActor = game_globals::field_current_event_actor;      // FieldActor*
+constexpr u32 kCurrentEventActorIndex = game_globals::field_current_event_actor_index;  // s32
+constexpr u32 kCurrentEventDescriptor =
+    game_globals::field_current_event_descriptor;                     // FieldDescriptor*
+constexpr u32 kEventVariables = game_globals::field_event_variables;  // s16[1024]
 
 constexpr u32 kPrimaryHandlerCount = 256;
 constexpr u32 kExtendedHandlerCount = 227;
 constexpr u32 kVariableCount = 1024;
 
 // Field mode's globals the interpreter reads or clears.
-constexpr u32 kMonitorAbsent = 0x800C268C;          // s32; 0 with a debug monitor attached
-constexpr u32 kMovieMode = 0x800ADB74;              // s32
-constexpr u32 kPlayerControlPolled = 0x800ADB68;    // s32
-constexpr u32 kDialoguePassOpenCount = 0x800C4268;  // s32
-constexpr u32 kTriggerZones = 0x800ADBF4;           // Zone*
+constexpr u32 kMonitorAbsent =
+    game_globals::field_monitor_absent;                     // s32; 0 with a debug monitor attached
+constexpr u32 kMovieMode = game_globals::field_movie_mode;  // s32
+constexpr u32 kPlayerControlPolled = game_globals::field_player_control_polled;       // s32
+constexpr u32 kDialoguePassOpenCount = game_globals::field_dialogue_pass_open_count;  // s32
+constexpr u32 kTriggerZones = game_globals::field_trigger_zones;                      // Zone*
 // The exit requests: 0 once requested, anything else (-1) while none is.
-constexpr u32 kBattleNotRequested = 0x800ADBDC;
-constexpr u32 kScriptedBattleNotRequested = 0x800ADBE0;
-constexpr u32 kWorldmapExitNotRequested = 0x800ADBE4;
-constexpr u32 kMapChangeNotRequested = 0x800ADBEC;
+constexpr u32 kBattleNotRequested = game_globals::field_battle_not_requested;
+constexpr u32 kScriptedBattleNotRequested = game_globals::field_scripted_battle_not_requested;
+constexpr u32 kWorldmapExitNotRequested = game_globals::field_worldmap_exit_not_requested;
+constexpr u32 kMapChangeNotRequested = game_globals::field_map_change_not_requested;
 
 // The mode kernel's party: the descriptor index of each party slot's actor, 255 when empty.
-constexpr u32 kModePartyActors = 0x8005A444;  // s32[3]
+constexpr u32 kModePartyActors = game_globals::mode_party_actors;  // s32[3]
 constexpr u32 kPartySlots = 3;
 constexpr s32 kNoActor = 255;
 
 // The field's pad words the scripts test and set.
-constexpr u32 kPlayRecordButtons = 0x800AFC6C;  // u16 field_play_record_buttons
+constexpr u32 kPlayRecordButtons =
+    game_globals::field_play_record_buttons;  // u16 field_play_record_buttons
 
 // Field globals of the actors' motion.
-constexpr u32 kUpdateRan = 0x800ADC0C;              // s32; 1 once the frame's update has run
-constexpr u32 kGroundOverrideEnabled = 0x800ADB98;  // s32
-constexpr u32 kPadPort0Held = 0x800AFE9C;           // u16; 0x40 the run button
-constexpr u32 kLayerNextIndex = 0x800AF858;         // s32; the next gear actor's table entry
-constexpr u32 kTerrainPushAngles = 0x800ADFA8;      // u16[8], overlay data
-constexpr u32 kTerrainPushSpeeds = 0x800ADFC4;      // s16[4], overlay data
+constexpr u32 kUpdateRan =
+    game_globals::field_update_ran;  // s32; 1 once the frame's update has run
+constexpr u32 kGroundOverrideEnabled = game_globals::field_ground_override_enabled;  // s32
+constexpr u32 kPadPort0Held = game_globals::field_pad_port0_held;  // u16; 0x40 the run button
+constexpr u32 kLayerNextIndex =
+    game_globals::field_layer_next_index;  // s32; the next gear actor's table entry
+constexpr u32 kTerrainPushAngles = game_globals::field_terrain_push_angles;  // u16[8], overlay data
+constexpr u32 kTerrainPushSpeeds = game_globals::field_terrain_push_speeds;  // s16[4], overlay data
 // The mode kernel's last actor whose step the motion pass built (s32), and the gear model
 // animator's actors (GearModelActor*[10]).
-constexpr u32 kModeFieldLastMovedActor = 0x80065B08;
-constexpr u32 kGearModelActors = 0x801E8670;
+constexpr u32 kModeFieldLastMovedActor = game_globals::field_mode_field_last_moved_actor;
+constexpr u32 kGearModelActors = game_globals::gear_model_actors;
 constexpr u32 kGearRootMotionX = 0x128;  // s32 members of a GearModelActor
 constexpr u32 kGearRootMotionZ = 0x130;
 
@@ -631,8 +640,8 @@ static_assert(__builtin_offsetof(FieldWork, depth_cue_off) == 0x2DF);
 
 namespace field {
 
-constexpr u32 kView = 0x800AF880;  // FieldView
-constexpr u32 kWork = 0x800B2078;  // FieldWork
+constexpr u32 kView = game_globals::field_view;  // FieldView
+constexpr u32 kWork = game_globals::field_work;  // FieldWork
 inline FieldView& view() { return at<FieldView>(kView); }
 inline FieldWork& work() { return at<FieldWork>(kWork); }
 
@@ -659,14 +668,21 @@ constexpr u32 kWorkUnreadHalfwords = kWork + __builtin_offsetof(FieldWork, unrea
 
 // The camera's globals outside the record (the cut timer is the kernel's
 // globals::kFieldCameraCutTimer).
-constexpr u32 kCameraNextView = 0x800AF85C;         // MATRIX: this frame's look-at, for the next
-constexpr u32 kCameraOctantTurnTable = 0x800AEA64;  // s16[64], overlay data: [current x 8 + wanted]
-constexpr u32 kCameraOctantBits = 0x800ADC1C;       // u8[8], overlay data: each octant's mask
-constexpr u32 kCameraSettleFrames = 0x800ADBAC;     // s32: frames counted in the follow mode
-constexpr u32 kCameraReleaseFrames = 0x800ADBB0;    // s32: frames counted returning from a shot
-constexpr u32 kCameraTargetAtEdge = 0x800ADBA8;     // s32: 1 while the target is held on an edge
-constexpr u32 kCameraPitch = 0x800B00B4;            // s32
-constexpr u32 kSpriteViewMatrix = 0x800AFC30;       // MATRIX
-constexpr u32 kCharactersHidden = 0x800ADB05;       // u8: non-zero sets no sprite facing
+constexpr u32 kCameraNextView =
+    game_globals::field_camera_next_view;  // MATRIX: this frame's look-at, for the next
+constexpr u32 kCameraOctantTurnTable =
+    game_globals::field_camera_octant_turn_table;  // s16[64], overlay data: [current x 8 + wanted]
+constexpr u32 kCameraOctantBits =
+    game_globals::field_camera_octant_bits;  // u8[8], overlay data: each octant's mask
+constexpr u32 kCameraSettleFrames =
+    game_globals::field_camera_settle_frames;  // s32: frames counted in the follow mode
+constexpr u32 kCameraReleaseFrames =
+    game_globals::field_camera_release_frames;  // s32: frames counted returning from a shot
+constexpr u32 kCameraTargetAtEdge =
+    game_globals::field_camera_target_at_edge;  // s32: 1 while the target is held on an edge
+constexpr u32 kCameraPitch = game_globals::field_camera_pitch;             // s32
+constexpr u32 kSpriteViewMatrix = game_globals::field_sprite_view_matrix;  // MATRIX
+constexpr u32 kCharactersHidden =
+    game_globals::field_characters_hidden;  // u8: non-zero sets no sprite facing
 
 }  // namespace field

@@ -5,24 +5,29 @@
 #pragma once
 
 #include "field/field.h"
+#include "field/global_addresses.h"
 #include "field/map_load.h"
 #include "field/view/screen.h"
+#include "gear_model/global_addresses.h"
+#include "mode/global_addresses.h"
 #include "runtime/memory.h"
 #include "runtime/types.h"
 
 namespace field_frame {
 
 // Frame timing and the frame's cross-stage state.
-constexpr u32 kFrameStartTime = 0x800ADB9C;            // s32, VSync(1) at the frame's start
-constexpr u32 kFrameCpuTime = 0x800ADBA0;              // s32
-constexpr u32 kFrameGpuTime = 0x800ADBA4;              // s32
-constexpr u32 kMovementHistoryNotRecorded = 0x800C3910;  // s32
-constexpr u32 kScratchpadUsedWords = 0x800ADC10;       // s32
+constexpr u32 kFrameStartTime =
+    game_globals::field_frame_start_time;  // s32, VSync(1) at the frame's start
+constexpr u32 kFrameCpuTime = game_globals::field_frame_cpu_time;  // s32
+constexpr u32 kFrameGpuTime = game_globals::field_frame_gpu_time;  // s32
+constexpr u32 kMovementHistoryNotRecorded =
+    game_globals::field_movement_history_not_recorded;                           // s32
+constexpr u32 kScratchpadUsedWords = game_globals::field_scratchpad_used_words;  // s32
 constexpr u32 kScratchpad = 0x1F800000;
 
 // The frame end's inputs.
-constexpr u32 kScreenBandRect = 0x800AFC58;            // RECT
-constexpr u32 kScreenBandWorkPixels = 0x800AF87C;      // u16*
+constexpr u32 kScreenBandRect = game_globals::field_screen_band_rect;               // RECT
+constexpr u32 kScreenBandWorkPixels = game_globals::field_screen_band_work_pixels;  // u16*
 constexpr u32 kWorkClearColor = field::kWork + __builtin_offsetof(FieldWork, clear_color);
 constexpr u32 kWorkOtDepth = field::kWork + 0x15C;      // s16 ot_depth
 constexpr u32 kWorkExtraVblanks = field::kWork + __builtin_offsetof(FieldWork, speed_level);
@@ -35,15 +40,16 @@ constexpr s32 kMapChangeKeepsPicture = 3;
 constexpr u32 kMinimumVblanks = 2;
 
 // The pad step's words and inputs (u16 unless noted).
-constexpr u32 kModeFieldPointerState = 0x80065848;  // s32[5]: x, y, buttons, dx, dy
+constexpr u32 kModeFieldPointerState =
+    game_globals::field_mode_field_pointer_state;  // s32[5]: x, y, buttons, dx, dy
 constexpr u8 kMousePad = 0x12;
 constexpr s32 kNoPointerButtons = -256;
 constexpr u16 kBattleButton = 0x0080;
 
 // The play record's inputs.
-constexpr u32 kModeUnreadPlayRecordWord = 0x8004F2F4;
-constexpr u32 kPlayClockFrameCount = 0x8004F318;  // s32
-constexpr u32 kPlayClockFlags = 0x8004F328;       // s32
+constexpr u32 kModeUnreadPlayRecordWord = game_globals::field_mode_unread_play_record_word;
+constexpr u32 kPlayClockFrameCount = game_globals::mode_play_clock_frame_count;  // s32
+constexpr u32 kPlayClockFlags = game_globals::field_play_clock_flags;            // s32
 constexpr u32 kClockStopped = 0x80;
 constexpr u32 kClockCountsDown = 0x04;
 constexpr s32 kClockPeriod = 30;  // the clock ticks when the count passes it
@@ -57,33 +63,34 @@ constexpr u32 kControlledYVariable = 34;
 constexpr u32 kMonitorAbsentVariable = 80;
 
 // The gear-riding lock.
-constexpr u32 kModeGearRidingLock = 0x80059179;  // u8
+constexpr u32 kModeGearRidingLock = game_globals::field_mode_gear_riding_lock;  // u8
 constexpr s16 kNoLockOverride = 255;
 constexpr u32 kRideableFloor = 63;  // a floor attribute's low byte above this
 
 // The music loader (field overlay and the mode kernel's memory).
-constexpr u32 kModeMusicSeqReadPending = 0x8004F358;
+constexpr u32 kModeMusicSeqReadPending = game_globals::mode_music_seq_read_pending;
 constexpr s32 kStreamStepsPerFrame = 5;
 constexpr s32 kPending = -1;
 constexpr s32 kFullVolume = 127;
 
 // The main routine's globals (s32 unless noted).
-constexpr u32 kModeExitNotRequested = 0x800ADBD8;  // s32
-constexpr u32 kArenaExitNotRequested = 0x800ADBE8;  // s32
-constexpr u32 kTextImagePlaces = 0x800ADC44;        // s16[9][6]
-constexpr u32 kCompassPaletteRect = 0x800B004C;     // RECT
-constexpr u32 kCompassColors = 0x800AFC08;          // u16[16]
-constexpr u32 kUnreadTextPair1 = 0x800C2690;        // s16[2]
-constexpr u32 kUnreadTextPair2 = 0x800C38FC;        // s16[2]
-constexpr u32 kSoundEffectBank = 0x8006259C;        // SoundBank*
-constexpr u32 kGearModelInstantKeyframes = 0x801E85CC;
+constexpr u32 kModeExitNotRequested = game_globals::field_mode_exit_not_requested;    // s32
+constexpr u32 kArenaExitNotRequested = game_globals::field_arena_exit_not_requested;  // s32
+constexpr u32 kTextImagePlaces = game_globals::field_text_image_places;               // s16[9][6]
+constexpr u32 kCompassPaletteRect = game_globals::field_compass_palette_rect;         // RECT
+constexpr u32 kCompassColors = game_globals::field_compass_colors;                    // u16[16]
+constexpr u32 kUnreadTextPair1 = game_globals::field_unread_text_pair1;               // s16[2]
+constexpr u32 kUnreadTextPair2 = game_globals::field_unread_text_pair2;               // s16[2]
+constexpr u32 kSoundEffectBank = game_globals::field_sound_effect_bank;               // SoundBank*
+constexpr u32 kGearModelInstantKeyframes = game_globals::gear_model_instant_keyframes;
 
 // The mode kernel's globals the main routine reads or sets.
-constexpr u32 kModeFieldEnteredOnce = 0x8004F2F8;
-constexpr u32 kModeResultCode = 0x800594D0;         // u8
-constexpr u32 kModeBattleReturnFade = 0x8005942C;   // u8
-constexpr u32 kModeWorldmapAreaLoadCount = 0x8004F304;
-constexpr u32 kModeUnreadArenaDepartureCount = 0x8004F310;
+constexpr u32 kModeFieldEnteredOnce = game_globals::mode_field_entered_once;
+constexpr u32 kModeResultCode = game_globals::mode_result_code;               // u8
+constexpr u32 kModeBattleReturnFade = game_globals::mode_battle_return_fade;  // u8
+constexpr u32 kModeWorldmapAreaLoadCount = game_globals::mode_worldmap_area_load_count;
+constexpr u32 kModeUnreadArenaDepartureCount =
+    game_globals::field_mode_unread_arena_departure_count;
 
 // Field work members the main routine reads.
 constexpr u32 kWorkLayerGearArguments = field::kWork + 364;  // s16[4] unk21E4

@@ -4,6 +4,7 @@
 // the disc number and the running field movie's frame. Only the encounter hold ever waits.
 #include "dispatch/routines.h"
 #include "field/frame.h"
+#include "field/global_addresses.h"
 #include "field/map_load.h"
 #include "field/movie.h"
 #include "field/script/script.h"
@@ -17,7 +18,8 @@ using namespace field_script;
 
 namespace {
 
-constexpr u32 kArenaBoutOutcome = 0x80050622;  // u8 mode_arena_bout_outcome
+constexpr u32 kArenaBoutOutcome =
+    game_globals::field_arena_bout_outcome;    // u8 mode_arena_bout_outcome
 constexpr u32 kPlayClockVariable = 10;         // variable 5, by byte offset
 constexpr s32 kClockStopped = 255;
 constexpr s32 kMaxEntries = 32;

@@ -4,7 +4,10 @@
 #pragma once
 
 #include "field/field.h"
+#include "field/global_addresses.h"
 #include "field/view/audio.h"
+#include "gear_model/global_addresses.h"
+#include "mode/global_addresses.h"
 #include "models/models.h"
 #include "runtime/not_yet_built.h"
 #include "runtime/types.h"
@@ -99,88 +102,97 @@ constexpr u32 kMorphChannelSize = 32;  // a channel's `update` (console code add
 namespace field {
 
 // Start-up targets (field mode globals).
-constexpr u32 kPadPort1Held = 0x800AFEA0;          // u16
-constexpr u32 kPadPort0Pressed = 0x800C2694;       // u16
-constexpr u32 kPadUnreadPort1Pressed = 0x800C38F8;  // u16
-constexpr u32 kPadPort0Repeated = 0x800C3900;      // u16
-constexpr u32 kPadPort1Repeated = 0x800C3908;      // u16
-constexpr u32 kMovieRequest = 0x800C3A20;          // FieldMovieRequest
+constexpr u32 kPadPort1Held = game_globals::field_pad_port1_held;                     // u16
+constexpr u32 kPadPort0Pressed = game_globals::field_pad_port0_pressed;               // u16
+constexpr u32 kPadUnreadPort1Pressed = game_globals::field_pad_unread_port1_pressed;  // u16
+constexpr u32 kPadPort0Repeated = game_globals::field_pad_port0_repeated;             // u16
+constexpr u32 kPadPort1Repeated = game_globals::field_pad_port1_repeated;             // u16
+constexpr u32 kMovieRequest = game_globals::field_movie_request;  // FieldMovieRequest
 constexpr u32 kMovieRequestSoundBank = 24;         // s16 member `sound_bank`
-constexpr u32 kMapChangeFrames = 0x800AFD14;       // s32
-constexpr u32 kMapChangeKind = 0x800B0048;         // s32
-constexpr u32 kMenuRequest = 0x800ADB64;           // s32, 255 none
-constexpr u32 kPartySpriteLoadPending = 0x800ADBC4;  // s32, 255 none
-constexpr u32 kMovieStopped = 0x800ADB6C;          // s32
-constexpr u32 kModelOtDepthShift = 0x80050100;     // s32
-constexpr u32 kModelCullMarginX = 0x800C3A5C;      // s32
-constexpr u32 kModelCullMarginY = 0x800C3A60;      // s32
-constexpr u32 kActorBlockLoading = 0x800ADB90;     // s32
-constexpr u32 kDistortionBuffersAllocated = 0x800ADB24;  // s32
-constexpr u32 kGroundOverrideHeight = 0x800ADB94;  // s32
-constexpr u32 kMovieRequested = 0x800ADB70;        // s32
-constexpr u32 kMusicStreamRunning = 0x800ADB2C;    // s32
-constexpr u32 kExitRequestPending = 0x800ADB88;    // s32
-constexpr u32 kExitGameMode = 0x800B0064;          // s32
-constexpr u32 kSkipExitSnapshot = 0x800ADB18;      // s32
-constexpr u32 kPanoramaHidden = 0x800ADB50;        // s32
-constexpr u32 kNoPanoramaAfterReturn = 0x800AFE84;  // s32
-constexpr u32 kDialogueOpenBlocked = 0x800AFD04;   // s32
-constexpr u32 kPlayRecordStopped = 0x800B02C8;     // u8
-constexpr u32 kEncounterMusicStarted = 0x800ADBD4;  // s32
-constexpr u32 kEncounterBattlePending = 0x800ADBD0;  // s32
-constexpr u32 kMenuParameter = 0x800B236C;         // u16
-constexpr u32 kTransitionKind = 0x800ADB38;        // s32
-constexpr u32 kTransitionFrames = 0x800ADB3C;      // s32
-constexpr u32 kUnreadEffectLastOwner = 0x800ADB44;  // s32
-constexpr u32 kPlayerStuckFrames = 0x800ADB02;     // s16
-constexpr u32 kEncountersEnabled = 0x800ADB04;     // u8
-constexpr u32 kScreenBandUploadPending = 0x800ADBB4;  // s32
-constexpr u32 kWideOverlayShown = 0x800ADB54;      // s16
-constexpr u32 kMovieEndCount = 0x800ADB84;         // s32
-constexpr u32 kMoviePresenting = 0x800ADB7C;       // s32
-constexpr u32 kPartyRebuilding = 0x800ADB8C;       // s32
-constexpr u32 kTextureScrolls = 0x800AFEA8;        // WindowList: `count` s16 first
-constexpr u32 kInstanceCullMatrix = 0x800B00E8;    // MATRIX
-constexpr u32 kSoundEmitterSlots = 0x800AFE88;     // field_audio::EmitterSlot[3], 6 bytes each
-constexpr u32 kEffectSlotStates = 0x800B14B0;      // u8[64]
-constexpr u32 kEffectSlotOwners = 0x800B0108;      // s16[64]
+constexpr u32 kMapChangeFrames = game_globals::field_map_change_frames;  // s32
+constexpr u32 kMapChangeKind = game_globals::field_map_change_kind;      // s32
+constexpr u32 kMenuRequest = game_globals::field_menu_request;           // s32, 255 none
+constexpr u32 kPartySpriteLoadPending =
+    game_globals::field_party_sprite_load_pending;                            // s32, 255 none
+constexpr u32 kMovieStopped = game_globals::field_movie_stopped;              // s32
+constexpr u32 kModelOtDepthShift = game_globals::field_model_ot_depth_shift;  // s32
+constexpr u32 kModelCullMarginX = game_globals::field_model_cull_margin_x;    // s32
+constexpr u32 kModelCullMarginY = game_globals::field_model_cull_margin_y;    // s32
+constexpr u32 kActorBlockLoading = game_globals::field_actor_block_loading;   // s32
+constexpr u32 kDistortionBuffersAllocated =
+    game_globals::field_distortion_buffers_allocated;                                     // s32
+constexpr u32 kGroundOverrideHeight = game_globals::field_ground_override_height;         // s32
+constexpr u32 kMovieRequested = game_globals::field_movie_requested;                      // s32
+constexpr u32 kMusicStreamRunning = game_globals::field_music_stream_running;             // s32
+constexpr u32 kExitRequestPending = game_globals::field_exit_request_pending;             // s32
+constexpr u32 kExitGameMode = game_globals::field_exit_game_mode;                         // s32
+constexpr u32 kSkipExitSnapshot = game_globals::field_skip_exit_snapshot;                 // s32
+constexpr u32 kPanoramaHidden = game_globals::field_panorama_hidden;                      // s32
+constexpr u32 kNoPanoramaAfterReturn = game_globals::field_no_panorama_after_return;      // s32
+constexpr u32 kDialogueOpenBlocked = game_globals::field_dialogue_open_blocked;           // s32
+constexpr u32 kPlayRecordStopped = game_globals::field_play_record_stopped;               // u8
+constexpr u32 kEncounterMusicStarted = game_globals::field_encounter_music_started;       // s32
+constexpr u32 kEncounterBattlePending = game_globals::field_encounter_battle_pending;     // s32
+constexpr u32 kMenuParameter = game_globals::field_menu_parameter;                        // u16
+constexpr u32 kTransitionKind = game_globals::field_transition_kind;                      // s32
+constexpr u32 kTransitionFrames = game_globals::field_transition_frames;                  // s32
+constexpr u32 kUnreadEffectLastOwner = game_globals::field_unread_effect_last_owner;      // s32
+constexpr u32 kPlayerStuckFrames = game_globals::field_player_stuck_frames;               // s16
+constexpr u32 kEncountersEnabled = game_globals::field_encounters_enabled;                // u8
+constexpr u32 kScreenBandUploadPending = game_globals::field_screen_band_upload_pending;  // s32
+constexpr u32 kWideOverlayShown = game_globals::field_wide_overlay_shown;                 // s16
+constexpr u32 kMovieEndCount = game_globals::field_movie_end_count;                       // s32
+constexpr u32 kMoviePresenting = game_globals::field_movie_presenting;                    // s32
+constexpr u32 kPartyRebuilding = game_globals::field_party_rebuilding;                    // s32
+constexpr u32 kTextureScrolls =
+    game_globals::field_texture_scrolls;  // WindowList: `count` s16 first
+constexpr u32 kInstanceCullMatrix = game_globals::field_instance_cull_matrix;  // MATRIX
+constexpr u32 kSoundEmitterSlots =
+    game_globals::field_sound_emitter_slots;  // field_audio::EmitterSlot[3], 6 bytes each
+constexpr u32 kEffectSlotStates = game_globals::field_effect_slot_states;  // u8[64]
+constexpr u32 kEffectSlotOwners = game_globals::field_effect_slot_owners;  // s16[64]
 constexpr u32 kEffectSlots = 64;
-constexpr u32 kWideOverlaySprites = 0x800B0188;    // DR_MODE[10], then SPRT[10]
-constexpr u32 kTextureWindows = 0x800AFC80;        // RECT[16]
-constexpr u32 kTextureWindowModes = 0x800B1DF4;    // DR_MODE[2][16]
-constexpr u32 kPanoramaParameters = 0x800B0080;    // FieldEventParams
-constexpr u32 kPanorama = 0x800B007C;              // Panorama*
+constexpr u32 kWideOverlaySprites =
+    game_globals::field_wide_overlay_sprites;                         // DR_MODE[10], then SPRT[10]
+constexpr u32 kTextureWindows = game_globals::field_texture_windows;  // RECT[16]
+constexpr u32 kTextureWindowModes = game_globals::field_texture_window_modes;  // DR_MODE[2][16]
+constexpr u32 kPanoramaParameters = game_globals::field_panorama_parameters;   // FieldEventParams
+constexpr u32 kPanorama = game_globals::field_panorama;                        // Panorama*
 constexpr u32 kEventVariablesUpper = kEventVariables + 2 * 512;
 
 // Bundle results.
-constexpr u32 kSpriteSlots = 0x800B1F78;                  // SpriteSlot[32]
+constexpr u32 kSpriteSlots = game_globals::field_sprite_slots;  // SpriteSlot[32]
 constexpr u32 kSpriteSlotCount = 32;
-constexpr u32 kEncounterSet = 0x800658DC;                 // u8[512]
-constexpr u32 kMessageTable = 0x800ADBF0;                 // pointer
-constexpr u32 kUnreadCollisionAttributeCount = 0x800AFD10;  // s32
-constexpr u32 kSpriteCreatedCount = 0x800AFC74;           // s32
+constexpr u32 kEncounterSet = game_globals::field_encounter_set;  // u8[512]
+constexpr u32 kMessageTable = game_globals::field_message_table;  // pointer
+constexpr u32 kUnreadCollisionAttributeCount =
+    game_globals::field_unread_collision_attribute_count;                      // s32
+constexpr u32 kSpriteCreatedCount = game_globals::field_sprite_created_count;  // s32
 constexpr u32 kActorsCreated = kWork + 0x108;             // s32 `unk2180`
 
 // Layer models.
-constexpr u32 kLayerFileRequests = 0x800B2394;     // FileRequest[10]
-constexpr u32 kLayerModule = 0x800ADB20;           // pointer
-constexpr u32 kLayerScriptFiles = 0x8005A420;      // pointer[4] mode_field_layer_script_files
-constexpr u32 kLayerModelFiles = 0x8005A450;       // pointer[4] mode_field_layer_model_files
-constexpr u32 kFieldStandalone = 0x8004F370;       // s32 mode_field_standalone
-constexpr u32 kHeapTop = 0x800ADB30;               // u32
-constexpr u32 kGearModelColorMatrix = 0x801E8644;  // MATRIX*
+constexpr u32 kLayerFileRequests = game_globals::field_layer_file_requests;  // FileRequest[10]
+constexpr u32 kLayerModule = game_globals::field_layer_module;               // pointer
+constexpr u32 kLayerScriptFiles =
+    game_globals::field_layer_script_files;  // pointer[4] mode_field_layer_script_files
+constexpr u32 kLayerModelFiles =
+    game_globals::field_layer_model_files;  // pointer[4] mode_field_layer_model_files
+constexpr u32 kFieldStandalone = game_globals::mode_field_standalone;  // s32 mode_field_standalone
+constexpr u32 kHeapTop = game_globals::field_heap_top;                 // u32
+constexpr u32 kGearModelColorMatrix = game_globals::gear_model_color_matrix;  // MATRIX*
 constexpr u32 kLayerModuleFile = 1721;
 constexpr u32 kLayerScriptFileBase = 1722;
 constexpr u32 kLayerModelFileBase = 1723;
-constexpr u32 kLayerModuleAddress = 0x801DC008;  // 8 bytes past the module's load address
+constexpr u32 kLayerModuleAddress =
+    game_globals::field_layer_module_address;  // 8 bytes past the module's load address
 
 // The map's image stream.
-constexpr u32 kMapStreamRunning = 0x800ADB60;  // s32
-constexpr u32 kMapStreamRing = 0x800ADC14;     // StreamRing*
+constexpr u32 kMapStreamRunning = game_globals::field_map_stream_running;  // s32
+constexpr u32 kMapStreamRing = game_globals::field_map_stream_ring;        // StreamRing*
 
 // Mode kernel globals the loader reads or sets.
-constexpr u32 kModePartyStandInActors = 0x8006F990;  // s32[3]
-constexpr u32 kModePartyMembers = 0x80062590;        // s32[3]
+constexpr u32 kModePartyStandInActors = game_globals::mode_party_stand_in_actors;  // s32[3]
+constexpr u32 kModePartyMembers = game_globals::mode_party_members;                // s32[3]
 
 // The field directory and its files.
 constexpr u32 kFieldDirectory = 4;

@@ -9,6 +9,7 @@
 #include "field/draw.h"
 #include "field/exits.h"
 #include "field/frame.h"
+#include "field/global_addresses.h"
 #include "field/map_load.h"
 #include "field/party/party.h"
 #include "field/script/script.h"
@@ -35,10 +36,10 @@ constexpr u32 kMenuDirectory = 16;
 constexpr s32 kResourceFile = 1;
 constexpr s32 kScreenFileBase = 5;
 constexpr s32 kScreen5File = 12;
-constexpr u32 kScreen5Address = 0x801DC000;
+constexpr u32 kScreen5Address = game_globals::field_screen5_address;
 constexpr u32 kScreenBlockBase = 0x1C5008;   // the screen program's block ends at the heap top
-constexpr u32 kVramBlocks = 0x800ADCB0;      // s16[12]: six x, y pairs
-constexpr u32 kVramSavePlaces = 0x800ADCC8;  // s16[12]
+constexpr u32 kVramBlocks = game_globals::field_vram_blocks;           // s16[12]: six x, y pairs
+constexpr u32 kVramSavePlaces = game_globals::field_vram_save_places;  // s16[12]
 constexpr u32 kSavedBlocks = 6;
 constexpr s16 kBlockWidth = 64;
 constexpr s16 kBlockHeight = 32;
@@ -56,7 +57,8 @@ constexpr s32 kGeomOffsetY = 112;
 constexpr u32 kNoFile = 255;
 constexpr s32 kActor0ReturnEvent = 3;
 constexpr s32 kPartyReloadMenu = 1;
-constexpr u32 kGearRefreshFlags = 0x8006BE2C;  // s16[3] mode_party_gear_refresh_flags
+constexpr u32 kGearRefreshFlags =
+    game_globals::field_gear_refresh_flags;  // s16[3] mode_party_gear_refresh_flags
 constexpr u32 kMapBitsKeepingEntry = 0x3C00;
 // Script variables by byte offset.
 constexpr u32 kPreviousMapVariable = 4;  // 2

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "field/exits.h"
+#include "field/global_addresses.h"
 #include "field/map_load.h"
 #include "runtime/memory.h"
 #include "runtime/types.h"
@@ -50,26 +51,28 @@ namespace field_movie {
 constexpr s32 kNoSoundBank = 255;
 
 // The flow's globals (s32 unless noted).
-constexpr u32 kMovieFrame = 0x800B06A0;  // s32
-constexpr u32 kAwaitingFrame = 0x800B00E4;  // s32
-constexpr u32 kDecodedBlock = 0x800ADB78;  // s32
-constexpr u32 kSoundBank = 0x800B235C;  // SoundBank*
-constexpr u32 kSoundTimelineIndex = 0x800C3A64;  // s32
-constexpr u32 kSoundCues = 0x800AE060;                  // FieldMovieCue[512], overlay data
+constexpr u32 kMovieFrame = game_globals::field_movie_frame;                         // s32
+constexpr u32 kAwaitingFrame = game_globals::field_movie_awaiting_frame;             // s32
+constexpr u32 kDecodedBlock = game_globals::field_movie_decoded_block;               // s32
+constexpr u32 kSoundBank = game_globals::field_sound_bank;                           // SoundBank*
+constexpr u32 kSoundTimelineIndex = game_globals::field_movie_sound_timeline_index;  // s32
+constexpr u32 kSoundCues =
+    game_globals::field_movie_sound_cues;               // FieldMovieCue[512], overlay data
 constexpr u32 kCueCapacity = 512;                       // bound of the walk over the cue table
 constexpr u32 kFadeBits = field_exits::kMovieFadeBits;  // bit 6 with sound, bit 7 skip allowed
 constexpr u32 kStaffRollEnabled = field_exits::kStaffRollEnabled;
-constexpr u32 kStaffRollDrawing = 0x800AFE74;  // s32
+constexpr u32 kStaffRollDrawing = game_globals::field_staff_roll_drawing;  // s32
 
 // The staff roll's globals.
-constexpr u32 kRollText = 0x800AF76C;      // u8*
-constexpr u32 kRollLines = 0x800AF770;     // StaffRollLine*
-constexpr u32 kRollPosition = 0x800AF774;  // u8*
-constexpr u32 kRollVramRow = 0x800AF778;
-constexpr u32 kRollPassCount = 0x800AF77C;
-constexpr u32 kRollBytesLeft = 0x800AF780;
-constexpr u32 kRollFontTim = 0x800AF784;    // u8*
-constexpr u32 kRollFadeQuads = 0x800AF788;  // POLY_GT4[2][2]: band, then buffer
+constexpr u32 kRollText = game_globals::field_roll_text;          // u8*
+constexpr u32 kRollLines = game_globals::field_roll_lines;        // StaffRollLine*
+constexpr u32 kRollPosition = game_globals::field_roll_position;  // u8*
+constexpr u32 kRollVramRow = game_globals::field_staff_roll_vram_row;
+constexpr u32 kRollPassCount = game_globals::field_staff_roll_pass_count;
+constexpr u32 kRollBytesLeft = game_globals::field_staff_roll_bytes_left;
+constexpr u32 kRollFontTim = game_globals::field_roll_font_tim;  // u8*
+constexpr u32 kRollFadeQuads =
+    game_globals::field_roll_fade_quads;  // POLY_GT4[2][2]: band, then buffer
 
 // The staff roll's frames within the movie: it starts with the first frame from kRollFirst and
 // ends at kRollEnd; from kRollBlack on its frames are black.
@@ -78,10 +81,11 @@ constexpr s32 kRollEnd = 6370;
 constexpr s32 kRollBlack = 6366;
 
 // The area picture's table (s32[81], overlay data): records of eight words.
-constexpr u32 kPictureTable = 0x800AF47C;
+constexpr u32 kPictureTable = game_globals::field_picture_table;
 constexpr u32 kPictureRecordWords = 8;
 constexpr u32 kPictureRecords = 10;
-constexpr u32 kPictureFlaggedPieceRects = 0x800AF5C0;  // RECT[5]
+constexpr u32 kPictureFlaggedPieceRects =
+    game_globals::field_picture_flagged_piece_rects;  // RECT[5]
 
 inline FieldMovieRequest& request() { return at<FieldMovieRequest>(field::kMovieRequest); }
 

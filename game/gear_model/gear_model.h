@@ -4,6 +4,7 @@
 // pools and model tables as the battle objects share them.
 #pragma once
 
+#include "gear_model/global_addresses.h"
 #include "runtime/types.h"
 #include "system/geometry.h"
 #include "system/gpu.h"
@@ -11,22 +12,23 @@
 namespace gear_model {
 
 // The overlay's globals.
-constexpr u32 kBattleExtraFileBases = 0x801E8590;  // u8[18], overlay data nothing here reads
-constexpr u32 kInstantKeyframes = 0x801E85CC;      // s32
-constexpr u32 kUnreadBytes = 0x801E85D0;           // u8[36]
-constexpr u32 kModelLists = 0x801E85F4;            // ModelTable[8]
-constexpr u32 kModelListIndex = 0x801E8634;        // s32
-constexpr u32 kGroupCopy = 0x801E8638;             // u32: the group's working copy
-constexpr u32 kCurrentActorMask = 0x801E863C;      // u16
-constexpr u32 kPendingHalfFrames = 0x801E8640;     // s32
-constexpr u32 kColorMatrix = 0x801E8644;           // MATRIX*
-constexpr u32 kAnchors = 0x801E8648;               // Tracker[2]
-constexpr u32 kActors = 0x801E8670;                // GearModelActor*[10]
-constexpr u32 kWindStrength = 0x801E8698;          // s16
-constexpr u32 kWindPhase = 0x801E869C;             // s16
-constexpr u32 kParticlePool = 0x801E86A0;          // SpritePool
-constexpr u32 kTweenPool = 0x801E86A8;             // EffectPool
-constexpr u32 kCurrentActorIndex = 0x801E86B0;     // u16
+constexpr u32 kBattleExtraFileBases =
+    game_globals::gear_model_battle_extra_file_bases;  // u8[18], overlay data nothing here reads
+constexpr u32 kInstantKeyframes = game_globals::gear_model_instant_keyframes;  // s32
+constexpr u32 kUnreadBytes = game_globals::gear_model_unread_bytes;            // u8[36]
+constexpr u32 kModelLists = game_globals::gear_model_model_lists;              // ModelTable[8]
+constexpr u32 kModelListIndex = game_globals::gear_model_model_list_index;     // s32
+constexpr u32 kGroupCopy = game_globals::gear_model_group_copy;  // u32: the group's working copy
+constexpr u32 kCurrentActorMask = game_globals::gear_model_current_actor_mask;    // u16
+constexpr u32 kPendingHalfFrames = game_globals::gear_model_pending_half_frames;  // s32
+constexpr u32 kColorMatrix = game_globals::gear_model_color_matrix;               // MATRIX*
+constexpr u32 kAnchors = game_globals::gear_model_anchors;                        // Tracker[2]
+constexpr u32 kActors = game_globals::gear_model_actors;               // GearModelActor*[10]
+constexpr u32 kWindStrength = game_globals::gear_model_wind_strength;  // s16
+constexpr u32 kWindPhase = game_globals::gear_model_wind_phase;        // s16
+constexpr u32 kParticlePool = game_globals::gear_model_particle_pool;  // SpritePool
+constexpr u32 kTweenPool = game_globals::gear_model_tween_pool;        // EffectPool
+constexpr u32 kCurrentActorIndex = game_globals::gear_model_current_actor_index;  // u16
 
 constexpr u32 kSlots = 10;
 constexpr u32 kFileSlots = 8;  // slots 8 and 9 hold detached copies

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "hooks/scene.h"
+#include "models/global_addresses.h"
 #include "runtime/types.h"
 
 namespace reveal {
@@ -19,15 +20,15 @@ constexpr u32 kModelWorkSize = 52;      // byte offset of the work size in a mod
 
 // The model drawers' globals that a replay saves and puts back.
 namespace model {
-constexpr u32 kBoxTestMode = 0x80050104;
-constexpr u32 kDrawnPrimitiveCount = 0x80059578;
-constexpr u32 kSubmittedPrimitiveCount = 0x800595C0;
-constexpr u32 kCurrentVertices = 0x8005953C;
-constexpr u32 kCurrentNormals = 0x8005952C;
-constexpr u32 kLitColorCache = 0x80059498;
-constexpr u32 kCurrentPrimitiveGroup = 0x80059528;
-constexpr u32 kOt = 0x80059568;
-constexpr u32 kCurrentPacket = 0x80059424;
+constexpr u32 kBoxTestMode = game_globals::model_box_test_mode;
+constexpr u32 kDrawnPrimitiveCount = game_globals::model_drawn_primitive_count;
+constexpr u32 kSubmittedPrimitiveCount = game_globals::model_submitted_primitive_count;
+constexpr u32 kCurrentVertices = game_globals::model_current_vertices;
+constexpr u32 kCurrentNormals = game_globals::model_current_normals;
+constexpr u32 kLitColorCache = game_globals::model_lit_color_cache;
+constexpr u32 kCurrentPrimitiveGroup = game_globals::model_current_primitive_group;
+constexpr u32 kOt = game_globals::model_ot;
+constexpr u32 kCurrentPacket = game_globals::model_current_packet;
 }  // namespace model
 
 // Byte offsets of a model draw run's fields that the face hooks read, and of the environment

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "runtime/types.h"
+#include "sprite/global_addresses.h"
 
 namespace scene {
 // The projection ring (its writer is the geometry library).
@@ -60,9 +61,9 @@ constexpr u32 kSavedCorners = 0x70B045C4;
 constexpr u32 kSavedSerials = 0x70B045E4;
 constexpr u32 kFullSizeImage = 0x70B045F0;
 // Console globals: the sprite packet queue's bounds and the corner buffers.
-constexpr u32 kQueueNextFree = 0x80059580;
-constexpr u32 kQueueBlockEnd = 0x80059534;
-constexpr u32 kQuadCorners = 0x8004FB98;
+constexpr u32 kQueueNextFree = game_globals::sprite_queue_next_free;
+constexpr u32 kQueueBlockEnd = game_globals::sprite_queue_block_end;
+constexpr u32 kQuadCorners = game_globals::sprite_quad_corners;
 }  // namespace alternative
 
 // The margin's unit: a sine of 1 is 4096.

@@ -1,11 +1,14 @@
 // Sprite part presentation: around the console's drawing of a sprite's parts the host learns
 // the sprite, its matrices and its ground point, and in fields gets the sprite as a free viewer
 // sees it and, for party characters, drawn from their full-size sprite files.
+#include "field/global_addresses.h"
 #include "gte/gte.h"
+#include "hooks/global_addresses.h"
 #include "hooks/scene.h"
 #include "runtime/imports.h"
 #include "runtime/memory.h"
 #include "runtime/not_yet_built.h"
+#include "sprite/global_addresses.h"
 #include "sprite/sprite.h"
 #include "system/geometry.h"
 
@@ -32,13 +35,13 @@ constexpr u32 kActorLayerFlags = 4, kActorCharacter = 228, kActorHeading = 264;
 constexpr u32 kActorSpriteNumber = 294;
 constexpr u32 kNoFacing = 1u << 24;
 // Field, sprite and projection globals.
-constexpr u32 kEventActorCount = 0x800ADBFC;
-constexpr u32 kDescriptors = 0x800AFB10;
-constexpr u32 kFieldSprites = 0x800AFB1C;
-constexpr u32 kCharacterSpriteIds = 0x800AE294;
-constexpr u32 kControlled = 0x800B226C;
-constexpr u32 kPartySpriteBase = 0x800B2268;
-constexpr u32 kSpriteViewMatrix = 0x8004FBB8;
+constexpr u32 kEventActorCount = game_globals::field_event_actor_count;
+constexpr u32 kDescriptors = game_globals::hooks_descriptors;
+constexpr u32 kFieldSprites = game_globals::hooks_field_sprites;
+constexpr u32 kCharacterSpriteIds = game_globals::field_character_sprite_ids;
+constexpr u32 kControlled = game_globals::hooks_controlled;
+constexpr u32 kPartySpriteBase = game_globals::hooks_party_sprite_base;
+constexpr u32 kSpriteViewMatrix = game_globals::sprite_view_matrix;
 constexpr u32 kInBattle = sprite::kInBattle;
 constexpr u32 kInWorldMap = sprite::kInWorldmap;
 constexpr u32 kProjectionKind = 0x70000004;

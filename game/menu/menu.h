@@ -4,6 +4,7 @@
 // the same offsets, so every offset is checked here.
 #pragma once
 
+#include "field/global_addresses.h"
 #include "menu/global_addresses.h"
 #include "runtime/memory.h"
 #include "runtime/types.h"
@@ -22,7 +23,8 @@ constexpr u32 kStateDebugStart = game_globals::menu_state_debug_start;
 constexpr u32 kStateScreenNames = game_globals::menu_state_screen_names;  // (disc data)
 constexpr u32 kStateResourceFile = game_globals::menu_state_resource_file;
 constexpr u32 kStateDebugHeapMarker = game_globals::menu_state_debug_heap_marker;
-constexpr u32 kStateDebugHeapReservation = 0x8006BE24;  // menu_state_debug_heap_reservation
+constexpr u32 kStateDebugHeapReservation =
+    game_globals::menu_state_debug_heap_reservation;  // menu_state_debug_heap_reservation
 constexpr u32 kStateBigOts = game_globals::menu_state_big_ots;
 
 // The screens that `menu_state_screen` chooses; above kLastScreen none runs.
@@ -45,8 +47,8 @@ constexpr s32 kResourceFile = 1;
 constexpr s32 kFirstScreenFile = 5;
 constexpr u32 kGearModelGroup = 4;
 constexpr s32 kGearModelFile = 1721;
-constexpr u32 kScreenProgram = 0x801C5000;
-constexpr u32 kGearModelProgram = 0x801DC000;
+constexpr u32 kScreenProgram = game_globals::menu_screen_program;
+constexpr u32 kGearModelProgram = game_globals::menu_gear_model_program;
 constexpr u32 kBigOtBytes = 0x4000;
 constexpr u16 kOwnerTag = 2;
 
@@ -129,7 +131,7 @@ constexpr u32 kNameLabelYTable = game_globals::menu_name_label_y_table;
 constexpr u32 kMemberMarkXTable = game_globals::menu_member_mark_x_table;
 constexpr u32 kMemberMarkYTable = game_globals::menu_member_mark_y_table;
 // The sound driver's effect bank in use (the field's kSoundEffectBank).
-constexpr u32 kSoundEffectBank = 0x8006259C;
+constexpr u32 kSoundEffectBank = game_globals::field_sound_effect_bank;
 constexpr u8 kEmptySlot = 255;
 constexpr u32 kPartySlots = 3;
 

@@ -51,7 +51,7 @@ constexpr s32 kErrorOverlayTooLarge = 127;
 constexpr u32 kRestartIntoModeLoop = 1;
 
 // The boot executable's first word: 0 or all ones when the game runs from its disc.
-constexpr u32 kExecutableFirstWord = 0x80010000;  // u32
+constexpr u32 kExecutableFirstWord = game_globals::mode_executable_first_word;  // u32
 // s32* mode_disc_mode_pointer: the word it points to is -1 where no debug text may show.
 constexpr u32 kDiscModePointer = game_globals::mode_disc_mode_pointer;
 constexpr s32 kDiscModeSilent = -1;
@@ -72,7 +72,8 @@ constexpr u32 kMenuStateSavedCursor = game_globals::menu_state_saved_cursor;
 
 constexpr u32 kPartyMembers = game_globals::mode_party_members;
 constexpr u32 kPartyFileIds = game_globals::mode_party_file_ids;
-constexpr u32 kPartyFileList = 0x800625A4;           // FileRequest list for cd_read_file_list
+constexpr u32 kPartyFileList =
+    game_globals::mode_party_file_list;  // FileRequest list for cd_read_file_list
 constexpr u32 kPartyFileBlocks = game_globals::mode_party_file_blocks;
 constexpr u32 kPartySpriteBlocks = game_globals::mode_party_sprite_blocks;
 constexpr u32 kPartyFileKind = game_globals::mode_party_file_kind;

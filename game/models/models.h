@@ -3,44 +3,57 @@
 // loops, model images and vertex morphing. Records and globals keep their console addresses.
 #pragma once
 
+#include "field/global_addresses.h"
+#include "models/global_addresses.h"
 #include "runtime/types.h"
 #include "system/geometry.h"
 
 namespace models {
 
 // Globals of the game's executable.
-constexpr u32 kPrimitiveTypes = 0x8004FE50;  // PrimitiveType[17], disc data
+constexpr u32 kPrimitiveTypes =
+    game_globals::model_primitive_types;  // PrimitiveType[17], disc data
 constexpr u32 kPrimitiveTypeCount = 17;
-constexpr u32 kScreenXLimit = 0x800500F8;
-constexpr u32 kScreenYLimit = 0x800500FC;
-constexpr u32 kOtDepthShift = 0x80050100;
-constexpr u32 kBoxTestMode = 0x80050104;
-constexpr u32 kTpageOverrideMode = 0x80050108;
-constexpr u32 kClutOverrideDisabled = 0x8005010C;
-constexpr u32 kEffectiveTpage = 0x80059308;  // u16
-constexpr u32 kEffectiveClut = 0x8005930C;   // u16
-constexpr u32 kTpageOverride = 0x80059310;
-constexpr u32 kClutOverride = 0x80059314;
-constexpr u32 kCurrentPacket = 0x80059424;
-constexpr u32 kLitColorCache = 0x80059498;
-constexpr u32 kCurrentPrimitiveGroup = 0x80059528;
-constexpr u32 kCurrentNormals = 0x8005952C;
-constexpr u32 kCurrentAuxData = 0x80059538;
-constexpr u32 kCurrentVertices = 0x8005953C;
-constexpr u32 kOt = 0x80059568;
-constexpr u32 kDrawnPrimitiveCount = 0x80059578;
-constexpr u32 kSubmittedPrimitiveCount = 0x800595C0;
-constexpr u32 kLightDirections = 0x80059F64;  // MATRIX: row n toward light n
-constexpr u32 kLightColors = 0x80059F84;      // MATRIX: column n the colour of light n
-constexpr u32 kModelColor = 0x80059598;       // CVECTOR the depth cue fades
+constexpr u32 kScreenXLimit = game_globals::model_screen_x_limit;
+constexpr u32 kScreenYLimit = game_globals::model_screen_y_limit;
+constexpr u32 kOtDepthShift = game_globals::field_model_ot_depth_shift;
+constexpr u32 kBoxTestMode = game_globals::model_box_test_mode;
+constexpr u32 kTpageOverrideMode = game_globals::model_tpage_override_mode;
+constexpr u32 kClutOverrideDisabled = game_globals::model_clut_override_disabled;
+constexpr u32 kEffectiveTpage = game_globals::model_effective_tpage;  // u16
+constexpr u32 kEffectiveClut = game_globals::model_effective_clut;    // u16
+constexpr u32 kTpageOverride = game_globals::model_tpage_override;
+constexpr u32 kClutOverride = game_globals::model_clut_override;
+constexpr u32 kCurrentPacket = game_globals::model_current_packet;
+constexpr u32 kLitColorCache = game_globals::model_lit_color_cache;
+constexpr u32 kCurrentPrimitiveGroup = game_globals::model_current_primitive_group;
+constexpr u32 kCurrentNormals = game_globals::model_current_normals;
+constexpr u32 kCurrentAuxData = game_globals::model_current_aux_data;
+constexpr u32 kCurrentVertices = game_globals::model_current_vertices;
+constexpr u32 kOt = game_globals::model_ot;
+constexpr u32 kDrawnPrimitiveCount = game_globals::model_drawn_primitive_count;
+constexpr u32 kSubmittedPrimitiveCount = game_globals::model_submitted_primitive_count;
+constexpr u32 kLightDirections =
+    game_globals::model_light_directions;  // MATRIX: row n toward light n
+constexpr u32 kLightColors =
+    game_globals::model_light_colors;                   // MATRIX: column n the colour of light n
+constexpr u32 kModelColor = game_globals::model_color;  // CVECTOR the depth cue fades
 constexpr u32 kLightCount = 3;
 
 // The environment mapping's words in the executable's image: per corner a U shift, U offset,
 // V shift and V offset word (shift in bits 6 to 10, offset in the low half).
-constexpr u32 kEnvmapUShift[3] = {0x80030900, 0x8003092C, 0x8003094C};
-constexpr u32 kEnvmapUOffset[3] = {0x80030904, 0x80030930, 0x80030950};
-constexpr u32 kEnvmapVShift[3] = {0x8003090C, 0x80030938, 0x80030958};
-constexpr u32 kEnvmapVOffset[3] = {0x80030910, 0x8003093C, 0x8003095C};
+constexpr u32 kEnvmapUShift[3] = {game_globals::model_envmap_u_shift0,
+                                  game_globals::model_envmap_u_shift1,
+                                  game_globals::model_envmap_u_shift2};
+constexpr u32 kEnvmapUOffset[3] = {game_globals::model_envmap_u_offset0,
+                                   game_globals::model_envmap_u_offset1,
+                                   game_globals::model_envmap_u_offset2};
+constexpr u32 kEnvmapVShift[3] = {game_globals::model_envmap_v_shift0,
+                                  game_globals::model_envmap_v_shift1,
+                                  game_globals::model_envmap_v_shift2};
+constexpr u32 kEnvmapVOffset[3] = {game_globals::model_envmap_v_offset0,
+                                   game_globals::model_envmap_v_offset1,
+                                   game_globals::model_envmap_v_offset2};
 
 // The lit Gouraud routines' normal addresses of the current face, in the scratchpad.
 constexpr u32 kFaceNormals = 0x1F800000;

@@ -8,6 +8,7 @@
 #include "movie/global_addresses.h"
 #include "runtime/memory.h"
 #include "runtime/types.h"
+#include "system/global_addresses.h"
 #include "system/gpu.h"
 
 // One display area in video memory; `x` and `right` in halfword units, ends exclusive.
@@ -57,16 +58,180 @@ static_assert(__builtin_offsetof(MovieSectorHeader, position) == 28);
 
 namespace movie {
 
-using namespace game_globals;
+// The table's globals under the names the player's code reads them by.
+constexpr u32 movie_split_display = game_globals::movie_split_display;
+constexpr u32 movie_frame_width = game_globals::movie_frame_width;
+constexpr u32 movie_frame_height = game_globals::movie_frame_height;
+constexpr u32 movie_image_width = game_globals::movie_image_width;
+constexpr u32 movie_image_height = game_globals::movie_image_height;
+constexpr u32 movie_vlc_pending = game_globals::movie_vlc_pending;
+constexpr u32 movie_vlc_limit = game_globals::movie_vlc_limit;
+constexpr u32 movie_color_mode = game_globals::movie_color_mode;
+constexpr u32 movie_end_frame = game_globals::movie_end_frame;
+constexpr u32 movie_decoded_bitstream = game_globals::movie_decoded_bitstream;
+constexpr u32 movie_frame_bitstream = game_globals::movie_frame_bitstream;
+constexpr u32 movie_decoder = game_globals::movie_decoder;
+constexpr u32 movie_mdec_idle = game_globals::movie_mdec_idle;
+constexpr u32 movie_frame_waiting = game_globals::movie_frame_waiting;
+constexpr u32 movie_restarted = game_globals::movie_restarted;
+constexpr u32 movie_player_state = game_globals::movie_player_state;
+constexpr u32 movie_host_stream = game_globals::movie_host_stream;
+constexpr u32 movie_start_sector = game_globals::movie_start_sector;
+constexpr u32 movie_cd_mode = game_globals::movie_cd_mode;
+constexpr u32 movie_file = game_globals::movie_file;
+constexpr u32 movie_xa_channel = game_globals::movie_xa_channel;
+constexpr u32 movie_row_limit = game_globals::movie_row_limit;
+constexpr u32 movie_loaded_frame = game_globals::movie_loaded_frame;
+constexpr u32 movie_first_frame = game_globals::movie_first_frame;
+constexpr u32 movie_shown_frame = game_globals::movie_shown_frame;
+constexpr u32 movie_ring_buffer = game_globals::movie_ring_buffer;
+constexpr u32 movie_frame_callback = game_globals::movie_frame_callback;
+constexpr u32 movie_ring_frame = game_globals::movie_ring_frame;
+constexpr u32 movie_load_enabled = game_globals::movie_load_enabled;
+constexpr u32 movie_saved_directory = game_globals::movie_saved_directory;
+constexpr u32 movie_saved_index = game_globals::movie_saved_index;
+constexpr u32 movie_fade_in_pending = game_globals::movie_fade_in_pending;
+constexpr u32 movie_fade_out_pending = game_globals::movie_fade_out_pending;
+constexpr u32 movie_completed_position = game_globals::movie_completed_position;
+constexpr u32 movie_completed_frame = game_globals::movie_completed_frame;
+constexpr u32 movie_stream_frame = game_globals::movie_stream_frame;
+constexpr u32 movie_stream_sector = game_globals::movie_stream_sector;
+constexpr u32 movie_slice_width = game_globals::movie_slice_width;
+constexpr u32 movie_stream_24bit = game_globals::movie_stream_24bit;
+constexpr u32 movie_frame_ready_callback = game_globals::movie_frame_ready_callback;
+constexpr u32 movie_sector_callback = game_globals::movie_sector_callback;
+constexpr u32 movie_sector_deferred = game_globals::movie_sector_deferred;
+constexpr u32 movie_skipped_frames = game_globals::movie_skipped_frames;
+constexpr u32 movie_stream_next_channel = game_globals::movie_stream_next_channel;
+constexpr u32 movie_stream_start_frame = game_globals::movie_stream_start_frame;
+constexpr u32 movie_load_restart = game_globals::movie_load_restart;
+constexpr u32 movie_stream_channel = game_globals::movie_stream_channel;
+constexpr u32 movie_sector_transfer_busy = game_globals::movie_sector_transfer_busy;
+constexpr u32 movie_previous_frame = game_globals::movie_previous_frame;
+constexpr u32 movie_stall_count = game_globals::movie_stall_count;
+constexpr u32 movie_write_slot = game_globals::movie_write_slot;
+constexpr u32 movie_frame_slot = game_globals::movie_frame_slot;
+constexpr u32 movie_read_slot = game_globals::movie_read_slot;
+constexpr u32 movie_stream_counter = game_globals::movie_stream_counter;
+constexpr u32 movie_stream_end_frame = game_globals::movie_stream_end_frame;
+constexpr u32 movie_stream_start_pending = game_globals::movie_stream_start_pending;
+constexpr u32 movie_sector_ring = game_globals::movie_sector_ring;
+constexpr u32 movie_sector_ring_size = game_globals::movie_sector_ring_size;
+constexpr u32 cd_movie_request_kind = game_globals::cd_movie_request_kind;
+constexpr u32 cd_movie_request_index = game_globals::cd_movie_request_index;
+constexpr u32 cd_movie_request_next_mode = game_globals::cd_movie_request_next_mode;
+constexpr u32 cd_movie_request_unskippable = game_globals::cd_movie_request_unskippable;
+constexpr u32 cd_movie_request_last_frame = game_globals::cd_movie_request_last_frame;
+constexpr u32 movie_mode_screen_area = game_globals::movie_mode_screen_area;
+constexpr u32 movie_mode_newline_text = game_globals::movie_mode_newline_text;
+constexpr u32 movie_mode_monitor_newline_text = game_globals::movie_mode_monitor_newline_text;
+constexpr u32 movie_mode_push_circle_text = game_globals::movie_mode_push_circle_text;
+constexpr u32 movie_mode_push_start_text = game_globals::movie_mode_push_start_text;
+constexpr u32 movie_mode_fat_size_format = game_globals::movie_mode_fat_size_format;
+constexpr u32 movie_mode_cd_check_file_data_format =
+    game_globals::movie_mode_cd_check_file_data_format;
+constexpr u32 movie_mode_cd_check_cancel_format = game_globals::movie_mode_cd_check_cancel_format;
+constexpr u32 movie_mode_cd_check_class_format = game_globals::movie_mode_cd_check_class_format;
+constexpr u32 movie_mode_cd_check_now_label = game_globals::movie_mode_cd_check_now_label;
+constexpr u32 movie_mode_cd_check_before_label = game_globals::movie_mode_cd_check_before_label;
+constexpr u32 movie_mode_cd_check_total_format = game_globals::movie_mode_cd_check_total_format;
+constexpr u32 movie_mode_disc_mode = game_globals::movie_mode_disc_mode;
+constexpr u32 movie_mode_movie_kind = game_globals::movie_mode_movie_kind;
+constexpr u32 movie_mode_movie_index = game_globals::movie_mode_movie_index;
+constexpr u32 movie_mode_first_frame = game_globals::movie_mode_first_frame;
+constexpr u32 movie_mode_last_frame = game_globals::movie_mode_last_frame;
+constexpr u32 movie_mode_stop_timer = game_globals::movie_mode_stop_timer;
+constexpr u32 movie_mode_start_sector = game_globals::movie_mode_start_sector;
+constexpr u32 movie_mode_xa_channel = game_globals::movie_mode_xa_channel;
+constexpr u32 movie_mode_library_output_mode = game_globals::movie_mode_library_output_mode;
+constexpr u32 movie_mode_draw_rows = game_globals::movie_mode_draw_rows;
+constexpr u32 movie_mode_unskippable = game_globals::movie_mode_unskippable;
+constexpr u32 movie_mode_rewind_enabled = game_globals::movie_mode_rewind_enabled;
+constexpr u32 movie_mode_current_buffer = game_globals::movie_mode_current_buffer;
+constexpr u32 movie_mode_buffer_index = game_globals::movie_mode_buffer_index;
+constexpr u32 movie_mode_loaded_buffer = game_globals::movie_mode_loaded_buffer;
+constexpr u32 movie_mode_shown_buffer = game_globals::movie_mode_shown_buffer;
+constexpr u32 movie_mode_first_buffer_y = game_globals::movie_mode_first_buffer_y;
+constexpr u32 movie_mode_buttons = game_globals::movie_mode_buttons;
+constexpr u32 movie_mode_previous_buttons = game_globals::movie_mode_previous_buttons;
+constexpr u32 movie_mode_playback_hold_frames = game_globals::movie_mode_playback_hold_frames;
+constexpr u32 movie_mode_playback_repeat_timer = game_globals::movie_mode_playback_repeat_timer;
+constexpr u32 movie_mode_random_state_a = game_globals::movie_mode_random_state_a;
+constexpr u32 movie_mode_random_state_b = game_globals::movie_mode_random_state_b;
+constexpr u32 movie_mode_menu_cursor = game_globals::movie_mode_menu_cursor;
+constexpr u32 movie_mode_menu_hold_frames = game_globals::movie_mode_menu_hold_frames;
+constexpr u32 movie_mode_menu_repeat_timer = game_globals::movie_mode_menu_repeat_timer;
+constexpr u32 movie_mode_start_frame_state = game_globals::movie_mode_start_frame_state;
+constexpr u32 movie_mode_end_frame_state = game_globals::movie_mode_end_frame_state;
+constexpr u32 movie_mode_heap_report_shown = game_globals::movie_mode_heap_report_shown;
+constexpr u32 movie_mode_player_block = game_globals::movie_mode_player_block;
+constexpr u32 movie_mode_backdrop_from_colors = game_globals::movie_mode_backdrop_from_colors;
+constexpr u32 movie_mode_backdrop_to_colors = game_globals::movie_mode_backdrop_to_colors;
+constexpr u32 movie_mode_backdrop_fade_elapsed = game_globals::movie_mode_backdrop_fade_elapsed;
+constexpr u32 movie_mode_backdrop_fade_durations = game_globals::movie_mode_backdrop_fade_durations;
+constexpr u32 movie_mode_menu_frame_from_colors = game_globals::movie_mode_menu_frame_from_colors;
+constexpr u32 movie_mode_menu_frame_to_colors = game_globals::movie_mode_menu_frame_to_colors;
+constexpr u32 movie_mode_menu_frame_fade_elapsed = game_globals::movie_mode_menu_frame_fade_elapsed;
+constexpr u32 movie_mode_menu_frame_fade_durations =
+    game_globals::movie_mode_menu_frame_fade_durations;
+constexpr u32 movie_mode_cd_check_command = game_globals::movie_mode_cd_check_command;
+constexpr u32 movie_mode_cd_check_phase = game_globals::movie_mode_cd_check_phase;
+constexpr u32 movie_mode_cd_check_error_count = game_globals::movie_mode_cd_check_error_count;
+constexpr u32 movie_mode_cd_check_error_address = game_globals::movie_mode_cd_check_error_address;
+constexpr u32 movie_mode_cd_check_error_size = game_globals::movie_mode_cd_check_error_size;
+constexpr u32 movie_mode_cd_check_error_file_out_of_order =
+    game_globals::movie_mode_cd_check_error_file_out_of_order;
+constexpr u32 movie_mode_cd_check_error_list_out_of_order =
+    game_globals::movie_mode_cd_check_error_list_out_of_order;
+constexpr u32 movie_mode_cd_check_error_stream_out_of_order =
+    game_globals::movie_mode_cd_check_error_stream_out_of_order;
+constexpr u32 movie_mode_cd_check_read_buffer = game_globals::movie_mode_cd_check_read_buffer;
+constexpr u32 movie_mode_cd_check_verify_buffer = game_globals::movie_mode_cd_check_verify_buffer;
+constexpr u32 movie_mode_cd_check_file_table = game_globals::movie_mode_cd_check_file_table;
+constexpr u32 movie_mode_cd_check_verify_file_table =
+    game_globals::movie_mode_cd_check_verify_file_table;
+constexpr u32 movie_mode_cd_check_read_size = game_globals::movie_mode_cd_check_read_size;
+constexpr u32 movie_mode_cd_check_stream_ring = game_globals::movie_mode_cd_check_stream_ring;
+constexpr u32 movie_mode_cd_check_stream_chunk = game_globals::movie_mode_cd_check_stream_chunk;
+constexpr u32 movie_mode_cd_check_write_pointer = game_globals::movie_mode_cd_check_write_pointer;
+constexpr u32 movie_mode_cd_check_stream_bytes_left =
+    game_globals::movie_mode_cd_check_stream_bytes_left;
+constexpr u32 movie_mode_cd_check_file_table_index =
+    game_globals::movie_mode_cd_check_file_table_index;
+constexpr u32 movie_mode_cd_check_stream_mode = game_globals::movie_mode_cd_check_stream_mode;
+constexpr u32 movie_mode_cd_check_random_mode = game_globals::movie_mode_cd_check_random_mode;
+constexpr u32 movie_mode_cd_check_sector_buffer = game_globals::movie_mode_cd_check_sector_buffer;
+constexpr u32 movie_mode_cd_check_class_counts = game_globals::movie_mode_cd_check_class_counts;
+constexpr u32 movie_mode_cd_check_now_class = game_globals::movie_mode_cd_check_now_class;
+constexpr u32 movie_mode_cd_check_before_class = game_globals::movie_mode_cd_check_before_class;
+constexpr u32 movie_mode_cd_check_cancel_count = game_globals::movie_mode_cd_check_cancel_count;
+constexpr u32 movie_mode_cd_check_total_reads = game_globals::movie_mode_cd_check_total_reads;
+constexpr u32 movie_mode_vblank_count = game_globals::movie_mode_vblank_count;
+constexpr u32 movie_mode_elapsed_seconds = game_globals::movie_mode_elapsed_seconds;
+constexpr u32 movie_mode_cd_check_host_frame = game_globals::movie_mode_cd_check_host_frame;
+constexpr u32 movie_mode_cd_check_host_frame_data =
+    game_globals::movie_mode_cd_check_host_frame_data;
+constexpr u32 movie_mode_cd_monitor_sector = game_globals::movie_mode_cd_monitor_sector;
+constexpr u32 movie_mode_cd_monitor_row = game_globals::movie_mode_cd_monitor_row;
+constexpr u32 movie_mode_cd_command_result = game_globals::movie_mode_cd_command_result;
+constexpr u32 movie_mode_disc_title = game_globals::movie_mode_disc_title;
+constexpr u32 movie_mode_buffers = game_globals::movie_mode_buffers;
+constexpr u32 cd_pc_file_names = game_globals::cd_pc_file_names;
+constexpr u32 cd_error_count = game_globals::cd_error_count;
+constexpr u32 cd_stat_stop_ok_count = game_globals::cd_stat_stop_ok_count;
+constexpr u32 cd_stat_stop_fail_count = game_globals::cd_stat_stop_fail_count;
 
 // The CD layer's globals the player reads and writes.
-constexpr u32 kPcFileNames = 0x8004FE48;        // cd_pc_file_names
-constexpr u32 kStreamHeaderless = 0x8005A470;   // commons_libcd_stream_headerless, s32
-constexpr u32 kStreamFrameNumber = 0x8005A4B8;  // stream_frame_number, s16
-constexpr u32 kCdErrorCount = 0x8005A4DC;       // cd_error_count
-constexpr u32 kStatStopOkCount = 0x8005A4A8;    // cd_stat_stop_ok_count
-constexpr u32 kStatStopFailCount = 0x8005A4B4;  // cd_stat_stop_fail_count
-constexpr u32 kCdReadyCallback = 0x800564AC;    // the CD ready callback word
+constexpr u32 kPcFileNames = game_globals::cd_pc_file_names;  // cd_pc_file_names
+constexpr u32 kStreamHeaderless =
+    game_globals::cd_stream_headerless;  // commons_libcd_stream_headerless, s32
+constexpr u32 kStreamFrameNumber =
+    game_globals::cd_stream_frame_number;                              // stream_frame_number, s16
+constexpr u32 kCdErrorCount = game_globals::cd_error_count;            // cd_error_count
+constexpr u32 kStatStopOkCount = game_globals::cd_stat_stop_ok_count;  // cd_stat_stop_ok_count
+constexpr u32 kStatStopFailCount =
+    game_globals::cd_stat_stop_fail_count;                         // cd_stat_stop_fail_count
+constexpr u32 kCdReadyCallback = game_globals::cd_ready_callback;  // the CD ready callback word
 constexpr u32 kCdDataCallback = 0x100C1214;     // the CD data callback word (module data)
 constexpr u32 kCriticalSection = 0x100C11B0;    // EnterCriticalSection's flag byte
 
@@ -116,20 +281,20 @@ constexpr u8 kPause = 9;
 constexpr u8 kSetfilter = 13;
 
 // The bitstream decoder's state (movie overlay area) and tables (movie overlay data).
-constexpr u32 kVlcBudget = 0x801D4C94;
-constexpr u32 kVlcInput = 0x801D5008;
-constexpr u32 kVlcOutput = 0x801D500C;
-constexpr u32 kVlcBits = 0x801D5010;
-constexpr u32 kVlcBitCount = 0x801D5014;
-constexpr u32 kVlcScale = 0x801D5018;
-constexpr u32 kVlcBlock = 0x801D501C;
-constexpr u32 kVlcPredictorCr = 0x801D5020;
-constexpr u32 kVlcPredictorCb = 0x801D5024;
-constexpr u32 kVlcPredictorY = 0x801D5028;
-constexpr u32 kDcTableLuma = 0x801D782C;
-constexpr u32 kDcTableChroma = 0x801D7C2C;
-constexpr u32 kAcTableA = 0x801D802C;
-constexpr u32 kAcTableB = 0x801E802C;
+constexpr u32 kVlcBudget = game_globals::movie_vlc_budget;
+constexpr u32 kVlcInput = game_globals::movie_vlc_input;
+constexpr u32 kVlcOutput = game_globals::movie_vlc_output;
+constexpr u32 kVlcBits = game_globals::movie_vlc_bits;
+constexpr u32 kVlcBitCount = game_globals::movie_vlc_bit_count;
+constexpr u32 kVlcScale = game_globals::movie_vlc_scale;
+constexpr u32 kVlcBlock = game_globals::movie_vlc_block;
+constexpr u32 kVlcPredictorCr = game_globals::movie_vlc_predictor_cr;
+constexpr u32 kVlcPredictorCb = game_globals::movie_vlc_predictor_cb;
+constexpr u32 kVlcPredictorY = game_globals::movie_vlc_predictor_y;
+constexpr u32 kDcTableLuma = game_globals::movie_dc_table_luma;
+constexpr u32 kDcTableChroma = game_globals::movie_dc_table_chroma;
+constexpr u32 kAcTableA = game_globals::movie_ac_table_a;
+constexpr u32 kAcTableB = game_globals::movie_ac_table_b;
 constexpr u16 kEndOfBlock = 0xFE00;
 constexpr u16 kEscape = 0x7C1F;
 constexpr u32 kEndCodes = 65;

@@ -32,7 +32,106 @@ static_assert(__builtin_offsetof(MovieBuffer, frame) == 276);
 
 namespace movie_mode {
 
-using namespace game_globals;
+// The table's globals under the names the movie mode's code reads them by.
+constexpr u32 cd_movie_request_kind = game_globals::cd_movie_request_kind;
+constexpr u32 cd_movie_request_index = game_globals::cd_movie_request_index;
+constexpr u32 cd_movie_request_next_mode = game_globals::cd_movie_request_next_mode;
+constexpr u32 cd_movie_request_unskippable = game_globals::cd_movie_request_unskippable;
+constexpr u32 cd_movie_request_last_frame = game_globals::cd_movie_request_last_frame;
+constexpr u32 movie_mode_screen_area = game_globals::movie_mode_screen_area;
+constexpr u32 movie_mode_newline_text = game_globals::movie_mode_newline_text;
+constexpr u32 movie_mode_monitor_newline_text = game_globals::movie_mode_monitor_newline_text;
+constexpr u32 movie_mode_push_circle_text = game_globals::movie_mode_push_circle_text;
+constexpr u32 movie_mode_push_start_text = game_globals::movie_mode_push_start_text;
+constexpr u32 movie_mode_fat_size_format = game_globals::movie_mode_fat_size_format;
+constexpr u32 movie_mode_cd_check_file_data_format =
+    game_globals::movie_mode_cd_check_file_data_format;
+constexpr u32 movie_mode_cd_check_cancel_format = game_globals::movie_mode_cd_check_cancel_format;
+constexpr u32 movie_mode_cd_check_class_format = game_globals::movie_mode_cd_check_class_format;
+constexpr u32 movie_mode_cd_check_now_label = game_globals::movie_mode_cd_check_now_label;
+constexpr u32 movie_mode_cd_check_before_label = game_globals::movie_mode_cd_check_before_label;
+constexpr u32 movie_mode_cd_check_total_format = game_globals::movie_mode_cd_check_total_format;
+constexpr u32 movie_mode_disc_mode = game_globals::movie_mode_disc_mode;
+constexpr u32 movie_mode_movie_kind = game_globals::movie_mode_movie_kind;
+constexpr u32 movie_mode_movie_index = game_globals::movie_mode_movie_index;
+constexpr u32 movie_mode_first_frame = game_globals::movie_mode_first_frame;
+constexpr u32 movie_mode_last_frame = game_globals::movie_mode_last_frame;
+constexpr u32 movie_mode_stop_timer = game_globals::movie_mode_stop_timer;
+constexpr u32 movie_mode_start_sector = game_globals::movie_mode_start_sector;
+constexpr u32 movie_mode_xa_channel = game_globals::movie_mode_xa_channel;
+constexpr u32 movie_mode_library_output_mode = game_globals::movie_mode_library_output_mode;
+constexpr u32 movie_mode_draw_rows = game_globals::movie_mode_draw_rows;
+constexpr u32 movie_mode_unskippable = game_globals::movie_mode_unskippable;
+constexpr u32 movie_mode_rewind_enabled = game_globals::movie_mode_rewind_enabled;
+constexpr u32 movie_mode_current_buffer = game_globals::movie_mode_current_buffer;
+constexpr u32 movie_mode_buffer_index = game_globals::movie_mode_buffer_index;
+constexpr u32 movie_mode_loaded_buffer = game_globals::movie_mode_loaded_buffer;
+constexpr u32 movie_mode_shown_buffer = game_globals::movie_mode_shown_buffer;
+constexpr u32 movie_mode_first_buffer_y = game_globals::movie_mode_first_buffer_y;
+constexpr u32 movie_mode_buttons = game_globals::movie_mode_buttons;
+constexpr u32 movie_mode_previous_buttons = game_globals::movie_mode_previous_buttons;
+constexpr u32 movie_mode_playback_hold_frames = game_globals::movie_mode_playback_hold_frames;
+constexpr u32 movie_mode_playback_repeat_timer = game_globals::movie_mode_playback_repeat_timer;
+constexpr u32 movie_mode_random_state_a = game_globals::movie_mode_random_state_a;
+constexpr u32 movie_mode_random_state_b = game_globals::movie_mode_random_state_b;
+constexpr u32 movie_mode_menu_cursor = game_globals::movie_mode_menu_cursor;
+constexpr u32 movie_mode_menu_hold_frames = game_globals::movie_mode_menu_hold_frames;
+constexpr u32 movie_mode_menu_repeat_timer = game_globals::movie_mode_menu_repeat_timer;
+constexpr u32 movie_mode_start_frame_state = game_globals::movie_mode_start_frame_state;
+constexpr u32 movie_mode_end_frame_state = game_globals::movie_mode_end_frame_state;
+constexpr u32 movie_mode_heap_report_shown = game_globals::movie_mode_heap_report_shown;
+constexpr u32 movie_mode_player_block = game_globals::movie_mode_player_block;
+constexpr u32 movie_mode_backdrop_from_colors = game_globals::movie_mode_backdrop_from_colors;
+constexpr u32 movie_mode_backdrop_to_colors = game_globals::movie_mode_backdrop_to_colors;
+constexpr u32 movie_mode_backdrop_fade_elapsed = game_globals::movie_mode_backdrop_fade_elapsed;
+constexpr u32 movie_mode_backdrop_fade_durations = game_globals::movie_mode_backdrop_fade_durations;
+constexpr u32 movie_mode_menu_frame_from_colors = game_globals::movie_mode_menu_frame_from_colors;
+constexpr u32 movie_mode_menu_frame_to_colors = game_globals::movie_mode_menu_frame_to_colors;
+constexpr u32 movie_mode_menu_frame_fade_elapsed = game_globals::movie_mode_menu_frame_fade_elapsed;
+constexpr u32 movie_mode_menu_frame_fade_durations =
+    game_globals::movie_mode_menu_frame_fade_durations;
+constexpr u32 movie_mode_cd_check_command = game_globals::movie_mode_cd_check_command;
+constexpr u32 movie_mode_cd_check_phase = game_globals::movie_mode_cd_check_phase;
+constexpr u32 movie_mode_cd_check_error_count = game_globals::movie_mode_cd_check_error_count;
+constexpr u32 movie_mode_cd_check_error_address = game_globals::movie_mode_cd_check_error_address;
+constexpr u32 movie_mode_cd_check_error_size = game_globals::movie_mode_cd_check_error_size;
+constexpr u32 movie_mode_cd_check_error_file_out_of_order =
+    game_globals::movie_mode_cd_check_error_file_out_of_order;
+constexpr u32 movie_mode_cd_check_error_list_out_of_order =
+    game_globals::movie_mode_cd_check_error_list_out_of_order;
+constexpr u32 movie_mode_cd_check_error_stream_out_of_order =
+    game_globals::movie_mode_cd_check_error_stream_out_of_order;
+constexpr u32 movie_mode_cd_check_read_buffer = game_globals::movie_mode_cd_check_read_buffer;
+constexpr u32 movie_mode_cd_check_verify_buffer = game_globals::movie_mode_cd_check_verify_buffer;
+constexpr u32 movie_mode_cd_check_file_table = game_globals::movie_mode_cd_check_file_table;
+constexpr u32 movie_mode_cd_check_verify_file_table =
+    game_globals::movie_mode_cd_check_verify_file_table;
+constexpr u32 movie_mode_cd_check_read_size = game_globals::movie_mode_cd_check_read_size;
+constexpr u32 movie_mode_cd_check_stream_ring = game_globals::movie_mode_cd_check_stream_ring;
+constexpr u32 movie_mode_cd_check_stream_chunk = game_globals::movie_mode_cd_check_stream_chunk;
+constexpr u32 movie_mode_cd_check_write_pointer = game_globals::movie_mode_cd_check_write_pointer;
+constexpr u32 movie_mode_cd_check_stream_bytes_left =
+    game_globals::movie_mode_cd_check_stream_bytes_left;
+constexpr u32 movie_mode_cd_check_file_table_index =
+    game_globals::movie_mode_cd_check_file_table_index;
+constexpr u32 movie_mode_cd_check_stream_mode = game_globals::movie_mode_cd_check_stream_mode;
+constexpr u32 movie_mode_cd_check_random_mode = game_globals::movie_mode_cd_check_random_mode;
+constexpr u32 movie_mode_cd_check_sector_buffer = game_globals::movie_mode_cd_check_sector_buffer;
+constexpr u32 movie_mode_cd_check_class_counts = game_globals::movie_mode_cd_check_class_counts;
+constexpr u32 movie_mode_cd_check_now_class = game_globals::movie_mode_cd_check_now_class;
+constexpr u32 movie_mode_cd_check_before_class = game_globals::movie_mode_cd_check_before_class;
+constexpr u32 movie_mode_cd_check_cancel_count = game_globals::movie_mode_cd_check_cancel_count;
+constexpr u32 movie_mode_cd_check_total_reads = game_globals::movie_mode_cd_check_total_reads;
+constexpr u32 movie_mode_vblank_count = game_globals::movie_mode_vblank_count;
+constexpr u32 movie_mode_elapsed_seconds = game_globals::movie_mode_elapsed_seconds;
+constexpr u32 movie_mode_cd_check_host_frame = game_globals::movie_mode_cd_check_host_frame;
+constexpr u32 movie_mode_cd_check_host_frame_data =
+    game_globals::movie_mode_cd_check_host_frame_data;
+constexpr u32 movie_mode_cd_monitor_sector = game_globals::movie_mode_cd_monitor_sector;
+constexpr u32 movie_mode_cd_monitor_row = game_globals::movie_mode_cd_monitor_row;
+constexpr u32 movie_mode_cd_command_result = game_globals::movie_mode_cd_command_result;
+constexpr u32 movie_mode_disc_title = game_globals::movie_mode_disc_title;
+constexpr u32 movie_mode_buffers = game_globals::movie_mode_buffers;
 
 // The CD layer's counters the screens show, with the one no other table places.
 constexpr u32 kStatLesmemCount = game_globals::cd_stat_lesmem_count;

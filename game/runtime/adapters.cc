@@ -1,5 +1,4 @@
 // The adapters of adapters.h.
-#include "models/models.h"
 #include "runtime/adapters.h"
 
 #include "battle/battle.h"
@@ -11,6 +10,8 @@
 #include "hooks/hooks.h"
 #include "item_shop/item_shop.h"
 #include "menu/detail/detail.h"
+#include "models/models.h"
+#include "runtime/global_addresses.h"
 #include "runtime/not_yet_built.h"
 #include "sound/sound.h"
 #include "sprite/sprite.h"
@@ -189,7 +190,8 @@ void qel_adapt_window_render_text_line_void_i32i32i32i32(u32 a1, u32 a2, u32, u3
 }
 
 void qel_adapt_field_actor_update_position(u32 a1, u32 a2, u32 a3) {
-  field_actor_update_position(static_cast<s32>(a1), static_cast<s32>(a2), a3, 0x80077C78);
+  field_actor_update_position(static_cast<s32>(a1), static_cast<s32>(a2), a3,
+                              game_globals::runtime_position_platform);
 }
 
 }  // extern "C"

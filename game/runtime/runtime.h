@@ -3,18 +3,20 @@
 #pragma once
 
 #include "battle/global_addresses.h"
+#include "runtime/global_addresses.h"
 #include "runtime/types.h"
+#include "system/global_addresses.h"
 
 // Console globals the kernel reads or writes.
 namespace globals {
-constexpr u32 kVblankCount = 0x80058960;
-constexpr u32 kCdPendingReadCount = 0x8004FDFC;
+constexpr u32 kVblankCount = game_globals::runtime_vblank_count;
+constexpr u32 kCdPendingReadCount = game_globals::cd_pending_read_count;
 constexpr u32 kBattleTurnsActive = game_globals::battle_turns_active;  // u8
-constexpr u32 kFieldCameraCutTimer = 0x800ADC18;
-constexpr u32 kFieldPadPort0AllowedMask = 0x800ADB00;
-constexpr u32 kArenaPauseBlocked = 0x800928C4;
+constexpr u32 kFieldCameraCutTimer = game_globals::runtime_field_camera_cut_timer;
+constexpr u32 kFieldPadPort0AllowedMask = game_globals::runtime_field_pad_port0_allowed_mask;
+constexpr u32 kArenaPauseBlocked = game_globals::runtime_arena_pause_blocked;
 // The sound library's transfer completion, replaced by qel_spu_transfer_done.
-constexpr u32 kSpuTransferCompletion = 0x8004CB3C;
+constexpr u32 kSpuTransferCompletion = game_globals::runtime_spu_transfer_completion;
 }  // namespace globals
 
 inline u32& vblank_count() { return at<u32>(globals::kVblankCount); }

@@ -3,78 +3,98 @@
 #pragma once
 
 #include "runtime/types.h"
+#include "sound/global_addresses.h"
 #include "system/sdk.h"
 
 namespace sound_driver {
 // Driver globals.
-constexpr u32 kFlags = 0x8005957C;              // u16; bit 0x8000 = started
-constexpr u32 kTickEvent = 0x800595BC;          // s32 handle of the tick's event
-constexpr u32 kPlayingSeqList = 0x80059564;     // SoundSeq*, newest first
-constexpr u32 kVoiceOwners = 0x8006252C;        // SoundChannel*[24]
-constexpr u32 kPendingKeyOnMask = 0x800594FC;   // u32, bit n = voice n
-constexpr u32 kPendingKeyOffMask = 0x80059550;  // u32
-constexpr u32 kFastKeyOffMask = 0x80059554;     // u32
-constexpr u32 kRegisters = 0x800508E4;          // SpuVoice*: the register block, boot data
-constexpr u32 kEffectChannels = 0x800595D8;     // SoundSeq*
-constexpr u32 kEffectBankList = 0x80059440;
-constexpr u32 kWaveBankList = 0x80059558;
-constexpr u32 kUnreadLastError = 0x80059500;       // s16
-constexpr u32 kTransferRing = 0x80059458;          // the ring's pool block
-constexpr u32 kRandomState = 0x800594E4;           // s32
-constexpr u32 kTickCount = 0x80059504;             // u32
-constexpr u32 kEffectChannelCount = 0x80059478;    // s32
-constexpr u32 kEffectVoiceCount = 0x80059544;      // s32
-constexpr u32 kVolumes = 0x8005A3C0;               // SoundVolumes
-constexpr u32 kReverbSettings = 0x80059408;        // SoundReverb
-constexpr u32 kReverbDepth = 0x8005940C;           // SpuVolume
-constexpr u32 kReverbWorkAddress = 0x800594D8;     // u32; -1 before the first reservation
-constexpr u32 kReverbClearBuffer = 0x800595A4;     // s32: the zero buffer, or 0
-constexpr u32 kReverbClearAddress = 0x800595DC;    // s32: the next part to clear
-constexpr u32 kReverbClearBytesLeft = 0x800595E0;  // s32
-constexpr u32 kReverbWorkAreaSizes = 0x800508E8;   // s32[10] by type, boot data
-constexpr u32 kCdMix = 0x80059530;                 // u8[4]: L to L, L to R, R to R, R to L
-constexpr u32 kChannelsPerEffect = 0x80059404;     // s32; the host reads it
-constexpr u32 kErrorEffectBank = 0x80050910;       // boot data
-constexpr u32 kErrorWaveBank = 0x80050940;         // boot data
-constexpr u32 kModulatorWaves = 0x800508A4;        // u32[16]: wave routine by shape, boot data
-constexpr u32 kUnreadTickTimeTotal = 0x800595C4;   // s32, root-counter-2 counts
-constexpr u32 kUnreadTimedTickCount = 0x80059540;  // s32
+constexpr u32 kFlags = game_globals::sound_driver_flags;    // u16; bit 0x8000 = started
+constexpr u32 kTickEvent = game_globals::sound_tick_event;  // s32 handle of the tick's event
+constexpr u32 kPlayingSeqList = game_globals::sound_playing_seq_list;  // SoundSeq*, newest first
+constexpr u32 kVoiceOwners = game_globals::sound_voice_owners;         // SoundChannel*[24]
+constexpr u32 kPendingKeyOnMask = game_globals::sound_pending_key_on_mask;  // u32, bit n = voice n
+constexpr u32 kPendingKeyOffMask = game_globals::sound_pending_key_off_mask;  // u32
+constexpr u32 kFastKeyOffMask = game_globals::sound_fast_key_off_mask;        // u32
+constexpr u32 kRegisters =
+    game_globals::sound_registers;  // SpuVoice*: the register block, boot data
+constexpr u32 kEffectChannels = game_globals::sound_effect_channels;  // SoundSeq*
+constexpr u32 kEffectBankList = game_globals::sound_effect_bank_list;
+constexpr u32 kWaveBankList = game_globals::sound_wave_bank_list;
+constexpr u32 kUnreadLastError = game_globals::sound_unread_last_error;  // s16
+constexpr u32 kTransferRing = game_globals::sound_transfer_ring;         // the ring's pool block
+constexpr u32 kRandomState = game_globals::sound_random_state;           // s32
+constexpr u32 kTickCount = game_globals::sound_tick_count;               // u32
+constexpr u32 kEffectChannelCount = game_globals::sound_effect_channel_count;  // s32
+constexpr u32 kEffectVoiceCount = game_globals::sound_effect_voice_count;      // s32
+constexpr u32 kVolumes = game_globals::sound_volumes;                          // SoundVolumes
+constexpr u32 kReverbSettings = game_globals::sound_reverb_settings;           // SoundReverb
+constexpr u32 kReverbDepth = game_globals::sound_reverb_depth;                 // SpuVolume
+constexpr u32 kReverbWorkAddress =
+    game_globals::sound_reverb_work_address;  // u32; -1 before the first reservation
+constexpr u32 kReverbClearBuffer =
+    game_globals::sound_reverb_clear_buffer;  // s32: the zero buffer, or 0
+constexpr u32 kReverbClearAddress =
+    game_globals::sound_reverb_clear_address;  // s32: the next part to clear
+constexpr u32 kReverbClearBytesLeft = game_globals::sound_reverb_clear_bytes_left;  // s32
+constexpr u32 kReverbWorkAreaSizes =
+    game_globals::sound_reverb_work_area_sizes;     // s32[10] by type, boot data
+constexpr u32 kCdMix = game_globals::sound_cd_mix;  // u8[4]: L to L, L to R, R to R, R to L
+constexpr u32 kChannelsPerEffect =
+    game_globals::sound_channels_per_effect;                             // s32; the host reads it
+constexpr u32 kErrorEffectBank = game_globals::sound_error_effect_bank;  // boot data
+constexpr u32 kErrorWaveBank = game_globals::sound_error_wave_bank;      // boot data
+constexpr u32 kModulatorWaves =
+    game_globals::sound_modulator_waves;  // u32[16]: wave routine by shape, boot data
+constexpr u32 kUnreadTickTimeTotal =
+    game_globals::sound_unread_tick_time_total;  // s32, root-counter-2 counts
+constexpr u32 kUnreadTimedTickCount = game_globals::sound_unread_timed_tick_count;  // s32
 
 // The sequence tables of the boot executable.
-constexpr u32 kOpcodeHandlers = 0x80050624;      // u32[128]: routine of command 0x80 + i
-constexpr u32 kOpcodeLengths = 0x80050824;       // u8[128]: bytes of command 0x80 + i
-constexpr u32 kNoteDurations = 0x800509B0;       // u8[228]: 0 = the length follows
-constexpr u32 kNoteSemitones = 0x80050A94;       // u8[228]
-constexpr u32 kSemitoneOctaveRows = 0x80050B78;  // u8[120]: octave << 4 | semitone
-constexpr u32 kPitchTable = 0x80050BF0;          // s16[3072]: 12 x 256 at octave 6
+constexpr u32 kOpcodeHandlers =
+    game_globals::sound_opcode_handlers;  // u32[128]: routine of command 0x80 + i
+constexpr u32 kOpcodeLengths =
+    game_globals::sound_opcode_lengths;  // u8[128]: bytes of command 0x80 + i
+constexpr u32 kNoteDurations =
+    game_globals::sound_note_durations;  // u8[228]: 0 = the length follows
+constexpr u32 kNoteSemitones = game_globals::sound_note_semitones;  // u8[228]
+constexpr u32 kSemitoneOctaveRows =
+    game_globals::sound_semitone_octave_rows;                 // u8[120]: octave << 4 | semitone
+constexpr u32 kPitchTable = game_globals::sound_pitch_table;  // s16[3072]: 12 x 256 at octave 6
 
 // The memory pool.
-constexpr u32 kMemoryPool = 0x80065B0C;            // u8[25344]
-constexpr u32 kMemoryPoolHead = 0x80059410;        // address of the head block
-constexpr u32 kMemoryPoolEnd = 0x800595E4;         // u32: first address past the pool
-constexpr u32 kUnreadMemoryPoolSize = 0x8005951C;  // s32, written only
-constexpr u32 kPoolHeadBlock = 0x80065B10;         // the first 16-byte boundary of the pool
-constexpr u32 kPoolLimit = 0x8006BE00;
+constexpr u32 kMemoryPool = game_globals::sound_memory_pool;           // u8[25344]
+constexpr u32 kMemoryPoolHead = game_globals::sound_memory_pool_head;  // address of the head block
+constexpr u32 kMemoryPoolEnd =
+    game_globals::sound_memory_pool_end;  // u32: first address past the pool
+constexpr u32 kUnreadMemoryPoolSize =
+    game_globals::sound_unread_memory_pool_size;  // s32, written only
+constexpr u32 kPoolHeadBlock =
+    game_globals::sound_pool_head_block;  // the first 16-byte boundary of the pool
+constexpr u32 kPoolLimit = game_globals::sound_pool_limit;
 constexpr u32 kPoolWindow = kPoolLimit - kPoolHeadBlock;  // 25,328 bytes
 
 // The sound memory map and the console library's own allocation table.
-constexpr u32 kSpuMemoryMap = 0x8006F9FC;  // SpuMemBlock[12]
+constexpr u32 kSpuMemoryMap = game_globals::sound_spu_memory_map;  // SpuMemBlock[12]
 constexpr u32 kSpuMemoryMapEntries = 12;
-constexpr u32 kSpuMallocTable = 0x8006FAC8;  // u8[40]: five (address, size) records
+constexpr u32 kSpuMallocTable =
+    game_globals::sound_spu_malloc_table;  // u8[40]: five (address, size) records
 constexpr u32 kSoundMemorySize = 0x80000;
 constexpr u32 kPermanentBlockSize = 0x1010;
 constexpr u32 kReserveAddress = 0x10000;  // freed by the first error signal
 constexpr u32 kReserveSize = 0x2000;
 
 // The transfer queue.
-constexpr u32 kTransferRingWriteIndex = 0x800594F4;  // u16: the entry written last
-constexpr u32 kTransferRingReadIndex = 0x80059510;   // u16: the entry started last
+constexpr u32 kTransferRingWriteIndex =
+    game_globals::sound_transfer_ring_write_index;  // u16: the entry written last
+constexpr u32 kTransferRingReadIndex =
+    game_globals::sound_transfer_ring_read_index;  // u16: the entry started last
 constexpr u32 kTransferRingEntries = 8;
 constexpr u32 kTransferRingSize = 160;
-constexpr u32 kSpuIrqHook = 0x8005950C;               // console code address, or 0
-constexpr u32 kUnreadSpuIrqCount = 0x80059514;        // s32, written only
-constexpr u32 kWaveBankStreamAddress = 0x80059584;    // s32: where the next part goes
-constexpr u32 kWaveBankStreamBytesLeft = 0x80059588;  // s32
+constexpr u32 kSpuIrqHook = game_globals::sound_spu_irq_hook;  // console code address, or 0
+constexpr u32 kUnreadSpuIrqCount = game_globals::sound_unread_spu_irq_count;  // s32, written only
+constexpr u32 kWaveBankStreamAddress =
+    game_globals::sound_wave_bank_stream_address;  // s32: where the next part goes
+constexpr u32 kWaveBankStreamBytesLeft = game_globals::sound_wave_bank_stream_bytes_left;  // s32
 constexpr u16 kInHandler = 0x0004;     // inside the transfer completion or the sound interrupt
 constexpr u16 kTransferBusy = 0x0010;  // a transfer is in flight
 constexpr u32 kSyncWait = 0x10;        // `sound_sync_transfer`: wait instead of asking

@@ -2,7 +2,6 @@
 // carved from the packet queue and linked into one ordering-table entry, the cut variants that
 // keep what lies on one side of a height, the view matrix with the battle camera's report, and
 // the presentation records the host renderer replays.
-#include "battle/battle.h"
 #include "gte/gte.h"
 #include "hooks/scene.h"
 #include "runtime/imports.h"
@@ -82,15 +81,7 @@ constexpr u32 kTransformWords = 13;
 constexpr u32 kVariantCutBelow = 1;
 constexpr u32 kVariantCutAbove = 2;
 
-// The battle camera and what its report reads.
-constexpr u32 kBattleCameraViewMatrix = battle::kCameraMatrix;
-constexpr u32 kBattleCameraViewTarget = battle::kCameraViewTarget;
-constexpr u32 kBattleSlots = battle::area_field(__builtin_offsetof(BattleArea, slots));
-constexpr u32 kBattleSlotBytes = sizeof(BattleSlot);  // byte 3 hidden
-constexpr u32 kBattleSlotCount = battle::kSlotCount;
-constexpr u32 kBattleSprites = battle::area_field(__builtin_offsetof(BattleArea, sprites));
-constexpr u32 kBattleTurnsActive = battle::kTurnsActive;
-constexpr u32 kBattleSceneData = battle::kSceneData;
+// What the battle camera's report reads of the scene.
 constexpr u32 kSceneFirstPoint = 1148;
 constexpr u32 kSceneSecondPoint = 1154;
 constexpr u32 kKindCombatant = 9;

@@ -1,6 +1,5 @@
 // Sprite movement: the velocity of a direction and ground speed, one step scaled by the rate,
 // the fall with its landing and rebound, and the ground direction between two points.
-#include "battle/sprites/sprites.h"
 #include "runtime/arithmetic.h"
 #include "runtime/memory.h"
 #include "runtime/not_yet_built.h"

@@ -2,11 +2,11 @@
 // its parent, its partner, the camera or the battle scene; installing a 3-D model in its
 // renderer; tinting that model's packets after a colour change; and loading an image list into
 // video memory at the sprite's texture position.
-#include "battle/global_addresses.h"
 #include "models/models.h"
 #include "runtime/arithmetic.h"
 #include "runtime/memory.h"
 #include "runtime/runtime.h"
+#include "sprite/global_addresses.h"
 #include "sprite/sprite.h"
 #include "system/clib.h"
 #include "system/geometry.h"
@@ -17,14 +17,13 @@ namespace {
 using namespace sprite;
 
 constexpr u32 kPointCode = 0x80, kTargetCode = 0x40, kSubCodeMask = 0x3F;
-constexpr u32 kBattleSlots = game_globals::battle_area + 4;
-constexpr u32 kBattleSlotBytes = 28, kSlotX = 10, kSlotZ = 12;
+constexpr u32 kSlotX = 10, kSlotZ = 12;
 constexpr u32 kEventTargetCount = 11;
 constexpr u32 kLinkFlag30 = 1u << 30, kLinkWord = 20;
 constexpr u16 kModelOwnerTag = 5;
 constexpr u32 kImageListBlock = 8192;
 // The record whose word at offset 4 command 0xF7 clears (its address held at this word).
-constexpr u32 kRecordHolder = 0x80000010;
+constexpr u32 kRecordHolder = game_globals::sprite_record_holder;
 
 struct Point {
   s32 x = 0, y = 0, z = 0;

@@ -2,7 +2,6 @@
 // when it runs out commands run until one shows the next frame or otherwise ends the step. The
 // 16-byte script stack is bounded here: a push onto a full stack is dropped and a pop from an
 // empty one reads 0, so no script writes outside the stack's bytes.
-#include "battle/sprites/sprites.h"
 #include "dispatch/dispatchers.h"
 #include "runtime/memory.h"
 #include "runtime/not_yet_built.h"

@@ -4,8 +4,11 @@
 // memory, which the fold leaves where it is.
 #pragma once
 
+#include "battle/global_addresses.h"
+#include "mode/global_addresses.h"
 #include "runtime/memory.h"
 #include "runtime/types.h"
+#include "sprite/global_addresses.h"
 #include "system/task.h"
 
 // A sprite (180 bytes). Positions and speeds are 16.16; `speed_y` grows downward.
@@ -202,20 +205,22 @@ constexpr u32 kStackEmpty = 16;
 constexpr s16 kUnitScale = 4096;
 
 // Globals in console RAM.
-constexpr u32 kPendingList = 0x80059190;            // Sprite*
-constexpr u32 kFrameSkip = 0x80059198;              // s32, -1 freezes every script
-constexpr u32 kScriptSoundBank = 0x8005919C;        // SpriteVoice*
-constexpr u32 kDefaultScale = 0x800591A8;           // s32
-constexpr u32 kInBattle = 0x800591AD;               // u8
-constexpr u32 kInWorldmap = 0x800591AE;             // u8
-constexpr u32 kBattleModuleLoaded = 0x800591B0;     // u8
-constexpr u32 kSingleActionDone = 0x800591B1;       // u8
-constexpr u32 kRequestedBattleModule = 0x800591B3;  // u8
-constexpr u32 kSingleActionRequest = 0x800591B4;    // u16, 0 for none
-constexpr u32 kPaletteBank = 0x800591B8;            // s32
-constexpr u32 kEffectSource = 0x8005A474;           // SpriteImage shared by effects
-constexpr u32 kSharedSource = 0x8006BE10;           // SpriteImage of the shared children
-constexpr u32 kCommandLengths = 0x8004FCC0;         // u8[128], entry = opcode - 0x80
+constexpr u32 kPendingList = game_globals::sprite_pending_list;  // Sprite*
+constexpr u32 kFrameSkip = game_globals::sprite_frame_skip;      // s32, -1 freezes every script
+constexpr u32 kScriptSoundBank = game_globals::sprite_script_sound_bank;        // SpriteVoice*
+constexpr u32 kDefaultScale = game_globals::sprite_default_scale;               // s32
+constexpr u32 kInBattle = game_globals::sprite_in_battle;                       // u8
+constexpr u32 kInWorldmap = game_globals::sprite_in_worldmap;                   // u8
+constexpr u32 kBattleModuleLoaded = game_globals::sprite_battle_module_loaded;  // u8
+constexpr u32 kSingleActionDone = game_globals::sprite_single_action_done;      // u8
+constexpr u32 kRequestedBattleModule = game_globals::sprite_requested_battle_module;  // u8
+constexpr u32 kSingleActionRequest = game_globals::sprite_single_action_request;  // u16, 0 for none
+constexpr u32 kPaletteBank = game_globals::sprite_palette_bank;                   // s32
+constexpr u32 kEffectSource = game_globals::sprite_effect_source;  // SpriteImage shared by effects
+constexpr u32 kSharedSource =
+    game_globals::sprite_shared_source;  // SpriteImage of the shared children
+constexpr u32 kCommandLengths =
+    game_globals::sprite_command_lengths;  // u8[128], entry = opcode - 0x80
 
 // The host's alternative view of one sprite (module memory).
 constexpr u32 kAlternativeActive = 0x70B00000;
@@ -226,14 +231,14 @@ constexpr u32 kAlternativeSprite = 0x70B0000C;
 constexpr u32 kBattleTextureWord = 768 | 256u << 16;
 
 // The packet queues, their uploads and deferred frees (console RAM).
-constexpr u32 kQueueIndex = 0x800592F8;        // s32, the queue in use
-constexpr u32 kQueueSize = 0x800592FC;         // s32, bytes per queue
-constexpr u32 kQueueFreeLists = 0x80059300;    // SpriteQueueEntry*[2]
-constexpr u32 kQueueStarts = 0x800594B4;       // two queue starts
-constexpr u32 kQueueUploadLists = 0x800594C4;  // ImageUpload*[2]
-constexpr u32 kQueueBlockStart = 0x80059524;
-constexpr u32 kQueueBlockEnd = 0x80059534;
-constexpr u32 kQueueNextFree = 0x80059580;  // 0 = no queue
+constexpr u32 kQueueIndex = game_globals::sprite_queue_index;               // s32, the queue in use
+constexpr u32 kQueueSize = game_globals::sprite_queue_size;                 // s32, bytes per queue
+constexpr u32 kQueueFreeLists = game_globals::sprite_queue_free_lists;      // SpriteQueueEntry*[2]
+constexpr u32 kQueueStarts = game_globals::sprite_queue_starts;             // two queue starts
+constexpr u32 kQueueUploadLists = game_globals::sprite_queue_upload_lists;  // ImageUpload*[2]
+constexpr u32 kQueueBlockStart = game_globals::sprite_queue_block_start;
+constexpr u32 kQueueBlockEnd = game_globals::sprite_queue_block_end;
+constexpr u32 kQueueNextFree = game_globals::sprite_queue_next_free;  // 0 = no queue
 constexpr u32 kPrimitiveBytes = 40;
 constexpr u32 kUploadBytes = 16;
 constexpr u32 kFreeEntryBytes = 8;
@@ -243,17 +248,17 @@ constexpr u32 kAlternativeUploadCount = 0x70B04498;
 constexpr u32 kAlternativeUploadMax = 65;
 
 // Frame building: the shared texture area's cursor and the fixed cell pages.
-constexpr u32 kTextureAreaRow = 0x80059194;     // s16, 0 to 2
-constexpr u32 kTextureAreaColumn = 0x80059196;  // s16, 0 to 64
-constexpr u32 kCellPagePositions = 0x8004FAB8;  // TexturePosition[8]
+constexpr u32 kTextureAreaRow = game_globals::sprite_texture_area_row;        // s16, 0 to 2
+constexpr u32 kTextureAreaColumn = game_globals::sprite_texture_area_column;  // s16, 0 to 64
+constexpr u32 kCellPagePositions = game_globals::sprite_cell_page_positions;  // TexturePosition[8]
 constexpr u32 kAlternativePartSlots = 63;       // the scratch sprite's part buffer
 
 // Drawing.
-constexpr u32 kViewMatrix = 0x8004FBB8;     // MATRIX
-constexpr u32 kQuadCorners = 0x8004FB98;    // SVECTOR[4]
-constexpr u32 kShadowCorners = 0x8004FAD8;  // SVECTOR[4]
-constexpr u32 kGroupMasks = 0x8004FAF8;     // u16[16], game data
-constexpr u32 kSpriteOt = 0x8005956C;       // s32, base of the 4096-entry table
+constexpr u32 kViewMatrix = game_globals::sprite_view_matrix;        // MATRIX
+constexpr u32 kQuadCorners = game_globals::sprite_quad_corners;      // SVECTOR[4]
+constexpr u32 kShadowCorners = game_globals::sprite_shadow_corners;  // SVECTOR[4]
+constexpr u32 kGroupMasks = game_globals::sprite_group_masks;        // u16[16], game data
+constexpr u32 kSpriteOt = game_globals::sprite_ot;  // s32, base of the 4096-entry table
 constexpr u32 kSpriteOtEntries = 4096;
 
 // `render` bits.
@@ -319,29 +324,44 @@ constexpr u32 kFullRendererBytes = 84;
 constexpr u32 kTaskUpdate = 0x80022DF4;
 constexpr u32 kTaskUpdateCounted = 0x80022E8C;
 constexpr u32 kTaskDestroy = 0x80022EB8;
-constexpr u32 kDrawCallbacks = 0x8004FD40;   // code addresses [16], game data
-constexpr u32 kCountedUpdates = 0x800592EC;  // s32, kind-7 updates
-constexpr u32 kCameraEye = 0x8006F99C;       // VECTOR
-constexpr u32 kCameraLookAt = 0x8006F9AC;    // VECTOR
-constexpr u32 kBattleSpritesPaused = 0x800C3664;  // u8
+constexpr u32 kDrawCallbacks =
+    game_globals::sprite_draw_callbacks;  // code addresses [16], game data
+constexpr u32 kCountedUpdates = game_globals::sprite_counted_updates;  // s32, kind-7 updates
+constexpr u32 kCameraEye = game_globals::sprite_camera_eye;            // VECTOR
+constexpr u32 kCameraLookAt = game_globals::sprite_camera_look_at;     // VECTOR
+constexpr u32 kBattleSpritesPaused = game_globals::sprite_battle_sprites_paused;  // u8
 constexpr u32 kLinkChild = 1u << 29;  // task.link: made by sprite_create_child
 
+// What the sprite routines read of the battle's state: its slots (a byte 3 hides the slot) and
+// sprites, whether turns run, the scene data and the camera. The battle checks these against its
+// records (battle/sprites/interpreter.cc).
+constexpr u32 kBattleSlots = game_globals::battle_area + 4;
+constexpr u32 kBattleSlotBytes = 28;
+constexpr u32 kBattleSlotCount = 11;
+constexpr u32 kBattleSprites = game_globals::battle_area + 35980;
+constexpr u32 kBattleTurnsActive = game_globals::battle_turns_active;
+constexpr u32 kBattleSceneData = game_globals::mode_battle_scene_data;  // u8*
+constexpr u32 kBattleCameraViewMatrix = game_globals::battle_camera + 32;
+constexpr u32 kBattleCameraViewTarget = game_globals::battle_camera_view_target;
+
 // Sprite task drawing.
-constexpr u32 kLightColorMatrix = 0x8004FD80;      // MATRIX, column 0 written per sprite
-constexpr u32 kLightDirectionMatrix = 0x8004FDA0;  // MATRIX, game data
+constexpr u32 kLightColorMatrix =
+    game_globals::sprite_light_color_matrix;  // MATRIX, column 0 written per sprite
+constexpr u32 kLightDirectionMatrix =
+    game_globals::sprite_light_direction_matrix;  // MATRIX, game data
 constexpr u32 kFarIndex = 4095;
 constexpr u32 kTmdFarIndex = 4076;
 
 // Sprite sheets and screen uploads.
-constexpr u32 kSheetCorners = 0x8004FDC0;    // SVECTOR[4]
-constexpr u32 kLoadImageRect = 0x800592F0;   // RECT*
-constexpr u32 kLoadImagePixels = 0x800592F4;  // pixels of that upload
-constexpr u32 kPauseImage = 0x8004FBD8;      // LZSS-packed image list, game data
+constexpr u32 kSheetCorners = game_globals::sprite_sheet_corners;         // SVECTOR[4]
+constexpr u32 kLoadImageRect = game_globals::sprite_load_image_rect;      // RECT*
+constexpr u32 kLoadImagePixels = game_globals::sprite_load_image_pixels;  // pixels of that upload
+constexpr u32 kPauseImage = game_globals::sprite_pause_image;  // LZSS-packed image list, game data
 
 // Script commands: the image list loaded last and where it went, and the colour offsets that
 // a model sprite's renderer keeps after its packet buffers and model (half-words at 56 to 60).
-constexpr u32 kImageList = 0x800592E4;
-constexpr u32 kImageListPosition = 0x800592E8;  // DVECTOR
+constexpr u32 kImageList = game_globals::sprite_image_list;
+constexpr u32 kImageListPosition = game_globals::sprite_image_list_position;  // DVECTOR
 constexpr u32 kModelColourOffsets = 56;
 constexpr u32 kKindTintedModel = 15;
 
@@ -578,4 +598,12 @@ u32 sprite_stack_pop_three_bytes(u32 sprite);
 // names the sprite to the host as the source of the two sound commands' effects.
 void sprite_vm_run_generic_command(u32 sprite, u8 opcode, u32 operand);
 void qel_original_sprite_vm_run_generic_command(u32 sprite, u8 opcode, u32 operand);
+
+// The battle's routines the sprite routines call, built in game/battle: the battle interpreter
+// of the script machine, the ground under a battle sprite, the camera's sprite list and the TMD
+// object drawer.
+void battle_sprite_vm_run(u32 sprite);
+void battle_sprite_update_ground(u32 sprite);
+void battle_camera_register_sprite(u32 task);
+void battle_tmd_draw_object(u32 object, u32 packets, u32 ot, s32 depth_offset, s32 blend);
 }

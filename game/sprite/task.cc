@@ -1,14 +1,14 @@
 // Sprite tasks: a sprite in one heap block with its main-list and draw-list nodes and the storage
 // its render kind needs, made alone or as a child of another sprite, set up by kind, updated by
 // its script and movement once a frame, and destroyed with its children's links.
+#include "system/task.h"
+
 #include "dispatch/dispatchers.h"
 #include "runtime/memory.h"
-#include "battle/scene/scene.h"
 #include "runtime/not_yet_built.h"
 #include "runtime/runtime.h"
 #include "sprite/sprite.h"
 #include "system/system.h"
-#include "system/task.h"
 
 namespace {
 

@@ -3,7 +3,6 @@
 // model drawer, and one-pixel and sized tiles of their own from the sprite packet area. Each
 // loads the geometry coprocessor for its sprite, projects it and records its ordering-table
 // index in the sprite's `depth`.
-#include "battle/objects/objects.h"
 #include "gte/gte.h"
 #include "models/models.h"
 #include "runtime/memory.h"

@@ -2,27 +2,29 @@
 // inside it, and the soft reset that leads back to it. Globals at their console addresses.
 #pragma once
 
+#include "mode/global_addresses.h"
 #include "runtime/types.h"
 #include "system/cd.h"
+#include "system/global_addresses.h"
 
 namespace boot {
 // The boot executable's uninitialised data, zeroed at every boot.
-constexpr u32 kUninitialisedStart = 0x800592BC;
+constexpr u32 kUninitialisedStart = game_globals::mode_overlay_block;
 constexpr u32 kUninitialisedWords = 0x5A0D;
 
 // The first word of the executable's data says where the disc's file tables come from.
-constexpr u32 kTablesWord = 0x80010000;
+constexpr u32 kTablesWord = game_globals::mode_executable_first_word;
 constexpr u32 kTablesOnDisc = 0;
 constexpr u32 kTablesPresent = 0xFFFFFFFF;
-constexpr u32 kFileIndexLoad = 0x80010004;
+constexpr u32 kFileIndexLoad = game_globals::system_file_index_load;
 constexpr u32 kFileIndexSector = 24;
 constexpr u32 kFileIndexBytes = 0x8000;
-constexpr u32 kDirectoryTableLoad = 0x80018004;
+constexpr u32 kDirectoryTableLoad = game_globals::system_directory_table_load;
 constexpr u32 kDirectoryTableSector = 40;
 constexpr u32 kDirectoryTableBytes = 122;
 
-constexpr u32 kPadBuffer1 = 0x8006261E;
-constexpr u32 kLogo = 0x8004EABC;  // LZSS-packed
+constexpr u32 kPadBuffer1 = game_globals::system_pad_buffer1;
+constexpr u32 kLogo = game_globals::system_logo;  // LZSS-packed
 constexpr u32 kLogoClutOffset = 20;
 constexpr u32 kLogoPixelsOffset = 64;
 
@@ -49,7 +51,7 @@ constexpr u32 kHostFileModeBreak = 257;
 
 // The CD library and CD file system state boot and the soft reset set.
 namespace cd {
-constexpr u32 kCommandResult = 0x80059F1C;  // 8 bytes
+constexpr u32 kCommandResult = game_globals::system_command_result;  // 8 bytes
 
 constexpr u8 kDoubleSpeedRaw = 0xA0;
 constexpr u8 kSyncComplete = 2;

@@ -4,10 +4,11 @@
 #include "runtime/imports.h"
 #include "runtime/memory.h"
 #include "runtime/not_yet_built.h"
-#include "system/cd.h"
 #include "runtime/runtime.h"
 #include "sound/sound.h"
 #include "system/boot.h"
+#include "system/cd.h"
+#include "system/global_addresses.h"
 #include "system/gpu.h"
 #include "system/pad.h"
 #include "system/sdk.h"
@@ -17,7 +18,7 @@ namespace {
 
 constexpr u32 kVoices = 24;
 constexpr u32 kKeyOff = 0x18C;
-constexpr u32 kLibraryStarted = 0x80058E04;
+constexpr u32 kLibraryStarted = game_globals::system_library_started;
 constexpr u32 kSoundChannel = 4;
 
 void stop_disc() {

@@ -1,38 +1,40 @@
 // The CD library and the game's CD file system, with their console globals in one place.
 #pragma once
 
+#include "movie/global_addresses.h"
 #include "runtime/memory.h"
 #include "runtime/types.h"
+#include "system/global_addresses.h"
 
 namespace cd {
 // The CD library's state in console RAM.
-constexpr u32 kSyncCallback = 0x800564A8;
-constexpr u32 kReadyCallback = 0x800564AC;
-constexpr u32 kLastStatus = 0x800564B8;
-constexpr u32 kLastResponse1 = 0x800564BC;
-constexpr u32 kShellOpenCount = 0x800564C0;
-constexpr u32 kLastPosition = 0x800564C4;    // 4 bytes
-constexpr u32 kLastMode = 0x800564C8;        // u8
-constexpr u32 kCurrentCommand = 0x800564C9;  // u8
-constexpr u32 kReadCallback = 0x80056844;
-constexpr u32 kInitCleared = 0x80056878;
-constexpr u32 kSyncStatus = 0x80056788;     // u8
-constexpr u32 kReadyStatus = 0x80056789;    // u8
-constexpr u32 kDataEnd = 0x8005678A;        // u8
-constexpr u32 kSyncResult = 0x8005A210;     // 8 bytes
-constexpr u32 kReadyResult = 0x8005A218;    // 8 bytes
-constexpr u32 kDataEndResult = 0x8005A220;  // 8 bytes
-constexpr u32 kTimeoutDeadline = 0x8005A228;
-constexpr u32 kTimeoutPollCount = 0x8005A22C;
-constexpr u32 kTimeoutName = 0x8005A230;
-constexpr u32 kStreamHeaderless = 0x8005A470;
+constexpr u32 kSyncCallback = game_globals::cd_sync_callback;
+constexpr u32 kReadyCallback = game_globals::cd_ready_callback;
+constexpr u32 kLastStatus = game_globals::cd_last_status;
+constexpr u32 kLastResponse1 = game_globals::cd_last_response1;
+constexpr u32 kShellOpenCount = game_globals::cd_shell_open_count;
+constexpr u32 kLastPosition = game_globals::cd_last_position;      // 4 bytes
+constexpr u32 kLastMode = game_globals::cd_last_mode;              // u8
+constexpr u32 kCurrentCommand = game_globals::cd_current_command;  // u8
+constexpr u32 kReadCallback = game_globals::cd_read_callback;
+constexpr u32 kInitCleared = game_globals::cd_init_cleared;
+constexpr u32 kSyncStatus = game_globals::cd_sync_status;         // u8
+constexpr u32 kReadyStatus = game_globals::cd_ready_status;       // u8
+constexpr u32 kDataEnd = game_globals::cd_data_end;               // u8
+constexpr u32 kSyncResult = game_globals::cd_sync_result;         // 8 bytes
+constexpr u32 kReadyResult = game_globals::cd_ready_result;       // 8 bytes
+constexpr u32 kDataEndResult = game_globals::cd_data_end_result;  // 8 bytes
+constexpr u32 kTimeoutDeadline = game_globals::cd_timeout_deadline;
+constexpr u32 kTimeoutPollCount = game_globals::cd_timeout_poll_count;
+constexpr u32 kTimeoutName = game_globals::cd_timeout_name;
+constexpr u32 kStreamHeaderless = game_globals::cd_stream_headerless;
 
 // Per-command tables of the executable image, one word per command code.
-constexpr u32 kPositionFirst = 0x80056420;
-constexpr u32 kHasSecondResponse = 0x80056570;
-constexpr u32 kClearsReady = 0x800565F0;
-constexpr u32 kChecksStatus = 0x80056670;
-constexpr u32 kParameterCount = 0x800566F0;
+constexpr u32 kPositionFirst = game_globals::cd_position_first;
+constexpr u32 kHasSecondResponse = game_globals::cd_has_second_response;
+constexpr u32 kClearsReady = game_globals::cd_clears_ready;
+constexpr u32 kChecksStatus = game_globals::cd_checks_status;
+constexpr u32 kParameterCount = game_globals::cd_parameter_count;
 
 // Drive commands.
 enum Command : u32 {
@@ -83,77 +85,78 @@ constexpr u32 kCdInterrupt = 2;
 constexpr u32 kCdChannel = 3;
 
 // The game's file table and directories.
-constexpr u32 kFileIndex = 0x8004FDF0;
-constexpr u32 kDirectoryTable = 0x8004FDF4;
-constexpr u32 kSelectedDirectory = 0x8004FE14;
-constexpr u32 kReadingDirectory = 0x8004FE18;
-constexpr u32 kPcFileNames = 0x8004FE48;
-constexpr u32 kPcFileDescriptor = 0x8004FE4C;
+constexpr u32 kFileIndex = game_globals::cd_file_index;
+constexpr u32 kDirectoryTable = game_globals::cd_directory_table;
+constexpr u32 kSelectedDirectory = game_globals::cd_selected_directory;
+constexpr u32 kReadingDirectory = game_globals::cd_reading_directory;
+constexpr u32 kPcFileNames = game_globals::cd_pc_file_names;
+constexpr u32 kPcFileDescriptor = game_globals::cd_pc_file_descriptor;
 
 // Read state.
-constexpr u32 kMaxListGapSectors = 0x8004FDE0;
-constexpr u32 kFileOutOfOrderCount = 0x8004FDE4;
-constexpr u32 kListOutOfOrderCount = 0x8004FDE8;
-constexpr u32 kReadBytesLeft = 0x8004FDF8;
-constexpr u32 kPendingReadCount = 0x8004FDFC;
-constexpr u32 kRemainingListFileCount = 0x8004FE00;
-constexpr u32 kNextSector = 0x8004FE04;
-constexpr u32 kReadDestination = 0x8004FE08;
-constexpr u32 kCurrentFileList = 0x8004FE0C;
-constexpr u32 kReadCursor = 0x8004FE10;
-constexpr u32 kCommandState = 0x8004FE1C;
-constexpr u32 kRetryReason = 0x8004FE20;
-constexpr u32 kStopRequested = 0x8004FE34;
-constexpr u32 kReadMode = 0x8004FE38;
-constexpr u32 kListSkippingGap = 0x8004FE3C;
-constexpr u32 kSectorBuffer = 0x800596F8;  // 2,048 bytes
-constexpr u32 kSectorHeader = 0x80059EF8;  // 3 words
-constexpr u32 kSavedReadyCallback = 0x80059F08;
-constexpr u32 kFileBeingRead = 0x80059F0C;
-constexpr u32 kSetlocParameter = 0x80059F10;
-constexpr u32 kSetmodeParameter = 0x80059F18;
-constexpr u32 kErrorCount = 0x8005A4DC;
+constexpr u32 kMaxListGapSectors = game_globals::cd_max_list_gap_sectors;
+constexpr u32 kFileOutOfOrderCount = game_globals::cd_file_out_of_order_count;
+constexpr u32 kListOutOfOrderCount = game_globals::cd_list_out_of_order_count;
+constexpr u32 kReadBytesLeft = game_globals::cd_read_bytes_left;
+constexpr u32 kPendingReadCount = game_globals::cd_pending_read_count;
+constexpr u32 kRemainingListFileCount = game_globals::cd_remaining_list_file_count;
+constexpr u32 kNextSector = game_globals::cd_next_sector;
+constexpr u32 kReadDestination = game_globals::cd_read_destination;
+constexpr u32 kCurrentFileList = game_globals::cd_current_file_list;
+constexpr u32 kReadCursor = game_globals::cd_read_cursor;
+constexpr u32 kCommandState = game_globals::cd_command_state;
+constexpr u32 kRetryReason = game_globals::cd_retry_reason;
+constexpr u32 kStopRequested = game_globals::cd_stop_requested;
+constexpr u32 kReadMode = game_globals::cd_read_mode;
+constexpr u32 kListSkippingGap = game_globals::cd_list_skipping_gap;
+constexpr u32 kSectorBuffer = game_globals::cd_sector_buffer;  // 2,048 bytes
+constexpr u32 kSectorHeader = game_globals::cd_sector_header;  // 3 words
+constexpr u32 kSavedReadyCallback = game_globals::cd_saved_ready_callback;
+constexpr u32 kFileBeingRead = game_globals::cd_file_being_read;
+constexpr u32 kSetlocParameter = game_globals::cd_setloc_parameter;
+constexpr u32 kSetmodeParameter = game_globals::cd_setmode_parameter;
+constexpr u32 kErrorCount = game_globals::cd_error_count;
 
 // Read statistics.
-constexpr u32 kStatSetlocCount = 0x8005A488;
-constexpr u32 kStatCommandOkCount = 0x8005A48C;
-constexpr u32 kStatCommandFailCount = 0x8005A490;
-constexpr u32 kStatRetrySetlocCount = 0x8005A494;
-constexpr u32 kStatRetryFailCount = 0x8005A498;
-constexpr u32 kStatErrorLimitCount = 0x8005A4A4;
-constexpr u32 kStatStopOkCount = 0x8005A4A8;
-constexpr u32 kStatStopFailCount = 0x8005A4B4;
+constexpr u32 kStatSetlocCount = game_globals::cd_stat_setloc_count;
+constexpr u32 kStatCommandOkCount = game_globals::cd_stat_command_ok_count;
+constexpr u32 kStatCommandFailCount = game_globals::cd_stat_command_fail_count;
+constexpr u32 kStatRetrySetlocCount = game_globals::cd_stat_retry_setloc_count;
+constexpr u32 kStatRetryFailCount = game_globals::cd_stat_retry_fail_count;
+constexpr u32 kStatErrorLimitCount = game_globals::cd_stat_error_limit_count;
+constexpr u32 kStatStopOkCount = game_globals::cd_stat_stop_ok_count;
+constexpr u32 kStatStopFailCount = game_globals::cd_stat_stop_fail_count;
 
 // The sector stream ring's globals.
-constexpr u32 kStreamNextChunkSequence = 0x8004FE24;     // u16
-constexpr u32 kStreamNextStoreSequence = 0x8004FE26;     // u16
-constexpr u32 kStreamNextCompleteSequence = 0x8004FE28;  // u16
-constexpr u32 kStreamSlots = 0x8004FE2C;
-constexpr u32 kStreamCurrentRing = 0x8004FE30;
-constexpr u32 kStreamSlotCount = 0x8004FE40;
-constexpr u32 kStreamOutOfOrderCount = 0x8004FDEC;
+constexpr u32 kStreamNextChunkSequence = game_globals::cd_stream_next_chunk_sequence;        // u16
+constexpr u32 kStreamNextStoreSequence = game_globals::cd_stream_next_store_sequence;        // u16
+constexpr u32 kStreamNextCompleteSequence = game_globals::cd_stream_next_complete_sequence;  // u16
+constexpr u32 kStreamSlots = game_globals::cd_stream_slots;
+constexpr u32 kStreamCurrentRing = game_globals::cd_stream_current_ring;
+constexpr u32 kStreamSlotCount = game_globals::cd_stream_slot_count;
+constexpr u32 kStreamOutOfOrderCount = game_globals::cd_stream_out_of_order_count;
 
 // The host-file movie frame being read into the ring.
-constexpr u32 kStreamFrameHeaders = 0x80059F54;
-constexpr u32 kStreamFramePayloads = 0x80059F58;
-constexpr u32 kStreamFrameSectorCount = 0x80059F5C;  // s16
-constexpr u32 kStreamFrameSectorIndex = 0x80059F60;  // s16
-constexpr u32 kStreamFrameNumber = 0x8005A4B8;       // u16
+constexpr u32 kStreamFrameHeaders = game_globals::cd_stream_frame_headers;
+constexpr u32 kStreamFramePayloads = game_globals::cd_stream_frame_payloads;
+constexpr u32 kStreamFrameSectorCount = game_globals::cd_stream_frame_sector_count;  // s16
+constexpr u32 kStreamFrameSectorIndex = game_globals::cd_stream_frame_sector_index;  // s16
+constexpr u32 kStreamFrameNumber = game_globals::cd_stream_frame_number;             // u16
 
 // The streamed image loader's state.
-constexpr u32 kStreamImagePcFileDescriptor = 0x80059F04;
-constexpr u32 kStreamImage1200Mode = 0x80059F24;   // s16
-constexpr u32 kStreamImage1200BaseX = 0x80059F28;  // u16
-constexpr u32 kStreamImage1200BaseY = 0x80059F2C;  // u16
-constexpr u32 kStreamImage1201Mode = 0x80059F30;   // s16
-constexpr u32 kStreamImage1201BaseX = 0x80059F34;  // u16
-constexpr u32 kStreamImage1201BaseY = 0x80059F38;  // u16
-constexpr u32 kStreamImageRemainingCount = 0x80059F3C;
-constexpr u32 kStreamImageStripX = 0x80059F40;        // s16
-constexpr u32 kStreamImageStripY = 0x80059F44;        // s16
-constexpr u32 kStreamImageStripWidth = 0x80059F48;    // s16
-constexpr u32 kStreamImageStripHeights = 0x80059F4C;  // s16 pointer
-constexpr u32 kStreamImageRemainingStripCount = 0x80059F50;
+constexpr u32 kStreamImagePcFileDescriptor = game_globals::cd_stream_image_pc_file_descriptor;
+constexpr u32 kStreamImage1200Mode = game_globals::cd_stream_image1200_mode;     // s16
+constexpr u32 kStreamImage1200BaseX = game_globals::cd_stream_image1200_base_x;  // u16
+constexpr u32 kStreamImage1200BaseY = game_globals::cd_stream_image1200_base_y;  // u16
+constexpr u32 kStreamImage1201Mode = game_globals::cd_stream_image1201_mode;     // s16
+constexpr u32 kStreamImage1201BaseX = game_globals::cd_stream_image1201_base_x;  // u16
+constexpr u32 kStreamImage1201BaseY = game_globals::cd_stream_image1201_base_y;  // u16
+constexpr u32 kStreamImageRemainingCount = game_globals::cd_stream_image_remaining_count;
+constexpr u32 kStreamImageStripX = game_globals::cd_stream_image_strip_x;          // s16
+constexpr u32 kStreamImageStripY = game_globals::cd_stream_image_strip_y;          // s16
+constexpr u32 kStreamImageStripWidth = game_globals::cd_stream_image_strip_width;  // s16
+constexpr u32 kStreamImageStripHeights =
+    game_globals::cd_stream_image_strip_heights;  // s16 pointer
+constexpr u32 kStreamImageRemainingStripCount = game_globals::cd_stream_image_remaining_strip_count;
 
 // A ring's layout: the slot count, the slot table, 32 spare bytes, then one buffer per slot.
 constexpr u32 kRingSlotTable = 4;
@@ -169,24 +172,24 @@ constexpr s32 kFlagStream = 0x100;
 constexpr s32 kFlagPrepareRing = 0x200;
 
 // Movie stream intake state in the movie overlay's data.
-constexpr u32 kStStatus = 0x801E8908;
-constexpr u32 kStCurrentHeader = 0x801E89B4;
-constexpr u32 kStCurrentFrame = 0x801E89B8;
-constexpr u32 kStSectorCount = 0x801E89BC;  // s16
-constexpr u32 kStCheckMdec = 0x801E89C4;
-constexpr u32 kStEndCallback = 0x801E89CC;
-constexpr u32 kStMdecBusySeen = 0x801E89D0;
-constexpr u32 kStNextChannel = 0x801E89D8;
-constexpr u32 kStStartFrame = 0x801E89DC;
-constexpr u32 kStChannel = 0x801E89E4;
-constexpr u32 kStTransferBusy = 0x801E89E8;
-constexpr u32 kStWriteIndex = 0x801E89F8;
-constexpr u32 kStFrameFirstSlot = 0x801E89FC;
-constexpr u32 kStEndFrame = 0x801E8A08;
-constexpr u32 kStResync = 0x801E8A0C;
-constexpr u32 kStPayloadAddress = 0x801E8A10;
-constexpr u32 kStRingHeaders = 0x801E8A14;
-constexpr u32 kStRingSlots = 0x801E8A18;
+constexpr u32 kStStatus = game_globals::cd_st_status;
+constexpr u32 kStCurrentHeader = game_globals::cd_st_current_header;
+constexpr u32 kStCurrentFrame = game_globals::movie_stream_frame;
+constexpr u32 kStSectorCount = game_globals::movie_stream_sector;  // s16
+constexpr u32 kStCheckMdec = game_globals::movie_stream_24bit;
+constexpr u32 kStEndCallback = game_globals::movie_sector_callback;
+constexpr u32 kStMdecBusySeen = game_globals::movie_sector_deferred;
+constexpr u32 kStNextChannel = game_globals::movie_stream_next_channel;
+constexpr u32 kStStartFrame = game_globals::movie_stream_start_frame;
+constexpr u32 kStChannel = game_globals::movie_stream_channel;
+constexpr u32 kStTransferBusy = game_globals::movie_sector_transfer_busy;
+constexpr u32 kStWriteIndex = game_globals::movie_write_slot;
+constexpr u32 kStFrameFirstSlot = game_globals::movie_frame_slot;
+constexpr u32 kStEndFrame = game_globals::movie_stream_end_frame;
+constexpr u32 kStResync = game_globals::movie_stream_start_pending;
+constexpr u32 kStPayloadAddress = game_globals::cd_st_payload_address;
+constexpr u32 kStRingHeaders = game_globals::movie_sector_ring;
+constexpr u32 kStRingSlots = game_globals::movie_sector_ring_size;
 
 // The kanji font window and the non-kanji range table (17 entries of row, first, last).
 constexpr u32 kFontBase = 0x1FC66000;

@@ -4,9 +4,10 @@
 #pragma once
 
 #include "runtime/types.h"
+#include "system/global_addresses.h"
 
 namespace clib {
-constexpr u32 kRandSeed = 0x8005A1FC;  // libc_rand_seed
+constexpr u32 kRandSeed = game_globals::system_rand_seed;  // libc_rand_seed
 }
 
 extern "C" {

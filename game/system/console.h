@@ -3,16 +3,19 @@
 #pragma once
 
 #include "runtime/types.h"
+#include "system/global_addresses.h"
 
 namespace console {
-constexpr u32 kCurrent = 0x80059394;        // Console*
-constexpr u32 kExternalBlock = 0x800593A0;  // block to use instead of allocating
-constexpr u32 kFontCluts = 0x80050598;      // u16[64]
-constexpr u32 kFontClutRect = 0x80059398;   // RECT
-constexpr u32 kCharOutput = 0x80050594;     // code address of the per-character routine
-constexpr u32 kPackedFont = 0x80050240;
-constexpr u32 kFormatDefaults = 0x8005A1CC;  // FormatSpec
-constexpr u32 kHeapReportOutput = 0x800592B8;
+constexpr u32 kCurrent = game_globals::console_current;  // Console*
+constexpr u32 kExternalBlock =
+    game_globals::console_external_block;                     // block to use instead of allocating
+constexpr u32 kFontCluts = game_globals::console_font_cluts;  // u16[64]
+constexpr u32 kFontClutRect = game_globals::console_font_clut_rect;  // RECT
+constexpr u32 kCharOutput =
+    game_globals::console_char_output;  // code address of the per-character routine
+constexpr u32 kPackedFont = game_globals::console_packed_font;
+constexpr u32 kFormatDefaults = game_globals::console_format_defaults;  // FormatSpec
+constexpr u32 kHeapReportOutput = game_globals::console_heap_report_output;
 constexpr u32 kPrintfAddress = 0x8003700C;
 constexpr u32 kDrawCharAddress = 0x800370DC;
 constexpr u32 kBlockClass = 50;

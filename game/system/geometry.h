@@ -4,16 +4,20 @@
 
 #include "gte/gte.h"
 #include "runtime/types.h"
+#include "system/global_addresses.h"
 
 namespace geometry {
 
 // Game globals and tables of the game's executable (read, never built here).
-constexpr u32 rcossin_tbl = 0x800523F0;        // 4096 words: sine low half, cosine high half
-constexpr u32 kMatrixStackDepth = 0x80056D2C;  // bytes, 0 to 640
-constexpr u32 kMatrixStack = 0x80056D30;       // 20 entries of control registers 0-7
-constexpr u32 kRootTable = 0x80056980;         // indexed by the mantissa 64..255
-constexpr u32 kInverseRootTable = 0x80056B14;  // indexed by the mantissa 64..255
-constexpr u32 kArctangentTable = 0x80057030;   // 1025 halfwords
+constexpr u32 rcossin_tbl =
+    game_globals::system_cossin_tbl;  // 4096 words: sine low half, cosine high half
+constexpr u32 kMatrixStackDepth = game_globals::system_matrix_stack_depth;  // bytes, 0 to 640
+constexpr u32 kMatrixStack =
+    game_globals::system_matrix_stack;                       // 20 entries of control registers 0-7
+constexpr u32 kRootTable = game_globals::system_root_table;  // indexed by the mantissa 64..255
+constexpr u32 kInverseRootTable =
+    game_globals::system_inverse_root_table;  // indexed by the mantissa 64..255
+constexpr u32 kArctangentTable = game_globals::system_arctangent_table;  // 1025 halfwords
 
 // Writes the fixed index tables of module data (translation registers and scalings). Inline,
 // so the module's start writes them without linking the library.

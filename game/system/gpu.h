@@ -4,45 +4,46 @@
 #pragma once
 
 #include "runtime/types.h"
+#include "system/global_addresses.h"
 
 namespace gpu {
 // Command queue.
-constexpr u32 kQueueEntries = 0x8006BE34;  // 64 GpuQueueEntry of 96 bytes
+constexpr u32 kQueueEntries = game_globals::gpu_queue_entries;  // 64 GpuQueueEntry of 96 bytes
 constexpr u32 kQueueEntrySize = 96;
 constexpr u32 kQueueLength = 64;
-constexpr u32 kQueueWrite = 0x800569D4;        // u32
-constexpr u32 kQueueRead = 0x800569D8;         // u32
-constexpr u32 kQueueEnabled = 0x800568D1;      // u8
-constexpr u32 kSyncPending = 0x800568D8;       // u32
-constexpr u32 kDrawSyncCallback = 0x800568DC;  // code address
-constexpr u32 kClearPacket = 0x8005A238;       // 13 words
-constexpr u32 kClearPacketTail = 0x8005A25C;
+constexpr u32 kQueueWrite = game_globals::gpu_queue_write;               // u32
+constexpr u32 kQueueRead = game_globals::gpu_queue_read;                 // u32
+constexpr u32 kQueueEnabled = game_globals::gpu_queue_enabled;           // u8
+constexpr u32 kSyncPending = game_globals::gpu_sync_pending;             // u32
+constexpr u32 kDrawSyncCallback = game_globals::gpu_draw_sync_callback;  // code address
+constexpr u32 kClearPacket = game_globals::gpu_clear_packet;             // 13 words
+constexpr u32 kClearPacketTail = game_globals::gpu_clear_packet_tail;
 
 // Reset, limits and the cached environments.
-constexpr u32 kGpuType = 0x800568D0;         // u8
-constexpr u32 kMaxWidth = 0x800568D4;        // s16
-constexpr u32 kMaxHeight = 0x800568D6;       // s16
-constexpr u32 kWidthLimits = 0x80056950;     // u32[5]
-constexpr u32 kHeightLimits = 0x80056964;    // u32[5]
-constexpr u32 kDrawEnv = 0x800568E0;         // DRAWENV
-constexpr u32 kDispEnv = 0x8005693C;         // DISPENV
-constexpr u32 kControlWords = 0x8005A27C;    // u8[256]
-constexpr u32 kVideoMode = 0x80058990;       // u32
-constexpr u32 kResetWord = 0x800568C8;       // u32
-constexpr u32 kCallbacksReset = 0x800578A4;  // u16 guard
+constexpr u32 kGpuType = game_globals::gpu_type;                    // u8
+constexpr u32 kMaxWidth = game_globals::gpu_max_width;              // s16
+constexpr u32 kMaxHeight = game_globals::gpu_max_height;            // s16
+constexpr u32 kWidthLimits = game_globals::gpu_width_limits;        // u32[5]
+constexpr u32 kHeightLimits = game_globals::gpu_height_limits;      // u32[5]
+constexpr u32 kDrawEnv = game_globals::gpu_draw_env;                // DRAWENV
+constexpr u32 kDispEnv = game_globals::gpu_disp_env;                // DISPENV
+constexpr u32 kControlWords = game_globals::gpu_control_words;      // u8[256]
+constexpr u32 kVideoMode = game_globals::gpu_video_mode;            // u32
+constexpr u32 kResetWord = game_globals::gpu_reset_word;            // u32
+constexpr u32 kCallbacksReset = game_globals::gpu_callbacks_reset;  // u16 guard
 
 // Images and ordering tables.
-constexpr u32 kOtEnd = 0x8005698C;
-constexpr u32 kMovePacket = 0x80056978;  // 5 words
+constexpr u32 kOtEnd = game_globals::gpu_ot_end;
+constexpr u32 kMovePacket = game_globals::gpu_move_packet;  // 5 words
 
 // Vertical sync.
-constexpr u32 kVsyncBaseCount = 0x80057848;   // s32
-constexpr u32 kVsyncBaseHcount = 0x80057844;  // u32
+constexpr u32 kVsyncBaseCount = game_globals::gpu_vsync_base_count;    // s32
+constexpr u32 kVsyncBaseHcount = game_globals::gpu_vsync_base_hcount;  // u32
 constexpr u32 kVsyncLastCount = 0x10000FB8;   // module data, s32
 
 // TIM reading and utilities.
-constexpr u32 kTimCursor = 0x8005A37C;
-constexpr u32 kRcossinTable = 0x800523F0;
+constexpr u32 kTimCursor = game_globals::gpu_tim_cursor;
+constexpr u32 kRcossinTable = game_globals::system_cossin_tbl;
 constexpr u32 kWideView = 0x70500004;
 constexpr u32 kRevealPass = 0x70A00000;
 

@@ -4,9 +4,12 @@
 #pragma once
 
 #include "runtime/types.h"
+#include "sound/global_addresses.h"
+#include "system/global_addresses.h"
 
 namespace sound {
-constexpr u32 kWindowPointer = 0x80058E08;  // holds the register window's address
+constexpr u32 kWindowPointer =
+    game_globals::system_window_pointer;  // holds the register window's address
 
 // Register offsets in the window.
 constexpr u32 kMainVolumeLeft = 0x180;
@@ -24,33 +27,39 @@ constexpr u32 kExtVolumeRight = 0x1B6;
 constexpr u32 kReverbRegisters = 0x1C0;
 
 // Library state.
-constexpr u32 kReverbWorkStartState = 0x800589B0;
-constexpr u32 kReverbType = 0x800589B8;
-constexpr u32 kReverbDepthLeft = 0x800589BC;   // s16
-constexpr u32 kReverbDepthRight = 0x800589BE;  // s16
-constexpr u32 kReverbDelay = 0x800589C0;
-constexpr u32 kReverbFeedback = 0x800589C4;
-constexpr u32 kTransferEvent = 0x8005899C;  // handle of the sound transfer event
-constexpr u32 kZeros = 0x80058A00;          // 1 KiB of zeros
-constexpr u32 kTransferStart = 0x80058E20;  // u16, 8-byte units
-constexpr u32 kTransferFlag = 0x80058E24;   // the transfer mode: 0 by DMA, else by register writes
-constexpr u32 kTransferWord = 0x80058E28;   // set to 0 with the mode by each driver transfer
-constexpr u32 kAlignmentMode = 0x80058E2C;  // non-zero: start addresses round up to the unit
-constexpr u32 kAddressShift = 0x80058E30;
-constexpr u32 kAddressUnit = 0x80058E34;
-constexpr u32 kAddressUnitMask = 0x80058E38;
-constexpr u32 kTransferCallback = 0x80058E40;
-constexpr u32 kIrqCallback = 0x80058E44;
-constexpr u32 kTransferDirection = 0x80058E58;
-constexpr u32 kTransferSource = 0x80058E5C;  // game memory address of the last transfer
-constexpr u32 kTransferBlocks = 0x80058E60;  // its count of 64-byte blocks
-constexpr u32 kAllocatorLimit = 0x80058E64;
-constexpr u32 kAllocatorCount = 0x80058E68;
-constexpr u32 kAllocatorTable = 0x80058E6C;
-constexpr u32 kReverbWorkTable = 0x80058E70;  // 10 words, 8-byte units
-constexpr u32 kReverbPresets = 0x80058EC0;    // 10 entries of 68 bytes
+constexpr u32 kReverbWorkStartState = game_globals::system_reverb_work_start_state;
+constexpr u32 kReverbType = game_globals::system_reverb_type;
+constexpr u32 kReverbDepthLeft = game_globals::sound_reverb_depth_left;    // s16
+constexpr u32 kReverbDepthRight = game_globals::sound_reverb_depth_right;  // s16
+constexpr u32 kReverbDelay = game_globals::system_reverb_delay;
+constexpr u32 kReverbFeedback = game_globals::system_reverb_feedback;
+constexpr u32 kTransferEvent =
+    game_globals::system_transfer_event;            // handle of the sound transfer event
+constexpr u32 kZeros = game_globals::system_zeros;  // 1 KiB of zeros
+constexpr u32 kTransferStart = game_globals::sound_transfer_start;  // u16, 8-byte units
+constexpr u32 kTransferFlag =
+    game_globals::system_transfer_flag;  // the transfer mode: 0 by DMA, else by register writes
+constexpr u32 kTransferWord =
+    game_globals::system_transfer_word;  // set to 0 with the mode by each driver transfer
+constexpr u32 kAlignmentMode =
+    game_globals::system_alignment_mode;  // non-zero: start addresses round up to the unit
+constexpr u32 kAddressShift = game_globals::system_address_shift;
+constexpr u32 kAddressUnit = game_globals::system_address_unit;
+constexpr u32 kAddressUnitMask = game_globals::system_address_unit_mask;
+constexpr u32 kTransferCallback = game_globals::system_transfer_callback;
+constexpr u32 kIrqCallback = game_globals::system_irq_callback;
+constexpr u32 kTransferDirection = game_globals::system_transfer_direction;
+constexpr u32 kTransferSource =
+    game_globals::system_transfer_source;  // game memory address of the last transfer
+constexpr u32 kTransferBlocks =
+    game_globals::system_transfer_blocks;  // its count of 64-byte blocks
+constexpr u32 kAllocatorLimit = game_globals::system_allocator_limit;
+constexpr u32 kAllocatorCount = game_globals::system_allocator_count;
+constexpr u32 kAllocatorTable = game_globals::system_allocator_table;
+constexpr u32 kReverbWorkTable = game_globals::system_reverb_work_table;  // 10 words, 8-byte units
+constexpr u32 kReverbPresets = game_globals::system_reverb_presets;       // 10 entries of 68 bytes
 constexpr u32 kReverbPresetSize = 68;
-constexpr u32 kCommonAttr = 0x8005A3C0;  // sound_volumes.attr
+constexpr u32 kCommonAttr = game_globals::sound_volumes;  // sound_volumes.attr
 
 constexpr u32 kSoundMemoryUnits = 0x10000;  // 512 KiB in 8-byte units
 }  // namespace sound
@@ -76,10 +85,10 @@ struct SpuCommonAttr {
 static_assert(sizeof(SpuCommonAttr) == 40);
 
 namespace movie_decoder {
-constexpr u32 kCallbackResetFlag = 0x800578A4;  // u16
-constexpr u32 kResetClearedWord = 0x80057848;
-constexpr u32 kTableBlock0 = 0x801D76E0;
-constexpr u32 kTableBlock1 = 0x801D7764;
+constexpr u32 kCallbackResetFlag = game_globals::gpu_callbacks_reset;  // u16
+constexpr u32 kResetClearedWord = game_globals::gpu_vsync_base_count;
+constexpr u32 kTableBlock0 = game_globals::system_table_block0;
+constexpr u32 kTableBlock1 = game_globals::system_table_block1;
 constexpr u32 kOutputChannel = 1;
 }  // namespace movie_decoder
 

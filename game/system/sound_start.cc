@@ -8,6 +8,7 @@
 #include "runtime/runtime.h"
 #include "sound/sound.h"
 #include "system/boot.h"
+#include "system/global_addresses.h"
 #include "system/sdk.h"
 #include "system/system.h"
 
@@ -17,18 +18,19 @@ using namespace sound;
 using namespace sound_driver;
 
 // Library cells beyond those of the other library calls.
-constexpr u32 kLibraryStarted = 0x80058E04;
-constexpr u32 kOnFlag = 0x80058E3C;
-constexpr u32 kInitialBlock = 0x80058E48;     // 16 bytes written to sound memory
-constexpr u32 kVoiceAttributes = 0x800589D0;  // u16[24]
-constexpr u32 kReverbState0 = 0x800589A0;
-constexpr u32 kReverbState1 = 0x800589A4;
-constexpr u32 kReverbOn = 0x800589A8;
-constexpr u32 kReverbLocked = 0x800589AC;
-constexpr u32 kReverbState2 = 0x800589C8;
-constexpr u32 kReverbState3 = 0x800589CC;
-constexpr u32 kLibraryWord = 0x80058E00;
-constexpr u32 kCommons = 0x8005A4C8;  // libspu_commons, u16[10]
+constexpr u32 kLibraryStarted = game_globals::system_library_started;
+constexpr u32 kOnFlag = game_globals::system_on_flag;
+constexpr u32 kInitialBlock =
+    game_globals::system_initial_block;  // 16 bytes written to sound memory
+constexpr u32 kVoiceAttributes = game_globals::system_voice_attributes;  // u16[24]
+constexpr u32 kReverbState0 = game_globals::system_reverb_state0;
+constexpr u32 kReverbState1 = game_globals::system_reverb_state1;
+constexpr u32 kReverbOn = game_globals::system_reverb_on;
+constexpr u32 kReverbLocked = game_globals::system_reverb_locked;
+constexpr u32 kReverbState2 = game_globals::system_reverb_state2;
+constexpr u32 kReverbState3 = game_globals::system_reverb_state3;
+constexpr u32 kLibraryWord = game_globals::system_library_word;
+constexpr u32 kCommons = game_globals::system_commons;  // libspu_commons, u16[10]
 
 constexpr u32 kPitch = 4;
 constexpr u32 kStartAddress = 6;

@@ -2,29 +2,32 @@
 #pragma once
 
 #include "runtime/types.h"
+#include "system/global_addresses.h"
 
 namespace heap {
 // Globals in console RAM.
-constexpr u32 kNextClass = 0x80059318;           // u16
-constexpr u32 kOwnerTag = 0x8005931C;            // u16
-constexpr u32 kFirstBlock = 0x80059320;          // pointer
-constexpr u32 kNeedsCoalescing = 0x8005932C;     // s32
-constexpr u32 kQuietFailures = 0x80059330;       // s32
-constexpr u32 kSymbolData = 0x80059334;          // pointer, always 0 here
-constexpr u32 kSymbolDataEnd = 0x80059338;       // pointer, always 0 here
-constexpr u32 kLastRequestSize = 0x8005933C;     // s32
-constexpr u32 kLastRequestCaller = 0x80059340;   // s32
-constexpr u32 kTagClassNameTables = 0x80059FA4;  // 10 pointers
-constexpr u32 kDelayedFrees = 0x80059FCC;        // 3 list heads, only the first used
-constexpr u32 kReportOutput = 0x800592B8;        // code address of the report's output routine
-constexpr u32 kReportFile = 0x80059348;          // s32 host file handle
-constexpr u32 kTagNames = 0x80050110;            // 12 string pointers, by owner tag
-constexpr u32 kClassNames = 0x80050140;          // 20 string pointers, by class - 32
+constexpr u32 kNextClass = game_globals::heap_next_class;               // u16
+constexpr u32 kOwnerTag = game_globals::heap_owner_tag;                 // u16
+constexpr u32 kFirstBlock = game_globals::heap_first_block;             // pointer
+constexpr u32 kNeedsCoalescing = game_globals::heap_needs_coalescing;   // s32
+constexpr u32 kQuietFailures = game_globals::heap_quiet_failures;       // s32
+constexpr u32 kSymbolData = game_globals::heap_symbol_data;             // pointer, always 0 here
+constexpr u32 kSymbolDataEnd = game_globals::heap_symbol_data_end;      // pointer, always 0 here
+constexpr u32 kLastRequestSize = game_globals::heap_last_request_size;  // s32
+constexpr u32 kLastRequestCaller = game_globals::heap_last_request_caller;     // s32
+constexpr u32 kTagClassNameTables = game_globals::heap_tag_class_name_tables;  // 10 pointers
+constexpr u32 kDelayedFrees =
+    game_globals::heap_delayed_frees;  // 3 list heads, only the first used
+constexpr u32 kReportOutput =
+    game_globals::console_heap_report_output;  // code address of the report's output routine
+constexpr u32 kReportFile = game_globals::heap_report_file;  // s32 host file handle
+constexpr u32 kTagNames = game_globals::heap_tag_names;      // 12 string pointers, by owner tag
+constexpr u32 kClassNames = game_globals::heap_class_names;  // 20 string pointers, by class - 32
 
 // The layout boot writes: one free block up to the end sentinel.
-constexpr u32 kBootFirstBlock = 0x8006FAF8;
-constexpr u32 kBootSentinel = 0x801FBFF8;
-constexpr u32 kBootEnd = 0x801FC000;
+constexpr u32 kBootFirstBlock = game_globals::heap_boot_first_block;
+constexpr u32 kBootSentinel = game_globals::heap_boot_sentinel;
+constexpr u32 kBootEnd = game_globals::heap_boot_end;
 
 // `info` fields.
 constexpr u32 kCallerMask = 0x1FFFFF;

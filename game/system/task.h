@@ -3,20 +3,22 @@
 #pragma once
 
 #include "runtime/types.h"
+#include "system/global_addresses.h"
 
 namespace task {
-constexpr u32 kMainList = 0x8005958C;
-constexpr u32 kDrawList = 0x80059594;
-constexpr u32 kMainCount = 0x80059188;          // s32
-constexpr u32 kDrawCount = 0x8005918C;          // s32
-constexpr u32 kActiveMainCount = 0x80059464;    // s32
-constexpr u32 kNewTasksActive = 0x800591AC;     // u8
-constexpr u32 kNextSerial = 0x80059184;         // u32
-constexpr u32 kNextNode = 0x80059590;           // Task pointer
-constexpr u32 kUnreadCurrentNode = 0x800594C0;  // Task pointer, written only
-constexpr u32 kAllocMode = 0x800591AF;          // u8, heap placement
-constexpr u32 kMainPauseTimer = 0x80059428;     // s32
-constexpr u32 kCatchUpFrameCount = 0x80059494;  // s16
+constexpr u32 kMainList = game_globals::task_main_list;
+constexpr u32 kDrawList = game_globals::task_draw_list;
+constexpr u32 kMainCount = game_globals::task_main_count;               // s32
+constexpr u32 kDrawCount = game_globals::task_draw_count;               // s32
+constexpr u32 kActiveMainCount = game_globals::task_active_main_count;  // s32
+constexpr u32 kNewTasksActive = game_globals::task_new_tasks_active;    // u8
+constexpr u32 kNextSerial = game_globals::task_next_serial;             // u32
+constexpr u32 kNextNode = game_globals::task_next_node;                 // Task pointer
+constexpr u32 kUnreadCurrentNode =
+    game_globals::task_unread_current_node;                           // Task pointer, written only
+constexpr u32 kAllocMode = game_globals::task_alloc_mode;             // u8, heap placement
+constexpr u32 kMainPauseTimer = game_globals::task_main_pause_timer;  // s32
+constexpr u32 kCatchUpFrameCount = game_globals::task_catch_up_frame_count;  // s16
 
 // Default routines, as console code addresses.
 constexpr u32 kUnlinkMainNode = 0x8001CD94;

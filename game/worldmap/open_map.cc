@@ -2,8 +2,9 @@
 // built, the party placed, the actor slots filled (or restored from the resume snapshot after a
 // battle) and the music started; and on leaving, the sound stopped, the snapshot written when
 // the map will be resumed, and everything the start made freed.
-#include "dispatch/routines.h"
 #include "dialogue/dialogue.h"
+#include "dispatch/routines.h"
+#include "field/global_addresses.h"
 #include "mode/mode.h"
 #include "runtime/runtime.h"
 #include "sound/sound.h"
@@ -21,7 +22,7 @@ using namespace worldmap;
 
 // The mode kernel's snapshot block, which the field shares; the world map's resume snapshot at
 // its start, each part at its offset.
-constexpr u32 kSnapshot = 0x8005A4E4;
+constexpr u32 kSnapshot = game_globals::field_area;
 constexpr u32 kSnapSlots = kSnapshot;
 constexpr u32 kSnapFollowTarget = kSnapshot + 8192;  // 12 written, 16 read
 constexpr u32 kSnapFollowHeading = kSnapshot + 8208;
@@ -40,7 +41,8 @@ constexpr u32 kSnapCamera = kSnapshot + 8940;  // 12 written, 16 read
 constexpr s32 kVectorWritten = 12, kVectorRead = 16;
 constexpr s32 kTimersBytes = 32, kTrailBytes = 640;
 
-constexpr u32 kGearRidingLock = 0x80059179;  // u8 `mode_gear_riding_lock`
+constexpr u32 kGearRidingLock =
+    game_globals::field_mode_gear_riding_lock;  // u8 `mode_gear_riding_lock`
 constexpr u32 kEntryWord = mode::kGameData + __builtin_offsetof(GameData, entry) + 4;
 constexpr u16 kResumeFlag = 0x8000;
 constexpr u16 kPlaceAtFlyingVehicle = 0x2000;

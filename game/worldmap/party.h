@@ -7,6 +7,7 @@
 #include "runtime/runtime.h"
 #include "sprite/sprite.h"
 #include "worldmap/effects.h"
+#include "worldmap/global_addresses.h"
 #include "worldmap/worldmap.h"
 
 namespace worldmap::party {
@@ -34,7 +35,8 @@ constexpr u32 kParkedHeadings = kReturn + 6;  // u16[3]
 constexpr u32 kReturnFlags = kReturn + 20;
 constexpr u32 kRidingBefore = kReturn + 28;  // u16[3]
 constexpr u16 kAboardFlying = 0x4000;
-constexpr u32 kVehicleSpots = 0x8006EF8E;  // per member: map, x, z (u16, whole units)
+constexpr u32 kVehicleSpots =
+    game_globals::worldmap_vehicle_spots;  // per member: map, x, z (u16, whole units)
 constexpr u32 kVehicleSpotBytes = 6;
 
 inline u8& member(s32 k) {

@@ -5,6 +5,8 @@
 // through the fold.
 #pragma once
 
+#include "field/global_addresses.h"
+#include "mode/global_addresses.h"
 #include "runtime/memory.h"
 #include "runtime/types.h"
 #include "system/cd.h"
@@ -230,7 +232,277 @@ static_assert(sizeof(ActorSpawn) == 8);
 
 namespace worldmap {
 
-using namespace game_globals;
+// The table's globals under the names the world map's code reads them by.
+constexpr u32 game_data = game_globals::game_data;
+constexpr u32 mode_music_buffer = game_globals::mode_music_buffer;
+constexpr u32 mode_music_seq = game_globals::mode_music_seq;
+constexpr u32 mode_music_cached_seq = game_globals::mode_music_cached_seq;
+constexpr u32 mode_music_wave_bank = game_globals::mode_music_wave_bank;
+constexpr u32 mode_worldmap_area_load_count = game_globals::mode_worldmap_area_load_count;
+constexpr u32 worldmap_area_blocks_x = game_globals::worldmap_area_blocks_x;
+constexpr u32 worldmap_area_blocks_z = game_globals::worldmap_area_blocks_z;
+constexpr u32 worldmap_terrain_blocks = game_globals::worldmap_terrain_blocks;
+constexpr u32 worldmap_terrain_grid = game_globals::worldmap_terrain_grid;
+constexpr u32 worldmap_terrain_previous_grid = game_globals::worldmap_terrain_previous_grid;
+constexpr u32 worldmap_terrain_origin = game_globals::worldmap_terrain_origin;
+constexpr u32 worldmap_camera_block_cell = game_globals::worldmap_camera_block_cell;
+constexpr u32 worldmap_terrain_crossed_edges = game_globals::worldmap_terrain_crossed_edges;
+constexpr u32 worldmap_terrain_grid_corner_cells = game_globals::worldmap_terrain_grid_corner_cells;
+constexpr u32 worldmap_terrain_row_file = game_globals::worldmap_terrain_row_file;
+constexpr u32 worldmap_terrain_column_file = game_globals::worldmap_terrain_column_file;
+constexpr u32 worldmap_player_position = game_globals::worldmap_player_position;
+constexpr u32 worldmap_terrain_matrix = game_globals::worldmap_terrain_matrix;
+constexpr u32 worldmap_identity_matrix = game_globals::worldmap_identity_matrix;
+constexpr u32 worldmap_wave_phase_x = game_globals::worldmap_wave_phase_x;
+constexpr u32 worldmap_wave_phase_z = game_globals::worldmap_wave_phase_z;
+constexpr u32 worldmap_stream_disc_buffer = game_globals::worldmap_stream_disc_buffer;
+constexpr u32 worldmap_stream_host_buffer = game_globals::worldmap_stream_host_buffer;
+constexpr u32 worldmap_stream_disc_lists = game_globals::worldmap_stream_disc_lists;
+constexpr u32 worldmap_stream_host_lists = game_globals::worldmap_stream_host_lists;
+constexpr u32 worldmap_stream_write_slot = game_globals::worldmap_stream_write_slot;
+constexpr u32 worldmap_stream_read_slot = game_globals::worldmap_stream_read_slot;
+constexpr u32 worldmap_stream_request_count = game_globals::worldmap_stream_request_count;
+constexpr u32 worldmap_stream_state = game_globals::worldmap_stream_state;
+constexpr u32 worldmap_stream_next_request = game_globals::worldmap_stream_next_request;
+constexpr u32 worldmap_stream_wanted_sector = game_globals::worldmap_stream_wanted_sector;
+constexpr u32 worldmap_stream_drive_sector = game_globals::worldmap_stream_drive_sector;
+constexpr u32 worldmap_stream_sectors_left = game_globals::worldmap_stream_sectors_left;
+constexpr u32 worldmap_stream_bytes_left = game_globals::worldmap_stream_bytes_left;
+constexpr u32 worldmap_stream_destination = game_globals::worldmap_stream_destination;
+constexpr u32 worldmap_stream_seek_position = game_globals::worldmap_stream_seek_position;
+constexpr u32 worldmap_stream_sector_header = game_globals::worldmap_stream_sector_header;
+constexpr u32 worldmap_stream_drain_buffer = game_globals::worldmap_stream_drain_buffer;
+constexpr u32 worldmap_stream_wait = game_globals::worldmap_stream_wait;
+constexpr u32 worldmap_stream_read_error_count = game_globals::worldmap_stream_read_error_count;
+constexpr u32 worldmap_stream_status_error_count = game_globals::worldmap_stream_status_error_count;
+constexpr u32 worldmap_area_file_sets = game_globals::worldmap_area_file_sets;
+constexpr u32 worldmap_area_index = game_globals::worldmap_area_index;
+constexpr u32 worldmap_loop_result = game_globals::worldmap_loop_result;
+constexpr u32 worldmap_area_data_file = game_globals::worldmap_area_data_file;
+constexpr u32 worldmap_terrain_image_file = game_globals::worldmap_terrain_image_file;
+constexpr u32 worldmap_area_image_file = game_globals::worldmap_area_image_file;
+constexpr u32 worldmap_wave_bank_file = game_globals::worldmap_wave_bank_file;
+constexpr u32 worldmap_music_file = game_globals::worldmap_music_file;
+constexpr u32 worldmap_sound_bank_file = game_globals::worldmap_sound_bank_file;
+constexpr u32 worldmap_flight_music_file = game_globals::worldmap_flight_music_file;
+constexpr u32 worldmap_battle_music_file = game_globals::worldmap_battle_music_file;
+constexpr u32 worldmap_area_data = game_globals::worldmap_area_data;
+constexpr u32 worldmap_terrain_image = game_globals::worldmap_terrain_image;
+constexpr u32 worldmap_area_image = game_globals::worldmap_area_image;
+constexpr u32 worldmap_wave_bank = game_globals::worldmap_wave_bank;
+constexpr u32 worldmap_music = game_globals::worldmap_music;
+constexpr u32 worldmap_flight_music = game_globals::worldmap_flight_music;
+constexpr u32 worldmap_battle_music = game_globals::worldmap_battle_music;
+constexpr u32 worldmap_character_models = game_globals::worldmap_character_models;
+constexpr u32 worldmap_gear_models = game_globals::worldmap_gear_models;
+constexpr u32 worldmap_party_count = game_globals::worldmap_party_count;
+constexpr u32 worldmap_read_list = game_globals::worldmap_read_list;
+constexpr u32 worldmap_background_color = game_globals::worldmap_background_color;
+constexpr u32 worldmap_terrain_cluts = game_globals::worldmap_terrain_cluts;
+constexpr u32 worldmap_terrain_tpages = game_globals::worldmap_terrain_tpages;
+constexpr u32 worldmap_area_image_cluts = game_globals::worldmap_area_image_cluts;
+constexpr u32 worldmap_object_models = game_globals::worldmap_object_models;
+constexpr u32 worldmap_object_meshes = game_globals::worldmap_object_meshes;
+constexpr u32 worldmap_object_placement_list = game_globals::worldmap_object_placement_list;
+constexpr u32 worldmap_billboard_lists = game_globals::worldmap_billboard_lists;
+constexpr u32 worldmap_effect_emitters = game_globals::worldmap_effect_emitters;
+constexpr u32 worldmap_name_table = game_globals::worldmap_name_table;
+constexpr u32 worldmap_texture_anim_section = game_globals::worldmap_texture_anim_section;
+constexpr u32 worldmap_texture_anim2_section = game_globals::worldmap_texture_anim2_section;
+constexpr u32 worldmap_encounter_sets = game_globals::worldmap_encounter_sets;
+constexpr u32 worldmap_arrival_points = game_globals::worldmap_arrival_points;
+constexpr u32 worldmap_path_tables = game_globals::worldmap_path_tables;
+constexpr u32 worldmap_texture_anim_count = game_globals::worldmap_texture_anim_count;
+constexpr u32 worldmap_texture_anims = game_globals::worldmap_texture_anims;
+constexpr u32 worldmap_texture_anim_slots = game_globals::worldmap_texture_anim_slots;
+constexpr u32 worldmap_texture_anim2_count = game_globals::worldmap_texture_anim2_count;
+constexpr u32 worldmap_texture_anims2 = game_globals::worldmap_texture_anims2;
+constexpr u32 worldmap_texture_anim2_slots = game_globals::worldmap_texture_anim2_slots;
+constexpr u32 worldmap_terrain_split_points = game_globals::worldmap_terrain_split_points;
+constexpr u32 worldmap_terrain_split_normals = game_globals::worldmap_terrain_split_normals;
+constexpr u32 worldmap_terrain_slope_normals = game_globals::worldmap_terrain_slope_normals;
+constexpr u32 worldmap_terrain_diagonal_normals = game_globals::worldmap_terrain_diagonal_normals;
+constexpr u32 worldmap_terrain_passable_layers = game_globals::worldmap_terrain_passable_layers;
+constexpr u32 worldmap_layer4_encounter_kinds = game_globals::worldmap_layer4_encounter_kinds;
+constexpr u32 worldmap_objects = game_globals::worldmap_objects;
+constexpr u32 worldmap_object_count = game_globals::worldmap_object_count;
+constexpr u32 worldmap_object_model_count = game_globals::worldmap_object_model_count;
+constexpr u32 worldmap_object_draw_modes = game_globals::worldmap_object_draw_modes;
+constexpr u32 worldmap_light_color_matrix = game_globals::worldmap_light_color_matrix;
+constexpr u32 worldmap_light_direction_matrix = game_globals::worldmap_light_direction_matrix;
+constexpr u32 worldmap_walker_object = game_globals::worldmap_walker_object;
+constexpr u32 worldmap_walker_face = game_globals::worldmap_walker_face;
+constexpr u32 worldmap_actor_cylinders = game_globals::worldmap_actor_cylinders;
+constexpr u32 worldmap_actor_cylinder_count = game_globals::worldmap_actor_cylinder_count;
+constexpr u32 worldmap_cylinder_hit = game_globals::worldmap_cylinder_hit;
+constexpr u32 worldmap_cylinder_hit_actor = game_globals::worldmap_cylinder_hit_actor;
+constexpr u32 worldmap_cylinder_hit_standable = game_globals::worldmap_cylinder_hit_standable;
+constexpr u32 worldmap_mesh_probe_hits = game_globals::worldmap_mesh_probe_hits;
+constexpr u32 worldmap_area_ground_placement_objects =
+    game_globals::worldmap_area_ground_placement_objects;
+constexpr u32 worldmap_area_raised_placement_objects =
+    game_globals::worldmap_area_raised_placement_objects;
+constexpr u32 worldmap_object69_children = game_globals::worldmap_object69_children;
+constexpr u32 worldmap_actor_slots = game_globals::worldmap_actor_slots;
+constexpr u32 worldmap_display_buffers = game_globals::worldmap_display_buffers;
+constexpr u32 worldmap_current_display_buffer = game_globals::worldmap_current_display_buffer;
+constexpr u32 worldmap_display_buffer_index = game_globals::worldmap_display_buffer_index;
+constexpr u32 worldmap_projection_distance = game_globals::worldmap_projection_distance;
+constexpr u32 worldmap_camera_angle = game_globals::worldmap_camera_angle;
+constexpr u32 worldmap_camera_matrix = game_globals::worldmap_camera_matrix;
+constexpr u32 worldmap_cloud_quads = game_globals::worldmap_cloud_quads;
+constexpr u32 worldmap_cloud_positions = game_globals::worldmap_cloud_positions;
+constexpr u32 worldmap_cloud_velocities = game_globals::worldmap_cloud_velocities;
+constexpr u32 worldmap_cloud_draw_hook = game_globals::worldmap_cloud_draw_hook;
+constexpr u32 worldmap_cloud_template_points = game_globals::worldmap_cloud_template_points;
+constexpr u32 worldmap_cloud_far_corners = game_globals::worldmap_cloud_far_corners;
+constexpr u32 worldmap_cloud_near_corners = game_globals::worldmap_cloud_near_corners;
+constexpr u32 worldmap_cloud_texture_origins = game_globals::worldmap_cloud_texture_origins;
+constexpr u32 worldmap_billboard_quads = game_globals::worldmap_billboard_quads;
+constexpr u32 worldmap_effect_quads = game_globals::worldmap_effect_quads;
+constexpr u32 worldmap_sky_bands = game_globals::worldmap_sky_bands;
+constexpr u32 worldmap_sky_band_corners = game_globals::worldmap_sky_band_corners;
+constexpr u32 worldmap_horizon_quads = game_globals::worldmap_horizon_quads;
+constexpr u32 worldmap_horizon_quad_corners = game_globals::worldmap_horizon_quad_corners;
+constexpr u32 worldmap_horizon_texture_windows = game_globals::worldmap_horizon_texture_windows;
+constexpr u32 worldmap_screen_fade_quads = game_globals::worldmap_screen_fade_quads;
+constexpr u32 worldmap_screen_fade_blend = game_globals::worldmap_screen_fade_blend;
+constexpr u32 worldmap_screen_fade_rate = game_globals::worldmap_screen_fade_rate;
+constexpr u32 worldmap_screen_fade_step = game_globals::worldmap_screen_fade_step;
+constexpr u32 worldmap_screen_fade_active = game_globals::worldmap_screen_fade_active;
+constexpr u32 worldmap_view_setup = game_globals::worldmap_view_setup;
+constexpr u32 worldmap_camera = game_globals::worldmap_camera;
+constexpr u32 worldmap_camera_distance = game_globals::worldmap_camera_distance;
+constexpr u32 worldmap_camera_follow_heading = game_globals::worldmap_camera_follow_heading;
+constexpr u32 worldmap_camera_follow_target = game_globals::worldmap_camera_follow_target;
+constexpr u32 worldmap_view_kind = game_globals::worldmap_view_kind;
+constexpr u32 worldmap_camera_orbit_distances = game_globals::worldmap_camera_orbit_distances;
+constexpr u32 worldmap_camera_ground_pitches = game_globals::worldmap_camera_ground_pitches;
+constexpr u32 worldmap_camera_flight_pitches = game_globals::worldmap_camera_flight_pitches;
+constexpr u32 worldmap_camera_ground_margins = game_globals::worldmap_camera_ground_margins;
+constexpr u32 worldmap_camera_flight_margins = game_globals::worldmap_camera_flight_margins;
+constexpr u32 worldmap_movement_mode = game_globals::worldmap_movement_mode;
+constexpr u32 worldmap_mode_index = game_globals::worldmap_mode_index;
+constexpr u32 worldmap_pad_port0_held = game_globals::worldmap_pad_port0_held;
+constexpr u32 worldmap_view_center_y = game_globals::worldmap_view_center_y;
+constexpr u32 worldmap_terrain_packet_count = game_globals::worldmap_terrain_packet_count;
+constexpr u32 worldmap_terrain_visible_blocks = game_globals::worldmap_terrain_visible_blocks;
+constexpr u32 worldmap_terrain_quarter_visibility =
+    game_globals::worldmap_terrain_quarter_visibility;
+constexpr u32 worldmap_terrain_always_visible_quarters =
+    game_globals::worldmap_terrain_always_visible_quarters;
+constexpr u32 worldmap_terrain_cull_axis_y = game_globals::worldmap_terrain_cull_axis_y;
+constexpr u32 worldmap_terrain_cull_axis_x = game_globals::worldmap_terrain_cull_axis_x;
+constexpr u32 worldmap_terrain_cull_edge_0 = game_globals::worldmap_terrain_cull_edge_0;
+constexpr u32 worldmap_terrain_cull_edge_1 = game_globals::worldmap_terrain_cull_edge_1;
+constexpr u32 worldmap_terrain_cull_edge_2 = game_globals::worldmap_terrain_cull_edge_2;
+constexpr u32 worldmap_terrain_cull_edge_3 = game_globals::worldmap_terrain_cull_edge_3;
+constexpr u32 worldmap_terrain_cull_normal_0 = game_globals::worldmap_terrain_cull_normal_0;
+constexpr u32 worldmap_terrain_cull_normal_1 = game_globals::worldmap_terrain_cull_normal_1;
+constexpr u32 worldmap_terrain_cull_normal_2 = game_globals::worldmap_terrain_cull_normal_2;
+constexpr u32 worldmap_terrain_cull_normal_3 = game_globals::worldmap_terrain_cull_normal_3;
+constexpr u32 worldmap_effect_slots = game_globals::worldmap_effect_slots;
+constexpr u32 worldmap_effect_particle_shapes = game_globals::worldmap_effect_particle_shapes;
+constexpr u32 worldmap_effect_particle_uvs = game_globals::worldmap_effect_particle_uvs;
+constexpr u32 worldmap_billboard_quad_count = game_globals::worldmap_billboard_quad_count;
+constexpr u32 worldmap_billboard_cluts = game_globals::worldmap_billboard_cluts;
+constexpr u32 worldmap_actor_script_handlers = game_globals::worldmap_actor_script_handlers;
+constexpr u32 worldmap_loop_running = game_globals::worldmap_loop_running;
+constexpr u32 worldmap_current_path = game_globals::worldmap_current_path;
+constexpr u32 worldmap_path_name_id = game_globals::worldmap_path_name_id;
+constexpr u32 worldmap_destination_name_id = game_globals::worldmap_destination_name_id;
+constexpr u32 worldmap_fixed_path_regions = game_globals::worldmap_fixed_path_regions;
+constexpr u32 worldmap_path_window = game_globals::worldmap_path_window;
+constexpr u32 worldmap_destination_window = game_globals::worldmap_destination_window;
+constexpr u32 worldmap_destination_marker = game_globals::worldmap_destination_marker;
+constexpr u32 worldmap_footprints = game_globals::worldmap_footprints;
+constexpr u32 worldmap_footprint_quads0 = game_globals::worldmap_footprint_quads0;
+constexpr u32 worldmap_footprint_quads1 = game_globals::worldmap_footprint_quads1;
+constexpr u32 worldmap_footprint_count = game_globals::worldmap_footprint_count;
+constexpr u32 worldmap_map_overlay_quads = game_globals::worldmap_map_overlay_quads;
+constexpr u32 worldmap_map_overlay_tpage = game_globals::worldmap_map_overlay_tpage;
+constexpr u32 worldmap_map_marker_polys = game_globals::worldmap_map_marker_polys;
+constexpr u32 worldmap_map_marker_triangles = game_globals::worldmap_map_marker_triangles;
+constexpr u32 worldmap_map_dot_tiles = game_globals::worldmap_map_dot_tiles;
+constexpr u32 worldmap_map_dot_positions = game_globals::worldmap_map_dot_positions;
+constexpr u32 worldmap_area_rolling_pair_objects = game_globals::worldmap_area_rolling_pair_objects;
+constexpr u32 worldmap_area_spinning_pair_objects =
+    game_globals::worldmap_area_spinning_pair_objects;
+constexpr u32 worldmap_area_airship_objects = game_globals::worldmap_area_airship_objects;
+constexpr u32 worldmap_airship_object_links = game_globals::worldmap_airship_object_links;
+constexpr u32 worldmap_area_ferry_objects = game_globals::worldmap_area_ferry_objects;
+constexpr u32 worldmap_ferry_waypoints_x = game_globals::worldmap_ferry_waypoints_x;
+constexpr u32 worldmap_ferry_waypoints_z = game_globals::worldmap_ferry_waypoints_z;
+constexpr u32 worldmap_ferry_headings = game_globals::worldmap_ferry_headings;
+constexpr u32 worldmap_player_heading = game_globals::worldmap_player_heading;
+constexpr u32 worldmap_pad_port0_pressed = game_globals::worldmap_pad_port0_pressed;
+constexpr u32 worldmap_menu_requested = game_globals::worldmap_menu_requested;
+constexpr u32 worldmap_trail_points = game_globals::worldmap_trail_points;
+constexpr u32 worldmap_trail_index = game_globals::worldmap_trail_index;
+constexpr u32 worldmap_encounter_timers = game_globals::worldmap_encounter_timers;
+constexpr u32 worldmap_encounter_timer_count = game_globals::worldmap_encounter_timer_count;
+constexpr u32 worldmap_encounter_period = game_globals::worldmap_encounter_period;
+constexpr u32 worldmap_encounter_reroll_timer = game_globals::worldmap_encounter_reroll_timer;
+constexpr u32 worldmap_encounter_expired_count = game_globals::worldmap_encounter_expired_count;
+constexpr u32 worldmap_encounter_level_brackets = game_globals::worldmap_encounter_level_brackets;
+constexpr u32 worldmap_button_combo_held = game_globals::worldmap_button_combo_held;
+constexpr u32 worldmap_button_combo_held_last = game_globals::worldmap_button_combo_held_last;
+constexpr u32 worldmap_button_combo_pressed = game_globals::worldmap_button_combo_pressed;
+constexpr u32 worldmap_resuming = game_globals::worldmap_resuming;
+constexpr u32 worldmap_open_map_actors = game_globals::worldmap_open_map_actors;
+constexpr u32 worldmap_area_actor_lists = game_globals::worldmap_area_actor_lists;
+constexpr u32 worldmap_entry_index = game_globals::worldmap_entry_index;
+constexpr u32 worldmap_gear_sprite_x = game_globals::worldmap_gear_sprite_x;
+constexpr u32 worldmap_gear_sprite_y = game_globals::worldmap_gear_sprite_y;
+constexpr u32 worldmap_gear_sprite_width = game_globals::worldmap_gear_sprite_width;
+constexpr u32 worldmap_gear_sprite_y2 = game_globals::worldmap_gear_sprite_y2;
+constexpr u32 worldmap_mode_handlers = game_globals::worldmap_mode_handlers;
+constexpr u32 worldmap_area_thresholds = game_globals::worldmap_area_thresholds;
+constexpr u32 worldmap_next_scene_chosen = game_globals::worldmap_next_scene_chosen;
+constexpr u32 worldmap_entry_map_offset = game_globals::worldmap_entry_map_offset;
+constexpr u32 worldmap_cd_sync_result = game_globals::worldmap_cd_sync_result;
+constexpr u32 worldmap_pad_unread_port1_held = game_globals::worldmap_pad_unread_port1_held;
+constexpr u32 worldmap_pad_unread_port1_pressed = game_globals::worldmap_pad_unread_port1_pressed;
+constexpr u32 worldmap_pad_unread_port0_repeated = game_globals::worldmap_pad_unread_port0_repeated;
+constexpr u32 worldmap_pad_unread_port1_repeated = game_globals::worldmap_pad_unread_port1_repeated;
+constexpr u32 worldmap_suspend_memory = game_globals::worldmap_suspend_memory;
+constexpr u32 worldmap_packed_menu_overlay = game_globals::worldmap_packed_menu_overlay;
+constexpr u32 worldmap_saved_vram_page = game_globals::worldmap_saved_vram_page;
+constexpr u32 worldmap_saved_vram_cluts = game_globals::worldmap_saved_vram_cluts;
+constexpr u32 worldmap_saved_gear_riding_lock = game_globals::worldmap_saved_gear_riding_lock;
+constexpr u32 worldmap_scene9_camera_path_points = game_globals::worldmap_scene9_camera_path_points;
+constexpr u32 worldmap_scene15_start_positions = game_globals::worldmap_scene15_start_positions;
+constexpr u32 worldmap_scene15_exit_entry_parameters =
+    game_globals::worldmap_scene15_exit_entry_parameters;
+constexpr u32 worldmap_flying_vehicle_route_mode3 =
+    game_globals::worldmap_flying_vehicle_route_mode3;
+constexpr u32 worldmap_flying_vehicle_route_mode4 =
+    game_globals::worldmap_flying_vehicle_route_mode4;
+constexpr u32 worldmap_scene12_cue_states = game_globals::worldmap_scene12_cue_states;
+constexpr u32 worldmap_scene12_cue_durations = game_globals::worldmap_scene12_cue_durations;
+constexpr u32 worldmap_scene12_shot_path1_points = game_globals::worldmap_scene12_shot_path1_points;
+constexpr u32 worldmap_scene12_shot_path2_points = game_globals::worldmap_scene12_shot_path2_points;
+constexpr u32 worldmap_scene14_cue_states = game_globals::worldmap_scene14_cue_states;
+constexpr u32 worldmap_scene14_cue_durations = game_globals::worldmap_scene14_cue_durations;
+constexpr u32 worldmap_scene14_exhaust_angle = game_globals::worldmap_scene14_exhaust_angle;
+constexpr u32 worldmap_scene14_rig_path_points = game_globals::worldmap_scene14_rig_path_points;
+constexpr u32 worldmap_scene13_cue_states = game_globals::worldmap_scene13_cue_states;
+constexpr u32 worldmap_scene13_cue_durations = game_globals::worldmap_scene13_cue_durations;
+constexpr u32 worldmap_scene16_cue_states = game_globals::worldmap_scene16_cue_states;
+constexpr u32 worldmap_scene16_cue_durations = game_globals::worldmap_scene16_cue_durations;
+constexpr u32 worldmap_scene16_haze_spreads = game_globals::worldmap_scene16_haze_spreads;
+constexpr u32 worldmap_scene16_haze_quads = game_globals::worldmap_scene16_haze_quads;
+constexpr u32 worldmap_scene16_haze_copies = game_globals::worldmap_scene16_haze_copies;
+constexpr u32 worldmap_scene15_ambient_sounds = game_globals::worldmap_scene15_ambient_sounds;
+constexpr u32 worldmap_scene15_cue_sequences = game_globals::worldmap_scene15_cue_sequences;
+constexpr u32 worldmap_scene15_vehicle_stop_points =
+    game_globals::worldmap_scene15_vehicle_stop_points;
+constexpr u32 worldmap_scene15_flame_sizes = game_globals::worldmap_scene15_flame_sizes;
+constexpr u32 worldmap_scene17_script = game_globals::worldmap_scene17_script;
+constexpr u32 worldmap_scene17_pulse_settings_1 = game_globals::worldmap_scene17_pulse_settings_1;
+constexpr u32 worldmap_scene17_pulse_settings_2 = game_globals::worldmap_scene17_pulse_settings_2;
+constexpr u32 worldmap_scene17_pulse_settings_4 = game_globals::worldmap_scene17_pulse_settings_4;
+constexpr u32 worldmap_scene18_script = game_globals::worldmap_scene18_script;
 
 // World units in 20.12: a block is 2048 units, split in quarters of 1024.
 constexpr s32 kBlockSpan = 0x800000;
@@ -356,7 +628,8 @@ inline bool host_file_mode() {
 }
 
 // The area's files, images, data and texture animations.
-constexpr u32 kSoundEffectBank = 0x8006259C;  // the sound driver's current effect bank
+constexpr u32 kSoundEffectBank =
+    game_globals::field_sound_effect_bank;    // the sound driver's current effect bank
 constexpr u32 kMusicBufferBytes = 12800;      // `mode_music_buffer`
 constexpr s32 kFullVolume = 127;
 constexpr u32 kPaletteColours = 256;

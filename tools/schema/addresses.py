@@ -24,7 +24,7 @@ def main():
     tables = tables_or_exit(game_dir)
     for table in tables:
         constants = "".join(f"inline constexpr u32 {row.name} = 0x{row.address:08X};\n"
-                            for row in table.rows if row.written)
+                            for row in table.rows)
         write_if_changed(out_dir / table.folder / "global_addresses.h",
                          HEADER.format(folder=table.folder, constants=constants))
 

@@ -280,13 +280,12 @@ def globals_of(tables, root, builder):
 def probe(builder, tables):
     """The probe's source and its list: entry k answers line k of the list. A record's size is
     "record Name -", a member's offset "record Name member"; a typed global's size is
-    "size name", its address as the game program's header or table constant gives it
-    "address name"."""
+    "size name", its address as the game program's table constant gives it "address name"."""
     lines, cases, answers = [], [], []
     for space, using, rows in unit_groups(tables):
         values = []
         for row in rows:
-            address = f"game_globals::{row.name}" if row.written else f"::{row.constant}"
+            address = f"game_globals::{row.name}"
             for what, value in (("size", f"sizeof({declarator(row.type_text, '')})"),
                                 ("address", address)):
                 cases.append(f"    case {len(lines)}: return {space}::answers[{len(values)}];")

@@ -6,7 +6,6 @@
 #include "battle/battle.h"
 #include "battle/effects/screen_effects.h"
 #include "dispatch/routines.h"
-#include "gte/gte.h"
 #include "runtime/memory.h"
 #include "runtime/runtime.h"
 #include "sprite/sprite.h"
@@ -26,8 +25,6 @@ constexpr s16 kGearImageWidth = 64, kGearImageHeight = 256;
 constexpr u16 kMaskBit = 0x8000;
 constexpr u32 kFrames = 164;
 constexpr s32 kDarken = -12;
-constexpr s32 kCentreX = 160, kCentreY = 112, kProjection = 512;
-constexpr u32 kBehind = 0x8000;  // projection flag
 constexpr u8 kSemiTransparentCode = 0x02;
 constexpr u8 kNeutral = 128;
 constexpr s32 kDirectColour = 2;
@@ -42,11 +39,6 @@ u8 clamp_add(u8 value, s32 delta) {
 
 u32 buffer_address(u32 k) {
   return battle::area_field(__builtin_offsetof(BattleArea, buffers)) + sizeof(FrameBuffer) * k;
-}
-
-u8 brightness(s32 w, s32 shade) {
-  const s32 level = (w >> 7) + shade;
-  return static_cast<u8>(level < 0 ? 0 : (level > 255 ? 255 : level));
 }
 
 void make_prim(POLY_GT3& p, u32 set, u32 r, u32 c) {
@@ -67,13 +59,13 @@ void make_prim(POLY_GT3& p, u32 set, u32 r, u32 c) {
   p.u2 = static_cast<u8>(us[set][2]), p.v2 = static_cast<u8>(vs[set][2]);
 }
 
-void cut_shards(BurstState& b) {
+void cut_shards(BurstSheet& b) {
   const bool plain = at<u8>(kBurstVariant) == 0;
   const u32 templates[2] = {kBurstUpperLeft, kBurstLowerRight};
   for (u32 set = 0; set < 2; ++set) {
     for (u32 r = 0; r < kRows; ++r) {
       for (u32 c = 0; c < kColumns; ++c) {
-        BurstShard& s = b.shards[set][r][c];
+        BurstPiece& s = b.pieces[set][r][c];
         const s32 ox = kOffsetX[set] + kStride * static_cast<s32>(c);
         const s32 oy = kOffsetY[set] + kStride * static_cast<s32>(r);
         for (u32 k = 0; k < 3; ++k) {
@@ -85,7 +77,7 @@ void cut_shards(BurstState& b) {
           VECTOR flat = {v.vx, v.vy, 0, 0}, squares = {};
           Square0(address_of(&flat), address_of(&squares));
           const s32 root = SquareRoot0(squares.vx + squares.vy);
-          s.radii[k] = plain ? root * 3 / 5 : root * 2;
+          s.phases[k] = plain ? root * 3 / 5 : root * 2;
         }
         for (POLY_GT3& p : s.prims) make_prim(p, set, r, c);
       }
@@ -150,46 +142,6 @@ void swap_burst_buffers() {
   at<u32>(kBurstCurrentOt) = a.ot;
 }
 
-void draw_sheet(BurstState& b) {
-  s32 x = 0, y = 0;
-  ReadGeomOffset(address_of(&x), address_of(&y));
-  const s32 h = gte::control(gte::H) & 0xFFFF;
-  SetGeomOffset(kCentreX, kCentreY);
-  SetGeomScreen(kProjection);
-  MATRIX m = {};
-  gpu_build_rotation_matrix(address_of(&b.rotation[0]), address_of(&m));
-  TransMatrix(address_of(&m), address_of(&b.position));
-  set_rotation(address_of(&m));
-  qel_gte_SetTransMatrix(address_of(&m));
-  const bool plain = at<u8>(kBurstVariant) == 0;
-  const u32 buffer = static_cast<u32>(area().buffer) & 1;
-  const u32 ot = at<u32>(kBurstCurrentOt);
-  for (auto& set : b.shards) {
-    for (auto& row : set) {
-      for (BurstShard& s : row) {
-        POLY_GT3& p = s.prims[buffer];
-        u8* colours[3] = {&p.r0, &p.r1, &p.r2};
-        for (u32 k = 0; k < 3; ++k) {
-          const s32 a = plain ? gpu_get_cos(s.radii[k]) : gpu_get_sin(s.radii[k] + b.phase);
-          const s32 w = static_cast<s32>(static_cast<u32>(a) * static_cast<u32>(b.radius)) / 4096;
-          s.vertices[k].vz = static_cast<s16>(w >> 2);
-          const u8 level = brightness(w, b.shade);
-          colours[k][0] = colours[k][1] = colours[k][2] = level;
-        }
-        s32 depth = 0;
-        u32 flag = 0;
-        const s32 z =
-            RotTransPers3(address_of(&s.vertices[0]), address_of(&s.vertices[1]),
-                          address_of(&s.vertices[2]), address_of(&p.x0), address_of(&p.x1),
-                          address_of(&p.x2), address_of(&depth), address_of(&flag));
-        if ((flag & kBehind) == 0) AddPrim(ot + 4 * static_cast<u32>(z >> 6), address_of(&p));
-      }
-    }
-  }
-  SetGeomOffset(x, y);
-  SetGeomScreen(h);
-}
-
 void present() {
   const u32 current = area().current;
   PutDispEnv(current + __builtin_offsetof(FrameBuffer, dispEnv));
@@ -234,29 +186,33 @@ void finish(const Saved& saved) {
 
 extern "C" {
 
-void battle_screen_burst_cut_shards(u32 state) { cut_shards(folded<BurstState>(state)); }
+void battle_screen_burst_cut_shards(u32 state) { cut_shards(folded<BurstSheet>(state)); }
 
-void battle_screen_burst_draw_sheet(u32 state) { draw_sheet(folded<BurstState>(state)); }
+void battle_screen_burst_draw_sheet(u32 state) {
+  MATRIX m = {};
+  draw_burst_sheet(folded<BurstSheet>(state), at<u8>(kBurstVariant) != 0, at<u32>(kBurstCurrentOt),
+                   address_of(&m), false);
+}
 
 void battle_module_burst_update(u32 state) {
-  BurstState& b = folded<BurstState>(folded<Task>(state).data);
+  BurstSheet& b = folded<BurstSheet>(folded<Task>(state).data);
   s32 threshold = 0, fade = 0;
   if (at<u8>(kBurstVariant) == 0) {
     b.speed += 10;
-    b.radius += 1536;
+    b.amplitude += 1536;
     b.frame += 1;
-    b.rotation[2] = static_cast<s16>(b.rotation[2] + 10);
+    b.rotation.vz = static_cast<s16>(b.rotation.vz + 10);
     b.position.vz -= b.speed;
     threshold = 25, fade = 20;
   } else {
     b.speed += 1;
     b.phase += 128 + (b.speed >> 2);
-    b.radius += 64;
+    b.amplitude += 64;
     b.frame += 1;
     b.position.vz -= 30;
     threshold = 101, fade = 4;
   }
-  if (b.frame >= threshold) b.shade -= fade;
+  if (b.frame >= threshold) b.brightness -= fade;
   for (u32 run = 0; run < 2; ++run)
     for (u32 i = 0; i < kIdlePolls; ++i) qel_loop_poll();
 }
@@ -272,17 +228,17 @@ void battle_sprite_command_screen_burst(u32, u32) {
   _sync();
   grab_picture();
   set_up_buffers(saved);
-  const u32 state = heap_alloc(sizeof(BurstState), heap::kFromTop);
-  BurstState& b = folded<BurstState>(state);
-  b.task.data = state;
-  b.draw_task.data = state;
-  b.shade = 128;
+  const u32 state = heap_alloc(sizeof(BurstSheet), heap::kFromTop);
+  BurstSheet& b = folded<BurstSheet>(state);
+  b.main.data = state;
+  b.draw.data = state;
+  b.brightness = 128;
   b.phase = 0;
-  b.radius = 0;
+  b.amplitude = 0;
   b.frame = 0;
   b.speed = 64;
   b.position.vx = 0, b.position.vy = 0, b.position.vz = 8192;
-  b.rotation[0] = b.rotation[1] = b.rotation[2] = 0;
+  b.rotation.vx = b.rotation.vy = b.rotation.vz = 0;
   battle_screen_burst_cut_shards(state);
   for (u32 frame = 0; frame < kFrames; ++frame) {
     swap_burst_buffers();

@@ -4,6 +4,7 @@
 // from the sprite packet queue linked into the sprite ordering table.
 #pragma once
 
+#include "battle/global_addresses.h"
 #include "runtime/types.h"
 #include "sprite/sprite.h"
 #include "system/geometry.h"
@@ -11,7 +12,7 @@
 
 namespace battle_modules {
 
-constexpr u32 kLoadArea = 0x801FC000;
+constexpr u32 kLoadArea = game_globals::battle_module_area;
 constexpr u32 kSpinUpdate = 0x801FC000, kSpinDraw = 0x801FC020;
 constexpr u32 kBandUpdate = 0x801FC0EC, kHoldDraw = 0x801FC508, kScrollDraw = 0x801FC5C4;
 constexpr u32 kTilesUpdate = 0x801FC000, kTilesDraw = 0x801FC064, kTilesDestroy = 0x801FC278;

@@ -64,35 +64,46 @@ struct ScreenShatter {
 };
 static_assert(sizeof(ScreenShatter) == 69500);
 
-struct BurstShard {
-  u32 unused_00;
-  POLY_GT3 prims[2];
-  SVECTOR vertices[3];
-  s32 radii[3];  // each vertex's wave argument
-  u32 unused_78;
+// The burst's sheet: 560 triangles, two per 16-pixel cell of the grabbed picture, that ripple,
+// brighten and rush toward the viewer. The screen burst and the burst transition into battle
+// both cut it and draw it with draw_burst_sheet; it is never linked, both tasks' `data` hold it.
+struct BurstPiece {
+  u32 unused0;
+  POLY_GT3 prims[2];    // one per frame buffer
+  SVECTOR vertices[3];  // the corners in sheet space
+  s32 phases[3];        // each corner's wave phase
+  u32 unused78;
 };
-static_assert(sizeof(BurstShard) == 124);
-static_assert(__builtin_offsetof(BurstShard, vertices) == 84);
-static_assert(__builtin_offsetof(BurstShard, radii) == 108);
+static_assert(sizeof(BurstPiece) == 124);
+static_assert(__builtin_offsetof(BurstPiece, vertices) == 84);
+static_assert(__builtin_offsetof(BurstPiece, phases) == 108);
 
-// The burst's record: never linked; both `data` words hold the record.
-struct BurstState {
-  Task task;
-  Task draw_task;
-  s32 shade;   // base brightness of every vertex
-  s32 phase;   // wave phase of the variant motion
-  s32 radius;  // wave amplitude
+struct BurstSheet {
+  Task main;
+  Task draw;
+  s32 brightness;  // of every corner before its wave
+  s32 phase;       // the rolling variant's wave phase, 4096 a turn
+  s32 amplitude;   // of the wave
   s32 frame;
-  s32 speed;
+  s32 speed;  // the plain variant's distance step
   VECTOR position;
-  s16 rotation[3];
-  u16 pad_62;
-  BurstShard shards[2][screen_effects::kRows][screen_effects::kColumns];
+  SVECTOR rotation;
+  // Half (upper-left, lower-right), row, column.
+  BurstPiece pieces[2][screen_effects::kRows][screen_effects::kColumns];
 };
-static_assert(sizeof(BurstState) == 69540);
-static_assert(__builtin_offsetof(BurstState, position) == 76);
-static_assert(__builtin_offsetof(BurstState, rotation) == 92);
-static_assert(__builtin_offsetof(BurstState, shards) == 100);
+static_assert(sizeof(BurstSheet) == 69540);
+static_assert(__builtin_offsetof(BurstSheet, position) == 76);
+static_assert(__builtin_offsetof(BurstSheet, rotation) == 92);
+static_assert(__builtin_offsetof(BurstSheet, pieces) == 100);
+
+namespace screen_effects {
+// One frame of the sheet into `ot` with the current buffer's primitives, at the sheet's place
+// built in the matrix at `matrix`: each corner's wave, the sine of its phase plus the sheet's
+// when `rolling`, else the cosine of its own, times the amplitude, lifts it toward the viewer
+// and sets its brightness. `polling` polls the loop at every piece and corner, as the
+// transition's drawing does between its set-up steps.
+void draw_burst_sheet(BurstSheet& sheet, bool rolling, u32 ot, u32 matrix, bool polling);
+}  // namespace screen_effects
 
 // The light fade's record: a level from 0 (the stage's own colours) to 32 (the tint alone).
 struct LightFade {

@@ -3,6 +3,7 @@
 // stages, the HP glyphs' warning tint, and the condition code behind a combatant's idle pose.
 #include "battle/battle.h"
 #include "battle/hud/hud.h"
+#include "field/global_addresses.h"
 #include "runtime/adapters.h"
 #include "runtime/memory.h"
 #include "runtime/runtime.h"
@@ -49,7 +50,7 @@ struct Condition {
 constexpr Condition kConditions[] = {{0, 0x4000, 8}, {0, 0x8000, 1}, {0, 0x2000, 2},
                                      {1, 0x1000, 3}, {1, 0x2000, 4}, {0, 0x0800, 5},
                                      {0, 0x1000, 6}, {0, 0x0002, 3}};
-constexpr u32 kEitherHalfBit15 = 0x80008000;
+constexpr u32 kEitherHalfBit15 = game_globals::field_stp_bits;
 constexpr u8 kConditionHalted = 7, kConditionWeak = 5, kConditionNone = 0;
 constexpr u32 kWeakFraction = 8;
 

@@ -2,6 +2,7 @@
 // grey to white, and the acting member's colour pulse, both tasks owned by the slot's sprite
 // task. Rings that exist are never rebuilt, so their animation runs on across calls.
 #include "battle/battle.h"
+#include "battle/global_addresses.h"
 #include "battle/hud/hud.h"
 #include "battle/objects/objects.h"
 #include "battle/turn/turn.h"
@@ -21,7 +22,7 @@ using namespace battle::hud;
 
 constexpr u32 kPulseUpdate = 0x800BCBB4, kPulseDestroy = 0x800BCB54;
 constexpr u32 kRingUpdate = 0x800BCFAC, kRingDraw = 0x800BCEAC, kRingDestroy = 0x800BD024;
-constexpr u32 kRingModel = 0x8001C76C;  // a TMD in the resident program's data
+constexpr u32 kRingModel = game_globals::battle_ring_model;  // a TMD in the resident program's data
 constexpr u32 kPulseDataBytes = 12, kRingBytes = 104;
 constexpr u32 kActive = 1u << 31;
 constexpr u8 kUnshaded = 1;

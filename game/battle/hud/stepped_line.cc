@@ -25,13 +25,18 @@ struct Line {
 };
 
 Line line() {
-  using namespace game_globals;
-  return {at<u8>(battle_stepped_line_ended),        at<s32>(battle_stepped_line_progress_x),
-          at<s32>(battle_stepped_line_progress_y),  at<s32>(battle_stepped_line_start_x),
-          at<s32>(battle_stepped_line_start_y),     at<s32>(battle_stepped_line_end_x),
-          at<s32>(battle_stepped_line_end_y),       at<s32>(battle_stepped_line_step_x),
-          at<s32>(battle_stepped_line_step_y),      at<u8>(battle_stepped_line_x_decreasing),
-          at<u8>(battle_stepped_line_y_decreasing), at<s32>(battle_stepped_line_speed)};
+  return {at<u8>(game_globals::battle_stepped_line_ended),
+          at<s32>(game_globals::battle_stepped_line_progress_x),
+          at<s32>(game_globals::battle_stepped_line_progress_y),
+          at<s32>(game_globals::battle_stepped_line_start_x),
+          at<s32>(game_globals::battle_stepped_line_start_y),
+          at<s32>(game_globals::battle_stepped_line_end_x),
+          at<s32>(game_globals::battle_stepped_line_end_y),
+          at<s32>(game_globals::battle_stepped_line_step_x),
+          at<s32>(game_globals::battle_stepped_line_step_y),
+          at<u8>(game_globals::battle_stepped_line_x_decreasing),
+          at<u8>(game_globals::battle_stepped_line_y_decreasing),
+          at<s32>(game_globals::battle_stepped_line_speed)};
 }
 
 // A 4 in 100 chance a frame to set off; targets come from the overlay's table.

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "battle/battle.h"
+#include "battle/global_addresses.h"
 #include "runtime/types.h"
 
 namespace battle_mode {
@@ -28,11 +29,15 @@ struct HighOverlay {
   u32 base, end;
 };
 constexpr HighOverlay kHighOverlays[] = {
-    {4, 0x801E0000, 0x801E6000}, {5, 0x801E6000, 0x801E9000}, {6, 0x801E9000, 0x801EA000}};
-constexpr u32 kKeptFrom = 0x801E8590, kKeptEnd = 0x801E86B4;
+    {4, game_globals::battle_high_overlay4, game_globals::battle_high_overlay5},
+    {5, game_globals::battle_high_overlay5, game_globals::battle_high_overlay6},
+    {6, game_globals::battle_high_overlay6, game_globals::battle_high_overlays_end}};
+constexpr u32 kKeptFrom = game_globals::battle_gear_model_kept_from;
+constexpr u32 kKeptEnd = game_globals::battle_gear_model_kept_end;
 // The overlays' whole span, a battle block taken from the heap's top before they are read, so
 // that no block of the battle lands on their code; when the top is not free they are not read.
-constexpr u32 kHighOverlaysFrom = 0x801E0000, kHighOverlaysEnd = 0x801EA000;
+constexpr u32 kHighOverlaysFrom = game_globals::battle_high_overlay4;
+constexpr u32 kHighOverlaysEnd = game_globals::battle_high_overlays_end;
 // The stage directory (12, 3).
 constexpr u32 kStageGroup = 12, kStageSub = 3;
 

@@ -11,6 +11,7 @@
 #include "battle/turn/turn.h"
 #include "runtime/memory.h"
 #include "runtime/runtime.h"
+#include "sprite/global_addresses.h"
 #include "system/cd.h"
 #include "system/geometry.h"
 

@@ -76,34 +76,6 @@ static_assert(__builtin_offsetof(BattleLoaderTask, memberReads) == 48);
 static_assert(__builtin_offsetof(BattleLoaderTask, battleReads) == 80);
 static_assert(__builtin_offsetof(BattleLoaderTask, countdown) == 144);
 
-// The burst transition's sheet: 560 triangles, two per 16-pixel cell of the grabbed picture,
-// that ripple, brighten and rush toward the viewer.
-struct BurstPiece {
-  u32 unused0;
-  POLY_GT3 prims[2];    // one per frame buffer
-  SVECTOR vertices[3];  // the corners in sheet space
-  s32 phases[3];        // per-corner wave phase offsets
-  u32 unused78;
-};
-static_assert(sizeof(BurstPiece) == 124);
-static_assert(__builtin_offsetof(BurstPiece, vertices) == 84);
-
-struct BurstBlock {
-  Task main;  // only `data` is set: the block itself
-  Task draw;
-  s32 brightness;
-  s32 phase;  // 4096 a turn
-  s32 amplitude;
-  s32 frame;
-  s32 speed;  // pattern 0's distance step
-  VECTOR position;
-  SVECTOR rotation;
-  BurstPiece pieces[2][14][20];  // half (upper-left, lower-right), row, column
-};
-static_assert(sizeof(BurstBlock) == 69540);
-static_assert(__builtin_offsetof(BurstBlock, position) == 76);
-static_assert(__builtin_offsetof(BurstBlock, pieces) == 100);
-
 // The shatter transition's 140 shards, two per 32-pixel cell, that fade and fly at the viewer.
 struct ShatterShard {
   SVECTOR rotation;

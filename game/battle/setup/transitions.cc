@@ -30,14 +30,13 @@ constexpr s32 kScreenShatterMinimumFrames = 86;
 constexpr u32 kLastSetUpStep = 5;
 constexpr s32 kClearColourStep = -12;
 constexpr s32 kOffsetX = 160, kOffsetY = 112, kProjection = 512, kStartDistance = 8192;
-constexpr u32 kFlagNegativeOverflow = 0x8000;  // a projection sum below -2^31
 constexpr u32 kMatrix = 0x1F800000;            // the battle's scratchpad matrix
 constexpr u8 kSemiTransparentCode = 0x02;
 constexpr u8 kNeutral = 128;
 constexpr s32 kDirectColour = 2;
 
 // The burst: 16-pixel cells, 20 by 14; the cell's two triangles' centres.
-constexpr u32 kBurstRows = 14, kBurstColumns = 20;
+constexpr u32 kBurstRows = screen_effects::kRows, kBurstColumns = screen_effects::kColumns;
 constexpr s32 kBurstCell = 16, kBurstStride = 256;
 constexpr s32 kBurstCentreX[2] = {-2480, -2384}, kBurstCentreY[2] = {-1712, -1616};
 // The shatter: 32-pixel cells, 10 by 7.
@@ -99,7 +98,7 @@ void load_placement(u32 rotation, u32 position) {
   qel_gte_SetTransMatrix(kMatrix);
 }
 
-BurstBlock& burst(u32 block) { return at<BurstBlock>(block); }
+BurstSheet& burst(u32 block) { return at<BurstSheet>(block); }
 ShatterBlock& shatter(u32 block) { return at<ShatterBlock>(block); }
 
 void make_burst_prim(POLY_GT3& p, u32 h, u32 r, u32 c) {
@@ -122,52 +121,9 @@ void make_shard_prim(POLY_FT3& p, u32 h, u32 r, u32 c) {
   texture_from_cell(p, 1, h, r, c, kShatterCell);
 }
 
-// One corner's wave: the sine or cosine of its phase times the amplitude, in 1/4096.
-s32 wave(const BurstBlock& b, s32 corner_phase, bool rolling) {
-  const s32 t = rolling ? gpu_get_sin(b.phase + corner_phase) : gpu_get_cos(corner_phase);
-  // The product wraps as the processor's low word does on a long transition.
-  const s32 product = static_cast<s32>(static_cast<u32>(b.amplitude) * static_cast<u32>(t));
-  return qel_mips_div(product, 4096);
-}
-
-u8 level_of(s32 w, s32 brightness) {
-  const s32 level = (w >> 7) + brightness;
-  return static_cast<u8>(level < 0 ? 0 : level > 255 ? 255 : level);
-}
-
 void draw_burst(u32 block) {
-  BurstBlock& b = burst(block);
-  const bool rolling = at<u8>(kBurstVariant) != 0;
-  const SavedGeometry saved = set_sheet_geometry();
-  load_placement(address_of(&b.rotation), address_of(&b.position));
-  const u32 buffer = static_cast<u32>(area().buffer) & 1;
-  const u32 ot = at<u32>(kBurstCurrentOt);
-  for (u32 h = 0; h < 2; ++h) {
-    for (u32 r = 0; r < kBurstRows; ++r) {
-      for (u32 c = 0; c < kBurstColumns; ++c) {
-        qel_loop_poll();
-        BurstPiece& piece = b.pieces[h][r][c];
-        POLY_GT3& p = piece.prims[buffer];
-        u8* colours[3] = {&p.r0, &p.r1, &p.r2};
-        for (u32 k = 0; k < 3; ++k) {
-          qel_loop_poll();
-          const s32 w = wave(b, piece.phases[k], rolling);
-          piece.vertices[k].vz = static_cast<s16>(w >> 2);
-          const u8 level = level_of(w, b.brightness);
-          colours[k][0] = colours[k][1] = colours[k][2] = level;
-        }
-        s32 depth = 0;
-        u32 flag = 0;
-        const s32 otz =
-            RotTransPers3(address_of(&piece.vertices[0]), address_of(&piece.vertices[1]),
-                          address_of(&piece.vertices[2]), address_of(&p.x0), address_of(&p.x1),
-                          address_of(&p.x2), address_of(&depth), address_of(&flag));
-        if ((flag & kFlagNegativeOverflow) == 0)
-          AddPrim(ot + 4 * static_cast<u32>(otz >> 6), address_of(&p));
-      }
-    }
-  }
-  restore_geometry(saved);
+  screen_effects::draw_burst_sheet(burst(block), at<u8>(kBurstVariant) != 0,
+                                   at<u32>(kBurstCurrentOt), kMatrix, true);
 }
 
 void draw_shatter(u32 block) {
@@ -326,8 +282,8 @@ void run_transition(Kind kind) {
 extern "C" {
 
 u32 battle_setup_burst_create() {
-  const u32 block = heap_alloc(sizeof(BurstBlock), heap::kFromTop);
-  BurstBlock& b = burst(block);
+  const u32 block = heap_alloc(sizeof(BurstSheet), heap::kFromTop);
+  BurstSheet& b = burst(block);
   b.main.data = b.draw.data = block;
   const bool rolling = at<u8>(kBurstVariant) != 0;
   b.brightness = kNeutral;
@@ -362,7 +318,7 @@ u32 battle_setup_burst_create() {
 }
 
 void battle_setup_burst_update(u32 block) {
-  BurstBlock& b = burst(at<Task>(block).data);
+  BurstSheet& b = burst(at<Task>(block).data);
   if (at<u8>(kBurstVariant) != 0) {
     b.speed += 1;
     b.frame += 1;

@@ -8,6 +8,7 @@
 #include "battle/objects/object_life.h"
 #include "battle/sprites/commands.h"
 #include "battle/sprites/sprites.h"
+#include "mode/global_addresses.h"
 #include "runtime/memory.h"
 #include "runtime/not_yet_built.h"
 #include "sprite/sprite.h"
@@ -27,7 +28,7 @@ constexpr u32 kShareRate = 1u << 9;
 constexpr u32 kFlagsScaleShiftThree = 3u << 8;
 constexpr s32 kLeastRateRange = 513;
 // Reads -1 while no development monitor is attached.
-constexpr u32 kMonitorWord = 0x80010000;
+constexpr u32 kMonitorWord = game_globals::mode_executable_first_word;
 constexpr u32 kSlotMarkBase = 2;
 constexpr u32 kAnchorCount = 8;
 constexpr s32 kGeomX = 160, kGeomY = 112, kGeomLowY = 164;

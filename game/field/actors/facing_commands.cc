@@ -3,6 +3,7 @@
 // octants, the heading lock and turn step, the model's rotation angles and the terrain angle.
 #include "dispatch/routines.h"
 #include "field/actors/actors.h"
+#include "field/global_addresses.h"
 #include "field/script/script.h"
 #include "field/view/view.h"
 #include "system/geometry.h"
@@ -15,9 +16,9 @@ using field_script::operand_byte;
 namespace {
 
 // The direction tables (s16[8] each, field-overlay data). Indices are taken modulo 8.
-constexpr u32 kDirectionTable1 = 0x800AEA34;
-constexpr u32 kDirectionTable2 = 0x800AEA44;
-constexpr u32 kDirectionTable3 = 0x800AEA54;
+constexpr u32 kDirectionTable1 = game_globals::field_direction_table;
+constexpr u32 kDirectionTable2 = game_globals::field_direction_table2;
+constexpr u32 kDirectionTable3 = game_globals::field_direction_table3;
 constexpr u32 kDirections = 8;
 constexpr u16 kFacingOnly = 0x8000;
 constexpr u32 kFlagHeadingLocked = 0x8000;

@@ -5,6 +5,7 @@
 #include "dialogue/field_dialogue.h"
 #include "dispatch/routines.h"
 #include "field/actors/actors.h"
+#include "field/global_addresses.h"
 #include "field/map_load.h"
 #include "field/script/script.h"
 #include "field/view/audio.h"
@@ -19,13 +20,15 @@ using field_script::current;
 namespace {
 
 // The d-pad heading tables (s16[16] each, field-overlay data).
-constexpr u32 kDpadHeadings = 0x800ADF68;
-constexpr u32 kDpadAltHeadings = 0x800ADF88;
-constexpr u32 kUnreadJumpStartHistoryIndex = 0x800ADB28;  // s32
-constexpr u32 kMovementHistoryIndices = 0x800B2360;       // s32[]
+constexpr u32 kDpadHeadings = game_globals::field_dpad_headings;
+constexpr u32 kDpadAltHeadings = game_globals::field_dpad_alt_headings;
+constexpr u32 kUnreadJumpStartHistoryIndex =
+    game_globals::field_unread_jump_start_history_index;                    // s32
+constexpr u32 kMovementHistoryIndices = game_globals::field_trail_indices;  // s32[]
 // The map's encounter set and the battle it starts (mode kernel memory).
-constexpr u32 kFormationEncounterWeights = 0x80065ADC;  // u8[16]
-constexpr u32 kFormationSelectedIndex = 0x80059508;     // u8
+constexpr u32 kFormationEncounterWeights =
+    game_globals::field_formation_encounter_weights;                                   // u8[16]
+constexpr u32 kFormationSelectedIndex = game_globals::field_formation_selected_index;  // u8
 constexpr u32 kFormations = 16;
 constexpr s32 kBattleOverlay = 2;
 // The monitor's routine a picked roll calls, which this system does not contain.

@@ -2,10 +2,12 @@
 // party slot's), its completion marking the actor's animation finished, and the start of an
 // animation on a sprite actor or a gear-model actor.
 #include "field/actors/actors.h"
+#include "field/global_addresses.h"
 #include "field/map_load.h"
 #include "gear_model/gear_model.h"
 #include "mode/mode.h"
 #include "runtime/not_yet_built.h"
+#include "sprite/global_addresses.h"
 #include "system/system.h"
 #include "system/task.h"
 
@@ -14,8 +16,9 @@ using namespace field_actors;
 namespace {
 
 constexpr u16 kOwnerField = 8;
-constexpr u32 kSpritePaletteBank = 0x800591B8;     // s32 sprite_palette_bank
-constexpr u32 kLayerAnimationFrames = 0x800ADFB8;  // u8[12], overlay data
+constexpr u32 kSpritePaletteBank = game_globals::sprite_palette_bank;  // s32 sprite_palette_bank
+constexpr u32 kLayerAnimationFrames =
+    game_globals::field_layer_animation_frames;  // u8[12], overlay data
 constexpr u32 kLayerAnimationFrameCount = 12;
 constexpr u32 kGearAnimationSlots = 4;
 constexpr u32 kOnSpriteDone = 0x80076A74;  // field_actor_on_sprite_done

@@ -4,6 +4,7 @@
 #include "dialogue/field_dialogue.h"
 #include "dispatch/routines.h"
 #include "field/actors/actors.h"
+#include "field/global_addresses.h"
 #include "field/script/script.h"
 #include "field/view/audio.h"
 #include "system/cd.h"
@@ -30,8 +31,8 @@ constexpr s32 kFirstBlockFile = 1914;
 constexpr u32 kBlockDirectory = 4;
 constexpr u32 kBlockSlack = 8;
 constexpr s32 kBlockReadFlags = 128;
-constexpr u32 kActorBlockLoading = 0x800ADB90;   // s32
-constexpr u32 kMusicStreamRunning = 0x800ADB2C;  // s32
+constexpr u32 kActorBlockLoading = game_globals::field_actor_block_loading;    // s32
+constexpr u32 kMusicStreamRunning = game_globals::field_music_stream_running;  // s32
 
 s32& block_loading() { return at<s32>(kActorBlockLoading); }
 

@@ -7,8 +7,10 @@
 #include "field/draw.h"
 #include "field/field.h"
 #include "field/frame.h"
+#include "field/global_addresses.h"
 #include "field/map_load.h"
 #include "field/view/screen.h"
+#include "mode/global_addresses.h"
 #include "runtime/memory.h"
 #include "runtime/types.h"
 #include "system/geometry.h"
@@ -17,18 +19,19 @@ namespace field_drawing {
 
 // The mode kernel's debug switches: non-zero hides the compass, the actor sprites (and shadows)
 // or the gear models.
-constexpr u32 kModeDebugHideCompass = 0x8004F378;
-constexpr u32 kModeDebugHideSprites = 0x8004F37C;
-constexpr u32 kModeDebugHideLayer = 0x8004F380;
+constexpr u32 kModeDebugHideCompass = game_globals::mode_debug_hide_compass;
+constexpr u32 kModeDebugHideSprites = game_globals::mode_debug_hide_sprites;
+constexpr u32 kModeDebugHideLayer = game_globals::mode_debug_hide_layer;
 
 // The compass.
 constexpr u32 kCompassColors = field_frame::kCompassColors;            // u16[16]
-constexpr u32 kCompassRowOctantBits = 0x800ADC24;                     // u16[8]
-constexpr u32 kCompassPalette = 0x800AFD24;                           // u16[8][16]
+constexpr u32 kCompassRowOctantBits = game_globals::field_compass_row_octant_bits;  // u16[8]
+constexpr u32 kCompassPalette = game_globals::field_compass_palette;                // u16[8][16]
 constexpr u32 kCompassPaletteRect = field_frame::kCompassPaletteRect;  // RECT
-constexpr u32 kCompassNeedleHeading = 0x800ADB48;                     // s16
-constexpr u32 kCompassNeedleGoal = 0x800ADB4A;                        // s16
-constexpr u32 kCompassLetterOffsets = 0x800ADC34;                     // DVECTOR[4]: x, z
+constexpr u32 kCompassNeedleHeading = game_globals::field_compass_needle_heading;  // s16
+constexpr u32 kCompassNeedleGoal = game_globals::field_compass_needle_goal;        // s16
+constexpr u32 kCompassLetterOffsets =
+    game_globals::field_compass_letter_offsets;  // DVECTOR[4]: x, z
 constexpr u32 kCompassRows = 8;
 constexpr u32 kCompassRowEntries = 16;
 constexpr u32 kCompassRingMarkers = 16;
@@ -42,8 +45,8 @@ constexpr u32 kTextureWindowModeSetBytes = 192;
 constexpr u32 kCompassClosingMode = 12;
 
 // The model instances and their morphs.
-constexpr u32 kMorphListDescriptor = 0x800ADB58;  // s32
-constexpr u32 kMorphListIndex = 0x800ADB5C;       // s32
+constexpr u32 kMorphListDescriptor = game_globals::field_morph_list_descriptor;  // s32
+constexpr u32 kMorphListIndex = game_globals::field_morph_list_index;            // s32
 // What the instance pass leaves for the main routine to re-apply when the field is restored.
 constexpr u32 kWorkPieceDriftTotal = field_frame::kWorkReturnDisplacement;  // s32[3]
 

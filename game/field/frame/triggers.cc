@@ -5,6 +5,7 @@
 #include "field/actors/actors.h"
 #include "field/frame.h"
 #include "field/frame/stages.h"
+#include "field/global_addresses.h"
 #include "field/map_load.h"
 #include "field/script/script.h"
 #include "runtime/runtime.h"
@@ -16,8 +17,8 @@ using field_script::monitor_attached;
 
 namespace {
 
-constexpr u32 kTouchLatch = 0x800ADF64;      // s32
-constexpr u32 kMonitorBoxWord = 0x80085988;  // s32, the debug monitor's
+constexpr u32 kTouchLatch = game_globals::field_touch_latch;           // s32
+constexpr u32 kMonitorBoxWord = game_globals::field_monitor_box_word;  // s32, the debug monitor's
 constexpr u16 kTalkButton = 0x0020;
 constexpr s32 kTalkReach = 32;
 constexpr s32 kTouchReach = 8;

@@ -6,6 +6,7 @@
 
 #include "field/field.h"
 #include "field/frame.h"
+#include "field/global_addresses.h"
 #include "field/map_load.h"
 #include "field/script/script.h"
 #include "mode/mode.h"
@@ -28,20 +29,20 @@ constexpr u32 kSpriteBlocks = mode::kPartySpriteBlocks;  // pointer[3]
 constexpr u32 kFileIds = mode::kPartyFileIds;            // disc file number - 5
 
 // The member sprite a join reads (field globals).
-constexpr u32 kSpriteLoadBuffer = 0x800ADBC0;                       // pointer
+constexpr u32 kSpriteLoadBuffer = game_globals::field_sprite_load_buffer;  // pointer
 constexpr u32 kSpriteLoadPending = field::kPartySpriteLoadPending;  // s32: 255 none, 1 started
-constexpr u32 kSpriteLoadMember = 0x800ADBC8;                       // s32
-constexpr u32 kSpriteLoadSlot = 0x800ADBCC;                         // s32
+constexpr u32 kSpriteLoadMember = game_globals::field_sprite_load_member;  // s32
+constexpr u32 kSpriteLoadSlot = game_globals::field_sprite_load_slot;      // s32
 constexpr s32 kLoadStarted = 1;
 
 // Per character, its entry within the party range of the map's sprite bank (overlay data).
-constexpr u32 kCharacterSpriteIds = 0x800AE294;  // u8[11]
+constexpr u32 kCharacterSpriteIds = game_globals::field_character_sprite_ids;  // u8[11]
 constexpr u32 kCharacters = 11;
 
 // The follower trail: 32 entries written downward from the write index (element 0 of the
 // indices); elements 1 and 2 are the followers' read indices.
-constexpr u32 kTrailRecords = 0x800B14F0;  // FieldHistory[32]
-constexpr u32 kTrailIndices = 0x800B2360;  // s32[3]
+constexpr u32 kTrailRecords = game_globals::field_trail_records;  // FieldHistory[32]
+constexpr u32 kTrailIndices = game_globals::field_trail_indices;  // s32[3]
 // -1 set by the frame, 0 once an entry is recorded.
 constexpr u32 kTrailNotRecorded = field_frame::kMovementHistoryNotRecorded;
 constexpr u32 kTrailEntries = 32;
@@ -69,12 +70,12 @@ inline bool uses_gear_files() { return ((at<u32>(mode::kFieldMapId) >> 8) & 0xFF
 
 // Overlay data the value, gear and gathering commands read: four masks over the party slots
 // (bit s for slot s), chosen by a command's flag byte; the heading of each direction number.
-constexpr u32 kSlotMasks = 0x800AEA2C;       // u16[4]
-constexpr u32 kDirectionTable = 0x800AEA34;  // s16[8]
+constexpr u32 kSlotMasks = game_globals::field_slot_masks;            // u16[4]
+constexpr u32 kDirectionTable = game_globals::field_direction_table;  // s16[8]
 constexpr u32 kDirections = 8;
 
 // Per slot, 1 when the board-or-leave routine handles it (mode kernel memory).
-constexpr u32 kGearRefreshFlags = 0x8006BE2C;  // s16[3]
+constexpr u32 kGearRefreshFlags = game_globals::field_gear_refresh_flags;  // s16[3]
 
 // Character operands: 252 none, 253 to 255 the characters of slots 0 to 2.
 constexpr s32 kCharacterNone = 252;

@@ -5,43 +5,52 @@
 // addresses; pointers are console addresses.
 #pragma once
 
+#include "field/global_addresses.h"
+#include "mode/global_addresses.h"
 #include "runtime/memory.h"
 #include "runtime/types.h"
 
 namespace field_audio {
 
 // The stream's globals (field overlay).
-constexpr u32 kStreamRunning = 0x800ADB2C;        // s32
-constexpr u32 kStreamRing = 0x800ADBB8;           // the sector ring (heap)
-constexpr u32 kStreamArrival = 0x800ADBBC;        // the chunk the last step took, or 0
-constexpr u32 kStreamCallback = 0x800AFEA4;       // console code address
-constexpr u32 kChunkCount = 0x800B2370;           // s32, 0 to 4
-constexpr u32 kGatherBuffer = 0x800C3A1C;         // 8,192 bytes on the heap
-constexpr u32 kSharedWaveBankFile = 0x800B00E0;   // the shared bank's file buffer (heap)
-constexpr u32 kSeqReadPending = 0x800AFC54;       // s32
-constexpr u32 kWaveTable = 0x800ADFCC;            // u8[146]: 2 a track, overlay data
+constexpr u32 kStreamRunning = game_globals::field_music_stream_running;  // s32
+constexpr u32 kStreamRing = game_globals::field_stream_ring;              // the sector ring (heap)
+constexpr u32 kStreamArrival =
+    game_globals::field_stream_arrival;  // the chunk the last step took, or 0
+constexpr u32 kStreamCallback = game_globals::field_stream_callback;  // console code address
+constexpr u32 kChunkCount = game_globals::field_chunk_count;          // s32, 0 to 4
+constexpr u32 kGatherBuffer = game_globals::field_gather_buffer;      // 8,192 bytes on the heap
+constexpr u32 kSharedWaveBankFile =
+    game_globals::field_shared_wave_bank_file;  // the shared bank's file buffer (heap)
+constexpr u32 kSeqReadPending = game_globals::field_seq_read_pending;  // s32
+constexpr u32 kWaveTable =
+    game_globals::field_music_wave_table;         // u8[146]: 2 a track, overlay data
 constexpr u32 kGatherWaveChunk = 0x800859DC;      // the stream callback's code address
 
 // The mode kernel's music and wave bank globals (s32 unless noted).
-constexpr u32 kLoadPending = 0x8004F308;          // s32; -1 while a change loads
-constexpr u32 kSelectedTrack = 0x8004F324;  // s32
-constexpr u32 kWaveStreaming = 0x8004F354;  // s32
-constexpr u32 kStartFullVolume = 0x8004F340;      // s32; -1 full, 0 silent
-constexpr u32 kWaveBankSlots = 0x80062518;        // s32[4]; slot 1 the shared bank
-constexpr u32 kSharedWaveBank = 0x80059560;  // s32
-constexpr u32 kSharedState = 0x8004F364;          // s32; 0 out, 128 being read, 1 loaded
-constexpr u32 kSharedReleased = 0x8004F368;  // s32
-constexpr u32 kSharedNeedsReload = 0x8004F384;    // s16
-constexpr u32 kWaveBank5 = 0x800595AC;            // s32; slot 3's bank, whenever a load finishes
-constexpr u32 kFieldStandalone = 0x8004F370;  // s32
+constexpr u32 kLoadPending = game_globals::mode_music_load_pending;  // s32; -1 while a change loads
+constexpr u32 kSelectedTrack = game_globals::field_selected_track;   // s32
+constexpr u32 kWaveStreaming = game_globals::mode_music_wave_streaming;  // s32
+constexpr u32 kStartFullVolume =
+    game_globals::mode_music_start_full_volume;  // s32; -1 full, 0 silent
+constexpr u32 kWaveBankSlots =
+    game_globals::field_wave_bank_slots;  // s32[4]; slot 1 the shared bank
+constexpr u32 kSharedWaveBank = game_globals::field_shared_wave_bank;  // s32
+constexpr u32 kSharedState =
+    game_globals::field_shared_state;  // s32; 0 out, 128 being read, 1 loaded
+constexpr u32 kSharedReleased = game_globals::mode_shared_wave_bank_released;  // s32
+constexpr u32 kSharedNeedsReload = game_globals::field_shared_needs_reload;    // s16
+constexpr u32 kWaveBank5 =
+    game_globals::field_wave_bank5;  // s32; slot 3's bank, whenever a load finishes
+constexpr u32 kFieldStandalone = game_globals::mode_field_standalone;  // s32
 
 // The sound-bank load of the script (field overlay).
-constexpr u32 kBankLoadBuffer = 0x800AFD08;
-constexpr u32 kBankLoadFile = 0x800AFD0C;
-constexpr u32 kBankLoadSlot = 0x800AFD18;
+constexpr u32 kBankLoadBuffer = game_globals::field_bank_load_buffer;
+constexpr u32 kBankLoadFile = game_globals::field_bank_load_file;
+constexpr u32 kBankLoadSlot = game_globals::field_bank_load_slot;
 
 // The emitter slots (field overlay): EmitterSlot[3].
-constexpr u32 kEmitterSlots = 0x800AFE88;
+constexpr u32 kEmitterSlots = game_globals::field_sound_emitter_slots;
 
 constexpr u32 kTracks = 73;
 constexpr s32 kNoTrack = 255;

@@ -6,6 +6,7 @@
 
 #include "field/field.h"
 #include "field/frame.h"
+#include "field/global_addresses.h"
 #include "field/map_load.h"
 #include "runtime/memory.h"
 #include "system/gpu.h"
@@ -31,7 +32,8 @@ constexpr s32 kCopyWidth = 64;
 constexpr s32 kPictureLift = 32;   // rows 0 to 13 are drawn this much low, then moved up
 
 constexpr u32 kBuffersAllocated = field::kDistortionBuffersAllocated;
-constexpr u32 kStripSources = 0x800AEB24;      // DVECTOR[15]: x, y of each copied block
+constexpr u32 kStripSources =
+    game_globals::field_strip_sources;  // DVECTOR[15]: x, y of each copied block
 
 // The grid quad of strip g, column c, in a grid buffer.
 inline u32 grid_quad(u32 grid, u32 g, u32 c) { return grid + kStripBytes * g + kQuadBytes * c; }
@@ -40,7 +42,7 @@ inline u32 grid_quad(u32 grid, u32 g, u32 c) { return grid + kStripBytes * g + k
 
 namespace field_screen_band {
 constexpr u32 kRect = field_frame::kScreenBandRect;
-constexpr u32 kSavedPixels = 0x800C3A48;  // u16*
+constexpr u32 kSavedPixels = game_globals::field_saved_pixels;  // u16*
 constexpr u32 kWorkPixels = field_frame::kScreenBandWorkPixels;
 constexpr u32 kUploadPending = field::kScreenBandUploadPending;
 constexpr s32 kWidth = 256;
@@ -48,9 +50,9 @@ constexpr u32 kRowBytes = 512;
 }  // namespace field_screen_band
 
 namespace field_status_panel {
-constexpr u32 kBuilt = 0x800AF278;            // s32
-constexpr u32 kBlinkPhase = 0x800AEB64;       // s32, 0 to 2
-constexpr u32 kDrawCount = 0x800AEB60;        // s32, frames drawn
+constexpr u32 kBuilt = game_globals::field_built;             // s32
+constexpr u32 kBlinkPhase = game_globals::field_blink_phase;  // s32, 0 to 2
+constexpr u32 kDrawCount = game_globals::field_draw_count;    // s32, frames drawn
 constexpr u32 kPieces = 109;
 constexpr u32 kFrames = 117;
 constexpr u32 kQuadBufferBytes = kPieces * 40;
@@ -62,11 +64,12 @@ constexpr s32 kPaletteY = 232;
 }  // namespace field_status_panel
 
 namespace field_compass {
-constexpr u32 kColumnCornerX = 0x800ADCE0;  // s16[9][4]
-constexpr u32 kRowCornerZ = 0x800ADD28;     // s16[9][4]
-constexpr u32 kColumnU = 0x800ADD70;        // s16[9][4]
-constexpr u32 kRowV = 0x800ADDB8;           // s16[9][4]
-constexpr u32 kStylePages = 0x800ADE00;     // s16[6] per style: mode, rate, page x, y, palette x, y
+constexpr u32 kColumnCornerX = game_globals::field_column_corner_x;  // s16[9][4]
+constexpr u32 kRowCornerZ = game_globals::field_row_corner_z;        // s16[9][4]
+constexpr u32 kColumnU = game_globals::field_column_u;               // s16[9][4]
+constexpr u32 kRowV = game_globals::field_row_v;                     // s16[9][4]
+constexpr u32 kStylePages =
+    game_globals::field_style_pages;  // s16[6] per style: mode, rate, page x, y, palette x, y
 constexpr u32 kCorners = 4;
 constexpr u32 kStyleWords = 6;
 }  // namespace field_compass

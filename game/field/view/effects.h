@@ -6,6 +6,7 @@
 #pragma once
 
 #include "field/field.h"
+#include "field/global_addresses.h"
 #include "field/map_load.h"
 #include "runtime/memory.h"
 #include "runtime/types.h"
@@ -161,16 +162,19 @@ static_assert(sizeof(FieldLaunch) == 20);
 
 namespace field_effects {
 
-constexpr u32 kTemplates = 0x800B02CC;              // EffectTemplate[8]
-constexpr u32 kSlotEmitters = 0x800C3918;           // EffectTemplate*[64]
+constexpr u32 kTemplates = game_globals::field_templates;         // EffectTemplate[8]
+constexpr u32 kSlotEmitters = game_globals::field_slot_emitters;  // EffectTemplate*[64]
 constexpr u32 kSlotOwners = field::kEffectSlotOwners;  // s16[64], -1 free
 constexpr u32 kSlotStates = field::kEffectSlotStates;  // u8[64], 1 active
-constexpr u32 kLaunch = 0x800B2374;                 // FieldLaunch
-constexpr u32 kEditedTemplate = 0x800B0044;         // s32, cleared by the reset; never read
-constexpr u32 kTemplateActor = 0x800ADB40;          // s32, set by the selection; never read
+constexpr u32 kLaunch = game_globals::field_launch;    // FieldLaunch
+constexpr u32 kEditedTemplate =
+    game_globals::field_edited_template;  // s32, cleared by the reset; never read
+constexpr u32 kTemplateActor =
+    game_globals::field_template_actor;                    // s32, set by the selection; never read
 constexpr u32 kLastOwner = field::kUnreadEffectLastOwner;  // s32, never read
-constexpr u32 kParticleSprites = 0x800AF27C;        // ParticleSprite[21], overlay data
-constexpr u32 kOctantOffsetTable = 0x800AF474;      // u8[8], overlay data
+constexpr u32 kParticleSprites =
+    game_globals::field_particle_sprites;  // ParticleSprite[21], overlay data
+constexpr u32 kOctantOffsetTable = game_globals::field_octant_offset_table;  // u8[8], overlay data
 constexpr u32 kTemplateCount = 8;
 constexpr u32 kSlotCount = field::kEffectSlots;
 constexpr u32 kBlockBytes = sizeof(EffectTemplate) * kTemplateCount;  // 960

@@ -3,6 +3,7 @@
 // only in the frames in which the show form runs for it.
 #include "dispatch/routines.h"
 #include "field/draw.h"
+#include "field/global_addresses.h"
 #include "field/script/script.h"
 #include "runtime/runtime.h"
 #include "system/gpu.h"
@@ -13,7 +14,8 @@ using field_script::operand_byte;
 
 namespace {
 
-constexpr u32 kOverlaySprites = 0x800AFC68;  // FieldSprites*, 0 while no set was made
+constexpr u32 kOverlaySprites =
+    game_globals::field_overlay_sprites;  // FieldSprites*, 0 while no set was made
 constexpr u32 kSpriteCount = 33;
 constexpr u32 kBuffers = 2;
 constexpr u32 kSpritesOffset = sizeof(DR_MODE) * kSpriteCount * kBuffers;

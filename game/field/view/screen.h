@@ -6,6 +6,7 @@
 #pragma once
 
 #include "field/field.h"
+#include "field/global_addresses.h"
 #include "runtime/memory.h"
 #include "system/geometry.h"
 #include "system/gpu.h"
@@ -71,58 +72,60 @@ namespace field {
 
 // Fades.
 constexpr u32 kFades = kWork + __builtin_offsetof(FieldWork, fades);  // FadeChannel[2]
-constexpr u32 kFadeMode = 0x800ADC04;                                  // s32; channels run at 2
+constexpr u32 kFadeMode = game_globals::field_fade_mode;              // s32; channels run at 2
 constexpr s32 kFadeModeRunning = 2;
-constexpr u32 kFadedOut = 0x800ADC08;              // s16
-constexpr u32 kFadeTextureWindows = 0x800AFE3C;    // RECT[2]
+constexpr u32 kFadedOut = game_globals::field_faded_out;                       // s16
+constexpr u32 kFadeTextureWindows = game_globals::field_fade_texture_windows;  // RECT[2]
 inline FadeChannel& fade_channel(u32 c) { return at<FadeChannel>(kFades + sizeof(FadeChannel) * c); }
 
 // Screen pieces and the conversion.
-constexpr u32 kScreenPieces = 0x800B11AC;            // ScreenPieces
-constexpr u32 kScreenPiecesRotation = 0x800B00B8;    // SVECTOR
-constexpr u32 kScreenPiecesScale = 0x800C2684;       // s32, 4096 = 1.0
-constexpr u32 kScreenConvertStream = 0x800C3904;     // u32*
-constexpr u32 kScreenConvertPixels = 0x800C390C;     // u32*
-constexpr u32 kScreenConvertWord = 0x800C2688;       // u32
-constexpr u32 kScreenConvertNibbleCount = 0x800B14A8;  // s32
-constexpr u32 kScreenGrid = 0x800B00C4;              // the circular wipe's heap grid
-constexpr u32 kScreenGridFadeRadius = 0x800C3A40;    // s32
+constexpr u32 kScreenPieces = game_globals::field_screen_pieces;                   // ScreenPieces
+constexpr u32 kScreenPiecesRotation = game_globals::field_screen_pieces_rotation;  // SVECTOR
+constexpr u32 kScreenPiecesScale = game_globals::field_screen_pieces_scale;      // s32, 4096 = 1.0
+constexpr u32 kScreenConvertStream = game_globals::field_screen_convert_stream;  // u32*
+constexpr u32 kScreenConvertPixels = game_globals::field_screen_convert_pixels;  // u32*
+constexpr u32 kScreenConvertWord = game_globals::field_screen_convert_word;      // u32
+constexpr u32 kScreenConvertNibbleCount = game_globals::field_screen_convert_nibble_count;  // s32
+constexpr u32 kScreenGrid = game_globals::field_screen_grid;  // the circular wipe's heap grid
+constexpr u32 kScreenGridFadeRadius = game_globals::field_screen_grid_fade_radius;  // s32
 constexpr s32 kCaptureX = 704;                       // the captured picture's column
 constexpr s32 kLowerHalf = 256;
 
 // Video memory helpers.
-constexpr u32 kVramColumnSaved = 0x800ADB34;        // s32
-constexpr u32 kVramColumnCopy = 0x800AFC70;         // u32* heap block
-constexpr u32 kVramColumnRect = 0x800AFC28;         // RECT
-constexpr u32 kVramRingRects = 0x800AF5E8;          // RECT[32]
-constexpr u32 kVramRingDestinationX = 0x800AF6E8;   // s16[32]
-constexpr u32 kVramRingUnreadDestinationY = 0x800AF728;  // s16[32]
-constexpr u32 kVramRingCount = 0x800AF768;          // u16
+constexpr u32 kVramColumnSaved = game_globals::field_vram_column_saved;  // s32
+constexpr u32 kVramColumnCopy = game_globals::field_vram_column_copy;    // u32* heap block
+constexpr u32 kVramColumnRect = game_globals::field_vram_column_rect;    // RECT
+constexpr u32 kVramRingRects = game_globals::field_vram_ring_rects;      // RECT[32]
+constexpr u32 kVramRingDestinationX = game_globals::field_vram_ring_destination_x;  // s16[32]
+constexpr u32 kVramRingUnreadDestinationY =
+    game_globals::field_vram_ring_unread_destination_y;              // s16[32]
+constexpr u32 kVramRingCount = game_globals::field_vram_ring_count;  // u16
 constexpr u32 kVramRingSlots = 32;
-constexpr u32 kEventLoadedTim = 0x800B1F74;         // u32* heap block
+constexpr u32 kEventLoadedTim = game_globals::field_event_loaded_tim;  // u32* heap block
 
 // Picture overlay and pointer.
-constexpr u32 kPicturePieces = 0x800C3A3C;         // ScreenPieces*
-constexpr u32 kPictureMarkerSprites = 0x800B1DF0;  // PictureMarks*
-constexpr u32 kPictureMarkerOriginX = 0x800AFE78;  // s32
-constexpr u32 kPictureMarkerOriginY = 0x800AFE7C;  // s32
-constexpr u32 kPictureMarkerScaleX = 0x800C3914;   // s32, 16.16
-constexpr u32 kPictureMarkerScaleZ = 0x800C3A18;   // s32, 16.16
-constexpr u32 kPointerPads = 0x800B0054;           // s8*[2]
-constexpr u32 kPointerXDivisor = 0x800B005C;       // u16
-constexpr u32 kPointerYDivisor = 0x800B0060;       // u16
-constexpr u32 kPointerX = 0x800B0068;              // s32[2]
-constexpr u32 kPointerY = 0x800B0070;              // s32[2]
-constexpr u32 kPointerLeft = 0x800C3A44;           // s32
-constexpr u32 kPointerTop = 0x800C3A4C;            // s32
-constexpr u32 kPointerRight = 0x800C3A50;          // s32
-constexpr u32 kPointerBottom = 0x800C3A54;         // s32
+constexpr u32 kPicturePieces = game_globals::field_picture_pieces;                  // ScreenPieces*
+constexpr u32 kPictureMarkerSprites = game_globals::field_picture_marker_sprites;   // PictureMarks*
+constexpr u32 kPictureMarkerOriginX = game_globals::field_picture_marker_origin_x;  // s32
+constexpr u32 kPictureMarkerOriginY = game_globals::field_picture_marker_origin_y;  // s32
+constexpr u32 kPictureMarkerScaleX = game_globals::field_picture_marker_scale_x;    // s32, 16.16
+constexpr u32 kPictureMarkerScaleZ = game_globals::field_picture_marker_scale_z;    // s32, 16.16
+constexpr u32 kPointerPads = game_globals::field_pointer_pads;                      // s8*[2]
+constexpr u32 kPointerXDivisor = game_globals::field_pointer_x_divisor;             // u16
+constexpr u32 kPointerYDivisor = game_globals::field_pointer_y_divisor;             // u16
+constexpr u32 kPointerX = game_globals::field_pointer_x;                            // s32[2]
+constexpr u32 kPointerY = game_globals::field_pointer_y;                            // s32[2]
+constexpr u32 kPointerLeft = game_globals::field_pointer_left;                      // s32
+constexpr u32 kPointerTop = game_globals::field_pointer_top;                        // s32
+constexpr u32 kPointerRight = game_globals::field_pointer_right;                    // s32
+constexpr u32 kPointerBottom = game_globals::field_pointer_bottom;                  // s32
 
 // Markers and the status panel.
-constexpr u32 kCompassMarkers = 0x800B06BC;          // FieldMarker[25]
-constexpr u32 kStatusPanelQuads = 0x800AFC60;        // POLY_FT4*[2]
-constexpr u32 kStatusPanelPieces = 0x800AEF10;       // PanelPiece[109]
-constexpr u32 kStatusPanelTextureFrames = 0x800AEB68;  // PanelFrame[117]
+constexpr u32 kCompassMarkers = game_globals::field_compass_markers;         // FieldMarker[25]
+constexpr u32 kStatusPanelQuads = game_globals::field_status_panel_quads;    // POLY_FT4*[2]
+constexpr u32 kStatusPanelPieces = game_globals::field_status_panel_pieces;  // PanelPiece[109]
+constexpr u32 kStatusPanelTextureFrames =
+    game_globals::field_status_panel_texture_frames;  // PanelFrame[117]
 
 }  // namespace field
 

@@ -2,6 +2,7 @@
 // five screen pieces zoomed and shaded over the new picture, the STP pass that makes every texel
 // blend, the 24-bit to 15-bit conversion, and the circular wipe's corner darkening.
 #include "field/draw.h"
+#include "field/global_addresses.h"
 #include "field/view/screen.h"
 #include "gte/gte.h"
 #include "runtime/not_yet_built.h"
@@ -21,7 +22,7 @@ constexpr u8 kNeutral = 128;
 constexpr s32 kDirect15 = 2;
 constexpr u32 kStripPixels = 64 * 224;
 constexpr u32 kStripBytes = kStripPixels * 2;  // 0x7000
-constexpr u32 kStpBits = 0x80008000;
+constexpr u32 kStpBits = game_globals::field_stp_bits;
 constexpr s32 kSourceWords = 96;               // 64 pixels of 3 bytes a row
 constexpr u32 kSourceBytes = kSourceWords * 2 * 224;
 constexpr u32 kStrips = 5;

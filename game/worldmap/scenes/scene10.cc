@@ -206,7 +206,7 @@ void emit(s32 group, SVECTOR& at_point) {
 }
 
 // The rig's move along z drags the terrain's origin with it.
-void drift(WorldmapActor& a, s32 dz) {
+void move_rig_along_z(WorldmapActor& a, s32 dz) {
   a.position.vz += dz;
   origin().vz += dz;
 }
@@ -225,7 +225,7 @@ void step_rig(WorldmapActor& a, SVECTOR& p) {
     case kDescent:
       emit(kRigGroup, p);
       a.position.vy += kFall;
-      drift(a, -kDrift);
+      move_rig_along_z(a, -kDrift);
       if (a.position.vy < kGround) return;
       bounce = -0x4000;
       a.phase = kBounce;
@@ -242,7 +242,7 @@ void step_rig(WorldmapActor& a, SVECTOR& p) {
       tilt(4, 2);
       a.position.vy += bounce;
       bounce += kSpeedGain;
-      drift(a, -kDrift);
+      move_rig_along_z(a, -kDrift);
       if (a.position.vy < kGround) return;
       slide = -0x8000;
       a.phase = kSlide;
@@ -253,7 +253,7 @@ void step_rig(WorldmapActor& a, SVECTOR& p) {
       emit(kRigGroup, p);
       emit(kDustGroup, p);
       tilt(-2, -1);
-      drift(a, slide);
+      move_rig_along_z(a, slide);
       slide += kSpeedGain;
       if (a.position.vz > kSlideMark) return;
       a.counter = 8;
@@ -263,7 +263,7 @@ void step_rig(WorldmapActor& a, SVECTOR& p) {
       return;
     case kSettle:
       tilt(-2, -1);
-      drift(a, slide);
+      move_rig_along_z(a, slide);
       slide += kSpeedGain;
       if (!count_out(a)) return;
       // The director no longer looks at this second request.

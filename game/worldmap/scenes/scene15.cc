@@ -391,9 +391,7 @@ u32 worldmap_scene15_camera_start(u32 slot) {
   word(worldmap_view_kind) = 0;
   slot_word(slot, kShakeSize) = kNoShake;
   word(worldmap_view_center_y) = 120;
-  const VECTOR& p = at<VECTOR>(worldmap_player_position);
-  camera_target() = {p.vx, p.vy, p.vz, camera_target().pad};
-  follow_target() = {p.vx, p.vy, p.vz, follow_target().pad};
+  target_player();
   a.request = 1;  // the first update shows view 1
   a.phase = kStill;
   return kActorUpdating;

@@ -61,57 +61,38 @@ void take_camera_request(u32 slot) {
   if (code == kShakeCode) slot_word(slot, kShakeSize) = kNoShake;
 }
 
-void toward(s32& value, s32 target, s32 step) { value = worldmap_step_value_toward(value, target, step); }
+// Set-ups 1, 2, 3, 6, 8 and 11 drift; set-up 4 widens the shake until it stops, and set-up 11
+// glides the follow target too.
+constexpr CameraDrift kDrifts[] = {
+    {1, kWantedPitch, -0x20000, 0x5D17},     {1, kWantedYaw, 0x580000, 0x10000},
+    {2, kWantedPitch, -0x1F0000, -0x10000},  {2, kWantedYaw, 0x1290000, 0x10000},
+    {2, kWantedDistance, 0x490000, 0x10000}, {3, kWantedPitch, -0x10000, 0x10000},
+    {3, kWantedYaw, 0x1290000, 0x10000},     {3, kWantedDistance, 0x2B0000, -0x10000},
+    {6, kWantedYaw, 0xF40000, 0x4000},       {8, kWantedPitch, 0x50000, 0x2000},
+    {8, kWantedYaw, 0x10000, 0x8000},        {11, kWantedPitch, -0x80000, 0x2400},
+    {11, kWantedYaw, 0x2C0000, 0x2C00},      {11, kWantedDistance, 0x100000, -0x3200},
+};
+constexpr s16 kShakeSetUp = 4, kGlideSetUp = 11;
 
-void drift(u32 slot) {
+void toward(s32& value, s32 target, s32 step) {
+  value = worldmap_step_value_toward(value, target, step);
+}
+
+void widen_shake_or_glide(u32 slot) {
   WorldmapActor& a = slot_actor(slot);
-  s32& pitch = slot_word(slot, kWantedPitch);
-  s32& yaw = slot_word(slot, kWantedYaw);
-  s32& distance = slot_word(slot, kWantedDistance);
-  switch (a.phase) {
-    case 1:
-      toward(pitch, -0x20000, 0x5D17);
-      toward(yaw, 0x580000, 0x10000);
-      return;
-    case 2:
-      toward(pitch, -0x1F0000, -0x10000);
-      toward(yaw, 0x1290000, 0x10000);
-      toward(distance, 0x490000, 0x10000);
-      return;
-    case 3:
-      toward(pitch, -0x10000, 0x10000);
-      toward(yaw, 0x1290000, 0x10000);
-      toward(distance, 0x2B0000, -0x10000);
-      return;
-    case 4: {
-      s32& shake = slot_word(slot, kShakeSize);
-      shake += kShakeGrowth;
-      if (shake > kWidestShake) {
-        shake = kWidestShake;
-        a.phase = 0;
-      }
-      return;
+  if (a.phase == kShakeSetUp) {
+    s32& shake = slot_word(slot, kShakeSize);
+    shake += kShakeGrowth;
+    if (shake > kWidestShake) {
+      shake = kWidestShake;
+      a.phase = 0;
     }
-    case 6:
-      toward(yaw, 0xF40000, 0x4000);
-      return;
-    case 8:
-      toward(pitch, 0x50000, 0x2000);
-      toward(yaw, 0x10000, 0x8000);
-      return;
-    case 11: {
-      toward(pitch, -0x80000, 0x2400);
-      toward(yaw, 0x2C0000, 0x2C00);
-      toward(distance, 0x100000, -0x3200);
-      VECTOR& f = follow_target();
-      toward(f.vx, 0x4CD9000, 0x2600);
-      toward(f.vy, -0x15C000, 0x2580);
-      toward(f.vz, 0x1C8A000, -0x2A00);
-      worldmap_wrap_position(worldmap_camera_follow_target);
-      return;
-    }
-    default:
-      return;
+  } else if (a.phase == kGlideSetUp) {
+    VECTOR& f = follow_target();
+    toward(f.vx, 0x4CD9000, 0x2600);
+    toward(f.vy, -0x15C000, 0x2580);
+    toward(f.vz, 0x1C8A000, -0x2A00);
+    worldmap_wrap_position(worldmap_camera_follow_target);
   }
 }
 
@@ -181,24 +162,15 @@ u32 worldmap_scene17_script_start(u32 slot) {
 }
 
 u32 worldmap_scene17_camera_start(u32 slot) {
-  WorldmapActor& a = slot_actor(slot);
-  slot_word(slot, kShakeSize) = kNoShake;
-  const VECTOR& p = at<VECTOR>(worldmap_player_position);
-  camera_target() = {p.vx, p.vy, p.vz, camera_target().pad};
-  follow_target() = {p.vx, p.vy, p.vz, follow_target().pad};
-  a.position = {p.vx, p.vy, p.vz, a.position.pad};
-  a.phase = 0;
-  a.request = 0;
-  cut_camera(slot, 0x500000, -544, 0);
-  word(worldmap_view_center_y) = 120;
-  word(worldmap_view_kind) = 0;
+  start_cutting_camera(slot, 0x500000, -544, 0);
   return kActorUpdating;
 }
 
 u32 worldmap_scene17_camera_update(u32 slot) {
   take_camera_request(slot);
   place_orbit_unless_fixed_view();
-  drift(slot);
+  drift_camera(slot, kDrifts);
+  widen_shake_or_glide(slot);
   ease_camera(slot);
   shake_view(slot_word(slot, kShakeSize));
   return kActorUpdating;

@@ -69,18 +69,13 @@ void take_camera_request(u32 slot) {
   move_origin(code);
 }
 
-void toward(s32& value, s32 target, s32 step) { value = worldmap_step_value_toward(value, target, step); }
-
-void drift(u32 slot) {
-  const s16 setup = slot_actor(slot).phase;
-  if (setup == 1) {
-    toward(slot_word(slot, kWantedPitch), -0x400000, -0x8000);
-    toward(slot_word(slot, kWantedYaw), 0, -0x8000);
-    toward(slot_word(slot, kWantedDistance), 0x380000, -0xD000);
-  } else if (setup == 5) {
-    toward(slot_word(slot, kWantedPitch), 0x200000, 0x2000);
-  }
-}
+// Set-ups 1 and 5 drift.
+constexpr CameraDrift kDrifts[] = {
+    {1, kWantedPitch, -0x400000, -0x8000},
+    {1, kWantedYaw, 0, -0x8000},
+    {1, kWantedDistance, 0x380000, -0xD000},
+    {5, kWantedPitch, 0x200000, 0x2000},
+};
 
 // The lift: objects 8 and 7, rising a quarter unit a frame to -384 units.
 constexpr s32 kLiftA = 8, kLiftB = 7;
@@ -147,24 +142,14 @@ u32 worldmap_scene18_script_start(u32 slot) {
 }
 
 u32 worldmap_scene18_camera_start(u32 slot) {
-  WorldmapActor& a = slot_actor(slot);
-  slot_word(slot, kShakeSize) = kNoShake;
-  const VECTOR& p = at<VECTOR>(worldmap_player_position);
-  camera_target() = {p.vx, p.vy, p.vz, camera_target().pad};
-  follow_target() = {p.vx, p.vy, p.vz, follow_target().pad};
-  a.position = {p.vx, p.vy, p.vz, a.position.pad};
-  a.phase = 0;
-  a.request = 0;
-  cut_camera(slot, 0x960000, -32, 1024);
-  word(worldmap_view_center_y) = 120;
-  word(worldmap_view_kind) = 0;
+  start_cutting_camera(slot, 0x960000, -32, 1024);
   return kActorUpdating;
 }
 
 u32 worldmap_scene18_camera_update(u32 slot) {
   take_camera_request(slot);
   place_orbit_unless_fixed_view();
-  drift(slot);
+  drift_camera(slot, kDrifts);
   ease_camera(slot);
   shake_view(slot_word(slot, kShakeSize));
   return kActorUpdating;

@@ -4,6 +4,7 @@
 
 #include "runtime/runtime.h"
 #include "system/clib.h"
+#include "worldmap/scenes/scenes.h"
 #include "worldmap/worldmap.h"
 
 extern "C" {
@@ -76,6 +77,46 @@ inline void cut_camera(u32 slot, s32 distance, s32 pitch, s32 yaw) {
   slot_word(slot, kWantedPitch) = slot_word(slot, kShownPitch) = pitch * 4096;
   slot_word(slot, kWantedYaw) = slot_word(slot, kShownYaw) = yaw * 4096;
   slot_word(slot, kWantedRoll) = slot_word(slot, kShownRoll) = 0;
+}
+
+// The camera's target and its follow target on the player.
+inline void target_player() {
+  const VECTOR& p = at<VECTOR>(worldmap_player_position);
+  camera_target() = {p.vx, p.vy, p.vz, camera_target().pad};
+  follow_target() = {p.vx, p.vy, p.vz, follow_target().pad};
+}
+
+// The start of a camera that cuts between set-ups (scenes 17 and 18): no shake, the camera, its
+// follow target and the camera actor on the player, no set-up or request yet, the first cut, and
+// the view centred at 120 round the orbit.
+inline void start_cutting_camera(u32 slot, s32 distance, s32 pitch, s32 yaw) {
+  WorldmapActor& a = slot_actor(slot);
+  slot_word(slot, kShakeSize) = kNoShake;
+  target_player();
+  const VECTOR& p = at<VECTOR>(worldmap_player_position);
+  a.position = {p.vx, p.vy, p.vz, a.position.pad};
+  a.phase = 0;
+  a.request = 0;
+  cut_camera(slot, distance, pitch, yaw);
+  word(worldmap_view_center_y) = 120;
+  word(worldmap_view_kind) = 0;
+}
+
+// A set-up's drift: while the camera actor's phase is `set_up`, the camera word at `offset` steps
+// toward `target` by `step` a frame.
+struct CameraDrift {
+  s16 set_up;
+  u32 offset;
+  s32 target, step;
+};
+template <u32 N>
+void drift_camera(u32 slot, const CameraDrift (&drifts)[N]) {
+  const s16 set_up = slot_actor(slot).phase;
+  for (const CameraDrift& d : drifts) {
+    if (d.set_up != set_up) continue;
+    s32& value = slot_word(slot, d.offset);
+    value = worldmap_step_value_toward(value, d.target, d.step);
+  }
 }
 
 inline void ease_camera(u32 slot) {

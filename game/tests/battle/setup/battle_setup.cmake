@@ -12,7 +12,7 @@ file(GLOB battle_setup_geometry_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE
 set(battle_setup_game_sources
   battle/setup/phases.cc battle/setup/slots.cc battle/setup/members.cc battle/setup/turns.cc
   battle/setup/panel.cc battle/setup/slot_sprites.cc battle/setup/loader.cc
-  battle/setup/transitions.cc sprite/colour.cc
+  battle/setup/transitions.cc battle/effects/burst_sheet.cc sprite/colour.cc
   battle/frame_loop.cc battle/stage_steps.cc battle/frame_utilities.cc battle/loads.cc
   battle/wave_banks.cc battle/gear_loads.cc battle/image_uploads.cc battle/slot_masks.cc
   battle/turn_timers.cc battle/tick.cc battle/input.cc battle/pause.cc system/pad.cc

@@ -8,7 +8,8 @@ set(battle_shatter_dir ${CMAKE_CURRENT_SOURCE_DIR})
 file(GLOB battle_shatter_geometry_sources CONFIGURE_DEPENDS ${battle_shatter_dir}/gte/*.cc
   ${battle_shatter_dir}/system/geometry*.cc)
 set(battle_shatter_game_sources
-  battle/effects/shatter.cc battle/effects/burst.cc battle/effects/light_fade.cc
+  battle/effects/shatter.cc battle/effects/burst.cc battle/effects/burst_sheet.cc
+  battle/effects/light_fade.cc
   battle/effects/debris_command.cc battle/effects/debris.cc battle/effects/modules.cc
   battle/stage/lights.cc battle/objects/color_fades.cc battle/objects/image_anims.cc
   sprite/colour.cc sprite/movement.cc

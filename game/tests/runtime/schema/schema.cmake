@@ -2,8 +2,8 @@
 # declarations (game/globals.cmake) parses, jq reads it, the globals the host names locate with
 # their sizes, every record's size and member offsets and every typed global's address and size
 # are the ones the game program's own sizeof, offsetof and constants give, answered by a
-# translated probe module; the tables' reader turns the headers' declarations into rows and
-# stops the build on a header that declares a global no table names.
+# translated probe module; the tables' reader gives each row its namespace and stops the build
+# on a malformed row or a name two tables give.
 qel_add_test_module(qel_test_module_schema_layout STUB_EXPORTS SOURCES ${QEL_SCHEMA_PROBE})
 
 qel_add_module_test(game_schema_tests MODULE qel_test_module_schema_layout

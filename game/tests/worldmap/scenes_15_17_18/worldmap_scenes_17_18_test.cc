@@ -107,6 +107,13 @@ TEST_F(Scene17, RequestOneHoldsTheShownAnglesAndDrifts) {
   EXPECT_EQ(slot_word(kCam, kWantedPitch), -0x220000 + 0x5D17);
 }
 
+TEST_F(Scene17, SetUpElevenDriftsItsAnglesAndDistanceWithoutACut) {
+  set_request(kCam, 12);
+  update();
+  EXPECT_EQ(phase(kCam), 11);
+  EXPECT_EQ(wanted(), (std::array<s32, 4>{-0x220000 + 0x2400, 0x2C00, 0, 0x500000 - 0x3200}));
+}
+
 TEST_F(Scene17, ADriftWhoseStepPointsAwayRunsOn) {
   struct Case {
     s16 code;
@@ -393,6 +400,16 @@ TEST_F(Scene18, SetUpOneDriftsTowardItsWideView) {
   EXPECT_EQ(slot_word(kCam, kWantedYaw), 0);
   EXPECT_EQ(slot_word(kCam, kWantedDistance), 0x380000);
   EXPECT_EQ(angle()[0], -1024) << "the shown pitch has followed";
+}
+
+TEST_F(Scene18, SetUpFiveDriftsOnlyItsPitch) {
+  set_request(kCam, 5);
+  run(kCamera18Update, kCam);
+  EXPECT_EQ(slot_word(kCam, kWantedPitch), -256 * 4096 + 0x2000);
+  for (int f = 0; f < 400; f++) run(kCamera18Update, kCam);
+  EXPECT_EQ(slot_word(kCam, kWantedPitch), 0x200000);
+  EXPECT_EQ(slot_word(kCam, kWantedYaw), 1648 * 4096);
+  EXPECT_EQ(slot_word(kCam, kWantedDistance), 0x260000);
 }
 
 TEST_F(Scene18, CodesPastTheTablesStayForGood) {
