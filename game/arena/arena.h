@@ -214,6 +214,7 @@ void arena_mode_frame_start(u32 shown_dispenv);
 void arena_mode_frame_finish(u32 shown_dispenv, u32 last_vblanks);
 void arena_mode_draw_fade_frame();
 s32 arena_mode_is_exiting();
+// arena/words.cc
 void arena_copy_words(u32 destination, u32 source, s32 bytes);
 // arena/parameters.cc
 void arena_settings_set_up();

@@ -1,7 +1,7 @@
 // The arena driver's set-up and the steps of its frame around the task's resume: the buffer
 // swap, the soft-reset check and the console flush before; the sound voices, delayed frees,
 // screen tile, debug lines, compaction, vertical-blank wait and the start of the frame's drawing
-// after. Also the fade frame drawn from inside the task, the exit test and the word copy.
+// after. Also the fade frame drawn from inside the task and the exit test.
 #include "arena/arena.h"
 #include "dispatch/dispatchers.h"
 #include "mode/mode.h"
@@ -184,14 +184,6 @@ s32 arena_mode_is_exiting() {
   const s32 next = at<s32>(kNextState);
   if (next == 5 || next == 7) return 1;
   return next == 1 && at<s32>(kMatchKind) == 4 && at<u8>(kStartByte) == 0 ? 1 : 0;
-}
-
-void arena_copy_words(u32 destination, u32 source, s32 bytes) {
-  u32 k = 0;
-  do {
-    folded<u32>(destination + k) = folded<u32>(source + k);
-    k += 4;
-  } while (static_cast<s32>(k) < bytes);
 }
 
 }  // extern "C"

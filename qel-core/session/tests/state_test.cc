@@ -157,7 +157,8 @@ TEST(State, TheFibersOfASecondArenaVisitAreKept) {
   Fixture f;
   const runtime::Fiber caller{runtime::Fiber::Kind::Suspended, 0x100C0E00, 0x10040FDC, true};
   const runtime::Fiber task{runtime::Fiber::Kind::Suspended, 0x101C1200, 0x10000FD4};
-  for (const runtime::Fiber& first : {caller, runtime::Fiber{caller.kind, 0x101C1000, 0x10000FD4}}) {
+  const runtime::Fiber main_line{runtime::Fiber::Kind::Suspended, 0x101C1000, 0x10000FD4};
+  for (const runtime::Fiber& first : {caller, main_line}) {
     f.game.fibers = {first, task};
     const auto sealed = *snapshot::snapshot(f.game);
     f.game.fibers = {runtime::Fiber{runtime::Fiber::Kind::Fresh, 0x101C1340, 0}, runtime::Fiber{}};
