@@ -16,3 +16,7 @@ qel_add_module_test(game_arena_nodes_tests MODULE qel_test_module_arena_nodes SO
 if(TARGET game_arena_nodes_tests)
   target_include_directories(game_arena_nodes_tests PRIVATE ${QEL_SCHEMA_GENERATED}/include)
 endif()
+
+qel_add_benchmark(bench_game_arena_nodes
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/arena/nodes/arena_nodes_bench.cc
+  LIBS qel_testkit qel_game_native qel_test_module_arena_nodes)

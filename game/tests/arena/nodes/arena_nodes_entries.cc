@@ -39,6 +39,12 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32 
       return 0;
     case kStep:
       return static_cast<u32>(arena_node_step_anim_player(a, sb, sc));
+    case kStepAll:
+      for (u32 k = 0; k < b; k++) {
+        const u32 player = a + k * sizeof(arena::AnimPlayer);
+        if (arena_node_step_anim_player(player, 1, sc)) arena_node_rewind_anim_player(player);
+      }
+      return 0;
   }
   return 0xFFFFFFFF;
 }

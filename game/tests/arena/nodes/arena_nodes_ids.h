@@ -37,6 +37,7 @@ enum Entry : unsigned {
   kEase,
   kRewind,
   kStep,
+  kStepAll,  // players, count, blend: each by one frame, rewound when it ends
 };
 
 }  // namespace arena_nodes_test
