@@ -61,10 +61,8 @@ static_assert(__builtin_offsetof(Shot, life) == 0x40);
 struct Pose {
   s16 x, y, z;
   u16 flags;  // bits 0-11 facing; 12 started; 13 dash; and the Part's other bits
-  u8 anim;
-  u8 frames;
-  u8 blend;
-  u8 unkB;  // bit 0: guarding
+  u16 unk8;   // the animation (low byte) and the whole frames stepped (high byte)
+  u16 unkA;   // the blend (low byte); bit 8: guarding
 };
 static_assert(sizeof(Pose) == 12);
 constexpr u32 kPoseRing = 256;
@@ -340,3 +338,11 @@ constexpr u32 kActorSecondSide = 1u << 27;
 constexpr u32 kActorComputer = 1u << 6;
 
 }  // namespace arena
+
+extern "C" {
+// arena/fighter_model.cc
+void arena_actor_place_model(u32 actor);
+void arena_actor_apply_part_visibility(u32 actor);
+void arena_actor_load_pose_flags(u32 actor);
+void arena_actor_store_pose_flags(u32 actor);
+}

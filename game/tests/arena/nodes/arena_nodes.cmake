@@ -2,7 +2,8 @@
 # streams, in a translated test module whose doubles stand for the heap and the model system;
 # a host decoder of the key format checks the players on random streams.
 set(arena_nodes_game_sources
-  runtime/arithmetic.cc system/gpu_prim.cc arena/nodes.cc arena/anim_players.cc arena/words.cc)
+  runtime/arithmetic.cc system/gpu_prim.cc arena/nodes.cc arena/anim_players.cc arena/words.cc
+  arena/fighter_model.cc)
 list(TRANSFORM arena_nodes_game_sources PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
 
 qel_add_test_module(qel_test_module_arena_nodes STUB_EXPORTS SOURCES
@@ -12,7 +13,8 @@ qel_add_test_module(qel_test_module_arena_nodes STUB_EXPORTS SOURCES
 
 qel_add_module_test(game_arena_nodes_tests MODULE qel_test_module_arena_nodes SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/arena/nodes/arena_nodes_test.cc
-  ${CMAKE_CURRENT_SOURCE_DIR}/tests/arena/nodes/arena_anim_players_test.cc)
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/arena/nodes/arena_anim_players_test.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/arena/nodes/arena_fighter_model_test.cc)
 if(TARGET game_arena_nodes_tests)
   target_include_directories(game_arena_nodes_tests PRIVATE ${QEL_SCHEMA_GENERATED}/include)
 endif()

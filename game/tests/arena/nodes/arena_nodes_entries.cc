@@ -1,4 +1,5 @@
 // The arena nodes test module's entry: the scene graph's routines one by one.
+#include "arena/actor.h"
 #include "arena/scene.h"
 #include "arena_nodes_ids.h"
 #include "runtime/types.h"
@@ -44,6 +45,18 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32 
         const u32 player = a + k * sizeof(arena::AnimPlayer);
         if (arena_node_step_anim_player(player, 1, sc)) arena_node_rewind_anim_player(player);
       }
+      return 0;
+    case kPlaceModel:
+      arena_actor_place_model(a);
+      return 0;
+    case kPartVisibility:
+      arena_actor_apply_part_visibility(a);
+      return 0;
+    case kLoadPoseFlags:
+      arena_actor_load_pose_flags(a);
+      return 0;
+    case kStorePoseFlags:
+      arena_actor_store_pose_flags(a);
       return 0;
   }
   return 0xFFFFFFFF;

@@ -38,6 +38,10 @@ enum Entry : unsigned {
   kRewind,
   kStep,
   kStepAll,  // players, count, blend: each by one frame, rewound when it ends
+  kPlaceModel,
+  kPartVisibility,
+  kLoadPoseFlags,
+  kStorePoseFlags,
 };
 
 }  // namespace arena_nodes_test
