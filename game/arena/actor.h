@@ -13,6 +13,7 @@ namespace arena {
 
 constexpr u32 kFirstActor = game_globals::arena_first_actor;
 constexpr u32 kSecondActor = game_globals::arena_second_actor;
+constexpr u32 kModelFiles = game_globals::arena_actor_model_files;  // by side
 
 struct Trail {
   VECTOR a;
@@ -340,6 +341,9 @@ constexpr u32 kActorComputer = 1u << 6;
 }  // namespace arena
 
 extern "C" {
+// arena/fighter_files.cc
+void arena_actor_load_model(u32 side, u32 model_id);
+void arena_actor_release_model(u32 side);
 // arena/fighter_model.cc
 void arena_actor_place_model(u32 actor);
 void arena_actor_apply_part_visibility(u32 actor);

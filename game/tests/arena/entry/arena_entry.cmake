@@ -7,7 +7,8 @@ set(arena_entry_game_sources
   runtime/entry.cc runtime/interrupts.cc runtime/loop.cc runtime/arithmetic.cc
   system/heap.cc system/events.cc system/gpu_prim.cc system/gpu_image.cc
   arena/coroutine.cc arena/mode_entry.cc arena/frame.cc arena/parameters.cc arena/display.cc
-  arena/fixed_tables.cc arena/words.cc)
+  arena/fixed_tables.cc arena/words.cc
+  arena/fighter_files.cc)
 list(TRANSFORM arena_entry_game_sources PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
 
 qel_add_test_module(qel_test_module_arena_entry PARTS 2 SOURCES

@@ -192,6 +192,10 @@ void sound_release_seq(u32 seq) { call(kReleaseSeq, seq); }
 
 s32 cd_get_file_size(s32 file) { return file * 10 + 1; }
 s32 cd_get_aligned_file_size(s32 file) { return (file * 10 + 4) & ~3; }
+s32 cd_sync_reads(s32 mode) {
+  call(kCdSync, static_cast<u32>(mode));
+  return 0;
+}
 void cd_read_file(s32 file, u32 destination, s32, s32) {
   call(kCdRead, static_cast<u32>(file), destination);
 }

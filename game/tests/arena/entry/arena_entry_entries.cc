@@ -1,4 +1,5 @@
 // The arena entry test module's entry: the arena's routines one by one.
+#include "arena/actor.h"
 #include "arena/arena.h"
 #include "arena_entry_ids.h"
 #include "runtime/types.h"
@@ -66,6 +67,12 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32 
       return 0;
     case kSetDrawOffset:
       SetDrawOffset(a, b);
+      return 0;
+    case kLoadModel:
+      arena_actor_load_model(a, b);
+      return 0;
+    case kReleaseModel:
+      arena_actor_release_model(a);
       return 0;
   }
   return 0xFFFFFFFF;

@@ -44,6 +44,8 @@ enum Call : unsigned {
   kTaskFrame,   // visit, frame, buffer index, shown buffer
   kTaskDeep,    // visit, frame, depth
   kCdRead,
+  kCdSync,    // mode
+  kHeapFree,  // block
 };
 
 // Cells the doubles read, in RAM the code under test leaves alone.
@@ -80,6 +82,8 @@ enum Entry : unsigned {
   kDrawSyncCallbackEntry,
   kSetDrawArea,
   kSetDrawOffset,
+  kLoadModel,
+  kReleaseModel,
 };
 
 }  // namespace arena_entry_test

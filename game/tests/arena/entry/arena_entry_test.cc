@@ -1,10 +1,12 @@
 // The arena's parameters, settings and progress, its display buffers and layers, and the small
 // routines of its frame, run one by one in the translated test module.
+#include <algorithm>
 #include <tuple>
 #include <utility>
 
 #include "arena_entry_fixture.h"
 #include "mode/mode.h"
+#include "tests/shared/host/heap_blocks.h"
 
 namespace arena_entry_test {
 namespace {
@@ -422,6 +424,43 @@ TEST_F(ArenaEntry, TheHooksStepTheGlowOnOddBlanksAndKeepTheGpuTime) {
   }
   run(kDrawSyncCallbackEntry);
   EXPECT_EQ(word(kDebugGpuTime), 0x51u) << "VSync(1)'s lines";
+}
+
+// The fighters' file slots.
+TEST_F(ArenaEntry, AModelLoadStartsTheReadOfItsFileAndFreesTheOneBefore) {
+  constexpr u32 kModelFiles = 0x800927B4, kModelId = 0x8009872C + 0x909;
+  run(kLoadModel, 0, 7);
+  const u32 first = word(kModelFiles);
+  EXPECT_NE(first, 0u);
+  EXPECT_EQ(byte(kModelId), 7);
+  EXPECT_EQ(log(),
+            (std::vector<Logged>{
+                {kSelectDirectory, {48, 1}}, {kCdRead, {9, first}}, {kSelectDirectory, {48, 0}}}));
+  clear_log();
+  run(kLoadModel, 0, 8);
+  const u32 second = word(kModelFiles);
+  EXPECT_EQ(only(log(), kCdRead), (std::vector<Logged>{{kCdRead, {10, second}}}));
+  auto memory = module.memory();
+  auto used = heap_test::used_blocks(memory);
+  EXPECT_EQ(std::count(used.begin(), used.end(), first), first == second ? 1 : 0) << "freed";
+  EXPECT_EQ(std::count(used.begin(), used.end(), second), 1);
+  // The other side's slot and record are its own.
+  run(kLoadModel, 1, 30);
+  EXPECT_NE(word(kModelFiles + 4), 0u);
+  EXPECT_EQ(byte(0x80097010 + 0x909), 30);
+  EXPECT_EQ(word(kModelFiles), second);
+  // A release waits for every read before it frees; an empty slot frees nothing.
+  clear_log();
+  run(kReleaseModel, 0);
+  EXPECT_EQ(log(), (std::vector<Logged>{{kCdSync, {0}}}));
+  EXPECT_EQ(word(kModelFiles), 0u);
+  used = heap_test::used_blocks(memory);
+  EXPECT_EQ(std::count(used.begin(), used.end(), second), 0);
+  clear_log();
+  run(kReleaseModel, 0);
+  EXPECT_EQ(log(), (std::vector<Logged>{{kCdSync, {0}}}));
+  EXPECT_EQ(word(kModelFiles), 0u);
+  EXPECT_NE(word(kModelFiles + 4), 0u);
 }
 
 }  // namespace

@@ -83,8 +83,8 @@ TEST_F(FighterModel, ThePoseCarriesGuardDashAndSkidBits) {
     set(kPoseRecord + 4, c.pose_flags << 16 | 0xAAAA);
     set(kPoseRecord + 8, c.pose_a << 16 | 0xBBBB);
     run(kStorePoseFlags, kActor);
-    const u32 want_flags = (c.pose_flags & ~0x6000u) | (c.flags >> 15 & 1) << 13 |
-                           (c.flags >> 19 & 1) << 14;
+    const u32 want_flags =
+        (c.pose_flags & ~0x6000u) | (c.flags >> 15 & 1) << 13 | (c.flags >> 19 & 1) << 14;
     const u32 want_a = (c.pose_a & ~0x100u) | (c.flags >> 2 & 1) << 8;
     EXPECT_EQ(word(kPoseRecord + 4), want_flags << 16 | 0xAAAA) << std::hex << c.flags;
     EXPECT_EQ(word(kPoseRecord + 8), want_a << 16 | 0xBBBB) << std::hex << c.flags;

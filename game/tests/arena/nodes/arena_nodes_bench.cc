@@ -48,7 +48,8 @@ struct Fighter {
         put(m, block + 8, kFields + 2 * t);
         put(m, block + 12, 0);
         put(m, block + 16, (t % kChannels < 3 ? 1u : 0u) << 16);
-        for (u32 f = 0; f < kLength; f++) m.base()[keys++] = static_cast<std::uint8_t>(random() & 0x7F);
+        for (u32 f = 0; f < kLength; f++)
+          m.base()[keys++] = static_cast<std::uint8_t>(random() & 0x7F);
       }
     }
   }
