@@ -382,7 +382,7 @@ std::expected<typename Runtime<M>::Entered, module::Trap> Runtime<M>::after_unwi
 
 template <module::GameModule M>
 typename Runtime<M>::Entered Runtime<M>::start_task_again(std::uint32_t sp, std::uint32_t area,
-                                                         const Switch& to) {
+                                                          const Switch& to) {
   // The two regions: the main line's below the initial stack pointer, the task's below the
   // stack the game names; the caller stands in one of them.
   const std::uint32_t top = sp <= to.stack_top ? initial_stack_pointer : to.stack_top;
