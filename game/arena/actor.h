@@ -347,6 +347,7 @@ void arena_actor_release_model(u32 side);
 // arena/fighter_model.cc
 void arena_actor_place_model(u32 actor);
 void arena_actor_apply_part_visibility(u32 actor);
+void arena_actor_get_part_point(u32 actor, u32 part, s32 vertex, u32 out);
 void arena_actor_load_pose_flags(u32 actor);
 void arena_actor_store_pose_flags(u32 actor);
 }

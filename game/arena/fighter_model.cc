@@ -1,8 +1,11 @@
 // The fighter's model in the scene graph, the parts of the set-up that need no file: placing the
-// hierarchy root at the fighter, the visibility of its parts, and the three flag bits carried in
-// its recorded pose. The part list is the fighter file's, used as stored.
+// hierarchy root at the fighter, the visibility of its parts, a part's point in the world, and
+// the three flag bits carried in its recorded pose. The part list is the fighter file's, used as
+// stored.
 #include "arena/actor.h"
 #include "arena/scene.h"
+#include "gte/gte.h"
+#include "models/models.h"
 #include "runtime/memory.h"
 #include "runtime/runtime.h"
 
@@ -58,6 +61,29 @@ void arena_actor_apply_part_visibility(u32 actor) {
     hide(a, folded<u8>(a.visible + m));
   }
   if (a.model_id == kHiddenPartModel) hide(a, kAlwaysHiddenPart);
+}
+
+void arena_actor_get_part_point(u32 actor, u32 part, s32 vertex, u32 out) {
+  const Actor& a = actor_at(actor);
+  const Node& n = node_at(part_node(a, part));
+  VECTOR& p = folded<VECTOR>(out);
+  if (vertex != 0 && n.type == kNodeModel) {
+    // The part's matrix is relative to the fighter's position.
+    const u32 matrix = part_node(a, part) + __builtin_offsetof(Node, world);
+    qel_gte_SetRotMatrix(matrix);
+    qel_gte_SetTransMatrix(matrix);
+    const u32 model = folded<NodeModel>(n.data).model;
+    qel_gte_ldv0(folded<SpriteModel>(model).vertices + static_cast<u32>(vertex - 1) * 8);
+    qel_gte_rt();
+    qel_gte_stlvnl(out);
+    p.vx += a.pos.vx;
+    p.vy += a.pos.vy;
+    p.vz += a.pos.vz;
+    return;
+  }
+  p.vx = a.pos.vx + n.world.t[0];
+  p.vy = a.pos.vy + n.world.t[1];
+  p.vz = a.pos.vz + n.world.t[2];
 }
 
 void arena_actor_load_pose_flags(u32 actor) {

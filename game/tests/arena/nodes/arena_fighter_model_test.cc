@@ -95,5 +95,47 @@ TEST_F(FighterModel, ThePoseCarriesGuardDashAndSkidBits) {
   }
 }
 
+TEST_F(FighterModel, APartPointIsItsOriginOrAVertexThroughItsMatrix) {
+  constexpr u32 kSprite = 0x80057000, kVertices = 0x80057100, kOut = 0x80057200;
+  constexpr u32 kPart = 4;
+  const u32 n = kPartNodes + node::kSize * kPart;
+  set(kModels + 32 * kPart + 20, kSprite);
+  set(kSprite + 8, kVertices);
+  // Vertices 0 and 1 of the part's model.
+  set(kVertices, 0x00200010);  // (16, 32, 0)
+  set(kVertices + 4, 0);
+  set(kVertices + 8, 0xFFF00064);  // (100, -16, 48)
+  set(kVertices + 12, 48);
+  // The part's matrix: a quarter turn about y (x' = z, z' = -x), then (1000, -50, 7).
+  const s16 m[9] = {0, 0, 4096, 0, 4096, 0, -4096, 0, 0};
+  for (u32 k = 0; k < 9; k++) set_half(n + node::kWorld + 2 * k, m[k]);
+  set(n + node::kWorld + 20, 1000);
+  set(n + node::kWorld + 24, static_cast<u32>(-50));
+  set(n + node::kWorld + 28, 7);
+  set(kActor + kPos, 20000);
+  set(kActor + kPos + 4, static_cast<u32>(-300));
+  set(kActor + kPos + 8, 5000);
+  struct Case {
+    u32 part;
+    s16 vertex;
+    std::int32_t x, y, z;
+  };
+  for (const Case& c : {
+           Case{kPart, 0, 20000 + 1000, -300 - 50, 5000 + 7},  // the origin, not vertex 0
+           Case{kPart, 1, 20000 + 1000 + 0, -300 - 50 + 32, 5000 + 7 - 16},
+           Case{kPart, 2, 20000 + 1000 + 48, -300 - 50 - 16, 5000 + 7 - 100},
+       }) {
+    run(kPartPoint, kActor, c.part << 16 | static_cast<std::uint16_t>(c.vertex), kOut);
+    EXPECT_EQ(static_cast<std::int32_t>(word(kOut)), c.x) << c.vertex;
+    EXPECT_EQ(static_cast<std::int32_t>(word(kOut + 4)), c.y) << c.vertex;
+    EXPECT_EQ(static_cast<std::int32_t>(word(kOut + 8)), c.z) << c.vertex;
+  }
+  // A plain part has no model: any vertex gives its origin.
+  const u32 plain = kPartNodes + node::kSize * kPlainPart;
+  set(plain + node::kWorld + 20, 3);
+  run(kPartPoint, kActor, kPlainPart << 16 | 2, kOut);
+  EXPECT_EQ(word(kOut), 20003u);
+}
+
 }  // namespace
 }  // namespace arena_nodes_test

@@ -3,7 +3,7 @@
 # a host decoder of the key format checks the players on random streams.
 set(arena_nodes_game_sources
   runtime/arithmetic.cc system/gpu_prim.cc arena/nodes.cc arena/anim_players.cc arena/words.cc
-  arena/fighter_model.cc)
+  arena/fighter_model.cc gte/arithmetic.cc gte/commands.cc gte/transfers.cc)
 list(TRANSFORM arena_nodes_game_sources PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
 
 qel_add_test_module(qel_test_module_arena_nodes STUB_EXPORTS SOURCES

@@ -58,6 +58,9 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32 
     case kStorePoseFlags:
       arena_actor_store_pose_flags(a);
       return 0;
+    case kPartPoint:
+      arena_actor_get_part_point(a, b >> 16, static_cast<s16>(b & 0xFFFF), c);
+      return 0;
   }
   return 0xFFFFFFFF;
 }

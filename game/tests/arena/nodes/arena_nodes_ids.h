@@ -42,6 +42,7 @@ enum Entry : unsigned {
   kPartVisibility,
   kLoadPoseFlags,
   kStorePoseFlags,
+  kPartPoint,  // actor, part << 16 | vertex, out
 };
 
 }  // namespace arena_nodes_test
