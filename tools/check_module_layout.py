@@ -4,7 +4,8 @@
 usage: check_module_layout.py MODULE BASE
 
 The fixed cells and tables of the game program's own data fill 0x10000000 to 0x101C1340 at set
-addresses (the sound mode window's rows at 0x10000E14, the kanji lookup's ranges at 0x10000F2C,
+addresses (the arena's scene spots at 0x10000D8C and 0x10000D9C, ground friction at 0x10000DAC
+and HUD factor at 0x10000DEC, the sound mode window's rows at 0x10000E14, the kanji lookup's ranges at 0x10000F2C,
 the runtime cells from 0x10000FBC, the unwind areas, the stacks), and the globals no console
 address is given for take 0x101E0000 to 0x101FFFFF, with no room for what the compiler emits. The linker therefore places the compiled data (tables, texts, zeroed statics)
 from BASE, above them, and it must end below 0x11000000, where the module data that save states

@@ -8,7 +8,12 @@ constexpr u32 kIntrMask = 0x10000FBC;
 constexpr u32 kModeNotify = 0x10000FC0;
 constexpr u32 kStuckPolls = 0x10000FC4;
 constexpr u32 kPollCount = 0x10000FC8;
+// qel_task_fiber: 0 while the main line runs, 1 while the arena task runs.
 constexpr u32 kCurrentTask = 0x10000FCC;
+// 1 while the arena task uses unwind area 0 and the main line area 1 (after a task started
+// from the task's own fiber); 0, the arrangement of a boot, the other way round.
+constexpr u32 kFibersSwapped = 0x10000FCD;
+// qel_task_record: the ArenaThread the second fiber runs.
 constexpr u32 kArenaTask = 0x10000FD0;
 constexpr u32 kUnwindAreas = 0x10000FD4;
 constexpr u32 kUnwindAreaStride = 0x40008;
@@ -48,6 +53,7 @@ inline u8& qel_mode_notify() { return at<u8>(cells::kModeNotify); }
 inline u32& qel_stuck_polls() { return at<u32>(cells::kStuckPolls); }
 inline u32& qel_poll_count() { return at<u32>(cells::kPollCount); }
 inline u8& qel_current_task() { return at<u8>(cells::kCurrentTask); }
+inline u8& qel_fibers_swapped() { return at<u8>(cells::kFibersSwapped); }
 inline u32& qel_arena_task() { return at<u32>(cells::kArenaTask); }
 inline u8& qel_critical() { return at<u8>(cells::kCritical); }
 inline u32& qel_pad_buffer(u32 port) { return at<u32>(cells::kPadBuffers + 4 * port); }

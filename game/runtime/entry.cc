@@ -54,6 +54,7 @@ extern "C" {
 __attribute__((export_name("qel_run"))) void qel_run(u32 start_kind, u32 argument) {
   qel_arena_task() = 0;
   qel_current_task() = 0;
+  qel_fibers_swapped() = 0;
   // The fixed tables of module data, which no initialised data may place.
   geometry::install_tables();
   if (start_kind == kStartReset) clear_runtime_cells();
@@ -71,6 +72,10 @@ __attribute__((export_name("qel_run"))) void qel_run(u32 start_kind, u32 argumen
 }
 
 __attribute__((export_name("qel_task_run"))) void qel_task_run() {
+  // Started from the task's own fiber (the arena ended inside its task and the game came back
+  // to the arena): the caller keeps its frames' area as the main line, the new task takes the
+  // other, which the abandoned main line held.
+  if (qel_current_task() == 1) qel_fibers_swapped() ^= 1;
   qel_current_task() = 1;
   const u32 record = qel_arena_task();
   qel_icall_void_i32_67cb7ab2(folded<u32>(record + kTaskEntry),
@@ -98,9 +103,11 @@ __attribute__((export_name("qel_call"))) void qel_call(u32 code_address) {
   qel_icall_void__aa9e61f5(code_address);
 }
 
-// Every call hands out an empty area, so one suspension's frames never mix with an earlier one.
+// The running fiber's area, handed out empty, so one suspension's frames never mix with an
+// earlier one.
 __attribute__((export_name("qel_unwind_area"))) u32 qel_unwind_area() {
-  const u32 header = cells::kUnwindAreas + qel_current_task() * cells::kUnwindAreaStride;
+  const u32 area = (qel_current_task() ^ qel_fibers_swapped()) & 1;
+  const u32 header = cells::kUnwindAreas + area * cells::kUnwindAreaStride;
   at<u32>(header) = header + 8;
   at<u32>(header + 4) = header + 8 + cells::kUnwindAreaData;
   return header;

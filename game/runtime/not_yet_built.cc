@@ -78,5 +78,12 @@ void battle_event_script_interpret() { not_built(1885); }
 // The development monitor's CPU-time mark: only a monitor's build carries it, and the field frame
 // reaches it only with a monitor attached, which field_main refuses at start-up.
 void field_debug_mark_cpu_time() { not_built(3303); }
+// The arena presentation.
+void arena_sound_reset() { not_built(3304); }
+void arena_sound_age_voices() { not_built(3305); }
+void arena_glow_step() { not_built(3306); }
+void arena_select_draw_wheels() { not_built(3307); }
+void arena_menu_draw_overlay(u32) { not_built(3308); }
+void arena_glow_draw(u32, s32, s32) { not_built(3309); }
 }
 #pragma clang attribute pop

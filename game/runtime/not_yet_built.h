@@ -16,4 +16,11 @@ void menu_file_info_clear();
 // event-script interpreter for a formation with a script.
 void battle_single_action_read_files();
 void battle_event_script_interpret();
+// The arena presentation's routines the arena mode's frame reaches.
+void arena_sound_reset();
+void arena_sound_age_voices();
+void arena_glow_step();
+void arena_select_draw_wheels();
+void arena_menu_draw_overlay(u32 order_table);
+void arena_glow_draw(u32 order_table, s32 level, s32 mode);
 }

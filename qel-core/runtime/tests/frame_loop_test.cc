@@ -316,6 +316,42 @@ TEST(FrameLoop, FibersSwitchWithinOneEntry) {
   EXPECT_EQ(h.state().entries[4].fiber, 1u);
 }
 
+// The arena ends inside its task, so the game comes back to the arena on fiber 1: a fresh task
+// asked for there runs on the main line's old stack region, and the caller, now the main line,
+// is resumed at the task entry where it suspended when the new task first hands back.
+TEST(FrameLoop, AFreshTaskAskedForOnTheTasksOwnFiberStartsInTheOtherRegion) {
+  Harness h;
+  constexpr std::uint32_t kTaskStack = 0x100C0FF0;
+  h.module.then(0, [](Guest& g) { g.call("task_switch", {1, kTaskStack}); });
+  // The first task: the arena left, the field ran, the arena is entered again.
+  h.module.then(1, [](Guest& g) { g.call("task_switch", {1, kTaskStack}); });
+  h.module.then(1, [](Guest& g) { g.call("task_switch", {0, 0}); });  // the new task's yield
+  h.module.then(1, [](Guest& g) { g.call("task_switch", {1, 0}); });  // the caller resumes it
+  h.module.then(1, [](Guest& g) { g.yield(1); });
+  h.frame();
+  const auto& e = h.state().entries;
+  ASSERT_EQ(e.size(), 5u);
+  EXPECT_EQ(e[2].fiber, 1u) << "the new task starts at the task entry";
+  EXPECT_FALSE(e[2].rewound);
+  EXPECT_EQ(e[2].stack_pointer, memory::kInitialStackPointer);
+  EXPECT_EQ(e[3].fiber, 1u) << "the caller's frames began at the task entry";
+  EXPECT_TRUE(e[3].rewound);
+  EXPECT_EQ(e[3].stack_pointer, kTaskStack - 0x100);
+  EXPECT_EQ(e[4].stack_pointer, memory::kInitialStackPointer - 0x100);
+  EXPECT_TRUE(e[4].rewound);
+  EXPECT_EQ(h.runtime.fiber, 1u);
+  EXPECT_TRUE(h.runtime.fibers[0].task_chain);
+  EXPECT_EQ(h.runtime.fibers[0].stack_pointer, kTaskStack - 0x200);
+  // A third visit: the task of the second leaves and comes back; its caller now stands in the
+  // main line's old region, so the newest task gets the task region again.
+  h.module.then(1, [](Guest& g) { g.call("task_switch", {1, kTaskStack}); });
+  h.frame();
+  ASSERT_EQ(e.size(), 7u);
+  EXPECT_EQ(e[6].stack_pointer, kTaskStack);
+  EXPECT_FALSE(e[6].rewound);
+  EXPECT_EQ(h.runtime.fibers[0].stack_pointer, memory::kInitialStackPointer - 0x300);
+}
+
 struct TrapCase {
   const char* name;
   std::function<void(Harness&)> arrange;

@@ -18,6 +18,8 @@ SnapshotError inconsistent_clock() { return SnapshotError::bad("inconsistent clo
 constexpr std::uint32_t kFiberNone = 0;
 constexpr std::uint32_t kFiberStart = 1;
 constexpr std::uint32_t kFiberSuspended = 2;
+// Suspended in frames that began at the task entry (fiber 0 after a second arena visit).
+constexpr std::uint32_t kFiberSuspendedInTask = 3;
 
 Result<std::optional<std::uint32_t>> read_narrow(Reader& r, const char* word) {
   auto v = r.u64();
@@ -46,7 +48,7 @@ void write_fiber(Writer& w, const runtime::Fiber& f) {
       w.u32(f.stack_pointer);
       return;
     case runtime::Fiber::Kind::Suspended:
-      w.u32(kFiberSuspended);
+      w.u32(f.task_chain ? kFiberSuspendedInTask : kFiberSuspended);
       w.u32(f.stack_pointer);
       w.u32(f.unwind_area);
       return;
@@ -54,7 +56,7 @@ void write_fiber(Writer& w, const runtime::Fiber& f) {
 }
 
 Result<runtime::Fiber> read_fiber(Reader& r) {
-  auto tag = read_tag(r, kFiberSuspended, "fiber");
+  auto tag = read_tag(r, kFiberSuspendedInTask, "fiber");
   if (!tag) return std::unexpected(tag.error());
   runtime::Fiber f;
   if (*tag == kFiberNone) return f;
@@ -62,11 +64,12 @@ Result<runtime::Fiber> read_fiber(Reader& r) {
   if (!sp) return std::unexpected(sp.error());
   f.stack_pointer = *sp;
   f.kind = runtime::Fiber::Kind::Fresh;
-  if (*tag == kFiberSuspended) {
+  if (*tag == kFiberSuspended || *tag == kFiberSuspendedInTask) {
     auto area = r.u32();
     if (!area) return std::unexpected(area.error());
     f.kind = runtime::Fiber::Kind::Suspended;
     f.unwind_area = *area;
+    f.task_chain = *tag == kFiberSuspendedInTask;
   }
   return f;
 }

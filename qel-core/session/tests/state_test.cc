@@ -151,6 +151,24 @@ TEST(State, RestoreBringsBackMemoryDevicesAndFrameState) {
   EXPECT_EQ(f.game.services().clock.cycles, cycles_then + clock::kFrameCycles);
 }
 
+// After a second arena visit fiber 0 is the caller of the new task, suspended in frames that
+// began at the task entry; a state keeps that, and the old kind of state still reads.
+TEST(State, TheFibersOfASecondArenaVisitAreKept) {
+  Fixture f;
+  const runtime::Fiber caller{runtime::Fiber::Kind::Suspended, 0x100C0E00, 0x10040FDC, true};
+  const runtime::Fiber task{runtime::Fiber::Kind::Suspended, 0x101C1200, 0x10000FD4};
+  const runtime::Fiber main_line{runtime::Fiber::Kind::Suspended, 0x101C1000, 0x10000FD4};
+  for (const runtime::Fiber& first : {caller, main_line}) {
+    f.game.fibers = {first, task};
+    const auto sealed = *snapshot::snapshot(f.game);
+    f.game.fibers = {runtime::Fiber{runtime::Fiber::Kind::Fresh, 0x101C1340, 0}, runtime::Fiber{}};
+    const auto restored = snapshot::restore(f.game, blob_kinds(), sealed);
+    ASSERT_TRUE(restored) << restored.error().message();
+    EXPECT_EQ(f.game.fibers[0], first);
+    EXPECT_EQ(f.game.fibers[1], task);
+  }
+}
+
 TEST(State, MusicTickIsSavedAtSpeedOneAndRescaledOnRestore) {
   Game game = blob_game();
   clock::Clock& c = game.services().clock;
@@ -187,7 +205,7 @@ TEST(State, EveryRefusalLeavesMemoryAndDevicesAsTheyWere) {
        "bad snapshot: identity: ..."},
       {"disc", [](Pieces& p) { p.identity.replace(p.identity.find("disc-1"), 6, "disc-2"); },
        "incompatible state: the state's disc is \"disc-2\", this session's is \"disc-1\""},
-      {"fiber", [](Pieces& p) { p.runtime[3] = 3; }, "bad snapshot: fiber"},
+      {"fiber", [](Pieces& p) { p.runtime[3] = 4; }, "bad snapshot: fiber"},
       {"active fiber", [](Pieces& p) { p.runtime[2] = 1; }, "bad snapshot: active fiber"},
       {"active fiber 2", [](Pieces& p) { p.runtime[2] = 2; }, "bad snapshot: active fiber"},
       {"globals short",

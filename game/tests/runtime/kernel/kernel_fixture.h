@@ -39,6 +39,7 @@ constexpr u32 kModeNotify = 0x10000FC0;
 constexpr u32 kStuckPolls = 0x10000FC4;
 constexpr u32 kPollCount = 0x10000FC8;
 constexpr u32 kCurrentTask = 0x10000FCC;
+constexpr u32 kFibersSwapped = 0x10000FCD;
 constexpr u32 kArenaTask = 0x10000FD0;
 constexpr u32 kEvents = 0x100C0FF0;
 constexpr u32 kCritical = 0x100C11B0;

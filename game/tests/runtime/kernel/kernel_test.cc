@@ -37,6 +37,7 @@ TEST_F(Kernel, StartKindZeroBootsAndKeepsTheRuntimeCells) {
   set(kIntrMask, 0x5);
   set(kIntrCallbacks + 8, kRecording);
   set_byte(kModeNotify, 0);
+  set_byte(kFibersSwapped, 1);
   Fibers fibers(module);
   const auto step = fibers.step(0, 0, 0);
   EXPECT_EQ(step.outcome, Outcome::Trapped);
@@ -45,6 +46,7 @@ TEST_F(Kernel, StartKindZeroBootsAndKeepsTheRuntimeCells) {
   EXPECT_EQ(word(kIntrMask), 0x5u);
   EXPECT_EQ(word(kIntrCallbacks + 8), kRecording);
   EXPECT_EQ(byte(kModeNotify), 0u);
+  EXPECT_EQ(byte(kFibersSwapped), 0u) << "the boot's arrangement";
 }
 
 TEST_F(Kernel, StartKindTwoClearsTheRuntimeCellsThenBoots) {
@@ -133,14 +135,35 @@ TEST_F(Kernel, TheSecondFiberCallsTheCoroutinesEntryWithItsArgument) {
   EXPECT_EQ(byte(kCurrentTask), 1u);
 }
 
+// The areas swap when a task is started from the task's own fiber, which gives the
+// new task the area the abandoned main line held.
 TEST_F(Kernel, TheUnwindAreaIsTheCurrentFibersAndHandedOutEmpty) {
-  for (auto [task, area] : {std::pair<u32, u32>{0, kFiberZeroArea}, {1, kFiberOneArea}}) {
-    set_byte(kCurrentTask, static_cast<std::uint8_t>(task));
-    set(area, area + 0x1000);
-    EXPECT_EQ(call(kUnwindArea), area);
-    EXPECT_EQ(call(kUnwindArea), area);
-    EXPECT_EQ(word(area), area + 8);
-    EXPECT_EQ(word(area + 4), area + 8 + 0x40000);
+  struct Case {
+    std::uint8_t swapped, fiber;
+    u32 area;
+  };
+  for (const Case& c : {Case{0, 0, kFiberZeroArea}, Case{0, 1, kFiberOneArea},
+                        Case{1, 0, kFiberOneArea}, Case{1, 1, kFiberZeroArea}}) {
+    set_byte(kFibersSwapped, c.swapped);
+    set_byte(kCurrentTask, c.fiber);
+    set(c.area, c.area + 0x1000);
+    EXPECT_EQ(call(kUnwindArea), c.area);
+    EXPECT_EQ(call(kUnwindArea), c.area);
+    EXPECT_EQ(word(c.area), c.area + 8);
+    EXPECT_EQ(word(c.area + 4), c.area + 8 + 0x40000);
+  }
+}
+
+TEST_F(Kernel, ATaskStartedFromTheTasksOwnFiberTakesTheOtherArea) {
+  set(0x80002000 + 124, kRecording + 8);
+  set(kArenaTask, 0x80002000);
+  for (std::uint8_t from : {0, 1}) {
+    set_byte(kFibersSwapped, 0);
+    set_byte(kCurrentTask, from);
+    Fibers fibers(module);
+    EXPECT_EQ(fibers.step(1).outcome, Outcome::Returned);
+    EXPECT_EQ(byte(kFibersSwapped), from);
+    EXPECT_EQ(byte(kCurrentTask), 1u);
   }
 }
 

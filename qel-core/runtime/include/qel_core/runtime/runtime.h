@@ -29,6 +29,9 @@ struct Fiber {
   Kind kind = Kind::Empty;
   std::uint32_t stack_pointer = 0;
   std::uint32_t unwind_area = 0;
+  // Fiber 0's frames began at the task entry, not at qel_run: the task that the arena left from
+  // became the caller of a new task (a second arena visit). Fiber 1's always do.
+  bool task_chain = false;
   bool operator==(const Fiber&) const = default;
 };
 
@@ -164,6 +167,10 @@ class Runtime {
 
   std::expected<Entered, module::Trap> run_fiber(FrameReport& report);
   std::expected<Entered, module::Trap> after_unwind(FrameReport& report);
+  // A fresh task asked for from fiber 1 itself: the arena ended inside its task and the game
+  // came back to the arena on that fiber. The caller becomes the main line; the new task runs on
+  // the stack region that the abandoned main line held.
+  Entered start_task_again(std::uint32_t sp, std::uint32_t area, const Switch& to);
   std::expected<Entered, module::Trap> restart(const Restart& asked, FrameReport& report);
   // Whether anything happened: the clock moved, an interrupt was delivered or a device ran.
   std::expected<bool, module::Trap> wait(FrameReport& report);
@@ -317,11 +324,12 @@ std::expected<typename Runtime<M>::Entered, module::Trap> Runtime<M>::run_fiber(
     }
     module_.set_stack_pointer(current.stack_pointer);
     if (current.kind == Fiber::Kind::Suspended) module_.start_rewind(current.unwind_area);
-    const auto ran = fiber == 0 ? module_.run(start_kind, start_argument) : module_.run_task();
+    const bool task_chain = fiber == 1 || current.task_chain;
+    const auto ran = task_chain ? module_.run_task() : module_.run(start_kind, start_argument);
     sync_devices();
     if (!ran) return std::unexpected(trap_of(ran.error()));
     if (module_.async_state() != module::AsyncState::Unwinding) {
-      if (fiber == 1) {
+      if (task_chain) {
         return std::unexpected(module::Trap::host(
             "the arena task returned from its entry, which the original re-enters"));
       }
@@ -340,9 +348,9 @@ std::expected<typename Runtime<M>::Entered, module::Trap> Runtime<M>::after_unwi
   const std::uint32_t sp = module_.stack_pointer();
   const std::uint32_t area = module_.unwind_area();
   const std::optional<Pending> pending = std::exchange(services_->pending, std::nullopt);
-  const Fiber suspended{Fiber::Kind::Suspended, sp, area};
   if (pending && std::holds_alternative<Switch>(*pending)) {
     const Switch& to = std::get<Switch>(*pending);
+    if (to.fiber == 1 && fiber == 1 && to.stack_top != 0) return start_task_again(sp, area, to);
     if (to.fiber > 1 || to.fiber == fiber) {
       return std::unexpected(
           module::Trap::host(detail::fiber_text("fiber %u switched to fiber %u", fiber, to.fiber)));
@@ -351,7 +359,7 @@ std::expected<typename Runtime<M>::Entered, module::Trap> Runtime<M>::after_unwi
       return std::unexpected(module::Trap::host(detail::fiber_text(
           "fiber %u switched to fiber %u, which is not suspended", fiber, to.fiber)));
     }
-    fibers[fiber] = suspended;
+    fibers[fiber] = {Fiber::Kind::Suspended, sp, area, fibers[fiber].task_chain};
     if (to.stack_top != 0) fibers[to.fiber] = {Fiber::Kind::Fresh, to.stack_top, 0};
     fiber = to.fiber;
     module_.set_resume_result(0);
@@ -359,7 +367,7 @@ std::expected<typename Runtime<M>::Entered, module::Trap> Runtime<M>::after_unwi
   }
   const Stop* stop = pending ? &std::get<Stop>(*pending) : nullptr;
   if (stop && std::holds_alternative<Yield>(*stop)) {
-    fibers[fiber] = suspended;
+    fibers[fiber] = {Fiber::Kind::Suspended, sp, area, fibers[fiber].task_chain};
     module_.set_resume_result(0);
     const bool draw = std::get<Yield>(*stop).reason.kind == YieldReason::Kind::DrawSync;
     run_state = draw ? RunState::WaitDraw : RunState::WaitTime;
@@ -370,6 +378,18 @@ std::expected<typename Runtime<M>::Entered, module::Trap> Runtime<M>::after_unwi
     return restart(std::get<Restart>(*stop), report);
   }
   return std::unexpected(module::Trap::host("the game unwound without a reason"));
+}
+
+template <module::GameModule M>
+typename Runtime<M>::Entered Runtime<M>::start_task_again(std::uint32_t sp, std::uint32_t area,
+                                                          const Switch& to) {
+  // The two regions: the main line's below the initial stack pointer, the task's below the
+  // stack the game names; the caller stands in one of them.
+  const std::uint32_t top = sp <= to.stack_top ? initial_stack_pointer : to.stack_top;
+  fibers[0] = {Fiber::Kind::Suspended, sp, area, true};
+  fibers[1] = {Fiber::Kind::Fresh, top, 0};
+  module_.set_resume_result(0);
+  return Entered::Switched;
 }
 
 template <module::GameModule M>
