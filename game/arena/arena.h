@@ -71,8 +71,8 @@ constexpr u32 kThreadGp = 28;
 constexpr u32 kThreadSp = 29;
 constexpr u32 kThreadFp = 30;
 constexpr u32 kThreadEntry = 31;
-constexpr u32 kThreadStackBase = 0x801FE000;
-constexpr u32 kThreadGpValue = 0x80059170;
+constexpr u32 kThreadStackBase = game_globals::arena_thread_stack_base;
+constexpr u32 kThreadGpValue = game_globals::arena_thread_gp_value;
 constexpr u32 kThreadStackBytes = 4096;
 constexpr u16 kThreadHeapClass = 3;
 

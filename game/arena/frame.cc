@@ -21,7 +21,7 @@ using namespace arena;
 
 namespace {
 
-constexpr u32 kGpuDrawEnv = 0x800568E0;        // the GPU library's current DRAWENV
+constexpr u32 kGpuDrawEnv = gpu::kDrawEnv;     // the GPU library's current DRAWENV
 constexpr u32 kLinkedListWorker = 0x800465EC;  // _cwc
 constexpr u32 kDrawEnvPacket = 0x1C;
 constexpr u32 kScreenTile = 0xE8;
