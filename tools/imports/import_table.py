@@ -8,7 +8,8 @@ answer, and `number_of`, a name's number.
 import re
 import sys
 
-ENTRY = re.compile(r'^QEL_IMPORT\((\d+), (\w+), (\d), ([01])\)$')
+# At most four arguments: the forwarders on both sides are written for zero to four.
+ENTRY = re.compile(r'^QEL_IMPORT\((\d+), (\w+), ([0-4]), ([01])\)$')
 
 
 def read_table(path):
