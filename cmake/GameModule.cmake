@@ -57,7 +57,7 @@ function(qel_add_game_module name)
   set(out ${CMAKE_CURRENT_BINARY_DIR}/${name}.module)
   file(MAKE_DIRECTORY ${out})
 
-  set(flags ${QEL_GAME_CXX_FLAGS} -I${PROJECT_SOURCE_DIR}/game -I${PROJECT_SOURCE_DIR}/qel-game/include)
+  set(flags ${QEL_GAME_CXX_FLAGS} -I${PROJECT_SOURCE_DIR}/game)
   foreach(dir ${arg_INCLUDES})
     list(APPEND flags -I${dir})
   endforeach()
@@ -139,7 +139,7 @@ function(qel_add_game_module name)
 
   add_library(${name} STATIC ${c_parts} ${content_id} ${PROJECT_SOURCE_DIR}/qel-game/module/glue.c)
   target_include_directories(${name} PRIVATE ${out} ${out}/split)
-  target_link_libraries(${name} PUBLIC qel_wasm_rt)
+  target_link_libraries(${name} PUBLIC qel_wasm_rt PRIVATE qel_import_table)
   # Line tables only, in builds with debug information: backtraces keep their places, while full
   # debug information of the translated code made every program linking a module some 130 MB.
   set_source_files_properties(${c_parts} PROPERTIES COMPILE_OPTIONS

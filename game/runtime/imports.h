@@ -15,6 +15,6 @@ extern "C" {
 #define QEL_IMPORT(index, name, argc, returns)                                  \
   __attribute__((import_module("qel"), import_name(#name))) QEL_GAME_RESULT_##returns \
       qel_##name(QEL_GAME_PARAMS_##argc);
-#include "qel_game/imports.def"
+#include "runtime/imports.def"
 #undef QEL_IMPORT
 }

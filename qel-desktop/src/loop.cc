@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "qel_desktop/host.h"
-#include "qel_headless/png.h"
+#include "qel_formats/png.h"
 #include "qel_host/control.h"
 #include "qel_host/events.h"
 
@@ -295,7 +295,7 @@ std::expected<bool, std::string> Host::frame(sdl::Window& window, bool last, boo
     auto pixels = qel_render::gpu::read_rgba8(gpu_.device, gpu_.queue, **texture);
     if (!pixels) return fail(pixels.error());
     const auto& configuration = presenter_.configuration();
-    auto written = qel_headless::write_png(*options_.screenshot, configuration.width,
+    auto written = qel_formats::write_png(*options_.screenshot, configuration.width,
                                            configuration.height, *pixels);
     if (!written) return fail(written.error());
     std::fprintf(stderr, "qel-desktop: wrote %s\n", options_.screenshot->string().c_str());

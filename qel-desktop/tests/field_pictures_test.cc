@@ -10,6 +10,7 @@
 
 #include "host_fixture.h"
 #include "qel_disc/known_discs.h"
+#include "qel_formats/png.h"
 #include "qel_host/readback.h"
 #include "qel_host/view_doors.h"
 #include "qel_render/gpu.h"
@@ -182,7 +183,7 @@ class FieldPictures : public HostTest {
     const fs::path golden = kGoldens / (name + ".png");
     if (std::getenv("QEL_UPDATE_GOLDEN")) {
       fs::create_directories(kGoldens);
-      ASSERT_TRUE(qel_host::readback::write_png(golden, p.width, p.height, p.rgba));
+      ASSERT_TRUE(qel_formats::write_png(golden, p.width, p.height, p.rgba));
       return;
     }
     const auto want = read_png(golden);
@@ -199,7 +200,7 @@ class FieldPictures : public HostTest {
     }
     if (!same) {
       const fs::path actual = root_.path() / (name + ".actual.png");
-      (void)qel_host::readback::write_png(actual, p.width, p.height, p.rgba);
+      (void)qel_formats::write_png(actual, p.width, p.height, p.rgba);
       ADD_FAILURE() << name << " differs from its golden in " << off
                     << " pixels; the picture: " << actual;
     }

@@ -6,6 +6,7 @@
 #include "game.h"
 #include "module_info.h"
 #include "qel_game/module_abi.h"
+#include "qel_imports/import_table.h"
 
 enum { kInitialStackPointer = 0x101C1340, kRewinding = 2 };
 
@@ -211,5 +212,5 @@ uint32_t qel_forward(ImportBridge* bridge, uint32_t index, const uint32_t* args,
     u32 args[(argc) > 0 ? (argc) : 1] = {QEL_ARGS_##argc};                             \
     QEL_RETURN_##returns qel_forward(bridge, (index), args, (argc));                   \
   }
-#include "qel_game/imports.def"
+QEL_IMPORT_TABLE(QEL_IMPORT)
 #undef QEL_IMPORT

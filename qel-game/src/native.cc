@@ -12,11 +12,16 @@ using qel_core::module::ImportStatus;
 using qel_core::module::RunResult;
 using qel_core::module::Trap;
 
-const std::array<std::string_view, QEL_IMPORT_COUNT> kImportNames = {
-#define QEL_IMPORT(index, name, argc, returns) #name,
-#include "qel_game/imports.def"
-#undef QEL_IMPORT
-};
+static_assert(qel_imports::kCount == QEL_IMPORT_COUNT);
+static_assert(qel_imports::Import::yield == qel_imports::Import{QEL_IMPORT_YIELD});
+static_assert(qel_imports::Import::restart == qel_imports::Import{QEL_IMPORT_RESTART});
+static_assert(qel_imports::Import::task_switch == qel_imports::Import{QEL_IMPORT_TASK_SWITCH});
+
+const std::array<std::string_view, QEL_IMPORT_COUNT> kImportNames = [] {
+  std::array<std::string_view, QEL_IMPORT_COUNT> names;
+  for (std::size_t i = 0; i < names.size(); ++i) names[i] = qel_imports::kTable[i].name;
+  return names;
+}();
 
 std::uint32_t import(void* host, std::uint32_t index, const std::uint32_t* args,
                      std::uint32_t count, std::uint32_t* result) {
@@ -30,7 +35,8 @@ std::uint32_t import(void* host, std::uint32_t index, const std::uint32_t* args,
     std::abort();
   }
   RawMemory memory(cell->memory_base, cell->memory_size);
-  const qel_core::module::ImportCall call{kImportNames[index], {args, count}};
+  const qel_core::module::ImportCall call{qel_imports::kTable[index].name, {args, count},
+                                          static_cast<qel_imports::Import>(index)};
   const auto answer = cell->handler->import(call, memory);
   if (answer.status == ImportStatus::Done) {
     *result = answer.value;

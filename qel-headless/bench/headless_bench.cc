@@ -12,9 +12,9 @@
 
 #include "../tests/known_disc.h"
 #include "qel_core/memory/memory.h"
+#include "qel_formats/png.h"
 #include "qel_headless/cd_trace.h"
 #include "qel_headless/control.h"
-#include "qel_headless/png.h"
 #include "qel_headless/run.h"
 
 namespace qel_headless::testing {
@@ -69,7 +69,7 @@ void BM_WritePng640x480(benchmark::State& state) {
   TempDir dir;
   const auto pixels = picture();
   for (auto _ : state) {
-    if (!write_png(dir / "p.png", 640, 480, pixels)) state.SkipWithError("write failed");
+    if (!qel_formats::write_png(dir / "p.png", 640, 480, pixels)) state.SkipWithError("write failed");
   }
 }
 BENCHMARK(BM_WritePng640x480)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -12,8 +12,8 @@
 
 #include "pictures.h"
 #include "qel_core/commands/commands.h"
+#include "qel_formats/png.h"
 #include "qel_game/file_commands.h"
-#include "qel_headless/png.h"
 #include "qel_headless/run.h"
 
 namespace qel_headless {
@@ -29,7 +29,7 @@ constexpr std::string_view kWhiteSpace = " \t\r\n";
 std::expected<void, std::string> write_vram_picture(const std::filesystem::path& path,
                                                     qel_core::devices::gpu::Gpu& gpu) {
   const qel_gpu::Rgba8Picture picture = gpu.vram_rgba8();
-  return write_png(path, picture.width, picture.height, picture.pixels);
+  return qel_formats::write_png(path, picture.width, picture.height, picture.pixels);
 }
 
 std::uint64_t clamped(std::optional<std::uint64_t> value, std::uint64_t most) {
@@ -90,11 +90,12 @@ const OwnCommand* own_command(const json::Value& value) {
   return found == std::end(kOwnCommands) ? nullptr : found;
 }
 
+// The value's four bytes, least significant first.
 void feed_u32(std::uint64_t& hash, std::uint32_t value) {
-  for (int k = 0; k < 4; ++k) {
-    hash ^= (value >> (8 * k)) & 0xFF;
-    hash *= RevealDigest::kPrime;
-  }
+  const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
+                                 static_cast<std::uint8_t>(value >> 16),
+                                 static_cast<std::uint8_t>(value >> 24)};
+  hash = qel_core::fnv1a64(bytes, hash);
 }
 
 void print_reply(const json::Value& reply, std::FILE* out) {
@@ -119,41 +120,6 @@ std::expected<void, std::string> write_end_pictures(GameSession& session, const 
 }
 
 }  // namespace
-
-bool valid_utf8(std::string_view text) {
-  std::size_t at = 0;
-  while (at < text.size()) {
-    const auto lead = static_cast<std::uint8_t>(text[at]);
-    if (lead < 0x80) {
-      at += 1;
-      continue;
-    }
-    // The length, and the range the second byte must lie in (no overlong forms, no
-    // surrogates, nothing above U+10FFFF).
-    std::size_t length = 0;
-    std::uint8_t low = 0x80, high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      if (lead == 0xE0) low = 0xA0;
-      if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      if (lead == 0xF0) low = 0x90;
-      if (lead == 0xF4) high = 0x8F;
-    } else {
-      return false;
-    }
-    if (text.size() - at < length) return false;
-    for (std::size_t k = 1; k < length; ++k) {
-      const auto next = static_cast<std::uint8_t>(text[at + k]);
-      if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF)) return false;
-    }
-    at += length;
-  }
-  return true;
-}
 
 std::expected<bool, std::string> LineReader::fill() {
   if (start_ > 0) {

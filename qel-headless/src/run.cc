@@ -12,9 +12,9 @@
 #include "qel_core/devices/gpu.h"
 #include "qel_core/json/json.h"
 #include "qel_disc/index.h"
+#include "qel_formats/wav.h"
 #include "qel_headless/cd_trace.h"
 #include "qel_headless/control.h"
-#include "qel_headless/wav.h"
 
 namespace qel_headless {
 namespace {
@@ -97,8 +97,8 @@ Done print_report(Booted& booted, const Options& options, std::span<const std::i
     }
   }
   if (options.wav) {
-    if (auto written = write_file(*options.wav, wav(audio)); !written) return written;
-    std::fprintf(out, "audio: %zu samples, peak %" PRIu32 ", %s\n", audio.size() / 2, peak(audio),
+    if (auto written = write_file(*options.wav, qel_formats::wav(audio)); !written) return written;
+    std::fprintf(out, "audio: %zu samples, peak %" PRIu32 ", %s\n", audio.size() / 2, qel_formats::peak(audio),
                  options.wav->string().c_str());
   }
   if (options.screenshot) {

@@ -8,8 +8,8 @@
 #include "headless_fixture.h"
 #include "qel_core/devices/cd.h"
 #include "qel_core/devices/gpu.h"
+#include "qel_formats/png.h"
 #include "qel_game/file_commands.h"
-#include "qel_headless/png.h"
 
 namespace qel_headless::testing {
 namespace {

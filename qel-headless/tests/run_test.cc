@@ -9,8 +9,8 @@
 
 #include "headless_fixture.h"
 #include "qel_core/devices/gpu.h"
-#include "qel_headless/png.h"
-#include "qel_headless/wav.h"
+#include "qel_formats/png.h"
+#include "qel_formats/wav.h"
 
 namespace qel_headless::testing {
 namespace {
@@ -95,8 +95,8 @@ TEST_F(HeadlessRun, FramesWriteCheckpointsAndTheReportInItsOrder) {
   ASSERT_GT(wav_bytes.size(), 44u);
   std::vector<std::int16_t> samples((wav_bytes.size() - 44) / 2);
   std::memcpy(samples.data(), wav_bytes.data() + 44, samples.size() * 2);
-  EXPECT_EQ(wav_bytes, wav(samples));
-  EXPECT_GT(peak(samples), 0u);
+  EXPECT_EQ(wav_bytes, qel_formats::wav(samples));
+  EXPECT_GT(qel_formats::peak(samples), 0u);
   EXPECT_NEAR(static_cast<double>(samples.size()), 30 * 735 * 2, 2 * 735);
   EXPECT_EQ(
       lines_of(captured.out()),
@@ -105,7 +105,7 @@ TEST_F(HeadlessRun, FramesWriteCheckpointsAndTheReportInItsOrder) {
           clock_line(booted),
           "card: memory card 1: expected a raw 128 KiB image; slot left empty, file unchanged",
           "audio: " + std::to_string(samples.size() / 2) + " samples, peak " +
-              std::to_string(peak(samples)) + ", " + options.wav->string(),
+              std::to_string(qel_formats::peak(samples)) + ", " + options.wav->string(),
           "screenshot: 256x240 " + options.screenshot->string(),
           "game: no mode yet after 30 frames",
       }));
@@ -282,7 +282,7 @@ TEST_F(HeadlessRun, NoFramesStillReportAndWriteTheEmptyCapture) {
                                       "audio: 0 samples, peak 0, " + options.wav->string(),
                                       "screenshot: 256x240 " + options.screenshot->string(),
                                       "game: no mode yet after 0 frames"}));
-  EXPECT_EQ(read_file(dir / "a.wav"), wav({}));
+  EXPECT_EQ(read_file(dir / "a.wav"), qel_formats::wav({}));
 }
 
 TEST_F(HeadlessRun, AFailedWriteEndsTheReportWhereItStands) {

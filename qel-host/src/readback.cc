@@ -1,12 +1,8 @@
 #include "qel_host/readback.h"
 
-#include <png.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <system_error>
 
+#include "qel_formats/png.h"
 #include "qel_render/gpu.h"
 
 namespace qel_host::readback {
@@ -19,28 +15,6 @@ bool is_blue_first(qel_gfx::TextureFormat format) {
 }
 
 }  // namespace
-
-std::expected<void, std::string> write_png(const std::filesystem::path& path, std::uint32_t width,
-                                           std::uint32_t height,
-                                           std::span<const std::uint8_t> rgba) {
-  const std::string name = path.string();
-  if (rgba.size() != std::size_t{width} * height * 4)
-    return std::unexpected(name + ": the picture's bytes do not match its size");
-  std::FILE* file = std::fopen(name.c_str(), "wb");
-  if (file == nullptr) return std::unexpected(name + ": " + std::strerror(errno));
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = width;
-  image.height = height;
-  image.format = PNG_FORMAT_RGBA;
-  const bool encoded = png_image_write_to_stdio(&image, file, 0, rgba.data(), 0, nullptr) != 0;
-  const std::string message = encoded ? "" : image.message;
-  png_image_free(&image);
-  const bool closed = std::fclose(file) == 0;
-  if (!encoded) return std::unexpected(name + ": " + message);
-  if (!closed) return std::unexpected(name + ": " + std::strerror(errno));
-  return {};
-}
 
 Readback Readback::record(qel_gfx::Device& device, qel_gfx::CommandEncoder& encoder,
                           const qel_gfx::Texture& texture) {
@@ -74,7 +48,7 @@ std::expected<void, std::string> Readback::save(qel_gfx::Device& device,
     std::error_code error;
     if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), error);
     if (error) return std::unexpected(error.message());
-    if (auto written = write_png(path, width_, height_, rgba); !written) return written;
+    if (auto written = qel_formats::write_png(path, width_, height_, rgba); !written) return written;
   }
   buffer_.unmap();
   return {};

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "qel_headless/png.h"
+#include "qel_formats/png.h"
 
 namespace qel_testkit::golden {
 namespace {
@@ -24,7 +24,7 @@ Picture gradient(std::uint32_t w, std::uint32_t h) {
 TEST(GoldenPicture, ReadsBackWhatThePngWriterWrote) {
   const Picture p = gradient(17, 9);
   const fs::path path = fs::path(::testing::TempDir()) / "golden_read.png";
-  ASSERT_TRUE(qel_headless::write_png(path, p.width, p.height, p.rgba));
+  ASSERT_TRUE(qel_formats::write_png(path, p.width, p.height, p.rgba));
   auto read = read_png(path);
   ASSERT_TRUE(read) << read.error();
   EXPECT_EQ(read->width, 17u);
@@ -47,7 +47,7 @@ TEST(GoldenPicture, AMismatchNamesItsCountAndLeavesThePictureBeside) {
   fs::create_directories(dir);
   const fs::path golden = dir / "scene.png";
   Picture p = gradient(6, 4);
-  ASSERT_TRUE(qel_headless::write_png(golden, p.width, p.height, p.rgba));
+  ASSERT_TRUE(qel_formats::write_png(golden, p.width, p.height, p.rgba));
   EXPECT_TRUE(match(p, golden, dir));
   p.rgba[0] ^= 0x80;
   p.rgba[40] ^= 0x80;

@@ -63,32 +63,51 @@ struct Card::Call {
   }
 };
 
-std::expected<std::uint32_t, ImportFailed> Card::import(std::string_view name,
+Card::Handler Card::handler_of(qel_imports::Import number) {
+  using qel_imports::Import;
+  switch (number) {
+    case Import::card_init:
+      return &Card::card_init;
+    case Import::card_start:
+      return &Card::card_start;
+    case Import::card_bu_init:
+      return &Card::card_bu_init;
+    case Import::card_info:
+      return &Card::card_info;
+    case Import::card_busy:
+      return &Card::card_busy;
+    case Import::card_open:
+      return &Card::card_open;
+    case Import::card_close:
+      return &Card::card_close;
+    case Import::card_read:
+      return &Card::card_read;
+    case Import::card_write:
+      return &Card::card_write;
+    case Import::card_delete:
+      return &Card::card_delete;
+    case Import::card_rename:
+      return &Card::card_rename;
+    case Import::card_format:
+      return &Card::card_format;
+    case Import::card_firstfile:
+      return &Card::card_firstfile;
+    case Import::card_nextfile:
+      return &Card::card_nextfile;
+    default:
+      return nullptr;
+  }
+}
+
+std::expected<std::uint32_t, ImportFailed> Card::import(qel_imports::Import number,
                                                         std::span<const std::uint32_t> args,
                                                         DeviceContext& context) {
-  using Handler = Answer (Card::*)(Call&);
-  struct Entry {
-    std::string_view name;
-    Handler handler;
-  };
-  static constexpr Entry kCalls[] = {
-      {"init", &Card::card_init},           {"start", &Card::card_start},
-      {"bu_init", &Card::card_bu_init},     {"info", &Card::card_info},
-      {"busy", &Card::card_busy},           {"open", &Card::card_open},
-      {"close", &Card::card_close},         {"read", &Card::card_read},
-      {"write", &Card::card_write},         {"delete", &Card::card_delete},
-      {"rename", &Card::card_rename},       {"format", &Card::card_format},
-      {"firstfile", &Card::card_firstfile}, {"nextfile", &Card::card_nextfile},
-  };
+  const Handler handler = handler_of(number);
+  if (handler == nullptr) return std::unexpected(unknown_import(context, number));
   Call call{args, context};
-  for (const auto& entry : kCalls) {
-    if (entry.name != name) continue;
-    auto answer = (this->*entry.handler)(call);
-    if (answer) return static_cast<std::uint32_t>(*answer);
-    context.error = "card_" + std::string(name) + ": " + answer.error();
-    return std::unexpected(ImportFailed{});
-  }
-  context.error = unknown_import("card", name);
+  auto answer = (this->*handler)(call);
+  if (answer) return static_cast<std::uint32_t>(*answer);
+  context.error = std::string(qel_imports::name_of(number)) + ": " + answer.error();
   return std::unexpected(ImportFailed{});
 }
 

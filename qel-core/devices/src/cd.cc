@@ -69,68 +69,88 @@ std::array<std::uint8_t, 3> bcd_position(std::uint64_t sectors) {
   return {to_bcd(sectors / 4'500), to_bcd(sectors / 75 % 60), to_bcd(sectors % 75)};
 }
 
-std::expected<std::uint32_t, ImportFailed> Cd::import(std::string_view name,
+std::expected<std::uint32_t, ImportFailed> Cd::import(qel_imports::Import number,
                                                       std::span<const std::uint32_t> args,
                                                       DeviceContext& context) {
-  if (name == "command") {
-    std::vector<std::uint8_t> params;
-    if (args.size() >= 3) {
-      params.resize(std::min<std::uint32_t>(args[2], 16));
-      if (auto read = context.memory.read(args[1], params); !read) {
-        return std::unexpected(fail(context, name, read.error()));
-      }
+  using qel_imports::Import;
+  switch (number) {
+    case Import::cd_command:
+      return import_command(args, context);
+    case Import::cd_interrupt:
+      return import_interrupt(args, context);
+    case Import::cd_get_sector:
+      return import_get_sector(args, context);
+    case Import::cd_mix:
+      return import_mix(args, context);
+    case Import::cd_flush:
+      responses.clear();
+      return 0;
+    case Import::cd_poll_now:
+      return import_poll_now(context);
+    case Import::cd_wanted:
+      wanted_disc(args, context.cycle);
+      return 0;
+    default:
+      return std::unexpected(unknown_import(context, number));
+  }
+}
+
+std::expected<std::uint32_t, ImportFailed> Cd::import_command(std::span<const std::uint32_t> args,
+                                                              DeviceContext& context) {
+  std::vector<std::uint8_t> params;
+  if (args.size() >= 3) {
+    params.resize(std::min<std::uint32_t>(args[2], 16));
+    if (auto read = context.memory.read(args[1], params); !read) {
+      return std::unexpected(fail(context, "command", read.error()));
     }
-    command(static_cast<std::uint8_t>(arg(args, 0)), params, context.cycle);
-    return 0;
   }
-  if (name == "interrupt") {
-    auto taken = take_interrupt();
-    if (!taken) return 0;
-    const std::size_t count = std::min<std::size_t>(taken->second.size(), 8);
-    std::array<std::uint8_t, 8> out{};
-    std::copy_n(taken->second.begin(), count, out.begin());
-    if (auto written = context.memory.write(arg(args, 0), out); !written) {
-      return std::unexpected(fail(context, name, written.error()));
-    }
-    return static_cast<std::uint32_t>(count << 8 | taken->first);
+  command(static_cast<std::uint8_t>(arg(args, 0)), params, context.cycle);
+  return 0;
+}
+
+std::expected<std::uint32_t, ImportFailed> Cd::import_interrupt(
+    std::span<const std::uint32_t> args, DeviceContext& context) {
+  auto taken = take_interrupt();
+  if (!taken) return 0;
+  const std::size_t count = std::min<std::size_t>(taken->second.size(), 8);
+  std::array<std::uint8_t, 8> out{};
+  std::copy_n(taken->second.begin(), count, out.begin());
+  if (auto written = context.memory.write(arg(args, 0), out); !written) {
+    return std::unexpected(fail(context, "interrupt", written.error()));
   }
-  if (name == "get_sector") {
-    const std::uint64_t length = args.size() < 2 ? 0 : std::uint64_t{args[1]} * 4;
-    // The range is checked against memory before anything is copied; the read position moves
-    // on either way.
-    auto written = context.memory.with_bytes(
-        arg(args, 0), length, [&](memory::GameMemory::Bytes out) { read_buffer(out); });
-    if (!written) {
-      buffer_read = true;
-      buffer_pos += length;
-      return std::unexpected(fail(context, name, written.error()));
-    }
-    return 0;
+  return static_cast<std::uint32_t>(count << 8 | taken->first);
+}
+
+std::expected<std::uint32_t, ImportFailed> Cd::import_get_sector(
+    std::span<const std::uint32_t> args, DeviceContext& context) {
+  const std::uint64_t length = args.size() < 2 ? 0 : std::uint64_t{args[1]} * 4;
+  // The range is checked against memory before anything is copied; the read position moves
+  // on either way.
+  auto written = context.memory.with_bytes(
+      arg(args, 0), length, [&](memory::GameMemory::Bytes out) { read_buffer(out); });
+  if (!written) {
+    buffer_read = true;
+    buffer_pos += length;
+    return std::unexpected(fail(context, "get_sector", written.error()));
   }
-  if (name == "mix") {
-    std::array<std::uint8_t, 4> volumes{};
-    if (auto read = context.memory.read(arg(args, 0), volumes); !read) {
-      return std::unexpected(fail(context, name, read.error()));
-    }
-    mix = volumes;
-    return 0;
+  return 0;
+}
+
+std::expected<std::uint32_t, ImportFailed> Cd::import_mix(std::span<const std::uint32_t> args,
+                                                          DeviceContext& context) {
+  std::array<std::uint8_t, 4> volumes{};
+  if (auto read = context.memory.read(arg(args, 0), volumes); !read) {
+    return std::unexpected(fail(context, "mix", read.error()));
   }
-  if (name == "flush") {
-    responses.clear();
-    return 0;
-  }
-  if (name == "poll_now") {
-    auto next = take_next_event();
-    if (!next) return 0;
-    run_event(context.cycle, next->seq, std::move(next->event), context.pending);
-    return 1;
-  }
-  if (name == "wanted") {
-    wanted_disc(args, context.cycle);
-    return 0;
-  }
-  context.error = unknown_import("cd", name);
-  return std::unexpected(ImportFailed{});
+  mix = volumes;
+  return 0;
+}
+
+std::uint32_t Cd::import_poll_now(DeviceContext& context) {
+  auto next = take_next_event();
+  if (!next) return 0;
+  run_event(context.cycle, next->seq, std::move(next->event), context.pending);
+  return 1;
 }
 
 std::optional<std::uint64_t> Cd::next_event() const {

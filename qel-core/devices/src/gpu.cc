@@ -79,30 +79,32 @@ std::uint64_t get_le(std::span<const std::uint8_t> b, std::size_t at, std::size_
 
 }  // namespace
 
-std::expected<std::uint32_t, ImportFailed> Gpu::import(std::string_view name,
+std::expected<std::uint32_t, ImportFailed> Gpu::import(qel_imports::Import number,
                                                        std::span<const std::uint32_t> args,
                                                        DeviceContext& context) {
-  if (name == "gp0") {
-    core_.write_gp0(arg(args, 0));
-    return 0;
+  using qel_imports::Import;
+  switch (number) {
+    case Import::gpu_gp0:
+      core_.write_gp0(arg(args, 0));
+      return 0;
+    case Import::gpu_gp1:
+      core_.write_gp1(arg(args, 0));
+      return 0;
+    case Import::gpu_dma:
+      return dma(args, context);
+    case Import::gpu_dma_control:
+      complete_due(context);
+      return chcr_;
+    case Import::gpu_status:
+      return status();
+    case Import::gpu_read:
+      return core_.read_gpuread();
+    case Import::gpu_projections:
+      projections(args, context.memory);
+      return 0;
+    default:
+      return std::unexpected(unknown_import(context, number));
   }
-  if (name == "gp1") {
-    core_.write_gp1(arg(args, 0));
-    return 0;
-  }
-  if (name == "dma") return dma(args, context);
-  if (name == "dma_control") {
-    complete_due(context);
-    return chcr_;
-  }
-  if (name == "status") return status();
-  if (name == "read") return core_.read_gpuread();
-  if (name == "projections") {
-    projections(args, context.memory);
-    return 0;
-  }
-  context.error = unknown_import("gpu", name);
-  return std::unexpected(ImportFailed{});
 }
 
 std::uint32_t Gpu::status() const {

@@ -65,23 +65,28 @@ std::uint64_t Mdec::deadline(std::uint64_t now, std::uint32_t words) const {
   return now + std::max<std::uint64_t>(duration, 1);
 }
 
-std::expected<std::uint32_t, ImportFailed> Mdec::import(std::string_view name,
+std::expected<std::uint32_t, ImportFailed> Mdec::import(qel_imports::Import number,
                                                         std::span<const std::uint32_t> args,
                                                         DeviceContext& context) {
-  if (name == "in") return transfer_in(args, context);
-  if (name == "out") return transfer_out(args, context.cycle);
-  if (name == "status") return core.status();
-  if (name == "control") {
-    core.control(arg(args, 0));
-    return 0;
+  using qel_imports::Import;
+  switch (number) {
+    case Import::mdec_in:
+      return transfer_in(args, context);
+    case Import::mdec_out:
+      return transfer_out(args, context.cycle);
+    case Import::mdec_status:
+      return core.status();
+    case Import::mdec_control:
+      core.control(arg(args, 0));
+      return 0;
+    case Import::mdec_out_busy:
+      return out_pending;
+    case Import::mdec_stop_dma:
+      out_pending = 0;
+      return 0;
+    default:
+      return std::unexpected(unknown_import(context, number));
   }
-  if (name == "out_busy") return out_pending;
-  if (name == "stop_dma") {
-    out_pending = 0;
-    return 0;
-  }
-  context.error = unknown_import("mdec", name);
-  return std::unexpected(ImportFailed{});
 }
 
 std::expected<std::uint32_t, ImportFailed> Mdec::transfer_in(std::span<const std::uint32_t> args,

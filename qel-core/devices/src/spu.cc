@@ -61,29 +61,31 @@ std::unexpected<std::string> bad(std::string_view reason) {
 
 }  // namespace
 
-std::expected<std::uint32_t, ImportFailed> Spu::import(std::string_view name,
+std::expected<std::uint32_t, ImportFailed> Spu::import(qel_imports::Import number,
                                                        std::span<const std::uint32_t> args,
                                                        DeviceContext& context) {
-  if (name == "sync") {
-    if (!exchange(context)) return std::unexpected(ImportFailed{});
-    return 0;
+  using qel_imports::Import;
+  switch (number) {
+    case Import::spu_sync:
+      if (!exchange(context)) return std::unexpected(ImportFailed{});
+      return 0;
+    case Import::spu_transfer:
+      return transfer(args, context, true);
+    case Import::spu_write_io:
+      return transfer(args, context, false);
+    case Import::spu_sound_source:
+      sound_source_ = arg(args, 0);
+      return 0;
+    case Import::spu_effect_started:
+      // Only a binaural presenter tags effect voices.
+      if (presenter_) {
+        presenter_->effect_started(context.memory, static_cast<std::uint8_t>(arg(args, 0)),
+                                   arg(args, 1), sound_source_);
+      }
+      return 0;
+    default:
+      return std::unexpected(unknown_import(context, number));
   }
-  if (name == "transfer") return transfer(args, context, true);
-  if (name == "write_io") return transfer(args, context, false);
-  if (name == "sound_source") {
-    sound_source_ = arg(args, 0);
-    return 0;
-  }
-  if (name == "effect_started") {
-    // Only a binaural presenter tags effect voices.
-    if (presenter_) {
-      presenter_->effect_started(context.memory, static_cast<std::uint8_t>(arg(args, 0)),
-                                 arg(args, 1), sound_source_);
-    }
-    return 0;
-  }
-  context.error = unknown_import("spu", name);
-  return std::unexpected(ImportFailed{});
 }
 
 bool Spu::exchange(DeviceContext& context) {

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "qel_core/memory/utf8.h"
+
 namespace qel_core::json::syntax {
 
 namespace {
@@ -21,25 +23,6 @@ bool hex_digit(char c) { return digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' 
 unsigned hex_value(char c) {
   if (digit(c)) return static_cast<unsigned>(c - '0');
   return static_cast<unsigned>((c | 0x20) - 'a' + 10);
-}
-
-// The bytes that may follow a UTF-8 lead byte, as the well-formed sequences allow them.
-struct Continuation {
-  int count;
-  unsigned char low;  // bounds of the first continuation byte
-  unsigned char high;
-};
-std::optional<Continuation> continuation_of(unsigned char lead) {
-  if (lead >= 0xC2 && lead <= 0xDF) return Continuation{1, 0x80, 0xBF};
-  if (lead == 0xE0) return Continuation{2, 0xA0, 0xBF};
-  if ((lead >= 0xE1 && lead <= 0xEC) || lead == 0xEE || lead == 0xEF) {
-    return Continuation{2, 0x80, 0xBF};
-  }
-  if (lead == 0xED) return Continuation{2, 0x80, 0x9F};
-  if (lead == 0xF0) return Continuation{3, 0x90, 0xBF};
-  if (lead >= 0xF1 && lead <= 0xF3) return Continuation{3, 0x80, 0xBF};
-  if (lead == 0xF4) return Continuation{3, 0x80, 0x8F};
-  return std::nullopt;
 }
 
 class Scan {
@@ -263,19 +246,13 @@ class Scan {
     return std::nullopt;
   }
 
+  // A byte of 0x80 or more: the sequence it leads, or the byte that breaks it.
   Found utf8() {
-    const auto rest = continuation_of(static_cast<unsigned char>(peek()));
-    if (!rest) return at("invalid unicode code point");
-    i_++;
-    for (int k = 0; k < rest->count; k++) {
-      if (at_end()) return at_eof(kEofString);
-      const unsigned char c = static_cast<unsigned char>(peek());
-      const unsigned char low = k == 0 ? rest->low : 0x80;
-      const unsigned char high = k == 0 ? rest->high : 0xBF;
-      if (c < low || c > high) return at("invalid unicode code point");
-      i_++;
-    }
-    return std::nullopt;
+    const Utf8Sequence sequence = utf8_sequence(t_, i_);
+    i_ += sequence.length;
+    if (sequence.whole) return std::nullopt;
+    if (at_end()) return at_eof(kEofString);
+    return at("invalid unicode code point");
   }
 
   std::string_view t_;

@@ -15,101 +15,44 @@ using module::ImportResult;
 
 namespace {
 
-enum class Host {
-  ActorView,
-  AttackPage,
-  BadCall,
-  DebugBreak,
-  FullSprite,
-  InputRead,
-  Missing,
-  Mode,
-  MovieSkip,
-  PadRead,
-  PauseReached,
-  PauseRequested,
-  PollNow,
-  Present,
-  RandomBattles,
-  RcntRead,
-  RcntSet,
-  RcntStart,
-  RcntStop,
-  Restart,
-  RewardScale,
-  SoundMode,
-  SoundModeChange,
-  SoundModeChosen,
-  TaskSwitch,
-  TextSpeed,
-  Yield,
-};
+using qel_imports::Import;
 
-struct HostImport {
-  std::string_view name;
-  Host host;
-};
-
-// Sorted by name for the binary search.
-constexpr std::array<HostImport, 27> kHostImports = {{
-    {"actor_view", Host::ActorView},
-    {"attack_page", Host::AttackPage},
-    {"bad_call", Host::BadCall},
-    {"debug_break", Host::DebugBreak},
-    {"full_sprite", Host::FullSprite},
-    {"input_read", Host::InputRead},
-    {"missing", Host::Missing},
-    {"mode", Host::Mode},
-    {"movie_skip", Host::MovieSkip},
-    {"pad_read", Host::PadRead},
-    {"pause_reached", Host::PauseReached},
-    {"pause_requested", Host::PauseRequested},
-    {"poll_now", Host::PollNow},
-    {"present", Host::Present},
-    {"random_battles", Host::RandomBattles},
-    {"rcnt_read", Host::RcntRead},
-    {"rcnt_set", Host::RcntSet},
-    {"rcnt_start", Host::RcntStart},
-    {"rcnt_stop", Host::RcntStop},
-    {"restart", Host::Restart},
-    {"reward_scale", Host::RewardScale},
-    {"sound_mode", Host::SoundMode},
-    {"sound_mode_change", Host::SoundModeChange},
-    {"sound_mode_chosen", Host::SoundModeChosen},
-    {"task_switch", Host::TaskSwitch},
-    {"text_speed", Host::TextSpeed},
-    {"yield", Host::Yield},
-}};
-
-static_assert(std::is_sorted(kHostImports.begin(), kHostImports.end(),
-                             [](const HostImport& a, const HostImport& b) {
-                               return a.name < b.name;
-                             }));
+// Who answers an import: the device its name's prefix names, or the host itself.
+enum class Route : std::uint8_t { Host, Gpu, Cd, Mdec, Spu, Card };
 
 constexpr std::array<std::string_view, 5> kDevicePrefixes = {"gpu_", "cd_", "mdec_", "spu_",
                                                               "card_"};
 
-// Device calls are routed before the host's names are searched: no name may look like one.
-static_assert(std::none_of(kHostImports.begin(), kHostImports.end(), [](const HostImport& e) {
-  return std::any_of(kDevicePrefixes.begin(), kDevicePrefixes.end(),
-                     [&](std::string_view prefix) { return e.name.starts_with(prefix); });
-}));
-
-// By hand: it runs on every import, where a library compare would cost a call.
-bool has_prefix(std::string_view name, std::string_view prefix) {
-  if (name.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    if (name[i] != prefix[i]) return false;
+constexpr Route route_of(std::string_view name) {
+  for (std::size_t i = 0; i < kDevicePrefixes.size(); ++i) {
+    if (name.starts_with(kDevicePrefixes[i])) return static_cast<Route>(i + 1);
   }
-  return true;
+  return Route::Host;
 }
 
-std::optional<Host> host_import(std::string_view name) {
-  const auto it =
-      std::lower_bound(kHostImports.begin(), kHostImports.end(), name,
-                       [](const HostImport& e, std::string_view n) { return e.name < n; });
-  if (it == kHostImports.end() || it->name != name) return std::nullopt;
-  return it->host;
+// By import number, made from the game's table when this is compiled.
+constexpr std::array<Route, qel_imports::kCount> kRoutes = [] {
+  std::array<Route, qel_imports::kCount> routes{};
+  for (std::size_t i = 0; i < routes.size(); ++i) routes[i] = route_of(qel_imports::kTable[i].name);
+  return routes;
+}();
+
+devices::Device* device_of(const Devices& devices, Route route) {
+  switch (route) {
+    case Route::Gpu:
+      return devices.gpu.get();
+    case Route::Cd:
+      return devices.cd.get();
+    case Route::Mdec:
+      return devices.mdec.get();
+    case Route::Spu:
+      return devices.spu.get();
+    case Route::Card:
+      return devices.card.get();
+    case Route::Host:
+      break;
+  }
+  return nullptr;
 }
 
 constexpr std::uint32_t kSheetGroup = 4;
@@ -173,27 +116,29 @@ ImportResult Services::trap_with(std::string message) {
 }
 
 ImportResult Services::import(const ImportCall& call, memory::GameMemory& memory) {
-  // Device calls, by far the most frequent, are routed by prefix before the host's own names
-  // are searched.
-  const std::array<devices::Device*, 5> routes = {devices.gpu.get(), devices.cd.get(),
-                                                  devices.mdec.get(), devices.spu.get(),
-                                                  devices.card.get()};
-  for (std::size_t i = 0; i < routes.size(); ++i) {
-    const std::string_view prefix = kDevicePrefixes[i];
-    if (routes[i] && has_prefix(call.name, prefix)) {
-      return to_device(routes[i], call.name.substr(prefix.size()), call, memory);
-    }
-  }
-  bool answered = false;
-  const ImportResult here = answer_here(call, memory, answered);
-  if (answered) return here;
-  return trap_with("unknown import qel." + std::string(call.name));
+  const auto index = static_cast<std::uint32_t>(call.number);
+  if (index >= qel_imports::kCount) return unnumbered(call, memory);
+  const Route route = kRoutes[index];
+  if (route == Route::Host) return answer_here(call, memory);
+  devices::Device* device = device_of(devices, route);
+  if (!device) return trap_with("unknown import qel." + std::string(call.name));
+  auto lent = context(memory);
+  return answered(device->import(call.number, call.args, lent), call);
 }
 
-ImportResult Services::to_device(devices::Device* device, std::string_view suffix,
-                                 const ImportCall& call, memory::GameMemory& memory) {
+// A name outside the game's table (the test kit's fake devices have their own): to the device
+// its prefix names, by name.
+ImportResult Services::unnumbered(const ImportCall& call, memory::GameMemory& memory) {
+  const Route route = route_of(call.name);
+  devices::Device* device = route == Route::Host ? nullptr : device_of(devices, route);
+  if (!device) return trap_with("unknown import qel." + std::string(call.name));
+  const std::string_view prefix = kDevicePrefixes[static_cast<std::size_t>(route) - 1];
   auto lent = context(memory);
-  const auto answer = device->import(suffix, call.args, lent);
+  return answered(device->import(call.name.substr(prefix.size()), call.args, lent), call);
+}
+
+ImportResult Services::answered(std::expected<std::uint32_t, devices::ImportFailed> answer,
+                                const ImportCall& call) {
   if (!answer) {
     if (!pending_error) pending_error = "unknown import qel." + std::string(call.name);
     return ImportResult::trap();
@@ -201,76 +146,73 @@ ImportResult Services::to_device(devices::Device* device, std::string_view suffi
   return ImportResult::done(*answer);
 }
 
-ImportResult Services::answer_here(const ImportCall& call, memory::GameMemory& memory,
-                                   bool& answered) {
-  const auto host = host_import(call.name);
-  answered = host.has_value();
-  if (!host) return {};
+ImportResult Services::answer_here(const ImportCall& call, memory::GameMemory& memory) {
   const std::uint32_t a = call.arg(0);
-  switch (*host) {
-    case Host::ActorView:
+  switch (call.number) {
+    case Import::actor_view:
       return ImportResult::done(actor_view);
-    case Host::AttackPage:
+    case Import::attack_page:
       return ImportResult::done(attack_page);
-    case Host::BadCall:
+    case Import::bad_call:
       return bad_call(call, memory);
-    case Host::DebugBreak:
+    case Import::debug_break:
       debug_log.push_back(formatted("break %u", a));
       return ImportResult::done();
-    case Host::FullSprite:
+    case Import::full_sprite:
       return full_sprite(a, memory);
-    case Host::InputRead:
+    case Import::input_read:
       input_reads += 1;
       return ImportResult::done();
-    case Host::Missing:
+    case Import::missing:
       return missing(call);
-    case Host::Mode:
+    case Import::mode:
       mode_announced = 1;
       mode = a;
       mode_changes += 1;
       return ImportResult::done();
-    case Host::MovieSkip:
+    case Import::movie_skip:
       return ImportResult::done(movie_skip);
-    case Host::PadRead:
+    case Import::pad_read:
       return pad_read(call, memory);
-    case Host::PauseReached:
+    case Import::pause_reached:
       pause_reached = true;
       return ImportResult::done();
-    case Host::PauseRequested:
+    case Import::pause_requested:
       return ImportResult::done(pause_wanted && !pause_reached ? 1 : 0);
-    case Host::PollNow:
+    case Import::poll_now:
       return poll_now(memory);
-    case Host::Present:
+    case Import::present:
       return present(call, memory);
-    case Host::RandomBattles:
+    case Import::random_battles:
       return random_battles(a);
-    case Host::RcntRead:
-    case Host::RcntSet:
-    case Host::RcntStart:
-    case Host::RcntStop:
+    case Import::rcnt_read:
+    case Import::rcnt_set:
+    case Import::rcnt_start:
+    case Import::rcnt_stop:
       return counter(call);
-    case Host::Restart:
+    case Import::restart:
       pending = Stop{Restart{a, call.arg(1)}};
       return ImportResult::suspend();
-    case Host::RewardScale:
+    case Import::reward_scale:
       return ImportResult::done(half_encounters + 1u);
-    case Host::SoundMode:
+    case Import::sound_mode:
       return ImportResult::done(wanted_sound_mode.value_or(kNoSoundMode));
-    case Host::SoundModeChange:
+    case Import::sound_mode_change:
       if (!sound_mode_change_pending) return ImportResult::done(kNoSoundMode);
       sound_mode_change_pending = false;
       return ImportResult::done(wanted_sound_mode.value_or(kNoSoundMode));
-    case Host::SoundModeChosen:
+    case Import::sound_mode_chosen:
       return sound_mode_chosen(a);
-    case Host::TaskSwitch:
+    case Import::task_switch:
       pending = Switch{a, call.arg(1)};
       return ImportResult::suspend();
-    case Host::TextSpeed:
+    case Import::text_speed:
       return text_speed_answer(memory);
-    case Host::Yield:
+    case Import::yield:
       return yield(call);
+      default:
+      return trap_with("unknown import qel." + std::string(call.name));
   }
-  return {};
 }
 
 std::optional<std::string_view> mode_name(std::uint32_t mode) {
@@ -367,13 +309,18 @@ ImportResult Services::yield(const ImportCall& call) {
 
 ImportResult Services::counter(const ImportCall& call) {
   const std::uint32_t c = call.arg(0) % 3;
-  if (call.name == "rcnt_read") return ImportResult::done(clock.read_counter(c));
-  if (call.name == "rcnt_set") {
-    clock.set_counter(c, call.arg(1), call.arg(2));
-  } else if (call.name == "rcnt_start") {
-    clock.start_counter(c);
-  } else {
-    clock.stop_counter(c);
+  switch (call.number) {
+    case Import::rcnt_read:
+      return ImportResult::done(clock.read_counter(c));
+    case Import::rcnt_set:
+      clock.set_counter(c, call.arg(1), call.arg(2));
+      break;
+    case Import::rcnt_start:
+      clock.start_counter(c);
+      break;
+    default:
+      clock.stop_counter(c);
+      break;
   }
   return ImportResult::done();
 }

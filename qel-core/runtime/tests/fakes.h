@@ -153,6 +153,12 @@ struct FakeEvent {
 template <class Port>
 class FakeDevice : public Port {
  public:
+  // The table's imports by their names, as the names of the fakes' own.
+  std::expected<std::uint32_t, devices::ImportFailed> import(
+      qel_imports::Import number, std::span<const std::uint32_t> args,
+      devices::DeviceContext& context) override {
+    return import(qel_imports::name_of(number).substr(prefix_name.size() + 1), args, context);
+  }
   std::expected<std::uint32_t, devices::ImportFailed> import(
       std::string_view name, std::span<const std::uint32_t> args,
       devices::DeviceContext& context) override {
@@ -163,7 +169,7 @@ class FakeDevice : public Port {
           {context.cycle + (args.empty() ? 0 : args[0]), {args.size() > 1 ? args[1] : 0, 0}});
       return 0u;
     }
-    context.error = devices::unknown_import(prefix, name);
+    context.error = devices::unknown_import(prefix_name, name);
     return std::unexpected(devices::ImportFailed{});
   }
   std::optional<std::uint64_t> next_event() const override {
@@ -189,7 +195,9 @@ class FakeDevice : public Port {
   void save_into(std::vector<std::uint8_t>&) const override {}
   std::expected<void, std::string> load(std::span<const std::uint8_t>) override { return {}; }
 
-  std::string prefix;
+  std::string_view prefix() const override { return prefix_name; }
+
+  std::string prefix_name;
   std::optional<std::string> fault;  // left in the fault slot by every event run
   std::vector<FakeEvent> events;
   std::vector<std::string> imports;
@@ -198,7 +206,7 @@ class FakeDevice : public Port {
 
 class FakeGpu final : public FakeDevice<GpuPort> {
  public:
-  FakeGpu() { prefix = "gpu"; }
+  FakeGpu() { prefix_name = "gpu"; }
   void vblank() override { blanks += 1; }
   std::uint64_t vblanks() const override { return blanks; }
   bool trace_on() const override { return tracing; }
@@ -236,7 +244,7 @@ class FakeGpu final : public FakeDevice<GpuPort> {
 
 class FakeCd final : public FakeDevice<CdPort> {
  public:
-  FakeCd() { prefix = "cd"; }
+  FakeCd() { prefix_name = "cd"; }
   bool stalled() const override { return stall; }
   void clear_stall() override {
     stall = false;
@@ -339,7 +347,7 @@ class CdAudioQueue {
 // A sound device whose audio time follows the clock as the real device's does.
 class TimedSound : public FakeDevice<SoundPort> {
  public:
-  TimedSound() { prefix = "spu"; }
+  TimedSound() { prefix_name = "spu"; }
   void set_speed(std::uint32_t speed) override { time.speed = speed; }
   void set_live_music(bool live) override { time.held = live; }
   std::uint64_t audio_clock() const override { return time.position; }
@@ -383,7 +391,7 @@ class FakeSound final : public TimedSound {
 
 class FakeMovie final : public FakeDevice<MoviePort> {
  public:
-  FakeMovie() { prefix = "mdec"; }
+  FakeMovie() { prefix_name = "mdec"; }
   void keep_decoded(bool keep) override { kept.push_back(keep); }
   void pass_decoded(GpuPort&) override { passes += 1; }
   std::optional<std::uint64_t> last_output_cycle() const override { return last_output; }
@@ -394,7 +402,7 @@ class FakeMovie final : public FakeDevice<MoviePort> {
 
 class FakeCard final : public FakeDevice<CardPort> {
  public:
-  FakeCard() { prefix = "card"; }
+  FakeCard() { prefix_name = "card"; }
   void set_file_screen(bool on) override { file_screen.push_back(on); }
   const std::vector<std::string>& messages() const override { return no_messages; }
   bool present(std::uint32_t slot) const override { return slot < 2 && presence[slot]; }

@@ -375,6 +375,40 @@ TEST_F(ServicesTest, DeviceImportsLoseTheirPrefix) {
   expect_trap(call("nonsense"), "unknown import qel.nonsense");
 }
 
+// The routes by number made from the game's table: each device import reaches its own device
+// alone, under its name without the prefix; each other import the host answers itself.
+TEST_F(ServicesTest, EveryImportOfTheTableReachesItsOwnerByNumber) {
+  services.devices.mdec = std::make_unique<testing::FakeMovie>();
+  services.devices.card = std::make_unique<testing::FakeCard>();
+  gpu(), cd(), spu();
+  const std::array<std::pair<std::string_view, std::vector<std::string>*>, 5> owners = {{
+      {"gpu_", &gpu().imports},
+      {"cd_", &cd().imports},
+      {"mdec_", &static_cast<testing::FakeMovie&>(*services.devices.mdec).imports},
+      {"spu_", &spu().imports},
+      {"card_", &static_cast<testing::FakeCard&>(*services.devices.card).imports},
+  }};
+  const std::vector<std::uint32_t> args = {0, 0, 0, 0};
+  for (std::uint32_t index = 0; index < qel_imports::kCount; ++index) {
+    const std::string_view name = qel_imports::kTable[index].name;
+    for (const auto& owner : owners) owner.second->clear();
+    services.pending_error.reset();
+    const auto number = static_cast<qel_imports::Import>(index);
+    (void)services.import({name, args, number}, memory);
+    bool device = false;
+    for (const auto& [prefix, seen] : owners) {
+      const bool owns = name.starts_with(prefix);
+      device = device || owns;
+      EXPECT_EQ(*seen, owns ? std::vector<std::string>{std::string(name.substr(prefix.size()))}
+                            : std::vector<std::string>{})
+          << name;
+    }
+    if (!device) {
+      EXPECT_NE(services.pending_error.value_or(""), "unknown import qel." + std::string(name));
+    }
+  }
+}
+
 TEST_F(ServicesTest, PadReadOutsideMemoryTraps) {
   expect_trap(call("pad_read", {0, 0x801FFFF0, 34}),
               "game memory access 0x801ffff0+0x22 is out of bounds");

@@ -27,7 +27,7 @@ inline std::uint32_t get_u32(std::span<const std::uint8_t> b, std::size_t at) {
 
 class BlobGpu final : public runtime::testing::FakeDevice<runtime::GpuPort> {
  public:
-  explicit BlobGpu(std::size_t vram_bytes = 64) : vram(vram_bytes, 0) { prefix = "gpu"; }
+  explicit BlobGpu(std::size_t vram_bytes = 64) : vram(vram_bytes, 0) { prefix_name = "gpu"; }
   void vblank() override { blanks += 1; }
   std::uint64_t vblanks() const override { return blanks; }
   bool trace_on() const override { return tracing; }
@@ -85,7 +85,7 @@ class BlobGpu final : public runtime::testing::FakeDevice<runtime::GpuPort> {
 
 class BlobCd final : public runtime::testing::FakeDevice<runtime::CdPort> {
  public:
-  BlobCd() { prefix = "cd"; }
+  BlobCd() { prefix_name = "cd"; }
   bool stalled() const override { return stall; }
   void clear_stall() override { stall = false; }
   bool sector_at_hand(std::uint64_t) const override { return false; }

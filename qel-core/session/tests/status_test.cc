@@ -35,7 +35,7 @@ struct Status {
 
 class Cards final : public runtime::testing::FakeDevice<runtime::CardPort> {
  public:
-  Cards() { prefix = "card"; }
+  Cards() { prefix_name = "card"; }
   void set_file_screen(bool) override {}
   bool present(std::uint32_t slot) const override { return slot == 0; }
   std::vector<std::string> storage_errors() const override { return errors; }

@@ -3,6 +3,18 @@
 // qel-desktop after its command line: start-up (data directory, disc, SDL, settings, window,
 // GPU, view, game), the host record the main loop drives, the loop with its automation exits
 // and statistics, and the host's answers to the command layer.
+//
+// Here: `main`, `run`, `data_directory`, `open_settings`, `open_game`, `load_state`,
+// `save_state_at`, `app_reply`, `chosen`, `Stats`, `HostClock`, `Host` with `create`, `run`,
+// `frame`, `wait`, `wait_time_out`, `play_disc` and `command`. The command layer's reader is qel-
+// host's `qel_host::Control`. The host reads the time and waits through its `HostClock` (the steady
+// clock and SDL's event wait unless it is given another), and hands the same clock to the view and
+// the game. The view's settings panel is qel-ui's bridge (`qel_ui::bridge::panel_factory` on the
+// host's GPU, settings and clock; SDL's clipboard installed for it when SDL starts); the view's
+// achievements are qel-achievements' client for the data directory (`client_factory`), its account
+// file beside the settings; its subtitles (`GpuSubtitles`) and the test scene shown without a game
+// picture (`GpuScene`) and the enhanced renderer's game view (`EnhancedGameView`) are on the host's
+// GPU; the view's other doors keep their stand-ins.
 
 #include <array>
 #include <chrono>

@@ -3,6 +3,16 @@
 // qel-desktop's command line: twenty-two options read strictly into one plain record before
 // anything else happens. Every argument is an option name exactly; a value-taking option takes
 // the next argument whatever it looks like; the first problem is the one reported.
+//
+// Here: `Options`, `scan`, `options`, `kUsage`, `kVersionLine`, `number`, `coordinate`, `quoted`.
+// Automation: `--exit-after-frames N [--screenshot out.png]` ends after the N-th presented frame
+// (writing its picture), `--exit-at-frame N` prints "qel-desktop: frame N memory_hash H" on
+// standard output, `--save-state-at N:FILE` writes a state at game frame N and plays on,
+// `--control` answers JSON commands on standard input, one compact reply a line. With
+// QEL_FRAME_STATS set (to anything) a timing line goes to standard error once a second, ending with
+// the game's audio queue: the second's underruns and the queue's mean and largest fill. `--xr`
+// boots the game without a window and ends with "headset play is not built in" until the headset
+// loop lands.
 
 #include <cstdint>
 #include <expected>

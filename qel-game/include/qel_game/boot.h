@@ -2,6 +2,21 @@
 
 // The boot sequence: from the path of a disc image to a running game with its devices, cards,
 // kanji font and boot executable, the other disc and the Japanese disc reader.
+//
+// `qel_game_boot` (`qel_game/boot.h`, `japanese.h`, `install.h`; the program links the translated
+// module): `boot` and `boot_source` turn a disc image into a runtime with its devices, cards, kanji
+// font, boot executable, the other disc and the "Japanese disc reader" thread (the runtime's game
+// readers by default: the game context's file screen and walking control, the dialogue's prompt and
+// counted-out page, the kanji font, and the movie subtitles' line, text and picture; and, unless
+// the parts bring another, the host's unpacker of full-size sprite files); `japanese.h` holds the
+// checked cache files of the core's Japanese package under "cache/japanese", the one-message
+// channel and the hooks that read and install the package (the core's `japanese::read` and
+// `locale::install_japanese` unless a test brings others); once installed, the runtime's Japanese
+// action hands the Japanese discs and the package's substitutions to the CD drive;
+// `install::prepare` moves recognised images into "discs", all or nothing, and picks the disc to
+// boot. Never leaves the reader thread running past the `Game` that owns it, never writes into the
+// data directory except through `qel_storage::replace`, and never deletes a source image before
+// every new file is in "discs".
 
 #include <array>
 #include <chrono>

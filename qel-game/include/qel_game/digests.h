@@ -5,6 +5,44 @@
 // reads the overlays whose places are known from the disc, unpacks them as the game does, takes
 // the digests, caches them in the data directory by the disc's identity and writes them into
 // the module's digest table before the game runs.
+//
+// Part of `qel_game_boot`. the dispatch's checks expect the FNV-1a 64 digest of the code bytes each
+// row's overlay has at its address once loaded, values only the player's disc holds. Before the
+// game's first run, boot reads each overlay whose place is known from the disc (through the game's
+// own file tables: those of the executable when its first word is not 0, else sectors 24 and 40),
+// unpacks it with the game's LZSS format into an image at its load address (a back-reference before
+// the overlay's start is refused, not guessed), takes the digest of every checked row and writes
+// one digest per same-code group into the module's table at 0x60000000. Known places: the mode
+// overlays "field" (mode 1), "battle" (2), "worldmap" (3), "arena" (4) and "movie" (6), each the
+// file `mode_overlay_files` names in directory (0, 1), unpacked to 0x8006FAF0 when the mode table
+// marks it loaded; "moviedecoder", the movie player's image, file 1 of the movie directory (24, 0)
+// as it stands from 0x801D3000 (where the movie mode's heap block for it starts); and
+// "sounddriver", the boot executable as loaded; and, when the mode table marks the battle mode
+// loaded, the battle's own high-memory overlays and its effect modules, each a file read as it
+// stands: "battlehigh", "battlesetup" and "battlescript" files 4, 5 and 6 of (12, 0) at 0x801E0000,
+// 0x801E6000 and 0x801E9000, and the modules "module_spin", "module_tiles", "module_burst",
+// "module_debris", "module_hold" and "module_scroll" as modules 1 to 6 of (12, 2) (module n is file
+// n + 2) at 0x801FC000. No record names those files or the high overlays' starts: they follow the
+// battle kit's disc (`BattleOverlay::kPlaced`), one table in `digests.cc` to replace. Overlays
+// without a known place stay unmapped, so a call into them stops the game: "nameentry" (rows of
+// "unknown" are open). The two-instruction routines the dispatch answers in place are the world
+// map's code, their digests taken from its overlay. When a call finds no code, boot's
+// `overlay_looked_for` tells the stop which overlay it looked for: the running mode's own at that
+// mode's table entry, else those the map checks at the address. A group whose rows' code differs
+// stays unmapped; boot says which on standard error ("code digests: group ... left unmapped: the
+// code of its rows differs (...)"), as it says which overlays it could not read. With
+// `BootOptions::data_directory` the table is cached as "code-digests-<executable SHA-256>.txt",
+// written through `qel_storage::replace` only when every overlay was read, and used only when its
+// check digest, disc identity, the directory records (file, sector, size) of the overlay files it
+// was made from and the map's group list fingerprint all match; otherwise it is derived again and
+// rewritten. The module's table then follows the disc in the drive (`DiscTables`, checked before
+// each entry of the module through its entry hook): a disc found beside the image, imported later
+// or restored by a state gets its own table the first time it comes in, derived from it with the
+// running executable's mode table and file numbers (and its own file tables unless the executable
+// carries them) or taken from the cache, where it is kept as "code-digests-<running executable
+// SHA-256>-<its executable SHA-256>.txt"; a disc that comes back gets its table again without a
+// read, and one that cannot be identified leaves the table as it is. Never: guess or commit a
+// digest, or trust a cache it has not checked.
 
 #include <cstdint>
 #include <expected>

@@ -1,5 +1,13 @@
 #pragma once
 
+// The game program's host binding. `qel_game::native::NativeModule` owns one translated module
+// instance with its `ImportBridge` and `HostCell`; `RawMemory` views its memory; `import` is the
+// callback every import reaches. The folder `module/` holds the C glue compiled into each
+// translated module (entries under a per-thread trap target, the 66 forwarders and `qel_forward`)
+// and the trap table of our build of the translator's runtime. The import table is the game
+// program's (`game/runtime/imports.def`); the host's `qel_imports/import_table.h` is generated from
+// it (`tools/imports/import_table.py`), and the host answers each import by its number.
+
 #include <array>
 #include <cstdint>
 #include <functional>

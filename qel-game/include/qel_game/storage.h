@@ -1,5 +1,15 @@
 #pragma once
 
+// `qel_game_storage` (`qel_game/storage.h`, `file_commands.h`; no translated module needed):
+// `FileStorage`, the card device's storage of "card1.mcd" and "card2.mcd" in the data directory's
+// cards folder, and `stored_bios`, the imported "bios.bin"; and `storage::command`, the door the
+// programs send their game commands through: it answers state_save, state_load, card_export,
+// card_import and bios_import by paths used as given (states at most 64 MiB, card files 134,976
+// bytes, BIOS images 16 MiB; a path with a NUL is refused, since the system would cut the name
+// there) and hands every other value to `Session::execute`. Never writes a card file or a state
+// except through `qel_storage::replace`, never creates a card file before the game first saves to
+// it, and never lets the command layer (schedules, replays) reach a file.
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>

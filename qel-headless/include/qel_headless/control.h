@@ -14,6 +14,8 @@
 
 #include "qel_core/devices/gpu.h"
 #include "qel_core/json/json.h"
+#include "qel_core/memory/hash.h"
+#include "qel_core/memory/utf8.h"
 #include "qel_game/boot.h"
 #include "qel_gpu/gpu.h"
 #include "qel_gpu/trace.h"
@@ -54,7 +56,8 @@ class LineReader {
   bool ended_ = false;
 };
 
-bool valid_utf8(std::string_view text);
+// A request line is taken only as well-formed UTF-8.
+using qel_core::valid_utf8;
 
 // The "display" reply from the display registers: {"height", "mode_width", "width", "x", "y"}.
 qel_core::json::Value display_reply(const qel_gpu::DisplayInfo& display);
@@ -73,10 +76,7 @@ RevealRequest reveal_request(const qel_core::json::Value& command);
 
 // FNV-1a 64 over the revealed primitives of traced frames, with the primitives counted.
 struct RevealDigest {
-  static constexpr std::uint64_t kOffsetBasis = 0xcbf29ce484222325;
-  static constexpr std::uint64_t kPrime = 0x100000001b3;
-
-  std::uint64_t digest = kOffsetBasis;
+  std::uint64_t digest = qel_core::kFnvOffsetBasis;
   std::uint64_t drawn = 0;
   std::uint64_t revealed = 0;
 

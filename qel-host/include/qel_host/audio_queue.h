@@ -6,6 +6,9 @@
 // percent of 1 that steers the queue's smoothed fill toward a target of some tens of
 // milliseconds, and what would pass the bound is dropped. Pure arithmetic: the caller owns the
 // device and tells the fill it reports.
+//
+// The target is 50 ms and the bound 95 ms; the driver counts an underrun when it finds the queue
+// empty while the device plays, and pauses the device until 50 ms are queued again.
 
 #include <cstdint>
 #include <span>

@@ -4,6 +4,8 @@
 // thread over an unbounded channel, and the main loop answers every line that has arrived, one
 // compact JSON reply a line on standard output, before it runs the game again. Dropping the
 // `Control` disconnects the channel; the reader, never joined, ends at its next line.
+//
+// `wait_for` blocks until lines arrive or the reader ends.
 
 #include <chrono>
 #include <cstdint>

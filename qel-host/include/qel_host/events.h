@@ -2,6 +2,8 @@
 
 // SDL's event queue under SDL3's event names, and the default device's audio stream in SDL3's
 // shape (opened paused, put, queued bytes, clear, pause, resume), over SDL2's queued audio.
+//
+// `wait_event` waits without a time-out; `wait_for_event` leaves the event queued.
 
 #include <cstdint>
 #include <expected>

@@ -7,6 +7,11 @@
 // rewind is held, and queues the frames' audio in a bounded queue steered by a small resampling
 // ratio, refilled after an underrun. Time comes through a clock door so that tests
 // drive it; everything runs on the thread that owns the `Game`.
+//
+// `audio_counts` tells the underruns, the largest queue and the frames dropped at the bound. Its
+// clock is a door, and so are the game-context readers (`ContextReaders`) and the binaural
+// presenter's listener (`BinauralDoor`), which answer nothing until they are filled. The pad
+// context's console addresses come by name from the session's globals schema.
 
 #include <array>
 #include <chrono>

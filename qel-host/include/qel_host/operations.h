@@ -7,6 +7,10 @@
 // `execute` opens it, its completion (`chosen`, on the dialog door's thread) sends the answer
 // over an unbounded channel, and `poll` finishes the operation on a later turn of the main
 // thread. At most one picker is open at a time.
+//
+// The quick state is "saves/state.qelstate" and the BIOS "bios.bin", in the folder of the settings
+// file; backups are written through `qel_storage::replace`, and every chosen file is read with its
+// kind's size limit.
 
 #include <cstdint>
 #include <expected>

@@ -3,6 +3,8 @@
 // The window's GPU surface: configured once with a plain (not sRGB) format, FIFO and two frames
 // in flight, kept usable across resizes, lost surfaces and native-window changes, and asked for
 // one frame texture per rendered frame. Main thread only.
+//
+// `configure` runs inside a validation error scope.
 
 #include <cstdint>
 #include <expected>

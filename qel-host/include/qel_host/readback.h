@@ -41,10 +41,4 @@ class Readback {
   bool blue_first_;
 };
 
-// Writes 8-bit RGBA rows, top row first, as a PNG file through a buffered stream; errors
-// carry the path, ": " and the failure's text.
-std::expected<void, std::string> write_png(const std::filesystem::path& path, std::uint32_t width,
-                                           std::uint32_t height,
-                                           std::span<const std::uint8_t> rgba);
-
 }  // namespace qel_host::readback

@@ -4,6 +4,12 @@
 // the clipboard, SDL's error text and the game controllers read as SDL3 gamepads. It is shaped
 // as the SDL3 calls the desktop uses, over SDL2: where SDL2 cannot tell a value (display scale,
 // safe area) the layer answers as SDL3 does when it has none. Main thread only.
+//
+// Those answers are a display scale of 1.0 and the whole window as the safe area. SDL's video is
+// started on its own after the rest; its failure ("SDL_Init: " and SDL's text) and a window
+// without X11 handles ("SDL gave no X11 window") go on to say that no display was found (DISPLAY
+// not set, or set and not reached), name SDL's video driver and suggest `xvfb-run -a`; when
+// SDL_VIDEODRIVER names a driver other than x11, they say so instead.
 
 #include <cstdint>
 #include <expected>

@@ -6,6 +6,11 @@
 // shortcuts and operations. The main loop drives it on the main thread each turn: `handle` for
 // each event, `update_app`, then when the game advances `assist`, `pad_buttons` (the console
 // pad word) and `frames_ran`, and last `set_game_frame` and `render`.
+//
+// Split by concern into view.cc, view_events.cc, view_update.cc, view_input.cc and view_render.cc.
+// With the Ostravel renderer and an enhanced game view the picture is the enhanced one, the trace
+// taken with its restart and reveals; otherwise the console picture. The Back+Start latch and the
+// suppression of buttons are `AppInput::pad`'s; the view keeps no pad masks of its own.
 
 #include <array>
 #include <bitset>

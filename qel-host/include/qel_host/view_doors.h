@@ -4,6 +4,11 @@
 // overlay, the enhanced renderer's game view, the subtitle layer, the icon atlas and the test
 // scene, and the touch deck with pointer dispatch. Each is a small interface with a stand-in
 // that keeps every property and call and draws nothing.
+//
+// `GpuSubtitles` is the subtitle layer over qel-render's, drawn by the view's game, saying a line
+// it cannot draw once on standard error; `GpuScene` the built-in test scene; `EnhancedGameView`
+// qel-render's game view, with `device_reveals`, the reveals as the GPU device keeps them. The
+// view's clock is the steady clock by default.
 
 #include <array>
 #include <cstdint>

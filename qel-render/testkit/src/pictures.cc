@@ -1,11 +1,17 @@
 #include "qel_render_testkit/pictures.h"
 
-#include <png.h>
-
 #include <cstdlib>
 #include <cstring>
 
+#include "qel_formats/png.h"
+
 namespace qel_render_testkit {
+namespace {
+
+// No picture of the suites comes near it: a larger golden is a damaged one.
+constexpr std::uint32_t kLargestSide = 8192;
+
+}  // namespace
 
 std::array<std::uint8_t, 4> Picture::at(std::uint32_t x, std::uint32_t y) const {
   const std::size_t i = (std::size_t{y} * width + x) * 4;
@@ -71,26 +77,16 @@ std::expected<void, std::string> write_png(const std::filesystem::path& path,
     return std::unexpected("the picture's pixels do not match its size");
   std::error_code ignored;
   std::filesystem::create_directories(path.parent_path(), ignored);
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = picture.width;
-  image.height = picture.height;
-  image.format = PNG_FORMAT_RGBA;
-  if (png_image_write_to_file(&image, path.c_str(), 0, picture.rgba.data(), 0, nullptr) == 0)
-    return std::unexpected("could not write " + path.string() + ": " + image.message);
+  if (auto written = qel_formats::write_png(path, picture.width, picture.height, picture.rgba);
+      !written)
+    return std::unexpected("could not write " + written.error());
   return {};
 }
 
 std::expected<Picture, std::string> read_png(const std::filesystem::path& path) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (png_image_begin_read_from_file(&image, path.c_str()) == 0)
-    return std::unexpected("could not read " + path.string() + ": " + image.message);
-  image.format = PNG_FORMAT_RGBA;
-  Picture picture{image.width, image.height, std::vector<std::uint8_t>(PNG_IMAGE_SIZE(image))};
-  if (png_image_finish_read(&image, nullptr, picture.rgba.data(), 0, nullptr) == 0)
-    return std::unexpected("could not decode " + path.string() + ": " + image.message);
-  return picture;
+  auto read = qel_formats::read_png(path, kLargestSide);
+  if (!read) return std::unexpected("could not read " + read.error());
+  return Picture{read->width, read->height, std::move(read->rgba)};
 }
 
 Pixel shown(std::uint16_t word) {

@@ -2,6 +2,9 @@
 
 // The achievements service's answers, as LoopbackService serves them by the form member "r":
 // a player, a game's set and the player's unlocks, written as the service writes them.
+//
+// The answers: login, gameid, patch, postactivity, unlocks, awardachievement, submitlbentry and a
+// refusal; `serve` scripts those of the sign-in and the load.
 
 #include <cstddef>
 #include <cstdint>

@@ -3,6 +3,8 @@
 // Tables the game's executable brings into RAM for the geometry routines (sine and cosine,
 // roots, inverse roots, arctangent), with contents of this kit's own making that the routines
 // work with: the retail tables are data of the disc.
+//
+// The synthetic disc's executable carries the same tables (`runs`).
 
 #include <cmath>
 #include <cstdint>

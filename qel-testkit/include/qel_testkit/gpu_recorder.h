@@ -1,5 +1,7 @@
 #pragma once
 
+// A GPU device that records the words and transfers reaching its ports.
+
 #include <cstdint>
 #include <deque>
 #include <string>

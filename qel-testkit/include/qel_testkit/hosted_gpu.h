@@ -21,7 +21,7 @@ struct HostedGpu {
                              "gpu_read", "gpu_projections"}) {
       imports.on(name, [this](const auto& call, auto& memory) {
         qel_core::devices::DeviceContext context{memory, interrupts, error, cycle};
-        const auto result = gpu.import(std::string_view(call.name).substr(4), call.args, context);
+        const auto result = gpu.import(call.number, call.args, context);
         return result ? qel_core::module::ImportResult::done(*result)
                       : qel_core::module::ImportResult::trap();
       });

@@ -1,5 +1,9 @@
 #pragma once
 
+// The game's LZSS format, for synthetic overlays and files: `pack`, and `pack_exact` for
+// unpackers that stop at the size within a group. Library `qel_testkit_lzss` on its own, for
+// suites without a translated module.
+
 #include <cstdint>
 #include <span>
 #include <vector>

@@ -3,6 +3,8 @@
 // A private X server for window suites: Xvfb on a free display it picks itself (-displayfd),
 // DISPLAY pointed at it, ended by its pid. Every wait is bounded, so a server that does not
 // come up fails the suite instead of holding it.
+//
+// It captures its screen through `xwd -root` as RGBA rows (`capture_root`).
 
 #include <sys/types.h>
 

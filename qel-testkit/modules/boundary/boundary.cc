@@ -13,6 +13,7 @@ constexpr u32 kLog = 0x80000104;
 constexpr u32 kMarker = 0x80000010;
 constexpr u32 kImportValue = 0x80000014;
 constexpr u32 kDepthReached = 0x80000018;
+constexpr u32 kRoundTrips = 0x8000001C;
 
 enum Scenario : u32 {
   kReturn = 10,
@@ -27,7 +28,22 @@ enum Scenario : u32 {
   kFibers = 108,
   kYieldLoop = 109,
   kYieldWithWideFrames = 110,
+  kImportRoundTrips = 111,
 };
+
+// The imports a round trip may take: devices at the front and back of the host's routing, and
+// host answers.
+enum RoundTrip : u32 { kGpuStatus = 0, kCdPollNow = 1, kMdecStatus = 2, kRcntRead = 3, kPollNow = 4 };
+
+u32 round_trip(u32 which) {
+  switch (which) {
+    case kGpuStatus: return qel_gpu_status();
+    case kCdPollNow: return qel_cd_poll_now();
+    case kMdecStatus: return qel_mdec_status();
+    case kRcntRead: return qel_rcnt_read(1);
+    default: return qel_poll_now();
+  }
+}
 
 // Initialised data, so that instantiation has segments to place.
 const u32 kTable[4] = {0x11111111, 0x22222222, 0x33333333, 0x44444444};
@@ -146,6 +162,9 @@ __attribute__((export_name("qel_run"))) void qel_run(u32 kind, u32 argument) {
       for (;;) qel_yield(1);
     case kYieldWithWideFrames:
       at<u32>(kMarker) = static_cast<u32>(yield_with_wide_frames(argument));
+      break;
+    case kImportRoundTrips:
+      for (u32 i = at<u32>(kRoundTrips); i > 0; i--) at<u32>(kImportValue) = round_trip(argument);
       break;
   }
 }

@@ -2,6 +2,10 @@
 
 // What an element tells assistive technology: a role, a label, a value and states, and the
 // actions it offers. Elements without a role are not in the tree; their children are.
+//
+// `Accessible` (role, label, description, value, bounds, step, checkable, checked, expandable,
+// expanded, selected, enabled, the offered actions and what performs them),
+// `accessibility_tree(window)` and `invoke(element, action, text)`.
 
 #include <functional>
 #include <string>

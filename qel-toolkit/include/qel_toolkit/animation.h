@@ -2,6 +2,10 @@
 
 // Time for the UI thread: the clock that the host advances (the toolkit never reads a system
 // clock), easing curves, property animations and repeating timers.
+//
+// `Easing` (linear, `cubic_bezier`, `ease_out`), `Animation`, `Timer` (repeating, at most one tick
+// per clock advance, or under `MissedTicks::CaughtUp` each tick a stalled host missed, up to 64,
+// keeping its phase), `Clock::current()` (the thread's clock, moved only by `advance_to`).
 
 #include <cstdint>
 #include <functional>

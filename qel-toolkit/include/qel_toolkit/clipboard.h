@@ -3,6 +3,9 @@
 // The clipboard the controls copy to and paste from. The host plugs in the system clipboard;
 // until it does, a clipboard inside the process stands in. Only the system clipboard is kept:
 // the selection clipboard (middle-button paste) reads nothing and takes nothing.
+//
+// `Clipboard::current()` with a host's `ClipboardDoor` over the system clipboard (a clipboard
+// inside the process until one is set); the selection clipboard reads nothing and takes nothing.
 
 #include <string>
 

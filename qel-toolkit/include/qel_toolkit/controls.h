@@ -5,6 +5,45 @@
 // root element and its interface: properties (handles; copies share the property, so `link`
 // joins a control's state with its user's) and callbacks. A control answers its own input
 // and accessibility; the window only delivers events.
+//
+// `make_switch`, `make_button`, `make_slider`, `make_spin_box`, `make_line_edit`,
+// `make_scroll_view`, `make_about_badge`, each returning its root and its properties and callbacks;
+// `Palette::current()` (accent #FF60CDFF in the dark scheme).
+//
+// The controls, as chosen here once (lengths in logical pixels):
+//
+// Switch: 36 x 20 pill, a 12-pixel knob sliding in 120 ms; checked draws the accent track with a
+// dark knob, unchecked a muted outline. Click, Space (not its repeats) or the default action flip
+// `checked` and report `toggled` once. Its text is its accessible label only; it draws no caption.
+//
+// Push button: at least 32 x 32, preferred width its text plus 24, radius 4; hover and press shade
+// the face; `primary` draws the accent face with dark text. Click, Space or Return (presses, not
+// repeats) and the default action report `clicked`.
+//
+// Slider: 20 high, preferred 160 wide, a 4-pixel track and a 16-pixel thumb; the track runs between
+// the thumb's centres at the two ends. Keys and the pointer follow the rules in `controls.h`; the
+// wheel passes on. Value step for accessibility: the smaller of the step and a hundredth of the
+// range. No default action.
+//
+// Spin box: at least 128 x 30, a line edit with two 24-wide step buttons (chevrons) on the right;
+// the wheel over it steps. Up and Down step while its field has the focus (the field is the focus
+// scope; `has_focus` is the field's). Value step for accessibility: a hundredth of the range. No
+// default action.
+//
+// Line edit: 32 high, padding 8, text 13; a 1-pixel caret while focused, the selection in the
+// accent at 40 %, the border in the accent while focused; a line longer than the box moves left as
+// little as keeps the caret in view. Password mode shows one bullet per character and reports no
+// value to accessibility.
+//
+// Focus frames: a 2-pixel accent ring 2 (button), 3 (switch) or 2 around the thumb (slider) pixels
+// outside the control; the line edit's is its accent border.
+//
+// Scroll view: 6-pixel bars, 2 from the edges, shown only for a direction that overflows, drawn
+// over the content; dragging a thumb scrolls (a press on the bar beside it does not).
+//
+// About badge: the layer's logo (an accessible image labelled with its tag line) over a text with
+// "qel toolkit" and its version, then the tag line; at most 120 high. It reacts to no input: the
+// layer opens no links.
 
 #include <string>
 

@@ -9,6 +9,32 @@
 // Placement: the children of a box get their boxes from the box's solver. Any other child
 // takes x and y (0 when unset) and width and height (the parent's when unset) from its own
 // properties.
+//
+// `Element` with `x`, `y`, `width`, `height` (unset: 0, 0 and the parent's size), layout
+// constraints, stretch, `opacity`, `visible`, children in drawing order and one style:
+// `RectangleStyle` (background brush, border inside the box, radius, `clip` to the rounded inner
+// shape), `ShadowStyle`, `TextStyle` (family, size, weight, colour, alignment, `Wrap`,
+// `Overflow::Elide`), `PathStyle` (SVG path data, view box fitted with one scale and inset by half
+// the stroke width, stroke in logical pixels, caps, joins, miter limit, fill rule), `ImageStyle`
+// (`ImageFit::Cover`), `BoxStyle` (horizontal or vertical, padding, spacing, alignment along and
+// across; a horizontal box that `wraps` stacks its items while it is too narrow for them side by
+// side). `make_conditional` and `make_repeater` (over `ListModel<T>`) give slots whose children a
+// box lays out as its own items. `geometry()` is the solved box, readable in bindings;
+// `window_geometry()` the same in window pixels (for hit tests).
+//
+// `make_pointer_area()` (`PointerAreaStyle`: enabled, cursor; `hovered`, `pressed`, `pressed_at`
+// written by the window; handlers for press, release, move, click, cancel and wheel, given
+// positions in the area's own pixels); `make_focus_scope()` (`FocusScopeStyle`: enabled, focus-on-
+// click and Tab policies, `has_focus`, key-press, key-capture and key-release handlers that consume
+// or pass, a focus-change handler); `make_flickable()` (`FlickableStyle`: offset, `interactive` for
+// drag panning, `mouse_drag` off for touch-only panning, `content_size` written by the layout).
+// `Element::accessible()` gives an element a role.
+//
+// Building on it: a new element kind joins `Element::Style` and gets its case in the layout pass
+// (`src/element_layout.cc`) and the painter (`src/paint.cc`: its drawing, and in `own_ink` how far
+// that drawing reaches, so partial redraws cover it); state that a window shares goes into
+// `Globals`; input reaches elements through pointer areas and focus scopes. A control keeps its
+// behaviour in its root's `keep_alive` and holds its elements by plain pointers, never its root.
 
 #include <functional>
 #include <memory>

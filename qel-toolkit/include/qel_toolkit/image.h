@@ -1,6 +1,8 @@
 #pragma once
 
 // Decoded pictures: premultiplied sRGB pixels, rows top first.
+//
+// `Image::decode_png` (sizes checked before decoding), `from_pixels`.
 
 #include <cstdint>
 #include <expected>

@@ -2,6 +2,10 @@
 
 // The box layout solver along one axis: what each item asks for (minimum, preferred, maximum,
 // stretch) becomes a position and a size, and a box's own constraints follow from its items.
+//
+// the one-axis solver (`solve_axis`, `along`, `across`, `place_across`; spare length goes by
+// stretch, and under stretch alignment to all items alike when none stretches) and `LayoutInfo`;
+// `layout_info` and `height_for_width` ask an element.
 
 #include <limits>
 #include <span>

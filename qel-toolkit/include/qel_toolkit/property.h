@@ -7,6 +7,13 @@
 // a binding over two properties recomputes once after both change and never while unread.
 // Setting a value drops the binding; setting the value the property already holds changes
 // nothing and notifies no one.
+//
+// `Property<T>`, a handle (copies share the property). `get` is tracked, `peek` is not; `set` drops
+// a binding and an equal set notifies no one; `bind` is lazy (evaluated on the next read after a
+// change of what it read); `link(first, second)` makes both share one storage (`second` takes
+// `first`'s value); `animate` moves each later change along an `Animation` on the host clock.
+// `Reaction::watch` / `on_change` run a handler after a real change only, when `run_reactions` runs
+// (a window's `advance` does).
 
 #include <cstdint>
 #include <functional>

@@ -4,6 +4,13 @@
 // (fribidi), line breaks (libunibreak), measurement, word wrap and end elision. Lengths are
 // logical pixels. Text is UTF-8; an invalid byte counts as U+FFFD. Only the first 65,536
 // characters of a text are laid out, and font sizes are kept within 0 to 1024.
+//
+// `TextEngine::current()`: `measure` (natural width, longest unbreakable run, line height),
+// `lay_out` (word wrap or "…" elision), `shape` (glyph advances, as `hb-shape` gives them at `size
+// x 64` units; a line with right-to-left text takes its levels and its visual order from fribidi,
+// `fribidi_reorder_line`). Fonts are embedded at build time: Inter's variable font, DejaVu Sans
+// Mono, and the subset of IPAex Gothic holding the characters of `fonts/japanese_words.txt` (add
+// the panel's Japanese words there).
 
 #include <cstdint>
 #include <optional>

@@ -3,6 +3,29 @@
 // A window: the root of an element tree with a logical size and a scale factor, drawn off
 // screen when something it shows changed. The host drives it: it advances the clock (timers,
 // animations, reactions) and takes the frame. The toolkit has no event loop of its own.
+//
+// `Window` with `root()`, `resize(physical width, height, scale)`, logical `width()`/`height()`,
+// `globals().get<T>()` (one instance per window), `request_redraw`, `advance(now)`, `update(now)`
+// (advance, then draw if a redraw is pending; a change of anything drawn or laid out asks for one,
+// and an animation keeps asking), `render`, `animations_running`, and `frame()`: premultiplied sRGB
+// RGBA8, rows top first. `update` draws again only where something changed (where a changed element
+// drew at the last frame and where it draws now, cut to the ancestors' clips), and converts only
+// that into the frame; `render` draws the whole window. Both give the same picture. A translucent
+// subtree whose opacity alone changes is composited again from its kept drawing, and when it is the
+// one change over its part of the window, what lies beneath it is put back from the pixels kept at
+// its last frame rather than drawn again. A rounded clipping group keeps its children's pixels too:
+// a frame redraws them, and fills the rounded shape from them, only where it changed, and a subtree
+// fading inside the group finds what lies beneath it there. A shadow off the device grid keeps its
+// mask filtered at that place, and is not drawn where the sibling drawn next surely paints opaque
+// pixels. Window-sized layers, beneath copies and group pixels reuse the memory of the last few of
+// their size the thread released (`src/paint_pixels.cc`), so that a dialog's first fade frame does
+// not wait on fresh pages.
+//
+// Input: `dispatch(PointerEvent)`, `dispatch(KeyEvent)` (true when taken), `set_scale_factor`,
+// `cursor()`, `cancel_pointer`, `set_focus`, `clear_focus`, `focused`, `focus_next`,
+// `on_focus_moved` (one listener, told of each scope that gains the focus and why), and popups:
+// `show_popup(popup, anchor, position)` gives a `PopupHandle`, `close_popup` (harmless twice),
+// `popup_open`, `popups()`.
 
 #include <cstdint>
 #include <expected>

@@ -2,6 +2,9 @@
 
 // The panel's globals that its widgets read and write, one of each per panel window: the
 // keyboard and gamepad navigation state, the last pointer's kind, and the palette's accent.
+//
+// The panel's globals (`include/qel_ui/panel_globals.h`): `PadFocus` and `Pointing`, one of each
+// per window (`window.globals()`), and `accent()`, the palette's accent read live.
 
 #include "qel_toolkit/controls.h"
 #include "qel_toolkit/property.h"

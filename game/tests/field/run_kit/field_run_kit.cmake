@@ -5,7 +5,7 @@ if(TARGET qel_test_module_field_run)
     SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/field/run_kit/field_run_kit_test.cc
       ${CMAKE_CURRENT_SOURCE_DIR}/tests/field/run/field_run_host.cc
       ${CMAKE_CURRENT_SOURCE_DIR}/tests/sound/sound/sound_heard.cc
-    LIBS ${field_run_host_libs} qel::headless_png)
+    LIBS ${field_run_host_libs} qel::formats)
   if(TARGET game_field_run_kit_tests)
     target_compile_definitions(game_field_run_kit_tests PRIVATE ${field_run_host_definitions})
   endif()

@@ -13,7 +13,7 @@
 #include <iterator>
 
 #include "tests/field/run/field_run_host.h"
-#include "qel_headless/png.h"
+#include "qel_formats/png.h"
 #include "qel_testkit/field/map_bundle.h"
 #include "qel_testkit/field/script_assembler.h"
 #include "tests/sound/sound/sound_heard.h"
@@ -174,7 +174,7 @@ TEST_F(FieldRunKit, VideoMemoryHoldsEveryImageTheKitPlaced) {
     pixels.insert(pixels.end(), row, row + 4 * area.width);
   }
   const auto png = std::filesystem::path(::testing::TempDir()) / "field_run_kit_vram.png";
-  auto written = qel_headless::write_png(png, area.width, area.height, pixels);
+  auto written = qel_formats::write_png(png, area.width, area.height, pixels);
   ASSERT_TRUE(written) << written.error();
   EXPECT_GT(std::filesystem::file_size(png), 0u);
 }

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "qel_core/json/json.h"
+#include "qel_core/memory/utf8.h"
 
 namespace qel_core::locale {
 
@@ -159,29 +160,14 @@ bool is_whitespace(char32_t c) {
 }
 
 Decoded decode_utf8(std::string_view text, std::size_t at) {
-  constexpr Decoded kMalformed{0xFFFD, 1};
+  const Utf8Sequence sequence = utf8_sequence(text, at);
+  if (!sequence.whole) return {0xFFFD, 1};
   const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[at + k]); };
-  const unsigned char lead = byte(0);
-  if (lead < 0x80) return {lead, 1};
-  std::size_t length = 0;
-  char32_t c = 0;
-  char32_t least = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, c = lead & 0x1F, least = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, c = lead & 0x0F, least = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, c = lead & 0x07, least = 0x10000;
-  } else {
-    return kMalformed;
-  }
-  if (at + length > text.size()) return kMalformed;
-  for (std::size_t k = 1; k < length; k++) {
-    if ((byte(k) & 0xC0) != 0x80) return kMalformed;
-    c = (c << 6) | (byte(k) & 0x3F);
-  }
-  if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return kMalformed;
-  return {c, length};
+  // The lead's payload bits, by the length: 7, 5, 4 or 3.
+  constexpr unsigned char kLeadBits[5] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+  char32_t c = byte(0) & kLeadBits[sequence.length];
+  for (std::size_t k = 1; k < sequence.length; k++) c = (c << 6) | (byte(k) & 0x3F);
+  return {c, sequence.length};
 }
 
 namespace {

@@ -15,15 +15,13 @@
 #include "movie_fs_sharpen.h"
 #include "movie_fs_upscale.h"
 #include "movie_vs_full.h"
+#include "qel_core/memory/hash.h"
 
 namespace qel_render::enhanced::movie {
 
 namespace {
 
 using namespace qel_gfx;
-
-constexpr std::uint64_t kFnvBasis = 0xcbf29ce484222325ull;
-constexpr std::uint64_t kFnvPrime = 0x100000001b3ull;
 
 BindGroupLayout layout(Device& device, const std::string& label,
                        std::initializer_list<std::pair<std::uint32_t, BindingKind>> bindings) {
@@ -160,10 +158,10 @@ std::uint64_t block_list_hash(std::span<const SharedBlock> blocks) {
   // By content, not by address: the last list's blocks may be freed and their addresses given
   // to other blocks before the next frame asks.
   static_assert(sizeof(qel_gpu::trace::MovieBlock::samples) % 8 == 0);
-  std::uint64_t hash = kFnvBasis;
+  std::uint64_t hash = qel_core::kFnvOffsetBasis;
   const auto fold = [&hash](std::uint64_t word) {
     hash ^= word;
-    hash *= kFnvPrime;
+    hash *= qel_core::kFnvPrime;
   };
   for (const SharedBlock& block : blocks) {
     if (!block) {

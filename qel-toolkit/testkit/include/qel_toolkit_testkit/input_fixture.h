@@ -2,6 +2,9 @@
 
 // A window driven by scripted input, for the tests of input, focus, popups and controls, here
 // and in the components built on the toolkit.
+//
+// `InputTest`, a GoogleTest fixture with a window driven by scripted pointer and key events, and
+// `placed`.
 
 #include <gtest/gtest.h>
 

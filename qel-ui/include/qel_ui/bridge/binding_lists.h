@@ -4,6 +4,9 @@
 // application action) and the nineteen game control rows, their labels, the labels of keys,
 // mouse buttons and pad inputs, the pad input mask, the backup actions and the text of a
 // refused change.
+//
+// the action and game row tables, `key_label`, `input_label`, `chords`,
+// `describe`, the rows stored in place, the backup list and the pad input mask.
 
 #include <array>
 #include <cstdint>

@@ -3,6 +3,8 @@
 // The Debug section's tests as requests: the section's fields for an operation (the number its
 // buttons send), checked against the request's field widths and then by the request's own
 // validation.
+//
+// the Debug section's fields as a checked and validated debug request.
 
 #include <expected>
 #include <string>

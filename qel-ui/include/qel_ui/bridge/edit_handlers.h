@@ -4,6 +4,9 @@
 // one setting change that the service applies, and every applied change, from the panel or
 // elsewhere, is shown in the panel again. A refused change springs the control back and puts
 // the reason in the error bar.
+//
+// `bind` (the listener and the 28 edit handlers, each at most one change; "Not
+// applied: " or "Not saved: " and the reason in `error`), `graphics_edit`.
 
 #include <cstdint>
 #include <optional>

@@ -3,6 +3,13 @@
 // The frame-rate overlay in the view: `qel_host::view::FrameRateUi` over the overlay's driver,
 // its picture uploaded into a texture of its own after each frame that drew, made again only
 // for a new physical size. `overlay_factory` is what `qel_desktop::Host::create` hands the view.
+//
+// `FrameRateBridge`, the view's `qel_host::view::FrameRateUi` door over the
+// overlay's driver: its picture uploaded into the "frame-rate overlay" texture after each frame
+// that drew, a new texture only for a new physical size (a refused one is the next frame's error),
+// the door's `resize` the driver's `set_width`, its times and seconds in double turned into stamps
+// (nothing below 0, saturating above). `overlay_factory` is what `qel_desktop::Host::create` hands
+// the view as `Doors::overlay`.
 
 #include <cstdint>
 #include <expected>

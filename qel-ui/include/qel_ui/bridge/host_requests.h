@@ -5,6 +5,10 @@
 // typed requests (the host queues them and carries them out after the panel's events) and
 // offers what the handler makes possible. The host's status comes back through the panel's
 // properties; the few writes with more to them than one property live here.
+//
+// the registrations (`on_app_request`, `on_achievements_request`, `on_quit`,
+// `on_import_disc`), the rows of the Shortcuts and backup lists by browser storage,
+// `cancel_dialog`, `disc_request` and the status writes with more to them than a property.
 
 #include <cstdint>
 #include <functional>

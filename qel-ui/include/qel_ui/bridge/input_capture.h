@@ -3,6 +3,9 @@
 // A binding capture: the panel starts one for a row of a binding table (`listen`); the host's
 // key events and the pad polls feed it, and the finished inputs become one setting change
 // (`bind_listened`), with a note when the input leaves other rows.
+//
+// the keyboard and pad sides of a binding capture and `bind_listened` with its
+// notes.
 
 #include <cstdint>
 #include <optional>

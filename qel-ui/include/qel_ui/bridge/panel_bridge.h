@@ -6,6 +6,18 @@
 // settings service, handing the panel's requests to the host's handlers and showing the
 // host's status. The view's door is `qel_host::view::SettingsUi`; `panel_factory` is what the
 // desktop host hands the view.
+//
+// `PanelBridge`, the view's `qel_host::view::SettingsUi` door: the panel in a
+// toolkit window of its own, drawn on the CPU and uploaded into the "settings panel" texture
+// (RGBA8, sides raised to 1; "no GPU for the panel's window: …" when the device refuses it),
+// `resize` (a new texture only for a new physical size; `wide_layout` from 560 logical pixels
+// across), `update` (true when it drew), the view's events and `PanelProperties` carried both ways
+// at each call (they are the host's status setters, with `set_achievements`, `set_pointer_touch`,
+// `set_ra_offered` and `set_error` of the door and the headset's setters beside), the host's clock
+// counted on from the toolkit's, the request queues filled through `host_requests.h`,
+// `ask_for_disc` (the error bar's text, then the Saves section). `panel_factory` is what
+// `qel_desktop::Host::create` hands the view (its panel holds `panel_cards`); `set_clipboard` and
+// `sdl_clipboard` the host's clipboard.
 
 #include <cstdint>
 #include <expected>

@@ -4,6 +4,14 @@
 // with the pad-focus mark, the binding capture's keyboard and pad sides, the pad's navigation
 // of the panel by synthetic keys, and the release of everything held when the host takes the
 // input away. The bridge drives one over its window; the suites drive one on the harness.
+//
+// `PanelInput`, the panel's input without the GPU: `dispatch` (a key press shows
+// the pad-focus marks, a pointer press hides them), the key capture, `gamepad`/`poll` (the
+// capture's pad side, else navigation by synthetic keys: directions from the d-pad or the left
+// stick past half way, at once, 400 ms later, then every 80 ms on the host's time; South Return,
+// held until South is let go; East back or close; L1 and R1 the sections; nothing while Back is
+// held), `select_section`, `cancel_dialog` and `cancel_pointer` (the pad, a Return for South, the
+// hold to rewind and the pointer's press let go).
 
 #include <cstdint>
 #include <functional>

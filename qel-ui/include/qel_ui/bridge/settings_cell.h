@@ -4,6 +4,9 @@
 // desktop host hold the same pointer), with the panel's one rule over it: a change the panel
 // begins never starts inside another of its own. The service tells its listeners inside
 // `apply`; a listener that edited again would change the record under the change being told.
+//
+// the service as the host shares it, with the panel's guard: a change begun
+// inside another of its own stops the program.
 
 #include <expected>
 #include <memory>

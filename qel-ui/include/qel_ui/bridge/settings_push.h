@@ -3,6 +3,9 @@
 // The settings shown in the panel: `show` copies a whole settings record into the panel's
 // properties, `set_languages` rebuilds its list of game-text languages. The panel never reads
 // the settings itself; everything that changes what it must show ends with these.
+//
+// `show` (every settings property, then both binding tables), `set_languages`,
+// the rate list and the headset note.
 
 #include <array>
 #include <optional>

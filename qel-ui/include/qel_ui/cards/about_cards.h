@@ -5,6 +5,13 @@
 // binaural data set. Each is a card without a caption whose box holds a 12-pixel #A8FFFFFF
 // wrapping body text, in two of them followed by a rule and a "Version" row. Nothing in them
 // takes the focus or handles input; every text is read as itself.
+//
+// the About section's five cards (`src/cards/about`), each a body text in a
+// captionless card: the product with the rule and the "Version" row following `version`, the save-
+// title note, the interface credit over the toolkit's badge (as wide as the content or its own
+// least width, at most 120 high), the fan retranslation credit (its sentence and "0.11.4" row from
+// the built-in credit record, "Quillmark" while it is empty) and the binaural credit (names from
+// `qel::binaural_credit`); `add_about_cards` fills their slots.
 
 #include <string>
 

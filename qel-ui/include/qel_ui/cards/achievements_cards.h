@@ -6,6 +6,17 @@
 // host gives it) and, where the host offers no achievements, the note card. What the player
 // types lives on the panel root, so it outlives the rows; the cards only call the panel's two
 // requests.
+//
+// the Achievements section's cards and
+// `add_achievements_cards`: the note card while not `ra_offered` (title "Achievements"); the
+// account card (title "Achievements", box "Achievements account"): by `ra_account` 0 the
+// `sign_in_note` (the service host from qel-achievements' `service.h`), "User name" and "Password"
+// (180-wide line edits tied both ways to `ra_user_entry` and `ra_password`, the password inside a
+// guard that swallows Control with "c" or "x"; Enter there and "Sign in", primary at the row's
+// right end, send `ra_sign_in_requested` with both texts as they stand), 1 "Signing in…", 2
+// `ra_user` beside "Sign out"; the #FFA3A3 `ra_error` line in every state; each field writes its
+// focus flag at every change and drops it when its row goes while it holds it; the game
+// achievements card, `ra_game` at 12.5 in a box without a title.
 
 #include <cstdint>
 #include <string>

@@ -6,6 +6,22 @@
 // capture. Whether the row captures is read from the panel's capture properties; the row keeps
 // nothing but the field's pending mouse press, and asks its table for every change through
 // its three requests.
+//
+// one row of any binding table, given
+// its `BindingList` (list number, the prompt's opening words, whether a mouse press binds):
+// `BindingEntry` (radius 7, padding 10/3/6/3; the 12.5 label stacked while narrow or inline taking
+// the spare width while wide, 600 and #EBFFFFFF while capturing; the tokens and the field packed to
+// the end, one under another when a line cannot hold them; tinted #17FFFFFF while `listen_list` and
+// `listen_row` are its own), `BindField` (24 high, 28 wide idle, max(prompt + 18, 64) capturing; a
+// click, Return, Space or the default action raise `activated`, unless the click ends a left press
+// that was bound; a left, middle or right mouse press while capturing and not touching raises
+// `mouse_bound` 0, 1, 2 on the press; "Bind " + label, the prompt as its value) and `BindingToken`
+// (the 24-high pill, text + 31 wide, never stretched; its 18-pixel button, a 0-wide focus taking
+// Return, Space, Delete and Backspace whatever the modifiers; "label: text", described "Remove";
+// each removal raises `removed` with its position, then focuses the row's field).
+// `make_binding_table` (the accessible list of rows over a model, 1 apart) and `make_binding_note`
+// with `binding_note_shown` (the 12-pixel line under a table: the list's prompt while it captures,
+// else a non-empty `binding_note`) are what both tables share.
 
 #include <cstdint>
 #include <functional>

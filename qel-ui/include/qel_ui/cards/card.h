@@ -9,6 +9,17 @@
 // A row is a wrapping label on the left taking all spare width and the control on the right
 // at its preferred width, centred in the row's height and never lower than its minimum
 // height (at the row's top when the row is lower than that).
+//
+// `make_card` gives a `Card`: an optional one-line caption (12/600, #A8FFFFFF, 6 below
+// the top and 7 above the box; none, no padding) over the card box (#08FFFFFF, 1-pixel #17FFFFFF
+// border, radius 10, a group box named by the title) holding the content column (padding 12 above,
+// 14 below and at the sides, spacing 12); `add_conditional_cell` a cell while its condition holds,
+// made before the next layout. A card asks for its height at its width and never stretches.
+// `make_row` gives a `Row`: the wrapping 13-pixel #EBFFFFFF label taking the spare width, 16, the
+// control at its preferred width and height, centred, at the top when the row is lower than its
+// minimum; too narrow for the label's words beside the control, the control goes 6 under the label,
+// at the start. `make_value_group`: a 104-wide `NumberBox`, 8, the unit text (12, #A8FFFFFF) in at
+// least 24.
 
 #include <cstdint>
 #include <functional>

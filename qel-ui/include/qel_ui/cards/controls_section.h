@@ -12,6 +12,20 @@
 // on. "Game controls": one binding row per game action (list 2), the capture prompt or the
 // last capture's note under them while either shows, and "Restore defaults" at the right end.
 // The "App keys and views" card is in shortcuts_cards.h.
+//
+// the Controls section's cards and
+// `add_controls_cards`, which fills their slots. `make_movement_card`: four switches between rules,
+// the mouse camera's sensitivity and dead zone rows under its switch while it is on;
+// `make_headsets_card`, captioned "VR / Touchscreen" (`make_captioned_card`): five switches and the
+// 150-wide headset pointer choice ("Headset pointer" to assistive technology), each edit one
+// `assist_edited` with its key, the opacity row under the touch controls' switch while they are on.
+// Their handlers report nothing once the panel is being taken down. `make_game_controls_card`
+// ("Game controls", `game_controls_card.cc`): a list of one `BindingEntry` per `game_bindings` row,
+// 1 apart, answering its requests on list 2 (`listen`, `game_mouse_bound`, `game_input_removed`),
+// the 12-pixel prompt line while list 2 captures or `binding_note` is not empty (the fixed prompt
+// while capturing, else the note), and "Restore defaults" at the right end (the standard button,
+// squeezed to no less than 32) sending `game_bindings_reset`. The app keys card is
+// `shortcuts_cards.h`'s.
 
 #include <array>
 #include <cstdint>

@@ -10,6 +10,21 @@
 // world map and battling cards (one start button each), the menu test card (the screen, the
 // parameter whose label and range follow the screen, "Open test menu") and the movie test card
 // (number, kind, "Play test movie").
+//
+// the Debug section's kernel menu card (the restart note and,
+// while `debug_status` is not empty, the status line), field test card (map 0 to 1023 and entrance
+// 0 to 65535 tied both ways; "Go to developer room" sends 6, "Start field test" 0) and battle test
+// card (formation 0 to 15, file 0 to 255, the event-files note, three `make_party_row`s whose
+// choices always show their entry of `debug_party` and `debug_gears` and write each pick there;
+// "Start battle test" sends 1), then one `make_mode_test_card` form for the world map (2) and
+// battling (3) cards, the menu test card (the screen tied to `debug_menu`, each pick setting
+// `debug_parameter` to 0; the parameter's label and maximum by `menu_parameter`; "Open test menu"
+// sends 4) and the movie test card (movie 0 to 63, the kind tied to `debug_movie_kind`; "Play test
+// movie" sends 5). The start buttons are enabled while `debug_available` and not `debug_busy`; the
+// fields and choices always. The member options are `party_member_options` of the nine names built
+// in from `data/party_members.txt`, or from the file given as `QEL_PARTY_MEMBERS` at configure time
+// (`cmake/party_members.cmake`: nine names of at most 40 bytes, the file at most 4096).
+// `add_debug_cards` fills the seven slots.
 
 #include <array>
 #include <string>

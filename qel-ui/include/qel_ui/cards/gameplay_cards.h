@@ -6,6 +6,14 @@
 // (text speed, auto-advance with its wait while on, movie skipping) and Loading (fast disc).
 // Each control shares its panel property; only the user's edits call the panel's callbacks,
 // with the keys the bridge knows.
+//
+// the Gameplay section's cards and `add_gameplay_cards`:
+// Language (the host's `languages` in a drop-down at least 204 wide, read "Game text language",
+// every pick sent; movie subtitles; while `japanese_offered` a rule and the "Movies and voices"
+// segments), Battles (random battles, the encounter rate and its 11.5 note), Dialogue and movies
+// (text speed; auto-advance and, while on, the wait slider 30 to 600 tied one way, each report
+// snapped to 15, its seconds the shortest decimal that reads back; movie skipping) and Loading
+// (fast disc); `wait_seconds_text` and `snapped_wait`.
 
 #include <array>
 #include <cstdint>

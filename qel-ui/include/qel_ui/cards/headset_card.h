@@ -8,6 +8,14 @@
 // number boxes, choices and switches are tied both ways to their panel properties, the sliders
 // one way; every user edit goes out as `graphics_edited` with its key, after the property holds
 // it.
+//
+// `make_headset_card`, the Graphics section's last card
+// ("VR" over the box "Headset"): "View" (Screen, Diorama), the screen's distance and width (50 to
+// 2000 cm, step 10; "Screen distance" and "Screen width" in Diorama view); in Diorama view the
+// scale and tilt sliders (one way, sent as multiples of 5 and whole degrees), the table's height
+// (-100 to 30) and distance (30 to 200), its turns, "Passthrough" while offered and the bridge's
+// note; Recenter in the headset and "Reset diorama" in Diorama view at the row's right end; "Depth
+// of field" with Ostravel. Each edit goes out as `graphics_edited`.
 
 #include "qel_toolkit/element.h"
 #include "qel_ui/panel/settings_panel.h"

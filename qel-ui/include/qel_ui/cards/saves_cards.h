@@ -5,6 +5,13 @@
 // actions 0 and 1) and Backups (one button per entry of `backup_actions`, two to a line while
 // the panel is at least 600 wide, and the storage status under them). The cards keep no state:
 // each press only tells the host which button it was.
+//
+// the Saves section's Game disc card (while
+// `can_import_disc`: `disc_status` beside "Import disc…", which sends `import_disc_requested`),
+// Save states card ("Save state", primary, and "Load state" sharing the row, sending
+// `app_action_requested` 0 and 1) and Backups card (a button per `backup_actions` entry, two to a
+// line from a 600-wide panel window on, `backup_action_requested` with the entry's index,
+// `storage_status` under them while not empty); `backup_columns`, `add_saves_cards`.
 
 #include <string>
 

@@ -6,6 +6,15 @@
 // application action (list 1; a mouse button is never bound, a left click only starts or ends
 // the row's capture), each chip's removal reported as `shortcut_removed`, and under the table
 // the capture's prompt while list 1 captures, else the last capture's note.
+//
+// `add_shortcuts_cards` fills two slots.
+// `make_app_keys_card` ("App keys and views", captioned "Global"): `ControlRow`s of fixed caps,
+// "Hide dialogue (held)" and "Settings" always, the two first-person rows while `first_person`
+// (caps from `first_person_view_keys` and `look_around_keys`), the three "In Settings" rows while
+// not `in_headset`; nothing in it takes focus or a pointer. `make_app_shortcuts_card` ("App
+// shortcuts", the Shortcuts section's only card): a `BindingEntry` per `bindings` row on list 1
+// ("Press a shortcut (", no mouse binding), removals sent as `shortcut_removed`, and the note line
+// with the shortcut prompt.
 
 #include <string>
 #include <vector>

@@ -9,6 +9,12 @@
 // zone follow their property one way until the user's first move (from then on the thumb stays
 // where the user left it, while the readout follows the property); the touch controls'
 // opacity is tied both ways.
+//
+// `make_slider_row` gives a `SliderRow` (label 13 and readout 12.5/600 in the
+// accent on one line, 4 above a `RingSlider`); the conversions (`rounded_to_five` in double,
+// `rounded_whole` in single, saturating; `whole_number_text`); the Controls section's rows
+// `make_mouse_sensitivity_row`, `make_mouse_deadzone_row` (tied one way until the user's first
+// move) and `make_touch_opacity_row` (both ways).
 
 #include <cstdint>
 #include <string>

@@ -4,6 +4,9 @@
 // is Binaural a rule and its four rows (spatial music, positional effects, music immersion,
 // head-tracked music in the headset). Every control shares its panel property; only the
 // user's edits call the panel's callbacks.
+//
+// `make_sound_card`, the Audio section's card: master volume, sound mode and, while
+// `audio_output` is 3, the rule and the four binaural rows.
 
 #include <array>
 

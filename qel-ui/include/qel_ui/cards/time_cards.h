@@ -5,6 +5,17 @@
 // "Hold to rewind"), Fast-forward (the start and stop button and the rate slider with a tick
 // and a label under each stop) and Pause (pausing while the window lacks the focus). Each
 // control shares its panel property; only the user's edits call the panel's callbacks.
+//
+// the Time section's cards and `add_time_cards`: Rewind (the
+// history switch; "Interval" and "History length" in 104-wide number boxes with their "s", bounded
+// live by 1 … min(`rewind_interval_max`, history) and interval … `rewind_history_max`; the 11.5
+// `time_status` beside "Hold to rewind"; watchers that write the fields' focus flags and send
+// `rewind_held` at each change of the hold, after the event), Fast-forward (the start or stop
+// button asking for action 4 at the row's right end; the "Speed" slider over `fast_forward_rates`
+// tied both ways to `fast_forward_position`, each move snapped to a stop and sent when it differs
+// from `fast_forward_rate`; a tick and a label under each stop, 10 in from each end, the labels on
+// two lines below a 380 content width, a single stop in the middle) and Pause (one switch);
+// `rate_stop_centre`.
 
 #include <cstdint>
 

@@ -4,6 +4,18 @@
 // short label, 34 high) and its instances, Reset, Quit and Close. A button is activated by a
 // click, by Space or Return while it has the keyboard focus, or by the accessible default
 // action; each activation runs `clicked` once.
+//
+// `make_icon_button` gives an `IconButton` (`icon_path`, `label`, `name`,
+// `icon_hover_color`, `clicked`): 34 high, 34 wide without a label, else 47 plus the label's width
+// (paddings 8/8 or 10/13, the icon at 8 down); #0FFFFFFF and a #17FFFFFF border on hover, #1AFFFFFF
+// while pressed (140 ms ease-out), the icon `icon_hover_color` on hover, the 12.5 label #EBFFFFFF
+// (140 ms linear); a 0-wide focus scope that Tab reaches and a click never does, Space or Return
+// (its text) activating once a press, a 1.5-pixel accent frame (radius 8) while focused; an
+// accessible button named by `label`, else `name`. `kCompactButtonLook` makes a card's: 26 high,
+// radius 6, the 14-pixel icon, a 12-pixel label, paddings 8/10, spacing 5. `make_button_wrapper`
+// centres it in the height given, never above the top. The instances: `make_reset_button`,
+// `make_quit_button` (sets `quit_confirming` only) and `make_close_button` (the root's);
+// `add_header_buttons` fills the Reset and Quit slots.
 
 #include <cstdint>
 #include <string>

@@ -4,6 +4,15 @@
 // (wide arrangement) or a horizontal strip (narrow arrangement), picks one by pointer or keys,
 // and keeps the selected entry in view. Its only output is `selected`, which its holder links
 // both ways with the panel's `selected_section`.
+//
+// `make_nav` gives a `Nav` (`sections`, `selected`, `narrow`): a focus scope (tab
+// list "Settings sections", a 1-pixel accent frame while focused) whose arrows, Home and End move
+// `selected` without wrapping, holding a `NavColumn` (entries 40 apart, or stretched so k and a
+// half fill it; `reveal` at creation and on each change of selection or height) or a `NavStrip`
+// (cells W / (n + 0.5), the pitch a float; `settle` likewise on width; a purely vertical wheel step
+// scrolls it sideways), each with 28-pixel fades; `NavItem`s are tabs named by their titles.
+// `column_pitch`, `reveal`, `strip_pitch`, `settle` and `wheel` are the scrolling rules as
+// functions. `add_navigation` fills the panel's navigation slots (the desktop's panel uses it).
 
 #include <optional>
 

@@ -4,6 +4,14 @@
 // "Quit Tessalune Ostravel?" with Cancel and Quit. The panel makes it while `quit_confirming`
 // holds. It takes every pointer event and wheel step, fades in over 120 ms, takes the focus
 // when it opens and keeps Tab and Shift+Tab between its two buttons.
+//
+// `make_quit_dialog`, the confirmation over the whole panel: a #B80A0B0E backdrop
+// that takes every click (cancelling) and wheel step, and a focus scope over the card (min(W - 32,
+// 340) wide, centred, as high as its content; #1C1F26, radius 12, shadow #99000000 blur 30 and 10
+// down) with the power badge, the title and note and the Cancel and primary Quit buttons. It fades
+// in over 120 ms and takes the focus once laid out; Tab and Shift+Tab alternate Cancel and Quit.
+// Cancel clears `quit_confirming` then runs `focus_section`; Quit clears it then runs
+// `quit_requested`. `add_quit_dialog` fills its slot.
 
 #include <cstdint>
 

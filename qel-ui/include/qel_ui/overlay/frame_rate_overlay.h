@@ -4,6 +4,16 @@
 // frame counter, fast-forward, rewind) and below it a notice card with an icon or a badge
 // picture, a title and an optional detail. It takes no input and has no animation: what it
 // shows follows from its properties, which only its bridge writes.
+//
+// `FrameRateOverlay::create(window)` builds the overlay into a transparent
+// window its bridge made (304 x 110 at its preferred size), hidden until `show`; its `properties`
+// (`counter`, `show_fps`, `fast_forward`, `rewinding`, `notice`, `notice_kind`, `notice_badge`,
+// `notice_title`, `notice_detail`) and the computed `has_badge` and `two_lines`. The chip row packs
+// the 88-wide counter (monospace, centred at its own size, never clipped) and the 32-wide fast-
+// forward and rewind chips from the left, 6 apart; the notice card sits under them (or at the top
+// alone): one line as wide as its icon and title need, or full width and 72 high with the detail,
+// or with the 52-pixel badge in its gold frame. `make_hud_chip`, `make_hud_text`, `make_hud_icon`
+// are its parts.
 
 #include <cstdint>
 #include <memory>

@@ -4,6 +4,17 @@
 // width kept clear of touch controls. It draws into the window's frame; whoever shows the
 // picture (the GPU bridge) is told of each new physical size and takes the frame after a
 // `frame` that drew.
+//
+// `FrameRateUi`, the overlay's driver without the GPU: the window sized by
+// `hud_size` (304 or the width kept clear, 200 to 304, by 110, at the scale; a new size told to
+// `SizeChanged`), `frame` (the notice's end and the next queued one, the frame rate measured over
+// whole seconds, restarted after a gap of more than 1 s, "— FPS" until then, halves to even;
+// drawing only while something shows), `notify` (queued behind the active notice, unbounded),
+// `notify_state` ("State saved", "Could not load state", at once, the queue kept), `keep_clear`,
+// `set_width`, `badge_image` (PNG bytes of 1 to 512 a side that decode, else no badge). Times are
+// `Stamp`s (seconds and nanoseconds, ends saturating). `bench_overlay` times a frame with nothing
+// shown and one with a new counter text under a two-line notice. Tests (`tests/overlay/`) check
+// element rectangles and pixels and the goldens in `tests/overlay/golden`.
 
 #include <compare>
 #include <cstdint>

@@ -3,6 +3,11 @@
 // The settings panel's public interface as two tables, one row per property and one per
 // callback, in the order the panel's interface lists them. SettingsPanel generates its
 // accessors from these rows; nothing else lists the interface.
+//
+// the panel's interface as two tables, its 117 properties (type, name,
+// default) and 39 callbacks; `SettingsPanel` generates `set_`, `get_`, the handle (for `link` and
+// bindings), `on_` and `invoke_` from them, so nothing else lists the interface. A list set to null
+// reads as an empty one.
 
 #include <memory>
 #include <string>

@@ -2,6 +2,9 @@
 
 // The panel's sections and the cards each shows: the ten entries of the section list, the 38
 // card slots of the cards column in their order, and the rule that says when each card exists.
+//
+// the ten sections, the card rules (section and further condition) and the effect and
+// limit labels.
 
 #include <array>
 #include <string>

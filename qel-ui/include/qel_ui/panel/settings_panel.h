@@ -9,6 +9,18 @@
 // drives it as any toolkit window (advance/update, dispatch, frames). One panel per window.
 // Change reactions (the capture timer's control and the section change) run when the window
 // advances, after the change, never inside a setter.
+//
+// `SettingsPanel::create(window, slots)` builds the panel into a window the
+// host made and drives (one panel per window; the window outlives it), hidden until `show`;
+// `invoke_focus_section`, `invoke_stop_listening`, `pad_focus()`, `pointing()`; for the panel's own
+// parts `listen`, `root_state()` (section list, title, text-focus flags, the capture's
+// `listen_left`, the effect and limit labels) and `elements()`. `PanelSlots` holds the factories of
+// the conditional children: the 38 cards (in `Card` order), the header buttons, the two navigations
+// with their rule and divider, the error bar and the quit dialog; a slot without one stays empty.
+// Reactions to the section and to the capture's timer run when the window advances. The capture
+// counts down on the toolkit's timer with missed ticks caught up, so it ends five seconds after it
+// began however the host stalls. A focus move into the section other than by a click scrolls the
+// section the least that shows the control whole with `kFocusFrameReach` above and below it.
 
 #include <array>
 #include <cstdint>

@@ -5,6 +5,12 @@
 // (one 32-high row per option, at most six in view); the arrow keys step the option while the
 // field itself has the focus. The list keeps `PadFocus.list_open` equal to its own focus, so
 // that the panel sends the gamepad's directions to it as keys.
+//
+// `make_choice` gives a `Choice`: a field with the current option's text and a chevron;
+// `pick` clamps into the options and always reports; `open` shows a fresh list 4 below the field
+// (`src/widgets/choice_list.cc`, 32-high rows, at most six in view, scrolled to keep the current
+// one in view until the user scrolls), which holds its Choice weakly and keeps the Choice's
+// `expanded` and `PadFocus.list_open` equal to its own focus.
 
 #include <cstdint>
 #include <string>

@@ -2,6 +2,10 @@
 
 // Fixed input assignments: a key cap shows one key, button or gesture name, and a control row
 // an action's caption beside one cap per name. Neither takes input or reads a panel global.
+//
+// `make_keycap` gives a `Keycap` (20 high, its text's width plus 12; an empty name
+// shows a dim em dash without border or fill), `make_control_row` a `ControlRow`: a wrapping
+// caption and one cap per entry of the `keys` model, flush right at the top.
 
 #include <cstdint>
 #include <string>

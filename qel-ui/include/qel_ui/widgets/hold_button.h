@@ -2,6 +2,10 @@
 
 // A push button that reports being held rather than clicked: `held` is true while the pointer
 // holds the button down or while Return or Space, pressed with the focus on it, is down.
+//
+// `make_hold_button` gives a `HoldButton`: the standard button inside a focus
+// scope that sees its keys; `held` is the button's pointer press OR a held Return or Space, which a
+// release of either key or the loss of the button's focus ends.
 
 #include <string>
 

@@ -2,6 +2,11 @@
 
 // The panel's line icon and the hairline between the rows of a card. Neither takes input or
 // the focus, and neither reads a panel global or the palette.
+//
+// `make_icon` gives an `Icon`: SVG path data on a 24-unit grid, fitted into its box (18 x
+// 18 unless set) inset by half the 1.7-pixel round stroke, in #A8FFFFFF unless `color` is bound;
+// `filled` fills it with no stroke and no inset. `make_divider`: a 1-pixel #10FFFFFF rectangle as
+// wide as its parent makes it.
 
 #include <cstdint>
 #include <string>

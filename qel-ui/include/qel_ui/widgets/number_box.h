@@ -3,6 +3,10 @@
 // The panel's whole-number field: the standard spin box, which also tells the panel while
 // its field holds the keyboard focus (`PadFocus.number_focused`), so that the gamepad's left
 // and right arrive as Down and Up and step it.
+//
+// `make_number_box` gives a `NumberBox`: the standard spin box, which writes its
+// field's focus into `PadFocus.number_focused` at each move (the loser first, so a move between two
+// boxes ends true).
 
 #include "qel_toolkit/controls.h"
 #include "qel_ui/panel_globals.h"

@@ -3,6 +3,10 @@
 // The panel's slider for a continuous setting: the standard slider filling the widget, with a
 // rounded accent ring around the whole widget while the slider has the keyboard focus and the
 // panel shows its keyboard and gamepad focus marks (`PadFocus.shown`).
+//
+// `make_ring_slider` gives a `RingSlider`: the standard slider's interface passed
+// through, and a 1.5-pixel accent ring 6 beyond the sides and 3 beyond the top and bottom while the
+// slider has the focus and `PadFocus.shown` holds.
 
 #include <cstdint>
 #include <string>

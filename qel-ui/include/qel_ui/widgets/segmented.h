@@ -3,6 +3,15 @@
 // The panel's choice among a few exclusive options: a rounded track with one segment per
 // option side by side, the selected one raised by a lighter fill, a heavier label and a drop
 // shadow. Left and Right step the selection while the track has the focus.
+//
+// `make_segmented` gives a `Segmented`: a #33000000 track (its border the accent
+// while it has the focus) with one segment per entry of `options`, each at least 52 wide (its
+// label's widths plus 20) at ease and, squeezed below that, its insets giving way down to its
+// label's longest word, spaced 2 inside a 3-pixel margin; the selected one fades to #26FFFFFF over
+// 140 ms and jumps to a 600-weight label and a 1-down, 4-blur shadow. `pick` takes only an index in
+// range that is not already selected and then reports it; Left and Right step it, always consumed.
+// The focus area lies behind the segments, so a click on one leaves the focus where it is and a
+// press on the margin takes it.
 
 #include <cstdint>
 #include <string>

@@ -2,6 +2,13 @@
 
 // The panel's row for one on/off setting: a wrapping caption, the standard switch beside it,
 // and the whole row as one click target under a soft hover and press highlight.
+//
+// `make_toggle_row` gives a `ToggleRow`: a wrapping 13-pixel caption, the standard
+// switch (its `checked` is the row's), the whole row one click target ("row-touch") under a
+// highlight 8 pixels wider on each side and 5 taller, fading over 140 ms to #0FFFFFFF on hover and
+// #1AFFFFFF while pressed; Space or Return on the focused switch flips it. `toggled` reports each
+// user change once, never one from outside. While `enabled` (the switch's own) is false neither the
+// row nor the switch takes a click, key or accessible action, and the caption is #73FFFFFF.
 
 #include <cstdint>
 #include <string>

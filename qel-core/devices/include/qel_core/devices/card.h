@@ -60,9 +60,11 @@ class Card final : public runtime::CardPort {
   Card(Card&&) = default;
   Card& operator=(Card&&) = default;
 
-  std::expected<std::uint32_t, ImportFailed> import(std::string_view name,
+  using Device::import;
+  std::expected<std::uint32_t, ImportFailed> import(qel_imports::Import number,
                                                     std::span<const std::uint32_t> args,
                                                     DeviceContext& context) override;
+  std::string_view prefix() const override { return "card"; }
   std::optional<std::uint64_t> next_event() const override;
   void run_events(DeviceContext& context) override;
   void save_into(std::vector<std::uint8_t>& out) const override;
@@ -106,6 +108,9 @@ class Card final : public runtime::CardPort {
  private:
   struct Call;
   using Answer = std::expected<std::int32_t, std::string>;  // a trap's message on error
+  using Handler = Answer (Card::*)(Call&);
+  // The handler of an import of the table; none for a number of another device.
+  static Handler handler_of(qel_imports::Import number);
 
   Answer card_init(Call& call);
   Answer card_start(Call& call);

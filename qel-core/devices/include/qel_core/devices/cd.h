@@ -98,9 +98,11 @@ class Cd final : public runtime::CdPort {
   Cd& operator=(Cd&&) = default;
 
   // Device slots.
-  std::expected<std::uint32_t, ImportFailed> import(std::string_view name,
+  using Device::import;
+  std::expected<std::uint32_t, ImportFailed> import(qel_imports::Import number,
                                                     std::span<const std::uint32_t> args,
                                                     DeviceContext& context) override;
+  std::string_view prefix() const override { return "cd"; }
   std::optional<std::uint64_t> next_event() const override;
   void run_events(DeviceContext& context) override { run_due(context.cycle, context.pending); }
   void sync(DeviceContext& context) override { pull_in_sectors(context.cycle); }
@@ -198,6 +200,17 @@ class Cd final : public runtime::CdPort {
   bool read_stalled = false;
 
  private:
+  // The imports, one each.
+  std::expected<std::uint32_t, ImportFailed> import_command(std::span<const std::uint32_t> args,
+                                                            DeviceContext& context);
+  std::expected<std::uint32_t, ImportFailed> import_interrupt(std::span<const std::uint32_t> args,
+                                                              DeviceContext& context);
+  std::expected<std::uint32_t, ImportFailed> import_get_sector(std::span<const std::uint32_t> args,
+                                                               DeviceContext& context);
+  std::expected<std::uint32_t, ImportFailed> import_mix(std::span<const std::uint32_t> args,
+                                                        DeviceContext& context);
+  std::uint32_t import_poll_now(DeviceContext& context);
+
   void schedule(std::uint64_t time, Event event);
   void schedule_response(std::uint64_t time, Irq kind, Bytes bytes);
   void queue(Response response, std::vector<Interrupt>& pending);

@@ -33,9 +33,11 @@ class Gpu final : public runtime::GpuPort {
  public:
   Gpu() = default;
 
-  std::expected<std::uint32_t, ImportFailed> import(std::string_view name,
+  using Device::import;
+  std::expected<std::uint32_t, ImportFailed> import(qel_imports::Import number,
                                                     std::span<const std::uint32_t> args,
                                                     DeviceContext& context) override;
+  std::string_view prefix() const override { return "gpu"; }
   std::optional<std::uint64_t> next_event() const override { return dma_done_at_; }
   void run_events(DeviceContext& context) override { complete_due(context); }
   // The vertical blanks due by the cycle.

@@ -25,9 +25,11 @@ class Mdec final : public runtime::MoviePort {
   static constexpr std::uint32_t kChannelIn = 0;
   static constexpr std::uint32_t kChannelOut = 1;
 
-  std::expected<std::uint32_t, ImportFailed> import(std::string_view name,
+  using Device::import;
+  std::expected<std::uint32_t, ImportFailed> import(qel_imports::Import number,
                                                     std::span<const std::uint32_t> args,
                                                     DeviceContext& context) override;
+  std::string_view prefix() const override { return "mdec"; }
   std::optional<std::uint64_t> next_event() const override;
   void run_events(DeviceContext& context) override;
   void save_into(std::vector<std::uint8_t>& out) const override;

@@ -38,9 +38,11 @@ class Spu final : public runtime::SoundPort {
  public:
   Spu() = default;
 
-  std::expected<std::uint32_t, ImportFailed> import(std::string_view name,
+  using Device::import;
+  std::expected<std::uint32_t, ImportFailed> import(qel_imports::Import number,
                                                     std::span<const std::uint32_t> args,
                                                     DeviceContext& context) override;
+  std::string_view prefix() const override { return "spu"; }
   std::optional<std::uint64_t> next_event() const override;
   void run_events(DeviceContext& context) override;
   // The slot form has no interrupt list: a rising sound interrupt is left unreported, next_event

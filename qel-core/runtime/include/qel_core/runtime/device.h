@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "qel_core/memory/memory.h"
+#include "qel_imports/import_table.h"
 
 namespace qel_core::devices {
 
@@ -33,15 +34,38 @@ struct DeviceContext {
 // A device import failed; the message is already in the context's error slot.
 struct ImportFailed {};
 
+// The message a device gives for an import name it does not answer.
+inline std::string unknown_import(std::string_view device, std::string_view name) {
+  std::string text = "unknown import qel.";
+  text.append(device).append("_").append(name);
+  return text;
+}
+
 // A console device behind the imports of its prefix.
 class Device {
  public:
   virtual ~Device() = default;
 
-  // `name` is the import name without the device prefix.
-  virtual std::expected<std::uint32_t, ImportFailed> import(std::string_view name,
+  // The imports of the game's table that bear this device's prefix ("gpu", "cd", ...), answered
+  // by number; a number of another device fails as an unknown import.
+  virtual std::expected<std::uint32_t, ImportFailed> import(qel_imports::Import number,
                                                            std::span<const std::uint32_t> args,
                                                            DeviceContext& context) = 0;
+  // By name without the prefix: the table's number when it holds the name, else unknown. The
+  // test kit's fake devices answer names of their own here.
+  virtual std::expected<std::uint32_t, ImportFailed> import(std::string_view name,
+                                                           std::span<const std::uint32_t> args,
+                                                           DeviceContext& context) {
+    std::string whole(prefix());
+    whole.append("_").append(name);
+    const qel_imports::Import number = qel_imports::number_of(whole);
+    if (number == qel_imports::Import::none) {
+      context.error = unknown_import(prefix(), name);
+      return std::unexpected(ImportFailed{});
+    }
+    return import(number, args, context);
+  }
+  virtual std::string_view prefix() const = 0;
   // The earliest cycle at which the device has work.
   virtual std::optional<std::uint64_t> next_event() const = 0;
   virtual void run_events(DeviceContext& context) = 0;
@@ -57,11 +81,10 @@ class Device {
   virtual std::expected<void, std::string> load(std::span<const std::uint8_t> blob) = 0;
 };
 
-// The message a device gives for an import name it does not answer.
-inline std::string unknown_import(std::string_view device, std::string_view name) {
-  std::string text = "unknown import qel.";
-  text.append(device).append("_").append(name);
-  return text;
+// The failure of a number a device does not answer.
+inline ImportFailed unknown_import(DeviceContext& context, qel_imports::Import number) {
+  context.error = "unknown import qel." + std::string(qel_imports::name_of(number));
+  return ImportFailed{};
 }
 
 }  // namespace qel_core::devices

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "qel_core/memory/memory.h"
+#include "qel_imports/import_table.h"
 
 namespace qel_core::module {
 
@@ -33,10 +34,13 @@ struct Trap {
   bool operator==(const Trap&) const = default;
 };
 
-// One import call as the host sees it; arguments the module did not pass read as 0.
+// One import call as the host sees it; arguments the module did not pass read as 0. The host
+// answers by the number; a call made by name (in tests) finds its number in the table, and a
+// name the table does not hold has none.
 struct ImportCall {
   std::string_view name;
   std::span<const std::uint32_t> args;
+  qel_imports::Import number = qel_imports::number_of(name);
 
   std::uint32_t arg(std::size_t i) const { return i < args.size() ? args[i] : 0; }
 };

@@ -222,10 +222,10 @@ class Services final : public module::ImportHandler {
 
  private:
   module::ImportResult trap_with(std::string message);
-  module::ImportResult to_device(devices::Device* device, std::string_view suffix,
-                                 const module::ImportCall& call, memory::GameMemory& memory);
-  module::ImportResult answer_here(const module::ImportCall& call, memory::GameMemory& memory,
-                                   bool& answered);
+  module::ImportResult unnumbered(const module::ImportCall& call, memory::GameMemory& memory);
+  module::ImportResult answered(std::expected<std::uint32_t, devices::ImportFailed> answer,
+                                const module::ImportCall& call);
+  module::ImportResult answer_here(const module::ImportCall& call, memory::GameMemory& memory);
 
   module::ImportResult bad_call(const module::ImportCall& call, memory::GameMemory& memory);
   module::ImportResult missing(const module::ImportCall& call);

@@ -3,6 +3,9 @@
 // The Graphics section's "Texture Filtering" card with the Ostravel renderer (its box read as
 // "Filtering"): one two-way segmented row per picture layer, each reporting a new selection
 // through `graphics_edited` with the layer's key.
+//
+// `make_filtering_card`, "Texture Filtering" (box "Filtering"): World,
+// Sprites, Interface and Movies, each a `Segmented` under its own accessible name.
 
 #include <array>
 

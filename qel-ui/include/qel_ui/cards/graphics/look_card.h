@@ -5,6 +5,13 @@
 // profile is Console, the Vellum quality under Vellum and Custom, each of those two with a rule
 // above it, then a rule and the full-size sprites switch. The drop-downs report every pick,
 // the current one again, through `graphics_edited`.
+//
+// `make_look_card`, the "Look" card with the Ostravel renderer: the profile
+// (read "Graphics profile"; "Modern", "Vellum", "Console", "Custom"), the resolution row (read
+// "Internal resolution") and its rule unless the profile is Console, the Vellum quality row and its
+// rule under Vellum and Custom, a rule and the full-size sprites switch; the drop-downs report
+// every pick through `graphics_edited`. The rows they share are in
+// `src/cards/graphics/graphics_rows.h`.
 
 #include <array>
 

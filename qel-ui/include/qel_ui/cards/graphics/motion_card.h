@@ -5,6 +5,11 @@
 // while the picture is forced to 4:3), a rule and the field camera's "Zoom out" slider, which
 // follows `gfx_zoom_out` until the user's first move and sends each move snapped to 25; its
 // readout follows the property always.
+//
+// `make_motion_card` (box "Motion and framing"): "High Framerate",
+// "Widescreen" (enabled while not forced to 4:3), the "Zoom out" slider (100 to 500, step 25, tied
+// one way until the user's first move, each change sent snapped to 25) and `zoom_text` ("1.75x",
+// always with a point).
 
 #include <cstdint>
 #include <string>

@@ -5,6 +5,11 @@
 // the scale, "Force 4:3", the screen filter and "Show FPS", a rule between each two. Every
 // control shares its panel property; only the user's edits call the panel's callbacks, the
 // segmented controls for a change of selection only, the scale for every pick.
+//
+// `make_picture_card`, the Graphics section's first card (the box read
+// as "Picture", no heading): while `can_fullscreen` the Fullscreen row and its rule, then the
+// renderer and filter (`Segmented`, a new selection only), the scale (a 150-wide `Choice`, every
+// pick), "Force 4:3" and "Show FPS", a rule between each two.
 
 #include <array>
 

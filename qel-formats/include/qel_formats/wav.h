@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-namespace qel_headless {
+namespace qel_formats {
 
 // The 44-byte header and the samples (left and right interleaved), all little-endian; the two
 // size fields hold their values modulo 2^32.
@@ -15,4 +15,4 @@ std::vector<std::uint8_t> wav(std::span<const std::int16_t> samples);
 // The largest magnitude of any sample (-32768 gives 32768); 0 without samples.
 std::uint32_t peak(std::span<const std::int16_t> samples);
 
-}  // namespace qel_headless
+}  // namespace qel_formats

@@ -1,4 +1,4 @@
-#include "qel_headless/png.h"
+#include "qel_formats/png.h"
 
 #include <png.h>
 
@@ -9,7 +9,7 @@
 #include <cstring>
 #include <memory>
 
-namespace qel_headless {
+namespace qel_formats {
 namespace {
 
 constexpr std::size_t kWriteBuffer = 8192;
@@ -93,4 +93,4 @@ std::expected<void, std::string> write_png(const std::filesystem::path& path, st
   return {};
 }
 
-}  // namespace qel_headless
+}  // namespace qel_formats

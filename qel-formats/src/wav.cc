@@ -1,8 +1,8 @@
-#include "qel_headless/wav.h"
+#include "qel_formats/wav.h"
 
 #include <algorithm>
 
-namespace qel_headless {
+namespace qel_formats {
 namespace {
 
 constexpr std::uint32_t kRate = 44'100;
@@ -56,4 +56,4 @@ std::uint32_t peak(std::span<const std::int16_t> samples) {
   return largest;
 }
 
-}  // namespace qel_headless
+}  // namespace qel_formats

@@ -1,9 +1,9 @@
 // The audio capture file and its report values.
-#include "qel_headless/wav.h"
+#include "qel_formats/wav.h"
 
-#include "headless_fixture.h"
+#include "fixture.h"
 
-namespace qel_headless::testing {
+namespace qel_formats::testing {
 namespace {
 
 std::uint32_t le32(const std::vector<std::uint8_t>& b, std::size_t at) {
@@ -58,7 +58,7 @@ TEST(Wav, FfprobeReadsSixteenBitStereoAtItsLength) {
   TempDir dir;
   std::vector<std::int16_t> samples(2 * 4410 + 1);  // an odd count is written whole
   for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<std::int16_t>(i * 37);
-  kit::write_file(dir / "a.wav", wav(samples));
+  write_file(dir / "a.wav", wav(samples));
   const Ran probed = shell(
       "ffprobe -v error -show_entries stream=codec_name,sample_rate,channels "
       "-of default=nw=1 " +
@@ -69,4 +69,4 @@ TEST(Wav, FfprobeReadsSixteenBitStereoAtItsLength) {
 }
 
 }  // namespace
-}  // namespace qel_headless::testing
+}  // namespace qel_formats::testing

@@ -1,9 +1,9 @@
 // PNG writing: only the header, image data and end chunks, 8-bit RGBA, the pixels as given.
-#include "qel_headless/png.h"
+#include "qel_formats/png.h"
 
-#include "headless_fixture.h"
+#include "fixture.h"
 
-namespace qel_headless::testing {
+namespace qel_formats::testing {
 namespace {
 
 std::vector<std::uint8_t> gradient(std::uint32_t width, std::uint32_t height) {
@@ -70,10 +70,10 @@ TEST(WritePng, RefusalsCarryTheirCause) {
   EXPECT_EQ(short_pixels.error(), "picture of 4x5 needs 80 bytes, not 64");
   EXPECT_FALSE(fs::exists(dir / "p.png"));
   // An existing file is replaced.
-  kit::write_text(dir / "p.png", std::string(100'000, 'x'));
+  write_file(dir / "p.png", std::vector<std::uint8_t>(100'000, 'x'));
   ASSERT_TRUE(write_png(dir / "p.png", 4, 4, pixels).has_value());
   EXPECT_LT(fs::file_size(dir / "p.png"), 1000u);
 }
 
 }  // namespace
-}  // namespace qel_headless::testing
+}  // namespace qel_formats::testing
