@@ -1,6 +1,8 @@
 // Pointer dispatch: desktop taps and clicks on a synthetic field and on menu targets, and the
 // headset's gestures by context.
 
+#include "qel_assist/dispatch.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "qel_assist/dispatch.h"
 #include "qel_testkit/field/synthetic_field.h"
 #include "qel_testkit/game_memory/module_memory.h"
 #include "qel_testkit/game_memory/records.h"
@@ -179,7 +180,9 @@ TEST(DispatchGestures, HeadsetTaps) {
   const Targets plain = options(false);
   const Gesture tap = Gesture::tap(Hand::Right);
   const auto one = [&](const Context& c, std::optional<Pointed> p, const Field* fld,
-                       const Targets* t) { return texts(dispatch({&tap, 1}, c, p, fld, t)); };
+                       const Targets* t) {
+    return texts(dispatch({&tap, 1}, c, p, fld, t));
+  };
   using V = std::vector<std::string>;
   EXPECT_EQ(one(kWalk, at(48, 40), &f, nullptr), V{kStop});  // a headset tap never walks
   EXPECT_EQ(one(kWalk, std::nullopt, &f, nullptr), V{kStop});
@@ -218,18 +221,38 @@ TEST(DispatchGestures, SwipesByContext) {
       {"list up", ctx::Menu{}, Swipe::Up, &list, {}, {"press Down"}},
       {"no targets down", ctx::Menu{}, Swipe::Down, nullptr, {}, {"press Up"}},
       {"menu right", ctx::Menu{}, Swipe::Right, &list, {}, {"press Cancel"}},
-      {"switch beside the list", ctx::Menu{.member_switch = true}, Swipe::Up, &ring, at(300, 20),
+      {"switch beside the list",
+       ctx::Menu{.member_switch = true},
+       Swipe::Up,
+       &ring,
+       at(300, 20),
        {"press CameraRight"}},
-      {"switch on the list", ctx::Menu{.member_switch = true}, Swipe::Down, &ring, at(60, 104),
+      {"switch on the list",
+       ctx::Menu{.member_switch = true},
+       Swipe::Down,
+       &ring,
+       at(60, 104),
        {"press Left"}},
       {"no switch beside the list", ctx::Menu{}, Swipe::Down, &ring, at(300, 20), {"press Left"}},
-      {"attack", ctx::Battle{.attack = true, .targeting = true}, Swipe::Down, nullptr, {},
+      {"attack",
+       ctx::Battle{.attack = true, .targeting = true},
+       Swipe::Down,
+       nullptr,
+       {},
        {"press AttackFierce"}},
-      {"targeting", ctx::Battle{.list = true, .targeting = true}, Swipe::Right, nullptr, {},
+      {"targeting",
+       ctx::Battle{.list = true, .targeting = true},
+       Swipe::Right,
+       nullptr,
+       {},
        {"press Cancel"}},
       {"battle list", ctx::Battle{.list = true}, Swipe::Up, nullptr, {}, {"press Down"}},
       {"page 8 down", ctx::Battle{.page = 8}, Swipe::Down, nullptr, {}, {"press Confirm"}},
-      {"page 8 left", ctx::Battle{.page = 8}, Swipe::Left, nullptr, {},
+      {"page 8 left",
+       ctx::Battle{.page = 8},
+       Swipe::Left,
+       nullptr,
+       {},
        {"press Left", "press Confirm"}},
       {"page 24 up", ctx::Battle{.page = 24}, Swipe::Up, nullptr, {}, {"press Confirm"}},
       {"page 5 holds no compass", ctx::Battle{.page = 5}, Swipe::Up, nullptr, {}, {}},
@@ -246,7 +269,9 @@ TEST(DispatchGestures, SwipesByContext) {
 
 TEST(DispatchGestures, BattleCompassTaps) {
   const Gesture tap = Gesture::tap(Hand::Left);
-  const auto on = [&](ctx::Battle b) { return texts(dispatch({&tap, 1}, b, {}, nullptr, nullptr)); };
+  const auto on = [&](ctx::Battle b) {
+    return texts(dispatch({&tap, 1}, b, {}, nullptr, nullptr));
+  };
   using V = std::vector<std::string>;
   EXPECT_EQ(on({.page = 8}), V{"press Down"});
   EXPECT_EQ(on({.page = 21}), V{"press Right"});

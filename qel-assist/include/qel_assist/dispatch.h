@@ -90,7 +90,7 @@ std::optional<qel_core::json::Value> click_at(float x, float y, const Field* fie
 std::optional<Out> pinch(const Context& context, const std::optional<Pointed>& pointer,
                          const Field* field);
 // Where the current targets take pointing: min x, min y, max x, max y.
-std::optional<std::array<float, 4>> receiving_region(const Context& context,
-                                                     const Targets* targets, float x, float y);
+std::optional<std::array<float, 4>> receiving_region(const Context& context, const Targets* targets,
+                                                     float x, float y);
 
 }  // namespace qel_assist::dispatch

@@ -40,8 +40,26 @@ struct Situation;
 // comparisons and order follow the kind alone there).
 struct Control {
   enum class Kind : std::uint8_t {
-    Up, Down, Left, Right, Jump, Back, Confirm, Menu, TurnLeft, TurnRight, Start, Select,
-    Settings, Board, Auto, Look, Key, Run, L2, R2,
+    Up,
+    Down,
+    Left,
+    Right,
+    Jump,
+    Back,
+    Confirm,
+    Menu,
+    TurnLeft,
+    TurnRight,
+    Start,
+    Select,
+    Settings,
+    Board,
+    Auto,
+    Look,
+    Key,
+    Run,
+    L2,
+    R2,
   };
   Kind kind = Kind::Confirm;
   std::uint8_t key = 0;

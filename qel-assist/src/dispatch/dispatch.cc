@@ -19,7 +19,8 @@ constexpr float kActorRadius = 18;   // how near on screen an actor counts as ta
 Out press(GameAction action) { return out::Press{{action}}; }
 
 field::Ray field_ray(const Ray& r) {
-  return {{r.origin[0], r.origin[1], r.origin[2]}, {r.direction[0], r.direction[1], r.direction[2]}};
+  return {{r.origin[0], r.origin[1], r.origin[2]},
+          {r.direction[0], r.direction[1], r.direction[2]}};
 }
 
 json::Value xz(const field::V3& p) { return json::Value::array({json::f32(p.x), json::f32(p.z)}); }
@@ -29,10 +30,8 @@ Out interact_command(std::uint32_t actor) {
   return out::Command{{{"cmd", "interact"}, {"actor", actor}}};
 }
 Out walk_command(const field::Hit& hit, const std::optional<field::V3>& beyond) {
-  json::Value command{{"cmd", "navigate"},
-                      {"to", xz(hit.point)},
-                      {"triangle", hit.triangle},
-                      {"layer", hit.layer}};
+  json::Value command{
+      {"cmd", "navigate"}, {"to", xz(hit.point)}, {"triangle", hit.triangle}, {"layer", hit.layer}};
   if (beyond) command["beyond"] = xz(*beyond);
   return out::Command{std::move(command)};
 }
@@ -52,8 +51,10 @@ std::optional<std::size_t> target_at(const Pointed& pointer, const Targets& targ
   }
   const auto [x, y] = std::visit(
       [](const auto& p) -> std::pair<float, float> {
-        if constexpr (std::is_same_v<std::decay_t<decltype(p)>, Ray>) return {0.0f, 0.0f};
-        else return {p.x, p.y};
+        if constexpr (std::is_same_v<std::decay_t<decltype(p)>, Ray>)
+          return {0.0f, 0.0f};
+        else
+          return {p.x, p.y};
       },
       pointer);
   return targets.at(x, y);
@@ -87,21 +88,30 @@ bool beside_targets(const std::optional<Pointed>& pointer, const Targets& target
 
 GameAction swiped(Swipe d) {
   switch (d) {
-    case Swipe::Up: return GameAction::Up;
-    case Swipe::Down: return GameAction::Down;
-    case Swipe::Left: return GameAction::Left;
-    case Swipe::Right: return GameAction::Right;
+    case Swipe::Up:
+      return GameAction::Up;
+    case Swipe::Down:
+      return GameAction::Down;
+    case Swipe::Left:
+      return GameAction::Left;
+    case Swipe::Right:
+      return GameAction::Right;
   }
   return GameAction::Up;
 }
 
 GameAction opposite(GameAction a) {
   switch (a) {
-    case GameAction::Up: return GameAction::Down;
-    case GameAction::Down: return GameAction::Up;
-    case GameAction::Left: return GameAction::Right;
-    case GameAction::Right: return GameAction::Left;
-    default: return a;
+    case GameAction::Up:
+      return GameAction::Down;
+    case GameAction::Down:
+      return GameAction::Up;
+    case GameAction::Left:
+      return GameAction::Right;
+    case GameAction::Right:
+      return GameAction::Left;
+    default:
+      return a;
   }
 }
 
@@ -132,8 +142,7 @@ void menu_scroll(const ctx::Menu& menu, Swipe d, const std::optional<Pointed>& p
 void battle_swipe(const ctx::Battle& b, Swipe d, std::vector<Out>& results) {
   using A = GameAction;
   if (b.attack) {
-    static constexpr A kAttacks[] = {A::AttackWeak, A::AttackFierce, A::AttackStrong,
-                                     A::AttackEnd};
+    static constexpr A kAttacks[] = {A::AttackWeak, A::AttackFierce, A::AttackStrong, A::AttackEnd};
     results.push_back(press(kAttacks[static_cast<int>(d)]));
     return;
   }
@@ -269,13 +278,27 @@ std::vector<Out> dispatch(std::span<const Gesture> gestures, const Context& cont
   std::vector<Out> results;
   for (const Gesture& g : gestures) {
     switch (g.kind) {
-      case Gesture::Kind::Pause: results.emplace_back(out::Pause{}); break;
-      case Gesture::Kind::Inspect: results.emplace_back(out::Inspect{}); break;
-      case Gesture::Kind::Settings: results.emplace_back(out::Settings{}); break;
-      case Gesture::Kind::ScaleBegin: results.emplace_back(out::ScaleBegin{}); break;
-      case Gesture::Kind::Scale: results.emplace_back(out::Scale{g.factor}); break;
-      case Gesture::Kind::ScaleEnd: results.emplace_back(out::ScaleEnd{}); break;
-      case Gesture::Kind::TrackingLost: results.emplace_back(out::TrackingLost{}); break;
+      case Gesture::Kind::Pause:
+        results.emplace_back(out::Pause{});
+        break;
+      case Gesture::Kind::Inspect:
+        results.emplace_back(out::Inspect{});
+        break;
+      case Gesture::Kind::Settings:
+        results.emplace_back(out::Settings{});
+        break;
+      case Gesture::Kind::ScaleBegin:
+        results.emplace_back(out::ScaleBegin{});
+        break;
+      case Gesture::Kind::Scale:
+        results.emplace_back(out::Scale{g.factor});
+        break;
+      case Gesture::Kind::ScaleEnd:
+        results.emplace_back(out::ScaleEnd{});
+        break;
+      case Gesture::Kind::TrackingLost:
+        results.emplace_back(out::TrackingLost{});
+        break;
       case Gesture::Kind::Pinch:
         if (auto walk = pinch(context, pointer, f)) results.push_back(std::move(*walk));
         break;
@@ -284,14 +307,16 @@ std::vector<Out> dispatch(std::span<const Gesture> gestures, const Context& cont
           results.push_back(std::move(*tap));
         }
         break;
-      case Gesture::Kind::Swipe: swipe(g.direction, context, pointer, targets, results); break;
+      case Gesture::Kind::Swipe:
+        swipe(g.direction, context, pointer, targets, results);
+        break;
     }
   }
   return results;
 }
 
-std::optional<std::array<float, 4>> receiving_region(const Context& context,
-                                                     const Targets* targets, float x, float y) {
+std::optional<std::array<float, 4>> receiving_region(const Context& context, const Targets* targets,
+                                                     float x, float y) {
   if (targets == nullptr) return std::nullopt;
   const auto box = bounds(*targets);
   if (!box) return std::nullopt;

@@ -11,7 +11,7 @@ namespace {
 using K = Control::Kind;
 namespace ctx = qel_core::context;
 
-constexpr float kTravel = 14;        // pixels a tap may wander
+constexpr float kTravel = 14;         // pixels a tap may wander
 constexpr double kTapSeconds = 0.35;  // longest tap
 constexpr float kRoundGrace = 1.08f;  // a round button takes touches 8 % beyond its edge
 constexpr int kTurn = 4096;
@@ -33,7 +33,7 @@ struct Ways {
   bool up, down, left, right;
 };
 constexpr Ways kWays[8] = {
-    {false, false, false, true}, {false, true, false, true}, {false, true, false, false},
+    {false, false, false, true}, {false, true, false, true},  {false, true, false, false},
     {false, true, true, false},  {false, false, true, false}, {true, false, true, false},
     {true, false, false, false}, {true, false, false, true},
 };
@@ -112,12 +112,18 @@ Request Deck::down(std::uint64_t id, float x, float y, double now) {
     return {};
   }
   switch (hit->kind) {
-    case K::Settings: return {Request::Kind::Settings};
-    case K::Auto: return {Request::Kind::Auto};
-    case K::Look: return {Request::Kind::Look};
-    case K::Run: return {Request::Kind::Run};
-    case K::Key: return {Request::Kind::Key, hit->key};
-    default: return {};
+    case K::Settings:
+      return {Request::Kind::Settings};
+    case K::Auto:
+      return {Request::Kind::Auto};
+    case K::Look:
+      return {Request::Kind::Look};
+    case K::Run:
+      return {Request::Kind::Run};
+    case K::Key:
+      return {Request::Kind::Key, hit->key};
+    default:
+      return {};
   }
 }
 
@@ -158,8 +164,8 @@ std::optional<std::array<float, 2>> Deck::up(std::uint64_t id, float x, float y,
   if (found == fingers.end()) return std::nullopt;
   const Finger f = found->second;
   fingers.erase(found);
-  const bool tap = !cancelled && now - f.down_at <= kTapSeconds && f.on_picture &&
-                   !f.travelled && picture && picture->contains(x, y);
+  const bool tap = !cancelled && now - f.down_at <= kTapSeconds && f.on_picture && !f.travelled &&
+                   picture && picture->contains(x, y);
   if (!tap) return std::nullopt;
   return std::array<float, 2>{x, y};
 }

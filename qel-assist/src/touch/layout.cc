@@ -171,14 +171,20 @@ Keys keys(const Situation& s) {
   const bool rest = std::visit(
       [&](const auto& c) -> bool {
         using T = std::decay_t<decltype(c)>;
-        if constexpr (std::is_same_v<T, ctx::Walk>) return add_walk(s, script, add);
+        if constexpr (std::is_same_v<T, ctx::Walk>)
+          return add_walk(s, script, add);
         else if constexpr (std::is_same_v<T, ctx::Event> || std::is_same_v<T, ctx::Dialogue>)
           return add_scripted(s, script, add);
-        else if constexpr (std::is_same_v<T, ctx::Menu>) return add_menu(c, add);
-        else if constexpr (std::is_same_v<T, ctx::Battle>) return add_battle(c, add);
-        else if constexpr (std::is_same_v<T, ctx::WorldMap>) return add_world_map(c, add);
-        else if constexpr (std::is_same_v<T, ctx::Arena>) return add_arena(c, add);
-        else return false;
+        else if constexpr (std::is_same_v<T, ctx::Menu>)
+          return add_menu(c, add);
+        else if constexpr (std::is_same_v<T, ctx::Battle>)
+          return add_battle(c, add);
+        else if constexpr (std::is_same_v<T, ctx::WorldMap>)
+          return add_world_map(c, add);
+        else if constexpr (std::is_same_v<T, ctx::Arena>)
+          return add_arena(c, add);
+        else
+          return false;
       },
       s.context);
   if (!std::holds_alternative<ctx::Menu>(s.context)) add(of(K::Start), top_row(1));
@@ -214,14 +220,18 @@ Layout layout(float width, float height, const Rect& picture, float scale, const
     const float n = slot.n;
     Rect r;
     switch (slot.kind) {
-      case Slot::Kind::Primary: r = centred(X, Y, 1.45f * S, 1.45f * S); break;
+      case Slot::Kind::Primary:
+        r = centred(X, Y, 1.45f * S, 1.45f * S);
+        break;
       case Slot::Kind::ArcLeft:
         r = centred(X - 1.3846019f * S, Y + 0.1700076f * S, S, S);
         break;
       case Slot::Kind::ArcUpperLeft:
         r = centred(X - 1.0202385f * S, Y - 0.9513877f * S, 1.1f * S, 1.1f * S);
         break;
-      case Slot::Kind::ArcUp: r = centred(X + 0.0730087f * S, Y - 1.3930882f * S, S, S); break;
+      case Slot::Kind::ArcUp:
+        r = centred(X + 0.0730087f * S, Y - 1.3930882f * S, S, S);
+        break;
       case Slot::Kind::Grid:
         r = centred(X + k095 * S - 1.38f * S * static_cast<float>(slot.n % 2),
                     Y - 2.423088f * S - 0.76f * S * static_cast<float>(slot.n / 2), 1.26f * S,
@@ -247,22 +257,42 @@ std::span<const GameAction> Control::actions() const {
                      kTurnR[] = {A::CameraRight}, kStart[] = {A::Start}, kSelect[] = {A::Select},
                      kBoard[] = {A::L2, A::R2}, kL2[] = {A::L2}, kR2[] = {A::R2};
   switch (kind) {
-    case K::Up: return kUp;
-    case K::Down: return kDown;
-    case K::Left: return kLeft;
-    case K::Right: return kRight;
-    case K::Jump: return kJump;
-    case K::Back: return kBack;
-    case K::Confirm: return kConfirm;
-    case K::Menu: return kMenu;
-    case K::TurnLeft: return kTurnL;
-    case K::TurnRight: return kTurnR;
-    case K::Start: return kStart;
-    case K::Select: return kSelect;
-    case K::Board: return kBoard;
-    case K::L2: return kL2;
-    case K::R2: return kR2;
-    case K::Settings: case K::Auto: case K::Look: case K::Key: case K::Run: return {};
+    case K::Up:
+      return kUp;
+    case K::Down:
+      return kDown;
+    case K::Left:
+      return kLeft;
+    case K::Right:
+      return kRight;
+    case K::Jump:
+      return kJump;
+    case K::Back:
+      return kBack;
+    case K::Confirm:
+      return kConfirm;
+    case K::Menu:
+      return kMenu;
+    case K::TurnLeft:
+      return kTurnL;
+    case K::TurnRight:
+      return kTurnR;
+    case K::Start:
+      return kStart;
+    case K::Select:
+      return kSelect;
+    case K::Board:
+      return kBoard;
+    case K::L2:
+      return kL2;
+    case K::R2:
+      return kR2;
+    case K::Settings:
+    case K::Auto:
+    case K::Look:
+    case K::Key:
+    case K::Run:
+      return {};
   }
   return {};
 }
@@ -287,10 +317,14 @@ std::string_view Control::label(const Situation& s) const {
   const bool menu = std::holds_alternative<ctx::Menu>(c);
   const auto* world = std::get_if<ctx::WorldMap>(&c);
   switch (kind) {
-    case K::Up: return "^";
-    case K::Down: return "v";
-    case K::Left: return "<";
-    case K::Right: return ">";
+    case K::Up:
+      return "^";
+    case K::Down:
+      return "v";
+    case K::Left:
+      return "<";
+    case K::Right:
+      return ">";
     case K::Jump:
       if (attack) return "triangle:WEAK";
       if (world) return "THROTTLE";
@@ -327,23 +361,31 @@ std::string_view Control::label(const Situation& s) const {
       if (menu) return ">";
       if (scripted_with(GameAction::CameraRight)) return "R1";
       return "turn right";
-    case K::Start: return menu ? "DONE" : "pause";
+    case K::Start:
+      return menu ? "DONE" : "pause";
     case K::Select:
       if (walk) return s.map ? "MAP" : "SELECT";
       if (world) return "VIEW";
       if (scripted_with(GameAction::Select)) return "SELECT";
       return "HIDE";
-    case K::Settings: return "gear";
-    case K::Board: return "BOARD";
-    case K::Auto: return "AUTO";
-    case K::Look: return "LOOK";
+    case K::Settings:
+      return "gear";
+    case K::Board:
+      return "BOARD";
+    case K::Auto:
+      return "AUTO";
+    case K::Look:
+      return "LOOK";
     case K::Key: {
       static constexpr std::string_view kKeys[] = {"+", "-", "ALL", "NONE"};
       return key < 4 ? kKeys[key] : "";
     }
-    case K::Run: return "RUN";
-    case K::L2: return "L2";
-    case K::R2: return "R2";
+    case K::Run:
+      return "RUN";
+    case K::L2:
+      return "L2";
+    case K::R2:
+      return "R2";
   }
   return "";
 }
