@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "qel_assist/touch.h"
 #include "qel_gfx/gfx.h"
 #include "qel_host/achievements.h"
 #include "qel_host/events.h"

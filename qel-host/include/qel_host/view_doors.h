@@ -18,7 +18,6 @@
 #include <variant>
 #include <vector>
 
-#include "qel_assist/touch.h"
 #include "qel_core/json/json.h"
 #include "qel_core/runtime/runtime.h"
 #include "qel_gfx/gfx.h"
@@ -34,6 +33,10 @@
 #include "qel_settings/controls.h"
 #include "qel_settings/look.h"
 #include "qel_settings/settings.h"
+
+namespace qel_assist::touch {
+struct Deck;
+}
 
 namespace qel_host::view {
 
