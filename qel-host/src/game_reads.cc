@@ -122,6 +122,8 @@ std::optional<qel_core::field::V3> Game::destination() {
 
 bool Game::japanese() { return session_->runtime().japanese(); }
 
+bool Game::assisting() const { return session_->assist().has_value(); }
+
 std::string Game::assist_state() const {
   if (const auto& running = session_->assist()) {
     return std::string(qel_core::assist::display(running->phase));

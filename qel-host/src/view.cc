@@ -55,7 +55,7 @@ View::View(const qel_render::gpu::Gpu& gpu, qel_gfx::TextureFormat target, std::
       panel_visible_(std::make_shared<bool>(false)),
       quit_(std::make_shared<bool>(false)),
       app_requests_(std::make_shared<std::deque<AppRequest>>()),
-      deck_(std::move(doors.deck)),
+      deck_drawing_(std::move(doors.deck_drawing)),
       width_(width),
       height_(height),
       clock_(std::move(doors.clock)),
@@ -87,7 +87,7 @@ std::expected<std::unique_ptr<View>, std::string> View::create(
 double View::seconds() const { return std::chrono::duration<double>(clock_() - created_).count(); }
 
 void View::clear_touch() {
-  deck_->clear();
+  deck_.release();
   game_keys_pressed_.reset();
 }
 
@@ -292,28 +292,6 @@ void GpuScene::render(qel_gfx::CommandEncoder& encoder, const qel_gfx::Texture& 
   renderer_.render_views(encoder, std::span(&view, 1), seconds);
 }
 
-DeckDown StandInDeck::down(std::int64_t finger, float x, float y, double now) {
-  const bool inside = area && area->contains(x, y);
-  std::erase_if(fingers, [finger](const Down& d) { return d.id == finger; });
-  fingers.push_back({finger, x, y, {now, inside, false}});
-  return {};
-}
-
-void StandInDeck::moved(std::int64_t finger, float x, float y) {
-  for (Down& d : fingers)
-    if (d.id == finger && std::hypot(x - d.x, y - d.y) > 14) d.finger.moved_far = true;
-}
-
-std::optional<Finger> StandInDeck::lift(std::int64_t finger) {
-  for (auto at = fingers.begin(); at != fingers.end(); ++at)
-    if (at->id == finger) {
-      const Finger record = at->finger;
-      fingers.erase(at);
-      return record;
-    }
-  return std::nullopt;
-}
-
 Doors Doors::stand_ins() {
   Doors doors;
   doors.panel = [](std::uint32_t w, std::uint32_t h, float s)
@@ -326,7 +304,7 @@ Doors Doors::stand_ins() {
   doors.game_view = std::make_unique<StandInGameView>();
   doors.subtitles = std::make_unique<StandInSubtitles>();
   doors.scene = std::make_unique<StandInScene>();
-  doors.deck = std::make_unique<StandInDeck>();
+  doors.deck_drawing = std::make_unique<StandInDeckDrawing>();
   return doors;
 }
 

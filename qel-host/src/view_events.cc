@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include "qel_assist/dispatch.h"
 #include "qel_core/text/locale/encode.h"
 #include "qel_host/pad.h"
 #include "qel_host/view.h"
@@ -296,7 +297,8 @@ void View::mouse_button(std::uint8_t button, bool down, float x, float y) {
     set_pointer(std::nullopt);
   if (player_input_.click(targets_)) return;
   if (point) {
-    if (auto command = deck_->click_at(point->first, point->second)) {
+    const qel_core::field::Field* field = field_ ? &*field_ : nullptr;
+    if (auto command = qel_assist::dispatch::click_at(point->first, point->second, field)) {
       assist_commands_.push_back(std::move(*command));
       return;
     }
@@ -344,48 +346,48 @@ void View::gamepad_removed(std::int64_t id) {
 void View::finger(FingerKind kind, std::int64_t id, float x, float y) {
   const float px = x * static_cast<float>(width_), py = y * static_cast<float>(height_);
   const double t = seconds();
+  // The platform's finger identifiers are 64 bits; only their identity counts.
+  const auto finger_id = static_cast<std::uint64_t>(id);
   touch_seen_ = true;
   switch (kind) {
     case FingerKind::Up:
     case FingerKind::Cancelled: {
-      const auto lifted = deck_->lift(id);
-      const auto area = deck_->tap_area();
-      if (lifted && kind == FingerKind::Up && t - lifted->down_at <= 0.35 &&
-          lifted->down_in_tap_area && !lifted->moved_far && area && area->contains(px, py))
-        taps_.emplace_back(px, py);
+      const auto tap = deck_.up(finger_id, px, py, t, kind == FingerKind::Cancelled);
+      if (tap) taps_.emplace_back((*tap)[0], (*tap)[1]);
       break;
     }
     case FingerKind::Motion:
-      deck_->moved(id, px, py);
+      deck_.moved(finger_id, px, py);
       break;
     case FingerKind::Down: {
-      const DeckDown down = deck_->down(id, px, py, t);
-      switch (down.action) {
-        case DeckAction::OpenPanel:
+      using Request = qel_assist::touch::Request;
+      const Request down = deck_.down(finger_id, px, py, t);
+      switch (down.kind) {
+        case Request::Kind::Settings:
           clear_touch();
           *panel_visible_ = true;
           break;
-        case DeckAction::AutoAdvance:
+        case Request::Kind::Auto:
           app_requests_->push_back(
               {AppRequest::Action{qel_settings::controls::AppAction::ToggleAutoAdvance}});
           break;
-        case DeckAction::FirstPerson:
+        case Request::Kind::Look:
           first_person_request_ = true;
           break;
-        case DeckAction::Run:
+        case Request::Kind::Run:
           (void)settings_->apply(
               {qel_settings::SettingChange::RunByDefault{!live().run_by_default}});
           break;
-        case DeckAction::QuantityKey:
-          quantity_keys_.push_back(down.quantity_key);
+        case Request::Kind::Key:
+          quantity_keys_.push_back(down.key);
           break;
-        case DeckAction::None:
+        case Request::Kind::None:
           break;
       }
       break;
     }
   }
-  player_input_.assisted = deck_->held();
+  player_input_.assisted = deck_actions(deck_);
 }
 
 }  // namespace qel_host::view

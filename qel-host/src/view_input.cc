@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "qel_assist/dispatch.h"
 #include "qel_host/pad.h"
 #include "qel_host/view.h"
 
@@ -22,6 +23,12 @@ constexpr const char* kQuantityOps[] = {"plus", "minus", "all", "none"};
 
 }  // namespace
 
+qel_settings::bindings::ActionSet deck_actions(const qel_assist::touch::Deck& deck) {
+  qel_settings::bindings::ActionSet set;
+  for (const GameAction action : deck.actions()) set.insert(action);
+  return set;
+}
+
 bool View::key_held(std::string_view name, const ScancodeLatch& taken) const {
   if (app_input_.captures_key(name, live().app_bindings)) return false;
   const Scancode code = scancode(name);
@@ -29,31 +36,38 @@ bool View::key_held(std::string_view name, const ScancodeLatch& taken) const {
 }
 
 void View::assist(game::Game& game) {
+  namespace dispatch = qel_assist::dispatch;
+  const qel_core::context::Context context = game.context();
+  field_ = std::holds_alternative<qel_core::context::Walk>(context) ? game.field() : std::nullopt;
   if (picture_) {
-    const auto [select_taken, script_buttons] = game.deck_scene();
-    const float rect[4] = {picture_->x, picture_->y, picture_->width, picture_->height};
+    const auto [map, script_buttons] = game.deck_scene();
     const float scale =
         panel_->properties().scale_factor > 0 ? panel_->properties().scale_factor : 1;
-    deck_->arrange(width_, height_, rect, scale,
-                   {static_cast<std::uint8_t>(game.context().index()), game_view_->first_person(),
-                    select_taken, script_buttons});
+    deck_.arrange(static_cast<float>(width_), static_cast<float>(height_),
+                  {picture_->x, picture_->y, picture_->width, picture_->height}, scale,
+                  {context, script_buttons, game.assisting(), map});
   }
   std::vector<std::pair<float, float>> taps;
   taps.swap(taps_);
+  std::optional<qel_core::menu::Targets> targets;
+  if (!taps.empty()) targets = game.targets();
   for (const auto& [x, y] : taps) {
     const auto point = game_point(x, y);
     if (!point) continue;
     if (player_input_.unpause()) continue;
-    TouchDeck::Tap tap = deck_->tap_at(point->first, point->second);
-    if (tap.actions) {
-      player_input_.pulses.emplace_back(*tap.actions);
-    } else if (tap.entry) {
-      player_input_.target = tap.entry;
+    const auto out = dispatch::tap_at(dispatch::Picture{point->first, point->second}, context,
+                                      field_ ? &*field_ : nullptr, targets ? &*targets : nullptr);
+    if (!out) continue;
+    if (const auto* press = std::get_if<dispatch::out::Press>(&*out)) {
+      qel_settings::bindings::ActionSet actions;
+      for (const GameAction action : press->actions) actions.insert(action);
+      player_input_.pulses.emplace_back(actions);
+    } else if (const auto* target = std::get_if<dispatch::out::Target>(&*out)) {
+      player_input_.target = static_cast<std::size_t>(target->index);
       player_input_.mode = qel_settings::player::PlayerInput::kFresh;
-      const auto targets = game.targets();
-      player_input_.confirm_window = targets && targets->confirm ? 90 : 0;
-    } else if (tap.command) {
-      (void)game.command(*tap.command);
+      player_input_.confirm_window = target->confirm ? 90 : 0;
+    } else if (const auto* command = std::get_if<dispatch::out::Command>(&*out)) {
+      (void)game.command(command->value);
     }
   }
   std::vector<qel_core::json::Value> commands;
@@ -68,7 +82,7 @@ void View::assist(game::Game& game) {
     command["op"] = kQuantityOps[key];
     (void)game.command(command);
   }
-  player_input_.assisted = deck_->held();
+  player_input_.assisted = deck_actions(deck_);
 }
 
 std::int32_t View::stick_zoom(double now) {
@@ -103,7 +117,7 @@ std::uint16_t View::pad_buttons(const PadContext& pad, const MenuTargets* target
     game_keys_pressed_.reset();
     first_person_request_ = false;
     look_delta_ = {};
-    (void)deck_->take_look_drag();
+    (void)deck_.take_drag();
     last_pad_time_.reset();
     dialogue_hiding_ = {};
     look_toggle_ = {};
@@ -117,7 +131,8 @@ std::uint16_t View::pad_buttons(const PadContext& pad, const MenuTargets* target
   game_keys_pressed_.reset();
 
   const qel_settings::Settings& settings = live();
-  bool select_held = deck_->holds_select();
+  bool select_held =
+      deck_.held().contains(qel_assist::touch::Control::of(qel_assist::touch::Control::Kind::Select));
   const auto select = settings.game_bindings.play.find(GameAction::Select);
   for (const std::string& name : settings.game_bindings.keys()) {
     const bool held = key_held(name, taken);
@@ -158,7 +173,7 @@ std::uint16_t View::pad_buttons(const PadContext& pad, const MenuTargets* target
                      : 0.0f;
   last_pad_time_ = now;
   const auto [dx, dy] = std::exchange(look_delta_, {});
-  const auto [drag_x, drag_y] = deck_->take_look_drag();
+  const auto [drag_x, drag_y] = deck_.take_drag();
   const float scale = panel_->properties().scale_factor > 0 ? panel_->properties().scale_factor : 1;
   if (game_view_->first_person() && (pad.controls & look::kMenuScreen) == 0) {
     const auto arrows = held_arrows(taken, app_input_, settings.app_bindings);

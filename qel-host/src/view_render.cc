@@ -154,7 +154,8 @@ std::expected<void, std::string> View::render(const qel_render::gpu::Gpu& gpu,
       (player_input_.run_by_default ? 1u << 16 : 0u);
   const std::vector<DeckWidget> widgets =
       touch_controls
-          ? deck_->widgets(deck_flags, static_cast<float>(settings.assisted.touch_opacity) / 100)
+          ? deck_drawing_->widgets(deck_, deck_flags,
+                                   static_cast<float>(settings.assisted.touch_opacity) / 100)
           : std::vector<DeckWidget>{};
   for (const DeckWidget& widget : widgets) {
     if (widget.top < overlay_top + 110 * s && widget.top + widget.height > overlay_top)

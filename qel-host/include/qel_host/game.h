@@ -202,6 +202,8 @@ class Game {
   std::pair<std::string, bool> time_status() const;
   std::string storage_status();
   std::string assist_state() const;
+  // An assist task runs.
+  bool assisting() const;
   PadContext pad_context();
   bool mouse_camera_active(const qel_settings::Settings& settings);
   // Bit 24 of the field controls, and the pad buttons field scripts wait for.

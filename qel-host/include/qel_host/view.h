@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "qel_assist/touch.h"
 #include "qel_gfx/gfx.h"
 #include "qel_host/achievements.h"
 #include "qel_host/events.h"
@@ -63,6 +64,9 @@ std::pair<std::uint32_t, std::uint32_t> panel_size(std::uint32_t width, std::uin
 
 // The pad context of the game driver as the player input reads it.
 PadContext player_pad_context(const game::PadContext& pad);
+
+// The game actions the touch deck holds.
+qel_settings::bindings::ActionSet deck_actions(const qel_assist::touch::Deck& deck);
 
 // The menu targets the game driver reads, as the player input points at them. The view keeps
 // the pointer it is given until the next `pad_buttons`, so the caller keeps these that long.
@@ -155,7 +159,7 @@ class View {
   SettingsUi& panel() { return *panel_; }
   FrameRateUi& overlay() { return *overlay_; }
   GameView& game_view() { return *game_view_; }
-  TouchDeck& deck() { return *deck_; }
+  qel_assist::touch::Deck& deck() { return deck_; }
   qel_settings::player::PlayerInput& player_input() { return player_input_; }
   const qel_settings::controls::AppInput& app_input() const { return app_input_; }
   const std::vector<sdl::Gamepad>& gamepads() const { return gamepads_; }
@@ -253,8 +257,11 @@ class View {
   qel_core::context::Context context_;
   const MenuTargets* targets_ = nullptr;
   // Touch and assistance.
-  std::unique_ptr<TouchDeck> deck_;
+  qel_assist::touch::Deck deck_;
+  std::unique_ptr<DeckDrawing> deck_drawing_;
   std::vector<std::pair<float, float>> taps_;
+  // The field of the last frame the game advanced in a field, for mouse clicks on its ground.
+  std::optional<qel_core::field::Field> field_;
   std::vector<qel_core::json::Value> assist_commands_;
   std::vector<std::uint8_t> quantity_keys_;
   // Window and flags.

@@ -2,7 +2,7 @@
 
 // The view's doors onto subsystems not yet built: the settings panel and the frame-rate
 // overlay, the enhanced renderer's game view, the subtitle layer, the icon atlas and the test
-// scene, and the touch deck with pointer dispatch. Each is a small interface with a stand-in
+// scene, and the touch deck's drawing. Each is a small interface with a stand-in
 // that keeps every property and call and draws nothing.
 //
 // `GpuSubtitles` is the subtitle layer over qel-render's, drawn by the view's game, saying a line
@@ -39,6 +39,10 @@
 #include "qel_settings/controls.h"
 #include "qel_settings/look.h"
 #include "qel_settings/settings.h"
+
+namespace qel_assist::touch {
+struct Deck;
+}
 
 namespace qel_host::view {
 
@@ -202,30 +206,6 @@ class TestScene {
                       float seconds) = 0;
 };
 
-// What a finger's going down asks the view to do.
-enum class DeckAction : std::uint8_t {
-  None, OpenPanel, AutoAdvance, FirstPerson, Run, QuantityKey,
-};
-
-struct DeckDown {
-  DeckAction action = DeckAction::None;
-  std::uint8_t quantity_key = 0;  // 0 plus, 1 minus, 2 all, 3 none
-};
-
-// A lifted finger's record.
-struct Finger {
-  double down_at = 0;  // seconds since the view was made
-  bool down_in_tap_area = false;
-  bool moved_far = false;  // more than 14 pixels since it went down
-};
-
-struct TapArea {
-  float x = 0, y = 0, width = 0, height = 0;
-  bool contains(float px, float py) const {
-    return px >= x && py >= y && px < x + width && py < y + height;
-  }
-};
-
 // A touch widget to draw: its icon and rectangle in window pixels.
 struct DeckWidget {
   qel_gfx::TextureView icon;
@@ -233,43 +213,13 @@ struct DeckWidget {
   float opacity = 1;
 };
 
-// What the deck lays its controls out for.
-struct DeckScene {
-  std::uint8_t context = 0;  // the context kind, 0 none to 7 arena
-  bool first_person = false;
-  bool select_taken = false;  // bit 24 of the field controls
-  std::uint16_t script_buttons = 0;
-};
-
-// The touch deck and pointer dispatch.
-class TouchDeck {
+// Draws the touch deck's widgets. Flags: bit 0 auto-advance on, bit 8 the look view on, bit 16
+// running by default.
+class DeckDrawing {
  public:
-  virtual ~TouchDeck() = default;
-  // Lays the controls out around the picture (window pixels) at the panel's scale.
-  virtual void arrange(std::uint32_t width, std::uint32_t height, const float picture[4],
-                       float scale, const DeckScene& scene) = 0;
-  virtual DeckDown down(std::int64_t finger, float x, float y, double now) = 0;
-  virtual void moved(std::int64_t finger, float x, float y) = 0;
-  // Removes the finger; its record when it was there.
-  virtual std::optional<Finger> lift(std::int64_t finger) = 0;
-  virtual std::optional<TapArea> tap_area() const = 0;
-  // Fingers, held controls and the look drag.
-  virtual void clear() = 0;
-  // The game actions of the held controls, and whether Select is among them.
-  virtual qel_settings::bindings::ActionSet held() const = 0;
-  virtual bool holds_select() const = 0;
-  // The look drag in physical pixels, reset.
-  virtual std::pair<float, float> take_look_drag() = 0;
-  virtual std::vector<DeckWidget> widgets(std::uint32_t flags, float opacity) const = 0;
-  // A command for a click at a game-screen point in a walk field; none without one.
-  virtual std::optional<qel_core::json::Value> click_at(float x, float y) = 0;
-  // A tap's outcome at a game-screen point.
-  struct Tap {
-    std::optional<qel_settings::bindings::ActionSet> actions;
-    std::optional<std::size_t> entry;
-    std::optional<qel_core::json::Value> command;
-  };
-  virtual Tap tap_at(float x, float y) = 0;
+  virtual ~DeckDrawing() = default;
+  virtual std::vector<DeckWidget> widgets(const qel_assist::touch::Deck& deck, std::uint32_t flags,
+                                          float opacity) const = 0;
 };
 
 struct StandInPanel final : SettingsUi {
@@ -472,32 +422,12 @@ struct StandInScene final : TestScene {
               float seconds) override;
 };
 
-// No widgets, no tap area, no deck actions; keeps the fingers it is told about.
-struct StandInDeck final : TouchDeck {
-  void arrange(std::uint32_t, std::uint32_t, const float[4], float, const DeckScene&) override {
-    arranged++;
+// Draws no widget.
+struct StandInDeckDrawing final : DeckDrawing {
+  std::vector<DeckWidget> widgets(const qel_assist::touch::Deck&, std::uint32_t,
+                                  float) const override {
+    return {};
   }
-  DeckDown down(std::int64_t finger, float x, float y, double now) override;
-  void moved(std::int64_t finger, float x, float y) override;
-  std::optional<Finger> lift(std::int64_t finger) override;
-  std::optional<TapArea> tap_area() const override { return area; }
-  void clear() override { fingers.clear(); }
-  qel_settings::bindings::ActionSet held() const override { return {}; }
-  bool holds_select() const override { return false; }
-  std::pair<float, float> take_look_drag() override { return {0, 0}; }
-  std::vector<DeckWidget> widgets(std::uint32_t, float) const override { return {}; }
-  std::optional<qel_core::json::Value> click_at(float, float) override { return std::nullopt; }
-  Tap tap_at(float, float) override { return {}; }
-
-  struct Down {
-    std::int64_t id;
-    float x, y;
-    Finger finger;
-  };
-  std::vector<Down> fingers;
-  // Scripted by the suites.
-  std::optional<TapArea> area;
-  std::uint32_t arranged = 0;
 };
 
 // Everything the view is made with besides the GPU and the settings. `stand_ins` fills each
@@ -511,7 +441,7 @@ struct Doors {
   std::unique_ptr<GameView> game_view;
   std::unique_ptr<SubtitleLayer> subtitles;
   std::unique_ptr<TestScene> scene;
-  std::unique_ptr<TouchDeck> deck;
+  std::unique_ptr<DeckDrawing> deck_drawing;
 
   static Doors stand_ins();
 };

@@ -15,20 +15,12 @@ namespace {
 
 using namespace qel_render::glass;
 
-// Answers only `widgets`, with what the script gave it.
-struct ScriptedDeck final : TouchDeck {
-  void arrange(std::uint32_t, std::uint32_t, const float[4], float, const DeckScene&) override {}
-  DeckDown down(std::int64_t, float, float, double) override { return {}; }
-  void moved(std::int64_t, float, float) override {}
-  std::optional<Finger> lift(std::int64_t) override { return std::nullopt; }
-  std::optional<TapArea> tap_area() const override { return std::nullopt; }
-  void clear() override {}
-  qel_settings::bindings::ActionSet held() const override { return {}; }
-  bool holds_select() const override { return false; }
-  std::pair<float, float> take_look_drag() override { return {0, 0}; }
-  std::vector<DeckWidget> widgets(std::uint32_t, float) const override { return shown; }
-  std::optional<qel_core::json::Value> click_at(float, float) override { return std::nullopt; }
-  Tap tap_at(float, float) override { return {}; }
+// Draws what the script gave it.
+struct ScriptedDeck final : DeckDrawing {
+  std::vector<DeckWidget> widgets(const qel_assist::touch::Deck&, std::uint32_t,
+                                  float) const override {
+    return shown;
+  }
 
   std::vector<DeckWidget> shown;
 };
@@ -57,7 +49,7 @@ TEST_F(ViewTest, TheDeckShowsTheAtlasTilesWhereItPutsThem) {
   auto doors = Doors::stand_ins();
   auto deck = std::make_unique<ScriptedDeck>();
   ScriptedDeck* script = deck.get();
-  doors.deck = std::move(deck);
+  doors.deck_drawing = std::move(deck);
   make_view(false, std::move(doors));
   // At Integer scale the test scene lies from x 160, leaving black beside it.
   change({qel_settings::SettingChange::Scale{qel_settings::Scale::Integer}});

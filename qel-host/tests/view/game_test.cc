@@ -61,6 +61,23 @@ TEST_F(ViewGameTest, HeldKeyWAndThePadsSouthReachTheSessionAsTheDefaultBindingsW
   EXPECT_EQ(session_pad(), expected);
 }
 
+TEST_F(ViewGameTest, TheTouchDecksHeldActionsAreThePadWordEachTurn) {
+  // The whole window is the picture; a finger on its left half drives the stick.
+  view_->deck().arrange(kWidth, kHeight, {0, 0, kWidth, kHeight}, 1, {});
+  touch(SDL_FINGERDOWN, 1, 0.2f, 0.5f);
+  EXPECT_EQ(turn(), 0);
+  touch(SDL_FINGERMOTION, 1, 0.3f, 0.4f);  // up and right, about 45° above the horizontal
+  const std::uint16_t up_right =
+      qel_core::action::button(GameAction::Up) | qel_core::action::button(GameAction::Right);
+  EXPECT_EQ(deck_actions(view_->deck()), (qel_settings::bindings::ActionSet{GameAction::Up,
+                                                                            GameAction::Right}));
+  EXPECT_EQ(turn(), up_right);
+  EXPECT_EQ(session_pad(), up_right);
+  EXPECT_EQ(turn(), up_right) << "still held the next turn";
+  touch(SDL_FINGERUP, 1, 0.3f, 0.4f);
+  EXPECT_EQ(turn(), 0);
+}
+
 TEST_F(ViewGameTest, AKeyHeldInAShortcutChordDoesNotReachTheGame) {
   // Bind the game's Jump to F5 as well, the quick save's key: the shortcut takes it.
   change({SettingChange::BindGameInput{qel_settings::bindings::InputContext::Play,

@@ -153,8 +153,9 @@ TEST_F(ViewTest, TheRightStickZoomsAtOnceThen400MsLaterThen150MsAfterEachStep) {
   }
 }
 
-TEST_F(ViewTest, OnlyAQuickStillFingerInTheTapAreaIsATap) {
-  deck().area = TapArea{0, 0, 1280, 800};
+TEST_F(ViewTest, OnlyAQuickStillFingerOnThePictureIsATap) {
+  // The whole window is the picture; the middle is on no control and off the stick's half.
+  view_->deck().arrange(1280, 800, {0, 0, 1280, 800}, 1, {});
   touch(SDL_FINGERDOWN, 1, 0.5f, 0.5f);
   touch(SDL_FINGERUP, 1, 0.5f, 0.5f);
   ASSERT_EQ(view_->taps().size(), 1u);

@@ -77,7 +77,6 @@ class ViewTest : public ::testing::Test {
   qel_render::gpu::Gpu& gpu() { return opened_->gpu; }
   StandInPanel& panel() { return static_cast<StandInPanel&>(view_->panel()); }
   StandInOverlay& overlay() { return static_cast<StandInOverlay&>(view_->overlay()); }
-  StandInDeck& deck() { return static_cast<StandInDeck&>(view_->deck()); }
   const qel_settings::Settings& settings() const { return settings_->settings(); }
 
   void change(qel_settings::SettingChange change) {

@@ -1,0 +1,144 @@
+// Touch play of the synthetic disc through the host in the suite's process: finger events pushed
+// into SDL, and handed to the view as the main loop's event pass does, drive the touch deck,
+// whose stick walks the party and whose tap on the talker starts the interact assist; every
+// console frame without an assist's own presses the game's pad word is the deck's held actions.
+
+#include <cmath>
+#include <functional>
+
+#include "host_fixture.h"
+#include "qel_disc/known_discs.h"
+#include "qel_host/view.h"
+
+namespace qel_desktop::testing {
+namespace {
+
+namespace ctx = qel_core::context;
+using qel_core::field::V3;
+
+const fs::path kDisc = fs::path(QEL_SYNTHETIC_DISC_DIR) / "tessalune.chd";
+// Map 1 settled after the party entered.
+constexpr std::uint64_t kMapOne = 925;
+
+class TouchPlay : public HostTest {
+ protected:
+  ::testing::AssertionResult start() {
+    qel_disc::identify::set_known_table(qel_disc::identify::built_in_known_table());
+    Options options;
+    options.disc = kDisc;
+    return make_host(options);
+  }
+
+  void touch(Uint32 type, SDL_FingerID finger, float x, float y) {
+    SDL_Event event{};
+    event.type = type;
+    event.tfinger.fingerId = finger;
+    event.tfinger.x = x / 1280;
+    event.tfinger.y = y / 800;
+    ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+  }
+  // What the main loop's event pass does with events other than the window's own.
+  void pump() {
+    while (auto event = qel_host::sdl::poll_event()) host_->view().handle(*window_, *event);
+  }
+
+  // A point of the game's screen in window pixels, through the view's picture.
+  std::array<float, 2> window_point(float sx, float sy) {
+    const auto& p = *host_->view().picture();
+    return {p.x + (sx + p.margin) / (p.screen_width + 2 * p.margin) * p.width,
+            p.y + sy / p.screen_height * p.height};
+  }
+
+  std::uint16_t session_pad() {
+    return host_->game()->session().runtime().services().pads.ports[0].buttons;
+  }
+  std::uint16_t deck_word() {
+    return qel_host::view::deck_actions(host_->view().deck())
+        .buttons_with(host_->game()->pad_context().assignment);
+  }
+
+  // One pass of the host. Unless an assist runs (it presses buttons of its own) or a tap's press
+  // is under way, the pad word of a console frame it ran must be the deck's held actions.
+  ::testing::AssertionResult frame() {
+    pump();
+    const std::uint64_t before = frames();
+    const bool own_presses =
+        host_->game()->assisting() || !host_->view().player_input().pulses.empty();
+    if (auto ran = frame_after_a_period(); !ran) return ran;
+    if (frames() != before && !own_presses && !host_->game()->assisting() &&
+        session_pad() != deck_word())
+      return ::testing::AssertionFailure() << "at frame " << frames() << " the pad word is "
+                                           << session_pad() << ", the deck holds " << deck_word();
+    return ::testing::AssertionSuccess();
+  }
+
+  ::testing::AssertionResult frames_until(const std::function<bool()>& done, std::uint64_t most) {
+    for (std::uint64_t k = 0; k < most; ++k) {
+      if (done()) return ::testing::AssertionSuccess();
+      if (auto ran = frame(); !ran) return ran;
+    }
+    return ::testing::AssertionFailure() << "not within " << most << " frames, at " << frames();
+  }
+
+  std::optional<V3> leader() {
+    const auto field = host_->game()->field();
+    if (!field || !field->controlled) return std::nullopt;
+    const auto& actor = field->actors[*field->controlled];
+    if (!actor) return std::nullopt;
+    return actor->position;
+  }
+};
+
+TEST_F(TouchPlay, TheStickWalksThePartyAndATapOnTheTalkerStartsTheAssist) {
+  ASSERT_TRUE(start());
+  while (frames() < kMapOne) ASSERT_TRUE(frame_after_a_period());
+  ASSERT_TRUE(std::holds_alternative<ctx::Walk>(host_->game()->context()));
+  ASSERT_TRUE(host_->view().picture());
+  const auto before = leader();
+  ASSERT_TRUE(before);
+
+  // A finger on the window's left half, dragged left: the stick holds Left, the party walks.
+  touch(SDL_FINGERDOWN, 7, 300, 500);
+  ASSERT_TRUE(frame());
+  touch(SDL_FINGERMOTION, 7, 200, 500);
+  ASSERT_TRUE(frame());
+  EXPECT_EQ(deck_word(), qel_core::action::button(qel_core::action::GameAction::Left));
+  for (int k = 0; k < 30; ++k) ASSERT_TRUE(frame());
+  touch(SDL_FINGERUP, 7, 200, 500);
+  ASSERT_TRUE(frame());
+  EXPECT_EQ(deck_word(), 0);
+  const auto walked = leader();
+  ASSERT_TRUE(walked);
+  EXPECT_GT(std::hypot(walked->x - before->x, walked->z - before->z), 10) << "the party walked";
+
+  // The nearest other actor is the talker; a short tap on it starts the interact assist.
+  const auto field = host_->game()->field();
+  ASSERT_TRUE(field);
+  std::optional<std::uint32_t> talker;
+  float nearest = 1e9f;
+  for (std::uint32_t slot = 0; slot < field->actors.size(); ++slot) {
+    const auto& actor = field->actors[slot];
+    if (!actor || slot == *field->controlled) continue;
+    const float d = std::hypot(actor->position.x - walked->x, actor->position.z - walked->z);
+    if (d > 1 && d < nearest) nearest = d, talker = slot;
+  }
+  ASSERT_TRUE(talker);
+  const V3 at = field->actors[*talker]->position;
+  const V3 seen = field->camera.view(at);
+  ASSERT_GT(seen.z, 1) << "the talker is in front of the camera";
+  const float sx = seen.x * field->camera.projection / seen.z + 160;
+  const float sy = seen.y * field->camera.projection / seen.z + 112;
+  ASSERT_EQ(field->actor_at({sx, sy}, 18), talker);
+  const auto [tx, ty] = window_point(sx, sy);
+  touch(SDL_FINGERDOWN, 8, tx, ty);
+  touch(SDL_FINGERUP, 8, tx, ty);
+  ASSERT_TRUE(frame());  // the tap is queued
+  ASSERT_TRUE(frame());  // and dispatched
+  EXPECT_TRUE(host_->game()->assisting()) << host_->game()->assist_state();
+  // While it runs the assist presses buttons of its own; the deck still holds nothing.
+  ASSERT_TRUE(frames_until([&] { return !host_->game()->assisting(); }, 300));
+  EXPECT_EQ(deck_word(), 0);
+}
+
+}  // namespace
+}  // namespace qel_desktop::testing
