@@ -4,6 +4,7 @@
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "qel_desktop/host.h"
 #include "qel_formats/png.h"
@@ -266,6 +267,8 @@ std::expected<bool, std::string> Host::frame(sdl::Window& window, bool last, boo
     }
   }
   marks.acquire = clock_.now();
+  // The statistics count the frames run while no picture was presented too.
+  frames_since_picture_ += ran;
   if (!last && !view_->wants_present()) {
     if (game) wait(game->time_until_update());
     return false;
@@ -304,6 +307,7 @@ std::expected<bool, std::string> Host::frame(sdl::Window& window, bool last, boo
   presenter_.surface()->present();
   marks.presented = clock_.now();
   presented_at_ = marks.presented;
+  const std::uint32_t ran_for_picture = std::exchange(frames_since_picture_, 0);
   const Instant period = display_period(window);
   next_picture_ = std::max(next_picture_ + period, marks.acquire + period / 2);
   if (stats_) {
@@ -311,7 +315,7 @@ std::expected<bool, std::string> Host::frame(sdl::Window& window, bool last, boo
     if (game && game->audio_open()) {
       audio = Stats::Audio{game->audio_counts().underruns, game->audio_queued()};
     }
-    if (auto line = stats_->record(marks, ran, clock_.now(), audio)) {
+    if (auto line = stats_->record(marks, ran_for_picture, clock_.now(), audio)) {
       std::fputs(line->c_str(), stderr);
     }
   }

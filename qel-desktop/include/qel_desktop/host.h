@@ -202,6 +202,8 @@ class Host {
   // When the last picture was presented, and the display period's slot before which no picture
   // begins: the slots keep a grid of display periods, so pictures average the display's rate.
   std::optional<Instant> presented_at_;
+  // Game frames run since the last presented picture, for the statistics.
+  std::uint32_t frames_since_picture_ = 0;
   Instant next_picture_{};
 };
 
