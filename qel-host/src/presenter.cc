@@ -1,6 +1,7 @@
 #include "qel_host/presenter.h"
 
 #include <algorithm>
+#include <tuple>
 
 namespace qel_host {
 
@@ -15,14 +16,14 @@ qel_gfx::SurfaceCapabilities capabilities_or_empty(qel_render::gpu::Gpu& gpu,
 
 std::uint32_t at_least_one(std::uint32_t value) { return std::max(value, 1u); }
 
-// The drawable's size as the window system has it now: SDL tells a fullscreen window's size
-// before the window system has made it so.
-std::pair<std::uint32_t, std::uint32_t> drawable_size(const qel_gfx::SurfaceCapabilities& capabilities,
-                                                      const WindowView& window) {
+// The drawable's size as the window system has it now, else the size SDL told: SDL tells a
+// fullscreen window's size before the window system has made it so.
+std::pair<std::uint32_t, std::uint32_t> drawable_size(
+    const qel_gfx::SurfaceCapabilities& capabilities, std::pair<std::uint32_t, std::uint32_t> told) {
   if (capabilities.current_extent && capabilities.current_extent->first > 0 &&
       capabilities.current_extent->second > 0)
     return *capabilities.current_extent;
-  return window.pixel_size;
+  return told;
 }
 
 }  // namespace
@@ -78,7 +79,7 @@ std::expected<Presenter, std::string> Presenter::create(qel_render::gpu::Gpu& gp
   qel_gfx::SurfaceConfiguration configuration;
   configuration.usage = qel_gfx::usage::kRenderAttachment | extra_usages;
   configuration.format = choose_format(capabilities.formats);
-  const auto [width, height] = drawable_size(capabilities, window);
+  const auto [width, height] = drawable_size(capabilities, window.pixel_size);
   configuration.width = at_least_one(width);
   configuration.height = at_least_one(height);
   configuration.present_mode = qel_gfx::PresentMode::Fifo;
@@ -93,34 +94,27 @@ std::expected<Presenter, std::string> Presenter::create(qel_render::gpu::Gpu& gp
 void Presenter::reconfigure_or_drop(qel_render::gpu::Gpu& gpu) {
   if (!surface_) return;
   // The drawable may have changed size with no word from SDL (a window manager's late resize).
-  if (const auto extent = capabilities_or_empty(gpu, *surface_).current_extent;
-      extent && extent->first > 0 && extent->second > 0) {
-    configuration_.width = extent->first;
-    configuration_.height = extent->second;
-  }
+  std::tie(configuration_.width, configuration_.height) =
+      drawable_size(capabilities_or_empty(gpu, *surface_),
+                    {configuration_.width, configuration_.height});
   if (!configure(gpu, *surface_, configuration_)) surface_.reset();
 }
 
 bool Presenter::resize(qel_render::gpu::Gpu& gpu, const WindowView& window) {
   if (window.pixel_size.first == 0 || window.pixel_size.second == 0) return false;
-  if (window.native_surface != identity_ || !surface_) {
-    configuration_.width = window.pixel_size.first;
-    configuration_.height = window.pixel_size.second;
-    if (window.native_surface != identity_) surface_.reset();
-    return true;
-  }
-  const qel_gfx::SurfaceCapabilities capabilities = capabilities_or_empty(gpu, *surface_);
+  const qel_gfx::SurfaceCapabilities capabilities =
+      surface_ && window.native_surface == identity_ ? capabilities_or_empty(gpu, *surface_)
+                                                     : qel_gfx::SurfaceCapabilities{};
+  // No surface, another native window, or a surface whose window is gone: resume rebuilds it.
   if (capabilities.formats.empty()) {
-    configuration_.width = window.pixel_size.first;
-    configuration_.height = window.pixel_size.second;
+    std::tie(configuration_.width, configuration_.height) = window.pixel_size;
     surface_.reset();
     return true;
   }
-  const auto [width, height] = drawable_size(capabilities, window);
-  if (width == configuration_.width && height == configuration_.height) return true;
-  configuration_.width = width;
-  configuration_.height = height;
-  reconfigure_or_drop(gpu);
+  const auto size = drawable_size(capabilities, window.pixel_size);
+  if (size == std::pair(configuration_.width, configuration_.height)) return true;
+  std::tie(configuration_.width, configuration_.height) = size;
+  if (!configure(gpu, *surface_, configuration_)) surface_.reset();
   return true;
 }
 
@@ -135,7 +129,7 @@ std::expected<void, std::string> Presenter::resume(qel_render::gpu::Gpu& gpu,
     return std::unexpected("the new surface cannot present " +
                            std::string(qel_gfx::format_name(configuration_.format)) +
                            " (its native window is gone?)");
-  const auto [width, height] = drawable_size(capabilities_or_empty(gpu, *fresh), window);
+  const auto [width, height] = drawable_size(capabilities_or_empty(gpu, *fresh), window.pixel_size);
   configuration_.width = at_least_one(width);
   configuration_.height = at_least_one(height);
   if (auto configured = configure(gpu, *fresh, configuration_); !configured)
