@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <tuple>
 #include <variant>
 
 #include "qel_render/enhanced/redraw.h"
@@ -93,210 +94,235 @@ void TraceRenderer::note_history(std::optional<std::uint64_t> oldest, std::uint6
   });
 }
 
-void TraceRenderer::log(std::span<const TraceOp> ops) {
-  const std::span<const std::uint16_t, kVramWords> native(native_vram.data(), kVramWords);
-  if (!ops.empty()) {
-    const auto* w = std::get_if<Write>(&ops.front());
-    if (whole_upload(ops.front())) {
-      if (w->pixels && w->pixels->size() == kVramWords && !std::equal(w->pixels->begin(), w->pixels->end(), native_vram.begin())) {
-        std::copy(w->pixels->begin(), w->pixels->end(), native_vram.begin());
-        dirty_bands = ~std::uint64_t{0};
-        logs.clear();
-      }
-      ops = ops.subspan(1);
-    }
+namespace {
+
+// One trace's walk: frame starts restart the logs that were drawn over, writes reach the native
+// copy and every log, records follow the eye, camera and placements, and each drawing op starts
+// a picture or joins the log whose area it falls in.
+class LogWalk {
+ public:
+  LogWalk(TraceRenderer& renderer, std::span<const TraceOp> ops)
+      : r(renderer),
+        ops(ops),
+        native(renderer.native_vram.data(), kVramWords),
+        blended(blended_pictures(ops, renderer.native_vram, renderer.displays)) {
+    for (std::size_t i = 0; i < ops.size(); i++)
+      if (std::holds_alternative<qel_gpu::trace::VBlank>(ops[i])) starts.push_back(i + 1);
+    std::tie(size_w, size_h) = r.displayed_size.value_or(std::pair<std::uint16_t, std::uint16_t>{256, 192});
+    for (const VramRect& d : r.displays)
+      if (!r.half_logged(d))
+        if (const auto s = covered(d)) candidates.push_back({d, *s, nullptr, std::nullopt});
   }
-  std::vector<std::size_t> starts{0};
-  for (std::size_t i = 0; i < ops.size(); i++)
-    if (std::holds_alternative<qel_gpu::trace::VBlank>(ops[i])) starts.push_back(i + 1);
-  const std::vector<std::size_t> blended = blended_pictures(ops, native_vram, displays);
-  const auto [size_w, size_h] = displayed_size.value_or(std::pair<std::uint16_t, std::uint16_t>{256, 192});
-  const auto covered = [&](const VramRect& r) { return covered_from(ops, starts, r, displays, blended); };
 
-  std::vector<Candidate> candidates;
-  for (const VramRect& d : displays)
-    if (!half_logged(d))
-      if (const auto s = covered(d)) candidates.push_back({d, *s, nullptr, std::nullopt});
+  void run() {
+    for (std::size_t i = 0; i < ops.size(); i++) {
+      const TraceOp& op = ops[i];
+      if (i == 0 || std::holds_alternative<qel_gpu::trace::VBlank>(ops[i - 1])) begin_frame(i);
+      if (const auto* w = std::get_if<Write>(&op)) {
+        write(*w, op);
+        continue;
+      }
+      if (note_record(op)) continue;
+      const auto* fill = std::get_if<Fill>(&op);
+      const auto* copy = std::get_if<Copy>(&op);
+      const auto* primitive = std::get_if<Primitive>(&op);
+      if (!fill && !copy && !primitive) continue;
+      if (const auto target = picture_target(fill, copy); target && start_picture(*target, op)) continue;
+      route(i, op, fill, copy, primitive);
+    }
+    log_candidates();
+  }
 
-  std::map<std::uint64_t, Restart> restarts;  // by log rectangle, once per call
-  const auto restart_of = [&](const FrameLog& l) -> const Restart& {
+ private:
+  std::optional<std::size_t> covered(const VramRect& rect) const {
+    return covered_from(ops, starts, rect, r.displays, blended);
+  }
+  std::shared_ptr<const VramSnapshot> snapshot_now() { return VramSnapshot::update(r.snapshot, r.dirty_bands, native); }
+  std::shared_ptr<const VramSnapshot> at_frame_start() {
+    if (!frame_snapshot) frame_snapshot = snapshot_now();
+    return frame_snapshot;
+  }
+
+  // The frame start from which the log's picture was drawn over, by log rectangle, once per
+  // walk: the best covered of the display corners that show the log and the log's own corner,
+  // unless a later fill or copy covers that rectangle.
+  const Restart& restart_of(const FrameLog& l) {
     const auto [at, fresh] = restarts.try_emplace(l.rect.packed());
     if (!fresh) return at->second;
     std::vector<Point> corners;
-    for (const VramRect& d : displays)
+    for (const VramRect& d : r.displays)
       if (d.w == size_w && d.h == size_h && shown_by(l, d)) corners.push_back({d.x, d.y});
     corners.push_back({l.rect.x, l.rect.y});
     Restart best{std::nullopt, {}};
     bool first = true;
     for (const Point& p : corners) {
-      const VramRect r{static_cast<std::uint16_t>(p.x), static_cast<std::uint16_t>(p.y), std::min(l.rect.w, size_w),
-                       std::min(l.rect.h, size_h)};
-      const std::optional<std::size_t> s = covered(r);
-      if (first || !best.start || (s && *s >= *best.start)) best = {s, r};
+      const VramRect rect{static_cast<std::uint16_t>(p.x), static_cast<std::uint16_t>(p.y), std::min(l.rect.w, size_w),
+                          std::min(l.rect.h, size_h)};
+      const std::optional<std::size_t> s = covered(rect);
+      if (first || !best.start || (s && *s >= *best.start)) best = {s, rect};
       first = false;
     }
-    if (best.start) {
-      for (std::size_t k = *best.start; k < ops.size(); k++) {
-        std::optional<VramRect> written;
-        if (const auto* f = std::get_if<Fill>(&ops[k])) written = f->rect;
-        if (const auto* c = std::get_if<Copy>(&ops[k])) written = destination_of(*c);
-        if (written && covers(area(overlap(*written, best.rect)), area(best.rect))) {
-          best.start.reset();
-          break;
-        }
-      }
-    }
+    if (best.start && written_over_from(*best.start, best.rect)) best.start.reset();
     at->second = best;
     return at->second;
-  };
+  }
 
-  std::shared_ptr<const VramSnapshot> frame_snapshot;
-  const auto snapshot_now = [&] { return VramSnapshot::update(snapshot, dirty_bands, native); };
-  const auto at_frame_start = [&] {
-    if (!frame_snapshot) frame_snapshot = snapshot_now();
-    return frame_snapshot;
-  };
-
-  for (std::size_t i = 0; i < ops.size(); i++) {
-    const TraceOp& op = ops[i];
-    if (i == 0 || std::holds_alternative<qel_gpu::trace::VBlank>(ops[i - 1])) {
-      frame_snapshot.reset();
-      for (FrameLog& l : logs) {
-        if (l.ops.size() < 65) continue;
-        const Restart restart = restart_of(l);
-        if (restart.start != i) continue;
-        identity_counter++;
-        if (area(overlap(l.rect, restart.rect)) * 10 < area(l.rect) * 9) l.rect = restart.rect;
-        begin_picture(l);
-        l.identity = identity_counter;
-        l.snapshot = at_frame_start();
-      }
-      for (Candidate& c : candidates)
-        if (c.start == i) c.snapshot = at_frame_start();
+  bool written_over_from(std::size_t from, const VramRect& rect) const {
+    for (std::size_t k = from; k < ops.size(); k++) {
+      std::optional<VramRect> written;
+      if (const auto* f = std::get_if<Fill>(&ops[k])) written = f->rect;
+      if (const auto* c = std::get_if<Copy>(&ops[k])) written = destination_of(*c);
+      if (written && covers(area(overlap(*written, rect)), area(rect))) return true;
     }
+    return false;
+  }
 
-    if (const auto* w = std::get_if<Write>(&op)) {
-      const std::size_t width = std::max<std::size_t>(w->rect.w, 1);
-      const std::size_t words = w->pixels ? w->pixels->size() : 0;
-      for (std::size_t r = 0; (r + 1) * width <= words; r++) {
-        const std::size_t start = (w->rect.y + r) * 1024 + w->rect.x, end = start + width;
-        if (end > kVramWords) continue;
-        std::copy_n(w->pixels->begin() + static_cast<std::ptrdiff_t>(r * width), width, native_vram.begin() + static_cast<std::ptrdiff_t>(start));
-        for (std::size_t b = start / kBandWords; b <= (end - 1) / kBandWords; b++) dirty_bands |= std::uint64_t{1} << b;
-      }
-      if (whole_upload(op)) {
-        logs.clear();
-      } else {
-        // A log that only writes reach would otherwise grow without bound.
-        std::erase_if(logs, [](const FrameLog& l) { return l.ops.size() >= kLogOps; });
-        for (FrameLog& l : logs) l.ops.push_back(op);
-      }
-      continue;
+  void begin_frame(std::size_t i) {
+    frame_snapshot.reset();
+    for (FrameLog& l : r.logs) {
+      if (l.ops.size() < 65) continue;
+      const Restart restart = restart_of(l);
+      if (restart.start != i) continue;
+      r.identity_counter++;
+      if (area(overlap(l.rect, restart.rect)) * 10 < area(l.rect) * 9) l.rect = restart.rect;
+      begin_picture(l);
+      l.identity = r.identity_counter;
+      l.snapshot = at_frame_start();
     }
+    for (Candidate& c : candidates)
+      if (c.start == i) c.snapshot = at_frame_start();
+  }
+
+  void write(const Write& w, const TraceOp& op) {
+    const std::size_t width = std::max<std::size_t>(w.rect.w, 1);
+    const std::size_t words = w.pixels ? w.pixels->size() : 0;
+    for (std::size_t row = 0; (row + 1) * width <= words; row++) {
+      const std::size_t start = (w.rect.y + row) * 1024 + w.rect.x, end = start + width;
+      if (end > kVramWords) continue;
+      std::copy_n(w.pixels->begin() + static_cast<std::ptrdiff_t>(row * width), width,
+                  r.native_vram.begin() + static_cast<std::ptrdiff_t>(start));
+      for (std::size_t b = start / kBandWords; b <= (end - 1) / kBandWords; b++) r.dirty_bands |= std::uint64_t{1} << b;
+    }
+    if (whole_upload(op)) {
+      r.logs.clear();
+      return;
+    }
+    // A log that only writes reach would otherwise grow without bound.
+    std::erase_if(r.logs, [](const FrameLog& l) { return l.ops.size() >= TraceRenderer::kLogOps; });
+    for (FrameLog& l : r.logs) l.ops.push_back(op);
+  }
+
+  // The records between drawing: the end of a frame ages the eye and camera. True when the op
+  // was one.
+  bool note_record(const TraceOp& op) {
     if (std::holds_alternative<qel_gpu::trace::VBlank>(op)) {
       const auto age = [](auto& record) {
         if (record && record->second < 4) record->second++;
         else record.reset();
       };
-      age(eye);
-      age(camera);
-      continue;
+      age(r.eye);
+      age(r.camera);
+      return true;
     }
     if (const auto* h = std::get_if<qel_gpu::trace::History>(&op)) {
-      note_history(h->oldest, h->frame, h->checkpoint);
-      continue;
+      r.note_history(h->oldest, h->frame, h->checkpoint);
+      return true;
     }
     if (const auto* e = std::get_if<qel_gpu::trace::ViewPoint>(&op)) {
-      eye.emplace(*e, 0);
-      continue;
+      r.eye.emplace(*e, 0);
+      return true;
     }
     if (const auto* c = std::get_if<qel_gpu::trace::Camera>(&op)) {
-      camera.emplace(*c, 0);
-      continue;
+      r.camera.emplace(*c, 0);
+      return true;
     }
     if (const auto* p = std::get_if<qel_gpu::trace::Placement>(&op)) {
-      if (!placing) placements.clear(), placing = true;
-      placements.push_back(*p);
-      continue;
+      if (!r.placing) r.placements.clear(), r.placing = true;
+      r.placements.push_back(*p);
+      return true;
     }
-    const auto* fill = std::get_if<Fill>(&op);
-    const auto* copy = std::get_if<Copy>(&op);
-    const auto* primitive = std::get_if<Primitive>(&op);
-    if (!fill && !copy && !primitive) continue;
+    return false;
+  }
 
+  // The area a fill or copy draws a picture over, when it is large enough to start one: a copy
+  // that saves a screen away, or moves within one log, starts none.
+  std::optional<VramRect> picture_target(const Fill* fill, const Copy* copy) const {
     std::optional<VramRect> target;
     if (fill) target = fill->rect;
     if (copy) {
       const VramRect from{copy->source_x, copy->source_y, copy->width, copy->height}, to = destination_of(*copy);
-      const bool saved = is_screen(from) && !is_screen(to);
-      const bool moved_within = meets(from, to) && std::any_of(logs.begin(), logs.end(), [&](const FrameLog& l) {
+      const bool saved = r.is_screen(from) && !r.is_screen(to);
+      const bool moved_within = meets(from, to) && std::any_of(r.logs.begin(), r.logs.end(), [&](const FrameLog& l) {
                                   return contains_whole(l.rect, from) && contains_whole(l.rect, to);
                                 });
       if (!saved && !moved_within) target = to;
     }
     if (target && (target->w < 128 || target->h < 128)) target.reset();
-    if (target) {
-      const VramRect t = *target;
-      const std::uint64_t t_area = area(t);
-      const bool wide = std::uint64_t{t.w} * 10 >= std::uint64_t{size_w} * 9;
-      const bool tall = std::uint64_t{t.h} * 10 >= std::uint64_t{size_h} * 8;
-      const std::uint64_t id = ++identity_counter;
-      const auto matched = std::find_if(logs.begin(), logs.end(), [&](const FrameLog& l) {
-        return covers(area(overlap(l.rect, t)), std::max(area(l.rect), t_area));
-      });
-      if (matched != logs.end()) {
-        begin_picture(*matched);
-        matched->ops.push_back(op);
-        matched->rect = t;
-        matched->identity = id;
-        matched->snapshot = snapshot_now();
-        continue;
-      }
-      const bool alone = std::none_of(logs.begin(), logs.end(), [&](const FrameLog& l) { return meets(l.rect, t); });
-      if (logs.empty() || (wide && tall) || alone) {
-        std::erase_if(logs, [&](const FrameLog& l) {
-          return area(overlap(l.rect, t)) * 2 >= std::min(t_area, area(l.rect));
-        });
-        FrameLog fresh;
-        fresh.ops.push_back(op);
-        fresh.rect = t;
-        fresh.identity = id;
-        fresh.snapshot = snapshot_now();
-        logs.push_back(std::move(fresh));
-        if (logs.size() > kLogs) logs.erase(logs.begin());
-        continue;
-      }
-    }
+    return target;
+  }
 
+  // Restarts the log the target covers, or starts a fresh one where the target is screen
+  // sized or meets no log; false when it does neither.
+  bool start_picture(const VramRect& t, const TraceOp& op) {
+    const std::uint64_t t_area = area(t);
+    const bool wide = std::uint64_t{t.w} * 10 >= std::uint64_t{size_w} * 9;
+    const bool tall = std::uint64_t{t.h} * 10 >= std::uint64_t{size_h} * 8;
+    const std::uint64_t id = ++r.identity_counter;
+    const auto matched = std::find_if(r.logs.begin(), r.logs.end(), [&](const FrameLog& l) {
+      return covers(area(overlap(l.rect, t)), std::max(area(l.rect), t_area));
+    });
+    if (matched != r.logs.end()) {
+      begin_picture(*matched);
+      matched->ops.push_back(op);
+      matched->rect = t;
+      matched->identity = id;
+      matched->snapshot = snapshot_now();
+      return true;
+    }
+    const bool alone = std::none_of(r.logs.begin(), r.logs.end(), [&](const FrameLog& l) { return meets(l.rect, t); });
+    if (!r.logs.empty() && !(wide && tall) && !alone) return false;
+    std::erase_if(r.logs, [&](const FrameLog& l) { return area(overlap(l.rect, t)) * 2 >= std::min(t_area, area(l.rect)); });
+    FrameLog fresh;
+    fresh.ops.push_back(op);
+    fresh.rect = t;
+    fresh.identity = id;
+    fresh.snapshot = snapshot_now();
+    add(std::move(fresh));
+    return true;
+  }
+
+  // Adds the op to the log it falls in: the one cornered at its position, else the first that
+  // holds it. A copy also joins the logs it reads from; a primitive gives the log its records.
+  void route(std::size_t i, const TraceOp& op, const Fill* fill, const Copy* copy, const Primitive* primitive) {
     Point position;
     if (copy) {
       const Point from{copy->source_x, copy->source_y};
       position = {copy->destination_x, copy->destination_y};
-      for (FrameLog& l : logs)
+      for (FrameLog& l : r.logs)
         if (contains(l.rect, from) && !contains(l.rect, position)) l.ops.push_back(op);
     } else if (fill) {
       position = {fill->rect.x, fill->rect.y};
     } else {
-      if (placing) {
-        frame_placements = std::make_shared<const std::vector<qel_gpu::trace::Placement>>(placements);
-        placing = false;
+      if (r.placing) {
+        r.frame_placements = std::make_shared<const std::vector<qel_gpu::trace::Placement>>(r.placements);
+        r.placing = false;
       }
       position = corner_of(*primitive);
       for (Candidate& c : candidates)
-        if (!c.records && c.start <= i && contains(c.rect, position)) c.records = frame_records();
+        if (!c.records && c.start <= i && contains(c.rect, position)) c.records = r.frame_records();
     }
-    auto routed = std::find_if(logs.begin(), logs.end(), [&](const FrameLog& l) {
+    auto routed = std::find_if(r.logs.begin(), r.logs.end(), [&](const FrameLog& l) {
       return Point{l.rect.x, l.rect.y} == position;
     });
-    if (routed == logs.end())
-      routed = std::find_if(logs.begin(), logs.end(), [&](const FrameLog& l) { return contains(l.rect, position); });
-    if (routed == logs.end()) continue;
-    if (routed->ops.size() >= kLogOps) {
-      logs.erase(routed);
-      continue;
+    if (routed == r.logs.end())
+      routed = std::find_if(r.logs.begin(), r.logs.end(), [&](const FrameLog& l) { return contains(l.rect, position); });
+    if (routed == r.logs.end()) return;
+    if (routed->ops.size() >= TraceRenderer::kLogOps) {
+      r.logs.erase(routed);
+      return;
     }
     if (primitive && !routed->recorded) {
-      Records now = frame_records();
+      const Records now = r.frame_records();
       routed->eye = now.eye;
       routed->camera = now.camera;
       routed->placements = now.placements;
@@ -305,28 +331,61 @@ void TraceRenderer::log(std::span<const TraceOp> ops) {
     routed->ops.push_back(op);
   }
 
-  for (Candidate& c : candidates) {
-    if (!c.snapshot || half_logged(c.rect)) continue;
-    FrameLog fresh;
-    for (std::size_t i = c.start; i < ops.size() && fresh.ops.size() < kLogOps; i++) {
-      const TraceOp& op = ops[i];
-      bool belongs = std::holds_alternative<Write>(op);
-      if (const auto* p = std::get_if<Primitive>(&op)) belongs = contains(c.rect, corner_of(*p));
-      if (const auto* f = std::get_if<Fill>(&op)) belongs = contains(c.rect, {f->rect.x, f->rect.y});
-      if (const auto* k = std::get_if<Copy>(&op)) belongs = contains(c.rect, {k->destination_x, k->destination_y});
-      if (belongs) fresh.ops.push_back(op);
+  // A log for each display area this trace redrew completely and no log shows.
+  void log_candidates() {
+    for (Candidate& c : candidates) {
+      if (!c.snapshot || r.half_logged(c.rect)) continue;
+      FrameLog fresh;
+      for (std::size_t i = c.start; i < ops.size() && fresh.ops.size() < TraceRenderer::kLogOps; i++) {
+        const TraceOp& op = ops[i];
+        bool belongs = std::holds_alternative<Write>(op);
+        if (const auto* p = std::get_if<Primitive>(&op)) belongs = contains(c.rect, corner_of(*p));
+        if (const auto* f = std::get_if<Fill>(&op)) belongs = contains(c.rect, {f->rect.x, f->rect.y});
+        if (const auto* k = std::get_if<Copy>(&op)) belongs = contains(c.rect, {k->destination_x, k->destination_y});
+        if (belongs) fresh.ops.push_back(op);
+      }
+      fresh.rect = c.rect;
+      fresh.identity = ++r.identity_counter;
+      fresh.snapshot = c.snapshot;
+      fresh.recorded = c.records.has_value();
+      const Records records = c.records.value_or(Records{});
+      fresh.eye = records.eye;
+      fresh.camera = records.camera;
+      fresh.placements = records.placements;
+      add(std::move(fresh));
     }
-    fresh.rect = c.rect;
-    fresh.identity = ++identity_counter;
-    fresh.snapshot = c.snapshot;
-    fresh.recorded = c.records.has_value();
-    const Records records = c.records.value_or(Records{});
-    fresh.eye = records.eye;
-    fresh.camera = records.camera;
-    fresh.placements = records.placements;
-    logs.push_back(std::move(fresh));
-    if (logs.size() > kLogs) logs.erase(logs.begin());
   }
+
+  void add(FrameLog log) {
+    r.logs.push_back(std::move(log));
+    if (r.logs.size() > TraceRenderer::kLogs) r.logs.erase(r.logs.begin());
+  }
+
+  TraceRenderer& r;
+  std::span<const TraceOp> ops;
+  std::span<const std::uint16_t, kVramWords> native;
+  std::vector<std::size_t> starts{0};
+  std::vector<std::size_t> blended;
+  std::uint16_t size_w = 256, size_h = 192;
+  std::vector<Candidate> candidates;
+  std::map<std::uint64_t, Restart> restarts;
+  std::shared_ptr<const VramSnapshot> frame_snapshot;
+};
+
+}  // namespace
+
+void TraceRenderer::log(std::span<const TraceOp> ops) {
+  // A whole upload at the front replaces the native copy and every log when it changes it.
+  if (!ops.empty() && whole_upload(ops.front())) {
+    const auto* w = std::get_if<Write>(&ops.front());
+    if (w->pixels && w->pixels->size() == kVramWords && !std::equal(w->pixels->begin(), w->pixels->end(), native_vram.begin())) {
+      std::copy(w->pixels->begin(), w->pixels->end(), native_vram.begin());
+      dirty_bands = ~std::uint64_t{0};
+      logs.clear();
+    }
+    ops = ops.subspan(1);
+  }
+  LogWalk(*this, ops).run();
 }
 
 }  // namespace qel_render::enhanced

@@ -1,5 +1,7 @@
 // One frame of the assist: the checks, the goal, and the grounded and airborne steering.
 #include <cmath>
+#include <span>
+#include <utility>
 
 #include "angles.h"
 #include "qel_core/readers/assist.h"
@@ -123,60 +125,61 @@ Frame Assist::advance(std::uint16_t map_word, const std::optional<Field>& snapsh
   return grounded_frame(field, player, goal);
 }
 
-Frame Assist::grounded_frame(const Field& field, const Actor& player, const Goal& goal) {
-  const V3 p = player.position;
-  const std::int32_t camera = field.camera.angle;
-  const bool half_turn = field.work_flag;
-  const Walk* walk = std::get_if<Walk>(&intent);
+namespace {
 
-  // 1. Landed.
-  if (phase == Phase::Jumping) {
-    phase = Phase::Moving;
-    landing.reset();
-    last_position.reset();
-    last_rise.reset();
-    jump.reset();
-    best_length = kInfinity;
-    stall = 0;
+// A grounded frame's inputs, read once.
+struct Grounded {
+  const Field& field;
+  const Actor& player;
+  const Goal& goal;
+  const Walk* walk;
+  V3 p;
+  std::int32_t camera;
+  bool half_turn;
+};
+
+// The first point of the route farther than the steering distance, else `fallback`.
+V3 steering_point(V3 p, std::span<const V3> points, V3 fallback) {
+  for (const V3& q : points)
+    if (ground(p, q) > kSteerPast) return q;
+  return fallback;
+}
+
+// Just landed: the jump's state is spent.
+void land(Assist& a) {
+  a.phase = Phase::Moving;
+  a.landing.reset();
+  a.last_position.reset();
+  a.last_rise.reset();
+  a.jump.reset();
+  a.best_length = Assist::kInfinity;
+  a.stall = 0;
+}
+
+// An actor standing on the walk's goal, and the arrival distance it leaves (48 without one).
+std::pair<std::optional<V3>, float> goal_blocker(const Grounded& g) {
+  if (g.walk && g.walk->layer == g.player.layer) {
+    for (const field::Obstacle& o : g.field.obstacles(g.player))
+      if (o.radius > ground(o.position, g.goal.point)) return {o.position, std::max(o.radius + 8, 48.0f)};
   }
+  return {std::nullopt, 48.0f};
+}
 
-  // 2. An actor standing on the goal.
-  std::optional<V3> blocker;
-  float arrive = 48;
-  if (walk && walk->layer == player.layer) {
-    for (const field::Obstacle& o : field.obstacles(player)) {
-      if (o.radius > ground(o.position, goal.point)) {
-        blocker = o.position;
-        arrive = std::max(o.radius + 8, 48.0f);
-        break;
-      }
-    }
-  }
-
-  // 3. Arrival.
-  const bool on_goal_layer = player.layer == goal.layer;
-  if (on_goal_layer && ground(p, goal.point) < kArrived) {
-    if (!walk) return end(Outcome::Unreachable);
-    if (!walk->beyond) return end(Outcome::Arrived);
-    phase = Phase::Pressing;
-    return press(camera, half_turn, p.x, p.z, walk->beyond->x, walk->beyond->z);
-  }
-
-  // 4. The route: the kept jump resumed, else planned afresh.
+// The route: the kept jump resumed when the player is still on its layer, else planned afresh.
+std::optional<field::Route> route_for(const Assist& a, const Grounded& g) {
   std::optional<field::Route> route;
-  if (jump && player.layer == jump->layer) {
-    const std::optional<V3> run_up = field.approach(player, *jump);
+  if (a.jump && g.player.layer == a.jump->layer) {
+    const std::optional<V3> run_up = g.field.approach(g.player, *a.jump);
     {
       const field::LeapsLoan leaps = field::Leaps::borrow();
-      route = field.route_with(player, jump->layer, jump->triangle, run_up.value_or(jump->from),
-                               *leaps);
+      route = g.field.route_with(g.player, a.jump->layer, a.jump->triangle, run_up.value_or(a.jump->from), *leaps);
     }
     if (route && !route->has_jump) {
-      if (run_up) route->points.push_back(jump->from);
-      route->points.push_back(jump->to);
-      route->points.push_back(goal.point);
-      route->length = field::path_length(p, route->points);
-      route->jump = *jump;
+      if (run_up) route->points.push_back(a.jump->from);
+      route->points.push_back(a.jump->to);
+      route->points.push_back(g.goal.point);
+      route->length = field::path_length(g.p, route->points);
+      route->jump = *a.jump;
       route->has_jump = true;
     } else {
       route.reset();
@@ -184,118 +187,130 @@ Frame Assist::grounded_frame(const Field& field, const Actor& player, const Goal
   }
   if (!route) {
     const field::LeapsLoan leaps = field::Leaps::borrow();
-    route = field.route_with(player, goal.layer, goal.triangle, goal.point, *leaps);
+    route = g.field.route_with(g.player, g.goal.layer, g.goal.triangle, g.goal.point, *leaps);
   }
-  if (!route) return end(Outcome::Unreachable);
-  jump = route->has_jump ? route->jump : std::nullopt;
+  return route;
+}
 
-  // 5. The steering point.
-  V3 steering = goal.point;
-  for (const V3& q : route->points) {
-    if (ground(p, q) > kSteerPast) {
-      steering = q;
+// At the take-off: the leap's frame (or a wait under the ledge brake). Short of it, the steering
+// and the remaining length become those of the walk towards it.
+std::optional<Frame> take_off(Assist& a, const Grounded& g, const field::Route& route, V3& steering,
+                              float& remaining) {
+  const field::Jump& jump = *a.jump;
+  const float at = ground(g.p, jump.from);
+  if (at < 6 || (at < 20 && (a.ledge_brake || a.stall > 1))) {
+    a.landing = jump.to;
+    if (a.ledge_brake) {
+      a.phase = Phase::AwaitingJump;
+      return go_on({});
+    }
+    if (a.phase == Phase::Leaping) {
+      ++a.leap_frames;
+      if (a.leap_frames > 20) a.phase = Phase::Moving;
+    } else {
+      a.phase = Phase::Leaping;
+      a.leap_frames = 0;
+      ++a.leaps;
+      if (a.leaps > 3) return end(Outcome::Stuck);
+      a.leap_frames = 1;
+    }
+    std::vector<GameAction> held = dpad(screen_sector(heading_to(g.p, jump.to), g.camera, g.half_turn, a.sector));
+    if (a.leap_frames <= 4) held.push_back(GameAction::Jump);
+    return go_on(std::move(held));
+  }
+  a.phase = Phase::Moving;
+  std::size_t count = route.points.size();
+  for (std::size_t k = 0; k < route.points.size(); ++k) {
+    if (ground(route.points[k], jump.from) <= field::kMergeDistance) {
+      count = k + 1;
       break;
     }
   }
+  const std::span<const V3> walked(route.points.data(), count);
+  steering = steering_point(g.p, walked, jump.from);
+  remaining = field::path_length(g.p, walked);
+  return std::nullopt;
+}
 
-  // 6. At a take-off, or walking towards one.
+// Progress along the route: a shorter route resets the stall count; a long stall is stuck, and
+// a stalled walk close enough to a blocked goal has arrived.
+std::optional<Frame> note_progress(Assist& a, const Grounded& g, const field::Route& route, float arrive) {
+  if (g.field.sliding(g.player)) {
+    a.best_length = Assist::kInfinity;
+    a.stall = 0;
+  } else if (route.length < a.best_length - 4) {
+    a.best_length = route.length;
+    a.stall = 0;
+  } else {
+    ++a.stall;
+    if (a.stall > kMaxStall) return end(Outcome::Stuck);
+    if (g.walk && !a.jump && a.stall >= 16 && g.player.layer == g.goal.layer && ground(g.p, g.goal.point) < arrive)
+      return end(Outcome::Arrived);
+  }
+  return std::nullopt;
+}
+
+// The sector to hold: close to an obstacle, the side of the two nearest sectors that leads away
+// from it; else the steering heading's.
+std::uint32_t direction(Assist& a, const Grounded& g, V3 steering, const std::optional<Detour>& around) {
+  const std::uint16_t h = heading_to(g.p, steering);
+  if (!around || !(ground(g.p, around->centre) < around->radius + 12))
+    return screen_sector(h, g.camera, g.half_turn, a.sector);
+  const std::int32_t n = field::screen_direction(h, g.camera, g.half_turn);
+  const std::int32_t k = n / 512;
+  const auto score = [&](std::int32_t s) {
+    const float phi = static_cast<float>(s * 512 - (n - h)) * 6.2831855f / 4096.0f;
+    return (g.p.x - around->centre.x) * std::cos(phi) - (g.p.z - around->centre.z) * std::sin(phi);
+  };
+  const auto chosen = static_cast<std::uint32_t>(score(k + 1) > score(k) ? k + 1 : k) % 8;
+  a.sector = chosen;
+  return chosen;
+}
+
+}  // namespace
+
+Frame Assist::grounded_frame(const Field& field, const Actor& player, const Goal& goal) {
+  const Grounded g{field, player, goal, std::get_if<Walk>(&intent), player.position, field.camera.angle,
+                   field.work_flag};
+  if (phase == Phase::Jumping) land(*this);
+  const auto [blocker, arrive] = goal_blocker(g);
+
+  if (player.layer == goal.layer && ground(g.p, goal.point) < kArrived) {
+    if (!g.walk) return end(Outcome::Unreachable);
+    if (!g.walk->beyond) return end(Outcome::Arrived);
+    phase = Phase::Pressing;
+    return press(g.camera, g.half_turn, g.p.x, g.p.z, g.walk->beyond->x, g.walk->beyond->z);
+  }
+
+  const std::optional<field::Route> route = route_for(*this, g);
+  if (!route) return end(Outcome::Unreachable);
+  jump = route->has_jump ? route->jump : std::nullopt;
+
+  V3 steering = steering_point(g.p, route->points, goal.point);
   float remaining = route->length;
   if (jump) {
-    const float a = ground(p, jump->from);
-    if (a < 6 || (a < 20 && (ledge_brake || stall > 1))) {
-      landing = jump->to;
-      if (ledge_brake) {
-        phase = Phase::AwaitingJump;
-        return go_on({});
-      }
-      if (phase == Phase::Leaping) {
-        ++leap_frames;
-        if (leap_frames > 20) phase = Phase::Moving;
-      } else {
-        phase = Phase::Leaping;
-        leap_frames = 0;
-        ++leaps;
-        if (leaps > 3) return end(Outcome::Stuck);
-        leap_frames = 1;
-      }
-      std::vector<GameAction> held =
-          dpad(screen_sector(heading_to(p, jump->to), camera, half_turn, sector));
-      if (leap_frames <= 4) held.push_back(GameAction::Jump);
-      return go_on(std::move(held));
-    }
-    phase = Phase::Moving;
-    std::size_t count = route->points.size();
-    for (std::size_t k = 0; k < route->points.size(); ++k) {
-      if (ground(route->points[k], jump->from) <= field::kMergeDistance) {
-        count = k + 1;
-        break;
-      }
-    }
-    const std::span<const V3> walked(route->points.data(), count);
-    steering = jump->from;
-    for (const V3& q : walked) {
-      if (ground(p, q) > kSteerPast) {
-        steering = q;
-        break;
-      }
-    }
-    remaining = field::path_length(p, walked);
+    if (const std::optional<Frame> leap = take_off(*this, g, *route, steering, remaining)) return *leap;
   } else {
     phase = Phase::Moving;
   }
+  if (const std::optional<Frame> ended = note_progress(*this, g, *route, arrive)) return *ended;
 
-  // 7. Progress.
-  if (field.sliding(player)) {
-    best_length = kInfinity;
-    stall = 0;
-  } else if (route->length < best_length - 4) {
-    best_length = route->length;
-    stall = 0;
-  } else {
-    ++stall;
-    if (stall > kMaxStall) return end(Outcome::Stuck);
-    if (walk && !jump && stall >= 16 && on_goal_layer && ground(p, goal.point) < arrive) {
-      return end(Outcome::Arrived);
-    }
-  }
-
-  // 8. Running on long stretches.
+  // Running on long stretches.
   if (running && remaining < 40) {
     running = false;
   } else if (!running && remaining > 96) {
     running = true;
   }
 
-  // 9. Round an actor in the way.
+  // Round an actor in the way, and sidestep while stalled.
   const std::optional<Detour> around = detour(field, player, steering, blocker);
   if (around) steering = around->point;
-
-  // 10. Sidestep while stalled.
   if (stall > 15) {
     const float m = (stall / 30) % 2 == 0 ? 1.0f : -1.0f;
-    steering = V3{p.x - (steering.z - p.z) * m, steering.y, p.z + (steering.x - p.x) * m};
+    steering = V3{g.p.x - (steering.z - g.p.z) * m, steering.y, g.p.z + (steering.x - g.p.x) * m};
   }
 
-  // 11. The direction: close to an obstacle, the side of the two nearest sectors that leads
-  // away from it.
-  const std::uint16_t h = heading_to(p, steering);
-  std::uint32_t chosen = 0;
-  if (around && ground(p, around->centre) < around->radius + 12) {
-    const std::int32_t n = field::screen_direction(h, camera, half_turn);
-    const std::int32_t k = n / 512;
-    const auto score = [&](std::int32_t s) {
-      const float phi =
-          static_cast<float>(s * 512 - (n - h)) * 6.2831855f / 4096.0f;
-      return (p.x - around->centre.x) * std::cos(phi) - (p.z - around->centre.z) * std::sin(phi);
-    };
-    chosen = static_cast<std::uint32_t>(score(k + 1) > score(k) ? k + 1 : k) % 8;
-    sector = chosen;
-  } else {
-    chosen = screen_sector(h, camera, half_turn, sector);
-  }
-
-  // 12. Hold the directions, and run.
-  std::vector<GameAction> held = dpad(chosen);
+  std::vector<GameAction> held = dpad(direction(*this, g, steering, around));
   if (running) held.push_back(GameAction::Run);
   return go_on(std::move(held));
 }

@@ -109,118 +109,122 @@ void FrameRenderer::resize(qel_gfx::Device& device, std::uint32_t w, std::uint32
   size = {w, h};
 }
 
-void FrameRenderer::prepare(qel_gfx::Device& device, qel_gfx::Queue& queue,
-                            qel_gfx::CommandEncoder& encoder, TraceRenderer& renderer,
-                            const VramRect& shown, const Framing& framing) {
-  const std::uint32_t s = renderer.scale;
-  if (!(framing.hold && !ops.empty())) track(renderer, shown, framing.now);
+// What one preparation does, decided from the framing and the tracked frame before anything is
+// made.
+struct FrameRenderer::Plan {
+  VramRect shown;
+  VramRect rect;  // the tracked log's, else the shown area
+  std::optional<VramRect> effect_rect;
+  std::optional<Look> look;
+  bool replay = false;
+  bool painted = false;  // retained pictures are still to be drawn over the area
+  std::uint32_t scale = 1, margin = 0;
+  std::uint32_t width = 1, height = 1;
+  std::uint32_t rows = 1;  // of the area drawn, more than shown when an effect reads below it
+  bool hidden() const { return rows > shown.h; }
+};
+
+// The op list once edited: what the later phases need of it.
+struct FrameRenderer::Edited {
+  bool moving_now = false;
+  Capture sampled;
+};
+
+FrameRenderer::Plan FrameRenderer::plan(const TraceRenderer& renderer, const VramRect& shown,
+                                        const Framing& framing) const {
+  Plan p;
+  p.shown = shown;
+  p.scale = renderer.scale;
   const FrameLog* log = renderer.frame_log(shown);
-  const VramRect rect = log ? log->rect : shown;
+  p.rect = log ? log->rect : shown;
   const bool effect =
-      !every_limit(renderer.options.fidelity) && framebuffer_end(ops, rect).has_value();
-  const std::optional<VramRect> effect_rect = effect ? std::optional{rect} : std::nullopt;
-  const std::optional<Look> look =
-      framing.interface == Interface::Only ? std::nullopt : framing.look;
+      !every_limit(renderer.options.fidelity) && framebuffer_end(ops, p.rect).has_value();
+  if (effect) p.effect_rect = p.rect;
+  if (framing.interface != Interface::Only) p.look = framing.look;
   const bool needed = framing.margin > 0 || framing.pull_back > 0 || framing.now ||
-                      framing.effects || look || effect ||
+                      framing.effects || p.look || effect ||
                       framing.interface != Interface::Shown || renderer.options.dialogue_hidden;
-  const bool replay = needed && !ops.empty();
-  const std::uint32_t m = replay ? framing.margin : 0;
-  const std::uint32_t width = (std::max<std::uint32_t>(shown.w, 1) + 2 * m) * s;
-  const std::uint32_t height = std::max<std::uint32_t>(shown.h, 1) * s;
-  resize(device, width, height);
+  p.replay = needed && !ops.empty();
+  p.margin = p.replay ? framing.margin : 0;
+  p.width = (std::max<std::uint32_t>(shown.w, 1) + 2 * p.margin) * p.scale;
+  p.height = std::max<std::uint32_t>(shown.h, 1) * p.scale;
+  p.rows = effect ? std::max<std::uint32_t>(shown.h, p.rect.h) : shown.h;
+  p.painted = renderer.retain && ops.empty() && framing.interface == Interface::Shown &&
+              painted_over(renderer, shown);
+  return p;
+}
 
-  area = shown;
-  scale = s;
-  margin = m;
-  replayed = replay;
-  passes = 0;
-  overlay.clear();
-  first_person = false;
-
-  const bool painted = renderer.retain && ops.empty() && framing.interface == Interface::Shown &&
-                       painted_over(renderer, shown);
-  if (!replay) {
-    if (renderer.retain && (!ops.empty() || painted)) {
-      // A plain replay at margin 0.
-    } else if (framing.interface != Interface::Shown) {
-      clear(encoder, color, aux, std::nullopt);
-      return;
-    } else if (renderer.retain && renderer.paint_display(encoder, shown, color, aux, depth)) {
-      return;
-    } else {
-      renderer.resolve_copy();
-      renderer.copy_display(encoder, shown, color, aux);
-      return;
-    }
+bool FrameRenderer::shown_without_replay(qel_gfx::CommandEncoder& encoder, TraceRenderer& renderer,
+                                         const Plan& p, const Framing& framing) {
+  if (renderer.retain && (!ops.empty() || p.painted)) return false;  // a plain replay at margin 0
+  if (framing.interface != Interface::Shown) {
+    clear(encoder, color, aux, std::nullopt);
+  } else if (!(renderer.retain && renderer.paint_display(encoder, p.shown, color, aux, depth))) {
+    renderer.resolve_copy();
+    renderer.copy_display(encoder, p.shown, color, aux);
   }
+  return true;
+}
 
-  if (snapshot) replay_vram.sync(queue, snapshot);
-  const std::uint32_t rows = effect ? std::max<std::uint32_t>(shown.h, rect.h) : shown.h;
-  const std::uint32_t rows_height = rows * s;
-  if (effect && !sized(feedback, width, rows_height)) {
-    feedback = colour_texture(device, "frame feedback", width, rows_height);
-    feedback_aux = colour_texture(device, "frame feedback aux", width, rows_height);
+void FrameRenderer::grow_replay_targets(qel_gfx::Device& device, const Plan& p) {
+  const std::uint32_t rows_height = p.rows * p.scale;
+  if (p.effect_rect && !sized(feedback, p.width, rows_height)) {
+    feedback = colour_texture(device, "frame feedback", p.width, rows_height);
+    feedback_aux = colour_texture(device, "frame feedback aux", p.width, rows_height);
     drop_groups();
   }
-  const bool hidden = rows > shown.h;
-  if (hidden && (!hidden_rows || !sized((*hidden_rows)[0], width, rows_height))) {
+  if (p.hidden() && (!hidden_rows || !sized((*hidden_rows)[0], p.width, rows_height))) {
     hidden_rows = std::array{
-        colour_texture(device, "frame hidden rows", width, rows_height),
-        colour_texture(device, "frame hidden rows aux", width, rows_height),
-        texture(device, "frame hidden rows depth", width, rows_height, TextureFormat::Depth32Float,
+        colour_texture(device, "frame hidden rows", p.width, rows_height),
+        colour_texture(device, "frame hidden rows aux", p.width, rows_height),
+        texture(device, "frame hidden rows depth", p.width, rows_height, TextureFormat::Depth32Float,
                 usage::kRenderAttachment)};
   }
-  const qel_gfx::Texture& into_colour = hidden ? (*hidden_rows)[0] : color;
-  const qel_gfx::Texture& into_aux = hidden ? (*hidden_rows)[1] : aux;
-  const qel_gfx::Texture& into_depth = hidden ? (*hidden_rows)[2] : depth;
+}
 
-  // The op list: the tracked ops themselves, or a copy when anything below may change them.
-  const bool copied = painted || replay || renderer.capture.rect || !renderer.captures.empty() ||
-                      std::any_of(ops.begin(), ops.end(), [](const TraceOp& op) {
-                        return std::holds_alternative<qel_gpu::trace::Copy>(op);
-                      });
-  std::vector<TraceOp> taken;
-  if (copied) {
-    working.assign(ops.begin(), ops.end());
-  } else {
-    taken = std::move(ops);
-    ops.clear();
-  }
-  std::vector<TraceOp>& list = copied ? working : taken;
-  if (painted) {
-    if (std::optional<qel_gpu::trace::Write> w = painted_upload(renderer.native_vram, shown))
+// The painted upload, the motion at `now`, the settled copies and the copy scratch they need,
+// and the captured screen the list samples.
+FrameRenderer::Edited FrameRenderer::edit(qel_gfx::Device& device, TraceRenderer& renderer,
+                                          std::vector<TraceOp>& list, const Plan& p,
+                                          const Framing& framing, bool copied) {
+  Edited e;
+  if (p.painted) {
+    if (std::optional<qel_gpu::trace::Write> w = painted_upload(renderer.native_vram, p.shown))
       list.emplace_back(std::move(*w));
   }
-  bool moving_now = false;
   if (framing.now) {
     if (const std::optional<Motion> motion = moved.motion(*framing.now)) {
       motion->apply(list, tracked_offset);
-      moving_now = true;
+      e.moving_now = true;
     }
   }
   const std::vector<CaptureArea> held =
-      held_areas(renderer.capture, renderer.captures, s, framing.hold);
-  if (copied) settle_copies(list, held, effect_rect);
-  const CopyNeeds needs = copy_needs(list, {shown, m, rows, s}, effect_rect);
+      held_areas(renderer.capture, renderer.captures, p.scale, framing.hold);
+  if (copied) settle_copies(list, held, p.effect_rect);
+  const CopyNeeds needs = copy_needs(list, {p.shown, p.margin, p.rows, p.scale}, p.effect_rect);
   if (needs.copies_display) renderer.resolve_copy();
   std::optional<std::array<std::uint32_t, 2>> scratch;
   if (copy_scratch) scratch = std::array{copy_scratch->size().width, copy_scratch->size().height};
-  if (const auto grown = scratch_size(scratch, needs, width, s))
+  if (const auto grown = scratch_size(scratch, needs, p.width, p.scale))
     copy_scratch = texture(device, "frame copy scratch", (*grown)[0], (*grown)[1],
                            TextureFormat::Rgba8Unorm, usage::kCopySrc | usage::kCopyDst);
-  const Capture sampled = sampled_screen(renderer.capture, renderer.captures, list);
+  e.sampled = sampled_screen(renderer.capture, renderer.captures, list);
   screen.reset();
-  if (sampled.rect && !framing.hold && sampled.scale == s) {
-    screen = CapturePlace{*sampled.rect, sampled.side};
-    reclass_screen_readers(list, *sampled.rect, sampled.extra_areas);
+  if (e.sampled.rect && !framing.hold && e.sampled.scale == p.scale) {
+    screen = CapturePlace{*e.sampled.rect, e.sampled.side};
+    reclass_screen_readers(list, *e.sampled.rect, e.sampled.extra_areas);
   }
+  return e;
+}
 
-  // View changes.
+// The view changes (first-person look or pull-back), the interface set aside after the scene,
+// and the replay's end; returns that end and the order to build in (empty: as listed).
+std::pair<std::size_t, std::span<const std::uint32_t>> FrameRenderer::view(
+    TraceRenderer& renderer, std::vector<TraceOp>& list, const Plan& p, const Framing& framing) {
   std::optional<ScreenOffset> offset = screen ? enhanced::scene_offset(list) : tracked_offset;
   std::uint64_t fingerprint = 0;
-  if (look) {
-    first_person_layered(list, *look,
+  if (p.look) {
+    first_person_layered(list, *p.look,
                          tracked ? std::optional<LiftCache>(LiftCache{renderer.plane_layers, *tracked})
                                  : std::nullopt);
     offset = enhanced::scene_offset(list);
@@ -229,64 +233,80 @@ void FrameRenderer::prepare(qel_gfx::Device& device, qel_gfx::Queue& queue,
   }
   scene_offset = offset;
 
-  // The interface after the scene, the interface mode and the replay's end.
-  if (replay)
-    split_overlay(list, overlay, offset, effect ? framebuffer_end(list, rect) : std::nullopt);
+  if (p.replay)
+    split_overlay(list, overlay, offset, p.effect_rect ? framebuffer_end(list, p.rect) : std::nullopt);
   apply_interface(list, overlay, framing.interface, offset);
-  trim_overlay(overlay, shown);
-  const std::size_t end = replay_end(list, shown);
-  if (snapshot || painted) {
+  trim_overlay(overlay, p.shown);
+  const std::size_t end = replay_end(list, p.shown);
+  if (snapshot || p.painted) {
     replay_vram.note_writes(std::span(list).subspan(end));
     replay_vram.note_writes(overlay);
   }
 
   std::span<const std::uint32_t> order;
-  if (!look && tracked && replay) {
+  if (!p.look && tracked && p.replay) {
     const DecalKey key{*tracked, end, std::bit_cast<std::uint32_t>(framing.pull_back), fingerprint};
     order = cached_decal_order(decal_cache, key, list, offset);
   }
+  return {end, order};
+}
 
-  // Build.
-  const std::span<const TraceOp> replayed_ops = std::span(list).first(end);
-  capture_areas = framing.hold ? std::vector<CaptureArea>{} : sampled.extra_areas;
-  Builder builder = Builder::reusing(renderer.options, replayed_ops, offset, replay_buffers);
-  builder.area = shown;
+Builder FrameRenderer::build(const TraceRenderer& renderer, std::span<const TraceOp> list, std::size_t end,
+                             std::span<const std::uint32_t> order, const Plan& p, const Framing& framing,
+                             const Edited& e) {
+  const std::span<const TraceOp> replayed_ops = list.first(end);
+  capture_areas = framing.hold ? std::vector<CaptureArea>{} : e.sampled.extra_areas;
+  Builder builder = Builder::reusing(renderer.options, replayed_ops, scene_offset, replay_buffers);
+  builder.area = p.shown;
   builder.seal = renderer.seal;
   builder.sky = renderer.sky;
   builder.additive_model_depth = renderer.additive_model_depth;
-  builder.widen = m;
+  builder.widen = p.margin;
   builder.capture = screen;
   builder.capture_areas = capture_areas;
-  builder.feedback = effect_rect;
+  builder.feedback = p.effect_rect;
   if (snapshot) builder.vram = snapshot;
-  if (framing.pull_back > 0 || look) {
+  if (framing.pull_back > 0 || p.look) {
     builder.reveal = Reveal::All;
   } else if (eye || (camera && camera->around != 0)) {
     builder.reveal = Reveal::Slivers;
-  } else if (moving_now) {
+  } else if (e.moving_now) {
     builder.reveal = Reveal::All;
-  } else if (m == 0) {
+  } else if (p.margin == 0) {
     builder.reveal = Reveal::Slivers;
   } else {
     builder.reveal = renderer.options.fidelity.vertex_snapping ? Reveal::Margins : Reveal::All;
   }
-  if (look) builder.near = Near{look->focal, look->shift, look->near};
-  builder.nearer = look.has_value();
-  first_person = look.has_value();
+  if (p.look) builder.near = Near{p.look->focal, p.look->shift, p.look->near};
+  builder.nearer = p.look.has_value();
+  first_person = p.look.has_value();
   if (order.empty()) {
     for (const TraceOp& op : replayed_ops) builder.op(op);
   } else {
     for (const std::uint32_t k : order) builder.op(list[k]);
   }
+  return builder;
+}
 
+// The uniforms and streams written, the targets cleared, the bind groups kept or rebuilt for
+// the sampled capture, and the build's commands encoded.
+void FrameRenderer::submit(qel_gfx::Device& device, qel_gfx::Queue& queue,
+                           qel_gfx::CommandEncoder& encoder, TraceRenderer& renderer,
+                           Builder& builder, const Plan& p, const Capture& sampled) {
+  const bool hidden = p.hidden();
+  const qel_gfx::Texture& into_colour = hidden ? (*hidden_rows)[0] : color;
+  const qel_gfx::Texture& into_aux = hidden ? (*hidden_rows)[1] : aux;
+  const qel_gfx::Texture& into_depth = hidden ? (*hidden_rows)[2] : depth;
   const std::uint32_t options =
-      pass_options(renderer.options.fidelity) | (look ? PASS_RECIPROCAL_DEPTH : 0);
-  queue.write_buffer(replay_uniform, 0, uniform_bytes(pass_for(shown, m, rows, s, options, sampled)));
-  queue.write_buffer(clear_uniform, 0, uniform_bytes(pass_for(shown, m, shown.h, s, options, sampled)));
+      pass_options(renderer.options.fidelity) | (p.look ? PASS_RECIPROCAL_DEPTH : 0);
+  queue.write_buffer(replay_uniform, 0,
+                     uniform_bytes(pass_for(p.shown, p.margin, p.rows, p.scale, options, sampled)));
+  queue.write_buffer(clear_uniform, 0,
+                     uniform_bytes(pass_for(p.shown, p.margin, p.shown.h, p.scale, options, sampled)));
   replay_vertices.write(device, queue, bytes_of(builder.vertices));
   replay_staging.write(device, queue, bytes_of(builder.uploads));
 
-  const float depth_value = look ? 0.0f : 1.0f;
+  const float depth_value = p.look ? 0.0f : 1.0f;
   clear(encoder, into_colour, into_aux, std::pair{into_depth.create_view(), depth_value});
   if (hidden) {
     qel_gfx::RenderPass pass = encoder.begin_render_pass(
@@ -309,9 +329,9 @@ void FrameRenderer::prepare(qel_gfx::Device& device, qel_gfx::Queue& queue,
 
   if (!builder.commands.empty()) {
     const EncodeTargets targets{into_colour, into_aux, into_depth.create_view(),
-                                {static_cast<float>(std::int64_t{shown.x} - m),
-                                 static_cast<float>(shown.y)},
-                                s};
+                                {static_cast<float>(std::int64_t{p.shown.x} - p.margin),
+                                 static_cast<float>(p.shown.y)},
+                                p.scale};
     encode(device, renderer.pipelines, encoder, replay_group->second, replay_vertices.buffer(),
            &replay_staging.buffer(), replay_vram.texture, frame_copies(*this, renderer), targets,
            builder.commands);
@@ -321,12 +341,47 @@ void FrameRenderer::prepare(qel_gfx::Device& device, qel_gfx::Queue& queue,
     const BuildCounters& c = builder.counters;
     renderer.build_statistics = {c.primitives, c.emitted, c.too_large, c.culled, c.revealed, passes};
   }
-  std::move(builder).store(replay_buffers);
-
   if (hidden) {
     encoder.copy_texture_to_texture((*hidden_rows)[0], {0, 0, 0}, color, {0, 0, 0}, color.size());
     encoder.copy_texture_to_texture((*hidden_rows)[1], {0, 0, 0}, aux, {0, 0, 0}, aux.size());
   }
+}
+
+void FrameRenderer::prepare(qel_gfx::Device& device, qel_gfx::Queue& queue,
+                            qel_gfx::CommandEncoder& encoder, TraceRenderer& renderer,
+                            const VramRect& shown, const Framing& framing) {
+  if (!(framing.hold && !ops.empty())) track(renderer, shown, framing.now);
+  const Plan p = plan(renderer, shown, framing);
+  resize(device, p.width, p.height);
+  area = shown;
+  scale = p.scale;
+  margin = p.margin;
+  replayed = p.replay;
+  passes = 0;
+  overlay.clear();
+  first_person = false;
+  if (!p.replay && shown_without_replay(encoder, renderer, p, framing)) return;
+
+  if (snapshot) replay_vram.sync(queue, snapshot);
+  grow_replay_targets(device, p);
+  // The op list: the tracked ops themselves, or a copy when anything below may change them.
+  const bool copied = p.painted || p.replay || renderer.capture.rect || !renderer.captures.empty() ||
+                      std::any_of(ops.begin(), ops.end(), [](const TraceOp& op) {
+                        return std::holds_alternative<qel_gpu::trace::Copy>(op);
+                      });
+  std::vector<TraceOp> taken;
+  if (copied) {
+    working.assign(ops.begin(), ops.end());
+  } else {
+    taken = std::move(ops);
+    ops.clear();
+  }
+  std::vector<TraceOp>& list = copied ? working : taken;
+  const Edited e = edit(device, renderer, list, p, framing, copied);
+  const auto [end, order] = view(renderer, list, p, framing);
+  Builder builder = build(renderer, list, end, order, p, framing, e);
+  submit(device, queue, encoder, renderer, builder, p, e.sampled);
+  std::move(builder).store(replay_buffers);
   if (copied) {
     working.resize(end);
   } else {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -139,6 +140,27 @@ class FrameRenderer {
   std::optional<Pane> pane_state;
 
  private:
+  // The preparation's phases (prepare.cc).
+  struct Plan;
+  struct Edited;
+  Plan plan(const TraceRenderer& renderer, const qel_gpu::trace::VramRect& shown,
+            const Framing& framing) const;
+  // The area painted, copied or cleared when nothing asks for a replay; false when the
+  // retained frames must be replayed at margin 0 instead.
+  bool shown_without_replay(qel_gfx::CommandEncoder& encoder, TraceRenderer& renderer,
+                            const Plan& plan, const Framing& framing);
+  void grow_replay_targets(qel_gfx::Device& device, const Plan& plan);
+  Edited edit(qel_gfx::Device& device, TraceRenderer& renderer,
+              std::vector<qel_gpu::trace::TraceOp>& list, const Plan& plan, const Framing& framing,
+              bool copied);
+  std::pair<std::size_t, std::span<const std::uint32_t>> view(
+      TraceRenderer& renderer, std::vector<qel_gpu::trace::TraceOp>& list, const Plan& plan,
+      const Framing& framing);
+  Builder build(const TraceRenderer& renderer, std::span<const qel_gpu::trace::TraceOp> list,
+                std::size_t end, std::span<const std::uint32_t> order, const Plan& plan,
+                const Framing& framing, const Edited& edited);
+  void submit(qel_gfx::Device& device, qel_gfx::Queue& queue, qel_gfx::CommandEncoder& encoder,
+              TraceRenderer& renderer, Builder& builder, const Plan& plan, const Capture& sampled);
   void drop_groups();
   void forget();
 };
