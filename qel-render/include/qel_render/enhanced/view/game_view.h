@@ -7,6 +7,13 @@
 // target frames the displayed area, unless a movie shows. The view also answers what the game
 // and the host ask of the shown picture: reveals, actor view, first-person look, viewpoint,
 // drawn camera and listener. One thread; GPU work goes into the caller's encoder.
+//
+// After a state load (or a rewind) the view shows the console's picture enlarged until the
+// game has drawn a displayed area anew, one or two frames: a state holds video memory's words,
+// not the drawing that made them. The recorder's resynchronising trace (the whole video memory
+// and nothing drawn) replaces the native copy and empties the frame logs; the first frame the
+// game then draws over the displayed area begins a log, and from its presentation on the
+// picture is the enhanced one.
 
 #include <array>
 #include <cstdint>
