@@ -1,7 +1,8 @@
 // Touch play of the synthetic disc through the host in the suite's process: finger events pushed
 // into SDL, and handed to the view as the main loop's event pass does, drive the touch deck,
-// whose stick walks the party and whose tap on the talker starts the interact assist; every
-// console frame without an assist's own presses the game's pad word is the deck's held actions.
+// whose stick walks the party, whose tap on the talker starts the interact assist and whose tap
+// on a line of the talker's question picks it; every console frame without an assist's own
+// presses the game's pad word is the deck's held actions.
 
 #include <cmath>
 #include <functional>
@@ -80,6 +81,26 @@ class TouchPlay : public HostTest {
     return ::testing::AssertionFailure() << "not within " << most << " frames, at " << frames();
   }
 
+  std::optional<ctx::Choice> choice() {
+    const ctx::Context now = host_->game()->context();
+    const auto* dialogue = std::get_if<ctx::Dialogue>(&now);
+    return dialogue ? dialogue->choice : std::nullopt;
+  }
+
+  // A tap at a point of the game's screen, queued, dispatched and its presses given: frames
+  // whose pad word is the tap's own, not the deck's.
+  ::testing::AssertionResult tap(SDL_FingerID finger, float sx, float sy) {
+    const auto [x, y] = window_point(sx, sy);
+    touch(SDL_FINGERDOWN, finger, x, y);
+    touch(SDL_FINGERUP, finger, x, y);
+    for (int k = 0; k < 2 || !host_->view().player_input().pulses.empty(); ++k) {
+      if (k > 60) return ::testing::AssertionFailure() << "the tap's presses never end";
+      pump();
+      if (auto ran = frame_after_a_period(); !ran) return ran;
+    }
+    return ::testing::AssertionSuccess();
+  }
+
   std::optional<V3> leader() {
     const auto field = host_->game()->field();
     if (!field || !field->controlled) return std::nullopt;
@@ -89,7 +110,7 @@ class TouchPlay : public HostTest {
   }
 };
 
-TEST_F(TouchPlay, TheStickWalksThePartyAndATapOnTheTalkerStartsTheAssist) {
+TEST_F(TouchPlay, TheStickWalksThePartyATapStartsTheTalkAndATapPicksTheAnswer) {
   ASSERT_TRUE(start());
   while (frames() < kMapOne) ASSERT_TRUE(frame_after_a_period());
   ASSERT_TRUE(std::holds_alternative<ctx::Walk>(host_->game()->context()));
@@ -138,6 +159,39 @@ TEST_F(TouchPlay, TheStickWalksThePartyAndATapOnTheTalkerStartsTheAssist) {
   // While it runs the assist presses buttons of its own; the deck still holds nothing.
   ASSERT_TRUE(frames_until([&] { return !host_->game()->assisting(); }, 300));
   EXPECT_EQ(deck_word(), 0);
+
+  // Taps in the dialogue turn its pages until the talker asks its question.
+  for (int page = 0; page < 8 && !choice(); ++page) {
+    ASSERT_TRUE(frames_until(
+        [&] { return std::holds_alternative<ctx::Dialogue>(host_->game()->context()); }, 120));
+    if (choice()) break;
+    ASSERT_TRUE(tap(9, 160, 112));
+    for (int k = 0; k < 40 && !choice(); ++k) ASSERT_TRUE(frame());
+  }
+  const auto asked = choice();
+  ASSERT_TRUE(asked) << "the question shows";
+  ASSERT_EQ(asked->count, 2);
+  ASSERT_EQ(asked->index, 0);
+  // A player sees the question a moment before tapping it.
+  for (int k = 0; k < 10; ++k) ASSERT_TRUE(frame());
+
+  // A tap on the second line's middle moves the cursor onto it and picks it.
+  const auto targets = host_->game()->targets();
+  ASSERT_TRUE(targets);
+  ASSERT_EQ(targets->entries.size(), 2u);
+  const qel_core::menu::Rect no = targets->entries[1].rect;
+  ASSERT_TRUE(no.x >= 0 && no.x + no.width <= 320 && no.y >= 0 && no.y + no.height <= 240)
+      << "the line lies on the screen: " << no.x << ", " << no.y << ", " << no.width << " x " << no.height;
+  ASSERT_TRUE(tap(10, no.x + no.width / 2, no.y + no.height / 2));
+  // The cursor's step and the confirmation are the tap's own presses, not the deck's.
+  std::optional<std::uint16_t> last_index;
+  for (int k = 0; k < 120 && choice(); ++k) {
+    last_index = choice()->index;
+    pump();
+    ASSERT_TRUE(frame_after_a_period());
+  }
+  ASSERT_FALSE(choice()) << "the choice closed";
+  EXPECT_EQ(last_index, 1) << "the choice closed on the tapped line";
 }
 
 }  // namespace

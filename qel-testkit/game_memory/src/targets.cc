@@ -24,11 +24,11 @@ void put_choice_lines(ModuleMemory& memory, std::uint32_t window, const ChoiceLi
   const std::uint32_t at = globals::kFieldDialogueWindows + kDialogueWindowSize * window;
   memory.put_u16(at + 894, bits(lines.first));
   const std::uint32_t text = at + kTextWindow;
-  memory.put_u16(text + 28, bits(lines.left));
-  memory.put_u16(text + 30, bits(lines.top));
-  memory.put_u16(text + 32, bits(lines.width));
-  memory.put_u16(text + 44, bits(lines.line_height));
-  memory.put_u16(text + 46, bits(lines.first_shown));
+  memory.put_u16(text + 4, bits(lines.left));
+  memory.put_u16(text + 6, bits(lines.top));
+  memory.put_u16(text + 8, bits(lines.width));
+  memory.put_u16(text + 20, bits(lines.line_height));
+  memory.put_u16(text + 22, bits(lines.first_shown));
 }
 
 MenuSpriteBlocks put_menu_sprite_blocks(ModuleMemory& memory, const MenuBlocks& blocks) {

@@ -26,14 +26,15 @@ using context::game::kWindowAge;
 using context::game::kWindowBusy;
 using context::game::kWindowTimer;
 
-// DialogueWindow: the choice's first line, and the text window record at +24.
+// DialogueWindow: the choice's first line, and the text window record at +24, whose fields
+// are given from the dialogue window's start.
 inline constexpr std::uint32_t kChoiceFirst = 894;
 inline constexpr std::uint32_t kTextWindow = 24;
-inline constexpr std::uint32_t kTextLeft = kTextWindow + 28;
-inline constexpr std::uint32_t kTextTop = kTextWindow + 30;
-inline constexpr std::uint32_t kTextWidth = kTextWindow + 32;
-inline constexpr std::uint32_t kLineHeight = kTextWindow + 44;
-inline constexpr std::uint32_t kFirstShownLine = kTextWindow + 46;
+inline constexpr std::uint32_t kTextLeft = kTextWindow + 4;
+inline constexpr std::uint32_t kTextTop = kTextWindow + 6;
+inline constexpr std::uint32_t kTextWidth = kTextWindow + 8;
+inline constexpr std::uint32_t kLineHeight = kTextWindow + 20;
+inline constexpr std::uint32_t kFirstShownLine = kTextWindow + 22;
 inline constexpr std::uint32_t kMaxChoices = 8;
 
 // MenuState and its blocks.

@@ -19,7 +19,7 @@ namespace qel_testkit::game_memory {
 // Where a window's choice lines lie: the choice's first line and the text window's placement.
 struct ChoiceLines {
   std::int16_t first = 0;  // +894
-  std::int16_t left = 0;   // text window record +28 ...
+  std::int16_t left = 0;   // dialogue window +28 (text window record +4) ...
   std::int16_t top = 0;
   std::int16_t width = 0;
   std::int16_t line_height = 0;  // +44
