@@ -75,9 +75,15 @@ std::vector<std::string> bound_paths(const Session& s, const Action& action, XrP
   return paths;
 }
 
+bool unbound(const Session& s, const std::string& path) {
+  return std::any_of(s.instance->script.unbound.begin(), s.instance->script.unbound.end(),
+                     [&](const Script::Timed& t) { return t.path == path && t.from <= s.frame; });
+}
+
 Reading read(const Session& s, const Action& action, XrPath subaction) {
   Reading r;
   for (const std::string& path : bound_paths(s, action, subaction)) {
+    if (unbound(s, path)) continue;
     r.active = true;
     if (action.type == XR_ACTION_TYPE_VECTOR2F_INPUT) {
       r.x = input_value(s, path + "/x");

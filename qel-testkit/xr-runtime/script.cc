@@ -182,6 +182,12 @@ bool session_setting(Script& script, const std::string& key, const Words& values
     script.inputs.push_back({*f, values[1], std::nullopt, *v});
     return true;
   }
+  if (key == "unbound") {
+    const auto f = values.size() == 2 ? frame(values[0]) : std::nullopt;
+    if (!f) return false;
+    script.unbound.push_back({*f, values[1], std::nullopt, 0});
+    return true;
+  }
   if (key == "profile") {
     const auto f = values.size() == 3 ? frame(values[0]) : std::nullopt;
     if (!f) return false;

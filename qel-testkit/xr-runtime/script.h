@@ -32,6 +32,8 @@
 //   input F PATH VALUE        a button or axis input path ("/user/hand/right/input/trigger/value",
 //                             ".../thumbstick/x")
 //   profile F HAND PATH|none  the interaction profile current for "/user/hand/left" or right
+//   unbound F PATH            an input path the device stops offering from frame F: actions bound
+//                             only to it read inactive
 //   hand F left|right X Y Z | hand F left|right none    a tracked hand at that wrist, or none
 //   capture_at F...           frames whose eye images are also written as PNG files
 //
@@ -83,7 +85,7 @@ struct Script {
     std::optional<XrPosef> pose;  // poses
     float value = 0;              // inputs; hands: wrist x in pose
   };
-  std::vector<Timed> poses, inputs, profiles, hands;
+  std::vector<Timed> poses, inputs, profiles, hands, unbound;
 
   bool offers(const std::string& extension) const;
 };

@@ -144,6 +144,22 @@ TEST(Input, HandsUnderTheHandInteractionProfile) {
   EXPECT_FALSE(s[0].controllers[1].active);
 }
 
+TEST(Input, PinchReadyFollowsThePinchNotItsOwnActivity) {
+  const std::string hand = kHandExtensions +
+                           "profile 0 /user/hand/left /interaction_profiles/ext/hand_interaction_ext\n"
+                           "input 0 /user/hand/left/input/pinch_ext/value 0.4\n";
+  // The ready path not offered: pinch_ready reads inactive, and is still present with the pinch.
+  const auto ready_gone = samples(hand + "unbound 0 /user/hand/left/input/pinch_ext/ready_ext\n", 1);
+  ASSERT_EQ(ready_gone.size(), 1u);
+  EXPECT_EQ(ready_gone[0].controllers[0].pinch_ready, false);
+  EXPECT_FLOAT_EQ(ready_gone[0].controllers[0].pinch, 0.4f);
+  // The pinch path not offered: no pinch_ready even though its own action is active and held.
+  const auto pinch_gone = samples(hand + "input 0 /user/hand/left/input/pinch_ext/ready_ext 1\n"
+                                         "unbound 0 /user/hand/left/input/pinch_ext/value\n", 1);
+  ASSERT_EQ(pinch_gone.size(), 1u);
+  EXPECT_FALSE(pinch_gone[0].controllers[0].pinch_ready);
+}
+
 TEST(Input, AHeldMicrogestureCountsOnce) {
   const std::string hands = kHandExtensions + "profile 0 /user/hand/right /interaction_profiles/ext/hand_interaction_ext\n";
   const auto held = samples(hands + "input 2 /user/hand/right/input/swipe_left_meta/click 1\n", 4);
