@@ -5,7 +5,9 @@
 // QEL_UPDATE_GOLDEN=1 writes the goldens (golden/field).
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <string>
 
 #include "host_fixture.h"
@@ -13,6 +15,9 @@
 #include "qel_formats/png.h"
 #include "qel_host/readback.h"
 #include "qel_host/view_doors.h"
+#include "qel_render/enhanced/diorama/scene.h"
+#include "qel_render/enhanced/diorama/steps.h"
+#include "qel_render/enhanced/pipelines.h"
 #include "qel_render/gpu.h"
 #include "qel_testkit/slice/scenery.h"
 
@@ -276,6 +281,133 @@ TEST_F(FieldPictures, MapTwoUnderTheDefaultProfileKeepsEveryActorAndTheFloor) {
   const auto& tones = slice::kFloorTones[1];
   expect_everything_kept("map2",
                          {slice::kActorBodies[2], slice::kActorBodies[3], tones[0], tones[1]});
+}
+
+// A triangle or quad whose corners all lie on one screen point: drawn, but nothing shows.
+bool collapsed(const qel_gpu::trace::Primitive& p) {
+  if (p.shape > 1) return false;
+  const std::size_t n = p.shape == 1 ? 4 : 3;
+  for (std::size_t k = 1; k < n; ++k)
+    if (p.vertices[k].position != p.vertices[0].position) return false;
+  return true;
+}
+
+// The game's projection as the traced vertices show it: screen = centre + distance * view / z,
+// fitted over every vertex with a view-space position.
+struct Projection {
+  double cx = 0, cy = 0, h = 0;
+  std::size_t samples = 0;
+};
+Projection fit_projection(std::span<const qel_gpu::trace::TraceOp> ops) {
+  // Least squares of x on vx/vz and of y on vy/vz; both slopes are the distance.
+  double sx = 0, sxx = 0, sxp = 0, sp = 0, sy = 0, syy = 0, syq = 0, sq = 0;
+  std::size_t n = 0;
+  for (const auto& op : ops) {
+    const auto* p = std::get_if<qel_gpu::trace::Primitive>(&op);
+    // A sprite piece's corners share its anchor's view position.
+    if (!p || p->class_of == qel_gpu::trace::Class::kFlat ||
+        p->class_of == qel_gpu::trace::Class::kSpritePiece || collapsed(*p))
+      continue;
+    for (const auto& v : p->vertices) {
+      if (!v.view || (*v.view)[2] <= 1) continue;
+      const double a = (*v.view)[0] / (*v.view)[2], b = (*v.view)[1] / (*v.view)[2];
+      sx += a, sxx += a * a, sxp += a * v.position[0], sp += v.position[0];
+      sy += b, syy += b * b, syq += b * v.position[1], sq += v.position[1];
+      n++;
+    }
+  }
+  Projection out;
+  out.samples = n;
+  if (n < 3) return out;
+  const double hx = (n * sxp - sx * sp) / (n * sxx - sx * sx);
+  const double hy = (n * syq - sy * sq) / (n * syy - sy * sy);
+  out.h = (hx + hy) / 2;
+  out.cx = (sp - out.h * sx) / n;
+  out.cy = (sq - out.h * sy) / n;
+  return out;
+}
+
+// The field the route reaches, rebuilt as the headset's diorama from the frame the view traced:
+// every scene primitive is placed in the game's world, re-projected through the game's own
+// camera each lands where the console drew it, and the walls and the pane take the rest.
+TEST_F(FieldPictures, MapOnesTracedFrameRebuildsAsTheDiorama) {
+  namespace diorama = qel_render::enhanced::diorama;
+  using qel_gpu::trace::Class;
+  using qel_gpu::trace::Primitive;
+  ASSERT_TRUE(use(graphics::Renderer::Original, graphics::GraphicsProfile::Modern));
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(run_to(kMapOneLoads));
+  ASSERT_TRUE(use(graphics::Renderer::Ostravel, graphics::GraphicsProfile::Modern));
+  ASSERT_TRUE(run_to(kMapOne));
+
+  const auto& trace = view().renderer();
+  ASSERT_FALSE(trace.displays.empty());
+  const qel_gpu::trace::VramRect shown = trace.displays.back();
+  const qel_render::enhanced::FrameLog* log = trace.frame_log(shown);
+  ASSERT_NE(log, nullptr) << "the view logged the displayed frame";
+  ASSERT_TRUE(log->camera) << "the field's frame carries its camera";
+  const qel_gpu::trace::Camera camera = *log->camera;
+
+  const diorama::Faced faced = diorama::Faced::create(log->ops);
+  const std::vector<qel_gpu::trace::TraceOp> ops = faced.ops(log->ops);
+  std::vector<std::array<float, 2>> traced;
+  std::size_t screen_space = 0, scene = 0;
+  for (const auto& op : ops) {
+    if (std::holds_alternative<qel_gpu::trace::Fill>(op)) screen_space++;
+    const auto* p = std::get_if<Primitive>(&op);
+    if (!p) continue;
+    // Collapsed ones have no place in the world and go to the pane with the flat ones.
+    if (p->class_of == Class::kFlat || collapsed(*p)) {
+      screen_space++;
+      continue;
+    }
+    scene++;
+    if (p->class_of == Class::kSpritePiece) continue;  // lifted onto their feet
+    for (const auto& v : p->vertices)
+      if (v.view) traced.push_back(v.position);
+  }
+  ASSERT_GT(scene, 20u) << "the floor and the figures are scene primitives";
+  const Projection projection = fit_projection(ops);
+  ASSERT_GT(projection.samples, 20u);
+
+  static const qel_render::enhanced::RenderOptions options;
+  diorama::Placed placed = diorama::placed_at({0, 0, 0}, 0, -1, 0.001f);
+  placed.face(std::nullopt, diorama::Table{}, diorama::kIdentity4);
+  qel_render::enhanced::BuilderBuffers storage;
+  const auto stats = diorama::build_scene(storage, {ops, camera, placed, shown, false, options});
+  ASSERT_TRUE(stats) << "the camera gives a world frame";
+  EXPECT_EQ(stats->placed, scene) << "every scene primitive is placed";
+  EXPECT_EQ(stats->unplaceable, 0u);
+  EXPECT_EQ(stats->walls + stats->flat + stats->tints, screen_space)
+      << "the walls and the pane take every screen-space op";
+
+  std::size_t checked = 0, off = 0;
+  float worst = 0;
+  for (const qel_render::enhanced::Command& c : storage.commands) {
+    const auto* d = std::get_if<qel_render::enhanced::command::Draw>(&c);
+    if (!d || !qel_render::enhanced::is_eye(d->key.space)) continue;
+    for (std::uint32_t i = d->first; i < d->end; ++i) {
+      const qel_render::enhanced::Vertex& v = storage.vertices[i];
+      namespace e = qel_render::enhanced;
+      if (v.mode[3] & (e::FLAG_TABLE | e::FLAG_CLIP | e::FLAG_BILLBOARD)) continue;
+      // World to view through the game's camera (rotation in 4096ths), then to the screen.
+      const std::array<float, 3> w{v.position[0], v.position[1], v.depth};
+      std::array<double, 3> seen{camera.translation[0], camera.translation[1], camera.translation[2]};
+      for (int r = 0; r < 3; ++r)
+        for (int k = 0; k < 3; ++k) seen[r] += camera.rotation[k * 3 + r] / 4096.0 * w[k];
+      ASSERT_GT(seen[2], 0) << "vertex " << i << " in front of the camera";
+      const double x = projection.cx + projection.h * seen[0] / seen[2];
+      const double y = projection.cy + projection.h * seen[1] / seen[2];
+      float nearest = std::numeric_limits<float>::infinity();
+      for (const auto& t : traced)
+        nearest = std::min(nearest, static_cast<float>(std::hypot(x - t[0], y - t[1])));
+      worst = std::max(worst, nearest);
+      off += nearest > 0.5f;
+      checked++;
+    }
+  }
+  EXPECT_GT(checked, 40u) << "the floor's and the figures' vertices are drawn in the world";
+  EXPECT_EQ(off, 0u) << "of " << checked << " vertices; the farthest " << worst << " px";
 }
 
 }  // namespace
