@@ -31,7 +31,7 @@ struct Player {
   void move_right(float x, float y) { *centres[1] = *centres[1] + kRight * x + kForward * y; }
 };
 
-TEST(Arcade, KeySetsFollowTheContext) {
+TEST(ArcadeKeys, KeySetsFollowTheContext) {
   const auto labels = [](const std::vector<Key>& keys) {
     std::string s;
     for (const Key& k : keys) s += std::string(k.label) + (k.hold ? "*" : "") + " ";
@@ -58,7 +58,7 @@ TEST(Arcade, KeySetsFollowTheContext) {
   }
 }
 
-TEST(Arcade, TapsPressTheFirstFaceButtonOfTheWordAndSwipesItsDirections) {
+TEST(ArcadeKeys, TapsPressTheFirstFaceButtonOfTheWordAndSwipesItsDirections) {
   const struct {
     std::uint16_t word;
     Gesture gesture;
@@ -94,7 +94,7 @@ TEST(Arcade, TapsPressTheFirstFaceButtonOfTheWordAndSwipesItsDirections) {
             (std::vector<std::vector<A>>{{A::Jump}, {A::Menu}, {A::CameraRight}}));
 }
 
-TEST(Arcade, ASwipeDownInAFightLatchesCancelUntilTheNext) {
+TEST(ArcadeKeys, ASwipeDownInAFightLatchesCancelUntilTheNext) {
   Player p;
   EXPECT_EQ(p.frame(kFight, {Gesture::swipe(Swipe::Down, Hand::Right)})->held,
             std::set<A>{A::Cancel});
@@ -103,7 +103,7 @@ TEST(Arcade, ASwipeDownInAFightLatchesCancelUntilTheNext) {
   EXPECT_TRUE(p.frame(kFight)->held.empty());
 }
 
-TEST(Arcade, LeavingTheWorldMapDropsTheThrottle) {
+TEST(ArcadeKeys, LeavingTheWorldMapDropsTheThrottle) {
   Player p;
   ASSERT_TRUE(p.frame(kVehicle, {Gesture::swipe(Swipe::Up, Hand::Right)}));
   EXPECT_EQ(p.frame(kVehicle)->held, std::set<A>{A::Jump});
@@ -119,7 +119,7 @@ TEST(Arcade, LeavingTheWorldMapDropsTheThrottle) {
   EXPECT_TRUE(e.frame(ctx::Event{1, 0x60})->held.empty());
 }
 
-TEST(Arcade, HoldKeysLatchAndOtherKeysPressOnce) {
+TEST(ArcadeKeys, HoldKeysLatchAndOtherKeysPressOnce) {
   Arcade arcade;
   const Played dash = arcade.key(Set::Fight, 0, 4);
   EXPECT_TRUE(dash.presses.empty());
@@ -131,7 +131,7 @@ TEST(Arcade, HoldKeysLatchAndOtherKeysPressOnce) {
   EXPECT_EQ(arcade.key(Set::Buttons, 0x0040, 0).presses, (std::vector<std::vector<A>>{{A::Cancel}}));
 }
 
-TEST(Arcade, APinchedHandDrivesTheStickBeyondThreeCentimetres) {
+TEST(ArcadeKeys, APinchedHandDrivesTheStickBeyondThreeCentimetres) {
   const struct {
     const char* name;
     float x, y;
@@ -154,7 +154,7 @@ TEST(Arcade, APinchedHandDrivesTheStickBeyondThreeCentimetres) {
   }
 }
 
-TEST(Arcade, TheOtherHandsPinchLetsGoAndTheNextTakesItAgainWhereItIs) {
+TEST(ArcadeKeys, TheOtherHandsPinchLetsGoAndTheNextTakesItAgainWhereItIs) {
   Player p;
   ASSERT_TRUE(p.frame(kFight, {Gesture::pinch(Hand::Left)}));
   EXPECT_EQ(p.arcade.hand, Hand::Left);
@@ -174,7 +174,7 @@ TEST(Arcade, TheOtherHandsPinchLetsGoAndTheNextTakesItAgainWhereItIs) {
   EXPECT_FALSE(p.arcade.hand);
 }
 
-TEST(Arcade, ThePushedStickKeepsItsEighthWithinThreeHundredAndTwenty) {
+TEST(ArcadeKeys, ThePushedStickKeepsItsEighthWithinThreeHundredAndTwenty) {
   Player p;
   ASSERT_TRUE(p.frame(kFight, {Gesture::pinch(Hand::Right)}));
   const Vec3 anchor = *p.centres[1];
@@ -197,7 +197,7 @@ TEST(Arcade, ThePushedStickKeepsItsEighthWithinThreeHundredAndTwenty) {
   EXPECT_EQ(fresh.frame(kFight)->held, (std::set<A>{A::Up, A::Right}));
 }
 
-TEST(Arcade, EighthsOfAngles) {
+TEST(ArcadeKeys, EighthsOfAngles) {
   const struct {
     std::int32_t angle;
     bool pushed;
@@ -210,7 +210,7 @@ TEST(Arcade, EighthsOfAngles) {
         << c.angle << (c.pushed ? " pushed from " : " from ") << c.previous;
 }
 
-TEST(Arcade, ActivityLabelsAndButtonsAreThePadKeys) {
+TEST(ArcadeKeys, ActivityLabelsAndButtonsAreThePadKeys) {
   EXPECT_EQ(activity_label(A::Confirm), "cross");
   EXPECT_EQ(activity_button(A::Confirm), 0x0020);
   EXPECT_EQ(activity_label(A::Right), ">");
@@ -221,7 +221,7 @@ TEST(Arcade, ActivityLabelsAndButtonsAreThePadKeys) {
   }
 }
 
-TEST(Arcade, TrackingLostAndReleaseDropTheStickAndTheLatches) {
+TEST(ArcadeKeys, TrackingLostAndReleaseDropTheStickAndTheLatches) {
   Player p;
   ASSERT_TRUE(p.frame(kFight, {Gesture::swipe(Swipe::Down, Hand::Left), Gesture::pinch(Hand::Right)}));
   p.move_right(0, 0.05f);

@@ -25,7 +25,7 @@ void expect_near(Vec3 got, Vec3 want, float tolerance = 1e-5f) {
   EXPECT_NEAR(got.z, want.z, tolerance);
 }
 
-TEST(IconOf, LabelsNameIconsAndColonsLabelThem) {
+TEST(DrawIconOf, LabelsNameIconsAndColonsLabelThem) {
   using D = glass::Direction;
   const struct {
     const char* label;
@@ -67,7 +67,7 @@ Screen pane() {
   return s;
 }
 
-TEST(KeyColumns, StandBesideThePaneAndRiseByHalfTheirOverflow) {
+TEST(DrawKeyColumns, StandBesideThePaneAndRiseByHalfTheirOverflow) {
   const Screen view = pane();
   const Vec3 right = view.rotation.rotate({1, 0, 0}), up = view.rotation.rotate({0, 1, 0});
   const float x = 0.11f + 1 + 0.04f;
@@ -106,7 +106,7 @@ DioramaSpace space() {
   return s;
 }
 
-TEST(Room, MarksThatCanBePlacedThenTheKeys) {
+TEST(DrawRoom, MarksThatCanBePlacedThenTheKeys) {
   Screen view = pane();
   const overlay::Mark marks[] = {
       {overlay::OnGround{{10, 0, 20}, 14}, overlay::kWalk},
@@ -148,7 +148,7 @@ TEST(Room, MarksThatCanBePlacedThenTheKeys) {
   EXPECT_EQ(placed[0].look, glass::Widget::marker(glass::Marking::Ticks));
 }
 
-TEST(Room, MarkKindsChooseTheirLook) {
+TEST(DrawRoom, MarkKindsChooseTheirLook) {
   Screen view = pane();
   const struct {
     std::uint8_t kind;
@@ -167,7 +167,7 @@ TEST(Room, MarkKindsChooseTheirLook) {
   }
 }
 
-TEST(Room, ExtraKeyMarksOrQuadsAreNotDrawn) {
+TEST(DrawRoom, ExtraKeyMarksOrQuadsAreNotDrawn) {
   const Screen view = pane();
   const KeyMark three[] = {{"A", 0}, {"B", 0}, {"C", 0}};
   EXPECT_EQ(keys(side_keys(view, 2), three, view).size(), 2u);
@@ -175,7 +175,7 @@ TEST(Room, ExtraKeyMarksOrQuadsAreNotDrawn) {
   EXPECT_TRUE(keys(side_keys(view, 0), three, view).empty());
 }
 
-TEST(Panel, InTheScreenViewItHangsBelowThePaneFacingTheEye) {
+TEST(DrawPanel, InTheScreenViewItHangsBelowThePaneFacingTheEye) {
   const Mat4 seat = diorama::translation({0, 1.2f, 0});
   const float aspect = 0.6f, h = 0.55f * aspect;
   const float a = std::atan(h / 2 / 1.33f);
@@ -204,7 +204,7 @@ TEST(Panel, InTheScreenViewItHangsBelowThePaneFacingTheEye) {
   EXPECT_LT(to_lower.y, 0);
 }
 
-TEST(Panel, InTheDioramaItStandsRightOfThePaneTurnedToTheSeat) {
+TEST(DrawPanel, InTheDioramaItStandsRightOfThePaneTurnedToTheSeat) {
   const Mat4 seat = diorama::translation({0, 1.2f, 0});
   const diorama::Table table{1, -0.3f, 0.6f, 0, 0};
   const Quad q = panel(seat, table, 0.75f);
@@ -221,7 +221,7 @@ TEST(Panel, InTheDioramaItStandsRightOfThePaneTurnedToTheSeat) {
   EXPECT_NEAR(q.width / length(q.centre - Vec3{0, 1.2f, 0}), 0.41353384f, 1e-3f);
 }
 
-TEST(Hud, AtTheTopLeftOfAPane) {
+TEST(DrawHud, AtTheTopLeftOfAPane) {
   const Mat4 pose = diorama::translation({1, 2, 3});
   const OnPane item = hud(pose, 2, 1.5f, 64, 32, 1);
   EXPECT_FLOAT_EQ(item.size[0], 0.2f);
@@ -231,7 +231,7 @@ TEST(Hud, AtTheTopLeftOfAPane) {
   EXPECT_FLOAT_EQ(hud(pose, 2, 1.5f, 64, 32, 2).size[0], 0.1f);
 }
 
-TEST(Hud, OnTheDioramasPaneItKeepsTheReferenceScreensAngle) {
+TEST(DrawHud, OnTheDioramasPaneItKeepsTheReferenceScreensAngle) {
   // A 3 m pane 2.5 m from the anchor is the reference screen itself.
   DioramaSpace s;
   s.pane = diorama::translation({0, 1, -2.5f});
@@ -259,7 +259,7 @@ touch::Deck deck_of(std::vector<std::pair<Control, Rect>> widgets) {
   return deck;
 }
 
-TEST(DeckWidgets, RoundButtonsAndKeyCapsWithTheirTiles) {
+TEST(DrawDeckWidgets, RoundButtonsAndKeyCapsWithTheirTiles) {
   const struct {
     Rect rect;
     glass::Widget::Kind kind;
@@ -281,7 +281,7 @@ TEST(DeckWidgets, RoundButtonsAndKeyCapsWithTheirTiles) {
   }
 }
 
-TEST(DeckWidgets, PressedLitAndToggledWithTheOpacity) {
+TEST(DrawDeckWidgets, PressedLitAndToggledWithTheOpacity) {
   touch::Deck deck = deck_of({{Control::of(Control::Kind::Confirm), {1000, 600, 80, 80}},
                               {Control::of(Control::Kind::Jump), {900, 400, 90, 40}},
                               {Control::of(Control::Kind::Auto), {900, 300, 90, 40}},
@@ -311,7 +311,7 @@ TEST(DeckWidgets, PressedLitAndToggledWithTheOpacity) {
   EXPECT_EQ(deck_widgets(deck, 1u << 8, 1)[3].look.state, glass::ButtonState::Lit);
 }
 
-TEST(DeckWidgets, TheStickBaseAndKnobFollowTheRadiusAndUnit) {
+TEST(DrawDeckWidgets, TheStickBaseAndKnobFollowTheRadiusAndUnit) {
   touch::Deck deck = deck_of({});
   deck.stick = touch::StickMode::Shown;
   deck.stick_radius = 60;

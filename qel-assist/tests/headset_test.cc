@@ -26,7 +26,7 @@ void expect_same_rotation(Quat got, Quat want) {
   EXPECT_NEAR(std::fabs(d), 1.0f, 1e-5f) << got.x << " " << got.y << " " << got.z << " " << got.w;
 }
 
-TEST(Seat, RecentringKeepsTheHeadingAndDropsPitchAndRoll) {
+TEST(HeadsetSeat, RecentringKeepsTheHeadingAndDropsPitchAndRoll) {
   const Vec3 head{0.2f, 1.6f, -0.3f};
   const struct {
     const char* name;
@@ -53,7 +53,7 @@ TEST(Seat, RecentringKeepsTheHeadingAndDropsPitchAndRoll) {
   expect_near(left.orientation().rotate({0, 0, -1}), {-1, 0, 0});
 }
 
-TEST(Seat, TheSeatsOwnPoseIsIdentityRelativeAndPlacesAtItself) {
+TEST(HeadsetSeat, TheSeatsOwnPoseIsIdentityRelativeAndPlacesAtItself) {
   const Seat seat = Seat::at({Quat::about({0, 1, 0}, 1.1f), {1, 1.5f, 2}});
   expect_same_rotation(seat.relative(seat.orientation()), Quat{});
   const Pose placed = seat.place({});
@@ -78,7 +78,7 @@ Screen flat_pane() {
   return s;
 }
 
-TEST(Screen, PointingAtThePaneGivesPicturePoints) {
+TEST(HeadsetScreen, PointingAtThePaneGivesPicturePoints) {
   const Screen screen = flat_pane();
   const Vec3 ahead{0, 0, -1};
   const struct {
@@ -125,7 +125,7 @@ DioramaSpace table_space(float world_scale = 0.001f) {
   return space;
 }
 
-TEST(Screen, InTheDioramaAMissOfThePaneIsARayThroughTheTableBox) {
+TEST(HeadsetScreen, InTheDioramaAMissOfThePaneIsARayThroughTheTableBox) {
   Screen screen = Screen::pane(table_space(), {0, 0, 0});
   // The seat to the middle of the pane's right edge, in units of 2.5 m.
   EXPECT_NEAR(screen.unit, std::sqrt(0.09f + 1 + 1.45f * 1.45f) / 2.5f, 1e-6f);
@@ -159,7 +159,7 @@ TEST(Screen, InTheDioramaAMissOfThePaneIsARayThroughTheTableBox) {
   EXPECT_EQ(flat->tolerance, 0.04f / 0x1p-23f);
 }
 
-TEST(Scaling, FactorsAreClampedByTheKindOfGesture) {
+TEST(HeadsetScaling, FactorsAreClampedByTheKindOfGesture) {
   const struct {
     std::optional<std::uint16_t> diorama;
     float factor;
@@ -186,7 +186,7 @@ TEST(Scaling, FactorsAreClampedByTheKindOfGesture) {
   EXPECT_EQ(idle.screen, 1.0f);
 }
 
-TEST(Scaling, EndingADioramaGestureCommitsWholePercentsWithinTheSettingsRange) {
+TEST(HeadsetScaling, EndingADioramaGestureCommitsWholePercentsWithinTheSettingsRange) {
   const struct {
     float current;
     std::uint16_t percent;
@@ -209,7 +209,7 @@ TEST(Scaling, EndingADioramaGestureCommitsWholePercentsWithinTheSettingsRange) {
   EXPECT_EQ(screen.screen, 2.0f);
 }
 
-TEST(Scaling, TurningTheDioramaOffCommitsAndOnDropsAScreenGesture) {
+TEST(HeadsetScaling, TurningTheDioramaOffCommitsAndOnDropsAScreenGesture) {
   Scaling scaling;
   scaling.set_view(150);
   scaling.begin();
@@ -231,7 +231,7 @@ TEST(Scaling, TurningTheDioramaOffCommitsAndOnDropsAScreenGesture) {
   EXPECT_EQ(screen.active, Scaling::Active(Scaling::DioramaGesture{1, 1}));
 }
 
-TEST(Scaling, TheCommitWritesOnlyTheDioramaScale) {
+TEST(HeadsetScaling, TheCommitWritesOnlyTheDioramaScale) {
   auto settings =
       qel_settings::SettingsService::with_defaults(std::make_unique<qel_settings::MemoryStore>());
   qel_settings::graphics::Graphics before = settings.settings().graphics;

@@ -82,7 +82,7 @@ Pointed down_at(float x, float z) {
   return dispatch::Ray{{x, -100, z}, {0, 1, 0}, 200, 4};
 }
 
-TEST(SideKeys, AutoInEventsAndDialoguesQuantitiesInAShop) {
+TEST(OverlaySideKeys, AutoInEventsAndDialoguesQuantitiesInAShop) {
   const auto labels = [](const std::vector<SideKey>& keys) {
     std::string s;
     for (const SideKey& k : keys) s += k.label + (k.on ? "*" : "") + " ";
@@ -112,7 +112,7 @@ menu::Entry combatant(std::uint8_t slot, std::optional<bool> selectable,
   return e;
 }
 
-TEST(SideKeys, BattleTargetsAreNumberedBySideSkippingOnlyAbsentOnes) {
+TEST(OverlaySideKeys, BattleTargetsAreNumberedBySideSkippingOnlyAbsentOnes) {
   menu::Targets targets;
   targets.kind = menu::Kind::BattleTargets;
   targets.entries = {combatant(0, true), combatant(1, false), combatant(3, true),
@@ -138,7 +138,7 @@ TEST(SideKeys, BattleTargetsAreNumberedBySideSkippingOnlyAbsentOnes) {
   EXPECT_TRUE(side_keys(ctx::Battle{}, &targets, false).empty());
 }
 
-TEST(Floor, TheDestinationRingIsSeenInPerspectiveUnlessAtOrBehindTheEye) {
+TEST(OverlayFloor, TheDestinationRingIsSeenInPerspectiveUnlessAtOrBehindTheEye) {
   EXPECT_EQ(kDestinationRadius, std::nextafter(16.8f, 17.0f));
   const auto seen = destination(kAbove, {64, 0, 48});
   ASSERT_TRUE(seen);
@@ -161,7 +161,7 @@ TEST(Floor, TheDestinationRingIsSeenInPerspectiveUnlessAtOrBehindTheEye) {
             (Mark{OnGround{{64, -300, 48}, kDestinationRadius}, kDestination}));
 }
 
-TEST(Marks, ThePointerInAFieldRingsTheGroundByItsReach) {
+TEST(OverlayMarks, ThePointerInAFieldRingsTheGroundByItsReach) {
   const ctx::Context walk = ctx::Walk{};
   const struct {
     const char* name;
@@ -212,7 +212,7 @@ TEST(Marks, ThePointerInAFieldRingsTheGroundByItsReach) {
   }
 }
 
-TEST(Marks, OtherContextsRingThePointerOnThePictureOnly) {
+TEST(OverlayMarks, OtherContextsRingThePointerOnThePictureOnly) {
   for (const ctx::Context& context :
        {ctx::Context{ctx::Dialogue{}}, ctx::Context{ctx::Menu{}}, ctx::Context{ctx::WorldMap{}}}) {
     SCOPED_TRACE(ctx::to_compact(context));
@@ -224,7 +224,7 @@ TEST(Marks, OtherContextsRingThePointerOnThePictureOnly) {
   EXPECT_TRUE(marks(ctx::None{}, picture(10, 20), &ground(), std::nullopt, nullptr, false).empty());
 }
 
-TEST(Marks, AWorldRayOnABattleTargetRingsItBySize) {
+TEST(OverlayMarks, AWorldRayOnABattleTargetRingsItBySize) {
   const struct {
     std::uint16_t height;
     float radius;
@@ -246,7 +246,7 @@ TEST(Marks, AWorldRayOnABattleTargetRingsItBySize) {
   EXPECT_EQ(marks(ctx::Battle{}, picture(5, 6), nullptr, std::nullopt, nullptr, false).size(), 1u);
 }
 
-TEST(Marks, RegionThenDestinationThenPointer) {
+TEST(OverlayMarks, RegionThenDestinationThenPointer) {
   menu::Targets choice;
   choice.kind = menu::Kind::DialogueChoice;
   choice.entries = {menu::Entry{.rect = {40, 100, 100, 16}}, menu::Entry{.rect = {40, 116, 100, 16}}};
@@ -267,7 +267,7 @@ TEST(Marks, RegionThenDestinationThenPointer) {
             (std::vector<Mark>{{OnGround{{64, -300, 48}, kDestinationRadius}, kDestination}}));
 }
 
-TEST(Shown, TheDrawnCameraThenTheViewpointMakeThePicturesCamera) {
+TEST(OverlayShown, TheDrawnCameraThenTheViewpointMakeThePicturesCamera) {
   EXPECT_EQ(shown(kAbove, std::nullopt, std::nullopt), kAbove);
   qel_render::enhanced::view::DrawnCamera drawn{{{{1, 0, 0}, {0, 0, 1}, {0, 1, 0}}}, {-100, -50, 400}};
   const field::Camera moved = shown(kAbove, drawn, std::nullopt);
