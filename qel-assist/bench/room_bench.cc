@@ -46,8 +46,8 @@ menu::Targets battle_targets() {
   for (std::uint8_t k = 0; k < 8; ++k)
     t.entries.push_back(menu::Entry{
         .rect = {20.0f * k, 40, 18, 30},
-        .ground = menu::Ground{.slot = k, .selectable = true, .sprite = {k * 40, -20, 100},
-                               .height = 60}});
+        .ground = menu::Ground{
+            .slot = k, .selectable = true, .sprite = {k * 40, -20, 100}, .height = 60}});
   t.selected = 3;
   return t;
 }
@@ -72,7 +72,8 @@ std::vector<overlay::Mark> ten_marks() {
   for (int k = 0; k < 10; ++k) {
     const float f = static_cast<float>(k);
     if (k % 2 == 0)
-      marks.push_back({overlay::OnPicture{{30 * f, 20 + 10 * f}, {9, 0}, {0, 9}}, overlay::kPointer});
+      marks.push_back(
+          {overlay::OnPicture{{30 * f, 20 + 10 * f}, {9, 0}, {0, 9}}, overlay::kPointer});
     else
       marks.push_back({overlay::OnGround{{20 * f, 0, 15 * f}, 14}, overlay::kWalk});
   }
@@ -108,9 +109,8 @@ void report(benchmark::State& state, std::size_t count) {
   state.counters["items"] =
       benchmark::Counter(static_cast<double>(count), benchmark::Counter::kAvgIterations);
   // Time per call over the aim, printed with an SI prefix: 20m is 0.02.
-  state.counters["of_aim"] =
-      benchmark::Counter(kAim, benchmark::Counter::kIsIterationInvariantRate |
-                                   benchmark::Counter::kInvert);
+  state.counters["of_aim"] = benchmark::Counter(
+      kAim, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_Marks(benchmark::State& state) {

@@ -49,9 +49,14 @@ TEST(ArcadeKeys, KeySetsFollowTheContext) {
   const struct {
     Context context;
     bool arcade;
-  } cases[] = {{kFight, true},           {ctx::Arena{0}, false},         {kVehicle, true},
-               {ctx::WorldMap{8, 0}, false}, {ctx::Event{1, 0x20}, true}, {ctx::Event{1, 0}, false},
-               {ctx::Walk{}, false},     {ctx::None{}, false}};
+  } cases[] = {{kFight, true},
+               {ctx::Arena{0}, false},
+               {kVehicle, true},
+               {ctx::WorldMap{8, 0}, false},
+               {ctx::Event{1, 0x20}, true},
+               {ctx::Event{1, 0}, false},
+               {ctx::Walk{}, false},
+               {ctx::None{}, false}};
   for (const auto& c : cases) {
     Player p;
     EXPECT_EQ(p.frame(c.context).has_value(), c.arcade) << ctx::to_compact(c.context);
@@ -87,9 +92,10 @@ TEST(ArcadeKeys, TapsPressTheFirstFaceButtonOfTheWordAndSwipesItsDirections) {
               (std::vector<std::vector<A>>{{A::Confirm}}));
   }
   Player fight;
-  EXPECT_EQ(fight.frame(kFight, {Gesture::swipe(Swipe::Up, Hand::Left),
-                                 Gesture::swipe(Swipe::Left, Hand::Left),
-                                 Gesture::swipe(Swipe::Right, Hand::Left)})
+  EXPECT_EQ(fight
+                .frame(kFight, {Gesture::swipe(Swipe::Up, Hand::Left),
+                                Gesture::swipe(Swipe::Left, Hand::Left),
+                                Gesture::swipe(Swipe::Right, Hand::Left)})
                 ->presses,
             (std::vector<std::vector<A>>{{A::Jump}, {A::Menu}, {A::CameraRight}}));
 }
@@ -128,7 +134,8 @@ TEST(ArcadeKeys, HoldKeysLatchAndOtherKeysPressOnce) {
   EXPECT_EQ(arcade.key(Set::Vehicle, 0, 4).presses, (std::vector<std::vector<A>>{{A::L2, A::R2}}));
   EXPECT_TRUE(arcade.key(Set::Fight, 0, 4).held.empty());
   EXPECT_TRUE(arcade.key(Set::Fight, 0, 7).presses.empty());
-  EXPECT_EQ(arcade.key(Set::Buttons, 0x0040, 0).presses, (std::vector<std::vector<A>>{{A::Cancel}}));
+  EXPECT_EQ(arcade.key(Set::Buttons, 0x0040, 0).presses,
+            (std::vector<std::vector<A>>{{A::Cancel}}));
 }
 
 TEST(ArcadeKeys, APinchedHandDrivesTheStickBeyondThreeCentimetres) {
@@ -202,9 +209,9 @@ TEST(ArcadeKeys, EighthsOfAngles) {
     std::int32_t angle;
     bool pushed;
     std::uint32_t previous, eighth;
-  } cases[] = {{256, false, 0, 1},  {255, false, 0, 0},  {4095, false, 0, 0}, {3072, false, 5, 6},
-               {3372, true, 6, 6},  {3402, true, 6, 7},  {2772, true, 6, 6},  {2742, true, 6, 5},
-               {200, true, 7, 0},   {3800, true, 0, 0},  {3700, true, 0, 7}};
+  } cases[] = {{256, false, 0, 1}, {255, false, 0, 0}, {4095, false, 0, 0}, {3072, false, 5, 6},
+               {3372, true, 6, 6}, {3402, true, 6, 7}, {2772, true, 6, 6},  {2742, true, 6, 5},
+               {200, true, 7, 0},  {3800, true, 0, 0}, {3700, true, 0, 7}};
   for (const auto& c : cases)
     EXPECT_EQ(eighth(c.angle, c.pushed, c.previous), c.eighth)
         << c.angle << (c.pushed ? " pushed from " : " from ") << c.previous;
@@ -223,7 +230,8 @@ TEST(ArcadeKeys, ActivityLabelsAndButtonsAreThePadKeys) {
 
 TEST(ArcadeKeys, TrackingLostAndReleaseDropTheStickAndTheLatches) {
   Player p;
-  ASSERT_TRUE(p.frame(kFight, {Gesture::swipe(Swipe::Down, Hand::Left), Gesture::pinch(Hand::Right)}));
+  ASSERT_TRUE(
+      p.frame(kFight, {Gesture::swipe(Swipe::Down, Hand::Left), Gesture::pinch(Hand::Right)}));
   p.move_right(0, 0.05f);
   EXPECT_EQ(p.frame(kFight)->held, (std::set<A>{A::Up, A::Cancel}));
   EXPECT_TRUE(p.frame(kFight, {Gesture::tracking_lost(Hand::Left)})->held.empty());

@@ -13,9 +13,9 @@ namespace {
 
 namespace diorama = qel_render::enhanced::diorama;
 namespace glass = qel_render::glass;
+using headset::DioramaSpace;
 using touch::Control;
 using touch::Rect;
-using headset::DioramaSpace;
 
 Vec3 column(const Mat4& m, int c) { return {m[c * 4], m[c * 4 + 1], m[c * 4 + 2]}; }
 
@@ -241,9 +241,8 @@ TEST(DrawHud, OnTheDioramasPaneItKeepsTheReferenceScreensAngle) {
   const OnPane item = pane_hud(s, 200, 100, 1);
   EXPECT_NEAR(item.size[0], 200 * 0.0046875f, 1e-5f);
   EXPECT_NEAR(item.size[1], 100 * 0.0046875f, 1e-5f);
-  expect_near(column(item.pose, 3),
-              {item.size[0] / 2 - 1.5f + 0.0375f, 1 + 1.125f - item.size[1] / 2 - 0.0375f,
-               -2.5f + 0.002f});
+  expect_near(column(item.pose, 3), {item.size[0] / 2 - 1.5f + 0.0375f,
+                                     1 + 1.125f - item.size[1] / 2 - 0.0375f, -2.5f + 0.002f});
   // Twice as far from the pane, larger, though less than twice: the item sits nearer the
   // anchor than the pane's far corner.
   s.anchor = diorama::translation({0, 1, 2.5f});
@@ -296,9 +295,10 @@ TEST(DrawDeckWidgets, PressedLitAndToggledWithTheOpacity) {
     glass::ButtonState state;
     float opacity;
     const char* label;
-  } want[] = {{glass::ButtonState::Muted, 1.0f, "ENTER"}, {glass::ButtonState::Lit, 0.4f, "THROTTLE"},
-              {glass::ButtonState::Lit, 0.4f, "AUTO"},    {glass::ButtonState::Idle, 0.4f, "LOOK"},
-              {glass::ButtonState::Lit, 0.4f, "RUN"},     {glass::ButtonState::Idle, 0.4f, "MENU"}};
+  } want[] = {
+      {glass::ButtonState::Muted, 1.0f, "ENTER"}, {glass::ButtonState::Lit, 0.4f, "THROTTLE"},
+      {glass::ButtonState::Lit, 0.4f, "AUTO"},    {glass::ButtonState::Idle, 0.4f, "LOOK"},
+      {glass::ButtonState::Lit, 0.4f, "RUN"},     {glass::ButtonState::Idle, 0.4f, "MENU"}};
   for (std::size_t i = 0; i < 6; ++i) {
     SCOPED_TRACE(want[i].label);
     EXPECT_EQ(widgets[i].look.state, want[i].state);

@@ -165,8 +165,8 @@ TEST(HeadsetScaling, FactorsAreClampedByTheKindOfGesture) {
     float factor;
     float screen, current;
   } cases[] = {
-      {std::nullopt, 10, 3.0f, 0},  {std::nullopt, 0.1f, 0.4f, 0}, {std::nullopt, 1.5f, 1.5f, 0},
-      {100, 10, 1.0f, 4.0f},        {100, 0.1f, 1.0f, 0.25f},      {200, 1.5f, 1.0f, 3.0f},
+      {std::nullopt, 10, 3.0f, 0}, {std::nullopt, 0.1f, 0.4f, 0}, {std::nullopt, 1.5f, 1.5f, 0},
+      {100, 10, 1.0f, 4.0f},       {100, 0.1f, 1.0f, 0.25f},      {200, 1.5f, 1.0f, 3.0f},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.factor);

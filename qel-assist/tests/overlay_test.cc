@@ -78,9 +78,7 @@ Mark ring(float x, float y, float r, std::uint8_t kind) {
 
 Pointed picture(float x, float y) { return dispatch::Picture{x, y}; }
 // Straight down onto the ground at (x, z), from 100 units above.
-Pointed down_at(float x, float z) {
-  return dispatch::Ray{{x, -100, z}, {0, 1, 0}, 200, 4};
-}
+Pointed down_at(float x, float z) { return dispatch::Ray{{x, -100, z}, {0, 1, 0}, 200, 4}; }
 
 TEST(OverlaySideKeys, AutoInEventsAndDialoguesQuantitiesInAShop) {
   const auto labels = [](const std::vector<SideKey>& keys) {
@@ -107,8 +105,9 @@ TEST(OverlaySideKeys, AutoInEventsAndDialoguesQuantitiesInAShop) {
 menu::Entry combatant(std::uint8_t slot, std::optional<bool> selectable,
                       std::array<std::int32_t, 3> at = {}, std::uint16_t height = 100) {
   menu::Entry e{.rect = {0, 0, 10, 10}};
-  if (selectable) e.ground = menu::Ground{.slot = slot, .selectable = *selectable, .sprite = at,
-                                          .height = height};
+  if (selectable)
+    e.ground =
+        menu::Ground{.slot = slot, .selectable = *selectable, .sprite = at, .height = height};
   return e;
 }
 
@@ -216,7 +215,8 @@ TEST(OverlayMarks, OtherContextsRingThePointerOnThePictureOnly) {
   for (const ctx::Context& context :
        {ctx::Context{ctx::Dialogue{}}, ctx::Context{ctx::Menu{}}, ctx::Context{ctx::WorldMap{}}}) {
     SCOPED_TRACE(ctx::to_compact(context));
-    const auto on_picture = marks(context, picture(10, 20), &ground(), std::nullopt, nullptr, false);
+    const auto on_picture =
+        marks(context, picture(10, 20), &ground(), std::nullopt, nullptr, false);
     ASSERT_EQ(on_picture.size(), 1u);
     EXPECT_EQ(on_picture[0], (Mark{OnPicture{{10, 20}, {9, 0}, {0, 9}}, kPointer}));
     EXPECT_TRUE(marks(context, down_at(40, 20), &ground(), std::nullopt, nullptr, true).empty());
@@ -249,33 +249,37 @@ TEST(OverlayMarks, AWorldRayOnABattleTargetRingsItBySize) {
 TEST(OverlayMarks, RegionThenDestinationThenPointer) {
   menu::Targets choice;
   choice.kind = menu::Kind::DialogueChoice;
-  choice.entries = {menu::Entry{.rect = {40, 100, 100, 16}}, menu::Entry{.rect = {40, 116, 100, 16}}};
+  choice.entries = {menu::Entry{.rect = {40, 100, 100, 16}},
+                    menu::Entry{.rect = {40, 116, 100, 16}}};
   const ctx::Context dialogue = ctx::Dialogue{ctx::Choice{2, 0}};
-  const auto got = marks(dialogue, picture(60, 110), &ground(), field::V3{64, 0, 48}, &choice, false);
+  const auto got =
+      marks(dialogue, picture(60, 110), &ground(), field::V3{64, 0, 48}, &choice, false);
   ASSERT_EQ(got.size(), 3u);
   EXPECT_EQ(got[0], (Mark{OnPicture{{90, 116}, {53, 0}, {0, 19}}, kRegion}));
   EXPECT_EQ(got[1].kind, kDestination);
   EXPECT_EQ(got[2].kind, kPointer);
   // With no pointer only the destination ring shows.
-  const auto alone = marks(ctx::Walk{}, std::nullopt, &ground(), field::V3{64, 0, 48}, &choice, false);
+  const auto alone =
+      marks(ctx::Walk{}, std::nullopt, &ground(), field::V3{64, 0, 48}, &choice, false);
   ASSERT_EQ(alone.size(), 1u);
   EXPECT_EQ(alone[0].kind, kDestination);
   // Behind the camera in the screen view the destination gives no ring; in the diorama it does.
-  EXPECT_TRUE(marks(ctx::Walk{}, std::nullopt, &ground(), field::V3{64, -300, 48}, nullptr, false)
-                  .empty());
+  EXPECT_TRUE(
+      marks(ctx::Walk{}, std::nullopt, &ground(), field::V3{64, -300, 48}, nullptr, false).empty());
   EXPECT_EQ(marks(ctx::Walk{}, std::nullopt, &ground(), field::V3{64, -300, 48}, nullptr, true),
             (std::vector<Mark>{{OnGround{{64, -300, 48}, kDestinationRadius}, kDestination}}));
 }
 
 TEST(OverlayShown, TheDrawnCameraThenTheViewpointMakeThePicturesCamera) {
   EXPECT_EQ(shown(kAbove, std::nullopt, std::nullopt), kAbove);
-  qel_render::enhanced::view::DrawnCamera drawn{{{{1, 0, 0}, {0, 0, 1}, {0, 1, 0}}}, {-100, -50, 400}};
+  qel_render::enhanced::view::DrawnCamera drawn{{{{1, 0, 0}, {0, 0, 1}, {0, 1, 0}}},
+                                                {-100, -50, 400}};
   const field::Camera moved = shown(kAbove, drawn, std::nullopt);
   EXPECT_EQ(moved.translation, (std::array<float, 3>{-100, -50, 400}));
   EXPECT_EQ(moved.projection, kAbove.projection);
   // Through a viewpoint that changes nothing the camera draws as before.
-  qel_render::enhanced::view::Viewpoint still{{160, 112}, {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}},
-                                              {0, 0, 0}, 200, 1};
+  qel_render::enhanced::view::Viewpoint still{
+      {160, 112}, {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {0, 0, 0}, 200, 1};
   const field::Camera through = shown(kAbove, std::nullopt, still);
   const auto before = kAbove.project({64, 0, 48}), after = through.project({64, 0, 48});
   ASSERT_TRUE(before && after);

@@ -11,9 +11,9 @@
 #include <functional>
 
 #include "host_fixture.h"
+#include "qel_assist/draw.h"
 #include "qel_disc/known_discs.h"
 #include "qel_formats/png.h"
-#include "qel_assist/draw.h"
 #include "qel_host/view.h"
 
 namespace qel_desktop::testing {
@@ -165,7 +165,8 @@ TEST_F(TouchPlay, TheDecksWidgetsShowOverThePictureWhereTheLayoutPutsThem) {
   qel_disc::identify::set_known_table(qel_disc::identify::built_in_known_table());
   qel_settings::Settings chosen = settings_->settings();
   chosen.assisted.touch_opacity = 60;
-  ASSERT_TRUE(settings_->apply(qel_settings::SettingChange{qel_settings::SettingChange::Replace{chosen}}));
+  ASSERT_TRUE(
+      settings_->apply(qel_settings::SettingChange{qel_settings::SettingChange::Replace{chosen}}));
   Options options;
   options.disc = kDisc;
   options.screenshot = root_.path() / "deck.png";
@@ -223,14 +224,15 @@ TEST_F(TouchPlay, TheDecksWidgetsShowOverThePictureWhereTheLayoutPutsThem) {
     if (off * 1000 > std::size_t{1280} * 800) {
       (void)qel_formats::write_png(root_.path() / "touch_deck.actual.png", 1280, 800,
                                    with_deck->rgba);
-      ADD_FAILURE() << "the window differs from its golden in " << off << " channels; the picture: "
-                    << root_.path() / "touch_deck.actual.png";
+      ADD_FAILURE() << "the window differs from its golden in " << off
+                    << " channels; the picture: " << root_.path() / "touch_deck.actual.png";
     }
   }
 
   // The same frame without the deck: the pictures differ only where its widgets lie.
   chosen.assisted.touch_controls = false;
-  ASSERT_TRUE(settings_->apply(qel_settings::SettingChange{qel_settings::SettingChange::Replace{chosen}}));
+  ASSERT_TRUE(
+      settings_->apply(qel_settings::SettingChange{qel_settings::SettingChange::Replace{chosen}}));
   const auto without = shot();
   ASSERT_TRUE(without);
   const qel_assist::touch::Deck& deck = host_->view().deck();
@@ -268,7 +270,8 @@ TEST_F(TouchPlay, TheDecksWidgetsShowOverThePictureWhereTheLayoutPutsThem) {
     EXPECT_GT(differing(*with_deck, *without, p.cx - half / 2, p.cy - half / 2, half, half), 0u);
     const auto in = std::find_if(listed.begin(), listed.end(), [&](const auto& w) {
       return std::abs(w.rect.x + w.rect.w / 2 - p.cx) < 0.01f &&
-             std::abs(w.rect.y + w.rect.h / 2 - p.cy) < 0.01f && std::abs(w.rect.w - p.side) < 0.01f;
+             std::abs(w.rect.y + w.rect.h / 2 - p.cy) < 0.01f &&
+             std::abs(w.rect.w - p.side) < 0.01f;
     });
     EXPECT_NE(in, listed.end()) << "no widget of side " << p.side << " at " << p.cx << "," << p.cy;
   }

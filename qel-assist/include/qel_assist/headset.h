@@ -69,8 +69,8 @@ struct Screen {
   Vec3 centre;
   float width = 0, height = 0;                  // metres
   float picture_width = 0, picture_height = 0;  // pixels
-  float margin = 0;  // picture columns shown beyond each side
-  float unit = 1;    // the size unit of the keys drawn around the pane
+  float margin = 0;                             // picture columns shown beyond each side
+  float unit = 1;                               // the size unit of the keys drawn around the pane
 
   // The diorama's pane, seen from the seat position.
   static Screen pane(const DioramaSpace& space, Vec3 seat_position);

@@ -1,9 +1,10 @@
 // The arcade's key sets, its gestures and its hand-driven stick.
 
+#include "qel_assist/arcade.h"
+
 #include <algorithm>
 #include <cmath>
 
-#include "qel_assist/arcade.h"
 #include "qel_assist/touch.h"
 
 namespace qel_assist::arcade {
@@ -16,9 +17,9 @@ namespace {
 
 const std::vector<Key>& fight_keys() {
   static const std::vector<Key> keys{
-      {"A", {A::Confirm}, false},           {"B", {A::Menu}, false},
-      {"JUMP", {A::Jump}, false},           {"SPECIAL", {A::CameraRight}, false},
-      {"DASH", {A::Cancel}, true},          {"CHARGE", {A::CameraLeft}, true},
+      {"A", {A::Confirm}, false},   {"B", {A::Menu}, false},
+      {"JUMP", {A::Jump}, false},   {"SPECIAL", {A::CameraRight}, false},
+      {"DASH", {A::Cancel}, true},  {"CHARGE", {A::CameraLeft}, true},
       {"START", {A::Start}, false},
   };
   return keys;
@@ -35,9 +36,9 @@ const std::vector<Key>& vehicle_keys() {
 }
 
 // The order in which a scripted event's keys stand.
-constexpr std::array<A, 14> kButtonOrder{A::Confirm,    A::Cancel, A::Menu,   A::Jump, A::CameraLeft,
-                                         A::CameraRight, A::L2,    A::R2,     A::Start, A::Select,
-                                         A::Up,         A::Down,   A::Left,   A::Right};
+constexpr std::array<A, 14> kButtonOrder{
+    A::Confirm, A::Cancel, A::Menu,   A::Jump, A::CameraLeft, A::CameraRight, A::L2,
+    A::R2,      A::Start,  A::Select, A::Up,   A::Down,       A::Left,        A::Right};
 
 const touch::PadKey* pad_key(A action) {
   for (const touch::PadKey& key : touch::PAD_KEYS)
@@ -90,18 +91,26 @@ SwipeResult swipe_action(Set set, std::uint16_t buttons, gesture::Swipe directio
   switch (set) {
     case Set::Fight:
       switch (direction) {
-        case S::Up: return {A::Jump, {}};
-        case S::Down: return {{}, A::Cancel};
-        case S::Left: return {A::Menu, {}};
-        case S::Right: return {A::CameraRight, {}};
+        case S::Up:
+          return {A::Jump, {}};
+        case S::Down:
+          return {{}, A::Cancel};
+        case S::Left:
+          return {A::Menu, {}};
+        case S::Right:
+          return {A::CameraRight, {}};
       }
       break;
     case Set::Vehicle:
       switch (direction) {
-        case S::Up: return {{}, A::Jump};
-        case S::Down: return {A::Menu, {}};
-        case S::Left: return {A::CameraLeft, {}};
-        case S::Right: return {A::CameraRight, {}};
+        case S::Up:
+          return {{}, A::Jump};
+        case S::Down:
+          return {A::Menu, {}};
+        case S::Left:
+          return {A::CameraLeft, {}};
+        case S::Right:
+          return {A::CameraRight, {}};
       }
       break;
     case Set::Buttons: {
@@ -162,8 +171,8 @@ void Arcade::release() {
 
 std::optional<Played> Arcade::update(const Context& context,
                                      std::span<const gesture::Gesture> gestures,
-                                     const std::array<std::optional<Vec3>, 2>& centres,
-                                     Vec3 right, Vec3 forward) {
+                                     const std::array<std::optional<Vec3>, 2>& centres, Vec3 right,
+                                     Vec3 forward) {
   const auto [now, word] = set_of(context);
   if (now != set || (now == Set::Buttons && word != buttons)) {
     release();
@@ -185,7 +194,9 @@ std::optional<Played> Arcade::update(const Context& context,
         }
         break;
       }
-      case Gesture::Kind::TrackingLost: release(); break;
+      case Gesture::Kind::TrackingLost:
+        release();
+        break;
       case Gesture::Kind::Tap:
         if (const auto action = tap_action(*set, buttons)) played.presses.push_back({*action});
         break;
@@ -195,7 +206,8 @@ std::optional<Played> Arcade::update(const Context& context,
         if (result.toggle) toggle(held, *result.toggle);
         break;
       }
-      default: break;
+      default:
+        break;
     }
   }
 

@@ -38,8 +38,8 @@ std::optional<Placed> world_mark(const overlay::OnGround& ring, const Screen& vi
   const float r2 = 2 * ring.radius;
   const Vec3 n = normalize_or_zero(-column(m, 1));
   const Vec3 centre = apply_point(m, {ring.position[0], ring.position[1], ring.position[2]});
-  return Placed{with_columns(column(m, 0) * r2, column(m, 2) * r2, n, centre + n * 0.003f),
-                {1, 1}, {}};
+  return Placed{
+      with_columns(column(m, 0) * r2, column(m, 2) * r2, n, centre + n * 0.003f), {1, 1}, {}};
 }
 
 Vec3 on_pane(const Screen& view, float px, float py) {
@@ -60,13 +60,18 @@ Placed picture_mark(const overlay::OnPicture& ellipse, std::uint8_t kind, const 
 
 Widget mark_look(std::uint8_t kind) {
   switch (kind) {
-    case overlay::kPointer: return Widget::plain(Widget::Reticle);
+    case overlay::kPointer:
+      return Widget::plain(Widget::Reticle);
     case overlay::kWalk:
     case overlay::kJump:
-    case overlay::kInvalid: return Widget::marker(static_cast<glass::Marking>(kind));
-    case overlay::kDestination: return Widget::plain(Widget::Focus);
-    case overlay::kRegion: return Widget::plain(Widget::Corners);
-    default: return Widget::marker(glass::Marking::Ticks);
+    case overlay::kInvalid:
+      return Widget::marker(static_cast<glass::Marking>(kind));
+    case overlay::kDestination:
+      return Widget::plain(Widget::Focus);
+    case overlay::kRegion:
+      return Widget::plain(Widget::Corners);
+    default:
+      return Widget::marker(glass::Marking::Ticks);
   }
 }
 
@@ -75,8 +80,7 @@ std::vector<std::pair<std::uint32_t, Quad>> column_of(const Screen& view, std::u
   const float kw = 0.22f * u, kh = 0.11f * u, g = 0.04f * u;
   const Vec3 right = view.rotation.rotate({1, 0, 0}), up = view.rotation.rotate({0, 1, 0});
   const float count = static_cast<float>(n);
-  const float overflow =
-      std::max(0.0f, std::max(0.0f, count - 1) * g + count * kh - view.height);
+  const float overflow = std::max(0.0f, std::max(0.0f, count - 1) * g + count * kh - view.height);
   std::vector<std::pair<std::uint32_t, Quad>> quads;
   quads.reserve(n);
   for (std::uint32_t i = 0; i < n; ++i) {
@@ -93,11 +97,11 @@ void place_keys(std::vector<Placed>& out, std::span<const std::pair<std::uint32_
   const Vec3 n = view.rotation.rotate({0, 0, 1});
   for (std::size_t i = 0; i < std::min(quads.size(), keys.size()); ++i) {
     const Quad& q = quads[i].second;
-    out.push_back({with_columns(q.rotation.rotate({1, 0, 0}), q.rotation.rotate({0, 1, 0}),
-                                q.rotation.rotate({0, 0, 1}), q.centre + n * 0.002f),
-                   {q.width, q.width},
-                   Widget::bar(static_cast<glass::ButtonState>(keys[i].state),
-                               icon_of(keys[i].label))});
+    out.push_back(
+        {with_columns(q.rotation.rotate({1, 0, 0}), q.rotation.rotate({0, 1, 0}),
+                      q.rotation.rotate({0, 0, 1}), q.centre + n * 0.002f),
+         {q.width, q.width},
+         Widget::bar(static_cast<glass::ButtonState>(keys[i].state), icon_of(keys[i].label))});
   }
 }
 
@@ -220,7 +224,8 @@ std::vector<Placed> keys(std::span<const std::pair<std::uint32_t, Quad>> column,
 }
 
 Quad panel(const Mat4& seat_pose, const PanelView& view, float aspect) {
-  if (const auto* pane = std::get_if<ScreenPane>(&view)) return screen_panel(seat_pose, *pane, aspect);
+  if (const auto* pane = std::get_if<ScreenPane>(&view))
+    return screen_panel(seat_pose, *pane, aspect);
   return diorama_panel(seat_pose, std::get<diorama::Table>(view), aspect);
 }
 

@@ -69,8 +69,8 @@ Quat rotation_of(const Mat4& m) {
 Mat4 pose_matrix(Quat rotation, Vec3 position) {
   const Vec3 x = rotation.rotate({1, 0, 0}), y = rotation.rotate({0, 1, 0}),
              z = rotation.rotate({0, 0, 1});
-  return {x.x, x.y, x.z, 0, y.x, y.y, y.z, 0, z.x, z.y, z.z, 0, position.x, position.y,
-          position.z, 1};
+  return {x.x, x.y, x.z, 0, y.x,        y.y,        y.z,        0,
+          z.x, z.y, z.z, 0, position.x, position.y, position.z, 1};
 }
 
 Seat Seat::at(const Pose& head) {
@@ -193,7 +193,8 @@ std::expected<qel_settings::Ack, qel_settings::Rejected> commit_scale(
     qel_settings::SettingsService& settings, std::uint16_t percent) {
   qel_settings::graphics::Graphics graphics = settings.settings().graphics;
   graphics.xr.diorama_scale = percent;
-  return settings.apply(qel_settings::SettingChange{qel_settings::SettingChange::Graphics{graphics}});
+  return settings.apply(
+      qel_settings::SettingChange{qel_settings::SettingChange::Graphics{graphics}});
 }
 
 }  // namespace qel_assist::headset

@@ -1,9 +1,9 @@
 // Overlay marks and the side keys beside the pane.
 
+#include "qel_assist/overlay.h"
+
 #include <algorithm>
 #include <limits>
-
-#include "qel_assist/overlay.h"
 
 namespace qel_assist::overlay {
 
@@ -60,7 +60,8 @@ std::optional<Mark> walk_pointer(const Pointed& pointed, const field::Field* f, 
           return mark;
     return pointer_ring(picture->x, picture->y);
   }
-  if (const auto* pane = std::get_if<dispatch::Pane>(&pointed)) return pointer_ring(pane->x, pane->y);
+  if (const auto* pane = std::get_if<dispatch::Pane>(&pointed))
+    return pointer_ring(pane->x, pane->y);
   const auto& ray = std::get<dispatch::Ray>(pointed);
   const auto hit = f->pick_ray(ray_of(ray), ray.length);
   if (!hit) return std::nullopt;
@@ -88,14 +89,15 @@ std::string_view label(QuantityKey key) {
 std::vector<SideKey> side_keys(const ctx::Context& context, const qel_core::menu::Targets* targets,
                                bool auto_advance) {
   std::vector<SideKey> keys;
-  if (std::holds_alternative<ctx::Event>(context) || std::holds_alternative<ctx::Dialogue>(context)) {
+  if (std::holds_alternative<ctx::Event>(context) ||
+      std::holds_alternative<ctx::Dialogue>(context)) {
     keys.push_back({"AUTO", dispatch::out::AutoAdvance{}, auto_advance});
     return keys;
   }
   if (const auto* menu = std::get_if<ctx::Menu>(&context); menu && menu->quantities) {
     for (std::uint32_t k = 0; k < 4; ++k)
-      keys.push_back({std::string(label(static_cast<QuantityKey>(k))), dispatch::out::Quantity{k},
-                      false});
+      keys.push_back(
+          {std::string(label(static_cast<QuantityKey>(k))), dispatch::out::Quantity{k}, false});
     return keys;
   }
   if (targets == nullptr || targets->kind != qel_core::menu::Kind::BattleTargets) return keys;
@@ -138,10 +140,10 @@ std::vector<Mark> marks(const ctx::Context& context, const std::optional<Pointed
       if (const auto region =
               dispatch::receiving_region(context, targets, (*point)[0], (*point)[1])) {
         const auto [x0, y0, x1, y1] = *region;
-        out.push_back({OnPicture{{(x0 + x1) / 2, (y0 + y1) / 2},
-                                 {(x1 - x0) / 2 + 3, 0},
-                                 {0, (y1 - y0) / 2 + 3}},
-                       kRegion});
+        out.push_back(
+            {OnPicture{
+                 {(x0 + x1) / 2, (y0 + y1) / 2}, {(x1 - x0) / 2 + 3, 0}, {0, (y1 - y0) / 2 + 3}},
+             kRegion});
       }
     }
   }
