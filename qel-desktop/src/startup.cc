@@ -230,6 +230,7 @@ std::expected<std::unique_ptr<Host>, std::string> Host::create(Window& window, S
   doors.subtitles = std::make_unique<qel_host::view::GpuSubtitles>(gpu);
   doors.scene = std::make_unique<qel_host::view::GpuScene>(gpu);
   doors.game_view = std::make_unique<qel_host::view::EnhancedGameView>(gpu);
+  doors.deck_drawing = std::make_unique<qel_host::view::GlassDeckDrawing>(gpu);
   auto view = qel_host::view::View::create(gpu, configuration.format, configuration.width,
                                            configuration.height, scale, settings,
                                            options.show_settings, std::move(doors));

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "qel_assist/draw.h"
 #include "qel_core/text/locale/language.h"
 
 namespace qel_host::view {
@@ -290,6 +291,19 @@ void GpuScene::render(qel_gfx::CommandEncoder& encoder, const qel_gfx::Texture& 
   const qel_render::scene::SceneView view{camera.view, camera.projection, {0, 0, 320, 240},
                                           target.create_view()};
   renderer_.render_views(encoder, std::span(&view, 1), seconds);
+}
+
+std::vector<DeckWidget> GlassDeckDrawing::widgets(const qel_assist::touch::Deck& deck,
+                                                  std::uint32_t flags, float opacity) const {
+  const std::vector<qel_assist::draw::DeckWidget> listed =
+      qel_assist::draw::deck_widgets(deck, flags, opacity);
+  std::vector<DeckWidget> out;
+  out.reserve(listed.size());
+  for (const qel_assist::draw::DeckWidget& w : listed) {
+    out.push_back({atlas_.view(device_, queue_, w.look, w.tile, qel_render::glass::Style::Clear),
+                   w.rect.x, w.rect.y, w.rect.w, w.rect.h, w.opacity});
+  }
+  return out;
 }
 
 Doors Doors::stand_ins() {

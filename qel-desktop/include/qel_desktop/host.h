@@ -13,8 +13,9 @@
 // host's GPU, settings and clock; SDL's clipboard installed for it when SDL starts); the view's
 // achievements are qel-achievements' client for the data directory (`client_factory`), its account
 // file beside the settings; its subtitles (`GpuSubtitles`) and the test scene shown without a game
-// picture (`GpuScene`) and the enhanced renderer's game view (`EnhancedGameView`) are on the host's
-// GPU; the view's other doors keep their stand-ins.
+// picture (`GpuScene`), the enhanced renderer's game view (`EnhancedGameView`) and the touch deck's
+// glass widgets (`GlassDeckDrawing`) are on the host's GPU; the view's other doors keep their
+// stand-ins.
 
 #include <array>
 #include <chrono>

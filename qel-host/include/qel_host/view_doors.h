@@ -3,7 +3,7 @@
 // The view's doors onto subsystems not yet built: the settings panel and the frame-rate
 // overlay, the enhanced renderer's game view, the subtitle layer, the icon atlas and the test
 // scene, and the touch deck's drawing. Each is a small interface with a stand-in
-// that keeps every property and call and draws nothing.
+// that keeps every property and call and draws nothing; `GlassDeckDrawing` draws the deck.
 //
 // `GpuSubtitles` is the subtitle layer over qel-render's, drawn by the view's game, saying a line
 // it cannot draw once on standard error; `GpuScene` the built-in test scene; `EnhancedGameView`
@@ -32,6 +32,7 @@
 #include "qel_gpu/trace.h"
 #include "qel_render/enhanced/diorama/diorama.h"
 #include "qel_render/enhanced/view/game_view.h"
+#include "qel_render/glass/atlas.h"
 #include "qel_render/gpu.h"
 #include "qel_render/scene.h"
 #include "qel_render/subtitles.h"
@@ -428,6 +429,21 @@ struct StandInDeckDrawing final : DeckDrawing {
                                   float) const override {
     return {};
   }
+};
+
+// The deck's widgets as the assist lists them, each a tile of the glass atlas on the view's GPU,
+// drawn the first time it is asked for and kept.
+class GlassDeckDrawing final : public DeckDrawing {
+ public:
+  explicit GlassDeckDrawing(const qel_render::gpu::Gpu& gpu)
+      : device_(gpu.device), queue_(gpu.queue) {}
+  std::vector<DeckWidget> widgets(const qel_assist::touch::Deck& deck, std::uint32_t flags,
+                                  float opacity) const override;
+
+ private:
+  mutable qel_gfx::Device device_;
+  mutable qel_gfx::Queue queue_;
+  mutable qel_render::glass::Atlas atlas_;  // a cache of drawn tiles
 };
 
 // Everything the view is made with besides the GPU and the settings. `stand_ins` fills each
