@@ -84,9 +84,26 @@ struct ShadowMesh {
 };
 static_assert(sizeof(ShadowMesh) == 24);
 
+// What the drawing reads: the view origin subtracted from skeleton roots, the display layer's
+// table, the lights' and colours' switches (the lights follow the camera while the draw mode is
+// set), and the shadows' light point and instance bookkeeping.
+constexpr u32 kViewOrigin = game_globals::arena_view_origin;
+constexpr u32 kCurrentOt = game_globals::arena_display_layer_ot;
+constexpr u32 kLightsFollowCamera = game_globals::arena_node_draw_mode;
+constexpr u32 kColorOverridesOn = game_globals::arena_node_color_overrides_on;  // (disc data)
+constexpr u32 kBufferColors = game_globals::arena_node_buffer_colors;          // (disc data)
+constexpr u32 kRecolorShadows = game_globals::arena_node_recolor_shadows;      // (disc data)
+constexpr u32 kShadowLight = game_globals::arena_mesh_light_direction;
+constexpr u32 kInstancedRoot = game_globals::arena_node_instanced_root;
+constexpr u32 kInstancedCount = game_globals::arena_node_unread_instanced_count;
+
 // Heap classes of the scene graph's records.
 constexpr u16 kClassNode = 8;
 constexpr u16 kClassNodeModel = 1;
+constexpr u16 kClassInstance = 7;
+constexpr u16 kClassShadow = 5;
+constexpr u16 kClassProjected = 19;
+constexpr s32 kInstancePolicy = 2;  // the heap policy the instance records take
 constexpr s32 kPacketFreeDelay = 2;
 constexpr u32 kPlayersShareKeys = game_globals::arena_node_players_share_keys;  // (disc data)
 
@@ -145,6 +162,9 @@ void arena_node_set_texture_overrides(s32 tpage_x, s32 clut_y);
 u32 arena_node_alloc_model();
 void arena_node_init_model(u32 model_data, u32 sprite_model);
 void arena_node_free_tree(u32 node);
+// arena/node_drawing.cc
+void arena_node_draw_tree(u32 node);
+u32 arena_node_copy_subtree_as_instances(u32 source, u32 parent);
 // arena/anim_players.cc
 s16 arena_angle_ease_toward(s32 angle, s32 target, s32 divisor);
 void arena_node_rewind_anim_player(u32 player);

@@ -1,0 +1,60 @@
+// The arena fighters test module's entry: the heap, the screen, the set-up and the drawing.
+#include "arena/actor.h"
+#include "arena/scene.h"
+#include "arena_fighters_ids.h"
+#include "runtime/memory.h"
+#include "system/geometry.h"
+#include "system/gpu.h"
+#include "system/system.h"
+
+using namespace arena_fighters_test;
+
+namespace {
+u32 arg(u32 k) { return at<u32>(kArgs + 4 * k); }
+s32 sarg(u32 k) { return static_cast<s32>(arg(k)); }
+}  // namespace
+
+extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32, u32, u32) {
+  switch (entry) {
+    case kHeapInit:
+      heap_init();
+      return 0;
+    case kHeapAlloc:
+      return heap_alloc(arg(0), sarg(1));
+    case kSetScreen:
+      InitGeom();
+      SetGeomOffset(sarg(0), sarg(1));
+      SetGeomScreen(sarg(2));
+      return 0;
+    case kInit:
+      arena_actor_init_from_model_file(arg(0), arg(1), arg(2));
+      return 0;
+    case kPlace:
+      arena_actor_place_model(arg(0));
+      return 0;
+    case kDrawTree:
+      arena_node_draw_tree(arg(0));
+      return 0;
+    case kClearOt:
+      ClearOTagR(arg(0), sarg(1));
+      return 0;
+    case kDrawOt:
+      DrawOTag(arg(0));
+      return 0;
+    case kSetUpAndFree: {
+      arena_copy_words(arg(1), arg(2), sarg(3));
+      arena_actor_init_from_model_file(arg(0), arg(1), arg(4));
+      arena::Actor& a = folded<arena::Actor>(arg(0));
+      arena_node_free_tree(a.object);
+      a.object = a.node = 0;
+      heap_flush_delayed_frees();
+      return 0;
+    }
+    case kDrawBoth:
+      ClearOTagR(arg(0), sarg(1));
+      arena_node_draw_tree(folded<arena::Actor>(arena::kFirstActor).node);
+      arena_node_draw_tree(folded<arena::Actor>(arena::kSecondActor).node);
+      return 0;
+  }
+  return 0xFFFFFFFF;
+}
