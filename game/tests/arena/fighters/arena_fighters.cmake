@@ -27,6 +27,7 @@ qel_add_test_module(qel_test_module_arena_fighters STUB_EXPORTS PARTS 4 SOURCES
 
 qel_add_module_test(game_arena_fighters_tests MODULE qel_test_module_arena_fighters SOURCES
   ${arena_fighters_dir}/tests/arena/fighters/arena_fighters_test.cc
+  ${arena_fighters_dir}/tests/arena/fighters/arena_node_drawing_test.cc
   ${arena_fighters_dir}/tests/gte/gte/gte_reference.cc
   LIBS qel::testkit_arena qel::testkit_battle qel::gpu qel::devices qel::gpu_reference
   qel::testkit_golden)

@@ -2,6 +2,7 @@
 #include "arena/actor.h"
 #include "arena/scene.h"
 #include "arena_fighters_ids.h"
+#include "models/models.h"
 #include "runtime/memory.h"
 #include "system/geometry.h"
 #include "system/gpu.h"
@@ -55,6 +56,21 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32,
       arena_node_draw_tree(folded<arena::Actor>(arena::kFirstActor).node);
       arena_node_draw_tree(folded<arena::Actor>(arena::kSecondActor).node);
       return 0;
+    case kNodeAlloc:
+      return arena_node_alloc();
+    case kAddChild:
+      arena_node_add_child(arg(0), arg(1));
+      return 0;
+    case kModelNode: {
+      const u32 md = arena_node_alloc_model();
+      arena_node_set_model(arg(0), md);
+      arena_node_init_model(md, arg(1));
+      return md;
+    }
+    case kCopyInstances:
+      return arena_node_copy_subtree_as_instances(arg(0), arg(1));
+    case kRelocateGroup:
+      return static_cast<u32>(model_relocate_group(arg(0)));
   }
   return 0xFFFFFFFF;
 }

@@ -18,6 +18,11 @@ enum Entry : unsigned {
   // freed with the delayed frees done (actor, file, pristine, bytes, side).
   kSetUpAndFree,
   kDrawBoth,  // table, entries: the table cleared, both fighters' trees drawn
+  kNodeAlloc,
+  kAddChild,       // parent, child
+  kModelNode,      // node, sprite model: a node model made, attached and built
+  kCopyInstances,  // source, parent
+  kRelocateGroup,  // group
 };
 
 }  // namespace arena_fighters_test
