@@ -1,10 +1,14 @@
-// The arena stage test module's entry: the measures one by one.
+// The arena stage test module's entry: the measures and the floor's routines one by one.
 #include "arena/arena.h"
+#include "arena/stage.h"
+#include "runtime/memory.h"
+#include "system/geometry.h"
 #include "arena_stage_ids.h"
 
 using namespace arena_stage_test;
 
-extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32 a, u32 b, u32) {
+extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32 a, u32 b, u32 c) {
+  const auto arg = [](u32 k) { return at<s32>(kArgs + 4 * k); };
   switch (entry) {
     case kDistance:
       return static_cast<u32>(arena_vector_get_distance(a, b));
@@ -14,6 +18,24 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32 
       return static_cast<u32>(arena_vector_get_flat_length(a));
     case kLength:
       return static_cast<u32>(arena_vector_get_length(a));
+    case kGroundHeight:
+      return static_cast<u32>(arena_stage_get_ground_height(a, static_cast<s32>(b)));
+    case kGroundSquare:
+      return arena_stage_get_ground_square(a);
+    case kKeepInside:
+      arena_stage_keep_step_inside(a, b, static_cast<s32>(c));
+      return 0;
+    case kWidenSpans:
+      arena_stage_widen_row_spans(arg(0), arg(1), arg(2), arg(3));
+      return 0;
+    case kDrawShadow:
+      arena_stage_draw_shadow(a, b, c);
+      return 0;
+    case kSetScreen:
+      InitGeom();
+      SetGeomOffset(static_cast<s32>(a), static_cast<s32>(b));
+      SetGeomScreen(static_cast<s32>(c));
+      return 0;
   }
   return 0xFFFFFFFF;
 }

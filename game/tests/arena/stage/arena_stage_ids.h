@@ -8,6 +8,14 @@ enum Entry : unsigned {
   kFlatDistance,  // a, b
   kFlatLength,    // v
   kLength,        // v
+  kGroundHeight,  // pos, fighter level
+  kGroundSquare,  // pos
+  kKeepInside,    // pos, step, limit
+  kWidenSpans,    // the four values at kArgs
+  kDrawShadow,    // actor, table, view
+  kSetScreen,     // x offset, y offset, distance
 };
+
+constexpr unsigned kArgs = 0x80000E00;  // u32[4]
 
 }  // namespace arena_stage_test
