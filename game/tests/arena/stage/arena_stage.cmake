@@ -19,3 +19,9 @@ qel_add_module_test(game_arena_stage_tests MODULE qel_test_module_arena_stage SO
   ${arena_stage_dir}/tests/gte/gte/gte_reference.cc
   LIBS qel::testkit_arena)
 target_include_directories(game_arena_stage_tests PRIVATE ${arena_stage_dir})
+
+qel_add_benchmark(bench_game_arena_stage SOURCES ${arena_stage_dir}/tests/arena/stage/arena_stage_bench.cc
+  LIBS qel_testkit qel_game_native qel_test_module_arena_stage qel::testkit_arena)
+if(TARGET bench_game_arena_stage)
+  target_include_directories(bench_game_arena_stage PRIVATE ${arena_stage_dir})
+endif()

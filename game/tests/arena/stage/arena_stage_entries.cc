@@ -31,6 +31,15 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32 
     case kDrawShadow:
       arena_stage_draw_shadow(a, b, c);
       return 0;
+    case kHeights: {
+      u32 sum = 0;
+      for (u32 k = 0; k < a; k++) {
+        VECTOR p = {static_cast<s32>(4000 + (k * 7919) % 24000), -300,
+                    static_cast<s32>(4000 + (k * 104729) % 24000), 0};
+        sum += static_cast<u32>(arena_stage_get_ground_height(address_of(&p), 1));
+      }
+      return sum;
+    }
     case kSetScreen:
       InitGeom();
       SetGeomOffset(static_cast<s32>(a), static_cast<s32>(b));

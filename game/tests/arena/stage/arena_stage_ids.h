@@ -14,6 +14,7 @@ enum Entry : unsigned {
   kWidenSpans,    // the four values at kArgs
   kDrawShadow,    // actor, table, view
   kSetScreen,     // x offset, y offset, distance
+  kHeights,       // count: that many height queries at fighter level over the stage; their sum
 };
 
 constexpr unsigned kArgs = 0x80000E00;  // u32[4]
