@@ -149,9 +149,38 @@ static_assert(sizeof(AnimTrack) == 20);
 constexpr u8 kKeyLong = 0xC0;
 constexpr u8 kKeyHold = 0x80;
 
+// A light rig: the camera node and three light nodes held inside it, their lights registered
+// as the model system's lights 0 to 2, and the display layer its scene is drawn into.
+struct LightRig {
+  s32 unk0;
+  u32 camera;
+  u32 lights[3];
+  Node storage[4];
+  u32 layer;
+  u8 r, g, b;
+  u8 unk28B;
+};
+static_assert(sizeof(LightRig) == 652);
+static_assert(__builtin_offsetof(LightRig, layer) == 644);
+constexpr u16 kClassLightRig = 9;
+constexpr u16 kClassLight = 11;
+constexpr u32 kLookAtAxisZ = game_globals::arena_look_at_axis_z;
+constexpr u32 kLookAtAxisX = game_globals::arena_look_at_axis_x;
+constexpr u32 kLookAtAxisY = game_globals::arena_look_at_axis_y;
+constexpr u32 kLookAtForward = game_globals::arena_look_at_forward;
+constexpr u32 kCameraFocus = game_globals::arena_camera_focus;
+constexpr u32 kCameraPosition = game_globals::arena_camera_position;
+constexpr u32 kStageEnvironment = game_globals::arena_stage_environment;  // its byte 16 dims
+constexpr u32 kEnvironmentDim = 16;
+
 }  // namespace arena
 
 extern "C" {
+// arena/light_rigs.cc
+u32 arena_node_alloc_light();
+u32 arena_node_alloc_light_rig(u32 layer);
+void arena_node_aim_rig_camera(u32 rig);
+void arena_view_light_actor(u32 rig, u32 actor);
 // arena/nodes.cc
 u32 arena_node_alloc();
 u32 arena_node_reset(u32 node);

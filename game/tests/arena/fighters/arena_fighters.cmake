@@ -9,6 +9,7 @@ list(APPEND arena_fighters_game_sources
   ${arena_fighters_dir}/arena/nodes.cc ${arena_fighters_dir}/arena/anim_players.cc
   ${arena_fighters_dir}/arena/words.cc ${arena_fighters_dir}/arena/fighter_model.cc
   ${arena_fighters_dir}/arena/fighter_setup.cc ${arena_fighters_dir}/arena/node_drawing.cc
+  ${arena_fighters_dir}/arena/light_rigs.cc
   ${arena_fighters_dir}/runtime/loop.cc ${arena_fighters_dir}/runtime/arithmetic.cc
   ${arena_fighters_dir}/runtime/code_identity.cc ${arena_fighters_dir}/runtime/not_yet_built.cc
   ${arena_fighters_dir}/system/heap.cc ${arena_fighters_dir}/system/console_printf.cc
@@ -28,6 +29,7 @@ qel_add_test_module(qel_test_module_arena_fighters STUB_EXPORTS PARTS 4 SOURCES
 qel_add_module_test(game_arena_fighters_tests MODULE qel_test_module_arena_fighters SOURCES
   ${arena_fighters_dir}/tests/arena/fighters/arena_fighters_test.cc
   ${arena_fighters_dir}/tests/arena/fighters/arena_node_drawing_test.cc
+  ${arena_fighters_dir}/tests/arena/fighters/arena_light_rigs_test.cc
   ${arena_fighters_dir}/tests/gte/gte/gte_reference.cc
   LIBS qel::testkit_arena qel::testkit_battle qel::gpu qel::devices qel::gpu_reference
   qel::testkit_golden)

@@ -71,6 +71,14 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32,
       return arena_node_copy_subtree_as_instances(arg(0), arg(1));
     case kRelocateGroup:
       return static_cast<u32>(model_relocate_group(arg(0)));
+    case kAllocRig:
+      return arena_node_alloc_light_rig(arg(0));
+    case kAimRig:
+      arena_node_aim_rig_camera(arg(0));
+      return 0;
+    case kLightActor:
+      arena_view_light_actor(arg(0), arg(1));
+      return 0;
   }
   return 0xFFFFFFFF;
 }

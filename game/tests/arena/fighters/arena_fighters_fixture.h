@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -107,6 +109,7 @@ class ArenaFighters : public ::testing::Test {
   u32 word(u32 a) const { return console_memory::word(memory, a); }
   s32 sword(u32 a) const { return static_cast<s32>(word(a)); }
   s16 shalf(u32 a) const { return static_cast<s16>(console_memory::half(memory, a)); }
+  std::array<s32, 3> vec_at(u32 a) const { return {sword(a), sword(a + 4), sword(a + 8)}; }
   void set(u32 a, u32 v) { console_memory::set_word(memory, a, v); }
   void set_half(u32 a, u16 v) { console_memory::set_half(memory, a, v); }
   u32 call(u32 entry, std::initializer_list<u32> args = {}) {

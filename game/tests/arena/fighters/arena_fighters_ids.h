@@ -23,6 +23,9 @@ enum Entry : unsigned {
   kModelNode,      // node, sprite model: a node model made, attached and built
   kCopyInstances,  // source, parent
   kRelocateGroup,  // group
+  kAllocRig,       // layer
+  kAimRig,         // rig
+  kLightActor,     // rig, actor
 };
 
 }  // namespace arena_fighters_test
