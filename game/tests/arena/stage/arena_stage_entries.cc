@@ -1,5 +1,6 @@
 // The arena stage test module's entry: the measures and the floor's routines one by one.
 #include "arena/arena.h"
+#include "arena/camera.h"
 #include "arena/stage.h"
 #include "runtime/memory.h"
 #include "system/geometry.h"
@@ -40,6 +41,20 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32 
       }
       return sum;
     }
+    case kEaseStep:
+      return static_cast<u32>(arena_camera_ease_step(static_cast<s32>(a), static_cast<s32>(b), static_cast<s32>(c)));
+    case kViewMode:
+      arena_camera_apply_view_mode(static_cast<s32>(a));
+      return 0;
+    case kFrameBout:
+      arena_camera_frame_actors_for_bout();
+      return 0;
+    case kOrbit:
+      arena_camera_update_orbit(static_cast<s32>(a));
+      return 0;
+    case kVictory:
+      arena_camera_update_victory_view(a);
+      return 0;
     case kSetScreen:
       InitGeom();
       SetGeomOffset(static_cast<s32>(a), static_cast<s32>(b));

@@ -15,6 +15,11 @@ enum Entry : unsigned {
   kDrawShadow,    // actor, table, view
   kSetScreen,     // x offset, y offset, distance
   kHeights,       // count: that many height queries at fighter level over the stage; their sum
+  kEaseStep,      // target, current, divisor
+  kViewMode,      // mode
+  kFrameBout,
+  kOrbit,         // slow
+  kVictory,       // actor
 };
 
 constexpr unsigned kArgs = 0x80000E00;  // u32[4]
