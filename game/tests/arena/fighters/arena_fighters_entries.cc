@@ -1,6 +1,8 @@
 // The arena fighters test module's entry: the heap, the screen, the set-up and the drawing.
 #include "arena/actor.h"
+#include "arena/camera.h"
 #include "arena/scene.h"
+#include "arena/stage.h"
 #include "arena_fighters_ids.h"
 #include "models/models.h"
 #include "runtime/memory.h"
@@ -78,6 +80,15 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32,
       return 0;
     case kLightActor:
       arena_view_light_actor(arg(0), arg(1));
+      return 0;
+    case kFrameBout:
+      arena_camera_frame_actors_for_bout();
+      return 0;
+    case kViewMode:
+      arena_camera_apply_view_mode(sarg(0));
+      return 0;
+    case kDrawShadow:
+      arena_stage_draw_shadow(arg(0), arg(1), arg(2));
       return 0;
   }
   return 0xFFFFFFFF;

@@ -130,12 +130,43 @@ class ArenaFighters : public ::testing::Test {
       layouts[s] = l;
       memory[kActors[s] + kModelId] = static_cast<u8>(kSides[s].model_id);
       call(kInit, {kActors[s], files[s], s});
-      set(kActors[s] + kPos, static_cast<u32>(kSides[s].x));
-      set(kActors[s] + kPos + 4, 0);
-      set(kActors[s] + kPos + 8, static_cast<u32>(kSides[s].z));
-      set(kActors[s] + kAngle, static_cast<u32>(kSides[s].angle));
-      call(kPlace, {kActors[s]});
+      place(s, places[s], kSides[s].angle);
     }
+  }
+  // The look-at on the host's coprocessor, step by step as the rig's aim takes it.
+  HostMatrix host_look_at(const std::array<s32, 3>& position, const std::array<s32, 3>& focus,
+                          const HostMatrix& scale) {
+    std::array<s32, 3> d{};
+    for (u32 k = 0; k < 3; k++) d[k] = static_cast<s16>(position[k] - focus[k]);
+    const auto cross = [&](const HostGte::Vec& a, const HostGte::Vec& b) {
+      gte.set_rotation({static_cast<s16>(a[0]), 0, 0, 0, static_cast<s16>(a[1]), 0, 0, 0, static_cast<s16>(a[2])});
+      gte.set_ir(b[0], b[1], b[2]);
+      gte.run(0x4B78000C);
+      return gte.mac();
+    };
+    const HostGte::Vec z = gte.normal({-d[0], -d[1], -d[2]});
+    const HostGte::Vec x = gte.normal(cross({0, 4096, 0}, z));
+    const HostGte::Vec y = gte.normal(cross(z, x));
+    HostMatrix v;
+    for (u32 k = 0; k < 3; k++) {
+      v.m[k] = static_cast<s16>(x[k]);
+      v.m[3 + k] = static_cast<s16>(y[k]);
+      v.m[6 + k] = static_cast<s16>(z[k]);
+    }
+    v.t = {0, 0, 0};
+    gte.load(v);
+    const HostGte::Vec f = gte.rt(d[0], d[1], d[2]);
+    HostMatrix out = gte.mul(scale, v);
+    out.t = {-f[0], -f[1], -f[2]};
+    return out;
+  }
+  // A fighter moved and turned, its root placed there.
+  void place(u32 s, const std::array<s32, 3>& at, s32 heading) {
+    places[s] = at;
+    headings[s] = heading;
+    for (u32 k = 0; k < 3; k++) set(kActors[s] + kPos + 4 * k, static_cast<u32>(at[k]));
+    set(kActors[s] + kAngle, static_cast<u32>(heading));
+    call(kPlace, {kActors[s]});
   }
   // The camera 1,900 in front, looking a little up at the fighters, in both top nodes.
   HostMatrix camera() {
@@ -161,7 +192,7 @@ class ArenaFighters : public ::testing::Test {
   // The host's view of each part: the camera, the root at the fighter, the parts' chain.
   std::vector<HostMatrix> host_views(u32 s, const HostMatrix& cam) {
     HostMatrix root = rotation(0, static_cast<s16>(headings[s]), 0);
-    root.t = {kSides[s].x, 0, kSides[s].z};
+    for (u32 k = 0; k < 3; k++) root.t[k] = places[s][k] - origin[k];
     root = gte.compose(cam, root);
     std::vector<HostMatrix> views;
     for (const kit::Part& p : fighters[s].parts) {
@@ -188,12 +219,13 @@ class ArenaFighters : public ::testing::Test {
     return out;
   }
 
-  // Checks every linked face against the host's projection; the faces linked per part.
-  std::map<std::pair<u32, u32>, u32> check_faces(const HostMatrix& cam) {
+  // Checks every linked face against the host's projection (packets in `others` aside); the
+  // faces linked per part.
+  std::map<std::pair<u32, u32>, u32> check_faces(const HostMatrix& cam, const std::set<u32>& others = {}) {
     std::map<std::pair<u32, u32>, u32> shown;
     std::vector<std::vector<HostMatrix>> views{host_views(0, cam), host_views(1, cam)};
     for (const u32 p : chain()) {
-      bool known = false;
+      bool known = others.contains(p);
       for (u32 s = 0; s < 2 && !known; s++) {
         for (u32 k = 0; k < fighters[s].parts.size() && !known; k++) {
           const u32 n = part_node(s, k);
@@ -229,6 +261,8 @@ class ArenaFighters : public ::testing::Test {
   kit::FighterLayout layouts[2];
   u32 files[2] = {};
   s32 headings[2] = {kSides[0].angle, kSides[1].angle};
+  std::array<std::array<s32, 3>, 2> places{{{kSides[0].x, 0, kSides[0].z}, {kSides[1].x, 0, kSides[1].z}}};
+  std::array<s32, 3> origin{};  // the view origin the roots are measured from
 };
 
 }  // namespace arena_fighters_test

@@ -26,6 +26,9 @@ enum Entry : unsigned {
   kAllocRig,       // layer
   kAimRig,         // rig
   kLightActor,     // rig, actor
+  kFrameBout,
+  kViewMode,       // mode
+  kDrawShadow,     // actor, table, view
 };
 
 }  // namespace arena_fighters_test

@@ -33,33 +33,6 @@ class LightRigs : public ArenaFighters {
   void put(u32 at, const std::array<s32, 3>& v) {
     for (u32 k = 0; k < 3; k++) set(at + 4 * k, static_cast<u32>(v[k]));
   }
-  // The look-at on the host's coprocessor, step by step as the rig's aim takes it.
-  HostMatrix host_look_at(const std::array<s32, 3>& position, const std::array<s32, 3>& focus,
-                          const HostMatrix& scale) {
-    std::array<s32, 3> d{};
-    for (u32 k = 0; k < 3; k++) d[k] = static_cast<s16>(position[k] - focus[k]);
-    const auto cross = [&](const HostGte::Vec& a, const HostGte::Vec& b) {
-      gte.set_rotation({static_cast<s16>(a[0]), 0, 0, 0, static_cast<s16>(a[1]), 0, 0, 0, static_cast<s16>(a[2])});
-      gte.set_ir(b[0], b[1], b[2]);
-      gte.run(0x4B78000C);
-      return gte.mac();
-    };
-    const HostGte::Vec z = gte.normal({-d[0], -d[1], -d[2]});
-    const HostGte::Vec x = gte.normal(cross({0, 4096, 0}, z));
-    const HostGte::Vec y = gte.normal(cross(z, x));
-    HostMatrix v;
-    for (u32 k = 0; k < 3; k++) {
-      v.m[k] = static_cast<s16>(x[k]);
-      v.m[3 + k] = static_cast<s16>(y[k]);
-      v.m[6 + k] = static_cast<s16>(z[k]);
-    }
-    v.t = {0, 0, 0};
-    gte.load(v);
-    const HostGte::Vec f = gte.rt(d[0], d[1], d[2]);
-    HostMatrix out = gte.mul(scale, v);
-    out.t = {-f[0], -f[1], -f[2]};
-    return out;
-  }
   HostMatrix scale() {
     HostMatrix m;
     m.m = {4096, 0, 0, 0, 2048, 0, 0, 0, 4096};

@@ -10,6 +10,7 @@ list(APPEND arena_stage_game_sources
   ${arena_stage_dir}/arena/measures.cc ${arena_stage_dir}/arena/stage.cc
   ${arena_stage_dir}/arena/camera.cc
   ${arena_stage_dir}/tests/arena/stage/arena_stage_entries.cc)
+list(REMOVE_DUPLICATES arena_stage_game_sources)
 
 qel_add_test_module(qel_test_module_arena_stage STUB_EXPORTS PARTS 4 SOURCES
   ${arena_stage_game_sources} ${QEL_DISPATCH_SOURCES})
