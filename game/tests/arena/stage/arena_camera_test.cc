@@ -120,6 +120,40 @@ TEST_F(Camera, ViewModeFiveSetsTheCameraBehindTheSecondFighter) {
                                  kCentre + 100 + ((cosine(700 + 2304) * 224) >> 12)}));
 }
 
+TEST_F(Camera, ViewModeZeroFocusesThePairAndEasesBesideIt) {
+  fighters({kCentre - 900, -20, kCentre + 200}, {kCentre + 900, -60, kCentre - 200});
+  const s32 apart = run(kDistance, kFirst, kSecond);
+  put(kPosition, {kCentre, -1000, kCentre - 4000});
+  memory[kEaseDivisor] = 4;
+  const Vec before = vec(kPosition);
+  run(kViewMode, 0);
+  EXPECT_EQ(vec(kFocus), (Vec{kCentre, -40 - 160, kCentre}));
+  EXPECT_EQ(sword(kRadius), (2 * apart) / 3 + 192);
+  // A quarter of the way to the point beside the pair, on the side the camera is.
+  const s32 h = sword(kSideOffset);
+  ASSERT_TRUE(h == 1024 || h == -1024);
+  const s32 lift = 64 + (apart > 3071 ? 768 : apart / 4);
+  EXPECT_EQ(sword(kPosition + 4), before[1] + (-200 - lift - before[1]) / 4);
+  EXPECT_EQ(memory[kEaseDivisor], 100);
+  EXPECT_LT(sword(kPosition + 8), kCentre) << "the camera stays on its side of the line";
+}
+
+TEST_F(Camera, ViewModesOneAndTwoEaseTheFocusToAFighter) {
+  fighters({kCentre - 900, -20, kCentre + 200}, {kCentre + 900, -60, kCentre - 200});
+  for (const u32 mode : {1u, 2u}) {
+    const Vec f = mode == 1 ? Vec{kCentre - 900, -20, kCentre + 200} : Vec{kCentre + 900, -60, kCentre - 200};
+    put(kFocus, {kCentre, -300, kCentre});
+    put(kPosition, {kCentre, -900, kCentre - 2000});
+    set(kViewLift, 77);
+    run(kViewMode, mode);
+    EXPECT_EQ(sword(kViewLift), 0);
+    EXPECT_EQ(vec(kFocus), (Vec{kCentre + run(kEaseStep, static_cast<u32>(f[0]), kCentre, 4),
+                                -300 + run(kEaseStep, static_cast<u32>(f[1] - 160), static_cast<u32>(-300), 4),
+                                kCentre + run(kEaseStep, static_cast<u32>(f[2]), kCentre, 4)}));
+    EXPECT_EQ(vec(kPosition), (Vec{kCentre, -900, kCentre - 2000}));
+  }
+}
+
 TEST_F(Camera, WhileASceneRunsTheFramingWritesNothing) {
   fighters({kCentre - 500, 0, kCentre}, {kCentre + 500, 0, kCentre});
   put(kPosition, {kCentre, -900, kCentre - 2000});
