@@ -2,8 +2,8 @@
 // kit fighter from its file (its aim: measured), timed with the file's copy from pristine bytes
 // and the tree's freeing it needs to repeat, beside the copy and the freeing of a fighter set up
 // once (so the set-up's own share reads as the difference); and both kit fighters' trees drawn
-// into a table (the drawing's aim without shadows: 5% of a console frame, 833 us), beside an
-// empty entry.
+// into a table with their ground shadows on a flat kit stage, and without (the drawing's aim:
+// 5% of a console frame, 833 us), beside an empty entry.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -12,6 +12,7 @@
 #include "arena_fighters_ids.h"
 #include "qel_game/native.h"
 #include "qel_testkit/arena/fighter_files.h"
+#include "qel_testkit/arena/stage_files.h"
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/hosted_gpu.h"
 #include "qel_testkit/models/model_builder.h"
@@ -83,7 +84,19 @@ void BM_SetUpTwentyPartFighter(benchmark::State& state) {
 BENCHMARK(BM_SetUpTwentyPartFighter)->Unit(benchmark::kMicrosecond);
 
 void BM_DrawBothKitFighters(benchmark::State& state) {
+  const bool shadows = state.range(0) != 0;
   Arena a;
+  const auto grid = kit::loaded_height_grid({});
+  const u32 g = a.call(kHeapAlloc, {static_cast<u32>(grid.size()), 0});
+  std::memcpy(a.memory + g, grid.data(), grid.size());
+  a.set(0x800928DC, g);
+  const u32 view = a.call(kHeapAlloc, {32, 0});
+  for (u32 k = 0; k < 32; k += 4) a.set(view + k, 0);
+  console_memory::set_half(a.memory, view, 4096);
+  console_memory::set_half(a.memory, view + 8, 4096);
+  console_memory::set_half(a.memory, view + 16, 4096);
+  a.set(view + 24, 300);
+  a.set(view + 28, 1800);
   for (u32 s = 0; s < 2; s++) {
     const kit::FighterLayout l = kit::build_fighter_file(kit::kit_fighter(4 + 3 * s, 8 + 2 * s), 0x80030000);
     const u32 file = a.place(l).first;
@@ -91,13 +104,18 @@ void BM_DrawBothKitFighters(benchmark::State& state) {
     a.call(kInit, {kActors[s], file, s});
     a.set(kActors[s] + 0, static_cast<u32>(s == 0 ? -260 : 280));
     a.call(kPlace, {kActors[s]});
+    // The anchors over the fighter's spot; the shadow quads as the round reset leaves them.
+    a.set(kActors[s] + 0x92C, static_cast<u32>(s == 0 ? -260 : 280));
+    a.set(kActors[s] + 0x930, static_cast<u32>(-900));
+    a.set(kActors[s] + 0x93C, static_cast<u32>(s == 0 ? -260 : 280));
+    for (u32 b = 0; b < 2; b++) a.set(kActors[s] + 0x1604 + 40 * b, 9u << 24);
     // The camera 1,800 in front of the top node.
     const u32 top = console_memory::word(a.memory, kActors[s] + 0x60);
     a.set(top + 12 + 28, 1800);
   }
-  for (auto _ : state) a.call(kDrawBoth, {kOt, kOtEntries});
+  for (auto _ : state) a.call(kDrawBoth, {kOt, kOtEntries, shadows ? view : 0});
 }
-BENCHMARK(BM_DrawBothKitFighters)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawBothKitFighters)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 void BM_EmptyEntry(benchmark::State& state) {
   Arena a;

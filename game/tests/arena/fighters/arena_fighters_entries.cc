@@ -53,11 +53,15 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32,
       heap_flush_delayed_frees();
       return 0;
     }
-    case kDrawBoth:
+    case kDrawBoth: {
       ClearOTagR(arg(0), sarg(1));
-      arena_node_draw_tree(folded<arena::Actor>(arena::kFirstActor).node);
-      arena_node_draw_tree(folded<arena::Actor>(arena::kSecondActor).node);
+      const u32 actors[2] = {arena::kFirstActor, arena::kSecondActor};
+      for (const u32 actor : actors) {
+        if (arg(2) != 0) arena_stage_draw_shadow(actor, arg(0), arg(2));
+        arena_node_draw_tree(folded<arena::Actor>(actor).node);
+      }
       return 0;
+    }
     case kNodeAlloc:
       return arena_node_alloc();
     case kAddChild:

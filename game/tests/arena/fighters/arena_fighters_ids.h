@@ -17,7 +17,7 @@ enum Entry : unsigned {
   // For the benchmark: the file copied from its pristine bytes, the fighter set up, its tree
   // freed with the delayed frees done (actor, file, pristine, bytes, side).
   kSetUpAndFree,
-  kDrawBoth,  // table, entries: the table cleared, both fighters' trees drawn
+  kDrawBoth,  // table, entries, view: the table cleared, both fighters' shadows and trees drawn
   kNodeAlloc,
   kAddChild,       // parent, child
   kModelNode,      // node, sprite model: a node model made, attached and built
