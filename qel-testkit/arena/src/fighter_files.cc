@@ -142,6 +142,7 @@ FighterLayout build_fighter_file(const Fighter& f, std::uint32_t base) {
 Bytes pack_fighter_file(const FighterLayout& layout) { return lzss::pack(layout.bytes); }
 
 Fighter kit_fighter(std::uint32_t model_id, std::uint32_t parts) {
+  if (parts == 0 || parts > 64) throw std::invalid_argument("a kit fighter has 1 to 64 parts");
   Fighter f;
   const auto s16 = [](int v) { return static_cast<std::int16_t>(v); };
   const int size = 40 + 8 * static_cast<int>(model_id % 5);
