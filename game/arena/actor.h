@@ -334,6 +334,56 @@ static_assert(__builtin_offsetof(Actor, unk1668) == 0x1668);
 static_assert(kFirstActor + sizeof(Actor) == kSettings);
 static_assert(kSecondActor + sizeof(Actor) < kFirstActor);
 
+// The unpacked fighter model file: its header of pointers computed for `base`, relocated in place.
+struct FighterFile {
+  u32 parts;       // u32 count, then FighterPart[count]
+  u32 models;      // a model group
+  u32 anims;       // u32 count, then FighterAnim*[count]; or 0
+  u32 images;      // an image list, or 0
+  u32 header;      // SceneHeader, then the frame events' data
+  u32 anim_params; // two bytes per animation: blend frames, rate
+  u32 move_slots;  // MoveSlot[14 or more]
+  u32 base;
+  u32 hud_images;  // palette, the 22 x 22 image, the 32 x 8 image
+  u32 spare;
+};
+static_assert(sizeof(FighterFile) == 40);
+
+struct FighterPart {
+  s16 parent;  // -1: a child of the hierarchy root
+  s16 model;   // -1: a plain node
+  s16 angles[3];
+  s16 offset[3];
+};
+static_assert(sizeof(FighterPart) == 16);
+
+struct FighterAnim {
+  s16 end_frame;
+  u8 unk2[2];
+  s16 setting_count;
+  s16 track_count;
+};
+static_assert(sizeof(FighterAnim) == 8);
+
+// A setting or track entry of a FighterAnim: the kind's low 7 bits choose the part node's field.
+struct FighterAnimEntry {
+  u8 kind;
+  u8 part;
+  u16 value;  // a setting's value, a track's key offset from the record
+};
+static_assert(sizeof(FighterAnimEntry) == 4);
+constexpr u8 kEntryAngleX = 3;  // 3 to 5 the angles, 6 to 8 the offset
+constexpr u8 kEntryOffsetZ = 8;
+
+// The HUD image block: one palette for the 22 x 22 and the 32 x 8 image, 8-bit pixels.
+constexpr u32 kHudPaletteBytes = 512;
+constexpr u32 kHudFaceSide = 22;
+constexpr u32 kHudFaceBytes = kHudFaceSide * kHudFaceSide;
+constexpr u32 kHudTag = kHudPaletteBytes + kHudFaceBytes;
+constexpr u32 kMoveSlotsCounted = 14;
+constexpr u32 kSelectRosterRules = game_globals::arena_select_roster_rules;  // MoveList[49]
+constexpr u32 kExtraPartModel = game_globals::arena_actor_extra_part_model;    // (disc data)
+
 // Bits of Actor.flags the arena's Parts share.
 constexpr u32 kActorSecondSide = 1u << 27;
 constexpr u32 kActorComputer = 1u << 6;
@@ -344,6 +394,8 @@ extern "C" {
 // arena/fighter_files.cc
 void arena_actor_load_model(u32 side, u32 model_id);
 void arena_actor_release_model(u32 side);
+// arena/fighter_setup.cc
+void arena_actor_init_from_model_file(u32 actor, u32 file, u32 side);
 // arena/fighter_model.cc
 void arena_actor_place_model(u32 actor);
 void arena_actor_apply_part_visibility(u32 actor);

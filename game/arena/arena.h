@@ -233,4 +233,9 @@ void arena_display_link_layer(u32 layer);
 void arena_display_compact_last_layer();
 // arena/fixed_tables.cc
 void arena_install_fixed_tables();
+// arena/measures.cc: VECTOR* arguments.
+s32 arena_vector_get_distance(u32 a, u32 b);
+s32 arena_vector_get_flat_distance(u32 a, u32 b);
+s32 arena_vector_get_flat_length(u32 v);
+s32 arena_vector_get_length(u32 v);
 }

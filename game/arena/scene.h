@@ -84,9 +84,26 @@ struct ShadowMesh {
 };
 static_assert(sizeof(ShadowMesh) == 24);
 
+// What the drawing reads: the view origin subtracted from skeleton roots, the display layer's
+// table, the lights' and colours' switches (the lights follow the camera while the draw mode is
+// set), and the shadows' light point and instance bookkeeping.
+constexpr u32 kViewOrigin = game_globals::arena_view_origin;
+constexpr u32 kCurrentOt = game_globals::arena_display_layer_ot;
+constexpr u32 kLightsFollowCamera = game_globals::arena_node_draw_mode;
+constexpr u32 kColorOverridesOn = game_globals::arena_node_color_overrides_on;  // (disc data)
+constexpr u32 kBufferColors = game_globals::arena_node_buffer_colors;          // (disc data)
+constexpr u32 kRecolorShadows = game_globals::arena_node_recolor_shadows;      // (disc data)
+constexpr u32 kShadowLight = game_globals::arena_mesh_light_direction;
+constexpr u32 kInstancedRoot = game_globals::arena_node_instanced_root;
+constexpr u32 kInstancedCount = game_globals::arena_node_unread_instanced_count;
+
 // Heap classes of the scene graph's records.
 constexpr u16 kClassNode = 8;
 constexpr u16 kClassNodeModel = 1;
+constexpr u16 kClassInstance = 7;
+constexpr u16 kClassShadow = 5;
+constexpr u16 kClassProjected = 19;
+constexpr s32 kInstancePolicy = 2;  // the heap policy the instance records take
 constexpr s32 kPacketFreeDelay = 2;
 constexpr u32 kPlayersShareKeys = game_globals::arena_node_players_share_keys;  // (disc data)
 
@@ -132,9 +149,38 @@ static_assert(sizeof(AnimTrack) == 20);
 constexpr u8 kKeyLong = 0xC0;
 constexpr u8 kKeyHold = 0x80;
 
+// A light rig: the camera node and three light nodes held inside it, their lights registered
+// as the model system's lights 0 to 2, and the display layer its scene is drawn into.
+struct LightRig {
+  s32 unk0;
+  u32 camera;
+  u32 lights[3];
+  Node storage[4];
+  u32 layer;
+  u8 r, g, b;
+  u8 unk28B;
+};
+static_assert(sizeof(LightRig) == 652);
+static_assert(__builtin_offsetof(LightRig, layer) == 644);
+constexpr u16 kClassLightRig = 9;
+constexpr u16 kClassLight = 11;
+constexpr u32 kLookAtAxisZ = game_globals::arena_look_at_axis_z;
+constexpr u32 kLookAtAxisX = game_globals::arena_look_at_axis_x;
+constexpr u32 kLookAtAxisY = game_globals::arena_look_at_axis_y;
+constexpr u32 kLookAtForward = game_globals::arena_look_at_forward;
+constexpr u32 kCameraFocus = game_globals::arena_camera_focus;
+constexpr u32 kCameraPosition = game_globals::arena_camera_position;
+constexpr u32 kStageEnvironment = game_globals::arena_stage_environment;  // its byte 16 dims
+constexpr u32 kEnvironmentDim = 16;
+
 }  // namespace arena
 
 extern "C" {
+// arena/light_rigs.cc
+u32 arena_node_alloc_light();
+u32 arena_node_alloc_light_rig(u32 layer);
+void arena_node_aim_rig_camera(u32 rig);
+void arena_view_light_actor(u32 rig, u32 actor);
 // arena/nodes.cc
 u32 arena_node_alloc();
 u32 arena_node_reset(u32 node);
@@ -145,6 +191,9 @@ void arena_node_set_texture_overrides(s32 tpage_x, s32 clut_y);
 u32 arena_node_alloc_model();
 void arena_node_init_model(u32 model_data, u32 sprite_model);
 void arena_node_free_tree(u32 node);
+// arena/node_drawing.cc
+void arena_node_draw_tree(u32 node);
+u32 arena_node_copy_subtree_as_instances(u32 source, u32 parent);
 // arena/anim_players.cc
 s16 arena_angle_ease_toward(s32 angle, s32 target, s32 divisor);
 void arena_node_rewind_anim_player(u32 player);

@@ -5,6 +5,7 @@
 #include "models/models.h"
 #include "runtime/memory.h"
 #include "runtime/runtime.h"
+#include "system/gpu.h"
 #include "system/system.h"
 
 using namespace arena_nodes_test;
@@ -68,6 +69,24 @@ void model_set_clut_override(s32 x, s32 y) {
   call(kClutOverride, static_cast<u32>(x), static_cast<u32>(y));
 }
 void model_free_owned_block(u32 model) { call(kFreeOwnedBlock, model); }
+s32 model_relocate_group(u32 group) {
+  call(kRelocateGroup, group);
+  return 1;
+}
+void model_load_image_list(u32 list, s16 mode_a, u32 x_a, u32 y_a, s16 mode_b, u16 x_b,
+                           u16 y_b) {
+  call(kLoadImageList, list, static_cast<u32>(mode_a), x_a);
+  log(y_a);
+  log(static_cast<u32>(mode_b));
+  log(x_b);
+  log(y_b);
+}
+s32 LoadImage(u32 rect, u32 data) {
+  const RECT& r = folded<RECT>(rect);
+  call(kLoadImage, static_cast<u16>(r.x) | static_cast<u32>(static_cast<u16>(r.y)) << 16,
+       static_cast<u16>(r.w) | static_cast<u32>(static_cast<u16>(r.h)) << 16, data);
+  return 0;
+}
 
 void qel_loop_poll() {}
 

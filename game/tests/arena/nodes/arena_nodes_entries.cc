@@ -61,6 +61,9 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32 
     case kPartPoint:
       arena_actor_get_part_point(a, b >> 16, static_cast<s16>(b & 0xFFFF), c);
       return 0;
+    case kInitFromFile:
+      arena_actor_init_from_model_file(a, b, c);
+      return 0;
   }
   return 0xFFFFFFFF;
 }

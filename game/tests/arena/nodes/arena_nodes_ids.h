@@ -17,6 +17,9 @@ enum Call : unsigned {
   kBuildPackets,    // model, packets, mode
   kClutOverride,    // x, y
   kFreeOwnedBlock,  // model
+  kRelocateGroup,   // group
+  kLoadImageList,   // list, mode a, x a, y a, mode b, x b, y b
+  kLoadImage,       // x, y, w, h (as two words, x | y << 16 and w | h << 16), data
 };
 
 // The doubles' heap: blocks handed out upward from here, each 16-byte aligned.
@@ -43,6 +46,7 @@ enum Entry : unsigned {
   kLoadPoseFlags,
   kStorePoseFlags,
   kPartPoint,  // actor, part << 16 | vertex, out
+  kInitFromFile,  // actor, file, side
 };
 
 }  // namespace arena_nodes_test
