@@ -25,8 +25,11 @@ card::Image console_card() {
 void expect_refused(SaveRun& run, const Bytes& image) {
   const Bytes before = run.game_data();
   ASSERT_TRUE(run.choose()) << "the refusal's notice";
-  run.dismiss();
-  EXPECT_FALSE(run.notice_open()) << "no question follows";
+  // Answered as a question's yes would be: a refusal only goes away.
+  run.answer_yes();
+  ASSERT_GT(run.frames_until([&] { return !run.notice_open(); }, 100), 0);
+  run.idle(60);
+  EXPECT_FALSE(run.notice_open()) << "nothing follows";
   EXPECT_EQ(run.game_data(), before);
   EXPECT_EQ(run.image(0), image) << "nothing changed on the card";
   EXPECT_TRUE(run.file_screen_open()) << "the screen stays";
