@@ -25,6 +25,7 @@ constexpr u32 kFilesPerCard = 15;
 constexpr u32 kCreate = 0x200, kRead = 1, kWrite = 2;
 constexpr s32 kNoticeFrames = 60;
 constexpr u32 kNoMark = 3;
+constexpr u32 kZoomFrames = 120;
 
 // The screen's own texts.
 constexpr const char* kNewSave = "New save";
@@ -317,6 +318,9 @@ void open_screen(s32 mode) {
   flags().file_screen_shown = 1;
   work().mode = static_cast<u8>(mode);
   folded<u8>(card_block() + card::kPollMode) = kPollQuietly;
+  // The screen is drawn close up; the top command loop zooms back out after it.
+  menu_view_start_zoom_in();
+  for (u32 n = 0; n < kZoomFrames && m.view_zoom != kZoomStill; n++) menu_run_frame();
   list_ports();
   build_rows();
   menu_panel_open(kPanel, kX, kY, kWidth, kHeight, 1, 1, 0);

@@ -7,6 +7,7 @@ if(TARGET qel_test_module_menu_program)
     SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/menu/save/menu_save_test.cc
       ${CMAKE_CURRENT_SOURCE_DIR}/tests/menu/save/menu_save_refusal_test.cc
       ${CMAKE_CURRENT_SOURCE_DIR}/tests/menu/save/menu_save_ports_test.cc
+      ${CMAKE_CURRENT_SOURCE_DIR}/tests/menu/save/menu_save_picture_test.cc
     LIBS qel::game_boot qel::testkit_disc qel::devices qel::testkit_menu qel::card
       qel::toolkit_testkit)
   target_compile_definitions(game_menu_save_tests PRIVATE

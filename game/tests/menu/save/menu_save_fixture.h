@@ -29,6 +29,7 @@ constexpr u32 kGold = game_globals::game_data + 6436;
 constexpr u32 kDiscVariable = game_globals::game_data + 6448 + 2 * 82;  // vars[82]
 // The flag block's shown byte of a notice.
 constexpr u32 kNoticeShown = 46;
+constexpr u32 kViewZoom = 809;  // MenuState's: 0 once a zoom is done
 constexpr u32 kSaveEntry = 1, kTitleLoadEntry = 1;
 constexpr std::uint16_t kPadLeft = 0x0080;
 // The first save this system writes on a card: the menu's name prefix and file number 0.
@@ -72,7 +73,11 @@ class SaveRun : public Runner {
   }
   bool open_file_screen() {
     tap(kPadCircle);
-    if (frames_until([&] { return file_screen_open(); }, 200) < 0) return false;
+    // Open once the view has zoomed in.
+    if (frames_until(
+            [&] { return file_screen_open() && byte(word(kStateCurrent) + kViewZoom) == 0; }, 300) <
+        0)
+      return false;
     idle(20);
     return true;
   }
