@@ -119,5 +119,37 @@ TEST(SaveOver, ASaveOverAChosenSaveReplacesItAfterYesAndKeepsItAfterNo) {
   EXPECT_EQ(fresh.ai_variable(), 2);
 }
 
+// The save prompt's save is for the next disc and its screen stays open after the save.
+TEST(SavePrompt, TheSavePromptsSaveAsksForTheSecondDiscAndItsScreenStaysOpen) {
+  CardFolder folder;
+  SaveRun run(folder.path());
+  ASSERT_TRUE(run.ready() && run.enter_screen(6)) << run.error;
+  ASSERT_GT(
+      run.frames_until([&] { return run.word(kStateCurrent) != 0 && run.byte(kScreen) == 6; }, 200),
+      0);
+  // The first question's first answer saves.
+  ASSERT_GT(run.frames_until([&] { return run.notice_open(); }, 300), 0) << run.error;
+  run.idle(10);
+  run.tap(kPadCircle);
+  ASSERT_GT(run.frames_until(
+                [&] {
+                  return run.file_screen_open() &&
+                         run.byte(run.word(kStateCurrent) + kViewZoom) == 0;
+                },
+                400),
+            0)
+      << run.error;
+  run.idle(20);
+  ASSERT_TRUE(run.save_first_row(false)) << run.error;
+  run.idle(30);
+  EXPECT_TRUE(run.file_screen_open()) << "the screen stays after the save";
+  run.tap(kPadCross);
+  ASSERT_TRUE(run.file_screen_closed());
+  const card_file::Listing listing = card_file::list(run.image(0));
+  ASSERT_EQ(listing.saves.size(), 1u);
+  EXPECT_EQ(listing.saves[0].kind.disc, std::optional<u32>{2}) << "a load asks for disc 2";
+  EXPECT_TRUE(run.error.empty()) << run.error;
+}
+
 }  // namespace
 }  // namespace menu_save_test
