@@ -119,6 +119,22 @@ TEST(SaveOver, ASaveOverAChosenSaveReplacesItAfterYesAndKeepsItAfterNo) {
   EXPECT_EQ(fresh.ai_variable(), 2);
 }
 
+TEST(SaveSecondCard, DownChoosesTheSecondCardsFreePlaceAndTheSaveGoesThere) {
+  CardFolder folder;
+  SaveRun run(folder.path());
+  ASSERT_TRUE(run.ready() && run.open_save_screen()) << run.error;
+  const Bytes first = run.image(0);
+  run.play(333, 3);
+  run.tap(kPadDown);
+  ASSERT_TRUE(run.save_first_row(false)) << run.error;
+  ASSERT_TRUE(run.file_screen_closed());
+  EXPECT_EQ(run.image(0), first) << "slot 1 untouched";
+  const card_file::Listing listing = card_file::list(run.image(1));
+  ASSERT_EQ(listing.saves.size(), 1u);
+  EXPECT_EQ(listing.saves[0].name, kFirstSaveName);
+  EXPECT_EQ(folder.read(1), run.image(1)) << "stored in card2.mcd";
+}
+
 // The save prompt's save is for the next disc and its screen stays open after the save.
 TEST(SavePrompt, TheSavePromptsSaveAsksForTheSecondDiscAndItsScreenStaysOpen) {
   CardFolder folder;
