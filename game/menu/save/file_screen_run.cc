@@ -141,7 +141,7 @@ void build_rows() {
   w.listings = port_work(c).listings;
 }
 
-// Saves of the row's port before it, and in all.
+// The saves listed on a port.
 u32 saves_on_port(u32 port) {
   u32 n = 0;
   for (u32 k = 0; k < work().rows; k++) n += row(k).port == port && row(k).entry != kFreePlace;
@@ -218,9 +218,13 @@ bool free_file_number(u32 port, u32& number, u32 name) {
   return false;
 }
 
-bool write_file(u32 path) {
+// `created` tells whether the file is ours to delete again: a name taken since the listing is
+// never touched.
+bool write_file(u32 path, bool& created) {
+  created = false;
   const s32 fd = open(path, kCreate | kSaveBlocks << 16);
   if (fd < 0) return false;
+  created = true;
   close(fd);
   const s32 out = open(path, kWrite);
   if (out < 0) return false;
@@ -257,14 +261,15 @@ bool save_to(const Row& r) {
   u8 path[40] = {};
   card_path(address_of(path), r.port, address_of(name));
   build_save(c, disc_index(), number);
-  const bool sound =
-      write_file(address_of(path)) && read_file(address_of(path)) && check_save(c) == kKindOurs;
+  bool created = false;
+  const bool sound = write_file(address_of(path), created) && read_file(address_of(path)) &&
+                     check_save(c) == kKindOurs;
   if (sound && r.entry != kFreePlace) {
     u8 old[40] = {};
     card_path(address_of(old), r.port, address_of(entry(c, r.entry).name));
     delete_file(address_of(old));
   }
-  if (!sound) delete_file(address_of(path));
+  if (!sound && created) delete_file(address_of(path));
   menu_card_list_directory(r.port);
   build_rows();
   show_message(sound ? kSavedMessage : kWriteFailedMessage);
