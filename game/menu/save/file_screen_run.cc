@@ -37,21 +37,20 @@ constexpr const char* kDamagedSave = "Damaged save";
 constexpr const char* kDisc = "Disc ";
 constexpr const char* kFreeBlocks = "Free blocks: ";
 
-// Three lines of a notice.
+// Three lines of a notice, each short enough for its width.
 struct Message {
   const char* lines[3];
 };
-constexpr Message kNoCardMessage = {{"No memory card is inserted.", "", ""}};
+constexpr Message kNoCardMessage = {{"There is no memory card.", "", ""}};
 constexpr Message kCardFullMessage = {
-    {"The memory card is full:", "a save needs 2 free blocks.", ""}};
-constexpr Message kWriteFailedMessage = {{"The save could not be written.",
-                                          "The memory card may have",
-                                          "been removed. Nothing was lost."}};
+    {"The memory card is full:", "a save takes 2 free", "blocks."}};
+constexpr Message kWriteFailedMessage = {
+    {"The save was not written;", "the card may be out.", "Nothing was lost."}};
 constexpr Message kSavedMessage = {{"The game was saved.", "", ""}};
 constexpr Message kConsoleMessage = {
     {"This save was made by the", "console's game and cannot", "be loaded here."}};
 constexpr Message kDamagedMessage = {{"This save is damaged", "and cannot be loaded.", ""}};
-constexpr Message kReadFailedMessage = {{"The save could not be read.", "", ""}};
+constexpr Message kReadFailedMessage = {{"The save could not be", "read.", ""}};
 constexpr Message kOverwriteQuestion = {{"Save over this file?", "", ""}};
 constexpr Message kLoadQuestion = {{"Load this game?", "", ""}};
 constexpr Message kNothingToLoad = {{"There is no save to load.", "", ""}};
