@@ -6,6 +6,8 @@ namespace menu_save_test {
 namespace {
 
 constexpr u32 kCardState = 812, kPortStatus = 20340;
+// The kernel's event table in module memory, 16 entries of 28 bytes; the card results' class.
+constexpr u32 kEvents = 0x100C0FF0, kCardResultClass = 0xF4000001;
 
 s32 port_status(SaveRun& run, u32 port) {
   return static_cast<s32>(
@@ -46,6 +48,11 @@ TEST(SavePorts, ACardPulledOutOfTheLoadScreenTakesItsSavesAway) {
   run.card().set_present(0, false);
   ASSERT_GT(run.frames_until([&] { return port_status(run, 0) == -1; }, 300), 0) << "polled";
   EXPECT_TRUE(run.file_screen_closed()) << "no save left to show";
+  // Every card check closed the events it opened.
+  u32 open = 0;
+  for (u32 e = 0; e < 16; ++e)
+    open += run.word(kEvents + 28 * e) == kCardResultClass && run.word(kEvents + 28 * e + 16) == 1;
+  EXPECT_EQ(open, 0u);
   EXPECT_NE(run.byte(kResultCode), 2);
   EXPECT_TRUE(run.error.empty()) << run.error;
 }
