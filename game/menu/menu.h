@@ -959,6 +959,10 @@ struct DebugSelection {
 bool run_debug_selection_frame(DebugSelection& selection);
 void run_debug_selection();
 
+// A notice of three given text lines (console addresses of their texts), opened as
+// `menu_notice_open` opens one of the text resource's; closed with `menu_notice_close`.
+void notice_open_lines(const u32 (&lines)[3]);
+
 // The resource file's shared entries, for every screen program that opens with them: the save
 // icon read into the card state (the unpacked block is returned to be freed), then, once the
 // caller has written its save names, the card file's header built from the icon, the TIM list's
@@ -1033,11 +1037,14 @@ void menu_command_window_set_cursor(s32 count, s32 cursor, u32 images);
 void menu_choice_window_open(s32 kind);
 void menu_choice_window_set_cursor(s32 kind);
 
-// The save screens' services the frame loop and the screens reach: the file screen's drawing
-// (nothing until it exists), the disc prompt, and the card check and listing.
+// The save screens' services the frame loop and the screens reach (their door is save/save.h):
+// the file screen's drawing and update, the disc prompt, and the card check and listing.
 void menu_draw_file_info();
 void menu_file_screen_update();
+void menu_file_info_clear();
 void menu_cd_ask_for_disc(s32 index);
+// The file screen (mode 0 save, 1 load): non-zero once it saved or loaded.
+s32 menu_file_screen_run(s32 mode, s32 stays_open);
 void menu_card_check_port(s32 port);
 s32 menu_card_list_directory(s32 port);
 

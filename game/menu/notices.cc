@@ -41,10 +41,8 @@ void alloc_labels() {
   }
 }
 
-void lay_out_line(s32 text, u32 c) {
-  MenuState& s = state();
+void lay_out_line(u32 entry, u32 c) {
   MenuLabel& l = notice_label(c);
-  const u32 entry = text_get_resource_entry(s.text_resource, static_cast<u32>(text) + c);
   l.width = static_cast<u8>(window_render_text_line(entry, l.image, kRenderWidth, c & 1));
   const u32 label = address_of(&l);
   menu_label_init_quads(label, static_cast<s32>(c), 0, 0);
@@ -70,9 +68,9 @@ s32 ask_on_notice(s32 text, s32 mode) {
 
 }  // namespace
 
-extern "C" {
+namespace menu {
 
-void menu_notice_open(s32 text) {
+void notice_open_lines(const u32 (&lines)[3]) {
   menu_panel_open(kPanel, kX, kY, kWidth, kHeight, 1, 1, 0);
   while (folded<MenuPanelGrow>(state().panel_grow_records[kPanel]).done == 0) {
     menu_run_frame();
@@ -80,7 +78,7 @@ void menu_notice_open(s32 text) {
   }
   alloc_labels();
   for (u32 c = 0; c < kLines; c++) {
-    lay_out_line(text, c);
+    lay_out_line(lines[c], c);
     qel_loop_poll();
   }
   MenuLabel& first = notice_label(0);
@@ -92,6 +90,17 @@ void menu_notice_open(s32 text) {
   heap_free(first.image);
   heap_free(third.image);
   run_frames(kOpenFrames);
+}
+
+}  // namespace menu
+
+extern "C" {
+
+void menu_notice_open(s32 text) {
+  u32 lines[kLines] = {};
+  for (u32 c = 0; c < kLines; c++)
+    lines[c] = text_get_resource_entry(state().text_resource, static_cast<u32>(text) + c);
+  notice_open_lines(lines);
 }
 
 void menu_notice_close() {

@@ -43,12 +43,6 @@ void battle_ammo_window_hide(u8, u32) { not_built(1908); }
 void battle_attack_page_init_target(u8) { not_built(2311); }
 u32 battle_item_menu_run(u8) { not_built(2312); }
 u32 battle_art_menu_run(u8) { not_built(2313); }
-// The save screens' file screen and its clear of the file-info area.
-s32 menu_file_screen_run(s32, s32) { not_built(496); }
-void menu_file_info_clear() { not_built(497); }
-// The save screens' card check and listing.
-void menu_card_check_port(s32) { not_built(430); }
-s32 menu_card_list_directory(s32) { not_built(431); }
 // The gear shop program's routines.
 void gear_shop_run_frame() { not_built(760); }
 void gear_shop_switch_member(s32) { not_built(761); }

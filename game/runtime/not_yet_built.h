@@ -8,10 +8,6 @@ extern "C" {
 
 void cd_set_mode(u8 mode);
 
-// The save screens' file screen (mode 0 save, 1 load) and its clear of the file-info area,
-// which the top command loop's save and load commands reach.
-s32 menu_file_screen_run(s32 mode, s32 stays_open);
-void menu_file_info_clear();
 // The battle mode's parts no record gives yet: the single actions' own files, and the
 // event-script interpreter for a formation with a script.
 void battle_single_action_read_files();

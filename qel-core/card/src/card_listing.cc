@@ -18,6 +18,16 @@ using Bytes = std::span<const std::uint8_t>;
 constexpr std::string_view kThisGame = "BASLUS-27301";
 constexpr std::string_view kJapaneseRelease = "BISLPS-27611";
 constexpr std::uint32_t kGameFiles = 15;
+// The saves this system writes: the title frame, then a frame naming the layout, with the disc
+// and the file number at its bytes 20 and 21; the console's checks do not apply to them.
+constexpr std::string_view kOwnLayout{"QELSAVE\0", 8};
+constexpr std::size_t kOwnFrame = 256;
+
+bool own_layout(Bytes data) {
+  return std::ranges::equal(
+      data.subspan(kOwnFrame, kOwnLayout.size()), kOwnLayout,
+      [](std::uint8_t a, char b) { return a == static_cast<std::uint8_t>(b); });
+}
 
 // Checksums, sums, flags and states: 0x and at least two digits.
 std::string hex2(std::uint32_t value) {
@@ -120,6 +130,11 @@ Kind game_kind(std::string_view name, Bytes data, std::vector<std::string>& prob
   if (name.size() < 12 || (code != kThisGame && code != kJapaneseRelease)) return {Game::other};
   if (code == kJapaneseRelease) return {Game::japanese_tessalune};
   Kind kind{Game::tessalune};
+  if (own_layout(data)) {
+    kind.file = data[kOwnFrame + 21] + 1u;
+    kind.disc = data[kOwnFrame + 20] + 1u;
+    return kind;
+  }
   const std::uint32_t file = data[291];
   if (file >= kGameFiles) {
     problems.push_back("its file digit is " + num(file) + ", past the game's " + num(kGameFiles) +

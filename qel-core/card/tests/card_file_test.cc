@@ -318,6 +318,22 @@ TEST(CardListing, Entries) {
   EXPECT_EQ(list(image).saves[0].kind, (Kind{Game::tessalune, 5, 2}));
   edit_game_block(image, [](auto d) { card::put_u16(d, 4824, 7); });
   EXPECT_EQ(list(image).saves[0].kind, (Kind{Game::tessalune, 5, std::nullopt}));
+
+  // A save of this system's own layout: its frame gives the disc and the file, and the console
+  // save's checks (digit, sum, disc word) are not made of it.
+  edit_game_block(
+      image,
+      [](auto d) {
+        std::memcpy(&d[256], "QELSAVE", 8);
+        d[276] = 1;
+        d[277] = 3;
+        d[291] = 200;
+        d[8191] ^= 0xFF;
+      },
+      false);
+  const Listing own = list(image);
+  EXPECT_EQ(own.saves[0].kind, (Kind{Game::tessalune, 4, 2}));
+  EXPECT_TRUE(own.saves[0].problems.empty()) << own.saves[0].problems.front();
 }
 
 TEST(CardListing, AnUnformattedImageListsNothing) {

@@ -55,8 +55,8 @@ constexpr std::uint16_t kPadDown = 0x0040, kPadUp = 0x0010;
 // The main menu's cursor and entries; the equipment screen's shown byte; GameData's weapons.
 constexpr u32 kCommandCursor = 822, kEquipmentEntry = 5, kEquipShown = 8, kPartySlotIds = 48;
 constexpr u32 kWeaponCounts = 7480, kWeaponIds = 7580;
-// The stand-in of the file screen, by its routine code.
-constexpr u32 kFileScreenStandIn = 0xF000 + 496;
+// The flag block's shown byte of the file screen.
+constexpr u32 kFileScreenShown = 11;
 
 using boot_disc::words;
 

@@ -118,12 +118,15 @@ TEST_F(MainMenuEndToEnd, TheSavePromptsFirstAnswerReachesTheSaveCommand) {
   enter(6);
   ASSERT_GT(frames_until([&] { return word(kStateCurrent) != 0 && byte(kScreen) == 6; }, 200), 0)
       << error;
-  // The first question's first answer, confirmed once the question waits.
+  // The first question's first answer, confirmed once the question waits, opens the file
+  // screen (here without cards: its notice says so, and the taps put it away).
+  bool file_screen = false;
   for (int k = 0; k < 20 && error.empty(); ++k) {
-    idle(20);
+    frames_until([&] { return file_screen = file_screen || flag(kFileScreenShown) == 1; }, 20);
     tap(kPadCircle);
   }
-  EXPECT_NE(error.find("stub #" + std::to_string(kFileScreenStandIn)), std::string::npos) << error;
+  EXPECT_TRUE(error.empty()) << error;
+  EXPECT_TRUE(file_screen);
 }
 
 }  // namespace

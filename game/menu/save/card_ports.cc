@@ -1,0 +1,212 @@
+// The card ports: a port's card asked for over the card-result events (present, absent or
+// unformatted), and the listing of its saves under the menu's two name prefixes, each file
+// sized up by its first three frames. A card is outside input: names are cut at 20 bytes, at
+// most fifteen files a card are taken and a file's frames are read only within its size.
+#include "menu/save/save.h"
+#include "runtime/imports.h"
+#include "runtime/runtime.h"
+#include "system/sdk.h"
+#include "system/system.h"
+
+namespace {
+
+using namespace menu;
+using namespace menu::save;
+
+constexpr u32 kCardResultClass = 0xF4000001;
+constexpr u32 kReadyOnly = 0x2000;
+// The card's answers, by the event's spec: present, an error, no card, unformatted.
+constexpr u32 kAnswered = 0x4, kError = 0x8000, kNoCard = 0x100, kUnformatted = 0x2000;
+constexpr u32 kAnswers[4] = {kAnswered, kError, kNoCard, kUnformatted};
+constexpr s32 kStatusPresent = 0, kStatusUnformatted = 1;
+// The device answers within a frame; a card that never does counts as absent.
+constexpr u32 kAnswerPolls = 2000;
+constexpr u32 kFilesPerCard = 15;
+constexpr u32 kBlockBytes = 8192;
+constexpr u32 kDirectoryEntryBytes = 40;
+constexpr u32 kLayoutMagic[2] = {0x534C4551, 0x00455641};  // "QELSAVE"
+
+s32 status_of(u32 answer) {
+  switch (answer) {
+    case kAnswered:
+      return kStatusPresent;
+    case kUnformatted:
+      return kStatusUnformatted;
+    default:
+      return card::kNoCard;
+  }
+}
+
+constexpr u32 kNoEvent = 0xFFFFFFFF;
+
+s32 ask_card(u32 port) {
+  u32 events[4] = {};
+  bool opened = true;
+  EnterCriticalSection();
+  for (u32 k = 0; k < 4; k++) {
+    events[k] = OpenEvent(kCardResultClass, kAnswers[k], kReadyOnly, 0);
+    opened = opened && events[k] != kNoEvent;
+    EnableEvent(events[k]);
+  }
+  ExitCriticalSection();
+  u32 answer = 0;
+  // With the event table full no answer could be heard: the card counts as absent.
+  if (opened && qel_card_info(port << 4) != 0) {
+    for (u32 n = 0; n < kAnswerPolls && answer == 0; n++) {
+      for (u32 k = 0; k < 4 && answer == 0; k++) {
+        if (TestEvent(events[k]) != 0) answer = kAnswers[k];
+      }
+      if (answer == 0) qel_wait_step(kYieldPoll);
+    }
+  }
+  EnterCriticalSection();
+  for (u32 event : events) CloseEvent(event);
+  ExitCriticalSection();
+  return status_of(answer);
+}
+
+void clear_port_entries(u32 c, u32 port) {
+  for (u32 n = 0; n < kEntriesPerPort; n++) entry(c, kEntriesPerPort * port + n).listed = 0;
+}
+
+void copy_text(u32 to, u32 from, u32 limit) {
+  u32 i = 0;
+  for (; i + 1 < limit; i++) {
+    const u8 b = folded<u8>(from + i);
+    if (b == 0) break;
+    folded<u8>(to + i) = b;
+  }
+  folded<u8>(to + i) = 0;
+}
+
+// A directory pattern: the port's device, the prefix and "*".
+void pattern(u32 out, u32 port, u32 prefix) {
+  card_path(out, port, prefix);
+  u32 end = out;
+  while (folded<u8>(end) != 0) end++;
+  folded<u8>(end) = '*';
+  folded<u8>(end + 1) = 0;
+}
+
+// The title frame's title, printable bytes only, up to the first that is not.
+void keep_title(FileEntry& e, u32 frames) {
+  u32 n = 0;
+  for (; n + 1 < kTitleBytes && n < kSaveTitleBytes; n++) {
+    const u8 b = folded<u8>(frames + 4 + n);
+    if (b < 0x20 || b > 0x7E) break;
+    e.title[n] = b;
+  }
+  e.title[n] = 0;
+}
+
+void read_first_frames(u32 c, FileEntry& e) {
+  e.kind = kKindDamaged;
+  if (e.size < kFramesListed * kFrameBytes) return;
+  u8 path[32] = {};
+  card_path(address_of(path), e.port, address_of(e.name));
+  const s32 fd = open(address_of(path), 1);
+  if (fd < 0) return;
+  const u32 frames = c + kFileBuffer;
+  if (read(fd, frames, kFramesListed * kFrameBytes) ==
+      static_cast<s32>(kFramesListed * kFrameBytes)) {
+    keep_title(e, frames);
+    e.kind = classify(frames, e.size);
+    e.disc = folded<LayoutFrame>(frames + kLayoutFrame).disc;
+  }
+  close(fd);
+}
+
+// Lists one prefix's files into the port's entries from `n`; the new count.
+u32 list_prefix(u32 c, u32 port, u32 prefix, u32 n) {
+  u8 search[40] = {};
+  u8 found[kDirectoryEntryBytes] = {};
+  pattern(address_of(search), port, prefix);
+  u32 more = qel_card_firstfile(address_of(search), address_of(found));
+  while (more != 0 && n < kFilesPerCard) {
+    FileEntry& e = entry(c, kEntriesPerPort * port + n);
+    for (char& b : e.name) b = 0;
+    copy_text(address_of(e.name), address_of(found), kNameBytes);
+    e.size = folded<u32>(address_of(found) + 24);
+    e.port = static_cast<u8>(port);
+    e.disc = 0;
+    e.title[0] = 0;
+    e.listed = 1;
+    n++;
+    more = qel_card_nextfile(address_of(found));
+  }
+  // The reads wait until the search is over: a read between two steps would restart it.
+  return n;
+}
+
+u32 blocks_of(u32 size) { return size == 0 ? 1 : (size + kBlockBytes - 1) / kBlockBytes; }
+
+// Every file on the card counts towards the blocks in use, ours or not.
+u32 blocks_in_use(u32 port) {
+  u8 search[8] = {};
+  u8 found[kDirectoryEntryBytes] = {};
+  card_path(address_of(search), port, 0);
+  u32 used = 0;
+  u32 more = qel_card_firstfile(address_of(search), address_of(found));
+  for (u32 n = 0; more != 0 && n < kFilesPerCard; n++) {
+    used += blocks_of(folded<u32>(address_of(found) + 24));
+    more = qel_card_nextfile(address_of(found));
+  }
+  return used < kFilesPerCard ? used : kFilesPerCard;
+}
+
+}  // namespace
+
+namespace menu::save {
+
+void card_path(u32 out, u32 port, u32 name) {
+  const char device[6] = {'b', 'u', static_cast<char>('0' + (port & 1)), '0', ':', 0};
+  for (u32 i = 0; i < 5; i++) folded<u8>(out + i) = static_cast<u8>(device[i]);
+  folded<u8>(out + 5) = 0;
+  if (name != 0) copy_text(out + 5, name, kNameBytes);
+}
+
+FileKind classify(u32 frames, u32 size) {
+  const LayoutFrame& f = folded<LayoutFrame>(frames + kLayoutFrame);
+  const bool ours = folded<u32>(address_of(f.magic)) == kLayoutMagic[0] &&
+                    folded<u32>(address_of(f.magic) + 4) == kLayoutMagic[1];
+  if (!ours) return kKindConsole;
+  return size == kSaveBytes && f.version == kLayoutVersion ? kKindOurs : kKindDamaged;
+}
+
+}  // namespace menu::save
+
+extern "C" {
+
+// A change of the card in the port lists it again.
+void menu_card_check_port(s32 port) {
+  const u32 c = state().card_state;
+  const u32 p = static_cast<u32>(port) & 1;
+  const s32 status = ask_card(p);
+  if (status == port_status(c, p)) return;
+  port_status(c, p) = status;
+  folded<u8>(c + card::kPortListed + p) = 0;
+  clear_port_entries(c, p);
+  port_work(c).files[p] = 0;
+}
+
+s32 menu_card_list_directory(s32 port) {
+  const u32 c = state().card_state;
+  const u32 p = static_cast<u32>(port) & 1;
+  PortWork& w = port_work(c);
+  clear_port_entries(c, p);
+  w.files[p] = 0;
+  w.blocks_used[p] = 0;
+  w.listings = static_cast<u8>(w.listings + 1);
+  if (port_status(c, p) != kStatusPresent) return 0;
+  u32 n = list_prefix(c, p, c + kSaveNamePrefix, 0);
+  n = list_prefix(c, p, c + kOtherSaveNamePrefix, n);
+  for (u32 k = 0; k < n; k++) {
+    read_first_frames(c, entry(c, kEntriesPerPort * p + k));
+    qel_loop_poll();
+  }
+  w.files[p] = static_cast<u8>(n);
+  w.blocks_used[p] = static_cast<u8>(blocks_in_use(p));
+  return static_cast<s32>(n);
+}
+
+}  // extern "C"

@@ -1,0 +1,166 @@
+// The save screens' runs: the main menu's booted disc with card storage in the test's own folder,
+// the steps a player takes to save from the field's main menu and to load from the title load
+// menu, and the card device and its images as the host sees them.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "menu/global_addresses.h"
+#include "mode/global_addresses.h"
+#include "qel_core/card/card_file.h"
+#include "qel_core/devices/card.h"
+#include "tests/menu/main/menu_main_disc.h"
+
+namespace menu_save_test {
+
+using namespace menu_main_disc;
+using u16 = std::uint16_t;
+namespace card = qel_core::devices::card;
+namespace card_file = qel_core::devices::card_file;
+
+constexpr u32 kAiVariables = game_globals::mode_battle_ai_variables;
+constexpr u32 kGold = game_globals::game_data + 6436;
+constexpr u32 kDiscVariable = game_globals::game_data + 6448 + 2 * 82;  // vars[82]
+// The flag block's shown byte of a notice.
+constexpr u32 kNoticeShown = 46;
+constexpr u32 kViewZoom = 809;  // MenuState's: 0 once a zoom is done
+constexpr u32 kSaveEntry = 1, kTitleLoadEntry = 1;
+constexpr std::uint16_t kPadLeft = 0x0080;
+// The first save this system writes on a card: the menu's name prefix and file number 0.
+constexpr const char* kFirstSaveName = "BASLUS-27301Q0";
+
+class SaveRun : public Runner {
+ public:
+  explicit SaveRun(const std::filesystem::path& cards) : Runner({.card_folder = cards}) {}
+
+  card::Card& card() { return dynamic_cast<card::Card&>(*runtime().services().devices.card); }
+  card::Image image(u32 slot) { return card().image(slot).value_or(card::Image{}); }
+  u8 shown(u32 offset) { return word(kStateCurrent) == 0 ? 0 : flag(offset); }
+  bool file_screen_open() { return shown(kFileScreenShown) == 1; }
+  bool notice_open() { return shown(kNoticeShown) == 1; }
+
+  // The field's main menu open with its cursor on Save, the file screen opened from it.
+  bool open_save_screen() {
+    if (!enter_screen(0) || !main_menu_open()) return false;
+    // The kit's program leaves the save prompt's byte as filler; the field's menu runs with it 0.
+    runtime().memory().write(game_globals::menu_save_command_stays_open, Bytes{0});
+    const u32 state = word(kStateCurrent);
+    for (int k = 0; k < 8 && byte(state + kCommandCursor) != kSaveEntry; ++k) tap(kPadDown);
+    if (byte(state + kCommandCursor) != kSaveEntry) return false;
+    return open_file_screen();
+  }
+  // The title load menu open with its cursor on Load, the file screen opened from it.
+  bool open_load_screen() {
+    if (!enter_screen(2)) return false;
+    if (frames_until(
+            [&] {
+              return word(kStateCurrent) != 0 && byte(kScreen) == 2 &&
+                     word(word(kStateCurrent) + kFrameCounter) > 0;
+            },
+            200) < 0)
+      return false;
+    idle(60);  // the menu takes no command while it opens
+    const u32 state = word(kStateCurrent);
+    for (int k = 0; k < 4 && byte(state + kCommandCursor) != kTitleLoadEntry; ++k) tap(kPadDown);
+    if (byte(state + kCommandCursor) != kTitleLoadEntry) return false;
+    return open_file_screen();
+  }
+  bool open_file_screen() {
+    tap(kPadCircle);
+    // Open once the view has zoomed in.
+    if (frames_until(
+            [&] { return file_screen_open() && byte(word(kStateCurrent) + kViewZoom) == 0; }, 300) <
+        0)
+      return false;
+    idle(20);
+    return true;
+  }
+  // Circle on the row under the cursor; true once a notice shows.
+  bool choose() {
+    tap(kPadCircle);
+    return frames_until([&] { return notice_open(); }, 300) > 0;
+  }
+  // Yes to the question on the notice.
+  void answer_yes() {
+    idle(10);
+    tap(kPadLeft);
+    tap(kPadCircle);
+  }
+  // A notice's message read and put away.
+  void dismiss() {
+    idle(10);
+    tap(kPadCircle);
+    frames_until([&] { return !notice_open(); }, 100);
+    idle(10);
+  }
+  bool file_screen_closed() {
+    return frames_until([&] { return !file_screen_open(); }, 300) >= 0 || !file_screen_open();
+  }
+  // The game's state a save keeps, made unlike the disc's; on disc 1 (the kit's game data is on
+  // disc 2, which a load would ask for).
+  void play(u32 gold, u16 ai) {
+    set(kGold, gold);
+    runtime().memory().write(kDiscVariable, Bytes{0});
+    Bytes v(2);
+    std::memcpy(v.data(), &ai, 2);
+    runtime().memory().write(kAiVariables, v);
+  }
+  u16 ai_variable() { return static_cast<u16>(word(kAiVariables) & 0xFFFF); }
+  Bytes game_data() { return bytes(kGameData, kGameDataBytes); }
+  // Saves to the first row (slot 1's first save, or its free place when it has none).
+  bool save_first_row(bool over) {
+    if (!choose()) return false;
+    if (over) {
+      answer_yes();
+      if (frames_until([&] { return !notice_open(); }, 100) < 0) return false;
+      if (frames_until([&] { return notice_open(); }, 400) < 0) return false;
+    }
+    dismiss();
+    return true;
+  }
+};
+
+// A card folder of the test's own.
+class CardFolder {
+ public:
+  CardFolder() {
+    std::random_device seed;
+    path_ = std::filesystem::temp_directory_path() /
+            ("qel-save-" + std::to_string(seed()) + "-" + std::to_string(seed()));
+    std::filesystem::create_directories(path_);
+  }
+  ~CardFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path card(u32 slot) const {
+    return path_ / ("card" + std::to_string(slot + 1) + ".mcd");
+  }
+  Bytes read(u32 slot) const {
+    std::ifstream in(card(slot), std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+  }
+  void write(u32 slot, const Bytes& image) const {
+    std::ofstream out(card(slot), std::ios::binary);
+    out.write(reinterpret_cast<const char*>(image.data()),
+              static_cast<std::streamsize>(image.size()));
+  }
+
+ private:
+  std::filesystem::path path_;
+};
+
+inline const card_file::Entry* save_named(const card_file::Listing& l, const std::string& name) {
+  for (const auto& e : l.saves)
+    if (e.name == name) return &e;
+  return nullptr;
+}
+
+}  // namespace menu_save_test
