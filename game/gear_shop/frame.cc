@@ -78,15 +78,9 @@ void step_axis(u32 axis, u32 steps, Store store) {
   MenuState& s = state();
   if ((s.view_zoom & kAxisBits[axis]) == 0) return;
   GearShopCameraMove& m = camera_move();
-  for (u32 n = 0; n < steps; n++) {
-    m.offset[axis] = static_cast<s32>(static_cast<u32>(m.offset[axis]) +
-                                      static_cast<u32>(m.step[axis]));
-  }
-  const s32 delta = m.offset[axis] / 65536;
-  const bool down = m.negative[axis] != 0;
-  const s32 value = static_cast<s32>(down ? static_cast<u32>(m.from[axis]) - static_cast<u32>(delta)
-                                          : static_cast<u32>(m.from[axis]) + static_cast<u32>(delta));
-  if (down ? value > m.to[axis] : value < m.to[axis]) {
+  camera_axis_advance(m, axis, steps);
+  const s32 value = camera_axis_value(m, axis);
+  if (camera_axis_short(m, axis, value)) {
     store(value);
     return;
   }

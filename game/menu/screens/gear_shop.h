@@ -222,6 +222,23 @@ inline GearModelFiles& gear_model_files() {
   return folded<GearModelFiles>(state().gear_model_files);
 }
 inline GearShopCameraMove& camera_move() { return at<GearShopCameraMove>(kGearCameraMove); }
+// Where axis `axis` of the camera move stands after its offset so far, and whether that is still
+// short of its end (below it while increasing, above it while decreasing).
+inline s32 camera_axis_value(const GearShopCameraMove& m, u32 axis) {
+  const u32 from = static_cast<u32>(m.from[axis]);
+  const u32 delta = static_cast<u32>(m.offset[axis] / 65536);
+  return static_cast<s32>(m.negative[axis] != 0 ? from - delta : from + delta);
+}
+inline bool camera_axis_short(const GearShopCameraMove& m, u32 axis, s32 value) {
+  return m.negative[axis] != 0 ? value > m.to[axis] : value < m.to[axis];
+}
+// `steps` steps added to the axis's offset (the 32-bit sum wraps as the console's does).
+inline void camera_axis_advance(GearShopCameraMove& m, u32 axis, u32 steps) {
+  for (u32 n = 0; n < steps; n++) {
+    m.offset[axis] =
+        static_cast<s32>(static_cast<u32>(m.offset[axis]) + static_cast<u32>(m.step[axis]));
+  }
+}
 inline u8& edited_gear() { return at<u8>(kGearEditedGear); }
 inline s32 member_count() { return at<s32>(kGearMemberCount); }
 

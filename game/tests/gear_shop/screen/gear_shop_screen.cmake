@@ -8,7 +8,7 @@
 include(${CMAKE_CURRENT_LIST_DIR}/../../item_shop/widgets/item_shop_widgets_sources.cmake)
 set(gear_shop_screen_game_sources
   gear_shop/data_set.cc gear_shop/frame.cc gear_shop/label_tables.cc gear_shop/notices.cc
-  gear_shop/highlights.cc menu/screens/name_entry_input_and_view.cc runtime/adapters.cc
+  gear_shop/highlights.cc gear_shop/model_view.cc menu/screens/name_entry_input_and_view.cc runtime/adapters.cc
   tests/gear_shop/screen/gear_shop_screen_doubles.cc
   tests/gear_shop/screen/gear_shop_screen_entries.cc)
 list(TRANSFORM gear_shop_screen_game_sources PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)

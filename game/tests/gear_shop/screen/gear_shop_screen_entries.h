@@ -25,6 +25,7 @@ enum Entry : unsigned {
   kHideDetails,       // close
   kSetRectVerts,      // verts, x, y, width, height (through the call adapter)
   kSetUpDrawBuffers,  // both draw buffers' environments at the top of video memory
+  kCameraPlanMove,
 };
 
 // The pad double's queue: a count and the next entry, then (repeated, pressed) halfword pairs;

@@ -205,6 +205,51 @@ TEST_F(GearShopFrame, WithNoSubStepsOnlyAnAxisAlreadyAtItsEndArrives) {
   EXPECT_EQ(sword(state + gs::kGearViewTranslation + 4), -8);
 }
 
+// A plan from (from, to) per axis with `frames` sub-steps, then the frames until every axis
+// has arrived.
+struct Plan {
+  std::array<s32, 3> from, to;
+  std::array<s32, 3> step;
+  std::array<u8, 3> negative;
+  u32 frames_to_arrive;
+};
+
+TEST_F(GearShopFrame, ThePlannedMoveArrivesOnEveryAxisTogether) {
+  const u32 actor = zeroed(128), nodes = zeroed(128);
+  set(game_globals::gear_model_actors + 4, actor);
+  set(actor + 4, nodes);
+  const Plan plans[] = {
+      // The longer axis one unit a sub-step, the height in proportion: 31 counted frames
+      // (the 32nd reaches 512), the turn 310 over 31 frames.
+      {{1024, 0, 0}, {512, 100, 310}, {65536, 12800, 655360}, {1, 0, 0}, 32},
+      // Nothing to cover on the first two: 0 / 0 gives -1 as the console's division does, and
+      // the turn takes its whole distance at once.
+      {{300, -40, 100}, {300, -40, 50}, {65536, -1, 50 * 65536}, {0, 0, 1}, 1},
+      // The height the longer: the distance in proportion.
+      {{0, 0, 0}, {-64, 640, 0}, {6553, 65536, 0}, {1, 0, 0}, 41},
+  };
+  for (const Plan& p : plans) {
+    SCOPED_TRACE(::testing::Message() << "from " << p.from[0] << "," << p.from[1]);
+    set_move(*this, {Axis{p.from[0], p.to[0], 0, 0}, Axis{p.from[1], p.to[1], 0, 0},
+                     Axis{p.from[2], p.to[2], 0, 0}},
+             16);
+    call(kCameraPlanMove);
+    for (u32 i = 0; i < 3; ++i) {
+      EXPECT_EQ(sword(kMove + 24 + 4 * i), p.step[i]) << "step " << i;
+      EXPECT_EQ(byte(kMove + 48 + i), p.negative[i]) << "negative " << i;
+      EXPECT_EQ(sword(kMove + 36 + 4 * i), 0) << "offset " << i;
+    }
+    set(state + gs::kGearViewTranslation + 8, static_cast<u32>(p.from[0]));
+    set_byte(state + gs::kCameraAxes, 7);
+    u32 frames = 0;
+    while (byte(state + gs::kCameraAxes) != 0 && frames < 300) frame(), ++frames;
+    EXPECT_EQ(frames, p.frames_to_arrive);
+    EXPECT_EQ(sword(state + gs::kGearViewTranslation + 8), p.to[0]);
+    EXPECT_EQ(sword(state + gs::kGearViewTranslation + 4), p.to[1]);
+    EXPECT_EQ(shalf(nodes + 86), p.to[2]);
+  }
+}
+
 TEST_F(GearShopFrame, TheGearViewMatrixCarriesItsTranslationAndTheViewMatrixIsLeftLoaded) {
   set(state + gs::kGearViewTranslation, 11);
   set(state + gs::kGearViewTranslation + 4, 22);
