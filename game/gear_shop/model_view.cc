@@ -1,6 +1,9 @@
-// The gear shop's camera planner: per axis the direction and the 16.16 step, the distance and
-// height in proportion so both arrive together, their frames counted by replaying the frame's
-// advance, and the model's turn spread over the slower of the two. Divisions are the console's.
+// The gear shop's model view: the camera planner (per axis the direction and the 16.16 step,
+// the distance and height in proportion so both arrive together, their frames counted by
+// replaying the frame's advance, the model's turn spread over the slower of the two; divisions
+// are the console's) and the switch to the next or previous member who owns a gear (refused
+// while the camera moves or with one member; the member scan stays inside the sixteen bytes).
+#include "gear_model/gear_model.h"
 #include "gear_shop/gear_shop.h"
 #include "menu/screens/gear_shop.h"
 #include "runtime/runtime.h"
@@ -36,6 +39,21 @@ u8 count_frames(GearShopCameraMove& m, u32 axis) {
   return count;
 }
 
+// The character of the (index + 1)-th present member, or none past the sixteen bytes.
+constexpr u32 kNoMember = 0xFF;
+u32 present_member(s32 index) {
+  const MenuState& s = menu::state();
+  s32 seen = 0;
+  for (u32 c = 0; c < kMembers; c++) {
+    if (s.member_available[c] == 0) continue;
+    if (seen == index) return c;
+    seen++;
+  }
+  return kNoMember;
+}
+
+constexpr s32 kModelSlot = 1;
+
 }  // namespace
 
 extern "C" {
@@ -64,3 +82,25 @@ void gear_shop_camera_plan_move() {
 }
 
 }  // extern "C"
+
+extern "C" void gear_shop_switch_member(s32 direction) {
+  const s32 m = member_count();
+  if (menu::state().view_zoom != 0 || m < 2) return;
+  s32& i = at<s32>(kGearMemberIndex);
+  if (direction != 0) {
+    i = i <= 0 || i > m ? m - 1 : i - 1;
+  } else {
+    i = i + 1 >= m || i < 0 ? 0 : i + 1;
+  }
+  const u32 c = present_member(i);
+  if (c == kNoMember) return;
+  gear_shop_run_frame();
+  gear_model_files().shown = 0;
+  gear_model_free_actor(kModelSlot);
+  gear_shop_run_frame();
+  const u8 gear = character(c).gearId;
+  gear_shop_model_read_files(gear);
+  edited_gear() = gear;
+  gear_shop_model_load_gear(gear);
+  gear_shop_run_frame();
+}

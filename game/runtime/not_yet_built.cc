@@ -50,7 +50,6 @@ void menu_file_info_clear() { not_built(497); }
 void menu_card_check_port(s32) { not_built(430); }
 s32 menu_card_list_directory(s32) { not_built(431); }
 // The gear shop program's routines.
-void gear_shop_switch_member(s32) { not_built(761); }
 void gear_shop_model_read_files(s32) { not_built(762); }
 void gear_shop_model_load_gear(s32) { not_built(763); }
 void gear_shop_buy_list_run(s32, s32) { not_built(766); }

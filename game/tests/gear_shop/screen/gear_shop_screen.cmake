@@ -23,6 +23,7 @@ qel_add_module_test(game_gear_shop_screen_tests MODULE qel_test_module_gear_shop
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/gear_shop/screen/gear_shop_screen_notices_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/gear_shop/screen/gear_shop_screen_widgets_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/gear_shop/screen/gear_shop_screen_scene_test.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/gear_shop/screen/gear_shop_screen_members_test.cc
   LIBS qel::devices qel::toolkit_testkit qel_testkit_lzss)
 target_include_directories(game_gear_shop_screen_tests PRIVATE ${QEL_SCHEMA_GENERATED}/include)
 target_compile_definitions(game_gear_shop_screen_tests PRIVATE

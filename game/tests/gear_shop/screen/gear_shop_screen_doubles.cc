@@ -88,6 +88,11 @@ void gear_model_step_and_draw(u32, u32, u32 ordering_table, u32 buffer_index, s3
   AddPrim(ordering_table + 4 * kModelEntry, quad);
 }
 
+// The model's files, load and release, as the member switch reaches them.
+void gear_shop_model_read_files(s32 gear) { log_event(kTagReadFiles, static_cast<u32>(gear)); }
+void gear_shop_model_load_gear(s32 gear) { log_event(kTagLoadGear, static_cast<u32>(gear)); }
+void gear_model_free_actor(s32 slot) { log_event(kTagFreeActor, static_cast<u32>(slot)); }
+
 // The item shop's portrait reveal links beside the gear shop's; no test here runs it.
 void item_shop_run_frame() {}
 

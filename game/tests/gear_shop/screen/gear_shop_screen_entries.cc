@@ -66,6 +66,9 @@ u32 dispatch(u32 entry) {
       qel_adapt_gear_shop_set_rect_verts_void_i32i32i32i32i32(arg(0), arg(1), arg(2), arg(3),
                                                               arg(4));
       return 0;
+    case kSwitchMember:
+      gear_shop_switch_member(sarg(0));
+      return 0;
     case kCameraPlanMove:
       gear_shop_camera_plan_move();
       return 0;

@@ -26,6 +26,7 @@ enum Entry : unsigned {
   kSetRectVerts,      // verts, x, y, width, height (through the call adapter)
   kSetUpDrawBuffers,  // both draw buffers' environments at the top of video memory
   kCameraPlanMove,
+  kSwitchMember,  // direction
 };
 
 // The pad double's queue: a count and the next entry, then (repeated, pressed) halfword pairs;
@@ -52,6 +53,9 @@ enum Tag : unsigned {
   kTagModel,         // the buffer index
   kTagFrameMarks,    // per frame with the markers block: yes mark | no mark << 1
   kTagPortraits,     // per frame with the lists shown: the portrait count
+  kTagReadFiles,     // the gear
+  kTagLoadGear,      // the gear
+  kTagFreeActor,     // the actor slot
 };
 // The model double's quad pair, linked into entry 512 of the big table it is given.
 constexpr unsigned kModelQuads = 0x8004A800;
