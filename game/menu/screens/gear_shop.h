@@ -68,6 +68,18 @@ constexpr u32 kGearFlickerYChoices = game_globals::gear_shop_flicker_y_choices; 
 constexpr u32 kGearDebugValuePackets = game_globals::gear_shop_debug_value_packets;
 constexpr u32 kGearDebugValueSpriteCount = game_globals::gear_shop_debug_value_sprite_count;
 constexpr u32 kDebugValueParts = 100;
+// The gear values panel: the frame's cells and places, the five numbers' first places, the
+// name's pixel buffer while it is rendered; the money numbers' first places.
+constexpr u32 kGearValuesFrameYTable = game_globals::gear_shop_gear_values_frame_y_table;
+constexpr u32 kGearHpX = game_globals::gear_shop_gear_hp_x;  // u16, each with its y after it
+constexpr u32 kGearMaxHpX = game_globals::gear_shop_gear_max_hp_x;
+constexpr u32 kGearFuelX = game_globals::gear_shop_gear_fuel_x;
+constexpr u32 kGearMaxFuelX = game_globals::gear_shop_gear_max_fuel_x;
+constexpr u32 kGearValue68X = game_globals::gear_shop_gear_value68_x;
+constexpr u32 kGearNamePixels = game_globals::gear_shop_name_pixels;
+constexpr u32 kGearGoldX = game_globals::gear_shop_gold_x;  // s32, each with its y after it
+constexpr u32 kGearTotalX = game_globals::gear_shop_total_x;
+constexpr u32 kGearNewGoldX = game_globals::gear_shop_new_gold_x;
 
 constexpr u32 kGears = 20;            // the game data's gear records
 constexpr u32 kGearCommands = 4;      // Leave, Sell, Buy, and the third command
@@ -270,7 +282,12 @@ void gear_shop_alloc_or_free_gear_screen(s32 allocate);
 void gear_shop_buy_list_run(s32 buying, s32 fitting);
 void gear_shop_sell_list_run(s32 count, u32 ids, u32 counts, s32 kind);
 void gear_shop_rebuild_gear_values(u32 table, s32 gear);
+// The gear values panel of the edited gear (its frame, five numbers and name image), and the
+// money numbers with their line (`install` moves them for the trade-in row); both lay out the
+// current copies only.
 void gear_shop_layout_gear_values();
+void gear_shop_layout_gold_numbers(u32 gold, u32 total, u32 gold_after, u32 trade_in,
+                                   s32 install);
 void gear_shop_camera_plan_move();
 // The notice: panel 4 grown open with three text lines (and a laid-out total), closed at once;
 // the answer loop (`wait` 0 makes a timed notice, `choice` lets Left and Right move the answer);

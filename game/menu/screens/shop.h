@@ -380,19 +380,23 @@ inline void close_notice_panel(s32 panel) {
   }
 }
 
-// An amount as up to nine digit cells from the 10^8 place at (x, y), one every 8 pixels, blanks
-// taking no quad, into a list of `N` pairs: its count and the half it was built in.
+// An amount as digit cells from place `first` of the nine (0: the 10^8 place) at (x, y), one
+// every 8 pixels, blanks taking their room but no quad, into a list of `N` pairs: its count
+// and the half it was built in.
 template <u32 N>
-void lay_out_amount(u32 value, s32 x, s32 y, POLY_FT4 (&list)[N][2], u8& count, u8& buffer) {
+void lay_out_amount(u32 value, s32 x, s32 y, POLY_FT4 (&list)[N][2], u8& count, u8& buffer,
+                    u32 first = 0) {
   constexpr u32 kDigitPlaces = 9;
   constexpr u8 kBlank = 255;
   constexpr s32 kDigitStep = 8;
   member_change_split_digits(value);
   count = 0;
   buffer = layout_copy();
-  for (u32 i = 0; i < kDigitPlaces; i++) {
+  for (u32 i = first; i < kDigitPlaces; i++) {
     const u8 d = state().digit_buffer[i];
-    if (d != kBlank) shop_draw_into(list, count, d, x + kDigitStep * static_cast<s32>(i), y);
+    if (d != kBlank) {
+      shop_draw_into(list, count, d, x + kDigitStep * static_cast<s32>(i - first), y);
+    }
     qel_loop_poll();
   }
 }

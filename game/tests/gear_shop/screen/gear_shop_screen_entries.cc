@@ -69,6 +69,12 @@ u32 dispatch(u32 entry) {
     case kSwitchMember:
       gear_shop_switch_member(sarg(0));
       return 0;
+    case kLayoutGearValues:
+      gear_shop_layout_gear_values();
+      return 0;
+    case kLayoutGoldNumbers:
+      gear_shop_layout_gold_numbers(arg(0), arg(1), arg(2), arg(3), sarg(4));
+      return 0;
     case kCameraPlanMove:
       gear_shop_camera_plan_move();
       return 0;

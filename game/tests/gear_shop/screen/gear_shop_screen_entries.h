@@ -27,6 +27,8 @@ enum Entry : unsigned {
   kSetUpDrawBuffers,  // both draw buffers' environments at the top of video memory
   kCameraPlanMove,
   kSwitchMember,  // direction
+  kLayoutGearValues,
+  kLayoutGoldNumbers,  // gold, total, gold after, trade-in, install
 };
 
 // The pad double's queue: a count and the next entry, then (repeated, pressed) halfword pairs;
