@@ -281,7 +281,7 @@ void gear_shop_load_or_release_data_set(s32 mode);
 void gear_shop_alloc_or_free_gear_screen(s32 allocate);
 void gear_shop_buy_list_run(s32 buying, s32 fitting);
 void gear_shop_sell_list_run(s32 count, u32 ids, u32 counts, s32 kind);
-void gear_shop_rebuild_gear_values(u32 table, s32 gear);
+void gear_shop_rebuild_gear_values(u32 directory, u32 gear);
 // The gear values panel of the edited gear (its frame, five numbers and name image), and the
 // money numbers with their line (`install` moves them for the trade-in row); both lay out the
 // current copies only.

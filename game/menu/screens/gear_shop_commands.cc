@@ -179,7 +179,7 @@ void run_choice(u8 command, u32 labels) {
     gear_shop_buy_list_run(1, 0);
   } else if (command == kFitCommand && choice < kRefuelChoice) {
     gear_shop_buy_list_run(0, 1);
-    gear_shop_rebuild_gear_values(folded<u32>(s.table_directory), gear);
+    gear_shop_rebuild_gear_values(s.table_directory, gear);
   } else if (command == kFitCommand && choice == kRefuelChoice) {
     refuel_and_repair(gear);
   }

@@ -1,8 +1,9 @@
-// The gear shop's frame inside the translated module, beside an empty call into it: the frame
-// with the model (the double's one quad in the big table), the notice panel and the command
-// strip of eight cells, with the lamps, indicator and flicker running and the vertical blank not
-// waited for, against an aim of 5% of the console's 16.7 ms frame (833 us). The runtime's own
-// services answer the imports, with the real GPU device drawing each frame.
+// The gear shop inside the translated module, beside an empty call into it: the frame with the
+// model (the double's one quad in the big table), the notice panel and the command strip of
+// eight cells, with the lamps, indicator and flicker running and the vertical blank not waited
+// for, against an aim of 5% of the console's 16.7 ms frame (833 us); and the rebuild of a gear
+// with three parts (effects of kinds 4, 5 and 9) and its weapon, against 0.5% (83 us). The
+// runtime's own services answer the imports, with the real GPU device drawing each frame.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -20,6 +21,8 @@ using menu_widgets_test::World;
 using u32 = std::uint32_t;
 
 constexpr double kFrameAim = 16.7e-3 * 0.05;
+constexpr double kRebuildAim = 16.7e-3 * 0.005;
+constexpr u32 kBenchGear = 3;
 
 bool block(World& w, u32 state, u32 field, u32 size) {
   u32 b = 0;
@@ -61,23 +64,57 @@ bool ready_for_the_gear_shop(World& w) {
   const u32 flags = w.r32(state + 828);
   for (const u32 f : {9u, 99u, 101u}) (void)w.module.memory().write_u8(flags + f, 1);
   if (!w.call(item_shop_widgets_test::kPanelOpen, {4, 66, 70, 192, 64, 0, 0})) return false;
+  // The gear tables, gear 3 with three parts of effect kinds 4, 5 and 9 and a weapon.
+  const u32 directory = w.r32(state + 816);
+  const u32 sizes[5] = {24, 16, 20, 28, 20};
+  for (u32 k = 0; k < 5; ++k) {
+    u32 t = 0;
+    if (!w.zeroed(sizes[k] * 8, t)) return false;
+    w.w32(directory + 8 + 4 * k, t);
+  }
+  const u32 parts = w.r32(directory + 20);
+  const u32 kinds[3] = {4, 5, 9};
+  for (u32 k = 0; k < 3; ++k) {
+    w.w32(parts + 28 * (k + 1) + 20, 0x00000101u | kinds[k] << 8);
+    w.w32(parts + 28 * (k + 1) + 24, 0x00030000u);
+    w.w16(parts + 28 * (k + 1) + 22, 0x8181);
+  }
+  const u32 record = game_globals::game_data + 2424 + 164 * kBenchGear;
+  for (u32 k = 0; k < 3; ++k) {
+    (void)w.module.memory().write_u8(record + 9 + k, static_cast<u8>(k + 1));
+  }
+  (void)w.module.memory().write_u8(record + 12, 2);
   return w.call(kRunFrames, {1});
 }
 
-void run(benchmark::State& state, bool frame) {
+enum class Timed { kNothing, kFrame, kRebuild };
+
+void run(benchmark::State& state, Timed timed) {
   World world;
   const bool ready = ready_for_the_gear_shop(world);
+  const u32 directory = world.r32(world.r32(menu_widgets_test::kBenchStateCurrent) + 816);
   menu_bench::time_calls(
       state, ready, "the gear shop did not set up",
-      [&] { return world.call(frame ? kRunFrames : menu_widgets_test::kNothing, {1}); },
-      frame ? kFrameAim : 0);
+      [&] {
+        switch (timed) {
+          case Timed::kFrame:
+            return world.call(kRunFrames, {1});
+          case Timed::kRebuild:
+            return world.call(kRebuildGearValues, {directory, kBenchGear});
+          default:
+            return world.call(menu_widgets_test::kNothing);
+        }
+      },
+      timed == Timed::kFrame ? kFrameAim : timed == Timed::kRebuild ? kRebuildAim : 0);
 }
 
-void BM_EmptyCall(benchmark::State& state) { run(state, false); }
-void BM_GearShopFrame(benchmark::State& state) { run(state, true); }
+void BM_EmptyCall(benchmark::State& state) { run(state, Timed::kNothing); }
+void BM_GearShopFrame(benchmark::State& state) { run(state, Timed::kFrame); }
+void BM_RebuildGearValues(benchmark::State& state) { run(state, Timed::kRebuild); }
 
 }  // namespace
 
 BENCHMARK(BM_EmptyCall);
 BENCHMARK(BM_GearShopFrame);
+BENCHMARK(BM_RebuildGearValues);
 BENCHMARK_MAIN();

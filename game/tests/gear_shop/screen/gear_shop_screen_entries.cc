@@ -75,6 +75,11 @@ u32 dispatch(u32 entry) {
     case kLayoutGoldNumbers:
       gear_shop_layout_gold_numbers(arg(0), arg(1), arg(2), arg(3), sarg(4));
       return 0;
+    case kRebuildGearValues:
+      gear_shop_rebuild_gear_values(arg(0), arg(1));
+      return 0;
+    case kTestBit32:
+      return gear_shop_test_bit32(arg(0), arg(1));
     case kCameraPlanMove:
       gear_shop_camera_plan_move();
       return 0;

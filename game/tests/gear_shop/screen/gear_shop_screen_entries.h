@@ -29,6 +29,8 @@ enum Entry : unsigned {
   kSwitchMember,  // direction
   kLayoutGearValues,
   kLayoutGoldNumbers,  // gold, total, gold after, trade-in, install
+  kRebuildGearValues,  // directory, gear
+  kTestBit32,          // value, index
 };
 
 // The pad double's queue: a count and the next entry, then (repeated, pressed) halfword pairs;

@@ -161,7 +161,7 @@ void gear_shop_sell_list_run(s32 count, u32 ids, u32 counts, s32 kind) {
   log_call(kTagGearSellKind, static_cast<u32>(kind));
 }
 
-void gear_shop_rebuild_gear_values(u32 table, s32 gear) {
+void gear_shop_rebuild_gear_values(u32 table, u32 gear) {
   log_call(kTagRebuild, table, static_cast<u32>(gear));
 }
 
