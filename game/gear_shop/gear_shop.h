@@ -53,6 +53,13 @@ static_assert(__builtin_offsetof(GearWeaponRecord, weapon_kind) == 15);
 static_assert(__builtin_offsetof(GearWeaponRecord, value10) == 16);
 static_assert(__builtin_offsetof(GearWeaponRecord, field0) == 18);
 
+namespace gear_shop {
+// A gear's part sums rebuilt from zero over its three parts of the part table at `part_table`,
+// with the parts' effect bits, the pilot's derived skill bits and flag, and the speed penalty;
+// `with_frame_factor` adds the parts' frame factor too (the menu's sums, not the shop's).
+void sum_parts(u32 part_table, u32 gear, u32 pilot, bool with_frame_factor);
+}  // namespace gear_shop
+
 extern "C" {
 // Clears `count` shown bytes from `shown` (none for a count of 0 or less).
 void gear_shop_label_clear_shown(s32 count, u32 shown);
@@ -62,4 +69,10 @@ void gear_shop_label_clear_shown(s32 count, u32 shown);
 // stores it).
 void gear_shop_set_gear_weapon_values(u32 directory, u32 gear);
 u8 gear_shop_compute_gear_speed_penalty(u32 gear);
+
+// The gear shop's rebuild of every derived value of a gear from its engine, field3, frame,
+// parts and weapon; its frame's defence and armour; and the screen program's 32-bit mask test.
+void gear_shop_rebuild_gear_values(u32 directory, u32 gear);
+void gear_shop_set_gear_frame_values(u32 directory, u32 gear);
+u32 gear_shop_test_bit32(u32 value, u32 index);
 }

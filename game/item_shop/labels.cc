@@ -24,32 +24,28 @@ MenuLabel& label_at(u32 labels, s32 index) {
   return folded<MenuLabel>(labels + sizeof(MenuLabel) * static_cast<u32>(index));
 }
 
-// Slot s's portrait of character c; the parts it wrote.
-u32 draw_portrait(u32 c, u32 s) {
-  screens::ShopDetails& d = screens::shop_details();
-  return draw_sheet_cell(
-      kPortraitCell + c, address_of(d.portrait_quads[s]), screens::kPortraitSlots - s,
-      table_entry(screens::kShopPortraitXTable, static_cast<s32>(s)), kPortraitY);
-}
+}  // namespace
 
-// Frame n's portraits: the present characters among indexes 0 to n - 1 from slot 0 on.
-void lay_out_portraits(s32 n) {
-  screens::ShopDetails& d = screens::shop_details();
+namespace menu::screens {
+
+void lay_out_portraits(s32 n, u32 x_table) {
+  ShopDetails& d = shop_details();
   const MenuState& st = state();
-  u32 count = 0, s = 0;
+  u32 count = 0, slot = 0;
   for (s32 c = 0; c < n; c++) {
-    if (st.member_available[c] != 0 && s < screens::kPortraitSlots) {
-      count += draw_portrait(static_cast<u32>(c), s);
-      s++;
+    if (st.member_available[c] != 0 && slot < kPortraitSlots) {
+      count += draw_sheet_cell(kPortraitCell + static_cast<u32>(c),
+                               address_of(d.portrait_quads[slot]), kPortraitSlots - slot,
+                               table_entry(x_table, static_cast<s32>(slot)), kPortraitY);
+      slot++;
     }
     qel_loop_poll();
   }
-  d.portrait_count =
-      static_cast<u8>(count < screens::kPortraitSlots ? count : screens::kPortraitSlots);
+  d.portrait_count = static_cast<u8>(count < kPortraitSlots ? count : kPortraitSlots);
   d.portrait_buffer = layout_copy();
 }
 
-}  // namespace
+}  // namespace menu::screens
 
 extern "C" {
 
@@ -87,7 +83,7 @@ void item_shop_label_place(s32 count, u32 labels, u32 ids, u32 x_offsets, u32 sh
 void item_shop_reveal_portraits() {
   flags().portraits_shown = 1;
   for (s32 n = 1; n <= kRevealFrames; n++) {
-    lay_out_portraits(n);
+    screens::lay_out_portraits(n, screens::kShopPortraitXTable);
     item_shop_run_frame();
     qel_loop_poll();
   }

@@ -1,5 +1,7 @@
 // A gear's part sums: every value its three parts give, rebuilt from zero, with the flags and
-// skill bits some parts switch on and the speed penalty of their summed load.
+// skill bits some parts switch on and the speed penalty of their summed load; the menu's sums
+// (with the parts' frame factor) and the gear shop's rebuild (without it) share the body. A
+// pilot past the eleven characters (the pilot tables are disc data) has no skills to change.
 #include "gear_shop/gear_shop.h"
 #include "menu/menu.h"
 #include "mode/mode.h"
@@ -82,37 +84,50 @@ void apply_effect(GearRecord& r, const GearPartEntry& e, u16& unlocks) {
   }
 }
 
-void add_part(GearRecord& r, const GearPartEntry& e, u16& unlocks) {
+void add_part(GearRecord& r, const GearPartEntry& e, u16& unlocks, bool with_frame_factor) {
   r.equipBodyDefense += e.bodyDefense;
   r.equipArmor += e.armor;
   r.equip68a += e.load;
   r.equipGuard += e.guard;
   r.equipHitBonus += e.hitBonus;
-  r.equipFrameFactor += e.frameFactor;
+  if (with_frame_factor) r.equipFrameFactor += e.frameFactor;
   for (u32 j = 0; j < 4; j++) r.speedBonus[j] += e.speedBonus[j];
   apply_effect(r, e, unlocks);
 }
 
 }  // namespace
 
+namespace gear_shop {
+
+void sum_parts(u32 part_table, u32 gear, u32 pilot, bool with_frame_factor) {
+  constexpr u32 kCharacters = 11;
+  GearRecord& r = gear_record(gear);
+  u16 no_skills = 0;
+  const bool has_skills = pilot < kCharacters;
+  CharacterSkills* s = has_skills ? &character_skills(pilot) : nullptr;
+  u16& unlocks = has_skills ? s->unlocksA : no_skills;
+  clear_sums(r);
+  unlocks &= kDerivedUnlocks;
+  for (u32 i = 0; i < 3; i++) {
+    add_part(r, folded<GearPartEntry>(part_table + sizeof(GearPartEntry) * r.parts[i]), unlocks,
+             with_frame_factor);
+  }
+  r.speedPenalty = gear_shop_compute_gear_speed_penalty(gear);
+  if (!has_skills) return;
+  if (r.field4F != 0) {
+    s->flags1A |= kPilotFlag;
+  } else if (character_record(pilot).gearId == gear) {
+    s->flags1A &= static_cast<u16>(~kPilotFlag);
+  }
+}
+
+}  // namespace gear_shop
+
 extern "C" {
 
 void menu_sum_gear_accessories(u32 directory, u32 gear) {
-  const u8 pilot = folded<u8>(menu::kGearPilots + gear);
-  GearRecord& r = gear_record(gear);
-  CharacterSkills& s = character_skills(pilot);
-  clear_sums(r);
-  s.unlocksA &= kDerivedUnlocks;
-  const u32 parts = folded<MenuTableDirectory>(directory).gear_part_records;
-  for (u32 i = 0; i < 3; i++) {
-    add_part(r, folded<GearPartEntry>(parts + sizeof(GearPartEntry) * r.parts[i]), s.unlocksA);
-  }
-  r.speedPenalty = gear_shop_compute_gear_speed_penalty(gear);
-  if (r.field4F != 0) {
-    s.flags1A |= kPilotFlag;
-  } else if (character_record(pilot).gearId == gear) {
-    s.flags1A &= static_cast<u16>(~kPilotFlag);
-  }
+  gear_shop::sum_parts(folded<MenuTableDirectory>(directory).gear_part_records, gear,
+                       folded<u8>(menu::kGearPilots + gear), true);
 }
 
 }  // extern "C"

@@ -636,7 +636,8 @@ struct MenuState {
   u8 unk210[8];
   SVECTOR second_view_rotation;  // the gear shop's
   VECTOR second_view_translation;
-  u8 unk230[104];
+  MATRIX second_view_matrix;  // built by the gear shop's frame for its model
+  u8 unk250[72];
   MATRIX light_matrix;  // the gear shop's lighting
   MATRIX color_matrix;
   s32 frame_counter;
@@ -740,6 +741,7 @@ QEL_MENU_AT(view_offset.vz, 488);
 QEL_MENU_AT(view_matrix, 496);
 QEL_MENU_AT(second_view_rotation, 536);
 QEL_MENU_AT(second_view_translation, 544);
+QEL_MENU_AT(second_view_matrix, 560);
 QEL_MENU_AT(light_matrix, 664);
 QEL_MENU_AT(color_matrix, 696);
 QEL_MENU_AT(frame_counter, 728);

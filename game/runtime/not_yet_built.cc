@@ -44,25 +44,10 @@ void battle_attack_page_init_target(u8) { not_built(2311); }
 u32 battle_item_menu_run(u8) { not_built(2312); }
 u32 battle_art_menu_run(u8) { not_built(2313); }
 // The gear shop program's routines.
-void gear_shop_run_frame() { not_built(760); }
-void gear_shop_switch_member(s32) { not_built(761); }
 void gear_shop_model_read_files(s32) { not_built(762); }
 void gear_shop_model_load_gear(s32) { not_built(763); }
-void gear_shop_load_or_release_data_set(s32) { not_built(764); }
-void gear_shop_alloc_or_free_gear_screen(s32) { not_built(765); }
 void gear_shop_buy_list_run(s32, s32) { not_built(766); }
 void gear_shop_sell_list_run(s32, u32, u32, s32) { not_built(767); }
-void gear_shop_rebuild_gear_values(u32, s32) { not_built(768); }
-void gear_shop_layout_gear_values() { not_built(769); }
-void gear_shop_layout_notice_total(u32, s32) { not_built(770); }
-s32 gear_shop_notice_ask_yes_no(s32, s32, s32) { not_built(771); }
-void gear_shop_markers_open() { not_built(772); }
-void gear_shop_markers_close() { not_built(773); }
-void gear_shop_camera_plan_move() { not_built(774); }
-void gear_shop_highlight_place(s32) { not_built(775); }
-void gear_shop_label_place(s32, u32, u32, u32, s32, s32, s32) { not_built(776); }
-void gear_shop_label_render_table(s32, u32, u32) { not_built(777); }
-void gear_shop_hide_details(s32) { not_built(778); }
 // The single actions' command files, image data and modules.
 void battle_single_action_read_files() { not_built(617); }
 // The reading of a formation's battle event script, which no routine here gives yet.

@@ -47,6 +47,39 @@ constexpr u32 kGearValuesFrameXTable = game_globals::gear_shop_gear_values_frame
 constexpr u32 kGearCameraMove = game_globals::gear_shop_camera_move;
 constexpr u32 kGearEditedGear = game_globals::gear_shop_edited_gear;  // u8
 constexpr u32 kGearStockListCounts = game_globals::gear_shop_stock_list_counts;
+constexpr u32 kGearHighlightXTable = game_globals::gear_shop_highlight_x_table;  // s32[9]
+constexpr u32 kGearHighlightYTable = game_globals::gear_shop_highlight_y_table;  // low 16 bits
+constexpr u32 kGearMarkerXTable = game_globals::gear_shop_marker_x_table;        // s32[4]
+constexpr u32 kGearMarkerYTable = game_globals::gear_shop_marker_y_table;        // s32[4]
+constexpr u32 kGearFileCursorCardSlots = game_globals::gear_shop_file_cursor_card_slots;
+constexpr u32 kGearFileSlotXTable = game_globals::gear_shop_file_slot_x_table;
+constexpr u32 kGearFileSlotYTable = game_globals::gear_shop_file_slot_y_table;
+// The lamps', indicator's and flicker's tables: per lamp five frames of four cells (0xFFFF ends
+// a frame), a resting place 0 to 5 by 4 x top cursor + choice cursor, and places by lamp.
+constexpr u32 kGearLampFrameImages = game_globals::gear_shop_lamp_frame_images;  // u16[40]
+constexpr u32 kGearLampPlaces = game_globals::gear_shop_lamp_positions_by_cursor;  // u8[16]
+constexpr u32 kGearLampXTable = game_globals::gear_shop_lamp_x_table;             // u16[2]
+constexpr u32 kGearLampYChoices = game_globals::gear_shop_lamp_y_choices;         // u16[12]
+constexpr u32 kGearIndicatorXChoices = game_globals::gear_shop_indicator_x_choices;  // u16[6]
+constexpr u32 kGearIndicatorYChoices = game_globals::gear_shop_indicator_y_choices;  // u16[6]
+constexpr u32 kGearFlickerXChoices = game_globals::gear_shop_flicker_x_choices;      // u16[6]
+constexpr u32 kGearFlickerYChoices = game_globals::gear_shop_flicker_y_choices;      // u16[6]
+// The frame's debug value overlay: 100 parts and the count in use.
+constexpr u32 kGearDebugValuePackets = game_globals::gear_shop_debug_value_packets;
+constexpr u32 kGearDebugValueSpriteCount = game_globals::gear_shop_debug_value_sprite_count;
+constexpr u32 kDebugValueParts = 100;
+// The gear values panel: the frame's cells and places, the five numbers' first places, the
+// name's pixel buffer while it is rendered; the money numbers' first places.
+constexpr u32 kGearValuesFrameYTable = game_globals::gear_shop_gear_values_frame_y_table;
+constexpr u32 kGearHpX = game_globals::gear_shop_gear_hp_x;  // u16, each with its y after it
+constexpr u32 kGearMaxHpX = game_globals::gear_shop_gear_max_hp_x;
+constexpr u32 kGearFuelX = game_globals::gear_shop_gear_fuel_x;
+constexpr u32 kGearMaxFuelX = game_globals::gear_shop_gear_max_fuel_x;
+constexpr u32 kGearValue68X = game_globals::gear_shop_gear_value68_x;
+constexpr u32 kGearNamePixels = game_globals::gear_shop_name_pixels;
+constexpr u32 kGearGoldX = game_globals::gear_shop_gold_x;  // s32, each with its y after it
+constexpr u32 kGearTotalX = game_globals::gear_shop_total_x;
+constexpr u32 kGearNewGoldX = game_globals::gear_shop_new_gold_x;
 
 constexpr u32 kGears = 20;            // the game data's gear records
 constexpr u32 kGearCommands = 4;      // Leave, Sell, Buy, and the third command
@@ -56,41 +89,89 @@ constexpr s32 kHomeView[3] = {1024, 0, -1024};
 
 // The gear shop's flag-block bytes that MenuFlagBlock leaves unnamed.
 constexpr u32 kFlagNoticeTotal = 91;  // cleared once a question is answered
-constexpr u32 kFlagGoldPanel = 100;
-constexpr u32 kFlagPartPanels = 101;  // the part panels open or closing
-constexpr u32 kFlagHomeValues = 102;  // the part panels closed
+constexpr u32 kFlagCostDigitsShown = 100;
+constexpr u32 kFlagLampsShown = 101;       // the lamps, indicator and flicker are stepped and drawn
+constexpr u32 kFlagGearValuesShown = 102;  // the name plate, values frame and numbers
 
-// The part panels' states in the gear screen block, as the frame routine moves them.
-enum PartPanelState : u8 {
-  kPanelsClosed = 0,
-  kPanelsOpening = 1,
-  kPanelsOpen = 2,
-  kPanelsClosing = 3,
+// The lamps' and the indicator's states in the gear screen block, as the frame moves them.
+enum LampState : u8 {
+  kLampOff = 0,
+  kLampSwitchingOn = 1,
+  kLampOn = 2,
+  kLampSwitchingOff = 3,
+};
+enum IndicatorState : u8 {
+  kIndicatorOff = 0,
+  kIndicatorStarting = 1,
+  kIndicatorRunning = 2,
+  kIndicatorStopRequested = 3,
+  kIndicatorStopping = 4,
 };
 
-// The gear screen block (MenuState `gear_screen`): the title strip's quads and its cell, and the
-// part panels' states and values the frame routine animates.
+// The gear screen block (MenuState `gear_screen`): the name plate, the heading, the lamps,
+// indicator and flicker with the states the frame animates them by, and the gear values panel's
+// frame and number lists.
+constexpr u32 kLampParts = 11, kIndicatorParts = 18, kFlickerSprites = 3, kFlickerParts = 2;
+constexpr u32 kValuesFrameParts = 14, kNumberLists = 5, kNumberParts = 5;
 struct GearScreen {
-  POLY_FT4 title_quads[2];
+  POLY_FT4 name_plate[2];
   u8 unk050[48];
-  POLY_FT4 title_cell[8][2];
-  u8 unk300[7128];
-  u8 part_panels[4];  // PartPanelState
-  u8 part_steps[5];   // the panels' animation counters
-  u8 unk1EE1;
-  s16 part_moves[3];
-  u8 unk1EE8[8];
-  s16 panel_x, panel_y;  // where the part panels open
-  u8 unk1EF4[12];
+  POLY_FT4 heading[2];
+  POLY_FT4 flicker[kFlickerSprites][kFlickerParts][2];
+  POLY_FT4 lamps[2][kLampParts][2];
+  u8 unk0990[880];
+  POLY_FT4 indicator[kIndicatorParts][2];
+  POLY_FT4 values_frame[kValuesFrameParts][2];
+  POLY_FT4 numbers[kNumberLists][kNumberParts][2];
+  u8 flicker_part_count;
+  u8 lamp_part_count[2];
+  u8 indicator_part_count;
+  u8 flicker_buffer;
+  u8 lamp_buffer[2];
+  u8 indicator_buffer;
+  u8 flicker_on;
+  u8 lamp_state[2];  // LampState
+  u8 indicator_state;  // IndicatorState
+  u8 flicker_countdown;
+  u8 lamp_countdown[2];
+  u8 indicator_countdown;
+  u8 flicker_cell_toggle;
+  u8 heading_buffer;
+  s16 indicator_frame;
+  s16 lamp_frame[2];
+  u8 number_counts[kNumberLists];
+  u8 numbers_buffer;
+  u8 unk1EEE[2];
+  s16 flicker_x, flicker_y;
+  s16 lamp_x[2];
+  s16 lamp_y[2];
+  s16 indicator_x, indicator_y;
 };
 #define QEL_GEAR_AT(field, offset) static_assert(__builtin_offsetof(GearScreen, field) == offset)
 static_assert(sizeof(GearScreen) == 7936);
-QEL_GEAR_AT(title_cell, 128);
-QEL_GEAR_AT(part_panels, 7896);
-QEL_GEAR_AT(part_steps, 7900);
-QEL_GEAR_AT(part_moves, 7906);
-QEL_GEAR_AT(panel_x, 7920);
-QEL_GEAR_AT(panel_y, 7922);
+QEL_GEAR_AT(heading, 128);
+QEL_GEAR_AT(flicker, 208);
+QEL_GEAR_AT(lamps, 688);
+QEL_GEAR_AT(lamps[1], 1568);
+QEL_GEAR_AT(indicator, 3328);
+QEL_GEAR_AT(values_frame, 4768);
+QEL_GEAR_AT(numbers, 5888);
+QEL_GEAR_AT(numbers[4], 7488);
+QEL_GEAR_AT(flicker_part_count, 7888);
+QEL_GEAR_AT(flicker_on, 7896);
+QEL_GEAR_AT(lamp_state, 7897);
+QEL_GEAR_AT(indicator_state, 7899);
+QEL_GEAR_AT(flicker_countdown, 7900);
+QEL_GEAR_AT(flicker_cell_toggle, 7904);
+QEL_GEAR_AT(heading_buffer, 7905);
+QEL_GEAR_AT(indicator_frame, 7906);
+QEL_GEAR_AT(lamp_frame, 7908);
+QEL_GEAR_AT(number_counts, 7912);
+QEL_GEAR_AT(numbers_buffer, 7917);
+QEL_GEAR_AT(flicker_x, 7920);
+QEL_GEAR_AT(lamp_x, 7924);
+QEL_GEAR_AT(lamp_y, 7928);
+QEL_GEAR_AT(indicator_x, 7932);
 #undef QEL_GEAR_AT
 
 // A gear's two model files while they are read, and whether its model is shown.
@@ -107,14 +188,22 @@ static_assert(__builtin_offsetof(GearModelFiles, shown) == 18);
 // The gear shop's parts of the shop details block: the gold panel's digits, the portrait frames
 // (laid out as the item shop's) and the five stock lists the lists read.
 struct GearShopDetails {
-  u8 unk0000[6080];
+  u8 unk0000[4640];
+  POLY_FT4 notice_total_digits[kPortraitSlots][2];
+  POLY_FT4 second_total[kPortraitSlots][2];  // the second total row, shown with its byte
   POLY_FT4 gold_digits[10][2];
   u8 unk1AE0[7600];
   LINE_F3 frame_upper[2 * kPortraitSlots];
   LINE_F3 frame_lower[2 * kPortraitSlots];
-  u8 unk3BF0[2732];
+  u8 unk3BF0[2368];
+  MenuLabel extra_label;  // a projected label the lists show with its byte
+  u8 unk4530[236];
   u8 frame_shown[kPortraitSlots];
-  u8 unk46A5[21];
+  u8 unk46A5[17];
+  u8 extra_label_shown;
+  u8 second_total_buffer;
+  u8 second_total_count;
+  u8 second_total_shown;
   u8 gold_buffer;
   u8 gold_count;
   u8 unk46BC[100];
@@ -124,7 +213,13 @@ struct GearShopDetails {
 #define QEL_GEAR_DETAILS_AT(field, offset) \
   static_assert(__builtin_offsetof(GearShopDetails, field) == offset)
 static_assert(sizeof(GearShopDetails) == sizeof(ShopDetails));
+QEL_GEAR_DETAILS_AT(notice_total_digits, 4640);
+QEL_GEAR_DETAILS_AT(second_total, 5360);
 QEL_GEAR_DETAILS_AT(gold_digits, 6080);
+QEL_GEAR_DETAILS_AT(extra_label, 17712);
+QEL_GEAR_DETAILS_AT(extra_label_shown, 18102);
+QEL_GEAR_DETAILS_AT(second_total_count, 18104);
+QEL_GEAR_DETAILS_AT(second_total_shown, 18105);
 QEL_GEAR_DETAILS_AT(frame_upper, 14480);
 QEL_GEAR_DETAILS_AT(frame_lower, 14912);
 QEL_GEAR_DETAILS_AT(frame_shown, 18076);
@@ -139,6 +234,23 @@ inline GearModelFiles& gear_model_files() {
   return folded<GearModelFiles>(state().gear_model_files);
 }
 inline GearShopCameraMove& camera_move() { return at<GearShopCameraMove>(kGearCameraMove); }
+// Where axis `axis` of the camera move stands after its offset so far, and whether that is still
+// short of its end (below it while increasing, above it while decreasing).
+inline s32 camera_axis_value(const GearShopCameraMove& m, u32 axis) {
+  const u32 from = static_cast<u32>(m.from[axis]);
+  const u32 delta = static_cast<u32>(m.offset[axis] / 65536);
+  return static_cast<s32>(m.negative[axis] != 0 ? from - delta : from + delta);
+}
+inline bool camera_axis_short(const GearShopCameraMove& m, u32 axis, s32 value) {
+  return m.negative[axis] != 0 ? value > m.to[axis] : value < m.to[axis];
+}
+// `steps` steps added to the axis's offset (the 32-bit sum wraps as the console's does).
+inline void camera_axis_advance(GearShopCameraMove& m, u32 axis, u32 steps) {
+  for (u32 n = 0; n < steps; n++) {
+    m.offset[axis] =
+        static_cast<s32>(static_cast<u32>(m.offset[axis]) + static_cast<u32>(m.step[axis]));
+  }
+}
 inline u8& edited_gear() { return at<u8>(kGearEditedGear); }
 inline s32 member_count() { return at<s32>(kGearMemberCount); }
 
@@ -169,16 +281,36 @@ void gear_shop_load_or_release_data_set(s32 mode);
 void gear_shop_alloc_or_free_gear_screen(s32 allocate);
 void gear_shop_buy_list_run(s32 buying, s32 fitting);
 void gear_shop_sell_list_run(s32 count, u32 ids, u32 counts, s32 kind);
-void gear_shop_rebuild_gear_values(u32 table, s32 gear);
+void gear_shop_rebuild_gear_values(u32 directory, u32 gear);
+// The gear values panel of the edited gear (its frame, five numbers and name image), and the
+// money numbers with their line (`install` moves them for the trade-in row); both lay out the
+// current copies only.
 void gear_shop_layout_gear_values();
-void gear_shop_layout_notice_total(u32 amount, s32 mode);
-s32 gear_shop_notice_ask_yes_no(s32 message, s32 color, s32 has_choice);
+void gear_shop_layout_gold_numbers(u32 gold, u32 total, u32 gold_after, u32 trade_in,
+                                   s32 install);
+void gear_shop_camera_plan_move();
+// The notice: panel 4 grown open with three text lines (and a laid-out total), closed at once;
+// the answer loop (`wait` 0 makes a timed notice, `choice` lets Left and Right move the answer);
+// a question after an optional plain notice (`second` 255: none); the total's digits laid out
+// for the next notice (`lower` picks the lower place). Answers are 1 yes, 0 no.
+void gear_shop_notice_open(s32 first_label);
+void gear_shop_notice_close();
+s32 gear_shop_ask_yes_no(s32 wait, s32 choice);
+s32 gear_shop_notice_ask_yes_no(s32 first, s32 second, s32 wait);
+void gear_shop_layout_notice_total(u32 amount, s32 lower);
+// The highlight at entry `index` of the highlight tables, the four half-size markers opened
+// hidden and closed after a frame without them, the present members' portraits revealed over
+// eleven frames, and the lists' details withdrawn (`close` also closes panels 2 and 3, the
+// scroll bar and list cursor 0).
+void gear_shop_highlight_place(s32 index);
 void gear_shop_markers_open();
 void gear_shop_markers_close();
-void gear_shop_camera_plan_move();
-void gear_shop_highlight_place(s32 position);
-void gear_shop_label_place(s32 count, u32 labels, u32 x_offsets, u32 shown, s32 cursor, s32 a,
-                           s32 b);
+void gear_shop_reveal_portraits();
+void gear_shop_hide_details(s32 close);
+// A label table rendered pair by pair (base line 2), and one label placed: mode 0 alone on its
+// highlight entry `index` + `place_base`, mode 1 at the buy list's place; `shown` is the
+// table's run of `count` shown bytes.
 void gear_shop_label_render_table(s32 count, u32 labels, u32 ids);
-void gear_shop_hide_details(s32 mode);
+void gear_shop_label_place(s32 count, u32 labels, u32 x_offsets, u32 shown, s32 index,
+                           s32 place_base, s32 mode);
 }

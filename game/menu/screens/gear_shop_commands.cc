@@ -118,14 +118,17 @@ void turn_to_part(u8 command, u8 choice, u8 gear) {
                     folded<s16>(kGearCameraYTargets + 2 * (kCameraEntriesPerGear * gear + entry)),
                     folded<s16>(kGearCameraDistanceTargets + 2 * entry));
   GearScreen& g = gear_screen();
-  for (u8& p : g.part_panels) p = kPanelsOpening;
-  for (u8& v : g.part_steps) v = 0;
-  for (s16& m : g.part_moves) m = 0;
-  g.panel_x = kPanelX;
-  g.panel_y = kPanelY;
-  flag_byte(kFlagPartPanels) = 1;
-  while (g.part_panels[1] != kPanelsOpen) gear_frame_and_poll();
-  while (g.part_panels[3] != kPanelsOpen) gear_frame_and_poll();
+  g.flicker_on = 1;
+  g.lamp_state[0] = g.lamp_state[1] = kLampSwitchingOn;
+  g.indicator_state = kIndicatorStarting;
+  g.flicker_countdown = g.lamp_countdown[0] = g.lamp_countdown[1] = 0;
+  g.indicator_countdown = g.flicker_cell_toggle = 0;
+  g.indicator_frame = g.lamp_frame[0] = g.lamp_frame[1] = 0;
+  g.flicker_x = kPanelX;
+  g.flicker_y = kPanelY;
+  flag_byte(kFlagLampsShown) = 1;
+  while (g.lamp_state[0] != kLampOn) gear_frame_and_poll();
+  while (g.indicator_state != kIndicatorRunning) gear_frame_and_poll();
 }
 
 void sell(u8 choice) {
@@ -148,9 +151,10 @@ void sell(u8 choice) {
 // The panels close and the camera turns home; the window goes on without waiting for it.
 void turn_home(u32 labels) {
   GearScreen& g = gear_screen();
-  for (u32 p = 1; p < 4; p++) g.part_panels[p] = kPanelsClosing;
-  for (u32 k = 0; k < 4; k++) g.part_steps[k] = 0;
-  flag_byte(kFlagPartPanels) = 1;
+  g.lamp_state[0] = g.lamp_state[1] = kLampSwitchingOff;
+  g.indicator_state = kIndicatorStopRequested;
+  g.flicker_countdown = g.lamp_countdown[0] = g.lamp_countdown[1] = g.indicator_countdown = 0;
+  flag_byte(kFlagLampsShown) = 1;
   start_camera_move(kHomeView[0], kHomeView[1], kHomeView[2]);
   gear_frame();
   gear_shop_layout_gear_values();
@@ -175,7 +179,7 @@ void run_choice(u8 command, u32 labels) {
     gear_shop_buy_list_run(1, 0);
   } else if (command == kFitCommand && choice < kRefuelChoice) {
     gear_shop_buy_list_run(0, 1);
-    gear_shop_rebuild_gear_values(folded<u32>(s.table_directory), gear);
+    gear_shop_rebuild_gear_values(s.table_directory, gear);
   } else if (command == kFitCommand && choice == kRefuelChoice) {
     refuel_and_repair(gear);
   }
@@ -197,7 +201,7 @@ void show_gold() {
   }
   shop_draw_into(d.gold_digits, d.gold_count, kGoldMarkCell, kGoldMarkX, kGoldDigitsY);
   d.gold_buffer = layout_copy();
-  flag_byte(kFlagGoldPanel) = 1;
+  flag_byte(kFlagCostDigitsShown) = 1;
 }
 
 enum Need : u8 { kFuel, kRepair, kFull };
@@ -237,9 +241,9 @@ void run_choice_window(u8 command) {
     if (s.view_zoom == kZoomStill && member_count() > 1) flags().member_marks_shown = 1;
     if (first) open_window(command, labels);
     if (s.choice_cursor != s.choice_cursor_shown) redraw_choices(command, labels);
-    if (gear_screen().part_panels[1] == kPanelsClosed) {
-      flag_byte(kFlagHomeValues) = 1;
-      flag_byte(kFlagPartPanels) = 0;
+    if (gear_screen().lamp_state[0] == kLampOff) {
+      flag_byte(kFlagGearValuesShown) = 1;
+      flag_byte(kFlagLampsShown) = 0;
     }
     const u8 n = s.choice_count;
     switch (s.input_event) {
@@ -251,7 +255,7 @@ void run_choice_window(u8 command) {
         break;
       case kActionCircle:
         set_highlight_and_window(0);
-        flag_byte(kFlagHomeValues) = 0;
+        flag_byte(kFlagGearValuesShown) = 0;
         run_choice(command, labels);
         break;
       case kActionCross: {
@@ -307,7 +311,7 @@ void refuel_and_repair(u8 gear) {
     }
   }
   gear_shop_markers_close();
-  flag_byte(kFlagGoldPanel) = 0;
+  flag_byte(kFlagCostDigitsShown) = 0;
   member_change_panel_close(kGoldPanel);
 }
 

@@ -92,10 +92,10 @@ void build_stock_lists(u32 table_bytes) {
 
 void set_up_title_strip() {
   GearScreen& g = gear_screen();
-  draw_sheet_cell(kTitleCell, address_of(g.title_cell),
-                  sizeof(g.title_cell) / sizeof(g.title_cell[0]), kTitleCellX, kTitleCellY);
+  draw_sheet_cell(kTitleCell, address_of(g.heading), 1, kTitleCellX, kTitleCellY);
+  g.heading_buffer = layout_copy();
   const u16 clut = at<u16>(text::kPlane0Clut);
-  for (POLY_FT4& q : g.title_quads) {
+  for (POLY_FT4& q : g.name_plate) {
     SetPolyFT4(address_of(&q));
     SetSemiTrans(address_of(&q), 0);
     SetShadeTex(address_of(&q), 0);

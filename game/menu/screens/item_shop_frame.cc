@@ -16,8 +16,6 @@ namespace menu::screens {
 namespace {
 
 constexpr u32 kDebugStop = 0x400;
-constexpr u32 kMarkerCount = 4;
-constexpr u32 kFileCursorSlots = 30, kFileSlots = 32;
 constexpr s16 kSecondBufferY = 224;
 
 void swap_draw_buffer() {
@@ -30,32 +28,6 @@ void swap_draw_buffer() {
 
 void add(u32 prim) { AddPrim(ot_entry(kWidgetDepth), prim); }
 
-// A marker at the file cursor's card slot: its quad's corners about the slot's place.
-void follow_file_cursor(MenuMarkers& m, u32 k) {
-  const s32 cursor = folded<s32>(state().card_state + card::kFileCursor);
-  if (cursor < 0 || static_cast<u32>(cursor) >= kFileCursorSlots) return;
-  const s32 slot = table_entry(kShopFileCursorCardSlots, cursor);
-  if (slot < 0 || static_cast<u32>(slot) >= kFileSlots) return;
-  const s32 x = table_entry(kShopFileSlotXTable, slot), y = table_entry(kShopFileSlotYTable, slot);
-  POLY_FT4& q = m.marker_quads[k][m.marker_buffer[k] & 1];
-  q.x0 = static_cast<s16>(x + 8), q.y0 = static_cast<s16>(y - 6);
-  q.x1 = static_cast<s16>(x + 24), q.y1 = static_cast<s16>(y - 6);
-  q.x2 = static_cast<s16>(x + 8), q.y2 = static_cast<s16>(y + 10);
-  q.x3 = static_cast<s16>(x + 24), q.y3 = static_cast<s16>(y + 10);
-}
-
-void draw_markers() {
-  if (flags().markers_shown == 0) return;
-  MenuMarkers& m = folded<MenuMarkers>(state().marker_block);
-  for (u32 k = 0; k < kMarkerCount; k++) {
-    if (m.marker_shown[k] != 0) {
-      if (m.follows_file_cursor[k] != 0) follow_file_cursor(m, k);
-      add(address_of(&m.marker_quads[k][m.marker_buffer[k] & 1]));
-    }
-    qel_loop_poll();
-  }
-}
-
 void draw_portrait_frames(const ShopDetails& d) {
   if (flags().portraits_shown == 0) return;
   const u32 b = static_cast<u32>(state().buffer_index) & 1;
@@ -66,15 +38,6 @@ void draw_portrait_frames(const ShopDetails& d) {
     }
     qel_loop_poll();
   }
-}
-
-void draw_projected_label(const MenuLabel& l) {
-  item_shop_draw_projected_quads(1, address_of(l.verts), address_of(l.quads), l.buffer);
-}
-
-template <u32 N>
-void draw_list(const POLY_FT4 (&list)[N][2], u32 count, u8 buffer) {
-  item_shop_draw_quads(static_cast<s32>(count < N ? count : N), address_of(list), buffer & 1);
 }
 
 // The shop-details lists in the frame's order: headings, holder marks, portraits, rows, the
@@ -115,7 +78,7 @@ void draw_details(ShopDetails& d) {
 
 void draw_screen() {
   item_shop_panel_grow_opening();
-  draw_markers();
+  draw_shop_markers(kShopFileCursorCardSlots, kShopFileSlotXTable, kShopFileSlotYTable);
   member_change_draw_command_labels();
   member_change_draw_list_labels();
   member_change_draw_row_labels();

@@ -10,26 +10,10 @@
 namespace menu::screens {
 namespace {
 
-constexpr u32 kDigitPlaces = 9;
-constexpr u8 kBlank = 255;
-constexpr s32 kDigitStep = 8;
 constexpr s32 kNoticeTotalX = 107, kNoticeTotalY = 84;
 constexpr u8 kLastWeaponId = 49;  // above it a weapon is an entry item
 constexpr u32 kWeaponSlots = 5, kAccessorySlots = 3;
 constexpr u32 kCharacterRecords = 11;  // presence past them reads nothing
-
-// One amount into a list of `N` pairs at (x, y): its count and the half it was built in.
-template <u32 N>
-void lay_out_amount(u32 value, s32 x, s32 y, POLY_FT4 (&list)[N][2], u8& count, u8& buffer) {
-  member_change_split_digits(value);
-  count = 0;
-  buffer = layout_copy();
-  for (u32 i = 0; i < kDigitPlaces; i++) {
-    const u8 d = state().digit_buffer[i];
-    if (d != kBlank) shop_draw_into(list, count, d, x + kDigitStep * static_cast<s32>(i), y);
-    qel_loop_poll();
-  }
-}
 
 // Whether a present character wears the id in the slots its kind names.
 bool wears(const CharacterRecord& m, u8 id, s32 kind) {

@@ -37,7 +37,9 @@ struct Event {
 constexpr u8 kNoMatch = 0xFF;
 
 // The first bit of the table that the state holds decides; directions from the repeated word.
-Event match(u16 repeated, u16 pressed) {
+// The gear shop's table takes L1 before R1 from the repeated word and knows no Start, Select or
+// L2.
+Event match(u16 repeated, u16 pressed, PadCodes codes) {
   if (repeated & kPadRight) return {kActionRight, kSoundCursor};
   if (repeated & kPadDown) return {kActionDown, kSoundCursor};
   if (repeated & kPadLeft) return {kActionLeft, kSoundCursor};
@@ -46,6 +48,11 @@ Event match(u16 repeated, u16 pressed) {
   if (pressed & kPadCross) return {kActionCross, kSoundCancel};
   if (pressed & kPadFourthButton) return {kActionFourthButton, kNoSound};
   if (pressed & kPadTriangle) return {kActionTriangle, kNoSound};
+  if (codes == PadCodes::kGearShop) {
+    if (repeated & kPadL1) return {kActionL1, kNoSound};
+    if (repeated & kPadR1) return {kActionR1, kNoSound};
+    return {kNoMatch, kNoSound};
+  }
   if (pressed & kPadL1) return {kActionL1, kNoSound};
   if (pressed & kPadR1) return {kActionR1, kNoSound};
   if (pressed & kPadStart) return {kActionStart, kNoSound};
@@ -73,13 +80,13 @@ void wait_for_controller() {
 }
 
 // States without a tested bit are dropped; the queue holds at most 16.
-u8 read_code() {
+u8 read_code(PadCodes codes) {
   if (at<s32>(pad::kQueueOverflowed) != 0) {
     pad_clear_queue();
     return kActionNone;
   }
   while (pad_dequeue_state() != 0) {
-    const Event e = match(at<u16>(pad::kPort0Repeated), at<u16>(pad::kPort0Pressed));
+    const Event e = match(at<u16>(pad::kPort0Repeated), at<u16>(pad::kPort0Pressed), codes);
     if (e.code != kNoMatch) {
       if (e.sound != kNoSound) name_entry_play_sound(e.sound);
       return e.code;
@@ -137,6 +144,12 @@ void step_zoom(MenuState& s) {
 }
 
 }  // namespace
+
+u8 read_input_code(PadCodes codes) {
+  wait_for_controller();
+  return read_code(codes);
+}
+
 }  // namespace menu::screens
 
 using namespace menu;
@@ -144,10 +157,7 @@ using namespace menu::screens;
 
 extern "C" {
 
-void name_entry_read_input() {
-  wait_for_controller();
-  state().input_event = read_code();
-}
+void name_entry_read_input() { state().input_event = read_input_code(PadCodes::kScreens); }
 
 void name_entry_play_sound(s32 effect) {
   const MenuState& s = state();

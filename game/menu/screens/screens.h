@@ -189,6 +189,11 @@ void begin_labels();
 void finish_labels();
 void set_up_labels(u32 label_ids);
 void free_shared_blocks();
+// A frame's input code from the queued pad states, after waiting while no controller answers:
+// by the screens' table, or the gear shop's (L1 before R1 from the repeated word, no Start,
+// Select or L2).
+enum class PadCodes : u8 { kScreens, kGearShop };
+u8 read_input_code(PadCodes codes);
 inline u8& flag_byte(u32 offset) { return folded<u8>(state().flag_block + offset); }
 
 }  // namespace menu::screens

@@ -3,14 +3,18 @@
 // the close) and the shop program's own routines it calls.
 #pragma once
 
+#include "dialogue/dialogue.h"
+#include "hooks/hooks.h"
 #include "item_shop/item_shop.h"
 #include "menu/global_addresses.h"
 #include "menu/menu.h"
 #include "menu/screens/screens.h"
 #include "menu/sheet_cells.h"
 #include "mode/mode.h"
+#include "runtime/runtime.h"
 #include "runtime/types.h"
 #include "system/gpu.h"
+#include "system/system.h"
 
 namespace menu::screens {
 
@@ -274,6 +278,167 @@ inline MenuHighlight& highlight() { return folded<MenuHighlight>(state().highlig
 // Every confirmed command ends here: the strip undimmed, its highlight back at the strip's
 // width, and redrawn on the next pass.
 void restore_command_strip();
+
+// The highlight's pointer at (x, y) and its bar and two frame lines beside it, in the current
+// copies; the bar's width is the highlight block's.
+inline void lay_out_highlight(s32 x, s32 y) {
+  constexpr s32 kBarLeft = 20, kBarTop = 36, kBarBottom = 20;
+  MenuHighlight& h = highlight();
+  const u8 b = layout_copy();
+  draw_sheet_cell(kCellPointer, address_of(h.sprite_quads), 1, x, y);
+  h.sprite_buffer = b;
+  const s16 left = static_cast<s16>(x + kBarLeft), right = static_cast<s16>(x + kBarLeft + h.width);
+  const s16 top = static_cast<s16>(y - kBarTop), bottom = static_cast<s16>(y - kBarBottom);
+  POLY_G4& bar = h.bar[b];
+  bar.x0 = left, bar.y0 = top, bar.x1 = right, bar.y1 = top;
+  bar.x2 = left, bar.y2 = bottom, bar.x3 = right, bar.y3 = bottom;
+  LINE_F3& upper = h.outline_top[b];
+  upper.x0 = left, upper.y0 = top, upper.x1 = right, upper.y1 = top;
+  upper.x2 = right, upper.y2 = bottom;
+  LINE_F3& lower = h.outline_bottom[b];
+  lower.x0 = left, lower.y0 = top, lower.x1 = left, lower.y1 = bottom;
+  lower.x2 = right, lower.y2 = bottom;
+  h.outline_buffer = b;
+  flags().highlight_shown = 1;
+}
+
+// The four markers: a new block with markers 0 and 1 following the file cursor, each a
+// half-size pointer at its place of the tables, all hidden.
+inline void open_markers(u32 x_table, u32 y_table) {
+  constexpr u32 kMarkers = 4, kFollowing = 2;
+  MenuState& s = state();
+  s.marker_block = alloc_zeroed(sizeof(MenuMarkers));
+  MenuMarkers& m = folded<MenuMarkers>(s.marker_block);
+  flags().markers_shown = 1;
+  for (u32 k = 0; k < kFollowing; k++) m.follows_file_cursor[k] = 1;
+  for (u32 k = 0; k < kMarkers; k++) {
+    draw_sheet_cell(kCellPointer, address_of(m.marker_quads[k]), 1,
+                    table_entry(x_table, static_cast<s32>(k)),
+                    table_entry(y_table, static_cast<s32>(k)), kHalfSize);
+    m.marker_buffer[k] = layout_copy();
+    qel_loop_poll();
+  }
+}
+
+// The notices' labels: four records, 0 and 2 owning a pixel buffer and an image at video-memory
+// lines 78 and 91 that 1 and 3 share in plane 1; line k rendered from text entry first + k at
+// the notice's line k; the two images uploaded and their buffers freed.
+constexpr u32 kNoticeLabelCount = 4;
+constexpr s16 kNoticeImageX = 320, kNoticeImageY = 78, kNoticeImageUnits = 58;
+inline MenuLabel& notice_label(u32 k) { return folded<MenuLabel>(state().notice_labels[k]); }
+inline void alloc_notice_labels() {
+  // The renderer writes (54 | 1) + 3 = 58 units a line: the buffer holds all 13 lines of them.
+  constexpr u32 kImageBytes = kNoticeImageUnits * kTextLineHeight * 2;
+  MenuState& s = state();
+  for (u32 d = 0; d < kNoticeLabelCount; d++) {
+    s.notice_labels[d] = alloc_zeroed(sizeof(MenuLabel));
+    MenuLabel& l = notice_label(d);
+    if (d % 2 == 0) {
+      l.image = heap_alloc(kImageBytes, heap::kFirstFit);
+      l.vram_rect = {kNoticeImageX, static_cast<s16>(kNoticeImageY + kTextLineHeight * (d / 2)),
+                     kNoticeImageUnits, kTextLineHeight};
+    } else {
+      l.image = notice_label(d - 1).image;
+    }
+    qel_loop_poll();
+  }
+}
+inline void lay_out_notice_label(s32 first_label, u32 k) {
+  constexpr s16 kRenderWidth = 54;
+  constexpr s32 kLineX = 80, kLineY = 80, kLineGap = 16;
+  MenuLabel& l = notice_label(k);
+  const u32 entry =
+      text_get_resource_entry(state().text_resource, static_cast<u32>(first_label) + k);
+  l.width = static_cast<u8>(window_render_text_line(entry, l.image, kRenderWidth, k & 1));
+  member_change_label_init_quads(address_of(&l), static_cast<s32>(k), 0, 0);
+  item_shop_set_rect_verts(address_of(l.verts), kLineX, kLineY + kLineGap * static_cast<s32>(k),
+                           l.width, kTextLineHeight);
+  set_line_texture(l.quads[layout_copy()], 0,
+                   kNoticeImageY + kTextLineHeight * static_cast<s32>(k / 2), l.width);
+  l.buffer = layout_copy();
+  l.projected = 1;
+}
+inline void upload_notice_labels() {
+  MenuLabel& first = notice_label(0);
+  MenuLabel& third = notice_label(2);
+  LoadImage(address_of(&first.vram_rect), first.image);
+  LoadImage(address_of(&third.vram_rect), third.image);
+  _sync();
+  flags().notice_shown = 1;
+  heap_free(first.image);
+  heap_free(third.image);
+}
+// The notice's panel closed at once and its labels freed, when it is drawn.
+inline void close_notice_panel(s32 panel) {
+  MenuFlagBlock& f = flags();
+  if (f.panel_shown[panel] == 0) return;
+  member_change_panel_close(panel);
+  f.notice_shown = 0;
+  for (u32 k = 0; k < kNoticeLabelCount; k++) {
+    heap_free(state().notice_labels[k]);
+    qel_loop_poll();
+  }
+}
+
+// An amount as digit cells from place `first` of the nine (0: the 10^8 place) at (x, y), one
+// every 8 pixels, blanks taking their room but no quad, into a list of `N` pairs: its count
+// and the half it was built in.
+template <u32 N>
+void lay_out_amount(u32 value, s32 x, s32 y, POLY_FT4 (&list)[N][2], u8& count, u8& buffer,
+                    u32 first = 0) {
+  constexpr u32 kDigitPlaces = 9;
+  constexpr u8 kBlank = 255;
+  constexpr s32 kDigitStep = 8;
+  member_change_split_digits(value);
+  count = 0;
+  buffer = layout_copy();
+  for (u32 i = first; i < kDigitPlaces; i++) {
+    const u8 d = state().digit_buffer[i];
+    if (d != kBlank) {
+      shop_draw_into(list, count, d, x + kDigitStep * static_cast<s32>(i - first), y);
+    }
+    qel_loop_poll();
+  }
+}
+
+// Frame n of a portrait reveal: the present characters among indexes 0 to n - 1 from portrait
+// slot 0 on, at the x places of `x_table`, never past the nine slots.
+void lay_out_portraits(s32 n, u32 x_table);
+
+// The shown markers, each from the copy it was laid out in, into entry 4; a marker that
+// follows the file cursor first takes its card slot's place (`card_slots` by cursor, the
+// places by slot), when the cursor and the slot lie in their tables.
+inline void draw_shop_markers(u32 card_slots, u32 x_table, u32 y_table) {
+  constexpr u32 kMarkers = 4, kFileCursorSlots = 30, kFileSlots = 32;
+  if (flags().markers_shown == 0) return;
+  MenuMarkers& m = folded<MenuMarkers>(state().marker_block);
+  for (u32 k = 0; k < kMarkers; k++) {
+    if (m.marker_shown[k] == 0) continue;
+    POLY_FT4& q = m.marker_quads[k][m.marker_buffer[k] & 1];
+    const s32 cursor = folded<s32>(state().card_state + card::kFileCursor);
+    const s32 slot = cursor >= 0 && static_cast<u32>(cursor) < kFileCursorSlots
+                         ? table_entry(card_slots, cursor)
+                         : -1;
+    if (m.follows_file_cursor[k] != 0 && slot >= 0 && static_cast<u32>(slot) < kFileSlots) {
+      const s32 x = table_entry(x_table, slot), y = table_entry(y_table, slot);
+      q.x0 = static_cast<s16>(x + 8), q.y0 = static_cast<s16>(y - 6);
+      q.x1 = static_cast<s16>(x + 24), q.y1 = static_cast<s16>(y - 6);
+      q.x2 = static_cast<s16>(x + 8), q.y2 = static_cast<s16>(y + 10);
+      q.x3 = static_cast<s16>(x + 24), q.y3 = static_cast<s16>(y + 10);
+    }
+    AddPrim(ot_entry(kWidgetDepth), address_of(&q));
+    qel_loop_poll();
+  }
+}
+
+// A list of `N` pairs drawn from copy `buffer`, at most its own length; a projected label.
+template <u32 N>
+void draw_list(const POLY_FT4 (&list)[N][2], u32 count, u8 buffer) {
+  item_shop_draw_quads(static_cast<s32>(count < N ? count : N), address_of(list), buffer & 1);
+}
+inline void draw_projected_label(const MenuLabel& l) {
+  item_shop_draw_projected_quads(1, address_of(l.verts), address_of(l.quads), l.buffer & 1);
+}
 
 // The eight work blocks both shops allocate first.
 void allocate_shop_blocks();

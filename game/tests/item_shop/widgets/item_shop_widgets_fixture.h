@@ -52,12 +52,7 @@ class ItemShopWidgetsTest : public CompositingTest {
  protected:
   void SetUp() override {
     CompositingTest::SetUp();
-    std::vector<menu_widgets_test::Cell> cells = menu_widgets_test::widget_cells();
-    for (u32 c = 0; c < 11; ++c)
-      cells.push_back({334 + c, 16, 14, 0, 0, static_cast<u8>(c % 4 + 1)});
-    cells.push_back({14, 8, 6, 0, 0, 15});   // the holder mark
-    cells.push_back({229, 8, 8, 0, 0, 12});  // the sell list's quantity mark
-    make_sheet(cells);
+    make_sheet(shop_cells());
     upload_sheet();
     for (const u32 block : {2u, 3u, 4u, 6u, 7u}) call(kShopBlock, {block, 1});
     details = word(state + st::kShopDetails);
@@ -74,6 +69,15 @@ class ItemShopWidgetsTest : public CompositingTest {
   }
 
  public:
+  // The widget cells with the portraits (cells 334 to 344), the holder and quantity marks.
+  static std::vector<menu_widgets_test::Cell> shop_cells() {
+    std::vector<menu_widgets_test::Cell> cells = menu_widgets_test::widget_cells();
+    for (u32 c = 0; c < 11; ++c)
+      cells.push_back({334 + c, 16, 14, 0, 0, static_cast<u8>(c % 4 + 1)});
+    cells.push_back({14, 8, 6, 0, 0, 15});   // the holder mark
+    cells.push_back({229, 8, 8, 0, 0, 12});  // the sell list's quantity mark
+    return cells;
+  }
   // A quad's corners as (x, y) in drawing order, from its positions at 8, 16, 24, 32.
   std::array<s32, 8> corners(u32 quad) const {
     std::array<s32, 8> out{};

@@ -162,7 +162,7 @@ TEST_F(GearShopCommands, AnEntryTurnsTheCameraToItsPartRunsItsCommandAndTurnsItH
     std::vector<Call> expected = c.calls;
     for (Call& e : expected) {
       e.args.resize(3);
-      if (e.tag == kTagRebuild) e.args[0] = word(word(state + ms::kTableDirectory));
+      if (e.tag == kTagRebuild) e.args[0] = word(state + ms::kTableDirectory);  // the directory
     }
     EXPECT_EQ(logged({kTagGearSellList, kTagGearSellKind, kTagBuyList, kTagRebuild,
                       kTagGearQuestion, kTagGearHideDetails}),

@@ -24,13 +24,14 @@ u32 panel_timer[4];
 void step_part_panels() {
   GearScreen& g = gear_screen();
   for (u32 p = 0; p < 4; p++) {
-    u8& b = g.part_panels[p];
-    if (b != kPanelsOpening && b != kPanelsClosing) {
+    // The flicker, the two lamps and the indicator lie side by side from `flicker_on`.
+    u8& b = (&g.flicker_on)[p];
+    if (b != kLampSwitchingOn && b != kLampSwitchingOff) {
       panel_timer[p] = 0;
       continue;
     }
     if (panel_timer[p] == 0) panel_timer[p] = p + 1;
-    if (--panel_timer[p] == 0) b = b == kPanelsOpening ? kPanelsOpen : kPanelsClosed;
+    if (--panel_timer[p] == 0) b = b == kLampSwitchingOn ? kLampOn : kLampOff;
   }
 }
 
@@ -66,12 +67,12 @@ void gear_shop_run_frame() {
   if (s.screen_running != 0) {
     const MenuFlagBlock& f = flags();
     marks = (f.member_marks_shown != 0 ? 4 : 0) |
-            (folded<u8>(s.flag_block + kFlagPartPanels) != 0 ? 8 : 0) |
-            (folded<u8>(s.flag_block + kFlagHomeValues) != 0 ? 16 : 0);
+            (folded<u8>(s.flag_block + kFlagLampsShown) != 0 ? 8 : 0) |
+            (folded<u8>(s.flag_block + kFlagGearValuesShown) != 0 ? 16 : 0);
     step_camera();
     step_part_panels();
-    panels = static_cast<u32>(gear_screen().part_panels[1]) << 16 |
-             static_cast<u32>(gear_screen().part_panels[3]) << 24;
+    panels = static_cast<u32>(gear_screen().lamp_state[0]) << 16 |
+             static_cast<u32>(gear_screen().indicator_state) << 24;
     const MenuScreenImages& strip = command_lists();
     const MenuSpriteLists& window = choice_lists();
     log_call(kTagGearLists, static_cast<u32>(strip.cursor_count),
@@ -160,7 +161,7 @@ void gear_shop_sell_list_run(s32 count, u32 ids, u32 counts, s32 kind) {
   log_call(kTagGearSellKind, static_cast<u32>(kind));
 }
 
-void gear_shop_rebuild_gear_values(u32 table, s32 gear) {
+void gear_shop_rebuild_gear_values(u32 table, u32 gear) {
   log_call(kTagRebuild, table, static_cast<u32>(gear));
 }
 

@@ -16,6 +16,7 @@ using namespace menu_main_disc;
 constexpr u32 kItemShop = 4;
 constexpr u32 kCardState = 812, kTableDirectory = 816, kFlags = 828, kPrims = 840;
 constexpr u32 kScreenImages = 848, kSpriteLists = 852, kShopDetails = 1104, kNameEntry = 7712;
+constexpr u32 kGearScreen = 1108;
 constexpr u32 kCardPollTimer = 806, kTopCursorShown = 823, kStockIds = 7728;
 constexpr u32 kStockCount = 0x801D1F50;
 constexpr u32 kBuy = 2, kViewZoom = 809, kListPanelShown = 34, kCart = 18004;
@@ -77,7 +78,7 @@ TEST(ItemShopOnDisc, TheShopSetsUpWithItsBlocksAndStockAndTakesTheCartFromThePad
   EXPECT_EQ(run.word(kGold), gold);
 }
 
-TEST(GearShopOnDisc, TheShopRunsUntilItsGearScreenBlockWhichIsNotBuiltWithTheOtherBlocksInPlace) {
+TEST(GearShopOnDisc, TheShopSetsUpItsBlocksAndDataSetUntilItsModelFilesWhichAreNotBuilt) {
   constexpr u32 kGearShop = 5;
   qel_game::boot::BootOptions options;
   options.stub_list = QEL_STUB_LIST_FILE;
@@ -85,8 +86,7 @@ TEST(GearShopOnDisc, TheShopRunsUntilItsGearScreenBlockWhichIsNotBuiltWithTheOth
   ASSERT_TRUE(run.ready()) << run.error;
   ASSERT_TRUE(run.enter_screen(kGearShop)) << run.error;
   EXPECT_LT(run.frames_until([] { return false; }, 120), 0);
-  EXPECT_NE(run.error.find("called gear_shop_alloc_or_free_gear_screen, which the port does not "
-                           "define"),
+  EXPECT_NE(run.error.find("called gear_shop_model_read_files, which the port does not define"),
             std::string::npos)
       << run.error;
   EXPECT_EQ(run.byte(kScreen), kGearShop);
@@ -100,8 +100,17 @@ TEST(GearShopOnDisc, TheShopRunsUntilItsGearScreenBlockWhichIsNotBuiltWithTheOth
   ASSERT_NE(state, 0u);
   const std::vector<u32> used = heap_test::used_blocks(run.runtime().memory());
   for (const u32 field : {kCardState, kFlags, kScreenImages, kSpriteLists, kTableDirectory, kPrims,
-                          kNameEntry, kShopDetails}) {
+                          kNameEntry, kShopDetails, kGearScreen}) {
     EXPECT_NE(std::find(used.begin(), used.end(), run.word(state + field)), used.end()) << field;
+  }
+  // The data set's thirteen tables, unpacked from the kit's archive into their slots.
+  for (const u32 slot : {8u, 12u, 16u, 20u, 24u}) {
+    const u32 block = run.word(run.word(state + kTableDirectory) + slot);
+    EXPECT_NE(std::find(used.begin(), used.end(), block), used.end()) << "directory " << slot;
+  }
+  for (u32 slot = 17972; slot <= 18000; slot += 4) {
+    const u32 block = run.word(run.word(state + kShopDetails) + slot);
+    EXPECT_NE(std::find(used.begin(), used.end(), block), used.end()) << "details " << slot;
   }
 }
 

@@ -99,8 +99,8 @@ void draw_gear_scene() {
   const u32 b = static_cast<u32>(s.buffer_index);
   item_shop_draw_screen_images();
   GearScreen& g = gear_screen();
-  AddPrim(menu::ot_entry(menu::kWidgetDepth), address_of(&g.title_quads[b]));
-  item_shop_draw_quads(1, address_of(g.title_cell), b);
+  AddPrim(menu::ot_entry(menu::kWidgetDepth), address_of(&g.name_plate[b]));
+  item_shop_draw_quads(1, address_of(g.heading), b);
   MenuMemberMarks& m = folded<MenuMemberMarks>(s.member_marks_block);
   item_shop_draw_projected_quads(4, address_of(m.mark_verts), address_of(m.mark_quads),
                                  m.mark_buffer);

@@ -200,14 +200,14 @@ class MenuWidgetsTest : public ::testing::Test {
     return {c.rbegin(), c.rend()};
   }
 
-  // The synthetic sheet: cell n's offset at +4 + 2n; each part on its own 24 x 24 block of
-  // the page, its palette index filling the block around the part.
+  // The synthetic sheet: cell n's offset at +4 + 2n for `table_cells` cells; each part on its
+  // own 24 x 24 block of the page, its palette index filling the block around the part.
   static u32 block_u(u32 b) { return 24 * (b % 10) + 4; }
   static u32 block_v(u32 b) { return 24 * (b / 10) + 4; }
-  void make_sheet(const std::vector<Cell>& cells) {
+  void make_sheet(const std::vector<Cell>& cells, u32 table_cells = 360) {
     std::memset(memory + kSheet, 0, 0x4000);
     std::memset(memory + kSheetImage, 0, 0x8000);
-    u32 at_offset = 4 + 2 * 360;
+    u32 at_offset = 4 + 2 * table_cells;
     for (u32 b = 0; b < cells.size(); ++b) {
       const Cell& c = cells[b];
       set_half(kSheet + 4 + 2 * c.number, static_cast<u16>(at_offset));
