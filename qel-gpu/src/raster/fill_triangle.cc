@@ -1177,27 +1177,53 @@ __attribute__((target("avx2"))) inline __m256i among_sixteen(__m256i at, __m256i
       _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at))), bytes);
 }
 
-// The indexed texel at an index holding its word's and its shift in it, looked up in the
-// unwrapped table `clut` (for 4-bit texels, the primitive's palette).
-template <int kDepth>
-[[gnu::always_inline]] inline std::uint16_t indexed_texel(const std::uint16_t* vram,
-                                                          const std::uint16_t* clut,
-                                                          std::uint32_t at) {
-  return clut[(vram[at & kIndexBits] >> (at >> kByteShiftAt)) & (kDepth == 2 ? 0xFF : 0xF)];
+// The 8-bit texel at an index holding its word's and its byte's shift, looked up in the
+// unwrapped table `clut`.
+[[gnu::always_inline]] inline std::uint16_t texel8(const std::uint16_t* vram,
+                                                   const std::uint16_t* clut, std::uint32_t at) {
+  return clut[(vram[at & kIndexBits] >> (at >> kByteShiftAt)) & 0xFF];
 }
 
 // Eight of them, one a 16-bit lane.
-template <int kDepth>
-[[gnu::always_inline]] __attribute__((target("avx2"))) inline __m128i eight_indexed_texels(
+[[gnu::always_inline]] __attribute__((target("avx2"))) inline __m128i eight_texels8(
     const std::uint16_t* vram, const std::uint16_t* clut, const std::uint32_t* at) {
-  __m128i x = _mm_cvtsi32_si128(indexed_texel<kDepth>(vram, clut, at[0]));
-  x = _mm_insert_epi16(x, indexed_texel<kDepth>(vram, clut, at[1]), 1);
-  x = _mm_insert_epi16(x, indexed_texel<kDepth>(vram, clut, at[2]), 2);
-  x = _mm_insert_epi16(x, indexed_texel<kDepth>(vram, clut, at[3]), 3);
-  x = _mm_insert_epi16(x, indexed_texel<kDepth>(vram, clut, at[4]), 4);
-  x = _mm_insert_epi16(x, indexed_texel<kDepth>(vram, clut, at[5]), 5);
-  x = _mm_insert_epi16(x, indexed_texel<kDepth>(vram, clut, at[6]), 6);
-  return _mm_insert_epi16(x, indexed_texel<kDepth>(vram, clut, at[7]), 7);
+  __m128i x = _mm_cvtsi32_si128(texel8(vram, clut, at[0]));
+  x = _mm_insert_epi16(x, texel8(vram, clut, at[1]), 1);
+  x = _mm_insert_epi16(x, texel8(vram, clut, at[2]), 2);
+  x = _mm_insert_epi16(x, texel8(vram, clut, at[3]), 3);
+  x = _mm_insert_epi16(x, texel8(vram, clut, at[4]), 4);
+  x = _mm_insert_epi16(x, texel8(vram, clut, at[5]), 5);
+  x = _mm_insert_epi16(x, texel8(vram, clut, at[6]), 6);
+  return _mm_insert_epi16(x, texel8(vram, clut, at[7]), 7);
+}
+
+// The 4-bit palette indices in eight words at the shifts eight indices hold, in 32-bit lanes.
+[[gnu::always_inline]] __attribute__((target("avx2"))) inline __m256i cut(__m128i eight_words,
+                                                                          __m256i at) {
+  return _mm256_and_si256(
+      _mm256_srlv_epi32(_mm256_cvtepu16_epi32(eight_words), _mm256_srli_epi32(at, kByteShiftAt)),
+      all(0xF));
+}
+
+// The 4-bit texels at sixteen indices (each its word's and its shift in it): the words read one
+// by one, then the texels cut from them and looked up in the palette, whose low and high bytes
+// `low` and `high` hold in each 128-bit half, in vector lanes.
+[[gnu::always_inline]] __attribute__((target("avx2"))) inline __m256i palette_texels(
+    const std::uint16_t* vram, __m256i first, __m256i second, __m256i low, __m256i high) {
+  alignas(32) std::uint32_t index[16];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(index), _mm256_and_si256(first, all(kIndexBits)));
+  _mm256_store_si256(reinterpret_cast<__m256i*>(index + 8),
+                     _mm256_and_si256(second, all(kIndexBits)));
+  const __m256i words = sixteen_texels(vram, index);
+  // Each texel's lane: its palette index in the low byte, the high byte one that shuffles to 0.
+  const __m256i lookup = _mm256_or_si256(
+      _mm256_permute4x64_epi64(
+          _mm256_packus_epi32(cut(_mm256_castsi256_si128(words), first),
+                              cut(_mm256_extracti128_si256(words, 1), second)),
+          _MM_SHUFFLE(3, 1, 2, 0)),
+      halves(0x8000));
+  return _mm256_or_si256(_mm256_shuffle_epi8(low, lookup),
+                         _mm256_slli_epi16(_mm256_shuffle_epi8(high, lookup), 8));
 }
 
 // The texels at sixteen indices, none more than 15 past `from` (with 16 texels from `from`
@@ -1328,7 +1354,17 @@ __attribute__((target("avx2"))) void wide_direct_walk(std::uint16_t* vram, const
   // sum does.
   const std::uint64_t page_u =
       kWindowed ? 0 : std::uint64_t{t.page_x} << (kFraction + (kDepth == 3 ? 0 : 3 - kDepth));
-  const std::uint16_t* const table = kDepth == 2 ? s.clut : s.palette.data();
+  __m256i palette_low = _mm256_setzero_si256(), palette_high = _mm256_setzero_si256();
+  if constexpr (kDepth == 1) {
+    alignas(16) std::uint8_t bytes[2][16];
+    for (std::size_t i = 0; i < 16; ++i) {
+      bytes[0][i] = static_cast<std::uint8_t>(s.palette[i]);
+      bytes[1][i] = static_cast<std::uint8_t>(s.palette[i] >> 8);
+    }
+    palette_low = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<__m128i*>(bytes[0])));
+    palette_high =
+        _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<__m128i*>(bytes[1])));
+  }
   const std::uint64_t page_v = kWindowed ? 0 : std::uint64_t{t.page_y} << kFraction;
   const Modulation modulation{halves(s.r & 255), halves((s.g & 255) << 7),
                               halves((s.b & 255) << 2)};
@@ -1391,11 +1427,13 @@ __attribute__((target("avx2"))) void wide_direct_walk(std::uint16_t* vram, const
       const auto at_first = static_cast<std::uint32_t>(_mm256_cvtsi256_si32(first));
       const auto at_last = static_cast<std::uint32_t>(_mm256_extract_epi32(second, 7));
       const std::uint32_t from = std::min(at_first, at_last);
-      if constexpr (kDepth < 3) {
+      if constexpr (kDepth == 1) {
+        texel = palette_texels(vram, first, second, palette_low, palette_high);
+      } else if constexpr (kDepth == 2) {
         _mm256_store_si256(reinterpret_cast<__m256i*>(index), first);
         _mm256_store_si256(reinterpret_cast<__m256i*>(index + 8), second);
-        texel = _mm256_setr_m128i(eight_indexed_texels<kDepth>(vram, table, index),
-                                  eight_indexed_texels<kDepth>(vram, table, index + 8));
+        texel = _mm256_setr_m128i(eight_texels8(vram, s.clut, index),
+                                  eight_texels8(vram, s.clut, index + 8));
       } else if (along_row && std::max(at_first, at_last) - from < 16 &&
                  from + 16 <= kVramPixels) {
         texel = texels_near(vram, first, second, from);
