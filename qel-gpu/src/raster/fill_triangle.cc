@@ -97,8 +97,11 @@ struct Setup {
 
 constexpr int kUndithered = 4;  // the shade row of dither offset 0
 
-// The shortest row a flat-modulated direct-colour primitive draws by wide spans.
+// The shortest row a flat-modulated primitive draws by wide spans.
 constexpr std::int32_t kWideDirectLeast = 4;
+// The narrowest raw direct-colour primitive drawn by wide spans: the plain span does so little a
+// pixel that narrower ones are quicker by it.
+constexpr std::int32_t kWideRawLeast = 32;
 
 // The shade row of each dither position.
 struct ShadeRows {
@@ -1328,16 +1331,15 @@ template <int kDepth, bool kWindowed, bool kLevel>
   return at;
 }
 
-// A flat-modulated (or, direct-colour, raw) direct-colour (kDepth 3), 8-bit (2) or 4-bit (1)
-// primitive's rows, from
-// the first covered one, where the (unlifted) `gradients` stand. Rows of kWideDirectLeast
-// pixels or more go sixteen pixels at a time: coordinates stepped in 64-bit lanes, texels read
-// one by one (or, direct ones along one texel row, picked from the two eights they lie in),
-// then modulated, dithered and blended in 16-bit lanes. Sixteen that read texels among their
-// own pixels take the plain span, so that every pixel reads what the plain span's order gives
-// it; so do shorter rows. An indexed primitive's table lies unwrapped off the rows it draws
-// (`wide_table8_fits`, or the palette read once), so that its entries read the same in any
-// order.
+// A flat-modulated direct-colour (kDepth 3), 8-bit (2) or 4-bit (1) primitive's rows, or a raw
+// direct-colour one's, from the first covered one, where the (unlifted) `gradients` stand. Rows
+// of kWideDirectLeast pixels or more go sixteen pixels at a time:
+// coordinates stepped in 64-bit lanes, texels read one by one (or, direct ones along one texel
+// row, picked from the two eights they lie in), then modulated, dithered and blended in 16-bit
+// lanes. Sixteen that read texels among their own pixels take the plain span, so that every
+// pixel reads what the plain span's order gives it; so do shorter rows. An indexed primitive's
+// table lies unwrapped off the rows it draws (`wide_table8_fits`, or the palette read once), so
+// that its entries read the same in any order.
 // kLevel: unwindowed with dv/dx 0, each row's texels lie on one texel row, found once a row.
 template <int kDepth, bool kWindowed, bool kModulated, int kBlend, bool kDither, bool kMaskTest,
           bool kLevel>
@@ -1661,7 +1663,7 @@ void walk(std::uint16_t* vram, const Coverage& coverage, const Setup& s) {
 #endif
 #ifdef QEL_GPU_WIDE_SPANS
     if constexpr ((kDepth == 3 || (kDepth == 2 && kModulated)) && !kGouraud) {
-      if (kDepth == 3 ? chosen_path == SpanPath::kAvx2 : s.wide) {
+      if (kDepth == 3 ? chosen_path == SpanPath::kAvx2 && (kModulated || s.wide) : s.wide) {
         with_flags(s.mask_test != 0, !kWindowed && gradients[kV].dx == 0,
                    [&](auto mask_test, auto level) {
                      if constexpr (!kWindowed || !decltype(level)::value) {
@@ -1733,6 +1735,8 @@ void walk_member(std::uint16_t* vram, const Box& rows, const Coverage& coverage,
     }
   } else if constexpr (kDepth == 2 && kModulated && !kGouraud) {
     s.wide = wide_table8_fits(s, rows);
+  } else if constexpr (kDepth == 3 && !kModulated) {
+    s.wide = rows.x_max - rows.x_min + 1 >= kWideRawLeast;
   } else if constexpr (kDepth == 2 && !kModulated && !kWindowed) {
     if (unwrapped_table8(s)) {
       walk_dithered_or_not<kDepth, kWindowed, kModulated, kGouraud, kBlend, true>(vram, coverage, s,
