@@ -40,6 +40,38 @@ inline std::uint8_t times2(std::uint8_t x) {
   return static_cast<std::uint8_t>((x << 1) ^ (-(x >> 7) & 0x1D));
 }
 
+// Sixteen bytes a step: the columns (and diagonals) of a parity are independent, so they
+// advance in vector lanes.
+using Lanes = std::uint8_t __attribute__((vector_size(16)));
+using SignedLanes = std::int8_t __attribute__((vector_size(16)));
+
+inline Lanes times2(Lanes x) {
+  const auto high = reinterpret_cast<Lanes>(reinterpret_cast<SignedLanes>(x) < 0);
+  return (x << 1) ^ (high & static_cast<std::uint8_t>(0x1D));
+}
+
+inline Lanes load(const std::uint8_t* from) {
+  Lanes v;
+  std::memcpy(&v, from, sizeof v);
+  return v;
+}
+
+inline void store(std::uint8_t* to, Lanes v) { std::memcpy(to, &v, sizeof v); }
+
+// a = times2(a ^ row), b ^= row over `count` lanes, sixteen at a time and the rest one by one.
+inline void advance(std::uint8_t* a, std::uint8_t* b, const std::uint8_t* row, unsigned count) {
+  unsigned at = 0;
+  for (; at + 16 <= count; at += 16) {
+    const Lanes r = load(row + at);
+    store(a + at, times2(load(a + at) ^ r));
+    store(b + at, load(b + at) ^ r);
+  }
+  for (; at < count; ++at) {
+    a[at] = times2(static_cast<std::uint8_t>(a[at] ^ row[at]));
+    b[at] ^= row[at];
+  }
+}
+
 void finish(const std::uint8_t* a, const std::uint8_t* b, unsigned count, std::uint8_t* dest) {
   const Tables& t = tables();
   for (unsigned major = 0; major < count; ++major) {
@@ -54,11 +86,7 @@ void finish(const std::uint8_t* a, const std::uint8_t* b, unsigned count, std::u
 void p_parity(const std::uint8_t* src, std::uint8_t* dest) {
   std::uint8_t a[86] = {}, b[86] = {};
   for (unsigned minor = 0; minor < 24; ++minor) {
-    const std::uint8_t* row = src + minor * 86;
-    for (unsigned major = 0; major < 86; ++major) {
-      a[major] = times2(a[major] ^ row[major]);
-      b[major] ^= row[major];
-    }
+    advance(a, b, src + minor * 86, 86);
   }
   finish(a, b, 86, dest);
 }
@@ -78,10 +106,7 @@ void q_parity(const std::uint8_t* src, std::uint8_t* dest) {
       at += 86;
       if (at >= kSize) at -= kSize;
     }
-    for (unsigned major = 0; major < 52; ++major) {
-      a[major] = times2(a[major] ^ row[major]);
-      b[major] ^= row[major];
-    }
+    advance(a, b, row, 52);
   }
   finish(a, b, 52, dest);
 }

@@ -19,6 +19,8 @@ enum class Family {
   kClut4GouraudDithered,
   kDirect15,
   kDirect15Dithered,
+  kClut8Dithered,
+  kClut4AddedDithered,
   kSemiTransparent,
   kSemiTransparentFlat
 };
@@ -55,6 +57,18 @@ Shader shader_of(Family family) {
       s.textured = true;
       s.texture_depth = 2;
       s.dither = true;
+      break;
+    case Family::kClut8Dithered:  // the world map's ground: flat-modulated and dithered
+      s.textured = true;
+      s.texture_depth = 1;
+      s.dither = true;
+      break;
+    case Family::kClut4AddedDithered:  // the world map's water: added over what lies below
+      s.textured = true;
+      s.texture_depth = 0;
+      s.dither = true;
+      s.semi_transparent = true;
+      s.blend_mode = 1;
       break;
     case Family::kSemiTransparent:
       s.textured = true;
@@ -180,6 +194,10 @@ BENCHMARK_CAPTURE(triangles, clut4_gouraud_dithered, Family::kClut4GouraudDither
     ->Arg(64);
 BENCHMARK_CAPTURE(triangles, direct15, Family::kDirect15)->Arg(16)->Arg(64);
 BENCHMARK_CAPTURE(triangles_on_path, direct15_dithered, Family::kDirect15Dithered)
+    ->ArgsProduct({{16, 64}, {0, 1}});
+BENCHMARK_CAPTURE(triangles_on_path, clut8_dithered, Family::kClut8Dithered)
+    ->ArgsProduct({{16, 64}, {0, 1}});
+BENCHMARK_CAPTURE(triangles_on_path, clut4_added_dithered, Family::kClut4AddedDithered)
     ->ArgsProduct({{16, 64}, {0, 1}});
 BENCHMARK_CAPTURE(triangles, semi_transparent, Family::kSemiTransparent)->Arg(16)->Arg(64);
 BENCHMARK_CAPTURE(triangles, semi_transparent_flat, Family::kSemiTransparentFlat)->Arg(16)->Arg(64);

@@ -580,26 +580,35 @@ TEST(Triangle, WideShadedSpansDrawAsThePlainOnes) {
 #endif
 }
 
-// Flat-modulated 15-bit triangles drawn by the vector span path and by the plain one over the
-// same random video memory, under every blend, dither, window and mask setting: every pixel
-// the same. Pages reach the last column and row of video memory (so that texel columns
-// and rows wrap), a third of the triangles lie on their own page (some reading texels a few
-// columns from the pixels they draw), drawing areas cut spans at both ends, and spans run from
-// one pixel to some hundreds.
+// Flat-modulated 15-bit, 8-bit and 4-bit triangles, and raw 15-bit ones, drawn by the vector
+// span path and by the plain one over the same random video memory, under every blend, dither,
+// window and mask setting: every pixel the same. Pages reach the last column and row of video
+// memory (so that texel columns and rows wrap), a third of the triangles lie on their own page
+// (some reading texels a few columns from the pixels they draw), lookup tables lie anywhere,
+// some on the rows drawn or wrapping past column 1023, drawing areas cut spans at both ends,
+// and spans run from one pixel to some hundreds.
 TEST(Triangle, WideDirectSpansDrawAsThePlainOnes) {
   if (!span_path_available(SpanPath::kAvx2)) {
     GTEST_SKIP() << "no AVX2 on this machine";
   }
+  struct Kind {
+    const char* name;
+    std::uint32_t texture_depth;
+    bool raw;
+  };
+  const Kind kinds[] = {{"15-bit", 2, false}, {"raw 15-bit", 2, true}, {"8-bit", 1, false},
+                        {"4-bit", 0, false}};
   const SpanPath before = span_path();
-  for (int config = 0; config < 5 * 16; ++config) {
-    const int blend = config / 16 - 1;
+  for (int config = 0; config < 4 * 5 * 16; ++config) {
+    const Kind& kind = kinds[config / 80];
+    const int blend = config / 16 % 5 - 1;
     const bool dither = (config & 1) != 0;
     const bool windowed = (config & 2) != 0;
     const bool mask_or = (config & 4) != 0;
     const bool check_mask = (config & 8) != 0;
-    SCOPED_TRACE(::testing::Message() << "blend " << blend << " dither " << dither << " windowed "
-                                      << windowed << " mask_or " << mask_or << " check_mask "
-                                      << check_mask);
+    SCOPED_TRACE(::testing::Message() << kind.name << " blend " << blend << " dither " << dither
+                                      << " windowed " << windowed << " mask_or " << mask_or
+                                      << " check_mask " << check_mask);
     scenes::Scene scene(static_cast<std::uint32_t>(900 + config));
     const reference::Image start = scene.vram();
     reference::Image plain = start;
@@ -607,7 +616,8 @@ TEST(Triangle, WideDirectSpansDrawAsThePlainOnes) {
     for (int i = 0; i < 40; ++i) {
       Shader s;
       s.textured = true;
-      s.texture_depth = 2;
+      s.texture_depth = kind.texture_depth;
+      s.raw_texture = kind.raw;
       // Pages as the console places them, or anywhere, wrapping rows as well as columns.
       const bool placed = scene.chance(50);
       s.page_x = placed ? scene.between(0, 15) * 64 : scene.between(0, 1023);
@@ -641,9 +651,17 @@ TEST(Triangle, WideDirectSpansDrawAsThePlainOnes) {
           p.v = std::clamp(p.y - static_cast<int>(s.page_y), 0, 255);
         }
       }
+      // A table on the rows drawn, or at the end of its row, or anywhere.
+      const int table = scene.between(0, 9);
+      s.clut_x = table == 0   ? static_cast<std::uint32_t>(std::clamp(cx, 0, 1023)) & ~15u
+                 : table == 1 ? 1008 - 16 * scene.between(0, 14)
+                              : scene.between(0, 63) * 16;
+      s.clut_y = table == 0 ? static_cast<std::uint32_t>(std::clamp(cy, 0, 511))
+                            : scene.between(0, 511);
       const ClipRect area = scene.drawing_area();
       ASSERT_EQ(triangle_member(s, v[0]),
-                (TriangleMember{3, s.windowed(), dither || r != 128 || g != 128 || b != 128, false,
+                (TriangleMember{static_cast<int>(kind.texture_depth) + 1, s.windowed(),
+                                !kind.raw && (dither || r != 128 || g != 128 || b != 128), false,
                                 blend >= 0}));
       use_span_path(SpanPath::kPlain);
       draw(plain, v, s, area);

@@ -19,6 +19,7 @@
 #include "qel_core/readers/field/field.h"
 #include "qel_core/session/device_kinds.h"
 #include "qel_disc/known_discs.h"
+#include "qel_gpu/raster.h"
 #include "qel_headless/run.h"
 #include "qel_testkit/battle/driver_banks.h"
 #include "qel_testkit/battle/records.h"
@@ -763,6 +764,53 @@ TEST_F(SliceCounterattack, TheWispsAnswerPlaysInsideTheStrikeAndTheBattleEnds) {
   EXPECT_EQ(word(kFieldMapId), 2u);
   const auto& log = runtime().services().debug_log;
   EXPECT_TRUE(log.empty()) << log.size() << " lines, the first " << log.front();
+}
+
+// The README's whole run drawn by each span path of the rasteriser this machine has (the plain
+// per-pixel spans and the vector ones): the same sound throughout, and the same picture, video
+// memory and RAM every tenth frame.
+TEST_F(SliceRoute, EverySpanPathPlaysTheRunAlike) {
+  using qel_gpu::raster::SpanPath;
+  if (!qel_gpu::raster::span_path_available(SpanPath::kAvx2)) {
+    GTEST_SKIP() << "this machine has the plain spans only";
+  }
+  const SpanPath before = qel_gpu::raster::span_path();
+  const auto bytes_of = [](auto words) {
+    return std::span(reinterpret_cast<const std::uint8_t*>(words.data()), words.size_bytes());
+  };
+  const auto run = [&](SpanPath path) {
+    qel_gpu::raster::use_span_path(path);
+    std::vector<std::uint64_t> digests;
+    std::vector<std::int16_t> audio;
+    std::uint64_t sound = qel_core::fnv1a64({});
+    auto& spu = runtime().services().devices.spu;
+    while (frames < kBattleRouteEnd) {
+      booted->game.session->set_pad(0, buttons_at(route, frames));
+      frame();
+      if (HasFatalFailure()) break;
+      audio.clear();
+      spu->take_output(audio);
+      sound = qel_core::fnv1a64(bytes_of(std::span(audio)), sound);
+      if (frames % 10 == 0) {
+        digests.push_back(qel_core::fnv1a64(shown().rgba) ^ ram_digest() ^
+                          (qel_core::fnv1a64(bytes_of(gpu().vram())) << 1));
+      }
+    }
+    digests.push_back(sound);
+    return digests;
+  };
+  const auto plain = run(SpanPath::kPlain);
+  booted.reset();
+  frames = 0;
+  SetUp();
+  const auto wide = run(SpanPath::kAvx2);
+  qel_gpu::raster::use_span_path(before);
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(plain.size(), wide.size());
+  for (std::size_t k = 0; k < plain.size(); ++k) {
+    ASSERT_EQ(plain[k], wide[k]) << (k + 1 < plain.size() ? "frame " : "the sound, entry ")
+                                 << (k + 1) * 10;
+  }
 }
 
 }  // namespace

@@ -97,8 +97,11 @@ struct Setup {
 
 constexpr int kUndithered = 4;  // the shade row of dither offset 0
 
-// The shortest row a flat-modulated direct-colour primitive draws by wide spans.
+// The shortest row a flat-modulated primitive draws by wide spans.
 constexpr std::int32_t kWideDirectLeast = 4;
+// The narrowest raw direct-colour primitive drawn by wide spans: the plain span does so little a
+// pixel that narrower ones are quicker by it.
+constexpr std::int32_t kWideRawLeast = 32;
 
 // The shade row of each dither position.
 struct ShadeRows {
@@ -560,6 +563,10 @@ bool wide_spans_fit(const Setup& s, const Box& rows);
 // Whether a shaded untextured primitive may take the wide spans: on this thread's path, with
 // every part-eight's pixels inside video memory.
 bool wide_gouraud_fits(const Box& rows);
+
+// Whether a flat-modulated 8-bit primitive may take the wide spans: on this thread's path, with
+// its table (then held in `s.clut`) unwrapped and off the rows it draws.
+bool wide_table8_fits(Setup& s, const Box& rows);
 
 constexpr int kLift = gouraud_lift(false);
 
@@ -1102,22 +1109,45 @@ __attribute__((target("avx2"))) inline __m256i halves(std::uint32_t value) {
   return _mm256_set1_epi16(static_cast<std::int16_t>(value));
 }
 
-// The video memory index of the texels of the eight pixels whose coordinates the lanes hold.
-// Unwindowed coordinates carry the page in their integer bits already.
-template <bool kWindowed>
+// An indexed texel's index carries the shift of its bits in the word (0 or 8 for 8-bit, 0, 4,
+// 8 or 12 for 4-bit) from this bit on, above every video memory index.
+constexpr int kByteShiftAt = 20;
+constexpr std::uint32_t kIndexBits = (1u << kByteShiftAt) - 1;
+
+// A texel's video memory column from its (windowed) u and the page: an 8-bit texel's word is
+// half u along, a 4-bit one's a quarter, with the texel's shift above the index. Unwindowed
+// coordinates carry the page in their integer bits already, times the texels a word, so that
+// the division leaves it once.
+template <int kDepth>
+__attribute__((target("avx2"))) inline __m256i texel_column(__m256i tu, std::uint32_t page_x) {
+  if constexpr (kDepth < 3) {
+    constexpr int kPerWordBits = kDepth == 2 ? 1 : 2;  // log2 of the texels a word
+    const __m256i shift = _mm256_slli_epi32(_mm256_and_si256(tu, all((1u << kPerWordBits) - 1)),
+                                            kByteShiftAt + 4 - kPerWordBits);
+    return _mm256_or_si256(
+        _mm256_and_si256(_mm256_add_epi32(_mm256_srli_epi32(tu, kPerWordBits), all(page_x)),
+                         all(kVramWidth - 1)),
+        shift);
+  } else {
+    return _mm256_and_si256(_mm256_add_epi32(tu, all(page_x)), all(kVramWidth - 1));
+  }
+}
+
+// The video memory index of the texels (for 8-bit ones, their words) of the eight pixels whose
+// coordinates the lanes hold.
+template <int kDepth, bool kWindowed>
 __attribute__((target("avx2"))) inline __m256i texel_index(__m256i u_a, __m256i u_b, __m256i v_a,
                                                            __m256i v_b, const pixel::Texture& t) {
   // integer(u) is the lane's bits 46..63, the high word's bits 14..31.
   __m256i tu = _mm256_srli_epi32(high_words(u_a, u_b), kFraction - 32);
   __m256i tv = _mm256_srli_epi32(high_words(v_a, v_b), kFraction - 32);
   if constexpr (kWindowed) {
-    tu = _mm256_add_epi32(_mm256_or_si256(_mm256_and_si256(tu, all(t.and_u)), all(t.or_u)),
-                          all(t.page_x));
+    tu = _mm256_or_si256(_mm256_and_si256(tu, all(t.and_u)), all(t.or_u));
     tv = _mm256_add_epi32(_mm256_or_si256(_mm256_and_si256(tv, all(t.and_v)), all(t.or_v)),
                           all(t.page_y));
   }
   return _mm256_or_si256(_mm256_slli_epi32(_mm256_and_si256(tv, all(kVramHeight - 1)), 10),
-                         _mm256_and_si256(tu, all(kVramWidth - 1)));
+                         texel_column<kDepth>(tu, kWindowed ? t.page_x : 0));
 }
 
 // Whether a texel index of the lanes lies among the sixteen pixels from index `here` on.
@@ -1148,6 +1178,55 @@ __attribute__((target("avx2"))) inline __m256i among_sixteen(__m256i at, __m256i
     const std::uint16_t* at, __m256i bytes) {
   return _mm256_shuffle_epi8(
       _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at))), bytes);
+}
+
+// The 8-bit texel at an index holding its word's and its byte's shift, looked up in the
+// unwrapped table `clut`.
+[[gnu::always_inline]] inline std::uint16_t texel8(const std::uint16_t* vram,
+                                                   const std::uint16_t* clut, std::uint32_t at) {
+  return clut[(vram[at & kIndexBits] >> (at >> kByteShiftAt)) & 0xFF];
+}
+
+// Eight of them, one a 16-bit lane.
+[[gnu::always_inline]] __attribute__((target("avx2"))) inline __m128i eight_texels8(
+    const std::uint16_t* vram, const std::uint16_t* clut, const std::uint32_t* at) {
+  __m128i x = _mm_cvtsi32_si128(texel8(vram, clut, at[0]));
+  x = _mm_insert_epi16(x, texel8(vram, clut, at[1]), 1);
+  x = _mm_insert_epi16(x, texel8(vram, clut, at[2]), 2);
+  x = _mm_insert_epi16(x, texel8(vram, clut, at[3]), 3);
+  x = _mm_insert_epi16(x, texel8(vram, clut, at[4]), 4);
+  x = _mm_insert_epi16(x, texel8(vram, clut, at[5]), 5);
+  x = _mm_insert_epi16(x, texel8(vram, clut, at[6]), 6);
+  return _mm_insert_epi16(x, texel8(vram, clut, at[7]), 7);
+}
+
+// The 4-bit palette indices in eight words at the shifts eight indices hold, in 32-bit lanes.
+[[gnu::always_inline]] __attribute__((target("avx2"))) inline __m256i cut(__m128i eight_words,
+                                                                          __m256i at) {
+  return _mm256_and_si256(
+      _mm256_srlv_epi32(_mm256_cvtepu16_epi32(eight_words), _mm256_srli_epi32(at, kByteShiftAt)),
+      all(0xF));
+}
+
+// The 4-bit texels at sixteen indices (each its word's and its shift in it): the words read one
+// by one, then the texels cut from them and looked up in the palette, whose low and high bytes
+// `low` and `high` hold in each 128-bit half, in vector lanes.
+[[gnu::always_inline]] __attribute__((target("avx2"))) inline __m256i palette_texels(
+    const std::uint16_t* vram, __m256i first, __m256i second, __m256i low, __m256i high) {
+  alignas(32) std::uint32_t index[16];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(index), _mm256_and_si256(first, all(kIndexBits)));
+  _mm256_store_si256(reinterpret_cast<__m256i*>(index + 8),
+                     _mm256_and_si256(second, all(kIndexBits)));
+  const __m256i words = sixteen_texels(vram, index);
+  // Each texel's lane: its palette index in the low byte, the high byte one that shuffles to 0.
+  const __m256i lookup = _mm256_or_si256(
+      _mm256_permute4x64_epi64(
+          _mm256_packus_epi32(cut(_mm256_castsi256_si128(words), first),
+                              cut(_mm256_extracti128_si256(words, 1), second)),
+          _MM_SHUFFLE(3, 1, 2, 0)),
+      halves(0x8000));
+  return _mm256_or_si256(_mm256_shuffle_epi8(low, lookup),
+                         _mm256_slli_epi16(_mm256_shuffle_epi8(high, lookup), 8));
 }
 
 // The texels at sixteen indices, none more than 15 past `from` (with 16 texels from `from`
@@ -1233,17 +1312,17 @@ __attribute__((target("avx2"))) inline __m256i blend_sixteen(__m256i b, __m256i 
 
 // The indices of the next eight pixels' texels, and their coordinates stepped past them; on a
 // level walk every texel lies on `level_row`.
-template <bool kWindowed, bool kLevel>
+template <int kDepth, bool kWindowed, bool kLevel>
 [[gnu::always_inline]] __attribute__((target("avx2"))) inline __m256i next_eight(
     __m256i& u_a, __m256i& u_b, __m256i& v_a, __m256i& v_b, __m256i u_step, __m256i v_step,
     __m256i level_row, const pixel::Texture& t) {
   __m256i at;
   if constexpr (kLevel) {
-    at = _mm256_or_si256(level_row,
-                         _mm256_and_si256(_mm256_srli_epi32(high_words(u_a, u_b), kFraction - 32),
-                                          all(kVramWidth - 1)));
+    at = _mm256_or_si256(
+        level_row,
+        texel_column<kDepth>(_mm256_srli_epi32(high_words(u_a, u_b), kFraction - 32), 0));
   } else {
-    at = texel_index<kWindowed>(u_a, u_b, v_a, v_b, t);
+    at = texel_index<kDepth, kWindowed>(u_a, u_b, v_a, v_b, t);
     v_a = _mm256_add_epi64(v_a, v_step);
     v_b = _mm256_add_epi64(v_b, v_step);
   }
@@ -1252,14 +1331,18 @@ template <bool kWindowed, bool kLevel>
   return at;
 }
 
-// A flat-modulated direct-colour primitive's rows, from the first covered one, where the
-// (lifted) `gradients` stand. Rows of kWideDirectLeast pixels or more go sixteen pixels at a
-// time: coordinates stepped in 64-bit lanes, texels read one by one (or, along one texel row,
-// picked from the two eights they lie in), then modulated, dithered and blended in 16-bit
-// lanes. Sixteen that read texels among their own pixels take the plain
-// span, so that every pixel reads what the plain span's order gives it; so do shorter rows.
+// A flat-modulated direct-colour (kDepth 3), 8-bit (2) or 4-bit (1) primitive's rows, or a raw
+// direct-colour one's, from the first covered one, where the (unlifted) `gradients` stand. Rows
+// of kWideDirectLeast pixels or more go sixteen pixels at a time:
+// coordinates stepped in 64-bit lanes, texels read one by one (or, direct ones along one texel
+// row, picked from the two eights they lie in), then modulated, dithered and blended in 16-bit
+// lanes. Sixteen that read texels among their own pixels take the plain span, so that every
+// pixel reads what the plain span's order gives it; so do shorter rows. An indexed primitive's
+// table lies unwrapped off the rows it draws (`wide_table8_fits`, or the palette read once), so
+// that its entries read the same in any order.
 // kLevel: unwindowed with dv/dx 0, each row's texels lie on one texel row, found once a row.
-template <bool kWindowed, int kBlend, bool kDither, bool kMaskTest, bool kLevel>
+template <int kDepth, bool kWindowed, bool kModulated, int kBlend, bool kDither, bool kMaskTest,
+          bool kLevel>
 __attribute__((target("avx2"))) void wide_direct_walk(std::uint16_t* vram, const Coverage& coverage,
                                                       const Setup& s, Gradients gradients) {
   const pixel::Texture& t = s.texture;
@@ -1271,7 +1354,19 @@ __attribute__((target("avx2"))) void wide_direct_walk(std::uint16_t* vram, const
   const __m256i v_step = _mm256_set1_epi64x(static_cast<std::int64_t>(dv * 8));
   // Unwindowed, the page joins the integer bits, whose low ten and nine bits wrap as the page's
   // sum does.
-  const std::uint64_t page_u = kWindowed ? 0 : std::uint64_t{t.page_x} << kFraction;
+  const std::uint64_t page_u =
+      kWindowed ? 0 : std::uint64_t{t.page_x} << (kFraction + (kDepth == 3 ? 0 : 3 - kDepth));
+  __m256i palette_low = _mm256_setzero_si256(), palette_high = _mm256_setzero_si256();
+  if constexpr (kDepth == 1) {
+    alignas(16) std::uint8_t bytes[2][16];
+    for (std::size_t i = 0; i < 16; ++i) {
+      bytes[0][i] = static_cast<std::uint8_t>(s.palette[i]);
+      bytes[1][i] = static_cast<std::uint8_t>(s.palette[i] >> 8);
+    }
+    palette_low = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<__m128i*>(bytes[0])));
+    palette_high =
+        _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<__m128i*>(bytes[1])));
+  }
   const std::uint64_t page_v = kWindowed ? 0 : std::uint64_t{t.page_y} << kFraction;
   const Modulation modulation{halves(s.r & 255), halves((s.g & 255) << 7),
                               halves((s.b & 255) << 2)};
@@ -1280,7 +1375,7 @@ __attribute__((target("avx2"))) void wide_direct_walk(std::uint16_t* vram, const
   const __m256i lane = _mm256_setr_epi16(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16);
   // Each row's texels on one texel row, at most one a pixel.
   const std::uint64_t one_texel = std::uint64_t{1} << kFraction;
-  const bool along_row = kLevel && du + one_texel <= 2 * one_texel;
+  const bool along_row = kDepth == 3 && kLevel && du + one_texel <= 2 * one_texel;
   alignas(32) std::uint32_t index[16];
   for (std::int32_t k = coverage.first; k < coverage.end; ++k) {
     const std::int32_t y = coverage.y + k;
@@ -1311,15 +1406,16 @@ __attribute__((target("avx2"))) void wide_direct_walk(std::uint16_t* vram, const
     std::int32_t i = 0;
     for (; i < end; i += 16) {
       const __m256i first =
-          next_eight<kWindowed, kLevel>(u_a, u_b, v_a, v_b, u_step, v_step, level_row, t);
+          next_eight<kDepth, kWindowed, kLevel>(u_a, u_b, v_a, v_b, u_step, v_step, level_row, t);
       const __m256i second =
-          next_eight<kWindowed, kLevel>(u_a, u_b, v_a, v_b, u_step, v_step, level_row, t);
+          next_eight<kDepth, kWindowed, kLevel>(u_a, u_b, v_a, v_b, u_step, v_step, level_row, t);
       if (!apart) {
         const __m256i here = all(static_cast<std::uint32_t>(start + i));
         const __m256i among =
-            _mm256_or_si256(among_sixteen(first, here), among_sixteen(second, here));
+            _mm256_or_si256(among_sixteen(_mm256_and_si256(first, all(kIndexBits)), here),
+                            among_sixteen(_mm256_and_si256(second, all(kIndexBits)), here));
         if (!_mm256_testz_si256(among, among)) {
-          textured_span<3, kWindowed, true, false, kBlend, kDither, kMaskTest, false>(
+          textured_span<kDepth, kWindowed, kModulated, false, kBlend, kDither, kMaskTest, false>(
               p + i, left + i, std::min(left + i + 15, right), y, s, gradients);
           continue;
         }
@@ -1333,14 +1429,23 @@ __attribute__((target("avx2"))) void wide_direct_walk(std::uint16_t* vram, const
       const auto at_first = static_cast<std::uint32_t>(_mm256_cvtsi256_si32(first));
       const auto at_last = static_cast<std::uint32_t>(_mm256_extract_epi32(second, 7));
       const std::uint32_t from = std::min(at_first, at_last);
-      if (along_row && std::max(at_first, at_last) - from < 16 && from + 16 <= kVramPixels) {
+      if constexpr (kDepth == 1) {
+        texel = palette_texels(vram, first, second, palette_low, palette_high);
+      } else if constexpr (kDepth == 2) {
+        _mm256_store_si256(reinterpret_cast<__m256i*>(index), first);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(index + 8), second);
+        texel = _mm256_setr_m128i(eight_texels8(vram, s.clut, index),
+                                  eight_texels8(vram, s.clut, index + 8));
+      } else if (along_row && std::max(at_first, at_last) - from < 16 &&
+                 from + 16 <= kVramPixels) {
         texel = texels_near(vram, first, second, from);
       } else {
         _mm256_store_si256(reinterpret_cast<__m256i*>(index), first);
         _mm256_store_si256(reinterpret_cast<__m256i*>(index + 8), second);
         texel = sixteen_texels(vram, index);
       }
-      __m256i colour = modulated_colour<kDither>(texel, modulation, d);
+      __m256i colour = kModulated ? modulated_colour<kDither>(texel, modulation, d)
+                                  : _mm256_andnot_si256(top, texel);
       const __m256i back = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
       if constexpr (kBlend != kNoBlend) {
         // Only texels with bit 15 blend.
@@ -1361,7 +1466,7 @@ __attribute__((target("avx2"))) void wide_direct_walk(std::uint16_t* vram, const
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + i), _mm256_blendv_epi8(out, back, keep));
     }
     if (i < count) {
-      textured_span<3, kWindowed, true, false, kBlend, kDither, kMaskTest, false>(
+      textured_span<kDepth, kWindowed, kModulated, false, kBlend, kDither, kMaskTest, false>(
           p + i, left + i, right, y, s, gradients);
     }
     gradients[kU].row += gradients[kU].dy;
@@ -1505,6 +1610,26 @@ void walk(std::uint16_t* vram, const Coverage& coverage, const Setup& s) {
   };
   move_down(coverage.first);
   if constexpr (kPalette && kDepth == 1 && !kGouraud) {
+#ifdef QEL_GPU_WIDE_SPANS
+    // Blended modulated rows blend and modulate in vector lanes, from the unlifted coordinates.
+    if constexpr (kModulated && kBlend != kNoBlend) {
+      if (chosen_path == SpanPath::kAvx2) {
+        Gradients unlifted = s.gradients;
+        for (const Attribute a : {kU, kV}) {
+          unlifted[a].row += unlifted[a].dy * static_cast<std::uint64_t>(coverage.first);
+        }
+        with_flags(s.mask_test != 0, !kWindowed && unlifted[kV].dx == 0,
+                   [&](auto mask_test, auto level) {
+                     if constexpr (!kWindowed || !decltype(level)::value) {
+                       wide_direct_walk<1, kWindowed, true, kBlend, kDither,
+                                        decltype(mask_test)::value, decltype(level)::value>(
+                           vram, coverage, s, unlifted);
+                     }
+                   });
+        return;
+      }
+    }
+#endif
     // The mask test and, for a palette without transparent entries, the transparency test
     // are left out of the walks that need neither.
     with_flags(s.mask_test != 0, s.opaque, [&](auto mask_test, auto opaque) {
@@ -1537,13 +1662,14 @@ void walk(std::uint16_t* vram, const Coverage& coverage, const Setup& s) {
     }
 #endif
 #ifdef QEL_GPU_WIDE_SPANS
-    if constexpr (kDepth == 3 && kModulated && !kGouraud) {
-      if (chosen_path == SpanPath::kAvx2) {
+    if constexpr ((kDepth == 3 || (kDepth == 2 && kModulated)) && !kGouraud) {
+      if (kDepth == 3 ? chosen_path == SpanPath::kAvx2 && (kModulated || s.wide) : s.wide) {
         with_flags(s.mask_test != 0, !kWindowed && gradients[kV].dx == 0,
                    [&](auto mask_test, auto level) {
                      if constexpr (!kWindowed || !decltype(level)::value) {
-                       wide_direct_walk<kWindowed, kBlend, kDither, decltype(mask_test)::value,
-                                        decltype(level)::value>(vram, coverage, s, gradients);
+                       wide_direct_walk<kDepth, kWindowed, kModulated, kBlend, kDither,
+                                        decltype(mask_test)::value, decltype(level)::value>(
+                           vram, coverage, s, gradients);
                      }
                    });
         return;
@@ -1607,6 +1733,10 @@ void walk_member(std::uint16_t* vram, const Box& rows, const Coverage& coverage,
     if (s.wide) {
       make_wide_tables(s, gouraud_lift(dither));
     }
+  } else if constexpr (kDepth == 2 && kModulated && !kGouraud) {
+    s.wide = wide_table8_fits(s, rows);
+  } else if constexpr (kDepth == 3 && !kModulated) {
+    s.wide = rows.x_max - rows.x_min + 1 >= kWideRawLeast;
   } else if constexpr (kDepth == 2 && !kModulated && !kWindowed) {
     if (unwrapped_table8(s)) {
       walk_dithered_or_not<kDepth, kWindowed, kModulated, kGouraud, kBlend, true>(vram, coverage, s,
@@ -1622,6 +1752,18 @@ bool wide_gouraud_fits(const Box& rows) {
   // A last part-eight reads and writes back up to seven pixels past its row's span.
   return chosen_path == SpanPath::kAvx2 &&
          rows.y_max * kVramWidth + rows.x_max + 7 < std::int32_t{kVramPixels};
+}
+
+bool wide_table8_fits(Setup& s, const Box& rows) {
+  const pixel::Texture& t = s.texture;
+  const auto y = static_cast<std::int32_t>((t.clut_row - t.vram) / kVramWidth);
+  const auto x = static_cast<std::int32_t>(t.clut_x);
+  if (chosen_path != SpanPath::kAvx2 || x + 255 >= kVramWidth ||
+      (y >= rows.y_min && y <= rows.y_max && x <= rows.x_max && x + 255 >= rows.x_min)) {
+    return false;
+  }
+  s.clut = t.clut_row + t.clut_x;
+  return true;
 }
 
 bool wide_spans_fit(const Setup& s, const Box& rows) {
