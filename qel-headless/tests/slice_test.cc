@@ -6,13 +6,12 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string_view>
 #include <vector>
-
-#include <cmath>
 
 #include "qel_core/devices/cd.h"
 #include "qel_core/devices/gpu.h"
@@ -26,14 +25,14 @@
 #include "qel_testkit/battle/driver_banks.h"
 #include "qel_testkit/battle/records.h"
 #include "qel_testkit/battle/setup.h"
+#include "qel_testkit/disc/cue_writer.h"
 #include "qel_testkit/golden_picture.h"
+#include "qel_testkit/known_disc.h"
 #include "qel_testkit/menu/menu_set.h"
 #include "qel_testkit/movie/movie_mode_disc.h"
 #include "qel_testkit/slice/slice_disc.h"
 #include "qel_testkit/sound/driver_tables.h"
 #include "qel_testkit/sound/wave_bank.h"
-#include "qel_testkit/disc/cue_writer.h"
-#include "qel_testkit/known_disc.h"
 #include "qel_testkit/temp_dir.h"
 
 namespace qel_headless::testing {
@@ -706,13 +705,12 @@ struct StageShot {
   std::uint64_t frame;
   const char* golden;
 };
-constexpr StageShot kStageShots[] = {{3910, "slice_shop_buy_list"},
-                                     {4076, "slice_shop_sell_list"},
-                                     {4380, "slice_member_change"},
-                                     {4785, "slice_name_entry"},
-                                     {5100, "slice_after_name_entry"}};
+constexpr StageShot kStageShots[] = {
+    {3910, "slice_shop_buy_list"}, {4076, "slice_shop_sell_list"},
+    {4240, "slice_after_shop"},    {4424, "slice_member_change"},
+    {4829, "slice_name_entry"},    {5100, "slice_after_name_entry"}};
 constexpr std::uint64_t kShopFrom = 3700, kBoughtFrame = 3970, kSoldFrame = 4130;
-constexpr std::uint64_t kMembersFrame = 4560, kStagesEnd = 5100;
+constexpr std::uint64_t kMembersFrame = 4600, kStagesEnd = 5100;
 
 TEST_F(SliceRoute, TheShopTheMemberChangeAndTheNameEntryKeepWhatTheRouteChose) {
   using qel_testkit::menu::GameData;
@@ -793,11 +791,13 @@ TEST_F(SliceRoute, TheShopTheMemberChangeAndTheNameEntryKeepWhatTheRouteChose) {
   // the other names as they were.
   const GameData after = game_data();
   constexpr std::uint8_t kUntyped = 28;
-  const std::uint8_t typed[20] = {'T', 'O', 'M', kUntyped, kUntyped, kUntyped, kUntyped, kUntyped, kUntyped};
+  const std::uint8_t typed[20] = {'T',      'O',      'M',      kUntyped, kUntyped,
+                                  kUntyped, kUntyped, kUntyped, kUntyped};
   EXPECT_EQ(std::vector<std::uint8_t>(std::begin(after.names[slice::kReserveMember]),
                                       std::end(after.names[slice::kReserveMember])),
             std::vector<std::uint8_t>(std::begin(typed), std::end(typed)));
-  const std::string_view old_name(reinterpret_cast<const char*>(members->names[slice::kReserveMember]));
+  const std::string_view old_name(
+      reinterpret_cast<const char*>(members->names[slice::kReserveMember]));
   EXPECT_EQ(old_name, slice::kReserveName);
   for (std::uint32_t n = 0; n < slice::kReserveMember; ++n) {
     EXPECT_EQ(std::vector<std::uint8_t>(std::begin(after.names[n]), std::end(after.names[n])),
@@ -883,4 +883,3 @@ TEST_F(SliceCounterattack, TheWispsAnswerPlaysInsideTheStrikeAndTheBattleEnds) {
 
 }  // namespace
 }  // namespace qel_headless::testing
-

@@ -268,9 +268,11 @@ std::expected<Bytes, std::string> second_map_scripts(const kit::FieldOverlay& o)
   a.label("steward_setup").op("field_event_set_sprite", {O::immediate(kWandererSlot)});
   a.op("field_event_set_actor_flags", {O::immediate(0x08)});
   a.op("field_event_return");
-  a.label("steward_main").op("field_event_set_extents", {O::byte(8), O::byte(8), O::byte(24), O::byte(8)});
+  a.label("steward_main")
+      .op("field_event_set_extents", {O::byte(8), O::byte(8), O::byte(24), O::byte(8)});
   a.label("steward_wait").op("field_event_wait_countdown", {O::immediate(30)});
-  a.op("field_event_branch_unless_game_flag", {O::byte(kMembersCalledFlag), O::label("steward_wait")});
+  a.op("field_event_branch_unless_game_flag",
+       {O::byte(kMembersCalledFlag), O::label("steward_wait")});
   a.op("field_event_clear_game_flag", {O::byte(kMembersCalledFlag), O::byte(0)});
   a.op("field_event_open_menu3", {O::immediate(kReserveMember)});
   a.op("field_event_jump", {O::label("steward_wait")});
@@ -348,13 +350,14 @@ std::expected<kit::MapContents, std::string> first_map(const kit::FieldOverlay& 
 std::expected<kit::MapContents, std::string> second_map(const kit::FieldOverlay& o,
                                                         const Bytes& encounters) {
   constexpr std::uint16_t kActor = 576;
-  auto map = map_of(second_map_scripts(o),
-                {message(28, 2, "YOU HELP THE\1SQUARE. WELCOME!"), message(28, 1, "WHO ARE YOU?")},
-                {placed(kActor, 240, 0), placed(kActor, 200, -40), placed(kActor, 200, 40),
-                 placed(kActor, kKeeperX, kKeeperZ), placed(kActor, kExitX, kExitZ),
-                 placed(kActor, kGateX, kGateZ), placed(kActor, kShopkeeperX, kShopkeeperZ),
-                 placed(kActor, kStewardX, kStewardZ), placed(0, 0, 0, 0), placed(0, -256, 256, 1),
-                 placed(0, -160, -160, 2)});
+  auto map =
+      map_of(second_map_scripts(o),
+             {message(28, 2, "YOU HELP THE\1SQUARE. WELCOME!"), message(28, 1, "WHO ARE YOU?")},
+             {placed(kActor, 240, 0), placed(kActor, 200, -40), placed(kActor, 200, 40),
+              placed(kActor, kKeeperX, kKeeperZ), placed(kActor, kExitX, kExitZ),
+              placed(kActor, kGateX, kGateZ), placed(kActor, kShopkeeperX, kShopkeeperZ),
+              placed(kActor, kStewardX, kStewardZ), placed(0, 0, 0, 0), placed(0, -256, 256, 1),
+              placed(0, -160, -160, 2)});
   if (map) map->encounter_set = encounters;
   return map;
 }

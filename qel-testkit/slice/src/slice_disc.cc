@@ -197,7 +197,8 @@ std::expected<disc::TessaluneDisc, std::string> slice_disc(const SliceVariant& v
     }
     *at = kNameEnd;
   };
-  for (std::uint32_t member = 0; member < kPartyNames.size(); ++member) name(member, kPartyNames[member]);
+  for (std::uint32_t member = 0; member < kPartyNames.size(); ++member)
+    name(member, kPartyNames[member]);
   name(kReserveMember, kReserveName);
   // What the battle reads of the members beside the menu's values: each one's character number,
   // a speed for its turn timer and three action points for the attack page.

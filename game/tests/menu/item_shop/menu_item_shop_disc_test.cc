@@ -62,8 +62,8 @@ TEST(ItemShopOnDisc, TheShopSetsUpWithItsBlocksAndStockAndTakesTheCartFromThePad
   struct Stocked {
     u32 word, entry, first;
   };
-  for (const Stocked& k : {Stocked{0, 2, menu_kit::kShopFirstWeapon},
-                           Stocked{4, 3, menu_kit::kShopFirstAccessory}}) {
+  for (const Stocked& k :
+       {Stocked{0, 2, menu_kit::kShopFirstWeapon}, Stocked{4, 3, menu_kit::kShopFirstAccessory}}) {
     const Bytes& table = menu_kit::make_menu_set().archive_entries[k.entry];
     for (u32 n = 0; n < 3; ++n) {
       const u32 at = 16 * (k.first + n);

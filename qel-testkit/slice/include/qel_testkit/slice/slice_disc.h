@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <expected>
 #include <string>
-
 #include <string_view>
 
 #include "qel_testkit/disc/tessalune_disc.h"
