@@ -707,10 +707,10 @@ struct StageShot {
 };
 constexpr StageShot kStageShots[] = {
     {3910, "slice_shop_buy_list"}, {4076, "slice_shop_sell_list"},
-    {4240, "slice_after_shop"},    {4424, "slice_member_change"},
-    {4829, "slice_name_entry"},    {5100, "slice_after_name_entry"}};
+    {4240, "slice_after_shop"},    {4434, "slice_member_change"},
+    {4839, "slice_name_entry"},    {5100, "slice_after_name_entry"}};
 constexpr std::uint64_t kShopFrom = 3700, kBoughtFrame = 3970, kSoldFrame = 4130;
-constexpr std::uint64_t kMembersFrame = 4600, kStagesEnd = 5100;
+constexpr std::uint64_t kMembersFrame = 4610, kStagesEnd = 5100;
 
 TEST_F(SliceRoute, TheShopTheMemberChangeAndTheNameEntryKeepWhatTheRouteChose) {
   using qel_testkit::menu::GameData;
