@@ -1,6 +1,7 @@
 // The whole headless run of the slice on the disc the build writes: the README's route through
 // the shipped game program, timed frame by frame and split into movie, field, menu, world map
-// and battle frames (the menu the field opens runs inside the field's mode), each as frames a second
+// and battle frames (the menu the field opens runs inside the field's mode), the shop's, the
+// member change's and the name entry's frames each a split of their own, each as frames a second
 // and as a ratio to the console's 60. A frame's time is what the run's thread spends on it
 // (the run has no other), so that other programs on a shared machine do not count.
 #include <benchmark/benchmark.h>
@@ -14,11 +15,27 @@
 
 namespace {
 
-constexpr std::uint64_t kFrames = 3700;  // the README's run
+constexpr std::uint64_t kFrames = 5100;  // the README's run
 constexpr double kConsoleRate = 60;
 constexpr std::uint32_t kField = 1, kBattle = 2, kWorldmap = 3, kMenu = 5, kMovie = 6;
 constexpr std::uint32_t kFieldMenuRequest = 0x800ADB64;  // s32, 255 while no menu is open
 constexpr std::uint32_t kNoMenu = 255;
+// The screens the field's scripts open (its menu request), counted apart from the main menu.
+constexpr std::uint32_t kMemberChangeScreen = 1, kNameEntryScreen = 3, kItemShopScreen = 4;
+constexpr std::uint32_t kMemberChange = 7, kNameEntry = 8, kItemShop = 9, kSplits = 10;
+
+std::uint32_t menu_split(std::uint32_t request) {
+  switch (request) {
+    case kMemberChangeScreen:
+      return kMemberChange;
+    case kNameEntryScreen:
+      return kNameEntry;
+    case kItemShopScreen:
+      return kItemShop;
+    default:
+      return kMenu;
+  }
+}
 
 double thread_seconds() {
   timespec t{};
@@ -33,8 +50,8 @@ void SliceRun(benchmark::State& state) {
     state.SkipWithError(route.error().c_str());
     return;
   }
-  std::array<double, 7> seconds{};
-  std::array<std::uint64_t, 7> frames{};
+  std::array<double, kSplits> seconds{};
+  std::array<std::uint64_t, kSplits> frames{};
   for (auto _ : state) {
     auto booted = qel_game::boot::boot(std::filesystem::path(QEL_SYNTHETIC_DISC_DIR) / "tessalune.cue",
                                        {.sound_output = true});
@@ -48,9 +65,10 @@ void SliceRun(benchmark::State& state) {
     for (std::uint64_t k = 0; k < kFrames; ++k) {
       session.set_pad(0, qel_headless::buttons_at(*route, k));
       auto mode = session.runtime().services().game_mode().value_or(0);
-      if (mode == kField &&
-          session.runtime().memory().read_u32(kFieldMenuRequest).value_or(kNoMenu) != kNoMenu) {
-        mode = kMenu;
+      if (mode == kField) {
+        const std::uint32_t request =
+            session.runtime().memory().read_u32(kFieldMenuRequest).value_or(kNoMenu);
+        if (request != kNoMenu) mode = menu_split(request);
       }
       const double from = thread_seconds();
       const auto ran = session.frame();
@@ -78,6 +96,9 @@ void SliceRun(benchmark::State& state) {
   report("menu", kMenu);
   report("worldmap", kWorldmap);
   report("battle", kBattle);
+  report("item_shop", kItemShop);
+  report("member_change", kMemberChange);
+  report("name_entry", kNameEntry);
 }
 BENCHMARK(SliceRun)->Unit(benchmark::kMillisecond)->Iterations(1);
 

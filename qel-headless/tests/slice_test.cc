@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cstdio>
-#include <vector>
-
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string_view>
+#include <vector>
 
 #include "qel_core/devices/cd.h"
 #include "qel_core/devices/gpu.h"
@@ -24,14 +26,14 @@
 #include "qel_testkit/battle/driver_banks.h"
 #include "qel_testkit/battle/records.h"
 #include "qel_testkit/battle/setup.h"
+#include "qel_testkit/disc/cue_writer.h"
 #include "qel_testkit/golden_picture.h"
+#include "qel_testkit/known_disc.h"
 #include "qel_testkit/menu/menu_set.h"
 #include "qel_testkit/movie/movie_mode_disc.h"
 #include "qel_testkit/slice/slice_disc.h"
 #include "qel_testkit/sound/driver_tables.h"
 #include "qel_testkit/sound/wave_bank.h"
-#include "qel_testkit/disc/cue_writer.h"
-#include "qel_testkit/known_disc.h"
 #include "qel_testkit/temp_dir.h"
 
 namespace qel_headless::testing {
@@ -692,6 +694,120 @@ TEST_F(SliceRoute, TheKeepersBattleGoesFromTheRingToTheResultsAndBackToTheField)
   EXPECT_EQ(*back, *before);
   const auto& log = runtime().services().debug_log;
   EXPECT_TRUE(log.empty()) << log.size() << " lines, the first " << log.front();
+}
+
+// The stages after the battle on map 2, each reached by talking: the shopkeeper's item shop, where
+// the route buys the first two weapons of the kit's first shop and sells one item; the steward's
+// member change, where the fourth member takes the third slot; and, once the party steps away,
+// the steward's name entry for that member, where the route types a short name and confirms. The
+// screens' pictures against goldens, and the gold, the inventories, the party and the names read
+// back from game memory against the kit's records.
+struct StageShot {
+  std::uint64_t frame;
+  const char* golden;
+};
+constexpr StageShot kStageShots[] = {
+    {3910, "slice_shop_buy_list"}, {4076, "slice_shop_sell_list"},
+    {4240, "slice_after_shop"},    {4434, "slice_member_change"},
+    {4839, "slice_name_entry"},    {5100, "slice_after_name_entry"}};
+constexpr std::uint64_t kShopFrom = 3700, kBoughtFrame = 3970, kSoldFrame = 4130;
+constexpr std::uint64_t kMembersFrame = 4610, kStagesEnd = 5100;
+
+TEST_F(SliceRoute, TheShopTheMemberChangeAndTheNameEntryKeepWhatTheRouteChose) {
+  using qel_testkit::menu::GameData;
+  namespace menu_kit = qel_testkit::menu;
+  namespace slice = qel_testkit::slice;
+  const auto game_data = [&] {
+    GameData d{};
+    const auto bytes = runtime().memory().bytes(menu_kit::kGameDataAddress, sizeof d);
+    if (bytes) std::memcpy(&d, bytes->data(), sizeof d);
+    return d;
+  };
+  std::optional<GameData> before, bought, sold, members;
+  std::vector<qel_testkit::golden::Picture> pictures;
+  std::vector<std::uint32_t> modes;
+  while (frames < kStagesEnd) {
+    booted->game.session->set_pad(0, buttons_at(route, frames));
+    frame();
+    if (HasFatalFailure()) return;
+    if (frames > kShopFrom) {
+      if (const auto m = mode(); m && (modes.empty() || modes.back() != *m)) modes.push_back(*m);
+    }
+    if (frames == kShopFrom) before = game_data();
+    if (frames == kBoughtFrame) bought = game_data();
+    if (frames == kSoldFrame) sold = game_data();
+    if (frames == kMembersFrame) members = game_data();
+    for (const StageShot& shot : kStageShots) {
+      if (shot.frame == frames) pictures.push_back(shown());
+    }
+  }
+  ASSERT_EQ(pictures.size(), std::size(kStageShots));
+  for (std::size_t k = 0; k < std::size(kStageShots); ++k) {
+    const auto matched = qel_testkit::golden::match(
+        pictures[k], fs::path(QEL_SLICE_GOLDEN_DIR) / (std::string(kStageShots[k].golden) + ".png"),
+        ::testing::TempDir());
+    EXPECT_TRUE(matched) << kStageShots[k].golden << ": " << matched.error();
+  }
+  // Every screen ran inside the field's mode, and no debug stop was asked for.
+  EXPECT_EQ(modes, std::vector<std::uint32_t>{kFieldMode});
+  const auto& log = runtime().services().debug_log;
+  EXPECT_TRUE(log.empty()) << log.size() << " lines, the first " << log.front();
+
+  // The purchase: one of each of the first two weapons in stock, paid at the kit's prices and
+  // kept in the first free entries.
+  ASSERT_TRUE(before && bought && sold && members);
+  const std::uint32_t first = menu_kit::kShopFirstWeapon;
+  EXPECT_EQ(bought->gold,
+            before->gold - menu_kit::shop_price(0, first) - menu_kit::shop_price(0, first + 1));
+  const auto* free_weapon = std::find(before->weaponIds, std::end(before->weaponIds), 0);
+  ASSERT_LE(free_weapon + 2, std::end(before->weaponIds));
+  const std::size_t at = static_cast<std::size_t>(free_weapon - before->weaponIds);
+  EXPECT_EQ(bought->weaponIds[at], first);
+  EXPECT_EQ(bought->weaponCounts[at], 1);
+  EXPECT_EQ(bought->weaponIds[at + 1], first + 1);
+  EXPECT_EQ(bought->weaponCounts[at + 1], 1);
+  // The sale: one of the first held item the shop buys (bit 0x10 of its record's byte 6 clear)
+  // at half its price.
+  const auto items = menu_kit::make_menu_set().archive_entries[1];
+  std::optional<std::size_t> sold_slot;
+  for (std::size_t k = 0; k < std::size(bought->itemIds) && !sold_slot; ++k) {
+    const std::uint8_t id = bought->itemIds[k];
+    if (id != 0 && bought->itemCounts[k] != 0 && (items[16u * id + 6] & 0x10) == 0) sold_slot = k;
+  }
+  ASSERT_TRUE(sold_slot);
+  const std::uint8_t id = bought->itemIds[*sold_slot];
+  const std::uint32_t price = items[16u * id + 2] | items[16u * id + 3] << 8;
+  EXPECT_EQ(sold->gold, bought->gold + price / 2);
+  EXPECT_EQ(sold->itemCounts[*sold_slot], bought->itemCounts[*sold_slot] - 1);
+  EXPECT_EQ(sold->itemIds[*sold_slot], id);
+
+  // The member change: the fourth member in the third slot, the others where they were.
+  EXPECT_EQ(before->party[0], 0);
+  EXPECT_EQ(before->party[2], 2);
+  EXPECT_EQ(members->party[0], 0);
+  EXPECT_EQ(members->party[1], 1);
+  EXPECT_EQ(members->party[2], slice::kReserveMember);
+  // The name entry: the fourth member's name is the three letters typed, the places left untyped
+  // after them as this disc's code table gives their code (28, a byte the store does not trim);
+  // the other names as they were.
+  const GameData after = game_data();
+  constexpr std::uint8_t kUntyped = 28;
+  const std::uint8_t typed[20] = {'T',      'O',      'M',      kUntyped, kUntyped,
+                                  kUntyped, kUntyped, kUntyped, kUntyped};
+  EXPECT_EQ(std::vector<std::uint8_t>(std::begin(after.names[slice::kReserveMember]),
+                                      std::end(after.names[slice::kReserveMember])),
+            std::vector<std::uint8_t>(std::begin(typed), std::end(typed)));
+  const std::string_view old_name(
+      reinterpret_cast<const char*>(members->names[slice::kReserveMember]));
+  EXPECT_EQ(old_name, slice::kReserveName);
+  for (std::uint32_t n = 0; n < slice::kReserveMember; ++n) {
+    EXPECT_EQ(std::vector<std::uint8_t>(std::begin(after.names[n]), std::end(after.names[n])),
+              std::vector<std::uint8_t>(std::begin(members->names[n]), std::end(members->names[n])))
+        << "name " << n;
+  }
+  // The run ends on map 2, the leader walked on from the steward.
+  EXPECT_EQ(mode(), kFieldMode);
+  EXPECT_EQ(word(kFieldMapId), 2u);
 }
 
 // The slice's variant whose wisp strikes back, written and made the known disc 1 for the test.

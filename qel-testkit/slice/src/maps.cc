@@ -221,7 +221,9 @@ std::expected<Bytes, std::string> first_map_scripts(const kit::FieldOverlay& o) 
 std::expected<Bytes, std::string> second_map_scripts(const kit::FieldOverlay& o) {
   kit::ScriptAssembler a(o);
   std::vector<Entries> actors;
-  party(a, kSecondSong, {{240, 0, 4, 6}, {kReturnX, kReturnZ, 4, 2}}, actors);
+  party(a, kSecondSong,
+        {{240, 0, 4, 6}, {kReturnX, kReturnZ, 4, 2}, {kStewardEntranceX, kStewardEntranceZ, 4, 6}},
+        actors);
   standing(a, "keeper", kKeeperSlot);
   // To a party that has helped, the keeper calls up the wisp: a scripted battle of the encounter
   // set's first formation, which starts with the shatter transition (battle kind 1).
@@ -256,6 +258,28 @@ std::expected<Bytes, std::string> second_map_scripts(const kit::FieldOverlay& o)
        O::selected_immediate(kArrivalHeading ^ 0x800), O::selected_immediate(1), O::flag_byte()});
   a.op("field_event_return");
   actors.push_back({"gate_setup", "gate_main", "none", "out"});
+  // The shopkeeper, whose words open the item shop with the kit's first shop.
+  standing(a, "shopkeeper", kTalkerSlot);
+  a.label("shop").op("field_event_open_menu4", {O::immediate(kShop)});
+  a.op("field_event_return");
+  actors.push_back({"shopkeeper_setup", "shopkeeper_main", "shop"});
+  // The steward: its words open the member change, from which the party comes back to the map
+  // at the steward; the map's steward then opens the fourth member's name entry, once.
+  a.label("steward_setup").op("field_event_set_sprite", {O::immediate(kWandererSlot)});
+  a.op("field_event_set_actor_flags", {O::immediate(0x08)});
+  a.op("field_event_return");
+  a.label("steward_main")
+      .op("field_event_set_extents", {O::byte(8), O::byte(8), O::byte(24), O::byte(8)});
+  a.label("steward_wait").op("field_event_wait_countdown", {O::immediate(30)});
+  a.op("field_event_branch_unless_game_flag",
+       {O::byte(kMembersCalledFlag), O::label("steward_wait")});
+  a.op("field_event_clear_game_flag", {O::byte(kMembersCalledFlag), O::byte(0)});
+  a.op("field_event_open_menu3", {O::immediate(kReserveMember)});
+  a.op("field_event_jump", {O::label("steward_wait")});
+  a.label("members").op("field_event_set_game_flag", {O::byte(kMembersCalledFlag), O::byte(0)});
+  a.op("field_event_open_menu1", {O::immediate(kStewardEntrance)});
+  a.op("field_event_return");
+  actors.push_back({"steward_setup", "steward_main", "members"});
   return package(a, actors);
 }
 
@@ -326,12 +350,14 @@ std::expected<kit::MapContents, std::string> first_map(const kit::FieldOverlay& 
 std::expected<kit::MapContents, std::string> second_map(const kit::FieldOverlay& o,
                                                         const Bytes& encounters) {
   constexpr std::uint16_t kActor = 576;
-  auto map = map_of(second_map_scripts(o),
-                {message(28, 2, "YOU HELP THE\1SQUARE. WELCOME!"), message(28, 1, "WHO ARE YOU?")},
-                {placed(kActor, 240, 0), placed(kActor, 200, -40), placed(kActor, 200, 40),
-                 placed(kActor, kKeeperX, kKeeperZ), placed(kActor, kExitX, kExitZ),
-                 placed(kActor, kGateX, kGateZ), placed(0, 0, 0, 0), placed(0, -256, 256, 1),
-                 placed(0, -160, -160, 2)});
+  auto map =
+      map_of(second_map_scripts(o),
+             {message(28, 2, "YOU HELP THE\1SQUARE. WELCOME!"), message(28, 1, "WHO ARE YOU?")},
+             {placed(kActor, 240, 0), placed(kActor, 200, -40), placed(kActor, 200, 40),
+              placed(kActor, kKeeperX, kKeeperZ), placed(kActor, kExitX, kExitZ),
+              placed(kActor, kGateX, kGateZ), placed(kActor, kShopkeeperX, kShopkeeperZ),
+              placed(kActor, kStewardX, kStewardZ), placed(0, 0, 0, 0), placed(0, -256, 256, 1),
+              placed(0, -160, -160, 2)});
   if (map) map->encounter_set = encounters;
   return map;
 }
@@ -377,6 +403,7 @@ std::expected<std::vector<Bytes>, std::string> field_directory(const kit::FieldO
   for (std::uint32_t c = 0; c < kMemberBodies.size(); ++c) {
     files[kit::character_sprite_file(c) - 1] = lzss::pack(figure_sprite(kMemberBodies[c]));
   }
+  files[kit::character_sprite_file(kReserveMember) - 1] = lzss::pack(figure_sprite(kReserveBody));
   files[kit::gear_sprite_file(kit::kNoGear) - 1] = lzss::pack(figure_sprite(rgb15(16, 16, 16)));
   for (const auto& [number, made] : {std::pair{kFirstMap, first_map(overlay)},
                                      std::pair{kSecondMap, second_map(overlay, encounters)}}) {

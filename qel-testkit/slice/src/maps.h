@@ -27,6 +27,18 @@ inline constexpr std::int32_t kKeeperX = -100, kKeeperZ = 100;
 inline constexpr std::int32_t kExitX = 330, kExitZ = 0;
 inline constexpr std::int32_t kTalkerSlot = 0, kWandererSlot = 1, kDoorSlot = 2, kKeeperSlot = 3;
 inline constexpr std::int32_t kTalkerCharacter = 3;
+// Map 2's shopkeeper (the talker's figure) and the shop its words open.
+inline constexpr std::int32_t kShopkeeperX = -144, kShopkeeperZ = 74;
+inline constexpr std::int32_t kShop = 0;
+// Map 2's steward (the wanderer's figure), whose words open the member change screen and then
+// the name entry for the fourth member (character and name 3); the party comes back from the
+// member change at map 2's third entrance, before the steward.
+inline constexpr std::int32_t kStewardX = 60, kStewardZ = 190;
+inline constexpr std::int32_t kStewardEntrance = 2;
+inline constexpr std::int32_t kStewardEntranceX = 59, kStewardEntranceZ = 148;
+// The game flag the steward's words set and the steward clears as it opens the name entry (the
+// game flags share the joined members' bits; no character is 13).
+inline constexpr std::uint8_t kMembersCalledFlag = 13;
 inline constexpr std::uint32_t kPortraitFile = 80;  // and 81
 // The frames the wanderer waits before it hums (kHumEffect), and the hum's semitone within
 // its octave.

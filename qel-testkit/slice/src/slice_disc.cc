@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <span>
 #include <string_view>
 
 #include "battle.h"
@@ -133,6 +134,32 @@ Bytes effect_bank() {
   return sound::write_effect_bank({.id = 0, .wave_bank = kBankKey, .effects = {none, hum}}).bytes;
 }
 
+// The shop stage: the new game's inventories keep what the kit holds, and every other entry is
+// free (id 0, as the game marks a free entry), so that the shop stores what the route buys.
+void free_entries(std::span<std::uint8_t> ids, std::span<std::uint8_t> counts) {
+  for (std::size_t k = 0; k < ids.size(); ++k) {
+    if (ids[k] == 0xFF || ids[k] == 0) ids[k] = 0, counts[k] = 0;
+  }
+}
+void add_shop_stage(menu::GameData& data) {
+  free_entries(data.weaponIds, data.weaponCounts);
+  free_entries(data.accessoryIds, data.accessoryCounts);
+  free_entries(data.itemIds, data.itemCounts);
+  free_entries(data.gearPartIds, data.gearPartCounts);
+  free_entries(data.gearAccessoryIds, data.gearAccessoryCounts);
+}
+
+// The member change stage: the fourth member has joined and may be called into the party; its
+// character number and speed for the field beside the party's.
+void add_member_stage(menu::GameData& data) {
+  const auto bit = static_cast<std::uint16_t>(1u << kReserveMember);
+  data.joined = static_cast<std::uint16_t>(data.joined | bit);
+  data.available = static_cast<std::uint16_t>(data.available | bit);
+  data.characters[kReserveMember].characterId = static_cast<std::uint8_t>(kReserveMember);
+  data.characters[kReserveMember].speed = static_cast<std::uint8_t>(kFirstSpeed + kReserveMember);
+  data.skills[kReserveMember].tier = kActionPoints;
+}
+
 }  // namespace
 
 std::expected<disc::TessaluneDisc, std::string> slice_disc(const SliceVariant& variant) {
@@ -161,15 +188,18 @@ std::expected<disc::TessaluneDisc, std::string> slice_disc(const SliceVariant& v
   menu::MenuSet set = menu::make_menu_set();
   set.game_data_file[kGameDataMap] = static_cast<std::uint8_t>(kFirstMap);
   set.game_data_file[kGameDataMap + 1] = 0;
-  for (std::uint32_t member = 0; member < kPartyNames.size(); ++member) {
+  const auto name = [&set](std::uint32_t member, std::string_view text) {
     std::uint8_t* at = set.game_data_file.data() + kNameBytes * member;
     std::fill(at, at + kNameBytes, 0);
-    for (const char c : kPartyNames[member]) {
+    for (const char c : text) {
       *at++ = static_cast<std::uint8_t>(c);
       *at++ = 0;
     }
     *at = kNameEnd;
-  }
+  };
+  for (std::uint32_t member = 0; member < kPartyNames.size(); ++member)
+    name(member, kPartyNames[member]);
+  name(kReserveMember, kReserveName);
   // What the battle reads of the members beside the menu's values: each one's character number,
   // a speed for its turn timer and three action points for the attack page.
   menu::GameData data;
@@ -179,6 +209,8 @@ std::expected<disc::TessaluneDisc, std::string> slice_disc(const SliceVariant& v
     data.characters[member].speed = static_cast<std::uint8_t>(kFirstSpeed + member);
     data.skills[member].tier = kActionPoints;
   }
+  add_shop_stage(data);
+  add_member_stage(data);
   std::memcpy(set.game_data_file.data(), &data, sizeof data);
   menu::add_menu_set(disc, set);
 

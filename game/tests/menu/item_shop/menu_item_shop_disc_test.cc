@@ -59,6 +59,20 @@ TEST(ItemShopOnDisc, TheShopSetsUpWithItsBlocksAndStockAndTakesTheCartFromThePad
   const u32 directory = run.word(state + kTableDirectory);
   for (const u32 w : {0u, 4u, 28u}) EXPECT_NE(run.word(directory + w), 0u) << "table word " << w / 4;
   EXPECT_EQ(run.word(run.word(directory + 28)), 1u);
+  // The stock's weapon and accessory records as the kit's archive gives them, prices and all.
+  struct Stocked {
+    u32 word, entry, first;
+  };
+  for (const Stocked& k :
+       {Stocked{0, 2, menu_kit::kShopFirstWeapon}, Stocked{4, 3, menu_kit::kShopFirstAccessory}}) {
+    const Bytes& table = menu_kit::make_menu_set().archive_entries[k.entry];
+    for (u32 n = 0; n < 3; ++n) {
+      const u32 at = 16 * (k.first + n);
+      EXPECT_EQ(run.bytes(run.word(directory + k.word) + at, 16),
+                Bytes(table.begin() + at, table.begin() + at + 16))
+          << "entry " << k.entry << " id " << k.first + n;
+    }
+  }
 
   // Buy: the buy list opens with its list panel; right puts two of the first entry into the
   // cart; cross asks whether to drop it, and yes leaves for the command window with the cart

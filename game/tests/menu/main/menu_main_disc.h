@@ -4,6 +4,7 @@
 // mode from the kernel menu and picks a screen on the debug selection.
 #pragma once
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -85,7 +86,8 @@ inline Bytes packed_archive(const std::vector<Bytes>& entries) {
 
 // The weapon the equipment visit equips: weapon 3, the one weapon in the kit's inventory, made
 // one every character may hold, of kind 1 with attack 25; every other weapon and accessory
-// record is empty.
+// record is empty but the shops' stock, which keeps the kit's records (the shop reads their
+// prices and kinds).
 constexpr u32 kVisitWeapon = 3, kWeaponEntry = 2, kAccessoryEntry = 3;
 constexpr u32 kWeaponRecordBytes = 16, kWeapons = 100, kAccessories = 200;
 
@@ -134,13 +136,21 @@ inline void put_visit_item_and_art(menu_kit::MenuSet& set) {
 inline menu_kit::MenuSet menu_set() {
   menu_kit::MenuSet set = menu_kit::make_menu_set();
   put_visit_item_and_art(set);
+  const auto blank_but_stock = [&set](u32 entry, u32 records, u32 first_stocked) {
+    Bytes& table = set.archive_entries[entry];
+    Bytes blank(kWeaponRecordBytes * records, 0);
+    const u32 from = kWeaponRecordBytes * first_stocked;
+    const u32 to = kWeaponRecordBytes * (first_stocked + menu_kit::kShopStockIds);
+    std::copy(table.begin() + from, table.begin() + to, blank.begin() + from);
+    table = std::move(blank);
+  };
+  blank_but_stock(kWeaponEntry, kWeapons, menu_kit::kShopFirstWeapon);
+  blank_but_stock(kAccessoryEntry, kAccessories, menu_kit::kShopFirstAccessory);
   Bytes& weapons = set.archive_entries[kWeaponEntry];
-  weapons.assign(kWeaponRecordBytes * kWeapons, 0);
   u8* w = weapons.data() + kWeaponRecordBytes * kVisitWeapon;
   w[0] = w[1] = 0xFF;  // equip mask
   w[6] = 1;            // kind
   w[12] = 25;          // attack
-  set.archive_entries[kAccessoryEntry].assign(kWeaponRecordBytes * kAccessories, 0);
   set.archive = packed_archive(set.archive_entries);
   for (const u32 screen : {0u, 2u, 6u}) {
     Bytes& program = set.screen_programs[screen];

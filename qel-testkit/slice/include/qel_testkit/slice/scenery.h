@@ -24,6 +24,8 @@ inline constexpr std::array<std::uint16_t, 4> kActorBodies = {rgb15(28, 22, 4), 
                                                               rgb15(14, 9, 4), rgb15(4, 24, 26)};
 inline constexpr std::array<std::uint16_t, 3> kMemberBodies = {rgb15(6, 10, 28), rgb15(26, 8, 8),
                                                                rgb15(8, 22, 10)};
+// The fourth member's body (white), who waits outside the party in the new game.
+inline constexpr std::uint16_t kReserveBody = rgb15(29, 29, 29);
 // The floors' tones and seams, map 1's then map 2's.
 inline constexpr std::array<std::array<std::uint16_t, 3>, 2> kFloorTones = {
     {{rgb15(10, 20, 12), rgb15(6, 12, 8), rgb15(28, 24, 6)},

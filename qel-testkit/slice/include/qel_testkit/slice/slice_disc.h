@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <expected>
 #include <string>
+#include <string_view>
 
 #include "qel_testkit/disc/tessalune_disc.h"
 
@@ -57,6 +58,11 @@ inline constexpr std::array<std::uint32_t, 3> kWorldmapSongNumbers = {62, 66, 69
 inline constexpr std::uint32_t kBattleMode = 2;
 inline constexpr std::uint32_t kBattleOverlayFile = 11;
 inline constexpr std::uint32_t kWispExperience = 30, kWispGold = 120;
+
+// The member change stage: the new game's fourth member (character and name 3) has joined and
+// waits outside the party under this name.
+inline constexpr std::uint32_t kReserveMember = 3;
+inline constexpr std::string_view kReserveName = "DARO";
 
 // What a variant of the slice changes; the build's disc is the slice as it stands.
 struct SliceVariant {
