@@ -12,11 +12,14 @@
 #include <vector>
 
 #include "tests/shared/host/call_log.h"
-#include "tests/shared/host/console_memory.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_game/native.h"
+#include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
 #include "battle_actor_turn_ids.h"
+#include "battle/global_addresses.h"
+#include "mode/global_addresses.h"
 
 namespace battle_actor_turn_test {
 namespace {
@@ -29,27 +32,37 @@ using call_log::Call;
 constexpr u32 kWork = 0x800CCCE8, kCombatantBytes = 368;
 constexpr u32 kStatus122 = 122, kStatus124 = 124, kStatus128 = 128;
 constexpr u32 kTargetMask = 0x800D2C94, kCommandBytes = 0x800D2CA4, kMessage = 0x800D2CAF;
-constexpr u32 kHeldMask = 0x800D2C9E;
-constexpr u32 kTurnState = 0x800C3EAC, kSlotBlock = 64, kCommandMasks = 28, kTargetSlot = 60;
+constexpr u32 kHeldMask = game_globals::battle_held_slot_mask;
+constexpr u32 kTurnState = game_globals::battle_turn_state, kSlotBlock = 64, kCommandMasks = 28,
+              kTargetSlot = 60;
 constexpr u32 kChainSteps = 716, kActorSlot = 723, kApLeft = 724, kApMax = 725;
 constexpr u32 kEventCursor = 730, kActionFinished = 731, kStepCommand = 732, kMenuState = 733;
 constexpr u32 kCommandGiven = 734, kPanelDim = 736, kAttackDone = 737, kLastState = 738;
 constexpr u32 kStrikeMade = 739, kDeathblowPending = 740, kStepsTaken = 743;
 constexpr u32 kCursorLocked = 745, kCountsAsTurn = 746;
-constexpr u32 kTurnQueue = 0x800D2DCC, kReady = kTurnQueue + 24, kFull = kTurnQueue + 36;
+constexpr u32 kTurnQueue = game_globals::battle_turn_queue, kReady = kTurnQueue + 24,
+              kFull = kTurnQueue + 36;
 constexpr u32 kRemaining = kTurnQueue + 58;
 constexpr u32 kSlotRecords = 0x800C3EB4, kSlotRecordBytes = 28, kTargetCode = 6;
-constexpr u32 kOutcome = 0x800C48EA, kReactions = 0x800C3D18;
-constexpr u32 kSlotBitsTable = 0x800C3448;
-constexpr u32 kPendingMessage = 0x800C3E8C, kAtbEnabled = 0x800D3298, kActingSlot = 0x800C4922;
-constexpr u32 kWithPartner = 0x800C4928, kTurnCount = 0x8005941C;
-constexpr u32 kSlotFlags = 0x800D32A0, kPartyCharacterIds = 0x800D2D24;
-constexpr u32 kDirectionInput = 0x800C3E28, kSoundsEnabled = 0x800D366C;
-constexpr u32 kSealBits = 0x800C3234, kPanelX = 0x800C3254, kPanelLayout = 0x800D3280;
-constexpr u32 kDrawingBuffer = 0x800CCB34;
-constexpr u32 kUi = 0x800D2D28, kGraphics = 0x800C3EA4;
+constexpr u32 kOutcome = 0x800C48EA, kReactions = game_globals::battle_enemy_reactions;
+constexpr u32 kSlotBitsTable = game_globals::battle_slot_bits;
+constexpr u32 kPendingMessage = game_globals::battle_pending_message,
+              kAtbEnabled = game_globals::battle_atb_enabled,
+              kActingSlot = game_globals::battle_acting_slot;
+constexpr u32 kWithPartner = game_globals::battle_acting_with_partner,
+              kTurnCount = game_globals::mode_battle_turn_count;
+constexpr u32 kSlotFlags = game_globals::battle_slot_flags,
+              kPartyCharacterIds = game_globals::battle_party_character_ids;
+constexpr u32 kDirectionInput = game_globals::battle_direction_input,
+              kSoundsEnabled = game_globals::battle_command_menu_sounds_enabled;
+constexpr u32 kSealBits = game_globals::battle_command_seal_bits,
+              kPanelX = game_globals::battle_panel_x_by_layout,
+              kPanelLayout = game_globals::battle_party_panel_layout;
+constexpr u32 kDrawingBuffer = game_globals::battle_drawing_buffer_byte;
+constexpr u32 kUi = game_globals::battle_ui, kGraphics = game_globals::battle_graphics;
 constexpr u32 kMarkerCorners = 25552, kMarkerBuffer = 25620, kMarkerShown = 25621;
-constexpr u32 kGameData = 0x8006D634, kCharacters = kGameData + 0x26C, kGears = kGameData + 0x978;
+constexpr u32 kGameData = game_globals::game_data, kCharacters = kGameData + 0x26C,
+              kGears = kGameData + 0x978;
 constexpr u32 kRecordBytes = 164, kEntryItems = 111, kGearId = 160, kPartItems = 4;
 constexpr u32 kAmmo = kGameData + 0x22B8, kGearAmmo = kAmmo + 48;
 constexpr u32 kOverlayData = 0x800C2000, kOverlayDataEnd = 0x800D3A00;
@@ -62,12 +75,10 @@ const call_log::Log kCalls{kLog, kLogWords, kLogCapacity};
 // bits it holds.
 u16 seal_bit(u32 k) { return static_cast<u16>(1u << k); }
 
-class ActorTurnTest : public ::testing::Test {
+class ActorTurnTest : public qel_testkit::ModuleTest {
  public:
   void SetUp() override {
-    module.set_handler(&imports);
     imports.on("yield", [](const auto&, auto&) { return qel_core::module::ImportResult::done(); });
-    memory = module.memory().base();
     std::memset(memory + kOverlayData, 0, kOverlayDataEnd - kOverlayData);
     std::memset(memory + kArgs, 0, 0x40000);
     std::memset(memory + kGameData, 0, 0x2400);
@@ -121,17 +132,6 @@ class ActorTurnTest : public ::testing::Test {
     }
     return out;
   }
-
-  u32 word(u32 a) const { return console_memory::word(memory, a); }
-  u16 half(u32 a) const { return console_memory::half(memory, a); }
-  u8 byte(u32 a) const { return memory[a]; }
-  void set(u32 a, u32 v) { console_memory::set_word(memory, a, v); }
-  void set_half(u32 a, u16 v) { console_memory::set_half(memory, a, v); }
-  void set_byte(u32 a, u8 v) { memory[a] = v; }
-
-  qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
-  qel_testkit::ScriptedImports imports;
-  std::uint8_t* memory = nullptr;
 };
 
 // ---- The party turn's preparation ----

@@ -15,13 +15,17 @@
 #include <vector>
 
 #include "tests/shared/host/call_log.h"
-#include "tests/shared/host/console_memory.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_game/native.h"
 #include "qel_testkit/battle/ai_script.h"
+#include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
 #include "battle_ai_ids.h"
 #include "battle_ai_pick_model.h"
+#include "battle/global_addresses.h"
+#include "mode/global_addresses.h"
+#include "system/global_addresses.h"
 
 namespace battle_ai_test {
 namespace {
@@ -37,11 +41,12 @@ using battle_ai_model::model_pick;
 using battle_ai_model::Rand;
 
 // Where the battle keeps what the machine reads and writes.
-constexpr u32 kAiBlocks = 0x800D3400, kAiBytes = 64, kLongs = 16, kVars = 32, kBytes = 48;
+constexpr u32 kAiBlocks = game_globals::battle_enemy_ai_blocks, kAiBytes = 64, kLongs = 16,
+              kVars = 32, kBytes = 48;
 constexpr u32 kScriptPtr = 0, kTurnScriptPtr = 12;
-constexpr u32 kList = 0x800D2E5C, kListBytes = 256;
-constexpr u32 kAiVariables = 0x8005A3A0;
-constexpr u32 kArea = 0x800C3EB0, kSlots = kArea + 4, kSlotBytes = 28, kHidden = 3;
+constexpr u32 kList = game_globals::battle_action_list, kListBytes = 256;
+constexpr u32 kAiVariables = game_globals::mode_battle_ai_variables;
+constexpr u32 kArea = game_globals::battle_area, kSlots = kArea + 4, kSlotBytes = 28, kHidden = 3;
 constexpr u32 kEvents = kArea + 312, kEventBytes = 72, kEventType = 71;
 constexpr u32 kKnockedOut = 0x800C48E8;
 constexpr u32 kWork = 0x800CCCE8, kCombatantBytes = 368;
@@ -50,21 +55,28 @@ constexpr u32 kStatus0 = 122, kStatus1 = 124, kState = 132, kGearHp = 260, kGear
 constexpr u32 kExpReward = 332, kSixBytes = 336, kMoneyReward = 342;
 constexpr u32 kDamage = kWork + 24428, kResultCodes = kWork + 24480;
 constexpr u32 kCommandAttributes = 0x800D2CA4;
-constexpr u32 kSlotBitsTable = 0x800C3448, kFlagBitsTable = 0x800C3468;
-constexpr u32 kTurnQueue = 0x800D2DCC, kTimers = kTurnQueue + 58, kReady = kTurnQueue + 24;
-constexpr u32 kSlotFlags = 0x800D32A0, kAliveMask = 0x800D39DC, kGroups = 0x800D301C;
-constexpr u32 kTurnState = 0x800C3EAC, kActorSlot = 723, kActionFinished = 731;
-constexpr u32 kFormation = 0x800D3364, kReach = 320;
-constexpr u32 kItemCounts = 0x800D2CB0, kItemIds = 0x800D2CE0;
-constexpr u32 kForcedNextTurn = 0x800D2DC0;
-constexpr u32 kEventScriptState = 0x800D3278, kEventVariables = 916;
+constexpr u32 kSlotBitsTable = game_globals::battle_slot_bits,
+              kFlagBitsTable = game_globals::battle_flag_bits;
+constexpr u32 kTurnQueue = game_globals::battle_turn_queue, kTimers = kTurnQueue + 58,
+              kReady = kTurnQueue + 24;
+constexpr u32 kSlotFlags = game_globals::battle_slot_flags,
+              kAliveMask = game_globals::battle_alive_mask,
+              kGroups = game_globals::battle_formation_groups;
+constexpr u32 kTurnState = game_globals::battle_turn_state, kActorSlot = 723, kActionFinished = 731;
+constexpr u32 kFormation = game_globals::battle_formation, kReach = 320;
+constexpr u32 kItemCounts = game_globals::battle_item_counts,
+              kItemIds = game_globals::battle_item_ids;
+constexpr u32 kForcedNextTurn = game_globals::battle_forced_next_turn;
+constexpr u32 kEventScriptState = game_globals::battle_state_of_event_script, kEventVariables = 916;
 constexpr u32 kGold = 0x8006EF58;
-constexpr u32 kReactions = 0x800C3D18;
-constexpr u32 kUi = 0x800D2D28, kUiNameShown = 181;
-constexpr u32 kMessages = 0x800D36C8, kMessageRect = 80, kMessagePixels = 88;
+constexpr u32 kReactions = game_globals::battle_enemy_reactions;
+constexpr u32 kUi = game_globals::battle_ui, kUiNameShown = 181;
+constexpr u32 kMessages = game_globals::battle_message_entries, kMessageRect = 80,
+              kMessagePixels = 88;
 constexpr u32 kMessageShown = 93, kMessageWidth = 94;
-constexpr u32 kNameTable = 0x800C3DDC, kNameIndices = 0x800C3E40;
-constexpr u32 kRandSeed = 0x8005A1FC;
+constexpr u32 kNameTable = game_globals::battle_enemy_name_table,
+              kNameIndices = game_globals::battle_enemy_name_indices;
+constexpr u32 kRandSeed = game_globals::system_rand_seed;
 constexpr u32 kOverlayData = 0x800C2000, kOverlayDataEnd = 0x800D3A00;
 constexpr u32 kSlotCount = 11;
 
@@ -81,12 +93,10 @@ struct State {
   bool operator==(const State&) const = default;
 };
 
-class BattleAiTest : public ::testing::Test {
+class BattleAiTest : public qel_testkit::ModuleTest {
  protected:
   void SetUp() override {
-    module.set_handler(&imports);
     imports.on("yield", [](const auto&, auto&) { return qel_core::module::ImportResult::done(); });
-    memory = module.memory().base();
     std::memset(memory + kOverlayData, 0, kOverlayDataEnd - kOverlayData);
     std::memset(memory + kArgs, 0, 0x10000);
     std::memset(memory + kTurnStateBlock, 0, 0x8000);
@@ -168,17 +178,6 @@ class BattleAiTest : public ::testing::Test {
   void set_group(u32 s, u8 g) { set_byte(slot(s), g); }
   void set_in_gear(u32 s, bool on) { set_byte(kSlotFlags + 8 * s + 1, on ? 1 : 0); }
   void set_hidden(u32 s, u8 v) { set_byte(slot(s) + kHidden, v); }
-
-  u32 word(u32 a) const { return console_memory::word(memory, a); }
-  u16 half(u32 a) const { return console_memory::half(memory, a); }
-  u8 byte(u32 a) const { return memory[a]; }
-  void set(u32 a, u32 v) { console_memory::set_word(memory, a, v); }
-  void set_half(u32 a, u16 v) { console_memory::set_half(memory, a, v); }
-  void set_byte(u32 a, u8 v) { memory[a] = v; }
-
-  qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
-  qel_testkit::ScriptedImports imports;
-  std::uint8_t* memory = nullptr;
 };
 
 // One instruction of the table: the state it starts from (the baseline changed by `before`),

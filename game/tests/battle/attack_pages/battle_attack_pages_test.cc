@@ -11,11 +11,14 @@
 #include <vector>
 
 #include "tests/shared/host/call_log.h"
-#include "tests/shared/host/console_memory.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_game/native.h"
+#include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
 #include "battle_attack_pages_ids.h"
+#include "battle/global_addresses.h"
+#include "mode/global_addresses.h"
 
 namespace battle_attack_pages_test {
 namespace {
@@ -28,25 +31,38 @@ using call_log::Call;
 constexpr u32 kWork = 0x800CCCE8, kCombatantBytes = 368;
 constexpr u32 kProtection = 52, kHp = 76, kCharacterId = 86, kFuel = 164 + 56;
 constexpr u32 kPartyCommands = kWork + 4184, kCommandBytes = 40, kApCost = 23;
-constexpr u32 kGearCosts = 0x800D2C0C, kAttackLevel = 0x800D2C34;
-constexpr u32 kArea = 0x800C3EB0, kEvents = kArea + 312, kEventBytes = 72, kBuffer = kArea + 35972;
+constexpr u32 kGearCosts = game_globals::battle_gear_hud,
+              kAttackLevel = game_globals::battle_gear_hud_attack_level;
+constexpr u32 kArea = game_globals::battle_area, kEvents = kArea + 312, kEventBytes = 72,
+              kBuffer = kArea + 35972;
 constexpr u32 kEventTargetMask = 22, kEventActor = 35, kEventParameter = 58, kEventType = 71;
 constexpr u32 kKnockedOut = 0x800C48E8;
-constexpr u32 kTurnState = 0x800C3EAC, kSlotBlock = 64, kCommandMasks = 28, kTargetSlot = 60;
+constexpr u32 kTurnState = game_globals::battle_turn_state, kSlotBlock = 64, kCommandMasks = 28,
+              kTargetSlot = 60;
 constexpr u32 kComboSteps = 708, kChainSteps = 716, kActorSlot = 723, kApLeft = 724, kApMax = 725;
 constexpr u32 kChainLength = 726, kEventCursor = 730, kActionFinished = 731, kStepCommand = 732;
 constexpr u32 kMenuState = 733, kStrikeCost = 735, kPanelDim = 736, kAttackDone = 737;
 constexpr u32 kLastState = 738, kStrikeMade = 739, kDeathblowPending = 740, kStepsTaken = 743;
 constexpr u32 kAttackCursor = 744, kCursorLocked = 745;
-constexpr u32 kTurnQueue = 0x800D2DCC, kRunningTimers = kTurnQueue + 58;
-constexpr u32 kSlotBitsTable = 0x800C3448, kFlagBitsTable = 0x800C3468;
-constexpr u32 kPatterns = 0x800C3160, kDeathblowLists = 0x800C31AC, kApTimerBase = 0x800C31D4;
-constexpr u32 kGearStepTable = 0x800C34CC, kTextImageBlocks = 0x800C3A70;
-constexpr u32 kStepButtons = 0x800C3DE0, kCursorSlot = 0x800C3E2C, kWithPartner = 0x800C4928;
-constexpr u32 kPartyCharacterIds = 0x800D2D24, kModePartyIds = 0x80059468;
-constexpr u32 kSlotFlags = 0x800D32A0, kPressedKey = 0x800D3014, kSoundsEnabled = 0x800D366C;
-constexpr u32 kUi = 0x800D2D28, kGraphics = 0x800C3EA4, kHudListsPointer = 0x800D2DB4;
-constexpr u32 kGameData = 0x8006D634, kSkills = kGameData + 0x16C0, kSkillBytes = 32;
+constexpr u32 kTurnQueue = game_globals::battle_turn_queue, kRunningTimers = kTurnQueue + 58;
+constexpr u32 kSlotBitsTable = game_globals::battle_slot_bits,
+              kFlagBitsTable = game_globals::battle_flag_bits;
+constexpr u32 kPatterns = game_globals::battle_combo_patterns,
+              kDeathblowLists = game_globals::battle_combo_deathblows_by_character,
+              kApTimerBase = game_globals::battle_ap_timer_reload_table_by_max_ap;
+constexpr u32 kGearStepTable = game_globals::battle_gear_combo_step_table,
+              kTextImageBlocks = game_globals::battle_combo_text_image_blocks;
+constexpr u32 kStepButtons = game_globals::battle_combo_step_buttons,
+              kCursorSlot = game_globals::battle_target_cursor_slot,
+              kWithPartner = game_globals::battle_acting_with_partner;
+constexpr u32 kPartyCharacterIds = game_globals::battle_party_character_ids,
+              kModePartyIds = game_globals::mode_battle_party_ids;
+constexpr u32 kSlotFlags = game_globals::battle_slot_flags,
+              kPressedKey = game_globals::battle_pressed_key,
+              kSoundsEnabled = game_globals::battle_command_menu_sounds_enabled;
+constexpr u32 kUi = game_globals::battle_ui, kGraphics = game_globals::battle_graphics,
+              kHudListsPointer = game_globals::battle_hud_primitive_lists;
+constexpr u32 kGameData = game_globals::game_data, kSkills = kGameData + 0x16C0, kSkillBytes = 32;
 constexpr u32 kOverlayData = 0x800C2000, kOverlayDataEnd = 0x800D3A00;
 constexpr u32 kSlotCount = 11;
 constexpr u8 kNone = 255, kNoKey = 8;
@@ -65,12 +81,10 @@ constexpr u8 kList[23] = {0,  1,  2,  3,  4, 5, 6, 7,  8, 9, 10, 11,
 
 const call_log::Log kCalls{kLog, kLogWords, kLogCapacity};
 
-class AttackPagesTest : public ::testing::Test {
+class AttackPagesTest : public qel_testkit::ModuleTest {
  public:
   void SetUp() override {
-    module.set_handler(&imports);
     imports.on("yield", [](const auto&, auto&) { return qel_core::module::ImportResult::done(); });
-    memory = module.memory().base();
     std::memset(memory + kOverlayData, 0, kOverlayDataEnd - kOverlayData);
     std::memset(memory + kArgs, 0, 0x60000);
     for (u32 s = 0; s < 16; ++s) {
@@ -138,17 +152,6 @@ class AttackPagesTest : public ::testing::Test {
     set(kKeyCount, k);
     set(kKeysUsed, 0);
   }
-
-  u32 word(u32 a) const { return console_memory::word(memory, a); }
-  u16 half(u32 a) const { return console_memory::half(memory, a); }
-  u8 byte(u32 a) const { return memory[a]; }
-  void set(u32 a, u32 v) { console_memory::set_word(memory, a, v); }
-  void set_half(u32 a, u16 v) { console_memory::set_half(memory, a, v); }
-  void set_byte(u32 a, u8 v) { memory[a] = v; }
-
-  qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
-  qel_testkit::ScriptedImports imports;
-  std::uint8_t* memory = nullptr;
 };
 
 // ---- The party attack page ----

@@ -12,6 +12,9 @@
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
+#include "battle/global_addresses.h"
+#include "sprite/global_addresses.h"
+#include "runtime/cells.h"
 
 namespace {
 
@@ -20,15 +23,22 @@ using u32 = std::uint32_t;
 using u16 = std::uint16_t;
 namespace records = qel_testkit::battle;
 
-constexpr u32 kPollCount = 0x10000FC8;
+constexpr u32 kPollCount = cells::kPollCount;
 constexpr u32 kSprites = 0x80010000, kAmplitude = 0x80011000, kOt = 0x80012000;
 constexpr u32 kQueue = 0x80013000;
 constexpr u32 kCamera = records::kCamera, kMatrix = kCamera + 32;
-constexpr u32 kViewEye = 0x800D3354, kViewTarget = 0x800D335C, kMode = 0x800C3CC0;
-constexpr u32 kEaseMode = 0x800C3CBC, kEaseFraction = 0x800C3674, kFramedSlots = 0x800C3678;
-constexpr u32 kUpVector = 0x800C3730;
-constexpr u32 kMainFade = 0x800C3C50, kCurrentQuake = 0x800C3548, kSpriteOt = 0x8005956C;
-constexpr u32 kQueueBlockEnd = 0x80059534, kQueueNextFree = 0x80059580;
+constexpr u32 kViewEye = game_globals::battle_camera_view_eye,
+              kViewTarget = game_globals::battle_camera_view_target,
+              kMode = game_globals::battle_camera_mode;
+constexpr u32 kEaseMode = game_globals::battle_camera_ease_mode,
+              kEaseFraction = game_globals::battle_camera_ease_fraction,
+              kFramedSlots = game_globals::battle_camera_framed_slots;
+constexpr u32 kUpVector = game_globals::battle_camera_up_vector;
+constexpr u32 kMainFade = game_globals::battle_main_screen_fade,
+              kCurrentQuake = game_globals::battle_current_quake,
+              kSpriteOt = game_globals::sprite_ot;
+constexpr u32 kQueueBlockEnd = game_globals::sprite_queue_block_end,
+              kQueueNextFree = game_globals::sprite_queue_next_free;
 constexpr u32 kSlots = records::kArea + offsetof(records::BattleArea, slots);
 constexpr u32 kAreaSprites = records::kArea + offsetof(records::BattleArea, sprites);
 

@@ -5,14 +5,19 @@
 #include <vector>
 
 #include "battle_camera_fixture.h"
+#include "battle/global_addresses.h"
 
 namespace battle_camera_test {
 namespace {
 
-constexpr u32 kMainFade = 0x800C3C50, kSecondFade = 0x800C3C00;
-constexpr u32 kCurrentFade = 0x800C3558, kCurrentSecondFade = 0x800C3554;
-constexpr u32 kUseSecond = 0x800C355C, kBlocked = 0x800D3638;
-constexpr u32 kCurrentQuake = 0x800C3548, kQuakeOffset = 0x800C354C;
+constexpr u32 kMainFade = game_globals::battle_main_screen_fade,
+              kSecondFade = game_globals::battle_second_screen_fade;
+constexpr u32 kCurrentFade = game_globals::battle_current_screen_fade,
+              kCurrentSecondFade = game_globals::battle_current_second_screen_fade;
+constexpr u32 kUseSecond = game_globals::battle_screen_fade_use_second,
+              kBlocked = game_globals::battle_screen_fade_blocked;
+constexpr u32 kCurrentQuake = game_globals::battle_current_quake,
+              kQuakeOffset = game_globals::battle_quake_view_offset;
 // ScreenFade and Quake offsets.
 constexpr u32 kFadeTotal = 56, kFadeLeft = 60, kFadeBlend = 65, kFadeTo = 66, kFadeFrom = 69;
 constexpr u32 kFadeColour = 72;

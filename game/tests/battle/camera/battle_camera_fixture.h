@@ -16,10 +16,15 @@
 #include "qel_game/native.h"
 #include "qel_testkit/battle/records.h"
 #include "qel_testkit/geometry_tables.h"
+#include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
 #include "battle_camera_ids.h"
-#include "tests/shared/host/console_memory.h"
+#include "qel_testkit/console_memory.h"
+#include "battle/global_addresses.h"
+#include "sprite/global_addresses.h"
+#include "system/global_addresses.h"
+#include "runtime/cells.h"
 
 namespace battle_camera_test {
 
@@ -30,31 +35,48 @@ using s16 = std::int16_t;
 using u8 = std::uint8_t;
 namespace records = qel_testkit::battle;
 
-constexpr u32 kPollCount = 0x10000FC8;
+constexpr u32 kPollCount = cells::kPollCount;
 constexpr u32 kStaging = 0x80010000;
 
 // The camera (BattleCamera offsets) and its globals.
 constexpr u32 kCamera = records::kCamera;
 constexpr u32 kWantedEye = kCamera + 4, kWantedTarget = kCamera + 12, kAngles = kCamera + 20;
 constexpr u32 kRange = kCamera + 28, kMatrix = kCamera + 32;
-constexpr u32 kViewEye = 0x800D3354, kViewTarget = 0x800D335C;
-constexpr u32 kMode = 0x800C3CC0, kEaseMode = 0x800C3CBC, kEaseFraction = 0x800C3674;
-constexpr u32 kFramedSlots = 0x800C3678, kFramedRange = 0x800C3CDC, kModeRange = 0x80059454;
-constexpr u32 kFramingAngles = 0x800C3740, kSkipGearHeights = 0x800C3688;
-constexpr u32 kUpVector = 0x800C3730, kCircledSprite = 0x800D39EC, kCircleAngle = 0x800C373C;
-constexpr u32 kCircleDistance = 0x800C3738, kHeld = 0x800C37C8;
-constexpr u32 kSpriteEye = 0x8006F99C, kSpriteLookAt = 0x8006F9AC;
-constexpr u32 kChannels = 0x800C3BAC, kEyeTask = 0x800C3680, kTargetTask = 0x800C3684;
-constexpr u32 kSpriteCount = 0x800C3CC4, kSavedEye = 0x800C3CCC, kSavedTarget = 0x800C3CD4;
-constexpr u32 kResumeMode = 0x800C367C;
+constexpr u32 kViewEye = game_globals::battle_camera_view_eye,
+              kViewTarget = game_globals::battle_camera_view_target;
+constexpr u32 kMode = game_globals::battle_camera_mode,
+              kEaseMode = game_globals::battle_camera_ease_mode,
+              kEaseFraction = game_globals::battle_camera_ease_fraction;
+constexpr u32 kFramedSlots = game_globals::battle_camera_framed_slots,
+              kFramedRange = game_globals::battle_camera_framed_range,
+              kModeRange = game_globals::mode_battle_camera_range;
+constexpr u32 kFramingAngles = game_globals::battle_camera_framing_angles,
+              kSkipGearHeights = game_globals::battle_camera_skip_gear_heights;
+constexpr u32 kUpVector = game_globals::battle_camera_up_vector,
+              kCircledSprite = game_globals::battle_camera_circled_sprite,
+              kCircleAngle = game_globals::battle_camera_circle_angle;
+constexpr u32 kCircleDistance = game_globals::battle_camera_circle_distance,
+              kHeld = game_globals::battle_camera_held;
+constexpr u32 kSpriteEye = game_globals::sprite_camera_eye,
+              kSpriteLookAt = game_globals::sprite_camera_look_at;
+constexpr u32 kChannels = game_globals::battle_camera_channels,
+              kEyeTask = game_globals::battle_camera_eye_task,
+              kTargetTask = game_globals::battle_camera_target_task;
+constexpr u32 kSpriteCount = game_globals::battle_camera_sprite_count,
+              kSavedEye = game_globals::battle_camera_saved_eye,
+              kSavedTarget = game_globals::battle_camera_saved_target;
+constexpr u32 kResumeMode = game_globals::battle_camera_resume_mode;
 constexpr u32 kSlots = records::kArea + offsetof(records::BattleArea, slots);
 constexpr u32 kAreaSprites = records::kArea + offsetof(records::BattleArea, sprites);
 constexpr u32 kSlotBytes = 28, kSlotHidden = 3, kSlotGear = 4;
 // The task lists, the heap's quiet failures and the primitive queue.
-constexpr u32 kMainList = 0x8005958C, kDrawList = 0x80059594;
-constexpr u32 kActiveMainCount = 0x80059464, kNewTasksActive = 0x800591AC;
-constexpr u32 kHeapQuietFailures = 0x80059330;
-constexpr u32 kQueueBlockEnd = 0x80059534, kQueueNextFree = 0x80059580, kSpriteOt = 0x8005956C;
+constexpr u32 kMainList = game_globals::task_main_list, kDrawList = game_globals::task_draw_list;
+constexpr u32 kActiveMainCount = game_globals::task_active_main_count,
+              kNewTasksActive = game_globals::task_new_tasks_active;
+constexpr u32 kHeapQuietFailures = game_globals::heap_quiet_failures;
+constexpr u32 kQueueBlockEnd = game_globals::sprite_queue_block_end,
+              kQueueNextFree = game_globals::sprite_queue_next_free,
+              kSpriteOt = game_globals::sprite_ot;
 // The routines' code addresses.
 constexpr u32 kCameraSpriteUpdate = 0x800BC018, kCameraSpriteDestroy = 0x800BBEE0;
 
@@ -77,9 +99,10 @@ inline std::ostream& operator<<(std::ostream& o, const Vec3& v) {
   return o << "(" << v.x << ", " << v.y << ", " << v.z << ")";
 }
 
-class BattleCameraTest : public ::testing::Test {
+class BattleCameraTest : public qel_testkit::ModuleTest {
  protected:
   void SetUp() override {
+    // Again here: some tests make the module afresh and set it up once more.
     module.set_handler(&imports);
     memory = module.memory().base();
     auto ram = module.memory();
@@ -117,14 +140,6 @@ class BattleCameraTest : public ::testing::Test {
     }
   }
 
-  u32 word(u32 a) const { return console_memory::word(memory, a); }
-  s32 sword(u32 a) const { return static_cast<s32>(word(a)); }
-  u16 half(u32 a) const { return console_memory::half(memory, a); }
-  s16 shalf(u32 a) const { return static_cast<s16>(half(a)); }
-  u8 byte(u32 a) const { return memory[a]; }
-  void set(u32 a, u32 v) { console_memory::set_word(memory, a, v); }
-  void set_half(u32 a, u16 v) { console_memory::set_half(memory, a, v); }
-  void set_byte(u32 a, u8 v) { memory[a] = v; }
   static u32 w(s32 v) { return static_cast<u32>(v); }
 
   Vec3 vector(u32 a) const { return {shalf(a), shalf(a + 2), shalf(a + 4)}; }
@@ -183,10 +198,6 @@ class BattleCameraTest : public ::testing::Test {
     }
     return false;
   }
-
-  qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
-  qel_testkit::ScriptedImports imports;
-  u8* memory = nullptr;
 };
 
 }  // namespace battle_camera_test

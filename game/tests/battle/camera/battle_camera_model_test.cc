@@ -9,6 +9,7 @@
 
 #include "battle_camera_fixture.h"
 #include "tests/gear_model/gear_model/gear_model_host_gte.h"
+#include "gte/gte.h"
 
 namespace battle_camera_test {
 namespace {
@@ -17,7 +18,7 @@ namespace tables = qel_testkit::geometry_tables;
 using s64 = std::int64_t;
 using Vec = std::array<s32, 3>;
 using Rows = std::array<s16, 9>;
-constexpr u32 kGteControl = 0x100C12B8;
+constexpr u32 kGteControl = gte::kControl;
 
 struct Layout {
   struct Slot {

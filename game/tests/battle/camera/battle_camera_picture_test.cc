@@ -13,13 +13,15 @@
 #include "battle_camera_fixture.h"
 #include "qel_testkit/battle/state_dump.h"
 #include "tests/shared/host/gpu_picture.h"
+#include "battle/global_addresses.h"
+#include "field/global_addresses.h"
 
 namespace battle_camera_test {
 namespace {
 
 namespace reference = qel_gpu::reference;
 constexpr u32 kOt = kStaging + 0x100, kOtEntries = 8, kQueue = kStaging + 0x200;
-constexpr u32 kMainFadeColour = 0x800C3C50 + 72;
+constexpr u32 kMainFadeColour = game_globals::battle_main_screen_fade + 72;
 constexpr u32 kWidth = 320, kHeight = 216;
 
 class FadePicture : public BattleCameraTest {
@@ -105,7 +107,8 @@ constexpr u32 kAmplitude = 0x80048010, kFrameQueue = 0x80049000;
 constexpr u32 kSlotSprites = kStaging;  // slot i's sprite at kStaging + 0x100 i
 constexpr u32 kEffectSprites = 6, kEffectBytes = 124, kPacketBytes = 40;
 constexpr u32 kTextureX = 640;  // a 15-bit 64 x 64 texture
-constexpr u32 kOtDepthShift = 0x80050100, kQuakeOffset = 0x800C354C;
+constexpr u32 kOtDepthShift = game_globals::field_model_ot_depth_shift,
+              kQuakeOffset = game_globals::battle_quake_view_offset;
 
 class FramePicture : public BattleCameraTest {
  protected:

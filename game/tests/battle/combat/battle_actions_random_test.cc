@@ -8,13 +8,15 @@
 #include "tests/battle/shared/host/battle_actions_model.h"
 #include "battle_combat_fixture.h"
 #include "battle_combat_random.h"
+#include "battle/global_addresses.h"
 
 namespace battle_combat_test {
 namespace {
 
-constexpr u32 kSavedSeals = 0x800C3AA4;
-constexpr u32 kAttackerLevel = 0x800C3D3C, kTargetLevel = 0x800C3D60;
-constexpr u32 kResolveStatus = 0x800D2DB8;
+constexpr u32 kSavedSeals = game_globals::battle_saved_command_seals;
+constexpr u32 kAttackerLevel = game_globals::battle_attacker_attack_level,
+              kTargetLevel = game_globals::battle_target_attack_level;
+constexpr u32 kResolveStatus = game_globals::battle_resolve_status;
 constexpr u32 kLevelOffset = offsetof(kit::Combatant, attackLevel);
 constexpr u32 kActions = 200000;
 constexpr u32 kScrambleEvery = 16;

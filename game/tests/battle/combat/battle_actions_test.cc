@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "battle_combat_fixture.h"
+#include "battle/global_addresses.h"
 
 namespace battle_combat_test {
 namespace {
@@ -14,7 +15,9 @@ constexpr u32 kTargetMask = kWork + 24492, kShownCommand = kWork + 24496;
 constexpr u32 kCommandAttributes = kWork + 24508, kAttackerIndex = kWork + 24513;
 constexpr u32 kCommandIndex = kWork + 24514;
 constexpr u32 kGearAmmunition = 0x8006D634 + 8886;  // + item id
-constexpr u32 kSavedSeals = 0x800C3AA4, kAttackerLevel = 0x800C3D3C, kGearHudLevel = 0x800D2C34;
+constexpr u32 kSavedSeals = game_globals::battle_saved_command_seals,
+              kAttackerLevel = game_globals::battle_attacker_attack_level,
+              kGearHudLevel = game_globals::battle_gear_hud_attack_level;
 constexpr u32 kSlots = 11;
 // Status words by group: 7A, 7C, 7E, 80, 82, 84 active, 84 permanent, 88 active, ...
 enum Word : u32 { W7A = 0, W7C, W7E, W80, W82, W84A, W84P, W88A, W88P, W8CA, W8CP };

@@ -7,11 +7,12 @@
 #include <cstring>
 #include <vector>
 
-#include "tests/shared/host/console_memory.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_game/native.h"
 #include "qel_testkit/battle/overlay.h"
 #include "qel_testkit/test_entry.h"
 #include "battle_combat_ids.h"
+#include "battle/global_addresses.h"
 
 namespace {
 
@@ -97,7 +98,7 @@ BENCHMARK(BM_ResolveActionEightTargets);
 void BM_ExecuteList32Attacks(benchmark::State& state) {
   Fight f;
   std::uint8_t* m = f.module.memory().base();
-  constexpr u32 kEnemy = 3, kTurnState = 0x80184000, kList = 0x800D2E5C;
+  constexpr u32 kEnemy = 3, kTurnState = 0x80184000, kList = game_globals::battle_action_list;
   constexpr u32 kEnemyCommand = kWork + 13784 + 40;  // enemy command 1
   console_memory::set_word(m, 0x800C3EAC, kTurnState);
   std::memset(m + kTurnState, 0, 760);

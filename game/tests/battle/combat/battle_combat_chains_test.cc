@@ -5,17 +5,22 @@
 
 #include "tests/shared/host/call_log.h"
 #include "battle_combat_fixture.h"
+#include "battle/global_addresses.h"
 
 namespace battle_combat_test {
 namespace {
 
 using call_log::Call;
 
-constexpr u32 kHudListsPointer = 0x800D2DB4, kUiPointer = 0x800D2D28;
-constexpr u32 kStepTable = 0x800C34CC, kImageSlots = 0x800C3A70, kDigitImages = 0x800C3E5C;
-constexpr u32 kGearCosts = kWork + 24356, kAttackLevel = 0x800D2C34;
-constexpr u32 kPartyIds = 0x800D2D24, kSkills = 0x8006D634 + 5824, kSkillBytes = 32;
-constexpr u32 kDrawingBuffer = 0x800CCB34;
+constexpr u32 kHudListsPointer = game_globals::battle_hud_primitive_lists,
+              kUiPointer = game_globals::battle_ui;
+constexpr u32 kStepTable = game_globals::battle_gear_combo_step_table,
+              kImageSlots = game_globals::battle_combo_text_image_blocks,
+              kDigitImages = game_globals::battle_digit_text_images;
+constexpr u32 kGearCosts = kWork + 24356, kAttackLevel = game_globals::battle_gear_hud_attack_level;
+constexpr u32 kPartyIds = game_globals::battle_party_character_ids, kSkills = 0x8006D634 + 5824,
+              kSkillBytes = 32;
+constexpr u32 kDrawingBuffer = game_globals::battle_drawing_buffer_byte;
 constexpr u32 kSlotBlock = 64, kCommandMasks = 28, kTargetSlot = 60;
 constexpr u32 kChainSteps = 716, kChainLength = 726, kStepCommand = 732, kPending = 740;
 constexpr u32 kStepsTaken = 743;

@@ -10,14 +10,17 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "tests/shared/host/console_memory.h"
+#include "qel_testkit/console_memory.h"
 #include "tests/battle/shared/host/console_rand.h"
 #include "qel_game/native.h"
 #include "qel_testkit/battle/overlay.h"
+#include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
 #include "battle_combat_ids.h"
 #include "battle_combat_model.h"
+#include "battle/global_addresses.h"
+#include "system/global_addresses.h"
 
 namespace battle_combat_test {
 
@@ -25,23 +28,28 @@ constexpr u32 kWork = 0x800CCCE8, kCombatantBytes = 368, kGearOffset = 164;
 constexpr u32 kPartyCommands = kWork + 4184, kGearCommands = kWork + 8744;
 constexpr u32 kDamage = kWork + 24428, kResultCodes = kWork + 24480;
 constexpr u32 kRevived = kWork + 24502, kMessage = kWork + 24519;
-constexpr u32 kWorkPointer = 0x800C34B0, kCurrentCommand = 0x800C3DFC;
-constexpr u32 kAttackerRecord = 0x800C3E00, kAttackerSlot = 0x800C3E04;
-constexpr u32 kTargetRecord = 0x800C3E34, kTargetSlot = 0x800C3E50;
-constexpr u32 kAttackerGear = 0x800D2D6C, kTargetGear = 0x800D2DC8;
-constexpr u32 kEtherFailed = 0x800D2DC4, kItemBroken = 0x800C34AE;
-constexpr u32 kPartyCount = 0x800C34AD, kRandSeed = 0x8005A1FC;
-constexpr u32 kTurnStatePointer = 0x800C3EAC, kComboPatterns = 0x800C3160;
+constexpr u32 kWorkPointer = game_globals::battle_work_ptr,
+              kCurrentCommand = game_globals::battle_current_command;
+constexpr u32 kAttackerRecord = game_globals::battle_attacker_record,
+              kAttackerSlot = game_globals::battle_attacker_slot;
+constexpr u32 kTargetRecord = game_globals::battle_target_record,
+              kTargetSlot = game_globals::battle_target_slot;
+constexpr u32 kAttackerGear = game_globals::battle_attacker_gear,
+              kTargetGear = game_globals::battle_target_gear;
+constexpr u32 kEtherFailed = game_globals::battle_ether_check_failed,
+              kItemBroken = game_globals::battle_attack_item_broken;
+constexpr u32 kPartyCount = game_globals::battle_party_member_count,
+              kRandSeed = game_globals::system_rand_seed;
+constexpr u32 kTurnStatePointer = game_globals::battle_turn_state,
+              kComboPatterns = game_globals::battle_combo_patterns;
 constexpr u32 kAmmunition = 0x8006D634 + 8838;  // + item id
 constexpr u32 kCommandBlock = 0x80183000;
 constexpr u32 kFootCommands = 38, kGearCommandsPerSlot = 42, kCommandBytes = 40;
 
-class BattleCombat : public ::testing::Test {
+class BattleCombat : public qel_testkit::ModuleTest {
  protected:
   void SetUp() override {
-    module.set_handler(&imports);
     imports.on("yield", [](const auto&, auto&) { return qel_core::module::ImportResult::done(); });
-    memory = module.memory().base();
     auto ram = module.memory();
     const auto overlay = qel_testkit::battle::BattleOverlay::load();
     ASSERT_TRUE(overlay) << overlay.error();
@@ -153,15 +161,6 @@ class BattleCombat : public ::testing::Test {
   static u32 gear_command(u32 s, u32 k) {
     return kGearCommands + (kGearCommandsPerSlot * s + k) * kCommandBytes;
   }
-
-  u32 word(u32 a) const { return console_memory::word(memory, a); }
-  u16 half(u32 a) const { return console_memory::half(memory, a); }
-  void set(u32 a, u32 v) { console_memory::set_word(memory, a, v); }
-  void set_half(u32 a, u16 v) { console_memory::set_half(memory, a, v); }
-
-  qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
-  qel_testkit::ScriptedImports imports;
-  std::uint8_t* memory = nullptr;
 };
 
 using console_rand::seed_for_draw;

@@ -14,11 +14,13 @@
 #include <vector>
 
 #include "tests/shared/host/call_log.h"
-#include "tests/shared/host/console_memory.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_game/native.h"
+#include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
 #include "battle_command_loop_ids.h"
+#include "battle/global_addresses.h"
 
 namespace battle_command_loop_test {
 namespace {
@@ -31,16 +33,22 @@ using call_log::Call;
 constexpr u32 kWork = 0x800CCCE8, kCombatantBytes = 368;
 constexpr u32 kPilot124 = 124, kPilot132 = 132, kGear = 164, kFuel = kGear + 56;
 constexpr u32 kMaxFuel = kGear + 58, kGear124 = kGear + 124, kGear128 = kGear + 128;
-constexpr u32 kTurnState = 0x800C3EAC, kSlotBlock = 64, kCommandMasks = 28, kTargetSlot = 60;
+constexpr u32 kTurnState = game_globals::battle_turn_state, kSlotBlock = 64, kCommandMasks = 28,
+              kTargetSlot = 60;
 constexpr u32 kChainLength = 726, kActionFinished = 731, kMenuState = 733, kCommandGiven = 734;
 constexpr u32 kPanelDim = 736, kLastState = 738, kApLeft = 724, kApMax = 725;
 constexpr u32 kCountsAsTurn = 746, kChangedSlots = 747, kPressGuard = 758;
-constexpr u32 kOutcome = 0x800C48EA, kSlotBitsTable = 0x800C3448;
-constexpr u32 kSlotFlags = 0x800D32A0, kPressedKey = 0x800D3014, kSoundsEnabled = 0x800D366C;
-constexpr u32 kDirectionInput = 0x800C3E28, kGearHudCharge = 0x800D2C32;
-constexpr u32 kPages = 0x800C3000, kGlyphSets = 0x800C2F4C, kSeparatorRows = 0x800C3214;
-constexpr u32 kDrawingBuffer = 0x800CCB34;
-constexpr u32 kUi = 0x800D2D28, kGraphics = 0x800C3EA4;
+constexpr u32 kOutcome = 0x800C48EA, kSlotBitsTable = game_globals::battle_slot_bits;
+constexpr u32 kSlotFlags = game_globals::battle_slot_flags,
+              kPressedKey = game_globals::battle_pressed_key,
+              kSoundsEnabled = game_globals::battle_command_menu_sounds_enabled;
+constexpr u32 kDirectionInput = game_globals::battle_direction_input,
+              kGearHudCharge = game_globals::battle_gear_hud_charge;
+constexpr u32 kPages = game_globals::battle_command_panel_pages,
+              kGlyphSets = game_globals::battle_command_panel_glyph_sets,
+              kSeparatorRows = game_globals::battle_separator_rows_by_list_size;
+constexpr u32 kDrawingBuffer = game_globals::battle_drawing_buffer_byte;
+constexpr u32 kUi = game_globals::battle_ui, kGraphics = game_globals::battle_graphics;
 constexpr u32 kQuadLists = 25628, kGaugeLines = 2312;
 constexpr u32 kOverlayData = 0x800C2000, kOverlayDataEnd = 0x800D3A00;
 constexpr u32 kMember = 1;
@@ -68,13 +76,11 @@ const std::map<u8, int> kStateMask = {{1, 9},   {7, 5},  {2, 11}, {8, 11},  {3, 
                                       {4, 10},  {10, 7}, {16, 9}, {21, 13}, {17, 12}, {22, 12},
                                       {18, -1}, {23, 8}, {19, 6}, {24, 4}};
 
-class CommandLoopTest : public ::testing::Test {
+class CommandLoopTest : public qel_testkit::ModuleTest {
  public:
   void SetUp() override {
-    module.set_handler(&imports);
     imports.on("yield", [](const auto&, auto&) { return qel_core::module::ImportResult::done(); });
     imports.answer("attack_page", 0);
-    memory = module.memory().base();
     std::memset(memory + kOverlayData, 0, kOverlayDataEnd - kOverlayData);
     std::memset(memory + kArgs, 0, 0x40000);
     for (u32 s = 0; s < 16; ++s) set_half(kSlotBitsTable + 2 * s, static_cast<u16>(1u << s));
@@ -135,17 +141,6 @@ class CommandLoopTest : public ::testing::Test {
   }
   void target(u8 t) { set_byte(turn(kSlotBlock * kMember + kTargetSlot), t); }
   void in_gear() { set_byte(kSlotFlags + 8 * kMember + 1, 1); }
-
-  u32 word(u32 a) const { return console_memory::word(memory, a); }
-  u16 half(u32 a) const { return console_memory::half(memory, a); }
-  u8 byte(u32 a) const { return memory[a]; }
-  void set(u32 a, u32 v) { console_memory::set_word(memory, a, v); }
-  void set_half(u32 a, u16 v) { console_memory::set_half(memory, a, v); }
-  void set_byte(u32 a, u8 v) { memory[a] = v; }
-
-  qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
-  qel_testkit::ScriptedImports imports;
-  std::uint8_t* memory = nullptr;
 };
 
 // ---- The ring ----

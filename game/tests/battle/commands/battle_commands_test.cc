@@ -12,11 +12,14 @@
 #include <vector>
 
 #include "tests/shared/host/call_log.h"
-#include "tests/shared/host/console_memory.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_game/native.h"
+#include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
 #include "battle_commands_ids.h"
+#include "battle/global_addresses.h"
+#include "mode/global_addresses.h"
 
 namespace battle_commands_test {
 namespace {
@@ -34,23 +37,35 @@ constexpr u32 kPartyCommands = kWork + 4184, kGearCommands = kWork + 8744, kComm
 constexpr u32 kDamage = kWork + 24428, kResultCodes = kWork + 24480;
 constexpr u32 kTargetMask = kWork + 24492, kTargetMask2 = kWork + 24494;
 constexpr u32 kShown = kWork + 24496, kRevived = kWork + 24502, kMessage = kWork + 24519;
-constexpr u32 kArea = 0x800C3EB0, kSlots = kArea + 4, kSlotBytes = 28, kGearByte = 4;
+constexpr u32 kArea = game_globals::battle_area, kSlots = kArea + 4, kSlotBytes = 28, kGearByte = 4;
 constexpr u32 kEvents = kArea + 312, kEventBytes = 72;
 constexpr u32 kEventTargetMask = 22, kEventActor = 35, kEventParameter = 58, kEventType = 71;
 constexpr u32 kKnockedOut = 0x800C48E8;
-constexpr u32 kTurnState = 0x800C3EAC, kTurnSlotBytes = 64, kTargetSlot = 60;
+constexpr u32 kTurnState = game_globals::battle_turn_state, kTurnSlotBytes = 64, kTargetSlot = 60;
 constexpr u32 kEventCursor = 730, kActionFinished = 731, kStepCommand = 732, kChosenArt = 742;
-constexpr u32 kTurnQueue = 0x800D2DCC, kSlotBitsTable = 0x800C3448, kFlagBitsTable = 0x800C3468;
-constexpr u32 kApproachDone = 0x800C3E18, kNextStepTable = 0x800C34B4;
-constexpr u32 kPartyCharacterIds = 0x800D2D24, kSlotFlags = 0x800D32A0;
-constexpr u32 kReactions = 0x800C3D18, kAiBlocks = 0x800D3400, kAiBytes = 64, kReactionRules = 8;
-constexpr u32 kActionList = 0x800D2E5C;
-constexpr u32 kSoundsEnabled = 0x800D366C, kResultsFromItem = 0x800C2050;
-constexpr u32 kAliveMask = 0x800D39DC, kCandidateMask = 0x800C3D64, kCursorSlot = 0x800C3E2C;
-constexpr u32 kItemEffects = 0x800D2200, kItemCounts = 0x800D2CB0, kItemIds = 0x800D2CE0;
-constexpr u32 kChosenRow = 0x800C3D00, kChosenColumn = 0x800D3670;
-constexpr u32 kSavedSeals = 0x800C3AA4, kUi = 0x800D2D28;
-constexpr u32 kGameData = 0x8006D634, kCharacters = kGameData + 0x026C, kCharacterBytes = 164;
+constexpr u32 kTurnQueue = game_globals::battle_turn_queue,
+              kSlotBitsTable = game_globals::battle_slot_bits,
+              kFlagBitsTable = game_globals::battle_flag_bits;
+constexpr u32 kApproachDone = game_globals::battle_attack_approach_done,
+              kNextStepTable = game_globals::battle_combo_next_step_table;
+constexpr u32 kPartyCharacterIds = game_globals::battle_party_character_ids,
+              kSlotFlags = game_globals::battle_slot_flags;
+constexpr u32 kReactions = game_globals::battle_enemy_reactions,
+              kAiBlocks = game_globals::battle_enemy_ai_blocks, kAiBytes = 64, kReactionRules = 8;
+constexpr u32 kActionList = game_globals::battle_action_list;
+constexpr u32 kSoundsEnabled = game_globals::battle_command_menu_sounds_enabled,
+              kResultsFromItem = game_globals::battle_results_from_item;
+constexpr u32 kAliveMask = game_globals::battle_alive_mask,
+              kCandidateMask = game_globals::battle_target_candidate_mask,
+              kCursorSlot = game_globals::battle_target_cursor_slot;
+constexpr u32 kItemEffects = game_globals::battle_item_effects,
+              kItemCounts = game_globals::battle_item_counts,
+              kItemIds = game_globals::battle_item_ids;
+constexpr u32 kChosenRow = game_globals::battle_item_menu_chosen_row,
+              kChosenColumn = game_globals::battle_item_menu_chosen_column;
+constexpr u32 kSavedSeals = game_globals::battle_saved_command_seals, kUi = game_globals::battle_ui;
+constexpr u32 kGameData = game_globals::game_data, kCharacters = kGameData + 0x026C,
+              kCharacterBytes = 164;
 constexpr u32 kSkills = kGameData + 0x16C0, kSkillBytes = 32;
 constexpr u32 kOverlayData = 0x800C2000, kOverlayDataEnd = 0x800D3A00;
 constexpr u32 kSlotCount = 11;
@@ -58,12 +73,10 @@ constexpr u32 kSlotCount = 11;
 const call_log::Log kCalls{kLog, kLogWords, kLogCapacity};
 
 // Public, so that the cases' setters and checks can reach the helpers.
-class BattleCommandsTest : public ::testing::Test {
+class BattleCommandsTest : public qel_testkit::ModuleTest {
  public:
   void SetUp() override {
-    module.set_handler(&imports);
     imports.on("yield", [](const auto&, auto&) { return qel_core::module::ImportResult::done(); });
-    memory = module.memory().base();
     std::memset(memory + kOverlayData, 0, kOverlayDataEnd - kOverlayData);
     std::memset(memory + kArgs, 0, 0x40000);
     for (u32 s = 0; s < 16; ++s) {
@@ -100,17 +113,6 @@ class BattleCommandsTest : public ::testing::Test {
   static u32 event(u32 e) { return kEvents + kEventBytes * e; }
   static u32 turn(u32 field) { return kTurnStateBlock + field; }
   void aim(u32 s, u32 t) { set_byte(kTurnStateBlock + kTurnSlotBytes * s + kTargetSlot, t); }
-
-  u32 word(u32 a) const { return console_memory::word(memory, a); }
-  u16 half(u32 a) const { return console_memory::half(memory, a); }
-  u8 byte(u32 a) const { return memory[a]; }
-  void set(u32 a, u32 v) { console_memory::set_word(memory, a, v); }
-  void set_half(u32 a, u16 v) { console_memory::set_half(memory, a, v); }
-  void set_byte(u32 a, u8 v) { memory[a] = v; }
-
-  qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
-  qel_testkit::ScriptedImports imports;
-  std::uint8_t* memory = nullptr;
 };
 
 // ---- The attack step ----

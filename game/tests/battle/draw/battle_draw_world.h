@@ -17,11 +17,19 @@
 #include "qel_game/native.h"
 #include "qel_testkit/battle/drawing.h"
 #include "qel_testkit/geometry_tables.h"
+#include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
 #include "battle_draw_ids.h"
-#include "tests/shared/host/console_memory.h"
+#include "qel_testkit/console_memory.h"
 #include "tests/gear_model/gear_model/gear_model_host_gte.h"
+#include "gte/gte.h"
+#include "runtime/cells.h"
+#include "battle/global_addresses.h"
+#include "field/global_addresses.h"
+#include "mode/global_addresses.h"
+#include "models/global_addresses.h"
+#include "sprite/global_addresses.h"
 
 namespace battle_draw_test {
 
@@ -33,25 +41,25 @@ using u8 = std::uint8_t;
 using gear_model_test::HostGte;
 using gear_model_test::HostMatrix;
 
-constexpr u32 kPollCount = 0x10000FC8;
-constexpr u32 kGteControl = 0x100C12B8;
+constexpr u32 kPollCount = cells::kPollCount;
+constexpr u32 kGteControl = gte::kControl;
 constexpr u32 kStaging = 0x80010000;
 // The battle's globals the drawing reads.
-constexpr u32 kObjects = 0x800D3368;
-constexpr u32 kTrackers = 0x800C3700;
-constexpr u32 kShadowsEnabled = 0x800C3728;
-constexpr u32 kHighlightMask = 0x800C3D14;
-constexpr u32 kStageColorMatrix = 0x800D2FC0;
+constexpr u32 kObjects = game_globals::battle_objects;
+constexpr u32 kTrackers = game_globals::battle_light_trackers;
+constexpr u32 kShadowsEnabled = game_globals::battle_shadows_enabled;
+constexpr u32 kHighlightMask = game_globals::battle_highlight_slot_mask;
+constexpr u32 kStageColorMatrix = game_globals::battle_stage_color_matrix;
 constexpr u32 kCameraMatrix = 0x800D30BC;
-constexpr u32 kLightMatrix = 0x800CCB94;
-constexpr u32 kBuffer = 0x800CCB34;
-constexpr u32 kFrameTicks = 0x800CCC5C;
-constexpr u32 kSceneData = 0x800658C8;
-constexpr u32 kDrawingOn = 0x800C3B74;
-constexpr u32 kWindStrength = 0x800D39E8;
-constexpr u32 kSpriteOt = 0x8005956C;
-constexpr u32 kDepthShiftWord = 0x80050100;
-constexpr u32 kBoxTestWord = 0x80050104;
+constexpr u32 kLightMatrix = game_globals::battle_light_matrix;
+constexpr u32 kBuffer = game_globals::battle_drawing_buffer_byte;
+constexpr u32 kFrameTicks = game_globals::battle_frame_ticks;
+constexpr u32 kSceneData = game_globals::mode_battle_scene_data;
+constexpr u32 kDrawingOn = game_globals::battle_object_drawing_on;
+constexpr u32 kWindStrength = game_globals::battle_surface_wind_strength;
+constexpr u32 kSpriteOt = game_globals::sprite_ot;
+constexpr u32 kDepthShiftWord = game_globals::field_model_ot_depth_shift;
+constexpr u32 kBoxTestWord = game_globals::model_box_test_mode;
 constexpr u32 kScratchView = 0x1F800040;
 // Staging: the scene, the colour matrix, the ordering table, then objects.
 constexpr u32 kScene = kStaging;
@@ -113,12 +121,10 @@ struct Call {
   std::array<u32, kCallWords - 1> args;
 };
 
-class DrawWorld {
+class DrawWorld : public qel_testkit::ModuleHost {
  public:
   // The module set up as every test starts; false when the tables could not be written.
   bool start() {
-    module.set_handler(&imports);
-    memory = module.memory().base();
     auto ram = module.memory();
     if (!qel_testkit::geometry_tables::install(ram)) return false;
     if (!run(kInitGeom)) return false;
@@ -144,15 +150,7 @@ class DrawWorld {
     return true;
   }
 
-  u32 word(u32 a) const { return console_memory::word(memory, a); }
-  s32 sword(u32 a) const { return static_cast<s32>(word(a)); }
-  u16 half(u32 a) const { return console_memory::half(memory, a); }
-  s16 shalf(u32 a) const { return static_cast<s16>(half(a)); }
-  u8 byte(u32 a) const { return memory[a]; }
-  void set(u32 a, u32 v) { console_memory::set_word(memory, a, v); }
-  void set_half(u32 a, u16 v) { console_memory::set_half(memory, a, v); }
   void set_shalf(u32 a, s32 v) { set_half(a, static_cast<u16>(v)); }
-  void set_byte(u32 a, u8 v) { memory[a] = v; }
   void set_control(u32 reg, u32 v) { set(kGteControl + 4 * reg, v); }
   u32 control(u32 reg) const { return word(kGteControl + 4 * reg); }
 
@@ -318,9 +316,6 @@ class DrawWorld {
 
   std::string trap;
   std::map<u32, ObjectLayout> layouts;  // by slot
-  qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
-  qel_testkit::ScriptedImports imports;
-  std::uint8_t* memory = nullptr;
 };
 
 }  // namespace battle_draw_test

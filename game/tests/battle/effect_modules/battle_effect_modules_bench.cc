@@ -12,6 +12,8 @@
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
+#include "sprite/global_addresses.h"
+#include "runtime/cells.h"
 
 namespace {
 
@@ -20,10 +22,11 @@ using u32 = std::uint32_t;
 using u16 = std::uint16_t;
 using u8 = std::uint8_t;
 
-constexpr u32 kPollCount = 0x10000FC8;
-constexpr u32 kSpriteOt = 0x8005956C, kOt = 0x80100000, kQueue = 0x80110000;
-constexpr u32 kQueueNextFree = 0x80059580, kQueueBlockEnd = 0x80059534;
-constexpr u32 kViewMatrix = 0x8004FBB8;
+constexpr u32 kPollCount = cells::kPollCount;
+constexpr u32 kSpriteOt = game_globals::sprite_ot, kOt = 0x80100000, kQueue = 0x80110000;
+constexpr u32 kQueueNextFree = game_globals::sprite_queue_next_free,
+              kQueueBlockEnd = game_globals::sprite_queue_block_end;
+constexpr u32 kViewMatrix = game_globals::sprite_view_matrix;
 constexpr u32 kSprites = 0x80030000, kSpriteBytes = 0x400;  // a sprite, its renderer and parts
 constexpr u32 kObject = 0x80150000, kPieces = 0x80160000, kPackets = 0x80170000;
 constexpr u32 kPieceCount = 200, kPacketBytes = 52, kPrimitiveBytes = 36;

@@ -16,11 +16,16 @@
 #include "qel_testkit/battle/overlay.h"
 #include "qel_testkit/battle/state_dump.h"
 #include "qel_testkit/geometry_tables.h"
+#include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
 #include "battle_effect_modules_ids.h"
-#include "tests/shared/host/console_memory.h"
+#include "qel_testkit/console_memory.h"
 #include "tests/shared/host/gpu_picture.h"
+#include "battle/global_addresses.h"
+#include "field/global_addresses.h"
+#include "sprite/global_addresses.h"
+#include "system/global_addresses.h"
 
 namespace battle_effect_modules_test {
 namespace {
@@ -49,11 +54,14 @@ constexpr u32 kParts = 0x80022000;        // the sprite's frame, 24 bytes a part
 constexpr u32 kSpriteBlock = 0x80030000;  // the sprite's task block: only its address matters
 constexpr u32 kOt = 0x80100000, kOtEntries = 4096;
 constexpr u32 kQueue = 0x80110000, kQueueBytes = 0x8000;
-constexpr u32 kSpriteOtBase = 0x8005956C, kQueueNextFree = 0x80059580, kQueueBlockEnd = 0x80059534;
-constexpr u32 kViewMatrix = 0x8004FBB8, kOtDepthShift = 0x80050100;
-constexpr u32 kMainList = 0x8005958C, kDrawList = 0x80059594;
-constexpr u32 kActingSprite = 0x800C3E1C;
-constexpr u32 kArea = 0x800C3EB0, kPressed2 = kArea + 35934, kBuffer = kArea + 35972;
+constexpr u32 kSpriteOtBase = game_globals::sprite_ot,
+              kQueueNextFree = game_globals::sprite_queue_next_free,
+              kQueueBlockEnd = game_globals::sprite_queue_block_end;
+constexpr u32 kViewMatrix = game_globals::sprite_view_matrix,
+              kOtDepthShift = game_globals::field_model_ot_depth_shift;
+constexpr u32 kMainList = game_globals::task_main_list, kDrawList = game_globals::task_draw_list;
+constexpr u32 kActingSprite = game_globals::battle_acting_sprite;
+constexpr u32 kArea = game_globals::battle_area, kPressed2 = kArea + 35934, kBuffer = kArea + 35972;
 constexpr u32 kOperands = 0x80021000;
 constexpr u32 kDefaultDestroy = 0x8001D19C;
 // The modules' console addresses.
@@ -81,11 +89,9 @@ struct Part {
   u32 flags = 0;
 };
 
-class EffectModulesTest : public ::testing::Test {
+class EffectModulesTest : public qel_testkit::ModuleTest {
  protected:
   void SetUp() override {
-    module.set_handler(&imports);
-    memory = module.memory().base();
     auto ram = module.memory();
     ASSERT_TRUE(qel_testkit::geometry_tables::install(ram));
     call(kHeapInit);
@@ -140,12 +146,6 @@ class EffectModulesTest : public ::testing::Test {
     set(of + kRendererOffset + 48, base);
   }
 
-  u32 word(u32 a) const { return console_memory::word(memory, a); }
-  s32 sword(u32 a) const { return static_cast<s32>(word(a)); }
-  u16 half(u32 a) const { return console_memory::half(memory, a); }
-  s16 shalf(u32 a) const { return static_cast<s16>(half(a)); }
-  void set(u32 a, u32 v) { console_memory::set_word(memory, a, v); }
-  void set_half(u32 a, u16 v) { console_memory::set_half(memory, a, v); }
   Xy xy(u32 a) const { return {shalf(a), shalf(a + 2)}; }
 
   std::expected<u32, qel_core::module::Trap> run(u32 entry, std::initializer_list<u32> args) {
@@ -218,10 +218,6 @@ class EffectModulesTest : public ::testing::Test {
     ASSERT_TRUE(m) << m.error();
     for (u32 i = 0; i < m->bytes.size(); ++i) memory[0x801FC000 + i] = m->bytes[i];
   }
-
-  qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
-  qel_testkit::ScriptedImports imports;
-  u8* memory = nullptr;
 };
 
 // ---- Commands.

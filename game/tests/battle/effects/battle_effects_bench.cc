@@ -13,17 +13,22 @@
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
+#include "battle/global_addresses.h"
+#include "sprite/global_addresses.h"
+#include "runtime/cells.h"
 
 namespace {
 
 using namespace battle_effects_test;
 using u32 = std::uint32_t;
 
-constexpr u32 kPollCount = 0x10000FC8;
-constexpr u32 kSpriteOt = 0x8005956C, kOt = 0x80100000, kQueue = 0x80110000;
-constexpr u32 kQueueNextFree = 0x80059580, kQueueBlockEnd = 0x80059534;
-constexpr u32 kViewMatrix = 0x8004FBB8, kWeights = 0x800C37E8, kCellWeights = 0x800C3A68;
-constexpr u32 kAnchorIndices = 0x800C356C, kParams = 0x80021000;
+constexpr u32 kPollCount = cells::kPollCount;
+constexpr u32 kSpriteOt = game_globals::sprite_ot, kOt = 0x80100000, kQueue = 0x80110000;
+constexpr u32 kQueueNextFree = game_globals::sprite_queue_next_free,
+              kQueueBlockEnd = game_globals::sprite_queue_block_end;
+constexpr u32 kViewMatrix = game_globals::sprite_view_matrix, kWeights = 0x800C37E8,
+              kCellWeights = game_globals::battle_curve_cell_weights;
+constexpr u32 kAnchorIndices = game_globals::battle_trail_anchor_indices, kParams = 0x80021000;
 constexpr u32 kSprites = 0x80030000, kSpriteBytes = 0x400;  // a sprite, its renderer and table
 constexpr u32 kStreakDraw = 0x800B5DF4, kTrails = 8, kStreaks = 16, kLinks = 8;
 

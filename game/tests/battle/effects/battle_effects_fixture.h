@@ -13,10 +13,15 @@
 #include "qel_game/native.h"
 #include "qel_testkit/battle/overlay.h"
 #include "qel_testkit/geometry_tables.h"
+#include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
 #include "battle_effects_ids.h"
-#include "tests/shared/host/console_memory.h"
+#include "qel_testkit/console_memory.h"
+#include "battle/global_addresses.h"
+#include "field/global_addresses.h"
+#include "sprite/global_addresses.h"
+#include "system/global_addresses.h"
 
 namespace battle_effects_test {
 
@@ -46,13 +51,23 @@ constexpr u32 kOt = 0x80100000, kOtEntries = 4096;
 constexpr u32 kQueue = 0x80110000, kQueueBytes = 0x8000;
 constexpr u32 kWeights = 0x800C37E8;
 // Console globals.
-constexpr u32 kSpriteOtBase = 0x8005956C, kQueueNextFree = 0x80059580, kQueueBlockEnd = 0x80059534;
-constexpr u32 kViewMatrix = 0x8004FBB8, kOtDepthShift = 0x80050100;
-constexpr u32 kAnchorIndices = 0x800C356C, kScreenSpaceMatrix = 0x800C3574;
-constexpr u32 kCellWeights = 0x800C3A68, kCorners = 0x800C3CA4, kTrailBlend = 0x800C3D4C;
-constexpr u32 kTrailCount = 0x800C3E9C, kSegmentsDrawn = 0x800D2FCC, kTrailColors = 0x800D2FD8;
-constexpr u32 kTrailDepth = 0x800D3334, kPaused = 0x800C3664, kMainList = 0x8005958C;
-constexpr u32 kDrawList = 0x80059594;
+constexpr u32 kSpriteOtBase = game_globals::sprite_ot,
+              kQueueNextFree = game_globals::sprite_queue_next_free,
+              kQueueBlockEnd = game_globals::sprite_queue_block_end;
+constexpr u32 kViewMatrix = game_globals::sprite_view_matrix,
+              kOtDepthShift = game_globals::field_model_ot_depth_shift;
+constexpr u32 kAnchorIndices = game_globals::battle_trail_anchor_indices,
+              kScreenSpaceMatrix = game_globals::battle_screen_space_matrix;
+constexpr u32 kCellWeights = game_globals::battle_curve_cell_weights,
+              kCorners = game_globals::battle_trail_last_corner_x2,
+              kTrailBlend = game_globals::battle_trail_blend;
+constexpr u32 kTrailCount = game_globals::battle_trail_color_count,
+              kSegmentsDrawn = game_globals::battle_curve_segments_drawn,
+              kTrailColors = game_globals::battle_trail_colors;
+constexpr u32 kTrailDepth = game_globals::battle_trail_depth,
+              kPaused = game_globals::sprite_battle_sprites_paused,
+              kMainList = game_globals::task_main_list;
+constexpr u32 kDrawList = game_globals::task_draw_list;
 
 struct Xy {
   s32 x, y;
@@ -62,11 +77,9 @@ inline std::ostream& operator<<(std::ostream& o, const Xy& p) {
   return o << "(" << p.x << ", " << p.y << ")";
 }
 
-class BattleEffectsTest : public ::testing::Test {
+class BattleEffectsTest : public qel_testkit::ModuleTest {
  protected:
   void SetUp() override {
-    module.set_handler(&imports);
-    memory = module.memory().base();
     auto ram = module.memory();
     ASSERT_TRUE(qel_testkit::geometry_tables::install(ram));
     const auto overlay = qel_testkit::battle::BattleOverlay::load();
@@ -123,14 +136,6 @@ class BattleEffectsTest : public ::testing::Test {
     set(s + sprite::kZ, w(z) << 16);
   }
 
-  u32 word(u32 a) const { return console_memory::word(memory, a); }
-  s32 sword(u32 a) const { return static_cast<s32>(word(a)); }
-  u16 half(u32 a) const { return console_memory::half(memory, a); }
-  s16 shalf(u32 a) const { return static_cast<s16>(half(a)); }
-  u8 byte(u32 a) const { return memory[a]; }
-  void set(u32 a, u32 v) { console_memory::set_word(memory, a, v); }
-  void set_half(u32 a, u16 v) { console_memory::set_half(memory, a, v); }
-  void set_byte(u32 a, u8 v) { memory[a] = v; }
   static u32 w(s32 v) { return static_cast<u32>(v); }
   Xy xy(u32 a) const { return {shalf(a), shalf(a + 2)}; }
 
@@ -165,10 +170,6 @@ class BattleEffectsTest : public ::testing::Test {
     return false;
   }
   u32 queue_used() const { return word(kQueueNextFree) - kQueue; }
-
-  qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
-  qel_testkit::ScriptedImports imports;
-  u8* memory = nullptr;
 };
 
 }  // namespace battle_effects_test

@@ -8,6 +8,7 @@
 #include "battle_effects_fixture.h"
 #include "battle_effects_weights.h"
 #include "tests/gear_model/gear_model/gear_model_host_gte.h"
+#include "gte/gte.h"
 
 namespace battle_effects_test {
 namespace {
@@ -15,7 +16,7 @@ namespace {
 namespace tables = qel_testkit::geometry_tables;
 using Vec = gear_model_test::HostGte::Vec;
 
-constexpr u32 kGteControl = 0x100C12B8;
+constexpr u32 kGteControl = gte::kControl;
 constexpr u32 kTrails = 2;
 constexpr u32 kFrames = 300;
 

@@ -11,12 +11,14 @@
 #include <vector>
 
 #include "tests/shared/host/call_log.h"
-#include "tests/shared/host/console_memory.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_game/native.h"
 #include "qel_testkit/battle/overlay.h"
+#include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
 #include "battle_event_script_ids.h"
+#include "battle/global_addresses.h"
 
 namespace battle_event_script_test {
 namespace {
@@ -31,18 +33,21 @@ constexpr u32 kOverlayData = 0x800C2000, kOverlayDataEnd = 0x800D3A00;
 constexpr u32 kEvents = 0x800C3EB0 + 312, kEventBytes = 72;
 constexpr u32 kEventTargetMask = 22, kEventActor = 35, kEventParameter = 58, kEventType = 71;
 constexpr u32 kSprites = 0x800CCB3C;
-constexpr u32 kAreaEventIndex = 0x800C360C, kCommandFile = 0x800C3618;
-constexpr u32 kCommandFileStarted = 0x800D3350, kStateOfEventScript = 0x800D3278;
-constexpr u32 kFormationFlags = 0x8006F9DC + 1, kEventScriptFlag = 0x20;
-constexpr u32 kActingSprite = 0x800C3E1C, kStartRequest = 0x800C3628;
-constexpr u32 kFinishedMotionCount = 0x800C3CE8;
+constexpr u32 kAreaEventIndex = game_globals::battle_area_event_index,
+              kCommandFile = game_globals::battle_command_file;
+constexpr u32 kCommandFileStarted = game_globals::battle_command_file_started,
+              kStateOfEventScript = game_globals::battle_state_of_event_script;
+constexpr u32 kFormationFlags = game_globals::formation_active + 1, kEventScriptFlag = 0x20;
+constexpr u32 kActingSprite = game_globals::battle_acting_sprite,
+              kStartRequest = game_globals::battle_single_action_start_request;
+constexpr u32 kFinishedMotionCount = game_globals::battle_finished_motion_count;
 constexpr u32 kSpriteBlocks = 0x80190000, kSpriteStride = 256;
 constexpr u32 kSpriteSoundBank = 80, kSpriteCallback = 104, kSpriteFrameBits = 168;
 constexpr u32 kSpriteMotion = 172, kSpriteIdle = 176;
 constexpr u32 kScriptState = 0x80184000, kScriptStateBytes = 2040, kActionPending = 896;
 constexpr u32 kCompleteCode = 0x801E93E8, kCountFinishedMotionCode = 0x800BF5E8;
 constexpr u32 kPlayQueuedCode = 0x801E95B0, kResetCameraCode = 0x801E9B2C;
-constexpr u32 kCameraHeld = 0x800C37C8;
+constexpr u32 kCameraHeld = game_globals::battle_camera_held;
 constexpr u32 kFile = 0x80160000, kBank = 0x80160340;
 constexpr u32 kStandIns = 0xF000, kInterpreterMissing = kStandIns + 1885;
 constexpr u32 kSingleFilesMissing = kStandIns + 617;
@@ -50,13 +55,11 @@ constexpr u32 kSlotCount = 11;
 
 const call_log::Log kCalls{kLog, kLogWords, kLogCapacity};
 
-class BattleEventScript : public ::testing::Test {
+class BattleEventScript : public qel_testkit::ModuleTest {
  protected:
   void SetUp() override {
-    module.set_handler(&imports);
     imports.clear();
     imports.on("yield", [](const auto&, auto&) { return qel_core::module::ImportResult::done(); });
-    memory = module.memory().base();
     std::memset(memory + kOverlayData, 0, kOverlayDataEnd - kOverlayData);
     std::memset(memory + kInstallAnswer, 0, 0x100);
     std::memset(memory + kScriptState, 0, kScriptStateBytes);
@@ -97,9 +100,6 @@ class BattleEventScript : public ::testing::Test {
   Call call_of(u32 tag, std::initializer_list<u32> args = {}) const {
     return kCalls.logged(tag, args);
   }
-  u32 word(u32 a) const { return console_memory::word(memory, a); }
-  void set(u32 a, u32 v) { console_memory::set_word(memory, a, v); }
-  void set_half(u32 a, u16 v) { console_memory::set_half(memory, a, v); }
 
   static u32 sprite(u32 s) { return kSpriteBlocks + kSpriteStride * s; }
   static u32 event(u32 e) { return kEvents + kEventBytes * e; }
@@ -117,10 +117,6 @@ class BattleEventScript : public ::testing::Test {
     set_half(event(e) + kEventTargetMask, mask);
     set_half(event(e) + kEventParameter, parameter);
   }
-
-  qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
-  qel_testkit::ScriptedImports imports;
-  std::uint8_t* memory = nullptr;
 };
 
 // A non-negative number never waits or installs; a negative one waits and installs only while

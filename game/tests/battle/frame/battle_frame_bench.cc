@@ -10,7 +10,7 @@
 
 #include <chrono>
 
-#include "tests/shared/host/console_memory.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_core/devices/gpu.h"
 #include "qel_game/native.h"
 #include "qel_testkit/battle/records.h"
@@ -18,6 +18,7 @@
 #include "qel_testkit/hosted_gpu.h"
 #include "qel_testkit/test_entry.h"
 #include "battle_frame_ids.h"
+#include "runtime/global_addresses.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ using u32 = std::uint32_t;
 constexpr double kConsoleFrame = 16.7e-3;
 constexpr double kAim = kConsoleFrame / 500;
 constexpr double kTickAim = kConsoleFrame / 2000;
-constexpr u32 kVblankCount = 0x80058960;
+constexpr u32 kVblankCount = game_globals::runtime_vblank_count;
 constexpr u32 kNothing = 0xFFFF;  // no entry: returns at once
 
 // The host as lean as the runtime's: the GPU imports to the real device (or, for the loop's own

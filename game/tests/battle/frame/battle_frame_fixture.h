@@ -12,15 +12,20 @@
 #include <vector>
 
 #include "tests/shared/host/call_log.h"
-#include "tests/shared/host/console_memory.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_game/native.h"
 #include "qel_testkit/battle/records.h"
 #include "qel_testkit/battle/start.h"
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/hosted_gpu.h"
+#include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
 #include "battle_frame_ids.h"
+#include "battle/global_addresses.h"
+#include "runtime/global_addresses.h"
+#include "sprite/global_addresses.h"
+#include "system/global_addresses.h"
 
 namespace battle_frame_test {
 
@@ -34,31 +39,31 @@ namespace kit = qel_testkit::battle;
 using call_log::Call;
 
 // Console globals the suite reads or sets beside the kit's.
-constexpr u32 kVblankCount = 0x80058960;
-constexpr u32 kVsyncBaseCount = 0x80057848;
-constexpr u32 kCatchUpCount = 0x80059494;  // s16
-constexpr u32 kFrameSkip = 0x80059198;
-constexpr u32 kActiveMainCount = 0x80059464;
+constexpr u32 kVblankCount = game_globals::runtime_vblank_count;
+constexpr u32 kVsyncBaseCount = game_globals::gpu_vsync_base_count;
+constexpr u32 kCatchUpCount = game_globals::task_catch_up_frame_count;  // s16
+constexpr u32 kFrameSkip = game_globals::sprite_frame_skip;
+constexpr u32 kActiveMainCount = game_globals::task_active_main_count;
 constexpr u32 kDiscModeWord = kit::kDiscModeWord;
-constexpr u32 kSingleActionRequest = 0x800591B4;  // u16
-constexpr u32 kSingleActionDone = 0x800591B1;     // u8
-constexpr u32 kGearObjectsLoaded = 0x800C369A;    // u8
-constexpr u32 kRandSeed = 0x8005A1FC;
+constexpr u32 kSingleActionRequest = game_globals::sprite_single_action_request;  // u16
+constexpr u32 kSingleActionDone = game_globals::sprite_single_action_done;        // u8
+constexpr u32 kGearObjectsLoaded = game_globals::battle_gear_objects_loaded;      // u8
+constexpr u32 kRandSeed = game_globals::system_rand_seed;
 constexpr u32 kOtEnd = kit::kOtEnd;  // what every cleared table's entry 0 links to
 constexpr u32 kTerminator = kit::kOtTerminator;
 constexpr u32 kYieldVsync = 1;
 constexpr u32 kBuffer0 = 0x800C4A20, kBuffer1 = 0x800C8A90;
-constexpr u32 kCurrent = 0x800CCB00, kOt = 0x800CCB04, kBufferIndex = 0x800CCB34;
-constexpr u32 kFrameTicks = 0x800CCC5C;
+constexpr u32 kCurrent = 0x800CCB00, kOt = 0x800CCB04,
+              kBufferIndex = game_globals::battle_drawing_buffer_byte;
+constexpr u32 kFrameTicks = game_globals::battle_frame_ticks;
 constexpr u32 kCameraStart = kit::kCamera + 72;
 
 inline const call_log::Log kCalls{kLog, kLogWords, kLogCapacity};
 
 // A fresh module set up for battle frames.
-class BattleFrameTest : public ::testing::Test {
+class BattleFrameTest : public qel_testkit::ModuleTest {
  protected:
   void SetUp() override {
-    module.set_handler(&imports);
     hosted.attach(imports);
     // A wait for the vertical blank ends at the next one.
     imports.on("yield", [this](const auto& call, auto& memory) {
@@ -66,7 +71,6 @@ class BattleFrameTest : public ::testing::Test {
       if (call.arg(0) == kYieldVsync) set(kVblankCount, word(kVblankCount) + 1);
       return qel_core::module::ImportResult::done();
     });
-    memory = module.memory().base();
     auto ram = module.memory();
     ASSERT_TRUE(qel_testkit::geometry_tables::install(ram));
     const auto prepared = kit::prepare_battle(ram, {16, 32, 48});
@@ -110,18 +114,9 @@ class BattleFrameTest : public ::testing::Test {
     return out;
   }
 
-  u32 word(u32 a) const { return console_memory::word(memory, a); }
-  u16 half(u32 a) const { return console_memory::half(memory, a); }
   s16 signed_half(u32 a) const { return static_cast<s16>(half(a)); }
-  u8 byte(u32 a) const { return memory[a]; }
-  void set(u32 a, u32 v) { console_memory::set_word(memory, a, v); }
-  void set_half(u32 a, u16 v) { console_memory::set_half(memory, a, v); }
-  void set_byte(u32 a, u8 v) { memory[a] = v; }
 
-  qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
-  qel_testkit::ScriptedImports imports;
   qel_testkit::HostedGpu hosted;
-  std::uint8_t* memory = nullptr;
 };
 
 }  // namespace battle_frame_test

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "battle_frame_fixture.h"
+#include "system/global_addresses.h"
 
 namespace battle_frame_test {
 namespace {
@@ -328,8 +329,11 @@ TEST_F(BattleFrame, ActiveTasksLeaveOutTheTotalPopup) {
 
 TEST_F(BattleFrame, ABlockIsFreedOnlyAfterTheDrawingIsDone) {
   // One list waits in the GPU queue: the drawing sync sends it, and only then the block goes.
-  constexpr u32 kQueueEnabled = 0x800568D1, kQueueWrite = 0x800569D4, kQueueRead = 0x800569D8;
-  constexpr u32 kQueueEntries = 0x8006BE34, kCwc = 0x800465EC, kList = 0x80186000;
+  constexpr u32 kQueueEnabled = game_globals::gpu_queue_enabled,
+                kQueueWrite = game_globals::gpu_queue_write,
+                kQueueRead = game_globals::gpu_queue_read;
+  constexpr u32 kQueueEntries = game_globals::gpu_queue_entries, kCwc = 0x800465EC,
+                kList = 0x80186000;
   set(kList, kTerminator);
   set_byte(kQueueEnabled, 1);
   set(kQueueRead, 0);

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "tests/shared/host/console_memory.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_core/devices/gpu.h"
 #include "qel_core/runtime/clock.h"
 #include "qel_core/runtime/runtime.h"

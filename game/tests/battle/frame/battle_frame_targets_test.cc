@@ -9,6 +9,7 @@
 #include "qel_core/readers/menu.h"
 #include "tests/battle/shared/host/battle_target_model.h"
 #include "battle_turns_fixture.h"
+#include "battle/global_addresses.h"
 
 namespace battle_frame_test {
 namespace {
@@ -20,10 +21,14 @@ constexpr u32 kSlots = 0x800C3EB4, kSlotBytes = 28, kSlotX = 10, kSlotZ = 12, kS
 constexpr u32 kSprites = 0x800CCB3C, kCameraMatrix = 0x800D30BC;
 constexpr u32 kSpriteAnimations = 72, kSpriteCountdown = 158, kSpriteFrameBits = 168;
 constexpr u32 kSpriteMotion = 172;
-constexpr u32 kCandidateMask = 0x800C3D64, kCursor = 0x800C3E2C, kArrows = 0x800C3E24;
-constexpr u32 kFormation = 0x800D3364, kObjects = 0x800D3368, kTurnQueuePresent = 0x800D2DCC;
-constexpr u32 kKnockedOut = 0x800C48E8, kKnockedDown = 0x800D2E54;
-constexpr u32 kCountingWhileDown = 0x800C3608, kSlotBitsTable = 0x800C3448;
+constexpr u32 kCandidateMask = game_globals::battle_target_candidate_mask,
+              kCursor = game_globals::battle_target_cursor_slot,
+              kArrows = game_globals::battle_direction_arrows;
+constexpr u32 kFormation = game_globals::battle_formation, kObjects = game_globals::battle_objects,
+              kTurnQueuePresent = game_globals::battle_turn_queue;
+constexpr u32 kKnockedOut = 0x800C48E8, kKnockedDown = game_globals::battle_knocked_down_mask;
+constexpr u32 kCountingWhileDown = game_globals::battle_slots_counting_while_down,
+              kSlotBitsTable = game_globals::battle_slot_bits;
 
 // The pad state that gives each key code: the directions repeat, the buttons are pressed
 // (key 6 means nothing to the choice).

@@ -6,13 +6,16 @@
 #include <random>
 
 #include "battle_frame_fixture.h"
+#include "battle/global_addresses.h"
 
 namespace battle_frame_test {
 namespace {
 
-constexpr u32 kRemainder = 0x800C3690;
-constexpr u32 kWindPhase = 0x800C3694, kWindStrength = 0x800D39E8;
-constexpr u32 kPulsePhase = 0x800C3696, kPulseLevel = 0x800C3698;
+constexpr u32 kRemainder = game_globals::battle_stage_frame_remainder;
+constexpr u32 kWindPhase = game_globals::battle_surface_wind_phase,
+              kWindStrength = game_globals::battle_surface_wind_strength;
+constexpr u32 kPulsePhase = game_globals::battle_highlight_pulse_phase,
+              kPulseLevel = game_globals::battle_highlight_pulse_level;
 constexpr u32 kScene = 0x80185000, kSceneAmbient = kScene + 1140;
 
 class BattleUnits : public BattleFrameTest {};

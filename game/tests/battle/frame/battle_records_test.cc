@@ -36,6 +36,7 @@ const std::vector<Row>& rows() {
 #define BATTLE_FIELD(record, member, offset) {#record, #member, offset, offsetof(kit::record, member)},
 #define BATTLE_ALIAS(record, member, offset) {#record, #member, offset, kNotMirrored},
 #include "tests/battle/shared/battle_layout_rows.h"
+#include "battle/global_addresses.h"
 #undef BATTLE_SIZE
 #undef BATTLE_FIELD
 #undef BATTLE_ALIAS
@@ -174,7 +175,7 @@ TEST(BattleGlobals, TheChosenAddressesOverlapNoOtherGlobal) {
                           "battle_camera_ground_triangle",  "battle_camera_ground_height",
                           "battle_camera_ground_key",       "battle_panel_glyph_x_table",
                           "battle_message_text_window"};
-  constexpr u32 kWeights = 0x800C37E8, kWeightsEnd = 0x800C3A68;
+  constexpr u32 kWeights = 0x800C37E8, kWeightsEnd = game_globals::battle_curve_cell_weights;
   constexpr u32 kSetupData = 0x801E8998, kSetupDataEnd = 0x801E93E8;  // to the script overlay
   constexpr u32 kModuleGlobals = 0x101E0000, kModuleGlobalsEnd = 0x10200000;
   const auto in_module = [&](u32 address) {

@@ -22,6 +22,8 @@
 
 #include "battle_full_run.h"
 #include "battle_stage_clock.h"
+#include "battle/global_addresses.h"
+#include "sprite/global_addresses.h"
 
 namespace {
 
@@ -32,8 +34,8 @@ using battle_stage_clock::kShares;
 
 constexpr double kConsoleFrame = 16.7e-3;
 constexpr double kAim = kConsoleFrame / 50;
-constexpr u32 kFrameNesting = 0x800C37D0;  // s32
-constexpr u32 kFrameSkip = 0x80059198;     // s32
+constexpr u32 kFrameNesting = game_globals::battle_frame_nesting;  // s32
+constexpr u32 kFrameSkip = game_globals::sprite_frame_skip;        // s32
 constexpr u32 kStriker = 2;                // the fastest member's slot
 constexpr int kMostFrames = 600;
 

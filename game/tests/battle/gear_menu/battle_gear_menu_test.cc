@@ -10,11 +10,14 @@
 #include <vector>
 
 #include "tests/shared/host/call_log.h"
-#include "tests/shared/host/console_memory.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_game/native.h"
+#include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
 #include "battle_gear_menu_ids.h"
+#include "battle/global_addresses.h"
+#include "dialogue/global_addresses.h"
 
 namespace battle_gear_menu_test {
 namespace {
@@ -27,13 +30,19 @@ using call_log::Call;
 constexpr u32 kWork = 0x800CCCE8, kCombatantBytes = 368;
 constexpr u32 kStatus122 = 122, kGearId = 160, kFuel = 164 + 56;
 constexpr u32 kGearCommands = kWork + 8744, kDescriptorBytes = 40, kHudState = 36;
-constexpr u32 kTurnState = 0x800C3EAC, kSlotBlock = 64, kTargetSlot = 60;
+constexpr u32 kTurnState = game_globals::battle_turn_state, kSlotBlock = 64, kTargetSlot = 60;
 constexpr u32 kMenuState = 733, kChosenArt = 742;
-constexpr u32 kSlotBitsTable = 0x800C3448, kFlagBitsTable = 0x800C3468, kSealBits = 0x800C3234;
-constexpr u32 kPartyCharacterIds = 0x800D2D24, kSkills = 0x8006D634 + 0x16C0, kLearned = 26;
-constexpr u32 kUi = 0x800D2D28, kGraphics = 0x800C3EA4, kFile3Block = 0x800C3DE8;
-constexpr u32 kDigitImages = 0x800C3E5C, kIconCells = 0x800D2F68;
-constexpr u32 kPlane0Clut = 0x800595D4, kPlane1Clut = 0x80059414;
+constexpr u32 kSlotBitsTable = game_globals::battle_slot_bits,
+              kFlagBitsTable = game_globals::battle_flag_bits,
+              kSealBits = game_globals::battle_command_seal_bits;
+constexpr u32 kPartyCharacterIds = game_globals::battle_party_character_ids,
+              kSkills = 0x8006D634 + 0x16C0, kLearned = 26;
+constexpr u32 kUi = game_globals::battle_ui, kGraphics = game_globals::battle_graphics,
+              kFile3Block = game_globals::battle_command_menu_file3_block;
+constexpr u32 kDigitImages = game_globals::battle_digit_text_images,
+              kIconCells = game_globals::battle_icon_cells;
+constexpr u32 kPlane0Clut = game_globals::text_plane0_clut,
+              kPlane1Clut = game_globals::text_plane1_clut;
 constexpr u32 kOverlayData = 0x800C2000, kOverlayDataEnd = 0x800D3A00;
 constexpr u32 kMember = 1, kCharacter = 3, kGear = 2;
 constexpr u8 kDown = 1, kUp = 3, kConfirm = 4, kCancel = 5;
@@ -41,12 +50,10 @@ constexpr u8 kDown = 1, kUp = 3, kConfirm = 4, kCancel = 5;
 const call_log::Log kCalls{kLog, kLogWords, kLogCapacity};
 u32 pair(u32 lo, u32 hi) { return lo | hi << 16; }
 
-class GearMenuTest : public ::testing::Test {
+class GearMenuTest : public qel_testkit::ModuleTest {
  public:
   void SetUp() override {
-    module.set_handler(&imports);
     imports.on("yield", [](const auto&, auto&) { return qel_core::module::ImportResult::done(); });
-    memory = module.memory().base();
     std::memset(memory + kOverlayData, 0, kOverlayDataEnd - kOverlayData);
     std::memset(memory + kArgs, 0, 0x60000);
     std::memset(memory + kSkills, 0, 32 * 11);
@@ -119,16 +126,6 @@ class GearMenuTest : public ::testing::Test {
 
   static u32 record() { return kWork + kCombatantBytes * kMember; }
   static u32 turn(u32 field) { return kTurnStateBlock + field; }
-  u32 word(u32 a) const { return console_memory::word(memory, a); }
-  u16 half(u32 a) const { return console_memory::half(memory, a); }
-  u8 byte(u32 a) const { return memory[a]; }
-  void set(u32 a, u32 v) { console_memory::set_word(memory, a, v); }
-  void set_half(u32 a, u16 v) { console_memory::set_half(memory, a, v); }
-  void set_byte(u32 a, u8 v) { memory[a] = v; }
-
-  qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
-  qel_testkit::ScriptedImports imports;
-  std::uint8_t* memory = nullptr;
 };
 
 TEST_F(GearMenuTest, CostsFillTheirDigitPlacesRightAligned) {

@@ -10,10 +10,12 @@
 #include <cmath>
 #include <cstring>
 
-#include "tests/shared/host/console_memory.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_game/native.h"
 #include "qel_testkit/test_entry.h"
 #include "battle_hud_ids.h"
+#include "battle/global_addresses.h"
+#include "system/global_addresses.h"
 
 namespace {
 
@@ -21,9 +23,10 @@ using namespace battle_hud_test;
 using u32 = std::uint32_t;
 
 constexpr u32 kNothing = 0xFFFF;
-constexpr u32 kUi = 0x800D2D28, kGraphics = 0x800C3EA4, kFrameMode = 0x800C3E4C;
+constexpr u32 kUi = game_globals::battle_ui, kGraphics = game_globals::battle_graphics,
+              kFrameMode = game_globals::battle_frame_mode;
 constexpr u32 kOtWord = 0x800CCB04, kOt = 0x8017E000;
-constexpr u32 kGaugeShown = 127, kEntries = 0x800D36C8, kEntryBytes = 96;
+constexpr u32 kGaugeShown = 127, kEntries = game_globals::battle_message_entries, kEntryBytes = 96;
 
 struct Quiet final : qel_core::module::ImportHandler {
   qel_core::module::ImportResult import(const qel_core::module::ImportCall&,
@@ -120,8 +123,10 @@ BENCHMARK(BM_CommandNames);
 // Eleven slots, each with a sprite task and a sprite, all ringed; slot 0 acts.
 void BM_ElevenRings(benchmark::State& state) {
   Hud h;
-  constexpr u32 kSinTable = 0x800523F0, kSprites = 0x80188000, kSpriteTasks = 0x80187000;
-  constexpr u32 kAreaSprites = 0x800CCB3C, kAreaTasks = 0x800CCB68, kActingSlot = 0x800C4922;
+  constexpr u32 kSinTable = game_globals::system_cossin_tbl, kSprites = 0x80188000,
+                kSpriteTasks = 0x80187000;
+  constexpr u32 kAreaSprites = 0x800CCB3C, kAreaTasks = 0x800CCB68,
+                kActingSlot = game_globals::battle_acting_slot;
   for (u32 i = 0; i < 4096; ++i) {
     const double a = 6.283185307179586 * i / 4096;
     const auto sine = static_cast<std::int16_t>(4096 * std::sin(a));

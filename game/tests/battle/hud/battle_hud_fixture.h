@@ -11,12 +11,15 @@
 #include <vector>
 
 #include "tests/shared/host/call_log.h"
-#include "tests/shared/host/console_memory.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_game/native.h"
 #include "qel_testkit/battle/hud.h"
+#include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
 #include "battle_hud_ids.h"
+#include "battle/global_addresses.h"
+#include "dialogue/global_addresses.h"
 
 namespace battle_hud_test {
 
@@ -29,10 +32,14 @@ using s64 = std::int64_t;
 using call_log::Call;
 
 // Battle and window globals.
-constexpr u32 kUi = 0x800D2D28, kGraphics = 0x800C3EA4, kGlyphTable = 0x800D2F5C;
-constexpr u32 kDrawingBuffer = 0x800CCB34, kFrameMode = 0x800C3E4C;
-constexpr u32 kWindowBlocks = 0x800D2E38, kWindowRects = 0x800D2D90;
-constexpr u32 kWindowColour = 0x800594D4, kWindowBlend = 0x800595A0;
+constexpr u32 kUi = game_globals::battle_ui, kGraphics = game_globals::battle_graphics,
+              kGlyphTable = game_globals::battle_glyph_table;
+constexpr u32 kDrawingBuffer = game_globals::battle_drawing_buffer_byte,
+              kFrameMode = game_globals::battle_frame_mode;
+constexpr u32 kWindowBlocks = game_globals::battle_window_blocks,
+              kWindowRects = game_globals::battle_window_rects;
+constexpr u32 kWindowColour = game_globals::window_color,
+              kWindowBlend = game_globals::window_semi_transparency_mode;
 // BattleUi's window bytes and the list page's glyph list.
 constexpr u32 kShown = 176, kGrowing = 184, kGrowDone = 191;
 constexpr u32 kListShown = 157, kListBuffer = 166, kListCount = 252;
@@ -80,12 +87,10 @@ inline std::ostream& operator<<(std::ostream& o, const Vertex& v) {
   return o << "(" << v.x << ", " << v.y << " / " << v.u << ", " << v.v << ")";
 }
 
-class BattleHud : public ::testing::Test {
+class BattleHud : public qel_testkit::ModuleTest {
  protected:
   void SetUp() override {
-    module.set_handler(&imports);
     imports.on("yield", [](const auto&, auto&) { return qel_core::module::ImportResult::done(); });
-    memory = module.memory().base();
     auto ram = module.memory();
     const auto done = qel_testkit::battle::set_up_hud(
         ram, {.ui = kUiBlock, .graphics = kGraphicsBlock, .sheet = kSheet,
@@ -121,13 +126,6 @@ class BattleHud : public ::testing::Test {
   }
   void clear_log() { set(kLog, 0); }
 
-  u32 word(u32 a) const { return console_memory::word(memory, a); }
-  u16 half(u32 a) const { return console_memory::half(memory, a); }
-  s16 shalf(u32 a) const { return static_cast<s16>(half(a)); }
-  u8 byte(u32 a) const { return memory[a]; }
-  void set(u32 a, u32 v) { console_memory::set_word(memory, a, v); }
-  void set_half(u32 a, u16 v) { console_memory::set_half(memory, a, v); }
-
   // Entry 1 of the ordering table at ot in drawing order, at most 512 links (a loop shows as a
   // full list).
   std::vector<u32> entry_one_of(u32 ot) const {
@@ -156,10 +154,6 @@ class BattleHud : public ::testing::Test {
     const u32 g = block(slot) + kBackground + kG4Bytes * b;
     return {shalf(g + kG4X[0]), shalf(g + kG4X[0] + 2), shalf(g + kG4X[3]), shalf(g + kG4X[3] + 2)};
   }
-
-  qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
-  qel_testkit::ScriptedImports imports;
-  std::uint8_t* memory = nullptr;
 };
 
 }  // namespace battle_hud_test

@@ -1,16 +1,20 @@
 // The battle message lines: the pending message's render, show and draw, the name line, the
 // knocked-out target, the hide of every line, and the text quad pairs.
 #include "battle_hud_fixture.h"
+#include "battle/global_addresses.h"
+#include "dialogue/global_addresses.h"
 
 namespace battle_hud_test {
 namespace {
 
-constexpr u32 kEntries = 0x800D36C8, kEntryBytes = 96, kMessageTable = 0x800D39F0;
+constexpr u32 kEntries = game_globals::battle_message_entries, kEntryBytes = 96,
+              kMessageTable = game_globals::battle_message_table;
 constexpr u32 kRect = 80, kAlternate = 92, kEntryShown = 93, kWidth = 94;
-constexpr u32 kTurnState = 0x800C3EAC, kInputBlock = 731;
+constexpr u32 kTurnState = game_globals::battle_turn_state, kInputBlock = 731;
 constexpr u32 kWorkMessage = 0x800D2CAF, kTargetMask = 0x800D2C94, kKnockedOut = 0x800C48E8;
 constexpr u32 kOtWord = 0x800CCB04, kOt = 0x8017E000, kLinkMask = 0x00FFFFFF;
-constexpr u32 kPlane0Clut = 0x800595D4, kPlane1Clut = 0x80059414;
+constexpr u32 kPlane0Clut = game_globals::text_plane0_clut,
+              kPlane1Clut = game_globals::text_plane1_clut;
 constexpr u16 kClut0 = 0x7A10, kClut1 = 0x7A51;
 constexpr u32 kDataWriter = 0x800460A0;  // the GPU queue's image upload
 constexpr u32 kPendingImage = kTextImages + 3 * qel_testkit::battle::kTextImageBytes;

@@ -8,12 +8,15 @@
 #include "qel_testkit/battle/overlay.h"
 
 #include "battle_hud_fixture.h"
+#include "battle/global_addresses.h"
+#include "dialogue/global_addresses.h"
 
 namespace battle_hud_test {
 namespace {
 
 constexpr u32 kOtWord = 0x800CCB04, kOt = 0x8017E000, kLinkMask = 0x00FFFFFF;
-constexpr u32 kPlane0Clut = 0x800595D4, kPlane1Clut = 0x80059414;
+constexpr u32 kPlane0Clut = game_globals::text_plane0_clut,
+              kPlane1Clut = game_globals::text_plane1_clut;
 constexpr u16 kClut0 = 0x7A10, kClut1 = 0x7A51;
 constexpr u32 kListPage = 41520, kBlockSize = 1648;
 // ListPageBlock.
@@ -27,7 +30,8 @@ constexpr u32 kPageKind = 183, kCommandGlyphsShown = 203;
 constexpr u32 kPageCount = 248, kCursorCount = 256;
 constexpr u32 kPageGlyphs = 2984, kCursorGlyphs = 10184;
 // The command-name strip.
-constexpr u32 kIconCells = 0x800D2F68, kDigitImages = 0x800C3E5C;
+constexpr u32 kIconCells = game_globals::battle_icon_cells,
+              kDigitImages = game_globals::battle_digit_text_images;
 constexpr u32 kDataWriter = 0x800460A0;  // the GPU queue's image upload
 
 class BattleHudPages : public BattleHud {
@@ -384,7 +388,8 @@ TEST_F(BattleHudPages, HidingClearsThePagesFlags) {
 // The acting slot: the menu's slot and sprite rewritten, and the previous member's own
 // animation started again only when it changes slot while its slot is shown.
 TEST_F(BattleHudPages, ActingSlotRestartsOnlyAVisiblePreviousMember) {
-  constexpr u32 kMenuPointer = 0x800C3610, kMenu = 0x80187000, kSprites = 0x800CCB3C;
+  constexpr u32 kMenuPointer = game_globals::battle_current_menu, kMenu = 0x80187000,
+                kSprites = 0x800CCB3C;
   constexpr u32 kSlots = 0x800C3EB4, kSpriteBlock = 0x80188000;
   const auto sprite = [](u32 k) { return kSpriteBlock + 180 * k; };
   struct Case {
@@ -438,7 +443,8 @@ TEST_F(BattleHudPages, ActingSlotRestartsOnlyAVisiblePreviousMember) {
 // The arrows: eight Gouraud triangles, tip red and base dark red at the table's corners, for
 // both buffers; shown with none lit; hiding leaves the lit flags, a later show clears them.
 TEST_F(BattleHudPages, ArrowsAreBuiltForBothBuffersAndShownUnlit) {
-  constexpr u32 kArrowsPointer = 0x800C3E24, kArrows = 0x80186000, kArrowsShown = 198;
+  constexpr u32 kArrowsPointer = game_globals::battle_direction_arrows, kArrows = 0x80186000,
+                kArrowsShown = 198;
   set(kArrowsPointer, kArrows);
   std::memset(memory + kArrows, 0x77, 236);
   buffer(1);

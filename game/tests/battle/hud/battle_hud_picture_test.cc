@@ -13,6 +13,8 @@
 #include "qel_testkit/golden_picture.h"
 #include "battle_hud_fixture.h"
 #include "tests/shared/host/gpu_picture.h"
+#include "battle/global_addresses.h"
+#include "dialogue/global_addresses.h"
 
 namespace battle_hud_test {
 namespace {
@@ -22,8 +24,10 @@ using Packet = std::vector<u32>;
 
 constexpr u32 kWidth = 320, kHeight = 240;
 constexpr u32 kOtWord = 0x800CCB04, kOt = 0x8017E000, kLinkMask = 0x00FFFFFF;
-constexpr u32 kPlane0Clut = 0x800595D4, kPlane1Clut = 0x80059414;
-constexpr u32 kEntries = 0x800D36C8, kEntryBytes = 96, kEntryShown = 93, kEntryWidth = 94;
+constexpr u32 kPlane0Clut = game_globals::text_plane0_clut,
+              kPlane1Clut = game_globals::text_plane1_clut;
+constexpr u32 kEntries = game_globals::battle_message_entries, kEntryBytes = 96, kEntryShown = 93,
+              kEntryWidth = 94;
 constexpr u32 kGaugeQuads = 1440, kGaugeQuadBytes = 52, kGaugeShown = 127, kGaugeBuffer = 132;
 constexpr u8 kColour[3] = {16, 48, 120};
 

@@ -17,6 +17,11 @@
 #include "battle_hud_rings_model.h"
 #include "tests/shared/host/gpu_picture.h"
 #include "tests/gte/gte/gte_reference.h"
+#include "battle/global_addresses.h"
+#include "field/global_addresses.h"
+#include "sprite/global_addresses.h"
+#include "system/global_addresses.h"
+#include "gte/gte.h"
 
 namespace battle_hud_test {
 namespace {
@@ -26,12 +31,16 @@ using Packet = std::vector<u32>;
 using namespace gpu_picture::words;
 
 constexpr u32 kWidth = 192, kHeight = 128;
-constexpr u32 kSinTable = 0x800523F0;
-constexpr u32 kAreaSprites = 0x800CCB3C, kAreaTasks = 0x800CCB68, kActingSlot = 0x800C4922;
+constexpr u32 kSinTable = game_globals::system_cossin_tbl;
+constexpr u32 kAreaSprites = 0x800CCB3C, kAreaTasks = 0x800CCB68,
+              kActingSlot = game_globals::battle_acting_slot;
 constexpr u32 kSprites = 0x80188000, kSpriteTasks = 0x80187000;
-constexpr u32 kRingModel = 0x8001C76C, kViewMatrix = 0x8004FBB8, kOtDepthShift = 0x80050100;
-constexpr u32 kSpriteOtBase = 0x8005956C, kDrawBuffer = 0x800CCB34;
-constexpr u32 kGteControl = 0x100C12B8;
+constexpr u32 kRingModel = game_globals::battle_ring_model,
+              kViewMatrix = game_globals::sprite_view_matrix,
+              kOtDepthShift = game_globals::field_model_ot_depth_shift;
+constexpr u32 kSpriteOtBase = game_globals::sprite_ot,
+              kDrawBuffer = game_globals::battle_drawing_buffer_byte;
+constexpr u32 kGteControl = gte::kControl;
 constexpr u32 kOfx = 24, kOfy = 25, kH = 26, kZsf4 = 30;
 constexpr u32 kTable = 0x80140000, kEntries = 4096;
 constexpr u32 kBodies = 0x80150000, kBodyBytes = 40;

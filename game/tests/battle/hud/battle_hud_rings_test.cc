@@ -6,13 +6,19 @@
 
 #include "battle_hud_fixture.h"
 #include "battle_hud_rings_model.h"
+#include "battle/global_addresses.h"
+#include "sprite/global_addresses.h"
+#include "system/global_addresses.h"
+#include "gte/gte.h"
 
 namespace battle_hud_test {
 namespace {
 
-constexpr u32 kSinTable = 0x800523F0;
-constexpr u32 kAreaSprites = 0x800CCB3C, kAreaTasks = 0x800CCB68, kActingSlot = 0x800C4922;
-constexpr u32 kCurrentPulse = 0x800C3748, kMask = 0x800C3D14;
+constexpr u32 kSinTable = game_globals::system_cossin_tbl;
+constexpr u32 kAreaSprites = 0x800CCB3C, kAreaTasks = 0x800CCB68,
+              kActingSlot = game_globals::battle_acting_slot;
+constexpr u32 kCurrentPulse = game_globals::battle_current_slot_pulse,
+              kMask = game_globals::battle_highlight_slot_mask;
 constexpr u32 kSprites = 0x80188000, kSpriteTasks = 0x80187000;
 constexpr u32 kRingUpdateCode = 0x800BCFAC;
 // Sprite and task fields.
@@ -23,8 +29,10 @@ constexpr u32 kRingSprite = 56, kRingPosition = 60, kRingAngles = 76, kRingLift 
 constexpr u32 kRingTimer = 88, kRingPackets = 92, kRingObject = 100;
 constexpr u32 kPulseSprite = 28, kPulseTimer = 32, kPulseSlot = 36;
 // The ring's draw.
-constexpr u32 kViewMatrix = 0x8004FBB8, kSpriteOtBase = 0x8005956C, kDrawBuffer = 0x800CCB34;
-constexpr u32 kGteControl = 0x100C12B8, kGteH = 26;
+constexpr u32 kViewMatrix = game_globals::sprite_view_matrix,
+              kSpriteOtBase = game_globals::sprite_ot,
+              kDrawBuffer = game_globals::battle_drawing_buffer_byte;
+constexpr u32 kGteControl = gte::kControl, kGteH = 26;
 constexpr u32 kOtAddress = 0x80170000;
 
 u32 sprite(u32 n) { return kSprites + 180 * n; }

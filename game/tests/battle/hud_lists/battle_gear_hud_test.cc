@@ -6,11 +6,13 @@
 #include <vector>
 
 #include "battle_hud_lists_fixture.h"
+#include "battle/global_addresses.h"
 
 namespace battle_hud_lists_test {
 namespace {
 
-constexpr u32 kGearHud = 0x800D2C0C, kFixedGlyphIds = 0x800C33B0;
+constexpr u32 kGearHud = game_globals::battle_gear_hud,
+              kFixedGlyphIds = game_globals::battle_gear_hud_fixed_glyph_ids;
 constexpr u32 kSlot = 1;
 // Pilot, gear and combatant fields.
 constexpr u32 kFlags32 = 50, kHp = 76, kMaxHp = 78, kField54 = 84, kCharacterId = 86, kLevel = 98,

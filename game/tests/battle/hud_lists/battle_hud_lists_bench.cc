@@ -5,10 +5,11 @@
 
 #include <cstring>
 
-#include "tests/shared/host/console_memory.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_game/native.h"
 #include "qel_testkit/test_entry.h"
 #include "battle_hud_lists_ids.h"
+#include "battle/global_addresses.h"
 
 namespace {
 
@@ -16,10 +17,13 @@ using namespace battle_hud_lists_test;
 using u32 = std::uint32_t;
 
 constexpr u32 kNothing = 0xFFFF;
-constexpr u32 kUi = 0x800D2D28, kGraphics = 0x800C3EA4, kOtWord = 0x800CCB04, kOt = 0x8017E000;
-constexpr u32 kWorkPointer = 0x800C34B0, kWork = 0x800CCCE8, kTurnState = 0x800C3EAC;
-constexpr u32 kFlagBits = 0x800C3468, kGameFlags = 0x8006F8EA, kEndPoints = 0x800C2054;
-constexpr u32 kEnded = 0x800C207C;
+constexpr u32 kUi = game_globals::battle_ui, kGraphics = game_globals::battle_graphics,
+              kOtWord = 0x800CCB04, kOt = 0x8017E000;
+constexpr u32 kWorkPointer = game_globals::battle_work_ptr, kWork = 0x800CCCE8,
+              kTurnState = game_globals::battle_turn_state;
+constexpr u32 kFlagBits = game_globals::battle_flag_bits, kGameFlags = 0x8006F8EA,
+              kEndPoints = game_globals::battle_stepped_line_end_points;
+constexpr u32 kEnded = game_globals::battle_stepped_line_ended;
 
 struct Quiet final : qel_core::module::ImportHandler {
   qel_core::module::ImportResult import(const qel_core::module::ImportCall&,

@@ -8,6 +8,9 @@
 
 #include "tests/battle/hud/battle_hud_fixture.h"
 #include "battle_hud_lists_ids.h"
+#include "battle/global_addresses.h"
+#include "sprite/global_addresses.h"
+#include "system/global_addresses.h"
 
 namespace battle_hud_lists_test {
 
@@ -19,13 +22,17 @@ using u32 = std::uint32_t;
 using s16 = std::int16_t;
 using s32 = std::int32_t;
 
-constexpr u32 kPowersOfTen = 0x800C37A4, kDecimalDigits = 0x800C3CF4;
-constexpr u32 kListsPointer = 0x800D2DB4, kListsBytes = 23972;
+constexpr u32 kPowersOfTen = game_globals::battle_powers_of_ten,
+              kDecimalDigits = game_globals::battle_decimal_digits;
+constexpr u32 kListsPointer = game_globals::battle_hud_primitive_lists, kListsBytes = 23972;
 constexpr u32 kOtWord = 0x800CCB04, kOt = 0x8017E000, kLinkMask = 0x00FFFFFF;
-constexpr u32 kWorkPointer = 0x800C34B0, kWork = 0x800CCCE8, kTurnStatePointer = 0x800C3EAC;
+constexpr u32 kWorkPointer = game_globals::battle_work_ptr, kWork = 0x800CCCE8,
+              kTurnStatePointer = game_globals::battle_turn_state;
 constexpr u32 kCombatantBytes = 368, kGearRecord = 164;
-constexpr u32 kFlagBits = 0x800C3468, kGameFlags = 0x8006F8EA, kRandSeed = 0x8005A1FC;
-constexpr u32 kPartyCharacterIds = 0x800D2D24, kSlotStates = 0x800D32A1;
+constexpr u32 kFlagBits = game_globals::battle_flag_bits, kGameFlags = 0x8006F8EA,
+              kRandSeed = game_globals::system_rand_seed;
+constexpr u32 kPartyCharacterIds = game_globals::battle_party_character_ids,
+              kSlotStates = game_globals::battle_slot_states;
 constexpr u32 kBattleSlots = 0x800C3EB4, kBattleSlotBytes = 28;
 // BattleUi bytes.
 constexpr u32 kTurnListsShown = 173, kFuelListsShown = 199;
@@ -58,7 +65,8 @@ class HudLists : public BattleHud {
   // whose depths put the cells at the screen, and the geometry library's sine and cosine table
   // (4,096 = 1.0), the library's data.
   void load_sheet_draw_tables() {
-    constexpr u32 kSheetCorners = 0x8004FDC0, kSinCos = 0x800523F0;
+    constexpr u32 kSheetCorners = game_globals::sprite_sheet_corners,
+                  kSinCos = game_globals::system_cossin_tbl;
     for (u32 i = 0; i < 4; ++i) set_half(kSheetCorners + 8 * i + 4, 4096);
     for (u32 a = 0; a < 4096; ++a) {
       const double turn = 2 * 3.14159265358979323846 * a / 4096;

@@ -11,6 +11,7 @@
 #include "qel_testkit/battle/state_dump.h"
 #include "battle_hud_lists_fixture.h"
 #include "tests/shared/host/gpu_picture.h"
+#include "battle/global_addresses.h"
 
 namespace battle_hud_lists_test {
 namespace {
@@ -20,8 +21,10 @@ using namespace gpu_picture::words;
 
 constexpr u32 kWidth = 320, kHeight = 240;
 constexpr u32 kPageX = 960, kClutRow = 480;
-constexpr u32 kPanelXTable = 0x800C3254, kFixedGlyphIds = 0x800C33B0, kEndPoints = 0x800C2054;
-constexpr u32 kEnded = 0x800C207C;
+constexpr u32 kPanelXTable = game_globals::battle_panel_x_by_layout,
+              kFixedGlyphIds = game_globals::battle_gear_hud_fixed_glyph_ids,
+              kEndPoints = game_globals::battle_stepped_line_end_points;
+constexpr u32 kEnded = game_globals::battle_stepped_line_ended;
 constexpr u32 kState = 144, kMoveSteps = 169, kSpinSteps = 171;
 
 // A cell: its texels' place and size in the page, its offset from the point drawn, its palette

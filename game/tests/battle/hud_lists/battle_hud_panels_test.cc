@@ -4,11 +4,13 @@
 #include <vector>
 
 #include "battle_hud_lists_fixture.h"
+#include "battle/global_addresses.h"
 
 namespace battle_hud_lists_test {
 namespace {
 
-constexpr u32 kPanelXTable = 0x800C3254, kLayout = 0x800D3280;
+constexpr u32 kPanelXTable = game_globals::battle_panel_x_by_layout,
+              kLayout = game_globals::battle_party_panel_layout;
 constexpr u32 kPanelGlyphs = 11784, kMarkerGlyphs = 14184;
 // BattleUi fields.
 constexpr u32 kStartX = 52, kTargetX = 60, kStartY = 68, kTargetY = 76, kStepX = 84, kStepY = 92,

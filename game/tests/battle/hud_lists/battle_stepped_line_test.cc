@@ -6,14 +6,15 @@
 #include <vector>
 
 #include "battle_hud_lists_fixture.h"
+#include "battle/global_addresses.h"
 
 namespace battle_hud_lists_test {
 namespace {
 
-constexpr u32 kEndPoints = 0x800C2054, kEnded = 0x800C207C, kProgressX = 0x800C2080,
-              kProgressY = 0x800C2084, kStartX = 0x800C3A7C, kStartY = 0x800C3A80,
-              kEndX = 0x800C3A84, kEndY = 0x800C3A88, kStepX = 0x800C3A8C, kStepY = 0x800C3A90,
-              kXDecreasing = 0x800C3A94, kYDecreasing = 0x800C3A98, kSpeed = 0x800C3A9C;
+constexpr u32 kEndPoints = game_globals::battle_stepped_line_end_points, kEnded = game_globals::battle_stepped_line_ended, kProgressX = game_globals::battle_stepped_line_progress_x,
+              kProgressY = game_globals::battle_stepped_line_progress_y, kStartX = game_globals::battle_stepped_line_start_x, kStartY = game_globals::battle_stepped_line_start_y,
+              kEndX = game_globals::battle_stepped_line_end_x, kEndY = game_globals::battle_stepped_line_end_y, kStepX = game_globals::battle_stepped_line_step_x, kStepY = game_globals::battle_stepped_line_step_y,
+              kXDecreasing = game_globals::battle_stepped_line_x_decreasing, kYDecreasing = game_globals::battle_stepped_line_y_decreasing, kSpeed = game_globals::battle_stepped_line_speed;
 constexpr u32 kMarkerX = 23964, kMarkerY = 23966, kLineQuads = 18080;
 
 // The line as the Part tells it, with the generator and the random byte it draws through.

@@ -5,11 +5,12 @@
 #include <string>
 
 #include "battle_loads_fixture.h"
+#include "battle/global_addresses.h"
 
 namespace battle_loads_test {
 namespace {
 
-constexpr u32 kModuleArea = 0x801FC000;
+constexpr u32 kModuleArea = game_globals::battle_module_area;
 constexpr u32 kModuleBytes = 0x800;
 constexpr u32 kSharedUpdate = 0x801FC000;  // the spinning strips' update, or the tiles'
 constexpr u32 kSpinDraw = 0x801FC020;      // the spinning strips' only

@@ -23,6 +23,8 @@
 #include "qel_testkit/battle/start.h"
 #include "qel_testkit/sound/wave_bank.h"
 #include "battle_loads_ids.h"
+#include "sound/global_addresses.h"
+#include "system/global_addresses.h"
 
 namespace battle_loads_test {
 
@@ -36,17 +38,18 @@ namespace kit = qel_testkit::battle;
 using call_log::Call;
 
 // Console globals of other parts the suite reads.
-constexpr u32 kCdSelectedDirectory = 0x8004FE14;
-constexpr u32 kDirectoryTable = 0x80018004;  // where the executable carries it
-constexpr u32 kHeapFirstBlock = 0x80059320;
-constexpr u32 kHeapOwnerTag = 0x8005931C;  // u16
-constexpr u32 kHeapQuietFailures = 0x80059330;
-constexpr u32 kHeapLastRequestSize = 0x8005933C;
-constexpr u32 kActiveMainCount = 0x80059464;
-constexpr u32 kNewTasksActive = 0x800591AC;  // u8
-constexpr u32 kEffectBankList = 0x80059440;
-constexpr u32 kWaveBankList = 0x80059558;
-constexpr u32 kEffectChannelCount = 0x80059478;
+constexpr u32 kCdSelectedDirectory = game_globals::cd_selected_directory;
+constexpr u32 kDirectoryTable =
+    game_globals::system_directory_table_load;  // where the executable carries it
+constexpr u32 kHeapFirstBlock = game_globals::heap_first_block;
+constexpr u32 kHeapOwnerTag = game_globals::heap_owner_tag;  // u16
+constexpr u32 kHeapQuietFailures = game_globals::heap_quiet_failures;
+constexpr u32 kHeapLastRequestSize = game_globals::heap_last_request_size;
+constexpr u32 kActiveMainCount = game_globals::task_active_main_count;
+constexpr u32 kNewTasksActive = game_globals::task_new_tasks_active;  // u8
+constexpr u32 kEffectBankList = game_globals::sound_effect_bank_list;
+constexpr u32 kWaveBankList = game_globals::sound_wave_bank_list;
+constexpr u32 kEffectChannelCount = game_globals::sound_effect_channel_count;
 
 // A heap block's owner tag, from the info word of its header.
 inline u32 owner_tag_of(u32 info) { return (info >> 21) & 0xF; }

@@ -7,13 +7,14 @@
 #include "qel_testkit/sound/effect_bank.h"
 #include "qel_testkit/sound/wave_bank.h"
 #include "battle_loads_fixture.h"
+#include "battle/global_addresses.h"
 
 namespace battle_loads_test {
 namespace {
 
 namespace sound = qel_testkit::sound;
 
-constexpr u32 kModuleArea = 0x801FC000;
+constexpr u32 kModuleArea = game_globals::battle_module_area;
 constexpr u32 kModuleBytes = 0x800;
 constexpr u32 kSpriteBytes = 180;
 constexpr u32 kSequencer = 124, kFrameBits = 168, kMotion = 172;

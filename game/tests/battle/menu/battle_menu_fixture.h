@@ -12,11 +12,15 @@
 #include <vector>
 
 #include "tests/shared/host/call_log.h"
-#include "tests/shared/host/console_memory.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_game/native.h"
+#include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
 #include "battle_menu_ids.h"
+#include "battle/global_addresses.h"
+#include "mode/global_addresses.h"
+#include "system/global_addresses.h"
 
 namespace battle_menu_test {
 
@@ -29,7 +33,7 @@ using call_log::Call;
 
 // The battle area: slots, events, knock-outs and outcome, sprites; the work area's records and
 // the current action's values.
-constexpr u32 kArea = 0x800C3EB0, kAreaBytes = 60928;
+constexpr u32 kArea = game_globals::battle_area, kAreaBytes = 60928;
 constexpr u32 kSlots = kArea + 4, kSlotBytes = 28;
 constexpr u32 kSlotClass = 2, kSlotHidden = 3, kSlotGear = 4, kSlotX = 10, kSlotZ = 12;
 constexpr u32 kEvents = kArea + 312, kEventBytes = 72;
@@ -43,24 +47,41 @@ constexpr u32 kWorkTargetMask = kWork + 24492, kWorkTargetMask2 = kWork + 24494;
 constexpr u32 kWorkShown = kWork + 24496, kWorkAttacker = kWork + 24513;
 constexpr u32 kWorkCommandIndex = kWork + 24514;
 // Battle globals.
-constexpr u32 kWorkPointer = 0x800C34B0, kTurnQueue = 0x800D2DCC, kReady = kTurnQueue + 24;
-constexpr u32 kSlotBitsTable = 0x800C3448, kSlotFlags = 0x800D32A0, kAliveMask = 0x800D39DC;
-constexpr u32 kTurnState = 0x800C3EAC, kEventCursor = 730, kActionFinished = 731;
+constexpr u32 kWorkPointer = game_globals::battle_work_ptr,
+              kTurnQueue = game_globals::battle_turn_queue, kReady = kTurnQueue + 24;
+constexpr u32 kSlotBitsTable = game_globals::battle_slot_bits,
+              kSlotFlags = game_globals::battle_slot_flags,
+              kAliveMask = game_globals::battle_alive_mask;
+constexpr u32 kTurnState = game_globals::battle_turn_state, kEventCursor = 730,
+              kActionFinished = 731;
 constexpr u32 kStepCommand = 732, kActorSlot = 723;
-constexpr u32 kUi = 0x800D2D28, kHudLists = 0x800D2DB4;
-constexpr u32 kAreaEventIndex = 0x800C360C, kCurrentMenu = 0x800C3610;
-constexpr u32 kDelayTimer = 0x800C3614, kCommandFile = 0x800C3618, kCommandFileSlot = 0x800C361C;
-constexpr u32 kWaveBank7Loaded = 0x800C3622, kUpdateRunning = 0x800C3660;
-constexpr u32 kSingleActionBase = 0x800C3630, kSingleActionSplit = 0x800C3648;
-constexpr u32 kCountingWhileDown = 0x800C3608, kActiveMainCount = 0x80059464;
-constexpr u32 kNewTasksActive = 0x800591AC, kCommandMenuSounds = 0x800D366C;
-constexpr u32 kActionList = 0x800D2E5C, kPendingMessage = 0x800C3E8C;
-constexpr u32 kMessages = 0x800D36C8, kMessageBytes = 96, kMessageRect = 80, kMessagePixels = 88;
+constexpr u32 kUi = game_globals::battle_ui, kHudLists = game_globals::battle_hud_primitive_lists;
+constexpr u32 kAreaEventIndex = game_globals::battle_area_event_index,
+              kCurrentMenu = game_globals::battle_current_menu;
+constexpr u32 kDelayTimer = game_globals::battle_area_event_delay_timer,
+              kCommandFile = game_globals::battle_command_file,
+              kCommandFileSlot = game_globals::battle_command_file_slot;
+constexpr u32 kWaveBank7Loaded = game_globals::battle_wave_bank_7_loaded,
+              kUpdateRunning = game_globals::battle_menu_update_running;
+constexpr u32 kSingleActionBase = game_globals::battle_single_action_base_table,
+              kSingleActionSplit = game_globals::battle_single_action_split_table;
+constexpr u32 kCountingWhileDown = game_globals::battle_slots_counting_while_down,
+              kActiveMainCount = game_globals::task_active_main_count;
+constexpr u32 kNewTasksActive = game_globals::task_new_tasks_active,
+              kCommandMenuSounds = game_globals::battle_command_menu_sounds_enabled;
+constexpr u32 kActionList = game_globals::battle_action_list,
+              kPendingMessage = game_globals::battle_pending_message;
+constexpr u32 kMessages = game_globals::battle_message_entries, kMessageBytes = 96,
+              kMessageRect = 80, kMessagePixels = 88;
 constexpr u32 kMessageWidth = 94;
-constexpr u32 kNameTable = 0x800C3DDC, kEnemyNames = 0x800C3E40, kEnemyAi = 0x800D3400;
-constexpr u32 kReactions = 0x800C3D18, kJointSlots = 0x800D39E0;
-constexpr u32 kDiscModePointer = 0x8005917C, kDiscModeWord = 0x801A0100;
-constexpr u32 kMusicFadePending = 0x800C35D4, kMusicSeq = 0x800C3E54;
+constexpr u32 kNameTable = game_globals::battle_enemy_name_table,
+              kEnemyNames = game_globals::battle_enemy_name_indices,
+              kEnemyAi = game_globals::battle_enemy_ai_blocks;
+constexpr u32 kReactions = game_globals::battle_enemy_reactions,
+              kJointSlots = game_globals::battle_joint_action_slots;
+constexpr u32 kDiscModePointer = game_globals::mode_disc_mode_pointer, kDiscModeWord = 0x801A0100;
+constexpr u32 kMusicFadePending = game_globals::battle_music_fade_back_pending,
+              kMusicSeq = game_globals::battle_music_seq;
 // A sprite's fields.
 constexpr u32 kSpriteImage = 36, kSpriteCallback = 104, kSpritePartner = 116;
 constexpr u32 kSpriteSequencer = 124, kSpriteGround = 132, kSpriteFrameBits = 168;
@@ -76,13 +97,11 @@ struct ListEntry {
   u16 param = 0, targets = 0;
 };
 
-class BattleMenuTest : public ::testing::Test {
+class BattleMenuTest : public qel_testkit::ModuleTest {
  protected:
   void SetUp() override {
-    module.set_handler(&imports);
     imports.on("yield", [](const auto&, auto&) { return qel_core::module::ImportResult::done(); });
     imports.answer("reward_scale", 1);
-    memory = module.memory().base();
     // The battle overlay's data, the doubles' cells and the log start empty for every case.
     std::memset(memory + kOverlayData, 0, kOverlayDataEnd - kOverlayData);
     std::memset(memory + kAnimationFrames, 0, 0x200);
@@ -132,12 +151,6 @@ class BattleMenuTest : public ::testing::Test {
     return kCalls.logged(tag, args);
   }
   void clear_log() { set(kLog, 0); }
-  u32 word(u32 a) const { return console_memory::word(memory, a); }
-  u16 half(u32 a) const { return console_memory::half(memory, a); }
-  u8 byte(u32 a) const { return memory[a]; }
-  void set(u32 a, u32 v) { console_memory::set_word(memory, a, v); }
-  void set_half(u32 a, u16 v) { console_memory::set_half(memory, a, v); }
-  void set_byte(u32 a, u8 v) { memory[a] = v; }
 
   static u32 slot(u32 s) { return kSlots + kSlotBytes * s; }
   static u32 record(u32 s) { return kWork + kCombatantBytes * s; }
@@ -197,10 +210,6 @@ class BattleMenuTest : public ::testing::Test {
     }
     return out;
   }
-
-  qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
-  qel_testkit::ScriptedImports imports;
-  std::uint8_t* memory = nullptr;
 };
 
 }  // namespace battle_menu_test

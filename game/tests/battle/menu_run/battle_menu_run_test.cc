@@ -8,19 +8,22 @@
 #include <cstddef>
 
 #include "tests/battle/loads/battle_loads_fixture.h"
+#include "battle/global_addresses.h"
+#include "system/global_addresses.h"
 
 namespace battle_loads_test {
 namespace {
 
 constexpr u32 kEnemy = 4, kTarget = 1, kNextActor = 0;
 constexpr u32 kEnemyFile = 1, kMemberFile = 2;
-constexpr u32 kActionList = 0x800D2E5C, kPendingMessage = 0x800C3E8C;
+constexpr u32 kActionList = game_globals::battle_action_list,
+              kPendingMessage = game_globals::battle_pending_message;
 constexpr u32 kEvents = kit::area_field(offsetof(kit::BattleArea, events));
 constexpr u32 kSprites = kit::area_field(offsetof(kit::BattleArea, sprites));
 constexpr u32 kWorkBytes = sizeof(kit::BattleWork);
 constexpr u32 kDamage = kit::kWork + offsetof(kit::BattleWork, damage);
 constexpr u32 kResultCodes = kit::kWork + offsetof(kit::BattleWork, resultCode);
-constexpr u32 kRandSeed = 0x8005A1FC;
+constexpr u32 kRandSeed = game_globals::system_rand_seed;
 constexpr u32 kSlotX = offsetof(kit::BattleSlot, x), kSlotZ = offsetof(kit::BattleSlot, z);
 // The menu's states (none: no menu open): walking, beside the target, the events, the walk home.
 constexpr s32 kNone = -1, kWalking = 6, kBeside = 2, kEventsState = 4, kHome = 5;

@@ -8,6 +8,7 @@
 #include "tests/battle/combat/battle_combat_model.h"
 #include "tests/battle/loads/battle_loads_fixture.h"
 #include "battle_menu_strikes_ids.h"
+#include "battle/global_addresses.h"
 
 namespace battle_loads_test {
 namespace {
@@ -18,7 +19,7 @@ constexpr u32 kMember = 0, kEnemy = 4, kCharacter = 2;
 constexpr u32 kEnemyFile = 1, kMemberFile = 2;
 constexpr u32 kEvents = kit::area_field(offsetof(kit::BattleArea, events));
 constexpr u32 kNextStepTable = kit::BattleOverlay::kComboNextStepTable;
-constexpr u32 kPartyCharacterIds = 0x800D2D24;
+constexpr u32 kPartyCharacterIds = game_globals::battle_party_character_ids;
 constexpr u32 kSkills = 0x8006D634 + 0x16C0, kSkillBytes = 32;
 constexpr u32 kRunningTimers = kit::kTurnQueue + 58;
 constexpr u8 kKey1 = 6, kKey3 = 4, kNoKey = 8;
@@ -155,7 +156,8 @@ TEST_F(Strikes, TwoStrikesOnTheGearPageEndWithTheFollowUp) {
   constexpr u32 kFuelField = offsetof(kit::Combatant, gear) + 56;
   constexpr u32 kMaxFuelField = offsetof(kit::Combatant, gear) + 58;
   constexpr u32 kRiding = offsetof(kit::Combatant, battleFlags);
-  constexpr u32 kGearHudCosts = 0x800D2C0C, kAttackLevel = 0x800D2C34;
+  constexpr u32 kGearHudCosts = game_globals::battle_gear_hud,
+                kAttackLevel = game_globals::battle_gear_hud_attack_level;
   // Both fight in their gears; the first step on button 0 at attack level 2 may go on with the
   // learned follow-up on button 1 (step 4).
   for (const u32 s : {kPilot, kTarget}) {

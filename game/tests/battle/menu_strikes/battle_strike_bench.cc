@@ -8,11 +8,12 @@
 #include <chrono>
 #include <cstring>
 
-#include "tests/shared/host/console_memory.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_game/native.h"
 #include "qel_testkit/battle/overlay.h"
 #include "qel_testkit/test_entry.h"
 #include "battle_strike_bench_ids.h"
+#include "battle/global_addresses.h"
 
 namespace {
 
@@ -25,11 +26,14 @@ constexpr u32 kNothing = 0xFFFF;
 constexpr u32 kMember = 0, kEnemy = 4, kCharacter = 2;
 constexpr u32 kWork = 0x800CCCE8, kRecordBytes = 368, kHp = 76;
 constexpr u32 kPartyCommands = kWork + 4184, kCommandBytes = 40;
-constexpr u32 kTurnState = 0x800C3EAC, kUi = 0x800D2D28, kHudListsPointer = 0x800D2DB4;
-constexpr u32 kHudLists = 0x80190000, kWorkPointer = 0x800C34B0, kTurnQueue = 0x800D2DCC;
+constexpr u32 kTurnState = game_globals::battle_turn_state, kUi = game_globals::battle_ui,
+              kHudListsPointer = game_globals::battle_hud_primitive_lists;
+constexpr u32 kHudLists = 0x80190000, kWorkPointer = game_globals::battle_work_ptr,
+              kTurnQueue = game_globals::battle_turn_queue;
 constexpr u32 kEvents = 0x800C3EB0 + 312, kEventBytes = 72;
-constexpr u32 kPartyCharacterIds = 0x800D2D24, kSkills = 0x8006D634 + 0x16C0;
-constexpr u32 kApproachDone = 0x800C3E18;
+constexpr u32 kPartyCharacterIds = game_globals::battle_party_character_ids,
+              kSkills = 0x8006D634 + 0x16C0;
+constexpr u32 kApproachDone = game_globals::battle_attack_approach_done;
 constexpr u32 kChainSteps = 716, kApLeft = 724, kApMax = 725, kChainLength = 726;
 constexpr u32 kEventCursor = 730, kStepCommand = 732, kMenuState = 733, kAttackDone = 737;
 constexpr u32 kDeathblowPending = 740, kAttackCursor = 744, kCursorLocked = 745;

@@ -7,10 +7,11 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "tests/shared/host/console_memory.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_game/native.h"
 #include "qel_testkit/test_entry.h"
 #include "battle_menus_ids.h"
+#include "battle/global_addresses.h"
 
 namespace {
 
@@ -18,10 +19,13 @@ using namespace battle_menus_test;
 using u32 = std::uint32_t;
 
 constexpr u32 kNothing = 0xFFFF;
-constexpr u32 kUi = 0x800D2D28, kGraphics = 0x800C3EA4, kTurnState = 0x800C3EAC;
-constexpr u32 kSkills = 0x8006D634 + 0x16C0, kPartyCharacterIds = 0x800D2D24;
+constexpr u32 kUi = game_globals::battle_ui, kGraphics = game_globals::battle_graphics,
+              kTurnState = game_globals::battle_turn_state;
+constexpr u32 kSkills = 0x8006D634 + 0x16C0,
+              kPartyCharacterIds = game_globals::battle_party_character_ids;
 constexpr u32 kWork = 0x800CCCE8, kEp = 80;
-constexpr u32 kFlagBits = 0x800C3468, kDigitImages = 0x800C3E5C;
+constexpr u32 kFlagBits = game_globals::battle_flag_bits,
+              kDigitImages = game_globals::battle_digit_text_images;
 constexpr u32 kPasses = 64;
 
 struct Quiet final : qel_core::module::ImportHandler {

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "tests/shared/host/console_memory.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_game/native.h"
 #include "qel_testkit/test_entry.h"
 #include "battle_menus_ids.h"

@@ -14,16 +14,20 @@
 #include <vector>
 
 #include "tests/shared/host/call_log.h"
-#include "tests/shared/host/console_memory.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_core/readers/context.h"
 #include "qel_core/readers/menu.h"
 #include "qel_game/native.h"
 #include "qel_testkit/game_memory/module_memory.h"
 #include "qel_testkit/game_memory/targets.h"
+#include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
 #include "battle_menus_ids.h"
 #include "battle_menus_memory.h"
+#include "battle/global_addresses.h"
+#include "dialogue/global_addresses.h"
+#include "mode/global_addresses.h"
 
 namespace battle_menus_test {
 namespace {
@@ -39,22 +43,35 @@ constexpr u32 kWork = 0x800CCCE8, kCombatantBytes = 368;
 constexpr u32 kEp = 80, kMaxEp = 82, kEther = 91, kGearId = 160;
 constexpr u32 kPartyCommands = kWork + 4184, kGearCommands = kWork + 8744, kDescriptorBytes = 40;
 constexpr u32 kCost = 19, kAccuracy = 20;
-constexpr u32 kGameData = 0x8006D634, kCharacters = kGameData + 0x26C, kRecordBytes = 164;
+constexpr u32 kGameData = game_globals::game_data, kCharacters = kGameData + 0x26C,
+              kRecordBytes = 164;
 constexpr u32 kSkills = kGameData + 0x16C0, kGears = kGameData + 0x978;
 constexpr u32 kAmmo = 0x8006F8EC, kGearAmmo = 0x8006F91C;
 constexpr u32 kTargetSlot = 60, kApLeft = 724, kApTotal = 725;
 constexpr u32 kEventCount = 730, kChoice = 742, kTarget = 744, kConfirmed = 745;
-constexpr u32 kPartyCharacterIds = 0x800D2D24, kSlotFlags = 0x800D32A0;
-constexpr u32 kDrawingBuffer = 0x800CCB34;
-constexpr u32 kScroll = 0x800D3288, kScrollRequest = 0x800D39D4;
-constexpr u32 kDigitImages = 0x800C3E5C, kIconCells = 0x800D2F68, kBlankImage = 0x800D2DB0;
-constexpr u32 kPlane0Clut = 0x800595D4, kPlane1Clut = 0x80059414;
-constexpr u32 kItemIds = 0x800D2CE0, kItemCounts = 0x800D2CB0, kItemEffects = 0x800D2200;
-constexpr u32 kChosenRow = 0x800C3D00, kChosenColumn = 0x800D3670;
+constexpr u32 kPartyCharacterIds = game_globals::battle_party_character_ids,
+              kSlotFlags = game_globals::battle_slot_flags;
+constexpr u32 kDrawingBuffer = game_globals::battle_drawing_buffer_byte;
+constexpr u32 kScroll = game_globals::battle_list_page_scroll,
+              kScrollRequest = game_globals::battle_list_page_scroll_request;
+constexpr u32 kDigitImages = game_globals::battle_digit_text_images,
+              kIconCells = game_globals::battle_icon_cells,
+              kBlankImage = game_globals::battle_blank_text_image;
+constexpr u32 kPlane0Clut = game_globals::text_plane0_clut,
+              kPlane1Clut = game_globals::text_plane1_clut;
+constexpr u32 kItemIds = game_globals::battle_item_ids,
+              kItemCounts = game_globals::battle_item_counts,
+              kItemEffects = game_globals::battle_item_effects;
+constexpr u32 kChosenRow = game_globals::battle_item_menu_chosen_row,
+              kChosenColumn = game_globals::battle_item_menu_chosen_column;
 constexpr u32 kEvents = 0x800C3FE8, kEventBytes = 72;
-constexpr u32 kGearLevel = 0x800D2C34, kArrows = 0x800C3E24, kArrowsLit = 230;
-constexpr u32 kSoundsEnabled = 0x800D366C, kApproachDone = 0x800C3E18;
-constexpr u32 kComboGlyphIds = 0x800C33B4, kComboGlyphX = 0x800C33C4, kComboGlyphY = 0x800C3404;
+constexpr u32 kGearLevel = game_globals::battle_gear_hud_attack_level,
+              kArrows = game_globals::battle_direction_arrows, kArrowsLit = 230;
+constexpr u32 kSoundsEnabled = game_globals::battle_command_menu_sounds_enabled,
+              kApproachDone = game_globals::battle_attack_approach_done;
+constexpr u32 kComboGlyphIds = game_globals::battle_combo_menu_glyph_ids,
+              kComboGlyphX = game_globals::battle_combo_menu_glyph_x,
+              kComboGlyphY = game_globals::battle_combo_menu_glyph_y;
 // BattleUi bytes.
 constexpr u32 kApGlyphCount = 123, kAmmoOpen = 142, kPageGlyphsShown = 156, kListGlyphsShown = 157;
 constexpr u32 kCursorGlyphsShown = 158, kApGlyphsBuffer = 164, kListGlyphsBuffer = 166;
@@ -80,15 +97,13 @@ std::vector<u8> script(std::initializer_list<std::pair<u8, u32>> runs) {
 // The first image every builder makes is the blank one.
 constexpr u32 kBlank = kImageBase;
 
-class BattleMenusTest : public ::testing::Test {
+class BattleMenusTest : public qel_testkit::ModuleTest {
  public:
   void SetUp() override {
-    module.set_handler(&imports);
     imports.on("yield", [this](const auto& call, auto&) {
       if (!call.args.empty() && call.args[0] == kYieldFrame && on_frame) on_frame();
       return qel_core::module::ImportResult::done();
     });
-    memory = module.memory().base();
     set_up_menu_memory(memory);
     for (u32 d = 0; d < 10; ++d) set(kDigitImages + 4 * d, digit(d));
     set_half(kPlane0Clut, 0x1110);
@@ -153,16 +168,7 @@ class BattleMenusTest : public ::testing::Test {
   static u32 turn(u32 field) { return kTurnStateBlock + field; }
   static u32 ui(u32 field) { return kUiBlock + field; }
   static u32 page(u32 field) { return kListPageBlock + field; }
-  u32 word(u32 a) const { return console_memory::word(memory, a); }
-  u16 half(u32 a) const { return console_memory::half(memory, a); }
-  u8 byte(u32 a) const { return memory[a]; }
-  void set(u32 a, u32 v) { console_memory::set_word(memory, a, v); }
-  void set_half(u32 a, u16 v) { console_memory::set_half(memory, a, v); }
-  void set_byte(u32 a, u8 v) { memory[a] = v; }
 
-  qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
-  qel_testkit::ScriptedImports imports;
-  std::uint8_t* memory = nullptr;
   std::function<void()> on_frame;
 
   // What the menu targets select over the list after a frame; none when they find no list.

@@ -13,15 +13,19 @@
 #include <utility>
 #include <vector>
 
-#include "tests/shared/host/console_memory.h"
+#include "qel_testkit/console_memory.h"
 #include "tests/shared/host/game_font_globals.h"
 #include "qel_game/native.h"
 #include "qel_testkit/hosted_gpu.h"
+#include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/slice/font.h"
 #include "qel_testkit/test_entry.h"
 #include "battle_menus_ids.h"
 #include "battle_menus_memory.h"
+#include "battle/global_addresses.h"
+#include "mode/global_addresses.h"
+#include "system/global_addresses.h"
 
 namespace battle_menus_test {
 namespace {
@@ -31,13 +35,15 @@ using u16 = std::uint16_t;
 using u8 = std::uint8_t;
 
 constexpr u32 kVramWidth = 1024, kVramHeight = 512;
-constexpr u32 kGpuMaxSize = 0x800568D4;
+constexpr u32 kGpuMaxSize = game_globals::gpu_max_width;
 constexpr u32 kWork = 0x800CCCE8, kCombatantBytes = 368;
 constexpr u32 kEp = 80, kMaxEp = 82;
 constexpr u32 kPartyCommands = kWork + 4184, kDescriptorBytes = 40, kCost = 19;
-constexpr u32 kGameData = 0x8006D634, kSkills = kGameData + 0x16C0;
-constexpr u32 kDigitImages = 0x800C3E5C, kIconCells = 0x800D2F68;
-constexpr u32 kItemIds = 0x800D2CE0, kItemCounts = 0x800D2CB0;
+constexpr u32 kGameData = game_globals::game_data, kSkills = kGameData + 0x16C0;
+constexpr u32 kDigitImages = game_globals::battle_digit_text_images,
+              kIconCells = game_globals::battle_icon_cells;
+constexpr u32 kItemIds = game_globals::battle_item_ids,
+              kItemCounts = game_globals::battle_item_counts;
 constexpr u8 kCancel = 5, kNone = 8;
 constexpr u32 kSlot = 1, kCharacter = 3;  // as the common set-up leaves it
 
@@ -48,17 +54,15 @@ constexpr u32 kNameImageHalves = 30 * 13, kBlankHalves = 60 * 13, kDigitHalves =
 
 using Image = std::vector<u16>;
 
-class MenuVram : public ::testing::Test {
+class MenuVram : public qel_testkit::ModuleTest {
  public:
   void SetUp() override {
-    module.set_handler(&imports);
     hosted.attach(imports);
     imports.on("yield", [this](const auto& call, auto& ram) {
       hosted.run_due_events(ram);
       if (!call.args.empty() && call.args[0] == kYieldFrame && on_frame) on_frame();
       return qel_core::module::ImportResult::done();
     });
-    memory = module.memory().base();
     set_up_menu_memory(memory);
     set(kGpuMaxSize, kVramWidth | kVramHeight << 16);
     set_half(kWork + kCombatantBytes * kSlot + kEp, 40);
@@ -189,17 +193,7 @@ class MenuVram : public ::testing::Test {
     return n;
   }
 
-  u32 word(u32 a) const { return console_memory::word(memory, a); }
-  u16 half(u32 a) const { return console_memory::half(memory, a); }
-  u8 byte(u32 a) const { return memory[a]; }
-  void set(u32 a, u32 v) { console_memory::set_word(memory, a, v); }
-  void set_half(u32 a, u16 v) { console_memory::set_half(memory, a, v); }
-  void set_byte(u32 a, u8 v) { memory[a] = v; }
-
-  qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
-  qel_testkit::ScriptedImports imports;
   qel_testkit::HostedGpu hosted;
-  std::uint8_t* memory = nullptr;
   std::function<void()> on_frame;
   Image model;
   std::vector<u32> strip_widths;
@@ -363,7 +357,7 @@ TEST_F(MenuVram, ComboPageBuildLeavesTheStripAndItsCellsUploads) {
 // and its rounds' places, blank where a place leads with nothing.
 TEST_F(MenuVram, AmmunitionWindowLeavesTheStripAndBothWeaponsRounds) {
   constexpr u32 kCharacters = kGameData + 0x26C, kRecordBytes = 164, kAmmo = 0x8006F8EC;
-  constexpr u32 kTurnTarget = 744, kArrows = 0x800C3E24;
+  constexpr u32 kTurnTarget = 744, kArrows = game_globals::battle_direction_arrows;
   const u8 ids[2] = {52, 55};
   const u8 rounds[2] = {105, 7};
   set_byte(0x800D2D24, 4);  // party slot 0 is character 4, on foot

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/shared/host/console_memory.h"
+#include "qel_testkit/console_memory.h"
 #include "tests/shared/host/game_font_globals.h"
 #include "qel_game/native.h"
 #include "qel_testkit/battle/hud.h"

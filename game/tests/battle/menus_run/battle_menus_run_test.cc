@@ -17,11 +17,12 @@
 #include <vector>
 
 #include "tests/shared/host/call_log.h"
-#include "tests/shared/host/console_memory.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_game/native.h"
 #include "qel_testkit/battle/hud.h"
 #include "qel_testkit/battle/state_dump.h"
 #include "qel_testkit/hosted_gpu.h"
+#include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
 #include "qel_testkit/text_tables.h"
@@ -29,6 +30,9 @@
 #include "battle_menus_run_ids.h"
 #include "battle_menus_run_setup.h"
 #include "tests/shared/host/gpu_picture.h"
+#include "battle/global_addresses.h"
+#include "mode/global_addresses.h"
+#include "system/global_addresses.h"
 
 namespace battle_menus_run_test {
 namespace {
@@ -41,15 +45,20 @@ using u8 = std::uint8_t;
 using call_log::Call;
 
 constexpr u32 kWidth = 320, kHeight = 240, kVramWidth = 1024;
-constexpr u32 kHeapFirstBlock = 0x80059320;
+constexpr u32 kHeapFirstBlock = game_globals::heap_first_block;
 constexpr u32 kWork = 0x800CCCE8, kCombatantBytes = 368, kEp = 80, kMaxEp = 82;
 constexpr u32 kPartyCommands = kWork + 4184, kDescriptorBytes = 40, kCost = 19;
-constexpr u32 kGameData = 0x8006D634, kSkills = kGameData + 0x16C0;
+constexpr u32 kGameData = game_globals::game_data, kSkills = kGameData + 0x16C0;
 constexpr u32 kCharacters = kGameData + 0x26C, kRecordBytes = 164, kAmmo = 0x8006F8EC;
-constexpr u32 kPartyCharacterIds = 0x800D2D24;
-constexpr u32 kItemIds = 0x800D2CE0, kItemCounts = 0x800D2CB0, kItemEffects = 0x800D2200;
-constexpr u32 kChosenRow = 0x800C3D00, kChosenColumn = 0x800D3670;
-constexpr u32 kComboGlyphIds = 0x800C33B4, kComboGlyphX = 0x800C33C4, kComboGlyphY = 0x800C3404;
+constexpr u32 kPartyCharacterIds = game_globals::battle_party_character_ids;
+constexpr u32 kItemIds = game_globals::battle_item_ids,
+              kItemCounts = game_globals::battle_item_counts,
+              kItemEffects = game_globals::battle_item_effects;
+constexpr u32 kChosenRow = game_globals::battle_item_menu_chosen_row,
+              kChosenColumn = game_globals::battle_item_menu_chosen_column;
+constexpr u32 kComboGlyphIds = game_globals::battle_combo_menu_glyph_ids,
+              kComboGlyphX = game_globals::battle_combo_menu_glyph_x,
+              kComboGlyphY = game_globals::battle_combo_menu_glyph_y;
 constexpr u32 kTargetSlot = 60, kApLeft = 724, kApTotal = 725, kChoice = 742;
 constexpr u32 kConfirmed = 745;
 constexpr u32 kEvents = 0x800C3FE8, kEventBytes = 72, kEventType = 71, kEventMask = 22;
@@ -58,17 +67,15 @@ constexpr u8 kRight = 0, kDown = 1, kLeft = 2, kConfirm = 4, kCancel = 5, kNone 
 
 const call_log::Log kCalls{kLog, kLogWords, kLogCapacity};
 
-class MenusRun : public ::testing::Test {
+class MenusRun : public qel_testkit::ModuleTest {
  public:
   void SetUp() override {
-    module.set_handler(&imports);
     hosted.attach(imports);
     imports.on("yield", [this](const auto& call, auto& ram) {
       hosted.run_due_events(ram);
       if (!call.args.empty() && call.args[0] == kYieldPresent) present(ram);
       return qel_core::module::ImportResult::done();
     });
-    memory = module.memory().base();
     const auto done = set_up_run(module, hosted, art, kWidth, kHeight);
     ASSERT_TRUE(done) << done.error();
   }
@@ -183,12 +190,6 @@ class MenusRun : public ::testing::Test {
     return kCalls.read(memory, tags);
   }
 
-  u32 word(u32 a) const { return console_memory::word(memory, a); }
-  u16 half(u32 a) const { return console_memory::half(memory, a); }
-  u8 byte(u32 a) const { return memory[a]; }
-  void set(u32 a, u32 v) { console_memory::set_word(memory, a, v); }
-  void set_half(u32 a, u16 v) { console_memory::set_half(memory, a, v); }
-  void set_byte(u32 a, u8 v) { memory[a] = v; }
   static u32 turn(u32 field) { return kTurnStateBlock + field; }
   static u32 record(u32 slot) { return kWork + kCombatantBytes * slot; }
 
@@ -203,10 +204,7 @@ class MenusRun : public ::testing::Test {
   }
 
   const kit::MenuHudArt art = kit::menu_hud_art();
-  qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
-  qel_testkit::ScriptedImports imports;
   qel_testkit::HostedGpu hosted;
-  std::uint8_t* memory = nullptr;
   std::map<u32, std::string> pictures;  // frame of the run, golden's name
   std::map<u32, u32> packets;           // frame, packets the reference drew
   u32 presented = 0;

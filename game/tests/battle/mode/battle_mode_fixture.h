@@ -14,11 +14,16 @@
 
 #include "battle_mode_ids.h"
 #include "tests/shared/host/call_log.h"
-#include "tests/shared/host/console_memory.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_game/native.h"
 #include "qel_testkit/battle/records.h"
 #include "qel_testkit/battle/setup.h"
 #include "qel_testkit/test_entry.h"
+#include "battle/global_addresses.h"
+#include "field/global_addresses.h"
+#include "mode/global_addresses.h"
+#include "sprite/global_addresses.h"
+#include "system/global_addresses.h"
 
 namespace battle_mode_test {
 
@@ -31,31 +36,31 @@ using s32 = std::int32_t;
 using Bytes = std::vector<u8>;
 
 // Globals the tests reach that the kit does not name.
-constexpr u32 kBattleKind = 0x8005954C;
-constexpr u32 kFormationSelectedIndex = 0x80059508;
-constexpr u32 kEncounterSet = 0x800658DC;
-constexpr u32 kFormationActive = 0x8006F9DC;
-constexpr u32 kStartMode = 0x800D36B8;
-constexpr u32 kSpriteInBattle = 0x800591AD;
-constexpr u32 kSetupArchive = 0x800595A8;
-constexpr u32 kSceneFile = 0x8005949C;
-constexpr u32 kJointActionSlots = 0x800D39E0;
-constexpr u32 kForcedNextTurn = 0x800D2DC0;
-constexpr u32 kActionList = 0x800D2E5C;
-constexpr u32 kExitRequested = 0x800C379F;
-constexpr u32 kDefeatAllowed = 0x800C37A0;
-constexpr u32 kContinueToMovie = 0x800C379C;
-constexpr u32 kSkipResults = 0x800C379E;
-constexpr u32 kFieldReturnPending = 0x8004F30C;
-constexpr u32 kReturnFade = 0x8005942C;
-constexpr u32 kSummaryPrims = 0x800C36DC;
-constexpr u32 kDirectionArrows = 0x800C3E24;
-constexpr u32 kMainList = 0x8005958C;
-constexpr u32 kDrawList = 0x80059594;
-constexpr u32 kEffectPool = 0x800C3D0C;
-constexpr u32 kMessageEntries = 0x800D36C8;
+constexpr u32 kBattleKind = game_globals::field_battle_kind;
+constexpr u32 kFormationSelectedIndex = game_globals::field_formation_selected_index;
+constexpr u32 kEncounterSet = game_globals::field_encounter_set;
+constexpr u32 kFormationActive = game_globals::formation_active;
+constexpr u32 kStartMode = game_globals::battle_start_mode;
+constexpr u32 kSpriteInBattle = game_globals::sprite_in_battle;
+constexpr u32 kSetupArchive = game_globals::mode_battle_setup_archive;
+constexpr u32 kSceneFile = game_globals::mode_battle_scene_file;
+constexpr u32 kJointActionSlots = game_globals::battle_joint_action_slots;
+constexpr u32 kForcedNextTurn = game_globals::battle_forced_next_turn;
+constexpr u32 kActionList = game_globals::battle_action_list;
+constexpr u32 kExitRequested = game_globals::battle_exit_requested;
+constexpr u32 kDefeatAllowed = game_globals::battle_defeat_allowed_by_event_script;
+constexpr u32 kContinueToMovie = game_globals::battle_continue_to_movie_mode;
+constexpr u32 kSkipResults = game_globals::battle_skip_result_screens;
+constexpr u32 kFieldReturnPending = game_globals::mode_field_return_pending;
+constexpr u32 kReturnFade = game_globals::mode_battle_return_fade;
+constexpr u32 kSummaryPrims = game_globals::battle_summary_window_prims;
+constexpr u32 kDirectionArrows = game_globals::battle_direction_arrows;
+constexpr u32 kMainList = game_globals::task_main_list;
+constexpr u32 kDrawList = game_globals::task_draw_list;
+constexpr u32 kEffectPool = game_globals::battle_effect_pool;
+constexpr u32 kMessageEntries = game_globals::battle_message_entries;
 constexpr u32 kMessageBytes = 96;
-constexpr u32 kHeapFirstBlock = 0x80059320;
+constexpr u32 kHeapFirstBlock = game_globals::heap_first_block;
 constexpr u32 kGameData = qel_testkit::menu::kGameDataAddress;
 constexpr u32 kSceneBytes = 1252;
 

@@ -5,15 +5,16 @@
 #include <functional>
 
 #include "battle_mode_fixture.h"
+#include "battle/global_addresses.h"
 
 namespace battle_mode_test {
 namespace {
 
-constexpr u32 kSky = 0x800C3EA0, kBackdrops = 0x800C3D50, kModelParts = 0x101E00F0,
-              kModelTable = 0x101E00F4, kColorsSaved = 0x800C3AC4, kColorsWorking = 0x800C3AC8,
-              kLightSlots = 0x800C3AAC, kTextureScrolls = 0x101E00C0;
-constexpr u32 kScenePoints = 0x800D3344, kTriangleCount = 0x800D3348, kTriangles = 0x800D39CC,
-              kVisitStamp = 0x800D2F64;
+constexpr u32 kSky = game_globals::battle_stage_sky, kBackdrops = game_globals::battle_stage_backdrops, kModelParts = 0x101E00F0,
+              kModelTable = 0x101E00F4, kColorsSaved = game_globals::battle_stage_colors_saved, kColorsWorking = game_globals::battle_stage_colors_working,
+              kLightSlots = game_globals::battle_light_slots, kTextureScrolls = 0x101E00C0;
+constexpr u32 kScenePoints = game_globals::battle_scene_points, kTriangleCount = game_globals::battle_scene_triangle_count, kTriangles = game_globals::battle_scene_triangles,
+              kVisitStamp = game_globals::battle_triangle_visit_stamp;
 
 // A stage records file: every record at its offset, filled with a byte of its own, and the
 // relocated words: the model table's models, the scrolls' speeds and phases.
@@ -179,7 +180,7 @@ TEST_F(BattleModeStage, TheSceneLocatesItsPointsTrianglesAndTextOffsets) {
 // The active formation's battle names its stage: battle n's records are file 2n + 1 and its
 // scene file 2n + 2; another battle's files are left unread.
 TEST_F(BattleModeStage, TheFormationsBattleNamesItsStagesTwoFiles) {
-  constexpr u32 kFormationBattle = 0x8006F9DC;  // formation_active.battle
+  constexpr u32 kFormationBattle = game_globals::formation_active;  // formation_active.battle
   for (const u32 battle : {0u, 3u, 100u}) {
     SCOPED_TRACE(battle);
     SetUp();

@@ -7,6 +7,8 @@
 #include <map>
 
 #include "battle_mode_fixture.h"
+#include "battle/global_addresses.h"
+#include "system/global_addresses.h"
 
 namespace battle_mode_test {
 namespace {
@@ -63,7 +65,8 @@ TEST_F(BattleModeEntry, ClearsItsThreeBlocksReadsTheArchiveAndTakesTheSelectedFo
 // The high overlays are read to their bases at the entry; the gear model's span inside the
 // set-up overlay's keeps its bytes, and a file reaching past the next overlay's base is not read.
 TEST_F(BattleModeEntry, ReadsTheHighOverlaysToTheirBasesKeepingTheGearModelSpan) {
-  constexpr u32 kKeptFrom = 0x801E8590, kKeptEnd = 0x801E86B4;
+  constexpr u32 kKeptFrom = game_globals::battle_gear_model_kept_from,
+                kKeptEnd = game_globals::battle_gear_model_kept_end;
   const struct {
     u32 file, base, bytes;
     u8 fill;
@@ -99,7 +102,8 @@ TEST_F(BattleModeEntry, ReadsTheHighOverlaysToTheirBasesKeepingTheGearModelSpan)
 
 // With the heap's top taken up to below the overlays' end, nothing is read there.
 TEST_F(BattleModeEntry, LeavesTheHighOverlaysUnreadWhenTheHeapsTopIsTaken) {
-  constexpr u32 kFirst = 0x8006FAF8, kTakenFrom = 0x801E4000, kSentinel = 0x801FBFF8;
+  constexpr u32 kFirst = game_globals::heap_boot_first_block, kTakenFrom = 0x801E4000,
+                kSentinel = game_globals::heap_boot_sentinel;
   const u32 below = run(kHeapAlloc, kTakenFrom - 8 - kFirst, 5);
   const u32 top = run(kHeapAlloc, kSentinel - kTakenFrom, 5);
   ASSERT_EQ(top, kTakenFrom);

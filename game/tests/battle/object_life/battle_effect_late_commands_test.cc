@@ -5,6 +5,9 @@
 #include <string>
 
 #include "battle_object_life_fixture.h"
+#include "battle/global_addresses.h"
+#include "sprite/global_addresses.h"
+#include "system/global_addresses.h"
 
 namespace battle_object_life_test {
 namespace {
@@ -12,20 +15,30 @@ namespace {
 constexpr u32 kScript = kStaging + 0x400;
 constexpr u32 kWaits = 0xFFFFFFFE;
 constexpr u32 kReturns = 0xFFFFFFFD;
-constexpr u32 kRandSeed = 0x8005A1FC;
-constexpr u32 kStartMode = 0x800D36B8;
-constexpr u32 kAreaEventIndex = 0x800C360C;
+constexpr u32 kRandSeed = game_globals::system_rand_seed;
+constexpr u32 kStartMode = game_globals::battle_start_mode;
+constexpr u32 kAreaEventIndex = game_globals::battle_area_event_index;
 constexpr u32 kEvents = 0x800C3FE8, kEventBytes = 72;
 constexpr u32 kSlots = 0x800C3EB4, kSlotBytes = 28;
 constexpr u32 kKnockedOut = 0x800C48E8;
-constexpr u32 kGroups = 0x800D301C;
-constexpr u32 kViewEye = 0x800D3354, kViewTarget = 0x800D335C;
-constexpr u32 kOrbitYaw = 0x800C3B90, kOrbitPitch = 0x800C3B94, kOrbitDistance = 0x800C3B98;
-constexpr u32 kOrbitHeight = 0x800C3B9C, kLookYaw = 0x800C3BA0, kLookDistance = 0x800C3BA4;
-constexpr u32 kLookHeight = 0x800C3BA8, kSnap = 0x800C3B8C, kWaitKind = 0x800C3B84;
-constexpr u32 kWaitState = 0x800C3B88;
-constexpr u32 kHits = 0x800D2D4C, kPendingHits = 0x800D36BC, kRequested = 0x800D39E4;
-constexpr u32 kActionRequest = 0x800591B4, kActionDone = 0x800591B1;
+constexpr u32 kGroups = game_globals::battle_formation_groups;
+constexpr u32 kViewEye = game_globals::battle_camera_view_eye,
+              kViewTarget = game_globals::battle_camera_view_target;
+constexpr u32 kOrbitYaw = game_globals::battle_camera_orbit_yaw,
+              kOrbitPitch = game_globals::battle_camera_orbit_pitch,
+              kOrbitDistance = game_globals::battle_camera_orbit_distance;
+constexpr u32 kOrbitHeight = game_globals::battle_camera_orbit_height,
+              kLookYaw = game_globals::battle_camera_look_yaw,
+              kLookDistance = game_globals::battle_camera_look_distance;
+constexpr u32 kLookHeight = game_globals::battle_camera_look_height,
+              kSnap = game_globals::battle_camera_snap,
+              kWaitKind = game_globals::battle_camera_wait_kind;
+constexpr u32 kWaitState = game_globals::battle_camera_wait_state;
+constexpr u32 kHits = game_globals::battle_effect_hit_count,
+              kPendingHits = game_globals::battle_pending_hit_count,
+              kRequested = game_globals::battle_requested_single_action;
+constexpr u32 kActionRequest = game_globals::sprite_single_action_request,
+              kActionDone = game_globals::sprite_single_action_done;
 // Entry fields of a camera channel.
 constexpr u32 kEntryKind = 2, kEntryTag = 3, kEntryParams = 4, kEntryTime = 16, kEntryDuration = 18;
 

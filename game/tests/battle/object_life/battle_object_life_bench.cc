@@ -17,6 +17,9 @@
 #include "qel_testkit/models/model_builder.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
+#include "battle/global_addresses.h"
+#include "mode/global_addresses.h"
+#include "runtime/cells.h"
 
 namespace {
 
@@ -29,9 +32,10 @@ namespace gear_kit = qel_testkit::gear_model;
 namespace models_kit = qel_testkit::models;
 using qel_testkit::battle::EffectScript;
 
-constexpr u32 kPollCount = 0x10000FC8;
-constexpr u32 kPool = 0x800C3D0C, kSceneDataPointer = 0x800658C8, kSceneData = 0x80020000;
-constexpr u32 kFileList = 0x800C3B78, kScript = 0x80022400;
+constexpr u32 kPollCount = cells::kPollCount;
+constexpr u32 kPool = game_globals::battle_effect_pool,
+              kSceneDataPointer = game_globals::mode_battle_scene_data, kSceneData = 0x80020000;
+constexpr u32 kFileList = game_globals::battle_object_file_list, kScript = 0x80022400;
 constexpr u32 kAnyRunning = 0x100;
 
 struct World {

@@ -20,11 +20,16 @@
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/hosted_gpu.h"
 #include "qel_testkit/models/model_builder.h"
+#include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
 #include "battle_object_life_ids.h"
 #include "tests/battle/shared/host/battle_object_models.h"
-#include "tests/shared/host/console_memory.h"
+#include "qel_testkit/console_memory.h"
+#include "battle/global_addresses.h"
+#include "mode/global_addresses.h"
+#include "system/global_addresses.h"
+#include "runtime/cells.h"
 
 namespace battle_object_life_test {
 
@@ -38,28 +43,29 @@ namespace gear_kit = qel_testkit::gear_model;
 namespace models_kit = qel_testkit::models;
 namespace battle_kit = qel_testkit::battle;
 
-constexpr u32 kPollCount = 0x10000FC8;
-constexpr u32 kHeapQuietFailures = 0x80059330;
-constexpr u32 kHeapFirstBlock = 0x80059320;
-constexpr u32 kObjects = 0x800D3368;
-constexpr u32 kModelTables = 0x800C3ACC;
-constexpr u32 kModelTableSlot = 0x800C3B6C;
-constexpr u32 kGroupBeingLoaded = 0x800C3B70;
-constexpr u32 kDrawingOn = 0x800C3B74;
-constexpr u32 kFileList = 0x800C3B78;
-constexpr u32 kPool = 0x800C3D0C;
-constexpr u32 kSelectedObject = 0x800C3D40;
-constexpr u32 kSelectedMask = 0x800C3E30;
-constexpr u32 kCurrentMenu = 0x800C3610;
-constexpr u32 kEventStates = 0x800D3278;
-constexpr u32 kArea = 0x800C3EB0;
-constexpr u32 kSceneDataPointer = 0x800658C8;
-constexpr u32 kExtraFileBases = 0x800C3530;
-constexpr u32 kCameraHold = 0x800C37C8;
-constexpr u32 kChannelsActive = 0x800C3DF8;
-constexpr u32 kCameraChannels = 0x800C3BAC;
-constexpr u32 kActiveMainCount = 0x80059464, kNewTasksActive = 0x800591AC;
-constexpr u32 kMovePacket = 0x80056978;
+constexpr u32 kPollCount = cells::kPollCount;
+constexpr u32 kHeapQuietFailures = game_globals::heap_quiet_failures;
+constexpr u32 kHeapFirstBlock = game_globals::heap_first_block;
+constexpr u32 kObjects = game_globals::battle_objects;
+constexpr u32 kModelTables = game_globals::battle_object_model_tables;
+constexpr u32 kModelTableSlot = game_globals::battle_model_table_slot;
+constexpr u32 kGroupBeingLoaded = game_globals::battle_model_group_being_loaded;
+constexpr u32 kDrawingOn = game_globals::battle_object_drawing_on;
+constexpr u32 kFileList = game_globals::battle_object_file_list;
+constexpr u32 kPool = game_globals::battle_effect_pool;
+constexpr u32 kSelectedObject = game_globals::battle_selected_object_index;
+constexpr u32 kSelectedMask = game_globals::battle_selected_slot_mask;
+constexpr u32 kCurrentMenu = game_globals::battle_current_menu;
+constexpr u32 kEventStates = game_globals::battle_state_of_event_script;
+constexpr u32 kArea = game_globals::battle_area;
+constexpr u32 kSceneDataPointer = game_globals::mode_battle_scene_data;
+constexpr u32 kExtraFileBases = game_globals::battle_extra_file_bases;
+constexpr u32 kCameraHold = game_globals::battle_camera_held;
+constexpr u32 kChannelsActive = game_globals::battle_camera_channels_active;
+constexpr u32 kCameraChannels = game_globals::battle_camera_channels;
+constexpr u32 kActiveMainCount = game_globals::task_active_main_count,
+              kNewTasksActive = game_globals::task_new_tasks_active;
+constexpr u32 kMovePacket = game_globals::gpu_move_packet;
 // Records the tests place.
 constexpr u32 kSceneData = 0x80020000;
 constexpr u32 kThreadStates = 0x80021000;
@@ -131,12 +137,10 @@ inline Bytes waiting_scripts_file() {
 
 using battle_object_models::model_file;
 
-class ObjectLifeTest : public ::testing::Test {
+class ObjectLifeTest : public qel_testkit::ModuleTest {
  public:
   void SetUp() override {
-    module.set_handler(&imports);
     hosted.attach(imports);
-    memory = module.memory().base();
     auto ram = module.memory();
     ASSERT_TRUE(qel_testkit::geometry_tables::install(ram));
     ASSERT_TRUE(models_kit::install_primitive_types(ram));
@@ -156,16 +160,7 @@ class ObjectLifeTest : public ::testing::Test {
     heap_start = heap_blocks();
   }
 
-  u32 word(u32 a) const { return console_memory::word(memory, a); }
-  s32 sword(u32 a) const { return static_cast<s32>(word(a)); }
-  u16 half(u32 a) const { return console_memory::half(memory, a); }
-  s16 shalf(u32 a) const { return static_cast<s16>(half(a)); }
-  u8 byte(u32 a) const { return memory[a]; }
-  void set(u32 a, u32 v) { console_memory::set_word(memory, a, v); }
-  void set_half(u32 a, u16 v) { console_memory::set_half(memory, a, v); }
-  void set_byte(u32 a, u8 v) { memory[a] = v; }
   void put(u32 a, std::span<const u8> data) { std::memcpy(memory + a, data.data(), data.size()); }
-  std::vector<u8> bytes(u32 a, u32 n) const { return {memory + a, memory + a + n}; }
 
   u32 call(u32 entry, std::initializer_list<u32> args = {}) {
     u32 i = 0;
@@ -237,10 +232,7 @@ class ObjectLifeTest : public ::testing::Test {
     return {s, m};
   }
 
-  qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
-  qel_testkit::ScriptedImports imports;
   qel_testkit::HostedGpu hosted;
-  std::uint8_t* memory = nullptr;
   std::vector<std::pair<u32, u32>> heap_start;
 };
 

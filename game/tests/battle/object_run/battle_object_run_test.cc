@@ -26,6 +26,10 @@
 #include "tests/battle/shared/host/battle_object_models.h"
 #include "battle_object_run_ids.h"
 #include "tests/gear_model/gear_model/gear_model_host_gte.h"
+#include "battle/global_addresses.h"
+#include "mode/global_addresses.h"
+#include "sprite/global_addresses.h"
+#include "system/global_addresses.h"
 
 namespace battle_loads_test {
 namespace {
@@ -35,14 +39,14 @@ using EffectScript = qel_testkit::battle::EffectScript;
 namespace gear_kit = qel_testkit::gear_model;
 namespace models_kit = qel_testkit::models;
 
-constexpr u32 kObjects = 0x800D3368;
-constexpr u32 kFileList = 0x800C3B78;
-constexpr u32 kSceneDataPointer = 0x800658C8;
-constexpr u32 kEventStates = 0x800D3278;
-constexpr u32 kExtraFileBases = 0x800C3530;
-constexpr u32 kFrameTicks = 0x800CCC5C;
-constexpr u32 kStageRemainder = 0x800C3690;
-constexpr u32 kRandSeed = 0x8005A1FC;
+constexpr u32 kObjects = game_globals::battle_objects;
+constexpr u32 kFileList = game_globals::battle_object_file_list;
+constexpr u32 kSceneDataPointer = game_globals::mode_battle_scene_data;
+constexpr u32 kEventStates = game_globals::battle_state_of_event_script;
+constexpr u32 kExtraFileBases = game_globals::battle_extra_file_bases;
+constexpr u32 kFrameTicks = game_globals::battle_frame_ticks;
+constexpr u32 kStageRemainder = game_globals::battle_stage_frame_remainder;
+constexpr u32 kRandSeed = game_globals::system_rand_seed;
 
 // The object directory: the model, script and child files, then the extra effect file.
 constexpr u32 kObjectDirectory = 42;
@@ -57,13 +61,16 @@ constexpr u8 kTweenTag = 5, kCameraTag = 7;
 constexpr s16 kTimerLength = 40;
 constexpr s16 kTweenEnd = 90, kTweenSteps = 12;
 constexpr u16 kSingleAction = 0x0123;
-constexpr u32 kCameraChannels = 0x800C3BAC, kCameraWaitKind = 0x800C3B84;
-constexpr u32 kCameraWaitState = 0x800C3B88, kCameraChannelsActive = 0x800C3DF8;
+constexpr u32 kCameraChannels = game_globals::battle_camera_channels,
+              kCameraWaitKind = game_globals::battle_camera_wait_kind;
+constexpr u32 kCameraWaitState = game_globals::battle_camera_wait_state,
+              kCameraChannelsActive = game_globals::battle_camera_channels_active;
 // The homing turn's base step, step factor and time step.
 constexpr u8 kHomingBase = 6, kHomingFactor = 3, kHomingTime = 2;
 // The children show themselves and drift, so that the one followed is a moving target.
 constexpr std::array<s32, 3> kChildVelocity = {14, -3, -9};
-constexpr u32 kSingleActionDone = 0x800591B1, kRequestedSingleAction = 0x800D39E4;
+constexpr u32 kSingleActionDone = game_globals::sprite_single_action_done,
+              kRequestedSingleAction = game_globals::battle_requested_single_action;
 
 // BattleObject and ModelPart offsets.
 namespace obj {

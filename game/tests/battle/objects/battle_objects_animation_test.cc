@@ -5,6 +5,7 @@
 
 #include "qel_testkit/battle/animation.h"
 #include "battle_objects_fixture.h"
+#include "battle/global_addresses.h"
 
 namespace battle_objects_test {
 namespace {
@@ -18,7 +19,8 @@ constexpr u32 kLists = kStaging + 0x300;    // the two animation lists
 constexpr u32 kH = kStaging + 0x1000;       // a hierarchy
 constexpr u32 kCopy = kStaging + 0x2000;    // the copy's hierarchy
 constexpr u32 kWork = 0x800CCCE8, kCombatantBytes = 368;
-constexpr u32 kObjects = 0x800D3368, kSelectedObject = 0x800C3D40, kSlots = 0x800C3EB4;
+constexpr u32 kObjects = game_globals::battle_objects,
+              kSelectedObject = game_globals::battle_selected_object_index, kSlots = 0x800C3EB4;
 
 // BattleObject offsets.
 constexpr u32 kHierarchy = 4, kAnimations = 20, kExtraAnimations = 24, kIndex = 32, kSource = 33;

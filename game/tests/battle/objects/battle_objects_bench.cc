@@ -19,6 +19,8 @@
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
 #include "battle_objects_ids.h"
+#include "gte/gte.h"
+#include "runtime/cells.h"
 
 namespace {
 
@@ -29,7 +31,7 @@ using s16 = std::int16_t;
 using s32 = std::int32_t;
 namespace bkit = qel_testkit::battle;
 
-constexpr u32 kPollCount = 0x10000FC8, kGteControl = 0x100C12B8;
+constexpr u32 kPollCount = cells::kPollCount, kGteControl = gte::kControl;
 constexpr u32 kPool = 0x80010000, kList = 0x80010040, kObject = 0x80010080;
 constexpr u32 kFirstHierarchy = 0x80020000, kStride = 0x1000;
 constexpr u32 kObjects = 11, kElements = 21;

@@ -10,6 +10,9 @@
 #include "qel_testkit/hosted_gpu.h"
 #include "battle_objects_fixture.h"
 #include "tests/gear_model/gear_model/gear_model_host_gte.h"
+#include "battle/global_addresses.h"
+#include "system/global_addresses.h"
+#include "gte/gte.h"
 
 namespace battle_objects_test {
 namespace {
@@ -22,7 +25,7 @@ constexpr u32 kAnimA = kStaging + 0x200, kAnimB = kStaging + 0x240;  // ImageAni
 constexpr u32 kRect = kStaging + 0x300;
 constexpr u32 kImage = kStaging + 0x8000;   // pixels handed to the GPU
 constexpr u32 kMatrix = kStaging + 0x400;   // colour-matrix rows
-constexpr u32 kGteControl = 0x100C12B8;
+constexpr u32 kGteControl = gte::kControl;
 constexpr u32 kOverlayEnd = 0x800B0000;
 // ImageAnim offsets.
 constexpr u32 kTarget = 0, kPixels = 4, kPixels2 = 8, kWorkBuf = 12, kDirty = 17, kSize = 18;
@@ -482,7 +485,8 @@ TEST_F(EffectSprites, ProjectedRecordsMatchTheCoprocessorsReference) {
 TEST_F(EffectSprites, TheOwnersEffectSpritesAreFoundByTag) {
   // Tasks at the staging area: the owner's (its serial 0x345), three effect sprites of it, one
   // of another serial and one not linked as an effect.
-  constexpr u32 kTasks = kStaging + 0x1000, kSprites = kStaging + 0x1400, kMainList = 0x8005958C;
+  constexpr u32 kTasks = kStaging + 0x1000, kSprites = kStaging + 0x1400,
+                kMainList = game_globals::task_main_list;
   constexpr u32 kTaskBytes = 28, kSpriteRecord = 180;
   const auto task = [&](u32 k) { return kTasks + kTaskBytes * k; };
   const auto sprite = [&](u32 k) { return kSprites + kSpriteRecord * k; };
@@ -533,7 +537,7 @@ TEST_F(EffectSprites, TheOwnersEffectSpritesAreFoundByTag) {
 
 // Colour fades and the light.
 constexpr u32 kObject = kStaging + 0x900;
-constexpr u32 kLight = 0x800C3AAC, kColours = kStaging + 0xB00;
+constexpr u32 kLight = game_globals::battle_light_slots, kColours = kStaging + 0xB00;
 
 TEST_F(ObjectEffects, ColourFadesStartStopped) {
   for (u32 i = 0; i < 284; i += 4) set(kObject + i, 0);

@@ -15,10 +15,17 @@
 #include "qel_game/native.h"
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/models/model_builder.h"
+#include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
 #include "battle_objects_ids.h"
-#include "tests/shared/host/console_memory.h"
+#include "qel_testkit/console_memory.h"
+#include "battle/global_addresses.h"
+#include "field/global_addresses.h"
+#include "models/global_addresses.h"
+#include "sprite/global_addresses.h"
+#include "system/global_addresses.h"
+#include "runtime/cells.h"
 
 namespace battle_objects_test {
 
@@ -29,14 +36,15 @@ using s16 = std::int16_t;
 using u8 = std::uint8_t;
 namespace kit = qel_testkit::models;
 
-constexpr u32 kPollCount = 0x10000FC8;
+constexpr u32 kPollCount = cells::kPollCount;
 constexpr u32 kStaging = 0x80010000;  // records the tests place by hand
-constexpr u32 kHeapQuietFailures = 0x80059330;
-constexpr u32 kOwnerTagWord = 0x8005931C;
-constexpr u32 kOtDepthShift = 0x80050100;
-constexpr u32 kClutOverrideDisabled = 0x8005010C;
-constexpr u32 kQueueBlockEnd = 0x80059534, kQueueNextFree = 0x80059580;
-constexpr u32 kBlendTpage = 0x800C3BF8;
+constexpr u32 kHeapQuietFailures = game_globals::heap_quiet_failures;
+constexpr u32 kOwnerTagWord = game_globals::heap_owner_tag;
+constexpr u32 kOtDepthShift = game_globals::field_model_ot_depth_shift;
+constexpr u32 kClutOverrideDisabled = game_globals::model_clut_override_disabled;
+constexpr u32 kQueueBlockEnd = game_globals::sprite_queue_block_end,
+              kQueueNextFree = game_globals::sprite_queue_next_free;
+constexpr u32 kBlendTpage = game_globals::battle_tmd_blend_tpage;
 constexpr u32 kScratch = 0x1F800000;
 
 // ModelPart offsets.
@@ -71,9 +79,10 @@ inline Matrix compose(const Matrix& a, const Matrix& b) {
   return r;
 }
 
-class BattleObjectsTest : public ::testing::Test {
+class BattleObjectsTest : public qel_testkit::ModuleTest {
  protected:
   void SetUp() override {
+    // Again here: some tests make the module afresh and set it up once more.
     module.set_handler(&imports);
     memory = module.memory().base();
     auto ram = module.memory();
@@ -82,16 +91,7 @@ class BattleObjectsTest : public ::testing::Test {
     call(kHeapInit);
   }
 
-  u32 word(u32 a) const { return console_memory::word(memory, a); }
-  s32 sword(u32 a) const { return static_cast<s32>(word(a)); }
-  u16 half(u32 a) const { return console_memory::half(memory, a); }
-  s16 shalf(u32 a) const { return static_cast<s16>(half(a)); }
-  u8 byte(u32 a) const { return memory[a]; }
-  void set(u32 a, u32 v) { console_memory::set_word(memory, a, v); }
-  void set_half(u32 a, u16 v) { console_memory::set_half(memory, a, v); }
-  void set_byte(u32 a, u8 v) { memory[a] = v; }
   void put(u32 a, std::span<const u8> data) { std::memcpy(memory + a, data.data(), data.size()); }
-  std::vector<u8> bytes(u32 a, u32 n) const { return {memory + a, memory + a + n}; }
 
   Matrix matrix(u32 a) const {
     Matrix m;
@@ -142,10 +142,6 @@ class BattleObjectsTest : public ::testing::Test {
   s16 angle(u32 e, u32 axis) const { return shalf(e + part::kRotation + 2 * axis); }
   s32 position(u32 e, u32 axis) const { return sword(e + part::kTranslation + 4 * axis); }
   s16 scale_of(u32 e, u32 axis) const { return shalf(e + part::kScale + 2 * axis); }
-
-  qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
-  qel_testkit::ScriptedImports imports;
-  std::uint8_t* memory = nullptr;
 };
 
 }  // namespace battle_objects_test

@@ -8,15 +8,18 @@
 
 #include "qel_testkit/battle/ground.h"
 #include "battle_objects_fixture.h"
+#include "battle/global_addresses.h"
 
 namespace battle_objects_test {
 namespace {
 
 namespace ground_kit = qel_testkit::battle;
 
-constexpr u32 kPointsGlobal = 0x800D3344, kCountGlobal = 0x800D3348;
-constexpr u32 kTrianglesGlobal = 0x800D39CC, kStampGlobal = 0x800D2F64;
-constexpr u32 kObjectsTable = 0x800D3368;
+constexpr u32 kPointsGlobal = game_globals::battle_scene_points,
+              kCountGlobal = game_globals::battle_scene_triangle_count;
+constexpr u32 kTrianglesGlobal = game_globals::battle_scene_triangles,
+              kStampGlobal = game_globals::battle_triangle_visit_stamp;
+constexpr u32 kObjectsTable = game_globals::battle_objects;
 constexpr u32 kQuery = kStaging;           // SVECTOR
 constexpr u32 kNormal = kStaging + 0x10;   // VECTOR
 constexpr u32 kCorners = kStaging + 0x40;  // SVECTOR[3] placed by hand

@@ -9,6 +9,7 @@
 #include "qel_testkit/battle/objects.h"
 #include "battle_objects_fixture.h"
 #include "tests/gear_model/gear_model/gear_model_host_gte.h"
+#include "gte/gte.h"
 
 namespace battle_objects_test {
 namespace {
@@ -24,7 +25,7 @@ constexpr u32 kOtEntries = 4096;
 constexpr u32 kQueue = 0x80070000;
 constexpr u32 kMatrices = kStaging;  // transform, light matrix, colour matrix
 constexpr u32 kEnd = 0x00FFFFFF;
-constexpr u32 kGteControl = 0x100C12B8;
+constexpr u32 kGteControl = gte::kControl;
 constexpr s32 kShift = 2;
 
 constexpr u32 kNclip = 0x4B400006, kAvsz3 = 0x4B58002D, kAvsz4 = 0x4B68002E;

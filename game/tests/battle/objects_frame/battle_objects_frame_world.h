@@ -13,10 +13,14 @@
 
 #include "qel_game/native.h"
 #include "qel_testkit/geometry_tables.h"
+#include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
 #include "battle_objects_frame_ids.h"
-#include "tests/shared/host/console_memory.h"
+#include "qel_testkit/console_memory.h"
+#include "runtime/cells.h"
+#include "battle/global_addresses.h"
+#include "mode/global_addresses.h"
 
 namespace battle_objects_frame_test {
 
@@ -26,34 +30,34 @@ using u16 = std::uint16_t;
 using s16 = std::int16_t;
 using u8 = std::uint8_t;
 
-constexpr u32 kPollCount = 0x10000FC8;
+constexpr u32 kPollCount = cells::kPollCount;
 // The battle's globals.
-constexpr u32 kObjects = 0x800D3368;
-constexpr u32 kSelectedIndex = 0x800C3D40;
-constexpr u32 kSelectedMask = 0x800C3E30;
+constexpr u32 kObjects = game_globals::battle_objects;
+constexpr u32 kSelectedIndex = game_globals::battle_selected_object_index;
+constexpr u32 kSelectedMask = game_globals::battle_selected_slot_mask;
 constexpr u32 kStageCircles = 0x101E0070;
 constexpr u32 kStageCircleCount = 0x101E0074;
-constexpr u32 kEffectPool = 0x800C3D0C;
-constexpr u32 kEffectSpritePool = 0x800C3D04;
-constexpr u32 kFrameTicks = 0x800CCC5C;
-constexpr u32 kBuffer = 0x800CCB34;
-constexpr u32 kSceneData = 0x800658C8;
-constexpr u32 kTrackers = 0x800C3700;
-constexpr u32 kStageColorMatrix = 0x800D2FC0;
-constexpr u32 kAreaEventIndex = 0x800C360C;
-constexpr u32 kArea = 0x800C3EB0;
+constexpr u32 kEffectPool = game_globals::battle_effect_pool;
+constexpr u32 kEffectSpritePool = game_globals::battle_effect_sprite_pool;
+constexpr u32 kFrameTicks = game_globals::battle_frame_ticks;
+constexpr u32 kBuffer = game_globals::battle_drawing_buffer_byte;
+constexpr u32 kSceneData = game_globals::mode_battle_scene_data;
+constexpr u32 kTrackers = game_globals::battle_light_trackers;
+constexpr u32 kStageColorMatrix = game_globals::battle_stage_color_matrix;
+constexpr u32 kAreaEventIndex = game_globals::battle_area_event_index;
+constexpr u32 kArea = game_globals::battle_area;
 constexpr u32 kSlots = kArea + 4;  // BattleSlot[11], 28 bytes each: x at 10, z at 12, y at 14
 constexpr u32 kSlotBytes = 28;
 constexpr u32 kEvents = kArea + 312;  // BattleEvent[32], 72 bytes each: codes at 24
 constexpr u32 kEventBytes = 72;
-constexpr u32 kCameraChannels = 0x800C3BAC;
-constexpr u32 kChannelsActive = 0x800C3DF8;
-constexpr u32 kWaitKind = 0x800C3B84, kWaitState = 0x800C3B88, kSnap = 0x800C3B8C;
-constexpr u32 kOrbitYaw = 0x800C3B90, kOrbitPitch = 0x800C3B94, kOrbitDistance = 0x800C3B98;
-constexpr u32 kOrbitHeight = 0x800C3B9C, kLookYaw = 0x800C3BA0, kLookDistance = 0x800C3BA4;
-constexpr u32 kLookHeight = 0x800C3BA8;
+constexpr u32 kCameraChannels = game_globals::battle_camera_channels;
+constexpr u32 kChannelsActive = game_globals::battle_camera_channels_active;
+constexpr u32 kWaitKind = game_globals::battle_camera_wait_kind, kWaitState = game_globals::battle_camera_wait_state, kSnap = game_globals::battle_camera_snap;
+constexpr u32 kOrbitYaw = game_globals::battle_camera_orbit_yaw, kOrbitPitch = game_globals::battle_camera_orbit_pitch, kOrbitDistance = game_globals::battle_camera_orbit_distance;
+constexpr u32 kOrbitHeight = game_globals::battle_camera_orbit_height, kLookYaw = game_globals::battle_camera_look_yaw, kLookDistance = game_globals::battle_camera_look_distance;
+constexpr u32 kLookHeight = game_globals::battle_camera_look_height;
 constexpr u32 kGroundTriangle = 0x101E0076, kGroundHeight = 0x101E0078, kGroundKey = 0x101E007A;
-constexpr u32 kViewEye = 0x800D3354, kViewTarget = 0x800D335C;
+constexpr u32 kViewEye = game_globals::battle_camera_view_eye, kViewTarget = game_globals::battle_camera_view_target;
 // Staging.
 constexpr u32 kScene = 0x80010000;
 constexpr u32 kColors = 0x80011000;
@@ -85,11 +89,9 @@ struct Call {
   s32 arg(u32 i) const { return static_cast<s32>(args[i]); }
 };
 
-class ObjectsFrameWorld {
+class ObjectsFrameWorld : public qel_testkit::ModuleHost {
  public:
   bool start() {
-    module.set_handler(&imports);
-    memory = module.memory().base();
     auto ram = module.memory();
     if (!qel_testkit::geometry_tables::install(ram)) return false;
     for (u32 i = 0; i < 32; i++) set(kObjects + 4 * i, 0);
@@ -114,16 +116,8 @@ class ObjectsFrameWorld {
     return true;
   }
 
-  u32 word(u32 a) const { return console_memory::word(memory, a); }
-  s32 sword(u32 a) const { return static_cast<s32>(word(a)); }
-  u16 half(u32 a) const { return console_memory::half(memory, a); }
-  s16 shalf(u32 a) const { return static_cast<s16>(half(a)); }
-  u8 byte(u32 a) const { return memory[a]; }
-  void set(u32 a, u32 v) { console_memory::set_word(memory, a, v); }
   void set_s(u32 a, s32 v) { set(a, static_cast<u32>(v)); }
-  void set_half(u32 a, u16 v) { console_memory::set_half(memory, a, v); }
   void set_shalf(u32 a, s32 v) { set_half(a, static_cast<u16>(v)); }
-  void set_byte(u32 a, u8 v) { memory[a] = v; }
   void set_bytes(u32 a, std::initializer_list<int> bytes) {
     for (const int b : bytes) memory[a++] = static_cast<u8>(b);
   }
@@ -208,9 +202,6 @@ class ObjectsFrameWorld {
   }
 
   std::string trap;
-  qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
-  qel_testkit::ScriptedImports imports;
-  std::uint8_t* memory = nullptr;
 };
 
 }  // namespace battle_objects_frame_test

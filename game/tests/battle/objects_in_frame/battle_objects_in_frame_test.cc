@@ -7,6 +7,8 @@
 #include "qel_testkit/hosted_gpu.h"
 #include "tests/battle/frame/battle_frame_ids.h"
 #include "tests/battle/objects_frame/battle_objects_frame_track.h"
+#include "runtime/global_addresses.h"
+#include "system/global_addresses.h"
 
 namespace battle_objects_frame_test {
 namespace {
@@ -14,8 +16,8 @@ namespace {
 namespace frame = battle_frame_test;
 namespace kit = qel_testkit::battle;
 
-constexpr u32 kVblankCount = 0x80058960;
-constexpr u32 kVsyncBaseCount = 0x80057848;
+constexpr u32 kVblankCount = game_globals::runtime_vblank_count;
+constexpr u32 kVsyncBaseCount = game_globals::gpu_vsync_base_count;
 constexpr u32 kYieldVsync = 1;
 
 class ObjectsInFrame : public ::testing::Test, public ObjectsFrameWorld {

@@ -14,10 +14,15 @@
 #include "tests/dispatch/dispatch/dispatch_map_reader.h"
 #include "qel_game/native.h"
 #include "qel_testkit/geometry_tables.h"
+#include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
 #include "battle_popups_ids.h"
-#include "tests/shared/host/console_memory.h"
+#include "qel_testkit/console_memory.h"
+#include "battle/global_addresses.h"
+#include "sprite/global_addresses.h"
+#include "system/global_addresses.h"
+#include "runtime/cells.h"
 
 namespace battle_popups_test {
 
@@ -27,16 +32,27 @@ using u16 = std::uint16_t;
 using s16 = std::int16_t;
 using u8 = std::uint8_t;
 
-constexpr u32 kPollCount = 0x10000FC8;
-constexpr u32 kCurrentMenu = 0x800C3610, kPopups = 0x800C3750, kFirstGlyphX = 0x800C3754;
-constexpr u32 kPopupView = 0x800C3760, kGlyphTable = 0x800D2F5C, kCameraView = 0x800D30BC;
-constexpr u32 kSuppressed = 0x800C3780, kTotal = 0x800D30EC, kCurrentTotal = 0x800D2D68;
-constexpr u32 kShownValue = 0x800D3680, kRunningTotal = 0x800C3D38, kColourKind = 0x800D3630;
-constexpr u32 kQueueEnd = 0x80059534, kQueueNext = 0x80059580, kSpriteOt = 0x8005956C;
-constexpr u32 kSourceKind = 0x70000004, kPowersOfTen = 0x800C37A4;
-constexpr u32 kMainList = 0x8005958C, kDrawList = 0x80059594;
-constexpr u32 kMainCount = 0x80059188, kDrawCount = 0x8005918C;
-constexpr u32 kActiveMainCount = 0x80059464, kNewTasksActive = 0x800591AC;
+constexpr u32 kPollCount = cells::kPollCount;
+constexpr u32 kCurrentMenu = game_globals::battle_current_menu,
+              kPopups = game_globals::battle_damage_popups,
+              kFirstGlyphX = game_globals::battle_popup_first_glyph_x_table;
+constexpr u32 kPopupView = game_globals::battle_popup_view_matrix,
+              kGlyphTable = game_globals::battle_glyph_table, kCameraView = 0x800D30BC;
+constexpr u32 kSuppressed = game_globals::battle_total_popup_suppressed,
+              kTotal = game_globals::battle_total_popup,
+              kCurrentTotal = game_globals::battle_current_total_popup;
+constexpr u32 kShownValue = game_globals::battle_total_popup_shown_value,
+              kRunningTotal = game_globals::battle_running_total,
+              kColourKind = game_globals::battle_popup_color_kind;
+constexpr u32 kQueueEnd = game_globals::sprite_queue_block_end,
+              kQueueNext = game_globals::sprite_queue_next_free,
+              kSpriteOt = game_globals::sprite_ot;
+constexpr u32 kSourceKind = 0x70000004, kPowersOfTen = game_globals::battle_powers_of_ten;
+constexpr u32 kMainList = game_globals::task_main_list, kDrawList = game_globals::task_draw_list;
+constexpr u32 kMainCount = game_globals::task_main_count,
+              kDrawCount = game_globals::task_draw_count;
+constexpr u32 kActiveMainCount = game_globals::task_active_main_count,
+              kNewTasksActive = game_globals::task_new_tasks_active;
 constexpr u32 kSheet = 0x80100000, kSpriteA = 0x80120000, kSpriteB = 0x80120100;
 constexpr u32 kQueue = 0x80140000, kQueueBytes = 0x10000, kOtEntry = 0x80160000;
 constexpr s16 kXTable[5] = {-4, -9, -14, -19, -24};
@@ -51,12 +67,10 @@ constexpr u32 kNumberColour = 104, kNumberCount = 108, kNumberGlyphs = 112;
 constexpr u32 kDrift = 0x800BDC78, kHold = 0x800BDC14, kFadeOut = 0x800BDB74, kFade = 0x800BDB08;
 constexpr u32 kEmpty = 0x800BDD34, kTotalDraw = 0x800BDD3C, kNumberUpdate = 0x800BE11C;
 
-class PopupWorld {
+class PopupWorld : public qel_testkit::ModuleHost {
  public:
   // The module set up as the suite needs it; false when a table or the map will not load.
   bool prepare() {
-    module.set_handler(&imports);
-    memory = module.memory().base();
     auto ram = module.memory();
     if (!qel_testkit::geometry_tables::install(ram)) return false;
     if (!run(kHeapInit) || !run(kInitGeom) || !run(kSetGeomOffset, {160, 120}) ||
@@ -148,12 +162,7 @@ class PopupWorld {
     memory[at + 172] = mirrored ? 4 : 0;
   }
 
-
-  u32 word(u32 a) const { return console_memory::word(memory, a); }
-  s32 sword(u32 a) const { return static_cast<s32>(word(a)); }
   s16 shalf(u32 a) const { return static_cast<s16>(console_memory::half(memory, a)); }
-  void set(u32 a, u32 v) { console_memory::set_word(memory, a, v); }
-  void set_half(u32 a, u16 v) { console_memory::set_half(memory, a, v); }
 
   std::optional<u32> run(u32 entry, std::initializer_list<u32> args = {}) {
     u32 i = 0;
@@ -169,9 +178,6 @@ class PopupWorld {
     a.fill(1);
     return a;
   }();
-  qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
-  qel_testkit::ScriptedImports imports;
-  u8* memory = nullptr;
 };
 
 }  // namespace battle_popups_test

@@ -13,11 +13,13 @@
 #include <vector>
 
 #include "battle_popups_fixture.h"
-#include "tests/shared/host/console_memory.h"
+#include "qel_testkit/console_memory.h"
 #include "tests/gear_model/gear_model/gear_model_host_gte.h"
 #include "tests/shared/host/gpu_picture.h"
 #include "qel_testkit/battle/drawing.h"
 #include "qel_testkit/battle/state_dump.h"
+#include "sprite/global_addresses.h"
+#include "system/global_addresses.h"
 
 namespace battle_popups_test {
 namespace {
@@ -358,7 +360,8 @@ TEST_F(Popups, DestroyingTheListsKeepsThePopupListConsistent) {
 // with their third coordinates as the scratch corners hold them.
 TEST_F(Popups, GlyphQuadsMatchTheHostCoprocessorModel) {
   using gear_model_test::HostMatrix;
-  constexpr u32 kCorners = 0x8004FB98, kTracking = 0x70000018, kRecordCount = 0x70000000;
+  constexpr u32 kCorners = game_globals::sprite_quad_corners, kTracking = 0x70000018,
+                kRecordCount = 0x70000000;
   constexpr u32 kRecords = 0x70000020, kRecordBytes = 40;
   constexpr s16 kCornerZ[4] = {7, -3, 5, 0};
   memory[kSuppressed] = 1;
@@ -438,7 +441,8 @@ TEST_F(Popups, GlyphQuadsMatchTheHostCoprocessorModel) {
 // corners projected through it; the copies' quads lie in the packet area copy after copy.
 TEST_F(Popups, NumberPopupTrailsMatchTheHostCoprocessorModel) {
   using gear_model_test::HostMatrix;
-  constexpr u32 kCorners = 0x8004FB98, kSinTable = 0x800523F0;
+  constexpr u32 kCorners = game_globals::sprite_quad_corners,
+                kSinTable = game_globals::system_cossin_tbl;
   constexpr s16 kCornerZ[4] = {-6, 2, 9, 0};
   for (u32 i = 0; i < 4096; ++i) {
     const double a = 2 * M_PI * i / 4096;

@@ -7,10 +7,11 @@
 #include <chrono>
 #include <cstring>
 
-#include "tests/shared/host/console_memory.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_game/native.h"
 #include "qel_testkit/test_entry.h"
 #include "battle_results_ids.h"
+#include "battle/global_addresses.h"
 
 namespace {
 
@@ -20,7 +21,8 @@ using u32 = std::uint32_t;
 constexpr double kConsoleFrame = 16.7e-3;
 constexpr double kAim = kConsoleFrame / 1000;
 constexpr u32 kNothing = 0xFFFF;
-constexpr u32 kWorkPointer = 0x800C34B0, kMemberCards = 0x800D32F8, kSlots = 0x800C3EB4;
+constexpr u32 kWorkPointer = game_globals::battle_work_ptr,
+              kMemberCards = game_globals::battle_member_cards, kSlots = 0x800C3EB4;
 constexpr u32 kExpTotals = 4048, kToCount = 4072, kTwoRows = 5624;
 
 struct Quiet final : qel_core::module::ImportHandler {

@@ -10,11 +10,15 @@
 #include <vector>
 
 #include "tests/shared/host/call_log.h"
-#include "tests/shared/host/console_memory.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_game/native.h"
+#include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
 #include "battle_results_ids.h"
+#include "battle/global_addresses.h"
+#include "mode/global_addresses.h"
+#include "system/global_addresses.h"
 
 namespace battle_results_test {
 
@@ -25,10 +29,13 @@ using s32 = std::int32_t;
 using call_log::Call;
 
 // The results globals and the battle globals the routines read.
-constexpr u32 kResultsGameData = 0x800C36C8, kResultsWork = 0x800C36CC;
-constexpr u32 kResultsRecord = 0x800C36D0, kPoolA = 0x800C36D4, kPoolB = 0x800C36D8;
-constexpr u32 kWorkPointer = 0x800C34B0, kGameData = 0x8006D634;
-constexpr u32 kRandSeed = 0x8005A1FC;
+constexpr u32 kResultsGameData = game_globals::battle_results_game_data_ptr,
+              kResultsWork = game_globals::battle_results_work_ptr;
+constexpr u32 kResultsRecord = game_globals::battle_results_current_record,
+              kPoolA = game_globals::battle_results_exp_pool_a,
+              kPoolB = game_globals::battle_results_exp_pool_b;
+constexpr u32 kWorkPointer = game_globals::battle_work_ptr, kGameData = game_globals::game_data;
+constexpr u32 kRandSeed = game_globals::system_rand_seed;
 // Record offsets: a combat record's weights and size, the work area's counters, the character
 // record's fields and size, the game data's records and flags.
 constexpr u32 kCombatantBytes = 368, kWeightA = 344, kWeightB = 345;
@@ -39,20 +46,22 @@ constexpr u32 kLevel = 98, kLevel2 = 99;
 // The battle area's slots (28 bytes each, field2 at 2) and drawing buffer, the slot flags (8
 // bytes a slot), the party's character numbers, the cards' pointers, the UI record's pointer, the
 // pressed key and the fanfare's flags.
-constexpr u32 kSlots = 0x800C3EB4, kSlotBytes = 28, kDrawingBuffer = 0x800CCB34;
-constexpr u32 kSlotFlags = 0x800D32A0, kPartyIds = 0x800D2D24, kMemberCards = 0x800D32F8;
-constexpr u32 kUi = 0x800D2D28, kPressedKey = 0x800D3014;
-constexpr u32 kFanfarePlayed = 0x801E44C0, kFanfareStarted = 0x80059180;
+constexpr u32 kSlots = 0x800C3EB4, kSlotBytes = 28,
+              kDrawingBuffer = game_globals::battle_drawing_buffer_byte;
+constexpr u32 kSlotFlags = game_globals::battle_slot_flags,
+              kPartyIds = game_globals::battle_party_character_ids,
+              kMemberCards = game_globals::battle_member_cards;
+constexpr u32 kUi = game_globals::battle_ui, kPressedKey = game_globals::battle_pressed_key;
+constexpr u32 kFanfarePlayed = game_globals::battle_results_fanfare_played,
+              kFanfareStarted = game_globals::mode_result_fanfare_started;
 constexpr u32 kWaitingForButton = 207;
 
 inline const call_log::Log kCalls{kLog, kLogWords, kLogCapacity};
 
-class BattleResultsTest : public ::testing::Test {
+class BattleResultsTest : public qel_testkit::ModuleTest {
  protected:
   void SetUp() override {
-    module.set_handler(&imports);
     imports.on("yield", [](const auto&, auto&) { return qel_core::module::ImportResult::done(); });
-    memory = module.memory().base();
     std::memset(memory + kGameDataBlock, 0, kGameDataBytes);
     std::memset(memory + kWorkBlock, 0, 24520);
     set(kResultsGameData, kGameDataBlock);
@@ -73,22 +82,11 @@ class BattleResultsTest : public ::testing::Test {
   }
   void clear_log() { set(kLog, 0); }
 
-  u32 word(u32 a) const { return console_memory::word(memory, a); }
-  u16 half(u32 a) const { return console_memory::half(memory, a); }
-  u8 byte(u32 a) const { return memory[a]; }
-  void set(u32 a, u32 v) { console_memory::set_word(memory, a, v); }
-  void set_half(u32 a, u16 v) { console_memory::set_half(memory, a, v); }
-  void set_byte(u32 a, u8 v) { memory[a] = v; }
-
   u32 member(u32 i) const { return kWorkBlock + kCombatantBytes * i; }
   u32 to_count(u32 i, u32 pool) const { return kWorkBlock + kToCount + 8 * i + 4 * pool; }
   u32 total(u32 i, u32 pool) const { return kWorkBlock + kExpTotals + 8 * i + 4 * pool; }
   u32 character(u32 c) const { return kGameDataBlock + kCharacters + kRecordBytes * c; }
   u32 gear(u32 g) const { return kGameDataBlock + kGears + kRecordBytes * g; }
-
-  qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
-  qel_testkit::ScriptedImports imports;
-  std::uint8_t* memory = nullptr;
 };
 
 }  // namespace battle_results_test

@@ -3,12 +3,13 @@
 #include <random>
 
 #include "battle_results_fixture.h"
+#include "battle/global_addresses.h"
 
 namespace battle_results_test {
 namespace {
 
 constexpr u32 kOt = 0x800CCB04;  // the battle area's current table
-constexpr u32 kSummaryPointer = 0x800C36DC;
+constexpr u32 kSummaryPointer = game_globals::battle_summary_window_prims;
 constexpr u32 kEnd = 0x00FFFFFF;
 constexpr u32 kShowCards = 160, kShowSummary = 161, kShowHeader = 143, kShowLists = 172;
 

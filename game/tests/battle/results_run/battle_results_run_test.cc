@@ -13,6 +13,9 @@
 #include "qel_testkit/battle/state_dump.h"
 #include "tests/battle/loads/battle_loads_fixture.h"
 #include "tests/shared/host/gpu_picture.h"
+#include "battle/global_addresses.h"
+#include "dialogue/global_addresses.h"
+#include "system/global_addresses.h"
 
 namespace battle_loads_test {
 namespace {
@@ -20,7 +23,8 @@ namespace {
 constexpr u16 kBankKey = 0x35;
 constexpr u16 kEffectBankId = 0x17;
 constexpr u32 kFanfare[] = {92, 93, 94};
-constexpr u32 kFanfarePlayed = 0x801E44C0, kFanfareStarted = 0x80059180;
+constexpr u32 kFanfarePlayed = game_globals::battle_results_fanfare_played,
+              kFanfareStarted = game_globals::mode_result_fanfare_started;
 // The UI record's show byte of the cards and its waiting byte; a card's size, its second-rows,
 // counting and pool-finished bytes; the work area's figures.
 constexpr u32 kShowCards = 160, kWaitingForButton = 207;
@@ -33,7 +37,8 @@ constexpr u32 kOtEntries = 4096;
 // leaves zero: these are the test's own, Circle, Cross, Triangle and Square first) and the boot's
 // assignment (Circle and Cross, Square and Triangle swapped), so that the runtime's Cross
 // reaches the game as its confirm bit.
-constexpr u32 kButtonBits = 0x800501E8, kButtonAssignment = 0x80050238;
+constexpr u32 kButtonBits = game_globals::pad_button_bits,
+              kButtonAssignment = game_globals::pad_button_assignment;
 constexpr u16 kRuntimeCross = 0x4000;  // the digital pad's bit order
 
 // Video memory: the HUD's 4-bit page at (960, 0), where the edge images 1 and 2 are moved, with
@@ -48,7 +53,8 @@ constexpr u32 kCornerCells[4] = {240, 242, 245, 247};
 // The summary window, growing out of its centre, and its colour.
 constexpr u32 kWindow[4] = {24, 150, 272, 56};
 constexpr u8 kWindowColour[3] = {16, 48, 120};
-constexpr u32 kWindowColourCell = 0x800594D4, kWindowBlend = 0x800595A0;
+constexpr u32 kWindowColourCell = game_globals::window_color,
+              kWindowBlend = game_globals::window_semi_transparency_mode;
 // A window's packets: its corner parts, eight edge strips, the background and the draw mode.
 constexpr u32 kWindowPackets = 4 + 8 + 1 + 1;
 

@@ -19,6 +19,9 @@
 #include "tests/battle/shared/host/battle_actions_model.h"
 #include "tests/battle/ai/battle_ai_pick_model.h"
 #include "tests/battle/shared/host/battle_auto_action_model.h"
+#include "battle/global_addresses.h"
+#include "system/global_addresses.h"
+#include "runtime/cells.h"
 
 namespace battle_run {
 namespace {
@@ -37,21 +40,30 @@ using s32 = std::int32_t;
 
 // What the resolution reads and writes beside the work record.
 constexpr u32 kWork = 0x800CCCE8, kRecordBytes = sizeof(bk::Combatant);
-constexpr u32 kAmmunition = 0x8006D634 + 8838, kSavedSeals = 0x800C3AA4;
-constexpr u32 kPartyCount = 0x800C34AD, kRandSeed = 0x8005A1FC;
-constexpr u32 kAttackerSlot = 0x800C3E04, kTargetSlot = 0x800C3E50;
-constexpr u32 kAttackerRecord = 0x800C3E00, kTargetRecord = 0x800C3E34;
-constexpr u32 kAttackerGear = 0x800D2D6C, kTargetGear = 0x800D2DC8;
-constexpr u32 kAttackerLevel = 0x800C3D3C, kTargetLevel = 0x800C3D60;
-constexpr u32 kCurrentCommand = 0x800C3DFC;
-constexpr u32 kEtherFailed = 0x800D2DC4, kItemBroken = 0x800C34AE, kResolveStatus = 0x800D2DB8;
+constexpr u32 kAmmunition = 0x8006D634 + 8838,
+              kSavedSeals = game_globals::battle_saved_command_seals;
+constexpr u32 kPartyCount = game_globals::battle_party_member_count,
+              kRandSeed = game_globals::system_rand_seed;
+constexpr u32 kAttackerSlot = game_globals::battle_attacker_slot,
+              kTargetSlot = game_globals::battle_target_slot;
+constexpr u32 kAttackerRecord = game_globals::battle_attacker_record,
+              kTargetRecord = game_globals::battle_target_record;
+constexpr u32 kAttackerGear = game_globals::battle_attacker_gear,
+              kTargetGear = game_globals::battle_target_gear;
+constexpr u32 kAttackerLevel = game_globals::battle_attacker_attack_level,
+              kTargetLevel = game_globals::battle_target_attack_level;
+constexpr u32 kCurrentCommand = game_globals::battle_current_command;
+constexpr u32 kEtherFailed = game_globals::battle_ether_check_failed,
+              kItemBroken = game_globals::battle_attack_item_broken,
+              kResolveStatus = game_globals::battle_resolve_status;
 constexpr u32 kGearOffset = offsetof(bk::Combatant, gear);
 constexpr u32 kHp = offsetof(CharacterRecord, hp);
 constexpr u32 kLevelOffset = offsetof(bk::Combatant, attackLevel);
 // The poll counter: at its budget the next poll yields to the host.
-constexpr u32 kPollCount = 0x10000FC8, kPollBudget = 0xFFFF;
+constexpr u32 kPollCount = cells::kPollCount, kPollBudget = 0xFFFF;
 constexpr u8 kEndOfWalk = 11;
-constexpr u32 kAutoActionRunning = 0x800C204C, kActingSlot = 0x800C4922;
+constexpr u32 kAutoActionRunning = game_globals::battle_auto_action_running,
+              kActingSlot = game_globals::battle_acting_slot;
 constexpr u32 kBoardMaskWord = 7, kFirstArt = 22;
 constexpr u32 kGameData = qel_testkit::menu::kGameDataAddress;
 
@@ -148,7 +160,8 @@ std::string difference(const ActionState& got, const ActionState& want) {
 
 // The battle as the enemy's pickers see it.
 battle_ai_model::Battle pickers_view(GameMemory& memory) {
-  constexpr u32 kTurnQueue = 0x800D2DCC, kTimers = kTurnQueue + 58, kSlotFlags = 0x800D32A0;
+  constexpr u32 kTurnQueue = game_globals::battle_turn_queue, kTimers = kTurnQueue + 58,
+                kSlotFlags = game_globals::battle_slot_flags;
   constexpr u32 kSlots = bk::kArea + 4, kSlotBytes = 28, kHidden = 3;
   constexpr u32 kStatus1 = 124, kState = 132, kCharacterId = 86, kMaxHp = 78, kGearHp = 260;
   battle_ai_model::Battle b;
@@ -172,7 +185,9 @@ battle_ai_model::Battle pickers_view(GameMemory& memory) {
 // The slots `attacker` may attack: on the field and, on foot, within its group's reach and
 // neither down nor out of reach by status (a gear by its own status word).
 u16 attackable_by(GameMemory& memory, u8 attacker) {
-  constexpr u32 kTurnQueue = 0x800D2DCC, kSlotFlags = 0x800D32A0, kFormation = 0x800D3364;
+  constexpr u32 kTurnQueue = game_globals::battle_turn_queue,
+                kSlotFlags = game_globals::battle_slot_flags,
+                kFormation = game_globals::battle_formation;
   constexpr u32 kReach = 320, kSlots = bk::kArea + 4, kSlotBytes = 28, kHidden = 3;
   constexpr u32 kStatus1 = 124, kGearStatus = kGearOffset + 124;
   constexpr u16 kCannotBeAttacked = 0xC001;

@@ -6,6 +6,7 @@
 #include "battle_run.h"
 #include "qel_core/readers/context.h"
 #include "qel_testkit/battle/loads.h"
+#include "sprite/global_addresses.h"
 
 namespace battle_run {
 namespace {
@@ -15,7 +16,7 @@ using u16 = std::uint16_t;
 constexpr std::uint8_t kShatter = 1;
 constexpr int kFrameLimit = 1200;
 constexpr u32 kRingPage = 1, kScreenWidth = 320, kScreenHeight = 224;
-constexpr u32 kSpriteOt = 0x8005956C;  // the ordering table sprites are drawn into
+constexpr u32 kSpriteOt = game_globals::sprite_ot;  // the ordering table sprites are drawn into
 constexpr u32 kOtEntries = 4096, kMostPackets = 64;
 constexpr u32 kSpriteRenderer = 32, kSpriteDepth = 46, kRendererParts = 44, kPartClut = 12;
 constexpr u32 kQuadWords = 9, kQuadCode = 0x2C;

@@ -18,6 +18,8 @@
 #include "qel_core/session/state.h"
 #include "qel_testkit/menu/menu_set.h"
 #include "tests/shared/host/run_replay.h"
+#include "battle/global_addresses.h"
+#include "system/global_addresses.h"
 
 namespace battle_run {
 namespace {
@@ -35,7 +37,7 @@ constexpr u32 kModuleData = 0x101E0000, kModuleDataBytes = 0x20000;
 constexpr u32 kScratchpad = 0x1F800000, kScratchpadBytes = 0x3000;
 // The pad queue keeps sixteen states, one a vertical blank; a read that finds it overflowed
 // empties it and takes none.
-constexpr u32 kPadQueueOverflowed = 0x80050208;
+constexpr u32 kPadQueueOverflowed = game_globals::pad_queue_overflowed;
 
 u8 actor(BattleRun& run) {
   const u32 turn_state = run.word(bk::kTurnState);
@@ -55,7 +57,7 @@ bool at_ring(BattleRun& run) {
 
 // The results wait for the confirm press.
 bool results_waiting(BattleRun& run) {
-  constexpr u32 kUi = 0x800D2D28, kUiKeepPressedKey = 207;
+  constexpr u32 kUi = game_globals::battle_ui, kUiKeepPressedKey = 207;
   const u32 ui = run.word(kUi);
   return ui != 0 && run.byte(ui + kUiKeepPressedKey) == 1;
 }

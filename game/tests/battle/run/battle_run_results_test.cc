@@ -7,6 +7,8 @@
 #include "battle_run.h"
 #include "qel_core/readers/context.h"
 #include "qel_testkit/menu/menu_set.h"
+#include "battle/global_addresses.h"
+#include "sprite/global_addresses.h"
 
 namespace battle_run {
 namespace {
@@ -17,7 +19,8 @@ constexpr u32 kEnemySlot = 3, kHp = BattleSteps::kHp;
 constexpr int kFrameLimit = BattleSteps::kRingFrameLimit;
 constexpr int kHeldFrames = BattleSteps::kHeldFrames, kPressFrames = BattleSteps::kPressFrames;
 constexpr std::uint16_t kPadCross = BattleSteps::kCross, kPadSquare = BattleSteps::kSquare;
-constexpr u32 kFanfarePlayed = 0x801E44C0, kUiKeepPressedKey = BattleSteps::kUiKeepPressedKey;
+constexpr u32 kFanfarePlayed = game_globals::battle_results_fanfare_played,
+              kUiKeepPressedKey = BattleSteps::kUiKeepPressedKey;
 constexpr u32 kMembers = 2, kPools = 2, kExperience = 30;
 
 // A card's experience rows (glyph group, count byte): the totals' and the counters' rows A and B;
@@ -36,7 +39,8 @@ struct Shown {
   u32 counters[kMembers][kPools];
 };
 
-constexpr u32 kFrameSkip = 0x80059198;  // sprite_frame_skip: 1 in a battle entered from a field
+constexpr u32 kFrameSkip =
+    game_globals::sprite_frame_skip;  // sprite_frame_skip: 1 in a battle entered from a field
 
 class BattleResultsRun : public ::testing::TestWithParam<u32> {
  protected:

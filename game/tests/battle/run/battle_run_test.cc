@@ -16,6 +16,9 @@
 #include "qel_testkit/battle/driver_banks.h"
 #include "qel_testkit/battle/overlay.h"
 #include "tests/shared/host/gpu_picture.h"
+#include "battle/global_addresses.h"
+#include "mode/global_addresses.h"
+#include "system/global_addresses.h"
 
 namespace battle_run {
 namespace {
@@ -195,9 +198,13 @@ class BattleEndTest : public BattleRunTest {
     using qel_testkit::menu::CharacterRecord;
     using qel_testkit::menu::GameData;
     constexpr u32 kGameData = qel_testkit::menu::kGameDataAddress;
-    constexpr u32 kMenuUpdateRunning = 0x800C3660, kKnockedDownMask = 0x800D2E54;
-    constexpr u32 kFanfarePlayed = 0x801E44C0, kFieldReturnPending = 0x8004F30C;
-    constexpr u32 kReturnFade = 0x8005942C, kMainList = 0x8005958C, kDrawList = 0x80059594;
+    constexpr u32 kMenuUpdateRunning = game_globals::battle_menu_update_running,
+                  kKnockedDownMask = game_globals::battle_knocked_down_mask;
+    constexpr u32 kFanfarePlayed = game_globals::battle_results_fanfare_played,
+                  kFieldReturnPending = game_globals::mode_field_return_pending;
+    constexpr u32 kReturnFade = game_globals::mode_battle_return_fade,
+                  kMainList = game_globals::task_main_list,
+                  kDrawList = game_globals::task_draw_list;
     constexpr std::uint8_t kWon = 1;
     constexpr u32 kBattleTag = 2, kStrikes = 20;
     constexpr u32 kExperience = 30, kGold = 120;
@@ -316,8 +323,9 @@ TEST_F(BattleRunTest, TheMenuTargetsGiveTheRingsAndTheAttackPagesEntriesWhereThe
 // left to right inside the member's own 96-pixel column, the first 8 pixels into it.
 TEST_F(BattleRunTest, TheStatusPanelsHitPointGlyphsStandAtThePanelsOwnPlaces) {
   constexpr u32 kHpGlyphs = 14984, kHpGlyphBytes = 3200, kPartPairBytes = 80, kQuadBytes = 40;
-  constexpr u32 kUi = 0x800D2D28, kUiHpBuffer = 147, kColumn = 96;
-  constexpr u32 kPanelLayout = 0x800D3280;  // battle_party_panel_layout
+  constexpr u32 kUi = game_globals::battle_ui, kUiHpBuffer = 147, kColumn = 96;
+  constexpr u32 kPanelLayout =
+      game_globals::battle_party_panel_layout;  // battle_party_panel_layout
   auto ring = steps.run_to_ring();
   ASSERT_TRUE(ring) << ring.error();
   constexpr u32 kPanelGlyphXTable = 0x101E01C0;  // s16*, in module data

@@ -16,6 +16,8 @@
 #include "qel_testkit/test_entry.h"
 #include "qel_testkit/text_tables.h"
 #include "battle_setup_ids.h"
+#include "dialogue/global_addresses.h"
+#include "battle/global_addresses.h"
 
 namespace {
 
@@ -28,9 +30,9 @@ constexpr double kTransitionFrame = 33.4e-3;
 constexpr double kAim = kTransitionFrame / 20;
 constexpr u32 kNothing = 0xFFFF;
 constexpr u32 kMostResumes = 1000;
-constexpr u32 kSystemResources = 0x80059360;
-constexpr u32 kGraphicsPointer = 0x800C3EA4, kUiPointer = 0x800D2D28,
-              kTurnStatePointer = 0x800C3EAC;
+constexpr u32 kSystemResources = game_globals::text_system_resources;
+constexpr u32 kGraphicsPointer = game_globals::battle_graphics, kUiPointer = game_globals::battle_ui,
+              kTurnStatePointer = game_globals::battle_turn_state;
 
 struct Battle {
   qel_game::native::NativeModule module = qel_game::native::NativeModule::create();

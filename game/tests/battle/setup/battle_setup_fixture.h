@@ -14,6 +14,8 @@
 #include "qel_testkit/text_tables.h"
 #include "tests/battle/loads/battle_loads_fixture.h"
 #include "battle_setup_ids.h"
+#include "dialogue/global_addresses.h"
+#include "battle/global_addresses.h"
 
 namespace battle_setup_test {
 
@@ -24,10 +26,10 @@ using battle_loads_test::u32;
 using battle_loads_test::u8;
 namespace kit = qel_testkit::battle;
 
-constexpr u32 kSystemResources = 0x80059360;
+constexpr u32 kSystemResources = game_globals::text_system_resources;
 constexpr u32 kBattleMessages = 18;
-constexpr u32 kGraphicsPointer = 0x800C3EA4, kUiPointer = 0x800D2D28,
-              kTurnStatePointer = 0x800C3EAC;
+constexpr u32 kGraphicsPointer = game_globals::battle_graphics, kUiPointer = game_globals::battle_ui,
+              kTurnStatePointer = game_globals::battle_turn_state;
 
 inline kit::SetupBattle sample_battle() {
   kit::SetupBattle b;

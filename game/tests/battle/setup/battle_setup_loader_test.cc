@@ -8,6 +8,8 @@
 #include "qel_testkit/gear_model/gear_files.h"
 #include "qel_testkit/sprite/animation_resource.h"
 #include "battle_setup_fixture.h"
+#include "battle/global_addresses.h"
+#include "sprite/global_addresses.h"
 
 namespace battle_setup_test {
 namespace {
@@ -15,7 +17,7 @@ namespace {
 using s32 = std::int32_t;
 using battle_loads_test::kHeapAlloc;
 
-constexpr u32 kPaletteBank = 0x800591B8;
+constexpr u32 kPaletteBank = game_globals::sprite_palette_bank;
 constexpr u32 kSpriteUpdate = 0x800BAC50, kSpriteDraw = 0x800BAB0C, kSpriteDestroy = 0x800BABDC;
 // Sprite fields by byte offset.
 constexpr u32 kX = 0, kY = 4, kZ = 8, kImage = 36, kScale = 44, kDirection = 50, kRender = 60;
@@ -270,14 +272,15 @@ TEST_F(LoaderEnemies, BuildsTheEnemiesOfTheSet) {
 namespace battle_setup_test {
 namespace {
 
-constexpr u32 kMemberSpriteFiles = 0x801E8A68, kMemberImageWidths = 0x801E8AD8,
-              kMemberImageX = 0x801E8AE4, kStartMode = 0x800D36B8;
+constexpr u32 kMemberSpriteFiles = game_globals::battle_setup_member_sprite_files, kMemberImageWidths = game_globals::battle_setup_member_image_widths,
+              kMemberImageX = game_globals::battle_setup_member_image_x, kStartMode = game_globals::battle_start_mode;
 constexpr u32 kStepBuild = 0x801E6FEC, kStepMembers = 0x801E6F00, kStepInstall = 0x801E6E48,
               kStepGearLoads = 0x801E6D6C, kStepWaitGears = 0x801E6D34,
               kStepFooting = 0x801E6C80;
-constexpr u32 kShadowsEnabled = 0x800C3728, kScriptSoundBank = 0x8005919C;
+constexpr u32 kShadowsEnabled = game_globals::battle_shadows_enabled,
+              kScriptSoundBank = game_globals::sprite_script_sound_bank;
 constexpr u32 kGearIdField = 160, kFileVariantField = 164 + 92;  // in the slot's record
-constexpr u32 kGearLoadCount = 0x800C35D8;
+constexpr u32 kGearLoadCount = game_globals::battle_gear_object_load_count;
 
 // A member's sprite file (the kit's); `table` gets its animation table's offset.
 Bytes member_sprite_file(u32& table) {

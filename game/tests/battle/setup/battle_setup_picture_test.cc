@@ -16,6 +16,7 @@
 #include "battle_setup_fixture.h"
 #include "tests/shared/host/glyph_reference.h"
 #include "tests/shared/host/gpu_picture.h"
+#include "dialogue/global_addresses.h"
 
 namespace battle_setup_test {
 namespace {
@@ -211,8 +212,8 @@ TEST_F(BattleSetupPicture, ThePanelsPrimitivesDrawTheModelsGoldenPicture) {
 // plane 0 over the 12-pixel cell of its first character is the glyph drawn by the glyph rule,
 // outline and body; the renderer's row is the single-line window's, (2 | 1) + 3 halfwords.
 TEST_F(BattleSetup, TheDigitImagesHoldTheDigitsGlyphs) {
-  constexpr u32 kFontGlyphs = 0x8005935C, kTwoByteThreshold = 0x8005934C,
-                kNarrowOneByteCount = 0x80059354, kFirstOneByteCode = 0x80059364;
+  constexpr u32 kFontGlyphs = game_globals::text_font_glyphs, kTwoByteThreshold = game_globals::text_font_two_byte_threshold,
+                kNarrowOneByteCount = game_globals::text_font_narrow_one_byte_count, kFirstOneByteCode = game_globals::text_font_first_one_byte_code;
   constexpr u32 kFirstCode = 32, kCodes = 26, kStride = 6, kRows = 13, kCellPixels = 12;
   boot_battle(sample_battle());
   through_phase_2();

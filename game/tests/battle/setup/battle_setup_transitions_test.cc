@@ -12,6 +12,7 @@
 #include "battle_setup_fixture.h"
 #include "tests/shared/host/heap_blocks.h"
 #include "tests/shared/host/gpu_picture.h"
+#include "system/global_addresses.h"
 
 namespace battle_setup_test {
 namespace {
@@ -19,8 +20,9 @@ namespace {
 using s32 = std::int32_t;
 using s64 = std::int64_t;
 
-constexpr u32 kSineTable = 0x800523F0;  // sine in the low half, cosine in the high half
-constexpr u32 kRootTable = 0x80056980;  // by mantissa 64 to 255
+constexpr u32 kSineTable =
+    game_globals::system_cossin_tbl;  // sine in the low half, cosine in the high half
+constexpr u32 kRootTable = game_globals::system_root_table;  // by mantissa 64 to 255
 constexpr u32 kBurstBytes = 69540, kShatterBytes = 17420;
 constexpr u32 kPieceBytes = 124, kPieces = 560, kShards = 140;
 constexpr u32 kBurstOt = 0x101E00A4, kShatterOt = 0x101E00A8;

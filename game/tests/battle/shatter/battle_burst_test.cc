@@ -10,6 +10,7 @@
 #include "qel_testkit/battle/state_dump.h"
 #include "battle_shatter_fixture.h"
 #include "tests/shared/host/gpu_picture.h"
+#include "runtime/cells.h"
 
 namespace battle_shatter_test {
 namespace {
@@ -17,7 +18,7 @@ namespace {
 constexpr u32 kStateBytes = 69540;
 constexpr u32 kShade = 56, kPhase = 60, kRadius = 64, kFrame = 68, kSpeed = 72, kPosition = 76;
 constexpr u32 kRotation = 92;
-constexpr u32 kPollCount = 0x10000FC8;
+constexpr u32 kPollCount = cells::kPollCount;
 constexpr u32 kLoopFrames = 164, kEndingWaits = 3;
 
 u32 burst_shard(u32 state, u32 set, u32 r, u32 c) {

@@ -6,6 +6,7 @@
 // after the fade ends the stage image and colours as they were before the first command.
 #include "qel_testkit/battle/stage.h"
 #include "battle_shatter_fixture.h"
+#include "battle/global_addresses.h"
 
 namespace battle_shatter_test {
 namespace {
@@ -15,12 +16,20 @@ constexpr u32 kTotal = 56, kLeft = 60, kFrom = 64, kTo = 66, kApplied = 68, kLev
 constexpr u32 kRed = 72, kBlue = 74, kField4C = 76, kField4E = 78;
 constexpr u32 kUpdateAt = 0x800B3B94, kApplyAt = 0x800B3C74, kDestroyAt = 0x800B3C2C;
 // Battle globals.
-constexpr u32 kCurrentFade = 0x800C3560, kSlots = 0x800C3AAC, kSaved = 0x800C3AC4;
-constexpr u32 kWorking = 0x800C3AC8, kSkyPointer = 0x800C3EA0, kBackdrops = 0x800C3D50;
-constexpr u32 kObjects = 0x800D3368, kStageAnim = 0x800D3600, kDirty = 0x800D3611;
-constexpr u32 kImageX = 0x800D2D30, kImageY = 0x800D2D34, kImageWidth = 0x800D2D2C;
-constexpr u32 kImageHeight = 0x800C3EA8;
-constexpr u32 kBackground0 = 0x800D2D40, kBackground1 = 0x800D2D48;
+constexpr u32 kCurrentFade = game_globals::battle_current_light_fade,
+              kSlots = game_globals::battle_light_slots,
+              kSaved = game_globals::battle_stage_colors_saved;
+constexpr u32 kWorking = game_globals::battle_stage_colors_working,
+              kSkyPointer = game_globals::battle_stage_sky,
+              kBackdrops = game_globals::battle_stage_backdrops;
+constexpr u32 kObjects = game_globals::battle_objects,
+              kStageAnim = game_globals::battle_stage_image_anim, kDirty = 0x800D3611;
+constexpr u32 kImageX = game_globals::battle_stage_image_x,
+              kImageY = game_globals::battle_stage_image_y,
+              kImageWidth = game_globals::battle_stage_image_width;
+constexpr u32 kImageHeight = game_globals::battle_stage_image_height;
+constexpr u32 kBackground0 = game_globals::battle_buffer0_background_color_ptr,
+              kBackground1 = game_globals::battle_buffer1_background_color_ptr;
 // The kit's stage.
 constexpr u32 kSky = 0x80128000, kBackdrop = 0x8012A000, kStageObject = 0x8012B000;
 constexpr u32 kObjectAnims = 0x8012B400;

@@ -18,6 +18,8 @@
 #include "qel_testkit/hosted_gpu.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
+#include "battle/global_addresses.h"
+#include "runtime/cells.h"
 
 namespace {
 
@@ -27,10 +29,12 @@ using u16 = std::uint16_t;
 using u8 = std::uint8_t;
 namespace kit = qel_testkit::battle;
 
-constexpr u32 kPollCount = 0x10000FC8;
-constexpr u32 kOt = 0x80100000, kShatterOt = 0x800C3CB4, kBurstOt = 0x801FCE48;
-constexpr u32 kBuffer = 0x800CCB34;
-constexpr u32 kShatterTriangles = 0x800C3594, kBurstTriangles = 0x801FCE18;
+constexpr u32 kPollCount = cells::kPollCount;
+constexpr u32 kOt = 0x80100000, kShatterOt = game_globals::battle_shatter_ot,
+              kBurstOt = game_globals::battle_module_burst_current_ot;
+constexpr u32 kBuffer = game_globals::battle_drawing_buffer_byte;
+constexpr u32 kShatterTriangles = game_globals::battle_shatter_upper_left_triangle,
+              kBurstTriangles = game_globals::battle_module_burst_upper_left_triangle;
 constexpr u32 kSky = 0x80128000, kBackdrop = 0x8012A000, kStageObject = 0x8012B000;
 constexpr u32 kBuffers = 0x800C4A20, kBufferBytes = 16496;
 

@@ -19,10 +19,15 @@
 #include "qel_testkit/battle/transitions.h"
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/hosted_gpu.h"
+#include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
 #include "battle_shatter_ids.h"
-#include "tests/shared/host/console_memory.h"
+#include "qel_testkit/console_memory.h"
+#include "battle/global_addresses.h"
+#include "runtime/global_addresses.h"
+#include "sprite/global_addresses.h"
+#include "system/global_addresses.h"
 
 namespace battle_shatter_test {
 
@@ -43,31 +48,36 @@ constexpr u32 kObject = 0x80121000;  // a TMD object
 constexpr u32 kOldPackets = 0x80124000;
 constexpr u32 kOperands = 0x80126000;
 // Console globals.
-constexpr u32 kSpriteOtBase = 0x8005956C, kQueueNextFree = 0x80059580, kQueueBlockEnd = 0x80059534;
-constexpr u32 kMainList = 0x8005958C, kDrawList = 0x80059594;
-constexpr u32 kRandSeed = 0x8005A1FC;
-constexpr u32 kHeapFirstBlock = 0x80059320;
-constexpr u32 kVblankCount = 0x80058960;
-constexpr u32 kArea = 0x800C3EB0;
+constexpr u32 kSpriteOtBase = game_globals::sprite_ot,
+              kQueueNextFree = game_globals::sprite_queue_next_free,
+              kQueueBlockEnd = game_globals::sprite_queue_block_end;
+constexpr u32 kMainList = game_globals::task_main_list, kDrawList = game_globals::task_draw_list;
+constexpr u32 kRandSeed = game_globals::system_rand_seed;
+constexpr u32 kHeapFirstBlock = game_globals::heap_first_block;
+constexpr u32 kVblankCount = game_globals::runtime_vblank_count;
+constexpr u32 kArea = game_globals::battle_area;
 constexpr u32 kBuffers = 0x800C4A20, kBufferBytes = 16496, kBufferOt = 112, kDispEnv = 92;
-constexpr u32 kCurrent = 0x800CCB00, kAreaOt = 0x800CCB04, kBuffer = 0x800CCB34;
-constexpr u32 kGearPlaces = 0x800C3668;
+constexpr u32 kCurrent = 0x800CCB00, kAreaOt = 0x800CCB04,
+              kBuffer = game_globals::battle_drawing_buffer_byte;
+constexpr u32 kGearPlaces = game_globals::battle_gear_image_places;
 // The effects' globals.
-constexpr u32 kShatterUpperLeft = 0x800C3594, kShatterLowerRight = 0x800C35AC;
-constexpr u32 kShatterLaunch = 0x800C35C4, kShatterOt = 0x800C3CB4;
+constexpr u32 kShatterUpperLeft = game_globals::battle_shatter_upper_left_triangle,
+              kShatterLowerRight = game_globals::battle_shatter_lower_right_triangle;
+constexpr u32 kShatterLaunch = game_globals::battle_shatter_launch_velocity,
+              kShatterOt = game_globals::battle_shatter_ot;
 constexpr u32 kModuleVariant = 0x801FCE14, kDebrisOrigin = 0x801FCE14;
-constexpr u32 kBurstUpperLeft = 0x801FCE18, kBurstLowerRight = 0x801FCE30;
-constexpr u32 kBurstOt = 0x801FCE48;
+constexpr u32 kBurstUpperLeft = game_globals::battle_module_burst_upper_left_triangle,
+              kBurstLowerRight = game_globals::battle_module_burst_lower_right_triangle;
+constexpr u32 kBurstOt = game_globals::battle_module_burst_current_ot;
 constexpr u32 kModuleBytes = 0xE80;
 // Task records.
 namespace node {
 constexpr u32 kOwner = 0, kData = 4, kUpdate = 8, kDestroy = 12;
 }
 
-class ScreenEffectsTest : public ::testing::Test {
+class ScreenEffectsTest : public qel_testkit::ModuleTest {
  protected:
   void SetUp() override {
-    module.set_handler(&imports);
     hosted.attach(imports);
     // A wait for a vertical blank is the end of a host frame: the next one starts a blank later.
     imports.on("yield", [this](const auto& c, auto& ram) {
@@ -80,7 +90,6 @@ class ScreenEffectsTest : public ::testing::Test {
       }
       return qel_core::module::ImportResult::done();
     });
-    memory = module.memory().base();
     auto ram = module.memory();
     ASSERT_TRUE(qel_testkit::geometry_tables::install(ram));
     const auto overlay = kit::BattleOverlay::load();
@@ -156,16 +165,7 @@ class ScreenEffectsTest : public ::testing::Test {
       memory[kit::BattleOverlay::kModuleArea + i] = m->bytes[i];
   }
 
-  u32 word(u32 a) const { return console_memory::word(memory, a); }
-  s32 sword(u32 a) const { return static_cast<s32>(word(a)); }
-  u16 half(u32 a) const { return console_memory::half(memory, a); }
-  s16 shalf(u32 a) const { return static_cast<s16>(half(a)); }
-  u8 byte(u32 a) const { return memory[a]; }
-  void set(u32 a, u32 v) { console_memory::set_word(memory, a, v); }
-  void set_half(u32 a, u16 v) { console_memory::set_half(memory, a, v); }
-  void set_byte(u32 a, u8 v) { memory[a] = v; }
   static u32 w(s32 v) { return static_cast<u32>(v); }
-  std::vector<u8> bytes(u32 a, u32 n) const { return {memory + a, memory + a + n}; }
 
   u32 call(u32 entry, std::initializer_list<u32> args = {}) {
     u32 i = 0;
@@ -218,12 +218,9 @@ class ScreenEffectsTest : public ::testing::Test {
     hosted.gpu.core().write_gp0_words(words);
   }
 
-  qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
-  qel_testkit::ScriptedImports imports;
   qel_testkit::HostedGpu hosted;
   u32 host_frames = 0;
   std::function<void()> on_host_frame;
-  u8* memory = nullptr;
 };
 
 // The console's C library random sequence from a seed.

@@ -13,15 +13,20 @@
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
+#include "battle/global_addresses.h"
+#include "sprite/global_addresses.h"
+#include "runtime/cells.h"
 
 namespace {
 
 using namespace battle_slot_sprites_test;
 using u32 = std::uint32_t;
 
-constexpr u32 kPollCount = 0x10000FC8;
-constexpr u32 kObjects = 0x800D3368, kObjectBlocks = 0x80032000, kSprites = 0x800C3EB0 + 35980;
-constexpr u32 kSlots = 0x800C3EB0 + 4, kCameraMatrix = 0x800D30BC, kPaused = 0x800C3664;
+constexpr u32 kPollCount = cells::kPollCount;
+constexpr u32 kObjects = game_globals::battle_objects, kObjectBlocks = 0x80032000,
+              kSprites = 0x800C3EB0 + 35980;
+constexpr u32 kSlots = 0x800C3EB0 + 4, kCameraMatrix = 0x800D30BC,
+              kPaused = game_globals::sprite_battle_sprites_paused;
 constexpr u32 kSlotCount = 11, kScripted = 6;
 
 struct World {

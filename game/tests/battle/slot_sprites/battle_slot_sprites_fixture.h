@@ -13,10 +13,15 @@
 #include "qel_game/native.h"
 #include "qel_testkit/battle/overlay.h"
 #include "qel_testkit/geometry_tables.h"
+#include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
 #include "battle_slot_sprites_ids.h"
-#include "tests/shared/host/console_memory.h"
+#include "qel_testkit/console_memory.h"
+#include "battle/global_addresses.h"
+#include "field/global_addresses.h"
+#include "sprite/global_addresses.h"
+#include "system/global_addresses.h"
 
 namespace battle_slot_sprites_test {
 
@@ -37,17 +42,27 @@ constexpr u32 kFrameBits = 168, kMotion = 172, kAnimation = 175, kB0 = 176;
 }  // namespace sprite
 
 // The battle overlay's records and globals.
-constexpr u32 kArea = 0x800C3EB0, kSlots = kArea + 4, kSlotBytes = 28, kEvents = kArea + 312;
+constexpr u32 kArea = game_globals::battle_area, kSlots = kArea + 4, kSlotBytes = 28,
+              kEvents = kArea + 312;
 constexpr u32 kPath = kArea + 2620, kSprites = kArea + 35980, kTasks = kArea + 36024;
 constexpr u32 kSources = kArea + 36132;
-constexpr u32 kCurrentMenu = 0x800C3610, kFormationPointer = 0x800D3364;
-constexpr u32 kCharacterIds = 0x800D2D24, kObjects = 0x800D3368, kEventIndex = 0x800C360C;
-constexpr u32 kTargetMask = 0x800D3634, kTargets = 0x800D363C, kTargetCount = 0x800D3678;
-constexpr u32 kIdleAnimations = 0x800C37D4, kGearLoadCount = 0x800C35D8;
-constexpr u32 kCameraMatrix = 0x800D30BC, kDepthShift = 0x80050100, kPaused = 0x800C3664;
+constexpr u32 kCurrentMenu = game_globals::battle_current_menu,
+              kFormationPointer = game_globals::battle_formation;
+constexpr u32 kCharacterIds = game_globals::battle_party_character_ids,
+              kObjects = game_globals::battle_objects,
+              kEventIndex = game_globals::battle_area_event_index;
+constexpr u32 kTargetMask = game_globals::battle_area_event_target_mask,
+              kTargets = game_globals::battle_area_event_target_sprites,
+              kTargetCount = game_globals::battle_area_event_target_count;
+constexpr u32 kIdleAnimations = game_globals::battle_condition_animations,
+              kGearLoadCount = game_globals::battle_gear_object_load_count;
+constexpr u32 kCameraMatrix = 0x800D30BC, kDepthShift = game_globals::field_model_ot_depth_shift,
+              kPaused = game_globals::sprite_battle_sprites_paused;
 // The task lists and sprite globals of the main image.
-constexpr u32 kNewTasksActive = 0x800591AC, kMainCount = 0x80059188, kMainList = 0x8005958C;
-constexpr u32 kDrawList = 0x80059594, kSharedSource = 0x8006BE10;
+constexpr u32 kNewTasksActive = game_globals::task_new_tasks_active,
+              kMainCount = game_globals::task_main_count, kMainList = game_globals::task_main_list;
+constexpr u32 kDrawList = game_globals::task_draw_list,
+              kSharedSource = game_globals::sprite_shared_source;
 // Menu members.
 constexpr u32 kMenuSprite = 4, kMenuStateWord = 28, kMenuTargetSlot = 40, kMenuPathIndex = 44;
 constexpr u32 kMenuWalkDistance = 68, kMenuDone = 72, kMenuTarget = 76;
@@ -72,11 +87,9 @@ inline std::ostream& operator<<(std::ostream& o, const Call& c) {
            << "}";
 }
 
-class SlotSpritesTest : public ::testing::Test {
+class SlotSpritesTest : public qel_testkit::ModuleTest {
  protected:
   void SetUp() override {
-    module.set_handler(&imports);
-    memory = module.memory().base();
     auto ram = module.memory();
     ASSERT_TRUE(qel_testkit::geometry_tables::install(ram));
     static const auto overlay = qel_testkit::battle::BattleOverlay::load();
@@ -101,14 +114,6 @@ class SlotSpritesTest : public ::testing::Test {
     set(kFormationPointer, kFormation);
   }
 
-  u32 word(u32 a) const { return console_memory::word(memory, a); }
-  s32 sword(u32 a) const { return static_cast<s32>(word(a)); }
-  u16 half(u32 a) const { return console_memory::half(memory, a); }
-  s16 shalf(u32 a) const { return static_cast<s16>(half(a)); }
-  u8 byte(u32 a) const { return memory[a]; }
-  void set(u32 a, u32 v) { console_memory::set_word(memory, a, v); }
-  void set_half(u32 a, u16 v) { console_memory::set_half(memory, a, v); }
-  void set_byte(u32 a, u8 v) { memory[a] = v; }
   static u32 w(s32 v) { return static_cast<u32>(v); }
 
   u32 call(u32 entry, std::initializer_list<u32> args = {}) {
@@ -183,10 +188,6 @@ class SlotSpritesTest : public ::testing::Test {
     set(t + 4, w(y));
     set(t + 8, w(z));
   }
-
-  qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
-  qel_testkit::ScriptedImports imports;
-  u8* memory = nullptr;
 };
 
 }  // namespace battle_slot_sprites_test

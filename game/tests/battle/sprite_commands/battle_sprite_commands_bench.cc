@@ -14,14 +14,17 @@
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
+#include "sprite/global_addresses.h"
+#include "runtime/cells.h"
 
 namespace {
 
 using namespace battle_sprite_commands_test;
 using u32 = std::uint32_t;
 
-constexpr u32 kPollCount = 0x10000FC8;
-constexpr u32 kInBattle = 0x800591AD, kScripts = 0x80021000, kSprites = 0x80030000;
+constexpr u32 kPollCount = cells::kPollCount;
+constexpr u32 kInBattle = game_globals::sprite_in_battle, kScripts = 0x80021000,
+              kSprites = 0x80030000;
 constexpr u32 kList = 0x8002F000, kRenderers = 0x80034000, kVoice = 0x8002FF00;
 constexpr u32 kSpriteCount = 24, kSpriteBytes = 180, kRendererBytes = 84;
 

@@ -6,11 +6,12 @@
 #include "qel_testkit/hosted_gpu.h"
 #include "battle_sprite_commands_ids.h"
 #include "tests/battle/sprites/battle_sprites_fixture.h"
+#include "system/global_addresses.h"
 
 namespace battle_sprite_commands_test {
 
-constexpr u32 kHeapFirstBlock = 0x80059320;
-constexpr u32 kMovePacket = 0x80056978;
+constexpr u32 kHeapFirstBlock = game_globals::heap_first_block;
+constexpr u32 kMovePacket = game_globals::gpu_move_packet;
 
 class BattleSpriteCommandsTest : public battle_sprites_test::BattleSpritesTest {
  protected:

@@ -9,6 +9,9 @@
 #include <string>
 
 #include "battle_sprite_commands_fixture.h"
+#include "battle/global_addresses.h"
+#include "sprite/global_addresses.h"
+#include "system/global_addresses.h"
 
 namespace battle_sprite_commands_test {
 namespace {
@@ -30,16 +33,29 @@ constexpr u32 kDirty = 1u << 28;
 constexpr u32 kAreaSprites = kBattleArea + 35980;
 constexpr u32 kSlots = kBattleArea + 4, kSlotBytes = 28;
 constexpr u32 kBuffer0 = 0x800C4A20, kBuffer1 = 0x800C8A90, kIsbg = 24;
-constexpr u32 kStageDrawingOff = 0x800C372C, kSavedFlag = 0x800C3CAC, kSavedColour = 0x800C3CB0;
-constexpr u32 kRequest = 0x800C3628, kUploadRequested = 0x800C3621, kFadeBlocked = 0x800D3638;
-constexpr u32 kSlotMark = 0x800C3564, kSkipGearHeights = 0x800C3688, kDebugger = 0x800C3568;
+constexpr u32 kStageDrawingOff = game_globals::battle_stage_drawing_off,
+              kSavedFlag = game_globals::battle_saved_background_flag,
+              kSavedColour = game_globals::battle_saved_background_color;
+constexpr u32 kRequest = game_globals::battle_single_action_start_request,
+              kUploadRequested = game_globals::battle_image_upload_requested,
+              kFadeBlocked = game_globals::battle_screen_fade_blocked;
+constexpr u32 kSlotMark = game_globals::battle_unread_sprite_slot_mark,
+              kSkipGearHeights = game_globals::battle_camera_skip_gear_heights,
+              kDebugger = game_globals::battle_sprite_for_debugger;
 constexpr u32 kMonitor = 0x80010000;
-constexpr u32 kPendingHits = 0x800D36BC, kEffectHits = 0x800D2D4C;
-constexpr u32 kTargetMask = 0x800D3634, kScriptSoundBank = 0x8005919C;
-constexpr u32 kWaveBank7 = 0x800C3622, kGearSoundSlots = 0x800C3626, kHudHidden = 0x800C492A;
-constexpr u32 kFadeBack = 0x800C35D4, kMusicSeq = 0x800C3E54;
-constexpr u32 kColumnRect = 0x800C3C9C, kGearPlaces = 0x800C3668, kFileList = 0x800C3B78;
-constexpr u32 kFrameSkip = 0x80059198;
+constexpr u32 kPendingHits = game_globals::battle_pending_hit_count,
+              kEffectHits = game_globals::battle_effect_hit_count;
+constexpr u32 kTargetMask = game_globals::battle_area_event_target_mask,
+              kScriptSoundBank = game_globals::sprite_script_sound_bank;
+constexpr u32 kWaveBank7 = game_globals::battle_wave_bank_7_loaded,
+              kGearSoundSlots = game_globals::battle_gear_sound_played_slots,
+              kHudHidden = game_globals::battle_turn_hud_hidden;
+constexpr u32 kFadeBack = game_globals::battle_music_fade_back_pending,
+              kMusicSeq = game_globals::battle_music_seq;
+constexpr u32 kColumnRect = game_globals::battle_vram_column_rect,
+              kGearPlaces = game_globals::battle_gear_image_places,
+              kFileList = game_globals::battle_object_file_list;
+constexpr u32 kFrameSkip = game_globals::sprite_frame_skip;
 constexpr u32 kCameraEye = kCamera + 4, kCameraTarget = kCamera + 12;
 
 u32 pair(s32 a, s32 b) { return static_cast<u16>(a) | static_cast<u32>(static_cast<u16>(b)) << 16; }
@@ -1101,7 +1117,7 @@ TEST_F(ObjectCommands, EffectCommandsAreStandInsThatStop) {
 // The effect task commands reach their effects: each starts a task owned by the sprite's task
 // with its effect's routines.
 TEST_F(ObjectCommands, EffectTaskCommandsStartTheirEffectsTasks) {
-  constexpr u32 kMainList = 0x8005958C;
+  constexpr u32 kMainList = game_globals::task_main_list;
   struct Case {
     u32 number, update, draw;
   };

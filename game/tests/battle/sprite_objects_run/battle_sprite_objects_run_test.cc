@@ -19,6 +19,9 @@
 #include "tests/battle/shared/host/battle_object_models.h"
 #include "tests/battle/object_run/battle_object_run_ids.h"
 #include "battle_sprite_objects_run_ids.h"
+#include "battle/global_addresses.h"
+#include "mode/global_addresses.h"
+#include "sprite/global_addresses.h"
 
 namespace battle_loads_test {
 namespace {
@@ -29,15 +32,17 @@ namespace gear_kit = qel_testkit::gear_model;
 namespace run = battle_object_run_test;
 namespace sprites_run = battle_sprite_objects_run_test;
 
-constexpr u32 kObjects = 0x800D3368;
-constexpr u32 kSceneDataPointer = 0x800658C8;
-constexpr u32 kEventStates = 0x800D3278;
-constexpr u32 kInBattle = 0x800591AD;
-constexpr u32 kCommandLengths = 0x8004FCC0;
-constexpr u32 kPendingHits = 0x800D36BC, kEffectHits = 0x800D2D4C;
-constexpr u32 kEventTargetMask = 0x800D3634;
-constexpr u32 kCameraEye = 0x800D309C + 4, kCameraTarget = 0x800D309C + 12;
-constexpr u32 kViewEye = 0x800D3354, kViewTarget = 0x800D335C;
+constexpr u32 kObjects = game_globals::battle_objects;
+constexpr u32 kSceneDataPointer = game_globals::mode_battle_scene_data;
+constexpr u32 kEventStates = game_globals::battle_state_of_event_script;
+constexpr u32 kInBattle = game_globals::sprite_in_battle;
+constexpr u32 kCommandLengths = game_globals::sprite_command_lengths;
+constexpr u32 kPendingHits = game_globals::battle_pending_hit_count,
+              kEffectHits = game_globals::battle_effect_hit_count;
+constexpr u32 kEventTargetMask = game_globals::battle_area_event_target_mask;
+constexpr u32 kCameraEye = game_globals::battle_camera + 4, kCameraTarget = game_globals::battle_camera + 12;
+constexpr u32 kViewEye = game_globals::battle_camera_view_eye,
+              kViewTarget = game_globals::battle_camera_view_target;
 
 constexpr u32 kSet = 3;  // files 7 and 8
 constexpr u32 kObject = 11;

@@ -13,14 +13,17 @@
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
+#include "sprite/global_addresses.h"
+#include "runtime/cells.h"
 
 namespace {
 
 using namespace battle_sprites_test;
 using u32 = std::uint32_t;
 
-constexpr u32 kPollCount = 0x10000FC8;
-constexpr u32 kInBattle = 0x800591AD, kSpriteOt = 0x8005956C, kOt = 0x80040000;
+constexpr u32 kPollCount = cells::kPollCount;
+constexpr u32 kInBattle = game_globals::sprite_in_battle, kSpriteOt = game_globals::sprite_ot,
+              kOt = 0x80040000;
 constexpr u32 kViewMatrix = 0x800D309C + 32, kScripts = 0x80021000;
 constexpr u32 kSpriteInBlock = 56, kRendererInBlock = 236;
 constexpr u32 kSpriteCount = 24;

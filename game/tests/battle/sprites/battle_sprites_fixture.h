@@ -14,10 +14,14 @@
 #include "qel_testkit/battle/overlay.h"
 #include "qel_testkit/battle/sprite_script.h"
 #include "qel_testkit/geometry_tables.h"
+#include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
 #include "battle_sprites_ids.h"
-#include "tests/shared/host/console_memory.h"
+#include "qel_testkit/console_memory.h"
+#include "battle/global_addresses.h"
+#include "sprite/global_addresses.h"
+#include "system/global_addresses.h"
 
 namespace battle_sprites_test {
 
@@ -43,17 +47,26 @@ constexpr u32 kNormalDivisor = 256u << 7;
 // Where the suite puts things.
 constexpr u32 kSprite = 0x80020000, kRendererAt = 0x800200B4, kPartnerSprite = 0x80020400;
 constexpr u32 kParentSprite = 0x80020600, kFramesArea = 0x80020800, kScriptBase = 0x80021000;
-constexpr u32 kTargets = 0x800D363C, kTargetCount = 0x800D3678;
-constexpr u32 kCamera = 0x800D309C, kCameraAngles = 0x800D30B0, kCameraDistance = 0x800D30B8;
-constexpr u32 kViewEye = 0x800D3354, kViewTarget = 0x800D335C, kModeRange = 0x80059454;
-constexpr u32 kSpriteEye = 0x8006F99C, kSpriteLookAt = 0x8006F9AC;
-constexpr u32 kScriptFinished = 0x800C3624, kMainPauseTimer = 0x80059428;
-constexpr u32 kBattleArea = 0x800C3EB0, kHeld = kBattleArea + 35928;
+constexpr u32 kTargets = game_globals::battle_area_event_target_sprites,
+              kTargetCount = game_globals::battle_area_event_target_count;
+constexpr u32 kCamera = game_globals::battle_camera, kCameraAngles = 0x800D30B0,
+              kCameraDistance = 0x800D30B8;
+constexpr u32 kViewEye = game_globals::battle_camera_view_eye,
+              kViewTarget = game_globals::battle_camera_view_target,
+              kModeRange = game_globals::mode_battle_camera_range;
+constexpr u32 kSpriteEye = game_globals::sprite_camera_eye,
+              kSpriteLookAt = game_globals::sprite_camera_look_at;
+constexpr u32 kScriptFinished = game_globals::battle_sprite_script_finished,
+              kMainPauseTimer = game_globals::task_main_pause_timer;
+constexpr u32 kBattleArea = game_globals::battle_area, kHeld = kBattleArea + 35928;
 constexpr u32 kEvents = kBattleArea + 312, kEventBytes = 72, kEventCodes = 24;
-constexpr u32 kEventIndex = 0x800C360C, kActingWithPartner = 0x800C4928;
-constexpr u32 kActingSprite = 0x800C3E1C, kCurrentFade = 0x800C3558;
-constexpr u32 kFinishedMotions = 0x800C3CE8, kPaused = 0x800C3664;
-constexpr u32 kMainList = 0x8005958C;
+constexpr u32 kEventIndex = game_globals::battle_area_event_index,
+              kActingWithPartner = game_globals::battle_acting_with_partner;
+constexpr u32 kActingSprite = game_globals::battle_acting_sprite,
+              kCurrentFade = game_globals::battle_current_screen_fade;
+constexpr u32 kFinishedMotions = game_globals::battle_finished_motion_count,
+              kPaused = game_globals::sprite_battle_sprites_paused;
+constexpr u32 kMainList = game_globals::task_main_list;
 // A battle routine of no arguments that the dispatch answers, installed as a callback: it counts
 // its calls in the finished-motion count.
 constexpr u32 kCountingRoutine = 0x800BF5E8;
@@ -67,9 +80,10 @@ inline std::ostream& operator<<(std::ostream& o, const Call& c) {
            << "}";
 }
 
-class BattleSpritesTest : public ::testing::Test {
+class BattleSpritesTest : public qel_testkit::ModuleTest {
  protected:
   void SetUp() override {
+    // Again here: some tests make the module afresh and set it up once more.
     module.set_handler(&imports);
     memory = module.memory().base();
     auto ram = module.memory();
@@ -107,14 +121,6 @@ class BattleSpritesTest : public ::testing::Test {
     set(s + sprite::kB0, 0x80);
   }
 
-  u32 word(u32 a) const { return console_memory::word(memory, a); }
-  s32 sword(u32 a) const { return static_cast<s32>(word(a)); }
-  u16 half(u32 a) const { return console_memory::half(memory, a); }
-  s16 shalf(u32 a) const { return static_cast<s16>(half(a)); }
-  u8 byte(u32 a) const { return memory[a]; }
-  void set(u32 a, u32 v) { console_memory::set_word(memory, a, v); }
-  void set_half(u32 a, u16 v) { console_memory::set_half(memory, a, v); }
-  void set_byte(u32 a, u8 v) { memory[a] = v; }
   static u32 w(s32 v) { return static_cast<u32>(v); }
   void put(u32 a, std::initializer_list<u8> bytes) {
     for (const u8 b : bytes) memory[a++] = b;
@@ -160,9 +166,6 @@ class BattleSpritesTest : public ::testing::Test {
   u32 countdown(u32 s = kSprite) const { return half(s + sprite::kCountdown); }
   u32 script(u32 s = kSprite) const { return word(s + sprite::kScript); }
 
-  qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
-  qel_testkit::ScriptedImports imports;
-  u8* memory = nullptr;
   bool overlay_installed = false;
 };
 

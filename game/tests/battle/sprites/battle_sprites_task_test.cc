@@ -4,13 +4,18 @@
 #include <cstdlib>
 
 #include "battle_sprites_fixture.h"
+#include "field/global_addresses.h"
+#include "sprite/global_addresses.h"
+#include "system/global_addresses.h"
+#include "runtime/cells.h"
 
 namespace battle_sprites_test {
 namespace {
 
-constexpr u32 kInBattle = 0x800591AD, kFrameSkip = 0x80059198;
-constexpr u32 kOtBase = 0x80040000, kDepthShift = 0x80050100;
-constexpr u32 kDrawList = 0x80059594;
+constexpr u32 kInBattle = game_globals::sprite_in_battle,
+              kFrameSkip = game_globals::sprite_frame_skip;
+constexpr u32 kOtBase = 0x80040000, kDepthShift = game_globals::field_model_ot_depth_shift;
+constexpr u32 kDrawList = game_globals::task_draw_list;
 constexpr u32 kSpriteInBlock = 56, kRendererInBlock = 236, kDrawNode = 28;
 
 class BattleSpriteTask : public BattleSpritesTest {
@@ -53,7 +58,7 @@ class BattleSpriteTask : public BattleSpritesTest {
     return false;
   }
   static constexpr u32 B = kScriptBase;
-  static constexpr u32 kSpriteOt = 0x8005956C;
+  static constexpr u32 kSpriteOt = game_globals::sprite_ot;
 };
 
 TEST_F(BattleSpriteTask, APausedBattleFreezesScriptsMotionAndDrawing) {
@@ -319,7 +324,7 @@ namespace {
 
 // ---- Yielding polls ----
 
-constexpr u32 kPollCount = 0x10000FC8;
+constexpr u32 kPollCount = cells::kPollCount;
 
 class BattleSpriteYielding : public BattleSpriteTask {
  protected:

@@ -16,6 +16,7 @@
 #include "tests/battle/setup/battle_setup_fixture.h"
 #include "battle_sprites_run_ids.h"
 #include "tests/shared/host/gpu_picture.h"
+#include "battle/global_addresses.h"
 
 namespace battle_sprites_run_test {
 namespace {
@@ -29,9 +30,11 @@ constexpr u32 kWidth = 320, kHeight = 216;
 constexpr u32 kAreaCurrent = kit::area_field(offsetof(kit::BattleArea, current));
 constexpr u32 kOtEntries = 4096;
 constexpr u32 kCameraMatrix = kit::kCamera + 32;
-constexpr u32 kScenePoints = 0x800D3344, kSceneTriangleCount = 0x800D3348;
-constexpr u32 kSceneTriangles = 0x800D39CC;
-constexpr u32 kCameraAngles = 0x800D30B0, kQuakeOffset = 0x800C354C, kCurrentFade = 0x800C3558;
+constexpr u32 kScenePoints = game_globals::battle_scene_points,
+              kSceneTriangleCount = game_globals::battle_scene_triangle_count;
+constexpr u32 kSceneTriangles = game_globals::battle_scene_triangles;
+constexpr u32 kCameraAngles = 0x800D30B0, kQuakeOffset = game_globals::battle_quake_view_offset,
+              kCurrentFade = game_globals::battle_current_screen_fade;
 // The renderer's members: its angles, first packet buffer and the model drawn.
 constexpr u32 kRendererAngles = 0, kRendererParts = 44, kRendererModel = 52;
 

@@ -18,6 +18,7 @@
 #include "qel_testkit/golden_picture.h"
 #include "qel_testkit/models/model_builder.h"
 #include "battle_stage_world.h"
+#include "models/global_addresses.h"
 
 namespace battle_stage_test {
 namespace {
@@ -36,7 +37,8 @@ constexpr u32 kStripX = 320, kScrolledX = 384, kStripY = 256, kStripRows = 64;
 constexpr u16 kPanelPage = 6 | 1 << 4 | 2 << 7;
 constexpr u32 kMoveWorker = 0x800465EC;  // the GPU queue's copy within video memory
 constexpr u32 kModelBlobs = 0x80160000;  // model k at kModelBlobs + 0x400 k
-constexpr u32 kScreenXLimit = 0x800500F8, kScreenYLimit = 0x800500FC;
+constexpr u32 kScreenXLimit = game_globals::model_screen_x_limit,
+              kScreenYLimit = game_globals::model_screen_y_limit;
 
 namespace models_kit = qel_testkit::models;
 

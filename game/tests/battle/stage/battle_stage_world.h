@@ -14,11 +14,16 @@
 #include "qel_game/native.h"
 #include "qel_testkit/battle/stage.h"
 #include "qel_testkit/geometry_tables.h"
+#include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
 #include "battle_stage_ids.h"
-#include "tests/shared/host/console_memory.h"
+#include "qel_testkit/console_memory.h"
 #include "tests/gear_model/gear_model/gear_model_host_gte.h"
+#include "gte/gte.h"
+#include "runtime/cells.h"
+#include "battle/global_addresses.h"
+#include "field/global_addresses.h"
 
 namespace battle_stage_test {
 
@@ -32,18 +37,18 @@ using gear_model_test::HostGte;
 using gear_model_test::HostMatrix;
 namespace kit = qel_testkit::battle;
 
-constexpr u32 kPollCount = 0x10000FC8;
-constexpr u32 kGteData = 0x100C1238, kGteControl = 0x100C12B8;
+constexpr u32 kPollCount = cells::kPollCount;
+constexpr u32 kGteData = gte::kData, kGteControl = gte::kControl;
 // The battle's globals the stage reads and writes.
-constexpr u32 kImageAnim = 0x800D3600;
-constexpr u32 kImageWidth = 0x800D2D2C, kImageHeight = 0x800C3EA8;
-constexpr u32 kColorsSaved = 0x800C3AC4, kColorsWorking = 0x800C3AC8;
-constexpr u32 kSkyPointer = 0x800C3EA0, kBackdrops = 0x800C3D50;
+constexpr u32 kImageAnim = game_globals::battle_stage_image_anim;
+constexpr u32 kImageWidth = game_globals::battle_stage_image_width, kImageHeight = game_globals::battle_stage_image_height;
+constexpr u32 kColorsSaved = game_globals::battle_stage_colors_saved, kColorsWorking = game_globals::battle_stage_colors_working;
+constexpr u32 kSkyPointer = game_globals::battle_stage_sky, kBackdrops = game_globals::battle_stage_backdrops;
 constexpr u32 kScrolls = 0x101E00C0, kPartsPointer = 0x101E00F0, kTablePointer = 0x101E00F4;
-constexpr u32 kLightSlots = 0x800C3AAC;
-constexpr u32 kBackgroundPointers = 0x800D2D40;  // then 0x800D2D48
-constexpr u32 kCameraMatrix = 0x800D30BC, kEye = 0x800D3354, kTarget = 0x800D335C;
-constexpr u32 kDepthShiftWord = 0x80050100;
+constexpr u32 kLightSlots = game_globals::battle_light_slots;
+constexpr u32 kBackgroundPointers = game_globals::battle_buffer0_background_color_ptr;  // then 0x800D2D48
+constexpr u32 kCameraMatrix = 0x800D30BC, kEye = game_globals::battle_camera_view_eye, kTarget = game_globals::battle_camera_view_target;
+constexpr u32 kDepthShiftWord = game_globals::field_model_ot_depth_shift;
 constexpr u32 kProjectionKind = 0x70000004, kWideView = 0x70500004, kCaptureFlag = 0x70A00000;
 constexpr u32 kScratchPart = 0x1F800040;
 // ImageAnim fields.
@@ -71,11 +76,9 @@ struct Call {
   std::array<u32, kCallWords - 1> args;
 };
 
-class StageWorld {
+class StageWorld : public qel_testkit::ModuleHost {
  public:
   bool start() {
-    module.set_handler(&imports);
-    memory = module.memory().base();
     auto ram = module.memory();
     if (!qel_testkit::geometry_tables::install(ram)) return false;
     if (!run(kInitGeom)) return false;
@@ -101,21 +104,12 @@ class StageWorld {
     return true;
   }
 
-  u32 word(u32 a) const { return console_memory::word(memory, a); }
-  s32 sword(u32 a) const { return static_cast<s32>(word(a)); }
-  u16 half(u32 a) const { return console_memory::half(memory, a); }
-  s16 shalf(u32 a) const { return static_cast<s16>(half(a)); }
-  u8 byte(u32 a) const { return memory[a]; }
-  void set(u32 a, u32 v) { console_memory::set_word(memory, a, v); }
-  void set_half(u32 a, u16 v) { console_memory::set_half(memory, a, v); }
   void set_shalf(u32 a, s32 v) { set_half(a, static_cast<u16>(v)); }
-  void set_byte(u32 a, u8 v) { memory[a] = v; }
   void set_control(u32 reg, u32 v) { set(kGteControl + 4 * reg, v); }
   void put(u32 a, const std::vector<u8>& bytes) { std::memcpy(memory + a, bytes.data(), bytes.size()); }
   void put(const std::vector<kit::Placed>& writes) {
     for (const kit::Placed& p : writes) put(p.address, p.bytes);
   }
-  std::vector<u8> bytes(u32 a, u32 n) const { return {memory + a, memory + a + n}; }
 
   // Runs one entry with up to eight argument words to its end.
   std::optional<u32> run(u32 entry, std::initializer_list<u32> args = {}) {
@@ -199,9 +193,6 @@ class StageWorld {
   }
 
   std::string trap;
-  qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
-  qel_testkit::ScriptedImports imports;
-  std::uint8_t* memory = nullptr;
 };
 
 }  // namespace battle_stage_test

@@ -5,10 +5,11 @@
 
 #include <cstring>
 
-#include "tests/shared/host/console_memory.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_game/native.h"
 #include "qel_testkit/test_entry.h"
 #include "battle_turn_hud_ids.h"
+#include "battle/global_addresses.h"
 
 namespace {
 
@@ -16,12 +17,15 @@ using namespace battle_turn_hud_test;
 using u32 = std::uint32_t;
 
 constexpr u32 kNothing = 0xFFFF;
-constexpr u32 kUi = 0x800D2D28, kGraphics = 0x800C3EA4, kOtWord = 0x800CCB04, kOt = 0x8017E000;
-constexpr u32 kWorkPointer = 0x800C34B0, kWork = 0x800CCCE8, kTurnState = 0x800C3EAC;
-constexpr u32 kLists = 0x801D0000, kListsPointer = 0x800D2DB4, kPage = 0x801CB000;
-constexpr u32 kArrowsPointer = 0x800C3E24, kArrows = 0x801CA000;
+constexpr u32 kUi = game_globals::battle_ui, kGraphics = game_globals::battle_graphics,
+              kOtWord = 0x800CCB04, kOt = 0x8017E000;
+constexpr u32 kWorkPointer = game_globals::battle_work_ptr, kWork = 0x800CCCE8,
+              kTurnState = game_globals::battle_turn_state;
+constexpr u32 kLists = 0x801D0000, kListsPointer = game_globals::battle_hud_primitive_lists,
+              kPage = 0x801CB000;
+constexpr u32 kArrowsPointer = game_globals::battle_direction_arrows, kArrows = 0x801CA000;
 constexpr u32 kGlyphXPointer = 0x101E01C0, kGlyphX = 0x801C8000, kTimers = 0x800D2DCC + 36;
-constexpr u32 kSlotFlags = 0x800D32A0, kSlots = 0x800C3EB4;
+constexpr u32 kSlotFlags = game_globals::battle_slot_flags, kSlots = 0x800C3EB4;
 
 struct Quiet final : qel_core::module::ImportHandler {
   qel_core::module::ImportResult import(const qel_core::module::ImportCall&,

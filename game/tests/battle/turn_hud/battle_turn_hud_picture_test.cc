@@ -11,6 +11,7 @@
 #include "tests/battle/hud_lists/battle_hud_lists_fixture.h"
 #include "battle_turn_hud_ids.h"
 #include "tests/shared/host/gpu_picture.h"
+#include "battle/global_addresses.h"
 
 namespace battle_turn_hud_test {
 namespace {
@@ -26,8 +27,9 @@ using s32 = std::int32_t;
 
 constexpr u32 kWidth = 320, kHeight = 240;
 constexpr u32 kPageX = 960, kClutRow = 480;
-constexpr u32 kSlotFlags = 0x800D32A0, kTimers = 0x800D2DCC + 36;
-constexpr u32 kPanelLayout = 0x800D3280, kPanelXByLayout = 0x800C3254;
+constexpr u32 kSlotFlags = game_globals::battle_slot_flags, kTimers = 0x800D2DCC + 36;
+constexpr u32 kPanelLayout = game_globals::battle_party_panel_layout,
+              kPanelXByLayout = game_globals::battle_panel_x_by_layout;
 constexpr u32 kGlyphXPointer = 0x101E01C0, kGlyphX = 0x801C8000;
 constexpr u32 kWork = 0x800CCCE8, kCombatantBytes = 368;
 constexpr u32 kOt = 0x8017E000;

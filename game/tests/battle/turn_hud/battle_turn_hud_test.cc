@@ -7,6 +7,7 @@
 #include "qel_core/runtime/presentation.h"
 #include "tests/battle/hud_lists/battle_hud_lists_fixture.h"
 #include "battle_turn_hud_ids.h"
+#include "battle/global_addresses.h"
 
 namespace battle_turn_hud_test {
 namespace {
@@ -21,12 +22,14 @@ using u32 = std::uint32_t;
 using s16 = std::int16_t;
 using s32 = std::int32_t;
 
-constexpr u32 kSlotFlags = 0x800D32A0, kTurnQueue = 0x800D2DCC, kTimers = kTurnQueue + 36;
-constexpr u32 kPanelLayout = 0x800D3280, kPanelXByLayout = 0x800C3254;
+constexpr u32 kSlotFlags = game_globals::battle_slot_flags,
+              kTurnQueue = game_globals::battle_turn_queue, kTimers = kTurnQueue + 36;
+constexpr u32 kPanelLayout = game_globals::battle_party_panel_layout,
+              kPanelXByLayout = game_globals::battle_panel_x_by_layout;
 constexpr u32 kGlyphXPointer = 0x101E01C0, kGlyphX = 0x801C8000;
 constexpr u32 kMessageWindowPointer = 0x101E01C4, kMessageWindow = 0x801C8400;
-constexpr u32 kScriptPointer = 0x800D3278, kScript = 0x801C9000;
-constexpr u32 kArrowsPointer = 0x800C3E24, kArrows = 0x801CA000;
+constexpr u32 kScriptPointer = game_globals::battle_state_of_event_script, kScript = 0x801C9000;
+constexpr u32 kArrowsPointer = game_globals::battle_direction_arrows, kArrows = 0x801CA000;
 constexpr u32 kPage = 0x801CB000;  // the open list page record
 constexpr u32 kOt = 0x8017E000, kEntry = kOt + 4, kLinkMask = 0x00FFFFFF;
 constexpr u32 kWork = 0x800CCCE8, kCombatantBytes = 368;

@@ -5,11 +5,12 @@
 
 #include <cstring>
 
-#include "tests/shared/host/console_memory.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_game/native.h"
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/test_entry.h"
 #include "battle_turn_results_ids.h"
+#include "battle/global_addresses.h"
 
 namespace {
 
@@ -17,8 +18,9 @@ using namespace battle_turn_results_test;
 using u32 = std::uint32_t;
 
 constexpr u32 kNothing = 0xFFFF;
-constexpr u32 kSlots = 0x800C3EB4, kTurnQueue = 0x800D2DCC, kSlotBitsTable = 0x800C3448;
-constexpr u32 kWork = 0x800CCCE8, kFormation = 0x800D3364;
+constexpr u32 kSlots = 0x800C3EB4, kTurnQueue = game_globals::battle_turn_queue,
+              kSlotBitsTable = game_globals::battle_slot_bits;
+constexpr u32 kWork = 0x800CCCE8, kFormation = game_globals::battle_formation;
 
 struct Quiet final : qel_core::module::ImportHandler {
   qel_core::module::ImportResult import(const qel_core::module::ImportCall&,

@@ -11,13 +11,18 @@
 #include <vector>
 
 #include "tests/shared/host/call_log.h"
-#include "tests/shared/host/console_memory.h"
+#include "qel_testkit/console_memory.h"
 #include "tests/battle/shared/host/console_rand.h"
 #include "qel_game/native.h"
 #include "qel_testkit/geometry_tables.h"
+#include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
 #include "battle_turn_results_ids.h"
+#include "battle/global_addresses.h"
+#include "field/global_addresses.h"
+#include "mode/global_addresses.h"
+#include "system/global_addresses.h"
 
 namespace battle_turn_results_test {
 
@@ -29,7 +34,7 @@ using s32 = std::int32_t;
 using call_log::Call;
 
 // The battle area: slots, events, knock-outs, sprites; the combat records in its work area.
-constexpr u32 kArea = 0x800C3EB0, kAreaBytes = 60928;
+constexpr u32 kArea = game_globals::battle_area, kAreaBytes = 60928;
 constexpr u32 kSlots = kArea + 4, kSlotBytes = 28;
 constexpr u32 kSlotGroup = 0, kSlotMember = 1, kSlotClass = 2, kSlotHidden = 3, kSlotGear = 4;
 constexpr u32 kSlotX = 10, kSlotZ = 12;
@@ -49,23 +54,41 @@ constexpr u32 kCharacterDamage = kWork + 24404, kGearDamage = kWork + 24416;
 constexpr u32 kDamage = kWork + 24428, kResultCodes = kWork + 24480;
 constexpr u32 kCommandIndex = kWork + 24514, kMessage = kWork + 24519;
 // Battle globals.
-constexpr u32 kWorkPointer = 0x800C34B0, kTurnQueue = 0x800D2DCC, kSlotBitsTable = 0x800C3448;
-constexpr u32 kSlotFlags = 0x800D32A0, kGroups = 0x800D301C, kFormation = 0x800D3364;
-constexpr u32 kCandidates = 0x800C3E90, kCandidateCount = 0x800D3274;
-constexpr u32 kCandidateMask = 0x800C3D64, kCursor = 0x800C3E2C, kSelectedMask = 0x800C3E30;
-constexpr u32 kPressedKey = 0x800D3014, kArrows = 0x800C3E24, kArrowFlags = 230;
-constexpr u32 kTurnState = 0x800C3EAC, kEventCursor = 730, kChangedSlots = 747;
-constexpr u32 kUi = 0x800D2D28, kGraphics = 0x800C3EA4;
-constexpr u32 kPartyCount = 0x800C34AD, kRestartMode = 0x800C362C, kGearLoads = 0x800C35D8;
-constexpr u32 kActingSprite = 0x800C3E1C, kPartyIds = 0x800D2D24, kAttackLevel = 0x800D2C34;
-constexpr u32 kFromItem = 0x800C2050;
-constexpr u32 kRunningCodes = 0x800D2D5C, kRunningAmounts = 0x800D2D70;
-constexpr u32 kRunningTotal = 0x800C3D38, kPopupColour = 0x800D3630;
-constexpr u32 kKnockedDown = 0x800D2E54, kCountingWhileDown = 0x800C3608;
-constexpr u32 kObjects = 0x800D3368, kObjectBusy = 56;
-constexpr u32 kAreaEventIndex = 0x800C360C, kCurrentMenu = 0x800C3610;
-constexpr u32 kGameData = 0x8006D634, kParty = kGameData + 7476, kInGear = kGameData + 8881;
-constexpr u32 kRidingLock = 0x80059179, kRandSeed = 0x8005A1FC;
+constexpr u32 kWorkPointer = game_globals::battle_work_ptr,
+              kTurnQueue = game_globals::battle_turn_queue,
+              kSlotBitsTable = game_globals::battle_slot_bits;
+constexpr u32 kSlotFlags = game_globals::battle_slot_flags,
+              kGroups = game_globals::battle_formation_groups,
+              kFormation = game_globals::battle_formation;
+constexpr u32 kCandidates = game_globals::battle_target_candidates,
+              kCandidateCount = game_globals::battle_target_candidate_count;
+constexpr u32 kCandidateMask = game_globals::battle_target_candidate_mask,
+              kCursor = game_globals::battle_target_cursor_slot,
+              kSelectedMask = game_globals::battle_selected_slot_mask;
+constexpr u32 kPressedKey = game_globals::battle_pressed_key,
+              kArrows = game_globals::battle_direction_arrows, kArrowFlags = 230;
+constexpr u32 kTurnState = game_globals::battle_turn_state, kEventCursor = 730, kChangedSlots = 747;
+constexpr u32 kUi = game_globals::battle_ui, kGraphics = game_globals::battle_graphics;
+constexpr u32 kPartyCount = game_globals::battle_party_member_count,
+              kRestartMode = game_globals::battle_gear_restart_mode,
+              kGearLoads = game_globals::battle_gear_object_load_count;
+constexpr u32 kActingSprite = game_globals::battle_acting_sprite,
+              kPartyIds = game_globals::battle_party_character_ids,
+              kAttackLevel = game_globals::battle_gear_hud_attack_level;
+constexpr u32 kFromItem = game_globals::battle_results_from_item;
+constexpr u32 kRunningCodes = game_globals::battle_running_result_codes,
+              kRunningAmounts = game_globals::battle_running_result_amounts;
+constexpr u32 kRunningTotal = game_globals::battle_running_total,
+              kPopupColour = game_globals::battle_popup_color_kind;
+constexpr u32 kKnockedDown = game_globals::battle_knocked_down_mask,
+              kCountingWhileDown = game_globals::battle_slots_counting_while_down;
+constexpr u32 kObjects = game_globals::battle_objects, kObjectBusy = 56;
+constexpr u32 kAreaEventIndex = game_globals::battle_area_event_index,
+              kCurrentMenu = game_globals::battle_current_menu;
+constexpr u32 kGameData = game_globals::game_data, kParty = kGameData + 7476,
+              kInGear = kGameData + 8881;
+constexpr u32 kRidingLock = game_globals::field_mode_gear_riding_lock,
+              kRandSeed = game_globals::system_rand_seed;
 // A sprite's fields the results read.
 constexpr u32 kSpriteAnimations = 72, kSpriteCountdown = 158, kSpriteFrameBits = 168;
 constexpr u32 kSpriteMotion = 172;
@@ -76,12 +99,10 @@ inline const call_log::Log kCalls{kLog, kLogWords, kLogCapacity};
 
 using console_rand::seed_for_draw;
 
-class BattleTurnResults : public ::testing::Test {
+class BattleTurnResults : public qel_testkit::ModuleTest {
  protected:
   void SetUp() override {
-    module.set_handler(&imports);
     imports.on("yield", [](const auto&, auto&) { return qel_core::module::ImportResult::done(); });
-    memory = module.memory().base();
     auto ram = module.memory();
     ASSERT_TRUE(qel_testkit::geometry_tables::install(ram));
     std::memset(memory + kArea, 0, kAreaBytes);
@@ -108,13 +129,6 @@ class BattleTurnResults : public ::testing::Test {
   }
   void clear_log() { set(kLog, 0); }
 
-  u32 word(u32 a) const { return console_memory::word(memory, a); }
-  u16 half(u32 a) const { return console_memory::half(memory, a); }
-  u8 byte(u32 a) const { return memory[a]; }
-  void set(u32 a, u32 v) { console_memory::set_word(memory, a, v); }
-  void set_half(u32 a, u16 v) { console_memory::set_half(memory, a, v); }
-  void set_byte(u32 a, u8 v) { memory[a] = v; }
-
   static u32 slot(u32 s) { return kSlots + kSlotBytes * s; }
   static u32 record(u32 s) { return kWork + kCombatantBytes * s; }
   static u32 group(u32 index) { return kGroups + 4 * index; }
@@ -136,10 +150,6 @@ class BattleTurnResults : public ::testing::Test {
     set_half(slot(s) + kSlotZ, z);
   }
   u16 turn_half(u32 offset) const { return half(kTurnStateBlock + offset); }
-
-  qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
-  qel_testkit::ScriptedImports imports;
-  std::uint8_t* memory = nullptr;
 };
 
 }  // namespace battle_turn_results_test

@@ -16,6 +16,8 @@
 #include "tests/battle/loads/battle_loads_fixture.h"
 #include "tests/battle/menu_strikes/battle_menu_strikes_ids.h"
 #include "battle_turns_run_ids.h"
+#include "battle/global_addresses.h"
+#include "system/global_addresses.h"
 
 namespace battle_loads_test {
 
@@ -24,10 +26,11 @@ namespace turns = battle_turns_run_test;
 
 constexpr u32 kMember = 0, kOther = 1, kEnemy = 4, kCharacter = 2;
 constexpr u32 kEnemyFile = 1, kMemberFile = 2;
-constexpr u32 kTurnCount = 0x8005941C;  // u16
-constexpr u32 kRandSeed = 0x8005A1FC;
-constexpr u32 kButtonBits = 0x800501E8, kButtonAssignment = 0x80050238;
-constexpr u32 kPartyCharacterIds = 0x800D2D24;
+constexpr u32 kTurnCount = game_globals::mode_battle_turn_count;  // u16
+constexpr u32 kRandSeed = game_globals::system_rand_seed;
+constexpr u32 kButtonBits = game_globals::pad_button_bits,
+              kButtonAssignment = game_globals::pad_button_assignment;
+constexpr u32 kPartyCharacterIds = game_globals::battle_party_character_ids;
 constexpr u32 kHp = 76, kMaxHp = 78, kSpeed = 90, kStatus122 = 122, kStatus128 = 128;
 constexpr u16 kOutOfControl = 0x2000, kNoGearNoArts = 0x0100 | 0x0020;
 constexpr u32 kResultCodes = kit::kWork + 24480;
@@ -35,11 +38,13 @@ constexpr u32 kUiQuadCounts = 208;  // s32 per panel quad list
 constexpr u32 kUiPanelBuffer = 163;
 constexpr u32 kQuadLists = 25628, kQuadEntryBytes = 80, kQuadBytes = 40;  // in BattleGraphics
 constexpr u32 kFirstLayoutGlyph = 40;
-constexpr u32 kTargetCursor = 0x800C3E2C;  // the automatic action's pick
+constexpr u32 kTargetCursor =
+    game_globals::battle_target_cursor_slot;  // the automatic action's pick
 constexpr u16 kStartHp = 900, kOtherHp = 950;
 constexpr u8 kEnemySpeed = 10, kMemberSpeed = 12;
 constexpr u32 kRunning = offsetof(kit::TurnQueue, timers) + 2 * 11;
-constexpr u32 kMessage = kit::kWork + 24519, kPendingMessage = 0x800C3E8C;  // u8 each
+constexpr u32 kMessage = kit::kWork + 24519,
+              kPendingMessage = game_globals::battle_pending_message;  // u8 each
 // What a turn left over from before: the turn's start must not show it.
 constexpr u8 kStaleMessage = 52, kStalePending = 6;
 constexpr u16 kDispels = 0x0004;

@@ -6,10 +6,11 @@
 
 #include <cstring>
 
-#include "tests/shared/host/console_memory.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_game/native.h"
 #include "qel_testkit/test_entry.h"
 #include "battle_upkeep_ids.h"
+#include "battle/global_addresses.h"
 
 namespace {
 
@@ -17,8 +18,9 @@ using namespace battle_upkeep_test;
 using u32 = std::uint32_t;
 
 constexpr u32 kNothing = 0xFFFF;
-constexpr u32 kTurnQueue = 0x800D2DCC, kSlotBitsTable = 0x800C3448, kWork = 0x800CCCE8;
-constexpr u32 kTurnState = 0x800C3EAC;
+constexpr u32 kTurnQueue = game_globals::battle_turn_queue,
+              kSlotBitsTable = game_globals::battle_slot_bits, kWork = 0x800CCCE8;
+constexpr u32 kTurnState = game_globals::battle_turn_state;
 
 struct Quiet final : qel_core::module::ImportHandler {
   qel_core::module::ImportResult import(const qel_core::module::ImportCall&,

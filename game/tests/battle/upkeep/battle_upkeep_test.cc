@@ -13,12 +13,16 @@
 #include <vector>
 
 #include "tests/shared/host/call_log.h"
-#include "tests/shared/host/console_memory.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_game/native.h"
+#include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
 #include "tests/battle/shared/host/battle_auto_action_model.h"
 #include "battle_upkeep_ids.h"
+#include "battle/global_addresses.h"
+#include "sprite/global_addresses.h"
+#include "system/global_addresses.h"
 
 namespace battle_upkeep_test {
 namespace {
@@ -48,25 +52,32 @@ constexpr u32 kFuel = 220, kMaxFuel = 222, kGear0 = 288, kGear2 = 292;
 constexpr u32 kBattleFlags = 346, kTimers = 348;
 constexpr u32 kPartyCommands = kWork + 4184, kCommandBytes = 40, kPartyCommandCount = 38;
 constexpr u32 kCost = 19;
-constexpr u32 kArea = 0x800C3EB0, kSlots = kArea + 4, kSlotBytes = 28;
+constexpr u32 kArea = game_globals::battle_area, kSlots = kArea + 4, kSlotBytes = 28;
 constexpr u32 kHidden = 3, kGearByte = 4, kHomeX = 10, kHomeZ = 12;
 constexpr u32 kEvents = kArea + 312, kEventBytes = 72;
 constexpr u32 kEventTargetMask = 22, kEventCodes = 24, kEventActor = 35, kEventParameter = 58;
 constexpr u32 kEventType = 71;
 constexpr u32 kOutcome = kArea + 2618, kSprites = kArea + 35980;
-constexpr u32 kTurnState = 0x800C3EAC;
+constexpr u32 kTurnState = game_globals::battle_turn_state;
 constexpr u32 kTurnSlotBytes = 64, kCommandMasks = 28, kTargetSlot = 60;
 constexpr u32 kEventCursor = 730, kActionFinished = 731, kStepCommand = 732, kCommandGiven = 734;
 constexpr u32 kChosenArt = 742, kCountsAsTurn = 746;
-constexpr u32 kTurnQueue = 0x800D2DCC, kSlotBitsTable = 0x800C3448;
-constexpr u32 kCurrentMenu = 0x800C3610, kPopupSuppressed = 0x800C3780;
-constexpr u32 kActiveMainCount = 0x80059464, kNewTasksActive = 0x800591AC;
-constexpr u32 kConditionAnimations = 0x800C37D4, kCountingWhileDown = 0x800C3608;
-constexpr u32 kKnockedDownMask = 0x800D2E54, kSharedSource = 0x8006BE10;
-constexpr u32 kAutoRunning = 0x800C204C, kCursorSlot = 0x800C3E2C, kApproachDone = 0x800C3E18;
-constexpr u32 kSlotFlags = 0x800D32A0;
+constexpr u32 kTurnQueue = game_globals::battle_turn_queue,
+              kSlotBitsTable = game_globals::battle_slot_bits;
+constexpr u32 kCurrentMenu = game_globals::battle_current_menu,
+              kPopupSuppressed = game_globals::battle_total_popup_suppressed;
+constexpr u32 kActiveMainCount = game_globals::task_active_main_count,
+              kNewTasksActive = game_globals::task_new_tasks_active;
+constexpr u32 kConditionAnimations = game_globals::battle_condition_animations,
+              kCountingWhileDown = game_globals::battle_slots_counting_while_down;
+constexpr u32 kKnockedDownMask = game_globals::battle_knocked_down_mask,
+              kSharedSource = game_globals::sprite_shared_source;
+constexpr u32 kAutoRunning = game_globals::battle_auto_action_running,
+              kCursorSlot = game_globals::battle_target_cursor_slot,
+              kApproachDone = game_globals::battle_attack_approach_done;
+constexpr u32 kSlotFlags = game_globals::battle_slot_flags;
 constexpr u32 kSkills = 0x8006D634 + 0x16C0, kSkillBytes = 32, kLevelSkills = 2;
-constexpr u32 kRandSeed = 0x8005A1FC;
+constexpr u32 kRandSeed = game_globals::system_rand_seed;
 constexpr u32 kOverlayData = 0x800C2000, kOverlayDataEnd = 0x800D3A00;
 constexpr u32 kSlotCount = 11;
 // A sprite's fields.
@@ -76,12 +87,10 @@ constexpr u32 kAnimation = 175, kIdle = 176, kMarks = 12;
 
 const call_log::Log kCalls{kLog, kLogWords, kLogCapacity};
 
-class BattleUpkeepTest : public ::testing::Test {
+class BattleUpkeepTest : public qel_testkit::ModuleTest {
  protected:
   void SetUp() override {
-    module.set_handler(&imports);
     imports.on("yield", [](const auto&, auto&) { return qel_core::module::ImportResult::done(); });
-    memory = module.memory().base();
     std::memset(memory + kOverlayData, 0, kOverlayDataEnd - kOverlayData);
     std::memset(memory + kArgs, 0, 0x40000);
     std::memset(memory + kLog, 0, 16);
@@ -137,17 +146,6 @@ class BattleUpkeepTest : public ::testing::Test {
     set(sprite(s) + kSpriteZ, static_cast<u32>(z) << 16);
   }
   u8 animation(u32 s) const { return byte(sprite(s) + kAnimation); }
-
-  u32 word(u32 a) const { return console_memory::word(memory, a); }
-  u16 half(u32 a) const { return console_memory::half(memory, a); }
-  u8 byte(u32 a) const { return memory[a]; }
-  void set(u32 a, u32 v) { console_memory::set_word(memory, a, v); }
-  void set_half(u32 a, u16 v) { console_memory::set_half(memory, a, v); }
-  void set_byte(u32 a, u8 v) { memory[a] = v; }
-
-  qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
-  qel_testkit::ScriptedImports imports;
-  std::uint8_t* memory = nullptr;
 };
 
 // ---- The status countdown ----

@@ -25,6 +25,9 @@
 #include "qel_testkit/text_tables.h"
 #include "qel_testkit/translation_package.h"
 #include "tests/shared/host/staging_area.h"
+#include "dialogue/global_addresses.h"
+#include "mode/global_addresses.h"
+#include "system/global_addresses.h"
 
 namespace dialogue_test {
 
@@ -37,22 +40,22 @@ namespace locale = qel_testkit::locale;
 namespace text_kit = qel_testkit::text;
 
 // Console globals the tests read or set.
-constexpr u32 kSystemResources = 0x80059360;
-constexpr u32 kSystemData = 0x80059368;
-constexpr u32 kTextPalette = 0x80050190;
-constexpr u32 kPlane0Clut = 0x800595D4;
-constexpr u32 kPlane1Clut = 0x80059414;
-constexpr u32 kNumberCodes = 0x8005A0C8;
-constexpr u32 kDecodedBuffer = 0x8005A0E4;
+constexpr u32 kSystemResources = game_globals::text_system_resources;
+constexpr u32 kSystemData = game_globals::text_system_data;
+constexpr u32 kTextPalette = game_globals::text_palette;
+constexpr u32 kPlane0Clut = game_globals::text_plane0_clut;
+constexpr u32 kPlane1Clut = game_globals::text_plane1_clut;
+constexpr u32 kNumberCodes = game_globals::text_number_codes;
+constexpr u32 kDecodedBuffer = game_globals::text_decoded_buffer;
 using namespace game_font_globals;
-constexpr u32 kScratchGlyph = 0x800501D0;
-constexpr u32 kButtonAssignment = 0x80050238;
-constexpr u32 kGameData = 0x8006D634;
+constexpr u32 kScratchGlyph = game_globals::dialogue_scratch_glyph;
+constexpr u32 kButtonAssignment = game_globals::pad_button_assignment;
+constexpr u32 kGameData = game_globals::game_data;
 constexpr u32 kPartySlots = kGameData + 7476;
-constexpr u32 kSingleLineWindow = 0x80059FD8;
-constexpr u32 kSingleLineLayout = 0x8005A068;
-constexpr u32 kHeapNextClass = 0x80059318;
-constexpr u32 kMaxWidth = 0x800568D4;
+constexpr u32 kSingleLineWindow = game_globals::window_single_line_window;
+constexpr u32 kSingleLineLayout = game_globals::window_single_line_layout;
+constexpr u32 kHeapNextClass = game_globals::heap_next_class;
+constexpr u32 kMaxWidth = game_globals::gpu_max_width;
 
 // The game's primitive and window records as the host reads them back.
 struct Sprt {

@@ -23,8 +23,12 @@
 #include "qel_testkit/field/script_assembler.h"
 #include "qel_testkit/field/walk_mesh.h"
 #include "qel_testkit/geometry_tables.h"
+#include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
+#include "dialogue/global_addresses.h"
+#include "field/global_addresses.h"
+#include "runtime/cells.h"
 
 namespace field_actor_commands_test {
 
@@ -50,16 +54,18 @@ constexpr u32 kRecords = 0x80020000;
 constexpr u32 kMesh = 0x80028000;
 constexpr u32 kPackage = 0x80034000;
 constexpr u32 kPackageRoom = 0x4000;
-constexpr u32 kPollCount = 0x10000FC8;
+constexpr u32 kPollCount = cells::kPollCount;
 constexpr u32 kDebugConsoleBlock = 0x80044000;
 constexpr u32 kActorCount = 4;
 
 // The game's globals these commands read or write, and the members the kit's records leave out.
-constexpr u32 kDirectionTables = 0x800AEA34;  // s16[3][8], field-overlay data
+constexpr u32 kDirectionTables =
+    game_globals::field_direction_table;       // s16[3][8], field-overlay data
 constexpr u32 kViewAngle = L::kView + 0x10C;   // s16
-constexpr u32 kActorBlockLoading = 0x800ADB90;
-constexpr u32 kMusicStreamRunning = 0x800ADB2C;
-constexpr u32 kWindows = 0x800C2698;  // DialogueWindow[4], 1176 bytes each
+constexpr u32 kActorBlockLoading = game_globals::field_actor_block_loading;
+constexpr u32 kMusicStreamRunning = game_globals::field_music_stream_running;
+constexpr u32 kWindows =
+    game_globals::field_dialogue_windows;  // DialogueWindow[4], 1176 bytes each
 constexpr u32 kWindowSize = 1176;
 constexpr u32 kWindowCleared = 0x414;
 constexpr u32 kSpriteResource = 0x4C;
@@ -67,8 +73,8 @@ constexpr u32 kSpriteMotion = 0xAC;
 constexpr u32 kWorkTerrainAngle = L::kWork + 0x100;
 constexpr u32 kWorkRepeatDelay = L::kWork + 0x2C8;
 constexpr u32 kWorkTweenSlots = L::kWork + 0x2D2;
-constexpr u32 kEventYieldRequested = 0x800B00C0;
-constexpr u32 kEventBatchLimit = 0x800AFC7C;
+constexpr u32 kEventYieldRequested = game_globals::field_event_yield_requested;
+constexpr u32 kEventBatchLimit = game_globals::field_event_batch_limit;
 
 // The synthetic direction tables: table t's entry k.
 constexpr s16 direction(u32 t, u32 k) { return static_cast<s16>(512 * k + 16 * t + 5); }
@@ -83,11 +89,10 @@ struct Outcome {
   bool yielded;
 };
 
-class ActorCommandTest : public ::testing::Test {
+class ActorCommandTest : public field_suite::FieldModuleTest {
  protected:
+  ActorCommandTest() : FieldModuleTest(kRecords, kActorCount) {}
   void SetUp() override {
-    module.set_handler(&imports);
-    memory = module.memory().base();
     call(kInitDigests);
     auto ram = module.memory();
     ASSERT_TRUE(field_suite::install_geometry_and_overlay(ram));
@@ -102,42 +107,8 @@ class ActorCommandTest : public ::testing::Test {
   }
 
   // Memory.
-  u32 word(u32 address) const { return console_memory::word(memory, address); }
-  s32 sword(u32 address) const { return static_cast<s32>(word(address)); }
-  u16 half(u32 address) const { return console_memory::half(memory, address); }
-  s16 shalf(u32 address) const { return static_cast<s16>(half(address)); }
-  void set(u32 address, u32 v) { console_memory::set_word(memory, address, v); }
-  void set_half(u32 address, u16 v) { console_memory::set_half(memory, address, v); }
-  template <class Record>
-  Record record(u32 address) {
-    auto ram = module.memory();
-    return qel_testkit::field::read_record<Record>(ram, address).value();
-  }
-  template <class Record>
-  void set_record(u32 address, const Record& r) {
-    auto ram = module.memory();
-    ASSERT_TRUE(qel_testkit::field::write_record(ram, address, r));
-  }
 
   // The field's records.
-  ActorRecord actor(u32 i) { return record<ActorRecord>(field.actor(i)); }
-  void set_actor(u32 i, const ActorRecord& a) { set_record(field.actor(i), a); }
-  template <class Edit>
-  void edit_actor(u32 i, Edit&& edit) {
-    ActorRecord a = actor(i);
-    edit(a);
-    set_actor(i, a);
-  }
-  DescriptorRecord descriptor(u32 i) { return record<DescriptorRecord>(field.descriptor(i)); }
-  void set_descriptor(u32 i, const DescriptorRecord& d) { set_record(field.descriptor(i), d); }
-  template <class Edit>
-  void edit_descriptor(u32 i, Edit&& edit) {
-    DescriptorRecord d = descriptor(i);
-    edit(d);
-    set_descriptor(i, d);
-  }
-  SpriteRecord sprite(u32 i) { return record<SpriteRecord>(field.sprite(i)); }
-  void set_sprite(u32 i, const SpriteRecord& s) { set_record(field.sprite(i), s); }
   qel_testkit::field::PlacedMesh place(WalkMesh& mesh) {
     auto ram = module.memory();
     auto placed = mesh.place(ram, kMesh);
@@ -173,10 +144,6 @@ class ActorCommandTest : public ::testing::Test {
   void load(const ScriptAssembler& a) {
     ASSERT_TRUE(field_suite::place_script(module.memory(), a, kActorCount, kPackage, kPackageRoom));
   }
-  void make_current(u32 i, u16 at_pc) {
-    field_suite::make_current(memory, field.descriptor(i), field.actor(i), i, at_pc);
-  }
-  u16 pc(u32 i) const { return half(field.actor(i) + L::kActorPc); }
   // One command as one step of the interpreter, by `runner` from pc 0.
   Outcome command(std::string_view routine, std::vector<O> operands = {}) {
     auto a = ScriptAssembler(overlay());
@@ -213,10 +180,6 @@ class ActorCommandTest : public ::testing::Test {
     EXPECT_TRUE(o.yielded);
   }
 
-  qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
-  qel_testkit::ScriptedImports imports;
-  u8* memory = nullptr;
-  FieldActors field{kRecords, kActorCount};
   u32 runner = 0;  // the actor whose script runs
 };
 

@@ -6,13 +6,14 @@
 
 #include "field_actor_commands_fixture.h"
 #include "qel_testkit/files.h"
+#include "field/global_addresses.h"
 
 namespace field_actor_commands_test {
 namespace {
 
 constexpr u32 kFrames = 24;
 constexpr s32 kFrameBudget = 8;
-constexpr u32 kYieldEndsRun = 0x800AFFEC;
+constexpr u32 kYieldEndsRun = game_globals::field_event_yield_ends_run;
 
 class Trace : public ActorCommandTest {
  protected:

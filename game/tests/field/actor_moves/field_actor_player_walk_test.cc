@@ -3,6 +3,7 @@
 // forward walk's goal ahead of the running actor and its map change recorded once, and the flag
 // 0x80 the point walk restores.
 #include "field_actor_moves_fixture.h"
+#include "mode/global_addresses.h"
 
 namespace field_actor_commands_test {
 namespace {
@@ -11,8 +12,8 @@ constexpr u32 kWalked = 1;
 constexpr u32 kWorkControlled = L::kWork + 0x1F4;
 constexpr u32 kWorkEncounterInhibition = L::kWork + 0xFE;
 constexpr u32 kWorkWalkSavedFlags = L::kWork + 0x2D8;
-constexpr u32 kModeFieldMapId = 0x8004F34C;
-constexpr u32 kMusicLoadPending = 0x8004F308;
+constexpr u32 kModeFieldMapId = game_globals::mode_field_map_id;
+constexpr u32 kMusicLoadPending = game_globals::mode_music_load_pending;
 constexpr u32 kWalkCommand = 0x80;
 constexpr u32 kTowardControlled = 0x200000;
 constexpr u32 kWalkAttributesOff = 0x38;

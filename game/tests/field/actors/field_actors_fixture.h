@@ -19,8 +19,11 @@
 #include "qel_testkit/field/records.h"
 #include "qel_testkit/field/walk_mesh.h"
 #include "qel_testkit/geometry_tables.h"
+#include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
+#include "system/global_addresses.h"
+#include "runtime/cells.h"
 
 namespace field_actors_test {
 
@@ -42,10 +45,10 @@ using s16 = std::int16_t;
 constexpr u32 kRecords = 0x80020000;
 constexpr u32 kMesh = 0x80028000;
 constexpr u32 kScratch = 0x80043000;  // the tests' own records: steps, points, edges
-constexpr u32 kPollCount = 0x10000FC8;
-constexpr u32 kDebugConsole = 0x80059394;
+constexpr u32 kPollCount = cells::kPollCount;
+constexpr u32 kDebugConsole = game_globals::console_current;
 constexpr u32 kDebugConsoleBlock = 0x80044000;
-constexpr u32 kHeapStart = 0x8006FAF8;
+constexpr u32 kHeapStart = game_globals::heap_boot_first_block;
 constexpr u32 kActorCount = 8;
 
 // A logged call of a routine not built yet.
@@ -72,11 +75,10 @@ inline std::ostream& operator<<(std::ostream& o, const Point& p) {
 
 constexpr s32 fixed(s32 whole) { return static_cast<s32>(static_cast<u32>(whole) << 16); }
 
-class FieldActorsTest : public ::testing::Test {
+class FieldActorsTest : public field_suite::FieldModuleTest {
  protected:
+  FieldActorsTest() : FieldModuleTest(kRecords, kActorCount) {}
   void SetUp() override {
-    module.set_handler(&imports);
-    memory = module.memory().base();
     auto ram = module.memory();
     ASSERT_TRUE(qel_testkit::geometry_tables::install(ram));
     call(kHeapInit);
@@ -89,11 +91,6 @@ class FieldActorsTest : public ::testing::Test {
   }
 
   // Memory.
-  u32 word(u32 address) const { return console_memory::word(memory, address); }
-  u16 half(u32 address) const { return console_memory::half(memory, address); }
-  void set(u32 address, u32 v) { console_memory::set_word(memory, address, v); }
-  void set_half(u32 address, u16 v) { console_memory::set_half(memory, address, v); }
-  void set_byte(u32 address, u8 v) { memory[address] = v; }
   void set_vec(u32 address, const Vec& v) {
     for (u32 i = 0; i < 3; ++i) set(address + 4 * i, static_cast<u32>((&v.x)[i]));
   }
@@ -108,22 +105,6 @@ class FieldActorsTest : public ::testing::Test {
 
   // The field's records.
   u32 actor_at(u32 i) const { return field.actor(i); }
-  ActorRecord actor(u32 i) { return record<ActorRecord>(field.actor(i)); }
-  void set_actor(u32 i, const ActorRecord& a) { set_record(field.actor(i), a); }
-  SpriteRecord sprite(u32 i) { return record<SpriteRecord>(field.sprite(i)); }
-  void set_sprite(u32 i, const SpriteRecord& s) { set_record(field.sprite(i), s); }
-  DescriptorRecord descriptor(u32 i) { return record<DescriptorRecord>(field.descriptor(i)); }
-  void set_descriptor(u32 i, const DescriptorRecord& d) { set_record(field.descriptor(i), d); }
-  template <class Record>
-  Record record(u32 address) {
-    auto ram = module.memory();
-    return qel_testkit::field::read_record<Record>(ram, address).value();
-  }
-  template <class Record>
-  void set_record(u32 address, const Record& r) {
-    auto ram = module.memory();
-    ASSERT_TRUE(qel_testkit::field::write_record(ram, address, r));
-  }
   // Places the mesh; its attribute table and arrays where the kit put them.
   qel_testkit::field::PlacedMesh place(WalkMesh& mesh) {
     auto ram = module.memory();
@@ -206,11 +187,6 @@ class FieldActorsTest : public ::testing::Test {
     a.triangle[layer] = t;
     set_actor(i, a);
   }
-
-  qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
-  qel_testkit::ScriptedImports imports;
-  u8* memory = nullptr;
-  FieldActors field{kRecords, kActorCount};
 };
 
 }  // namespace field_actors_test

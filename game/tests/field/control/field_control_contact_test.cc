@@ -5,6 +5,7 @@
 #include <array>
 
 #include "field_control_fixture.h"
+#include "field/global_addresses.h"
 
 namespace field_control_test {
 namespace {
@@ -14,7 +15,7 @@ constexpr u32 kInstances = kModels;  // one 36-byte instance per actor
 constexpr u32 kModelHeader = kModels + 0x200;
 constexpr u32 kVertices = kModels + 0x300;
 constexpr u32 kGroups = kModels + 0x600;
-constexpr u32 kSpriteViewMatrix = 0x800AFC30;
+constexpr u32 kSpriteViewMatrix = game_globals::field_sprite_view_matrix;
 constexpr u32 kLayerTouched = 0x400000, kLayerStoodOn = 0x800000;
 
 struct Point {

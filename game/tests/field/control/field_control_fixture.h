@@ -22,8 +22,13 @@
 #include "qel_testkit/field/records.h"
 #include "qel_testkit/field/script_assembler.h"
 #include "qel_testkit/geometry_tables.h"
+#include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
+#include "dialogue/global_addresses.h"
+#include "field/global_addresses.h"
+#include "mode/global_addresses.h"
+#include "runtime/cells.h"
 
 namespace field_control_test {
 
@@ -48,37 +53,37 @@ constexpr u32 kSequencers = 0x8002C000;  // one 28-byte record per actor
 constexpr u32 kModels = 0x8002D000;
 constexpr u32 kPackage = 0x80034000;
 constexpr u32 kPackageRoom = 0x4000;
-constexpr u32 kPollCount = 0x10000FC8;
+constexpr u32 kPollCount = cells::kPollCount;
 constexpr u32 kDebugConsoleBlock = 0x80044000;
 constexpr u32 kActorCount = 4;
 constexpr u32 kControlled = 0;
 
 // The game's globals these routines read or write.
-constexpr u32 kPadHeld = 0x800AFE9C;     // u16
-constexpr u32 kPadPressed = 0x800C2694;  // u16
-constexpr u32 kDpadHeadings = 0x800ADF68;
-constexpr u32 kDpadAltHeadings = 0x800ADF88;
+constexpr u32 kPadHeld = game_globals::field_pad_port0_held;        // u16
+constexpr u32 kPadPressed = game_globals::field_pad_port0_pressed;  // u16
+constexpr u32 kDpadHeadings = game_globals::field_dpad_headings;
+constexpr u32 kDpadAltHeadings = game_globals::field_dpad_alt_headings;
 constexpr u32 kViewAngle = L::kView + 0x10C;  // s16
-constexpr u32 kWindows = 0x800C2698;          // DialogueWindow[4]
+constexpr u32 kWindows = game_globals::field_dialogue_windows;  // DialogueWindow[4]
 constexpr u32 kWindowSize = 1176;
 constexpr u32 kWindowChoiceStatus = 892;  // s16
-constexpr u32 kMenuRequest = 0x800ADB64;
-constexpr u32 kStuckFrames = 0x800ADB02;  // s16
-constexpr u32 kJumpStartHistoryIndex = 0x800ADB28;
-constexpr u32 kMovementHistoryIndices = 0x800B2360;
-constexpr u32 kTickCount = 0x800ADE98;
-constexpr u32 kMusicLoadPending = 0x8004F308;
-constexpr u32 kMusicStreamRunning = 0x800ADB2C;
-constexpr u32 kEncountersEnabled = 0x800ADB04;  // u8
-constexpr u32 kWeights = 0x80065ADC;            // u8[16]
-constexpr u32 kSelectedFormation = 0x80059508;  // u8
-constexpr u32 kBattleStandalone = 0x800594F8;   // u8
-constexpr u32 kFieldStandalone = 0x8004F370;
-constexpr u32 kEncounterBattlePending = 0x800ADBD0;
-constexpr u32 kGroundOverrideEnabled = 0x800ADB98;
-constexpr u32 kGroundOverrideHeight = 0x800ADB94;
-constexpr u32 kTouchLatch = 0x800ADF64;
-constexpr u32 kScratchpadUsedWords = 0x800ADC10;
+constexpr u32 kMenuRequest = game_globals::field_menu_request;
+constexpr u32 kStuckFrames = game_globals::field_player_stuck_frames;  // s16
+constexpr u32 kJumpStartHistoryIndex = game_globals::field_unread_jump_start_history_index;
+constexpr u32 kMovementHistoryIndices = game_globals::field_trail_indices;
+constexpr u32 kTickCount = game_globals::field_dialogue_tick_count;
+constexpr u32 kMusicLoadPending = game_globals::mode_music_load_pending;
+constexpr u32 kMusicStreamRunning = game_globals::field_music_stream_running;
+constexpr u32 kEncountersEnabled = game_globals::field_encounters_enabled;        // u8
+constexpr u32 kWeights = game_globals::field_formation_encounter_weights;         // u8[16]
+constexpr u32 kSelectedFormation = game_globals::field_formation_selected_index;  // u8
+constexpr u32 kBattleStandalone = game_globals::mode_battle_standalone;           // u8
+constexpr u32 kFieldStandalone = game_globals::mode_field_standalone;
+constexpr u32 kEncounterBattlePending = game_globals::field_encounter_battle_pending;
+constexpr u32 kGroundOverrideEnabled = game_globals::field_ground_override_enabled;
+constexpr u32 kGroundOverrideHeight = game_globals::field_ground_override_height;
+constexpr u32 kTouchLatch = game_globals::field_touch_latch;
+constexpr u32 kScratchpadUsedWords = game_globals::field_scratchpad_used_words;
 // FieldWork members.
 constexpr u32 kWorkSize = 740;
 constexpr u32 kWorkOpenWindows = L::kWork + 0xFC;         // u16
@@ -98,11 +103,10 @@ constexpr s32 fixed(s32 whole) { return static_cast<s32>(static_cast<u32>(whole)
 
 using field_suite::overlay;
 
-class FieldControlTest : public ::testing::Test {
+class FieldControlTest : public field_suite::FieldModuleTest {
  protected:
+  FieldControlTest() : FieldModuleTest(kRecords, kActorCount) {}
   void SetUp() override {
-    module.set_handler(&imports);
-    memory = module.memory().base();
     call(kInitDigests);
     auto ram = module.memory();
     ASSERT_TRUE(field_suite::install_geometry_and_overlay(ram));
@@ -131,49 +135,8 @@ class FieldControlTest : public ::testing::Test {
   }
 
   // Memory.
-  u32 word(u32 address) const { return console_memory::word(memory, address); }
-  s32 sword(u32 address) const { return static_cast<s32>(word(address)); }
-  u16 half(u32 address) const { return console_memory::half(memory, address); }
-  s16 shalf(u32 address) const { return static_cast<s16>(half(address)); }
-  u8 byte(u32 address) const { return memory[address]; }
-  void set(u32 address, u32 v) { console_memory::set_word(memory, address, v); }
-  void set_half(u32 address, u32 v) {
-    console_memory::set_half(memory, address, static_cast<u16>(v));
-  }
-  void set_byte(u32 address, u32 v) { memory[address] = static_cast<u8>(v); }
-  template <class Record>
-  Record record(u32 address) {
-    auto ram = module.memory();
-    return qel_testkit::field::read_record<Record>(ram, address).value();
-  }
-  template <class Record>
-  void set_record(u32 address, const Record& r) {
-    auto ram = module.memory();
-    ASSERT_TRUE(qel_testkit::field::write_record(ram, address, r));
-  }
 
   // The field's records.
-  ActorRecord actor(u32 i) { return record<ActorRecord>(field.actor(i)); }
-  template <class Edit>
-  void edit_actor(u32 i, Edit&& edit) {
-    ActorRecord a = actor(i);
-    edit(a);
-    set_record(field.actor(i), a);
-  }
-  DescriptorRecord descriptor(u32 i) { return record<DescriptorRecord>(field.descriptor(i)); }
-  template <class Edit>
-  void edit_descriptor(u32 i, Edit&& edit) {
-    DescriptorRecord d = descriptor(i);
-    edit(d);
-    set_record(field.descriptor(i), d);
-  }
-  SpriteRecord sprite(u32 i) { return record<SpriteRecord>(field.sprite(i)); }
-  template <class Edit>
-  void edit_sprite(u32 i, Edit&& edit) {
-    SpriteRecord s = sprite(i);
-    edit(s);
-    set_record(field.sprite(i), s);
-  }
   // Actor i's sequencer word at byte 12.
   void set_sequencer_word(u32 i, u32 v) { set_half(kSequencers + 28 * i + 12, v); }
   s32 variable(u32 n) const { return static_cast<s16>(half(L::kEventVariables + 2 * n)); }
@@ -232,10 +195,6 @@ class FieldControlTest : public ::testing::Test {
     a.op(routine, std::move(operands));
     load(a);
   }
-  void make_current(u32 i, u16 at_pc) {
-    field_suite::make_current(memory, field.descriptor(i), field.actor(i), i, at_pc);
-  }
-  u16 pc(u32 i) const { return half(field.actor(i) + L::kActorPc); }
   // The loaded command run from pc 0 by `runner`; gives the pc it left.
   u16 step() {
     make_current(runner, 0);
@@ -250,10 +209,6 @@ class FieldControlTest : public ::testing::Test {
     return static_cast<u16>((overlay().opcode(routine).value().extended ? 1 : 0) + length);
   }
 
-  qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
-  qel_testkit::ScriptedImports imports;
-  u8* memory = nullptr;
-  FieldActors field{kRecords, kActorCount};
   u32 runner = kControlled;  // the actor whose script runs
 };
 

@@ -10,13 +10,14 @@
 #include <cstdlib>
 
 #include "field_dialogue_fixture.h"
+#include "dialogue/global_addresses.h"
 
 namespace {
 
 using namespace field_dialogue_test;
 
 constexpr double kConsoleFrame = 1.0 / 60;
-constexpr u32 kFontTwoByteThreshold = 0x8005934C;
+constexpr u32 kFontTwoByteThreshold = game_globals::text_font_two_byte_threshold;
 constexpr std::size_t kTextBytes = 3000;
 constexpr u32 kFrames = 1000;  // a message lasts longer than this many frames
 constexpr u8 kPause = 3;

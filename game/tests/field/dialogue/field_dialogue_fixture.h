@@ -23,6 +23,9 @@
 #include "qel_game/native.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
+#include "dialogue/global_addresses.h"
+#include "field/global_addresses.h"
+#include "system/global_addresses.h"
 
 namespace field_dialogue_test {
 
@@ -37,31 +40,31 @@ using s16 = std::int16_t;
 using Bytes = std::vector<std::uint8_t>;
 
 // The dialogue's globals and record offsets.
-constexpr u32 kWindows = 0x800C2698;
+constexpr u32 kWindows = game_globals::field_dialogue_windows;
 constexpr u32 kWindowSize = 1176;
-constexpr u32 kTickCount = 0x800ADE98;
-constexpr u32 kCursorFrame = 0x800ADE94;
-constexpr u32 kTextureWindows = 0x800ADE9C;
-constexpr u32 kTextVramPlaces = 0x800ADF54;
-constexpr u32 kMessageSlots = 0x800B068C;
-constexpr u32 kPortraitSlots = 0x800B06A4;
-constexpr u32 kPortraitLastSlot = 0x800ADB0C;
-constexpr u32 kPortraitFiles = 0x800AE1E0;
-constexpr u32 kPortraitPlaces = 0x800AEAE4;
-constexpr u32 kPortraitUvOrigins = 0x800ADF34;
-constexpr u32 kOpenBlocked = 0x800AFD04;
-constexpr u32 kPassOpenCount = 0x800C4268;
-constexpr u32 kMessageTable = 0x800ADBF0;
-constexpr u32 kDrawBlocks = 0x800B249C;
+constexpr u32 kTickCount = game_globals::field_dialogue_tick_count;
+constexpr u32 kCursorFrame = game_globals::field_dialogue_cursor_frame;
+constexpr u32 kTextureWindows = game_globals::field_dialogue_texture_windows;
+constexpr u32 kTextVramPlaces = game_globals::field_dialogue_text_vram_places;
+constexpr u32 kMessageSlots = game_globals::field_dialogue_message_slots;
+constexpr u32 kPortraitSlots = game_globals::field_dialogue_portrait_slots;
+constexpr u32 kPortraitLastSlot = game_globals::field_dialogue_portrait_last_slot;
+constexpr u32 kPortraitFiles = game_globals::field_dialogue_portrait_files;
+constexpr u32 kPortraitPlaces = game_globals::field_dialogue_portrait_places;
+constexpr u32 kPortraitUvOrigins = game_globals::field_dialogue_portrait_uv_origins;
+constexpr u32 kOpenBlocked = game_globals::field_dialogue_open_blocked;
+constexpr u32 kPassOpenCount = game_globals::field_dialogue_pass_open_count;
+constexpr u32 kMessageTable = game_globals::field_message_table;
+constexpr u32 kDrawBlocks = game_globals::field_draw_blocks;
 constexpr u32 kDrawBlockSize = 33012;
-constexpr u32 kDrawBufferIndex = 0x800ADB08;
-constexpr u32 kGpuMaxSize = 0x800568D4;
-constexpr u32 kMenuRequest = 0x800ADB64;
-constexpr u32 kMovieRequested = 0x800ADB70;
-constexpr u32 kMusicStreamRunning = 0x800ADB2C;
-constexpr u32 kPadPressed = 0x800C2694;
-constexpr u32 kPadRepeated = 0x800C3900;
-constexpr u32 kWork = 0x800B2078;
+constexpr u32 kDrawBufferIndex = game_globals::field_draw_buffer_index;
+constexpr u32 kGpuMaxSize = game_globals::gpu_max_width;
+constexpr u32 kMenuRequest = game_globals::field_menu_request;
+constexpr u32 kMovieRequested = game_globals::field_movie_requested;
+constexpr u32 kMusicStreamRunning = game_globals::field_music_stream_running;
+constexpr u32 kPadPressed = game_globals::field_pad_port0_pressed;
+constexpr u32 kPadRepeated = game_globals::field_pad_port0_repeated;
+constexpr u32 kWork = game_globals::field_work;
 constexpr u32 kWorkOpenWindows = kWork + 252;
 constexpr u32 kWorkSpeedLevel = kWork + 260;
 constexpr u32 kWorkTextSpeed = kWork + 350;

@@ -5,11 +5,12 @@
 
 #include "field_dialogue_fixture.h"
 #include "qel_testkit/field/map_bundle.h"
+#include "dialogue/global_addresses.h"
 
 namespace field_dialogue_test {
 namespace {
 
-constexpr u32 kPortraitFileRequests = 0x800B00C8;
+constexpr u32 kPortraitFileRequests = game_globals::field_dialogue_portrait_file_requests;
 constexpr u8 kCharacter = 3;
 constexpr u32 kFiles[2] = {80, 81};  // 70 + the character's two table bytes
 constexpr u32 kSlot = 1;             // the first slot taken after a reset

@@ -8,13 +8,14 @@
 #include "tests/shared/host/game_font_globals.h"
 #include "qel_testkit/slice/font.h"
 #include "qel_toolkit_testkit/golden.h"
+#include "dialogue/global_addresses.h"
 
 namespace field_dialogue_test {
 namespace {
 
 using namespace game_font_globals;
-constexpr u32 kPlane0Clut = 0x800595D4;
-constexpr u32 kPlane1Clut = 0x80059414;
+constexpr u32 kPlane0Clut = game_globals::text_plane0_clut;
+constexpr u32 kPlane1Clut = game_globals::text_plane1_clut;
 constexpr u32 kOnTopFlag = 1042;
 constexpr u8 kNewLine = 1;
 

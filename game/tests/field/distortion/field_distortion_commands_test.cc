@@ -1,19 +1,20 @@
 // The screen band and display-mode commands, and the fade, clear colour, clip, fog, depth-cue,
 // column and drift commands: what each writes, what it calls, its length and its yield.
 #include "field_distortion_fixture.h"
+#include "field/global_addresses.h"
 
 namespace field_distortion_test {
 namespace {
 
-constexpr u32 kBandRect = 0x800AFC58;
-constexpr u32 kBandSaved = 0x800C3A48;
-constexpr u32 kBandWork = 0x800AF87C;
-constexpr u32 kBandUploadPending = 0x800ADBB4;
-constexpr u32 kWideOverlayShown = 0x800ADB54;
+constexpr u32 kBandRect = game_globals::field_screen_band_rect;
+constexpr u32 kBandSaved = game_globals::field_saved_pixels;
+constexpr u32 kBandWork = game_globals::field_screen_band_work_pixels;
+constexpr u32 kBandUploadPending = game_globals::field_screen_band_upload_pending;
+constexpr u32 kWideOverlayShown = game_globals::field_wide_overlay_shown;
 constexpr u32 kFadeChannelSize = 88;
-constexpr u32 kFadeMode = 0x800ADC04;
-constexpr u32 kFadedOut = 0x800ADC08;
-constexpr u32 kColumnSaved = 0x800ADB34;
+constexpr u32 kFadeMode = game_globals::field_fade_mode;
+constexpr u32 kFadedOut = game_globals::field_faded_out;
+constexpr u32 kColumnSaved = game_globals::field_vram_column_saved;
 constexpr u32 kSpriteGate = kWork + 0x116;
 constexpr u32 kFogColor = kWork + 0x118;
 constexpr u32 kFarColor = kWork + 0x11C;

@@ -28,8 +28,13 @@
 #include "qel_testkit/field/script_assembler.h"
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/hosted_gpu.h"
+#include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
+#include "field/global_addresses.h"
+#include "runtime/global_addresses.h"
+#include "system/global_addresses.h"
+#include "runtime/cells.h"
 
 namespace field_distortion_test {
 
@@ -47,7 +52,7 @@ using s32 = std::int32_t;
 using s16 = std::int16_t;
 
 // The game's globals and records at their console addresses.
-constexpr u32 kWork = 0x800B2078;
+constexpr u32 kWork = game_globals::field_work;
 constexpr u32 kDistortionActive = kWork + 0x00;
 constexpr u32 kDistortionFading = kWork + 0x02;
 constexpr u32 kEffectSteps = kWork + 0x04;
@@ -56,22 +61,22 @@ constexpr u32 kEffectStep = kWork + 0x20;
 constexpr u32 kPhases = kWork + 0x38;
 constexpr u32 kEffectBuffers = kWork + 0x3C;
 constexpr u32 kFades = kWork + 0x4C;
-constexpr u32 kBuffersAllocated = 0x800ADB24;
-constexpr u32 kDrawBlocks = 0x800B249C;
+constexpr u32 kBuffersAllocated = game_globals::field_distortion_buffers_allocated;
+constexpr u32 kDrawBlocks = game_globals::field_draw_blocks;
 constexpr u32 kDrawBlockSize = 33012;
-constexpr u32 kCurrentDrawBlock = 0x800C426C;
-constexpr u32 kDrawBufferIndex = 0x800ADB08;
-constexpr u32 kTextureWindowModes = 0x800B1DF4;
+constexpr u32 kCurrentDrawBlock = game_globals::field_current_draw_block;
+constexpr u32 kDrawBufferIndex = game_globals::field_draw_buffer_index;
+constexpr u32 kTextureWindowModes = game_globals::field_texture_window_modes;
 constexpr u32 kBlockDraw = 0;
 constexpr u32 kBlockDisp = 184;
 constexpr u32 kBlockOt = 204;
 constexpr u32 kBlockOverlayOt = 32980;
-constexpr u32 kRcossin = 0x800523F0;
+constexpr u32 kRcossin = game_globals::system_cossin_tbl;
 constexpr u32 kVramWidth = 1024;
-constexpr u32 kVblankCount = 0x80058960;
+constexpr u32 kVblankCount = game_globals::runtime_vblank_count;
 constexpr u32 kTerminator = 0x00FFFFFF;
-constexpr u32 kOtEnd = 0x8005698C;
-constexpr u32 kMovePacket = 0x80056978;
+constexpr u32 kOtEnd = game_globals::gpu_ot_end;
+constexpr u32 kMovePacket = game_globals::gpu_move_packet;
 constexpr u32 kLinkMask = 0x00FFFFFF;
 constexpr u32 kQuadBytes = 40, kStripBytes = 800, kMoveBytes = 24;
 
@@ -81,7 +86,7 @@ constexpr u32 kPackage = 0x80034000;
 constexpr u32 kPackageRoom = 0x4000;
 constexpr u32 kScratch = 0x80043000;
 constexpr u32 kDebugConsoleBlock = 0x80044000;
-constexpr u32 kPollCount = 0x10000FC8;
+constexpr u32 kPollCount = cells::kPollCount;
 constexpr u32 kStagingRect = 0x80043F00;
 constexpr u32 kStaging = 0x80140000;
 constexpr u32 kActorCount = 2;
@@ -99,12 +104,10 @@ struct Quad {
   u8 rgb[3], code;
 };
 
-class FieldDistortionTest : public ::testing::Test {
+class FieldDistortionTest : public qel_testkit::ModuleTest {
  protected:
   void SetUp() override {
-    module.set_handler(&imports);
     gpu_event_yield::host_gpu(imports, hosted, kVblankCount);
-    memory = module.memory().base();
     call(kInitDigests);
     auto ram = module.memory();
     ASSERT_TRUE(field_suite::install_geometry_and_overlay(ram));
@@ -118,14 +121,6 @@ class FieldDistortionTest : public ::testing::Test {
   }
 
   // Memory.
-  u32 word(u32 address) const { return console_memory::word(memory, address); }
-  s32 sword(u32 address) const { return static_cast<s32>(word(address)); }
-  u16 half(u32 address) const { return console_memory::half(memory, address); }
-  s16 shalf(u32 address) const { return static_cast<s16>(half(address)); }
-  u8 byte(u32 address) const { return memory[address]; }
-  void set(u32 address, u32 v) { console_memory::set_word(memory, address, v); }
-  void set_half(u32 address, u16 v) { console_memory::set_half(memory, address, v); }
-  void set_byte(u32 address, u8 v) { memory[address] = v; }
   void write_bytes(u32 address, const std::vector<u8>& b) {
     std::memcpy(memory + address, b.data(), b.size());
   }
@@ -236,10 +231,7 @@ class FieldDistortionTest : public ::testing::Test {
   s32 value(u32 k) const { return sword(kEffectValue + 4 * k); }
   s32 step(u32 k) const { return sword(kEffectStep + 4 * k); }
 
-  qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
-  qel_testkit::ScriptedImports imports;
   qel_testkit::HostedGpu hosted;
-  u8* memory = nullptr;
   FieldActors field{kRecords, kActorCount};
 };
 

@@ -3,15 +3,16 @@
 // flags say, the quad buffers reused by a second build), the frame's stage (the tapes, counters,
 // blinker, running strip and light, linked last piece first), and the compass grid's quads.
 #include "field_distortion_fixture.h"
+#include "field/global_addresses.h"
 
 namespace field_distortion_test {
 namespace {
 
-constexpr u32 kPanelQuads = 0x800AFC60;
-constexpr u32 kPanelBuilt = 0x800AF278;
-constexpr u32 kBlinkPhase = 0x800AEB64;
-constexpr u32 kDrawCount = 0x800AEB60;
-constexpr u32 kView = 0x800AF880;
+constexpr u32 kPanelQuads = game_globals::field_status_panel_quads;
+constexpr u32 kPanelBuilt = game_globals::field_built;
+constexpr u32 kBlinkPhase = game_globals::field_blink_phase;
+constexpr u32 kDrawCount = game_globals::field_draw_count;
+constexpr u32 kView = game_globals::field_view;
 constexpr u32 kViewEye = kView, kViewTarget = kView + 16, kViewAngle = kView + 270;
 constexpr u32 kPieces = 109;
 constexpr u16 kPanelClut = 232 << 6;

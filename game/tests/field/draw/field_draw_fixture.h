@@ -25,8 +25,13 @@
 #include "qel_testkit/field/script_assembler.h"
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/hosted_gpu.h"
+#include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
+#include "field/global_addresses.h"
+#include "runtime/global_addresses.h"
+#include "system/global_addresses.h"
+#include "runtime/cells.h"
 
 namespace field_draw_test {
 
@@ -43,11 +48,11 @@ using s32 = std::int32_t;
 using s16 = std::int16_t;
 
 // The game's globals and records at their console addresses.
-constexpr u32 kDrawBlocks = 0x800B249C;
+constexpr u32 kDrawBlocks = game_globals::field_draw_blocks;
 constexpr u32 kDrawBlockSize = 33012;
-constexpr u32 kCurrentDrawBlock = 0x800C426C;
-constexpr u32 kDrawBufferIndex = 0x800ADB08;
-constexpr u32 kDrawSecondOtEnabled = 0x800ADB4C;
+constexpr u32 kCurrentDrawBlock = game_globals::field_current_draw_block;
+constexpr u32 kDrawBufferIndex = game_globals::field_draw_buffer_index;
+constexpr u32 kDrawSecondOtEnabled = game_globals::field_draw_second_ot_enabled;
 constexpr u32 kBlockDraw = 0;
 constexpr u32 kBlockDraw2 = 92;
 constexpr u32 kBlockDisp = 184;
@@ -56,20 +61,20 @@ constexpr u32 kBlockOt2 = 204 + 4 * 4097;
 constexpr u32 kBlockOverlayOt = 32980;
 constexpr u32 kFades = 0x800B20C4;
 constexpr u32 kFadeChannelSize = 88;
-constexpr u32 kFadeMode = 0x800ADC04;
-constexpr u32 kFadedOut = 0x800ADC08;
-constexpr u32 kMenuFadeTiles = 0x800AFE54;
-constexpr u32 kMenuFadeDrawModes = 0x800AFE24;
-constexpr u32 kMenuFadeSourceRect = 0x800AFE4C;
-constexpr u32 kScreenPieces = 0x800B11AC;
-constexpr u32 kScreenPiecesScale = 0x800C2684;
+constexpr u32 kFadeMode = game_globals::field_fade_mode;
+constexpr u32 kFadedOut = game_globals::field_faded_out;
+constexpr u32 kMenuFadeTiles = game_globals::field_menu_fade_tiles;
+constexpr u32 kMenuFadeDrawModes = game_globals::field_menu_fade_draw_modes;
+constexpr u32 kMenuFadeSourceRect = game_globals::field_menu_fade_source_rect;
+constexpr u32 kScreenPieces = game_globals::field_screen_pieces;
+constexpr u32 kScreenPiecesScale = game_globals::field_screen_pieces_scale;
 constexpr u32 kHeapFirstBlock = 0x80059324;
 constexpr u32 kVramWidth = 1024;
-constexpr u32 kVblankCount = 0x80058960;
+constexpr u32 kVblankCount = game_globals::runtime_vblank_count;
 constexpr u32 kTerminator = 0x00FFFFFF;
-constexpr u32 kOtEnd = 0x8005698C;  // the library's terminating packet
+constexpr u32 kOtEnd = game_globals::gpu_ot_end;  // the library's terminating packet
 constexpr u32 kOtEndLink = kOtEnd & 0x00FFFFFF;
-constexpr u32 kMovePacket = 0x80056978;
+constexpr u32 kMovePacket = game_globals::gpu_move_packet;
 constexpr u32 kLinkMask = 0x00FFFFFF;
 
 // Where the tests keep their own records (below the heap).
@@ -78,7 +83,7 @@ constexpr u32 kPackage = 0x80034000;
 constexpr u32 kPackageRoom = 0x4000;
 constexpr u32 kScratch = 0x80043000;
 constexpr u32 kDebugConsoleBlock = 0x80044000;
-constexpr u32 kPollCount = 0x10000FC8;
+constexpr u32 kPollCount = cells::kPollCount;
 constexpr u32 kStagingRect = 0x80043F00;
 constexpr u32 kStaging = 0x80140000;  // free heap room no test's blocks reach
 constexpr u32 kActorCount = 2;
@@ -89,12 +94,10 @@ struct Call {
   u32 args[kCallWords - 1];
 };
 
-class FieldDrawTest : public ::testing::Test {
+class FieldDrawTest : public qel_testkit::ModuleTest {
  protected:
   void SetUp() override {
-    module.set_handler(&imports);
     gpu_event_yield::host_gpu(imports, hosted, kVblankCount);
-    memory = module.memory().base();
     call(kInitDigests);
     auto ram = module.memory();
     ASSERT_TRUE(field_suite::install_geometry_and_overlay(ram));
@@ -108,14 +111,6 @@ class FieldDrawTest : public ::testing::Test {
   }
 
   // Memory.
-  u32 word(u32 address) const { return console_memory::word(memory, address); }
-  s32 sword(u32 address) const { return static_cast<s32>(word(address)); }
-  u16 half(u32 address) const { return console_memory::half(memory, address); }
-  s16 shalf(u32 address) const { return static_cast<s16>(half(address)); }
-  u8 byte(u32 address) const { return memory[address]; }
-  void set(u32 address, u32 v) { console_memory::set_word(memory, address, v); }
-  void set_half(u32 address, u16 v) { console_memory::set_half(memory, address, v); }
-  void set_byte(u32 address, u8 v) { memory[address] = v; }
   void set_rect(u32 address, s16 x, s16 y, s16 w, s16 h) {
     set_half(address, static_cast<u16>(x));
     set_half(address + 2, static_cast<u16>(y));
@@ -213,10 +208,7 @@ class FieldDrawTest : public ::testing::Test {
   }
   bool yielded() const { return word(L::kEventYieldRequested) != 0; }
 
-  qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
-  qel_testkit::ScriptedImports imports;
   qel_testkit::HostedGpu hosted;
-  u8* memory = nullptr;
   FieldActors field{kRecords, kActorCount};
 };
 

@@ -1,21 +1,28 @@
 // The picture overlay and pointer, the markers projected through a matrix, the matrix helpers,
 // the clamped texture coordinates and the status panel's piece coordinates.
 #include "field_draw_fixture.h"
+#include "field/global_addresses.h"
+#include "gte/gte.h"
 
 namespace field_draw_test {
 namespace {
 
-constexpr u32 kPicturePieces = 0x800C3A3C;
-constexpr u32 kPictureMarks = 0x800B1DF0;
-constexpr u32 kOriginX = 0x800AFE78, kOriginY = 0x800AFE7C;
-constexpr u32 kScaleX = 0x800C3914, kScaleZ = 0x800C3A18;
-constexpr u32 kXDivisor = 0x800B005C, kYDivisor = 0x800B0060;
-constexpr u32 kPointerX = 0x800B0068, kPointerY = 0x800B0070;
-constexpr u32 kLeft = 0x800C3A44, kTop = 0x800C3A4C, kRight = 0x800C3A50, kBottom = 0x800C3A54;
-constexpr u32 kPanelQuads = 0x800AFC60;
-constexpr u32 kPanelPieces = 0x800AEF10;
-constexpr u32 kPanelFrames = 0x800AEB68;
-constexpr u32 kGteControl = 0x100C12B8;
+constexpr u32 kPicturePieces = game_globals::field_picture_pieces;
+constexpr u32 kPictureMarks = game_globals::field_picture_marker_sprites;
+constexpr u32 kOriginX = game_globals::field_picture_marker_origin_x,
+              kOriginY = game_globals::field_picture_marker_origin_y;
+constexpr u32 kScaleX = game_globals::field_picture_marker_scale_x,
+              kScaleZ = game_globals::field_picture_marker_scale_z;
+constexpr u32 kXDivisor = game_globals::field_pointer_x_divisor,
+              kYDivisor = game_globals::field_pointer_y_divisor;
+constexpr u32 kPointerX = game_globals::field_pointer_x, kPointerY = game_globals::field_pointer_y;
+constexpr u32 kLeft = game_globals::field_pointer_left, kTop = game_globals::field_pointer_top,
+              kRight = game_globals::field_pointer_right,
+              kBottom = game_globals::field_pointer_bottom;
+constexpr u32 kPanelQuads = game_globals::field_status_panel_quads;
+constexpr u32 kPanelPieces = game_globals::field_status_panel_pieces;
+constexpr u32 kPanelFrames = game_globals::field_status_panel_texture_frames;
+constexpr u32 kGteControl = gte::kControl;
 constexpr u32 kPieces = kScratch;          // ScreenPieces
 constexpr u32 kMarks = kScratch + 0x300;   // PictureMarks
 constexpr u32 kMarker = kScratch + 0x500;  // FieldMarker

@@ -2,14 +2,16 @@
 // the 24-bit conversion with its channel reader, and the circular wipe's corner darkening.
 #include "field_draw_fixture.h"
 #include "tests/shared/host/heap_blocks.h"
+#include "field/global_addresses.h"
+#include "gte/gte.h"
 
 namespace field_draw_test {
 namespace {
 
 constexpr u32 kModes = 0, kQuads = 200;
-constexpr u32 kConvertStream = 0x800C3904;
-constexpr u32 kConvertNibbleCount = 0x800B14A8;
-constexpr u32 kGteControl = 0x100C12B8;
+constexpr u32 kConvertStream = game_globals::field_screen_convert_stream;
+constexpr u32 kConvertNibbleCount = game_globals::field_screen_convert_nibble_count;
+constexpr u32 kGteControl = gte::kControl;
 constexpr u32 kGteScreenDistance = 26;
 
 class Screen : public FieldDrawTest {

@@ -2,17 +2,18 @@
 // move-or-clear ring, and the rectangle and picture script commands with the picture release.
 #include "field_draw_fixture.h"
 #include "tests/shared/host/heap_blocks.h"
+#include "field/global_addresses.h"
 
 namespace field_draw_test {
 namespace {
 
-constexpr u32 kColumnSaved = 0x800ADB34;
-constexpr u32 kColumnCopy = 0x800AFC70;
-constexpr u32 kRingRects = 0x800AF5E8;
-constexpr u32 kRingDestinationX = 0x800AF6E8;
-constexpr u32 kRingDestinationY = 0x800AF728;
-constexpr u32 kRingCount = 0x800AF768;
-constexpr u32 kLoadedTim = 0x800B1F74;
+constexpr u32 kColumnSaved = game_globals::field_vram_column_saved;
+constexpr u32 kColumnCopy = game_globals::field_vram_column_copy;
+constexpr u32 kRingRects = game_globals::field_vram_ring_rects;
+constexpr u32 kRingDestinationX = game_globals::field_vram_ring_destination_x;
+constexpr u32 kRingDestinationY = game_globals::field_vram_ring_unread_destination_y;
+constexpr u32 kRingCount = game_globals::field_vram_ring_count;
+constexpr u32 kLoadedTim = game_globals::field_event_loaded_tim;
 
 class Vram : public FieldDrawTest {
  protected:

@@ -2,18 +2,19 @@
 // pitch left for the instances, the pieces' order in the overlay table, the hide conditions and
 // the closing draw mode.
 #include "field_drawing_fixture.h"
+#include "field/global_addresses.h"
 
 namespace field_drawing_test {
 namespace {
 
-constexpr u32 kColors = 0x800AFC08;
-constexpr u32 kRowBits = 0x800ADC24;
-constexpr u32 kPalette = 0x800AFD24;
-constexpr u32 kPaletteRect = 0x800B004C;
-constexpr u32 kNeedleHeading = 0x800ADB48;
-constexpr u32 kNeedleGoal = 0x800ADB4A;
-constexpr u32 kMarkers = 0x800B06BC;
-constexpr u32 kTextureWindowModes = 0x800B1DF4;
+constexpr u32 kColors = game_globals::field_compass_colors;
+constexpr u32 kRowBits = game_globals::field_compass_row_octant_bits;
+constexpr u32 kPalette = game_globals::field_compass_palette;
+constexpr u32 kPaletteRect = game_globals::field_compass_palette_rect;
+constexpr u32 kNeedleHeading = game_globals::field_compass_needle_heading;
+constexpr u32 kNeedleGoal = game_globals::field_compass_needle_goal;
+constexpr u32 kMarkers = game_globals::field_compass_markers;
+constexpr u32 kTextureWindowModes = game_globals::field_texture_window_modes;
 constexpr u32 kHeadingBlocks = kView + 0x174;
 
 class Compass : public FieldDrawingTest {

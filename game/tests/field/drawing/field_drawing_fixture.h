@@ -14,13 +14,20 @@
 #include <vector>
 
 #include "tests/shared/host/call_log.h"
-#include "tests/shared/host/console_memory.h"
+#include "qel_testkit/console_memory.h"
 #include "field_drawing_entries.h"
 #include "qel_game/native.h"
 #include "qel_testkit/field/records.h"
 #include "qel_testkit/geometry_tables.h"
+#include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
+#include "field/global_addresses.h"
+#include "gear_model/global_addresses.h"
+#include "hooks/global_addresses.h"
+#include "mode/global_addresses.h"
+#include "runtime/global_addresses.h"
+#include "gte/gte.h"
 
 namespace field_drawing_test {
 
@@ -33,29 +40,31 @@ using s16 = std::int16_t;
 using call_log::Call;
 
 // The game's globals at their console addresses.
-constexpr u32 kView = 0x800AF880;
+constexpr u32 kView = game_globals::field_view;
 constexpr u32 kViewScaledWorld = kView + 0x1E4;
 constexpr u32 kViewPitchView = kView + 0x204;
 constexpr u32 kViewDescriptorCount = 0x800AFB0C;
-constexpr u32 kViewDescriptors = 0x800AFB10;
-constexpr u32 kWork = 0x800B2078;
-constexpr u32 kEventActorCount = 0x800ADBFC;
-constexpr u32 kMonitorAbsent = 0x800C268C;
-constexpr u32 kDrawBlocks = 0x800B249C;
-constexpr u32 kCurrentDrawBlock = 0x800C426C;
-constexpr u32 kDrawBufferIndex = 0x800ADB08;
+constexpr u32 kViewDescriptors = game_globals::hooks_descriptors;
+constexpr u32 kWork = game_globals::field_work;
+constexpr u32 kEventActorCount = game_globals::field_event_actor_count;
+constexpr u32 kMonitorAbsent = game_globals::field_monitor_absent;
+constexpr u32 kDrawBlocks = game_globals::field_draw_blocks;
+constexpr u32 kCurrentDrawBlock = game_globals::field_current_draw_block;
+constexpr u32 kDrawBufferIndex = game_globals::field_draw_buffer_index;
 constexpr u32 kBlockOt = 204;
 constexpr u32 kBlockOt2 = 204 + 4 * 4097;
 constexpr u32 kBlockOverlayOt = 32980;
 constexpr u32 kSceneEntries = 4097;
-constexpr u32 kDepthShift = 0x80050100;
-constexpr u32 kSpriteViewMatrix = 0x800AFC30;
-constexpr u32 kGearModelActors = 0x801E8670;
-constexpr u32 kHideCompass = 0x8004F378, kHideSprites = 0x8004F37C, kHideLayer = 0x8004F380;
-constexpr u32 kCutTimer = 0x800ADC18;
+constexpr u32 kDepthShift = game_globals::field_model_ot_depth_shift;
+constexpr u32 kSpriteViewMatrix = game_globals::field_sprite_view_matrix;
+constexpr u32 kGearModelActors = game_globals::gear_model_actors;
+constexpr u32 kHideCompass = game_globals::mode_debug_hide_compass,
+              kHideSprites = game_globals::mode_debug_hide_sprites,
+              kHideLayer = game_globals::mode_debug_hide_layer;
+constexpr u32 kCutTimer = game_globals::runtime_field_camera_cut_timer;
 constexpr u32 kActorSpritePass = 0x70B00004;
-constexpr u32 kGteData = 0x100C1238;
-constexpr u32 kGteControl = 0x100C12B8;
+constexpr u32 kGteData = gte::kData;
+constexpr u32 kGteControl = gte::kControl;
 constexpr u32 kEnd = 0x00FFFFFF;
 
 // Field work members.
@@ -102,13 +111,11 @@ inline Matrix translation(s32 x, s32 y, s32 z) {
   return m;
 }
 
-class FieldDrawingTest : public ::testing::Test {
+class FieldDrawingTest : public qel_testkit::ModuleTest {
  protected:
   static constexpr call_log::Log kLog{kCalls, kCallWords, kCallCapacity};
 
   void SetUp() override {
-    module.set_handler(&imports);
-    memory = module.memory().base();
     call(kInitDigests);
     auto ram = module.memory();
     ASSERT_TRUE(qel_testkit::geometry_tables::install(ram));
@@ -133,24 +140,6 @@ class FieldDrawingTest : public ::testing::Test {
   }
 
   // Memory.
-  u32 word(u32 address) const { return console_memory::word(memory, address); }
-  s32 sword(u32 address) const { return static_cast<s32>(word(address)); }
-  u16 half(u32 address) const { return console_memory::half(memory, address); }
-  s16 shalf(u32 address) const { return static_cast<s16>(half(address)); }
-  u8 byte(u32 address) const { return memory[address]; }
-  void set(u32 address, u32 v) { console_memory::set_word(memory, address, v); }
-  void set_half(u32 address, u16 v) { console_memory::set_half(memory, address, v); }
-  void set_byte(u32 address, u8 v) { memory[address] = v; }
-  template <class Record>
-  void put(u32 address, const Record& r) {
-    std::memcpy(memory + address, &r, sizeof r);
-  }
-  template <class Record>
-  Record get(u32 address) const {
-    Record r;
-    std::memcpy(&r, memory + address, sizeof r);
-    return r;
-  }
   static u32 u(s32 v) { return static_cast<u32>(v); }
   static s16 low(u32 v) { return static_cast<s16>(v); }
   static s16 high(u32 v) { return static_cast<s16>(v >> 16); }
@@ -233,10 +222,6 @@ class FieldDrawingTest : public ::testing::Test {
     return out;
   }
   s32 gte_control(u32 n) const { return sword(kGteControl + 4 * n); }
-
-  qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
-  qel_testkit::ScriptedImports imports;
-  u8* memory = nullptr;
 };
 
 }  // namespace field_drawing_test

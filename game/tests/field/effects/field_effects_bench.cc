@@ -14,6 +14,8 @@
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
+#include "field/global_addresses.h"
+#include "runtime/cells.h"
 
 namespace {
 
@@ -24,12 +26,12 @@ using u32 = std::uint32_t;
 
 constexpr double kConsoleFrame = 16.7e-3;
 constexpr u32 kSlots = 64, kTemplates = 8, kParticlesPerTemplate = 4;
-constexpr u32 kTemplateTable = 0x800B02CC, kTemplateBytes = 120;
-constexpr u32 kDrawBlock = 0x80030000, kCurrentDrawBlock = 0x800C426C;
-constexpr u32 kSlotOwners = 0x800B0108;
-constexpr u32 kViewScaledWorld = 0x800AF880 + 0x1E4;
-constexpr u32 kParticleSprites = 0x800AF27C;
-constexpr u32 kPollCount = 0x10000FC8;
+constexpr u32 kTemplateTable = game_globals::field_templates, kTemplateBytes = 120;
+constexpr u32 kDrawBlock = 0x80030000, kCurrentDrawBlock = game_globals::field_current_draw_block;
+constexpr u32 kSlotOwners = game_globals::field_effect_slot_owners;
+constexpr u32 kViewScaledWorld = game_globals::field_view + 0x1E4;
+constexpr u32 kParticleSprites = game_globals::field_particle_sprites;
+constexpr u32 kPollCount = cells::kPollCount;
 constexpr u32 kWarmUpFrames = 40;
 
 struct World {

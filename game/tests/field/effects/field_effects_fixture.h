@@ -23,9 +23,13 @@
 #include "qel_testkit/field/records.h"
 #include "qel_testkit/field/script_assembler.h"
 #include "qel_testkit/geometry_tables.h"
+#include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
 #include "system/gpu.h"
+#include "field/global_addresses.h"
+#include "system/global_addresses.h"
+#include "runtime/cells.h"
 
 namespace field_effects_test {
 
@@ -51,27 +55,27 @@ constexpr u32 kPackage = 0x8003A000;
 constexpr u32 kPackageRoom = 0x4000;
 constexpr u32 kScratch = 0x80043000;  // the tests' own vectors
 constexpr u32 kDebugConsoleBlock = 0x80044000;
-constexpr u32 kPollCount = 0x10000FC8;
+constexpr u32 kPollCount = cells::kPollCount;
 constexpr u32 kActorCount = 4;
 
 // The game's addresses the suite reads and sets.
-constexpr u32 kTemplates = 0x800B02CC;
-constexpr u32 kSlotEmitters = 0x800C3918;
-constexpr u32 kSlotOwners = 0x800B0108;
-constexpr u32 kSlotStates = 0x800B14B0;
-constexpr u32 kLaunch = 0x800B2374;
-constexpr u32 kEditedTemplate = 0x800B0044;
-constexpr u32 kTemplateActor = 0x800ADB40;
-constexpr u32 kLastOwner = 0x800ADB44;
-constexpr u32 kParticleSprites = 0x800AF27C;
-constexpr u32 kOctantTable = 0x800AF474;
-constexpr u32 kVramColumnSaved = 0x800ADB34;
-constexpr u32 kPartyRebuilding = 0x800ADB8C;
-constexpr u32 kCurrentDrawBlock = 0x800C426C;
-constexpr u32 kDrawBufferIndex = 0x800ADB08;
-constexpr u32 kDepthShift = 0x80050100;
-constexpr u32 kCameraPitch = 0x800B00B4;
-constexpr u32 kView = 0x800AF880;
+constexpr u32 kTemplates = game_globals::field_templates;
+constexpr u32 kSlotEmitters = game_globals::field_slot_emitters;
+constexpr u32 kSlotOwners = game_globals::field_effect_slot_owners;
+constexpr u32 kSlotStates = game_globals::field_effect_slot_states;
+constexpr u32 kLaunch = game_globals::field_launch;
+constexpr u32 kEditedTemplate = game_globals::field_edited_template;
+constexpr u32 kTemplateActor = game_globals::field_template_actor;
+constexpr u32 kLastOwner = game_globals::field_unread_effect_last_owner;
+constexpr u32 kParticleSprites = game_globals::field_particle_sprites;
+constexpr u32 kOctantTable = game_globals::field_octant_offset_table;
+constexpr u32 kVramColumnSaved = game_globals::field_vram_column_saved;
+constexpr u32 kPartyRebuilding = game_globals::field_party_rebuilding;
+constexpr u32 kCurrentDrawBlock = game_globals::field_current_draw_block;
+constexpr u32 kDrawBufferIndex = game_globals::field_draw_buffer_index;
+constexpr u32 kDepthShift = game_globals::field_model_ot_depth_shift;
+constexpr u32 kCameraPitch = game_globals::field_camera_pitch;
+constexpr u32 kView = game_globals::field_view;
 constexpr u32 kViewAngle = kView + 270;
 constexpr u32 kViewScaledWorld = kView + 0x1E4;
 constexpr u32 kWorkEffectsKept = L::kWork + 0x2C4;
@@ -80,8 +84,8 @@ constexpr u32 kWorkLightColor = L::kWork + 0x270;
 constexpr u32 kWorkLightBase = L::kWork + 0x288;
 constexpr u32 kWorkLightRadius = L::kWork + 0x2A0;
 constexpr u32 kWorkLightPosition = L::kWork + 0x2AC;
-constexpr u32 kRandSeed = 0x8005A1FC;
-constexpr u32 kRcossin = 0x800523F0;
+constexpr u32 kRandSeed = game_globals::system_rand_seed;
+constexpr u32 kRcossin = game_globals::system_cossin_tbl;
 constexpr u32 kBlockOt = 204;
 constexpr u32 kSlots = 64;
 constexpr u32 kTemplateBytes = 120;
@@ -158,11 +162,10 @@ struct Random {
   s32 below(s32 range) { return (range * next() + 1) >> 15; }
 };
 
-class EffectsTest : public ::testing::Test {
+class EffectsTest : public field_suite::FieldModuleTest {
  public:
+  EffectsTest() : FieldModuleTest(kRecords, kActorCount) {}
   void SetUp() override {
-    module.set_handler(&imports);
-    memory = module.memory().base();
     call(kInitDigests);
     auto ram = module.memory();
     ASSERT_TRUE(field_suite::install_geometry_and_overlay(ram));
@@ -184,14 +187,6 @@ class EffectsTest : public ::testing::Test {
   }
 
   // Memory.
-  u32 word(u32 address) const { return console_memory::word(memory, address); }
-  s32 sword(u32 address) const { return static_cast<s32>(word(address)); }
-  u16 half(u32 address) const { return console_memory::half(memory, address); }
-  s16 shalf(u32 address) const { return static_cast<s16>(half(address)); }
-  u8 byte(u32 address) const { return memory[address]; }
-  void set(u32 address, u32 v) { console_memory::set_word(memory, address, v); }
-  void set_half(u32 address, u16 v) { console_memory::set_half(memory, address, v); }
-  void set_byte(u32 address, u8 v) { memory[address] = v; }
   std::vector<u8> bytes(u32 address, u32 n) const {
     return std::vector<u8>(memory + address, memory + address + n);
   }
@@ -236,25 +231,11 @@ class EffectsTest : public ::testing::Test {
     return n;
   }
 
-  ActorRecord actor(u32 i) { return record<ActorRecord>(field.actor(i)); }
-  void set_actor(u32 i, const ActorRecord& a) { set_record(field.actor(i), a); }
   void set_facing(u32 i, s16 facing) { set_half(field.actor(i) + kActorFacing, static_cast<u16>(facing)); }
   void set_actor_position(u32 i, s32 x, s32 y, s32 z) {
     set(field.actor(i) + 32, static_cast<u32>(x) << 16);
     set(field.actor(i) + 36, static_cast<u32>(y) << 16);
     set(field.actor(i) + 40, static_cast<u32>(z) << 16);
-  }
-  DescriptorRecord descriptor(u32 i) { return record<DescriptorRecord>(field.descriptor(i)); }
-  void set_descriptor(u32 i, const DescriptorRecord& d) { set_record(field.descriptor(i), d); }
-  template <class Record>
-  Record record(u32 address) {
-    auto ram = module.memory();
-    return qel_testkit::field::read_record<Record>(ram, address).value();
-  }
-  template <class Record>
-  void set_record(u32 address, const Record& r) {
-    auto ram = module.memory();
-    ASSERT_TRUE(qel_testkit::field::write_record(ram, address, r));
   }
 
   // The scene table of the fixture's block: every entry empty, and the packets linked at entry k.
@@ -304,10 +285,6 @@ class EffectsTest : public ::testing::Test {
   void load(const ScriptAssembler& a) {
     ASSERT_TRUE(field_suite::place_script(module.memory(), a, kActorCount, kPackage, kPackageRoom));
   }
-  void make_current(u32 i, u16 at_pc) {
-    field_suite::make_current(memory, field.descriptor(i), field.actor(i), i, at_pc);
-  }
-  u16 pc(u32 i) const { return half(field.actor(i) + L::kActorPc); }
   struct Outcome {
     u16 pc;
     s32 budget_raise;
@@ -327,11 +304,6 @@ class EffectsTest : public ::testing::Test {
     call(kStep);
     return {pc(by), sword(L::kEventBatchLimit) - 8};
   }
-
-  qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
-  qel_testkit::ScriptedImports imports;
-  u8* memory = nullptr;
-  FieldActors field{kRecords, kActorCount};
 };
 
 }  // namespace field_effects_test

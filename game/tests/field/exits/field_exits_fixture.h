@@ -18,8 +18,15 @@
 #include "qel_game/native.h"
 #include "qel_testkit/field/layout.h"
 #include "qel_testkit/field/records.h"
+#include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
+#include "battle/global_addresses.h"
+#include "field/global_addresses.h"
+#include "menu/global_addresses.h"
+#include "mode/global_addresses.h"
+#include "sprite/global_addresses.h"
+#include "runtime/cells.h"
 
 namespace field_exits_test {
 
@@ -33,12 +40,12 @@ using s32 = std::int32_t;
 using s16 = std::int16_t;
 
 // The snapshot area and its neighbours.
-constexpr u32 kArea = 0x8005A4E4;
+constexpr u32 kArea = game_globals::field_area;
 constexpr u32 kAreaBytes = 32816;
-constexpr u32 kCursor = 0x800AFC50;
-constexpr u32 kPartyInGear = 0x8005A408;
+constexpr u32 kCursor = game_globals::field_cursor;
+constexpr u32 kPartyInGear = game_globals::field_party_in_gear;
 // The field's globals.
-constexpr u32 kView = 0x800AF880;
+constexpr u32 kView = game_globals::field_view;
 constexpr u32 kViewBytes = 728;
 constexpr u32 kDescriptorCount = 0x800AFB0C;
 constexpr u32 kViewSprites = kView + 0x28C + 16;
@@ -46,100 +53,100 @@ constexpr u32 kViewAttributes = kView + 0x28C + 20;
 constexpr u32 kViewHeadingVy = kView + 0x166;
 constexpr u32 kViewElevation = kView + 380;
 constexpr u32 kWorkBytes = 740;
-constexpr u32 kPanorama = 0x800B007C;
+constexpr u32 kPanorama = game_globals::field_panorama;
 constexpr u32 kPanoramaEnabled = 0x800B00B2;
-constexpr u32 kEventVariables = 0x800C3A68;
-constexpr u32 kEventActorCount = 0x800ADBFC;
-constexpr u32 kCurrentEventActor = 0x800B0078;
-constexpr u32 kEventBytecode = 0x800ADC00;
-constexpr u32 kEventPackage = 0x800ADBF8;
-constexpr u32 kYieldRequested = 0x800B00C0;
-constexpr u32 kFrameSkip = 0x80059198;
-constexpr u32 kMonitorAbsent = 0x800C268C;
-constexpr u32 kTriggerZones = 0x800ADBF4;
-constexpr u32 kMessageTable = 0x800ADBF0;
-constexpr u32 kTextureScrolls = 0x800AFEA8;
-constexpr u32 kLayerModule = 0x800ADB20;
-constexpr u32 kStatusPanelBuilt = 0x800AF278;
-constexpr u32 kStatusPanelQuads = 0x800AFC60;
-constexpr u32 kDrawBufferIndex = 0x800ADB08;
-constexpr u32 kCurrentDrawBlock = 0x800C426C;
-constexpr u32 kDrawBlocks = 0x800B249C;
+constexpr u32 kEventVariables = game_globals::field_event_variables;
+constexpr u32 kEventActorCount = game_globals::field_event_actor_count;
+constexpr u32 kCurrentEventActor = game_globals::field_current_event_actor;
+constexpr u32 kEventBytecode = game_globals::field_event_bytecode;
+constexpr u32 kEventPackage = game_globals::field_event_package;
+constexpr u32 kYieldRequested = game_globals::field_event_yield_requested;
+constexpr u32 kFrameSkip = game_globals::sprite_frame_skip;
+constexpr u32 kMonitorAbsent = game_globals::field_monitor_absent;
+constexpr u32 kTriggerZones = game_globals::field_trigger_zones;
+constexpr u32 kMessageTable = game_globals::field_message_table;
+constexpr u32 kTextureScrolls = game_globals::field_texture_scrolls;
+constexpr u32 kLayerModule = game_globals::field_layer_module;
+constexpr u32 kStatusPanelBuilt = game_globals::field_built;
+constexpr u32 kStatusPanelQuads = game_globals::field_status_panel_quads;
+constexpr u32 kDrawBufferIndex = game_globals::field_draw_buffer_index;
+constexpr u32 kCurrentDrawBlock = game_globals::field_current_draw_block;
+constexpr u32 kDrawBlocks = game_globals::field_draw_blocks;
 // Requests.
-constexpr u32 kModeExitNotRequested = 0x800ADBD8;
-constexpr u32 kBattleNotRequested = 0x800ADBDC;
-constexpr u32 kScriptedBattleNotRequested = 0x800ADBE0;
-constexpr u32 kWorldmapNotRequested = 0x800ADBE4;
-constexpr u32 kArenaNotRequested = 0x800ADBE8;
-constexpr u32 kMapChangeNotRequested = 0x800ADBEC;
-constexpr u32 kExitRequestPending = 0x800ADB88;
-constexpr u32 kExitGameMode = 0x800B0064;
-constexpr u32 kSkipExitSnapshot = 0x800ADB18;
-constexpr u32 kMapChangeKind = 0x800B0048;
-constexpr u32 kMapChangeFrames = 0x800AFD14;
-constexpr u32 kTransitionKind = 0x800ADB38;
-constexpr u32 kTransitionFrames = 0x800ADB3C;
-constexpr u32 kMenuRequest = 0x800ADB64;
-constexpr u32 kMenuParameter = 0x800B236C;
-constexpr u32 kMovieRequested = 0x800ADB70;
-constexpr u32 kMovieMode = 0x800ADB74;
-constexpr u32 kMoviePresenting = 0x800ADB7C;
-constexpr u32 kMovieFadeBits = 0x800ADB80;
-constexpr u32 kMovieEndCount = 0x800ADB84;
-constexpr u32 kMovieRequest = 0x800C3A20;
-constexpr u32 kPlayRecordStopped = 0x800B02C8;
-constexpr u32 kEncounterBattlePending = 0x800ADBD0;
-constexpr u32 kEncounterMusicStarted = 0x800ADBD4;
-constexpr u32 kMusicSavedForBattle = 0x800AFC78;
-constexpr u32 kMusicStreamRunning = 0x800ADB2C;
-constexpr u32 kActorBlockLoading = 0x800ADB90;
-constexpr u32 kVramColumnSaved = 0x800ADB34;
-constexpr u32 kPartySpriteLoadPending = 0x800ADBC4;
-constexpr u32 kPlayerControlPolled = 0x800ADB68;
-constexpr u32 kPadPort0Held = 0x800AFE9C;
-constexpr u32 kPadPort0Repeated = 0x800C3900;
-constexpr u32 kPictureTable = 0x800AF47C;
-constexpr u32 kEncountersEnabled = 0x800ADB04;
-constexpr u32 kDialogueOpenBlocked = 0x800AFD04;
-constexpr u32 kMapStreamRunning = 0x800ADB60;
-constexpr u32 kMapStreamRing = 0x800ADC14;
-constexpr u32 kScreenPiecesScale = 0x800C2684;
-constexpr u32 kSoundEffectBank = 0x8006259C;
-constexpr u32 kHeapTop = 0x800ADB30;
+constexpr u32 kModeExitNotRequested = game_globals::field_mode_exit_not_requested;
+constexpr u32 kBattleNotRequested = game_globals::field_battle_not_requested;
+constexpr u32 kScriptedBattleNotRequested = game_globals::field_scripted_battle_not_requested;
+constexpr u32 kWorldmapNotRequested = game_globals::field_worldmap_exit_not_requested;
+constexpr u32 kArenaNotRequested = game_globals::field_arena_exit_not_requested;
+constexpr u32 kMapChangeNotRequested = game_globals::field_map_change_not_requested;
+constexpr u32 kExitRequestPending = game_globals::field_exit_request_pending;
+constexpr u32 kExitGameMode = game_globals::field_exit_game_mode;
+constexpr u32 kSkipExitSnapshot = game_globals::field_skip_exit_snapshot;
+constexpr u32 kMapChangeKind = game_globals::field_map_change_kind;
+constexpr u32 kMapChangeFrames = game_globals::field_map_change_frames;
+constexpr u32 kTransitionKind = game_globals::field_transition_kind;
+constexpr u32 kTransitionFrames = game_globals::field_transition_frames;
+constexpr u32 kMenuRequest = game_globals::field_menu_request;
+constexpr u32 kMenuParameter = game_globals::field_menu_parameter;
+constexpr u32 kMovieRequested = game_globals::field_movie_requested;
+constexpr u32 kMovieMode = game_globals::field_movie_mode;
+constexpr u32 kMoviePresenting = game_globals::field_movie_presenting;
+constexpr u32 kMovieFadeBits = game_globals::field_movie_fade_bits;
+constexpr u32 kMovieEndCount = game_globals::field_movie_end_count;
+constexpr u32 kMovieRequest = game_globals::field_movie_request;
+constexpr u32 kPlayRecordStopped = game_globals::field_play_record_stopped;
+constexpr u32 kEncounterBattlePending = game_globals::field_encounter_battle_pending;
+constexpr u32 kEncounterMusicStarted = game_globals::field_encounter_music_started;
+constexpr u32 kMusicSavedForBattle = game_globals::field_music_saved_for_battle;
+constexpr u32 kMusicStreamRunning = game_globals::field_music_stream_running;
+constexpr u32 kActorBlockLoading = game_globals::field_actor_block_loading;
+constexpr u32 kVramColumnSaved = game_globals::field_vram_column_saved;
+constexpr u32 kPartySpriteLoadPending = game_globals::field_party_sprite_load_pending;
+constexpr u32 kPlayerControlPolled = game_globals::field_player_control_polled;
+constexpr u32 kPadPort0Held = game_globals::field_pad_port0_held;
+constexpr u32 kPadPort0Repeated = game_globals::field_pad_port0_repeated;
+constexpr u32 kPictureTable = game_globals::field_picture_table;
+constexpr u32 kEncountersEnabled = game_globals::field_encounters_enabled;
+constexpr u32 kDialogueOpenBlocked = game_globals::field_dialogue_open_blocked;
+constexpr u32 kMapStreamRunning = game_globals::field_map_stream_running;
+constexpr u32 kMapStreamRing = game_globals::field_map_stream_ring;
+constexpr u32 kScreenPiecesScale = game_globals::field_screen_pieces_scale;
+constexpr u32 kSoundEffectBank = game_globals::field_sound_effect_bank;
+constexpr u32 kHeapTop = game_globals::field_heap_top;
 // The mode kernel's.
-constexpr u32 kFieldMapId = 0x8004F34C;
-constexpr u32 kReturnPending = 0x8004F30C;
-constexpr u32 kUnreadArenaCount = 0x8004F310;
-constexpr u32 kFieldStandalone = 0x8004F370;
-constexpr u32 kSelectedTrack = 0x8004F324;
-constexpr u32 kLoadedTrack = 0x8004F338;
-constexpr u32 kLoadPending = 0x8004F308;
-constexpr u32 kReuseSeq = 0x8004F348;
-constexpr u32 kMusicSeq = 0x80062528;
-constexpr u32 kSharedNeedsReload = 0x8004F384;
-constexpr u32 kEffectBankNotPreloaded = 0x8004F32C;
-constexpr u32 kPartyFileKind = 0x8004F31C;
-constexpr u32 kBattleReturnFade = 0x8005942C;
-constexpr u32 kReadAheadSlot = 0x8004F334;
-constexpr u32 kReadAheadBlock = 0x8005A4E0;
-constexpr u32 kReadAheadSize = 0x8005A4C0;
-constexpr u32 kBattleKind = 0x8005954C;
-constexpr u32 kFormation = 0x80059508;
-constexpr u32 kBattleStandalone = 0x800594F8;
-constexpr u32 kMenuRequestCount = 0x8004F350;
-constexpr u32 kMenuScreenParameter = 0x80059171;
-constexpr u32 kStaffRollEnabled = 0x8004F300;
-constexpr u32 kArenaParameters = 0x8005061C;
-constexpr u32 kBattleTurnCount = 0x8005941C;
-constexpr u32 kResultCode = 0x800594D0;
-constexpr u32 kGearRidingLock = 0x80059179;
-constexpr u32 kGearRefreshFlags = 0x8006BE2C;
-constexpr u32 kPartyMembers = 0x80062590;
-constexpr u32 kPartyActors = 0x8005A444;
-constexpr u32 kPartyStandIns = 0x8006F990;
-constexpr u32 kPartySpriteBlocks = 0x8005A414;
-constexpr u32 kGameCurrentData = 0x8005A39C;
-constexpr u32 kGameData = 0x8006D634;
+constexpr u32 kFieldMapId = game_globals::mode_field_map_id;
+constexpr u32 kReturnPending = game_globals::mode_field_return_pending;
+constexpr u32 kUnreadArenaCount = game_globals::field_mode_unread_arena_departure_count;
+constexpr u32 kFieldStandalone = game_globals::mode_field_standalone;
+constexpr u32 kSelectedTrack = game_globals::field_selected_track;
+constexpr u32 kLoadedTrack = game_globals::mode_music_loaded_track;
+constexpr u32 kLoadPending = game_globals::mode_music_load_pending;
+constexpr u32 kReuseSeq = game_globals::mode_music_reuse_seq;
+constexpr u32 kMusicSeq = game_globals::mode_music_seq;
+constexpr u32 kSharedNeedsReload = game_globals::field_shared_needs_reload;
+constexpr u32 kEffectBankNotPreloaded = game_globals::mode_effect_bank_not_preloaded;
+constexpr u32 kPartyFileKind = game_globals::mode_party_file_kind;
+constexpr u32 kBattleReturnFade = game_globals::mode_battle_return_fade;
+constexpr u32 kReadAheadSlot = game_globals::mode_read_ahead_slot;
+constexpr u32 kReadAheadBlock = game_globals::mode_read_ahead_block;
+constexpr u32 kReadAheadSize = game_globals::mode_read_ahead_size;
+constexpr u32 kBattleKind = game_globals::field_battle_kind;
+constexpr u32 kFormation = game_globals::field_formation_selected_index;
+constexpr u32 kBattleStandalone = game_globals::mode_battle_standalone;
+constexpr u32 kMenuRequestCount = game_globals::mode_menu_request_count;
+constexpr u32 kMenuScreenParameter = game_globals::menu_state_screen_parameter;
+constexpr u32 kStaffRollEnabled = game_globals::mode_staff_roll_enabled;
+constexpr u32 kArenaParameters = game_globals::field_arena_task_parameters;
+constexpr u32 kBattleTurnCount = game_globals::mode_battle_turn_count;
+constexpr u32 kResultCode = game_globals::mode_result_code;
+constexpr u32 kGearRidingLock = game_globals::field_mode_gear_riding_lock;
+constexpr u32 kGearRefreshFlags = game_globals::field_gear_refresh_flags;
+constexpr u32 kPartyMembers = game_globals::mode_party_members;
+constexpr u32 kPartyActors = game_globals::mode_party_actors;
+constexpr u32 kPartyStandIns = game_globals::mode_party_stand_in_actors;
+constexpr u32 kPartySpriteBlocks = game_globals::mode_party_sprite_blocks;
+constexpr u32 kGameCurrentData = game_globals::game_current_data;
+constexpr u32 kGameData = game_globals::game_data;
 constexpr u32 kGameVars = kGameData + 0x1930;
 constexpr u32 kGameInGear = kGameData + 0x22B1;
 constexpr u32 kGameMap = kGameData + 0x231A;
@@ -187,17 +194,15 @@ constexpr u32 kDescriptorFlags = 88;
 constexpr u32 kRecords = 0x80100000;
 constexpr u32 kHeap = 0x80180000;
 constexpr u32 kAttributes = 0x80170000;
-constexpr u32 kPollCount = 0x10000FC8;
+constexpr u32 kPollCount = cells::kPollCount;
 constexpr u32 kDebugConsoleBlock = 0x80044000;
 
 using call_log::Call;
 inline constexpr call_log::Log kLog{kCalls, kCallWords, kCallCapacity};
 
-class FieldExitsTest : public ::testing::Test {
+class FieldExitsTest : public qel_testkit::ModuleTest {
  protected:
   void SetUp() override {
-    module.set_handler(&imports);
-    memory = module.memory().base();
     call(kInitDigests);
     field_suite::set_field_globals(memory, kDebugConsoleBlock);
     set(kHeapNext, kHeap);
@@ -219,14 +224,6 @@ class FieldExitsTest : public ::testing::Test {
   }
 
   // Memory.
-  u32 word(u32 address) const { return console_memory::word(memory, address); }
-  s32 sword(u32 address) const { return static_cast<s32>(word(address)); }
-  u16 half(u32 address) const { return console_memory::half(memory, address); }
-  s16 shalf(u32 address) const { return static_cast<s16>(half(address)); }
-  u8 byte(u32 address) const { return memory[address]; }
-  void set(u32 address, u32 v) { console_memory::set_word(memory, address, v); }
-  void set_half(u32 address, u16 v) { console_memory::set_half(memory, address, v); }
-  void set_byte(u32 address, u8 v) { memory[address] = v; }
   std::vector<u8> bytes(u32 address, u32 n) const {
     return std::vector<u8>(memory + address, memory + address + n);
   }
@@ -291,9 +288,6 @@ class FieldExitsTest : public ::testing::Test {
   u16 pc(u32 actor_index = 0) const { return half(actors.actor(actor_index) + kActorPc); }
   u32 command(Command c) { return call(kCommand, {c}); }
 
-  qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
-  qel_testkit::ScriptedImports imports;
-  u8* memory = nullptr;
   FieldActors actors{kRecords, 2};
 };
 

@@ -18,8 +18,14 @@
 #include "qel_game/native.h"
 #include "qel_testkit/field/layout.h"
 #include "qel_testkit/field/records.h"
+#include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
+#include "field/global_addresses.h"
+#include "mode/global_addresses.h"
+#include "runtime/global_addresses.h"
+#include "system/global_addresses.h"
+#include "runtime/cells.h"
 
 namespace field_frame_test {
 
@@ -34,29 +40,29 @@ using s32 = std::int32_t;
 using s16 = std::int16_t;
 
 // The globals at their console addresses.
-constexpr u32 kMonitorWord = 0x80010000;
-constexpr u32 kMonitorAbsent = 0x800C268C;
-constexpr u32 kCutTimer = 0x800ADC18;
-constexpr u32 kFrameStartTime = 0x800ADB9C;
-constexpr u32 kFrameCpuTime = 0x800ADBA0;
-constexpr u32 kFrameGpuTime = 0x800ADBA4;
-constexpr u32 kScratchpadUsedWords = 0x800ADC10;
-constexpr u32 kDrawBufferIndex = 0x800ADB08;
-constexpr u32 kCurrentDrawBlock = 0x800C426C;
-constexpr u32 kDrawBlocks = 0x800B249C;
+constexpr u32 kMonitorWord = game_globals::mode_executable_first_word;
+constexpr u32 kMonitorAbsent = game_globals::field_monitor_absent;
+constexpr u32 kCutTimer = game_globals::runtime_field_camera_cut_timer;
+constexpr u32 kFrameStartTime = game_globals::field_frame_start_time;
+constexpr u32 kFrameCpuTime = game_globals::field_frame_cpu_time;
+constexpr u32 kFrameGpuTime = game_globals::field_frame_gpu_time;
+constexpr u32 kScratchpadUsedWords = game_globals::field_scratchpad_used_words;
+constexpr u32 kDrawBufferIndex = game_globals::field_draw_buffer_index;
+constexpr u32 kCurrentDrawBlock = game_globals::field_current_draw_block;
+constexpr u32 kDrawBlocks = game_globals::field_draw_blocks;
 constexpr u32 kDrawBlockSize = 33012;
-constexpr u32 kSecondOtEnabled = 0x800ADB4C;
-constexpr u32 kMapChangeKind = 0x800B0048;
-constexpr u32 kWideOverlayShown = 0x800ADB54;
-constexpr u32 kWideOverlaySprites = 0x800B0188;
-constexpr u32 kTextureScrolls = 0x800AFEA8;
-constexpr u32 kScreenBandPending = 0x800ADBB4;
-constexpr u32 kScreenBandRect = 0x800AFC58;
-constexpr u32 kScreenBandPixels = 0x800AF87C;
-constexpr u32 kVramColumnSaved = 0x800ADB34;
-constexpr u32 kCharactersHidden = 0x800ADB05;
-constexpr u32 kUpdateRan = 0x800ADC0C;
-constexpr u32 kMovementHistoryNotRecorded = 0x800C3910;
+constexpr u32 kSecondOtEnabled = game_globals::field_draw_second_ot_enabled;
+constexpr u32 kMapChangeKind = game_globals::field_map_change_kind;
+constexpr u32 kWideOverlayShown = game_globals::field_wide_overlay_shown;
+constexpr u32 kWideOverlaySprites = game_globals::field_wide_overlay_sprites;
+constexpr u32 kTextureScrolls = game_globals::field_texture_scrolls;
+constexpr u32 kScreenBandPending = game_globals::field_screen_band_upload_pending;
+constexpr u32 kScreenBandRect = game_globals::field_screen_band_rect;
+constexpr u32 kScreenBandPixels = game_globals::field_screen_band_work_pixels;
+constexpr u32 kVramColumnSaved = game_globals::field_vram_column_saved;
+constexpr u32 kCharactersHidden = game_globals::field_characters_hidden;
+constexpr u32 kUpdateRan = game_globals::field_update_ran;
+constexpr u32 kMovementHistoryNotRecorded = game_globals::field_movement_history_not_recorded;
 constexpr u32 kWorkEncounterInhibition = L::kWork + 0xFE;
 constexpr u32 kWorkInputMask = L::kWork + 0x102;
 constexpr u32 kWorkExtraVblanks = L::kWork + 0x104;
@@ -68,81 +74,81 @@ constexpr u32 kWorkPartyInGears = L::kWork + 0x1F0;
 constexpr u32 kWorkControlled = L::kWork + 0x1F4;
 constexpr u32 kWorkLockOverride = L::kWork + 0x2D4;
 constexpr u32 kWorkNoStartPause = L::kWork + 736;
-constexpr u32 kEventVariables = 0x800C3A68;
+constexpr u32 kEventVariables = game_globals::field_event_variables;
 // Pads.
-constexpr u32 kPort0Held = 0x80059570;
-constexpr u32 kFieldPort0Held = 0x800AFE9C;
-constexpr u32 kFieldPort1Held = 0x800AFEA0;
-constexpr u32 kFieldPort0Pressed = 0x800C2694;
-constexpr u32 kFieldPort1Pressed = 0x800C38F8;
-constexpr u32 kFieldPort0Repeated = 0x800C3900;
-constexpr u32 kFieldPort1Repeated = 0x800C3908;
-constexpr u32 kAllowedMask = 0x800ADB00;
-constexpr u32 kBattleNotRequested = 0x800ADBDC;
-constexpr u32 kPointerPads = 0x800B0054;
-constexpr u32 kPointerX = 0x800B0068;
-constexpr u32 kPointerY = 0x800B0070;
-constexpr u32 kPointerLeft = 0x800C3A44;
-constexpr u32 kPointerTop = 0x800C3A4C;
-constexpr u32 kPointerRight = 0x800C3A50;
-constexpr u32 kPointerBottom = 0x800C3A54;
-constexpr u32 kPointerXDivisor = 0x800B005C;
-constexpr u32 kPointerYDivisor = 0x800B0060;
-constexpr u32 kPointerState = 0x80065848;
-constexpr u32 kPadVblankCount = 0x80059488;
+constexpr u32 kPort0Held = game_globals::pad_port0_held;
+constexpr u32 kFieldPort0Held = game_globals::field_pad_port0_held;
+constexpr u32 kFieldPort1Held = game_globals::field_pad_port1_held;
+constexpr u32 kFieldPort0Pressed = game_globals::field_pad_port0_pressed;
+constexpr u32 kFieldPort1Pressed = game_globals::field_pad_unread_port1_pressed;
+constexpr u32 kFieldPort0Repeated = game_globals::field_pad_port0_repeated;
+constexpr u32 kFieldPort1Repeated = game_globals::field_pad_port1_repeated;
+constexpr u32 kAllowedMask = game_globals::runtime_field_pad_port0_allowed_mask;
+constexpr u32 kBattleNotRequested = game_globals::field_battle_not_requested;
+constexpr u32 kPointerPads = game_globals::field_pointer_pads;
+constexpr u32 kPointerX = game_globals::field_pointer_x;
+constexpr u32 kPointerY = game_globals::field_pointer_y;
+constexpr u32 kPointerLeft = game_globals::field_pointer_left;
+constexpr u32 kPointerTop = game_globals::field_pointer_top;
+constexpr u32 kPointerRight = game_globals::field_pointer_right;
+constexpr u32 kPointerBottom = game_globals::field_pointer_bottom;
+constexpr u32 kPointerXDivisor = game_globals::field_pointer_x_divisor;
+constexpr u32 kPointerYDivisor = game_globals::field_pointer_y_divisor;
+constexpr u32 kPointerState = game_globals::field_mode_field_pointer_state;
+constexpr u32 kPadVblankCount = game_globals::pad_vblank_count;
 // The play record.
-constexpr u32 kPlayRecordStopped = 0x800B02C8;
-constexpr u32 kPlayRecordButtons = 0x800AFC6C;
-constexpr u32 kGameCurrentData = 0x8005A39C;
-constexpr u32 kGameData = 0x8006D634;
+constexpr u32 kPlayRecordStopped = game_globals::field_play_record_stopped;
+constexpr u32 kPlayRecordButtons = game_globals::field_play_record_buttons;
+constexpr u32 kGameCurrentData = game_globals::game_current_data;
+constexpr u32 kGameData = game_globals::game_data;
 constexpr u32 kGameDataParty = kGameData + 0x1D34;
 constexpr u32 kGameDataInGear = kGameData + 0x22B1;
 constexpr u32 kGameDataMap = kGameData + 0x231A;
 constexpr u32 kGameDataEntry = kGameData + 0x231C;
 constexpr u32 kGameDataFlagWord0 = kGameData + 0x2322;
 constexpr u32 kGameDataVars = kGameData + 0x1930;
-constexpr u32 kPartyMembers = 0x80062590;
-constexpr u32 kClockFrameCount = 0x8004F318;
-constexpr u32 kClockFlags = 0x8004F328;
-constexpr u32 kPlayTimeSeconds = 0x80059418;
-constexpr u32 kPlayTimeMinutes = 0x80059420;
-constexpr u32 kPlayTimeHours = 0x80059484;
-constexpr u32 kModeGearRidingLock = 0x80059179;
+constexpr u32 kPartyMembers = game_globals::mode_party_members;
+constexpr u32 kClockFrameCount = game_globals::mode_play_clock_frame_count;
+constexpr u32 kClockFlags = game_globals::field_play_clock_flags;
+constexpr u32 kPlayTimeSeconds = game_globals::pad_play_time_seconds;
+constexpr u32 kPlayTimeMinutes = game_globals::pad_play_time_minutes;
+constexpr u32 kPlayTimeHours = game_globals::pad_play_time_hours;
+constexpr u32 kModeGearRidingLock = game_globals::field_mode_gear_riding_lock;
 // Music.
-constexpr u32 kLoadPending = 0x8004F308;
-constexpr u32 kSelectedTrack = 0x8004F324;
-constexpr u32 kLoadedTrack = 0x8004F338;
-constexpr u32 kLoadedWave = 0x8004F33C;
-constexpr u32 kWaveStreaming = 0x8004F354;
-constexpr u32 kWaveBankLoaded = 0x8004F360;
-constexpr u32 kGatherBuffer = 0x800C3A1C;
-constexpr u32 kWaveTable = 0x800ADFCC;
-constexpr u32 kSharedState = 0x8004F364;
-constexpr u32 kSeqReadPendingField = 0x800AFC54;
-constexpr u32 kSeqReadPendingMode = 0x8004F358;
-constexpr u32 kMusicBuffer = 0x80062648;
-constexpr u32 kReuseSeq = 0x8004F348;
-constexpr u32 kCachedSeq = 0x8004F2FC;
-constexpr u32 kMusicSeq = 0x80062528;
-constexpr u32 kStartFullVolume = 0x8004F340;
-constexpr u32 kSeqActive = 0x8004F35C;
-constexpr u32 kMusicStarted = 0x8004F36C;
+constexpr u32 kLoadPending = game_globals::mode_music_load_pending;
+constexpr u32 kSelectedTrack = game_globals::field_selected_track;
+constexpr u32 kLoadedTrack = game_globals::mode_music_loaded_track;
+constexpr u32 kLoadedWave = game_globals::mode_music_loaded_wave;
+constexpr u32 kWaveStreaming = game_globals::mode_music_wave_streaming;
+constexpr u32 kWaveBankLoaded = game_globals::mode_music_wave_bank_loaded;
+constexpr u32 kGatherBuffer = game_globals::field_gather_buffer;
+constexpr u32 kWaveTable = game_globals::field_music_wave_table;
+constexpr u32 kSharedState = game_globals::field_shared_state;
+constexpr u32 kSeqReadPendingField = game_globals::field_seq_read_pending;
+constexpr u32 kSeqReadPendingMode = game_globals::mode_music_seq_read_pending;
+constexpr u32 kMusicBuffer = game_globals::mode_music_buffer;
+constexpr u32 kReuseSeq = game_globals::mode_music_reuse_seq;
+constexpr u32 kCachedSeq = game_globals::mode_music_cached_seq;
+constexpr u32 kMusicSeq = game_globals::mode_music_seq;
+constexpr u32 kStartFullVolume = game_globals::mode_music_start_full_volume;
+constexpr u32 kSeqActive = game_globals::mode_music_seq_active;
+constexpr u32 kMusicStarted = game_globals::mode_music_started;
 // The main routine's.
-constexpr u32 kEnteredOnce = 0x8004F2F8;
-constexpr u32 kResultCode = 0x800594D0;
-constexpr u32 kBattleReturnFade = 0x8005942C;
-constexpr u32 kReturnPending = 0x8004F30C;
-constexpr u32 kFieldMapId = 0x8004F34C;
-constexpr u32 kEffectBankNotPreloaded = 0x8004F32C;
-constexpr u32 kTextImagesPreloaded = 0x8004F344;
-constexpr u32 kScreenPiecesScale = 0x800C2684;
-constexpr u32 kDialogueOpenBlocked = 0x800AFD04;
-constexpr u32 kEncountersEnabled = 0x800ADB04;
+constexpr u32 kEnteredOnce = game_globals::mode_field_entered_once;
+constexpr u32 kResultCode = game_globals::mode_result_code;
+constexpr u32 kBattleReturnFade = game_globals::mode_battle_return_fade;
+constexpr u32 kReturnPending = game_globals::mode_field_return_pending;
+constexpr u32 kFieldMapId = game_globals::mode_field_map_id;
+constexpr u32 kEffectBankNotPreloaded = game_globals::mode_effect_bank_not_preloaded;
+constexpr u32 kTextImagesPreloaded = game_globals::mode_text_images_preloaded;
+constexpr u32 kScreenPiecesScale = game_globals::field_screen_pieces_scale;
+constexpr u32 kDialogueOpenBlocked = game_globals::field_dialogue_open_blocked;
+constexpr u32 kEncountersEnabled = game_globals::field_encounters_enabled;
 
 // Where the fixture keeps its own records.
 constexpr u32 kRecords = 0x80020000;
 constexpr u32 kHeap = 0x80100000;
-constexpr u32 kPollCount = 0x10000FC8;
+constexpr u32 kPollCount = cells::kPollCount;
 constexpr u32 kDebugConsoleBlock = 0x80044000;
 constexpr u32 kPortBuffers = 0x80045000;  // the pointer's two receive buffers
 constexpr u32 kActorCount = 4;
@@ -152,11 +158,9 @@ constexpr s32 fixed(s32 whole) { return static_cast<s32>(static_cast<u32>(whole)
 using call_log::Call;
 inline constexpr call_log::Log kLog{kCalls, kCallWords, kCallCapacity};
 
-class FieldFrameTest : public ::testing::Test {
+class FieldFrameTest : public qel_testkit::ModuleTest {
  protected:
   void SetUp() override {
-    module.set_handler(&imports);
-    memory = module.memory().base();
     call(kInitDigests);
     field_suite::set_field_globals(memory, kDebugConsoleBlock);
     auto ram = module.memory();
@@ -177,14 +181,6 @@ class FieldFrameTest : public ::testing::Test {
   }
 
   // Memory.
-  u32 word(u32 address) const { return console_memory::word(memory, address); }
-  s32 sword(u32 address) const { return static_cast<s32>(word(address)); }
-  u16 half(u32 address) const { return console_memory::half(memory, address); }
-  s16 shalf(u32 address) const { return static_cast<s16>(half(address)); }
-  u8 byte(u32 address) const { return memory[address]; }
-  void set(u32 address, u32 v) { console_memory::set_word(memory, address, v); }
-  void set_half(u32 address, u16 v) { console_memory::set_half(memory, address, v); }
-  void set_byte(u32 address, u8 v) { memory[address] = v; }
   static u32 u(s32 v) { return static_cast<u32>(v); }
 
   // Runs: one that ends normally, and one the doubles stop (the message says where).
@@ -245,9 +241,6 @@ class FieldFrameTest : public ::testing::Test {
   s16 variable(u32 byte_offset) const { return shalf(kEventVariables + byte_offset); }
   void set_variable(u32 byte_offset, u16 v) { set_half(kEventVariables + byte_offset, v); }
 
-  qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
-  qel_testkit::ScriptedImports imports;
-  u8* memory = nullptr;
   FieldActors field{kRecords, kActorCount};
 };
 

@@ -20,8 +20,13 @@
 #include "qel_testkit/field/overlay.h"
 #include "qel_testkit/field/records.h"
 #include "qel_testkit/field/script_assembler.h"
+#include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
+#include "field/global_addresses.h"
+#include "gear_model/global_addresses.h"
+#include "mode/global_addresses.h"
+#include "runtime/cells.h"
 
 namespace field_layers_test {
 
@@ -50,33 +55,33 @@ constexpr u32 kPackageRoom = 0x4000;
 constexpr u32 kScratch = 0x80043000;
 constexpr u32 kDebugConsoleBlock = 0x80047000;
 constexpr u32 kModel = 0x80048000;  // a model instance, its mesh, group table and packets
-constexpr u32 kPollCount = 0x10000FC8;
+constexpr u32 kPollCount = cells::kPollCount;
 constexpr u32 kActorCount = 6;
 
 // The game's addresses the suite reads and sets.
-constexpr u32 kView = 0x800AF880;
+constexpr u32 kView = game_globals::field_view;
 constexpr u32 kViewEye = kView;
 constexpr u32 kViewTarget = kView + 0x10;
 constexpr u32 kViewScaledWorld = kView + 0x1E4;
 constexpr u32 kViewSprites = kView + 0x28C + 16;
-constexpr u32 kCurrentDrawBlock = 0x800C426C;
-constexpr u32 kDrawBufferIndex = 0x800ADB08;
+constexpr u32 kCurrentDrawBlock = game_globals::field_current_draw_block;
+constexpr u32 kDrawBufferIndex = game_globals::field_draw_buffer_index;
 constexpr u32 kBlockOt = 204;
 constexpr u32 kBlockOt2 = kBlockOt + 4 * 4097;
 constexpr u32 kBlockOverlayOt = 32980;
-constexpr u32 kOverlaySprites = 0x800AFC68;
-constexpr u32 kTextureScrolls = 0x800AFEA8;
-constexpr u32 kPanoramaParameters = 0x800B0080;
-constexpr u32 kPanorama = 0x800B007C;
-constexpr u32 kPanoramaHidden = 0x800ADB50;
-constexpr u32 kNoPanoramaAfterReturn = 0x800AFE84;
-constexpr u32 kPartyRebuilding = 0x800ADB8C;
-constexpr u32 kMusicStreamRunning = 0x800ADB2C;
-constexpr u32 kDebugHideLayer = 0x8004F380;
-constexpr u32 kGearModelActors = 0x801E8670;
-constexpr u32 kLayerFileRequests = 0x800B2394;
-constexpr u32 kLayerScriptFiles = 0x8005A420;
-constexpr u32 kLayerModelFiles = 0x8005A450;
+constexpr u32 kOverlaySprites = game_globals::field_overlay_sprites;
+constexpr u32 kTextureScrolls = game_globals::field_texture_scrolls;
+constexpr u32 kPanoramaParameters = game_globals::field_panorama_parameters;
+constexpr u32 kPanorama = game_globals::field_panorama;
+constexpr u32 kPanoramaHidden = game_globals::field_panorama_hidden;
+constexpr u32 kNoPanoramaAfterReturn = game_globals::field_no_panorama_after_return;
+constexpr u32 kPartyRebuilding = game_globals::field_party_rebuilding;
+constexpr u32 kMusicStreamRunning = game_globals::field_music_stream_running;
+constexpr u32 kDebugHideLayer = game_globals::mode_debug_hide_layer;
+constexpr u32 kGearModelActors = game_globals::gear_model_actors;
+constexpr u32 kLayerFileRequests = game_globals::field_layer_file_requests;
+constexpr u32 kLayerScriptFiles = game_globals::field_layer_script_files;
+constexpr u32 kLayerModelFiles = game_globals::field_layer_model_files;
 // FieldWork members.
 constexpr u32 kWorkSpriteAngles = L::kWork + 0x10C;
 constexpr u32 kWorkLayerTurnStep = L::kWork + 0x13C;
@@ -97,11 +102,10 @@ constexpr u32 kWorkEmitterRanges = L::kWork + 0x2A0;
 constexpr u32 kWorkEmitterPosition = L::kWork + 0x2AC;
 constexpr u32 kLink = 0xFFFFFF;
 
-class LayersTest : public ::testing::Test {
+class LayersTest : public field_suite::FieldModuleTest {
  public:
+  LayersTest() : FieldModuleTest(kRecords, kActorCount) {}
   void SetUp() override {
-    module.set_handler(&imports);
-    memory = module.memory().base();
     call(kInitDigests);
     auto ram = module.memory();
     ASSERT_TRUE(field_suite::overlay().install(ram));
@@ -114,14 +118,6 @@ class LayersTest : public ::testing::Test {
   }
 
   // Memory.
-  u32 word(u32 address) const { return console_memory::word(memory, address); }
-  s32 sword(u32 address) const { return static_cast<s32>(word(address)); }
-  u16 half(u32 address) const { return console_memory::half(memory, address); }
-  s16 shalf(u32 address) const { return static_cast<s16>(half(address)); }
-  u8 byte(u32 address) const { return memory[address]; }
-  void set(u32 address, u32 v) { console_memory::set_word(memory, address, v); }
-  void set_half(u32 address, u16 v) { console_memory::set_half(memory, address, v); }
-  void set_byte(u32 address, u8 v) { memory[address] = v; }
   std::vector<u8> bytes(u32 address, u32 n) const {
     return std::vector<u8>(memory + address, memory + address + n);
   }
@@ -130,26 +126,11 @@ class LayersTest : public ::testing::Test {
   s16 color(u32 row, u32 column) const { return shalf(kWorkColorMatrix + 2 * (3 * row + column)); }
 
   // The records.
-  ActorRecord actor(u32 i) { return record<ActorRecord>(field.actor(i)); }
-  void set_actor(u32 i, const ActorRecord& a) { set_record(field.actor(i), a); }
   template <class Edit>
   void edit_actor(u32 i, Edit&& e) {
     ActorRecord a = actor(i);
     e(a);
     set_actor(i, a);
-  }
-  DescriptorRecord descriptor(u32 i) { return record<DescriptorRecord>(field.descriptor(i)); }
-  void set_descriptor(u32 i, const DescriptorRecord& d) { set_record(field.descriptor(i), d); }
-  SpriteRecord sprite(u32 i) { return record<SpriteRecord>(field.sprite(i)); }
-  template <class Record>
-  Record record(u32 address) {
-    auto ram = module.memory();
-    return qel_testkit::field::read_record<Record>(ram, address).value();
-  }
-  template <class Record>
-  void set_record(u32 address, const Record& r) {
-    auto ram = module.memory();
-    ASSERT_TRUE(qel_testkit::field::write_record(ram, address, r));
   }
 
   // The doubles' log.
@@ -168,10 +149,6 @@ class LayersTest : public ::testing::Test {
   void load(const ScriptAssembler& a) {
     ASSERT_TRUE(field_suite::place_script(module.memory(), a, kActorCount, kPackage, kPackageRoom));
   }
-  void make_current(u32 i, u16 at_pc) {
-    field_suite::make_current(memory, field.descriptor(i), field.actor(i), i, at_pc);
-  }
-  u16 pc(u32 i) const { return half(field.actor(i) + L::kActorPc); }
   // Where a command of `length` run from pc 0 leaves pc: past the extended prefix, if any.
   static u16 after(std::string_view routine, u32 length) {
     return static_cast<u16>(start_pc(routine) + length);
@@ -200,11 +177,6 @@ class LayersTest : public ::testing::Test {
     call(kStep);
     return {pc(by), word(L::kEventYieldRequested) != 0};
   }
-
-  qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
-  qel_testkit::ScriptedImports imports;
-  u8* memory = nullptr;
-  FieldActors field{kRecords, kActorCount};
 };
 
 }  // namespace field_layers_test

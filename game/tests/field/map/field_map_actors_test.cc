@@ -2,6 +2,7 @@
 // completion callback, the animation start and commands, and the model instances' bounds, the
 // visibility margins, the morph list words, the fog-gated colour and the first sprite.
 #include "field_map_fixture.h"
+#include "sprite/global_addresses.h"
 
 namespace field_map_test {
 namespace {
@@ -15,7 +16,7 @@ constexpr u32 kSpriteGate = kWork + 0x116;
 constexpr u32 kJumpMode = kWork + 0x2CC;
 constexpr u32 kAnimationMode = kWork + 0x2CE;
 constexpr u32 kGearAnimation = kWork + 0x16C;
-constexpr u32 kPaletteBank = 0x800591B8;
+constexpr u32 kPaletteBank = game_globals::sprite_palette_bank;
 constexpr u32 kSpriteGravity = 0x1C;
 constexpr u32 kSpriteSequencer = 0x7C;
 constexpr u32 kFinished = 0x10000;

@@ -20,6 +20,8 @@
 #include "qel_testkit/hosted_gpu.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
+#include "mode/global_addresses.h"
+#include "runtime/cells.h"
 
 namespace {
 
@@ -27,10 +29,10 @@ using namespace field_map_test;
 namespace K = qel_testkit::field;
 
 constexpr double kFieldFrame = 33.4e-3;
-constexpr std::uint32_t kReadAheadBlock = 0x8005A4E0;
-constexpr std::uint32_t kGameCurrentData = 0x8005A39C;
-constexpr std::uint32_t kGameData = 0x8006D634;
-constexpr std::uint32_t kPollCount = 0x10000FC8;
+constexpr std::uint32_t kReadAheadBlock = game_globals::mode_read_ahead_block;
+constexpr std::uint32_t kGameCurrentData = game_globals::game_current_data;
+constexpr std::uint32_t kGameData = game_globals::game_data;
+constexpr std::uint32_t kPollCount = cells::kPollCount;
 constexpr std::uint32_t kDescriptorCount = 0x800AFB0C;
 
 // 32 sprite slots with their images, 8 image runs of four 64 x 64 16-bit TIMs (256 KiB of

@@ -24,8 +24,13 @@
 #include "qel_testkit/field/script_assembler.h"
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/hosted_gpu.h"
+#include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
+#include "field/global_addresses.h"
+#include "mode/global_addresses.h"
+#include "system/global_addresses.h"
+#include "runtime/cells.h"
 
 namespace field_map_test {
 
@@ -41,16 +46,16 @@ using s32 = std::int32_t;
 using s16 = std::int16_t;
 
 // The game's globals and records at their console addresses.
-constexpr u32 kReadAheadBlock = 0x8005A4E0;
-constexpr u32 kReadAheadSlot = 0x8004F334;
-constexpr u32 kReadAheadMap = 0x8004F330;
-constexpr u32 kReturnPending = 0x8004F30C;
-constexpr u32 kFieldMapId = 0x8004F34C;
-constexpr u32 kGameCurrentData = 0x8005A39C;
-constexpr u32 kGameData = 0x8006D634;
+constexpr u32 kReadAheadBlock = game_globals::mode_read_ahead_block;
+constexpr u32 kReadAheadSlot = game_globals::mode_read_ahead_slot;
+constexpr u32 kReadAheadMap = game_globals::mode_read_ahead_map;
+constexpr u32 kReturnPending = game_globals::mode_field_return_pending;
+constexpr u32 kFieldMapId = game_globals::mode_field_map_id;
+constexpr u32 kGameCurrentData = game_globals::game_current_data;
+constexpr u32 kGameData = game_globals::game_data;
 constexpr u32 kGameDataVars = kGameData + 0x1930;
-constexpr u32 kView = 0x800AF880;
-constexpr u32 kWork = 0x800B2078;
+constexpr u32 kView = game_globals::field_view;
+constexpr u32 kWork = game_globals::field_work;
 constexpr u32 kComponents = kView + 0x28C;
 constexpr u32 kDescriptorCount = kComponents;
 constexpr u32 kDescriptors = kComponents + 4;
@@ -60,16 +65,16 @@ constexpr u32 kSprites = kComponents + 16;
 constexpr u32 kLayerCount = kComponents + 72;
 constexpr u32 kViewLights = kView + 0x248;
 constexpr u32 kViewBackColor = kView + 0x284;
-constexpr u32 kSpriteSlots = 0x800B1F78;
-constexpr u32 kSecondOt = 0x800ADB4C;
-constexpr u32 kPanorama = 0x800B007C;
+constexpr u32 kSpriteSlots = game_globals::field_sprite_slots;
+constexpr u32 kSecondOt = game_globals::field_draw_second_ot_enabled;
+constexpr u32 kPanorama = game_globals::field_panorama;
 constexpr u32 kPanoramaEnabled = 0x800B00B2;
-constexpr u32 kEncounterSet = 0x800658DC;
-constexpr u32 kMessageTable = 0x800ADBF0;
-constexpr u32 kSpriteCreatedCount = 0x800AFC74;
-constexpr u32 kPollCount = 0x10000FC8;
+constexpr u32 kEncounterSet = game_globals::field_encounter_set;
+constexpr u32 kMessageTable = game_globals::field_message_table;
+constexpr u32 kSpriteCreatedCount = game_globals::field_sprite_created_count;
+constexpr u32 kPollCount = cells::kPollCount;
 constexpr u32 kVramWidth = 1024;
-constexpr u32 kHeapStart = 0x8006FAF8;
+constexpr u32 kHeapStart = game_globals::heap_boot_first_block;
 constexpr u32 kHeapEnd = 0x801FC000;
 // Descriptor, instance and actor members.
 constexpr u32 kDescInstance = 0;
@@ -96,12 +101,10 @@ struct Call {
   u32 args[kCallWords - 1];
 };
 
-class FieldMapTest : public ::testing::Test {
+class FieldMapTest : public qel_testkit::ModuleTest {
  protected:
   void SetUp() override {
-    module.set_handler(&imports);
     host_gpu(imports, hosted);
-    memory = module.memory().base();
     call(kInitDigests);
     auto ram = module.memory();
     ASSERT_TRUE(field_suite::install_geometry_and_overlay(ram));
@@ -115,14 +118,6 @@ class FieldMapTest : public ::testing::Test {
   }
 
   // Memory.
-  u32 word(u32 address) const { return console_memory::word(memory, address); }
-  s32 sword(u32 address) const { return static_cast<s32>(word(address)); }
-  u16 half(u32 address) const { return console_memory::half(memory, address); }
-  s16 shalf(u32 address) const { return static_cast<s16>(half(address)); }
-  u8 byte(u32 address) const { return memory[address]; }
-  void set(u32 address, u32 v) { console_memory::set_word(memory, address, v); }
-  void set_half(u32 address, u16 v) { console_memory::set_half(memory, address, v); }
-  void set_byte(u32 address, u8 v) { memory[address] = v; }
   void put(u32 address, const std::vector<u8>& bytes) {
     std::memcpy(memory + address, bytes.data(), bytes.size());
   }
@@ -246,10 +241,7 @@ class FieldMapTest : public ::testing::Test {
     return m;
   }
 
-  qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
-  qel_testkit::ScriptedImports imports;
   qel_testkit::HostedGpu hosted;
-  u8* memory = nullptr;
   u32 bundle = 0;
 };
 

@@ -2,6 +2,9 @@
 // map's image stream, and the start-up primitives (wide overlay strips, compass markers, the
 // dialogue windows).
 #include "field_map_fixture.h"
+#include "dialogue/global_addresses.h"
+#include "field/global_addresses.h"
+#include "mode/global_addresses.h"
 
 namespace field_map_test {
 namespace {
@@ -10,14 +13,14 @@ constexpr u32 kLayerCountMember = kWork + 0x1EC;  // unk2264
 constexpr u32 kLayerNumbers = kWork + 0x164;      // unk21DC
 constexpr u32 kLayerShifts = kWork + 0x1E7;       // unk225F
 constexpr u32 kLayerScales = kWork + 0x194;
-constexpr u32 kLayerRequests = 0x800B2394;
-constexpr u32 kLayerModule = 0x800ADB20;
-constexpr u32 kScriptFiles = 0x8005A420;
-constexpr u32 kModelFiles = 0x8005A450;
-constexpr u32 kStandalone = 0x8004F370;
-constexpr u32 kHeapTop = 0x800ADB30;
-constexpr u32 kStreamRunning = 0x800ADB60;
-constexpr u32 kStreamRing = 0x800ADC14;
+constexpr u32 kLayerRequests = game_globals::field_layer_file_requests;
+constexpr u32 kLayerModule = game_globals::field_layer_module;
+constexpr u32 kScriptFiles = game_globals::field_layer_script_files;
+constexpr u32 kModelFiles = game_globals::field_layer_model_files;
+constexpr u32 kStandalone = game_globals::mode_field_standalone;
+constexpr u32 kHeapTop = game_globals::field_heap_top;
+constexpr u32 kStreamRunning = game_globals::field_map_stream_running;
+constexpr u32 kStreamRing = game_globals::field_map_stream_ring;
 
 class LayerTest : public FieldMapTest {
  protected:
@@ -235,7 +238,7 @@ TEST_F(FieldMapTest, CompassMarkersAreBuiltOnTheirGrid) {
 }
 
 TEST_F(FieldMapTest, DialogueWindowsAreSetUpAndTheirLastBorderPiecesAndTextKept) {
-  constexpr u32 kWindows = 0x800C2698, kWindowSize = 1176;
+  constexpr u32 kWindows = game_globals::field_dialogue_windows, kWindowSize = 1176;
   fill(kWindows, 4 * kWindowSize, 0xEE);
   // Border piece 3's texture window: its size is the piece's sprite size.
   const u32 piece3 = 0x800ADE9C + 8 * 3;

@@ -17,6 +17,10 @@
 #include "qel_game/native.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
+#include "field/global_addresses.h"
+#include "mode/global_addresses.h"
+#include "movie/global_addresses.h"
+#include "system/global_addresses.h"
 
 namespace field_movies_test {
 
@@ -27,7 +31,7 @@ using s32 = std::int32_t;
 using s16 = std::int16_t;
 
 // The flows' globals.
-constexpr u32 kMovieRequest = 0x800C3A20;  // FieldMovieRequest
+constexpr u32 kMovieRequest = game_globals::field_movie_request;  // FieldMovieRequest
 constexpr u32 kRequestFile = kMovieRequest + 0;
 constexpr u32 kRequestX = kMovieRequest + 2;
 constexpr u32 kRequestSoundStart = kMovieRequest + 12;
@@ -35,70 +39,70 @@ constexpr u32 kRequestLastFrame = kMovieRequest + 14;
 constexpr u32 kRequestDepth24 = kMovieRequest + 22;
 constexpr u32 kRequestSoundBank = kMovieRequest + 24;
 constexpr u32 kRequestHold = kMovieRequest + 26;
-constexpr u32 kMovieRequested = 0x800ADB70;
-constexpr u32 kMovieMode = 0x800ADB74;
-constexpr u32 kMovieStopped = 0x800ADB6C;
-constexpr u32 kMovieFrame = 0x800B06A0;
-constexpr u32 kAwaitingFrame = 0x800B00E4;
-constexpr u32 kDecodedBlock = 0x800ADB78;
-constexpr u32 kMoviePresenting = 0x800ADB7C;
-constexpr u32 kFadeBits = 0x800ADB80;
-constexpr u32 kEndCount = 0x800ADB84;
-constexpr u32 kSoundBank = 0x800B235C;
-constexpr u32 kTimelineIndex = 0x800C3A64;
-constexpr u32 kCues = 0x800AE060;
-constexpr u32 kStaffRollDrawing = 0x800AFE74;
-constexpr u32 kStaffRollEnabled = 0x8004F300;
-constexpr u32 kMonitorAbsent = 0x800C268C;
-constexpr u32 kCurrentDrawBlock = 0x800C426C;
-constexpr u32 kDrawBlocks = 0x800B249C;
+constexpr u32 kMovieRequested = game_globals::field_movie_requested;
+constexpr u32 kMovieMode = game_globals::field_movie_mode;
+constexpr u32 kMovieStopped = game_globals::field_movie_stopped;
+constexpr u32 kMovieFrame = game_globals::field_movie_frame;
+constexpr u32 kAwaitingFrame = game_globals::field_movie_awaiting_frame;
+constexpr u32 kDecodedBlock = game_globals::field_movie_decoded_block;
+constexpr u32 kMoviePresenting = game_globals::field_movie_presenting;
+constexpr u32 kFadeBits = game_globals::field_movie_fade_bits;
+constexpr u32 kEndCount = game_globals::field_movie_end_count;
+constexpr u32 kSoundBank = game_globals::field_sound_bank;
+constexpr u32 kTimelineIndex = game_globals::field_movie_sound_timeline_index;
+constexpr u32 kCues = game_globals::field_movie_sound_cues;
+constexpr u32 kStaffRollDrawing = game_globals::field_staff_roll_drawing;
+constexpr u32 kStaffRollEnabled = game_globals::mode_staff_roll_enabled;
+constexpr u32 kMonitorAbsent = game_globals::field_monitor_absent;
+constexpr u32 kCurrentDrawBlock = game_globals::field_current_draw_block;
+constexpr u32 kDrawBlocks = game_globals::field_draw_blocks;
 constexpr u32 kDrawBlockBytes = 33012;
 constexpr u32 kDispOffset = 184;
-constexpr u32 kDrawBufferIndex = 0x800ADB08;
-constexpr u32 kPadRepeated = 0x800C3900;
-constexpr u32 kHeapTop = 0x800ADB30;
-constexpr u32 kFieldStandalone = 0x8004F370;
-constexpr u32 kWorkLayerModels = 0x800B2078 + 492;
-constexpr u32 kLayerModule = 0x800ADB20;
-constexpr u32 kTransitionKind = 0x800ADB38;
-constexpr u32 kTransitionFrames = 0x800ADB3C;
-constexpr u32 kPanoramaHidden = 0x800ADB50;
-constexpr u32 kNoPanoramaAfterReturn = 0x800AFE84;
-constexpr u32 kSplitDisplay = 0x801D68B4;
-constexpr u32 kLoadRestart = 0x801E89E0;
-constexpr u32 kPcFileNames = 0x8004FE48;
-constexpr u32 kCommandState = 0x8004FE1C;
-constexpr u32 kSetlocParameter = 0x80059F10;
+constexpr u32 kDrawBufferIndex = game_globals::field_draw_buffer_index;
+constexpr u32 kPadRepeated = game_globals::field_pad_port0_repeated;
+constexpr u32 kHeapTop = game_globals::field_heap_top;
+constexpr u32 kFieldStandalone = game_globals::mode_field_standalone;
+constexpr u32 kWorkLayerModels = game_globals::field_work + 492;
+constexpr u32 kLayerModule = game_globals::field_layer_module;
+constexpr u32 kTransitionKind = game_globals::field_transition_kind;
+constexpr u32 kTransitionFrames = game_globals::field_transition_frames;
+constexpr u32 kPanoramaHidden = game_globals::field_panorama_hidden;
+constexpr u32 kNoPanoramaAfterReturn = game_globals::field_no_panorama_after_return;
+constexpr u32 kSplitDisplay = game_globals::movie_split_display;
+constexpr u32 kLoadRestart = game_globals::movie_load_restart;
+constexpr u32 kPcFileNames = game_globals::cd_pc_file_names;
+constexpr u32 kCommandState = game_globals::cd_command_state;
+constexpr u32 kSetlocParameter = game_globals::cd_setloc_parameter;
 constexpr u32 kAdvanceCommandState = 0x8002A68C;
 constexpr u32 kFrameRoutine = 0x800A7120;
 // The staff roll's.
-constexpr u32 kRollText = 0x800AF76C;
-constexpr u32 kRollLines = 0x800AF770;
-constexpr u32 kRollPosition = 0x800AF774;
-constexpr u32 kRollVramRow = 0x800AF778;
-constexpr u32 kRollPassCount = 0x800AF77C;
-constexpr u32 kRollBytesLeft = 0x800AF780;
-constexpr u32 kRollFontTim = 0x800AF784;
+constexpr u32 kRollText = game_globals::field_roll_text;
+constexpr u32 kRollLines = game_globals::field_roll_lines;
+constexpr u32 kRollPosition = game_globals::field_roll_position;
+constexpr u32 kRollVramRow = game_globals::field_staff_roll_vram_row;
+constexpr u32 kRollPassCount = game_globals::field_staff_roll_pass_count;
+constexpr u32 kRollBytesLeft = game_globals::field_staff_roll_bytes_left;
+constexpr u32 kRollFontTim = game_globals::field_roll_font_tim;
 // The area picture's.
-constexpr u32 kPictureTable = 0x800AF47C;
-constexpr u32 kPieceRects = 0x800AF5C0;
-constexpr u32 kPicturePieces = 0x800C3A3C;
-constexpr u32 kMarkerSprites = 0x800B1DF0;
-constexpr u32 kMarkerOriginX = 0x800AFE78;
-constexpr u32 kMarkerOriginY = 0x800AFE7C;
-constexpr u32 kMarkerScaleX = 0x800C3914;
-constexpr u32 kMarkerScaleZ = 0x800C3A18;
+constexpr u32 kPictureTable = game_globals::field_picture_table;
+constexpr u32 kPieceRects = game_globals::field_picture_flagged_piece_rects;
+constexpr u32 kPicturePieces = game_globals::field_picture_pieces;
+constexpr u32 kMarkerSprites = game_globals::field_picture_marker_sprites;
+constexpr u32 kMarkerOriginX = game_globals::field_picture_marker_origin_x;
+constexpr u32 kMarkerOriginY = game_globals::field_picture_marker_origin_y;
+constexpr u32 kMarkerScaleX = game_globals::field_picture_marker_scale_x;
+constexpr u32 kMarkerScaleZ = game_globals::field_picture_marker_scale_z;
 // The mode kernel's.
-constexpr u32 kFieldMapId = 0x8004F34C;
-constexpr u32 kGameCurrentData = 0x8005A39C;
-constexpr u32 kGameData = 0x8006D634;
+constexpr u32 kFieldMapId = game_globals::mode_field_map_id;
+constexpr u32 kGameCurrentData = game_globals::game_current_data;
+constexpr u32 kGameData = game_globals::game_data;
 constexpr u32 kItemCounts = kGameData + 8080;
 constexpr u32 kItemIds = kGameData + 8230;
 constexpr u32 kPieceFlags = kGameData + 6678;
-constexpr u32 kPartySpriteBlocks = 0x8005A414;
-constexpr u32 kPartyFileIds = 0x8006FABC;
-constexpr u32 kPartyFileBlocks = 0x80065AFC;
-constexpr u32 kPartyMembers = 0x80062590;
+constexpr u32 kPartySpriteBlocks = game_globals::mode_party_sprite_blocks;
+constexpr u32 kPartyFileIds = game_globals::mode_party_file_ids;
+constexpr u32 kPartyFileBlocks = game_globals::mode_party_file_blocks;
+constexpr u32 kPartyMembers = game_globals::mode_party_members;
 
 // Where the fixture keeps its own records.
 constexpr u32 kHeap = 0x80180000;

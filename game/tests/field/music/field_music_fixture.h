@@ -24,8 +24,13 @@
 #include "qel_testkit/field/records.h"
 #include "qel_testkit/field/script_assembler.h"
 #include "qel_testkit/geometry_tables.h"
+#include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
+#include "field/global_addresses.h"
+#include "mode/global_addresses.h"
+#include "sound/global_addresses.h"
+#include "runtime/cells.h"
 
 namespace field_music_test {
 
@@ -44,45 +49,45 @@ using s32 = std::int32_t;
 using s16 = std::int16_t;
 
 // The music and sound globals at their console addresses.
-constexpr u32 kStreamRunning = 0x800ADB2C;
-constexpr u32 kStreamRing = 0x800ADBB8;
-constexpr u32 kStreamArrival = 0x800ADBBC;
-constexpr u32 kStreamCallback = 0x800AFEA4;
-constexpr u32 kChunkCount = 0x800B2370;
-constexpr u32 kGatherBuffer = 0x800C3A1C;
-constexpr u32 kSharedFile = 0x800B00E0;
-constexpr u32 kSeqReadPending = 0x800AFC54;
-constexpr u32 kWaveTable = 0x800ADFCC;
+constexpr u32 kStreamRunning = game_globals::field_music_stream_running;
+constexpr u32 kStreamRing = game_globals::field_stream_ring;
+constexpr u32 kStreamArrival = game_globals::field_stream_arrival;
+constexpr u32 kStreamCallback = game_globals::field_stream_callback;
+constexpr u32 kChunkCount = game_globals::field_chunk_count;
+constexpr u32 kGatherBuffer = game_globals::field_gather_buffer;
+constexpr u32 kSharedFile = game_globals::field_shared_wave_bank_file;
+constexpr u32 kSeqReadPending = game_globals::field_seq_read_pending;
+constexpr u32 kWaveTable = game_globals::field_music_wave_table;
 constexpr u32 kGatherRoutine = 0x800859DC;
-constexpr u32 kLoadPending = 0x8004F308;
-constexpr u32 kSelectedTrack = 0x8004F324;
-constexpr u32 kLoadedTrack = 0x8004F338;
-constexpr u32 kLoadedWave = 0x8004F33C;
-constexpr u32 kWaveStreaming = 0x8004F354;
-constexpr u32 kStartFullVolume = 0x8004F340;
-constexpr u32 kMusicStarted = 0x8004F36C;
-constexpr u32 kMusicSeqActive = 0x8004F35C;
-constexpr u32 kMusicSeq = 0x80062528;
-constexpr u32 kMusicWaveBankLoaded = 0x8004F360;
-constexpr u32 kMusicWaveBank = 0x8006258C;
-constexpr u32 kCachedSeq = 0x8004F2FC;
-constexpr u32 kWaveBankSlots = 0x80062518;
-constexpr u32 kSharedWaveBank = 0x80059560;
-constexpr u32 kSharedState = 0x8004F364;
-constexpr u32 kSharedReleased = 0x8004F368;
-constexpr u32 kSharedNeedsReload = 0x8004F384;
-constexpr u32 kWaveBank5 = 0x800595AC;
-constexpr u32 kFieldStandalone = 0x8004F370;
-constexpr u32 kBankLoadBuffer = 0x800AFD08;
-constexpr u32 kBankLoadFile = 0x800AFD0C;
-constexpr u32 kBankLoadSlot = 0x800AFD18;
-constexpr u32 kEmitterSlots = 0x800AFE88;
-constexpr u32 kWaveBankList = 0x80059558;
-constexpr u32 kStreamAddress = 0x80059584;
-constexpr u32 kStreamBytesLeft = 0x80059588;
-constexpr u32 kTickEvent = 0x800595BC;
-constexpr u32 kEffectChannels = 0x800595D8;
-constexpr u32 kEffectChannelCount = 0x80059478;
+constexpr u32 kLoadPending = game_globals::mode_music_load_pending;
+constexpr u32 kSelectedTrack = game_globals::field_selected_track;
+constexpr u32 kLoadedTrack = game_globals::mode_music_loaded_track;
+constexpr u32 kLoadedWave = game_globals::mode_music_loaded_wave;
+constexpr u32 kWaveStreaming = game_globals::mode_music_wave_streaming;
+constexpr u32 kStartFullVolume = game_globals::mode_music_start_full_volume;
+constexpr u32 kMusicStarted = game_globals::mode_music_started;
+constexpr u32 kMusicSeqActive = game_globals::mode_music_seq_active;
+constexpr u32 kMusicSeq = game_globals::mode_music_seq;
+constexpr u32 kMusicWaveBankLoaded = game_globals::mode_music_wave_bank_loaded;
+constexpr u32 kMusicWaveBank = game_globals::mode_music_wave_bank;
+constexpr u32 kCachedSeq = game_globals::mode_music_cached_seq;
+constexpr u32 kWaveBankSlots = game_globals::field_wave_bank_slots;
+constexpr u32 kSharedWaveBank = game_globals::field_shared_wave_bank;
+constexpr u32 kSharedState = game_globals::field_shared_state;
+constexpr u32 kSharedReleased = game_globals::mode_shared_wave_bank_released;
+constexpr u32 kSharedNeedsReload = game_globals::field_shared_needs_reload;
+constexpr u32 kWaveBank5 = game_globals::field_wave_bank5;
+constexpr u32 kFieldStandalone = game_globals::mode_field_standalone;
+constexpr u32 kBankLoadBuffer = game_globals::field_bank_load_buffer;
+constexpr u32 kBankLoadFile = game_globals::field_bank_load_file;
+constexpr u32 kBankLoadSlot = game_globals::field_bank_load_slot;
+constexpr u32 kEmitterSlots = game_globals::field_sound_emitter_slots;
+constexpr u32 kWaveBankList = game_globals::sound_wave_bank_list;
+constexpr u32 kStreamAddress = game_globals::sound_wave_bank_stream_address;
+constexpr u32 kStreamBytesLeft = game_globals::sound_wave_bank_stream_bytes_left;
+constexpr u32 kTickEvent = game_globals::sound_tick_event;
+constexpr u32 kEffectChannels = game_globals::sound_effect_channels;
+constexpr u32 kEffectChannelCount = game_globals::sound_effect_channel_count;
 constexpr u32 kWorkEmitterRange = L::kWork + 0x134;
 constexpr u32 kWorkLastSoundEffect = L::kWork + 0x140;
 constexpr u32 kWorkListener = L::kWork + 0x268;
@@ -101,7 +106,7 @@ constexpr u32 kActorPosition = 0x20;
 constexpr u32 kRecords = 0x80020000;
 constexpr u32 kPackage = 0x80034000;
 constexpr u32 kPackageRoom = 0x4000;
-constexpr u32 kPollCount = 0x10000FC8;
+constexpr u32 kPollCount = cells::kPollCount;
 constexpr u32 kDebugConsoleBlock = 0x80044000;
 constexpr u32 kHeap = 0x80100000;  // the heap double's first block
 constexpr u32 kActorCount = 5;
@@ -122,11 +127,9 @@ inline std::ostream& operator<<(std::ostream& o, const Outcome& c) {
   return o << "{pc " << c.pc << (c.yielded ? ", yielded}" : "}");
 }
 
-class FieldMusicTest : public ::testing::Test {
+class FieldMusicTest : public qel_testkit::ModuleTest {
  protected:
   void SetUp() override {
-    module.set_handler(&imports);
-    memory = module.memory().base();
     call(kInitDigests);
     auto ram = module.memory();
     ASSERT_TRUE(field_suite::install_geometry_and_overlay(ram));
@@ -144,14 +147,6 @@ class FieldMusicTest : public ::testing::Test {
   }
 
   // Memory.
-  u32 word(u32 address) const { return console_memory::word(memory, address); }
-  s32 sword(u32 address) const { return static_cast<s32>(word(address)); }
-  u16 half(u32 address) const { return console_memory::half(memory, address); }
-  s16 shalf(u32 address) const { return static_cast<s16>(half(address)); }
-  u8 byte(u32 address) const { return memory[address]; }
-  void set(u32 address, u32 v) { console_memory::set_word(memory, address, v); }
-  void set_half(u32 address, u16 v) { console_memory::set_half(memory, address, v); }
-  void set_byte(u32 address, u8 v) { memory[address] = v; }
   static u32 u(s32 v) { return static_cast<u32>(v); }
 
   // Runs.
@@ -240,9 +235,6 @@ class FieldMusicTest : public ::testing::Test {
     return field_suite::overlay().opcode(routine).value().extended;
   }
 
-  qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
-  qel_testkit::ScriptedImports imports;
-  u8* memory = nullptr;
   FieldActors field{kRecords, kActorCount};
 };
 

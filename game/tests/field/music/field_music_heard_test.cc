@@ -24,6 +24,8 @@
 #include "qel_testkit/sound/music.h"
 #include "qel_testkit/sound/wave_bank.h"
 #include "tests/sound/sound/sound_heard.h"
+#include "field/global_addresses.h"
+#include "mode/global_addresses.h"
 
 namespace field_music_heard_test {
 namespace {
@@ -33,11 +35,11 @@ using qel_testkit::field::FieldMusic;
 using u32 = std::uint32_t;
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr u32 kOverlayArea = 0x8006FAF0;
+constexpr u32 kOverlayArea = game_globals::mode_overlay_area;
 constexpr u32 kMovieEntry = 0x800737EC;
 constexpr u32 kCheckedBytes = 32;
-constexpr u32 kModeTable = 0x8001808C;
-constexpr u32 kOverlayFiles = 0x8004EAA0;
+constexpr u32 kModeTable = game_globals::mode_table;
+constexpr u32 kOverlayFiles = game_globals::mode_overlay_files;
 constexpr u32 kMovie = 6;
 constexpr u32 kOverlayFile = 8;  // the first file after the resident ones
 constexpr u32 kDigestTable = 0x60000000;
@@ -208,11 +210,11 @@ TEST_F(FieldMusicHeard, TheTracksWaveBankStreamsInAndItsNotesSoundAtTheirPitches
 // The emitter on actor 1, heard from the camera eye at the origin: its descriptor's screen x
 // sets the pan and its distance the volume, as the frame's stage refreshes them.
 TEST_F(FieldMusicHeard, AnEmitterPansAcrossTheScreenAndGrowsQuieterWithDistance) {
-  constexpr u32 kView = 0x800AF880;
+  constexpr u32 kView = game_globals::field_view;
   constexpr u32 kScaledWorld = kView + 0x1E4;
-  constexpr u32 kWork = 0x800B2078;
-  constexpr u32 kSlots = 0x800AFE88;
-  constexpr u32 kMonitorAbsent = 0x800C268C;
+  constexpr u32 kWork = game_globals::field_work;
+  constexpr u32 kSlots = game_globals::field_sound_emitter_slots;
+  constexpr u32 kMonitorAbsent = game_globals::field_monitor_absent;
   set(kScene, 1);
   run_until([&] { return word(kStage) == 3; });
   // The geometry library's tables (the distances' roots), as the game's executable brings them.

@@ -22,8 +22,13 @@
 #include "qel_testkit/field/overlay.h"
 #include "qel_testkit/field/records.h"
 #include "qel_testkit/field/script_assembler.h"
+#include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
+#include "field/global_addresses.h"
+#include "hooks/global_addresses.h"
+#include "mode/global_addresses.h"
+#include "runtime/cells.h"
 
 namespace field_party_test {
 
@@ -48,28 +53,28 @@ constexpr u32 kPackage = 0x80034000;
 constexpr u32 kPackageRoom = 0x3000;
 constexpr u32 kGameData = 0x80010000;  // 9,048 bytes
 constexpr u32 kSpriteBank = 0x80037800;
-constexpr u32 kPollCount = 0x10000FC8;
+constexpr u32 kPollCount = cells::kPollCount;
 constexpr u32 kDebugConsoleBlock = 0x80044000;
 constexpr u32 kActorCount = 4;
 constexpr u32 kNone = 255;
 
 // The party's globals and the members of the records the kit's layout leaves out.
-constexpr u32 kMembers = 0x80062590;
-constexpr u32 kPartyActors = 0x8005A444;
-constexpr u32 kStandIns = 0x8006F990;
-constexpr u32 kSpriteBlocks = 0x8005A414;
-constexpr u32 kFileIds = 0x8006FABC;
-constexpr u32 kMapId = 0x8004F34C;
-constexpr u32 kLoadBuffer = 0x800ADBC0;
-constexpr u32 kLoadPending = 0x800ADBC4;
-constexpr u32 kLoadMember = 0x800ADBC8;
-constexpr u32 kLoadSlot = 0x800ADBCC;
-constexpr u32 kMusicStreamRunning = 0x800ADB2C;
-constexpr u32 kCharacterSpriteIds = 0x800AE294;
-constexpr u32 kTrail = 0x800B14F0;
-constexpr u32 kTrailIndices = 0x800B2360;
-constexpr u32 kNotRecorded = 0x800C3910;
-constexpr u32 kSprites = 0x800AFB1C;  // the map's sprite bank
+constexpr u32 kMembers = game_globals::mode_party_members;
+constexpr u32 kPartyActors = game_globals::mode_party_actors;
+constexpr u32 kStandIns = game_globals::mode_party_stand_in_actors;
+constexpr u32 kSpriteBlocks = game_globals::mode_party_sprite_blocks;
+constexpr u32 kFileIds = game_globals::mode_party_file_ids;
+constexpr u32 kMapId = game_globals::mode_field_map_id;
+constexpr u32 kLoadBuffer = game_globals::field_sprite_load_buffer;
+constexpr u32 kLoadPending = game_globals::field_party_sprite_load_pending;
+constexpr u32 kLoadMember = game_globals::field_sprite_load_member;
+constexpr u32 kLoadSlot = game_globals::field_sprite_load_slot;
+constexpr u32 kMusicStreamRunning = game_globals::field_music_stream_running;
+constexpr u32 kCharacterSpriteIds = game_globals::field_character_sprite_ids;
+constexpr u32 kTrail = game_globals::field_trail_records;
+constexpr u32 kTrailIndices = game_globals::field_trail_indices;
+constexpr u32 kNotRecorded = game_globals::field_movement_history_not_recorded;
+constexpr u32 kSprites = game_globals::hooks_field_sprites;  // the map's sprite bank
 constexpr u32 kWorkProcessing = L::kWork + 0x154;
 constexpr u32 kWorkPreserve = L::kWork + 0x156;
 constexpr u32 kWorkGearMode = L::kWork + 0x1F0;
@@ -104,13 +109,11 @@ struct Call {
   bool operator==(const Call&) const = default;
 };
 
-class PartyTest : public ::testing::Test {
+class PartyTest : public field_suite::FieldModuleTest {
  protected:
-  PartyTest() = default;
-  explicit PartyTest(u32 actors) : field{kRecords, actors} {}
+  PartyTest() : FieldModuleTest(kRecords, kActorCount) {}
+  explicit PartyTest(u32 actors) : FieldModuleTest(kRecords, actors) {}
   void SetUp() override {
-    module.set_handler(&imports);
-    memory = module.memory().base();
     call(kInitDigests);
     auto ram = module.memory();
     ASSERT_TRUE(overlay().install(ram));
@@ -139,46 +142,8 @@ class PartyTest : public ::testing::Test {
   }
 
   // Memory.
-  u32 word(u32 address) const { return console_memory::word(memory, address); }
-  s32 sword(u32 address) const { return static_cast<s32>(word(address)); }
-  u16 half(u32 address) const { return console_memory::half(memory, address); }
-  u8 byte(u32 address) const { return memory[address]; }
-  void set(u32 address, u32 v) { console_memory::set_word(memory, address, v); }
-  void set_half(u32 address, u16 v) { console_memory::set_half(memory, address, v); }
-  void set_byte(u32 address, u8 v) { memory[address] = v; }
-  template <class Record>
-  Record record(u32 address) {
-    auto ram = module.memory();
-    return qel_testkit::field::read_record<Record>(ram, address).value();
-  }
-  template <class Record>
-  void set_record(u32 address, const Record& r) {
-    auto ram = module.memory();
-    ASSERT_TRUE(qel_testkit::field::write_record(ram, address, r));
-  }
 
   // The field's records.
-  ActorRecord actor(u32 i) { return record<ActorRecord>(field.actor(i)); }
-  template <class Edit>
-  void edit_actor(u32 i, Edit&& edit) {
-    ActorRecord a = actor(i);
-    edit(a);
-    set_record(field.actor(i), a);
-  }
-  DescriptorRecord descriptor(u32 i) { return record<DescriptorRecord>(field.descriptor(i)); }
-  template <class Edit>
-  void edit_descriptor(u32 i, Edit&& edit) {
-    DescriptorRecord d = descriptor(i);
-    edit(d);
-    set_record(field.descriptor(i), d);
-  }
-  SpriteRecord sprite(u32 i) { return record<SpriteRecord>(field.sprite(i)); }
-  template <class Edit>
-  void edit_sprite(u32 i, Edit&& edit) {
-    SpriteRecord s = sprite(i);
-    edit(s);
-    set_record(field.sprite(i), s);
-  }
   s32 variable_at(u32 byte_address) const {
     return static_cast<s16>(half(L::kEventVariables + byte_address));
   }
@@ -272,10 +237,6 @@ class PartyTest : public ::testing::Test {
     auto ram = module.memory();
     ASSERT_TRUE(p.place(ram, kPackage));
   }
-  void make_current(u32 i, u16 at_pc) {
-    field_suite::make_current(memory, field.descriptor(i), field.actor(i), i, at_pc);
-  }
-  u16 pc(u32 i) const { return half(field.actor(i) + L::kActorPc); }
   // One command as one step of the interpreter by `runner` from pc 0.
   Outcome command(std::string_view routine, std::vector<O> operands = {}) {
     auto a = ScriptAssembler(overlay());
@@ -297,10 +258,6 @@ class PartyTest : public ::testing::Test {
     return static_cast<u16>(opcode_length(routine) - 1 + length);
   }
 
-  qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
-  qel_testkit::ScriptedImports imports;
-  u8* memory = nullptr;
-  FieldActors field{kRecords, kActorCount};
   u32 runner = 0;  // the actor whose script runs
 };
 

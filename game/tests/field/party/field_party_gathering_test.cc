@@ -3,11 +3,12 @@
 // the leader with the trail refilled after it, and the warp command.
 #include "field_party_fixture.h"
 #include "qel_testkit/geometry_tables.h"
+#include "field/global_addresses.h"
 
 namespace field_party_test {
 namespace {
 
-constexpr u32 kDirectionTable = 0x800AEA34;
+constexpr u32 kDirectionTable = game_globals::field_direction_table;
 constexpr u32 kWorkWarps = L::kWork + 0x2D0;
 constexpr u32 kSteered = 0x400000;
 constexpr u32 kArriveResting = 0x8000;

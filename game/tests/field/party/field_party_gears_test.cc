@@ -2,14 +2,15 @@
 // routine that boards or leaves every marked slot, the board and leave commands' tests, the
 // in-gear bytes set and cleared, the riding-lock override, and slots without both actors.
 #include "field_party_fixture.h"
+#include "field/global_addresses.h"
 
 namespace field_party_test {
 namespace {
 
 constexpr u32 kActors = 6;
-constexpr u32 kRefreshFlags = 0x8006BE2C;
+constexpr u32 kRefreshFlags = game_globals::field_gear_refresh_flags;
 constexpr u32 kWorkLockOverride = L::kWork + 0x2D4;
-constexpr u32 kCurrentIndex = 0x800AFD1C;
+constexpr u32 kCurrentIndex = game_globals::field_current_event_actor_index;
 constexpr u16 kHidden = 0x20;
 constexpr s16 kParked = 6;
 // Slot s: party actor s, counterpart s + 3.

@@ -3,6 +3,7 @@
 // byte fields kept at a sum, skill and boost flags, the running actor's character, and numbers
 // that name no character, gear or slot.
 #include "field_party_fixture.h"
+#include "field/global_addresses.h"
 
 namespace field_party_test {
 namespace {
@@ -13,7 +14,7 @@ constexpr u32 kHp = 0x4C, kMaxHp = 0x4E, kEp = 0x50, kMaxEp = 0x52, kField77 = 0
               kField78 = 0x78;
 constexpr u32 kFuel = 0x38, kMaxFuel = 0x3A, kGearHp = 0x60, kGearMaxHp = 0x64;
 constexpr u32 kSkillFlags = 0x1A;
-constexpr u32 kSlotMasks = 0x800AEA2C;
+constexpr u32 kSlotMasks = game_globals::field_slot_masks;
 // The synthetic masks: slot 0; slots 1 and 2; all three; slot 2 alone.
 constexpr std::array<u16, 4> kMasks = {0b001, 0b110, 0b111, 0b100};
 constexpr u8 kImmediateAmount = 0x80;

@@ -16,6 +16,7 @@
 #include "qel_core/session/device_kinds.h"
 #include "qel_testkit/files.h"
 #include "tests/shared/host/run_replay.h"
+#include "mode/global_addresses.h"
 
 namespace field_run {
 namespace {
@@ -26,10 +27,10 @@ constexpr u32 kTraceEvery = 25;
 constexpr std::int16_t kWalkHeading = 3072;  // toward +z
 constexpr std::int32_t kWalkStep = 8;        // units a frame at the plain speed
 constexpr std::int32_t kMeshEdge = 252;      // the mesh's last z within the walker's extent
-constexpr u32 kMusicSeq = 0x80062528;
+constexpr u32 kMusicSeq = game_globals::mode_music_seq;
 constexpr u32 kSeqFlags = 16;
 constexpr std::uint16_t kSeqPlaying = 0x8000;
-constexpr u32 kMusicWaveBank = 0x8006258C;
+constexpr u32 kMusicWaveBank = game_globals::mode_music_wave_bank;
 constexpr u32 kWaveBankKey = 32;
 constexpr std::size_t kSampleRate = 44100;
 constexpr u32 kSongFrom = 10, kSongTo = 190;       // field frames

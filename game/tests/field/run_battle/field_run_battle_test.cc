@@ -21,6 +21,11 @@
 #include "qel_testkit/field/script_assembler.h"
 #include "qel_testkit/sound/driver_tables.h"
 #include "qel_testkit/sound/music.h"
+#include "battle/global_addresses.h"
+#include "field/global_addresses.h"
+#include "mode/global_addresses.h"
+#include "sprite/global_addresses.h"
+#include "system/global_addresses.h"
 
 namespace field_run_battle {
 namespace {
@@ -50,28 +55,28 @@ constexpr s32 kEncounterPeriod = 8, kEncounterPicks = 1;
 constexpr u32 kBattleTrack = 29;
 constexpr u32 kMusicSequenceFile = 2 * kBattleTrack + 20;
 constexpr u32 kGameDataMap = 8986;
-constexpr u32 kMusicLoadedTrack = 0x8004F338;
+constexpr u32 kMusicLoadedTrack = game_globals::mode_music_loaded_track;
 
 // Field memory the test reads.
-constexpr u32 kBattleNotRequested = 0x800ADBDC;
-constexpr u32 kEncounterPending = 0x800ADBD0;
-constexpr u32 kReturnPending = 0x8004F30C;
-constexpr u32 kReturnFade = 0x8005942C;  // u8
-constexpr u32 kFormationSelectedIndex = 0x80059508;
-constexpr u32 kBattleKind = 0x8005954C;
-constexpr u32 kEncounterSet = 0x800658DC;
-constexpr u32 kEncounterWeights = 0x80065ADC;  // u8[16]
-constexpr u32 kView = 0x800AF880;
+constexpr u32 kBattleNotRequested = game_globals::field_battle_not_requested;
+constexpr u32 kEncounterPending = game_globals::field_encounter_battle_pending;
+constexpr u32 kReturnPending = game_globals::mode_field_return_pending;
+constexpr u32 kReturnFade = game_globals::mode_battle_return_fade;  // u8
+constexpr u32 kFormationSelectedIndex = game_globals::field_formation_selected_index;
+constexpr u32 kBattleKind = game_globals::field_battle_kind;
+constexpr u32 kEncounterSet = game_globals::field_encounter_set;
+constexpr u32 kEncounterWeights = game_globals::field_formation_encounter_weights;  // u8[16]
+constexpr u32 kView = game_globals::field_view;
 constexpr u32 kFadeChannel0 = 0x800B2078 + 0x4C;
 constexpr u32 kFadeLevel = 56, kFadeActive = 82;
 constexpr u32 kNearlyBlack = 0xF000;  // of the full level 0xFF00
 constexpr u32 kActorPc = 204, kActorSlots = 0x8C;
 // The actor whose script asks; in its FieldState, the pc and the first slot (its thread's pc).
 constexpr u32 kRequester = 3, kPcWord = 3, kThreadWord = 4;
-constexpr u32 kMainList = 0x8005958C, kDrawList = 0x80059594;
-constexpr u32 kSpriteInBattle = 0x800591AD;
+constexpr u32 kMainList = game_globals::task_main_list, kDrawList = game_globals::task_draw_list;
+constexpr u32 kSpriteInBattle = game_globals::sprite_in_battle;
 constexpr u32 kBattleTag = 2;
-constexpr u32 kBattleTurnCount = 0x8005941C;  // u16
+constexpr u32 kBattleTurnCount = game_globals::mode_battle_turn_count;  // u16
 constexpr u32 kTurnCountVariable = 34;
 constexpr u32 kMostStrikes = 150;
 // What the kit battle's enemy gives when it falls.

@@ -9,6 +9,7 @@
 
 
 #include "tests/field/run/field_run_host.h"
+#include "field/global_addresses.h"
 
 namespace field_run {
 namespace {
@@ -21,20 +22,20 @@ constexpr std::uint16_t raw(std::uint16_t game) {
 }
 
 constexpr u32 kViewAngle = 0x800AF98C;     // s16
-constexpr u32 kPadHeld = 0x800AFE9C;       // u16
+constexpr u32 kPadHeld = game_globals::field_pad_port0_held;  // u16
 constexpr u32 kActorFlags = 0;
 constexpr u32 kActorRidden = 116;  // u8
 constexpr u32 kActorSlots = 140;
 constexpr u32 kControlledFlag = 0x4000;
 // The encounter window and the battle it requests.
-constexpr u32 kWork = 0x800B2078;
+constexpr u32 kWork = game_globals::field_work;
 constexpr u32 kEncounterWindow = kWork + 0x21C, kEncounterPeriod = kWork + 0x220;
 constexpr u32 kEncounterCount = kWork + 0x224, kEncounterSteps = kWork + 0x228;
-constexpr u32 kEncountersEnabled = 0x800ADB04;  // u8
-constexpr u32 kWeights = 0x80065ADC;            // u8[16]
-constexpr u32 kSelectedFormation = 0x80059508;  // u8
-constexpr u32 kBattleNotRequested = 0x800ADBDC;
-constexpr u32 kEncounterBattlePending = 0x800ADBD0;
+constexpr u32 kEncountersEnabled = game_globals::field_encounters_enabled;        // u8
+constexpr u32 kWeights = game_globals::field_formation_encounter_weights;         // u8[16]
+constexpr u32 kSelectedFormation = game_globals::field_formation_selected_index;  // u8
+constexpr u32 kBattleNotRequested = game_globals::field_battle_not_requested;
+constexpr u32 kEncounterBattlePending = game_globals::field_encounter_battle_pending;
 constexpr u32 kFrameLimit = 120;  // field frames a walk may take
 
 // The kit overlay's d-pad entries: right +x, up +z, left -x and down -z at the camera's yaw 0.

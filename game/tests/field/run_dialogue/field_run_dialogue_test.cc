@@ -20,6 +20,8 @@
 #include "qel_core/runtime/presentation.h"
 #include "qel_testkit/field/map_bundle.h"
 #include "qel_testkit/field/script_assembler.h"
+#include "dialogue/global_addresses.h"
+#include "field/global_addresses.h"
 
 namespace field_run {
 namespace {
@@ -45,14 +47,14 @@ constexpr u32 kStartFifth = 112;
 constexpr u32 kStartOnTop = 113;
 
 // The dialogue's overlay data and globals.
-constexpr u32 kWindows = 0x800C2698;
+constexpr u32 kWindows = game_globals::field_dialogue_windows;
 constexpr u32 kWindowBytes = 1176;
-constexpr u32 kTextureWindows = 0x800ADE9C;
-constexpr u32 kTextVramPlaces = 0x800ADF54;
-constexpr u32 kPortraitFiles = 0x800AE1E0;
-constexpr u32 kPortraitPlaces = 0x800AEAE4;
-constexpr u32 kPortraitUvOrigins = 0x800ADF34;
-constexpr u32 kPortraitSlots = 0x800B06A4;
+constexpr u32 kTextureWindows = game_globals::field_dialogue_texture_windows;
+constexpr u32 kTextVramPlaces = game_globals::field_dialogue_text_vram_places;
+constexpr u32 kPortraitFiles = game_globals::field_dialogue_portrait_files;
+constexpr u32 kPortraitPlaces = game_globals::field_dialogue_portrait_places;
+constexpr u32 kPortraitUvOrigins = game_globals::field_dialogue_portrait_uv_origins;
+constexpr u32 kPortraitSlots = game_globals::field_dialogue_portrait_slots;
 // DialogueWindow offsets, and its text Window's.
 constexpr u32 kMessage = 168, kRect = 172, kBorder = 172 + 320, kChoiceStatus = 892;
 constexpr u32 kChoiceIndex = 898, kPromptSprite = 992, kTimer = 1032, kBusy = 1038;
@@ -61,11 +63,11 @@ constexpr u32 kTextFlags = 24 + 16, kTextCursor = 24 + 28;
 constexpr u16 kActive = 0x0004;
 constexpr u32 kSprtBytes = 20, kPolyFt4Bytes = 40;
 // The draw block and buffer being drawn, and the dialogue's ordering-table entry in the block.
-constexpr u32 kCurrentDrawBlock = 0x800C426C;
-constexpr u32 kDrawBufferIndex = 0x800ADB08;
+constexpr u32 kCurrentDrawBlock = game_globals::field_current_draw_block;
+constexpr u32 kDrawBufferIndex = game_globals::field_draw_buffer_index;
 constexpr u32 kDialogueEntry = 32980;
 constexpr u32 kActorCharacter = 128;
-constexpr u32 kFontTwoByteThreshold = 0x8005934C;
+constexpr u32 kFontTwoByteThreshold = game_globals::text_font_two_byte_threshold;
 constexpr u32 kEndOfChain = 0xFFFFFF;
 constexpr u32 kChainLimit = 4096;
 // Pad bits as the pad reports them.

@@ -13,6 +13,9 @@
 
 #include "tests/field/run/field_run_host.h"
 #include "qel_testkit/field/screen_tables.h"
+#include "field/global_addresses.h"
+#include "mode/global_addresses.h"
+#include "runtime/cells.h"
 
 namespace field_run {
 namespace {
@@ -22,25 +25,26 @@ using u16 = std::uint16_t;
 namespace kit = qel_testkit::field;
 using O = kit::Operand;
 
-constexpr u32 kWork = 0x800B2078;
+constexpr u32 kWork = game_globals::field_work;
 constexpr u32 kDistortionActive = kWork;
 constexpr u32 kEffectValue = kWork + 8;
-constexpr u32 kDrawBufferIndex = 0x800ADB08;
-constexpr u32 kBandRect = 0x800AFC58;
-constexpr u32 kBandWork = 0x800AF87C;
-constexpr u32 kBandUploadPending = 0x800ADBB4;
-constexpr u32 kPollCount = 0x10000FC8;
-constexpr u32 kHideCompass = 0x8004F378;  // the mode kernel's debug switch
+constexpr u32 kDrawBufferIndex = game_globals::field_draw_buffer_index;
+constexpr u32 kBandRect = game_globals::field_screen_band_rect;
+constexpr u32 kBandWork = game_globals::field_screen_band_work_pixels;
+constexpr u32 kBandUploadPending = game_globals::field_screen_band_upload_pending;
+constexpr u32 kPollCount = cells::kPollCount;
+constexpr u32 kHideCompass =
+    game_globals::mode_debug_hide_compass;  // the mode kernel's debug switch
 constexpr u32 kVramWidth = 1024;
 constexpr s32 kBandTop = 48, kBandRows = 96, kBandWidth = 256;
 constexpr s32 kAx = 6, kAy = 4;
 constexpr u32 kRestWait = 70, kMoveWait = 10;
 constexpr u32 kFrameLimit = 140;
-constexpr u32 kCurrentDrawBlock = 0x800C426C;
+constexpr u32 kCurrentDrawBlock = game_globals::field_current_draw_block;
 constexpr u32 kBlockOverlayOt = 32980;
 constexpr u32 kLink = 0xFFFFFF;
-constexpr u32 kPanelBuilt = 0x800AF278;
-constexpr u32 kPanelDrawCount = 0x800AEB60;
+constexpr u32 kPanelBuilt = game_globals::field_built;
+constexpr u32 kPanelDrawCount = game_globals::field_draw_count;
 constexpr u32 kPanelWait = 100;
 
 // Actor 0 sets the clear colour, keeps the band, waits, starts the distortion at rest, waits, then moves it by

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "tests/field/shared/host/field_run_models.h"
+#include "field/global_addresses.h"
+#include "runtime/cells.h"
 
 namespace field_run {
 namespace {
@@ -25,17 +27,17 @@ constexpr u32 kFrames = 120;
 constexpr u32 kTurnFrom = 30, kTurnTo = 60;      // field frames the shoulder button is held
 constexpr std::uint16_t kPadR1 = 0x0800;         // raw bits, bytes swapped as the game reads
 constexpr u32 kActors = 4;
-constexpr u32 kCurrentDrawBlock = 0x800C426C;
-constexpr u32 kDrawBufferIndex = 0x800ADB08;
+constexpr u32 kCurrentDrawBlock = game_globals::field_current_draw_block;
+constexpr u32 kDrawBufferIndex = game_globals::field_draw_buffer_index;
 constexpr u32 kBlockOt = 204, kBlockOt2 = 204 + 4 * 4097, kBlockOverlay = 32980;
 constexpr u32 kSceneEntries = 4097, kOverlayEntries = 8;
-constexpr u32 kViewScaledWorld = 0x800AF880 + 0x1E4;
-constexpr u32 kViewAngle = 0x800AF880 + 270;
-constexpr u32 kCompassMarkers = 0x800B06BC;
-constexpr u32 kTextureWindowModes = 0x800B1DF4;
-constexpr u32 kDepthShift = 0x80050100;
+constexpr u32 kViewScaledWorld = game_globals::field_view + 0x1E4;
+constexpr u32 kViewAngle = game_globals::field_view + 270;
+constexpr u32 kCompassMarkers = game_globals::field_compass_markers;
+constexpr u32 kTextureWindowModes = game_globals::field_texture_window_modes;
+constexpr u32 kDepthShift = game_globals::field_model_ot_depth_shift;
 constexpr u32 kGteZsf4 = 0x100C12B8 + 4 * 30;
-constexpr u32 kPollCount = 0x10000FC8;
+constexpr u32 kPollCount = cells::kPollCount;
 constexpr u32 kDescriptorFlags = 88, kDescriptorShadow = 8, kDescriptorModel = 4, kDescriptorMatrixT = 32;
 constexpr u32 kActorFlags = 0, kActorFloorAttribute = 20;
 constexpr u32 kSpriteGround = 132, kSpriteCountdown = 158;
@@ -44,7 +46,7 @@ constexpr u32 kNoShadowFloor = 0x200002;
 constexpr u32 kLink = 0xFFFFFF;
 constexpr u32 kWalkLimit = 100000;
 constexpr u32 kFirstPiece = 4, kPieces = 2;
-constexpr u32 kSpriteViewMatrix = 0x800AFC30;
+constexpr u32 kSpriteViewMatrix = game_globals::field_sprite_view_matrix;
 constexpr u32 kInstancePackets = 8;
 constexpr u32 kQuadPacketBytes = 24;  // the kit's flat quad
 

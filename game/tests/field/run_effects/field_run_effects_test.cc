@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "tests/field/run/field_run_host.h"
+#include "field/global_addresses.h"
+#include "runtime/cells.h"
 
 namespace field_run {
 namespace {
@@ -38,18 +40,18 @@ constexpr s32 kScaleStep[2] = {64, -32};
 constexpr u32 kDepthMode = 2;          // the projected depth
 constexpr u32 kStartWait = 60;         // frames the owner's script waits first
 
-constexpr u32 kSlotEmitters = 0x800C3918;
-constexpr u32 kSlotStates = 0x800B14B0;
-constexpr u32 kSlotOwners = 0x800B0108;
-constexpr u32 kParticleSprites = 0x800AF27C;
-constexpr u32 kOctantTable = 0x800AF474;
-constexpr u32 kCurrentDrawBlock = 0x800C426C;
-constexpr u32 kDrawBufferIndex = 0x800ADB08;
+constexpr u32 kSlotEmitters = game_globals::field_slot_emitters;
+constexpr u32 kSlotStates = game_globals::field_effect_slot_states;
+constexpr u32 kSlotOwners = game_globals::field_effect_slot_owners;
+constexpr u32 kParticleSprites = game_globals::field_particle_sprites;
+constexpr u32 kOctantTable = game_globals::field_octant_offset_table;
+constexpr u32 kCurrentDrawBlock = game_globals::field_current_draw_block;
+constexpr u32 kDrawBufferIndex = game_globals::field_draw_buffer_index;
 constexpr u32 kBlockOt = 204;
-constexpr u32 kViewScaledWorld = 0x800AF880 + 0x1E4;
-constexpr u32 kDepthShift = 0x80050100;
+constexpr u32 kViewScaledWorld = game_globals::field_view + 0x1E4;
+constexpr u32 kDepthShift = game_globals::field_model_ot_depth_shift;
 constexpr u32 kGteZsf4 = 0x100C12B8 + 4 * 30;
-constexpr u32 kPollCount = 0x10000FC8;
+constexpr u32 kPollCount = cells::kPollCount;
 constexpr u32 kParticlesPointer = 0x2C;
 constexpr u32 kParticleBytes = 192;
 constexpr u32 kLink = 0xFFFFFF;

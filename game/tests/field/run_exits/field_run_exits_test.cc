@@ -17,6 +17,8 @@
 #include "qel_testkit/field/map_bundle.h"
 #include "qel_testkit/field/map_description.h"
 #include "qel_testkit/field/script_assembler.h"
+#include "field/global_addresses.h"
+#include "mode/global_addresses.h"
 
 namespace field_run {
 namespace {
@@ -32,20 +34,20 @@ constexpr u32 kNoMusic = 255;
 // half, which a fresh load clears).
 constexpr u32 kNextKind = 150, kArrivedOn = 151, kArrivals = 152, kUpperMarker = 600;
 constexpr u32 kGameDataVars = 0x1930;
-constexpr u32 kFieldMapId = 0x8004F34C;
-constexpr u32 kModeTable = 0x8001808C;
+constexpr u32 kFieldMapId = game_globals::mode_field_map_id;
+constexpr u32 kModeTable = game_globals::mode_table;
 constexpr u32 kKernelMenuEntry = 0x8001A4B4;
-constexpr u32 kKernelMenuCursor = 0x8004F2D8;
-constexpr u32 kKernelMenuRunning = 0x800592D0;
+constexpr u32 kKernelMenuCursor = game_globals::mode_kernel_menu_cursor;
+constexpr u32 kKernelMenuRunning = game_globals::mode_kernel_menu_running;
 constexpr u32 kBattleMode = 2, kFieldMode = 1;
 constexpr std::uint16_t kPadCircle = 0x2000;
-constexpr u32 kBattleNotRequested = 0x800ADBDC;
-constexpr u32 kEncounterPending = 0x800ADBD0;
-constexpr u32 kReturnPending = 0x8004F30C;
-constexpr u32 kWorkBattleMusic = 0x800B2078 + 536;
+constexpr u32 kBattleNotRequested = game_globals::field_battle_not_requested;
+constexpr u32 kEncounterPending = game_globals::field_encounter_battle_pending;
+constexpr u32 kReturnPending = game_globals::mode_field_return_pending;
+constexpr u32 kWorkBattleMusic = game_globals::field_work + 536;
 constexpr u32 kSnapshot = 0x8005A4E4;
 constexpr u32 kSnapshotActors = kSnapshot + 2396;
-constexpr u32 kView = 0x800AF880;
+constexpr u32 kView = game_globals::field_view;
 constexpr u32 kActorPc = 204, kActorSlots = 0x8C;
 
 Bytes le_words(std::initializer_list<u32> ws) {

@@ -17,6 +17,7 @@
 #include "qel_testkit/field/map_bundle.h"
 #include "qel_testkit/field/script_assembler.h"
 #include "tests/sound/sound/sound_heard.h"
+#include "mode/global_addresses.h"
 
 namespace field_run {
 namespace {
@@ -29,7 +30,7 @@ constexpr u32 kActors = 4;
 // The script frame in which actor 0 selects the track: its scripts run from the fade-in's frames
 // on, before the frame loop logs any.
 constexpr u32 kSelectFrame = 60;
-constexpr u32 kMusicSeq = 0x80062528;
+constexpr u32 kMusicSeq = game_globals::mode_music_seq;
 constexpr u32 kSeqFlags = 16;
 constexpr u32 kSeqPlaying = 0x8000;
 constexpr std::size_t kSampleRate = 44100;

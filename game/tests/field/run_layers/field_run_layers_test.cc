@@ -18,6 +18,9 @@
 #include "qel_gpu/trace.h"
 #include "qel_testkit/field/layer_files.h"
 #include "qel_testkit/field/layout.h"
+#include "field/global_addresses.h"
+#include "system/global_addresses.h"
+#include "runtime/cells.h"
 
 namespace field_run {
 namespace {
@@ -43,16 +46,16 @@ constexpr s32 kEmitter[3] = {200, 0, -100};
 constexpr s32 kStart[3] = {3000, 2000, 1000};
 constexpr s32 kRange = 512;
 
-constexpr u32 kTextureScrolls = 0x800AFEA8;
-constexpr u32 kPanorama = 0x800B007C;
+constexpr u32 kTextureScrolls = game_globals::field_texture_scrolls;
+constexpr u32 kPanorama = game_globals::field_panorama;
 constexpr u32 kPanoramaBytes = 640 + 96 + 72 + 40;
-constexpr u32 kCurrentDrawBlock = 0x800C426C;
-constexpr u32 kDrawBufferIndex = 0x800ADB08;
+constexpr u32 kCurrentDrawBlock = game_globals::field_current_draw_block;
+constexpr u32 kDrawBufferIndex = game_globals::field_draw_buffer_index;
 constexpr u32 kBlockOt = 204;
 constexpr u32 kBlockOt2 = kBlockOt + 4 * 4097;
-constexpr u32 kViewScaledWorld = 0x800AF880 + 0x1E4;
-constexpr u32 kPollCount = 0x10000FC8;
-constexpr u32 kRootTable = 0x80056980;
+constexpr u32 kViewScaledWorld = game_globals::field_view + 0x1E4;
+constexpr u32 kPollCount = cells::kPollCount;
+constexpr u32 kRootTable = game_globals::system_root_table;
 constexpr u32 kLink = 0xFFFFFF;
 
 std::expected<Bytes, std::string> layer_scripts(const kit::FieldOverlay& o) {

@@ -17,6 +17,7 @@
 #include "qel_testkit/files.h"
 #include "qel_testkit/models/model_builder.h"
 #include "qel_testkit/window_memory.h"
+#include "field/global_addresses.h"
 
 namespace field_run {
 namespace {
@@ -31,7 +32,7 @@ constexpr u32 kActors = 4;
 constexpr u32 kPlayer = 0;
 constexpr u32 kMover = 1;
 constexpr u32 kTraceFrames = 112;
-constexpr u32 kWorkEncounterWord = 0x800B2078 + 0xFC;  // the inhibition is its upper half
+constexpr u32 kWorkEncounterWord = game_globals::field_work + 0xFC;  // the inhibition is its upper half
 constexpr u32 kFadeInFrames = 36;  // the scripts run through the fade-in before frames are logged
 constexpr u32 kSpriteGravity = 28;
 constexpr u32 kDescriptorModel = 4;

@@ -2,6 +2,8 @@
 // program leaves alone.
 #pragma once
 
+#include "field/global_addresses.h"
+
 namespace field_run_movies_test {
 
 // The stand-in player's record: opens, starts, closes, steps, the frame last reported, the file
@@ -20,7 +22,7 @@ constexpr unsigned kFlags = kPlayer + 36;
 // The screen transitions the field asked for (the transition is a double here), and the
 // field's transition request.
 constexpr unsigned kTransitions = kPlayer + 40;
-constexpr unsigned kTransitionKindAddress = 0x800ADB38;
+constexpr unsigned kTransitionKindAddress = game_globals::field_transition_kind;
 
 // The script variable the scenes' second actor counts each field frame in.
 constexpr unsigned kCounterVariable = 120;

@@ -19,6 +19,8 @@
 #include "qel_testkit/sound/driver_tables.h"
 #include "qel_testkit/sound/effect_bank.h"
 #include "qel_testkit/sound/music.h"
+#include "field/global_addresses.h"
+#include "mode/global_addresses.h"
 
 namespace field_run {
 namespace {
@@ -28,14 +30,14 @@ namespace sound = qel_testkit::sound;
 namespace ids = field_run_movies_test;
 using O = kit::Operand;
 
-constexpr u32 kMovieRequested = 0x800ADB70;
-constexpr u32 kMovieStopped = 0x800ADB6C;
-constexpr u32 kMovieMode = 0x800ADB74;
-constexpr u32 kTransitionKind = 0x800ADB38;
-constexpr u32 kPartySpriteBlocks = 0x8005A414;
-constexpr u32 kCues = 0x800AE060;
-constexpr u32 kLayerModule = 0x800ADB20;
-constexpr u32 kWorkLayerModels = 0x800B2078 + 492;
+constexpr u32 kMovieRequested = game_globals::field_movie_requested;
+constexpr u32 kMovieStopped = game_globals::field_movie_stopped;
+constexpr u32 kMovieMode = game_globals::field_movie_mode;
+constexpr u32 kTransitionKind = game_globals::field_transition_kind;
+constexpr u32 kPartySpriteBlocks = game_globals::mode_party_sprite_blocks;
+constexpr u32 kCues = game_globals::field_movie_sound_cues;
+constexpr u32 kLayerModule = game_globals::field_layer_module;
+constexpr u32 kWorkLayerModels = game_globals::field_work + 492;
 constexpr u32 kPlayerFile = 169;
 constexpr u32 kSoundBankFile = 277;  // bank 0 of the sound directory
 constexpr std::uint16_t kMovieBankId = 0x40;

@@ -13,6 +13,8 @@
 #include "qel_testkit/field/event_package.h"
 #include "qel_testkit/field/party_sprites.h"
 #include "qel_testkit/field/script_assembler.h"
+#include "field/global_addresses.h"
+#include "mode/global_addresses.h"
 
 namespace field_run {
 namespace {
@@ -23,12 +25,12 @@ using s32 = std::int32_t;
 
 constexpr u32 kLeader = 0, kDirector = 3;
 constexpr u32 kStartFrame = 40;  // past the fade-in
-constexpr u32 kGameData = 0x8006D634;
+constexpr u32 kGameData = game_globals::game_data;
 constexpr u32 kParty = 0x1D34;
 constexpr u32 kCharacters = 0x26C, kCharacterBytes = 164, kGearId = 0xA0;
-constexpr u32 kPartyActors = 0x8005A444;
-constexpr u32 kTrail = 0x800B14F0, kTrailEntryBytes = 72, kTrailEntries = 32;
-constexpr u32 kWorkProcessing = 0x800B2078 + 0x154;
+constexpr u32 kPartyActors = game_globals::mode_party_actors;
+constexpr u32 kTrail = game_globals::field_trail_records, kTrailEntryBytes = 72, kTrailEntries = 32;
+constexpr u32 kWorkProcessing = game_globals::field_work + 0x154;
 constexpr u32 kActorPc = 0xCC;
 constexpr std::int16_t kSettled = static_cast<std::int16_t>(0x8000);
 // The three points (x, z) and the directions the members arrive facing; slot 1 keeps its own.

@@ -14,6 +14,8 @@
 #include "qel_testkit/field/event_package.h"
 #include "qel_testkit/field/party_sprites.h"
 #include "qel_testkit/field/script_assembler.h"
+#include "field/global_addresses.h"
+#include "mode/global_addresses.h"
 
 namespace field_run {
 namespace {
@@ -26,11 +28,13 @@ constexpr u32 kLeader = 0, kFollower1 = 1, kFollower2 = 2, kDirector = 3;
 constexpr u32 kFirst = 3, kSecond = 5, kThird = 7;
 constexpr u32 kJoinFrame = 40;  // past the fade-in
 // Game data: the party, the characters' records (their gear) and the joined mask.
-constexpr u32 kGameData = 0x8006D634;
+constexpr u32 kGameData = game_globals::game_data;
 constexpr u32 kParty = 0x1D34, kJoined = 0x1D30;
 constexpr u32 kCharacters = 0x26C, kCharacterBytes = 164, kGearId = 0xA0;
-constexpr u32 kMembers = 0x80062590, kPartyActors = 0x8005A444, kSpriteBlocks = 0x8005A414;
-constexpr u32 kTrailIndices = 0x800B2360;
+constexpr u32 kMembers = game_globals::mode_party_members,
+              kPartyActors = game_globals::mode_party_actors,
+              kSpriteBlocks = game_globals::mode_party_sprite_blocks;
+constexpr u32 kTrailIndices = game_globals::field_trail_indices;
 constexpr u32 kActorFlags = 0, kIdleAnimation = 0xE6, kAnimation = 0xE8;
 constexpr u32 kDescriptorModel = 4, kDescriptorTranslation = 32;
 constexpr u32 kControlledFlag = 0x4000;

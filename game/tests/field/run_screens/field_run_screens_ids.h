@@ -2,6 +2,8 @@
 // and the field overlay's table of the video-memory blocks saved across the menu.
 #pragma once
 
+#include "field/global_addresses.h"
+
 namespace field_run_screens_test {
 
 // The menu's calls: a count, then the last call's screen, the result code it found, the draw
@@ -10,7 +12,7 @@ constexpr unsigned kMenuLog = 0x80003400;
 // The result the menu leaves.
 constexpr unsigned kMenuResult = 0x80003420;
 // field_menu_vram_blocks: six x, y pairs, then field_menu_vram_save_places.
-constexpr unsigned kVramBlocks = 0x800ADCB0;
-constexpr unsigned kVramSavePlaces = 0x800ADCC8;
+constexpr unsigned kVramBlocks = game_globals::field_vram_blocks;
+constexpr unsigned kVramSavePlaces = game_globals::field_vram_save_places;
 
 }  // namespace field_run_screens_test

@@ -15,6 +15,8 @@
 #include "tests/field/run/field_run_host.h"
 #include "field_run_screens_ids.h"
 #include "qel_testkit/field/script_assembler.h"
+#include "field/global_addresses.h"
+#include "mode/global_addresses.h"
 
 namespace field_run {
 namespace {
@@ -25,11 +27,11 @@ using O = kit::Operand;
 using s32 = std::int32_t;
 
 constexpr u32 kCounter = 120;  // counted every field frame by actor 2
-constexpr u32 kMenuRequest = 0x800ADB64;
-constexpr u32 kTransitionKind = 0x800ADB38;
-constexpr u32 kTransitionFrames = 0x800ADB3C;
-constexpr u32 kGridRadius = 0x800C3A40;
-constexpr u32 kPartyFileIds = 0x8006FABC;
+constexpr u32 kMenuRequest = game_globals::field_menu_request;
+constexpr u32 kTransitionKind = game_globals::field_transition_kind;
+constexpr u32 kTransitionFrames = game_globals::field_transition_frames;
+constexpr u32 kGridRadius = game_globals::field_screen_grid_fade_radius;
+constexpr u32 kPartyFileIds = game_globals::mode_party_file_ids;
 constexpr std::uint16_t kPadTriangle = 0x1000;
 constexpr u32 kVramWidth = 1024;
 

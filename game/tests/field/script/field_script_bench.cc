@@ -13,6 +13,7 @@
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
 #include "field_script_entries.h"
+#include "runtime/cells.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ constexpr u32 kBudget = 8;
 constexpr u32 kDescriptorArray = 0x80020000;
 constexpr u32 kActorArray = 0x80022000;
 constexpr u32 kPackage = 0x80028000;
-constexpr u32 kPollCount = 0x10000FC8;
+constexpr u32 kPollCount = cells::kPollCount;
 constexpr double kFrameBudgetSeconds = 0.0334 / 300;
 
 ScriptAssembler mixed(const qel_testkit::field::FieldOverlay& overlay) {

@@ -1,11 +1,12 @@
 // The interpreter's core: slot choice and the default script, movie mode, exit requests, the
 // budget, the set-up pass, the loop guard, the extended prefix and actor 0's one-off run.
 #include "field_script_fixture.h"
+#include "system/global_addresses.h"
 
 namespace field_script_test {
 namespace {
 
-constexpr u32 kFirstHeapBlock = 0x8006FAF8;
+constexpr u32 kFirstHeapBlock = game_globals::heap_boot_first_block;
 constexpr u32 kHeapEnd = 0x801FC000;
 constexpr u32 kFreeBlock = 0x84000000;
 

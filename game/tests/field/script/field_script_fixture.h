@@ -20,8 +20,10 @@
 #include "qel_testkit/field/layout.h"
 #include "qel_testkit/field/overlay.h"
 #include "qel_testkit/field/script_assembler.h"
+#include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
+#include "runtime/cells.h"
 
 namespace field_script_test {
 
@@ -44,7 +46,7 @@ constexpr u32 kZones = 0x80023000;
 constexpr u32 kPackage = 0x80024000;
 constexpr u32 kPackageRoom = 0x8000;
 constexpr u32 kActorCount = 8;
-constexpr u32 kPollCount = 0x10000FC8;
+constexpr u32 kPollCount = cells::kPollCount;
 constexpr u32 kDebugConsoleBlock = 0x80032000;
 constexpr u32 kGameData = 0x80034000;  // the GameData record game_current_data points to
 constexpr u32 kList = 0x80038000;      // an actor's list of 32 words, with room around it
@@ -87,11 +89,9 @@ using field_suite::overlay;
 
 inline ScriptAssembler script() { return ScriptAssembler(overlay()); }
 
-class FieldScript : public ::testing::Test {
+class FieldScript : public qel_testkit::ModuleTest {
  protected:
   void SetUp() override {
-    module.set_handler(&imports);
-    memory = module.memory().base();
     call(kInitDigests);
     auto ram = module.memory();
     ASSERT_TRUE(overlay().install(ram));
@@ -108,12 +108,6 @@ class FieldScript : public ::testing::Test {
   }
 
   // Memory.
-  u32 word(u32 address) const { return console_memory::word(memory, address); }
-  u16 half(u32 address) const { return console_memory::half(memory, address); }
-  u8 byte(u32 address) const { return memory[address]; }
-  void set(u32 address, u32 v) { console_memory::set_word(memory, address, v); }
-  void set_half(u32 address, u16 v) { console_memory::set_half(memory, address, v); }
-  void set_byte(u32 address, u8 v) { memory[address] = v; }
   std::vector<u8> bytes(u32 address, u32 length) const {
     return std::vector<u8>(memory + address, memory + address + length);
   }
@@ -216,10 +210,6 @@ class FieldScript : public ::testing::Test {
   std::string console() const {
     return std::string(reinterpret_cast<const char*>(memory + kConsoleText), word(kConsoleCount));
   }
-
-  qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
-  qel_testkit::ScriptedImports imports;
-  u8* memory = nullptr;
 };
 
 }  // namespace field_script_test

@@ -3,45 +3,48 @@
 // the buffer switch, what the menu is given, its results, the layer module's copy, and the
 // return's party sprites, gear refresh flags and the reload after menu 1.
 #include "field_transitions_fixture.h"
+#include "field/global_addresses.h"
+#include "menu/global_addresses.h"
+#include "mode/global_addresses.h"
 
 namespace field_transitions_test {
 namespace {
 
-constexpr u32 kLayerModule = 0x800ADB20;
-constexpr u32 kHeapTop = 0x800ADB30;
-constexpr u32 kFieldStandalone = 0x8004F370;
-constexpr u32 kVramBlocks = 0x800ADCB0;
-constexpr u32 kVramSavePlaces = 0x800ADCC8;
-constexpr u32 kNoPanoramaAfterReturn = 0x800AFE84;
-constexpr u32 kPanoramaHidden = 0x800ADB50;
-constexpr u32 kModelOtDepthShift = 0x80050100;
-constexpr u32 kPlayRecordStopped = 0x800B02C8;
-constexpr u32 kResultCode = 0x800594D0;
-constexpr u32 kMenuResourceFile = 0x8005945C;
-constexpr u32 kMenuBigOts = 0x8005A4AC;
-constexpr u32 kGearRefreshFlags = 0x8006BE2C;
-constexpr u32 kFieldMapId = 0x8004F34C;
+constexpr u32 kLayerModule = game_globals::field_layer_module;
+constexpr u32 kHeapTop = game_globals::field_heap_top;
+constexpr u32 kFieldStandalone = game_globals::mode_field_standalone;
+constexpr u32 kVramBlocks = game_globals::field_vram_blocks;
+constexpr u32 kVramSavePlaces = game_globals::field_vram_save_places;
+constexpr u32 kNoPanoramaAfterReturn = game_globals::field_no_panorama_after_return;
+constexpr u32 kPanoramaHidden = game_globals::field_panorama_hidden;
+constexpr u32 kModelOtDepthShift = game_globals::field_model_ot_depth_shift;
+constexpr u32 kPlayRecordStopped = game_globals::field_play_record_stopped;
+constexpr u32 kResultCode = game_globals::mode_result_code;
+constexpr u32 kMenuResourceFile = game_globals::menu_state_resource_file;
+constexpr u32 kMenuBigOts = game_globals::menu_state_big_ots;
+constexpr u32 kGearRefreshFlags = game_globals::field_gear_refresh_flags;
+constexpr u32 kFieldMapId = game_globals::mode_field_map_id;
 constexpr u32 kGameVars = kGameData + 0x1930;
 constexpr u32 kGameInGear = kGameData + 0x22B1;
 constexpr u32 kGameMap = kGameData + 0x231A;
 constexpr u32 kGameEntry = kGameData + 0x231C;
-constexpr u32 kPartyFileIds = 0x8006FABC;
-constexpr u32 kPartySpriteBlocks = 0x8005A414;
-constexpr u32 kPartyUsesGearFiles = 0x8004F320;
-constexpr u32 kPartyFileKind = 0x8004F31C;
-constexpr u32 kPartyRebuilding = 0x800ADB8C;
-constexpr u32 kMapChangeNotRequested = 0x800ADBEC;
-constexpr u32 kCharactersHidden = 0x800ADB05;
-constexpr u32 kMenuRequestCount = 0x8004F350;
-constexpr u32 kFadeTiles = 0x800AFE54;
-constexpr u32 kFadeDrawModes = 0x800AFE24;
-constexpr u32 kMapStreamRunning = 0x800ADB60;
-constexpr u32 kViewProjection = 0x800AF880 + 0x178;
+constexpr u32 kPartyFileIds = game_globals::mode_party_file_ids;
+constexpr u32 kPartySpriteBlocks = game_globals::mode_party_sprite_blocks;
+constexpr u32 kPartyUsesGearFiles = game_globals::mode_party_uses_gear_files;
+constexpr u32 kPartyFileKind = game_globals::mode_party_file_kind;
+constexpr u32 kPartyRebuilding = game_globals::field_party_rebuilding;
+constexpr u32 kMapChangeNotRequested = game_globals::field_map_change_not_requested;
+constexpr u32 kCharactersHidden = game_globals::field_characters_hidden;
+constexpr u32 kMenuRequestCount = game_globals::mode_menu_request_count;
+constexpr u32 kFadeTiles = game_globals::field_menu_fade_tiles;
+constexpr u32 kFadeDrawModes = game_globals::field_menu_fade_draw_modes;
+constexpr u32 kMapStreamRunning = game_globals::field_map_stream_running;
+constexpr u32 kViewProjection = game_globals::field_view + 0x178;
 constexpr u32 kWorkScriptControl0 = L::kWork + 344;
 constexpr u32 kWorkLayerModels = L::kWork + 492;
 constexpr u32 kTop = 0x801F0000;
 constexpr u32 kSizeBase = 0x1000;  // a file's aligned size is this plus its number
-constexpr u32 kModule = 0x801DC008;
+constexpr u32 kModule = game_globals::field_layer_module_address;
 
 constexpr u32 xy(u32 x, u32 y) { return x | y << 16; }
 

@@ -2,16 +2,17 @@
 // of the pieces, the hold that a script ends, the darkening grid's cells and its radius, and
 // the counts and kinds that do nothing but the preparation and the end.
 #include "field_transitions_fixture.h"
+#include "field/global_addresses.h"
 
 namespace field_transitions_test {
 namespace {
 
-constexpr u32 kTransitionKind = 0x800ADB38;
-constexpr u32 kTransitionFrames = 0x800ADB3C;
-constexpr u32 kFadedOut = 0x800ADC08;
-constexpr u32 kScreenGrid = 0x800B00C4;
-constexpr u32 kGridRadius = 0x800C3A40;
-constexpr u32 kTextureWindowModes = 0x800B1DF4;
+constexpr u32 kTransitionKind = game_globals::field_transition_kind;
+constexpr u32 kTransitionFrames = game_globals::field_transition_frames;
+constexpr u32 kFadedOut = game_globals::field_faded_out;
+constexpr u32 kScreenGrid = game_globals::field_screen_grid;
+constexpr u32 kGridRadius = game_globals::field_screen_grid_fade_radius;
+constexpr u32 kTextureWindowModes = game_globals::field_texture_window_modes;
 constexpr u32 kOverlayOt = 32980;
 constexpr u32 kGridBytes = 31360;
 constexpr u32 kCellsBytes = 14560;

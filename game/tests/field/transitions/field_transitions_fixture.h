@@ -17,8 +17,11 @@
 #include "qel_game/native.h"
 #include "qel_testkit/field/layout.h"
 #include "qel_testkit/field/records.h"
+#include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
+#include "field/global_addresses.h"
+#include "mode/global_addresses.h"
 
 namespace field_transitions_test {
 
@@ -32,25 +35,25 @@ using s16 = std::int16_t;
 
 // The field's globals.
 constexpr u32 kDescriptorCount = 0x800AFB0C;
-constexpr u32 kEventVariables = 0x800C3A68;
-constexpr u32 kCurrentEventActor = 0x800B0078;
-constexpr u32 kEventBytecode = 0x800ADC00;
-constexpr u32 kEventPackage = 0x800ADBF8;
-constexpr u32 kYieldRequested = 0x800B00C0;
-constexpr u32 kBattleNotRequested = 0x800ADBDC;
-constexpr u32 kWorldmapNotRequested = 0x800ADBE4;
-constexpr u32 kMovieFrame = 0x800B06A0;
-constexpr u32 kDrawBufferIndex = 0x800ADB08;
-constexpr u32 kCurrentDrawBlock = 0x800C426C;
-constexpr u32 kDrawBlocks = 0x800B249C;
+constexpr u32 kEventVariables = game_globals::field_event_variables;
+constexpr u32 kCurrentEventActor = game_globals::field_current_event_actor;
+constexpr u32 kEventBytecode = game_globals::field_event_bytecode;
+constexpr u32 kEventPackage = game_globals::field_event_package;
+constexpr u32 kYieldRequested = game_globals::field_event_yield_requested;
+constexpr u32 kBattleNotRequested = game_globals::field_battle_not_requested;
+constexpr u32 kWorldmapNotRequested = game_globals::field_worldmap_exit_not_requested;
+constexpr u32 kMovieFrame = game_globals::field_movie_frame;
+constexpr u32 kDrawBufferIndex = game_globals::field_draw_buffer_index;
+constexpr u32 kCurrentDrawBlock = game_globals::field_current_draw_block;
+constexpr u32 kDrawBlocks = game_globals::field_draw_blocks;
 constexpr u32 kDrawBlockBytes = 33012;
-constexpr u32 kMenuRequest = 0x800ADB64;
+constexpr u32 kMenuRequest = game_globals::field_menu_request;
 // The mode kernel's.
-constexpr u32 kPlayClockFrameCount = 0x8004F318;
-constexpr u32 kPlayClockFlags = 0x8004F328;
-constexpr u32 kArenaBoutOutcome = 0x80050622;
-constexpr u32 kGameCurrentData = 0x8005A39C;
-constexpr u32 kGameData = 0x8006D634;
+constexpr u32 kPlayClockFrameCount = game_globals::mode_play_clock_frame_count;
+constexpr u32 kPlayClockFlags = game_globals::field_play_clock_flags;
+constexpr u32 kArenaBoutOutcome = game_globals::field_arena_bout_outcome;
+constexpr u32 kGameCurrentData = game_globals::game_current_data;
+constexpr u32 kGameData = game_globals::game_data;
 constexpr u32 kGameWorldmap = kGameData + 0x1820;
 constexpr u32 kGameVehiclePlace = kGameWorldmap + 12;  // three words, the heading, the flags
 constexpr u32 kGameVehicleFlags = kGameWorldmap + 20;
@@ -78,11 +81,9 @@ inline constexpr call_log::Log kLog{kCalls, kCallWords, kCallCapacity};
 constexpr u8 lo(u16 v) { return static_cast<u8>((v | 0x8000) & 0xFF); }
 constexpr u8 hi(u16 v) { return static_cast<u8>((v | 0x8000) >> 8); }
 
-class FieldTransitionsTest : public ::testing::Test {
+class FieldTransitionsTest : public qel_testkit::ModuleTest {
  protected:
   void SetUp() override {
-    module.set_handler(&imports);
-    memory = module.memory().base();
     call(kInitDigests);
     field_suite::set_field_globals(memory, kDebugConsoleBlock);
     set(kHeapNext, kHeap);
@@ -96,14 +97,6 @@ class FieldTransitionsTest : public ::testing::Test {
   }
 
   // Memory.
-  u32 word(u32 address) const { return console_memory::word(memory, address); }
-  s32 sword(u32 address) const { return static_cast<s32>(word(address)); }
-  u16 half(u32 address) const { return console_memory::half(memory, address); }
-  s16 shalf(u32 address) const { return static_cast<s16>(half(address)); }
-  u8 byte(u32 address) const { return memory[address]; }
-  void set(u32 address, u32 v) { console_memory::set_word(memory, address, v); }
-  void set_half(u32 address, u16 v) { console_memory::set_half(memory, address, v); }
-  void set_byte(u32 address, u8 v) { memory[address] = v; }
   static u32 u(s32 v) { return static_cast<u32>(v); }
 
   // A run that ends normally.
@@ -155,9 +148,6 @@ class FieldTransitionsTest : public ::testing::Test {
   }
   bool yielded() const { return word(kYieldRequested) == 1; }
 
-  qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
-  qel_testkit::ScriptedImports imports;
-  u8* memory = nullptr;
   FieldActors actors{kRecords, 2};
 };
 

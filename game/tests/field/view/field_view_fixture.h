@@ -23,8 +23,10 @@
 #include "qel_testkit/field/script_assembler.h"
 #include "qel_testkit/field/walk_mesh.h"
 #include "qel_testkit/geometry_tables.h"
+#include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
+#include "runtime/cells.h"
 
 namespace qel_testkit::field {
 inline std::ostream& operator<<(std::ostream& o, const ViewRecord::Vector& v) {
@@ -59,7 +61,7 @@ constexpr u32 kMesh = 0x80028000;
 constexpr u32 kPackage = 0x80034000;
 constexpr u32 kPackageRoom = 0x4000;
 constexpr u32 kScratch = 0x80043000;  // the tests' own vectors and matrices
-constexpr u32 kPollCount = 0x10000FC8;
+constexpr u32 kPollCount = cells::kPollCount;
 constexpr u32 kDebugConsoleBlock = 0x80044000;
 constexpr u32 kActorCount = 4;
 constexpr u32 kCameraMayEnter = 1u << 23;
@@ -77,11 +79,10 @@ struct Outcome {
   s32 budget_raise;
 };
 
-class CameraTest : public ::testing::Test {
+class CameraTest : public field_suite::FieldModuleTest {
  protected:
+  CameraTest() : FieldModuleTest(kRecords, kActorCount) {}
   void SetUp() override {
-    module.set_handler(&imports);
-    memory = module.memory().base();
     call(kInitDigests);
     auto ram = module.memory();
     ASSERT_TRUE(field_suite::install_geometry_and_overlay(ram));
@@ -93,23 +94,6 @@ class CameraTest : public ::testing::Test {
   }
 
   // Memory.
-  u32 word(u32 address) const { return console_memory::word(memory, address); }
-  s32 sword(u32 address) const { return static_cast<s32>(word(address)); }
-  u16 half(u32 address) const { return console_memory::half(memory, address); }
-  u8 byte(u32 address) const { return memory[address]; }
-  void set(u32 address, u32 v) { console_memory::set_word(memory, address, v); }
-  void set_half(u32 address, u16 v) { console_memory::set_half(memory, address, v); }
-  void set_byte(u32 address, u8 v) { memory[address] = v; }
-  template <class Record>
-  Record record(u32 address) {
-    auto ram = module.memory();
-    return qel_testkit::field::read_record<Record>(ram, address).value();
-  }
-  template <class Record>
-  void set_record(u32 address, const Record& r) {
-    auto ram = module.memory();
-    ASSERT_TRUE(qel_testkit::field::write_record(ram, address, r));
-  }
 
   // The camera and the field.
   ViewRecord view() { return record<ViewRecord>(L::kView); }
@@ -121,10 +105,6 @@ class CameraTest : public ::testing::Test {
     set_view(v);
   }
   s32 counter() const { return sword(L::kWorkCameraCounter); }
-  ActorRecord actor(u32 i) { return record<ActorRecord>(field.actor(i)); }
-  void set_actor(u32 i, const ActorRecord& a) { set_record(field.actor(i), a); }
-  DescriptorRecord descriptor(u32 i) { return record<DescriptorRecord>(field.descriptor(i)); }
-  void set_descriptor(u32 i, const DescriptorRecord& d) { set_record(field.descriptor(i), d); }
   qel_testkit::field::PlacedMesh place(WalkMesh& mesh) {
     auto ram = module.memory();
     auto placed = mesh.place(ram, kMesh);
@@ -195,10 +175,6 @@ class CameraTest : public ::testing::Test {
   void load(const ScriptAssembler& a) {
     ASSERT_TRUE(field_suite::place_script(module.memory(), a, kActorCount, kPackage, kPackageRoom));
   }
-  void make_current(u32 i, u16 at_pc) {
-    field_suite::make_current(memory, field.descriptor(i), field.actor(i), i, at_pc);
-  }
-  u16 pc(u32 i) const { return half(field.actor(i) + L::kActorPc); }
   // One command as one step of the interpreter, by actor 0 from pc 0.
   Outcome command(std::string_view routine, std::vector<O> operands = {}) {
     auto a = ScriptAssembler(overlay());
@@ -217,11 +193,6 @@ class CameraTest : public ::testing::Test {
   static u16 opcode_length(std::string_view routine) {
     return overlay().opcode(routine).value().extended ? 2 : 1;
   }
-
-  qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
-  qel_testkit::ScriptedImports imports;
-  u8* memory = nullptr;
-  FieldActors field{kRecords, kActorCount};
 };
 
 }  // namespace field_view_test

@@ -15,14 +15,18 @@
 #include <vector>
 
 #include "tests/shared/host/call_log.h"
-#include "tests/shared/host/console_memory.h"
+#include "qel_testkit/console_memory.h"
 #include "field_views_entries.h"
 #include "qel_game/native.h"
 #include "qel_testkit/field/layout.h"
 #include "qel_testkit/field/records.h"
 #include "qel_testkit/geometry_tables.h"
+#include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
+#include "field/global_addresses.h"
+#include "sprite/global_addresses.h"
+#include "gte/gte.h"
 
 namespace field_views_test {
 
@@ -43,19 +47,21 @@ using layout::kViewDescriptors;
 using layout::kWorkControlled;
 constexpr u32 kViewScaledWorld = kView + offsetof(kit::ViewRecord, scaled_world);
 constexpr u32 kViewDescriptorCount = layout::kViewComponents;  // the descriptor count first
-constexpr u32 kDrawBlocks = 0x800B249C;
-constexpr u32 kCurrentDrawBlock = 0x800C426C;
-constexpr u32 kDrawBufferIndex = 0x800ADB08;
+constexpr u32 kDrawBlocks = game_globals::field_draw_blocks;
+constexpr u32 kCurrentDrawBlock = game_globals::field_current_draw_block;
+constexpr u32 kDrawBufferIndex = game_globals::field_draw_buffer_index;
 constexpr u32 kBlockOt = 204;
 constexpr u32 kBlockOt2 = 204 + 4 * 4097;
 constexpr u32 kSceneEntries = 4097;
-constexpr u32 kDepthShift = 0x80050100;
-constexpr u32 kCullMarginX = 0x800C3A5C, kCullMarginY = 0x800C3A60;
-constexpr u32 kCullMatrix = 0x800B00E8;
-constexpr u32 kQueueNextFree = 0x80059580, kQueueBlockEnd = 0x80059534;
+constexpr u32 kDepthShift = game_globals::field_model_ot_depth_shift;
+constexpr u32 kCullMarginX = game_globals::field_model_cull_margin_x,
+              kCullMarginY = game_globals::field_model_cull_margin_y;
+constexpr u32 kCullMatrix = game_globals::field_instance_cull_matrix;
+constexpr u32 kQueueNextFree = game_globals::sprite_queue_next_free,
+              kQueueBlockEnd = game_globals::sprite_queue_block_end;
 constexpr u32 kQueue = 0x80060000, kQueueBytes = 0x8000;
-constexpr u32 kGteData = 0x100C1238;
-constexpr u32 kGteControl = 0x100C12B8;
+constexpr u32 kGteData = gte::kData;
+constexpr u32 kGteControl = gte::kControl;
 constexpr u32 kEnd = 0x00FFFFFF;
 constexpr u32 kRam = 0x80000000, kRamBytes = 0x200000;
 
@@ -97,13 +103,11 @@ inline Matrix translation(s32 x, s32 y, s32 z) {
   return m;
 }
 
-class FieldViewsTest : public ::testing::Test {
+class FieldViewsTest : public qel_testkit::ModuleTest {
  protected:
   static constexpr call_log::Log kLog{kCalls, kCallWords, kCallCapacity};
 
   void SetUp() override {
-    module.set_handler(&imports);
-    memory = module.memory().base();
     call(kInitDigests);
     auto ram = module.memory();
     ASSERT_TRUE(qel_testkit::geometry_tables::install(ram));
@@ -125,19 +129,6 @@ class FieldViewsTest : public ::testing::Test {
   }
 
   // Memory.
-  u32 word(u32 address) const { return console_memory::word(memory, address); }
-  s32 sword(u32 address) const { return static_cast<s32>(word(address)); }
-  void set(u32 address, u32 v) { console_memory::set_word(memory, address, v); }
-  template <class Record>
-  void put(u32 address, const Record& r) {
-    std::memcpy(memory + address, &r, sizeof r);
-  }
-  template <class Record>
-  Record get(u32 address) const {
-    Record r;
-    std::memcpy(&r, memory + address, sizeof r);
-    return r;
-  }
   std::vector<u8> bytes(u32 address, u32 n) const {
     return std::vector<u8>(memory + address, memory + address + n);
   }
@@ -212,10 +203,6 @@ class FieldViewsTest : public ::testing::Test {
     set(kDepthOffset, depth_offset);
     set(kFirstPerson, first_person);
   }
-
-  qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
-  qel_testkit::ScriptedImports imports;
-  u8* memory = nullptr;
 };
 
 }  // namespace field_views_test

@@ -18,6 +18,7 @@
 #include "tests/field/shared/host/field_run_models.h"
 #include "qel_testkit/field/layout.h"
 #include "qel_testkit/field/records.h"
+#include "runtime/cells.h"
 
 namespace field_run {
 namespace {
@@ -30,7 +31,7 @@ constexpr u32 kFrames = 300;
 constexpr u32 kTurnFrom = 30, kTurnTo = 230;  // field frames the shoulder button is held
 constexpr std::uint16_t kPadR1 = 0x0800;      // raw bits, bytes swapped as the game reads
 constexpr u32 kActors = 4;
-constexpr u32 kPollCount = 0x10000FC8;
+constexpr u32 kPollCount = cells::kPollCount;
 constexpr u32 kRam = 0x80000000, kRamBytes = 0x200000;
 constexpr u32 kScratchpad = 0x1F800000, kScratchpadBytes = 0x400;
 constexpr u32 kDescriptorFlags = 88, kDescriptorModel = 4, kDescriptorMatrix = 12;

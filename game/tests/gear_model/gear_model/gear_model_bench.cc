@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "gear_model_bench_module.h"
+#include "gear_model/global_addresses.h"
 
 namespace {
 
@@ -14,7 +15,8 @@ using u32 = std::uint32_t;
 using u8 = std::uint8_t;
 namespace kit = qel_testkit::gear_model;
 
-constexpr u32 kActors = 0x801E8670, kTweenPool = 0x801E86A8;
+constexpr u32 kActors = game_globals::gear_model_actors,
+              kTweenPool = game_globals::gear_model_tween_pool;
 constexpr u32 kActorBytes = 308, kNodeBytes = 124, kNodes = 4, kIndex = 32, kGroupBlock = 168;
 constexpr u32 kScriptFile = 172, kTrailCount = 268, kSurfaceCount = 269, kImageAnimCount = 270;
 constexpr u32 kOwnsBank = 98;

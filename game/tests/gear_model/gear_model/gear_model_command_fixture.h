@@ -8,12 +8,14 @@
 #include <vector>
 
 #include "gear_model_fixture.h"
+#include "gear_model/global_addresses.h"
+#include "sprite/global_addresses.h"
 
 namespace gear_model_test {
 
 constexpr u32 kScript = kStaging + 0x2000;
-constexpr u32 kInstantKeyframes = 0x801E85CC;
-constexpr u32 kSpriteSoundBank = 0x8005919C;
+constexpr u32 kInstantKeyframes = game_globals::gear_model_instant_keyframes;
+constexpr u32 kSpriteSoundBank = game_globals::sprite_script_sound_bank;
 constexpr u16 kBankId = 0x0123;
 constexpr u32 kRecords = 5;
 constexpr u32 kAnimations = 6;

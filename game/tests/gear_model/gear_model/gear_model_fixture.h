@@ -19,11 +19,14 @@
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/hosted_gpu.h"
 #include "qel_testkit/models/model_builder.h"
+#include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
-#include "tests/shared/host/console_memory.h"
+#include "qel_testkit/console_memory.h"
 #include "gear_model_ids.h"
 #include "tests/shared/host/heap_blocks.h"
+#include "gear_model/global_addresses.h"
+#include "runtime/cells.h"
 
 namespace gear_model_test {
 
@@ -37,12 +40,19 @@ namespace kit = qel_testkit::gear_model;
 namespace models_kit = qel_testkit::models;
 using Bytes = kit::Bytes;
 
-constexpr u32 kPollCount = 0x10000FC8;
+constexpr u32 kPollCount = cells::kPollCount;
 constexpr u32 kStaging = 0x80010000;  // records the tests place by hand
-constexpr u32 kModelLists = 0x801E85F4, kModelListIndex = 0x801E8634, kGroupCopy = 0x801E8638;
-constexpr u32 kCurrentMask = 0x801E863C, kPendingHalfFrames = 0x801E8640, kAnchors = 0x801E8648;
-constexpr u32 kActors = 0x801E8670, kWindPhase = 0x801E869C, kParticlePool = 0x801E86A0;
-constexpr u32 kTweenPool = 0x801E86A8, kCurrentIndex = 0x801E86B0;
+constexpr u32 kModelLists = game_globals::gear_model_model_lists,
+              kModelListIndex = game_globals::gear_model_model_list_index,
+              kGroupCopy = game_globals::gear_model_group_copy;
+constexpr u32 kCurrentMask = game_globals::gear_model_current_actor_mask,
+              kPendingHalfFrames = game_globals::gear_model_pending_half_frames,
+              kAnchors = game_globals::gear_model_anchors;
+constexpr u32 kActors = game_globals::gear_model_actors,
+              kWindPhase = game_globals::gear_model_wind_phase,
+              kParticlePool = game_globals::gear_model_particle_pool;
+constexpr u32 kTweenPool = game_globals::gear_model_tween_pool,
+              kCurrentIndex = game_globals::gear_model_current_actor_index;
 constexpr u32 kHeapEnd = 0x801FBFF0;  // the end sentinel's header
 
 // GearModelActor offsets.
@@ -114,9 +124,10 @@ inline kit::ModelFile model_file() {
   return f;
 }
 
-class GearModelTest : public ::testing::Test {
+class GearModelTest : public qel_testkit::ModuleTest {
  protected:
   void SetUp() override {
+    // Again here: some tests make the module afresh and set it up once more.
     module.set_handler(&imports);
     memory = module.memory().base();
     auto ram = module.memory();
@@ -129,16 +140,7 @@ class GearModelTest : public ::testing::Test {
   }
 
   // Memory.
-  u32 word(u32 a) const { return console_memory::word(memory, a); }
-  s32 sword(u32 a) const { return static_cast<s32>(word(a)); }
-  u16 half(u32 a) const { return console_memory::half(memory, a); }
-  s16 shalf(u32 a) const { return static_cast<s16>(half(a)); }
-  u8 byte(u32 a) const { return memory[a]; }
-  void set(u32 a, u32 v) { console_memory::set_word(memory, a, v); }
-  void set_half(u32 a, u16 v) { console_memory::set_half(memory, a, v); }
-  void set_byte(u32 a, u8 v) { memory[a] = v; }
   void put(u32 a, std::span<const u8> data) { std::memcpy(memory + a, data.data(), data.size()); }
-  std::vector<u8> bytes(u32 a, u32 n) const { return {memory + a, memory + a + n}; }
 
   // Runs one entry; no yield to the host inside it.
   u32 call(u32 entry, std::initializer_list<u32> args = {}) {
@@ -226,10 +228,7 @@ class GearModelTest : public ::testing::Test {
     return hosted.gpu.vram()[y * 1024 + x];
   }
 
-  qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
-  qel_testkit::ScriptedImports imports;
   qel_testkit::HostedGpu hosted;
-  std::uint8_t* memory = nullptr;
   u32 script_at = 0;  // the script file of the last create
 };
 

@@ -8,6 +8,9 @@
 
 #include "gear_model_bench_module.h"
 #include "gear_model_cloth_layout.h"
+#include "field/global_addresses.h"
+#include "gear_model/global_addresses.h"
+#include "models/global_addresses.h"
 
 namespace {
 
@@ -16,9 +19,12 @@ namespace kit = qel_testkit::gear_model;
 
 constexpr u32 kView = 0x80010100, kLight = 0x80010140, kColors = 0x80010180, kOt = 0x80011000;
 constexpr u32 kOtEntries = 256;
-constexpr u32 kGteControl = 0x100C12B8, kColorMatrixWord = 0x801E8644, kDepthShift = 0x80050100;
-constexpr u32 kScreenXLimit = 0x800500F8, kScreenYLimit = 0x800500FC;
-constexpr u32 kActors = 0x801E8670, kParticlePool = 0x801E86A0;
+constexpr u32 kGteControl = 0x100C12B8, kColorMatrixWord = game_globals::gear_model_color_matrix,
+              kDepthShift = game_globals::field_model_ot_depth_shift;
+constexpr u32 kScreenXLimit = game_globals::model_screen_x_limit,
+              kScreenYLimit = game_globals::model_screen_y_limit;
+constexpr u32 kActors = game_globals::gear_model_actors,
+              kParticlePool = game_globals::gear_model_particle_pool;
 constexpr u32 kNodes = 4, kAttached = 54, kSurfaceCount = 269, kTrails = 272, kSurfaces = 276;
 constexpr u32 kNodeBytes = 124, kTranslation = 92, kAngles = 84, kAnglesDirty = 5;
 constexpr u32 kActorCount = 8, kNodeCount = 12;

@@ -12,6 +12,9 @@
 #include "gear_model_fixture.h"
 #include "gear_model_host_gte.h"
 #include "tests/gte/gte/gte_reference.h"
+#include "field/global_addresses.h"
+#include "gear_model/global_addresses.h"
+#include "gte/gte.h"
 
 namespace gear_model_test {
 
@@ -21,10 +24,10 @@ constexpr u32 kColors = kStaging + 0x180;
 constexpr u32 kEvents = kStaging + 0x400;
 constexpr u32 kOt = kStaging + 0x1000;
 constexpr u32 kOtEntries = 256;
-constexpr u32 kDepthShiftWord = 0x80050100;
-constexpr u32 kColorMatrixWord = 0x801E8644;
-constexpr u32 kWindStrengthWord = 0x801E8698;
-constexpr u32 kGteControl = 0x100C12B8;
+constexpr u32 kDepthShiftWord = game_globals::field_model_ot_depth_shift;
+constexpr u32 kColorMatrixWord = game_globals::gear_model_color_matrix;
+constexpr u32 kWindStrengthWord = game_globals::gear_model_wind_strength;
+constexpr u32 kGteControl = gte::kControl;
 constexpr u32 kTerminator = 0x00FFFFFF;
 constexpr u8 kMarkerOp = 8;  // a command: the marker logs it with the run's status and ticks
 

@@ -8,6 +8,8 @@
 #include <cstring>
 
 #include "gear_model_frame_fixture.h"
+#include "models/global_addresses.h"
+#include "system/global_addresses.h"
 
 namespace gear_model_test {
 namespace {
@@ -19,8 +21,12 @@ namespace tables = qel_testkit::geometry_tables;
 
 constexpr u32 kFrames = 120;
 constexpr u32 kRam = 0x80000000, kRamBytes = 0x200000;
-constexpr u32 kOtEnd = 0x8005698C;
-constexpr u32 kScreenXLimit = 0x800500F8, kScreenYLimit = 0x800500FC;  // the model drawer's  // the graphics library's end packet, as the executable has it
+constexpr u32 kOtEnd = game_globals::gpu_ot_end;
+constexpr u32
+    kScreenXLimit = game_globals::model_screen_x_limit,
+    kScreenYLimit =
+        game_globals::model_screen_y_limit;  // the model drawer's  // the graphics library's end
+                                             // packet, as the executable has it
 
 // The geometry library's rotation builder on the kit's tables.
 HostMatrix rotation_of(s32 ax, s32 ay, s32 az) {

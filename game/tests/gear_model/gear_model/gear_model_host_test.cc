@@ -5,6 +5,7 @@
 
 #include "gear_model_command_fixture.h"
 #include "tests/gte/gte/gte_reference.h"
+#include "system/global_addresses.h"
 
 namespace gear_model_test {
 namespace {
@@ -14,7 +15,7 @@ namespace n_off = node_off;
 
 using Matrix = std::array<std::array<s16, 3>, 3>;
 
-constexpr u32 kMovePacket = 0x80056978;
+constexpr u32 kMovePacket = game_globals::gpu_move_packet;
 
 // A rotation about y then x, in 4096ths.
 Matrix rotation(double yaw, double pitch) {

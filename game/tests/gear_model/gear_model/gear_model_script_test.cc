@@ -7,6 +7,7 @@
 
 #include "gear_model_fixture.h"
 #include "tests/gte/gte/gte_reference.h"
+#include "system/global_addresses.h"
 
 namespace gear_model_test {
 namespace {
@@ -15,7 +16,7 @@ using namespace actor_off;
 namespace n_off = node_off;
 
 constexpr u32 kScript = kStaging + 0x2000;
-constexpr u32 kSeed = 0x8005A1FC;
+constexpr u32 kSeed = game_globals::system_rand_seed;
 constexpr u8 kMarker = 8;  // a command of the next step: its double logs it and goes one word on
 
 // A field of actor 0 (or of its root, its record 1, or actor 1).

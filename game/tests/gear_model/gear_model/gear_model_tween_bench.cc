@@ -7,6 +7,7 @@
 #include <chrono>
 
 #include "gear_model_bench_module.h"
+#include "gear_model/global_addresses.h"
 
 namespace {
 
@@ -15,7 +16,8 @@ using u32 = std::uint32_t;
 using u16 = std::uint16_t;
 namespace kit = qel_testkit::gear_model;
 
-constexpr u32 kActors = 0x801E8670, kTweenPool = 0x801E86A8;
+constexpr u32 kActors = game_globals::gear_model_actors,
+              kTweenPool = game_globals::gear_model_tween_pool;
 constexpr u32 kNodes = 4, kScriptPc = 16, kNodeBytes = 124;
 constexpr u32 kScript = 0x80012000;
 constexpr u16 kModelNodes = 20;

@@ -5,11 +5,12 @@
 
 #include "gte_module.h"
 #include "gte_reference.h"
+#include "system/global_addresses.h"
 
 namespace gte_test {
 namespace {
 
-constexpr std::uint32_t kStackDepth = 0x80056D2C;
+constexpr std::uint32_t kStackDepth = game_globals::system_matrix_stack_depth;
 constexpr std::uint32_t kM1 = 0x80040000, kM2 = 0x80040040, kR = 0x80040080;
 constexpr std::uint32_t kV = 0x80040100, kW = 0x80040120, kOut = 0x80040140;
 constexpr std::uint32_t kFlag = 0x80040200, kCue = 0x80040204, kS = 0x80040210;

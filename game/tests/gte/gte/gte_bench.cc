@@ -6,12 +6,13 @@
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
 #include "gte_entries.h"
+#include "gte/gte.h"
 
 namespace {
 
 using namespace gte_test;
 
-constexpr std::uint32_t kData = 0x100C1238, kControl = 0x100C12B8;
+constexpr std::uint32_t kData = gte::kData, kControl = gte::kControl;
 
 void set_scene(qel_game::native::RawMemory memory, bool tracking) {
   // Identity rotation, a translation in front of the screen, InitGeom's screen settings.

@@ -6,11 +6,12 @@
 
 #include "tests/shared/host/glyph_reference.h"
 #include "hooks_fixture.h"
+#include "runtime/cells.h"
 
 namespace hooks_test {
 namespace {
 
-constexpr u32 kPollCount = 0x10000FC8;
+constexpr u32 kPollCount = cells::kPollCount;
 constexpr u32 kStride = 62;
 constexpr u32 kRows = 13;
 

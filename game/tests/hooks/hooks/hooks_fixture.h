@@ -19,6 +19,7 @@
 #include "qel_testkit/test_entry.h"
 #include "qel_testkit/translation_package.h"
 #include "tests/shared/host/staging_area.h"
+#include "dialogue/global_addresses.h"
 
 namespace hooks_test {
 
@@ -28,10 +29,10 @@ using qel_core::module::ImportResult;
 namespace locale = qel_testkit::locale;
 
 using namespace game_font_globals;
-constexpr u32 kScratchGlyph = 0x800501D0;
+constexpr u32 kScratchGlyph = game_globals::dialogue_scratch_glyph;
 constexpr u32 kNameSlots = 0x8006D634;
-constexpr u32 kSingleLineWindow = 0x80059FD8;
-constexpr u32 kSingleLineLayout = 0x8005A068;
+constexpr u32 kSingleLineWindow = game_globals::window_single_line_window;
+constexpr u32 kSingleLineLayout = game_globals::window_single_line_layout;
 
 class HooksModule : public ::testing::Test {
  protected:

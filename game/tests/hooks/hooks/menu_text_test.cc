@@ -6,12 +6,13 @@
 #include "tests/shared/host/glyph_reference.h"
 #include "tests/shared/host/heap_blocks.h"
 #include "hooks_fixture.h"
+#include "system/global_addresses.h"
 
 namespace hooks_test {
 namespace {
 
-constexpr u32 kMaxWidth = 0x800568D4;
-constexpr u32 kMaxHeight = 0x800568D6;
+constexpr u32 kMaxWidth = game_globals::gpu_max_width;
+constexpr u32 kMaxHeight = game_globals::gpu_max_height;
 
 struct Cell {
   int code;

@@ -1,13 +1,15 @@
 // The field's instance test: the console's against the margin-enlarged picture, and the public
 // one that widens it by the reach, or asks the square test when pulled back or looking around.
 #include "reveals_fixture.h"
+#include "field/global_addresses.h"
 
 namespace reveals_test {
 namespace {
 
 constexpr u32 kInstance = 0x80020000;
-constexpr u32 kCullMatrix = 0x800B00E8;
-constexpr u32 kMarginX = 0x800C3A5C, kMarginY = 0x800C3A60;
+constexpr u32 kCullMatrix = game_globals::field_instance_cull_matrix;
+constexpr u32 kMarginX = game_globals::field_model_cull_margin_x,
+              kMarginY = game_globals::field_model_cull_margin_y;
 constexpr u32 kOff = 0xFFFFFFFF, kOn = 0;
 
 class FieldInstances : public Reveals {

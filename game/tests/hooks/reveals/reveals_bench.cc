@@ -9,6 +9,8 @@
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
 #include "reveals_ids.h"
+#include "gte/gte.h"
+#include "runtime/cells.h"
 
 namespace {
 
@@ -20,8 +22,8 @@ constexpr u32 kRun = 0x80010000, kPacket = 0x80010200, kNormals = 0x80010500;
 constexpr u32 kOt = 0x80011000;
 constexpr u32 kPanorama = 0x80040000, kEye = 0x80041000, kTarget = 0x80041008;
 constexpr u32 kMatrix = 0x80041010, kEntry = 0x80041100;
-constexpr u32 kGte = 0x100C1238;
-constexpr u32 kPollCount = 0x10000FC8;
+constexpr u32 kGte = gte::kData;
+constexpr u32 kPollCount = cells::kPollCount;
 
 struct Bench {
   Bench() {

@@ -9,6 +9,7 @@
 
 #include "reveals_ids.h"
 #include "tests/hooks/scene_hooks/scene_hooks_fixture.h"
+#include "gte/gte.h"
 
 namespace reveals_test {
 
@@ -20,7 +21,7 @@ using scene_hooks_test::kReveals;
 using scene_hooks_test::kWideView;
 using scene_hooks_test::reference::Settings;
 
-constexpr u32 kGte = 0x100C1238;
+constexpr u32 kGte = gte::kData;
 constexpr u32 kRecording = 0x70000018;
 constexpr u32 kQueueWords = 0x70000004;  // header words 1 to 5: kind, owner, the queue
 constexpr u32 kCaptureFlag = 0x70A00000;

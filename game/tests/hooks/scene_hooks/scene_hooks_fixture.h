@@ -12,6 +12,8 @@
 #include "qel_testkit/test_entry.h"
 #include "scene_hooks_ids.h"
 #include "tests/hooks/shared/host/scene_reference.h"
+#include "gte/gte.h"
+#include "runtime/cells.h"
 
 namespace scene_hooks_test {
 
@@ -24,9 +26,9 @@ constexpr u32 kWideView = 0x70500000;
 constexpr u32 kReveals = 0x70500020;
 constexpr u32 kSaveArea = 0x70A20010;
 constexpr u32 kAlternativeActive = 0x70B00000;
-constexpr u32 kPollCount = 0x10000FC8;
-constexpr u32 kSavedRangesHeld = 0x100C11C8;
-constexpr u32 kControlBlock = 0x100C12B8;
+constexpr u32 kPollCount = cells::kPollCount;
+constexpr u32 kSavedRangesHeld = cells::kSavedRangesHeld;
+constexpr u32 kControlBlock = gte::kControl;
 constexpr u32 kOfx = 24, kOfy = 25, kH = 26;
 
 class SceneModule : public ::testing::Test {

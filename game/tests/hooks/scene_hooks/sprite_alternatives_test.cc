@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "scene_hooks_fixture.h"
+#include "sprite/global_addresses.h"
+#include "gte/gte.h"
 
 namespace scene_hooks_test {
 namespace {
@@ -10,12 +12,13 @@ namespace {
 constexpr u32 kSprite = 0x80020000, kRenderer = 0x80020100, kParts = 0x80020200;
 constexpr u32 kEntries = 0x80020800;
 constexpr u32 kQueue = 0x80030000, kQueueEnd = 0x80031000;
-constexpr u32 kQueueNextFree = 0x80059580, kQueueBlockEnd = 0x80059534;
-constexpr u32 kQuadCorners = 0x8004FB98;
+constexpr u32 kQueueNextFree = game_globals::sprite_queue_next_free,
+              kQueueBlockEnd = game_globals::sprite_queue_block_end;
+constexpr u32 kQuadCorners = game_globals::sprite_quad_corners;
 constexpr u32 kRecordingFlag = 0x70000018, kLinkCount = 0x70300000, kLinks = 0x70300010;
 constexpr u32 kCopy = 0x70B0000C, kCopyRenderer = 0x70B000C0, kCopyEntries = 0x70B00114;
 constexpr u32 kCopyParts = 0x70B00154, kCaptures = 0x70B0113C, kHeader = 0x70B04484;
-constexpr u32 kGteFile = 0x100C1238;
+constexpr u32 kGteFile = gte::kData;
 
 class Alternatives : public SceneModule {
  protected:

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "scene_hooks_fixture.h"
+#include "sprite/global_addresses.h"
 
 namespace scene_hooks_test {
 namespace {
@@ -11,7 +12,7 @@ constexpr u32 kSprite = 0x80020000, kRenderer = 0x80020100, kParts = 0x80020200;
 constexpr u32 kPlayerSprite = 0x80020400;
 constexpr u32 kFile = 0x80060000, kFull = 0x80064000, kFieldSprites = 0x80068000;
 constexpr u32 kDescriptorList = 0x80070000, kActors = 0x80071000;
-constexpr u32 kQueueNextFree = 0x80059580;
+constexpr u32 kQueueNextFree = game_globals::sprite_queue_next_free;
 constexpr u32 kRecordingFlag = 0x70000018, kPhase = 0x70B00004;
 constexpr u32 kPartyBase = 0x10, kCharacter = 2, kSpriteId = 3;
 

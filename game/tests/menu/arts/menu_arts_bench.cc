@@ -13,6 +13,7 @@
 #include "tests/menu/items/menu_items_entries.h"
 #include "tests/menu/widgets/menu_widgets_bench_world.h"
 #include "qel_testkit/menu/menu_set.h"
+#include "menu/global_addresses.h"
 
 namespace {
 
@@ -22,7 +23,9 @@ namespace kit = qel_testkit::menu;
 
 constexpr double kFrameAim = 16.7e-3 * 0.03;
 constexpr u32 kArtTable = 0x8004C000, kCodeTable = 0x8003DA00, kSystemTable = 0x8003DE00;
-constexpr u32 kUsableMasks = 0x801E97F0, kCostX = 0x801E9DDC, kCostY = 0x801E9E14;
+constexpr u32 kUsableMasks = game_globals::menu_arts_screen_usable_art_masks,
+              kCostX = game_globals::menu_arts_screen_cost_x_table,
+              kCostY = game_globals::menu_arts_screen_cost_y_table;
 
 struct List {
   World world;

@@ -6,12 +6,17 @@
 #pragma once
 
 #include "tests/menu/items/menu_items_fixture.h"
+#include "menu/global_addresses.h"
 
 namespace menu_items_test {
 
-constexpr u32 kUsableMasks = 0x801E97F0, kCostX = 0x801E9DDC, kCostY = 0x801E9E14;
-constexpr u32 kPanel6Widths = 0x801E9788, kPanel4X = 0x801E9794, kPanel4Widths = 0x801E97A0;
-constexpr u32 kFuelLabelIds = 0x801EA550;
+constexpr u32 kUsableMasks = game_globals::menu_arts_screen_usable_art_masks,
+              kCostX = game_globals::menu_arts_screen_cost_x_table,
+              kCostY = game_globals::menu_arts_screen_cost_y_table;
+constexpr u32 kPanel6Widths = game_globals::menu_arts_screen_panel6_widths,
+              kPanel4X = game_globals::menu_arts_screen_panel4_x_table,
+              kPanel4Widths = game_globals::menu_arts_screen_panel4_widths;
+constexpr u32 kFuelLabelIds = game_globals::menu_item_target_label_ids;
 constexpr u32 kSkills = kGameData + 5824, kSkillBytes = 32;
 constexpr u32 kArtLabelBlock = 1072, kArtsShown = 74, kPlayTimeShown = 6, kPanel1Shown = 33;
 constexpr u32 kCharacterTableBytes = 1360, kGearTableBytes = 1720;

@@ -15,12 +15,12 @@ constexpr u32 kChar = 620, kHp = 76, kMaxHp = 78, kEp = 80, kEther = 91, kGearId
 constexpr u32 kGear = 2424, kGearHp = 96, kGearMaxHp = 100, kFuel = 56;
 
 using Image = std::vector<u8>;
-u32 get(const Image& g, u32 at, u32 width) {
+u32 image_get(const Image& g, u32 at, u32 width) {
   u32 v = 0;
   std::memcpy(&v, g.data() + at, width);
   return v;
 }
-void put(Image& g, u32 at, u32 v, u32 width) { std::memcpy(g.data() + at, &v, width); }
+void image_put(Image& g, u32 at, u32 v, u32 width) { std::memcpy(g.data() + at, &v, width); }
 
 // The rule, from its description, on a GameData image; true when the cost was paid.
 bool model_use(Image& g, u32 kind, u32 user, u32 mask, const std::array<u8, 3>& party,
@@ -33,27 +33,27 @@ bool model_use(Image& g, u32 kind, u32 user, u32 mask, const std::array<u8, 3>& 
     if ((mask >> s & 1) == 0 || party[s] >= 11) continue;
     const u32 t = kChar + 164 * party[s];
     if (kind == 0) {
-      const u32 hp = get(g, t + kHp, 2), max_hp = get(g, t + kMaxHp, 2);
+      const u32 hp = image_get(g, t + kHp, 2), max_hp = image_get(g, t + kMaxHp, 2);
       if (hp == max_hp) continue;
       const u32 healed = (hp + g[u + kEther] * art.heal_power) & 0xFFFF;
-      put(g, t + kHp, std::min(healed, max_hp), 2);
+      image_put(g, t + kHp, std::min(healed, max_hp), 2);
     } else {
       const u32 tg = g[t + kGearId];
       if (tg >= 20) continue;  // no gear to check
-      if (get(g, kGear + 164 * tg + kGearHp, 4) == get(g, kGear + 164 * tg + kGearMaxHp, 4))
+      if (image_get(g, kGear + 164 * tg + kGearHp, 4) == image_get(g, kGear + 164 * tg + kGearMaxHp, 4))
         continue;
       const u32 ug = kGear + 164 * user_gear;
-      const u32 max_hp = get(g, ug + kGearMaxHp, 4);
-      put(g, ug + kGearHp, std::min(get(g, ug + kGearHp, 4) + max_hp / 10, max_hp), 4);
+      const u32 max_hp = image_get(g, ug + kGearMaxHp, 4);
+      image_put(g, ug + kGearHp, std::min(image_get(g, ug + kGearHp, 4) + max_hp / 10, max_hp), 4);
     }
     applied = true;
   }
   if (!applied) return false;
   if (kind == 0)
-    put(g, u + kEp, get(g, u + kEp, 2) - art.ep_cost, 2);
+    image_put(g, u + kEp, image_get(g, u + kEp, 2) - art.ep_cost, 2);
   else
-    put(g, kGear + 164 * user_gear + kFuel,
-        get(g, kGear + 164 * user_gear + kFuel, 2) - art.fuel_cost, 2);
+    image_put(g, kGear + 164 * user_gear + kFuel,
+        image_get(g, kGear + 164 * user_gear + kFuel, 2) - art.fuel_cost, 2);
   return true;
 }
 
@@ -211,16 +211,16 @@ TEST_F(MenuArtsUse, HealingAndRepairFollowTheRule) {
     for (u32 c = 0; c < 3; ++c) {
       const Member& m = k.members[c];
       const u32 r = kChar + 164 * c;
-      put(g, r + kHp, m.hp, 2), put(g, r + kMaxHp, m.max_hp, 2), put(g, r + kEp, m.ep, 2);
+      image_put(g, r + kHp, m.hp, 2), image_put(g, r + kMaxHp, m.max_hp, 2), image_put(g, r + kEp, m.ep, 2);
       g[r + kEther] = m.ether, g[r + kGearId] = m.gear;
       const GearFigures& f = k.gears[c];
-      put(g, kGear + 164 * c + kGearHp, f.hp, 4), put(g, kGear + 164 * c + kGearMaxHp, f.max_hp, 4);
-      put(g, kGear + 164 * c + kFuel, f.fuel, 2);
+      image_put(g, kGear + 164 * c + kGearHp, f.hp, 4), image_put(g, kGear + 164 * c + kGearMaxHp, f.max_hp, 4);
+      image_put(g, kGear + 164 * c + kFuel, f.fuel, 2);
     }
-    put(g, kChar + 164 * 9 + kGearId, 255, 1);
+    image_put(g, kChar + 164 * 9 + kGearId, 255, 1);
     std::memcpy(memory + kGameData, g.data(), g.size());
     Image expected = g;
-    for (const auto& [offset, width, value] : k.changes) put(expected, offset, value, width);
+    for (const auto& [offset, width, value] : k.changes) image_put(expected, offset, value, width);
     EXPECT_EQ(use(k.kind, k.user, k.mask, k.party, k.art), k.sound);
     EXPECT_EQ(game_data_image(), expected);
     // The host model the random cross-check uses agrees with the table.
@@ -245,18 +245,18 @@ TEST_F(MenuArtsUse, AgreesWithAHostModelOnFiftyThousandRandomPartiesAndArts) {
     for (u32 c = 0; c < 11; ++c) {
       const u32 r = kChar + 164 * c;
       const u32 max_hp = below(3) == 0 ? 65535 - below(100) : below(2000);
-      put(g, r + kMaxHp, max_hp, 2);
-      put(g, r + kHp, below(3) == 0 ? max_hp : below(65536), 2);
-      put(g, r + kEp, below(65536), 2);
+      image_put(g, r + kMaxHp, max_hp, 2);
+      image_put(g, r + kHp, below(3) == 0 ? max_hp : below(65536), 2);
+      image_put(g, r + kEp, below(65536), 2);
       g[r + kEther] = static_cast<u8>(rng());
       g[r + kGearId] = static_cast<u8>(below(3) == 0 ? 255 : below(20));
     }
     for (u32 k = 0; k < 20; ++k) {
       const u32 r = kGear + 164 * k;
       const u32 max_hp = below(2) ? static_cast<u32>(rng()) : below(100000);
-      put(g, r + kGearMaxHp, max_hp, 4);
-      put(g, r + kGearHp, below(3) == 0 ? max_hp : static_cast<u32>(rng()), 4);
-      put(g, r + kFuel, below(65536), 2);
+      image_put(g, r + kGearMaxHp, max_hp, 4);
+      image_put(g, r + kGearHp, below(3) == 0 ? max_hp : static_cast<u32>(rng()), 4);
+      image_put(g, r + kFuel, below(65536), 2);
     }
     std::vector<u32> present;
     for (u32 s = 0; s < 3; ++s) {

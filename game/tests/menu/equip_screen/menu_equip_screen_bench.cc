@@ -11,6 +11,8 @@
 #include "tests/menu/shared/host/menu_bench_harness.h"
 #include "menu_equip_screen_entries.h"
 #include "tests/menu/widgets/menu_widgets_bench_world.h"
+#include "menu/global_addresses.h"
+#include "mode/global_addresses.h"
 
 namespace {
 
@@ -19,9 +21,9 @@ using u32 = std::uint32_t;
 using namespace menu_equip_screen_test;
 
 constexpr double kMoveAim = 16.7e-3 * 0.05;
-constexpr u32 kGameData = 0x8006D634, kCharacters = kGameData + 620;
+constexpr u32 kGameData = game_globals::game_data, kCharacters = kGameData + 620;
 constexpr u32 kWeaponCounts = kGameData + 0x1D38, kWeaponIds = kGameData + 0x1D9C;
-constexpr u32 kBitMasks = 0x801E96A8;
+constexpr u32 kBitMasks = game_globals::menu_bit_masks;
 
 struct Screen {
   World world;

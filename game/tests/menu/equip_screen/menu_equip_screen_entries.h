@@ -2,6 +2,8 @@
 // and the places its fixtures use; shared by the module and the host-side tests.
 #pragma once
 
+#include "dialogue/global_addresses.h"
+
 namespace menu_equip_screen_test {
 
 enum Entry : unsigned {
@@ -34,7 +36,7 @@ constexpr unsigned kAccessoryTable = 0x8004A000;   // 256 x 16
 constexpr unsigned kPartTable = 0x8004B000;        // 256 x 28
 constexpr unsigned kGearWeaponTable = 0x8004CC00;  // 256 x 20
 // The system text's tables: the getters' four tables and the table list the getters read.
-constexpr unsigned kSystemResources = 0x80059360;
+constexpr unsigned kSystemResources = game_globals::text_system_resources;
 constexpr unsigned kSystemTableList = 0x8004E400;  // u32[64]
 constexpr unsigned kWeaponNames = 0x8004E500, kAccessoryNames = 0x8004E600;
 constexpr unsigned kGearAccessoryNames = 0x8004E700, kGearPartNames = 0x8004E800;

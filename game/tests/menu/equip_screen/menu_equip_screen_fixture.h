@@ -13,6 +13,7 @@
 
 #include "menu_equip_screen_entries.h"
 #include "tests/menu/equipment/menu_equipment_fixture.h"
+#include "menu/global_addresses.h"
 
 namespace menu_equip_screen_test {
 
@@ -27,10 +28,16 @@ namespace gr = menu_model::gr;
 namespace ms = menu_widgets_test::ms;
 namespace wt = menu_widgets_test;
 
-constexpr u32 kBitMasks = 0x801E96A8, kBitMasks32 = 0x801E96E8;
-constexpr u32 kRowYTable = 0x801E9D88, kCursorYTable = 0x801E9DBC, kCaptionX = 0x801E9EA0;
-constexpr u32 kSlotLabelIds = 0x801EA558, kNameImageX = 0x801EA578, kNameImageY = 0x801EA5C4;
-constexpr u32 kCandidateIds = 0x801EA730, kCandidateCounts = 0x801EA7F8;
+constexpr u32 kBitMasks = game_globals::menu_bit_masks,
+              kBitMasks32 = game_globals::menu_bit_masks32;
+constexpr u32 kRowYTable = game_globals::menu_equip_labels_row_y_table,
+              kCursorYTable = game_globals::menu_equip_screen_part_cursor_y_table,
+              kCaptionX = game_globals::menu_file_command_label_x_offsets;
+constexpr u32 kSlotLabelIds = game_globals::menu_equip_screen_label_ids,
+              kNameImageX = game_globals::menu_name_image_vram_x_table,
+              kNameImageY = game_globals::menu_name_image_vram_y_table;
+constexpr u32 kCandidateIds = game_globals::menu_equip_screen_candidate_ids,
+              kCandidateCounts = game_globals::menu_equip_screen_candidate_counts;
 constexpr u32 kEquipWork = 1076, kScrollBar = 1084;
 // GameData's inventories and charge bytes.
 constexpr u32 kWeaponCounts = mm::kGameData + 0x1D38, kWeaponIds = mm::kGameData + 0x1D9C;

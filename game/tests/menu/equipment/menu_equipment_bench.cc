@@ -10,6 +10,7 @@
 #include "tests/menu/shared/host/menu_bench_harness.h"
 #include "menu_equipment_entries.h"
 #include "tests/menu/widgets/menu_widgets_bench_world.h"
+#include "mode/global_addresses.h"
 
 namespace {
 
@@ -18,7 +19,8 @@ using u32 = std::uint32_t;
 using namespace menu_equipment_test;
 
 constexpr double kMemberAim = 16.7e-3 * 0.001, kPanelAim = 16.7e-3 * 0.01;
-constexpr u32 kGameData = 0x8006D634, kCharacters = kGameData + 620, kGears = kGameData + 2424;
+constexpr u32 kGameData = game_globals::game_data, kCharacters = kGameData + 620,
+              kGears = kGameData + 2424;
 
 struct Equipment {
   World world;

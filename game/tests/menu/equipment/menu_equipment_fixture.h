@@ -8,6 +8,7 @@
 #include "tests/menu/shared/host/menu_derived_values_model.h"
 #include "menu_equipment_entries.h"
 #include "tests/menu/frame/menu_frame_fixture.h"
+#include "menu/global_addresses.h"
 
 namespace menu_equipment_test {
 
@@ -25,11 +26,20 @@ namespace td = menu_model::td;
 
 constexpr u32 kEquipPanel = 860, kEquipKept = 864, kKeptValues = 640;
 // The stat panel's layout tables and working values.
-constexpr u32 kNameX = 0x801E9D40, kNameY = 0x801E9D5C, kBarX = 0x801E9D78, kBarY = 0x801E9D7C;
-constexpr u32 kDigitsX = 0x801E9D80, kDigitsY = 0x801E9D84, kNameImages = 0x801EA45C;
-constexpr u32 kBarFrom = 0x801EA6FC, kBarTo = 0x801EA700, kBarChange = 0x801EA704;
-constexpr u32 kBarLength = 0x801EA708, kBarChangeLength = 0x801EA70C;
-constexpr u32 kBarColour = 0x801EA710, kBarSign = 0x801EA714;
+constexpr u32 kNameX = game_globals::menu_stat_name_x_table,
+              kNameY = game_globals::menu_stat_name_y_table,
+              kBarX = game_globals::menu_stat_bar_x_offset,
+              kBarY = game_globals::menu_stat_bar_y_offset;
+constexpr u32 kDigitsX = game_globals::menu_stat_digits_x_offset,
+              kDigitsY = game_globals::menu_stat_digits_y_offset,
+              kNameImages = game_globals::menu_stat_name_images;
+constexpr u32 kBarFrom = game_globals::menu_stat_bar_from,
+              kBarTo = game_globals::menu_stat_bar_unread_to,
+              kBarChange = game_globals::menu_stat_bar_change;
+constexpr u32 kBarLength = game_globals::menu_stat_bar_length,
+              kBarChangeLength = game_globals::menu_stat_bar_change_length;
+constexpr u32 kBarColour = game_globals::menu_stat_bar_change_color,
+              kBarSign = game_globals::menu_stat_bar_change_sign_image;
 // MenuEquipPanel.
 namespace ep {
 constexpr u32 kDigitQuads = 3760, kChangeQuads = 6000, kBars = 8240, kChangeBars = 8744;

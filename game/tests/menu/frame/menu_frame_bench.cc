@@ -12,6 +12,7 @@
 #include "tests/menu/shared/host/menu_bench_harness.h"
 #include "menu_frame_entries.h"
 #include "tests/menu/widgets/menu_widgets_bench_world.h"
+#include "menu/global_addresses.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ using menu_widgets_test::World;
 using u32 = std::uint32_t;
 
 constexpr double kFrameAim = 16.7e-3 * 0.02;
-constexpr u32 kCommandImages = 0x801EA19C;
+constexpr u32 kCommandImages = game_globals::menu_field_command_images;
 
 struct MainMenu {
   World world;

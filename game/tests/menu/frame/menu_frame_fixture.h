@@ -14,6 +14,9 @@
 #include "tests/shared/host/heap_blocks.h"
 #include "menu_frame_entries.h"
 #include "tests/menu/widgets/menu_widgets_fixture.h"
+#include "menu/global_addresses.h"
+#include "mode/global_addresses.h"
+#include "system/global_addresses.h"
 
 namespace menu_frame_test {
 
@@ -56,13 +59,21 @@ constexpr u32 kCursorBuffer = 5128, kLabelBuffer = 5129;
 }  // namespace sl
 
 // Globals.
-constexpr u32 kScreen = 0x80059460, kDiscModePointer = 0x8005917C, kNoDebugWord = 0x80048930;
-constexpr u32 kVblankCount = 0x80059488, kQueueCount = 0x8005937C, kQueueOverflowed = 0x80050208;
-constexpr u32 kReceiveBuffer0 = 0x800625FC, kMovePacket = 0x80056978;
-constexpr u32 kCardChanged = 0x801E9778, kPollInterval = 0x801E9779, kInsideCommand = 0x801E977A;
-constexpr u32 kSoftResetEnabled = 0x801E9784, kYesNoCancelled = 0x801EA8FC;
-constexpr u32 kFieldCommandImages = 0x801EA19C, kTitleLoadCommandImages = 0x801EA1D4;
-constexpr u32 kChoiceImages = 0x801EA1EC;
+constexpr u32 kScreen = game_globals::menu_state_screen,
+              kDiscModePointer = game_globals::mode_disc_mode_pointer, kNoDebugWord = 0x80048930;
+constexpr u32 kVblankCount = game_globals::pad_vblank_count,
+              kQueueCount = game_globals::pad_queue_count,
+              kQueueOverflowed = game_globals::pad_queue_overflowed;
+constexpr u32 kReceiveBuffer0 = game_globals::pad_receive_buffers,
+              kMovePacket = game_globals::gpu_move_packet;
+constexpr u32 kCardChanged = game_globals::menu_card_changed,
+              kPollInterval = game_globals::menu_card_poll_interval,
+              kInsideCommand = game_globals::menu_inside_command;
+constexpr u32 kSoftResetEnabled = game_globals::menu_soft_reset_enabled,
+              kYesNoCancelled = game_globals::menu_yes_no_cancelled;
+constexpr u32 kFieldCommandImages = game_globals::menu_field_command_images,
+              kTitleLoadCommandImages = game_globals::menu_title_load_command_images;
+constexpr u32 kChoiceImages = game_globals::menu_choice_window_images;
 constexpr u32 kBank = 7;  // the effect bank's number
 
 // Pad bits.

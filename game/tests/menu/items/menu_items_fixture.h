@@ -12,6 +12,9 @@
 #include "qel_testkit/lzss.h"
 #include "menu_items_entries.h"
 #include "tests/menu/resources/menu_resources_fixture.h"
+#include "dialogue/global_addresses.h"
+#include "menu/global_addresses.h"
+#include "mode/global_addresses.h"
 
 namespace menu_items_test {
 
@@ -26,18 +29,22 @@ namespace ms = menu_widgets_test::ms;
 namespace fb = menu_widgets_test::fb;
 namespace mp = menu_widgets_test::mp;
 
-constexpr u32 kGameData = 0x8006D634;
+constexpr u32 kGameData = game_globals::game_data;
 constexpr u32 kCharacters = kGameData + 620, kCharacterBytes = 164;
 constexpr u32 kGears = kGameData + 2424, kGearBytes = 164;
 constexpr u32 kItemCounts = kGameData + 8080, kItemIds = kGameData + 8230;
-constexpr u32 kScreenParameter = 0x80059171;
-constexpr u32 kBarHeight = 0x801EA724, kScrollLimit = 0x801EA728, kBarStep = 0x801EA72C;
-constexpr u32 kPanelsAllocated = 0x801E9785;
-constexpr u32 kLabelIds = 0x801EA548;
-constexpr u32 kXAnchors = 0x801EA054, kGearXAnchors = 0x801EA098;
-constexpr u32 kYAnchors = 0x801EA0DC, kGearYAnchors = 0x801EA120;
-constexpr u32 kLayoutImages = 0x801EA4DC;
-constexpr u32 kSystemResources = 0x80059360, kCodeTableEntry = 27;
+constexpr u32 kScreenParameter = game_globals::menu_state_screen_parameter;
+constexpr u32 kBarHeight = game_globals::menu_item_screen_bar_height,
+              kScrollLimit = game_globals::menu_item_screen_scroll_limit,
+              kBarStep = game_globals::menu_item_screen_bar_step;
+constexpr u32 kPanelsAllocated = game_globals::menu_target_panels_allocated;
+constexpr u32 kLabelIds = game_globals::menu_item_arts_label_ids;
+constexpr u32 kXAnchors = game_globals::menu_target_panel_x_anchors,
+              kGearXAnchors = game_globals::menu_target_panel_gear_x_anchors;
+constexpr u32 kYAnchors = game_globals::menu_target_panel_y_anchors,
+              kGearYAnchors = game_globals::menu_target_panel_gear_y_anchors;
+constexpr u32 kLayoutImages = game_globals::menu_status_panel_layout_images;
+constexpr u32 kSystemResources = game_globals::text_system_resources, kCodeTableEntry = 27;
 constexpr u32 kCodeTable = 0x8003DA00, kSystemTable = 0x8003DE00;
 constexpr u32 kItemLabelBlockSize = 4504, kTargetPanelSize = 3052;
 

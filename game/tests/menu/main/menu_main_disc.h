@@ -14,6 +14,9 @@
 #include "qel_testkit/lzss.h"
 #include "qel_testkit/menu/menu_set.h"
 #include "qel_testkit/text_tables.h"
+#include "menu/global_addresses.h"
+#include "mode/global_addresses.h"
+#include "system/global_addresses.h"
 
 namespace menu_main_disc {
 
@@ -22,31 +25,33 @@ using u8 = std::uint8_t;
 using Bytes = std::vector<std::uint8_t>;
 namespace menu_kit = qel_testkit::menu;
 
-constexpr u32 kModeTable = 0x8001808C;
+constexpr u32 kModeTable = game_globals::mode_table;
 constexpr u32 kKernelMenuEntry = 0x8001A4B4;
 constexpr u32 kMenuModeEntry = 0x8001C634;
 constexpr u32 kKernelMenu = 0, kMenu = 5, kMovie = 6;
-constexpr u32 kKernelMenuCursor = 0x8004F2D8;
-constexpr u32 kKernelMenuRunning = 0x800592D0;
-constexpr u32 kKernelMenuFrameCount = 0x800592C4;
-constexpr u32 kConsoleCharOutput = 0x80050594;
-constexpr u32 kOtEnd = 0x8005698C;
-constexpr u32 kButtonBits = 0x800501E8;
-constexpr u32 kWidthLimits = 0x80056950;
-constexpr u32 kHeightLimits = 0x80056964;
-constexpr u32 kDiscModePointer = 0x8005917C;
+constexpr u32 kKernelMenuCursor = game_globals::mode_kernel_menu_cursor;
+constexpr u32 kKernelMenuRunning = game_globals::mode_kernel_menu_running;
+constexpr u32 kKernelMenuFrameCount = game_globals::mode_kernel_menu_frame_count;
+constexpr u32 kConsoleCharOutput = game_globals::console_char_output;
+constexpr u32 kOtEnd = game_globals::gpu_ot_end;
+constexpr u32 kButtonBits = game_globals::pad_button_bits;
+constexpr u32 kWidthLimits = game_globals::gpu_width_limits;
+constexpr u32 kHeightLimits = game_globals::gpu_height_limits;
+constexpr u32 kDiscModePointer = game_globals::mode_disc_mode_pointer;
 constexpr u32 kDiscModeWord = 0x8004FB40;
 constexpr u32 kConsoleDrawChar = 0x800370DC;
-constexpr u32 kStateCurrent = 0x800625A0;
-constexpr u32 kScreen = 0x80059460;
-constexpr u32 kDebugStart = 0x80059178;
-constexpr u32 kResultCode = 0x800594D0;
-constexpr u32 kGameData = 0x8006D634;
+constexpr u32 kStateCurrent = game_globals::menu_state_current;
+constexpr u32 kScreen = game_globals::menu_state_screen;
+constexpr u32 kDebugStart = game_globals::menu_state_debug_start;
+constexpr u32 kResultCode = game_globals::mode_result_code;
+constexpr u32 kGameData = game_globals::game_data;
 constexpr u32 kGameDataBytes = 9048;
 // The main menu's tables in its screen program: the command windows' images (the title load
 // menu's run on from the main menu's), their label places, the text ids of their words.
-constexpr u32 kFieldCommandImages = 0x801EA19C, kFieldCommandXOffsets = 0x801E9E64;
-constexpr u32 kCommandLabelIds = 0x801EA524, kTitleLabelIds = 0x801EA530;
+constexpr u32 kFieldCommandImages = game_globals::menu_field_command_images,
+              kFieldCommandXOffsets = game_globals::menu_field_command_label_x_offsets;
+constexpr u32 kCommandLabelIds = game_globals::menu_command_label_ids,
+              kTitleLabelIds = game_globals::menu_title_load_label_ids;
 // MenuState and its flag block.
 constexpr u32 kFlagBlock = 828, kFrameCounter = 728;
 constexpr u32 kGoldShown = 5, kPlayTimeShown = 6, kBlocksShown = 0, kPanelShown = 32;
@@ -100,9 +105,13 @@ constexpr u32 kVisitItem = 1, kItemArchiveEntry = 1, kItemRecordBytes = 16;
 constexpr u32 kArtArchiveEntry = 4, kArtRecords = 880, kArtRecordBytes = 40;
 constexpr u32 kArtTableBytes = kArtRecords + 12 * kArtRecordBytes;
 constexpr u8 kHealPower = 3, kHealCost = 4;
-constexpr u32 kPanel6Widths = 0x801E9788, kPanel4X = 0x801E9794, kPanel4Widths = 0x801E97A0;
-constexpr u32 kUsableArtMasks = 0x801E97F0, kCostX = 0x801E9DDC, kCostY = 0x801E9E14;
-constexpr u32 kTargetPanelsAllocated = 0x801E9785;
+constexpr u32 kPanel6Widths = game_globals::menu_arts_screen_panel6_widths,
+              kPanel4X = game_globals::menu_arts_screen_panel4_x_table,
+              kPanel4Widths = game_globals::menu_arts_screen_panel4_widths;
+constexpr u32 kUsableArtMasks = game_globals::menu_arts_screen_usable_art_masks,
+              kCostX = game_globals::menu_arts_screen_cost_x_table,
+              kCostY = game_globals::menu_arts_screen_cost_y_table;
+constexpr u32 kTargetPanelsAllocated = game_globals::menu_target_panels_allocated;
 
 inline void put_arts_tables(Bytes& program) {
   program[kTargetPanelsAllocated - menu_kit::kScreenProgramAddress] = 0;

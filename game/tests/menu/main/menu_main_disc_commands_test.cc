@@ -10,6 +10,8 @@
 
 #include "menu_main_disc.h"
 #include "qel_core/devices/gpu.h"
+#include "menu/global_addresses.h"
+#include "system/global_addresses.h"
 
 namespace menu_main_disc_commands_test {
 namespace {
@@ -18,7 +20,8 @@ using namespace menu_main_disc;
 using u16 = std::uint16_t;
 
 // The choice window's images: 32 bytes a row, one row a command cursor, 8 bytes an entry.
-constexpr u32 kChoiceImages = 0x801EA1EC, kChoiceRowBytes = 32, kEmptyEntry = 0xFFFF;
+constexpr u32 kChoiceImages = game_globals::menu_choice_window_images, kChoiceRowBytes = 32,
+              kEmptyEntry = 0xFFFF;
 // MenuState's choice cursor and deathblow block; the flag block's shown bytes of the visits.
 constexpr u32 kChoiceCursor = 824, kDeathblowBlock = 1080, kPageBlock = 856;
 constexpr u32 kDetailPageShown = 7, kChoiceWindowShown = 10, kDeathblowShown = 77;
@@ -30,14 +33,17 @@ constexpr u32 kSoundModeEntry = 0, kNewGameEntry = 2;
 constexpr u32 kDeathblowRow = 2, kBoardRow = 3;
 constexpr u32 kInGear = kGameData + 8881;
 // The gear and sound mode windows' word ids and places.
-constexpr u32 kGearCommandLabelIds = 0x801EA568, kGearCommandLabelXOffsets = 0x801E9F48;
-constexpr u32 kSoundModeLabelIds = 0x801EA574, kSoundModeLabelXOffsets = 0x801E9F88;
-constexpr u32 kStatNameImages = 0x801EA45C;
-constexpr u32 kPagePositions = 0x801E9CE0, kPagePartImages = 0x801EA39C, kPageTabImages = 0x801E977C;
+constexpr u32 kGearCommandLabelIds = game_globals::menu_gear_command_label_ids,
+              kGearCommandLabelXOffsets = game_globals::menu_gear_command_label_x_offsets;
+constexpr u32 kSoundModeLabelIds = game_globals::menu_sound_mode_label_ids,
+              kSoundModeLabelXOffsets = game_globals::menu_sound_mode_label_x_offsets;
+constexpr u32 kStatNameImages = game_globals::menu_stat_name_images;
+constexpr u32 kPagePositions = 0x801E9CE0, kPagePartImages = game_globals::menu_detail_part_images,
+              kPageTabImages = game_globals::menu_detail_tab_images;
 // GameData's names at its start: 31 of 20 bytes.
 constexpr u32 kNameBytes = 31 * 20;
 // The directory table's disc number and the sound driver's output mode.
-constexpr u32 kDirectoryTable = 0x8004FDF4, kDiscNumberEntry = 60;
+constexpr u32 kDirectoryTable = game_globals::cd_directory_table, kDiscNumberEntry = 60;
 constexpr u32 kVramWidth = 1024, kDisplayWidth = 320, kDisplayHeight = 240;
 
 class MainMenuCommands : public ::testing::Test, public Runner {

@@ -17,6 +17,8 @@
 #include "qel_game/native.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
+#include "menu/global_addresses.h"
+#include "mode/global_addresses.h"
 
 namespace menu_main_test {
 
@@ -27,17 +29,26 @@ using u8 = std::uint8_t;
 using s32 = std::int32_t;
 
 // Globals.
-constexpr u32 kStateCurrent = 0x800625A0, kScreen = 0x80059460, kScreenParameter = 0x80059171;
-constexpr u32 kSavedCursor = 0x800594CC, kResultCode = 0x800594D0;
-constexpr u32 kSoftReset = 0x801E9784, kInsideCommand = 0x801E977A;
-constexpr u32 kStaysOpen = 0x801E96A4, kForNextDisc = 0x801E96A5;
-constexpr u32 kSavedCallbacks = 0x801EA718, kBlocksUsed = 0x801EA900;
-constexpr u32 kBitMasks = 0x801E96A8;
-constexpr u32 kFieldImages = 0x801EA19C, kTitleImages = 0x801EA1D4;
-constexpr u32 kStartLabelIds = 0x801EA524, kTitleLabelIds = 0x801EA530;
-constexpr u32 kFieldXOffsets = 0x801E9E64, kTitleXOffsets = 0x801E9E84;
+constexpr u32 kStateCurrent = game_globals::menu_state_current,
+              kScreen = game_globals::menu_state_screen,
+              kScreenParameter = game_globals::menu_state_screen_parameter;
+constexpr u32 kSavedCursor = game_globals::menu_state_saved_cursor,
+              kResultCode = game_globals::mode_result_code;
+constexpr u32 kSoftReset = game_globals::menu_soft_reset_enabled,
+              kInsideCommand = game_globals::menu_inside_command;
+constexpr u32 kStaysOpen = game_globals::menu_save_command_stays_open,
+              kForNextDisc = game_globals::menu_save_for_next_disc;
+constexpr u32 kSavedCallbacks = game_globals::menu_saved_cd_sync_callback,
+              kBlocksUsed = game_globals::menu_card_blocks_used;
+constexpr u32 kBitMasks = game_globals::menu_bit_masks;
+constexpr u32 kFieldImages = game_globals::menu_field_command_images,
+              kTitleImages = game_globals::menu_title_load_command_images;
+constexpr u32 kStartLabelIds = game_globals::menu_command_label_ids,
+              kTitleLabelIds = game_globals::menu_title_load_label_ids;
+constexpr u32 kFieldXOffsets = game_globals::menu_field_command_label_x_offsets,
+              kTitleXOffsets = game_globals::menu_title_load_label_x_offsets;
 // GameData.
-constexpr u32 kGameData = 0x8006D634;
+constexpr u32 kGameData = game_globals::game_data;
 constexpr u32 kCharacters = kGameData + 620, kCharacterBytes = 164, kGearId = 160;
 constexpr u32 kVars = kGameData + 6448, kJoined = kGameData + 7472, kAvailable = kJoined + 2;
 constexpr u32 kParty = kGameData + 7476;

@@ -10,17 +10,24 @@
 #include "tests/menu/widgets/menu_widgets_compositing.h"
 #include "tests/shared/host/call_log.h"
 #include "menu_member_change_entries.h"
+#include "menu/global_addresses.h"
+#include "mode/global_addresses.h"
+#include "system/global_addresses.h"
 
 namespace menu_member_change_test {
 
 using namespace menu_widgets_test;
 using call_log::Call;
 
-constexpr u32 kGameNames = 0x8006D634;
-constexpr u32 kRowMarkerX = 0x801CB1A0, kRowMarkerY = 0x801CB1C4;
-constexpr u32 kNameImageX = 0x801CB344, kNameImageY = 0x801CB390;
-constexpr u32 kPadRepeated = 0x800594A4, kPadPressed = 0x8005948C;
-constexpr u32 kPadOverflowed = 0x80050208, kPadVblankCount = 0x80059488;
+constexpr u32 kGameNames = game_globals::game_data;
+constexpr u32 kRowMarkerX = game_globals::member_change_row_marker_x_table,
+              kRowMarkerY = game_globals::member_change_row_marker_y_table;
+constexpr u32 kNameImageX = game_globals::member_change_name_image_vram_x_table,
+              kNameImageY = game_globals::member_change_name_image_vram_y_table;
+constexpr u32 kPadRepeated = game_globals::pad_port0_repeated,
+              kPadPressed = game_globals::pad_port0_pressed;
+constexpr u32 kPadOverflowed = game_globals::pad_queue_overflowed,
+              kPadVblankCount = game_globals::pad_vblank_count;
 constexpr u32 kBank = 0x80047000;
 constexpr u16 kBankId = 0x2A;
 

@@ -9,20 +9,24 @@
 #include "qel_game/native.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
+#include "menu/global_addresses.h"
+#include "mode/global_addresses.h"
+#include "runtime/global_addresses.h"
+#include "system/global_addresses.h"
 
 namespace {
 
 using u32 = std::uint32_t;
 
-constexpr u32 kVblankCount = 0x80058960;
-constexpr u32 kCharOutput = 0x80050594;
-constexpr u32 kReportOutput = 0x800592B8;
+constexpr u32 kVblankCount = game_globals::runtime_vblank_count;
+constexpr u32 kCharOutput = game_globals::console_char_output;
+constexpr u32 kReportOutput = game_globals::console_heap_report_output;
 constexpr u32 kReportToConsole = 0x800379C8;
-constexpr u32 kMaxWidth = 0x800568D4;
-constexpr u32 kStateCurrent = 0x800625A0;
-constexpr u32 kDiscModePointer = 0x8005917C;
+constexpr u32 kMaxWidth = game_globals::gpu_max_width;
+constexpr u32 kStateCurrent = game_globals::menu_state_current;
+constexpr u32 kDiscModePointer = game_globals::mode_disc_mode_pointer;
 constexpr u32 kDiscModeWord = 0x80001A00;
-constexpr u32 kScreenNames = 0x8004FA9C;
+constexpr u32 kScreenNames = game_globals::menu_state_screen_names;
 constexpr u32 kName = 0x80001A10;
 constexpr u32 kState = 0x80004000;
 constexpr double kConsoleFrameSeconds = 1.0 / 59.94;

@@ -10,6 +10,9 @@
 
 #include "menu_ids.h"
 #include "tests/mode/mode/mode_fixture.h"
+#include "menu/global_addresses.h"
+#include "mode/global_addresses.h"
+#include "system/global_addresses.h"
 
 namespace menu_test {
 
@@ -18,28 +21,28 @@ using u32 = std::uint32_t;
 using u16 = std::uint16_t;
 
 // Console globals and MenuState offsets the tests read or set.
-constexpr u32 kStateCurrent = 0x800625A0;
-constexpr u32 kScreen = 0x80059460;
-constexpr u32 kScreenParameter = 0x80059171;
-constexpr u32 kDebugStart = 0x80059178;
-constexpr u32 kScreenNames = 0x8004FA9C;
-constexpr u32 kResourceFile = 0x8005945C;
-constexpr u32 kDebugHeapMarker = 0x800658CC;
-constexpr u32 kDebugHeapReservation = 0x8006BE24;
-constexpr u32 kBigOts = 0x8005A4AC;
-constexpr u32 kDiscModePointer = 0x8005917C;
+constexpr u32 kStateCurrent = game_globals::menu_state_current;
+constexpr u32 kScreen = game_globals::menu_state_screen;
+constexpr u32 kScreenParameter = game_globals::menu_state_screen_parameter;
+constexpr u32 kDebugStart = game_globals::menu_state_debug_start;
+constexpr u32 kScreenNames = game_globals::menu_state_screen_names;
+constexpr u32 kResourceFile = game_globals::menu_state_resource_file;
+constexpr u32 kDebugHeapMarker = game_globals::menu_state_debug_heap_marker;
+constexpr u32 kDebugHeapReservation = game_globals::menu_state_debug_heap_reservation;
+constexpr u32 kBigOts = game_globals::menu_state_big_ots;
+constexpr u32 kDiscModePointer = game_globals::mode_disc_mode_pointer;
 constexpr u32 kDiscModeWord = 0x80001A00;
 constexpr u32 kGold = 0x8006EF58;
-constexpr u32 kOwnerTag = 0x8005931C;
-constexpr u32 kReportOutput = 0x800592B8;
+constexpr u32 kOwnerTag = game_globals::heap_owner_tag;
+constexpr u32 kReportOutput = game_globals::console_heap_report_output;
 constexpr u32 kReportToConsole = 0x800379C8;
-constexpr u32 kScreenProgram = 0x801C5000;
-constexpr u32 kGearModelProgram = 0x801DC000;
-constexpr u32 kQueueArrays = 0x8005A0FC;
-constexpr u32 kQueueCount = 0x8005937C;
-constexpr u32 kQueueWriteIndex = 0x80059380;
-constexpr u32 kQueueReadIndex = 0x80059384;
-constexpr u32 kQueueOverflowed = 0x80050208;
+constexpr u32 kScreenProgram = game_globals::menu_screen_program;
+constexpr u32 kGearModelProgram = game_globals::menu_gear_model_program;
+constexpr u32 kQueueArrays = game_globals::pad_queue_arrays;
+constexpr u32 kQueueCount = game_globals::pad_queue_count;
+constexpr u32 kQueueWriteIndex = game_globals::pad_queue_write_index;
+constexpr u32 kQueueReadIndex = game_globals::pad_queue_read_index;
+constexpr u32 kQueueOverflowed = game_globals::pad_queue_overflowed;
 constexpr u32 kStateBytes = 7832;
 constexpr u32 kBuffers = 108;
 constexpr u32 kBufferBytes = 180;

@@ -14,6 +14,9 @@
 #include "qel_core/devices/gpu.h"
 #include "qel_testkit/lzss.h"
 #include "qel_testkit/text_tables.h"
+#include "menu/global_addresses.h"
+#include "mode/global_addresses.h"
+#include "system/global_addresses.h"
 
 namespace menu_program_test {
 namespace {
@@ -21,29 +24,29 @@ namespace {
 using u32 = std::uint32_t;
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr u32 kModeTable = 0x8001808C;
+constexpr u32 kModeTable = game_globals::mode_table;
 constexpr u32 kKernelMenuEntry = 0x8001A4B4;
 constexpr u32 kMenuModeEntry = 0x8001C634;
 constexpr u32 kKernelMenu = 0, kMenu = 5, kMovie = 6;
-constexpr u32 kKernelMenuCursor = 0x8004F2D8;
-constexpr u32 kKernelMenuRunning = 0x800592D0;
-constexpr u32 kKernelMenuFrameCount = 0x800592C4;
-constexpr u32 kConsoleCharOutput = 0x80050594;
-constexpr u32 kOtEnd = 0x8005698C;
-constexpr u32 kButtonBits = 0x800501E8;
-constexpr u32 kWidthLimits = 0x80056950;
-constexpr u32 kHeightLimits = 0x80056964;
-constexpr u32 kDiscModePointer = 0x8005917C;
+constexpr u32 kKernelMenuCursor = game_globals::mode_kernel_menu_cursor;
+constexpr u32 kKernelMenuRunning = game_globals::mode_kernel_menu_running;
+constexpr u32 kKernelMenuFrameCount = game_globals::mode_kernel_menu_frame_count;
+constexpr u32 kConsoleCharOutput = game_globals::console_char_output;
+constexpr u32 kOtEnd = game_globals::gpu_ot_end;
+constexpr u32 kButtonBits = game_globals::pad_button_bits;
+constexpr u32 kWidthLimits = game_globals::gpu_width_limits;
+constexpr u32 kHeightLimits = game_globals::gpu_height_limits;
+constexpr u32 kDiscModePointer = game_globals::mode_disc_mode_pointer;
 constexpr u32 kDiscModeWord = 0x8004FB40;
 constexpr u32 kConsoleDrawChar = 0x800370DC;
-constexpr u32 kScreenNames = 0x8004FA9C;
+constexpr u32 kScreenNames = game_globals::menu_state_screen_names;
 constexpr u32 kNamesText = 0x8004FB00;
-constexpr u32 kStateCurrent = 0x800625A0;
-constexpr u32 kScreen = 0x80059460;
-constexpr u32 kScreenParameter = 0x80059171;
-constexpr u32 kDebugStart = 0x80059178;
-constexpr u32 kResourceFile = 0x8005945C;
-constexpr u32 kScreenProgram = 0x801C5000;
+constexpr u32 kStateCurrent = game_globals::menu_state_current;
+constexpr u32 kScreen = game_globals::menu_state_screen;
+constexpr u32 kScreenParameter = game_globals::menu_state_screen_parameter;
+constexpr u32 kDebugStart = game_globals::menu_state_debug_start;
+constexpr u32 kResourceFile = game_globals::menu_state_resource_file;
+constexpr u32 kScreenProgram = game_globals::menu_screen_program;
 constexpr u32 kGold = 0x8006EF58;
 constexpr u32 kGameDataBytes = 9048;
 // Raw pad bits: the game reads them with their bytes swapped.

@@ -1,6 +1,7 @@
 // The menu's sounds, the start of its view's zoom-in and the bit tests through the screen
 // program's mask tables.
 #include "menu_fixture.h"
+#include "menu/global_addresses.h"
 
 namespace menu_test {
 namespace {
@@ -10,9 +11,9 @@ constexpr u32 kBank = 0x80006000;
 constexpr u32 kSoundsOn = 810;
 constexpr u32 kEffectBank = 740;
 constexpr u32 kViewZoom = 809;
-constexpr u32 kBitMasks = 0x801E96A8;
-constexpr u32 kBitMasksMsbFirst = 0x801E96C8;
-constexpr u32 kBitMasks32 = 0x801E96E8;
+constexpr u32 kBitMasks = game_globals::menu_bit_masks;
+constexpr u32 kBitMasksMsbFirst = game_globals::menu_bit_masks_msb_first;
+constexpr u32 kBitMasks32 = game_globals::menu_bit_masks32;
 
 class MenuServices : public MenuModule {
  protected:

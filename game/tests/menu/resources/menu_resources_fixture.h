@@ -14,6 +14,10 @@
 #include "qel_testkit/menu/menu_set.h"
 #include "tests/menu/frame/menu_frame_fixture.h"
 #include "menu_resources_entries.h"
+#include "field/global_addresses.h"
+#include "menu/global_addresses.h"
+#include "mode/global_addresses.h"
+#include "system/global_addresses.h"
 
 namespace menu_resources_test {
 
@@ -25,12 +29,13 @@ using s32 = std::int32_t;
 namespace kit = qel_testkit::menu;
 namespace ms = menu_widgets_test::ms;
 
-constexpr u32 kGameData = 0x8006D634;
-constexpr u32 kResourceFile = 0x8005945C;
-constexpr u32 kDebugStart = 0x80059178;
-constexpr u32 kSoundEffectBank = 0x8006259C;
-constexpr u32 kScreenParameter = 0x80059171, kSavedCursor = 0x800594CC;
-constexpr u32 kFirstBlock = 0x80059320;
+constexpr u32 kGameData = game_globals::game_data;
+constexpr u32 kResourceFile = game_globals::menu_state_resource_file;
+constexpr u32 kDebugStart = game_globals::menu_state_debug_start;
+constexpr u32 kSoundEffectBank = game_globals::field_sound_effect_bank;
+constexpr u32 kScreenParameter = game_globals::menu_state_screen_parameter,
+              kSavedCursor = game_globals::menu_state_saved_cursor;
+constexpr u32 kFirstBlock = game_globals::heap_first_block;
 
 // MenuState and flag block offsets of these routines.
 namespace st {

@@ -9,6 +9,7 @@
 #include "menu_screen_frames_entries.h"
 #include "tests/menu/shared/host/menu_bench_harness.h"
 #include "tests/menu/widgets/menu_widgets_bench_world.h"
+#include "menu/global_addresses.h"
 
 namespace {
 
@@ -16,8 +17,11 @@ using menu_widgets_test::u32;
 using menu_widgets_test::World;
 constexpr double kFrameAim = 16.7e-3 * 0.02;
 constexpr u32 kFlags = 828, kStatusPanelsShown = 70, kScreenActive = 807;
-constexpr u32 kStatusPanels = 7664, kLayoutImages = 0x801CB3DC, kBitMasks = 0x801CB57C;
-constexpr u32 kMemberPanelX = 0x801CB1E8, kMemberPanelY = 0x801CB274;
+constexpr u32 kStatusPanels = 7664,
+              kLayoutImages = game_globals::member_change_status_panel_layout_images,
+              kBitMasks = game_globals::member_change_bit_masks;
+constexpr u32 kMemberPanelX = game_globals::member_change_member_panel_x_table,
+              kMemberPanelY = game_globals::member_change_member_panel_y_table;
 constexpr u32 kCharacters = 0x8006D634 + 620;
 
 // The nine panels built (six list rows, three party slots), the window open, both markers.

@@ -15,6 +15,9 @@
 #include "tests/menu/frame/menu_frame_entries.h"
 #include "tests/menu/widgets/menu_widgets_compositing.h"
 #include "tests/shared/host/call_log.h"
+#include "menu/global_addresses.h"
+#include "mode/global_addresses.h"
+#include "system/global_addresses.h"
 
 namespace menu_screen_frames_test {
 
@@ -29,13 +32,19 @@ namespace fb = menu_widgets_test::fb;
 namespace mp = menu_widgets_test::mp;
 
 // The member change program's tables.
-constexpr u32 kBitMasks = 0x801CB57C, kLayoutImages = 0x801CB3DC;
-constexpr u32 kMemberPanelX = 0x801CB1E8, kPartyPanelX = 0x801CB22C;
-constexpr u32 kMemberPanelY = 0x801CB274, kPartyPanelY = 0x801CB2B8;
-constexpr u32 kNameImageX = 0x801CB344, kNameImageY = 0x801CB390;
-constexpr u32 kRowMarkerX = 0x801CB1A0, kRowMarkerY = 0x801CB1C4;
-constexpr u32 kCommandLabelIds = 0x801CB400;
-constexpr u32 kGameData = 0x8006D634, kCharacters = kGameData + 620, kCharacterBytes = 164;
+constexpr u32 kBitMasks = game_globals::member_change_bit_masks,
+              kLayoutImages = game_globals::member_change_status_panel_layout_images;
+constexpr u32 kMemberPanelX = game_globals::member_change_member_panel_x_table,
+              kPartyPanelX = game_globals::member_change_party_panel_x_table;
+constexpr u32 kMemberPanelY = game_globals::member_change_member_panel_y_table,
+              kPartyPanelY = game_globals::member_change_party_panel_y_table;
+constexpr u32 kNameImageX = game_globals::member_change_name_image_vram_x_table,
+              kNameImageY = game_globals::member_change_name_image_vram_y_table;
+constexpr u32 kRowMarkerX = game_globals::member_change_row_marker_x_table,
+              kRowMarkerY = game_globals::member_change_row_marker_y_table;
+constexpr u32 kCommandLabelIds = game_globals::member_change_command_label_ids;
+constexpr u32 kGameData = game_globals::game_data, kCharacters = kGameData + 620,
+              kCharacterBytes = 164;
 constexpr u32 kNoImage = 0xFFFF;
 
 // The status panel block.
@@ -193,8 +202,9 @@ class ScreenFramesTest : public CompositingTest {
 
   static constexpr u32 kEffectBank = 740, kInputCode = 805, kScreenActive = 807;
   static constexpr u32 kBank = 7;
-  static constexpr u32 kDiscModePointer = 0x8005917C, kNoDebugWord = 0x80048930;
-  static constexpr u32 kMovePacket = 0x80056978;
+  static constexpr u32 kDiscModePointer = game_globals::mode_disc_mode_pointer,
+                       kNoDebugWord = 0x80048930;
+  static constexpr u32 kMovePacket = game_globals::gpu_move_packet;
   call_log::Log log{menu_frame_test::kLog, menu_frame_test::kLogWords,
                     menu_frame_test::kLogCapacity};
   std::vector<Cell> cells;

@@ -12,6 +12,9 @@
 #include "tests/menu/frame/menu_frame_entries.h"
 #include "tests/menu/screens/menu_screens_fixture.h"
 #include "tests/menu/widgets/menu_widgets_compositing.h"
+#include "dialogue/global_addresses.h"
+#include "mode/global_addresses.h"
+#include "system/global_addresses.h"
 
 namespace menu_screen_visits_test {
 namespace {
@@ -142,9 +145,10 @@ class Visit : public menu_widgets_test::Compositing<MenuScreensVisitTest> {
     EXPECT_GT(compared, 60000u);
   }
 
-  static constexpr u32 kDiscModePointer = 0x8005917C, kNoDebugWord = 0x80048930;
-  static constexpr u32 kMovePacket = 0x80056978, kWindowOpened = 17;
-  static constexpr u32 kTextPalette = 0x80050190;
+  static constexpr u32 kDiscModePointer = game_globals::mode_disc_mode_pointer,
+                       kNoDebugWord = 0x80048930;
+  static constexpr u32 kMovePacket = game_globals::gpu_move_packet, kWindowOpened = 17;
+  static constexpr u32 kTextPalette = game_globals::text_palette;
   static constexpr u16 kPlane0Text = 0x03FF, kPlane1Text = 0x7FE0;
   std::function<void(u32)> at_blank;
 };

@@ -11,6 +11,7 @@
 #include "menu_screens_entries.h"
 #include "tests/menu/widgets/menu_widgets_bench_world.h"
 #include "qel_testkit/menu/menu_set.h"
+#include "dialogue/global_addresses.h"
 
 namespace {
 
@@ -19,7 +20,8 @@ using u32 = std::uint32_t;
 namespace kit = qel_testkit::menu;
 
 constexpr double kFrameAim = 16.7e-3 * 0.05;
-constexpr u32 kSystemResources = 0x80059360, kPointers = 0x8003F000, kPairs = 0x8003F100;
+constexpr u32 kSystemResources = game_globals::text_system_resources, kPointers = 0x8003F000,
+              kPairs = 0x8003F100;
 
 struct Cells {
   World world;

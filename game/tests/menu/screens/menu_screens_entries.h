@@ -2,6 +2,8 @@
 // its doubles use; shared by the module and the host-side tests.
 #pragma once
 
+#include "menu/global_addresses.h"
+
 namespace menu_screens_test {
 
 enum Entry : unsigned {
@@ -39,7 +41,7 @@ constexpr unsigned kDiscFiles = 0x8004B800;
 constexpr unsigned kDiscFileCapacity = 8;
 
 // The member change program's bit table the test-bit double reads.
-constexpr unsigned kMemberChangeBitMasks = 0x801CB57C;
+constexpr unsigned kMemberChangeBitMasks = game_globals::member_change_bit_masks;
 
 // Tags of the calls the doubles log.
 enum Tag : unsigned {

@@ -16,6 +16,11 @@
 #include "tests/shared/host/call_log.h"
 #include "menu_screens_entries.h"
 #include "tests/menu/widgets/menu_widgets_fixture.h"
+#include "dialogue/global_addresses.h"
+#include "field/global_addresses.h"
+#include "menu/global_addresses.h"
+#include "mode/global_addresses.h"
+#include "system/global_addresses.h"
 
 namespace menu_screens_test {
 
@@ -28,15 +33,17 @@ namespace ms = menu_widgets_test::ms;
 namespace fb = menu_widgets_test::fb;
 namespace kit = qel_testkit::menu;
 
-constexpr u32 kGameData = 0x8006D634;
+constexpr u32 kGameData = game_globals::game_data;
 constexpr u32 kLockedOffset = 8984;  // GameData locked
-constexpr u32 kGrid = 0x801CBEC0;
-constexpr u32 kSystemResources = 0x80059360;
+constexpr u32 kGrid = game_globals::name_entry_grid_codes;
+constexpr u32 kSystemResources = game_globals::text_system_resources;
 constexpr u32 kResourcePointers = 0x8003F000, kCodePairs = 0x8003F100;
 constexpr u32 kEdit = 0x80042400;  // a NameEdit: text[24], codes[10], changed
-constexpr u32 kScreenParameter = 0x80059171, kDebugStart = 0x80059178;
-constexpr u32 kResourceFile = 0x8005945C, kSoundEffectBank = 0x8006259C;
-constexpr u32 kFirstBlock = 0x80059320;
+constexpr u32 kScreenParameter = game_globals::menu_state_screen_parameter,
+              kDebugStart = game_globals::menu_state_debug_start;
+constexpr u32 kResourceFile = game_globals::menu_state_resource_file,
+              kSoundEffectBank = game_globals::field_sound_effect_bank;
+constexpr u32 kFirstBlock = game_globals::heap_first_block;
 
 // MenuState and name-entry block offsets of these screens.
 namespace st {

@@ -10,6 +10,8 @@
 #include "tests/menu/equip_screen/menu_equip_screen_entries.h"
 #include "menu_status_entries.h"
 #include "tests/menu/widgets/menu_widgets_bench_world.h"
+#include "menu/global_addresses.h"
+#include "mode/global_addresses.h"
 
 namespace {
 
@@ -19,9 +21,12 @@ namespace es = menu_equip_screen_test;
 using namespace menu_status_test;
 
 constexpr double kPageAim = 16.7e-3 * 0.02;
-constexpr u32 kGameData = 0x8006D634, kCharacters = kGameData + 620, kGears = kGameData + 2424;
-constexpr u32 kPartImages = 0x801EA39C, kPartX = 0x801E9B60, kPartY = 0x801E9C20;
-constexpr u32 kPositions = 0x801E9CE0, kTabImages = 0x801E977C;
+constexpr u32 kGameData = game_globals::game_data, kCharacters = kGameData + 620,
+              kGears = kGameData + 2424;
+constexpr u32 kPartImages = game_globals::menu_detail_part_images,
+              kPartX = game_globals::menu_detail_part_x_table,
+              kPartY = game_globals::menu_detail_part_y_table;
+constexpr u32 kPositions = 0x801E9CE0, kTabImages = game_globals::menu_detail_tab_images;
 
 struct Page {
   World world;

@@ -9,6 +9,8 @@
 #include "qel_testkit/menu/menu_set.h"
 #include "tests/menu/resources/menu_resources_entries.h"
 #include "menu_status_fixture.h"
+#include "field/global_addresses.h"
+#include "menu/global_addresses.h"
 
 namespace menu_status_test {
 namespace {
@@ -21,7 +23,8 @@ using ft::Pad;
 
 constexpr u32 kPartyCount = 811, kGearCount = 827, kChoiceCursor = 824;
 constexpr u32 kSlotHasGear = 96, kRowLabelsShown = 20, kGearWordsShown = 84;
-constexpr u32 kDeathblowBlock = 1080, kRidingLock = 0x80059179, kGearWordIds = 0x801EA568;
+constexpr u32 kDeathblowBlock = 1080, kRidingLock = game_globals::field_mode_gear_riding_lock,
+              kGearWordIds = game_globals::menu_gear_command_label_ids;
 constexpr u32 kGearWords = 6368;
 constexpr Pad kNone{};
 constexpr Pad kCircle = ft::pressed(ft::kCircle), kCross = ft::pressed(ft::kCross);

@@ -7,6 +7,7 @@
 #include <random>
 
 #include "menu_status_fixture.h"
+#include "menu/global_addresses.h"
 
 namespace menu_status_test {
 namespace {
@@ -15,7 +16,8 @@ namespace wt = menu_widgets_test;
 
 constexpr u32 kTable = 0x8003F000;  // 11 characters x 272 bytes
 constexpr u32 kRows = 0x80048A40;   // 13 x (progress, named)
-constexpr u32 kBitMasksMsbFirst = 0x801E96C8, kCellEntries = 0x801E97AC;
+constexpr u32 kBitMasksMsbFirst = game_globals::menu_bit_masks_msb_first,
+              kCellEntries = game_globals::menu_deathblow_cell_entries;
 constexpr u32 kUseCounts = 144;
 constexpr u32 kDeathblowBlock = 1080, kBlockBytes = 9664, kDeathblowShown = 77;
 

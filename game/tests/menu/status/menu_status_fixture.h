@@ -8,6 +8,7 @@
 
 #include "tests/menu/equip_screen/menu_equip_screen_fixture.h"
 #include "menu_status_entries.h"
+#include "menu/global_addresses.h"
 
 namespace menu_status_test {
 
@@ -22,9 +23,11 @@ namespace ch = menu_model::ch;
 namespace gr = menu_model::gr;
 
 constexpr u32 kPageBlock = 856, kPageBytes = 10992, kPageShown = 7;
-constexpr u32 kPartImages = 0x801EA39C, kPartX = 0x801E9B60, kPartY = 0x801E9C20;
+constexpr u32 kPartImages = game_globals::menu_detail_part_images,
+              kPartX = game_globals::menu_detail_part_x_table,
+              kPartY = game_globals::menu_detail_part_y_table;
 constexpr u32 kPositions = 0x801E9CE0;  // level, level 2, HP, ..., name: x then y each
-constexpr u32 kTabImages = 0x801E977C;
+constexpr u32 kTabImages = game_globals::menu_detail_tab_images;
 constexpr u32 kInGear = mm::kGameData + 0x22B1;
 constexpr u32 kExpTotalA = 60, kExpTotalB = 64, kExpNextA = 68, kExpNextB = 72;
 constexpr u32 kEp = 80, kMaxEp = 82, kLevel = 98, kLevel2 = 99;

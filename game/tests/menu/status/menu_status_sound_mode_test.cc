@@ -5,6 +5,7 @@
 
 #include "qel_core/runtime/services.h"
 #include "menu_status_fixture.h"
+#include "menu/global_addresses.h"
 
 namespace menu_status_test {
 namespace {
@@ -12,7 +13,7 @@ namespace {
 namespace ft = menu_frame_test;
 using ft::Pad;
 
-constexpr u32 kChoiceImages = 0x801EA1EC, kRowsTable = 0x10000E14;
+constexpr u32 kChoiceImages = game_globals::menu_choice_window_images, kRowsTable = 0x10000E14;
 constexpr u32 kChoiceCursor = 824, kCommandCursor = 822;
 constexpr Pad kNone{};
 constexpr Pad kConfirm = ft::pressed(ft::kCircle), kCancel = ft::pressed(ft::kCross);

@@ -15,13 +15,14 @@
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/test_entry.h"
 #include "tests/shared/host/services_call.h"
+#include "menu/global_addresses.h"
 
 namespace menu_widgets_test {
 
 using u32 = std::uint32_t;
 using u16 = std::uint16_t;
 
-constexpr u32 kBenchStateCurrent = 0x800625A0;
+constexpr u32 kBenchStateCurrent = game_globals::menu_state_current;
 
 struct World {
   qel_game::native::NativeModule module = qel_game::native::NativeModule::create();

@@ -12,13 +12,18 @@
 #include <initializer_list>
 #include <vector>
 
-#include "tests/shared/host/console_memory.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_game/native.h"
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/hosted_gpu.h"
+#include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
 #include "menu_widgets_entries.h"
+#include "dialogue/global_addresses.h"
+#include "menu/global_addresses.h"
+#include "system/global_addresses.h"
+#include "runtime/cells.h"
 
 namespace menu_widgets_test {
 
@@ -29,16 +34,23 @@ using u8 = std::uint8_t;
 using s32 = std::int32_t;
 using s16 = std::int16_t;
 
-constexpr u32 kPollCount = 0x10000FC8;
-constexpr u32 kStateCurrent = 0x800625A0;
-constexpr u32 kPlane0Clut = 0x800595D4, kPlane1Clut = 0x80059414;
-constexpr u32 kHighlightX = 0x801E9A00, kHighlightY = 0x801E9A2C;
-constexpr u32 kMarkerX = 0x801E9A58, kMarkerY = 0x801E9A68;
-constexpr u32 kMode1X = 0x801E9EC4, kMode1Y = 0x801E9EE4, kMode2X = 0x801E9EE8;
-constexpr u32 kMode2Y = 0x801E9F28, kMode3Y = 0x801E9F30, kMode6X = 0x801E9F68;
-constexpr u32 kMode6Y = 0x801E9F70;
+constexpr u32 kPollCount = cells::kPollCount;
+constexpr u32 kStateCurrent = game_globals::menu_state_current;
+constexpr u32 kPlane0Clut = game_globals::text_plane0_clut,
+              kPlane1Clut = game_globals::text_plane1_clut;
+constexpr u32 kHighlightX = game_globals::menu_highlight_x_table,
+              kHighlightY = game_globals::menu_highlight_y_table;
+constexpr u32 kMarkerX = game_globals::menu_marker_x_table,
+              kMarkerY = game_globals::menu_marker_y_table;
+constexpr u32 kMode1X = game_globals::menu_label_mode1_x_table,
+              kMode1Y = game_globals::menu_label_mode1_y,
+              kMode2X = game_globals::menu_label_mode2_x_table;
+constexpr u32 kMode2Y = game_globals::menu_label_mode2_y_table,
+              kMode3Y = game_globals::menu_label_mode3_y_table,
+              kMode6X = game_globals::menu_label_mode6_x_table;
+constexpr u32 kMode6Y = game_globals::menu_label_mode6_y_table;
 constexpr u32 kTerminator = 0x00FFFFFF;
-constexpr u32 kOtEnd = 0x8005698C;  // the word every cleared table's entry 0 links to
+constexpr u32 kOtEnd = game_globals::gpu_ot_end;  // the word every cleared table's entry 0 links to
 
 // The synthetic sheet: its page and palettes in video memory.
 constexpr u32 kPageX = 640, kPaletteY = 496;
@@ -98,12 +110,10 @@ inline u16 sheet_colour(u32 index) {
   return static_cast<u16>((index * 2) | (31 - index) << 5 | ((index * 3) % 32) << 10);
 }
 
-class MenuWidgetsTest : public ::testing::Test {
+class MenuWidgetsTest : public qel_testkit::ModuleTest {
  protected:
   void SetUp() override {
-    module.set_handler(&imports);
     hosted.attach(imports);
-    memory = module.memory().base();
     auto ram = module.memory();
     ASSERT_TRUE(qel_testkit::geometry_tables::install(ram));
     set_half(0x800568D4, 1024);  // the GPU's limits, as the reset leaves them
@@ -140,14 +150,6 @@ class MenuWidgetsTest : public ::testing::Test {
 
  public:
   // Memory.
-  u32 word(u32 address) const { return console_memory::word(memory, address); }
-  s32 sword(u32 address) const { return static_cast<s32>(word(address)); }
-  u16 half(u32 address) const { return console_memory::half(memory, address); }
-  s16 shalf(u32 address) const { return static_cast<s16>(half(address)); }
-  u8 byte(u32 address) const { return memory[address]; }
-  void set(u32 address, u32 v) { console_memory::set_word(memory, address, v); }
-  void set_half(u32 address, u16 v) { console_memory::set_half(memory, address, v); }
-  void set_byte(u32 address, u8 v) { memory[address] = v; }
   static u32 u(s32 v) { return static_cast<u32>(v); }
   static u16 clut(u32 x, u32 y) { return static_cast<u16>(y << 6 | (x >> 4 & 0x3F)); }
 
@@ -263,10 +265,7 @@ class MenuWidgetsTest : public ::testing::Test {
   }
   u16 pixel(u32 x, u32 y) const { return hosted.gpu.vram()[y * 1024 + x]; }
 
-  qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
-  qel_testkit::ScriptedImports imports;
   mutable qel_testkit::HostedGpu hosted;
-  u8* memory = nullptr;
   u32 state = 0, flags = 0;
 };
 

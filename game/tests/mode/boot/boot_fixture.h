@@ -14,16 +14,19 @@
 #include "qel_game/native.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
+#include "runtime/global_addresses.h"
+#include "system/global_addresses.h"
+#include "runtime/cells.h"
 
 namespace boot_test {
 
 using u32 = std::uint32_t;
 using qel_core::module::ImportResult;
 
-constexpr u32 kVblankCount = 0x80058960;
-constexpr u32 kSoundWindowPointer = 0x80058E08;
+constexpr u32 kVblankCount = game_globals::runtime_vblank_count;
+constexpr u32 kSoundWindowPointer = game_globals::system_window_pointer;
 constexpr u32 kSoundWindow = 0x1F801C00;
-constexpr u32 kEvents = 0x100C0FF0;
+constexpr u32 kEvents = cells::kEvents;
 
 class BootModule : public ::testing::Test {
  protected:

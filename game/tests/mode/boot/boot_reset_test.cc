@@ -2,6 +2,8 @@
 // its boot, which waits for the chord to be released and runs to the mode switch again.
 #include "boot_disc.h"
 #include "boot_ids.h"
+#include "runtime/global_addresses.h"
+#include "runtime/cells.h"
 
 namespace boot_test {
 namespace {
@@ -9,8 +11,8 @@ namespace {
 using u32 = std::uint32_t;
 
 constexpr std::uint16_t kChordButtons = 0x0C09;  // Select, Start, L1, R1
-constexpr u32 kVblankCount = 0x80058960;
-constexpr u32 kEvents = 0x100C0FF0;
+constexpr u32 kVblankCount = game_globals::runtime_vblank_count;
+constexpr u32 kEvents = cells::kEvents;
 
 class RuntimeReset : public ::testing::Test {
  protected:

@@ -2,16 +2,20 @@
 #include <algorithm>
 
 #include "boot_fixture.h"
+#include "mode/global_addresses.h"
+#include "sound/global_addresses.h"
+#include "system/global_addresses.h"
+#include "runtime/cells.h"
 
 namespace boot_test {
 namespace {
 
-constexpr u32 kTablesWord = 0x80010000;
-constexpr u32 kLibraryStarted = 0x80058E04;
-constexpr u32 kPort0Held = 0x80059570;
-constexpr u32 kDriverFlags = 0x8005957C;
-constexpr u32 kPadsStarted = 0x100C11C4;
-constexpr u32 kCritical = 0x100C11B0;
+constexpr u32 kTablesWord = game_globals::mode_executable_first_word;
+constexpr u32 kLibraryStarted = game_globals::system_library_started;
+constexpr u32 kPort0Held = game_globals::pad_port0_held;
+constexpr u32 kDriverFlags = game_globals::sound_driver_flags;
+constexpr u32 kPadsStarted = cells::kPadsStarted;
+constexpr u32 kCritical = cells::kCritical;
 
 class Boot : public BootModule {
  protected:
@@ -110,7 +114,7 @@ TEST_F(Boot, StartsTheSoundDriverOnItsPoolAndSoundMemoryMap) {
   set(0x80059554, 0xFFFFFF);
   set(0x80059558, 0x80100000);
   boot();
-  constexpr u32 kHead = 0x80065B10;
+  constexpr u32 kHead = game_globals::sound_pool_head_block;
   EXPECT_EQ(word(0x80059410), kHead);
   EXPECT_EQ(word(0x800595E4), 0x8006BE00u);
   EXPECT_EQ(word(kHead + 12), 0x80065B20u);

@@ -1,13 +1,14 @@
 // The heap report's pieces as its output routine receives them.
 #include "boot_fixture.h"
+#include "system/global_addresses.h"
 
 namespace boot_test {
 namespace {
 
-constexpr u32 kReportOutput = 0x800592B8;
-constexpr u32 kTagNames = 0x80050110;
-constexpr u32 kClassNames = 0x80050140;
-constexpr u32 kTagClassNameTables = 0x80059FA4;
+constexpr u32 kReportOutput = game_globals::console_heap_report_output;
+constexpr u32 kTagNames = game_globals::heap_tag_names;
+constexpr u32 kClassNames = game_globals::heap_class_names;
+constexpr u32 kTagClassNameTables = game_globals::heap_tag_class_name_tables;
 constexpr u32 kNames = 0x80003000;
 
 class HeapReport : public BootModule {

@@ -14,15 +14,17 @@
 #include "qel_testkit/lzss.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
+#include "mode/global_addresses.h"
+#include "runtime/global_addresses.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::uint32_t kSource = 0x80100000;
-constexpr std::uint32_t kOverlayArea = 0x8006FAF0;
+constexpr std::uint32_t kOverlayArea = game_globals::mode_overlay_area;
 constexpr std::size_t kOverlaySize = 400 * 1024;
-constexpr std::uint32_t kVblankCount = 0x80058960;
+constexpr std::uint32_t kVblankCount = game_globals::runtime_vblank_count;
 
 // Code-like words: a small vocabulary of instructions with varying low halves.
 Bytes overlay() {

@@ -18,6 +18,7 @@
 #include "qel_testkit/lzss.h"
 #include "qel_testkit/temp_dir.h"
 #include "qel_testkit/text_tables.h"
+#include "mode/global_addresses.h"
 
 namespace mode_digests_test {
 namespace {
@@ -28,10 +29,10 @@ namespace digests = qel_game::digests;
 using mode_program_test::kMovieEntered;
 using mode_program_test::kSkyEntered;
 
-constexpr u32 kOverlayArea = 0x8006FAF0;
+constexpr u32 kOverlayArea = game_globals::mode_overlay_area;
 constexpr u32 kSharedEntry = 0x800737EC;  // the movie's main routine, the world map's sky
-constexpr u32 kModeTable = 0x8001808C;
-constexpr u32 kOverlayFiles = 0x8004EAA0;
+constexpr u32 kModeTable = game_globals::mode_table;
+constexpr u32 kOverlayFiles = game_globals::mode_overlay_files;
 constexpr u32 kWorldmap = 3;
 constexpr u32 kMovie = 6;
 constexpr u32 kMovieFile = 8;  // the first files after the resident ones

@@ -1,16 +1,18 @@
 // The fatal error screen: a red picture when the game runs from its disc; otherwise the heap's
 // report, the heap released, and the code with its details printed every frame.
 #include "mode_fixture.h"
+#include "mode/global_addresses.h"
+#include "system/global_addresses.h"
 
 namespace mode_test {
 namespace {
 
-constexpr u32 kMessages = 0x8004F2C0;
-constexpr u32 kFatalErrorCount = 0x8004F2BC;
-constexpr u32 kLastRequestSize = 0x8005933C;
-constexpr u32 kLastRequestCaller = 0x80059340;
-constexpr u32 kReportOutput = 0x800592B8;
-constexpr u32 kReportFile = 0x80059348;
+constexpr u32 kMessages = game_globals::mode_fatal_error_messages;
+constexpr u32 kFatalErrorCount = game_globals::mode_fatal_error_count;
+constexpr u32 kLastRequestSize = game_globals::heap_last_request_size;
+constexpr u32 kLastRequestCaller = game_globals::heap_last_request_caller;
+constexpr u32 kReportOutput = game_globals::console_heap_report_output;
+constexpr u32 kReportFile = game_globals::heap_report_file;
 
 class FatalScreen : public ModeModule {
  protected:

@@ -20,6 +20,9 @@
 #include "qel_testkit/lzss.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
+#include "mode/global_addresses.h"
+#include "runtime/global_addresses.h"
+#include "system/global_addresses.h"
 
 namespace mode_test {
 
@@ -29,18 +32,18 @@ using qel_core::module::AsyncState;
 using qel_core::module::ImportResult;
 
 // Console globals the tests read or set.
-constexpr u32 kVblankCount = 0x80058960;
-constexpr u32 kCharOutput = 0x80050594;
-constexpr u32 kMaxWidth = 0x800568D4;
+constexpr u32 kVblankCount = game_globals::runtime_vblank_count;
+constexpr u32 kCharOutput = game_globals::console_char_output;
+constexpr u32 kMaxWidth = game_globals::gpu_max_width;
 constexpr u32 kFreshEntry = 0x10000FC0;
-constexpr u32 kExecutableFirstWord = 0x80010000;
-constexpr u32 kNextMode = 0x80018088;
-constexpr u32 kModeTable = 0x8001808C;
-constexpr u32 kOverlayFiles = 0x8004EAA0;
-constexpr u32 kOverlayArea = 0x8006FAF0;
-constexpr u32 kOverlayBlock = 0x800592BC;
-constexpr u32 kOverlayBlockMode = 0x800592C0;
-constexpr u32 kHeapFirstBlock = 0x80059320;
+constexpr u32 kExecutableFirstWord = game_globals::mode_executable_first_word;
+constexpr u32 kNextMode = game_globals::mode_next_mode;
+constexpr u32 kModeTable = game_globals::mode_table;
+constexpr u32 kOverlayFiles = game_globals::mode_overlay_files;
+constexpr u32 kOverlayArea = game_globals::mode_overlay_area;
+constexpr u32 kOverlayBlock = game_globals::mode_overlay_block;
+constexpr u32 kOverlayBlockMode = game_globals::mode_overlay_block_mode;
+constexpr u32 kHeapFirstBlock = game_globals::heap_first_block;
 constexpr u32 kFreeMark = 0x84000000;
 
 constexpr u32 kVsyncYield = 1;

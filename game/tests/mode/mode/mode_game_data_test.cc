@@ -1,15 +1,18 @@
 // The game-wide data of a new game with its names decoded, and the two shared lookups.
 #include "mode_fixture.h"
+#include "dialogue/global_addresses.h"
+#include "mode/global_addresses.h"
+#include "system/global_addresses.h"
 
 namespace mode_test {
 namespace {
 
-constexpr u32 kGameData = 0x8006D634;
+constexpr u32 kGameData = game_globals::game_data;
 constexpr u32 kGameDataSize = 9048;
-constexpr u32 kCurrentData = 0x8005A39C;
-constexpr u32 kSystemResources = 0x80059360;
-constexpr u32 kRandSeed = 0x8005A1FC;
-constexpr u32 kAiVariables = 0x8005A3A0;
+constexpr u32 kCurrentData = game_globals::game_current_data;
+constexpr u32 kSystemResources = game_globals::text_system_resources;
+constexpr u32 kRandSeed = game_globals::system_rand_seed;
+constexpr u32 kAiVariables = game_globals::mode_battle_ai_variables;
 
 class GameData : public ModeModule {
  protected:

@@ -1,19 +1,21 @@
 // The kernel menu: its cursor, the choice that dispatches after a frame drawn with buffer 1,
 // the header and list on the console, and the cursor triangle in the frame's drawing.
 #include "mode_fixture.h"
+#include "mode/global_addresses.h"
+#include "system/global_addresses.h"
 
 namespace mode_test {
 namespace {
 
-constexpr u32 kCursor = 0x8004F2D8;
-constexpr u32 kFrameCount = 0x800592C4;
-constexpr u32 kBufferIndex = 0x800592C8;
-constexpr u32 kCurrentBuffer = 0x800592CC;
-constexpr u32 kRunning = 0x800592D0;
-constexpr u32 kBuffers = 0x800595E8;
+constexpr u32 kCursor = game_globals::mode_kernel_menu_cursor;
+constexpr u32 kFrameCount = game_globals::mode_kernel_menu_frame_count;
+constexpr u32 kBufferIndex = game_globals::mode_kernel_menu_buffer_index;
+constexpr u32 kCurrentBuffer = game_globals::mode_kernel_menu_current_buffer;
+constexpr u32 kRunning = game_globals::mode_kernel_menu_running;
+constexpr u32 kBuffers = game_globals::mode_kernel_menu_buffers;
 constexpr u32 kBufferSize = 136;
-constexpr u32 kPressed = 0x8005948C;
-constexpr u32 kRepeated = 0x800594A4;
+constexpr u32 kPressed = game_globals::pad_port0_pressed;
+constexpr u32 kRepeated = game_globals::pad_port0_repeated;
 constexpr std::uint16_t kUp = 0x1000;
 constexpr std::uint16_t kDown = 0x4000;
 constexpr std::uint16_t kConfirm = 0x20;

@@ -3,24 +3,26 @@
 #include <map>
 
 #include "mode_fixture.h"
+#include "mode/global_addresses.h"
+#include "system/global_addresses.h"
 
 namespace mode_test {
 namespace {
 
-constexpr u32 kGameData = 0x8006D634;
+constexpr u32 kGameData = game_globals::game_data;
 constexpr u32 kParty = kGameData + 0x1D34;
-constexpr u32 kCurrentData = 0x8005A39C;
-constexpr u32 kMembers = 0x80062590;
-constexpr u32 kFileIds = 0x8006FABC;
-constexpr u32 kFileList = 0x800625A4;
-constexpr u32 kFileBlocks = 0x80065AFC;
-constexpr u32 kSpriteBlocks = 0x8005A414;
-constexpr u32 kFileKind = 0x8004F31C;
-constexpr u32 kUsesGearFiles = 0x8004F320;
-constexpr u32 kFilesPending = 0x8004F374;
-constexpr u32 kFieldReturnPending = 0x8004F30C;
-constexpr u32 kFieldMapId = 0x8004F34C;
-constexpr u32 kQuietFailures = 0x80059330;
+constexpr u32 kCurrentData = game_globals::game_current_data;
+constexpr u32 kMembers = game_globals::mode_party_members;
+constexpr u32 kFileIds = game_globals::mode_party_file_ids;
+constexpr u32 kFileList = game_globals::mode_party_file_list;
+constexpr u32 kFileBlocks = game_globals::mode_party_file_blocks;
+constexpr u32 kSpriteBlocks = game_globals::mode_party_sprite_blocks;
+constexpr u32 kFileKind = game_globals::mode_party_file_kind;
+constexpr u32 kUsesGearFiles = game_globals::mode_party_uses_gear_files;
+constexpr u32 kFilesPending = game_globals::mode_party_files_pending;
+constexpr u32 kFieldReturnPending = game_globals::mode_field_return_pending;
+constexpr u32 kFieldMapId = game_globals::mode_field_map_id;
+constexpr u32 kQuietFailures = game_globals::heap_quiet_failures;
 constexpr u32 kProtected = 0x02000000;
 constexpr u32 kSpriteBlockSize = 0x800;
 

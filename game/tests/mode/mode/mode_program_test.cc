@@ -12,6 +12,7 @@
 #include "mode_program_ids.h"
 #include "qel_testkit/lzss.h"
 #include "qel_testkit/text_tables.h"
+#include "mode/global_addresses.h"
 
 namespace mode_program_test {
 namespace {
@@ -19,12 +20,12 @@ namespace {
 using u32 = std::uint32_t;
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr u32 kOverlayArea = 0x8006FAF0;
+constexpr u32 kOverlayArea = game_globals::mode_overlay_area;
 constexpr u32 kMovieEntry = 0x800737EC;
 constexpr u32 kEntryOffset = kMovieEntry - kOverlayArea;
 constexpr u32 kCheckedBytes = 32;
-constexpr u32 kModeTable = 0x8001808C;
-constexpr u32 kOverlayFiles = 0x8004EAA0;
+constexpr u32 kModeTable = game_globals::mode_table;
+constexpr u32 kOverlayFiles = game_globals::mode_overlay_files;
 constexpr u32 kMovie = 6;
 constexpr u32 kOverlayFile = 8;  // the first file after the resident ones
 constexpr u32 kDigestTable = 0x60000000;

@@ -14,6 +14,8 @@
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
 #include "models_ids.h"
+#include "gte/gte.h"
+#include "runtime/cells.h"
 
 namespace {
 
@@ -24,7 +26,7 @@ namespace kit = qel_testkit::models;
 constexpr u32 kOt = 0x80100000, kOtEntries = 0x4000;
 constexpr u32 kBuffers = 0x80000F00;
 constexpr u32 kLightMatrices = 0x80000F40;
-constexpr u32 kGteControl = 0x100C12B8, kPollCount = 0x10000FC8;
+constexpr u32 kGteControl = gte::kControl, kPollCount = cells::kPollCount;
 
 // Faces of the given kinds over a grid of vertices (with normals) in front of the eye, half of
 // them facing away, some off the screen's edges.

@@ -15,10 +15,16 @@
 #include "qel_game/native.h"
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/models/model_builder.h"
+#include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
-#include "tests/shared/host/console_memory.h"
+#include "qel_testkit/console_memory.h"
 #include "models_ids.h"
+#include "field/global_addresses.h"
+#include "models/global_addresses.h"
+#include "system/global_addresses.h"
+#include "gte/gte.h"
+#include "runtime/cells.h"
 
 namespace models_test {
 
@@ -29,23 +35,32 @@ using s16 = std::int16_t;
 using u8 = std::uint8_t;
 namespace kit = qel_testkit::models;
 
-constexpr u32 kPollCount = 0x10000FC8;
-constexpr u32 kGteData = 0x100C1238;
-constexpr u32 kGteControl = 0x100C12B8;
+constexpr u32 kPollCount = cells::kPollCount;
+constexpr u32 kGteData = gte::kData;
+constexpr u32 kGteControl = gte::kControl;
 constexpr u32 kStaging = 0x80010000;  // records the tests place by hand
 constexpr u32 kTerminator = 0x00FFFFFF;  // an ordering table's empty entry
 
 // Globals.
-constexpr u32 kScreenXLimit = 0x800500F8, kScreenYLimit = 0x800500FC, kOtDepthShift = 0x80050100;
-constexpr u32 kBoxTestMode = 0x80050104, kTpageOverrideMode = 0x80050108;
-constexpr u32 kClutOverrideDisabled = 0x8005010C, kEffectiveTpage = 0x80059308;
-constexpr u32 kEffectiveClut = 0x8005930C, kTpageOverride = 0x80059310;
-constexpr u32 kClutOverride = 0x80059314, kCurrentPacket = 0x80059424;
-constexpr u32 kLitColorCache = 0x80059498, kCurrentPrimitiveGroup = 0x80059528;
-constexpr u32 kCurrentNormals = 0x8005952C, kCurrentAuxData = 0x80059538;
-constexpr u32 kCurrentVertices = 0x8005953C, kOt = 0x80059568;
-constexpr u32 kDrawnCount = 0x80059578, kSubmittedCount = 0x800595C0;
-constexpr u32 kHeapNextClass = 0x80059318;
+constexpr u32 kScreenXLimit = game_globals::model_screen_x_limit,
+              kScreenYLimit = game_globals::model_screen_y_limit,
+              kOtDepthShift = game_globals::field_model_ot_depth_shift;
+constexpr u32 kBoxTestMode = game_globals::model_box_test_mode,
+              kTpageOverrideMode = game_globals::model_tpage_override_mode;
+constexpr u32 kClutOverrideDisabled = game_globals::model_clut_override_disabled,
+              kEffectiveTpage = game_globals::model_effective_tpage;
+constexpr u32 kEffectiveClut = game_globals::model_effective_clut,
+              kTpageOverride = game_globals::model_tpage_override;
+constexpr u32 kClutOverride = game_globals::model_clut_override,
+              kCurrentPacket = game_globals::model_current_packet;
+constexpr u32 kLitColorCache = game_globals::model_lit_color_cache,
+              kCurrentPrimitiveGroup = game_globals::model_current_primitive_group;
+constexpr u32 kCurrentNormals = game_globals::model_current_normals,
+              kCurrentAuxData = game_globals::model_current_aux_data;
+constexpr u32 kCurrentVertices = game_globals::model_current_vertices, kOt = game_globals::model_ot;
+constexpr u32 kDrawnCount = game_globals::model_drawn_primitive_count,
+              kSubmittedCount = game_globals::model_submitted_primitive_count;
+constexpr u32 kHeapNextClass = game_globals::heap_next_class;
 // Host words.
 constexpr u32 kProjectionCounter = 0x70000000, kProjectionClass = 0x70000004;
 constexpr u32 kProjectionSource = 0x70000008, kTracking = 0x70000018;
@@ -66,9 +81,10 @@ struct Call {
   std::vector<u32> args;  // 11 words
 };
 
-class ModelsTest : public ::testing::Test {
+class ModelsTest : public qel_testkit::ModuleTest {
  protected:
   void SetUp() override {
+    // Again here: some tests make the module afresh and set it up once more.
     module.set_handler(&imports);
     memory = module.memory().base();
     auto ram = module.memory();
@@ -78,13 +94,6 @@ class ModelsTest : public ::testing::Test {
   }
 
   // Memory.
-  u32 word(u32 a) const { return console_memory::word(memory, a); }
-  s32 sword(u32 a) const { return static_cast<s32>(word(a)); }
-  u16 half(u32 a) const { return console_memory::half(memory, a); }
-  s16 shalf(u32 a) const { return static_cast<s16>(half(a)); }
-  u8 byte(u32 a) const { return memory[a]; }
-  void set(u32 a, u32 v) { console_memory::set_word(memory, a, v); }
-  void set_half(u32 a, u16 v) { console_memory::set_half(memory, a, v); }
   void set_svector(u32 a, s16 x, s16 y, s16 z) {
     set_half(a, static_cast<u16>(x));
     set_half(a + 2, static_cast<u16>(y));
@@ -92,7 +101,6 @@ class ModelsTest : public ::testing::Test {
     set_half(a + 6, 0);
   }
   void put(u32 a, std::span<const u8> data) { std::memcpy(memory + a, data.data(), data.size()); }
-  std::vector<u8> bytes(u32 a, u32 n) const { return {memory + a, memory + a + n}; }
   void gte_control(u32 reg, u32 v) { set(kGteControl + 4 * reg, v); }
   u32 gte_data(u32 reg) const { return word(kGteData + 4 * reg); }
   // The coprocessor as the geometry library sets it up, then an unrotated view: offset, screen
@@ -165,10 +173,7 @@ class ModelsTest : public ::testing::Test {
     });
   }
 
-  qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
-  qel_testkit::ScriptedImports imports;
   std::vector<Presented> presented;
-  std::uint8_t* memory = nullptr;
 };
 
 }  // namespace models_test

@@ -9,6 +9,7 @@
 #include "models_faces.h"
 #include "models_posed.h"
 #include "tests/gte/gte/gte_reference.h"
+#include "models/global_addresses.h"
 
 namespace models_test {
 namespace {
@@ -17,7 +18,9 @@ constexpr u32 kNormals = 0x80091000;
 constexpr u32 kCache = 0x80093000;
 constexpr u32 kLightRecords = kStaging + 0x200;  // three ModelLight records
 constexpr u32 kRotation = kStaging + 0x300;
-constexpr u32 kLightDirections = 0x80059F64, kLightColors = 0x80059F84, kModelColor = 0x80059598;
+constexpr u32 kLightDirections = game_globals::model_light_directions,
+              kLightColors = game_globals::model_light_colors,
+              kModelColor = game_globals::model_color;
 constexpr u32 kNcs = 0xC8041E, kNccs = 0x108041B, kNct = 0xD80420, kNcct = 0x118043F;
 constexpr u32 kDpcs = 0x780010;
 enum : u32 { RGBC = 6, IR0 = 8, RGB0 = 20, RGB2 = 22, kRbk = 13, kRfc = 21, kDqa = 27, kDqb = 28 };

@@ -7,6 +7,8 @@
 #include "qel_game/native.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
+#include "movie/global_addresses.h"
+#include "system/global_addresses.h"
 
 namespace {
 
@@ -15,8 +17,8 @@ using u32 = std::uint32_t;
 
 constexpr double kConsoleFrameSeconds = 1.0 / 59.94;
 constexpr u32 kMenuFrames = 60;
-constexpr u32 kRequestKind = 0x8004FE44;
-constexpr u32 kFormatDefaults = 0x8005A1CC;
+constexpr u32 kRequestKind = game_globals::cd_movie_request_kind;
+constexpr u32 kFormatDefaults = game_globals::console_format_defaults;
 
 void BM_MenuFrame(benchmark::State& state) {
   auto module = qel_game::native::NativeModule::create();

@@ -18,6 +18,9 @@
 #include "movie_mode_disc_ids.h"
 #include "qel_testkit/movie/movie.h"
 #include "qel_testkit/movie/movie_mode_disc.h"
+#include "mode/global_addresses.h"
+#include "movie/global_addresses.h"
+#include "system/global_addresses.h"
 
 namespace movie_mode_disc_test {
 
@@ -27,12 +30,13 @@ using Bytes = std::vector<std::uint8_t>;
 using call_log::Call;
 namespace kit = qel_testkit::movie;
 
-constexpr u32 kRequestKind = 0x8004FE44;
-constexpr u32 kRequestLastFrame = 0x8005A4BA;
-constexpr u32 kNextMode = 0x80018088;
-constexpr u32 kModeTable = 0x8001808C;
-constexpr u32 kOverlayFiles = 0x8004EAA0;
-constexpr u32 kFormatDefaults = 0x8005A1CC;  // the console printf's default conversion
+constexpr u32 kRequestKind = game_globals::cd_movie_request_kind;
+constexpr u32 kRequestLastFrame = game_globals::cd_movie_request_last_frame;
+constexpr u32 kNextMode = game_globals::mode_next_mode;
+constexpr u32 kModeTable = game_globals::mode_table;
+constexpr u32 kOverlayFiles = game_globals::mode_overlay_files;
+constexpr u32 kFormatDefaults =
+    game_globals::console_format_defaults;  // the console printf's default conversion
 constexpr u32 kMovieMode = 6;
 // The rows the test knows the code of, as the dispatch map checks them.
 constexpr u32 kFrameDoneCode = 0x800768D8;

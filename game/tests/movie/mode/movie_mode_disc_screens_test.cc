@@ -7,20 +7,22 @@
 #include <functional>
 
 #include "movie_mode_disc_fixture.h"
+#include "movie/global_addresses.h"
+#include "system/global_addresses.h"
 
 namespace movie_mode_disc_test {
 namespace {
 
-constexpr u32 kCheckCommand = 0x800770F8;
-constexpr u32 kCheckPhase = 0x800770FC;
-constexpr u32 kCheckErrors = 0x80077100;
-constexpr u32 kCheckErrorAddress = 0x80077104;
-constexpr u32 kCheckErrorSize = 0x80077108;
-constexpr u32 kCheckClassCounts = 0x8007714C;
+constexpr u32 kCheckCommand = game_globals::movie_mode_cd_check_command;
+constexpr u32 kCheckPhase = game_globals::movie_mode_cd_check_phase;
+constexpr u32 kCheckErrors = game_globals::movie_mode_cd_check_error_count;
+constexpr u32 kCheckErrorAddress = game_globals::movie_mode_cd_check_error_address;
+constexpr u32 kCheckErrorSize = game_globals::movie_mode_cd_check_error_size;
+constexpr u32 kCheckClassCounts = game_globals::movie_mode_cd_check_class_counts;
 constexpr u32 kCheckRow = 10;
 constexpr u32 kDiscChangeRow = 12;
-constexpr u32 kFileTable = 0x80010004;
-constexpr u32 kDirectoryTable = 0x80018004;
+constexpr u32 kFileTable = game_globals::system_file_index_load;
+constexpr u32 kDirectoryTable = game_globals::system_directory_table_load;
 
 enum : u32 {
   kCircle = 0x0020,

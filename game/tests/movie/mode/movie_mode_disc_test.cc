@@ -4,11 +4,12 @@
 // and GPU, Cross fades its sound and stops it on the fifth frame, its last picture stays on
 // screen and the requested next mode follows.
 #include "movie_mode_disc_fixture.h"
+#include "movie/global_addresses.h"
 
 namespace movie_mode_disc_test {
 namespace {
 
-constexpr u32 kStopTimer = 0x80077014;
+constexpr u32 kStopTimer = game_globals::movie_mode_stop_timer;
 constexpr u32 kCross = 0x0040;
 
 // What the run did after a tag's first call with these arguments.

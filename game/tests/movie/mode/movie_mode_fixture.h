@@ -16,6 +16,8 @@
 #include "qel_testkit/movie/movie_mode_disc.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
+#include "movie/global_addresses.h"
+#include "system/global_addresses.h"
 
 namespace movie_mode_test {
 
@@ -26,46 +28,47 @@ using Bytes = std::vector<std::uint8_t>;
 using call_log::Call;
 
 // The request and the mode's globals.
-constexpr u32 kRequestKind = 0x8004FE44;
-constexpr u32 kRequestIndex = 0x8004FE45;
-constexpr u32 kRequestNextMode = 0x8004FE46;
-constexpr u32 kRequestUnskippable = 0x8004FE47;
-constexpr u32 kRequestLastFrame = 0x8005A4BA;
-constexpr u32 kPcFileNames = 0x8004FE48;
-constexpr u32 kFileIndexCell = 0x8004FDF0;
-constexpr u32 kDirectoryTableCell = 0x8004FDF4;
-constexpr u32 kMovieKind = 0x80077004;
-constexpr u32 kMovieIndex = 0x80077008;
-constexpr u32 kFirstFrame = 0x8007700C;
-constexpr u32 kLastFrame = 0x80077010;
-constexpr u32 kStopTimer = 0x80077014;
-constexpr u32 kXaChannel = 0x8007701C;
-constexpr u32 kOutputMode = 0x80077020;
-constexpr u32 kDrawRows = 0x80077024;
-constexpr u32 kUnskippable = 0x80077028;
-constexpr u32 kRewind = 0x8007702C;
-constexpr u32 kLoadedBuffer = 0x80077038;
-constexpr u32 kShownBuffer = 0x8007703C;
-constexpr u32 kFirstBufferY = 0x80077040;
-constexpr u32 kButtons = 0x80077044;
-constexpr u32 kPreviousButtons = 0x80077048;
-constexpr u32 kRandomA = 0x80077054;
-constexpr u32 kRandomB = 0x80077058;
-constexpr u32 kMenuCursor = 0x8007705C;
-constexpr u32 kStartFrameState = 0x80077068;
-constexpr u32 kEndFrameState = 0x8007706C;
-constexpr u32 kStartSector = 0x80077018;
-constexpr u32 kPlayerBlock = 0x80077074;
-constexpr u32 kBackdropFrom = 0x80077078;
-constexpr u32 kBackdropTo = 0x80077088;
-constexpr u32 kBackdropElapsed = 0x80077098;
-constexpr u32 kBackdropDurations = 0x800770A8;
-constexpr u32 kFrameFrom = 0x800770B8;
-constexpr u32 kFrameTo = 0x800770C8;
-constexpr u32 kScreenArea = 0x80076DF8;
-constexpr u32 kSplitDisplay = 0x801D68B4;
+constexpr u32 kRequestKind = game_globals::cd_movie_request_kind;
+constexpr u32 kRequestIndex = game_globals::cd_movie_request_index;
+constexpr u32 kRequestNextMode = game_globals::cd_movie_request_next_mode;
+constexpr u32 kRequestUnskippable = game_globals::cd_movie_request_unskippable;
+constexpr u32 kRequestLastFrame = game_globals::cd_movie_request_last_frame;
+constexpr u32 kPcFileNames = game_globals::cd_pc_file_names;
+constexpr u32 kFileIndexCell = game_globals::cd_file_index;
+constexpr u32 kDirectoryTableCell = game_globals::cd_directory_table;
+constexpr u32 kMovieKind = game_globals::movie_mode_movie_kind;
+constexpr u32 kMovieIndex = game_globals::movie_mode_movie_index;
+constexpr u32 kFirstFrame = game_globals::movie_mode_first_frame;
+constexpr u32 kLastFrame = game_globals::movie_mode_last_frame;
+constexpr u32 kStopTimer = game_globals::movie_mode_stop_timer;
+constexpr u32 kXaChannel = game_globals::movie_mode_xa_channel;
+constexpr u32 kOutputMode = game_globals::movie_mode_library_output_mode;
+constexpr u32 kDrawRows = game_globals::movie_mode_draw_rows;
+constexpr u32 kUnskippable = game_globals::movie_mode_unskippable;
+constexpr u32 kRewind = game_globals::movie_mode_rewind_enabled;
+constexpr u32 kLoadedBuffer = game_globals::movie_mode_loaded_buffer;
+constexpr u32 kShownBuffer = game_globals::movie_mode_shown_buffer;
+constexpr u32 kFirstBufferY = game_globals::movie_mode_first_buffer_y;
+constexpr u32 kButtons = game_globals::movie_mode_buttons;
+constexpr u32 kPreviousButtons = game_globals::movie_mode_previous_buttons;
+constexpr u32 kRandomA = game_globals::movie_mode_random_state_a;
+constexpr u32 kRandomB = game_globals::movie_mode_random_state_b;
+constexpr u32 kMenuCursor = game_globals::movie_mode_menu_cursor;
+constexpr u32 kStartFrameState = game_globals::movie_mode_start_frame_state;
+constexpr u32 kEndFrameState = game_globals::movie_mode_end_frame_state;
+constexpr u32 kStartSector = game_globals::movie_mode_start_sector;
+constexpr u32 kPlayerBlock = game_globals::movie_mode_player_block;
+constexpr u32 kBackdropFrom = game_globals::movie_mode_backdrop_from_colors;
+constexpr u32 kBackdropTo = game_globals::movie_mode_backdrop_to_colors;
+constexpr u32 kBackdropElapsed = game_globals::movie_mode_backdrop_fade_elapsed;
+constexpr u32 kBackdropDurations = game_globals::movie_mode_backdrop_fade_durations;
+constexpr u32 kFrameFrom = game_globals::movie_mode_menu_frame_from_colors;
+constexpr u32 kFrameTo = game_globals::movie_mode_menu_frame_to_colors;
+constexpr u32 kScreenArea = game_globals::movie_mode_screen_area;
+constexpr u32 kSplitDisplay = game_globals::movie_split_display;
 constexpr u32 kFrameDoneCode = 0x800768D8;
-constexpr u32 kFormatDefaults = 0x8005A1CC;  // the console printf's default conversion
+constexpr u32 kFormatDefaults =
+    game_globals::console_format_defaults;  // the console printf's default conversion
 
 // Pad buttons.
 enum : u32 {

@@ -6,19 +6,20 @@
 #include <cstdio>
 
 #include "movie_mode_fixture.h"
+#include "movie/global_addresses.h"
 
 namespace movie_mode_test {
 namespace {
 
 constexpr u32 kTitleSector = 23;
-constexpr u32 kMonitorSector = 0x800771AC;
-constexpr u32 kMonitorRow = 0x800771B0;
-constexpr u32 kCheckCommand = 0x800770F8;
-constexpr u32 kCheckPhase = 0x800770FC;
-constexpr u32 kCheckErrors = 0x80077100;
-constexpr u32 kCheckErrorAddress = 0x80077104;
-constexpr u32 kCheckErrorSize = 0x80077108;
-constexpr u32 kCheckClassCounts = 0x8007714C;
+constexpr u32 kMonitorSector = game_globals::movie_mode_cd_monitor_sector;
+constexpr u32 kMonitorRow = game_globals::movie_mode_cd_monitor_row;
+constexpr u32 kCheckCommand = game_globals::movie_mode_cd_check_command;
+constexpr u32 kCheckPhase = game_globals::movie_mode_cd_check_phase;
+constexpr u32 kCheckErrors = game_globals::movie_mode_cd_check_error_count;
+constexpr u32 kCheckErrorAddress = game_globals::movie_mode_cd_check_error_address;
+constexpr u32 kCheckErrorSize = game_globals::movie_mode_cd_check_error_size;
+constexpr u32 kCheckClassCounts = game_globals::movie_mode_cd_check_class_counts;
 
 class MovieScreens : public MovieModeModule {
  protected:

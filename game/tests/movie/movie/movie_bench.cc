@@ -6,6 +6,8 @@
 #include <benchmark/benchmark.h>
 
 #include "movie_disc.h"
+#include "movie/global_addresses.h"
+#include "system/global_addresses.h"
 
 namespace {
 
@@ -15,12 +17,12 @@ constexpr double kConsoleHalfwordsPerSecond = 3 * 4096 * 60;
 constexpr double kConsoleFrameSeconds = 1.0 / 59.94;
 constexpr u32 kBitstream = 0x80120000;
 constexpr u32 kOutput = 0x80140000;
-constexpr u32 kVlcLimit = 0x801D68C4;
-constexpr u32 kVlcPending = 0x801D68C0;
-constexpr u32 kImageSize = 0x801D68BC;  // width, then height
+constexpr u32 kVlcLimit = game_globals::movie_vlc_limit;
+constexpr u32 kVlcPending = game_globals::movie_vlc_pending;
+constexpr u32 kImageSize = game_globals::movie_image_width;  // width, then height
 constexpr u32 kVlcBuffers = 0x801E8918 + 4;
-constexpr u32 kWidthLimits = 0x80056950;
-constexpr u32 kHeightLimits = 0x80056964;
+constexpr u32 kWidthLimits = game_globals::gpu_width_limits;
+constexpr u32 kHeightLimits = game_globals::gpu_height_limits;
 constexpr u32 kFrames = 6;
 
 kit::Frame textured_frame(u32 seed, u32 version) {

@@ -9,15 +9,17 @@
 
 #include "movie_disc.h"
 #include "qel_testkit/temp_dir.h"
+#include "movie/global_addresses.h"
+#include "system/global_addresses.h"
 
 namespace movie_test {
 namespace {
 
-constexpr u32 kShownFrame = 0x801E8988;
-constexpr u32 kPlayerState = 0x801E8964;
-constexpr u32 kCdErrorCount = 0x8005A4DC;
-constexpr u32 kStatStopOkCount = 0x8005A4A8;
-constexpr u32 kSplitDisplay = 0x801D68B4;
+constexpr u32 kShownFrame = game_globals::movie_shown_frame;
+constexpr u32 kPlayerState = game_globals::movie_player_state;
+constexpr u32 kCdErrorCount = game_globals::cd_error_count;
+constexpr u32 kStatStopOkCount = game_globals::cd_stat_stop_ok_count;
+constexpr u32 kSplitDisplay = game_globals::movie_split_display;
 constexpr u32 kFrames = 5;
 
 struct PictureCase {
@@ -151,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The player keeps a half-decoded frame in console memory: a state saved then, loaded into a
 // fresh module with the disc in its drive, plays on exactly as the run that went on.
 TEST_F(MovieDisc, AStateSavedWithAFrameHalfDecodedResumesAsTheUninterruptedRun) {
-  constexpr u32 kVlcPending = 0x801D68C0;
+  constexpr u32 kVlcPending = game_globals::movie_vlc_pending;
   DiscMovie movie;
   for (u32 k = 0; k < kFrames; k++) {
     movie.frames.push_back(kit::encode(kit::test_picture(320, 240, 3 * k + 1, 15), 2, 2));

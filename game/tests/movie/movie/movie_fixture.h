@@ -14,6 +14,9 @@
 #include "qel_testkit/movie/movie.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
+#include "movie/global_addresses.h"
+#include "system/global_addresses.h"
+#include "runtime/cells.h"
 
 namespace movie_test {
 
@@ -24,18 +27,18 @@ using Bytes = std::vector<std::uint8_t>;
 using call_log::Call;
 
 // The player's globals.
-constexpr u32 kSplitDisplay = 0x801D68B4;
-constexpr u32 kFrameWidth = 0x801D68B8;
-constexpr u32 kFrameHeight = 0x801D68BA;
-constexpr u32 kImageWidth = 0x801D68BC;
-constexpr u32 kImageHeight = 0x801D68BE;
-constexpr u32 kVlcPending = 0x801D68C0;
-constexpr u32 kVlcLimit = 0x801D68C4;
-constexpr u32 kColorMode = 0x801D68C8;
-constexpr u32 kEndFrame = 0x801D68CC;
-constexpr u32 kDecodedBitstream = 0x801E8910;
-constexpr u32 kFrameBitstream = 0x801E8914;
-constexpr u32 kDecoder = 0x801E8918;
+constexpr u32 kSplitDisplay = game_globals::movie_split_display;
+constexpr u32 kFrameWidth = game_globals::movie_frame_width;
+constexpr u32 kFrameHeight = game_globals::movie_frame_height;
+constexpr u32 kImageWidth = game_globals::movie_image_width;
+constexpr u32 kImageHeight = game_globals::movie_image_height;
+constexpr u32 kVlcPending = game_globals::movie_vlc_pending;
+constexpr u32 kVlcLimit = game_globals::movie_vlc_limit;
+constexpr u32 kColorMode = game_globals::movie_color_mode;
+constexpr u32 kEndFrame = game_globals::movie_end_frame;
+constexpr u32 kDecodedBitstream = game_globals::movie_decoded_bitstream;
+constexpr u32 kFrameBitstream = game_globals::movie_frame_bitstream;
+constexpr u32 kDecoder = game_globals::movie_decoder;
 constexpr u32 kVlcIndex = kDecoder;
 constexpr u32 kVlcBuffers = kDecoder + 4;
 constexpr u32 kSliceIndex = kDecoder + 12;
@@ -44,59 +47,59 @@ constexpr u32 kDecodeDisplay = kDecoder + 24;
 constexpr u32 kDisplay = kDecoder + 28;  // 2 x (x, y, right, bottom)
 constexpr u32 kLoadDisplay = kDecoder + 44;
 constexpr u32 kSlice = kDecoder + 48;  // 2 x (x, y, w, h)
-constexpr u32 kMdecIdle = 0x801E8958;
-constexpr u32 kFrameWaiting = 0x801E895C;
-constexpr u32 kRestarted = 0x801E8960;
-constexpr u32 kPlayerState = 0x801E8964;
-constexpr u32 kHostStream = 0x801E8968;
-constexpr u32 kStartSector = 0x801E896C;
-constexpr u32 kCdMode = 0x801E8970;
-constexpr u32 kFile = 0x801E8974;
-constexpr u32 kXaChannel = 0x801E8978;
-constexpr u32 kRowLimit = 0x801E897C;
-constexpr u32 kLoadedFrame = 0x801E8980;
-constexpr u32 kFirstFrame = 0x801E8984;
-constexpr u32 kShownFrame = 0x801E8988;
-constexpr u32 kRingBuffer = 0x801E898C;
-constexpr u32 kFrameCallbackCell = 0x801E8990;
-constexpr u32 kRingFrame = 0x801E8994;
-constexpr u32 kLoadEnabled = 0x801E8998;
-constexpr u32 kSavedDirectory = 0x801E899C;
-constexpr u32 kSavedIndex = 0x801E89A0;
-constexpr u32 kFadeInPending = 0x801E89A4;
-constexpr u32 kFadeOutPending = 0x801E89A8;
-constexpr u32 kCompletedPosition = 0x801E89AC;
-constexpr u32 kCompletedFrame = 0x801E89B0;
-constexpr u32 kStreamFrame = 0x801E89B8;
-constexpr u32 kStreamSector = 0x801E89BC;
-constexpr u32 kSliceWidth = 0x801E89C0;
-constexpr u32 kStream24 = 0x801E89C4;
-constexpr u32 kFrameReadyCallback = 0x801E89C8;
-constexpr u32 kSectorDeferred = 0x801E89D0;
-constexpr u32 kSkippedFrames = 0x801E89D4;
-constexpr u32 kStreamStartFrame = 0x801E89DC;
-constexpr u32 kLoadRestart = 0x801E89E0;
-constexpr u32 kTransferBusy = 0x801E89E8;
-constexpr u32 kPreviousFrame = 0x801E89EC;
-constexpr u32 kStallCount = 0x801E89F4;
-constexpr u32 kWriteSlot = 0x801E89F8;
-constexpr u32 kFrameSlot = 0x801E89FC;
-constexpr u32 kReadSlot = 0x801E8A00;
-constexpr u32 kStreamEndFrame = 0x801E8A08;
-constexpr u32 kStreamStartPending = 0x801E8A0C;
-constexpr u32 kSectorRing = 0x801E8A14;
-constexpr u32 kSectorRingSize = 0x801E8A18;
+constexpr u32 kMdecIdle = game_globals::movie_mdec_idle;
+constexpr u32 kFrameWaiting = game_globals::movie_frame_waiting;
+constexpr u32 kRestarted = game_globals::movie_restarted;
+constexpr u32 kPlayerState = game_globals::movie_player_state;
+constexpr u32 kHostStream = game_globals::movie_host_stream;
+constexpr u32 kStartSector = game_globals::movie_start_sector;
+constexpr u32 kCdMode = game_globals::movie_cd_mode;
+constexpr u32 kFile = game_globals::movie_file;
+constexpr u32 kXaChannel = game_globals::movie_xa_channel;
+constexpr u32 kRowLimit = game_globals::movie_row_limit;
+constexpr u32 kLoadedFrame = game_globals::movie_loaded_frame;
+constexpr u32 kFirstFrame = game_globals::movie_first_frame;
+constexpr u32 kShownFrame = game_globals::movie_shown_frame;
+constexpr u32 kRingBuffer = game_globals::movie_ring_buffer;
+constexpr u32 kFrameCallbackCell = game_globals::movie_frame_callback;
+constexpr u32 kRingFrame = game_globals::movie_ring_frame;
+constexpr u32 kLoadEnabled = game_globals::movie_load_enabled;
+constexpr u32 kSavedDirectory = game_globals::movie_saved_directory;
+constexpr u32 kSavedIndex = game_globals::movie_saved_index;
+constexpr u32 kFadeInPending = game_globals::movie_fade_in_pending;
+constexpr u32 kFadeOutPending = game_globals::movie_fade_out_pending;
+constexpr u32 kCompletedPosition = game_globals::movie_completed_position;
+constexpr u32 kCompletedFrame = game_globals::movie_completed_frame;
+constexpr u32 kStreamFrame = game_globals::movie_stream_frame;
+constexpr u32 kStreamSector = game_globals::movie_stream_sector;
+constexpr u32 kSliceWidth = game_globals::movie_slice_width;
+constexpr u32 kStream24 = game_globals::movie_stream_24bit;
+constexpr u32 kFrameReadyCallback = game_globals::movie_frame_ready_callback;
+constexpr u32 kSectorDeferred = game_globals::movie_sector_deferred;
+constexpr u32 kSkippedFrames = game_globals::movie_skipped_frames;
+constexpr u32 kStreamStartFrame = game_globals::movie_stream_start_frame;
+constexpr u32 kLoadRestart = game_globals::movie_load_restart;
+constexpr u32 kTransferBusy = game_globals::movie_sector_transfer_busy;
+constexpr u32 kPreviousFrame = game_globals::movie_previous_frame;
+constexpr u32 kStallCount = game_globals::movie_stall_count;
+constexpr u32 kWriteSlot = game_globals::movie_write_slot;
+constexpr u32 kFrameSlot = game_globals::movie_frame_slot;
+constexpr u32 kReadSlot = game_globals::movie_read_slot;
+constexpr u32 kStreamEndFrame = game_globals::movie_stream_end_frame;
+constexpr u32 kStreamStartPending = game_globals::movie_stream_start_pending;
+constexpr u32 kSectorRing = game_globals::movie_sector_ring;
+constexpr u32 kSectorRingSize = game_globals::movie_sector_ring_size;
 
 // The CD layer's globals.
-constexpr u32 kPcFileNames = 0x8004FE48;
-constexpr u32 kStreamHeaderless = 0x8005A470;
-constexpr u32 kStreamFrameNumber = 0x8005A4B8;
-constexpr u32 kCdErrorCount = 0x8005A4DC;
-constexpr u32 kStatStopOkCount = 0x8005A4A8;
-constexpr u32 kStatStopFailCount = 0x8005A4B4;
-constexpr u32 kCdReadyCallbackCell = 0x800564AC;
+constexpr u32 kPcFileNames = game_globals::cd_pc_file_names;
+constexpr u32 kStreamHeaderless = game_globals::cd_stream_headerless;
+constexpr u32 kStreamFrameNumber = game_globals::cd_stream_frame_number;
+constexpr u32 kCdErrorCount = game_globals::cd_error_count;
+constexpr u32 kStatStopOkCount = game_globals::cd_stat_stop_ok_count;
+constexpr u32 kStatStopFailCount = game_globals::cd_stat_stop_fail_count;
+constexpr u32 kCdReadyCallbackCell = game_globals::cd_ready_callback;
 constexpr u32 kCdDataCallbackCell = 0x100C1214;
-constexpr u32 kCriticalSection = 0x100C11B0;
+constexpr u32 kCriticalSection = cells::kCritical;
 
 constexpr u32 kSliceCode = 0x801D30C4;
 constexpr u32 kHeapBase = 0x80100000;

@@ -5,16 +5,22 @@
 
 #include "qel_game/native.h"
 #include "qel_testkit/scripted_imports.h"
+#include "field/global_addresses.h"
+#include "sprite/global_addresses.h"
+#include "gte/gte.h"
+#include "runtime/cells.h"
 
 namespace {
 
 constexpr std::uint32_t kDrawUnlitTmdRow = 0x80025A88;
-constexpr std::uint32_t kGteControl = 0x100C12B8;
-constexpr std::uint32_t kViewMatrix = 0x8004FBB8, kSpriteOt = 0x8005956C, kDepthShift = 0x80050100;
+constexpr std::uint32_t kGteControl = gte::kControl;
+constexpr std::uint32_t kViewMatrix = game_globals::sprite_view_matrix,
+                        kSpriteOt = game_globals::sprite_ot,
+                        kDepthShift = game_globals::field_model_ot_depth_shift;
 constexpr std::uint32_t kTask = 0x80100600;
 // The task record the host's task entry runs: its entry (+124) called with its argument (+16),
 // through the dispatcher of one-argument routines.
-constexpr std::uint32_t kArenaTask = 0x10000FD0, kRecord = 0x80100700;
+constexpr std::uint32_t kArenaTask = cells::kArenaTask, kRecord = 0x80100700;
 constexpr std::uint32_t kSprite = 0x80100000, kRenderer = 0x80100100, kTmd = 0x80100200;
 constexpr std::uint32_t kPackets = 0x80100400, kOt = 0x80110000;
 

@@ -10,6 +10,9 @@
 #include "qel_game/native.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
+#include "runtime/global_addresses.h"
+#include "gte/gte.h"
+#include "runtime/cells.h"
 
 namespace kernel_test {
 
@@ -34,32 +37,32 @@ constexpr u32 kTagFiberZero = 0xF0000000;
 constexpr u32 kTagRoutine = 0x0A000000;
 
 // Runtime cells.
-constexpr u32 kIntrMask = 0x10000FBC;
-constexpr u32 kModeNotify = 0x10000FC0;
-constexpr u32 kStuckPolls = 0x10000FC4;
-constexpr u32 kPollCount = 0x10000FC8;
-constexpr u32 kCurrentTask = 0x10000FCC;
-constexpr u32 kFibersSwapped = 0x10000FCD;
-constexpr u32 kArenaTask = 0x10000FD0;
-constexpr u32 kEvents = 0x100C0FF0;
-constexpr u32 kCritical = 0x100C11B0;
-constexpr u32 kPadBuffers = 0x100C11B4;
-constexpr u32 kPadLengths = 0x100C11BC;
-constexpr u32 kPadsStarted = 0x100C11C4;
-constexpr u32 kCdIntrDepth = 0x100C11D0;
-constexpr u32 kCdDmaDeferred = 0x100C11D4;
-constexpr u32 kVsyncCallback = 0x100C11D8;
-constexpr u32 kIntrCallbacks = 0x100C11DC;
-constexpr u32 kDmaCallbacks = 0x100C1208;
-constexpr u32 kWaitCount = 0x100C1228;
-constexpr u32 kIntrPending = 0x100C122C;
-constexpr u32 kDmaPending = 0x100C1230;
-constexpr u32 kInInterrupt = 0x100C1234;
-constexpr u32 kGteRegisters = 0x100C1238;
+constexpr u32 kIntrMask = cells::kIntrMask;
+constexpr u32 kModeNotify = cells::kModeNotify;
+constexpr u32 kStuckPolls = cells::kStuckPolls;
+constexpr u32 kPollCount = cells::kPollCount;
+constexpr u32 kCurrentTask = cells::kCurrentTask;
+constexpr u32 kFibersSwapped = cells::kFibersSwapped;
+constexpr u32 kArenaTask = cells::kArenaTask;
+constexpr u32 kEvents = cells::kEvents;
+constexpr u32 kCritical = cells::kCritical;
+constexpr u32 kPadBuffers = cells::kPadBuffers;
+constexpr u32 kPadLengths = cells::kPadLengths;
+constexpr u32 kPadsStarted = cells::kPadsStarted;
+constexpr u32 kCdIntrDepth = cells::kCdIntrDepth;
+constexpr u32 kCdDmaDeferred = cells::kCdDmaDeferred;
+constexpr u32 kVsyncCallback = cells::kVsyncCallback;
+constexpr u32 kIntrCallbacks = cells::kIntrCallbacks;
+constexpr u32 kDmaCallbacks = cells::kDmaCallbacks;
+constexpr u32 kWaitCount = cells::kWaitCount;
+constexpr u32 kIntrPending = cells::kIntrPending;
+constexpr u32 kDmaPending = cells::kDmaPending;
+constexpr u32 kInInterrupt = cells::kInInterrupt;
+constexpr u32 kGteRegisters = gte::kData;
 constexpr u32 kAlternativeActive = 0x70B00000;
-constexpr u32 kSavedRangesHeld = 0x100C11C8;
+constexpr u32 kSavedRangesHeld = cells::kSavedRangesHeld;
 constexpr u32 kCaptureFlag = 0x70A00000;
-constexpr u32 kVblankCount = 0x80058960;
+constexpr u32 kVblankCount = game_globals::runtime_vblank_count;
 
 // Entries of the test module.
 enum Entry : u32 {

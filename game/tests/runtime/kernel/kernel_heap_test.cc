@@ -4,20 +4,21 @@
 #include <random>
 
 #include "kernel_fixture.h"
+#include "system/global_addresses.h"
 
 namespace kernel_test {
 namespace {
 
-constexpr u32 kNextClass = 0x80059318;
-constexpr u32 kOwnerTag = 0x8005931C;
-constexpr u32 kFirstBlock = 0x80059320;
-constexpr u32 kNeedsCoalescing = 0x8005932C;
-constexpr u32 kQuiet = 0x80059330;
-constexpr u32 kLastSize = 0x8005933C;
-constexpr u32 kLastCaller = 0x80059340;
-constexpr u32 kClassTables = 0x80059FA4;
-constexpr u32 kDelayedHead = 0x80059FCC;
-constexpr u32 kStart = 0x8006FAF8;
+constexpr u32 kNextClass = game_globals::heap_next_class;
+constexpr u32 kOwnerTag = game_globals::heap_owner_tag;
+constexpr u32 kFirstBlock = game_globals::heap_first_block;
+constexpr u32 kNeedsCoalescing = game_globals::heap_needs_coalescing;
+constexpr u32 kQuiet = game_globals::heap_quiet_failures;
+constexpr u32 kLastSize = game_globals::heap_last_request_size;
+constexpr u32 kLastCaller = game_globals::heap_last_request_caller;
+constexpr u32 kClassTables = game_globals::heap_tag_class_name_tables;
+constexpr u32 kDelayedHead = game_globals::heap_delayed_frees;
+constexpr u32 kStart = game_globals::heap_boot_first_block;
 constexpr u32 kEnd = 0x801FC000;
 constexpr u32 kFreeMark = 0x84000000;
 constexpr u32 kProtected = 0x02000000;

@@ -10,7 +10,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "console_memory.h"
+#include "qel_testkit/console_memory.h"
 
 namespace call_log {
 

@@ -1,17 +1,21 @@
 // The game font's record and the copies of its fields, as the game's font loader leaves them;
 // the suites that install a font set them.
 #pragma once
+#include "dialogue/global_addresses.h"
 
 #include <cstdint>
 
 namespace game_font_globals {
 
-inline constexpr std::uint32_t kTextFont = 0x8005936C;
-inline constexpr std::uint32_t kFontGlyphs = 0x8005935C;
-inline constexpr std::uint32_t kFontTwoByteThreshold = 0x8005934C;
-inline constexpr std::uint32_t kFontTwoByteGlyphOffset = 0x80059350;
-inline constexpr std::uint32_t kFontNarrowOneByteCount = 0x80059354;
-inline constexpr std::uint32_t kFontNarrowTwoByteLimit = 0x80059358;
-inline constexpr std::uint32_t kFontFirstOneByteCode = 0x80059364;
+inline constexpr std::uint32_t kTextFont = game_globals::text_font;
+inline constexpr std::uint32_t kFontGlyphs = game_globals::text_font_glyphs;
+inline constexpr std::uint32_t kFontTwoByteThreshold = game_globals::text_font_two_byte_threshold;
+inline constexpr std::uint32_t kFontTwoByteGlyphOffset =
+    game_globals::text_font_two_byte_glyph_offset;
+inline constexpr std::uint32_t kFontNarrowOneByteCount =
+    game_globals::text_font_narrow_one_byte_count;
+inline constexpr std::uint32_t kFontNarrowTwoByteLimit =
+    game_globals::text_font_narrow_two_byte_limit;
+inline constexpr std::uint32_t kFontFirstOneByteCode = game_globals::text_font_first_one_byte_code;
 
 }  // namespace game_font_globals

@@ -5,10 +5,11 @@
 #include <vector>
 
 #include "qel_core/memory/memory.h"
+#include "system/global_addresses.h"
 
 namespace heap_test {
 
-constexpr std::uint32_t kFirstBlock = 0x80059320;
+constexpr std::uint32_t kFirstBlock = game_globals::heap_first_block;
 
 // Data addresses of the blocks in use, in chain order, up to the end sentinel.
 inline std::vector<std::uint32_t> used_blocks(qel_core::memory::GameMemory& memory) {

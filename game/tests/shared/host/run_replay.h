@@ -12,6 +12,7 @@
 #include "qel_core/memory/hash.h"
 #include "qel_core/memory/memory.h"
 #include "qel_core/runtime/module.h"
+#include "runtime/cells.h"
 
 namespace run_replay {
 
@@ -82,7 +83,7 @@ inline std::uint64_t vram_digest(qel_core::devices::gpu::Gpu& gpu) {
 // for as many of the game's frames however long they take.
 class PollYields final : public qel_core::module::ImportHandler {
  public:
-  static constexpr std::uint32_t kPollCount = 0x10000FC8;
+  static constexpr std::uint32_t kPollCount = cells::kPollCount;
   static constexpr std::uint32_t kYieldPoll = 3;
   static constexpr std::uint32_t kBudget = 0x10000;
 

@@ -2,15 +2,17 @@
 // and its sequence, the operands each consumes, and the open cases pinned: the repeat stack's
 // limits, the effect jump without a bank, and the mended slot and instrument checks.
 #include "sound_tick_fixture.h"
+#include "sound/global_addresses.h"
+#include "system/global_addresses.h"
 
 namespace sound_tick_test {
 namespace {
 
 constexpr u32 kScratch = 0x80120000;
-constexpr u32 kEffectBankList = 0x80059440;
+constexpr u32 kEffectBankList = game_globals::sound_effect_bank_list;
 constexpr u32 kEffectBank = 0x80124000;
-constexpr u32 kReverbSettings = 0x80059408;
-constexpr u32 kLibraryReverbType = 0x800589B8;
+constexpr u32 kReverbSettings = game_globals::sound_reverb_settings;
+constexpr u32 kLibraryReverbType = game_globals::system_reverb_type;
 constexpr u32 kControl = sound_test::kRegisters + 0x1AA;
 
 class Commands : public Ticks {

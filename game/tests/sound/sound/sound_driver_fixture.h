@@ -5,21 +5,23 @@
 
 #include "qel_testkit/sound/effect_bank.h"
 #include "sound_tick_fixture.h"
+#include "sound/global_addresses.h"
+#include "system/global_addresses.h"
 
 namespace sound_tick_test {
 
-constexpr u32 kEffectChannelsCell = 0x800595D8;
-constexpr u32 kEffectBankList = 0x80059440;
-constexpr u32 kWaveBankListCell = 0x80059558;
-constexpr u32 kLastError = 0x80059500;
-constexpr u32 kReverbSettings = 0x80059408;
-constexpr u32 kReverbWorkAddress = 0x800594D8;
-constexpr u32 kReverbClearBuffer = 0x800595A4;
-constexpr u32 kCdMix = 0x80059530;
-constexpr u32 kChannelsPerEffect = 0x80059404;
-constexpr u32 kLibraryReverbType = 0x800589B8;
+constexpr u32 kEffectChannelsCell = game_globals::sound_effect_channels;
+constexpr u32 kEffectBankList = game_globals::sound_effect_bank_list;
+constexpr u32 kWaveBankListCell = game_globals::sound_wave_bank_list;
+constexpr u32 kLastError = game_globals::sound_unread_last_error;
+constexpr u32 kReverbSettings = game_globals::sound_reverb_settings;
+constexpr u32 kReverbWorkAddress = game_globals::sound_reverb_work_address;
+constexpr u32 kReverbClearBuffer = game_globals::sound_reverb_clear_buffer;
+constexpr u32 kCdMix = game_globals::sound_cd_mix;
+constexpr u32 kChannelsPerEffect = game_globals::sound_channels_per_effect;
+constexpr u32 kLibraryReverbType = game_globals::system_reverb_type;
 constexpr u32 kReverbDepthRegisters = sound_test::kRegisters + 0x184;
-constexpr u32 kRing = 0x80059458;
+constexpr u32 kRing = game_globals::sound_transfer_ring;
 constexpr u16 kClearing = 0x0020;
 constexpr u16 kSignalled = 0x0008;
 constexpr u16 kSilenced = 0x0080;

@@ -10,6 +10,8 @@
 #include "qel_testkit/sound/effect_bank.h"
 #include "sound_heard.h"
 #include "sound_tick_entries.h"
+#include "sound/global_addresses.h"
+#include "system/global_addresses.h"
 
 namespace sound_heard {
 namespace {
@@ -24,11 +26,11 @@ constexpr u32 kBankId = 0x0021;
 constexpr u32 kEffect = kBankId << 16 | 0;
 constexpr u32 kReverbType = 5;
 constexpr u32 kReverbDepth = 0x6000;
-constexpr u32 kReverbPresets = 0x80058EC0;
+constexpr u32 kReverbPresets = game_globals::system_reverb_presets;
 constexpr u32 kPresetSize = 68;
-constexpr u32 kEffectChannels = 0x800595D8;
-constexpr u32 kLastError = 0x80059500;
-constexpr u32 kDriverFlags = 0x8005957C;
+constexpr u32 kEffectChannels = game_globals::sound_effect_channels;
+constexpr u32 kLastError = game_globals::sound_unread_last_error;
+constexpr u32 kDriverFlags = game_globals::sound_driver_flags;
 constexpr int kLoud = 2000;
 
 // A silent song: the boot needs music to play. Music carries its reverb, so with reverb on its

@@ -13,6 +13,9 @@
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
 #include "sound_entries.h"
+#include "sound/global_addresses.h"
+#include "system/global_addresses.h"
+#include "runtime/cells.h"
 
 namespace sound_test {
 
@@ -22,46 +25,46 @@ using u8 = std::uint8_t;
 using qel_core::module::AsyncState;
 
 // Runtime cells.
-constexpr u32 kPollCount = 0x10000FC8;
-constexpr u32 kEvents = 0x100C0FF0;
+constexpr u32 kPollCount = cells::kPollCount;
+constexpr u32 kEvents = cells::kEvents;
 constexpr u32 kEventEnabled = 20;
 
 // Driver globals.
-constexpr u32 kDriverFlags = 0x8005957C;
-constexpr u32 kTickEvent = 0x800595BC;
-constexpr u32 kVoiceOwners = 0x8006252C;
-constexpr u32 kPendingKeyOn = 0x800594FC;
-constexpr u32 kPendingKeyOff = 0x80059550;
-constexpr u32 kFastKeyOff = 0x80059554;
-constexpr u32 kRegistersPointer = 0x800508E4;
+constexpr u32 kDriverFlags = game_globals::sound_driver_flags;
+constexpr u32 kTickEvent = game_globals::sound_tick_event;
+constexpr u32 kVoiceOwners = game_globals::sound_voice_owners;
+constexpr u32 kPendingKeyOn = game_globals::sound_pending_key_on_mask;
+constexpr u32 kPendingKeyOff = game_globals::sound_pending_key_off_mask;
+constexpr u32 kFastKeyOff = game_globals::sound_fast_key_off_mask;
+constexpr u32 kRegistersPointer = game_globals::sound_registers;
 constexpr u32 kRegisters = 0x1F801C00;
-constexpr u32 kVolumes = 0x8005A3C0;
-constexpr u32 kReverbDepth = 0x8005940C;
-constexpr u32 kPoolHead = 0x80065B10;
-constexpr u32 kPoolEnd = 0x8006BE00;
-constexpr u32 kMap = 0x8006F9FC;
+constexpr u32 kVolumes = game_globals::sound_volumes;
+constexpr u32 kReverbDepth = game_globals::sound_reverb_depth;
+constexpr u32 kPoolHead = game_globals::sound_pool_head_block;
+constexpr u32 kPoolEnd = game_globals::sound_pool_limit;
+constexpr u32 kMap = game_globals::sound_spu_memory_map;
 constexpr u32 kMapBytes = 12 * 16;
-constexpr u32 kWaveBankList = 0x80059558;
+constexpr u32 kWaveBankList = game_globals::sound_wave_bank_list;
 
 // The transfer queue's globals and the library cells it uses.
-constexpr u32 kRingCell = 0x80059458;
-constexpr u32 kWriteIndex = 0x800594F4;
-constexpr u32 kReadIndex = 0x80059510;
-constexpr u32 kStreamAddress = 0x80059584;
-constexpr u32 kStreamBytesLeft = 0x80059588;
-constexpr u32 kIrqHook = 0x8005950C;
-constexpr u32 kIrqCount = 0x80059514;
-constexpr u32 kWindowPointer = 0x80058E08;
-constexpr u32 kTransferStart = 0x80058E20;
-constexpr u32 kTransferMode = 0x80058E24;
-constexpr u32 kTransferWord = 0x80058E28;
-constexpr u32 kTransferCallback = 0x80058E40;
-constexpr u32 kTransferDirection = 0x80058E58;
-constexpr u32 kTransferSource = 0x80058E5C;
-constexpr u32 kTransferBlocks = 0x80058E60;
+constexpr u32 kRingCell = game_globals::sound_transfer_ring;
+constexpr u32 kWriteIndex = game_globals::sound_transfer_ring_write_index;
+constexpr u32 kReadIndex = game_globals::sound_transfer_ring_read_index;
+constexpr u32 kStreamAddress = game_globals::sound_wave_bank_stream_address;
+constexpr u32 kStreamBytesLeft = game_globals::sound_wave_bank_stream_bytes_left;
+constexpr u32 kIrqHook = game_globals::sound_spu_irq_hook;
+constexpr u32 kIrqCount = game_globals::sound_unread_spu_irq_count;
+constexpr u32 kWindowPointer = game_globals::system_window_pointer;
+constexpr u32 kTransferStart = game_globals::sound_transfer_start;
+constexpr u32 kTransferMode = game_globals::system_transfer_flag;
+constexpr u32 kTransferWord = game_globals::system_transfer_word;
+constexpr u32 kTransferCallback = game_globals::system_transfer_callback;
+constexpr u32 kTransferDirection = game_globals::system_transfer_direction;
+constexpr u32 kTransferSource = game_globals::system_transfer_source;
+constexpr u32 kTransferBlocks = game_globals::system_transfer_blocks;
 constexpr u32 kTransferAddressRegister = kRegisters + 0x1A6;
 constexpr u32 kControlRegister = kRegisters + 0x1AA;
-constexpr u32 kCritical = 0x100C11B0;
+constexpr u32 kCritical = cells::kCritical;
 constexpr u32 kCompleteTransfer = 0x8003BB64;
 constexpr u16 kBusy = 0x0010;
 constexpr u16 kInHandler = 0x0004;

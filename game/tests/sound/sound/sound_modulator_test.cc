@@ -4,6 +4,7 @@
 #include "tests/dispatch/dispatch/dispatch_map_reader.h"
 #include "qel_core/runtime/services.h"
 #include "sound_seq_fixture.h"
+#include "sound/global_addresses.h"
 
 namespace sound_seq_test {
 namespace {
@@ -12,7 +13,7 @@ namespace wave = qel_testkit::sound::wave;
 
 constexpr u32 kSlide = 0x80130000;
 constexpr u32 kModulator = 0x80130100;
-constexpr u32 kRandomState = 0x800594E4;
+constexpr u32 kRandomState = game_globals::sound_random_state;
 constexpr u32 kDigestTable = 0x60000000;
 constexpr u32 kDigestEntry = 16;
 constexpr u32 kOne = 0x10000;  // 1.0 in 16.16

@@ -1,6 +1,7 @@
 // Sequence playback control: creation from music data, play, fades and their wake-up, tempo,
 // stop and resume, release, the update requests, and where the tick is held off.
 #include "sound_seq_fixture.h"
+#include "mode/global_addresses.h"
 
 namespace sound_seq_test {
 namespace {
@@ -187,7 +188,7 @@ TEST_F(Playback, WithoutPoolMemoryNothingIsMade) {
 
 // The adapter plays what it made: a failed creation reports the missing sequence too.
 TEST_F(Playback, TheAdapterPlaysMusicFromTheModesBufferAtTheLevelsLowByte) {
-  constexpr u32 kMusicBuffer = 0x80062648;
+  constexpr u32 kMusicBuffer = game_globals::mode_music_buffer;
   place(three_channels(), kMusicBuffer);
   const u32 seq = call(kCreateAndPlaySeq, 0x140, 7, 8);
   ASSERT_NE(seq, 0u);

@@ -6,6 +6,7 @@
 #include "qel_testkit/sound/wave_bank.h"
 #include "sound_fixture.h"
 #include "sound_seq_entries.h"
+#include "sound/global_addresses.h"
 
 namespace sound_seq_test {
 
@@ -22,7 +23,7 @@ using s32 = std::int32_t;
 
 constexpr u32 kHead = 148;
 constexpr u32 kChannel = 344;
-constexpr u32 kPlayingList = 0x80059564;
+constexpr u32 kPlayingList = game_globals::sound_playing_seq_list;
 
 // Members of the sequence record.
 namespace seq {

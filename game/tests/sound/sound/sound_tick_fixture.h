@@ -7,6 +7,7 @@
 #include "qel_testkit/sound/wave_bank.h"
 #include "sound_fixture.h"
 #include "sound_tick_entries.h"
+#include "sound/global_addresses.h"
 
 namespace sound_tick_test {
 
@@ -23,8 +24,8 @@ using s32 = std::int32_t;
 
 constexpr u32 kHead = 148;
 constexpr u32 kChannelSize = 344;
-constexpr u32 kPlayingList = 0x80059564;
-constexpr u32 kTickCount = 0x80059504;
+constexpr u32 kPlayingList = game_globals::sound_playing_seq_list;
+constexpr u32 kTickCount = game_globals::sound_tick_count;
 constexpr u32 kData = 0x80100000;
 constexpr u32 kBankFile = 0x80110000;
 constexpr u16 kStereo = 0x0100;

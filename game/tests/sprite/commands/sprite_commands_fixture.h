@@ -15,6 +15,13 @@
 #include "qel_testkit/sprite/animation_resource.h"
 #include "sprite_commands_entries.h"
 #include "tests/sprite/shared/host/sprite_suite_host.h"
+#include "battle/global_addresses.h"
+#include "field/global_addresses.h"
+#include "models/global_addresses.h"
+#include "sound/global_addresses.h"
+#include "sprite/global_addresses.h"
+#include "system/global_addresses.h"
+#include "gte/gte.h"
 
 namespace sprite_commands_test {
 
@@ -30,18 +37,29 @@ constexpr u32 kOtEntries = 4096;
 constexpr u32 kTerminator = 0x00FFFFFF;
 
 // Globals.
-constexpr u32 kFrameSkip = 0x80059198, kScriptSoundBank = 0x8005919C, kPendingList = 0x80059190;
-constexpr u32 kMainList = 0x8005958C, kNewTasksActive = 0x800591AC;
-constexpr u32 kDrawCallbacks = 0x8004FD40, kSharedSource = 0x8006BE10;
-constexpr u32 kCameraEye = 0x8006F99C, kCameraLookAt = 0x8006F9AC, kDepthShift = 0x80050100;
-constexpr u32 kPauseTimer = 0x80059428, kRandSeed = 0x8005A1FC;
-constexpr u32 kViewMatrix = 0x8004FBB8, kOtEnd = 0x8005698C;
-constexpr u32 kGroupMasks = 0x8004FAF8, kSoundFlags = 0x8005957C, kEffectsEnabled = 0x0800;
-constexpr u32 kImageList = 0x800592E4, kImageListPosition = 0x800592E8;
-constexpr u32 kTpageOverride = 0x80059310, kTpageOverrideMode = 0x80050108;
-constexpr u32 kActingSprite = 0x800C3E1C, kBattleArea = 0x800C3EB0;
-constexpr u32 kEventTargets = 0x800D363C;
-constexpr u32 kGteControl = 0x100C12B8;
+constexpr u32 kFrameSkip = game_globals::sprite_frame_skip,
+              kScriptSoundBank = game_globals::sprite_script_sound_bank,
+              kPendingList = game_globals::sprite_pending_list;
+constexpr u32 kMainList = game_globals::task_main_list,
+              kNewTasksActive = game_globals::task_new_tasks_active;
+constexpr u32 kDrawCallbacks = game_globals::sprite_draw_callbacks,
+              kSharedSource = game_globals::sprite_shared_source;
+constexpr u32 kCameraEye = game_globals::sprite_camera_eye,
+              kCameraLookAt = game_globals::sprite_camera_look_at,
+              kDepthShift = game_globals::field_model_ot_depth_shift;
+constexpr u32 kPauseTimer = game_globals::task_main_pause_timer,
+              kRandSeed = game_globals::system_rand_seed;
+constexpr u32 kViewMatrix = game_globals::sprite_view_matrix, kOtEnd = game_globals::gpu_ot_end;
+constexpr u32 kGroupMasks = game_globals::sprite_group_masks,
+              kSoundFlags = game_globals::sound_driver_flags, kEffectsEnabled = 0x0800;
+constexpr u32 kImageList = game_globals::sprite_image_list,
+              kImageListPosition = game_globals::sprite_image_list_position;
+constexpr u32 kTpageOverride = game_globals::model_tpage_override,
+              kTpageOverrideMode = game_globals::model_tpage_override_mode;
+constexpr u32 kActingSprite = game_globals::battle_acting_sprite,
+              kBattleArea = game_globals::battle_area;
+constexpr u32 kEventTargets = game_globals::battle_area_event_target_sprites;
+constexpr u32 kGteControl = gte::kControl;
 
 // The handlers' code addresses.
 constexpr u32 kDrawParts = 0x80025258, kDrawNothing = 0x80025710, kDrawModel = 0x80025718;

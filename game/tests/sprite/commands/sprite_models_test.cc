@@ -6,6 +6,8 @@
 #include <algorithm>
 
 #include "sprite_commands_fixture.h"
+#include "sprite/global_addresses.h"
+#include "system/global_addresses.h"
 
 namespace sprite_commands_test {
 namespace {
@@ -14,8 +16,8 @@ namespace kit = qel_testkit::models;
 
 constexpr u32 kOperands = 0x80037800;
 constexpr u32 kBlob = 0x80038000;  // the model, 0x800 bytes behind the operands
-constexpr u32 kRecordHolder = 0x80000010, kRecord = 0x80036F00;
-constexpr u32 kOwnerTag = 0x8005931C;
+constexpr u32 kRecordHolder = game_globals::sprite_record_holder, kRecord = 0x80036F00;
+constexpr u32 kOwnerTag = game_globals::heap_owner_tag;
 constexpr u16 kBlue = 0x7C00;
 constexpr s32 kDistance = 256;
 

@@ -3,6 +3,8 @@
 // texture columns, groups spread over entries and the table's first entry, the cut drawers, the
 // presentation records, and the view matrix with the battle camera's report.
 #include "sprite_screen_fixture.h"
+#include "mode/global_addresses.h"
+#include "battle/global_addresses.h"
 
 namespace sprite_screen_test {
 namespace {
@@ -268,8 +270,9 @@ TEST_F(Drawing, TheDrawMatrixPlacesTheSpriteUnderTheView) {
 
 class CameraReport : public Drawing {
  protected:
-  static constexpr u32 kCameraMatrix = 0x800D30BC, kBattleSprites = 0x800C3EB0 + 35980;
-  static constexpr u32 kSlots = 0x800C3EB4, kSceneData = 0x800658C8, kScene = 0x80036000;
+  static constexpr u32 kCameraMatrix = 0x800D30BC, kBattleSprites = game_globals::battle_area + 35980;
+  static constexpr u32 kSlots = 0x800C3EB4, kSceneData = game_globals::mode_battle_scene_data,
+                       kScene = 0x80036000;
   void SetUp() override {
     Drawing::SetUp();
     set(kRecording, 1);

@@ -12,14 +12,19 @@
 #include <string>
 #include <vector>
 
-#include "tests/shared/host/console_memory.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_game/native.h"
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/hosted_gpu.h"
+#include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/sprite/animation_resource.h"
 #include "qel_testkit/test_entry.h"
 #include "sprite_screen_entries.h"
+#include "sprite/global_addresses.h"
+#include "system/global_addresses.h"
+#include "gte/gte.h"
+#include "runtime/cells.h"
 
 namespace sprite_screen_test {
 
@@ -34,7 +39,7 @@ using s32 = std::int32_t;
 using s16 = std::int16_t;
 using s8 = std::int8_t;
 
-constexpr u32 kPollCount = 0x10000FC8;
+constexpr u32 kPollCount = cells::kPollCount;
 constexpr u32 kResources = 0x80020000;  // the kit's resources, 0x1000 apart
 constexpr u32 kTables = 0x80030000;     // frame tables and palettes written by hand
 constexpr u32 kPixels = 0x80038000;     // texels and pixel buffers
@@ -43,19 +48,29 @@ constexpr u32 kOt = 0x80044000;         // the sprite ordering table, 4096 entri
 constexpr u32 kOtEntries = 4096;
 
 // Globals.
-constexpr u32 kPendingList = 0x80059190;
-constexpr u32 kAreaRow = 0x80059194, kAreaColumn = 0x80059196;
-constexpr u32 kInBattle = 0x800591AD, kInWorldmap = 0x800591AE;
-constexpr u32 kQueueIndex = 0x800592F8, kQueueSize = 0x800592FC, kFreeLists = 0x80059300;
-constexpr u32 kQueueStarts = 0x800594B4, kUploadLists = 0x800594C4;
-constexpr u32 kBlockStart = 0x80059524, kBlockEnd = 0x80059534, kNextFree = 0x80059580;
-constexpr u32 kSpriteOt = 0x8005956C;
-constexpr u32 kCellPages = 0x8004FAB8, kGroupMasks = 0x8004FAF8;
-constexpr u32 kShadowCorners = 0x8004FAD8, kQuadCorners = 0x8004FB98, kViewMatrix = 0x8004FBB8;
-constexpr u32 kHeapFirstBlock = 0x80059320;
-constexpr u32 kOtEnd = 0x8005698C;
+constexpr u32 kPendingList = game_globals::sprite_pending_list;
+constexpr u32 kAreaRow = game_globals::sprite_texture_area_row,
+              kAreaColumn = game_globals::sprite_texture_area_column;
+constexpr u32 kInBattle = game_globals::sprite_in_battle,
+              kInWorldmap = game_globals::sprite_in_worldmap;
+constexpr u32 kQueueIndex = game_globals::sprite_queue_index,
+              kQueueSize = game_globals::sprite_queue_size,
+              kFreeLists = game_globals::sprite_queue_free_lists;
+constexpr u32 kQueueStarts = game_globals::sprite_queue_starts,
+              kUploadLists = game_globals::sprite_queue_upload_lists;
+constexpr u32 kBlockStart = game_globals::sprite_queue_block_start,
+              kBlockEnd = game_globals::sprite_queue_block_end,
+              kNextFree = game_globals::sprite_queue_next_free;
+constexpr u32 kSpriteOt = game_globals::sprite_ot;
+constexpr u32 kCellPages = game_globals::sprite_cell_page_positions,
+              kGroupMasks = game_globals::sprite_group_masks;
+constexpr u32 kShadowCorners = game_globals::sprite_shadow_corners,
+              kQuadCorners = game_globals::sprite_quad_corners,
+              kViewMatrix = game_globals::sprite_view_matrix;
+constexpr u32 kHeapFirstBlock = game_globals::heap_first_block;
+constexpr u32 kOtEnd = game_globals::gpu_ot_end;
 constexpr u32 kTerminator = 0x00FFFFFF;
-constexpr u32 kGte = 0x100C1238;  // data registers 0-31, then control registers 0-31
+constexpr u32 kGte = gte::kData;  // data registers 0-31, then control registers 0-31
 constexpr u32 kAlternativeActive = 0x70B00000, kAlternativeSprite = 0x70B0000C;
 constexpr u32 kAlternativeUploads = 0x70B04178, kAlternativeUploadCount = 0x70B04498;
 constexpr u32 kRecording = 0x70000018, kCapture = 0x70A00000;
@@ -105,12 +120,10 @@ inline std::ostream& operator<<(std::ostream& o, const Upload& u) {
            << u.pixels << std::dec << "}";
 }
 
-class SpriteScreenTest : public ::testing::Test {
+class SpriteScreenTest : public qel_testkit::ModuleTest {
  protected:
   void SetUp() override {
-    module.set_handler(&imports);
     hosted.attach(imports);
-    memory = module.memory().base();
     auto ram = module.memory();
     ASSERT_TRUE(qel_testkit::geometry_tables::install(ram));
     ASSERT_TRUE(qel_testkit::sprite::install_command_lengths(ram));
@@ -123,17 +136,8 @@ class SpriteScreenTest : public ::testing::Test {
     call(kSetOt, {kOt});
   }
 
-
  public:
   // Memory.
-  u32 word(u32 address) const { return console_memory::word(memory, address); }
-  s32 sword(u32 address) const { return static_cast<s32>(word(address)); }
-  u16 half(u32 address) const { return console_memory::half(memory, address); }
-  s16 shalf(u32 address) const { return static_cast<s16>(half(address)); }
-  u8 byte(u32 address) const { return memory[address]; }
-  void set(u32 address, u32 v) { console_memory::set_word(memory, address, v); }
-  void set_half(u32 address, u16 v) { console_memory::set_half(memory, address, v); }
-  void set_byte(u32 address, u8 v) { memory[address] = v; }
   void put(u32 address, const std::vector<u8>& bytes) {
     std::memcpy(memory + address, bytes.data(), bytes.size());
   }
@@ -252,10 +256,7 @@ class SpriteScreenTest : public ::testing::Test {
     return out;
   }
 
-  qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
-  qel_testkit::ScriptedImports imports;
   qel_testkit::HostedGpu hosted;
-  u8* memory = nullptr;
 };
 
 }  // namespace sprite_screen_test

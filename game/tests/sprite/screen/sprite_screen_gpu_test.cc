@@ -12,6 +12,8 @@
 #include "qel_core/runtime/presentation.h"
 #include "sprite_screen_fixture.h"
 #include "tests/gte/gte/gte_reference.h"
+#include "field/global_addresses.h"
+#include "hooks/global_addresses.h"
 
 namespace sprite_screen_test {
 namespace {
@@ -279,7 +281,8 @@ TEST_F(Screen, ASpriteThatDoesNotFitTheQueueDrawsNothing) {
   EXPECT_EQ(pixel(160, 110), kBackgroundColour);
 }
 
-constexpr u32 kEventActorCount = 0x800ADBFC, kDescriptorList = 0x800AFB10;
+constexpr u32 kEventActorCount = game_globals::field_event_actor_count,
+              kDescriptorList = game_globals::hooks_descriptors;
 constexpr u32 kDescriptor = 0x80041800, kActor = 0x80041900;
 constexpr u32 kDescriptorInUse = 1u << 6;
 // The host's reveal settings of kind 1: a free viewer 100 units along z from the sprite, which

@@ -10,13 +10,17 @@
 #include <initializer_list>
 #include <vector>
 
-#include "tests/shared/host/console_memory.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_game/native.h"
 #include "qel_testkit/geometry_tables.h"
+#include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/sprite/animation_resource.h"
 #include "qel_testkit/test_entry.h"
 #include "sprite_entries.h"
+#include "sprite/global_addresses.h"
+#include "system/global_addresses.h"
+#include "runtime/cells.h"
 
 namespace sprite_test {
 
@@ -32,10 +36,10 @@ using s32 = std::int32_t;
 using s16 = std::int16_t;
 using s8 = std::int8_t;
 
-constexpr u32 kPollCount = 0x10000FC8;
+constexpr u32 kPollCount = cells::kPollCount;
 constexpr u32 kResources = 0x80020000;  // the tests' animation resources, 0x1000 apart
 constexpr u32 kRecords = 0x80030000;    // sprites the tests build in place, 0x200 apart
-constexpr u32 kHeapStart = 0x8006FAF8;
+constexpr u32 kHeapStart = game_globals::heap_boot_first_block;
 
 // The sprite record's offsets and bits as the game lays them out.
 namespace off {
@@ -64,10 +68,15 @@ constexpr u32 kBlockEntries = 292, kBlockBytes = 356;
 }  // namespace off
 
 // Globals.
-constexpr u32 kPendingList = 0x80059190, kFrameSkip = 0x80059198, kDefaultScale = 0x800591A8;
-constexpr u32 kInBattle = 0x800591AD, kModuleLoaded = 0x800591B0, kRequestedModule = 0x800591B3;
-constexpr u32 kPaletteBank = 0x800591B8, kEffectSource = 0x8005A474;
-constexpr u32 kPauseTimer = 0x80059428;
+constexpr u32 kPendingList = game_globals::sprite_pending_list,
+              kFrameSkip = game_globals::sprite_frame_skip,
+              kDefaultScale = game_globals::sprite_default_scale;
+constexpr u32 kInBattle = game_globals::sprite_in_battle,
+              kModuleLoaded = game_globals::sprite_battle_module_loaded,
+              kRequestedModule = game_globals::sprite_requested_battle_module;
+constexpr u32 kPaletteBank = game_globals::sprite_palette_bank,
+              kEffectSource = game_globals::sprite_effect_source;
+constexpr u32 kPauseTimer = game_globals::task_main_pause_timer;
 constexpr u32 kAlternativeActive = 0x70B00000, kAlternativeList = 0x70B00008;
 constexpr u32 kAlternativeSprite = 0x70B0000C;
 
@@ -81,11 +90,9 @@ inline std::ostream& operator<<(std::ostream& o, const Call& c) {
            << "}";
 }
 
-class SpriteTest : public ::testing::Test {
+class SpriteTest : public qel_testkit::ModuleTest {
  protected:
   void SetUp() override {
-    module.set_handler(&imports);
-    memory = module.memory().base();
     auto ram = module.memory();
     ASSERT_TRUE(qel_testkit::geometry_tables::install(ram));
     ASSERT_TRUE(qel_testkit::sprite::install_command_lengths(ram));
@@ -94,14 +101,6 @@ class SpriteTest : public ::testing::Test {
   }
 
   // Memory.
-  u32 word(u32 address) const { return console_memory::word(memory, address); }
-  u16 half(u32 address) const { return console_memory::half(memory, address); }
-  s16 shalf(u32 address) const { return static_cast<s16>(half(address)); }
-  s32 sword(u32 address) const { return static_cast<s32>(word(address)); }
-  u8 byte(u32 address) const { return memory[address]; }
-  void set(u32 address, u32 v) { console_memory::set_word(memory, address, v); }
-  void set_half(u32 address, u16 v) { console_memory::set_half(memory, address, v); }
-  void set_byte(u32 address, u8 v) { memory[address] = v; }
   void fill(u32 address, u32 count, u8 v) { std::memset(memory + address, v, count); }
   std::vector<u8> bytes(u32 address, u32 count) const {
     return {memory + address, memory + address + count};
@@ -165,10 +164,6 @@ class SpriteTest : public ::testing::Test {
   void set_divisor(u32 sprite, u32 divisor) {
     set(sprite + off::kMotion, (motion(sprite) & ~(0xFFFu << 7)) | divisor << 7);
   }
-
-  qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
-  qel_testkit::ScriptedImports imports;
-  u8* memory = nullptr;
 };
 
 }  // namespace sprite_test

@@ -5,6 +5,8 @@
 
 #include "qel_testkit/lzss.h"
 #include "sprite_tasks_fixture.h"
+#include "sprite/global_addresses.h"
+#include "system/global_addresses.h"
 
 namespace sprite_tasks_test {
 namespace {
@@ -14,10 +16,11 @@ constexpr u32 kArea = 0x80060000;   // the packet area
 constexpr u32 kParts = 0x80061000;  // SpritePart records
 constexpr u32 kOut = 0x80061800;    // six words
 constexpr u32 kImages = 0x80062000;
-constexpr u32 kPauseImage = 0x8004FBD8;
-constexpr u32 kSheetCorners = 0x8004FDC0;
-constexpr u32 kLoadImageRect = 0x800592F0, kLoadImagePixels = 0x800592F4;
-constexpr u32 kMatrixStackDepth = 0x80056D2C;
+constexpr u32 kPauseImage = game_globals::sprite_pause_image;
+constexpr u32 kSheetCorners = game_globals::sprite_sheet_corners;
+constexpr u32 kLoadImageRect = game_globals::sprite_load_image_rect,
+              kLoadImagePixels = game_globals::sprite_load_image_pixels;
+constexpr u32 kMatrixStackDepth = game_globals::system_matrix_stack_depth;
 
 struct Part {
   u16 u = 0, v = 0;

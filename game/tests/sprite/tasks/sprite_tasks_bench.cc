@@ -17,6 +17,7 @@
 #include "qel_testkit/test_entry.h"
 #include "tests/shared/host/services_call.h"
 #include "sprite_tasks_entries.h"
+#include "sprite/global_addresses.h"
 
 namespace {
 
@@ -27,8 +28,10 @@ using u16 = std::uint16_t;
 constexpr u32 kTasks = 200, kCellParts = 40;
 constexpr u32 kList = 0x80036000, kScript = 0x80035000, kSource = 0x80035100;
 constexpr u32 kMatrix = 0x80043000, kOt = 0x80044000, kSheet = 0x80050800, kArea = 0x80060000;
-constexpr u32 kSharedSource = 0x8006BE10, kEffectSource = 0x8005A474;
-constexpr u32 kDrawCallbacks = 0x8004FD40, kSheetCorners = 0x8004FDC0;
+constexpr u32 kSharedSource = game_globals::sprite_shared_source,
+              kEffectSource = game_globals::sprite_effect_source;
+constexpr u32 kDrawCallbacks = game_globals::sprite_draw_callbacks,
+              kSheetCorners = game_globals::sprite_sheet_corners;
 constexpr double kFrameAim = 16.7e-3 * 0.05;
 
 struct World {

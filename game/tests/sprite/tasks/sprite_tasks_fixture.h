@@ -11,6 +11,10 @@
 #include "qel_testkit/sprite/animation_resource.h"
 #include "tests/sprite/shared/host/sprite_suite_host.h"
 #include "sprite_tasks_entries.h"
+#include "field/global_addresses.h"
+#include "sprite/global_addresses.h"
+#include "system/global_addresses.h"
+#include "gte/gte.h"
 
 namespace sprite_tasks_test {
 
@@ -25,18 +29,28 @@ constexpr u32 kOtEntries = 4096;
 constexpr u32 kTerminator = 0x00FFFFFF;
 
 // Globals.
-constexpr u32 kMainList = 0x8005958C, kDrawList = 0x80059594, kNewTasksActive = 0x800591AC;
-constexpr u32 kActiveMainCount = 0x80059464, kMainCount = 0x80059188;
-constexpr u32 kDrawCallbacks = 0x8004FD40, kCountedUpdates = 0x800592EC;
-constexpr u32 kSharedSource = 0x8006BE10, kEffectSource = 0x8005A474;
-constexpr u32 kCameraEye = 0x8006F99C, kCameraLookAt = 0x8006F9AC;
-constexpr u32 kSpritesPaused = 0x800C3664, kDepthShift = 0x80050100;
-constexpr u32 kLightColour = 0x8004FD80, kLightDirection = 0x8004FDA0;
-constexpr u32 kQueueIndex = 0x800592F8, kNextFree = 0x80059580, kBlockEnd = 0x80059534;
-constexpr u32 kPendingList = 0x80059190, kViewMatrix = 0x8004FBB8;
-constexpr u32 kOtEnd = 0x8005698C, kGroupMasks = 0x8004FAF8;
-constexpr u32 kInBattle = 0x800591AD;
-constexpr u32 kGteData = 0x100C1238, kGteControl = 0x100C12B8;
+constexpr u32 kMainList = game_globals::task_main_list, kDrawList = game_globals::task_draw_list,
+              kNewTasksActive = game_globals::task_new_tasks_active;
+constexpr u32 kActiveMainCount = game_globals::task_active_main_count,
+              kMainCount = game_globals::task_main_count;
+constexpr u32 kDrawCallbacks = game_globals::sprite_draw_callbacks,
+              kCountedUpdates = game_globals::sprite_counted_updates;
+constexpr u32 kSharedSource = game_globals::sprite_shared_source,
+              kEffectSource = game_globals::sprite_effect_source;
+constexpr u32 kCameraEye = game_globals::sprite_camera_eye,
+              kCameraLookAt = game_globals::sprite_camera_look_at;
+constexpr u32 kSpritesPaused = game_globals::sprite_battle_sprites_paused,
+              kDepthShift = game_globals::field_model_ot_depth_shift;
+constexpr u32 kLightColour = game_globals::sprite_light_color_matrix,
+              kLightDirection = game_globals::sprite_light_direction_matrix;
+constexpr u32 kQueueIndex = game_globals::sprite_queue_index,
+              kNextFree = game_globals::sprite_queue_next_free,
+              kBlockEnd = game_globals::sprite_queue_block_end;
+constexpr u32 kPendingList = game_globals::sprite_pending_list,
+              kViewMatrix = game_globals::sprite_view_matrix;
+constexpr u32 kOtEnd = game_globals::gpu_ot_end, kGroupMasks = game_globals::sprite_group_masks;
+constexpr u32 kInBattle = game_globals::sprite_in_battle;
+constexpr u32 kGteData = gte::kData, kGteControl = gte::kControl;
 
 // The handlers' code addresses.
 constexpr u32 kUpdate = 0x80022DF4, kUpdateCounted = 0x80022E8C, kDestroy = 0x80022EB8;

@@ -5,6 +5,9 @@
 #include <cstdint>
 
 #include "system/cd.h"
+#include "runtime/global_addresses.h"
+#include "system/global_addresses.h"
+#include "runtime/cells.h"
 
 namespace cd_test {
 
@@ -85,8 +88,8 @@ constexpr u32 kExtraArgument = 0x80000F00;
 constexpr u32 kRecording = 0x801F0000;
 constexpr u32 kTagCallback = 0xCA110000;
 constexpr u32 kTagRoutine = 0x0A000000;
-constexpr u32 kFileTable = 0x80010004;
-constexpr u32 kDirectoryTable = 0x80018004;
+constexpr u32 kFileTable = game_globals::system_file_index_load;
+constexpr u32 kDirectoryTable = game_globals::system_directory_table_load;
 
 constexpr u32 kSyncCallbackCell = ::cd::kSyncCallback;
 constexpr u32 kReadyCallbackCell = ::cd::kReadyCallback;
@@ -104,7 +107,7 @@ constexpr u32 kSyncResult = ::cd::kSyncResult;
 constexpr u32 kReadyResult = ::cd::kReadyResult;
 constexpr u32 kDataEndResult = ::cd::kDataEndResult;
 constexpr u32 kTimeoutDeadline = ::cd::kTimeoutDeadline;
-constexpr u32 kVblankCount = 0x80058960;
+constexpr u32 kVblankCount = game_globals::runtime_vblank_count;
 constexpr u32 kStreamHeaderless = ::cd::kStreamHeaderless;
 constexpr u32 kPositionFirst = ::cd::kPositionFirst;
 constexpr u32 kHasSecondResponse = ::cd::kHasSecondResponse;
@@ -112,17 +115,17 @@ constexpr u32 kClearsReady = ::cd::kClearsReady;
 constexpr u32 kChecksStatus = ::cd::kChecksStatus;
 constexpr u32 kParameterCount = ::cd::kParameterCount;
 
-constexpr u32 kIntrMask = 0x10000FBC;
-constexpr u32 kPollCount = 0x10000FC8;
-constexpr u32 kEvents = 0x100C0FF0;
-constexpr u32 kCdIntrDepth = 0x100C11D0;
-constexpr u32 kCdDmaDeferred = 0x100C11D4;
-constexpr u32 kIntrCallbacks = 0x100C11DC;
-constexpr u32 kDmaCallbacks = 0x100C1208;
-constexpr u32 kWaitCount = 0x100C1228;
-constexpr u32 kIntrPending = 0x100C122C;
-constexpr u32 kDmaPending = 0x100C1230;
-constexpr u32 kInInterrupt = 0x100C1234;
+constexpr u32 kIntrMask = cells::kIntrMask;
+constexpr u32 kPollCount = cells::kPollCount;
+constexpr u32 kEvents = cells::kEvents;
+constexpr u32 kCdIntrDepth = cells::kCdIntrDepth;
+constexpr u32 kCdDmaDeferred = cells::kCdDmaDeferred;
+constexpr u32 kIntrCallbacks = cells::kIntrCallbacks;
+constexpr u32 kDmaCallbacks = cells::kDmaCallbacks;
+constexpr u32 kWaitCount = cells::kWaitCount;
+constexpr u32 kIntrPending = cells::kIntrPending;
+constexpr u32 kDmaPending = cells::kDmaPending;
+constexpr u32 kInInterrupt = cells::kInInterrupt;
 constexpr u32 kSpuWindow = 0x1F801C00;
 
 // The game's file system globals.
@@ -167,7 +170,7 @@ constexpr u32 kStreamSlotCount = ::cd::kStreamSlotCount;
 constexpr u32 kStreamOutOfOrderCount = ::cd::kStreamOutOfOrderCount;
 constexpr u32 kSavedReadyCallback = ::cd::kSavedReadyCallback;
 constexpr u32 kDataCallbackCell = kDmaCallbacks + 12;
-constexpr u32 kQuietFailures = 0x80059330;
+constexpr u32 kQuietFailures = game_globals::heap_quiet_failures;
 
 constexpr u32 kStoreSectorCode = ::cd::kStreamStoreSector;
 constexpr u32 kStoreImageSectorCode = ::cd::kStreamStoreImageSector;

@@ -5,6 +5,7 @@
 
 #include "cd_ids.h"
 #include "tests/shared/host/disc_host.h"
+#include "runtime/cells.h"
 
 namespace {
 
@@ -13,7 +14,7 @@ using namespace cd_test;
 constexpr u32 kSectors = 512;
 constexpr u32 kConsumed = 0x80100000;
 constexpr double kDriveSectorsPerSecond = 150;
-constexpr u32 kInInterrupt = 0x100C1234;
+constexpr u32 kInInterrupt = cells::kInInterrupt;
 constexpr u32 kErrorEvent = 5;
 constexpr u32 kWaitPolls = 20'010'000;
 

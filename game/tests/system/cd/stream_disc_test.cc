@@ -5,14 +5,15 @@
 #include <span>
 
 #include "disc_test.h"
+#include "system/global_addresses.h"
 
 namespace cd_test {
 namespace {
 
 constexpr u32 kConsumed = 0x80180000;
-constexpr u32 kStatRetrySetlocCount = 0x8005A494;
-constexpr u32 kWidthLimits = 0x80056950;
-constexpr u32 kHeightLimits = 0x80056964;
+constexpr u32 kStatRetrySetlocCount = game_globals::cd_stat_retry_setloc_count;
+constexpr u32 kWidthLimits = game_globals::gpu_width_limits;
+constexpr u32 kHeightLimits = game_globals::gpu_height_limits;
 constexpr std::uint64_t kSectorPeriod = 33'868'800 / 150;
 constexpr u32 kVramWidth = 1024;
 

@@ -2,6 +2,7 @@
 // by kind and position mode, groups, odd headers, loads that cannot start, and a file that ends
 // inside a group.
 #include "stream_fixture.h"
+#include "system/global_addresses.h"
 
 namespace cd_test {
 namespace {
@@ -11,12 +12,12 @@ using s32 = std::int32_t;
 
 constexpr u32 kFirstSector = 400;
 constexpr u32 kNextFileSector = 700;
-constexpr u32 kImage1200BaseX = 0x80059F28;
-constexpr u32 kImage1200BaseY = 0x80059F2C;
+constexpr u32 kImage1200BaseX = game_globals::cd_stream_image1200_base_x;
+constexpr u32 kImage1200BaseY = game_globals::cd_stream_image1200_base_y;
 constexpr u32 kLoadImageTag = kTagRoutine | 15;
 constexpr u32 kSyncTag = kTagRoutine | 4;
-constexpr u32 kGpuQueueWrite = 0x800569D4;
-constexpr u32 kGpuQueueRead = 0x800569D8;
+constexpr u32 kGpuQueueWrite = game_globals::gpu_queue_write;
+constexpr u32 kGpuQueueRead = game_globals::gpu_queue_read;
 
 struct Group {
   u32 kind = 0x1200;

@@ -1,6 +1,7 @@
 // The game's C library inside the gamelib test module: copies, fills, strings, the generator
 // and a table of formatter cases.
 #include "gamelib_fixture.h"
+#include "system/global_addresses.h"
 
 namespace gamelib_test {
 namespace {
@@ -11,7 +12,7 @@ constexpr u32 kOut = 0x80004200;
 constexpr u32 kAbc = 0x80004300;
 constexpr u32 kAb = 0x80004310;
 constexpr u32 kBytes = 0x80004400;
-constexpr u32 kSeed = 0x8005A1FC;
+constexpr u32 kSeed = game_globals::system_rand_seed;
 
 class Clib : public Gamelib {
  protected:

@@ -14,6 +14,8 @@
 #include "qel_game/native.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
+#include "runtime/global_addresses.h"
+#include "runtime/cells.h"
 
 namespace gamelib_test {
 
@@ -24,16 +26,16 @@ using qel_core::module::AsyncState;
 using qel_core::module::ImportResult;
 
 // Runtime cells.
-constexpr u32 kStuckPolls = 0x10000FC4;
-constexpr u32 kPollCount = 0x10000FC8;
-constexpr u32 kEvents = 0x100C0FF0;
-constexpr u32 kCritical = 0x100C11B0;
-constexpr u32 kVsyncCallback = 0x100C11D8;
-constexpr u32 kIntrCallbacks = 0x100C11DC;
-constexpr u32 kDmaCallbacks = 0x100C1208;
-constexpr u32 kWaitCount = 0x100C1228;
-constexpr u32 kInInterrupt = 0x100C1234;
-constexpr u32 kVblankCount = 0x80058960;
+constexpr u32 kStuckPolls = cells::kStuckPolls;
+constexpr u32 kPollCount = cells::kPollCount;
+constexpr u32 kEvents = cells::kEvents;
+constexpr u32 kCritical = cells::kCritical;
+constexpr u32 kVsyncCallback = cells::kVsyncCallback;
+constexpr u32 kIntrCallbacks = cells::kIntrCallbacks;
+constexpr u32 kDmaCallbacks = cells::kDmaCallbacks;
+constexpr u32 kWaitCount = cells::kWaitCount;
+constexpr u32 kInInterrupt = cells::kInInterrupt;
+constexpr u32 kVblankCount = game_globals::runtime_vblank_count;
 
 class Gamelib : public ::testing::Test {
  protected:

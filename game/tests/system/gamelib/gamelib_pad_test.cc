@@ -3,46 +3,49 @@
 #include <set>
 
 #include "gamelib_fixture.h"
+#include "mode/global_addresses.h"
+#include "system/global_addresses.h"
+#include "runtime/cells.h"
 
 namespace gamelib_test {
 namespace {
 
-constexpr u32 kBuffer0 = 0x800625FC;
-constexpr u32 kBuffer1 = 0x8006261E;
-constexpr u32 kHeld0 = 0x80059570;
+constexpr u32 kBuffer0 = game_globals::pad_receive_buffers;
+constexpr u32 kBuffer1 = game_globals::system_pad_buffer1;
+constexpr u32 kHeld0 = game_globals::pad_port0_held;
 constexpr u32 kHeld1 = 0x80059574;
-constexpr u32 kPressed0 = 0x8005948C;
+constexpr u32 kPressed0 = game_globals::pad_port0_pressed;
 constexpr u32 kPressed1 = 0x80059490;
-constexpr u32 kRepeated0 = 0x800594A4;
+constexpr u32 kRepeated0 = game_globals::pad_port0_repeated;
 constexpr u32 kRepeated1 = 0x800594A8;
-constexpr u32 kLastHeld0 = 0x80059374;
-constexpr u32 kUnchanged0 = 0x8005022C;
-constexpr u32 kLeftX0 = 0x80059430;
-constexpr u32 kLeftY0 = 0x80059438;
-constexpr u32 kRightX0 = 0x80059444;
-constexpr u32 kRightY0 = 0x8005944C;
+constexpr u32 kLastHeld0 = game_globals::pad_port0_last_held;
+constexpr u32 kUnchanged0 = game_globals::pad_port0_unchanged_frames;
+constexpr u32 kLeftX0 = game_globals::pad_port0_left_stick_x;
+constexpr u32 kLeftY0 = game_globals::pad_port0_left_stick_y;
+constexpr u32 kRightX0 = game_globals::pad_port0_right_stick_x;
+constexpr u32 kRightY0 = game_globals::pad_port0_right_stick_y;
 constexpr u32 kLeftX1 = 0x80059434;
 constexpr u32 kRightX1 = 0x80059448;
-constexpr u32 kLastReadType = 0x80059388;
-constexpr u32 kPadVblankCount = 0x80059488;
-constexpr u32 kHook = 0x800501FC;
-constexpr u32 kPollsHost = 0x80059390;
-constexpr u32 kHostPollWord = 0x80010000;
-constexpr u32 kQueueCount = 0x8005937C;
-constexpr u32 kQueueWrite = 0x80059380;
-constexpr u32 kQueueRead = 0x80059384;
-constexpr u32 kOverflowed = 0x80050208;
-constexpr u32 kButtonBits = 0x800501E8;
-constexpr u32 kAssignment = 0x80050238;
-constexpr u32 kStickXTable = 0x8005020C;
-constexpr u32 kStickYTable = 0x8005021C;
-constexpr u32 kActuator0 = 0x8005A1BC;
+constexpr u32 kLastReadType = game_globals::pad_last_read_type;
+constexpr u32 kPadVblankCount = game_globals::pad_vblank_count;
+constexpr u32 kHook = game_globals::pad_vblank_hook;
+constexpr u32 kPollsHost = game_globals::pad_vblank_polls_host;
+constexpr u32 kHostPollWord = game_globals::mode_executable_first_word;
+constexpr u32 kQueueCount = game_globals::pad_queue_count;
+constexpr u32 kQueueWrite = game_globals::pad_queue_write_index;
+constexpr u32 kQueueRead = game_globals::pad_queue_read_index;
+constexpr u32 kOverflowed = game_globals::pad_queue_overflowed;
+constexpr u32 kButtonBits = game_globals::pad_button_bits;
+constexpr u32 kAssignment = game_globals::pad_button_assignment;
+constexpr u32 kStickXTable = game_globals::pad_dpad_stick_x_table;
+constexpr u32 kStickYTable = game_globals::pad_dpad_stick_y_table;
+constexpr u32 kActuator0 = game_globals::pad_actuators;
 constexpr u32 kActuator1 = 0x8005A1C4;
-constexpr u32 kFrames = 0x80059370;
-constexpr u32 kSeconds = 0x80059418;
-constexpr u32 kMinutes = 0x80059420;
-constexpr u32 kHours = 0x80059484;
-constexpr u32 kStopped = 0x800501F8;
+constexpr u32 kFrames = game_globals::pad_play_time_frames;
+constexpr u32 kSeconds = game_globals::pad_play_time_seconds;
+constexpr u32 kMinutes = game_globals::pad_play_time_minutes;
+constexpr u32 kHours = game_globals::pad_play_time_hours;
+constexpr u32 kStopped = game_globals::pad_play_time_stopped;
 
 constexpr u16 kCross = 0x0040;
 constexpr u16 kCircle = 0x0020;
@@ -352,9 +355,9 @@ TEST_F(Pad, TheBlankEndsWithTheHookAndTheHostPollingStop) {
 }
 
 TEST_F(Pad, TheVerticalBlankInterruptReadsBothPortsThenDecodesThem) {
-  constexpr u32 kPadBuffers = 0x100C11B4;
-  constexpr u32 kPadLengths = 0x100C11BC;
-  constexpr u32 kPadsStarted = 0x100C11C4;
+  constexpr u32 kPadBuffers = cells::kPadBuffers;
+  constexpr u32 kPadLengths = cells::kPadLengths;
+  constexpr u32 kPadsStarted = cells::kPadsStarted;
   set(kPadBuffers, kBuffer0);
   set(kPadBuffers + 4, kBuffer1);
   set(kPadLengths, 34);

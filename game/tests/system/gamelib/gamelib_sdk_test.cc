@@ -1,29 +1,30 @@
 // The sound, movie-decoder and card library calls inside the gamelib test module: the sound
 // library's register image, the decoder's waits and reset, the card calls and their waits.
 #include "gamelib_fixture.h"
+#include "system/global_addresses.h"
 
 namespace gamelib_test {
 namespace {
 
 constexpr u32 kWindow = 0x1F801C00;
-constexpr u32 kWindowPointer = 0x80058E08;
+constexpr u32 kWindowPointer = game_globals::system_window_pointer;
 constexpr u32 kControl = 0x1AA;
-constexpr u32 kReverbType = 0x800589B8;
-constexpr u32 kReverbWorkStart = 0x800589B0;
-constexpr u32 kDepthLeft = 0x800589BC;
-constexpr u32 kDelay = 0x800589C0;
-constexpr u32 kFeedback = 0x800589C4;
-constexpr u32 kTransferEvent = 0x8005899C;
-constexpr u32 kTransferFlag = 0x80058E24;
-constexpr u32 kAddressShift = 0x80058E30;
-constexpr u32 kTransferCallback = 0x80058E40;
-constexpr u32 kIrqCallback = 0x80058E44;
-constexpr u32 kDirection = 0x80058E58;
-constexpr u32 kAllocatorTable = 0x80058E6C;
-constexpr u32 kWorkTable = 0x80058E70;
-constexpr u32 kPresets = 0x80058EC0;
+constexpr u32 kReverbType = game_globals::system_reverb_type;
+constexpr u32 kReverbWorkStart = game_globals::system_reverb_work_start_state;
+constexpr u32 kDepthLeft = game_globals::sound_reverb_depth_left;
+constexpr u32 kDelay = game_globals::system_reverb_delay;
+constexpr u32 kFeedback = game_globals::system_reverb_feedback;
+constexpr u32 kTransferEvent = game_globals::system_transfer_event;
+constexpr u32 kTransferFlag = game_globals::system_transfer_flag;
+constexpr u32 kAddressShift = game_globals::system_address_shift;
+constexpr u32 kTransferCallback = game_globals::system_transfer_callback;
+constexpr u32 kIrqCallback = game_globals::system_irq_callback;
+constexpr u32 kDirection = game_globals::system_transfer_direction;
+constexpr u32 kAllocatorTable = game_globals::system_allocator_table;
+constexpr u32 kWorkTable = game_globals::system_reverb_work_table;
+constexpr u32 kPresets = game_globals::system_reverb_presets;
 constexpr u32 kAttr = 0x8005A3C0;
-constexpr u32 kZeros = 0x80058A00;
+constexpr u32 kZeros = game_globals::system_zeros;
 constexpr u32 kName = 0x80004000;
 constexpr u32 kOtherName = 0x80004040;
 

@@ -1,21 +1,22 @@
 // The task lists inside the gamelib test module: linking, the walks and their edge cases, the
 // owner cascade, destroy-all and suspensions in the middle of a walk.
 #include "gamelib_fixture.h"
+#include "system/global_addresses.h"
 
 namespace gamelib_test {
 namespace {
 
-constexpr u32 kMainList = 0x8005958C;
-constexpr u32 kDrawList = 0x80059594;
-constexpr u32 kMainCount = 0x80059188;
-constexpr u32 kDrawCount = 0x8005918C;
-constexpr u32 kActiveCount = 0x80059464;
-constexpr u32 kNewTasksActive = 0x800591AC;
-constexpr u32 kNextSerial = 0x80059184;
-constexpr u32 kNextNode = 0x80059590;
-constexpr u32 kUnreadCurrent = 0x800594C0;
-constexpr u32 kPauseTimer = 0x80059428;
-constexpr u32 kCatchUp = 0x80059494;
+constexpr u32 kMainList = game_globals::task_main_list;
+constexpr u32 kDrawList = game_globals::task_draw_list;
+constexpr u32 kMainCount = game_globals::task_main_count;
+constexpr u32 kDrawCount = game_globals::task_draw_count;
+constexpr u32 kActiveCount = game_globals::task_active_main_count;
+constexpr u32 kNewTasksActive = game_globals::task_new_tasks_active;
+constexpr u32 kNextSerial = game_globals::task_next_serial;
+constexpr u32 kNextNode = game_globals::task_next_node;
+constexpr u32 kUnreadCurrent = game_globals::task_unread_current_node;
+constexpr u32 kPauseTimer = game_globals::task_main_pause_timer;
+constexpr u32 kCatchUp = game_globals::task_catch_up_frame_count;
 
 constexpr u32 kUnlinkMain = 0x8001CD94;
 constexpr u32 kUnlinkDraw = 0x8001CB48;
@@ -193,7 +194,7 @@ TEST_F(Tasks, ATwoNodeTasksCascadeTakesItsOwnDrawNode) {
 }
 
 TEST_F(Tasks, AFailedQuietAllocationLinksNoTask) {
-  constexpr u32 kQuietFailures = 0x80059330;
+  constexpr u32 kQuietFailures = game_globals::heap_quiet_failures;
   call(kHeapInit);
   set(kQuietFailures, 1);
   EXPECT_EQ(call(kTaskAllocMain, 0, 0x300000), 0u);

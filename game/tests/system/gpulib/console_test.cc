@@ -2,18 +2,19 @@
 #include <climits>
 
 #include "gpulib_fixture.h"
+#include "system/global_addresses.h"
 
 namespace gpulib_test {
 namespace {
 
-constexpr u32 kPackedFont = 0x80050240;
-constexpr u32 kCurrent = 0x80059394;
-constexpr u32 kExternalBlock = 0x800593A0;
-constexpr u32 kCharOutput = 0x80050594;
-constexpr u32 kFormatDefaults = 0x8005A1CC;
-constexpr u32 kHeapReportOutput = 0x800592B8;
+constexpr u32 kPackedFont = game_globals::console_packed_font;
+constexpr u32 kCurrent = game_globals::console_current;
+constexpr u32 kExternalBlock = game_globals::console_external_block;
+constexpr u32 kCharOutput = game_globals::console_char_output;
+constexpr u32 kFormatDefaults = game_globals::console_format_defaults;
+constexpr u32 kHeapReportOutput = game_globals::console_heap_report_output;
 constexpr u32 kDrawCharAddress = 0x800370DC;
-constexpr u32 kFontCluts = 0x80050598;
+constexpr u32 kFontCluts = game_globals::console_font_cluts;
 constexpr u32 kFreeClass = 33;
 
 // Font flags: 8x8 glyphs with no lower case, a fixed advance and line height of 8.

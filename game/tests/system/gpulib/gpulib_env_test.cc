@@ -1,12 +1,13 @@
 // The GPU reset, the drawing and display environments and vertical sync.
 #include "gpulib_fixture.h"
 #include "qel_gpu/gpu.h"
+#include "system/global_addresses.h"
 
 namespace gpulib_test {
 namespace {
 
 constexpr u32 kEnv = kScratch;
-constexpr u32 kVideoMode = 0x80058990;
+constexpr u32 kVideoMode = game_globals::gpu_video_mode;
 
 class Env : public GpuLib {
  protected:

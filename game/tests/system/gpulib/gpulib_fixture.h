@@ -14,6 +14,9 @@
 #include "qel_testkit/gpu_recorder.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
+#include "runtime/global_addresses.h"
+#include "system/global_addresses.h"
+#include "runtime/cells.h"
 
 namespace gpulib_test {
 
@@ -21,36 +24,36 @@ using u32 = std::uint32_t;
 using qel_core::module::ImportResult;
 
 // Runtime cells and library globals the tests read or set.
-constexpr u32 kIntrMask = 0x10000FBC;
-constexpr u32 kStuckPolls = 0x10000FC4;
-constexpr u32 kPollCount = 0x10000FC8;
-constexpr u32 kCritical = 0x100C11B0;
-constexpr u32 kVsyncCallback = 0x100C11D8;
-constexpr u32 kIntrCallbacks = 0x100C11DC;
-constexpr u32 kDmaCallbacks = 0x100C1208;
-constexpr u32 kWaitCount = 0x100C1228;
-constexpr u32 kInInterrupt = 0x100C1234;
-constexpr u32 kVblankCount = 0x80058960;
-constexpr u32 kQueueEntries = 0x8006BE34;
-constexpr u32 kQueueWrite = 0x800569D4;
-constexpr u32 kQueueRead = 0x800569D8;
-constexpr u32 kQueueEnabled = 0x800568D1;
-constexpr u32 kSyncPending = 0x800568D8;
-constexpr u32 kDrawSyncCallbackCell = 0x800568DC;
-constexpr u32 kGpuType = 0x800568D0;
-constexpr u32 kMaxWidth = 0x800568D4;
-constexpr u32 kMaxHeight = 0x800568D6;
-constexpr u32 kWidthLimits = 0x80056950;
-constexpr u32 kHeightLimits = 0x80056964;
-constexpr u32 kDrawEnvCache = 0x800568E0;
-constexpr u32 kDispEnvCache = 0x8005693C;
-constexpr u32 kControlWords = 0x8005A27C;
-constexpr u32 kResetWord = 0x800568C8;
-constexpr u32 kCallbacksReset = 0x800578A4;
-constexpr u32 kMovePacket = 0x80056978;
-constexpr u32 kClearPacket = 0x8005A238;
+constexpr u32 kIntrMask = cells::kIntrMask;
+constexpr u32 kStuckPolls = cells::kStuckPolls;
+constexpr u32 kPollCount = cells::kPollCount;
+constexpr u32 kCritical = cells::kCritical;
+constexpr u32 kVsyncCallback = cells::kVsyncCallback;
+constexpr u32 kIntrCallbacks = cells::kIntrCallbacks;
+constexpr u32 kDmaCallbacks = cells::kDmaCallbacks;
+constexpr u32 kWaitCount = cells::kWaitCount;
+constexpr u32 kInInterrupt = cells::kInInterrupt;
+constexpr u32 kVblankCount = game_globals::runtime_vblank_count;
+constexpr u32 kQueueEntries = game_globals::gpu_queue_entries;
+constexpr u32 kQueueWrite = game_globals::gpu_queue_write;
+constexpr u32 kQueueRead = game_globals::gpu_queue_read;
+constexpr u32 kQueueEnabled = game_globals::gpu_queue_enabled;
+constexpr u32 kSyncPending = game_globals::gpu_sync_pending;
+constexpr u32 kDrawSyncCallbackCell = game_globals::gpu_draw_sync_callback;
+constexpr u32 kGpuType = game_globals::gpu_type;
+constexpr u32 kMaxWidth = game_globals::gpu_max_width;
+constexpr u32 kMaxHeight = game_globals::gpu_max_height;
+constexpr u32 kWidthLimits = game_globals::gpu_width_limits;
+constexpr u32 kHeightLimits = game_globals::gpu_height_limits;
+constexpr u32 kDrawEnvCache = game_globals::gpu_draw_env;
+constexpr u32 kDispEnvCache = game_globals::gpu_disp_env;
+constexpr u32 kControlWords = game_globals::gpu_control_words;
+constexpr u32 kResetWord = game_globals::gpu_reset_word;
+constexpr u32 kCallbacksReset = game_globals::gpu_callbacks_reset;
+constexpr u32 kMovePacket = game_globals::gpu_move_packet;
+constexpr u32 kClearPacket = game_globals::gpu_clear_packet;
 constexpr u32 kExequeAddress = 0x8004696C;
-constexpr u32 kHeapFirstBlock = 0x80059320;
+constexpr u32 kHeapFirstBlock = game_globals::heap_first_block;
 
 // Scratch memory of the tests, clear of the log and the argument words.
 constexpr u32 kScratch = 0x80008000;

@@ -1,6 +1,7 @@
 // Ordering tables and packet links, primitive setters, drawing-setting packets, TIM reading, the
 // graphics utilities, the panorama and texture-scroll records and the battle draw buffers.
 #include "gpulib_fixture.h"
+#include "system/global_addresses.h"
 
 namespace gpulib_test {
 namespace {
@@ -10,7 +11,7 @@ constexpr u32 kPrim = kScratch + 0x100;
 constexpr u32 kPrim2 = kScratch + 0x200;
 constexpr u32 kRect = kScratch + 0x300;
 constexpr u32 kTim = kScratch + 0x400;
-constexpr u32 kRcossin = 0x800523F0;
+constexpr u32 kRcossin = game_globals::system_cossin_tbl;
 constexpr u32 kOtEnd = 0x0005698C;
 
 class Prim : public GpuLib {
@@ -248,7 +249,7 @@ class Heaped : public Prim {
     call(kHeapInit);
   }
   // The first block the heap hands out, after the boot layout's first header.
-  static constexpr u32 kFirstBlock = 0x8006FAF8;
+  static constexpr u32 kFirstBlock = game_globals::heap_boot_first_block;
   void fill(u32 address, u32 bytes, std::uint8_t value) {
     for (u32 i = 0; i < bytes; ++i) set_byte(address + i, value);
   }

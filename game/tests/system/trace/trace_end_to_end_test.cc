@@ -22,6 +22,10 @@
 #include "qel_testkit/test_entry.h"
 #include "tests/gte/gte/gte_reference.h"
 #include "trace_ids.h"
+#include "field/global_addresses.h"
+#include "models/global_addresses.h"
+#include "system/global_addresses.h"
+#include "gte/gte.h"
 
 namespace trace_test {
 namespace {
@@ -34,9 +38,10 @@ using qel_gpu::trace::TraceOp;
 
 constexpr u32 kSuspensionLimit = 10'000;
 constexpr u32 kRecords = 0x70000000;   // the projection ring: count, kind word, owner word
-constexpr u32 kGte = 0x100C1238;       // the coprocessor's 64 registers
-constexpr u32 kOtEnd = 0x8005698C;     // the library's terminating packet
-constexpr u32 kMaxWidth = 0x800568D4;  // the transfer limits the GPU reset leaves, s16 each
+constexpr u32 kGte = gte::kData;       // the coprocessor's 64 registers
+constexpr u32 kOtEnd = game_globals::gpu_ot_end;  // the library's terminating packet
+constexpr u32 kMaxWidth =
+    game_globals::gpu_max_width;  // the transfer limits the GPU reset leaves, s16 each
 constexpr u32 kOt = 0x80010000;
 constexpr u32 kOtEntries = 4;
 constexpr u32 kMatrix = 0x80011000;
@@ -525,7 +530,8 @@ struct CulledModelRun {
 CulledModelRun draw_culled_model(u32 reach) {
   constexpr u32 kModel = 0x80060000, kFaces = 0x80060100, kModelPackets = 0x80060400;
   constexpr u32 kModelVertices = 0x80060800, kWork = 0x80061000, kSavedGte = 0x80062000;
-  constexpr u32 kBoxTestMode = 0x80050104, kModelOt = 0x80059568, kDepthShift = 0x80050100;
+  constexpr u32 kBoxTestMode = game_globals::model_box_test_mode, kModelOt = game_globals::model_ot,
+                kDepthShift = game_globals::field_model_ot_depth_shift;
   TraceHost host;
   start_tracing(host);
   if (reach != 0) host.gpu().set_reveals(qel_gpu::trace::Reveals{.reach = reach});

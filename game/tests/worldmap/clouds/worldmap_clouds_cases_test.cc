@@ -7,6 +7,7 @@
 #include <string>
 
 #include "worldmap_clouds_frame.h"
+#include "worldmap/global_addresses.h"
 
 namespace worldmap_clouds_test {
 namespace {
@@ -185,7 +186,7 @@ TEST_F(CloudCases, TheCloudThatPassesTwoHundredAndFortyIsTheLast) {
 
 TEST_F(CloudCases, ANearQuadPastTheTablesEndIsNeitherLinkedNorCounted) {
   // The first near quad's corners moved 16,000 units farther: its depth passes 16,383.
-  constexpr u32 kNearCorners = 0x8009ADB0;
+  constexpr u32 kNearCorners = game_globals::worldmap_cloud_near_corners;
   for (u32 i = 0; i < 4; ++i)
     w.set_half(kNearCorners + 8 * i + 4,
                static_cast<u16>(w.shalf(kNearCorners + 8 * i + 4) + 16000));
@@ -203,7 +204,7 @@ constexpr u32 kModelCapture = 0x70A00000;
 constexpr u32 kRecording = 0x70000018;
 constexpr u32 kProjectionCount = 0x70000000;
 constexpr u32 kLinkSerials = 0x7000000C;
-constexpr u32 kFarCorners = 0x8009AD50;
+constexpr u32 kFarCorners = game_globals::worldmap_cloud_far_corners;
 constexpr u32 kWideReach = 256;  // 256 pixels each side
 
 class CloudReveals : public CloudCases {
@@ -324,7 +325,7 @@ TEST_F(CloudReveals, ThePassLeavesThePictureAndTheCoprocessorAsTheyWere) {
 
 TEST_F(CloudReveals, ANearQuadPastTheTablesEndIsNotKept) {
   // The first near quad moved far off to the right and away, where the widened view sees it.
-  constexpr u32 kNearCorners = 0x8009ADB0;
+  constexpr u32 kNearCorners = game_globals::worldmap_cloud_near_corners;
   struct Case {
     s32 farther, aside;
     u32 kept;

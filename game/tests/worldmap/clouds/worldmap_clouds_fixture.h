@@ -9,12 +9,15 @@
 #include <optional>
 #include <string>
 
-#include "tests/shared/host/console_memory.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_game/native.h"
+#include "qel_testkit/module_test.h"
 #include "qel_testkit/test_entry.h"
 #include "qel_testkit/worldmap/cloud_tables.h"
 #include "qel_testkit/worldmap/overlay.h"
 #include "worldmap_clouds_ids.h"
+#include "system/global_addresses.h"
+#include "worldmap/global_addresses.h"
 
 namespace worldmap_clouds_test {
 
@@ -24,11 +27,11 @@ using s16 = std::int16_t;
 using u16 = std::uint16_t;
 namespace kit = qel_testkit::worldmap;
 
-constexpr u32 kPositions = 0x8009D150;
-constexpr u32 kVelocities = 0x8009CEB4;
-constexpr u32 kHook = 0x8009CD40;
+constexpr u32 kPositions = game_globals::worldmap_cloud_positions;
+constexpr u32 kVelocities = game_globals::worldmap_cloud_velocities;
+constexpr u32 kHook = game_globals::worldmap_cloud_draw_hook;
 constexpr u32 kMoveCode = 0x80086700;
-constexpr u32 kRandSeed = 0x8005A1FC;
+constexpr u32 kRandSeed = game_globals::system_rand_seed;
 constexpr u32 kClouds = 80;
 
 class Imports final : public qel_core::module::ImportHandler {
@@ -46,11 +49,9 @@ struct HeapCall {
   bool operator==(const HeapCall&) const = default;
 };
 
-class CloudWorld {
+class CloudWorld : public qel_testkit::BasicModuleHost<Imports> {
  public:
   std::optional<std::string> start() {
-    module.set_handler(&imports);
-    memory = module.memory().base();
     auto overlay = kit::WorldmapOverlay::load();
     if (!overlay) return overlay.error();
     auto ram = module.memory();
@@ -58,12 +59,8 @@ class CloudWorld {
     return failure;
   }
 
-  u32 word(u32 a) const { return console_memory::word(memory, a); }
-  s32 sword(u32 a) const { return static_cast<s32>(word(a)); }
   s16 shalf(u32 a) const { return static_cast<s16>(word(a) & 0xFFFF); }
   u16 half(u32 a) const { return static_cast<u16>(word(a) & 0xFFFF); }
-  void set(u32 a, u32 v) { console_memory::set_word(memory, a, v); }
-  void set_half(u32 a, u16 v) { console_memory::set_half(memory, a, v); }
 
   std::vector<HeapCall> heap_calls() const {
     std::vector<HeapCall> out;
@@ -81,9 +78,6 @@ class CloudWorld {
     return result.value_or(0xDEADDEAD);
   }
 
-  qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
-  Imports imports;
-  std::uint8_t* memory = nullptr;
   std::optional<std::string> failure;
 };
 

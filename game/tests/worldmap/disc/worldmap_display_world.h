@@ -10,6 +10,11 @@
 
 #include "worldmap_disc.h"
 #include "worldmap_display_ids.h"
+#include "gte/gte.h"
+#include "field/global_addresses.h"
+#include "models/global_addresses.h"
+#include "system/global_addresses.h"
+#include "worldmap/global_addresses.h"
 
 namespace worldmap_display_test {
 
@@ -18,28 +23,28 @@ using u32 = std::uint32_t;
 using worldmap_disc_test::WorldDisc;
 
 // Globals of the display and its layers, and what they read of other parts.
-constexpr u32 kDisplayBuffers = 0x8009BBC8;  // DisplayBuffer[2], 120 bytes each
+constexpr u32 kDisplayBuffers = game_globals::worldmap_display_buffers;  // DisplayBuffer[2], 120 bytes each
 constexpr u32 kDisplayBufferBytes = 120;
-constexpr u32 kCurrentDisplayBuffer = 0x8009BE3C;
-constexpr u32 kDisplayBufferIndex = 0x8009D7F0;
-constexpr u32 kProjectionDistance = 0x8009BCDC;
-constexpr u32 kCameraAngle = 0x8009BD38;   // SVECTOR
-constexpr u32 kCameraMatrix = 0x8009C808;  // MATRIX
-constexpr u32 kCloudQuads = 0x8009D7F8;
-constexpr u32 kBillboardQuads = 0x8009D7E8;
-constexpr u32 kEffectQuads = 0x8009BE1C;
-constexpr u32 kSkyBands = 0x8009D194;        // POLY_G4[4][2]
-constexpr u32 kHorizonQuads = 0x8009C744;    // POLY_FT4[2][2]
-constexpr u32 kHorizonWindows = 0x8009D3D8;  // DR_TWIN[2]
-constexpr u32 kFadeQuads = 0x8009CE6C;       // POLY_G4[2]
-constexpr u32 kFadeBlend = 0x8009D310;       // DR_TPAGE
-constexpr u32 kFadeRate = 0x8009CCA4;
-constexpr u32 kFadeStep = 0x8009D3CC;
-constexpr u32 kFadeActive = 0x8009C178;
-constexpr u32 kOtDepthShift = 0x80050100;
-constexpr u32 kModelColor = 0x80059598;
-constexpr u32 kGteControl = 0x100C12B8;
-constexpr u32 kOtEnd = 0x8005698C;  // the graphics library's end of every table
+constexpr u32 kCurrentDisplayBuffer = game_globals::worldmap_current_display_buffer;
+constexpr u32 kDisplayBufferIndex = game_globals::worldmap_display_buffer_index;
+constexpr u32 kProjectionDistance = game_globals::worldmap_projection_distance;
+constexpr u32 kCameraAngle = game_globals::worldmap_camera_angle;   // SVECTOR
+constexpr u32 kCameraMatrix = game_globals::worldmap_camera_matrix;  // MATRIX
+constexpr u32 kCloudQuads = game_globals::worldmap_cloud_quads;
+constexpr u32 kBillboardQuads = game_globals::worldmap_billboard_quads;
+constexpr u32 kEffectQuads = game_globals::worldmap_effect_quads;
+constexpr u32 kSkyBands = game_globals::worldmap_sky_bands;        // POLY_G4[4][2]
+constexpr u32 kHorizonQuads = game_globals::worldmap_horizon_quads;    // POLY_FT4[2][2]
+constexpr u32 kHorizonWindows = game_globals::worldmap_horizon_texture_windows;  // DR_TWIN[2]
+constexpr u32 kFadeQuads = game_globals::worldmap_screen_fade_quads;       // POLY_G4[2]
+constexpr u32 kFadeBlend = game_globals::worldmap_screen_fade_blend;       // DR_TPAGE
+constexpr u32 kFadeRate = game_globals::worldmap_screen_fade_rate;
+constexpr u32 kFadeStep = game_globals::worldmap_screen_fade_step;
+constexpr u32 kFadeActive = game_globals::worldmap_screen_fade_active;
+constexpr u32 kOtDepthShift = game_globals::field_model_ot_depth_shift;
+constexpr u32 kModelColor = game_globals::model_color;
+constexpr u32 kGteControl = gte::kControl;
+constexpr u32 kOtEnd = game_globals::gpu_ot_end;  // the graphics library's end of every table
 constexpr u32 kLink = 0xFFFFFF;
 
 // The area of the suites: small, its background colour its own.

@@ -4,22 +4,24 @@
 #include <array>
 
 #include "worldmap_effects_fixture.h"
+#include "worldmap/global_addresses.h"
+#include "gte/gte.h"
 
 namespace worldmap_effects_test {
 namespace {
 
-constexpr u32 kListsPointer = 0x8009C7EC;
-constexpr u32 kQuadCount = 0x8009BE04;
-constexpr u32 kCluts = 0x8009D478;
-constexpr u32 kBillboardQuads = 0x8009D7E8;
-constexpr u32 kVisible = 0x8009D618;
-constexpr u32 kGrid = 0x8009D570;
-constexpr u32 kWindowCell = 0x8009C838;
+constexpr u32 kListsPointer = game_globals::worldmap_billboard_lists;
+constexpr u32 kQuadCount = game_globals::worldmap_billboard_quad_count;
+constexpr u32 kCluts = game_globals::worldmap_billboard_cluts;
+constexpr u32 kBillboardQuads = game_globals::worldmap_billboard_quads;
+constexpr u32 kVisible = game_globals::worldmap_terrain_visible_blocks;
+constexpr u32 kGrid = game_globals::worldmap_terrain_grid;
+constexpr u32 kWindowCell = game_globals::worldmap_camera_block_cell;
 constexpr u32 kLists = 0x80130000;  // 256 entries, then the points
 constexpr u32 kWideCount = 0x70500000, kWideReach = 0x70500004, kReveals = 0x70500020;
 constexpr u32 kTracking = 0x70000018, kProjectionCount = 0x70000000;
 constexpr u32 kLinkCount = 0x70300000, kLinks = 0x70300010;
-constexpr u32 kGteBlock = 0x100C1238;
+constexpr u32 kGteBlock = gte::kData;
 
 struct Point {
   s16 x, y, z;

@@ -10,12 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "tests/shared/host/console_memory.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_game/native.h"
+#include "qel_testkit/module_test.h"
 #include "qel_testkit/test_entry.h"
 #include "qel_testkit/worldmap/effect_tables.h"
 #include "qel_testkit/worldmap/overlay.h"
 #include "worldmap_effects_ids.h"
+#include "system/global_addresses.h"
+#include "worldmap/global_addresses.h"
+#include "gte/gte.h"
 
 namespace worldmap_effects_test {
 
@@ -28,19 +32,20 @@ using s32 = std::int32_t;
 namespace kit = qel_testkit::worldmap;
 
 // Globals the routines read and write.
-constexpr u32 kEmittersPointer = 0x8009BCC0;
-constexpr u32 kSlotsPointer = 0x8009BDF4;
-constexpr u32 kEffectQuads = 0x8009BE1C;
-constexpr u32 kShapes = 0x8009B040;
-constexpr u32 kUvs = 0x8009AFF0;
-constexpr u32 kRandSeed = 0x8005A1FC;
-constexpr u32 kCameraTarget = 0x8009BE28;
-constexpr u32 kCameraMatrix = 0x8009C808;
-constexpr u32 kCameraAngle = 0x8009BD38;
-constexpr u32 kCurrentDisplayBuffer = 0x8009BE3C;
-constexpr u32 kDisplayBufferIndex = 0x8009D7F0;
-constexpr u32 kBlocksX = 0x8009D160, kBlocksZ = 0x8009D2B4;
-constexpr u32 kGteControl = 0x100C12B8;
+constexpr u32 kEmittersPointer = game_globals::worldmap_effect_emitters;
+constexpr u32 kSlotsPointer = game_globals::worldmap_effect_slots;
+constexpr u32 kEffectQuads = game_globals::worldmap_effect_quads;
+constexpr u32 kShapes = game_globals::worldmap_effect_particle_shapes;
+constexpr u32 kUvs = game_globals::worldmap_effect_particle_uvs;
+constexpr u32 kRandSeed = game_globals::system_rand_seed;
+constexpr u32 kCameraTarget = game_globals::worldmap_camera;
+constexpr u32 kCameraMatrix = game_globals::worldmap_camera_matrix;
+constexpr u32 kCameraAngle = game_globals::worldmap_camera_angle;
+constexpr u32 kCurrentDisplayBuffer = game_globals::worldmap_current_display_buffer;
+constexpr u32 kDisplayBufferIndex = game_globals::worldmap_display_buffer_index;
+constexpr u32 kBlocksX = game_globals::worldmap_area_blocks_x,
+              kBlocksZ = game_globals::worldmap_area_blocks_z;
+constexpr u32 kGteControl = gte::kControl;
 
 // Where the host puts what the area data and the mode would.
 constexpr u32 kEmitterRecords = 0x80110000;  // 512 x 84 bytes
@@ -85,11 +90,9 @@ struct LoggedCall {
   bool operator==(const LoggedCall&) const = default;
 };
 
-class EffectsWorld {
+class EffectsWorld : public qel_testkit::BasicModuleHost<Imports> {
  public:
   std::optional<std::string> start() {
-    module.set_handler(&imports);
-    memory = module.memory().base();
     auto overlay = kit::WorldmapOverlay::load();
     if (!overlay) return overlay.error();
     auto ram = module.memory();
@@ -102,12 +105,6 @@ class EffectsWorld {
     return failure;
   }
 
-  u32 word(u32 a) const { return console_memory::word(memory, a); }
-  s32 sword(u32 a) const { return static_cast<s32>(word(a)); }
-  u16 half(u32 a) const { return console_memory::half(memory, a); }
-  s16 shalf(u32 a) const { return static_cast<s16>(half(a)); }
-  void set(u32 a, u32 v) { console_memory::set_word(memory, a, v); }
-  void set_half(u32 a, u16 v) { console_memory::set_half(memory, a, v); }
   void put(u32 a, const void* p, std::size_t n) { std::memcpy(memory + a, p, n); }
   void get(u32 a, void* p, std::size_t n) const { std::memcpy(p, memory + a, n); }
 
@@ -177,9 +174,6 @@ class EffectsWorld {
     return result.value_or(0xDEADDEAD);
   }
 
-  qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
-  Imports imports;
-  std::uint8_t* memory = nullptr;
   std::optional<std::string> failure;
 };
 

@@ -2,6 +2,9 @@
 // and every operation through the generated dispatcher with the kit's handler table, the
 // three in-place ones with all their operands; an unknown handler stops the game.
 #include "worldmap_effects_fixture.h"
+#include "field/global_addresses.h"
+#include "mode/global_addresses.h"
+#include "worldmap/global_addresses.h"
 
 namespace worldmap_effects_test {
 namespace {
@@ -9,14 +12,16 @@ namespace {
 using kit::ScriptInstruction;
 using Op = kit::ScriptOp;
 
-constexpr u32 kActorSlots = 0x8009BE24;
+constexpr u32 kActorSlots = game_globals::worldmap_actor_slots;
 constexpr u32 kSlotTable = 0x80140000;
 constexpr u32 kScript = 0x80150000;
-constexpr u32 kLoopRunning = 0x8009D554, kLoopResult = 0x8009D7CC;
-constexpr u32 kFadeRate = 0x8009CCA4, kFadeStep = 0x8009D3CC;
-constexpr u32 kPlayerPosition = 0x8009C5AC;
-constexpr u32 kEffectBank = 0x8006259C, kBank = 0x80160000;
-constexpr u32 kMusicSeq = 0x80062528;
+constexpr u32 kLoopRunning = game_globals::worldmap_loop_running,
+              kLoopResult = game_globals::worldmap_loop_result;
+constexpr u32 kFadeRate = game_globals::worldmap_screen_fade_rate,
+              kFadeStep = game_globals::worldmap_screen_fade_step;
+constexpr u32 kPlayerPosition = game_globals::worldmap_player_position;
+constexpr u32 kEffectBank = game_globals::field_sound_effect_bank, kBank = 0x80160000;
+constexpr u32 kMusicSeq = game_globals::mode_music_seq;
 constexpr u32 kEmitterPosition = 0x1F8000A0;
 constexpr u32 kHandlers = kit::EffectTables::kScriptHandlers;
 constexpr u32 kSlot = 5;

@@ -13,6 +13,7 @@
 #include "tests/shared/host/gpu_picture.h"
 #include "worldmap_flight_ids.h"
 #include "tests/worldmap/objects/worldmap_objects_fixture.h"
+#include "worldmap/global_addresses.h"
 
 namespace worldmap_flight_test {
 namespace {
@@ -26,10 +27,13 @@ using u16 = std::uint16_t;
 
 constexpr u32 kWidth = 320, kHeight = 216;
 // World-map globals the vehicle reads.
-constexpr u32 kMovementMode = 0x8009BE10, kPartyCount = 0x8009C170, kModeIndex = 0x8009C5A8;
-constexpr u32 kPlayerPosition = 0x8009C5AC, kPlayerHeading = 0x8009C584;
-constexpr u32 kCameraAngle = 0x8009BD38;
-constexpr u32 kActorSlots = 0x8009BE24, kActorBytes = 128, kPhase = 32;
+constexpr u32 kMovementMode = game_globals::worldmap_movement_mode,
+              kPartyCount = game_globals::worldmap_party_count,
+              kModeIndex = game_globals::worldmap_mode_index;
+constexpr u32 kPlayerPosition = game_globals::worldmap_player_position,
+              kPlayerHeading = game_globals::worldmap_player_heading;
+constexpr u32 kCameraAngle = game_globals::worldmap_camera_angle;
+constexpr u32 kActorSlots = game_globals::worldmap_actor_slots, kActorBytes = 128, kPhase = 32;
 constexpr s32 kInFlight = 7, kFlying = 2;
 // The place: a flight height of 480 units above y = 0, a heading a little past a quarter turn.
 constexpr s16 kPlaceX = 1000, kPlaceZ = 1500, kFlightY = -480;

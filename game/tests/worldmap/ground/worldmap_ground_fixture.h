@@ -13,13 +13,16 @@
 #include <random>
 #include <string>
 
-#include "tests/shared/host/console_memory.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_game/native.h"
+#include "qel_testkit/module_test.h"
 #include "qel_testkit/test_entry.h"
 #include "qel_testkit/worldmap/layout.h"
 #include "qel_testkit/worldmap/overlay.h"
 #include "worldmap_ground_ids.h"
 #include "worldmap_ground_model.h"
+#include "worldmap/global_addresses.h"
+#include "gte/gte.h"
 
 namespace worldmap_ground_test {
 
@@ -30,12 +33,12 @@ namespace L = qel_testkit::worldmap::layout;
 constexpr u32 kBlocks = 0x80040000;  // the area's blocks, 1,808 bytes apart
 constexpr u32 kOt = 0x80058000;
 constexpr u32 kPool = 0x80060000;
-constexpr u32 kCamera = 0x8009BE28;
-constexpr u32 kCameraMatrix = 0x8009C808;
-constexpr u32 kVisibleBlocks = 0x8009D618;
-constexpr u32 kQuarterVisibility = 0x8009D650;
-constexpr u32 kPacketCount = 0x8009D7DC;
-constexpr u32 kGte = 0x100C1238;  // data registers 0-31, control 32-63
+constexpr u32 kCamera = game_globals::worldmap_camera;
+constexpr u32 kCameraMatrix = game_globals::worldmap_camera_matrix;
+constexpr u32 kVisibleBlocks = game_globals::worldmap_terrain_visible_blocks;
+constexpr u32 kQuarterVisibility = game_globals::worldmap_terrain_quarter_visibility;
+constexpr u32 kPacketCount = game_globals::worldmap_terrain_packet_count;
+constexpr u32 kGte = gte::kData;  // data registers 0-31, control 32-63
 constexpr u32 kGteHeader = 0x70000000;
 constexpr u32 kAreaX = 8, kAreaZ = 5;
 constexpr u32 kPrebuiltCommand = 0x24808080;  // textured triangle, modulated at full brightness
@@ -108,13 +111,11 @@ inline HostMatrix identity() {
 }
 
 // The module and the host's state round it, shared by the suite's tests and its benchmark.
-class GroundWorld {
+class GroundWorld : public qel_testkit::BasicModuleHost<Imports> {
  public:
   // The kit's overlay, the area, its tables, the projection's constants and the cull normals;
   // the text of what failed, or none.
   std::optional<std::string> start() {
-    module.set_handler(&imports);
-    memory = module.memory().base();
     auto overlay = kit::WorldmapOverlay::load();
     if (!overlay) return overlay.error();
     auto ram = module.memory();
@@ -165,9 +166,6 @@ class GroundWorld {
     for (u32 k = 0; k < 8; ++k) scene.gte.header[k] = word(kGteHeader + 4 * k);
   }
 
-  u32 word(u32 a) const { return console_memory::word(memory, a); }
-  void set(u32 a, u32 v) { console_memory::set_word(memory, a, v); }
-  void set_half(u32 a, u16 v) { console_memory::set_half(memory, a, v); }
   void reg(u32 n, u32 v) { set(kGte + 4 * n, v); }
 
   // An entry's result; a trap is kept in `failure` (the first one) and gives 0xDEADDEAD.
@@ -236,9 +234,6 @@ class GroundWorld {
     reg(32 + 26, distances[random() % 4]);
   }
 
-  qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
-  Imports imports;
-  std::uint8_t* memory = nullptr;
   std::mt19937 area_random{141};
   kit::Terrain area = rough_area(area_random);
   GroundScene scene;

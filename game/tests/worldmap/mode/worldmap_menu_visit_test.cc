@@ -3,12 +3,13 @@
 // on the special layer, the menu program unpacked before the resources arrive, the party's
 // change applied, and the visit's steps in order.
 #include "worldmap_mode_fixture.h"
+#include "menu/global_addresses.h"
 
 namespace worldmap_mode_test {
 namespace {
 
 constexpr u32 kProgramFile = 37, kResourceFile = 38, kAreaImage = 103;
-constexpr u32 kProgramPlace = 0x801C5000;
+constexpr u32 kProgramPlace = game_globals::menu_screen_program;
 
 class WorldmapMenuVisit : public WorldmapModeTest {
  protected:

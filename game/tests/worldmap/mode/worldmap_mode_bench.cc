@@ -10,18 +10,25 @@
 #include "qel_testkit/test_entry.h"
 #include "qel_testkit/worldmap/overlay.h"
 #include "worldmap_mode_ids.h"
+#include "system/global_addresses.h"
+#include "worldmap/global_addresses.h"
+#include "runtime/cells.h"
 
 namespace {
 
 using namespace worldmap_mode_test;
 using u32 = std::uint32_t;
 
-constexpr u32 kPollCount = 0x10000FC8;
+constexpr u32 kPollCount = cells::kPollCount;
 constexpr u32 kFrames = 50;
-constexpr u32 kWidthLimits = 0x80056950, kHeightLimits = 0x80056964, kMovePacket = 0x80056978;
-constexpr u32 kOtEnd = 0x8005698C;
+constexpr u32 kWidthLimits = game_globals::gpu_width_limits,
+              kHeightLimits = game_globals::gpu_height_limits,
+              kMovePacket = game_globals::gpu_move_packet;
+constexpr u32 kOtEnd = game_globals::gpu_ot_end;
 constexpr u32 kActorStart = 0x8008E190, kActorUpdate = 0x8008E76C;
-constexpr u32 kMovementMode = 0x8009BE10, kPathName = 0x8009BD24, kDestinationName = 0x8009CE68;
+constexpr u32 kMovementMode = game_globals::worldmap_movement_mode,
+              kPathName = game_globals::worldmap_path_name_id,
+              kDestinationName = game_globals::worldmap_destination_name_id;
 
 struct World {
   qel_testkit::ScriptedImports imports;

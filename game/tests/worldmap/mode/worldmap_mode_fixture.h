@@ -15,13 +15,20 @@
 #include <vector>
 
 #include "tests/shared/host/call_log.h"
-#include "tests/shared/host/console_memory.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_game/native.h"
 #include "qel_testkit/hosted_gpu.h"
+#include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
 #include "qel_testkit/worldmap/overlay.h"
 #include "worldmap_mode_ids.h"
+#include "field/global_addresses.h"
+#include "menu/global_addresses.h"
+#include "mode/global_addresses.h"
+#include "sprite/global_addresses.h"
+#include "system/global_addresses.h"
+#include "worldmap/global_addresses.h"
 
 namespace worldmap_mode_test {
 
@@ -34,41 +41,73 @@ using Overlay = qel_testkit::worldmap::WorldmapOverlay;
 using call_log::Call;
 
 // World-map globals.
-constexpr u32 kHandlers = 0x8009A058, kAreaSets = 0x8009B584, kThresholds = 0x8009B564;
-constexpr u32 kModeIndex = 0x8009C5A8, kLoopRunning = 0x8009D554, kLoopResult = 0x8009D7CC;
-constexpr u32 kResuming = 0x8009C894, kNextSceneChosen = 0x8009BBC4;
-constexpr u32 kEntryMapOffset = 0x8009BD0C, kEntryIndex = 0x8009D3D4, kPlayerHeading = 0x8009C584;
-constexpr u32 kAreaIndex = 0x8009C610, kMovementMode = 0x8009BE10;
-constexpr u32 kAreaDataFile = 0x8009D3C4;  // the first of the ten file numbers
+constexpr u32 kHandlers = game_globals::worldmap_mode_handlers,
+              kAreaSets = game_globals::worldmap_area_file_sets,
+              kThresholds = game_globals::worldmap_area_thresholds;
+constexpr u32 kModeIndex = game_globals::worldmap_mode_index,
+              kLoopRunning = game_globals::worldmap_loop_running,
+              kLoopResult = game_globals::worldmap_loop_result;
+constexpr u32 kResuming = game_globals::worldmap_resuming,
+              kNextSceneChosen = game_globals::worldmap_next_scene_chosen;
+constexpr u32 kEntryMapOffset = game_globals::worldmap_entry_map_offset,
+              kEntryIndex = game_globals::worldmap_entry_index,
+              kPlayerHeading = game_globals::worldmap_player_heading;
+constexpr u32 kAreaIndex = game_globals::worldmap_area_index,
+              kMovementMode = game_globals::worldmap_movement_mode;
+constexpr u32 kAreaDataFile =
+    game_globals::worldmap_area_data_file;  // the first of the ten file numbers
 constexpr u32 kFileNumbers[10] = {0x8009D3C4, 0x8009C17C, 0x8009C174, 0x8009CC98, 0x8009D3D0,
                                   0x8009D3C8, 0x8009D800, 0x8009BCC8, 0x8009BCD8, 0x8009BD08};
-constexpr u32 kBlocksX = 0x8009D160, kBlocksZ = 0x8009D2B4;
-constexpr u32 kCurrentPath = 0x8009D7D8, kPathTables = 0x8009BD00, kFixedExit2 = 0x8009B6E4;
-constexpr u32 kFollowTarget = 0x8009D55C, kCameraAngle = 0x8009BD38;
-constexpr u32 kDisplayBuffers = 0x8009BBC8, kBufferBytes = 120, kOtOffset = 112;
-constexpr u32 kCurrentBuffer = 0x8009BE3C, kBufferIndex = 0x8009D7F0;
-constexpr u32 kMenuRequested = 0x8009D804, kFadeActive = 0x8009C178;
-constexpr u32 kExpired = 0x8009D80C, kPathName = 0x8009BD24, kDestinationName = 0x8009CE68;
-constexpr u32 kPadPressed = 0x8009BD10, kPadHeld = 0x8009CD4C;
-constexpr u32 kAnimCount = 0x8009CC9C, kAnims = 0x8009D780;
-constexpr u32 kAnim2Count = 0x8009CD64, kAnims2 = 0x8009D7D0;
-constexpr u32 kViewCenterY = 0x8009BE0C;
-constexpr u32 kBattleMusic = 0x8009C614, kBattleMusicFile = 0x8009BCC8;
-constexpr u32 kAreaImageFile = 0x8009C174, kSuspendMemory = 0x8009C7E4;
-constexpr u32 kFerryX = 0x8009AF80, kFerryZ = 0x8009AF90;
-constexpr u32 kStreamDiscBuffer = 0x8009BE08, kStreamDrainBuffer = 0x8009D7D4;
+constexpr u32 kBlocksX = game_globals::worldmap_area_blocks_x,
+              kBlocksZ = game_globals::worldmap_area_blocks_z;
+constexpr u32 kCurrentPath = game_globals::worldmap_current_path,
+              kPathTables = game_globals::worldmap_path_tables, kFixedExit2 = 0x8009B6E4;
+constexpr u32 kFollowTarget = game_globals::worldmap_camera_follow_target,
+              kCameraAngle = game_globals::worldmap_camera_angle;
+constexpr u32 kDisplayBuffers = game_globals::worldmap_display_buffers, kBufferBytes = 120,
+              kOtOffset = 112;
+constexpr u32 kCurrentBuffer = game_globals::worldmap_current_display_buffer,
+              kBufferIndex = game_globals::worldmap_display_buffer_index;
+constexpr u32 kMenuRequested = game_globals::worldmap_menu_requested,
+              kFadeActive = game_globals::worldmap_screen_fade_active;
+constexpr u32 kExpired = game_globals::worldmap_encounter_expired_count,
+              kPathName = game_globals::worldmap_path_name_id,
+              kDestinationName = game_globals::worldmap_destination_name_id;
+constexpr u32 kPadPressed = game_globals::worldmap_pad_port0_pressed,
+              kPadHeld = game_globals::worldmap_pad_port0_held;
+constexpr u32 kAnimCount = game_globals::worldmap_texture_anim_count,
+              kAnims = game_globals::worldmap_texture_anims;
+constexpr u32 kAnim2Count = game_globals::worldmap_texture_anim2_count,
+              kAnims2 = game_globals::worldmap_texture_anims2;
+constexpr u32 kViewCenterY = game_globals::worldmap_view_center_y;
+constexpr u32 kBattleMusic = game_globals::worldmap_battle_music,
+              kBattleMusicFile = game_globals::worldmap_battle_music_file;
+constexpr u32 kAreaImageFile = game_globals::worldmap_area_image_file,
+              kSuspendMemory = game_globals::worldmap_suspend_memory;
+constexpr u32 kFerryX = game_globals::worldmap_ferry_waypoints_x,
+              kFerryZ = game_globals::worldmap_ferry_waypoints_z;
+constexpr u32 kStreamDiscBuffer = game_globals::worldmap_stream_disc_buffer,
+              kStreamDrainBuffer = game_globals::worldmap_stream_drain_buffer;
 // Main program.
-constexpr u32 kInWorldmap = 0x800591AE, kBattleStandalone = 0x800594F8;
-constexpr u32 kMusicBuffer = 0x80062648, kMusicSeq = 0x80062528, kMusicCachedSeq = 0x8004F2FC;
-constexpr u32 kPcFileNames = 0x8004FE48, kVblankCount = 0x80059488, kRidingLock = 0x80059179;
-constexpr u32 kMenuResourceFile = 0x8005945C, kOtEnd = 0x8005698C;
-constexpr u32 kWidthLimits = 0x80056950, kHeightLimits = 0x80056964, kMovePacket = 0x80056978;
+constexpr u32 kInWorldmap = game_globals::sprite_in_worldmap,
+              kBattleStandalone = game_globals::mode_battle_standalone;
+constexpr u32 kMusicBuffer = game_globals::mode_music_buffer,
+              kMusicSeq = game_globals::mode_music_seq,
+              kMusicCachedSeq = game_globals::mode_music_cached_seq;
+constexpr u32 kPcFileNames = game_globals::cd_pc_file_names,
+              kVblankCount = game_globals::pad_vblank_count,
+              kRidingLock = game_globals::field_mode_gear_riding_lock;
+constexpr u32 kMenuResourceFile = game_globals::menu_state_resource_file,
+              kOtEnd = game_globals::gpu_ot_end;
+constexpr u32 kWidthLimits = game_globals::gpu_width_limits,
+              kHeightLimits = game_globals::gpu_height_limits,
+              kMovePacket = game_globals::gpu_move_packet;
 // Game data.
-constexpr u32 kGameData = 0x8006D634;
+constexpr u32 kGameData = game_globals::game_data;
 constexpr u32 kReturn = kGameData + 0x1820, kReturnFlags = kReturn + 20, kReturn6A = kReturn + 22;
 constexpr u32 kRidingBefore = kReturn + 28, kOverlayHidden = kReturn + 34;
 constexpr u32 kUnk1844 = kGameData + 0x1844;
-constexpr u32 kVars = kGameData + 0x1930, kVehicleSpots = 0x8006EF8E;
+constexpr u32 kVars = kGameData + 0x1930, kVehicleSpots = game_globals::worldmap_vehicle_spots;
 constexpr u32 kParty = kGameData + 0x1D34, kInGear = kGameData + 0x22B1;
 constexpr u32 kMap = 0x8006F94E, kEntry = 0x8006F950, kFlagWord = 0x8006F954;
 constexpr u32 kCharacters = kGameData + 0x026C, kCharacterBytes = 164, kGearIdOffset = 0x8006D940 - kCharacters;
@@ -124,12 +163,10 @@ struct Region {
   s16 x, z, w, h, scene, entry, link, kind;
 };
 
-class WorldmapModeTest : public ::testing::Test {
+class WorldmapModeTest : public qel_testkit::ModuleTest {
  protected:
   void SetUp() override {
-    module.set_handler(&imports);
     hosted.attach(imports);
-    memory = module.memory().base();
     call(kInitDigests);
     auto ram = module.memory();
     static const Overlay overlay = [] {
@@ -212,13 +249,6 @@ class WorldmapModeTest : public ::testing::Test {
   }
 
   // Memory.
-  u32 word(u32 a) const { return console_memory::word(memory, a); }
-  s32 sword(u32 a) const { return static_cast<s32>(word(a)); }
-  u16 half(u32 a) const { return console_memory::half(memory, a); }
-  u8 byte(u32 a) const { return memory[a]; }
-  void set(u32 a, u32 v) { console_memory::set_word(memory, a, v); }
-  void set_half(u32 a, u16 v) { console_memory::set_half(memory, a, v); }
-  void set_byte(u32 a, u8 v) { memory[a] = v; }
   void fill(u32 a, std::size_t n, u8 v) { std::memset(memory + a, v, n); }
 
   // The suite's tables and scripts.
@@ -327,10 +357,7 @@ class WorldmapModeTest : public ::testing::Test {
     return out;
   }
 
-  qel_testkit::ScriptedImports imports;
   qel_testkit::HostedGpu hosted;
-  qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
-  u8* memory = nullptr;
   u32 slots = 0;
   bool stopped = false;
 };

@@ -13,6 +13,10 @@
 #include "qel_testkit/test_entry.h"
 #include "qel_testkit/worldmap/objects.h"
 #include "worldmap_objects_ids.h"
+#include "models/global_addresses.h"
+#include "worldmap/global_addresses.h"
+#include "gte/gte.h"
+#include "runtime/cells.h"
 
 namespace {
 
@@ -24,12 +28,17 @@ using s16 = std::int16_t;
 using u8 = std::uint8_t;
 namespace kit = qel_testkit::models;
 
-constexpr u32 kPollCount = 0x10000FC8, kGteControl = 0x100C12B8;
-constexpr u32 kPlacementList = 0x8009BD30, kModels = 0x8009CD48, kMeshes = 0x8009D308;
-constexpr u32 kCameraMatrix = 0x8009C808, kDisplayBuffers = 0x8009BBC8;
-constexpr u32 kBlocksX = 0x8009D160, kBlocksZ = 0x8009D2B4;
-constexpr u32 kSubmitted = 0x800595C0;
-constexpr u32 kScreenXLimit = 0x800500F8, kScreenYLimit = 0x800500FC;
+constexpr u32 kPollCount = cells::kPollCount, kGteControl = gte::kControl;
+constexpr u32 kPlacementList = game_globals::worldmap_object_placement_list,
+              kModels = game_globals::worldmap_object_models,
+              kMeshes = game_globals::worldmap_object_meshes;
+constexpr u32 kCameraMatrix = game_globals::worldmap_camera_matrix,
+              kDisplayBuffers = game_globals::worldmap_display_buffers;
+constexpr u32 kBlocksX = game_globals::worldmap_area_blocks_x,
+              kBlocksZ = game_globals::worldmap_area_blocks_z;
+constexpr u32 kSubmitted = game_globals::model_submitted_primitive_count;
+constexpr u32 kScreenXLimit = game_globals::model_screen_x_limit,
+              kScreenYLimit = game_globals::model_screen_y_limit;
 constexpr u32 kOt = 0x80040000, kOtEntries = 1024, kPoint = 0x80001000;
 constexpr u32 kObjects = 32, kCylinders = 31;  // a ring of 32 reads at most 31
 

@@ -16,11 +16,17 @@
 #include "qel_game/native.h"
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/models/model_builder.h"
+#include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
 #include "qel_testkit/worldmap/objects.h"
-#include "tests/shared/host/console_memory.h"
+#include "qel_testkit/console_memory.h"
 #include "worldmap_objects_ids.h"
+#include "field/global_addresses.h"
+#include "models/global_addresses.h"
+#include "worldmap/global_addresses.h"
+#include "gte/gte.h"
+#include "runtime/cells.h"
 
 namespace worldmap_objects_test {
 
@@ -32,21 +38,32 @@ using s16 = std::int16_t;
 using u8 = std::uint8_t;
 namespace kit = qel_testkit::models;
 
-constexpr u32 kPollCount = 0x10000FC8;
+constexpr u32 kPollCount = cells::kPollCount;
 // World-map globals.
-constexpr u32 kObjects = 0x8009C620, kObjectCount = 0x8009D7E0, kModelCount = 0x8009BD28;
-constexpr u32 kPlacementList = 0x8009BD30, kModels = 0x8009CD48, kMeshes = 0x8009D308;
-constexpr u32 kDrawModes = 0x8009AD2C;
-constexpr u32 kWalkerObject = 0x8009C840, kWalkerFace = 0x8009C16C;
-constexpr u32 kCamera = 0x8009BE28, kCameraMatrix = 0x8009C808;
-constexpr u32 kDisplayBuffers = 0x8009BBC8, kDisplayIndex = 0x8009D7F0;
-constexpr u32 kBlocksX = 0x8009D160, kBlocksZ = 0x8009D2B4, kBlockTable = 0x8009C184;
+constexpr u32 kObjects = game_globals::worldmap_objects,
+              kObjectCount = game_globals::worldmap_object_count,
+              kModelCount = game_globals::worldmap_object_model_count;
+constexpr u32 kPlacementList = game_globals::worldmap_object_placement_list,
+              kModels = game_globals::worldmap_object_models,
+              kMeshes = game_globals::worldmap_object_meshes;
+constexpr u32 kDrawModes = game_globals::worldmap_object_draw_modes;
+constexpr u32 kWalkerObject = game_globals::worldmap_walker_object,
+              kWalkerFace = game_globals::worldmap_walker_face;
+constexpr u32 kCamera = game_globals::worldmap_camera,
+              kCameraMatrix = game_globals::worldmap_camera_matrix;
+constexpr u32 kDisplayBuffers = game_globals::worldmap_display_buffers,
+              kDisplayIndex = game_globals::worldmap_display_buffer_index;
+constexpr u32 kBlocksX = game_globals::worldmap_area_blocks_x,
+              kBlocksZ = game_globals::worldmap_area_blocks_z,
+              kBlockTable = game_globals::worldmap_terrain_blocks;
 // The models' globals.
-constexpr u32 kOtDepthShift = 0x80050100, kBoxTestMode = 0x80050104;
-constexpr u32 kSubmitted = 0x800595C0;
-constexpr u32 kScreenXLimit = 0x800500F8, kScreenYLimit = 0x800500FC;
+constexpr u32 kOtDepthShift = game_globals::field_model_ot_depth_shift,
+              kBoxTestMode = game_globals::model_box_test_mode;
+constexpr u32 kSubmitted = game_globals::model_submitted_primitive_count;
+constexpr u32 kScreenXLimit = game_globals::model_screen_x_limit,
+              kScreenYLimit = game_globals::model_screen_y_limit;
 // The coprocessor's control registers, translation at 5 to 7.
-constexpr u32 kGteControl = 0x100C12B8;
+constexpr u32 kGteControl = gte::kControl;
 // The host's presentation words.
 constexpr u32 kProjectionCount = 0x70000000, kProjections = 0x70000020, kRecordsOn = 0x70000018;
 constexpr u32 kWideMargin = 0x70500004, kWideFlags = 0x7050000C;
@@ -56,7 +73,8 @@ constexpr u32 kObjectBytes = 84, kHidden = 0, kX = 8, kY = 12, kZ = 16, kRotatio
 constexpr u32 kMatrix = 32, kModel = 64, kMesh = 68, kPackets = 72, kParent = 80;
 constexpr u32 kOt = 0x80040000, kOtEntries = 1024;
 // The probe's point and hits, and where the tests have it write the object hit.
-constexpr u32 kProbeHits = 0x8009D718, kProbePoint = 0x1F800060, kOut = 0x80001020;
+constexpr u32 kProbeHits = game_globals::worldmap_mesh_probe_hits, kProbePoint = 0x1F800060,
+              kOut = 0x80001020;
 
 using Placement = qel_testkit::worldmap::ObjectPlacement;
 using Mesh = qel_testkit::worldmap::ObjectMesh;
@@ -89,11 +107,9 @@ inline Mesh overlapping_faces(u32 faces) {
   return m;
 }
 
-class WorldmapObjects : public ::testing::Test {
+class WorldmapObjects : public qel_testkit::ModuleTest {
  protected:
   void SetUp() override {
-    module.set_handler(&imports);
-    memory = module.memory().base();
     auto ram = module.memory();
     ASSERT_TRUE(qel_testkit::geometry_tables::install(ram));
     ASSERT_TRUE(kit::install_primitive_types(ram));
@@ -124,11 +140,7 @@ class WorldmapObjects : public ::testing::Test {
     for (u32 k = 1; k < kOtEntries; k++) set(kOt + 4 * k, (kOt + 4 * (k - 1)) & 0xFFFFFF);
   }
 
-  u32 word(u32 a) const { return console_memory::word(memory, a); }
-  s32 sword(u32 a) const { return static_cast<s32>(word(a)); }
   s16 shalf(u32 a) const { return static_cast<s16>(console_memory::half(memory, a)); }
-  void set(u32 a, u32 v) { console_memory::set_word(memory, a, v); }
-  void set_half(u32 a, u16 v) { console_memory::set_half(memory, a, v); }
   void put(u32 a, std::span<const u8> d) { std::memcpy(memory + a, d.data(), d.size()); }
   static u32 w(s32 v) { return static_cast<u32>(v); }
 
@@ -194,9 +206,6 @@ class WorldmapObjects : public ::testing::Test {
     for (u32 i = 0; i < count; i++) set_half(object(i) + kHidden, i == keep ? 0 : 1);
   }
 
-  qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
-  qel_testkit::ScriptedImports imports;
-  u8* memory = nullptr;
   qel_testkit::worldmap::ObjectArea area;
   qel_testkit::worldmap::MeshTable mesh_table;
   u32 group = 0, meshes = 0, placements = 0;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "worldmap_objects_fixture.h"
+#include "worldmap/global_addresses.h"
 
 namespace worldmap_objects_test {
 namespace {
@@ -401,8 +402,10 @@ TEST_F(WorldmapObjects, GroundHeightMatchesTheCellModelOnSeededPoints) {
 }
 
 // The collision cylinders.
-constexpr u32 kCylinderCount = 0x8009BD04, kCylinders = 0x8009BE6C;
-constexpr u32 kHit = 0x8009D738, kHitActor = 0x8009BD60;
+constexpr u32 kCylinderCount = game_globals::worldmap_actor_cylinder_count,
+              kCylinders = game_globals::worldmap_actor_cylinders;
+constexpr u32 kHit = game_globals::worldmap_cylinder_hit,
+              kHitActor = game_globals::worldmap_cylinder_hit_actor;
 constexpr u32 kPoint = 0x80001000, kTester = 0x80001010;
 
 class Cylinders : public WorldmapObjects {
@@ -582,11 +585,13 @@ TEST_F(Probes, NoObjectsNoHit) {
 }
 
 // The placements and object 69.
-constexpr u32 kSlots = 0x80002000, kSlotTable = 0x8009BE24, kSlotBytes = 128;
+constexpr u32 kSlots = 0x80002000, kSlotTable = game_globals::worldmap_actor_slots,
+              kSlotBytes = 128;
 constexpr u32 kPhase = 32, kPosition = 40;
-constexpr u32 kAreaIndex = 0x8009C610;
-constexpr u32 kGroundObjects = 0x8009B6B0, kRaisedObjects = 0x8009B69C;
-constexpr u32 kChildren = 0x8009AFDC;
+constexpr u32 kAreaIndex = game_globals::worldmap_area_index;
+constexpr u32 kGroundObjects = game_globals::worldmap_area_ground_placement_objects,
+              kRaisedObjects = game_globals::worldmap_area_raised_placement_objects;
+constexpr u32 kChildren = game_globals::worldmap_object69_children;
 constexpr u32 kVar0 = 0x8006D634 + 0x1930;
 
 class Placements : public WorldmapObjects {

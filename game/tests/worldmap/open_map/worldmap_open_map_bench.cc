@@ -9,17 +9,23 @@
 #include "qel_game/native.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
-#include "tests/shared/host/console_memory.h"
+#include "qel_testkit/console_memory.h"
 #include "worldmap_open_map_ids.h"
+#include "worldmap/global_addresses.h"
 
 namespace {
 
 using namespace worldmap_open_map_test;
 using u32 = std::uint32_t;
 
-constexpr u32 kSlotTable = 0x8009BE24, kSlots = 0x80100000, kSprites = 0x80090000;
-constexpr u32 kCamera = 0x8009BE28, kCameraMatrix = 0x8009C808, kCurrentDisplay = 0x8009BE3C;
-constexpr u32 kDisplayBuffers = 0x8009BBC8, kBlocksX = 0x8009D160, kBlocksZ = 0x8009D2B4;
+constexpr u32 kSlotTable = game_globals::worldmap_actor_slots, kSlots = 0x80100000,
+              kSprites = 0x80090000;
+constexpr u32 kCamera = game_globals::worldmap_camera,
+              kCameraMatrix = game_globals::worldmap_camera_matrix,
+              kCurrentDisplay = game_globals::worldmap_current_display_buffer;
+constexpr u32 kDisplayBuffers = game_globals::worldmap_display_buffers,
+              kBlocksX = game_globals::worldmap_area_blocks_x,
+              kBlocksZ = game_globals::worldmap_area_blocks_z;
 
 struct Bench {
   qel_game::native::NativeModule module = qel_game::native::NativeModule::create();

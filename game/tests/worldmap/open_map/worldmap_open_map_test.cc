@@ -12,11 +12,16 @@
 #include <vector>
 
 #include "qel_game/native.h"
+#include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
 #include "tests/shared/host/call_log.h"
-#include "tests/shared/host/console_memory.h"
+#include "qel_testkit/console_memory.h"
 #include "worldmap_open_map_ids.h"
+#include "field/global_addresses.h"
+#include "mode/global_addresses.h"
+#include "system/global_addresses.h"
+#include "worldmap/global_addresses.h"
 
 namespace worldmap_open_map_test {
 namespace {
@@ -29,31 +34,62 @@ using u8 = std::uint8_t;
 using Tags = std::vector<u32>;
 
 // World-map globals.
-constexpr u32 kResuming = 0x8009C894, kOpenMapActors = 0x80099E8C, kAreaActorLists = 0x8009A034;
-constexpr u32 kEntryIndex = 0x8009D3D4, kArrivalPoints = 0x8009D3F4;
-constexpr u32 kPlayerPosition = 0x8009C5AC, kPlayerHeading = 0x8009C584;
-constexpr u32 kAreaIndex = 0x8009C610, kMovementMode = 0x8009BE10, kLoopResult = 0x8009D7CC;
-constexpr u32 kWaveBank = 0x8009C88C, kMusic = 0x8009C884, kFlightMusic = 0x8009C888;
-constexpr u32 kMusicFile = 0x8009D3D0, kFlightMusicFile = 0x8009D800;
-constexpr u32 kSlotTable = 0x8009BE24;
-constexpr u32 kFollowTarget = 0x8009D55C, kFollowHeading = 0x8009D52C;
-constexpr u32 kPeriod = 0x8009BE40, kTimerCount = 0x8009BCC4, kReroll = 0x8009D64C;
-constexpr u32 kTimers = 0x8009C854, kTrail = 0x8009CEC4, kTrailIndex = 0x8009D154;
-constexpr u32 kCameraAngle = 0x8009BD38, kCameraDistance = 0x8009D3F0, kViewCenterY = 0x8009BE0C;
-constexpr u32 kTerrainOrigin = 0x8009BBB4, kBlockCell = 0x8009C838, kCamera = 0x8009BE28;
-constexpr u32 kTerrainMatrix = 0x8009D534, kBlockTable = 0x8009C184;
-constexpr u32 kWavePhaseX = 0x8009C5BC, kWavePhaseZ = 0x8009C618;
-constexpr u32 kDisplayBuffers = 0x8009BBC8, kCurrentDisplay = 0x8009BE3C;
-constexpr u32 kAreaData = 0x8009C180, kCharacterModels = 0x8009CD34, kGearModels = 0x8009BDF8;
-constexpr u32 kStreamDisc = 0x8009BE08, kStreamHost = 0x8009D3C0, kDrainBuffer = 0x8009D7D4;
-constexpr u32 kPathWindow = 0x8009D498, kDestinationWindow = 0x8009BD64;
-constexpr u32 kCameraMatrix = 0x8009C808, kCrossedEdges = 0x8009D558, kViewKind = 0x8009D144;
-constexpr u32 kBlocksX = 0x8009D160, kBlocksZ = 0x8009D2B4;
+constexpr u32 kResuming = game_globals::worldmap_resuming,
+              kOpenMapActors = game_globals::worldmap_open_map_actors,
+              kAreaActorLists = game_globals::worldmap_area_actor_lists;
+constexpr u32 kEntryIndex = game_globals::worldmap_entry_index,
+              kArrivalPoints = game_globals::worldmap_arrival_points;
+constexpr u32 kPlayerPosition = game_globals::worldmap_player_position,
+              kPlayerHeading = game_globals::worldmap_player_heading;
+constexpr u32 kAreaIndex = game_globals::worldmap_area_index,
+              kMovementMode = game_globals::worldmap_movement_mode,
+              kLoopResult = game_globals::worldmap_loop_result;
+constexpr u32 kWaveBank = game_globals::worldmap_wave_bank, kMusic = game_globals::worldmap_music,
+              kFlightMusic = game_globals::worldmap_flight_music;
+constexpr u32 kMusicFile = game_globals::worldmap_music_file,
+              kFlightMusicFile = game_globals::worldmap_flight_music_file;
+constexpr u32 kSlotTable = game_globals::worldmap_actor_slots;
+constexpr u32 kFollowTarget = game_globals::worldmap_camera_follow_target,
+              kFollowHeading = game_globals::worldmap_camera_follow_heading;
+constexpr u32 kPeriod = game_globals::worldmap_encounter_period,
+              kTimerCount = game_globals::worldmap_encounter_timer_count,
+              kReroll = game_globals::worldmap_encounter_reroll_timer;
+constexpr u32 kTimers = game_globals::worldmap_encounter_timers,
+              kTrail = game_globals::worldmap_trail_points,
+              kTrailIndex = game_globals::worldmap_trail_index;
+constexpr u32 kCameraAngle = game_globals::worldmap_camera_angle,
+              kCameraDistance = game_globals::worldmap_camera_distance,
+              kViewCenterY = game_globals::worldmap_view_center_y;
+constexpr u32 kTerrainOrigin = game_globals::worldmap_terrain_origin,
+              kBlockCell = game_globals::worldmap_camera_block_cell,
+              kCamera = game_globals::worldmap_camera;
+constexpr u32 kTerrainMatrix = game_globals::worldmap_terrain_matrix,
+              kBlockTable = game_globals::worldmap_terrain_blocks;
+constexpr u32 kWavePhaseX = game_globals::worldmap_wave_phase_x,
+              kWavePhaseZ = game_globals::worldmap_wave_phase_z;
+constexpr u32 kDisplayBuffers = game_globals::worldmap_display_buffers,
+              kCurrentDisplay = game_globals::worldmap_current_display_buffer;
+constexpr u32 kAreaData = game_globals::worldmap_area_data,
+              kCharacterModels = game_globals::worldmap_character_models,
+              kGearModels = game_globals::worldmap_gear_models;
+constexpr u32 kStreamDisc = game_globals::worldmap_stream_disc_buffer,
+              kStreamHost = game_globals::worldmap_stream_host_buffer,
+              kDrainBuffer = game_globals::worldmap_stream_drain_buffer;
+constexpr u32 kPathWindow = game_globals::worldmap_path_window,
+              kDestinationWindow = game_globals::worldmap_destination_window;
+constexpr u32 kCameraMatrix = game_globals::worldmap_camera_matrix,
+              kCrossedEdges = game_globals::worldmap_terrain_crossed_edges,
+              kViewKind = game_globals::worldmap_view_kind;
+constexpr u32 kBlocksX = game_globals::worldmap_area_blocks_x,
+              kBlocksZ = game_globals::worldmap_area_blocks_z;
 // The mode kernel's, the sound driver's, the sprites' and the game data's words.
-constexpr u32 kMusicSeq = 0x80062528, kCachedSeq = 0x8004F2FC, kMusicWaveBank = 0x8006258C;
-constexpr u32 kMusicBuffer = 0x80062648, kMusicBufferBytes = 12800;
-constexpr u32 kRidingLock = 0x80059179, kEffectBank = 0x8006259C;
-constexpr u32 kPcFileNames = 0x8004FE48;
+constexpr u32 kMusicSeq = game_globals::mode_music_seq,
+              kCachedSeq = game_globals::mode_music_cached_seq,
+              kMusicWaveBank = game_globals::mode_music_wave_bank;
+constexpr u32 kMusicBuffer = game_globals::mode_music_buffer, kMusicBufferBytes = 12800;
+constexpr u32 kRidingLock = game_globals::field_mode_gear_riding_lock,
+              kEffectBank = game_globals::field_sound_effect_bank;
+constexpr u32 kPcFileNames = game_globals::cd_pc_file_names;
 constexpr u32 kReturn = 0x8006D634 + 0x1820, kEntryWord = 0x8006D634 + 0x231C + 4;
 constexpr u32 kSnapshot = 0x8005A4E4, kSnapshotBytes = 8956;
 // Where the host puts the lists, the music files and the sprites.
@@ -78,12 +114,9 @@ constexpr Rekind kEveryArea[] = {
 constexpr Rekind kFerry{15, 0x80087F60}, kAirship{16, 0x8008868C}, kRollingPair{17, 0x800879E0};
 constexpr Rekind kObject69{19, 0x80088C90};
 
-class OpenMap : public ::testing::Test {
+class OpenMap : public qel_testkit::ModuleTest {
  protected:
-  OpenMap() {
-    module.set_handler(&imports);
-    memory = module.memory().base();
-  }
+  OpenMap() {}
 
   void SetUp() override {
     set(kHeapNext, kHeapBase);
@@ -139,13 +172,7 @@ class OpenMap : public ::testing::Test {
     return log.logged(tag, args);
   }
 
-  u32 word(u32 a) const { return console_memory::word(memory, a); }
-  s32 sword(u32 a) const { return static_cast<s32>(word(a)); }
-  u16 half(u32 a) const { return console_memory::half(memory, a); }
-  void set(u32 a, u32 v) { console_memory::set_word(memory, a, v); }
-  void set_half(u32 a, u16 v) { console_memory::set_half(memory, a, v); }
   void set_file_size(u32 file, s32 size) { set(kFileSizes + 4 * file, static_cast<u32>(size)); }
-  std::vector<u8> bytes(u32 a, u32 n) const { return {memory + a, memory + a + n}; }
   void fill(u32 a, u32 n, u8 seed) {
     for (u32 k = 0; k < n; k++) memory[a + k] = static_cast<u8>(seed + 7 * k);
   }
@@ -180,9 +207,6 @@ class OpenMap : public ::testing::Test {
   u32 slots() const { return word(kSlotTable); }
   u32 slot(u32 n) const { return slots() + kSlotBytes * n; }
 
-  qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
-  qel_testkit::ScriptedImports imports;
-  u8* memory = nullptr;
   call_log::Log log{kLog, kLogWords, kLogCapacity};
 };
 

@@ -12,6 +12,8 @@
 #include "qel_testkit/worldmap/terrain.h"
 #include "qel_testkit/worldmap/terrain_tables.h"
 #include "worldmap_party_ids.h"
+#include "worldmap/global_addresses.h"
+#include "runtime/cells.h"
 
 namespace {
 
@@ -19,12 +21,19 @@ using namespace worldmap_party_test;
 using u32 = std::uint32_t;
 namespace kit = qel_testkit::worldmap;
 
-constexpr u32 kPollCount = 0x10000FC8;
-constexpr u32 kBlocksX = 0x8009D160, kBlocksZ = 0x8009D2B4, kBlockTable = 0x8009C184;
-constexpr u32 kActorSlots = 0x8009BE24, kFootprints = 0x8009D30C, kPathTables = 0x8009BD00;
-constexpr u32 kPathName = 0x8009BD24, kDestinationName = 0x8009CE68, kVars = 0x8006EF64;
-constexpr u32 kLoopRunning = 0x8009D554, kPartyCount = 0x8009C170, kMovementMode = 0x8009BE10;
-constexpr u32 kPlayerPosition = 0x8009C5AC, kReturn = 0x8006EE54;
+constexpr u32 kPollCount = cells::kPollCount;
+constexpr u32 kBlocksX = game_globals::worldmap_area_blocks_x,
+              kBlocksZ = game_globals::worldmap_area_blocks_z,
+              kBlockTable = game_globals::worldmap_terrain_blocks;
+constexpr u32 kActorSlots = game_globals::worldmap_actor_slots,
+              kFootprints = game_globals::worldmap_footprints,
+              kPathTables = game_globals::worldmap_path_tables;
+constexpr u32 kPathName = game_globals::worldmap_path_name_id,
+              kDestinationName = game_globals::worldmap_destination_name_id, kVars = 0x8006EF64;
+constexpr u32 kLoopRunning = game_globals::worldmap_loop_running,
+              kPartyCount = game_globals::worldmap_party_count,
+              kMovementMode = game_globals::worldmap_movement_mode;
+constexpr u32 kPlayerPosition = game_globals::worldmap_player_position, kReturn = 0x8006EE54;
 constexpr u32 kSlots = 0x80042000, kBlocks = 0x80020000, kTables = 0x80048000;
 constexpr u32 kPads = 0x80060000, kStates = 0x80061000;
 constexpr u32 kFrames = 100;

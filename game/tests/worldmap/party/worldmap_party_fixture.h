@@ -17,13 +17,19 @@
 
 #include "qel_game/native.h"
 #include "qel_testkit/geometry_tables.h"
+#include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
 #include "qel_testkit/worldmap/party.h"
 #include "qel_testkit/worldmap/terrain.h"
 #include "qel_testkit/worldmap/terrain_tables.h"
-#include "tests/shared/host/console_memory.h"
+#include "qel_testkit/console_memory.h"
 #include "worldmap_party_ids.h"
+#include "field/global_addresses.h"
+#include "mode/global_addresses.h"
+#include "system/global_addresses.h"
+#include "worldmap/global_addresses.h"
+#include "runtime/cells.h"
 
 namespace worldmap_party_test {
 
@@ -35,37 +41,62 @@ using u8 = std::uint8_t;
 namespace kit = qel_testkit::worldmap;
 
 constexpr s32 kUnit = 4096;
-constexpr u32 kPollCount = 0x10000FC8;
+constexpr u32 kPollCount = cells::kPollCount;
 // World-map globals.
-constexpr u32 kActorSlots = 0x8009BE24, kPartyCount = 0x8009C170, kMovementMode = 0x8009BE10;
-constexpr u32 kPlayerPosition = 0x8009C5AC, kPlayerHeading = 0x8009C584;
-constexpr u32 kPadHeld = 0x8009CD4C, kPadPressed = 0x8009BD10, kMenuRequested = 0x8009D804;
-constexpr u32 kLoopRunning = 0x8009D554, kLoopResult = 0x8009D7CC, kFadeActive = 0x8009C178;
-constexpr u32 kCameraAngle = 0x8009BD38, kFollowTarget = 0x8009D55C, kFollowHeading = 0x8009D52C;
-constexpr u32 kCylinderHit = 0x8009D738, kCylinderHitActor = 0x8009BD60,
-              kCylinderCount = 0x8009BD04;
-constexpr u32 kPathTables = 0x8009BD00, kCurrentPath = 0x8009D7D8, kPathName = 0x8009BD24;
-constexpr u32 kDestinationName = 0x8009CE68;
-constexpr u32 kTrailPoints = 0x8009CEC4, kTrailIndex = 0x8009D154;
-constexpr u32 kFootprints = 0x8009D30C, kFootprintCount = 0x8009BE38;
-constexpr u32 kCharacterModels = 0x8009CD34;
-constexpr u32 kBlocksX = 0x8009D160, kBlocksZ = 0x8009D2B4, kBlockTable = 0x8009C184;
-constexpr u32 kObjectCount = 0x8009D7E0, kWalkerObject = 0x8009C840, kWalkerFace = 0x8009C16C;
-constexpr u32 kTimers = 0x8009C854, kTimerCount = 0x8009BCC4, kPeriod = 0x8009BE40;
-constexpr u32 kReroll = 0x8009D64C, kExpired = 0x8009D80C;
-constexpr u32 kEncounterSets = 0x8009D73C;
-constexpr u32 kComboHeld = 0x8009CEC0, kComboHeldLast = 0x8009C7E8, kComboPressed = 0x8009BD34;
+constexpr u32 kActorSlots = game_globals::worldmap_actor_slots,
+              kPartyCount = game_globals::worldmap_party_count,
+              kMovementMode = game_globals::worldmap_movement_mode;
+constexpr u32 kPlayerPosition = game_globals::worldmap_player_position,
+              kPlayerHeading = game_globals::worldmap_player_heading;
+constexpr u32 kPadHeld = game_globals::worldmap_pad_port0_held,
+              kPadPressed = game_globals::worldmap_pad_port0_pressed,
+              kMenuRequested = game_globals::worldmap_menu_requested;
+constexpr u32 kLoopRunning = game_globals::worldmap_loop_running,
+              kLoopResult = game_globals::worldmap_loop_result,
+              kFadeActive = game_globals::worldmap_screen_fade_active;
+constexpr u32 kCameraAngle = game_globals::worldmap_camera_angle,
+              kFollowTarget = game_globals::worldmap_camera_follow_target,
+              kFollowHeading = game_globals::worldmap_camera_follow_heading;
+constexpr u32 kCylinderHit = game_globals::worldmap_cylinder_hit, kCylinderHitActor = game_globals::worldmap_cylinder_hit_actor,
+              kCylinderCount = game_globals::worldmap_actor_cylinder_count;
+constexpr u32 kPathTables = game_globals::worldmap_path_tables,
+              kCurrentPath = game_globals::worldmap_current_path,
+              kPathName = game_globals::worldmap_path_name_id;
+constexpr u32 kDestinationName = game_globals::worldmap_destination_name_id;
+constexpr u32 kTrailPoints = game_globals::worldmap_trail_points,
+              kTrailIndex = game_globals::worldmap_trail_index;
+constexpr u32 kFootprints = game_globals::worldmap_footprints,
+              kFootprintCount = game_globals::worldmap_footprint_count;
+constexpr u32 kCharacterModels = game_globals::worldmap_character_models;
+constexpr u32 kBlocksX = game_globals::worldmap_area_blocks_x,
+              kBlocksZ = game_globals::worldmap_area_blocks_z,
+              kBlockTable = game_globals::worldmap_terrain_blocks;
+constexpr u32 kObjectCount = game_globals::worldmap_object_count,
+              kWalkerObject = game_globals::worldmap_walker_object,
+              kWalkerFace = game_globals::worldmap_walker_face;
+constexpr u32 kTimers = game_globals::worldmap_encounter_timers,
+              kTimerCount = game_globals::worldmap_encounter_timer_count,
+              kPeriod = game_globals::worldmap_encounter_period;
+constexpr u32 kReroll = game_globals::worldmap_encounter_reroll_timer,
+              kExpired = game_globals::worldmap_encounter_expired_count;
+constexpr u32 kEncounterSets = game_globals::worldmap_encounter_sets;
+constexpr u32 kComboHeld = game_globals::worldmap_button_combo_held,
+              kComboHeldLast = game_globals::worldmap_button_combo_held_last,
+              kComboPressed = game_globals::worldmap_button_combo_pressed;
 // Main program.
-constexpr u32 kRandSeed = 0x8005A1FC, kRidingLock = 0x80059179;
-constexpr u32 kEncounterSet = 0x800658DC, kFormationIndex = 0x80059508, kBattleKind = 0x8005954C;
+constexpr u32 kRandSeed = game_globals::system_rand_seed,
+              kRidingLock = game_globals::field_mode_gear_riding_lock;
+constexpr u32 kEncounterSet = game_globals::field_encounter_set,
+              kFormationIndex = game_globals::field_formation_selected_index,
+              kBattleKind = game_globals::field_battle_kind;
 // Game data.
-constexpr u32 kGameData = 0x8006D634;
+constexpr u32 kGameData = game_globals::game_data;
 constexpr u32 kVars = kGameData + 0x1930;
 constexpr u32 kParty = kGameData + 0x1D34, kInGear = kGameData + 0x22B1;
 constexpr u32 kReturn = kGameData + 0x1820;
 constexpr u32 kReturnFlags = kReturn + 20, kRidingBefore = kReturn + 28;
 constexpr u32 kParkedHeadings = kReturn + 6;
-constexpr u32 kVehicleSpots = 0x8006EF8E;
+constexpr u32 kVehicleSpots = game_globals::worldmap_vehicle_spots;
 // The suite's own places.
 constexpr u32 kSlots = 0x80042000;
 constexpr u32 kBlocks = 0x80020000;
@@ -89,11 +120,9 @@ struct FrameState {
   s32 reroll, timer0, expired, mode;
 };
 
-class WorldmapParty : public ::testing::Test {
+class WorldmapParty : public qel_testkit::ModuleTest {
  protected:
   void SetUp() override {
-    module.set_handler(&imports);
-    memory = module.memory().base();
     auto ram = module.memory();
     ASSERT_TRUE(qel_testkit::geometry_tables::install(ram));
     for (const auto& [address, bytes] : kit::terrain_tables().runs()) put(address, bytes);
@@ -121,14 +150,7 @@ class WorldmapParty : public ::testing::Test {
     ground([](s32, s32) { return std::pair<u8, u8>{0, 0}; });
   }
 
-  u32 word(u32 a) const { return console_memory::word(memory, a); }
-  s32 sword(u32 a) const { return static_cast<s32>(word(a)); }
   s16 shalf(u32 a) const { return static_cast<s16>(console_memory::half(memory, a)); }
-  u16 half(u32 a) const { return console_memory::half(memory, a); }
-  u8 byte(u32 a) const { return memory[a]; }
-  void set(u32 a, u32 v) { console_memory::set_word(memory, a, v); }
-  void set_half(u32 a, u16 v) { console_memory::set_half(memory, a, v); }
-  void set_byte(u32 a, u8 v) { memory[a] = v; }
   void put(u32 a, std::span<const u8> d) { std::memcpy(memory + a, d.data(), d.size()); }
   static u32 w(s32 v) { return static_cast<u32>(v); }
 
@@ -248,10 +270,6 @@ class WorldmapParty : public ::testing::Test {
     call(kSecondStart, {2});
     call(kThirdStart, {3});
   }
-
-  qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
-  qel_testkit::ScriptedImports imports;
-  u8* memory = nullptr;
 };
 
 // Pad bits.

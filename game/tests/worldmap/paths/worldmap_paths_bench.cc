@@ -13,6 +13,8 @@
 #include "qel_testkit/worldmap/terrain.h"
 #include "qel_testkit/worldmap/terrain_tables.h"
 #include "worldmap_paths_ids.h"
+#include "worldmap/global_addresses.h"
+#include "runtime/cells.h"
 
 namespace {
 
@@ -21,10 +23,14 @@ using u32 = std::uint32_t;
 using s32 = std::int32_t;
 namespace kit = qel_testkit::worldmap;
 
-constexpr u32 kPollCount = 0x10000FC8;
-constexpr u32 kBlocksX = 0x8009D160, kBlocksZ = 0x8009D2B4, kBlockTable = 0x8009C184;
-constexpr u32 kObjects = 0x8009C620, kObjectCount = 0x8009D7E0;
-constexpr u32 kWalkerObject = 0x8009C840, kWalkerFace = 0x8009C16C;
+constexpr u32 kPollCount = cells::kPollCount;
+constexpr u32 kBlocksX = game_globals::worldmap_area_blocks_x,
+              kBlocksZ = game_globals::worldmap_area_blocks_z,
+              kBlockTable = game_globals::worldmap_terrain_blocks;
+constexpr u32 kObjects = game_globals::worldmap_objects,
+              kObjectCount = game_globals::worldmap_object_count;
+constexpr u32 kWalkerObject = game_globals::worldmap_walker_object,
+              kWalkerFace = game_globals::worldmap_walker_face;
 constexpr u32 kBlocks = 0x80020000, kObjectArray = 0x80045000, kMesh = 0x80046000;
 constexpr u32 kPositions = 0x8004A000, kDirections = 0x8004B000, kResults = 0x8004C000;
 constexpr u32 kSteps = 100;

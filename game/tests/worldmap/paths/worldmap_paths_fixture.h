@@ -15,14 +15,20 @@
 
 #include "qel_game/native.h"
 #include "qel_testkit/geometry_tables.h"
+#include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
 #include "qel_testkit/worldmap/objects.h"
 #include "qel_testkit/worldmap/paths.h"
 #include "qel_testkit/worldmap/terrain.h"
 #include "qel_testkit/worldmap/terrain_tables.h"
-#include "tests/shared/host/console_memory.h"
+#include "qel_testkit/console_memory.h"
 #include "worldmap_paths_ids.h"
+#include "mode/global_addresses.h"
+#include "models/global_addresses.h"
+#include "worldmap/global_addresses.h"
+#include "gte/gte.h"
+#include "runtime/cells.h"
 
 namespace worldmap_paths_test {
 
@@ -35,27 +41,44 @@ namespace kit = qel_testkit::worldmap;
 using Vec = std::array<s32, 3>;
 
 constexpr s32 kUnit = 4096;
-constexpr u32 kPollCount = 0x10000FC8;
+constexpr u32 kPollCount = cells::kPollCount;
 // World-map globals.
-constexpr u32 kPathTables = 0x8009BD00, kCurrentPath = 0x8009D7D8, kPathName = 0x8009BD24;
-constexpr u32 kDestinationName = 0x8009CE68, kNameTable = 0x8009D784;
-constexpr u32 kCylinderHit = 0x8009D738, kCylinderHitActor = 0x8009BD60;
-constexpr u32 kPathWindow = 0x8009D498, kDestinationWindow = 0x8009BD64;
-constexpr u32 kDestinationPanel = 0x8009D2B8;
-constexpr u32 kActorSlots = 0x8009BE24;
-constexpr u32 kDisplayBuffers = 0x8009BBC8, kCurrentBuffer = 0x8009BE3C, kBufferIndex = 0x8009D7F0;
-constexpr u32 kWalkerObject = 0x8009C840, kWalkerFace = 0x8009C16C;
-constexpr u32 kObjects = 0x8009C620, kObjectCount = 0x8009D7E0;
-constexpr u32 kFootprints = 0x8009D30C, kFootprintQuads0 = 0x8009BE14,
-              kFootprintQuads1 = 0x8009BE18;
-constexpr u32 kFootprintCount = 0x8009BE38;
-constexpr u32 kOverlayQuads = 0x8009C5C0, kOverlayTpage = 0x8009C5A0, kMarkerPolys = 0x8009C664;
-constexpr u32 kDotTiles = 0x8009C898;
-constexpr u32 kCamera = 0x8009BE28, kCameraMatrix = 0x8009C808, kCameraAngle = 0x8009BD38;
-constexpr u32 kFollowTarget = 0x8009D55C, kViewCenterY = 0x8009BE0C, kProjection = 0x8009BCDC;
-constexpr u32 kBlocksX = 0x8009D160, kBlocksZ = 0x8009D2B4, kBlockTable = 0x8009C184;
+constexpr u32 kPathTables = game_globals::worldmap_path_tables,
+              kCurrentPath = game_globals::worldmap_current_path,
+              kPathName = game_globals::worldmap_path_name_id;
+constexpr u32 kDestinationName = game_globals::worldmap_destination_name_id,
+              kNameTable = game_globals::worldmap_name_table;
+constexpr u32 kCylinderHit = game_globals::worldmap_cylinder_hit,
+              kCylinderHitActor = game_globals::worldmap_cylinder_hit_actor;
+constexpr u32 kPathWindow = game_globals::worldmap_path_window,
+              kDestinationWindow = game_globals::worldmap_destination_window;
+constexpr u32 kDestinationPanel = game_globals::worldmap_destination_marker;
+constexpr u32 kActorSlots = game_globals::worldmap_actor_slots;
+constexpr u32 kDisplayBuffers = game_globals::worldmap_display_buffers,
+              kCurrentBuffer = game_globals::worldmap_current_display_buffer,
+              kBufferIndex = game_globals::worldmap_display_buffer_index;
+constexpr u32 kWalkerObject = game_globals::worldmap_walker_object,
+              kWalkerFace = game_globals::worldmap_walker_face;
+constexpr u32 kObjects = game_globals::worldmap_objects,
+              kObjectCount = game_globals::worldmap_object_count;
+constexpr u32 kFootprints = game_globals::worldmap_footprints, kFootprintQuads0 = game_globals::worldmap_footprint_quads0,
+              kFootprintQuads1 = game_globals::worldmap_footprint_quads1;
+constexpr u32 kFootprintCount = game_globals::worldmap_footprint_count;
+constexpr u32 kOverlayQuads = game_globals::worldmap_map_overlay_quads,
+              kOverlayTpage = game_globals::worldmap_map_overlay_tpage,
+              kMarkerPolys = game_globals::worldmap_map_marker_polys;
+constexpr u32 kDotTiles = game_globals::worldmap_map_dot_tiles;
+constexpr u32 kCamera = game_globals::worldmap_camera,
+              kCameraMatrix = game_globals::worldmap_camera_matrix,
+              kCameraAngle = game_globals::worldmap_camera_angle;
+constexpr u32 kFollowTarget = game_globals::worldmap_camera_follow_target,
+              kViewCenterY = game_globals::worldmap_view_center_y,
+              kProjection = game_globals::worldmap_projection_distance;
+constexpr u32 kBlocksX = game_globals::worldmap_area_blocks_x,
+              kBlocksZ = game_globals::worldmap_area_blocks_z,
+              kBlockTable = game_globals::worldmap_terrain_blocks;
 // Game data: the world-map return record, the flight record, the ferry and the dot mask.
-constexpr u32 kGameData = 0x8006D634;
+constexpr u32 kGameData = game_globals::game_data;
 constexpr u32 kReturn = kGameData + 6176;
 constexpr u32 kMapHidden = kReturn + 34, kFlyingX = kReturn + 12, kFlyingZ = kReturn + 16;
 constexpr u32 kVehicleHeading = kReturn + 18;
@@ -64,8 +87,9 @@ constexpr u32 kFerry = kGameData + 6212;
 constexpr u32 kDotMask = kGameData + 6956;
 // The presentation kind word and the coprocessor's control registers.
 constexpr u32 kPresentationKind = 0x70000004;
-constexpr u32 kGteControl = 0x100C12B8;
-constexpr u32 kScreenXLimit = 0x800500F8, kScreenYLimit = 0x800500FC;
+constexpr u32 kGteControl = gte::kControl;
+constexpr u32 kScreenXLimit = game_globals::model_screen_x_limit,
+              kScreenYLimit = game_globals::model_screen_y_limit;
 // The suite's own places: the ordering table, the actor slots, vectors, the terrain's blocks,
 // the objects and their meshes, the tables.
 constexpr u32 kOt = 0x80040000, kOtEntries = 1024;
@@ -79,11 +103,9 @@ constexpr u32 kObjectBytes = 84;
 
 inline const kit::TerrainTables& terrain_tables() { return kit::terrain_tables(); }
 
-class WorldmapPaths : public ::testing::Test {
+class WorldmapPaths : public qel_testkit::ModuleTest {
  protected:
   void SetUp() override {
-    module.set_handler(&imports);
-    memory = module.memory().base();
     auto ram = module.memory();
     ASSERT_TRUE(qel_testkit::geometry_tables::install(ram));
     for (const auto& [address, bytes] : terrain_tables().runs()) put(address, bytes);
@@ -107,12 +129,7 @@ class WorldmapPaths : public ::testing::Test {
     set(kScreenYLimit, (216u << 16) - 0x10000);
   }
 
-  u32 word(u32 a) const { return console_memory::word(memory, a); }
-  s32 sword(u32 a) const { return static_cast<s32>(word(a)); }
   s16 shalf(u32 a) const { return static_cast<s16>(console_memory::half(memory, a)); }
-  u16 half(u32 a) const { return console_memory::half(memory, a); }
-  void set(u32 a, u32 v) { console_memory::set_word(memory, a, v); }
-  void set_half(u32 a, u16 v) { console_memory::set_half(memory, a, v); }
   void put(u32 a, std::span<const u8> d) { std::memcpy(memory + a, d.data(), d.size()); }
   static u32 w(s32 v) { return static_cast<u32>(v); }
 
@@ -226,9 +243,6 @@ class WorldmapPaths : public ::testing::Test {
       set_half(record + 8 + 14 * f + 6 + 2 * k, static_cast<u16>(neighbours[k]));
   }
 
-  qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
-  qel_testkit::ScriptedImports imports;
-  u8* memory = nullptr;
   kit::MapOverlayData overlay;
 };
 

@@ -12,6 +12,7 @@
 #include "qel_testkit/worldmap/flying_vehicle.h"
 #include "worldmap_route_picture.h"
 #include "tests/worldmap/run/worldmap_run.h"
+#include "worldmap/global_addresses.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ using A = wk::FlightArea;
 
 constexpr u32 kFlyingSlot = 7;
 constexpr u32 kPhase = 32, kPositionX = 40, kPositionY = 44, kPositionZ = 48, kVelocity = 96;
-constexpr u32 kCylinderHitActor = 0x8009BD60;
+constexpr u32 kCylinderHitActor = game_globals::worldmap_cylinder_hit_actor;
 constexpr s16 kFlying = 2;
 constexpr std::uint16_t kFlyingKind = 3;
 constexpr s16 kAhead = 160;

@@ -12,6 +12,7 @@
 #include "qel_testkit/worldmap/flying_vehicle.h"
 #include "worldmap_route_picture.h"
 #include "tests/worldmap/run/worldmap_run.h"
+#include "worldmap/global_addresses.h"
 
 namespace {
 
@@ -23,11 +24,13 @@ constexpr u32 kFlyingSlot = 7, kFollowCamera = 9;
 constexpr s16 kSlowTurn = 16;  // the follow camera's phase on a route's slow-turn request
 constexpr u32 kPhase = 32, kCounter = 34, kPositionX = 40, kPositionY = 44, kPositionZ = 48;
 constexpr u32 kTargetX = 80, kTargetZ = 84, kRouteIndex = 124, kGoalY = 104;
-constexpr u32 kCameraAngle = 0x8009BD38;
-constexpr u32 kFadeRate = 0x8009CCA4, kFadeStep = 0x8009D3CC;
-constexpr u32 kEmitters = 0x8009BCC0, kEmitterBytes = 84, kEmitterFlags = 79;
-constexpr u32 kObjects = 0x8009C620, kObjectBytes = 84;
-constexpr u32 kMovementMode = 0x8009BE10;
+constexpr u32 kCameraAngle = game_globals::worldmap_camera_angle;
+constexpr u32 kFadeRate = game_globals::worldmap_screen_fade_rate,
+              kFadeStep = game_globals::worldmap_screen_fade_step;
+constexpr u32 kEmitters = game_globals::worldmap_effect_emitters, kEmitterBytes = 84,
+              kEmitterFlags = 79;
+constexpr u32 kObjects = game_globals::worldmap_objects, kObjectBytes = 84;
+constexpr u32 kMovementMode = game_globals::worldmap_movement_mode;
 constexpr u32 kGameDataMap = 0x8006F94E, kGameDataEntry = 0x8006F950;
 constexpr u32 kField = 1;
 constexpr std::uint16_t kSpecialVehicle = 0x4000;

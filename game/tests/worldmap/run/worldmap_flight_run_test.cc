@@ -13,14 +13,16 @@
 #include "qel_testkit/worldmap/flying_vehicle.h"
 #include "worldmap_run.h"
 #include "worldmap_run_audio.h"
+#include "worldmap/global_addresses.h"
 
 namespace {
 
 using namespace worldmap_run;
 using s16 = std::int16_t;
 
-constexpr u32 kMovementMode = 0x8009BE10, kPartyCount = 0x8009C170;
-constexpr u32 kCylinderHitActor = 0x8009BD60;
+constexpr u32 kMovementMode = game_globals::worldmap_movement_mode,
+              kPartyCount = game_globals::worldmap_party_count;
+constexpr u32 kCylinderHitActor = game_globals::worldmap_cylinder_hit_actor;
 constexpr u32 kFlyingSlot = 7, kRotorsSlot = 8, kFollowCameraSlot = 9;
 constexpr u32 kRequest = 4, kPhase = 32, kPositionY = 44;
 constexpr s16 kTakeOffRequest = 11;

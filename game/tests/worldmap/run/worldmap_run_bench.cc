@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "worldmap_run.h"
+#include "worldmap/global_addresses.h"
 
 namespace {
 
@@ -26,8 +27,8 @@ constexpr double kConsoleFrame = 33.4e-3;
 constexpr double kStartAim = 50e-3;
 constexpr int kFadeFrames = 64;
 // Set by the start's first step, the display's set-up; 0 in the overlay as the disc brings it.
-constexpr u32 kProjectionDistance = 0x8009BCDC;
-constexpr u32 kCrossedEdges = 0x8009D558;
+constexpr u32 kProjectionDistance = game_globals::worldmap_projection_distance;
+constexpr u32 kCrossedEdges = game_globals::worldmap_terrain_crossed_edges;
 
 double elapsed(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();

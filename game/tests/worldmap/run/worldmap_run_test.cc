@@ -22,6 +22,8 @@
 #include "tests/worldmap/shared/host/worldmap_reference_picture.h"
 #include "worldmap_run_audio.h"
 #include "worldmap_run_menu.h"
+#include "menu/global_addresses.h"
+#include "worldmap/global_addresses.h"
 
 namespace {
 
@@ -245,7 +247,7 @@ TEST(WorldmapRun, AnEarlyOpenMapFrameIsTheReferencePicture) {
 }
 
 // The camera's pitch, and the loop frames the low camera may take to ease down to it.
-constexpr u32 kCameraAngle = 0x8009BD38;
+constexpr u32 kCameraAngle = game_globals::worldmap_camera_angle;
 constexpr int kCameraSettleFrames = 1000;
 
 // What lies ahead of the party (the pad's up and the camera's heading are +x): the flying
@@ -331,8 +333,9 @@ TEST(WorldmapRun, TheLowCameraSeesTheSkyOverTheHorizon) {
 // Cross closes it; the map goes on, its two saved regions of video memory back as they were,
 // its actors where they stood, its picture the reference's with the party in it.
 constexpr std::uint16_t kPadTriangle = 0x1000;
-constexpr u32 kMenuRequested = 0x8009D804, kScreenFadeActive = 0x8009C178;
-constexpr u32 kMenuResourceBlock = 0x8005945C;
+constexpr u32 kMenuRequested = game_globals::worldmap_menu_requested,
+              kScreenFadeActive = game_globals::worldmap_screen_fade_active;
+constexpr u32 kMenuResourceBlock = game_globals::menu_state_resource_file;
 
 TEST(WorldmapRun, AMenuOnFootOpensTheMainMenuAndTheMapGoesOn) {
   namespace mm = menu_main_disc;
@@ -425,9 +428,10 @@ TEST(WorldmapRun, AMenuOnFootOpensTheMainMenuAndTheMapGoesOn) {
 }
 
 // What a resume brings back, read from the world map's globals and the party's slots.
-constexpr u32 kFollowTarget = 0x8009D55C;
-constexpr u32 kTrailPoints = 0x8009CEC4, kTrailBytes = 640, kTrailIndex = 0x8009D154;
-constexpr u32 kEncounterTimers = 0x8009C854;
+constexpr u32 kFollowTarget = game_globals::worldmap_camera_follow_target;
+constexpr u32 kTrailPoints = game_globals::worldmap_trail_points, kTrailBytes = 640,
+              kTrailIndex = game_globals::worldmap_trail_index;
+constexpr u32 kEncounterTimers = game_globals::worldmap_encounter_timers;
 constexpr u32 kPartySlots[] = {1, 2, 3};
 constexpr u32 kActorPlace = 12;  // the position's three words
 

@@ -13,6 +13,7 @@
 
 #include "tests/worldmap/shared/host/worldmap_scene_pictures.h"
 #include "worldmap_scene_run_10_13_16.h"
+#include "worldmap/global_addresses.h"
 
 namespace {
 
@@ -21,7 +22,8 @@ using worldmap_scene_pictures::expect_shown;
 using worldmap_scene_pictures::ListedPictures;
 
 constexpr u32 kDirector = 1;
-constexpr u32 kHazeQuads = 0x8009D158, kHazeSpreads = 0x8009D148;
+constexpr u32 kHazeQuads = game_globals::worldmap_scene16_haze_quads,
+              kHazeSpreads = game_globals::worldmap_scene16_haze_spreads;
 constexpr int kLimit = 4000;
 
 // The distinct values a slot's phase took, in order.

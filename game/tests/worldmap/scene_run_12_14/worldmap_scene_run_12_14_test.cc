@@ -9,12 +9,14 @@
 
 #include "tests/worldmap/shared/host/worldmap_scene_pictures.h"
 #include "worldmap_scene_run_12_14.h"
+#include "worldmap/global_addresses.h"
 
 namespace {
 
 using namespace worldmap_scene_run_12_14;
 
-constexpr u32 kObjects = 0x8009C620, kObjectBytes = 84, kCameraAngle = 0x8009BD38;
+constexpr u32 kObjects = game_globals::worldmap_objects, kObjectBytes = 84,
+              kCameraAngle = game_globals::worldmap_camera_angle;
 
 // The shown picture at host frame `frame` of the loop against its golden.
 void expect_golden(SceneBoot& run, u32 scene, int frame) {

@@ -13,11 +13,16 @@
 #include <vector>
 
 #include "qel_game/native.h"
+#include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
 #include "tests/shared/host/call_log.h"
-#include "tests/shared/host/console_memory.h"
+#include "qel_testkit/console_memory.h"
 #include "worldmap_scenes_ids.h"
+#include "field/global_addresses.h"
+#include "mode/global_addresses.h"
+#include "sound/global_addresses.h"
+#include "worldmap/global_addresses.h"
 
 namespace worldmap_scenes_test {
 namespace {
@@ -30,23 +35,44 @@ using u8 = std::uint8_t;
 using Tags = std::vector<u32>;
 
 // World-map globals.
-constexpr u32 kSlotTable = 0x8009BE24, kPlayerPosition = 0x8009C5AC, kEntryIndex = 0x8009D3D4;
-constexpr u32 kFadeRate = 0x8009CCA4, kFadeStep = 0x8009D3CC, kMenuRequested = 0x8009D804;
-constexpr u32 kViewKind = 0x8009D144, kCloudHook = 0x8009CD40, kNextSceneChosen = 0x8009BBC4;
-constexpr u32 kCameraAngle = 0x8009BD38, kCameraDistance = 0x8009D3F0, kViewCenterY = 0x8009BE0C;
-constexpr u32 kCamera = 0x8009BE28, kViewSetup = 0x8009BD40, kProjection = 0x8009BCDC;
-constexpr u32 kPadPressed = 0x8009BD10, kPadHeld = 0x8009CD4C;
-constexpr u32 kLoopRunning = 0x8009D554, kLoopResult = 0x8009D7CC;
-constexpr u32 kTerrainOrigin = 0x8009BBB4, kCameraMatrix = 0x8009C808;
-constexpr u32 kObjects = 0x8009C620, kObjectCount = 0x8009D7E0;
-constexpr u32 kBlocksX = 0x8009D160, kBlocksZ = 0x8009D2B4;
-constexpr u32 kPathPoints = 0x8009A3F0, kScene15Points = 0x8009A5B4, kScene15Exits = 0x8009A5CC;
-constexpr u32 kDisplayBuffers = 0x8009BBC8, kAreaData = 0x8009C180;
-constexpr u32 kWaveBank = 0x8009C88C, kMusic = 0x8009C884, kMusicFile = 0x8009D3D0;
+constexpr u32 kSlotTable = game_globals::worldmap_actor_slots,
+              kPlayerPosition = game_globals::worldmap_player_position,
+              kEntryIndex = game_globals::worldmap_entry_index;
+constexpr u32 kFadeRate = game_globals::worldmap_screen_fade_rate,
+              kFadeStep = game_globals::worldmap_screen_fade_step,
+              kMenuRequested = game_globals::worldmap_menu_requested;
+constexpr u32 kViewKind = game_globals::worldmap_view_kind,
+              kCloudHook = game_globals::worldmap_cloud_draw_hook,
+              kNextSceneChosen = game_globals::worldmap_next_scene_chosen;
+constexpr u32 kCameraAngle = game_globals::worldmap_camera_angle,
+              kCameraDistance = game_globals::worldmap_camera_distance,
+              kViewCenterY = game_globals::worldmap_view_center_y;
+constexpr u32 kCamera = game_globals::worldmap_camera,
+              kViewSetup = game_globals::worldmap_view_setup,
+              kProjection = game_globals::worldmap_projection_distance;
+constexpr u32 kPadPressed = game_globals::worldmap_pad_port0_pressed,
+              kPadHeld = game_globals::worldmap_pad_port0_held;
+constexpr u32 kLoopRunning = game_globals::worldmap_loop_running,
+              kLoopResult = game_globals::worldmap_loop_result;
+constexpr u32 kTerrainOrigin = game_globals::worldmap_terrain_origin,
+              kCameraMatrix = game_globals::worldmap_camera_matrix;
+constexpr u32 kObjects = game_globals::worldmap_objects,
+              kObjectCount = game_globals::worldmap_object_count;
+constexpr u32 kBlocksX = game_globals::worldmap_area_blocks_x,
+              kBlocksZ = game_globals::worldmap_area_blocks_z;
+constexpr u32 kPathPoints = game_globals::worldmap_scene9_camera_path_points,
+              kScene15Points = game_globals::worldmap_scene15_start_positions,
+              kScene15Exits = game_globals::worldmap_scene15_exit_entry_parameters;
+constexpr u32 kDisplayBuffers = game_globals::worldmap_display_buffers,
+              kAreaData = game_globals::worldmap_area_data;
+constexpr u32 kWaveBank = game_globals::worldmap_wave_bank, kMusic = game_globals::worldmap_music,
+              kMusicFile = game_globals::worldmap_music_file;
 // The mode kernel's, the sound driver's and the game data's words.
-constexpr u32 kMusicSeq = 0x80062528, kMusicWaveBank = 0x8006258C;
-constexpr u32 kMusicBuffer = 0x80062648, kMusicBufferBytes = 12800;
-constexpr u32 kEffectBank = 0x8006259C, kSoundFlags = 0x8005957C;
+constexpr u32 kMusicSeq = game_globals::mode_music_seq,
+              kMusicWaveBank = game_globals::mode_music_wave_bank;
+constexpr u32 kMusicBuffer = game_globals::mode_music_buffer, kMusicBufferBytes = 12800;
+constexpr u32 kEffectBank = game_globals::field_sound_effect_bank,
+              kSoundFlags = game_globals::sound_driver_flags;
 constexpr u32 kMap = 0x8006F94E, kEntryHeading = 0x8006F950, kModeWord = 0x8006F954;
 // Where the host puts the heap, the files, the objects and the quads.
 constexpr u32 kHeapBase = 0x80100000, kMusicData = 0x80140000, kBank = 0x80131000;
@@ -59,12 +85,9 @@ constexpr u16 kBankId = 0x2A;
 constexpr u32 kEngine = u32{kBankId} << 16 | 164;
 constexpr u32 kCloudsMove = 0x80086700;
 
-class Scenes : public ::testing::Test {
+class Scenes : public qel_testkit::ModuleTest {
  protected:
-  Scenes() {
-    module.set_handler(&imports);
-    memory = module.memory().base();
-  }
+  Scenes() {}
 
   void SetUp() override {
     set(kHeapNext, kHeapBase);
@@ -115,14 +138,7 @@ class Scenes : public ::testing::Test {
   call_log::Call logged(u32 tag, std::initializer_list<u32> a) const { return log.logged(tag, a); }
   u32 count(u32 tag) const { return static_cast<u32>(calls({tag}).size()); }
 
-  u32 word(u32 a) const { return console_memory::word(memory, a); }
-  s32 sword(u32 a) const { return static_cast<s32>(word(a)); }
-  u16 half(u32 a) const { return console_memory::half(memory, a); }
-  s16 shalf(u32 a) const { return static_cast<s16>(half(a)); }
-  void set(u32 a, u32 v) { console_memory::set_word(memory, a, v); }
   void set_s(u32 a, s32 v) { set(a, static_cast<u32>(v)); }
-  void set_half(u32 a, u16 v) { console_memory::set_half(memory, a, v); }
-  std::vector<u8> bytes(u32 a, u32 n) const { return {memory + a, memory + a + n}; }
   void fill(u32 a, u32 n, u8 seed) {
     for (u32 k = 0; k < n; k++) memory[a + k] = static_cast<u8>(seed + 7 * k);
   }
@@ -144,9 +160,6 @@ class Scenes : public ::testing::Test {
   u32 slot(u32 n) const { return slots() + kSlotBytes * n; }
   u32 object(u32 n) const { return kObjectArray + kObjectBytes * n; }
 
-  qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
-  qel_testkit::ScriptedImports imports;
-  u8* memory = nullptr;
   call_log::Log log{kLog, kLogWords, kLogCapacity};
 };
 

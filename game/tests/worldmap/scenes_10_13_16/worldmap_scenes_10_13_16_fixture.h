@@ -13,12 +13,17 @@
 #include <vector>
 
 #include "qel_game/native.h"
+#include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
 #include "tests/shared/host/call_log.h"
-#include "tests/shared/host/console_memory.h"
+#include "qel_testkit/console_memory.h"
 #include "worldmap_scenes_10_13_16_ids.h"
 #include "tests/worldmap/scenes/worldmap_scenes_ids.h"
+#include "field/global_addresses.h"
+#include "mode/global_addresses.h"
+#include "system/global_addresses.h"
+#include "worldmap/global_addresses.h"
 
 namespace worldmap_scenes_10_13_16_test {
 
@@ -38,19 +43,37 @@ using worldmap_scenes_test::kOrbitAt;
 using worldmap_scenes_test::kOrbitEye;
 
 // World-map globals.
-constexpr u32 kSlotTable = 0x8009BE24, kPlayerPosition = 0x8009C5AC;
-constexpr u32 kFadeRate = 0x8009CCA4, kFadeStep = 0x8009D3CC, kViewKind = 0x8009D144;
-constexpr u32 kCameraAngle = 0x8009BD38, kCameraDistance = 0x8009D3F0, kViewCenterY = 0x8009BE0C;
-constexpr u32 kCamera = 0x8009BE28, kFollowTarget = 0x8009D55C, kViewSetup = 0x8009BD40;
-constexpr u32 kLoopRunning = 0x8009D554, kLoopResult = 0x8009D7CC;
-constexpr u32 kTerrainOrigin = 0x8009BBB4, kIdentity = 0x8009A180;
-constexpr u32 kObjects = 0x8009C620, kObjectCount = 0x8009D7E0;
-constexpr u32 kBlocksX = 0x8009D160, kBlocksZ = 0x8009D2B4;
-constexpr u32 kBufferIndex = 0x8009D7F0, kCurrentBuffer = 0x8009BE3C, kDisplayBuffers = 0x8009BBC8;
-constexpr u32 kCues13 = 0x8009A698, kDurations13 = 0x8009A6AC;
-constexpr u32 kCues16 = 0x8009A6C0, kDurations16 = 0x8009A70C;
-constexpr u32 kHazeSpreads = 0x8009D148, kHazeQuads = 0x8009D158, kHazeCopies = 0x8009D164;
-constexpr u32 kEffectBank = 0x8006259C, kMusicSeq = 0x80062528, kRandSeed = 0x8005A1FC;
+constexpr u32 kSlotTable = game_globals::worldmap_actor_slots,
+              kPlayerPosition = game_globals::worldmap_player_position;
+constexpr u32 kFadeRate = game_globals::worldmap_screen_fade_rate,
+              kFadeStep = game_globals::worldmap_screen_fade_step,
+              kViewKind = game_globals::worldmap_view_kind;
+constexpr u32 kCameraAngle = game_globals::worldmap_camera_angle,
+              kCameraDistance = game_globals::worldmap_camera_distance,
+              kViewCenterY = game_globals::worldmap_view_center_y;
+constexpr u32 kCamera = game_globals::worldmap_camera,
+              kFollowTarget = game_globals::worldmap_camera_follow_target,
+              kViewSetup = game_globals::worldmap_view_setup;
+constexpr u32 kLoopRunning = game_globals::worldmap_loop_running,
+              kLoopResult = game_globals::worldmap_loop_result;
+constexpr u32 kTerrainOrigin = game_globals::worldmap_terrain_origin,
+              kIdentity = game_globals::worldmap_identity_matrix;
+constexpr u32 kObjects = game_globals::worldmap_objects,
+              kObjectCount = game_globals::worldmap_object_count;
+constexpr u32 kBlocksX = game_globals::worldmap_area_blocks_x,
+              kBlocksZ = game_globals::worldmap_area_blocks_z;
+constexpr u32 kBufferIndex = game_globals::worldmap_display_buffer_index,
+              kCurrentBuffer = game_globals::worldmap_current_display_buffer,
+              kDisplayBuffers = game_globals::worldmap_display_buffers;
+constexpr u32 kCues13 = game_globals::worldmap_scene13_cue_states,
+              kDurations13 = game_globals::worldmap_scene13_cue_durations;
+constexpr u32 kCues16 = game_globals::worldmap_scene16_cue_states,
+              kDurations16 = game_globals::worldmap_scene16_cue_durations;
+constexpr u32 kHazeSpreads = game_globals::worldmap_scene16_haze_spreads,
+              kHazeQuads = game_globals::worldmap_scene16_haze_quads,
+              kHazeCopies = game_globals::worldmap_scene16_haze_copies;
+constexpr u32 kEffectBank = game_globals::field_sound_effect_bank,
+              kMusicSeq = game_globals::mode_music_seq, kRandSeed = game_globals::system_rand_seed;
 // Where the host puts the bank, the objects, their models and packets, the ordering table.
 constexpr u32 kBank = 0x80131000, kHeapBase = 0x80100000;
 constexpr u32 kObjectArray = 0x80150000, kObjectBytes = 84, kObjectTotal = 17;
@@ -81,12 +104,9 @@ struct Rand {
   }
 };
 
-class SceneActors : public ::testing::Test {
+class SceneActors : public qel_testkit::ModuleTest {
  protected:
-  SceneActors() {
-    module.set_handler(&imports);
-    memory = module.memory().base();
-  }
+  SceneActors() {}
 
   void SetUp() override {
     set(kHeapNext, kHeapBase);
@@ -139,14 +159,7 @@ class SceneActors : public ::testing::Test {
   Call logged(u32 tag, std::initializer_list<u32> a) const { return log.logged(tag, a); }
   u32 count(u32 tag) const { return static_cast<u32>(calls({tag}).size()); }
 
-  u32 word(u32 a) const { return console_memory::word(memory, a); }
-  s32 sword(u32 a) const { return static_cast<s32>(word(a)); }
-  u16 half(u32 a) const { return console_memory::half(memory, a); }
-  s16 shalf(u32 a) const { return static_cast<s16>(half(a)); }
-  void set(u32 a, u32 v) { console_memory::set_word(memory, a, v); }
   void set_s(u32 a, s32 v) { set(a, static_cast<u32>(v)); }
-  void set_half(u32 a, u16 v) { console_memory::set_half(memory, a, v); }
-  std::vector<u8> bytes(u32 a, u32 n) const { return {memory + a, memory + a + n}; }
   void fill(u32 a, u32 n, u8 seed) {
     for (u32 k = 0; k < n; k++) memory[a + k] = static_cast<u8>(seed + 7 * k);
   }
@@ -183,9 +196,6 @@ class SceneActors : public ::testing::Test {
   }
   Rand rand_now() const { return {word(kRandSeed)}; }
 
-  qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
-  qel_testkit::ScriptedImports imports;
-  u8* memory = nullptr;
   call_log::Log log{kLog, kLogWords, kLogCapacity};
 };
 

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "worldmap_scenes_12_14_fixture.h"
+#include "worldmap/global_addresses.h"
 
 namespace worldmap_scenes_12_14_test {
 namespace {
@@ -12,8 +13,10 @@ namespace {
 namespace wk = qel_testkit::worldmap;
 
 constexpr u32 kDirector = 1, kCameraSlot = 2;
-constexpr u32 kCueStates = 0x8009A4D8, kCueDurations = 0x8009A4E8;
-constexpr u32 kPath1 = 0x8009A4F8, kPath2 = 0x8009A568;
+constexpr u32 kCueStates = game_globals::worldmap_scene12_cue_states,
+              kCueDurations = game_globals::worldmap_scene12_cue_durations;
+constexpr u32 kPath1 = game_globals::worldmap_scene12_shot_path1_points,
+              kPath2 = game_globals::worldmap_scene12_shot_path2_points;
 // The camera's words.
 constexpr u32 kPosition = 80, kSpeed = 88, kShake = 124;
 constexpr s32 kMapSize = 16 << 23;  // sixteen blocks of 2048 units, 20.12

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "worldmap_scenes_12_14_fixture.h"
+#include "worldmap/global_addresses.h"
 
 namespace worldmap_scenes_12_14_test {
 namespace {
@@ -13,8 +14,10 @@ namespace {
 namespace wk = qel_testkit::worldmap;
 
 constexpr u32 kDirector = 1, kCameraSlot = 2, kGrow45 = 3, kGrow67 = 4, kTrail = 5, kRig = 6;
-constexpr u32 kCueStates = 0x8009A450, kCueDurations = 0x8009A46C;
-constexpr u32 kExhaustAngle = 0x8009A488, kRigPath = 0x8009A490;
+constexpr u32 kCueStates = game_globals::worldmap_scene14_cue_states,
+              kCueDurations = game_globals::worldmap_scene14_cue_durations;
+constexpr u32 kExhaustAngle = game_globals::worldmap_scene14_exhaust_angle,
+              kRigPath = game_globals::worldmap_scene14_rig_path_points;
 constexpr s32 kPointX = 0x5BED000, kPointY = -0xA0000, kPointZ = 0x62A8000;
 constexpr u32 kShake = 80;
 // Where the host puts the growing objects' models and packets.

@@ -12,12 +12,16 @@
 
 #include "qel_game/native.h"
 #include "qel_testkit/geometry_tables.h"
+#include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
 #include "qel_testkit/worldmap/scenes_12_14.h"
 #include "tests/shared/host/call_log.h"
-#include "tests/shared/host/console_memory.h"
+#include "qel_testkit/console_memory.h"
 #include "worldmap_scenes_12_14_ids.h"
+#include "field/global_addresses.h"
+#include "system/global_addresses.h"
+#include "worldmap/global_addresses.h"
 
 namespace worldmap_scenes_12_14_test {
 
@@ -29,15 +33,28 @@ using u8 = std::uint8_t;
 using Calls = std::vector<call_log::Call>;
 
 // World-map globals.
-constexpr u32 kSlotTable = 0x8009BE24, kPlayerPosition = 0x8009C5AC;
-constexpr u32 kFadeRate = 0x8009CCA4, kFadeStep = 0x8009D3CC, kViewKind = 0x8009D144;
-constexpr u32 kCameraAngle = 0x8009BD38, kCameraDistance = 0x8009D3F0, kViewCenterY = 0x8009BE0C;
-constexpr u32 kCamera = 0x8009BE28, kFollow = 0x8009D55C, kViewSetup = 0x8009BD40;
-constexpr u32 kLoopRunning = 0x8009D554, kLoopResult = 0x8009D7CC;
-constexpr u32 kTerrainOrigin = 0x8009BBB4, kCameraMatrix = 0x8009C808, kIdentity = 0x8009A180;
-constexpr u32 kObjects = 0x8009C620, kObjectCount = 0x8009D7E0;
-constexpr u32 kBlocksX = 0x8009D160, kBlocksZ = 0x8009D2B4;
-constexpr u32 kEffectBank = 0x8006259C, kRandSeed = 0x8005A1FC;
+constexpr u32 kSlotTable = game_globals::worldmap_actor_slots,
+              kPlayerPosition = game_globals::worldmap_player_position;
+constexpr u32 kFadeRate = game_globals::worldmap_screen_fade_rate,
+              kFadeStep = game_globals::worldmap_screen_fade_step,
+              kViewKind = game_globals::worldmap_view_kind;
+constexpr u32 kCameraAngle = game_globals::worldmap_camera_angle,
+              kCameraDistance = game_globals::worldmap_camera_distance,
+              kViewCenterY = game_globals::worldmap_view_center_y;
+constexpr u32 kCamera = game_globals::worldmap_camera,
+              kFollow = game_globals::worldmap_camera_follow_target,
+              kViewSetup = game_globals::worldmap_view_setup;
+constexpr u32 kLoopRunning = game_globals::worldmap_loop_running,
+              kLoopResult = game_globals::worldmap_loop_result;
+constexpr u32 kTerrainOrigin = game_globals::worldmap_terrain_origin,
+              kCameraMatrix = game_globals::worldmap_camera_matrix,
+              kIdentity = game_globals::worldmap_identity_matrix;
+constexpr u32 kObjects = game_globals::worldmap_objects,
+              kObjectCount = game_globals::worldmap_object_count;
+constexpr u32 kBlocksX = game_globals::worldmap_area_blocks_x,
+              kBlocksZ = game_globals::worldmap_area_blocks_z;
+constexpr u32 kEffectBank = game_globals::field_sound_effect_bank,
+              kRandSeed = game_globals::system_rand_seed;
 // Where the host puts the heap, the bank and the objects.
 constexpr u32 kHeapBase = 0x80100000, kBank = 0x80131000;
 constexpr u32 kObjectArray = 0x80150000, kObjectBytes = 84;
@@ -63,12 +80,9 @@ inline std::array<s32, 3> spline(s32 t, const qel_testkit::worldmap::PathPoint& 
   return {mix(a.x, b.x, c.x), mix(a.y, b.y, c.y), mix(a.z, b.z, c.z)};
 }
 
-class ScenesFixture : public ::testing::Test {
+class ScenesFixture : public qel_testkit::ModuleTest {
  protected:
-  ScenesFixture() {
-    module.set_handler(&imports);
-    memory = module.memory().base();
-  }
+  ScenesFixture() {}
 
   void SetUp() override {
     auto ram = module.memory();
@@ -111,14 +125,7 @@ class ScenesFixture : public ::testing::Test {
   call_log::Call logged(u32 tag, std::initializer_list<u32> a) const { return log.logged(tag, a); }
   u32 count(u32 tag) const { return static_cast<u32>(calls({tag}).size()); }
 
-  u32 word(u32 a) const { return console_memory::word(memory, a); }
-  s32 sword(u32 a) const { return static_cast<s32>(word(a)); }
-  u16 half(u32 a) const { return console_memory::half(memory, a); }
-  s16 shalf(u32 a) const { return static_cast<s16>(half(a)); }
-  void set(u32 a, u32 v) { console_memory::set_word(memory, a, v); }
   void set_s(u32 a, s32 v) { set(a, static_cast<u32>(v)); }
-  void set_half(u32 a, u16 v) { console_memory::set_half(memory, a, v); }
-  std::vector<u8> bytes(u32 a, u32 n) const { return {memory + a, memory + a + n}; }
   std::array<s32, 3> vec(u32 a) const { return {sword(a), sword(a + 4), sword(a + 8)}; }
   std::array<s16, 3> svec(u32 a) const { return {shalf(a), shalf(a + 2), shalf(a + 4)}; }
   void set_vec(u32 a, s32 x, s32 y, s32 z) {
@@ -142,9 +149,6 @@ class ScenesFixture : public ::testing::Test {
   std::array<s16, 3> eye() const { return svec(kViewSetup); }
   std::array<s16, 3> look_at() const { return svec(kViewSetup + 8); }
 
-  qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
-  qel_testkit::ScriptedImports imports;
-  u8* memory = nullptr;
   call_log::Log log{kLog, kLogWords, kLogCapacity};
 };
 

@@ -11,11 +11,14 @@
 
 #include "qel_game/native.h"
 #include "qel_testkit/geometry_tables.h"
+#include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
 #include "tests/shared/host/call_log.h"
-#include "tests/shared/host/console_memory.h"
+#include "qel_testkit/console_memory.h"
 #include "worldmap_scenes_15_17_18_ids.h"
+#include "field/global_addresses.h"
+#include "worldmap/global_addresses.h"
 
 namespace worldmap_scenes_15_17_18_test {
 
@@ -26,21 +29,39 @@ using s16 = std::int16_t;
 using u8 = std::uint8_t;
 
 // World-map globals.
-constexpr u32 kSlotTable = 0x8009BE24, kPlayerPosition = 0x8009C5AC, kEntryIndex = 0x8009D3D4;
-constexpr u32 kFadeRate = 0x8009CCA4, kFadeStep = 0x8009D3CC;
-constexpr u32 kViewKind = 0x8009D144, kCameraAngle = 0x8009BD38, kCameraDistance = 0x8009D3F0;
-constexpr u32 kViewCenterY = 0x8009BE0C, kCameraTarget = 0x8009BE28, kFollowTarget = 0x8009D55C;
-constexpr u32 kViewSetup = 0x8009BD40, kTerrainOrigin = 0x8009BBB4;
-constexpr u32 kLoopRunning = 0x8009D554, kLoopResult = 0x8009D7CC;
-constexpr u32 kObjects = 0x8009C620, kObjectCount = 0x8009D7E0;
-constexpr u32 kBlocksX = 0x8009D160, kBlocksZ = 0x8009D2B4;
-constexpr u32 kIdentity = 0x8009A180, kDisplayIndex = 0x8009D7F0;
-constexpr u32 kEffectBank = 0x8006259C;
+constexpr u32 kSlotTable = game_globals::worldmap_actor_slots,
+              kPlayerPosition = game_globals::worldmap_player_position,
+              kEntryIndex = game_globals::worldmap_entry_index;
+constexpr u32 kFadeRate = game_globals::worldmap_screen_fade_rate,
+              kFadeStep = game_globals::worldmap_screen_fade_step;
+constexpr u32 kViewKind = game_globals::worldmap_view_kind,
+              kCameraAngle = game_globals::worldmap_camera_angle,
+              kCameraDistance = game_globals::worldmap_camera_distance;
+constexpr u32 kViewCenterY = game_globals::worldmap_view_center_y,
+              kCameraTarget = game_globals::worldmap_camera,
+              kFollowTarget = game_globals::worldmap_camera_follow_target;
+constexpr u32 kViewSetup = game_globals::worldmap_view_setup,
+              kTerrainOrigin = game_globals::worldmap_terrain_origin;
+constexpr u32 kLoopRunning = game_globals::worldmap_loop_running,
+              kLoopResult = game_globals::worldmap_loop_result;
+constexpr u32 kObjects = game_globals::worldmap_objects,
+              kObjectCount = game_globals::worldmap_object_count;
+constexpr u32 kBlocksX = game_globals::worldmap_area_blocks_x,
+              kBlocksZ = game_globals::worldmap_area_blocks_z;
+constexpr u32 kIdentity = game_globals::worldmap_identity_matrix,
+              kDisplayIndex = game_globals::worldmap_display_buffer_index;
+constexpr u32 kEffectBank = game_globals::field_sound_effect_bank;
 // Scene tables.
-constexpr u32 kAmbientSounds = 0x8009A5A0, kStartPositions = 0x8009A5B4;
-constexpr u32 kCueSequences = 0x8009A65C, kStopPoints = 0x8009A674, kFlameSizes = 0x8009A68C;
-constexpr u32 kScript17 = 0x8009A758, kScript18 = 0x8009AC60;
-constexpr u32 kPulse1 = 0x8009AABC, kPulse2 = 0x8009AB48, kPulse4 = 0x8009ABD4;
+constexpr u32 kAmbientSounds = game_globals::worldmap_scene15_ambient_sounds,
+              kStartPositions = game_globals::worldmap_scene15_start_positions;
+constexpr u32 kCueSequences = game_globals::worldmap_scene15_cue_sequences,
+              kStopPoints = game_globals::worldmap_scene15_vehicle_stop_points,
+              kFlameSizes = game_globals::worldmap_scene15_flame_sizes;
+constexpr u32 kScript17 = game_globals::worldmap_scene17_script,
+              kScript18 = game_globals::worldmap_scene18_script;
+constexpr u32 kPulse1 = game_globals::worldmap_scene17_pulse_settings_1,
+              kPulse2 = game_globals::worldmap_scene17_pulse_settings_2,
+              kPulse4 = game_globals::worldmap_scene17_pulse_settings_4;
 
 // Where the host puts the slots, the objects, their model and packets, the bank and the cues.
 constexpr u32 kSlots = 0x80110000, kSlotBytes = 128;
@@ -55,12 +76,9 @@ constexpr u32 kCues = 0x80132000;
 // Slot words.
 constexpr u32 kRequestWord = 4, kPhaseWord = 32, kCounterWord = 34, kPositionWord = 40;
 
-class Scenes151718 : public ::testing::Test {
+class Scenes151718 : public qel_testkit::ModuleTest {
  protected:
-  Scenes151718() {
-    module.set_handler(&imports);
-    memory = module.memory().base();
-  }
+  Scenes151718() {}
 
   void SetUp() override {
     auto ram = module.memory();
@@ -101,13 +119,7 @@ class Scenes151718 : public ::testing::Test {
   call_log::Call logged(u32 tag, std::initializer_list<u32> a) const { return log.logged(tag, a); }
   u32 count(u32 tag) const { return static_cast<u32>(calls({tag}).size()); }
 
-  u32 word(u32 a) const { return console_memory::word(memory, a); }
-  s32 sword(u32 a) const { return static_cast<s32>(word(a)); }
-  u16 half(u32 a) const { return console_memory::half(memory, a); }
-  s16 shalf(u32 a) const { return static_cast<s16>(half(a)); }
-  void set(u32 a, u32 v) { console_memory::set_word(memory, a, v); }
   void set_s(u32 a, s32 v) { set(a, static_cast<u32>(v)); }
-  void set_half(u32 a, u16 v) { console_memory::set_half(memory, a, v); }
   void set_shalf(u32 a, s16 v) { set_half(a, static_cast<u16>(v)); }
   std::array<s32, 3> vec(u32 a) const { return {sword(a), sword(a + 4), sword(a + 8)}; }
   std::array<s16, 3> svec(u32 a) const { return {shalf(a), shalf(a + 2), shalf(a + 4)}; }
@@ -147,9 +159,6 @@ class Scenes151718 : public ::testing::Test {
 
   u32 effect(u32 number) const { return u32{kBankId} << 16 | number; }
 
-  qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
-  qel_testkit::ScriptedImports imports;
-  u8* memory = nullptr;
   call_log::Log log{kLog, kLogWords, kLogCapacity};
 };
 

@@ -4,28 +4,29 @@
 #include <array>
 
 #include "worldmap_queries_fixture.h"
+#include "worldmap/global_addresses.h"
 
 namespace worldmap_queries_test {
 namespace {
 
 // Where the camera lives; the tables are the kit's own values, set by each test.
 namespace cam {
-constexpr u32 kAngle = 0x8009BD38;  // SVECTOR: pitch, heading, roll
-constexpr u32 kViewSetup = 0x8009BD40;
-constexpr u32 kCamera = 0x8009BE28;
-constexpr u32 kDistance = 0x8009D3F0;
-constexpr u32 kFollowHeading = 0x8009D52C;
-constexpr u32 kFollowTarget = 0x8009D55C;
-constexpr u32 kViewKind = 0x8009D144;
-constexpr u32 kOrbitDistances = 0x8009B214;
-constexpr u32 kGroundPitches = 0x8009B224;
-constexpr u32 kFlightPitches = 0x8009B22C;
-constexpr u32 kGroundMargins = 0x8009B234;
-constexpr u32 kFlightMargins = 0x8009B23C;
-constexpr u32 kMovementMode = 0x8009BE10;
-constexpr u32 kPadHeld = 0x8009CD4C;
-constexpr u32 kViewCenterY = 0x8009BE0C;
-constexpr u32 kProjectionDistance = 0x8009BCDC;
+constexpr u32 kAngle = game_globals::worldmap_camera_angle;  // SVECTOR: pitch, heading, roll
+constexpr u32 kViewSetup = game_globals::worldmap_view_setup;
+constexpr u32 kCamera = game_globals::worldmap_camera;
+constexpr u32 kDistance = game_globals::worldmap_camera_distance;
+constexpr u32 kFollowHeading = game_globals::worldmap_camera_follow_heading;
+constexpr u32 kFollowTarget = game_globals::worldmap_camera_follow_target;
+constexpr u32 kViewKind = game_globals::worldmap_view_kind;
+constexpr u32 kOrbitDistances = game_globals::worldmap_camera_orbit_distances;
+constexpr u32 kGroundPitches = game_globals::worldmap_camera_ground_pitches;
+constexpr u32 kFlightPitches = game_globals::worldmap_camera_flight_pitches;
+constexpr u32 kGroundMargins = game_globals::worldmap_camera_ground_margins;
+constexpr u32 kFlightMargins = game_globals::worldmap_camera_flight_margins;
+constexpr u32 kMovementMode = game_globals::worldmap_movement_mode;
+constexpr u32 kPadHeld = game_globals::worldmap_pad_port0_held;
+constexpr u32 kViewCenterY = game_globals::worldmap_view_center_y;
+constexpr u32 kProjectionDistance = game_globals::worldmap_projection_distance;
 }  // namespace cam
 
 // Slot record offsets.
@@ -409,7 +410,7 @@ struct ViewMatrix {
 };
 
 TEST_F(WorldmapCamera, TheLookAtMatrixOfAnOrbitMatchesTheMatrixFromItsAngles) {
-  constexpr u32 kMatrix = 0x8009C808;
+  constexpr u32 kMatrix = game_globals::worldmap_camera_matrix;
   const auto read = [&] {
     ViewMatrix v{};
     for (u32 k = 0; k < 9; ++k) v.m[k] = shalf(kMatrix + 2 * k);

@@ -6,6 +6,7 @@
 #include "tests/shared/host/heap_blocks.h"
 #include "worldmap_grid_model.h"
 #include "worldmap_terrain_fixture.h"
+#include "worldmap/global_addresses.h"
 
 namespace worldmap_terrain_test {
 namespace {
@@ -14,7 +15,7 @@ constexpr s32 kSpan = L::kBlockSpan;
 constexpr s32 kUnit = 4096;
 constexpr u32 kRowFile = 9, kColumnFile = 10;
 constexpr s32 kRowSector = 3000, kColumnSector = 9000;
-constexpr u32 kPlayerHeading = 0x8009C584;  // just past the block table
+constexpr u32 kPlayerHeading = game_globals::worldmap_player_heading;  // just past the block table
 
 class WorldmapGrid : public WorldmapTerrainTest {
  protected:

@@ -19,6 +19,7 @@
 #include "qel_testkit/worldmap/world.h"
 #include "worldmap_queries_ids.h"
 #include "worldmap_terrain_ids.h"
+#include "runtime/cells.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ namespace L = qel_testkit::worldmap::layout;
 using u32 = std::uint32_t;
 using s32 = std::int32_t;
 
-constexpr u32 kPollCount = 0x10000FC8;
+constexpr u32 kPollCount = cells::kPollCount;
 constexpr u32 kFramesPerCall = 100;
 
 const char* kArea = R"({"areas": [{"file": 200, "blocks_x": 4, "blocks_z": 3, "terrain": {

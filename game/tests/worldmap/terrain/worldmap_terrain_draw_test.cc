@@ -7,19 +7,21 @@
 #include <cstring>
 
 #include "worldmap_queries_fixture.h"
+#include "worldmap/global_addresses.h"
 
 namespace worldmap_queries_test {
 namespace {
 
 namespace draw {
 constexpr u32 kDisplayPackets0 = 0x8009BC3C, kDisplayPackets1 = 0x8009BCB4;
-constexpr u32 kPacketCount = 0x8009D7DC;
-constexpr u32 kVisibleBlocks = 0x8009D618;
-constexpr u32 kQuarterVisibility = 0x8009D650;
-constexpr u32 kAlwaysVisible = 0x8009B7A8;
-constexpr u32 kCamera = 0x8009BE28;
-constexpr u32 kCameraMatrix = 0x8009C808;
-constexpr u32 kCluts = 0x8009CCB4, kTpages = 0x8009CD54;
+constexpr u32 kPacketCount = game_globals::worldmap_terrain_packet_count;
+constexpr u32 kVisibleBlocks = game_globals::worldmap_terrain_visible_blocks;
+constexpr u32 kQuarterVisibility = game_globals::worldmap_terrain_quarter_visibility;
+constexpr u32 kAlwaysVisible = game_globals::worldmap_terrain_always_visible_quarters;
+constexpr u32 kCamera = game_globals::worldmap_camera;
+constexpr u32 kCameraMatrix = game_globals::worldmap_camera_matrix;
+constexpr u32 kCluts = game_globals::worldmap_terrain_cluts,
+              kTpages = game_globals::worldmap_terrain_tpages;
 constexpr u32 kScratchPalettes = 0x1F800288, kScratchPages = 0x1F800308;
 constexpr u32 kVertices = 0x1F800000;
 constexpr u32 kWideReach = 0x70500004, kWideAround = 0x7050000C;

@@ -15,12 +15,14 @@
 #include <vector>
 
 #include "tests/shared/host/call_log.h"
-#include "tests/shared/host/console_memory.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_game/native.h"
+#include "qel_testkit/module_test.h"
 #include "qel_testkit/test_entry.h"
 #include "qel_testkit/worldmap/layout.h"
 #include "qel_testkit/worldmap/overlay.h"
 #include "worldmap_terrain_ids.h"
+#include "runtime/cells.h"
 
 namespace worldmap_terrain_test {
 
@@ -34,7 +36,7 @@ using u8 = std::uint8_t;
 using Bytes = std::vector<u8>;
 using Grid = std::array<s16, 81>;
 
-constexpr u32 kPollCount = 0x10000FC8;
+constexpr u32 kPollCount = cells::kPollCount;
 constexpr u32 kCommandDoneCode = Overlay::kCommandDone;
 constexpr u32 kDataReadyCode = Overlay::kDataReady;
 constexpr u32 kBreakPcOpen = 259;
@@ -110,11 +112,9 @@ inline Bytes sector_data(s32 sector) {
   return data;
 }
 
-class WorldmapTerrainTest : public ::testing::Test {
+class WorldmapTerrainTest : public qel_testkit::BasicModuleTest<Imports> {
  protected:
   void SetUp() override {
-    module.set_handler(&imports);
-    memory = module.memory().base();
     call(kInitDigests);
     auto ram = module.memory();
     ASSERT_TRUE(overlay().install(ram));
@@ -138,11 +138,7 @@ class WorldmapTerrainTest : public ::testing::Test {
   }
 
   // Memory.
-  u32 word(u32 address) const { return console_memory::word(memory, address); }
-  s32 sword(u32 address) const { return static_cast<s32>(word(address)); }
   s16 shalf(u32 address) const { return static_cast<s16>(console_memory::half(memory, address)); }
-  void set(u32 address, u32 v) { console_memory::set_word(memory, address, v); }
-  void set_half(u32 address, u16 v) { console_memory::set_half(memory, address, v); }
   Bytes bytes(u32 address, std::size_t n) const { return Bytes(memory + address, memory + address + n); }
   void fill(u32 address, std::size_t n, u8 v) { std::memset(memory + address, v, n); }
   void set_vector(u32 address, s32 x, s32 y, s32 z) {
@@ -223,9 +219,6 @@ class WorldmapTerrainTest : public ::testing::Test {
     EXPECT_EQ(call(kCommandDone, status, drive), 0u) << "no completion callback installed";
   }
 
-  qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
-  Imports imports;
-  std::uint8_t* memory = nullptr;
   call_log::Log log{kLog, kLogWords, kLogCapacity};
 };
 

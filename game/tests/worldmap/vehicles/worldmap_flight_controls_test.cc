@@ -8,6 +8,9 @@
 #include "qel_testkit/worldmap/paths.h"
 #include "worldmap_flight_controls_ids.h"
 #include "tests/worldmap/party/worldmap_party_fixture.h"
+#include "field/global_addresses.h"
+#include "mode/global_addresses.h"
+#include "worldmap/global_addresses.h"
 
 namespace worldmap_flight_controls_test {
 namespace {
@@ -15,10 +18,11 @@ namespace {
 using namespace worldmap_party_test;
 using s8 = std::int8_t;
 
-constexpr u32 kObjectsGlobal = 0x8009C620, kModeIndex = 0x8009C5A8;
+constexpr u32 kObjectsGlobal = game_globals::worldmap_objects,
+              kModeIndex = game_globals::worldmap_mode_index;
 constexpr u32 kObjects = 0x80040000;  // four 84-byte objects
 constexpr u32 kSavedHeading = kReturn + 18;
-constexpr u32 kMusicSeq = 0x80062528;
+constexpr u32 kMusicSeq = game_globals::mode_music_seq;
 constexpr u32 kRecords = 0x80078000;  // clear of the sound driver's words
 constexpr u32 kChunk = 250;
 constexpr s32 kX = 1000 * kUnit, kZ = 1000 * kUnit;
@@ -566,10 +570,13 @@ TEST_F(Cruise, PlaceActionsDiveOrEndTheVisit) {
 // The scripted sequences, over an area of 10 x 5 level blocks (one block's data repeated).
 class Sequence : public Flight {
  protected:
-  static constexpr u32 kRoute3 = 0x8009B1AC, kRoute4 = 0x8009B1D4;
-  static constexpr u32 kNextScene = 0x8009BBC4, kFadeRate = 0x8009CCA4, kFadeStep = 0x8009D3CC;
+  static constexpr u32 kRoute3 = game_globals::worldmap_flying_vehicle_route_mode3,
+                       kRoute4 = game_globals::worldmap_flying_vehicle_route_mode4;
+  static constexpr u32 kNextScene = game_globals::worldmap_next_scene_chosen,
+                       kFadeRate = game_globals::worldmap_screen_fade_rate,
+                       kFadeStep = game_globals::worldmap_screen_fade_step;
   static constexpr u32 kMap = 0x8006F94E, kEntry = 0x8006F950;
-  static constexpr u32 kEffectBank = 0x8006259C, kBank = 0x80041800;
+  static constexpr u32 kEffectBank = game_globals::field_sound_effect_bank, kBank = 0x80041800;
 
   void wide_sea(u8 layer = 0) {
     flat(0, layer);

@@ -6,19 +6,24 @@
 
 #include "worldmap_flying_ids.h"
 #include "tests/worldmap/party/worldmap_party_fixture.h"
+#include "mode/global_addresses.h"
+#include "worldmap/global_addresses.h"
 
 namespace worldmap_flying_test {
 namespace {
 
 using namespace worldmap_party_test;
 
-constexpr u32 kObjectsGlobal = 0x8009C620, kModeIndex = 0x8009C5A8;
+constexpr u32 kObjectsGlobal = game_globals::worldmap_objects,
+              kModeIndex = game_globals::worldmap_mode_index;
 constexpr u32 kObjects = 0x80040000;  // four 84-byte objects
 constexpr u32 kObjectBytes = 84;
 constexpr u32 kSaved = kReturn + 12;  // s16 x, y, z, u16 heading
 constexpr u32 kSavedHeading = kReturn + 18;
-constexpr u32 kMusicSeq = 0x80062528, kMusic = 0x8009C884, kMusicFile = 0x8009D3D0;
-constexpr u32 kFlightMusic = 0x8009C888, kFlightMusicFile = 0x8009D800;
+constexpr u32 kMusicSeq = game_globals::mode_music_seq, kMusic = game_globals::worldmap_music,
+              kMusicFile = game_globals::worldmap_music_file;
+constexpr u32 kFlightMusic = game_globals::worldmap_flight_music,
+              kFlightMusicFile = game_globals::worldmap_flight_music_file;
 constexpr u32 kVector = 0x80041000;
 constexpr u16 kAboard = 0x4000;
 constexpr s32 kX = 1024, kZ = 1088;  // the parked vehicle, whole units

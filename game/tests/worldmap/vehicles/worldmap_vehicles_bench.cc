@@ -15,6 +15,8 @@
 #include "worldmap_flight_controls_ids.h"
 #include "worldmap_flying_ids.h"
 #include "worldmap_vehicles_ids.h"
+#include "worldmap/global_addresses.h"
+#include "runtime/cells.h"
 
 namespace {
 
@@ -23,16 +25,25 @@ using namespace worldmap_flying_test;
 using u32 = std::uint32_t;
 namespace kit = qel_testkit::worldmap;
 
-constexpr u32 kPollCount = 0x10000FC8;
-constexpr u32 kBlocksX = 0x8009D160, kBlocksZ = 0x8009D2B4, kBlockTable = 0x8009C184;
-constexpr u32 kActorSlots = 0x8009BE24, kFootprints = 0x8009D30C, kPathTables = 0x8009BD00;
-constexpr u32 kPathName = 0x8009BD24, kDestinationName = 0x8009CE68;
-constexpr u32 kLoopRunning = 0x8009D554, kPartyCount = 0x8009C170, kMovementMode = 0x8009BE10;
-constexpr u32 kPlayerPosition = 0x8009C5AC, kGearModels = 0x8009BDF8;
+constexpr u32 kPollCount = cells::kPollCount;
+constexpr u32 kBlocksX = game_globals::worldmap_area_blocks_x,
+              kBlocksZ = game_globals::worldmap_area_blocks_z,
+              kBlockTable = game_globals::worldmap_terrain_blocks;
+constexpr u32 kActorSlots = game_globals::worldmap_actor_slots,
+              kFootprints = game_globals::worldmap_footprints,
+              kPathTables = game_globals::worldmap_path_tables;
+constexpr u32 kPathName = game_globals::worldmap_path_name_id,
+              kDestinationName = game_globals::worldmap_destination_name_id;
+constexpr u32 kLoopRunning = game_globals::worldmap_loop_running,
+              kPartyCount = game_globals::worldmap_party_count,
+              kMovementMode = game_globals::worldmap_movement_mode;
+constexpr u32 kPlayerPosition = game_globals::worldmap_player_position,
+              kGearModels = game_globals::worldmap_gear_models;
 constexpr u32 kSlots = 0x80042000, kBlocks = 0x80020000, kTables = 0x80048000;
 constexpr u32 kPads = 0x80060000;
 constexpr u32 kFrames = 100;
-constexpr u32 kObjectsGlobal = 0x8009C620, kObjectCount = 0x8009D7E0, kObjects = 0x80040000;
+constexpr u32 kObjectsGlobal = game_globals::worldmap_objects,
+              kObjectCount = game_globals::worldmap_object_count, kObjects = 0x80040000;
 constexpr u32 kFlyingRecords = 0x80061000;
 
 struct World {

@@ -4,6 +4,7 @@
 #include "tests/worldmap/party/worldmap_party_fixture.h"
 #include "worldmap_flying_ids.h"
 #include "worldmap_vehicles_ids.h"
+#include "worldmap/global_addresses.h"
 
 namespace worldmap_vehicles_test {
 namespace {
@@ -11,7 +12,7 @@ namespace {
 using worldmap_party_test::WorldmapParty;
 using namespace worldmap_party_test;
 
-constexpr u32 kGearModels = 0x8009BDF8;
+constexpr u32 kGearModels = game_globals::worldmap_gear_models;
 constexpr u32 kRender = 60;
 constexpr s32 kX = 1000, kZ = 1000;  // the player's place, whole units
 constexpr u16 kParked = 0x0800;

@@ -14,12 +14,16 @@
 
 #include "qel_game/native.h"
 #include "qel_testkit/geometry_tables.h"
+#include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
 #include "qel_testkit/worldmap/terrain.h"
 #include "qel_testkit/worldmap/vessels.h"
-#include "tests/shared/host/console_memory.h"
+#include "qel_testkit/console_memory.h"
 #include "worldmap_vessels_ids.h"
+#include "mode/global_addresses.h"
+#include "worldmap/global_addresses.h"
+#include "runtime/cells.h"
 
 namespace worldmap_vessels_test {
 
@@ -31,16 +35,21 @@ using u8 = std::uint8_t;
 namespace wkit = qel_testkit::worldmap;
 using O = wkit::VesselObjects;
 
-constexpr u32 kPollCount = 0x10000FC8;
+constexpr u32 kPollCount = cells::kPollCount;
 // World-map globals.
-constexpr u32 kObjectsGlobal = 0x8009C620, kObjectCount = 0x8009D7E0;
-constexpr u32 kSlotTable = 0x8009BE24, kAreaIndex = 0x8009C610;
-constexpr u32 kBlocksX = 0x8009D160, kBlocksZ = 0x8009D2B4, kBlockTable = 0x8009C184;
-constexpr u32 kIdentity = 0x8009A180;
-constexpr u32 kCylinders = 0x8009BE6C, kCylinderCount = 0x8009BD04;
-constexpr u32 kHeadings = 0x8009CD68;
+constexpr u32 kObjectsGlobal = game_globals::worldmap_objects,
+              kObjectCount = game_globals::worldmap_object_count;
+constexpr u32 kSlotTable = game_globals::worldmap_actor_slots,
+              kAreaIndex = game_globals::worldmap_area_index;
+constexpr u32 kBlocksX = game_globals::worldmap_area_blocks_x,
+              kBlocksZ = game_globals::worldmap_area_blocks_z,
+              kBlockTable = game_globals::worldmap_terrain_blocks;
+constexpr u32 kIdentity = game_globals::worldmap_identity_matrix;
+constexpr u32 kCylinders = game_globals::worldmap_actor_cylinders,
+              kCylinderCount = game_globals::worldmap_actor_cylinder_count;
+constexpr u32 kHeadings = game_globals::worldmap_ferry_headings;
 // The game data's words the actors read and keep.
-constexpr u32 kGameData = 0x8006D634;
+constexpr u32 kGameData = game_globals::game_data;
 constexpr u32 kFlying = kGameData + 0x1820 + 12;  // s16 x, y, z
 constexpr u32 kFerryPosition = kGameData + 0x1844, kFerrySaved = kGameData + 0x184A;
 constexpr u32 kFlight = kGameData + 0x184C;  // u16 x_frac, s16 x, u16 z_frac, s16 z, u16 count
@@ -56,12 +65,9 @@ constexpr u32 kParent = 80;
 constexpr s32 kAreaBlocks = 16;
 constexpr std::int8_t kLevel = -3;  // the kit terrain's height: 24 units up
 
-class VesselWorld {
+class VesselWorld : public qel_testkit::ModuleHost {
  public:
-  VesselWorld() {
-    module.set_handler(&imports);
-    memory = module.memory().base();
-  }
+  VesselWorld() {}
 
   // The area, the objects and the tables; the ferry's waypoints round (centre, radius).
   std::expected<void, std::string> build(u16 centre_x = 16000, u16 centre_z = 16000,
@@ -132,12 +138,6 @@ class VesselWorld {
     return result.value_or(0xDEADDEAD);
   }
 
-  u32 word(u32 a) const { return console_memory::word(memory, a); }
-  s32 sword(u32 a) const { return static_cast<s32>(word(a)); }
-  u16 half(u32 a) const { return console_memory::half(memory, a); }
-  s16 shalf(u32 a) const { return static_cast<s16>(half(a)); }
-  void set(u32 a, u32 v) { console_memory::set_word(memory, a, v); }
-  void set_half(u32 a, u16 v) { console_memory::set_half(memory, a, v); }
   void put(u32 a, std::span<const u8> d) { std::memcpy(memory + a, d.data(), d.size()); }
   static u32 w(s32 v) { return static_cast<u32>(v); }
 
@@ -156,9 +156,6 @@ class VesselWorld {
     set_half(kFlying + 4, static_cast<u16>(z));
   }
 
-  qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
-  qel_testkit::ScriptedImports imports;
-  u8* memory = nullptr;
   wkit::VesselArea area;
   std::string last_error;
 };

@@ -12,24 +12,30 @@
 #include <string>
 #include <utility>
 
-#include "tests/shared/host/console_memory.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_core/memory/memory.h"
 #include "qel_game/native.h"
 #include "qel_testkit/field/event_package.h"
 #include "qel_testkit/field/layout.h"
 #include "qel_testkit/field/overlay.h"
+#include "qel_testkit/field/records.h"
 #include "qel_testkit/field/script_assembler.h"
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/scripted_imports.h"
+#include "qel_testkit/module_test.h"
 #include "qel_testkit/test_entry.h"
+#include "system/global_addresses.h"
 
 namespace field_suite {
 
-inline constexpr std::uint32_t kDebugConsole = 0x80059394;  // the debug console's block pointer
+inline constexpr std::uint32_t kDebugConsole =
+    game_globals::console_current;                          // the debug console's block pointer
 inline constexpr std::int32_t kNoRequest = -1;              // an exit flag with no request
-inline constexpr std::uint32_t kPollCount = 0x10000FC8;     // calls until the next host poll
-inline constexpr std::uint32_t kOtEnd = 0x8005698C;         // the library's terminating packet
-inline constexpr std::uint32_t kMovePacket = 0x80056978;    // the library's image move packet
+inline constexpr std::uint32_t kPollCount = cells::kPollCount;
+inline constexpr std::uint32_t kOtEnd =
+    game_globals::gpu_ot_end;  // the library's terminating packet
+inline constexpr std::uint32_t kMovePacket =
+    game_globals::gpu_move_packet;  // the library's image move packet
 
 // A load failure fails the test that first asks.
 inline const qel_testkit::field::FieldOverlay& overlay() {
@@ -65,24 +71,7 @@ inline void set_library_packets(std::uint8_t* memory) {
   console_memory::set_word(memory, kMovePacket + 4, 0x80000000);
 }
 
-// Calls test entry `entry` with `args` in the argument words at `arguments` and no yield to the
-// host inside the call. A call that fails or is left suspended fails the test, with the doubles'
-// last message and what `more` adds.
-inline std::uint32_t call_entry(qel_game::native::NativeModule& module,
-                                const qel_testkit::ScriptedImports& imports,
-                                std::uint32_t arguments, std::uint32_t entry,
-                                std::initializer_list<std::uint32_t> args,
-                                const std::function<std::string()>& more = {}) {
-  std::uint8_t* memory = module.memory().base();
-  std::uint32_t i = 0;
-  for (const std::uint32_t a : args) console_memory::set_word(memory, arguments + 4 * i++, a);
-  console_memory::set_word(memory, kPollCount, 0);
-  auto result = qel_testkit::call_test(module, entry);
-  EXPECT_TRUE(result.has_value()) << (result ? "" : result.error().text) << " "
-                                  << imports.message.value_or("") << (more ? more() : "");
-  EXPECT_EQ(module.async_state(), qel_core::module::AsyncState::Normal);
-  return result.value_or(0xDEADDEAD);
-}
+using qel_testkit::call_entry;
 
 // Assembles `script` and places it as the code of an event package of `actors` actors at
 // `package`, in a room of `room` bytes cleared first.
@@ -130,5 +119,67 @@ inline void make_current(std::uint8_t* memory, std::uint32_t descriptor, std::ui
   }
   std::memcpy(memory + actor + L::kActorPc, &pc, 2);
 }
+
+// A field suite's fixture: the test module, and the records of the actors the field kit lays
+// out read, written and edited whole.
+class FieldModuleTest : public qel_testkit::ModuleTest {
+ public:
+  using ActorRecord = qel_testkit::field::ActorRecord;
+  using DescriptorRecord = qel_testkit::field::DescriptorRecord;
+  using SpriteRecord = qel_testkit::field::SpriteRecord;
+
+  FieldModuleTest(std::uint32_t records, std::uint32_t actors) : field{records, actors} {}
+
+  template <class Record>
+  Record record(std::uint32_t address) {
+    auto ram = module.memory();
+    return qel_testkit::field::read_record<Record>(ram, address).value();
+  }
+  template <class Record>
+  void set_record(std::uint32_t address, const Record& r) {
+    auto ram = module.memory();
+    ASSERT_TRUE(qel_testkit::field::write_record(ram, address, r));
+  }
+
+  ActorRecord actor(std::uint32_t i) { return record<ActorRecord>(field.actor(i)); }
+  void set_actor(std::uint32_t i, const ActorRecord& a) { set_record(field.actor(i), a); }
+  template <class Edit>
+  void edit_actor(std::uint32_t i, Edit&& edit) {
+    ActorRecord a = actor(i);
+    edit(a);
+    set_actor(i, a);
+  }
+  DescriptorRecord descriptor(std::uint32_t i) {
+    return record<DescriptorRecord>(field.descriptor(i));
+  }
+  void set_descriptor(std::uint32_t i, const DescriptorRecord& d) {
+    set_record(field.descriptor(i), d);
+  }
+  template <class Edit>
+  void edit_descriptor(std::uint32_t i, Edit&& edit) {
+    DescriptorRecord d = descriptor(i);
+    edit(d);
+    set_descriptor(i, d);
+  }
+  SpriteRecord sprite(std::uint32_t i) { return record<SpriteRecord>(field.sprite(i)); }
+  void set_sprite(std::uint32_t i, const SpriteRecord& s) { set_record(field.sprite(i), s); }
+  template <class Edit>
+  void edit_sprite(std::uint32_t i, Edit&& edit) {
+    SpriteRecord s = sprite(i);
+    edit(s);
+    set_sprite(i, s);
+  }
+
+  // Actor i's script made the one running, at `at_pc`; where its script stands.
+  void make_current(std::uint32_t i, std::uint16_t at_pc) {
+    field_suite::make_current(memory, field.descriptor(i), field.actor(i), i, at_pc);
+  }
+  std::uint16_t pc(std::uint32_t i) const {
+    namespace L = qel_testkit::field::layout;
+    return half(field.actor(i) + L::kActorPc);
+  }
+
+  qel_testkit::field::FieldActors field;
+};
 
 }  // namespace field_suite

@@ -5,6 +5,8 @@
 // after the sums, divisions truncate. The equipment and main-menu tests compare the translated
 // routines with it.
 #pragma once
+#include "menu/global_addresses.h"
+#include "mode/global_addresses.h"
 
 #include <cstdint>
 #include <cstring>
@@ -38,11 +40,11 @@ struct Ram {
 };
 
 // Places and offsets.
-constexpr u32 kGameData = 0x8006D634, kGameDataBytes = 9048;
+constexpr u32 kGameData = game_globals::game_data, kGameDataBytes = 9048;
 constexpr u32 kCharacters = kGameData + 620, kGears = kGameData + 2424, kSkills = kGameData + 5824;
 constexpr u32 kRecordBytes = 164, kSkillBytes = 32;
 constexpr u32 kGameFlags = kGameData + 8886;
-constexpr u32 kGearPilots = 0x801E9808;
+constexpr u32 kGearPilots = game_globals::menu_gear_pilots;
 constexpr u32 kDirectoryBytes = 204;
 constexpr u32 kStateDirectory = 816, kStateFlags = 828, kFlagsSlots = 48;
 

@@ -13,11 +13,14 @@
 #include <utility>
 #include <vector>
 
-#include "tests/shared/host/console_memory.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_game/native.h"
 #include "qel_testkit/hosted_gpu.h"
+#include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
+#include "system/global_addresses.h"
+#include "runtime/cells.h"
 
 namespace sprite_suite_host {
 
@@ -28,14 +31,14 @@ using s32 = std::int32_t;
 using s16 = std::int16_t;
 using s8 = std::int8_t;
 
-constexpr u32 kPollCount = 0x10000FC8;
+constexpr u32 kPollCount = cells::kPollCount;
 constexpr u32 kArgumentBlock = 0x80042000;  // u32[10]
 // The doubles' log: a count, then per call a tag and seven words.
 constexpr u32 kCallLog = 0x80040000;
 constexpr u32 kCallLogCapacity = 200;
 constexpr u32 kCallLogWords = 8;
 constexpr u32 kHeapCoalesceEntry = 3;
-constexpr u32 kHeapFirstBlock = 0x80059320;
+constexpr u32 kHeapFirstBlock = game_globals::heap_first_block;
 constexpr u32 kTableBase = 0x80030000;   // image records the tests place
 constexpr u32 kMatrixBase = 0x80043000;  // view matrices
 constexpr u32 kTaskNext = 24;            // Task.next
@@ -46,24 +49,12 @@ struct Call {
   u32 w[7];
 };
 
-class SpriteSuiteHost : public ::testing::Test {
+class SpriteSuiteHost : public qel_testkit::ModuleTest {
  protected:
-  SpriteSuiteHost() {
-    module.set_handler(&imports);
-    hosted.attach(imports);
-    memory = module.memory().base();
-  }
+  SpriteSuiteHost() { hosted.attach(imports); }
 
  public:
   // Memory.
-  u32 word(u32 address) const { return console_memory::word(memory, address); }
-  s32 sword(u32 address) const { return static_cast<s32>(word(address)); }
-  u16 half(u32 address) const { return console_memory::half(memory, address); }
-  s16 shalf(u32 address) const { return static_cast<s16>(half(address)); }
-  u8 byte(u32 address) const { return memory[address]; }
-  void set(u32 address, u32 v) { console_memory::set_word(memory, address, v); }
-  void set_half(u32 address, u16 v) { console_memory::set_half(memory, address, v); }
-  void set_byte(u32 address, u8 v) { memory[address] = v; }
   void put(u32 address, const std::vector<u8>& bytes) {
     std::memcpy(memory + address, bytes.data(), bytes.size());
   }
@@ -146,10 +137,7 @@ class SpriteSuiteHost : public ::testing::Test {
     return hosted.gpu.vram()[static_cast<u32>(y) * 1024 + static_cast<u32>(x)];
   }
 
-  qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
-  qel_testkit::ScriptedImports imports;
   qel_testkit::HostedGpu hosted;
-  u8* memory = nullptr;
 };
 
 }  // namespace sprite_suite_host

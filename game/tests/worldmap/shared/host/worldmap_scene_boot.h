@@ -26,6 +26,7 @@
 #include "qel_testkit/worldmap/world.h"
 #include "qel_testkit/worldmap/world_data.h"
 #include "tests/worldmap/run/worldmap_run.h"
+#include "worldmap/global_addresses.h"
 
 namespace worldmap_scene_boot {
 
@@ -42,7 +43,8 @@ using TableRuns = std::vector<std::pair<u32, Bytes>>;
 constexpr u32 kField = 1;
 // The scenes' enter queues the area's reads their starts wait for (the area files' reader).
 constexpr u32 kReadAreaFiles = 0x80071EF0;
-constexpr u32 kLoopResult = 0x8009D7CC, kNextSceneChosen = 0x8009BBC4, kMap = 0x8006F94E;
+constexpr u32 kLoopResult = game_globals::worldmap_loop_result,
+              kNextSceneChosen = game_globals::worldmap_next_scene_chosen, kMap = 0x8006F94E;
 constexpr u32 kGameDataEntryIndex = 0x231E;  // the entry's second word
 constexpr u32 kPhase = 32;                   // a slot's phase, a u16
 
