@@ -18,7 +18,7 @@
 #include "qel_testkit/models/model_builder.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
-#include "tests/shared/host/console_memory.h"
+#include "qel_testkit/console_memory.h"
 
 namespace {
 

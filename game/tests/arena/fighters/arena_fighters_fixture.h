@@ -22,7 +22,7 @@
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
 #include "tests/gear_model/gear_model/gear_model_host_gte.h"
-#include "tests/shared/host/console_memory.h"
+#include "qel_testkit/console_memory.h"
 #include "tests/shared/host/gpu_picture.h"
 
 namespace arena_fighters_test {

@@ -16,7 +16,7 @@
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
-#include "tests/shared/host/console_memory.h"
+#include "qel_testkit/console_memory.h"
 
 namespace arena_stage_test {
 namespace {
