@@ -49,6 +49,91 @@ function(qel_shared_precompiled_header target)
     ${QEL_PRECOMPILED_STANDARD_HEADERS})
 endfunction()
 
+# A unit's fixed cost (the headers every test unit reads, and the templates instantiated for them
+# at the end of each unit, which a precompiled header does not save) is paid once per batch: a
+# component's test program and benchmark compile their units eight to a translation unit. The
+# game program's suites keep a unit each for now. A unit whose names clash with another's in a
+# batch (two anonymous helpers of one name, say) is named below and compiled on its own.
+option(QEL_UNITY_TESTS "Compile the components' test and benchmark units in batches" ON)
+set(QEL_UNITY_BATCH_SIZE 8)
+# The units whose names clash with a neighbour's in their batch, from the project's folder.
+set(QEL_UNITY_SEPARATE_UNITS
+  qel-achievements/bench/client_bench.cc
+  qel-achievements/bench/rc_client_bench.cc
+  qel-achievements/tests/achievement_answers_test.cc
+  qel-achievements/tests/rc_client_frame_test.cc
+  qel-achievements/tests/rc_client_test.cc
+  qel-assist/tests/synthetic_test.cc
+  qel-core/binaural/tests/status_test.cc
+  qel-core/binaural/tests/voices_test.cc
+  qel-core/commands/tests/input_commands_test.cc
+  qel-core/commands/tests/state_commands_test.cc
+  qel-core/readers/tests/context/controls_test.cc
+  qel-core/readers/tests/field/jump_test.cc
+  qel-core/readers/tests/field/reach_test.cc
+  qel-core/readers/tests/field/route_test.cc
+  qel-core/readers/tests/field/search_test.cc
+  qel-core/readers/tests/menu/targets_test.cc
+  qel-core/session/tests/transcript_module_test.cc
+  qel-formats/tests/png_read_test.cc
+  qel-gpu/bench/raster_bench.cc
+  qel-gpu/tests/deferred_test.cc
+  qel-gpu/tests/gpu_test.cc
+  qel-gpu/tests/line_test.cc
+  qel-gpu/tests/triangle_test.cc
+  qel-media/tests/mdec_formulas_test.cc
+  qel-settings/tests/settings_test.cc
+  qel-testkit/battle/tests/battle_disc_test.cc
+  qel-testkit/battle/tests/field_battle_test.cc
+  qel-testkit/battle/tests/loads_test.cc
+  qel-testkit/battle/tests/setup_test.cc
+  qel-testkit/field/tests/records_test.cc
+  qel-testkit/field/tests/screen_tables_test.cc
+  qel-testkit/field/tests/script_assembler_test.cc
+  qel-testkit/field/tests/synthetic_field_test.cc
+  qel-testkit/sound/tests/effect_bank_test.cc
+  qel-testkit/sound/tests/music_test.cc
+  qel-testkit/worldmap/tests/paths_test.cc
+  qel-testkit/worldmap/tests/vessels_test.cc
+  qel-toolkit/tests/draw_test.cc
+  qel-toolkit/tests/focus_test.cc
+  qel-ui/tests/cards/effects_card_test.cc
+  qel-ui/tests/widgets/number_box_test.cc
+  qel-ui/tests/widgets/ring_slider_test.cc
+  qel-ui/tests/widgets/segmented_test.cc
+  qel-ui/tests/widgets/toggle_row_test.cc
+)
+
+foreach(unit ${QEL_UNITY_SEPARATE_UNITS})
+  if(NOT EXISTS ${PROJECT_SOURCE_DIR}/${unit})
+    message(WARNING "QEL_UNITY_SEPARATE_UNITS names ${unit}, which is not in the tree")
+  endif()
+endforeach()
+
+# Batches `target`'s units when they are enabled and no source is a game suite's.
+function(qel_batch_test_units target)
+  if(NOT QEL_UNITY_TESTS)
+    return()
+  endif()
+  get_target_property(sources ${target} SOURCES)
+  foreach(src ${sources})
+    get_filename_component(abs ${src} ABSOLUTE)
+    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${abs})
+    string(FIND "${rel}" "game/" at)
+    if(at EQUAL 0)
+      return()
+    endif()
+  endforeach()
+  # Named whether the unit is among the sources yet or joins the target later.
+  set(separate)
+  foreach(unit ${QEL_UNITY_SEPARATE_UNITS})
+    list(APPEND separate ${PROJECT_SOURCE_DIR}/${unit})
+  endforeach()
+  set_source_files_properties(${separate} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
+    UNITY_BUILD_BATCH_SIZE ${QEL_UNITY_BATCH_SIZE})
+endfunction()
+
 # Reuses the shared precompiled header `pch` in `target`'s units, when they are enabled.
 function(qel_reuse_precompiled_header target pch)
   if(NOT QEL_PRECOMPILED_HEADERS)
@@ -72,6 +157,7 @@ function(qel_add_test name)
   target_compile_options(${name} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${QEL_TEST_CXX_OPTIONS}>)
   qel_reuse_precompiled_header(${name} qel_test_pch LIBS GTest::gtest GTest::gmock
     HEADERS <gtest/gtest.h> <gmock/gmock.h> OPTIONS ${QEL_TEST_CXX_OPTIONS})
+  qel_batch_test_units(${name})
   if(arg_ENVIRONMENT)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${arg_ENVIRONMENT}")
   else()
@@ -90,4 +176,5 @@ function(qel_add_benchmark name)
   qel_host_warnings(${name})
   qel_reuse_precompiled_header(${name} qel_benchmark_pch LIBS benchmark::benchmark
     HEADERS <benchmark/benchmark.h>)
+  qel_batch_test_units(${name})
 endfunction()

@@ -28,6 +28,8 @@ class KindTest(unittest.TestCase):
             ("qel-testkit/CMakeFiles/qel_testkit.dir/src/fibers.cc.o", "host tests"),
             ("qel-core/session/CMakeFiles/bench_replay.dir/bench/replay_bench.cc.o", "host tests"),
             ("game/CMakeFiles/game_hud_tests.dir/cmake_pch.hxx.gch", "host tests"),
+            ("qel-ui/CMakeFiles/qel_ui_tests.dir/Unity/unity_0_cxx.cxx.o", "host tests"),
+            ("qel-ui/CMakeFiles/qel_ui.dir/Unity/unity_0_cxx.cxx.o", "host code"),
             ("qel-core/json/CMakeFiles/qel_core_json.dir/src/write.cc.o", "host code"),
             ("qel-testkit/CMakeFiles/qel_wasm_rt.dir/qel-game/module/trap.c.o", "host code"),
             ("game-objects/0b7b5ac01e1e6585/game_gte_arithmetic_cc_1a2b3c4d.o", "wasm objects"),
