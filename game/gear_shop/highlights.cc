@@ -44,25 +44,7 @@ void gear_shop_reveal_portraits() {
 }
 
 void gear_shop_hide_details(s32 close) {
-  flags().portraits_shown = 0;
-  ShopDetails& d = shop_details();
-  d.description_shown = 0;
-  d.sell_label_shown = 0;
-  d.underline_shown = 0;
-  d.heading_count = 0;
-  d.holder_count = 0;
-  d.portrait_count = 0;
-  for (u32 p = 0; p < kPortraitSlots; p++) {
-    d.frame_shown[p] = 0;
-    d.attack_counts[p] = 0;
-    d.defense_counts[p] = 0;
-    qel_loop_poll();
-  }
-  for (u32 k = 0; k < kShopRows; k++) {
-    d.row_shown[k] = 0;
-    d.cart_digit_counts[k] = 0;
-    qel_loop_poll();
-  }
+  clear_shop_details();
   gear_details().extra_label_shown = 0;
   if (close == 0) return;
   member_change_panel_close(kListPanel);

@@ -63,26 +63,7 @@ void item_shop_notice_close() {
 }
 
 void item_shop_hide_details(s32 close_panels, s32 close_side_panel) {
-  MenuFlagBlock& f = flags();
-  ShopDetails& d = shop_details();
-  f.portraits_shown = 0;
-  d.description_shown = 0;
-  d.sell_label_shown = 0;
-  d.underline_shown = 0;
-  d.heading_count = 0;
-  d.holder_count = 0;
-  d.portrait_count = 0;
-  for (u32 s = 0; s < kPortraitSlots; s++) {
-    d.frame_shown[s] = 0;
-    d.attack_counts[s] = 0;
-    d.defense_counts[s] = 0;
-    qel_loop_poll();
-  }
-  for (u32 r = 0; r < kShopRows; r++) {
-    d.row_shown[r] = 0;
-    d.cart_digit_counts[r] = 0;
-    qel_loop_poll();
-  }
+  clear_shop_details();
   if (close_panels == 0) return;
   member_change_panel_close(2);
   member_change_panel_close(3);

@@ -302,6 +302,30 @@ inline void lay_out_highlight(s32 x, s32 y) {
   flags().highlight_shown = 1;
 }
 
+// Every detail hidden and counted out: the portraits, the description, labels and headings,
+// each portrait slot's frame and counts, and each row with its cart digits.
+inline void clear_shop_details() {
+  flags().portraits_shown = 0;
+  ShopDetails& d = shop_details();
+  d.description_shown = 0;
+  d.sell_label_shown = 0;
+  d.underline_shown = 0;
+  d.heading_count = 0;
+  d.holder_count = 0;
+  d.portrait_count = 0;
+  for (u32 p = 0; p < kPortraitSlots; p++) {
+    d.frame_shown[p] = 0;
+    d.attack_counts[p] = 0;
+    d.defense_counts[p] = 0;
+    qel_loop_poll();
+  }
+  for (u32 r = 0; r < kShopRows; r++) {
+    d.row_shown[r] = 0;
+    d.cart_digit_counts[r] = 0;
+    qel_loop_poll();
+  }
+}
+
 // The four markers: a new block with markers 0 and 1 following the file cursor, each a
 // half-size pointer at its place of the tables, all hidden.
 inline void open_markers(u32 x_table, u32 y_table) {
