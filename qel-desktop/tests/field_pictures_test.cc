@@ -279,8 +279,9 @@ TEST_F(FieldPictures, MapTwoUnderTheDefaultProfileKeepsEveryActorAndTheFloor) {
   ASSERT_TRUE(use(graphics::Renderer::Ostravel, graphics::GraphicsProfile::Modern));
   ASSERT_TRUE(run_to(kMapTwo));
   const auto& tones = slice::kFloorTones[1];
-  expect_everything_kept("map2",
-                         {slice::kActorBodies[2], slice::kActorBodies[3], tones[0], tones[1]});
+  // The view follows the leader: the keeper and the gate stand beyond it at the party's entry.
+  expect_everything_kept("map2", {slice::kActorBodies[1], slice::kActorBodies[2],
+                                  slice::kMemberBodies[0], tones[0], tones[1]});
 }
 
 // A triangle or quad whose corners all lie on one screen point: drawn, but nothing shows.

@@ -141,6 +141,8 @@ void party(kit::ScriptAssembler& a, std::optional<std::uint32_t> track,
   a.raw(table);
   a.label("none").op("field_event_return");
   a.label("setup0");
+  // The view follows the leader over the whole floor.
+  a.op("field_event_set_camera_bounds", {O::half(-kHalf), O::half(kHalf), O::half(2 * kHalf), O::half(2 * kHalf)});
   if (track) a.op("field_event_select_music_keep", {O::immediate(static_cast<std::int32_t>(*track))});
   a.op("field_event_become_party_character", {O::immediate(253)});
   a.op("field_event_return");
