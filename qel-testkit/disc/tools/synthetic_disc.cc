@@ -14,6 +14,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "qel_testkit/disc/cue_writer.h"
@@ -97,8 +98,21 @@ std::string header_text(const Digests& d) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  static constexpr char kUsage[] = "usage: qel-synthetic-disc FOLDER [HEADER]\n";
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    // The tool takes no options; a folder that looks like one is a mistake, not a name.
+    if (arg.starts_with('-')) {
+      std::fprintf(stderr, "qel-synthetic-disc: unknown option %s\n%s", argv[i], kUsage);
+      return 2;
+    }
+  }
   if (argc < 2 || argc > 3) {
-    std::fprintf(stderr, "usage: qel-synthetic-disc FOLDER [HEADER]\n");
+    std::fputs(kUsage, stderr);
     return 1;
   }
   const fs::path folder = argv[1];
