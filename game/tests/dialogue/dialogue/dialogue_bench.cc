@@ -8,13 +8,15 @@
 #include <random>
 #include <string>
 
+#include "dialogue/global_addresses.h"
 #include "dialogue_ids.h"
-#include "qel_testkit/hosted_gpu.h"
 #include "qel_game/native.h"
+#include "qel_testkit/hosted_gpu.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
 #include "qel_testkit/text_tables.h"
 #include "qel_testkit/translation_package.h"
+#include "system/global_addresses.h"
 
 namespace {
 
@@ -36,7 +38,7 @@ struct Bench {
     hosted.attach(imports);
     imports.answer("text_speed", 0);
     auto memory = module.memory();
-    ok = memory.write_u32(0x800568D4, 1024 | 512u << 16).has_value() &&
+    ok = memory.write_u32(game_globals::gpu_max_width, 1024 | 512u << 16).has_value() &&
          qel_testkit::call_test(module, kHeapInit).has_value() && install_font(memory) &&
          memory.write(kText, message()).has_value();
     for (std::uint32_t k = 0; ok && k < kWindows; k++) {
@@ -70,9 +72,11 @@ struct Bench {
       font.glyphs[i] = static_cast<std::uint8_t>(random() & (i % 2 ? 0xF0 : 0xFF));
     }
     const std::pair<std::uint32_t, std::uint32_t> cells[] = {
-        {0x8005936C, kFont}, {0x8005935C, kFont + locale::Font::kGlyphData},
-        {0x8005934C, 254},   {0x80059354, 32},
-        {0x80059364, 32}};
+        {game_globals::text_font, kFont},
+        {game_globals::text_font_glyphs, kFont + locale::Font::kGlyphData},
+        {game_globals::text_font_two_byte_threshold, 254},
+        {game_globals::text_font_narrow_one_byte_count, 32},
+        {game_globals::text_font_first_one_byte_code, 32}};
     bool written = memory.write(kFont, font.record()).has_value();
     for (const auto& [cell, value] : cells) {
       written = written && memory.write_u32(cell, value).has_value();
@@ -163,8 +167,8 @@ bool install_self_insertion(Bench& bench) {
   return memory.write(kSelfInserting, message).has_value() &&
          memory.write(kSystemText, block).has_value() &&
          bench.call(kRelocateOffsetTable, {kSystemText}) &&
-         memory.write_u32(0x80059368, kSystemText).has_value() &&
-         memory.write_u32(0x80059360, kSystemText + 4).has_value();
+         memory.write_u32(game_globals::text_system_data, kSystemText).has_value() &&
+         memory.write_u32(game_globals::text_system_resources, kSystemText + 4).has_value();
 }
 
 // The window back at the self-inserting message's start, revealing (not waiting, not inside an

@@ -1,6 +1,7 @@
 // The model instance stage: placements (tilt over gear link over parent, drift, the 16-bit
 // translation), flag bits 6 and 5, light and fog, the always-drawn pieces, the two tables; and
 // the morph step with its restore list, channels and normals.
+#include "field/global_addresses.h"
 #include "field_drawing_fixture.h"
 
 namespace field_drawing_test {
@@ -376,10 +377,10 @@ TEST_F(Instances, MorphsStepOnlyWithFlagBitThirteenAndSetTheListGlobals) {
   set(kScratch, kScratch + 0x40);  // a model with no morphs of its own: count 0
   set(kScratch + 0x40 + 28, kScratch + 0x80);
   set(kScratch + 0x80 + 4, 0);  // restore list of no vertices
-  set(0x800ADB5C, 7);
+  set(game_globals::field_morph_list_index, 7);
   call(kInstanceStage);
-  EXPECT_EQ(word(0x800ADB58), 2u);
-  EXPECT_EQ(word(0x800ADB5C), 0u);
+  EXPECT_EQ(word(game_globals::field_morph_list_descriptor), 2u);
+  EXPECT_EQ(word(game_globals::field_morph_list_index), 0u);
   EXPECT_EQ(draws().size(), 3u);
 }
 

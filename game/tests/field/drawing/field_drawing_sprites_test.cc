@@ -2,6 +2,7 @@
 // sprites (the off-screen bit and the screen's limits, hidden descriptors, depth and colour rules,
 // the draw styles) and gear models (placement, the debug switch, the table bounds).
 #include "field_drawing_fixture.h"
+#include "models/global_addresses.h"
 
 namespace field_drawing_test {
 namespace {
@@ -164,7 +165,7 @@ TEST_F(Sprites, DrawStylesBySplitFlagsAndTheDoubleDraw) {
 TEST_F(Sprites, FogColouringAndDepthCueOff) {
   put_on_screen(0, 160, 112);
   set_half(kWorkSpriteGate, 1);
-  set(0x80059598, 0x00402010);  // the model colour
+  set(game_globals::model_color, 0x00402010);  // the model colour
   call(kActorSprites);
   const auto coloured = calls({kCallSetPartColor});
   ASSERT_EQ(coloured.size(), 1u);

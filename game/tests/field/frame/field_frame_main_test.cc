@@ -1,7 +1,9 @@
 // The field's main routine: start-up, display, map entry picture, music choice and fade-in on
 // the kinds of entry, and the frame loop with its two pauses and the soft reset; runs end at
 // the requests double's frame limit.
+#include "field/global_addresses.h"
 #include "field_frame_fixture.h"
+#include "gear_model/global_addresses.h"
 
 namespace field_frame_test {
 namespace {
@@ -107,7 +109,7 @@ TEST_F(FieldMainTest, StartUpLoadsWaitsAndSetsTheFieldUp) {
   EXPECT_EQ(count_calls(kCallPresentOverlay), 2u);
   EXPECT_EQ(word(kDialogueOpenBlocked), 0u);
   EXPECT_EQ(byte(kEncountersEnabled), 1u);
-  EXPECT_EQ(sword(0x800ADBD8), -1);
+  EXPECT_EQ(sword(game_globals::field_mode_exit_not_requested), -1);
   EXPECT_EQ(variable(80), 1);
 }
 
@@ -117,7 +119,7 @@ TEST_F(FieldMainTest, AMonitorStopsTheStartUpAfterTheRequestsAreReset) {
   EXPECT_FALSE(result.has_value());
   EXPECT_EQ(stopped_at(), stop_message(10));
   EXPECT_EQ(word(kMonitorAbsent), 0u);
-  EXPECT_EQ(sword(0x800ADBD8), -1);
+  EXPECT_EQ(sword(game_globals::field_mode_exit_not_requested), -1);
   EXPECT_EQ(count_calls(kCallAllocSpriteBlocks), 1u);
   EXPECT_EQ(count_calls(kCallPointerBounds), 0u);
 }
@@ -264,7 +266,7 @@ TEST_F(FieldResumeTest, GearRidersLayerModelsAndARiderAreRestored) {
   EXPECT_EQ(only({kCallGearEntry}),
             (std::vector<Call>{logged(kCallGearEntry, {0, 0, 5}), logged(kCallGearEntry, {1, 0, 6})}));
   EXPECT_EQ(only({kCallInstantKeyframes}), std::vector<Call>{logged(kCallInstantKeyframes, {0})});
-  EXPECT_EQ(word(0x801E85CC), 1u);
+  EXPECT_EQ(word(game_globals::gear_model_instant_keyframes), 1u);
   EXPECT_EQ(sword(field.actor(0) + 0x24), fixed(40) - 8);
 }
 

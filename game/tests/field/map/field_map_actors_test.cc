@@ -1,7 +1,9 @@
 // Actors of a loaded kit map: the reset and its floor placement, the four sprite kinds, the
 // completion callback, the animation start and commands, and the model instances' bounds, the
 // visibility margins, the morph list words, the fog-gated colour and the first sprite.
+#include "field/global_addresses.h"
 #include "field_map_fixture.h"
+#include "mode/global_addresses.h"
 #include "sprite/global_addresses.h"
 
 namespace field_map_test {
@@ -195,7 +197,7 @@ TEST_F(ActorTest, StartingAnimationsOnASpriteActor) {
 TEST_F(ActorTest, StartingAnimationsOnAGearModelActor) {
   set(actor(0) + L::kActorLayerFlags, 0x2000);
   set(actor(0) + L::kActorState, 1u << 13);
-  set_byte(0x800ADFB8 + 2, 7);
+  set_byte(game_globals::field_layer_animation_frames + 2, 7);
   call(kStartAnimation, {sprite(0), 20, descriptor(0)});
   call(kStartAnimation, {sprite(0), 2, descriptor(0)});
   call(kStartAnimation, {sprite(0), 13, descriptor(0)});
@@ -240,8 +242,8 @@ TEST_F(ActorTest, WaitingForAnAnimation) {
 TEST_F(ActorTest, StoringAPartyMembersAnimationState) {
   const u32 seq = word(sprite(1) + kSpriteSequencer);
   set_half(seq + 12, 6);
-  set(0x8005A444, 1);    // slot 0: actor 1
-  set(0x8005A444 + 4, 255);
+  set(game_globals::mode_party_actors, 1);  // slot 0: actor 1
+  set(game_globals::mode_party_actors + 4, 255);
   for (const u32 slot : {0u, 1u, 7u}) {
     set_half(L::kEventVariables + 20, 0x55);
     set_half(L::kEventVariables + 22, 0x55);
@@ -269,8 +271,8 @@ TEST_F(ActorTest, InstanceBoundsAndModes) {
 
 TEST_F(ActorTest, TheVisibilityMarginsCommand) {
   run_command(0, script().op("field_event_set_visibility_margins", {O::immediate(32), O::immediate(16)}));
-  EXPECT_EQ(sword(0x800C3A5C), 32);
-  EXPECT_EQ(sword(0x800C3A60), 16);
+  EXPECT_EQ(sword(game_globals::field_model_cull_margin_x), 32);
+  EXPECT_EQ(sword(game_globals::field_model_cull_margin_y), 16);
   EXPECT_EQ(pc(0), length);
 }
 
@@ -278,8 +280,8 @@ TEST_F(ActorTest, MorphListWordsAreReadInTurnFromWordZero) {
   const u32 list = call(kAlloc, {128, 0});
   for (u32 k = 0; k < 3; ++k) set(list + 4 * k, 100 + k);
   set(actor(1) + L::kActorList, list);
-  set(0x800ADB58, 1);
-  set(0x800ADB5C, 0);
+  set(game_globals::field_morph_list_descriptor, 1);
+  set(game_globals::field_morph_list_index, 0);
   EXPECT_EQ(call(kMorphWord), 100u);
   EXPECT_EQ(call(kMorphWord), 101u);
   EXPECT_EQ(call(kMorphWord), 102u);

@@ -11,7 +11,7 @@
 
 #include "field_map_entries.h"
 #include "field_map_host.h"
-#include "tests/field/shared/host/field_suite_setup.h"
+#include "mode/global_addresses.h"
 #include "qel_game/native.h"
 #include "qel_testkit/field/event_package.h"
 #include "qel_testkit/field/map_bundle.h"
@@ -20,8 +20,9 @@
 #include "qel_testkit/hosted_gpu.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
-#include "mode/global_addresses.h"
 #include "runtime/cells.h"
+#include "system/global_addresses.h"
+#include "tests/field/shared/host/field_suite_setup.h"
 
 namespace {
 
@@ -95,8 +96,8 @@ struct World {
     if (!qel_testkit::geometry_tables::install(ram)) return;
     const auto overlay = K::FieldOverlay::load();
     if (!overlay || !overlay->install(ram)) return;
-    (void)ram.write_u16(0x800568D4, 1024);
-    (void)ram.write_u16(0x800568D6, 512);
+    (void)ram.write_u16(game_globals::gpu_max_width, 1024);
+    (void)ram.write_u16(game_globals::gpu_max_height, 512);
     auto built = K::map_bundle(largest_map());
     if (!built) return;
     bundle = std::move(*built);

@@ -5,13 +5,14 @@
 
 #include <cstdint>
 
-#include "tests/field/shared/host/gpu_event_yield.h"
 #include "qel_testkit/hosted_gpu.h"
 #include "qel_testkit/scripted_imports.h"
+#include "runtime/global_addresses.h"
+#include "tests/field/shared/host/gpu_event_yield.h"
 
 namespace field_map_test {
 
-inline constexpr std::uint32_t kVblankCounter = 0x80058960;
+inline constexpr std::uint32_t kVblankCounter = game_globals::runtime_vblank_count;
 
 inline void host_gpu(qel_testkit::ScriptedImports& imports, qel_testkit::HostedGpu& hosted) {
   gpu_event_yield::host_gpu(imports, hosted, kVblankCounter);

@@ -1,12 +1,14 @@
 // Loading a kit map from its bundle: the empty bundle, the start-up values, the variables, the
 // image packs, the descriptors with their instances, actors and shadows, the lights, the
 // start-up scripts, the return path and the monitor's stops.
-#include "field_map_fixture.h"
-
 #include <fstream>
 #include <iterator>
 
+#include "field/global_addresses.h"
+#include "field_map_fixture.h"
+#include "mode/global_addresses.h"
 #include "qel_testkit/field/map_description.h"
+#include "runtime/global_addresses.h"
 
 namespace field_map_test {
 namespace {
@@ -65,19 +67,19 @@ TEST_F(FieldMapTest, StartUpValuesFollowEveryLoad) {
       {"view projection", kView + 0x178, 4, 512},
       {"view scale", kView + 0x244, 4, 0x3000},
       {"view flags", kView + 0x158, 4, 0},
-      {"map change frames", 0x800AFD14, 4, 32},
-      {"map change kind", 0x800B0048, 4, 2},
-      {"camera cut timer", 0x800ADC18, 4, 4},
-      {"menu request", 0x800ADB64, 4, 255},
-      {"faded out", 0x800ADC08, 2, 1},
-      {"map change not requested", 0x800ADBEC, 4, 0xFFFFFFFF},
-      {"model_ot_depth_shift", 0x80050100, 4, 2},
-      {"pad allowed mask", 0x800ADB00, 2, 0xFFFF},
+      {"map change frames", game_globals::field_map_change_frames, 4, 32},
+      {"map change kind", game_globals::field_map_change_kind, 4, 2},
+      {"camera cut timer", game_globals::runtime_field_camera_cut_timer, 4, 4},
+      {"menu request", game_globals::field_menu_request, 4, 255},
+      {"faded out", game_globals::field_faded_out, 2, 1},
+      {"map change not requested", game_globals::field_map_change_not_requested, 4, 0xFFFFFFFF},
+      {"model_ot_depth_shift", game_globals::field_model_ot_depth_shift, 4, 2},
+      {"pad allowed mask", game_globals::runtime_field_pad_port0_allowed_mask, 2, 0xFFFF},
       {"panorama unk80[2]", 0x800B0084, 2, 320},
       {"panorama unkA8[2]", 0x800B00AA, 1, 32},
       {"panorama unk98", 0x800B0098, 4, 4096},
-      {"effect slot owner 63", 0x800B0108 + 126, 2, 0xFFFF},
-      {"emitter slot 2 sound", 0x800AFE88 + 14, 2, 0xFFFF},
+      {"effect slot owner 63", game_globals::field_effect_slot_owners + 126, 2, 0xFFFF},
+      {"emitter slot 2 sound", game_globals::field_sound_emitter_slots + 14, 2, 0xFFFF},
   };
   for (const Expect& e : cases) {
     const u32 v = e.bytes == 1 ? byte(e.address) : e.bytes == 2 ? half(e.address) : word(e.address);
@@ -171,7 +173,7 @@ TEST_F(DescriptorLoad, ASpriteActorHasNoInstanceAndGetsAnActorAndAShadow) {
   // Scenery gets neither.
   EXPECT_EQ(actor(2), 0u);
   EXPECT_EQ(word(descriptor(2) + kDescShadow), 0u);
-  EXPECT_EQ(word(0x800B2078 + 0x108), 2u) << "actors created";
+  EXPECT_EQ(word(game_globals::field_work + 0x108), 2u) << "actors created";
 }
 
 TEST_F(DescriptorLoad, AModelInstanceIsBuiltOnceIntoBothPacketHalves) {
@@ -302,23 +304,25 @@ TEST_F(FieldMapTest, AReturnRunsNoScriptAndRestoresAroundTheLayers) {
   auto m = empty_map();
   m.descriptors = {{0x0140, {}, {0, 0, 0}, 0}};
   m.event_package = package({shows_first_sprite()});
-  for (u32 p = 0; p < 3; ++p) set(0x8005A444 + 4 * p, 1);
+  for (u32 p = 0; p < 3; ++p) set(game_globals::mode_party_actors + 4 * p, 1);
   set(kReturnPending, 1);
   load(m);
   EXPECT_TRUE(calls_of(kCallStorePartyMembers).empty());
   EXPECT_TRUE(calls_of(kCallSpriteCreate).empty());
   EXPECT_EQ(calls_of(kCallRestoreRecords).size(), 1u);
   EXPECT_EQ(calls_of(kCallRestoreAfterLayers).size(), 1u);
-  EXPECT_EQ(word(0x8005A444), 1u) << "the party keeps its actors";
+  EXPECT_EQ(word(game_globals::mode_party_actors), 1u) << "the party keeps its actors";
   EXPECT_EQ(word(kReturnPending), 1u);
 }
 
 TEST_F(FieldMapTest, AFreshEntryEmptiesThePartySlots) {
-  for (u32 p = 0; p < 3; ++p) set(0x8005A444 + 4 * p, 1), set(0x8006F990 + 4 * p, 2);
+  for (u32 p = 0; p < 3; ++p)
+    set(game_globals::mode_party_actors + 4 * p, 1),
+        set(game_globals::mode_party_stand_in_actors + 4 * p, 2);
   load(empty_map());
   for (u32 p = 0; p < 3; ++p) {
-    EXPECT_EQ(word(0x8005A444 + 4 * p), 255u);
-    EXPECT_EQ(word(0x8006F990 + 4 * p), 255u);
+    EXPECT_EQ(word(game_globals::mode_party_actors + 4 * p), 255u);
+    EXPECT_EQ(word(game_globals::mode_party_stand_in_actors + 4 * p), 255u);
   }
 }
 
@@ -347,7 +351,8 @@ TEST_F(FieldMapTest, SectionsLandInTheirBlocksAndTheEncounterSet) {
   EXPECT_EQ(sword(kComponents + 60), 2);
   const u32 collision = word(kCollision);
   EXPECT_EQ(word(kComponents + 20), collision + word(collision + 20));
-  EXPECT_EQ(sword(0x800AFD10), 1) << "one attribute word before the triangles";
+  EXPECT_EQ(sword(game_globals::field_unread_collision_attribute_count), 1)
+      << "one attribute word before the triangles";
 }
 
 // A stream that says it makes more bytes than its section's block holds is not unpacked: the
@@ -379,8 +384,9 @@ TEST_F(FieldMapTest, EachSectionsSlackIsClearedWhateverTheHeapHeld) {
   const struct {
     u32 section;
     u32 block_at;
-  } cases[] = {{1, kCollision}, {2, kGeometry}, {3, kSprites},
-               {5, 0x800ADBF8}, {7, kMessageTable}, {8, 0x800ADBF4}};
+  } cases[] = {{1, kCollision},    {2, kGeometry},
+               {3, kSprites},      {5, game_globals::field_event_package},
+               {7, kMessageTable}, {8, game_globals::field_trigger_zones}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.section);
     const u32 size = static_cast<u32>(sections->unpacked[c.section].size());

@@ -1,9 +1,10 @@
 // The loader's helpers on their own: the layer models, the fixed images and text palette, the
 // map's image stream, and the start-up primitives (wide overlay strips, compass markers, the
 // dialogue windows).
-#include "field_map_fixture.h"
 #include "dialogue/global_addresses.h"
 #include "field/global_addresses.h"
+#include "field_map_fixture.h"
+#include "gear_model/global_addresses.h"
 #include "mode/global_addresses.h"
 
 namespace field_map_test {
@@ -95,7 +96,7 @@ TEST_F(LayerTest, TwoLayerModelsStartSideBySideAndFreeTheirModelFiles) {
   EXPECT_EQ(sword(kLayerScales + 4), 300);
   EXPECT_EQ(word(kModelFiles), model0) << "the freed block's address stays";
   EXPECT_EQ(calls_of(kCallGearInit).at(0).args[0], 0u);
-  EXPECT_EQ(word(0x801E8644), kWork + 0x1C4);
+  EXPECT_EQ(word(game_globals::gear_model_color_matrix), kWork + 0x1C4);
   EXPECT_EQ(calls_of(kCallSyncAndFlush).size(), 1u);
 }
 
@@ -161,7 +162,8 @@ TEST_F(FieldMapTest, TheMonitorsCpuTimeMarkReportsItsRoutineMissingAndStops) {
 }
 
 TEST_F(FieldMapTest, TheTextPaletteGoesToItsFixedPlace) {
-  for (u16 k = 0; k < 32; ++k) set_half(0x80050190 + 2 * k, static_cast<u16>(0x2000 + k));
+  for (u16 k = 0; k < 32; ++k)
+    set_half(game_globals::text_palette + 2 * k, static_cast<u16>(0x2000 + k));
   call(kTextPalette);
   call(kSync);
   EXPECT_EQ(pixel(256, 240), 0x2000);
@@ -206,7 +208,7 @@ TEST_F(FieldMapTest, AStreamStartedTwiceHasOneRingFreedOnce) {
 
 TEST_F(FieldMapTest, TheWideOverlayStripsCoverTheScreenFromTheirOwnPages) {
   load(empty_map());
-  const u32 modes = 0x800B0188, sprites = modes + 120;
+  const u32 modes = game_globals::field_wide_overlay_sprites, sprites = modes + 120;
   for (u32 s = 0; s < 5; ++s) {
     for (u32 k = 0; k < 2; ++k) {
       const u32 mode = word(modes + 12 * (2 * s + k) + 4);
@@ -225,7 +227,7 @@ TEST_F(FieldMapTest, CompassMarkersAreBuiltOnTheirGrid) {
   const auto quads = calls_of(kCallCompassQuad);
   ASSERT_EQ(quads.size(), 21u);
   for (u32 k = 0; k < 16; ++k) {
-    EXPECT_EQ(quads[k].args[0], 0x800B06BC + 112 * k);
+    EXPECT_EQ(quads[k].args[0], game_globals::field_compass_markers + 112 * k);
     EXPECT_EQ(quads[k].args[1], k % 4);
     EXPECT_EQ(quads[k].args[2], k / 4);
     EXPECT_EQ(quads[k].args[3], 0u);
@@ -241,7 +243,7 @@ TEST_F(FieldMapTest, DialogueWindowsAreSetUpAndTheirLastBorderPiecesAndTextKept)
   constexpr u32 kWindows = game_globals::field_dialogue_windows, kWindowSize = 1176;
   fill(kWindows, 4 * kWindowSize, 0xEE);
   // Border piece 3's texture window: its size is the piece's sprite size.
-  const u32 piece3 = 0x800ADE9C + 8 * 3;
+  const u32 piece3 = game_globals::field_dialogue_texture_windows + 8 * 3;
   set_half(piece3 + 4, 24);
   set_half(piece3 + 6, 8);
   load(empty_map());
@@ -260,7 +262,7 @@ TEST_F(FieldMapTest, DialogueWindowsAreSetUpAndTheirLastBorderPiecesAndTextKept)
     }
     EXPECT_EQ(word(base + 24), 0xEEEEEEEEu) << "the text record";
     EXPECT_EQ(word(base + 164), 0xEEEEEEEEu);
-    EXPECT_EQ(sword(0x800B068C + 4 * w), -1) << "message slot";
+    EXPECT_EQ(sword(game_globals::field_dialogue_message_slots + 4 * w), -1) << "message slot";
   }
 }
 

@@ -4,6 +4,7 @@
 // script's end count, the development monitor's buttons.
 #include <algorithm>
 
+#include "field/global_addresses.h"
 #include "field_movies_fixture.h"
 
 namespace field_movies_test {
@@ -327,13 +328,13 @@ TEST_F(MovieFlowTest, TheMonitorsButtonsEndAMovie) {
 
 TEST_F(MovieFlowTest, GivesUpTheLayerModelsAndGetsThemBack) {
   set(kWorkLayerModels, 2);
-  set(kLayerModule, 0x801DC008);
+  set(kLayerModule, game_globals::field_layer_module_address);
   call(kRunMovie);
   const std::vector<u32> order =
       tags({kCallGearShutDown, kCallHeapFree, kCallMovieOpen, kCallLayerLoad, kCallLayerStart});
   ASSERT_GE(order.size(), 4u);
   EXPECT_EQ(order[0], kCallGearShutDown);
-  EXPECT_TRUE(has_call(logged(kCallHeapFree, {0x801DC008})));
+  EXPECT_TRUE(has_call(logged(kCallHeapFree, {game_globals::field_layer_module_address})));
   EXPECT_EQ(count_calls(kCallReleaseSlots), 1u);
   const std::vector<u32> rebuilt = tags({kCallMovieClose, kCallLayerLoad, kCallLayerStart});
   EXPECT_EQ(rebuilt, (std::vector<u32>{kCallMovieClose, kCallLayerLoad, kCallLayerStart}));

@@ -175,7 +175,8 @@ class FieldMusicHeard : public ::testing::Test {
       if (playing_from == 0 && word(kStage) == 2) playing_from = audio.size() / 2;
     }
     ASSERT_TRUE(done()) << "stage " << word(kStage) << ", mode " << runtime().services().mode
-                       << ", next mode " << word(0x80018088) << ", frames " << frames;
+                        << ", next mode " << word(game_globals::mode_next_mode) << ", frames "
+                        << frames;
   }
 
   Bytes overlay = movie_overlay();
@@ -190,10 +191,10 @@ TEST_F(FieldMusicHeard, TheTracksWaveBankStreamsInAndItsNotesSoundAtTheirPitches
   ASSERT_GT(bank.starts.at(1), 8192u);
   run_until([&] { return word(kStage) == 2; });
   // The bank is listed with its samples in sound memory, uploaded sector by sector.
-  const u32 listed = word(0x8006258C);
+  const u32 listed = word(game_globals::mode_music_wave_bank);
   ASSERT_NE(listed, 0u);
   EXPECT_EQ(word(listed + 32) & 0xFFFF, kBankKey);
-  EXPECT_EQ(word(0x800ADB2C), 0u);  // the stream has ended
+  EXPECT_EQ(word(game_globals::field_music_stream_running), 0u);  // the stream has ended
   EXPECT_NE(word(kSequence), 0u);
   const double seconds = 3 * kNoteSpacing;
   run_until([&] { return (audio.size() / 2 - playing_from) > seconds * kSampleRate; });

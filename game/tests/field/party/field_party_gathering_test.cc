@@ -157,7 +157,8 @@ TEST_F(GatheringTest, AWalkerThatDoesNotMoveIsPutOnItsPointOnThe65thStillFrame) 
   EXPECT_EQ(spot(2), (std::array<s32, 2>{300, -40}));
   EXPECT_EQ(actor(2).stuck, 0);
   EXPECT_EQ(actor(2).heading, static_cast<s16>(200 | kSettled));
-  EXPECT_EQ(sword(0x800AFD1C), static_cast<s32>(kDirector)) << "the running actor is put back";
+  EXPECT_EQ(sword(game_globals::field_current_event_actor_index), static_cast<s32>(kDirector))
+      << "the running actor is put back";
   EXPECT_EQ(pc(kDirector), 9);
   // A walker that moved starts counting again.
   stand(2, 0, 0);

@@ -8,8 +8,9 @@
 #include <iterator>
 #include <utility>
 
-#include "tests/mode/boot/boot_disc.h"
+#include "field/global_addresses.h"
 #include "field_run_ids.h"
+#include "mode/global_addresses.h"
 #include "qel_core/memory/hash.h"
 #include "qel_testkit/field/event_package.h"
 #include "qel_testkit/field/map_description.h"
@@ -22,6 +23,7 @@
 #include "qel_testkit/sound/music.h"
 #include "qel_testkit/sound/wave_bank.h"
 #include "qel_testkit/text_tables.h"
+#include "tests/mode/boot/boot_disc.h"
 
 namespace field_run {
 namespace {
@@ -31,9 +33,9 @@ namespace sound = qel_testkit::sound;
 using boot_disc::words;
 using O = kit::Operand;
 
-constexpr u32 kModeTable = 0x8001808C;
-constexpr u32 kOverlayFiles = 0x8004EAA0;
-constexpr u32 kOverlayArea = 0x8006FAF0;
+constexpr u32 kModeTable = game_globals::mode_table;
+constexpr u32 kOverlayFiles = game_globals::mode_overlay_files;
+constexpr u32 kOverlayArea = game_globals::mode_overlay_area;
 constexpr u32 kFieldEntry = 0x80077E88;
 constexpr u32 kCheckedBytes = 32;
 constexpr u32 kOverlayDataEnd = 0x800AF000;  // past the overlay's tables the kit fills
@@ -41,17 +43,17 @@ constexpr u32 kFieldAreaEnd = 0x800C5000;    // past the field's last global
 constexpr u32 kDigestTable = 0x60000000;
 constexpr u32 kKernelMenuEntry = 0x8001A4B4;
 constexpr u32 kKernelMenu = 0, kField = 1, kMovie = 6;
-constexpr u32 kKernelMenuCursor = 0x8004F2D8;
-constexpr u32 kKernelMenuRunning = 0x800592D0;
+constexpr u32 kKernelMenuCursor = game_globals::mode_kernel_menu_cursor;
+constexpr u32 kKernelMenuRunning = game_globals::mode_kernel_menu_running;
 constexpr u32 kOverlayFile = 8;  // the first file after the resident ones
 constexpr u32 kGameDataBytes = 9048;
 constexpr u32 kGameDataMap = 8986;
 constexpr u32 kGameDataParty = 0x1D34;
 constexpr u32 kMusicDirectory = 28;
-constexpr u32 kTextImagePlaces = 0x800ADC44;
-constexpr u32 kDirectionTables = 0x800AEA34;  // s16[3][8]
-constexpr u32 kDpadHeadings = 0x800ADF68;     // s16[16]
-constexpr u32 kDpadAltHeadings = 0x800ADF88;  // s16[16]
+constexpr u32 kTextImagePlaces = game_globals::field_text_image_places;
+constexpr u32 kDirectionTables = game_globals::field_direction_table;    // s16[3][8]
+constexpr u32 kDpadHeadings = game_globals::field_dpad_headings;         // s16[16]
+constexpr u32 kDpadAltHeadings = game_globals::field_dpad_alt_headings;  // s16[16]
 constexpr std::uint16_t kBankKey = 0x5A;
 constexpr std::uint16_t kPadCircle = 0x2000;  // raw pad bits, bytes swapped as the game reads
 constexpr int kBootFrameLimit = 1500;

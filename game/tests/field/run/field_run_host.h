@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "hooks/global_addresses.h"
+#include "mode/global_addresses.h"
 #include "qel_core/devices/gpu.h"
 #include "qel_game/boot.h"
 #include "qel_testkit/field/map_bundle.h"
@@ -33,9 +35,9 @@ using Bytes = std::vector<std::uint8_t>;
 // Console addresses the tests read.
 inline constexpr u32 kKitMap = 7;
 inline constexpr u32 kEventVariables = 0x800C3A68;
-inline constexpr u32 kViewDescriptors = 0x800AFB10;
-inline constexpr u32 kMusicStarted = 0x8004F36C;
-inline constexpr u32 kMusicLoadedTrack = 0x8004F338;
+inline constexpr u32 kViewDescriptors = game_globals::hooks_descriptors;
+inline constexpr u32 kMusicStarted = game_globals::mode_music_started;
+inline constexpr u32 kMusicLoadedTrack = game_globals::mode_music_loaded_track;
 inline constexpr u32 kDescriptorBytes = 92;
 inline constexpr u32 kDescriptorActor = 76;
 inline constexpr u32 kActorPosition = 32;

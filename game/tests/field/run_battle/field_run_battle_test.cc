@@ -67,7 +67,7 @@ constexpr u32 kBattleKind = game_globals::field_battle_kind;
 constexpr u32 kEncounterSet = game_globals::field_encounter_set;
 constexpr u32 kEncounterWeights = game_globals::field_formation_encounter_weights;  // u8[16]
 constexpr u32 kView = game_globals::field_view;
-constexpr u32 kFadeChannel0 = 0x800B2078 + 0x4C;
+constexpr u32 kFadeChannel0 = game_globals::field_work + 0x4C;
 constexpr u32 kFadeLevel = 56, kFadeActive = 82;
 constexpr u32 kNearlyBlack = 0xF000;  // of the full level 0xFF00
 constexpr u32 kActorPc = 204, kActorSlots = 0x8C;

@@ -45,7 +45,7 @@ constexpr u32 kBattleNotRequested = game_globals::field_battle_not_requested;
 constexpr u32 kEncounterPending = game_globals::field_encounter_battle_pending;
 constexpr u32 kReturnPending = game_globals::mode_field_return_pending;
 constexpr u32 kWorkBattleMusic = game_globals::field_work + 536;
-constexpr u32 kSnapshot = 0x8005A4E4;
+constexpr u32 kSnapshot = game_globals::field_area;
 constexpr u32 kSnapshotActors = kSnapshot + 2396;
 constexpr u32 kView = game_globals::field_view;
 constexpr u32 kActorPc = 204, kActorSlots = 0x8C;
@@ -298,7 +298,8 @@ TEST_F(FieldRunExits, RandomBattleSavesTheSnapshotAndTheFieldResumesAsItWas) {
   ASSERT_EQ(before.variables[kUpperMarker], 0x1234);
   // A random encounter whose battle music is the track already loaded.
   auto& memory = run_->runtime().memory();
-  ASSERT_TRUE(memory.write_u16(kWorkBattleMusic, run_->word(0x8004F338) & 0xFFFF));
+  ASSERT_TRUE(memory.write_u16(kWorkBattleMusic,
+                               run_->word(game_globals::mode_music_loaded_track) & 0xFFFF));
   ASSERT_TRUE(memory.write_u32(kEncounterPending, 1));
   ASSERT_TRUE(memory.write_u32(kBattleNotRequested, 0));
   auto& services = run_->runtime().services();

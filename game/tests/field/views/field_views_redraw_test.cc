@@ -4,6 +4,7 @@
 // (draw block, sprite, renderer, parts, corners, queue, registers, ring header) ends as the game's
 // pass left it, also when a save is refused.
 #include "field_views_fixture.h"
+#include "mode/global_addresses.h"
 
 namespace field_views_test {
 namespace {
@@ -114,7 +115,7 @@ TEST_F(WideRedraw, HiddenGearModelAndUndrawnActorsAreNoCandidates) {
     d.flags = c.descriptor_flags;
     put(descriptor_at(0), d);
     edit_actor(0, [&](kit::ActorRecord& a) { a.layer_flags = c.layer_flags; });
-    set(0x8004F37C, c.hide_sprites);
+    set(game_globals::mode_debug_hide_sprites, c.hide_sprites);
     call(kWideRedraw);
     EXPECT_TRUE(calls({kCallSpriteDraw}).empty());
     EXPECT_EQ(kept(), 0u);

@@ -4,9 +4,10 @@
 #include <random>
 #include <set>
 
-#include "tests/shared/host/glyph_reference.h"
+#include "dialogue/global_addresses.h"
 #include "hooks_fixture.h"
 #include "runtime/cells.h"
+#include "tests/shared/host/glyph_reference.h"
 
 namespace hooks_test {
 namespace {
@@ -113,7 +114,7 @@ TEST_F(Glyphs, TheTwoPlanesShareOneImage) {
 
 TEST_F(Glyphs, AGlyphStaysInsideItsCell) {
   // Every pixel set: the outline would reach columns 12 and 13 and row 13.
-  write(0x800501D0, Bytes(22, 0xFF));
+  write(game_globals::dialogue_scratch_glyph, Bytes(22, 0xFF));
   GlyphImage expected(kStride, kRows);
   for (auto& h : expected.halfwords) h = 0xFFFF;
   fill_image(expected);

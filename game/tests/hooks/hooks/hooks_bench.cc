@@ -6,12 +6,13 @@
 #include <algorithm>
 #include <random>
 
-#include "tests/shared/host/glyph_reference.h"
+#include "dialogue/global_addresses.h"
 #include "hooks_ids.h"
 #include "qel_game/native.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
 #include "qel_testkit/translation_package.h"
+#include "tests/shared/host/glyph_reference.h"
 
 namespace {
 
@@ -53,10 +54,10 @@ struct Bench {
     font.glyphs.resize(96 * 22);
     for (auto& b : font.glyphs) b = static_cast<std::uint8_t>(random());
     const std::pair<std::uint32_t, std::uint32_t> cells[] = {
-        {0x8005936C, kFont},
-        {0x8005935C, kFont + locale::Font::kGlyphData},
-        {0x80059364, 32},
-        {0x80059354, 40}};
+        {game_globals::text_font, kFont},
+        {game_globals::text_font_glyphs, kFont + locale::Font::kGlyphData},
+        {game_globals::text_font_first_one_byte_code, 32},
+        {game_globals::text_font_narrow_one_byte_count, 40}};
     bool written = memory.write(kFont, font.record()).has_value();
     for (const auto& [cell, value] : cells)
       written = written && memory.write_u32(cell, value).has_value();

@@ -11,15 +11,16 @@
 #include <string>
 #include <vector>
 
-#include "tests/shared/host/game_font_globals.h"
+#include "dialogue/global_addresses.h"
 #include "hooks_ids.h"
-#include "qel_testkit/hosted_gpu.h"
+#include "mode/global_addresses.h"
 #include "qel_game/native.h"
+#include "qel_testkit/hosted_gpu.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
 #include "qel_testkit/translation_package.h"
+#include "tests/shared/host/game_font_globals.h"
 #include "tests/shared/host/staging_area.h"
-#include "dialogue/global_addresses.h"
 
 namespace hooks_test {
 
@@ -30,7 +31,7 @@ namespace locale = qel_testkit::locale;
 
 using namespace game_font_globals;
 constexpr u32 kScratchGlyph = game_globals::dialogue_scratch_glyph;
-constexpr u32 kNameSlots = 0x8006D634;
+constexpr u32 kNameSlots = game_globals::game_data;
 constexpr u32 kSingleLineWindow = game_globals::window_single_line_window;
 constexpr u32 kSingleLineLayout = game_globals::window_single_line_layout;
 

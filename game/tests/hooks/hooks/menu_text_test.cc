@@ -450,7 +450,8 @@ TEST_F(MenuLabels, WithoutRoomForTheWorkImageTheLabelsStay) {
   menu.entry(291, label);
   translate({{label, "!"}});
   // All of the heap but 1 KiB.
-  ASSERT_NE(call(kHeapAlloc, {0x801FC000 - 0x8006FAF8 - 8 - 8 - 1024, 0}), 0u);
+  ASSERT_NE(call(kHeapAlloc, {0x801FC000 - game_globals::heap_boot_first_block - 8 - 8 - 1024, 0}),
+            0u);
   const Bytes before = menu.build();
   call(kSetQuietFailures, {1});
   call(kMenuLabels, {load()});

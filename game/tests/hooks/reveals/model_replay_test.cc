@@ -1,6 +1,7 @@
 // The sprite-model replay over the drawer double: faces of a box-rejected model beside the
 // picture come out only as reveal entries, the ordering tables stay as they were, and every
 // console-visible register, global and word is put back.
+#include "models/global_addresses.h"
 #include "reveals_fixture.h"
 
 namespace reveals_test {
@@ -16,8 +17,15 @@ constexpr u32 kSavedGte = 0x80022000;
 constexpr u32 kOt = 0x80030000;
 constexpr u32 kOtSlots = 300;
 constexpr u32 kScratch = 0x1F800000;
-constexpr u32 kModelGlobals[] = {0x80050104, 0x80059578, 0x800595C0, 0x8005953C, 0x8005952C,
-                                 0x80059498, 0x80059528, 0x80059568, 0x80059424};
+constexpr u32 kModelGlobals[] = {game_globals::model_box_test_mode,
+                                 game_globals::model_drawn_primitive_count,
+                                 game_globals::model_submitted_primitive_count,
+                                 game_globals::model_current_vertices,
+                                 game_globals::model_current_normals,
+                                 game_globals::model_lit_color_cache,
+                                 game_globals::model_current_primitive_group,
+                                 game_globals::model_ot,
+                                 game_globals::model_current_packet};
 
 enum Kind : u32 { kTriangle, kQuad, kSprite, kOversized };
 using Point = std::array<s32, 3>;

@@ -7,6 +7,7 @@
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
 #include "scene_hooks_ids.h"
+#include "sprite/global_addresses.h"
 #include "tests/hooks/shared/host/scene_reference.h"
 
 namespace {
@@ -24,7 +25,7 @@ struct Bench {
     ok = m.write_u32(kSprite + 0x20, kRenderer).has_value() &&
          m.write_u32(kRenderer + 48, kParts).has_value() &&
          m.write_u32(kSprite + 0x40, 8 << 2).has_value() &&
-         m.write_u32(0x80059580, 0x80030000).has_value() &&
+         m.write_u32(game_globals::sprite_queue_next_free, 0x80030000).has_value() &&
          m.write_u32(0x70000018, 1).has_value();
     for (u32 k = 0; k < 8; k++) ok = ok && m.write_u32(kParts + 24 * k, 20 * k).has_value();
   }

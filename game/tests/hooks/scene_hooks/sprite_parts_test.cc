@@ -2,6 +2,8 @@
 // alternatives a sprite gets in fields, in battle and with the player's own view.
 #include <vector>
 
+#include "field/global_addresses.h"
+#include "hooks/global_addresses.h"
 #include "scene_hooks_fixture.h"
 #include "sprite/global_addresses.h"
 
@@ -36,9 +38,9 @@ class SpriteParts : public SceneModule {
     set(kSprite, 300 << 16);
     set(kSprite + 8, 0);
     // Two field actors: the player's (0) and the sprite's (1).
-    set(0x800ADBFC, 2);
-    set(0x800AFB10, kDescriptorList);
-    set(0x800B226C, 0);
+    set(game_globals::field_event_actor_count, 2);
+    set(game_globals::hooks_descriptors, kDescriptorList);
+    set(game_globals::hooks_controlled, 0);
     for (u32 i = 0; i < 2; i++) {
       const u32 d = kDescriptorList + 92 * i;
       set(d + 4, i == 0 ? kPlayerSprite : kSprite);
@@ -51,10 +53,10 @@ class SpriteParts : public SceneModule {
     set(actor + 228, kCharacter);
     set(actor + 292, (0x80 | (kPartyBase + kSpriteId)) << 16);
     // The party sprite of the field and its file.
-    set(0x800B2268, kPartyBase);
-    set(0x800AE294, kSpriteId << 16);
+    set(game_globals::hooks_party_sprite_base, kPartyBase);
+    set(game_globals::field_character_sprite_ids, kSpriteId << 16);
     set(kFieldSprites + 4 + 4 * (kPartyBase + kSpriteId), kFile - kFieldSprites);
-    set(0x800AFB1C, kFieldSprites);
+    set(game_globals::hooks_field_sprites, kFieldSprites);
     imports.answer("full_sprite", kFull);
   }
 

@@ -6,18 +6,20 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "mode/global_addresses.h"
 #include "qel_disc/identify.h"
 #include "qel_disc/source.h"
 #include "qel_game/boot.h"
 #include "qel_testkit/disc/cue_writer.h"
 #include "qel_testkit/disc/tessalune_disc.h"
+#include "system/global_addresses.h"
 
 namespace boot_disc {
 
@@ -40,17 +42,17 @@ inline kit::Bytes words(std::initializer_list<std::uint32_t> values) {
 // menu draws no text; no effect bank preloaded, no map read ahead, no music track loaded; the
 // button assignment's bits of the second button byte, each its own.
 inline std::vector<std::pair<std::uint32_t, kit::Bytes>> library_rows() {
-  return {{0x80050594, words({0x800370DC})},
-          {0x8005698C, words({0x00FFFFFF})},
-          {0x80056978, words({0x04FFFFFF, 0x80000000})},
-          {0x80056950, words({1024, 1024, 1024, 1024, 1024})},
-          {0x80056964, words({512, 512, 512, 512, 512})},
-          {0x8005917C, words({0x8004FB40})},
+  return {{game_globals::console_char_output, words({0x800370DC})},
+          {game_globals::gpu_ot_end, words({0x00FFFFFF})},
+          {game_globals::gpu_move_packet, words({0x04FFFFFF, 0x80000000})},
+          {game_globals::gpu_width_limits, words({1024, 1024, 1024, 1024, 1024})},
+          {game_globals::gpu_height_limits, words({512, 512, 512, 512, 512})},
+          {game_globals::mode_disc_mode_pointer, words({0x8004FB40})},
           {0x8004FB40, words({0xFFFFFFFF})},
-          {0x8004F32C, words({0xFFFFFFFF})},
-          {0x8004F334, words({0xFFFFFFFF})},
-          {0x8004F338, words({255})},
-          {0x800501E8, words({0x00020001, 0x00080004, 0x00200010, 0x00800040})}};
+          {game_globals::mode_effect_bank_not_preloaded, words({0xFFFFFFFF})},
+          {game_globals::mode_read_ahead_slot, words({0xFFFFFFFF})},
+          {game_globals::mode_music_loaded_track, words({255})},
+          {game_globals::pad_button_bits, words({0x00020001, 0x00080004, 0x00200010, 0x00800040})}};
 }
 
 // What a test adds: bytes the boot executable carries at console addresses, files after the

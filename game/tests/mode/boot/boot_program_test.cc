@@ -12,6 +12,8 @@
 
 #include "boot_disc.h"
 #include "qel_core/devices/spu.h"
+#include "sound/global_addresses.h"
+#include "system/global_addresses.h"
 
 namespace {
 
@@ -65,30 +67,33 @@ TEST(ProgramBoot, BootsIntoTheModeLoopWithTheSoundDriverStarted) {
   EXPECT_EQ(restarts.front().kind, 1u);
   auto& memory = runtime.memory();
   EXPECT_EQ(memory.read_u32(0x100C11C4).value() & 0xFF, 1u);    // pads read every blank
-  EXPECT_EQ(memory.read_u32(0x80059320).value(), 0x8006FAF8u);  // a fresh heap
-  EXPECT_EQ(memory.read_u32(0x80058E04).value(), 1u);           // the sound library started
+  EXPECT_EQ(memory.read_u32(game_globals::heap_first_block).value(), 0x8006FAF8u);  // a fresh heap
+  EXPECT_EQ(memory.read_u32(game_globals::system_library_started).value(),
+            1u);  // the sound library started
   // The sound driver took its transfer ring from its pool. The disc's resident wave banks fit
   // sound memory: no error was signalled, and the reserve at 0x10000 stays taken.
-  EXPECT_EQ(memory.read_u32(0x80059458).value(), 0x80065B30u);
-  EXPECT_EQ(memory.read_u16(0x80059500).value(), 0);
-  EXPECT_EQ(memory.read_u16(0x8005957C).value() & 0x0008, 0);
+  EXPECT_EQ(memory.read_u32(game_globals::sound_transfer_ring).value(), 0x80065B30u);
+  EXPECT_EQ(memory.read_u16(game_globals::sound_unread_last_error).value(), 0);
+  EXPECT_EQ(memory.read_u16(game_globals::sound_driver_flags).value() & 0x0008, 0);
   EXPECT_EQ(memory.read_u32(0x8006FA0C + 4).value(), 0x10000u);
   // Its effect sequence of 16 channels, stereo, the master and CD volumes, and reverb type 4
   // (the kit's 16 KiB work area at the top of sound memory) cleared and set.
-  EXPECT_NE(memory.read_u32(0x800595D8).value(), 0u);
-  EXPECT_EQ(memory.read_u32(0x80059478).value(), 16u);
-  EXPECT_EQ(memory.read_u16(0x8005957C).value() & 0x0F20, 0x0900);  // no clearing left
-  EXPECT_EQ(memory.read_u16(0x8005A3C0 + 40).value(), 0x3FFF);
-  EXPECT_EQ(memory.read_u16(0x8005A3C0 + 42).value(), 0x7FFF);
-  EXPECT_EQ(memory.read_u8(0x80059408 + 1).value(), 4);
-  EXPECT_EQ(memory.read_u32(0x800589B8).value(), 4u);
-  EXPECT_EQ(memory.read_u32(0x800594D8).value(), 0x7C000u);
-  EXPECT_EQ(memory.read_u32(0x800595A4).value(), 0u);
+  EXPECT_NE(memory.read_u32(game_globals::sound_effect_channels).value(), 0u);
+  EXPECT_EQ(memory.read_u32(game_globals::sound_effect_channel_count).value(), 16u);
+  EXPECT_EQ(memory.read_u16(game_globals::sound_driver_flags).value() & 0x0F20,
+            0x0900);  // no clearing left
+  EXPECT_EQ(memory.read_u16(game_globals::sound_volumes + 40).value(), 0x3FFF);
+  EXPECT_EQ(memory.read_u16(game_globals::sound_volumes + 42).value(), 0x7FFF);
+  EXPECT_EQ(memory.read_u8(game_globals::sound_reverb_settings + 1).value(), 4);
+  EXPECT_EQ(memory.read_u32(game_globals::system_reverb_type).value(), 4u);
+  EXPECT_EQ(memory.read_u32(game_globals::sound_reverb_work_address).value(), 0x7C000u);
+  EXPECT_EQ(memory.read_u32(game_globals::sound_reverb_clear_buffer).value(), 0u);
   // The disc's file and directory tables were read in: the first resident file, 4,096 bytes;
   // directory 1 starts at table entry 1.
-  EXPECT_EQ(memory.read_u32(0x80010004).value() & 0xFFFFFF, disc.first_file_sector());
+  EXPECT_EQ(memory.read_u32(game_globals::system_file_index_load).value() & 0xFFFFFF,
+            disc.first_file_sector());
   EXPECT_EQ(memory.read_u32(0x80010007).value(), 4096u);
-  EXPECT_EQ(memory.read_u16(0x80018004 + 2).value(), 1u);
+  EXPECT_EQ(memory.read_u16(game_globals::system_directory_table_load + 2).value(), 1u);
   // The drive was initialised and read from: Init, Setloc and ReadN went to the device.
   EXPECT_GE(counting.commands[10], 1);
   EXPECT_GE(counting.commands[2], 1);
@@ -116,10 +121,11 @@ TEST(ProgramBoot, TheSoundStartUpPutsTheReverbOnTheWorkAreaOfItsType) {
   auto& runtime = booted->game.runtime();
   auto& memory = runtime.memory();
   ASSERT_TRUE(run_to_mode_loop(runtime));
-  ASSERT_EQ(memory.read_u32(0x800589B8).value(), 4u);
-  ASSERT_EQ(memory.read_u32(0x800594D8).value(), 0x7C000u);
-  EXPECT_EQ(memory.read_u32(0x80058E70).value(), (0x80000u - 0x80) / 8);  // type 0's last 128 bytes
-  EXPECT_EQ(memory.read_u32(0x800589B0).value(), 0x7C000u / 8);
+  ASSERT_EQ(memory.read_u32(game_globals::system_reverb_type).value(), 4u);
+  ASSERT_EQ(memory.read_u32(game_globals::sound_reverb_work_address).value(), 0x7C000u);
+  EXPECT_EQ(memory.read_u32(game_globals::system_reverb_work_table).value(),
+            (0x80000u - 0x80) / 8);  // type 0's last 128 bytes
+  EXPECT_EQ(memory.read_u32(game_globals::system_reverb_work_start_state).value(), 0x7C000u / 8);
   EXPECT_EQ(memory.read_u16(0x1F801C00 + 0x1A2).value(), 0x7C000u / 8);
   EXPECT_NE(memory.read_u16(0x1F801C00 + 0x1AA).value() & 0x80, 0);  // the reverb on
 }

@@ -2,8 +2,9 @@
 // its boot, which waits for the chord to be released and runs to the mode switch again.
 #include "boot_disc.h"
 #include "boot_ids.h"
-#include "runtime/global_addresses.h"
 #include "runtime/cells.h"
+#include "runtime/global_addresses.h"
+#include "system/global_addresses.h"
 
 namespace boot_test {
 namespace {
@@ -23,8 +24,9 @@ class RuntimeReset : public ::testing::Test {
     set(kFrameLoop, 1);
     // Data of the executable the synthetic one lacks: the sound register window and the
     // bits of the second button byte that the button assignment remaps.
-    set(0x80058E08, 0x1F801C00);
-    for (u32 i = 0; i < 8; i += 2) set(0x800501E8 + 2 * i, (1u << i) | (2u << i) << 16);
+    set(game_globals::system_window_pointer, 0x1F801C00);
+    for (u32 i = 0; i < 8; i += 2)
+      set(game_globals::pad_button_bits + 2 * i, (1u << i) | (2u << i) << 16);
   }
   qel_game::boot::GameRuntime& runtime() { return booted->game.runtime(); }
   u32 word(u32 address) { return runtime().memory().read_u32(address).value(); }

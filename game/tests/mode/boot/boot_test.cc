@@ -3,9 +3,10 @@
 
 #include "boot_fixture.h"
 #include "mode/global_addresses.h"
+#include "movie/global_addresses.h"
+#include "runtime/cells.h"
 #include "sound/global_addresses.h"
 #include "system/global_addresses.h"
-#include "runtime/cells.h"
 
 namespace boot_test {
 namespace {
@@ -65,15 +66,15 @@ TEST_F(Boot, RunsToTheMovieModeInTheOrderGiven) {
 }
 
 TEST_F(Boot, LeavesTheConsoleStartedAndTheSoundProcessorInAKnownState) {
-  for (u32 i = 0; i < 4; ++i) set(0x80058E48 + 4 * i, 0x11223344 + i);
+  for (u32 i = 0; i < 4; ++i) set(game_globals::system_initial_block + 4 * i, 0x11223344 + i);
   boot();
   // Pads read at every vertical blank from the two receive buffers.
   EXPECT_EQ(byte(kPadsStarted), 1);
   EXPECT_EQ(word(0x100C11B4), 0x800625FCu);
   EXPECT_EQ(word(0x100C11B8), 0x8006261Eu);
   EXPECT_EQ(word(0x100C11BC), 34u);
-  EXPECT_EQ(word(0x80050238), 0x02030001u);
-  EXPECT_EQ(word(0x80050238 + 4), 0x07060504u);
+  EXPECT_EQ(word(game_globals::pad_button_assignment), 0x02030001u);
+  EXPECT_EQ(word(game_globals::pad_button_assignment + 4), 0x07060504u);
   EXPECT_EQ(word(0x100C11D8), 0x8003634Cu);  // the pad handler as the VSync callback
   // The sound processor: on, reverb allowed, CD audio mixed in, every voice at full pitch
   // from byte 0x1000.
@@ -81,12 +82,12 @@ TEST_F(Boot, LeavesTheConsoleStartedAndTheSoundProcessorInAKnownState) {
   for (u32 v = 0; v < 24; ++v) {
     EXPECT_EQ(half(kSoundWindow + 16 * v + 4), 0x3FFF);
     EXPECT_EQ(half(kSoundWindow + 16 * v + 6), 0x200);
-    EXPECT_EQ(half(0x800589D0 + 2 * v), 0xC000);
+    EXPECT_EQ(half(game_globals::system_voice_attributes + 2 * v), 0xC000);
   }
   const auto write = std::find_if(imports.calls().begin(), imports.calls().end(),
                                   [](const auto& c) { return c.name == "spu_write_io"; });
   ASSERT_NE(write, imports.calls().end());
-  EXPECT_EQ(write->args, (std::vector<u32>{0x1000, 0x80058E48, 16}));
+  EXPECT_EQ(write->args, (std::vector<u32>{0x1000, game_globals::system_initial_block, 16}));
   // The transfer event opened and enabled; the 240 Hz tick on root counter 2.
   EXPECT_EQ(word(kLibraryStarted), 1u);
   EXPECT_EQ(count_events(0xF0000009), 1u);
@@ -96,54 +97,55 @@ TEST_F(Boot, LeavesTheConsoleStartedAndTheSoundProcessorInAKnownState) {
                                  [](const auto& c) { return c.name == "rcnt_set"; });
   EXPECT_EQ(rcnt->args, (std::vector<u32>{2, 17640, 0x1000}));
   EXPECT_EQ(half(kDriverFlags), 0xB801);
-  const u32 tick = word(0x800595BC);
+  const u32 tick = word(game_globals::sound_tick_event);
   EXPECT_EQ(word(kEvents + 28 * (tick & 0xFFFF)), 0xF2000002u);
   EXPECT_EQ(word(kEvents + 28 * (tick & 0xFFFF) + 12), 0x8003C020u);
   // The disc's file tables, the heap's owner tag put back, the CD file system idle.
-  EXPECT_EQ(word(0x8004FDF0), 0x80010004u);
-  EXPECT_EQ(word(0x8004FDF4), 0x80018004u);
-  EXPECT_EQ(word(0x8004FE48), 0u);
-  EXPECT_EQ(half(0x8005931C), 6);  // the logo's owner tag is left in force
-  EXPECT_EQ(word(0x80059320), 0x8006FAF8u);
+  EXPECT_EQ(word(game_globals::cd_file_index), 0x80010004u);
+  EXPECT_EQ(word(game_globals::cd_directory_table), 0x80018004u);
+  EXPECT_EQ(word(game_globals::cd_pc_file_names), 0u);
+  EXPECT_EQ(half(game_globals::heap_owner_tag), 6);  // the logo's owner tag is left in force
+  EXPECT_EQ(word(game_globals::heap_first_block), 0x8006FAF8u);
 }
 
 // The driver's pool holds the transfer ring and the effect sequence, its sound memory map the
 // reserve, and what the tick and the host read starts empty.
 TEST_F(Boot, StartsTheSoundDriverOnItsPoolAndSoundMemoryMap) {
-  for (u32 v = 0; v < 24; ++v) set(0x8006252C + 4 * v, 0x80100000);
-  set(0x80059554, 0xFFFFFF);
-  set(0x80059558, 0x80100000);
+  for (u32 v = 0; v < 24; ++v) set(game_globals::sound_voice_owners + 4 * v, 0x80100000);
+  set(game_globals::sound_fast_key_off_mask, 0xFFFFFF);
+  set(game_globals::sound_wave_bank_list, 0x80100000);
   boot();
   constexpr u32 kHead = game_globals::sound_pool_head_block;
-  EXPECT_EQ(word(0x80059410), kHead);
-  EXPECT_EQ(word(0x800595E4), 0x8006BE00u);
+  EXPECT_EQ(word(game_globals::sound_memory_pool_head), kHead);
+  EXPECT_EQ(word(game_globals::sound_memory_pool_end), 0x8006BE00u);
   EXPECT_EQ(word(kHead + 12), 0x80065B20u);
-  EXPECT_EQ(word(0x80059458), 0x80065B30u);  // the transfer ring, 160 bytes
-  EXPECT_EQ(word(0x800595D8), 0x80065BE0u);  // the effect sequence after it
+  EXPECT_EQ(word(game_globals::sound_transfer_ring), 0x80065B30u);  // the transfer ring, 160 bytes
+  EXPECT_EQ(word(game_globals::sound_effect_channels),
+            0x80065BE0u);  // the effect sequence after it
   EXPECT_EQ(word(0x80065BD0 + 8), 0x80065BE0u + 5652);
   EXPECT_EQ(half(0x80065BE0 + 16), 2);                    // its flags
   EXPECT_EQ(byte(0x80065BE0 + 148 + 344 * 15 + 39), 23);  // channel 15 on voice 23
   // The permanent block, then the reserve at 0x10000; the library's table marks the rest free.
-  EXPECT_EQ(word(0x8006F9FC), 0x00010581u);
-  EXPECT_EQ(word(0x8006F9FC + 8), 0x1010u);
+  EXPECT_EQ(word(game_globals::sound_spu_memory_map), 0x00010581u);
+  EXPECT_EQ(word(game_globals::sound_spu_memory_map + 8), 0x1010u);
   EXPECT_EQ(word(0x8006FA0C), 0x00000080u);
   EXPECT_EQ(word(0x8006FA0C + 4), 0x10000u);
   EXPECT_EQ(word(0x8006FA0C + 8), 0x2000u);
-  EXPECT_EQ(word(0x8006FAC8), 0x40001010u);
+  EXPECT_EQ(word(game_globals::sound_spu_malloc_table), 0x40001010u);
   EXPECT_EQ(word(0x8006FACC), 0x7EFF0u);
-  EXPECT_EQ(word(0x80058E6C), 0x8006FAC8u);
-  for (u32 v = 0; v < 24; ++v) EXPECT_EQ(word(0x8006252C + 4 * v), 0u) << v;
-  EXPECT_EQ(word(0x80059554), 0u);
-  EXPECT_EQ(word(0x80059558), 0u);
-  EXPECT_EQ(word(0x800594E4), 0x12345678u);
-  EXPECT_EQ(word(0x80059478), 16u);
-  EXPECT_EQ(word(0x80059544), 8u);
-  EXPECT_EQ(word(0x800594D8), 0xFFFFFFFFu);
+  EXPECT_EQ(word(game_globals::system_allocator_table), 0x8006FAC8u);
+  for (u32 v = 0; v < 24; ++v) EXPECT_EQ(word(game_globals::sound_voice_owners + 4 * v), 0u) << v;
+  EXPECT_EQ(word(game_globals::sound_fast_key_off_mask), 0u);
+  EXPECT_EQ(word(game_globals::sound_wave_bank_list), 0u);
+  EXPECT_EQ(word(game_globals::sound_random_state), 0x12345678u);
+  EXPECT_EQ(word(game_globals::sound_effect_channel_count), 16u);
+  EXPECT_EQ(word(game_globals::sound_effect_voice_count), 8u);
+  EXPECT_EQ(word(game_globals::sound_reverb_work_address), 0xFFFFFFFFu);
   EXPECT_EQ(byte(0x80059409), 255);
-  EXPECT_EQ(half(0x8005A3C0 + 40), 0x3FFF);  // the master volume and its slide
-  EXPECT_EQ(word(0x8005A3C0 + 48), 0x3FFF0000u);
+  EXPECT_EQ(half(game_globals::sound_volumes + 40), 0x3FFF);  // the master volume and its slide
+  EXPECT_EQ(word(game_globals::sound_volumes + 48), 0x3FFF0000u);
   // The effect sequence's allocation enabled the tick.
-  const u32 tick = word(0x800595BC);
+  const u32 tick = word(game_globals::sound_tick_event);
   EXPECT_EQ(word(kEvents + 28 * (tick & 0xFFFF) + 20), 1u);
 }
 
@@ -183,7 +185,7 @@ TEST_P(BootTables, TheFirstDataWordChoosesWhereTheTablesComeFrom) {
   EXPECT_EQ(std::count(t.begin(), t.end(), mark(kCdInit)), c.drive_started ? 1 : 0);
   EXPECT_EQ(std::count(t.begin(), t.end(), mark(kCdReadRaw, 24)), c.tables_read ? 1 : 0);
   EXPECT_EQ(std::count(t.begin(), t.end(), "debug_break"), c.drive_started ? 0 : 1);
-  EXPECT_EQ(word(0x8004FE48), c.pc_file_names);
+  EXPECT_EQ(word(game_globals::cd_pc_file_names), c.pc_file_names);
 }
 
 INSTANTIATE_TEST_SUITE_P(Words, BootTables,
@@ -244,7 +246,7 @@ TEST_F(Boot, AFontThatCannotBeUnpackedLeavesItUnsetAndBootGoesOn) {
   EXPECT_EQ(std::find(t.begin(), t.end(), mark(kTextRelocate)), t.end());
   EXPECT_EQ(t.back(), mark(kModeDispatch, 0));
   // The unclassified class is back for the next allocation.
-  EXPECT_EQ(half(0x80059318), 32);
+  EXPECT_EQ(half(game_globals::heap_next_class), 32);
 }
 
 TEST_F(Boot, RequestsTheOpeningMovieOfTheDiscInTheDrive) {
@@ -253,10 +255,10 @@ TEST_F(Boot, RequestsTheOpeningMovieOfTheDiscInTheDrive) {
     SCOPED_TRACE(disc);
     set(kDiscNumber, disc);
     boot();
-    EXPECT_EQ(byte(0x8004FE44), 1) << "picture and audio";
-    EXPECT_EQ(byte(0x8004FE45), movie);
-    EXPECT_EQ(byte(0x8004FE46), 1) << "then the field";
-    EXPECT_EQ(byte(0x8004FE47), 0) << "skippable";
+    EXPECT_EQ(byte(game_globals::cd_movie_request_kind), 1) << "picture and audio";
+    EXPECT_EQ(byte(game_globals::cd_movie_request_index), movie);
+    EXPECT_EQ(byte(game_globals::cd_movie_request_next_mode), 1) << "then the field";
+    EXPECT_EQ(byte(game_globals::cd_movie_request_unskippable), 0) << "skippable";
   }
 }
 
@@ -295,11 +297,11 @@ INSTANTIATE_TEST_SUITE_P(Chords, ResetChord,
 TEST_F(SoftReset, TearsDownDiscSoundAndCallbacksThenRestartsAtBoot) {
   call(kStartLibrary);
   set_half(kDriverFlags, 0xB801);
-  set(0x800508E4, kSoundWindow);
+  set(game_globals::sound_registers, kSoundWindow);
   set(0x100C11D8, 0x8003634C);
-  set(0x800568DC, 0x80012345);
+  set(game_globals::gpu_draw_sync_callback, 0x80012345);
   set(kPadsStarted, 1);
-  set(0x8004FDFC, 3);
+  set(game_globals::cd_pending_read_count, 3);
   imports.clear();
   (void)qel_testkit::call_test(module, kRestart);
   ASSERT_TRUE(restarted());
@@ -319,15 +321,15 @@ TEST_F(SoftReset, TearsDownDiscSoundAndCallbacksThenRestartsAtBoot) {
   EXPECT_EQ(count_events(0xF0000009), 0u);
   EXPECT_EQ(word(0x100C1208 + 16), 0u);
   EXPECT_EQ(word(0x100C11D8), 0u);
-  EXPECT_EQ(word(0x800568DC), 0u);
-  EXPECT_EQ(word(0x8004FDFC), 0u);
-  EXPECT_EQ(byte(0x80056788), 2);
+  EXPECT_EQ(word(game_globals::gpu_draw_sync_callback), 0u);
+  EXPECT_EQ(word(game_globals::cd_pending_read_count), 0u);
+  EXPECT_EQ(byte(game_globals::cd_sync_status), 2);
   EXPECT_EQ(byte(kPadsStarted), 0);
   EXPECT_EQ(byte(kCritical), 1);
 }
 
 TEST_F(SoftReset, HostFileModeSendsNoDriveCommandsAndAStoppedDriverIsReported) {
-  set(0x8004FE48, 0x80030000);
+  set(game_globals::cd_pc_file_names, 0x80030000);
   (void)qel_testkit::call_test(module, kRestart);
   ASSERT_TRUE(restarted());
   const auto t = trace();

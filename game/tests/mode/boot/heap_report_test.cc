@@ -60,8 +60,8 @@ TEST_F(HeapReport, DefaultColumnsShowNumberAddressSizeContentsAndTheFreeTotal) {
 }
 
 TEST_F(HeapReport, EveryColumnButTheFunction) {
-  set(0x8005931C, 6);  // owner tag 6
-  set(0x80059318, 5);  // class 5
+  set(game_globals::heap_owner_tag, 6);   // owner tag 6
+  set(game_globals::heap_next_class, 5);  // class 5
   alloc(0x40);
   const std::string text = report(1, 0, 1, 0xFFFFFFFF);
   EXPECT_EQ(text,
@@ -71,12 +71,12 @@ TEST_F(HeapReport, EveryColumnButTheFunction) {
 }
 
 TEST_F(HeapReport, GroupingByTagAndClassJoinsMatchingNeighbours) {
-  set(0x8005931C, 6);
+  set(game_globals::heap_owner_tag, 6);
   for (int i = 0; i < 3; ++i) {
-    set(0x80059318, 5);
+    set(game_globals::heap_next_class, 5);
     alloc(0x20);
   }
-  set(0x80059318, 7);
+  set(game_globals::heap_next_class, 7);
   alloc(0x20);
   // The three blocks of tag 6, class 5 form one row numbered by the third.
   EXPECT_EQ(report(2, 0, 0, 0x9),
@@ -93,9 +93,9 @@ TEST_F(HeapReport, OnlyAGroupedReportCoalescesFirst) {
   call(kHeapFree, a);
   call(kHeapFree, b);
   EXPECT_EQ(report(0, 0, 2, 0x9), "No- SIZE-- \n  0     20 \n  1     20 \n--- ------ \n");
-  EXPECT_EQ(word(0x8005932C), 1u);  // still waiting to coalesce
+  EXPECT_EQ(word(game_globals::heap_needs_coalescing), 1u);  // still waiting to coalesce
   EXPECT_EQ(report(1, 0, 1, 0x9), "No- SIZE-- \n  0     48 \n--- ------ \n");
-  EXPECT_EQ(word(0x8005932C), 0u);
+  EXPECT_EQ(word(game_globals::heap_needs_coalescing), 0u);
 }
 
 TEST_F(HeapReport, SkipAndRowLimitPickTheRowsTheFreeTotalCoversAll) {
@@ -112,21 +112,21 @@ TEST_F(HeapReport, SkipAndRowLimitPickTheRowsTheFreeTotalCoversAll) {
 }
 
 TEST_F(HeapReport, AnEmptyHeapPrintsOnlyTheFrame) {
-  set(0x80059320, 0x801FC000);  // the first block is the end sentinel
+  set(game_globals::heap_first_block, 0x801FC000);  // the first block is the end sentinel
   EXPECT_EQ(report(0, 0, 0, 0), "No- ADDR-- SIZE-- CONTENTS\n--- ------ ------ \nFree      0\n");
 }
 
 TEST_F(HeapReport, ThePiecesReachTheDebugConsoleThroughItsPrintf) {
   alloc(0x100);
   const std::string expected = report(0, 0, 0, 0);
-  set(0x80059394, 0x80004000);  // a console is open
-  set(0x80050594, kRecordingChar);
+  set(game_globals::console_current, 0x80004000);  // a console is open
+  set(game_globals::console_char_output, kRecordingChar);
   for (u32 printf_address : {0x8003700Cu, 0x800379C8u}) {
     set(kReportOutput, printf_address);
     EXPECT_EQ(report(0, 0, 0, 0), expected);
   }
   // Without a console the pieces go nowhere.
-  set(0x80059394, 0);
+  set(game_globals::console_current, 0);
   EXPECT_EQ(report(0, 0, 0, 0), "");
 }
 

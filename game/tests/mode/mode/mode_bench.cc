@@ -8,14 +8,15 @@
 #include <cstring>
 #include <random>
 
+#include "mode/global_addresses.h"
 #include "mode_ids.h"
 #include "qel_game/native.h"
 #include "qel_testkit/gpu_recorder.h"
 #include "qel_testkit/lzss.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
-#include "mode/global_addresses.h"
 #include "runtime/global_addresses.h"
+#include "system/global_addresses.h"
 
 namespace {
 
@@ -119,20 +120,20 @@ void BM_DispatchIntoAnOverlay(benchmark::State& state) {
   if (!memory.write(kSource, stream)) std::abort();
   put(kDiscTable + 8 * kFile, kSource);
   put(kDiscTable + 8 * kFile + 4, static_cast<std::uint32_t>(stream.size()));
-  put(0x8004EAA0 + 4 * kMode, kFile);
+  put(game_globals::mode_overlay_files + 4 * kMode, kFile);
   for (std::uint32_t k = 0; k < 4; k++) {
     const std::uint32_t entry[] = {kRecordingEntries | 0x1234, kAreaEnd - 0x100, kAreaEnd, 1};
-    put(0x8001808C + 16 * kMode + 4 * k, entry[k]);
+    put(game_globals::mode_table + 16 * kMode + 4 * k, entry[k]);
   }
   put(0x80010000, 1);  // the screen shows its text, not the disc's red
-  put(0x80050594, kRecordingChar);
+  put(game_globals::console_char_output, kRecordingChar);
   const std::uint32_t stack = module.stack_pointer();
   for (auto _ : state) {
     waits = 0;
     imports.clear();
     put(kOutputCount, 0);
-    put(0x800592C0, 0xFFFFFFFF);  // no overlay block loaded ahead
-    put(0x80018088, kMode);
+    put(game_globals::mode_overlay_block_mode, 0xFFFFFFFF);  // no overlay block loaded ahead
+    put(game_globals::mode_next_mode, kMode);
     memory.base()[0x10000FC0] = 1;  // at the bottom of a fresh stack
     benchmark::DoNotOptimize(qel_testkit::call_test(module, kHeapInit, 0));
     benchmark::DoNotOptimize(qel_testkit::call_test(module, kDispatch, 0));

@@ -68,11 +68,12 @@ TEST_F(GameData, ANewGameReadsTheInitialDataAndDecodesItsNames) {
   // The battle AI variables and the four halfwords after them, and no more.
   EXPECT_EQ(bytes(kAiVariables, 40), Bytes(40, 0));
   EXPECT_EQ(word(kAiVariables + 40), 0xEEEEEEEEu);
-  EXPECT_EQ(byte(0x800594CC), 6u);                         // the menu's saved cursor
-  EXPECT_EQ(byte(0x8005947C), 0u);                         // no battle formation pending
-  EXPECT_EQ(byte(0x800594F8), 1u);                         // battles stand alone
-  EXPECT_EQ(bytes(0x800594D4, 3), (Bytes{136, 118, 84}));  // the message window colour
-  EXPECT_EQ(word(0x800595A0), 2u);
+  EXPECT_EQ(byte(game_globals::menu_state_saved_cursor), 6u);        // the menu's saved cursor
+  EXPECT_EQ(byte(game_globals::mode_pending_battle_formation), 0u);  // no battle formation pending
+  EXPECT_EQ(byte(game_globals::mode_battle_standalone), 1u);         // battles stand alone
+  EXPECT_EQ(bytes(game_globals::window_color, 3),
+            (Bytes{136, 118, 84}));  // the message window colour
+  EXPECT_EQ(word(game_globals::window_semi_transparency_mode), 2u);
 }
 
 TEST_F(GameData, TheRandomByteFollowsItsRange) {

@@ -75,9 +75,9 @@ TEST_F(KernelMenu, AChoiceDispatchesAfterAFrameDrawnWithBufferOne) {
 }
 
 TEST_F(KernelMenu, TheHeaderShowsThePlayTimeAndWhereTheGameRuns) {
-  set_byte(0x80059484, 1);
-  set_byte(0x80059420, 2);
-  set_byte(0x80059418, 3);
+  set_byte(game_globals::pad_play_time_hours, 1);
+  set_byte(game_globals::pad_play_time_minutes, 2);
+  set_byte(game_globals::pad_play_time_seconds, 3);
   const std::string list =
       "    Field\n    Battle\n    Worldmap\n    Battling\n    Menu\n    Movie\n\n";
   for (u32 first_word : {1u, 0u}) {

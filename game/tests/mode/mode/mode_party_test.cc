@@ -137,16 +137,16 @@ TEST_F(PartyFiles, AReturnToTheFieldReadsTheSameFilesAgain) {
 TEST_F(PartyFiles, AReloadWithExtrasAddsTheTextImagesAndTheEffectBank) {
   call(kSyncPartyFiles);
   call(kUnpackPartyFiles);
-  set(0x8004F32C, 1);
+  set(game_globals::mode_effect_bank_not_preloaded, 1);
   call(kReloadPartyFiles, 1);
   EXPECT_EQ(listed_files(), (std::vector<u32>{8, 11, 167, 168, 0}));
-  EXPECT_EQ(word(kFileList + 20), word(0x8005A4A0));
-  EXPECT_EQ(word(kFileList + 28), word(0x8005A4BC));
+  EXPECT_EQ(word(kFileList + 20), word(game_globals::mode_preloaded_text_images));
+  EXPECT_EQ(word(kFileList + 28), word(game_globals::mode_preloaded_effect_bank));
   const Bytes images = qel_testkit::lzss::pack(contents[167]);
-  EXPECT_EQ(bytes(word(0x8005A4A0), images.size()), images);
-  EXPECT_TRUE(is_protected(word(0x8005A4BC)));
-  EXPECT_EQ(word(0x8004F344), 1u);  // text images preloaded
-  EXPECT_EQ(word(0x8004F32C), 0u);  // the effect bank is
+  EXPECT_EQ(bytes(word(game_globals::mode_preloaded_text_images), images.size()), images);
+  EXPECT_TRUE(is_protected(word(game_globals::mode_preloaded_effect_bank)));
+  EXPECT_EQ(word(game_globals::mode_text_images_preloaded), 1u);      // text images preloaded
+  EXPECT_EQ(word(game_globals::mode_effect_bank_not_preloaded), 0u);  // the effect bank is
   EXPECT_EQ(word(kQuietFailures), 0u);
 }
 
@@ -169,17 +169,17 @@ class ReadAhead : public ModeModule {
     ModeModule::SetUp();
     put_file(189, pattern(300, 1));
     put_file(190, pattern(500, 2));
-    set(0x8004F334, 0xFFFFFFFF);  // nothing kept
+    set(game_globals::mode_read_ahead_slot, 0xFFFFFFFF);  // nothing kept
   }
 };
 
 TEST_F(ReadAhead, AMapIsReadOnceThenReportedReady) {
   EXPECT_EQ(call(kReadMapAhead, 5, 1), 0xFFFFFFFFu);
   EXPECT_EQ(trace(), (std::vector<std::string>{"sync 0", "read 189,128"}));
-  const u32 block = word(0x8005A4E0);
+  const u32 block = word(game_globals::mode_read_ahead_block);
   EXPECT_EQ(bytes(block, 300), pattern(300, 1));
   EXPECT_EQ(word(block - 4) & 0x02000000, 0x02000000u);
-  EXPECT_EQ(word(0x8005A4C0), 300u);
+  EXPECT_EQ(word(game_globals::mode_read_ahead_size), 300u);
   imports.clear();
   EXPECT_EQ(call(kReadMapAhead, 5, 1), 0u);
   EXPECT_TRUE(trace().empty());
@@ -187,18 +187,18 @@ TEST_F(ReadAhead, AMapIsReadOnceThenReportedReady) {
 
 TEST_F(ReadAhead, WhileTheDiscIsBusyNothingChanges) {
   call(kReadMapAhead, 5, 1);
-  const u32 block = word(0x8005A4E0);
+  const u32 block = word(game_globals::mode_read_ahead_block);
   imports.clear();
   set(kPendingReads, 1);
   EXPECT_EQ(call(kReadMapAhead, 6, 1), 0xFFFFFFFFu);
   EXPECT_TRUE(trace().empty());
-  EXPECT_EQ(word(0x8004F330), 5u);
-  EXPECT_EQ(word(0x8005A4E0), block);
+  EXPECT_EQ(word(game_globals::mode_read_ahead_map), 5u);
+  EXPECT_EQ(word(game_globals::mode_read_ahead_block), block);
   // Once it is idle, the kept block gives way to the new map's.
   EXPECT_EQ(call(kReadMapAhead, 6, 1), 0xFFFFFFFFu);
   EXPECT_EQ(trace(), (std::vector<std::string>{"sync 0", "read 190,128"}));
-  EXPECT_EQ(used_blocks(), std::vector<u32>{word(0x8005A4E0)});
-  EXPECT_EQ(bytes(word(0x8005A4E0), 500), pattern(500, 2));
+  EXPECT_EQ(used_blocks(), std::vector<u32>{word(game_globals::mode_read_ahead_block)});
+  EXPECT_EQ(bytes(word(game_globals::mode_read_ahead_block), 500), pattern(500, 2));
   EXPECT_EQ(call(kReadMapAhead, 6, 1), 0u);
 }
 
@@ -217,21 +217,22 @@ TEST_F(ModeMusic, OnlyStartedMusicIsStoppedAndReleased) {
   };
   for (const Case& c : cases) {
     imports.clear();
-    set(0x8004F36C, c.started);
-    set(0x8004F35C, c.active);
-    set(0x8004F348, c.reuse);
-    set(0x8004F360, c.bank);
-    set(0x8004F2FC, 0);
-    set(0x80062528, 0x80101234);
-    set(0x8006258C, 0x80105678);
+    set(game_globals::mode_music_started, c.started);
+    set(game_globals::mode_music_seq_active, c.active);
+    set(game_globals::mode_music_reuse_seq, c.reuse);
+    set(game_globals::mode_music_wave_bank_loaded, c.bank);
+    set(game_globals::mode_music_cached_seq, 0);
+    set(game_globals::mode_music_seq, 0x80101234);
+    set(game_globals::mode_music_wave_bank, 0x80105678);
     call(kStopMusic);
     EXPECT_EQ(trace(), c.calls) << c.started << c.active << c.reuse << c.bank;
-    EXPECT_EQ(word(0x8004F338), 0xFFFFFFFFu);  // loaded track
-    EXPECT_EQ(word(0x8004F33C), 0xFFFFFFFFu);  // loaded wave
-    EXPECT_EQ(word(0x8004F36C), 0u);
-    EXPECT_EQ(word(0x8004F35C), c.started ? 0u : c.active);
-    EXPECT_EQ(word(0x8004F360), c.started ? 0u : c.bank);
-    EXPECT_EQ(word(0x8004F2FC), c.started && c.reuse ? 0x80101234u : 0u);  // kept for reuse
+    EXPECT_EQ(word(game_globals::mode_music_loaded_track), 0xFFFFFFFFu);  // loaded track
+    EXPECT_EQ(word(game_globals::mode_music_loaded_wave), 0xFFFFFFFFu);   // loaded wave
+    EXPECT_EQ(word(game_globals::mode_music_started), 0u);
+    EXPECT_EQ(word(game_globals::mode_music_seq_active), c.started ? 0u : c.active);
+    EXPECT_EQ(word(game_globals::mode_music_wave_bank_loaded), c.started ? 0u : c.bank);
+    EXPECT_EQ(word(game_globals::mode_music_cached_seq),
+              c.started && c.reuse ? 0x80101234u : 0u);  // kept for reuse
   }
 }
 

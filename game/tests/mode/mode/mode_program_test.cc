@@ -8,11 +8,12 @@
 #include <sstream>
 #include <string>
 
-#include "tests/mode/boot/boot_disc.h"
+#include "dialogue/global_addresses.h"
+#include "mode/global_addresses.h"
 #include "mode_program_ids.h"
 #include "qel_testkit/lzss.h"
 #include "qel_testkit/text_tables.h"
-#include "mode/global_addresses.h"
+#include "tests/mode/boot/boot_disc.h"
 
 namespace mode_program_test {
 namespace {
@@ -130,9 +131,9 @@ TEST_F(BootToFirstMode, TheMovieModeIsReadUnpackedAndEntered) {
   EXPECT_EQ(unpacked, overlay);
   EXPECT_EQ(runtime().memory().read_u32(kMovieEntered).value(), 1u);
   // Boot read the new game's data from its directory on the disc.
-  EXPECT_EQ(runtime().memory().read_u32(0x8006D634 + kGold).value(), kStartingGold);
+  EXPECT_EQ(runtime().memory().read_u32(game_globals::game_data + kGold).value(), kStartingGold);
   // The kernel menu is the next mode unless the movie mode chooses another.
-  EXPECT_EQ(runtime().memory().read_u32(0x80018088).value(), 0u);
+  EXPECT_EQ(runtime().memory().read_u32(game_globals::mode_next_mode).value(), 0u);
 }
 
 // Boot leaves the system text in a protected block of class 49, its offset table relocated; the
@@ -142,8 +143,8 @@ TEST_F(BootToFirstMode, TheSystemTextStaysResidentWithItsTablesInPlace) {
   const auto stop = run_until_entered();
   ASSERT_FALSE(stop.has_value()) << stop->message();
   auto& memory = runtime().memory();
-  const u32 block = memory.read_u32(0x80059368).value();
-  EXPECT_EQ(memory.read_u32(0x80059360).value(), block + 4);
+  const u32 block = memory.read_u32(game_globals::text_system_data).value();
+  EXPECT_EQ(memory.read_u32(game_globals::text_system_resources).value(), block + 4);
   const u32 info = memory.read_u32(block - 4).value();
   EXPECT_EQ(info >> 26, 49u);
   EXPECT_NE(info & 0x02000000, 0u) << "protected";
@@ -155,7 +156,7 @@ TEST_F(BootToFirstMode, TheSystemTextStaysResidentWithItsTablesInPlace) {
   for (u32 k : {0u, 22u, 27u}) EXPECT_EQ(memory.read_u32(block + 4 + 4 * k).value(), block + offset(k));
   EXPECT_EQ(memory.read_u32(block).value(), 28u) << "the count stays";
   Bytes name(5);
-  ASSERT_TRUE(memory.read(0x8006D634, name));
+  ASSERT_TRUE(memory.read(game_globals::game_data, name));
   EXPECT_EQ(name, (Bytes{'e', 'F', 0x81, 0x40, 0}));
   const u32 item = memory.read_u32(kItemName).value();
   Bytes torch(6);

@@ -1,5 +1,6 @@
 // The mode switch: the restart through the host, the entry of a mode at the bottom of a fresh
 // stack with its overlay read, unpacked and its area cleared, and the one-block overlay cache.
+#include "mode/global_addresses.h"
 #include "mode_fixture.h"
 
 namespace mode_test {
@@ -228,9 +229,9 @@ TEST_F(ModeSwitch, TheUnpackerNeverWritesPastItsBlock) {
 }
 
 TEST_F(ModeSwitch, TheBattlingModesTaskStartsAtZero) {
-  set(0x80050618, 3);
+  set(game_globals::mode_arena_task, 3);
   call(kSetArenaTask);
-  EXPECT_EQ(word(0x80050618), 0u);
+  EXPECT_EQ(word(game_globals::mode_arena_task), 0u);
 }
 
 }  // namespace

@@ -8,13 +8,15 @@
 #include <cstring>
 #include <random>
 
+#include "field/global_addresses.h"
+#include "gte/gte.h"
+#include "models/global_addresses.h"
+#include "models_ids.h"
 #include "qel_game/native.h"
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/models/model_builder.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
-#include "models_ids.h"
-#include "gte/gte.h"
 #include "runtime/cells.h"
 
 namespace {
@@ -89,7 +91,7 @@ struct World {
     (void)memory.write_u32(kGteControl + 4 * 24, 160u << 16);
     (void)memory.write_u32(kGteControl + 4 * 25, 120u << 16);
     (void)memory.write_u32(kGteControl + 4 * 26, 400);
-    (void)memory.write_u32(0x80050100, 2);
+    (void)memory.write_u32(game_globals::field_model_ot_depth_shift, 2);
     ready = call(kSetScreenBounds, {320, 240}).has_value();
   }
   // The group in a heap block of its own, relocated.
@@ -124,16 +126,17 @@ void bench_empty_call(benchmark::State& state) {
 // One frame of the world's model with the draw variant.
 void draw_frames(benchmark::State& state, World& world, u32 variant) {
   if (!world.ready) return state.SkipWithError("the model did not set up");
-  (void)world.module.memory().write_u32(0x80050104, 0);
+  (void)world.module.memory().write_u32(game_globals::model_box_test_mode, 0);
   for (auto _ : state) {
     state.PauseTiming();
     world.clear_ot();
     state.ResumeTiming();
-    (void)world.module.memory().write_u32(0x80059578, 0);
+    (void)world.module.memory().write_u32(game_globals::model_drawn_primitive_count, 0);
     world.call(kDrawSpriteModel, {world.model, world.buffer, kOt, variant});
   }
   // The faces each frame keeps (the others face away or lie off the screen).
-  state.counters["drawn"] = world.module.memory().read_u32(0x80059578).value_or(0);
+  state.counters["drawn"] =
+      world.module.memory().read_u32(game_globals::model_drawn_primitive_count).value_or(0);
 }
 
 void bench_frame(benchmark::State& state) {
@@ -171,7 +174,7 @@ void bench_start_morph(benchmark::State& state) {
 void bench_rejected(benchmark::State& state) {
   World world(2);
   if (!world.ready) return state.SkipWithError("the model did not set up");
-  (void)world.module.memory().write_u32(0x80050104, 3);
+  (void)world.module.memory().write_u32(game_globals::model_box_test_mode, 3);
   (void)world.module.memory().write_u32(kGteControl + 4 * 5, 40000);  // far to the side
   std::optional<u32> drawn;
   for (auto _ : state) benchmark::DoNotOptimize(drawn = world.call(kOriginalDraw, {world.model, world.buffer, kOt, 0}));

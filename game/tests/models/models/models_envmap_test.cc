@@ -1,16 +1,25 @@
 // Environment-mapped triangles: the mapping words, the prepared packet, the texture coordinates
 // of front faces from their rotated corner normals (checked against the host reference on a
 // turning model), back and zero-depth faces, the packet pointer per record and the hooks.
+#include "models/global_addresses.h"
 #include "models_faces.h"
 #include "models_posed.h"
 
 namespace models_test {
 namespace {
 
-constexpr u32 kUShift[3] = {0x80030900, 0x8003092C, 0x8003094C};
-constexpr u32 kUOffset[3] = {0x80030904, 0x80030930, 0x80030950};
-constexpr u32 kVShift[3] = {0x8003090C, 0x80030938, 0x80030958};
-constexpr u32 kVOffset[3] = {0x80030910, 0x8003093C, 0x8003095C};
+constexpr u32 kUShift[3] = {game_globals::model_envmap_u_shift0,
+                            game_globals::model_envmap_u_shift1,
+                            game_globals::model_envmap_u_shift2};
+constexpr u32 kUOffset[3] = {game_globals::model_envmap_u_offset0,
+                             game_globals::model_envmap_u_offset1,
+                             game_globals::model_envmap_u_offset2};
+constexpr u32 kVShift[3] = {game_globals::model_envmap_v_shift0,
+                            game_globals::model_envmap_v_shift1,
+                            game_globals::model_envmap_v_shift2};
+constexpr u32 kVOffset[3] = {game_globals::model_envmap_v_offset0,
+                             game_globals::model_envmap_v_offset1,
+                             game_globals::model_envmap_v_offset2};
 constexpr u32 kNormals = 0x80091000;
 
 const kit::KindInfo& mapped() { return kit::kind_info(kit::kFt3Envmap); }

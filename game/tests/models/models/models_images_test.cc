@@ -8,6 +8,7 @@
 
 #include "models_fixture.h"
 #include "qel_testkit/hosted_gpu.h"
+#include "system/global_addresses.h"
 
 namespace models_test {
 namespace {
@@ -34,8 +35,8 @@ class Images : public ModelsTest {
   void SetUp() override {
     ModelsTest::SetUp();
     hosted.attach(imports);
-    set_half(0x800568D4, 1024);  // the GPU's limits, as the reset leaves them
-    set_half(0x800568D6, 512);
+    set_half(game_globals::gpu_max_width, 1024);  // the GPU's limits, as the reset leaves them
+    set_half(game_globals::gpu_max_height, 512);
   }
   u16 pixel(u32 x, u32 y) { return hosted.gpu.vram()[y * kVramWidth + x]; }
   // Whether the rectangle holds the seed's values.
@@ -114,7 +115,8 @@ TEST_F(Images, ATimListUploadsItsLastImageFirstAndEachClutBeforeItsPixels) {
   EXPECT_TRUE(holds(shared, 100));  // image 1 came last
   EXPECT_TRUE(holds({0, 480, 16, 1}, 5300));
   EXPECT_TRUE(holds({200, 20, 3, 3}, 200));  // its pixels over its CLUT
-  EXPECT_EQ(word(0x8005A37C), kList + word(kList + 4) - 3 + 8 + 12 + 16);  // cursor past image 1
+  EXPECT_EQ(word(game_globals::gpu_tim_cursor),
+            kList + word(kList + 4) - 3 + 8 + 12 + 16);  // cursor past image 1
 }
 
 TEST_F(Images, TimImagesLargeEnoughToGoByTransferLandWhole) {

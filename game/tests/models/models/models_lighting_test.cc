@@ -487,7 +487,7 @@ TEST_F(LitModel, DepthCuedFacesBlendTowardTheFarColourAtTheirLastVertexsIr0) {
           st.regs[1] = static_cast<u32>(static_cast<s32>(v.z));
           gte_test::reference_execute(st, 0x0180001);  // its depth-cue factor
           factors.insert(st.regs[8]);
-          st.regs[6] = word(0x80059598);
+          st.regs[6] = word(game_globals::model_color);
           gte_test::reference_execute(st, 0x780010);
           const u32 code = built_word(p + 4) & 0xFE000000;
           EXPECT_EQ(word(p + 4), code | (st.regs[22] & 0xFFFFFF)) << info.name << " packet " << p - buffer;

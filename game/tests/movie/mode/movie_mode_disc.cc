@@ -1,13 +1,14 @@
 #include "movie_mode_disc_fixture.h"
+#include "system/global_addresses.h"
 
 namespace movie_mode_disc_test {
 namespace {
 
-constexpr u32 kWidthLimits = 0x80056950;
-constexpr u32 kHeightLimits = 0x80056964;
-constexpr u32 kMovePacket = 0x80056978;
-constexpr u32 kOtEnd = 0x8005698C;
-constexpr u32 kParameterCounts = 0x800566F0;
+constexpr u32 kWidthLimits = game_globals::gpu_width_limits;
+constexpr u32 kHeightLimits = game_globals::gpu_height_limits;
+constexpr u32 kMovePacket = game_globals::gpu_move_packet;
+constexpr u32 kOtEnd = game_globals::gpu_ot_end;
+constexpr u32 kParameterCounts = game_globals::cd_parameter_count;
 
 // The FNV-1a 64 digest the dispatch checks code bytes with.
 std::uint64_t fnv1a(const Bytes& bytes) {

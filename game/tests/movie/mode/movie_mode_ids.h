@@ -1,6 +1,7 @@
 // The movie mode suite's entries, the cells its doubles read and the log they keep, shared by
 // the module and its host.
 #pragma once
+#include "system/global_addresses.h"
 
 namespace movie_mode_test {
 
@@ -61,7 +62,7 @@ constexpr word kConsoleCapacity = 0x2000;
 constexpr word kDisc = 0x80090000;          // 2048-byte sectors from kDiscBase on
 constexpr word kDiscSectors = 48;
 constexpr word kHeapBase = 0x80100000;
-constexpr word kHeapEnd = 0x801FBFF8;
+constexpr word kHeapEnd = game_globals::heap_boot_sentinel;
 
 // The log: a count, then five words a call (tag and four arguments).
 constexpr word kLog = 0x80001000;

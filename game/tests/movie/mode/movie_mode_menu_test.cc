@@ -4,6 +4,7 @@
 // different numbers of sectors.
 #include <cstdio>
 
+#include "movie/global_addresses.h"
 #include "movie_mode_fixture.h"
 
 namespace movie_mode_test {
@@ -132,10 +133,10 @@ TEST_F(MovieMenu, TheActionIsTheLastFaceButtonNewlyPressedAndStartTogglesTheHeap
   EXPECT_EQ(word(kAction), 0u);
   call(kReadMenuInput, 13);
   EXPECT_EQ(word(kAction), 4u);
-  EXPECT_EQ(word(0x80077070), 1u) << "heap report shown";
+  EXPECT_EQ(word(game_globals::movie_mode_heap_report_shown), 1u) << "heap report shown";
   call(kReadMenuInput, 13);
   EXPECT_EQ(word(kAction), 0u) << "held, not new";
-  EXPECT_EQ(word(0x80077070), 1u);
+  EXPECT_EQ(word(game_globals::movie_mode_heap_report_shown), 1u);
 }
 
 TEST_F(MovieMenu, MovieNumberWrapsAndAChangeResetsTheFrameRange) {

@@ -1,6 +1,7 @@
 // The bitstream decoder against the kit's encoder: the run-level codes it writes, for both
 // versions and both budgets, the frame's end, predicted DC values, escapes, and where a call
 // stops and the next one goes on.
+#include "movie/global_addresses.h"
 #include "movie_fixture.h"
 
 namespace movie_test {
@@ -116,7 +117,7 @@ TEST_F(Bitstream, ALimitBelowTwoDecodesAnyFrameInOneCall) {
     set_bytes(kBitstream, frame.bitstream);
     call(kBitstreamStart, kBitstream, kOutput);
     EXPECT_EQ(word(kVlcPending), 0u) << limit;
-    EXPECT_EQ(word(0x801D4C94), 0xFFFFFFu) << limit;
+    EXPECT_EQ(word(game_globals::movie_vlc_budget), 0xFFFFFFu) << limit;
     EXPECT_EQ(output(frame.codes.size()), frame.codes) << limit;
   }
 }
@@ -126,8 +127,8 @@ TEST_F(Bitstream, ACallStopsAtTheFirstDcAtOrPastItsLimitAndTheNextGoesOnWithThat
   set_bytes(kBitstream, frame.bitstream);
   call(kBitstreamStart, kBitstream, kOutput);
   ASSERT_EQ(word(kVlcPending), 1u);
-  EXPECT_EQ(word(0x801D4C94), 4096u);
-  const u32 next = word(0x801D500C);
+  EXPECT_EQ(word(game_globals::movie_vlc_budget), 4096u);
+  const u32 next = word(game_globals::movie_vlc_output);
   const u32 dc = next - 2;
   EXPECT_GE(dc, kOutput + 2 * 4096);
   // The DC just written is the first DC past the limit: the one before it lies below.
@@ -141,7 +142,7 @@ TEST_F(Bitstream, ACallStopsAtTheFirstDcAtOrPastItsLimitAndTheNextGoesOnWithThat
   EXPECT_EQ(half(next), 0);
   call(kBitstreamResume);
   EXPECT_EQ(half(next), frame.codes[at + 1]);
-  const std::size_t written = (word(0x801D500C) - kOutput) / 2;
+  const std::size_t written = (word(game_globals::movie_vlc_output) - kOutput) / 2;
   EXPECT_GT(written, at + 1);
   EXPECT_TRUE(output(written) == std::vector<u16>(frame.codes.begin(), frame.codes.begin() + written));
 }
@@ -157,7 +158,7 @@ TEST_F(Bitstream, AStreamOfInvalidCodesStopsAtTheEndOfItsBuffer) {
   set_bytes(kBitstream, zeros);
   call(kBitstreamStart, kBitstream, kOutput);
   EXPECT_EQ(word(kVlcPending), 0u);
-  const u32 end_codes = word(0x801D500C);
+  const u32 end_codes = word(game_globals::movie_vlc_output);
   EXPECT_LE(end_codes + 2 * 65, kOutput + kOutputBytes);
   EXPECT_EQ(halves(end_codes, 65), std::vector<u16>(65, kEnd));
   EXPECT_EQ(byte(kOutput + kOutputBytes), 0xAB);

@@ -3,16 +3,17 @@
 #include <algorithm>
 
 #include "qel_core/session/snapshot.h"
+#include "system/global_addresses.h"
 
 namespace movie_test {
 namespace {
 
-constexpr u32 kWidthLimits = 0x80056950;
-constexpr u32 kHeightLimits = 0x80056964;
+constexpr u32 kWidthLimits = game_globals::gpu_width_limits;
+constexpr u32 kHeightLimits = game_globals::gpu_height_limits;
 constexpr u32 kSectorBytes = 2048;
 constexpr u32 kPayload = 2016;
 // The executable's parameter count of Setfilter (file and channel).
-constexpr u32 kSetfilterParameterCount = 0x800566F0 + 4 * 13;
+constexpr u32 kSetfilterParameterCount = game_globals::cd_parameter_count + 4 * 13;
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include "qel_game/native.h"
 #include "qel_testkit/fibers.h"
 #include "qel_testkit/scripted_imports.h"
+#include "runtime/global_addresses.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ TEST_F(Program, MaskedInterruptsWaitInThePendingBits) {
 TEST_F(Program, AVerticalBlankCountsWithNothingInstalled) {
   ASSERT_TRUE(module.memory().write_u32(0x10000FBC, 0xFFFFFFFF));
   ASSERT_TRUE(module.interrupt(0, 0));
-  EXPECT_EQ(word(0x80058960), 1u);
+  EXPECT_EQ(word(game_globals::runtime_vblank_count), 1u);
 }
 
 TEST_F(Program, BootKnowsTheEmptyRoutinesDigest) {

@@ -2,8 +2,11 @@
 // waits, code identity, console arithmetic, adapters and events.
 #include <tuple>
 
+#include "battle/global_addresses.h"
 #include "kernel_fixture.h"
 #include "qel_testkit/fibers.h"
+#include "runtime/global_addresses.h"
+#include "system/global_addresses.h"
 
 namespace kernel_test {
 namespace {
@@ -266,7 +269,7 @@ TEST_F(Kernel, AResumedInterruptGoesStraightBackIntoItsDelivery) {
 
 TEST_F(Kernel, AVerticalBlankCountsReadsRegisteredPadsAndRunsBothCallbacks) {
   set(kVblankCount, 41);
-  set(kPadBuffers, 0x800625FC);
+  set(kPadBuffers, game_globals::pad_receive_buffers);
   set(kPadLengths, 34);
   set(kIntrCallbacks, kRecording);
   set(kVsyncCallback, kRecording + 4);
@@ -280,17 +283,17 @@ TEST_F(Kernel, AVerticalBlankCountsReadsRegisteredPadsAndRunsBothCallbacks) {
   set_byte(kPadsStarted, 1);
   call(kDispatch, 0);
   ASSERT_EQ(imports.count("pad_read"), 1u);
-  EXPECT_EQ(imports.calls()[0].args, (std::vector<u32>{0, 0x800625FC, 34}));
-  set(kPadBuffers + 4, 0x8006261E);
+  EXPECT_EQ(imports.calls()[0].args, (std::vector<u32>{0, game_globals::pad_receive_buffers, 34}));
+  set(kPadBuffers + 4, game_globals::system_pad_buffer1);
   set(kPadLengths + 4, 20);
   imports.clear();
   call(kDispatch, 0);
   ASSERT_EQ(imports.count("pad_read"), 2u);
-  EXPECT_EQ(imports.calls()[1].args, (std::vector<u32>{1, 0x8006261E, 20}));
+  EXPECT_EQ(imports.calls()[1].args, (std::vector<u32>{1, game_globals::system_pad_buffer1, 20}));
 }
 
 TEST_F(Kernel, TransferCompletionsRunTheirChannelsCallback) {
-  set(kDmaCallbacks + 16, 0x8004CB3C);
+  set(kDmaCallbacks + 16, game_globals::runtime_spu_transfer_completion);
   set(kDmaCallbacks + 8, kRecording + 8);
   call(kDispatch, 3, 4);
   EXPECT_EQ(log(), std::vector<u32>{kTagSpuTransferDone});
@@ -436,10 +439,10 @@ TEST_F(Kernel, PollsDuringAnAlternativePassLeaveTheCount) {
 
 TEST_F(Kernel, SpinsYieldEveryCallWhileDiscReadsAreQueued) {
   imports.answer("yield", 0);
-  set(0x8004FDFC, 1);
+  set(game_globals::cd_pending_read_count, 1);
   call(kSpins, 3);
   EXPECT_EQ(imports.count("yield"), 3u);
-  set(0x8004FDFC, 0);
+  set(game_globals::cd_pending_read_count, 0);
   imports.clear();
   EXPECT_EQ(call(kSpins, 65535), 65535u);
   EXPECT_EQ(imports.count("yield"), 0u);
@@ -455,7 +458,7 @@ TEST_F(Kernel, ASettledSpinYieldsAtOnceAsThePlainSpinsLastPassBeforeItsYield) {
     u32 queued_reads;
   };
   for (const Case c : {Case{0, 0}, {1, 0}, {0x8000, 0}, {0xFFFF, 0}, {0x10004, 0}, {0x20, 1}}) {
-    set(0x8004FDFC, c.queued_reads);
+    set(game_globals::cd_pending_read_count, c.queued_reads);
     set(kPollCount, c.count);
     imports.clear();
     const u32 passes = c.queued_reads == 0 && c.count < 0x10000 ? 0x10000 - c.count : 1;
@@ -479,7 +482,7 @@ TEST_F(Kernel, WhereAPollMayNotYieldASettledSpinCountsAsAPlainSpin) {
   for (const u32 cell : {kCritical, kInInterrupt, kAlternativeActive, kSavedRangesHeld,
                          kCaptureFlag}) {
     for (const u32 queued_reads : {0u, 1u}) {
-      set(0x8004FDFC, queued_reads);
+      set(game_globals::cd_pending_read_count, queued_reads);
       set(cell, 1);
       set(kPollCount, 0x100);
       const u32 plain = call(kSpins, 10);
@@ -542,10 +545,10 @@ struct PausePoint {
 TEST_F(Kernel, PausePointsAskTheHostOnlyWhereTheModeMayPause) {
   // Where each mode says whether it may pause now.
   auto allow = [&](u32 entry, bool may) {
-    set_byte(0x800CCC58, may ? 1 : 0);
-    set(0x800ADC18, may ? 0 : 7);
+    set_byte(game_globals::battle_turns_active, may ? 1 : 0);
+    set(game_globals::runtime_field_camera_cut_timer, may ? 0 : 7);
     set_half(0x800B217A, 0x800);
-    set_half(0x800ADB00, 0x800);
+    set_half(game_globals::runtime_field_pad_port0_allowed_mask, 0x800);
     set_byte(0x800928C4, may ? 0 : 1);
     (void)entry;
   };
@@ -567,7 +570,7 @@ TEST_F(Kernel, PausePointsAskTheHostOnlyWhereTheModeMayPause) {
   }
   // The field's own masks forbid the host's pause too.
   allow(kFieldPauseStart, true);
-  set_half(0x800ADB00, 0x7FF);
+  set_half(game_globals::runtime_field_pad_port0_allowed_mask, 0x7FF);
   imports.clear();
   EXPECT_EQ(call(kFieldPauseStart, 0), 0u);
   EXPECT_EQ(imports.count("pause_requested"), 0u);
@@ -769,7 +772,7 @@ TEST_F(Kernel, AdaptersConvertArgumentsAsTheRoutinesDeclareThem) {
       {26, {0x1AB}, {k | 25, 0xAB}, kMarker | 25},
       {27, {1, 2, 0x18000, 4}, {k | 26, 1, 2, 0xFFFF8000, 4}, kMarker | 26},
       {28, {1, 2, 3, 4}, {k | 26, 1, 2, 2, 0}, 0},
-      {29, {1, 2, 3}, {k | 27, 1, 2, 3, 0x80077C78}, 0},
+      {29, {1, 2, 3}, {k | 27, 1, 2, 3, game_globals::runtime_position_platform}, 0},
       {30,
        {0xFFFFFFFF, 0x80060000, 0x10001, 0x10000, 5, 6, 7, 8, 9, 10},
        {k | 28, 0xFFFFFFFF, 0x80060000, 0x10001, 0x10000},
@@ -778,7 +781,10 @@ TEST_F(Kernel, AdaptersConvertArgumentsAsTheRoutinesDeclareThem) {
        {1, 2, 3, 4, 0x18000, 0x7FFF, 0x11000, 8},
        {k | 29, 1, 2, 3, 4, 0xFFFF8000, 0x7FFF, 0x1000},
        kMarker | 29},
-      {32, {0x80061000, 0xFFFFFFF0, 0x10000, 5, 0xFFFFFFFF}, {k | 30, 0x80061000, 0xFFFFFFF0, 0x10000, 5, 0xFFFFFFFF}, 0},
+      {32,
+       {0x80061000, 0xFFFFFFF0, 0x10000, 5, 0xFFFFFFFF},
+       {k | 30, 0x80061000, 0xFFFFFFF0, 0x10000, 5, 0xFFFFFFFF},
+       0},
       {33, {0x101}, {k | 31, 1}, 0},
       {34,
        {0x800C3D0C, 0xFFFFFFFF, 0x1FE, 0x301, 0x10002, 0x28000, 3, 4, 5, 0xFFFF6, 0x12345},
@@ -804,7 +810,7 @@ TEST_F(Kernel, AdaptersConvertArgumentsAsTheRoutinesDeclareThem) {
 TEST_F(Kernel, TheNextClassAdapterReadsASignedHalf) {
   set(kAdapterArguments, 0x18000);
   call(kAdapter, 10);
-  EXPECT_EQ(half(0x80059318), 0x8000u);
+  EXPECT_EQ(half(game_globals::heap_next_class), 0x8000u);
 }
 
 }  // namespace

@@ -2,10 +2,11 @@
 
 #include <algorithm>
 
-#include "tests/shared/host/crossing_pitch.h"
 #include "qel_testkit/sound/driver_tables.h"
 #include "qel_testkit/sound/effect_bank.h"
+#include "sound/global_addresses.h"
 #include "sound_tick_entries.h"
+#include "tests/shared/host/crossing_pitch.h"
 
 namespace sound_heard {
 namespace {
@@ -14,14 +15,14 @@ namespace kit = qel_testkit::sound;
 namespace op = qel_testkit::sound::op;
 using kit::Bytes;
 
-constexpr u32 kTickCount = 0x80059504;
+constexpr u32 kTickCount = game_globals::sound_tick_count;
 constexpr u32 kBankFile = 0x80100000;
 constexpr u32 kMusic = 0x80118000;
 constexpr u32 kBankKey = 3;
 constexpr u32 kFrameLimit = 100000;
 constexpr u32 kBootFrames = 60;
-constexpr u32 kDriverFlags = 0x8005957C;
-constexpr u32 kLastError = 0x80059500;
+constexpr u32 kDriverFlags = game_globals::sound_driver_flags;
+constexpr u32 kLastError = game_globals::sound_unread_last_error;
 constexpr std::uint8_t kDrumKey = 60;  // semitone 0 at the start octave
 
 using kit::note;

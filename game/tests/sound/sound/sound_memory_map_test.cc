@@ -1,7 +1,9 @@
 // The sound memory map: first fit for wave banks, fixed places, freeing, and a full table.
 #include <algorithm>
 
+#include "sound/global_addresses.h"
 #include "sound_fixture.h"
+#include "system/global_addresses.h"
 
 namespace sound_test {
 namespace {
@@ -21,7 +23,7 @@ class Map : public SoundModule {
  protected:
   void SetUp() override {
     SoundModule::SetUp();
-    set(0x80058E30, 3);  // the library's address shift
+    set(game_globals::system_address_shift, 3);  // the library's address shift
     call(kInitMap);
   }
   // The start-up's map: the permanent block and the reserve at 0x10000.
@@ -50,11 +52,11 @@ class Map : public SoundModule {
 TEST_F(Map, StartsWithThePermanentBlockAndTheLibrarysTable) {
   EXPECT_EQ(entry(0), (Entry{0x81, 5, 0, 0, 0x1010}));
   for (u32 i = 1; i < 12; ++i) EXPECT_EQ(entry(i).flags, 0) << i;
-  EXPECT_EQ(word(0x8006FAC8), 0x40001010u);
+  EXPECT_EQ(word(game_globals::sound_spu_malloc_table), 0x40001010u);
   EXPECT_EQ(word(0x8006FACC), 0x7EFF0u);
-  EXPECT_EQ(word(0x80058E6C), 0x8006FAC8u);
-  EXPECT_EQ(word(0x80058E68), 0u);
-  EXPECT_EQ(word(0x80058E64), 4u);
+  EXPECT_EQ(word(game_globals::system_allocator_table), 0x8006FAC8u);
+  EXPECT_EQ(word(game_globals::system_allocator_count), 0u);
+  EXPECT_EQ(word(game_globals::system_allocator_limit), 4u);
   EXPECT_EQ(call(kFindFreeSpu), 1u);
 }
 

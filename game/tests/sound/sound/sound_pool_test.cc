@@ -1,5 +1,6 @@
 // The driver's memory pool: where each end's blocks land, what freeing gives back, and the tick
 // held off around every list change.
+#include "sound/global_addresses.h"
 #include "sound_fixture.h"
 
 namespace sound_test {
@@ -33,9 +34,9 @@ TEST_F(Pool, StartsWithTheHeadBlockAlone) {
   EXPECT_EQ(word(kPoolHead + 4), 0u);
   EXPECT_EQ(word(kPoolHead + 8), kPoolHead + 16);
   EXPECT_EQ(word(kPoolHead + 12), 0u);
-  EXPECT_EQ(word(0x80059410), kPoolHead);
-  EXPECT_EQ(word(0x800595E4), kPoolEnd);
-  EXPECT_EQ(word(0x8005951C), 25328u);
+  EXPECT_EQ(word(game_globals::sound_memory_pool_head), kPoolHead);
+  EXPECT_EQ(word(game_globals::sound_memory_pool_end), kPoolEnd);
+  EXPECT_EQ(word(game_globals::sound_unread_memory_pool_size), 25328u);
 }
 
 TEST_F(Pool, TheFirstLowBlockFollowsTheHeadAndTheFirstHighBlockEndsAtTheTop) {

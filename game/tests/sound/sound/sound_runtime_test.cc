@@ -10,7 +10,9 @@
 #include "qel_game/native.h"
 #include "qel_spu/voice.h"
 #include "qel_testkit/sound/wave_bank.h"
+#include "sound/global_addresses.h"
 #include "sound_entries.h"
+#include "system/global_addresses.h"
 
 namespace sound_test {
 namespace {
@@ -49,8 +51,9 @@ TEST(SoundInTheRuntime, AWaveBankLoadedFromGameMemoryLandsInSoundMemory) {
        .instruments = {kit::sine_instrument(), kit::square_instrument(), kit::noise_instrument()}});
   Booted game;
   auto& memory = game.runtime.memory();
-  ASSERT_TRUE(memory.write_u32(0x80058E08, kWindow));  // the library's register window
-  ASSERT_TRUE(memory.write_u32(0x800508E4, kWindow));  // the driver's
+  ASSERT_TRUE(memory.write_u32(game_globals::system_window_pointer,
+                               kWindow));  // the library's register window
+  ASSERT_TRUE(memory.write_u32(game_globals::sound_registers, kWindow));  // the driver's
   ASSERT_TRUE(memory.write(kFile, file.bytes));
   ASSERT_TRUE(memory.write_u32(kScenarioFile, kFile));
 

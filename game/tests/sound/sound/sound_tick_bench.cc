@@ -14,6 +14,7 @@
 #include "qel_testkit/sound/music.h"
 #include "qel_testkit/sound/wave_bank.h"
 #include "qel_testkit/test_entry.h"
+#include "sound/global_addresses.h"
 #include "sound_heard.h"
 #include "sound_tick_entries.h"
 
@@ -123,7 +124,9 @@ struct BootedModule : Module {
     call(sound_tick_test::kAddEffectBank, kEffectBank);
   }
   void complete_transfers() {
-    for (u32 n = 0; n < 64 && (module.memory().read_u16(0x8005957C).value_or(0) & 0x10); ++n) {
+    for (u32 n = 0;
+         n < 64 && (module.memory().read_u16(game_globals::sound_driver_flags).value_or(0) & 0x10);
+         ++n) {
       call(sound_tick_test::kTransferDone);
     }
   }

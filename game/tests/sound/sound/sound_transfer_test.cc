@@ -1,6 +1,7 @@
 // The transfer queue: uploads start in order, one at a time, each at the completion of the one
 // before; completion routines, the full ring, the waits, streamed parts and the sound interrupt.
 #include "sound_fixture.h"
+#include "system/global_addresses.h"
 
 namespace sound_test {
 namespace {
@@ -313,7 +314,7 @@ TEST_P(QueueEvents, WithoutALibraryCallbackTheEndReachesTheTransferEvents) {
   set_half(kControlRegister, 0xC020);
   // Beside the library's own ready-only event: one with a handler, whatever its spec, and one
   // disabled.
-  const u32 library_event = kEvents + 28 * (word(0x8005899C) & 0xFFFF);
+  const u32 library_event = kEvents + 28 * (word(game_globals::system_transfer_event) & 0xFFFF);
   const u32 handler = kEvents + 28 * 5;
   const u32 disabled = kEvents + 28 * 6;
   const u32 rows[2][7] = {{kTransferEventClass, 0, 0x1000, kEventHandler, 1, 1, 0},

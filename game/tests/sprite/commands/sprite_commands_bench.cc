@@ -16,8 +16,9 @@
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/sprite/animation_resource.h"
 #include "qel_testkit/test_entry.h"
-#include "tests/shared/host/services_call.h"
 #include "sprite_commands_entries.h"
+#include "system/global_addresses.h"
+#include "tests/shared/host/services_call.h"
 
 namespace {
 
@@ -59,10 +60,10 @@ struct World {
     auto memory = module.memory();
     if (!qel_testkit::geometry_tables::install(memory)) return;
     if (!qel_testkit::sprite::install_command_lengths(memory)) return;
-    w16(0x800568D4, 1024);
-    w16(0x800568D6, 512);
-    w32(0x8005698C, 0x00FFFFFF);
-    w32(0x800591AC, 1);    // new tasks active
+    w16(game_globals::gpu_max_width, 1024);
+    w16(game_globals::gpu_max_height, 512);
+    w32(game_globals::gpu_ot_end, 0x00FFFFFF);
+    w32(game_globals::task_new_tasks_active, 1);  // new tasks active
     w16(kSource, 1 << 9);  // a frame table of one part
     u32 at = kScript;
     for (const u8 b : kCommands) w8(at++, b);

@@ -279,7 +279,7 @@ class CameraReport : public Drawing {
     set_byte(kInBattle, 1);
     set(kSceneData, kScene);
     for (u32 i = 0; i < 6; ++i) set_half(kScene + 1148 + 2 * i, static_cast<u16>(100 + i));
-    set_half(0x800D335C, 5);
+    set_half(game_globals::battle_camera_view_target, 5);
     for (u32 w = 0; w < 8; ++w) set(kCameraMatrix + 4 * w, word(kMatrices + 4 * w));
   }
   std::vector<std::vector<u32>> records() const {
@@ -328,7 +328,7 @@ TEST_F(CameraReport, PositionsOfShownCombatantsAndTheScenesTwoPoints) {
   set(kBattleSprites + 4 * 2, sprite);
   set(kBattleSprites + 4 * 5, other);
   set_byte(kSlots + 28 * 5 + 3, 1);  // hidden
-  set(0x800CCC58, 1);
+  set(game_globals::battle_turns_active, 1);
   call(kSetViewMatrix, {kCameraMatrix});
   const auto r = records();
   ASSERT_EQ(kinds(), (std::vector<u32>{9, 9, 9, 6, 6, 6, 6, 8}));
@@ -338,7 +338,7 @@ TEST_F(CameraReport, PositionsOfShownCombatantsAndTheScenesTwoPoints) {
   EXPECT_EQ(r[2], (std::vector<u32>{0, 9u << 16, 0, 0, offsets, u(kDistance), 17, 103, 104, 105}));
   for (u32 s = 0; s < 11; ++s) set(kBattleSprites + 4 * s, 0);
   set(kProjectionCount, 0);
-  set(0x800CCC58, 0);
+  set(game_globals::battle_turns_active, 0);
   call(kSetViewMatrix, {kCameraMatrix});
   EXPECT_EQ(kinds(), (std::vector<u32>{9, 9, 6, 6, 6, 6, 8})) << "16 and 17 with no combatant";
   EXPECT_EQ(records()[0][1], 9u << 16);

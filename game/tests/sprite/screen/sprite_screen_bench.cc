@@ -16,8 +16,9 @@
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/sprite/animation_resource.h"
 #include "qel_testkit/test_entry.h"
-#include "tests/shared/host/services_call.h"
 #include "sprite_screen_entries.h"
+#include "system/global_addresses.h"
+#include "tests/shared/host/services_call.h"
 
 namespace {
 
@@ -83,9 +84,9 @@ struct World {
     auto memory = module.memory();
     if (!qel_testkit::geometry_tables::install(memory)) return;
     if (!qel_testkit::sprite::install_command_lengths(memory)) return;
-    (void)memory.write_u16(0x800568D4, 1024);
-    (void)memory.write_u16(0x800568D6, 512);
-    (void)memory.write_u32(0x8005698C, 0x00FFFFFF);
+    (void)memory.write_u16(game_globals::gpu_max_width, 1024);
+    (void)memory.write_u16(game_globals::gpu_max_height, 512);
+    (void)memory.write_u32(game_globals::gpu_ot_end, 0x00FFFFFF);
     if (!call(kInitDigests) || !call(kHeapInit)) return;
     qel_testkit::sprite::AnimationResource r;
     r.animations.push_back({0, {{1}}, {0x80}});

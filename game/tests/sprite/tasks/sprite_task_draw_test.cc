@@ -3,6 +3,7 @@
 // entry, screen offset and own light; the model handler's matrix and variant; the point and the
 // sized tile with their packets, their draw modes and the packet area's end.
 #include "sprite_tasks_fixture.h"
+#include "system/global_addresses.h"
 
 namespace sprite_tasks_test {
 namespace {
@@ -197,7 +198,7 @@ TEST_F(Draw, ALitTmdWithItsOwnLightSetsTheLightMatrices) {
   // The renderer turned a quarter about z: the light turns with it.
   const std::vector<s16> turn = {0, -4096, 0, 4096, 0, 0, 0, 0, 4096};
   for (u32 i = 0; i < 9; ++i) set_half(r + off::kMatrix + 2 * i, static_cast<u16>(turn[i]));
-  const u32 depth_before = word(0x80056D2C);
+  const u32 depth_before = word(game_globals::system_matrix_stack_depth);
   draw(task);
   for (u32 row = 0; row < 3; ++row) {
     EXPECT_EQ(half(kLightColour + 6 * row), 1000 + row);
@@ -212,7 +213,8 @@ TEST_F(Draw, ALitTmdWithItsOwnLightSetsTheLightMatrices) {
   EXPECT_EQ(control(12) & 0xFFFF, 900u);
   EXPECT_EQ(control(16), (1000u | 8u << 16)) << "the colour matrix loaded";
   for (u32 c = 13; c < 16; ++c) EXPECT_EQ(control(c), 32u << 4);
-  EXPECT_EQ(word(0x80056D2C), depth_before) << "the matrix stack is balanced";
+  EXPECT_EQ(word(game_globals::system_matrix_stack_depth), depth_before)
+      << "the matrix stack is balanced";
   EXPECT_EQ(calls_of(kCallTmd).size(), 1u);
 }
 

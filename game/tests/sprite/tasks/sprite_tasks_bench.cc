@@ -9,15 +9,17 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "field/global_addresses.h"
 #include "qel_core/devices/gpu.h"
 #include "qel_core/runtime/services.h"
 #include "qel_game/native.h"
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/sprite/animation_resource.h"
 #include "qel_testkit/test_entry.h"
-#include "tests/shared/host/services_call.h"
-#include "sprite_tasks_entries.h"
 #include "sprite/global_addresses.h"
+#include "sprite_tasks_entries.h"
+#include "system/global_addresses.h"
+#include "tests/shared/host/services_call.h"
 
 namespace {
 
@@ -53,10 +55,10 @@ struct World {
     auto memory = module.memory();
     if (!qel_testkit::geometry_tables::install(memory)) return;
     if (!qel_testkit::sprite::install_command_lengths(memory)) return;
-    w16(0x800568D4, 1024);
-    w16(0x800568D6, 512);
-    w32(0x8005698C, 0x00FFFFFF);
-    w32(0x80050100, 2);  // the depth shift
+    w16(game_globals::gpu_max_width, 1024);
+    w16(game_globals::gpu_max_height, 512);
+    w32(game_globals::gpu_ot_end, 0x00FFFFFF);
+    w32(game_globals::field_model_ot_depth_shift, 2);  // the depth shift
     const u32 handlers[16] = {0, 0, 0, 0, 0, 0x80025258, 0x80025258, 0,
                               0x8002541C, 0x80025544, 0, 0, 0, 0, 0, 0};
     for (u32 k = 0; k < 16; ++k) w32(kDrawCallbacks + 4 * k, handlers[k] ? handlers[k] : 0x80025710);

@@ -84,8 +84,8 @@ class SpriteTasksTest : public SpriteSuiteHost {
     auto ram = module.memory();
     ASSERT_TRUE(qel_testkit::geometry_tables::install(ram));
     ASSERT_TRUE(qel_testkit::sprite::install_command_lengths(ram));
-    set_half(0x800568D4, 1024);  // the GPU's limits, as the reset leaves them
-    set_half(0x800568D6, 512);
+    set_half(game_globals::gpu_max_width, 1024);  // the GPU's limits, as the reset leaves them
+    set_half(game_globals::gpu_max_height, 512);
     set(kOtEnd, kTerminator);
     for (u32 g = 0; g < 16; ++g) set_half(kGroupMasks + 2 * g, static_cast<u16>(1u << g));
     const u32 handlers[16] = {kDrawParts,   kDrawNothing, kDrawModel, kDrawNothing,

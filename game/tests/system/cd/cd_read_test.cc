@@ -1,6 +1,7 @@
 // The game's CD file system against the scripted drive: the file table, file reads through the
 // command state machine with its recoveries, file-list reads and host-file mode.
 #include "cd_drive.h"
+#include "system/global_addresses.h"
 
 namespace cd_test {
 namespace {
@@ -219,8 +220,8 @@ TEST_F(CdRead, AStreamedReadSetsUpTheRingAndAnEmptyRingIsRefused) {
   set(kExtraArgument, 0x100);
   EXPECT_EQ(run(kStartRead, 6, 0x80030000, 0x12345), 0u);
   EXPECT_EQ(word(kReadDestination), 0x80030000u + 36 + 32);
-  EXPECT_EQ(word(0x8004FE2C), 0x80030004u);
-  EXPECT_EQ(word(0x8004FE40), 4u);
+  EXPECT_EQ(word(game_globals::cd_stream_slots), 0x80030004u);
+  EXPECT_EQ(word(game_globals::cd_stream_slot_count), 4u);
   EXPECT_EQ(word(kReadMode), 0x2345u);
   EXPECT_EQ(word(kReadyCallbackCell), 0x8002B2F0u);
   EXPECT_EQ(word(kDmaCallbacks + 12), 0x8002BA58u);

@@ -1,6 +1,7 @@
 // The sound, movie-decoder and card library calls inside the gamelib test module: the sound
 // library's register image, the decoder's waits and reset, the card calls and their waits.
 #include "gamelib_fixture.h"
+#include "sound/global_addresses.h"
 #include "system/global_addresses.h"
 
 namespace gamelib_test {
@@ -23,7 +24,7 @@ constexpr u32 kDirection = game_globals::system_transfer_direction;
 constexpr u32 kAllocatorTable = game_globals::system_allocator_table;
 constexpr u32 kWorkTable = game_globals::system_reverb_work_table;
 constexpr u32 kPresets = game_globals::system_reverb_presets;
-constexpr u32 kAttr = 0x8005A3C0;
+constexpr u32 kAttr = game_globals::sound_volumes;
 constexpr u32 kZeros = game_globals::system_zeros;
 constexpr u32 kName = 0x80004000;
 constexpr u32 kOtherName = 0x80004040;
@@ -317,12 +318,12 @@ TEST_F(MovieDecoder, TheOutputCallbackIsTransferChannelOnes) {
 }
 
 TEST_F(MovieDecoder, ResetSendsTheTwoTableBlocksAndClearsCallbacksOnlyOnce) {
-  const u32 kResetFlag = 0x800578A4;
+  const u32 kResetFlag = game_globals::gpu_callbacks_reset;
   set(kIntrCallbacks + 4 * 10, 0x80101000);
   set(kDmaCallbacks + 4 * 6, 0x80101004);
   set(kVsyncCallback, 0x80101008);
   set(kVblankCount, 99);
-  set(0x80057848, 5);
+  set(game_globals::gpu_vsync_base_count, 5);
   answer_in_turn("mdec_status", {0x20000000, 0});
   call(kDecDctReset);
   EXPECT_EQ(import_names(), (std::vector<std::string>{
@@ -330,8 +331,8 @@ TEST_F(MovieDecoder, ResetSendsTheTwoTableBlocksAndClearsCallbacksOnlyOnce) {
                                 "yield", "mdec_status", "mdec_in", "mdec_status", "mdec_in"}));
   EXPECT_EQ(imports.calls()[0].args, std::vector<u32>{0x80000000});
   EXPECT_EQ(imports.calls()[2].args, std::vector<u32>{0x60000000});
-  EXPECT_EQ(imports.calls()[6].args, (std::vector<u32>{0x801D76E0, 32}));
-  EXPECT_EQ(imports.calls()[8].args, (std::vector<u32>{0x801D7764, 32}));
+  EXPECT_EQ(imports.calls()[6].args, (std::vector<u32>{game_globals::system_table_block0, 32}));
+  EXPECT_EQ(imports.calls()[8].args, (std::vector<u32>{game_globals::system_table_block1, 32}));
   for (u32 cell :
        {kIntrCallbacks + 40, kDmaCallbacks + 24, kVsyncCallback, kVblankCount, 0x80057848u}) {
     EXPECT_EQ(word(cell), 0u) << std::hex << cell;

@@ -106,13 +106,13 @@ TEST_F(Env, TheCallbackResetRunsOnlyOnce) {
 
   set_half(kCallbacksReset, 0);
   set(kDmaCallbacks + 24, 0x80100030);
-  set(0x80057848, 5);
+  set(game_globals::gpu_vsync_base_count, 5);
   call(kResetGraph, {0});
   EXPECT_EQ(word(kVsyncCallback), 0u);
   EXPECT_EQ(word(kIntrCallbacks + 8), 0u);
   EXPECT_EQ(word(kDmaCallbacks + 24), 0u);
   EXPECT_EQ(word(kVblankCount), 0u);
-  EXPECT_EQ(word(0x80057848), 0u);
+  EXPECT_EQ(word(game_globals::gpu_vsync_base_count), 0u);
 }
 
 TEST_F(Env, PutDispEnvSendsOnlyWhatChanged) {
@@ -407,8 +407,8 @@ TEST_F(VSync, ModeZeroWaitsForTheNextBlankEvenWhenLate) {
   hcount = 50;
   EXPECT_EQ(vsync(0), 50);
   EXPECT_EQ(yields(), Trace{"1"});
-  EXPECT_EQ(word(0x80057848), 1u);
-  EXPECT_EQ(word(0x80057844), 50u);
+  EXPECT_EQ(word(game_globals::gpu_vsync_base_count), 1u);
+  EXPECT_EQ(word(game_globals::gpu_vsync_base_hcount), 50u);
   hcount = 70;
   EXPECT_EQ(vsync(0), 20);
   EXPECT_EQ(yields(), (Trace{"1", "1"}));
@@ -431,7 +431,7 @@ TEST_F(VSync, ModeTwoWaitsTwoBlanksFromTheLastWait) {
 
 TEST_F(VSync, TheLastCountSkipsTheSecondWait) {
   set(kVblankCount, 0x7FFFFFFF);
-  set(0x80057848, 0x7FFFFFFF);
+  set(game_globals::gpu_vsync_base_count, 0x7FFFFFFF);
   vsync(0);
   EXPECT_TRUE(yields().empty());
 }

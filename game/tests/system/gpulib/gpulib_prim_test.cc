@@ -175,9 +175,9 @@ TEST_F(Prim, ReadTimWalksImagesBackToBack) {
   EXPECT_EQ(call(kReadTim, {image}), image);
   EXPECT_EQ(words(image, 5),
             (std::vector<u32>{8, second + 12, second + 20, second + 56, second + 64}));
-  EXPECT_EQ(word(0x8005A37C), second + 72);
+  EXPECT_EQ(word(game_globals::gpu_tim_cursor), second + 72);
   EXPECT_EQ(call(kReadTim, {image}), 0u);
-  EXPECT_EQ(word(0x8005A37C), second + 72);
+  EXPECT_EQ(word(game_globals::gpu_tim_cursor), second + 72);
 }
 
 // ---- Utilities ----

@@ -5,22 +5,23 @@
 
 #include <random>
 
+#include "worldmap/global_addresses.h"
 #include "worldmap_clouds_fixture.h"
 #include "worldmap_clouds_model.h"
 
 namespace worldmap_clouds_test {
 
 constexpr u32 kRecords = 0x80071000, kSteps = 0x80072000;
-constexpr u32 kQuadBuffers = 0x8009D7F8;
-constexpr u32 kBufferIndex = 0x8009D7F0;
-constexpr u32 kCurrentBuffer = 0x8009BE3C;
+constexpr u32 kQuadBuffers = game_globals::worldmap_cloud_quads;
+constexpr u32 kBufferIndex = game_globals::worldmap_display_buffer_index;
+constexpr u32 kCurrentBuffer = game_globals::worldmap_current_display_buffer;
 constexpr u32 kBuffer = 0x80073000;  // a DisplayBuffer, its table at +112
 constexpr u32 kOt = 0x80074000;
 constexpr u32 kQuads0 = 0x80076000, kQuads1 = 0x80079000;
-constexpr u32 kTarget = 0x8009BE28;
-constexpr u32 kAngle = 0x8009BD38;
-constexpr u32 kViewSetup = 0x8009BD40;
-constexpr u32 kCameraMatrix = 0x8009C808;
+constexpr u32 kTarget = game_globals::worldmap_camera;
+constexpr u32 kAngle = game_globals::worldmap_camera_angle;
+constexpr u32 kViewSetup = game_globals::worldmap_view_setup;
+constexpr u32 kCameraMatrix = game_globals::worldmap_camera_matrix;
 constexpr u32 kGte = 0x100C1238;  // data registers 0-31, control 32-63
 constexpr u32 kGteHeader = 0x70000000;
 constexpr u32 kScratchCount = 0x1F8002F0;

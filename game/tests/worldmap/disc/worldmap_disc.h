@@ -13,11 +13,12 @@
 #include <utility>
 #include <vector>
 
-#include "tests/shared/host/disc_host.h"
 #include "qel_testkit/worldmap/layout.h"
 #include "qel_testkit/worldmap/overlay.h"
 #include "qel_testkit/worldmap/world.h"
 #include "qel_testkit/worldmap/world_data.h"
+#include "system/global_addresses.h"
+#include "tests/shared/host/disc_host.h"
 #include "worldmap_disc_ids.h"
 
 namespace worldmap_disc_test {
@@ -30,7 +31,8 @@ using Bytes = std::vector<std::uint8_t>;
 
 constexpr s32 kSpan = L::kBlockSpan;
 constexpr std::size_t kExeHeaderBytes = 2048;
-constexpr u32 kGraphicsData = 0x80056950;  // five width limits, five height limits, two packets
+constexpr u32 kGraphicsData =
+    game_globals::gpu_width_limits;  // five width limits, five height limits, two packets
 constexpr std::size_t kGraphicsDataBytes = 0x40;
 constexpr std::uint8_t kSetlocCommand = 2;
 

@@ -262,11 +262,12 @@ namespace {
 // The window's corner and the grid's block numbers come from game memory: columns or rows past
 // the grid and numbers past the list table name no list.
 TEST_F(WorldmapBillboards, WindowsPastTheGridAndBlocksPastTheTableDrawNothing) {
-  for (u32 k = 0; k < 25; ++k) w.set_half(0x8009D618 + 2 * k, 0);
-  for (u32 k = 0; k < 81; ++k) w.set_half(0x8009D570 + 2 * k, static_cast<u16>(k == 80 ? 256 : 0));
+  for (u32 k = 0; k < 25; ++k) w.set_half(game_globals::worldmap_terrain_visible_blocks + 2 * k, 0);
+  for (u32 k = 0; k < 81; ++k)
+    w.set_half(game_globals::worldmap_terrain_grid + 2 * k, static_cast<u16>(k == 80 ? 256 : 0));
   w.set(kLists + 8 * 256, 2048);  // what lies after the table
   w.set(kLists + 8 * 256 + 4, 3);
-  w.set_half(0x8009D570 + 2 * 80, 256);
+  w.set_half(game_globals::worldmap_terrain_grid + 2 * 80, 256);
   list(0, {{0, 0, -1000}});
   w.call(kResolveLists);
   struct Case {
@@ -275,8 +276,8 @@ TEST_F(WorldmapBillboards, WindowsPastTheGridAndBlocksPastTheTableDrawNothing) {
   } cases[] = {{4, 4, 24}, {8, 8, 0}, {-3, 0, 10}, {6, 7, 5}, {-20, 0, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.column) + " " + std::to_string(c.row));
-    w.set_half(0x8009C838, static_cast<u16>(c.column));
-    w.set_half(0x8009C838 + 4, static_cast<u16>(c.row));
+    w.set_half(game_globals::worldmap_camera_block_cell, static_cast<u16>(c.column));
+    w.set_half(game_globals::worldmap_camera_block_cell + 4, static_cast<u16>(c.row));
     draw();
     EXPECT_EQ(count(), c.drawn);
   }

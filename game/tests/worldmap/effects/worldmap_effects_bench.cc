@@ -6,6 +6,7 @@
 #include <chrono>
 #include <map>
 
+#include "worldmap/global_addresses.h"
 #include "worldmap_effects_fixture.h"
 
 namespace worldmap_effects_test {
@@ -23,8 +24,10 @@ void fill(EffectsWorld& w) {
   w.set(kBlocksX, 10);
   w.set(kBlocksZ, 10);
   // The window's first four blocks shown, 128 points each, spread before the camera.
-  for (u32 k = 0; k < 25; ++k) w.set_half(0x8009D618 + 2 * k, k < 4 ? 0 : 0xFFFF);
-  for (u32 k = 0; k < 81; ++k) w.set_half(0x8009D570 + 2 * k, static_cast<u16>(k));
+  for (u32 k = 0; k < 25; ++k)
+    w.set_half(game_globals::worldmap_terrain_visible_blocks + 2 * k, k < 4 ? 0 : 0xFFFF);
+  for (u32 k = 0; k < 81; ++k)
+    w.set_half(game_globals::worldmap_terrain_grid + 2 * k, static_cast<u16>(k));
   std::map<std::uint8_t, std::vector<kit::BillboardPoint>> blocks;
   for (u32 b = 0; b < 4; ++b)
     for (s32 k = 0; k < 128; ++k)
@@ -33,7 +36,7 @@ void fill(EffectsWorld& w) {
            static_cast<s16>(-600 - 400 * static_cast<s32>(b))});
   const auto lists = kit::billboard_lists(blocks);
   w.put(kLists, lists.data(), lists.size());
-  w.set(0x8009C7EC, kLists);
+  w.set(game_globals::worldmap_billboard_lists, kLists);
   w.call(kResolveLists);
   // A full pool of long-lived particles, and emitters that find no free slot.
   for (u32 k = 0; k < kSlots; ++k) {
@@ -58,8 +61,9 @@ void BM_EffectsFrame(benchmark::State& state) {
   fill(w);
   w.clear_ot();
   w.call(kBenchFrames, 1);
-  state.counters["billboards"] = w.word(0x8009BE04);
-  state.counters["particles"] = static_cast<double>(w.linked().size()) - w.word(0x8009BE04);
+  state.counters["billboards"] = w.word(game_globals::worldmap_billboard_quad_count);
+  state.counters["particles"] =
+      static_cast<double>(w.linked().size()) - w.word(game_globals::worldmap_billboard_quad_count);
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     w.clear_ot();

@@ -8,8 +8,9 @@
 #include <map>
 
 #include "qel_gpu_reference/commands.h"
-#include "worldmap_effects_fixture.h"
 #include "tests/shared/host/gpu_picture.h"
+#include "worldmap/global_addresses.h"
+#include "worldmap_effects_fixture.h"
 
 namespace worldmap_effects_test {
 namespace {
@@ -114,8 +115,9 @@ TEST_F(EffectsPicture, TheModulesBillboardsAndParticlesDrawTheGoldenPicture) {
   w.set_camera(1000 * 4096, 1000 * 4096);
   const s16 ground = 120;
   // The camera's grid window over blocks 0 to 24, all shown; a grove in four of them.
-  for (u32 k = 0; k < 25; ++k) w.set_half(0x8009D618 + 2 * k, 0);
-  for (u32 k = 0; k < 81; ++k) w.set_half(0x8009D570 + 2 * k, static_cast<u16>(9 * (k / 9) + k % 9));
+  for (u32 k = 0; k < 25; ++k) w.set_half(game_globals::worldmap_terrain_visible_blocks + 2 * k, 0);
+  for (u32 k = 0; k < 81; ++k)
+    w.set_half(game_globals::worldmap_terrain_grid + 2 * k, static_cast<u16>(9 * (k / 9) + k % 9));
   w.set(kBlocksX, 10);
   w.set(kBlocksZ, 10);
   std::map<std::uint8_t, std::vector<kit::BillboardPoint>> blocks;
@@ -128,7 +130,7 @@ TEST_F(EffectsPicture, TheModulesBillboardsAndParticlesDrawTheGoldenPicture) {
     }
   const auto lists = kit::billboard_lists(blocks);
   w.put(kLists, lists.data(), lists.size());
-  w.set(0x8009C7EC, kLists);
+  w.set(game_globals::worldmap_billboard_lists, kLists);
   w.call(kResolveLists);
   // A spray rising and falling in an arc before the grove, brighter at its heart.
   for (u32 k = 0; k < 60; ++k) {
@@ -146,7 +148,7 @@ TEST_F(EffectsPicture, TheModulesBillboardsAndParticlesDrawTheGoldenPicture) {
   chain_ot();
   w.call(kDrawBillboards);
   w.call(kDrawParticles);
-  ASSERT_GT(w.word(0x8009BE04), 60u);
+  ASSERT_GT(w.word(game_globals::worldmap_billboard_quad_count), 60u);
   draw_reference();
   const auto matched = qel_testkit::golden::match(
       pic.picture(pic.vram),

@@ -2,8 +2,9 @@
 // video-memory regions back byte for byte after a menu that paints over them, the riding lock
 // on the special layer, the menu program unpacked before the resources arrive, the party's
 // change applied, and the visit's steps in order.
-#include "worldmap_mode_fixture.h"
 #include "menu/global_addresses.h"
+#include "worldmap/global_addresses.h"
+#include "worldmap_mode_fixture.h"
 
 namespace worldmap_mode_test {
 namespace {
@@ -158,9 +159,9 @@ TEST_F(WorldmapMenuVisit, ThePartysChangeIsAppliedAfterTheMenu) {
 
 TEST_F(WorldmapMenuVisit, TheStepsComeInOrder) {
   visit();
-  const u32 list = 0x8009D3F8;
-  const u32 packed = word(0x8009D528);
-  const u32 area_image = word(0x8009BD20);
+  const u32 list = game_globals::worldmap_read_list;
+  const u32 packed = word(game_globals::worldmap_packed_menu_overlay);
+  const u32 area_image = word(game_globals::worldmap_area_image);
   EXPECT_EQ(calls({kStreamDrained, kQuadsFreed, kFileListRead, kFadeSaved, kReadsSynced,
                    kSyncFlush, kMenuRun, kDirectorySelected, kDisplayInit, kFileRead,
                    kAreaImageUploaded, kQuadsAllocated, kPadQueueCleared, kPartyApplied}),

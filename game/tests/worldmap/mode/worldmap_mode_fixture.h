@@ -56,8 +56,12 @@ constexpr u32 kAreaIndex = game_globals::worldmap_area_index,
               kMovementMode = game_globals::worldmap_movement_mode;
 constexpr u32 kAreaDataFile =
     game_globals::worldmap_area_data_file;  // the first of the ten file numbers
-constexpr u32 kFileNumbers[10] = {0x8009D3C4, 0x8009C17C, 0x8009C174, 0x8009CC98, 0x8009D3D0,
-                                  0x8009D3C8, 0x8009D800, 0x8009BCC8, 0x8009BCD8, 0x8009BD08};
+constexpr u32 kFileNumbers[10] = {
+    game_globals::worldmap_area_data_file,    game_globals::worldmap_terrain_image_file,
+    game_globals::worldmap_area_image_file,   game_globals::worldmap_wave_bank_file,
+    game_globals::worldmap_music_file,        game_globals::worldmap_sound_bank_file,
+    game_globals::worldmap_flight_music_file, game_globals::worldmap_battle_music_file,
+    game_globals::worldmap_terrain_row_file,  game_globals::worldmap_terrain_column_file};
 constexpr u32 kBlocksX = game_globals::worldmap_area_blocks_x,
               kBlocksZ = game_globals::worldmap_area_blocks_z;
 constexpr u32 kCurrentPath = game_globals::worldmap_current_path,

@@ -14,8 +14,9 @@
 #include <span>
 #include <vector>
 
-#include "worldmap_objects_fixture.h"
+#include "mode/global_addresses.h"
 #include "worldmap/global_addresses.h"
+#include "worldmap_objects_fixture.h"
 
 namespace worldmap_objects_test {
 namespace {
@@ -592,7 +593,7 @@ constexpr u32 kAreaIndex = game_globals::worldmap_area_index;
 constexpr u32 kGroundObjects = game_globals::worldmap_area_ground_placement_objects,
               kRaisedObjects = game_globals::worldmap_area_raised_placement_objects;
 constexpr u32 kChildren = game_globals::worldmap_object69_children;
-constexpr u32 kVar0 = 0x8006D634 + 0x1930;
+constexpr u32 kVar0 = game_globals::game_data + 0x1930;
 
 class Placements : public WorldmapObjects {
  protected:

@@ -11,17 +11,18 @@
 #include <string>
 #include <vector>
 
+#include "field/global_addresses.h"
+#include "mode/global_addresses.h"
 #include "qel_game/native.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
-#include "tests/shared/host/call_log.h"
-#include "qel_testkit/console_memory.h"
-#include "worldmap_open_map_ids.h"
-#include "field/global_addresses.h"
-#include "mode/global_addresses.h"
+#include "sprite/global_addresses.h"
 #include "system/global_addresses.h"
+#include "tests/shared/host/call_log.h"
 #include "worldmap/global_addresses.h"
+#include "worldmap_open_map_ids.h"
 
 namespace worldmap_open_map_test {
 namespace {
@@ -90,8 +91,9 @@ constexpr u32 kMusicBuffer = game_globals::mode_music_buffer, kMusicBufferBytes 
 constexpr u32 kRidingLock = game_globals::field_mode_gear_riding_lock,
               kEffectBank = game_globals::field_sound_effect_bank;
 constexpr u32 kPcFileNames = game_globals::cd_pc_file_names;
-constexpr u32 kReturn = 0x8006D634 + 0x1820, kEntryWord = 0x8006D634 + 0x231C + 4;
-constexpr u32 kSnapshot = 0x8005A4E4, kSnapshotBytes = 8956;
+constexpr u32 kReturn = game_globals::game_data + 0x1820,
+              kEntryWord = game_globals::game_data + 0x231C + 4;
+constexpr u32 kSnapshot = game_globals::field_area, kSnapshotBytes = 8956;
 // Where the host puts the lists, the music files and the sprites.
 constexpr u32 kHeapBase = 0x80100000, kGroundMusic = 0x80140000, kFlightMusicData = 0x80150000;
 constexpr u32 kArrivals = 0x80160000, kAreaList = 0x80161000, kSprites = 0x80090000;
@@ -281,11 +283,12 @@ TEST_F(OpenMap, StartResetsThePerVisitState) {
   for (const u32 a : {0x8009D804u, 0x8009CEC0u, 0x8009C7E8u, 0x8009BD34u, kViewKind}) {
     EXPECT_EQ(word(a), 0u) << std::hex << a;
   }
-  EXPECT_EQ(word(0x80059198), 1u);                  // sprite frame skip
-  EXPECT_EQ(word(0x8009CCA4), 2u);                  // fade rate
-  EXPECT_EQ(word(0x8009D3CC), 4u);                  // fade step
-  EXPECT_EQ(word(0x8009C178), 1u);                  // fade running
-  EXPECT_EQ(word(0x8009CD40), 0x80086700u);         // the clouds' drift as the draw's hook
+  EXPECT_EQ(word(game_globals::sprite_frame_skip), 1u);            // sprite frame skip
+  EXPECT_EQ(word(game_globals::worldmap_screen_fade_rate), 2u);    // fade rate
+  EXPECT_EQ(word(game_globals::worldmap_screen_fade_step), 4u);    // fade step
+  EXPECT_EQ(word(game_globals::worldmap_screen_fade_active), 1u);  // fade running
+  EXPECT_EQ(word(game_globals::worldmap_cloud_draw_hook),
+            0x80086700u);  // the clouds' drift as the draw's hook
 }
 
 TEST_F(OpenMap, OtherAreasClearTheRidingLockWithoutGroup14) {

@@ -1,5 +1,6 @@
 // The encounter timers and the frame loop's encounter step; the L2 + R2 latch, the riding
 // toggle and the riding changes' moves of the actors.
+#include "worldmap/global_addresses.h"
 #include "worldmap_party_fixture.h"
 
 namespace worldmap_party_test {
@@ -146,7 +147,7 @@ TEST_F(Encounters, StoryProgressPicksTheRowAndLayerFourRemapsTheZone) {
     EXPECT_EQ(byte(kEncounterSet), remapped) << "the remapped zone's set";
   }
   // A remapped zone outside the set table gives no battle.
-  set_half(0x8009A3A0 + 4, 99);
+  set_half(game_globals::worldmap_layer4_encounter_kinds + 4, 99);
   set(kEncounterSets + 4 * 99, kSets + 0x400 * remapped);  // what lies past the table
   set(kLoopRunning, 1);
   party_at(5, 5);

@@ -2,6 +2,7 @@
 // may not stand in, its sequences with the members; the members' following on the trail, their
 // starts by movement mode, an empty place; and a scripted walk over the real walking and
 // terrain code with vehicle doubles.
+#include "worldmap/global_addresses.h"
 #include "worldmap_party_fixture.h"
 
 namespace worldmap_party_test {
@@ -151,12 +152,13 @@ TEST_F(Leader, ACylinderThatMayNotBeStoodInRefusesTheStepButTheNextCircleBoards)
     // Up walks toward it (heading 0 points to -z) until the cylinder refuses the step.
     for (; frames < 10 && byte(kCylinderHit) == 0; frames++) {
       set_half(kCylinderCount, 0);
-      set(0x8009BE6C, w(touched));  // the ring's first entry: actor, foot, height, radius
-      set(0x8009BE6C + 4, w(kX * kUnit));
-      set(0x8009BE6C + 8, 0);
-      set(0x8009BE6C + 12, w((kZ - 40) * kUnit));
-      set(0x8009BE6C + 16, 40);
-      set_half(0x8009BE6C + 20, 24);
+      set(game_globals::worldmap_actor_cylinders,
+          w(touched));  // the ring's first entry: actor, foot, height, radius
+      set(game_globals::worldmap_actor_cylinders + 4, w(kX * kUnit));
+      set(game_globals::worldmap_actor_cylinders + 8, 0);
+      set(game_globals::worldmap_actor_cylinders + 12, w((kZ - 40) * kUnit));
+      set(game_globals::worldmap_actor_cylinders + 16, 40);
+      set_half(game_globals::worldmap_actor_cylinders + 20, 24);
       set_half(kCylinderCount, 1);
       frame(kUp);
     }

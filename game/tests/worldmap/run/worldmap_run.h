@@ -16,7 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/mode/boot/boot_disc.h"
+#include "mode/global_addresses.h"
+#include "models/global_addresses.h"
 #include "qel_core/devices/gpu.h"
 #include "qel_game/digests.h"
 #include "qel_testkit/disc/overlay_code.h"
@@ -30,6 +31,9 @@
 #include "qel_testkit/worldmap/view_tables.h"
 #include "qel_testkit/worldmap/world.h"
 #include "qel_testkit/worldmap/world_data.h"
+#include "sprite/global_addresses.h"
+#include "tests/mode/boot/boot_disc.h"
+#include "worldmap/global_addresses.h"
 
 namespace worldmap_run {
 
@@ -40,29 +44,32 @@ using s32 = std::int32_t;
 using Bytes = std::vector<std::uint8_t>;
 
 // The executable's tables.
-constexpr u32 kModeTable = 0x8001808C;
-constexpr u32 kOverlayFiles = 0x8004EAA0;
+constexpr u32 kModeTable = game_globals::mode_table;
+constexpr u32 kOverlayFiles = game_globals::mode_overlay_files;
 constexpr u32 kKernelMenuEntry = 0x8001A4B4;
-constexpr u32 kKernelMenuCursor = 0x8004F2D8;
-constexpr u32 kKernelMenuRunning = 0x800592D0;
+constexpr u32 kKernelMenuCursor = game_globals::mode_kernel_menu_cursor;
+constexpr u32 kKernelMenuRunning = game_globals::mode_kernel_menu_running;
 constexpr u32 kKernelMenu = 0, kWorldmap = 3, kMovie = 6;
 constexpr u32 kOverlayFile = 8;  // the first file after the resident ones
 // The overlay's window: from the overlay area past the world map's last global; its heap above.
-constexpr u32 kOverlayArea = 0x8006FAF0;
+constexpr u32 kOverlayArea = game_globals::mode_overlay_area;
 constexpr u32 kImageEnd = 0x8009D860;
 constexpr u32 kAreaEnd = 0x800A0000;
 constexpr u32 kWorldmapMain = 0x80070CFC;
 // World-map globals and overlay data.
-constexpr u32 kHandlers = 0x8009A058;  // WorldmapMode[19]: enter, start, leave
-constexpr u32 kThresholds = 0x8009B564;
+constexpr u32 kHandlers =
+    game_globals::worldmap_mode_handlers;  // WorldmapMode[19]: enter, start, leave
+constexpr u32 kThresholds = game_globals::worldmap_area_thresholds;
 constexpr u32 kOpenStart = 0x80072238, kOpenLeave = 0x8007299C;
 constexpr u32 kReadPartyModels = 0x80071CDC;
-constexpr u32 kModeIndex = 0x8009C5A8, kLoopRunning = 0x8009D554, kAreaIndex = 0x8009C610;
-constexpr u32 kTerrainBlocks = 0x8009C184, kBlockTableEntries = 256;
-constexpr u32 kActorSlots = 0x8009BE24;
-constexpr u32 kBufferIndex = 0x8009D7F0;
+constexpr u32 kModeIndex = game_globals::worldmap_mode_index,
+              kLoopRunning = game_globals::worldmap_loop_running,
+              kAreaIndex = game_globals::worldmap_area_index;
+constexpr u32 kTerrainBlocks = game_globals::worldmap_terrain_blocks, kBlockTableEntries = 256;
+constexpr u32 kActorSlots = game_globals::worldmap_actor_slots;
+constexpr u32 kBufferIndex = game_globals::worldmap_display_buffer_index;
 constexpr u32 kActorBytes = 128, kActorPosition = 40, kLeaderSlot = 1;
-constexpr u32 kInWorldmap = 0x800591AE;
+constexpr u32 kInWorldmap = game_globals::sprite_in_worldmap;
 // Game data.
 constexpr u32 kGameDataBytes = 9048;
 constexpr u32 kGameDataParty = 0x1D34;
@@ -71,7 +78,8 @@ constexpr u32 kReturnOffset = 0x1820;  // WorldmapReturn
 constexpr u32 kReturnFlyingPlace = 12, kReturnVehicleHeading = 18, kReturnFlags = 20;
 constexpr u32 kGameDataInGear = 0x22B1;
 constexpr std::uint16_t kSpot[2] = {1000, 1500}, kSpotHeading = 1024;
-constexpr u32 kPlayerPosition = 0x8009C5AC, kPlayerHeading = 0x8009C584;
+constexpr u32 kPlayerPosition = game_globals::worldmap_player_position,
+              kPlayerHeading = game_globals::worldmap_player_heading;
 constexpr std::uint16_t kPadCircle = 0x2000;  // raw pad bits, bytes swapped as the game reads
 constexpr std::uint16_t kPadUp = 0x0010;
 constexpr std::uint16_t kPadCross = 0x4000;
@@ -84,9 +92,11 @@ constexpr u32 kDigestTable = 0x60000000;
 constexpr int kFrameLimit = 1500;
 constexpr int kLoopFrameHostLimit = 64;
 constexpr u32 kMainMemory = 0x80000000, kMainMemoryBytes = 0x200000;
-constexpr u32 kDisplayBuffers = 0x8009BBC8, kDisplayBufferBytes = 120, kDisplayBufferOt = 112;
+constexpr u32 kDisplayBuffers = game_globals::worldmap_display_buffers, kDisplayBufferBytes = 120,
+              kDisplayBufferOt = 112;
 constexpr u32 kOtEntries = 1024;
-constexpr u32 kModelScreenLimits = 0x800500F8;  // x limit, then y limit in the high half
+constexpr u32 kModelScreenLimits =
+    game_globals::model_screen_x_limit;  // x limit, then y limit in the high half
 
 // The run's area: 16 x 12 blocks, more than the grid holds at once, the loop run again after
 // each leave. Its corners are shaken by at most 16 units (a height unit is 8): neighbours 128

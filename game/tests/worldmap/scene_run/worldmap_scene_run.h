@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "tests/worldmap/shared/host/worldmap_scene_boot.h"
+#include "worldmap/global_addresses.h"
 
 namespace worldmap_scene_run {
 
@@ -13,9 +14,10 @@ using namespace worldmap_scene_boot;
 
 constexpr u32 kScene8Start = 0x80077214, kScene8Leave = 0x80077480;
 constexpr u32 kScene9Start = 0x80077A64, kScene9Leave = 0x80077CC0;
-constexpr u32 kPathPoints = 0x8009A3F0;
+constexpr u32 kPathPoints = game_globals::worldmap_scene9_camera_path_points;
 constexpr u32 kCameraSlot = 1, kRigSlot = 2;
-constexpr u32 kViewSetup = 0x8009BD40;  // eye, then the look-at point: whole-unit SVECTORs
+constexpr u32 kViewSetup =
+    game_globals::worldmap_view_setup;  // eye, then the look-at point: whole-unit SVECTORs
 constexpr int kSceneFrameLimit = 4000;  // two host frames a loop frame
 constexpr u32 kLookAround = 8, kRigFlight = 9;
 constexpr std::uint16_t kPadCross = 0x4000;  // raw pad bits, bytes swapped as the game reads

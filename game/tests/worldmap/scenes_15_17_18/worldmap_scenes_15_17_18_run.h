@@ -9,6 +9,7 @@
 
 #include "qel_testkit/worldmap/scenes_15_17_18.h"
 #include "tests/worldmap/shared/host/worldmap_scene_boot.h"
+#include "worldmap/global_addresses.h"
 
 namespace worldmap_scenes_15_17_18_run {
 
@@ -24,7 +25,8 @@ constexpr Handlers kSceneHandlers[] = {
     {kScripted, 0x80082324, 0x800826B4, 86},
     {kLift, 0x8008355C, 0x800837DC, 9},
 };
-constexpr u32 kTerrainBlocks = 0x8009C184, kTerrainGrid = 0x8009D570;
+constexpr u32 kTerrainBlocks = game_globals::worldmap_terrain_blocks,
+              kTerrainGrid = game_globals::worldmap_terrain_grid;
 constexpr int kSceneFrameLimit = 6000;  // host frames; two a loop frame
 
 inline SceneDisc scene_disc(u32 scene, u32 entry) {

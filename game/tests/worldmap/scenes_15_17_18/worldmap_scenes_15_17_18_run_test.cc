@@ -3,6 +3,8 @@
 // a saved game whose world-map mode word names the scene; each scene's start builds the kit's
 // scene area, its actors play the kit's cue sequence or slot script, and its end leaves for the
 // field with the map and mode word the scene chooses.
+#include "worldmap_scenes_15_17_18_run.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,7 +14,7 @@
 #include <string>
 
 #include "tests/worldmap/shared/host/worldmap_scene_pictures.h"
-#include "worldmap_scenes_15_17_18_run.h"
+#include "worldmap/global_addresses.h"
 
 namespace {
 
@@ -149,7 +151,7 @@ TEST(WorldmapScenes151718Run, SceneEighteenLiftsAndPlaysToItsExit) {
     setups.insert(run.half(run.slot(kCameraSlot) + kPhase));
     stages.insert(run.half(run.slot(3) + kPhase));
     highest = std::min(highest, run.sword(run.slot(3) + 44));
-    const u32 objects = run.word(0x8009C620);
+    const u32 objects = run.word(game_globals::worldmap_objects);
     shown = shown || (objects != 0 && run.half(objects + 84 * 7) == 0 && run.half(objects + 84 * 8) == 0);
   });
   ASSERT_TRUE(played) << played.error();

@@ -17,9 +17,10 @@
 #include "qel_testkit/worldmap/layout.h"
 #include "qel_testkit/worldmap/overlay.h"
 #include "qel_testkit/worldmap/world.h"
+#include "runtime/cells.h"
+#include "worldmap/global_addresses.h"
 #include "worldmap_queries_ids.h"
 #include "worldmap_terrain_ids.h"
-#include "runtime/cells.h"
 
 namespace {
 
@@ -139,7 +140,9 @@ void BM_TerrainWindow(benchmark::State& state) {
     for (u32 k = 0; k < 8; ++k) (void)memory.write_u32(m + 4 * k, k < 5 || m == 0x8009C808u ? matrix[k] : 0);
   const s32 cull[6][3] = {{0, 16, 0}, {16, 0, 0}, {160, 0, 256}, {-160, 0, 256}, {0, -108, 256}, {0, 108, 256}};
   for (u32 v = 0; v < 6; ++v)
-    for (u32 k = 0; k < 3; ++k) (void)memory.write_u32(0x8009BB4C + 16 * v + 4 * k, static_cast<u32>(cull[v][k]));
+    for (u32 k = 0; k < 3; ++k)
+      (void)memory.write_u32(game_globals::worldmap_terrain_cull_axis_y + 16 * v + 4 * k,
+                             static_cast<u32>(cull[v][k]));
   if (!w.run(kCullNormals)) return state.SkipWithError("no cull planes");
   constexpr u32 kFrames = 20;
   if (!w.run(kBenchTerrain, 1, 0x80090000)) return state.SkipWithError("the drawing failed");

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "qel_testkit/worldmap/world.h"
+#include "system/global_addresses.h"
 #include "worldmap_queries_fixture.h"
 
 namespace worldmap_queries_test {
@@ -44,7 +45,9 @@ class WorldmapQueriesModel : public WorldmapQueriesTest {
   const kit::Terrain& terrain() const { return world_.areas[0].terrain; }
 
   // The normaliser's table entry as the console's memory holds it.
-  s32 inverse_root(s32 index) const { return shalf(0x80056B14 + 2 * static_cast<u32>(index)); }
+  s32 inverse_root(s32 index) const {
+    return shalf(game_globals::system_inverse_root_table + 2 * static_cast<u32>(index));
+  }
 
   kit::World world_;
 };

@@ -6,8 +6,9 @@
 #include <array>
 #include <cstring>
 
-#include "worldmap_queries_fixture.h"
+#include "system/global_addresses.h"
 #include "worldmap/global_addresses.h"
+#include "worldmap_queries_fixture.h"
 
 namespace worldmap_queries_test {
 namespace {
@@ -171,7 +172,9 @@ TEST_F(WorldmapTerrainDraw, OnlyAVertexWhoseOwnCellIsWaterRides) {
       set_cell(r, k, cell_word(static_cast<s32>((r * 9 + k) % 23) - 11, 0, 0, 0, 0,
                                (r + 2 * k) % 3 == 0 ? 1 : 0));
   quarter(-1000, 900);
-  const auto sine = [&](u32 a) { return static_cast<s16>(half(0x800523F0 + 4 * (a & 4095))); };
+  const auto sine = [&](u32 a) {
+    return static_cast<s16>(half(game_globals::system_cossin_tbl + 4 * (a & 4095)));
+  };
   for (u32 r = 0; r < 9; ++r) {
     for (u32 k = 0; k < 9; ++k) {
       const u32 c = word(draw::kQuarterCells + 36 * r + 4 * k);

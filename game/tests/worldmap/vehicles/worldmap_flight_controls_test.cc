@@ -266,7 +266,7 @@ TEST_F(Flight, SolidCylinderStopsTheMove) {
   flying(-0x100000, 1024);
   // An actor's cylinder just ahead, tall enough to reach the vehicle.
   const s32 cx = kX + 40 * kUnit;
-  const u32 ring = 0x8009BE6C;
+  const u32 ring = game_globals::worldmap_actor_cylinders;
   set_half(ring, 9);
   set(ring + 4, w(cx)), set(ring + 8, w(-0x100000)), set(ring + 12, w(kZ));
   set(ring + 16, 64), set_half(ring + 20, 64);

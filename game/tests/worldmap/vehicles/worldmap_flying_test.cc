@@ -350,7 +350,7 @@ TEST_F(Flying, ParkedStandsAboveTheGroundInItsCylinder) {
   call(kFlyingUpdate, {7});
   EXPECT_EQ(v(kY), -4096);
   ASSERT_EQ(shalf(kCylinderCount), 1);
-  const u32 c = 0x8009BE6C;  // the ring's first entry
+  const u32 c = game_globals::worldmap_actor_cylinders;  // the ring's first entry
   EXPECT_EQ(shalf(c), 7);
   EXPECT_EQ(sword(c + 8), -4096);
   EXPECT_EQ(sword(c + 16), 1024);

@@ -346,12 +346,13 @@ TEST_F(Vehicles, ACylinderWithinItsRadiusRefusesTheStep) {
   for (const Case& c : cases) {
     set_place(4, kX * kUnit, kZ * kUnit);
     set_byte(kCylinderHit, 0);
-    set(0x8009BE6C, 9);  // the ring's first entry: actor, foot, height, radius
-    set(0x8009BE6C + 4, w(kX * kUnit));
-    set(0x8009BE6C + 8, 0);
-    set(0x8009BE6C + 12, w((kZ - c.ahead) * kUnit));
-    set(0x8009BE6C + 16, 40);
-    set_half(0x8009BE6C + 20, 10);
+    set(game_globals::worldmap_actor_cylinders,
+        9);  // the ring's first entry: actor, foot, height, radius
+    set(game_globals::worldmap_actor_cylinders + 4, w(kX * kUnit));
+    set(game_globals::worldmap_actor_cylinders + 8, 0);
+    set(game_globals::worldmap_actor_cylinders + 12, w((kZ - c.ahead) * kUnit));
+    set(game_globals::worldmap_actor_cylinders + 16, 40);
+    set_half(game_globals::worldmap_actor_cylinders + 20, 10);
     set_half(kCylinderCount, 1);
     set_half(kCameraAngle + 2, 0);
     const s16 index = shalf(kTrailIndex);
@@ -872,7 +873,7 @@ TEST_F(Vehicles, ThePartyBoardsTheFlyingVehicleTakesOffAndLandsAgain) {
   set_byte(kCylinderHit, 0);
   const kit::FlyingVehicleState flying{.x = kX + 70, .y = 0, .z = kZ, .heading = 0, .kind = 3};
   for (const auto& [address, bytes] : flying.runs()) put(address, bytes);
-  set(0x8009C5A8, 1);  // the free-roaming map
+  set(game_globals::worldmap_mode_index, 1);  // the free-roaming map
   ASSERT_EQ(call(worldmap_flying_test::kFlyingStart, {7}), 1u);
   ASSERT_EQ(call(worldmap_flying_test::kRotorsStart, {8}), 1u);
   EXPECT_EQ(phase(7), 1);

@@ -60,8 +60,8 @@ inline ::testing::AssertionResult install_geometry_and_overlay(qel_core::memory:
 
 // The GPU's limits as the reset leaves them: video memory of 1024 x 512.
 inline void set_gpu_limits(std::uint8_t* memory) {
-  console_memory::set_half(memory, 0x800568D4, 1024);
-  console_memory::set_half(memory, 0x800568D6, 512);
+  console_memory::set_half(memory, game_globals::gpu_max_width, 1024);
+  console_memory::set_half(memory, game_globals::gpu_max_height, 512);
 }
 
 // The library's packets as the executable's data holds them.
