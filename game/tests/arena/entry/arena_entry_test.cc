@@ -131,6 +131,18 @@ TEST_F(Parameters, TheUnlockedEntryIsAddedOncePerVisitAndOnlyWhenComplete) {
     EXPECT_EQ(word(kScratch + 20), complete ? kSelectGears + 22 * 12 : 0u);
     EXPECT_EQ(word(kScratch + 24), 0u);
   }
+  // A roster that took every gear has no room: nothing is appended or marked.
+  set(kOptions, 1u << 16);
+  set_byte(kUnlockAdded, 0);
+  set(kSelectRosterCount, kSelectRosterCapacity);
+  set(kScratch + 4 * kSelectRosterCapacity, 0);
+  run(kAddUnlocked);
+  EXPECT_EQ(word(kSelectRosterCount), kSelectRosterCapacity);
+  EXPECT_EQ(word(kScratch + 4 * kSelectRosterCapacity), 0u) << "past the block";
+  EXPECT_EQ(byte(kUnlockAdded), 0);
+  set(kSelectRosterCount, kSelectRosterCapacity - 1);
+  run(kAddUnlocked);
+  EXPECT_EQ(word(kSelectRosterCount), kSelectRosterCapacity) << "the last place is taken";
 }
 
 TEST_F(Parameters, AFileRequestGetsABlockOfTheAlignedSize) {
