@@ -32,7 +32,8 @@ Bytes words(std::initializer_list<std::uint32_t> values) {
 }
 
 // The code address the map's arena row of `routine` holds.
-std::expected<std::uint32_t, std::string> entry_of(const DispatchMap& map, std::string_view routine) {
+std::expected<std::uint32_t, std::string> entry_of(const DispatchMap& map,
+                                                   std::string_view routine) {
   for (const auto& row : map.rows) {
     for (const Candidate& c : row.candidates) {
       if (c.overlay == kOverlay && c.action == Candidate::Action::Call && c.routine == routine)
@@ -44,9 +45,11 @@ std::expected<std::uint32_t, std::string> entry_of(const DispatchMap& map, std::
 
 std::expected<Bytes, std::string> checked_code(const DispatchMap& map, const Candidate& c) {
   const auto group = map.groups.find(c.group);
-  if (group == map.groups.end()) return std::unexpected("no digest entry for code group " + c.group);
+  if (group == map.groups.end())
+    return std::unexpected("no digest entry for code group " + c.group);
   const auto known = map.known.find(c.group);
-  Bytes bytes = known != map.known.end() ? known->second : disc::group_code(group->second, c.length);
+  Bytes bytes =
+      known != map.known.end() ? known->second : disc::group_code(group->second, c.length);
   bytes.resize(c.length);
   return bytes;
 }
@@ -54,9 +57,8 @@ std::expected<Bytes, std::string> checked_code(const DispatchMap& map, const Can
 // The kit's file list: requests 0 to 4 name files 1 to 5, request 5 (file 0) ends it.
 Bytes file_list() {
   Bytes out;
-  const std::uint32_t files[kFileRequests] = {kMusicFile,        kEffectBankFile,
-                                              kSelectDataFile,   kStageHeightsFile,
-                                              kTextureBankFile,  0};
+  const std::uint32_t files[kFileRequests] = {kMusicFile,        kEffectBankFile,  kSelectDataFile,
+                                              kStageHeightsFile, kTextureBankFile, 0};
   for (const std::uint32_t f : files) {
     put_le(out, f, 2);
     put_le(out, 0, 2);
@@ -128,16 +130,16 @@ std::expected<ArenaOverlay, std::string> arena_overlay(
   o.mode_entry = *main;
   o.task_entry = *task;
 
-  std::vector<std::pair<std::uint32_t, Bytes>> placed = {
-      {kModeTasks, words({o.task_entry})},
-      {kModeFiles, file_list()},
-      {kOwnSeq, words({1})},
-      {kIdentityMatrix, identity_matrix()}};
+  std::vector<std::pair<std::uint32_t, Bytes>> placed = {{kModeTasks, words({o.task_entry})},
+                                                         {kModeFiles, file_list()},
+                                                         {kOwnSeq, words({1})},
+                                                         {kIdentityMatrix, identity_matrix()}};
   placed.insert(placed.end(), tables.begin(), tables.end());
 
   o.image.assign(kArenaImageEnd - kOverlayArea, 0);
   const auto inside = [](std::uint32_t address, std::size_t size) {
-    return address >= kOverlayArea && address - kOverlayArea + size <= kArenaImageEnd - kOverlayArea;
+    return address >= kOverlayArea &&
+           address - kOverlayArea + size <= kArenaImageEnd - kOverlayArea;
   };
   for (const auto& [address, bytes] : placed) {
     if (!inside(address, bytes.size())) return std::unexpected("a table lies outside the overlay");

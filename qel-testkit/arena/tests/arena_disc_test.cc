@@ -130,8 +130,7 @@ TEST(ArenaDisc, BootDerivesTheArenasDigestsFromThePackedImageModeFourNames) {
   for (const auto& c : digests::map_checks()) {
     if (c.overlay != "arena" || digests::map_groups()[c.group].known) continue;
     const Bytes code = disc::group_code(c.group, c.length);
-    EXPECT_EQ(derived.table.digests[c.group],
-              qel_dispatch_test::fnv1a64(code.data(), code.size()))
+    EXPECT_EQ(derived.table.digests[c.group], qel_dispatch_test::fnv1a64(code.data(), code.size()))
         << std::hex << c.address;
     ++rows;
   }
