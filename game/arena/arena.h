@@ -131,6 +131,7 @@ constexpr u32 kSelectGearBytes = 12;
 constexpr u32 kUnlockedGear = 22;
 constexpr u32 kSelectRoster = game_globals::arena_select_roster;
 constexpr u32 kSelectRosterCount = game_globals::arena_select_roster_count;
+constexpr u32 kSelectRosterCapacity = 49;  // the roster block's pointers
 constexpr u32 kBoutSpecialRules = game_globals::arena_bout_special_rules;
 
 // FileRequest (system/cd.h) [6]

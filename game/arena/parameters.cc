@@ -62,8 +62,10 @@ u32 arena_progress_is_flag_set(s32 n) {
 void arena_progress_add_unlocked_entry() {
   if ((options() & kOptionsComplete) == 0) return;
   if (at<u8>(kUnlockAdded) != 0) return;
-  at<u8>(kUnlockAdded) = 1;
   s32& count = at<s32>(kSelectRosterCount);
+  // The disc's thresholds decide how many gears the roster took: a full block takes no more.
+  if (count < 0 || count >= static_cast<s32>(kSelectRosterCapacity)) return;
+  at<u8>(kUnlockAdded) = 1;
   folded<u32>(at<u32>(kSelectRoster) + 4 * static_cast<u32>(count)) =
       kSelectGears + kUnlockedGear * kSelectGearBytes;
   count += 1;

@@ -5,9 +5,11 @@ disc values.
 usage: readme_quotes_test.py README BUILD_DIR SHIPPED_PROGRAM VALUES_GIVEN(0 or 1)
 """
 
+import os
 import pathlib
 import subprocess
 import sys
+import tempfile
 import unittest
 
 README, BUILD, SHIPPED, VALUES_GIVEN = sys.argv[1:5]
@@ -32,8 +34,12 @@ class Readme(unittest.TestCase):
                   if "qel-headless-test" in line and "--control" in line)
         expected = lines[at + 1]
         self.assertTrue(expected.startswith('{"error":'), expected)
-        ran = subprocess.run(["bash", "-c", in_build(lines[at])], capture_output=True,
-                             text=True, timeout=120)
+        # Run as from the project's root, where the program finds its default stub list under
+        # build/: from a folder whose build/ is this build tree.
+        with tempfile.TemporaryDirectory() as root:
+            os.symlink(BUILD, os.path.join(root, "build"))
+            ran = subprocess.run(["bash", "-c", in_build(lines[at])], capture_output=True,
+                                 text=True, timeout=120, cwd=root)
         self.assertEqual(ran.returncode, 0, ran.stderr)
         self.assertEqual(ran.stdout.splitlines()[-1], expected)
 

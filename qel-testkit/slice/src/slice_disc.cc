@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "battle.h"
+#include "qel_testkit/arena/arena_disc.h"
 #include "field_overlay.h"
 #include "maps.h"
 #include "qel_testkit/field/map_description.h"
@@ -245,6 +246,13 @@ std::expected<disc::TessaluneDisc, std::string> slice_disc(const SliceVariant& v
 
   // The battle mode, after the world map's overlay, and its directories.
   if (auto added = add_battle(disc, *battle); !added) return std::unexpected(added.error());
+
+  // The arena mode, last of all: directory 1's entry for its overlay points at the sector where
+  // directory 48 keeps it.
+  auto arena_image = arena::arena_overlay();
+  if (!arena_image) return std::unexpected(arena_image.error());
+  if (auto added = arena::add_arena(disc, *arena_image, kArenaOverlayFile); !added)
+    return std::unexpected(added.error());
   return disc;
 }
 

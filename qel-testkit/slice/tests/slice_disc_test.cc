@@ -14,6 +14,7 @@
 #include "../src/battle.h"
 #include "../src/field_overlay.h"
 #include "../src/worldmap.h"
+#include "qel_testkit/arena/arena_disc.h"
 #include "qel_testkit/battle/battle_disc.h"
 #include "qel_testkit/battle/overlay.h"
 #include "qel_testkit/field/map_description.h"
@@ -244,6 +245,30 @@ TEST(SliceDisc, TheExecutableNamesTheBattleAndTheDirectoriesHoldItsFiles) {
   EXPECT_EQ(std::memcmp(set.data(), &fight->formation, sizeof fight->formation), 0);
   EXPECT_TRUE(std::all_of(set.begin() + sizeof fight->formation, set.end(),
                           [](std::uint8_t b) { return b == 0; }));
+}
+
+TEST(SliceDisc, TheExecutableNamesTheArenaWhoseFilesComeAfterEveryOtherMode) {
+  const auto made = slice_disc();
+  ASSERT_TRUE(made) << made.error();
+  const Bytes exe = made->executable();
+  const auto at = [&](std::uint32_t address) {
+    return le(exe.data() + 2048 + (address - 0x80010000));
+  };
+  const auto image = arena::arena_overlay();
+  ASSERT_TRUE(image) << image.error();
+  EXPECT_EQ(at(0x8001808C + 16 * kArenaMode), image->mode_entry);
+  EXPECT_EQ(at(0x8001808C + 16 * kArenaMode + 8), arena::kArenaAreaEnd);
+  EXPECT_EQ(at(0x8001808C + 16 * kArenaMode + 12), 1u) << "loaded from its file";
+  EXPECT_EQ(at(0x8004EAA0 + 4 * kArenaMode), kArenaOverlayFile);
+  EXPECT_EQ(at(0x8004EAA0 + 4 * kBattleMode), kBattleOverlayFile) << "the battle keeps its file";
+  EXPECT_EQ(made->sector_of(1, kArenaOverlayFile),
+            made->sector_of(arena::kArenaDirectory, arena::kPackedOverlayFile));
+  // The arena's files lie after every other mode's, which keep their sectors.
+  const std::uint32_t first = made->sector_of(arena::kArenaDirectory, 1);
+  for (const std::uint32_t directory : {1u, 4u, 28u, 36u, 44u}) {
+    EXPECT_LT(made->sector_of(directory, 1), first) << directory;
+  }
+  EXPECT_NE(made->sector_of(arena::kFighterDirectoryEntry, 2), 0u) << "model 0's fighter";
 }
 
 // A directory of the battle's that the disc already uses is refused, and the disc is left alone.

@@ -19,7 +19,7 @@ qel_add_test_module(qel_test_module_arena_entry PARTS 2 SOURCES
 qel_add_module_test(game_arena_entry_tests MODULE qel_test_module_arena_entry SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/arena/entry/arena_entry_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/arena/entry/arena_visits_test.cc
-  LIBS qel::session qel::devices)
+  LIBS qel::session qel::devices qel::testkit_arena)
 if(TARGET game_arena_entry_tests)
   # The host reads the arena's addresses from its header.
   target_include_directories(game_arena_entry_tests PRIVATE ${QEL_SCHEMA_GENERATED}/include)

@@ -5,7 +5,11 @@
 #include <utility>
 
 #include "arena_entry_fixture.h"
+#include "arena/global_addresses.h"
 #include "mode/mode.h"
+#include "field/global_addresses.h"
+#include "qel_testkit/arena/arena_disc.h"
+#include "system/pad.h"
 #include "tests/shared/host/heap_blocks.h"
 
 namespace arena_entry_test {
@@ -16,6 +20,13 @@ using namespace arena;
 constexpr u32 kOptions = mode::kGameData + __builtin_offsetof(GameData, options);
 constexpr u32 kProgress = mode::kGameData + __builtin_offsetof(GameData, progress);
 constexpr u32 kScratch = 0x80030000;
+
+// The kit's overlay lays its tables where the game reads them.
+static_assert(qel_testkit::arena::kModeTasks == kTasks);
+static_assert(qel_testkit::arena::kModeFiles == kFiles);
+static_assert(qel_testkit::arena::kOwnSeq == kOwnSeq);
+static_assert(qel_testkit::arena::kIdentityMatrix == kIdentityMatrix);
+static_assert(qel_testkit::arena::kArenaDirectory == kArenaGroup);
 
 class Parameters : public ArenaEntry {
  protected:
@@ -120,6 +131,18 @@ TEST_F(Parameters, TheUnlockedEntryIsAddedOncePerVisitAndOnlyWhenComplete) {
     EXPECT_EQ(word(kScratch + 20), complete ? kSelectGears + 22 * 12 : 0u);
     EXPECT_EQ(word(kScratch + 24), 0u);
   }
+  // A roster that took every gear has no room: nothing is appended or marked.
+  set(kOptions, 1u << 16);
+  set_byte(kUnlockAdded, 0);
+  set(kSelectRosterCount, kSelectRosterCapacity);
+  set(kScratch + 4 * kSelectRosterCapacity, 0);
+  run(kAddUnlocked);
+  EXPECT_EQ(word(kSelectRosterCount), kSelectRosterCapacity);
+  EXPECT_EQ(word(kScratch + 4 * kSelectRosterCapacity), 0u) << "past the block";
+  EXPECT_EQ(byte(kUnlockAdded), 0);
+  set(kSelectRosterCount, kSelectRosterCapacity - 1);
+  run(kAddUnlocked);
+  EXPECT_EQ(word(kSelectRosterCount), kSelectRosterCapacity) << "the last place is taken";
 }
 
 TEST_F(Parameters, AFileRequestGetsABlockOfTheAlignedSize) {
@@ -192,7 +215,7 @@ TEST_F(Layers, ALinkedLayerComesAreaOffsetTileThenItsTableFromTheLastEntry) {
   run(kStartLayer, at);
   const Layer l = layer(at);
   EXPECT_EQ(word(kLayerOt), l.ot[1]);
-  EXPECT_EQ(word(0x80050100), 10u) << "model_ot_depth_shift";
+  EXPECT_EQ(word(game_globals::field_model_ot_depth_shift), 10u);
   run(kLinkLayer, at);
   EXPECT_EQ(word(kLayerToCompact), at);
   const std::vector<u32> got = chain(display_buffer(1) + 0x70);
@@ -312,13 +335,17 @@ TEST_F(Compaction, NothingLinkedNothingDone) {
 
 // Display buffers.
 TEST_F(ArenaEntry, TheResolutionSetsTheScaleTilesAndEnvironments) {
-  constexpr u32 kIdentity = 0x80091C0C;
-  for (u32 k = 0; k < 8; k++) set(kIdentity + 4 * k, 0);
-  set(kIdentity, 4096);
+  // The overlay's identity matrix as the kit's disc carries it.
+  const auto overlay = qel_testkit::arena::arena_overlay();
+  ASSERT_TRUE(overlay) << overlay.error();
+  ASSERT_TRUE(module.memory().write(qel_testkit::arena::kOverlayArea, overlay->image));
   for (auto [width, m11] : {std::pair<u32, u32>{640, 1267}, {320, 2534}}) {
     run(kSetResolution, width);
     EXPECT_EQ(half(kScreenScale), 2790u) << width;
     EXPECT_EQ(half(kScreenScale + 8), m11) << width;
+    // The rest is the identity's: m[2][2] 1.0, nothing off the diagonal.
+    EXPECT_EQ(half(kScreenScale + 16), 4096u) << width;
+    for (u32 k : {1u, 2u, 3u, 5u, 6u, 7u}) EXPECT_EQ(half(kScreenScale + 2 * k), 0u) << k;
     EXPECT_EQ(half(kDisplayWidth), width);
     EXPECT_EQ(half(kDisplayHeight), 218);
     for (u32 i = 0; i < 2; i++) {
@@ -418,7 +445,7 @@ TEST_F(ArenaEntry, TheHooksStepTheGlowOnOddBlanksAndKeepTheGpuTime) {
   for (auto [flag, blanks, steps] : {std::tuple<u32, u32, size_t>{1, 3, 1}, {1, 4, 0}, {0, 3, 0}}) {
     clear_log();
     set(kGlowInVblank, flag);
-    set(0x80059488, blanks);  // pad_vblank_count
+    set(pad::kVblankCount, blanks);
     run(kVblankHook);
     EXPECT_EQ(only(log(), kGlowStep).size(), steps) << flag << " " << blanks;
   }
@@ -428,7 +455,10 @@ TEST_F(ArenaEntry, TheHooksStepTheGlowOnOddBlanksAndKeepTheGpuTime) {
 
 // The fighters' file slots.
 TEST_F(ArenaEntry, AModelLoadStartsTheReadOfItsFileAndFreesTheOneBefore) {
-  constexpr u32 kModelFiles = 0x800927B4, kModelId = 0x8009872C + 0x909;
+  // The fighter record's model id (Actor is no host record: it holds geometry records).
+  constexpr u32 kModelIdOffset = 0x909;
+  constexpr u32 kModelFiles = game_globals::arena_actor_model_files;
+  constexpr u32 kModelId = game_globals::arena_first_actor + kModelIdOffset;
   run(kLoadModel, 0, 7);
   const u32 first = word(kModelFiles);
   EXPECT_NE(first, 0u);
@@ -447,7 +477,7 @@ TEST_F(ArenaEntry, AModelLoadStartsTheReadOfItsFileAndFreesTheOneBefore) {
   // The other side's slot and record are its own.
   run(kLoadModel, 1, 30);
   EXPECT_NE(word(kModelFiles + 4), 0u);
-  EXPECT_EQ(byte(0x80097010 + 0x909), 30);
+  EXPECT_EQ(byte(game_globals::arena_second_actor + kModelIdOffset), 30);
   EXPECT_EQ(word(kModelFiles), second);
   // A release waits for every read before it frees; an empty slot frees nothing.
   clear_log();

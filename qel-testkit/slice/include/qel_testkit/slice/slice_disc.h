@@ -6,7 +6,8 @@
 // checks, mode 1's table entry and overlay-file entry naming it), the new game's data (map 1,
 // the party of three), two field maps with their files, the party's sprites, the music
 // directory's wave bank and songs, the main menu's set, and the world map (mode 3's packed
-// overlay and entries, one area in directory 36). Built from the kits' tables.
+// overlay and entries, one area in directory 36), the battle and the arena (mode 4's packed
+// overlay and entries, directory 48's files and the kit's fighters). Built from the kits' tables.
 
 #include <array>
 #include <cstdint>
@@ -58,6 +59,11 @@ inline constexpr std::array<std::uint32_t, 3> kWorldmapSongNumbers = {62, 66, 69
 inline constexpr std::uint32_t kBattleMode = 2;
 inline constexpr std::uint32_t kBattleOverlayFile = 11;
 inline constexpr std::uint32_t kWispExperience = 30, kWispGold = 120;
+
+// The arena: mode 4's packed overlay, named as file 12 of directory 1 and kept in directory 48
+// beside the arena's own files, with the kit's fighters in (48, 1).
+inline constexpr std::uint32_t kArenaMode = 4;
+inline constexpr std::uint32_t kArenaOverlayFile = 12;
 
 // The member change stage: the new game's fourth member (character and name 3) has joined and
 // waits outside the party under this name.

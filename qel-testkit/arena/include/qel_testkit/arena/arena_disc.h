@@ -1,0 +1,94 @@
+#pragma once
+
+// The arena on a synthetic disc: mode 4's overlay image as its file carries it (made-up code at
+// every row the dispatch checks on the arena's code, zeros elsewhere, and the overlay's tables
+// with values of the kit's own), directory (48, 0)'s files that the overlay's file list names,
+// the select-screen file, and the kit's fighters in (48, 1); and `add_arena`, which puts it all
+// on a disc beside the modes already there.
+
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "qel_testkit/disc/tessalune_disc.h"
+
+namespace qel_dispatch_test {
+struct DispatchMap;
+}
+
+namespace qel_testkit::arena {
+
+using Bytes = std::vector<std::uint8_t>;
+
+inline constexpr std::uint32_t kArenaMode = 4;
+// The overlay image from the overlay area up to past its last table; the arena's zeroed globals
+// up to the area's end, the heap above.
+inline constexpr std::uint32_t kOverlayArea = 0x8006FAF0;
+inline constexpr std::uint32_t kArenaImageEnd = 0x800925F0;
+inline constexpr std::uint32_t kArenaAreaEnd = 0x8009B000;
+
+// The overlay's tables the kit fills: the task table (its one entry the task routine's code
+// address), the file list (six 8-byte requests, the sixth ending it), the own-music flag and the
+// identity matrix.
+inline constexpr std::uint32_t kModeTasks = 0x80088BFC;
+inline constexpr std::uint32_t kModeFiles = 0x800917C0;
+inline constexpr std::uint32_t kOwnSeq = 0x800917F0;
+inline constexpr std::uint32_t kIdentityMatrix = 0x80091C0C;
+inline constexpr std::uint32_t kFileRequests = 6, kFileRequestBytes = 8, kReadRequests = 5;
+
+// Directory (48, 0): the five files of the list as files 1 to 5 (music, effect bank, select data,
+// stage heights, texture bank), the select-screen file 6, and the overlay's packed image as file
+// 7, which directory 1 names (so that adding it moves no file placed before it).
+inline constexpr std::uint32_t kArenaDirectory = 48;
+inline constexpr std::uint32_t kFighterDirectoryEntry = kArenaDirectory + 1;
+inline constexpr std::uint32_t kMusicFile = 1, kEffectBankFile = 2, kSelectDataFile = 3,
+                               kStageHeightsFile = 4, kTextureBankFile = 5;
+inline constexpr std::uint32_t kSelectScreenFile = 6, kPackedOverlayFile = 7;
+// The kit's fighters: model ids 0 to 48, each with this many parts.
+inline constexpr std::uint32_t kModelIds = 49, kKitFighterParts = 8;
+// Where the fighter files' pointers were computed for (the set-up relocates by the difference).
+inline constexpr std::uint32_t kFighterFileBase = 0x80100000;
+// The select-screen file: 49 portraits, each a 256-byte palette and a 30 x 64 image of 16-bit
+// units; portrait n's palette entry k is colour (n + k) & 0x7FFF, its image's unit i is n * 64 + i.
+inline constexpr std::uint32_t kPortraits = 49, kPortraitPaletteBytes = 256;
+inline constexpr std::uint32_t kPortraitImageBytes = 2 * 30 * 64;
+// The select data's roster rules: one 32-byte record per model id, story threshold 0.
+inline constexpr std::uint32_t kRosterRuleBytes = 32;
+// The effect bank: this many effects, each ending at once, on the boot's shared wave bank.
+inline constexpr std::uint32_t kArenaEffects = 64;
+
+struct ArenaOverlay {
+  std::uint32_t mode_entry = 0;  // arena_mode_main's code address
+  std::uint32_t task_entry = 0;  // arena_mode_task's
+  Bytes image;                   // from kOverlayArea to kArenaImageEnd
+};
+
+// The overlay for a dispatch map, with the caller's (address, bytes) tables beside the kit's;
+// refused when a table lies outside the image or over checked code, or the map names no entry.
+std::expected<ArenaOverlay, std::string> arena_overlay(
+    const qel_dispatch_test::DispatchMap& map,
+    const std::vector<std::pair<std::uint32_t, Bytes>>& tables = {});
+// The same for this build's map.
+std::expected<ArenaOverlay, std::string> arena_overlay(
+    const std::vector<std::pair<std::uint32_t, Bytes>>& tables = {});
+
+// The files of (48, 0) numbered from 1, without the packed overlay, and those of (48, 1): file 1
+// empty, model id m's packed kit fighter as file m + 2.
+std::vector<Bytes> arena_directory();
+std::vector<Bytes> fighter_directory();
+// The select data unpacked: an offset table of three entries (a word, the scene text table with
+// no entries, the roster rules).
+Bytes select_data();
+
+// Puts the arena on `disc`: its directories, the packed overlay, directory 1's entry for it as
+// file `overlay_file`, mode 4's table entry and overlay-file entry. Refused, with `disc` left as
+// it was, when an arena directory already has entries or directory 1 already holds that file.
+// Called after every file of a lower directory is on the disc, since directory 1's entry points
+// at the sector where (48, 0) keeps the image, which such a file would move.
+inline constexpr std::uint32_t kModeTable = 0x8001808C, kModeOverlayFiles = 0x8004EAA0;
+std::expected<void, std::string> add_arena(disc::TessaluneDisc& disc, const ArenaOverlay& overlay,
+                                           std::uint32_t overlay_file);
+
+}  // namespace qel_testkit::arena
