@@ -43,17 +43,13 @@ void set_known_table(KnownTable t) { table() = std::move(t); }
 
 std::optional<std::string> missing_values_notice() {
   const KnownTable& t = table();
-  const bool none = std::all_of(t.discs.begin(), t.discs.end(),
-                                [](const KnownTable::Disc& d) {
-                                  return d.executable_sha256.empty();
-                                }) &&
-                    std::all_of(t.japanese_executable_sha256.begin(),
-                                t.japanese_executable_sha256.end(),
-                                [](const std::string& d) { return d.empty(); }) &&
-                    std::all_of(t.further.begin(), t.further.end(),
-                                [](const KnownTable::Further& f) {
-                                  return f.values.executable_sha256.empty();
-                                });
+  const bool none =
+      std::all_of(t.discs.begin(), t.discs.end(),
+                  [](const KnownTable::Disc& d) { return d.executable_sha256.empty(); }) &&
+      std::all_of(t.japanese_executable_sha256.begin(), t.japanese_executable_sha256.end(),
+                  [](const std::string& d) { return d.empty(); }) &&
+      std::all_of(t.further.begin(), t.further.end(),
+                  [](const KnownTable::Further& f) { return f.values.executable_sha256.empty(); });
   if (!none) return std::nullopt;
   return "this build carries no disc values, so it knows no disc: \"Playing your own discs\" in "
          "README.md tells how a build is given them";

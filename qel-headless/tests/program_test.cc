@@ -146,8 +146,9 @@ TEST_F(Program, TheTestBuildPlaysTheBattleKitsDiscFromBootToTheBattleAndBack) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const fs::path shot = dir / (std::string(c.name) + ".png");
-    std::vector<std::string> arguments = {"--disc", kBattleKitDisc.string(), "--frames",
-                                          std::to_string(c.frames), "--screenshot", shot.string()};
+    std::vector<std::string> arguments = {"--disc",       kBattleKitDisc.string(),
+                                          "--frames",     std::to_string(c.frames),
+                                          "--screenshot", shot.string()};
     if (c.route) arguments.insert(arguments.end(), {"--inputs", kBattleKitRoute.string()});
     const Ran ran = headless(kTestBuild, arguments);
     ASSERT_EQ(ran.code, 0) << ran.err;
@@ -158,7 +159,8 @@ TEST_F(Program, TheTestBuildPlaysTheBattleKitsDiscFromBootToTheBattleAndBack) {
     if (c.golden == nullptr) continue;
     const auto picture = qel_testkit::golden::read_png(shot);
     ASSERT_TRUE(picture) << picture.error();
-    const auto matched = qel_testkit::golden::match(*picture, kGoldens / c.golden, ::testing::TempDir());
+    const auto matched =
+        qel_testkit::golden::match(*picture, kGoldens / c.golden, ::testing::TempDir());
     EXPECT_TRUE(matched) << matched.error();
   }
 }

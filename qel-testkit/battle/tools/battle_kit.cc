@@ -80,8 +80,9 @@ std::string hex_digest(const EVP_MD* kind, const qel_testkit::disc::Bytes& bytes
 std::string further_image_values(const qel_testkit::disc::TessaluneDisc& disc) {
   const qel_testkit::disc::Bytes image = disc.build();
   return "# The battle kit's field-battle disc as a further image of disc 1.\n"
-         "image1.disc 1\nimage1.executable_sha256 " + hex_digest(EVP_sha256(), disc.executable()) +
-         "\nimage1.track_sha1 " + hex_digest(EVP_sha1(), image) + "\nimage1.track_sectors " +
+         "image1.disc 1\nimage1.executable_sha256 " +
+         hex_digest(EVP_sha256(), disc.executable()) + "\nimage1.track_sha1 " +
+         hex_digest(EVP_sha1(), image) + "\nimage1.track_sectors " +
          std::to_string(image.size() / qel_testkit::disc::kSectorSize) + "\n";
 }
 

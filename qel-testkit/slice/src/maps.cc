@@ -386,7 +386,12 @@ std::expected<kit::MapContents, std::string> called_battle_map(const kit::FieldO
                                                                kit::MapContents map,
                                                                const Bytes& encounters) {
   map.encounter_set = encounters;
-  if (map.event_package.size() > kit::EventPackageBuilder::kEntries) return map;
+  // The package's actor count is its word before the entries.
+  const Bytes& own = map.event_package;
+  constexpr std::size_t kCount = kit::EventPackageBuilder::kEntries - 4;
+  const bool has_actors = own.size() >= kCount + 4 &&
+                          (own[kCount] | own[kCount + 1] | own[kCount + 2] | own[kCount + 3]) != 0;
+  if (has_actors) return map;
   auto events = party_and_caller(overlay);
   if (!events) return std::unexpected(events.error());
   map.event_package = std::move(*events);

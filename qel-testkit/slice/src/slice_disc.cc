@@ -7,9 +7,9 @@
 #include <string_view>
 
 #include "battle.h"
-#include "qel_testkit/battle/battle_description.h"
 #include "field_overlay.h"
 #include "maps.h"
+#include "qel_testkit/battle/battle_description.h"
 #include "qel_testkit/field/map_description.h"
 #include "qel_testkit/field/music.h"
 #include "qel_testkit/field/party_sprites.h"
@@ -291,7 +291,8 @@ std::expected<disc::TessaluneDisc, std::string> slice_disc(const SliceVariant& v
 std::expected<disc::TessaluneDisc, std::string> called_battle_disc(const field::MapDescription& map,
                                                                    battle::SetupBattle& battle) {
   // Numbers from the world map's on are no field map's: the new game would not enter the field.
-  if (map.map >= kWorldmapMap) return std::unexpected("the new game's map must be a field map, 0 to 1023");
+  if (map.map >= kWorldmapMap)
+    return std::unexpected("the new game's map must be a field map, 0 to 1023");
   return assemble({}, {.map = &map, .battle = &battle});
 }
 
