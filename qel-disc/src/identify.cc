@@ -43,13 +43,13 @@ void set_known_table(KnownTable t) { table() = std::move(t); }
 
 std::optional<std::string> missing_values_notice() {
   const KnownTable& t = table();
-  const bool none = std::all_of(t.discs.begin(), t.discs.end(),
-                                [](const KnownTable::Disc& d) {
-                                  return d.executable_sha256.empty();
-                                }) &&
-                    std::all_of(t.japanese_executable_sha256.begin(),
-                                t.japanese_executable_sha256.end(),
-                                [](const std::string& d) { return d.empty(); });
+  const bool none =
+      std::all_of(t.discs.begin(), t.discs.end(),
+                  [](const KnownTable::Disc& d) { return d.executable_sha256.empty(); }) &&
+      std::all_of(t.japanese_executable_sha256.begin(), t.japanese_executable_sha256.end(),
+                  [](const std::string& d) { return d.empty(); }) &&
+      std::all_of(t.further.begin(), t.further.end(),
+                  [](const KnownTable::Further& f) { return f.values.executable_sha256.empty(); });
   if (!none) return std::nullopt;
   return "this build carries no disc values, so it knows no disc: \"Playing your own discs\" in "
          "README.md tells how a build is given them";
@@ -74,14 +74,28 @@ std::optional<KnownDisc> KnownDisc::from_sha256(const Sha256& digest) {
       return KnownDisc{static_cast<Value>(value)};
     }
   }
+  const auto& further = table().further;
+  for (std::size_t n = 0; n < further.size() && n < kMostFurtherImages; ++n) {
+    const std::uint8_t number = further[n].number;
+    if ((number == 1 || number == 2) && hex32(further[n].values.executable_sha256) == digest) {
+      return KnownDisc{static_cast<Value>(number - 1), static_cast<std::uint8_t>(n + 1)};
+    }
+  }
   return std::nullopt;
 }
 
-std::optional<Sha1> KnownDisc::track_sha1() const { return hex20(table().discs[value].track_sha1); }
-std::optional<Sha1> KnownDisc::chd_raw_sha1() const {
-  return hex20(table().discs[value].chd_raw_sha1);
+namespace {
+// The values a known disc is checked against: the release's, or a further image's.
+const KnownTable::Disc& values_of(const KnownDisc& disc) {
+  const auto& further = table().further;
+  if (disc.image != 0 && disc.image <= further.size()) return further[disc.image - 1u].values;
+  return table().discs[disc.value];
 }
-std::uint32_t KnownDisc::track_sectors() const { return table().discs[value].track_sectors; }
+}  // namespace
+
+std::optional<Sha1> KnownDisc::track_sha1() const { return hex20(values_of(*this).track_sha1); }
+std::optional<Sha1> KnownDisc::chd_raw_sha1() const { return hex20(values_of(*this).chd_raw_sha1); }
+std::uint32_t KnownDisc::track_sectors() const { return values_of(*this).track_sectors; }
 
 std::optional<std::uint32_t> japanese_disc(const Identification& identification) {
   for (std::uint32_t i = 0; i < 2; ++i) {

@@ -23,6 +23,36 @@ TEST(KnownDiscsTable, HoldsEveryValueOfItsFile) {
   EXPECT_EQ(table.discs[1].track_sectors, 292'815u);
   EXPECT_EQ(table.japanese_executable_sha256[0], repeated('7', 64));
   EXPECT_EQ(table.japanese_executable_sha256[1], repeated('8', 64));
+  ASSERT_EQ(table.further.size(), 2u);
+  EXPECT_EQ(table.further[0].number, 2u);
+  EXPECT_EQ(table.further[0].values.executable_sha256, repeated('9', 64));
+  EXPECT_EQ(table.further[0].values.track_sha1, repeated('a', 40));
+  EXPECT_EQ(table.further[0].values.chd_raw_sha1, repeated('b', 40));
+  EXPECT_EQ(table.further[0].values.track_sectors, 4321u);
+  EXPECT_EQ(table.further[1].number, 1u);
+  EXPECT_EQ(table.further[1].values.track_sectors, 99u);
+}
+
+// A further image is known as its disc, and checked against its own values, not the release's.
+TEST(KnownDiscsTable, AFurtherImageIsItsDiscWithItsOwnValues) {
+  struct Case {
+    char digit;
+    std::uint32_t number, sectors;
+    char track;
+  };
+  const Case cases[] = {{'1', 1, 1234, '2'}, {'9', 2, 4321, 'a'}, {'c', 1, 99, 0}};
+  identify::set_known_table(identify::built_in_known_table());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.digit);
+    const auto disc = identify::KnownDisc::from_sha256(*identify::hex32(repeated(c.digit, 64)));
+    ASSERT_TRUE(disc.has_value());
+    EXPECT_EQ(disc->number(), c.number);
+    EXPECT_EQ(disc->track_sectors(), c.sectors);
+    EXPECT_EQ(disc->track_sha1(),
+              c.track == 0 ? std::nullopt : identify::hex20(repeated(c.track, 40)));
+  }
+  EXPECT_FALSE(identify::KnownDisc::from_sha256(*identify::hex32(repeated('d', 64))));
+  identify::set_known_table({});
 }
 
 TEST(KnownDiscsTable, InstalledItNamesTheDiscOfItsDigest) {

@@ -9,7 +9,9 @@ The values file holds one "key value" pair a line; "#" starts a comment. Keys:
 disc1.executable_sha256, disc1.track_sha1, disc1.chd_raw_sha1, disc1.track_sectors, the same
 for disc2, japanese1.executable_sha256 and japanese2.executable_sha256. Digests are lowercase
 hexadecimal text (64 digits for SHA-256, 40 for SHA-1); a sector count is a decimal number.
-A key left out keeps the empty digest (which matches nothing) or the release's sector count."""
+A key left out keeps the empty digest (which matches nothing) or the release's sector count.
+A test build's own images: image1 to image8, each with the same four keys (its sector count
+required, having no release's) and image<n>.disc, the disc it is known as (1 or 2, default 1)."""
 import os
 import re
 import sys
@@ -19,6 +21,9 @@ MOST_SECTORS = 360000  # far more than a CD holds
 DIGITS = {'executable_sha256': 64, 'track_sha1': 40, 'chd_raw_sha1': 40}
 KEYS = {f'disc{n}.{field}' for n in (1, 2) for field in (*DIGITS, 'track_sectors')}
 KEYS |= {f'japanese{n}.executable_sha256' for n in (1, 2)}
+MOST_IMAGES = 8
+KEYS |= {f'image{n}.{field}' for n in range(1, MOST_IMAGES + 1)
+         for field in (*DIGITS, 'track_sectors', 'disc')}
 
 
 class Malformed(Exception):
@@ -27,6 +32,10 @@ class Malformed(Exception):
 
 def check_value(key, value):
     field = key.split('.', 1)[1]
+    if field == 'disc':
+        if value not in ('1', '2'):
+            raise Malformed(f'{key} must be 1 or 2, not "{value}"')
+        return int(value)
     if field == 'track_sectors':
         if not re.fullmatch(r'[1-9][0-9]{0,5}', value) or int(value) > MOST_SECTORS:
             raise Malformed(f'{key} must be a sector count from 1 to {MOST_SECTORS}, not "{value}"')
@@ -64,6 +73,9 @@ def read_values(path):
             values[key] = check_value(key, value)
         except Malformed as e:
             raise Malformed(f'line {number}: {e}')
+    for image in sorted({key.split('.', 1)[0] for key in values if key.startswith('image')}):
+        if f'{image}.track_sectors' not in values:
+            raise Malformed(f'{image} needs its track_sectors')
     return values
 
 
@@ -71,13 +83,23 @@ def source_text(values, origin):
     out = [f'// Written by known_discs.py from {origin}: the known discs this build carries.',
            '#include "qel_disc/known_discs.h"', '', 'namespace qel_disc::identify {', '',
            'KnownTable built_in_known_table() {', '  KnownTable table;']
+    images = max((int(key.split('.', 1)[0][5:]) for key in values if key.startswith('image')),
+                 default=0)
+    if images:
+        out.append(f'  table.further.resize({images});')
     for key in sorted(values):
         who, field = key.split('.', 1)
-        index = int(who[-1]) - 1
-        place = (f'table.japanese_executable_sha256[{index}]' if who.startswith('japanese')
-                 else f'table.discs[{index}].{field}')
+        index = int(who.lstrip('abcdefghijklmnopqrstuvwxyz')) - 1
+        if who.startswith('japanese'):
+            place = f'table.japanese_executable_sha256[{index}]'
+        elif who.startswith('image'):
+            place = (f'table.further[{index}].number' if field == 'disc'
+                     else f'table.further[{index}].values.{field}')
+        else:
+            place = f'table.discs[{index}].{field}'
         value = values[key]
-        out.append(f'  {place} = {value};' if field == 'track_sectors' else f'  {place} = "{value}";')
+        numeric = field in ('track_sectors', 'disc')
+        out.append(f'  {place} = {value};' if numeric else f'  {place} = "{value}";')
     out += ['  return table;', '}', '', '}  // namespace qel_disc::identify', '']
     return '\n'.join(out)
 

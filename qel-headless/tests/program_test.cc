@@ -5,6 +5,7 @@
 
 #include "headless_fixture.h"
 #include "qel_testkit/bios_image.h"
+#include "qel_testkit/golden_picture.h"
 #include "qel_testkit/movie/movie_mode_disc.h"
 #include "qel_testkit/slice/slice_disc.h"
 
@@ -15,6 +16,9 @@ const fs::path kShipped = QEL_HEADLESS_PROGRAM;
 const fs::path kTestBuild = QEL_HEADLESS_TEST_PROGRAM;
 const fs::path kDiscs = QEL_SYNTHETIC_DISC_DIR;
 const fs::path kStubs = QEL_STUB_LIST_FILE;
+const fs::path kBattleKitDisc = fs::path(QEL_BATTLE_KIT_DISC_DIR) / "field-battle.cue";
+const fs::path kBattleKitRoute = QEL_BATTLE_KIT_ROUTE;
+const fs::path kGoldens = QEL_HEADLESS_GOLDEN_DIR;
 class Program : public ::testing::Test {
  protected:
   Ran headless(const fs::path& program, const std::vector<std::string>& arguments) {
@@ -117,6 +121,48 @@ TEST_F(Program, TheTestBuildPlaysTheOpeningMovieIntoTheField) {
   const auto short_lines = lines_of(short_run.out);
   ASSERT_FALSE(short_lines.empty());
   EXPECT_EQ(short_lines.back(), "game: movie (mode 6) after 600 frames");
+}
+
+// The battle kit's field-battle disc, which the test build knows as a further image of disc 1:
+// through the logo and the movie the new game enters the kit's map 12, whose last member calls
+// up the kit's wisp; the route opens the attack page, strikes (the wisp answers inside the
+// strike and falls) and ends the results, and the field comes back with the party on map 12.
+// Without the route the battle waits at the ring.
+TEST_F(Program, TheTestBuildPlaysTheBattleKitsDiscFromBootToTheBattleAndBack) {
+  struct Case {
+    const char* name;
+    bool route;
+    std::uint32_t frames;
+    std::string last_line;
+    const char* golden;
+  };
+  const Case cases[] = {
+      {"results", true, 1550, "game: battle (mode 2) after 1550 frames",
+       "battle_kit_disc_results.png"},
+      {"back on the map", true, 2100, "game: field (mode 1), map 12 after 2100 frames",
+       "battle_kit_disc_field.png"},
+      {"no presses", false, 2100, "game: battle (mode 2) after 2100 frames", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path shot = dir / (std::string(c.name) + ".png");
+    std::vector<std::string> arguments = {"--disc",       kBattleKitDisc.string(),
+                                          "--frames",     std::to_string(c.frames),
+                                          "--screenshot", shot.string()};
+    if (c.route) arguments.insert(arguments.end(), {"--inputs", kBattleKitRoute.string()});
+    const Ran ran = headless(kTestBuild, arguments);
+    ASSERT_EQ(ran.code, 0) << ran.err;
+    EXPECT_NE(ran.err.find("disc 1 (SLUS-27301), SLUS_273.01;1\n"), std::string::npos) << ran.err;
+    const auto lines = lines_of(ran.out);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), c.last_line);
+    if (c.golden == nullptr) continue;
+    const auto picture = qel_testkit::golden::read_png(shot);
+    ASSERT_TRUE(picture) << picture.error();
+    const auto matched =
+        qel_testkit::golden::match(*picture, kGoldens / c.golden, ::testing::TempDir());
+    EXPECT_TRUE(matched) << matched.error();
+  }
 }
 
 // The rows of a movie picture the display shows.

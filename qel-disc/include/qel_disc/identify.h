@@ -19,6 +19,9 @@ using source::SectorSource;
 using Sha1 = std::array<std::uint8_t, 20>;
 using Sha256 = std::array<std::uint8_t, 32>;
 
+// The most further images a table is read for.
+inline constexpr std::size_t kMostFurtherImages = 8;
+
 // The known values of the game's discs as lowercase hexadecimal text. The retail digests are
 // not part of this build: the player's data or a test installs them with set_known_table.
 struct KnownTable {
@@ -30,6 +33,12 @@ struct KnownTable {
   };
   std::array<Disc, 2> discs{{{.track_sectors = 305'586}, {.track_sectors = 292'815}}};
   std::array<std::string, 2> japanese_executable_sha256;
+  // Further images a test build knows, each as disc 1 or 2 (`number`): its own synthetic discs.
+  struct Further {
+    std::uint8_t number = 1;
+    Disc values;
+  };
+  std::vector<Further> further;
 };
 
 const KnownTable& known_table();
@@ -46,6 +55,8 @@ std::optional<std::string> missing_values_notice();
 struct KnownDisc {
   enum Value : std::uint8_t { kDisc1 = 0, kDisc2 = 1 };
   Value value = kDisc1;
+  // Whose values: 0 the release's, n the table's further image n - 1.
+  std::uint8_t image = 0;
 
   static std::optional<KnownDisc> from_sha256(const Sha256& digest);
   std::optional<Sha1> track_sha1() const;

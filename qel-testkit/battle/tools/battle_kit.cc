@@ -7,15 +7,18 @@
 // `mode_run_battle` as mode 2.
 //
 // With a field map (the field kit's JSON map description, as qel-field-bundle reads it), also the
-// disc of that map whose encounter starts the battle: the map's directory 4 with slot 0 of its
-// encounter set naming the battle's formation (the map's own set is replaced), the file tables
-// in the executable, and the battle beside it with its overlay as resident file 9 (file 8 is
-// left for the field mode's overlay).
+// disc of that map whose encounter starts the battle, whole for the real programs: the slice's
+// boot, party and modes, the new game on that map, slot 0 of its encounter set naming the
+// battle's formation (the map's own set is replaced); a map of no actors of its own gets the
+// party and a caller that asks for the battle. Its known-disc values (the image a test build
+// knows as disc 1) go beside it, so that a test build given them plays it.
 //
 // usage: qel-battle-kit DESCRIPTION.json FOLDER [FIELD_MAP.json]
 // writes FOLDER/"setup-archive.bin", "enemy-data.bin", "enemy-set.bin", "scene.bin",
-// "battle.bin" (raw sectors) and "battle.cue"; with a field map also "field-battle.bin" and
-// "field-battle.cue".
+// "battle.bin" (raw sectors) and "battle.cue"; with a field map also "field-battle.bin",
+// "field-battle.cue" and "field-battle-values.txt".
+
+#include <openssl/evp.h>
 
 #include <cstdio>
 #include <expected>
@@ -29,6 +32,7 @@
 #include "qel_testkit/disc/cue_writer.h"
 #include "qel_testkit/field/map_description.h"
 #include "qel_testkit/files.h"
+#include "qel_testkit/slice/slice_disc.h"
 
 namespace {
 
@@ -37,9 +41,8 @@ namespace kit = qel_testkit::battle;
 
 constexpr std::uintmax_t kMaxDescriptionBytes = 1u << 20;
 constexpr std::uintmax_t kMaxMapBytes = 16u << 20;  // as qel-field-bundle reads a map
-// The first file after the standard disc's resident ones; beside a field map, the next.
-constexpr std::uint32_t kOverlayFile = 8, kFieldBattleOverlayFile = 9;
-constexpr std::uint32_t kFieldBattleSlot = 0;
+// The first file after the standard disc's resident ones.
+constexpr std::uint32_t kOverlayFile = 8;
 constexpr const char* kUsage = "usage: qel-battle-kit DESCRIPTION.json FOLDER [FIELD_MAP.json]";
 
 int fail(const std::string& message) {
@@ -60,6 +63,29 @@ std::expected<void, std::string> write_disc(const fs::path& folder, const std::s
   return {};
 }
 
+std::string hex_digest(const EVP_MD* kind, const qel_testkit::disc::Bytes& bytes) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  unsigned char out[EVP_MAX_MD_SIZE];
+  unsigned int size = 0;
+  EVP_Digest(bytes.data(), bytes.size(), out, &size, kind, nullptr);
+  std::string text;
+  for (unsigned int i = 0; i < size; ++i) {
+    text += kDigits[out[i] >> 4];
+    text += kDigits[out[i] & 15];
+  }
+  return text;
+}
+
+// The disc as a test build's first further image, known as disc 1 (the values file's form).
+std::string further_image_values(const qel_testkit::disc::TessaluneDisc& disc) {
+  const qel_testkit::disc::Bytes image = disc.build();
+  return "# The battle kit's field-battle disc as a further image of disc 1.\n"
+         "image1.disc 1\nimage1.executable_sha256 " +
+         hex_digest(EVP_sha256(), disc.executable()) + "\nimage1.track_sha1 " +
+         hex_digest(EVP_sha1(), image) + "\nimage1.track_sectors " +
+         std::to_string(image.size() / qel_testkit::disc::kSectorSize) + "\n";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -78,7 +104,7 @@ int main(int argc, char** argv) {
     const auto map = qel_testkit::field::read_map_description(*map_text);
     if (!map) return fail(std::string(argv[3]) + ": " + map.error());
     kit::SetupBattle fought = *battle;
-    auto d = kit::field_battle_disc(*map, fought, kFieldBattleSlot, kFieldBattleOverlayFile);
+    auto d = qel_testkit::slice::called_battle_disc(*map, fought);
     if (!d) return fail(d.error());
     field_disc.emplace(std::move(*d));
   }
@@ -108,6 +134,11 @@ int main(int argc, char** argv) {
   if (field_disc) {
     if (auto written = write_disc(folder, "field-battle", *field_disc); !written)
       return fail(written.error());
+    const std::string values = further_image_values(*field_disc);
+    if (!qel_testkit::write_file(folder / "field-battle-values.txt",
+                                 std::vector<std::uint8_t>(values.begin(), values.end()))) {
+      return fail("cannot write field-battle-values.txt");
+    }
   }
   return 0;
 }

@@ -364,7 +364,43 @@ std::expected<kit::MapContents, std::string> second_map(const kit::FieldOverlay&
   return map;
 }
 
+// A map of no actors of its own, given the party at its origin, whose last member calls the
+// battle: after a wait with the party in view, it asks for the encounter set's first formation,
+// with the shatter transition, and then follows the leader as the others do, so that the field
+// resumes after the battle with the party free.
+std::expected<Bytes, std::string> party_and_caller(const kit::FieldOverlay& o) {
+  kit::ScriptAssembler a(o);
+  std::vector<Entries> actors;
+  party(a, std::nullopt, {{0, 0, 4, 2}}, actors);
+  a.label("caller").op("field_event_wait_countdown", {O::immediate(kCallerDelay)});
+  a.op("field_event_set_battle_sounds", {O::byte(1), O::immediate(kBattleKind)});
+  a.op("field_event_request_battle", {O::immediate(0)});
+  a.op("field_event_jump", {O::label("control")});
+  actors.back().main = "caller";
+  return package(a, actors);
+}
+
 }  // namespace
+
+std::expected<kit::MapContents, std::string> called_battle_map(const kit::FieldOverlay& overlay,
+                                                               kit::MapContents map,
+                                                               const Bytes& encounters) {
+  map.encounter_set = encounters;
+  // The package's actor count is its word before the entries.
+  const Bytes& own = map.event_package;
+  constexpr std::size_t kCount = kit::EventPackageBuilder::kEntries - 4;
+  const bool has_actors = own.size() >= kCount + 4 &&
+                          (own[kCount] | own[kCount + 1] | own[kCount + 2] | own[kCount + 3]) != 0;
+  if (has_actors) return map;
+  auto events = party_and_caller(overlay);
+  if (!events) return std::unexpected(events.error());
+  map.event_package = std::move(*events);
+  constexpr std::uint16_t kActor = 576;
+  const std::vector<kit::BundleDescriptor> actors = {placed(kActor, 0, 0), placed(kActor, -40, -40),
+                                                     placed(kActor, 40, -40)};
+  map.descriptors.insert(map.descriptors.begin(), actors.begin(), actors.end());
+  return map;
+}
 
 std::vector<std::pair<std::uint32_t, Bytes>> dialogue_tables() {
   constexpr std::uint32_t kTextureWindows = 0x800ADE9C;

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "qel_testkit/field/map_bundle.h"
 #include "qel_testkit/field/overlay.h"
 #include "qel_testkit/slice/slice_disc.h"
 
@@ -50,6 +51,13 @@ inline constexpr std::uint8_t kHelpFlag = 12;
 inline constexpr std::int32_t kChoiceVariable = 10;
 // The battle kind the keeper's battle starts with: the shatter transition.
 inline constexpr std::int32_t kBattleKind = 1;
+
+// A given map whose encounter set becomes `encounters`; a map of no actors of its own gets the
+// party at its origin, whose last member asks for the set's first formation after this wait.
+inline constexpr std::int32_t kCallerDelay = 90;
+std::expected<field::MapContents, std::string> called_battle_map(const field::FieldOverlay& overlay,
+                                                                 field::MapContents map,
+                                                                 const Bytes& encounters);
 
 // The field overlay's dialogue tables (console address, bytes): the texture windows, the
 // windows' text images, the portrait character's two files, the portraits' places and their

@@ -10,6 +10,7 @@
 #include "qel_testkit/arena/arena_disc.h"
 #include "field_overlay.h"
 #include "maps.h"
+#include "qel_testkit/battle/battle_description.h"
 #include "qel_testkit/field/map_description.h"
 #include "qel_testkit/field/music.h"
 #include "qel_testkit/field/party_sprites.h"
@@ -161,9 +162,36 @@ void add_member_stage(menu::GameData& data) {
   data.skills[kReserveMember].tier = kActionPoints;
 }
 
-}  // namespace
+// A given map in directory 4: its bundle with the battle's encounter set, its image and its
+// layer files at their numbers.
+std::expected<void, std::string> add_given_map(std::vector<Bytes>& files,
+                                               const kit::FieldOverlay& overlay,
+                                               const kit::MapDescription& given,
+                                               const Bytes& encounters) {
+  auto map = called_battle_map(overlay, given.contents, encounters);
+  if (!map) return std::unexpected(map.error());
+  auto bundle = kit::map_bundle(*map);
+  if (!bundle) return std::unexpected(bundle.error());
+  const auto place = [&files](std::uint32_t number, Bytes bytes) {
+    if (files.size() < number) files.resize(number);
+    files[number - 1] = std::move(bytes);
+  };
+  place(kit::bundle_file(given.map), std::move(*bundle));
+  place(kit::map_image_file(given.map), given.map_image);
+  for (std::uint32_t k = 0; k < given.layer_files.size(); ++k)
+    place(kit::kLayerModuleFile + k, given.layer_files[k]);
+  return {};
+}
 
-std::expected<disc::TessaluneDisc, std::string> slice_disc(const SliceVariant& variant) {
+// Where the new game starts and what it fights: the slice's own map and wisp, or a given map
+// whose encounter starts a given battle.
+struct Start {
+  const kit::MapDescription* map = nullptr;
+  battle::SetupBattle* battle = nullptr;
+};
+
+std::expected<disc::TessaluneDisc, std::string> assemble(const SliceVariant& variant,
+                                                         const Start& start) {
   // The file tables in the executable, whose first word then also tells the field that no
   // debug monitor is loaded.
   disc::TessaluneDisc disc = disc::TessaluneDisc::standard(disc::TessaluneDisc::Tables::kInExecutable);
@@ -187,8 +215,9 @@ std::expected<disc::TessaluneDisc, std::string> slice_disc(const SliceVariant& v
   // the slice's font draws (a name on the disc is up to ten character codes, little-endian,
   // ended by code 15; the standard disc's code table gives code c the text byte c).
   menu::MenuSet set = menu::make_menu_set();
-  set.game_data_file[kGameDataMap] = static_cast<std::uint8_t>(kFirstMap);
-  set.game_data_file[kGameDataMap + 1] = 0;
+  const std::uint32_t first = start.map != nullptr ? start.map->map : kFirstMap;
+  set.game_data_file[kGameDataMap] = static_cast<std::uint8_t>(first);
+  set.game_data_file[kGameDataMap + 1] = static_cast<std::uint8_t>(first >> 8);
   const auto name = [&set](std::uint32_t member, std::string_view text) {
     std::uint8_t* at = set.game_data_file.data() + kNameBytes * member;
     std::fill(at, at + kNameBytes, 0);
@@ -219,12 +248,17 @@ std::expected<disc::TessaluneDisc, std::string> slice_disc(const SliceVariant& v
   disc.replace(1, kFontFile, lzss::pack(font()));
 
   // Directory 4: the text and compass images, the effect bank, the party's sprites and the maps.
-  auto battle = slice_battle(variant);
-  if (!battle) return std::unexpected(battle.error());
-  auto encounters = encounter_set(*battle);
+  auto own = slice_battle(variant);
+  if (!own) return std::unexpected(own.error());
+  battle::SetupBattle& fought = start.battle != nullptr ? *start.battle : *own;
+  auto encounters = encounter_set(fought);
   if (!encounters) return std::unexpected(encounters.error());
   auto maps = field_directory(*overlay, *encounters);
   if (!maps) return std::unexpected(maps.error());
+  if (start.map != nullptr) {
+    if (auto added = add_given_map(*maps, *overlay, *start.map, *encounters); !added)
+      return std::unexpected(added.error());
+  }
   maps->at(kit::kEffectBankFile - 1) = effect_bank();
   for (const Bytes& file : *maps) disc.file(kit::kFieldDirectory, file);
   for (const Bytes& file : music_directory()) disc.file(kMusicDirectory, file);
@@ -245,7 +279,7 @@ std::expected<disc::TessaluneDisc, std::string> slice_disc(const SliceVariant& v
   for (const auto& [address, bytes] : geometry_tables()) disc.text(address, bytes);
 
   // The battle mode, after the world map's overlay, and its directories.
-  if (auto added = add_battle(disc, *battle); !added) return std::unexpected(added.error());
+  if (auto added = add_battle(disc, fought); !added) return std::unexpected(added.error());
 
   // The arena mode, last of all: directory 1's entry for its overlay points at the sector where
   // directory 48 keeps it.
@@ -254,6 +288,20 @@ std::expected<disc::TessaluneDisc, std::string> slice_disc(const SliceVariant& v
   if (auto added = arena::add_arena(disc, *arena_image, kArenaOverlayFile); !added)
     return std::unexpected(added.error());
   return disc;
+}
+
+}  // namespace
+
+std::expected<disc::TessaluneDisc, std::string> slice_disc(const SliceVariant& variant) {
+  return assemble(variant, {});
+}
+
+std::expected<disc::TessaluneDisc, std::string> called_battle_disc(const field::MapDescription& map,
+                                                                   battle::SetupBattle& battle) {
+  // Numbers from the world map's on are no field map's: the new game would not enter the field.
+  if (map.map >= kWorldmapMap)
+    return std::unexpected("the new game's map must be a field map, 0 to 1023");
+  return assemble({}, {.map = &map, .battle = &battle});
 }
 
 }  // namespace qel_testkit::slice

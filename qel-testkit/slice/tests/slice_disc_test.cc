@@ -13,10 +13,13 @@
 
 #include "../src/battle.h"
 #include "../src/field_overlay.h"
+#include "../src/maps.h"
 #include "../src/worldmap.h"
 #include "qel_testkit/arena/arena_disc.h"
+#include "qel_testkit/battle/battle_description.h"
 #include "qel_testkit/battle/battle_disc.h"
 #include "qel_testkit/battle/overlay.h"
+#include "qel_testkit/field/event_package.h"
 #include "qel_testkit/field/map_description.h"
 #include "qel_testkit/field/overlay.h"
 #include "qel_testkit/geometry_tables.h"
@@ -283,6 +286,68 @@ TEST(SliceDisc, TheBattleRefusesADirectoryTheDiscAlreadyUses) {
   EXPECT_NE(added.error().find("45"), std::string::npos) << added.error();
   disc::TessaluneDisc clear = disc::TessaluneDisc::standard();
   EXPECT_TRUE(add_battle(clear, *fight));
+}
+
+}  // namespace
+}  // namespace qel_testkit::slice
+
+namespace qel_testkit::slice {
+namespace {
+
+// A given map keeps events that name an actor; one whose events name none gets the party, the
+// three members' descriptors before its own. Either way its encounter set becomes the battle's.
+TEST(CalledBattle, AMapOfNoActorsGetsTheParty) {
+  const Bytes encounters(512, 9);
+  const auto package = [](std::uint32_t actors, Bytes code) {
+    return field::EventPackageBuilder(actors).code(std::move(code)).build().value_or(Bytes{});
+  };
+  struct Case {
+    const char* name;
+    Bytes events;
+    bool given_the_party;
+  };
+  const Case cases[] = {
+      {"no actors, no code", package(0, {}), true},
+      {"no actors, some code", package(0, {1, 2, 3}), true},
+      {"no package", {}, true},
+      {"one actor", package(1, {0x10}), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    field::MapContents given;
+    given.event_package = c.events;
+    given.descriptors = {{.flags = 0, .group = 0}};
+    const auto made = called_battle_map(overlay(), given, encounters);
+    ASSERT_TRUE(made) << made.error();
+    EXPECT_EQ(made->encounter_set, encounters);
+    if (!c.given_the_party) {
+      EXPECT_EQ(made->event_package, c.events);
+      EXPECT_EQ(made->descriptors.size(), 1u);
+      continue;
+    }
+    const Bytes& events = made->event_package;
+    ASSERT_GE(events.size(), field::EventPackageBuilder::kEntries);
+    EXPECT_EQ(le(events.data() + field::EventPackageBuilder::kEntries - 4), 3u) << "three members";
+    ASSERT_EQ(made->descriptors.size(), 4u);
+    for (std::uint32_t k = 0; k < 3; ++k) EXPECT_EQ(made->descriptors[k].flags, 576u) << k;
+    EXPECT_EQ(made->descriptors[3].flags, 0u) << "the map's own after them";
+  }
+}
+
+// The new game's map must be a field map: from the world map's number on it is refused.
+TEST(CalledBattle, TheNewGamesMapIsAFieldMap) {
+  auto battle = battle::read_battle_description(
+      R"({"battle": 0, "party": [{"character": 0, "group": 0}],
+          "enemies": [{"name": "W", "max_hp": 10, "speed": 4, "script": "FF"}],
+          "formation": [{"enemy": 0, "group": 0}]})");
+  ASSERT_TRUE(battle) << battle.error();
+  for (const std::uint32_t number : {kWorldmapMap, 4095u}) {
+    field::MapDescription map;
+    map.map = number;
+    const auto refused = called_battle_disc(map, *battle);
+    ASSERT_FALSE(refused) << number;
+    EXPECT_EQ(refused.error(), "the new game's map must be a field map, 0 to 1023");
+  }
 }
 
 }  // namespace

@@ -17,6 +17,13 @@
 
 #include "qel_testkit/disc/tessalune_disc.h"
 
+namespace qel_testkit::battle {
+struct SetupBattle;
+}
+namespace qel_testkit::field {
+struct MapDescription;
+}
+
 namespace qel_testkit::slice {
 
 inline constexpr std::uint32_t kFieldMode = 1;
@@ -76,5 +83,14 @@ struct SliceVariant {
 };
 
 std::expected<disc::TessaluneDisc, std::string> slice_disc(const SliceVariant& variant = {});
+
+// The slice's boot, party and modes with the new game on a given field map, whose encounter set's
+// first formation is `battle` (which keeps the battle kit's changes): the real programs boot it
+// through the logo and the movie into that map. A map of no actors of its own gets the party at
+// its origin, whose last member asks for the battle soon after the map is shown; after the
+// battle the field resumes with the party free on the map. The slice's own maps stay on the
+// disc.
+std::expected<disc::TessaluneDisc, std::string> called_battle_disc(const field::MapDescription& map,
+                                                                   battle::SetupBattle& battle);
 
 }  // namespace qel_testkit::slice
