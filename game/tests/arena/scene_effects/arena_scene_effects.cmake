@@ -28,7 +28,7 @@ qel_add_module_test(game_arena_scene_effects_tests MODULE qel_test_module_arena_
   ${arena_scene_effects_dir}/tests/arena/scene_effects/arena_glow_test.cc
   ${arena_scene_effects_dir}/tests/arena/scene_effects/arena_sound_voices_test.cc
   ${arena_scene_effects_dir}/tests/gte/gte/gte_reference.cc
-  LIBS qel::testkit_arena qel_dispatch_map_reader)
+  LIBS qel::testkit_arena qel_dispatch_map_reader qel::devices)
 target_include_directories(game_arena_scene_effects_tests PRIVATE ${arena_scene_effects_dir})
 target_compile_definitions(game_arena_scene_effects_tests PRIVATE
   QEL_DISPATCH_MAP_FILE="${QEL_DISPATCH_MAP}" QEL_DISPATCH_STUB_NAMES="${QEL_DISPATCH_STUB_NAMES}"

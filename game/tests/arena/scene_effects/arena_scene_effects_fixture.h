@@ -17,6 +17,7 @@
 #include "dispatch_map_reader.h"
 #include "qel_testkit/arena/effect_tables.h"
 #include "qel_testkit/geometry_tables.h"
+#include "qel_testkit/hosted_gpu.h"
 #include "qel_testkit/module_test.h"
 #include "system/global_addresses.h"
 #include "tests/gear_model/gear_model/gear_model_host_gte.h"
@@ -68,6 +69,9 @@ class SceneEffects : public qel_testkit::ModuleTest {
   void SetUp() override {
     auto ram = module.memory();
     ASSERT_TRUE(qel_testkit::geometry_tables::install(ram));
+    hosted.attach(imports);
+    set_half(0x800568D4, 1024);  // the GPU's limits, as the reset leaves them
+    set_half(0x800568D6, 512);
     call(kHeapInit);
     const u32 overlay = call(kHeapAlloc, {kOverlayEnd - kOverlayStart, 0});
     ASSERT_LE(overlay, g::arena_second_actor);
@@ -222,6 +226,7 @@ class SceneEffects : public qel_testkit::ModuleTest {
 
   HostGte gte;
   HostMatrix view;
+  qel_testkit::HostedGpu hosted;
 };
 
 }  // namespace arena_scene_effects_test
