@@ -35,7 +35,7 @@ void load_view(u32 view) {
 }
 
 s32 depth_of(u32 slot) {  // 1 to 3: the screen-z queue after RTPT
-  s32 z[3];
+  s32 z[3] = {};
   qel_gte_stsz3(address_of(&z[0]), address_of(&z[1]), address_of(&z[2]));
   return z[slot - 1];
 }
@@ -173,7 +173,7 @@ struct Batch {
     qel_gte_rtpt();
     const u32 t0 = tiles, t1 = tiles + tile_bytes, t2 = tiles + 2 * tile_bytes;
     qel_gte_stsxy3(t0 + 8, t1 + 8, t2 + 8);
-    s32 z[3];
+    s32 z[3] = {};
     qel_gte_stsz3(address_of(&z[0]), address_of(&z[1]), address_of(&z[2]));
     link(t0, length, z[0]);
     link(t1, length, z[1]);

@@ -138,7 +138,7 @@ void arena_view_update_sound_voices(u32 view) {
                            static_cast<s16>(p[2] - o.vz), 0};
       qel_gte_ldv0(address_of(&rel));
       qel_gte_rtps();
-      s32 sz, sxy;
+      s32 sz = 0, sxy = 0;
       qel_gte_stsz(address_of(&sz));
       qel_gte_stsxy2(address_of(&sxy));
       const s32 q = (12288 - sz) * 127;

@@ -287,7 +287,7 @@ void arena_effect_draw_lines(u32 ot) {
     qel_gte_ldv1(kScratchLineTo);
     qel_gte_rtpt();
     qel_gte_stsxy01(line + 8, line + 12);
-    s32 depth;
+    s32 depth = 0;
     qel_gte_stsz2(address_of(&depth));
     l.tag = 3u << 24 | (l.tag & 0xFFFFFF);
     AddPrim(ot + static_cast<u32>((depth & 0xFFFF) >> 4) * 4, line);

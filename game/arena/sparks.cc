@@ -52,7 +52,7 @@ void link(u32 ot, u32 prim, u8 length, s32 depth) {
 }
 
 s32 screen_depth() {
-  s32 z;
+  s32 z = 0;
   qel_gte_stsz(address_of(&z));
   return z;
 }
@@ -182,14 +182,14 @@ void arena_spark_reset_line4(u32 spark) {
 
 void arena_spark_draw_dot(u32 spark, u32 ot) {
   const u32 p = current_prim(spark, kDotLayout);
-  s32 cue, flag;
+  s32 cue = 0, flag = 0;
   RotTransPers(spark, p + 8, address_of(&cue), address_of(&flag));
   link(ot, p, 2, screen_depth());
 }
 
 void arena_spark_draw_line2(u32 spark, u32 ot) {
   const u32 p = current_prim(spark, kLine2Layout);
-  s32 cue, flag;
+  s32 cue = 0, flag = 0;
   RotTransPers(spark, p + 8, address_of(&cue), address_of(&flag));
   RotTransPers(trail(spark, 0), p + 12, address_of(&cue), address_of(&flag));
   const s32 z = screen_depth();
@@ -213,7 +213,7 @@ void arena_spark_draw_line3(u32 spark, u32 ot) {
 
 void arena_spark_draw_line4(u32 spark, u32 ot) {
   const u32 p = current_prim(spark, kLine4Layout);
-  s32 cue, flag;
+  s32 cue = 0, flag = 0;
   RotTransPers4(spark, trail(spark, 0), trail(spark, 1), trail(spark, 2), p + 8, p + 12, p + 16, p + 20,
                 address_of(&cue), address_of(&flag));
   const s32 z = screen_depth();

@@ -27,9 +27,24 @@ qel_add_module_test(game_arena_scene_effects_tests MODULE qel_test_module_arena_
   ${arena_scene_effects_dir}/tests/arena/scene_effects/arena_ground_effects_test.cc
   ${arena_scene_effects_dir}/tests/arena/scene_effects/arena_glow_test.cc
   ${arena_scene_effects_dir}/tests/arena/scene_effects/arena_sound_voices_test.cc
+  ${arena_scene_effects_dir}/tests/arena/scene_effects/arena_effects_picture_test.cc
   ${arena_scene_effects_dir}/tests/gte/gte/gte_reference.cc
-  LIBS qel::testkit_arena qel_dispatch_map_reader qel::devices)
+  LIBS qel::testkit_arena qel_dispatch_map_reader qel::devices qel::testkit_battle qel::gpu
+  qel::gpu_reference qel::testkit_golden)
 target_include_directories(game_arena_scene_effects_tests PRIVATE ${arena_scene_effects_dir})
 target_compile_definitions(game_arena_scene_effects_tests PRIVATE
   QEL_DISPATCH_MAP_FILE="${QEL_DISPATCH_MAP}" QEL_DISPATCH_STUB_NAMES="${QEL_DISPATCH_STUB_NAMES}"
-  QEL_DISPATCH_DIGEST_GROUPS="${QEL_DISPATCH_DIGEST_GROUPS}")
+  QEL_DISPATCH_DIGEST_GROUPS="${QEL_DISPATCH_DIGEST_GROUPS}"
+  QEL_ARENA_SCENE_EFFECTS_GOLDEN_DIR="${arena_scene_effects_dir}/tests/golden")
+
+qel_add_benchmark(bench_game_arena_scene_effects
+  SOURCES ${arena_scene_effects_dir}/tests/arena/scene_effects/arena_scene_effects_bench.cc
+  ${arena_scene_effects_dir}/tests/gte/gte/gte_reference.cc
+  LIBS qel_testkit qel_game_native qel_test_module_arena_scene_effects qel::testkit_arena
+  qel_dispatch_map_reader qel::devices GTest::gtest)
+if(TARGET bench_game_arena_scene_effects)
+  target_include_directories(bench_game_arena_scene_effects PRIVATE ${arena_scene_effects_dir})
+  target_compile_definitions(bench_game_arena_scene_effects PRIVATE
+    QEL_DISPATCH_MAP_FILE="${QEL_DISPATCH_MAP}" QEL_DISPATCH_STUB_NAMES="${QEL_DISPATCH_STUB_NAMES}"
+    QEL_DISPATCH_DIGEST_GROUPS="${QEL_DISPATCH_DIGEST_GROUPS}")
+endif()

@@ -64,23 +64,25 @@ inline constexpr u32 kFollow = 0x80010070;
 inline constexpr u32 kTerminator = 0xFFFFFF;
 inline constexpr s32 kOffsetX = 160, kOffsetY = 120, kDistance = 256;
 
-class SceneEffects : public qel_testkit::ModuleTest {
- protected:
-  void SetUp() override {
+// The module with the kit's tables laid, for the tests and the benchmarks alike.
+struct SceneEffectsWorld : qel_testkit::ModuleHost {
+  // False when the kit's tables or the code rows could not be laid.
+  bool lay_world() {
     auto ram = module.memory();
-    ASSERT_TRUE(qel_testkit::geometry_tables::install(ram));
+    if (!qel_testkit::geometry_tables::install(ram)) return false;
     hosted.attach(imports);
     set_half(0x800568D4, 1024);  // the GPU's limits, as the reset leaves them
     set_half(0x800568D6, 512);
     call(kHeapInit);
     const u32 overlay = call(kHeapAlloc, {kOverlayEnd - kOverlayStart, 0});
-    ASSERT_LE(overlay, g::arena_second_actor);
+    if (overlay > g::arena_second_actor) return false;
     call(kSetScreen, {static_cast<u32>(kOffsetX), static_cast<u32>(kOffsetY), static_cast<u32>(kDistance)});
     gte.set_screen(kOffsetX << 16, kOffsetY << 16, kDistance, 0);
-    ASSERT_TRUE(place_code());
+    if (!place_code()) return false;
     lay_tables();
     set_view({4096, 0, 0, 0, 4096, 0, 0, 0, 4096}, {0, 0, 1000});
     clear_ot();
+    return true;
   }
 
   u32 call(u32 entry, std::initializer_list<u32> args = {}) {
@@ -227,6 +229,11 @@ class SceneEffects : public qel_testkit::ModuleTest {
   HostGte gte;
   HostMatrix view;
   qel_testkit::HostedGpu hosted;
+};
+
+class SceneEffects : public ::testing::Test, public SceneEffectsWorld {
+ protected:
+  void SetUp() override { ASSERT_TRUE(lay_world()); }
 };
 
 }  // namespace arena_scene_effects_test

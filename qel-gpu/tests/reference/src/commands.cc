@@ -128,9 +128,44 @@ bool draw_lines(Image& vram, std::span<const std::uint32_t> words, const DrawSta
 
 }  // namespace
 
+// A flat rectangle (a tile, GP0 60h to 7Fh without texture): the two triangles over its
+// corners cover exactly its pixels, the right column and bottom row left out as for polygons.
+// Textured rectangles are not drawn here. False when its words are too few.
+bool draw_tile(Image& vram, std::span<const std::uint32_t> words, const DrawState& state,
+               const ClipRect& drawing_area) {
+  const std::uint32_t command = words[0];
+  if ((command >> 26) & 1) return true;
+  const std::uint32_t size = (command >> 27) & 3;
+  if (words.size() < (size == 0 ? 3u : 2u)) return false;
+  const std::int32_t sides[4] = {0, 1, 8, 16};
+  const std::int32_t w = size == 0 ? static_cast<std::int32_t>(words[2] & 0x3FF) : sides[size];
+  const std::int32_t h = size == 0 ? static_cast<std::int32_t>((words[2] >> 16) & 0x1FF) : sides[size];
+  Polygon p;
+  Fields& f = p.fields;
+  f.quad = true;
+  f.semi = (command >> 25) & 1;
+  f.mode_low = state.mode & 0x1FF;
+  f.window = state.window;
+  f.mask = state.mask;
+  f.blend = (state.mode >> 5) & 3;
+  const std::int32_t x = coordinate(words[1]), y = coordinate(words[1] >> 16);
+  const std::int32_t xs[4] = {x, x + w, x, x + w}, ys[4] = {y, y, y + h, y + h};
+  for (std::size_t k = 0; k < 4; ++k) {
+    Vertex& v = p.vertices[k];
+    v.x = xs[k];
+    v.y = ys[k];
+    v.r = static_cast<std::int32_t>(command & 0xFF);
+    v.g = static_cast<std::int32_t>((command >> 8) & 0xFF);
+    v.b = static_cast<std::int32_t>((command >> 16) & 0xFF);
+  }
+  if (w > 0 && h > 0) draw_polygon(vram, p, drawing_area);
+  return true;
+}
+
 bool draw_packet(Image& vram, std::span<const std::uint32_t> words, DrawState& state,
                  const ClipRect& drawing_area) {
   if (!words.empty() && (words[0] >> 29) == 2) return draw_lines(vram, words, state, drawing_area);
+  if (!words.empty() && (words[0] >> 29) == 3) return draw_tile(vram, words, state, drawing_area);
   if (!words.empty() && (words[0] >> 29) == 1) {
     const auto polygon = decode_polygon(words, state);
     if (!polygon) return false;
