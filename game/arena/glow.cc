@@ -4,6 +4,7 @@
 // tile the same primitives serve for fades and the knockdown flash.
 #include "arena/effects.h"
 #include "runtime/memory.h"
+#include "runtime/poll_point.h"
 #include "runtime/runtime.h"
 #include "system/clib.h"
 #include "system/system.h"
@@ -16,7 +17,6 @@ constexpr s16 kHot = 384;
 constexpr s32 kScreenW = 320, kScreenH = 218;
 constexpr s32 kImageX = 320, kImageY = 256, kPaletteY = 509;
 
-s16& cell(u32 field, s32 i) { return folded<s16>(field + 2 * static_cast<u32>(i)); }
 u32 buffer() { return at<u8>(kBufferIndex) & 1; }
 
 void link_blend(u32 ot, u32 b, s32 rate) {
@@ -42,29 +42,31 @@ extern "C" {
 void arena_glow_step() {
   const u32 image = at<u32>(kGlowImage);
   if (image == 0) return;
-  const u32 old_field = at<u32>(kGlowOldField), new_field = at<u32>(kGlowNewField);
+  // The three blocks are whole heap blocks in RAM: fold each once.
+  s16* old_cells = &folded<s16>(at<u32>(kGlowOldField));
+  s16* new_cells = &folded<s16>(at<u32>(kGlowNewField));
+  u8* texels = &folded<u8>(image);
   s16 v = 0;
   for (s32 c = 0; c < kGlowColumns; c++) {
     const s32 x = libc_rand() & 3;
     if (x == 0) v = kHot;
     if (x == 1) v = 0;
-    cell(new_field, 47 * kGlowColumns + c) = v;
-    qel_loop_poll();
+    new_cells[47 * kGlowColumns + c] = v;
+    loop_poll_point();
   }
   for (s32 r = 46; r >= 1; r--) {
     for (s32 c = 1; c < kGlowColumns; c++) {
       const s32 i = kGlowColumns * r + c;
-      const s32 s = cell(old_field, i) + cell(old_field, i + 111) + cell(old_field, i + 113) +
-                    cell(old_field, i + 223) + cell(old_field, i + 225);
-      cell(new_field, i) = static_cast<s16>(s > 19 ? s / 5 - 3 : s / 5);
-      qel_loop_poll();
+      const s32 s = old_cells[i] + old_cells[i + 111] + old_cells[i + 113] + old_cells[i + 223] + old_cells[i + 225];
+      new_cells[i] = static_cast<s16>(s > 19 ? s / 5 - 3 : s / 5);
+      loop_poll_point();
     }
   }
   for (s32 i = 0; i < kGlowImageRows * kGlowColumns; i++) {
-    const s16 n = cell(new_field, i);
-    cell(old_field, i) = n;
-    folded<u8>(image + static_cast<u32>(i)) = static_cast<u8>(n);
-    qel_loop_poll();
+    const s16 n = new_cells[i];
+    old_cells[i] = n;
+    texels[i] = static_cast<u8>(n);
+    loop_poll_point();
   }
 }
 
