@@ -4,6 +4,8 @@
 // the particles' parity and batches of three, and the cells' fall.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "arena_scene_effects_fixture.h"
 
 namespace arena_scene_effects_test {
@@ -364,6 +366,74 @@ TEST_F(EffectsPhase, AFallingCellIsLimitedToSixteenAndThrownCellsDrawInThrees) {
     EXPECT_EQ(word(t) >> 24, 3u);
   }
   EXPECT_EQ(all_linked().size(), 3u);
+}
+
+
+// The game's one sequence after a scripted run of the effects: each step draws exactly as many
+// numbers as its routine's rule makes, in order, whatever the seed.
+TEST_F(EffectsPhase, AScriptedRunDrawsWhatTheHostCounts) {
+  const u32 em = call(kCreateEmitter, {kit::kHitSparkShape});
+  call(kAllocPool, {em, 96});
+  set_half(em + emitter::kSpread, 768);
+  set_half(em + emitter::kSpeed, 8);
+  set_half(em + emitter::kSpeedRange, 32);
+  set_half(em + emitter::kLife, 32);
+  set(g::arena_effect_hit_spark_emitter, em);
+  for (u32 k = 0; k < 8; ++k) set(g::arena_identity_matrix + 4 * k, 0);
+  for (u32 k = 0; k < 3; ++k) set_half(g::arena_identity_matrix + 8 * k, 4096);
+  const u32 image = call(kHeapAlloc, {48 * 112, 0});
+  for (const u32 global : {g::arena_glow_old_field, g::arena_glow_new_field}) {
+    const u32 field = call(kHeapAlloc, {50 * 112 * 2, 0});
+    for (u32 k = 0; k < 50 * 112 * 2; k += 4) set(field + k, 0);
+    set(global, field);
+  }
+  set(g::arena_glow_image, image);
+  const u32 pairs = g::arena_sound_command_effect_pairs, table = 0x80011800;
+  for (u32 k = 0; k < 16; ++k) set_byte(table + k, static_cast<u8>(k));
+  for (u32 k = 0; k < 128; ++k) set_byte(pairs + k, 0);
+  set(g::arena_first_actor + 0x1664, table);
+  const u32 spark = 0x80011000;
+  put_vector(kPoint, 16000, -300, 16000);
+  put_vector(kPoint2, 16700, -900, 15500);
+  struct Step {
+    const char* what;
+    std::function<void()> run;
+    u32 draws;
+  };
+  const std::vector<Step> steps = {
+      {"jittered sparkle", [&] { call(kSpawnSparkle, {kPoint, 9}); }, 3},
+      {"plain sparkle", [&] { call(kSpawnSparkle, {kPoint, 3}); }, 0},
+      {"unknown kind", [&] { call(kSpawnSparkle, {kPoint, 13}); }, 0},
+      {"bolt 17", [&] { call(kBolt, {kPoint, kPoint2, 17}); }, 21 * 5},
+      {"bolt 18", [&] { call(kBolt, {kPoint, kPoint2, 18}); }, 21 * 4},
+      {"bolt 19", [&] { call(kBolt, {kPoint, kPoint2, 19}); }, 21 * 3},
+      {"trail", [&] { call(kStartTrail, {0, kPoint, 5, 1}); }, 0},
+      {"ground particles", [&] { call(kSpawnGround, {kPoint}); }, 32 * 3},
+      {"tile pool", [&] { call(kAllocPool, {call(kCreateEmitter, {kit::kTile}), 10}); }, 10},
+      {"sixteen hit sparks", [&] {
+         set(g::arena_effect_hit_spark_count, 16);
+         call(kEmitHitSparks, {kOt, kView});
+       }, 16 * 3},
+      {"box", [&] { call(kPlace, {kit::kInBox, em, spark, kView}); }, 3},
+      {"rotated rectangle", [&] { call(kPlace, {kit::kInRotatedRect, em, spark, kView}); }, 2},
+      {"ellipse", [&] { call(kPlace, {kit::kInRotatedEllipse, em, spark, kView}); }, 2},
+      {"ring", [&] { call(kPlace, {kit::kOnRotatedRing, em, spark, kView}); }, 1},
+      {"origin", [&] { call(kPlace, {kit::kAtOrigin, em, spark, kView}); }, 0},
+      {"glow step", [&] { call(kGlowStep); }, 112},
+      {"random command", [&] { call(kPlayCommand, {g::arena_first_actor, 0, kPoint, 1}); }, 1},
+      {"plain effect", [&] { call(kPlayEffect, {4}); }, 0},
+      {"effects phase", [&] { call(kDrawEffects, {kView}); }, 0},
+      {"advance", [&] { call(kAdvance); }, 0},
+  };
+  for (const u32 s0 : {1u, 0x7FFFFFFFu, 0xC0FFEE11u}) {
+    set_seed(s0);
+    HostRand r{s0};
+    for (const Step& step : steps) {
+      step.run();
+      for (u32 k = 0; k < step.draws; ++k) r.next();
+      ASSERT_EQ(seed(), r.seed) << step.what << ", seed " << s0;
+    }
+  }
 }
 
 }  // namespace
