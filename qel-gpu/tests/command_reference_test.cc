@@ -326,6 +326,7 @@ TEST(CommandReference, PacketsOfAListCarryTheDrawStateAsTheProcessorDoes) {
   feed(gpu, {0xE1000000, 0xE2000000, 0xE3000000, 0xE4000000 | 1023 | 511 << 10, 0xE5000000,
              0xE6000000});
   reference::DrawState state;
+  state.tiles = true;
   int textured_then_flat = 0, lines = 0, tiles = 0;
   bool after_textured = false;
   for (int i = 0; i < 400; ++i) {

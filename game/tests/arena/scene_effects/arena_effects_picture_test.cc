@@ -216,7 +216,9 @@ TEST_F(EffectsPicture, ThirtyFramesOfBurstsBoltTrailsAndDust) {
   pic.load_backdrop([](u32 x, u32 y) { return static_cast<u16>(0x0842 + ((x / 32 + y / 32) % 2) * 0x0421); });
   load_bank(pic);
   auto ram = module.memory();
-  const u32 drawn = pic.draw_reference_list(ram, kOt + 4 * (kOtEntries - 1), kOtEntries + 2000);
+  qel_gpu::reference::DrawState tiles;
+  tiles.tiles = true;  // the dust
+  const u32 drawn = pic.draw_reference_list(ram, kOt + 4 * (kOtEntries - 1), kOtEntries + 2000, tiles);
   EXPECT_GT(drawn, 60u);
   pic.expect_golden(std::filesystem::path(QEL_ARENA_SCENE_EFFECTS_GOLDEN_DIR) / "arena_effects_frames.png",
                     [](const std::string& png) { return qel_testkit::battle::digest_of(png); });

@@ -165,7 +165,7 @@ bool draw_tile(Image& vram, std::span<const std::uint32_t> words, const DrawStat
 bool draw_packet(Image& vram, std::span<const std::uint32_t> words, DrawState& state,
                  const ClipRect& drawing_area) {
   if (!words.empty() && (words[0] >> 29) == 2) return draw_lines(vram, words, state, drawing_area);
-  if (!words.empty() && (words[0] >> 29) == 3) return draw_tile(vram, words, state, drawing_area);
+  if (state.tiles && !words.empty() && (words[0] >> 29) == 3) return draw_tile(vram, words, state, drawing_area);
   if (!words.empty() && (words[0] >> 29) == 1) {
     const auto polygon = decode_polygon(words, state);
     if (!polygon) return false;
