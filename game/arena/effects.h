@@ -101,8 +101,8 @@ struct SparkleKind {
 static_assert(sizeof(SparkleKind) == 20);
 
 // Spark emitters and the hit sparks.
-constexpr u32 kSparkShapes = game_globals::arena_spark_shapes;                    // (disc data)
-constexpr u32 kSparkPlacementRules = game_globals::arena_spark_placement_rules;   // (disc data)
+constexpr u32 kSparkShapes = game_globals::arena_spark_shapes;                     // (disc data)
+constexpr u32 kSparkPlacementRules = game_globals::arena_spark_placement_rules;    // (disc data)
 constexpr u32 kSparkUpdateCallbacks = game_globals::arena_spark_update_callbacks;  // (disc data)
 constexpr u32 kSparkGteScratch = game_globals::arena_spark_gte_scratch;
 constexpr u32 kSparkViewOrigin = game_globals::arena_spark_view_origin;

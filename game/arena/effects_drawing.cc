@@ -16,7 +16,9 @@ constexpr u8 kQuadLength = 9;
 
 s16 low(s32 v) { return static_cast<s16>(v); }
 u32 buffer() { return at<u8>(kBufferIndex) & 1; }
-u32 layer_entry(s32 depth) { return at<u32>(kLayerOt) + static_cast<u32>((depth & 0xFFFF) >> 4) * 4; }
+u32 layer_entry(s32 depth) {
+  return at<u32>(kLayerOt) + static_cast<u32>((depth & 0xFFFF) >> 4) * 4;
+}
 
 void link(u32 prim, u8 length, s32 depth) {
   folded<u32>(prim) = static_cast<u32>(length) << 24 | (folded<u32>(prim) & 0xFFFFFF);

@@ -57,7 +57,8 @@ void arena_glow_step() {
   for (s32 r = 46; r >= 1; r--) {
     for (s32 c = 1; c < kGlowColumns; c++) {
       const s32 i = kGlowColumns * r + c;
-      const s32 s = old_cells[i] + old_cells[i + 111] + old_cells[i + 113] + old_cells[i + 223] + old_cells[i + 225];
+      const s32 s = old_cells[i] + old_cells[i + 111] + old_cells[i + 113] + old_cells[i + 223] +
+                    old_cells[i + 225];
       new_cells[i] = static_cast<s16>(s > 19 ? s / 5 - 3 : s / 5);
       loop_poll_point();
     }

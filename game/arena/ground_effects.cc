@@ -15,7 +15,9 @@ namespace {
 constexpr s32 kBudget = 32;
 constexpr u8 kParticleLife = 20;
 
-SceneCell10& particle(u32 pool, u32 i) { return folded<SceneCell10>(pool + i * sizeof(SceneCell10)); }
+SceneCell10& particle(u32 pool, u32 i) {
+  return folded<SceneCell10>(pool + i * sizeof(SceneCell10));
+}
 
 // The grid's height at a point: the high bytes of the 16-bit z and x as signed row and column.
 s16 floor_height(s16 x, s16 z) {

@@ -28,7 +28,8 @@ void arena_effect_emit_hit_sparks(u32 ot, u32 view) {
   e.angles = {0, 0, 0, e.angles.pad};
 
   MATRIX place = at<MATRIX>(kIdentityMatrix);
-  e.origin = {low(e.base.vx + place.t[0]), low(e.base.vy + place.t[1]), low(e.base.vz + place.t[2]), e.origin.pad};
+  e.origin = {low(e.base.vx + place.t[0]), low(e.base.vy + place.t[1]), low(e.base.vz + place.t[2]),
+              e.origin.pad};
   MATRIX turn;
   gpu_build_rotation_matrix(emitter + __builtin_offsetof(Emitter, angles), address_of(&turn));
   libgte_multiply_matrix_in_place(address_of(&place), address_of(&turn));

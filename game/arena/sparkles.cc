@@ -56,7 +56,8 @@ bool already_started(const Chain& c, s32 key) {
   const s16 owner = display_frame();
   for (u32 i = 0; i < kSparkleCount; i++) {
     const u32 s = sparkle_at(i);
-    if (at<u8>(s + 80) != 0 && at<s32>(s + c.key_offset) == key && at<s16>(s + c.owner_offset) == owner)
+    if (at<u8>(s + 80) != 0 && at<s32>(s + c.key_offset) == key &&
+        at<s16>(s + c.owner_offset) == owner)
       return true;
     qel_loop_poll();
   }
@@ -67,8 +68,8 @@ void link_to_previous(const Chain& c, u32 self, s32 key) {
   const u16 now = effect_frame();
   for (u32 i = 0; i < kSparkleCount; i++) {
     const u32 s = sparkle_at(i);
-    if (s != self && at<u8>(s + 80) != 0 && at<s32>(s + c.key_offset) == key && at<u8>(s + 83) == c.type &&
-        static_cast<u16>(at<u16>(s + c.stamp_offset) + 1) == now) {
+    if (s != self && at<u8>(s + 80) != 0 && at<s32>(s + c.key_offset) == key &&
+        at<u8>(s + 83) == c.type && static_cast<u16>(at<u16>(s + c.stamp_offset) + 1) == now) {
       at<u32>(self + c.prev_offset) = s;
       return;
     }
@@ -273,7 +274,8 @@ void arena_effect_queue_bolt_by_type(u32 from, u32 to, s32 type) {
 }
 
 void arena_effect_draw_lines(u32 ot) {
-  const s32 ox = at<s32>(kScratchOrigin), oy = at<s32>(kScratchOrigin + 4), oz = at<s32>(kScratchOrigin + 8);
+  const s32 ox = at<s32>(kScratchOrigin), oy = at<s32>(kScratchOrigin + 4),
+            oz = at<s32>(kScratchOrigin + 8);
   s32 n = at<s32>(kLatchedLineCount);
   if (n > static_cast<s32>(kLineCount)) n = kLineCount;
   for (s32 i = 0; i < n; i++) {

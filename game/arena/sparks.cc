@@ -32,7 +32,8 @@ void set_up_primitive(u32 spark, u32 emitter, const SparkShapeLayout& l, u8 leng
 }
 
 void copy_to_second(u32 spark, const SparkShapeLayout& l) {
-  for (u32 k = 0; k < l.prim_bytes; k += 4) folded<u32>(spark + l.prim + l.prim_bytes + k) = folded<u32>(spark + l.prim + k);
+  for (u32 k = 0; k < l.prim_bytes; k += 4)
+    folded<u32>(spark + l.prim + l.prim_bytes + k) = folded<u32>(spark + l.prim + k);
 }
 
 // The path point k of a line spark.
@@ -104,7 +105,8 @@ u32 arena_spark_create_emitter(s16 shape) {
   e.unk68 = 0;
   e.life = 100;
   e.r = e.g = e.b = 255;
-  const SparkShape& s = folded<SparkShape>(kSparkShapes + static_cast<u32>(static_cast<s32>(shape)) * sizeof(SparkShape));
+  const SparkShape& s = folded<SparkShape>(
+      kSparkShapes + static_cast<u32>(static_cast<s32>(shape)) * sizeof(SparkShape));
   e.size = low(s.size);
   e.reset = s.reset;
   e.draw = s.draw;
@@ -214,8 +216,8 @@ void arena_spark_draw_line3(u32 spark, u32 ot) {
 void arena_spark_draw_line4(u32 spark, u32 ot) {
   const u32 p = current_prim(spark, kLine4Layout);
   s32 cue = 0, flag = 0;
-  RotTransPers4(spark, trail(spark, 0), trail(spark, 1), trail(spark, 2), p + 8, p + 12, p + 16, p + 20,
-                address_of(&cue), address_of(&flag));
+  RotTransPers4(spark, trail(spark, 0), trail(spark, 1), trail(spark, 2), p + 8, p + 12, p + 16,
+                p + 20, address_of(&cue), address_of(&flag));
   const s32 z = screen_depth();
   copy8(trail(spark, 2), trail(spark, 1));
   copy8(trail(spark, 1), trail(spark, 0));
@@ -233,7 +235,9 @@ void arena_spark_draw_tile(u32 spark, u32 ot) {
   link(ot, p, 3, screen_depth());
 }
 
-void arena_spark_place_at_origin(u32 emitter, u32 spark) { copy8(spark, emitter + __builtin_offsetof(Emitter, origin)); }
+void arena_spark_place_at_origin(u32 emitter, u32 spark) {
+  copy8(spark, emitter + __builtin_offsetof(Emitter, origin));
+}
 
 void arena_spark_place_in_box(u32 emitter, u32 spark) {
   const Emitter& e = emitter_at(emitter);

@@ -16,22 +16,22 @@ constexpr u32 kInitLine3 = 0x8008CA00, kResetLine3 = 0x8008C9B8, kDrawLine3 = 0x
 constexpr u32 kInitLine4 = 0x8008C828, kResetLine4 = 0x8008C7C0, kDrawLine4 = 0x8008C8B4;
 constexpr u32 kInitTile = 0x8008CD5C, kDrawTile = 0x8008CE0C;
 constexpr u32 kEmptyReset = 0x8008CED4;  // a bare return
-constexpr u32 kPlaceAtOrigin = 0x8008CF9C, kPlaceInRotatedBox = 0x8008CFC4, kPlaceInBox = 0x8008D0A4,
-              kPlaceInRotatedRect = 0x8008D14C, kPlaceInRotatedEllipse = 0x8008D208,
-              kPlaceOnRotatedRing = 0x8008D304;
+constexpr u32 kPlaceAtOrigin = 0x8008CF9C, kPlaceInRotatedBox = 0x8008CFC4,
+              kPlaceInBox = 0x8008D0A4, kPlaceInRotatedRect = 0x8008D14C,
+              kPlaceInRotatedEllipse = 0x8008D208, kPlaceOnRotatedRing = 0x8008D304;
 constexpr u32 kBounce = 0x8008D980;
 
 }  // namespace
 
 std::array<u32, 20> spark_shapes() {
-  return {kInitDot,   kEmptyReset,  kDrawDot,   40, kInitLine2, kResetLine2, kDrawLine2, 56,
-          kInitLine4, kResetLine4,  kDrawLine4, 96, kInitLine3, kResetLine3, kDrawLine3, 80,
-          kInitTile,  kEmptyReset,  kDrawTile,  48};
+  return {kInitDot,   kEmptyReset, kDrawDot,    40,          kInitLine2, kResetLine2, kDrawLine2,
+          56,         kInitLine4,  kResetLine4, kDrawLine4,  96,         kInitLine3,  kResetLine3,
+          kDrawLine3, 80,          kInitTile,   kEmptyReset, kDrawTile,  48};
 }
 
 std::array<u32, 6> placement_rules() {
-  return {kPlaceAtOrigin, kPlaceInBox, kPlaceInRotatedBox, kPlaceInRotatedRect, kPlaceInRotatedEllipse,
-          kPlaceOnRotatedRing};
+  return {kPlaceAtOrigin,         kPlaceInBox,        kPlaceInRotatedBox, kPlaceInRotatedRect,
+          kPlaceInRotatedEllipse, kPlaceOnRotatedRing};
 }
 
 u32 update_callback() { return kBounce; }
@@ -39,16 +39,26 @@ u32 update_callback() { return kBounce; }
 std::vector<CodeRow> code_rows() {
   // The rotated rectangle shares the rotated box's code, and the place-at-origin row is checked
   // under a group of its own.
-  return {{kInitDot, "0x8008CEDC", 32},       {kDrawDot, "0x8008CF30", 32},
-          {kInitLine2, "0x8008CC54", 32},     {kResetLine2, "0x8008CC2C", 32},
-          {kDrawLine2, "0x8008CCB0", 32},     {kInitLine3, "0x8008CA00", 32},
-          {kResetLine3, "0x8008C9B8", 32},    {kDrawLine3, "0x8008CA84", 32},
-          {kInitLine4, "0x8008C828", 32},     {kResetLine4, "0x8008C7C0", 32},
-          {kDrawLine4, "0x8008C8B4", 32},     {kInitTile, "0x8008CD5C", 32},
-          {kDrawTile, "0x8008CE0C", 32},      {kEmptyReset, "empty", 8},
-          {kPlaceAtOrigin, "0x8008CF9C.0", 32}, {kPlaceInRotatedBox, "0x8008CFC4", 32},
-          {kPlaceInBox, "0x8008D0A4", 32},    {kPlaceInRotatedRect, "0x8008CFC4", 32},
-          {kPlaceInRotatedEllipse, "0x8008D208", 32}, {kPlaceOnRotatedRing, "0x8008D304", 32},
+  return {{kInitDot, "0x8008CEDC", 32},
+          {kDrawDot, "0x8008CF30", 32},
+          {kInitLine2, "0x8008CC54", 32},
+          {kResetLine2, "0x8008CC2C", 32},
+          {kDrawLine2, "0x8008CCB0", 32},
+          {kInitLine3, "0x8008CA00", 32},
+          {kResetLine3, "0x8008C9B8", 32},
+          {kDrawLine3, "0x8008CA84", 32},
+          {kInitLine4, "0x8008C828", 32},
+          {kResetLine4, "0x8008C7C0", 32},
+          {kDrawLine4, "0x8008C8B4", 32},
+          {kInitTile, "0x8008CD5C", 32},
+          {kDrawTile, "0x8008CE0C", 32},
+          {kEmptyReset, "empty", 8},
+          {kPlaceAtOrigin, "0x8008CF9C.0", 32},
+          {kPlaceInRotatedBox, "0x8008CFC4", 32},
+          {kPlaceInBox, "0x8008D0A4", 32},
+          {kPlaceInRotatedRect, "0x8008CFC4", 32},
+          {kPlaceInRotatedEllipse, "0x8008D208", 32},
+          {kPlaceOnRotatedRing, "0x8008D304", 32},
           {kBounce, "0x8008D980", 32}};
 }
 
@@ -75,7 +85,8 @@ FrameTable sparkle_frames(u32 kind) {
         t.v.push_back(static_cast<u8>(32 * (f / 8)));
       }
       break;
-    case 2:  // 12 frames of 15 x 15 below kind 1's; the u table has 16 entries, kind 4 reads them all
+    case 2:  // 12 frames of 15 x 15 below kind 1's; the u table has 16 entries, kind 4 reads them
+             // all
     case 4:  // kind 2's u table, with 16 rows of v below kind 2's frames
       for (u32 f = 0; f < 16; ++f) t.u.push_back(static_cast<u8>(16 * (f % 12)));
       for (u32 f = 0; f < (kind == 2 ? 12u : 16u); ++f)
@@ -89,7 +100,8 @@ FrameTable sparkle_frames(u32 kind) {
 
 std::vector<BankImage> texture_bank() {
   std::vector<BankImage> b;
-  for (int f = 0; f < 12; ++f) b.push_back({960 + 10 * (f % 6), 256 + 38 * (f / 6), 10, 38, 960 + 16 * (f % 4), 400 + f / 4});
+  for (int f = 0; f < 12; ++f)
+    b.push_back({960 + 10 * (f % 6), 256 + 38 * (f / 6), 10, 38, 960 + 16 * (f % 4), 400 + f / 4});
   b.push_back({896, 256, 64, 112, 896, 404});  // kinds 1, 2 and 4
   b.push_back({832, 256, 4, 1, 832, 405});     // the trail texture: one row of texels 0 to 15
   return b;

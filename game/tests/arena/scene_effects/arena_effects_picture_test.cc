@@ -56,10 +56,13 @@ class EffectsPicture : public SceneEffects {
     using gpu_picture::words::clut_word;
     using gpu_picture::words::page_word;
     const auto bank = kit::texture_bank();
-    for (u32 f = 0; f < 12; ++f) set_half(g::arena_effect_sparkle0_frame_cluts + 2 * f, clut_word(bank[f].clut_x, bank[f].clut_y));
+    for (u32 f = 0; f < 12; ++f)
+      set_half(g::arena_effect_sparkle0_frame_cluts + 2 * f,
+               clut_word(bank[f].clut_x, bank[f].clut_y));
     const u16 sheet_clut = clut_word(bank[12].clut_x, bank[12].clut_y);
-    const u16 pages[5] = {page_word(0, 1, 960, 256), page_word(0, 1, 896, 256), page_word(0, 1, 896, 256),
-                          page_word(0, 2, 896, 256), page_word(0, 1, 896, 256)};
+    const u16 pages[5] = {page_word(0, 1, 960, 256), page_word(0, 1, 896, 256),
+                          page_word(0, 1, 896, 256), page_word(0, 2, 896, 256),
+                          page_word(0, 1, 896, 256)};
     for (u32 k = 0; k < 5; ++k) {
       set_half(g::arena_effect_sparkle_kinds + 20 * k + 12, k == 0 ? 0 : sheet_clut);
       set_half(g::arena_effect_sparkle_kinds + 20 * k + 14, pages[k]);
@@ -77,10 +80,13 @@ class EffectsPicture : public SceneEffects {
       const auto& m = bank[i];
       const auto px = kit::bank_pixels(i);
       std::vector<u16> words(px.size() / 2);
-      for (u32 k = 0; k < words.size(); ++k) words[k] = static_cast<u16>(px[2 * k] | px[2 * k + 1] << 8);
-      pic.load(static_cast<u32>(m.x), static_cast<u32>(m.y), static_cast<u32>(m.w), static_cast<u32>(m.h), words);
+      for (u32 k = 0; k < words.size(); ++k)
+        words[k] = static_cast<u16>(px[2 * k] | px[2 * k + 1] << 8);
+      pic.load(static_cast<u32>(m.x), static_cast<u32>(m.y), static_cast<u32>(m.w),
+               static_cast<u32>(m.h), words);
       const auto pal = kit::bank_palette(i);
-      pic.load(static_cast<u32>(m.clut_x), static_cast<u32>(m.clut_y), 16, 1, std::vector<u16>(pal.begin(), pal.end()));
+      pic.load(static_cast<u32>(m.clut_x), static_cast<u32>(m.clut_y), 16, 1,
+               std::vector<u16>(pal.begin(), pal.end()));
     }
     std::vector<u16> row(side_palette.begin(), side_palette.end());
     row.resize(16, 0);
@@ -171,7 +177,8 @@ class EffectsPicture : public SceneEffects {
     for (u32 i = 0; i < 60; ++i) {
       const u32 s = sparkle_at(i);
       if (byte(s + sparkle::kActive) == 0 || byte(s + sparkle::kType) != 1) continue;
-      const auto head = screen(shalf(s + sparkle::kX), shalf(s + sparkle::kY), shalf(s + sparkle::kZ));
+      const auto head =
+          screen(shalf(s + sparkle::kX), shalf(s + sparkle::kY), shalf(s + sparkle::kZ));
       EXPECT_EQ(shalf(s + 104), head.first) << "frame " << f << " sparkle " << i;
       EXPECT_EQ(shalf(s + 106), head.second) << "frame " << f << " sparkle " << i;
     }
@@ -184,7 +191,8 @@ class EffectsPicture : public SceneEffects {
 
   u32 e = 0, particles = 0, cells = 0;
   std::array<u16, 4> side_palette{};
-  const std::array<s32, 3> bolt_from{kCx - 700, -900, kCz + 300}, bolt_to{kCx + 650, -150, kCz - 200};
+  const std::array<s32, 3> bolt_from{kCx - 700, -900, kCz + 300},
+      bolt_to{kCx + 650, -150, kCz - 200};
 };
 
 TEST_F(EffectsPicture, ThirtyFramesOfBurstsBoltTrailsAndDust) {
@@ -213,15 +221,18 @@ TEST_F(EffectsPicture, ThirtyFramesOfBurstsBoltTrailsAndDust) {
   EXPECT_GE(sparks, 1u);
 
   gpu_picture::PictureMemory pic{kWidth, kHeight};
-  pic.load_backdrop([](u32 x, u32 y) { return static_cast<u16>(0x0842 + ((x / 32 + y / 32) % 2) * 0x0421); });
+  pic.load_backdrop(
+      [](u32 x, u32 y) { return static_cast<u16>(0x0842 + ((x / 32 + y / 32) % 2) * 0x0421); });
   load_bank(pic);
   auto ram = module.memory();
   qel_gpu::reference::DrawState tiles;
   tiles.tiles = true;  // the dust
-  const u32 drawn = pic.draw_reference_list(ram, kOt + 4 * (kOtEntries - 1), kOtEntries + 2000, tiles);
+  const u32 drawn =
+      pic.draw_reference_list(ram, kOt + 4 * (kOtEntries - 1), kOtEntries + 2000, tiles);
   EXPECT_GT(drawn, 60u);
-  pic.expect_golden(std::filesystem::path(QEL_ARENA_SCENE_EFFECTS_GOLDEN_DIR) / "arena_effects_frames.png",
-                    [](const std::string& png) { return qel_testkit::battle::digest_of(png); });
+  pic.expect_golden(
+      std::filesystem::path(QEL_ARENA_SCENE_EFFECTS_GOLDEN_DIR) / "arena_effects_frames.png",
+      [](const std::string& png) { return qel_testkit::battle::digest_of(png); });
   pic.draw_module(ram, kOt + 4 * (kOtEntries - 1));
   EXPECT_EQ(pic.differing(), 0u);
 }

@@ -45,7 +45,8 @@ std::vector<s16> host_step(const std::vector<s16>& old_cells, std::vector<s16> n
   for (s32 row = 46; row >= 1; --row)
     for (s32 c = 1; c < 112; ++c) {
       const s32 i = 112 * row + c;
-      const s32 s = old_cells[i] + old_cells[i + 111] + old_cells[i + 113] + old_cells[i + 223] + old_cells[i + 225];
+      const s32 s = old_cells[i] + old_cells[i + 111] + old_cells[i + 113] + old_cells[i + 223] +
+                    old_cells[i + 225];
       next[i] = static_cast<s16>(s > 19 ? s / 5 - 3 : s / 5);
     }
   return next;
@@ -79,11 +80,13 @@ TEST_F(Glow, AStepFollowsTheHostsSeedRowAndDiffusion) {
 TEST_F(Glow, AnEmptyFieldStaysEmptyAboveItsSeedRowAndSmallSumsOnlyDivide) {
   call(kGlowStep);
   for (u32 i = 0; i < 47 * 112; ++i) ASSERT_EQ(new_cell(i), 0) << i;
-  for (u32 c = 0; c < 112; ++c) EXPECT_TRUE(new_cell(47 * 112 + c) == 0 || new_cell(47 * 112 + c) == 384);
+  for (u32 c = 0; c < 112; ++c)
+    EXPECT_TRUE(new_cell(47 * 112 + c) == 0 || new_cell(47 * 112 + c) == 384);
   struct Case {
     s16 sum, cooled;
   };
-  for (const Case c : {Case{19, 3}, Case{20, 1}, Case{25, 2}, Case{4, 0}, Case{5, 1}, Case{-7, -1}, Case{100, 17}}) {
+  for (const Case c : {Case{19, 3}, Case{20, 1}, Case{25, 2}, Case{4, 0}, Case{5, 1}, Case{-7, -1},
+                       Case{100, 17}}) {
     for (u32 k = 0; k < 2 * kCells; k += 2) set_half(old_field + k, 0);
     // The sum at cell (20, 30) from itself and its four diagonal neighbours below.
     const u32 i = 112 * 20 + 30;
@@ -129,11 +132,14 @@ TEST_F(GlowDraw, TheQuadsGreyAndRawBitByLevelAndTheShadeTileAbove128) {
       const u32 q = quad(b);
       EXPECT_EQ(word(q + 4), u32{c.code} << 24 | u32{c.grey} * 0x010101u);
       EXPECT_EQ(word(q) >> 24, 9u);
-      EXPECT_EQ((std::array<s16, 8>{shalf(q + 8), shalf(q + 10), shalf(q + 16), shalf(q + 18), shalf(q + 24), shalf(q + 26), shalf(q + 32), shalf(q + 34)}),
+      EXPECT_EQ((std::array<s16, 8>{shalf(q + 8), shalf(q + 10), shalf(q + 16), shalf(q + 18),
+                                    shalf(q + 24), shalf(q + 26), shalf(q + 32), shalf(q + 34)}),
                 (std::array<s16, 8>{0, 0, 320, 0, 0, 218, 320, 218}));
-      EXPECT_EQ((std::array<u8, 8>{byte(q + 12), byte(q + 13), byte(q + 20), byte(q + 21), byte(q + 28), byte(q + 29), byte(q + 36), byte(q + 37)}),
+      EXPECT_EQ((std::array<u8, 8>{byte(q + 12), byte(q + 13), byte(q + 20), byte(q + 21),
+                                   byte(q + 28), byte(q + 29), byte(q + 36), byte(q + 37)}),
                 (std::array<u8, 8>{0, 0, 111, 0, 0, 42, 111, 42}));
-      EXPECT_EQ(half(q + 22), (1u << 7 | 1u << 5 | 320u >> 6 | (256u >> 8) << 4));  // 8-bit, adding, (320, 256)
+      EXPECT_EQ(half(q + 22),
+                (1u << 7 | 1u << 5 | 320u >> 6 | (256u >> 8) << 4));  // 8-bit, adding, (320, 256)
       EXPECT_EQ(half(q + 14), 509u << 6);
       std::vector<u32> order = {mode(b)};
       if (c.tile) order.push_back(tile(b));

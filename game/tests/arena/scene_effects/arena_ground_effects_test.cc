@@ -40,7 +40,9 @@ class Ground : public SceneEffects {
   }
   // The kit floor: a slope across the columns, with one cell at -100.
   static s16 floor_at(u32 column, u32 row) {
-    return column == 64 && row == 64 ? s16(-100) : static_cast<s16>(2 * static_cast<s32>(column) - 3 * static_cast<s32>(row));
+    return column == 64 && row == 64
+               ? s16(-100)
+               : static_cast<s16>(2 * static_cast<s32>(column) - 3 * static_cast<s32>(row));
   }
   u32 particle(u32 i) const { return particles + 10 * i; }
   u32 cell(u32 i) const { return cells + 12 * i; }
@@ -75,8 +77,10 @@ TEST_F(Ground, TwoSpawnsStartSixtyFourInPoolOrderOnTheFloor) {
       if (i == 5) continue;
       const bool first = started < 32;
       const s32 ax = first ? 16000 : 9000, az = first ? 15000 : 20000;
-      const s16 x = static_cast<s16>(ax + r.next() % 64 - 32), z = static_cast<s16>(az + r.next() % 64 - 32);
-      const s16 h = floor_at(static_cast<u8>(static_cast<u16>(x) >> 8), static_cast<u8>(static_cast<u16>(z) >> 8));
+      const s16 x = static_cast<s16>(ax + r.next() % 64 - 32),
+                z = static_cast<s16>(az + r.next() % 64 - 32);
+      const s16 h = floor_at(static_cast<u8>(static_cast<u16>(x) >> 8),
+                             static_cast<u8>(static_cast<u16>(z) >> 8));
       const s8 vy = static_cast<s8>(-(r.next() % 10) - 10);
       EXPECT_EQ(shalf(particle(i)), x) << i;
       EXPECT_EQ(shalf(particle(i) + 4), z) << i;
@@ -162,8 +166,8 @@ class EffectsPhase : public Ground {
   }
   std::array<s16, 8> corners(u32 i) const {
     const u32 q = sparkle_at(i);  // buffer 0
-    return {shalf(q + 8), shalf(q + 10), shalf(q + 16), shalf(q + 18), shalf(q + 24), shalf(q + 26),
-            shalf(q + 32), shalf(q + 34)};
+    return {shalf(q + 8),  shalf(q + 10), shalf(q + 16), shalf(q + 18),
+            shalf(q + 24), shalf(q + 26), shalf(q + 32), shalf(q + 34)};
   }
 };
 
@@ -181,7 +185,9 @@ TEST_F(EffectsPhase, BillboardsAreScreenRectanglesOfTheirKindsCorners) {
     for (u32 c = 0; c < 2; ++c) {
       const s32 s = c == 0 ? -sizes[k] : sizes[k];
       for (u32 a = 0; a < 3; ++a)
-        EXPECT_EQ(sword(kCorners + 32 * k + 16 * c + 4 * a), (turned[a] * s + turned[3 + a] * s) >> 12) << k << c << a;
+        EXPECT_EQ(sword(kCorners + 32 * k + 16 * c + 4 * a),
+                  (turned[a] * s + turned[3 + a] * s) >> 12)
+            << k << c << a;
     }
   }
   const u32 kinds[3] = {0, 2, 4};
@@ -195,14 +201,18 @@ TEST_F(EffectsPhase, BillboardsAreScreenRectanglesOfTheirKindsCorners) {
       b[k] = pos[i][k] + static_cast<s16>(sword(kCorners + 32 * set_of + 16 + 4 * k));
     }
     const auto p0 = project(a[0], a[1], a[2]), p3 = project(b[0], b[1], b[2]);
-    EXPECT_EQ(corners(i), (std::array<s16, 8>{p0.first, p0.second, p3.first, p0.second, p0.first, p3.second,
-                                             p3.first, p3.second})) << i;
+    EXPECT_EQ(corners(i), (std::array<s16, 8>{p0.first, p0.second, p3.first, p0.second, p0.first,
+                                              p3.second, p3.first, p3.second}))
+        << i;
     const u32 q = sparkle_at(i);
     const auto t = kit::sparkle_frames(kinds[i]);
-    const u8 w = byte(g::arena_effect_sparkle_kinds + 20 * kinds[i] + 8), h = byte(g::arena_effect_sparkle_kinds + 20 * kinds[i] + 9);
+    const u8 w = byte(g::arena_effect_sparkle_kinds + 20 * kinds[i] + 8),
+             h = byte(g::arena_effect_sparkle_kinds + 20 * kinds[i] + 9);
     const u8 u0 = t.u[frames[i] - 1u], v0 = t.v[frames[i] - 1u];
-    EXPECT_EQ((std::array<u8, 8>{byte(q + 12), byte(q + 13), byte(q + 20), byte(q + 21), byte(q + 28), byte(q + 29), byte(q + 36), byte(q + 37)}),
-              (std::array<u8, 8>{u0, v0, u8(u0 + w), v0, u0, u8(v0 + h), u8(u0 + w), u8(v0 + h)})) << i;
+    EXPECT_EQ((std::array<u8, 8>{byte(q + 12), byte(q + 13), byte(q + 20), byte(q + 21),
+                                 byte(q + 28), byte(q + 29), byte(q + 36), byte(q + 37)}),
+              (std::array<u8, 8>{u0, v0, u8(u0 + w), v0, u0, u8(v0 + h), u8(u0 + w), u8(v0 + h)}))
+        << i;
     s32 z = depth(b[0], b[1], b[2]);
     if (z > 64) z -= 64;
     const auto at_entry = linked(static_cast<u32>(z) >> 4);
@@ -224,7 +234,8 @@ TEST_F(EffectsPhase, ACornerSetAboveTwoCollapsesAndDepthSixtyFourKeepsEntryFour)
     falling(0, 1, 10, -20, c.z, 1);
     call(kDrawEffects, {kView});
     const auto p = project(10, -20, c.z);
-    EXPECT_EQ(corners(0), (std::array<s16, 8>{p.first, p.second, p.first, p.second, p.first, p.second, p.first, p.second}));
+    EXPECT_EQ(corners(0), (std::array<s16, 8>{p.first, p.second, p.first, p.second, p.first,
+                                              p.second, p.first, p.second}));
     const auto at_entry = linked(c.entry);
     ASSERT_EQ(at_entry.size(), 1u) << c.z;
     EXPECT_EQ(at_entry[0], sparkle_at(0));
@@ -268,14 +279,16 @@ TEST_F(EffectsPhase, ATrailQuadJoinsTheOlderSidesWithoutCrossing) {
     const s32 hx = shalf(sparkle_at(1) + 104) - shalf(sparkle_at(0) + 104);
     const s32 hy = shalf(sparkle_at(1) + 106) - shalf(sparkle_at(0) + 106);
     const auto side = [&](s32 x, s32 y) {
-      const std::int64_t v = std::int64_t{hx} * (y - shalf(sparkle_at(0) + 106)) - std::int64_t{hy} * (x - shalf(sparkle_at(0) + 104));
+      const std::int64_t v = std::int64_t{hx} * (y - shalf(sparkle_at(0) + 106)) -
+                             std::int64_t{hy} * (x - shalf(sparkle_at(0) + 104));
       return v > 0 ? 1 : (v < 0 ? -1 : 0);
     };
     EXPECT_EQ(side(c[0], c[1]), side(c[4], c[5])) << dir;
     EXPECT_EQ(side(c[2], c[3]), side(c[6], c[7])) << dir;
     EXPECT_NE(side(c[0], c[1]), side(c[2], c[3])) << dir;
     // The older corners are the first sparkle's side points.
-    const std::array<s16, 4> older = {shalf(sparkle_at(0) + 96), shalf(sparkle_at(0) + 98), shalf(sparkle_at(0) + 100), shalf(sparkle_at(0) + 102)};
+    const std::array<s16, 4> older = {shalf(sparkle_at(0) + 96), shalf(sparkle_at(0) + 98),
+                                      shalf(sparkle_at(0) + 100), shalf(sparkle_at(0) + 102)};
     EXPECT_TRUE((std::array<s16, 4>{c[4], c[5], c[6], c[7]} == older) ||
                 (std::array<s16, 4>{c[6], c[7], c[4], c[5]} == older));
   }
@@ -293,8 +306,10 @@ TEST_F(EffectsPhase, LineSparklesJoinTheirFarEndsToThePreviousOnes) {
   set_half(sparkle_at(1) + 102, static_cast<u16>(-150));
   set_half(sparkle_at(1) + 104, 60);
   call(kDrawEffects, {kView});
-  const auto p0 = project(40, -70, 20), p1 = project(90, -150, 60), p2 = project(-50, -60, 10), p3 = project(-20, -120, 30);
-  EXPECT_EQ(corners(1), (std::array<s16, 8>{p0.first, p0.second, p1.first, p1.second, p2.first, p2.second, p3.first, p3.second}));
+  const auto p0 = project(40, -70, 20), p1 = project(90, -150, 60), p2 = project(-50, -60, 10),
+             p3 = project(-20, -120, 30);
+  EXPECT_EQ(corners(1), (std::array<s16, 8>{p0.first, p0.second, p1.first, p1.second, p2.first,
+                                            p2.second, p3.first, p3.second}));
   const auto all = all_linked();
   ASSERT_EQ(all.size(), 1u);  // the first has no previous sparkle
   EXPECT_EQ(all[0].first, static_cast<u32>(depth(-50, -60, 10)) >> 4);
@@ -368,7 +383,6 @@ TEST_F(EffectsPhase, AFallingCellIsLimitedToSixteenAndThrownCellsDrawInThrees) {
   EXPECT_EQ(all_linked().size(), 3u);
 }
 
-
 // The game's one sequence after a scripted run of the effects: each step draws exactly as many
 // numbers as its routine's rule makes, in order, whatever the seed.
 TEST_F(EffectsPhase, AScriptedRunDrawsWhatTheHostCounts) {
@@ -401,26 +415,84 @@ TEST_F(EffectsPhase, AScriptedRunDrawsWhatTheHostCounts) {
     u32 draws;
   };
   const std::vector<Step> steps = {
-      {"jittered sparkle", [&] { call(kSpawnSparkle, {kPoint, 9}); }, 3},
-      {"plain sparkle", [&] { call(kSpawnSparkle, {kPoint, 3}); }, 0},
-      {"unknown kind", [&] { call(kSpawnSparkle, {kPoint, 13}); }, 0},
-      {"bolt 17", [&] { call(kBolt, {kPoint, kPoint2, 17}); }, 21 * 5},
-      {"bolt 18", [&] { call(kBolt, {kPoint, kPoint2, 18}); }, 21 * 4},
-      {"bolt 19", [&] { call(kBolt, {kPoint, kPoint2, 19}); }, 21 * 3},
-      {"trail", [&] { call(kStartTrail, {0, kPoint, 5, 1}); }, 0},
+      {"jittered sparkle",
+       [&] {
+         call(kSpawnSparkle, {kPoint, 9});
+       },
+       3},
+      {"plain sparkle",
+       [&] {
+         call(kSpawnSparkle, {kPoint, 3});
+       },
+       0},
+      {"unknown kind",
+       [&] {
+         call(kSpawnSparkle, {kPoint, 13});
+       },
+       0},
+      {"bolt 17",
+       [&] {
+         call(kBolt, {kPoint, kPoint2, 17});
+       },
+       21 * 5},
+      {"bolt 18",
+       [&] {
+         call(kBolt, {kPoint, kPoint2, 18});
+       },
+       21 * 4},
+      {"bolt 19",
+       [&] {
+         call(kBolt, {kPoint, kPoint2, 19});
+       },
+       21 * 3},
+      {"trail",
+       [&] {
+         call(kStartTrail, {0, kPoint, 5, 1});
+       },
+       0},
       {"ground particles", [&] { call(kSpawnGround, {kPoint}); }, 32 * 3},
-      {"tile pool", [&] { call(kAllocPool, {call(kCreateEmitter, {kit::kTile}), 10}); }, 10},
-      {"sixteen hit sparks", [&] {
+      {"tile pool",
+       [&] {
+         call(kAllocPool, {call(kCreateEmitter, {kit::kTile}), 10});
+       },
+       10},
+      {"sixteen hit sparks",
+       [&] {
          set(g::arena_effect_hit_spark_count, 16);
          call(kEmitHitSparks, {kOt, kView});
-       }, 16 * 3},
-      {"box", [&] { call(kPlace, {kit::kInBox, em, spark, kView}); }, 3},
-      {"rotated rectangle", [&] { call(kPlace, {kit::kInRotatedRect, em, spark, kView}); }, 2},
-      {"ellipse", [&] { call(kPlace, {kit::kInRotatedEllipse, em, spark, kView}); }, 2},
-      {"ring", [&] { call(kPlace, {kit::kOnRotatedRing, em, spark, kView}); }, 1},
-      {"origin", [&] { call(kPlace, {kit::kAtOrigin, em, spark, kView}); }, 0},
+       },
+       16 * 3},
+      {"box",
+       [&] {
+         call(kPlace, {kit::kInBox, em, spark, kView});
+       },
+       3},
+      {"rotated rectangle",
+       [&] {
+         call(kPlace, {kit::kInRotatedRect, em, spark, kView});
+       },
+       2},
+      {"ellipse",
+       [&] {
+         call(kPlace, {kit::kInRotatedEllipse, em, spark, kView});
+       },
+       2},
+      {"ring",
+       [&] {
+         call(kPlace, {kit::kOnRotatedRing, em, spark, kView});
+       },
+       1},
+      {"origin",
+       [&] {
+         call(kPlace, {kit::kAtOrigin, em, spark, kView});
+       },
+       0},
       {"glow step", [&] { call(kGlowStep); }, 112},
-      {"random command", [&] { call(kPlayCommand, {g::arena_first_actor, 0, kPoint, 1}); }, 1},
+      {"random command",
+       [&] {
+         call(kPlayCommand, {g::arena_first_actor, 0, kPoint, 1});
+       },
+       1},
       {"plain effect", [&] { call(kPlayEffect, {4}); }, 0},
       {"effects phase", [&] { call(kDrawEffects, {kView}); }, 0},
       {"advance", [&] { call(kAdvance); }, 0},

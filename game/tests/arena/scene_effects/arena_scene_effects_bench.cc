@@ -33,7 +33,9 @@ struct Frame : SceneEffectsWorld {
     const u32 sparks = word(emitter + emitter::kSparks);
     for (u32 i = 0; i < 96; ++i) {
       const u32 s = sparks + 80 * i;
-      const s16 v[7] = {s16(16000 + 5 * i), s16(-600 - 3 * i), s16(16100 + 4 * i), 30, s16(i % 7 - 3), -6, s16(i % 5 - 2)};
+      const s16 v[7] = {
+          s16(16000 + 5 * i), s16(-600 - 3 * i), s16(16100 + 4 * i), 30, s16(i % 7 - 3), -6,
+          s16(i % 5 - 2)};
       for (u32 k = 0; k < 7; ++k) set_half(s + 2 * k, static_cast<u16>(v[k]));
       for (u32 k = 0; k < 3; ++k)
         for (u32 w = 0; w < 4; ++w) set_half(s + 16 + 8 * k + 2 * w, static_cast<u16>(v[w]));
@@ -87,9 +89,10 @@ struct Frame : SceneEffectsWorld {
       set(g::arena_effect_ground_particle_tiles + 4 * b, call(kHeapAlloc, {255 * 12, 0}));
       set(g::arena_effect_thrown_cell_tiles + 4 * b, call(kHeapAlloc, {540 * 16, 0}));
     }
-    for (const auto& [a, n] : {std::pair{g::arena_effect_sparkles, 60u * 124}, std::pair{g::arena_effect_lines, 3200u},
-                               std::pair{sparks, 96u * 80}, std::pair{particles, 2550u},
-                               std::pair{g::arena_effect_queued_line_count, 8u}})
+    for (const auto& [a, n] :
+         {std::pair{g::arena_effect_sparkles, 60u * 124}, std::pair{g::arena_effect_lines, 3200u},
+          std::pair{sparks, 96u * 80}, std::pair{particles, 2550u},
+          std::pair{g::arena_effect_queued_line_count, 8u}})
       saved.push_back({a, n, bytes(a, n)});
   }
   void restore() {

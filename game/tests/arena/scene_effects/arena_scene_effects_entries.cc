@@ -90,7 +90,8 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32,
       return 0;
     case kPlace:
       load(arg(3));
-      qel_icall_void_i32i32_c1e15438(at<u32>(arena::kSparkPlacementRules + 4 * arg(0)), arg(1), arg(2));
+      qel_icall_void_i32i32_c1e15438(at<u32>(arena::kSparkPlacementRules + 4 * arg(0)), arg(1),
+                                     arg(2));
       return 0;
     case kBounce:
       qel_icall_void_i32_6a4c9609(folded<arena::Emitter>(arg(1)).update, arg(0));

@@ -46,20 +46,22 @@ struct HostRand {
 
 // Record offsets the tests read (the game's header checks the same at compile time).
 namespace sparkle {
-constexpr u32 kBytes = 124, kActive = 80, kFrame = 81, kFrameCount = 82, kType = 83, kX = 84, kY = 86,
-              kZ = 88, kKind = 96, kGravity = 100, kFallSpeed = 102, kTrailScreen = 96, kTrailPrev = 108,
-              kTrailSize = 116, kTrailKey = 120, kLinePrev = 96, kLineKey = 112;
+constexpr u32 kBytes = 124, kActive = 80, kFrame = 81, kFrameCount = 82, kType = 83, kX = 84,
+              kY = 86, kZ = 88, kKind = 96, kGravity = 100, kFallSpeed = 102, kTrailScreen = 96,
+              kTrailPrev = 108, kTrailSize = 116, kTrailKey = 120, kLinePrev = 96, kLineKey = 112;
 }
 namespace emitter {
-constexpr u32 kGravity = 0, kCount = 10, kSize = 12, kSparks = 16, kBase = 20, kOrigin = 28, kRange = 36,
-              kOffset = 44, kAngles = 52, kTurn = 60, kSpread = 68, kSpeed = 72, kSpeedRange = 74,
-              kReset = 80, kDraw = 84, kSetup = 88, kPlace = 92, kUpdate = 96, kLife = 106, kR = 116;
+constexpr u32 kGravity = 0, kCount = 10, kSize = 12, kSparks = 16, kBase = 20, kOrigin = 28,
+              kRange = 36, kOffset = 44, kAngles = 52, kTurn = 60, kSpread = 68, kSpeed = 72,
+              kSpeedRange = 74, kReset = 80, kDraw = 84, kSetup = 88, kPlace = 92, kUpdate = 96,
+              kLife = 106, kR = 116;
 }
 
 inline constexpr u32 kOverlayEnd = 0x800A2000, kOverlayStart = 0x8006FB00;
 inline constexpr u32 kFrameTables = 0x80095600;  // kit frame tables, 32 bytes each
 inline constexpr u32 kOt = 0x80180000, kOtEntries = 4096;
-inline constexpr u32 kView = 0x80010000, kPoint = 0x80010040, kPoint2 = 0x80010050, kColour = 0x80010060;
+inline constexpr u32 kView = 0x80010000, kPoint = 0x80010040, kPoint2 = 0x80010050,
+                     kColour = 0x80010060;
 inline constexpr u32 kFollow = 0x80010070;
 inline constexpr u32 kTerminator = 0xFFFFFF;
 inline constexpr s32 kOffsetX = 160, kOffsetY = 120, kDistance = 256;
@@ -76,7 +78,8 @@ struct SceneEffectsWorld : qel_testkit::ModuleHost {
     call(kHeapInit);
     const u32 overlay = call(kHeapAlloc, {kOverlayEnd - kOverlayStart, 0});
     if (overlay > g::arena_second_actor) return false;
-    call(kSetScreen, {static_cast<u32>(kOffsetX), static_cast<u32>(kOffsetY), static_cast<u32>(kDistance)});
+    call(kSetScreen,
+         {static_cast<u32>(kOffsetX), static_cast<u32>(kOffsetY), static_cast<u32>(kDistance)});
     gte.set_screen(kOffsetX << 16, kOffsetY << 16, kDistance, 0);
     if (!place_code()) return false;
     lay_tables();
@@ -119,7 +122,8 @@ struct SceneEffectsWorld : qel_testkit::ModuleHost {
     const auto rules = kit::placement_rules();
     for (u32 k = 0; k < rules.size(); ++k) set(g::arena_spark_placement_rules + 4 * k, rules[k]);
     set(g::arena_spark_update_callbacks, kit::update_callback());
-    for (u32 k = 0; k < 3; ++k) set_half(g::arena_effect_trail_sizes + 2 * k, static_cast<u16>(kit::kTrailSizes[k]));
+    for (u32 k = 0; k < 3; ++k)
+      set_half(g::arena_effect_trail_sizes + 2 * k, static_cast<u16>(kit::kTrailSizes[k]));
     // The five kinds as the load fills them (kind 3 is kind 1 with subtractive blending).
     struct Kind {
       u32 table;
@@ -127,8 +131,10 @@ struct SceneEffectsWorld : qel_testkit::ModuleHost {
       u16 clut, tpage;
       s16 gravity;
     };
-    const Kind kinds[5] = {{0, 38, 38, 12, 0, 0, 0x2F, 0},  {1, 31, 31, 16, 0, 0x6538, 0x2E, -2},
-                           {2, 15, 15, 12, 1, 0x6539, 0x2E, 0}, {1, 31, 31, 16, 0, 0x6538, 0x4E, -2},
+    const Kind kinds[5] = {{0, 38, 38, 12, 0, 0, 0x2F, 0},
+                           {1, 31, 31, 16, 0, 0x6538, 0x2E, -2},
+                           {2, 15, 15, 12, 1, 0x6539, 0x2E, 0},
+                           {1, 31, 31, 16, 0, 0x6538, 0x4E, -2},
                            {4, 15, 15, 16, 2, 0x6539, 0x2E, 0}};
     for (u32 k = 0; k < 5; ++k) {
       const u32 r = g::arena_effect_sparkle_kinds + 20 * k;
@@ -149,7 +155,8 @@ struct SceneEffectsWorld : qel_testkit::ModuleHost {
       for (u32 f = 0; f < t.u.size(); ++f) set_byte(u_table(k) + f, t.u[f]);
       for (u32 f = 0; f < t.v.size(); ++f) set_byte(v_table(k) + f, t.v[f]);
     }
-    for (u32 f = 0; f < 12; ++f) set_half(g::arena_effect_sparkle0_frame_cluts + 2 * f, static_cast<u16>(0x6400 + f));
+    for (u32 f = 0; f < 12; ++f)
+      set_half(g::arena_effect_sparkle0_frame_cluts + 2 * f, static_cast<u16>(0x6400 + f));
     // The mode's load: the quads' length, colour and code, the lines' code and length.
     for (u32 i = 0; i < 60; ++i) {
       const u32 s = sparkle_at(i);

@@ -10,8 +10,8 @@ namespace arena_scene_effects_test {
 namespace {
 
 constexpr u32 kVoices = g::arena_sound_voices, kVoiceBytes = 36;
-constexpr u32 kMode = 0, kActive = 1, kChannel = 2, kTag = 3, kAge = 4, kSound = 8, kMask = 12, kPos = 16,
-              kFollowPtr = 32;
+constexpr u32 kMode = 0, kActive = 1, kChannel = 2, kTag = 3, kAge = 4, kSound = 8, kMask = 12,
+              kPos = 16, kFollowPtr = 32;
 constexpr u32 kActorFlags = 0xD0, kActorSounds = 0x1664;
 constexpr u32 kCommandTable = 0x80011800;
 
@@ -20,7 +20,8 @@ struct Logged {
   bool operator==(const Logged&) const = default;
 };
 void PrintTo(const Logged& l, std::ostream* os) {
-  *os << "{" << l.call << ", " << std::hex << l.a << ", " << l.b << ", " << l.c << ", " << l.d << "}";
+  *os << "{" << l.call << ", " << std::hex << l.a << ", " << l.b << ", " << l.c << ", " << l.d
+      << "}";
 }
 
 class Voices : public SceneEffects {
@@ -28,10 +29,12 @@ class Voices : public SceneEffects {
   void SetUp() override {
     SceneEffects::SetUp();
     const auto pairs = kit::command_effect_pairs();
-    for (u32 k = 0; k < pairs.size(); ++k) set_byte(g::arena_sound_command_effect_pairs + k, pairs[k]);
+    for (u32 k = 0; k < pairs.size(); ++k)
+      set_byte(g::arena_sound_command_effect_pairs + k, pairs[k]);
     const auto table = kit::default_command_sounds();
     for (u32 k = 0; k < 16; ++k) set_byte(kCommandTable + k, table[k]);
-    for (const u32 a : {g::arena_first_actor, g::arena_second_actor}) set(a + kActorSounds, kCommandTable);
+    for (const u32 a : {g::arena_first_actor, g::arena_second_actor})
+      set(a + kActorSounds, kCommandTable);
     set(g::arena_first_actor + kActorFlags, 0);
     set(g::arena_second_actor + kActorFlags, 1u << 27);
     for (u32 k = 0; k < 4 * kVoiceBytes; k += 4) set(kVoices + k, 0);
@@ -55,7 +58,8 @@ class Voices : public SceneEffects {
     set_byte(voice(i) + kTag, tag);
   }
   u32 start(s32 sound, s32 mode, u32 follow = 0, s32 tag = 0) {
-    return call(kStartVoice, {static_cast<u32>(sound), static_cast<u32>(mode), follow, static_cast<u32>(tag)});
+    return call(kStartVoice,
+                {static_cast<u32>(sound), static_cast<u32>(mode), follow, static_cast<u32>(tag)});
   }
 };
 
@@ -120,7 +124,8 @@ TEST_F(Voices, WithEveryVoiceBusyTheOldestIsTaken) {
     EXPECT_EQ(byte(v + kTag), 0xAB);
     EXPECT_EQ(half(v + kAge), 0);
     EXPECT_EQ(word(v + kFollowPtr), kFollow);
-    EXPECT_EQ((std::array<s32, 3>{sword(v + kPos), sword(v + kPos + 4), sword(v + kPos + 8)}), (std::array<s32, 3>{10, 20, 30}));
+    EXPECT_EQ((std::array<s32, 3>{sword(v + kPos), sword(v + kPos + 4), sword(v + kPos + 8)}),
+              (std::array<s32, 3>{10, 20, 30}));
     for (u32 i = 0; i < 4; ++i) {
       if (i != c.taken) {
         EXPECT_EQ(half(voice(i) + kAge), c.ages[i] == 0xFFFF ? 0xFFFF : c.ages[i] + 1) << i;
@@ -155,7 +160,8 @@ TEST_F(Voices, CommandSoundsPlayTheirPairsEffectsAndStopByTheirTags) {
     std::vector<u32> sounds;
     if (table[command] != 255)
       for (u32 k = 0; k < 2; ++k)
-        if (pairs[2 * table[command] + k] != 0) sounds.push_back(0x60000 + pairs[2 * table[command] + k]);
+        if (pairs[2 * table[command] + k] != 0)
+          sounds.push_back(0x60000 + pairs[2 * table[command] + k]);
     for (u32 i = 0; i < 4; ++i) {
       EXPECT_EQ(word(voice(i) + kSound), i < sounds.size() ? sounds[i] : 0u) << i;
       EXPECT_EQ(byte(voice(i) + kActive), i < sounds.size() ? 1 : 0) << i;
@@ -241,7 +247,8 @@ TEST_F(Voices, PositionalVolumeFollowsDepthAndPanScreenX) {
       clear_log();
       call(kSoundAge);
       call(kSoundUpdate, {kView});
-      EXPECT_EQ(log(), (std::vector<Logged>{{kSetPan, 0, c.pan, 0, 0}, {kSetVolume, 0, c.volume, 0, 0}}));
+      EXPECT_EQ(log(),
+                (std::vector<Logged>{{kSetPan, 0, c.pan, 0, 0}, {kSetVolume, 0, c.volume, 0, 0}}));
     }
   }
   // A followed point is read at each update; a fixed one keeps its start.
@@ -255,7 +262,8 @@ TEST_F(Voices, PositionalVolumeFollowsDepthAndPanScreenX) {
   put_vector(kPoint, 1000 + 160, 0, -2000 + 256);
   clear_log();
   call(kSoundUpdate, {kView});
-  EXPECT_EQ(log(), (std::vector<Logged>{{kSetPan, 0, 63, 0, 0}, {kSetVolume, 0, 124, 0, 0},
+  EXPECT_EQ(log(), (std::vector<Logged>{{kSetPan, 0, 63, 0, 0},
+                                        {kSetVolume, 0, 124, 0, 0},
                                         {kPlayVolumePan, 0x60022, 2, 124, 127}}));
 }
 

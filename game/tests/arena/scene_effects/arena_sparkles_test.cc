@@ -19,7 +19,8 @@ class Sparkles : public SceneEffects {
   }
   void trail(s32 side, s32 x, s32 key, s32 size = 1) {
     put_vector(kPoint, x, -100, 0);
-    call(kStartTrail, {static_cast<u32>(side), kPoint, static_cast<u32>(key), static_cast<u32>(size)});
+    call(kStartTrail,
+         {static_cast<u32>(side), kPoint, static_cast<u32>(key), static_cast<u32>(size)});
   }
   void line(s32 side, s32 x, s32 key) {
     put_vector(kPoint, x, -100, 0);
@@ -38,8 +39,12 @@ class Sparkles : public SceneEffects {
     call(kBolt, {kPoint, kPoint2, static_cast<u32>(type)});
   }
   u32 line_at(u32 i) const { return g::arena_effect_lines + 32 * i; }
-  std::array<s16, 3> line_from(u32 i) const { return {shalf(line_at(i) + 16), shalf(line_at(i) + 18), shalf(line_at(i) + 20)}; }
-  std::array<s16, 3> line_to(u32 i) const { return {shalf(line_at(i) + 24), shalf(line_at(i) + 26), shalf(line_at(i) + 28)}; }
+  std::array<s16, 3> line_from(u32 i) const {
+    return {shalf(line_at(i) + 16), shalf(line_at(i) + 18), shalf(line_at(i) + 20)};
+  }
+  std::array<s16, 3> line_to(u32 i) const {
+    return {shalf(line_at(i) + 24), shalf(line_at(i) + 26), shalf(line_at(i) + 28)};
+  }
   u32 line_rgb(u32 i) const { return word(line_at(i) + 4) & 0xFFFFFF; }
 };
 
@@ -75,7 +80,7 @@ TEST_F(Sparkles, KindsTakeTheirRecordOrJitterOrNothing) {
   struct Case {
     s32 kind;
     bool starts;
-    s32 used;   // the kind record taken
+    s32 used;  // the kind record taken
     bool jittered;
   };
   for (const Case c : {Case{0, true, 0, false}, Case{1, true, 1, false}, Case{2, true, 2, false},
@@ -225,7 +230,8 @@ TEST_F(Sparkles, ATypeNineteenBoltAlternatesRedAndWhiteAndEndsAtTo) {
         }
         const u32 i = 7 * b + s;
         const auto end = s == 6 ? to : next;
-        EXPECT_EQ(line_from(i), (std::array<s16, 3>{s16(prev[0]), s16(prev[1]), s16(prev[2])})) << i;
+        EXPECT_EQ(line_from(i), (std::array<s16, 3>{s16(prev[0]), s16(prev[1]), s16(prev[2])}))
+            << i;
         EXPECT_EQ(line_to(i), (std::array<s16, 3>{s16(end[0]), s16(end[1]), s16(end[2])})) << i;
         EXPECT_EQ(line_rgb(i), s % 2 ? 0xFFFFFFu : 0x0000FFu) << i;
         prev = next;

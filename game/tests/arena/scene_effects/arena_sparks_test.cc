@@ -19,8 +19,10 @@ struct ShapeCase {
   kit::Shape shape;
   u32 bytes, prim, prim_bytes, length, code;
 };
-constexpr ShapeCase kShapes[] = {{kit::kDot, 40, 16, 12, 2, 0x6A},   {kit::kLine2, 56, 24, 16, 3, 0x42},
-                                 {kit::kLine3, 80, 32, 24, 5, 0x4A}, {kit::kLine4, 96, 40, 28, 6, 0x4E},
+constexpr ShapeCase kShapes[] = {{kit::kDot, 40, 16, 12, 2, 0x6A},
+                                 {kit::kLine2, 56, 24, 16, 3, 0x42},
+                                 {kit::kLine3, 80, 32, 24, 5, 0x4A},
+                                 {kit::kLine4, 96, 40, 28, 6, 0x4E},
                                  {kit::kTile, 48, 16, 16, 3, 0x62}};
 
 class Sparks : public SceneEffects {
@@ -38,7 +40,9 @@ class Sparks : public SceneEffects {
     const s16 v[7] = {x, y, z, life, vx, vy, vz};
     for (u32 k = 0; k < 7; ++k) set_half(s + 2 * k, static_cast<u16>(v[k]));
   }
-  std::array<s16, 4> head(u32 s) const { return {shalf(s), shalf(s + 2), shalf(s + 4), shalf(s + 6)}; }
+  std::array<s16, 4> head(u32 s) const {
+    return {shalf(s), shalf(s + 2), shalf(s + 4), shalf(s + 6)};
+  }
   void set_svector(u32 a, s16 x, s16 y, s16 z) {
     set_half(a, static_cast<u16>(x));
     set_half(a + 2, static_cast<u16>(y));
@@ -157,14 +161,19 @@ TEST_F(Sparks, ALineSparkAfterAResetIsAPointThenShowsItsPath) {
     const u32 s = spark(e, 0);
     put_spark(s, 300, -400, 500, 7);
     call(kReset, {e, s});
-    for (u32 k = 0; k + 1 < c.points; ++k) EXPECT_EQ((std::array<s16, 4>{shalf(s + 16 + 8 * k), shalf(s + 18 + 8 * k), shalf(s + 20 + 8 * k), shalf(s + 22 + 8 * k)}), head(s));
+    for (u32 k = 0; k + 1 < c.points; ++k)
+      EXPECT_EQ((std::array<s16, 4>{shalf(s + 16 + 8 * k), shalf(s + 18 + 8 * k),
+                                    shalf(s + 20 + 8 * k), shalf(s + 22 + 8 * k)}),
+                head(s));
     std::vector<std::array<s32, 3>> path = {{300, -400, 500}};
     for (u32 draw = 0; draw < 4; ++draw) {
       clear_ot();
-      const std::array<s32, 3> now = {300 + 40 * s32(draw), -400 - 30 * s32(draw), 500 + 10 * s32(draw)};
+      const std::array<s32, 3> now = {300 + 40 * s32(draw), -400 - 30 * s32(draw),
+                                      500 + 10 * s32(draw)};
       put_spark(s, s16(now[0]), s16(now[1]), s16(now[2]), 7);
       std::vector<std::array<s32, 3>> shown = {now};
-      for (u32 k = 1; k < c.points; ++k) shown.push_back(path[path.size() >= k ? path.size() - k : 0]);
+      for (u32 k = 1; k < c.points; ++k)
+        shown.push_back(path[path.size() >= k ? path.size() - k : 0]);
       call(kDraw, {e, s, kOt, kView});
       const u32 p = s + c.prim;  // buffer 0
       s32 z = 0;
@@ -212,8 +221,9 @@ TEST_F(Sparks, DotsAndTilesAreDrawnAtTheirHeadsDepth) {
 class Placement : public Sparks {
  protected:
   // The rule's result on a host model, with rotation r applied to the local offset.
-  std::array<s16, 3> place(u32 rule, const std::array<s16, 3>& origin, const std::array<s16, 3>& range,
-                           const std::array<s16, 3>& offset, const std::array<s16, 9>& r) {
+  std::array<s16, 3> place(u32 rule, const std::array<s16, 3>& origin,
+                           const std::array<s16, 3>& range, const std::array<s16, 3>& offset,
+                           const std::array<s16, 9>& r) {
     const u32 e = call(kCreateEmitter, {kit::kDot});
     set_svector(e + em::kOrigin, origin[0], origin[1], origin[2]);
     set_svector(e + em::kRange, range[0], range[1], range[2]);
@@ -229,7 +239,9 @@ class Placement : public Sparks {
   static std::array<s32, 3> rotate(const std::array<s16, 9>& r, s32 x, s32 y, s32 z) {
     std::array<s32, 3> out;
     for (u32 i = 0; i < 3; ++i) {
-      const std::int64_t v = (std::int64_t{r[3 * i]} * x + std::int64_t{r[3 * i + 1]} * y + std::int64_t{r[3 * i + 2]} * z) >> 12;
+      const std::int64_t v = (std::int64_t{r[3 * i]} * x + std::int64_t{r[3 * i + 1]} * y +
+                              std::int64_t{r[3 * i + 2]} * z) >>
+                             12;
       out[i] = static_cast<s32>(v < -32768 ? -32768 : (v > 32767 ? 32767 : v));
     }
     return out;
@@ -237,7 +249,8 @@ class Placement : public Sparks {
 };
 
 constexpr std::array<s16, 9> kUnrotated = {4096, 0, 0, 0, 4096, 0, 0, 0, 4096};
-constexpr std::array<s16, 9> kTurned = {2896, 0, 2896, 0, 4096, 0, -2896, 0, 2896};  // 45 degrees about y
+constexpr std::array<s16, 9> kTurned = {2896, 0,     2896, 0,   4096,
+                                        0,    -2896, 0,    2896};  // 45 degrees about y
 
 TEST_F(Placement, AtTheOriginAndInABoxWithARangeOfZero) {
   const std::array<s16, 3> o{16000, -300, 15000};
@@ -297,11 +310,13 @@ TEST_F(Placement, TheUnrotatedRingLiesAtTheOriginPlusItsDepthRange) {
   for (const u32 s0 : {2u, 0x600DF00Du, 31337u}) {
     set_seed(s0);
     HostRand r{s0};
-    const auto p = place(kit::kOnRotatedRing, {500, -60, 700}, {300, 80, 250}, {0, 0, 0}, kUnrotated);
+    const auto p =
+        place(kit::kOnRotatedRing, {500, -60, 700}, {300, 80, 250}, {0, 0, 0}, kUnrotated);
     EXPECT_EQ(p, (std::array<s16, 3>{500, s16(-60 + r.next() % 80 - 40), 950}));
     EXPECT_EQ(seed(), r.seed);
   }
-  const auto turned = place(kit::kOnRotatedRing, {500, -60, 700}, {300, 1, 250}, {0, 0, 0}, kTurned);
+  const auto turned =
+      place(kit::kOnRotatedRing, {500, -60, 700}, {300, 1, 250}, {0, 0, 0}, kTurned);
   EXPECT_EQ(turned[0], s16(500 + ((2896 * 250) >> 12)));
 }
 
@@ -314,7 +329,8 @@ TEST_F(Sparks, TheFloorBounceHalvesADownwardSpeedBelowTheFloor) {
   struct Case {
     s16 y, vy, after;
   };
-  for (const Case c : {Case{10, 9, -4}, Case{10, -9, -9}, Case{-10, 9, 9}, Case{1, 1, 0}, Case{5, 0, 0}}) {
+  for (const Case c :
+       {Case{10, 9, -4}, Case{10, -9, -9}, Case{-10, 9, 9}, Case{1, 1, 0}, Case{5, 0, 0}}) {
     const u32 s = spark(e, 0);
     put_spark(s, 16000, c.y, 16000, 3, 0, c.vy, 0);
     call(kBounce, {s, e});
@@ -366,7 +382,8 @@ TEST_F(HitSparks, DirectionsAndSpeedsFollowTheHostsDraws) {
     for (u32 i = 0; i < 4; ++i) {
       const s32 theta = r.next() % 768, phi = r.next();
       const s32 st = tables::sine(u32(theta) & 4095);
-      const s32 d[3] = {(st * tables::sine(u32(phi) & 4095)) >> 12, -tables::cosine(u32(theta) & 4095),
+      const s32 d[3] = {(st * tables::sine(u32(phi) & 4095)) >> 12,
+                        -tables::cosine(u32(theta) & 4095),
                         (st * tables::cosine(u32(phi) & 4095)) >> 12};
       const s32 speed = 8 + r.next() % 32;
       s32 v[3];
@@ -376,7 +393,9 @@ TEST_F(HitSparks, DirectionsAndSpeedsFollowTheHostsDraws) {
       EXPECT_EQ(shalf(s + 8), v[0]) << i;
       EXPECT_EQ(shalf(s + 10), v[1]) << i;
       EXPECT_EQ(shalf(s + 12), v[2]) << i;
-      EXPECT_EQ(head(s), (std::array<s16, 4>{s16(16100 + v[0]), s16(-400 + v[1]), s16(15900 + v[2]), 31})) << i;
+      EXPECT_EQ(head(s),
+                (std::array<s16, 4>{s16(16100 + v[0]), s16(-400 + v[1]), s16(15900 + v[2]), 31}))
+          << i;
       EXPECT_LE(v[1], 4);  // never more than 67.5 degrees from straight up
     }
     EXPECT_EQ(seed(), r.seed);
@@ -409,8 +428,8 @@ TEST_F(HitSparks, TheFloorRuleKillsASlowBounceButDrawsIt) {
     s16 after_vy, after_life;
   };
   // (y, vy) -> vy + 4, y + vy; below y = 0 the speed turns to two thirds, dying at 3 or less.
-  for (const Case c : {Case{-2, 0, -2, 0}, Case{-2, 10, -9, 8}, Case{-1, 1, -3, 0}, Case{-20, 0, 4, 8},
-                       Case{-3, 2, -4, 8}}) {
+  for (const Case c : {Case{-2, 0, -2, 0}, Case{-2, 10, -9, 8}, Case{-1, 1, -3, 0},
+                       Case{-20, 0, 4, 8}, Case{-3, 2, -4, 8}}) {
     clear_ot();
     call(kStopSparks, {e});
     const u32 s = spark(e, 0);

@@ -18,7 +18,13 @@ enum Shape : std::uint32_t { kDot = 0, kLine2, kLine4, kLine3, kTile, kShapeCoun
 inline constexpr std::uint32_t kHitSparkShape = kLine3;
 // Placement rule indices; the first is the one an emitter starts with.
 enum Rule : std::uint32_t {
-  kAtOrigin = 0, kInBox, kInRotatedBox, kInRotatedRect, kInRotatedEllipse, kOnRotatedRing, kRuleCount
+  kAtOrigin = 0,
+  kInBox,
+  kInRotatedBox,
+  kInRotatedRect,
+  kInRotatedEllipse,
+  kOnRotatedRing,
+  kRuleCount
 };
 
 // The shape table's 5 records of 4 words (setup, reset, draw, bytes a spark).
@@ -46,8 +52,8 @@ FrameTable sparkle_frames(std::uint32_t kind);
 
 // Where the bank's images lie in video memory (x in 16-bit units).
 struct BankImage {
-  std::int32_t x, y, w, h;           // the 4-bit pixels: w halfwords (4 texels each), h rows
-  std::int32_t clut_x, clut_y;       // its 16-entry palette
+  std::int32_t x, y, w, h;      // the 4-bit pixels: w halfwords (4 texels each), h rows
+  std::int32_t clut_x, clut_y;  // its 16-entry palette
 };
 // The kinds' images: kind 0's 12 frames, then one sheet for kinds 1, 2 and 4, then the trail.
 std::vector<BankImage> texture_bank();
