@@ -78,12 +78,16 @@ constexpr u16 kThreadHeapClass = 3;
 
 // A sound voice of the arena: the driver reads `sound` and `mask` and clears `active`.
 struct SoundVoice {
-  u8 unk0;
+  u8 mode;  // 0 plain, 1 at a fixed point, 2 following a point
   u8 active;
-  u8 unk2[6];
+  u8 voice;  // the first effect channel of the voice's pair
+  u8 tag;
+  u16 age;
+  u16 unk6;
   s32 sound;
   s32 mask;
-  u8 unk10[20];
+  s32 pos[4];  // VECTOR
+  u32 follow;  // VECTOR*
 };
 static_assert(sizeof(SoundVoice) == 36);
 static_assert(__builtin_offsetof(SoundVoice, sound) == 0x08);

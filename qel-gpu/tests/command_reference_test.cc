@@ -326,14 +326,15 @@ TEST(CommandReference, PacketsOfAListCarryTheDrawStateAsTheProcessorDoes) {
   feed(gpu, {0xE1000000, 0xE2000000, 0xE3000000, 0xE4000000 | 1023 | 511 << 10, 0xE5000000,
              0xE6000000});
   reference::DrawState state;
-  int textured_then_flat = 0, lines = 0;
+  state.tiles = true;
+  int textured_then_flat = 0, lines = 0, tiles = 0;
   bool after_textured = false;
   for (int i = 0; i < 400; ++i) {
     std::vector<std::uint32_t> packet;
     const auto u = [&](int lo, int hi) {
       return static_cast<std::uint32_t>(scene.between(lo, hi));
     };
-    switch (scene.between(0, 6)) {
+    switch (scene.between(0, 7)) {
       case 0:
         packet = {0xE1000000 | u(0, 0x3FF)};
         break;
@@ -360,6 +361,15 @@ TEST(CommandReference, PacketsOfAListCarryTheDrawStateAsTheProcessorDoes) {
         }
         if (poly) packet.push_back(0x50005000u | xy(cx, cy));
         ++lines;
+        break;
+      }
+      case 7: {
+        // A flat tile of its own size (some past the area's edges) or of a fixed size.
+        const std::uint32_t size = u(0, 3);
+        packet = {0x60000000 | size << 27 | (scene.chance(60) ? 1u << 25 : 0) | u(0, 0xFFFFFF),
+                  xy(scene.between(-20, 1010), scene.between(-20, 500))};
+        if (size == 0) packet.push_back(u(0, 40) | u(0, 40) << 16);
+        ++tiles;
         break;
       }
       default: {
@@ -390,6 +400,7 @@ TEST(CommandReference, PacketsOfAListCarryTheDrawStateAsTheProcessorDoes) {
   }
   EXPECT_GT(textured_then_flat, 20) << "blends after a textured polygon's page";
   EXPECT_GT(lines, 30);
+  EXPECT_GT(tiles, 30);
 }
 
 }  // namespace

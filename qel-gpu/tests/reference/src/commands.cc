@@ -1,5 +1,9 @@
 #include "qel_gpu_reference/commands.h"
 
+#include <algorithm>
+
+#include "qel_gpu_reference/reference.h"
+
 namespace qel_gpu::reference {
 
 namespace {
@@ -128,9 +132,40 @@ bool draw_lines(Image& vram, std::span<const std::uint32_t> words, const DrawSta
 
 }  // namespace
 
+// A flat rectangle (a tile of its own size or of 1, 8 or 16 pixels, GP0 60h to 7Fh without
+// texture), blended by the draw mode and never dithered, as a sprite fill over its pixels
+// inside the drawing area. Textured rectangles are not drawn here. False when its words are
+// too few.
+bool draw_tile(Image& vram, std::span<const std::uint32_t> words, const DrawState& state,
+               const ClipRect& drawing_area) {
+  const std::uint32_t command = words[0];
+  if ((command >> 26) & 1) return true;
+  const std::uint32_t size = (command >> 27) & 3;
+  if (words.size() < (size == 0 ? 3u : 2u)) return false;
+  const std::int32_t sides[4] = {0, 1, 8, 16};
+  const std::int32_t w = size == 0 ? static_cast<std::int32_t>(words[2] & 0x3FF) : sides[size];
+  const std::int32_t h = size == 0 ? static_cast<std::int32_t>((words[2] >> 16) & 0x1FF) : sides[size];
+  Fields f;
+  f.semi = (command >> 25) & 1;
+  f.window = state.window;
+  f.mask = state.mask;
+  const Shader s = shader(f, state.mode & 15, (state.mode >> 4) & 1, (state.mode >> 5) & 3,
+                          (state.mode >> 7) & 3);
+  const std::int32_t x = coordinate(words[1]), y = coordinate(words[1] >> 16);
+  const ClipRect clip{std::max(x, drawing_area.left), std::max(y, drawing_area.top),
+                      std::min(x + w - 1, drawing_area.right), std::min(y + h - 1, drawing_area.bottom)};
+  if (!clip.empty()) {
+    fill_sprite(vram, clip, s,
+                Sprite{static_cast<std::int32_t>(command & 0xFF), static_cast<std::int32_t>((command >> 8) & 0xFF),
+                       static_cast<std::int32_t>((command >> 16) & 0xFF), x, y, 0, 0, 1, 1});
+  }
+  return true;
+}
+
 bool draw_packet(Image& vram, std::span<const std::uint32_t> words, DrawState& state,
                  const ClipRect& drawing_area) {
   if (!words.empty() && (words[0] >> 29) == 2) return draw_lines(vram, words, state, drawing_area);
+  if (state.tiles && !words.empty() && (words[0] >> 29) == 3) return draw_tile(vram, words, state, drawing_area);
   if (!words.empty() && (words[0] >> 29) == 1) {
     const auto polygon = decode_polygon(words, state);
     if (!polygon) return false;
