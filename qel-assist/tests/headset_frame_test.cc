@@ -341,7 +341,8 @@ TEST(HeadsetPanel, SettingsAndPauseGesturesActOnTheHeadset) {
   EXPECT_TRUE(rig.headset.pause_for_panel);
   // Palms together: the settings toggle the panel off and mirror it.
   std::vector<std::string> got;
-  for (const auto& step : *synthetic::gesture("prayer")) {
+  const auto prayer = *synthetic::gesture("prayer");
+  for (const auto& step : prayer) {
     HeadsetInput in = rig.input();
     in.hands = synthetic::in_front(step, {}, {});
     for (const Out& o : rig.frame(in, ctx::Walk{}).outs) got.push_back(describe(o));
