@@ -59,9 +59,9 @@ struct Rig {
     in.focused = true;
     // The hands stay ahead of the room's origin whatever the head looks at.
     const synthetic::Joints open = synthetic::open();
-    const auto step = synthetic::Step::of(
-        {hands.left ? std::optional(synthetic::left(open)) : std::nullopt,
-         hands.right ? std::optional(open) : std::nullopt});
+    const auto step =
+        synthetic::Step::of({hands.left ? std::optional(synthetic::left(open)) : std::nullopt,
+                             hands.right ? std::optional(open) : std::nullopt});
     const auto placed = synthetic::in_front(step, hands.offset, {});
     in.hands = placed;
     for (std::size_t h = 0; h < 2; ++h)
@@ -360,15 +360,24 @@ TEST(HeadsetFirstPerson, WalkingKeepsOnlyTheSwipeDown) {
     bool first_person;
     std::vector<std::string> want;
   } cases[] = {
-      {"swipe down", gesture::Micro::swipe(gesture::Swipe::Down), false, true,
+      {"swipe down",
+       gesture::Micro::swipe(gesture::Swipe::Down),
+       false,
+       true,
        {"command {\"cmd\":\"assist_stop\"}", "press 8"}},
       {"swipe up", gesture::Micro::swipe(gesture::Swipe::Up), false, true, {}},
-      {"swipe up, not first person", gesture::Micro::swipe(gesture::Swipe::Up), false, false,
+      {"swipe up, not first person",
+       gesture::Micro::swipe(gesture::Swipe::Up),
+       false,
+       false,
        {"press 7"}},
       {"swipe left", gesture::Micro::swipe(gesture::Swipe::Left), false, true, {}},
       {"swipe right", gesture::Micro::swipe(gesture::Swipe::Right), false, true, {}},
-      {"swipe right, not first person", gesture::Micro::swipe(gesture::Swipe::Right), false,
-       false, {"press 10"}},
+      {"swipe right, not first person",
+       gesture::Micro::swipe(gesture::Swipe::Right),
+       false,
+       false,
+       {"press 10"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -484,8 +493,8 @@ TEST(HeadsetFrame, PinchPointingByWhichHandOffersMicroGestures) {
       {false, true, true, false, true},    {false, true, false, true, false},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::to_string(c.left) + std::to_string(c.right) +
-                 std::to_string(c.left_micro) + std::to_string(c.right_micro));
+    SCOPED_TRACE(std::to_string(c.left) + std::to_string(c.right) + std::to_string(c.left_micro) +
+                 std::to_string(c.right_micro));
     Rig rig;
     HeadsetInput in = rig.input({.left = c.left, .right = c.right});
     in.micro_available = {c.left_micro, c.right_micro};
@@ -550,9 +559,10 @@ TEST(HeadsetCarry, ScaleOutsDriveTheScalingInOrder) {
   Recorder recorder;
   Scaling scaling;
   scaling.set_view(100);
-  carry(HeadsetFrame{{out::ScaleBegin{}, out::Scale{1.5f}, out::Scale{2}, out::ScaleEnd{}},
-                     {}, {}, {}},
-        recorder, scaling);
+  carry(
+      HeadsetFrame{
+          {out::ScaleBegin{}, out::Scale{1.5f}, out::Scale{2}, out::ScaleEnd{}}, {}, {}, {}},
+      recorder, scaling);
   EXPECT_TRUE(recorder.log.empty());
   EXPECT_EQ(scaling.commit, 200);
   EXPECT_EQ(scaling.active, Scaling::Active{});
@@ -621,14 +631,18 @@ TEST(HeadsetPanelPointer, ClicksHoldsAndExits) {
         {},
         {{K::Released, 0.25f, 0.5f}, {K::Moved, 0.75f, 0.125f}}}},
       {"held, let go off the panel",
-       {{at, true, true}, {std::nullopt, false, true}, {std::nullopt, false, false},
+       {{at, true, true},
+        {std::nullopt, false, true},
+        {std::nullopt, false, false},
         {std::nullopt, false, false}},
        {{{K::Moved, 0.25f, 0.5f}, {K::Pressed, 0.25f, 0.5f}},
         {},
         {{K::Released, 0.25f, 0.5f}, {K::Exited}},
         {}}},
       {"moving in and out",
-       {{at, false, false}, {later, false, false}, {std::nullopt, false, false},
+       {{at, false, false},
+        {later, false, false},
+        {std::nullopt, false, false},
         {std::nullopt, false, false}},
        {{{K::Moved, 0.25f, 0.5f}}, {{K::Moved, 0.75f, 0.125f}}, {{K::Exited}}, {}}},
       {"a pinch beside the panel", {{std::nullopt, true, true}}, {{}}},
@@ -652,9 +666,9 @@ TEST(HeadsetPanelPointer, APressWithoutAHandIsAClick) {
   PanelPointer pointer;
   const auto events =
       pointer.update(QuadHit{0.5f, 0.5f, 1}, PanelStart{}, [](Hand) { return true; });
-  EXPECT_EQ(events, (std::vector<PanelEvent>{{K::Moved, 0.5f, 0.5f},
-                                             {K::Pressed, 0.5f, 0.5f},
-                                             {K::Released, 0.5f, 0.5f}}));
+  EXPECT_EQ(events,
+            (std::vector<PanelEvent>{
+                {K::Moved, 0.5f, 0.5f}, {K::Pressed, 0.5f, 0.5f}, {K::Released, 0.5f, 0.5f}}));
   EXPECT_FALSE(pointer.press);
   const Gesture frame[] = {Gesture::tap(Hand::Left), Gesture::pinch(Hand::Left),
                            Gesture::pinch(Hand::Right)};

@@ -92,4 +92,3 @@ void BM_AssistedFrame(benchmark::State& state) {
 BENCHMARK(BM_AssistedFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-

@@ -136,8 +136,7 @@ void Headset::set_settings(bool shown) {
 }
 
 HeadsetFrame Headset::update(const HeadsetInput& input, const Screen& screen,
-                             const Context& context, const Field* field,
-                             const Targets* targets) {
+                             const Context& context, const Field* field, const Targets* targets) {
   const auto ray = pointer_ray(pointer, input);
   HeadsetFrame frame;
   if (ray) frame.pointed = screen.pointed(ray->origin, ray->direction);
@@ -196,9 +195,8 @@ HeadsetFrame Headset::update(const HeadsetInput& input, const Screen& screen,
       if (*pad_hit < pad.size()) frame.outs.push_back(press_of({pad[*pad_hit].action}));
   }
   if (side_hit && !panel) {
-    const auto touches = take(g, [](const Gesture& x) {
-      return x.kind == Kind::Pinch || x.kind == Kind::Tap;
-    });
+    const auto touches =
+        take(g, [](const Gesture& x) { return x.kind == Kind::Pinch || x.kind == Kind::Tap; });
     for (std::size_t i = 0; i < touches.size(); ++i) {
       if (set) {
         for (auto& actions : arcade.key(*set, word, *side_hit).presses)
@@ -274,7 +272,8 @@ std::vector<draw::KeyMark> Headset::key_marks(const Context& context,
     return marks;
   }
   const auto side = overlay::side_keys(context, targets, auto_advance);
-  for (std::size_t i = 0; i < side.size(); ++i) marks.push_back({side[i].label, state(i, side[i].on)});
+  for (std::size_t i = 0; i < side.size(); ++i)
+    marks.push_back({side[i].label, state(i, side[i].on)});
   return marks;
 }
 

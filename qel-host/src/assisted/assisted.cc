@@ -38,7 +38,8 @@ std::optional<gesture::Micro> micro_of(const std::optional<Microgesture>& m) {
   return std::nullopt;
 }
 
-std::optional<gesture::Joints> joints_of(const std::optional<std::vector<qel_xr::input::Joint>>& hand) {
+std::optional<gesture::Joints> joints_of(
+    const std::optional<std::vector<qel_xr::input::Joint>>& hand) {
   if (!hand || hand->size() != kRuntimeJoints) return std::nullopt;
   gesture::Joints joints;
   for (std::size_t i = 0; i < gesture::kJoints; ++i) {
@@ -168,9 +169,9 @@ std::vector<qel_assist::draw::Placed> Assisted::placed(
   const auto targets = game.targets();
   const std::optional<qel_core::field::V3> goal =
       headset.first_person ? std::nullopt : game.destination();
-  const auto marks = qel_assist::overlay::marks(context, pointed, field ? &*field : nullptr, goal,
-                                                targets ? &*targets : nullptr,
-                                                pane.diorama.has_value());
+  const auto marks =
+      qel_assist::overlay::marks(context, pointed, field ? &*field : nullptr, goal,
+                                 targets ? &*targets : nullptr, pane.diorama.has_value());
   const auto side = headset.key_marks(context, targets ? &*targets : nullptr);
   const auto pad = headset.pad_marks(context);
   return qel_assist::draw::room(marks, pane, side, pad);

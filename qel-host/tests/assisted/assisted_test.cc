@@ -113,7 +113,9 @@ TEST(AssistedInput, AHandIsItsTwentySixJointsOrNone) {
     EXPECT_FALSE(in.hands[0]);
     ASSERT_EQ(in.hands[1].has_value(), c.present);
     // The palm is dropped: the wrist comes first.
-    if (c.present) EXPECT_EQ(*in.hands[1], open);
+    if (c.present) {
+      EXPECT_EQ(*in.hands[1], open);
+    }
   }
 }
 
@@ -201,14 +203,17 @@ TEST_F(AssistedTest, NativeInspectsOnlyWhenAllowedAndAsksForAutoAdvance) {
   native(true).inspect();
   EXPECT_FALSE(view_.on);
   native().toggle_auto_advance();
-  EXPECT_EQ(requests_, (std::vector<AppRequest>{AppRequest{AppRequest::Action{AppAction::ToggleAutoAdvance}}}));
+  EXPECT_EQ(
+      requests_,
+      (std::vector<AppRequest>{AppRequest{AppRequest::Action{AppAction::ToggleAutoAdvance}}}));
 }
 
 TEST_F(AssistedTest, AFailedCommandIsPrintedAndPlayGoesOn) {
   ::testing::internal::CaptureStdout();
   native().command(qel_core::json::Value{{"cmd", "shop_quantity"}, {"op", "all"}});
   const std::string printed = ::testing::internal::GetCapturedStdout();
-  EXPECT_EQ(printed.rfind("assist command {\"cmd\":\"shop_quantity\",\"op\":\"all\"} failed: ", 0), 0u)
+  EXPECT_EQ(printed.rfind("assist command {\"cmd\":\"shop_quantity\",\"op\":\"all\"} failed: ", 0),
+            0u)
       << printed;
   EXPECT_EQ(printed.back(), '\n');
   EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1);
@@ -279,8 +284,8 @@ TEST_F(AssistedTest, AScriptedPauseAndSettingsReachTheHeadsetAndTheLoop) {
     std::vector<gesture::Gesture> seen;
     const auto steps = *synthetic::gesture(name);
     for (const auto& step : steps) {
-      panel = assisted.update(settings, step_input(step, t += 1.0 / 90, latch), {}, *game_,
-                              player_, view_, panel);
+      panel = assisted.update(settings, step_input(step, t += 1.0 / 90, latch), {}, *game_, player_,
+                              view_, panel);
       seen.insert(seen.end(), assisted.gestures.begin(), assisted.gestures.end());
     }
     return std::pair{seen, panel};
