@@ -301,5 +301,43 @@ TEST_F(AssistedTest, AScriptedPauseAndSettingsReachTheHeadsetAndTheLoop) {
   EXPECT_TRUE(assisted.headset.pause_for_panel);
 }
 
+TEST_F(AssistedTest, AnInspectFistTurnsTheLookOnlyWhereInspectionIsAllowed) {
+  namespace look = qel_settings::look;
+  using qel_settings::graphics::Renderer;
+  const struct {
+    const char* name;
+    Renderer renderer;
+    std::uint32_t controls;
+    bool turned;
+  } cases[] = {
+      {"walking a field", Renderer::Ostravel, look::kInField, true},
+      {"the Original renderer", Renderer::Original, look::kInField, false},
+      {"outside a field", Renderer::Ostravel, 0, false},
+      {"the field menu open", Renderer::Ostravel, look::kInField | look::kMenuScreen, false},
+  };
+  const auto inspect = *synthetic::gesture("inspect");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    game::Game::Doors doors;
+    doors.readers.field_controls = [&c](auto&, auto) { return c.controls; };
+    open_game(false, std::move(doors));
+    view_.on = false;
+    qel_settings::Settings settings;
+    settings.graphics.renderer = c.renderer;
+    Assisted assisted;
+    PinchLatch latch{};
+    double t = 0;
+    std::size_t fists = 0;
+    for (const auto& step : inspect) {
+      assisted.update(settings, step_input(step, t += 1.0 / 90, latch), {}, *game_, player_,
+                      view_, false);
+      fists += static_cast<std::size_t>(std::ranges::count(
+          assisted.gestures, gesture::Gesture::inspect(gesture::Hand::Right)));
+    }
+    EXPECT_EQ(fists, 1u);
+    EXPECT_EQ(view_.on, c.turned);
+  }
+}
+
 }  // namespace
 }  // namespace qel_host::assisted
