@@ -166,6 +166,7 @@ HeadsetFrame Headset::update(const HeadsetInput& input, const Screen& screen,
   left_tracked = input.hands[0].has_value();
   right_tracked = input.hands[1].has_value();
 
+  // The panel takes the pinches, and no arcade key set stands beside the pane while it shows.
   std::vector<Gesture> g = frame.gestures;
   if (panel) std::erase_if(g, [](const Gesture& x) { return !kept_under_panel(x); });
 
@@ -173,6 +174,7 @@ HeadsetFrame Headset::update(const HeadsetInput& input, const Screen& screen,
   std::optional<arcade::Set> set;
   if (!panel) set = context_set;
 
+  // The keys beside the pane take the pinches (and, on the right, the taps) that land on them.
   std::vector<overlay::SideKey> side;
   std::uint32_t n = 0;
   if (set) {
@@ -207,6 +209,7 @@ HeadsetFrame Headset::update(const HeadsetInput& input, const Screen& screen,
     }
   }
 
+  // The look keeps the hands for looking around; a scale already begun still ends.
   if (first_person) {
     std::erase_if(g, [&](const Gesture& x) {
       if (x.kind == Kind::ScaleBegin || x.kind == Kind::Scale) return true;
@@ -221,6 +224,7 @@ HeadsetFrame Headset::update(const HeadsetInput& input, const Screen& screen,
     if (input.hands[h]) centres[h] = gesture::Shape::of(*input.hands[h], h == 1).centre;
   const auto [right, forward] = level_directions(input.head);
 
+  // Arcade scenes take the touches and swipes; a lost hand reaches both.
   std::vector<Gesture> a;
   if (set) {
     a = take(g, [](const Gesture& x) {
@@ -235,6 +239,7 @@ HeadsetFrame Headset::update(const HeadsetInput& input, const Screen& screen,
     frame.held = std::move(played->held);
   }
 
+  // What is left goes to pointer dispatch; pointing by pinch makes a pinch a tap at the pointer.
   for (const Gesture& x : g) {
     std::vector<Out> outs;
     if (x.kind == Kind::Pinch && pinch_pointing && !set) {
