@@ -100,10 +100,14 @@ bool PlayerInput::click(const MenuTargets* targets) {
   if (!targets || !pointer) return false;
   const auto entry = targets->at(pointer->first, pointer->second);
   if (!entry) return false;
+  browse_to(*entry, targets->confirm());
+  return true;
+}
+
+void PlayerInput::browse_to(std::size_t entry, bool confirm) {
   target = entry;
   mode = kFresh;
-  confirm_window = targets->confirm() ? kConfirmWindow : 0;
-  return true;
+  confirm_window = confirm ? kConfirmWindow : 0;
 }
 
 bool PlayerInput::wheel(float amount, const ctx::Context& context) {

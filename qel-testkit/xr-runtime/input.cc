@@ -354,7 +354,11 @@ XrResult XRAPI_CALL locate_joints(XrHandTrackerEXT tracker, const XrHandJointsLo
   if (out->jointCount != XR_HAND_JOINT_COUNT_EXT || out->jointLocations == nullptr)
     return call.done(XR_ERROR_VALIDATION_FAILURE);
   const Session& s = *t->session;
-  const auto wrist = timed_pose(s.instance->script.hands, t->hand == XR_HAND_LEFT_EXT ? "left" : "right", s.frame);
+  const std::string side_name = t->hand == XR_HAND_LEFT_EXT ? "left" : "right";
+  const auto wrist = timed_pose(s.instance->script.hands, side_name, s.frame);
+  const Script::Timed* given = nullptr;
+  for (const Script::Timed& timed : s.instance->script.hands)
+    if (timed.path == side_name && timed.from <= s.frame) given = &timed;
   const auto base_pose = space_in_local(*base, scripted_head(s.instance->script, s.frame));
   out->isActive = wrist && base_pose ? XR_TRUE : XR_FALSE;
   const float side = t->hand == XR_HAND_LEFT_EXT ? -1.0f : 1.0f;
@@ -362,9 +366,12 @@ XrResult XRAPI_CALL locate_joints(XrHandTrackerEXT tracker, const XrHandJointsLo
     XrHandJointLocationEXT& joint = out->jointLocations[i];
     joint = {};
     if (!out->isActive) continue;
-    const XrPosef local{{0, 0, 0, 1},
-                        {wrist->position.x + side * 0.01f * i, wrist->position.y + 0.004f * i,
-                         wrist->position.z - 0.012f * i}};
+    const XrPosef local =
+        given && !given->joints.empty()
+            ? XrPosef{{0, 0, 0, 1}, given->joints[i]}
+            : XrPosef{{0, 0, 0, 1},
+                      {wrist->position.x + side * 0.01f * i, wrist->position.y + 0.004f * i,
+                       wrist->position.z - 0.012f * i}};
     joint.pose = compose(inverse(*base_pose), local);
     joint.radius = 0.008f + 0.0005f * i;
     joint.locationFlags = XR_SPACE_LOCATION_ORIENTATION_VALID_BIT | XR_SPACE_LOCATION_POSITION_VALID_BIT |

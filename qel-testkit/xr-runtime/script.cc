@@ -167,7 +167,7 @@ bool session_setting(Script& script, const std::string& key, const Words& values
     if (values.size() < 3) return false;
     const auto f = frame(values[0]);
     if (!f) return false;
-    Script::Timed timed{*f, values[1], std::nullopt, 0};
+    Script::Timed timed{*f, values[1], std::nullopt, 0, {}};
     if (!(values.size() == 3 && values[2] == "none")) {
       timed.pose = pose_of(values, 2);
       if (!timed.pose) return false;
@@ -195,11 +195,26 @@ bool session_setting(Script& script, const std::string& key, const Words& values
     script.profiles.back().path += " " + values[2];
     return true;
   }
+  if (key == "joints") {
+    constexpr std::size_t kJointCount = 26;
+    if (values.size() != 2 + 3 * kJointCount) return false;
+    const auto f = frame(values[0]);
+    if (!f || (values[1] != "left" && values[1] != "right")) return false;
+    Script::Timed timed{*f, values[1], XrPosef{{0, 0, 0, 1}, {0, 0, 0}}, 0, {}};
+    for (std::size_t j = 0; j < kJointCount; j++) {
+      const auto x = real(values[2 + 3 * j]), y = real(values[3 + 3 * j]), z = real(values[4 + 3 * j]);
+      if (!x || !y || !z) return false;
+      timed.joints.push_back({*x, *y, *z});
+    }
+    timed.pose->position = timed.joints[1];  // the wrist
+    script.hands.push_back(std::move(timed));
+    return true;
+  }
   if (key == "hand") {
     if (values.size() < 3) return false;
     const auto f = frame(values[0]);
     if (!f || (values[1] != "left" && values[1] != "right")) return false;
-    Script::Timed timed{*f, values[1], std::nullopt, 0};
+    Script::Timed timed{*f, values[1], std::nullopt, 0, {}};
     if (!(values.size() == 3 && values[2] == "none")) {
       if (values.size() != 5) return false;
       const auto x = real(values[2]), y = real(values[3]), z = real(values[4]);

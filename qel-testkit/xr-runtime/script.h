@@ -35,6 +35,8 @@
 //   unbound F PATH            an input path the device stops offering from frame F: actions bound
 //                             only to it read inactive
 //   hand F left|right X Y Z | hand F left|right none    a tracked hand at that wrist, or none
+//   joints F left|right X Y Z (26 times)  a tracked hand with each joint where it says, in
+//                             XR_EXT_hand_tracking's order (the palm first), LOCAL space
 //   capture_at F...           frames whose eye images are also written as PNG files
 //
 // A line that does not parse is refused with its number; counts and sizes are bounded.
@@ -84,6 +86,7 @@ struct Script {
     std::string path;
     std::optional<XrPosef> pose;  // poses
     float value = 0;              // inputs; hands: wrist x in pose
+    std::vector<XrVector3f> joints;  // hands given joint by joint: all 26
   };
   std::vector<Timed> poses, inputs, profiles, hands, unbound;
 

@@ -11,6 +11,7 @@
 #include <set>
 #include <span>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "qel_assist/gesture.h"
@@ -31,6 +32,10 @@ struct Key {
   bool hold = false;                // latches its actions instead of pressing them once
   bool operator==(const Key&) const = default;
 };
+
+// The set a context plays with (none outside arcade scenes) and, for `Buttons`, the event's
+// button word.
+std::pair<std::optional<Set>, std::uint16_t> set_of(const Context& context);
 
 // The keys of a set; for `Buttons` those of the pad keys the event's button word names.
 std::vector<Key> keys(Set set, std::uint16_t buttons);

@@ -13,6 +13,16 @@ namespace ctx = qel_core::context;
 using A = GameAction;
 using gesture::Gesture;
 
+std::pair<std::optional<Set>, std::uint16_t> set_of(const Context& context) {
+  if (const auto* arena = std::get_if<ctx::Arena>(&context); arena && arena->state == 1)
+    return {Set::Fight, 0};
+  if (const auto* map = std::get_if<ctx::WorldMap>(&context); map && map->movement < 8)
+    return {Set::Vehicle, 0};
+  if (const auto* event = std::get_if<ctx::Event>(&context); event && event->buttons != 0)
+    return {Set::Buttons, event->buttons};
+  return {std::nullopt, 0};
+}
+
 namespace {
 
 const std::vector<Key>& fight_keys() {
@@ -56,17 +66,6 @@ constexpr std::array<std::array<std::optional<A>, 2>, 8> kEighths{{
     {A::Up, std::nullopt},
     {A::Up, A::Right},
 }};
-
-// The set a context plays with, and the event's button word for `Buttons`.
-std::pair<std::optional<Set>, std::uint16_t> set_of(const Context& context) {
-  if (const auto* arena = std::get_if<ctx::Arena>(&context); arena && arena->state == 1)
-    return {Set::Fight, 0};
-  if (const auto* map = std::get_if<ctx::WorldMap>(&context); map && map->movement < 8)
-    return {Set::Vehicle, 0};
-  if (const auto* event = std::get_if<ctx::Event>(&context); event && event->buttons != 0)
-    return {Set::Buttons, event->buttons};
-  return {std::nullopt, 0};
-}
 
 void toggle(std::set<A>& held, A action) {
   if (!held.erase(action)) held.insert(action);

@@ -86,6 +86,8 @@ class PlayerInput {
   void gamepad(std::span<const bool> buttons, std::span<const float> axes);
   // A click on the game picture: it leaves the pause, or targets the entry under the pointer.
   bool click(const MenuTargets* targets);
+  // Makes an entry the cursor's goal as a click on it does, confirmed on arrival with `confirm`.
+  void browse_to(std::size_t entry, bool confirm);
   // Vertical wheel, positive downwards: menu and dialogue-choice steps, at most three queued.
   bool wheel(float amount, const qel_core::context::Context& context);
   // Horizontal wheel turns the camera while walking or on the world map.
