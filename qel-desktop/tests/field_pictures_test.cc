@@ -394,7 +394,8 @@ TEST_F(FieldPictures, MapOnesTracedFrameRebuildsAsTheDiorama) {
       if (v.mode[3] & (e::FLAG_TABLE | e::FLAG_CLIP | e::FLAG_BILLBOARD)) continue;
       // World to view through the game's camera (rotation in 4096ths), then to the screen.
       const std::array<float, 3> w{v.position[0], v.position[1], v.depth};
-      std::array<double, 3> seen{camera.translation[0], camera.translation[1], camera.translation[2]};
+      std::array<double, 3> seen{camera.translation[0], camera.translation[1],
+                                 camera.translation[2]};
       for (int r = 0; r < 3; ++r)
         for (int k = 0; k < 3; ++k) seen[r] += camera.rotation[k * 3 + r] / 4096.0 * w[k];
       ASSERT_GT(seen[2], 0) << "vertex " << i << " in front of the camera";
@@ -411,7 +412,6 @@ TEST_F(FieldPictures, MapOnesTracedFrameRebuildsAsTheDiorama) {
   EXPECT_GT(checked, 40u) << "the floor's and the figures' vertices are drawn in the world";
   EXPECT_EQ(off, 0u) << "of " << checked << " vertices; the farthest " << worst << " px";
 }
-
 
 namespace diorama = qel_render::enhanced::diorama;
 
@@ -437,8 +437,8 @@ diorama::DioramaEye eye_toward(const diorama::Vec3& p, const diorama::Vec3& cent
   diorama::Mat4 turn = diorama::kIdentity4;
   turn[0] = std::cos(yaw), turn[2] = -std::sin(yaw), turn[8] = std::sin(yaw),
   turn[10] = std::cos(yaw);
-  const diorama::Mat4 pose = diorama::multiply(
-      diorama::multiply(diorama::translation(p), turn), diorama::rotation_x(pitch));
+  const diorama::Mat4 pose = diorama::multiply(diorama::multiply(diorama::translation(p), turn),
+                                               diorama::rotation_x(pitch));
   diorama::DioramaEye e;
   e.view = diorama::inverse(pose);
   e.projection = frustum(0.8f, -0.8f, 0.8f, -0.8f, 0.05f, 10);
@@ -461,8 +461,7 @@ bool modelled(const std::uint8_t* p) { return p[3] != 0 && p[0] + p[1] + p[2] > 
 
 // The horizontal shift s that best lays the left picture's band of rows onto the right's:
 // left(x + s, y) against right(x, y) over the modelled pixels both show.
-int band_shift(const Picture& left, const Picture& right, std::uint32_t top,
-               std::uint32_t bottom) {
+int band_shift(const Picture& left, const Picture& right, std::uint32_t top, std::uint32_t bottom) {
   int best = -1;
   double least = std::numeric_limits<double>::infinity();
   for (int s = 0; s < 60; s++) {
@@ -518,13 +517,14 @@ TEST_F(FieldPictures, MapOneStandsOnTheHeadsetsTableForTwoEyes) {
 
   const qel_render::gpu::Gpu& gpu = host_->gpu();
   double now = 100;
-  const auto present = [&](std::span<const diorama::DioramaEye> eyes,
-                           std::string_view key) -> std::optional<qel_render::enhanced::view::DioramaPresented> {
+  const auto present =
+      [&](std::span<const diorama::DioramaEye> eyes,
+          std::string_view key) -> std::optional<qel_render::enhanced::view::DioramaPresented> {
     qel_gfx::Device device = gpu.device;
     qel_gfx::Queue queue = gpu.queue;
     qel_gfx::CommandEncoder encoder = device.create_command_encoder();
-    auto shown = v.present_diorama(encoder, *display, key, now += 1 / 60.0, eyes,
-                                   diorama::kIdentity4);
+    auto shown =
+        v.present_diorama(encoder, *display, key, now += 1 / 60.0, eyes, diorama::kIdentity4);
     queue.submit(encoder.finish());
     return shown;
   };
@@ -590,8 +590,8 @@ TEST_F(FieldPictures, MapOneStandsOnTheHeadsetsTableForTwoEyes) {
   const std::uint32_t width = std::uint32_t(space.picture_width),
                       height = std::uint32_t(space.picture_height);
   diorama::DioramaEye at_camera;
-  at_camera.view = diorama::multiply(diorama::multiply(flip, view_from_world),
-                                     space.world_from_room());
+  at_camera.view =
+      diorama::multiply(diorama::multiply(flip, view_from_world), space.world_from_room());
   // Traced positions are the drawing area's: the picture starts at the displayed area's corner.
   const std::optional<qel_gpu::trace::VramRect> area = v.area(*display);
   ASSERT_TRUE(area);
@@ -616,8 +616,8 @@ TEST_F(FieldPictures, MapOneStandsOnTheHeadsetsTableForTwoEyes) {
   std::size_t whole = 0;
   for (const auto& op : ops) {
     const auto* p = std::get_if<Primitive>(&op);
-    if (!p || p->shape > 1 || p->class_of == Class::kFlat ||
-        p->class_of == Class::kSpritePiece || collapsed(*p))
+    if (!p || p->shape > 1 || p->class_of == Class::kFlat || p->class_of == Class::kSpritePiece ||
+        collapsed(*p))
       continue;
     const std::size_t n = p->shape == 1 ? 4 : 3;
     bool held = true;
