@@ -1,7 +1,8 @@
 // The slice's fields as the desktop's enhanced view shows them, beside the console's picture of
 // the same frame: at the console's limits the view's picture is the console's, and under the
-// default profile every actor and the floor still show where the console shows them. The
-// host in the suite's process plays the synthetic disc with the slice's route held on its pad.
+// default profile every actor and the floor still show where the console shows them; map 1
+// stands as the headset's diorama on its table. The host in the suite's process plays the
+// synthetic disc with the slice's route held on its pad.
 // QEL_UPDATE_GOLDEN=1 writes the goldens (golden/field).
 
 #include <algorithm>
