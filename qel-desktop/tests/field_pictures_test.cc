@@ -1,7 +1,8 @@
 // The slice's fields as the desktop's enhanced view shows them, beside the console's picture of
 // the same frame: at the console's limits the view's picture is the console's, and under the
-// default profile every actor and the floor still show where the console shows them. The
-// host in the suite's process plays the synthetic disc with the slice's route held on its pad.
+// default profile every actor and the floor still show where the console shows them; map 1
+// stands as the headset's diorama on its table. The host in the suite's process plays the
+// synthetic disc with the slice's route held on its pad.
 // QEL_UPDATE_GOLDEN=1 writes the goldens (golden/field).
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include "qel_formats/png.h"
 #include "qel_host/readback.h"
 #include "qel_host/view_doors.h"
+#include "qel_render/enhanced/diorama/diorama.h"
 #include "qel_render/enhanced/diorama/scene.h"
 #include "qel_render/enhanced/diorama/steps.h"
 #include "qel_render/enhanced/pipelines.h"
@@ -411,5 +413,270 @@ TEST_F(FieldPictures, MapOnesTracedFrameRebuildsAsTheDiorama) {
   EXPECT_EQ(off, 0u) << "of " << checked << " vertices; the farthest " << worst << " px";
 }
 
+namespace diorama = qel_render::enhanced::diorama;
+
+// Clip from eye, depth 0 to 1, for an eye looking along -z.
+diorama::Mat4 frustum(float right, float left, float up, float down, float near, float far) {
+  diorama::Mat4 m{};
+  m[0] = 2 / (right - left);
+  m[5] = 2 / (up - down);
+  m[8] = (right + left) / (right - left);
+  m[9] = (up + down) / (up - down);
+  m[10] = far / (near - far);
+  m[11] = -1;
+  m[14] = near * far / (near - far);
+  return m;
+}
+
+// An eye in the room looking at the table's centre from the given point.
+diorama::DioramaEye eye_toward(const diorama::Vec3& p, const diorama::Vec3& centre,
+                               std::uint32_t size) {
+  const diorama::Vec3 d{centre[0] - p[0], centre[1] - p[1], centre[2] - p[2]};
+  const float yaw = std::atan2(-d[0], -d[2]);
+  const float pitch = std::atan2(d[1], std::hypot(d[0], d[2]));
+  diorama::Mat4 turn = diorama::kIdentity4;
+  turn[0] = std::cos(yaw), turn[2] = -std::sin(yaw), turn[8] = std::sin(yaw),
+  turn[10] = std::cos(yaw);
+  const diorama::Mat4 pose = diorama::multiply(diorama::multiply(diorama::translation(p), turn),
+                                               diorama::rotation_x(pitch));
+  diorama::DioramaEye e;
+  e.view = diorama::inverse(pose);
+  e.projection = frustum(0.8f, -0.8f, 0.8f, -0.8f, 0.05f, 10);
+  e.width = e.height = size;
+  return e;
+}
+
+// Whether the screen point lies in the triangle, whichever its winding.
+bool inside(const std::array<float, 2>& a, const std::array<float, 2>& b,
+            const std::array<float, 2>& c, float x, float y) {
+  const auto edge = [&](const std::array<float, 2>& p, const std::array<float, 2>& q) {
+    return (q[0] - p[0]) * (y - p[1]) - (q[1] - p[1]) * (x - p[0]);
+  };
+  const float e0 = edge(a, b), e1 = edge(b, c), e2 = edge(c, a);
+  return (e0 >= 0 && e1 >= 0 && e2 >= 0) || (e0 <= 0 && e1 <= 0 && e2 <= 0);
+}
+
+// A drawn pixel that is not the back wall's black: the floor and what stands on it.
+bool modelled(const std::uint8_t* p) { return p[3] != 0 && p[0] + p[1] + p[2] > 30; }
+
+// The horizontal shift s that best lays the left picture's band of rows onto the right's:
+// left(x + s, y) against right(x, y) over the modelled pixels both show.
+int band_shift(const Picture& left, const Picture& right, std::uint32_t top, std::uint32_t bottom) {
+  int best = -1;
+  double least = std::numeric_limits<double>::infinity();
+  for (int s = 0; s < 60; s++) {
+    double sum = 0;
+    std::size_t n = 0, covered = 0;
+    for (std::uint32_t y = top; y < bottom; y++)
+      for (std::uint32_t x = 0; x + s < right.width; x++) {
+        const std::uint8_t* r = right.at(x, y);
+        if (!modelled(r)) continue;
+        covered++;
+        const std::uint8_t* l = left.at(x + s, y);
+        if (!modelled(l)) continue;
+        for (int k = 0; k < 3; k++) sum += std::abs(l[k] - r[k]);
+        n++;
+      }
+    if (n * 2 < covered || n == 0) continue;
+    if (sum / double(n) < least) least = sum / double(n), best = s;
+  }
+  return best;
+}
+
+// The first and last rows that hold a modelled pixel.
+std::pair<std::uint32_t, std::uint32_t> modelled_rows(const Picture& p) {
+  std::uint32_t top = p.height, bottom = 0;
+  for (std::uint32_t y = 0; y < p.height; y++)
+    for (std::uint32_t x = 0; x < p.width; x++)
+      if (modelled(p.at(x, y))) top = std::min(top, y), bottom = std::max(bottom, y + 1);
+  return {top, bottom};
+}
+
+// Map 1's traced frame on the headset's table through the desktop's shipped view, seen by two
+// eyes 64 mm apart: the nearer part of the model shifts more between them; walking around the
+// table rebuilds once the facing turns past 10 degrees; an eye where the game's camera stands
+// sees geometry at every pixel where the console drew the scene; and while the diorama eases
+// out, the game moving on, the last build stays as it was.
+TEST_F(FieldPictures, MapOneStandsOnTheHeadsetsTableForTwoEyes) {
+  using qel_gpu::trace::Class;
+  using qel_gpu::trace::Primitive;
+  ASSERT_TRUE(use(graphics::Renderer::Original, graphics::GraphicsProfile::Modern));
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(run_to(kMapOneLoads));
+  ASSERT_TRUE(use(graphics::Renderer::Ostravel, graphics::GraphicsProfile::Modern));
+  // The headset's diorama view tells the game to keep the scene around its viewer, and the
+  // frames traced from then on say so.
+  const diorama::Table table{1, -0.45f, 0.7f, 0, 0};
+  auto& v = view();
+  v.set_xr_view(table);
+  ASSERT_TRUE(run_to(kMapOne));
+  const std::optional<qel_gpu::DisplayInfo> display = host_->game()->display_info();
+  ASSERT_TRUE(display);
+  const std::string scene = view().scene();
+  ASSERT_EQ(scene.substr(0, scene.find(':')), "field");
+
+  const qel_render::gpu::Gpu& gpu = host_->gpu();
+  double now = 100;
+  const auto present =
+      [&](std::span<const diorama::DioramaEye> eyes,
+          std::string_view key) -> std::optional<qel_render::enhanced::view::DioramaPresented> {
+    qel_gfx::Device device = gpu.device;
+    qel_gfx::Queue queue = gpu.queue;
+    qel_gfx::CommandEncoder encoder = device.create_command_encoder();
+    auto shown =
+        v.present_diorama(encoder, *display, key, now += 1 / 60.0, eyes, diorama::kIdentity4);
+    queue.submit(encoder.finish());
+    return shown;
+  };
+  const auto picture = [&](const qel_gfx::TextureView& view) {
+    const qel_gfx::Texture texture = view.texture();
+    qel_gfx::Device device = gpu.device;
+    qel_gfx::Queue queue = gpu.queue;
+    auto rgba = qel_render::gpu::read_rgba8(device, queue, texture);
+    return rgba ? Picture{texture.size().width, texture.size().height, std::move(*rgba)}
+                : Picture{};
+  };
+  // Two eyes on a circle 0.7 m about the table's centre, 0.45 m above its top, looking at it.
+  const diorama::Vec3 centre{0, -0.45f, -0.7f};
+  const auto pair_at = [&](float degrees) {
+    const float a = degrees * 3.14159265f / 180, c = std::cos(a), s = std::sin(a);
+    std::vector<diorama::DioramaEye> eyes;
+    for (const float side : {-0.032f, 0.032f})
+      eyes.push_back(eye_toward(
+          {centre[0] + 0.7f * s + side * c, 0, centre[2] + 0.7f * c - side * s}, centre, 320));
+    return eyes;
+  };
+
+  // Eased in over 0.3 s, the scene built once for the frame.
+  std::optional<qel_render::enhanced::view::DioramaPresented> shown;
+  for (int i = 0; i < 24; i++) shown = present(pair_at(0), scene);
+  ASSERT_TRUE(shown);
+  ASSERT_EQ(shown->share, 0.0f) << "the diorama alone";
+  ASSERT_EQ(shown->eyes.size(), 2u) << "the shipped view has the diorama";
+  EXPECT_EQ(v.diorama_stats().builds, 1u);
+  EXPECT_GT(v.diorama_stats().placed, 20u);
+
+  const Picture left = picture(shown->eyes[0]), right = picture(shown->eyes[1]);
+  expect_golden("map1_diorama_left", left);
+  const auto [top, bottom] = modelled_rows(left);
+  ASSERT_GT(bottom, top + 40) << "the model fills rows of the eye";
+  const std::uint32_t band = (bottom - top) / 4;
+  const int far_shift = band_shift(left, right, top, top + band);
+  const int near_shift = band_shift(left, right, bottom - band, bottom);
+  EXPECT_GT(far_shift, 0) << "the left eye sees the model to the right";
+  EXPECT_GT(near_shift, far_shift) << "nearer rows shift more";
+
+  // Walking around the table: 9 degrees keeps the build, 11 rebuilds.
+  ASSERT_TRUE(present(pair_at(9), scene));
+  EXPECT_EQ(v.diorama_stats().builds, 1u);
+  ASSERT_TRUE(present(pair_at(11), scene));
+  EXPECT_EQ(v.diorama_stats().builds, 2u);
+
+  // An eye where the game's camera stands, with the game's projection over the picture: the
+  // table model looks as the console's picture, so every pixel inside a scene primitive that
+  // the table's box holds whole is drawn.
+  const auto& ops = v.frame().renderer.ops;
+  const Projection projection = fit_projection(ops);
+  ASSERT_GT(projection.samples, 20u);
+  const diorama::DioramaSpace space = *shown->space;
+  const qel_gpu::trace::Camera& camera = space.camera;
+  diorama::Mat4 view_from_world = diorama::kIdentity4;
+  for (int c = 0; c < 3; c++)
+    for (int r = 0; r < 3; r++) view_from_world[c * 4 + r] = camera.rotation[c * 3 + r] / 4096;
+  for (int r = 0; r < 3; r++) view_from_world[12 + r] = camera.translation[r];
+  // The game's view looks along +z with y down; an eye looks along -z with y up, in metres.
+  const float m = space.world_scale;
+  const diorama::Mat4 flip{m, 0, 0, 0, 0, -m, 0, 0, 0, 0, -m, 0, 0, 0, 0, 1};
+  const std::uint32_t width = std::uint32_t(space.picture_width),
+                      height = std::uint32_t(space.picture_height);
+  diorama::DioramaEye at_camera;
+  at_camera.view =
+      diorama::multiply(diorama::multiply(flip, view_from_world), space.world_from_room());
+  // Traced positions are the drawing area's: the picture starts at the displayed area's corner.
+  const std::optional<qel_gpu::trace::VramRect> area = v.area(*display);
+  ASSERT_TRUE(area);
+  const float h = float(projection.h), cx = float(projection.cx) - float(area->x),
+              cy = float(projection.cy) - float(area->y);
+  at_camera.projection =
+      frustum((float(width) - cx) / h, -cx / h, cy / h, (cy - float(height)) / h, 0.001f, 10);
+  at_camera.width = width, at_camera.height = height;
+  const std::vector<diorama::DioramaEye> one{at_camera};
+  for (int i = 0; i < 2; i++) shown = present(one, scene);
+  ASSERT_TRUE(shown);
+  ASSERT_EQ(shown->eyes.size(), 1u);
+  const Picture seen = picture(shown->eyes[0]);
+  ASSERT_EQ(seen.width, width);
+  expect_golden("map1_diorama_camera", seen);
+
+  const std::optional<diorama::WorldFrame> world = diorama::WorldFrame::create(camera);
+  ASSERT_TRUE(world);
+  const diorama::Mat4 table_from_world =
+      diorama::multiply(space.table_from_room(), space.room_from_world);
+  std::vector<std::uint8_t> traced(std::size_t{width} * height);
+  std::size_t whole = 0;
+  for (const auto& op : ops) {
+    const auto* p = std::get_if<Primitive>(&op);
+    if (!p || p->shape > 1 || p->class_of == Class::kFlat || p->class_of == Class::kSpritePiece ||
+        collapsed(*p))
+      continue;
+    const std::size_t n = p->shape == 1 ? 4 : 3;
+    bool held = true;
+    for (std::size_t k = 0; k < n && held; k++) {
+      if (!p->vertices[k].view) {
+        held = false;
+        break;
+      }
+      const diorama::Vec3 t =
+          diorama::transform_point(table_from_world, world->point(*p->vertices[k].view));
+      for (int a = 0; a < 3; a++)
+        held = held && t[a] > space.bounds_min[a] + 0.002f && t[a] < space.bounds_max[a] - 0.002f;
+    }
+    if (!held) continue;
+    whole++;
+    const auto& q = p->vertices;
+    for (std::uint32_t y = 0; y < height; y++)
+      for (std::uint32_t x = 0; x < width; x++) {
+        const float px = float(area->x + x) + 0.5f, py = float(area->y + y) + 0.5f;
+        if (inside(q[0].position, q[1].position, q[2].position, px, py) ||
+            (n == 4 && inside(q[1].position, q[3].position, q[2].position, px, py)))
+          traced[std::size_t{y} * width + x] = 1;
+      }
+  }
+  EXPECT_GT(whole, 20u) << "the table's box holds most of the floor";
+  // Inside the traced geometry, away from its edges, where the view's exact positions and the
+  // console's may take a pixel either way.
+  std::size_t interior = 0, holes = 0;
+  for (std::uint32_t y = 1; y + 1 < height; y++)
+    for (std::uint32_t x = 1; x + 1 < width; x++) {
+      bool all = true;
+      for (std::uint32_t j = y - 1; j <= y + 1; j++)
+        for (std::uint32_t i = x - 1; i <= x + 1; i++) all = all && traced[j * width + i];
+      if (!all) continue;
+      interior++;
+      holes += seen.at(x, y)[3] == 0;
+    }
+  EXPECT_GT(interior, 5000u);
+  EXPECT_EQ(holes, 0u) << "of " << interior << " pixels";
+
+  // Easing out while the game walks on (the first-person look taken, which the diorama does
+  // not show): without a scene to rebuild the last build is drawn again as it was; the look
+  // left, the walked frame is built.
+  const std::uint32_t builds = v.diorama_stats().builds;
+  ASSERT_TRUE(run_to(kMapOne + 40));
+  v.set_first_person(true);
+  shown = present(one, scene);
+  ASSERT_TRUE(shown);
+  EXPECT_GT(shown->share, 0.0f);
+  ASSERT_EQ(shown->eyes.size(), 1u) << "still drawn while easing out";
+  const Picture frozen = picture(shown->eyes[0]);
+  EXPECT_EQ(frozen.rgba, seen.rgba);
+  EXPECT_EQ(v.diorama_stats().builds, builds);
+  v.set_first_person(false);
+  for (int i = 0; i < 3; i++) shown = present(one, scene);
+  ASSERT_TRUE(shown);
+  ASSERT_EQ(shown->eyes.size(), 1u);
+  EXPECT_EQ(v.diorama_stats().builds, builds + 1);
+  EXPECT_NE(picture(shown->eyes[0]).rgba, seen.rgba) << "the party walked";
+}
 }  // namespace
 }  // namespace qel_desktop::testing

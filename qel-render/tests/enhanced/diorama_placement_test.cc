@@ -86,6 +86,72 @@ TEST(Placement, SnapTurnsOnlyPastThirtyDegreesAndReanchorsOnAJump) {
   }
 }
 
+TEST(Placement, TheLiftRaisesTheFloorAtMostFortyFourCentimetresAndEasesOverThreeSeconds) {
+  // At depth 1000 and H 256 a unit is 0.9 / 1250 m: the cap of 0.44 m is 611.1 units, the
+  // 0.2 m the floor may sink below the table 277.8 units.
+  constexpr float kCap = 0.44f / (0.9f / 1250), kSink = 0.2f / (0.9f / 1250);
+  struct Case {
+    const char* name;
+    std::optional<float> first_ground, second_ground;  // the floor below the target at y 0
+    std::optional<float> lift;
+  };
+  const float eased = 500 * (1 - std::exp(-0.25f / 3));
+  const Case cases[] = {
+      {"no ground height", std::nullopt, std::nullopt, std::nullopt},
+      {"the floor 100 below", 100, std::nullopt, 100},
+      {"the floor far below: the cap", 5000, std::nullopt, kCap},
+      {"the floor above the target", -50, std::nullopt, 0},
+      {"a floor falling away eases, but sinks at most 0.2 m", 0, 500, std::max(eased, 500 - kSink)},
+      {"a floor falling a little eases", 0, 200, 200 * (1 - std::exp(-0.25f / 3))},
+  };
+  for (const Case& c : cases) {
+    Placement p;
+    Camera camera = field_camera(0.2f, {10, 0, 20});
+    camera.value18 = c.first_ground;
+    p.update(camera, "field:1", 0, 256, turning(0));
+    if (c.second_ground) {
+      camera.value18 = c.second_ground;
+      p.update(camera, "field:1", 0.25, 256, turning(0));
+    }
+    ASSERT_EQ(p.lift.has_value(), c.lift.has_value()) << c.name;
+    if (!c.lift) {
+      EXPECT_EQ(*p.position, (Vec3{10, 0, 20})) << c.name;
+      continue;
+    }
+    EXPECT_NEAR(*p.lift, *c.lift, 0.05f) << c.name;
+    if (!c.second_ground) {
+      EXPECT_EQ((*p.position)[1], *p.lift) << c.name << ": the goal moves down";
+    }
+  }
+}
+
+TEST(Placement, RecenterPlacesAtOnceAndUndrawnStartsWithAStepOfZero) {
+  const Camera there = field_camera(0.2f, {0, 0, 0}), moved = field_camera(0.9f, {300, 0, 0});
+  // Without either, a later update glides.
+  Placement glides;
+  glides.update(there, "field:1", 0, 256, turning(0));
+  glides.update(moved, "field:1", 0.2, 256, turning(0));
+  EXPECT_GT((*glides.position)[0], 0);
+  EXPECT_LT((*glides.position)[0], 300);
+
+  Placement recentred;
+  recentred.update(there, "field:1", 0, 256, turning(1));
+  recentred.recenter();
+  EXPECT_FALSE(recentred.position || recentred.yaw || recentred.last_anchor);
+  const auto placed = recentred.update(moved, "field:1", 0.2, 256, turning(1));
+  EXPECT_EQ(*recentred.position, (Vec3{300, 0, 0}));
+  EXPECT_NEAR(wrap(placed->yaw + 0.9f), 0, 1e-5);
+  EXPECT_FALSE(recentred.settle_time) << "no jump: the first placement after it";
+
+  Placement undrawn;
+  undrawn.update(there, "field:1", 0, 256, turning(0));
+  undrawn.undrawn();
+  undrawn.update(moved, "field:1", 0.2, 256, turning(0));
+  EXPECT_EQ(*undrawn.position, (Vec3{0, 0, 0})) << "a step of 0 moves nothing";
+  undrawn.update(moved, "field:1", 0.4, 256, turning(0));
+  EXPECT_GT((*undrawn.position)[0], 0) << "the next step counts again";
+}
+
 TEST(Placement, FixedModeKeepsTheFirstYaw) {
   Placement p;
   const auto first = p.update(field_camera(0.3f), "field:1", 0, 256, turning(2));

@@ -203,6 +203,100 @@ TEST_F(DioramaTest, EasesOverThreeTenthsOfASecondAndHoldsThroughThreeNewFrames) 
   EXPECT_EQ(built.stats(), DioramaStats{});
 }
 
+TEST(DioramaReuse, TheCachedBuildServesUntilAnythingItDependsOnMovedEnough) {
+  constexpr float kDegree = kPi / 180;
+  const FrameIdentity identity{std::pair{std::array<std::uint16_t, 2>{0, 256}, 7}, 40};
+  Built built;
+  built.identity = identity;
+  built.area = kArea;
+  built.yaw = 179 * kDegree;
+  built.facing = {0, 0, 1};
+  built.scale = 1.25f;
+  const RenderOptions options;
+  built.options = options;
+  const auto placed = [&](float yaw, float facing, float scale) {
+    Placed p;
+    p.yaw = yaw;
+    p.facing = {std::sin(facing), 0, std::cos(facing)};
+    p.scale = scale;
+    return p;
+  };
+  RenderOptions fifteen = options;
+  fifteen.fidelity.color_15bit = !options.fidelity.color_15bit;
+  struct Case {
+    const char* name;
+    FrameIdentity identity;
+    VramRect area;
+    bool room;
+    RenderOptions options;
+    Placed placed;
+    bool reused;
+  };
+  const Placed same = placed(179 * kDegree, 0, 1.25f);
+  const Case cases[] = {
+      {"the same", identity, kArea, false, options, same, true},
+      {"a new picture", {identity.first, 41}, kArea, false, options, same, false},
+      {"another display corner",
+       {std::pair{std::array<std::uint16_t, 2>{0, 0}, 7}, 40},
+       kArea,
+       false,
+       options,
+       same,
+       false},
+      {"another area", identity, {0, 0, 320, 224}, false, options, same, false},
+      {"the room shown", identity, kArea, true, options, same, false},
+      {"another renderer option", identity, kArea, false, fifteen, same, false},
+      {"9 degrees of yaw across the half turn", identity, kArea, false, options,
+       placed(-172 * kDegree, 0, 1.25f), true},
+      {"11 degrees of yaw across the half turn", identity, kArea, false, options,
+       placed(-170 * kDegree, 0, 1.25f), false},
+      {"the facing 9 degrees on", identity, kArea, false, options,
+       placed(179 * kDegree, 9 * kDegree, 1.25f), true},
+      {"the facing 11 degrees on", identity, kArea, false, options,
+       placed(179 * kDegree, 11 * kDegree, 1.25f), false},
+      {"a cached scale 25% above", identity, kArea, false, options, placed(179 * kDegree, 0, 1),
+       true},
+      {"a cached scale 26% above", identity, kArea, false, options,
+       placed(179 * kDegree, 0, 1.25f / 1.26f), false},
+      {"a cached scale 25% below", identity, kArea, false, options,
+       placed(179 * kDegree, 0, 1.25f / 0.75f), true},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(reusable(built, c.identity, c.area, c.room, c.options, c.placed), c.reused) << c.name;
+}
+
+TEST_F(DioramaTest, HideAwayAndRecenterForgetWhatTheyShould) {
+  Diorama d;
+  const std::vector<DioramaEye> eyes{eye_at({0, 0, 0})};
+  double t = 0;
+  for (int i = 0; i < 30; ++i) d.ease_by(Showability::Scene, true, t += 1 / 60.0);
+  ASSERT_TRUE(present(d, eyes, t));
+  ASSERT_TRUE(d.space());
+  ASSERT_TRUE(d.placement().last_update);
+
+  // Hidden: no space, the flat picture whole, the next placement step 0; the easing goes on
+  // from the last time.
+  d.hide();
+  EXPECT_FALSE(d.space());
+  EXPECT_EQ(d.flat_weight(), 1.0f);
+  EXPECT_FALSE(d.placement().last_update);
+  EXPECT_TRUE(d.placement().position) << "the placement is kept";
+  EXPECT_NEAR(d.ease_by(Showability::Scene, true, t + 0.15).second, 0.5f, 1e-5);
+
+  // Away: the easing starts again with a step of 0.
+  d.away();
+  EXPECT_EQ(d.ease_by(Showability::Scene, true, t + 5).second, 1.0f);
+  EXPECT_LT(d.ease_by(Showability::Scene, true, t + 5.1).second, 1.0f);
+
+  // Recentred: the smoothed position and yaw are forgotten, the build and the space kept.
+  ASSERT_TRUE(present(d, eyes, t + 5.2));
+  d.recenter();
+  EXPECT_FALSE(d.placement().position);
+  EXPECT_FALSE(d.placement().yaw);
+  EXPECT_TRUE(d.space());
+  EXPECT_TRUE(d.targets()->built);
+}
+
 TEST_F(DioramaTest, DrawsNothingWithoutASourceOrACamera) {
   Diorama d;
   EXPECT_FALSE(present(d, {}, 0, false)) << "no source, no cache";

@@ -208,8 +208,8 @@ struct DioramaPresented {
   bool effects = false;
 };
 
-// The headset's diorama, the game's scene as a model on a table. The desktop view holds one
-// that never rebuilds a scene.
+// The headset's diorama, the game's scene as a model on a table (`diorama::Diorama` in the
+// shipped views; `NoDiorama` stands in where a suite needs none).
 class Diorama {
  public:
   virtual ~Diorama() = default;
@@ -228,14 +228,15 @@ class Diorama {
                                        std::span<const DioramaEye> eyes, const Mat4& seat,
                                        const XrView& settings, float visibility,
                                        bool room) = 0;
-  // Forgets the drawn targets and the space; the flat picture is shown in full.
+  // `undrawn`, the space forgotten and the flat picture shown in full.
   virtual void hide() = 0;
-  // Forgets the drawn targets only.
+  // The placement's next step starts from 0.
   virtual void undrawn() = 0;
-  // Hides and forgets the placement.
+  // Hidden, and the easing's next step starts from 0.
   virtual void away() = 0;
-  // Forgets the placement and the cached scene.
+  // Everything but the GPU targets back to its start, the cached scene dropped.
   virtual void reset() = 0;
+  // The placement's smoothed position and yaw forgotten: the next frame places at once.
   virtual void recenter() = 0;
   virtual std::optional<DioramaSpace> space() const = 0;
   virtual std::vector<qel_gfx::TextureView> eyes() const = 0;
