@@ -42,6 +42,8 @@ constexpr std::uint32_t kFontFile = 6;  // resident, directory 1
 constexpr std::uint32_t kTextPalettes = 0x80050190;  // u16[2][16]
 constexpr std::uint32_t kNameBytes = 20;  // GameData's names
 constexpr std::uint8_t kNameEnd = 15;
+// The variable whose low byte names the disc a loaded game asks for.
+constexpr std::uint32_t kDiscAfterLoadVariable = 82;
 constexpr std::array<std::string_view, 3> kPartyNames = {"ARDEN", "BRISA", "COLM"};
 constexpr std::uint8_t kFirstSpeed = 5, kActionPoints = 3;
 
@@ -211,7 +213,15 @@ std::expected<disc::TessaluneDisc, std::string> slice_disc(const SliceVariant& v
   }
   add_shop_stage(data);
   add_member_stage(data);
+  // A one-disc game: a loaded save asks for the first disc (index 0), the one in the drive.
+  data.vars[kDiscAfterLoadVariable] = 0;
   std::memcpy(set.game_data_file.data(), &data, sizeof data);
+  // The field's main menu saves as a player's game does: its file screen closes after the save,
+  // which names the disc in the drive.
+  for (const std::uint32_t screen : {0u, 2u, 6u}) {
+    for (const std::uint32_t at : {menu::tables::kSaveCommandStaysOpen, menu::tables::kSaveForNextDisc})
+      set.screen_programs[screen].at(at - menu::kScreenProgramAddress) = 0;
+  }
   menu::add_menu_set(disc, set);
 
   // The font, of the kit's own drawing.
@@ -222,7 +232,7 @@ std::expected<disc::TessaluneDisc, std::string> slice_disc(const SliceVariant& v
   if (!battle) return std::unexpected(battle.error());
   auto encounters = encounter_set(*battle);
   if (!encounters) return std::unexpected(encounters.error());
-  auto maps = field_directory(*overlay, *encounters);
+  auto maps = field_directory(*overlay, *encounters, variant.title_load_menu);
   if (!maps) return std::unexpected(maps.error());
   maps->at(kit::kEffectBankFile - 1) = effect_bank();
   for (const Bytes& file : *maps) disc.file(kit::kFieldDirectory, file);
