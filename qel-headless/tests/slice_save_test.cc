@@ -293,8 +293,7 @@ TEST_F(SliceSave, TheRouteSavesOnMapTwoAndAFreshRunLoadsItFromTheTitleLoadMenu) 
   EXPECT_EQ(now.gold, saved_record.gold);
   EXPECT_EQ(now.joined, saved_record.joined);
   EXPECT_EQ(now.available, saved_record.available);
-  EXPECT_EQ(std::vector<std::uint8_t>(std::begin(now.party), std::end(now.party)),
-            std::vector<std::uint8_t>(std::begin(saved_record.party), std::end(saved_record.party)));
+  EXPECT_EQ(std::memcmp(now.party, saved_record.party, sizeof now.party), 0) << "the party";
   EXPECT_EQ(now.party[2], slice::kReserveMember) << "the member change the route made";
   EXPECT_EQ(std::memcmp(now.names, saved_record.names, sizeof now.names), 0);
   EXPECT_EQ(std::memcmp(now.weaponIds, saved_record.weaponIds, sizeof now.weaponIds), 0);

@@ -176,7 +176,8 @@ void say(kit::ScriptAssembler& a, std::int32_t message) {
 
 // The first map: the party, the talker (its two pages, then a yes or no whose yes sets the
 // game flag), the wanderer inside its bounds and the door to the second map.
-std::expected<Bytes, std::string> first_map_scripts(const kit::FieldOverlay& o, bool title_load_menu) {
+std::expected<Bytes, std::string> first_map_scripts(const kit::FieldOverlay& o,
+                                                    bool title_load_menu) {
   kit::ScriptAssembler a(o);
   std::vector<Entries> actors;
   party(a, kFirstSong, {{0, 0, 4, 2}, {0, -250, 4, 2}}, actors);
@@ -207,7 +208,8 @@ std::expected<Bytes, std::string> first_map_scripts(const kit::FieldOverlay& o, 
     a.op("field_event_open_menu2");
     a.op("field_event_wait_menus_done");
     a.op("field_event_branch_if_false",
-         {O::variable(kMenuResultVariable), O::half(kLoadedResult), O::byte(0x40), O::label("hum")});
+         {O::variable(kMenuResultVariable), O::half(kLoadedResult), O::byte(0x40),
+          O::label("hum")});
     a.op("field_event_end_field_mode", {O::immediate(static_cast<std::int32_t>(kFieldMode))});
   }
   a.label("hum").op("field_event_wait_countdown", {O::immediate(kHumDelay)});

@@ -219,8 +219,10 @@ std::expected<disc::TessaluneDisc, std::string> slice_disc(const SliceVariant& v
   // The field's main menu saves as a player's game does: its file screen closes after the save,
   // which names the disc in the drive.
   for (const std::uint32_t screen : {0u, 2u, 6u}) {
-    for (const std::uint32_t at : {menu::tables::kSaveCommandStaysOpen, menu::tables::kSaveForNextDisc})
+    for (const std::uint32_t at :
+         {menu::tables::kSaveCommandStaysOpen, menu::tables::kSaveForNextDisc}) {
       set.screen_programs[screen].at(at - menu::kScreenProgramAddress) = 0;
+    }
   }
   menu::add_menu_set(disc, set);
 
