@@ -3,7 +3,9 @@
 // and battle frames (the menu the field opens runs inside the field's mode), the shop's, the
 // member change's and the name entry's frames each a split of their own, each as frames a second
 // and as a ratio to the console's 60. A frame's time is what the run's thread spends on it
-// (the run has no other), so that other programs on a shared machine do not count.
+// (the run has no other), so that other programs on a shared machine do not count. Run twice side
+// by side: up to the save stage without cards, and whole with cards in a fresh folder, the save
+// stage's frames (the main menu, the file screen and the card's writes) a split of their own.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -12,17 +14,20 @@
 
 #include "qel_disc/known_discs.h"
 #include "qel_headless/run.h"
+#include "qel_testkit/temp_dir.h"
 
 namespace {
 
-constexpr std::uint64_t kFrames = 5100;  // the README's run
+constexpr std::uint64_t kFrames = 5640;     // the README's run
+constexpr std::uint64_t kSaveStage = 5100;  // its save stage's first frame
 constexpr double kConsoleRate = 60;
 constexpr std::uint32_t kField = 1, kBattle = 2, kWorldmap = 3, kMenu = 5, kMovie = 6;
 constexpr std::uint32_t kFieldMenuRequest = 0x800ADB64;  // s32, 255 while no menu is open
 constexpr std::uint32_t kNoMenu = 255;
 // The screens the field's scripts open (its menu request), counted apart from the main menu.
 constexpr std::uint32_t kMemberChangeScreen = 1, kNameEntryScreen = 3, kItemShopScreen = 4;
-constexpr std::uint32_t kMemberChange = 7, kNameEntry = 8, kItemShop = 9, kSplits = 10;
+constexpr std::uint32_t kMemberChange = 7, kNameEntry = 8, kItemShop = 9, kSaving = 10;
+constexpr std::uint32_t kWhole = 11, kSplits = 12;
 
 std::uint32_t menu_split(std::uint32_t request) {
   switch (request) {
@@ -50,11 +55,17 @@ void SliceRun(benchmark::State& state) {
     state.SkipWithError(route.error().c_str());
     return;
   }
+  const auto last = static_cast<std::uint64_t>(state.range(0));
+  const bool with_cards = state.range(1) != 0;
   std::array<double, kSplits> seconds{};
   std::array<std::uint64_t, kSplits> frames{};
   for (auto _ : state) {
-    auto booted = qel_game::boot::boot(std::filesystem::path(QEL_SYNTHETIC_DISC_DIR) / "tessalune.cue",
-                                       {.sound_output = true});
+    qel_testkit::TempDir cards;
+    qel_game::boot::BootOptions options{.sound_output = true};
+    if (with_cards) options.card_folder = cards.path();
+    auto booted =
+        qel_game::boot::boot(std::filesystem::path(QEL_SYNTHETIC_DISC_DIR) / "tessalune.cue",
+                             options);
     if (!booted) {
       state.SkipWithError(booted.error().c_str());
       return;
@@ -62,10 +73,12 @@ void SliceRun(benchmark::State& state) {
     auto& session = *booted->game.session;
     auto& spu = session.runtime().services().devices.spu;
     std::vector<std::int16_t> audio;
-    for (std::uint64_t k = 0; k < kFrames; ++k) {
+    for (std::uint64_t k = 0; k < last; ++k) {
       session.set_pad(0, qel_headless::buttons_at(*route, k));
       auto mode = session.runtime().services().game_mode().value_or(0);
-      if (mode == kField) {
+      if (k >= kSaveStage) {
+        mode = kSaving;
+      } else if (mode == kField) {
         const std::uint32_t request =
             session.runtime().memory().read_u32(kFieldMenuRequest).value_or(kNoMenu);
         if (request != kNoMenu) mode = menu_split(request);
@@ -83,6 +96,8 @@ void SliceRun(benchmark::State& state) {
         seconds[mode] += took;
         frames[mode] += 1;
       }
+      seconds[kWhole] += took;
+      frames[kWhole] += 1;
     }
   }
   const auto report = [&](const char* name, std::uint32_t mode) {
@@ -99,7 +114,15 @@ void SliceRun(benchmark::State& state) {
   report("item_shop", kItemShop);
   report("member_change", kMemberChange);
   report("name_entry", kNameEntry);
+  report("save_stage", kSaving);
+  report("run", kWhole);
 }
-BENCHMARK(SliceRun)->Unit(benchmark::kMillisecond)->Iterations(1);
+// Up to the save stage without cards; the whole run with them.
+BENCHMARK(SliceRun)
+    ->Args({kSaveStage, 0})
+    ->Args({kFrames, 1})
+    ->ArgNames({"frames", "cards"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace

@@ -176,7 +176,8 @@ void say(kit::ScriptAssembler& a, std::int32_t message) {
 
 // The first map: the party, the talker (its two pages, then a yes or no whose yes sets the
 // game flag), the wanderer inside its bounds and the door to the second map.
-std::expected<Bytes, std::string> first_map_scripts(const kit::FieldOverlay& o) {
+std::expected<Bytes, std::string> first_map_scripts(const kit::FieldOverlay& o,
+                                                    bool title_load_menu) {
   kit::ScriptAssembler a(o);
   std::vector<Entries> actors;
   party(a, kFirstSong, {{0, 0, 4, 2}, {0, -250, 4, 2}}, actors);
@@ -200,7 +201,18 @@ std::expected<Bytes, std::string> first_map_scripts(const kit::FieldOverlay& o) 
   // bank's instrument).
   a.label("wanderer_setup").op("field_event_set_sprite", {O::immediate(kWandererSlot)});
   a.op("field_event_return");
-  a.label("wanderer_main").op("field_event_wait_countdown", {O::immediate(kHumDelay)});
+  a.label("wanderer_main");
+  if (title_load_menu) {
+    // The title screen's load menu as the map opens; a loaded game goes on in a field started
+    // anew from the game data the save kept (its map, its party).
+    a.op("field_event_open_menu2");
+    a.op("field_event_wait_menus_done");
+    a.op("field_event_branch_if_false",
+         {O::variable(kMenuResultVariable), O::half(kLoadedResult), O::byte(0x40),
+          O::label("hum")});
+    a.op("field_event_end_field_mode", {O::immediate(static_cast<std::int32_t>(kFieldMode))});
+  }
+  a.label("hum").op("field_event_wait_countdown", {O::immediate(kHumDelay)});
   a.op("field_event_set_sound_emitter", {O::immediate(kHumEffect), O::immediate(kHumVolume)});
   std::vector<O> corners;
   for (const std::int32_t v : {-300, 60, -300, 300, -80, 300, -80, 60}) corners.push_back(O::selected_immediate(v));
@@ -337,9 +349,10 @@ kit::Message message(std::uint8_t width, std::uint8_t lines, std::string_view te
   return {width, lines, Bytes(text.begin(), text.end())};
 }
 
-std::expected<kit::MapContents, std::string> first_map(const kit::FieldOverlay& o) {
+std::expected<kit::MapContents, std::string> first_map(const kit::FieldOverlay& o,
+                                                       bool title_load_menu) {
   constexpr std::uint16_t kActor = 576;
-  return map_of(first_map_scripts(o),
+  return map_of(first_map_scripts(o, title_load_menu),
                 {message(28, 2, "WELCOME, FRIEND.\1THE WIND IS WARM.\2BUT OUR WELL\1HAS RUN DRY."),
                  message(28, 3, "WILL YOU HELP?\1YES\1NO"), message(28, 1, "THANK YOU!"),
                  message(28, 1, "MAYBE LATER.")},
@@ -434,7 +447,8 @@ std::vector<std::pair<std::uint32_t, Bytes>> dialogue_tables() {
 }
 
 std::expected<std::vector<Bytes>, std::string> field_directory(const kit::FieldOverlay& overlay,
-                                                               const Bytes& encounters) {
+                                                               const Bytes& encounters,
+                                                               bool title_load_menu) {
   std::vector<Bytes> files(kit::map_image_file(kSecondMap));
   files[kit::kTextImagesFile - 1] = text_images();
   // The party's sprite files: the three members' figures, and the sprite of no gear.
@@ -443,7 +457,7 @@ std::expected<std::vector<Bytes>, std::string> field_directory(const kit::FieldO
   }
   files[kit::character_sprite_file(kReserveMember) - 1] = lzss::pack(figure_sprite(kReserveBody));
   files[kit::gear_sprite_file(kit::kNoGear) - 1] = lzss::pack(figure_sprite(rgb15(16, 16, 16)));
-  for (const auto& [number, made] : {std::pair{kFirstMap, first_map(overlay)},
+  for (const auto& [number, made] : {std::pair{kFirstMap, first_map(overlay, title_load_menu)},
                                      std::pair{kSecondMap, second_map(overlay, encounters)}}) {
     if (!made) return std::unexpected(made.error());
     auto bundle = kit::map_bundle(*made);

@@ -49,6 +49,9 @@ inline constexpr std::uint32_t kHumSemitone = kHumNumber % 12;
 // reaches (its index; byte offset 20).
 inline constexpr std::uint8_t kHelpFlag = 12;
 inline constexpr std::int32_t kChoiceVariable = 10;
+// The variable in which the field leaves the menu's result after a menu (35; 2: a game was
+// loaded).
+inline constexpr std::int32_t kMenuResultVariable = 35, kLoadedResult = 2;
 // The battle kind the keeper's battle starts with: the shatter transition.
 inline constexpr std::int32_t kBattleKind = 1;
 
@@ -64,8 +67,10 @@ std::expected<field::MapContents, std::string> called_battle_map(const field::Fi
 // texture origins.
 std::vector<std::pair<std::uint32_t, Bytes>> dialogue_tables();
 
-// Files 1 to the last map's image file of directory 4; map 2's encounter set `encounters`.
+// Files 1 to the last map's image file of directory 4; map 2's encounter set `encounters`; map
+// 1's wanderer opens the title screen's load menu first when `title_load_menu` is set.
 std::expected<std::vector<Bytes>, std::string> field_directory(const field::FieldOverlay& overlay,
-                                                               const Bytes& encounters);
+                                                               const Bytes& encounters,
+                                                               bool title_load_menu);
 
 }  // namespace qel_testkit::slice

@@ -44,6 +44,8 @@ constexpr std::uint32_t kFontFile = 6;  // resident, directory 1
 constexpr std::uint32_t kTextPalettes = 0x80050190;  // u16[2][16]
 constexpr std::uint32_t kNameBytes = 20;  // GameData's names
 constexpr std::uint8_t kNameEnd = 15;
+// The variable whose low byte names the disc a loaded game asks for.
+constexpr std::uint32_t kDiscAfterLoadVariable = 82;
 constexpr std::array<std::string_view, 3> kPartyNames = {"ARDEN", "BRISA", "COLM"};
 constexpr std::uint8_t kFirstSpeed = 5, kActionPoints = 3;
 
@@ -241,7 +243,17 @@ std::expected<disc::TessaluneDisc, std::string> assemble(const SliceVariant& var
   }
   add_shop_stage(data);
   add_member_stage(data);
+  // A one-disc game: a loaded save asks for the first disc (index 0), the one in the drive.
+  data.vars[kDiscAfterLoadVariable] = 0;
   std::memcpy(set.game_data_file.data(), &data, sizeof data);
+  // The field's main menu saves as a player's game does: its file screen closes after the save,
+  // which names the disc in the drive.
+  for (const std::uint32_t screen : {0u, 2u, 6u}) {
+    for (const std::uint32_t at :
+         {menu::tables::kSaveCommandStaysOpen, menu::tables::kSaveForNextDisc}) {
+      set.screen_programs[screen].at(at - menu::kScreenProgramAddress) = 0;
+    }
+  }
   menu::add_menu_set(disc, set);
 
   // The font, of the kit's own drawing.
@@ -253,7 +265,7 @@ std::expected<disc::TessaluneDisc, std::string> assemble(const SliceVariant& var
   battle::SetupBattle& fought = start.battle != nullptr ? *start.battle : *own;
   auto encounters = encounter_set(fought);
   if (!encounters) return std::unexpected(encounters.error());
-  auto maps = field_directory(*overlay, *encounters);
+  auto maps = field_directory(*overlay, *encounters, variant.title_load_menu);
   if (!maps) return std::unexpected(maps.error());
   if (start.map != nullptr) {
     if (auto added = add_given_map(*maps, *overlay, *start.map, *encounters); !added)

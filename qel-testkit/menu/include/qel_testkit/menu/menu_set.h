@@ -241,6 +241,9 @@ std::array<s32, 11> highlight_y();
 // The main menu program's tables (console addresses) the kit fills.
 namespace tables {
 inline constexpr u32 kHighlightX = 0x801E9A00, kHighlightY = 0x801E9A2C;  // s32[11] each
+// The save command's two bytes, which the kit leaves as filler: its file screen stays open after
+// a save, and the save names the next disc.
+inline constexpr u32 kSaveCommandStaysOpen = 0x801E96A4, kSaveForNextDisc = 0x801E96A5;
 inline constexpr u32 kFieldCommandImages = 0x801EA19C, kTitleLoadCommandImages = 0x801EA1D4;
 inline constexpr u32 kFieldCommandLabelX = 0x801E9E64, kTitleLoadLabelX = 0x801E9E84;
 inline constexpr u32 kFieldBlockPartImages = 0x801EA34C, kFieldBlockPartX = 0x801E9A78;

@@ -80,6 +80,8 @@ inline constexpr std::string_view kReserveName = "DARO";
 // What a variant of the slice changes; the build's disc is the slice as it stands.
 struct SliceVariant {
   bool wisp_strikes_back = false;  // the wisp's reaction rules are its own script
+  // Map 1 opens the title screen's load menu as the new game enters it (a load goes on to map 2)
+  bool title_load_menu = false;
 };
 
 std::expected<disc::TessaluneDisc, std::string> slice_disc(const SliceVariant& variant = {});

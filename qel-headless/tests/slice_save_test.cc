@@ -1,0 +1,306 @@
+// The slice's save stage end to end: the README's route, with cards in a folder of the test's
+// own, saves the game on map 2 from the field's main menu; a fresh runtime on the slice whose
+// map 1 opens the title screen's load menu reads the card folder back, loads that save and goes
+// on to map 2 with the game data it saved. Through the real runtime, the kernel's card calls and
+// the card device; the card image read with the project's card reader.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "menu/global_addresses.h"
+#include "mode/global_addresses.h"
+#include "qel_core/card/card_file.h"
+#include "qel_core/commands/vocabulary.h"
+#include "qel_core/devices/card.h"
+#include "qel_core/devices/gpu.h"
+#include "qel_core/readers/field/field.h"
+#include "qel_disc/known_discs.h"
+#include "qel_game/boot.h"
+#include "qel_headless/input_route.h"
+#include "qel_testkit/disc/cue_writer.h"
+#include "qel_testkit/golden_picture.h"
+#include "qel_testkit/known_disc.h"
+#include "qel_testkit/menu/menu_set.h"
+#include "qel_testkit/slice/slice_disc.h"
+#include "qel_testkit/temp_dir.h"
+
+namespace qel_headless::testing {
+namespace {
+
+namespace fs = std::filesystem;
+namespace card_file = qel_core::devices::card_file;
+namespace menu_kit = qel_testkit::menu;
+namespace slice = qel_testkit::slice;
+using qel_game::boot::Booted;
+using Bytes = std::vector<std::uint8_t>;
+
+const fs::path kDiscs = QEL_SYNTHETIC_DISC_DIR;
+// The save stage of the route: it starts after the name entry, on map 2.
+constexpr std::uint64_t kStageFrom = 5100, kStageEnd = 5640;
+// The stage's pictures: the file screen with card 1's free place, the notice of the save, and
+// the field back after the menu with the leader walked on.
+struct Shot {
+  std::uint64_t frame;
+  const char* golden;
+};
+constexpr Shot kSaveShots[] = {{5340, "slice_save_screen"},
+                               {5445, "slice_save_saved"},
+                               {kStageEnd, "slice_after_save"}};
+// Map 2's song before the menu opens and once the field is back.
+constexpr std::uint64_t kSongBefore = 5040, kSongAfter = 5570, kSongFrames = 60;
+constexpr std::uint32_t kFieldMode = 1;
+constexpr std::uint32_t kTitleLoadScreen = 2, kLoaded = 2;
+constexpr std::uint64_t kSettleFrames = 150, kWalkFrames = 20;
+constexpr std::uint32_t kFieldMapId = game_globals::mode_field_map_id;
+// The first save this system writes on a card: the menu's name prefix and file number 0.
+constexpr std::string_view kFirstSaveName = "BASLUS-27301Q0";
+
+using GameData = menu_kit::GameData;
+
+class Player {
+ public:
+  Player(const fs::path& disc, const fs::path& cards) {
+    auto made = qel_game::boot::boot(disc, {.card_folder = cards, .sound_output = true});
+    if (!made) {
+      error = made.error();
+      return;
+    }
+    booted.emplace(std::move(*made));
+  }
+  qel_game::boot::GameRuntime& runtime() { return booted->game.runtime(); }
+  bool frame(std::uint16_t pad) {
+    booted->game.session->set_pad(0, pad);
+    const auto ran = booted->game.session->frame();
+    if (!ran.ok()) error = ran.display();
+    audio.clear();
+    runtime().services().devices.spu->take_output(audio);
+    ++frames;
+    return ran.ok();
+  }
+  // Frames with the pad held until `done`, at most `most`; false when it never came.
+  bool until(const std::function<bool()>& done, std::uint64_t most, std::uint16_t pad = 0) {
+    for (std::uint64_t k = 0; k < most; ++k) {
+      if (done()) return true;
+      if (!frame(pad)) return false;
+    }
+    return done();
+  }
+  bool idle(std::uint64_t count, std::uint16_t pad = 0) {
+    for (std::uint64_t k = 0; k < count; ++k)
+      if (!frame(pad)) return false;
+    return true;
+  }
+  bool tap(std::uint16_t pad) { return idle(4, pad) && idle(20); }
+  qel_testkit::golden::Picture shown() {
+    auto& gpu = static_cast<qel_core::devices::gpu::Gpu&>(*runtime().services().devices.gpu);
+    auto p = gpu.display_rgba8();
+    return {p.width, p.height, std::move(p.pixels)};
+  }
+  std::uint32_t word(std::uint32_t address) {
+    return runtime().memory().read_u32(address).value_or(0);
+  }
+  std::uint8_t byte(std::uint32_t address) {
+    return runtime().memory().read_u8(address).value_or(0);
+  }
+  Bytes game_data() {
+    const auto bytes = runtime().memory().bytes(game_globals::game_data, sizeof(GameData));
+    return bytes ? Bytes(bytes->begin(), bytes->end()) : Bytes{};
+  }
+  GameData record() {
+    GameData d{};
+    const Bytes b = game_data();
+    if (b.size() == sizeof d) std::memcpy(&d, b.data(), sizeof d);
+    return d;
+  }
+  std::optional<std::uint32_t> mode() { return runtime().services().game_mode(); }
+  bool in_control_on(std::uint32_t map) {
+    if (mode() != kFieldMode || word(kFieldMapId) != map) return false;
+    const auto field = qel_core::field::Field::read(runtime().memory());
+    return field && field->controlled && field->actors[*field->controlled];
+  }
+
+  std::optional<Booted> booted;
+  std::string error;
+  std::uint64_t frames = 0;
+  std::vector<std::int16_t> audio;  // the last frame's stereo pairs
+};
+
+std::uint16_t button(std::string_view name) {
+  for (const auto& b : qel_core::control::kButtons)
+    if (b.name == name) return b.bit;
+  return 0;
+}
+
+double loudness(const std::vector<std::int16_t>& pairs) {
+  double squares = 0;
+  for (const std::int16_t v : pairs) squares += double(v) * v;
+  return pairs.empty() ? 0 : std::sqrt(squares / double(pairs.size()));
+}
+
+Bytes read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+void expect_golden(const qel_testkit::golden::Picture& picture, const char* golden) {
+  const auto matched = qel_testkit::golden::match(
+      picture, fs::path(QEL_SLICE_GOLDEN_DIR) / (std::string(golden) + ".png"),
+      ::testing::TempDir());
+  EXPECT_TRUE(matched) << golden << ": " << matched.error();
+}
+
+class SliceSave : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    qel_disc::identify::set_known_table(qel_disc::identify::built_in_known_table());
+    auto read = read_input_route(fs::path(QEL_SLICE_ROUTE));
+    ASSERT_TRUE(read) << read.error();
+    route = std::move(*read);
+  }
+  void TearDown() override {
+    qel_disc::identify::set_known_table(qel_disc::identify::built_in_known_table());
+  }
+  // The slice whose map 1 opens the title load menu, written and made the known disc 1.
+  fs::path title_disc() {
+    auto made = slice::slice_disc({.title_load_menu = true});
+    EXPECT_TRUE(made) << made.error();
+    if (!made) return {};
+    const auto image = made->build();
+    qel_disc::identify::KnownTable table;
+    table.discs[0] = qel_testkit::known_disc(made->executable(), image);
+    qel_disc::identify::set_known_table(table);
+    const fs::path path = discs.path() / "title.bin";
+    qel_testkit::disc::write_file(path, image);
+    return path;
+  }
+
+  InputRoute route;
+  qel_testkit::TempDir cards, discs;
+};
+
+TEST_F(SliceSave, TheRouteSavesOnMapTwoAndAFreshRunLoadsItFromTheTitleLoadMenu) {
+  // The README's route with its save stage.
+  Bytes saved;
+  GameData saved_record{};
+  {
+    Player run(kDiscs / "tessalune.cue", cards.path());
+    ASSERT_TRUE(run.booted) << run.error;
+    std::vector<qel_testkit::golden::Picture> pictures;
+    std::vector<std::int16_t> before, after;
+    std::optional<std::uint32_t> map_at_save;
+    while (run.frames < kStageEnd) {
+      ASSERT_TRUE(run.frame(buttons_at(route, run.frames))) << run.error;
+      if (run.frames > kSongBefore && run.frames <= kSongBefore + kSongFrames)
+        before.insert(before.end(), run.audio.begin(), run.audio.end());
+      if (run.frames > kSongAfter && run.frames <= kSongAfter + kSongFrames)
+        after.insert(after.end(), run.audio.begin(), run.audio.end());
+      for (const Shot& s : kSaveShots) {
+        if (s.frame == run.frames) pictures.push_back(run.shown());
+      }
+      // The notice of the save is up: what the game holds is what it wrote.
+      if (run.frames == kSaveShots[1].frame) {
+        saved = run.game_data();
+        saved_record = run.record();
+        map_at_save = run.word(kFieldMapId);
+      }
+      if (run.frames == kStageFrom) {
+        ASSERT_TRUE(card_file::list(read_file(cards / "card1.mcd")).saves.empty())
+            << "the card holds no save before the stage";
+      }
+    }
+    ASSERT_EQ(pictures.size(), std::size(kSaveShots));
+    for (std::size_t k = 0; k < std::size(kSaveShots); ++k)
+      expect_golden(pictures[k], kSaveShots[k].golden);
+    ASSERT_EQ(map_at_save, 2u);
+    // The menu closed onto the field: map 2, the leader in control, its song at the level it had
+    // before the menu opened.
+    EXPECT_TRUE(run.in_control_on(2));
+    ASSERT_GT(loudness(before), 100.0) << "map 2's song before the menu";
+    EXPECT_GT(loudness(after), loudness(before) / 2) << "the song after the menu";
+    EXPECT_LT(loudness(after), loudness(before) * 2);
+    const auto& log = run.runtime().services().debug_log;
+    EXPECT_TRUE(log.empty()) << log.size() << " lines, the first " << log.front();
+  }
+  ASSERT_EQ(saved.size(), sizeof(GameData));
+
+  // The card image the run left, read back with the card reader: one save of this game on
+  // card 1 holding the game data saved, card 2 untouched.
+  const Bytes image = read_file(cards / "card1.mcd");
+  ASSERT_EQ(image.size(), qel_core::devices::card::kImageSize);
+  const card_file::Listing listing = card_file::list(image);
+  ASSERT_EQ(listing.saves.size(), 1u);
+  const card_file::Entry& save = listing.saves[0];
+  EXPECT_EQ(save.name, kFirstSaveName);
+  EXPECT_EQ(save.blocks, 2u);
+  EXPECT_EQ(save.kind.game, card_file::Game::tessalune);
+  EXPECT_TRUE(save.problems.empty()) << save.problems.front();
+  EXPECT_TRUE(listing.problems.empty());
+  const std::size_t block = image.size() / 16;
+  ASSERT_LE((save.first_block + save.blocks) * block, image.size());
+  const auto file = std::span(image).subspan(save.first_block * block, save.blocks * block);
+  constexpr std::string_view kLayout = "QELSAVE";
+  EXPECT_NE(std::search(file.begin(), file.end(), kLayout.begin(), kLayout.end()), file.end());
+  EXPECT_NE(std::search(file.begin(), file.end(), saved.begin(), saved.end()), file.end())
+      << "the file holds the game data saved";
+  EXPECT_TRUE(card_file::list(read_file(cards / "card2.mcd")).saves.empty()) << "card 2";
+
+  // A fresh runtime reads the folder: map 1 opens the title load menu, whose Load lists the save;
+  // yes loads it, and the game goes on at map 2.
+  const fs::path disc = title_disc();
+  ASSERT_FALSE(disc.empty());
+  Player run(disc, cards.path());
+  ASSERT_TRUE(run.booted) << run.error;
+  const std::uint16_t kConfirm = button("cross"), kLeft = button("left");
+  const auto title_menu_open = [&] {
+    return run.byte(game_globals::menu_state_screen) == kTitleLoadScreen &&
+           run.word(game_globals::menu_state_current) != 0 && run.mode() == kFieldMode;
+  };
+  ASSERT_TRUE(run.until(title_menu_open, 2000)) << run.error;
+  ASSERT_TRUE(run.idle(90)) << run.error;  // the menu takes no command while it opens
+  expect_golden(run.shown(), "slice_title_load_menu");
+  ASSERT_NE(run.record().gold, saved_record.gold) << "the new game's gold differs from the save's";
+  ASSERT_TRUE(run.tap(kConfirm) && run.idle(120)) << run.error;
+  expect_golden(run.shown(), "slice_load_screen");
+  ASSERT_TRUE(run.tap(kConfirm) && run.idle(30)) << run.error;  // the question
+  ASSERT_TRUE(run.tap(kLeft)) << run.error;
+  ASSERT_EQ(run.byte(game_globals::mode_result_code), 0);
+  ASSERT_TRUE(run.until([&] { return run.byte(game_globals::mode_result_code) == kLoaded; }, 300,
+                        kConfirm))
+      << "no game was loaded; " << run.error;
+  // Loaded, before the field takes the menu's result: the game data is the save's, whole.
+  EXPECT_EQ(run.game_data(), saved);
+  // On to map 2, the loaded game's gold, flags, party and names kept.
+  ASSERT_TRUE(run.until([&] { return run.in_control_on(2); }, 1500)) << run.error;
+  ASSERT_TRUE(run.idle(kSettleFrames)) << run.error;  // the field's entry has run its course
+  // The loaded game is played on: the leader walks away from the way back, the party after it.
+  const auto leader = [&] {
+    const auto field = qel_core::field::Field::read(run.runtime().memory());
+    return field->actors[*field->controlled]->position;
+  };
+  const auto stood = leader();
+  ASSERT_TRUE(run.idle(kWalkFrames, button("right")) && run.idle(kSettleFrames)) << run.error;
+  EXPECT_NE(leader(), stood) << "the leader walked";
+  EXPECT_TRUE(run.in_control_on(2));
+  expect_golden(run.shown(), "slice_after_load");
+  const GameData now = run.record();
+  EXPECT_EQ(now.gold, saved_record.gold);
+  EXPECT_EQ(now.joined, saved_record.joined);
+  EXPECT_EQ(now.available, saved_record.available);
+  EXPECT_EQ(std::memcmp(now.party, saved_record.party, sizeof now.party), 0) << "the party";
+  EXPECT_EQ(now.party[2], slice::kReserveMember) << "the member change the route made";
+  EXPECT_EQ(std::memcmp(now.names, saved_record.names, sizeof now.names), 0);
+  EXPECT_EQ(std::memcmp(now.weaponIds, saved_record.weaponIds, sizeof now.weaponIds), 0);
+  EXPECT_EQ(read_file(cards / "card1.mcd"), image) << "a load writes nothing";
+  const auto& log = run.runtime().services().debug_log;
+  EXPECT_TRUE(log.empty()) << log.size() << " lines, the first " << log.front();
+}
+
+}  // namespace
+}  // namespace qel_headless::testing
