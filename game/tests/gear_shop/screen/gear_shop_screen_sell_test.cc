@@ -238,16 +238,19 @@ TEST_F(GearShopSell, APartOnlyGearsCarryIsNotListedAndTheirRecordsStayWhenItsUni
 namespace gear_shop_screen_test {
 namespace {
 
-TEST_F(GearShopSell, TenMembersFrameOnlyTheNinePortraitSlots) {
+TEST_F(GearShopSell, TenMembersFrameAndMarkOnlyTheNinePortraitSlots) {
   std::initializer_list<u32> ten = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
   set_present(ten);
-  for (const u32 c : ten)
+  for (const u32 c : ten) {
     set_byte(kCharactersAt + kCharacterBytes * c + kGearId, static_cast<u8>(c));
+    set_byte(kGearsAt + kGearBytes * c + 9, 20);  // every gear carries the accessory
+  }
   slot(0, 20, 1);
-  record(kAccessories, 20, 0xFFFFFFFF, 100);  // fits every gear
-  run(kAccessories, {{0, kCrossPad}});
+  record(kAccessories, 20, 0xFFFFFFFF, 100);                        // fits every gear
+  run(kAccessories, {{kDownPad, 0}, {kUpPad, 0}, {0, kCrossPad}});  // the details again
   for (u32 k = 0; k < 9; ++k) EXPECT_EQ(byte(details() + 18076 + k), 1u) << "portrait " << k;
   EXPECT_EQ(byte(details() + 18085), 9u) << "the portrait count after the nine frames stays";
+  EXPECT_EQ(byte(details() + 18089), 9u) << "one holder mark under each of the nine";
 }
 
 }  // namespace
