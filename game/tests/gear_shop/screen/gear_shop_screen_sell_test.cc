@@ -169,6 +169,9 @@ TEST_F(GearShopSell, NoToTheQuestionsKeepsTheMarksAndCrossWithNoneLeavesAtOnce) 
   EXPECT_TRUE(asked(kQuitQuestion));
   EXPECT_TRUE(asked(kSaleQuestion));
   EXPECT_EQ(word(kGold), 1000u + 2 * 50) << "the first mark was kept through both noes";
+  const std::vector<u32> sounds = logged(kTagSound);
+  EXPECT_EQ(std::count(sounds.begin(), sounds.end(), kRefused), 0)
+      << "the marks' total stays to pay";
   EXPECT_EQ(count_in(0), 1u);
   // Cross with nothing marked: no question, nothing sold.
   clear_log();
