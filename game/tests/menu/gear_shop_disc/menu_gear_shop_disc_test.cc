@@ -1,8 +1,9 @@
 // The gear shop on the kit's disc with the menu program's real routines: the set-up reads the
 // first member's gear's two model files from directory 4 and the animator draws its cube
 // through the GPU device under the command strip (the first golden picture); the sell command's
-// accessories turn the camera to the part while the sell list opens over the model (the second)
-// and, the list left, home again, each move arriving within the frames its steps plan.
+// accessories turn the camera to the part while the sell list opens over the model (the second),
+// the kit's one accessory is sold for half its price, and the camera turns home again, each move
+// arriving within the frames its steps plan.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -30,7 +31,10 @@ constexpr u32 kEditedGear = game_globals::gear_shop_edited_gear;
 constexpr u32 kCameraMove = game_globals::gear_shop_camera_move;
 constexpr u32 kViewTranslation = 544, kCameraAxes = 809, kScreenRunning = 807;
 constexpr u32 kCommandCursor = 822, kCommandCursorShown = 823, kChoiceCursorShown = 825;
-constexpr u32 kSellCommand = 1, kListsShown = 90;
+constexpr u32 kSellCommand = 1, kListsShown = 90, kTableDirectory = 816;
+constexpr u32 kGold = kGameData + 0x1924, kAccessoryCounts = kGameData + 0x2184;
+constexpr u32 kAccessoryIds = kGameData + 0x221A;
+constexpr std::uint16_t kPadLeft = 0x0080;
 
 class GearShopDisc : public ::testing::Test {
  protected:
@@ -153,6 +157,7 @@ TEST_F(GearShopDisc, TheShopShowsTheGearsModelAndTurnsTheCameraToAPartAndHome) {
   match("menu_gear_shop_disc_model.png");
   // Sell (command 1), gear accessories: the camera turns to the part while the list opens, the
   // list is left with Cross and the camera turns home.
+  ASSERT_TRUE(run.set(kGold, 1000));
   for (int k = 0; k < 4 && run.byte(state + kCommandCursor) != kSellCommand; ++k) run.tap(kPadUp);
   ASSERT_EQ(run.byte(state + kCommandCursor), kSellCommand);
   run.tap(kPadCircle);
@@ -166,12 +171,26 @@ TEST_F(GearShopDisc, TheShopShowsTheGearsModelAndTurnsTheCameraToAPartAndHome) {
   ASSERT_GE(run.frames_until([&] { return run.flag(kListsShown) == 1; }, 60), 0) << run.error;
   run.idle(4);
   match("menu_gear_shop_disc_sell_list.png");
-  press_and_release(kPadCross);
+  // The kit's one accessory (id 6, one unit in slot 0) marked and sold after a yes: half its
+  // buying price (the data set's gear part record) is paid and the slot freed; the sale leaves
+  // the list.
+  const u32 gold = 1000;
+  ASSERT_EQ(run.byte(kAccessoryIds), 6u);
+  const u32 price = run.word(run.word(state + kTableDirectory) + 20) + 28 * 6 + 4;
+  const u32 unit = (run.word(price) & 0xFFFF) / 2;
+  run.tap(kPadRight);
+  run.tap(kPadCircle);
+  run.idle(20);
+  run.tap(kPadLeft);
+  run.tap(kPadCircle);
   ASSERT_GE(run.frames_until([&] { return run.byte(state + kCameraAxes) != 0; }, 30), 0)
       << "the move home starts " << run.error;
   arrives_as_planned(state);
   EXPECT_EQ(static_cast<s32>(run.word(state + kViewTranslation + 8)), 1024);
   EXPECT_EQ(static_cast<s32>(run.word(state + kViewTranslation + 4)), 0);
+  EXPECT_EQ(run.word(kGold), gold + unit);
+  EXPECT_EQ(run.byte(kAccessoryIds), 0u) << "the slot sold out is freed";
+  EXPECT_EQ(run.byte(kAccessoryCounts), 0u);
   EXPECT_TRUE(run.error.empty()) << run.error;
 }
 
