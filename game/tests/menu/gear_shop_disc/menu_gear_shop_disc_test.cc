@@ -1,9 +1,10 @@
 // The gear shop on the kit's disc with the menu program's real routines: the set-up reads the
 // first member's gear's two model files from directory 4 and the animator draws its cube
-// through the GPU device under the command strip (the first golden picture); the sell command's
-// accessories turn the camera to the part while the sell list opens over the model (the second),
-// the kit's one accessory is sold for half its price, and the camera turns home again, each move
-// arriving within the frames its steps plan.
+// through the GPU device under the command strip (the first golden picture); L1 shows the last
+// member's gear in its place; the sell command's accessories turn the camera to the part while
+// the sell list opens over the model (the second), the kit's one accessory is sold for half its
+// price, and the camera turns home again, each move arriving within the frames its steps plan;
+// leaving frees the shop's and the model's blocks.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -34,7 +35,7 @@ constexpr u32 kCommandCursor = 822, kCommandCursorShown = 823, kChoiceCursorShow
 constexpr u32 kSellCommand = 1, kListsShown = 90, kTableDirectory = 816;
 constexpr u32 kGold = kGameData + 0x1924, kAccessoryCounts = kGameData + 0x2184;
 constexpr u32 kAccessoryIds = kGameData + 0x221A;
-constexpr std::uint16_t kPadLeft = 0x0080;
+constexpr std::uint16_t kPadLeft = 0x0080, kPadL1 = 0x0800;
 
 class GearShopDisc : public ::testing::Test {
  protected:
@@ -140,7 +141,7 @@ class GearShopDisc : public ::testing::Test {
              primitive_types};
 };
 
-TEST_F(GearShopDisc, TheShopShowsTheGearsModelAndTurnsTheCameraToAPartAndHome) {
+TEST_F(GearShopDisc, AVisitShowsEachMembersGearSellsFromAPartsViewAndLeaves) {
   ASSERT_TRUE(run.ready()) << run.error;
   ASSERT_TRUE(run.enter_screen(kGearShop)) << run.error;
   ASSERT_GE(run.frames_until([&] { return shop_open(); }, 300), 0) << run.error;
@@ -155,6 +156,18 @@ TEST_F(GearShopDisc, TheShopShowsTheGearsModelAndTurnsTheCameraToAPartAndHome) {
   EXPECT_EQ(std::find(blocks.begin(), blocks.end(), run.word(files + 4)), blocks.end()) << "freed";
   EXPECT_TRUE(shows_gear(first)) << "gear " << first << "'s model in the middle";
   match("menu_gear_shop_disc_model.png");
+  // L1: the previous member (the last of the three), the model of their gear in place of the
+  // first, read and made between the switch's frames.
+  run.tap(kPadL1);
+  ASSERT_GE(run.frames_until(
+                [&] { return run.byte(files + 18) == 1 && run.byte(kEditedGear) != first; }, 300),
+            0)
+      << run.error;
+  const u32 second = run.byte(kEditedGear);
+  EXPECT_EQ(run.word(game_globals::gear_shop_current_member_index), 2u);
+  run.idle(2);
+  EXPECT_TRUE(shows_gear(second)) << "gear " << second;
+  EXPECT_FALSE(shows_gear(first));
   // Sell (command 1), gear accessories: the camera turns to the part while the list opens, the
   // list is left with Cross and the camera turns home.
   ASSERT_TRUE(run.set(kGold, 1000));
@@ -191,6 +204,19 @@ TEST_F(GearShopDisc, TheShopShowsTheGearsModelAndTurnsTheCameraToAPartAndHome) {
   EXPECT_EQ(run.word(kGold), gold + unit);
   EXPECT_EQ(run.byte(kAccessoryIds), 0u) << "the slot sold out is freed";
   EXPECT_EQ(run.byte(kAccessoryCounts), 0u);
+  // Out of the window and out of the shop: its blocks and the model's are freed.
+  const std::vector<u32> shop_blocks = {state, files, run.word(files), run.word(kActors + 4)};
+  run.tap(kPadCross);
+  run.idle(4);
+  run.tap(kPadCross);
+  run.restarts.clear();
+  ASSERT_GE(run.frames_until([&] { return !run.restarts.empty(); }, 300), 0)
+      << "the menu mode ends " << run.error;
+  EXPECT_EQ(run.word(kActors + 4), 0u) << "the animator shut down";
+  const std::vector<u32> after = used();
+  for (const u32 b : shop_blocks) {
+    EXPECT_EQ(std::find(after.begin(), after.end(), b), after.end()) << std::hex << b;
+  }
   EXPECT_TRUE(run.error.empty()) << run.error;
 }
 
