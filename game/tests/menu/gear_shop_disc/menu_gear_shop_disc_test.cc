@@ -3,8 +3,9 @@
 // through the GPU device under the command strip (the first golden picture); L1 shows the last
 // member's gear in its place; the sell command's accessories turn the camera to the part while
 // the sell list opens over the model (the second), the kit's one accessory is sold for half its
-// price, and the camera turns home again, each move arriving within the frames its steps plan;
-// leaving frees the shop's and the model's blocks.
+// price after the question (the third, over the model), and the camera turns home again, each
+// move arriving within the frames its steps plan; leaving frees the shop's and the model's
+// blocks.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -195,6 +196,7 @@ TEST_F(GearShopDisc, AVisitShowsEachMembersGearSellsFromAPartsViewAndLeaves) {
   run.tap(kPadCircle);
   run.idle(20);
   run.tap(kPadLeft);
+  match("menu_gear_shop_disc_question.png");  // the notice's question, yes marked
   run.tap(kPadCircle);
   ASSERT_GE(run.frames_until([&] { return run.byte(state + kCameraAxes) != 0; }, 30), 0)
       << "the move home starts " << run.error;
