@@ -2,10 +2,11 @@
 // played from the test's list of states (a marked pair is a frame that finds it empty), the
 // controller absent for the test's count of polls, the sound driver's calls, the soft reset and
 // the vertical blank logged (the vertical blank with the frame's code and the answer marks,
-// and stopping the module past the test's cap of frames), random bytes from the test's list, the disc's directories with the data archive as file 2
-// and the model directory's files from the test's list, and the gear model as one flat quad at
-// the middle of the big table it is given, its actor the one the test laid out; the gear part
-// and accessory names from the test's table.
+// and stopping the module past the test's cap of frames), random bytes from the test's list,
+// the disc's directories with the data archive as file 2 and the model directory's files from
+// the test's list, and the gear model as one flat quad at the middle of the big table it is
+// given, its actor the one the test laid out; the gear part and accessory names from the
+// test's table.
 #include "gear_shop_screen_entries.h"
 #include "gear_model/gear_model.h"
 #include "menu/menu.h"
@@ -150,7 +151,9 @@ void gear_model_create_actor(s32 slot, u32 script, u32 model, s16 image_x, s16 i
   const u32 args[] = {static_cast<u32>(slot), script, model, static_cast<u32>(image_x),
                       static_cast<u32>(image_y), static_cast<u32>(palette_y), start};
   for (u32 k = 0; k < 7; k++) at<u32>(kCreateArgs + 4 * k) = args[k];
-  if (slot >= 0 && slot < 10) at<u32>(gear_model::kActors + 4 * static_cast<u32>(slot)) = at<u32>(kActorGiven);
+  if (slot >= 0 && slot < 10) {
+    at<u32>(gear_model::kActors + 4 * static_cast<u32>(slot)) = at<u32>(kActorGiven);
+  }
 }
 void gear_model_select_and_call_entry(s32, s32, s32 entry) {
   log_event(kTagCallEntry, static_cast<u32>(entry));

@@ -116,15 +116,17 @@ TEST_F(GearShopModel, LoadingMakesTheActorWithTheGearsSettingsAndFreesTheSecondF
   const std::vector<std::pair<u32, u32>> want = {{kTagCreateActor, 1}, {kTagCallEntry, kGear + 3}};
   EXPECT_EQ(calls(), want);
   const std::vector<u32> args = {1, script, model, 576, 0, 449, files() + 8};
-  for (u32 k = 0; k < args.size(); ++k) EXPECT_EQ(word(kCreateArgs + 4 * k), args[k]) << "argument " << k;
+  for (u32 k = 0; k < args.size(); ++k) {
+    EXPECT_EQ(word(kCreateArgs + 4 * k), args[k]) << "argument " << k;
+  }
   EXPECT_EQ(half(model_actor + 96), 0x1200u + kGear);
   EXPECT_EQ(half(model_actor + 28), 0xF000u + kGear);
   EXPECT_EQ(shalf(model_node + 86), 100 - 1024) << "turned to face the view";
   EXPECT_EQ(shalf(model_node + 84), 50 - 32);
   EXPECT_EQ(word(kDepthShift), 0u);
   const std::vector<u32> blocks = used();
-  EXPECT_EQ(std::find(blocks.begin(), blocks.end(), model), blocks.end()) << "the second file is freed";
-  EXPECT_NE(std::find(blocks.begin(), blocks.end(), script), blocks.end()) << "the actor keeps the first";
+  EXPECT_EQ(std::find(blocks.begin(), blocks.end(), model), blocks.end()) << "second file freed";
+  EXPECT_NE(std::find(blocks.begin(), blocks.end(), script), blocks.end()) << "first kept";
   EXPECT_EQ(byte(files() + 18), 1u);
   EXPECT_EQ(flag(gf::kGearValuesShown), 1u);
   EXPECT_EQ(word(menu_widgets_test::kRenders), 1u) << "the values panel's name rendered";
