@@ -319,7 +319,8 @@ void gear_model_free_actor(s32 index) {
   if (a.script_file != 0) heap_free(a.script_file);
   if (a.nodes != 0) {
     battle_release_transient_effects(kTweenPool, a.nodes);
-    battle_release_effects_of_kind(kTweenPool, record, kReleaseAll);
+    battle_release_effects_of_kind(kTweenPool, a.nodes, kReleaseAll);
+    // Both releases walk the node block's links: the actor record is no hierarchy.
     // A detached copy's records share its source's packets; an actor made from files owns
     // its packets in whichever slot it was made.
     if (slot < kFileSlots || a.group_block != 0) {

@@ -58,6 +58,10 @@ namespace gear_shop {
 // with the parts' effect bits, the pilot's derived skill bits and flag, and the speed penalty;
 // `with_frame_factor` adds the parts' frame factor too (the menu's sums, not the shop's).
 void sum_parts(u32 part_table, u32 gear, u32 pilot, bool with_frame_factor);
+// The block of a gear's values at the table directory's offsets 156 to 182 (hit points, defence,
+// ether defence with the pilot's, fuel, attack, hit bonus, speed less its penalty, frame factor,
+// guard); `with_frame_factor` adds the parts' frame factor (the menu's block, not the shop's).
+void fill_gear_summary(u32 directory, u32 gear, u32 pilot, bool with_frame_factor);
 }  // namespace gear_shop
 
 extern "C" {
@@ -75,4 +79,10 @@ u8 gear_shop_compute_gear_speed_penalty(u32 gear);
 void gear_shop_rebuild_gear_values(u32 directory, u32 gear);
 void gear_shop_set_gear_frame_values(u32 directory, u32 gear);
 u32 gear_shop_test_bit32(u32 value, u32 index);
+
+// The buy list's summary of a gear (its pilot from the shop's table, gear 9's character 10
+// under the game's flag 0x1000) into the table directory block; the gears carrying a part, one
+// bit per gear, over the present members' gears.
+void gear_shop_compute_gear_summary(u32 directory, u32 gear);
+u16 gear_shop_find_part_holders(s32 item, s32 kind);
 }

@@ -1,12 +1,17 @@
-// The gear shop's model view: the camera planner (per axis the direction and the 16.16 step,
-// the distance and height in proportion so both arrive together, their frames counted by
-// replaying the frame's advance, the model's turn spread over the slower of the two; divisions
-// are the console's) and the switch to the next or previous member who owns a gear (refused
-// while the camera moves or with one member; the member scan stays inside the sixteen bytes).
+// The gear shop's model view: the gear's two model files read from the model directory and its
+// actor made from them with the gear's settings; the camera planner (per axis the direction and
+// the 16.16 step, the distance and height in proportion so both arrive together, their frames
+// counted by replaying the frame's advance, the model's turn spread over the slower of the two;
+// divisions are the console's) and the switch to the next or previous member who owns a gear
+// (refused while the camera moves or with one member; the member scan stays inside the sixteen
+// bytes).
 #include "gear_model/gear_model.h"
 #include "gear_shop/gear_shop.h"
 #include "menu/screens/gear_shop.h"
+#include "models/models.h"
 #include "runtime/runtime.h"
+#include "system/cd.h"
+#include "system/system.h"
 
 namespace {
 
@@ -53,10 +58,60 @@ u32 present_member(s32 index) {
 }
 
 constexpr s32 kModelSlot = 1;
+// Where the model files lie and the directory the shop's own files are read from.
+constexpr u32 kModelGroup = 4, kShopGroup = 16;
+constexpr s32 kReadWhole = 128;
+// The actor's image places in video memory.
+constexpr s16 kImageX = 576, kImageY = 0, kPaletteY = 449;
+// The model faces the view and sits a little lower.
+constexpr s16 kTurnToView = 1024, kTilt = 32;
+
+// A disc file read whole into a block of its size.
+u32 read_whole_file(s32 file) {
+  const s32 size = cd_get_aligned_file_size(file);
+  const u32 block = heap_alloc(static_cast<u32>(size), heap::kFirstFit);
+  cd_read_file(file, block, 0, kReadWhole);
+  cd_sync_reads(0);
+  return block;
+}
+
+// A gear number past the tables' seventeen entries reads their first.
+u32 table_gear(s32 gear) {
+  const u32 g = static_cast<u32>(gear);
+  return g < kGearCameraGears ? g : 0;
+}
 
 }  // namespace
 
 extern "C" {
+
+void gear_shop_model_read_files(s32 gear) {
+  cd_select_directory(kModelGroup, 0);
+  const s32 first = at<u16>(kGearModelFileIds + 2 * table_gear(gear));
+  GearModelFiles& r = gear_model_files();
+  r.script = read_whole_file(first);
+  r.model = read_whole_file(first + 1);
+  cd_select_directory(kShopGroup, 0);
+}
+
+void gear_shop_model_load_gear(s32 gear) {
+  const u32 g = table_gear(gear);
+  GearModelFiles& r = gear_model_files();
+  gear_model_create_actor(kModelSlot, r.script, r.model, kImageX, kImageY, kPaletteY,
+                          address_of(&r.start_values));
+  GearModelActor& a = gear_model::actor(gear_model::actor_slot(kModelSlot));
+  a.ground_y = static_cast<s16>(at<u16>(kGearModelField60Values + 2 * g));
+  a.scale = static_cast<s16>(at<u16>(kGearModelField1cValues + 2 * g));
+  ModelNode& n = gear_model::node(a.nodes);
+  n.angles[1] = static_cast<s16>(n.angles[1] - kTurnToView);
+  at<s32>(models::kOtDepthShift) = 0;
+  n.angles[0] = static_cast<s16>(n.angles[0] - kTilt);
+  gear_model_select_and_call_entry(kModelSlot, 0, at<u8>(kGearModelVariants + g));
+  heap_free(r.model);
+  r.shown = 1;
+  gear_shop_layout_gear_values();
+  flag_byte(kFlagGearValuesShown) = 1;
+}
 
 // With both counts 0 the turn takes its whole distance at once (a divisor of 1), so it arrives
 // in the first frame as the other two do.

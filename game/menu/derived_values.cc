@@ -134,34 +134,6 @@ void follow_character_seven() {
   g.speed = static_cast<u8>(p.speed + p.equipSpeed);
 }
 
-u16 gear_attack(const GearRecord& g, u32 gear) {
-  const u32 scaled = static_cast<u32>(g.field74 + g.equipAttackScale) * g.attack;
-  const bool item_weapons = (gear & 0xF7) == 5;
-  const u32 weapons =
-      item_weapons ? (g.entries[0].valueE + g.entries[2].valueE) * 6u / 10u : g.entries[0].valueE;
-  return static_cast<u16>(scaled + weapons);
-}
-
-void fill_value_block(MenuTableDirectory& d, u32 gear) {
-  const GearRecord& g = gear_record(gear);
-  const CharacterRecord& pilot = character_record(folded<u8>(menu::kGearPilots + gear));
-  d.gear_hp = g.hp;
-  d.gear_max_hp = g.maxHp;
-  d.gear_defense = static_cast<u16>(g.equipBodyDefense + g.bodyDefense);
-  d.gear_ether_defense =
-      static_cast<u16>(g.equipArmor + g.armor + pilot.equipEtherDefense + pilot.etherDefense);
-  d.gear_value68 = static_cast<u16>(g.equip68a + g.field68);
-  d.gear_value6a = g.field6A;
-  d.gear_fuel = g.fuel;
-  d.gear_max_fuel = g.maxFuel;
-  d.gear_attack = gear_attack(g, gear);
-  d.gear_hit_bonus = static_cast<u8>(g.equipHitBonus + g.hitBonus);
-  d.gear_speed = static_cast<u8>(g.speed - g.speedPenalty);
-  d.gear_frame_factor = static_cast<u8>(g.equipFrameFactor + g.frameFactor);
-  d.gear_value9d = g.field9D;
-  d.gear_guard = g.guard;
-}
-
 }  // namespace
 
 extern "C" {
@@ -215,7 +187,7 @@ void menu_compute_slot_gear_stats(s32 slot) {
   }
   if (g == kCharacterGear) follow_character_seven();
   MenuTableDirectory& d = directory_at(directory);
-  fill_value_block(d, g);
+  gear_shop::fill_gear_summary(directory, g, folded<u8>(menu::kGearPilots + g), true);
   d.shown_values[0] = d.gear_attack;
   d.shown_values[1] = d.gear_defense;
   d.shown_values[2] = d.gear_ether_defense;

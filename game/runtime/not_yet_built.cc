@@ -44,10 +44,7 @@ void battle_attack_page_init_target(u8) { not_built(2311); }
 u32 battle_item_menu_run(u8) { not_built(2312); }
 u32 battle_art_menu_run(u8) { not_built(2313); }
 // The gear shop program's routines.
-void gear_shop_model_read_files(s32) { not_built(762); }
-void gear_shop_model_load_gear(s32) { not_built(763); }
 void gear_shop_buy_list_run(s32, s32) { not_built(766); }
-void gear_shop_sell_list_run(s32, u32, u32, s32) { not_built(767); }
 // The single actions' command files, image data and modules.
 void battle_single_action_read_files() { not_built(617); }
 // The reading of a formation's battle event script, which no routine here gives yet.

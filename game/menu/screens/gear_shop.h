@@ -37,6 +37,11 @@ constexpr u32 kGearCommandLabelIds = game_globals::gear_shop_command_label_ids;
 constexpr u32 kGearPortraitXTable = game_globals::gear_shop_portrait_x_table;
 constexpr u32 kGearBitMasks = game_globals::gear_shop_bit_masks;
 constexpr u32 kGearCameraXTargets = game_globals::gear_shop_camera_x_targets;
+// By gear: the first of its two model files, its model's entry, and two of its actor's values.
+constexpr u32 kGearModelFileIds = game_globals::gear_shop_model_file_ids;                // u16[17]
+constexpr u32 kGearModelVariants = game_globals::gear_shop_model_variants;               // u8[17]
+constexpr u32 kGearModelField60Values = game_globals::gear_shop_model_field60_values;    // u16[17]
+constexpr u32 kGearModelField1cValues = game_globals::gear_shop_model_field1c_values;    // u16[17]
 constexpr u32 kGearCameraYTargets = game_globals::gear_shop_camera_y_targets;
 constexpr u32 kGearCameraDistanceTargets = game_globals::gear_shop_camera_distance_targets;
 constexpr u32 kGearMemberMarkXTable = game_globals::gear_shop_member_mark_x_table;
@@ -178,7 +183,8 @@ QEL_GEAR_AT(indicator_x, 7932);
 struct GearModelFiles {
   u32 script;
   u32 model;
-  u8 unk08[10];
+  s16 start_values[3];  // handed to the animator with the files
+  u8 unk0E[4];
   u8 shown;
   u8 unk13;
 };

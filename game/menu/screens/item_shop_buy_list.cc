@@ -287,18 +287,6 @@ bool act(BuyList& list) {
 
 }  // namespace
 
-void price_codes(u16 price, u16 (&codes)[7]) {
-  s32 rest = price;
-  bool leading = true;
-  constexpr s32 kDivisors[kPriceDigits] = {10000, 1000, 100, 10, 1};
-  for (u32 k = 0; k < kPriceDigits; k++) {
-    const s32 digit = kDivisors[k] == 1 ? rest : qel_mips_div(rest, kDivisors[k]);
-    rest -= digit * kDivisors[k];
-    if (digit != 0 || k + 1 == kPriceDigits) leading = false;
-    codes[k] = leading ? kBlankCode : static_cast<u16>(digit + kDigitCode);
-  }
-}
-
 // The cart is emptied at every entry: what an earlier visit put in it is not kept.
 void buy_list_start(BuyList& list) {
   list = {};

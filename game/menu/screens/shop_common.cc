@@ -1,9 +1,11 @@
 // What the item shop and the gear shop share: the command strip's restore after a command, the
-// eight work blocks, the resource file's entries up to the stock table, and the portrait frames.
+// eight work blocks, the resource file's entries up to the stock table, the portrait frames,
+// and a price's digit codes.
 #include "dialogue/dialogue.h"
 #include "item_shop/item_shop.h"
 #include "menu/screens/shop.h"
 #include "runtime/memory.h"
+#include "runtime/runtime.h"
 #include "system/clib.h"
 #include "system/gpu.h"
 
@@ -15,6 +17,9 @@ constexpr s32 kSaveNamePrefixBytes = 13;
 constexpr s16 kFrameTop = 166, kFrameBottom = 188, kFrameWidth = 24;
 
 void set_red(LINE_F3& line) { line.r0 = 255, line.g0 = 0, line.b0 = 0; }
+
+constexpr u16 kDigitCode = 16, kBlankCode = 0xC3;
+constexpr u32 kPriceDigits = 5;
 
 }  // namespace
 
@@ -77,6 +82,18 @@ void set_up_portrait_frames(u32 x_table, LINE_F3 (&upper)[2 * kPortraitSlots],
       bottom.x2 = static_cast<s16>(x + kFrameWidth), bottom.y2 = kFrameBottom;
     }
     shown[p] = 0;
+  }
+}
+
+void price_codes(u16 price, u16 (&codes)[7]) {
+  s32 rest = price;
+  bool leading = true;
+  constexpr s32 kDivisors[kPriceDigits] = {10000, 1000, 100, 10, 1};
+  for (u32 k = 0; k < kPriceDigits; k++) {
+    const s32 digit = kDivisors[k] == 1 ? rest : qel_mips_div(rest, kDivisors[k]);
+    rest -= digit * kDivisors[k];
+    if (digit != 0 || k + 1 == kPriceDigits) leading = false;
+    codes[k] = leading ? kBlankCode : static_cast<u16>(digit + kDigitCode);
   }
 }
 

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "qel_testkit/gear_model/gear_files.h"
 #include "qel_testkit/lzss.h"
+#include "qel_testkit/models/model_builder.h"
 #include "qel_testkit/sound/effect_bank.h"
 
 namespace qel_testkit::menu {
@@ -555,7 +557,51 @@ Bytes gear_shop_program() {
   put32(image, tables::kGearShopMemberCount - kScreenProgramAddress, 0);
   put32(image, tables::kGearShopMemberIndex - kScreenProgramAddress, 0);
   image[tables::kGearShopEditedGear - kScreenProgramAddress] = 0;
+  for (u32 g = 0; g < kGearShopModelGears; g++) {
+    put16(image, tables::kGearShopModelFileIds - kScreenProgramAddress + 2 * g,
+          static_cast<u16>(kGearShopFirstModelFile + 2 * g));
+    put16(image, tables::kGearShopModelField60 - kScreenProgramAddress + 2 * g, 0);
+    put16(image, tables::kGearShopModelField1c - kScreenProgramAddress + 2 * g, 4096);
+    image[tables::kGearShopModelVariants - kScreenProgramAddress + g] = 0;
+  }
   return image;
+}
+
+// Gear g's script and model files.
+std::vector<Bytes> gear_models() {
+  namespace gm = qel_testkit::gear_model;
+  std::vector<Bytes> files;
+  for (u32 g = 0; g < kGearShopModelGears; g++) {
+    gm::ScriptFile script;
+    script.animations = {Bytes(4, 0)};
+    script.entries = {gm::Assembler().op(0).bytes()};
+    files.push_back(gm::build_script_file(script).bytes);
+    const s16 h = static_cast<s16>(gear_model_side(g) / 2), l = static_cast<s16>(-h);
+    models::Model cube;
+    cube.vertices = {{l, l, l}, {h, l, l}, {l, h, l}, {h, h, l},
+                     {l, l, h}, {h, l, h}, {l, h, h}, {h, h, h}};
+    // Each face's four corners, its colour a shade of the gear's.
+    constexpr std::array<std::array<u16, 4>, 6> kFaces = {
+        {{0, 1, 2, 3}, {5, 4, 7, 6}, {4, 0, 6, 2}, {1, 5, 3, 7}, {4, 5, 0, 1}, {2, 3, 6, 7}}};
+    const std::array<u8, 3> c = gear_model_colour(g);
+    models::Group faces{models::kF4, {}};
+    for (u32 f = 0; f < kFaces.size(); f++) {
+      models::Primitive p;
+      p.indices = kFaces[f];
+      const u32 shade = 6 + f;
+      p.aux = {static_cast<u8>(c[0] * shade / 11), static_cast<u8>(c[1] * shade / 11),
+               static_cast<u8>(c[2] * shade / 11), 0x28};
+      faces.primitives.push_back(p);
+    }
+    cube.groups.push_back(faces);
+    cube.box_min = {l, l, l};
+    cube.box_max = {h, h, h};
+    gm::ModelFile model;
+    model.models = {cube};
+    model.nodes = {{0, gm::kNone}};
+    files.push_back(gm::build_model_file(model).bytes);
+  }
+  return files;
 }
 
 GameData game_data(const Options& o) {
@@ -845,6 +891,7 @@ MenuSet make_menu_set(const Options& options) {
   set.screen_programs[4] = item_shop_program();
   set.screen_programs[5] = gear_shop_program();
   set.gear_model_program = tagged(0x3B00, kGearModelProgramBytes);
+  set.gear_models = gear_models();
   set.save_titles = save_titles();
   sound::EffectBank bank;
   bank.id = options.effect_bank_id;
@@ -870,6 +917,12 @@ void add_menu_set(disc::TessaluneDisc& disc, const MenuSet& set) {
 void add_gear_model_program(disc::TessaluneDisc& disc, const MenuSet& set) {
   disc.pad_to(kGearModelDirectory, kGearModelFile - 1);
   disc.replace(kGearModelDirectory, kGearModelFile, set.gear_model_program);
+}
+
+void add_gear_models(disc::TessaluneDisc& disc, const MenuSet& set) {
+  for (u32 k = 0; k < set.gear_models.size(); k++) {
+    disc.replace(kGearModelDirectory, kGearShopFirstModelFile + k, set.gear_models[k]);
+  }
 }
 
 disc::TessaluneDisc menu_disc(const MenuSet& set) {

@@ -370,6 +370,26 @@ TEST(MenuSet, TheGearShopProgramHoldsItsTablesAndEveryCellItNamesIsOnTheSheet) {
   EXPECT_NE(sheet_cell(kGearShopCommandCells[1])->u, sheet_cell(kGearShopCommandCells[1] + 13)->u);
 }
 
+TEST(MenuSet, EachGearHasAScriptAndAModelFileThatTheGearShopsTableNames) {
+  const MenuSet set = make_menu_set();
+  const Bytes& image = set.screen_programs[5];
+  const auto half = [&image](u32 address) {
+    const std::size_t at = address - kScreenProgramAddress;
+    return static_cast<u32>(image[at] | image[at + 1] << 8);
+  };
+  ASSERT_EQ(set.gear_models.size(), 2 * kGearShopModelGears);
+  for (u32 g = 0; g < kGearShopModelGears; g++) {
+    EXPECT_EQ(half(tables::kGearShopModelFileIds + 2 * g), kGearShopFirstModelFile + 2 * g) << g;
+    EXPECT_EQ(half(tables::kGearShopModelField1c + 2 * g), 4096u) << "the actor's scale";
+    EXPECT_EQ(image[tables::kGearShopModelVariants - kScreenProgramAddress + g], 0) << "entry 0";
+    // The files differ by gear: each model its own size and colour.
+    EXPECT_FALSE(set.gear_models[2 * g].empty());
+    if (g > 0) EXPECT_NE(set.gear_models[2 * g + 1], set.gear_models[2 * g - 1]) << g;
+  }
+  // The model tables lie in the program's room between the money places and the camera's.
+  EXPECT_LT(tables::kGearShopModelVariants + kGearShopModelGears, tables::kGearShopCameraX);
+}
+
 TEST(MenuSet, TheGearStockTableIsEntry7WithItsShopsLists) {
   const MenuSet set = make_menu_set();
   ASSERT_EQ(set.resources[8], gear_stock_table());

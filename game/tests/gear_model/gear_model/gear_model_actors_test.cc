@@ -401,7 +401,7 @@ TEST_F(Actors, FreeingADetachedCopyFreesItsRecordNodeBlockAndTrailsOnly) {
   ASSERT_EQ(calls_tagged(kCallReleaseTransient).size(), 1u);
   EXPECT_EQ(calls_tagged(kCallReleaseTransient)[0].args[1], block);
   ASSERT_EQ(calls_tagged(kCallReleaseKind).size(), 1u);
-  EXPECT_EQ(calls_tagged(kCallReleaseKind)[0].args, (std::vector<u32>{kTweenPool, copy, 255, 0, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(calls_tagged(kCallReleaseKind)[0].args, (std::vector<u32>{kTweenPool, block, 255, 0, 0, 0, 0, 0, 0, 0, 0}));
   EXPECT_TRUE(calls_tagged(kCallRemoveBank).empty());
 }
 

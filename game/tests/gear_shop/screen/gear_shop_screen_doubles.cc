@@ -1,13 +1,18 @@
 // The gear shop screen module's doubles of the neighbours the frame reaches: the pad queue
 // played from the test's list of states (a marked pair is a frame that finds it empty), the
 // controller absent for the test's count of polls, the sound driver's calls, the soft reset and
-// the vertical blank logged (the vertical blank with the frame's code and the answer marks),
-// random bytes from the test's list, and the gear model as one flat quad at the middle of the
-// big table it is given.
+// the vertical blank logged (the vertical blank with the frame's code and the answer marks,
+// and stopping the module past the test's cap of frames), random bytes from the test's list,
+// the disc's directories with the data archive as file 2 and the model directory's files from
+// the test's list, and the gear model as one flat quad at the middle of the big table it is
+// given, its actor the one the test laid out; the gear part and accessory names from the
+// test's table.
 #include "gear_shop_screen_entries.h"
+#include "gear_model/gear_model.h"
 #include "menu/menu.h"
 #include "menu/screens/shop.h"
 #include "runtime/memory.h"
+#include "system/clib.h"
 #include "system/gpu.h"
 #include "system/pad.h"
 
@@ -26,9 +31,58 @@ void log_event(u32 tag, u32 value) {
   at<u32>(kLog) = n + 1;
 }
 
+constexpr u32 kModelGroup = 4;
+u32 selected_group = 0;
+
+// The model directory's file, or none.
+bool model_file(s32 file, u32& size, u32& data) {
+  const u32 n = at<u32>(kModelDisc);
+  for (u32 k = 0; k < n && k < kModelDiscCapacity; k++) {
+    if (at<u32>(kModelDisc + 4 + 12 * k) != static_cast<u32>(file)) continue;
+    size = at<u32>(kModelDisc + 8 + 12 * k);
+    data = at<u32>(kModelDisc + 12 + 12 * k);
+    return data >= kModelDiscData && size <= kModelDiscDataCapacity &&
+           data + size <= kModelDiscData + kModelDiscDataCapacity;
+  }
+  return false;
+}
+
 }  // namespace
 
 extern "C" {
+
+void cd_select_directory(u32 group, u32 sub) {
+  selected_group = group;
+  log_event(kTagDirectory, group << 8 | sub);
+}
+
+s32 cd_get_aligned_file_size(s32 file) {
+  u32 size = 0, data = 0;
+  if (selected_group == kModelGroup) {
+    return model_file(file, size, data) ? static_cast<s32>((size + 3) & ~3u) : 0;
+  }
+  return file == 2 ? static_cast<s32>((at<u32>(item_shop_widgets_test::kArchiveSize) + 3) & ~3u) : 0;
+}
+
+void cd_read_file(s32 file, u32 destination, s32, s32) {
+  log_event(kTagCdRead, static_cast<u32>(file));
+  if (destination == 0) return;
+  u32 size = 0, data = 0;
+  if (selected_group == kModelGroup) {
+    if (model_file(file, size, data)) libc_memmove(destination, data, static_cast<s32>(size));
+    return;
+  }
+  size = at<u32>(item_shop_widgets_test::kArchiveSize);
+  if (file != 2 || size > item_shop_widgets_test::kArchiveCapacity) return;
+  libc_memmove(destination, item_shop_widgets_test::kArchive, static_cast<s32>(size));
+  at<u32>(item_shop_widgets_test::kCdReads) += 1;
+}
+
+s32 cd_sync_reads(s32) {
+  log_event(kTagCdSync, 0);
+  at<u32>(item_shop_widgets_test::kCdSyncs) += 1;
+  return 0;
+}
 
 u32 pad_dequeue_state() {
   const u32 count = at<u32>(kPadQueue), next = at<u32>(kPadQueue + 4);
@@ -70,6 +124,9 @@ u8 mode_get_random_byte_in_range(s32, s32 high) {
 }
 
 s32 VSync(s32) {
+  const u32 cap = at<u32>(kFrameCap);
+  at<u32>(kFrameCap + 4) += 1;
+  if (cap != 0 && at<u32>(kFrameCap + 4) > cap) __builtin_trap();
   const MenuState& s = menu::state();
   log_event(kTagVsync, s.input_event);
   if (s.marker_block != 0 && menu::flags().markers_shown != 0) {
@@ -88,10 +145,23 @@ void gear_model_step_and_draw(u32, u32, u32 ordering_table, u32 buffer_index, s3
   AddPrim(ordering_table + 4 * kModelEntry, quad);
 }
 
-// The model's files, load and release, as the member switch reaches them.
-void gear_shop_model_read_files(s32 gear) { log_event(kTagReadFiles, static_cast<u32>(gear)); }
-void gear_shop_model_load_gear(s32 gear) { log_event(kTagLoadGear, static_cast<u32>(gear)); }
+void gear_model_create_actor(s32 slot, u32 script, u32 model, s16 image_x, s16 image_y,
+                             s16 palette_y, u32 start) {
+  log_event(kTagCreateActor, static_cast<u32>(slot));
+  const u32 args[] = {static_cast<u32>(slot), script, model, static_cast<u32>(image_x),
+                      static_cast<u32>(image_y), static_cast<u32>(palette_y), start};
+  for (u32 k = 0; k < 7; k++) at<u32>(kCreateArgs + 4 * k) = args[k];
+  if (slot >= 0 && slot < 10) {
+    at<u32>(gear_model::kActors + 4 * static_cast<u32>(slot)) = at<u32>(kActorGiven);
+  }
+}
+void gear_model_select_and_call_entry(s32, s32, s32 entry) {
+  log_event(kTagCallEntry, static_cast<u32>(entry));
+}
 void gear_model_free_actor(s32 slot) { log_event(kTagFreeActor, static_cast<u32>(slot)); }
+
+u32 text_get_gear_part_name(u32 n) { return kNames + (n & 0xFF); }
+u32 text_get_gear_accessory_name(u32 n) { return kNames + (n & 0xFF); }
 
 // The item shop's portrait reveal links beside the gear shop's; no test here runs it.
 void item_shop_run_frame() {}

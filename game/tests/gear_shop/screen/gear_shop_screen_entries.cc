@@ -80,6 +80,20 @@ u32 dispatch(u32 entry) {
       return 0;
     case kTestBit32:
       return gear_shop_test_bit32(arg(0), arg(1));
+    case kModelReadFiles:
+      gear_shop_model_read_files(sarg(0));
+      return 0;
+    case kModelLoadGear:
+      gear_shop_model_load_gear(sarg(0));
+      return 0;
+    case kGearSummary:
+      gear_shop_compute_gear_summary(arg(0), arg(1));
+      return 0;
+    case kFindPartHolders:
+      return gear_shop_find_part_holders(sarg(0), sarg(1));
+    case kSellListRun:
+      gear_shop_sell_list_run(sarg(0), arg(1), arg(2), sarg(3));
+      return 0;
     case kCameraPlanMove:
       gear_shop_camera_plan_move();
       return 0;

@@ -31,6 +31,11 @@ enum Entry : unsigned {
   kLayoutGoldNumbers,  // gold, total, gold after, trade-in, install
   kRebuildGearValues,  // directory, gear
   kTestBit32,          // value, index
+  kModelReadFiles,     // gear
+  kModelLoadGear,      // gear
+  kGearSummary,        // directory, gear
+  kFindPartHolders,    // item, kind
+  kSellListRun,        // capacity, ids, counts, kind
 };
 
 // The pad double's queue: a count and the next entry, then (repeated, pressed) halfword pairs;
@@ -57,13 +62,30 @@ enum Tag : unsigned {
   kTagModel,         // the buffer index
   kTagFrameMarks,    // per frame with the markers block: yes mark | no mark << 1
   kTagPortraits,     // per frame with the lists shown: the portrait count
-  kTagReadFiles,     // the gear
-  kTagLoadGear,      // the gear
   kTagFreeActor,     // the actor slot
+  kTagDirectory,     // group << 8 | sub
+  kTagCdRead,        // the file
+  kTagCdSync,
+  kTagCreateActor,   // the actor slot
+  kTagCallEntry,     // the entry
 };
 // The model double's quad pair, linked into entry 512 of the big table it is given.
 constexpr unsigned kModelQuads = 0x8004A800;
 constexpr unsigned kModelEntry = 512;
+// The model directory's files: a count, then (file, size, data) triples.
+constexpr unsigned kModelDisc = 0x8004B000;
+constexpr unsigned kModelDiscCapacity = 4;
+constexpr unsigned kModelDiscData = 0x8004B100;
+constexpr unsigned kModelDiscDataCapacity = 0x1000;
+// The animator double: the actor it puts in the slot it is asked for (the test lays it out) and
+// the arguments of the last creation (slot, script, model, image x, image y, palette y, start).
+constexpr unsigned kActorGiven = 0x8004C100;
+constexpr unsigned kCreateArgs = 0x8004C110;
+// A cap on the frames of one call (0: none), and the frames counted: past it the vertical
+// blank double stops the module, so a list that never ends fails its test.
+constexpr unsigned kFrameCap = 0x8004C300;
+// The names the name doubles give: part or accessory n's text is the byte at +n.
+constexpr unsigned kNames = 0x8004C200;
 // The word `mode_disc_mode_pointer` points to.
 constexpr unsigned kDiscModeWord = 0x8004A900;
 

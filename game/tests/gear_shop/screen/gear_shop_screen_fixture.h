@@ -1,9 +1,9 @@
 // The host side of the gear shop screen suite: the item shop widget suite's set-up (the real GPU
 // device, heap, MenuState with its blocks, the synthetic font, the data archive as file 2) with
 // the card state and gear screen blocks, the member marks and model files records, the two big
-// ordering tables, the gear shop program's tables, the sheet's cells for the heading, lamps,
-// indicator, flicker and debug overlay, no debug stop, the menu's sounds on, and the doubles'
-// pad queue, random bytes and log.
+// ordering tables, the model actor the animator double gives, the gear shop program's tables,
+// the sheet's cells for the heading, lamps, indicator, flicker and debug overlay, no debug stop,
+// the menu's sounds on, and the doubles' pad queue, random bytes and log.
 #pragma once
 
 #include <utility>
@@ -90,6 +90,11 @@ class GearShopScreenTest : public ItemShopWidgetsTest {
     gear = word(state + gs::kGearScreen);
     set(state + gs::kMemberMarks, zeroed(452));
     set(state + gs::kModelFiles, zeroed(20));
+    // The actor the animator double makes, with its root node.
+    model_actor = zeroed(308);
+    model_node = zeroed(124);
+    set(model_actor + 4, model_node);
+    set(kActorGiven, model_actor);
     set(state + gs::kBigOt0, zeroed(4096));
     set(state + gs::kBigOt1, zeroed(4096));
     const u32 bank = zeroed(32);
@@ -167,6 +172,7 @@ class GearShopScreenTest : public ItemShopWidgetsTest {
   u32 details() const { return word(state + gs::kShopDetails); }
 
   u32 gear = 0;
+  u32 model_actor = 0, model_node = 0;
 };
 
 }  // namespace gear_shop_screen_test

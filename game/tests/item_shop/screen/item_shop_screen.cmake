@@ -9,7 +9,7 @@ set(item_shop_screen_game_sources
   menu/screens/item_shop_frame.cc menu/screens/item_shop_notices.cc
   menu/screens/item_shop_prices.cc menu/screens/item_shop_sell_list.cc
   menu/screens/item_shop_question.cc menu/screens/item_shop_buy_list.cc runtime/adapters.cc
-  battle/hud/quads.cc
+  battle/hud/quads.cc menu/screens/shop_common.cc
   tests/item_shop/screen/item_shop_screen_doubles.cc
   tests/item_shop/screen/item_shop_screen_entries.cc)
 list(TRANSFORM item_shop_screen_game_sources PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)

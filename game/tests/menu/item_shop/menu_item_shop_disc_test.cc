@@ -1,8 +1,8 @@
 // The item and gear shops end to end: the game program booted from a synthetic disc with the
 // kit's menu set, through the real runtime, GPU device and CD drive, enters the menu mode from
 // the kernel menu and picks screen 4 or 5 on the debug selection. The item shop runs its set-up
-// with its blocks in place, the stock and the data set, and its buy list takes the pad; the gear
-// shop runs until the first routine of its program not built yet stops the game.
+// with its blocks in place, the stock and the data set, and its buy list takes the pad (the gear
+// shop's visits are the gear shop's disc suite's).
 #include <gtest/gtest.h>
 
 #include "tests/shared/host/heap_blocks.h"
@@ -16,7 +16,6 @@ using namespace menu_main_disc;
 constexpr u32 kItemShop = 4;
 constexpr u32 kCardState = 812, kTableDirectory = 816, kFlags = 828, kPrims = 840;
 constexpr u32 kScreenImages = 848, kSpriteLists = 852, kShopDetails = 1104, kNameEntry = 7712;
-constexpr u32 kGearScreen = 1108;
 constexpr u32 kCardPollTimer = 806, kTopCursorShown = 823, kStockIds = 7728;
 constexpr u32 kStockCount = 0x801D1F50;
 constexpr u32 kBuy = 2, kViewZoom = 809, kListPanelShown = 34, kCart = 18004;
@@ -90,42 +89,6 @@ TEST(ItemShopOnDisc, TheShopSetsUpWithItsBlocksAndStockAndTakesTheCartFromThePad
   EXPECT_EQ(run.byte(run.word(state + kShopDetails) + kCart), 2);
   EXPECT_TRUE(run.error.empty()) << run.error;
   EXPECT_EQ(run.word(kGold), gold);
-}
-
-TEST(GearShopOnDisc, TheShopSetsUpItsBlocksAndDataSetUntilItsModelFilesWhichAreNotBuilt) {
-  constexpr u32 kGearShop = 5;
-  qel_game::boot::BootOptions options;
-  options.stub_list = QEL_STUB_LIST_FILE;
-  Runner run(options);
-  ASSERT_TRUE(run.ready()) << run.error;
-  ASSERT_TRUE(run.enter_screen(kGearShop)) << run.error;
-  EXPECT_LT(run.frames_until([] { return false; }, 120), 0);
-  EXPECT_NE(run.error.find("called gear_shop_model_read_files, which the port does not define"),
-            std::string::npos)
-      << run.error;
-  EXPECT_EQ(run.byte(kScreen), kGearShop);
-  // The menu mode read the gear model program and the shop's program for it.
-  EXPECT_EQ(run.bytes(menu_kit::kGearModelProgramAddress, menu_kit::kGearModelProgramBytes),
-            run.kit_set.gear_model_program);
-  EXPECT_EQ(run.bytes(menu_kit::kScreenProgramAddress, 64),
-            Bytes(run.kit_set.screen_programs[kGearShop].begin(),
-                  run.kit_set.screen_programs[kGearShop].begin() + 64));
-  const u32 state = run.word(kStateCurrent);
-  ASSERT_NE(state, 0u);
-  const std::vector<u32> used = heap_test::used_blocks(run.runtime().memory());
-  for (const u32 field : {kCardState, kFlags, kScreenImages, kSpriteLists, kTableDirectory, kPrims,
-                          kNameEntry, kShopDetails, kGearScreen}) {
-    EXPECT_NE(std::find(used.begin(), used.end(), run.word(state + field)), used.end()) << field;
-  }
-  // The data set's thirteen tables, unpacked from the kit's archive into their slots.
-  for (const u32 slot : {8u, 12u, 16u, 20u, 24u}) {
-    const u32 block = run.word(run.word(state + kTableDirectory) + slot);
-    EXPECT_NE(std::find(used.begin(), used.end(), block), used.end()) << "directory " << slot;
-  }
-  for (u32 slot = 17972; slot <= 18000; slot += 4) {
-    const u32 block = run.word(run.word(state + kShopDetails) + slot);
-    EXPECT_NE(std::find(used.begin(), used.end(), block), used.end()) << "details " << slot;
-  }
 }
 
 }  // namespace

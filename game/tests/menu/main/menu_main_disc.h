@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -175,6 +176,13 @@ inline menu_kit::MenuSet menu_set() {
   return set;
 }
 
+// Directory 4 from file 1721: the gear model program, then the gear shop's model files.
+inline std::vector<Bytes> gear_model_files(const menu_kit::MenuSet& set) {
+  std::vector<Bytes> files = {set.gear_model_program};
+  files.insert(files.end(), set.gear_models.begin(), set.gear_models.end());
+  return files;
+}
+
 inline boot_disc::DiscExtras disc_extras(const menu_kit::MenuSet& set) {
   boot_disc::DiscExtras extras;
   extras.executable = {{kModeTable + 16 * kKernelMenu, resident_mode(kKernelMenuEntry)},
@@ -197,18 +205,27 @@ inline boot_disc::DiscExtras disc_extras(const menu_kit::MenuSet& set) {
   extras.directories = {{16, menu_files},
                         {17, {set.save_titles}},
                         {18, bank_files},
-                        {menu_kit::kGearModelDirectory, {set.gear_model_program}}};
+                        {menu_kit::kGearModelDirectory, gear_model_files(set)}};
   extras.padded = {{menu_kit::kGearModelDirectory, menu_kit::kGearModelFile - 1}};
   extras.replaced = {{6, qel_testkit::lzss::pack(Bytes(64, 0))},
                      {7, qel_testkit::lzss::pack(qel_testkit::text::system_text({}))}};
   return extras;
 }
 
+inline boot_disc::DiscExtras extras_with(const menu_kit::MenuSet& set,
+                                         const std::function<void(boot_disc::DiscExtras&)>& more) {
+  boot_disc::DiscExtras extras = disc_extras(set);
+  if (more) more(extras);
+  return extras;
+}
+
 // The booted game program on the kit's disc, run frame by frame.
 class Runner {
  public:
-  explicit Runner(const qel_game::boot::BootOptions& options = {})
-      : disc(qel_testkit::disc::TessaluneDisc::Tables::kInExecutable, disc_extras(kit_set)) {
+  // `more` adds to the disc what a suite needs beyond the menu set.
+  explicit Runner(const qel_game::boot::BootOptions& options = {},
+                  const std::function<void(boot_disc::DiscExtras&)>& more = {})
+      : disc(qel_testkit::disc::TessaluneDisc::Tables::kInExecutable, extras_with(kit_set, more)) {
     auto result = disc.boot(options);
     if (!result) {
       error = result.error();

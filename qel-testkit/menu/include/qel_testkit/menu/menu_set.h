@@ -289,6 +289,8 @@ inline constexpr u32 kGearShopMemberCount = 0x801D6FD8, kGearShopMemberIndex = 0
 inline constexpr u32 kGearShopValuesFrameImages = 0x801D708C;
 inline constexpr u32 kGearShopValuesFrameX = 0x801D70A8, kGearShopCameraMove = 0x801D9050;
 inline constexpr u32 kGearShopEditedGear = 0x801D9084, kGearShopStockListCounts = 0x801D908C;
+inline constexpr u32 kGearShopModelFileIds = 0x801D6D64, kGearShopModelField60 = 0x801D6D86;
+inline constexpr u32 kGearShopModelField1c = 0x801D6DA8, kGearShopModelVariants = 0x801D6DCA;
 }  // namespace tables
 inline constexpr u32 kMemberChangeProgramBytes = 0x801CB5A0 - kScreenProgramAddress;
 inline constexpr u32 kNameEntryProgramBytes = 0x801CC140 - kScreenProgramAddress;
@@ -341,6 +343,14 @@ Bytes gear_stock_table();
 // The gear model program the menu mode reads for the gear shop: file 1721 of directory 4, at
 // 0x801DC000; its bytes are the kit's own.
 inline constexpr u32 kGearModelDirectory = 4, kGearModelFile = 1721;
+// The gear shop's models: gear g's script and model files are files 1722 + 2g and 1723 + 2g of
+// directory 4 (17 gears). Each model is a cube of side 240 + 20g in shades of the gear's colour
+// (`gear_model_colour`), on one node; the script's entry 0 ends at once.
+inline constexpr u32 kGearShopModelGears = 17, kGearShopFirstModelFile = kGearModelFile + 1;
+inline constexpr s16 gear_model_side(u32 gear) { return static_cast<s16>(240 + 20 * gear); }
+inline constexpr std::array<u8, 3> gear_model_colour(u32 gear) {
+  return {static_cast<u8>(0x40 + 8 * gear), static_cast<u8>(0xC0 - 8 * gear), 0x80};
+}
 inline constexpr u32 kGearModelProgramAddress = 0x801DC000, kGearModelProgramBytes = 2048;
 
 // The stock table (resource entry 6): one 92-byte record per shop, three groups of 30 ids
@@ -422,6 +432,7 @@ struct MenuSet {
   Bytes save_titles;
   Bytes effect_bank;
   Bytes gear_model_program;  // file 1721 of directory 4
+  std::vector<Bytes> gear_models;  // files 1722 on of directory 4: script, model by gear
 };
 
 MenuSet make_menu_set(const Options& options = {});
@@ -440,6 +451,8 @@ u32 program_word(const MenuSet& set, u32 address);
 void add_menu_set(disc::TessaluneDisc& disc, const MenuSet& set);
 // Adds the gear model program to a disc: directory 4 padded with empty entries up to it.
 void add_gear_model_program(disc::TessaluneDisc& disc, const MenuSet& set);
+// Adds the gear shop's model files after the gear model program (directory 4 from file 1722).
+void add_gear_models(disc::TessaluneDisc& disc, const MenuSet& set);
 // The standard disc with the menu set and the gear model program.
 disc::TessaluneDisc menu_disc(const MenuSet& set);
 

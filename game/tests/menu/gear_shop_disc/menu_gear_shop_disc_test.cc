@@ -1,0 +1,226 @@
+// The gear shop on the kit's disc with the menu program's real routines: the set-up reads the
+// first member's gear's two model files from directory 4 and the animator draws its cube
+// through the GPU device under the command strip (the first golden picture); L1 shows the last
+// member's gear in its place; the sell command's accessories turn the camera to the part while
+// the sell list opens over the model (the second), the kit's one accessory is sold for half its
+// price after the question (the third, over the model), and the camera turns home again, each
+// move arriving within the frames its steps plan; leaving frees the shop's and the model's
+// blocks.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "gear_model/global_addresses.h"
+#include "menu/global_addresses.h"
+#include "models/global_addresses.h"
+#include "qel_core/devices/gpu.h"
+#include "qel_testkit/models/model_builder.h"
+#include "qel_testkit/window_memory.h"
+#include "qel_toolkit_testkit/golden.h"
+#include "tests/menu/main/menu_main_disc.h"
+#include "tests/shared/host/heap_blocks.h"
+
+namespace menu_gear_shop_disc_test {
+namespace {
+
+using namespace menu_main_disc;
+
+constexpr u32 kGearShop = 5;
+constexpr u32 kModelFiles = 1116;
+constexpr u32 kActors = game_globals::gear_model_actors;
+constexpr u32 kVramWidth = 1024, kWidth = 320, kHeight = 224;
+constexpr u32 kEditedGear = game_globals::gear_shop_edited_gear;
+constexpr u32 kCameraMove = game_globals::gear_shop_camera_move;
+constexpr u32 kViewTranslation = 544, kCameraAxes = 809, kScreenRunning = 807;
+constexpr u32 kCommandCursor = 822, kCommandCursorShown = 823, kChoiceCursorShown = 825;
+constexpr u32 kSellCommand = 1, kListsShown = 90, kTableDirectory = 816;
+constexpr u32 kGold = kGameData + 0x1924, kAccessoryCounts = kGameData + 0x2184;
+constexpr u32 kAccessoryIds = kGameData + 0x221A;
+constexpr std::uint16_t kPadLeft = 0x0080, kPadL1 = 0x0800;
+
+class GearShopDisc : public ::testing::Test {
+ protected:
+  qel_toolkit::Frame picture() {
+    auto& gpu = dynamic_cast<qel_core::devices::gpu::Gpu&>(*run.runtime().services().devices.gpu);
+    const auto [x0, y0] = gpu.display_start();
+    const auto pixels = gpu.core().pixels.deref();
+    qel_toolkit::Frame f;
+    f.width = kWidth;
+    f.height = kHeight;
+    f.rgba.resize(std::size_t{kWidth} * kHeight * 4);
+    for (u32 y = 0; y < kHeight; ++y) {
+      for (u32 x = 0; x < kWidth; ++x) {
+        const u16 p = pixels[((y0 + y) % 512) * kVramWidth + (x0 + x) % kVramWidth];
+        u8* out = &f.rgba[(std::size_t{y} * kWidth + x) * 4];
+        for (u32 i = 0; i < 3; ++i) {
+          const u32 c = p >> (5 * i) & 31;
+          out[i] = static_cast<u8>(c << 3 | c >> 2);
+        }
+        out[3] = 255;
+      }
+    }
+    return f;
+  }
+  // The models' primitive kinds in the executable, as the game's own image holds them, and the
+  // models' screen bounds the field leaves (320 x 240) before it opens the shop.
+  static void primitive_types(boot_disc::DiscExtras& extras) {
+    namespace models_kit = qel_testkit::models;
+    const u32 bytes = models_kit::kPrimitiveTypeBytes * models_kit::kPrimitiveTypeCount;
+    qel_testkit::WindowMemory table(models_kit::kPrimitiveTypes, bytes);
+    (void)models_kit::install_primitive_types(table);
+    const auto kinds = table.bytes(models_kit::kPrimitiveTypes, bytes);
+    extras.executable.push_back({models_kit::kPrimitiveTypes, Bytes(kinds->begin(), kinds->end())});
+    extras.executable.push_back(
+        {game_globals::model_screen_x_limit, boot_disc::words({320, (240u << 16) - 0x10000})});
+  }
+  // The shop set up: the model loaded, the strip open, its cursor drawn.
+  bool shop_open() {
+    const u32 s = run.word(kStateCurrent);
+    if (s == 0 || run.word(s + kModelFiles) == 0) return false;
+    return run.byte(run.word(s + kModelFiles) + 18) == 1 && run.byte(s + kScreenRunning) == 1 &&
+           run.byte(s + kCommandCursorShown) == run.byte(s + kCommandCursor);
+  }
+  // The middle of the picture shows a face of gear g's cube: one of its six shades.
+  bool shows_gear(u32 g) {
+    const qel_toolkit::Frame f = picture();
+    const u8* p = &f.rgba[(std::size_t{120} * kWidth + 160) * 4];
+    const auto c = menu_kit::gear_model_colour(g);
+    for (u32 shade = 6; shade <= 11; ++shade) {
+      bool same = true;
+      for (u32 i = 0; i < 3; ++i) {
+        const u32 v = c[i] * shade / 11 >> 3;
+        same = same && p[i] == static_cast<u8>(v << 3 | v >> 2);
+      }
+      if (same) return true;
+    }
+    return false;
+  }
+  void press_and_release(std::uint16_t buttons) {
+    run.press(buttons);
+    run.idle(1);
+    run.press(0);
+  }
+  // The move the shop just planned: each axis's frames replayed from its steps as the frame
+  // advances them, and the axes all arrived (their bits clear, the view at its targets) by the
+  // slower one's count.
+  void arrives_as_planned(u32 state) {
+    const auto axis_frames = [&](u32 axis, u32 subs) {
+      const s32 from = static_cast<s32>(run.word(kCameraMove + 4 * axis));
+      const s32 to = static_cast<s32>(run.word(kCameraMove + 12 + 4 * axis));
+      const s32 step = static_cast<s32>(run.word(kCameraMove + 24 + 4 * axis));
+      const bool negative = run.byte(kCameraMove + 48 + axis) != 0;
+      std::int64_t offset = 0;
+      for (int n = 1; n < 4096; ++n) {
+        offset += std::int64_t{step} * subs;
+        const std::int64_t p = negative ? from - offset / 65536 : from + offset / 65536;
+        if (negative ? p <= to : p >= to) return n;
+      }
+      return 4096;
+    };
+    const u32 subs = run.byte(kCameraMove + 51);
+    const int planned = std::max(axis_frames(0, subs), axis_frames(1, subs));
+    const s32 to0 = static_cast<s32>(run.word(kCameraMove + 12));
+    const s32 to1 = static_cast<s32>(run.word(kCameraMove + 16));
+    const int took = run.frames_until([&] { return run.byte(state + kCameraAxes) == 0; }, 300);
+    ASSERT_GE(took, 0) << run.error;
+    EXPECT_LE(took, planned + 1) << "planned " << planned;
+    EXPECT_EQ(static_cast<s32>(run.word(state + kViewTranslation + 8)), to0);
+    EXPECT_EQ(static_cast<s32>(run.word(state + kViewTranslation + 4)), to1);
+  }
+  void match(const char* name) {
+    const auto matched = qel_toolkit_testkit::match_golden(
+        picture(), std::filesystem::path(GEAR_SHOP_DISC_GOLDEN) / name, GEAR_SHOP_DISC_TEST_OUTPUT,
+        {.channel = 0, .differing = 0});
+    EXPECT_TRUE(matched.has_value()) << (matched ? "" : matched.error().message);
+  }
+  std::vector<u32> used() { return heap_test::used_blocks(run.runtime().memory()); }
+  Runner run{[] {
+               qel_game::boot::BootOptions o;
+               o.stub_list = QEL_STUB_LIST_FILE;
+               return o;
+             }(),
+             primitive_types};
+};
+
+TEST_F(GearShopDisc, AVisitShowsEachMembersGearSellsFromAPartsViewAndLeaves) {
+  ASSERT_TRUE(run.ready()) << run.error;
+  ASSERT_TRUE(run.enter_screen(kGearShop)) << run.error;
+  ASSERT_GE(run.frames_until([&] { return shop_open(); }, 300), 0) << run.error;
+  const u32 state = run.word(kStateCurrent);
+  const u32 first = run.byte(kEditedGear);
+  const u32 files = run.word(state + kModelFiles);
+  // The first member's gear: the actor in slot 1 keeps the script file's block.
+  const u32 actor = run.word(kActors + 4);
+  ASSERT_NE(actor, 0u) << "the actor in slot 1";
+  const std::vector<u32> blocks = used();
+  EXPECT_NE(std::find(blocks.begin(), blocks.end(), run.word(files)), blocks.end()) << "kept";
+  EXPECT_EQ(std::find(blocks.begin(), blocks.end(), run.word(files + 4)), blocks.end()) << "freed";
+  EXPECT_TRUE(shows_gear(first)) << "gear " << first << "'s model in the middle";
+  match("menu_gear_shop_disc_model.png");
+  // L1: the previous member (the last of the three), the model of their gear in place of the
+  // first, read and made between the switch's frames.
+  run.tap(kPadL1);
+  ASSERT_GE(run.frames_until(
+                [&] { return run.byte(files + 18) == 1 && run.byte(kEditedGear) != first; }, 300),
+            0)
+      << run.error;
+  const u32 second = run.byte(kEditedGear);
+  EXPECT_EQ(run.word(game_globals::gear_shop_current_member_index), 2u);
+  run.idle(2);
+  EXPECT_TRUE(shows_gear(second)) << "gear " << second;
+  EXPECT_FALSE(shows_gear(first));
+  // Sell (command 1), gear accessories: the camera turns to the part while the list opens, the
+  // list is left with Cross and the camera turns home.
+  ASSERT_TRUE(run.set(kGold, 1000));
+  for (int k = 0; k < 4 && run.byte(state + kCommandCursor) != kSellCommand; ++k) run.tap(kPadUp);
+  ASSERT_EQ(run.byte(state + kCommandCursor), kSellCommand);
+  run.tap(kPadCircle);
+  ASSERT_GE(run.frames_until([&] { return run.byte(state + kChoiceCursorShown) == 0; }, 60), 0)
+      << "the window open, its first row drawn " << run.error;
+  run.idle(2);
+  press_and_release(kPadCircle);
+  ASSERT_GE(run.frames_until([&] { return run.byte(state + kCameraAxes) != 0; }, 30), 0)
+      << "the move to the part starts " << run.error;
+  arrives_as_planned(state);
+  ASSERT_GE(run.frames_until([&] { return run.flag(kListsShown) == 1; }, 60), 0) << run.error;
+  run.idle(4);
+  match("menu_gear_shop_disc_sell_list.png");
+  // The kit's one accessory (id 6, one unit in slot 0) marked and sold after a yes: half its
+  // buying price (the data set's gear part record) is paid and the slot freed; the sale leaves
+  // the list.
+  const u32 gold = 1000;
+  ASSERT_EQ(run.byte(kAccessoryIds), 6u);
+  const u32 price = run.word(run.word(state + kTableDirectory) + 20) + 28 * 6 + 4;
+  const u32 unit = (run.word(price) & 0xFFFF) / 2;
+  run.tap(kPadRight);
+  run.tap(kPadCircle);
+  run.idle(20);
+  run.tap(kPadLeft);
+  match("menu_gear_shop_disc_question.png");  // the notice's question, yes marked
+  run.tap(kPadCircle);
+  ASSERT_GE(run.frames_until([&] { return run.byte(state + kCameraAxes) != 0; }, 30), 0)
+      << "the move home starts " << run.error;
+  arrives_as_planned(state);
+  EXPECT_EQ(static_cast<s32>(run.word(state + kViewTranslation + 8)), 1024);
+  EXPECT_EQ(static_cast<s32>(run.word(state + kViewTranslation + 4)), 0);
+  EXPECT_EQ(run.word(kGold), gold + unit);
+  EXPECT_EQ(run.byte(kAccessoryIds), 0u) << "the slot sold out is freed";
+  EXPECT_EQ(run.byte(kAccessoryCounts), 0u);
+  // Out of the window and out of the shop: its blocks and the model's are freed.
+  const std::vector<u32> shop_blocks = {state, files, run.word(files), run.word(kActors + 4)};
+  run.tap(kPadCross);
+  run.idle(4);
+  run.tap(kPadCross);
+  run.restarts.clear();
+  ASSERT_GE(run.frames_until([&] { return !run.restarts.empty(); }, 300), 0)
+      << "the menu mode ends " << run.error;
+  EXPECT_EQ(run.word(kActors + 4), 0u) << "the animator shut down";
+  const std::vector<u32> after = used();
+  for (const u32 b : shop_blocks) {
+    EXPECT_EQ(std::find(after.begin(), after.end(), b), after.end()) << std::hex << b;
+  }
+  EXPECT_TRUE(run.error.empty()) << run.error;
+}
+
+}  // namespace
+}  // namespace menu_gear_shop_disc_test
