@@ -193,16 +193,23 @@ class Element {
 
   std::string id;
 
-  Property<std::optional<float>> x, y, width, height;
+ private:
+  // What the properties below share until each first changes: most keep their first value.
+  mutable graph::Node unset_node_;
+  using Length = Property<std::optional<float>>;
+  Length unset_length() { return Length(std::nullopt, SharedUnset{&unset_node_}); }
+
+ public:
+  Length x{unset_length()}, y{unset_length()}, width{unset_length()}, height{unset_length()};
   // Layout constraints; a set width or height fixes minimum, preferred and maximum alike,
   // and these override what the element's content asks for.
-  Property<std::optional<float>> min_width, preferred_width, max_width;
-  Property<std::optional<float>> min_height, preferred_height, max_height;
+  Length min_width{unset_length()}, preferred_width{unset_length()}, max_width{unset_length()};
+  Length min_height{unset_length()}, preferred_height{unset_length()}, max_height{unset_length()};
   // Unset: a box's own comes from its items (along its axis the largest, across it the
   // smallest); any other element's is 1.
-  Property<std::optional<float>> horizontal_stretch, vertical_stretch;
-  Property<float> opacity{1};
-  Property<bool> visible{true};
+  Length horizontal_stretch{unset_length()}, vertical_stretch{unset_length()};
+  Property<float> opacity{1.0f, SharedUnset{&unset_node_}};
+  Property<bool> visible{true, SharedUnset{&unset_node_}};
 
   const Style& style() const { return style_; }
   Style& style() { return style_; }
