@@ -93,7 +93,10 @@ class Property {
   // linked or copied): most of an element's many properties keep their first value. Until then
   // a read depends on `unset.node`, which turns its readers dirty when any property sharing it
   // takes storage, so they read again and depend on that storage itself.
-  Property(T initial, SharedUnset unset) : initial_(std::move(initial)), unset_(unset.node) {}
+  // Without a node it takes its storage at once.
+  Property(T initial, SharedUnset unset) : initial_(std::move(initial)), unset_(unset.node) {
+    if (!unset_) own();
+  }
   Property(const Property& other) : slot_((other.own(), other.slot_)) {}
   Property(Property&&) noexcept = default;
   Property& operator=(Property&&) noexcept = default;
@@ -194,7 +197,7 @@ class Property {
     initial_ = T{};
     graph::Node* unset = unset_;
     unset_ = nullptr;
-    unset->changed();
+    if (unset) unset->changed();
   }
 
   static void refresh(detail::Storage<T>& s) {
