@@ -267,8 +267,11 @@ class Element {
   struct LayoutCache {
     std::uint64_t pass = 0;
     std::optional<LayoutInfo> horizontal;
+    // At one width, and at none: a holder asking a card's stretch at none leaves the card's
+    // heights at its width cached.
     std::optional<float> vertical_width;
     LayoutInfo vertical;
+    std::optional<LayoutInfo> vertical_unbounded;
   };
   LayoutCache& layout_cache() const { return layout_cache_; }
 

@@ -13,7 +13,8 @@
 // change of what it read); `link(first, second)` makes both share one storage (`second` takes
 // `first`'s value); `animate` moves each later change along an `Animation` on the host clock.
 // `Reaction::watch` / `on_change` run a handler after a real change only, when `run_reactions` runs
-// (a window's `advance` does).
+// (a window's `advance` does). A property made with a `SharedUnset` (an element's and its style's)
+// holds no storage until it first changes; its reads meanwhile depend on the shared node.
 
 #include <cstdint>
 #include <functional>
