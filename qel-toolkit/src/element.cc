@@ -74,17 +74,17 @@ Rect Element::window_geometry() const {
 }
 
 ElementPtr make_group() { return std::make_shared<Element>(GroupStyle{}); }
-ElementPtr make_rectangle() { return std::make_shared<Element>(RectangleStyle{}); }
-ElementPtr make_shadow() { return std::make_shared<Element>(ShadowStyle{}); }
+ElementPtr make_rectangle() { return std::make_shared<Element>(std::in_place_type<RectangleStyle>); }
+ElementPtr make_shadow() { return std::make_shared<Element>(std::in_place_type<ShadowStyle>); }
 ElementPtr make_image(ImagePtr image) {
-  auto element = std::make_shared<Element>(ImageStyle{});
+  auto element = std::make_shared<Element>(std::in_place_type<ImageStyle>);
   element->image().source.set(std::move(image));
   return element;
 }
 ElementPtr make_slot() { return std::make_shared<Element>(SlotStyle{}); }
-ElementPtr make_pointer_area() { return std::make_shared<Element>(PointerAreaStyle{}); }
-ElementPtr make_focus_scope() { return std::make_shared<Element>(FocusScopeStyle{}); }
-ElementPtr make_flickable() { return std::make_shared<Element>(FlickableStyle{}); }
+ElementPtr make_pointer_area() { return std::make_shared<Element>(std::in_place_type<PointerAreaStyle>); }
+ElementPtr make_focus_scope() { return std::make_shared<Element>(std::in_place_type<FocusScopeStyle>); }
+ElementPtr make_flickable() { return std::make_shared<Element>(std::in_place_type<FlickableStyle>); }
 
 Accessible& Element::accessible() {
   if (!accessible_) accessible_ = std::make_unique<Accessible>();
@@ -92,27 +92,27 @@ Accessible& Element::accessible() {
 }
 
 ElementPtr make_text(std::string text) {
-  auto element = std::make_shared<Element>(TextStyle{});
+  auto element = std::make_shared<Element>(std::in_place_type<TextStyle>);
   element->text().text.set(std::move(text));
   return element;
 }
 
 ElementPtr make_path(std::string commands) {
-  auto element = std::make_shared<Element>(PathStyle{});
+  auto element = std::make_shared<Element>(std::in_place_type<PathStyle>);
   element->path().commands.set(std::move(commands));
   return element;
 }
 
 ElementPtr make_horizontal_box() {
-  BoxStyle box;
-  box.axis = Axis::Horizontal;
-  return std::make_shared<Element>(std::move(box));
+  auto element = std::make_shared<Element>(std::in_place_type<BoxStyle>);
+  element->box().axis = Axis::Horizontal;
+  return element;
 }
 
 ElementPtr make_vertical_box() {
-  BoxStyle box;
-  box.axis = Axis::Vertical;
-  return std::make_shared<Element>(std::move(box));
+  auto element = std::make_shared<Element>(std::in_place_type<BoxStyle>);
+  element->box().axis = Axis::Vertical;
+  return element;
 }
 
 namespace {

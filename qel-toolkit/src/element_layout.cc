@@ -202,7 +202,9 @@ LayoutInfo layout_info(const Element& element, Axis axis, std::optional<float> a
   auto& cache = element.layout_cache();
   if (current_pass != 0 && cache.pass == current_pass) {
     if (axis == Axis::Horizontal && cache.horizontal) return *cache.horizontal;
-    if (axis == Axis::Vertical && cache.vertical_width == across.value_or(-1))
+    if (axis == Axis::Vertical && !across && cache.vertical_unbounded)
+      return *cache.vertical_unbounded;
+    if (axis == Axis::Vertical && across && cache.vertical_width == *across)
       return cache.vertical;
   }
   LayoutInfo info = compute_info(element, axis, across);
@@ -213,8 +215,10 @@ LayoutInfo layout_info(const Element& element, Axis axis, std::optional<float> a
     }
     if (axis == Axis::Horizontal) {
       cache.horizontal = info;
+    } else if (!across) {
+      cache.vertical_unbounded = info;
     } else {
-      cache.vertical_width = across.value_or(-1);
+      cache.vertical_width = *across;
       cache.vertical = info;
     }
   }

@@ -1102,6 +1102,30 @@ void paint_element(Element& element, cairo_t* cr, const PaintFrame& frame, const
 
 }  // namespace
 
+namespace {
+
+// The device pixels a logical box touches, not cut to the window.
+PixelBox reach_pixels(Rect r, float x, float y, float scale) {
+  const auto at = [](double v) {
+    return std::isfinite(v) ? static_cast<int>(std::clamp(v, -1e9, 1e9)) : 0;
+  };
+  const double s = scale;
+  return {at(std::floor((x + r.x) * s) - 2), at(std::floor((y + r.y) * s) - 2),
+          at(std::ceil((x + r.x + r.width) * s) + 2), at(std::ceil((y + r.y + r.height) * s) + 2)};
+}
+
+// Where a subtree that is not shown now would draw once shown.
+PixelBox hidden_reach(Element& element, float x, float y, float scale) {
+  const Rect box = element.geometry();
+  const float left = x + box.x, top = y + box.y;
+  PixelBox reach = reach_pixels(own_ink(element, box, scale), left, top, scale);
+  for (const ElementPtr& child : element.children())
+    reach = reach.united(hidden_reach(*child, left, top, scale));
+  return reach;
+}
+
+}  // namespace
+
 PixelBox bound(Element& element, float x, float y, const PixelBox& clip, const PaintFrame& frame,
                cairo_region_t* damage, Element* group) {
   PaintRecord& record = record_of(element);
@@ -1121,10 +1145,13 @@ PixelBox bound(Element& element, float x, float y, const PixelBox& clip, const P
   std::optional<Region> inner;
   if (may_fade) inner.emplace();
   cairo_region_t* const children_damage = may_fade ? inner->region : damage;
+  PixelBox reach;
+  if (!shown) reach = hidden_reach(element, x, y, frame.scale);
   if (shown) {
     const Rect box = element.geometry();
     if (changed) record.ink = own_ink(element, box, frame.scale);
     const float left = x + box.x, top = y + box.y;
+    reach = reach_pixels(record.ink, left, top, frame.scale);
     bounds = pixels_of(record.ink, left, top, frame).intersected(clip);
     record.own = bounds;
     const PixelBox inside =
@@ -1135,8 +1162,11 @@ PixelBox bound(Element& element, float x, float y, const PixelBox& clip, const P
     for (const ElementPtr& child : element.children()) {
       bounds = bounds.united(bound(*child, left, top, inside, frame, children_damage, children_group));
       subtree_changed = subtree_changed || record_of(*child).subtree_changed;
+      reach = reach.united(record_of(*child).reach);
     }
   }
+  record.reach = reach;
+  record.clipped_out = !reach.empty() && reach.intersected(clip).empty();
   record.content_changed = subtree_changed;
   subtree_changed = subtree_changed || changed;
   if (may_fade) {
@@ -1200,6 +1230,15 @@ void paint(Element& element, cairo_t* cr, const PaintFrame& frame) {
       frame.backdrop && frame.backdrop->inside && !frame.backdrop->passed && frame.damage;
   const cairo_region_t* damage = beneath ? frame.backdrop->damage : frame.damage;
   if (damage && !record.subtree_changed && !reaches(damage, record.bounds)) return;
+  if (record.clipped_out && !(frame.backdrop && frame.backdrop->element == &element)) {
+    // Wholly clipped away, hidden parts too (a card scrolled out of view): left undrawn, as
+    // never drawn here, so that it is drawn in full once a layout brings it into view.
+    record.window = 0;
+    record.layer.release();
+    record.beneath.release();
+    record.group.release();
+    return;
+  }
   if (record.window != frame.window) {
     record.window = frame.window;
     if (frame.ask_redraw) {

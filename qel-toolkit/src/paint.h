@@ -57,6 +57,10 @@ struct PaintRecord {
   bool subtree_changed = true;  // something in the subtree is drawn anew this frame
   bool content_changed = true;  // the same, leaving out the element's own opacity
   PixelBox own;                 // where the element's own drawing lies at this frame
+  // Where the subtree would draw, hidden parts included, uncut; and whether all of that lies
+  // outside what its parent lets show at this frame.
+  PixelBox reach;
+  bool clipped_out = false;
   Layer layer;
   // The window's pixels under `bounds` just before a translucent subtree was drawn over them:
   // while nothing beneath changes, a fade puts them back instead of drawing all that again.

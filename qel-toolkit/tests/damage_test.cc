@@ -154,6 +154,37 @@ const Change kChanges[] = {
     {"a removed child", [](Scene& s) { s.list->remove(1); }},
     {"an added child", [](Scene& s) { s.list->insert(0, Scene::swatch(0xFFFFFFFF)); }},
     {"a scrolled view", [](Scene& s) { s.view->flickable().offset_y.set(23); }},
+    // Rows scrolled wholly out of view are left undrawn; they show again as they are now.
+    {"a row changed out of view, scrolled back",
+     [](Scene& s) {
+       s.view->flickable().offset_y.set(40);
+       s.update();
+       s.view->flickable().offset_y.set(0);
+       s.update();
+       s.rows->children()[4]->text().text.set("Row four");
+       s.rows->children()[4]->text().color.set(Color::argb(0xFF60CDFF));
+       s.update();
+       s.view->flickable().offset_y.set(40);
+     }},
+    // A row wholly out of view still holds, beyond itself, a hidden mark that lies in view.
+    {"a hidden mark in view shown from a row out of view",
+     [](Scene& s) {
+       auto mark = make_rectangle();
+       Scene::place(mark, 4, -60, 30, 8);
+       mark->rectangle().background.set(Color::argb(0xFFFF8000));
+       mark->visible.set(false);
+       s.rows->children()[4]->add(mark);
+       s.update();
+       mark->visible.set(true);
+     }},
+    {"a row hidden and shown out of view, scrolled to",
+     [](Scene& s) {
+       s.rows->children()[4]->visible.set(false);
+       s.update();
+       s.rows->children()[4]->visible.set(true);
+       s.update();
+       s.view->flickable().offset_y.set(36);
+     }},
     {"a clip turned off", [](Scene& s) { s.panel->rectangle().clip.set(false); }},
     {"a popup shown", [](Scene& s) { s.window.show_popup(s.popup, s.anchor, {0, 12}); }},
     {"a popup closed",

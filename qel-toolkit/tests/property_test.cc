@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -167,6 +169,60 @@ TEST(Property, TwoWayLinkSharesOneStorageBothWays) {
   EXPECT_EQ(third.get(), 1);
   EXPECT_TRUE(panel.shares_storage_with(widget));
 }
+
+// A property holding no storage until it first changes: whatever first gives it storage, a
+// binding that read it while unset reads the new value, and from then on follows it alone.
+struct FirstChange {
+  const char* name;
+  std::function<void(Property<float>&)> apply;
+  float expected;
+};
+
+void PrintTo(const FirstChange& change, std::ostream* out) { *out << change.name; }
+
+class UnsetProperty : public ::testing::TestWithParam<FirstChange> {};
+
+TEST_P(UnsetProperty, AReaderOfTheUnsetValueFollowsWhatFirstChangesIt) {
+  graph::Node shared;
+  Property<float> lazy(7.0f, SharedUnset{&shared}), neighbour(1.0f, SharedUnset{&shared});
+  int evaluations = 0;
+  Property<float> sum;
+  sum.bind([&] {
+    ++evaluations;
+    return lazy.get() + neighbour.get();
+  });
+  EXPECT_EQ(sum.get(), 8);
+  lazy.set(7);  // the value it holds: nothing changes, no storage is made
+  EXPECT_EQ(sum.get(), 8);
+  EXPECT_EQ(evaluations, 1);
+  GetParam().apply(lazy);
+  EXPECT_EQ(sum.get(), GetParam().expected + 1) << GetParam().name;
+  const int after_first = evaluations;
+  neighbour.set(2);  // its own storage now: the sum still follows both
+  EXPECT_EQ(sum.get(), GetParam().expected + 2) << GetParam().name;
+  lazy.set(40);
+  EXPECT_EQ(sum.get(), 42) << GetParam().name;
+  EXPECT_EQ(evaluations, after_first + 2) << GetParam().name;
+}
+
+const FirstChange kFirstChanges[] = {
+    {"a set", [](Property<float>& p) { p.set(9); }, 9},
+    {"a binding", [](Property<float>& p) { p.bind([] { return 11; }); }, 11},
+    {"a link", [](Property<float>& p) {
+       Property<float> other(5);
+       link(other, p);
+     }, 5},
+    {"a copy set", [](Property<float>& p) {
+       Property<float> copy = p;
+       copy.set(13);
+     }, 13},
+    {"an animation", [](Property<float>& p) {
+       p.animate({0, Easing::linear()});
+       p.set(3);
+     }, 3},
+};
+
+INSTANTIATE_TEST_SUITE_P(FirstChanges, UnsetProperty, ::testing::ValuesIn(kFirstChanges));
 
 TEST(Reaction, RunsOnceForARealChangeNotForAnEqualSetNorAtCreation) {
   Property<int> value(1);

@@ -2,7 +2,8 @@
 // sections of stand-in cards with the frame drawn after it, a switch to the Audio section with
 // its binaural rows, one to the Graphics section with all its cards under Custom and one to the
 // Debug section with its seven cards, drawn, and every section's switch with the host's real
-// cards, at 640 x 560 scale 1 (wide) and 440 x 560 scale 2 (narrow).
+// cards, at 640 x 560 scale 1 (wide) and 440 x 560 scale 2 (narrow); the real cards' switches
+// also at the other scale.
 // A 60 Hz frame is 16.7 ms; each should fit well inside one.
 
 #include <benchmark/benchmark.h>
@@ -40,8 +41,9 @@ using namespace qel_toolkit;
 using namespace qel_ui::panel;
 
 struct Host {
-  explicit Host(bool wide) : wide(wide) {
-    float scale = wide ? 1 : 2, width = wide ? 640 : 440;
+  explicit Host(bool wide) : Host(wide, wide ? 1 : 2) {}
+  Host(bool wide, float scale) : wide(wide) {
+    float width = wide ? 640 : 440;
     window.resize(static_cast<std::uint32_t>(width * scale), static_cast<std::uint32_t>(560 * scale),
                   scale);
   }
@@ -398,7 +400,7 @@ BENCHMARK(BM_AccountFieldKeyToFrame)
 // from the section before it (not timed) to the section, and the frame drawn. The aim is a
 // quarter of a 60 Hz frame (4.17 ms).
 void BM_SectionSwitchWithTheRealCards(benchmark::State& state) {
-  Host host(state.range(1) == 1);
+  Host host(state.range(1) == 1, static_cast<float>(state.range(2)));
   PanelSlots slots = qel_ui::cards::panel_cards();
   qel_ui::chrome::add_navigation(slots);
   qel_ui::chrome::add_header_buttons(slots);
@@ -434,8 +436,8 @@ void BM_SectionSwitchWithTheRealCards(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SectionSwitchWithTheRealCards)
-    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {1, 0}})
-    ->ArgNames({"section", "wide"})
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {1, 0}, {2, 1}})
+    ->ArgNames({"section", "wide", "scale"})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -68,70 +68,76 @@ enum class Axis { Horizontal, Vertical };
 // A rectangle: its border lies inside its box; with `clip` its children are cut to the
 // rounded shape inside the border.
 struct RectangleStyle {
-  Property<Brush> background{Brush{Color{}}};
-  Property<float> border_width{0};
-  Property<Color> border_color{Color{}};
-  Property<float> border_radius{0};
-  Property<bool> clip{false};
+  SharedUnset unset{};  // the element's, when it makes the style
+  Property<Brush> background{Brush{Color{}}, unset};
+  Property<float> border_width{0, unset};
+  Property<Color> border_color{Color{}, unset};
+  Property<float> border_radius{0, unset};
+  Property<bool> clip{false, unset};
 };
 
 // A drop shadow of the element's box (a rounded rectangle of `radius`), moved by the offset,
 // grown by `spread` and blurred over `blur` pixels: it reaches offset + spread + blur beyond
 // the box and no further.
 struct ShadowStyle {
-  Property<Color> color{Color{}};
-  Property<float> offset_x{0};
-  Property<float> offset_y{0};
-  Property<float> blur{0};
-  Property<float> spread{0};
-  Property<float> radius{0};
+  SharedUnset unset{};  // the element's, when it makes the style
+  Property<Color> color{Color{}, unset};
+  Property<float> offset_x{0, unset};
+  Property<float> offset_y{0, unset};
+  Property<float> blur{0, unset};
+  Property<float> spread{0, unset};
+  Property<float> radius{0, unset};
 };
 
 struct TextStyle {
-  Property<std::string> text;
-  Property<FontFamily> family{FontFamily::Sans};
-  Property<float> font_size{13};
-  Property<int> font_weight{400};
-  Property<Color> color{Color::argb(0xFF000000)};
-  Property<HorizontalAlignment> horizontal_alignment{HorizontalAlignment::Left};
-  Property<VerticalAlignment> vertical_alignment{VerticalAlignment::Top};
-  Property<Wrap> wrap{Wrap::NoWrap};
-  Property<Overflow> overflow{Overflow::Clip};
+  SharedUnset unset{};  // the element's, when it makes the style
+  Property<std::string> text{std::string{}, unset};
+  Property<FontFamily> family{FontFamily::Sans, unset};
+  Property<float> font_size{13, unset};
+  Property<int> font_weight{400, unset};
+  Property<Color> color{Color::argb(0xFF000000), unset};
+  Property<HorizontalAlignment> horizontal_alignment{HorizontalAlignment::Left, unset};
+  Property<VerticalAlignment> vertical_alignment{VerticalAlignment::Top, unset};
+  Property<Wrap> wrap{Wrap::NoWrap, unset};
+  Property<Overflow> overflow{Overflow::Clip, unset};
 };
 
 // A path from SVG path data, its view box fitted into the element's box with one scale
 // (centred), inset by half the stroke width so the stroke stays inside. An empty view box
 // means the path's own bounds. Stroke widths are logical pixels, not view-box units.
 struct PathStyle {
-  Property<std::string> commands;
-  Property<Rect> view_box{Rect{}};
-  Property<Brush> fill{Brush{Color{}}};
-  Property<Brush> stroke{Brush{Color{}}};
-  Property<float> stroke_width{0};
-  Property<LineCap> line_cap{LineCap::Butt};
-  Property<LineJoin> line_join{LineJoin::Miter};
-  Property<float> miter_limit{4};
-  Property<FillRule> fill_rule{FillRule::NonZero};
+  SharedUnset unset{};  // the element's, when it makes the style
+  Property<std::string> commands{std::string{}, unset};
+  Property<Rect> view_box{Rect{}, unset};
+  Property<Brush> fill{Brush{Color{}}, unset};
+  Property<Brush> stroke{Brush{Color{}}, unset};
+  Property<float> stroke_width{0, unset};
+  Property<LineCap> line_cap{LineCap::Butt, unset};
+  Property<LineJoin> line_join{LineJoin::Miter, unset};
+  Property<float> miter_limit{4, unset};
+  Property<FillRule> fill_rule{FillRule::NonZero, unset};
 };
 
 struct ImageStyle {
-  Property<ImagePtr> source;
-  Property<ImageFit> fit{ImageFit::Cover};
+  SharedUnset unset{};  // the element's, when it makes the style
+  Property<ImagePtr> source{ImagePtr{}, unset};
+  Property<ImageFit> fit{ImageFit::Cover, unset};
 };
 
 struct BoxStyle {
+  SharedUnset unset{};  // the element's, when it makes the style
   Axis axis = Axis::Horizontal;
-  Property<float> spacing{0};
-  Property<Padding> padding{Padding{}};
-  Property<Alignment> alignment{Alignment::Stretch};
+  Property<float> spacing{0, unset};
+  Property<Padding> padding{Padding{}, unset};
+  Property<Alignment> alignment{Alignment::Stretch, unset};
   // Where an item whose maximum is smaller than the box sits across it: Start, End, or
   // centred (any other value).
-  Property<Alignment> cross_alignment{Alignment::Center};
+  Property<Alignment> cross_alignment{Alignment::Center, unset};
   // A horizontal box that wraps stacks its items, wrap_spacing apart, each as wide as the box
   // allows up to its maximum and at the start, while it is narrower than they need side by
   // side; so it asks for no more width than its widest item's minimum.
-  Property<bool> wraps{false};
-  Property<float> wrap_spacing{0};
+  Property<bool> wraps{false, unset};
+  Property<float> wrap_spacing{0, unset};
 };
 
 struct GroupStyle {};
@@ -141,12 +147,13 @@ struct SlotStyle {};
 // when the release lands inside, the cursor shape. The topmost enabled area under the pointer
 // takes a press; it draws nothing. Positions given to the handlers are the area's own.
 struct PointerAreaStyle {
-  Property<bool> enabled{true};
-  Property<CursorShape> cursor{CursorShape::Default};
+  SharedUnset unset{};  // the element's, when it makes the style
+  Property<bool> enabled{true, unset};
+  Property<CursorShape> cursor{CursorShape::Default, unset};
   // Written by the window.
-  Property<bool> hovered{false};
-  Property<bool> pressed{false};
-  Property<Point> pressed_at{Point{}};
+  Property<bool> hovered{false, unset};
+  Property<bool> pressed{false, unset};
+  Property<Point> pressed_at{Point{}, unset};
   std::function<void(const PointerEvent&)> on_pressed, on_released, on_moved;
   std::function<void()> on_clicked, on_cancelled;
   // A wheel turn over the area; false passes it to what encloses the area.
@@ -157,11 +164,12 @@ struct PointerAreaStyle {
 // of the scopes enclosing the focused one (outermost first), then to the focused scope's
 // handler and on outwards while each passes; releases go inside out only.
 struct FocusScopeStyle {
-  Property<bool> enabled{true};
-  Property<bool> focus_on_click{true};
-  Property<bool> focus_on_tab{true};
+  SharedUnset unset{};  // the element's, when it makes the style
+  Property<bool> enabled{true, unset};
+  Property<bool> focus_on_click{true, unset};
+  Property<bool> focus_on_tab{true, unset};
   // Written by the window.
-  Property<bool> has_focus{false};
+  Property<bool> has_focus{false, unset};
   std::function<KeyResult(const KeyEvent&)> on_key_pressed, on_key_captured, on_key_released;
   // The loser's runs before the gainer's.
   std::function<void(bool focused, FocusReason)> on_focus_changed;
@@ -172,12 +180,13 @@ struct FocusScopeStyle {
 // offset; so does dragging the pointer, unless `interactive` is off. With `mouse_drag` off
 // only a touch drags it (a mouse drag then reaches what lies under the pointer).
 struct FlickableStyle {
-  Property<float> offset_x{0};
-  Property<float> offset_y{0};
-  Property<bool> interactive{true};
-  Property<bool> mouse_drag{true};
+  SharedUnset unset{};  // the element's, when it makes the style
+  Property<float> offset_x{0, unset};
+  Property<float> offset_y{0, unset};
+  Property<bool> interactive{true, unset};
+  Property<bool> mouse_drag{true, unset};
   // Written by the layout: the extent of the children.
-  Property<Size> content_size{Size{}};
+  Property<Size> content_size{Size{}, unset};
 };
 
 class Element {
@@ -187,22 +196,33 @@ class Element {
                              FlickableStyle>;
 
   explicit Element(Style style);
+  // An element whose style's properties, like its own, take storage only once they change.
+  template <class S>
+  explicit Element(std::in_place_type_t<S>)
+      : style_(std::in_place_type<S>, S{SharedUnset{&unset_node_}}) {}
   ~Element();
   Element(const Element&) = delete;
   Element& operator=(const Element&) = delete;
 
   std::string id;
 
-  Property<std::optional<float>> x, y, width, height;
+ private:
+  // What the properties below share until each first changes: most keep their first value.
+  mutable graph::Node unset_node_;
+  using Length = Property<std::optional<float>>;
+  Length unset_length() { return Length(std::nullopt, SharedUnset{&unset_node_}); }
+
+ public:
+  Length x{unset_length()}, y{unset_length()}, width{unset_length()}, height{unset_length()};
   // Layout constraints; a set width or height fixes minimum, preferred and maximum alike,
   // and these override what the element's content asks for.
-  Property<std::optional<float>> min_width, preferred_width, max_width;
-  Property<std::optional<float>> min_height, preferred_height, max_height;
+  Length min_width{unset_length()}, preferred_width{unset_length()}, max_width{unset_length()};
+  Length min_height{unset_length()}, preferred_height{unset_length()}, max_height{unset_length()};
   // Unset: a box's own comes from its items (along its axis the largest, across it the
   // smallest); any other element's is 1.
-  Property<std::optional<float>> horizontal_stretch, vertical_stretch;
-  Property<float> opacity{1};
-  Property<bool> visible{true};
+  Length horizontal_stretch{unset_length()}, vertical_stretch{unset_length()};
+  Property<float> opacity{1.0f, SharedUnset{&unset_node_}};
+  Property<bool> visible{true, SharedUnset{&unset_node_}};
 
   const Style& style() const { return style_; }
   Style& style() { return style_; }
@@ -247,8 +267,11 @@ class Element {
   struct LayoutCache {
     std::uint64_t pass = 0;
     std::optional<LayoutInfo> horizontal;
+    // At one width, and at none: a holder asking a card's stretch at none leaves the card's
+    // heights at its width cached.
     std::optional<float> vertical_width;
     LayoutInfo vertical;
+    std::optional<LayoutInfo> vertical_unbounded;
   };
   LayoutCache& layout_cache() const { return layout_cache_; }
 

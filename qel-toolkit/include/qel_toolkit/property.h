@@ -13,7 +13,8 @@
 // change of what it read); `link(first, second)` makes both share one storage (`second` takes
 // `first`'s value); `animate` moves each later change along an `Animation` on the host clock.
 // `Reaction::watch` / `on_change` run a handler after a real change only, when `run_reactions` runs
-// (a window's `advance` does).
+// (a window's `advance` does). A property made with a `SharedUnset` (an element's and its style's)
+// holds no storage until it first changes; its reads meanwhile depend on the shared node.
 
 #include <cstdint>
 #include <functional>
@@ -76,6 +77,11 @@ struct Slot {
 
 }  // namespace detail
 
+// Where an unset property's reads are tracked: one node that many properties share.
+struct SharedUnset {
+  graph::Node* node;
+};
+
 template <class T>
 class Property {
  public:
@@ -84,10 +90,31 @@ class Property {
       : slot_(std::make_shared<detail::Slot<T>>(std::make_shared<detail::Storage<T>>())) {
     slot_->storage->value = std::move(initial);
   }
+  // A property that holds no storage until its value first changes (or it is bound, animated,
+  // linked or copied): most of an element's many properties keep their first value. Until then
+  // a read depends on `unset.node`, which turns its readers dirty when any property sharing it
+  // takes storage, so they read again and depend on that storage itself.
+  // Without a node it takes its storage at once.
+  Property(T initial, SharedUnset unset) : initial_(std::move(initial)), unset_(unset.node) {
+    if (!unset_) own();
+  }
+  Property(const Property& other) : slot_((other.own(), other.slot_)) {}
+  Property(Property&&) noexcept = default;
+  Property& operator=(Property&&) noexcept = default;
+  Property& operator=(const Property& other) {
+    other.own();
+    slot_ = other.slot_;
+    unset_ = nullptr;
+    return *this;
+  }
 
   // The value; the evaluation running now (a binding, a reaction, a window's paint) depends
   // on it from here on.
   T get() const {
+    if (!slot_) {
+      unset_->track();
+      return initial_;
+    }
     auto& s = *slot_->storage;
     s.node.track();
     refresh(s);
@@ -101,6 +128,8 @@ class Property {
   }
 
   void set(T value) {
+    if (!slot_ && value == initial_) return;
+    own();
     auto& s = *slot_->storage;
     if (s.binding) {
       s.binding = nullptr;
@@ -114,22 +143,25 @@ class Property {
 
   // Replaces the value by a binding, evaluated lazily on the next read.
   void bind(std::function<T()> binding) {
+    own();
     auto& s = *slot_->storage;
     s.binding = std::move(binding);
     s.node.set_dirty();
     s.node.changed();
   }
-  bool has_binding() const { return static_cast<bool>(slot_->storage->binding); }
+  bool has_binding() const { return slot_ && static_cast<bool>(slot_->storage->binding); }
 
   // From now on each change of the value moves to the new value along the animation
   // (a duration of 0 changes at once). The first value a binding gives is not animated.
   void animate(Animation animation) requires Animatable<T> {
+    own();
     auto& s = *slot_->storage;
     s.animation = animation.duration_ms > 0 ? std::optional(animation) : std::nullopt;
     s.node.set_on_dirty([storage = &s] { storage->dirtied_at = Clock::current().peek(); });
   }
   // The value the property moves to (equal to get() when it does not move).
   T target() const {
+    if (!slot_) return get();
     auto& s = *slot_->storage;
     s.node.track();
     refresh(s);
@@ -139,6 +171,8 @@ class Property {
   // Both properties share one storage from now on: `second` takes `first`'s value, binding
   // and animation, and whoever depended on `second` now depends on the shared storage.
   friend void link(Property& first, Property& second) {
+    first.own();
+    second.own();
     auto kept = first.slot_->storage;
     auto dropped = second.slot_->storage;
     if (kept == dropped) return;
@@ -150,10 +184,23 @@ class Property {
     dropped->slots.clear();
   }
   bool shares_storage_with(const Property& other) const {
+    if (this == &other) return true;
+    if (!slot_ || !other.slot_) return false;
     return slot_->storage == other.slot_->storage;
   }
 
  private:
+  // Gives an unset property its storage, holding its first value.
+  void own() const {
+    if (slot_) return;
+    slot_ = std::make_shared<detail::Slot<T>>(std::make_shared<detail::Storage<T>>());
+    slot_->storage->value = std::move(initial_);
+    initial_ = T{};
+    graph::Node* unset = unset_;
+    unset_ = nullptr;
+    if (unset) unset->changed();
+  }
+
   static void refresh(detail::Storage<T>& s) {
     if (!s.binding || !s.node.dirty()) return;
     T next = s.node.evaluate(s.binding);
@@ -203,7 +250,9 @@ class Property {
     }
   }
 
-  std::shared_ptr<detail::Slot<T>> slot_;
+  mutable std::shared_ptr<detail::Slot<T>> slot_;
+  mutable T initial_{};
+  mutable graph::Node* unset_ = nullptr;
 };
 
 // Runs a handler after each real change of what `watch` reads: never for the value at
