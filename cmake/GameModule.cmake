@@ -157,14 +157,18 @@ function(qel_add_module_test name)
     "$<LINK_GROUP:RESCAN,qel_game_native,${arg_MODULE}>" ENVIRONMENT "${arg_ENVIRONMENT}")
 endfunction()
 
-# qel_add_test_module(NAME SOURCES... [STUB_EXPORTS] [PARTS n]): a translated module with a
-# test entry `qel_test(entry, a, b, c)`, called from tests through qel_testkit::call_test.
-# STUB_EXPORTS adds do-nothing module exports for code that does not carry the game's own.
+# qel_add_test_module(NAME SOURCES... [STUB_EXPORTS | OWN_BOOT] [PARTS n]): a translated module
+# with a test entry `qel_test(entry, a, b, c)`, called from tests through qel_testkit::call_test.
+# STUB_EXPORTS adds do-nothing module exports for code that does not carry the game's own;
+# OWN_BOOT adds the exports besides qel_run for a module that writes its own boot loop.
 function(qel_add_test_module name)
-  cmake_parse_arguments(arg "STUB_EXPORTS" "PARTS" "SOURCES" ${ARGN})
+  cmake_parse_arguments(arg "STUB_EXPORTS;OWN_BOOT" "PARTS" "SOURCES" ${ARGN})
   set(sources ${arg_SOURCES})
   if(arg_STUB_EXPORTS)
     list(APPEND sources ${PROJECT_SOURCE_DIR}/qel-testkit/modules/stub_exports.cc
+      ${PROJECT_SOURCE_DIR}/qel-testkit/modules/unwind_area.cc)
+  elseif(arg_OWN_BOOT)
+    list(APPEND sources ${PROJECT_SOURCE_DIR}/qel-testkit/modules/boot_exports.cc
       ${PROJECT_SOURCE_DIR}/qel-testkit/modules/unwind_area.cc)
   endif()
   if(NOT arg_PARTS)

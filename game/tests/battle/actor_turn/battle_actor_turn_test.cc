@@ -31,7 +31,8 @@ using call_log::Call;
 
 constexpr u32 kWork = 0x800CCCE8, kCombatantBytes = 368;
 constexpr u32 kStatus122 = 122, kStatus124 = 124, kStatus128 = 128;
-constexpr u32 kTargetMask = 0x800D2C94, kCommandBytes = 0x800D2CA4, kMessage = 0x800D2CAF;
+constexpr u32 kTargetMask = game_globals::battle_committed_action, kCommandBytes = 0x800D2CA4,
+              kMessage = 0x800D2CAF;
 constexpr u32 kHeldMask = game_globals::battle_held_slot_mask;
 constexpr u32 kTurnState = game_globals::battle_turn_state, kSlotBlock = 64, kCommandMasks = 28,
               kTargetSlot = 60;

@@ -83,7 +83,7 @@ struct World {
     set(kEaseFraction, 512);
     set(kFramedSlots, 0xFFFFFFFF);
     set16(kUpVector + 2, 4096);
-    set16(0x800C3740, 192);
+    set16(game_globals::battle_camera_framing_angles, 192);
   }
 };
 

@@ -4,8 +4,9 @@
 #include <cstring>
 #include <vector>
 
-#include "battle_combat_fixture.h"
 #include "battle/global_addresses.h"
+#include "battle_combat_fixture.h"
+#include "mode/global_addresses.h"
 
 namespace battle_combat_test {
 namespace {
@@ -14,7 +15,7 @@ constexpr u32 kEnemyCommands = kWork + 13784;
 constexpr u32 kTargetMask = kWork + 24492, kShownCommand = kWork + 24496;
 constexpr u32 kCommandAttributes = kWork + 24508, kAttackerIndex = kWork + 24513;
 constexpr u32 kCommandIndex = kWork + 24514;
-constexpr u32 kGearAmmunition = 0x8006D634 + 8886;  // + item id
+constexpr u32 kGearAmmunition = game_globals::game_data + 8886;  // + item id
 constexpr u32 kSavedSeals = game_globals::battle_saved_command_seals,
               kAttackerLevel = game_globals::battle_attacker_attack_level,
               kGearHudLevel = game_globals::battle_gear_hud_attack_level;
@@ -420,7 +421,7 @@ class BattleGearActions : public BattleActions {
     set(kAttackerGear, record(0) + kGearOffset);
     set(kTargetGear, record(3) + kGearOffset);
     set(kAttackerLevel, record(0) + 328);
-    set(0x800C3D60, record(3) + 328);
+    set(game_globals::battle_target_attack_level, record(3) + 328);
     memory[kAttackerSlot] = 0;
     memory[kTargetSlot] = 3;
     memory[kEtherFailed] = ether_failed;

@@ -37,13 +37,13 @@ struct Fight {
     auto ram = module.memory();
     if (const auto overlay = qel_testkit::battle::BattleOverlay::load()) (void)overlay->install(ram);
     std::uint8_t* m = ram.base();
-    console_memory::set_word(m, 0x800C34B0, kWork);
-    console_memory::set_word(m, 0x800C3DFC, kCommand);
-    console_memory::set_word(m, 0x800C3E00, kWork);
-    console_memory::set_word(m, 0x800C3E34, kWork + 3 * kRecordBytes);
-    console_memory::set_word(m, 0x800D2D6C, kWork + 164);
-    console_memory::set_word(m, 0x800D2DC8, kWork + 3 * kRecordBytes + 164);
-    m[0x800C3E04] = 0, m[0x800C3E50] = 3;
+    console_memory::set_word(m, game_globals::battle_work_ptr, kWork);
+    console_memory::set_word(m, game_globals::battle_current_command, kCommand);
+    console_memory::set_word(m, game_globals::battle_attacker_record, kWork);
+    console_memory::set_word(m, game_globals::battle_target_record, kWork + 3 * kRecordBytes);
+    console_memory::set_word(m, game_globals::battle_attacker_gear, kWork + 164);
+    console_memory::set_word(m, game_globals::battle_target_gear, kWork + 3 * kRecordBytes + 164);
+    m[game_globals::battle_attacker_slot] = 0, m[game_globals::battle_target_slot] = 3;
     m[kWork + 88] = 120;                         // attack
     m[kWork + 94] = 90;                          // hit rate
     m[kWork + 3 * kRecordBytes + 45] = 30;       // body defence
@@ -100,13 +100,14 @@ void BM_ExecuteList32Attacks(benchmark::State& state) {
   std::uint8_t* m = f.module.memory().base();
   constexpr u32 kEnemy = 3, kTurnState = 0x80184000, kList = game_globals::battle_action_list;
   constexpr u32 kEnemyCommand = kWork + 13784 + 40;  // enemy command 1
-  console_memory::set_word(m, 0x800C3EAC, kTurnState);
+  console_memory::set_word(m, game_globals::battle_turn_state, kTurnState);
   std::memset(m + kTurnState, 0, 760);
   m[kEnemyCommand + 17] = 20;
   m[kEnemyCommand + 34] = 0x10;
   m[kWork + kEnemy * kRecordBytes + 88] = 120;
   m[kWork + kEnemy * kRecordBytes + 94] = 90;
-  for (u32 s = 0; s < 4; ++s) m[0x800D2DCC + s] = 1;  // present in the turn queue
+  for (u32 s = 0; s < 4; ++s)
+    m[game_globals::battle_turn_queue + s] = 1;  // present in the turn queue
   for (u32 s = 0; s < 3; ++s) {
     m[kWork + s * kRecordBytes + 45] = 30;
     console_memory::set_half(m, kWork + s * kRecordBytes + 76, 9999);  // HP

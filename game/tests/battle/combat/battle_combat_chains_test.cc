@@ -3,9 +3,10 @@
 // level-2 chain; and the party's name row.
 #include <vector>
 
-#include "tests/shared/host/call_log.h"
-#include "battle_combat_fixture.h"
 #include "battle/global_addresses.h"
+#include "battle_combat_fixture.h"
+#include "mode/global_addresses.h"
+#include "tests/shared/host/call_log.h"
 
 namespace battle_combat_test {
 namespace {
@@ -18,8 +19,8 @@ constexpr u32 kStepTable = game_globals::battle_gear_combo_step_table,
               kImageSlots = game_globals::battle_combo_text_image_blocks,
               kDigitImages = game_globals::battle_digit_text_images;
 constexpr u32 kGearCosts = kWork + 24356, kAttackLevel = game_globals::battle_gear_hud_attack_level;
-constexpr u32 kPartyIds = game_globals::battle_party_character_ids, kSkills = 0x8006D634 + 5824,
-              kSkillBytes = 32;
+constexpr u32 kPartyIds = game_globals::battle_party_character_ids,
+              kSkills = game_globals::game_data + 5824, kSkillBytes = 32;
 constexpr u32 kDrawingBuffer = game_globals::battle_drawing_buffer_byte;
 constexpr u32 kSlotBlock = 64, kCommandMasks = 28, kTargetSlot = 60;
 constexpr u32 kChainSteps = 716, kChainLength = 726, kStepCommand = 732, kPending = 740;

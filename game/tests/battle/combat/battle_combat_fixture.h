@@ -10,17 +10,18 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "qel_testkit/console_memory.h"
-#include "tests/battle/shared/host/console_rand.h"
+#include "battle/global_addresses.h"
+#include "battle_combat_ids.h"
+#include "battle_combat_model.h"
+#include "mode/global_addresses.h"
 #include "qel_game/native.h"
 #include "qel_testkit/battle/overlay.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
-#include "battle_combat_ids.h"
-#include "battle_combat_model.h"
-#include "battle/global_addresses.h"
 #include "system/global_addresses.h"
+#include "tests/battle/shared/host/console_rand.h"
 
 namespace battle_combat_test {
 
@@ -42,7 +43,7 @@ constexpr u32 kPartyCount = game_globals::battle_party_member_count,
               kRandSeed = game_globals::system_rand_seed;
 constexpr u32 kTurnStatePointer = game_globals::battle_turn_state,
               kComboPatterns = game_globals::battle_combo_patterns;
-constexpr u32 kAmmunition = 0x8006D634 + 8838;  // + item id
+constexpr u32 kAmmunition = game_globals::game_data + 8838;  // + item id
 constexpr u32 kCommandBlock = 0x80183000;
 constexpr u32 kFootCommands = 38, kGearCommandsPerSlot = 42, kCommandBytes = 40;
 

@@ -216,7 +216,8 @@ class EffectModulesTest : public qel_testkit::ModuleTest {
     }
     auto m = kit::BattleOverlay::effect_module(overlay, kModuleBytes);
     ASSERT_TRUE(m) << m.error();
-    for (u32 i = 0; i < m->bytes.size(); ++i) memory[0x801FC000 + i] = m->bytes[i];
+    for (u32 i = 0; i < m->bytes.size(); ++i)
+      memory[game_globals::battle_module_area + i] = m->bytes[i];
   }
 };
 

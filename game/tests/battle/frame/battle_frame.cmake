@@ -25,9 +25,8 @@ set(battle_frame_game_sources
   tests/battle/frame/battle_frame_entries.cc)
 list(TRANSFORM battle_frame_game_sources PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
 
-qel_add_test_module(qel_test_module_battle_frame PARTS 2 SOURCES
-  ${battle_frame_game_sources} ${QEL_DISPATCH_SOURCES}
-  ${PROJECT_SOURCE_DIR}/qel-testkit/modules/unwind_area.cc)
+qel_add_test_module(qel_test_module_battle_frame OWN_BOOT PARTS 2 SOURCES
+  ${battle_frame_game_sources} ${QEL_DISPATCH_SOURCES})
 
 qel_add_module_test(game_battle_frame_tests MODULE qel_test_module_battle_frame SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/battle/frame/battle_frame_loop_test.cc

@@ -204,9 +204,4 @@ __attribute__((export_name("qel_run"))) void qel_run(u32, u32) {
   SetDispMask(1);
   for (;;) battle_wait_frame();
 }
-__attribute__((export_name("qel_interrupt"))) void qel_interrupt(u32 kind, u32 argument) {
-  qel_dispatch(kind, argument);
-}
-__attribute__((export_name("qel_task_run"))) void qel_task_run() {}
-__attribute__((export_name("qel_call"))) void qel_call(u32) {}
 }

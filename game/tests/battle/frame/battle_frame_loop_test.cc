@@ -3,6 +3,7 @@
 // waits that run frames while disc reads are pending.
 #include <gtest/gtest.h>
 
+#include "battle/global_addresses.h"
 #include "battle_frame_fixture.h"
 #include "system/global_addresses.h"
 
@@ -138,7 +139,8 @@ TEST_F(BattleFrame, TheDoublesSeeTheStepsInTheFramesOrder) {
   // and blue of 0 are pulsed at the frame's pulse level.
   const u32 ot = kBuffer0 + 112;
   const u32 steps = 1;
-  const u32 lift = static_cast<u32>(signed_half(0x800C3698) * 32 / 256);
+  const u32 lift =
+      static_cast<u32>(signed_half(game_globals::battle_highlight_pulse_level) * 32 / 256);
   const u32 pulsed = (100 + lift) | lift << 8 | lift << 16;
   const std::vector<Call> want = {
       call_of(kTagSoftReset),
@@ -201,7 +203,7 @@ TEST_F(BattleFrame, TheHudFollowsTheFrameMode) {
   };
   for (const Case& c : cases) {
     set_byte(kFrameMode, c.mode);
-    set_byte(0x800C492A, c.hud_hidden);
+    set_byte(game_globals::battle_turn_hud_hidden, c.hud_hidden);
     set_byte(kit::kModeDebugPage, 7);
     clear_log();
     call(kRunFrame);

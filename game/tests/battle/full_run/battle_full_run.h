@@ -9,8 +9,9 @@
 #include <expected>
 #include <string>
 
-#include "tests/battle/run/battle_run.h"
+#include "battle/global_addresses.h"
 #include "qel_core/readers/context.h"
+#include "tests/battle/run/battle_run.h"
 
 namespace battle_full_run {
 
@@ -25,7 +26,7 @@ constexpr int kPressFrames = battle_run::BattleSteps::kPressFrames;
 constexpr std::uint16_t kPadCircle = 0x2000, kPadCross = 0x4000, kPadSquare = 0x8000;
 constexpr std::uint8_t kWalkOn = 253;
 constexpr u32 kSlots = 11, kMembers = 3;
-constexpr u32 kTurnHudHidden = 0x800C492A;  // u8
+constexpr u32 kTurnHudHidden = game_globals::battle_turn_hud_hidden;  // u8
 
 class FullRun {
  public:

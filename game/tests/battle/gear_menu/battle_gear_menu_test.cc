@@ -9,15 +9,16 @@
 #include <initializer_list>
 #include <vector>
 
-#include "tests/shared/host/call_log.h"
-#include "qel_testkit/console_memory.h"
+#include "battle/global_addresses.h"
+#include "battle_gear_menu_ids.h"
+#include "dialogue/global_addresses.h"
+#include "mode/global_addresses.h"
 #include "qel_game/native.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
-#include "battle_gear_menu_ids.h"
-#include "battle/global_addresses.h"
-#include "dialogue/global_addresses.h"
+#include "tests/shared/host/call_log.h"
 
 namespace battle_gear_menu_test {
 namespace {
@@ -36,7 +37,7 @@ constexpr u32 kSlotBitsTable = game_globals::battle_slot_bits,
               kFlagBitsTable = game_globals::battle_flag_bits,
               kSealBits = game_globals::battle_command_seal_bits;
 constexpr u32 kPartyCharacterIds = game_globals::battle_party_character_ids,
-              kSkills = 0x8006D634 + 0x16C0, kLearned = 26;
+              kSkills = game_globals::game_data + 0x16C0, kLearned = 26;
 constexpr u32 kUi = game_globals::battle_ui, kGraphics = game_globals::battle_graphics,
               kFile3Block = game_globals::battle_command_menu_file3_block;
 constexpr u32 kDigitImages = game_globals::battle_digit_text_images,

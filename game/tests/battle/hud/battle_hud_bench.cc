@@ -90,7 +90,7 @@ void BM_ListPageFrame(benchmark::State& state) {
   Hud h;
   constexpr u32 kFrame = 0x8017D000, kTick = 0x8017D004, kArrows = 0x80186000;
   console_memory::set_word(h.m, kHeapNext, 0);
-  console_memory::set_word(h.m, 0x800C3E24, kArrows);
+  console_memory::set_word(h.m, game_globals::battle_direction_arrows, kArrows);
   h.call(kAllocListPage);
   const u32 page = console_memory::word(h.m, kGraphicsBlock + 41520);
   for (const u32 flag : {1641u, 1643u}) h.m[page + flag] = 1;
@@ -111,7 +111,8 @@ BENCHMARK(BM_ListPageFrame);
 
 void BM_CommandNames(benchmark::State& state) {
   Hud h;
-  for (u32 d = 0; d < 10; ++d) console_memory::set_word(h.m, 0x800C3E5C + 4 * d, 0x8017A000);
+  for (u32 d = 0; d < 10; ++d)
+    console_memory::set_word(h.m, game_globals::battle_digit_text_images + 4 * d, 0x8017A000);
   for (auto _ : state) {
     console_memory::set_word(h.m, kHeapNext, 0);
     console_memory::set_word(h.m, kLog, 0);

@@ -99,7 +99,7 @@ class BattleHudRingsPicture : public BattleHud {
     BattleHud::SetUp();
     for (u32 i = 0; i < 4096; ++i) set(kSinTable + 4 * i, sine_table_entry(i));
     set(kLiveTasks, 0);
-    set(0x800C3748, 0);
+    set(game_globals::battle_current_slot_pulse, 0);
     for (u32 n = 0; n < 11; ++n) {
       std::memset(memory + sprite(n), 0, 180);
       std::memset(memory + sprite_task(n), 0, 32);
@@ -215,7 +215,7 @@ TEST_F(BattleHudRingsPicture, RingsAndPulseDrawTheModelsGoldenPicture) {
   const u32 rings[2] = {ring_of(0), ring_of(2)};
   ASSERT_NE(rings[0], 0u);
   ASSERT_NE(rings[1], 0u);
-  const u32 pulse = word(0x800C3748);
+  const u32 pulse = word(game_globals::battle_current_slot_pulse);
   ASSERT_NE(pulse, 0u);
   for (u32 f = 1; f < kFrames; ++f) {
     for (const u32 r : rings) call(kRingUpdate, {r});

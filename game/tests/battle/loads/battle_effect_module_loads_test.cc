@@ -14,7 +14,7 @@ constexpr u32 kModuleArea = game_globals::battle_module_area;
 constexpr u32 kModuleBytes = 0x800;
 constexpr u32 kSharedUpdate = 0x801FC000;  // the spinning strips' update, or the tiles'
 constexpr u32 kSpinDraw = 0x801FC020;      // the spinning strips' only
-constexpr u32 kPressed2 = 0x800C3EB0 + 35934;
+constexpr u32 kPressed2 = game_globals::battle_area + 35934;
 // The task block: the tiles count their frames at 56; the strips' phase at 76 runs by 80.
 constexpr u32 kTaskBytes = 84, kFrame = 56, kPhase = 76, kPhaseSpeed = 80;
 constexpr u8 kSpinModule = 1, kTilesModule = 2;  // files 3 and 4

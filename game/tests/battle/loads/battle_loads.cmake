@@ -34,9 +34,9 @@ set(battle_loads_effect_sources battle/effects/modules.cc battle/effects/spin.cc
   battle/effects/tiles.cc tests/battle/loads/battle_loads_effect_doubles.cc)
 list(TRANSFORM battle_loads_effect_sources PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
 
-qel_add_test_module(qel_test_module_battle_loads PARTS 4 SOURCES
+qel_add_test_module(qel_test_module_battle_loads OWN_BOOT PARTS 4 SOURCES
   ${battle_loads_game_sources} ${battle_loads_effect_sources} ${battle_loads_sound_sources} ${battle_loads_geometry_sources}
-  ${QEL_DISPATCH_SOURCES} ${PROJECT_SOURCE_DIR}/qel-testkit/modules/unwind_area.cc)
+  ${QEL_DISPATCH_SOURCES})
 
 qel_add_module_test(game_battle_loads_tests MODULE qel_test_module_battle_loads SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/battle/loads/battle_loads_test.cc

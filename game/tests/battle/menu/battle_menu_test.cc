@@ -1,6 +1,7 @@
 // The battle menu task: its open for each kind of turn, the walk in and home through the
 // frames, the area-event player's event types, the delay, the single actions, the end of the
 // action with its wait for the action's tasks, the cancel, and the small routines around it.
+#include "battle/global_addresses.h"
 #include "battle_menu_fixture.h"
 
 namespace battle_menu_test {
@@ -280,7 +281,7 @@ TEST_F(BattleMenu, TheEndOfTheActionWaitsForItsTasks) {
   update();
   EXPECT_NE(menu(), 0u);
   EXPECT_EQ(byte(turn(kActionFinished)), 0);
-  set(0x800D2D68, 0x80175000);  // the total popup is shown
+  set(game_globals::battle_current_total_popup, 0x80175000);  // the total popup is shown
   set_byte(kMusicFadePending, 1);
   set(kMusicSeq, 3);
   update();

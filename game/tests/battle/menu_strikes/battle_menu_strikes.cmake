@@ -13,10 +13,9 @@ foreach(source battle/turn/attack_pages.cc battle/turn/command_execution.cc
   list(APPEND battle_menu_strikes_game_sources ${CMAKE_CURRENT_SOURCE_DIR}/${source})
 endforeach()
 
-qel_add_test_module(qel_test_module_battle_menu_strikes PARTS 4 SOURCES
+qel_add_test_module(qel_test_module_battle_menu_strikes OWN_BOOT PARTS 4 SOURCES
   ${battle_menu_strikes_game_sources} ${battle_loads_sound_sources}
-  ${battle_loads_geometry_sources} ${QEL_DISPATCH_SOURCES}
-  ${PROJECT_SOURCE_DIR}/qel-testkit/modules/unwind_area.cc)
+  ${battle_loads_geometry_sources} ${QEL_DISPATCH_SOURCES})
 
 qel_add_module_test(game_battle_menu_strikes_tests MODULE qel_test_module_battle_menu_strikes
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/battle/menu_strikes/battle_menu_strikes_test.cc

@@ -5,10 +5,11 @@
 // turn timer from the kit's AP table and the enemy's hit points follow the host model.
 #include <cstddef>
 
+#include "battle/global_addresses.h"
+#include "battle_menu_strikes_ids.h"
+#include "mode/global_addresses.h"
 #include "tests/battle/combat/battle_combat_model.h"
 #include "tests/battle/loads/battle_loads_fixture.h"
-#include "battle_menu_strikes_ids.h"
-#include "battle/global_addresses.h"
 
 namespace battle_loads_test {
 namespace {
@@ -20,7 +21,7 @@ constexpr u32 kEnemyFile = 1, kMemberFile = 2;
 constexpr u32 kEvents = kit::area_field(offsetof(kit::BattleArea, events));
 constexpr u32 kNextStepTable = kit::BattleOverlay::kComboNextStepTable;
 constexpr u32 kPartyCharacterIds = game_globals::battle_party_character_ids;
-constexpr u32 kSkills = 0x8006D634 + 0x16C0, kSkillBytes = 32;
+constexpr u32 kSkills = game_globals::game_data + 0x16C0, kSkillBytes = 32;
 constexpr u32 kRunningTimers = kit::kTurnQueue + 58;
 constexpr u8 kKey1 = 6, kKey3 = 4, kNoKey = 8;
 constexpr u16 kEnemyHp = 900;

@@ -8,12 +8,13 @@
 #include <chrono>
 #include <cstring>
 
-#include "qel_testkit/console_memory.h"
+#include "battle/global_addresses.h"
+#include "battle_strike_bench_ids.h"
+#include "mode/global_addresses.h"
 #include "qel_game/native.h"
 #include "qel_testkit/battle/overlay.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_testkit/test_entry.h"
-#include "battle_strike_bench_ids.h"
-#include "battle/global_addresses.h"
 
 namespace {
 
@@ -30,9 +31,9 @@ constexpr u32 kTurnState = game_globals::battle_turn_state, kUi = game_globals::
               kHudListsPointer = game_globals::battle_hud_primitive_lists;
 constexpr u32 kHudLists = 0x80190000, kWorkPointer = game_globals::battle_work_ptr,
               kTurnQueue = game_globals::battle_turn_queue;
-constexpr u32 kEvents = 0x800C3EB0 + 312, kEventBytes = 72;
+constexpr u32 kEvents = game_globals::battle_area + 312, kEventBytes = 72;
 constexpr u32 kPartyCharacterIds = game_globals::battle_party_character_ids,
-              kSkills = 0x8006D634 + 0x16C0;
+              kSkills = game_globals::game_data + 0x16C0;
 constexpr u32 kApproachDone = game_globals::battle_attack_approach_done;
 constexpr u32 kChainSteps = 716, kApLeft = 724, kApMax = 725, kChainLength = 726;
 constexpr u32 kEventCursor = 730, kStepCommand = 732, kMenuState = 733, kAttackDone = 737;

@@ -7,11 +7,12 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "qel_testkit/console_memory.h"
-#include "qel_game/native.h"
-#include "qel_testkit/test_entry.h"
-#include "battle_menus_ids.h"
 #include "battle/global_addresses.h"
+#include "battle_menus_ids.h"
+#include "mode/global_addresses.h"
+#include "qel_game/native.h"
+#include "qel_testkit/console_memory.h"
+#include "qel_testkit/test_entry.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ using u32 = std::uint32_t;
 constexpr u32 kNothing = 0xFFFF;
 constexpr u32 kUi = game_globals::battle_ui, kGraphics = game_globals::battle_graphics,
               kTurnState = game_globals::battle_turn_state;
-constexpr u32 kSkills = 0x8006D634 + 0x16C0,
+constexpr u32 kSkills = game_globals::game_data + 0x16C0,
               kPartyCharacterIds = game_globals::battle_party_character_ids;
 constexpr u32 kWork = 0x800CCCE8, kEp = 80;
 constexpr u32 kFlagBits = game_globals::battle_flag_bits,

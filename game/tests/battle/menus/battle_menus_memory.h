@@ -8,10 +8,12 @@
 #include <cstring>
 #include <vector>
 
-#include "qel_testkit/console_memory.h"
-#include "qel_game/native.h"
-#include "qel_testkit/test_entry.h"
+#include "battle/global_addresses.h"
 #include "battle_menus_ids.h"
+#include "mode/global_addresses.h"
+#include "qel_game/native.h"
+#include "qel_testkit/console_memory.h"
+#include "qel_testkit/test_entry.h"
 
 namespace battle_menus_test {
 
@@ -21,9 +23,11 @@ inline void set_up_menu_memory(std::uint8_t* memory) {
   using console_memory::set_half;
   using console_memory::set_word;
   constexpr std::uint32_t kOverlayData = 0x800C2000, kOverlayDataEnd = 0x800D3A00;
-  constexpr std::uint32_t kGameData = 0x8006D634;
-  constexpr std::uint32_t kSlotBitsTable = 0x800C3448, kFlagBitsTable = 0x800C3468;
-  constexpr std::uint32_t kPartyCharacterIds = 0x800D2D24, kWork = 0x800CCCE8;
+  constexpr std::uint32_t kGameData = game_globals::game_data;
+  constexpr std::uint32_t kSlotBitsTable = game_globals::battle_slot_bits,
+                          kFlagBitsTable = game_globals::battle_flag_bits;
+  constexpr std::uint32_t kPartyCharacterIds = game_globals::battle_party_character_ids,
+                          kWork = 0x800CCCE8;
   constexpr std::uint32_t kCombatantBytes = 368, kCharacterId = 86;
   std::memset(memory + kOverlayData, 0, kOverlayDataEnd - kOverlayData);
   std::memset(memory + kArgs, 0, 0x60000);
@@ -32,12 +36,13 @@ inline void set_up_menu_memory(std::uint8_t* memory) {
     set_half(memory, kSlotBitsTable + 2 * s, static_cast<std::uint16_t>(1u << s));
     set_half(memory, kFlagBitsTable + 2 * s, static_cast<std::uint16_t>(1u << s));
   }
-  set_word(memory, 0x800C3EAC, kTurnStateBlock);
-  set_word(memory, 0x800D2D28, kUiBlock);
-  set_word(memory, 0x800C3EA4, kGraphicsBlock);
-  set_word(memory, 0x800C3E24, kArrowsBlock);
-  set_word(memory, 0x800D367C, kTextTable);      // the art descriptions
-  set_word(memory, 0x800D329C, kItemTextTable);  // the item descriptions
+  set_word(memory, game_globals::battle_turn_state, kTurnStateBlock);
+  set_word(memory, game_globals::battle_ui, kUiBlock);
+  set_word(memory, game_globals::battle_graphics, kGraphicsBlock);
+  set_word(memory, game_globals::battle_direction_arrows, kArrowsBlock);
+  // The art descriptions, then the item descriptions.
+  set_word(memory, game_globals::battle_command_menu_module_block, kTextTable);
+  set_word(memory, game_globals::battle_item_name_table, kItemTextTable);
   set_word(memory, kFrameLimit, 400);
   memory[kPartyCharacterIds + 1] = 3;
   memory[kWork + kCombatantBytes + kCharacterId] = 3;

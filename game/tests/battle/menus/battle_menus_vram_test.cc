@@ -360,7 +360,7 @@ TEST_F(MenuVram, AmmunitionWindowLeavesTheStripAndBothWeaponsRounds) {
   constexpr u32 kTurnTarget = 744, kArrows = game_globals::battle_direction_arrows;
   const u8 ids[2] = {52, 55};
   const u8 rounds[2] = {105, 7};
-  set_byte(0x800D2D24, 4);  // party slot 0 is character 4, on foot
+  set_byte(game_globals::battle_party_character_ids, 4);  // party slot 0 is character 4, on foot
   set_byte(kCharacters + kRecordBytes * 4 + 111, ids[0]);
   set_byte(kCharacters + kRecordBytes * 4 + 114, ids[1]);
   for (u32 k = 0; k < 2; ++k) set_byte(kAmmo + ids[k] - 50, rounds[k]);

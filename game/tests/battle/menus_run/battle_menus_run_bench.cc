@@ -10,15 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "qel_testkit/console_memory.h"
+#include "battle/global_addresses.h"
+#include "battle_menus_run_setup.h"
+#include "mode/global_addresses.h"
 #include "qel_game/native.h"
 #include "qel_testkit/battle/hud.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_testkit/hosted_gpu.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
 #include "qel_testkit/text_tables.h"
-#include "battle_menus_run_setup.h"
-#include "battle/global_addresses.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ using namespace battle_menus_test;
 using u32 = std::uint32_t;
 
 constexpr u32 kNothing = 0xFFFF;
-constexpr u32 kSkills = 0x8006D634 + 0x16C0,
+constexpr u32 kSkills = game_globals::game_data + 0x16C0,
               kPartyCharacterIds = game_globals::battle_party_character_ids;
 constexpr u32 kWork = 0x800CCCE8, kEp = 80;
 constexpr u32 kPasses = 64;

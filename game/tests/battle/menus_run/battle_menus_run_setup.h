@@ -11,16 +11,19 @@
 #include <string>
 #include <vector>
 
-#include "qel_testkit/console_memory.h"
-#include "tests/shared/host/game_font_globals.h"
+#include "battle/global_addresses.h"
+#include "battle_menus_run_ids.h"
+#include "dialogue/global_addresses.h"
 #include "qel_game/native.h"
 #include "qel_testkit/battle/hud.h"
 #include "qel_testkit/battle/start.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_testkit/hosted_gpu.h"
 #include "qel_testkit/slice/font.h"
 #include "qel_testkit/test_entry.h"
+#include "system/global_addresses.h"
 #include "tests/battle/menus/battle_menus_memory.h"
-#include "battle_menus_run_ids.h"
+#include "tests/shared/host/game_font_globals.h"
 
 namespace battle_menus_run_test {
 
@@ -50,11 +53,15 @@ inline std::expected<void, std::string> set_up_run(qel_game::native::NativeModul
   using console_memory::set_half;
   using console_memory::set_word;
   namespace kit = qel_testkit::battle;
-  constexpr std::uint32_t kGpuMaxSize = 0x800568D4, kFrameMode = 0x800C3E4C;
-  constexpr std::uint32_t kWindowColour = 0x800594D4, kWindowBlend = 0x800595A0;
-  constexpr std::uint32_t kPlane0Clut = 0x800595D4, kPlane1Clut = 0x80059414;
+  constexpr std::uint32_t kGpuMaxSize = game_globals::gpu_max_width,
+                          kFrameMode = game_globals::battle_frame_mode;
+  constexpr std::uint32_t kWindowColour = game_globals::window_color,
+                          kWindowBlend = game_globals::window_semi_transparency_mode;
+  constexpr std::uint32_t kPlane0Clut = game_globals::text_plane0_clut,
+                          kPlane1Clut = game_globals::text_plane1_clut;
   constexpr std::uint32_t kSheet = 0x801A4000, kMessageImages = 0x801A6000;
-  constexpr std::uint32_t kDigitImages = 0x800C3E5C, kDigitTexts = kRunStaging + 0x2000;
+  constexpr std::uint32_t kDigitImages = game_globals::battle_digit_text_images,
+                          kDigitTexts = kRunStaging + 0x2000;
   std::uint8_t* memory = module.memory().base();
   const auto call = [&](std::uint32_t entry, std::initializer_list<std::uint32_t> args)
       -> std::expected<void, std::string> {

@@ -10,9 +10,14 @@
 namespace battle_mode_test {
 namespace {
 
-constexpr u32 kSky = game_globals::battle_stage_sky, kBackdrops = game_globals::battle_stage_backdrops, kModelParts = 0x101E00F0,
-              kModelTable = 0x101E00F4, kColorsSaved = game_globals::battle_stage_colors_saved, kColorsWorking = game_globals::battle_stage_colors_working,
-              kLightSlots = game_globals::battle_light_slots, kTextureScrolls = 0x101E00C0;
+constexpr u32 kSky = game_globals::battle_stage_sky,
+              kBackdrops = game_globals::battle_stage_backdrops,
+              kModelParts = game_globals::battle_stage_model_parts,
+              kModelTable = game_globals::battle_stage_model_table,
+              kColorsSaved = game_globals::battle_stage_colors_saved,
+              kColorsWorking = game_globals::battle_stage_colors_working,
+              kLightSlots = game_globals::battle_light_slots,
+              kTextureScrolls = game_globals::battle_stage_texture_scrolls;
 constexpr u32 kScenePoints = game_globals::battle_scene_points, kTriangleCount = game_globals::battle_scene_triangle_count, kTriangles = game_globals::battle_scene_triangles,
               kVisitStamp = game_globals::battle_triangle_visit_stamp;
 

@@ -71,9 +71,10 @@ TEST_F(BattleModeEntry, ReadsTheHighOverlaysToTheirBasesKeepingTheGearModelSpan)
     u32 file, base, bytes;
     u8 fill;
     bool read;
-  } cases[] = {{4, 0x801E0000, 0x6000, 0x41, true},   // the whole span up to the next base
-               {5, 0x801E6000, 0x3000, 0x42, true},   // across the kept span
-               {6, 0x801E9000, 0x1004, 0x43, false}};  // 4 bytes too many
+  } cases[] = {{4, game_globals::battle_high_overlay4, 0x6000, 0x41,
+                true},  // the whole span up to the next base
+               {5, game_globals::battle_high_overlay5, 0x3000, 0x42, true},  // across the kept span
+               {6, game_globals::battle_high_overlay6, 0x1004, 0x43, false}};  // 4 bytes too many
   for (const auto& c : cases) {
     std::memset(memory + c.base, 0, c.bytes);
     stage(12, 0, c.file, Bytes(c.bytes, c.fill));
@@ -95,9 +96,9 @@ TEST_F(BattleModeEntry, ReadsTheHighOverlaysToTheirBasesKeepingTheGearModelSpan)
   EXPECT_EQ(byte(kKeptFrom - 1), 0x42);
   EXPECT_EQ(byte(kKeptEnd), 0x42);
   // The overlays' span is a battle block of its own, so no other block lands on their code.
-  EXPECT_EQ(tag_of(0x801E0000), 2u);
-  EXPECT_GE(block_bytes(0x801E0000), 0xA000u);
-  EXPECT_LT(block_bytes(0x801E0000), 0xA000u + 16);
+  EXPECT_EQ(tag_of(game_globals::battle_high_overlay4), 2u);
+  EXPECT_GE(block_bytes(game_globals::battle_high_overlay4), 0xA000u);
+  EXPECT_LT(block_bytes(game_globals::battle_high_overlay4), 0xA000u + 16);
 }
 
 // With the heap's top taken up to below the overlays' end, nothing is read there.
@@ -108,10 +109,10 @@ TEST_F(BattleModeEntry, LeavesTheHighOverlaysUnreadWhenTheHeapsTopIsTaken) {
   const u32 top = run(kHeapAlloc, kSentinel - kTakenFrom, 5);
   ASSERT_EQ(top, kTakenFrom);
   run(kHeapFree, below);
-  std::memset(memory + 0x801E0000, 0, 0x1000);
+  std::memset(memory + game_globals::battle_high_overlay4, 0, 0x1000);
   stage(12, 0, 4, Bytes(0x1000, 0x41));
   run(kEnter);
-  EXPECT_EQ(bytes(0x801E0000, 0x1000), Bytes(0x1000, 0));
+  EXPECT_EQ(bytes(game_globals::battle_high_overlay4, 0x1000), Bytes(0x1000, 0));
   EXPECT_EQ(tag_of(top), 5u);
 }
 

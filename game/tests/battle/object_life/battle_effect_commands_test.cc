@@ -4,6 +4,7 @@
 #include <string>
 
 #include "battle_object_life_fixture.h"
+#include "sprite/global_addresses.h"
 
 namespace battle_object_life_test {
 namespace {
@@ -463,8 +464,9 @@ TEST_F(Commands, TheExtraFileIsSetUpInOneRunAndContinuesInTheNext) {
   EXPECT_EQ(banks[0].args[0], extra + layout.bank);
   const auto resolved = calls_of(kTagResolveResource);
   ASSERT_EQ(resolved.size(), 1u);
-  EXPECT_EQ(resolved[0].args, (std::vector<u32>{0x8005A474, extra + layout.sprite_resources,
-                                                256u << 16 | 896u, 464u << 16, 0, 0, 0}));
+  EXPECT_EQ(resolved[0].args,
+            (std::vector<u32>{game_globals::sprite_effect_source, extra + layout.sprite_resources,
+                              256u << 16 | 896u, 464u << 16, 0, 0, 0}));
   // The block now ends where the sound table's entry 3 pointed.
   EXPECT_EQ(word(extra - 8) - extra - 8, (layout.kept + 3) & ~3u);
   // The next run, with no read pending, goes on; the script 80 start reads the relocated table.

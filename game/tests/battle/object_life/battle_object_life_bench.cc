@@ -7,8 +7,9 @@
 
 #include <optional>
 
+#include "battle/global_addresses.h"
 #include "battle_object_life_ids.h"
-#include "tests/battle/shared/host/battle_object_models.h"
+#include "mode/global_addresses.h"
 #include "qel_game/native.h"
 #include "qel_testkit/battle/object_files.h"
 #include "qel_testkit/gear_model/gear_files.h"
@@ -17,9 +18,9 @@
 #include "qel_testkit/models/model_builder.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
-#include "battle/global_addresses.h"
-#include "mode/global_addresses.h"
 #include "runtime/cells.h"
+#include "system/global_addresses.h"
+#include "tests/battle/shared/host/battle_object_models.h"
 
 namespace {
 
@@ -51,8 +52,8 @@ struct World {
     ready = qel_testkit::geometry_tables::install(memory).has_value() &&
             models_kit::install_primitive_types(memory).has_value() && call(kHeapInit, {}).has_value() &&
             call(kCreatePool, {kPool, 64}).has_value();
-    (void)memory.write_u16(0x800568D4, 1024);
-    (void)memory.write_u16(0x800568D6, 512);
+    (void)memory.write_u16(game_globals::gpu_max_width, 1024);
+    (void)memory.write_u16(game_globals::gpu_max_height, 512);
     (void)memory.write_u16(kSceneData + 836, 4096);
     (void)memory.write_u32(kSceneDataPointer, kSceneData);
   }

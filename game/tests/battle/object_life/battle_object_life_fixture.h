@@ -144,8 +144,8 @@ class ObjectLifeTest : public qel_testkit::ModuleTest {
     auto ram = module.memory();
     ASSERT_TRUE(qel_testkit::geometry_tables::install(ram));
     ASSERT_TRUE(models_kit::install_primitive_types(ram));
-    set_half(0x800568D4, 1024);  // the GPU library's video-memory limits
-    set_half(0x800568D6, 512);
+    set_half(game_globals::gpu_max_width, 1024);  // the GPU library's video-memory limits
+    set_half(game_globals::gpu_max_height, 512);
     set(kMovePacket, 0x04FFFFFF);  // the move packet's tag and copy command, as the image holds them
     set(kMovePacket + 4, 0x80000000);
     call(kHeapInit);
@@ -184,7 +184,7 @@ class ObjectLifeTest : public qel_testkit::ModuleTest {
     call(kHeapFreeBytes);
     std::vector<std::pair<u32, u32>> out;
     u32 b = word(kHeapFirstBlock);
-    for (u32 n = 0; n < 4096 && b != 0 && b < 0x801FC000; n++) {
+    for (u32 n = 0; n < 4096 && b != 0 && b < game_globals::heap_boot_end; n++) {
       out.emplace_back(b, word(b - 4));
       b = word(b - 8);
     }

@@ -20,10 +20,9 @@ foreach(source battle/object_update.cc battle/animation_events.cc battle/scene/g
   list(APPEND battle_object_run_game_sources ${CMAKE_CURRENT_SOURCE_DIR}/${source})
 endforeach()
 
-qel_add_test_module(qel_test_module_battle_object_run PARTS 4 SOURCES
+qel_add_test_module(qel_test_module_battle_object_run OWN_BOOT PARTS 4 SOURCES
   ${battle_object_run_game_sources} ${battle_loads_sound_sources}
-  ${battle_loads_geometry_sources} ${QEL_DISPATCH_SOURCES}
-  ${PROJECT_SOURCE_DIR}/qel-testkit/modules/unwind_area.cc)
+  ${battle_loads_geometry_sources} ${QEL_DISPATCH_SOURCES})
 
 qel_add_module_test(game_battle_object_run_tests MODULE qel_test_module_battle_object_run
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/battle/object_run/battle_object_run_test.cc

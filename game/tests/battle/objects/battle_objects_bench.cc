@@ -10,6 +10,10 @@
 #include <optional>
 #include <random>
 
+#include "battle/global_addresses.h"
+#include "battle_objects_ids.h"
+#include "field/global_addresses.h"
+#include "gte/gte.h"
 #include "qel_game/native.h"
 #include "qel_testkit/battle/ground.h"
 #include "qel_testkit/battle/objects.h"
@@ -18,8 +22,6 @@
 #include "qel_testkit/models/model_builder.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
-#include "battle_objects_ids.h"
-#include "gte/gte.h"
 #include "runtime/cells.h"
 
 namespace {
@@ -135,7 +137,7 @@ void bench_lit_tmd(benchmark::State& state) {
   world.write32(kGteControl + 4 * 24, 160u << 16);
   world.write32(kGteControl + 4 * 25, 120u << 16);
   world.write32(kGteControl + 4 * 26, 400);
-  world.write32(0x80050100, 2);
+  world.write32(game_globals::field_model_ot_depth_shift, 2);
   for (auto _ : state) {
     state.PauseTiming();
     world.clear_ot();
@@ -172,10 +174,11 @@ void bench_ground(benchmark::State& state) {
   if (!world.module.memory().write(kPoints, ground.point_bytes()) ||
       !world.module.memory().write(kTriangles, ground.triangle_bytes()))
     return state.SkipWithError("no room");
-  world.write32(0x800D3344, kPoints);
-  world.write32(0x800D39CC, kTriangles);
-  world.write32(0x800D3348, static_cast<u32>(ground.triangles.size()));
-  (void)world.module.memory().write_u8(0x800D2F64, 1);
+  world.write32(game_globals::battle_scene_points, kPoints);
+  world.write32(game_globals::battle_scene_triangles, kTriangles);
+  world.write32(game_globals::battle_scene_triangle_count,
+                static_cast<u32>(ground.triangles.size()));
+  (void)world.module.memory().write_u8(game_globals::battle_triangle_visit_stamp, 1);
   for (u32 o = 0; o < 11; o++) {
     const u32 object = 0x80013000 + 0x120 * o, root = kRoots + 0x80 * o;
     for (u32 i = 0; i < 284; i += 4) world.write32(object + i, 0);
@@ -231,7 +234,7 @@ void bench_effect_sprites(benchmark::State& state) {
   world.call(kInitGeom, {});
   world.call(kSetGeomOffset, {160, 120});
   world.call(kSetGeomScreen, {400});
-  world.write32(0x80050100, 2);
+  world.write32(game_globals::field_model_ot_depth_shift, 2);
   for (auto _ : state) {
     state.PauseTiming();
     world.clear_ot();

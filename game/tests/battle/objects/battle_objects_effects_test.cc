@@ -5,14 +5,16 @@
 // view against the coprocessor's host reference), colour fades and the stage light.
 #include <functional>
 
+#include "battle/global_addresses.h"
+#include "battle_objects_fixture.h"
+#include "field/global_addresses.h"
+#include "gte/gte.h"
 #include "qel_testkit/battle/overlay.h"
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/hosted_gpu.h"
-#include "battle_objects_fixture.h"
-#include "tests/gear_model/gear_model/gear_model_host_gte.h"
-#include "battle/global_addresses.h"
+#include "sprite/global_addresses.h"
 #include "system/global_addresses.h"
-#include "gte/gte.h"
+#include "tests/gear_model/gear_model/gear_model_host_gte.h"
 
 namespace battle_objects_test {
 namespace {
@@ -69,8 +71,8 @@ class ObjectEffects : public BattleObjectsTest {
   void SetUp() override {
     BattleObjectsTest::SetUp();
     hosted.attach(imports);
-    set_half(0x800568D4, 1024);
-    set_half(0x800568D6, 512);
+    set_half(game_globals::gpu_max_width, 1024);
+    set_half(game_globals::gpu_max_height, 512);
     for (u32 i = 0; i < 0x80; i += 4) set(kAnimA + i, 0);
     // The overlay's code lies where the test heap would hand out blocks: held out of it.
     ASSERT_NE(call(kHeapAlloc, {kOverlayEnd - 0x8006FB00}), 0u);
@@ -451,7 +453,7 @@ TEST_F(EffectSprites, ProjectedRecordsMatchTheCoprocessorsReference) {
   call(kInitGeom);
   call(kSetGeomOffset, {160, 120});
   call(kSetGeomScreen, {300});
-  set(0x80050100, 4);  // the depth shift
+  set(game_globals::field_model_ot_depth_shift, 4);  // the depth shift
   // A view turned a little about y, pushed back along z.
   const s16 m[9] = {4000, 0, -880, 0, 4096, 0, 880, 0, 4000};
   for (u32 i = 0; i < 9; i++) set_half(kView + 2 * i, static_cast<u16>(m[i]));
@@ -498,8 +500,11 @@ TEST_F(EffectSprites, TheOwnersEffectSpritesAreFoundByTag) {
     u32 link;
     u32 image;
     u8 tag;
-  } members[] = {{0x20000345, 0x8006BE10, 5}, {0x20000345, 0x8006BE10, 9}, {0x00000345, 0x8006BE10, 9},
-                 {0x20000346, 0x8006BE10, 9}, {0x20000345, 0x8006BE10, 9}};
+  } members[] = {{0x20000345, game_globals::sprite_shared_source, 5},
+                 {0x20000345, game_globals::sprite_shared_source, 9},
+                 {0x00000345, game_globals::sprite_shared_source, 9},
+                 {0x20000346, game_globals::sprite_shared_source, 9},
+                 {0x20000345, game_globals::sprite_shared_source, 9}};
   for (u32 k = 1; k <= 5; k++) {
     const Member& m = members[k - 1];
     set(task(k) + 0, task(0));
@@ -515,7 +520,7 @@ TEST_F(EffectSprites, TheOwnersEffectSpritesAreFoundByTag) {
   EXPECT_EQ(call(kFindEffectSprites, {sprite(0), 7, 0}), 0u);
   set(sprite(2) + 36, 0x8006BE14);
   EXPECT_EQ(call(kFindEffectSprites, {sprite(0), 9, 0}), sprite(5)) << "another image is no effect";
-  set(sprite(2) + 36, 0x8006BE10);
+  set(sprite(2) + 36, game_globals::sprite_shared_source);
   // Destroying: each sprite's own task (its `block`) unlinks itself from the main list.
   constexpr u32 kUnlinkMainNode = 0x8001CD94;
   for (u32 k = 1; k <= 5; k++) {

@@ -13,17 +13,19 @@
 #include <string>
 #include <vector>
 
+#include "battle/global_addresses.h"
 #include "battle_objects_frame_world.h"
+#include "sprite/global_addresses.h"
 
 namespace battle_objects_frame_test {
 
 constexpr u32 kEventAt = 0x80016000;
 constexpr u32 kSpriteFile = 0x80014000;
 constexpr u32 kTask = 0x80015000;
-constexpr u32 kSharedSource = 0x8006BE10;
-constexpr u32 kEffectSource = 0x8005A474;
-constexpr u32 kActingSprite = 0x800C3E1C;
-constexpr u32 kStageRemainder = 0x800C3690;
+constexpr u32 kSharedSource = game_globals::sprite_shared_source;
+constexpr u32 kEffectSource = game_globals::sprite_effect_source;
+constexpr u32 kActingSprite = game_globals::battle_acting_sprite;
+constexpr u32 kStageRemainder = game_globals::battle_stage_frame_remainder;
 
 // Object 2 at the origin, ready for every kind of event.
 inline u32 make_event_object(ObjectsFrameWorld& w) {

@@ -35,8 +35,8 @@ constexpr u32 kPollCount = cells::kPollCount;
 constexpr u32 kObjects = game_globals::battle_objects;
 constexpr u32 kSelectedIndex = game_globals::battle_selected_object_index;
 constexpr u32 kSelectedMask = game_globals::battle_selected_slot_mask;
-constexpr u32 kStageCircles = 0x101E0070;
-constexpr u32 kStageCircleCount = 0x101E0074;
+constexpr u32 kStageCircles = game_globals::battle_stage_circles;
+constexpr u32 kStageCircleCount = game_globals::battle_stage_circle_count;
 constexpr u32 kEffectPool = game_globals::battle_effect_pool;
 constexpr u32 kEffectSpritePool = game_globals::battle_effect_sprite_pool;
 constexpr u32 kFrameTicks = game_globals::battle_frame_ticks;
@@ -56,7 +56,9 @@ constexpr u32 kWaitKind = game_globals::battle_camera_wait_kind, kWaitState = ga
 constexpr u32 kOrbitYaw = game_globals::battle_camera_orbit_yaw, kOrbitPitch = game_globals::battle_camera_orbit_pitch, kOrbitDistance = game_globals::battle_camera_orbit_distance;
 constexpr u32 kOrbitHeight = game_globals::battle_camera_orbit_height, kLookYaw = game_globals::battle_camera_look_yaw, kLookDistance = game_globals::battle_camera_look_distance;
 constexpr u32 kLookHeight = game_globals::battle_camera_look_height;
-constexpr u32 kGroundTriangle = 0x101E0076, kGroundHeight = 0x101E0078, kGroundKey = 0x101E007A;
+constexpr u32 kGroundTriangle = game_globals::battle_camera_ground_triangle,
+              kGroundHeight = game_globals::battle_camera_ground_height,
+              kGroundKey = game_globals::battle_camera_ground_key;
 constexpr u32 kViewEye = game_globals::battle_camera_view_eye, kViewTarget = game_globals::battle_camera_view_target;
 // Staging.
 constexpr u32 kScene = 0x80010000;
@@ -108,7 +110,9 @@ class ObjectsFrameWorld : public qel_testkit::ModuleHost {
     set(kBuffer, 0);
     set(kAreaEventIndex, 1);
     for (u32 a = kCameraChannels; a < kCameraChannels + 36; a += 4) set(a, 0);
-    for (u32 a = 0x800C3B84; a < 0x800C3BAC; a += 4) set(a, 0);
+    for (u32 a = game_globals::battle_camera_wait_kind; a < game_globals::battle_camera_channels;
+         a += 4)
+      set(a, 0);
     set_byte(kWaitKind, 0xFF);
     set(kGroundTriangle, 0);
     set_half(kGroundKey, 0xFFFF);

@@ -17,9 +17,8 @@ foreach(source battle/clearance.cc battle/object_update.cc battle/animation_even
 endforeach()
 list(REMOVE_DUPLICATES objects_in_frame_game_sources)
 
-qel_add_test_module(qel_test_module_battle_objects_in_frame PARTS 2 SOURCES
-  ${objects_in_frame_game_sources} ${QEL_DISPATCH_SOURCES}
-  ${PROJECT_SOURCE_DIR}/qel-testkit/modules/unwind_area.cc)
+qel_add_test_module(qel_test_module_battle_objects_in_frame OWN_BOOT PARTS 2 SOURCES
+  ${objects_in_frame_game_sources} ${QEL_DISPATCH_SOURCES})
 
 qel_add_module_test(game_battle_objects_in_frame_tests MODULE qel_test_module_battle_objects_in_frame
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/battle/objects_in_frame/battle_objects_in_frame_test.cc

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <initializer_list>
@@ -13,13 +13,14 @@
 #include <vector>
 
 #include "battle_popups_fixture.h"
-#include "qel_testkit/console_memory.h"
-#include "tests/gear_model/gear_model/gear_model_host_gte.h"
-#include "tests/shared/host/gpu_picture.h"
+#include "field/global_addresses.h"
 #include "qel_testkit/battle/drawing.h"
 #include "qel_testkit/battle/state_dump.h"
+#include "qel_testkit/console_memory.h"
 #include "sprite/global_addresses.h"
 #include "system/global_addresses.h"
+#include "tests/gear_model/gear_model/gear_model_host_gte.h"
+#include "tests/shared/host/gpu_picture.h"
 
 namespace battle_popups_test {
 namespace {
@@ -592,7 +593,7 @@ TEST_F(Popups, APopupFrameDrawsTheGoldenPictures) {
     std::memcpy(memory + placed.address, placed.bytes.data(), placed.bytes.size());
   }
   // One table entry for the whole picture: a depth shift of 31 puts every projected sprite on it.
-  set(0x80050100, 31);
+  set(game_globals::field_model_ot_depth_shift, 31);
   // The figures stand 200 units tall on the two sprites' ground points.
   const std::pair<s32, s32> feet[2] = {{-200, -60}, {200, -20}};
   for (u32 k = 0; k < 2; ++k) {

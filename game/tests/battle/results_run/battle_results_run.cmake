@@ -15,10 +15,9 @@ foreach(source battle/results/hud.cc battle/hud/draw.cc sprite/draw.cc hooks/tra
   list(APPEND battle_results_run_game_sources ${CMAKE_CURRENT_SOURCE_DIR}/${source})
 endforeach()
 
-qel_add_test_module(qel_test_module_battle_results_run PARTS 4 SOURCES
+qel_add_test_module(qel_test_module_battle_results_run OWN_BOOT PARTS 4 SOURCES
   ${battle_results_run_game_sources} ${battle_loads_sound_sources}
-  ${battle_loads_geometry_sources} ${QEL_DISPATCH_SOURCES}
-  ${PROJECT_SOURCE_DIR}/qel-testkit/modules/unwind_area.cc)
+  ${battle_loads_geometry_sources} ${QEL_DISPATCH_SOURCES})
 
 qel_add_module_test(game_battle_results_run_tests MODULE qel_test_module_battle_results_run
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/battle/results_run/battle_results_run_test.cc

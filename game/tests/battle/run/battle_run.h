@@ -20,7 +20,9 @@
 #include <variant>
 #include <vector>
 
-#include "tests/mode/boot/boot_disc.h"
+#include "battle/global_addresses.h"
+#include "field/global_addresses.h"
+#include "mode/global_addresses.h"
 #include "qel_core/devices/gpu.h"
 #include "qel_core/readers/context.h"
 #include "qel_testkit/battle/battle_description.h"
@@ -28,6 +30,9 @@
 #include "qel_testkit/battle/hud.h"
 #include "qel_testkit/battle/records.h"
 #include "qel_testkit/menu/menu_set.h"
+#include "sprite/global_addresses.h"
+#include "system/global_addresses.h"
+#include "tests/mode/boot/boot_disc.h"
 
 namespace battle_run {
 
@@ -36,18 +41,19 @@ using boot_disc::words;
 using u32 = std::uint32_t;
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr u32 kModeTable = 0x8001808C;
+constexpr u32 kModeTable = game_globals::mode_table;
 constexpr u32 kKernelMenuEntry = 0x8001A4B4;
-constexpr u32 kKernelMenuCursor = 0x8004F2D8;
-constexpr u32 kKernelMenuRunning = 0x800592D0;
+constexpr u32 kKernelMenuCursor = game_globals::mode_kernel_menu_cursor;
+constexpr u32 kKernelMenuRunning = game_globals::mode_kernel_menu_running;
 constexpr u32 kKernelMenu = 0, kBattle = 2, kMovie = 6;
 constexpr u32 kOverlayFile = 8;  // the first file after the resident ones
 constexpr std::uint16_t kPadCircle = 0x2000;
 constexpr int kFrameLimit = 1500;
 // What the field leaves for a battle: the start mode, the chosen formation and the encounter set.
-constexpr u32 kBattleKind = 0x8005954C, kFormationSelectedIndex = 0x80059508;
-constexpr u32 kEncounterSet = 0x800658DC;
-constexpr u32 kSpriteInBattle = 0x800591AD;
+constexpr u32 kBattleKind = game_globals::field_battle_kind,
+              kFormationSelectedIndex = game_globals::field_formation_selected_index;
+constexpr u32 kEncounterSet = game_globals::field_encounter_set;
+constexpr u32 kSpriteInBattle = game_globals::sprite_in_battle;
 constexpr u32 kNewGameDirectory = 16;
 
 inline Bytes resident_mode(u32 entry) { return words({entry, 0x80080000, 0x80080400, 0}); }
@@ -94,7 +100,7 @@ class BattleSteps {
   static constexpr u32 kHp = 76;
   static constexpr std::uint16_t kCircle = 0x2000, kCross = 0x4000, kSquare = 0x8000;
   static constexpr u32 kFirstEnemySlot = 3, kSlots = 11;
-  static constexpr u32 kUi = 0x800D2D28, kUiKeepPressedKey = 207;
+  static constexpr u32 kUi = game_globals::battle_ui, kUiKeepPressedKey = 207;
 
   BattleSteps(Runtime runtime, Frame frame) : runtime_(std::move(runtime)), frame_(std::move(frame)) {}
 
@@ -191,7 +197,8 @@ struct HeapBlock {
   bool kept;
 };
 inline std::vector<HeapBlock> blocks_of_tag(qel_core::memory::GameMemory& memory, u32 tag) {
-  constexpr u32 kFirstBlock = 0x80059320, kTagShift = 21, kTagMask = 0xF, kEndTag = 1;
+  constexpr u32 kFirstBlock = game_globals::heap_first_block, kTagShift = 21, kTagMask = 0xF,
+                kEndTag = 1;
   constexpr u32 kProtected = 0x02000000, kMostBlocks = 100000;
   std::vector<HeapBlock> found;
   u32 block = memory.read_u32(kFirstBlock).value_or(0);

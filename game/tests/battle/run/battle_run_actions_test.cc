@@ -12,16 +12,17 @@
 #include <bit>
 #include <memory>
 
+#include "battle/global_addresses.h"
 #include "battle_run.h"
+#include "mode/global_addresses.h"
 #include "qel_core/readers/context.h"
 #include "qel_core/runtime/module.h"
 #include "qel_core/runtime/services.h"
-#include "tests/battle/shared/host/battle_actions_model.h"
-#include "tests/battle/ai/battle_ai_pick_model.h"
-#include "tests/battle/shared/host/battle_auto_action_model.h"
-#include "battle/global_addresses.h"
-#include "system/global_addresses.h"
 #include "runtime/cells.h"
+#include "system/global_addresses.h"
+#include "tests/battle/ai/battle_ai_pick_model.h"
+#include "tests/battle/shared/host/battle_actions_model.h"
+#include "tests/battle/shared/host/battle_auto_action_model.h"
 
 namespace battle_run {
 namespace {
@@ -40,7 +41,7 @@ using s32 = std::int32_t;
 
 // What the resolution reads and writes beside the work record.
 constexpr u32 kWork = 0x800CCCE8, kRecordBytes = sizeof(bk::Combatant);
-constexpr u32 kAmmunition = 0x8006D634 + 8838,
+constexpr u32 kAmmunition = game_globals::game_data + 8838,
               kSavedSeals = game_globals::battle_saved_command_seals;
 constexpr u32 kPartyCount = game_globals::battle_party_member_count,
               kRandSeed = game_globals::system_rand_seed;

@@ -328,7 +328,8 @@ TEST_F(BattleRunTest, TheStatusPanelsHitPointGlyphsStandAtThePanelsOwnPlaces) {
       game_globals::battle_party_panel_layout;  // battle_party_panel_layout
   auto ring = steps.run_to_ring();
   ASSERT_TRUE(ring) << ring.error();
-  constexpr u32 kPanelGlyphXTable = 0x101E01C0;  // s16*, in module data
+  constexpr u32 kPanelGlyphXTable =
+      game_globals::battle_panel_glyph_x_table;  // s16*, in module data
   const u32 table = run.word(kPanelGlyphXTable);
   ASSERT_NE(table, 0u);
   auto& memory = run.runtime().memory();

@@ -32,9 +32,9 @@ set(battle_setup_game_sources
   tests/battle/loads/battle_loads_world.cc tests/battle/setup/battle_setup_doubles.cc tests/battle/setup/battle_setup_entries.cc)
 list(TRANSFORM battle_setup_game_sources PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
 
-qel_add_test_module(qel_test_module_battle_setup PARTS 4 SOURCES
+qel_add_test_module(qel_test_module_battle_setup OWN_BOOT PARTS 4 SOURCES
   ${battle_setup_game_sources} ${battle_setup_sound_sources} ${battle_setup_geometry_sources}
-  ${QEL_DISPATCH_SOURCES} ${PROJECT_SOURCE_DIR}/qel-testkit/modules/unwind_area.cc)
+  ${QEL_DISPATCH_SOURCES})
 
 qel_add_module_test(game_battle_setup_tests MODULE qel_test_module_battle_setup SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/battle/setup/battle_setup_test.cc

@@ -303,9 +303,4 @@ __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32 a, u32 b, u
   at<u32>(kArgs + 8) = c;
   return run(entry);
 }
-__attribute__((export_name("qel_interrupt"))) void qel_interrupt(u32 kind, u32 argument) {
-  qel_dispatch(kind, argument);
-}
-__attribute__((export_name("qel_task_run"))) void qel_task_run() {}
-__attribute__((export_name("qel_call"))) void qel_call(u32) {}
 }

@@ -137,7 +137,7 @@ TEST_F(SlotSprites, BuildsPlacesAndRegistersEachSlotsSprite) {
 namespace battle_setup_test {
 namespace {
 
-constexpr u32 kEnemySetCopy = 0x101E0180;
+constexpr u32 kEnemySetCopy = game_globals::battle_enemy_set_copy;
 constexpr u32 kCreateMembersStep = 0x801E6F00;
 constexpr u8 kEmpty = 127;
 
@@ -422,7 +422,7 @@ TEST_F(LoaderFrames, OneStepAFrameAsReadsCompleteThenTurnsBegin) {
   // The shared files installed, the images' block freed.
   EXPECT_EQ(byte(kShadowsEnabled), 1u);
   EXPECT_NE(word(kScriptSoundBank), 0u);
-  EXPECT_TRUE(block_free(word(0x101E0184)));
+  EXPECT_TRUE(block_free(word(game_globals::battle_setup_images_to_upload)));
   EXPECT_TRUE(block_free(task));
 }
 

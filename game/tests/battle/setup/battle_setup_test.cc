@@ -9,9 +9,10 @@
 #include <set>
 #include <sstream>
 
+#include "battle/global_addresses.h"
+#include "battle_setup_fixture.h"
 #include "qel_testkit/battle/hud.h"
 #include "qel_testkit/battle/state_dump.h"
-#include "battle_setup_fixture.h"
 
 namespace battle_setup_test {
 namespace {
@@ -124,7 +125,7 @@ TEST_F(BattleSetup, PhaseZeroPlacesTheSharedTablesFreesTheArchiveAndQueuesTheEne
 // Each slot's status-panel glyph places lie in its own 96-pixel column from the layout's origin:
 // the hit points from 8, the separator, the maximum, the gear's digits from 8 again.
 TEST_F(BattleSetup, PhaseZeroPlacesEachSlotsPanelGlyphsInItsOwnColumn) {
-  constexpr u32 kGlyphXPointer = 0x101E01C0, kPlacesPerSlot = 24;
+  constexpr u32 kGlyphXPointer = game_globals::battle_panel_glyph_x_table, kPlacesPerSlot = 24;
   struct Case {
     u32 slot, place;
     s16 x;
@@ -199,7 +200,7 @@ TEST_F(BattleSetup, PhaseOneFillsTheSlotsGroupsPlacesAndEnemyBlocks) {
   }
   EXPECT_EQ(byte(kit::kPartyPanelLayout), 2);
   EXPECT_EQ(bytes(kit::kModePartyIds, 3), (Bytes{1, 2, 4}));
-  EXPECT_EQ(word(0x800D3364), scene);  // battle_formation
+  EXPECT_EQ(word(game_globals::battle_formation), scene);  // battle_formation
   EXPECT_EQ(word(kit::kArea), scene);
   // Groups: party 1 holds members 0 (slot 0), party gear group 17 slot 1, enemies 9 and 10.
   const u32 bit0 = half(kit::kSlotBits), bit1 = half(kit::kSlotBits + 2);

@@ -7,12 +7,13 @@
 #include <filesystem>
 #include <set>
 
+#include "battle/global_addresses.h"
+#include "battle_setup_fixture.h"
 #include "qel_testkit/battle/state_dump.h"
 #include "qel_testkit/battle/transitions.h"
-#include "battle_setup_fixture.h"
-#include "tests/shared/host/heap_blocks.h"
-#include "tests/shared/host/gpu_picture.h"
 #include "system/global_addresses.h"
+#include "tests/shared/host/gpu_picture.h"
+#include "tests/shared/host/heap_blocks.h"
 
 namespace battle_setup_test {
 namespace {
@@ -25,7 +26,8 @@ constexpr u32 kSineTable =
 constexpr u32 kRootTable = game_globals::system_root_table;  // by mantissa 64 to 255
 constexpr u32 kBurstBytes = 69540, kShatterBytes = 17420;
 constexpr u32 kPieceBytes = 124, kPieces = 560, kShards = 140;
-constexpr u32 kBurstOt = 0x101E00A4, kShatterOt = 0x101E00A8;
+constexpr u32 kBurstOt = game_globals::battle_setup_burst_current_ot,
+              kShatterOt = game_globals::battle_setup_shatter_current_ot;
 constexpr u32 kBufferField = offsetof(kit::BattleArea, buffer);
 
 s32 s32_at(const Bytes& b, u32 offset) {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "battle/global_addresses.h"
 #include "battle_shatter_ids.h"
 #include "qel_game/native.h"
 #include "qel_testkit/battle/overlay.h"
@@ -18,8 +19,8 @@
 #include "qel_testkit/hosted_gpu.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
-#include "battle/global_addresses.h"
 #include "runtime/cells.h"
+#include "system/global_addresses.h"
 
 namespace {
 
@@ -56,11 +57,11 @@ struct World {
             call(kClearLists, {}) && call(kInitGeom, {}) && boot_data() && effects();
   }
   bool boot_data() {
-    set16(0x800568D4, 1024);
-    set16(0x800568D6, 512);
-    set(0x80056978, 0x04FFFFFF);
+    set16(game_globals::gpu_max_width, 1024);
+    set16(game_globals::gpu_max_height, 512);
+    set(game_globals::gpu_move_packet, 0x04FFFFFF);
     set(0x8005697C, 0x80000000);
-    set(0x8005698C, 0x00FFFFFF);
+    set(game_globals::gpu_ot_end, 0x00FFFFFF);
     return true;
   }
   void triangles(u32 at, const kit::Triangle& a, const kit::Triangle& b) {
@@ -107,16 +108,16 @@ struct World {
     kit::BackdropSpec backdrop;
     for (u32 k = 0; k < 8; ++k) backdrop.fades[k] = {u8(20 * k), 100, 200};
     put(kBackdrop, kit::stage_backdrop(backdrop));
-    set(0x800C3EA0, kSky);
-    set(0x800C3D50, kBackdrop);
-    set(0x800D2D40, kBuffers + 25);
-    set(0x800D2D48, kBuffers + kBufferBytes + 25);
+    set(game_globals::battle_stage_sky, kSky);
+    set(game_globals::battle_stage_backdrops, kBackdrop);
+    set(game_globals::battle_buffer0_background_color_ptr, kBuffers + 25);
+    set(game_globals::battle_buffer1_background_color_ptr, kBuffers + kBufferBytes + 25);
     for (u32 k = 0; k < 0x200; k += 4) set(kStageObject + k, 0);
-    set(0x800D3368 + 4 * 31, kStageObject);
-    set16(0x800D2D30, 512);
-    set16(0x800D2D34, 256);
-    set16(0x800D2D2C, 128);
-    set16(0x800C3EA8, 64);
+    set(game_globals::battle_objects + 4 * 31, kStageObject);
+    set16(game_globals::battle_stage_image_x, 512);
+    set16(game_globals::battle_stage_image_y, 256);
+    set16(game_globals::battle_stage_image_width, 128);
+    set16(game_globals::battle_stage_image_height, 64);
     std::vector<u32> words{0xA0000000, 512 | 256u << 16, 128 | 64u << 16};
     for (u32 i = 0; i < 128 * 64 / 2; ++i) words.push_back(0x04210421u * (1 + i % 30));
     hosted.gpu.core().write_gp0_words(words);
@@ -124,7 +125,7 @@ struct World {
     const u8 block[6] = {2, 1, 3, 10, 0, 32};
     for (u32 k = 0; k < 6; ++k) set8(0x80126010 + k, block[k]);
     if (!call(kCommand, {58, 0, 0x80126000})) return false;
-    fade = read(0x800C3560);
+    fade = read(game_globals::battle_current_light_fade);
     return fade != 0;
   }
   // One shatter frame: the update, then the drawing into a fresh table; the block cut anew

@@ -65,7 +65,8 @@ constexpr u32 kShatterUpperLeft = game_globals::battle_shatter_upper_left_triang
               kShatterLowerRight = game_globals::battle_shatter_lower_right_triangle;
 constexpr u32 kShatterLaunch = game_globals::battle_shatter_launch_velocity,
               kShatterOt = game_globals::battle_shatter_ot;
-constexpr u32 kModuleVariant = 0x801FCE14, kDebrisOrigin = 0x801FCE14;
+constexpr u32 kModuleVariant = game_globals::battle_module_burst_variant,
+              kDebrisOrigin = game_globals::battle_module_debris_origin;
 constexpr u32 kBurstUpperLeft = game_globals::battle_module_burst_upper_left_triangle,
               kBurstLowerRight = game_globals::battle_module_burst_lower_right_triangle;
 constexpr u32 kBurstOt = game_globals::battle_module_burst_current_ot;
@@ -108,11 +109,12 @@ class ScreenEffectsTest : public qel_testkit::ModuleTest {
     set(kBuffer, 0);
     for (const u32 a : {kFreedLater, kFreedAfterSync, kPacketBuilds, kSizeAsked}) set(a, 0);
     set_frame_buffers();
-    set_half(0x800568D4, 1024);  // the GPU's limits, as the reset leaves them
-    set_half(0x800568D6, 512);
-    set(0x80056978, 0x04FFFFFF);  // the copy packet's tag and command, boot image data
-    set(0x80056978 + 4, 0x80000000);
-    set(0x8005698C, 0x00FFFFFF);  // the reversed tables' end packet, boot image data
+    set_half(game_globals::gpu_max_width, 1024);  // the GPU's limits, as the reset leaves them
+    set_half(game_globals::gpu_max_height, 512);
+    set(game_globals::gpu_move_packet,
+        0x04FFFFFF);  // the copy packet's tag and command, boot image data
+    set(game_globals::gpu_move_packet + 4, 0x80000000);
+    set(game_globals::gpu_ot_end, 0x00FFFFFF);  // the reversed tables' end packet, boot image data
   }
   // A reversed table: each entry leads to the one below, entry 0 ends the list.
   void clear_ot() {

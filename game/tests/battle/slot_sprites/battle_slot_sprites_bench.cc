@@ -24,8 +24,8 @@ using u32 = std::uint32_t;
 
 constexpr u32 kPollCount = cells::kPollCount;
 constexpr u32 kObjects = game_globals::battle_objects, kObjectBlocks = 0x80032000,
-              kSprites = 0x800C3EB0 + 35980;
-constexpr u32 kSlots = 0x800C3EB0 + 4, kCameraMatrix = 0x800D30BC,
+              kSprites = game_globals::battle_area + 35980;
+constexpr u32 kSlots = game_globals::battle_area + 4, kCameraMatrix = 0x800D30BC,
               kPaused = game_globals::sprite_battle_sprites_paused;
 constexpr u32 kSlotCount = 11, kScripted = 6;
 

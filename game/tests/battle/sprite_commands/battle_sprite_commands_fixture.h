@@ -18,8 +18,8 @@ class BattleSpriteCommandsTest : public battle_sprites_test::BattleSpritesTest {
   void SetUp() override {
     BattleSpritesTest::SetUp();
     hosted.attach(imports);
-    set_half(0x800568D4, 1024);  // the GPU's limits, as the reset leaves them
-    set_half(0x800568D6, 512);
+    set_half(game_globals::gpu_max_width, 1024);  // the GPU's limits, as the reset leaves them
+    set_half(game_globals::gpu_max_height, 512);
     set(kMovePacket, 0x04FFFFFF);  // the copy packet's tag and command, boot image data
     set(kMovePacket + 4, 0x80000000);
     imports.on("spu_sound_source", [this](const auto& c, auto&) {

@@ -436,7 +436,7 @@ class IssuedCommands : public BattleSpriteCommandsTest {
     set_half(S + sp::kCountdown, 0);
   }
   // The opcodes' lengths are disc data: a command without operands is two bytes long.
-  void two_byte_commands() { set_byte(0x8004FCC0 + (0xC3 - 0x80), 2); }
+  void two_byte_commands() { set_byte(game_globals::sprite_command_lengths + (0xC3 - 0x80), 2); }
 };
 
 TEST_F(IssuedCommands, TheSoundSourceBracketsOnlyTheSpritesOwnSounds) {
@@ -523,9 +523,9 @@ TEST_F(IssuedCommands, AWaitForTheCameraHoldsUntilBothPointsAreWithinFourUnits) 
 // itself named, frees the object and ends. The heap ends as it started once the file blocks
 // (the object's own business) go.
 TEST_F(IssuedCommands, AnEffectObjectsScriptFromLoadToFree) {
-  set_byte(0x8004FCC0 + (0xC3 - 0x80), 2);
-  set_byte(0x8004FCC0 + (0xEC - 0x80), 3);
-  set_byte(0x8004FCC0 + (0xF9 - 0x80), 4);
+  set_byte(game_globals::sprite_command_lengths + (0xC3 - 0x80), 2);
+  set_byte(game_globals::sprite_command_lengths + (0xEC - 0x80), 3);
+  set_byte(game_globals::sprite_command_lengths + (0xF9 - 0x80), 4);
   set(kFileSizeBase, 0x200);
   set(kSelectedGroup, 12);
   set(kSelectedSub, 2);

@@ -20,10 +20,9 @@ file(GLOB battle_sprite_objects_run_effects CONFIGURE_DEPENDS
   ${CMAKE_CURRENT_SOURCE_DIR}/battle/effects/*.cc)
 list(APPEND battle_sprite_objects_run_game_sources ${battle_sprite_objects_run_effects})
 
-qel_add_test_module(qel_test_module_battle_sprite_objects_run PARTS 4 SOURCES
+qel_add_test_module(qel_test_module_battle_sprite_objects_run OWN_BOOT PARTS 4 SOURCES
   ${battle_sprite_objects_run_game_sources} ${battle_loads_sound_sources}
-  ${battle_loads_geometry_sources} ${QEL_DISPATCH_SOURCES}
-  ${PROJECT_SOURCE_DIR}/qel-testkit/modules/unwind_area.cc)
+  ${battle_loads_geometry_sources} ${QEL_DISPATCH_SOURCES})
 
 qel_add_module_test(game_battle_sprite_objects_run_tests
   MODULE qel_test_module_battle_sprite_objects_run

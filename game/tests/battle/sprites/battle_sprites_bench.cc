@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <optional>
 
+#include "battle/global_addresses.h"
 #include "battle_sprites_ids.h"
 #include "qel_game/native.h"
 #include "qel_testkit/battle/overlay.h"
@@ -13,8 +14,8 @@
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
-#include "sprite/global_addresses.h"
 #include "runtime/cells.h"
+#include "sprite/global_addresses.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ using u32 = std::uint32_t;
 constexpr u32 kPollCount = cells::kPollCount;
 constexpr u32 kInBattle = game_globals::sprite_in_battle, kSpriteOt = game_globals::sprite_ot,
               kOt = 0x80040000;
-constexpr u32 kViewMatrix = 0x800D309C + 32, kScripts = 0x80021000;
+constexpr u32 kViewMatrix = game_globals::battle_camera + 32, kScripts = 0x80021000;
 constexpr u32 kSpriteInBlock = 56, kRendererInBlock = 236;
 constexpr u32 kSpriteCount = 24;
 

@@ -23,10 +23,9 @@ foreach(source battle/scene/ground.cc battle/plane_height.cc battle/scene/quake.
   list(APPEND battle_sprites_run_game_sources ${CMAKE_CURRENT_SOURCE_DIR}/${source})
 endforeach()
 
-qel_add_test_module(qel_test_module_battle_sprites_run PARTS 4 SOURCES
+qel_add_test_module(qel_test_module_battle_sprites_run OWN_BOOT PARTS 4 SOURCES
   ${battle_sprites_run_game_sources} ${battle_setup_sound_sources}
-  ${battle_setup_geometry_sources} ${QEL_DISPATCH_SOURCES}
-  ${PROJECT_SOURCE_DIR}/qel-testkit/modules/unwind_area.cc)
+  ${battle_setup_geometry_sources} ${QEL_DISPATCH_SOURCES})
 
 qel_add_module_test(game_battle_sprites_run_tests MODULE qel_test_module_battle_sprites_run
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/battle/sprites_run/battle_sprites_run_test.cc

@@ -44,7 +44,9 @@ constexpr u32 kImageAnim = game_globals::battle_stage_image_anim;
 constexpr u32 kImageWidth = game_globals::battle_stage_image_width, kImageHeight = game_globals::battle_stage_image_height;
 constexpr u32 kColorsSaved = game_globals::battle_stage_colors_saved, kColorsWorking = game_globals::battle_stage_colors_working;
 constexpr u32 kSkyPointer = game_globals::battle_stage_sky, kBackdrops = game_globals::battle_stage_backdrops;
-constexpr u32 kScrolls = 0x101E00C0, kPartsPointer = 0x101E00F0, kTablePointer = 0x101E00F4;
+constexpr u32 kScrolls = game_globals::battle_stage_texture_scrolls,
+              kPartsPointer = game_globals::battle_stage_model_parts,
+              kTablePointer = game_globals::battle_stage_model_table;
 constexpr u32 kLightSlots = game_globals::battle_light_slots;
 constexpr u32 kBackgroundPointers = game_globals::battle_buffer0_background_color_ptr;  // then 0x800D2D48
 constexpr u32 kCameraMatrix = 0x800D30BC, kEye = game_globals::battle_camera_view_eye, kTarget = game_globals::battle_camera_view_target;

@@ -24,7 +24,8 @@ constexpr u32 kWorkPointer = game_globals::battle_work_ptr, kWork = 0x800CCCE8,
 constexpr u32 kLists = 0x801D0000, kListsPointer = game_globals::battle_hud_primitive_lists,
               kPage = 0x801CB000;
 constexpr u32 kArrowsPointer = game_globals::battle_direction_arrows, kArrows = 0x801CA000;
-constexpr u32 kGlyphXPointer = 0x101E01C0, kGlyphX = 0x801C8000, kTimers = 0x800D2DCC + 36;
+constexpr u32 kGlyphXPointer = game_globals::battle_panel_glyph_x_table, kGlyphX = 0x801C8000,
+              kTimers = game_globals::battle_turn_queue + 36;
 constexpr u32 kSlotFlags = game_globals::battle_slot_flags, kSlots = 0x800C3EB4;
 
 struct Quiet final : qel_core::module::ImportHandler {

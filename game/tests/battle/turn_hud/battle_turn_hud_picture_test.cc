@@ -27,10 +27,11 @@ using s32 = std::int32_t;
 
 constexpr u32 kWidth = 320, kHeight = 240;
 constexpr u32 kPageX = 960, kClutRow = 480;
-constexpr u32 kSlotFlags = game_globals::battle_slot_flags, kTimers = 0x800D2DCC + 36;
+constexpr u32 kSlotFlags = game_globals::battle_slot_flags,
+              kTimers = game_globals::battle_turn_queue + 36;
 constexpr u32 kPanelLayout = game_globals::battle_party_panel_layout,
               kPanelXByLayout = game_globals::battle_panel_x_by_layout;
-constexpr u32 kGlyphXPointer = 0x101E01C0, kGlyphX = 0x801C8000;
+constexpr u32 kGlyphXPointer = game_globals::battle_panel_glyph_x_table, kGlyphX = 0x801C8000;
 constexpr u32 kWork = 0x800CCCE8, kCombatantBytes = 368;
 constexpr u32 kOt = 0x8017E000;
 constexpr u32 kGraphics = battle_hud_test::kGraphicsBlock, kUi = battle_hud_test::kUiBlock;

@@ -26,8 +26,9 @@ constexpr u32 kSlotFlags = game_globals::battle_slot_flags,
               kTurnQueue = game_globals::battle_turn_queue, kTimers = kTurnQueue + 36;
 constexpr u32 kPanelLayout = game_globals::battle_party_panel_layout,
               kPanelXByLayout = game_globals::battle_panel_x_by_layout;
-constexpr u32 kGlyphXPointer = 0x101E01C0, kGlyphX = 0x801C8000;
-constexpr u32 kMessageWindowPointer = 0x101E01C4, kMessageWindow = 0x801C8400;
+constexpr u32 kGlyphXPointer = game_globals::battle_panel_glyph_x_table, kGlyphX = 0x801C8000;
+constexpr u32 kMessageWindowPointer = game_globals::battle_message_text_window,
+              kMessageWindow = 0x801C8400;
 constexpr u32 kScriptPointer = game_globals::battle_state_of_event_script, kScript = 0x801C9000;
 constexpr u32 kArrowsPointer = game_globals::battle_direction_arrows, kArrows = 0x801CA000;
 constexpr u32 kPage = 0x801CB000;  // the open list page record

@@ -16,10 +16,9 @@ foreach(source battle/turn/actor_turn.cc battle/turn/turn_preparation.cc
   list(APPEND battle_turns_run_game_sources ${CMAKE_CURRENT_SOURCE_DIR}/${source})
 endforeach()
 
-qel_add_test_module(qel_test_module_battle_turns_run PARTS 4 SOURCES
+qel_add_test_module(qel_test_module_battle_turns_run OWN_BOOT PARTS 4 SOURCES
   ${battle_turns_run_game_sources} ${battle_loads_sound_sources}
-  ${battle_loads_geometry_sources} ${QEL_DISPATCH_SOURCES}
-  ${PROJECT_SOURCE_DIR}/qel-testkit/modules/unwind_area.cc)
+  ${battle_loads_geometry_sources} ${QEL_DISPATCH_SOURCES})
 
 qel_add_module_test(game_battle_turns_run_tests MODULE qel_test_module_battle_turns_run
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/battle/turns_run/battle_turns_run_test.cc

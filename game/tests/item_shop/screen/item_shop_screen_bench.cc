@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "item_shop_screen_entries.h"
+#include "menu/global_addresses.h"
 #include "mode/global_addresses.h"
 #include "tests/menu/shared/host/menu_bench_harness.h"
 #include "tests/menu/widgets/menu_widgets_bench_world.h"
@@ -19,7 +20,7 @@ using menu_widgets_test::World;
 using u32 = std::uint32_t;
 
 constexpr double kFrameAim = 16.7e-3 * 0.02;
-constexpr u32 kState = 0x800625A0;
+constexpr u32 kState = game_globals::menu_state_current;
 
 // The shop's blocks, a weapon inventory of twelve entries with their records, three members
 // present, and the sell list run once to a plain cancel.

@@ -79,7 +79,7 @@ struct Screen {
     world.w32(state + 860, block);
     if (!world.zeroed(684, block)) return;
     world.w32(state + 864, block);
-    for (u32 k = 0; k < 14; ++k) world.w32(0x801EA45C + 4 * k, 0);
+    for (u32 k = 0; k < 14; ++k) world.w32(game_globals::menu_stat_name_images + 4 * k, 0);
     if (!world.zeroed(2588, block)) return;
     world.w32(state + 1076, block);
     for (u32 t = 0; t < 4; ++t) world.w32(block + 2560 + 4 * t, kDescriptionTables + 0x400 * t);

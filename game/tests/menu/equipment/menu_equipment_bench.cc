@@ -7,10 +7,11 @@
 
 #include <chrono>
 
-#include "tests/menu/shared/host/menu_bench_harness.h"
+#include "menu/global_addresses.h"
 #include "menu_equipment_entries.h"
-#include "tests/menu/widgets/menu_widgets_bench_world.h"
 #include "mode/global_addresses.h"
+#include "tests/menu/shared/host/menu_bench_harness.h"
+#include "tests/menu/widgets/menu_widgets_bench_world.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ struct Equipment {
     const u32 g = kGears + 164 * 5;
     for (u32 k = 0; k < 3; ++k) w8(g + 9 + k, 30 + 50 * k);
     for (u32 k = 0; k < 4; ++k) w8(g + 4 + k, 90 + k);
-    for (u32 n = 0; n < 20; ++n) w8(0x801E9808 + n, n % 11);
+    for (u32 n = 0; n < 20; ++n) w8(game_globals::menu_gear_pilots + n, n % 11);
     w8(world.r32(state + 828) + 48, 1);
     u32 block = 0;
     if (!world.zeroed(13044, block)) return;
@@ -62,7 +63,7 @@ struct Equipment {
     if (!world.zeroed(684, block)) return;
     world.w32(state + 864, block);
     for (u32 k = 0; k < 7; ++k) world.w16(block + 640 + 2 * k, 40 * k + 13);
-    for (u32 k = 0; k < 14; ++k) world.w32(0x801EA45C + 4 * k, 270 + k);
+    for (u32 k = 0; k < 14; ++k) world.w32(game_globals::menu_stat_name_images + 4 * k, 270 + k);
     if (!world.call(kComputeEquipment, {directory, 1}) ||
         !world.call(kComputeStats, {directory, 1})) {
       return;

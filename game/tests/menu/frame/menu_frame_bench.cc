@@ -9,10 +9,12 @@
 
 #include <chrono>
 
-#include "tests/menu/shared/host/menu_bench_harness.h"
-#include "menu_frame_entries.h"
-#include "tests/menu/widgets/menu_widgets_bench_world.h"
 #include "menu/global_addresses.h"
+#include "menu_frame_entries.h"
+#include "mode/global_addresses.h"
+#include "system/global_addresses.h"
+#include "tests/menu/shared/host/menu_bench_harness.h"
+#include "tests/menu/widgets/menu_widgets_bench_world.h"
 
 namespace {
 
@@ -70,10 +72,10 @@ struct MainMenu {
         (void)world.module.memory().write_u16(state + buffer + 6, 1);  // and height
       }
     }
-    world.w32(0x80056978, 0x04FFFFFF);  // the move packet's tag and copy command
+    world.w32(game_globals::gpu_move_packet, 0x04FFFFFF);  // the move packet's tag and copy command
     world.w32(0x8005697C, 0x80000000);
     world.w32(0x80048930, 0xFFFFFFFF);  // no debug stop
-    world.w32(0x8005917C, 0x80048930);
+    world.w32(game_globals::mode_disc_mode_pointer, 0x80048930);
     (void)world.module.memory().write_u8(state + 807, 1);  // the screen runs
     for (u32 k = 0; k < 7; ++k) {
       world.w32(kCommandImages + 8 * k, 100 + k);

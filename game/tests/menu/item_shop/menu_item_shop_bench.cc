@@ -11,10 +11,13 @@
 #include <chrono>
 #include <cstring>
 
-#include "tests/menu/shared/host/menu_bench_harness.h"
+#include "dialogue/global_addresses.h"
+#include "menu/global_addresses.h"
 #include "menu_item_shop_entries.h"
-#include "tests/menu/widgets/menu_widgets_bench_world.h"
+#include "mode/global_addresses.h"
 #include "qel_testkit/menu/menu_set.h"
+#include "tests/menu/shared/host/menu_bench_harness.h"
+#include "tests/menu/widgets/menu_widgets_bench_world.h"
 
 namespace {
 
@@ -28,8 +31,10 @@ namespace shop = menu_item_shop_test;
 
 constexpr double kFrameAim = 16.7e-3 * 0.03;
 constexpr double kSetUpAim = 16.7e-3 * 0.10;
-constexpr u32 kSystemResources = 0x80059360, kPointers = 0x8003F000, kPairs = 0x8003F100;
-constexpr u32 kResourceFile = 0x8005945C, kGameData = 0x8006D634;
+constexpr u32 kSystemResources = game_globals::text_system_resources, kPointers = 0x8003F000,
+              kPairs = 0x8003F100;
+constexpr u32 kResourceFile = game_globals::menu_state_resource_file,
+              kGameData = game_globals::game_data;
 constexpr u8 kDown = 1, kUp = 3;
 
 struct Shop {

@@ -5,8 +5,9 @@
 // shop's visits are the gear shop's disc suite's).
 #include <gtest/gtest.h>
 
-#include "tests/shared/host/heap_blocks.h"
+#include "menu/global_addresses.h"
 #include "tests/menu/main/menu_main_disc.h"
+#include "tests/shared/host/heap_blocks.h"
 
 namespace menu_item_shop_disc_test {
 namespace {
@@ -17,7 +18,7 @@ constexpr u32 kItemShop = 4;
 constexpr u32 kCardState = 812, kTableDirectory = 816, kFlags = 828, kPrims = 840;
 constexpr u32 kScreenImages = 848, kSpriteLists = 852, kShopDetails = 1104, kNameEntry = 7712;
 constexpr u32 kCardPollTimer = 806, kTopCursorShown = 823, kStockIds = 7728;
-constexpr u32 kStockCount = 0x801D1F50;
+constexpr u32 kStockCount = game_globals::item_shop_stock_count;
 constexpr u32 kBuy = 2, kViewZoom = 809, kListPanelShown = 34, kCart = 18004;
 constexpr u32 kGold = 0x8006EF58;
 

@@ -10,8 +10,10 @@
 #include <cstring>
 #include <vector>
 
-#include "qel_toolkit_testkit/golden.h"
+#include "menu/global_addresses.h"
 #include "menu_item_shop_entries.h"
+#include "mode/global_addresses.h"
+#include "qel_toolkit_testkit/golden.h"
 #include "tests/menu/screens/menu_screens_fixture.h"
 
 namespace menu_item_shop_test {
@@ -27,9 +29,11 @@ using call_log::Call;
 
 enum : u8 { kRight = 0, kDown = 1, kLeft = 2, kUp = 3, kCircle = 4, kCross = 5, kNone = 8 };
 
-constexpr u32 kGameData = 0x8006D634;
-constexpr u32 kShopNumber = 0x80059171, kDebugStart = 0x80059178;
-constexpr u32 kStockCount = 0x801D1F50, kHeldCount = 0x801D2260;
+constexpr u32 kGameData = game_globals::game_data;
+constexpr u32 kShopNumber = game_globals::menu_state_screen_parameter,
+              kDebugStart = game_globals::menu_state_debug_start;
+constexpr u32 kStockCount = game_globals::item_shop_stock_count,
+              kHeldCount = game_globals::item_shop_held_count;
 // The system text's name tables (by their table numbers), each text one byte: the id.
 constexpr u32 kWeaponNames = 0x80043000, kAccessoryNames = 0x80043100, kItemNames = 0x80043200;
 constexpr u32 kWeaponNamesTable = 23, kAccessoryNamesTable = 17, kItemNamesTable = 22;

@@ -7,10 +7,11 @@
 #include <chrono>
 #include <cstring>
 
-#include "tests/menu/shared/host/menu_bench_harness.h"
+#include "dialogue/global_addresses.h"
 #include "menu_items_entries.h"
-#include "tests/menu/widgets/menu_widgets_bench_world.h"
 #include "qel_testkit/menu/menu_set.h"
+#include "tests/menu/shared/host/menu_bench_harness.h"
+#include "tests/menu/widgets/menu_widgets_bench_world.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ struct List {
       (void)memory.write_u8(kCodeTable + 2 * n, 0);
       (void)memory.write_u8(kCodeTable + 2 * n + 1, static_cast<std::uint8_t>(n % 40 + 1));
     }
-    world.w32(0x80059360, kSystemTable);  // text_system_resources
+    world.w32(game_globals::text_system_resources, kSystemTable);
     world.w32(kSystemTable + 4 * 27, kCodeTable);
     ready = true;
   }

@@ -38,7 +38,8 @@ constexpr u32 kGearCommandLabelIds = game_globals::menu_gear_command_label_ids,
 constexpr u32 kSoundModeLabelIds = game_globals::menu_sound_mode_label_ids,
               kSoundModeLabelXOffsets = game_globals::menu_sound_mode_label_x_offsets;
 constexpr u32 kStatNameImages = game_globals::menu_stat_name_images;
-constexpr u32 kPagePositions = 0x801E9CE0, kPagePartImages = game_globals::menu_detail_part_images,
+constexpr u32 kPagePositions = game_globals::menu_detail_level_x,
+              kPagePartImages = game_globals::menu_detail_part_images,
               kPageTabImages = game_globals::menu_detail_tab_images;
 // GameData's names at its start: 31 of 20 bytes.
 constexpr u32 kNameBytes = 31 * 20;

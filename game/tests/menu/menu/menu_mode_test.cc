@@ -3,6 +3,7 @@
 // and tables), keeps their areas reserved, frees all of it after the screen and enters the next
 // mode; the set-up's state and display buffers.
 #include "menu_fixture.h"
+#include "system/global_addresses.h"
 
 namespace menu_test {
 namespace {
@@ -164,8 +165,8 @@ TEST_F(MenuMode, NoAllocationLandsInAReservedProgramArea) {
 
 // Such a file would write over the blocks above the area; the screen still runs.
 TEST_F(MenuMode, AProgramLargerThanItsAreaIsNotRead) {
-  put_file_size(5, 0x801FC000 - kScreenProgram);
-  put_file_size(kGearModelFile, 0x801FC000 - kGearModelProgram);
+  put_file_size(5, game_globals::heap_boot_end - kScreenProgram);
+  put_file_size(kGearModelFile, game_globals::heap_boot_end - kGearModelProgram);
   const auto blocks_before = used_blocks();
   for (const std::vector<u16>& pads : {std::vector<u16>{kCircle}, {kLeft, kLeft, kCircle}}) {
     imports.clear();

@@ -6,10 +6,11 @@
 // own services answer the imports, with the real GPU device.
 #include <benchmark/benchmark.h>
 
+#include "menu/global_addresses.h"
 #include "menu_screen_frames_entries.h"
+#include "mode/global_addresses.h"
 #include "tests/menu/shared/host/menu_bench_harness.h"
 #include "tests/menu/widgets/menu_widgets_bench_world.h"
-#include "menu/global_addresses.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ constexpr u32 kStatusPanels = 7664,
               kBitMasks = game_globals::member_change_bit_masks;
 constexpr u32 kMemberPanelX = game_globals::member_change_member_panel_x_table,
               kMemberPanelY = game_globals::member_change_member_panel_y_table;
-constexpr u32 kCharacters = 0x8006D634 + 620;
+constexpr u32 kCharacters = game_globals::game_data + 620;
 
 // The nine panels built (six list rows, three party slots), the window open, both markers.
 bool set_up(World& w) {

@@ -26,7 +26,8 @@ constexpr u32 kGameData = game_globals::game_data, kCharacters = kGameData + 620
 constexpr u32 kPartImages = game_globals::menu_detail_part_images,
               kPartX = game_globals::menu_detail_part_x_table,
               kPartY = game_globals::menu_detail_part_y_table;
-constexpr u32 kPositions = 0x801E9CE0, kTabImages = game_globals::menu_detail_tab_images;
+constexpr u32 kPositions = game_globals::menu_detail_level_x,
+              kTabImages = game_globals::menu_detail_tab_images;
 
 struct Page {
   World world;

@@ -26,7 +26,8 @@ constexpr u32 kPageBlock = 856, kPageBytes = 10992, kPageShown = 7;
 constexpr u32 kPartImages = game_globals::menu_detail_part_images,
               kPartX = game_globals::menu_detail_part_x_table,
               kPartY = game_globals::menu_detail_part_y_table;
-constexpr u32 kPositions = 0x801E9CE0;  // level, level 2, HP, ..., name: x then y each
+constexpr u32 kPositions =
+    game_globals::menu_detail_level_x;  // level, level 2, HP, ..., name: x then y each
 constexpr u32 kTabImages = game_globals::menu_detail_tab_images;
 constexpr u32 kInGear = mm::kGameData + 0x22B1;
 constexpr u32 kExpTotalA = 60, kExpTotalB = 64, kExpNextA = 68, kExpNextB = 72;

@@ -8,14 +8,15 @@
 #include <initializer_list>
 #include <memory>
 
+#include "menu/global_addresses.h"
 #include "menu_widgets_entries.h"
 #include "qel_core/devices/gpu.h"
 #include "qel_core/runtime/services.h"
 #include "qel_game/native.h"
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/test_entry.h"
+#include "system/global_addresses.h"
 #include "tests/shared/host/services_call.h"
-#include "menu/global_addresses.h"
 
 namespace menu_widgets_test {
 
@@ -46,9 +47,9 @@ struct World {
     module.set_handler(&services);
     auto memory = module.memory();
     if (!qel_testkit::geometry_tables::install(memory)) return;
-    w16(0x800568D4, 1024);
-    w16(0x800568D6, 512);
-    w32(0x8005698C, 0x00FFFFFF);  // the word cleared tables end at
+    w16(game_globals::gpu_max_width, 1024);
+    w16(game_globals::gpu_max_height, 512);
+    w32(game_globals::gpu_ot_end, 0x00FFFFFF);  // the word cleared tables end at
     u32 state = 0, block = 0;
     if (!call(kHeapInit) || !zeroed(7832, state)) return;
     w32(kBenchStateCurrent, state);

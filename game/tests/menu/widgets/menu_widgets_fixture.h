@@ -116,8 +116,8 @@ class MenuWidgetsTest : public qel_testkit::ModuleTest {
     hosted.attach(imports);
     auto ram = module.memory();
     ASSERT_TRUE(qel_testkit::geometry_tables::install(ram));
-    set_half(0x800568D4, 1024);  // the GPU's limits, as the reset leaves them
-    set_half(0x800568D6, 512);
+    set_half(game_globals::gpu_max_width, 1024);  // the GPU's limits, as the reset leaves them
+    set_half(game_globals::gpu_max_height, 512);
     set(kOtEnd, kTerminator);
     call(kHeapInit);
     state = call(kHeapAlloc, {7832});

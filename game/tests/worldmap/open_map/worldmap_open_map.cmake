@@ -15,6 +15,7 @@ list(APPEND worldmap_open_map_game_sources
   ${worldmap_open_map_dir}/runtime/not_yet_built.cc
   ${worldmap_open_map_dir}/tests/shared/module/mode_dispatch_restart.cc
   ${worldmap_open_map_dir}/tests/worldmap/open_map/worldmap_open_map_doubles.cc
+  ${worldmap_open_map_dir}/tests/worldmap/shared/module/worldmap_start_leave_doubles.cc
   ${worldmap_open_map_dir}/tests/worldmap/open_map/worldmap_open_map_entries.cc)
 
 qel_add_test_module(qel_test_module_worldmap_open_map STUB_EXPORTS SOURCES

@@ -11,6 +11,7 @@ list(APPEND worldmap_scenes_game_sources
   ${worldmap_scenes_dir}/runtime/not_yet_built.cc
   ${worldmap_scenes_dir}/tests/shared/module/mode_dispatch_restart.cc
   ${worldmap_scenes_dir}/tests/worldmap/scenes/worldmap_scenes_doubles.cc
+  ${worldmap_scenes_dir}/tests/worldmap/shared/module/worldmap_start_leave_doubles.cc
   ${worldmap_scenes_dir}/tests/worldmap/scenes_10_13_16/worldmap_scenes_10_13_16_doubles.cc
   ${worldmap_scenes_dir}/tests/worldmap/scenes/worldmap_scenes_entries.cc)
 

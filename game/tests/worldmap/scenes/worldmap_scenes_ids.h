@@ -2,17 +2,16 @@
 // with its tags, and the words the doubles answer from.
 #pragma once
 
+#include "tests/worldmap/shared/worldmap_start_leave_ids.h"
+
 namespace worldmap_scenes_test {
 
+using namespace worldmap_start_leave;
+
 // The doubles' inputs.
-constexpr unsigned kPendingReads = 0x80000E00;   // s32: the pending read count, one less a spin
 constexpr unsigned kBusyPolls = 0x80000E04;      // s32: polls until the sample upload ends
-constexpr unsigned kQueuedCounts = 0x80000E08;   // s32: the queued count, one less a step
-constexpr unsigned kWaveBankResult = 0x80000E0C; // u32: what the wave bank's load gives
-constexpr unsigned kCreatedSeq = 0x80000E10;     // u32: what the sequence's creation gives
 constexpr unsigned kMusicFileSize = 0x80000E14;  // s32: the music file's aligned size
-constexpr unsigned kGroundDistance = 0x80000E18; // s32: what the ground distance gives
-constexpr unsigned kHeapNext = 0x80000F00;       // u32: the next block the heap gives
+constexpr unsigned kGroundDistance = 0x80000E18;  // s32: what the ground distance gives
 // The arguments of the entries that take more than three.
 constexpr unsigned kArgs = 0x80000F40;           // u32[6]
 
@@ -38,20 +37,25 @@ enum Entry : unsigned {
   kAllocSlots,
 };
 
-// One tag per routine a double stands for, in no particular order.
+// One tag per routine a suite's own double stands for, after the shared doubles'.
 enum Tag : unsigned {
-  kInitDisplay = 1, kMoveImage, kDrawSync, kFadeSavedScreen, kSyncReads, kSpin,
-  kUnpackAreaData, kUnpackSceneAreaData, kHeapAlloc, kHeapFree, kCullNormals, kReadSoundBank,
-  kStopMusic, kObjectsBuild, kUploadAreaImage, kUploadTerrainImage, kReadSoundFiles, kSkyInit,
-  kBillboardsResolve, kCloudsScatter, kTexAnimCreate, kTexAnim2Create, kHorizonInit,
-  kEffectsAllocSlots, kAddEffectBank, kLoadWaveBank, kSelectDirectory, kTerrainResetAt,
-  kStreamStep, kVSync, kStreamCountQueued, kBusyPoll, kFileSize, kCreateSeq, kPlaySeq,
-  kTerrainAllocPackets, kEffectsAllocQuads, kCloudsAllocQuads, kBillboardsAllocQuads,
-  kEncounterReset, kStartEmitters, kSeqFade, kStopAllEffects, kRemoveEffectBank, kObjectsFree,
-  kBillboardsFreeQuads, kCloudsFree, kCloudsFreeQuads, kTexAnimFree, kTexAnim2Free,
-  kEffectsFreeSlots, kEffectsFreeQuads, kTerrainFreeBlocks, kPlaceOrbit, kGeomScreen, kLookAt,
-  kMatrixAngles, kGroundDistanceCall, kObjectsLink, kPlayEffect, kSetEffectVolume,
-  kSlideEffectVolume,
+  kMoveImage = worldmap_start_leave::kStartLeaveTagsEnd,
+  kFadeSavedScreen,
+  kSpin,
+  kUnpackSceneAreaData,
+  kReadSoundBank,
+  kReadSoundFiles,
+  kBusyPoll,
+  kFileSize,
+  kStartEmitters,
+  kPlaceOrbit,
+  kGeomScreen,
+  kMatrixAngles,
+  kGroundDistanceCall,
+  kObjectsLink,
+  kPlayEffect,
+  kSetEffectVolume,
+  kSlideEffectVolume
 };
 
 // What the orbit placement's double writes: the eye and the look-at point.

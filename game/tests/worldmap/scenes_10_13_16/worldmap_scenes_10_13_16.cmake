@@ -15,6 +15,7 @@ list(APPEND wm_scenes_b_game_sources
   ${wm_scenes_b_dir}/runtime/not_yet_built.cc
   ${wm_scenes_b_dir}/tests/shared/module/mode_dispatch_restart.cc
   ${wm_scenes_b_dir}/tests/worldmap/scenes/worldmap_scenes_doubles.cc
+  ${wm_scenes_b_dir}/tests/worldmap/shared/module/worldmap_start_leave_doubles.cc
   ${wm_scenes_b_dir}/tests/worldmap/scenes_10_13_16/worldmap_scenes_10_13_16_doubles.cc
   ${wm_scenes_b_dir}/tests/worldmap/scenes_10_13_16/worldmap_scenes_10_13_16_entries.cc)
 

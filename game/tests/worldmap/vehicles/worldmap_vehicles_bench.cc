@@ -5,79 +5,31 @@
 // with its probes of the objects, terrain and cylinders (aim: 10 us a frame).
 #include <benchmark/benchmark.h>
 
-#include "qel_game/native.h"
-#include "qel_testkit/geometry_tables.h"
-#include "qel_testkit/scripted_imports.h"
-#include "qel_testkit/test_entry.h"
-#include "qel_testkit/worldmap/party.h"
-#include "qel_testkit/worldmap/terrain.h"
-#include "qel_testkit/worldmap/terrain_tables.h"
+#include "tests/worldmap/party/worldmap_party_bench_world.h"
+#include "worldmap/global_addresses.h"
 #include "worldmap_flight_controls_ids.h"
 #include "worldmap_flying_ids.h"
 #include "worldmap_vehicles_ids.h"
-#include "worldmap/global_addresses.h"
-#include "runtime/cells.h"
 
 namespace {
 
 using namespace worldmap_vehicles_test;
 using namespace worldmap_flying_test;
-using u32 = std::uint32_t;
-namespace kit = qel_testkit::worldmap;
+using namespace worldmap_party_bench;
 
-constexpr u32 kPollCount = cells::kPollCount;
-constexpr u32 kBlocksX = game_globals::worldmap_area_blocks_x,
-              kBlocksZ = game_globals::worldmap_area_blocks_z,
-              kBlockTable = game_globals::worldmap_terrain_blocks;
-constexpr u32 kActorSlots = game_globals::worldmap_actor_slots,
-              kFootprints = game_globals::worldmap_footprints,
-              kPathTables = game_globals::worldmap_path_tables;
-constexpr u32 kPathName = game_globals::worldmap_path_name_id,
-              kDestinationName = game_globals::worldmap_destination_name_id;
-constexpr u32 kLoopRunning = game_globals::worldmap_loop_running,
-              kPartyCount = game_globals::worldmap_party_count,
-              kMovementMode = game_globals::worldmap_movement_mode;
-constexpr u32 kPlayerPosition = game_globals::worldmap_player_position,
+constexpr u32 kMovementMode = game_globals::worldmap_movement_mode,
               kGearModels = game_globals::worldmap_gear_models;
-constexpr u32 kSlots = 0x80042000, kBlocks = 0x80020000, kTables = 0x80048000;
-constexpr u32 kPads = 0x80060000;
-constexpr u32 kFrames = 100;
 constexpr u32 kObjectsGlobal = game_globals::worldmap_objects,
               kObjectCount = game_globals::worldmap_object_count, kObjects = 0x80040000;
 constexpr u32 kFlyingRecords = 0x80061000;
 
-struct World {
-  qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
-  qel_testkit::ScriptedImports imports;
-  bool ready = false;
-
+struct World : LevelBlockWorld {
   World() {
-    module.set_handler(&imports);
-    auto memory = module.memory();
-    ready = qel_testkit::geometry_tables::install(memory).has_value() && call(kHeapInit, 0);
     kit::PartyState party;
     party.in_gear = {1, 1, 1};
-    for (const auto& runs : {kit::terrain_tables().runs(), kit::party_tables().runs(),
-                             kit::gear_tables().runs(), party.runs()})
-      for (const auto& [address, bytes] : runs) ready = ready && memory.write(address, bytes);
-    auto terrain = kit::Terrain::make(1, 1);
-    ready = ready && terrain.has_value() && memory.write(kBlocks, terrain->block(0));
-    write32(kBlockTable, kBlocks);
-    write32(kBlocksX, 1);
-    write32(kBlocksZ, 1);
-    write32(kActorSlots, kSlots);
-    write32(kFootprints, 0x80049000);
-    write32(kPathTables, kTables);
-    write32(kTables + 4, kTables + 0x100);  // path table 1: no region
-    (void)memory.write_u16(kTables + 0x108, 0xFFFF);
-    (void)memory.write_u16(kPathName, 0xFFFF);
-    (void)memory.write_u16(kDestinationName, 0xFFFF);
+    // Path table 1 is the one without a region.
+    lay_out({kit::party_tables().runs(), kit::gear_tables().runs(), party.runs()}, 1, 2);
     for (u32 k = 0; k < 3; k++) write32(kGearModels + 4 * k, 0x80071000 + 0x100 * k);
-    write32(kLoopRunning, 1);
-    write32(kPartyCount, 3);
-    write32(kMovementMode, 2);
-    write32(kPlayerPosition, 1000 * 4096);
-    write32(kPlayerPosition + 8, 1000 * 4096);
     ready = ready && call(kPlayerStart, 4) && call(kSecondVehicleStart, 5) &&
             call(kThirdVehicleStart, 6);
     // The flying vehicle, four zeroed objects, climbed to its height and waiting for the camera
@@ -89,15 +41,7 @@ struct World {
     write32(kSlots + 128 * 8 + 32, 3);               // full speed
     write32(kSlots + 128 * 8 + 88, 128);
     write32(kSlots + 128 * 8 + 92, 128);
-    // Driving right, then left: the column stays on the block.
-    for (u32 f = 0; f < kFrames; f++)
-      write32(kPads + 4 * f, (f < kFrames / 2 ? 0x2000u : 0x8000u) << 16);
-  }
-  void write32(u32 address, u32 value) { (void)module.memory().write_u32(address, value); }
-  bool call(u32 entry, u32 slot) {
-    write32(kArgs, slot);
-    write32(kPollCount, 0);
-    return qel_testkit::call_test(module, entry).has_value();
+    write_pads();
   }
   bool frames() {
     write32(kArgs, kFrames);
@@ -112,39 +56,26 @@ World& world() {
   return w;
 }
 
-void BM_EmptyCall(benchmark::State& state) {
-  World& w = world();
-  for (auto _ : state) benchmark::DoNotOptimize(qel_testkit::call_test(w.module, 0xFFFF));
-}
+void BM_EmptyCall(benchmark::State& state) { time_empty_calls(state, world()); }
 BENCHMARK(BM_EmptyCall);
 
 // 100 frames a call: the player's vehicle under the pad and the two gears on its trail; the
 // time per frame is a hundredth.
 void BM_VehicleFrames(benchmark::State& state) {
   World& w = world();
-  if (!w.ready) {
-    state.SkipWithError("the world could not be set up");
-    return;
-  }
-  for (auto _ : state) benchmark::DoNotOptimize(w.frames());
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kFrames);
+  time_frames(state, w, [&] { return w.frames(); });
 }
 BENCHMARK(BM_VehicleFrames);
 
 // 100 frames a call of slots 7 and 8; the time per frame is a hundredth.
 void BM_FlyingFrames(benchmark::State& state) {
   World& w = world();
-  if (!w.ready) {
-    state.SkipWithError("the world could not be set up");
-    return;
-  }
-  for (auto _ : state) {
+  time_frames(state, w, [&] {
     w.write32(kArgs, kFrames);
     w.write32(kArgs + 4, kFlyingRecords);
     w.write32(kPollCount, 0);
-    benchmark::DoNotOptimize(qel_testkit::call_test(w.module, kRunFlying).has_value());
-  }
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kFrames);
+    return qel_testkit::call_test(w.module, kRunFlying).has_value();
+  });
 }
 BENCHMARK(BM_FlyingFrames);
 
