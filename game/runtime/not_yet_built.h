@@ -19,4 +19,6 @@ void arena_glow_step();
 void arena_select_draw_wheels();
 void arena_menu_draw_overlay(u32 order_table);
 void arena_glow_draw(u32 order_table, s32 level, s32 mode);
+// The fighters' pad vibration, reached by a knock-down landing.
+void arena_actor_vibrate_pad(u32 actor, s32 strength);
 }

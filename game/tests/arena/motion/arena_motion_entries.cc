@@ -1,0 +1,31 @@
+// The arena motion test module's entry: the motion routines one by one.
+#include "arena/motion.h"
+#include "arena_motion_ids.h"
+#include "runtime/memory.h"
+
+using namespace arena_motion_test;
+
+namespace {
+u32 arg(u32 k) { return at<u32>(kArgs + 4 * k); }
+s32 sarg(u32 k) { return static_cast<s32>(arg(k)); }
+}  // namespace
+
+extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32, u32, u32) {
+  switch (entry) {
+    case kTurn:
+      return static_cast<u32>(static_cast<s32>(arena_angle_turn_toward(sarg(0), sarg(1), sarg(2))));
+    case kUpdateMotion:
+      arena_actor_update_motion(arg(0));
+      return 0;
+    case kApplyVelocity:
+      arena_actor_apply_velocity(arg(0));
+      return 0;
+    case kFixedTables:
+      arena_install_fixed_tables();
+      return 0;
+    case kPush:
+      arena_actor_push(arg(0), sarg(1), sarg(2), sarg(3));
+      return 0;
+  }
+  return 0xFFFFFFFF;
+}

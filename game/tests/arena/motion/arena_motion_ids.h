@@ -1,0 +1,23 @@
+// What the arena motion test module and its host share: the entries, their argument words and
+// the doubles' log.
+#pragma once
+
+namespace arena_motion_test {
+
+constexpr unsigned kArgs = 0x80000E00;  // u32[8]
+constexpr unsigned kLog = 0x80000F00;   // count, then the logged words
+constexpr unsigned kLogLimit = 60;
+constexpr unsigned kGrid = 0x80100000;  // the stage's loaded height grid
+
+enum Entry : unsigned {
+  kTurn = 1,       // angle, target, step: the result sign-extended
+  kUpdateMotion,   // actor
+  kApplyVelocity,  // actor
+  kPush,           // actor, angle, shift, lift
+  kFixedTables,    // the arena's fixed tables laid, as the arena's start does
+};
+
+// Logged calls: a tag, then the arguments.
+enum Logged : unsigned { kCommandSound = 0xC0, kVibrate = 0xC1 };
+
+}  // namespace arena_motion_test
