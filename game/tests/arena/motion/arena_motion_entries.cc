@@ -1,5 +1,6 @@
 // The arena motion test module's entry: the motion routines one by one.
 #include "arena/motion.h"
+#include "arena/pose.h"
 #include "arena_motion_ids.h"
 #include "runtime/memory.h"
 
@@ -22,6 +23,15 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32,
       return 0;
     case kFixedTables:
       arena_install_fixed_tables();
+      return 0;
+    case kStartFrame:
+      arena_actor_start_frame(arg(0));
+      return 0;
+    case kRecordPose:
+      arena_actor_record_pose_and_animate(arg(0));
+      return 0;
+    case kApplyPose:
+      arena_actor_apply_recorded_pose(arg(0));
       return 0;
     case kPush:
       arena_actor_push(arg(0), sarg(1), sarg(2), sarg(3));

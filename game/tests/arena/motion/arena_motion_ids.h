@@ -15,9 +15,18 @@ enum Entry : unsigned {
   kApplyVelocity,  // actor
   kPush,           // actor, angle, shift, lift
   kFixedTables,    // the arena's fixed tables laid, as the arena's start does
+  kStartFrame,     // actor
+  kRecordPose,     // actor
+  kApplyPose,      // actor
 };
 
 // Logged calls: a tag, then the arguments.
-enum Logged : unsigned { kCommandSound = 0xC0, kVibrate = 0xC1 };
+enum Logged : unsigned {
+  kCommandSound = 0xC0,
+  kVibrate,
+  kTextCursor,
+  kFrameEvents,
+  kPartVisibility,
+};
 
 }  // namespace arena_motion_test
