@@ -1,12 +1,13 @@
 # The arena motion suite: the turning helper, a fighter's motion and its step against the kit's
 # stage floor, the push, and the pose ring with the animation's rules over the real animation
-# player, in one translated test module over the fighters suite's game
+# player, and the weapon trails, in one translated test module over the fighters suite's game
 # sources; the command sounds and the pad vibration logged by doubles.
 set(arena_motion_dir ${CMAKE_CURRENT_SOURCE_DIR})
 set(arena_motion_game_sources ${arena_fighters_game_sources})
 list(FILTER arena_motion_game_sources EXCLUDE REGEX "tests/arena/fighters/arena_fighters_entries\\.cc$")
 list(APPEND arena_motion_game_sources ${arena_motion_dir}/arena/motion.cc
   ${arena_motion_dir}/arena/pose.cc
+  ${arena_motion_dir}/arena/trails.cc
   ${arena_motion_dir}/arena/fixed_tables.cc
   ${arena_motion_dir}/tests/arena/motion/arena_motion_doubles.cc
   ${arena_motion_dir}/tests/arena/motion/arena_motion_entries.cc)
@@ -17,5 +18,6 @@ qel_add_test_module(qel_test_module_arena_motion STUB_EXPORTS PARTS 4 SOURCES
 qel_add_module_test(game_arena_motion_tests MODULE qel_test_module_arena_motion SOURCES
   ${arena_motion_dir}/tests/arena/motion/arena_motion_test.cc
   ${arena_motion_dir}/tests/arena/motion/arena_pose_test.cc
+  ${arena_motion_dir}/tests/arena/motion/arena_trails_test.cc
   LIBS qel::testkit_arena)
 target_include_directories(game_arena_motion_tests PRIVATE ${arena_motion_dir})

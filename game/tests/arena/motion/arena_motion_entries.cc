@@ -1,6 +1,7 @@
 // The arena motion test module's entry: the motion routines one by one.
 #include "arena/motion.h"
 #include "arena/pose.h"
+#include "arena/trails.h"
 #include "arena_motion_ids.h"
 #include "runtime/memory.h"
 
@@ -32,6 +33,12 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32,
       return 0;
     case kApplyPose:
       arena_actor_apply_recorded_pose(arg(0));
+      return 0;
+    case kRecordTrail:
+      arena_actor_record_trail(arg(0), arg(1), sarg(2), arg(3), arg(4), sarg(5), arg(6));
+      return 0;
+    case kAgeTrails:
+      arena_actor_age_trails(arg(0));
       return 0;
     case kPush:
       arena_actor_push(arg(0), sarg(1), sarg(2), sarg(3));

@@ -18,6 +18,8 @@ enum Entry : unsigned {
   kStartFrame,     // actor
   kRecordPose,     // actor
   kApplyPose,      // actor
+  kRecordTrail,    // point a, point b, flip, event data, trail, tag, actor
+  kAgeTrails,      // actor
 };
 
 // Logged calls: a tag, then the arguments.
