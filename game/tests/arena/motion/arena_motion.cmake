@@ -1,6 +1,6 @@
 # The arena motion suite: the turning helper, a fighter's motion and its step against the kit's
 # stage floor, the push, and the pose ring with the animation's rules over the real animation
-# player, and the weapon trails, in one translated test module over the fighters suite's game
+# player, the weapon trails and the fighters' separation, in one translated test module over the fighters suite's game
 # sources; the command sounds and the pad vibration logged by doubles.
 set(arena_motion_dir ${CMAKE_CURRENT_SOURCE_DIR})
 set(arena_motion_game_sources ${arena_fighters_game_sources})
@@ -8,6 +8,7 @@ list(FILTER arena_motion_game_sources EXCLUDE REGEX "tests/arena/fighters/arena_
 list(APPEND arena_motion_game_sources ${arena_motion_dir}/arena/motion.cc
   ${arena_motion_dir}/arena/pose.cc
   ${arena_motion_dir}/arena/trails.cc
+  ${arena_motion_dir}/arena/separation.cc
   ${arena_motion_dir}/arena/fixed_tables.cc
   ${arena_motion_dir}/tests/arena/motion/arena_motion_doubles.cc
   ${arena_motion_dir}/tests/arena/motion/arena_motion_entries.cc)
@@ -19,5 +20,6 @@ qel_add_module_test(game_arena_motion_tests MODULE qel_test_module_arena_motion 
   ${arena_motion_dir}/tests/arena/motion/arena_motion_test.cc
   ${arena_motion_dir}/tests/arena/motion/arena_pose_test.cc
   ${arena_motion_dir}/tests/arena/motion/arena_trails_test.cc
+  ${arena_motion_dir}/tests/arena/motion/arena_separation_test.cc
   LIBS qel::testkit_arena)
 target_include_directories(game_arena_motion_tests PRIVATE ${arena_motion_dir})

@@ -1,6 +1,8 @@
 // The arena motion test module's entry: the motion routines one by one.
+#include "arena/arena.h"
 #include "arena/motion.h"
 #include "arena/pose.h"
+#include "arena/separation.h"
 #include "arena/trails.h"
 #include "arena_motion_ids.h"
 #include "runtime/memory.h"
@@ -40,6 +42,14 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32,
     case kAgeTrails:
       arena_actor_age_trails(arg(0));
       return 0;
+    case kPushApart:
+      arena_actors_push_apart();
+      return 0;
+    case kPickAnchor:
+      arena_actor_pick_anchor_across_line(arg(0), arg(1), arg(2), arg(3));
+      return 0;
+    case kFlatDistance:
+      return static_cast<u32>(arena_vector_get_flat_distance(arg(0), arg(1)));
     case kPush:
       arena_actor_push(arg(0), sarg(1), sarg(2), sarg(3));
       return 0;

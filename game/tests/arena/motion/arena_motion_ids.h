@@ -20,6 +20,9 @@ enum Entry : unsigned {
   kApplyPose,      // actor
   kRecordTrail,    // point a, point b, flip, event data, trail, tag, actor
   kAgeTrails,      // actor
+  kPushApart,
+  kPickAnchor,    // m, p, fighter, out
+  kFlatDistance,  // a, b: the arena's own measure
 };
 
 // Logged calls: a tag, then the arguments.
