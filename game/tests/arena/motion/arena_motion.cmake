@@ -23,3 +23,10 @@ qel_add_module_test(game_arena_motion_tests MODULE qel_test_module_arena_motion 
   ${arena_motion_dir}/tests/arena/motion/arena_separation_test.cc
   LIBS qel::testkit_arena)
 target_include_directories(game_arena_motion_tests PRIVATE ${arena_motion_dir})
+
+qel_add_benchmark(bench_game_arena_motion
+  SOURCES ${arena_motion_dir}/tests/arena/motion/arena_motion_bench.cc
+  LIBS qel_testkit qel_game_native qel_test_module_arena_motion qel::testkit_arena)
+if(TARGET bench_game_arena_motion)
+  target_include_directories(bench_game_arena_motion PRIVATE ${arena_motion_dir})
+endif()

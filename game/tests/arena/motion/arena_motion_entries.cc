@@ -1,5 +1,6 @@
 // The arena motion test module's entry: the motion routines one by one.
 #include "arena/arena.h"
+#include "arena/global_addresses.h"
 #include "arena/motion.h"
 #include "arena/pose.h"
 #include "arena/separation.h"
@@ -50,6 +51,24 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32,
       return 0;
     case kFlatDistance:
       return static_cast<u32>(arena_vector_get_flat_distance(arg(0), arg(1)));
+    case kFrame: {
+      constexpr u32 first = game_globals::arena_first_actor;
+      constexpr u32 second = game_globals::arena_second_actor;
+      arena_actor_start_frame(first);
+      arena_actor_start_frame(second);
+      arena_actor_update_motion(first);
+      arena_actor_update_motion(second);
+      arena_actor_apply_velocity(second);
+      arena_actor_apply_velocity(first);
+      arena_actors_push_apart();
+      arena_actor_record_pose_and_animate(first);
+      arena_actor_record_pose_and_animate(second);
+      arena_actor_age_trails(first);
+      arena_actor_age_trails(second);
+      return 0;
+    }
+    case kNothing:
+      return 0;
     case kPush:
       arena_actor_push(arg(0), sarg(1), sarg(2), sarg(3));
       return 0;

@@ -23,6 +23,10 @@ enum Entry : unsigned {
   kPushApart,
   kPickAnchor,    // m, p, fighter, out
   kFlatDistance,  // a, b: the arena's own measure
+  // Both fighters' frame as the bout runs it: openings, motion, steps, separation, poses and
+  // the trails' ageing.
+  kFrame,
+  kNothing,  // an empty entry, for the benchmark's call overhead
 };
 
 // Logged calls: a tag, then the arguments.
