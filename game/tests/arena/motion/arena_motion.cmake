@@ -1,7 +1,8 @@
 # The arena motion suite: the turning helper, a fighter's motion and its step against the kit's
-# stage floor, the push, and the pose ring with the animation's rules over the real animation
-# player, the weapon trails and the fighters' separation, in one translated test module over the fighters suite's game
-# sources; the command sounds and the pad vibration logged by doubles.
+# stage floor, the push, the pose ring with the animation's rules over the real animation
+# player, the weapon trails and the fighters' separation, in one translated test module over the
+# fighters suite's game sources; the command sounds, the pad vibration, the text cursor and the
+# frame events logged by doubles; and the benchmark of both fighters' bout frame.
 set(arena_motion_dir ${CMAKE_CURRENT_SOURCE_DIR})
 set(arena_motion_game_sources ${arena_fighters_game_sources})
 list(FILTER arena_motion_game_sources EXCLUDE REGEX "tests/arena/fighters/arena_fighters_entries\\.cc$")
@@ -21,6 +22,7 @@ qel_add_module_test(game_arena_motion_tests MODULE qel_test_module_arena_motion 
   ${arena_motion_dir}/tests/arena/motion/arena_pose_test.cc
   ${arena_motion_dir}/tests/arena/motion/arena_trails_test.cc
   ${arena_motion_dir}/tests/arena/motion/arena_separation_test.cc
+  ${arena_motion_dir}/tests/arena/motion/arena_bout_run_test.cc
   LIBS qel::testkit_arena)
 target_include_directories(game_arena_motion_tests PRIVATE ${arena_motion_dir})
 

@@ -7,6 +7,7 @@
 #include "arena/trails.h"
 #include "arena_motion_ids.h"
 #include "runtime/memory.h"
+#include "system/geometry.h"
 
 using namespace arena_motion_test;
 
@@ -69,6 +70,18 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32,
     }
     case kNothing:
       return 0;
+    case kPairMeasures: {
+      constexpr u32 first = game_globals::arena_first_actor;
+      constexpr u32 second = game_globals::arena_second_actor;
+      const s32* a = &at<s32>(first);
+      const s32* b = &at<s32>(second);
+      at<s32>(game_globals::arena_bout_pair_heading) = ratan2(a[0] - b[0], a[2] - b[2]);
+      at<s32>(game_globals::arena_bout_pair_flat_distance) =
+          arena_vector_get_flat_distance(first, second);
+      VECTOR d = {a[0] - b[0], a[1] - b[1], a[2] - b[2], 0};
+      at<s32>(game_globals::arena_bout_pair_distance) = arena_vector_get_length(address_of(&d));
+      return 0;
+    }
     case kPush:
       arena_actor_push(arg(0), sarg(1), sarg(2), sarg(3));
       return 0;

@@ -27,6 +27,8 @@ enum Entry : unsigned {
   // the trails' ageing.
   kFrame,
   kNothing,  // an empty entry, for the benchmark's call overhead
+  // The bout's pair measures at a frame's start: heading, flat distance and distance.
+  kPairMeasures,
 };
 
 // Logged calls: a tag, then the arguments.
