@@ -3,6 +3,7 @@
 #include "arena/global_addresses.h"
 #include "arena/motion.h"
 #include "arena/pose.h"
+#include "arena/scene.h"
 #include "arena/separation.h"
 #include "arena/trails.h"
 #include "arena_motion_ids.h"
@@ -82,6 +83,8 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32,
       at<s32>(game_globals::arena_bout_pair_distance) = arena_vector_get_length(address_of(&d));
       return 0;
     }
+    case kEase:
+      return static_cast<u32>(static_cast<s32>(arena_angle_ease_toward(sarg(0), sarg(1), sarg(2))));
     case kPush:
       arena_actor_push(arg(0), sarg(1), sarg(2), sarg(3));
       return 0;

@@ -29,6 +29,7 @@ enum Entry : unsigned {
   kNothing,  // an empty entry, for the benchmark's call overhead
   // The bout's pair measures at a frame's start: heading, flat distance and distance.
   kPairMeasures,
+  kEase,  // angle, target, divisor: the result sign-extended
 };
 
 // Logged calls: a tag, then the arguments.

@@ -98,6 +98,20 @@ TEST_F(Motion, TurningGoesTheShortWayAndStopsAtTheTarget) {
   EXPECT_EQ(word(g::system_rand_seed), 0x1234u);  // no draw but for a half turn
 }
 
+TEST_F(Motion, EasingMovesAShareOfTheShortWayRound) {
+  struct Case {
+    s32 angle, target, divisor, result;
+  };
+  for (const Case c : {Case{0, 1024, 4, 256}, Case{0, 3072, 4, -256}, Case{5000, 904, 2, 904},
+                       Case{100, 100 + 4096, 3, 100}, Case{4000, 100, 2, 4098},
+                       Case{0, 1000, 0, -1}}) {  // a divisor of 0: the console's quotient
+    EXPECT_EQ(static_cast<s32>(call(kEase, {static_cast<u32>(c.angle), static_cast<u32>(c.target),
+                                            static_cast<u32>(c.divisor)})),
+              c.result)
+        << c.angle << " to " << c.target << " by " << c.divisor;
+  }
+}
+
 TEST_F(Motion, AHalfTurnGoesByTheNextRandomParity) {
   for (const u32 seed : {0x1234u, 0x1235u, 0xBEEFu, 0x7u, 0x5EED5u, 0x99u}) {
     set(g::system_rand_seed, seed);
