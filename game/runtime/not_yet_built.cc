@@ -61,5 +61,8 @@ void arena_glow_step() { not_built(3306); }
 void arena_select_draw_wheels() { not_built(3307); }
 void arena_menu_draw_overlay(u32) { not_built(3308); }
 void arena_glow_draw(u32, s32, s32) { not_built(3309); }
+void arena_actor_vibrate_pad(u32, s32) { not_built(3310); }
+void arena_text_move_cursor(s32, s32) { not_built(3311); }
+void arena_frame_event_run(u32, s32, s32) { not_built(3312); }
 }
 #pragma clang attribute pop

@@ -57,10 +57,14 @@ class Booted {
   std::expected<void, std::string> play_for(u32 ticks);
   u32 driver_ticks();  // since the song began
   std::vector<std::int16_t> take_capture();
+  // Starts capturing again after a take.
+  bool restart_capture() { return spu_->start_capture(); }
   // Game memory, to set the boot's cells before `start` and read the driver's state after.
   bool write(u32 address, const std::vector<std::uint8_t>& bytes);
   u32 word(u32 address);
   std::vector<std::uint8_t>& sound_ram();
+  // The sound device's registers and voices.
+  const qel_spu::Spu& spu() const { return spu_->core(); }
 
  private:
   qel_core::runtime::Devices devices();
