@@ -1,6 +1,6 @@
 #pragma once
 
-// Headset play's own pieces, apart from the loop: the binaural status line of its diagnostic log.
+// Headset play's helpers apart from the loop: the binaural status line of its diagnostic log.
 //   binaural_line(spu)  what the binaural presenter hears now, as one line of JSON, or "-"
 //   heard_line(heard)   the same line of a heard record
 
