@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +16,7 @@
 #include "qel_testkit/game_memory/module_memory.h"
 #include "qel_testkit/game_memory/records.h"
 #include "qel_xr/session.h"
+#include "scripted_hands.h"
 #include "xr_fixture.h"
 
 namespace qel_host::assisted {
@@ -30,8 +30,9 @@ namespace synthetic = qel_assist::synthetic;
 using A = GameAction;
 using qel_assist::Quat;
 using qel_assist::Vec3;
-
-constexpr Vec3 kHead{0, 1.6f, 0};
+using qel_host::assisted::testing::gesture_at;
+using qel_host::assisted::testing::Scripted;
+using qel_host::assisted::testing::script_of;
 
 // A 2 × 1.4 m pane 2 m before the head, the console picture without margins.
 headset::Screen pane() {
@@ -42,12 +43,6 @@ headset::Screen pane() {
   s.picture_width = 320;
   s.picture_height = 224;
   return s;
-}
-
-// The head at kHead looking at a room point.
-Quat looking_at(Vec3 at) {
-  const Vec3 d = qel_assist::normalize_or_zero(at - kHead);
-  return Quat::about({0, 1, 0}, std::atan2(-d.x, -d.z)) * Quat::about({1, 0, 0}, std::asin(d.y));
 }
 
 // Seen from 200 units above with projection 200, ground (x, 0, z) shows at picture (x, z).
@@ -65,44 +60,6 @@ field::Field ground() {
                 .translation = {-160, -112, 200},
                 .projection = 200};
   return out;
-}
-
-// One scripted frame: the right hand's step and where the head looks.
-struct Scripted {
-  synthetic::Step step;
-  Vec3 look;
-};
-
-std::string script_of(const std::vector<Scripted>& frames) {
-  std::ostringstream text;
-  text << "extensions XR_KHR_vulkan_enable2 XR_EXT_hand_interaction XR_EXT_hand_tracking\n"
-          "hand_tracking 1\npacing 0\n"
-          "profile 0 /user/hand/left /interaction_profiles/ext/hand_interaction_ext\n"
-          "profile 0 /user/hand/right /interaction_profiles/ext/hand_interaction_ext\n"
-          "input 0 /user/hand/left/input/pinch_ext/ready_ext 1\n"
-          "input 0 /user/hand/right/input/pinch_ext/ready_ext 1\n";
-  for (std::size_t i = 0; i < frames.size(); ++i) {
-    const std::size_t f = i + 1;
-    const Quat q = looking_at(frames[i].look);
-    text << "pose " << f << " head " << kHead.x << " " << kHead.y << " " << kHead.z << " " << q.x
-         << " " << q.y << " " << q.z << " " << q.w << "\n";
-    const auto placed = synthetic::in_front(frames[i].step, kHead, q);
-    for (std::size_t h = 0; h < 2; ++h) {
-      const char* side = h == 0 ? "left" : "right";
-      if (!placed[h]) {
-        text << "hand " << f << " " << side << " none\n";
-        continue;
-      }
-      // The runtime's palm first, between the wrist and the middle knuckle.
-      const Vec3 palm = ((*placed[h])[0] + (*placed[h])[11]) * 0.5f;
-      text << "joints " << f << " " << side << " " << palm.x << " " << palm.y << " " << palm.z;
-      for (const Vec3& j : *placed[h]) text << " " << j.x << " " << j.y << " " << j.z;
-      text << "\n";
-      text << "input " << f << " /user/hand/" << side << "/input/pinch_ext/value "
-           << (frames[i].step.pinch[h] ? 1 : 0) << "\n";
-    }
-  }
-  return text.str();
 }
 
 class HeadsetPlayTest : public game::GameTest {
@@ -152,15 +109,6 @@ class HeadsetPlayTest : public game::GameTest {
       EXPECT_TRUE(session->end_frame(std::nullopt));
     }
     return words;
-  }
-
-  // The right hand open and still, then the named gesture, looking at a room point.
-  static std::vector<Scripted> gesture_at(const char* name, Vec3 look) {
-    std::vector<Scripted> frames;
-    for (const auto& step : *synthetic::gesture("rest")) frames.push_back({step, look});
-    for (const auto& step : *synthetic::gesture(name)) frames.push_back({step, look});
-    for (int i = 0; i < 3; ++i) frames.push_back({frames.front().step, look});
-    return frames;
   }
 
   ctx::Context context_ = ctx::Walk{};
