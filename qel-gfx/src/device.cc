@@ -604,6 +604,25 @@ void CommandEncoder::copy_buffer_to_buffer(const Buffer& source, std::uint64_t s
   recorded(*state_, source.state(), destination.state());
 }
 
+void CommandEncoder::write_buffer(const Buffer& buffer, std::uint64_t offset,
+                                  std::span<const std::uint8_t> data) {
+  constexpr std::uint64_t kMostInline = 65'536;
+  const auto& target = *buffer.state();
+  std::optional<std::string> fault;
+  if (target.buffer == VK_NULL_HANDLE) {
+    fault = "the write names an invalid buffer";
+  } else if ((target.descriptor.usage & usage::kCopyDst) == 0) {
+    fault = "the buffer lacks the copy-destination usage";
+  } else if (offset % 4 != 0 || data.size() % 4 != 0 || data.size() > kMostInline ||
+             offset > target.descriptor.size || data.size() > target.descriptor.size - offset) {
+    fault = "the write does not fit the buffer";
+  }
+  if (refused(*state_, "CommandEncoder::write_buffer", fault) || data.empty()) return;
+  vkCmdUpdateBuffer(state_->commands, target.buffer, offset, data.size(), data.data());
+  full_barrier(state_->commands);
+  state_->used.push_back(buffer.state());
+}
+
 void CommandEncoder::clear(const Texture& texture, Color color) {
   const auto& target = *texture.state();
   if (state_->commands == VK_NULL_HANDLE || state_->finished || state_->in_pass ||

@@ -126,6 +126,71 @@ TEST_F(Lavapipe, SuccessiveWritesEachLandWhole) {
   EXPECT_TRUE(read(huge, kHuge) == whole);
 }
 
+// An encoder's write lands at its place among the commands: a copy recorded before it sees the
+// bytes before, one after it sees them; a write that does not fit is refused and changes nothing.
+TEST_F(Lavapipe, EncoderWritesLandInCommandOrder) {
+  const Buffer target = device_->create_buffer({"target", 16, usage::kCopySrc | usage::kCopyDst});
+  const Buffer before = device_->create_buffer({"before", 16, usage::kMapRead | usage::kCopyDst});
+  const Buffer after = device_->create_buffer({"after", 16, usage::kMapRead | usage::kCopyDst});
+  const std::vector<std::uint8_t> first{1, 2, 3, 4, 5, 6, 7, 8}, second{9, 10, 11, 12};
+  CommandEncoder encoder = device_->create_command_encoder();
+  encoder.write_buffer(target, 0, first);
+  encoder.copy_buffer_to_buffer(target, 0, before, 0, 16);
+  encoder.write_buffer(target, 4, second);
+  encoder.copy_buffer_to_buffer(target, 0, after, 0, 16);
+  queue_->submit(encoder.finish());
+  Buffer mapped_before = before, mapped_after = after;
+  mapped_before.map_read([](std::expected<void, Error> done) { ASSERT_TRUE(done); });
+  mapped_after.map_read([](std::expected<void, Error> done) { ASSERT_TRUE(done); });
+  ASSERT_TRUE(device_->poll_wait());
+  const auto seen_before = mapped_before.mapped_range();
+  const auto seen_after = mapped_after.mapped_range();
+  ASSERT_TRUE(seen_before && seen_after);
+  EXPECT_EQ(std::vector<std::uint8_t>(seen_before->begin(), seen_before->end()),
+            (std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6, 7, 8, 0, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(std::vector<std::uint8_t>(seen_after->begin(), seen_after->end()),
+            (std::vector<std::uint8_t>{1, 2, 3, 4, 9, 10, 11, 12, 0, 0, 0, 0, 0, 0, 0, 0}));
+
+  const Buffer no_destination = device_->create_buffer({"source only", 16, usage::kCopySrc});
+  const Buffer large = device_->create_buffer({"large", 1 << 18, usage::kCopySrc | usage::kCopyDst});
+  const std::vector<std::uint8_t> four(4, 0xAB), three(3, 0xAB), too_many((1 << 16) + 4, 0xAB);
+  struct Case {
+    const char* name;
+    const Buffer* buffer;
+    std::uint64_t offset;
+    const std::vector<std::uint8_t>* data;
+    const char* fault;
+  };
+  const Case cases[] = {
+      {"unaligned offset", &target, 2, &four, "the write does not fit the buffer"},
+      {"unaligned size", &target, 0, &three, "the write does not fit the buffer"},
+      {"past the end", &target, 16, &four, "the write does not fit the buffer"},
+      {"more than 64 KiB", &large, 0, &too_many, "the write does not fit the buffer"},
+      {"no copy destination", &no_destination, 0, &four,
+       "the buffer lacks the copy-destination usage"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    device_->push_error_scope(ErrorFilter::Validation);
+    CommandEncoder refused = device_->create_command_encoder();
+    refused.write_buffer(*c.buffer, c.offset, *c.data);
+    refused.copy_buffer_to_buffer(target, 0, before, 0, 16);
+    queue_->submit(refused.finish());
+    ASSERT_TRUE(device_->poll_wait());
+    EXPECT_EQ(device_->pop_error_scope(), std::string("CommandEncoder::write_buffer: ") + c.fault);
+  }
+  Buffer unchanged = device_->create_buffer({"unchanged", 16, usage::kMapRead | usage::kCopyDst});
+  CommandEncoder reread = device_->create_command_encoder();
+  reread.copy_buffer_to_buffer(target, 0, unchanged, 0, 16);
+  queue_->submit(reread.finish());
+  unchanged.map_read([](std::expected<void, Error> done) { ASSERT_TRUE(done); });
+  ASSERT_TRUE(device_->poll_wait());
+  const auto kept = unchanged.mapped_range();
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(std::vector<std::uint8_t>(kept->begin(), kept->end()),
+            (std::vector<std::uint8_t>{1, 2, 3, 4, 9, 10, 11, 12, 0, 0, 0, 0, 0, 0, 0, 0}));
+}
+
 TEST_F(Lavapipe, AClearFillsEveryTexel) {
   const Texture cleared = texture(3, 1);
   const Buffer buffer = device_->create_buffer({"read", 256, usage::kMapRead | usage::kCopyDst});

@@ -3,7 +3,8 @@
 // pane), against its aim of 2 ms, a fifth of a 90 Hz headset frame; beside the plain copy of
 // the frame's ops that the faced scene makes anyway. And the presentation for two eyes of
 // 1,440 x 1,600 on the software driver against the 11.1 ms of a 90 Hz headset frame: the
-// cached build drawn again, and the build made anew each frame.
+// cached build drawn again, and the build made anew each frame; beside them the bare clears of
+// the eyes' attachments, the software driver's floor under any presentation at that size.
 
 #include <benchmark/benchmark.h>
 
@@ -130,6 +131,43 @@ void present_rebuilt(benchmark::State& state) { present(state, true); }
 
 BENCHMARK(present_cached)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(present_rebuilt)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The floor under the presentation: only the clears of the two eyes' colour, aux and depth
+// attachments at 1,440 x 1,600, one pass an eye, submitted and waited for, no primitive drawn.
+void present_floor(benchmark::State& state) {
+  auto gpu = qel_render::bench::software_gpu();
+  if (!gpu) return state.SkipWithError("no software GPU");
+  namespace usage = qel_gfx::usage;
+  struct Eye {
+    qel_gfx::TextureView colour, aux, depth;
+  };
+  std::vector<Eye> eyes;
+  for (int i = 0; i < 2; ++i) {
+    const auto make = [&](qel_gfx::TextureFormat format, std::uint32_t use) {
+      return gpu->device.create_texture({"floor", {1440, 1600, 1}, format, use}).create_view();
+    };
+    constexpr std::uint32_t kColour =
+        usage::kCopySrc | usage::kCopyDst | usage::kTextureBinding | usage::kRenderAttachment;
+    eyes.push_back({make(qel_gfx::TextureFormat::Rgba8Unorm, kColour),
+                    make(qel_gfx::TextureFormat::Rgba8Unorm, kColour),
+                    make(qel_gfx::TextureFormat::Depth32Float, usage::kRenderAttachment)});
+  }
+  for (auto _ : state) {
+    qel_gfx::CommandEncoder encoder = gpu->device.create_command_encoder();
+    for (const Eye& e : eyes)
+      encoder
+          .begin_render_pass({"floor",
+                              {{e.colour, qel_gfx::Color{0, 0, 0, 0}},
+                               {e.aux, qel_gfx::Color{0, 0, 0, 0}}},
+                              qel_gfx::DepthAttachment{e.depth, 1.0f}})
+          .end();
+    gpu->queue.submit(encoder.finish());
+    if (!gpu->device.poll_wait()) return state.SkipWithError("the device wait failed");
+  }
+  state.counters["budget_ms"] = kHeadsetFrameMilliseconds;
+}
+
+BENCHMARK(present_floor)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -439,6 +439,10 @@ class CommandEncoder {
   void copy_buffer_to_buffer(const Buffer& source, std::uint64_t source_offset,
                              const Buffer& destination, std::uint64_t destination_offset,
                              std::uint64_t size);
+  // Bytes written into the buffer at this point of the commands, carried in the commands
+  // themselves: no staging and no wait, unlike the queue's write. Offset and size in multiples
+  // of 4, at most 65,536 bytes, into a buffer with the copy-destination usage.
+  void write_buffer(const Buffer& buffer, std::uint64_t offset, std::span<const std::uint8_t> data);
   // A pass that only clears the texture's every layer to the colour.
   void clear(const Texture& texture, Color color);
   CommandBuffer finish();

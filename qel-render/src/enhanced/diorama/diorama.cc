@@ -203,7 +203,7 @@ std::optional<float> Diorama::present(qel_gfx::Device& device, qel_gfx::Queue& q
 
   size_targets(device, trace, eyes);
   const Mat4 room_from_table = table.room_from_table(anchor);
-  write_uniforms(queue, trace, eyes, room_from_table);
+  write_uniforms(encoder, trace, eyes, room_from_table);
   targets_->replay.start(queue, built.snapshot, built.ops);
   for (const Target& t : targets_->eyes) clear_target(encoder, t);
   if (targets_->pane) clear_target(encoder, *targets_->pane);
@@ -269,7 +269,9 @@ void Diorama::size_targets(qel_gfx::Device& device, const TraceRenderer& trace,
     t.pane = Target::create(device, trace.pipelines.layout(), t.replay.texture, t.capture, w, h);
 }
 
-void Diorama::write_uniforms(qel_gfx::Queue& queue, const TraceRenderer& trace,
+// The uniforms ride in the frame's commands: a queue write would submit and wait on its own,
+// several times a frame.
+void Diorama::write_uniforms(qel_gfx::CommandEncoder& encoder, const TraceRenderer& trace,
                              std::span<const DioramaEye> eyes, const Mat4& room_from_table) {
   const Targets& t = *targets_;
   const Built& built = *t.built;
@@ -291,7 +293,7 @@ void Diorama::write_uniforms(qel_gfx::Queue& queue, const TraceRenderer& trace,
     const Vec3 eye = transform_point(world_from_room, position_of(inverse(e.view)));
     u.eye = {eye[0], eye[1], eye[2], 1};
     u.billboard = {built.facing[0], built.facing[1], built.facing[2], 0};
-    queue.write_buffer(t.eyes[i].uniform, 0, bytes(u));
+    encoder.write_buffer(t.eyes[i].uniform, 0, bytes(u));
   }
   if (t.pane) {
     PassUniform u;
@@ -299,7 +301,7 @@ void Diorama::write_uniforms(qel_gfx::Queue& queue, const TraceRenderer& trace,
     u.extent = {float(built.area.w), float(built.area.h)};
     u.scale = float(trace.scale);
     u.options = pass_options(trace.options.fidelity) ^ 0x49u;
-    queue.write_buffer(t.pane->uniform, 0, bytes(u));
+    encoder.write_buffer(t.pane->uniform, 0, bytes(u));
   }
 }
 

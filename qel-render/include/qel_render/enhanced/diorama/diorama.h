@@ -77,7 +77,7 @@ class Diorama final : public view::Diorama {
                const Placed& placed, bool room);
   void size_targets(qel_gfx::Device& device, const TraceRenderer& trace,
                     std::span<const DioramaEye> eyes);
-  void write_uniforms(qel_gfx::Queue& queue, const TraceRenderer& trace,
+  void write_uniforms(qel_gfx::CommandEncoder& encoder, const TraceRenderer& trace,
                       std::span<const DioramaEye> eyes, const Mat4& room_from_table);
   void draw(qel_gfx::Device& device, qel_gfx::CommandEncoder& encoder, TraceRenderer& trace);
 
