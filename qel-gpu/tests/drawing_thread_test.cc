@@ -54,28 +54,32 @@ TEST(DrawingThread, ADrawIsReadBackAtOnce) {
   };
   const std::vector<Case> cases = {
       {"GPUREAD of the drawn rectangle", {}, 300, 200},
+      {"GPUREAD of its last pixels", {}, 510, 510},
       {"a copy out of it", {0x80000000, 300 | 200 << 16, 900 | 500 << 16, 4 | 4 << 16}, 900, 500},
       {"a textured sprite drawn from it",
-       // 15-bit page at (256, 0) drawing the texel at (300, 200) to (10, 500).
-       {0xE1000104, 0x65000000, 10 | 500 << 16, 44 | 200 << 8, 0x00010002},
-       10,
-       500},
+       // 15-bit page at (256, 0) drawing the texels at (300, 200) to (800, 400).
+       {0xE1000104, 0x65000000, 800 | 400 << 16, 44 | 200 << 8, 0x00010002},
+       800,
+       400},
   };
   for (const Case& c : cases) {
     Gpu gpu = made_with(true);
     ASSERT_TRUE(gpu.pixels.has_drawing_thread());
-    // Many full-area draws in flight, the last one red.
-    for (int k = 0; k < 40; ++k) {
-      feed(gpu, {0x60000000u | (k * 0x050301u), 0, 1023 | 511u << 16});
+    // Many slow draws over the left half in flight (shaded, blended quadrilaterals), the last
+    // one red; the reads look outside it, where only the read's own command puts red.
+    for (std::uint32_t k = 0; k < 40; ++k) {
+      feed(gpu, {0x3A000000u | (k * 0x050301u & 0xFFFFFF), 0, 0x00FF00, 511, 0xFF0000,
+                 511u << 16, 0x0000FF, 511 | 511u << 16});
     }
-    feed(gpu, {0x600000F8, 0, 1023 | 511u << 16});
+    feed(gpu, {0x600000F8, 0, 512 | 511u << 16});
     for (std::uint32_t w : c.after) gpu.write_gp0(w);
     EXPECT_EQ(read_back(gpu, c.x, c.y, 2, 1), std::vector<std::uint32_t>{0x001F001F}) << c.name;
   }
 }
 
-// Random streams of every kind of command, with reads back between them, drawn with the thread
-// and without: the same words read back, the same video memory, the same saved state.
+// Random streams of every kind of command, with reads back between them and the trace turned
+// on and off, drawn with the thread and without: the same words read back, the same video
+// memory, the same saved state.
 TEST(DrawingThread, RandomStreamsReadBackAlike) {
   for (std::uint32_t seed : {1u, 2u, 3u, 4u, 5u}) {
     std::mt19937 random(seed);
@@ -120,6 +124,9 @@ TEST(DrawingThread, RandomStreamsReadBackAlike) {
         both(0xE4000000 | (0x1C0 + any(0x3F)) << 10 | (0x300 + any(0xFF)));
         both(0xE5000000 | any(0x3F) << 11 | any(0x3F));
         both(0xE6000000 | any(3));
+      } else if (kind == 14) {  // the trace turned on or off, its queue taking over or run out
+        on.set_trace(!on.tracing());
+        off.set_trace(!off.tracing());
       } else {  // a read back
         const std::uint32_t x = any(1023), y = any(511), w = 1 + any(15), h = 1 + any(15);
         const auto a = read_back(on, x, y, w, h), b = read_back(off, x, y, w, h);
