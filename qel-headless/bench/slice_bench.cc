@@ -2,14 +2,14 @@
 // the shipped game program, timed frame by frame and split into movie, field, menu, world map
 // and battle frames (the menu the field opens runs inside the field's mode), the shop's, the
 // member change's and the name entry's frames each a split of their own, each as frames a second
-// and as a ratio to the console's 60. A frame's time is what the run's thread spends on it
-// (the run has no other), so that other programs on a shared machine do not count. Run twice side
+// and as a ratio to the console's 60. A frame's time is the time it takes from the caller's
+// side, the drawing thread's work included where the frame has to wait for it. Run twice side
 // by side: up to the save stage without cards, and whole with cards in a fresh folder, the save
 // stage's frames (the main menu, the file screen and the card's writes) a split of their own.
 #include <benchmark/benchmark.h>
 
 #include <array>
-#include <ctime>
+#include <chrono>
 #include <filesystem>
 
 #include "qel_disc/known_discs.h"
@@ -42,10 +42,9 @@ std::uint32_t menu_split(std::uint32_t request) {
   }
 }
 
-double thread_seconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+double seconds_now() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
 }
 
 void SliceRun(benchmark::State& state) {
@@ -83,9 +82,9 @@ void SliceRun(benchmark::State& state) {
             session.runtime().memory().read_u32(kFieldMenuRequest).value_or(kNoMenu);
         if (request != kNoMenu) mode = menu_split(request);
       }
-      const double from = thread_seconds();
+      const double from = seconds_now();
       const auto ran = session.frame();
-      const double took = thread_seconds() - from;
+      const double took = seconds_now() - from;
       audio.clear();
       spu->take_output(audio);
       if (!ran.ok()) {

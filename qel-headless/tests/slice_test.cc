@@ -929,5 +929,59 @@ TEST_F(SliceRoute, EverySpanPathPlaysTheRunAlike) {
   }
 }
 
+// The README's whole run with the drawing thread and without: the same sound throughout, the
+// same picture, video memory and RAM every tenth frame, and the same state saved every 250th
+// frame, taken before anything else reads the frame so that its drawing is still in flight.
+TEST_F(SliceRoute, TheDrawingThreadPlaysTheRunAlike) {
+  const bool before = qel_gpu::raster::drawing_thread_default();
+  const auto bytes_of = [](auto words) {
+    return std::span(reinterpret_cast<const std::uint8_t*>(words.data()), words.size_bytes());
+  };
+  const auto run = [&](bool thread) {
+    std::vector<std::uint64_t> digests;
+    std::vector<std::int16_t> audio;
+    std::uint64_t sound = qel_core::fnv1a64({});
+    auto& spu = runtime().services().devices.spu;
+    bool had_thread = false;
+    while (frames < kBattleRouteEnd) {
+      booted->game.session->set_pad(0, buttons_at(route, frames));
+      frame();
+      if (HasFatalFailure()) break;
+      had_thread = had_thread || gpu().core().pixels.has_drawing_thread();
+      if (frames % 250 == 0) {
+        auto state = qel_core::snapshot::snapshot(runtime());
+        EXPECT_TRUE(state) << state.error().detail;
+        if (state) digests.push_back(qel_core::fnv1a64(*state));
+      }
+      audio.clear();
+      spu->take_output(audio);
+      sound = qel_core::fnv1a64(bytes_of(std::span(audio)), sound);
+      if (frames % 10 == 0) {
+        digests.push_back(qel_core::fnv1a64(shown().rgba) ^ ram_digest() ^
+                          (qel_core::fnv1a64(bytes_of(gpu().vram())) << 1));
+      }
+    }
+    EXPECT_EQ(had_thread, thread);
+    digests.push_back(sound);
+    return digests;
+  };
+  qel_gpu::raster::set_drawing_thread_default(false);
+  booted.reset();
+  frames = 0;
+  SetUp();
+  const auto alone = run(false);
+  qel_gpu::raster::set_drawing_thread_default(true);
+  booted.reset();
+  frames = 0;
+  SetUp();
+  const auto threaded = run(true);
+  qel_gpu::raster::set_drawing_thread_default(before);
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(alone.size(), threaded.size());
+  for (std::size_t k = 0; k < alone.size(); ++k) {
+    ASSERT_EQ(alone[k], threaded[k]) << "entry " << k << " of " << alone.size();
+  }
+}
+
 }  // namespace
 }  // namespace qel_headless::testing

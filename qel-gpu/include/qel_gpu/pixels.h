@@ -3,9 +3,12 @@
 // Video memory with its queue of deferred draws. While the draw trace is on, primitives are
 // queued and run only when their pixels are needed: all of them when memory is read whole, and
 // only those that matter for one rectangle when a transfer reads or writes it. Dependencies are
-// tracked on a grid of 8 x 8 tiles of 128 x 64 pixels.
+// tracked on a grid of 8 x 8 tiles of 128 x 64 pixels. While the trace is off, draws may be
+// handed to a drawing thread that runs them in command order; every access to the image below
+// waits for it first, so what is read is always what drawing at once would have left.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <array>
@@ -28,6 +31,27 @@ struct Fill {
 };
 
 using PixelsOp = std::variant<Fill, Triangle, Sprite, Line>;
+
+// A copy within video memory; each row is read whole before it is written, and both rectangles
+// wrap at memory's edges.
+struct Copy {
+  std::uint16_t source_x = 0, source_y = 0, destination_x = 0, destination_y = 0;
+  std::uint16_t width = 0, height = 0;
+  std::uint16_t mask_or = 0;
+  bool check_mask = false;
+};
+void run_copy(Vram vram, const Copy& copy);
+
+// A run of a load's pixels: `halves` 16-bit pixels of `words` from pixel `index` of the
+// rectangle at (x, y) `width` wide, in transfer order, wrapping at memory's edges.
+struct Load {
+  std::uint16_t x = 0, y = 0, width = 1;
+  std::uint32_t index = 0;
+  std::uint32_t halves = 0;
+  std::uint16_t mask_or = 0;
+  bool check_mask = false;
+};
+void run_load(Vram vram, const Load& load, const std::uint32_t* words);
 
 // Run one op into video memory within its clip area.
 void run_op(const PixelsOp& op, Vram vram, const ClipRect& area, const Shader& shader);
@@ -57,11 +81,34 @@ struct RasterDraw {
   bool samples(const ClipRect& r) const;
 };
 
+// Whether new drawing threads are used: on unless the environment's QEL_GPU_DRAWING_THREAD is
+// "0". Video memory that has a thread keeps it; the pictures are the same either way.
+bool drawing_thread_default();
+void set_drawing_thread_default(bool on);
+
+class DrawingThread;
+
 class Pixels {
  public:
   static constexpr std::size_t kQueueLimit = 8192;
 
   Pixels();
+  ~Pixels();
+  Pixels(Pixels&& other) noexcept;
+  Pixels& operator=(Pixels&& other) noexcept;
+
+  // A draw with the trace off: run now, or handed to the drawing thread.
+  void draw(const ClipRect& area, const Shader& shader, const PixelsOp& op);
+  void draw(const ClipRect& area, const Shader& shader, const Triangle& op);
+  void draw(const ClipRect& area, const Shader& shader, const Sprite& op);
+  // A copy with the trace off, or into the live image once its rectangles are prepared.
+  void copy(const Copy& copy);
+  void load(const Load& load, std::span<const std::uint32_t> words);
+  // Whether draw() hands draws to the thread now (making it when it is to be used).
+  bool hands_over() { return current_.has_value() && drawing_thread() != nullptr; }
+  // Waits until every handed-over draw is in the image.
+  void finish();
+  bool has_drawing_thread() const { return thread_ != nullptr; }
 
   // The materialised image (every queued draw run first).
   std::span<const std::uint16_t, kVramPixels> deref();
@@ -93,9 +140,14 @@ class Pixels {
   // Moves a kept draw down to position `kept` of the queue being compacted.
   void keep(RasterDraw& draw, std::size_t& kept);
 
+  // The thread is made on the first draw handed over, when drawing_thread_default() holds.
+  DrawingThread* drawing_thread();
+
   std::vector<RasterDraw> pending_;
   std::optional<std::vector<std::uint16_t>> current_;
   std::vector<std::uint16_t> base_;
+  std::unique_ptr<DrawingThread> thread_;
+  bool thread_checked_ = false;
 };
 
 }  // namespace qel_gpu::raster

@@ -4,7 +4,7 @@
 #include "lib/fields.h"
 
 // Drawing commands turned into primitives for the single drawing entry, which draws at once or
-// queues while tracing.
+// queues while tracing; drawn at once may mean handed to the drawing thread.
 
 namespace qel_gpu {
 namespace {
@@ -206,7 +206,7 @@ void Gpu::raster(const ClipRect& area, const Shader& shader, const PixelsOp& op)
     defer_raster(area, shader, op);
     return;
   }
-  raster::run_op(op, pixels.pixels_mut(), area, shader);
+  pixels.draw(area, shader, op);
 }
 
 void Gpu::raster(const ClipRect& area, const Shader& shader, const raster::Triangle& op) {
@@ -217,7 +217,7 @@ void Gpu::raster(const ClipRect& area, const Shader& shader, const raster::Trian
     defer_raster(area, shader, op);
     return;
   }
-  raster::run_triangle(pixels.pixels_mut(), area, shader, op);
+  pixels.draw(area, shader, op);
 }
 
 void Gpu::raster(const ClipRect& area, const Shader& shader, const raster::Sprite& op) {
@@ -228,7 +228,7 @@ void Gpu::raster(const ClipRect& area, const Shader& shader, const raster::Sprit
     defer_raster(area, shader, op);
     return;
   }
-  raster::run_sprite(pixels.pixels_mut(), area, shader, op);
+  pixels.draw(area, shader, op);
 }
 
 void Gpu::defer_raster(const ClipRect& area, const Shader& shader, const PixelsOp& op) {

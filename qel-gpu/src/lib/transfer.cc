@@ -15,61 +15,15 @@ using fields::bit;
 using fields::pixel_of;
 using fields::transfer_of;
 
-namespace {
-
-// A row's `width` pixels from column x as runs that do not cross video memory's right edge:
-// run(column, offset within the row's pixels, count), at most twice.
-template <class Run>
-void in_runs(std::uint32_t x, std::uint32_t width, const Run& run) {
-  const std::uint32_t first = std::min(width, raster::kVramWidth - x);
-  run(x, 0, first);
-  if (first < width) {
-    run(0, first, width - first);
-  }
-}
-
-}  // namespace
-
 std::size_t Gpu::load_image_words(Transfer& t, std::span<const std::uint32_t> words) {
-  pixels.unchanged_since.reset();
-  raster::Vram vram = pixels.live();
-  const std::uint16_t mask_or = bit(mask_setting, 0) ? 0x8000 : 0;
-  const bool check_mask = bit(mask_setting, 1);
   const std::uint32_t total = t.pixels();
   const std::uint32_t left = total - std::min(t.index, total);
   // Each word gives its low half, then its high half; the last word's high half may be spare.
   const std::uint32_t halves =
       static_cast<std::uint32_t>(std::min<std::size_t>(2 * words.size(), left));
-  const std::uint32_t width = t.width, x = t.x, y = t.y;
-  std::uint32_t column = t.index % width;  // within the rectangle
-  std::uint32_t row = t.index / width;
-  // The halves in memory order are the pixels in transfer order (a little-endian host).
-  const auto* bytes = reinterpret_cast<const unsigned char*>(words.data());
-  // Row by row: the rectangle's fields stay in registers while video memory is written, and a
-  // row that neither wraps nor tests the mask is one copy.
-  for (std::uint32_t k = 0; k < halves;) {
-    const std::uint32_t run = std::min(width - column, halves - k);
-    std::uint16_t* line = &vram[((y + row) & 511) * raster::kVramWidth];
-    const std::uint32_t start = (x + column) & 1023;
-    if (!check_mask && start + run <= raster::kVramWidth) {
-      std::memcpy(line + start, bytes + 2 * std::size_t{k}, 2 * std::size_t{run});
-      if (mask_or != 0) {
-        for (std::uint32_t i = 0; i < run; ++i) line[start + i] |= mask_or;
-      }
-      k += run;
-    } else {
-      for (std::uint32_t i = 0; i < run; ++i, ++k) {
-        const auto half = static_cast<std::uint16_t>(words[k >> 1] >> (16 * (k & 1)));
-        std::uint16_t& p = line[(start + i) & 1023];
-        if (!check_mask || (p & 0x8000) == 0) p = half | mask_or;
-      }
-    }
-    column += run;
-    if (column == width) {
-      column = 0;
-      ++row;
-    }
-  }
+  pixels.load({t.x, t.y, t.width, t.index, halves,
+               static_cast<std::uint16_t>(bit(mask_setting, 0) ? 0x8000 : 0), bit(mask_setting, 1)},
+              words);
   t.index += halves;
   if (t.index >= total) {
     const Transfer done = t;  // t is the receiver's, about to go
@@ -118,32 +72,8 @@ void Gpu::execute_copy(std::span<const std::uint32_t> words) {
   pixels.prepare_image(source.x, source.y, source.width, source.height, false);
   pixels.prepare_image(destination.x, destination.y, destination.width, destination.height, true);
   pixels.unchanged_since.reset();
-  raster::Vram vram = pixels.live();
-  const std::uint16_t mask_or = set_mask ? 0x8000 : 0;
-  const std::uint32_t width = source.width;
-  std::array<std::uint16_t, raster::kVramWidth> row;
-  for (std::uint32_t i = 0; i < source.height; ++i) {
-    const std::uint16_t* from = vram.data() + ((source.y + i) & 511) * raster::kVramWidth;
-    in_runs(source.x, width, [&](std::uint32_t column, std::uint32_t at, std::uint32_t count) {
-      std::memcpy(row.data() + at, from + column, 2 * std::size_t{count});
-    });
-    std::uint16_t* to = vram.data() + ((destination.y + i) & 511) * raster::kVramWidth;
-    in_runs(destination.x, width, [&](std::uint32_t column, std::uint32_t at, std::uint32_t count) {
-      std::uint16_t* p = to + column;
-      const std::uint16_t* q = row.data() + at;
-      if (check_mask) {
-        for (std::uint32_t j = 0; j < count; ++j) {
-          p[j] = (p[j] & 0x8000) != 0 ? p[j] : static_cast<std::uint16_t>(q[j] | mask_or);
-        }
-      } else if (mask_or != 0) {
-        for (std::uint32_t j = 0; j < count; ++j) {
-          p[j] = static_cast<std::uint16_t>(q[j] | mask_or);
-        }
-      } else {
-        std::memcpy(p, q, 2 * std::size_t{count});
-      }
-    });
-  }
+  pixels.copy({source.x, source.y, destination.x, destination.y, source.width, source.height,
+               static_cast<std::uint16_t>(set_mask ? 0x8000 : 0), check_mask});
 }
 
 void Gpu::execute_fill(std::span<const std::uint32_t> words) {
@@ -151,11 +81,12 @@ void Gpu::execute_fill(std::span<const std::uint32_t> words) {
   const std::uint32_t x = words[1] & 0x3F0, y = (words[1] >> 16) & 0x1FF;
   const std::uint32_t width = ((words[2] & 0x3FF) + 15) & ~15u;
   const std::uint32_t height = (words[2] >> 16) & 0x1FF;
-  if (trace) {
+  if (trace || pixels.hands_over()) {
+    // Queued, or handed to the drawing thread, as its pieces within memory.
     raster::Shader s = base_shader();
     for (const trace::VramRect& piece : trace::VramRect::wrapped(x, y, width, height)) {
       const raster::ClipRect area{piece.x, piece.y, piece.x + piece.w - 1, piece.y + piece.h - 1};
-      pixels.overwrite(area);
+      if (trace) pixels.overwrite(area);
       raster(area, s, raster::Fill{value});
     }
     return;

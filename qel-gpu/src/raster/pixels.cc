@@ -1,8 +1,11 @@
 #include "qel_gpu/pixels.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <thread>
 
 #include "raster/pixel.h"
 
@@ -45,7 +48,247 @@ std::pair<std::uint32_t, std::uint32_t> axis_bounds(std::int32_t a, std::int32_t
   return {window_or, window_or | window_and};
 }
 
+std::atomic<bool>& thread_default() {
+  static std::atomic<bool> on = [] {
+    const char* value = std::getenv("QEL_GPU_DRAWING_THREAD");
+    return !(value != nullptr && std::strcmp(value, "0") == 0);
+  }();
+  return on;
+}
+
+void relax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
+// A row's `width` pixels from column x as runs that do not cross video memory's right edge:
+// run(column, offset within the row's pixels, count), at most twice.
+template <class Run>
+void in_runs(std::uint32_t x, std::uint32_t width, const Run& run) {
+  const std::uint32_t first = std::min<std::uint32_t>(width, kVramWidth - x);
+  run(x, 0, first);
+  if (first < width) {
+    run(0, first, width - first);
+  }
+}
+
 }  // namespace
+
+void run_copy(Vram vram, const Copy& c) {
+  std::array<std::uint16_t, kVramWidth> row;
+  for (std::uint32_t i = 0; i < c.height; ++i) {
+    const std::uint16_t* from = vram.data() + ((c.source_y + i) & 511) * kVramWidth;
+    in_runs(c.source_x, c.width, [&](std::uint32_t column, std::uint32_t at, std::uint32_t count) {
+      std::memcpy(row.data() + at, from + column, 2 * std::size_t{count});
+    });
+    std::uint16_t* to = vram.data() + ((c.destination_y + i) & 511) * kVramWidth;
+    in_runs(c.destination_x, c.width, [&](std::uint32_t column, std::uint32_t at,
+                                          std::uint32_t count) {
+      std::uint16_t* p = to + column;
+      const std::uint16_t* q = row.data() + at;
+      if (c.check_mask) {
+        for (std::uint32_t j = 0; j < count; ++j) {
+          p[j] = (p[j] & 0x8000) != 0 ? p[j] : static_cast<std::uint16_t>(q[j] | c.mask_or);
+        }
+      } else if (c.mask_or != 0) {
+        for (std::uint32_t j = 0; j < count; ++j) {
+          p[j] = static_cast<std::uint16_t>(q[j] | c.mask_or);
+        }
+      } else {
+        std::memcpy(p, q, 2 * std::size_t{count});
+      }
+    });
+  }
+}
+
+void run_load(Vram vram, const Load& load, const std::uint32_t* words) {
+  const std::uint32_t width = load.width, x = load.x, y = load.y, halves = load.halves;
+  const std::uint16_t mask_or = load.mask_or;
+  std::uint32_t column = load.index % width;  // within the rectangle
+  std::uint32_t row = load.index / width;
+  // The halves in memory order are the pixels in transfer order (a little-endian host).
+  const auto* bytes = reinterpret_cast<const unsigned char*>(words);
+  // Row by row: the rectangle's fields stay in registers while video memory is written, and a
+  // row that neither wraps nor tests the mask is one copy.
+  for (std::uint32_t k = 0; k < halves;) {
+    const std::uint32_t run = std::min(width - column, halves - k);
+    std::uint16_t* line = &vram[((y + row) & 511) * kVramWidth];
+    const std::uint32_t start = (x + column) & 1023;
+    if (!load.check_mask && start + run <= kVramWidth) {
+      std::memcpy(line + start, bytes + 2 * std::size_t{k}, 2 * std::size_t{run});
+      if (mask_or != 0) {
+        for (std::uint32_t i = 0; i < run; ++i) line[start + i] |= mask_or;
+      }
+      k += run;
+    } else {
+      for (std::uint32_t i = 0; i < run; ++i, ++k) {
+        const auto half = static_cast<std::uint16_t>(words[k >> 1] >> (16 * (k & 1)));
+        std::uint16_t& p = line[(start + i) & 1023];
+        if (!load.check_mask || (p & 0x8000) == 0) p = half | mask_or;
+      }
+    }
+    column += run;
+    if (column == width) {
+      column = 0;
+      ++row;
+    }
+  }
+}
+
+bool drawing_thread_default() { return thread_default().load(std::memory_order_relaxed); }
+void set_drawing_thread_default(bool on) { thread_default().store(on, std::memory_order_relaxed); }
+
+// One producer (the thread driving the processor) and one consumer on a ring of draws. Each
+// side spins briefly before sleeping, since draws come in bursts of a frame's list.
+class DrawingThread {
+ public:
+  DrawingThread() : jobs_(kRing), thread_([this] { serve(); }) {}
+
+  ~DrawingThread() {
+    finish();
+    stop_.store(true, std::memory_order_seq_cst);
+    wake_.fetch_add(1, std::memory_order_seq_cst);
+    wake_.notify_one();
+    thread_.join();
+  }
+
+  DrawingThread(const DrawingThread&) = delete;
+  DrawingThread& operator=(const DrawingThread&) = delete;
+
+  void hand(Vram vram, const ClipRect& area, const Shader& shader, const PixelsOp& op) {
+    Job& job = next_job();
+    job.vram = vram.data();
+    job.area = area;
+    job.shader = shader;
+    job.op = op;
+    job.kind = Kind::kDraw;
+    job.path = span_path();
+    publish();
+  }
+
+  void hand(Vram vram, const Copy& copy) {
+    Job& job = next_job();
+    job.vram = vram.data();
+    job.copy = copy;
+    job.kind = Kind::kCopy;
+    publish();
+  }
+
+  void hand(Vram vram, const Load& load, std::span<const std::uint32_t> words) {
+    Job& job = next_job();
+    job.vram = vram.data();
+    job.load = load;
+    job.words.assign(words.begin(), words.end());
+    job.kind = Kind::kLoad;
+    publish();
+  }
+
+  void finish() {
+    const std::uint32_t head = head_.load(std::memory_order_relaxed);
+    if (tail_.load(std::memory_order_acquire) != head) {
+      wait_for_tail([head](std::uint32_t tail) { return tail == head; });
+    }
+  }
+
+ private:
+  static constexpr std::uint32_t kRing = 1024;
+  static constexpr int kSpins = 4000;
+
+  enum class Kind : std::uint8_t { kDraw, kCopy, kLoad };
+
+  struct Job {
+    std::uint16_t* vram = nullptr;
+    ClipRect area;
+    Shader shader;
+    PixelsOp op;
+    Copy copy;
+    Load load;
+    std::vector<std::uint32_t> words;  // a load's; its room is kept for the ring's next turns
+    Kind kind = Kind::kDraw;
+    SpanPath path = SpanPath::kPlain;
+  };
+
+  Job& next_job() {
+    const std::uint32_t head = head_.load(std::memory_order_relaxed);
+    if (head - tail_.load(std::memory_order_acquire) == kRing) {
+      wait_for_tail([head](std::uint32_t tail) { return head - tail < kRing; });
+    }
+    return jobs_[head % kRing];
+  }
+
+  void publish() {
+    const std::uint32_t head = head_.load(std::memory_order_relaxed);
+    head_.store(head + 1, std::memory_order_seq_cst);
+    if (sleeping_.load(std::memory_order_seq_cst)) {
+      wake_.fetch_add(1, std::memory_order_seq_cst);
+      wake_.notify_one();
+    }
+  }
+
+  template <typename Done>
+  void wait_for_tail(Done done) {
+    for (int i = 0; i < kSpins; ++i) {
+      if (done(tail_.load(std::memory_order_acquire))) return;
+      relax();
+    }
+    for (;;) {
+      const std::uint32_t tail = tail_.load(std::memory_order_seq_cst);
+      if (done(tail)) return;
+      waiting_.store(true, std::memory_order_seq_cst);
+      if (done(tail_.load(std::memory_order_seq_cst))) {
+        waiting_.store(false, std::memory_order_relaxed);
+        return;
+      }
+      tail_.wait(tail, std::memory_order_seq_cst);
+      waiting_.store(false, std::memory_order_relaxed);
+    }
+  }
+
+  void serve() {
+    std::uint32_t tail = 0;
+    for (;;) {
+      std::uint32_t head = head_.load(std::memory_order_acquire);
+      for (int i = 0; head == tail && i < kSpins; ++i) {
+        relax();
+        head = head_.load(std::memory_order_acquire);
+      }
+      if (head == tail) {
+        const std::uint32_t wake = wake_.load(std::memory_order_seq_cst);
+        sleeping_.store(true, std::memory_order_seq_cst);
+        head = head_.load(std::memory_order_seq_cst);
+        if (head == tail) {
+          if (stop_.load(std::memory_order_seq_cst)) return;
+          wake_.wait(wake, std::memory_order_seq_cst);
+        }
+        sleeping_.store(false, std::memory_order_relaxed);
+        continue;
+      }
+      for (; tail != head; ++tail) {
+        Job& job = jobs_[tail % kRing];
+        if (job.kind == Kind::kCopy) {
+          run_copy(Vram{job.vram, kVramPixels}, job.copy);
+        } else if (job.kind == Kind::kLoad) {
+          run_load(Vram{job.vram, kVramPixels}, job.load, job.words.data());
+        } else {
+          if (job.path != span_path()) use_span_path(job.path);
+          run_op(job.op, Vram{job.vram, kVramPixels}, job.area, job.shader);
+        }
+        tail_.store(tail + 1, std::memory_order_seq_cst);
+        if (waiting_.load(std::memory_order_seq_cst)) tail_.notify_one();
+      }
+    }
+  }
+
+  std::vector<Job> jobs_;
+  alignas(64) std::atomic<std::uint32_t> head_{0};
+  alignas(64) std::atomic<std::uint32_t> tail_{0};
+  alignas(64) std::atomic<std::uint32_t> wake_{0};
+  std::atomic<bool> sleeping_{false};
+  std::atomic<bool> waiting_{false};
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
 
 TileMask tiles_of(const ClipRect& r) {
   const int c0 = r.left / 128, c1 = r.right / 128;
@@ -148,7 +391,91 @@ bool RasterDraw::samples(const ClipRect& r) const {
 
 Pixels::Pixels() : current_(std::vector<std::uint16_t>(kVramPixels, 0)) {}
 
+Pixels::~Pixels() { thread_.reset(); }
+
+Pixels::Pixels(Pixels&& other) noexcept {
+  other.finish();
+  pending_ = std::move(other.pending_);
+  current_ = std::move(other.current_);
+  base_ = std::move(other.base_);
+  thread_ = std::move(other.thread_);
+  thread_checked_ = other.thread_checked_;
+  unchanged_since = other.unchanged_since;
+}
+
+Pixels& Pixels::operator=(Pixels&& other) noexcept {
+  if (this != &other) {
+    finish();
+    other.finish();
+    pending_ = std::move(other.pending_);
+    current_ = std::move(other.current_);
+    base_ = std::move(other.base_);
+    // The thread stays: it serves whichever image this holds (a loaded state's, say).
+    unchanged_since = other.unchanged_since;
+  }
+  return *this;
+}
+
+DrawingThread* Pixels::drawing_thread() {
+  if (!thread_checked_) {
+    thread_checked_ = true;
+    if (drawing_thread_default()) thread_ = std::make_unique<DrawingThread>();
+  }
+  return thread_.get();
+}
+
+void Pixels::finish() {
+  if (thread_) thread_->finish();
+}
+
+void Pixels::draw(const ClipRect& area, const Shader& shader, const PixelsOp& op) {
+  if (current_) {
+    if (DrawingThread* t = drawing_thread()) {
+      unchanged_since.reset();
+      t->hand(vram_of(*current_), area, shader, op);
+      return;
+    }
+  }
+  run_op(op, pixels_mut(), area, shader);
+}
+
+void Pixels::draw(const ClipRect& area, const Shader& shader, const Triangle& op) {
+  if (hands_over()) {
+    draw(area, shader, PixelsOp{op});
+    return;
+  }
+  run_triangle(pixels_mut(), area, shader, op);
+}
+
+void Pixels::draw(const ClipRect& area, const Shader& shader, const Sprite& op) {
+  if (hands_over()) {
+    draw(area, shader, PixelsOp{op});
+    return;
+  }
+  run_sprite(pixels_mut(), area, shader, op);
+}
+
+void Pixels::copy(const Copy& c) {
+  if (hands_over()) {
+    unchanged_since.reset();
+    thread_->hand(vram_of(*current_), c);
+    return;
+  }
+  run_copy(live(), c);
+}
+
+void Pixels::load(const Load& l, std::span<const std::uint32_t> words) {
+  unchanged_since.reset();
+  if (l.halves == 0) return;
+  if (hands_over()) {
+    thread_->hand(vram_of(*current_), l, words.first((l.halves + 1) / 2));
+    return;
+  }
+  run_load(live(), l, words.data());
+}
+
 void Pixels::materialise() {
+  finish();
   if (current_) {
     return;
   }
@@ -171,9 +498,13 @@ Vram Pixels::pixels_mut() {
   return vram_of(*current_);
 }
 
-Vram Pixels::live() { return vram_of(current_ ? *current_ : base_); }
+Vram Pixels::live() {
+  finish();
+  return vram_of(current_ ? *current_ : base_);
+}
 
 void Pixels::defer(RasterDraw draw) {
+  finish();
   if (pending_.size() >= kQueueLimit && !current_) {
     materialise();
   }

@@ -1,0 +1,173 @@
+// The drawing thread: whatever is read back (GPUREAD, copies, the display, a save state) is
+// what drawing at once leaves, however many draws are still in flight when it is read.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "qel_gpu/gpu.h"
+#include "words.h"
+
+namespace qel_gpu {
+namespace {
+
+// A processor made with the drawing thread on or off.
+Gpu made_with(bool thread) {
+  const bool before = raster::drawing_thread_default();
+  raster::set_drawing_thread_default(thread);
+  Gpu gpu;
+  feed(gpu, {0xE3000000, 0xE4000000 | 1023 | 511 << 10, 0xE5000000});
+  // The thread is made on the first handed draw, so one draw here settles which it is.
+  feed(gpu, {0x60000000, 0, 0x00010001});
+  raster::set_drawing_thread_default(before);
+  return gpu;
+}
+
+std::vector<std::uint32_t> read_back(Gpu& gpu, std::uint32_t x, std::uint32_t y, std::uint32_t w,
+                                     std::uint32_t h) {
+  feed(gpu, {0xC0000000, x | y << 16, w | h << 16});
+  std::vector<std::uint32_t> words((w * h + 1) / 2);
+  for (std::uint32_t& word : words) word = gpu.read_gpuread();
+  return words;
+}
+
+std::vector<std::uint8_t> saved(Gpu& gpu) {
+  std::vector<std::uint8_t> out;
+  gpu.save_into(out);
+  return out;
+}
+
+TEST(DrawingThread, IsUsedByDefaultAndCanBeTurnedOff) {
+  Gpu on = made_with(true);
+  Gpu off = made_with(false);
+  EXPECT_TRUE(on.pixels.has_drawing_thread());
+  EXPECT_FALSE(off.pixels.has_drawing_thread());
+}
+
+// A large draw read back by the very next command, in each way the game can read it.
+TEST(DrawingThread, ADrawIsReadBackAtOnce) {
+  struct Case {
+    const char* name;
+    std::vector<std::uint32_t> after;  // the commands between the draw and the read
+    std::uint32_t x, y;                // where the read finds the drawn red
+  };
+  const std::vector<Case> cases = {
+      {"GPUREAD of the drawn rectangle", {}, 300, 200},
+      {"GPUREAD of its last pixels", {}, 510, 510},
+      {"a copy out of it", {0x80000000, 300 | 200 << 16, 900 | 500 << 16, 4 | 4 << 16}, 900, 500},
+      {"a textured sprite drawn from it",
+       // 15-bit page at (256, 0) drawing the texels at (300, 200) to (800, 400).
+       {0xE1000104, 0x65000000, 800 | 400 << 16, 44 | 200 << 8, 0x00010002},
+       800,
+       400},
+  };
+  for (const Case& c : cases) {
+    Gpu gpu = made_with(true);
+    ASSERT_TRUE(gpu.pixels.has_drawing_thread());
+    // Many slow draws over the left half in flight (shaded, blended quadrilaterals), the last
+    // one red; the reads look outside it, where only the read's own command puts red.
+    for (std::uint32_t k = 0; k < 40; ++k) {
+      feed(gpu, {0x3A000000u | (k * 0x050301u & 0xFFFFFF), 0, 0x00FF00, 511, 0xFF0000,
+                 511u << 16, 0x0000FF, 511 | 511u << 16});
+    }
+    feed(gpu, {0x600000F8, 0, 512 | 511u << 16});
+    for (std::uint32_t w : c.after) gpu.write_gp0(w);
+    EXPECT_EQ(read_back(gpu, c.x, c.y, 2, 1), std::vector<std::uint32_t>{0x001F001F}) << c.name;
+  }
+}
+
+// Random streams of every kind of command, with reads back between them and the trace turned
+// on and off, drawn with the thread and without: the same words read back, the same video
+// memory, the same saved state.
+TEST(DrawingThread, RandomStreamsReadBackAlike) {
+  for (std::uint32_t seed : {1u, 2u, 3u, 4u, 5u}) {
+    std::mt19937 random(seed);
+    const auto any = [&](std::uint32_t mask) { return static_cast<std::uint32_t>(random()) & mask; };
+    Gpu on = made_with(true), off = made_with(false);
+    ASSERT_TRUE(on.pixels.has_drawing_thread());
+    std::vector<std::uint32_t> reads_on, reads_off;
+    const auto both = [&](std::uint32_t word) {
+      on.write_gp0(word);
+      off.write_gp0(word);
+    };
+    for (int n = 0; n < 600; ++n) {
+      const std::uint32_t kind = any(15);
+      if (kind < 7) {  // polygons: any layout, texture and blend
+        const std::uint32_t first = (0x20u + any(0x1F)) << 24 | any(0xFFFFFF);
+        const std::size_t length = command_length(first);
+        both(first);
+        for (std::size_t i = 1; i < length; ++i) both(any(0xFFFFFFFF) & 0x81FF81FF);
+      } else if (kind < 9) {  // rectangles
+        const std::uint32_t first = (0x60u + any(0x1F)) << 24 | any(0xFFFFFF);
+        const std::size_t length = command_length(first);
+        both(first);
+        for (std::size_t i = 1; i < length; ++i) both(any(0x00FF03FF));
+      } else if (kind == 9) {  // a line, its polyline ended
+        const std::uint32_t first = (0x40u + any(0x1F)) << 24 | any(0xFFFFFF);
+        const bool poly = (first >> 27 & 1) != 0;
+        const std::size_t length = poly ? 5 : command_length(first);
+        both(first);
+        for (std::size_t i = 1; i < length; ++i) both(any(0x01FF01FF));
+        if (poly) both(0x55555555);
+      } else if (kind == 10) {  // a fill
+        for (std::uint32_t w : {0x02000000u | any(0xFFFFFF), any(0x01FF03FF), any(0x00FF00FF)}) both(w);
+      } else if (kind == 11) {  // a copy
+        for (std::uint32_t w : {0x80000000u, any(0x01FF03FF), any(0x01FF03FF), any(0x003F003F)}) both(w);
+      } else if (kind == 12) {  // a small load
+        const std::uint32_t w = 1 + any(7), h = 1 + any(7);
+        for (std::uint32_t word : {0xA0000000u, any(0x01FF03FF), w | h << 16}) both(word);
+        for (std::uint32_t i = 0; i < (w * h + 1) / 2; ++i) both(any(0xFFFFFFFF));
+      } else if (kind == 13) {  // registers: mode, area, offset, mask
+        both(0xE1000000 | any(0x3FFF));
+        both(0xE3000000 | any(0x1F) << 10 | any(0x7F));
+        both(0xE4000000 | (0x1C0 + any(0x3F)) << 10 | (0x300 + any(0xFF)));
+        both(0xE5000000 | any(0x3F) << 11 | any(0x3F));
+        both(0xE6000000 | any(3));
+      } else if (kind == 14) {  // the trace turned on or off, its queue taking over or run out
+        on.set_trace(!on.tracing());
+        off.set_trace(!off.tracing());
+      } else {  // a read back
+        const std::uint32_t x = any(1023), y = any(511), w = 1 + any(15), h = 1 + any(15);
+        const auto a = read_back(on, x, y, w, h), b = read_back(off, x, y, w, h);
+        reads_on.insert(reads_on.end(), a.begin(), a.end());
+        reads_off.insert(reads_off.end(), b.begin(), b.end());
+      }
+    }
+    EXPECT_EQ(reads_on, reads_off) << "seed " << seed;
+    EXPECT_EQ(saved(on), saved(off)) << "seed " << seed;
+    const auto vram_on = on.vram(), vram_off = off.vram();
+    EXPECT_TRUE(std::equal(vram_on.begin(), vram_on.end(), vram_off.begin())) << "seed " << seed;
+  }
+}
+
+// A state saved with more draws than the thread's ring still queued holds them all, and a processor that
+// loads it draws on from it as one that never had the thread.
+TEST(DrawingThread, AStateSavedWithDrawingInFlightHoldsEveryDraw) {
+  Gpu on = made_with(true), off = made_with(false);
+  const auto both = [&](std::initializer_list<std::uint32_t> words) {
+    feed(on, words);
+    feed(off, words);
+  };
+  for (std::uint32_t k = 0; k < 1500; ++k) {
+    // Shaded triangles over most of memory, each a little different.
+    both({0x30000000u | (k * 7919u & 0xFFFFFF), (k % 97) | (k % 53) << 16, k * 31u & 0xFFFFFF,
+          1000 | (k % 11) << 16, k * 17u & 0xFFFFFF, (k % 13) | 500 << 16});
+  }
+  const std::vector<std::uint8_t> blob = saved(on);
+  EXPECT_EQ(blob, saved(off));
+
+  Gpu loaded = made_with(true);
+  ASSERT_TRUE(loaded.load(blob));
+  for (std::uint32_t k = 0; k < 500; ++k) {
+    const std::initializer_list<std::uint32_t> words = {
+        0x38000000u | k, k | k << 16, 0xFF00, 700 | 20 << 16, 0xFF, 30 | 480 << 16, 0xFF0000,
+        900 | 400 << 16};
+    feed(loaded, words);
+    feed(off, words);
+  }
+  EXPECT_EQ(saved(loaded), saved(off));
+}
+
+}  // namespace
+}  // namespace qel_gpu
