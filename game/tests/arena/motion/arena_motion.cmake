@@ -1,8 +1,9 @@
 # The arena motion suite: the turning helper, a fighter's motion and its step against the kit's
 # stage floor, the push, the pose ring with the animation's rules over the real animation
-# player, the weapon trails and the fighters' separation, in one translated test module over the
-# fighters suite's game sources; the command sounds, the pad vibration, the text cursor and the
-# frame events logged by doubles; and the benchmark of both fighters' bout frame.
+# player, the weapon trails, the fighters' separation and their anchors, in one translated test
+# module over the fighters suite's game sources; the command sounds, the pad vibration, the text
+# cursor, the frame events and the anchors' effects logged by doubles; and the benchmark of both
+# fighters' bout frame.
 set(arena_motion_dir ${CMAKE_CURRENT_SOURCE_DIR})
 set(arena_motion_game_sources ${arena_fighters_game_sources})
 list(FILTER arena_motion_game_sources EXCLUDE REGEX "tests/arena/fighters/arena_fighters_entries\\.cc$")
@@ -10,6 +11,7 @@ list(APPEND arena_motion_game_sources ${arena_motion_dir}/arena/motion.cc
   ${arena_motion_dir}/arena/pose.cc
   ${arena_motion_dir}/arena/trails.cc
   ${arena_motion_dir}/arena/separation.cc
+  ${arena_motion_dir}/arena/anchors.cc
   ${arena_motion_dir}/arena/fixed_tables.cc
   ${arena_motion_dir}/tests/arena/motion/arena_motion_doubles.cc
   ${arena_motion_dir}/tests/arena/motion/arena_motion_entries.cc)
@@ -22,6 +24,7 @@ qel_add_module_test(game_arena_motion_tests MODULE qel_test_module_arena_motion 
   ${arena_motion_dir}/tests/arena/motion/arena_pose_test.cc
   ${arena_motion_dir}/tests/arena/motion/arena_trails_test.cc
   ${arena_motion_dir}/tests/arena/motion/arena_separation_test.cc
+  ${arena_motion_dir}/tests/arena/motion/arena_anchors_test.cc
   ${arena_motion_dir}/tests/arena/motion/arena_bout_run_test.cc
   LIBS qel::testkit_arena)
 target_include_directories(game_arena_motion_tests PRIVATE ${arena_motion_dir})

@@ -1,4 +1,5 @@
 // The arena motion test module's entry: the motion routines one by one.
+#include "arena/anchors.h"
 #include "arena/arena.h"
 #include "arena/global_addresses.h"
 #include "arena/motion.h"
@@ -85,6 +86,9 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32,
     }
     case kEase:
       return static_cast<u32>(static_cast<s32>(arena_angle_ease_toward(sarg(0), sarg(1), sarg(2))));
+    case kUpdateAnchors:
+      arena_actor_update_anchors(arg(0));
+      return 0;
     case kPush:
       arena_actor_push(arg(0), sarg(1), sarg(2), sarg(3));
       return 0;

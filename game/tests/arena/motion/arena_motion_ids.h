@@ -30,6 +30,7 @@ enum Entry : unsigned {
   // The bout's pair measures at a frame's start: heading, flat distance and distance.
   kPairMeasures,
   kEase,  // angle, target, divisor: the result sign-extended
+  kUpdateAnchors,  // actor
 };
 
 // Logged calls: a tag, then the arguments.
@@ -39,6 +40,12 @@ enum Logged : unsigned {
   kTextCursor,
   kFrameEvents,
   kPartVisibility,
+  kSparkle,          // x, y, z of the point, kind
+  kGroundParticles,  // x, y, z of the point
+  kSparkleColour,    // the colour's address
+  kLineSparkle,      // side, from, to, key
+  kActorEffect,      // actor, id, follow
+  kStopCommandSound,  // actor, command
 };
 
 }  // namespace arena_motion_test
