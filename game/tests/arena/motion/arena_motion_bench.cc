@@ -1,6 +1,6 @@
 // Both fighters' frame of the bout on the kit's flat stage: openings, motion with a forward
 // speed, the steps, separation of two overlapping fighters, the poses with an animation of 20
-// keys blending, and the trails' ageing (aim: 2% of a console frame, 333 us), beside an empty
+// keys blending, both fighters' anchors from their parts, and the trails' ageing (aim: 2% of a console frame, 333 us), beside an empty
 // entry for the call's own cost.
 #include <benchmark/benchmark.h>
 
@@ -25,6 +25,7 @@ namespace kit = qel_testkit::arena;
 
 constexpr u32 kActors[2] = {g::arena_first_actor, g::arena_second_actor};
 constexpr u32 kKeys = 20;
+constexpr u32 kWorldT = 96;  // Node.world's translation
 
 struct Bout {
   Bout() {
@@ -62,6 +63,16 @@ struct Bout {
     memory[header + 3] = 60;
     set(a + 0x05C, node);
     set(node + 4, skeleton);
+    // The anchors' parts: feet parts 1 and 2 at the fighter, the core part 0 a little lower than
+    // the top it lifts to (the tops set above), so the spans keep differing for the separation.
+    const u32 parts = base + 0x780, core = base + 0x900, feet = base + 0xA00;
+    set(skeleton + 4, parts);
+    set(parts, core);
+    set(parts + 4, feet);
+    set(parts + 8, feet);
+    set(core + kWorldT + 4, static_cast<u32>(-44 - 10 * static_cast<int>(side)));
+    memory[header + 1] = 1;
+    memory[header + 2] = 2;
     set(skeleton + 8, player);
     set(player, anim);
     set(player + 4, keys);
@@ -102,15 +113,24 @@ void BM_BothFightersFrame(benchmark::State& state) {
     return static_cast<int>(console_memory::word(b.memory, kActors[side]));
   };
   const auto stepped = [&](u32 side) { return b.memory[kActors[side] + 0x9CC + 9]; };
-  if (x(1) - x(0) <= 40 || stepped(0) != 1 || stepped(1) != 1) {
-    state.SkipWithError("the frame did not move, separate and animate the fighters");
+  const auto anchored = [&](u32 side) {
+    const u32 a = kActors[side];
+    return console_memory::word(b.memory, a + 0x93C) == console_memory::word(b.memory, a) &&
+           static_cast<int>(console_memory::word(b.memory, a + 0x930)) ==
+               -100 - 10 * static_cast<int>(side);
+  };
+  if (x(1) - x(0) <= 40 || stepped(0) != 1 || stepped(1) != 1 || !anchored(0) || !anchored(1)) {
+    state.SkipWithError("the frame did not move, separate, animate and anchor the fighters");
     return;
   }
   for (auto _ : state) {
-    // The fighters walk back to where they stood, so every pass moves and separates them alike.
+    // The fighters walk back to where they stood, feet and all, so every pass moves and separates
+    // them alike.
     for (u32 side = 0; side < 2; ++side) {
-      b.set(kActors[side], 16000 + 40 * side);
-      b.set(kActors[side] + 8, 16256);
+      for (const u32 at : {0x000u, 0x93Cu}) {
+        b.set(kActors[side] + at, 16000 + 40 * side);
+        b.set(kActors[side] + at + 8, 16256);
+      }
     }
     b.call(kFrame);
   }

@@ -66,6 +66,8 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32,
       arena_actors_push_apart();
       arena_actor_record_pose_and_animate(first);
       arena_actor_record_pose_and_animate(second);
+      arena_actor_update_anchors(first);
+      arena_actor_update_anchors(second);
       arena_actor_age_trails(first);
       arena_actor_age_trails(second);
       return 0;

@@ -23,8 +23,8 @@ enum Entry : unsigned {
   kPushApart,
   kPickAnchor,    // m, p, fighter, out
   kFlatDistance,  // a, b: the arena's own measure
-  // Both fighters' frame as the bout runs it: openings, motion, steps, separation, poses and
-  // the trails' ageing.
+  // Both fighters' frame as the bout runs it: openings, motion, steps, separation, poses,
+  // anchors and the trails' ageing.
   kFrame,
   kNothing,  // an empty entry, for the benchmark's call overhead
   // The bout's pair measures at a frame's start: heading, flat distance and distance.
