@@ -60,8 +60,8 @@ s32 abs32(s32 v) { return v < 0 ? -v : v; }
 // Floor cells thrown up by the feet moving through splash ground: as many as the frame's foot
 // movement is long, flung sideways to it.
 void throw_splash_cells(Actor& a) {
-  VECTOR d = {a.home.vz - a.start_home.vz, a.home.vy - a.start_home.vy,
-              a.start_home.vx - a.home.vx, 0};
+  VECTOR d = {a.home.vz - a.start_home.vz, a.home.vy - a.start_home.vy, a.start_home.vx - a.home.vx,
+              0};
   const u32 dv = address_of(&d);
   const s32 len3 = arena_vector_get_length(dv);
   d.vy = 4096;
@@ -152,8 +152,8 @@ void arena_actor_update_anchors(u32 actor) {
   if (kind == kSplashGround && (a.home.vy > kSplashLevel || a.start_home.vy > kSplashLevel)) {
     throw_splash_cells(a);
   }
-  if (at<s32>(kModeState) != kTutorialState && kind == kSplashGround &&
-      a.home.vy > kSplashLevel && a.start_home.vy < kSplashLevel) {
+  if (at<s32>(kModeState) != kTutorialState && kind == kSplashGround && a.home.vy > kSplashLevel &&
+      a.start_home.vy < kSplashLevel) {
     arena_sound_play_actor_effect(actor, kSplashSound, address_of(&a.home));
   }
 

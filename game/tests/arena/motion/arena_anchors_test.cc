@@ -25,9 +25,9 @@ namespace g = game_globals;
 constexpr u32 kActor = g::arena_first_actor;
 namespace actor {
 constexpr u32 node = 0x05C, floor_y = 0x0B0, unkC4 = 0x0C4, unkC5 = 0x0C5, unkC6 = 0x0C6,
-              flags = 0x0D0, unkD4 = 0x0D4, header = 0x8FC, kind = 0x90A, dust = 0x90B,
-              top = 0x92C, home = 0x93C, core = 0x94C, start_home = 0x95C, foot_b_y = 0x96C,
-              foot_a_y = 0x96E, colour = 0x15D4;
+              flags = 0x0D0, unkD4 = 0x0D4, header = 0x8FC, kind = 0x90A, dust = 0x90B, top = 0x92C,
+              home = 0x93C, core = 0x94C, start_home = 0x95C, foot_b_y = 0x96C, foot_a_y = 0x96E,
+              colour = 0x15D4;
 }  // namespace actor
 #define FIELD(f) (kActor + actor::f)
 
@@ -88,8 +88,12 @@ class Anchors : public qel_testkit::ModuleTest {
   };
   Cell cell(u32 i) const {
     const u32 c = kPool + kCellSize * i;
-    return {shalf(c), shalf(c + 2), shalf(c + 4), shalf(c + 6),
-            static_cast<std::int8_t>(byte(c + 8)), static_cast<std::int8_t>(byte(c + 9)),
+    return {shalf(c),
+            shalf(c + 2),
+            shalf(c + 4),
+            shalf(c + 6),
+            static_cast<std::int8_t>(byte(c + 8)),
+            static_cast<std::int8_t>(byte(c + 9)),
             shalf(c + 10)};
   }
   u32 seed = 0x2468ACE;
@@ -159,8 +163,8 @@ TEST_F(Anchors, AStampingFootNearTheFloorRaisesDustWhileTheTimerRuns) {
                        Case{50, 7, 15, true}, Case{96, 10, 15, false}, Case{95, 10, 15, true},
                        Case{0, 200, 1, true}, Case{50, 10, 0, false}, Case{50, -10, 15, false}}) {
     for (const bool foot_b : {false, true}) {
-      SCOPED_TRACE(testing::Message() << c.above << " " << c.came_down << " " << c.timer << " "
-                                      << foot_b);
+      SCOPED_TRACE(testing::Message()
+                   << c.above << " " << c.came_down << " " << c.timer << " " << foot_b);
       const s32 y = 1000 - c.above;
       const Vec stamping = {7, y, 9}, still = {3, 400, 5};
       points({0, -200, 0}, foot_b ? still : stamping, foot_b ? stamping : still);
@@ -199,12 +203,12 @@ TEST_F(Anchors, SplashCellsTakeFreeCellsWithTheirRandomOffsets) {
     s32 vy_spread, life;  // vertical speed 1 - rand % spread, or -4 and 20 for small drops
   };
   for (const Case c : {
-           Case{{100, 130, 200}, {100, 130, 200}, 1, 0, 20},    // standing still: one cell
-           Case{{100, 130, 200}, {100, 138, 200}, 1, 0, 20},    // a drop of 8: still small
-           Case{{-50, 100, 300}, {-50, 130, 300}, 5, 15, 11},   // 30 down: 30 / 6 cells
-           Case{{-50, 140, 300}, {-50, 129, 300}, 1, 5, 4},     // 11 up, under 12 long
-           Case{{0, 129, 0}, {0, 529, 0}, 66, 200, 120},        // life capped at 120
-           Case{{0, 130, 0}, {0, 90, 0}, 6, 20, 14},            // the start below the level
+           Case{{100, 130, 200}, {100, 130, 200}, 1, 0, 20},   // standing still: one cell
+           Case{{100, 130, 200}, {100, 138, 200}, 1, 0, 20},   // a drop of 8: still small
+           Case{{-50, 100, 300}, {-50, 130, 300}, 5, 15, 11},  // 30 down: 30 / 6 cells
+           Case{{-50, 140, 300}, {-50, 129, 300}, 1, 5, 4},    // 11 up, under 12 long
+           Case{{0, 129, 0}, {0, 529, 0}, 66, 200, 120},       // life capped at 120
+           Case{{0, 130, 0}, {0, 90, 0}, 6, 20, 14},           // the start below the level
        }) {
     SCOPED_TRACE(testing::Message() << c.to[1] << " from " << c.from[1]);
     for (u32 i = 0; i < kCells; ++i) set_half(kPool + kCellSize * i + 6, 0);
@@ -232,8 +236,10 @@ TEST_F(Anchors, SplashCellsTakeFreeCellsWithTheirRandomOffsets) {
         want.vy = 1 - static_cast<s32>(rand() % static_cast<u32>(c.vy_spread));
       }
       want.life = c.life;
-      want.x = static_cast<std::int16_t>(c.to[0] + static_cast<s32>(rand() % 32) + 2 * want.dx - 16);
-      want.z = static_cast<std::int16_t>(c.to[2] + 2 * want.dz + static_cast<s32>(rand() % 32) - 16);
+      want.x =
+          static_cast<std::int16_t>(c.to[0] + static_cast<s32>(rand() % 32) + 2 * want.dx - 16);
+      want.z =
+          static_cast<std::int16_t>(c.to[2] + 2 * want.dz + static_cast<s32>(rand() % 32) - 16);
       want.y = -16;
       EXPECT_EQ(cell(i), want) << i;
     }
@@ -310,7 +316,7 @@ TEST_F(Anchors, TheLineSparkleStartsEachFrameButItsSoundRestartsOnlyInTheFirst) 
                                       FIELD(top),     FIELD(home),   side};
     std::vector<u32> first = sparkle;
     const std::vector<u32> restart = {kStopCommandSound, kActor, 8, kCommandSound, kActor, 8,
-                                      FIELD(home), 2};
+                                      FIELD(home),       2};
     first.insert(first.end(), restart.begin(), restart.end());
     EXPECT_EQ(update(), first);
     EXPECT_EQ(word(FIELD(flags)), kLine | kLineBefore | side << 27);
@@ -333,12 +339,31 @@ TEST_F(Anchors, TheLineSparkleStartsEachFrameButItsSoundRestartsOnlyInTheFirst) 
 TEST_F(Anchors, TheLoopingSoundsSwitchOnlyWhenTheirStateChanges) {
   const std::vector<u32> none;
   const std::vector<u32> walk = {kCommandSound, kActor, 7, kActor, 2, kStopCommandSound, kActor, 9};
-  const std::vector<u32> line = {kSparkleColour, FIELD(colour), kLineSparkle, 0, FIELD(top),
-                                 FIELD(home), 0, kStopCommandSound, kActor, 8, kCommandSound,
-                                 kActor, 8, FIELD(home), 2, kCommandSound, kActor, 9,
-                                 FIELD(home), 2, kStopCommandSound, kActor, 7};
-  const std::vector<u32> line_held = {kSparkleColour, FIELD(colour), kLineSparkle, 0,
-                                      FIELD(top), FIELD(home), 0};
+  const std::vector<u32> line = {kSparkleColour,
+                                 FIELD(colour),
+                                 kLineSparkle,
+                                 0,
+                                 FIELD(top),
+                                 FIELD(home),
+                                 0,
+                                 kStopCommandSound,
+                                 kActor,
+                                 8,
+                                 kCommandSound,
+                                 kActor,
+                                 8,
+                                 FIELD(home),
+                                 2,
+                                 kCommandSound,
+                                 kActor,
+                                 9,
+                                 FIELD(home),
+                                 2,
+                                 kStopCommandSound,
+                                 kActor,
+                                 7};
+  const std::vector<u32> line_held = {
+      kSparkleColour, FIELD(colour), kLineSparkle, 0, FIELD(top), FIELD(home), 0};
   const std::vector<u32> silence = {kStopCommandSound, kActor, 7, kStopCommandSound, kActor, 9};
   struct Step {
     u32 c4, c5;
@@ -347,10 +372,10 @@ TEST_F(Anchors, TheLoopingSoundsSwitchOnlyWhenTheirStateChanges) {
     u32 d4;
   };
   const Step steps[] = {
-      {1, 0, false, walk, 1 * 5},  {1, 0, false, none, 5},     {1, 0, false, none, 5},
-      {1, 0, true, line, 2 * 5},   {1, 0, true, line_held, 10}, {1, 2, true, silence, 3 * 5},
-      {1, 4, false, none, 15},     {0, 4, true, none, 15},      {0, 0, false, silence, 0},
-      {1, 0, false, walk, 5},      {1, 4, true, none, 5},       {2, 0, false, silence, 0},
+      {1, 0, false, walk, 1 * 5}, {1, 0, false, none, 5},      {1, 0, false, none, 5},
+      {1, 0, true, line, 2 * 5},  {1, 0, true, line_held, 10}, {1, 2, true, silence, 3 * 5},
+      {1, 4, false, none, 15},    {0, 4, true, none, 15},      {0, 0, false, silence, 0},
+      {1, 0, false, walk, 5},     {1, 4, true, none, 5},       {2, 0, false, silence, 0},
   };
   set(FIELD(unkD4), 0xFFFF0000u);  // the other bits are kept
   int n = 0;

@@ -1,7 +1,7 @@
 // Both fighters' frame of the bout on the kit's flat stage: openings, motion with a forward
 // speed, the steps, separation of two overlapping fighters, the poses with an animation of 20
-// keys blending, both fighters' anchors from their parts, and the trails' ageing (aim: 2% of a console frame, 333 us), beside an empty
-// entry for the call's own cost.
+// keys blending, both fighters' anchors from their parts, and the trails' ageing (aim: 2% of a
+// console frame, 333 us), beside an empty entry for the call's own cost.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>

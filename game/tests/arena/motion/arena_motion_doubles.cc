@@ -21,8 +21,7 @@ void log(const u32 (&words)[N]) {
 }
 void log_point(u32 tag, u32 point, u32 more, bool with_more) {
   const VECTOR& p = folded<VECTOR>(point);
-  const u32 words[] = {tag, static_cast<u32>(p.vx), static_cast<u32>(p.vy),
-                       static_cast<u32>(p.vz)};
+  const u32 words[] = {tag, static_cast<u32>(p.vx), static_cast<u32>(p.vy), static_cast<u32>(p.vz)};
   log(words);
   if (with_more) {
     const u32 tail[] = {more};
@@ -35,7 +34,9 @@ extern "C" {
 void arena_effect_spawn_sparkle(u32 point, s32 kind) {
   log_point(kSparkle, point, static_cast<u32>(kind), true);
 }
-void arena_effect_spawn_ground_particles(u32 point) { log_point(kGroundParticles, point, 0, false); }
+void arena_effect_spawn_ground_particles(u32 point) {
+  log_point(kGroundParticles, point, 0, false);
+}
 void arena_effect_set_sparkle2_color(u32 colour) {
   const u32 words[] = {kSparkleColour, colour};
   log(words);

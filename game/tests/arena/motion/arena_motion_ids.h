@@ -29,7 +29,7 @@ enum Entry : unsigned {
   kNothing,  // an empty entry, for the benchmark's call overhead
   // The bout's pair measures at a frame's start: heading, flat distance and distance.
   kPairMeasures,
-  kEase,  // angle, target, divisor: the result sign-extended
+  kEase,           // angle, target, divisor: the result sign-extended
   kUpdateAnchors,  // actor
 };
 
@@ -40,11 +40,11 @@ enum Logged : unsigned {
   kTextCursor,
   kFrameEvents,
   kPartVisibility,
-  kSparkle,          // x, y, z of the point, kind
-  kGroundParticles,  // x, y, z of the point
-  kSparkleColour,    // the colour's address
-  kLineSparkle,      // side, from, to, key
-  kActorEffect,      // actor, id, follow
+  kSparkle,           // x, y, z of the point, kind
+  kGroundParticles,   // x, y, z of the point
+  kSparkleColour,     // the colour's address
+  kLineSparkle,       // side, from, to, key
+  kActorEffect,       // actor, id, follow
   kStopCommandSound,  // actor, command
 };
 
