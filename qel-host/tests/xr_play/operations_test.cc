@@ -28,6 +28,43 @@ qel_xr::math::Pose yawed(float yaw, std::array<float, 3> at) {
   return pose;
 }
 
+// The stand-in view that counts how often its diorama was anchored again.
+struct AnchoredView final : view::GameView {
+  bool enhanced() const override { return inner.enhanced(); }
+  const std::optional<view::enhanced::ViewConfig>& config() const override {
+    return inner.config();
+  }
+  void configure(const view::enhanced::ViewConfig& config) override { inner.configure(config); }
+  bool take_restart() override { return inner.take_restart(); }
+  std::uint32_t actor_view() const override { return inner.actor_view(); }
+  std::optional<view::ListenerView> listener_axes() override { return inner.listener_axes(); }
+  std::optional<qel_gpu::trace::Reveals> reveals() const override { return inner.reveals(); }
+  void push(qel_gpu::trace::Trace trace) override { inner.push(std::move(trace)); }
+  std::optional<view::enhanced::Presented> present(qel_gfx::CommandEncoder& encoder,
+                                                   const qel_gpu::DisplayInfo& display,
+                                                   std::string_view scene, double now) override {
+    return inner.present(encoder, display, scene, now);
+  }
+  bool movie_shows(const qel_gpu::DisplayInfo& display) const override {
+    return inner.movie_shows(display);
+  }
+  std::optional<view::enhanced::Viewpoint> viewpoint() const override { return inner.viewpoint(); }
+  std::optional<view::enhanced::DrawnCamera> drawn_camera() const override {
+    return inner.drawn_camera();
+  }
+  bool first_person() const override { return inner.first_person(); }
+  void set_first_person(bool on) override { inner.set_first_person(on); }
+  look::Angles angles() const override { return inner.angles(); }
+  void set_angles(look::Angles angles) override { inner.set_angles(angles); }
+  bool dialogue_hidden() const override { return inner.dialogue_hidden(); }
+  void set_dialogue_hidden(bool hidden) override { inner.set_dialogue_hidden(hidden); }
+  void forget_drawn() override { inner.forget_drawn(); }
+  void recenter_diorama() override { anchored++; }
+
+  view::StandInGameView inner;
+  std::uint32_t anchored = 0;
+};
+
 class HeadsetOperations : public operations::OperationsTest {
  protected:
   OperateContext context() {
@@ -44,7 +81,7 @@ class HeadsetOperations : public operations::OperationsTest {
 
   assisted::Assisted assisted_;
   std::optional<qel_xr::math::Pose> head_;
-  view::StandInGameView view_;
+  AnchoredView view_;
   std::uint32_t recenters_ = 0;
   view::StandInOverlay overlay_;
   view::StandInPanel panel_{640, 480, 1};
@@ -56,6 +93,7 @@ TEST_F(HeadsetOperations, RecenterMovesTheSeatOnlyWhileTheHeadIsTracked) {
   const auto [moved, moved_out] = run(action_request(AppAction::Recenter));
   EXPECT_EQ(moved, Outcome::success("The view is in front of you again."));
   EXPECT_EQ(recenters_, 1u);
+  EXPECT_EQ(view_.anchored, 1u);
   EXPECT_NE(moved_out.find("recenter seat=0.5000,1.6000,-0.2500\n"), std::string::npos)
       << moved_out;
   EXPECT_NE(moved_out.find("app Action(Recenter)"), std::string::npos) << moved_out;
@@ -68,6 +106,7 @@ TEST_F(HeadsetOperations, RecenterMovesTheSeatOnlyWhileTheHeadIsTracked) {
   EXPECT_EQ(panel_.props.error, "The head is not tracked: nothing to recenter on.");
   EXPECT_EQ(assisted_.seat.room_from_seat, seat);
   EXPECT_EQ(recenters_, 1u);
+  EXPECT_EQ(view_.anchored, 1u);
   EXPECT_EQ(kept_out.find("recenter seat="), std::string::npos) << kept_out;
 }
 
@@ -84,11 +123,12 @@ TEST_F(HeadsetOperations, StateRequestsTellTheOverlayAndTheErrorBar) {
 
   // Without a window a backup's picker cannot open; it counts as a save.
   const auto [export_failed, export_out] = run(action_request(AppAction::ExportState));
-  boot();
   EXPECT_EQ(export_failed, Outcome::failure("File pickers are available in windowed play."));
   EXPECT_EQ(panel_.props.error, "File pickers are available in windowed play.");
   ASSERT_EQ(overlay_.state_notices.size(), 2u);
   EXPECT_TRUE(overlay_.state_notices[1].saving);
+
+  boot();
 
   const auto [saved, saved_out] = run(action_request(AppAction::SaveState));
   EXPECT_TRUE(saved.ok) << saved.message;
@@ -105,6 +145,7 @@ TEST_F(HeadsetOperations, OtherRequestsLeaveTheOverlayAndTheSeatAlone) {
   EXPECT_TRUE(overlay_.state_notices.empty());
   EXPECT_EQ(out.find("hud notice"), std::string::npos) << out;
   EXPECT_EQ(recenters_, 0u);
+  EXPECT_EQ(view_.anchored, 0u);
   EXPECT_EQ(assisted_.seat.room_from_seat, qel_render::enhanced::diorama::kIdentity4);
 }
 
