@@ -65,6 +65,25 @@ struct AnchoredView final : view::GameView {
   std::uint32_t anchored = 0;
 };
 
+// An overlay that shows a fixed notice once it is told of a state.
+struct NoticeOverlay final : view::FrameRateUi {
+  void set_activity(bool, bool) override {}
+  std::pair<bool, bool> activity() const override { return {}; }
+  void notify_state(bool, std::optional<std::string>, double now) override { told_at = now; }
+  std::optional<std::string> notice() const override {
+    return told_at ? std::optional<std::string>(text) : std::nullopt;
+  }
+  void resize(std::uint32_t) override {}
+  std::expected<void, std::string> frame(double, float, bool) override { return {}; }
+  bool showing() const override { return told_at.has_value(); }
+  std::optional<view::Layer> texture() const override { return std::nullopt; }
+  void notify(std::uint32_t, const std::string&, const std::string&,
+              const std::optional<std::vector<std::uint8_t>>&, double, double) override {}
+
+  std::string text;
+  std::optional<double> told_at;
+};
+
 class HeadsetOperations : public operations::OperationsTest {
  protected:
   OperateContext context() {
@@ -136,6 +155,22 @@ TEST_F(HeadsetOperations, StateRequestsTellTheOverlayAndTheErrorBar) {
   ASSERT_EQ(overlay_.state_notices.size(), 3u);
   EXPECT_EQ(overlay_.state_notices[2], (view::StandInOverlay::StateNotice{true, std::nullopt}));
   EXPECT_NE(saved_out.find("app Action(SaveState)"), std::string::npos) << saved_out;
+}
+
+TEST_F(HeadsetOperations, TheNoticeLineQuotesTheOverlaysText) {
+  NoticeOverlay overlay;
+  overlay.text = "Could not load \"state\"\\\n\x01";
+  testing::internal::CaptureStdout();
+  auto ctx = context();
+  OperateContext with_notice{ctx.operations, ctx.game,     ctx.settings, ctx.assisted,
+                             ctx.head,       ctx.view,     ctx.recenters, overlay,
+                             ctx.now,        ctx.panel};
+  operate(action_request(AppAction::LoadState), with_notice);
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(overlay.told_at, 2.5);
+  EXPECT_NE(out.find("hud notice=\"Could not load \\\"state\\\"\\\\\\n\\u{1}\"\n"),
+            std::string::npos)
+      << out;
 }
 
 TEST_F(HeadsetOperations, OtherRequestsLeaveTheOverlayAndTheSeatAlone) {
