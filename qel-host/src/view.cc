@@ -210,6 +210,15 @@ void StandInGameView::set_first_person(bool value) {
   if (!on) look = {};
 }
 
+void GameView::look_around(float dyaw, float dpitch) {
+  if (!first_person()) return;
+  constexpr float kTurn = 6.2831855f;
+  constexpr float kPitchLimit = enhanced::FirstPerson::kPitchLimit;
+  const auto now = angles();
+  set_angles({std::fmod(now.yaw + dyaw, kTurn),
+              std::clamp(now.pitch + dpitch, -kPitchLimit, kPitchLimit)});
+}
+
 qel_settings::look::Angles EnhancedGameView::angles() const {
   const auto angles = view_.look_angles();
   return angles ? qel_settings::look::Angles{angles->first, angles->second}

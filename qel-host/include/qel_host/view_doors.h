@@ -139,6 +139,8 @@ class FrameRateUi : public achievements::Overlay {
   virtual void set_activity(bool fast_forward, bool rewinding) = 0;
   virtual std::pair<bool, bool> activity() const = 0;
   virtual void notify_state(bool saving, std::optional<std::string> error, double now) = 0;
+  // The notice it shows now; none while it shows none.
+  virtual std::optional<std::string> notice() const { return std::nullopt; }
   virtual void resize(std::uint32_t logical_width) = 0;
   virtual std::expected<void, std::string> frame(double now, float scale, bool show_fps) = 0;
   // Whether it shows anything: the rate, an activity or a notice.
@@ -178,6 +180,11 @@ class GameView {
   virtual void set_first_person(bool on) = 0;
   virtual qel_settings::look::Angles angles() const = 0;
   virtual void set_angles(qel_settings::look::Angles angles) = 0;
+  // While first person is on: the yaw turned and kept within one turn (its sign kept), the
+  // pitch turned and held within the look's limit.
+  void look_around(float dyaw, float dpitch);
+  // The headset's diorama forgets where it stood; a view without one has nothing to forget.
+  virtual void recenter_diorama() {}
   virtual bool dialogue_hidden() const = 0;
   virtual void set_dialogue_hidden(bool hidden) = 0;
   // No drawn camera, no movie.
@@ -345,6 +352,7 @@ class EnhancedGameView final : public GameView {
   bool dialogue_hidden() const override { return view_.dialogue_hidden(); }
   void set_dialogue_hidden(bool hidden) override { view_.set_dialogue_hidden(hidden); }
   void forget_drawn() override { view_.away(); }
+  void recenter_diorama() override { view_.recenter_diorama(); }
   const std::optional<enhanced::ViewConfig>& config() const override { return view_.config(); }
   void configure(const enhanced::ViewConfig& config) override { view_.configure(config); }
   bool take_restart() override { return view_.take_restart(); }

@@ -38,6 +38,7 @@ class FrameRateBridge final : public qel_host::view::FrameRateUi {
   void set_activity(bool fast_forward, bool rewinding) override;
   std::pair<bool, bool> activity() const override { return ui_->activity(); }
   void notify_state(bool saving, std::optional<std::string> error, double now) override;
+  std::optional<std::string> notice() const override { return ui_->notice(); }
   // The view's clear width: the driver's set_width.
   void resize(std::uint32_t logical_width) override;
   std::expected<void, std::string> frame(double now, float scale, bool show_fps) override;

@@ -1,0 +1,131 @@
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <variant>
+
+#include "qel_host/xr_play.h"
+
+namespace qel_host::xr_play {
+
+namespace {
+
+using operations::AppAction;
+using operations::AppRequest;
+using operations::Outcome;
+
+// The game view as the assist's recentre sees it.
+struct Anchor final : qel_assist::headset::Anchored {
+  explicit Anchor(view::GameView& view) : view(view) {}
+  void anchor_again() override { view.recenter_diorama(); }
+  view::GameView& view;
+};
+
+std::optional<AppAction> action_of(const AppRequest& request) {
+  if (const auto* action = std::get_if<AppRequest::Action>(&request.value)) return action->action;
+  return std::nullopt;
+}
+
+// Double quotes around the text, with quotes, backslashes and control characters escaped.
+std::string quoted(const std::string& text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+          char code[12];
+          std::snprintf(code, sizeof code, "\\u{%x}", unsigned(static_cast<unsigned char>(c)));
+          out += code;
+        } else
+          out += c;
+    }
+  }
+  return out + "\"";
+}
+
+Outcome recenter(OperateContext& context) {
+  std::optional<qel_assist::headset::Pose> head;
+  if (context.head) head = assisted::pose(*context.head);
+  Anchor anchor(context.view);
+  auto done = qel_assist::headset::recenter(anchor, context.assisted.seat, head);
+  if (!done) return Outcome::failure(std::move(done.error()));
+  context.recenters++;
+  const auto& m = context.assisted.seat.room_from_seat;
+  std::printf("recenter seat=%.4f,%.4f,%.4f\n", double(m[12]), double(m[13]), double(m[14]));
+  return Outcome::success(std::move(*done));
+}
+
+}  // namespace
+
+Outcome operate(const AppRequest& request, OperateContext& context) {
+  const auto action = action_of(request);
+  Outcome outcome;
+  if (action == AppAction::Recenter) {
+    outcome = recenter(context);
+  } else {
+    outcome = context.operations.execute(request, nullptr, context.game, context.settings);
+    const bool saving = action == AppAction::SaveState || action == AppAction::ExportState;
+    if (saving || action == AppAction::LoadState || action == AppAction::ImportState) {
+      context.overlay.notify_state(
+          saving, outcome.ok ? std::nullopt : std::optional<std::string>(outcome.message),
+          context.now);
+      std::printf("hud notice=%s\n", quoted(context.overlay.notice().value_or("")).c_str());
+    }
+  }
+  std::printf("%s\n", operation_line(request, outcome, context.game).c_str());
+  context.panel.properties().error = outcome.ok ? std::string() : outcome.message;
+  std::fflush(stdout);
+  return outcome;
+}
+
+std::expected<qel_core::json::Value, std::string> first_person(
+    view::GameView& view, const qel_settings::look::Command& command,
+    std::uint32_t field_controls, bool ostravel) {
+  const bool on = view.first_person();
+  const std::optional<qel_settings::look::Angles> angles =
+      on ? std::optional(view.angles()) : std::nullopt;
+  const auto change = command.change(on, angles, field_controls, ostravel);
+  if (!change) return std::unexpected(change.error());
+  if (change->on != on) view.set_first_person(change->on);
+  view.look_around(change->turn.yaw, change->turn.pitch);
+  const bool now_on = view.first_person();
+  return qel_settings::look::reply(now_on, now_on ? std::optional(view.angles()) : std::nullopt);
+}
+
+qel_render::enhanced::view::HeadsetEye headset_eye(const qel_xr::EyeView& eye,
+                                                   const qel_assist::headset::Seat& seat) {
+  const auto& o = eye.pose.orientation;
+  const auto relative = seat.relative({o[0], o[1], o[2], o[3]});
+  const auto& p = eye.pose.position;
+  const auto position = qel_render::enhanced::diorama::transform_point(
+      qel_render::enhanced::diorama::inverse(seat.room_from_seat), {p[0], p[1], p[2]});
+  qel_render::enhanced::view::HeadsetEye out;
+  out.orientation = {relative.x, relative.y, relative.z, relative.w};
+  out.left = std::tan(eye.fov.angle_left);
+  out.right = std::tan(eye.fov.angle_right);
+  out.up = std::tan(eye.fov.angle_up);
+  out.down = std::tan(eye.fov.angle_down);
+  out.position = {position[0], position[1], position[2]};
+  return out;
+}
+
+void commit_scale(qel_settings::SettingsService& settings,
+                  qel_assist::headset::Scaling& scaling) {
+  const auto percent = std::exchange(scaling.commit, std::nullopt);
+  if (!percent) return;
+  const auto done = qel_assist::headset::commit_scale(settings, *percent);
+  if (done)
+    std::printf("scale commit diorama_scale=%u revision=%llu\n", unsigned(*percent),
+                static_cast<unsigned long long>(done->revision));
+  else
+    std::printf("scale commit diorama_scale=%u refused: %s\n", unsigned(*percent),
+                done.error().message().c_str());
+  std::fflush(stdout);
+}
+
+}  // namespace qel_host::xr_play
