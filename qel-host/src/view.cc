@@ -148,12 +148,7 @@ std::expected<qel_core::json::Value, std::string> View::first_person_command(
     game_view_->set_first_person(change->on);
     first_person_turned();
   }
-  if (game_view_->first_person()) {
-    look::Angles angles = game_view_->angles();
-    angles.yaw = std::fmod(angles.yaw + change->turn.yaw, 6.2831855f);
-    angles.pitch = std::clamp(angles.pitch + change->turn.pitch, -1.396f, 1.396f);
-    game_view_->set_angles(angles);
-  }
+  game_view_->look_around(change->turn.yaw, change->turn.pitch);
   const bool now_on = game_view_->first_person();
   return look::reply(now_on, now_on ? std::optional(game_view_->angles()) : std::nullopt);
 }

@@ -187,10 +187,7 @@ std::uint16_t View::pad_buttons(const PadContext& pad, const MenuTargets* target
     turn.mouse = {dx, dy};
     turn.drag = {drag_x / scale, drag_y / scale};
     const look::Angles change = turn.radians(step);
-    look::Angles angles = game_view_->angles();
-    angles.yaw = std::fmod(angles.yaw + change.yaw, 6.2831855f);
-    angles.pitch = std::clamp(angles.pitch + change.pitch, -1.396f, 1.396f);
-    game_view_->set_angles(angles);
+    game_view_->look_around(change.yaw, change.pitch);
   }
   zoom(zoom_step);
   return look::game_buttons(word, game_view_->first_person(), pad.controls, pad.assignment);
