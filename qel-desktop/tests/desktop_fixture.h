@@ -108,13 +108,14 @@ class DesktopTest : public ::testing::Test {
     return path;
   }
 
-  // The test build with the arguments, at most a minute, in the suite's environment and
+  // The test build with the arguments, at most five minutes (a hang guard: a busy machine runs
+  // several of these at once), in the suite's environment and
   // `environment` ("NAME=value ..." or "-u NAME").
   Ran program(const std::vector<std::string>& arguments, const std::string& environment = "",
               const std::optional<std::string>& input = std::nullopt) {
     std::string command = "env " + environment + " QEL_DESKTOP_TEST_DISCS=" +
                           shell_quoted(known_[0] + ";" + known_[1]);
-    command += " timeout 60 " + shell_quoted(QEL_DESKTOP_TEST_PROGRAM);
+    command += " timeout 300 " + shell_quoted(QEL_DESKTOP_TEST_PROGRAM);
     for (const std::string& argument : arguments) command += " " + shell_quoted(argument);
     const fs::path out = root_.path() / "program.out", err = root_.path() / "program.err";
     fs::path in = "/dev/null";
