@@ -397,6 +397,69 @@ TEST_F(SliceRoute, TheRoutePlaysTheMovieTheTalkTheDoorTheMenuAndTheWorldMap) {
   }
 }
 
+// The talker's question answered each way: the route's YES, and the route with Down pressed as
+// the choice opens, which moves the highlight to NO before Cross confirms. YES sets the help
+// flag, the talker thanks the party and the keeper welcomes it and calls up the wisp; NO leaves
+// the flag clear, the talker puts the party off, and the keeper asks who it is and no battle
+// follows. The replies and the keeper's words against goldens of the display.
+struct Answer {
+  const char* name;
+  const char* presses;  // route entries added to the README's
+  std::uint16_t highlighted;
+  bool helped;
+  const char* talker_golden;
+  const char* keeper_golden;
+};
+constexpr Answer kAnswers[] = {
+    {"yes", "[]", 0, true, "slice_talker_yes", "slice_keeper_yes"},
+    {"no", R"([{"start": 1288, "end": 1290, "buttons": ["down"]}])", 1, false, "slice_talker_no",
+     "slice_keeper_no"}};
+constexpr std::uint64_t kConfirmFrame = 1292, kTalkerReplyFrame = 1340;
+constexpr std::uint64_t kKeeperWordsFrame = 2768, kAnswersEnd = 3100;
+
+TEST_F(SliceRoute, EachAnswerToTheTalkerGivesItsReplyItsFlagAndItsKeepersWords) {
+  const InputRoute readme = route;
+  for (const Answer& answer : kAnswers) {
+    SCOPED_TRACE(answer.name);
+    auto added = read_input_route(std::string_view(answer.presses));
+    ASSERT_TRUE(added) << added.error();
+    InputRoute answered = readme;
+    answered.insert(answered.end(), added->begin(), added->end());
+    booted.reset();
+    frames = 0;
+    SetUp();
+    if (HasFatalFailure()) return;
+    std::optional<std::uint16_t> highlighted;
+    std::vector<std::uint32_t> modes;
+    const auto golden = [&](const char* name) {
+      const auto matched = qel_testkit::golden::match(
+          shown(), fs::path(QEL_SLICE_GOLDEN_DIR) / (std::string(name) + ".png"),
+          ::testing::TempDir());
+      EXPECT_TRUE(matched) << name << ": " << matched.error();
+    };
+    while (frames < kAnswersEnd) {
+      if (frames == kConfirmFrame) {
+        const auto c = qel_core::context::read_context(runtime().memory(), mode());
+        const auto* dialogue = std::get_if<qel_core::context::Dialogue>(&c);
+        if (dialogue && dialogue->choice) highlighted = dialogue->choice->index;
+      }
+      booted->game.session->set_pad(0, buttons_at(answered, frames));
+      frame();
+      if (HasFatalFailure()) return;
+      if (const auto m = mode(); m && (modes.empty() || modes.back() != *m)) modes.push_back(*m);
+      if (frames == kTalkerReplyFrame) golden(answer.talker_golden);
+      if (frames == kKeeperWordsFrame) {
+        golden(answer.keeper_golden);
+        EXPECT_EQ(word(kGameFlags) & kHelpFlag, answer.helped ? kHelpFlag : 0u);
+      }
+    }
+    EXPECT_EQ(highlighted, answer.highlighted) << "the choice's highlight as Cross confirms";
+    EXPECT_EQ(std::count(modes.begin(), modes.end(), kBattleMode), answer.helped ? 1 : 0);
+    const auto& log = runtime().services().debug_log;
+    EXPECT_TRUE(log.empty()) << log.size() << " lines, the first " << log.front();
+  }
+}
+
 // Run twice, the game gives equal RAM and pictures at every shot; a state taken in the field, one
 // taken on the world map mid-walk and one in the battle's turn, restored give the same following
 // frames.
