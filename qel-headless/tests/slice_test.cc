@@ -8,6 +8,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string_view>
@@ -27,6 +28,8 @@
 #include "qel_testkit/battle/records.h"
 #include "qel_testkit/battle/setup.h"
 #include "qel_testkit/disc/cue_writer.h"
+#include "qel_testkit/files.h"
+#include "qel_testkit/outside_tools.h"
 #include "qel_testkit/golden_picture.h"
 #include "qel_testkit/known_disc.h"
 #include "qel_testkit/menu/menu_set.h"
@@ -518,6 +521,101 @@ TEST_F(SliceRoute, TwoRunsAgreeAndARestoredStatePlaysTheSameFrames) {
   if (HasFatalFailure()) return;
   ASSERT_EQ(mode(), kBattleMode);
   restores_alike("in the battle");
+}
+
+// A state taken in the field, on the world map and in the battle, written to a file and restored
+// in a fresh process (this test program again, booted anew from the disc): the frames after it
+// give the same pictures, memory and captured sound in both. The program run as the restoring
+// process finds the state's file, its frame and the file for its digests in the environment.
+constexpr const char* kStateFileVariable = "QEL_SLICE_STATE_FILE";
+constexpr const char* kStateFrameVariable = "QEL_SLICE_STATE_FRAME";
+constexpr const char* kStateDigestsVariable = "QEL_SLICE_STATE_DIGESTS";
+
+TEST_F(SliceRoute, AStateWrittenToAFilePlaysOnAlikeInAFreshProcess) {
+  constexpr std::uint64_t kAfter = 90;
+  auto& spu = runtime().services().devices.spu;
+  const auto bytes_of = [](const auto& values) {
+    return std::span(reinterpret_cast<const std::uint8_t*>(values.data()),
+                     values.size() * sizeof values[0]);
+  };
+  // Each following frame as three digests: the picture, the memory and the sound it made.
+  const auto record = [&] {
+    std::vector<std::uint64_t> digests;
+    std::vector<std::int16_t> audio;
+    spu->take_output(audio);  // what the frames before left
+    for (std::uint64_t k = 0; k < kAfter; ++k) {
+      booted->game.session->set_pad(0, buttons_at(route, frames));
+      frame();
+      if (HasFatalFailure()) return digests;
+      audio.clear();
+      spu->take_output(audio);
+      digests.insert(digests.end(),
+                     {qel_core::fnv1a64(shown().rgba), ram_digest(), qel_core::fnv1a64(bytes_of(audio))});
+    }
+    return digests;
+  };
+  if (const char* state_file = std::getenv(kStateFileVariable)) {
+    // The restoring process.
+    const auto state = qel_testkit::read_file(state_file);
+    ASSERT_FALSE(state.empty()) << state_file;
+    auto restored = qel_core::snapshot::restore(runtime(), qel_core::snapshot::standard_kinds(), state);
+    ASSERT_TRUE(restored) << restored.error().detail;
+    frames = std::strtoull(std::getenv(kStateFrameVariable), nullptr, 10);
+    const auto digests = record();
+    std::string text;
+    for (const std::uint64_t d : digests) text += std::to_string(d) + "\n";
+    ASSERT_TRUE(qel_testkit::write_file(std::getenv(kStateDigestsVariable),
+                                        std::vector<std::uint8_t>(text.begin(), text.end())));
+    return;
+  }
+  const fs::path program = fs::read_symlink("/proc/self/exe");
+  const std::string filter = std::string("--gtest_filter=") +
+                             ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() +
+                             "." + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  qel_testkit::TempDir folder;
+  struct Stop {
+    std::uint64_t frame;
+    std::uint32_t mode;
+    const char* where;
+  };
+  constexpr Stop kStops[] = {{1332, kFieldMode, "field"},
+                             {2420, kWorldmapMode, "world map"},
+                             {kAttackPageFrame, kBattleMode, "battle"}};
+  Played played;
+  for (const Stop& stop : kStops) {
+    SCOPED_TRACE(stop.where);
+    play(stop.frame, played);
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(mode(), stop.mode);
+    auto state = qel_core::snapshot::snapshot(runtime());
+    ASSERT_TRUE(state) << state.error().detail;
+    const fs::path state_file = folder.path() / (std::string(stop.where) + ".state");
+    const fs::path digests_file = folder.path() / (std::string(stop.where) + ".digests");
+    ASSERT_TRUE(qel_testkit::write_file(state_file, *state));
+    const auto here = record();
+    if (HasFatalFailure()) return;
+    const auto ran = qel_testkit::shell(
+        std::string(kStateFileVariable) + "=" + qel_testkit::quoted(state_file.string()) + " " +
+            kStateFrameVariable + "=" + std::to_string(stop.frame) + " " + kStateDigestsVariable +
+            "=" + qel_testkit::quoted(digests_file.string()) + " " +
+            qel_testkit::quoted(program.string()) + " " + qel_testkit::quoted(filter),
+        folder.path());
+    ASSERT_EQ(ran.code, 0) << ran.out << ran.err;
+    std::vector<std::uint64_t> there;
+    for (const std::string& line : qel_testkit::lines_of(qel_testkit::read_text(digests_file))) {
+      there.push_back(std::strtoull(line.c_str(), nullptr, 10));
+    }
+    ASSERT_EQ(there.size(), here.size());
+    const std::uint64_t silence = qel_core::fnv1a64({});
+    std::size_t sounding = 0;
+    for (std::size_t k = 2; k < here.size(); k += 3) sounding += here[k] != silence;
+    EXPECT_GT(sounding, kAfter / 2) << "frames that made sound";
+    constexpr const char* kKinds[] = {"picture", "memory", "sound"};
+    for (std::size_t k = 0; k < here.size(); ++k) {
+      ASSERT_EQ(here[k], there[k]) << "the " << kKinds[k % 3] << " of frame "
+                                   << stop.frame + k / 3 + 1;
+    }
+  }
 }
 
 // The keeper's battle at the route's end: talked to on map 2 after the party has helped, the
