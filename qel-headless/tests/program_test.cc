@@ -7,7 +7,10 @@
 #include "qel_testkit/bios_image.h"
 #include "qel_testkit/golden_picture.h"
 #include "qel_testkit/movie/movie_mode_disc.h"
+#include "qel_testkit/slice/scenery.h"
 #include "qel_testkit/slice/slice_disc.h"
+#include "qel_testkit/sound/driver_tables.h"
+#include "qel_testkit/sound/wave_bank.h"
 
 namespace qel_headless::testing {
 namespace {
@@ -19,6 +22,8 @@ const fs::path kStubs = QEL_STUB_LIST_FILE;
 const fs::path kBattleKitDisc = fs::path(QEL_BATTLE_KIT_DISC_DIR) / "field-battle.cue";
 const fs::path kBattleKitRoute = QEL_BATTLE_KIT_ROUTE;
 const fs::path kGoldens = QEL_HEADLESS_GOLDEN_DIR;
+const fs::path kProject = QEL_PROJECT_DIR;
+const fs::path kBuild = QEL_BUILD_DIR;
 class Program : public ::testing::Test {
  protected:
   Ran headless(const fs::path& program, const std::vector<std::string>& arguments) {
@@ -381,6 +386,145 @@ TEST_F(Program, EveryFileOptionWritesFilesThatOtherToolsRead) {
               "bits_per_sample=16\nduration_ts=" +
                   audio_line[1].str() + "\n");
   }
+}
+
+// The README's run as its first command gives it, from a folder laid out as the project's root:
+// the run's last line as the README quotes it; its screenshot, map 2's last picture, against its
+// golden, at most a third black and mostly the square's own floor; and its sound after the
+// results, map 2's song at the loudness it had before the battle, the fanfare gone.
+constexpr std::uint64_t kAfterTheResults = 3400;  // the fanfare stopped, the battle fading
+constexpr std::uint64_t kSongBefore = 1560;       // map 2 before the battle, its song playing
+constexpr std::uint64_t kSongCycle = 480;         // the song's frames, its rest among them
+constexpr double kWavRate = 44100;
+
+// The WAV file's stereo pairs: the samples of its "data" chunk.
+std::vector<std::int16_t> wav_samples(const std::vector<std::uint8_t>& file) {
+  std::vector<std::int16_t> out;
+  for (std::size_t at = 12; at + 8 <= file.size();) {
+    const std::uint32_t size = file[at + 4] | file[at + 5] << 8 | file[at + 6] << 16 |
+                               std::uint32_t{file[at + 7]} << 24;
+    const std::size_t body = at + 8;
+    if (std::string_view(reinterpret_cast<const char*>(&file[at]), 4) == "data") {
+      for (std::size_t i = body; i + 1 < std::min<std::size_t>(body + size, file.size()); i += 2) {
+        out.push_back(static_cast<std::int16_t>(file[i] | file[i + 1] << 8));
+      }
+      return out;
+    }
+    at = body + size + (size & 1);
+  }
+  return out;
+}
+
+// The left side's loudness and its power at a frequency (Goertzel) over frames [from, to).
+struct Heard {
+  double loudness = 0;
+  int peak = 0;
+};
+std::span<const std::int16_t> frames_of(const std::vector<std::int16_t>& pairs, std::uint64_t from,
+                                        std::uint64_t to) {
+  const auto at = [&](std::uint64_t frame) {
+    return std::min(pairs.size(), 2 * static_cast<std::size_t>(frame * kWavRate / 60));
+  };
+  return std::span(pairs).subspan(at(from), at(to) - at(from));
+}
+Heard heard(std::span<const std::int16_t> pairs) {
+  Heard h;
+  double squares = 0;
+  for (std::size_t i = 0; i < pairs.size(); i += 2) {
+    squares += double(pairs[i]) * pairs[i];
+    h.peak = std::max(h.peak, std::abs(int{pairs[i]}));
+  }
+  h.loudness = pairs.empty() ? 0 : std::sqrt(squares / (pairs.size() / 2));
+  return h;
+}
+double power_at(std::span<const std::int16_t> pairs, double frequency) {
+  const double k = 2 * std::cos(2 * M_PI * frequency / kWavRate);
+  double s1 = 0, s2 = 0;
+  for (std::size_t i = 0; i < pairs.size(); i += 2) {
+    const double s0 = pairs[i] + k * s1 - s2;
+    s2 = s1;
+    s1 = s0;
+  }
+  const double n = double(pairs.size() / 2);
+  return n == 0 ? 0 : (s1 * s1 + s2 * s2 - k * s1 * s2) / (n * n);
+}
+
+TEST_F(Program, TheReadmeRunEndsOnTheSquareWithItsSong) {
+  // The README's first command, from its run of the test build on.
+  const std::string readme = read_text(kProject / "README.md");
+  std::smatch found;
+  ASSERT_TRUE(std::regex_search(readme, found,
+                                std::regex(R"re(\n    \./install-deps [^\n]*&& (\./build/qel-headless/qel-headless-test [^\n]*))re")));
+  const std::string command = found[1].str();
+  // Its prose, lines joined: the quoted last line may wrap.
+  std::string prose = readme;
+  std::replace(prose.begin(), prose.end(), '\n', ' ');
+  ASSERT_TRUE(std::regex_search(prose, found,
+                                std::regex(R"re(last line says where the game stands \("([^"]+)"\))re")));
+  const std::string last_line = found[1].str();
+  std::smatch frames_given;
+  ASSERT_TRUE(std::regex_search(command, frames_given, std::regex("--frames ([0-9]+)")));
+  const std::uint64_t frames = std::stoull(frames_given[1].str());
+  ASSERT_GE(frames, kAfterTheResults + kSongCycle) << "the run hears the song after the results";
+  // A root whose build/ holds this build's programs, disc and stub list, and whose route is the
+  // project's: the run's files land in this folder.
+  const fs::path root = dir / "root";
+  fs::create_directories(root / "build");
+  for (const char* part : {"qel-headless", "synthetic-disc", "game"}) {
+    fs::create_directory_symlink(kBuild / part, root / "build" / part);
+  }
+  fs::create_directory_symlink(kProject / "qel-headless", root / "qel-headless");
+  const Ran ran = shell("cd " + quoted(root.string()) + " && " + command, dir.path());
+  ASSERT_EQ(ran.code, 0) << ran.err;
+  const auto lines = lines_of(ran.out);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), last_line);
+
+  const auto shot = qel_testkit::golden::read_png(root / "build" / "screenshot.png");
+  ASSERT_TRUE(shot) << shot.error();
+  const auto matched =
+      qel_testkit::golden::match(*shot, kGoldens / "readme_screenshot.png", ::testing::TempDir());
+  EXPECT_TRUE(matched) << matched.error();
+  // Its colours: black at most a third; the square's floor, map 2's two tones and its seams as
+  // the kit gives them, a quarter at least, and none of map 1's.
+  const auto rgb8 = [](std::uint16_t c) {
+    const auto up = [](std::uint32_t v) { return static_cast<std::uint8_t>(v << 3 | v >> 2); };
+    return std::array<std::uint8_t, 3>{up(c & 31), up(c >> 5 & 31), up(c >> 10 & 31)};
+  };
+  const auto& tones = qel_testkit::slice::kFloorTones;
+  std::uint64_t black = 0, square = 0, first_map = 0;
+  for (std::size_t i = 0; i + 3 < shot->rgba.size(); i += 4) {
+    const std::array<std::uint8_t, 3> c = {shot->rgba[i], shot->rgba[i + 1], shot->rgba[i + 2]};
+    black += c == std::array<std::uint8_t, 3>{0, 0, 0};
+    for (const std::uint16_t t : tones[1]) square += c == rgb8(t);
+    for (const std::uint16_t t : tones[0]) first_map += c == rgb8(t);
+  }
+  const std::uint64_t pixels = std::uint64_t{shot->width} * shot->height;
+  EXPECT_LE(3 * black, pixels) << black << " of " << pixels << " pixels black";
+  EXPECT_GE(4 * square, pixels) << square << " of " << pixels << " pixels of the square's floor";
+  EXPECT_EQ(first_map, 0u);
+
+  // The sound after the results: in every cycle of map 2's song to the run's end, as loud as the
+  // song was before the battle, no louder at its peak, and the song's own minor third over the
+  // major third of map 1's song.
+  const auto audio = wav_samples(read_file(root / "build" / "audio.wav"));
+  ASSERT_GE(audio.size(), 2 * static_cast<std::size_t>((frames - 1) * kWavRate / 60));
+  const Heard before = heard(frames_of(audio, kSongBefore, kSongBefore + kSongCycle));
+  ASSERT_GT(before.loudness, 200.0) << "map 2's song before the battle";
+  for (std::uint64_t at = kAfterTheResults; at + kSongCycle <= frames; at += kSongCycle) {
+    SCOPED_TRACE(at);
+    const Heard cycle = heard(frames_of(audio, at, at + kSongCycle));
+    EXPECT_GT(cycle.loudness, before.loudness / 2);
+    EXPECT_LT(cycle.loudness, before.loudness * 2);
+    EXPECT_LE(cycle.peak, before.peak + before.peak / 10) << "the fanfare is gone";
+  }
+  namespace slice = qel_testkit::slice;
+  const auto note = [](std::uint32_t number) {
+    return qel_testkit::sound::semitone_rate(number) * kWavRate / qel_testkit::sound::kSinePeriod;
+  };
+  const auto after = frames_of(audio, kAfterTheResults, frames);
+  EXPECT_GT(power_at(after, note(slice::kSongBaseNumber + slice::kSecondSongThird)),
+            10 * power_at(after, note(slice::kSongBaseNumber + slice::kFirstSongThird)));
 }
 
 }  // namespace
