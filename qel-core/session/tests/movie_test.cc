@@ -4,6 +4,9 @@
 
 #include "schema/tests/schema_fixture.h"
 #include "session_fakes.h"
+#include "field/global_addresses.h"
+#include "movie/global_addresses.h"
+#include "system/global_addresses.h"
 
 namespace qel_core::session_testing {
 namespace {
@@ -16,24 +19,24 @@ struct Global {
   std::uint32_t width;  // bytes
 };
 // The globals the movie status reads, by their inspection names.
-constexpr Global kPlayerState{0x801E8964, 1};
-constexpr Global kFrameCallback{0x801E8990, 4};
-constexpr Global kShownFrame{0x801E8988, 4};
-constexpr Global kUnskippable{0x80077028, 4};
-constexpr Global kStopTimer{0x80077014, 4};
-constexpr Global kRequested{0x800ADB70, 4};
-constexpr Global kStopped{0x800ADB6C, 4};
-constexpr Global kAwaitingFrame{0x800B00E4, 4};
-constexpr Global kFieldMovieMode{0x800ADB74, 4};
-constexpr Global kMonitorAbsent{0x800C268C, 4};
-constexpr Global kFadeBits{0x800ADB80, 4};
-constexpr Global kStaffRoll{0x800AFE74, 4};
-constexpr Global kPadQueue{0x8005937C, 4};
+constexpr Global kPlayerState{game_globals::movie_player_state, 1};
+constexpr Global kFrameCallback{game_globals::movie_frame_callback, 4};
+constexpr Global kShownFrame{game_globals::movie_shown_frame, 4};
+constexpr Global kUnskippable{game_globals::movie_mode_unskippable, 4};
+constexpr Global kStopTimer{game_globals::movie_mode_stop_timer, 4};
+constexpr Global kRequested{game_globals::field_movie_requested, 4};
+constexpr Global kStopped{game_globals::field_movie_stopped, 4};
+constexpr Global kAwaitingFrame{game_globals::field_movie_awaiting_frame, 4};
+constexpr Global kFieldMovieMode{game_globals::field_movie_mode, 4};
+constexpr Global kMonitorAbsent{game_globals::field_monitor_absent, 4};
+constexpr Global kFadeBits{game_globals::field_movie_fade_bits, 4};
+constexpr Global kStaffRoll{game_globals::field_staff_roll_drawing, 4};
+constexpr Global kPadQueue{game_globals::pad_queue_count, 4};
 constexpr Global kInputMask{0x800B217A, 2};
-constexpr Global kRepeated{0x800C3900, 2};
-constexpr Global kFieldFrame{0x800B06A0, 4};
-constexpr Global kEndFrame{0x801D68CC, 4};
-constexpr Global kRequestKind{0x8004FE44, 1};
+constexpr Global kRepeated{game_globals::field_pad_port0_repeated, 2};
+constexpr Global kFieldFrame{game_globals::field_movie_frame, 4};
+constexpr Global kEndFrame{game_globals::movie_end_frame, 4};
+constexpr Global kRequestKind{game_globals::cd_movie_request_kind, 1};
 
 constexpr std::uint32_t kModeRoutine = 0x800768D8;
 constexpr std::uint32_t kFieldRoutine = 0x800A7120;

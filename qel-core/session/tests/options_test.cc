@@ -5,6 +5,7 @@
 
 #include "qel_testkit/game_memory/records.h"
 #include "session_fakes.h"
+#include "system/global_addresses.h"
 
 namespace qel_core::session_testing {
 namespace {
@@ -239,8 +240,8 @@ constexpr std::uint32_t kDirectory = 0x80101000;
 struct VoiceSwap : Options {
   VoiceSwap() {
     memory::GameMemory& m = game().memory();
-    EXPECT_TRUE(m.write_u32(0x8004FDF0, kTable));
-    EXPECT_TRUE(m.write_u32(0x8004FDF4, kDirectory));
+    EXPECT_TRUE(m.write_u32(game_globals::cd_file_index, kTable));
+    EXPECT_TRUE(m.write_u32(game_globals::cd_directory_table, kDirectory));
     EXPECT_TRUE(m.write_u8(kDirectory + 120, 1));
     runtime::Substitution voices{.first = 90'000, .sectors = 3, .disc = 1, .lba = 700,
                                  .slot = 2, .english = {1'000, 4'096}, .japanese_size = 6'000};
@@ -276,10 +277,10 @@ TEST(VoiceSwap, RewritesTheFileTableOnceTheDriveIsIdle) {
   EXPECT_EQ(v.entry(2), english_voices) << "the drive is busy";
   EXPECT_FALSE(cd_of(v.game()).japanese_active);
   cd_of(v.game()).drive_idle = true;
-  ASSERT_TRUE(v.game().memory().write_u32(0x8004FDFC, 1));
+  ASSERT_TRUE(v.game().memory().write_u32(game_globals::cd_pending_read_count, 1));
   v.frames(1);
   EXPECT_EQ(v.entry(2), english_voices) << "the game reads a file through the table";
-  ASSERT_TRUE(v.game().memory().write_u32(0x8004FDFC, 0));
+  ASSERT_TRUE(v.game().memory().write_u32(game_globals::cd_pending_read_count, 0));
   v.frames(1);
   EXPECT_EQ(v.entry(2), (std::vector<std::uint8_t>{0x90, 0x5F, 0x01, 0x70, 0x17, 0, 0}));
   // The sector keeps its low 24 bits.
@@ -309,7 +310,7 @@ TEST(VoiceSwap, LeavesAMixedTableAndOtherDiscsAlone) {
   EXPECT_EQ(v.entry(2)[0], 0xE8) << "disc 2 has no Japanese files";
   EXPECT_FALSE(cd_of(v.game()).japanese_active);
   ASSERT_TRUE(v.game().memory().write_u8(kDirectory + 120, 1));
-  ASSERT_TRUE(v.game().memory().write_u32(0x8004FDF4, 0));
+  ASSERT_TRUE(v.game().memory().write_u32(game_globals::cd_directory_table, 0));
   v.frames(1);
   EXPECT_EQ(v.entry(2)[0], 0xE8) << "no directory yet";
 }

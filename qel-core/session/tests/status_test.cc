@@ -2,15 +2,19 @@
 #include <gtest/gtest.h>
 
 #include "session_fakes.h"
+#include "battle/global_addresses.h"
+#include "field/global_addresses.h"
+#include "mode/global_addresses.h"
+#include "movie/global_addresses.h"
 
 namespace qel_core::session_testing {
 namespace {
 
-constexpr std::uint32_t kFieldMapId = 0x8004F34C;
-constexpr std::uint32_t kBattleNotRequested = 0x800ADBDC;
-constexpr std::uint32_t kMapChangeNotRequested = 0x800ADBEC;
+constexpr std::uint32_t kFieldMapId = game_globals::mode_field_map_id;
+constexpr std::uint32_t kBattleNotRequested = game_globals::field_battle_not_requested;
+constexpr std::uint32_t kMapChangeNotRequested = game_globals::field_map_change_not_requested;
 constexpr std::uint32_t kStoryVars = 0x8006EF64;
-constexpr std::uint32_t kFormationBattle = 0x8006F9DC;
+constexpr std::uint32_t kFormationBattle = game_globals::formation_active;
 
 struct Status {
   Status() : session(blob_game(), blob_kinds(), [] { return rewind::Time{}; }) {}
@@ -223,9 +227,9 @@ TEST(StatusReply, TheSubtitleNamesItsLineWithTheDiscInTheDrive) {
 
 TEST(StatusReply, TheMovieIsReadWithTheCurrentMode) {
   Status s;
-  s.write(0x801E8964, 1);
-  s.write(0x801E8990, 0x800768D8);
-  s.write(0x801E8988, 77);
+  s.write(game_globals::movie_player_state, 1);
+  s.write(game_globals::movie_frame_callback, 0x800768D8);
+  s.write(game_globals::movie_shown_frame, 77);
   EXPECT_EQ(s.key("movie"), "null");
   s.mode(6);
   EXPECT_EQ(s.key("movie"), R"({"ends_on_press":true,"frame":77,"kind":"mode"})");

@@ -9,16 +9,20 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "arena/global_addresses.h"
 #include "arena_fighters_ids.h"
+#include "field/global_addresses.h"
+#include "models/global_addresses.h"
 #include "qel_game/native.h"
 #include "qel_testkit/arena/fighter_files.h"
 #include "qel_testkit/arena/stage_files.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/hosted_gpu.h"
 #include "qel_testkit/models/model_builder.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
-#include "qel_testkit/console_memory.h"
+#include "system/global_addresses.h"
 
 namespace {
 
@@ -26,7 +30,7 @@ using namespace arena_fighters_test;
 using u32 = std::uint32_t;
 namespace kit = qel_testkit::arena;
 
-constexpr u32 kActors[2] = {0x8009872C, 0x80097010};
+constexpr u32 kActors[2] = {game_globals::arena_first_actor, game_globals::arena_second_actor};
 constexpr u32 kOt = 0x80070000, kOtEntries = 2048;
 
 struct Arena {
@@ -38,17 +42,17 @@ struct Arena {
         !qel_testkit::models::install_primitive_types(ram))
       std::abort();
     hosted.attach(imports);
-    console_memory::set_half(memory, 0x800568D4, 1024);
-    console_memory::set_half(memory, 0x800568D6, 512);
+    console_memory::set_half(memory, game_globals::gpu_max_width, 1024);
+    console_memory::set_half(memory, game_globals::gpu_max_height, 512);
     call(kHeapInit);
     call(kHeapAlloc, {0x800A2000 - 0x8006FB00, 0});  // the overlay's area
     call(kSetScreen, {160, 120, 256});
-    set(0x800500F8, 320);
-    set(0x800500FC, 240u << 16);
-    set(0x80050100, 2);
-    set(0x80092874, 0x80090000);
+    set(game_globals::model_screen_x_limit, 320);
+    set(game_globals::model_screen_y_limit, 240u << 16);
+    set(game_globals::field_model_ot_depth_shift, 2);
+    set(game_globals::arena_select_roster_rules, 0x80090000);
     for (u32 k = 0; k < 49 * 32; k += 4) set(0x80090000 + k, 0);
-    set(0x800928E4, kOt);
+    set(game_globals::arena_display_layer_ot, kOt);
     set(0x8005698C, 0xFFFFFF);  // the graphics library's end packet
   }
   void set(u32 a, u32 v) { console_memory::set_word(memory, a, v); }
@@ -89,7 +93,7 @@ void BM_DrawBothKitFighters(benchmark::State& state) {
   const auto grid = kit::loaded_height_grid({});
   const u32 g = a.call(kHeapAlloc, {static_cast<u32>(grid.size()), 0});
   std::memcpy(a.memory + g, grid.data(), grid.size());
-  a.set(0x800928DC, g);
+  a.set(game_globals::arena_stage_height_grid, g);
   const u32 view = a.call(kHeapAlloc, {32, 0});
   for (u32 k = 0; k < 32; k += 4) a.set(view + k, 0);
   console_memory::set_half(a.memory, view, 4096);

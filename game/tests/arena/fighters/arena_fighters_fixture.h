@@ -12,17 +12,21 @@
 #include <map>
 #include <set>
 
+#include "arena/global_addresses.h"
 #include "arena_fighters_ids.h"
+#include "field/global_addresses.h"
+#include "models/global_addresses.h"
 #include "qel_game/native.h"
 #include "qel_testkit/arena/fighter_files.h"
 #include "qel_testkit/battle/state_dump.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/hosted_gpu.h"
 #include "qel_testkit/models/model_builder.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
+#include "system/global_addresses.h"
 #include "tests/gear_model/gear_model/gear_model_host_gte.h"
-#include "qel_testkit/console_memory.h"
 #include "tests/shared/host/gpu_picture.h"
 
 namespace arena_fighters_test {
@@ -38,16 +42,23 @@ namespace kit = qel_testkit::arena;
 namespace tables = qel_testkit::geometry_tables;
 
 inline constexpr u32 kWidth = 320, kHeight = 240;
-inline constexpr u32 kActors[2] = {0x8009872C, 0x80097010};
+inline constexpr u32 kActors[2] = {game_globals::arena_first_actor,
+                                   game_globals::arena_second_actor};
 inline constexpr u32 kPos = 0x00, kAngle = 0x54, kNode = 0x5C, kObject = 0x60, kModelId = 0x909;
 // Node fields.
 inline constexpr u32 kType = 0, kData = 4, kView = 12, kAngles = 68, kPosition = 52, kChild = 148;
 inline constexpr u32 kSkParts = 4;
 inline constexpr u32 kModelPackets = 8, kModelModel = 20;
 // The arena's globals the drawing reads, and the model system's.
-inline constexpr u32 kViewOrigin = 0x80096FA8, kLightsFollow = 0x8009289C, kColourOverrides = 0x80092810,
-              kBufferIndex = 0x800928A0, kCurrentOt = 0x800928E4, kRosterRules = 0x80092874;
-inline constexpr u32 kScreenXLimit = 0x800500F8, kScreenYLimit = 0x800500FC, kDepthShift = 0x80050100;
+inline constexpr u32 kViewOrigin = game_globals::arena_view_origin,
+                     kLightsFollow = game_globals::arena_node_draw_mode,
+                     kColourOverrides = game_globals::arena_node_color_overrides_on,
+                     kBufferIndex = game_globals::arena_display_buffer_index,
+                     kCurrentOt = game_globals::arena_display_layer_ot,
+                     kRosterRules = game_globals::arena_select_roster_rules;
+inline constexpr u32 kScreenXLimit = game_globals::model_screen_x_limit,
+                     kScreenYLimit = game_globals::model_screen_y_limit,
+                     kDepthShift = game_globals::field_model_ot_depth_shift;
 // The arena overlay's area, kept out of the heap by one block as the overlay's load leaves it.
 inline constexpr u32 kOverlayEnd = 0x800A2000;
 inline constexpr u32 kRoster = 0x80090000;
@@ -87,8 +98,8 @@ class ArenaFighters : public ::testing::Test {
     ASSERT_TRUE(tables::install(ram));
     ASSERT_TRUE(qel_testkit::models::install_primitive_types(ram));
     hosted.attach(imports);
-    set_half(0x800568D4, 1024);  // the GPU's limits, as the reset leaves them
-    set_half(0x800568D6, 512);
+    set_half(game_globals::gpu_max_width, 1024);  // the GPU's limits, as the reset leaves them
+    set_half(game_globals::gpu_max_height, 512);
     call(kHeapInit);
     const u32 overlay = call(kHeapAlloc, {kOverlayEnd - 0x8006FB00, 0});
     ASSERT_LE(overlay, kActors[1]);

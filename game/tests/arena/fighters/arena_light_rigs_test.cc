@@ -2,15 +2,19 @@
 // lights registered; the rig's camera aimed from its position at its focus; a fighter's hit
 // flash from the opponent, fading, coloured or orange, dimmed by the stage, and the
 // colourless light from the camera.
+#include "arena/global_addresses.h"
 #include "arena_fighters_fixture.h"
+#include "models/global_addresses.h"
 
 namespace arena_fighters_test {
 namespace {
 
 constexpr u32 kNodeBytes = 156;
-constexpr u32 kLightColours = 0x80059F84;  // the model system's colour matrix
-constexpr u32 kCameraFocus = 0x8009867C, kCameraPosition = 0x8009871C;
-constexpr u32 kScreenScale = 0x80096FE0, kEnvironment = 0x8009288C;
+constexpr u32 kLightColours = game_globals::model_light_colors;  // the model system's colour matrix
+constexpr u32 kCameraFocus = game_globals::arena_camera_focus,
+              kCameraPosition = game_globals::arena_camera_position;
+constexpr u32 kScreenScale = game_globals::arena_display_screen_scale,
+              kEnvironment = game_globals::arena_stage_environment;
 constexpr u32 kFlagsByte = 212, kGlow = 2328, kColour = 5588, kOpponent = 0xD8;
 // ModelLight: direction s32[3], colour u16[3].
 constexpr u32 kLightColour = 12;

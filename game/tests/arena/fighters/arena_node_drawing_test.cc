@@ -2,15 +2,18 @@
 // skeleton root measured from the view origin and scaled by column, a hidden part drawing
 // nothing of its own while its children draw; and the instance copy with its shadow packets and
 // the shadow vertices projected from the light point onto the root's floor plane.
+#include "arena/global_addresses.h"
 #include "arena_fighters_fixture.h"
 
 namespace arena_fighters_test {
 namespace {
 
 constexpr u32 kOffset = 44, kWorld = 76, kLightRotation = 108, kParent = 140, kNext = 144;
-constexpr u32 kOverrides = 0x80092800;
-constexpr u32 kRecolour = 0x80092914, kBufferColours = 0x80092818, kInstancedRoot = 0x80092828,
-              kInstancedCount = 0x80092824;
+constexpr u32 kOverrides = game_globals::arena_node_override_tpage_x;
+constexpr u32 kRecolour = game_globals::arena_node_recolor_shadows,
+              kBufferColours = game_globals::arena_node_buffer_colors,
+              kInstancedRoot = game_globals::arena_node_instanced_root,
+              kInstancedCount = game_globals::arena_node_unread_instanced_count;
 // Instance and shadow records.
 constexpr u32 kInKind = 0, kInSource = 4, kInRoot = 8, kInShadow = 12;
 constexpr u32 kShVertexCount = 0, kShPrimitiveCount = 2, kShVertices = 4, kShProjected = 8,
@@ -230,7 +233,7 @@ TEST_F(NodeDrawing, ShadowVerticesMeetTheFloorOnTheLineFromTheLightPoint) {
       const HostGte::Vec l = gte.normal({-8, -8, -16});
       return HostGte::Vec{16 * l[0], 16 * l[1], 16 * l[2]};
     }();
-    EXPECT_EQ(sword(0x8009A2C8 + 4), light[1]);
+    EXPECT_EQ(sword(game_globals::arena_mesh_light_direction + 4), light[1]);
     gte.load(w);
     const std::array<std::array<s16, 3>, 4> vertices{{{0, 0, 0}, {100, 0, 0}, {0, -100, 0}, {50, -50, 80}}};
     for (u32 k = 0; k < 4; k++) {

@@ -6,15 +6,21 @@
 // reference rasteriser is the mode's golden, drawn alike by the GPU device.
 #include <filesystem>
 
+#include "arena/global_addresses.h"
 #include "arena_fighters_fixture.h"
 #include "qel_testkit/arena/stage_files.h"
 
 namespace arena_fighters_test {
 namespace {
 
-constexpr u32 kHeightGrid = 0x800928DC, kGroundNormal = 0x80092768;
-constexpr u32 kCameraFocus = 0x8009867C, kCameraPosition = 0x8009871C, kEaseDivisor = 0x8009287C;
-constexpr u32 kScreenScale = 0x80096FE0, kEnvironment = 0x8009288C, kSceneRunning = 0x8009293C;
+constexpr u32 kHeightGrid = game_globals::arena_stage_height_grid,
+              kGroundNormal = game_globals::arena_stage_ground_normal;
+constexpr u32 kCameraFocus = game_globals::arena_camera_focus,
+              kCameraPosition = game_globals::arena_camera_position,
+              kEaseDivisor = game_globals::arena_camera_ease_divisor;
+constexpr u32 kScreenScale = game_globals::arena_display_screen_scale,
+              kEnvironment = game_globals::arena_stage_environment,
+              kSceneRunning = game_globals::arena_bout_scene_running;
 constexpr u32 kTop = 0x92C, kHome = 0x93C, kBackdrop = 0x1604, kCore = 2380;
 constexpr s32 kCentre = 16256, kFloor = -60;
 // The shadow's texture: a 15-bit page at (640, 0), subtracted from what lies below.

@@ -2,16 +2,17 @@
 // after an animation start, and the three flag bits carried in the recorded pose.
 #include <utility>
 
+#include "arena/global_addresses.h"
 #include "arena_nodes_fixture.h"
 
 namespace arena_nodes_test {
 namespace {
 
 // Actor fields (the record lies at arena_first_actor).
-constexpr u32 kActor = 0x8009872C;
+constexpr u32 kActor = game_globals::arena_first_actor;
 constexpr u32 kPos = 0x00, kAngle = 0x54, kNode = 0x5C, kFlags = 0xD0, kVisible = 0x904,
               kVisibleCount = 0x908, kModelId = 0x909, kPose = 0x15CC;
-constexpr u32 kRoot = 0x80050000, kSkeleton = 0x80050100, kParts = 0x80050200;
+constexpr u32 kRoot = 0x80050000, kSkeleton = kRoot + 0x100, kParts = kRoot + 0x200;
 constexpr u32 kPartNodes = 0x80051000, kModels = 0x80054000, kHiddenList = 0x80055000;
 constexpr u32 kPartCount = 15, kPlainPart = 3;
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <map>
 
+#include "arena/global_addresses.h"
 #include "arena_nodes_fixture.h"
 #include "qel_testkit/arena/fighter_files.h"
 
@@ -14,15 +15,16 @@ namespace kit = qel_testkit::arena;
 using u8 = std::uint8_t;
 
 // Actor fields.
-constexpr u32 kFirstActor = 0x8009872C, kSecondActor = 0x80097010;
+constexpr u32 kFirstActor = game_globals::arena_first_actor,
+              kSecondActor = game_globals::arena_second_actor;
 constexpr u32 kNode = 0x5C, kObject = 0x60, kAnimParams = 0x7C, kMoveSlots = 0x80, kFlags = 0xD0,
               kOpponent = 0xD8, kHeader = 0x8FC, kEvents = 0x900, kVisible = 0x904,
               kVisibleCount = 0x908, kModelId = 0x909, kKind = 0x90A, kMoveCount = 0x911,
               kPartsB = 0x912, kColour = 0x15D4, kMoves = 0x1600, kSounds = 0x1664;
 constexpr u32 kSecondSide = 1u << 27;
-constexpr u32 kRosterRules = 0x80092874, kRoster = 0x80058000;
+constexpr u32 kRosterRules = game_globals::arena_select_roster_rules, kRoster = 0x80058000;
 constexpr u32 kExtraPartModel = 0x80091FB0;
-constexpr u32 kDefaultSounds = 0x80091F90;
+constexpr u32 kDefaultSounds = game_globals::arena_sound_default_command_sounds;
 constexpr u32 kFile = 0x80060000, kStoredBase = 0x80030000;
 // Skeleton and player fields.
 constexpr u32 kSkParts = 4, kSkPlayers = 8, kSkScale = 16, kSkPartTable = 24;
@@ -131,7 +133,9 @@ TEST_F(FighterSetup, TheFileBecomesATreeOfItsPartsWithTheirModelsAndTheRecordsCo
   for (u32 k = 0; k < 3; k++) EXPECT_EQ(module.memory().base()[kSecondActor + kColour + k], 11 * (k + 1));
   EXPECT_EQ(word(kSecondActor + kMoves), kRoster + 5 * 32);
   EXPECT_EQ(word(kSecondActor + kSounds), kDefaultSounds);
-  for (u32 k = 0; k < 4; k++) EXPECT_EQ(half(0x80092800 + 4 * k), (std::array<s16, 4>{896, 0, 0, 510}[k]));
+  for (u32 k = 0; k < 4; k++)
+    EXPECT_EQ(half(game_globals::arena_node_override_tpage_x + 4 * k),
+              (std::array<s16, 4>{896, 0, 0, 510}[k]));
 }
 
 TEST_F(FighterSetup, PlayersAimAtThePartsFieldsAndStepThem) {
@@ -224,8 +228,8 @@ TEST_F(FighterSetup, ModelThirteenCarriesTheExtraPartOnPartTwelveAndHidesPartThi
   EXPECT_EQ(half(extra + node::kAngles + 2), 3072);
   EXPECT_EQ(half(extra + node::kAngles + 4), 1024);
   // Built without overrides, which stay off.
-  EXPECT_EQ(half(0x80092800), -1);
-  EXPECT_EQ(half(0x80092808), -1);
+  EXPECT_EQ(half(game_globals::arena_node_override_tpage_x), -1);
+  EXPECT_EQ(half(game_globals::arena_node_override_clut_x), -1);
   ASSERT_EQ(f.parts[13].model >= 0, true);
   run(kPartVisibility, kFirstActor);
   EXPECT_EQ(word(word(part(kFirstActor, 13) + node::kData)) & 1, 1u);
@@ -239,10 +243,13 @@ TEST_F(FighterSetup, KindsAndCommandSoundsByModel) {
     u32 sounds;
   };
   const kit::Fighter f = kit::kit_fighter(0, 2);
-  for (const Case& c : {Case{0, 0, kDefaultSounds}, Case{3, 4, kDefaultSounds}, Case{9, 0, 0x80091FA0},
-                        Case{27, 4, 0x80091F80}, Case{29, 0, 0x80091F60}, Case{36, 3, 0x80091F70},
-                        Case{37, 3, kDefaultSounds}, Case{38, 2, kDefaultSounds},
-                        Case{42, 4, kDefaultSounds}, Case{48, 0, kDefaultSounds}}) {
+  for (const Case& c :
+       {Case{0, 0, kDefaultSounds}, Case{3, 4, kDefaultSounds},
+        Case{9, 0, game_globals::arena_sound_model9_command_sounds},
+        Case{27, 4, game_globals::arena_sound_model27_command_sounds},
+        Case{29, 0, game_globals::arena_sound_model29_command_sounds},
+        Case{36, 3, game_globals::arena_sound_model36_command_sounds}, Case{37, 3, kDefaultSounds},
+        Case{38, 2, kDefaultSounds}, Case{42, 4, kDefaultSounds}, Case{48, 0, kDefaultSounds}}) {
     module.memory().base()[kSecondActor + kKind] = 0x77;
     load(f, kSecondActor, c.model, 1);
     EXPECT_EQ(module.memory().base()[kSecondActor + kKind], c.kind) << c.model;

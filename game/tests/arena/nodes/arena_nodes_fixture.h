@@ -9,6 +9,7 @@
 #include <ostream>
 #include <vector>
 
+#include "arena/global_addresses.h"
 #include "arena_nodes_ids.h"
 #include "qel_game/native.h"
 #include "qel_testkit/scripted_imports.h"
@@ -24,9 +25,10 @@ constexpr u32 kType = 0, kData = 4, kCallback = 8, kView = 12, kOffset = 44, kPo
               kAngles = 68, kWorld = 76, kLightRotation = 108, kParent = 140, kNext = 144,
               kChild = 148, kSize = 156;
 }  // namespace node
-constexpr u32 kIdentityMatrix = 0x80091C0C;
-constexpr u32 kPlayersShareKeys = 0x80091C2C;
-constexpr u32 kOverrides = 0x80092800;      // tpage x, tpage y, clut x, clut y: s16 every 4
+constexpr u32 kIdentityMatrix = game_globals::arena_identity_matrix;
+constexpr u32 kPlayersShareKeys = game_globals::arena_node_players_share_keys;
+constexpr u32 kOverrides =
+    game_globals::arena_node_override_tpage_x;  // tpage x, tpage y, clut x, clut y: s16 every 4
 constexpr u32 kTpageOverride = 0x80059310;  // the model system's
 constexpr u32 kTpageOverrideMode = 0x80050108;
 

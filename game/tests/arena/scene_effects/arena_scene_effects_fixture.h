@@ -73,8 +73,8 @@ struct SceneEffectsWorld : qel_testkit::ModuleHost {
     auto ram = module.memory();
     if (!qel_testkit::geometry_tables::install(ram)) return false;
     hosted.attach(imports);
-    set_half(0x800568D4, 1024);  // the GPU's limits, as the reset leaves them
-    set_half(0x800568D6, 512);
+    set_half(game_globals::gpu_max_width, 1024);  // the GPU's limits, as the reset leaves them
+    set_half(game_globals::gpu_max_height, 512);
     call(kHeapInit);
     const u32 overlay = call(kHeapAlloc, {kOverlayEnd - kOverlayStart, 0});
     if (overlay > g::arena_second_actor) return false;

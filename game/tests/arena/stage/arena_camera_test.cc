@@ -10,13 +10,14 @@
 #include <cstring>
 #include <vector>
 
+#include "arena/global_addresses.h"
 #include "arena_stage_ids.h"
 #include "qel_game/native.h"
 #include "qel_testkit/arena/stage_files.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
-#include "qel_testkit/console_memory.h"
 
 namespace arena_stage_test {
 namespace {
@@ -26,17 +27,29 @@ using s32 = std::int32_t;
 using Vec = std::array<s32, 3>;
 namespace tables = qel_testkit::geometry_tables;
 
-constexpr u32 kFocus = 0x8009867C, kPosition = 0x8009871C;
-constexpr u32 kRadius = 0x80092770, kPairLift = 0x80092774, kViewLift = 0x800925F4,
-              kEaseDivisor = 0x8009287C, kSideOffset = 0x8009290C, kMirrored = 0x800928F4,
-              kOrbitAngle = 0x800927AC, kOrbitSpeed = 0x800927B0, kVictoryAngle = 0x80092668,
-              kVictoryFocusHeight = 0x8009266C, kVictoryHeight = 0x80092670,
-              kVictoryDistance = 0x80092674, kSceneRunning = 0x8009293C, kWinnerSide = 0x80092890,
-              kReplayTimer = 0x800928AC, kDebugEnabled = 0x800911D4, kPairHeading = 0x80092934,
-              kPairFlatDistance = 0x8009284C;
-constexpr u32 kFirst = 0x8009872C, kSecond = 0x80097010;
+constexpr u32 kFocus = game_globals::arena_camera_focus,
+              kPosition = game_globals::arena_camera_position;
+constexpr u32 kRadius = game_globals::arena_camera_radius,
+              kPairLift = game_globals::arena_camera_pair_lift,
+              kViewLift = game_globals::arena_camera_view_lift,
+              kEaseDivisor = game_globals::arena_camera_ease_divisor,
+              kSideOffset = game_globals::arena_camera_side_offset,
+              kMirrored = game_globals::arena_camera_mirrored,
+              kOrbitAngle = game_globals::arena_camera_orbit_angle,
+              kOrbitSpeed = game_globals::arena_camera_orbit_speed,
+              kVictoryAngle = game_globals::arena_camera_victory_angle,
+              kVictoryFocusHeight = game_globals::arena_camera_victory_focus_height,
+              kVictoryHeight = game_globals::arena_camera_victory_height,
+              kVictoryDistance = game_globals::arena_camera_victory_distance,
+              kSceneRunning = game_globals::arena_bout_scene_running,
+              kWinnerSide = game_globals::arena_bout_winner_side,
+              kReplayTimer = game_globals::arena_bout_replay_timer,
+              kDebugEnabled = game_globals::arena_debug_enabled,
+              kPairHeading = game_globals::arena_bout_pair_heading,
+              kPairFlatDistance = game_globals::arena_bout_pair_flat_distance;
+constexpr u32 kFirst = game_globals::arena_first_actor, kSecond = game_globals::arena_second_actor;
 constexpr u32 kAngle = 84, kCore = 2380;
-constexpr u32 kHeightGrid = 0x800928DC, kGrid = 0x80100000;
+constexpr u32 kHeightGrid = game_globals::arena_stage_height_grid, kGrid = 0x80100000;
 constexpr s32 kCentre = 16256;
 
 s32 sine(s32 a) { return tables::sine(static_cast<u32>(a) & 4095); }

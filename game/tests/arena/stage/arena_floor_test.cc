@@ -7,14 +7,15 @@
 #include <cstdint>
 #include <cstring>
 
+#include "arena/global_addresses.h"
 #include "arena_stage_ids.h"
 #include "qel_game/native.h"
 #include "qel_testkit/arena/stage_files.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
 #include "tests/gear_model/gear_model/gear_model_host_gte.h"
-#include "qel_testkit/console_memory.h"
 
 namespace arena_stage_test {
 namespace {
@@ -28,14 +29,18 @@ using gear_model_test::HostGte;
 using gear_model_test::HostMatrix;
 namespace kit = qel_testkit::arena;
 
-constexpr u32 kHeightGrid = 0x800928DC, kGroundNormal = 0x80092768;
-constexpr u32 kRowLeftLimits = 0x80091834, kRowRightLimits = 0x800918B4;
-constexpr u32 kSpanRight = 0x800927CC, kSpanLeft = 0x800927D0;
+constexpr u32 kHeightGrid = game_globals::arena_stage_height_grid,
+              kGroundNormal = game_globals::arena_stage_ground_normal;
+constexpr u32 kRowLeftLimits = game_globals::arena_stage_row_left_limits,
+              kRowRightLimits = game_globals::arena_stage_row_right_limits;
+constexpr u32 kSpanRight = game_globals::arena_stage_span_right_columns,
+              kSpanLeft = game_globals::arena_stage_span_left_columns;
 constexpr u32 kRightTable = 0x1F800000, kLeftTable = 0x1F800080;
-constexpr u32 kViewOrigin = 0x80096FA8, kBufferIndex = 0x800928A0;
+constexpr u32 kViewOrigin = game_globals::arena_view_origin,
+              kBufferIndex = game_globals::arena_display_buffer_index;
 constexpr u32 kGrid = 0x80100000;
 constexpr u32 kPos = 0x80010000, kStep = 0x80010010, kView = 0x80010040;
-constexpr u32 kActor = 0x8009872C, kOt = 0x80120000;
+constexpr u32 kActor = game_globals::arena_first_actor, kOt = 0x80120000;
 constexpr u32 kFlags = 0xD0, kTop = 0x92C, kHome = 0x93C, kBackdrop = 0x1604, kQuadBytes = 40;
 constexpr s32 kCentre = 16256;
 

@@ -6,13 +6,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "arena/global_addresses.h"
 #include "arena_stage_ids.h"
 #include "qel_game/native.h"
 #include "qel_testkit/arena/stage_files.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
-#include "qel_testkit/console_memory.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ struct Stage {
     f.kind = [](std::uint32_t c, std::uint32_t r) { return static_cast<std::uint8_t>((c / 5 + r / 3) % 4); };
     const auto grid = qel_testkit::arena::loaded_height_grid(f);
     std::memcpy(ram.base() + 0x80100000u, grid.data(), grid.size());
-    console_memory::set_word(ram.base(), 0x800928DC, 0x80100000);
+    console_memory::set_word(ram.base(), game_globals::arena_stage_height_grid, 0x80100000);
   }
   qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
   qel_testkit::ScriptedImports imports;

@@ -12,17 +12,18 @@
 #include <utility>
 #include <vector>
 
-#include "tests/shared/host/call_log.h"
-#include "qel_testkit/console_memory.h"
+#include "battle/global_addresses.h"
+#include "battle_upkeep_ids.h"
+#include "mode/global_addresses.h"
 #include "qel_game/native.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
-#include "tests/battle/shared/host/battle_auto_action_model.h"
-#include "battle_upkeep_ids.h"
-#include "battle/global_addresses.h"
 #include "sprite/global_addresses.h"
 #include "system/global_addresses.h"
+#include "tests/battle/shared/host/battle_auto_action_model.h"
+#include "tests/shared/host/call_log.h"
 
 namespace battle_upkeep_test {
 namespace {
@@ -76,7 +77,7 @@ constexpr u32 kAutoRunning = game_globals::battle_auto_action_running,
               kCursorSlot = game_globals::battle_target_cursor_slot,
               kApproachDone = game_globals::battle_attack_approach_done;
 constexpr u32 kSlotFlags = game_globals::battle_slot_flags;
-constexpr u32 kSkills = 0x8006D634 + 0x16C0, kSkillBytes = 32, kLevelSkills = 2;
+constexpr u32 kSkills = game_globals::game_data + 0x16C0, kSkillBytes = 32, kLevelSkills = 2;
 constexpr u32 kRandSeed = game_globals::system_rand_seed;
 constexpr u32 kOverlayData = 0x800C2000, kOverlayDataEnd = 0x800D3A00;
 constexpr u32 kSlotCount = 11;

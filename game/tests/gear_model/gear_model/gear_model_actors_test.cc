@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "gear_model_fixture.h"
+#include "system/global_addresses.h"
 
 namespace gear_model_test {
 namespace {
@@ -149,12 +150,12 @@ TEST_F(Actors, CreateIntoATakenSlotOrPastTheSlotsTakesNothing) {
   const u32 m = place(kit::build_model_file(model_file()).bytes);
   const auto before = heap_in_use();
   for (const u32 slot : {1u, 10u, 0xFFFFFFFFu}) {
-    set_half(0x8005931C, 8);  // the heap's owner tag
+    set_half(game_globals::heap_owner_tag, 8);  // the heap's owner tag
     call(kCreate, {slot, s, m, 576, 256, 252, 0});
     EXPECT_EQ(heap_in_use(), before) << slot;
     EXPECT_EQ(actor(1), first);
     EXPECT_EQ(bytes(s, static_cast<u32>(script.size())), script) << "the files stay the caller's";
-    EXPECT_EQ(half(0x8005931C), 4) << "owner tag 4 is selected";
+    EXPECT_EQ(half(game_globals::heap_owner_tag), 4) << "owner tag 4 is selected";
   }
 }
 

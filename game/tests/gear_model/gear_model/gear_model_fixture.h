@@ -14,7 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "gear_model/global_addresses.h"
+#include "gear_model_ids.h"
 #include "qel_game/native.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_testkit/gear_model/gear_files.h"
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/hosted_gpu.h"
@@ -22,11 +25,9 @@
 #include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
-#include "qel_testkit/console_memory.h"
-#include "gear_model_ids.h"
-#include "tests/shared/host/heap_blocks.h"
-#include "gear_model/global_addresses.h"
 #include "runtime/cells.h"
+#include "system/global_addresses.h"
+#include "tests/shared/host/heap_blocks.h"
 
 namespace gear_model_test {
 
@@ -134,8 +135,8 @@ class GearModelTest : public qel_testkit::ModuleTest {
     ASSERT_TRUE(qel_testkit::geometry_tables::install(ram));
     ASSERT_TRUE(models_kit::install_primitive_types(ram));
     hosted.attach(imports);
-    set_half(0x800568D4, 1024);  // the GPU's limits, as the reset leaves them
-    set_half(0x800568D6, 512);
+    set_half(game_globals::gpu_max_width, 1024);  // the GPU's limits, as the reset leaves them
+    set_half(game_globals::gpu_max_height, 512);
     call(kHeapInit);
   }
 

@@ -187,7 +187,7 @@ TEST_F(Panorama, AStripCarriesItsTexturePageAndStopsAtItsRightLimit) {
 
 class BackdropFills : public Panorama {
  protected:
-  static constexpr u32 kA = 0x80050000, kB = 0x80050100, kC = 0x80050200, kD = 0x80050300;
+  static constexpr u32 kA = 0x80050000, kB = kA + 0x100, kC = kA + 0x200, kD = kA + 0x300;
   void SetUp() override {
     Panorama::SetUp();
     flat_fill(kA, 320);

@@ -6,11 +6,12 @@
 
 #include <vector>
 
+#include "menu/global_addresses.h"
 #include "menu_item_shop_fixture.h"
 
 namespace menu_item_shop_test {
 
-constexpr u32 kBigOts = 0x8005A4AC;
+constexpr u32 kBigOts = game_globals::menu_state_big_ots;
 constexpr u32 kBigOt0 = 0x80012340, kBigOt1 = 0x80016780;  // tokens: nothing here reads them
 constexpr u32 kDebugValuesOn = kit::tables::kGearShopDebugValuesOn;
 constexpr u32 kMemberCount = kit::tables::kGearShopMemberCount;

@@ -6,8 +6,9 @@
 
 #include <filesystem>
 
-#include "qel_toolkit_testkit/golden.h"
+#include "dialogue/global_addresses.h"
 #include "menu_gear_shop_fixture.h"
+#include "qel_toolkit_testkit/golden.h"
 
 namespace menu_item_shop_test {
 namespace {
@@ -254,7 +255,7 @@ TEST_F(GearShopMain, TheFramesTitleStripAndMemberMarksAreLaidOutAtTheirPlaces) {
     EXPECT_EQ(detail(sd::kFrameShown + p), 0);
   }
   // The title strip: both copies a grey opaque quad on the label page's row at v 72.
-  const u32 clut = half(0x800595D4);
+  const u32 clut = half(game_globals::text_plane0_clut);
   for (u32 c = 0; c < 2; ++c) {
     const u32 q = gear_screen() + 40 * c;
     SCOPED_TRACE(c);

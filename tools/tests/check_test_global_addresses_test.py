@@ -1,0 +1,78 @@
+"""The check that host tests name the game's globals: it passes a tree whose tests use the names,
+stage records at the executable's start, keep places of their own, and whose module sides and
+exempt files hold addresses; it fails on a global's address planted in a host test.
+
+usage: check_test_global_addresses_test.py (run by ctest)
+"""
+
+import pathlib
+import subprocess
+import sys
+import tempfile
+import unittest
+
+CHECK = pathlib.Path(__file__).resolve().parents[1] / "check_test_global_addresses.py"
+TABLES = {
+    "game/box/globals.table": "box_count 0x8004F000 slus_273.01 s32\n"
+                              "box_work 0x800B2078 box u8\n"
+                              "box_bits 0x80008000 - -\n",
+    "game/crate/globals.table": "crate_slot 0x800C0000 crate u32\n",
+}
+CLEAN = """#pragma once
+#include "box/global_addresses.h"
+// The work block (at 0x800B2078 on the console).
+constexpr u32 kWork = game_globals::box_work;
+constexpr u32 kStaging = 0x80010000;
+constexpr u32 kOwn = 0x80120000;
+constexpr u32 kBits = 0x80008000;
+constexpr u32 kOtherMode = 0x800C0000;  // the crate's overlay is not loaded in the box's tests
+static_assert(kWork == 0x800B2078);
+const char* kText = "0x8004F000";
+"""
+# Outside game/, a typed row of any table is a global: there is no suite's mode to tell.
+OUTSIDE = CLEAN.replace("constexpr u32 kOtherMode = 0x800C0000;", "")
+WORLD = "constexpr u32 kCount = 0x8004F000;\n"
+
+
+def run(files):
+    with tempfile.TemporaryDirectory() as root:
+        root = pathlib.Path(root)
+        for path, text in {**TABLES, **files}.items():
+            (root / path).parent.mkdir(parents=True, exist_ok=True)
+            (root / path).write_text(text)
+        done = subprocess.run([sys.executable, str(CHECK), str(root)], capture_output=True,
+                              text=True)
+        return done.returncode, done.stderr
+
+
+class Check(unittest.TestCase):
+    def test_names_places_of_their_own_module_sides_and_exempt_files_pass(self):
+        self.assertEqual(run({
+            "game/tests/box/suite/box_suite_test.cc": CLEAN,
+            "game/tests/box/suite/box_suite_world.cc": WORLD,
+            "game/tests/box/suite/box_suite_entries.cc": WORLD,
+            "game/tests/shared/module/records.h": WORLD,
+            "game/tests/runtime/schema/schema_document_test.cc": WORLD,
+            "qel-core/session/tests/status_test.cc": OUTSIDE,
+        }), (0, ""))
+
+    def test_a_planted_global_fails_with_its_place_and_name(self):
+        for path, line, name in (
+                ("game/tests/box/suite/box_suite_test.cc", "  set(0x8004F000, 1);\n", "box_count"),
+                ("game/tests/crate/suite/crate_suite_fixture.h",
+                 "constexpr u32 kCount = 0x8004f000;\n", "box_count"),
+                ("game/tests/box/suite/box_suite_bench.cc", "  {4, 0x800B2078},\n", "box_work"),
+                ("game/tests/box/suite/box_suite_ids.h", "constexpr u32 kW = 0x800B2078;\n",
+                 "box_work"),
+                ("qel-core/session/tests/status_test.cc", "constexpr u32 kSlot = 0x800C0000;\n",
+                 "crate_slot")):
+            with self.subTest(path=path):
+                clean = OUTSIDE if path.startswith("qel-core") else CLEAN
+                status, errors = run({path: clean + line})
+                self.assertEqual(status, 1)
+                self.assertIn(f"{path}:{clean.count(chr(10)) + 1}: 0x80", errors)
+                self.assertIn(f"game_globals::{name}", errors)
+
+
+if __name__ == "__main__":
+    unittest.main()
