@@ -401,8 +401,8 @@ constexpr double kWavRate = 44100;
 std::vector<std::int16_t> wav_samples(const std::vector<std::uint8_t>& file) {
   std::vector<std::int16_t> out;
   for (std::size_t at = 12; at + 8 <= file.size();) {
-    const std::uint32_t size = file[at + 4] | file[at + 5] << 8 | file[at + 6] << 16 |
-                               std::uint32_t{file[at + 7]} << 24;
+    const std::uint32_t size =
+        file[at + 4] | file[at + 5] << 8 | file[at + 6] << 16 | std::uint32_t{file[at + 7]} << 24;
     const std::size_t body = at + 8;
     if (std::string_view(reinterpret_cast<const char*>(&file[at]), 4) == "data") {
       for (std::size_t i = body; i + 1 < std::min<std::size_t>(body + size, file.size()); i += 2) {
@@ -453,14 +453,16 @@ TEST_F(Program, TheReadmeRunEndsOnTheSquareWithItsSong) {
   // The README's first command, from its run of the test build on.
   const std::string readme = read_text(kProject / "README.md");
   std::smatch found;
-  ASSERT_TRUE(std::regex_search(readme, found,
-                                std::regex(R"re(\n    \./install-deps [^\n]*&& (\./build/qel-headless/qel-headless-test [^\n]*))re")));
+  ASSERT_TRUE(std::regex_search(
+      readme, found,
+      std::regex(
+          R"re(\n    \./install-deps [^\n]*&& (\./build/qel-headless/qel-headless-test [^\n]*))re")));
   const std::string command = found[1].str();
   // Its prose, lines joined: the quoted last line may wrap.
   std::string prose = readme;
   std::replace(prose.begin(), prose.end(), '\n', ' ');
-  ASSERT_TRUE(std::regex_search(prose, found,
-                                std::regex(R"re(last line says where the game stands \("([^"]+)"\))re")));
+  ASSERT_TRUE(std::regex_search(
+      prose, found, std::regex(R"re(last line says where the game stands \("([^"]+)"\))re")));
   const std::string last_line = found[1].str();
   std::smatch frames_given;
   ASSERT_TRUE(std::regex_search(command, frames_given, std::regex("--frames ([0-9]+)")));

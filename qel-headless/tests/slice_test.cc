@@ -29,11 +29,11 @@
 #include "qel_testkit/battle/setup.h"
 #include "qel_testkit/disc/cue_writer.h"
 #include "qel_testkit/files.h"
-#include "qel_testkit/outside_tools.h"
 #include "qel_testkit/golden_picture.h"
 #include "qel_testkit/known_disc.h"
 #include "qel_testkit/menu/menu_set.h"
 #include "qel_testkit/movie/movie_mode_disc.h"
+#include "qel_testkit/outside_tools.h"
 #include "qel_testkit/slice/slice_disc.h"
 #include "qel_testkit/sound/driver_tables.h"
 #include "qel_testkit/sound/wave_bank.h"
@@ -413,10 +413,9 @@ struct Answer {
   const char* talker_golden;
   const char* keeper_golden;
 };
-constexpr Answer kAnswers[] = {
-    {"yes", "[]", 0, true, "slice_talker_yes", "slice_keeper_yes"},
-    {"no", R"([{"start": 1288, "end": 1290, "buttons": ["down"]}])", 1, false, "slice_talker_no",
-     "slice_keeper_no"}};
+constexpr Answer kAnswers[] = {{"yes", "[]", 0, true, "slice_talker_yes", "slice_keeper_yes"},
+                               {"no", R"([{"start": 1288, "end": 1290, "buttons": ["down"]}])", 1,
+                                false, "slice_talker_no", "slice_keeper_no"}};
 constexpr std::uint64_t kConfirmFrame = 1292, kTalkerReplyFrame = 1340;
 constexpr std::uint64_t kKeeperWordsFrame = 2768, kAnswersEnd = 3100;
 
@@ -549,8 +548,8 @@ TEST_F(SliceRoute, AStateWrittenToAFilePlaysOnAlikeInAFreshProcess) {
       if (HasFatalFailure()) return digests;
       audio.clear();
       spu->take_output(audio);
-      digests.insert(digests.end(),
-                     {qel_core::fnv1a64(shown().rgba), ram_digest(), qel_core::fnv1a64(bytes_of(audio))});
+      digests.insert(digests.end(), {qel_core::fnv1a64(shown().rgba), ram_digest(),
+                                     qel_core::fnv1a64(bytes_of(audio))});
     }
     return digests;
   };
@@ -558,7 +557,8 @@ TEST_F(SliceRoute, AStateWrittenToAFilePlaysOnAlikeInAFreshProcess) {
     // The restoring process.
     const auto state = qel_testkit::read_file(state_file);
     ASSERT_FALSE(state.empty()) << state_file;
-    auto restored = qel_core::snapshot::restore(runtime(), qel_core::snapshot::standard_kinds(), state);
+    auto restored =
+        qel_core::snapshot::restore(runtime(), qel_core::snapshot::standard_kinds(), state);
     ASSERT_TRUE(restored) << restored.error().detail;
     frames = std::strtoull(std::getenv(kStateFrameVariable), nullptr, 10);
     const auto digests = record();
@@ -569,9 +569,10 @@ TEST_F(SliceRoute, AStateWrittenToAFilePlaysOnAlikeInAFreshProcess) {
     return;
   }
   const fs::path program = fs::read_symlink("/proc/self/exe");
-  const std::string filter = std::string("--gtest_filter=") +
-                             ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() +
-                             "." + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  const std::string filter =
+      std::string("--gtest_filter=") +
+      ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() + "." +
+      ::testing::UnitTest::GetInstance()->current_test_info()->name();
   qel_testkit::TempDir folder;
   struct Stop {
     std::uint64_t frame;
@@ -612,8 +613,8 @@ TEST_F(SliceRoute, AStateWrittenToAFilePlaysOnAlikeInAFreshProcess) {
     EXPECT_GT(sounding, kAfter / 2) << "frames that made sound";
     constexpr const char* kKinds[] = {"picture", "memory", "sound"};
     for (std::size_t k = 0; k < here.size(); ++k) {
-      ASSERT_EQ(here[k], there[k]) << "the " << kKinds[k % 3] << " of frame "
-                                   << stop.frame + k / 3 + 1;
+      ASSERT_EQ(here[k], there[k])
+          << "the " << kKinds[k % 3] << " of frame " << stop.frame + k / 3 + 1;
     }
   }
 }

@@ -42,6 +42,8 @@ constexpr u32 kOverlayDataEnd = 0x800AF000;  // past the overlay's tables the ki
 constexpr u32 kFieldAreaEnd = 0x800C5000;    // past the field's last global
 constexpr u32 kDigestTable = 0x60000000;
 constexpr u32 kKernelMenuEntry = 0x8001A4B4;
+// Files of directory 4 an own scene may give: past the picture files the scripts read.
+constexpr std::size_t kMostFieldFiles = 4096;
 constexpr u32 kKernelMenu = 0, kField = 1, kMovie = 6;
 constexpr u32 kKernelMenuCursor = game_globals::mode_kernel_menu_cursor;
 constexpr u32 kKernelMenuRunning = game_globals::mode_kernel_menu_running;
@@ -397,7 +399,8 @@ std::expected<std::vector<Bytes>, std::string> field_directory(const kit::FieldO
   for (std::size_t k = 0; k < layers.size(); ++k) files[kit::kLayerModuleFile - 1 + k] = layers[k];
   if (own) {
     for (const auto& [number, bytes] : own->field_files) {
-      if (number == 0 || number > files.size()) return std::unexpected("no such field file");
+      if (number == 0 || number > kMostFieldFiles) return std::unexpected("no such field file");
+      if (number > files.size()) files.resize(number);
       files[number - 1] = bytes;
     }
   }
