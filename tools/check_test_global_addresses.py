@@ -19,12 +19,14 @@ import pathlib
 import re
 import sys
 
-ROOTS = ("game/tests", "qel-core/session/tests")
+ROOTS = ("game/tests", "qel-core/session/tests", "qel-game/tests", "qel-headless/tests")
 EXECUTABLE = "slus_273.01"
 STAGING = {0x80010000}
 EXEMPT = {
     # The schema document resolves paths to the console's addresses; the test lists them.
     "game/tests/runtime/schema/schema_document_test.cc",
+    # Its table of the boot's writes keeps the console's addresses, a check of the tables' own.
+    "qel-game/tests/boot_test.cc",
 }
 LITERAL = re.compile(r"\b0[xX]([0-9A-Fa-f]{1,8})\b")
 RAM_START, RAM_END = 0x80000000, 0x80200000

@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 
+#include "mode/global_addresses.h"
 #include "qel_core/memory/memory.h"
 #include "qel_disc/identify.h"
 #include "qel_disc/index.h"
@@ -30,8 +31,8 @@ using Bytes = std::vector<std::uint8_t>;
 using u32 = std::uint32_t;
 
 constexpr u32 kText = 0x80010000;
-constexpr u32 kModeTable = 0x8001808C;
-constexpr u32 kOverlayFiles = 0x8004EAA0;
+constexpr u32 kModeTable = game_globals::mode_table;
+constexpr u32 kOverlayFiles = game_globals::mode_overlay_files;
 constexpr u32 kOverlayArea = 0x8006FAF0;
 constexpr u32 kTextBytes = 0x40000;  // reaches past the overlay file numbers
 

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "movie/global_addresses.h"
 #include "qel_core/text/locale/package.h"
 #include "qel_game/boot.h"
 #include "qel_testkit/bios_image.h"
@@ -67,12 +68,12 @@ TEST(DefaultReaders, ShowNoSubtitlesWithTheShippedEmptySet) {
   ASSERT_TRUE(readers.subtitle_line && readers.subtitle_text && readers.subtitle_picture);
   kit::ModuleMemory m;
   // The movie mode's player at frame 65 of movie 4 of directory (24, 1).
-  m.put_u8(0x801E8964, 1);
-  m.put_u32(0x801E8990, 0x800768D8);
-  m.put_u32(0x801E8988, 65);
-  m.put_u16(0x801E8974, 4);
-  m.put_u32(0x801E899C, 24);
-  m.put_u32(0x801E89A0, 1);
+  m.put_u8(game_globals::movie_player_state, 1);
+  m.put_u32(game_globals::movie_frame_callback, 0x800768D8);
+  m.put_u32(game_globals::movie_shown_frame, 65);
+  m.put_u16(game_globals::movie_file, 4);
+  m.put_u32(game_globals::movie_saved_directory, 24);
+  m.put_u32(game_globals::movie_saved_index, 1);
   EXPECT_EQ(readers.subtitle_line(m.memory(), 1, 6, 1), std::nullopt);
   const qel_core::subtitles::Line line{1, 4, 2, 65, 86};
   EXPECT_EQ(readers.subtitle_text(line, 0), std::nullopt);

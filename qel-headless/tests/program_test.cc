@@ -4,6 +4,7 @@
 #include <regex>
 
 #include "headless_fixture.h"
+#include "movie/global_addresses.h"
 #include "qel_testkit/bios_image.h"
 #include "qel_testkit/golden_picture.h"
 #include "qel_testkit/movie/movie_mode_disc.h"
@@ -223,7 +224,8 @@ Match shown_frame(const std::vector<std::uint8_t>& shot, std::uint32_t width,
 TEST_F(Program, TheOpeningMovieShowsItsPicturesAndPlaysItsAudio) {
   if (!tool_available("ffmpeg") || !tool_available("ffprobe")) GTEST_SKIP() << "no ffmpeg";
   namespace movie = qel_testkit::movie;
-  constexpr std::uint32_t kMovieShownFrame = 0x801E8988;  // the player's last loaded frame
+  constexpr std::uint32_t kMovieShownFrame =
+      game_globals::movie_shown_frame;  // the player's last loaded frame
   constexpr std::uint32_t kMidMovie = 600;
   const auto made = qel_testkit::slice::slice_disc();
   ASSERT_TRUE(made) << made.error();

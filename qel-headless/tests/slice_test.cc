@@ -14,6 +14,9 @@
 #include <string_view>
 #include <vector>
 
+#include "battle/global_addresses.h"
+#include "menu/global_addresses.h"
+#include "mode/global_addresses.h"
 #include "qel_core/devices/cd.h"
 #include "qel_core/devices/gpu.h"
 #include "qel_core/devices/spu.h"
@@ -38,6 +41,7 @@
 #include "qel_testkit/sound/driver_tables.h"
 #include "qel_testkit/sound/wave_bank.h"
 #include "qel_testkit/temp_dir.h"
+#include "worldmap/global_addresses.h"
 
 namespace qel_headless::testing {
 namespace {
@@ -147,10 +151,12 @@ constexpr std::uint64_t kQuietFrom = 1532, kQuietTo = 1627;  // map 2 before the
 // kArrivalFrame, walking from frame 2400 into the region that leads back to map 2.
 constexpr std::uint64_t kWorldSongFrom = 2300, kWorldSongTo = 2440, kArrivalFrame = 2390;
 constexpr std::uint32_t kWorldmapMode = 3, kBattleMode = 2;
-constexpr std::uint32_t kWorldmapActorSlots = 0x8009BE24;  // WorldmapActor*, 128 bytes a slot
+constexpr std::uint32_t kWorldmapActorSlots =
+    game_globals::worldmap_actor_slots;                    // WorldmapActor*, 128 bytes a slot
 constexpr std::uint32_t kWorldmapLeader = 128 + 40;        // slot 1's x; its z 8 bytes on
-constexpr std::uint32_t kWorldmapAreaIndex = 0x8009C610, kWorldmapModeIndex = 0x8009C5A8;
-constexpr std::uint32_t kWorldmapMovementMode = 0x8009BE10;
+constexpr std::uint32_t kWorldmapAreaIndex = game_globals::worldmap_area_index,
+                        kWorldmapModeIndex = game_globals::worldmap_mode_index;
+constexpr std::uint32_t kWorldmapMovementMode = game_globals::worldmap_movement_mode;
 constexpr double kSampleRate = 44100;
 // The main menu on map 2: opened with Triangle, its cursor at the frames between the route's
 // presses (down twice, up twice), then the status screen and back; the leader before the menu
@@ -161,15 +167,15 @@ struct CursorAt {
 };
 constexpr CursorAt kCursors[] = {{1741, 6}, {1751, 5}, {1761, 4}, {1771, 5}, {1781, 6}};
 constexpr std::uint64_t kBeforeMenuFrame = 1627, kAfterMenuFrame = 2032;
-constexpr std::uint32_t kMenuStateCurrent = 0x800625A0;  // MenuState*
+constexpr std::uint32_t kMenuStateCurrent = game_globals::menu_state_current;  // MenuState*
 constexpr std::uint32_t kCommandCursor = 822;            // MenuState's u8
 constexpr std::uint32_t kCommandWindowRight = 100;       // the window's rows lie left of it
 constexpr std::uint32_t kFieldMode = 1;
-constexpr std::uint32_t kFieldMapId = 0x8004F34C;
-constexpr std::uint32_t kGameFlags = 0x8006D634 + 7472;  // GameData.joined
+constexpr std::uint32_t kFieldMapId = game_globals::mode_field_map_id;
+constexpr std::uint32_t kGameFlags = game_globals::game_data + 7472;  // GameData.joined
 constexpr std::uint32_t kHelpFlag = 1u << 12;
-constexpr std::uint32_t kPartyMembers = 0x80062590;  // s32[3]
-constexpr std::uint32_t kPartyActors = 0x8005A444;   // s32[3]
+constexpr std::uint32_t kPartyMembers = game_globals::mode_party_members;  // s32[3]
+constexpr std::uint32_t kPartyActors = game_globals::mode_party_actors;    // s32[3]
 
 struct Shot {
   std::uint64_t frame;
@@ -628,9 +634,10 @@ TEST_F(SliceRoute, AStateWrittenToAFilePlaysOnAlikeInAFreshProcess) {
 // it stood, its song at its level and the fanfare gone, and the driver lists no freed bank.
 constexpr std::uint64_t kTalkFrame = 2700, kRingFrame = 3196, kBattleRouteEnd = 3700;
 constexpr std::uint64_t kLastFrames = 200;             // map 2's, whose sound is measured
-constexpr std::uint32_t kFanfareStarted = 0x80059180;  // u8, set as the results' fanfare starts
+constexpr std::uint32_t kFanfareStarted =
+    game_globals::mode_result_fanfare_started;  // u8, set as the results' fanfare starts
 constexpr std::uint32_t kRingPage = 1, kMembers = 3;
-constexpr std::uint32_t kPanelLayout = 0x800D3280;  // battle_party_panel_layout
+constexpr std::uint32_t kPanelLayout = game_globals::battle_party_panel_layout;
 constexpr std::uint32_t kPanelColumn = 96, kFirstDigit = 8;
 constexpr std::uint32_t kHpGlyphs = 14984, kHpGlyphBytes = 3200, kGlyphPairBytes = 80;
 constexpr std::uint32_t kUiHpCount = 224, kUiHpBuffer = 147;
