@@ -34,6 +34,7 @@ qel_add_module_test(game_arena_menus_tests MODULE qel_test_module_arena_menus SO
   ${arena_menus_dir}/tests/arena/menus/arena_pause_test.cc
   ${arena_menus_dir}/tests/arena/menus/arena_settings_menu_test.cc
   ${arena_menus_dir}/tests/arena/menus/arena_hud_test.cc
+  ${arena_menus_dir}/tests/arena/menus/arena_menus_picture_test.cc
   LIBS qel::testkit_arena qel_dispatch_map_reader qel::devices qel::testkit_battle qel::gpu
   qel::gpu_reference qel::testkit_golden)
 target_include_directories(game_arena_menus_tests PRIVATE ${arena_menus_dir})
