@@ -42,3 +42,14 @@ target_compile_definitions(game_arena_menus_tests PRIVATE
   QEL_DISPATCH_MAP_FILE="${QEL_DISPATCH_MAP}" QEL_DISPATCH_STUB_NAMES="${QEL_DISPATCH_STUB_NAMES}"
   QEL_DISPATCH_DIGEST_GROUPS="${QEL_DISPATCH_DIGEST_GROUPS}"
   QEL_ARENA_MENUS_GOLDEN_DIR="${arena_menus_dir}/tests/golden")
+
+qel_add_benchmark(bench_game_arena_menus
+  SOURCES ${arena_menus_dir}/tests/arena/menus/arena_menus_bench.cc
+  LIBS qel_testkit qel_game_native qel_test_module_arena_menus qel::testkit_arena
+  qel_dispatch_map_reader qel::devices GTest::gtest)
+if(TARGET bench_game_arena_menus)
+  target_include_directories(bench_game_arena_menus PRIVATE ${arena_menus_dir})
+  target_compile_definitions(bench_game_arena_menus PRIVATE
+    QEL_DISPATCH_MAP_FILE="${QEL_DISPATCH_MAP}" QEL_DISPATCH_STUB_NAMES="${QEL_DISPATCH_STUB_NAMES}"
+    QEL_DISPATCH_DIGEST_GROUPS="${QEL_DISPATCH_DIGEST_GROUPS}")
+endif()

@@ -63,6 +63,10 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32,
     case kLoadImage: return static_cast<u32>(LoadImage(arg(0), arg(1)));
     case kStoreImage: StoreImage(arg(0), arg(1)); return 0;
     case kSync: return static_cast<u32>(_sync());
+    case kBenchMenuFrame:
+      arena_menu_update();
+      arena_menu_draw_overlay(arg(0));
+      return 0;
     case kHeapQuiet: return static_cast<u32>(heap_set_quiet_failures(sarg(0)));
   }
   return 0xFFFFFFFF;

@@ -65,6 +65,7 @@ enum Entry : unsigned {
   kStoreImage,         // rect, data
   kSync,
   kHeapQuiet,  // flag
+  kBenchMenuFrame,  // ot: a menu frame's update and overlay
 };
 
 }  // namespace arena_menus_test
