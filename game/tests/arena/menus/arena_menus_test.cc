@@ -259,5 +259,36 @@ TEST_F(MenuPages, TheOverlayLinksTextCaptionsAndWhilePausedThePanelOverTheFrozen
   EXPECT_TRUE(linked().empty());
 }
 
+TEST_F(MenuPages, TheLowerCaptionRendersOnPlaneOneAndHidingClearsBothLines) {
+  set(kCaptionWidth, 61);
+  call(kShowCaption, {22, 1});
+  call(kShowCaption, {22, 1});  // already shown: not rendered again
+  const auto renders = log();
+  ASSERT_EQ(renders.size(), 1u);
+  EXPECT_EQ(renders[0].a, word(kCaptionTable + 4 * 22));
+  EXPECT_EQ(renders[0].b, word(g::arena_menu_captions + 48));
+  EXPECT_EQ(renders[0].c, 63u);
+  EXPECT_EQ(renders[0].d, 1u);
+  EXPECT_EQ(shalf(g::arena_menu_captions + 48 + 46), 129);  // (320 - 61) / 2
+  set(g::arena_menu_selected_caption, 9);
+  set_byte(g::arena_menu_upper_caption, 5);
+  call(kHideCaptions);
+  EXPECT_EQ(byte(g::arena_menu_upper_caption), 0);
+  EXPECT_EQ(byte(g::arena_menu_lower_caption), 0);
+  EXPECT_EQ(word(g::arena_menu_selected_caption), 0u);
+}
+
+TEST_F(MenuPages, APageWithoutItemsDrawsOnlyItsDrawRoutine) {
+  for (u32 k = 0; k < 60; k += 4) set(kCustomPage + k, 0);
+  set_byte(kCustomPage, 60);
+  set(kCustomPage + 12, kit::code::kPracticeValues);
+  call(kLayout, {kCustomPage});
+  set(g::arena_current_menu, kCustomPage);
+  pad(0, arena::kButtonCircle, arena::kButtonDown);
+  call(kUpdate);
+  EXPECT_EQ(shalf(kCustomPage + 18), 0);
+  EXPECT_EQ(quad_text(), "STAND60FPS");  // the practice column's values alone
+}
+
 }  // namespace
 }  // namespace arena_menus_test
