@@ -2,8 +2,9 @@
 // mirrored, their width factor the game data's word), the gauge points mapped for each side,
 // a gauge bar bent over one to three quadrilaterals by its length, the charge mark coloured by
 // the fighter's special charge, and the overlay's draw mode linked.
-#include "arena/actor.h"
 #include "arena/hud.h"
+
+#include "arena/actor.h"
 #include "runtime/memory.h"
 #include "runtime/not_yet_built.h"
 

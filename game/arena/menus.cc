@@ -3,9 +3,10 @@
 // that links the frame's text, captions and, while paused, the panel over the frozen frame, and
 // the two caption lines. Pages, items and their handlers are disc data; handlers and draw
 // routines are reached through the dispatch; a page index outside the eight pages is refused.
+#include "arena/menus.h"
+
 #include "arena/actor.h"
 #include "arena/effects.h"
-#include "arena/menus.h"
 #include "dialogue/dialogue.h"
 #include "dispatch/dispatchers.h"
 #include "dispatch/routines.h"
@@ -55,8 +56,8 @@ void run_item(const Menu& m, u32 pressed) {
 
 void go_back(const Menu& m) {
   const s32 q = m.parent;
-  const bool select = q == static_cast<s32>(kSelectFirstPage) ||
-                      q == static_cast<s32>(kSelectSecondPage);
+  const bool select =
+      q == static_cast<s32>(kSelectFirstPage) || q == static_cast<s32>(kSelectSecondPage);
   if (q >= 0 && current() == menu_page(static_cast<u32>(q)) && !select) {
     arena_sound_play_effect(kSoundRefused);
     return;
@@ -78,8 +79,10 @@ void move_cursor(Menu& m, u32 repeated) {
     c += 1;
     if (skipped(m, c)) c += 1;
   }
-  if (c < 0) c = m.count - 1;
-  else if (c >= m.count) c = 0;
+  if (c < 0)
+    c = m.count - 1;
+  else if (c >= m.count)
+    c = 0;
   if (skipped(m, c)) c -= 1;
   m.cursor = static_cast<s16>(c);
 }

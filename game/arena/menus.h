@@ -112,8 +112,7 @@ constexpr u32 kSelectFirstPage = 5, kSelectSecondPage = 6, kPracticePausePage = 
 
 // Menu buttons (the console pad word) and sounds.
 constexpr u32 kButtonL2 = 0x0001, kButtonCircle = 0x0020, kButtonCross = 0x0040;
-constexpr u32 kButtonUp = 0x1000, kButtonRight = 0x2000, kButtonDown = 0x4000,
-              kButtonLeft = 0x8000;
+constexpr u32 kButtonUp = 0x1000, kButtonRight = 0x2000, kButtonDown = 0x4000, kButtonLeft = 0x8000;
 constexpr s32 kSoundCursor = 30, kSoundPause = 31, kSoundStep = 32, kSoundConfirm = 33,
               kSoundBack = 34, kSoundRefused = 36;
 
@@ -137,9 +136,9 @@ constexpr u8 kMostExtraBlurs = 5;
 constexpr s32 kStatePaused = 0, kStateRunning = 1, kStateLeave = 3, kStateWinner = 6;
 
 // The settings' tables (disc data) and the bout values beside the record.
-constexpr u32 kLevelNames = game_globals::arena_menu_level_names;            // u32[3]
-constexpr u32 kFrameRates = game_globals::arena_menu_frame_rates;            // u8[11]
-constexpr u32 kMotionSpeeds = game_globals::arena_menu_motion_speeds;        // s32[8]
+constexpr u32 kLevelNames = game_globals::arena_menu_level_names;           // u32[3]
+constexpr u32 kFrameRates = game_globals::arena_menu_frame_rates;           // u8[11]
+constexpr u32 kMotionSpeeds = game_globals::arena_menu_motion_speeds;       // s32[8]
 constexpr u32 kAiCommandNames = game_globals::arena_menu_ai_command_names;  // u32[14]
 constexpr u32 kRubberBand = game_globals::arena_bout_rubber_band;
 constexpr u32 kBoutMotionSpeed = game_globals::arena_mode_anim_speed;

@@ -15,14 +15,10 @@ namespace {
 s32 glyph_index(u32 c) {
   if (c >= '0' && c <= '9') return static_cast<s32>(c - '0');
   if (c >= 'A' && c <= 'Z') return static_cast<s32>(c - 'A') + 10;
-  switch (c) {
-    case '!': return 36;
-    case ':': return 37;
-    case '-': return 38;
-    case '/': return 39;
-    case '#': return 40;
-    case ' ': return 41;
-    case '\'': return 42;
+  // The signs and the space follow the letters, in this order.
+  constexpr char kSigns[] = "!:-/# '";
+  for (s32 i = 0; kSigns[i] != 0; i++) {
+    if (c == static_cast<u8>(kSigns[i])) return 36 + i;
   }
   return -1;
 }

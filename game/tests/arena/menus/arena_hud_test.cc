@@ -10,8 +10,7 @@ using Hud = Menus;
 
 constexpr u32 kBar = kScratch, kPoint = kScratch + 0x100, kVertex = kScratch + 0x104,
               kImage = kScratch + 0x110, kPixelRect = kScratch + 0x130,
-              kPaletteRect = kScratch + 0x138, kPair = kScratch + 0x140,
-              kMark = kScratch + 0x200;
+              kPaletteRect = kScratch + 0x138, kPair = kScratch + 0x140, kMark = kScratch + 0x200;
 
 struct BarCase {
   u32 length;
@@ -57,9 +56,7 @@ TEST_F(Hud, TheGaugeBarBendsOverOneToThreeQuadsOnBothSides) {
 }
 
 TEST_F(Hud, LayoutPointsAreMappedHalfATurnApart) {
-  const struct {
-    s16 x, y;
-  } points[] = {{0, 0}, {128, 8}, {-4, 8}, {72, 16}};
+  const struct { s16 x, y; } points[] = {{0, 0}, {128, 8}, {-4, 8}, {72, 16}};
   for (const auto& p : points) {
     for (u32 side = 0; side < 2; ++side) {
       set_half(kPoint, static_cast<u16>(p.x));
@@ -83,15 +80,16 @@ TEST_F(Hud, AFourBitImageBuildsThePlainAndTheMirroredPlate) {
   set(kPaletteRect, 896 | 500u << 16);
   set(kPixelRect, 900 | 256u << 16);
   set(kPixelRect + 4, 16 | 22u << 16);
-  const u16 clut = static_cast<u16>(500 << 6 | 896 >> 4), page = static_cast<u16>(1 << 4 | 900 >> 6);
+  const u16 clut = static_cast<u16>(500 << 6 | 896 >> 4),
+            page = static_cast<u16>(1 << 4 | 900 >> 6);
   call(kBuildTimQuad, {kImage, 7, kPair});
   const struct {
     u32 offset;
     s16 x, y;
     u8 u, v;
   } plain[] = {{8, 6, 7, 16, 0}, {16, 70, 7, 80, 0}, {24, 6, 29, 16, 22}, {32, 70, 29, 80, 22}},
-    mirrored[] = {{8, 314, 7, 15, 0}, {16, 250, 7, 79, 0}, {24, 314, 29, 15, 22},
-                  {32, 250, 29, 79, 22}};
+    mirrored[] = {
+        {8, 314, 7, 15, 0}, {16, 250, 7, 79, 0}, {24, 314, 29, 15, 22}, {32, 250, 29, 79, 22}};
   for (const auto& v : plain) {
     EXPECT_EQ(shalf(kPair + v.offset), v.x) << v.offset;
     EXPECT_EQ(shalf(kPair + v.offset + 2), v.y) << v.offset;
@@ -187,8 +185,7 @@ TEST_F(Hud, MoveInformationDrawsNameStrengthAndFrames) {
     EXPECT_EQ(quad_y(0), c.y);
     // The special's name at 231/256: its first glyph's quad narrower than at full width.
     const u32 w = kit::glyphs()[MenusWorld::glyph_index(c.name[0])].width | 3;
-    EXPECT_EQ(quad_x(0) + ((c.special ? 231 : 256) * static_cast<s32>(w) >> 8),
-              shalf(quad(0) + 16))
+    EXPECT_EQ(quad_x(0) + ((c.special ? 231 : 256) * static_cast<s32>(w) >> 8), shalf(quad(0) + 16))
         << c.name;
     const u32 first_strength = static_cast<u32>(std::min<size_t>(c.name.size(), 15));
     EXPECT_EQ(quad_x(first_strength), c.x + 52);

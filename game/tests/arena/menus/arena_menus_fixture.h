@@ -70,7 +70,8 @@ struct MenusWorld : qel_testkit::ModuleHost {
     });
     set_half(0x800568D4, 1024);  // the GPU's limits, as the reset leaves them
     set_half(0x800568D6, 512);
-    set(g::gpu_move_packet, 0x04FFFFFF);  // the library's image move packet, as the executable has it
+    set(g::gpu_move_packet,
+        0x04FFFFFF);  // the library's image move packet, as the executable has it
     set(g::gpu_move_packet + 4, 0x80000000);
     call(kHeapInit);
     const u32 overlay = call(kHeapAlloc, {kOverlayEnd - kOverlayStart, 0});
@@ -183,7 +184,8 @@ struct MenusWorld : qel_testkit::ModuleHost {
     const auto rates = kit::frame_rates();
     for (u32 k = 0; k < 11; ++k) set_byte(g::arena_menu_frame_rates + k, rates[k]);
     const auto speeds = kit::motion_speeds();
-    for (u32 k = 0; k < 8; ++k) set(g::arena_menu_motion_speeds + 4 * k, static_cast<u32>(speeds[k]));
+    for (u32 k = 0; k < 8; ++k)
+      set(g::arena_menu_motion_speeds + 4 * k, static_cast<u32>(speeds[k]));
     for (u32 k = 0; k < 16; k += 4) set(g::arena_settings + k, 0);
     set(g::arena_mode_anim_speed, 256);
   }

@@ -28,43 +28,43 @@ enum Entry : unsigned {
   kHeapInit = 1,
   kHeapAlloc,  // size, policy
   kInstallFixedTables,
-  kFindGlyph,       // character
-  kMeasure,         // text
-  kDrawChar,        // character
-  kDrawLine,        // text
-  kDrawCentered,    // text
-  kDrawRight,       // text
-  kMoveCursor,      // x, y
-  kSetHighlight,    // on
-  kSetBlue,         // on
-  kSetScale,        // scale
+  kFindGlyph,     // character
+  kMeasure,       // text
+  kDrawChar,      // character
+  kDrawLine,      // text
+  kDrawCentered,  // text
+  kDrawRight,     // text
+  kMoveCursor,    // x, y
+  kSetHighlight,  // on
+  kSetBlue,       // on
+  kSetScale,      // scale
   kDropQuads,
-  kLayout,       // page
-  kShowPage,     // index
+  kLayout,    // page
+  kShowPage,  // index
   kUpdate,
   kApplyInput,   // page, port
   kDrawOverlay,  // ot
   kShowCaption,  // entry, line
   kHideCaptions,
-  kOpenPause,    // kind
+  kOpenPause,  // kind
   kBlur,
-  kFreeCopy,     // keep
+  kFreeCopy,  // keep
   kResetBackground,
   kDispatch,     // code address, argument: through the menus' dispatcher
   kStepSetting,  // value, max, flags
   kLevelName,
-  kBuildTimQuad,       // image, y, pair
-  kBuildMirrored,      // image, x, y, pair
-  kChargeMark,         // actor, mark
-  kGaugeBar,           // ot, bar, length, side
+  kBuildTimQuad,   // image, y, pair
+  kBuildMirrored,  // image, x, y, pair
+  kChargeMark,     // actor, mark
+  kGaugeBar,       // ot, bar, length, side
   kLinkOverlayTpage,
-  kPlaceLeft,          // point, vertex
-  kPlacePoint,         // side, point, vertex
-  kMoveInfo,           // actor
-  kLoadImage,          // rect, data
-  kStoreImage,         // rect, data
+  kPlaceLeft,   // point, vertex
+  kPlacePoint,  // side, point, vertex
+  kMoveInfo,    // actor
+  kLoadImage,   // rect, data
+  kStoreImage,  // rect, data
   kSync,
-  kHeapQuiet,  // flag
+  kHeapQuiet,       // flag
   kBenchMenuFrame,  // ot: a menu frame's update and overlay
 };
 

@@ -70,7 +70,6 @@ TEST_F(MenusPicture, TheSettingsPageWhilePausedOverTheBlurredFrame) {
   EXPECT_EQ(pic.differing(), 0u);
 }
 
-
 // Links a packet in front of the entry's list, as the arena view does with the HUD's parts.
 void link(MenusWorld& w, u32 packet) {
   w.set(packet, (w.word(packet) & 0xFF000000) | (w.word(kOt) & 0xFFFFFF));
@@ -81,7 +80,8 @@ TEST_F(MenusPicture, TheHudOfARunningDuel) {
   constexpr u32 kDescriptors = kScratch, kRects = kScratch + 0x40;
   const auto images = kit::hud_images();
   gpu_picture::PictureMemory pic{kWidth, kHeight};
-  pic.load_backdrop([](u32 x, u32 y) { return static_cast<u16>((x / 16 + y / 16) % 2 ? 0x2529 : 0x1CE7); });
+  pic.load_backdrop(
+      [](u32 x, u32 y) { return static_cast<u16>((x / 16 + y / 16) % 2 ? 0x2529 : 0x1CE7); });
   for (u32 i = 0; i < 2; ++i) {
     const auto& m = images[i];
     std::vector<u16> words(static_cast<u32>(m.w * m.h), 0);
@@ -132,7 +132,8 @@ TEST_F(MenusPicture, TheHudOfARunningDuel) {
   set(o + 8, 1u << 24), set(o + 12, 0xE1000000 | 1 << 5);
   const s16 marks[2][8] = {{6, 50, 10, 54, 6, 76, 10, 72}, {314, 50, 310, 54, 314, 76, 310, 72}};
   for (u32 side = 0; side < 2; ++side)
-    for (u32 k = 0; k < 8; ++k) set_half(o + 736 + 24 * side + 8 + 2 * k, static_cast<u16>(marks[side][k]));
+    for (u32 k = 0; k < 8; ++k)
+      set_half(o + 736 + 24 * side + 8 + 2 * k, static_cast<u16>(marks[side][k]));
   // A frame of the duel: the first fighter at full charge with little health, the second not.
   set_half(g::arena_first_actor + 180, 3), set_half(g::arena_first_actor + 182, 4095);
   set_half(g::arena_first_actor + 190, 200);

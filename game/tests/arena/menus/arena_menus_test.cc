@@ -100,9 +100,12 @@ struct CursorCase {
 };
 
 TEST_F(MenuPages, TheCursorSkipsFlaggedItemsBothWaysAndWraps) {
-  const CursorCase cases[] = {{0b10, 2, 0, arena::kButtonDown, 0}, {0b10, 2, 0, arena::kButtonUp, 0},
-                              {0b010, 3, 0, arena::kButtonDown, 2}, {0b010, 3, 2, arena::kButtonUp, 0},
-                              {0b010, 3, 2, arena::kButtonDown, 0}, {0, 3, 0, arena::kButtonUp, 2},
+  const CursorCase cases[] = {{0b10, 2, 0, arena::kButtonDown, 0},
+                              {0b10, 2, 0, arena::kButtonUp, 0},
+                              {0b010, 3, 0, arena::kButtonDown, 2},
+                              {0b010, 3, 2, arena::kButtonUp, 0},
+                              {0b010, 3, 2, arena::kButtonDown, 0},
+                              {0, 3, 0, arena::kButtonUp, 2},
                               {0, 3, 1, arena::kButtonUp | arena::kButtonDown, 1}};
   for (const auto& c : cases) {
     for (u32 k = 0; k < 60; k += 4) set(kCustomPage + k, 0);
@@ -127,8 +130,8 @@ TEST_F(MenuPages, TheStickPushedOutSoundsOnceUntilReleased) {
   const struct {
     u8 x, y;
     u32 sounds;
-  } steps[] = {{255, 128, 1}, {250, 250, 1}, {128, 128, 1}, {128 + 45, 128 + 46, 1},
-               {128 + 46, 128 + 46, 2}, {0, 0, 2}};
+  } steps[] = {{255, 128, 1},           {250, 250, 1},           {128, 128, 1},
+               {128 + 45, 128 + 46, 1}, {128 + 46, 128 + 46, 2}, {0, 0, 2}};
   for (const auto& s : steps) {
     set_byte(g::pad_port0_left_stick_x, s.x);
     set_byte(g::pad_port0_left_stick_y, s.y);
@@ -238,8 +241,12 @@ TEST_F(MenuPages, TheOverlayLinksTextCaptionsAndWhilePausedThePanelOverTheFrozen
   call(kDrawOverlay, {kOt});
   const u32 tpages = g::arena_menu_caption_tpages, panel = page(0) + 28 + 16;
   const std::vector<u32> expected = {g::arena_menu_screen_copy_moves + 24,
-                                     g::arena_menu_panel_tpages + 8, panel, tpages + 8,
-                                     g::arena_menu_captions + 4 + 20, quads[1] + 40, quads[1]};
+                                     g::arena_menu_panel_tpages + 8,
+                                     panel,
+                                     tpages + 8,
+                                     g::arena_menu_captions + 4 + 20,
+                                     quads[1] + 40,
+                                     quads[1]};
   EXPECT_EQ(linked(), expected);
   EXPECT_EQ(quad_count(), 0u);
   // The move: the frozen frame to buffer 1's drawing area at (0, 256).

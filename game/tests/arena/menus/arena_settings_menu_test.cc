@@ -35,8 +35,8 @@ TEST_F(Settings, AStepStopsOrWrapsAtTheEndsAndSoundsOnlyWhenItMoves) {
     clear_log();
     set(g::arena_menu_buttons_pressed, c.pressed);
     set(g::arena_menu_buttons_repeated, c.repeated);
-    EXPECT_EQ(static_cast<s32>(call(kStepSetting, {static_cast<u32>(c.value),
-                                                                  static_cast<u32>(c.max), c.flags})),
+    EXPECT_EQ(static_cast<s32>(call(kStepSetting,
+                                    {static_cast<u32>(c.value), static_cast<u32>(c.max), c.flags})),
               c.result)
         << c.value << " " << c.flags << " " << c.pressed << " " << c.repeated;
     EXPECT_EQ(logged(kSound).size(), c.sounds) << c.value << " " << c.flags;

@@ -13,9 +13,9 @@ TEST_F(Text, FindsEveryGlyphOfTheMappingAndNothingElse) {
   const struct {
     u32 c;
     s32 index;
-  } cases[] = {{'0', 0}, {'9', 9},  {'A', 10}, {'Z', 35}, {'!', 36}, {':', 37}, {'-', 38},
-               {'/', 39}, {'#', 40}, {' ', 41}, {'\'', 42}, {'a', -1}, {'(', -1}, {'.', -1},
-               {0, -1},   {0xC1, -1}, {0x141, 10}};
+  } cases[] = {{'0', 0},  {'9', 9},  {'A', 10}, {'Z', 35},  {'!', 36},  {':', 37},
+               {'-', 38}, {'/', 39}, {'#', 40}, {' ', 41},  {'\'', 42}, {'a', -1},
+               {'(', -1}, {'.', -1}, {0, -1},   {0xC1, -1}, {0x141, 10}};
   for (const auto& c : cases) {
     const u32 expected = c.index < 0 ? 0 : g::arena_text_glyphs + 4 * static_cast<u32>(c.index);
     EXPECT_EQ(call(kFindGlyph, {c.c}), expected) << c.c;
