@@ -71,7 +71,8 @@ s32 arena_text_measure_width(u32 text) {
 
 void arena_text_draw_char(u32 c) {
   s32& count = at<s32>(kTextQuadCount);
-  if (count >= kTextQuadLimit) return;
+  // A count from a save state outside the array queues nothing.
+  if (count < 0 || count >= kTextQuadLimit) return;
   const u32 glyph = arena_text_find_glyph(c);
   if (glyph == 0) return;
   const Glyph& g = at<Glyph>(glyph);

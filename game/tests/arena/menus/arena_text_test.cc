@@ -80,6 +80,12 @@ TEST_F(Text, AHundredAndFirstCharacterNeitherDrawsNorAdvances) {
   call(kDropQuads);
   call(kDrawLine, {text(line)});
   EXPECT_EQ(quad_count(), 100u);
+  // A count outside the array, as a save state may hold it, writes nothing before it.
+  set(g::arena_text_quad_count, 0xFFFFFFFF);
+  const auto before = bytes(quads[0] - 40, 40);
+  call(kDrawChar, {'0'});
+  EXPECT_EQ(bytes(quads[0] - 40, 40), before);
+  EXPECT_EQ(word(g::arena_text_quad_count), 0xFFFFFFFFu);
 }
 
 TEST_F(Text, WidthScale231NarrowsAdvanceAndQuad) {
