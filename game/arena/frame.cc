@@ -3,6 +3,7 @@
 // screen tile, debug lines, compaction, vertical-blank wait and the start of the frame's drawing
 // after. Also the fade frame drawn from inside the task and the exit test.
 #include "arena/arena.h"
+#include "arena/menus.h"
 #include "dispatch/dispatchers.h"
 #include "mode/mode.h"
 #include "models/models.h"

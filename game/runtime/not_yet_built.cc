@@ -59,10 +59,11 @@ void arena_sound_reset() { not_built(3304); }
 void arena_sound_age_voices() { not_built(3305); }
 void arena_glow_step() { not_built(3306); }
 void arena_select_draw_wheels() { not_built(3307); }
-void arena_menu_draw_overlay(u32) { not_built(3308); }
 void arena_glow_draw(u32, s32, s32) { not_built(3309); }
 void arena_actor_vibrate_pad(u32, s32) { not_built(3310); }
-void arena_text_move_cursor(s32, s32) { not_built(3311); }
 void arena_frame_event_run(u32, s32, s32) { not_built(3312); }
+void arena_mode_set_state(s32) { not_built(3313); }
+void arena_scene_start_tutorial() { not_built(3314); }
+s32 arena_brain_check_special_charge(u32, s32) { not_built(3315); }
 }
 #pragma clang attribute pop
