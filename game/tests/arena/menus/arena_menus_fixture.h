@@ -68,8 +68,8 @@ struct MenusWorld : qel_testkit::ModuleHost {
       pauses_reached += 1;
       return qel_core::module::ImportResult::done();
     });
-    set_half(0x800568D4, 1024);  // the GPU's limits, as the reset leaves them
-    set_half(0x800568D6, 512);
+    set_half(g::gpu_max_width, 1024);  // the GPU's limits, as the reset leaves them
+    set_half(g::gpu_max_height, 512);
     set(g::gpu_move_packet,
         0x04FFFFFF);  // the library's image move packet, as the executable has it
     set(g::gpu_move_packet + 4, 0x80000000);
