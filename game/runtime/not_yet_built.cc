@@ -4,6 +4,7 @@
 // test module that links this file can put its own doubles in place of some.
 #include "runtime/not_yet_built.h"
 
+#include "arena/fighting.h"
 #include "battle/hud/hud.h"
 #include "battle/mode/battle_mode.h"
 #include "battle/resolve/resolve.h"
@@ -61,8 +62,8 @@ void arena_glow_step() { not_built(3306); }
 void arena_select_draw_wheels() { not_built(3307); }
 void arena_menu_draw_overlay(u32) { not_built(3308); }
 void arena_glow_draw(u32, s32, s32) { not_built(3309); }
-void arena_actor_vibrate_pad(u32, s32) { not_built(3310); }
 void arena_text_move_cursor(s32, s32) { not_built(3311); }
-void arena_frame_event_run(u32, s32, s32) { not_built(3312); }
+// The computer opponent's health test, reached by the status step in the story's bout.
+s32 arena_brain_is_hp_above_fraction(u32, s32) { not_built(3313); }
 }
 #pragma clang attribute pop

@@ -19,9 +19,6 @@ void arena_glow_step();
 void arena_select_draw_wheels();
 void arena_menu_draw_overlay(u32 order_table);
 void arena_glow_draw(u32 order_table, s32 level, s32 mode);
-// The fighters' pad vibration, reached by a knock-down landing.
-void arena_actor_vibrate_pad(u32 actor, s32 strength);
-// The arena's glyph text cursor, and a fighter's frame events, reached by the pose routines.
+// The arena's glyph text cursor, reached by the pose routines.
 void arena_text_move_cursor(s32 x, s32 y);
-void arena_frame_event_run(u32 actor, s32 frame, s32 frames);
 }
