@@ -26,5 +26,7 @@ qel_add_module_test(game_arena_fighting_tests MODULE qel_test_module_arena_fight
   ${arena_fighting_dir}/tests/arena/fighting/arena_pad_input_test.cc
   ${arena_fighting_dir}/tests/arena/fighting/arena_status_test.cc
   ${arena_fighting_dir}/tests/arena/fighting/arena_hit_tests_test.cc
+  ${arena_fighting_dir}/tests/arena/fighting/arena_shots_test.cc
+  ${arena_fighting_dir}/tests/arena/fighting/arena_frame_events_test.cc
   LIBS qel::testkit_arena)
 target_include_directories(game_arena_fighting_tests PRIVATE ${arena_fighting_dir})
