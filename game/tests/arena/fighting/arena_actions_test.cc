@@ -10,7 +10,7 @@ namespace {
 constexpr u32 kRing = FIELD(inputs), kHead = FIELD(input_head), kTail = FIELD(input_tail),
               kCount = FIELD(input_count), kCombo = FIELD(unk9C3);
 
-class Actions : public Fighting {
+class ArenaActions : public Fighting {
  protected:
   void SetUp() override {
     Fighting::SetUp();
@@ -35,7 +35,7 @@ class Actions : public Fighting {
   void finish() { set_flags(flags() | kAnimFinished); }
 };
 
-TEST_F(Actions, TheRingHoldsThirtyTwoAndItsCountersWrapAt256) {
+TEST_F(ArenaActions, TheRingHoldsThirtyTwoAndItsCountersWrapAt256) {
   set_byte(kHead, 250);
   set_byte(kTail, 250);
   for (u32 i = 0; i < 33; ++i) queue(6 + i);
@@ -58,7 +58,7 @@ TEST_F(Actions, TheRingHoldsThirtyTwoAndItsCountersWrapAt256) {
   EXPECT_EQ(bytes(kHead, 4), (std::vector<u8>{0, 0, 0, 0}));
 }
 
-TEST_F(Actions, AComboMoveStartsWithItsStrengthAndContinuesOnlyWhenQueuedInTime) {
+TEST_F(ArenaActions, AComboMoveStartsWithItsStrengthAndContinuesOnlyWhenQueuedInTime) {
   queue(1);
   step();
   EXPECT_EQ(byte(kCombo), 1u);
@@ -86,7 +86,7 @@ TEST_F(Actions, AComboMoveStartsWithItsStrengthAndContinuesOnlyWhenQueuedInTime)
   EXPECT_EQ(anim(), 0u);
 }
 
-TEST_F(Actions, AnAttackInTheAirAdvancesTheComboWithoutAMove) {
+TEST_F(ArenaActions, AnAttackInTheAirAdvancesTheComboWithoutAMove) {
   set_byte(FIELD(unkC4), 2);
   queue(1);
   step();
@@ -97,7 +97,7 @@ TEST_F(Actions, AnAttackInTheAirAdvancesTheComboWithoutAMove) {
   EXPECT_EQ(byte(kCombo), 0u);
 }
 
-TEST_F(Actions, AStateWithoutAMoveLocksTheCombosOutFor15Frames) {
+TEST_F(ArenaActions, AStateWithoutAMoveLocksTheCombosOutFor15Frames) {
   queue(1);
   step();
   finish();
@@ -116,7 +116,7 @@ TEST_F(Actions, AStateWithoutAMoveLocksTheCombosOutFor15Frames) {
   EXPECT_EQ(byte(FIELD(unkC5)), 0u);
 }
 
-TEST_F(Actions, TheSpecialNeedsAStrengthAModelOtherThan41AndNoLockOut) {
+TEST_F(ArenaActions, TheSpecialNeedsAStrengthAModelOtherThan41AndNoLockOut) {
   struct Case {
     u8 strength, model, airborne;
     s16 lock_out;
@@ -138,7 +138,7 @@ TEST_F(Actions, TheSpecialNeedsAStrengthAModelOtherThan41AndNoLockOut) {
   }
 }
 
-TEST_F(Actions, TheJumpLeavesOnlyTheGroundAndNotWhileDown) {
+TEST_F(ArenaActions, TheJumpLeavesOnlyTheGroundAndNotWhileDown) {
   queue(4);
   step();
   EXPECT_EQ(sword(FIELD(velocity) + 4), -140);
@@ -164,7 +164,7 @@ TEST_F(Actions, TheJumpLeavesOnlyTheGroundAndNotWhileDown) {
   EXPECT_EQ(byte(FIELD(unk52)), 9u);  // the step's later work not done
 }
 
-TEST_F(Actions, TheBackDashAsksForTheGroundNearnessAndAFreshBackwardStick) {
+TEST_F(ArenaActions, TheBackDashAsksForTheGroundNearnessAndAFreshBackwardStick) {
   struct Case {
     s32 distance;
     u8 action;
@@ -206,7 +206,7 @@ TEST_F(Actions, TheBackDashAsksForTheGroundNearnessAndAFreshBackwardStick) {
   EXPECT_EQ(calls(kCommandSound)[0].words[1], 14u);
 }
 
-TEST_F(Actions, HoldingTheGuardRaisesItOverTwoFramesThenGuards) {
+TEST_F(ArenaActions, HoldingTheGuardRaisesItOverTwoFramesThenGuards) {
   set_flags(flags() | kGuardHeld);
   for (const u32 frame : {0u, 1u, 2u}) {
     step();
@@ -220,7 +220,7 @@ TEST_F(Actions, HoldingTheGuardRaisesItOverTwoFramesThenGuards) {
   EXPECT_EQ(anim(), 0u);
 }
 
-TEST_F(Actions, TheDashDoublesTheDriveAndCostsChargeUntilItCannotBePaid) {
+TEST_F(ArenaActions, TheDashDoublesTheDriveAndCostsChargeUntilItCannotBePaid) {
   set_byte(FIELD(unkC4), 1);
   set(FIELD(state), 100);
   set_half(FIELD(unk15F0), 64);  // 100 x 64 x 4096 >> 16 = 400
@@ -258,7 +258,7 @@ TEST_F(Actions, TheDashDoublesTheDriveAndCostsChargeUntilItCannotBePaid) {
   EXPECT_EQ(shalf(FIELD(charge)), 0);
 }
 
-TEST_F(Actions, HitsReactByHeightAndRepeatAtTheSameHeightOnce) {
+TEST_F(ArenaActions, HitsReactByHeightAndRepeatAtTheSameHeightOnce) {
   struct Hit {
     s32 from_y;
     u32 anim, height;
@@ -277,7 +277,7 @@ TEST_F(Actions, HitsReactByHeightAndRepeatAtTheSameHeightOnce) {
   }
 }
 
-TEST_F(Actions, AGuardingFighterOnlyFeelsTheHit) {
+TEST_F(ArenaActions, AGuardingFighterOnlyFeelsTheHit) {
   set_flags(flags() | kGuarding);
   vec(FIELD(hit_from), kCentre, -250, kCentre + 200);
   set(FIELD(unk100), 4);  // a knock-down kind
@@ -289,7 +289,7 @@ TEST_F(Actions, AGuardingFighterOnlyFeelsTheHit) {
   EXPECT_EQ(shalf(FIELD(unkF0)), 1);
 }
 
-TEST_F(Actions, KnockDownsComeFromKind3TheFourthHitOrAnOpenWindow) {
+TEST_F(ArenaActions, KnockDownsComeFromKind3TheFourthHitOrAnOpenWindow) {
   struct Case {
     u32 kind;
     s16 chain, window;
@@ -321,7 +321,7 @@ TEST_F(Actions, KnockDownsComeFromKind3TheFourthHitOrAnOpenWindow) {
   }
 }
 
-TEST_F(Actions, AHitWhileLyingPlaysAnimation12AndPushesNothing) {
+TEST_F(ArenaActions, AHitWhileLyingPlaysAnimation12AndPushesNothing) {
   set_half(FIELD(unkCA), 30);
   set_byte(FIELD(anim), 9);
   set_byte(FIELD(unkC4), 4);
@@ -339,7 +339,7 @@ TEST_F(Actions, AHitWhileLyingPlaysAnimation12AndPushesNothing) {
   EXPECT_LT(sword(FIELD(push) + 8), 0);
 }
 
-TEST_F(Actions, StunnedOrKnockedOutFightersTakeNoCommands) {
+TEST_F(ArenaActions, StunnedOrKnockedOutFightersTakeNoCommands) {
   set(FIELD(unkE8), 3);
   queue(1);
   step();

@@ -11,7 +11,7 @@ constexpr u32 kList = kHeader + 0x100;     // the entry list of animation 20
 constexpr u32 kRecords = kHeader + 0x200;  // records, 8 bytes each
 constexpr u32 kAnim = 20;
 
-class FrameEvents : public Fighting {
+class ArenaFrameEvents : public Fighting {
  protected:
   void SetUp() override {
     Fighting::SetUp();
@@ -43,7 +43,7 @@ class FrameEvents : public Fighting {
   u32 entries_ = 0;
 };
 
-TEST_F(FrameEvents, ACallWithCountZeroRunsOnceAndTheSameFrameAgainRunsNothing) {
+TEST_F(ArenaFrameEvents, ACallWithCountZeroRunsOnceAndTheSameFrameAgainRunsNothing) {
   event(0, 0, 10, {1, 0, 5, 6, 0, 0});
   set_byte(trail(4, trail::state), 2);
   run(3, 0);
@@ -55,7 +55,7 @@ TEST_F(FrameEvents, ACallWithCountZeroRunsOnceAndTheSameFrameAgainRunsNothing) {
   EXPECT_EQ(byte(trail(4, trail::state)), 1u);  // not aged again
 }
 
-TEST_F(FrameEvents, TwoSoundEventsInACallPlayOnlyTheFirst) {
+TEST_F(ArenaFrameEvents, TwoSoundEventsInACallPlayOnlyTheFirst) {
   event(0, 0, 10, {1, 0, 5, 6, 0, 0});
   event(1, 0, 10, {1, 0, 8, 9, 0, 0});
   run(2, 3);
@@ -65,7 +65,7 @@ TEST_F(FrameEvents, TwoSoundEventsInACallPlayOnlyTheFirst) {
   EXPECT_EQ(c[1].words, (std::vector<u32>{kActor, 6, kActor}));
 }
 
-TEST_F(FrameEvents, AnAttackEntryOverThreeFramesExtendsThenStartsTrails) {
+TEST_F(ArenaFrameEvents, AnAttackEntryOverThreeFramesExtendsThenStartsTrails) {
   // A two-point swing of mode 1 between part 2 and part 3 over frames 4 to 6.
   event(0, 4, 6, {0, 1, 2, 3, 0, 0});
   set(FIELD(unk644), 30);
@@ -93,7 +93,7 @@ TEST_F(FrameEvents, AnAttackEntryOverThreeFramesExtendsThenStartsTrails) {
   EXPECT_EQ(byte(trail(0, trail::state)), 0u);
 }
 
-TEST_F(FrameEvents, ARefusedSpecialFizzlesAndStillClearsTheRing) {
+TEST_F(ArenaFrameEvents, ARefusedSpecialFizzlesAndStillClearsTheRing) {
   event(0, 0, 3, {0, 32, 1, 1, 2, 2});
   set_half(FIELD(hp), 1);
   set_half(FIELD(charge), 4096);
@@ -133,7 +133,7 @@ TEST_F(FrameEvents, ARefusedSpecialFizzlesAndStillClearsTheRing) {
   }
 }
 
-TEST_F(FrameEvents, EffectsRunOncePerCallStandHideShowAndUnknownKinds) {
+TEST_F(ArenaFrameEvents, EffectsRunOncePerCallStandHideShowAndUnknownKinds) {
   event(0, 0, 9, {2, 5, 3, 3, 1, 1});   // a sparkle of kind 5 at part 3, vertex 1
   event(1, 0, 9, {2, 17, 1, 2, 0, 0});  // a bolt of type 17 from part 1 to part 2
   event(2, 2, 2, {4, 2, 0, 0, 0, 0});   // hide part 2

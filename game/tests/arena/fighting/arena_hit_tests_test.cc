@@ -8,7 +8,7 @@ namespace {
 
 constexpr u32 kShots = OTHER(shots), kTrails = OTHER(trails);
 
-class Hits : public Fighting {
+class ArenaHits : public Fighting {
  protected:
   s32 near(s32 ax, s32 az, s32 bx, s32 bz, s32 px, s32 pz, s32 r) {
     return static_cast<s32>(call(kNearSegment, {u(ax), u(az), u(bx), u(bz), u(px), u(pz), u(r)}));
@@ -44,7 +44,7 @@ class Hits : public Fighting {
   void test() { call(kTestHits, {kActor}); }
 };
 
-TEST_F(Hits, TheSegmentTestIsStrictAndReachesPastTheEndButNotBehindTheStart) {
+TEST_F(ArenaHits, TheSegmentTestIsStrictAndReachesPastTheEndButNotBehindTheStart) {
   struct Case {
     s32 px, pz, near;
   };
@@ -62,7 +62,7 @@ TEST_F(Hits, TheSegmentTestIsStrictAndReachesPastTheEndButNotBehindTheStart) {
   EXPECT_EQ(sword(g::arena_actor_crossing_point_x), 77);  // a miss stores nothing
 }
 
-TEST_F(Hits, AShotAcrossTheAxisHitsAndIsSpent) {
+TEST_F(ArenaHits, AShotAcrossTheAxisHitsAndIsSpent) {
   set(FIELD(angle), 0);
   shot(2, {kCentre - 60, -150, kCentre}, {kCentre + 10, -150, kCentre}, 30);
   set_half(FIELD(unk916), 1);
@@ -82,7 +82,7 @@ TEST_F(Hits, AShotAcrossTheAxisHitsAndIsSpent) {
   EXPECT_EQ(calls(kCommandSound)[0].words, (std::vector<u32>{kActor, 12, kCentre, u(-150), kCentre, 1}));
 }
 
-TEST_F(Hits, AShotPastTheAxisEndsHitsOnlyNearAndAcrossThatEnd) {
+TEST_F(ArenaHits, AShotPastTheAxisEndsHitsOnlyNearAndAcrossThatEnd) {
   struct Case {
     s32 prev_y, y, dist;
     bool hit;
@@ -105,7 +105,7 @@ TEST_F(Hits, AShotPastTheAxisEndsHitsOnlyNearAndAcrossThatEnd) {
   EXPECT_EQ(sword(FIELD(unk100)), 1);
 }
 
-TEST_F(Hits, FromBehindAShotDoublesIsNeverBlockedAndKnocksDown) {
+TEST_F(ArenaHits, FromBehindAShotDoublesIsNeverBlockedAndKnocksDown) {
   for (const bool guarding : {false, true}) {
     SetUp();
     set_flags(flags() | (guarding ? kGuarding : 0));
@@ -127,7 +127,7 @@ TEST_F(Hits, FromBehindAShotDoublesIsNeverBlockedAndKnocksDown) {
   EXPECT_EQ(calls(kCommandSound)[0].words[1], 15u);
 }
 
-TEST_F(Hits, ATrailHitsCleanOrGuardedAndRetiresTheAttackersTrails) {
+TEST_F(ArenaHits, ATrailHitsCleanOrGuardedAndRetiresTheAttackersTrails) {
   for (const bool guarding : {false, true}) {
     SetUp();
     set_flags(flags() | (guarding ? kGuarding : 0));
@@ -157,7 +157,7 @@ TEST_F(Hits, ATrailHitsCleanOrGuardedAndRetiresTheAttackersTrails) {
   }
 }
 
-TEST_F(Hits, AShotAndATrailInOneFrameTheStrongerDecides) {
+TEST_F(ArenaHits, AShotAndATrailInOneFrameTheStrongerDecides) {
   struct Case {
     s16 shot;
     u8 trail;
@@ -177,7 +177,7 @@ TEST_F(Hits, AShotAndATrailInOneFrameTheStrongerDecides) {
   }
 }
 
-TEST_F(Hits, DamageZeroSpendsTheShotAndMovesTheSparksButReportsNoHit) {
+TEST_F(ArenaHits, DamageZeroSpendsTheShotAndMovesTheSparksButReportsNoHit) {
   shot(1, {kCentre - 60, -150, kCentre}, {kCentre + 10, -150, kCentre}, 0);
   set(FIELD(unk100), 9);
   test();

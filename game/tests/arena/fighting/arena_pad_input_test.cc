@@ -10,7 +10,7 @@ namespace {
 constexpr u32 kL1 = 0x04, kR1 = 0x08, kTop = 0x10, kRightFace = 0x20, kBottom = 0x40,
               kLeftFace = 0x80, kUp = 0x1000, kLeft = 0x8000;
 
-class PadInput : public Fighting {
+class ArenaPadInput : public Fighting {
  protected:
   void SetUp() override {
     Fighting::SetUp();
@@ -45,7 +45,7 @@ class PadInput : public Fighting {
   }
 };
 
-TEST_F(PadInput, FullUpReaches256AndFullDownOnly254) {
+TEST_F(ArenaPadInput, FullUpReaches256AndFullDownOnly254) {
   stick(128, 0);
   for (int f = 0; f < 7; ++f) read();
   EXPECT_EQ(drives(), (std::array<s32, 4>{0, 256, 0, 0}));  // 7 x 40 capped at |2 x 0 - 256|
@@ -62,7 +62,7 @@ TEST_F(PadInput, FullUpReaches256AndFullDownOnly254) {
   EXPECT_EQ(drives()[1], 256 - 9 * 12);
 }
 
-TEST_F(PadInput, UnderTheDeadZoneTheDriveStaysOffButTheAccumulatorsMove) {
+TEST_F(ArenaPadInput, UnderTheDeadZoneTheDriveStaysOffButTheAccumulatorsMove) {
   stick(128 + 20, 128);  // X = 40
   read();
   read();
@@ -76,7 +76,7 @@ TEST_F(PadInput, UnderTheDeadZoneTheDriveStaysOffButTheAccumulatorsMove) {
   EXPECT_EQ(sword(FIELD(target_angle)), 1024);  // toward +x
 }
 
-TEST_F(PadInput, TheDirectionPadDrivesEachWayTo256) {
+TEST_F(ArenaPadInput, TheDirectionPadDrivesEachWayTo256) {
   set(kPadKinds, 1);
   buttons(kUp | kLeft);
   for (int f = 0; f < 7; ++f) read();
@@ -87,7 +87,7 @@ TEST_F(PadInput, TheDirectionPadDrivesEachWayTo256) {
   EXPECT_EQ(drives(), (std::array<s32, 4>{244, 256, 0, 0}));
 }
 
-TEST_F(PadInput, L1GuardsClearsTheRingAndOnlyBrakesHarder) {
+TEST_F(ArenaPadInput, L1GuardsClearsTheRingAndOnlyBrakesHarder) {
   stick(128, 0);
   read();
   read();
@@ -107,7 +107,7 @@ TEST_F(PadInput, L1GuardsClearsTheRingAndOnlyBrakesHarder) {
   EXPECT_EQ(drives()[1], 80 - 32 + 40);
 }
 
-TEST_F(PadInput, TheFrameAfterAnAttackOnlyDecaysByTwoThirds) {
+TEST_F(ArenaPadInput, TheFrameAfterAnAttackOnlyDecaysByTwoThirds) {
   stick(128, 0);
   read();
   set_flags(flags() | kBrake);  // the motion locked the facing
@@ -115,7 +115,7 @@ TEST_F(PadInput, TheFrameAfterAnAttackOnlyDecaysByTwoThirds) {
   EXPECT_EQ(drives()[1], 40 - 8);
 }
 
-TEST_F(PadInput, FaceButtonsQueueInOrderAndTheBottomOneClearsThem) {
+TEST_F(ArenaPadInput, FaceButtonsQueueInOrderAndTheBottomOneClearsThem) {
   buttons(0, kTop | kRightFace | kR1);
   read();
   EXPECT_EQ(ring(), (std::vector<u32>{1, 2, 3}));
@@ -135,7 +135,7 @@ TEST_F(PadInput, FaceButtonsQueueInOrderAndTheBottomOneClearsThem) {
   EXPECT_TRUE(ring().empty());
 }
 
-TEST_F(PadInput, TheBackDashIsAskedForOnTheFirstBackwardFrameOnly) {
+TEST_F(ArenaPadInput, TheBackDashIsAskedForOnTheFirstBackwardFrameOnly) {
   set_flags(kOnGround | kSecondSide, kOther);
   stick(128, 255);  // toward +y: backward with no heading offset
   read();
@@ -154,7 +154,7 @@ TEST_F(PadInput, TheBackDashIsAskedForOnTheFirstBackwardFrameOnly) {
   EXPECT_EQ(flags() & kStickBack, 0u);
 }
 
-TEST_F(PadInput, ACameraSideChangeTurnsTheStickOnce) {
+TEST_F(ArenaPadInput, ACameraSideChangeTurnsTheStickOnce) {
   set_half(FIELD(unkCC), 1024);
   set_half(FIELD(unkCE), 1024 + 2048);
   set(FIELD(unk648), 100);
@@ -178,7 +178,7 @@ TEST_F(PadInput, ACameraSideChangeTurnsTheStickOnce) {
   EXPECT_EQ(sword(FIELD(target_angle)), 1024 + 1024);
 }
 
-TEST_F(PadInput, AComputerFighterIgnoresThePad) {
+TEST_F(ArenaPadInput, AComputerFighterIgnoresThePad) {
   set_flags(flags() | (1u << 6));
   stick(128, 0);
   buttons(0, kTop);
@@ -187,7 +187,7 @@ TEST_F(PadInput, AComputerFighterIgnoresThePad) {
   EXPECT_TRUE(ring().empty());
 }
 
-TEST_F(PadInput, VibrationIsRefusedInTheReplayToTheComputerAndToTheSecondSideButInTwoKinds) {
+TEST_F(ArenaPadInput, VibrationIsRefusedInTheReplayToTheComputerAndToTheSecondSideButInTwoKinds) {
   struct Case {
     bool second, computer, setting;
     s32 state, match;

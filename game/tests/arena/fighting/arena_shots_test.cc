@@ -9,7 +9,7 @@ namespace {
 constexpr u32 kShots = FIELD(shots);
 constexpr u32 kStart = 0x80028000, kAim = 0x80028010;
 
-class Shots : public Fighting {
+class ArenaShots : public Fighting {
  protected:
   void SetUp() override {
     Fighting::SetUp();
@@ -33,7 +33,7 @@ class Shots : public Fighting {
   }
 };
 
-TEST_F(Shots, FiringTakesTheFirstFreeSlotAndNoneOnceEightFly) {
+TEST_F(ArenaShots, FiringTakesTheFirstFreeSlotAndNoneOnceEightFly) {
   vec(kStart, kCentre, -100, kCentre);
   vec(kAim, kCentre, -100, kCentre - 300);  // the shot flies from the aim through the start
   for (u32 k = 0; k < 9; ++k) fire();
@@ -53,7 +53,7 @@ TEST_F(Shots, FiringTakesTheFirstFreeSlotAndNoneOnceEightFly) {
   EXPECT_EQ(byte(slot(3) + shot::active), 1u);
 }
 
-TEST_F(Shots, AZeroAimFliesAlongMinusOneMinusOneMinusOne) {
+TEST_F(ArenaShots, AZeroAimFliesAlongMinusOneMinusOneMinusOne) {
   vec(kStart, kCentre, -100, kCentre);
   vec(kAim, kCentre, -100, kCentre);
   fire();
@@ -67,7 +67,7 @@ TEST_F(Shots, AZeroAimFliesAlongMinusOneMinusOneMinusOne) {
   EXPECT_EQ(dir(1), dir(0));
 }
 
-TEST_F(Shots, LifeTheFloorAndTheNearestShot) {
+TEST_F(ArenaShots, LifeTheFloorAndTheNearestShot) {
   vec(kStart, kCentre, -100, kCentre);
   vec(kAim, kCentre, -100, kCentre - 1);
   kind(2, 0, 9, 0, 0, 0, 0);  // life 0, a look that does not move
@@ -101,7 +101,7 @@ TEST_F(Shots, LifeTheFloorAndTheNearestShot) {
   EXPECT_EQ(word(FIELD(nearest_shot)), 0x1234u);
 }
 
-TEST_F(Shots, SteerOneAcceleratesToTheTopStepAndSteerTwoGrowsTheHoming) {
+TEST_F(ArenaShots, SteerOneAcceleratesToTheTopStepAndSteerTwoGrowsTheHoming) {
   vec(kStart, kCentre, -100, kCentre);
   vec(kAim, kCentre, -100, kCentre - 1);
   kind(4, 0, 9, 60, 100, 1, 0);
@@ -121,7 +121,7 @@ TEST_F(Shots, SteerOneAcceleratesToTheTopStepAndSteerTwoGrowsTheHoming) {
   EXPECT_EQ(slow, (std::vector<u32>{16, 32, 48, 64, 80, 96, 112, 112, 112}));
 }
 
-TEST_F(Shots, FullHomingTurnsTowardTheCoreAndLooksMove) {
+TEST_F(ArenaShots, FullHomingTurnsTowardTheCoreAndLooksMove) {
   // A shot laid by hand: heading +x at speed 7, look 0 (two half steps).
   const u32 s = slot(0);
   vec(s + shot::pos, kCentre, -150, kCentre + 200);

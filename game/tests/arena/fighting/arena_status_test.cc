@@ -7,7 +7,7 @@
 namespace arena_fighting_test {
 namespace {
 
-class Status : public Fighting {
+class ArenaStatus : public Fighting {
  protected:
   s32 charge(u32 amount, u32 kind = 1) { return static_cast<s32>(call(kAddCharge, {kActor, amount, kind})); }
   void step(u32 a = kActor) { call(kUpdateStatus, {a}); }
@@ -18,7 +18,7 @@ class Status : public Fighting {
   }
 };
 
-TEST_F(Status, HeatAboveTheCeilingCostsAnHpPer20) {
+TEST_F(ArenaStatus, HeatAboveTheCeilingCostsAnHpPer20) {
   struct Case {
     s16 charge;
     u32 amount;
@@ -54,7 +54,7 @@ TEST_F(Status, HeatAboveTheCeilingCostsAnHpPer20) {
   EXPECT_EQ(sword(FIELD(unk1654)) + sword(FIELD(unk1658)), 2);
 }
 
-TEST_F(Status, TheReplayNeverRefusesYetAddsNothingItCannotPay) {
+TEST_F(ArenaStatus, TheReplayNeverRefusesYetAddsNothingItCannotPay) {
   set(g::arena_mode_state, 4);
   set_half(FIELD(charge), 4096);
   set_half(FIELD(hp), 1);
@@ -64,7 +64,7 @@ TEST_F(Status, TheReplayNeverRefusesYetAddsNothingItCannotPay) {
   EXPECT_TRUE(sounds().empty());
 }
 
-TEST_F(Status, PracticeAndDemonstrationHeatNothingAndKnockNobodyOut) {
+TEST_F(ArenaStatus, PracticeAndDemonstrationHeatNothingAndKnockNobodyOut) {
   for (const u32 match : {4u, 6u}) {
     SetUp();
     set(g::arena_mode_match_kind, match);
@@ -100,7 +100,7 @@ TEST_F(Status, PracticeAndDemonstrationHeatNothingAndKnockNobodyOut) {
   EXPECT_EQ(sword(OTHER(push)), -(4096 >> 9));
 }
 
-TEST_F(Status, TheGaugeRoundsUpAndShowsOneHpAsTwo) {
+TEST_F(ArenaStatus, TheGaugeRoundsUpAndShowsOneHpAsTwo) {
   struct Case {
     s16 hp, max;
     u32 gauge;
@@ -123,7 +123,7 @@ TEST_F(Status, TheGaugeRoundsUpAndShowsOneHpAsTwo) {
   }
 }
 
-TEST_F(Status, TimersCountDownAndAStunOver20IsCutTo19) {
+TEST_F(ArenaStatus, TimersCountDownAndAStunOver20IsCutTo19) {
   set(FIELD(unkE8), 40);
   set_half(FIELD(unk916), 40);
   set_half(FIELD(unk914), 2);
@@ -149,7 +149,7 @@ TEST_F(Status, TimersCountDownAndAStunOver20IsCutTo19) {
   EXPECT_EQ(flags() & kBusy, 0u);
 }
 
-TEST_F(Status, AKnockedOutFighterCountsNothing) {
+TEST_F(ArenaStatus, AKnockedOutFighterCountsNothing) {
   set_byte(FIELD(unkC4), 5);
   set(FIELD(unkE8), 10);
   set_half(FIELD(charge), 100);
@@ -162,7 +162,7 @@ TEST_F(Status, AKnockedOutFighterCountsNothing) {
   EXPECT_EQ(byte(FIELD(level)), 16u);
 }
 
-TEST_F(Status, CoolingFollowsTheDriveAndTheFloor) {
+TEST_F(ArenaStatus, CoolingFollowsTheDriveAndTheFloor) {
   struct Case {
     u8 mode;
     u32 floor;
@@ -186,7 +186,7 @@ TEST_F(Status, CoolingFollowsTheDriveAndTheFloor) {
   EXPECT_EQ(shalf(FIELD(charge)), 0);
 }
 
-TEST_F(Status, TheHeatWarningSoundsOnTheFirstCostAndEvery20Frames) {
+TEST_F(ArenaStatus, TheHeatWarningSoundsOnTheFirstCostAndEvery20Frames) {
   std::vector<int> frames;
   for (int f = 0; f < 45; ++f) {
     clear_log();
@@ -200,7 +200,7 @@ TEST_F(Status, TheHeatWarningSoundsOnTheFirstCostAndEvery20Frames) {
   EXPECT_EQ(byte(FIELD(unk910)), 0u);
 }
 
-TEST_F(Status, TheStoryBoutsSecondFighterStopsAtItsFloor) {
+TEST_F(ArenaStatus, TheStoryBoutsSecondFighterStopsAtItsFloor) {
   set_byte(g::arena_bout_special_rules, 1);
   // 80 x 300 / 255 = 94: at or below it the second side is lifted to 300 x 80 / 256 = 93.
   struct Case {
@@ -221,7 +221,7 @@ TEST_F(Status, TheStoryBoutsSecondFighterStopsAtItsFloor) {
   EXPECT_EQ(shalf(FIELD(hp)), 0);
 }
 
-TEST_F(Status, LandingDrivingAndGettingUp) {
+TEST_F(ArenaStatus, LandingDrivingAndGettingUp) {
   set_byte(FIELD(unkC4), 2);
   set(FIELD(floor_y), 0);
   set(FIELD(pos) + 4, static_cast<u32>(-48));  // 48 above: still airborne
