@@ -164,3 +164,73 @@ TEST_F(ArenaFrameEvents, EffectsRunOncePerCallStandHideShowAndUnknownKinds) {
 
 }  // namespace
 }  // namespace arena_fighting_test
+
+namespace arena_fighting_test {
+namespace {
+
+TEST_F(ArenaFrameEvents, AttackSparklesFollowTheMoveSlotAndTheModesBit6) {
+  const s32 key2 = 2 << 24 | 1 << 8, key1 = 1 << 24 | 3 << 8;
+  event(0, 0, 0, {0, 1, 2, 3, 1, 0});     // two points: a line sparkle
+  event(1, 0, 0, {0, 1, 1, 1, 3, 3});     // one point: a trail sparkle
+  event(2, 0, 0, {0, 0x41, 2, 3, 0, 0});  // bit 6: none
+  set_byte(kRunningSlot + 2, 1);
+  set_flags(flags() | kSecondSide);
+  run(0, 1);
+  const auto lines = calls(kLineSparkle);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].words, (std::vector<u32>{1, 2000, u32(-10), 7, 3000, 0, 7, u32(key2 | 1 << 7)}));
+  const auto trails = calls(kTrailSparkle);
+  ASSERT_EQ(trails.size(), 1u);
+  EXPECT_EQ(trails[0].words, (std::vector<u32>{1, 1000, u32(-30), 7, u32(key1 | 1 << 7), 0}));
+  // A slot whose sparkle byte is 0 shows none.
+  SetUp();
+  event(0, 0, 0, {0, 1, 2, 3, 1, 0});
+  run(0, 1);
+  EXPECT_TRUE(calls(kLineSparkle).empty());
+}
+
+TEST_F(ArenaFrameEvents, ShotModesFireTheirKindsAimedOrNot) {
+  // Shot kinds 1 to 6 with life, speed and no sound.
+  for (u32 k = 0; k < 7; ++k) {
+    set_byte(arena::kShotKinds + 8 * k + 3, 10);
+    set_byte(arena::kShotKinds + 8 * k + 4, 16);
+    set_byte(arena::kShotKinds + 8 * k + 2, static_cast<u8>(k));
+  }
+  set(FIELD(unk644), 12);
+  event(0, 0, 0, {0, 35, 2, 3, 0, 0});  // kind 3, aimed from part 3 through part 2
+  event(1, 0, 0, {0, 4, 1, 1, 0, 0});   // kind 1, never aimed
+  run(0, 1);
+  const u32 s0 = FIELD(shots), s1 = s0 + kShotSize;
+  EXPECT_EQ(byte(s0 + shot::active), 1u);
+  EXPECT_EQ(byte(s0 + shot::look), 3u);
+  EXPECT_EQ(shalf(s0 + shot::unk3C), 12);
+  EXPECT_EQ(sword(s0 + shot::unk38), 2 << 24);
+  EXPECT_LT(shalf(s0 + shot::dir), -4000);  // from 3000 toward 2000
+  EXPECT_EQ(byte(s1 + shot::look), 1u);
+  EXPECT_EQ(vec(s1 + shot::pos), (std::array<s32, 3>{1000, 0, 7}));
+  // The live range starts at the move's sub-frame.
+  const u32 info = g::arena_actor_side_move_info;
+  EXPECT_EQ(sword(info + 16), 0);
+}
+
+TEST_F(ArenaFrameEvents, EffectCodesAndTheCallsLimitOf20Records) {
+  set_flags(flags() | kSecondSide);
+  event(0, 0, 9, {2, 16, 2, 3, 1, 0});  // a line sparkle, keyed as an effect
+  event(1, 0, 9, {2, 34, 2, 3, 0, 0});  // a trail sparkle of variant 2 at the midpoint
+  run(0, 1);
+  const auto lines = calls(kLineSparkle);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].words.back(), u32(2 << 24 | 1 << 8 | 1 << 7 | 1));
+  const auto trails = calls(kTrailSparkle);
+  ASSERT_EQ(trails.size(), 1u);
+  EXPECT_EQ(trails[0].words, (std::vector<u32>{1, 2500, 0, 7, u32(2 << 24 | 1 << 7 | 1), 2}));
+  EXPECT_EQ(calls(kSparkleColour).size(), 1u);
+  // 21 effect records in one call: the 21st is dropped.
+  SetUp();
+  for (u32 n = 0; n < 21; ++n) event(n, 0, 9, {2, 3, 1, 1, 0, 0});
+  run(0, 2);
+  EXPECT_EQ(calls(kSparkle).size(), 20u);
+}
+
+}  // namespace
+}  // namespace arena_fighting_test

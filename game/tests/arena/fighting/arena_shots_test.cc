@@ -153,3 +153,57 @@ TEST_F(ArenaShots, FullHomingTurnsTowardTheCoreAndLooksMove) {
 
 }  // namespace
 }  // namespace arena_fighting_test
+
+namespace arena_fighting_test {
+namespace {
+
+TEST_F(ArenaShots, LooksThreeToFiveTrailAndDrawLinesAndSteerThreeStopsHoming) {
+  const u32 s = slot(0);
+  const auto lay = [&](u8 look, u8 steer, s16 homing = 0) {
+    vec(s + shot::pos, kCentre, -150, kCentre + 200);
+    set_half(s + shot::dir, 4096);
+    set_half(s + shot::dir + 2, 0);
+    set_half(s + shot::dir + 4, 0);
+    set_byte(s + shot::speed, 10);
+    set_byte(s + shot::active, 1);
+    set_byte(s + shot::look, look);
+    set_byte(s + shot::steer, steer);
+    set_half(s + shot::homing, static_cast<u32>(homing));
+    set_half(s + shot::life, 9);
+    set(s + shot::unk38, 0x4455);
+  };
+  set_flags(flags() | kSecondSide);
+  lay(3, 0);
+  clear_log();
+  update();
+  ASSERT_EQ(calls(kTrailSparkle).size(), 1u);
+  EXPECT_EQ(calls(kTrailSparkle)[0].words,
+            (std::vector<u32>{1, u32(kCentre + 10), u32(-150), u32(kCentre + 200), 0x4455, 2}));
+  lay(3, 3, 700);  // steered this frame, then no more
+  update();
+  EXPECT_EQ(shalf(s + shot::homing), 0);
+  EXPECT_GT(sword(s + shot::pos + 8), kCentre + 200);
+  // Look 4: a line from the last place to the new one, its red and green one draw of rand.
+  for (const u32 seed : {0x1234u, 0x9999u, 0x31337u}) {
+    lay(5, 0);
+    set(g::system_rand_seed, seed);
+    clear_log();
+    update();
+    const u32 next = seed * 1103515245u + 12345u;
+    const u32 v = ((next >> 16) & 0x7FFF) % 191 + 64;
+    EXPECT_EQ(word(g::system_rand_seed), next);
+    const auto c = calls();
+    ASSERT_EQ(c.size(), 3u);  // colour, line, trail sparkle
+    EXPECT_EQ(c[1].tag, kLine);
+    EXPECT_EQ(c[1].words, (std::vector<u32>{kCentre, u32(-150), u32(kCentre + 200), u32(kCentre + 10),
+                                            u32(-150), u32(kCentre + 200), v, v, 255}));
+    EXPECT_EQ(c[2].tag, kTrailSparkle);
+  }
+  // Another look leaves the shot where it is.
+  lay(6, 0);
+  update();
+  EXPECT_EQ(vec(s + shot::pos), (std::array<s32, 3>{kCentre, -150, kCentre + 200}));
+}
+
+}  // namespace
+}  // namespace arena_fighting_test
