@@ -30,3 +30,10 @@ qel_add_module_test(game_arena_fighting_tests MODULE qel_test_module_arena_fight
   ${arena_fighting_dir}/tests/arena/fighting/arena_frame_events_test.cc
   LIBS qel::testkit_arena)
 target_include_directories(game_arena_fighting_tests PRIVATE ${arena_fighting_dir})
+
+qel_add_benchmark(bench_game_arena_fighting
+  SOURCES ${arena_fighting_dir}/tests/arena/fighting/arena_fighting_bench.cc
+  LIBS qel_testkit qel_game_native qel_test_module_arena_fighting qel::testkit_arena)
+if(TARGET bench_game_arena_fighting)
+  target_include_directories(bench_game_arena_fighting PRIVATE ${arena_fighting_dir})
+endif()

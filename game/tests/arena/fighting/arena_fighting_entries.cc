@@ -3,6 +3,7 @@
 #include "arena/actor.h"
 #include "arena/fighting.h"
 #include "arena/scene.h"
+#include "arena/global_addresses.h"
 #include "arena_fighting_ids.h"
 #include "runtime/memory.h"
 
@@ -177,6 +178,19 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32,
       return 0;
     case kNothing:
       return 0;
+    case kFightersStep: {
+      constexpr u32 first = game_globals::arena_first_actor;
+      constexpr u32 second = game_globals::arena_second_actor;
+      arena_actor_update_shots(first);
+      arena_actor_update_shots(second);
+      arena_actor_test_hits(first);
+      arena_actor_test_hits(second);
+      arena_actor_update_status(first);
+      arena_actor_update_status(second);
+      arena_actor_update_action(first);
+      arena_actor_update_action(second);
+      return 0;
+    }
   }
   return 0xFFFFFFFF;
 }

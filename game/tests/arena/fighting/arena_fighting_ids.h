@@ -67,6 +67,8 @@ enum Entry : unsigned {
   kNearSegment,     // ax, az, bx, bz, px, pz, r: the answer
   kFrameEvents,     // actor, frame, count
   kNothing,
+  // Both fighters' shots, hit tests, status and actions, in the bout's order.
+  kFightersStep,
 };
 
 // Logged calls: a tag, then the arguments; a point by its coordinates.
