@@ -2,12 +2,16 @@
 # its shots, the hit tests and the frame events, over the landed motion, trails, stage floor,
 # measures and geometry library, in one translated test module; the effects, sounds, the model's
 # points and the pad's controller kind are doubles; the moves, combo and rule tables, shot kinds
-# and event data are the tests' own.
+# and event data are the tests' own; and a scripted duel of both fighters over the built bout frame
+# with the poses, motion and separation.
 set(arena_fighting_dir ${CMAKE_CURRENT_SOURCE_DIR})
 set(arena_fighting_game_sources ${arena_fighters_game_sources})
 list(FILTER arena_fighting_game_sources EXCLUDE REGEX
   "(tests/arena/fighters/arena_fighters_entries|arena/fighter_model)\\.cc$")
 list(APPEND arena_fighting_game_sources ${arena_fighting_dir}/arena/motion.cc
+  ${arena_fighting_dir}/arena/pose.cc
+  ${arena_fighting_dir}/arena/separation.cc
+  ${arena_fighting_dir}/arena/fixed_tables.cc
   ${arena_fighting_dir}/arena/trails.cc
   ${arena_fighting_dir}/arena/actions.cc
   ${arena_fighting_dir}/arena/pad_input.cc
@@ -28,6 +32,7 @@ qel_add_module_test(game_arena_fighting_tests MODULE qel_test_module_arena_fight
   ${arena_fighting_dir}/tests/arena/fighting/arena_hit_tests_test.cc
   ${arena_fighting_dir}/tests/arena/fighting/arena_shots_test.cc
   ${arena_fighting_dir}/tests/arena/fighting/arena_frame_events_test.cc
+  ${arena_fighting_dir}/tests/arena/fighting/arena_duel_test.cc
   LIBS qel::testkit_arena)
 target_include_directories(game_arena_fighting_tests PRIVATE ${arena_fighting_dir})
 

@@ -1,7 +1,8 @@
 // The arena fighting test module's doubles: the effects and sounds logged (a point the caller
 // keeps on its stack by its coordinates), the model's points read from the world's table, the
 // pad's controller kind from a word the host sets, and the brain's health test as the computer
-// opponent defines it.
+// opponent defines it. In the bout's frame the model's points follow the fighter, and the parts'
+// visibility and the text cursor are nobody's concern.
 #include "arena/actor.h"
 #include "arena/effects.h"
 #include "arena/fighting.h"
@@ -76,11 +77,24 @@ void arena_sound_play_command_sound(u32 actor, s32 command, u32 point, s32 mode)
 void arena_sound_stop_command_sound(u32 actor, s32 command) {
   log(kStopCommandSound, actor, static_cast<u32>(command));
 }
-void arena_actor_get_part_point(u32, u32 part, s32 vertex, u32 out) {
-  const u32 from = kPartPoints + 16 * ((part & 15) * kPartPointVertices +
-                                       (static_cast<u32>(vertex) % kPartPointVertices));
-  folded<VECTOR>(out) = folded<VECTOR>(from);
+void arena_actor_get_part_point(u32 actor, u32 part, s32 vertex, u32 out) {
+  const arena::Actor& a = folded<arena::Actor>(actor);
+  const bool relative = at<s32>(kPartPointsRelative) != 0;
+  const u32 table = kPartPoints + (relative && (a.flags & arena::kActorSecondSide) != 0
+                                       ? kSidePartPoints
+                                       : 0);
+  const u32 from = table + 16 * ((part & 15) * kPartPointVertices +
+                                 (static_cast<u32>(vertex) % kPartPointVertices));
+  VECTOR p = folded<VECTOR>(from);
+  if (relative) {
+    p.vx += a.pos.vx;
+    p.vy += a.pos.vy;
+    p.vz += a.pos.vz;
+  }
+  folded<VECTOR>(out) = p;
 }
+void arena_actor_apply_part_visibility(u32) {}
+void arena_text_move_cursor(s32, s32) {}
 s32 pad_get_controller_kind(u32 port) { return at<s32>(kPadKinds + 4 * (port & 1)); }
 u32 pad_get_dpad_stick_x(u32 buttons) {
   return at<u8>(pad::kDpadStickXTable + ((buttons >> 12) & 0xF));

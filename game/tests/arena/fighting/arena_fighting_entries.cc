@@ -2,7 +2,11 @@
 // frame-event routines one by one.
 #include "arena/actor.h"
 #include "arena/fighting.h"
+#include "arena/motion.h"
+#include "arena/pose.h"
 #include "arena/scene.h"
+#include "arena/separation.h"
+#include "system/geometry.h"
 #include "arena/global_addresses.h"
 #include "arena_fighting_ids.h"
 #include "runtime/memory.h"
@@ -92,6 +96,8 @@ static_assert(__builtin_offsetof(arena::Actor, unk1658) == actor::unk1658);
 static_assert(__builtin_offsetof(arena::Actor, unk165C) == actor::unk165C);
 static_assert(__builtin_offsetof(arena::Actor, unk1660) == actor::unk1660);
 static_assert(__builtin_offsetof(arena::Actor, unk1668) == actor::unk1668);
+static_assert(__builtin_offsetof(arena::Actor, unk7C) == actor::unk7C);
+static_assert(__builtin_offsetof(arena::Actor, unk15F4) == actor::unk15F4);
 static_assert(__builtin_offsetof(arena::Shot, pos) == shot::pos);
 static_assert(__builtin_offsetof(arena::Shot, prev) == shot::prev);
 static_assert(__builtin_offsetof(arena::Shot, velocity) == shot::velocity);
@@ -124,6 +130,61 @@ static_assert(__builtin_offsetof(arena::Skeleton, parts) == kSkeletonParts);
 
 namespace {
 u32 arg(u32 k) { return at<u32>(kArgs + 4 * k); }
+
+constexpr u32 kFirst = game_globals::arena_first_actor;
+constexpr u32 kSecond = game_globals::arena_second_actor;
+
+void pair_measures() {
+  const VECTOR& a = at<VECTOR>(kFirst);
+  const VECTOR& b = at<VECTOR>(kSecond);
+  at<s32>(game_globals::arena_bout_pair_heading) = ratan2(a.vx - b.vx, a.vz - b.vz);
+  at<s32>(game_globals::arena_bout_pair_flat_distance) = arena_vector_get_flat_distance(kFirst, kSecond);
+  VECTOR d = {a.vx - b.vx, a.vy - b.vy, a.vz - b.vz, 0};
+  at<s32>(game_globals::arena_bout_pair_distance) = arena_vector_get_length(address_of(&d));
+}
+
+// The body axis stands on the fighter, 300 high (the second 310, for the separation compares
+// the two spans), its core half way.
+void place_axis(u32 actor) {
+  arena::Actor& a = at<arena::Actor>(actor);
+  a.home = a.pos;
+  a.unk92C = a.pos;
+  a.unk92C.vy -= actor == kFirst ? 300 : 310;
+  a.core = a.pos;
+  a.core.vy -= 150;
+}
+
+void bout_frame() {
+  pair_measures();
+  arena_actor_update_shots(kFirst);
+  arena_actor_update_shots(kSecond);
+  arena_actor_start_frame(kFirst);
+  arena_actor_start_frame(kSecond);
+  arena_actor_test_hits(kFirst);
+  arena_actor_test_hits(kSecond);
+  at<s32>(kHitRecord) = at<arena::Actor>(kFirst).unk970;
+  at<s32>(kHitRecord + 4) = at<arena::Actor>(kSecond).unk970;
+  arena_actor_read_pad(kFirst);
+  arena_actor_read_pad(kSecond);
+  arena_actor_update_status(kFirst);
+  arena_actor_update_status(kSecond);
+  arena_actor_update_action(kFirst);
+  arena_actor_update_action(kSecond);
+  arena_actor_update_motion(kFirst);
+  arena_actor_update_motion(kSecond);
+  arena_actor_apply_velocity(kSecond);
+  arena_actor_apply_velocity(kFirst);
+  arena_actors_push_apart();
+  place_axis(kFirst);
+  place_axis(kSecond);
+  const u32 sides[] = {kFirst, kSecond};
+  for (const u32 actor : sides) {
+    arena_actor_record_pose_and_animate(actor);
+    const arena::Actor& a = at<arena::Actor>(actor);
+    arena_frame_event_run(actor, a.unk998, a.unk99A);
+  }
+  at<u32>(game_globals::arena_mode_frame_counter) += 1;
+}
 s32 sarg(u32 k) { return static_cast<s32>(arg(k)); }
 }  // namespace
 
@@ -177,6 +238,12 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32,
       arena_frame_event_run(arg(0), sarg(1), sarg(2));
       return 0;
     case kNothing:
+      return 0;
+    case kBoutFrame:
+      bout_frame();
+      return 0;
+    case kFixedTables:
+      arena_install_fixed_tables();
       return 0;
     case kFightersStep: {
       constexpr u32 first = game_globals::arena_first_actor;

@@ -34,7 +34,8 @@ constexpr unsigned pos = 0x000, velocity = 0x010, push = 0x020, unk40 = 0x040, u
                    input_head = 0x9C0, input_tail = 0x9C1, input_count = 0x9C2, unk9C3 = 0x9C3,
                    pose = 0x15CC, move = 0x15D0, colour = 0x15D4, unk15F0 = 0x15F0,
                    unk15F2 = 0x15F2, moves = 0x1600, unk1654 = 0x1654, unk1658 = 0x1658,
-                   unk165C = 0x165C, unk1660 = 0x1660, unk1668 = 0x1668;
+                   unk165C = 0x165C, unk1660 = 0x1660, unk1668 = 0x1668,
+                   unk7C = 0x07C, unk15F4 = 0x15F4;
 }  // namespace actor
 namespace shot {
 constexpr unsigned pos = 0x00, prev = 0x10, velocity = 0x20, dir = 0x28, active = 0x30,
@@ -69,7 +70,15 @@ enum Entry : unsigned {
   kNothing,
   // Both fighters' shots, hit tests, status and actions, in the bout's order.
   kFightersStep,
+  // The bout's frame for both fighters as far as it is built: pair measures, shots, frame
+  // start, hit tests (their damage kept in kHitRecord), pads, status, actions, motion,
+  // separation, the body axes at the fighters (the anchors' stand-in), poses and frame events.
+  kBoutFrame,
+  kFixedTables,
 };
+constexpr unsigned kHitRecord = 0x80000F10;          // s32[2]: unk970 after the hit tests, by side
+constexpr unsigned kPartPointsRelative = 0x80000F18;  // s32: points relative to the fighter, by side
+constexpr unsigned kSidePartPoints = 0x800;           // side 1's table above side 0's
 
 // Logged calls: a tag, then the arguments; a point by its coordinates.
 enum Logged : unsigned {
