@@ -17,9 +17,7 @@ namespace arena_fighting_test {
 namespace {
 
 constexpr u32 kFrames = 1200;
-constexpr u32 kAnims = 35;
-constexpr u32 kEvents = kHeader + 0x100;   // entry lists, 16 bytes an animation
-constexpr u32 kRecordsAt = kHeader + 0x400;  // records, 8 bytes each
+constexpr u32 kAnims = kAnimCount;
 constexpr u32 kPairs = kWorld + 0x2000;    // blend frames and rate by animation
 constexpr u32 kPlayers = kSkeleton + 0x400, kAnimations = kSkeleton + 0x700;
 
@@ -128,29 +126,16 @@ class ArenaDuel : public Fighting {
     point(4, 0, -200, 60);
     // Events: swings in frames 2 to 5 of moves 1 to 3 by kinds 0, 1 and 2, a sound at frame 1,
     // move 4's shot at frame 3, the special at frame 4 of animations 3 and 4.
-    u32 record = 0;
-    const auto list = [&](u32 anim, std::initializer_list<std::array<u32, 8>> entries) {
-      const u32 l = kEvents + w + 16 * anim;
-      set_half(kAnimTable + w + 2 * anim, l - kHeader - w);
-      u32 e = l;
-      for (const auto& r : entries) {
-        const u32 at = kRecordsAt + w + 8 * record++;
-        for (u32 i = 0; i < 4; ++i) set_byte(at + i, r[2 + i]);
-        set_half(at + 4, r[6]);
-        set_half(at + 6, r[7]);
-        set_byte(e, r[0]);
-        set_byte(e + 1, r[1]);
-        set_half(e + 2, at - kHeader - w);
-        e += 4;
-      }
-      set_byte(e, 255);
+    const auto swing = [](u8 mode) {
+      return kit::EventEntry{2, 5, {0, mode, 1, 2, 0, 0}};
     };
-    list(19, {{2, 5, 0, 1, 1, 2, 0, 0}, {1, 1, 1, 0, 21, 0, 0, 0}});
-    list(20, {{2, 5, 0, 2, 1, 2, 0, 0}});
-    list(21, {{2, 5, 0, 3, 1, 2, 0, 0}});
-    list(22, {{3, 3, 0, 34, 3, 4, 0, 0}});
-    list(3, {{4, 4, 0, 32, 3, 3, 0, 0}});
-    list(4, {{4, 4, 0, 32, 3, 3, 0, 0}});
+    const kit::EventEntry special{4, 4, {0, 32, 3, 3, 0, 0}};
+    events(side, {{19, {swing(1), {1, 1, {1, 0, 21, 0, 0, 0}}}},
+                  {20, {swing(2)}},
+                  {21, {swing(3)}},
+                  {22, {{3, 3, {0, 34, 3, 4, 0, 0}}}},
+                  {3, {special}},
+                  {4, {special}}});
   }
 
   // This frame's pad for a side, by the script.

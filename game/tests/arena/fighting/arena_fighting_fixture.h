@@ -13,6 +13,7 @@
 #include "arena/fighting.h"
 #include "arena/global_addresses.h"
 #include "arena_fighting_ids.h"
+#include "qel_testkit/arena/fighter_files.h"
 #include "qel_testkit/arena/stage_files.h"
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/module_test.h"
@@ -35,7 +36,8 @@ constexpr u32 kSideStride = 0x4000;
 constexpr u32 kMoveSlots = kWorld;            // MoveSlot[15]
 constexpr u32 kMoveList = kWorld + 0x100;     // MoveList
 constexpr u32 kHeader = kWorld + 0x200;       // SceneHeader, then the event data
-constexpr u32 kAnimTable = kHeader + 52;      // s16[35]
+constexpr u32 kAnimTable = kHeader + 52;      // s16[35], the frame events' table
+constexpr u32 kAnimCount = 35;
 constexpr u32 kRunningSlot = kWorld + 0x180;  // the slot of the move now running
 constexpr u32 kPoseNow = kWorld + 0x1C0;      // the pose records of this frame
 constexpr u32 kPoseMoved = kWorld + 0x1D0;
@@ -171,6 +173,14 @@ class Fighting : public qel_testkit::ModuleTest {
     u32 s = 1;
     for (const u8 share : shares) set_byte(at + 9 + s++, share);
     set_byte(at + 24, special);
+  }
+
+  // The frame events of a side's model, laid by the kit where the file keeps them.
+  void events(u32 side,
+              const std::vector<std::pair<u32, std::vector<kit::EventEntry>>>& lists) {
+    const auto data = kit::frame_events(kAnimCount, lists);
+    ASSERT_LT(kAnimTable + data.size(), kSkeleton);
+    std::memcpy(memory + kAnimTable + side * kSideStride, data.data(), data.size());
   }
 
   // Fields by their game layout.

@@ -7,8 +7,6 @@
 namespace arena_fighting_test {
 namespace {
 
-constexpr u32 kList = kHeader + 0x100;     // the entry list of animation 20
-constexpr u32 kRecords = kHeader + 0x200;  // records, 8 bytes each
 constexpr u32 kAnim = 20;
 
 class ArenaFrameEvents : public Fighting {
@@ -16,9 +14,7 @@ class ArenaFrameEvents : public Fighting {
   void SetUp() override {
     Fighting::SetUp();
     set_byte(FIELD(anim), kAnim);
-    set_half(kAnimTable + 2 * kAnim, kList - kHeader);
-    entries_ = 0;
-    set_byte(kList, 255);
+    entries_.clear();
     for (u32 p = 0; p < 16; ++p) {
       for (u32 v = 0; v < kPartPointVertices; ++v) {
         vec(kPartPoints + 16 * (p * kPartPointVertices + v), 1000 * s32(p), -10 * s32(v), 7);
@@ -26,25 +22,22 @@ class ArenaFrameEvents : public Fighting {
     }
     move_list(0, 50, {}, 44);
   }
-  // Record n: kind, code, part A, part B, vertex A, vertex B; an entry over frames first-last.
-  void event(u32 n, u8 first, u8 last, std::array<u32, 6> r) {
-    const u32 rec = kRecords + 8 * n;
-    for (u32 i = 0; i < 4; ++i) set_byte(rec + i, r[i]);
-    set_half(rec + 4, r[4]);
-    set_half(rec + 6, r[5]);
-    const u32 e = kList + 4 * entries_++;
-    set_byte(e, first);
-    set_byte(e + 1, last);
-    set_half(e + 2, rec - kHeader);
-    set_byte(e + 4, 255);
+  // One more entry of animation 20 over frames first to last, its record's kind, code, part A,
+  // part B, vertex A and vertex B.
+  void event(u8 first, u8 last, std::array<u32, 6> r) {
+    entries_.push_back({first, last,
+                        {static_cast<u8>(r[0]), static_cast<u8>(r[1]), static_cast<u8>(r[2]),
+                         static_cast<u8>(r[3]), static_cast<std::int16_t>(r[4]),
+                         static_cast<std::int16_t>(r[5])}});
+    events(0, {{kAnim, entries_}});
   }
   void run(s32 frame, s32 count) { call(kFrameEvents, {kActor, static_cast<u32>(frame), static_cast<u32>(count)}); }
   u32 trail(u32 k, u32 field) const { return FIELD(trails) + kTrailSize * k + field; }
-  u32 entries_ = 0;
+  std::vector<kit::EventEntry> entries_;
 };
 
 TEST_F(ArenaFrameEvents, ACallWithCountZeroRunsOnceAndTheSameFrameAgainRunsNothing) {
-  event(0, 0, 10, {1, 0, 5, 6, 0, 0});
+  event(0, 10, {1, 0, 5, 6, 0, 0});
   set_byte(trail(4, trail::state), 2);
   run(3, 0);
   EXPECT_EQ(calls(kActorEffect).size(), 2u);
@@ -56,8 +49,8 @@ TEST_F(ArenaFrameEvents, ACallWithCountZeroRunsOnceAndTheSameFrameAgainRunsNothi
 }
 
 TEST_F(ArenaFrameEvents, TwoSoundEventsInACallPlayOnlyTheFirst) {
-  event(0, 0, 10, {1, 0, 5, 6, 0, 0});
-  event(1, 0, 10, {1, 0, 8, 9, 0, 0});
+  event(0, 10, {1, 0, 5, 6, 0, 0});
+  event(0, 10, {1, 0, 8, 9, 0, 0});
   run(2, 3);
   const auto c = calls(kActorEffect);
   ASSERT_EQ(c.size(), 2u);
@@ -67,7 +60,7 @@ TEST_F(ArenaFrameEvents, TwoSoundEventsInACallPlayOnlyTheFirst) {
 
 TEST_F(ArenaFrameEvents, AnAttackEntryOverThreeFramesExtendsThenStartsTrails) {
   // A two-point swing of mode 1 between part 2 and part 3 over frames 4 to 6.
-  event(0, 4, 6, {0, 1, 2, 3, 0, 0});
+  event(4, 6, {0, 1, 2, 3, 0, 0});
   set(FIELD(unk644), 30);
   const s32 key = 2 << 24;
   // A live trail of the same style from the last frame.
@@ -88,13 +81,13 @@ TEST_F(ArenaFrameEvents, AnAttackEntryOverThreeFramesExtendsThenStartsTrails) {
   EXPECT_EQ(sword(g::arena_actor_unread_added_trail_count), 3);
   // A hit cleared the live bit: the swing records nothing until its next first frame.
   SetUp();
-  event(0, 4, 6, {0, 1, 2, 3, 0, 0});
+  event(4, 6, {0, 1, 2, 3, 0, 0});
   run(5, 1);
   EXPECT_EQ(byte(trail(0, trail::state)), 0u);
 }
 
 TEST_F(ArenaFrameEvents, ARefusedSpecialFizzlesAndStillClearsTheRing) {
-  event(0, 0, 3, {0, 32, 1, 1, 2, 2});
+  event(0, 3, {0, 32, 1, 1, 2, 2});
   set_half(FIELD(hp), 1);
   set_half(FIELD(charge), 4096);
   set_half(FIELD(unkBE), 40);
@@ -116,7 +109,7 @@ TEST_F(ArenaFrameEvents, ARefusedSpecialFizzlesAndStillClearsTheRing) {
   EXPECT_EQ(sword(info + 16), 48);
   // Paid, it fires a shot of kind 0 with the special's strength and marks the pose.
   SetUp();
-  event(0, 0, 3, {0, 32, 1, 1, 2, 2});
+  event(0, 3, {0, 32, 1, 1, 2, 2});
   set_half(FIELD(unkBE), 40);
   run(0, 1);
   EXPECT_EQ(byte(FIELD(shots) + shot::active), 1u);
@@ -125,7 +118,7 @@ TEST_F(ArenaFrameEvents, ARefusedSpecialFizzlesAndStillClearsTheRing) {
   // In the replay the recorded bit decides, whatever the heat.
   for (const bool fired : {false, true}) {
     SetUp();
-    event(0, 0, 3, {0, 32, 1, 1, 2, 2});
+    event(0, 3, {0, 32, 1, 1, 2, 2});
     set(g::arena_mode_state, 4);
     set_half(kPoseMoved + 6, fired ? 0x8000 : 0);
     run(0, 1);
@@ -134,11 +127,11 @@ TEST_F(ArenaFrameEvents, ARefusedSpecialFizzlesAndStillClearsTheRing) {
 }
 
 TEST_F(ArenaFrameEvents, EffectsRunOncePerCallStandHideShowAndUnknownKinds) {
-  event(0, 0, 9, {2, 5, 3, 3, 1, 1});   // a sparkle of kind 5 at part 3, vertex 1
-  event(1, 0, 9, {2, 17, 1, 2, 0, 0});  // a bolt of type 17 from part 1 to part 2
-  event(2, 2, 2, {4, 2, 0, 0, 0, 0});   // hide part 2
-  event(3, 0, 9, {6, 2, 0, 0, 0, 0});   // kind 6: nothing
-  event(4, 0, 9, {9, 2, 0, 0, 0, 0});
+  event(0, 9, {2, 5, 3, 3, 1, 1});   // a sparkle of kind 5 at part 3, vertex 1
+  event(0, 9, {2, 17, 1, 2, 0, 0});  // a bolt of type 17 from part 1 to part 2
+  event(2, 2, {4, 2, 0, 0, 0, 0});   // hide part 2
+  event(0, 9, {6, 2, 0, 0, 0, 0});   // kind 6: nothing
+  event(0, 9, {9, 2, 0, 0, 0, 0});
   run(0, 4);
   ASSERT_EQ(calls(kSparkle).size(), 1u);
   EXPECT_EQ(calls(kSparkle)[0].words, (std::vector<u32>{3000, u32(-10), 7, 5}));
@@ -147,8 +140,8 @@ TEST_F(ArenaFrameEvents, EffectsRunOncePerCallStandHideShowAndUnknownKinds) {
   const u32 part2 = kSkeleton + 0x200 + 0x100 * 2 + 0xA0;
   EXPECT_EQ(word(part2) & 1, 1u);
   SetUp();
-  event(0, 0, 0, {5, 2, 0, 0, 0, 0});
-  event(1, 0, 0, {3, 0, 0, 0, 0, 0});
+  event(0, 0, {5, 2, 0, 0, 0, 0});
+  event(0, 0, {3, 0, 0, 0, 0, 0});
   set(kSkeleton + 0x200 + 0x100 * 2 + 0xA0, 3);
   set_byte(FIELD(unkC4), 2);
   set_byte(FIELD(unkC5), 2);
@@ -170,9 +163,9 @@ namespace {
 
 TEST_F(ArenaFrameEvents, AttackSparklesFollowTheMoveSlotAndTheModesBit6) {
   const s32 key2 = 2 << 24 | 1 << 8, key1 = 1 << 24 | 3 << 8;
-  event(0, 0, 0, {0, 1, 2, 3, 1, 0});     // two points: a line sparkle
-  event(1, 0, 0, {0, 1, 1, 1, 3, 3});     // one point: a trail sparkle
-  event(2, 0, 0, {0, 0x41, 2, 3, 0, 0});  // bit 6: none
+  event(0, 0, {0, 1, 2, 3, 1, 0});     // two points: a line sparkle
+  event(0, 0, {0, 1, 1, 1, 3, 3});     // one point: a trail sparkle
+  event(0, 0, {0, 0x41, 2, 3, 0, 0});  // bit 6: none
   set_byte(kRunningSlot + 2, 1);
   set_flags(flags() | kSecondSide);
   run(0, 1);
@@ -184,7 +177,7 @@ TEST_F(ArenaFrameEvents, AttackSparklesFollowTheMoveSlotAndTheModesBit6) {
   EXPECT_EQ(trails[0].words, (std::vector<u32>{1, 1000, u32(-30), 7, u32(key1 | 1 << 7), 0}));
   // A slot whose sparkle byte is 0 shows none.
   SetUp();
-  event(0, 0, 0, {0, 1, 2, 3, 1, 0});
+  event(0, 0, {0, 1, 2, 3, 1, 0});
   run(0, 1);
   EXPECT_TRUE(calls(kLineSparkle).empty());
 }
@@ -197,8 +190,8 @@ TEST_F(ArenaFrameEvents, ShotModesFireTheirKindsAimedOrNot) {
     set_byte(arena::kShotKinds + 8 * k + 2, static_cast<u8>(k));
   }
   set(FIELD(unk644), 12);
-  event(0, 0, 0, {0, 35, 2, 3, 0, 0});  // kind 3, aimed from part 3 through part 2
-  event(1, 0, 0, {0, 4, 1, 1, 0, 0});   // kind 1, never aimed
+  event(0, 0, {0, 35, 2, 3, 0, 0});  // kind 3, aimed from part 3 through part 2
+  event(0, 0, {0, 4, 1, 1, 0, 0});   // kind 1, never aimed
   run(0, 1);
   const u32 s0 = FIELD(shots), s1 = s0 + kShotSize;
   EXPECT_EQ(byte(s0 + shot::active), 1u);
@@ -215,8 +208,8 @@ TEST_F(ArenaFrameEvents, ShotModesFireTheirKindsAimedOrNot) {
 
 TEST_F(ArenaFrameEvents, EffectCodesAndTheCallsLimitOf20Records) {
   set_flags(flags() | kSecondSide);
-  event(0, 0, 9, {2, 16, 2, 3, 1, 0});  // a line sparkle, keyed as an effect
-  event(1, 0, 9, {2, 34, 2, 3, 0, 0});  // a trail sparkle of variant 2 at the midpoint
+  event(0, 9, {2, 16, 2, 3, 1, 0});  // a line sparkle, keyed as an effect
+  event(0, 9, {2, 34, 2, 3, 0, 0});  // a trail sparkle of variant 2 at the midpoint
   run(0, 1);
   const auto lines = calls(kLineSparkle);
   ASSERT_EQ(lines.size(), 1u);
@@ -227,7 +220,7 @@ TEST_F(ArenaFrameEvents, EffectCodesAndTheCallsLimitOf20Records) {
   EXPECT_EQ(calls(kSparkleColour).size(), 1u);
   // 21 effect records in one call: the 21st is dropped.
   SetUp();
-  for (u32 n = 0; n < 21; ++n) event(n, 0, 9, {2, 3, 1, 1, 0, 0});
+  for (u32 n = 0; n < 21; ++n) event(0, 9, {2, 3, 1, 1, 0, 0});
   run(0, 2);
   EXPECT_EQ(calls(kSparkle).size(), 20u);
 }

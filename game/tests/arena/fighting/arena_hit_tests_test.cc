@@ -95,7 +95,9 @@ TEST_F(ArenaHits, AShotPastTheAxisEndsHitsOnlyNearAndAcrossThatEnd) {
     shot(0, {kCentre, c.prev_y, kCentre}, {kCentre + 1, c.y, kCentre}, 10, c.dist);
     test();
     EXPECT_EQ(sword(FIELD(unk100)) != 0, c.hit) << c.prev_y << " " << c.y << " " << c.dist;
-    if (c.hit) EXPECT_EQ(sword(FIELD(hit_from) + 4), c.at_y);
+    if (c.hit) {
+      EXPECT_EQ(sword(FIELD(hit_from) + 4), c.at_y);
+    }
   }
   // A body axis of no height: the shot is tested at the feet.
   SetUp();
@@ -185,6 +187,14 @@ TEST_F(ArenaHits, DamageZeroSpendsTheShotAndMovesTheSparksButReportsNoHit) {
   EXPECT_EQ(byte(kShots + kShotSize + shot::active), 0u);
   EXPECT_EQ(sword(g::arena_effect_hit_spark_position + 4), -150);
   EXPECT_EQ(shalf(FIELD(unk1668)), 0);
+  // A trail of damage 0 still retires the attacker's trails.
+  trail(2, -150, 0, 1);
+  set_flags(kAttackLive | kSecondSide, kOther);
+  test();
+  EXPECT_EQ(sword(FIELD(unk100)), 0);
+  EXPECT_EQ(byte(kTrails + kTrailSize * 2 + trail::state), 0u);
+  EXPECT_EQ(flags(kOther) & kAttackLive, 0u);
+  EXPECT_EQ(sword(g::arena_effect_hit_spark_count), 16);
 }
 
 }  // namespace

@@ -115,8 +115,15 @@ TEST_F(ArenaShots, SteerOneAcceleratesToTheTopStepAndSteerTwoGrowsTheHoming) {
     update();
     fast.push_back(byte(slot(0) + shot::speed));
     slow.push_back(byte(slot(1) + shot::speed));
-    if (f == 0) EXPECT_EQ(shalf(slot(2) + shot::homing), 1536 - 48 * 39);
+    if (f == 0) {
+      EXPECT_EQ(shalf(slot(2) + shot::homing), 1536 - 48 * 39);
+    }
   }
+  for (int f = 9; f < 40; ++f) update();
+  EXPECT_EQ(shalf(slot(2) + shot::homing), 1536);  // its last move, at life 0
+  EXPECT_EQ(byte(slot(2) + shot::active), 1u);
+  update();
+  EXPECT_EQ(byte(slot(2) + shot::active), 0u);
   EXPECT_EQ(fast, (std::vector<u32>{116, 116, 116, 116, 116, 116, 116, 116, 116}));
   EXPECT_EQ(slow, (std::vector<u32>{16, 32, 48, 64, 80, 96, 112, 112, 112}));
 }
