@@ -32,6 +32,9 @@ constexpr u8 kLineSparkleCode = 16;
 constexpr u8 kFirstTrailSparkleCode = 32;
 constexpr s32 kRefusedSparkle = 9;
 constexpr u8 kTrailFree = 0, kTrailLive = 1;
+// The disc's lists end at a first frame of 255; one without its end stops where the table's
+// 16-bit offsets stop reaching, 32 KiB on.
+constexpr u32 kMostEntries = 0x8000 / 4;
 
 enum Kind : u8 { kAttack, kSound, kEffect, kStand, kHidePart, kShowPart };
 
@@ -259,7 +262,7 @@ void arena_frame_event_run(u32 actor, s32 frame, s32 count) {
     CallMemory memory;
     for (u32 i = 0; i < frames; i++) {
       const s16 f = static_cast<s16>(first_frame + static_cast<s32>(i));
-      for (u32 e_at = list;; e_at += sizeof(Entry)) {
+      for (u32 e_at = list; e_at != list + kMostEntries * sizeof(Entry); e_at += sizeof(Entry)) {
         const Entry e = folded<Entry>(e_at);
         if (e.first == kEndOfList) break;
         if (static_cast<s8>(e.first) <= f && static_cast<u16>(f) <= e.last) {

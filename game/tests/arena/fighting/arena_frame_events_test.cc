@@ -227,3 +227,20 @@ TEST_F(ArenaFrameEvents, EffectCodesAndTheCallsLimitOf20Records) {
 
 }  // namespace
 }  // namespace arena_fighting_test
+
+namespace arena_fighting_test {
+namespace {
+
+TEST_F(ArenaFrameEvents, AListWithoutItsEndStopsWhereTheOffsetsStopReaching) {
+  // 48 KiB of entries for frame 1 only, no end: the walk passes 8,192 of them, polling after
+  // each, and runs nothing for frame 0.
+  constexpr u32 kFar = kHeader + 0x7000;
+  set_half(kAnimTable + 2 * kAnim, kFar - kHeader);
+  for (u32 e = 0; e < 0xC000; e += 4) set(kFar + e, 0x00000101);
+  run(0, 1);
+  EXPECT_EQ(word(cells::kPollCount), 8192u + 1 + 16);  // the entries, the frame, the ageing
+  EXPECT_TRUE(calls().empty());
+}
+
+}  // namespace
+}  // namespace arena_fighting_test
