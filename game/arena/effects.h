@@ -5,6 +5,7 @@
 #pragma once
 
 #include "arena/arena.h"
+#include "arena/scene.h"  // kViewOrigin
 #include "system/geometry.h"
 #include "system/gpu.h"
 
@@ -26,7 +27,6 @@ constexpr u32 kSidePaletteY = game_globals::arena_effect_side_palette_y;
 constexpr u32 kSidePaletteClut = game_globals::arena_effect_side_palette_clut;
 constexpr u32 kSidePalette = game_globals::arena_effect_side_palette;
 constexpr u32 kDisplayFrameCount = game_globals::arena_mode_frame_counter;
-constexpr u32 kViewOrigin = game_globals::arena_view_origin;
 constexpr u32 kSparkleCount = 60;
 constexpr u32 kLineCount = 100;
 constexpr u32 kSparkleKindCount = 5;

@@ -61,7 +61,6 @@ constexpr u32 kHudTpages = game_globals::arena_hud_tpages;  // DR_TPAGE[4]
 constexpr u32 kHudGaugeFrameLayout = game_globals::arena_hud_gauge_frame_layout;
 constexpr u32 kHudGaugePalette = game_globals::arena_hud_gauge_palette;
 constexpr u32 kHudOverlayBuffers = game_globals::arena_hud_overlay_buffers;  // HudOverlay[2]
-constexpr u32 kEtherAttackName = game_globals::arena_actor_ether_attack_name;
 
 }  // namespace arena
 

@@ -6,6 +6,7 @@
 #include "arena/motion.h"
 
 #include "arena/actor.h"
+#include "arena/fighting.h"
 #include "arena/effects.h"
 #include "arena/stage.h"
 #include "runtime/memory.h"

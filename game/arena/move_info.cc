@@ -2,6 +2,7 @@
 // 231/256), its strength and the live frame range, drawn as glyph text from the side's record.
 // A line is cut to 15 characters, so the 16-byte line of the record's own format always fits.
 #include "arena/actor.h"
+#include "arena/fighting.h"
 #include "arena/hud.h"
 #include "arena/menus.h"
 #include "arena/pose.h"

@@ -4,6 +4,7 @@
 #include "arena/pose.h"
 
 #include "arena/actor.h"
+#include "arena/fighting.h"
 #include "arena/menus.h"
 #include "arena/scene.h"
 #include "runtime/memory.h"

@@ -18,10 +18,6 @@ void arena_sound_age_voices();
 void arena_glow_step();
 void arena_select_draw_wheels();
 void arena_glow_draw(u32 order_table, s32 level, s32 mode);
-// The fighters' pad vibration, reached by a knock-down landing.
-void arena_actor_vibrate_pad(u32 actor, s32 strength);
-// A fighter's frame events, reached by the pose routines.
-void arena_frame_event_run(u32 actor, s32 frame, s32 frames);
 // The arena mode's state changes, the tutorial's start and the computer opponent's special
 // charge check, reached by the menus, the pause screen and the HUD.
 void arena_mode_set_state(s32 state);

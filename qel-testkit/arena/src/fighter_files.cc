@@ -197,4 +197,44 @@ Fighter kit_fighter(std::uint32_t model_id, std::uint32_t parts) {
   return f;
 }
 
+Bytes frame_events(std::uint32_t anims,
+                   const std::vector<std::pair<std::uint32_t, std::vector<EventEntry>>>& lists) {
+  // Offsets count from the header, which the table follows.
+  const u32 table = kSceneHeaderBytes;
+  u32 entries = 0, listed = 0;
+  for (const auto& [anim, list] : lists) {
+    if (anim >= anims) throw std::invalid_argument("an animation's events lie in the table");
+    entries += static_cast<u32>(list.size());
+    ++listed;
+  }
+  const u32 lists_at = 2 * anims, records_at = lists_at + 4 * (entries + listed);
+  Bytes out(records_at + 8 * entries, 0);
+  if (table + out.size() > 0x7FFF) throw std::invalid_argument("the events lie within 32 KiB");
+  const auto poke16 = [&](u32 at, u32 v) {
+    out[at] = static_cast<u8>(v);
+    out[at + 1] = static_cast<u8>(v >> 8);
+  };
+  u32 e = lists_at, r = records_at;
+  for (const auto& [anim, list] : lists) {
+    poke16(2 * anim, table + e);
+    for (const EventEntry& entry : list) {
+      out[e] = entry.first;
+      out[e + 1] = entry.last;
+      poke16(e + 2, table + r);
+      const EventRecord& rec = entry.record;
+      out[r] = rec.kind;
+      out[r + 1] = rec.code;
+      out[r + 2] = rec.part_a;
+      out[r + 3] = rec.part_b;
+      poke16(r + 4, static_cast<u16>(rec.vertex_a));
+      poke16(r + 6, static_cast<u16>(rec.vertex_b));
+      e += 4;
+      r += 8;
+    }
+    out[e] = 255;
+    e += 4;
+  }
+  return out;
+}
+
 }  // namespace qel_testkit::arena

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "qel_testkit/gear_model/gear_files.h"
@@ -99,6 +100,21 @@ Bytes pack_fighter_file(const FighterLayout& layout);
 inline std::uint32_t fighter_file_number(std::uint32_t model_id) {
   return model_id + kFirstFighterFile;
 }
+
+// The frame events' data, as a fighter file carries it right after its SceneHeader (the
+// `events` of a Scene): a table of s16 offsets from the header by animation number (0: no
+// events), each listed animation's entries (first and last frame, the record's offset) ending at
+// a first frame of 255, then the records of 8 bytes, one an entry.
+struct EventRecord {
+  std::uint8_t kind = 0, code = 0, part_a = 0, part_b = 0;
+  std::int16_t vertex_a = 0, vertex_b = 0;
+};
+struct EventEntry {
+  std::uint8_t first = 0, last = 0;
+  EventRecord record;
+};
+Bytes frame_events(std::uint32_t anims,
+                   const std::vector<std::pair<std::uint32_t, std::vector<EventEntry>>>& lists);
 
 // The kit's fighters: a body of `parts` parts (a root, a chain and branches, every third part a
 // plain node), one box model per model part, two animations (the second empty), and recognisable
