@@ -94,6 +94,15 @@ u32 dispatch(u32 entry) {
     case kSellListRun:
       gear_shop_sell_list_run(sarg(0), arg(1), arg(2), sarg(3));
       return 0;
+    case kBuyListRun:
+      gear_shop_buy_list_run(sarg(0), sarg(1));
+      return 0;
+    case kPriceCodes: {
+      u16 codes[7] = {};
+      menu::screens::price_codes(static_cast<u16>(arg(0)), codes);
+      for (u32 k = 0; k < 5; k++) at<u32>(kArguments + 16 + 4 * k) = codes[k];
+      return 0;
+    }
     case kCameraPlanMove:
       gear_shop_camera_plan_move();
       return 0;
