@@ -386,7 +386,10 @@ void build_details(Run& run) {
   if (kind >= kAccessory) lay_out_held(kind, id);
   flags().portraits_shown = 1;
   if (!run.install) return;
+  // The credit is taken again here: the rows that would restore it after an unavailable row
+  // are not rebuilt before the next purchase.
   if (run.row_available[run.row] != 0) {
+    run.trade_in = static_cast<u32>(price_of(kind, installed(edited_record(), kind)) >> 1);
     run.total = cost;
     run.gold_after = run.gold + run.trade_in - run.total;
   } else {

@@ -303,6 +303,18 @@ TEST_F(GearShopBuy, InstallModeAsksByTheInstalledIdFitsThePartAndCreditsHalfTheO
   }
 }
 
+TEST_F(GearShopBuy, TheCreditHoldsAfterTheCursorPassedARowThatCannotBeBought) {
+  set(kGold, 1000);
+  set_byte(gear_record(1) + 3, 8);  // third part 8, price 300
+  stock(2, {9, 11});
+  record(2, 8, 0xFFFFFFFF, 300);
+  record(2, 9, 1u << 4, 100);  // not for gear 1
+  record(2, 11, 0xFFFFFFFF, 500);
+  run(true, 2, then(then(presses(kDownPad, 1), pressed(kCirclePad)), answer(true)));
+  EXPECT_EQ(byte(gear_record(1) + 3), 11u);
+  EXPECT_EQ(word(kGold), 1000u + 150 - 500);
+}
+
 TEST_F(GearShopBuy, InstallModeRefusesAPartThatDoesNotFitOrCostsMoreThanTheGold) {
   struct Case {
     const char* name;
