@@ -578,6 +578,8 @@ Bytes gear_shop_program() {
   put_table(image, tables::kGearShopBuyHeadingX, kGearShopBuyHeadingXValues);
   put_table(image, tables::kGearShopBuyHeadingY, kGearShopBuyHeadingYValues);
   put_table(image, tables::kGearShopGoldX, kGearShopMoneyPlaces);
+  put_table(image, tables::kGearShopMarkerX, kGearShopMarkerXValues);
+  put_table(image, tables::kGearShopMarkerY, kGearShopMarkerYValues);
   for (u32 g = 0; g < 32; g++) {
     put32(image, tables::kGearShopBitMasks32 - kScreenProgramAddress + 4 * g, 1u << g);
   }

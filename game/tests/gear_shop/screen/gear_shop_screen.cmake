@@ -1,9 +1,9 @@
 # The gear shop screen suite: the data set and gear screen block, the frame (guard word, pad
 # codes, flip, camera, matrices, debug values, lamps, indicator and flicker, the layers with the
 # model under them), the labels, the notices and questions, the highlight, markers, portraits
-# and the details' hiding, in a translated test module built on the item shop widget suite's
-# (the real GPU device, heap, sheet, synthetic font, widgets and the data archive as file 2)
-# with doubles of the pad queue, the sound driver, the soft reset, the vertical blank, random
+# and the details' hiding, the buy and sell lists, in a translated test module built on the
+# item shop widget suite's (the real GPU device, heap, sheet, synthetic font, widgets and the
+# data archive as file 2) with doubles of the pad queue, the sound driver, the soft reset, the vertical blank, random
 # bytes, the disc's directories and the gear model; and the benchmark of a frame with the
 # model, panel and strip.
 include(${CMAKE_CURRENT_LIST_DIR}/../../item_shop/widgets/item_shop_widgets_sources.cmake)
@@ -37,9 +37,6 @@ qel_add_module_test(game_gear_shop_screen_tests MODULE qel_test_module_gear_shop
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/gear_shop/screen/gear_shop_screen_buy_test.cc
   LIBS qel::devices qel::toolkit_testkit qel_testkit_lzss)
 target_include_directories(game_gear_shop_screen_tests PRIVATE ${QEL_SCHEMA_GENERATED}/include)
-target_compile_definitions(game_gear_shop_screen_tests PRIVATE
-  GEAR_SHOP_SCREEN_GOLDEN="${CMAKE_CURRENT_SOURCE_DIR}/tests/golden"
-  GEAR_SHOP_SCREEN_TEST_OUTPUT="${CMAKE_CURRENT_BINARY_DIR}/gear-shop-screen-output")
 
 qel_add_benchmark(bench_gear_shop_screen
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/gear_shop/screen/gear_shop_screen_bench.cc

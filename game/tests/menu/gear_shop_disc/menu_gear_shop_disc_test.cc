@@ -5,7 +5,8 @@
 // the sell list opens over the model (the second), the kit's one accessory is sold for half its
 // price after the question (the third, over the model), and the camera turns home again, each
 // move arriving within the frames its steps plan; leaving frees the shop's and the model's
-// blocks.
+// blocks. A visit of 120 frames with the refuel question over the model; and the buy list's
+// cart, install and a sale of a part a gear carries, against a host model of the rules.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -220,6 +221,51 @@ TEST_F(GearShopDisc, AVisitShowsEachMembersGearSellsFromAPartsViewAndLeaves) {
   for (const u32 b : shop_blocks) {
     EXPECT_EQ(std::find(after.begin(), after.end(), b), after.end()) << std::hex << b;
   }
+  EXPECT_TRUE(run.error.empty()) << run.error;
+}
+
+// A visit of 120 frames over the kit's real model: the strip over the cube, then the third
+// command's refuel: its question with the fuel's price over the model (the golden picture, yes
+// marked), answered yes, the tank filled and paid for, the notice gone by the last frame with
+// the camera home and the model back in the middle.
+TEST_F(GearShopDisc, AVisitOf120FramesShowsTheStripAndARefuelQuestionOverTheModel) {
+  constexpr u32 kFitCommand = 3, kNoticeShown = 46;
+  constexpr u32 kGears = kGameData + 2424, kGearBytes = 164;
+  ASSERT_TRUE(run.ready()) << run.error;
+  ASSERT_TRUE(run.enter_screen(kGearShop)) << run.error;
+  ASSERT_GE(run.frames_until([&] { return shop_open(); }, 300), 0) << run.error;
+  const int start = run.frames;
+  const u32 state = run.word(kStateCurrent);
+  const u32 gear = run.byte(kEditedGear);
+  const u32 record = kGears + kGearBytes * gear;
+  EXPECT_TRUE(shows_gear(gear)) << "the strip over the model";
+  ASSERT_TRUE(run.set(kGold, 1000));
+  const u32 fuel = run.word(record + 0x38) & 0xFFFF, max_fuel = run.word(record + 0x38) >> 16;
+  ASSERT_LT(fuel, max_fuel);
+  const u32 price = 10 * std::max(1u, (max_fuel - fuel) / 100);
+  for (int k = 0; k < 4 && run.byte(state + kCommandCursor) != kFitCommand; ++k) run.tap(kPadUp);
+  run.tap(kPadCircle);
+  ASSERT_GE(run.frames_until([&] { return run.byte(state + kChoiceCursorShown) == 3; }, 60), 0)
+      << "the window opens on refuel " << run.error;
+  run.idle(2);
+  press_and_release(kPadCircle);
+  ASSERT_GE(run.frames_until([&] { return run.flag(kNoticeShown) == 1; }, 120), 0) << run.error;
+  run.idle(6);
+  run.tap(kPadLeft);
+  EXPECT_FALSE(shows_gear(gear)) << "the notice lies over the model";
+  match("menu_gear_shop_disc_refuel_question.png");
+  run.tap(kPadCircle);
+  ASSERT_GE(run.frames_until([&] { return run.flag(kNoticeShown) == 0; }, 30), 0) << run.error;
+  EXPECT_EQ(run.word(kGold), 1000 - price);
+  EXPECT_EQ(run.word(record + 0x38) & 0xFFFF, max_fuel) << "the tank filled";
+  const int used_frames = run.frames - start;
+  ASSERT_LT(used_frames, 120);
+  run.idle(120 - used_frames);
+  EXPECT_EQ(run.frames - start, 120);
+  EXPECT_EQ(run.byte(state + kCameraAxes), 0) << "the camera home";
+  EXPECT_EQ(run.flag(kNoticeShown), 0);
+  EXPECT_TRUE(shows_gear(gear)) << "the model back in the middle";
+  match("menu_gear_shop_disc_scene_end.png");
   EXPECT_TRUE(run.error.empty()) << run.error;
 }
 

@@ -294,6 +294,7 @@ inline constexpr u32 kGearShopModelField1c = 0x801D6DA8, kGearShopModelVariants 
 inline constexpr u32 kGearShopBuyLabelIds = 0x801D6A2C, kGearShopBitMasks32 = 0x801D6C88;
 inline constexpr u32 kGearShopBuyHeadingImages = 0x801D6D08, kGearShopBuyHeadingX = 0x801D6D14;
 inline constexpr u32 kGearShopBuyHeadingY = 0x801D6D3C, kGearShopGoldX = 0x801D6DDC;
+inline constexpr u32 kGearShopMarkerX = 0x801D6A60, kGearShopMarkerY = 0x801D6A70;
 }  // namespace tables
 inline constexpr u32 kMemberChangeProgramBytes = 0x801CB5A0 - kScreenProgramAddress;
 inline constexpr u32 kNameEntryProgramBytes = 0x801CC140 - kScreenProgramAddress;
@@ -337,6 +338,9 @@ inline constexpr s32 kGearShopBuyHeadingYValues[8] = {44, 44, 44, 126, 44, 44, 4
 // The lists' money numbers on the gold panel: gold, total and gold after, each (x, y) of its
 // first of nine places.
 inline constexpr s32 kGearShopMoneyPlaces[6] = {216, 128, 216, 138, 216, 148};
+// The four markers' places: two that follow the file cursor, then the notices' yes and no.
+inline constexpr s32 kGearShopMarkerXValues[4] = {40, 80, 110, 190};
+inline constexpr s32 kGearShopMarkerYValues[4] = {100, 110, 126, 126};
 inline constexpr s32 kGearShopMemberMarkXValues[2] = {20, 284};
 inline constexpr u32 kGearShopCameraGears = 17;
 inline constexpr s16 gear_camera_x(u32 gear) { return static_cast<s16>(700 + 10 * gear); }
