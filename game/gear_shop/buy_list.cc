@@ -49,7 +49,7 @@ constexpr KindTable kKindTables[kKinds] = {
 constexpr u32 kDescriptionTables[kKinds] = {17980, 17984, 17988, 17976, 17972};
 constexpr u32 kNameTables = 17992;
 constexpr u32 kAttackBefore = 18144, kDefenseBefore = 18176;  // u16 by character
-constexpr u32 kCharacters = 11;
+constexpr u32 kPilotedCharacters = 11;
 
 constexpr u32 kListEntries = 20;  // a stock list's entries
 constexpr s32 kRows = static_cast<s32>(kShopRows);
@@ -106,14 +106,8 @@ constexpr u32 kAccessorySlots = 150, kPartSlots = 100;
 constexpr u32 kFlagLists = 90, kFlagListPanel = 34, kFlagTopLinePanel = 35, kFlagGoldPanel = 37;
 constexpr u32 kFlagScrollBar = 73, kFlagListCursor = 80, kFlagListLabel = 12;
 
-struct Run {
-  bool install;
-  s32 top, row, shown_top, shown_row, count;
-  u32 gold, total, gold_after, trade_in;
-  u8 row_available[kShopRows];
-  bool rows_dirty, panels_open;
-  s32 gold_x, gold_width;
-};
+using Run = gear_shop::BuyRun;
+static_assert(sizeof(Run::row_available) == kShopRows);
 
 GameData& game_data() { return at<GameData>(mode::kGameData); }
 GearShopDetails& details_block() { return gear_details(); }
@@ -298,9 +292,8 @@ struct Change {
   u8 lower;
 };
 Change change(s16 before_value, s16 after_value) {
-  return after_value < before_value
-             ? Change{static_cast<u32>(before_value - after_value), 1}
-             : Change{static_cast<u32>(after_value - before_value), 0};
+  return after_value < before_value ? Change{static_cast<u32>(before_value - after_value), 1}
+                                    : Change{static_cast<u32>(after_value - before_value), 0};
 }
 
 template <u32 N>
@@ -310,10 +303,10 @@ void lay_out_change(Change ch, POLY_FT4 (&list)[N][2], u8& count, u8& buffer, u3
   for (u32 i = 0; i < kShownDigits; i++) {
     const u8 digit = state().digit_buffer[kFirstShownDigit + i];
     if (digit == kNoDigit) continue;
-    shop_draw_into(list, count, digit,
-                   kChangeX + kChangeSlotStep * static_cast<s32>(p) +
-                       kChangeDigitStep * static_cast<s32>(i),
-                   y);
+    shop_draw_into(
+        list, count, digit,
+        kChangeX + kChangeSlotStep * static_cast<s32>(p) + kChangeDigitStep * static_cast<s32>(i),
+        y);
   }
   item_shop_tint_quads(count, address_of(list), ch.lower);
   buffer = layout_copy();
@@ -337,9 +330,9 @@ void compare(u8 kind, u8 id, u32 c, u32 p, u32 gear) {
   }
   gear_shop_rebuild_gear_values(directory, gear);
   gear_shop_compute_gear_summary(directory, gear);
-  const u32 ci = c < kCharacters ? c : kCharacters - 1;
-  const Change attack = change(static_cast<s16>(before(kAttackBefore, ci)),
-                               folded<s16>(directory + kSummaryAttack));
+  const u32 ci = c < kPilotedCharacters ? c : kPilotedCharacters - 1;
+  const Change attack =
+      change(static_cast<s16>(before(kAttackBefore, ci)), folded<s16>(directory + kSummaryAttack));
   const Change defense = change(static_cast<s16>(before(kDefenseBefore, ci)),
                                 folded<s16>(directory + kSummaryDefense));
   for (u32 k = 0; k < 4; k++) folded<u8>(record + 4 + k) = saved[k];
@@ -415,9 +408,8 @@ void open_panels(const Run& run) {
     const u8 kind = entry_kind(0);
     const u8 id = installed(edited_record(), kind);
     GearShopDetails& g = details_block();
-    lay_out_small_label(g.extra_label, name_of(kind, id), 0, kInstalledImageX,
-                        kInstalledLabelIndex, kInstalledLabelMode, kInstalledScreenX,
-                        kInstalledScreenY);
+    lay_out_small_label(g.extra_label, name_of(kind, id), 0, kInstalledImageX, kInstalledLabelIndex,
+                        kInstalledLabelMode, kInstalledScreenX, kInstalledScreenY);
     g.extra_label_shown = 1;
   }
   gear_shop_reveal_portraits();
@@ -584,13 +576,17 @@ bool act(Run& run) {
   return going_on;
 }
 
-void start(Run& run, s32 group, s32 install) {
+}  // namespace
+
+namespace gear_shop {
+
+void buy_run_start(BuyRun& run, s32 group, s32 install) {
   MenuState& s = state();
   libc_memset(address_of(&run), sizeof(Run));
   run.install = install != 0;
   run.gold = game_data().gold;
   const u32 directory = s.table_directory;
-  for (u32 c = 0; c < kCharacters; c++) {
+  for (u32 c = 0; c < kPilotedCharacters; c++) {
     const u8 gear = mode::character_record(c).gearId;
     if (gear == 0xFF) continue;
     gear_shop_rebuild_gear_values(directory, gear);
@@ -620,8 +616,7 @@ void start(Run& run, s32 group, s32 install) {
   run.gold_width = kCartGoldWidth;
 }
 
-bool pass(Run& run) {
-  gear_shop_run_frame();
+bool buy_run_step(BuyRun& run) {
   if (run.rows_dirty || run.top != run.shown_top) {
     build_rows(run);
     item_shop_scroll_bar_show(run.count, run.top);
@@ -642,21 +637,22 @@ bool pass(Run& run) {
   return going_on;
 }
 
-void end() {
+void buy_run_end() {
   shop_details().held_shown = 0;
   member_change_panel_close(kGoldPanel);
   gear_shop_label_clear_shown(kBuyLabels, window_labels_shown());
   gear_shop_hide_details(1);
 }
 
-}  // namespace
+}  // namespace gear_shop
 
 extern "C" void gear_shop_buy_list_run(s32 group, s32 install) {
-  Run run;
-  start(run, group, install);
-  while (pass(run)) {
-  }
-  end();
+  gear_shop::BuyRun run;
+  gear_shop::buy_run_start(run, group, install);
+  do {
+    gear_shop_run_frame();
+  } while (gear_shop::buy_run_step(run));
+  gear_shop::buy_run_end();
 }
 
 extern "C" void gear_shop_compute_gear_summary(u32 directory, u32 gear) {

@@ -3,9 +3,9 @@
 # model under them), the labels, the notices and questions, the highlight, markers, portraits
 # and the details' hiding, the buy and sell lists, in a translated test module built on the
 # item shop widget suite's (the real GPU device, heap, sheet, synthetic font, widgets and the
-# data archive as file 2) with doubles of the pad queue, the sound driver, the soft reset, the vertical blank, random
-# bytes, the disc's directories and the gear model; and the benchmark of a frame with the
-# model, panel and strip.
+# data archive as file 2) with doubles of the pad queue, the sound driver, the soft reset, the
+# vertical blank, random bytes, the disc's directories and the gear model; and the benchmarks
+# of a frame with the model, panel and strip, the rebuild and a buy list pass.
 include(${CMAKE_CURRENT_LIST_DIR}/../../item_shop/widgets/item_shop_widgets_sources.cmake)
 set(gear_shop_screen_game_sources
   gear_shop/data_set.cc gear_shop/frame.cc gear_shop/label_tables.cc gear_shop/notices.cc

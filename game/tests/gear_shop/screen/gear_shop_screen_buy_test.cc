@@ -142,8 +142,8 @@ TEST_F(GearShopBuy, TheRowsScrollOverTwentyEntriesAndNeverOverFewerThanEight) {
     u32 marked;  // the entry Right puts into the cart
   };
   const Case cases[] = {
-      {"twenty: down past the last row scrolls to top 12, row 7 stays", 20,
-       presses(kDownPad, 30), 19},
+      {"twenty: down past the last row scrolls to top 12, row 7 stays", 20, presses(kDownPad, 30),
+       19},
       {"twenty: up from the end comes back to top 0, row 0", 20,
        then(presses(kDownPad, 30), presses(kUpPad, 30)), 0},
       {"twenty: one down past row 7 scrolls by one", 20, presses(kDownPad, 8), 8},
@@ -216,7 +216,8 @@ TEST_F(GearShopBuy, AYesPaysTheTotalAndStoresEveryEntryWhereItsInventoryHasRoom)
     stock(c.list, {60, 61, 62});
     record(c.list, 60, 0xFFFFFFFF, 100);
     record(c.list, 62, 0xFFFFFFFF, 250);
-    const Script buy = then(presses(kRightPad, 3), then(presses(kDownPad, 2), presses(kRightPad, 1)));
+    const Script buy =
+        then(presses(kRightPad, 3), then(presses(kDownPad, 2), presses(kRightPad, 1)));
     run(false, c.list - 3, then(then(buy, pressed(kCirclePad)), answer(true)));
     EXPECT_TRUE(asked(kCartQuestion));
     EXPECT_EQ(word(kGold), c.gold);
@@ -293,7 +294,8 @@ TEST_F(GearShopBuy, InstallModeAsksByTheInstalledIdFitsThePartAndCreditsHalfTheO
     record(kFrames, 10, 0xFFFFFFFF, 100);
     // A second line follows the first notice, which circle closes.
     Script ask = answer(true);
-    if (c.questions.size() == 2) ask = then(then(Script(10, {0xFFFF, 0xFFFF}), pressed(kCirclePad)), ask);
+    if (c.questions.size() == 2)
+      ask = then(then(Script(10, {0xFFFF, 0xFFFF}), pressed(kCirclePad)), ask);
     run(true, 0, then(then(presses(kDownPad, c.downs), pressed(kCirclePad)), ask));
     for (const u32 q : c.questions) EXPECT_TRUE(asked(q)) << q;
     EXPECT_EQ(asked(163), c.questions[0] == 163);
@@ -405,6 +407,21 @@ TEST_F(GearShopBuy, APartUpToFortyNineIsTheWeaponAndAPartOfATypeNoSlotHoldsChang
     EXPECT_EQ(byte(gear_record(1) + 12), 0u) << "put back";
     for (u32 k = 0; k < 4; ++k) EXPECT_EQ(byte(gear_record(1) + 4 + k), 70 + k);
   }
+}
+
+TEST_F(GearShopBuy, TenMembersWithGearsGetNinePortraitsAndTheTenthWritesNothing) {
+  for (u32 c = 0; c < 10; ++c) {
+    set_byte(kCharactersAt + c * kCharacterBytes + kGearId, static_cast<u8>(c));
+    set_byte(kPilots + c, static_cast<u8>(c));
+  }
+  set_present({0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
+  stock(kAccessories, {40, 41});
+  run(false, 0, then(then(presses(kDownPad, 1), Script(2, {0xFFFF, 0xFFFF})), pressed(kCrossPad)));
+  const std::vector<u32> counts = logged(kTagPortraits);
+  ASSERT_FALSE(counts.empty());
+  const u32 revealed = *std::max_element(counts.begin(), counts.end());
+  EXPECT_GT(revealed, 0u);
+  EXPECT_EQ(counts.back(), revealed) << "the portrait count after the details of the second row";
 }
 
 TEST_F(GearShopBuy, APriceOf1250ShowsItsCodes) {

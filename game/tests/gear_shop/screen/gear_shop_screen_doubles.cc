@@ -139,8 +139,10 @@ s32 VSync(s32) {
     u32 changes = 0;
     for (u32 p = 0; p < 2; p++) {
       const u32 b = d.attack_buffers[p] & 1, e = d.defense_buffers[p] & 1;
-      const u32 attack = d.attack_counts[p] | (d.attack_counts[p] != 0 && d.attack_digits[p][0][b].r0 < 128 ? 0x80 : 0);
-      const u32 defense = d.defense_counts[p] | (d.defense_counts[p] != 0 && d.defense_digits[p][0][e].r0 < 128 ? 0x80 : 0);
+      const bool attack_lower = d.attack_counts[p] != 0 && d.attack_digits[p][0][b].r0 < 128;
+      const bool defense_lower = d.defense_counts[p] != 0 && d.defense_digits[p][0][e].r0 < 128;
+      const u32 attack = d.attack_counts[p] | (attack_lower ? 0x80 : 0);
+      const u32 defense = d.defense_counts[p] | (defense_lower ? 0x80 : 0);
       changes |= (attack | defense << 8) << (16 * p);
     }
     log_event(kTagChanges, changes);

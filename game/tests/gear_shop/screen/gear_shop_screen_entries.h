@@ -38,6 +38,8 @@ enum Entry : unsigned {
   kSellListRun,        // capacity, ids, counts, kind
   kBuyListRun,         // group, install
   kPriceCodes,         // price: its five codes at arguments 4 to 8
+  kBuyRunStart,        // group, install: a buy list run kept for the steps
+  kBuyRunStep,         // row: the cursor there and one pass's work without its frame
 };
 
 // The pad double's queue: a count and the next entry, then (repeated, pressed) halfword pairs;

@@ -304,13 +304,20 @@ class GearShopDiscBuy : public GearShopDisc {
     }
     run.tap(kPadLeft);
     run.tap(kPadCircle);
-    ASSERT_GE(run.frames_until([&] { return run.byte(state + kCameraAxes) == 0 &&
-                                            run.flag(kListsShown) == 0; }, 200), 0)
+    ASSERT_GE(
+        run.frames_until(
+            [&] { return run.byte(state + kCameraAxes) == 0 && run.flag(kListsShown) == 0; }, 200),
+        0)
         << run.error;
     run.idle(10);
     run.tap(kPadCross);
-    ASSERT_GE(run.frames_until([&] { return run.byte(state + kCommandCursorShown) ==
-                                            run.byte(state + kCommandCursor); }, 60), 0);
+    ASSERT_GE(run.frames_until(
+                  [&] {
+                    return run.byte(state + kCommandCursorShown) ==
+                           run.byte(state + kCommandCursor);
+                  },
+                  60),
+              0);
     run.idle(10);
   }
   u32 state = 0;
