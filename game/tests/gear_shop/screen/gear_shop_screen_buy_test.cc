@@ -5,6 +5,8 @@
 // the part fitted at once with half the old one's price credited; and the comparison's changes
 // of attack and defence as the accessory and part replacement rules give them, the gear put back
 // after.
+#include <random>
+
 #include "gear_shop_screen_fixture.h"
 #include "tests/shared/host/heap_blocks.h"
 
@@ -232,6 +234,74 @@ TEST_F(GearShopBuy, AYesPaysTheTotalAndStoresEveryEntryWhereItsInventoryHasRoom)
       EXPECT_EQ(byte(c.ids_at + 3), 0u) << "entry 61 had none in the cart";
     }
     EXPECT_EQ(queued_left(), 0u) << "the purchase left the list";
+  }
+}
+
+// Random carts over six parts: the cursor, quantities, gold and inventory of a host model of the
+// rules (a row can take one more while its price is at most the gold left and what is held and
+// in the cart stays under 99) against the list played from the same presses.
+TEST_F(GearShopBuy, RandomCartsEqualAHostModelOfTheRules) {
+  constexpr u32 kEntries = 6;
+  for (const u32 seed : {3u, 17u, 101u, 2024u, 77777u}) {
+    SCOPED_TRACE(seed);
+    std::mt19937 rng(seed);
+    const auto pick = [&rng](u32 n) { return static_cast<u32>(rng() % n); };
+    const u32 gold = pick(6000);
+    set(kGold, gold);
+    for (u32 i = 0; i < 100; ++i) set_byte(kPartIds + i, 0), set_byte(kPartCounts + i, 0);
+    std::vector<u8> ids;
+    u32 price[kEntries], held[kEntries], slot[kEntries];
+    for (u32 e = 0; e < kEntries; ++e) ids.push_back(static_cast<u8>(60 + e));
+    stock(kParts, ids);
+    for (u32 e = 0; e < kEntries; ++e) {
+      price[e] = 1 + pick(1500);
+      record(kParts, 60 + e, 0xFFFFFFFF, static_cast<u16>(price[e]));
+      held[e] = pick(3) == 0 ? 90 + pick(10) : pick(2) == 0 ? pick(5) : 0;
+      slot[e] = held[e] != 0 ? 2 * e : 0;
+      if (held[e] != 0)
+        set_byte(kPartIds + slot[e], 60 + e), set_byte(kPartCounts + slot[e], held[e]);
+    }
+    // The model, press by press.
+    const u16 pads[4] = {kRightPad, kLeftPad, kDownPad, kUpPad};
+    Script script;
+    u32 row = 0, after = gold, total = 0, q[kEntries] = {};
+    for (u32 k = 0; k < 40; ++k) {
+      const u16 pad = pads[pick(10) < 6 ? pick(2) : 2 + pick(2)];
+      script.push_back({pad, 0});
+      const bool entry = row < kEntries;
+      if (pad == kRightPad && entry && price[row] <= after && q[row] + held[row] <= 98) {
+        q[row]++, after -= price[row], total += price[row];
+      } else if (pad == kLeftPad && entry && q[row] > 0) {
+        q[row]--, after += price[row], total -= price[row];
+      } else if (pad == kDownPad) {
+        row = row < 7 ? row + 1 : 7;
+      } else if (pad == kUpPad) {
+        row = row > 0 ? row - 1 : 0;
+      }
+    }
+    script =
+        then(then(script, pressed(kCirclePad)), total != 0 ? answer(true) : pressed(kCrossPad));
+    run(false, 1, script);
+    EXPECT_EQ(word(kGold), total != 0 ? after : gold);
+    // The inventory: each entry in list order joins its slot or takes the first free one.
+    std::array<u32, 100> model_ids{}, model_counts{};
+    for (u32 e = 0; e < kEntries; ++e) {
+      if (held[e] != 0) model_ids[slot[e]] = 60 + e, model_counts[slot[e]] = held[e];
+    }
+    for (u32 e = 0; e < kEntries && total != 0; ++e) {
+      if (q[e] == 0) continue;
+      auto at = std::find(model_ids.begin(), model_ids.end(), 60 + e);
+      if (at == model_ids.end()) at = std::find(model_ids.begin(), model_ids.end(), 0u);
+      const std::size_t k = static_cast<std::size_t>(at - model_ids.begin());
+      model_ids[k] = 60 + e;
+      model_counts[k] = std::min(model_counts[k] + q[e], 99u);
+    }
+    for (u32 i = 0; i < 100; ++i) {
+      EXPECT_EQ(byte(kPartIds + i), model_ids[i]) << "slot " << i;
+      EXPECT_EQ(byte(kPartCounts + i), model_counts[i]) << "slot " << i;
+    }
+    for (u32 e = 0; e < kEntries; ++e) EXPECT_EQ(cart(e), q[e]) << "entry " << e;
+    EXPECT_EQ(queued_left(), 0u);
   }
 }
 
