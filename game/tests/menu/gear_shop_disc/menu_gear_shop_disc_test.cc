@@ -272,8 +272,8 @@ TEST_F(GearShopDisc, AVisitOf120FramesShowsTheStripAndARefuelQuestionOverTheMode
 // The buy list's three visits on the kit's data with every real routine of the screen: the cart
 // over the accessories (the golden picture of the list over the model), bought after the
 // question; the first frame that fits the edited gear installed with half the old frame's price
-// credited; and a gear part that a gear also carries sold from the inventory, the gear keeping
-// its own. Gold, the inventories and the gear follow a host model of the rules, and the heap is
+// credited (the install list's golden picture with the trade-in row); and a gear part that a
+// gear also carries sold from the inventory, the gear keeping its own. Gold, the inventories and the gear follow a host model of the rules, and the heap is
 // back to the strip's layout after each visit.
 class GearShopDiscBuy : public GearShopDisc {
  protected:
@@ -367,6 +367,8 @@ TEST_F(GearShopDiscBuy, ACartPurchaseAnInstallWithItsCreditAndASaleOfACarriedPar
   ASSERT_LE(frame_price(id), gold);
   open_list(kFitCommand, 0);
   for (u32 k = 0; k < row; ++k) run.tap(kPadDown);
+  run.idle(2);
+  match("menu_gear_shop_disc_install_list.png");
   run.tap(kPadCircle);
   answer_yes_and_leave(old_frame >= id);
   gold = gold + (frame_price(old_frame) >> 1) - frame_price(id);
