@@ -62,6 +62,23 @@ void sum_parts(u32 part_table, u32 gear, u32 pilot, bool with_frame_factor);
 // ether defence with the pilot's, fuel, attack, hit bonus, speed less its penalty, frame factor,
 // guard); `with_frame_factor` adds the parts' frame factor (the menu's block, not the shop's).
 void fill_gear_summary(u32 directory, u32 gear, u32 pilot, bool with_frame_factor);
+
+// One run of the buy list: its cursor, what the rows and details were last built for (255:
+// never), the stock list's count, the gold at entry, the cart's total (install mode: the
+// selected part's price), the gold after it and the trade-in, the rows that can be bought (128),
+// and whether the rows are to be built again and the panels are open.
+struct BuyRun {
+  bool install;
+  s32 top, row, shown_top, shown_row, count;
+  u32 gold, total, gold_after, trade_in;
+  u8 row_available[8];
+  bool rows_dirty, panels_open;
+  s32 gold_x, gold_width;
+};
+// The run's entry; one pass's work after its frame (false once the run has ended); its end.
+void buy_run_start(BuyRun& run, s32 group, s32 install);
+bool buy_run_step(BuyRun& run);
+void buy_run_end();
 }  // namespace gear_shop
 
 extern "C" {

@@ -44,8 +44,6 @@ void battle_ammo_window_hide(u8, u32) { not_built(1908); }
 void battle_attack_page_init_target(u8) { not_built(2311); }
 u32 battle_item_menu_run(u8) { not_built(2312); }
 u32 battle_art_menu_run(u8) { not_built(2313); }
-// The gear shop program's routines.
-void gear_shop_buy_list_run(s32, s32) { not_built(766); }
 // The single actions' command files, image data and modules.
 void battle_single_action_read_files() { not_built(617); }
 // The reading of a formation's battle event script, which no routine here gives yet.

@@ -289,7 +289,6 @@ u32 archive_entry_size(u32 k) {
   if (k >= 4 && k <= 14) return 512;                         // the characters' art tables
   if (k >= 23 && k <= 42) return kGearArtTableBytes;         // the gears' art tables
   if (k == 15 || k == 16 || k == 21 || k == 22) return 600;  // descriptions
-  if (k >= 45 && k <= 52) return 64;                         // entries no data set takes
   return 300;
 }
 
@@ -332,11 +331,29 @@ Bytes descriptions(u32 first_letter) {
   return b;
 }
 
+// The gear shop's names and descriptions: text n two letters after its first byte, for the ids
+// the gear stock table lists (the archive keeps its size in sectors).
+Bytes gear_shop_texts(u32 first_letter) {
+  Bytes b(4 + 2 * kGearShopTextIds, 0);
+  put16(b, 0, kGearShopTextIds);
+  for (u32 n = 0; n < kGearShopTextIds; n++) {
+    put16(b, 4 + 2 * n, static_cast<u16>(b.size()));
+    b.push_back(static_cast<u8>(1 + n % 9));
+    b.push_back(static_cast<u8>(first_letter + n));
+    b.push_back(static_cast<u8>(first_letter));
+    b.push_back(0);
+  }
+  return b;
+}
+
 Bytes archive_entry(u32 k) {
   if (k >= kWeaponDescriptionsWord && k < kWeaponDescriptionsWord + 3) {
     Bytes d = descriptions(33 + 8 * (k - kWeaponDescriptionsWord));
     put16(d, 1516, 0xBEEF);
     return d;
+  }
+  if (k >= kGearShopTextsWord && k < kGearShopTextsWord + kGearShopTexts) {
+    return gear_shop_texts(33 + 2 * (k - kGearShopTextsWord));
   }
   Bytes e = tagged(k, archive_entry_size(k));
   if (k >= 23 && k <= 42) put16(e, 1516, 0xBEEF);  // the first fuel art's cost, rewritten on load
@@ -554,6 +571,18 @@ Bytes gear_shop_program() {
           static_cast<u16>(gear_camera_distance(i)));
   }
   put_table(image, tables::kGearShopMemberMarkX, kGearShopMemberMarkXValues);
+  put_bytes(image, tables::kGearShopBuyLabelIds, kGearShopBuyLabelIdValues);
+  u8 buy_headings[8];
+  for (u32 k = 0; k < 8; k++) buy_headings[k] = static_cast<u8>(kShopHeadingCells[k % 4]);
+  put_bytes(image, tables::kGearShopBuyHeadingImages, buy_headings);
+  put_table(image, tables::kGearShopBuyHeadingX, kGearShopBuyHeadingXValues);
+  put_table(image, tables::kGearShopBuyHeadingY, kGearShopBuyHeadingYValues);
+  put_table(image, tables::kGearShopGoldX, kGearShopMoneyPlaces);
+  put_table(image, tables::kGearShopMarkerX, kGearShopMarkerXValues);
+  put_table(image, tables::kGearShopMarkerY, kGearShopMarkerYValues);
+  for (u32 g = 0; g < 32; g++) {
+    put32(image, tables::kGearShopBitMasks32 - kScreenProgramAddress + 4 * g, 1u << g);
+  }
   put32(image, tables::kGearShopMemberCount - kScreenProgramAddress, 0);
   put32(image, tables::kGearShopMemberIndex - kScreenProgramAddress, 0);
   image[tables::kGearShopEditedGear - kScreenProgramAddress] = 0;
@@ -855,12 +884,11 @@ Bytes gear_stock_table() {
   const auto put = [&b](u32 shop, u32 list, u32 place, u32 id) {
     b[kGearStockRecordBytes * shop + 20 * list + place] = static_cast<u8>(id);
   };
-  const u32 counts[kGearStockLists] = {3, 5, 0, 0, 20};
   for (u32 list = 0; list < kGearStockLists; list++) {
-    for (u32 n = 0; n < counts[list]; n++) put(0, list, n, 10 * (list + 1) + n);
+    for (u32 n = 0; n < kGearStockCounts[list]; n++) put(0, list, n, kGearStockFirst[list] + n);
     put(2, list, 19, 200 + list);
   }
-  put(0, 3, 3, 40), put(0, 3, 19, 41);
+  put(0, 3, 3, kGearStockParts[0]), put(0, 3, 19, kGearStockParts[1]);
   return b;
 }
 

@@ -400,14 +400,29 @@ TEST(MenuSet, TheGearStockTableIsEntry7WithItsShopsLists) {
     for (u32 i = 0; i < 20; i++) n += t[kGearStockRecordBytes * shop + 20 * list + i] != 0;
     return n;
   };
-  const u32 shop0[5] = {3, 5, 0, 2, 20};
+  const u32 shop0[5] = {3, 5, 0, 2, 9};
   for (u32 list = 0; list < 5; list++) {
     EXPECT_EQ(count(0, list), shop0[list]) << list;
     EXPECT_EQ(count(1, list), 0u);
     EXPECT_EQ(count(2, list), 1u);
   }
-  EXPECT_EQ(t[20 * 3 + 19], 41);
+  EXPECT_EQ(t[20 * 3 + 3], 5);
+  EXPECT_EQ(t[20 * 3 + 19], 7);
+  EXPECT_EQ(t[20 * 4 + 8], 9) << "the last accessory";
   EXPECT_EQ(t[2 * kGearStockRecordBytes + 20 * 4 + 19], 204);
+}
+
+TEST(MenuSet, TheGearShopsTextsAreEntries44To51WithATextForEveryStockedId) {
+  const MenuSet set = make_menu_set();
+  for (u32 k = kGearShopTextsWord; k < kGearShopTextsWord + kGearShopTexts; k++) {
+    const Bytes& e = set.archive_entries[k];
+    ASSERT_EQ((le(&e[0]) & 0xFFFF), kGearShopTextIds) << k;
+    for (u32 n = 0; n < kGearShopTextIds; n++) {
+      const u32 at = le(&e[4 + 2 * n]) & 0xFFFF;
+      ASSERT_LT(at + 3, e.size());
+      EXPECT_EQ(e[at + 3], 0) << "text " << n << " ends";
+    }
+  }
 }
 
 }  // namespace

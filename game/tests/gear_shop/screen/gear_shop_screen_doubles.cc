@@ -134,7 +134,18 @@ s32 VSync(s32) {
     log_event(kTagFrameMarks, static_cast<u32>(m.marker_shown[2] | m.marker_shown[3] << 1));
   }
   if (s.flag_block != 0 && menu::flags().portraits_shown != 0 && s.shop_details != 0) {
-    log_event(kTagPortraits, menu::screens::shop_details().portrait_count);
+    const menu::screens::ShopDetails& d = menu::screens::shop_details();
+    log_event(kTagPortraits, d.portrait_count);
+    u32 changes = 0;
+    for (u32 p = 0; p < 2; p++) {
+      const u32 b = d.attack_buffers[p] & 1, e = d.defense_buffers[p] & 1;
+      const bool attack_lower = d.attack_counts[p] != 0 && d.attack_digits[p][0][b].r0 < 128;
+      const bool defense_lower = d.defense_counts[p] != 0 && d.defense_digits[p][0][e].r0 < 128;
+      const u32 attack = d.attack_counts[p] | (attack_lower ? 0x80 : 0);
+      const u32 defense = d.defense_counts[p] | (defense_lower ? 0x80 : 0);
+      changes |= (attack | defense << 8) << (16 * p);
+    }
+    log_event(kTagChanges, changes);
   }
   return 0;
 }

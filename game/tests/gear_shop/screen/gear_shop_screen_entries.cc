@@ -15,6 +15,7 @@ using menu_widgets_test::kArguments;
 namespace {
 
 u32 arg(u32 i) { return at<u32>(kArguments + 4 * i); }
+gear_shop::BuyRun buy_run;
 s32 sarg(u32 i) { return static_cast<s32>(arg(i)); }
 
 u32 dispatch(u32 entry) {
@@ -94,6 +95,22 @@ u32 dispatch(u32 entry) {
     case kSellListRun:
       gear_shop_sell_list_run(sarg(0), arg(1), arg(2), sarg(3));
       return 0;
+    case kBuyListRun:
+      gear_shop_buy_list_run(sarg(0), sarg(1));
+      return 0;
+    case kBuyRunStart:
+      gear_shop::buy_run_start(buy_run, sarg(0), sarg(1));
+      return 0;
+    case kBuyRunStep:
+      buy_run.row = sarg(0);
+      menu::state().input_event = menu::kActionNone;
+      return gear_shop::buy_run_step(buy_run) ? 1 : 0;
+    case kPriceCodes: {
+      u16 codes[7] = {};
+      menu::screens::price_codes(static_cast<u16>(arg(0)), codes);
+      for (u32 k = 0; k < 5; k++) at<u32>(kArguments + 16 + 4 * k) = codes[k];
+      return 0;
+    }
     case kCameraPlanMove:
       gear_shop_camera_plan_move();
       return 0;

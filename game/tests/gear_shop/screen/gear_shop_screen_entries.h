@@ -36,6 +36,10 @@ enum Entry : unsigned {
   kGearSummary,        // directory, gear
   kFindPartHolders,    // item, kind
   kSellListRun,        // capacity, ids, counts, kind
+  kBuyListRun,         // group, install
+  kPriceCodes,         // price: its five codes at arguments 4 to 8
+  kBuyRunStart,        // group, install: a buy list run kept for the steps
+  kBuyRunStep,         // row: the cursor there and one pass's work without its frame
 };
 
 // The pad double's queue: a count and the next entry, then (repeated, pressed) halfword pairs;
@@ -68,6 +72,8 @@ enum Tag : unsigned {
   kTagCdSync,
   kTagCreateActor,   // the actor slot
   kTagCallEntry,     // the entry
+  kTagChanges,       // per frame with the lists shown: attack and defence digit slots of
+                     // portraits 0 and 1, a byte each, with 0x80 for a lowered value
 };
 // The model double's quad pair, linked into entry 512 of the big table it is given.
 constexpr unsigned kModelQuads = 0x8004A800;

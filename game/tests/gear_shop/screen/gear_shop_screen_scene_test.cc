@@ -1,17 +1,12 @@
 // The gear shop's layers through the real frame and GPU device: every layer linked in its order
 // (the heading at the bottom of entry 4, the debug overlay on top) with the model drawn from
-// the big table before the whole small table; and a visit of 120 frames: the strip, the lamps
-// and the model, a notice with a question answered yes, the close, whose question frame matches
-// its golden picture.
-#include <filesystem>
-
+// the big table before the whole small table. The visit of 120 frames over the real model is
+// the kit disc's (menu/gear_shop_disc).
 #include "gear_shop_screen_fixture.h"
-#include "qel_toolkit_testkit/golden.h"
 
 namespace gear_shop_screen_test {
 namespace {
 
-constexpr u16 kLeftPad = 0x8000, kCirclePad = 0x20;
 constexpr u32 kModelColour = 0x28408040;  // code 0x28, blue 0x40, green 0x80, red 0x40
 constexpr s16 kModelBox[4] = {40, 40, 280, 200};
 
@@ -62,24 +57,6 @@ class GearShopScene : public GearShopScreenTest {
       p = next | 0x80000000;
     }
     return out;
-  }
-  u16 at(u32 x, u32 y) const { return static_cast<u16>(pixel(x, y) & 0x7FFF); }
-  qel_toolkit::Frame picture() const {
-    qel_toolkit::Frame f;
-    f.width = 320;
-    f.height = 224;
-    f.rgba.resize(std::size_t{f.width} * f.height * 4);
-    for (u32 y = 0; y < f.height; ++y) {
-      for (u32 x = 0; x < f.width; ++x) {
-        u8* out = &f.rgba[(std::size_t{y} * f.width + x) * 4];
-        for (u32 i = 0; i < 3; ++i) {
-          const u32 c = pixel(x, y) >> (5 * i) & 31;
-          out[i] = static_cast<u8>(c << 3 | c >> 2);
-        }
-        out[3] = 255;
-      }
-    }
-    return f;
   }
 };
 
@@ -135,46 +112,6 @@ TEST_F(GearShopScene, EveryLayerLiesInItsOrderAndTheModelUnderThemAll) {
   EXPECT_EQ(all.front(), kModelQuads + 24 * b) << "the model is drawn before every 2-D layer";
   EXPECT_EQ(std::count(all.begin(), all.end(), kModelQuads + 24 * b), 1);
   EXPECT_EQ(logged(kTagModel).size(), frames_run()) << "stepped and drawn every frame";
-}
-
-TEST_F(GearShopScene, AVisitShowsTheStripANoticeAndAQuestionAndEndsWithoutThem) {
-  const u16 model = static_cast<u16>(0x40 >> 3 | (0x80 >> 3) << 5 | (0x40 >> 3) << 10);
-  frame(40);
-  call(menu_widgets_test::kSync);
-  EXPECT_EQ(at(50, 190), model) << "the model where no 2-D layer lies";
-  EXPECT_EQ(at(162, 152), sheet_colour(5)) << "the strip's first cell over the model";
-  EXPECT_EQ(at(270, 30), sheet_colour(9)) << "the heading";
-  EXPECT_EQ(at(10, 10), 0u) << "black where nothing is drawn";
-  call(kMarkersOpen);
-  call(kNoticeOpen, {10});
-  set_byte(word(state + ms::kMarkers) + 323, 1);  // no marked, as the question starts
-  for (u32 k = 0; k < 30; ++k) empty_frame();
-  queue(kLeftPad, 0);
-  for (u32 k = 0; k < 20; ++k) empty_frame();
-  queue(0, kCirclePad);
-  EXPECT_EQ(call(kAskYesNo, {1, 1}), 1u);
-  EXPECT_EQ(frames_run(), 40u + 8 + 52);
-  call(menu_widgets_test::kSync);
-  // The question's last frame: the three lines, the yes mark, the model and the strip.
-  EXPECT_EQ(at(82, 82), menu_widgets_test::kPlane0Colour) << "the first line";
-  EXPECT_EQ(at(82, 98), menu_widgets_test::kPlane1Colour) << "the second line, plane 1";
-  EXPECT_EQ(at(82, 114), menu_widgets_test::kPlane0Colour) << "the third line";
-  EXPECT_EQ(at(123, 123), sheet_colour(12)) << "the yes mark";
-  EXPECT_NE(at(203, 133), sheet_colour(12)) << "no no mark";
-  EXPECT_EQ(at(50, 190), model);
-  EXPECT_EQ(at(162, 152), sheet_colour(5));
-  const auto matched = qel_toolkit_testkit::match_golden(
-      picture(), std::filesystem::path(GEAR_SHOP_SCREEN_GOLDEN) / "gear_shop_screen_question.png",
-      GEAR_SHOP_SCREEN_TEST_OUTPUT, {.channel = 0, .differing = 0});
-  EXPECT_TRUE(matched.has_value()) << (matched ? "" : matched.error().message);
-  call(kNoticeClose);
-  frame(120 - frames_run());
-  EXPECT_EQ(frames_run(), 120u);
-  call(menu_widgets_test::kSync);
-  EXPECT_NE(at(82, 82), menu_widgets_test::kPlane0Colour) << "the notice is gone";
-  EXPECT_EQ(flag(gf::kNoticeShown), 0u);
-  EXPECT_EQ(at(162, 152), sheet_colour(5)) << "the strip stays";
-  EXPECT_EQ(at(50, 190), model);
 }
 
 }  // namespace

@@ -5,7 +5,8 @@
 // the sell list opens over the model (the second), the kit's one accessory is sold for half its
 // price after the question (the third, over the model), and the camera turns home again, each
 // move arriving within the frames its steps plan; leaving frees the shop's and the model's
-// blocks.
+// blocks. A visit of 120 frames with the refuel question over the model; and the buy list's
+// cart, install and a sale of a part a gear carries, against a host model of the rules.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -33,6 +34,7 @@ constexpr u32 kEditedGear = game_globals::gear_shop_edited_gear;
 constexpr u32 kCameraMove = game_globals::gear_shop_camera_move;
 constexpr u32 kViewTranslation = 544, kCameraAxes = 809, kScreenRunning = 807;
 constexpr u32 kCommandCursor = 822, kCommandCursorShown = 823, kChoiceCursorShown = 825;
+constexpr u32 kChoiceCursor = 824;
 constexpr u32 kSellCommand = 1, kListsShown = 90, kTableDirectory = 816;
 constexpr u32 kGold = kGameData + 0x1924, kAccessoryCounts = kGameData + 0x2184;
 constexpr u32 kAccessoryIds = kGameData + 0x221A;
@@ -219,6 +221,177 @@ TEST_F(GearShopDisc, AVisitShowsEachMembersGearSellsFromAPartsViewAndLeaves) {
   for (const u32 b : shop_blocks) {
     EXPECT_EQ(std::find(after.begin(), after.end(), b), after.end()) << std::hex << b;
   }
+  EXPECT_TRUE(run.error.empty()) << run.error;
+}
+
+// A visit of 120 frames over the kit's real model: the strip over the cube, then the third
+// command's refuel: its question with the fuel's price over the model (the golden picture, yes
+// marked), answered yes, the tank filled and paid for, the notice gone by the last frame with
+// the camera home and the model back in the middle.
+TEST_F(GearShopDisc, AVisitOf120FramesShowsTheStripAndARefuelQuestionOverTheModel) {
+  constexpr u32 kFitCommand = 3, kNoticeShown = 46;
+  constexpr u32 kGears = kGameData + 2424, kGearBytes = 164;
+  ASSERT_TRUE(run.ready()) << run.error;
+  ASSERT_TRUE(run.enter_screen(kGearShop)) << run.error;
+  ASSERT_GE(run.frames_until([&] { return shop_open(); }, 300), 0) << run.error;
+  const int start = run.frames;
+  const u32 state = run.word(kStateCurrent);
+  const u32 gear = run.byte(kEditedGear);
+  const u32 record = kGears + kGearBytes * gear;
+  EXPECT_TRUE(shows_gear(gear)) << "the strip over the model";
+  ASSERT_TRUE(run.set(kGold, 1000));
+  const u32 fuel = run.word(record + 0x38) & 0xFFFF, max_fuel = run.word(record + 0x38) >> 16;
+  ASSERT_LT(fuel, max_fuel);
+  const u32 price = 10 * std::max(1u, (max_fuel - fuel) / 100);
+  for (int k = 0; k < 4 && run.byte(state + kCommandCursor) != kFitCommand; ++k) run.tap(kPadUp);
+  run.tap(kPadCircle);
+  ASSERT_GE(run.frames_until([&] { return run.byte(state + kChoiceCursorShown) == 3; }, 60), 0)
+      << "the window opens on refuel " << run.error;
+  run.idle(2);
+  press_and_release(kPadCircle);
+  ASSERT_GE(run.frames_until([&] { return run.flag(kNoticeShown) == 1; }, 120), 0) << run.error;
+  run.idle(6);
+  run.tap(kPadLeft);
+  EXPECT_FALSE(shows_gear(gear)) << "the notice lies over the model";
+  match("menu_gear_shop_disc_refuel_question.png");
+  run.tap(kPadCircle);
+  ASSERT_GE(run.frames_until([&] { return run.flag(kNoticeShown) == 0; }, 30), 0) << run.error;
+  EXPECT_EQ(run.word(kGold), 1000 - price);
+  EXPECT_EQ(run.word(record + 0x38) & 0xFFFF, max_fuel) << "the tank filled";
+  const int used_frames = run.frames - start;
+  ASSERT_LT(used_frames, 120);
+  run.idle(120 - used_frames);
+  EXPECT_EQ(run.frames - start, 120);
+  EXPECT_EQ(run.byte(state + kCameraAxes), 0) << "the camera home";
+  EXPECT_EQ(run.flag(kNoticeShown), 0);
+  EXPECT_TRUE(shows_gear(gear)) << "the model back in the middle";
+  match("menu_gear_shop_disc_scene_end.png");
+  EXPECT_TRUE(run.error.empty()) << run.error;
+}
+
+// The buy list's three visits on the kit's data with every real routine of the screen: the cart
+// over the accessories (the golden picture of the list over the model), bought after the
+// question; the first frame that fits the edited gear installed with half the old frame's price
+// credited (the install list's golden picture with the trade-in row); and a gear part that a
+// gear also carries sold from the inventory, the gear keeping its own. Gold, the inventories and the gear follow a host model of the rules, and the heap is
+// back to the strip's layout after each visit.
+class GearShopDiscBuy : public GearShopDisc {
+ protected:
+  void set_byte(u32 address, u8 v) { (void)run.runtime().memory().write(address, Bytes{v}); }
+  u16 half(u32 address) { return static_cast<u16>(run.word(address) & 0xFFFF); }
+  u32 table(u32 word) { return run.word(run.word(state + kTableDirectory) + word); }
+  // Top command `command`, its window's choice `choice`, and the list it opens once shown.
+  void open_list(u32 command, u32 choice) {
+    for (int k = 0; k < 4 && run.byte(state + kCommandCursor) != command; ++k) run.tap(kPadUp);
+    ASSERT_EQ(run.byte(state + kCommandCursor), command);
+    run.tap(kPadCircle);
+    ASSERT_GE(run.frames_until([&] { return run.byte(state + kChoiceCursorShown) != 255; }, 60), 0)
+        << run.error;
+    for (int k = 0; k < 4 && run.byte(state + kChoiceCursor) != choice; ++k) run.tap(kPadUp);
+    ASSERT_EQ(run.byte(state + kChoiceCursor), choice);
+    run.idle(2);
+    press_and_release(kPadCircle);
+    ASSERT_GE(run.frames_until([&] { return run.flag(kListsShown) == 1; }, 120), 0) << run.error;
+    run.idle(20);  // the portraits revealed
+  }
+  // The question answered yes (a first notice closed before it), the camera home, the window
+  // left for the strip.
+  void answer_yes_and_leave(bool first_notice) {
+    run.idle(20);
+    if (first_notice) {
+      run.tap(kPadCircle);
+      run.idle(20);
+    }
+    run.tap(kPadLeft);
+    run.tap(kPadCircle);
+    ASSERT_GE(
+        run.frames_until(
+            [&] { return run.byte(state + kCameraAxes) == 0 && run.flag(kListsShown) == 0; }, 200),
+        0)
+        << run.error;
+    run.idle(10);
+    run.tap(kPadCross);
+    ASSERT_GE(run.frames_until(
+                  [&] {
+                    return run.byte(state + kCommandCursorShown) ==
+                           run.byte(state + kCommandCursor);
+                  },
+                  60),
+              0);
+    run.idle(10);
+  }
+  u32 state = 0;
+};
+
+TEST_F(GearShopDiscBuy, ACartPurchaseAnInstallWithItsCreditAndASaleOfACarriedPart) {
+  constexpr u32 kBuyCommand = 2, kFitCommand = 3;
+  constexpr u32 kPartIds = kGameData + 0x2120, kPartCounts = kGameData + 0x20BC;
+  constexpr u32 kGears = kGameData + 2424, kGearBytes = 164;
+  constexpr u32 kAccessoryTable = 20, kFrameTable = 16, kWeaponTable = 24;
+  ASSERT_TRUE(run.ready()) << run.error;
+  ASSERT_TRUE(run.enter_screen(kGearShop)) << run.error;
+  ASSERT_GE(run.frames_until([&] { return shop_open(); }, 300), 0) << run.error;
+  state = run.word(kStateCurrent);
+  const u32 gear = run.byte(kEditedGear);
+  const u32 record = kGears + kGearBytes * gear;
+  const std::vector<u32> layout = used();
+  // Room in the accessory inventory after the kit's one accessory, and gold for the prices.
+  for (u32 i = 1; i < 150; ++i) set_byte(kAccessoryIds + i, 0);
+  u32 gold = 900000;
+  ASSERT_TRUE(run.set(kGold, gold));
+
+  // Cart: two of accessory 1 and one of accessory 2.
+  open_list(kBuyCommand, 0);
+  match("menu_gear_shop_disc_buy_list.png");
+  const auto accessory_price = [&](u32 id) { return half(table(kAccessoryTable) + 28 * id + 4); };
+  const u32 cart = 2 * accessory_price(1) + accessory_price(2);
+  run.tap(kPadRight), run.tap(kPadRight), run.tap(kPadDown), run.tap(kPadRight);
+  run.tap(kPadCircle);
+  answer_yes_and_leave(false);
+  gold -= cart;
+  EXPECT_EQ(run.word(kGold), gold);
+  EXPECT_EQ(run.byte(kAccessoryIds + 1), 1u);
+  EXPECT_EQ(run.byte(kAccessoryCounts + 1), 2u);
+  EXPECT_EQ(run.byte(kAccessoryIds + 2), 2u);
+  EXPECT_EQ(run.byte(kAccessoryCounts + 2), 1u);
+  EXPECT_EQ(used(), layout) << "the cart's blocks all freed";
+
+  // Install: the list's frames (2 to 6) fit gears by their records' masks; the kit's fit none
+  // of the first member's gear, so frame 3's record is made to fit every gear.
+  const u32 frames = table(kFrameTable);
+  const auto frame_price = [&](u32 id) { return half(frames + 20 * id + 4); };
+  const u32 old_frame = run.byte(record + 8);
+  for (u32 id = 2; id <= 6; ++id) EXPECT_EQ(run.word(frames + 20 * id) >> gear & 1, 0u) << id;
+  const u32 row = 1, id = 3;
+  ASSERT_TRUE(run.set(frames + 20 * id, 0xFFFFFFFF));
+  ASSERT_LE(frame_price(id), gold);
+  open_list(kFitCommand, 0);
+  for (u32 k = 0; k < row; ++k) run.tap(kPadDown);
+  run.idle(2);
+  match("menu_gear_shop_disc_install_list.png");
+  run.tap(kPadCircle);
+  answer_yes_and_leave(old_frame >= id);
+  gold = gold + (frame_price(old_frame) >> 1) - frame_price(id);
+  EXPECT_EQ(run.word(kGold), gold);
+  EXPECT_EQ(run.byte(record + 8), id);
+  EXPECT_EQ(half(record + 0x70), half(frames + 20 * id + 8)) << "the new frame's defence";
+  EXPECT_EQ(half(record + 0x72), half(frames + 20 * id + 10)) << "and armour";
+  EXPECT_EQ(used(), layout);
+
+  // Sale: the kit's gear part 5, which the edited gear's first weapon slot carries too.
+  set_byte(record + 12, 5);
+  ASSERT_EQ(run.byte(kPartIds), 5u);
+  const u32 part_price = half(table(kWeaponTable) + 20 * 5 + 8);
+  open_list(1, 1);
+  run.tap(kPadRight);
+  run.tap(kPadCircle);
+  answer_yes_and_leave(false);
+  gold += part_price / 2;
+  EXPECT_EQ(run.word(kGold), gold);
+  EXPECT_EQ(run.byte(kPartIds), 0u);
+  EXPECT_EQ(run.byte(kPartCounts), 0u);
+  EXPECT_EQ(run.byte(record + 12), 5u) << "the gear keeps its own";
+  EXPECT_EQ(used(), layout);
   EXPECT_TRUE(run.error.empty()) << run.error;
 }
 

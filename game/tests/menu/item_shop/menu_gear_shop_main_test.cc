@@ -212,7 +212,7 @@ TEST_F(GearShopMain, TheFiveStockListsAreTheShopsRecordReorderedWithTheirNonZero
   // the third, the fifth and the fourth.
   const u32 source[5] = {1, 0, 2, 4, 3};
   const kit::Bytes table = kit::gear_stock_table();
-  for (const Case c : {Case{0, "lists of 3, 5, 0, 2 and 20"}, Case{1, "an all-zero record"},
+  for (const Case c : {Case{0, "lists of 3, 5, 0, 2 and 9"}, Case{1, "an all-zero record"},
                        Case{2, "one id at each list's end"}, Case{7, "past the table"}}) {
     SCOPED_TRACE(c.what);
     set_up_gear(c.shop);
@@ -234,7 +234,7 @@ TEST_F(GearShopMain, TheFiveStockListsAreTheShopsRecordReorderedWithTheirNonZero
     for (u32 j = 0; j < 5; ++j) written.push_back(sword(kStockListCounts + 4 * j));
     EXPECT_EQ(written, counts);
     if (c.shop == 0) {
-      EXPECT_EQ(counts, (std::vector<s32>{5, 3, 0, 20, 2}));
+      EXPECT_EQ(counts, (std::vector<s32>{5, 3, 0, 9, 2}));
     }
   }
 }

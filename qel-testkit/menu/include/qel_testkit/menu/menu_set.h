@@ -291,6 +291,10 @@ inline constexpr u32 kGearShopValuesFrameX = 0x801D70A8, kGearShopCameraMove = 0
 inline constexpr u32 kGearShopEditedGear = 0x801D9084, kGearShopStockListCounts = 0x801D908C;
 inline constexpr u32 kGearShopModelFileIds = 0x801D6D64, kGearShopModelField60 = 0x801D6D86;
 inline constexpr u32 kGearShopModelField1c = 0x801D6DA8, kGearShopModelVariants = 0x801D6DCA;
+inline constexpr u32 kGearShopBuyLabelIds = 0x801D6A2C, kGearShopBitMasks32 = 0x801D6C88;
+inline constexpr u32 kGearShopBuyHeadingImages = 0x801D6D08, kGearShopBuyHeadingX = 0x801D6D14;
+inline constexpr u32 kGearShopBuyHeadingY = 0x801D6D3C, kGearShopGoldX = 0x801D6DDC;
+inline constexpr u32 kGearShopMarkerX = 0x801D6A60, kGearShopMarkerY = 0x801D6A70;
 }  // namespace tables
 inline constexpr u32 kMemberChangeProgramBytes = 0x801CB5A0 - kScreenProgramAddress;
 inline constexpr u32 kNameEntryProgramBytes = 0x801CC140 - kScreenProgramAddress;
@@ -326,6 +330,17 @@ inline constexpr char kGearShopSaveName[] = "BAQELGEAR-05";
 inline constexpr u8 kGearShopTopLabelIdValues[4] = {4, 5, 6, 7};
 inline constexpr u8 kGearShopChoiceLabelIdValues[8] = {8, 9, 10, 11, 12, 13, 14, 15};
 inline constexpr u8 kGearShopCommandLabelIdValues[4] = {30, 31, 32, 33};
+// The buy list's two heading labels (cart, install) and its column headings (the item shop's
+// cells; the install mode's last one further left), the 32-bit masks one bit a gear.
+inline constexpr u8 kGearShopBuyLabelIdValues[2] = {16, 17};
+inline constexpr s32 kGearShopBuyHeadingXValues[8] = {40, 100, 150, 232, 40, 100, 150, 212};
+inline constexpr s32 kGearShopBuyHeadingYValues[8] = {44, 44, 44, 126, 44, 44, 44, 126};
+// The lists' money numbers on the gold panel: gold, total and gold after, each (x, y) of its
+// first of nine places.
+inline constexpr s32 kGearShopMoneyPlaces[6] = {216, 128, 216, 138, 216, 148};
+// The four markers' places: two that follow the file cursor, then the notices' yes and no.
+inline constexpr s32 kGearShopMarkerXValues[4] = {40, 80, 110, 190};
+inline constexpr s32 kGearShopMarkerYValues[4] = {100, 110, 126, 126};
 inline constexpr s32 kGearShopMemberMarkXValues[2] = {20, 284};
 inline constexpr u32 kGearShopCameraGears = 17;
 inline constexpr s16 gear_camera_x(u32 gear) { return static_cast<s16>(700 + 10 * gear); }
@@ -335,9 +350,18 @@ inline constexpr s16 gear_camera_distance(u32 index) {
 }
 
 // The gear shop's stock table (resource entry 7): one 100-byte record per shop, five lists of 20
-// ids. Shop 0's lists hold 3, 5, 0, 2 (places 3 and 19) and 20 ids, each list its own range
-// (list j from 10 (j + 1)); shop 1 none; shop 2 one id at the last place of each list.
+// ids (record list j at bytes 20j: engines, frames, third parts, gear parts, gear accessories).
+// Shop 0's lists hold engines 10 to 12, frames 2 to 6, no third part, gear parts 5 (place 3)
+// and 7 (place 19), accessories 1 to 9: ids whose records lie inside the data archive's gear
+// tables; shop 1 none; shop 2 one id at the last place of each list.
 inline constexpr u32 kGearStockRecordBytes = 100, kGearShops = 3, kGearStockLists = 5;
+inline constexpr u32 kGearStockFirst[kGearStockLists] = {10, 2, 0, 0, 1};
+inline constexpr u32 kGearStockCounts[kGearStockLists] = {3, 5, 0, 0, 9};
+inline constexpr u32 kGearStockParts[2] = {5, 7};
+// The archive's 0-based entries 44 to 51 (words 45 to 52) the gear shop's data set takes: the
+// names of frames, engines and third parts and the descriptions of frames, engines, third
+// parts, gear parts and accessories, text n that of id n (ids 0 to 15).
+inline constexpr u32 kGearShopTextsWord = 45, kGearShopTexts = 8, kGearShopTextIds = 16;
 Bytes gear_stock_table();
 
 // The gear model program the menu mode reads for the gear shop: file 1721 of directory 4, at
