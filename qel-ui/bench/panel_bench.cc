@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -394,13 +395,10 @@ BENCHMARK(BM_AccountFieldKeyToFrame)
     ->ArgName("wide")
     ->Unit(benchmark::kMicrosecond);
 
-// Every section's switch with the host's real cards and chrome, each conditional card and row
-// shown (Ostravel under Custom, binaural sound, the mouse camera's and the touch controls'
-// rows, the disc import, the achievements account), 19 game controls and 12 app shortcuts:
-// from the section before it (not timed) to the section, and the frame drawn. The aim is a
-// quarter of a 60 Hz frame (4.17 ms).
-void BM_SectionSwitchWithTheRealCards(benchmark::State& state) {
-  Host host(state.range(1) == 1, static_cast<float>(state.range(2)));
+// A panel with the host's real cards and chrome, each conditional card and row shown (Ostravel
+// under Custom, binaural sound, the mouse camera's and the touch controls' rows, the disc
+// import, the achievements account), 19 game controls and 12 app shortcuts.
+std::shared_ptr<SettingsPanel> open_with_the_real_cards(Host& host) {
   PanelSlots slots = qel_ui::cards::panel_cards();
   qel_ui::chrome::add_navigation(slots);
   qel_ui::chrome::add_header_buttons(slots);
@@ -425,6 +423,14 @@ void BM_SectionSwitchWithTheRealCards(benchmark::State& state) {
   };
   panel->set_game_bindings(rows(19, "Attack"));
   panel->set_bindings(rows(12, "Shortcut"));
+  return panel;
+}
+
+// Every section's switch with the real cards: from the section before it (not timed) to the
+// section, and the frame drawn. The aim is a quarter of a 60 Hz frame (4.17 ms).
+void BM_SectionSwitchWithTheRealCards(benchmark::State& state) {
+  Host host(state.range(1) == 1, static_cast<float>(state.range(2)));
+  auto panel = open_with_the_real_cards(host);
   const int section = static_cast<int>(state.range(0));
   for (auto _ : state) {
     state.PauseTiming();
@@ -436,6 +442,43 @@ void BM_SectionSwitchWithTheRealCards(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SectionSwitchWithTheRealCards)
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {1, 0}, {2, 1}})
+    ->ArgNames({"section", "wide", "scale"})
+    ->Unit(benchmark::kMillisecond);
+
+// The same switch timed in its two parts, each a counter in ms per switch: `reactions`, the
+// advance that takes the old section's cards down and builds the new ones, and `frame`, the
+// frame drawn after it (the layout and the painting). Where the switch's time goes.
+void BM_SectionSwitchWithTheRealCardsInParts(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  const auto ms = [](Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+  };
+  Host host(state.range(1) == 1, static_cast<float>(state.range(2)));
+  auto panel = open_with_the_real_cards(host);
+  const int section = static_cast<int>(state.range(0));
+  double reactions = 0, frame = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    panel->set_selected_section((section + kSectionCount - 1) % kSectionCount);
+    host.draw();
+    state.ResumeTiming();
+    const auto start = Clock::now();
+    panel->set_selected_section(section);
+    host.now += 16;
+    host.window.advance(host.now);
+    const auto swapped = Clock::now();
+    // The update's own advance finds nothing left to run at the same time.
+    auto drawn = host.window.update(host.now);
+    benchmark::DoNotOptimize(drawn);
+    reactions += ms(swapped - start);
+    frame += ms(Clock::now() - swapped);
+  }
+  if (panel->get_selected_section() != section) state.SkipWithError("the section did not change");
+  state.counters["reactions"] = benchmark::Counter(reactions, benchmark::Counter::kAvgIterations);
+  state.counters["frame"] = benchmark::Counter(frame, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_SectionSwitchWithTheRealCardsInParts)
     ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {1, 0}, {2, 1}})
     ->ArgNames({"section", "wide", "scale"})
     ->Unit(benchmark::kMillisecond);
