@@ -184,11 +184,6 @@ class DrawingThread {
     publish();
   }
 
-  // Whether every handed job is done, so that the image may be written here for the moment.
-  bool idle() const {
-    return tail_.load(std::memory_order_acquire) == head_.load(std::memory_order_relaxed);
-  }
-
   void finish() {
     const std::uint32_t head = head_.load(std::memory_order_relaxed);
     if (tail_.load(std::memory_order_acquire) != head) {
@@ -491,9 +486,7 @@ void Pixels::copy(const Copy& c) {
 void Pixels::load(const Load& l, std::span<const std::uint32_t> words) {
   unchanged_since.reset();
   if (l.halves == 0) return;
-  // A load to an idle thread is written here, sparing the copy of its words (a movie's
-  // pictures are most of them).
-  if (hands_over() && !thread_->idle()) {
+  if (hands_over()) {
     thread_->hand(vram_of(*current_), l, words.first((l.halves + 1) / 2));
     return;
   }
