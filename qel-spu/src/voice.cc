@@ -814,7 +814,11 @@ bool silent_blocks(Voice& voice, ConstSoundRam ram, VoiceRegisters regs, std::ui
         continue;
       }
     }
-    if (voice.silent() && voice.fetched) {
+    const bool looped = (voice.block_flags & 1) != 0;
+    const bool deferred_walk = looped ? (voice.block_flags & 2) != 0
+                                      : pending != 0 &&
+                                            !adpcm::history_free(voice.pending[pending - 1]);
+    if (deferred_walk && voice.silent() && voice.fetched) {
       const std::uint32_t before = count;
       ended |= silent_blocks_deferred(voice, ram, regs, count);
       if (count != before) continue;  // the next block end starts from the top again
