@@ -2,8 +2,10 @@
 // what drawing at once leaves, however many draws are still in flight when it is read.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "qel_gpu/gpu.h"
@@ -74,6 +76,22 @@ TEST(DrawingThread, ADrawIsReadBackAtOnce) {
     feed(gpu, {0x600000F8, 0, 512 | 511u << 16});
     for (std::uint32_t w : c.after) gpu.write_gp0(w);
     EXPECT_EQ(read_back(gpu, c.x, c.y, 2, 1), std::vector<std::uint32_t>{0x001F001F}) << c.name;
+  }
+}
+
+// Draws that come one at a time, each after the thread has given up waiting and gone to sleep,
+// and each read back at once or after the next: every one is drawn, none waits for a later.
+TEST(DrawingThread, DrawsAfterTheThreadSleptAreDrawn) {
+  Gpu gpu = made_with(true);
+  ASSERT_TRUE(gpu.pixels.has_drawing_thread());
+  for (std::uint32_t k = 0; k < 40; ++k) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    const std::uint32_t colour = 0x000008u + k;  // red 8 + k, as five bits (8 + k) >> 3
+    feed(gpu, {0x60000000u | colour, (16 * k) | 300u << 16, 4 | 2u << 16});
+    if (k % 2 == 1) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    const std::uint32_t red = (8 + k) >> 3;
+    EXPECT_EQ(read_back(gpu, 16 * k, 300, 2, 1), std::vector<std::uint32_t>{red | red << 16})
+        << "draw " << k;
   }
 }
 

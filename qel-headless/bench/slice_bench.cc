@@ -3,13 +3,16 @@
 // and battle frames (the menu the field opens runs inside the field's mode), the shop's, the
 // member change's and the name entry's frames each a split of their own, each as frames a second
 // and as a ratio to the console's 60. A frame's time is the time it takes from the caller's
-// side, the drawing thread's work included where the frame has to wait for it. Run twice side
+// side, the drawing thread's work included where the frame has to wait for it; beside it, the
+// process's processor time a frame (every thread's), which other programs on a shared machine
+// disturb far less, as milliseconds a console frame and as a ratio to its 1/60 s. Run twice side
 // by side: up to the save stage without cards, and whole with cards in a fresh folder, the save
 // stage's frames (the main menu, the file screen and the card's writes) a split of their own.
 #include <benchmark/benchmark.h>
 
 #include <array>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 
 #include "qel_disc/known_discs.h"
@@ -47,6 +50,12 @@ double seconds_now() {
       .count();
 }
 
+double process_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 void SliceRun(benchmark::State& state) {
   qel_disc::identify::set_known_table(qel_disc::identify::built_in_known_table());
   auto route = qel_headless::read_input_route(std::filesystem::path(QEL_SLICE_ROUTE));
@@ -57,6 +66,7 @@ void SliceRun(benchmark::State& state) {
   const auto last = static_cast<std::uint64_t>(state.range(0));
   const bool with_cards = state.range(1) != 0;
   std::array<double, kSplits> seconds{};
+  std::array<double, kSplits> cpu_seconds{};
   std::array<std::uint64_t, kSplits> frames{};
   for (auto _ : state) {
     qel_testkit::TempDir cards;
@@ -82,9 +92,11 @@ void SliceRun(benchmark::State& state) {
             session.runtime().memory().read_u32(kFieldMenuRequest).value_or(kNoMenu);
         if (request != kNoMenu) mode = menu_split(request);
       }
+      const double cpu_from = process_seconds();
       const double from = seconds_now();
       const auto ran = session.frame();
       const double took = seconds_now() - from;
+      const double cpu_took = process_seconds() - cpu_from;
       audio.clear();
       spu->take_output(audio);
       if (!ran.ok()) {
@@ -93,9 +105,11 @@ void SliceRun(benchmark::State& state) {
       }
       if (mode < seconds.size()) {
         seconds[mode] += took;
+        cpu_seconds[mode] += cpu_took;
         frames[mode] += 1;
       }
       seconds[kWhole] += took;
+      cpu_seconds[kWhole] += cpu_took;
       frames[kWhole] += 1;
     }
   }
@@ -104,6 +118,10 @@ void SliceRun(benchmark::State& state) {
     const double rate = frames[mode] / seconds[mode];
     state.counters[std::string(name) + "_fps"] = rate;
     state.counters[std::string(name) + "_x"] = rate / kConsoleRate;
+    if (cpu_seconds[mode] <= 0) return;
+    const double cpu_per_frame = cpu_seconds[mode] / frames[mode];
+    state.counters[std::string(name) + "_cpu_ms"] = cpu_per_frame * 1e3;
+    state.counters[std::string(name) + "_cpu_x"] = 1 / (cpu_per_frame * kConsoleRate);
   };
   report("movie", kMovie);
   report("field", kField);

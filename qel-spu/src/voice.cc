@@ -738,6 +738,54 @@ bool modulation_moves(const BlockNoise& previous, std::size_t n) {
   return ended;
 }
 
+// The block ends a silent, fetched voice passes one by one, as silent_next_block passes them,
+// with the voice's address, flags and deferral count held apart from it meanwhile (the walk of
+// every silent voice through its loop is much of the sound's work). Stops, with `count` left,
+// before a block end that a plain run might pass at once or that releases the voice, for the
+// caller's own steps.
+bool silent_blocks_deferred(Voice& voice, ConstSoundRam ram, VoiceRegisters regs,
+                            std::uint32_t& count) {
+  std::uint32_t address = voice.current_address;
+  std::uint8_t flags = voice.block_flags;
+  std::size_t pending = voice.pending_count;
+  // The header of the last deferred block, which each step reads.
+  std::uint8_t last = pending == 0 ? 0 : voice.pending[pending - 1][0];
+  bool ended = false;
+  for (; count != 0; --count) {
+    // The caller's plain runs start from a block without loop flags whose deferral ends in one
+    // that ignores the history; a loop end without repeat releases the voice.
+    const bool looped = (flags & 1) != 0;
+    if ((!looped && (pending == 0 || adpcm::history_free(last))) || (looped && !(flags & 2))) {
+      break;
+    }
+    if (looped) {
+      address = (std::uint32_t{regs[kRepeat]} * 8) & kSoundRamMask;
+      ended = true;
+    } else {
+      address = (address + 16) & kSoundRamMask;
+    }
+    const std::uint32_t a = address & kSoundRamMask;
+    flags = ram[(a + 1) & kSoundRamMask];
+    if (flags & 4) regs[kRepeat] = static_cast<std::uint16_t>(a >> 3);
+    const std::uint8_t header = ram[a];
+    if (pending > 0 && adpcm::history_free(header) && adpcm::history_free(last)) {
+      voice.pending[0] = voice.pending[pending - 1];
+      pending = 1;
+    } else if (pending == Voice::kMaxPending) [[unlikely]] {
+      voice.pending_count = static_cast<std::uint8_t>(pending);
+      voice.pass_pending();
+      pending = 1;
+    }
+    read_block(ram, a, voice.pending[pending]);
+    ++pending;
+    last = header;
+  }
+  voice.current_address = address;
+  voice.block_flags = flags;
+  voice.pending_count = static_cast<std::uint8_t>(pending);
+  return ended;
+}
+
 // A silent voice past `count` block ends. A run of blocks without loop flags that ignore the
 // history leaves only its last two deferred, as fetching them one by one would (each cuts the
 // deferral down to the one before it), so it is passed over by its headers alone where the
@@ -765,6 +813,15 @@ bool silent_blocks(Voice& voice, ConstSoundRam ram, VoiceRegisters regs, std::ui
         count -= plain;
         continue;
       }
+    }
+    const bool looped = (voice.block_flags & 1) != 0;
+    const bool deferred_walk = looped ? (voice.block_flags & 2) != 0
+                                      : pending != 0 &&
+                                            !adpcm::history_free(voice.pending[pending - 1]);
+    if (deferred_walk && voice.silent() && voice.fetched) {
+      const std::uint32_t before = count;
+      ended |= silent_blocks_deferred(voice, ram, regs, count);
+      if (count != before) continue;  // the next block end starts from the top again
     }
     ended |= silent_next_block(voice, ram, regs);
     --count;

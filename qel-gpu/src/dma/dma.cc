@@ -97,9 +97,10 @@ std::expected<dma::ListDone, dma::DmaError> Gpu::dma_linked_list(dma::Memory& me
     if (n > 0 || tracing()) {
       const std::span<std::uint32_t> body(buffer.data(), n);
       memory.read_words(addr + 4, body);
-      trace_source(node);
+      // Checked here: a list has thousands of nodes and the trace is mostly off.
+      if (trace) trace_source(node);
       write_node(node, body);
-      trace_source(0);
+      if (trace) trace_source(0);
     }
     nodes += 1;
     words += n;

@@ -217,17 +217,25 @@ class DrawingThread {
     return jobs_[head % kRing];
   }
 
+  // A release store, not a full barrier a draw: the worker may miss a publish that races with
+  // its falling asleep, and is then woken by the next publish or by the first wait on it.
   void publish() {
     const std::uint32_t head = head_.load(std::memory_order_relaxed);
-    head_.store(head + 1, std::memory_order_seq_cst);
-    if (sleeping_.load(std::memory_order_seq_cst)) {
-      wake_.fetch_add(1, std::memory_order_seq_cst);
-      wake_.notify_one();
-    }
+    head_.store(head + 1, std::memory_order_release);
+    if (sleeping_.load(std::memory_order_relaxed)) wake_worker();
+  }
+
+  void wake_worker() {
+    wake_.fetch_add(1, std::memory_order_seq_cst);
+    wake_.notify_one();
   }
 
   template <typename Done>
   void wait_for_tail(Done done) {
+    // Ordered against the worker's own store of sleeping_ and load of head_: either it sees
+    // every published draw or this sees it asleep.
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (sleeping_.load(std::memory_order_relaxed)) wake_worker();
     for (int i = 0; i < kSpins; ++i) {
       if (done(tail_.load(std::memory_order_acquire))) return;
       relax();
@@ -274,9 +282,12 @@ class DrawingThread {
           if (job.path != span_path()) use_span_path(job.path);
           run_op(job.op, Vram{job.vram, kVramPixels}, job.area, job.shader);
         }
-        tail_.store(tail + 1, std::memory_order_seq_cst);
-        if (waiting_.load(std::memory_order_seq_cst)) tail_.notify_one();
+        tail_.store(tail + 1, std::memory_order_release);
+        if (waiting_.load(std::memory_order_relaxed)) tail_.notify_one();
       }
+      // A waiter that raced with the last release store is woken here, ordered as publish's.
+      std::atomic_thread_fence(std::memory_order_seq_cst);
+      if (waiting_.load(std::memory_order_relaxed)) tail_.notify_one();
     }
   }
 
@@ -306,11 +317,19 @@ void run_op(const PixelsOp& op, Vram vram, const ClipRect& area, const Shader& s
     Vram vram;
     const ClipRect& area;
     const Shader& shader;
+    // The first row four pixels a store, the rest copies of it: a screen's clear each frame
+    // is one of the largest draws.
     void operator()(const Fill& f) const {
       const ClipRect a = pixel::inside_vram(area);
-      for (std::int32_t y = a.top; y <= a.bottom; ++y) {
-        std::uint16_t* row = vram.data() + y * kVramWidth;
-        std::fill(row + a.left, row + a.right + 1, f.colour);
+      if (a.empty()) return;
+      const auto width = static_cast<std::size_t>(a.right - a.left + 1);
+      std::uint16_t* const first = vram.data() + a.top * kVramWidth + a.left;
+      const std::uint64_t four = std::uint64_t{f.colour} * 0x0001000100010001ULL;
+      std::size_t i = 0;
+      for (; i + 4 <= width; i += 4) std::memcpy(first + i, &four, sizeof four);
+      for (; i < width; ++i) first[i] = f.colour;
+      for (std::int32_t y = a.top + 1; y <= a.bottom; ++y) {
+        std::memcpy(vram.data() + y * kVramWidth + a.left, first, 2 * width);
       }
     }
     void operator()(const Triangle& t) const { run_triangle(vram, area, shader, t); }
