@@ -123,8 +123,8 @@ void PanelPointer::update(view::SettingsUi& panel, const std::optional<qel_xr::m
   }
 }
 
-std::vector<operations::AppRequest> focus(Controls& controls, bool focused,
-                                          view::SettingsUi& panel, PanelPointer& pointer) {
+std::vector<operations::AppRequest> focus(Controls& controls, bool focused, view::SettingsUi& panel,
+                                          PanelPointer& pointer) {
   if (focused == controls.app.focused()) return {};
   auto requests = controls.app.set_focused(focused);
   if (!focused) {

@@ -80,16 +80,13 @@ TEST(PanelFlip, BothSticksOpenOnceHoldAndCloseOnTheNextClick) {
     bool menu;
     bool flips;
   } frames[] = {
-      {true, false, true},   // both clicked: opens
-      {true, false, false},  // held: stays
-      {true, false, false},
-      {false, false, false},  // released
-      {true, false, true},    // clicked again: closes
-      {false, false, false},
-      {true, true, true},     // the menu button in the chord's frame: one flip
-      {false, true, false},   // the menu held
-      {false, false, false},
-      {false, true, true},  // the menu's own press
+      {true, false, true},                           // both clicked: opens
+      {true, false, false},                          // held: stays
+      {true, false, false},  {false, false, false},  // released
+      {true, false, true},                           // clicked again: closes
+      {false, false, false}, {true, true, true},   // the menu button in the chord's frame: one flip
+      {false, true, false},                        // the menu held
+      {false, false, false}, {false, true, true},  // the menu's own press
   };
   Controls controls;
   for (std::size_t k = 0; k < std::size(frames); ++k) {
