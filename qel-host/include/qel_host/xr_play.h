@@ -21,17 +21,26 @@
 //   game_input     the gamepad left after the chords, held for the game or cleared
 //   zoom           the right stick's zoom slices applied to the graphics settings
 // wire_panel installs headset play's own panel callbacks on its three cells.
+//
+// The scripted test inputs, counted in headset frames: the `XrPlay` record the desktop program
+// builds from its command line, the windows and the entries in force, the aims of scripted
+// hands (`ScriptedAim`), the panel point a pad or gaze aims at, and the queue of synthetic
+// gesture steps played one a frame as both hands' joints.
 
 #include <array>
 #include <cstdint>
 #include <deque>
-#include <memory>
 #include <expected>
+#include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "qel_assist/headset.h"
+#include "qel_assist/synthetic.h"
 #include "qel_core/binaural/presenter.h"
 #include "qel_core/devices/spu.h"
 #include "qel_core/json/json.h"
@@ -61,21 +70,19 @@ struct OperateContext {
   view::SettingsUi& panel;
 };
 
-
 // Successful or not, the outcome is also the panel's error bar: cleared, or its text.
 operations::Outcome operate(const operations::AppRequest& request, OperateContext& context);
 
 // The look reply, or the look control's refusal with nothing changed.
 std::expected<qel_core::json::Value, std::string> first_person(
-    view::GameView& view, const qel_settings::look::Command& command,
-    std::uint32_t field_controls, bool ostravel);
+    view::GameView& view, const qel_settings::look::Command& command, std::uint32_t field_controls,
+    bool ostravel);
 
 qel_render::enhanced::view::HeadsetEye headset_eye(const qel_xr::EyeView& eye,
                                                    const qel_assist::headset::Seat& seat);
 
 // The pending scale is taken whether or not the settings accept it.
-void commit_scale(qel_settings::SettingsService& settings,
-                  qel_assist::headset::Scaling& scaling);
+void commit_scale(qel_settings::SettingsService& settings, qel_assist::headset::Scaling& scaling);
 
 // "-" when the sound processor has no binaural presenter.
 std::string binaural_line(const qel_core::devices::spu::Spu& spu);
@@ -110,8 +117,8 @@ struct PanelPointer {
                  const assisted::PinchLatch& pinching);
   // The pad aim against the panel, pressing and releasing with its trigger. A hand press still
   // held is let go first.
-  void update(view::SettingsUi& panel, const std::optional<qel_xr::math::Pose>& aim,
-              bool trigger, const qel_assist::headset::Quad& quad);
+  void update(view::SettingsUi& panel, const std::optional<qel_xr::math::Pose>& aim, bool trigger,
+              const qel_assist::headset::Quad& quad);
   // Where an aim's ray meets the panel's plane, u and v from the top-left corner; none when it
   // runs along the plane or the plane lies behind it. u and v may lie outside 0..1.
   static std::optional<std::array<float, 2>> on_panel(const qel_xr::math::Pose& aim,
@@ -132,8 +139,8 @@ struct Controls {
 
 // The requests that losing focus leaves (held rewinds let go); the panel's held pointer and the
 // hand pointer are dropped with it.
-std::vector<operations::AppRequest> focus(Controls& controls, bool focused,
-                                          view::SettingsUi& panel, PanelPointer& pointer);
+std::vector<operations::AppRequest> focus(Controls& controls, bool focused, view::SettingsUi& panel,
+                                          PanelPointer& pointer);
 // Whether the panel flips this frame: the chord fired or the left menu button went down.
 bool panel_flip(Controls& controls, const Gamepad& pad, bool menu_down);
 // The scripted pause window, the player's pause, or the panel's pause unless the game rewinds.
@@ -167,5 +174,80 @@ struct PanelCells {
 };
 // Close hides the panel, Quit asks to end the session, every application request is queued.
 PanelCells wire_panel(view::SettingsUi& panel, bool show_settings);
+
+// The headset options, read-only for the loop. Frame windows are (first frame, count).
+struct XrPlay {
+  using Window = std::pair<std::uint64_t, std::uint64_t>;
+  struct Pad {
+    std::uint64_t frame = 0;
+    std::uint16_t buttons = 0;                  // Gamepad bit order
+    std::optional<std::array<float, 2>> panel;  // the panel's logical pixels
+  };
+  struct Stick {
+    std::uint64_t frame = 0;
+    float x = 0, y = 0;  // y up
+  };
+  struct Hands {
+    std::uint64_t frame = 0;
+    std::string gesture;  // NAME or NAME@AIM
+  };
+
+  std::optional<Window> pause;
+  std::optional<std::uint64_t> exit_after_frames;
+  std::optional<std::uint64_t> exit_at_frame;
+  std::optional<Window> lose_tracking;
+  std::vector<std::uint64_t> capture_at;
+  std::vector<Hands> hands;
+  std::vector<std::uint64_t> recenter_at;
+  std::vector<Pad> pads;
+  std::vector<Stick> sticks;
+  std::optional<std::filesystem::path> capture_dir;
+  std::optional<std::filesystem::path> state_path;
+  std::optional<std::pair<std::uint64_t, std::filesystem::path>> save_state_at;
+  bool show_settings = false;
+  bool control = false;
+};
+
+bool inside(const std::optional<XrPlay::Window>& window, std::uint64_t frame);
+// The last entry in list order whose frame is at most `frame`; none before the first.
+const XrPlay::Pad* pad_in_force(const std::vector<XrPlay::Pad>& pads, std::uint64_t frame);
+const XrPlay::Stick* stick_in_force(const std::vector<XrPlay::Stick>& sticks, std::uint64_t frame);
+
+// Where scripted hands look: a pixel of the game picture, a logical pixel of the panel, or a
+// point of the game's world on the diorama's table.
+struct ScriptedAim {
+  enum class Kind : std::uint8_t { Screen, Panel, World };
+  Kind kind = Kind::Screen;
+  std::array<float, 3> at{};
+
+  // "X/Y", "panel:X/Y" or "world:X/Y/Z" in decimal.
+  static std::optional<ScriptedAim> parse(std::string_view text);
+};
+inline constexpr std::string_view kAimExpected =
+    "--xr-hands: expected an aim: x/y, panel:x/y or world:x/y/z";
+// The first aim of the entries that does not parse, as the refusal text.
+std::optional<std::string> bad_aim(const std::vector<XrPlay::Hands>& hands);
+
+// The room point of a logical panel pixel (440 by 560) on the panel's quad.
+qel_assist::Vec3 panel_point(float x, float y, const qel_assist::headset::Quad& panel);
+// A pose at `from` turned the shortest way from straight ahead (-z) toward `to`.
+qel_xr::math::Pose aim_toward(qel_assist::Vec3 from, qel_assist::Vec3 to);
+
+// The scripted gestures in flight.
+struct ScriptedHands {
+  std::deque<qel_assist::synthetic::Step> steps;
+  std::optional<ScriptedAim> aim;  // in force until another aimed entry comes
+
+  // Queues the steps of the entries due at `frame`, in list order; an aim after "@" replaces
+  // the one in force. A gesture name that is not known or an aim that does not parse adds
+  // nothing.
+  void due(const std::vector<XrPlay::Hands>& hands, std::uint64_t frame);
+  // The front step, taken from the queue, or the resting step while the queue is empty.
+  qel_assist::synthetic::Step next();
+  // The step placed before the head as both hands of the assist's input, replacing the
+  // tracked ones; pinch and micro-gestures count as supported.
+  static void play(const qel_assist::synthetic::Step& step, const qel_assist::headset::Pose& head,
+                   qel_assist::headset::HeadsetInput& input);
+};
 
 }  // namespace qel_host::xr_play
