@@ -250,4 +250,15 @@ struct ScriptedHands {
                    qel_assist::headset::HeadsetInput& input);
 };
 
+// The game handed back when the session ended, and whether the panel's Quit ended it.
+struct Ended {
+  std::unique_ptr<game::Game> game;
+  bool quit_requested = false;
+};
+// Plays the booted game in the headset until the session ends; its frame limit is the caller's.
+// Every failure is its text; the game is dropped with it.
+std::expected<Ended, std::string> run(const XrPlay& play,
+                                      std::shared_ptr<qel_settings::SettingsService> settings,
+                                      std::unique_ptr<game::Game> game);
+
 }  // namespace qel_host::xr_play

@@ -1,0 +1,217 @@
+// Headset play end to end: qel-desktop-test with --xr on the synthetic disc, the loader sent to
+// our OpenXR test runtime (lavapipe under it), its standard output read back line by line: the
+// start-up lines, the session's states, one "xrframe" line a headset frame with every field in
+// its place, the scheduled exits, the captures against the images the runtime read back, and a
+// session that never becomes ready.
+
+#include <chrono>
+#include <regex>
+
+#include "host_fixture.h"
+#include "xr_fixture.h"
+
+namespace qel_desktop::testing {
+namespace {
+
+const fs::path kDisc = fs::path(QEL_SYNTHETIC_DISC_DIR) / "tessalune.chd";
+
+// The fields of the frame line, in order.
+const char* const kFrameFields[] = {"n",
+                                    "wall_us",
+                                    "pdt_ns",
+                                    "period_ns",
+                                    "render",
+                                    "layers",
+                                    "game_ran",
+                                    "game_frames",
+                                    "game_vblanks",
+                                    "paused",
+                                    "picture",
+                                    "view",
+                                    "movie",
+                                    "side",
+                                    "fov",
+                                    "head",
+                                    "gestures",
+                                    "player_pause",
+                                    "marks",
+                                    "assist",
+                                    "context",
+                                    "player",
+                                    "fp",
+                                    "within",
+                                    "look",
+                                    "scale",
+                                    "present_us",
+                                    "presented_us",
+                                    "xr_view",
+                                    "diorama",
+                                    "share",
+                                    "builds",
+                                    "seat",
+                                    "resets",
+                                    "recenters",
+                                    "ff",
+                                    "hud",
+                                    "keys",
+                                    "panel",
+                                    "pane",
+                                    "diorama_scale",
+                                    "world_scale",
+                                    "target",
+                                    "anchor",
+                                    "table",
+                                    "key",
+                                    "passthrough",
+                                    "binaural"};
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const auto end = text.find('\n', at);
+    out.push_back(text.substr(at, end - at));
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+  return out;
+}
+
+std::vector<std::string> starting(const std::vector<std::string>& all, const std::string& head) {
+  std::vector<std::string> out;
+  for (const auto& l : all)
+    if (l.starts_with(head)) out.push_back(l);
+  return out;
+}
+
+// The value of a field of a frame line; the context and gesture JSON hold no blanks.
+std::string field(const std::string& line, const std::string& key) {
+  const auto at = line.find(" " + key + "=");
+  if (at == std::string::npos) return "";
+  const auto start = at + key.size() + 2;
+  return line.substr(start, line.find(' ', start) - start);
+}
+
+// The keys of a frame line in their order.
+std::vector<std::string> keys_of(const std::string& line) {
+  std::vector<std::string> keys;
+  std::size_t at = std::string("xrframe").size();
+  while (at < line.size()) {
+    const auto eq = line.find('=', at);
+    keys.push_back(line.substr(at + 1, eq - at - 1));
+    at = line.find(' ', eq);
+    if (at == std::string::npos) break;
+  }
+  return keys;
+}
+
+class HeadsetLoop : public HostTest {
+ protected:
+  Ran headset(const std::string& script, std::vector<std::string> arguments) {
+    runtime_.emplace(script);
+    std::vector<std::string> all{"--xr", "--disc", kDisc.string()};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    return program(all, "-u DISPLAY");
+  }
+  std::optional<qel_xr::testing::RuntimeScript> runtime_;
+};
+
+TEST_F(HeadsetLoop, TenHeadsetFramesPrintTheirLinesAndEndWithTheExitLine) {
+  const Ran ran = headset("pacing 0\n", {"--exit-after-frames", "10"});
+  ASSERT_EQ(ran.code, 0) << ran.err << ran.out;
+  const auto out = lines(ran.out);
+  std::ofstream(::testing::TempDir() + "headset_loop_ten.txt") << ran.out;
+  ASSERT_GE(out.size(), 3u);
+  EXPECT_TRUE(std::regex_match(
+      out[0],
+      std::regex(R"(xr runtime=".+" system="qel test headset" eye_size=64x64 blend=OPAQUE)")))
+      << out[0];
+  EXPECT_EQ(out[1],
+            "xr hands: tracking=false hand_interaction=false microgestures=false eye_gaze=false");
+  EXPECT_EQ(out[2], "xr room: passthrough=unavailable blend_modes=OPAQUE");
+  const auto states = starting(out, "event state=");
+  ASSERT_GE(states.size(), 5u);
+  EXPECT_EQ(
+      std::vector(states.begin(), states.begin() + 5),
+      (std::vector<std::string>{"event state=IDLE", "event state=READY", "event state=SYNCHRONIZED",
+                                "event state=VISIBLE", "event state=FOCUSED"}));
+  EXPECT_EQ(states.back(), "event state=EXITING");
+
+  const auto frames = starting(out, "xrframe ");
+  ASSERT_EQ(frames.size(), 10u) << ran.out;
+  const std::vector<std::string> want(std::begin(kFrameFields), std::end(kFrameFields));
+  for (std::size_t n = 0; n < frames.size(); ++n) {
+    EXPECT_EQ(keys_of(frames[n]), want) << frames[n];
+    EXPECT_EQ(field(frames[n], "n"), std::to_string(n));
+    EXPECT_EQ(field(frames[n], "render"), "1");
+    EXPECT_EQ(field(frames[n], "layers"), "1") << "the eyes alone, the panel hidden";
+    EXPECT_EQ(field(frames[n], "xr_view"), "screen");
+    EXPECT_EQ(field(frames[n], "passthrough"), "0");
+    EXPECT_TRUE(std::regex_match(
+        field(frames[n], "head"),
+        std::regex(R"(-?\d+\.\d{5}(,-?\d+\.\d{5}){2};-?\d+\.\d{5}(,-?\d+\.\d{5}){3})")))
+        << frames[n];
+    EXPECT_EQ(field(frames[n], "fov"), "-1.0296,0.8423,0.9316,-1.1383");
+  }
+  EXPECT_TRUE(starting(out, "qel-desktop: frame ").empty()) << "no memory-hash line";
+  const auto exits = starting(out, "exit frames=");
+  ASSERT_EQ(exits.size(), 1u);
+  EXPECT_TRUE(std::regex_match(
+      exits[0],
+      std::regex(R"(exit frames=10 game_frames=\d+ memory_hash [0-9a-f]{16} binaural=.+)")))
+      << exits[0];
+  // The exit line follows the last frame's line.
+  const auto last = std::find(out.begin(), out.end(), frames.back());
+  EXPECT_LT(last - out.begin(), std::find(out.begin(), out.end(), exits[0]) - out.begin());
+}
+
+TEST_F(HeadsetLoop, ExitAtAConsoleFrameStopsTheConsoleThereAndPrintsTheHash) {
+  const Ran ran = headset("pacing 0\n", {"--exit-at-frame", "6"});
+  ASSERT_EQ(ran.code, 0) << ran.err << ran.out;
+  const auto out = lines(ran.out);
+  const auto hashed = starting(out, "qel-desktop: frame ");
+  ASSERT_EQ(hashed.size(), 1u) << ran.out;
+  EXPECT_TRUE(std::regex_match(
+      hashed[0], std::regex(R"(qel-desktop: frame 6 memory_hash [0-9a-f]{16} \(exit at 6\))")))
+      << hashed[0];
+  const auto exits = starting(out, "exit frames=");
+  ASSERT_EQ(exits.size(), 1u);
+  EXPECT_NE(exits[0].find(" game_frames=6 "), std::string::npos) << exits[0];
+  for (const auto& frame : starting(out, "xrframe "))
+    EXPECT_LE(std::stoull(field(frame, "game_frames")), 6u) << frame;
+}
+
+TEST_F(HeadsetLoop, ASessionNeverReadyEndsAfterTwentyOneSeconds) {
+  const auto began = std::chrono::steady_clock::now();
+  const Ran ran = headset("ready_at never\n", {"--exit-after-frames", "10"});
+  EXPECT_GE(std::chrono::steady_clock::now() - began, std::chrono::seconds(21));
+  EXPECT_EQ(ran.code, 1);
+  EXPECT_TRUE(ran.err.ends_with("qel-desktop: no running session after 20 s (state IDLE)\n"))
+      << ran.err;
+  EXPECT_TRUE(starting(lines(ran.out), "xrframe ").empty());
+}
+
+TEST_F(HeadsetLoop, CapturesAreTheImagesTheRuntimeReadBack) {
+  const fs::path dir = root_.path() / "captures";
+  // The runtime counts its frames from 1, the loop its own from 0.
+  const Ran ran = headset("pacing 0\ncapture_at 4 6\n", {"--exit-after-frames", "8", "--xr-capture",
+                                                         dir.string(), "--xr-capture-at", "3,5"});
+  ASSERT_EQ(ran.code, 0) << ran.err << ran.out;
+  const auto captured = starting(lines(ran.out), "capture dir=");
+  EXPECT_EQ(captured, (std::vector<std::string>{"capture dir=" + (dir / "3").string(),
+                                                "capture dir=" + (dir / "5").string()}));
+  for (const auto& [ours, theirs] : {std::pair{"3", "4"}, std::pair{"5", "6"}}) {
+    for (const auto& [eye, view] : {std::pair{"left", "0"}, std::pair{"right", "1"}}) {
+      const auto a = read_png(dir / ours / (std::string(eye) + ".png"));
+      const auto b = read_png(runtime_->folder() /
+                              ("frame-" + std::string(theirs) + "-projection-" + view + ".png"));
+      ASSERT_TRUE(a && b) << ours << " " << eye;
+      EXPECT_EQ(a->width, b->width);
+      EXPECT_EQ(a->height, b->height);
+      EXPECT_TRUE(a->rgba == b->rgba) << "frame " << ours << " " << eye;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qel_desktop::testing
