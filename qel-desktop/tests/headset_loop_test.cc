@@ -8,6 +8,7 @@
 #include <regex>
 
 #include "host_fixture.h"
+#include "qel_testkit/golden_picture.h"
 #include "xr_fixture.h"
 
 namespace qel_desktop::testing {
@@ -210,6 +211,24 @@ TEST_F(HeadsetLoop, CapturesAreTheImagesTheRuntimeReadBack) {
       EXPECT_EQ(a->height, b->height);
       EXPECT_TRUE(a->rgba == b->rgba) << "frame " << ours << " " << eye;
     }
+  }
+}
+
+TEST_F(HeadsetLoop, TheScreenViewsPaneStandsBeforeTheSeatOverTheDarkRoom) {
+  // Paused from the first frame, the console shows its unbooted black picture: the pane's place
+  // and size and the clear colour are all there is to see.
+  const fs::path dir = root_.path() / "captures";
+  const Ran ran =
+      headset("pacing 0\nviews 2 96 96\n", {"--exit-after-frames", "12", "--xr-pause", "0,100",
+                                            "--xr-capture", dir.string(), "--xr-capture-at", "10"});
+  ASSERT_EQ(ran.code, 0) << ran.err << ran.out;
+  for (const char* eye : {"left", "right"}) {
+    const auto picture = qel_testkit::golden::read_png(dir / "10" / (std::string(eye) + ".png"));
+    ASSERT_TRUE(picture) << picture.error();
+    const auto matched = qel_testkit::golden::match(
+        *picture, fs::path(QEL_DESKTOP_HEADSET_GOLDEN) / ("screen_" + std::string(eye) + ".png"),
+        ::testing::TempDir());
+    EXPECT_TRUE(matched) << matched.error();
   }
 }
 
