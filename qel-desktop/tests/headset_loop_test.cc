@@ -232,5 +232,80 @@ TEST_F(HeadsetLoop, TheScreenViewsPaneStandsBeforeTheSeatOverTheDarkRoom) {
   }
 }
 
+TEST_F(HeadsetLoop, TheChordOpensThePanelLayerAndItsPauseAndTheNextOneClosesThem) {
+  const Ran ran = headset("pacing 0\n", {"--exit-after-frames", "12", "--xr-pad",
+                                         "0:Back+Start,5:none,8:Back+Start,9:none"});
+  ASSERT_EQ(ran.code, 0) << ran.err << ran.out;
+  const auto out = lines(ran.out);
+  const auto frames = starting(out, "xrframe ");
+  ASSERT_EQ(frames.size(), 12u);
+  for (std::size_t n = 0; n < frames.size(); ++n)
+    EXPECT_EQ(field(frames[n], "layers"), n < 8 ? "2" : "1") << "the panel's layer, frame " << n;
+  EXPECT_EQ(starting(out, "game paused="),
+            (std::vector<std::string>{"game paused=1", "game paused=0"}));
+  EXPECT_EQ(field(frames[3], "paused"), "1");
+  EXPECT_EQ(field(frames[3], "game_ran"), "0") << "no console frame while the panel holds it";
+  EXPECT_EQ(field(frames[10], "paused"), "0");
+}
+
+TEST_F(HeadsetLoop, ThePauseGesturePlaysFromTheFirstBegunFrame) {
+  // The session becomes ready late: the gesture still starts at the first frame that began.
+  const Ran ran = headset(
+      "extensions XR_KHR_vulkan_enable2 XR_EXT_hand_tracking\nhand_tracking 1\npacing 0\n"
+      "ready_at 20\n",
+      {"--exit-after-frames", "60", "--xr-hands", "0:pause"});
+  ASSERT_EQ(ran.code, 0) << ran.err << ran.out;
+  const auto out = lines(ran.out);
+  EXPECT_EQ(starting(out, "game paused="), std::vector<std::string>{"game paused=1"});
+  const auto frames = starting(out, "xrframe ");
+  ASSERT_EQ(frames.size(), 60u);
+  EXPECT_EQ(field(frames[0], "player_pause"), "0");
+  EXPECT_EQ(field(frames.back(), "player_pause"), "1");
+  std::size_t seen = 0;
+  for (const auto& f : frames)
+    if (field(f, "gestures").find("{\"gesture\":\"Pause\"") != std::string::npos) ++seen;
+  EXPECT_EQ(seen, 1u) << "the recogniser saw the scripted fists once";
+}
+
+TEST_F(HeadsetLoop, LostTrackingHidesTheHeadAndARecentreMovesTheSeatToIt) {
+  const Ran ran = headset("pacing 0\n", {"--exit-after-frames", "8", "--xr-lose-tracking", "2,3",
+                                         "--xr-recenter-at", "3,6"});
+  ASSERT_EQ(ran.code, 0) << ran.err << ran.out;
+  const auto out = lines(ran.out);
+  const auto frames = starting(out, "xrframe ");
+  ASSERT_EQ(frames.size(), 8u);
+  const struct {
+    const char* head;
+    const char* seat;
+    const char* recenters;
+  } want[] = {
+      {"0.00000,1.60000,0.00000;0.00000,0.00000,0.00000,1.00000", "0.0000,0.0000,0.0000;0.0000",
+       "0"},
+      {"0.00000,1.60000,0.00000;0.00000,0.00000,0.00000,1.00000", "0.0000,0.0000,0.0000;0.0000",
+       "0"},
+      {"-", "0.0000,0.0000,0.0000;0.0000", "0"},
+      {"-", "0.0000,0.0000,0.0000;0.0000", "0"},  // nothing to recentre on
+      {"-", "0.0000,0.0000,0.0000;0.0000", "0"},
+      {"0.00000,1.60000,0.00000;0.00000,0.00000,0.00000,1.00000", "0.0000,0.0000,0.0000;0.0000",
+       "0"},
+      {"0.00000,1.60000,0.00000;0.00000,0.00000,0.00000,1.00000", "0.0000,1.6000,0.0000;0.0000",
+       "1"},
+      {"0.00000,1.60000,0.00000;0.00000,0.00000,0.00000,1.00000", "0.0000,1.6000,0.0000;0.0000",
+       "1"},
+  };
+  for (std::size_t n = 0; n < frames.size(); ++n) {
+    EXPECT_EQ(field(frames[n], "head"), want[n].head) << n;
+    EXPECT_EQ(field(frames[n], "seat"), want[n].seat) << n;
+    EXPECT_EQ(field(frames[n], "recenters"), want[n].recenters) << n;
+  }
+  EXPECT_EQ(starting(out, "recenter seat="),
+            std::vector<std::string>{"recenter seat=0.0000,1.6000,0.0000"});
+  const auto refused = starting(out, "app Action(Recenter)");
+  ASSERT_EQ(refused.size(), 2u);
+  EXPECT_TRUE(refused[0].ends_with(" error: The head is not tracked: nothing to recenter on."))
+      << refused[0];
+  EXPECT_TRUE(refused[1].ends_with(" ok: The view is in front of you again.")) << refused[1];
+}
+
 }  // namespace
 }  // namespace qel_desktop::testing
