@@ -307,5 +307,38 @@ TEST_F(HeadsetLoop, LostTrackingHidesTheHeadAndARecentreMovesTheSeatToIt) {
   EXPECT_TRUE(refused[1].ends_with(" ok: The view is in front of you again.")) << refused[1];
 }
 
+TEST_F(HeadsetLoop, AnUnrenderedFrameCapturesNothingAndNoExitNoAutomaticCapture) {
+  const fs::path listed = root_.path() / "listed";
+  // The runtime's frame 4 is the loop's frame 3.
+  const Ran skipped = headset(
+      "pacing 0\nno_render 4\n",
+      {"--exit-after-frames", "6", "--xr-capture", listed.string(), "--xr-capture-at", "3"});
+  ASSERT_EQ(skipped.code, 0) << skipped.err;
+  const auto frames = starting(lines(skipped.out), "xrframe ");
+  ASSERT_EQ(frames.size(), 6u);
+  EXPECT_EQ(field(frames[3], "render"), "0");
+  EXPECT_TRUE(starting(lines(skipped.out), "capture ").empty());
+  EXPECT_FALSE(fs::exists(listed / "3"));
+
+  const fs::path open_ended = root_.path() / "open";
+  const Ran endless = headset("pacing 0\nexit_at 12\n", {"--xr-capture", open_ended.string()});
+  ASSERT_EQ(endless.code, 0) << endless.err;
+  EXPECT_TRUE(starting(lines(endless.out), "capture ").empty());
+  EXPECT_FALSE(fs::exists(open_ended / "left.png"));
+
+  const fs::path automatic = root_.path() / "auto";
+  const Ran timed =
+      headset("pacing 0\n", {"--exit-after-frames", "9", "--xr-capture", automatic.string()});
+  ASSERT_EQ(timed.code, 0) << timed.err;
+  const auto out = lines(timed.out);
+  EXPECT_EQ(starting(out, "capture dir="),
+            std::vector<std::string>{"capture dir=" + automatic.string()});
+  // Right after the line of frame 6, two thirds of the way to 9.
+  const auto at = std::find(out.begin(), out.end(), starting(out, "capture dir=")[0]);
+  ASSERT_NE(at, out.end());
+  EXPECT_EQ(field(*(at - 1), "n"), "5") << "the capture comes before its frame's line";
+  EXPECT_TRUE(fs::exists(automatic / "left.png") && fs::exists(automatic / "right.png"));
+}
+
 }  // namespace
 }  // namespace qel_desktop::testing

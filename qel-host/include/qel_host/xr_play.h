@@ -250,6 +250,15 @@ struct ScriptedHands {
                    qel_assist::headset::HeadsetInput& input);
 };
 
+// Where this rendered frame's capture goes, if anywhere: the frame's own folder for a listed
+// frame; without a list, once, the capture folder itself when the run is two thirds of the way
+// to its scheduled exit and the head faces the seat's forward direction. `auto_taken` is set
+// when that one capture is chosen.
+std::optional<std::filesystem::path> capture_folder(const XrPlay& play, std::uint64_t frame,
+                                                    std::uint64_t console_frames,
+                                                    const std::optional<qel_assist::Quat>& head,
+                                                    bool& auto_taken);
+
 // The game handed back when the session ended, and whether the panel's Quit ended it.
 struct Ended {
   std::unique_ptr<game::Game> game;

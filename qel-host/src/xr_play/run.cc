@@ -205,6 +205,8 @@ const qel_core::devices::spu::Spu& spu_of(game::Game& game) {
       *game.session().runtime().services().devices.spu);
 }
 
+std::uint64_t runtime_frames(game::Game& game) { return game.session().runtime().frames; }
+
 }  // namespace
 
 std::expected<Ended, std::string> run(const XrPlay& play,
@@ -261,7 +263,7 @@ std::expected<Ended, std::string> run(const XrPlay& play,
   std::uint64_t frame = 0;
   std::uint32_t resets = 0, recenters = 0;
   bool saved = false, quit_sent = false, exit_sent = false, paused = false, panel_was = false;
-  bool ran_before = false;
+  bool ran_before = false, auto_captured = false;
   std::optional<std::uint8_t> disc_asked;
 
   for (;;) {
@@ -555,10 +557,16 @@ std::expected<Ended, std::string> run(const XrPlay& play,
       const bool first = !within.empty();
       const auto clear = first ? qel_gfx::Color{0, 0, 0, 1} : qel_gfx::Color{0.012, 0.014, 0.02, 1};
       const auto hud = overlay.showing() ? overlay.texture() : std::nullopt;
-      const bool capture =
-          play.capture_dir &&
-          std::find(play.capture_at.begin(), play.capture_at.end(), frame) != play.capture_at.end();
+      std::optional<Quat> facing;
+      if (head) {
+        const auto& o = head->orientation;
+        facing = assisted.seat.relative({o[0], o[1], o[2], o[3]});
+      }
+      const auto capture = xr.should_render ? capture_folder(play, frame, runtime_frames(*game),
+                                                             facing, auto_captured)
+                                            : std::nullopt;
       std::optional<readback::Readback> eye_copy;
+      std::vector<readback::Readback> picture_copies;
       auto rendered = session.render_eyes(
           [&](qel_gfx::CommandEncoder& e, const qel_gfx::TextureView& left,
               const qel_gfx::TextureView& right, const qel_gfx::Texture& image) {
@@ -589,15 +597,26 @@ std::expected<Ended, std::string> run(const XrPlay& play,
               }
             }
             compositor.draw_targets(e, targets);
-            if (capture) eye_copy = readback::Readback::record(device, e, image);
+            if (capture) {
+              eye_copy = readback::Readback::record(device, e, image);
+              for (const auto& picture : within)
+                picture_copies.push_back(readback::Readback::record(device, e, picture.texture()));
+            }
           });
       if (!rendered) return fail(rendered.error());
       if (eye_copy) {
-        const auto dir = *play.capture_dir / std::to_string(frame);
+        const auto& dir = *capture;
         std::error_code error;
         std::filesystem::create_directories(dir, error);
         const std::array<std::filesystem::path, 2> paths{dir / "left.png", dir / "right.png"};
         if (auto written = eye_copy->save(device, paths); !written) return fail(written.error());
+        // Each eye's own picture, as the game view drew it.
+        for (std::size_t k = 0; k < picture_copies.size() && k < 2; ++k) {
+          const std::array<std::filesystem::path, 1> path{
+              dir / (k == 0 ? "left-picture.png" : "right-picture.png")};
+          if (auto written = picture_copies[k].save(device, path); !written)
+            return fail(written.error());
+        }
         line("capture dir=" + dir.string());
       }
     }

@@ -1,6 +1,7 @@
 // Headset play's scripted test inputs: windows and entries by headset frame, the aims of
 // scripted hands, and the synthetic gestures played as the assist's hands.
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -136,6 +137,31 @@ void ScriptedHands::play(const synthetic::Step& step, const qel_assist::headset:
   input.pinch = frame.pinch;
   input.micro = frame.micro;
   input.micro_available = frame.micro_available;
+}
+
+std::optional<std::filesystem::path> capture_folder(const XrPlay& play, std::uint64_t frame,
+                                                    std::uint64_t console_frames,
+                                                    const std::optional<qel_assist::Quat>& head,
+                                                    bool& auto_taken) {
+  if (!play.capture_dir) return std::nullopt;
+  if (!play.capture_at.empty()) {
+    const bool listed =
+        std::find(play.capture_at.begin(), play.capture_at.end(), frame) != play.capture_at.end();
+    if (!listed) return std::nullopt;
+    return *play.capture_dir / std::to_string(frame);
+  }
+  if (auto_taken || !head) return std::nullopt;
+  // Widened so that no count overflows.
+  const auto two_thirds = [](std::uint64_t at, std::uint64_t of) {
+    return 3 * static_cast<unsigned __int128>(at) >= 2 * static_cast<unsigned __int128>(of);
+  };
+  const bool due = (play.exit_after_frames && two_thirds(frame, *play.exit_after_frames)) ||
+                   (play.exit_at_frame && two_thirds(console_frames, *play.exit_at_frame));
+  if (!due) return std::nullopt;
+  // The head's viewing direction, seat-relative, along the seat's forward -z.
+  if (!(-head->rotate({0, 0, -1}).z > 0.95f)) return std::nullopt;
+  auto_taken = true;
+  return *play.capture_dir;
 }
 
 }  // namespace qel_host::xr_play

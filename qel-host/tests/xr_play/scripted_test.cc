@@ -171,5 +171,49 @@ TEST(Scripted, PlayedStepsAreHandsTheRecogniserTakesForReal) {
   })) << "the recogniser saw the pause";
 }
 
+TEST(Scripted, CapturesGoToListedFramesOrOnceTwoThirdsToTheExit) {
+  const std::filesystem::path dir = "/captures";
+  const qel_assist::Quat ahead{};
+  const qel_assist::Quat aside = qel_assist::Quat::about({0, 1, 0}, 0.4f);  // cos 0.4 < 0.95
+  const struct {
+    const char* what;
+    std::vector<std::uint64_t> at;
+    std::optional<std::uint64_t> after, exit_at;
+    std::uint64_t frame, console;
+    std::optional<qel_assist::Quat> head;
+    std::optional<std::filesystem::path> folder;
+  } cases[] = {
+      {"listed", {3, 5}, {}, {}, 5, 0, ahead, dir / "5"},
+      {"not listed", {3, 5}, {}, {}, 4, 0, ahead, {}},
+      {"listed without a head", {3}, {}, {}, 3, 0, {}, dir / "3"},
+      {"no exit", {}, {}, {}, 1000, 1000, ahead, {}},
+      {"before two thirds of 9", {}, 9, {}, 5, 0, ahead, {}},
+      {"two thirds of 9", {}, 9, {}, 6, 0, ahead, dir},
+      {"looking aside", {}, 9, {}, 6, 0, aside, {}},
+      {"without a head", {}, 9, {}, 6, 0, {}, {}},
+      {"two thirds of the console's 90", {}, {}, 90, 0, 60, ahead, dir},
+      {"the headset's not yet, the console's", {}, 900, 90, 10, 60, ahead, dir},
+      {"the console's not yet", {}, {}, 90, 0, 59, ahead, {}},
+  };
+  for (const auto& c : cases) {
+    XrPlay play;
+    play.capture_dir = dir;
+    play.capture_at = c.at;
+    play.exit_after_frames = c.after;
+    play.exit_at_frame = c.exit_at;
+    bool taken = false;
+    EXPECT_EQ(capture_folder(play, c.frame, c.console, c.head, taken), c.folder) << c.what;
+    EXPECT_EQ(taken, c.at.empty() && c.folder.has_value()) << c.what;
+  }
+  XrPlay once;
+  once.capture_dir = dir;
+  once.exit_after_frames = 3;
+  bool taken = false;
+  EXPECT_EQ(capture_folder(once, 2, 0, ahead, taken), dir);
+  EXPECT_EQ(capture_folder(once, 3, 0, ahead, taken), std::nullopt) << "only once";
+  XrPlay none;
+  EXPECT_EQ(capture_folder(none, 2, 0, ahead, taken), std::nullopt) << "no capture folder";
+}
+
 }  // namespace
 }  // namespace qel_host::xr_play
