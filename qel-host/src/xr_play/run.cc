@@ -257,6 +257,7 @@ std::expected<Ended, std::string> run(const XrPlay& play,
   ScriptedHands scripted;
   assisted::PinchLatch latch{};
   MovieFrame movie;
+  view::GpuSubtitles subtitles(gpu);
   std::pair<std::uint32_t, std::uint32_t> last_picture{320, 216};
   std::optional<std::array<qel_render::enhanced::view::HeadsetEye, 2>> eyes;
   std::optional<qel_assist::headset::Screen> screen;
@@ -551,8 +552,44 @@ std::expected<Ended, std::string> run(const XrPlay& play,
     record.margin = float(side);
     record.unit = 1;
     screen = record;
+    // The room items: textured marks, the side keys and the pad keys, in the bridge's order.
+    struct Mark {
+      qel_gfx::TextureView texture;
+      compositor::Matrix pose;
+      std::array<float, 2> size;
+    };
+    std::vector<Mark> room_marks;
+    std::string keys = "-";
+    {
+      const auto items =
+          assisted.placed(live, in, record, *game, game_view.drawn_camera(), game_view.viewpoint());
+      std::size_t count = 0;
+      float narrow = 0, wide = 0, near = 0, far = 0;
+      const Vec3 across = record.rotation.rotate({1, 0, 0});
+      for (const auto& item : items) {
+        room_marks.push_back(
+            {assisted.texture(device, queue, item.look, qel_render::glass::Style::Clear), item.pose,
+             item.size});
+        if (item.look.kind != qel_render::glass::Widget::Bar) continue;
+        const Vec3 centre{item.pose[12], item.pose[13], item.pose[14]};
+        const float off = std::abs(qel_assist::dot(centre - record.centre, across));
+        narrow = count ? std::min(narrow, item.size[0]) : item.size[0];
+        wide = count ? std::max(wide, item.size[0]) : item.size[0];
+        near = count ? std::min(near, off) : off;
+        far = count ? std::max(far, off) : off;
+        ++count;
+      }
+      if (count)
+        keys = format("%zu:%.4f-%.4f:%.4f-%.4f", count, double(narrow), double(wide), double(near),
+                      double(far));
+    }
+    // The subtitle line, while the setting shows it.
+    subtitles.update(
+        live.movie_subtitles ? std::optional(game->subtitle()) : std::nullopt,
+        [&](const qel_core::runtime::Subtitle& l) { return game->subtitle_picture(l); });
+    const auto subtitle = subtitles.picture();
     // 40. The eyes.
-    std::uint32_t marks = 0;
+    const auto marks = static_cast<std::uint32_t>(xr.should_render ? room_marks.size() : 0);
     if (xr.should_render) {
       const bool first = !within.empty();
       const auto clear = first ? qel_gfx::Color{0, 0, 0, 1} : qel_gfx::Color{0.012, 0.014, 0.02, 1};
@@ -567,42 +604,58 @@ std::expected<Ended, std::string> run(const XrPlay& play,
                                             : std::nullopt;
       std::optional<readback::Readback> eye_copy;
       std::vector<readback::Readback> picture_copies;
-      auto rendered = session.render_eyes(
-          [&](qel_gfx::CommandEncoder& e, const qel_gfx::TextureView& left,
-              const qel_gfx::TextureView& right, const qel_gfx::Texture& image) {
-            std::vector<compositor::QuadTarget> targets;
-            for (std::size_t k = 0; k < 2; ++k) {
-              const compositor::Matrix vp =
-                  compositor::multiply(flat(xr.eyes[k].projection), flat(xr.eyes[k].view));
-              targets.push_back({clear, k == 0 ? left : right, {}});
-              if (first && k < within.size())
-                targets[k].quads.push_back(
-                    {compositor::window_transform(0, 0, 1, 1, 1, 1), within[k], 1,
-                     pane_picture ? pane_picture->filter : compositor::Filter::Linear, true, true});
-              if (pane_picture) {
-                auto quad =
-                    compositor::Quad::world(pane_picture->texture, vp, pane_pose, width, height);
-                quad.filter = pane_picture->filter;
-                quad.decode = quad.opaque = true;
-                targets[k].quads.push_back(quad);
-              }
-              if (hud) {
-                const auto item = qel_assist::draw::hud(pane_pose, width, height, hud->width,
-                                                        hud->height, kHudScale);
-                auto quad =
-                    compositor::Quad::world(hud->view, vp, item.pose, item.size[0], item.size[1]);
-                quad.filter = compositor::Filter::Nearest;
-                quad.decode = true;
-                targets[k].quads.push_back(quad);
-              }
-            }
-            compositor.draw_targets(e, targets);
-            if (capture) {
-              eye_copy = readback::Readback::record(device, e, image);
-              for (const auto& picture : within)
-                picture_copies.push_back(readback::Readback::record(device, e, picture.texture()));
-            }
-          });
+      auto rendered = session.render_eyes([&](qel_gfx::CommandEncoder& e,
+                                              const qel_gfx::TextureView& left,
+                                              const qel_gfx::TextureView& right,
+                                              const qel_gfx::Texture& image) {
+        std::vector<compositor::QuadTarget> targets;
+        for (std::size_t k = 0; k < 2; ++k) {
+          const compositor::Matrix vp =
+              compositor::multiply(flat(xr.eyes[k].projection), flat(xr.eyes[k].view));
+          targets.push_back({clear, k == 0 ? left : right, {}});
+          if (first && k < within.size())
+            targets[k].quads.push_back(
+                {compositor::window_transform(0, 0, 1, 1, 1, 1), within[k], 1,
+                 pane_picture ? pane_picture->filter : compositor::Filter::Linear, true, true});
+          if (pane_picture) {
+            auto quad =
+                compositor::Quad::world(pane_picture->texture, vp, pane_pose, width, height);
+            quad.filter = pane_picture->filter;
+            quad.decode = quad.opaque = true;
+            targets[k].quads.push_back(quad);
+          }
+          if (subtitle && pane_picture) {
+            const auto on = qel_render::subtitles::on_quad(
+                pane_pose, width, height, record.picture_width, record.picture_height,
+                record.margin, subtitle->width, subtitle->height);
+            auto quad = compositor::Quad::world(subtitle->view, vp, on.pose, on.width, on.height);
+            quad.filter = compositor::Filter::Nearest;
+            quad.decode = true;
+            targets[k].quads.push_back(quad);
+          }
+          for (const auto& mark : room_marks) {
+            auto quad =
+                compositor::Quad::world(mark.texture, vp, mark.pose, mark.size[0], mark.size[1]);
+            quad.decode = true;
+            targets[k].quads.push_back(quad);
+          }
+          if (hud) {
+            const auto item =
+                qel_assist::draw::hud(pane_pose, width, height, hud->width, hud->height, kHudScale);
+            auto quad =
+                compositor::Quad::world(hud->view, vp, item.pose, item.size[0], item.size[1]);
+            quad.filter = compositor::Filter::Nearest;
+            quad.decode = true;
+            targets[k].quads.push_back(quad);
+          }
+        }
+        compositor.draw_targets(e, targets);
+        if (capture) {
+          eye_copy = readback::Readback::record(device, e, image);
+          for (const auto& picture : within)
+            picture_copies.push_back(readback::Readback::record(device, e, picture.texture()));
+        }
+      });
       if (!rendered) return fail(rendered.error());
       if (eye_copy) {
         const auto& dir = *capture;
@@ -651,7 +704,7 @@ std::expected<Ended, std::string> run(const XrPlay& play,
         " gestures=%s player_pause=%d marks=%u assist=%s context=%s player=%s fp=%d within=%d"
         " look=%s scale=%.4f present_us=%lld presented_us=%lld xr_view=%s diorama=0 share=1.000"
         " builds=%" PRIu64
-        " seat=%.4f,%.4f,%.4f;%.4f resets=%u recenters=%u ff=%s hud=%s keys=-"
+        " seat=%.4f,%.4f,%.4f;%.4f resets=%u recenters=%u ff=%s hud=%s keys=%s"
         " panel=%.3f,%.3f,%.3f pane=- diorama_scale=%.4f world_scale=- target=- anchor=- table=-"
         " key=%.5f passthrough=%d binaural=%s",
         frame,
@@ -674,7 +727,7 @@ std::expected<Ended, std::string> run(const XrPlay& play,
         std::uint64_t(game_view.view().diorama_stats().builds), double(m[12]), double(m[13]),
         double(m[14]), double(std::atan2(-forward.x, -forward.z)), resets, recenters,
         ff_text(live, activity.fast_forward).c_str(),
-        hud_text(activity, notice.has_value()).c_str(), double(panel_quad.centre.x),
+        hud_text(activity, notice.has_value()).c_str(), keys.c_str(), double(panel_quad.centre.x),
         double(panel_quad.centre.y), double(panel_quad.centre.z), 0.0, 0.22 * record.unit,
         ended->room.has_value() ? 1 : 0, binaural_line(spu_of(*game)).c_str()));
     ++frame;
