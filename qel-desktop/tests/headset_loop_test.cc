@@ -340,5 +340,24 @@ TEST_F(HeadsetLoop, AnUnrenderedFrameCapturesNothingAndNoExitNoAutomaticCapture)
   EXPECT_TRUE(fs::exists(automatic / "left.png") && fs::exists(automatic / "right.png"));
 }
 
+TEST_F(HeadsetLoop, TheSavePointBelowTheExitIsWrittenThereAndPlayGoesOn) {
+  const fs::path below = root_.path() / "below.state";
+  const Ran saved =
+      headset("pacing 0\n", {"--save-state-at", "4:" + below.string(), "--exit-at-frame", "9"});
+  ASSERT_EQ(saved.code, 0) << saved.err << saved.out;
+  const auto out = lines(saved.out);
+  const auto written = starting(out, "state saved frame ");
+  ASSERT_EQ(written.size(), 1u) << saved.out;
+  EXPECT_TRUE(
+      std::regex_match(written[0], std::regex("state saved frame 4 memory_hash [0-9a-f]{16} "
+                                              "path " +
+                                              below.string())))
+      << written[0];
+  EXPECT_TRUE(fs::exists(below));
+  EXPECT_EQ(starting(out, "qel-desktop: frame 9 memory_hash ").size(), 1u) << "played on to 9";
+
+  // A save point past the exit frame the command line refuses before headset play begins.
+}
+
 }  // namespace
 }  // namespace qel_desktop::testing
