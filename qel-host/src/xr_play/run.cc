@@ -409,11 +409,21 @@ std::expected<Ended, std::string> run(const XrPlay& play,
       operate(request, operate_context);
     }
     // 21. The panel's status.
+    if (auto synced = game->sync_time_settings(live); !synced)
+      panel.properties().error = synced.error();
     const auto [time_text, fast] = game->time_status();
-    panel.properties().fast_forward = fast;
-    panel.properties().time_status = time_text;
-    panel.properties().storage_status = game->storage_status();
-    panel.properties().debug_available = true;
+    auto& props = panel.properties();
+    props.fast_forward = fast;
+    props.time_status = time_text;
+    props.storage_status = game->storage_status();
+    const auto& debug = game->session().debug;
+    props.debug_available = true;
+    props.debug_busy = debug.running();
+    props.debug_status = debug.message;
+    if (const bool japanese = game->japanese(); japanese != props.japanese_offered) {
+      props.japanese_offered = japanese;
+      panel.refresh_languages(live);
+    }
     // 22. The pause.
     const bool hold = held_paused(inside(play.pause, frame), assisted.headset, game->rewind_held());
     if (hold != paused) {
