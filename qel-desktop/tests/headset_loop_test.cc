@@ -5,6 +5,7 @@
 // session that never becomes ready.
 
 #include <chrono>
+#include <fstream>
 #include <regex>
 
 #include "host_fixture.h"
@@ -357,6 +358,49 @@ TEST_F(HeadsetLoop, TheSavePointBelowTheExitIsWrittenThereAndPlayGoesOn) {
   EXPECT_EQ(starting(out, "qel-desktop: frame 9 memory_hash ").size(), 1u) << "played on to 9";
 
   // A save point past the exit frame the command line refuses before headset play begins.
+}
+
+// The diorama view with the real room behind it, in the enhanced renderer.
+constexpr const char* kDioramaWithRoom =
+    R"({"graphics":{"renderer":"Ostravel","xr":{"view":"Diorama","passthrough":true}}})";
+
+TEST_F(HeadsetLoop, TheRoomShowsThroughWhereNothingIsDrawn) {
+  std::ofstream(data_ / "settings.json") << kDioramaWithRoom;
+  const fs::path dir = root_.path() / "captures";
+  const Ran ran =
+      headset("pacing 0\nblend_modes 1 3\n",
+              {"--exit-after-frames", "4", "--xr-capture", dir.string(), "--xr-capture-at", "2"});
+  ASSERT_EQ(ran.code, 0) << ran.err << ran.out;
+  const auto out = lines(ran.out);
+  EXPECT_EQ(out[2], "xr room: passthrough=alpha_blend blend_modes=OPAQUE,ALPHA_BLEND");
+  const auto frames = starting(out, "xrframe ");
+  ASSERT_EQ(frames.size(), 4u);
+  for (const auto& f : frames) {
+    EXPECT_EQ(field(f, "xr_view"), "diorama") << f;
+    EXPECT_EQ(field(f, "passthrough"), "1") << f;
+  }
+  const auto left = read_png(dir / "2" / "left.png");
+  ASSERT_TRUE(left);
+  // The top-left corner lies above the pane: fully transparent.
+  EXPECT_EQ(left->rgba[3], 0);
+  EXPECT_EQ(left->rgba[0] | left->rgba[1] | left->rgba[2], 0);
+}
+
+TEST_F(HeadsetLoop, ARefusedRoomIsSaidOnceAndPlayGoesOn) {
+  std::ofstream(data_ / "settings.json") << kDioramaWithRoom;
+  const Ran ran = headset(
+      "pacing 0\nextensions XR_KHR_vulkan_enable2 XR_FB_passthrough\npassthrough 1 1\n"
+      "fail xrCreatePassthroughFB XR_ERROR_RUNTIME_FAILURE\n",
+      {"--exit-after-frames", "6"});
+  ASSERT_EQ(ran.code, 0) << ran.err << ran.out;
+  const auto out = lines(ran.out);
+  const auto refused = starting(out, "xr room: refused (");
+  ASSERT_EQ(refused.size(), 1u) << ran.out;
+  EXPECT_TRUE(refused[0].starts_with("xr room: refused (xrCreatePassthroughFB: "));
+  EXPECT_TRUE(refused[0].ends_with("): passthrough=unavailable for the session")) << refused[0];
+  const auto frames = starting(out, "xrframe ");
+  ASSERT_EQ(frames.size(), 6u);
+  for (const auto& f : frames) EXPECT_EQ(field(f, "passthrough"), "0") << f;
 }
 
 }  // namespace

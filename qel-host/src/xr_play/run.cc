@@ -321,7 +321,10 @@ std::expected<Ended, std::string> run(const XrPlay& play,
     // 6 and 7. The input sample; the settings and where the panel stands.
     qel_settings::Settings live = settings->settings();
     const auto& xr_settings = live.graphics.xr;
-    assisted.scaling.set_view(std::nullopt);
+    // Diorama mode asks for the diorama's table; it is shown in the screen view here.
+    const bool diorama_mode = qel_render::enhanced::view::xr_view(live.graphics).has_value();
+    assisted.scaling.set_view(diorama_mode ? std::optional(xr_settings.diorama_scale)
+                                           : std::nullopt);
     const float pane_width = xr_settings.width_cm / 100.0f * assisted.scaling.screen;
     const float pane_height = pane_width * float(last_picture.second) / float(last_picture.first);
     const float distance = xr_settings.distance_cm / 100.0f;
@@ -468,6 +471,16 @@ std::expected<Ended, std::string> run(const XrPlay& play,
     overlay.set_activity(activity.fast_forward, activity.rewinding);
     if (auto advanced = overlay.frame(now, kHudScale, live.presentation.show_fps); !advanced)
       return fail(advanced.error());
+    // 34. The room: shown behind the eyes in diorama mode with passthrough on.
+    bool room = false;
+    if (auto shown = session.show_room(diorama_mode && live.graphics.xr.passthrough); !shown) {
+      line("xr room: refused (" + shown.error().text() +
+           "): passthrough=unavailable for the session");
+      panel.set_passthrough_offered(false);
+    } else {
+      room = shown->has_value();
+    }
+    game_view.view().set_room(room);
     // 35 to 37. The picture, presented into the pane.
     const auto present_start = Clock::now();
     qel_gfx::Device device = gpu.device;
@@ -602,7 +615,9 @@ std::expected<Ended, std::string> run(const XrPlay& play,
     const auto marks = static_cast<std::uint32_t>(xr.should_render ? room_marks.size() : 0);
     if (xr.should_render) {
       const bool first = !within.empty();
-      const auto clear = first ? qel_gfx::Color{0, 0, 0, 1} : qel_gfx::Color{0.012, 0.014, 0.02, 1};
+      const auto clear = first  ? qel_gfx::Color{0, 0, 0, 1}
+                         : room ? qel_gfx::Color{0, 0, 0, 0}
+                                : qel_gfx::Color{0.012, 0.014, 0.02, 1};
       const auto hud = overlay.showing() ? overlay.texture() : std::nullopt;
       std::optional<Quat> facing;
       if (head) {
@@ -733,12 +748,13 @@ std::expected<Ended, std::string> run(const XrPlay& play,
             ? format("%.4f,%.4f", double(look_angles->first), double(look_angles->second)).c_str()
             : "-",
         double(assisted.scaling.screen), static_cast<long long>(present_us),
-        static_cast<long long>(now * 1e6), "screen",
+        static_cast<long long>(now * 1e6), diorama_mode ? "diorama" : "screen",
         std::uint64_t(game_view.view().diorama_stats().builds), double(m[12]), double(m[13]),
         double(m[14]), double(std::atan2(-forward.x, -forward.z)), resets, recenters,
         ff_text(live, activity.fast_forward).c_str(),
         hud_text(activity, notice.has_value()).c_str(), keys.c_str(), double(panel_quad.centre.x),
-        double(panel_quad.centre.y), double(panel_quad.centre.z), 0.0, 0.22 * record.unit,
+        double(panel_quad.centre.y), double(panel_quad.centre.z),
+        diorama_mode ? xr_settings.diorama_scale / 100.0 : 0.0, 0.22 * record.unit,
         ended->room.has_value() ? 1 : 0, binaural_line(spu_of(*game)).c_str()));
     ++frame;
     (void)ran_before;
