@@ -1,7 +1,6 @@
 // The host's answers to the command layer, the reply form of application operations and the
 // state save of --save-state-at.
 
-#include "qel_core/text/locale/encode.h"
 #include "qel_desktop/host.h"
 #include "qel_host/operations.h"
 
@@ -13,18 +12,6 @@ using qel_host::operations::Outcome;
 json::Value app_reply(const Outcome& outcome) {
   if (outcome.ok) return json::Value{{"message", outcome.message}, {"ok", true}};
   return json::Value{{"error", outcome.message}};
-}
-
-std::expected<std::string, std::string> save_state_at(qel_host::game::Game& game,
-                                                      const std::filesystem::path& path) {
-  const std::string text = path.string();
-  if (qel_core::locale::utf8_error(text)) {
-    return std::unexpected("--save-state-at " + text + ": the path is not valid UTF-8");
-  }
-  auto saved = game.command(json::Value{{"cmd", "state_save"}, {"path", text}});
-  if (!saved) return std::unexpected("--save-state-at " + text + ": " + saved.error());
-  return "state saved frame " + std::to_string(game.session().runtime().frames) +
-         " memory_hash " + game.memory_hash() + " path " + text;
 }
 
 json::Value Host::command(const json::Value& command) {

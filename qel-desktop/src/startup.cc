@@ -15,6 +15,7 @@
 #include "qel_game/install.h"
 #include "qel_game/storage.h"
 #include "qel_host/events.h"
+#include "qel_host/xr_play.h"
 #include "qel_storage/storage.h"
 #include "qel_ui/bridge/frame_rate_bridge.h"
 #include "qel_ui/bridge/panel_bridge.h"
@@ -53,12 +54,37 @@ std::expected<void, std::string> prepare_game(Game& game, const Options& options
   if (options.script) {
     if (auto scheduled = schedule_script(game, *options.script); !scheduled) return scheduled;
   }
-  game.frame_limit = options.save_state_at ? std::optional(options.save_state_at->first)
-                                           : options.exit_at_frame;
+  game.frame_limit =
+      options.save_state_at ? std::optional(options.save_state_at->first) : options.exit_at_frame;
   return {};
 }
 
-// With --xr the game is booted without a window for the headset loop, which is not built in.
+// The headset options of the command line.
+qel_host::xr_play::XrPlay headset_options(const Options& options) {
+  qel_host::xr_play::XrPlay play;
+  play.pause = options.xr_pause;
+  play.exit_after_frames = options.exit_after_frames;
+  play.exit_at_frame = options.exit_at_frame;
+  play.lose_tracking = options.xr_lose_tracking;
+  play.capture_at = options.xr_capture_at;
+  for (const HandsEntry& entry : options.xr_hands)
+    play.hands.push_back({entry.frame, entry.gesture});
+  play.recenter_at = options.xr_recenter_at;
+  for (const PadEntry& entry : options.xr_pad) {
+    std::optional<std::array<float, 2>> panel;
+    if (entry.panel) panel = std::array{entry.panel->first, entry.panel->second};
+    play.pads.push_back({entry.frame, entry.buttons, panel});
+  }
+  for (const StickEntry& entry : options.xr_stick)
+    play.sticks.push_back({entry.frame, entry.x, entry.y});
+  play.capture_dir = options.xr_capture;
+  play.save_state_at = options.save_state_at;
+  play.show_settings = options.show_settings;
+  play.control = options.control;
+  return play;
+}
+
+// With --xr the game is booted without a window and played in the headset.
 std::expected<void, std::string> headset(const Options& options) {
   auto sdl = Sdl::init_without_video();
   if (!sdl) return fail(sdl.error());
@@ -67,7 +93,9 @@ std::expected<void, std::string> headset(const Options& options) {
   if (!opened) return fail(opened.error());
   if (auto ready = prepare_game(*opened->game, options); !ready) return ready;
   const Settings settings = open_settings();
-  return fail("headset play is not built in");
+  auto ended = qel_host::xr_play::run(headset_options(options), settings, std::move(opened->game));
+  if (!ended) return fail(ended.error());
+  return {};
 }
 
 // Steps 1 to 7 of start-up: the options with the disc to play settled.
@@ -91,8 +119,7 @@ std::expected<Options, std::string> settle_disc(const Options& given) {
   if (options.disc) {
     std::error_code error;
     const fs::path& disc = *options.disc;
-    if (fs::symlink_status(disc, error).type() == fs::file_type::not_found &&
-        disc.has_filename()) {
+    if (fs::symlink_status(disc, error).type() == fs::file_type::not_found && disc.has_filename()) {
       const fs::path beside = disc.parent_path() / "discs" / disc.filename();
       if (fs::symlink_status(beside, error).type() == fs::file_type::regular) options.disc = beside;
     }

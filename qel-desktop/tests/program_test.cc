@@ -274,12 +274,15 @@ TEST_F(ProgramTest, AMissingDiscIsPlayedFromTheDiscsFolderBesideIt) {
   EXPECT_NE(ran.err.find("qel-desktop: disc 1 (SLUS-27301), "), std::string::npos) << ran.err;
 }
 
-TEST_F(ProgramTest, TheHeadsetBootsTheGameAndEndsWhereItsLoopWouldBegin) {
+TEST_F(ProgramTest, TheHeadsetBootsTheGameAndEndsWithoutAnOpenXRRuntime) {
   const fs::path disc = write_disc(data_ / "discs" / "game.bin");
-  const Ran ran = program({"--xr", "--disc", disc.string()}, "-u DISPLAY");
+  const Ran ran = program({"--xr", "--disc", disc.string()},
+                          "-u DISPLAY XR_RUNTIME_JSON=" + (root_.path() / "none.json").string());
   EXPECT_EQ(ran.code, 1);
   EXPECT_NE(ran.err.find("qel-desktop: disc 1 (SLUS-27301), "), std::string::npos) << ran.err;
-  EXPECT_TRUE(ran.err.ends_with("qel-desktop: headset play is not built in\n")) << ran.err;
+  EXPECT_TRUE(ran.err.ends_with("qel-desktop: xrEnumerateInstanceExtensionProperties: the loader "
+                                "was unable to find or load a runtime\n"))
+      << ran.err;
 }
 
 TEST_F(ProgramTest, AnUnreadableSettingsFileIsReplacedByDefaults) {

@@ -133,4 +133,16 @@ std::string operation_line(const operations::AppRequest& request,
   return line + (outcome.ok ? " ok: " : " error: ") + outcome.message;
 }
 
+std::expected<std::string, std::string> save_state_at(qel_host::game::Game& game,
+                                                      const std::filesystem::path& path) {
+  const std::string text = path.string();
+  if (qel_core::locale::utf8_error(text)) {
+    return std::unexpected("--save-state-at " + text + ": the path is not valid UTF-8");
+  }
+  auto saved = game.command(qel_core::json::Value{{"cmd", "state_save"}, {"path", text}});
+  if (!saved) return std::unexpected("--save-state-at " + text + ": " + saved.error());
+  return "state saved frame " + std::to_string(game.session().runtime().frames) +
+         " memory_hash " + game.memory_hash() + " path " + text;
+}
+
 }  // namespace qel_host

@@ -16,9 +16,6 @@ namespace {
 namespace look = qel_settings::look;
 using qel_core::action::GameAction;
 
-constexpr std::uint32_t kRStickUp = 1u << 20;
-constexpr std::uint32_t kRStickDown = 1u << 21;
-
 constexpr const char* kQuantityOps[] = {"plus", "minus", "all", "none"};
 
 }  // namespace
@@ -86,27 +83,7 @@ void View::assist(game::Game& game) {
 }
 
 std::int32_t View::stick_zoom(double now) {
-  auto& repeat = player_input_.zoom_repeat;
-  if (game_view_->first_person()) {
-    repeat.active = false;
-    return 0;
-  }
-  const bool down = player_input_.held.gamepad & kRStickDown;
-  const bool up = player_input_.held.gamepad & kRStickUp;
-  if (down == up) {
-    repeat.active = false;
-    return 0;
-  }
-  const int direction = down ? 1 : -1;
-  if (!repeat.active || repeat.direction != direction) {
-    repeat = {true, direction, now + 400};
-    return direction;
-  }
-  if (now >= repeat.next) {
-    repeat.next = now + 150;
-    return direction;
-  }
-  return 0;
+  return player_input_.zoom_steps(!game_view_->first_person(), now);
 }
 
 std::uint16_t View::pad_buttons(const PadContext& pad, const MenuTargets* targets) {

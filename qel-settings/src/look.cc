@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace qel_settings::look {
 
@@ -87,6 +88,22 @@ bool Toggle::update(bool pressed, const PadButtons& pad, std::uint32_t controls)
     back_alone = back_alone == kAlone && selects && !others ? kAlone : kWithOthers;
   }
   return toggle;
+}
+
+void Toggle::clear() {
+  *this = {};
+  rearm = true;
+}
+
+float SnapTurn::update(float x) {
+  const float size = std::abs(x);
+  if (latched) {
+    if (size < 0.3f) latched = false;
+    return 0;
+  }
+  if (!(size >= 0.7f)) return 0;
+  latched = true;
+  return std::copysign(std::numbers::pi_v<float> / 6, x);
 }
 
 std::uint16_t game_buttons(std::uint16_t word, bool first_person, std::uint32_t controls,

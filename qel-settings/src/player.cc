@@ -169,6 +169,27 @@ void PlayerInput::clear() {
   confirm_window = 0;
 }
 
+std::int32_t PlayerInput::zoom_steps(bool allowed, double now_ms) {
+  constexpr std::uint32_t kUp = 1u << 20, kDown = 1u << 21;  // RStickUp, RStickDown
+  auto& repeat = zoom_repeat;
+  const bool down = held.gamepad & kDown;
+  const bool up = held.gamepad & kUp;
+  if (!allowed || down == up) {
+    repeat.active = false;
+    return 0;
+  }
+  const int direction = down ? 1 : -1;
+  if (!repeat.active || repeat.direction != direction) {
+    repeat = {true, direction, now_ms + 400};
+    return direction;
+  }
+  if (now_ms >= repeat.next) {
+    repeat.next = now_ms + 150;
+    return direction;
+  }
+  return 0;
+}
+
 void PlayerInput::frames_ran(std::uint32_t n) {
   cooldown = cooldown > n ? cooldown - n : 0;
   if (pulses.empty()) return;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -208,6 +209,26 @@ TEST(Reply, AnglesInDegreesToThreeDecimals) {
   EXPECT_EQ(json::write_compact(reply(true, std::nullopt)), R"({"first_person":true,"look":null})");
   EXPECT_EQ(json::write_compact(reply(false, Angles{0.5f, 0})),
             R"({"first_person":false,"look":null})");
+}
+
+TEST(SnapTurn, TurnsOncePastTheThresholdAndAgainOnlyAfterComingBack) {
+  constexpr float kTurn = std::numbers::pi_v<float> / 6;
+  const struct {
+    float x;
+    float turn;
+  } frames[] = {
+      {0.69f, 0},    {0.7f, kTurn}, {1, 0},    {0.3f, 0},  {0.29f, 0}, {-0.8f, -kTurn},
+      {-0.31f, 0},   {-1, 0},       {0.1f, 0}, {0.7f, kTurn},
+      {std::numeric_limits<float>::quiet_NaN(), 0},
+  };
+  SnapTurn snap;
+  for (std::size_t k = 0; k < std::size(frames); ++k)
+    EXPECT_EQ(snap.update(frames[k].x), frames[k].turn) << "frame " << k;
+}
+
+TEST(Turns, TheFieldsMenuOnTheScreenStopsTurning) {
+  EXPECT_TRUE(turns(kInField));
+  EXPECT_FALSE(turns(kInField | kMenuScreen));
 }
 
 }  // namespace

@@ -80,9 +80,7 @@ std::expected<OpenedGame, std::string> open_game(const Options& options,
                                                  const std::filesystem::path& disc,
                                                  qel_host::Clock clock);
 std::expected<void, std::string> load_state(qel_host::game::Game& game, const Options& options);
-// The state file at a frame through the command layer: its result line or its error line.
-std::expected<std::string, std::string> save_state_at(qel_host::game::Game& game,
-                                                      const std::filesystem::path& path);
+using qel_host::save_state_at;
 // {"message": m, "ok": true} or {"error": e}.
 qel_core::json::Value app_reply(const qel_host::operations::Outcome& outcome);
 

@@ -11,8 +11,7 @@
 // `--control` answers JSON commands on standard input, one compact reply a line. With
 // QEL_FRAME_STATS set (to anything) a timing line goes to standard error once a second, ending with
 // the game's audio queue: the second's underruns and the queue's mean and largest fill. `--xr`
-// boots the game without a window and ends with "headset play is not built in" until the headset
-// loop lands.
+// boots the game without a window and plays it in the OpenXR headset.
 
 #include <cstdint>
 #include <expected>

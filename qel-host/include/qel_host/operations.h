@@ -138,5 +138,8 @@ namespace qel_host {
 // The operation log's line: "app Action(SaveState) game_vblank=… memory_hash … ok: …".
 std::string operation_line(const operations::AppRequest& request,
                            const operations::Outcome& outcome, game::Game* game);
+// The state file at a frame through the command layer: its result line or its error line.
+std::expected<std::string, std::string> save_state_at(game::Game& game,
+                                                      const std::filesystem::path& path);
 
 }  // namespace qel_host

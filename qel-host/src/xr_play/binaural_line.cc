@@ -36,10 +36,10 @@ json::Value sources(const std::vector<qel_core::binaural::HeardSource>& list) {
 std::string heard_line(const qel_core::binaural::Heard& heard) {
   // The generic value keeps its keys in ascending order, whatever order they are set in.
   json::Value line = json::Value::object();
-  line["at"] = heard.listener ? json::Value::array({number((*heard.listener)[0]),
-                                                    number((*heard.listener)[1]),
-                                                    number((*heard.listener)[2])})
-                              : json::Value(nullptr);
+  line["at"] = heard.listener
+                   ? json::Value::array({number((*heard.listener)[0]), number((*heard.listener)[1]),
+                                         number((*heard.listener)[2])})
+                   : json::Value(nullptr);
   line["effects"] = sources(heard.effects);
   line["head"] = facing(heard.head);
   line["music"] = sources(heard.music);

@@ -31,11 +31,21 @@ std::string quoted(const std::string& text) {
   std::string out = "\"";
   for (const char c : text) {
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
       default:
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
           char code[12];
@@ -84,8 +94,8 @@ Outcome operate(const AppRequest& request, OperateContext& context) {
 }
 
 std::expected<qel_core::json::Value, std::string> first_person(
-    view::GameView& view, const qel_settings::look::Command& command,
-    std::uint32_t field_controls, bool ostravel) {
+    view::GameView& view, const qel_settings::look::Command& command, std::uint32_t field_controls,
+    bool ostravel) {
   const bool on = view.first_person();
   const std::optional<qel_settings::look::Angles> angles =
       on ? std::optional(view.angles()) : std::nullopt;
@@ -114,8 +124,7 @@ qel_render::enhanced::view::HeadsetEye headset_eye(const qel_xr::EyeView& eye,
   return out;
 }
 
-void commit_scale(qel_settings::SettingsService& settings,
-                  qel_assist::headset::Scaling& scaling) {
+void commit_scale(qel_settings::SettingsService& settings, qel_assist::headset::Scaling& scaling) {
   const auto percent = std::exchange(scaling.commit, std::nullopt);
   if (!percent) return;
   const auto done = qel_assist::headset::commit_scale(settings, *percent);

@@ -35,8 +35,7 @@ TEST(BinauralLine, BinauralOnWithNothingHeardKeepsAllFiveKeys) {
   spu.set_output(true);
   spu.configure_binaural({.enabled = true});
   ASSERT_NE(spu.presenter(), nullptr);
-  EXPECT_EQ(binaural_line(spu),
-            R"({"at":null,"effects":[],"head":null,"music":[],"view":null})");
+  EXPECT_EQ(binaural_line(spu), R"({"at":null,"effects":[],"head":null,"music":[],"view":null})");
 }
 
 TEST(BinauralLine, RecordsAsLines) {
@@ -46,7 +45,8 @@ TEST(BinauralLine, RecordsAsLines) {
     const char* line;
   };
   const Case cases[] = {
-      {"the head alone", {.head = binaural::Facing{90, -12.5f}},
+      {"the head alone",
+       {.head = binaural::Facing{90, -12.5f}},
        R"({"at":null,"effects":[],"head":[90.0,-12.5],"music":[],"view":null})"},
       {"the view and music alone, the keys still in order",
        {.music = {{7, 30, 0}}, .view = binaural::Facing{-45, 0}},
@@ -57,7 +57,8 @@ TEST(BinauralLine, RecordsAsLines) {
       {"a second number not finite",
        {.effects = {{3, 0.5f, kNaN}, {4, -kInf, 1}}},
        R"({"at":null,"effects":[[3,0.5,null],[4,null,1.0]],"head":null,"music":[],"view":null})"},
-      {"a head facing not finite", {.head = binaural::Facing{kInf, 2}},
+      {"a head facing not finite",
+       {.head = binaural::Facing{kInf, 2}},
        R"({"at":null,"effects":[],"head":[null,2.0],"music":[],"view":null})"},
       {"sources kept in the presenter's order",
        {.effects = {{9, 1, 2}, {2, 3, 4}}, .music = {{11, 5, 6}, {10, 7, 8}}},

@@ -12,8 +12,8 @@
 namespace qel_host::xr_play {
 namespace {
 
-using operations::AppAction;
 using operations::action_request;
+using operations::AppAction;
 using operations::Outcome;
 using qel_settings::look::Command;
 namespace look = qel_settings::look;
@@ -87,8 +87,8 @@ struct NoticeOverlay final : view::FrameRateUi {
 class HeadsetOperations : public operations::OperationsTest {
  protected:
   OperateContext context() {
-    return {*ops_,   game_.get(), settings_, assisted_, head_, view_, recenters_,
-            overlay_, 2.5,        panel_};
+    return {*ops_, game_.get(), settings_, assisted_, head_,
+            view_, recenters_,  overlay_,  2.5,       panel_};
   }
   // The outcome and what it printed.
   std::pair<Outcome, std::string> run(const operations::AppRequest& request) {
@@ -135,7 +135,8 @@ TEST_F(HeadsetOperations, StateRequestsTellTheOverlayAndTheErrorBar) {
   EXPECT_EQ(failed, Outcome::failure("No game session."));
   EXPECT_EQ(panel_.props.error, "No game session.");
   ASSERT_EQ(overlay_.state_notices.size(), 1u);
-  EXPECT_EQ(overlay_.state_notices[0], (view::StandInOverlay::StateNotice{false, "No game session."}));
+  EXPECT_EQ(overlay_.state_notices[0],
+            (view::StandInOverlay::StateNotice{false, "No game session."}));
   EXPECT_NE(failed_out.find("hud notice=\"\"\n"), std::string::npos) << failed_out;
   EXPECT_NE(failed_out.find("app Action(LoadState) error: No game session."), std::string::npos)
       << failed_out;
@@ -162,9 +163,8 @@ TEST_F(HeadsetOperations, TheNoticeLineQuotesTheOverlaysText) {
   overlay.text = "Could not load \"state\"\\\n\x01";
   testing::internal::CaptureStdout();
   auto ctx = context();
-  OperateContext with_notice{ctx.operations, ctx.game,     ctx.settings, ctx.assisted,
-                             ctx.head,       ctx.view,     ctx.recenters, overlay,
-                             ctx.now,        ctx.panel};
+  OperateContext with_notice{ctx.operations, ctx.game,      ctx.settings, ctx.assisted, ctx.head,
+                             ctx.view,       ctx.recenters, overlay,      ctx.now,      ctx.panel};
   operate(action_request(AppAction::LoadState), with_notice);
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_EQ(overlay.told_at, 2.5);
@@ -192,10 +192,14 @@ TEST(HeadsetLook, TurnsWrapTheYawAndHoldThePitch) {
     look::Angles to;
   };
   const Case cases[] = {
-      {"yaw past a turn", {6.0f, 0}, {std::nullopt, 400.0f, std::nullopt},
+      {"yaw past a turn",
+       {6.0f, 0},
+       {std::nullopt, 400.0f, std::nullopt},
        {std::fmod(400.0f * kPi / 180, 6.2831855f), 0}},
       {"negative yaw", {0.1f, 0}, {std::nullopt, -30.0f, std::nullopt}, {-30.0f * kPi / 180, 0}},
-      {"negative yaw past a turn", {0, 0}, {std::nullopt, -370.0f, std::nullopt},
+      {"negative yaw past a turn",
+       {0, 0},
+       {std::nullopt, -370.0f, std::nullopt},
        {std::fmod(-370.0f * kPi / 180, 6.2831855f), 0}},
       {"pitch beyond 80 degrees", {0.5f, 0}, {std::nullopt, std::nullopt, 85.0f}, {0.5f, 1.396f}},
       {"pitch below", {0.5f, 0}, {std::nullopt, std::nullopt, -120.0f}, {0.5f, -1.396f}},
@@ -232,15 +236,27 @@ TEST(HeadsetLook, TogglesAndRefusals) {
     const char* text;
   };
   const Refusal refusals[] = {
-      {false, {}, look::kInField, false,
+      {false,
+       {},
+       look::kInField,
+       false,
        "the Original renderer shows the console's picture: there is no first-person view to "
        "look around in"},
       {false, {}, 0, true, "first-person inspection looks around a field: there is none now"},
-      {false, {}, look::kInField | look::kMenuScreen, true,
+      {false,
+       {},
+       look::kInField | look::kMenuScreen,
+       true,
        "the field's menu has the screen: close it first"},
-      {true, {false, 10.0f, std::nullopt}, look::kInField, true,
+      {true,
+       {false, 10.0f, std::nullopt},
+       look::kInField,
+       true,
        "the first-person view is off: turn it on to look around"},
-      {true, {std::nullopt, 10.0f, std::nullopt}, look::kInField | look::kMenuScreen, true,
+      {true,
+       {std::nullopt, 10.0f, std::nullopt},
+       look::kInField | look::kMenuScreen,
+       true,
        "the field's menu has the screen: the view turns once it closes"},
   };
   for (const Refusal& r : refusals) {
@@ -276,8 +292,8 @@ TEST(HeadsetEye, RelativeToTheSeat) {
 }
 
 TEST(HeadsetScale, CommitsWhatTheGestureLeft) {
-  auto settings = qel_settings::SettingsService::with_defaults(
-      std::make_unique<qel_settings::MemoryStore>());
+  auto settings =
+      qel_settings::SettingsService::with_defaults(std::make_unique<qel_settings::MemoryStore>());
   qel_assist::headset::Scaling scaling;
 
   testing::internal::CaptureStdout();
@@ -288,9 +304,8 @@ TEST(HeadsetScale, CommitsWhatTheGestureLeft) {
   scaling.commit = 150;
   testing::internal::CaptureStdout();
   commit_scale(settings, scaling);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            "scale commit diorama_scale=150 revision=" + std::to_string(settings.revision()) +
-                "\n");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "scale commit diorama_scale=150 revision=" +
+                                                        std::to_string(settings.revision()) + "\n");
   EXPECT_EQ(settings.settings().graphics.xr.diorama_scale, 150);
   EXPECT_FALSE(scaling.commit);
 

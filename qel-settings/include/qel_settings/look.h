@@ -43,6 +43,20 @@ struct Toggle {
 
   // Whether the view switches this frame.
   bool update(bool pressed, const PadButtons& pad, std::uint32_t controls);
+  // At rest, ignoring whatever is still held when the next update comes.
+  void clear();
+};
+
+// Whether first-person turning may turn the view: not while the field's menu has the screen.
+constexpr bool turns(std::uint32_t controls) { return !(controls & kMenuScreen); }
+
+// Snap turning with a stick's x: one turn as the stick passes 0.7 either way, the next only
+// after it came back below 0.3.
+struct SnapTurn {
+  bool latched = false;
+
+  // The yaw to add this frame in radians: pi/6 with the stick's sign, or 0.
+  float update(float x);
 };
 
 // The pad word the game sees: while the player looks around it does not see the buttons that
@@ -77,6 +91,7 @@ struct DialogueHiding {
 
   bool update(bool pressed, const PadButtons& pad, const qel_core::context::Context& context,
               double now);
+  void clear() { *this = {}; }
 };
 
 // What a "first_person" command changes: the wanted state and the turn to add.

@@ -108,7 +108,11 @@ class PlayerInput {
   void clear();
 
   bindings::Mouse mouse;
-  // The view's right-stick zoom repeat, which only the view reads and writes.
+  // Zoom steps of the held right stick's up (-1) and down (+1) slices: at once on entering a
+  // slice, 400 ms later, then every 150 ms; none, and the repeat forgotten, while not allowed.
+  std::int32_t zoom_steps(bool allowed, double now_ms);
+
+  // The right-stick zoom repeat.
   struct ZoomRepeat {
     bool active = false;
     int direction = 1;

@@ -1,0 +1,407 @@
+// Headset play end to end: qel-desktop-test with --xr on the synthetic disc, the loader sent to
+// our OpenXR test runtime (lavapipe under it), its standard output read back line by line: the
+// start-up lines, the session's states, one "xrframe" line a headset frame with every field in
+// its place, the scheduled exits, the captures against the images the runtime read back, and a
+// session that never becomes ready.
+
+#include <chrono>
+#include <fstream>
+#include <regex>
+
+#include "host_fixture.h"
+#include "qel_testkit/golden_picture.h"
+#include "xr_fixture.h"
+
+namespace qel_desktop::testing {
+namespace {
+
+const fs::path kDisc = fs::path(QEL_SYNTHETIC_DISC_DIR) / "tessalune.chd";
+
+// The fields of the frame line, in order.
+const char* const kFrameFields[] = {"n",
+                                    "wall_us",
+                                    "pdt_ns",
+                                    "period_ns",
+                                    "render",
+                                    "layers",
+                                    "game_ran",
+                                    "game_frames",
+                                    "game_vblanks",
+                                    "paused",
+                                    "picture",
+                                    "view",
+                                    "movie",
+                                    "side",
+                                    "fov",
+                                    "head",
+                                    "gestures",
+                                    "player_pause",
+                                    "marks",
+                                    "assist",
+                                    "context",
+                                    "player",
+                                    "fp",
+                                    "within",
+                                    "look",
+                                    "scale",
+                                    "present_us",
+                                    "presented_us",
+                                    "xr_view",
+                                    "diorama",
+                                    "share",
+                                    "builds",
+                                    "seat",
+                                    "resets",
+                                    "recenters",
+                                    "ff",
+                                    "hud",
+                                    "keys",
+                                    "panel",
+                                    "pane",
+                                    "diorama_scale",
+                                    "world_scale",
+                                    "target",
+                                    "anchor",
+                                    "table",
+                                    "key",
+                                    "passthrough",
+                                    "binaural"};
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const auto end = text.find('\n', at);
+    out.push_back(text.substr(at, end - at));
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+  return out;
+}
+
+std::vector<std::string> starting(const std::vector<std::string>& all, const std::string& head) {
+  std::vector<std::string> out;
+  for (const auto& l : all)
+    if (l.starts_with(head)) out.push_back(l);
+  return out;
+}
+
+// The value of a field of a frame line; the context and gesture JSON hold no blanks.
+std::string field(const std::string& line, const std::string& key) {
+  const auto at = line.find(" " + key + "=");
+  if (at == std::string::npos) return "";
+  const auto start = at + key.size() + 2;
+  return line.substr(start, line.find(' ', start) - start);
+}
+
+// The keys of a frame line in their order.
+std::vector<std::string> keys_of(const std::string& line) {
+  std::vector<std::string> keys;
+  std::size_t at = std::string("xrframe").size();
+  while (at < line.size()) {
+    const auto eq = line.find('=', at);
+    keys.push_back(line.substr(at + 1, eq - at - 1));
+    at = line.find(' ', eq);
+    if (at == std::string::npos) break;
+  }
+  return keys;
+}
+
+class HeadsetLoop : public HostTest {
+ protected:
+  Ran headset(const std::string& script, std::vector<std::string> arguments) {
+    runtime_.emplace(script);
+    std::vector<std::string> all{"--xr", "--disc", kDisc.string()};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    return program(all, "-u DISPLAY");
+  }
+  std::optional<qel_xr::testing::RuntimeScript> runtime_;
+};
+
+TEST_F(HeadsetLoop, TenHeadsetFramesPrintTheirLinesAndEndWithTheExitLine) {
+  const Ran ran = headset("pacing 0\n", {"--exit-after-frames", "10"});
+  ASSERT_EQ(ran.code, 0) << ran.err << ran.out;
+  const auto out = lines(ran.out);
+  std::ofstream(::testing::TempDir() + "headset_loop_ten.txt") << ran.out;
+  ASSERT_GE(out.size(), 3u);
+  EXPECT_TRUE(std::regex_match(
+      out[0],
+      std::regex(R"(xr runtime=".+" system="qel test headset" eye_size=64x64 blend=OPAQUE)")))
+      << out[0];
+  EXPECT_EQ(out[1],
+            "xr hands: tracking=false hand_interaction=false microgestures=false eye_gaze=false");
+  EXPECT_EQ(out[2], "xr room: passthrough=unavailable blend_modes=OPAQUE");
+  const auto states = starting(out, "event state=");
+  ASSERT_GE(states.size(), 5u);
+  EXPECT_EQ(
+      std::vector(states.begin(), states.begin() + 5),
+      (std::vector<std::string>{"event state=IDLE", "event state=READY", "event state=SYNCHRONIZED",
+                                "event state=VISIBLE", "event state=FOCUSED"}));
+  EXPECT_EQ(states.back(), "event state=EXITING");
+
+  const auto frames = starting(out, "xrframe ");
+  ASSERT_EQ(frames.size(), 10u) << ran.out;
+  const std::vector<std::string> want(std::begin(kFrameFields), std::end(kFrameFields));
+  for (std::size_t n = 0; n < frames.size(); ++n) {
+    EXPECT_EQ(keys_of(frames[n]), want) << frames[n];
+    EXPECT_EQ(field(frames[n], "n"), std::to_string(n));
+    EXPECT_EQ(field(frames[n], "render"), "1");
+    EXPECT_EQ(field(frames[n], "layers"), "1") << "the eyes alone, the panel hidden";
+    EXPECT_EQ(field(frames[n], "xr_view"), "screen");
+    EXPECT_EQ(field(frames[n], "passthrough"), "0");
+    EXPECT_TRUE(std::regex_match(
+        field(frames[n], "head"),
+        std::regex(R"(-?\d+\.\d{5}(,-?\d+\.\d{5}){2};-?\d+\.\d{5}(,-?\d+\.\d{5}){3})")))
+        << frames[n];
+    EXPECT_EQ(field(frames[n], "fov"), "-1.0296,0.8423,0.9316,-1.1383");
+  }
+  EXPECT_TRUE(starting(out, "qel-desktop: frame ").empty()) << "no memory-hash line";
+  const auto exits = starting(out, "exit frames=");
+  ASSERT_EQ(exits.size(), 1u);
+  EXPECT_TRUE(std::regex_match(
+      exits[0],
+      std::regex(R"(exit frames=10 game_frames=\d+ memory_hash [0-9a-f]{16} binaural=.+)")))
+      << exits[0];
+  // The exit line follows the last frame's line.
+  const auto last = std::find(out.begin(), out.end(), frames.back());
+  EXPECT_LT(last - out.begin(), std::find(out.begin(), out.end(), exits[0]) - out.begin());
+}
+
+TEST_F(HeadsetLoop, ExitAtAConsoleFrameStopsTheConsoleThereAndPrintsTheHash) {
+  const Ran ran = headset("pacing 0\n", {"--exit-at-frame", "6"});
+  ASSERT_EQ(ran.code, 0) << ran.err << ran.out;
+  const auto out = lines(ran.out);
+  const auto hashed = starting(out, "qel-desktop: frame ");
+  ASSERT_EQ(hashed.size(), 1u) << ran.out;
+  EXPECT_TRUE(std::regex_match(
+      hashed[0], std::regex(R"(qel-desktop: frame 6 memory_hash [0-9a-f]{16} \(exit at 6\))")))
+      << hashed[0];
+  const auto exits = starting(out, "exit frames=");
+  ASSERT_EQ(exits.size(), 1u);
+  EXPECT_NE(exits[0].find(" game_frames=6 "), std::string::npos) << exits[0];
+  for (const auto& frame : starting(out, "xrframe "))
+    EXPECT_LE(std::stoull(field(frame, "game_frames")), 6u) << frame;
+}
+
+TEST_F(HeadsetLoop, ASessionNeverReadyEndsAfterTwentyOneSeconds) {
+  const auto began = std::chrono::steady_clock::now();
+  const Ran ran = headset("ready_at never\n", {"--exit-after-frames", "10"});
+  EXPECT_GE(std::chrono::steady_clock::now() - began, std::chrono::seconds(21));
+  EXPECT_EQ(ran.code, 1);
+  EXPECT_TRUE(ran.err.ends_with("qel-desktop: no running session after 20 s (state IDLE)\n"))
+      << ran.err;
+  EXPECT_TRUE(starting(lines(ran.out), "xrframe ").empty());
+}
+
+TEST_F(HeadsetLoop, CapturesAreTheImagesTheRuntimeReadBack) {
+  const fs::path dir = root_.path() / "captures";
+  // The runtime counts its frames from 1, the loop its own from 0.
+  const Ran ran = headset("pacing 0\ncapture_at 4 6\n", {"--exit-after-frames", "8", "--xr-capture",
+                                                         dir.string(), "--xr-capture-at", "3,5"});
+  ASSERT_EQ(ran.code, 0) << ran.err << ran.out;
+  const auto captured = starting(lines(ran.out), "capture dir=");
+  EXPECT_EQ(captured, (std::vector<std::string>{"capture dir=" + (dir / "3").string(),
+                                                "capture dir=" + (dir / "5").string()}));
+  for (const auto& [ours, theirs] : {std::pair{"3", "4"}, std::pair{"5", "6"}}) {
+    for (const auto& [eye, view] : {std::pair{"left", "0"}, std::pair{"right", "1"}}) {
+      const auto a = read_png(dir / ours / (std::string(eye) + ".png"));
+      const auto b = read_png(runtime_->folder() /
+                              ("frame-" + std::string(theirs) + "-projection-" + view + ".png"));
+      ASSERT_TRUE(a && b) << ours << " " << eye;
+      EXPECT_EQ(a->width, b->width);
+      EXPECT_EQ(a->height, b->height);
+      EXPECT_TRUE(a->rgba == b->rgba) << "frame " << ours << " " << eye;
+    }
+  }
+}
+
+TEST_F(HeadsetLoop, TheScreenViewsPaneStandsBeforeTheSeatOverTheDarkRoom) {
+  // Paused from the first frame, the console shows its unbooted black picture: the pane's place
+  // and size and the clear colour are all there is to see.
+  const fs::path dir = root_.path() / "captures";
+  const Ran ran =
+      headset("pacing 0\nviews 2 96 96\n", {"--exit-after-frames", "12", "--xr-pause", "0,100",
+                                            "--xr-capture", dir.string(), "--xr-capture-at", "10"});
+  ASSERT_EQ(ran.code, 0) << ran.err << ran.out;
+  for (const char* eye : {"left", "right"}) {
+    const auto picture = qel_testkit::golden::read_png(dir / "10" / (std::string(eye) + ".png"));
+    ASSERT_TRUE(picture) << picture.error();
+    const auto matched = qel_testkit::golden::match(
+        *picture, fs::path(QEL_DESKTOP_HEADSET_GOLDEN) / ("screen_" + std::string(eye) + ".png"),
+        ::testing::TempDir());
+    EXPECT_TRUE(matched) << matched.error();
+  }
+}
+
+TEST_F(HeadsetLoop, TheChordOpensThePanelLayerAndItsPauseAndTheNextOneClosesThem) {
+  const Ran ran = headset("pacing 0\n", {"--exit-after-frames", "12", "--xr-pad",
+                                         "0:Back+Start,5:none,8:Back+Start,9:none"});
+  ASSERT_EQ(ran.code, 0) << ran.err << ran.out;
+  const auto out = lines(ran.out);
+  const auto frames = starting(out, "xrframe ");
+  ASSERT_EQ(frames.size(), 12u);
+  for (std::size_t n = 0; n < frames.size(); ++n)
+    EXPECT_EQ(field(frames[n], "layers"), n < 8 ? "2" : "1") << "the panel's layer, frame " << n;
+  EXPECT_EQ(starting(out, "game paused="),
+            (std::vector<std::string>{"game paused=1", "game paused=0"}));
+  EXPECT_EQ(field(frames[3], "paused"), "1");
+  EXPECT_EQ(field(frames[3], "game_ran"), "0") << "no console frame while the panel holds it";
+  EXPECT_EQ(field(frames[10], "paused"), "0");
+}
+
+TEST_F(HeadsetLoop, ThePauseGesturePlaysFromTheFirstBegunFrame) {
+  // The session becomes ready late: the gesture still starts at the first frame that began.
+  const Ran ran = headset(
+      "extensions XR_KHR_vulkan_enable2 XR_EXT_hand_tracking\nhand_tracking 1\npacing 0\n"
+      "ready_at 20\n",
+      {"--exit-after-frames", "60", "--xr-hands", "0:pause"});
+  ASSERT_EQ(ran.code, 0) << ran.err << ran.out;
+  const auto out = lines(ran.out);
+  EXPECT_EQ(starting(out, "game paused="), std::vector<std::string>{"game paused=1"});
+  const auto frames = starting(out, "xrframe ");
+  ASSERT_EQ(frames.size(), 60u);
+  EXPECT_EQ(field(frames[0], "player_pause"), "0");
+  EXPECT_EQ(field(frames.back(), "player_pause"), "1");
+  std::size_t seen = 0;
+  for (const auto& f : frames)
+    if (field(f, "gestures").find("{\"gesture\":\"Pause\"") != std::string::npos) ++seen;
+  EXPECT_EQ(seen, 1u) << "the recogniser saw the scripted fists once";
+}
+
+TEST_F(HeadsetLoop, LostTrackingHidesTheHeadAndARecentreMovesTheSeatToIt) {
+  const Ran ran = headset("pacing 0\n", {"--exit-after-frames", "8", "--xr-lose-tracking", "2,3",
+                                         "--xr-recenter-at", "3,6"});
+  ASSERT_EQ(ran.code, 0) << ran.err << ran.out;
+  const auto out = lines(ran.out);
+  const auto frames = starting(out, "xrframe ");
+  ASSERT_EQ(frames.size(), 8u);
+  const struct {
+    const char* head;
+    const char* seat;
+    const char* recenters;
+  } want[] = {
+      {"0.00000,1.60000,0.00000;0.00000,0.00000,0.00000,1.00000", "0.0000,0.0000,0.0000;0.0000",
+       "0"},
+      {"0.00000,1.60000,0.00000;0.00000,0.00000,0.00000,1.00000", "0.0000,0.0000,0.0000;0.0000",
+       "0"},
+      {"-", "0.0000,0.0000,0.0000;0.0000", "0"},
+      {"-", "0.0000,0.0000,0.0000;0.0000", "0"},  // nothing to recentre on
+      {"-", "0.0000,0.0000,0.0000;0.0000", "0"},
+      {"0.00000,1.60000,0.00000;0.00000,0.00000,0.00000,1.00000", "0.0000,0.0000,0.0000;0.0000",
+       "0"},
+      {"0.00000,1.60000,0.00000;0.00000,0.00000,0.00000,1.00000", "0.0000,1.6000,0.0000;0.0000",
+       "1"},
+      {"0.00000,1.60000,0.00000;0.00000,0.00000,0.00000,1.00000", "0.0000,1.6000,0.0000;0.0000",
+       "1"},
+  };
+  for (std::size_t n = 0; n < frames.size(); ++n) {
+    EXPECT_EQ(field(frames[n], "head"), want[n].head) << n;
+    EXPECT_EQ(field(frames[n], "seat"), want[n].seat) << n;
+    EXPECT_EQ(field(frames[n], "recenters"), want[n].recenters) << n;
+  }
+  EXPECT_EQ(starting(out, "recenter seat="),
+            std::vector<std::string>{"recenter seat=0.0000,1.6000,0.0000"});
+  const auto refused = starting(out, "app Action(Recenter)");
+  ASSERT_EQ(refused.size(), 2u);
+  EXPECT_TRUE(refused[0].ends_with(" error: The head is not tracked: nothing to recenter on."))
+      << refused[0];
+  EXPECT_TRUE(refused[1].ends_with(" ok: The view is in front of you again.")) << refused[1];
+}
+
+TEST_F(HeadsetLoop, AnUnrenderedFrameCapturesNothingAndNoExitNoAutomaticCapture) {
+  const fs::path listed = root_.path() / "listed";
+  // The runtime's frame 4 is the loop's frame 3.
+  const Ran skipped = headset(
+      "pacing 0\nno_render 4\n",
+      {"--exit-after-frames", "6", "--xr-capture", listed.string(), "--xr-capture-at", "3"});
+  ASSERT_EQ(skipped.code, 0) << skipped.err;
+  const auto frames = starting(lines(skipped.out), "xrframe ");
+  ASSERT_EQ(frames.size(), 6u);
+  EXPECT_EQ(field(frames[3], "render"), "0");
+  EXPECT_TRUE(starting(lines(skipped.out), "capture ").empty());
+  EXPECT_FALSE(fs::exists(listed / "3"));
+
+  const fs::path open_ended = root_.path() / "open";
+  const Ran endless = headset("pacing 0\nexit_at 12\n", {"--xr-capture", open_ended.string()});
+  ASSERT_EQ(endless.code, 0) << endless.err;
+  EXPECT_TRUE(starting(lines(endless.out), "capture ").empty());
+  EXPECT_FALSE(fs::exists(open_ended / "left.png"));
+
+  const fs::path automatic = root_.path() / "auto";
+  const Ran timed =
+      headset("pacing 0\n", {"--exit-after-frames", "9", "--xr-capture", automatic.string()});
+  ASSERT_EQ(timed.code, 0) << timed.err;
+  const auto out = lines(timed.out);
+  EXPECT_EQ(starting(out, "capture dir="),
+            std::vector<std::string>{"capture dir=" + automatic.string()});
+  // Right after the line of frame 6, two thirds of the way to 9.
+  const auto at = std::find(out.begin(), out.end(), starting(out, "capture dir=")[0]);
+  ASSERT_NE(at, out.end());
+  EXPECT_EQ(field(*(at - 1), "n"), "5") << "the capture comes before its frame's line";
+  EXPECT_TRUE(fs::exists(automatic / "left.png") && fs::exists(automatic / "right.png"));
+}
+
+TEST_F(HeadsetLoop, TheSavePointBelowTheExitIsWrittenThereAndPlayGoesOn) {
+  const fs::path below = root_.path() / "below.state";
+  const Ran saved =
+      headset("pacing 0\n", {"--save-state-at", "4:" + below.string(), "--exit-at-frame", "9"});
+  ASSERT_EQ(saved.code, 0) << saved.err << saved.out;
+  const auto out = lines(saved.out);
+  const auto written = starting(out, "state saved frame ");
+  ASSERT_EQ(written.size(), 1u) << saved.out;
+  EXPECT_TRUE(
+      std::regex_match(written[0], std::regex("state saved frame 4 memory_hash [0-9a-f]{16} "
+                                              "path " +
+                                              below.string())))
+      << written[0];
+  EXPECT_TRUE(fs::exists(below));
+  EXPECT_EQ(starting(out, "qel-desktop: frame 9 memory_hash ").size(), 1u) << "played on to 9";
+
+  // A save point past the exit frame the command line refuses before headset play begins.
+}
+
+// The diorama view with the real room behind it, in the enhanced renderer.
+constexpr const char* kDioramaWithRoom =
+    R"({"graphics":{"renderer":"Ostravel","xr":{"view":"Diorama","passthrough":true}}})";
+
+TEST_F(HeadsetLoop, TheRoomShowsThroughWhereNothingIsDrawn) {
+  std::ofstream(data_ / "settings.json") << kDioramaWithRoom;
+  const fs::path dir = root_.path() / "captures";
+  const Ran ran =
+      headset("pacing 0\nblend_modes 1 3\n",
+              {"--exit-after-frames", "4", "--xr-capture", dir.string(), "--xr-capture-at", "2"});
+  ASSERT_EQ(ran.code, 0) << ran.err << ran.out;
+  const auto out = lines(ran.out);
+  EXPECT_EQ(out[2], "xr room: passthrough=alpha_blend blend_modes=OPAQUE,ALPHA_BLEND");
+  const auto frames = starting(out, "xrframe ");
+  ASSERT_EQ(frames.size(), 4u);
+  for (const auto& f : frames) {
+    EXPECT_EQ(field(f, "xr_view"), "diorama") << f;
+    EXPECT_EQ(field(f, "passthrough"), "1") << f;
+  }
+  const auto left = read_png(dir / "2" / "left.png");
+  ASSERT_TRUE(left);
+  // The top-left corner lies above the pane: fully transparent.
+  EXPECT_EQ(left->rgba[3], 0);
+  EXPECT_EQ(left->rgba[0] | left->rgba[1] | left->rgba[2], 0);
+}
+
+TEST_F(HeadsetLoop, ARefusedRoomIsSaidOnceAndPlayGoesOn) {
+  std::ofstream(data_ / "settings.json") << kDioramaWithRoom;
+  const Ran ran = headset(
+      "pacing 0\nextensions XR_KHR_vulkan_enable2 XR_FB_passthrough\npassthrough 1 1\n"
+      "fail xrCreatePassthroughFB XR_ERROR_RUNTIME_FAILURE\n",
+      {"--exit-after-frames", "6"});
+  ASSERT_EQ(ran.code, 0) << ran.err << ran.out;
+  const auto out = lines(ran.out);
+  const auto refused = starting(out, "xr room: refused (");
+  ASSERT_EQ(refused.size(), 1u) << ran.out;
+  EXPECT_TRUE(refused[0].starts_with("xr room: refused (xrCreatePassthroughFB: "));
+  EXPECT_TRUE(refused[0].ends_with("): passthrough=unavailable for the session")) << refused[0];
+  const auto frames = starting(out, "xrframe ");
+  ASSERT_EQ(frames.size(), 6u);
+  for (const auto& f : frames) EXPECT_EQ(field(f, "passthrough"), "0") << f;
+}
+
+}  // namespace
+}  // namespace qel_desktop::testing
