@@ -247,6 +247,7 @@ class Renderer {
   void start_block();
   void refresh_feeds();
   void settle_feeds() const;
+  void settle_lead_inputs() const;
   void invalidate_feeds();
   void unpan_voice(std::size_t voice, std::uint32_t word);
   void mix_voices(const TapFrame& frame, float main_left, float main_right, float loud);
@@ -295,8 +296,8 @@ class Renderer {
   // again from `routes`, the sources' levels and `pan_cache` whenever one of them changes. A
   // source that one voice alone feeds, or an even voice and the next and no other, is led by its
   // first voice: that voice keeps the source's pan sum, gain sum and peak here, in the same order
-  // of additions, until they are settled into the source (at the block end, before the feeds are
-  // made again, and on inspection), and the frame loop writes the source's input for both.
+  // of additions, and the input for both in `lead_inputs_`, until they are settled into the
+  // source (at the block end, before the feeds are made again, and on inspection).
   struct Feeds {
     std::array<float, kVoices> from_level{};  // the source's level at the block start
     std::array<float, kVoices> to_level{};    // and its level now
@@ -315,9 +316,13 @@ class Renderer {
     std::array<float, kVoices> gain_sum{};
     std::array<float, kVoices> peak{};
     std::size_t routed_count = 0;
+    std::size_t first = 0;  // the block position the lead inputs start at
     bool stale = true;
   };
   mutable Feeds feeds_;
+  // A led source's input by block position and leading voice: the frame loop stores four voices'
+  // at once, and settling copies them into the sources.
+  std::array<std::array<float, kVoices>, kBlock> lead_inputs_{};
   float gain_ = 0;
   float target_ = 0;
   Rotation stage_rotation_ = kIdentity;
