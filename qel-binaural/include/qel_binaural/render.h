@@ -258,6 +258,8 @@ class Renderer {
   void add_crossfade_correction();
   void filter_sources(bool any_crossfade);
   void play_cd(bool any_crossfade);
+  struct FilterTerm;
+  static void multiply_add_each(std::span<const FilterTerm> terms, StereoSpectrum& into);
   void synthesise(const StereoSpectrum& spectrum, std::array<Complex, kTransform>& out) const;
   void emit(bool any_crossfade, std::vector<std::int16_t>& out);
   void close_statistics();
@@ -291,6 +293,15 @@ class Renderer {
   StereoSpectrum sum_{};
   StereoSpectrum old_sum_{};
   StereoSpectrum correction_{};
+  // A block's spectra with the filters they go through, in the order their products are summed:
+  // the sounding sources, then the CD audio's virtual speakers.
+  struct FilterTerm {
+    const Spectrum* x = nullptr;
+    const Filter* filter = nullptr;
+  };
+  std::vector<FilterTerm> terms_;
+  std::vector<FilterTerm> old_terms_;  // the same through the filters before a crossfade
+  std::array<Spectrum, 4> speaker_spectra_{};
   Boxed<Journal> journal_;
   // What each voice feeds in the current block, laid out side by side for the frame loop; made
   // again from `routes`, the sources' levels and `pan_cache` whenever one of them changes. A
