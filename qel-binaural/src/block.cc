@@ -44,29 +44,6 @@ void separate(const std::array<Complex, kTransform>& z, Spectrum& a, Spectrum* b
   }
 }
 
-// into += x · filter for both ears, bin by bin, two bins at a time; each product is formed as
-// `multiply` forms it, with x's parts spread once for both ears.
-void multiply_add(const Spectrum& x, const Filter& filter, StereoSpectrum& into) {
-  constexpr std::size_t kPairs = hrtf::kBins / 2;
-  const Lanes sign{-1, 1, -1, 1};
-  for (std::size_t p = 0; p < kPairs; p++) {
-    const Lanes xp = load(&x[2 * p]);
-    const Lanes x_re = __builtin_shufflevector(xp, xp, 0, 0, 2, 2);
-    const Lanes x_im = __builtin_shufflevector(xp, xp, 1, 1, 3, 3) * sign;
-    const Lanes left = load(&filter.left[2 * p]);
-    const Lanes right = load(&filter.right[2 * p]);
-    store(load(&into[0][2 * p]) +
-              (x_re * left + x_im * __builtin_shufflevector(left, left, 1, 0, 3, 2)),
-          &into[0][2 * p]);
-    store(load(&into[1][2 * p]) +
-              (x_re * right + x_im * __builtin_shufflevector(right, right, 1, 0, 3, 2)),
-          &into[1][2 * p]);
-  }
-  constexpr std::size_t kLast = hrtf::kBins - 1;
-  into[0][kLast] = into[0][kLast] + x[kLast] * filter.left[kLast];
-  into[1][kLast] = into[1][kLast] + x[kLast] * filter.right[kLast];
-}
-
 // into += x · (now − before), bin by bin.
 void multiply_add_change(const Spectrum& x, const Spectrum& now, const Spectrum& before,
                          Spectrum& into) {
@@ -117,6 +94,34 @@ bool silent(const std::array<float, kBlock>& input) {
 
 }  // namespace
 
+// into += x · filter for each term in turn, for both ears: the sums of `multiply_add` called
+// term after term, held in registers across the terms.
+void Renderer::multiply_add_each(std::span<const FilterTerm> terms, StereoSpectrum& into) {
+  constexpr std::size_t kPairs = hrtf::kBins / 2;
+  const Lanes sign{-1, 1, -1, 1};
+  for (std::size_t p = 0; p < kPairs; p++) {
+    Lanes sum_left = load(&into[0][2 * p]);
+    Lanes sum_right = load(&into[1][2 * p]);
+    for (const FilterTerm& term : terms) {
+      const Lanes xp = load(&(*term.x)[2 * p]);
+      const Lanes x_re = __builtin_shufflevector(xp, xp, 0, 0, 2, 2);
+      const Lanes x_im = __builtin_shufflevector(xp, xp, 1, 1, 3, 3) * sign;
+      const Lanes left = load(&term.filter->left[2 * p]);
+      const Lanes right = load(&term.filter->right[2 * p]);
+      sum_left = sum_left + (x_re * left + x_im * __builtin_shufflevector(left, left, 1, 0, 3, 2));
+      sum_right =
+          sum_right + (x_re * right + x_im * __builtin_shufflevector(right, right, 1, 0, 3, 2));
+    }
+    store(sum_left, &into[0][2 * p]);
+    store(sum_right, &into[1][2 * p]);
+  }
+  constexpr std::size_t kLast = hrtf::kBins - 1;
+  for (const FilterTerm& term : terms) {
+    into[0][kLast] = into[0][kLast] + (*term.x)[kLast] * term.filter->left[kLast];
+    into[1][kLast] = into[1][kLast] + (*term.x)[kLast] * term.filter->right[kLast];
+  }
+}
+
 void Renderer::finish_block(std::vector<std::int16_t>& out) {
   invalidate_feeds();
   for (Source& s : sources_) settle_direction(s);
@@ -130,8 +135,12 @@ void Renderer::finish_block(std::vector<std::int16_t>& out) {
   if (any_crossfade) add_crossfade_correction();
   // A sounding source's spectrum is replaced by this block's in `filter_sources`.
   each_silent(live_, sources_.size(), [&](std::size_t k) { sources_[k].previous_spectrum = {}; });
+  terms_.clear();
+  old_terms_.clear();
   filter_sources(any_crossfade);
   if (cd_route_) play_cd(any_crossfade);
+  multiply_add_each(terms_, sum_);
+  if (any_crossfade) multiply_add_each(old_terms_, old_sum_);
   synthesise(sum_, scratch_);
   if (any_crossfade) {
     synthesise(old_sum_, old_output_);
@@ -190,10 +199,10 @@ void Renderer::filter_sources(bool any_crossfade) {
     separate(scratch_, a.previous_spectrum, b ? &b->previous_spectrum : nullptr);
     for (Source* source : {&a, b}) {
       if (!source) continue;
-      const Spectrum& x = source->previous_spectrum;
-      multiply_add(x, source->filter, sum_);
+      const Spectrum* x = &source->previous_spectrum;
+      terms_.push_back({x, &source->filter});
       if (any_crossfade) {
-        multiply_add(x, source->crossfade ? source->previous_filter : source->filter, old_sum_);
+        old_terms_.push_back({x, source->crossfade ? &source->previous_filter : &source->filter});
       }
     }
   }
@@ -228,17 +237,13 @@ void Renderer::play_cd(bool any_crossfade) {
   delay_clock_ += kBlock;
   // Silence through delay lines that hold only silence adds nothing to the ears.
   if (std::ranges::all_of(feeds, [](const auto& feed) { return silent(feed); })) return;
-  Spectrum first{};
-  Spectrum second{};
   for (std::size_t n = 0; n < feeds.size(); n += 2) {
     fft_.forward_block(feeds[n], std::span<const float>(feeds[n + 1]), scratch_);
-    separate(scratch_, first, &second);
-    multiply_add(first, speakers_[n], sum_);
-    multiply_add(second, speakers_[n + 1], sum_);
-    if (any_crossfade) {
-      multiply_add(first, speakers_[n], old_sum_);
-      multiply_add(second, speakers_[n + 1], old_sum_);
-    }
+    separate(scratch_, speaker_spectra_[n], &speaker_spectra_[n + 1]);
+  }
+  for (std::size_t n = 0; n < feeds.size(); n++) {
+    terms_.push_back({&speaker_spectra_[n], &speakers_[n]});
+    if (any_crossfade) old_terms_.push_back({&speaker_spectra_[n], &speakers_[n]});
   }
 }
 

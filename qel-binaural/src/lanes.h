@@ -6,6 +6,7 @@
 // overlap.
 
 #include <cstring>
+#include <xmmintrin.h>
 
 #include "qel_binaural/fft.h"
 
@@ -28,19 +29,13 @@ inline LaneBits load_bits(const void* from) {
   return v;
 }
 
-// b where a < b, else a: `std::max` lane by lane.
-inline Lanes maximum(Lanes a, Lanes b) {
-  const LaneBits less = a < b;
-  return reinterpret_cast<Lanes>((reinterpret_cast<LaneBits>(b) & less) |
-                                 (reinterpret_cast<LaneBits>(a) & ~less));
-}
+// b where a < b, else a: `std::max` lane by lane. The baseline's maxps(b, a) is exactly that:
+// b where b > a, else a (also when either is not a number).
+inline Lanes maximum(Lanes a, Lanes b) { return _mm_max_ps(b, a); }
 
-// Whether any lane is not 0.
-inline bool any(LaneBits v) {
-  unsigned long long halves[2];
-  std::memcpy(halves, &v, sizeof halves);
-  return (halves[0] | halves[1]) != 0;
-}
+// Whether any lane of a comparison's result (each lane all ones or all zeros) is set, from the
+// lanes' top bits.
+inline bool any(LaneBits mask) { return _mm_movemask_ps(reinterpret_cast<__m128>(mask)) != 0; }
 
 // 1 where x is not 0, else 0.
 inline Lanes nonzero(Lanes x) {

@@ -115,7 +115,11 @@ void Renderer::push(const TapFrame& frame, std::vector<std::int16_t>& out) {
   const float main_right = static_cast<float>(frame.main_volume[1]) / kFullScale;
   const float loud = std::max(std::abs(main_left), std::abs(main_right));
   console_[block_position_] = frame.mix;
-  if (!frame.muted) mix_voices(frame, main_left, main_right, loud);
+  if (frame.muted) {
+    lead_inputs_[block_position_] = {};  // a muted frame feeds no source
+  } else {
+    mix_voices(frame, main_left, main_right, loud);
+  }
   const float cd_left = static_cast<float>(frame.cd[0]) / kFullScale * main_left;
   const float cd_right = static_cast<float>(frame.cd[1]) / kFullScale * main_right;
   Stereo& cd_into = cd_route_ ? cd_ : dry_;
@@ -164,6 +168,7 @@ void Renderer::refresh_feeds() {
       feeds_.scalar[v] = 1.0f;
     }
   }
+  feeds_.first = block_position_;
   feeds_.stale = false;
 }
 
@@ -176,6 +181,38 @@ void Renderer::settle_feeds() const {
     source.pan_sum = feeds_.pan_sum[v];
     source.gain_sum = feeds_.gain_sum[v];
     source.peak = feeds_.peak[v];
+  }
+  settle_lead_inputs();
+  feeds_.first = block_position_;
+}
+
+// The lead inputs since `first` into their sources, four positions of four voices at a time
+// turned so that each vector holds one voice's. Each entry is 0 until now, and a sum of 0 must
+// leave it +0 as adding to it would: x + 0 is x, except that −0 becomes +0.
+void Renderer::settle_lead_inputs() const {
+  const std::size_t end = block_position_;
+  const Lanes zero{};
+  for (std::size_t v = 0; v < kVoices; v += 4) {
+    const unsigned leads = feeds_.lead_lanes[v / 4];
+    if (leads == 0) continue;
+    std::array<float*, 4> into{};
+    for (std::size_t j = 0; j < 4; j++) {
+      if ((leads >> j & 1) != 0) into[j] = sources_[feeds_.source[v + j]].input.data();
+    }
+    std::size_t at = feeds_.first;
+    for (; at + 4 <= end; at += 4) {
+      Lanes x[4] = {load(&lead_inputs_[at][v]) + zero, load(&lead_inputs_[at + 1][v]) + zero,
+                    load(&lead_inputs_[at + 2][v]) + zero, load(&lead_inputs_[at + 3][v]) + zero};
+      transpose(x[0], x[1], x[2], x[3]);
+      for (std::size_t j = 0; j < 4; j++) {
+        if (into[j]) store(x[j], into[j] + at);
+      }
+    }
+    for (; at < end; at++) {
+      for (std::size_t j = 0; j < 4; j++) {
+        if (into[j]) into[j][at] = lead_inputs_[at][v + j] + 0.0f;
+      }
+    }
   }
 }
 
@@ -238,11 +275,7 @@ void Renderer::mix_voices(const TapFrame& frame, float main_left, float main_rig
             &feeds_.gain_sum[v]);
       store(maximum(maximum(load(&feeds_.peak[v]), gain_given * lead), next(gain_given) * partner),
             &feeds_.peak[v]);
-      // The input entry is 0 until now; a sum of 0 leaves it so, as adding to it would.
-      const Lanes input = input_given * lead + next(input_given) * partner;
-      for (std::size_t j = 0; j < 4; j++) {
-        if ((leads >> j & 1) != 0 && input[j] != 0) sources_[feeds_.source[v + j]].input[at] = input[j];
-      }
+      store(input_given * lead + next(input_given) * partner, &lead_inputs_[at][v]);
     }
     const Lanes scalar = placed * load(&feeds_.scalar[v]);
     if (any(scalar != 0)) {
@@ -283,6 +316,7 @@ void Renderer::flush_original(std::vector<std::int16_t>& out) {
   dry_ = {};
   cd_ = {};
   for (Source& s : sources_) s.input.fill(0);
+  feeds_.first = 0;  // the pending lead inputs were flushed with the rest
   block_position_ = 0;
 }
 

@@ -153,6 +153,43 @@ TEST(Renderer, ASourceFedByAnAlignedPairRendersAsOneFedByAnyTwoVoices) {
   }
 }
 
+// Setting a route again mid-block, as it is, remakes the feeds there and changes no sample: led
+// sources fed by one voice and by an aligned pair, the cut at every kind of block position.
+TEST(Renderer, ARouteSetAgainMidBlockChangesNoSample) {
+  std::vector<TapFrame> frames;
+  for (std::uint32_t n = 0; n < 3 * kBlock; n++) {
+    TapFrame f = voice_frame(0, noise(3 * n, 8000));
+    f.voices[2] = noise(3 * n + 1, 6000);
+    f.voices[3] = n % 7 == 0 ? 0 : noise(3 * n + 2, 5000);
+    f.voice_volumes[2] = {9000, 20000};
+    f.voice_volumes[3] = {16000, 4000};
+    frames.push_back(f);
+  }
+  const auto routed = [] {
+    Renderer r = enabled_renderer();
+    r.set_source(1, Direction{1, 0, 1}, true);
+    r.set_source(2, Direction{-1, 0, 0}, true);
+    EXPECT_TRUE(r.set_route(0, 1));
+    EXPECT_TRUE(r.set_route(2, 2));
+    EXPECT_TRUE(r.set_route(3, 2));
+    return r;
+  };
+  Renderer plain = routed();
+  const std::vector<std::int16_t> want = render(plain, frames);
+  for (const std::size_t cut : {1u, 5u, 64u, 126u, 127u}) {
+    Renderer r = routed();
+    std::vector<std::int16_t> out;
+    for (std::size_t n = 0; n < frames.size(); n++) {
+      if (n == kBlock + cut) {
+        ASSERT_TRUE(r.set_route(0, 1));
+        ASSERT_TRUE(r.set_route(3, 2));
+      }
+      r.push(frames[n], out);
+    }
+    EXPECT_EQ(out, want) << "cut at " << cut;
+  }
+}
+
 // Mid-block, a source's pan sum, gain sum and peak hold what the block's sounding voices have
 // added so far, in frame order and voice order within a frame: for a source fed by one voice and
 // for one fed by two, before and after a route changes during the block.

@@ -247,6 +247,7 @@ class Renderer {
   void start_block();
   void refresh_feeds();
   void settle_feeds() const;
+  void settle_lead_inputs() const;
   void invalidate_feeds();
   void unpan_voice(std::size_t voice, std::uint32_t word);
   void mix_voices(const TapFrame& frame, float main_left, float main_right, float loud);
@@ -257,6 +258,8 @@ class Renderer {
   void add_crossfade_correction();
   void filter_sources(bool any_crossfade);
   void play_cd(bool any_crossfade);
+  struct FilterTerm;
+  static void multiply_add_each(std::span<const FilterTerm> terms, StereoSpectrum& into);
   void synthesise(const StereoSpectrum& spectrum, std::array<Complex, kTransform>& out) const;
   void emit(bool any_crossfade, std::vector<std::int16_t>& out);
   void close_statistics();
@@ -290,13 +293,22 @@ class Renderer {
   StereoSpectrum sum_{};
   StereoSpectrum old_sum_{};
   StereoSpectrum correction_{};
+  // A block's spectra with the filters they go through, in the order their products are summed:
+  // the sounding sources, then the CD audio's virtual speakers.
+  struct FilterTerm {
+    const Spectrum* x = nullptr;
+    const Filter* filter = nullptr;
+  };
+  std::vector<FilterTerm> terms_;
+  std::vector<FilterTerm> old_terms_;  // the same through the filters before a crossfade
+  std::array<Spectrum, 4> speaker_spectra_{};
   Boxed<Journal> journal_;
   // What each voice feeds in the current block, laid out side by side for the frame loop; made
   // again from `routes`, the sources' levels and `pan_cache` whenever one of them changes. A
   // source that one voice alone feeds, or an even voice and the next and no other, is led by its
   // first voice: that voice keeps the source's pan sum, gain sum and peak here, in the same order
-  // of additions, until they are settled into the source (at the block end, before the feeds are
-  // made again, and on inspection), and the frame loop writes the source's input for both.
+  // of additions, and the input for both in `lead_inputs_`, until they are settled into the
+  // source (at the block end, before the feeds are made again, and on inspection).
   struct Feeds {
     std::array<float, kVoices> from_level{};  // the source's level at the block start
     std::array<float, kVoices> to_level{};    // and its level now
@@ -315,9 +327,13 @@ class Renderer {
     std::array<float, kVoices> gain_sum{};
     std::array<float, kVoices> peak{};
     std::size_t routed_count = 0;
+    std::size_t first = 0;  // the block position the lead inputs start at
     bool stale = true;
   };
   mutable Feeds feeds_;
+  // A led source's input by block position and leading voice: the frame loop stores four voices'
+  // at once, and settling copies them into the sources.
+  std::array<std::array<float, kVoices>, kBlock> lead_inputs_{};
   float gain_ = 0;
   float target_ = 0;
   Rotation stage_rotation_ = kIdentity;
