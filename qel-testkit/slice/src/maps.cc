@@ -85,10 +85,101 @@ kit::BundleDescriptor placed(std::uint16_t flags, std::int32_t x, std::int32_t z
           .group = group};
 }
 
-// File 167: a count, then offsets of eight TIM images, each a 16 x 4 block of one colour.
+// The message windows' sheet, 128 x 64 four-bit texels at u 128, v 192 of the page at (640,
+// 256): the eight border pieces (16 x 16 each) in its first rows, the choice cursor's five
+// frames (8 x 16) below them and the page marker's five (16 x 8) below those. Its three palette
+// rows go to line 244 (the border's), 245 and 246 (the cursor's and the marker's).
+constexpr std::int32_t kSheetU = 128, kSheetV = 192, kSheetWidth = 128, kSheetHeight = 64;
+constexpr std::int32_t kCursorRow = kSheetV + 16, kMarkerRow = kSheetV + 32;
+constexpr std::int32_t kBob[5] = {0, 1, 2, 1, 0};
+
+// How far a border piece's texel lies outside the window's inside on one axis: the piece's
+// inside starts at texel 8 (a left or top piece), ends at texel 7 (a right or bottom piece),
+// or spans the whole piece (an edge running along this axis).
+enum class Side { kBefore, kAfter, kAlong };
+std::int32_t outside(Side side, std::int32_t t) {
+  switch (side) {
+    case Side::kBefore: return t < 8 ? 8 - t : 0;
+    case Side::kAfter: return t >= 8 ? t - 7 : 0;
+    case Side::kAlong: return 0;
+  }
+  return 0;
+}
+
+// Colour index of a border texel: a dark line, a light one and a mid one, from the outside in,
+// rounded at the corners; 0 (clear) elsewhere.
+std::uint8_t border_texel(Side across, Side down, std::int32_t u, std::int32_t v) {
+  const std::int32_t ox = outside(across, u), oy = outside(down, v);
+  std::int32_t d = ox == 0 ? oy : oy == 0 ? ox : 0;
+  if (ox != 0 && oy != 0) {
+    const std::int32_t s = ox * ox + oy * oy;  // the rounded distance: the least d with d*d >= s - d
+    while (d * d + d < s) ++d;
+  }
+  constexpr std::uint8_t kRing[4] = {0, 2, 1, 3};
+  return d >= 1 && d <= 3 ? kRing[d] : 0;
+}
+
+kit::TimImage window_sheet() {
+  std::vector<std::uint8_t> texels(kSheetWidth * kSheetHeight, 0);
+  const auto set = [&](std::int32_t u, std::int32_t v, std::uint8_t c) {
+    texels[static_cast<std::size_t>(kSheetWidth * (v - kSheetV) + (u - kSheetU))] = c;
+  };
+  // Pieces: top-left, right edge, top-right, left edge, bottom-left, top edge, bottom-right,
+  // bottom edge.
+  constexpr Side kAcross[8] = {Side::kBefore, Side::kAfter,  Side::kAfter, Side::kBefore,
+                               Side::kBefore, Side::kAlong,  Side::kAfter, Side::kAlong};
+  constexpr Side kDown[8] = {Side::kBefore, Side::kAlong, Side::kBefore, Side::kAlong,
+                             Side::kAfter,  Side::kBefore, Side::kAfter, Side::kAfter};
+  for (std::int32_t k = 0; k < 8; ++k) {
+    for (std::int32_t v = 0; v < 16; ++v) {
+      for (std::int32_t u = 0; u < 16; ++u) {
+        set(kSheetU + 16 * k + u, kSheetV + v, border_texel(kAcross[k], kDown[k], u, v));
+      }
+    }
+  }
+  // The cursor, an arrow pointing right, and the marker, one pointing down, each bobbing over
+  // its five frames; outlined in index 3, filled in 1 with a shade of 2.
+  for (std::int32_t f = 0; f < 5; ++f) {
+    for (std::int32_t x = 0; x < 5; ++x) {
+      for (std::int32_t y = 1 + x; y <= 10 - x; ++y) {
+        const bool rim = x == 0 || y == 1 + x || y == 10 - x;
+        set(kSheetU + 8 * f + x + kBob[f], kCursorRow + y, rim ? 3 : y > 5 ? 2 : 1);
+      }
+    }
+    for (std::int32_t y = 0; y < 5; ++y) {
+      for (std::int32_t x = 1 + y; x <= 10 - y; ++x) {
+        const bool rim = y == 0 || x == 1 + y || x == 10 - y;
+        set(kSheetU + 16 * f + x, kMarkerRow + y + kBob[f], rim ? 3 : x > 5 ? 2 : 1);
+      }
+    }
+  }
+  kit::TimImage t;
+  t.mode = 0;
+  t.width = kSheetWidth / 4;
+  t.height = kSheetHeight;
+  for (std::size_t i = 0; i < texels.size(); i += 4) {
+    t.pixels.push_back(static_cast<u16>(texels[i] | texels[i + 1] << 4 | texels[i + 2] << 8 |
+                                        texels[i + 3] << 12));
+  }
+  kit::TimImage::Palette p;
+  p.width = 16;
+  p.height = 3;
+  p.colors.assign(48, 0);
+  const u16 border[4] = {0, rgb15(28, 28, 31), rgb15(14, 16, 24), rgb15(3, 3, 8)};
+  const u16 pointer[4] = {0, rgb15(31, 29, 16), rgb15(24, 18, 6), rgb15(6, 4, 2)};
+  for (std::size_t i = 0; i < 4; ++i) {
+    p.colors[i] = p.colors[16 + i] = border[i];
+    p.colors[32 + i] = pointer[i];
+  }
+  t.palette = std::move(p);
+  return t;
+}
+
+// File 167: a count, then offsets of eight TIM images, the first seven each a 16 x 4 block of
+// one colour, the last the message windows' sheet.
 Bytes text_images() {
   std::vector<Bytes> tims;
-  for (u16 i = 0; i < 8; ++i) {
+  for (u16 i = 0; i < 7; ++i) {
     kit::TimImage t;
     t.mode = 2;
     t.width = 16;
@@ -96,6 +187,7 @@ Bytes text_images() {
     t.pixels.assign(16 * 4, static_cast<u16>(0x0421 * (i + 1)));
     tims.push_back(kit::tim_bytes(t));
   }
+  tims.push_back(kit::tim_bytes(window_sheet()));
   return kit::offset_table_section(tims);
 }
 
@@ -423,8 +515,17 @@ std::vector<std::pair<std::uint32_t, Bytes>> dialogue_tables() {
   constexpr std::uint32_t kPortraitUvOrigins = 0x800ADF34;
   std::vector<std::pair<std::uint32_t, Bytes>> data;
   Bytes windows;
-  for (std::int32_t k = 0; k < 19; ++k) {
-    const Bytes r = le16({8 * k, 0, 8, 8});
+  // The sheet's border pieces, cursor frames and marker frames; the last entry is not used.
+  for (std::int32_t k = 0; k < 8; ++k) {
+    const Bytes r = le16({kSheetU + 16 * k, kSheetV, 16, 16});
+    windows.insert(windows.end(), r.begin(), r.end());
+  }
+  for (std::int32_t f = 0; f < 5; ++f) {
+    const Bytes r = le16({kSheetU + 8 * f, kCursorRow, 8, 16});
+    windows.insert(windows.end(), r.begin(), r.end());
+  }
+  for (std::int32_t f = 0; f < 6; ++f) {
+    const Bytes r = le16({kSheetU + 16 * (f % 5), kMarkerRow, 16, 8});
     windows.insert(windows.end(), r.begin(), r.end());
   }
   data.emplace_back(kTextureWindows, windows);

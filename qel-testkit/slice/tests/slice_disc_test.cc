@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <optional>
 
 #include "../src/battle.h"
 #include "../src/field_overlay.h"
@@ -80,6 +81,71 @@ TEST(SliceDisc, TheOverlayImageHoldsItsTablesAndTheCodeOfEveryRowItReaches) {
   EXPECT_GT(reached, 300u);
   EXPECT_FALSE(field_overlay_image(overlay(), {{kFieldEntry + 8, table}})) << "a table over code";
   EXPECT_FALSE(field_overlay_image(overlay(), {{kOverlayImageEnd - 2, table}})) << "past the image";
+}
+
+// The message windows draw their border pieces, cursor and page marker through texture windows
+// of the four-bit page at (640, 256), the border with the palette on line 244 and the cursor and
+// marker with the one on line 246: each window must fall on texels of the sheet that file 167's
+// last image puts there, hold some drawn texels, and find a colour for each in its palette.
+TEST(SliceDisc, EveryMessageWindowPieceSamplesTheSheetAndItsPalette) {
+  constexpr std::uint32_t kTextImagePlaces = 0x800ADC44, kTextureWindows = 0x800ADE9C;
+  constexpr std::int32_t kPageX = 640, kPageY = 256, kBorderLine = 244, kPointerLine = 246;
+  auto image = field_overlay_image(overlay(), dialogue_tables());
+  ASSERT_TRUE(image) << image.error();
+  const auto s16_at = [&](std::uint32_t address) {
+    const std::uint8_t* p = image->data() + (address - kOverlayArea);
+    return static_cast<std::int16_t>(p[0] | p[1] << 8);
+  };
+  auto files = field_directory(overlay(), {}, false);
+  ASSERT_TRUE(files) << files.error();
+  const Bytes& texts = (*files)[field::kTextImagesFile - 1];
+  ASSERT_EQ(le(texts.data()), 8u);
+  const std::uint8_t* tim = texts.data() + le(texts.data() + 4 + 4 * 7);
+  ASSERT_EQ(le(tim + 4), 8u) << "four bits a texel, with a palette";
+  const auto u16_at = [](const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); };
+  const std::uint8_t* clut = tim + 8;
+  const std::int32_t clut_w = u16_at(clut + 8), clut_h = u16_at(clut + 10);
+  const std::uint8_t* pixels = clut + le(clut);
+  const std::int32_t words = u16_at(pixels + 8), rows = u16_at(pixels + 10);
+  // Row 7 of the places: image x, y, palette x, y, w, h (a palette size of 0 keeps the TIM's).
+  const std::uint32_t row = kTextImagePlaces + 12 * 7;
+  const std::int32_t image_x = s16_at(row), image_y = s16_at(row + 2);
+  const std::int32_t palette_x = s16_at(row + 4), palette_y = s16_at(row + 6);
+  const std::int32_t palette_w = s16_at(row + 8) != 0 ? s16_at(row + 8) : clut_w;
+  const std::int32_t palette_h = s16_at(row + 10) != 0 ? s16_at(row + 10) : clut_h;
+  ASSERT_LE(palette_w * palette_h, clut_w * clut_h);
+  const auto texel = [&](std::int32_t u, std::int32_t v) -> std::optional<std::uint32_t> {
+    const std::int32_t x = kPageX + u / 4 - image_x, y = kPageY + v - image_y;
+    if (x < 0 || x >= words || y < 0 || y >= rows) return std::nullopt;
+    return u16_at(pixels + 12 + 2 * (words * y + x)) >> (4 * (u % 4)) & 15u;
+  };
+  const auto colour = [&](std::int32_t line, std::uint32_t index) -> std::optional<std::uint16_t> {
+    const std::int32_t r = line - palette_y, c = static_cast<std::int32_t>(index);
+    if (palette_x != 256 || r < 0 || r >= palette_h || c >= palette_w) return std::nullopt;
+    return u16_at(clut + 12 + 2 * (palette_w * r + c));
+  };
+  for (std::uint32_t k = 0; k < 18; ++k) {
+    const std::uint32_t at = kTextureWindows + 8 * k;
+    const std::int32_t x = s16_at(at), y = s16_at(at + 2), w = s16_at(at + 4), h = s16_at(at + 6);
+    ASSERT_TRUE(w == 8 || w == 16) << k;
+    ASSERT_TRUE(h == 8 || h == 16) << k;
+    EXPECT_EQ(x % w, 0) << k;
+    EXPECT_EQ(y % h, 0) << k;
+    const std::int32_t line = k < 8 ? kBorderLine : kPointerLine;
+    std::uint32_t drawn = 0;
+    for (std::int32_t v = y; v < y + h; ++v) {
+      for (std::int32_t u = x; u < x + w; ++u) {
+        const auto t = texel(u, v);
+        ASSERT_TRUE(t) << "window " << k << " samples " << u << ", " << v << " outside the sheet";
+        if (*t == 0) continue;
+        ++drawn;
+        const auto c = colour(line, *t);
+        ASSERT_TRUE(c) << "window " << k << " index " << *t << " outside the palette";
+        EXPECT_NE(*c, 0) << "window " << k << " index " << *t << " has no colour";
+      }
+    }
+    EXPECT_GT(drawn, 0u) << "window " << k << " is empty";
+  }
 }
 
 TEST(SliceDisc, TheExecutableNamesTheWorldMapOverlayAndItsImageHoldsEveryRowsCode) {
