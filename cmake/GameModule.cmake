@@ -12,6 +12,7 @@ set(QEL_WASM_RT_SOURCE /usr/share/wabt/wasm2c/wasm-rt-impl.c CACHE FILEPATH
 set(QEL_GAME_MODULE_MEMORY 2149580800)  # 32,800 pages of 64 KiB, never grown
 # The compiled data's base, above the fixed cells and stacks of 0x10000000 to 0x101C1340.
 set(QEL_GAME_MODULE_DATA 270532608)  # 0x10200000
+include(${CMAKE_CURRENT_LIST_DIR}/GameMacroReach.cmake)
 set(QEL_GAME_ASYNC_IMPORTS qel.yield,qel.restart,qel.task_switch)
 set(QEL_GAME_CXX_FLAGS
   --target=wasm32 -std=c++20 -O2 -ffreestanding -nostdlib -fno-exceptions -fno-rtti -fwrapv
@@ -57,26 +58,34 @@ function(qel_add_game_module name)
   set(out ${CMAKE_CURRENT_BINARY_DIR}/${name}.module)
   file(MAKE_DIRECTORY ${out})
 
-  set(flags ${QEL_GAME_CXX_FLAGS} -I${PROJECT_SOURCE_DIR}/game)
+  set(plain_flags ${QEL_GAME_CXX_FLAGS} -I${PROJECT_SOURCE_DIR}/game)
   foreach(dir ${arg_INCLUDES})
-    list(APPEND flags -I${dir})
+    list(APPEND plain_flags -I${dir})
   endforeach()
+  set(defined_flags ${plain_flags})
   foreach(def ${arg_DEFINES})
-    list(APPEND flags -D${def})
+    list(APPEND defined_flags -D${def})
   endforeach()
+  # The sources the module's defines can change; the others compile as if it had none.
+  qel_game_sources_reached(reached "${arg_DEFINES}" "${arg_INCLUDES}" ${arg_SOURCES})
 
   # Each source is compiled once per distinct set of flags, into a pool of objects the modules
   # share wherever they are declared: the first module to ask for an object declares its rule
   # (one rule per output, as Ninja requires), later ones depend on the file. A compiler launcher
   # set for the host code (a compiler cache, say) runs these compiles too.
-  string(SHA1 flag_set "${flags}")
-  string(SUBSTRING ${flag_set} 0 16 flag_set)
-  set(pool ${CMAKE_BINARY_DIR}/game-objects/${flag_set})
-  file(MAKE_DIRECTORY ${pool})
   set(objects)
   foreach(src ${arg_SOURCES})
     get_filename_component(abs ${src} ABSOLUTE)
     file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${abs})
+    if(abs IN_LIST reached)
+      set(flags ${defined_flags})
+    else()
+      set(flags ${plain_flags})
+    endif()
+    string(SHA1 flag_set "${flags}")
+    string(SUBSTRING ${flag_set} 0 16 flag_set)
+    set(pool ${CMAKE_BINARY_DIR}/game-objects/${flag_set})
+    file(MAKE_DIRECTORY ${pool})
     string(MAKE_C_IDENTIFIER ${rel} stem)
     string(SHA1 place "${abs}")
     string(SUBSTRING ${place} 0 8 place)

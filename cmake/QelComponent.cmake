@@ -51,13 +51,266 @@ endfunction()
 
 # A unit's fixed cost (the headers every test unit reads, and the templates instantiated for them
 # at the end of each unit, which a precompiled header does not save) is paid once per batch: a
-# component's test program and benchmark compile their units eight to a translation unit. The
-# game program's suites keep a unit each for now. A unit whose names clash with another's in a
-# batch (two anonymous helpers of one name, say) is named below and compiled on its own.
+# test program and benchmark, a component's or a game suite's, compile their units eight to a
+# translation unit. (Two of the world map run's units take 41 s of compile alone and 24 s as one.)
+# A unit whose names clash with another's in a batch (two anonymous helpers of one name, say) is
+# named below and compiled on its own.
 option(QEL_UNITY_TESTS "Compile the components' test and benchmark units in batches" ON)
 set(QEL_UNITY_BATCH_SIZE 8)
 # The units whose names clash with a neighbour's in their batch, from the project's folder.
 set(QEL_UNITY_SEPARATE_UNITS
+  game/tests/arena/entry/arena_visits_test.cc
+  game/tests/arena/fighters/arena_light_rigs_test.cc
+  game/tests/arena/fighters/arena_scene_picture_test.cc
+  game/tests/arena/motion/arena_anchors_test.cc
+  game/tests/arena/motion/arena_bout_run_test.cc
+  game/tests/arena/motion/arena_motion_test.cc
+  game/tests/arena/motion/arena_pose_test.cc
+  game/tests/arena/motion/arena_trails_test.cc
+  game/tests/arena/nodes/arena_fighter_setup_test.cc
+  game/tests/arena/scene_effects/arena_effects_picture_test.cc
+  game/tests/arena/scene_effects/arena_glow_test.cc
+  game/tests/arena/scene_effects/arena_ground_effects_test.cc
+  game/tests/arena/scene_effects/arena_sound_voices_test.cc
+  game/tests/arena/scene_effects/arena_sparks_test.cc
+  game/tests/arena/stage/arena_camera_test.cc
+  game/tests/arena/stage/arena_floor_test.cc
+  game/tests/battle/camera/battle_camera_effects_test.cc
+  game/tests/battle/camera/battle_camera_model_test.cc
+  game/tests/battle/camera/battle_camera_picture_test.cc
+  game/tests/battle/combat/battle_actions_random_test.cc
+  game/tests/battle/combat/battle_actions_test.cc
+  game/tests/battle/combat/battle_combat_chains_test.cc
+  game/tests/battle/combat/battle_combat_deathblows_test.cc
+  game/tests/battle/combat/battle_combat_formulas_test.cc
+  game/tests/battle/combat/battle_combat_statuses_test.cc
+  game/tests/battle/draw/battle_draw_pass_test.cc
+  game/tests/battle/draw/battle_draw_picture_test.cc
+  game/tests/battle/draw/battle_draw_shadow_test.cc
+  game/tests/battle/draw/battle_draw_surfaces_test.cc
+  game/tests/battle/draw/battle_draw_trails_test.cc
+  game/tests/battle/effects/battle_effects_picture_test.cc
+  game/tests/battle/frame/battle_frame_runtime_test.cc
+  game/tests/battle/frame/battle_frame_targets_test.cc
+  game/tests/battle/frame/battle_records_test.cc
+  game/tests/battle/frame/battle_tick_test.cc
+  game/tests/battle/frame/battle_turn_timers_test.cc
+  game/tests/battle/hud/battle_hud_draw_test.cc
+  game/tests/battle/hud/battle_hud_messages_test.cc
+  game/tests/battle/hud/battle_hud_pages_test.cc
+  game/tests/battle/hud/battle_hud_picture_test.cc
+  game/tests/battle/hud/battle_hud_rings_picture_test.cc
+  game/tests/battle/hud_lists/battle_gear_hud_test.cc
+  game/tests/battle/hud_lists/battle_hud_lists_test.cc
+  game/tests/battle/hud_lists/battle_hud_panels_test.cc
+  game/tests/battle/hud_lists/battle_stepped_line_test.cc
+  game/tests/battle/loads/battle_effect_module_loads_test.cc
+  game/tests/battle/loads/battle_loads_test.cc
+  game/tests/battle/loads/battle_pause_test.cc
+  game/tests/battle/loads/battle_sounds_test.cc
+  game/tests/battle/menu/battle_menu_test.cc
+  game/tests/battle/object_life/battle_effect_commands_test.cc
+  game/tests/battle/object_life/battle_effect_late_commands_test.cc
+  game/tests/battle/object_life/battle_object_life_test.cc
+  game/tests/battle/object_life/battle_object_scene_test.cc
+  game/tests/battle/objects/battle_objects_animation_test.cc
+  game/tests/battle/objects/battle_objects_effects_test.cc
+  game/tests/battle/objects/battle_objects_ground_test.cc
+  game/tests/battle/objects/battle_objects_run_test.cc
+  game/tests/battle/objects/battle_objects_surfaces_test.cc
+  game/tests/battle/objects/battle_objects_tmd_test.cc
+  game/tests/battle/objects/battle_objects_tweens_test.cc
+  game/tests/battle/objects_frame/battle_camera_channels_test.cc
+  game/tests/battle/results/battle_results_cards_test.cc
+  game/tests/battle/results/battle_results_hud_test.cc
+  game/tests/battle/run/battle_run_actions_test.cc
+  game/tests/battle/run/battle_run_counter_test.cc
+  game/tests/battle/run/battle_run_figures_test.cc
+  game/tests/battle/run/battle_run_refused_enemy_test.cc
+  game/tests/battle/run/battle_run_replay_test.cc
+  game/tests/battle/run/battle_run_results_test.cc
+  game/tests/battle/run/battle_run_test.cc
+  game/tests/battle/setup/battle_setup_loader_test.cc
+  game/tests/battle/setup/battle_setup_picture_test.cc
+  game/tests/battle/setup/battle_setup_transitions_test.cc
+  game/tests/battle/shatter/battle_burst_test.cc
+  game/tests/battle/shatter/battle_light_fade_test.cc
+  game/tests/battle/slot_sprites/battle_slot_sprites_run_test.cc
+  game/tests/battle/sprites/battle_sprites_motion_test.cc
+  game/tests/battle/sprites/battle_sprites_task_test.cc
+  game/tests/battle/turn_results/battle_result_events_test.cc
+  game/tests/battle/turn_results/battle_results_display_test.cc
+  game/tests/battle/turn_results/battle_target_choice_test.cc
+  game/tests/dialogue/dialogue/dialogue_draw_test.cc
+  game/tests/dialogue/dialogue/dialogue_reveal_test.cc
+  game/tests/dialogue/dialogue/dialogue_screen_test.cc
+  game/tests/dialogue/dialogue/dialogue_window_test.cc
+  game/tests/field/actor_moves/field_actor_jump_test.cc
+  game/tests/field/actor_moves/field_actor_move_test.cc
+  game/tests/field/actor_moves/field_actor_player_walk_test.cc
+  game/tests/field/actor_moves/field_actor_turn_move_test.cc
+  game/tests/field/actor_moves/field_actor_walk_test.cc
+  game/tests/field/actors/field_actors_step_test.cc
+  game/tests/field/dialogue/field_dialogue_commands_test.cc
+  game/tests/field/dialogue/field_dialogue_opening_test.cc
+  game/tests/field/dialogue/field_dialogue_screen_test.cc
+  game/tests/field/draw/field_draw_markers_test.cc
+  game/tests/field/effects/field_effects_commands_test.cc
+  game/tests/field/effects/field_effects_stage_test.cc
+  game/tests/field/frame/field_frame_input_test.cc
+  game/tests/field/frame/field_frame_main_test.cc
+  game/tests/field/frame/field_frame_stages_test.cc
+  game/tests/field/layers/field_layers_models_test.cc
+  game/tests/field/music/field_music_commands_test.cc
+  game/tests/field/run/field_run_actor_trace_test.cc
+  game/tests/field/run/field_run_host.cc
+  game/tests/field/run_exits/field_run_exits_test.cc
+  game/tests/field/run_movies/field_run_movies_test.cc
+  game/tests/field/run_party/field_run_gather_test.cc
+  game/tests/field/script/field_script_control_test.cc
+  game/tests/field/script/field_script_trace_test.cc
+  game/tests/field/transitions/field_menu_exit_test.cc
+  game/tests/field/view/field_view_commands_test.cc
+  game/tests/field/view/field_view_frame_test.cc
+  game/tests/field/view/field_view_stores_test.cc
+  game/tests/field/view/field_view_trace_test.cc
+  game/tests/field/views/field_views_actor_view_test.cc
+  game/tests/gear_model/gear_model/gear_model_cloth_test.cc
+  game/tests/gear_model/gear_model/gear_model_detach_test.cc
+  game/tests/gear_model/gear_model/gear_model_frame_gpu_test.cc
+  game/tests/gear_model/gear_model/gear_model_host_test.cc
+  game/tests/gear_model/gear_model/gear_model_script_test.cc
+  game/tests/gear_model/gear_model/gear_model_trail_test.cc
+  game/tests/gear_shop/screen/gear_shop_screen_members_test.cc
+  game/tests/gear_shop/screen/gear_shop_screen_notices_test.cc
+  game/tests/gear_shop/screen/gear_shop_screen_rebuild_test.cc
+  game/tests/gear_shop/screen/gear_shop_screen_scene_test.cc
+  game/tests/gear_shop/screen/gear_shop_screen_sell_test.cc
+  game/tests/gear_shop/screen/gear_shop_screen_summary_test.cc
+  game/tests/gear_shop/screen/gear_shop_screen_values_test.cc
+  game/tests/gear_shop/screen/gear_shop_screen_widgets_test.cc
+  game/tests/gte/gte/gte_reference.cc
+  game/tests/hooks/hooks/glyph_test.cc
+  game/tests/hooks/hooks/menu_text_test.cc
+  game/tests/hooks/reveals/model_replay_test.cc
+  game/tests/hooks/reveals/world_map_reveal_test.cc
+  game/tests/hooks/scene_hooks/scene_reference.cc
+  game/tests/hooks/scene_hooks/sprite_alternatives_test.cc
+  game/tests/hooks/scene_hooks/sprite_parts_test.cc
+  game/tests/hooks/scene_hooks/transform_records_test.cc
+  game/tests/hooks/scene_hooks/wide_view_test.cc
+  game/tests/item_shop/widgets/item_shop_widgets_scene_test.cc
+  game/tests/menu/arts/menu_arts_screen_test.cc
+  game/tests/menu/equip_screen/menu_equip_screen_candidates_test.cc
+  game/tests/menu/equip_screen/menu_equip_screen_exchange_test.cc
+  game/tests/menu/equip_screen/menu_equip_screen_labels_test.cc
+  game/tests/menu/equipment/menu_equipment_gear_test.cc
+  game/tests/menu/equipment/menu_equipment_model_test.cc
+  game/tests/menu/equipment/menu_equipment_panel_test.cc
+  game/tests/menu/frame/menu_frame_notice_test.cc
+  game/tests/menu/frame/menu_frame_scene_test.cc
+  game/tests/menu/frame/menu_frame_window_test.cc
+  game/tests/menu/item_shop/menu_gear_shop_commands_test.cc
+  game/tests/menu/item_shop/menu_gear_shop_main_test.cc
+  game/tests/menu/item_shop/menu_item_shop_details_test.cc
+  game/tests/menu/item_shop/menu_item_shop_scene_test.cc
+  game/tests/menu/item_shop/menu_item_shop_sell_test.cc
+  game/tests/menu/items/menu_items_command_test.cc
+  game/tests/menu/items/menu_items_panels_test.cc
+  game/tests/menu/items/menu_items_screen_test.cc
+  game/tests/menu/main/menu_main_disc_commands_test.cc
+  game/tests/menu/main/menu_main_disc_visits_test.cc
+  game/tests/menu/resources/menu_data_sets_test.cc
+  game/tests/menu/resources/menu_field_blocks_test.cc
+  game/tests/menu/resources/menu_party_labels_test.cc
+  game/tests/menu/screens/menu_screens_grid_test.cc
+  game/tests/menu/screens/menu_screens_member_change_test.cc
+  game/tests/menu/screens/menu_screens_name_entry_test.cc
+  game/tests/menu/status/menu_status_commands_test.cc
+  game/tests/menu/status/menu_status_deathblow_test.cc
+  game/tests/menu/status/menu_status_sound_mode_test.cc
+  game/tests/mode/boot/heap_report_test.cc
+  game/tests/mode/boot/module_start_test.cc
+  game/tests/mode/mode/mode_digests_test.cc
+  game/tests/mode/mode/mode_game_data_test.cc
+  game/tests/mode/mode/mode_party_test.cc
+  game/tests/models/models/models_drawing_test.cc
+  game/tests/models/models/models_end_to_end_test.cc
+  game/tests/models/models/models_envmap_test.cc
+  game/tests/models/models/models_images_test.cc
+  game/tests/models/models/models_lighting_test.cc
+  game/tests/models/models/models_loops_test.cc
+  game/tests/models/models/models_morphing_test.cc
+  game/tests/models/models/models_packets_test.cc
+  game/tests/models/models/models_relocation_test.cc
+  game/tests/movie/mode/movie_mode_disc.cc
+  game/tests/movie/mode/movie_mode_disc_screens_test.cc
+  game/tests/movie/mode/movie_mode_disc_test.cc
+  game/tests/movie/movie/movie_disc.cc
+  game/tests/movie/movie/movie_disc_test.cc
+  game/tests/runtime/kernel/battle_objects_program_test.cc
+  game/tests/runtime/kernel/kernel_heap_test.cc
+  game/tests/shared/host/disc_host.cc
+  game/tests/shared/host/glyph_reference.cc
+  game/tests/sound/sound/sound_command_test.cc
+  game/tests/sound/sound/sound_effect_bank_test.cc
+  game/tests/sound/sound/sound_effects_test.cc
+  game/tests/sound/sound/sound_heard.cc
+  game/tests/sound/sound/sound_heard_test.cc
+  game/tests/sound/sound/sound_modulator_test.cc
+  game/tests/sound/sound/sound_output_test.cc
+  game/tests/sound/sound/sound_runtime_test.cc
+  game/tests/sprite/commands/sprite_commands_run_test.cc
+  game/tests/sprite/commands/sprite_commands_test.cc
+  game/tests/sprite/commands/sprite_models_test.cc
+  game/tests/sprite/commands/sprite_points_test.cc
+  game/tests/sprite/screen/sprite_colour_test.cc
+  game/tests/sprite/screen/sprite_draw_test.cc
+  game/tests/sprite/screen/sprite_frame_test.cc
+  game/tests/sprite/screen/sprite_queue_test.cc
+  game/tests/sprite/screen/sprite_screen_gpu_test.cc
+  game/tests/sprite/screen/sprite_shadow_test.cc
+  game/tests/sprite/sprite/sprite_facing_test.cc
+  game/tests/sprite/sprite/sprite_resume_test.cc
+  game/tests/sprite/sprite/sprite_script_test.cc
+  game/tests/sprite/tasks/sprite_tasks_run_test.cc
+  game/tests/system/cd/cd_disc_test.cc
+  game/tests/system/cd/cd_library_test.cc
+  game/tests/system/cd/cd_read_test.cc
+  game/tests/system/cd/stream_disc_test.cc
+  game/tests/system/cd/stream_ring_test.cc
+  game/tests/system/gamelib/gamelib_sdk_test.cc
+  game/tests/system/gpulib/console_test.cc
+  game/tests/system/gpulib/gpulib_env_test.cc
+  game/tests/system/gpulib/gpulib_prim_test.cc
+  game/tests/worldmap/clouds/worldmap_clouds_picture_test.cc
+  game/tests/worldmap/disc/worldmap_area_bench.cc
+  game/tests/worldmap/disc/worldmap_area_disc_test.cc
+  game/tests/worldmap/disc/worldmap_display_test.cc
+  game/tests/worldmap/disc/worldmap_layers_bench.cc
+  game/tests/worldmap/disc/worldmap_saved_fade_test.cc
+  game/tests/worldmap/disc/worldmap_sky_test.cc
+  game/tests/worldmap/effects/worldmap_effects_picture_test.cc
+  game/tests/worldmap/paths/worldmap_overlay_picture_test.cc
+  game/tests/worldmap/route_run/worldmap_flight_bounds_test.cc
+  game/tests/worldmap/route_run/worldmap_route_run_test.cc
+  game/tests/worldmap/run/worldmap_flight_run_test.cc
+  game/tests/worldmap/scenes_10_13_16/worldmap_scenes_13_test.cc
+  game/tests/worldmap/scenes_10_13_16/worldmap_scenes_16_picture_test.cc
+  game/tests/worldmap/scenes_10_13_16/worldmap_scenes_16_test.cc
+  game/tests/worldmap/scenes_12_14/worldmap_scene14_test.cc
+  game/tests/worldmap/scenes_15_17_18/worldmap_scene15_vehicle_test.cc
+  game/tests/worldmap/scenes_15_17_18/worldmap_scenes_17_18_test.cc
+  game/tests/worldmap/terrain/worldmap_actors_test.cc
+  game/tests/worldmap/terrain/worldmap_area_test.cc
+  game/tests/worldmap/terrain/worldmap_block_bounds_test.cc
+  game/tests/worldmap/terrain/worldmap_camera_test.cc
+  game/tests/worldmap/terrain/worldmap_fades_test.cc
+  game/tests/worldmap/terrain/worldmap_grid_test.cc
+  game/tests/worldmap/terrain/worldmap_queries_model_test.cc
+  game/tests/worldmap/terrain/worldmap_queries_test.cc
+  game/tests/worldmap/terrain/worldmap_walk_test.cc
+  game/tests/worldmap/vehicles/worldmap_flying_test.cc
   qel-achievements/bench/client_bench.cc
   qel-achievements/bench/rc_client_bench.cc
   qel-achievements/tests/achievement_answers_test.cc
@@ -110,20 +363,11 @@ foreach(unit ${QEL_UNITY_SEPARATE_UNITS})
   endif()
 endforeach()
 
-# Batches `target`'s units when they are enabled and no source is a game suite's.
+# Batches `target`'s units when they are enabled.
 function(qel_batch_test_units target)
   if(NOT QEL_UNITY_TESTS)
     return()
   endif()
-  get_target_property(sources ${target} SOURCES)
-  foreach(src ${sources})
-    get_filename_component(abs ${src} ABSOLUTE)
-    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${abs})
-    string(FIND "${rel}" "game/" at)
-    if(at EQUAL 0)
-      return()
-    endif()
-  endforeach()
   # Named whether the unit is among the sources yet or joins the target later.
   set(separate)
   foreach(unit ${QEL_UNITY_SEPARATE_UNITS})

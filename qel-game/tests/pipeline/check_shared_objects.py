@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Checks a Ninja build's game-module rules: no game source is compiled twice with the same
-flags, and every module links objects from the shared pool.
+flags, every module links objects from the shared pool, and no two modules are linked from the
+same objects with the same options (one translated module under two names).
 
 usage: check_shared_objects.py BUILD_NINJA
 
@@ -13,7 +14,7 @@ import re
 import sys
 
 COMPILE = re.compile(r"clang\+\+-14 (?P<flags>.*) -MD -MF \S+ -c (?P<source>\S+) -o (?P<object>\S+)")
-LINK = re.compile(r"wasm-ld-14 (?P<inputs>.*?) -o \S+linked\.wasm")
+LINK = re.compile(r"wasm-ld-14 (?P<inputs>.*?) -o (?P<module>\S+)/linked\.wasm(?P<options>[^&]*)")
 MAX_BYTES = 1 << 30
 
 
@@ -39,11 +40,18 @@ def main(argv):
             compiles[key] = found["object"]
             objects.add(found["object"])
     links = 0
+    linked = {}
     for line in text.splitlines():
         found = LINK.search(line)
         if not found:
             continue
         links += 1
+        # The module's own folder aside (its link map, say), the link's whole input.
+        same = (found["inputs"], found["options"].replace(found["module"] + "/", ""))
+        if same in linked:
+            faults.append(f"{found['module']} is linked as {linked[same]} is: one module under "
+                          "two names")
+        linked.setdefault(same, found["module"])
         for item in found["inputs"].split():
             if item.endswith(".o") and item not in objects:
                 faults.append(f"a module links {item}, which no game-object rule builds")
