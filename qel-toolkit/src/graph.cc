@@ -47,24 +47,47 @@ void Node::track() {
   registered_by_ = current;
   registered_epoch_ = current_epoch;
   dependents_.push_back({current, static_cast<std::uint32_t>(current->sources_.size())});
-  current->sources_.push_back({this, static_cast<std::uint32_t>(dependents_.size() - 1)});
+  current->sources_.push_back({this, static_cast<std::uint32_t>(dependents_.size() - 1), version_});
 }
 
 void Node::changed() {
+  next_version();
+  turn_dependents_dirty();
+}
+
+void Node::turn_dependents_dirty() {
   // A dependent that turns dirty may run code that touches this list (a window asking for a
   // redraw does not, but a queued reaction might later); walk a copy.
   if (dependents_.empty()) return;
   std::vector<Node*> dependents;
   dependents.reserve(dependents_.size());
   for (const Link& link : dependents_) dependents.push_back(link.node);
-  for (Node* dependent : dependents) dependent->set_dirty();
+  for (Node* dependent : dependents) dependent->mark_dirty();
 }
 
 void Node::set_dirty() {
+  forced_ = true;
+  mark_dirty();
+}
+
+void Node::mark_dirty() {
   if (dirty_) return;
   dirty_ = true;
-  changed();
+  turn_dependents_dirty();
   if (on_dirty_) on_dirty_();
+}
+
+bool Node::settle() {
+  if (!dirty_) return true;
+  if (!evaluated_ || forced_) return false;
+  // A refresh evaluates a binding, which may add sources to the binding, never to this node.
+  for (std::size_t i = 0; i < sources_.size(); ++i) {
+    Node& source = *sources_[i].node;
+    if (source.dirty_ && source.refresh_) source.refresh_(source.refresh_owner_);
+    if (source.version_ != sources_[i].version) return false;
+  }
+  dirty_ = false;
+  return true;
 }
 
 void Node::adopt_dependents(Node& from) {
@@ -74,6 +97,7 @@ void Node::adopt_dependents(Node& from) {
     Link& back = link.node->sources_[link.at];
     back.node = this;
     back.at = static_cast<std::uint32_t>(dependents_.size());
+    back.version = kStale;
     dependents_.push_back(link);
   }
   for (const Link& link : moved) link.node->set_dirty();
@@ -92,6 +116,8 @@ void Node::forget_sources() {
 Node::Scope::Scope(Node& node) : previous_(current), previous_epoch_(current_epoch) {
   node.forget_sources();
   node.dirty_ = false;
+  node.evaluated_ = true;
+  node.forced_ = false;
   current = &node;
   current_epoch = next_epoch++;
 }

@@ -99,8 +99,14 @@ Rect place_popup(const Popup& popup, float window_width, float window_height) {
 void Window::lay_out_tree() {
   // The tree and the popups are laid out apart: opening or closing a popup leaves the tree's
   // layout as it is (a popup's place still follows its anchor, which its layout reads).
-  for (int pass = 0; pass < kLayoutPasses && (layout_node_.dirty() || popup_layout_node_.dirty());
-       ++pass) {
+  for (int pass = 0; pass < kLayoutPasses; ++pass) {
+    // A pass turns the layout dirty when what it read moved meanwhile (a binding over a size it
+    // solved); when every such value came out as read, another pass would solve the same.
+    if (pass > 0) {
+      layout_node_.settle();
+      popup_layout_node_.settle();
+    }
+    if (!layout_node_.dirty() && !popup_layout_node_.dirty()) break;
     if (layout_node_.dirty()) {
       layout_node_.evaluate([&] {
         LayoutPass caching;

@@ -73,6 +73,53 @@ TEST(Graph, RepeatedReadsRegisterOneDependencyAndReevaluationReplacesIt) {
   EXPECT_EQ(source.dependent_count(), 0u) << "what is no longer read is no longer a source";
 }
 
+// A reader of a binding over a size, and of a plain property: after each change it turns
+// dirty; `settle` cleans it only when every value it read comes out as it read it.
+struct SettleCase {
+  const char* name;
+  std::function<void(Property<int>& size, Property<int>& plain, graph::Node& reader)> change;
+  bool settles;
+  int value_after;  // what the binding gives once settled or read again
+};
+
+const SettleCase kSettleCases[] = {
+    {"a size the binding rounds to the same value", [](auto& size, auto&, auto&) { size.set(14); }, true, 1},
+    {"a size the binding gives anew", [](auto& size, auto&, auto&) { size.set(25); }, false, 2},
+    {"a plain property it read", [](auto&, auto& plain, auto&) { plain.set(3); }, false, 1},
+    {"a size that moves and comes back",
+     [](auto& size, auto&, auto&) {
+       size.set(25);
+       size.set(10);
+     },
+     true, 1},
+    {"the reader turned dirty by hand", [](auto&, auto&, auto& reader) { reader.set_dirty(); }, false, 1},
+};
+
+TEST(Graph, SettleCleansAReaderOnlyWhenWhatItReadCameOutTheSame) {
+  for (const SettleCase& c : kSettleCases) {
+    Property<int> size(10), plain(0);
+    Property<int> tens;
+    tens.bind([size] { return size.get() / 10; });
+    graph::Node reader;
+    EXPECT_FALSE(reader.settle()) << c.name << ": a node never evaluated is never settled";
+    reader.evaluate([&] {
+      tens.get();
+      plain.get();
+    });
+    ASSERT_FALSE(reader.dirty());
+    c.change(size, plain, reader);
+    ASSERT_TRUE(reader.dirty()) << c.name;
+    EXPECT_EQ(reader.settle(), c.settles) << c.name;
+    EXPECT_EQ(reader.dirty(), !c.settles) << c.name;
+    EXPECT_EQ(tens.peek(), c.value_after) << c.name;
+    // Settled, it still hears the next change.
+    reader.evaluate([&] { tens.get(); });
+    size.set(40);
+    EXPECT_TRUE(reader.dirty()) << c.name;
+    EXPECT_FALSE(reader.settle()) << c.name;
+  }
+}
+
 // Many readers of two shared sources, torn down and re-evaluated in a scrambled order, with the
 // sources adopted by another node on the way: every edge is dropped from both ends, and the
 // readers left still hear a change.

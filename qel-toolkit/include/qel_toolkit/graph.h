@@ -24,6 +24,17 @@ class Node {
   void track();
   // This node's value changed: every dependent turns dirty.
   void changed();
+  // A lazily computed value took a new value after its dependents had already turned dirty.
+  void value_changed() { next_version(); }
+  // Lets `settle` bring this node's lazily computed value up to date (a binding's storage).
+  void set_refresh(void (*refresh)(void*), void* owner) {
+    refresh_ = refresh;
+    refresh_owner_ = owner;
+  }
+  // A dirty node that has evaluated, and was not turned dirty by set_dirty, turns clean, keeping its sources, when none of them took a
+  // new value since it read them (a binding that read a size now gives what it gave): what it
+  // computed from them stands. True when the node is clean.
+  bool settle();
 
   bool dirty() const { return dirty_; }
   void set_on_dirty(std::function<void()> on_dirty) { on_dirty_ = std::move(on_dirty); }
@@ -60,7 +71,16 @@ class Node {
   struct Link {
     Node* node;
     std::uint32_t at;
+    // In a sources list: the source's version when the evaluation first read it.
+    std::uint32_t version = kStale;
   };
+  // A recorded version no source holds: the link was moved to another source.
+  static constexpr std::uint32_t kStale = 0xFFFFFFFF;
+  void next_version() {
+    if (++version_ == kStale) version_ = 0;
+  }
+  void turn_dependents_dirty();
+  void mark_dirty();
   static void remove_dependent_at(Node& source, std::uint32_t index);
   static void remove_source_at(Node& dependent, std::uint32_t index);
 
@@ -68,6 +88,11 @@ class Node {
   std::vector<Link> dependents_;  // `at`: the edge's place in the dependent's sources
   std::vector<Link> sources_;     // `at`: the edge's place in the source's dependents
   bool dirty_ = true;
+  bool evaluated_ = false;
+  bool forced_ = false;  // turned dirty by set_dirty, not by a source
+  std::uint32_t version_ = 0;
+  void (*refresh_)(void*) = nullptr;
+  void* refresh_owner_ = nullptr;
   // The evaluation that registered this node last, so that repeated reads register once.
   Node* registered_by_ = nullptr;
   std::uint64_t registered_epoch_ = 0;

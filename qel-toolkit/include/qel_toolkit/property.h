@@ -50,6 +50,11 @@ struct Slot;
 
 template <class T>
 struct Storage {
+  Storage() { node.set_refresh(&refresh_binding, this); }
+  Storage(const Storage&) = delete;
+  Storage& operator=(const Storage&) = delete;
+  // Brings a dirty binding's value up to date (defined after Property).
+  static void refresh_binding(void* storage);
   graph::Node node;
   T value{};
   std::function<T()> binding;
@@ -211,6 +216,7 @@ class Property {
     }
     if (next == s.value) return;
     retarget(s, std::move(next), s.dirtied_at);
+    s.node.value_changed();
   }
 
   static void retarget(detail::Storage<T>& s, T next) {
@@ -253,7 +259,14 @@ class Property {
   mutable std::shared_ptr<detail::Slot<T>> slot_;
   mutable T initial_{};
   mutable graph::Node* unset_ = nullptr;
+
+  friend struct detail::Storage<T>;
 };
+
+template <class T>
+void detail::Storage<T>::refresh_binding(void* storage) {
+  Property<T>::refresh(*static_cast<Storage<T>*>(storage));
+}
 
 // Runs a handler after each real change of what `watch` reads: never for the value at
 // creation, never when the new value equals the last one. Reactions are queued when what they
