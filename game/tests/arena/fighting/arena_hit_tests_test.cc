@@ -6,7 +6,7 @@
 namespace arena_fighting_test {
 namespace {
 
-constexpr u32 kShots = OTHER(shots), kTrails = OTHER(trails);
+constexpr u32 kOtherShots = OTHER(shots), kOtherTrails = OTHER(trails);
 
 class ArenaHits : public Fighting {
  protected:
@@ -19,7 +19,7 @@ class ArenaHits : public Fighting {
   static u32 u(s32 v) { return static_cast<u32>(v); }
   // A live shot of the second fighter from prev to pos, its heading by its velocity.
   void shot(u32 k, std::array<s32, 3> prev, std::array<s32, 3> pos, s16 damage, s32 dist = 0) {
-    const u32 s = kShots + kShotSize * k;
+    const u32 s = kOtherShots + kShotSize * k;
     vec(s + shot::prev, prev[0], prev[1], prev[2]);
     vec(s + shot::pos, pos[0], pos[1], pos[2]);
     set_half(s + shot::velocity, static_cast<u32>(pos[0] - prev[0]));
@@ -30,7 +30,7 @@ class ArenaHits : public Fighting {
   }
   // A live two-point trail of the second fighter sweeping across the body at height y.
   void trail(u32 k, s32 y, u8 damage, u8 kind, u8 state = 1, u8 bits = 0) {
-    const u32 t = kTrails + kTrailSize * k;
+    const u32 t = kOtherTrails + kTrailSize * k;
     vec(t + trail::a_prev, kCentre - 100, y, kCentre - 20);
     vec(t + trail::a, kCentre + 100, y, kCentre - 20);
     vec(t + trail::b_prev, kCentre - 100, y, kCentre + 150);
@@ -70,7 +70,7 @@ TEST_F(ArenaHits, AShotAcrossTheAxisHitsAndIsSpent) {
   EXPECT_EQ(sword(FIELD(unk100)), 1);
   EXPECT_EQ(sword(FIELD(unk970)), 30);
   EXPECT_EQ(vec(FIELD(hit_from)), (std::array<s32, 3>{kCentre, -150, kCentre}));
-  EXPECT_EQ(byte(kShots + kShotSize * 2 + shot::active), 0u);
+  EXPECT_EQ(byte(kOtherShots + kShotSize * 2 + shot::active), 0u);
   EXPECT_EQ(byte(FIELD(glow)), 255u);
   EXPECT_EQ(sword(FIELD(unkE8)), 20);
   EXPECT_EQ(shalf(FIELD(unk916)), 21);
@@ -144,8 +144,8 @@ TEST_F(ArenaHits, ATrailHitsCleanOrGuardedAndRetiresTheAttackersTrails) {
     EXPECT_EQ(shalf(FIELD(unkC8)), guarding ? 20 : 40);
     EXPECT_EQ(sword(FIELD(unkE8)), guarding ? 24 : 48);
     EXPECT_EQ(flags(kOther) & kAttackLive, 0u);
-    EXPECT_EQ(byte(kTrails + kTrailSize * 3 + trail::state), 0u);  // aged: not extended
-    EXPECT_EQ(byte(kTrails + kTrailSize * 5 + trail::state), 1u);
+    EXPECT_EQ(byte(kOtherTrails + kTrailSize * 3 + trail::state), 0u);  // aged: not extended
+    EXPECT_EQ(byte(kOtherTrails + kTrailSize * 5 + trail::state), 1u);
     EXPECT_EQ(vec(FIELD(hit_from)), (std::array<s32, 3>{kCentre + 100, -150, kCentre - 20}));
     EXPECT_EQ(calls(kCommandSound)[0].words[1], guarding ? 15u : 33u);
     EXPECT_EQ(calls(kSparkle).size(), guarding ? 0u : 1u);
@@ -184,7 +184,7 @@ TEST_F(ArenaHits, DamageZeroSpendsTheShotAndMovesTheSparksButReportsNoHit) {
   set(FIELD(unk100), 9);
   test();
   EXPECT_EQ(sword(FIELD(unk100)), 0);
-  EXPECT_EQ(byte(kShots + kShotSize + shot::active), 0u);
+  EXPECT_EQ(byte(kOtherShots + kShotSize + shot::active), 0u);
   EXPECT_EQ(sword(g::arena_effect_hit_spark_position + 4), -150);
   EXPECT_EQ(shalf(FIELD(unk1668)), 0);
   // A trail of damage 0 still retires the attacker's trails.
@@ -192,7 +192,7 @@ TEST_F(ArenaHits, DamageZeroSpendsTheShotAndMovesTheSparksButReportsNoHit) {
   set_flags(kAttackLive | kSecondSide, kOther);
   test();
   EXPECT_EQ(sword(FIELD(unk100)), 0);
-  EXPECT_EQ(byte(kTrails + kTrailSize * 2 + trail::state), 0u);
+  EXPECT_EQ(byte(kOtherTrails + kTrailSize * 2 + trail::state), 0u);
   EXPECT_EQ(flags(kOther) & kAttackLive, 0u);
   EXPECT_EQ(sword(g::arena_effect_hit_spark_count), 16);
 }

@@ -36,6 +36,9 @@ using s32 = std::int32_t;
 namespace kit = qel_testkit::arena::menus;
 namespace g = game_globals;
 
+// A menu page's record, by its number.
+inline u32 page(u32 n) { return arena::menu_page(n); }
+
 inline constexpr u32 kOverlayEnd = 0x800A2000, kOverlayStart = 0x8006FB00;
 inline constexpr u32 kStrings = 0x80003000, kStringsEnd = 0x80006000;
 inline constexpr u32 kCaptionTable = 0x80006000;

@@ -10,8 +10,6 @@ using MenuPages = Menus;
 
 constexpr u32 kCustomItems = kScratch, kCustomPage = kScratch + 0x200;
 
-u32 page(u32 n) { return arena::menu_page(n); }
-
 TEST_F(MenuPages, ATitledPageHasItsPanelWidenedAndItsColumnInside) {
   for (u32 k = 0; k < 60; k += 4) set(kCustomPage + k, 0);
   set_byte(kCustomPage, 40);

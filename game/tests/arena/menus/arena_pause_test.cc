@@ -10,8 +10,6 @@ namespace {
 
 using Pause = Menus;
 
-u32 page(u32 n) { return arena::menu_page(n); }
-
 std::vector<u16> random_frame(u32 seed) {
   std::mt19937 rng(seed);
   std::vector<u16> px(320 * 218);

@@ -8,7 +8,6 @@ namespace {
 
 using Settings = Menus;
 
-u32 page(u32 n) { return arena::menu_page(n); }
 constexpr u16 L = arena::kButtonLeft, R = arena::kButtonRight;
 
 TEST_F(Settings, AStepStopsOrWrapsAtTheEndsAndSoundsOnlyWhenItMoves) {
