@@ -78,7 +78,7 @@ def declared(text):
             if token == "operator":
                 names.add("operator")
             if after in ("=", "(", "{", "[", ";", ",") and not opening_namespace and before not in (
-                    "::", ".", "->", "public", "private", "protected", ":", ","):
+                    "::", ".", "->", "public", "private", "protected", ":", ",", "="):
                 names.add(token)
             if after == "=" and before == ",":
                 names.add(token)

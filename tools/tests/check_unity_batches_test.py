@@ -65,6 +65,18 @@ class CheckUnityBatches(unittest.TestCase):
             result = check(root)
             self.assertEqual(result.returncode, 0, result.stderr)
 
+    def test_an_initializers_call_and_an_aliass_target_are_not_declared(self):
+        with tempfile.TemporaryDirectory() as folder:
+            root = pathlib.Path(folder)
+            build(root, {"t": {
+                "a_test.cc": '#include "fixture.h"\nnamespace {\nconstexpr int kRing = FIELD(1);\n'
+                             "using Text = Menus;\n}\n",
+                "b_test.cc": '#include "fixture.h"\nnamespace {\nint ring() { return FIELD(2); }\n'
+                             "using Pause = Menus;\n}\n"}})
+            result = check(root)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            self.assertNotIn("reads", result.stderr)
+
 
 if __name__ == "__main__":
     unittest.main()
