@@ -16,28 +16,14 @@ using namespace arena;
 namespace {
 
 constexpr u32 kAttackStarted = 1u << 0;
-constexpr u32 kGuardHeld = 1u << 1;
-constexpr u32 kGuarding = 1u << 2;
 constexpr u32 kGuardRaiseShift = 3;
 constexpr u32 kGuardRaiseMask = 7u << kGuardRaiseShift;
-constexpr u32 kAnimFinished = 1u << 11;
-constexpr u32 kBusy = 1u << 12;
-constexpr u32 kDashHeld = 1u << 15;
-constexpr u32 kOnGround = 1u << 18;
-constexpr u32 kSkidding = 1u << 19;
 constexpr u32 kHitHeightShift = 20;
 constexpr u32 kHitHeightMask = 7u << kHitHeightShift;
-constexpr u32 kStickBack = 1u << 24;
-constexpr u32 kFloorKindShift = 29;
 constexpr u32 kDashSpent = 1u << 6;  // of unkD4
 constexpr u8 kKindDashesOnIce = 1u << 1;
 
-constexpr u8 kModeAirborne = 2;
-constexpr u8 kModeDown = 4;
-constexpr u8 kModeOut = 5;
 constexpr u8 kActionFree = 0;
-constexpr u8 kActionAttacking = 2;
-constexpr u8 kActionBackDash = 4;
 
 enum Anim : u8 {
   kAnimStand = 0,
@@ -80,7 +66,7 @@ void restart(Actor& a, u8 anim) {
   a.unk4E = 255;
 }
 
-u32 floor_kind(const Actor& a) { return (a.flags >> kFloorKindShift) & 3; }
+u32 floor_kind(const Actor& a) { return (a.flags >> kActorFloorKindShift) & 3; }
 
 u8 take(Actor& a) {
   const u8 command = a.inputs[a.input_tail % kRingSize];
@@ -96,11 +82,11 @@ void react_to_hit(u32 actor, Actor& a) {
   if (a.unkCA != 0) {
     if (a.anim == kAnimLying) {
       restart(a, kAnimHitLying);
-      a.flags |= kBusy;
+      a.flags |= kActorBusy;
       arena_actor_vibrate_pad(actor, 4);
       return;
     }
-  } else if ((a.flags & kGuarding) != 0) {
+  } else if ((a.flags & kActorGuarding) != 0) {
     arena_actor_vibrate_pad(actor, 2);
     return;
   } else {
@@ -108,7 +94,7 @@ void react_to_hit(u32 actor, Actor& a) {
     const u32 height = a.hit_from.vy < line ? 1 : 2;
     const bool repeat = ((a.flags & kHitHeightMask) >> kHitHeightShift) == height;
     restart(a, repeat ? kAnimHitAgain : height == 1 ? kAnimHitHigh : kAnimHitLow);
-    a.flags = (a.flags & ~kHitHeightMask) | kBusy | (repeat ? 0 : height << kHitHeightShift);
+    a.flags = (a.flags & ~kHitHeightMask) | kActorBusy | (repeat ? 0 : height << kHitHeightShift);
   }
 
   s32 theta = ratan2(a.pos.vx - a.hit_from.vx, a.pos.vz - a.hit_from.vz);
@@ -119,7 +105,7 @@ void react_to_hit(u32 actor, Actor& a) {
   }
   if (kind == 2) {
     restart(a, kAnimHitHigh);
-    a.flags |= kBusy;
+    a.flags |= kActorBusy;
     arena_actor_push(actor, theta, 12, 100);
     arena_actor_vibrate_pad(actor, 4);
   } else if (kind == 3) {
@@ -139,8 +125,8 @@ void react_to_hit(u32 actor, Actor& a) {
 void start_move(Actor& a, u32 slot_address, u32 state) {
   const MoveSlot& slot = folded<MoveSlot>(slot_address);
   restart(a, static_cast<u8>(kAnimFirstMove + slot.move));
-  a.flags |= kAttackStarted | kBusy;
-  a.unkC5 = kActionAttacking;
+  a.flags |= kAttackStarted | kActorBusy;
+  a.unkC5 = kActorActionAttacking;
   a.unk84 = slot_address;
   const MoveList& moves = folded<MoveList>(a.moves);
   a.unk644 = qel_mips_div(moves.strength * folded<u8>(a.moves + 9 + state), 100);
@@ -148,7 +134,7 @@ void start_move(Actor& a, u32 slot_address, u32 state) {
 
 // The command taken this frame; false when the whole step ends.
 bool act_on(u32 actor, Actor& a, u8 command, bool& lunge) {
-  const bool airborne = (a.unkC4 & kModeAirborne) != 0;
+  const bool airborne = (a.unkC4 & kActorModeAirborne) != 0;
   switch (command) {
     case kCommandClear:
       arena_actor_clear_inputs(actor);
@@ -176,8 +162,8 @@ bool act_on(u32 actor, Actor& a, u8 command, bool& lunge) {
         break;
       }
       restart(a, airborne ? kAnimSpecialAir : kAnimSpecialGround);
-      a.flags |= kAttackStarted | kBusy;
-      a.unkC5 = kActionAttacking;
+      a.flags |= kAttackStarted | kActorBusy;
+      a.unkC5 = kActorActionAttacking;
       lunge = true;
       break;
     case kCommandJump:
@@ -185,16 +171,16 @@ bool act_on(u32 actor, Actor& a, u8 command, bool& lunge) {
       if (airborne) break;
       arena_effect_spawn_sparkle(address_of(&a.home), kJumpSparkle);
       a.velocity.vy -= kJumpSpeed;
-      a.unkC4 |= kModeAirborne;
+      a.unkC4 |= kActorModeAirborne;
       arena_sound_stop_command_sound(actor, kJumpSound);
       arena_sound_play_command_sound(actor, kJumpSound, address_of(&a.home), kVoiceFollowing);
       break;
     case kCommandBackDash:
       restart(a, kAnimBackDash);
-      a.flags |= kBusy;
+      a.flags |= kActorBusy;
       arena_sound_play_command_sound(actor, kBackDashSound, actor, kVoiceFollowing);
       a.unkC3 = kBackDashFrames;
-      a.unkC5 = kActionBackDash;
+      a.unkC5 = kActorActionBackDash;
       break;
     default:
       break;
@@ -207,7 +193,7 @@ void ease_turn(Actor& a) { a.unkFC = arena_angle_turn_toward(a.unkFC, a.target_a
 void raise_guard(Actor& a) {
   request(a, kAnimGuard);
   if ((a.flags & kGuardRaiseMask) == 2u << kGuardRaiseShift) {
-    a.flags |= kGuarding;
+    a.flags |= kActorGuarding;
   } else {
     a.flags += 1u << kGuardRaiseShift;
   }
@@ -236,19 +222,19 @@ void arena_actor_clear_inputs(u32 actor) {
 void arena_actor_queue_back_dash(u32 actor) {
   Actor& a = actor_at(actor);
   if (at<s32>(kBoutPairFlatDistance) > kBackDashReach) return;
-  if (a.unkC5 == kActionBackDash) return;
-  if ((a.flags & (kOnGround | kStickBack)) != kOnGround) return;
-  if ((actor_at(a.opponent).flags & kOnGround) == 0) return;
+  if (a.unkC5 == kActorActionBackDash) return;
+  if ((a.flags & (kActorOnGround | kActorStickBack)) != kActorOnGround) return;
+  if ((actor_at(a.opponent).flags & kActorOnGround) == 0) return;
   if (floor_kind(a) == 1 && (a.kind & kKindDashesOnIce) == 0) return;
   arena_actor_clear_inputs(actor);
   arena_actor_queue_input(actor, kCommandBackDash);
 }
 
-void arena_actor_mark_skidding(u32 actor) { actor_at(actor).flags |= kSkidding; }
+void arena_actor_mark_skidding(u32 actor) { actor_at(actor).flags |= kActorSkidding; }
 
 void arena_actor_update_action(u32 actor) {
   Actor& a = actor_at(actor);
-  if (a.unkC4 == kModeOut) return;
+  if (a.unkC4 == kActorModeOut) return;
   if (a.unk100 != 0) {
     react_to_hit(actor, a);
     return;
@@ -259,10 +245,10 @@ void arena_actor_update_action(u32 actor) {
   }
   a.flags &= ~kAttackStarted;
   if (a.unk914 != 0) arena_actor_clear_inputs(actor);
-  if ((a.flags & kAnimFinished) != 0 && a.unkC5 != kActionBackDash) a.unkC5 = kActionFree;
+  if ((a.flags & kActorAnimFinished) != 0 && a.unkC5 != kActorActionBackDash) a.unkC5 = kActionFree;
 
   bool lunge = false;
-  if (a.unkC5 == kActionFree && a.unkC4 != kModeDown) {
+  if (a.unkC5 == kActionFree && a.unkC4 != kActorModeDown) {
     if (a.input_count == 0) {
       arena_actor_clear_inputs(actor);
     } else if (!act_on(actor, a, take(a), lunge)) {
@@ -271,16 +257,16 @@ void arena_actor_update_action(u32 actor) {
   }
 
   a.unk52 = 0;
-  a.flags &= ~kGuarding;
+  a.flags &= ~kActorGuarding;
   switch (a.unkC4) {
     case 0:
       a.target_angle = 0;
-      if (a.unkC5 == kActionAttacking) {
+      if (a.unkC5 == kActorActionAttacking) {
         if (lunge) a.unk44 += kLungeImpulse;
-      } else if (a.unkC5 == kActionBackDash) {
+      } else if (a.unkC5 == kActorActionBackDash) {
         arena_actor_mark_skidding(actor);
       } else if (a.unkC5 == kActionFree) {
-        if ((a.flags & kGuardHeld) != 0) {
+        if ((a.flags & kActorGuardHeld) != 0) {
           raise_guard(a);
         } else {
           request(a, kAnimStand);
@@ -290,15 +276,15 @@ void arena_actor_update_action(u32 actor) {
       break;
     case 1:
       a.unk52 = static_cast<u8>(qel_mips_div(a.state * a.unk15F2, 4096));
-      if (a.unkC5 == kActionAttacking) {
+      if (a.unkC5 == kActorActionAttacking) {
         if (lunge) a.unk44 += kLungeImpulse;
-      } else if (a.unkC5 == kActionBackDash) {
+      } else if (a.unkC5 == kActorActionBackDash) {
         arena_actor_mark_skidding(actor);
       } else if (a.unkC5 == kActionFree) {
         request(a, kAnimMove);
       }
       ease_turn(a);
-      if (floor_kind(a) == 1 && (a.kind & kKindDashesOnIce) == 0) a.flags &= ~kDashHeld;
+      if (floor_kind(a) == 1 && (a.kind & kKindDashesOnIce) == 0) a.flags &= ~kActorDashHeld;
       break;
     case 2:
       a.state = 0;
@@ -309,7 +295,7 @@ void arena_actor_update_action(u32 actor) {
     case 3:
       if (a.unkC5 == kActionFree) request(a, kAnimAir);
       break;
-    case kModeDown:
+    case kActorModeDown:
       a.state = 0;
       break;
     default:
@@ -320,22 +306,22 @@ void arena_actor_update_action(u32 actor) {
                              static_cast<u32>(a.unk15F2)) >>
             16;
 
-  if ((a.flags & kDashHeld) == 0) {
+  if ((a.flags & kActorDashHeld) == 0) {
     a.unkD4 &= ~kDashSpent;
   } else if (a.unkC5 == kActionFree && (a.unkD4 & kDashSpent) == 0 && a.unk40 > kDashThreshold) {
-    if ((a.unkC4 & kModeAirborne) != 0) return;
+    if ((a.unkC4 & kActorModeAirborne) != 0) return;
     if (arena_actor_add_charge(actor, kDashCost, kDashKind) != 0) {
       a.unk40 *= 2;
       a.unk52 = static_cast<u8>(a.unk52 * 2);
     } else {
-      a.flags &= ~kDashHeld;
+      a.flags &= ~kActorDashHeld;
       a.unkD4 |= kDashSpent;
     }
     u8& divisor = at<u8>(kCameraEaseDivisor);
     if (divisor > 1) divisor = 1;
   }
   if (a.unkC4 != 0 && (a.unkD4 & kDashSpent) == 0) return;
-  a.flags &= ~kDashHeld;
+  a.flags &= ~kActorDashHeld;
 }
 
 }  // extern "C"

@@ -385,8 +385,27 @@ constexpr u32 kSelectRosterRules = game_globals::arena_select_roster_rules;  // 
 constexpr u32 kExtraPartModel = game_globals::arena_actor_extra_part_model;    // (disc data)
 
 // Bits of Actor.flags the arena's Parts share.
-constexpr u32 kActorSecondSide = 1u << 27;
+constexpr u32 kActorGuardHeld = 1u << 1;
+constexpr u32 kActorGuarding = 1u << 2;
 constexpr u32 kActorComputer = 1u << 6;
+constexpr u32 kActorAnimFinished = 1u << 11;
+constexpr u32 kActorBusy = 1u << 12;
+constexpr u32 kActorDashHeld = 1u << 15;
+constexpr u32 kActorOnGround = 1u << 18;
+constexpr u32 kActorSkidding = 1u << 19;
+constexpr u32 kActorStickBack = 1u << 24;
+constexpr u32 kActorQuickBlend = 1u << 25;
+constexpr u32 kActorAttackLive = 1u << 26;
+constexpr u32 kActorSecondSide = 1u << 27;
+constexpr u32 kActorFloorKindShift = 29;  // bits 29-30: the floor kind under the fighter
+// A bit of Actor.unkD4.
+constexpr u32 kActorLandingSoundPlayed = 1u << 4;
+// Actor.unkC4 (the fighter's mode) and Actor.unkC5 (its action) values.
+constexpr u8 kActorModeAirborne = 2;
+constexpr u8 kActorModeDown = 4;
+constexpr u8 kActorModeOut = 5;
+constexpr u8 kActorActionAttacking = 2;
+constexpr u8 kActorActionBackDash = 4;
 
 }  // namespace arena
 

@@ -19,8 +19,6 @@ namespace {
 
 constexpr u32 kLineSparkle = 1u << 15;
 constexpr u32 kLineSparkleBefore = 1u << 16;
-constexpr u32 kSkidding = 1u << 19;
-constexpr u32 kGroundKindShift = 29;
 constexpr u32 kSplashGround = 1;
 constexpr u8 kNoFootSparkles = 1;
 
@@ -42,7 +40,7 @@ constexpr u32 kStateMask = 3;
 constexpr u8 kSilencedAction = 2;
 constexpr u8 kFrozenAction = 4;
 
-u32 ground_kind(const Actor& a) { return (a.flags >> kGroundKindShift) & 3; }
+u32 ground_kind(const Actor& a) { return (a.flags >> kActorFloorKindShift) & 3; }
 
 // Only x, y and z: the fourth word belongs to whoever wrote it.
 void midpoint(VECTOR& to, const VECTOR& p, const VECTOR& q) {
@@ -138,7 +136,7 @@ void arena_actor_update_anchors(u32 actor) {
   midpoint(a.home, fa, fb);
 
   const u32 kind = ground_kind(a);
-  if ((a.flags & kSkidding) != 0 && kind != kSplashGround && (a.kind & kNoFootSparkles) == 0) {
+  if ((a.flags & kActorSkidding) != 0 && kind != kSplashGround && (a.kind & kNoFootSparkles) == 0) {
     arena_effect_spawn_sparkle(pa, kFootSparkle);
     arena_effect_spawn_sparkle(pb, kFootSparkle);
   }

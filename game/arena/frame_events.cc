@@ -15,13 +15,10 @@ using namespace arena;
 
 namespace {
 
-constexpr u32 kQuickBlend = 1u << 25;
-constexpr u32 kAttackLive = 1u << 26;
 constexpr u32 kSecondSideShift = 27;
 constexpr u16 kSpecialFired = 1u << 15;
 constexpr u8 kEndOfList = 255;
 constexpr u32 kEffectMemory = 20;
-constexpr u32 kMoveInfoBytes = 20;
 constexpr s32 kReplayState = 4;
 constexpr u8 kSpecialMode = 32;
 constexpr u8 kFirstShotMode = 33;
@@ -127,7 +124,7 @@ void swing_trail(u32 actor, Actor& a, const Points& p, u32 record, const Record&
 }
 
 void attack(u32 actor, Actor& a, s32 f, const Entry& e, u32 record, const Record& r) {
-  if (f == e.first) a.flags |= kAttackLive;
+  if (f == e.first) a.flags |= kActorAttackLive;
   Points p = points_of(actor, r, true);
   const s32 key = key_of(a, r);
   const s32 side = side_of(a);
@@ -138,7 +135,7 @@ void attack(u32 actor, Actor& a, s32 f, const Entry& e, u32 record, const Record
       arena_effect_start_line_sparkle(side, address_of(&p.a), address_of(&p.b), key);
     }
   }
-  if ((a.flags & kAttackLive) != 0) {
+  if ((a.flags & kActorAttackLive) != 0) {
     const u32 info = move_info(a);
     if (r.code == kSpecialMode) {
       bool fire = arena_actor_add_charge(actor, a.unkBE, 1) != 0;
@@ -178,7 +175,7 @@ void attack(u32 actor, Actor& a, s32 f, const Entry& e, u32 record, const Record
       }
     }
   }
-  if (static_cast<u16>(f) == e.last) a.flags &= ~kAttackLive;
+  if (static_cast<u16>(f) == e.last) a.flags &= ~kActorAttackLive;
 }
 
 void effect(u32 actor, Actor& a, const Record& r) {
@@ -231,7 +228,7 @@ void run_record(u32 actor, Actor& a, s32 f, const Entry& e, u32 record, CallMemo
       a.anim = 0;
       a.unkC4 = 0;
       a.unkC5 = 0;
-      a.flags |= kQuickBlend;
+      a.flags |= kActorQuickBlend;
       break;
     case kHidePart:
       show_part(a, r.code, false);

@@ -14,8 +14,6 @@ using namespace arena;
 
 namespace {
 
-constexpr u32 kGuarding = 1u << 2;
-constexpr u32 kAttackLive = 1u << 26;
 constexpr u32 kBlockedMark = 1u << 5;  // of unkD4
 constexpr u8 kTrailStarted = 1u << 0;
 constexpr u8 kTrailSinglePoint = 1u << 1;
@@ -162,7 +160,7 @@ void arena_actor_test_hits(u32 actor) {
         arena_sound_play_command_sound(actor, kHitSound, address_of(&p), kVoiceAtPoint);
         damage *= 2;
         kind = kBackHitKind;
-      } else if ((a.flags & kGuarding) != 0) {
+      } else if ((a.flags & kActorGuarding) != 0) {
         arena_sound_play_command_sound(actor, kBlockSound, address_of(&p), kVoiceAtPoint);
         a.glow = 128;
         damage = static_cast<s16>(damage) / 2;
@@ -185,11 +183,11 @@ void arena_actor_test_hits(u32 actor) {
   for (u32 k = 0; k < kTrails; k++) {
     const Trail& t = attacker.trails[k];
     if ((t.unk44 & kTrailStarted) == 0 && t.state == kTrailLive && trail_hits(a, t, r, p)) {
-      attacker.flags &= ~kAttackLive;
+      attacker.flags &= ~kActorAttackLive;
       p.vx = at<s32>(kCrossingPointX);
       p.vz = at<s32>(kCrossingPointZ);
       s32 d;
-      if ((a.flags & kGuarding) != 0) {
+      if ((a.flags & kActorGuarding) != 0) {
         arena_sound_play_command_sound(actor, kBlockSound, address_of(&p), kVoiceAtPoint);
         show_sparks(p, kBlockedSparks);
         a.glow = 192;

@@ -21,16 +21,8 @@ namespace {
 
 constexpr u32 kRefreshFacing = 1u << 0;
 constexpr u32 kFacingLocked = 1u << 8;
-constexpr u32 kOnGround = 1u << 18;
-constexpr u32 kSkidding = 1u << 19;
-constexpr u32 kSecondSide = 1u << 27;
-constexpr u32 kGroundKindShift = 29;
-constexpr u32 kGroundKindMask = 3u << kGroundKindShift;
-constexpr u32 kLandingSoundPlayed = 1u << 4;
+constexpr u32 kGroundKindMask = 3u << kActorFloorKindShift;
 
-constexpr u8 kModeKnockedDown = 4;
-constexpr u8 kActionAttacking = 2;
-constexpr u8 kActionBackDash = 4;
 
 constexpr s32 kTurnStep = 256;
 constexpr s32 kGravity = 10;
@@ -85,7 +77,7 @@ void arena_actor_update_motion(u32 actor) {
   copy(a.start_home, a.home);
 
   s32 facing = at<s32>(kBoutPairHeading);
-  if ((a.flags & kSecondSide) != 0) facing += 0x800;
+  if ((a.flags & kActorSecondSide) != 0) facing += 0x800;
   const s16 facing16 = low16(facing);
 
   const auto turn = [&] {
@@ -100,7 +92,7 @@ void arena_actor_update_motion(u32 actor) {
   }
 
   s32 speed = a.unk40;
-  if (a.unkC5 == kActionBackDash) {
+  if (a.unkC5 == kActorActionBackDash) {
     a.angle = facing;
     a.unk648 = facing;
     a.unkFC = 0;
@@ -111,20 +103,20 @@ void arena_actor_update_motion(u32 actor) {
     a.angle = a.unkFC + a.unk648;
   }
 
-  if (a.unkC5 == kActionAttacking) {
+  if (a.unkC5 == kActorActionAttacking) {
     if ((a.flags & kRefreshFacing) != 0 || (a.unkC4 & 2) != 0) a.unk90C = facing16;
     a.angle = a.unk90C;
-    a.flags = (a.flags | kFacingLocked) & ~kSkidding;
+    a.flags = (a.flags | kFacingLocked) & ~kActorSkidding;
   } else {
     a.flags &= ~kFacingLocked;
   }
 
-  if ((a.flags & kOnGround) != 0) {
+  if ((a.flags & kActorOnGround) != 0) {
     const s32 h = a.unkFC + a.unk648;
     a.velocity.vx = forward(speed, gpu_get_sin(h));
     a.velocity.vz = forward(speed, gpu_get_cos(h));
   } else {
-    a.flags &= ~(kOnGround | kSkidding);
+    a.flags &= ~(kActorOnGround | kActorSkidding);
   }
 
   a.velocity.vy += kGravity;
@@ -143,11 +135,11 @@ void arena_actor_update_motion(u32 actor) {
     a.velocity.vz += qel_mips_div(o.vz - a.pos.vz, kRubberBandShare);
   }
 
-  if ((a.flags & kOnGround) != 0) {
+  if ((a.flags & kActorOnGround) != 0) {
     const s32 factor =
-        a.unkC4 == kModeKnockedDown
+        a.unkC4 == kActorModeDown
             ? 255
-            : at<s32>(kGroundFriction + 4 * ((a.flags & kGroundKindMask) >> kGroundKindShift));
+            : at<s32>(kGroundFriction + 4 * ((a.flags & kGroundKindMask) >> kActorFloorKindShift));
     a.push.vx = qel_mips_div(factor * a.push.vx, 256);
     a.push.vz = qel_mips_div(factor * a.push.vz, 256);
   }
@@ -159,18 +151,18 @@ void arena_actor_apply_velocity(u32 actor) {
   Actor& a = folded<Actor>(actor);
   a.floor_y = arena_stage_get_ground_height(actor, 1);
   const u32 kind = (arena_stage_get_ground_square(actor) >> 24) & 3;
-  a.flags = (a.flags & ~kGroundKindMask) | kind << kGroundKindShift;
+  a.flags = (a.flags & ~kGroundKindMask) | kind << kActorFloorKindShift;
   if (kind == 3) a.unk90B = kDustFrames;
 
   arena_stage_keep_step_inside(actor, address_of(&a.velocity), kStageRadius);
-  a.flags &= ~kOnGround;
+  a.flags &= ~kActorOnGround;
   if (a.pos.vy + a.velocity.vy > a.floor_y) {
-    a.flags |= kOnGround;
-    if (a.unkC4 == kModeKnockedDown) {
-      if ((a.unkD4 & kLandingSoundPlayed) == 0) {
+    a.flags |= kActorOnGround;
+    if (a.unkC4 == kActorModeDown) {
+      if ((a.unkD4 & kActorLandingSoundPlayed) == 0) {
         arena_sound_play_command_sound(actor, kLandingSound, actor, 2);
         arena_actor_vibrate_pad(actor, kLandingVibration);
-        a.unkD4 |= kLandingSoundPlayed;
+        a.unkD4 |= kActorLandingSoundPlayed;
       }
       a.velocity.vy = a.velocity.vy >= kBounceSpeed ? -(a.velocity.vy / 3) : 0;
     } else {

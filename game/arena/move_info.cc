@@ -13,7 +13,6 @@ using namespace arena;
 
 namespace {
 
-constexpr u32 kMoveInfoBytes = 20;
 constexpr u32 kLineChars = 15;
 constexpr s32 kSpecialScale = 231, kFullScale = 256;
 

@@ -15,13 +15,9 @@ using namespace arena;
 
 namespace {
 
-constexpr u32 kGuardHeld = 1u << 1;
 constexpr u32 kGuardRaiseMask = 7u << 3;
 constexpr u32 kBrake = 1u << 8;
-constexpr u32 kDashHeld = 1u << 15;
 constexpr u32 kCameraSide = 1u << 17;
-constexpr u32 kStickBack = 1u << 24;
-constexpr u32 kFloorKindShift = 29;
 constexpr u8 kKindSlowOnSand = 1u << 2;
 
 constexpr u16 kL1 = 0x04;
@@ -112,19 +108,19 @@ void arena_actor_read_pad(u32 actor) {
     arena_actor_clear_inputs(actor);
     arena_actor_queue_input(actor, kCommandJump);
   }
-  if ((held & kBottom) != 0) a.flags |= kDashHeld;
+  if ((held & kBottom) != 0) a.flags |= kActorDashHeld;
   if ((pressed & kBottom) != 0) arena_actor_clear_inputs(actor);
 
   s32 brake = a.brake;
   if ((held & kL1) != 0) {
-    a.flags |= kGuardHeld | kBrake;
+    a.flags |= kActorGuardHeld | kBrake;
     arena_actor_clear_inputs(actor);
     brake *= 4;
   } else {
     a.flags &= ~kGuardRaiseMask;
   }
 
-  const u32 floor = (a.flags >> kFloorKindShift) & 3;
+  const u32 floor = (a.flags >> kActorFloorKindShift) & 3;
   const bool slow_kind = (a.kind & kKindSlowOnSand) != 0;
   s32 gain = a.accel;
   if ((floor == 3 && !slow_kind) || (floor == 1 && slow_kind)) gain /= 2;
@@ -164,9 +160,9 @@ void arena_actor_read_pad(u32 actor) {
   const s32 back = sigma & 0xFFF;
   if (back >= 513 && back <= 1535) {
     arena_actor_queue_back_dash(actor);
-    a.flags |= kStickBack;
+    a.flags |= kActorStickBack;
   } else {
-    a.flags &= ~kStickBack;
+    a.flags &= ~kActorStickBack;
   }
 }
 

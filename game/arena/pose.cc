@@ -19,13 +19,9 @@ constexpr u32 kClearedAtStart = 1u << 1 | 1u << 15;
 constexpr u32 kRelease = 1u << 10;
 constexpr u32 kAtEnd = 1u << 11;
 constexpr u32 kPlaying = 1u << 12;
-constexpr u32 kSkidding = 1u << 19;
-constexpr u32 kQuickBlend = 1u << 25;
-constexpr u32 kSecondSide = 1u << 27;
 constexpr u32 kRestart = 1u << 28;
 constexpr u16 kPoseStarted = 1u << 12;
 constexpr s32 kTutorialState = 7;
-constexpr u32 kMoveInfoBytes = 20;
 
 enum RuleKind : u8 { kOnce, kLoop, kHold, kOnceAndStay };
 
@@ -50,9 +46,9 @@ void arena_actor_start_frame(u32 actor) {
   a.unk40 = 0;
   a.unk100 = 0;
   if (at<s32>(kModeState) != kTutorialState) a.flags &= ~kClearedAtStart;
-  a.flags &= ~kSkidding;
+  a.flags &= ~kActorSkidding;
   a.unk15F2 = static_cast<s16>((a.unk15F4 * at<s32>(kModeAnimSpeed)) >> 8);
-  const bool second = (a.flags & kSecondSide) != 0;
+  const bool second = (a.flags & kActorSecondSide) != 0;
   arena_text_move_cursor(second ? 240 : 40, 40);
   if (a.unk9C3 == 0) return;
   const u32 info = kSideMoveInfo + (second ? kMoveInfoBytes : 0);
@@ -79,9 +75,9 @@ void arena_actor_record_pose_and_animate(u32 actor) {
     a.flags = (a.flags & ~kAtEnd) | kPlaying;
     const u8* pair = &folded<u8>(a.unk7C + 2u * a.anim);
     if (!restart) a.anim_speed = pair[0];
-    if ((a.flags & kQuickBlend) != 0) {
+    if ((a.flags & kActorQuickBlend) != 0) {
       a.anim_speed = 1;
-      a.flags &= ~kQuickBlend;
+      a.flags &= ~kActorQuickBlend;
     }
     a.unk4F = static_cast<u8>(qel_mips_div(a.unk15F2 * pair[1], 256));
     arena_actor_apply_part_visibility(actor);

@@ -20,7 +20,6 @@ constexpr s32 kCellShift = 8;
 constexpr s32 kStageCentre = 16256;
 constexpr u32 kFloorKindShift = 24;
 constexpr u32 kFloorKindMask = 3;
-constexpr u32 kActorFloorKindShift = 29;  // Actor.flags bits 29-30: the kind under the fighter
 // Boundary radii.
 constexpr s32 kFighterLimit = 16000;
 

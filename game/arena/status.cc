@@ -18,20 +18,12 @@ using namespace arena;
 namespace {
 
 constexpr u32 kHoldMayEnd = 1u << 10;
-constexpr u32 kAnimFinished = 1u << 11;
-constexpr u32 kBusy = 1u << 12;
 constexpr u32 kHitHeightMask = 7u << 20;
 constexpr u32 kChainEnded = 3u << 20;
 constexpr u32 kKnockedOut = 1u << 23;
-constexpr u32 kFloorKindShift = 29;
-constexpr u32 kLandingSoundPlayed = 1u << 4;  // of unkD4
 constexpr u8 kKindCoolsOnSand = 1u << 2;
 
 constexpr u8 kModeDriven = 1;
-constexpr u8 kModeAirborne = 2;
-constexpr u8 kModeDown = 4;
-constexpr u8 kModeOut = 5;
-constexpr u8 kActionBackDash = 4;
 constexpr u8 kAnimKnockedDown = 8;
 constexpr u8 kAnimLying = 9;
 constexpr u8 kAnimKnockedOut = 13;
@@ -64,7 +56,7 @@ bool replaying() { return at<s32>(kModeState) == kReplayState; }
 
 s32 cooling(const Actor& a) {
   if ((a.unkC4 & kModeDriven) == 0) return -8;
-  switch ((a.flags >> kFloorKindShift) & 3) {
+  switch ((a.flags >> kActorFloorKindShift) & 3) {
     case 1:
       return -6;
     case 3:
@@ -77,8 +69,8 @@ s32 cooling(const Actor& a) {
 void knock_out(u32 actor, Actor& a) {
   a.anim = kAnimKnockedOut;
   a.unk4E = 255;
-  a.unkC4 = kModeOut;
-  a.flags |= kBusy;
+  a.unkC4 = kActorModeOut;
+  a.flags |= kActorBusy;
   a.unkC5 = 0;
   a.flags |= kHoldMayEnd;
   a.velocity.vy -= 80;
@@ -104,14 +96,14 @@ extern "C" {
 void arena_actor_update_status(u32 actor) {
   Actor& a = folded<Actor>(actor);
   if (a.level != 0) a.level = static_cast<u8>(a.level - kFlashStep);
-  if (a.unkC4 == kModeOut) return;
+  if (a.unkC4 == kActorModeOut) return;
 
   if (a.unkE8 > kStunCut) {
     a.unkE8 = kStunCap;
   } else if (a.unkE8 != 0) {
     a.unkE8 -= 1;
   } else {
-    a.flags &= ~kBusy;
+    a.flags &= ~kActorBusy;
   }
   if (a.unk916 != 0) a.unk916 = static_cast<s16>(a.unk916 - 1);
   if (a.unk914 != 0) a.unk914 = static_cast<s16>(a.unk914 - 1);
@@ -122,9 +114,9 @@ void arena_actor_update_status(u32 actor) {
     a.flags = (a.flags & ~kHitHeightMask) | kChainEnded;
   }
   if (a.unkC3 != 0) {
-    a.unkC5 = kActionBackDash;
+    a.unkC5 = kActorActionBackDash;
     a.unkC3 = static_cast<u8>(a.unkC3 - 1);
-  } else if (a.unkC5 == kActionBackDash) {
+  } else if (a.unkC5 == kActorActionBackDash) {
     a.unkC5 = 0;
   }
   if (a.unkCA != 0) a.unkCA = static_cast<s16>(a.unkCA - 1);
@@ -133,20 +125,20 @@ void arena_actor_update_status(u32 actor) {
     a.charge = static_cast<s16>(c < 0 ? 0 : c);
   }
 
-  if (a.unkC4 == kModeDown) {
+  if (a.unkC4 == kActorModeDown) {
     if (a.unkCA == 0) {
       a.unkC4 = 0;
       a.unkC5 = 0;
     }
-  } else if (a.unkC4 < kModeDown) {
-    if (a.floor_y - kLandingHeight < a.pos.vy) a.unkC4 &= static_cast<u8>(~kModeAirborne);
+  } else if (a.unkC4 < kActorModeDown) {
+    if (a.floor_y - kLandingHeight < a.pos.vy) a.unkC4 &= static_cast<u8>(~kActorModeAirborne);
     a.unkC4 = static_cast<u8>(a.state != 0 ? a.unkC4 | kModeDriven : a.unkC4 & ~kModeDriven);
   }
 
-  if ((a.flags & kAnimFinished) != 0) {
+  if ((a.flags & kActorAnimFinished) != 0) {
     const bool ends = (a.hold_anim == kAnimLying && a.unkCA == 0) ||
-                      (a.hold_anim == kAnimBackDash && a.unkC5 != kActionBackDash) ||
-                      (a.hold_anim == kAnimAir && (a.unkC4 & kModeAirborne) != 0);
+                      (a.hold_anim == kAnimBackDash && a.unkC5 != kActorActionBackDash) ||
+                      (a.hold_anim == kAnimAir && (a.unkC4 & kActorModeAirborne) != 0);
     if (ends) a.flags |= kHoldMayEnd;
   }
 
@@ -211,10 +203,10 @@ void arena_actor_start_knockdown(u32 actor, s32 angle, s32 shift, s32 lift) {
   a.unkCA = kDownFrames;
   a.unk916 = kWindowFrames;
   a.unkE8 = kWindowFrames;
-  a.unkC4 = kModeDown;
+  a.unkC4 = kActorModeDown;
   a.unkC5 = 0;
-  a.flags |= kBusy;
-  a.unkD4 &= ~kLandingSoundPlayed;
+  a.flags |= kActorBusy;
+  a.unkD4 &= ~kActorLandingSoundPlayed;
   a.flags &= ~kHoldMayEnd;
   arena_actor_push(actor, angle, shift, lift);
 }
