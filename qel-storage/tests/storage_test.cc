@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <thread>
 
 // The test program is linked with fsync wrapped, so that a test sees what the writes sync: the
@@ -19,6 +20,8 @@ struct Synced {
   std::string path;
   off_t size = 0;
 };
+// Writers on several threads sync at once.
+std::mutex synced_lock;
 std::vector<Synced> synced;
 }  // namespace
 
@@ -29,6 +32,7 @@ extern "C" int __wrap_fsync(int fd) {
   const ssize_t length = ::readlink(fd_path.c_str(), link, sizeof link - 1);
   struct stat status {};
   ::fstat(fd, &status);
+  const std::lock_guard hold(synced_lock);
   synced.push_back({length > 0 ? std::string(link, static_cast<std::size_t>(length)) : "",
                     status.st_size});
   return __real_fsync(fd);
@@ -146,7 +150,9 @@ TEST_F(Storage, AFolderThatCannotBeWrittenGivesTheUsersFolder) {
         });
     ASSERT_TRUE(chosen) << chosen.error().text;
     EXPECT_EQ(*chosen, c.chosen) << c.beside_writable;
-    if (!c.variable && c.user_folder) EXPECT_EQ(asked, std::vector<fs::path>{root_ / "bin"});
+    if (!c.variable && c.user_folder) {
+      EXPECT_EQ(asked, std::vector<fs::path>{root_ / "bin"});
+    }
   }
   EXPECT_TRUE(writable(root_));
   EXPECT_FALSE(writable(root_ / "missing"));
