@@ -2,6 +2,8 @@
 // limits, the far region's strict corner, the attack decision and the burst against a host model
 // of their draws on several seeds, the guard reaction by level and roll byte, the jump attack's
 // one conditional draw, the special move's choice and the story bout's retreat rule.
+#include <algorithm>
+
 #include "arena_rounds_fixture.h"
 
 namespace arena_rounds_test {
@@ -147,7 +149,8 @@ TEST_F(BrainDecisions, GuardReactionByLevelAndRollByte) {
 }
 
 TEST_F(BrainDecisions, RandomBurstQueuesOneToThreeAttacksAfterItsCount) {
-  for (const u32 seed : {3u, 17u, 5000u, 123456u, 8u}) {
+  std::vector<u32> counts;
+  for (u32 seed = 1; seed <= 40; ++seed) {
     empty_rings();
     set(g::system_rand_seed, seed);
     Rand r{seed};
@@ -158,7 +161,10 @@ TEST_F(BrainDecisions, RandomBurstQueuesOneToThreeAttacksAfterItsCount) {
     call(kRandomAttacks, {kActor});
     EXPECT_EQ(ring(), expected) << seed;
     EXPECT_EQ(word(g::system_rand_seed), r.seed);
+    counts.push_back(static_cast<u32>(b));
   }
+  // The seeds reach every count draw's boundary.
+  for (const u32 b : {1u, 2u, 4u, 5u}) EXPECT_NE(std::find(counts.begin(), counts.end(), b), counts.end()) << b;
 }
 
 TEST_F(BrainDecisions, JumpAttackDrawsOnlyWhenTheOpponentStandsOnSlowFloor) {

@@ -32,7 +32,7 @@ target_include_directories(game_arena_rounds_tests PRIVATE ${arena_rounds_dir})
 
 qel_add_benchmark(bench_game_arena_rounds
   SOURCES ${arena_rounds_dir}/tests/arena/rounds/arena_rounds_bench.cc
-  LIBS qel_testkit qel_game_native qel_test_module_arena_rounds qel::testkit_arena)
+  LIBS qel_testkit qel_game_native qel_test_module_arena_rounds qel::testkit_arena GTest::gtest)
 if(TARGET bench_game_arena_rounds)
   target_include_directories(bench_game_arena_rounds PRIVATE ${arena_rounds_dir})
 endif()

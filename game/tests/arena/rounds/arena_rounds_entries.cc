@@ -75,6 +75,8 @@ void harness_frame() {
 
 extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32, u32, u32) {
   switch (entry) {
+    case arena_fighting_test::kNothing:
+      return 0;
     case arena_fighting_test::kFixedTables:
       arena_install_fixed_tables();
       return 0;
