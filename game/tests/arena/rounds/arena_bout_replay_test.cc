@@ -104,10 +104,9 @@ TEST_F(BoutReplay, PlayerAgainstComputerReplaysFromItsPadLog) {
 TEST_F(BoutReplay, PracticeReplaysForEachCommand) {
   for (u8 c = 0; c < 14; ++c) {
     practice_command = c;
-    const auto practice = [&](u32 seed) { return bout(4, 0, seed, 7, {}, 600); };
-    const BoutRun a = practice(0x77);
-    const BoutRun b = practice(0x77);
-    expect_same(a, b, "practice");
+    const BoutRun played = bout(4, 0, 0x77, 7, {}, 600);
+    const BoutRun replayed = bout(4, 0, 0x77, 0, played.pads, 600);
+    expect_same(played, replayed, "practice");
   }
 }
 
