@@ -110,6 +110,28 @@ TEST_F(BrainModes, AttackModeWithin768TakesStepsThenOneUnreadDrawAndBacksOff) {
   EXPECT_EQ(sword(brain(0, brain::unk28)), goal);
 }
 
+TEST_F(BrainModes, AChoiceThatLeavesTheAttackModeStillCountsAStepThatFrame) {
+  set_flags(kOnGround | kComputer);
+  level(0);
+  call(kEnterAttack, {kActor});
+  set(g::arena_bout_pair_flat_distance, 1000);
+  set_byte(OTHER(unkC5), 0);
+  set(OTHER(nearest_dist), 65536);
+  // A seed whose first draw chooses the idle mode (1 of 10).
+  u32 seed = 1;
+  while (Rand{seed}.next() % 10 != 1) ++seed;
+  set(g::system_rand_seed, seed);
+  set_byte(brain(0, brain::unk9), 2);
+  set(brain(0, brain::timer), 1);
+  set_byte(FIELD(input_count), 0);
+  call(kBrainUpdate, {kActor});
+  EXPECT_EQ(mode(), 0);
+  EXPECT_EQ(byte(brain(0, brain::unk9)), 1u);
+  EXPECT_GE(byte(FIELD(input_count)), 1u);  // the attack step's burst
+  EXPECT_GE(timer(), 41);                   // re-armed by the step, not the idle wait of 150
+  EXPECT_LE(timer(), 60);
+}
+
 TEST_F(BrainModes, ApproachStartsItsFirstLegOnTheSecondFrameDistanceOnTheFirst) {
   set_flags(kOnGround | kComputer);
   level(0);
