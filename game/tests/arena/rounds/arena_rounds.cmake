@@ -27,7 +27,8 @@ qel_add_module_test(game_arena_rounds_tests MODULE qel_test_module_arena_rounds 
   ${arena_rounds_dir}/tests/arena/rounds/arena_brain_decisions_test.cc
   ${arena_rounds_dir}/tests/arena/rounds/arena_practice_test.cc
   ${arena_rounds_dir}/tests/arena/rounds/arena_bout_replay_test.cc
-  LIBS qel::testkit_arena)
+  ${arena_rounds_dir}/tests/arena/rounds/arena_kit_round_test.cc
+  LIBS qel::testkit_arena qel::gpu qel::devices)
 target_include_directories(game_arena_rounds_tests PRIVATE ${arena_rounds_dir})
 
 qel_add_benchmark(bench_game_arena_rounds

@@ -7,6 +7,7 @@
 #include "arena/fighting.h"
 #include "arena_rounds_ids.h"
 #include "runtime/memory.h"
+#include "system/system.h"
 #include "tests/arena/fighting/arena_fighting_ids.h"
 
 using namespace arena_rounds_test;
@@ -76,6 +77,14 @@ void harness_frame() {
 extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32, u32, u32) {
   switch (entry) {
     case arena_fighting_test::kNothing:
+      return 0;
+    case kHeapInit:
+      heap_init();
+      return 0;
+    case kHeapAlloc:
+      return heap_alloc(arg(0), sarg(1));
+    case kSetUpFighter:
+      arena_actor_init_from_model_file(arg(0), arg(1), arg(2));
       return 0;
     case arena_fighting_test::kFixedTables:
       arena_install_fixed_tables();

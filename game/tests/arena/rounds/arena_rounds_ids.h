@@ -85,6 +85,9 @@ enum Entry : unsigned {
   // The harness's frame: the bout update, then the arena view through the rig.
   kHarnessFrame,
   kHarnessFrames,  // frames: the harness's frame that many times, pads as they stand
+  kHeapInit,
+  kHeapAlloc,      // size, placement: the block
+  kSetUpFighter,   // actor, the unpacked file, side
 };
 
 }  // namespace arena_rounds_test

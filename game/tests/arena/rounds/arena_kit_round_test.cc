@@ -1,0 +1,102 @@
+// The kit's two fighters loaded from their files, set up and reset by the round start: the
+// reset takes the set-up's header (model scale, speeds), its move list's chances and its
+// hierarchy root, and the countdown then runs its banners over the set-up fighters, the same
+// twice over.
+#include "arena_rounds_fixture.h"
+#include "qel_testkit/arena/fighter_files.h"
+#include "qel_testkit/hosted_gpu.h"
+#include "qel_testkit/models/model_builder.h"
+
+namespace arena_rounds_test {
+namespace {
+
+constexpr u32 kOverlayEnd = 0x800A2000, kHeapStart = 0x8006FB00;
+constexpr u32 kRosterRules = 0x80047000;  // MoveList[49]
+constexpr u32 kModels[2] = {4, 7};
+constexpr u32 kParts[2] = {8, 10};
+
+class KitRound : public Fighting {
+ protected:
+  void SetUp() override {
+    Fighting::SetUp();
+    auto ram = module.memory();
+    ASSERT_TRUE(qel_testkit::models::install_primitive_types(ram));
+    set_half(g::gpu_max_width, 1024);
+    set_half(g::gpu_max_height, 512);
+    hosted.attach(imports);
+    call(kHeapInit);
+    ASSERT_LE(call(kHeapAlloc, {kOverlayEnd - kHeapStart, 0}), kOther);
+    set(g::arena_select_roster_rules, kRosterRules);
+    for (u32 k = 0; k < 49 * 32; ++k) set_byte(kRosterRules + k, 0);
+    for (const u32 side : {0u, 1u}) {
+      const u32 list = kRosterRules + 32 * kModels[side];
+      for (u32 c = 0; c < 4; ++c) set_byte(list + 6 + c, static_cast<u8>(50 + 10 * c + side));
+      auto fighter = kit::kit_fighter(kModels[side], kParts[side]);
+      fighter.scene.model_scale = static_cast<u16>(3000 + 500 * side);
+      const auto layout = kit::build_fighter_file(fighter, 0x80030000);
+      const u32 file = call(kHeapAlloc, {static_cast<u32>(layout.bytes.size()), 0});
+      std::memcpy(memory + file, layout.bytes.data(), layout.bytes.size());
+      headers[side] = file + layout.header;
+      set_byte(kActors[side] + actor::model_id, static_cast<u8>(kModels[side]));
+      call(kSetUpFighter, {kActors[side], file, side});
+    }
+    set(g::arena_mode_match_kind, 3);
+    set_byte(g::arena_settings + 5, 1);
+    set_byte(g::arena_settings + 6, 1);
+    set(g::arena_bout_match_number, 1);
+    set(g::arena_mode_anim_speed, 256);
+  }
+  u32 headers[2] = {};
+  qel_testkit::HostedGpu hosted;  // the set-up's texture uploads run on the real device
+};
+
+TEST_F(KitRound, TheResetReadsTheSetUpFightersAndTheCountdownRuns) {
+  std::vector<std::uint64_t> first_run;
+  for (u32 run = 0; run < 2; ++run) {
+    if (run == 1) SetUp();
+    set(g::system_rand_seed, 0x4321);
+    // The reset, not the set-up, leaves the model's scale.
+    for (const u32 a : kActors) {
+      const u32 skeleton = word(word(a + actor::node) + kNodeData);
+      for (u32 k = 0; k < 3; ++k) set_half(skeleton + 16 + 2 * k, 1);
+    }
+    call(kRoundStart);
+    set(g::arena_bout_countdown_timer, 90);
+    for (const u32 side : {0u, 1u}) {
+      const u32 a = kActors[side];
+      const u32 skeleton = word(word(a + actor::node) + kNodeData);
+      for (u32 k = 0; k < 3; ++k) EXPECT_EQ(half(skeleton + 16 + 2 * k), 3000u + 500 * side);
+      EXPECT_EQ(shalf(a + actor::unk15F4), shalf(headers[side] + 0x0C));
+      EXPECT_EQ(word(a + actor_more::brain), kBrains[side]);
+      for (u32 c = 0; c < 4; ++c) {
+        EXPECT_EQ(word(kBrains[side] + brain::unk10 + 4 * c), 50 + 10 * c + side);
+      }
+      EXPECT_EQ(shalf(a + actor::hp), 300);
+    }
+    std::string seen;
+    std::vector<std::uint64_t> hashes;
+    for (u32 f = 0; f < 60; ++f) {
+      set(kBoutLog, 0);
+      set_byte(kBanners, 0);
+      call(kHarnessFrame);
+      std::string b;
+      for (u32 i = 0; memory[kBanners + i] != 0; ++i) b += char(memory[kBanners + i]);
+      if (seen.empty() || seen.rfind(b) != seen.size() - b.size()) seen += b;
+      std::uint64_t h = 1469598103934665603ull;
+      for (u32 i = 0x80091000; i < 0x8009A200; ++i) h = (h ^ memory[i]) * 1099511628211ull;
+      hashes.push_back(h);
+    }
+    EXPECT_EQ(seen, "ROUND 1|READY|");
+    EXPECT_EQ(sword(g::arena_bout_countdown_timer), 30);
+    EXPECT_EQ(byte(g::arena_actor_pose_ring_index), 60u);
+    // The fighters stood where the round start put them, and their poses say so.
+    EXPECT_EQ(sword(kActor + actor::pos), 16000);
+    EXPECT_EQ(sword(kOther + actor::pos), 16512);
+    EXPECT_EQ(shalf(kOther + actor_more::ring + 12 * 59), 16512);
+    if (run == 0) first_run = hashes;
+    if (run == 1) EXPECT_EQ(hashes, first_run);
+  }
+}
+
+}  // namespace
+}  // namespace arena_rounds_test
