@@ -1,11 +1,12 @@
-// Whole bouts in the harness (the round start, then the bout update and the view each frame):
+// Whole bouts of the kit's two fighters in the harness (set up from their files, the round
+// start, then the bout update and the view each frame):
 // computer against computer at each level runs to its outcome twice with the same memory every
 // frame, and another seed gives another bout; a player against the computer, with the pads the
 // harness logs per frame, replayed from the log gives the same outcome and memory every frame;
 // and a practice bout replays likewise for each command.
 #include <random>
 
-#include "arena_rounds_fixture.h"
+#include "arena_kit_fixture.h"
 
 namespace arena_rounds_test {
 namespace {
@@ -18,7 +19,7 @@ struct BoutRun {
   u32 outcome = 0, state = 0, frames = 0;
 };
 
-class BoutReplay : public Rounds {
+class BoutReplay : public KitRounds {
  protected:
   // A bout from the round start to the mode state its end asks for (or `limit` frames); pads
   // from `log` when it has them, else drawn for port 0 from `pad_seed` when that is non-zero.

@@ -1,54 +1,13 @@
 // The kit's two fighters loaded from their files, set up and reset by the round start: the
 // reset takes the set-up's header (model scale, speeds), its move list's chances and its
 // hierarchy root, and the countdown then runs its banners over the set-up fighters, the same
-// twice over.
-#include "arena_rounds_fixture.h"
-#include "qel_testkit/arena/fighter_files.h"
-#include "qel_testkit/hosted_gpu.h"
-#include "qel_testkit/models/model_builder.h"
+// twice over. (The whole bouts of these fighters are the replay tests'.)
+#include "arena_kit_fixture.h"
 
 namespace arena_rounds_test {
 namespace {
 
-constexpr u32 kOverlayEnd = 0x800A2000, kHeapStart = 0x8006FB00;
-constexpr u32 kRosterRules = 0x80047000;  // MoveList[49]
-constexpr u32 kModels[2] = {4, 7};
-constexpr u32 kParts[2] = {8, 10};
-
-class KitRound : public Fighting {
- protected:
-  void SetUp() override {
-    Fighting::SetUp();
-    auto ram = module.memory();
-    ASSERT_TRUE(qel_testkit::models::install_primitive_types(ram));
-    set_half(g::gpu_max_width, 1024);
-    set_half(g::gpu_max_height, 512);
-    hosted.attach(imports);
-    call(kHeapInit);
-    ASSERT_LE(call(kHeapAlloc, {kOverlayEnd - kHeapStart, 0}), kOther);
-    set(g::arena_select_roster_rules, kRosterRules);
-    for (u32 k = 0; k < 49 * 32; ++k) set_byte(kRosterRules + k, 0);
-    for (const u32 side : {0u, 1u}) {
-      const u32 list = kRosterRules + 32 * kModels[side];
-      for (u32 c = 0; c < 4; ++c) set_byte(list + 6 + c, static_cast<u8>(50 + 10 * c + side));
-      auto fighter = kit::kit_fighter(kModels[side], kParts[side]);
-      fighter.scene.model_scale = static_cast<u16>(3000 + 500 * side);
-      const auto layout = kit::build_fighter_file(fighter, 0x80030000);
-      const u32 file = call(kHeapAlloc, {static_cast<u32>(layout.bytes.size()), 0});
-      std::memcpy(memory + file, layout.bytes.data(), layout.bytes.size());
-      headers[side] = file + layout.header;
-      set_byte(kActors[side] + actor::model_id, static_cast<u8>(kModels[side]));
-      call(kSetUpFighter, {kActors[side], file, side});
-    }
-    set(g::arena_mode_match_kind, 3);
-    set_byte(g::arena_settings + 5, 1);
-    set_byte(g::arena_settings + 6, 1);
-    set(g::arena_bout_match_number, 1);
-    set(g::arena_mode_anim_speed, 256);
-  }
-  u32 headers[2] = {};
-  qel_testkit::HostedGpu hosted;  // the set-up's texture uploads run on the real device
-};
+using KitRound = KitRounds;
 
 TEST_F(KitRound, TheResetReadsTheSetUpFightersAndTheCountdownRuns) {
   std::vector<std::uint64_t> first_run;
@@ -66,7 +25,8 @@ TEST_F(KitRound, TheResetReadsTheSetUpFightersAndTheCountdownRuns) {
       const u32 a = kActors[side];
       const u32 skeleton = word(word(a + actor::node) + kNodeData);
       for (u32 k = 0; k < 3; ++k) EXPECT_EQ(half(skeleton + 16 + 2 * k), 3000u + 500 * side);
-      EXPECT_EQ(shalf(a + actor::unk15F4), shalf(headers[side] + 0x0C));
+      EXPECT_EQ(shalf(a + actor::unk15F4), 256);
+      EXPECT_EQ(shalf(a + actor::unk15F0), 56);
       EXPECT_EQ(word(a + actor_more::brain), kBrains[side]);
       for (u32 c = 0; c < 4; ++c) {
         EXPECT_EQ(word(kBrains[side] + brain::unk10 + 4 * c), 50 + 10 * c + side);

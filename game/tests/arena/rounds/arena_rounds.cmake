@@ -1,8 +1,9 @@
 # The arena rounds suite: the bout update with its outcome, the round reset, the computer opponent
 # and its decisions, and the practice commands, over the fighting suite's module (its fighters,
-# doubles and world) with the anchors, the parameters and progress, and the bout's own doubles
-# of the pad queue, banners, mode, pause, scene-script, window and view calls; with replays of
-# whole bouts and the bout update's benchmark.
+# doubles and duel world) with the anchors, the parameters and progress, and the bout's own
+# doubles of the pad queue, banners, mode, pause, scene-script, window and view calls; whole
+# bouts of the kit's two fighters set up from their files (over the real GPU device) replayed,
+# and the bout update's benchmark.
 set(arena_rounds_dir ${CMAKE_CURRENT_SOURCE_DIR})
 set(arena_rounds_game_sources ${arena_fighting_game_sources})
 list(FILTER arena_rounds_game_sources EXCLUDE REGEX
@@ -33,7 +34,8 @@ target_include_directories(game_arena_rounds_tests PRIVATE ${arena_rounds_dir})
 
 qel_add_benchmark(bench_game_arena_rounds
   SOURCES ${arena_rounds_dir}/tests/arena/rounds/arena_rounds_bench.cc
-  LIBS qel_testkit qel_game_native qel_test_module_arena_rounds qel::testkit_arena GTest::gtest)
+  LIBS qel_testkit qel_game_native qel_test_module_arena_rounds qel::testkit_arena qel::gpu
+  qel::devices GTest::gtest)
 if(TARGET bench_game_arena_rounds)
   target_include_directories(bench_game_arena_rounds PRIVATE ${arena_rounds_dir})
 endif()

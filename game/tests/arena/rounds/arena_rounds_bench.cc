@@ -1,14 +1,14 @@
 // One processed bout frame of two computer fighters mid-fight (the bout update alone; aim: 5% of
 // a console frame, 833 us), beside an empty entry for the call's own cost, reported as shares of
-// the console's frame at 60 a second. The bout is the replay suite's: the duel's world, the round
-// start, then 400 frames into the fight; every 1,000 frames the fight is put back to that point
+// the console's frame at 60 a second. The bout is the replay tests': the kit's two fighters set
+// up from their files, the round start, then 400 frames into the fight; every 1,000 frames the fight is put back to that point
 // (outside the timing), so that it never reaches its end.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <vector>
 
-#include "arena_rounds_fixture.h"
+#include "arena_kit_fixture.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ using namespace arena_rounds_test;
 constexpr double kConsoleFrameNs = 1e9 / 60;
 constexpr u32 kRam = 0x80000000, kRamBytes = 0x200000;
 
-class MidFight : public Rounds {
+class MidFight : public KitRounds {
  public:
   MidFight() {
     SetUp();

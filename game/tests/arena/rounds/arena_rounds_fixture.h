@@ -29,6 +29,7 @@ constexpr u32 kLevel = kSettings + 0, kFrameRate = kSettings + 2, kComputerFirst
 constexpr u32 kComputer = 1u << 6, kKnockedOut = 1u << 23;
 constexpr u32 kRollCoin = 1u << 12, kRollDefending = 1u << 13;
 constexpr u32 kRoster = 0x80045000;
+constexpr u32 kGameDataBytes = 9048;  // GameData
 
 // The game's random sequence on the host.
 struct Rand {
@@ -48,6 +49,8 @@ class Rounds : public DuelWorld {
   void SetUp() override {
     DuelWorld::SetUp();
     std::memset(memory + kPadStates, 0, 0x4000);
+    // The game data too: a won bout marks progress there, which the next bout must not see.
+    std::memset(memory + g::game_data, 0, kGameDataBytes);
     set(kLevel, 0);
     set(g::arena_select_roster, kRoster);
     for (const u32 side : {0u, 1u}) {
@@ -128,7 +131,9 @@ class Rounds : public DuelWorld {
   Rand rand_now() const { return {word(g::system_rand_seed)}; }
   std::uint64_t bout_hash() const {
     std::uint64_t h = hash();
-    for (u32 i = g::game_data; i < g::game_data + 9048; ++i) h = (h ^ memory[i]) * 1099511628211ull;
+    for (u32 i = g::game_data; i < g::game_data + kGameDataBytes; ++i) {
+      h = (h ^ memory[i]) * 1099511628211ull;
+    }
     return h;
   }
 };
