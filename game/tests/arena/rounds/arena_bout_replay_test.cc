@@ -56,7 +56,9 @@ class BoutReplay : public KitRounds {
       pads({s});
       clear_bout_log();
       call(kHarnessFrame);
-      EXPECT_EQ(bout_log(kView).size(), 1u);
+      const auto views = bout_log(kView);
+      EXPECT_EQ(views.size(), 1u);
+      if (!views.empty()) EXPECT_EQ(views[0].a, word(kHarnessRig));
       run.hashes.push_back(bout_hash());
       const auto states = bout_log(kSetState);
       if (!states.empty()) {

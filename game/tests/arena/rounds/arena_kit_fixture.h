@@ -69,6 +69,9 @@ class KitRounds : public Rounds {
     set_byte(g::arena_settings + 6, 1);
     set(g::arena_bout_match_number, 1);
     set(g::arena_mode_anim_speed, 256);
+    set(kHarnessRig, 0);
+    call(kHarnessStart);
+    ASSERT_NE(word(kHarnessRig), 0u);
   }
   qel_testkit::HostedGpu hosted;
 };

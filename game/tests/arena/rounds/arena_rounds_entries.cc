@@ -4,6 +4,8 @@
 #include "arena/actor.h"
 #include "arena/bout.h"
 #include "arena/brain.h"
+#include "arena/camera.h"
+#include "arena/scene.h"
 #include "arena/fighting.h"
 #include "arena_rounds_ids.h"
 #include "runtime/memory.h"
@@ -54,7 +56,6 @@ u32 arg(u32 k) { return at<u32>(arena_fighting_test::kArgs + 4 * k); }
 s32 sarg(u32 k) { return static_cast<s32>(arg(k)); }
 
 constexpr u32 kFirst = arena::kFirstActor, kSecond = arena::kSecondActor;
-constexpr u32 kRig = 0x80044000;
 
 // The mode task's round start as far as the bout needs it.
 void round_start() {
@@ -70,7 +71,12 @@ void round_start() {
 
 void harness_frame() {
   arena_bout_update();
-  arena_view_draw_arena(kRig);
+  const u32 rig = at<u32>(kHarnessRig);
+  if (rig != 0) {
+    arena_camera_frame_actors_for_bout();
+    arena_node_aim_rig_camera(rig);
+  }
+  arena_view_draw_arena(rig);
 }
 }  // namespace
 
@@ -161,6 +167,9 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32,
       return 0;
     case kPracticeStep:
       arena_brain_run_practice_command();
+      return 0;
+    case kHarnessStart:
+      at<u32>(kHarnessRig) = arena_node_alloc_light_rig(0);
       return 0;
     case kHarnessFrame:
       harness_frame();

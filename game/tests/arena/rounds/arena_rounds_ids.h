@@ -18,8 +18,8 @@ constexpr unsigned kBoutLogLimit = 500;
 // The banner lines drawn since the log was cleared, each ended by '|'.
 constexpr unsigned kBanners = 0x80043000;
 constexpr unsigned kBannerBytes = 0x400;
-// The host's pause request, as the runtime's import answers it.
-constexpr unsigned kPauseRequested = 0x80040F00;
+// The harness's light rig.
+constexpr unsigned kHarnessRig = 0x80040F04;
 
 // The Brain record's fields, by its game layout (checked by the module's entry).
 namespace brain {
@@ -82,7 +82,10 @@ enum Entry : unsigned {
   kCommandRandomAttacks,  // brain, slow
   kCommandBattle,         // brain, level
   kPracticeStep,
-  // The harness's frame: the bout update, then the arena view through the rig.
+  // The harness's light rig over no layer (the view is a double), kept at kHarnessRig.
+  kHarnessStart,
+  // The harness's frame: the bout update, the camera framing both fighters and the rig aimed
+  // by it, then the arena view through the rig.
   kHarnessFrame,
   kHarnessFrames,  // frames: the harness's frame that many times, pads as they stand
   kHeapInit,
