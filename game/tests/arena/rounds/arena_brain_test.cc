@@ -25,11 +25,11 @@ class BrainModes : public Rounds {
 
 TEST_F(BrainModes, AFighterNotUnderComputerControlIsNotTouched) {
   set_flags(kOnGround);
-  std::vector<u8> before(memory + 0x80091000, memory + 0x8009A200);
+  std::vector<u8> before(memory + kArenaGlobalsFirst, memory + kArenaGlobalsEnd);
   const u32 seed = word(g::system_rand_seed);
   call(kBrainUpdate, {kActor});
   EXPECT_EQ(word(g::system_rand_seed), seed);
-  EXPECT_TRUE(std::equal(before.begin(), before.end(), memory + 0x80091000));
+  EXPECT_TRUE(std::equal(before.begin(), before.end(), memory + kArenaGlobalsFirst));
 }
 
 TEST_F(BrainModes, TheLevelByteFollowsTheSettingAtEveryUpdate) {
