@@ -3,9 +3,10 @@
 // practice command), the story ending's trigger, the round end and the countdown with their
 // banners, the fighters' steps, the story ending's effects, and the poses and frame events. The
 // outcome of a round with a winner is the code the field's event script reads.
+#include "arena/bout.h"
+
 #include "arena/actor.h"
 #include "arena/anchors.h"
-#include "arena/bout.h"
 #include "arena/brain.h"
 #include "arena/camera.h"
 #include "arena/effects.h"
@@ -151,7 +152,8 @@ void check_round_end() {
   if (global(kRoundOver) != 0) {
     const s32 n = global(kRoundOverFrames)++;
     const s32 winner = global(kRoundWinner);
-    if (n > kBannerFrames) arena_mode_set_state(winner == kRoundDrawn ? kStateNextRound : kStateReplay);
+    if (n > kBannerFrames)
+      arena_mode_set_state(winner == kRoundDrawn ? kStateNextRound : kStateReplay);
     banner(winner == kRoundDrawn ? "DRAW GAME" : "KNOCK OUT!!");
     return;
   }
@@ -394,7 +396,7 @@ void arena_bout_record_outcome(s32 first_won) {
   const Actor& f = first();
   u8 code;
   if (first_won != 0) {
-    code = arena_brain_is_hp_above_fraction(kFirstActor, 224) != 0   ? 2
+    code = arena_brain_is_hp_above_fraction(kFirstActor, 224) != 0  ? 2
            : arena_brain_is_hp_above_fraction(kFirstActor, 16) != 0 ? 1
                                                                     : 3;
   } else if (f.unk165C == 0) {

@@ -3,8 +3,9 @@
 // gives. Four modes (idle, attack, distance, approach), each a frame of its own, then a common
 // tail that holds the buttons and steers. Every draw of the game's one random sequence is made
 // where the mode's frame reaches it, also those whose value nothing reads.
-#include "arena/actor.h"
 #include "arena/brain.h"
+
+#include "arena/actor.h"
 #include "arena/camera.h"
 #include "arena/fighting.h"
 #include "arena/motion.h"
@@ -174,8 +175,8 @@ void distance_frame(u32 actor, Actor& a, Brain& b) {
     return;
   }
   b.unkA = static_cast<s16>(kAwayHeading + random_below(kHeadingSpread));
-  b.timer = static_cast<s16>(10 + ((b.unk2C & kRollLongLegs) != 0 ? random_below(40)
-                                                                   : random_below(60)));
+  b.timer =
+      static_cast<s16>(10 + ((b.unk2C & kRollLongLegs) != 0 ? random_below(40) : random_below(60)));
   b.unkC = kFullDrive;
   if (b.unk9 == 0) {
     if (arena_brain_decide_attack(actor) != 0) {
@@ -207,8 +208,8 @@ void approach_frame(u32 actor, Actor& a, Brain& b) {
   if (arena_brain_compare_charge(actor) == 0) b.unkE = 0;
   if (b.timer < 0) {
     b.unkA = static_cast<s16>(kTowardHeading + random_below(kHeadingSpread));
-    b.timer = static_cast<s16>(10 + ((b.unk2C & kRollLongLegs) != 0 ? random_below(120)
-                                                                     : random_below(100)));
+    b.timer = static_cast<s16>(
+        10 + ((b.unk2C & kRollLongLegs) != 0 ? random_below(120) : random_below(100)));
     b.unkC = kFullDrive;
     if (b.unk9 != 0) {
       b.unk9 = static_cast<u8>(b.unk9 - 1);

@@ -9,7 +9,7 @@
 namespace arena_fighting_test {
 
 constexpr u32 kAnims = kAnimCount;
-constexpr u32 kPairs = kWorld + 0x2000;    // blend frames and rate by animation
+constexpr u32 kPairs = kWorld + 0x2000;  // blend frames and rate by animation
 constexpr u32 kPlayers = kSkeleton + 0x400, kAnimations = kSkeleton + 0x700;
 
 enum Rule : u8 { kOnce, kLoop, kHold, kOnceAndStay };
@@ -79,7 +79,7 @@ class DuelWorld : public Fighting {
     // The second a little aside: knocked over the first, it never lands exactly behind it.
     if (side == 1) set(a + actor::pos, kCentre + 37);
     set_half(a + actor::unk15F4, 256);  // the speed scale the frame start takes
-    set_half(a + actor::unk15F0, 56);  // a walk of 56 a frame, fast enough to dash
+    set_half(a + actor::unk15F0, 56);   // a walk of 56 a frame, fast enough to dash
     set_half(a + actor::hp, 900);
     set_half(a + actor::max_hp, 900);
     set_half(a + actor::unkB8, 900);
@@ -117,9 +117,7 @@ class DuelWorld : public Fighting {
     point(4, 0, -200, 60);
     // Events: swings in frames 2 to 5 of moves 1 to 3 by kinds 0, 1 and 2, a sound at frame 1,
     // move 4's shot at frame 3, the special at frame 4 of animations 3 and 4.
-    const auto swing = [](u8 mode) {
-      return kit::EventEntry{2, 5, {0, mode, 1, 2, 0, 0}};
-    };
+    const auto swing = [](u8 mode) { return kit::EventEntry{2, 5, {0, mode, 1, 2, 0, 0}}; };
     const kit::EventEntry special{4, 4, {0, 32, 3, 3, 0, 0}};
     events(side, {{19, {swing(1), {1, 1, {1, 0, 21, 0, 0, 0}}}},
                   {20, {swing(2)}},
@@ -139,7 +137,6 @@ class DuelWorld : public Fighting {
     mix(g::system_rand_seed, g::system_rand_seed + 4);
     return h;
   }
-
 };
 
 }  // namespace arena_fighting_test

@@ -24,7 +24,7 @@ class BoutReplay : public KitRounds {
   // A bout from the round start to the mode state its end asks for (or `limit` frames); pads
   // from `log` when it has them, else drawn for port 0 from `pad_seed` when that is non-zero.
   BoutRun bout(s32 match, u8 level, u32 seed, u32 pad_seed, const std::vector<PadState>& log,
-           u32 limit = kFrameLimit) {
+               u32 limit = kFrameLimit) {
     SetUp();
     set(g::arena_mode_match_kind, static_cast<u32>(match));
     set_byte(kLevel, level);
@@ -75,7 +75,8 @@ class BoutReplay : public KitRounds {
 
 void expect_same(const BoutRun& a, const BoutRun& b, const char* what) {
   ASSERT_EQ(a.hashes.size(), b.hashes.size()) << what;
-  for (u32 f = 0; f < a.hashes.size(); ++f) ASSERT_EQ(a.hashes[f], b.hashes[f]) << what << " frame " << f;
+  for (u32 f = 0; f < a.hashes.size(); ++f)
+    ASSERT_EQ(a.hashes[f], b.hashes[f]) << what << " frame " << f;
   EXPECT_EQ(a.outcome, b.outcome) << what;
 }
 

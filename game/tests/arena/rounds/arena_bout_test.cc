@@ -144,10 +144,20 @@ TEST_F(Bout, CountdownBannersOfAMatchAndOfPractice) {
     u8 rubber;
     std::vector<std::pair<s32, std::string>> lines;
   } cases[] = {
-      {1, 0, {{90, "ROUND 3|"}, {60, "ROUND 3|"}, {59, "READY|"}, {30, "READY|"},
-              {29, "FIGHT!!|"}, {1, "FIGHT!!|"}, {0, ""}}},
-      {1, 1, {{60, "ROUND 3||RUBBER BAND BATTLE|"}, {30, "READY||RUBBER BAND BATTLE|"},
-              {29, "FIGHT!!|"}}},
+      {1,
+       0,
+       {{90, "ROUND 3|"},
+        {60, "ROUND 3|"},
+        {59, "READY|"},
+        {30, "READY|"},
+        {29, "FIGHT!!|"},
+        {1, "FIGHT!!|"},
+        {0, ""}}},
+      {1,
+       1,
+       {{60, "ROUND 3||RUBBER BAND BATTLE|"},
+        {30, "READY||RUBBER BAND BATTLE|"},
+        {29, "FIGHT!!|"}}},
       {4, 1, {{90, "PRACTICE||RUBBER BAND MODE|"}, {59, "START||RUBBER BAND MODE|"}, {29, ""}}},
   };
   for (const auto& c : cases) {
@@ -194,7 +204,7 @@ TEST_F(Bout, BeatingTheComputerMarksProgressAndCompletesTheRoster) {
     u8 model;
     u32 missing;  // the one bit of 0 to 48 left clear besides the model's
     bool marked, complete;
-  } cases[] = {{1, 13, kNone, true, false}, {3, 13, kAllButModel, false, false},
+  } cases[] = {{1, 13, kNone, true, false},       {3, 13, kAllButModel, false, false},
                {1, 13, kAllButModel, true, true}, {1, 13, 30, true, false},
                {1, 13, 22, true, true},           {1, 13, 49, true, true}};
   for (const auto& c : cases) {
@@ -225,10 +235,12 @@ TEST_F(Bout, OutcomeCodes) {
     s32 first_won, hp, special, attack, a, b, opp_hp;
     u32 code;
   } cases[] = {
-      {1, 264, 0, 0, 0, 0, 0, 2},     {1, 263, 0, 0, 0, 0, 0, 1},    {1, 19, 0, 0, 0, 0, 0, 1},
-      {1, 18, 0, 0, 0, 0, 0, 3},      {0, 300, 0, 5, 9999, 0, 0, 130}, {0, 0, 0, 0, 9999, 0, 0, 136},
-      {0, 0, 1, 0, 208, 0, 0, 131},   {0, 0, 1, 0, 207, 189, 0, 132}, {0, 0, 1, 0, 100, 108, 0, 133},
-      {0, 0, 1, 0, 100, 107, 264, 134}, {0, 0, 1, 0, 0, 0, 19, 129},  {0, 0, 1, 0, 0, 0, 18, 135},
+      {1, 264, 0, 0, 0, 0, 0, 2},      {1, 263, 0, 0, 0, 0, 0, 1},
+      {1, 19, 0, 0, 0, 0, 0, 1},       {1, 18, 0, 0, 0, 0, 0, 3},
+      {0, 300, 0, 5, 9999, 0, 0, 130}, {0, 0, 0, 0, 9999, 0, 0, 136},
+      {0, 0, 1, 0, 208, 0, 0, 131},    {0, 0, 1, 0, 207, 189, 0, 132},
+      {0, 0, 1, 0, 100, 108, 0, 133},  {0, 0, 1, 0, 100, 107, 264, 134},
+      {0, 0, 1, 0, 0, 0, 19, 129},     {0, 0, 1, 0, 0, 0, 18, 135},
   };
   for (const auto& c : cases) {
     set_half(FIELD(hp), static_cast<u16>(c.hp));

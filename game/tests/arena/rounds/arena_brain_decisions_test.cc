@@ -41,7 +41,7 @@ TEST_F(BrainDecisions, HealthShareIsStrictlyAboveKOfMaxOver255) {
   struct Case {
     s32 hp, max, k;
     u32 above;
-  } cases[] = {{300, 300, 255, 0}, {301, 300, 255, 1}, {1, 0, 255, 1},  {0, 0, 255, 0},
+  } cases[] = {{300, 300, 255, 0}, {301, 300, 255, 1}, {1, 0, 255, 1},    {0, 0, 255, 0},
                {263, 300, 224, 0}, {264, 300, 224, 1}, {112, 300, 96, 0}, {113, 300, 96, 1}};
   for (const auto& c : cases) {
     set_half(FIELD(hp), static_cast<u16>(c.hp));
@@ -75,8 +75,8 @@ TEST_F(BrainDecisions, ChargeComparisonAgainstTheBrainsCeiling) {
 
 TEST_F(BrainDecisions, FarRegionNeedsBothCoordinatesStrictlyAboveTheCorner) {
   const u32 p = kWorld + 0x7F00;
-  for (const auto& [x, z, far] : {std::tuple{16257, 16257, 1u}, {16256, 20000, 0u},
-                                  {20000, 16256, 0u}, {16000, 16000, 0u}}) {
+  for (const auto& [x, z, far] :
+       {std::tuple{16257, 16257, 1u}, {16256, 20000, 0u}, {20000, 16256, 0u}, {16000, 16000, 0u}}) {
     vec(p, x, 0, z);
     EXPECT_EQ(ask(kFarQuadrant, {p}), far) << x << ", " << z;
   }
@@ -105,7 +105,7 @@ TEST_F(BrainDecisions, AttackDecisionFollowsItsDrawsOnSeveralSeeds) {
     u8 a, c, d;
     s32 charge, hp, opp_hp;
     bool opp_down;
-  } cases[] = {{0, 100, 0, 0, 300, 300, false},   {13, 255, 1, 4000, 100, 200, false},
+  } cases[] = {{0, 100, 0, 0, 300, 300, false},     {13, 255, 1, 4000, 100, 200, false},
                {13, 255, 1, 4000, 200, 100, false}, {1, 128, 2, 0, 300, 5, true},
                {2, 200, 3, 4000, 30, 8, false},     {0, 50, 13, 0, 300, 300, false}};
   set_half(FIELD(unkBE), 1152);
@@ -121,9 +121,9 @@ TEST_F(BrainDecisions, AttackDecisionFollowsItsDrawsOnSeveralSeeds) {
       set(g::system_rand_seed, seed);
       Rand r{seed};
       const bool fits = c.charge < 4096 - 1152;
-      const bool expected = model_decide(r, c.a, c.c, c.d, fits, c.hp > 192 * 300 / 255,
-                                         c.hp > 128 * 300 / 255, c.hp, c.opp_hp, c.opp_down,
-                                         c.opp_hp > 32 * 300 / 255);
+      const bool expected =
+          model_decide(r, c.a, c.c, c.d, fits, c.hp > 192 * 300 / 255, c.hp > 128 * 300 / 255, c.hp,
+                       c.opp_hp, c.opp_down, c.opp_hp > 32 * 300 / 255);
       EXPECT_EQ(ask(kDecideAttack, {kActor}) != 0, expected) << "seed " << seed;
       EXPECT_EQ(word(g::system_rand_seed), r.seed) << "seed " << seed << " a " << int(c.a);
     }
@@ -164,7 +164,8 @@ TEST_F(BrainDecisions, RandomBurstQueuesOneToThreeAttacksAfterItsCount) {
     counts.push_back(static_cast<u32>(b));
   }
   // The seeds reach every count draw's boundary.
-  for (const u32 b : {1u, 2u, 4u, 5u}) EXPECT_NE(std::find(counts.begin(), counts.end(), b), counts.end()) << b;
+  for (const u32 b : {1u, 2u, 4u, 5u})
+    EXPECT_NE(std::find(counts.begin(), counts.end(), b), counts.end()) << b;
 }
 
 TEST_F(BrainDecisions, JumpAttackDrawsOnlyWhenTheOpponentStandsOnSlowFloor) {
@@ -248,7 +249,8 @@ TEST_F(BrainDecisions, RetreatRuleOfTheStoryBoutsSecondFighter) {
     s32 d;
     u32 acts;
     bool dash;
-  } cases[] = {{2047, 1, true}, {2048, 0, false}, {4096, 0, false}, {4097, 1, false}, {65536, 1, false}};
+  } cases[] = {
+      {2047, 1, true}, {2048, 0, false}, {4096, 0, false}, {4097, 1, false}, {65536, 1, false}};
   for (const auto& c : cases) {
     set_flags(kOnGround | kSecondSide | (c.d == 4097 || c.d == 65536 ? kDashHeld : 0), kOther);
     set(FIELD(nearest_dist), static_cast<u32>(c.d));

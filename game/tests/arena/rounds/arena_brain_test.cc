@@ -166,7 +166,7 @@ TEST_F(BrainModes, SteeringBrakesTwiceNeverBelowZeroAndTurnsBy64) {
     s32 state, speed;
     bool guard_brake;
     s32 after;
-  } cases[] = {{100, 0, false, 68}, {10, 0, false, 0},  {100, 255, true, 60},
+  } cases[] = {{100, 0, false, 68}, {10, 0, false, 0},   {100, 255, true, 60},
                {0, 20, false, 20},  {0, 255, false, 32}, {40, 0, true, 0}};
   set(FIELD(accel), 16);
   set(FIELD(brake), 16);

@@ -43,7 +43,8 @@ TEST_F(KitRound, TheResetReadsTheSetUpFightersAndTheCountdownRuns) {
       for (u32 i = 0; memory[kBanners + i] != 0; ++i) b += char(memory[kBanners + i]);
       if (seen.empty() || seen.rfind(b) != seen.size() - b.size()) seen += b;
       std::uint64_t h = 1469598103934665603ull;
-      for (u32 i = kArenaGlobalsFirst; i < kArenaGlobalsEnd; ++i) h = (h ^ memory[i]) * 1099511628211ull;
+      for (u32 i = kArenaGlobalsFirst; i < kArenaGlobalsEnd; ++i)
+        h = (h ^ memory[i]) * 1099511628211ull;
       hashes.push_back(h);
     }
     EXPECT_EQ(seen, "ROUND 1|READY|");

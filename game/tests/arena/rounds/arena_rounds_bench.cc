@@ -1,8 +1,8 @@
 // One processed bout frame of two computer fighters mid-fight (the bout update alone; aim: 5% of
 // a console frame, 833 us), beside an empty entry for the call's own cost, reported as shares of
 // the console's frame at 60 a second. The bout is the replay tests': the kit's two fighters set
-// up from their files, the round start, then 400 frames into the fight; every 1,000 frames the fight is put back to that point
-// (outside the timing), so that it never reaches its end.
+// up from their files, the round start, then 400 frames into the fight; every 1,000 frames the
+// fight is put back to that point (outside the timing), so that it never reaches its end.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -48,9 +48,9 @@ MidFight& world() {
 
 // The time of one iteration as a share of the console's frame.
 void report(benchmark::State& state, double aim_share) {
-  state.counters["share_of_console_frame"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * kConsoleFrameNs / 1e9,
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["share_of_console_frame"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * kConsoleFrameNs / 1e9,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["aim_share"] = aim_share;
 }
 

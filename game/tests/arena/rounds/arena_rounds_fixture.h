@@ -117,7 +117,8 @@ class Rounds : public DuelWorld {
   }
   std::string banners() const {
     std::string s;
-    for (u32 i = 0; i < kBannerBytes && memory[kBanners + i] != 0; ++i) s += char(memory[kBanners + i]);
+    for (u32 i = 0; i < kBannerBytes && memory[kBanners + i] != 0; ++i)
+      s += char(memory[kBanners + i]);
     return s;
   }
   // One bout frame with the log cleared first.

@@ -23,10 +23,10 @@ constexpr unsigned kHarnessRig = 0x80040F04;
 
 // The Brain record's fields, by its game layout (checked by the module's entry).
 namespace brain {
-constexpr unsigned owner = 0x00, timer = 0x04, unk6 = 0x06, unk7 = 0x07, mode = 0x08,
-                   unk9 = 0x09, unkA = 0x0A, unkC = 0x0C, unkE = 0x0E, unkF = 0x0F,
-                   unk10 = 0x10, unk14 = 0x14, unk18 = 0x18, unk1C = 0x1C, unk20 = 0x20,
-                   unk24 = 0x24, unk28 = 0x28, unk2C = 0x2C, unk30 = 0x30;
+constexpr unsigned owner = 0x00, timer = 0x04, unk6 = 0x06, unk7 = 0x07, mode = 0x08, unk9 = 0x09,
+                   unkA = 0x0A, unkC = 0x0C, unkE = 0x0E, unkF = 0x0F, unk10 = 0x10, unk14 = 0x14,
+                   unk18 = 0x18, unk1C = 0x1C, unk20 = 0x20, unk24 = 0x24, unk28 = 0x28,
+                   unk2C = 0x2C, unk30 = 0x30;
 }  // namespace brain
 // Other Actor fields the suite reaches beyond the fighting suite's.
 namespace actor_more {
@@ -37,48 +37,48 @@ constexpr unsigned unk4F = 0x04F, unkF2 = 0x0F2, unkF4 = 0x0F4, unkA8 = 0x0A8, u
 }  // namespace actor_more
 
 enum Logged : unsigned {
-  kSetState = 0xB0,   // state
-  kOpenPause,         // kind
-  kSceneStart,        // script
-  kSceneRun,          //
-  kModeExit,          //
-  kClearBuffers,      //
-  kShadeTile,         // level, subtract
-  kAdvanceFrame,      //
-  kQueueMessage,      // window, text
-  kReleaseQueue,      // window
-  kTextEntry,         // table, number
-  kView,              // rig
-  kPadsMerged,        //
-  kPadsCleared,       //
-  kGroundParticles,   // x, z
+  kSetState = 0xB0,  // state
+  kOpenPause,        // kind
+  kSceneStart,       // script
+  kSceneRun,         //
+  kModeExit,         //
+  kClearBuffers,     //
+  kShadeTile,        // level, subtract
+  kAdvanceFrame,     //
+  kQueueMessage,     // window, text
+  kReleaseQueue,     // window
+  kTextEntry,        // table, number
+  kView,             // rig
+  kPadsMerged,       //
+  kPadsCleared,      //
+  kGroundParticles,  // x, z
 };
 
 enum Entry : unsigned {
   kBoutUpdate = 100,
-  kRecordOutcome,    // first won
-  kResetForRound,    // actor
-  kRoundStart,       // the mode task's round start: both stick offsets, resets and places
-  kBrainUpdate,      // actor
-  kEnterIdle,        // actor
-  kEnterAttack,      // actor
-  kEnterDistance,    // actor
-  kEnterApproach,    // actor
-  kRoll,             // brain
-  kAttackStep,       // actor, brain
-  kSteer,            // actor, heading, speed
-  kHpAbove,          // actor, k
-  kCheckCharge,      // actor, allow overheat
-  kCompareCharge,    // actor
-  kFarQuadrant,      // position
-  kDecideAttack,     // actor
-  kDecideCloseIn,    // actor, cancel when close
-  kRetreat,          // actor, brain
-  kReactWithGuard,   // actor, brain
-  kChooseAttack,     // actor, brain
-  kJumpAttack,       // actor
-  kRandomAttacks,    // actor
-  kUseSpecial,       // actor, brain
+  kRecordOutcome,         // first won
+  kResetForRound,         // actor
+  kRoundStart,            // the mode task's round start: both stick offsets, resets and places
+  kBrainUpdate,           // actor
+  kEnterIdle,             // actor
+  kEnterAttack,           // actor
+  kEnterDistance,         // actor
+  kEnterApproach,         // actor
+  kRoll,                  // brain
+  kAttackStep,            // actor, brain
+  kSteer,                 // actor, heading, speed
+  kHpAbove,               // actor, k
+  kCheckCharge,           // actor, allow overheat
+  kCompareCharge,         // actor
+  kFarQuadrant,           // position
+  kDecideAttack,          // actor
+  kDecideCloseIn,         // actor, cancel when close
+  kRetreat,               // actor, brain
+  kReactWithGuard,        // actor, brain
+  kChooseAttack,          // actor, brain
+  kJumpAttack,            // actor
+  kRandomAttacks,         // actor
+  kUseSpecial,            // actor, brain
   kCommandRandomAttacks,  // brain, slow
   kCommandBattle,         // brain, level
   kPracticeStep,
@@ -89,8 +89,8 @@ enum Entry : unsigned {
   kHarnessFrame,
   kHarnessFrames,  // frames: the harness's frame that many times, pads as they stand
   kHeapInit,
-  kHeapAlloc,      // size, placement: the block
-  kSetUpFighter,   // actor, the unpacked file, side
+  kHeapAlloc,     // size, placement: the block
+  kSetUpFighter,  // actor, the unpacked file, side
 };
 
 }  // namespace arena_rounds_test
