@@ -257,9 +257,12 @@ TEST_F(Bout, OutcomeCodes) {
 }
 
 TEST_F(Bout, StoryEndingFiresOnceFlashesAndFadesOutWith127) {
-  set_byte(g::arena_bout_special_rules, 1);
   fighting(0);
   set_half(FIELD(hp), 100);  // not above 96/255 of 300
+  one_state();
+  frame();
+  EXPECT_TRUE(bout_log(kSceneStart).empty());  // only in the story bout
+  set_byte(g::arena_bout_special_rules, 1);
   one_state();
   frame();
   EXPECT_EQ(bout_log(kSceneStart).size(), 1u);

@@ -80,6 +80,16 @@ TEST_F(BrainDecisions, FarRegionNeedsBothCoordinatesStrictlyAboveTheCorner) {
     vec(p, x, 0, z);
     EXPECT_EQ(ask(kFarQuadrant, {p}), far) << x << ", " << z;
   }
+  // Elsewhere only the slow floor (kind 1) under the position makes it far.
+  kit::StageFloor floor;
+  floor.kind = [](u32 column, u32 row) { return u8(column == 62 && row == 62 ? 1 : 0); };
+  const auto grid = kit::loaded_height_grid(floor);
+  std::memcpy(memory + kGrid, grid.data(), grid.size());
+  for (const auto& [x, z, far] :
+       {std::tuple{16000, 16000, 1u}, {15000, 16000, 0u}, {16256, 16000, 0u}}) {
+    vec(p, x, 0, z);
+    EXPECT_EQ(ask(kFarQuadrant, {p}), far) << x << ", " << z;
+  }
 }
 
 // The attack decision as the host reads it, from the same draws.
