@@ -66,6 +66,4 @@ s32 arena_actor_find_segment_crossing(s32 ax, s32 az, s32 bx, s32 bz, s32 px, s3
 s32 arena_actor_is_point_near_segment(s32 ax, s32 az, s32 bx, s32 bz, s32 px, s32 pz, s32 r);
 // arena/frame_events.cc
 void arena_frame_event_run(u32 actor, s32 frame, s32 count);
-// The computer opponent's health test (not built here).
-s32 arena_brain_is_hp_above_fraction(u32 actor, s32 k);
 }

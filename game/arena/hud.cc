@@ -5,8 +5,8 @@
 #include "arena/hud.h"
 
 #include "arena/actor.h"
+#include "arena/brain.h"
 #include "runtime/memory.h"
-#include "runtime/not_yet_built.h"
 
 using namespace arena;
 

@@ -4,6 +4,7 @@
 // an action adds above the ceiling is paid in hit points, and refused when it would cost them
 // all.
 #include "arena/actor.h"
+#include "arena/brain.h"
 #include "arena/camera.h"
 #include "arena/effects.h"
 #include "arena/fighting.h"

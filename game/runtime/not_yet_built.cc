@@ -4,7 +4,6 @@
 // test module that links this file can put its own doubles in place of some.
 #include "runtime/not_yet_built.h"
 
-#include "arena/fighting.h"
 #include "battle/hud/hud.h"
 #include "battle/mode/battle_mode.h"
 #include "battle/resolve/resolve.h"
@@ -61,8 +60,7 @@ void arena_select_draw_wheels() { not_built(3307); }
 void arena_glow_draw(u32, s32, s32) { not_built(3309); }
 void arena_mode_set_state(s32) { not_built(3313); }
 void arena_scene_start_tutorial() { not_built(3314); }
-s32 arena_brain_check_special_charge(u32, s32) { not_built(3315); }
-// The computer opponent's health test, reached by the status step in the story's bout.
-s32 arena_brain_is_hp_above_fraction(u32, s32) { not_built(3316); }
+void arena_scene_start_script(u32) { not_built(3330); }
+void arena_scene_run_script() { not_built(3331); }
 }
 #pragma clang attribute pop

@@ -18,9 +18,11 @@ void arena_sound_age_voices();
 void arena_glow_step();
 void arena_select_draw_wheels();
 void arena_glow_draw(u32 order_table, s32 level, s32 mode);
-// The arena mode's state changes, the tutorial's start and the computer opponent's special
-// charge check, reached by the menus, the pause screen and the HUD.
+// The arena mode's state changes and the tutorial's start, reached by the menus and the pause
+// screen.
 void arena_mode_set_state(s32 state);
 void arena_scene_start_tutorial();
-s32 arena_brain_check_special_charge(u32 actor, s32 level);
+// The arena's scene scripts, reached by the bout's story ending.
+void arena_scene_start_script(u32 script);
+void arena_scene_run_script();
 }

@@ -1,9 +1,11 @@
 // The arena fighting test module's doubles: the effects and sounds logged (a point the caller
 // keeps on its stack by its coordinates), the model's points read from the world's table, the
 // pad's controller kind from a word the host sets, and the brain's health test as the computer
-// opponent defines it. In the bout's frame the model's points follow the fighter, and the parts'
-// visibility and the text cursor are nobody's concern.
+// opponent defines it (weak: a module with the opponent's own takes that). In the bout's frame
+// the model's points follow the fighter, and the parts' visibility and the text cursor are
+// nobody's concern.
 #include "arena/actor.h"
+#include "arena/brain.h"
 #include "arena/effects.h"
 #include "arena/fighting.h"
 #include "arena_fighting_ids.h"
@@ -102,7 +104,7 @@ u32 pad_get_dpad_stick_x(u32 buttons) {
 u32 pad_get_dpad_stick_y(u32 buttons) {
   return at<u8>(pad::kDpadStickYTable + ((buttons >> 12) & 0xF));
 }
-s32 arena_brain_is_hp_above_fraction(u32 actor, s32 k) {
+__attribute__((weak)) s32 arena_brain_is_hp_above_fraction(u32 actor, s32 k) {
   at<s32>(kHealthTests) += 1;
   const arena::Actor& a = folded<arena::Actor>(actor);
   return a.hp > qel_mips_div(k * a.max_hp, 255) ? 1 : 0;

@@ -69,12 +69,13 @@ class Fighting : public qel_testkit::ModuleTest {
   void SetUp() override {
     auto ram = module.memory();
     ASSERT_TRUE(qel_testkit::geometry_tables::install(ram));
-    set(g::arena_stage_height_grid, kGrid);
     const auto grid = kit::loaded_height_grid({});
     std::memcpy(memory + kGrid, grid.data(), grid.size());
     set(g::system_rand_seed, 0x1234);
-    // A case may set up afresh: the arena's globals, the fighters, the world and the log clear.
+    // A case may set up afresh: the arena's globals, the fighters, the world and the log clear
+    // (the stage's grid pointer among the globals, so it is set after).
     std::memset(memory + kArenaGlobalsFirst, 0, kArenaGlobalsEnd - kArenaGlobalsFirst);
+    set(g::arena_stage_height_grid, kGrid);
     std::memset(memory + kWorld, 0, kWorldBytes);
     std::memset(memory + kArgs, 0, kLog + 4 - kArgs);
     std::memset(memory + pad::kActuators, 0, 2 * pad::kActuatorSize);

@@ -1,0 +1,58 @@
+// The bout: one processed frame of the two fighters (frame skip, countdown and banners, pads
+// and pause, the computer side, knock-out and round end, the story bout's scripted ending), the
+// outcome code handed back to the field, and a fighter's reset at each round start.
+#pragma once
+
+#include "arena/global_addresses.h"
+#include "runtime/types.h"
+
+namespace arena {
+
+constexpr u32 kFrameSkipTimer = game_globals::arena_bout_frame_skip_timer;
+constexpr u32 kPoseRingIndex = game_globals::arena_actor_pose_ring_index;
+constexpr u32 kBoutRunning = game_globals::arena_bout_running;
+constexpr u32 kRoundOver = game_globals::arena_bout_round_over;
+constexpr u32 kRoundOverFrames = game_globals::arena_bout_round_over_frame_count;
+constexpr u32 kCountdown = game_globals::arena_bout_countdown_timer;
+constexpr u32 kRoundWinner = game_globals::arena_bout_winner_side;
+constexpr u32 kDrawCount = game_globals::arena_bout_draw_count;
+constexpr u32 kBoutFrameCount = game_globals::arena_bout_frame_count;
+constexpr u32 kMatchTime = game_globals::arena_mode_match_time;
+constexpr u32 kBoutNumber = game_globals::arena_bout_match_number;
+constexpr u32 kHumanSide = game_globals::arena_menu_pad_port;
+constexpr u32 kSceneActive = game_globals::arena_bout_scene_running;
+constexpr u32 kSceneEffectPhase = game_globals::arena_scene_effect_phase;
+constexpr u32 kCameraViewMode = game_globals::arena_camera_view_mode;
+constexpr u32 kKnockdownFlashLevel = game_globals::arena_scene_knockdown_flash_level;
+constexpr u32 kBoutEndEmbers = game_globals::arena_scene_bout_end_embers;  // VECTOR[3]
+constexpr u32 kBannerTimer = game_globals::arena_text_banner_timer;
+constexpr u32 kSceneMessageNumber = game_globals::arena_scene_message_number;
+constexpr u32 kSceneShownMessageNumber = game_globals::arena_scene_shown_message_number;
+constexpr u32 kSceneMessageWindow = game_globals::arena_scene_message_window;
+constexpr u32 kSceneTextTable = game_globals::arena_menu_caption_texts;
+constexpr u32 kStoryEndingScript = game_globals::arena_scene_story_ending_script;  // (disc data)
+
+constexpr s32 kMatchTimeLimit = 179999;
+constexpr s32 kCountdownStart = 90;
+// arena_bout_winner_side: a draw.
+constexpr s32 kRoundDrawn = 2;
+// The mode states the bout asks for and tests.
+constexpr s32 kStateNextRound = 2;
+constexpr s32 kStateReplay = 4;
+constexpr s32 kStateTutorial = 7;
+// Match kinds the bout tells apart.
+constexpr s32 kMatchPlayers = 2;
+constexpr s32 kMatchComputers = 3;
+constexpr s32 kMatchPractice = 4;
+// The story ending's last outcome.
+constexpr u8 kOutcomeFadedOut = 127;
+
+}  // namespace arena
+
+extern "C" {
+// arena/bout.cc
+void arena_bout_update();
+void arena_bout_record_outcome(s32 first_won);
+// arena/round_reset.cc
+void arena_actor_reset_for_round(u32 actor);
+}
