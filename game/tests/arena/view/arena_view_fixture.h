@@ -1,0 +1,253 @@
+// The arena view suite's host side: the module's memory with the heap, the screen, a kit stage
+// (its colour records, row limits, draw table and ground map), the wall quads and ground packet
+// areas, a display layer, and the host's coprocessor for the projections the tests compare with.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <set>
+#include <vector>
+
+#include "arena/global_addresses.h"
+#include "arena_view_ids.h"
+#include "models/global_addresses.h"
+#include "qel_game/native.h"
+#include "qel_testkit/arena/stage_files.h"
+#include "qel_testkit/console_memory.h"
+#include "qel_testkit/geometry_tables.h"
+#include "qel_testkit/models/model_builder.h"
+#include "qel_testkit/scripted_imports.h"
+#include "qel_testkit/test_entry.h"
+#include "field/global_addresses.h"
+#include "tests/gear_model/gear_model/gear_model_host_gte.h"
+
+namespace arena_view_test {
+
+using u8 = std::uint8_t;
+using u16 = std::uint16_t;
+using u32 = std::uint32_t;
+using s16 = std::int16_t;
+using s32 = std::int32_t;
+using gear_model_test::HostGte;
+using gear_model_test::HostMatrix;
+namespace kit = qel_testkit::arena;
+namespace tables = qel_testkit::geometry_tables;
+
+// The arena's globals the view reads and writes.
+inline constexpr u32 kViewOrigin = game_globals::arena_view_origin,
+                     kCameraPosition = game_globals::arena_camera_position,
+                     kCameraFocus = game_globals::arena_camera_focus,
+                     kBufferIndex = game_globals::arena_display_buffer_index,
+                     kLayerOt = game_globals::arena_display_layer_ot,
+                     kRootWord = game_globals::arena_display_order_table,
+                     kDrawBuffer = game_globals::arena_display_draw_buffer,
+                     kDisplayBuffers = game_globals::arena_display_buffers,
+                     kDriverFlags = game_globals::arena_mode_driver_flags,
+                     kFrameCounter = game_globals::arena_mode_frame_counter,
+                     kPlayKind = game_globals::arena_mode_match_kind,
+                     kModeState = game_globals::arena_mode_state,
+                     kDebugEnabled = game_globals::arena_debug_enabled,
+                     kIdentity = game_globals::arena_identity_matrix,
+                     kEnvironment = game_globals::arena_stage_environment,
+                     kStageIndex = game_globals::arena_stage_index,
+                     kColorTable = game_globals::arena_stage_color_table,
+                     kBackR = game_globals::arena_view_back_r,
+                     kBackG = game_globals::arena_view_back_g,
+                     kBackB = game_globals::arena_view_back_b,
+                     kSky = game_globals::arena_stage_sky_gradients,
+                     kWallQuads = game_globals::arena_stage_wall_quads,
+                     kDrawTable = game_globals::arena_stage_ground_draw_table,
+                     kGroundPackets = game_globals::arena_stage_ground_packets,
+                     kNarrowFan = game_globals::arena_stage_narrow_fan,
+                     kHeightGrid = game_globals::arena_stage_height_grid,
+                     kRowLeftLimits = game_globals::arena_stage_row_left_limits,
+                     kRowRightLimits = game_globals::arena_stage_row_right_limits,
+                     kSpanRight = game_globals::arena_stage_span_right_columns,
+                     kSpanLeft = game_globals::arena_stage_span_left_columns,
+                     kBannerTimer = game_globals::arena_text_banner_timer,
+                     kBannerSprites = game_globals::arena_text_banner_sprites,
+                     kHudPackets = game_globals::arena_hud_packets,
+                     kHudTpages = game_globals::arena_hud_tpages,
+                     kHudOverlays = game_globals::arena_hud_overlay_buffers,
+                     kChargeBarV = game_globals::arena_hud_charge_bar_v,
+                     kFirstActor = game_globals::arena_first_actor,
+                     kSecondActor = game_globals::arena_second_actor,
+                     kSoundVoices = game_globals::arena_sound_voices,
+                     kScreenScale = game_globals::arena_display_screen_scale,
+                     kModelColor = game_globals::model_color,
+                     kDrawn = game_globals::model_drawn_primitive_count,
+                     kSubmitted = game_globals::model_submitted_primitive_count,
+                     kScreenXLimit = game_globals::model_screen_x_limit,
+                     kScreenYLimit = game_globals::model_screen_y_limit,
+                     kDepthShift = game_globals::field_model_ot_depth_shift;
+// The host's areas: the projection count and ids, the links, the wide view and its reveals.
+inline constexpr u32 kProjectionCount = 0x70000000, kSerials = 0x7000000C, kTracking = 0x70000018;
+inline constexpr u32 kLinkCount = 0x70300000, kLinkWindow = 0x70300004, kLinks = 0x70300010;
+inline constexpr u32 kRevealCount = 0x70500000, kReach = 0x70500004, kReveals = 0x70500020;
+inline constexpr u32 kDeferredLinks = 0x70A00000;
+inline constexpr u32 kRightTable = 0x1F800000, kLeftTable = 0x1F800080;
+inline constexpr u32 kGteData = 0x100C1238;
+
+// The suite's own places: the grid, the packet areas, the wall quads, the table, a matrix.
+inline constexpr u32 kGrid = 0x80100000;
+inline constexpr u32 kPacketsA = 0x80110000, kPacketsB = 0x80140000;
+inline constexpr u32 kWallsA = 0x80170000, kWallsB = 0x80171000;
+inline constexpr u32 kOt = 0x80180000, kOtEntries = 4096;
+inline constexpr u32 kView = 0x80010040;
+inline constexpr u32 kTerminator = 0xFFFFFF;
+inline constexpr u32 kOtEnd = 0x8005698C;  // the graphics library's end packet, as the executable has it
+inline constexpr s32 kCentre = 16256;
+inline constexpr s32 kOffsetX = 160, kOffsetY = 109, kDistance = 192;
+
+// The kit stage's records: three colour records, the draw table's UV groups and texture words.
+struct StageColours {
+  std::array<u8, 3> top, back, bottom, model;
+  u8 dim;
+};
+inline constexpr StageColours kStages[3] = {
+    {{40, 60, 120}, {24, 24, 32}, {90, 110, 150}, {128, 128, 128}, 0},
+    {{10, 10, 30}, {8, 8, 8}, {30, 20, 40}, {100, 90, 80}, 1},
+    {{200, 120, 60}, {40, 30, 20}, {160, 100, 60}, {140, 140, 120}, 0}};
+
+class ArenaView : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    module.set_handler(&imports);
+    memory = module.memory().base();
+    auto ram = module.memory();
+    ASSERT_TRUE(tables::install(ram));
+    ASSERT_TRUE(qel_testkit::models::install_primitive_types(ram));
+    call(kHeapInit);
+    call(kSetScreen, {static_cast<u32>(kOffsetX), static_cast<u32>(kOffsetY), kDistance});
+    gte.set_screen(kOffsetX << 16, kOffsetY << 16, kDistance, 0);
+    set(kScreenXLimit, 320);
+    set(kScreenYLimit, 217u << 16);
+    set(kDepthShift, 2);
+    for (u32 k = 0; k < 8; k++) set(kIdentity + 4 * k, 0);
+    for (u32 k = 0; k < 3; k++) set_half(kIdentity + 8 * k, 4096);
+    set(kSpanRight, kRightTable);
+    set(kSpanLeft, kLeftTable);
+    set(kGroundPackets, kPacketsA);
+    set(kGroundPackets + 4, kPacketsB);
+    set(kWallQuads, kWallsA);
+    set(kWallQuads + 4, kWallsB);
+    for (u32 k = 0; k < 64 * 40; k += 4) set(kWallsA + k, 0), set(kWallsB + k, 0);
+    set(kLayerOt, kOt);
+    set(kOtEnd, kTerminator);
+    set(kHeightGrid, kGrid);
+    memory[kBufferIndex] = 0;
+    for (u32 s = 0; s < 3; s++) put_stage(s, kStages[s]);
+    memory[kStageIndex] = 0;
+    for (u32 r = 0; r < 128; r++) {
+      memory[kRowLeftLimits + r] = 0;
+      memory[kRowRightLimits + r] = 126;
+    }
+    // Four UV groups (u | v << 8 for the corners x0z0, x1z0, x0z1, x1z1) and four texture words.
+    for (u32 g = 0; g < 4; g++) {
+      const u16 uv[4] = {0x0000, 0x000F, 0x0F00, 0x0F0F};
+      for (u32 k = 0; k < 4; k++) set_half(kDrawTable + 8 * g + 2 * k, static_cast<u16>(uv[(k + g) % 4]));
+      set(kDrawTable + 32 + 4 * g, page_word(g) | static_cast<u32>(clut_word(g)) << 16);
+    }
+    load_floor({});
+  }
+  static u16 page_word(u32 g) { return static_cast<u16>(8 + g); }  // 4-bit pages at x 512 + 64 g
+  static u16 clut_word(u32 g) { return static_cast<u16>((480 + g) << 6); }
+  void put_stage(u32 s, const StageColours& c) {
+    const u32 r = kColorTable + 17 * s;
+    for (u32 k = 0; k < 3; k++) {
+      memory[r + k] = c.top[k];
+      memory[r + 4 + k] = c.back[k];
+      memory[r + 8 + k] = c.bottom[k];
+      memory[r + 12 + k] = c.model[k];
+    }
+    memory[r + 16] = c.dim;
+  }
+  void load_floor(const kit::StageFloor& f) {
+    const auto grid = kit::loaded_height_grid(f);
+    std::memcpy(memory + kGrid, grid.data(), grid.size());
+  }
+
+  u32 word(u32 a) const { return console_memory::word(memory, a); }
+  s32 sword(u32 a) const { return static_cast<s32>(word(a)); }
+  u16 half(u32 a) const { return console_memory::half(memory, a); }
+  s16 shalf(u32 a) const { return static_cast<s16>(half(a)); }
+  void set(u32 a, u32 v) { console_memory::set_word(memory, a, v); }
+  void set_half(u32 a, u16 v) { console_memory::set_half(memory, a, v); }
+  void put(u32 at, const std::array<s32, 3>& v) {
+    for (u32 k = 0; k < 3; k++) set(at + 4 * k, static_cast<u32>(v[k]));
+  }
+  void put_matrix(u32 at, const HostMatrix& m) {
+    for (u32 k = 0; k < 9; k++) set_half(at + 2 * k, static_cast<u16>(m.m[k]));
+    set_half(at + 18, 0);
+    for (u32 k = 0; k < 3; k++) set(at + 20 + 4 * k, static_cast<u32>(m.t[k]));
+  }
+  u32 call(u32 entry, std::initializer_list<u32> args = {}) {
+    u32 i = 0;
+    for (const u32 a : args) set(kArgs + 4 * i++, a);
+    auto result = qel_testkit::call_test(module, entry);
+    EXPECT_TRUE(result.has_value()) << (result ? "" : result.error().text);
+    return result.value_or(0xDEADDEAD);
+  }
+  void clear_ot(u32 ot = kOt, u32 entries = kOtEntries) { call(kClearOt, {ot, entries}); }
+
+  // The camera from `position` looking at `focus`, as the rig's look-at makes it (the
+  // screen scale the identity).
+  HostMatrix look_at(const std::array<s32, 3>& position, const std::array<s32, 3>& focus) {
+    std::array<s32, 3> d{};
+    for (u32 k = 0; k < 3; k++) d[k] = static_cast<s16>(position[k] - focus[k]);
+    const auto cross = [&](const HostGte::Vec& a, const HostGte::Vec& b) {
+      gte.set_rotation({static_cast<s16>(a[0]), 0, 0, 0, static_cast<s16>(a[1]), 0, 0, 0, static_cast<s16>(a[2])});
+      gte.set_ir(b[0], b[1], b[2]);
+      gte.run(0x4B78000C);
+      return gte.mac();
+    };
+    const HostGte::Vec z = gte.normal({-d[0], -d[1], -d[2]});
+    const HostGte::Vec x = gte.normal(cross({0, 4096, 0}, z));
+    const HostGte::Vec y = gte.normal(cross(z, x));
+    HostMatrix v;
+    for (u32 k = 0; k < 3; k++) {
+      v.m[k] = static_cast<s16>(x[k]);
+      v.m[3 + k] = static_cast<s16>(y[k]);
+      v.m[6 + k] = static_cast<s16>(z[k]);
+    }
+    v.t = {0, 0, 0};
+    gte.load(v);
+    const HostGte::Vec f = gte.rt(d[0], d[1], d[2]);
+    v.t = {-f[0], -f[1], -f[2]};
+    return v;
+  }
+  // The camera placed and its matrix at kView; the view origin is the focus.
+  HostMatrix place_camera(const std::array<s32, 3>& position, const std::array<s32, 3>& focus) {
+    put(kCameraPosition, position);
+    put(kCameraFocus, focus);
+    put(kViewOrigin, focus);
+    const HostMatrix m = look_at(position, focus);
+    put_matrix(kView, m);
+    return m;
+  }
+
+  // Every packet linked from the table's far end, in the order the processor takes them.
+  std::vector<u32> chain(u32 ot = kOt, u32 entries = kOtEntries) {
+    std::vector<u32> out;
+    std::set<u32> seen;
+    for (u32 p = word(ot + 4 * (entries - 1)) & kTerminator; p != kTerminator;
+         p = word(0x80000000 | p) & kTerminator) {
+      const u32 a = 0x80000000 | p;
+      if (!seen.insert(a).second) {
+        ADD_FAILURE() << "the chain loops";
+        break;
+      }
+      if ((a < ot || a >= ot + 4 * entries) && a != kOtEnd) out.push_back(a);
+    }
+    return out;
+  }
+
+  qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
+  qel_testkit::ScriptedImports imports;
+  HostGte gte;
+  std::uint8_t* memory = nullptr;
+};
+
+}  // namespace arena_view_test
