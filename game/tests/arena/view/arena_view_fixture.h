@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <set>
@@ -88,7 +89,7 @@ inline constexpr u32 kLinkCount = 0x70300000, kLinkWindow = 0x70300004, kLinks =
 inline constexpr u32 kRevealCount = 0x70500000, kReach = 0x70500004, kReveals = 0x70500020;
 inline constexpr u32 kDeferredLinks = 0x70A00000;
 inline constexpr u32 kRightTable = 0x1F800000, kLeftTable = 0x1F800080;
-inline constexpr u32 kGteData = 0x100C1238;
+inline constexpr u32 kGteData = 0x100C1238, kGteControl = 0x100C12B8;
 
 // The suite's own places: the grid, the packet areas, the wall quads, the table, a matrix.
 inline constexpr u32 kGrid = 0x80100000;
@@ -101,15 +102,21 @@ inline constexpr u32 kOtEnd = 0x8005698C;  // the graphics library's end packet,
 inline constexpr s32 kCentre = 16256;
 inline constexpr s32 kOffsetX = 160, kOffsetY = 109, kDistance = 192;
 
-// The kit stage's records: three colour records, the draw table's UV groups and texture words.
-struct StageColours {
-  std::array<u8, 3> top, back, bottom, model;
-  u8 dim;
-};
-inline constexpr StageColours kStages[3] = {
+// The kit stage's three colour records.
+inline const std::vector<kit::StageColour> kStages = {
     {{40, 60, 120}, {24, 24, 32}, {90, 110, 150}, {128, 128, 128}, 0},
     {{10, 10, 30}, {8, 8, 8}, {30, 20, 40}, {100, 90, 80}, 1},
     {{200, 120, 60}, {40, 30, 20}, {160, 100, 60}, {140, 140, 120}, 0}};
+inline constexpr u32 kFootprint = 60;  // the round stage's radius in cells
+
+// A ground triangle as the stage phase should emit it: facing (a packet at its entry) or not.
+struct HostTriangle {
+  bool facing = false;
+  u32 entry = 0;
+  std::array<u32, 7> words{};  // colour, then xy and uv words in turn
+  std::array<u32, 3> sz{};
+  u32 row = 0, column = 0, second = 0;
+};
 
 class ArenaView : public ::testing::Test {
  protected:
@@ -138,31 +145,27 @@ class ArenaView : public ::testing::Test {
     set(kOtEnd, kTerminator);
     set(kHeightGrid, kGrid);
     memory[kBufferIndex] = 0;
-    for (u32 s = 0; s < 3; s++) put_stage(s, kStages[s]);
+    const auto colours = kit::stage_colour_table(kStages);
+    std::memcpy(memory + kColorTable, colours.data(), colours.size());
     memory[kStageIndex] = 0;
-    for (u32 r = 0; r < 128; r++) {
-      memory[kRowLeftLimits + r] = 0;
-      memory[kRowRightLimits + r] = 126;
-    }
-    // Four UV groups (u | v << 8 for the corners x0z0, x1z0, x0z1, x1z1) and four texture words.
-    for (u32 g = 0; g < 4; g++) {
-      const u16 uv[4] = {0x0000, 0x000F, 0x0F00, 0x0F0F};
-      for (u32 k = 0; k < 4; k++) set_half(kDrawTable + 8 * g + 2 * k, static_cast<u16>(uv[(k + g) % 4]));
-      set(kDrawTable + 32 + 4 * g, page_word(g) | static_cast<u32>(clut_word(g)) << 16);
-    }
-    load_floor({});
+    limits = kit::round_row_limits(kFootprint);
+    std::memcpy(memory + kRowLeftLimits, limits.left.data(), 128);
+    std::memcpy(memory + kRowRightLimits, limits.right.data(), 128);
+    const auto table = kit::ground_draw_table();
+    std::memcpy(memory + kDrawTable, table.data(), table.size());
+    // The fighters cast no shadow unless a test gives them one (floor kind 1).
+    for (const u32 a : {kFirstActor, kSecondActor}) set(a + 0xD0, 1u << 29);
+    load_floor(kit_floor());
   }
-  static u16 page_word(u32 g) { return static_cast<u16>(8 + g); }  // 4-bit pages at x 512 + 64 g
-  static u16 clut_word(u32 g) { return static_cast<u16>((480 + g) << 6); }
-  void put_stage(u32 s, const StageColours& c) {
-    const u32 r = kColorTable + 17 * s;
-    for (u32 k = 0; k < 3; k++) {
-      memory[r + k] = c.top[k];
-      memory[r + 4 + k] = c.back[k];
-      memory[r + 8 + k] = c.bottom[k];
-      memory[r + 12 + k] = c.model[k];
-    }
-    memory[r + 16] = c.dim;
+  // A gently rolling ground with every look of the draw table.
+  static kit::StageFloor kit_floor() {
+    kit::StageFloor f;
+    f.height = [](u32 c, u32 r) { return static_cast<s16>(((c * 7 + r * 3) % 11) - 5); };
+    f.look = [](u32 c, u32 r) {
+      return kit::GroundLook{static_cast<u8>((c + r) % 4), static_cast<u8>((c / 3 + r) % 4),
+                             static_cast<u8>(c % 16), static_cast<u8>(r % 16)};
+    };
+    return f;
   }
   void load_floor(const kit::StageFloor& f) {
     const auto grid = kit::loaded_height_grid(f);
@@ -244,6 +247,63 @@ class ArenaView : public ::testing::Test {
     return out;
   }
 
+  u32 grid_word(u32 r, u32 c) const { return word(kGrid + 512 * r + 4 * c); }
+  s16 grid_height(u32 r, u32 c) const { return static_cast<s16>(grid_word(r, c) & 0xFFFF); }
+
+  // The ground as the stage phase draws it under camera matrix `cam`, from the span tables the
+  // module left: every cell's two triangles projected on the host's coprocessor.
+  std::vector<HostTriangle> host_ground(const HostMatrix& cam, const kit::StageColour& colour) {
+    const std::array<s32, 3> origin{sword(kViewOrigin), sword(kViewOrigin + 4), sword(kViewOrigin + 8)};
+    HostMatrix lift;
+    lift.m = {4096, 0, 0, 0, 4096, 0, 0, 0, 4096};
+    lift.t = {0, -origin[1], 0};
+    const HostMatrix m2 = gte.compose(cam, lift);
+    // The depth cue's coefficients as the phase's fog set them.
+    for (const u32 reg : {27u, 28u}) gte.set_control(reg, word(kGteControl + 4 * reg));
+    std::vector<HostTriangle> out;
+    for (u32 r = 0; r < 127; r++) {
+      const u32 end = std::min<u32>(memory[kRightTable + r], 127), first = memory[kLeftTable + r];
+      if (end == 0 || end <= first) continue;
+      for (u32 c = first; c < end; c++) {
+        const s16 x0 = static_cast<s16>(256 * c - origin[0]), z0 = static_cast<s16>(256 * r - origin[2]);
+        const s16 x1 = static_cast<s16>(x0 + 256), z1 = static_cast<s16>(z0 + 256);
+        const std::array<s32, 3> a{x0, grid_height(r, c), z0}, b{x1, grid_height(r + 1, c + 1), z1},
+            cc{x1, grid_height(r, c + 1), z0}, d{x0, grid_height(r + 1, c), z1};
+        const u32 w = grid_word(r, c);
+        const u32 offset = (w >> 16) & 0xF0F0, group = kDrawTable + 8 * ((w >> 16) & 3);
+        const u32 tex = word(kDrawTable + 32 + 4 * ((w >> 18) & 3));
+        const std::array<std::array<s32, 3>, 3> tris[2] = {{a, b, cc}, {a, d, b}};
+        const u32 uvs[2][2] = {{6, 2}, {4, 6}};
+        for (u32 t = 0; t < 2; t++) {
+          gte.load(m2);
+          for (u32 k = 0; k < 3; k++) gte.set_v(k, tris[t][k][0], tris[t][k][1], tris[t][k][2]);
+          gte.run(0x00080030);
+          HostTriangle h;
+          h.row = r, h.column = c, h.second = t;
+          for (u32 k = 0; k < 3; k++) h.sz[k] = static_cast<u32>(gte.d(17 + k));
+          const std::array<u32, 3> xy{static_cast<u32>(gte.d(12)), static_cast<u32>(gte.d(13)),
+                                      static_cast<u32>(gte.d(14))};
+          gte.run(0x1400006);
+          h.facing = gte.d(24) > 0;
+          gte.st.regs[6] = static_cast<u32>(colour.model[0] | colour.model[1] << 8 | colour.model[2] << 16) | 0x24000000u;
+          for (u32 k = 0; k < 3; k++) gte.set_control(21 + k, static_cast<u32>(colour.bottom[k]) << 4);
+          gte.run(0x00780010);
+          h.words[0] = static_cast<u32>(gte.d(22));
+          h.words[1] = xy[0];
+          h.words[2] = offset | (tex & 0xFFFF0000u) | half(group);
+          h.words[3] = xy[1];
+          h.words[4] = offset | (tex << 16) | half(group + uvs[t][0]);
+          h.words[5] = xy[2];
+          h.words[6] = static_cast<u16>(offset | half(group + uvs[t][1]));
+          h.entry = *std::max_element(h.sz.begin(), h.sz.end()) >> 4;
+          out.push_back(h);
+        }
+      }
+    }
+    return out;
+  }
+
+  kit::RowLimits limits;
   qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
   qel_testkit::ScriptedImports imports;
   HostGte gte;
