@@ -18,6 +18,8 @@
 #include "qel_testkit/arena/stage_files.h"
 #include "qel_testkit/console_memory.h"
 #include "qel_testkit/geometry_tables.h"
+#include "qel_testkit/hosted_gpu.h"
+#include "system/global_addresses.h"
 #include "qel_testkit/models/model_builder.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
@@ -126,6 +128,9 @@ class ArenaView : public ::testing::Test {
     auto ram = module.memory();
     ASSERT_TRUE(tables::install(ram));
     ASSERT_TRUE(qel_testkit::models::install_primitive_types(ram));
+    hosted.attach(imports);
+    set_half(game_globals::gpu_max_width, 1024);  // the GPU's limits, as the reset leaves them
+    set_half(game_globals::gpu_max_height, 512);
     call(kHeapInit);
     call(kSetScreen, {static_cast<u32>(kOffsetX), static_cast<u32>(kOffsetY), kDistance});
     gte.set_screen(kOffsetX << 16, kOffsetY << 16, kDistance, 0);
@@ -306,6 +311,7 @@ class ArenaView : public ::testing::Test {
   kit::RowLimits limits;
   qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
   qel_testkit::ScriptedImports imports;
+  qel_testkit::HostedGpu hosted;
   HostGte gte;
   std::uint8_t* memory = nullptr;
 };

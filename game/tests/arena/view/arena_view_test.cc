@@ -1,1 +1,283 @@
-#include <gtest/gtest.h>
+// The frame body and its widened-view wrapper on a kit bout: two kit fighters, the arena's rig
+// and layer, the kit stage, the HUD records at rest. The screen overlay by the kind of play and
+// the mode state; the banner's blink and count; the marks, charge bars and flash gauges; the
+// frame's lists linked in the root word; and the wrapper adding nothing with the widened view
+// off, the margins' side copies of the sky and the background band with it on.
+#include <algorithm>
+
+#include "arena_view_fixture.h"
+#include "qel_testkit/arena/fighter_files.h"
+#include "system/global_addresses.h"
+
+namespace arena_view_test {
+namespace {
+
+constexpr u32 kOverlayEnd = 0x800A2000, kHeapFirst = 0x8006FB00;
+constexpr u32 kRoster = 0x80090000;
+constexpr u32 kRosterRules = game_globals::arena_select_roster_rules;
+constexpr u32 kCursorX = game_globals::arena_text_cursor_x, kCursorY = game_globals::arena_text_cursor_y;
+constexpr u32 kVblank = game_globals::pad_vblank_count;
+constexpr u32 kModelIdAt = 0x909, kOpponent = 0xD8, kCharge = 0xB6, kMarks = 0xF2, kFlash = 0xC2;
+constexpr u32 kSentinelCursor = 0x7777;
+constexpr u32 kOverlayBytes = 784;
+
+struct Side {
+  u32 model_id, parts;
+  s32 x, z, angle;
+};
+constexpr Side kSides[2] = {{4, 8, kCentre - 500, kCentre + 100, 1024}, {7, 10, kCentre + 500, kCentre - 100, -1024}};
+
+class ViewFrame : public ArenaView {
+ protected:
+  void SetUp() override {
+    ArenaView::SetUp();
+    call(kHeapInit);
+    ASSERT_LE(call(kHeapAlloc, {kOverlayEnd - kHeapFirst, 0}), kSecondActor);
+    set(kRosterRules, kRoster);
+    for (u32 k = 0; k < 49 * 32; k += 4) set(kRoster + k, 0);
+    for (u32 s = 0; s < 2; s++) {
+      const kit::Fighter f = kit::kit_fighter(kSides[s].model_id, kSides[s].parts);
+      const kit::FighterLayout l = kit::build_fighter_file(f, 0x80030000);
+      const u32 file = call(kHeapAlloc, {static_cast<u32>(l.bytes.size()), 0});
+      std::memcpy(memory + file, l.bytes.data(), l.bytes.size());
+      memory[actor(s) + kModelIdAt] = static_cast<u8>(kSides[s].model_id);
+      call(kInitFighter, {actor(s), file, s});
+      put(actor(s), {kSides[s].x, -200, kSides[s].z});
+      set(actor(s) + 0x54, static_cast<u32>(kSides[s].angle));
+      call(kPlace, {actor(s)});
+      set(actor(s) + kOpponent, actor(1 - s));
+      set(actor(s) + 0xD0, word(actor(s) + 0xD0) | 1u << 29);  // no ground shadow
+    }
+    for (u32 k = 0; k < 8; k++) set(kScreenScale + 4 * k, 0);
+    for (u32 k = 0; k < 3; k++) set_half(kScreenScale + 8 * k, 4096);
+    layer = call(kAllocLayer, {4096});
+    ASSERT_NE(layer, 0u);
+    rig = call(kAllocRig, {layer});
+    ASSERT_LT(call(kHeapAlloc, {4, 0}), kGrid) << "the heap stays below the suite's areas";
+    put(kCameraPosition, {kCentre - 300, -1300, kCentre - 2800});
+    put(kCameraFocus, {kCentre, -300, kCentre});
+    // The frame's root word: buffer 0's, empty.
+    set(kDrawBuffer, kDisplayBuffers);
+    set(kRootWord, kDisplayBuffers + 112);
+    set(kDisplayBuffers + 112, kTerminator);
+    memory[kBufferIndex] = 0;
+    set(kFrameCounter, 0);
+    set(kPlayKind, 1);
+    set(kModeState, 1);
+    set_half(kCursorX, kSentinelCursor);
+    set_half(kCursorY, kSentinelCursor);
+    // The sky across the picture: a Gouraud quad from the top to row 150.
+    for (u32 b = 0; b < 2; b++) {
+      const u32 sky = kSky + 36 * b;
+      set(sky + 4, 0x38000000);
+      set(sky + 8, 0);
+      set(sky + 16, 320);
+      set(sky + 24, 150u << 16);
+      set(sky + 32, 150u << 16 | 320);
+    }
+  }
+  static u32 actor(u32 s) { return s == 0 ? kFirstActor : kSecondActor; }
+  u32 ovl() const { return kHudOverlays + kOverlayBytes * memory[kBufferIndex]; }
+  void frame(Entry e = kDrawBody) {
+    set(kDisplayBuffers + 112, kTerminator);
+    call(e, {rig});
+  }
+  // The root word's list, every packet the processor takes (the layer's entries aside).
+  std::vector<u32> root_chain() {
+    std::vector<u32> out;
+    const u32 ot = word(layer + 4 + 4 * memory[kBufferIndex]);
+    for (u32 p = word(kDisplayBuffers + 112) & kTerminator, n = 0; p != kTerminator; n++) {
+      if (n > 20000) {
+        ADD_FAILURE() << "the list loops";
+        break;
+      }
+      const u32 a = 0x80000000 | p;
+      if (a < ot || a >= ot + 4 * 4096) out.push_back(a);
+      p = word(a) & kTerminator;
+    }
+    return out;
+  }
+  bool linked(u32 packet) {
+    const auto c = root_chain();
+    return std::find(c.begin(), c.end(), packet) != c.end();
+  }
+  u32 layer = 0, rig = 0;
+};
+
+TEST_F(ViewFrame, TheScreenOverlayFollowsTheKindOfPlayAndTheModeState) {
+  struct Case {
+    s32 kind, state, debug;
+    u32 cursor_x;  // where the last move information left the text cursor
+    bool hud;
+  };
+  const Case cases[] = {{4, 1, 0, 20, false},  {4, 8, 0, 20, false},  {4, 4, 1, 180, false},
+                        {1, 4, 0, kSentinelCursor, false}, {2, 8, 1, kSentinelCursor, false},
+                        {1, 1, 0, kSentinelCursor, true},  {3, 6, 1, kSentinelCursor, true}};
+  for (const Case& c : cases) {
+    set(kPlayKind, static_cast<u32>(c.kind));
+    set(kModeState, static_cast<u32>(c.state));
+    set(kDebugEnabled, static_cast<u32>(c.debug));
+    set_half(kCursorX, kSentinelCursor);
+    frame();
+    EXPECT_EQ(half(kCursorX), c.cursor_x) << c.kind << " " << c.state;
+    EXPECT_EQ(linked(ovl()), c.hud) << c.kind << " " << c.state;
+    EXPECT_EQ(linked(kHudPackets), c.hud) << "the left name plate";
+  }
+}
+
+TEST_F(ViewFrame, TheBannerShowsTwoFramesInFourAndItsTimerRunsOutInFive) {
+  memory[kBannerTimer] = 5;
+  for (u32 f = 0; f < 7; f++) {
+    set(kFrameCounter, f);
+    memory[kBufferIndex] = static_cast<u8>(f & 1);
+    set(kRootWord, kDisplayBuffers + 112);
+    frame();
+    const u32 record = kBannerSprites + 28 * (f & 1);
+    const bool shown = f < 5 && (f & 2) != 0;
+    EXPECT_EQ(linked(record + 8), shown) << f;
+    EXPECT_EQ(linked(record), shown) << f;
+    EXPECT_EQ(memory[kBannerTimer], f < 5 ? 4 - f : 0) << f;
+  }
+}
+
+TEST_F(ViewFrame, MarksChargeBarsAndFlashGaugesShowWhatEachFighterHolds) {
+  struct Marks {
+    s16 count;
+    u32 shown;
+  };
+  for (const Marks m : {Marks{-1, 0}, Marks{0, 0}, Marks{1, 1}, Marks{2, 2}, Marks{3, 3}, Marks{5, 3}}) {
+    set_half(kFirstActor + kMarks, static_cast<u16>(m.count));
+    set_half(kSecondActor + kMarks, 0);
+    frame();
+    u32 shown = 0;
+    for (u32 k = 0; k < 6; k++) shown += linked(ovl() + 0x238 + 20 * k);
+    EXPECT_EQ(shown, m.shown) << m.count;
+    for (u32 k = 0; k < m.shown; k++) EXPECT_TRUE(linked(ovl() + 0x238 + 20 * k)) << m.count;
+  }
+  // Charge: full brightness through 3,647, a pulse from the blank count past it.
+  memory[kChargeBarV] = 100;
+  set(kVblank, 5);
+  for (const s16 charge : {s16{3647}, s16{3648}}) {
+    set_half(kFirstActor + kCharge, static_cast<u16>(charge));
+    frame();
+    const u32 bar = kHudPackets + 480;
+    EXPECT_EQ(memory[bar + 4], charge == 3647 ? 255 : 40) << charge;
+    EXPECT_EQ(shalf(bar + 10), 96 - (charge >> 6));
+    EXPECT_EQ(shalf(bar + 18), 96 - (charge >> 6));
+    EXPECT_EQ(memory[bar + 13], static_cast<u8>(100 + 64 - (charge >> 6)));
+    EXPECT_EQ(memory[bar + 21], static_cast<u8>(100 + 64 - (charge >> 6)));
+  }
+  // Flash: none on the first fighter, 128 on the second.
+  for (u32 k = 0; k < 6; k++) set(ovl() + 0x1A8 + 24 * k + 4, 0x28010203);
+  memory[kFirstActor + kFlash] = 0;
+  memory[kSecondActor + kFlash] = 128;
+  frame();
+  for (u32 k = 0; k < 3; k++) {
+    EXPECT_EQ(word(ovl() + 0x1A8 + 24 * k + 4), 0x28010203u) << "no flash, no colouring";
+    EXPECT_EQ(word(ovl() + 0x1F0 + 24 * k + 4), 0x28000000u | 64u << 16 | 48u << 8 | 175u);
+  }
+}
+
+TEST_F(ViewFrame, TheLayerTheHudsDrawModeAndTheSkyCloseTheRootWord) {
+  frame();
+  const std::vector<u32> c = root_chain();
+  ASSERT_GE(c.size(), 3u);
+  // Linked last, the sky is taken first, with its eight words.
+  EXPECT_EQ(c[0], kSky);
+  EXPECT_EQ(word(kSky) >> 24, 8u);
+  // The layer's draw area and offset follow the HUD's draw mode.
+  const u32 area = layer + 0x18, offset = layer + 0x30;
+  const auto at_area = std::find(c.begin(), c.end(), area);
+  ASSERT_NE(at_area, c.end());
+  EXPECT_EQ(*(at_area + 1), offset);
+  EXPECT_GT(at_area - c.begin(), 1) << "the HUD's draw mode lies between the sky and the layer";
+  // The ground's packets are in the frame, under the layer.
+  EXPECT_GT(std::count_if(c.begin(), c.end(), [](u32 p) { return p >= kPacketsA && p < kPacketsB; }), 100);
+}
+
+TEST_F(ViewFrame, WithTheWidenedViewOffTheFrameIsTheBodysFrame) {
+  struct Case {
+    u32 flags, deferred;
+  };
+  for (const Case c : {Case{0, 0}, Case{64, 1}}) {
+    set(kReach, 0);
+    set(kRevealCount, 0);
+    frame(kDrawBody);  // the fighters take the stage's back colour from the frame before
+    frame(kDrawBody);
+    std::vector<std::vector<u32>> body;
+    for (const u32 p : root_chain()) {
+      std::vector<u32> w(1 + (word(p) >> 24));
+      for (u32 k = 0; k < w.size(); k++) w[k] = word(p + 4 * k);
+      body.push_back(w);
+    }
+    set(kReach, c.flags);
+    set(kDeferredLinks, c.deferred);
+    frame(kDrawArena);
+    std::vector<std::vector<u32>> wrapped;
+    for (const u32 p : root_chain()) {
+      std::vector<u32> w(1 + (word(p) >> 24));
+      for (u32 k = 0; k < w.size(); k++) w[k] = word(p + 4 * k);
+      wrapped.push_back(w);
+    }
+    EXPECT_EQ(wrapped, body) << c.flags;
+    EXPECT_EQ(word(kRevealCount), 0u) << c.flags;
+    set(kDeferredLinks, 0);
+  }
+}
+
+TEST_F(ViewFrame, TheMarginsRepeatTheSkyAndTheBackgroundBand) {
+  struct Case {
+    u32 flags;
+    u8 driver;
+    s16 tile_x, tile_w, tile_h;
+    s32 margin;  // -1: no reveal at all
+    bool band;
+  };
+  const Case cases[] = {{0x0300, 1, 0, 320, 218, 512, true},  {64, 1, 0, 320, 218, 64, true},
+                        {0x00400000, 1, 0, 320, 218, -1, false}, {64, 1, 0, 300, 218, 64, false},
+                        {64, 1, 8, 320, 218, 64, false},      {64, 0, 0, 320, 218, 64, false},
+                        {64, 1, 0, 320, 0, 64, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flags);
+    set(kReach, c.flags);
+    set(kRevealCount, 0);
+    memory[kDriverFlags] = c.driver;
+    const u32 tile = kDisplayBuffers + 232;
+    set(tile + 4, 0x62405060);
+    set_half(tile + 8, static_cast<u16>(c.tile_x));
+    set_half(tile + 10, 0);
+    set_half(tile + 12, static_cast<u16>(c.tile_w));
+    set_half(tile + 14, static_cast<u16>(c.tile_h));
+    frame(kDrawArena);
+    if (c.margin < 0) {
+      EXPECT_EQ(word(kRevealCount), 0u);
+      continue;
+    }
+    ASSERT_EQ(word(kRevealCount), c.band ? 4u : 2u);
+    // The sky's two side copies: the left one from -margin to 0, the right from 320 on.
+    const u32 left = kReveals, right = kReveals + 64;
+    EXPECT_EQ(word(left), kSky & kTerminator);
+    const std::array<s32, 2> xs_left{-c.margin, 0}, xs_right{320, 320 + c.margin};
+    for (u32 v = 0; v < 4; v++) {
+      EXPECT_EQ(shalf(left + 16 + 4 + 8 * v), xs_left[v & 1]) << v;
+      EXPECT_EQ(shalf(right + 16 + 4 + 8 * v), xs_right[v & 1]) << v;
+      EXPECT_EQ(shalf(left + 16 + 6 + 8 * v), shalf(kSky + 10 + 8 * v)) << "rows kept";
+    }
+    if (!c.band) continue;
+    // The band: the tile's colour (the stage's far colour by now) as a flat quad, its bit 25
+    // kept, after the root word's first packet.
+    const u32 band = kReveals + 128;
+    EXPECT_EQ(word(band), word(kDisplayBuffers + 112) & kTerminator);
+    const auto& far = kStages[0].bottom;
+    EXPECT_EQ(word(band + 16), 0x2A000000u | far[0] | far[1] << 8 | far[2] << 16);
+    const std::array<u32, 4> corners{0, 320, 218u << 16, 218u << 16 | 320};
+    for (u32 v = 0; v < 4; v++) {
+      EXPECT_EQ(word(band + 20 + 4 * v) & 0xFFFF0000, corners[v] & 0xFFFF0000) << v;
+      EXPECT_EQ(word(band + 20 + 4 * v) & 0xFFFF, static_cast<u32>(static_cast<u16>(v & 1 ? 0 : -c.margin)))
+          << "left copy corner " << v;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace arena_view_test
