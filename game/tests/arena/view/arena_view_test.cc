@@ -195,33 +195,36 @@ TEST_F(ViewFrame, TheLayerTheHudsDrawModeAndTheSkyCloseTheRootWord) {
   EXPECT_GT(std::count_if(c.begin(), c.end(), [](u32 p) { return p >= kPacketsA && p < kPacketsB; }), 100);
 }
 
+// Off, or while the host defers links: the frame (packets and reveal records) is the body's.
 TEST_F(ViewFrame, WithTheWidenedViewOffTheFrameIsTheBodysFrame) {
   struct Case {
     u32 flags, deferred;
   };
+  const auto packets = [&] {
+    std::vector<std::vector<u32>> out;
+    for (const u32 p : root_chain()) {
+      std::vector<u32> w(1 + (word(p) >> 24));
+      for (u32 k = 0; k < w.size(); k++) w[k] = word(p + 4 * k);
+      out.push_back(w);
+    }
+    return out;
+  };
   for (const Case c : {Case{0, 0}, Case{64, 1}}) {
-    set(kReach, 0);
-    set(kRevealCount, 0);
-    frame(kDrawBody);  // the fighters take the stage's back colour from the frame before
-    frame(kDrawBody);
-    std::vector<std::vector<u32>> body;
-    for (const u32 p : root_chain()) {
-      std::vector<u32> w(1 + (word(p) >> 24));
-      for (u32 k = 0; k < w.size(); k++) w[k] = word(p + 4 * k);
-      body.push_back(w);
-    }
     set(kReach, c.flags);
+    set(kReach + 0x18, 4096);
     set(kDeferredLinks, c.deferred);
+    frame(kDrawBody);  // the fighters take the stage's back colour from the frame before
+    set(kRevealCount, 0);
+    frame(kDrawBody);
+    const auto body = packets();
+    const u32 body_reveals = word(kRevealCount);
+    set(kRevealCount, 0);
     frame(kDrawArena);
-    std::vector<std::vector<u32>> wrapped;
-    for (const u32 p : root_chain()) {
-      std::vector<u32> w(1 + (word(p) >> 24));
-      for (u32 k = 0; k < w.size(); k++) w[k] = word(p + 4 * k);
-      wrapped.push_back(w);
-    }
-    EXPECT_EQ(wrapped, body) << c.flags;
-    EXPECT_EQ(word(kRevealCount), 0u) << c.flags;
-    set(kDeferredLinks, 0);
+    const auto wrapped = packets();
+    ASSERT_EQ(wrapped.size(), body.size()) << c.flags;
+    for (u32 k = 0; k < body.size(); k++) EXPECT_EQ(wrapped[k], body[k]) << c.flags << " packet " << k;
+    EXPECT_EQ(word(kRevealCount), body_reveals) << c.flags;
+    if (c.flags == 0) EXPECT_EQ(body_reveals, 0u);
   }
 }
 
