@@ -1,10 +1,12 @@
 // The stage of a kit bout frame from four camera positions, through the real GPU device: the
-// layer's ground packets are the host's facing triangles in the order the table takes them, and
-// the device's picture equals the reference rasteriser's drawing of the host's triangles in
-// their place (the walls as the phase left them); the reference picture is the camera's golden.
+// layer's ground packets are the host's facing triangles in the order the table takes them, the
+// device's picture equals the reference rasteriser's drawing of the host's triangles in their
+// place (the walls as the phase left them), and the device's draw trace holds those triangles;
+// the reference picture is the camera's golden.
 // With the widened view on, the reveal records name exactly the back-facing triangles that
 // overlap the widened picture.
 #include <filesystem>
+#include <variant>
 
 #include "arena_view_fixture.h"
 #include "qel_testkit/battle/state_dump.h"
@@ -130,6 +132,31 @@ TEST_F(ViewPicture, TheGroundIsTheHostsTrianglesFromFourCameras) {
     auto ram = module.memory();
     pic.draw_module(ram, kOt + 4 * (kOtEntries - 1));
     EXPECT_EQ(pic.differing(), 0u);
+    // The draw trace of the same list: the ground's triangles as the host projected them.
+    pic.device.core().set_trace(true);
+    (void)pic.device.core().take(false);
+    pic.draw_module(ram, kOt + 4 * (kOtEntries - 1));
+    const auto trace = pic.device.core().take(false);
+    std::vector<qel_gpu::trace::Primitive> traced;
+    for (const auto& op : trace.ops) {
+      const auto* t = std::get_if<qel_gpu::trace::Primitive>(&op);
+      if (t != nullptr && (0x80000000u | t->order >> 8) >= kPacketsA && (0x80000000u | t->order >> 8) < kPacketsB) {
+        traced.push_back(*t);
+      }
+    }
+    ASSERT_EQ(traced.size(), ordered.size());
+    for (u32 k = 0; k < traced.size(); k++) {
+      const auto& t = traced[k];
+      EXPECT_TRUE(t.textured);
+      EXPECT_EQ(t.shape, 0u);
+      for (u32 v = 0; v < 3; v++) {
+        const u32 xy = ordered[k]->words[1 + 2 * v], uv = ordered[k]->words[2 + 2 * v];
+        EXPECT_EQ(t.vertices[v].x, static_cast<s16>(xy & 0xFFFF)) << k << " " << v;
+        EXPECT_EQ(t.vertices[v].y, static_cast<s16>(xy >> 16)) << k << " " << v;
+        EXPECT_EQ(t.vertices[v].u, uv & 0xFF) << k << " " << v;
+        EXPECT_EQ(t.vertices[v].v, (uv >> 8) & 0xFF) << k << " " << v;
+      }
+    }
   }
 }
 
