@@ -195,6 +195,59 @@ TEST_F(ViewFrame, TheLayerTheHudsDrawModeAndTheSkyCloseTheRootWord) {
   EXPECT_GT(std::count_if(c.begin(), c.end(), [](u32 p) { return p >= kPacketsA && p < kPacketsB; }), 100);
 }
 
+// The frame's sound under the rig's camera: a voice started this frame plays with its volume from
+// the depth and its pan from the screen x, one already playing is moved, an idle one is left.
+TEST_F(ViewFrame, TheVoicesTakeVolumeFromDepthAndPanFromScreenX) {
+  struct Voice {
+    u8 mode, active, channel;
+    u16 age;
+    std::array<s32, 3> at;
+  };
+  const std::array<s32, 3> focus{kCentre, -300, kCentre}, aside{kCentre + 900, -300, kCentre + 4000};
+  const Voice voices[4] = {{1, 1, 0, 0, focus}, {2, 1, 2, 3, aside}, {1, 0, 4, 0, focus}, {0, 1, 6, 0, focus}};
+  const u32 followed = 0x80020000;
+  put(followed, aside);
+  for (u32 i = 0; i < 4; i++) {
+    const u32 v = kSoundVoices + 36 * i;
+    for (u32 k = 0; k < 36; k += 4) set(v + k, 0);
+    memory[v] = voices[i].mode;
+    memory[v + 1] = voices[i].active;
+    memory[v + 2] = voices[i].channel;
+    set_half(v + 4, voices[i].age);
+    set(v + 8, 0x60000 + i);
+    put(v + 16, voices[i].at);
+    set(v + 32, followed);
+  }
+  set(kLogCount, 0);
+  frame();
+  const u32 cam = word(rig + 4) + 12;
+  HostMatrix m;
+  for (u32 k = 0; k < 9; k++) m.m[k] = shalf(cam + 2 * k);
+  for (u32 k = 0; k < 3; k++) m.t[k] = sword(cam + 20 + 4 * k);
+  gte.load(m);
+  const auto heard = [&](const std::array<s32, 3>& p) {
+    const auto [sxy, sz] = gte.rtps(p[0] - focus[0], p[1] - focus[1], p[2] - focus[2]);
+    const s32 q = (12288 - sz) * 127, sx = static_cast<s16>(sxy & 0xFFFF);
+    const s32 volume = q < 503808 ? 40 : q > 1560575 ? 127 : q / 12288;
+    const s32 pan = sx < 1 ? 0 : sx > 319 ? 127 : sx * 127 / 320;
+    return std::pair<u32, u32>{static_cast<u32>(volume), static_cast<u32>(pan)};
+  };
+  std::vector<std::array<u32, 5>> log;
+  for (u32 n = 0; n < word(kLogCount); n++) {
+    std::array<u32, 5> r{};
+    for (u32 k = 0; k < 5; k++) r[k] = word(kLog + 20 * n + 4 * k);
+    if (r[0] != kMenuOverlay) log.push_back(r);
+  }
+  const auto [v0, p0] = heard(focus);
+  const auto [v1, p1] = heard(aside);
+  EXPECT_NE(v0, v1) << "the two voices lie at different depths";
+  const std::vector<std::array<u32, 5>> want = {{kPlayVolumePan, 0x60000, 0, v0, p0},
+                                                {kSetPan, 2, p1, 0, 0},
+                                                {kSetVolume, 2, v1, 0, 0}};
+  EXPECT_EQ(log, want);
+  EXPECT_EQ(half(kSoundVoices + 4), 1u) << "the voices aged after the frame's sound";
+}
+
 // Off, or while the host defers links: the frame (packets and reveal records) is the body's.
 TEST_F(ViewFrame, WithTheWidenedViewOffTheFrameIsTheBodysFrame) {
   struct Case {
