@@ -1,12 +1,15 @@
 // A kit bout frame drawn by the arena view without the drawing itself: two kit fighters lit and
-// drawn, the HUD, the effects phase (its pools at rest), the stage with its walls, fan and ground
-// on the kit stage (the aim: 10% of a console frame, 1.7 ms); the stage phase alone (the ground
-// pass's aim: 5%, 833 us); the frame again with the widened view on and the host's projection
-// records kept, for the reveals' share; and an empty entry, the call's own cost, beside them.
+// drawn with their shadows, the HUD, the effects (ground particles at both fighters and 40
+// latched lines), the stage with its walls, fan and ground on the kit stage (the aim: 10% of a
+// console frame, 1.7 ms); the stage phase alone (the ground pass's aim: 5%, 833 us); the frame
+// again with the widened view on and the host's projection records kept, for the reveals'
+// share; and an empty entry, the call's own cost, beside them. Console RAM is put back between
+// frames (outside the timing), so every frame draws the same effects.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "arena/global_addresses.h"
 #include "arena_view_ids.h"
@@ -34,6 +37,7 @@ namespace kit = qel_testkit::arena;
 constexpr u32 kActors[2] = {game_globals::arena_first_actor, game_globals::arena_second_actor};
 constexpr s32 kCentre = 16256;
 constexpr u32 kBuffers = game_globals::arena_display_buffers;
+constexpr u32 kRam = 0x80000000, kRamBytes = 0x200000;
 
 struct Bout {
   Bout() {
@@ -142,9 +146,14 @@ struct Bout {
 void BM_BoutFrame(benchmark::State& state) {
   Bout b;
   if (state.range(0) != 0) b.widen();
+  if (b.call(kSpawnEffects) != 40) std::abort();
+  std::vector<std::uint8_t> ram(b.memory + kRam, b.memory + kRam + kRamBytes);
   for (auto _ : state) {
-    b.set(0x70500000, 0);
     b.call(kBenchFrame, {b.rig, 1});
+    state.PauseTiming();
+    std::memcpy(b.memory + kRam, ram.data(), kRamBytes);
+    b.set(0x70500000, 0);
+    state.ResumeTiming();
   }
 }
 BENCHMARK(BM_BoutFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

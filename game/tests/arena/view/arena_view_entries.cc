@@ -2,6 +2,7 @@
 // the frame's drawing (public and body), the stage phase, the ground routines and the mesh
 // routines one by one, with the coprocessor loads they expect.
 #include "arena/actor.h"
+#include "arena/effects.h"
 #include "arena/scene.h"
 #include "arena/stage.h"
 #include "arena_view_ids.h"
@@ -120,6 +121,36 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32,
       return 0;
     case kRelocateGroup:
       return static_cast<u32>(model_relocate_group(arg(0)));
+    case kSpawnEffects: {
+      using namespace arena;
+      at<u32>(kGroundParticles) = heap_alloc(kGroundParticleCount * sizeof(SceneCell10), 0);
+      for (u32 b = 0; b < 2; b++) {
+        const u32 tiles = heap_alloc(kGroundParticleCount * sizeof(Tile1), 0);
+        at<u32>(kGroundParticleTiles + 4 * b) = tiles;
+        for (u32 k = 0; k < kGroundParticleCount; k++) {
+          folded<u32>(tiles + 12 * k) = 2u << 24;
+          folded<u32>(tiles + 12 * k + 4) = 0x688050F0;
+        }
+      }
+      for (u32 k = 0; k < kGroundParticleCount * sizeof(SceneCell10); k += 2) {
+        folded<u16>(at<u32>(kGroundParticles) + k) = 0;
+      }
+      for (u32 k = 0; k < kLineCount; k++) {
+        SceneLine& l = at<SceneLine>(kEffectLines + k * sizeof(SceneLine));
+        l.tag = 3u << 24;
+        l.code = 0x40;
+      }
+      arena_effect_spawn_ground_particles(kFirstActor);
+      arena_effect_spawn_ground_particles(kSecondActor);
+      at<s32>(kQueuedLineCount) = 0;
+      for (s32 k = 0; k < 40; k++) {
+        const VECTOR from = {16000 + 20 * k, -600, 16256, 0}, to = {16300 + 20 * k, -200, 16100, 0};
+        const u32 colour = 0x00FFC080;
+        arena_effect_queue_line(address_of(&from), address_of(&to), address_of(&colour));
+      }
+      arena_effect_advance_frame();
+      return static_cast<u32>(at<s32>(kLatchedLineCount));
+    }
     case kBenchGround:
       for (u32 k = 0; k < arg(1); k++) arena_view_draw_stage(arg(0));
       return 0;

@@ -43,6 +43,7 @@ enum Entry : unsigned {
   kBenchFrame,     // rig, count: that many frames of the public routine, buffers alternating
   kBenchGround,    // view, count: that many ground passes
   kRelocateGroup,  // group
+  kSpawnEffects,   // the ground particles' pools made and filled at both fighters, 40 lines latched
 };
 
 // The doubles' calls, as the log records them.
