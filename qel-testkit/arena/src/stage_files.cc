@@ -88,6 +88,15 @@ std::uint16_t ground_colour(std::uint32_t g, std::uint32_t index) {
   return static_cast<std::uint16_t>(r | gr << 5 | b << 10);
 }
 
+std::uint8_t wall_texel(std::uint32_t u, std::uint32_t v) {
+  return static_cast<std::uint8_t>(1 + (u / 8 + v / 16) % 3);
+}
+
+std::uint16_t wall_colour(std::uint32_t index) {
+  constexpr std::uint16_t kShades[4] = {0, 0x4210, 0x5294, 0x3DEF};
+  return index < 4 ? kShades[index] : 0;
+}
+
 RowLimits round_row_limits(std::uint32_t radius) {
   RowLimits out;
   for (std::uint32_t r = 0; r < kGridSide; ++r) {

@@ -15,6 +15,7 @@
 #include "arena_view_ids.h"
 #include "models/global_addresses.h"
 #include "qel_game/native.h"
+#include "qel_testkit/arena/fighter_files.h"
 #include "qel_testkit/arena/stage_files.h"
 #include "qel_testkit/console_memory.h"
 #include "qel_testkit/geometry_tables.h"
@@ -145,7 +146,6 @@ class ArenaView : public ::testing::Test {
     set(kGroundPackets + 4, kPacketsB);
     set(kWallQuads, kWallsA);
     set(kWallQuads + 4, kWallsB);
-    for (u32 k = 0; k < 64 * 40; k += 4) set(kWallsA + k, 0), set(kWallsB + k, 0);
     set(kLayerOt, kOt);
     set(kOtEnd, kTerminator);
     set(kHeightGrid, kGrid);
@@ -161,6 +161,18 @@ class ArenaView : public ::testing::Test {
     // The fighters cast no shadow unless a test gives them one (floor kind 1).
     for (const u32 a : {kFirstActor, kSecondActor}) set(a + 0xD0, 1u << 29);
     load_floor(kit_floor());
+    // The wall quads as the mode prepares them: a 64 x 64 corner of the bank's wall page.
+    const u32 page = static_cast<u32>(kit::kWallPageX >> 6);
+    const u32 clut = static_cast<u32>(kit::kWallClutY << 6);
+    for (const u32 base : {kWallsA, kWallsB}) {
+      for (u32 q = 0; q < 64; q++) {
+        const u32 p = base + 40 * q;
+        set(p + 12, clut << 16);
+        set(p + 20, page << 16 | 63);
+        set(p + 28, 63u << 8);
+        set(p + 36, 63u << 8 | 63);
+      }
+    }
   }
   // A gently rolling ground with every look of the draw table.
   static kit::StageFloor kit_floor() {
@@ -314,6 +326,105 @@ class ArenaView : public ::testing::Test {
   qel_testkit::HostedGpu hosted;
   HostGte gte;
   std::uint8_t* memory = nullptr;
+};
+
+// A kit bout: two kit fighters set up and placed facing each other on the kit stage, the
+// arena's rig and its layer, the frame's root word of buffer 0, the HUD at rest, the sky across
+// the picture.
+inline constexpr u32 kOverlayEnd = 0x800A2000, kHeapFirst = 0x8006FB00;
+inline constexpr u32 kRoster = 0x80090000;
+inline constexpr u32 kRosterRules = game_globals::arena_select_roster_rules;
+inline constexpr u32 kCursorX = game_globals::arena_text_cursor_x, kCursorY = game_globals::arena_text_cursor_y;
+inline constexpr u32 kVblank = game_globals::pad_vblank_count;
+inline constexpr u32 kModelIdAt = 0x909, kOpponent = 0xD8;
+inline constexpr u32 kSentinelCursor = 0x7777;
+inline constexpr u32 kOverlayBytes = 784;
+
+struct FrameSide {
+  u32 model_id, parts;
+  s32 x, z, angle;
+};
+inline constexpr FrameSide kFrameSides[2] = {{4, 8, kCentre - 500, kCentre + 100, 1024}, {7, 10, kCentre + 500, kCentre - 100, -1024}};
+
+class ViewFrame : public ArenaView {
+ protected:
+  void SetUp() override {
+    ArenaView::SetUp();
+    call(kHeapInit);
+    ASSERT_LE(call(kHeapAlloc, {kOverlayEnd - kHeapFirst, 0}), kSecondActor);
+    set(kRosterRules, kRoster);
+    for (u32 k = 0; k < 49 * 32; k += 4) set(kRoster + k, 0);
+    for (u32 s = 0; s < 2; s++) {
+      const kit::Fighter f = kit::kit_fighter(kFrameSides[s].model_id, kFrameSides[s].parts);
+      const kit::FighterLayout l = kit::build_fighter_file(f, 0x80030000);
+      const u32 file = call(kHeapAlloc, {static_cast<u32>(l.bytes.size()), 0});
+      std::memcpy(memory + file, l.bytes.data(), l.bytes.size());
+      memory[actor(s) + kModelIdAt] = static_cast<u8>(kFrameSides[s].model_id);
+      call(kInitFighter, {actor(s), file, s});
+      put(actor(s), {kFrameSides[s].x, -200, kFrameSides[s].z});
+      set(actor(s) + 0x54, static_cast<u32>(kFrameSides[s].angle));
+      call(kPlace, {actor(s)});
+      set(actor(s) + kOpponent, actor(1 - s));
+      set(actor(s) + 0xD0, word(actor(s) + 0xD0) | 1u << 29);  // no ground shadow
+    }
+    for (u32 k = 0; k < 8; k++) set(kScreenScale + 4 * k, 0);
+    for (u32 k = 0; k < 3; k++) set_half(kScreenScale + 8 * k, 4096);
+    layer = call(kAllocLayer, {4096});
+    ASSERT_NE(layer, 0u);
+    rig = call(kAllocRig, {layer});
+    ASSERT_LT(call(kHeapAlloc, {4, 0}), kGrid) << "the heap stays below the suite's areas";
+    put(kCameraPosition, {kCentre - 300, -1300, kCentre - 2800});
+    put(kCameraFocus, {kCentre, -300, kCentre});
+    // The frame's root word: buffer 0's, empty.
+    set(kDrawBuffer, kDisplayBuffers);
+    // Buffer 0 draws the picture at the top left.
+    for (u32 k = 0; k < 8; k += 4) set(kDisplayBuffers + k, 0);
+    set_half(kDisplayBuffers + 4, 320);
+    set_half(kDisplayBuffers + 6, 218);
+    set(kRootWord, kDisplayBuffers + 112);
+    set(kDisplayBuffers + 112, kTerminator);
+    memory[kBufferIndex] = 0;
+    set(kFrameCounter, 0);
+    set(kPlayKind, 1);
+    set(kModeState, 1);
+    set_half(kCursorX, kSentinelCursor);
+    set_half(kCursorY, kSentinelCursor);
+    // The sky across the picture: a Gouraud quad from the top to row 150.
+    for (u32 b = 0; b < 2; b++) {
+      const u32 sky = kSky + 36 * b;
+      set(sky + 4, 0x38000000);
+      set(sky + 8, 0);
+      set(sky + 16, 320);
+      set(sky + 24, 150u << 16);
+      set(sky + 32, 150u << 16 | 320);
+    }
+  }
+  static u32 actor(u32 s) { return s == 0 ? kFirstActor : kSecondActor; }
+  u32 ovl() const { return kHudOverlays + kOverlayBytes * memory[kBufferIndex]; }
+  void frame(Entry e = kDrawBody) {
+    set(kDisplayBuffers + 112, kTerminator);
+    call(e, {rig});
+  }
+  // The root word's list, every packet the processor takes (the layer's entries aside).
+  std::vector<u32> root_chain() {
+    std::vector<u32> out;
+    const u32 ot = word(layer + 4 + 4 * memory[kBufferIndex]);
+    for (u32 p = word(kDisplayBuffers + 112) & kTerminator, n = 0; p != kTerminator; n++) {
+      if (n > 20000) {
+        ADD_FAILURE() << "the list loops";
+        break;
+      }
+      const u32 a = 0x80000000 | p;
+      if (a < ot || a >= ot + 4 * 4096) out.push_back(a);
+      p = word(a) & kTerminator;
+    }
+    return out;
+  }
+  bool linked(u32 packet) {
+    const auto c = root_chain();
+    return std::find(c.begin(), c.end(), packet) != c.end();
+  }
+  u32 layer = 0, rig = 0;
 };
 
 }  // namespace arena_view_test

@@ -16,7 +16,6 @@ namespace arena_view_test {
 namespace {
 
 constexpr u32 kPictureWidth = 320, kPictureHeight = 218;
-constexpr u32 kWallPageX = 768, kWallClutY = 486;
 constexpr s32 kReachX = 64, kReachY = 16;
 
 struct Shot {
@@ -30,23 +29,11 @@ const Shot kShots[] = {
     {"arena_view_ground_low.png", {kCentre + 800, -420, kCentre - 1900}, {kCentre - 200, -380, kCentre + 600}},
 };
 
-class ViewPicture : public ArenaView {
- protected:
-  void SetUp() override {
-    ArenaView::SetUp();
-    // The wall quads as the mode prepares them: a 64 x 64 corner of a 4-bit page.
-    const u32 page = gpu_picture::words::page_word(0, 0, kWallPageX, 0);
-    const u32 clut = gpu_picture::words::clut_word(0, kWallClutY);
-    for (const u32 base : {kWallsA, kWallsB}) {
-      for (u32 q = 0; q < 64; q++) {
-        const u32 p = base + 40 * q;
-        set(p + 12, clut << 16);
-        set(p + 20, page << 16 | 63);
-        set(p + 28, 63u << 8);
-        set(p + 36, 63u << 8 | 63);
-      }
-    }
-  }
+// The pictures' shared steps: the texture bank loaded, the host's facing triangles in the table's
+// order, a list drawn by the reference with its ground packets taken from the host.
+template <class Fixture>
+struct Pictures {
+  Fixture& f;
   void load_textures(gpu_picture::PictureMemory& pic) {
     pic.load_backdrop([](u32, u32) { return u16{0}; });
     for (u32 g = 0; g < 4; g++) {
@@ -55,19 +42,21 @@ class ViewPicture : public ArenaView {
       for (u32 i = 0; i < 16; i++) colours[i] = kit::ground_colour(g, i);
       pic.load(0, kit::kGroundClutY + g, 16, 1, colours);
     }
-    pic.load_page_4bit(kWallPageX, [](u32 u, u32 v) { return static_cast<u8>(1 + (u / 8 + v / 16) % 3); });
-    pic.load(0, kWallClutY, 16, 1, {0, 0x4210, 0x5294, 0x3DEF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    pic.load_page_4bit(kit::kWallPageX, [](u32 u, u32 v) { return kit::wall_texel(u, v); });
+    std::vector<u16> shades(16);
+    for (u32 i = 0; i < 16; i++) shades[i] = kit::wall_colour(i);
+    pic.load(0, kit::kWallClutY, 16, 1, shades);
   }
-  // The layer as the processor takes it, each ground packet drawn from the host's triangle.
+  // A list as the processor takes it, each ground packet drawn from the host's triangle.
   void draw_reference(gpu_picture::PictureMemory& pic, const std::vector<u32>& linked,
                       const std::vector<const HostTriangle*>& ordered) {
     qel_gpu::reference::DrawState state;
     u32 g = 0;
     for (const u32 p : linked) {
-      std::vector<u32> words(word(p) >> 24);
+      std::vector<u32> words(f.word(p) >> 24);
       const bool ground = p >= kPacketsA && p < kPacketsB;
       for (u32 k = 0; k < words.size(); k++) {
-        words[k] = ground && g < ordered.size() ? ordered[g]->words[k] : word(p + 4 + 4 * k);
+        words[k] = ground && g < ordered.size() ? ordered[g]->words[k] : f.word(p + 4 + 4 * k);
       }
       g += ground;
       ASSERT_TRUE(qel_gpu::reference::draw_packet(pic.vram, words, state, pic.area()));
@@ -103,6 +92,12 @@ class ViewPicture : public ArenaView {
   }
 };
 
+class ViewPicture : public ArenaView {
+ protected:
+  Pictures<ViewPicture> pictures{*this};
+  friend struct Pictures<ViewPicture>;
+};
+
 TEST_F(ViewPicture, TheGroundIsTheHostsTrianglesFromFourCameras) {
   for (const Shot& shot : kShots) {
     SCOPED_TRACE(shot.golden);
@@ -112,7 +107,7 @@ TEST_F(ViewPicture, TheGroundIsTheHostsTrianglesFromFourCameras) {
     set(kReach, 0);
     call(kDrawStage, {kView});
     const auto host = host_ground(cam, kStages[0]);
-    const auto ordered = table_order(host);
+    const auto ordered = pictures.table_order(host);
     const std::vector<u32> linked = chain();
     std::vector<u32> ground;
     for (const u32 p : linked) {
@@ -125,8 +120,8 @@ TEST_F(ViewPicture, TheGroundIsTheHostsTrianglesFromFourCameras) {
       EXPECT_EQ(word(ground[k] + 24), ordered[k]->words[5]) << k;
     }
     gpu_picture::PictureMemory pic{kPictureWidth, kPictureHeight};
-    load_textures(pic);
-    draw_reference(pic, linked, ordered);
+    pictures.load_textures(pic);
+    pictures.draw_reference(pic, linked, ordered);
     pic.expect_golden(std::filesystem::path(QEL_ARENA_VIEW_GOLDEN_DIR) / shot.golden,
                       [](const std::string& png) { return qel_testkit::battle::digest_of(png); });
     auto ram = module.memory();
@@ -174,7 +169,7 @@ TEST_F(ViewPicture, TheWidenedViewRevealsExactlyTheTurnedAwayTrianglesInIt) {
     const auto host = host_ground(cam, kStages[0]);
     std::vector<const HostTriangle*> want;
     for (const HostTriangle& h : host) {
-      if (!h.facing && shows_widened(h)) want.push_back(&h);
+      if (!h.facing && pictures.shows_widened(h)) want.push_back(&h);
     }
     ASSERT_GT(want.size(), 0u);
     ASSERT_EQ(word(kRevealCount) - 10, want.size());
@@ -186,6 +181,56 @@ TEST_F(ViewPicture, TheWidenedViewRevealsExactlyTheTurnedAwayTrianglesInIt) {
       EXPECT_LT(word(r), (kPacketsA & 0xFFFFFF) + 32 * static_cast<u32>(host.size()));
       EXPECT_EQ(word(r) % 32, 0u);
     }
+  }
+}
+
+class FramePicture : public ViewFrame {
+ protected:
+  Pictures<FramePicture> pictures{*this};
+  friend struct Pictures<FramePicture>;
+};
+
+// The whole kit bout frame: the sky, the fighters lit and drawn, the walls and the ground, from
+// the rig's camera at four places. The ground in the root word's list is the host's triangles
+// and the device draws the frame as the reference draws it with them.
+TEST_F(FramePicture, AKitBoutFrameFromFourCameras) {
+  for (const Shot& shot : kShots) {
+    SCOPED_TRACE(shot.golden);
+    put(kCameraPosition, shot.position);
+    put(kCameraFocus, shot.focus);
+    frame();  // the fighters take the stage's back colour from the frame before
+    frame();
+    const u32 cam_node = word(rig + 4) + 12;
+    HostMatrix cam;
+    for (u32 k = 0; k < 9; k++) cam.m[k] = shalf(cam_node + 2 * k);
+    for (u32 k = 0; k < 3; k++) cam.t[k] = sword(cam_node + 20 + 4 * k);
+    EXPECT_EQ(cam.t, look_at(shot.position, shot.focus).t) << "the rig's aim";
+    const auto host = host_ground(cam, kStages[0]);
+    // Linking the layer into the root word takes over entry 0's word, and with it what lay there.
+    std::vector<const HostTriangle*> ordered;
+    for (const HostTriangle* h : pictures.table_order(host)) {
+      if (h->entry != 0) ordered.push_back(h);
+    }
+    const std::vector<u32> linked = root_chain();
+    std::vector<u32> ground;
+    for (const u32 p : linked) {
+      if (p >= kPacketsA && p < kPacketsB) ground.push_back(p);
+    }
+    ASSERT_EQ(ground.size(), ordered.size());
+    for (u32 k = 0; k < ground.size(); k++) EXPECT_EQ(word(ground[k] + 8), ordered[k]->words[1]) << k;
+    u32 fighters = 0;
+    for (const u32 p : linked) fighters += p >= 0x800A2000 && p < kGrid;
+    EXPECT_GT(fighters, 10u) << "the fighters' faces are in the frame";
+    gpu_picture::PictureMemory pic{kPictureWidth, kPictureHeight};
+    pictures.load_textures(pic);
+    pictures.draw_reference(pic, linked, ordered);
+    std::string golden = shot.golden;
+    golden.replace(golden.find("ground"), 6, "frame");
+    pic.expect_golden(std::filesystem::path(QEL_ARENA_VIEW_GOLDEN_DIR) / golden,
+                      [](const std::string& png) { return qel_testkit::battle::digest_of(png); });
+    auto ram = module.memory();
+    pic.draw_module(ram, kDisplayBuffers + 112);
+    EXPECT_EQ(pic.differing(), 0u);
   }
 }
 

@@ -6,103 +6,11 @@
 #include <algorithm>
 
 #include "arena_view_fixture.h"
-#include "qel_testkit/arena/fighter_files.h"
-#include "system/global_addresses.h"
 
 namespace arena_view_test {
 namespace {
 
-constexpr u32 kOverlayEnd = 0x800A2000, kHeapFirst = 0x8006FB00;
-constexpr u32 kRoster = 0x80090000;
-constexpr u32 kRosterRules = game_globals::arena_select_roster_rules;
-constexpr u32 kCursorX = game_globals::arena_text_cursor_x, kCursorY = game_globals::arena_text_cursor_y;
-constexpr u32 kVblank = game_globals::pad_vblank_count;
-constexpr u32 kModelIdAt = 0x909, kOpponent = 0xD8, kCharge = 0xB6, kMarks = 0xF2, kFlash = 0xC2;
-constexpr u32 kSentinelCursor = 0x7777;
-constexpr u32 kOverlayBytes = 784;
-
-struct Side {
-  u32 model_id, parts;
-  s32 x, z, angle;
-};
-constexpr Side kSides[2] = {{4, 8, kCentre - 500, kCentre + 100, 1024}, {7, 10, kCentre + 500, kCentre - 100, -1024}};
-
-class ViewFrame : public ArenaView {
- protected:
-  void SetUp() override {
-    ArenaView::SetUp();
-    call(kHeapInit);
-    ASSERT_LE(call(kHeapAlloc, {kOverlayEnd - kHeapFirst, 0}), kSecondActor);
-    set(kRosterRules, kRoster);
-    for (u32 k = 0; k < 49 * 32; k += 4) set(kRoster + k, 0);
-    for (u32 s = 0; s < 2; s++) {
-      const kit::Fighter f = kit::kit_fighter(kSides[s].model_id, kSides[s].parts);
-      const kit::FighterLayout l = kit::build_fighter_file(f, 0x80030000);
-      const u32 file = call(kHeapAlloc, {static_cast<u32>(l.bytes.size()), 0});
-      std::memcpy(memory + file, l.bytes.data(), l.bytes.size());
-      memory[actor(s) + kModelIdAt] = static_cast<u8>(kSides[s].model_id);
-      call(kInitFighter, {actor(s), file, s});
-      put(actor(s), {kSides[s].x, -200, kSides[s].z});
-      set(actor(s) + 0x54, static_cast<u32>(kSides[s].angle));
-      call(kPlace, {actor(s)});
-      set(actor(s) + kOpponent, actor(1 - s));
-      set(actor(s) + 0xD0, word(actor(s) + 0xD0) | 1u << 29);  // no ground shadow
-    }
-    for (u32 k = 0; k < 8; k++) set(kScreenScale + 4 * k, 0);
-    for (u32 k = 0; k < 3; k++) set_half(kScreenScale + 8 * k, 4096);
-    layer = call(kAllocLayer, {4096});
-    ASSERT_NE(layer, 0u);
-    rig = call(kAllocRig, {layer});
-    ASSERT_LT(call(kHeapAlloc, {4, 0}), kGrid) << "the heap stays below the suite's areas";
-    put(kCameraPosition, {kCentre - 300, -1300, kCentre - 2800});
-    put(kCameraFocus, {kCentre, -300, kCentre});
-    // The frame's root word: buffer 0's, empty.
-    set(kDrawBuffer, kDisplayBuffers);
-    set(kRootWord, kDisplayBuffers + 112);
-    set(kDisplayBuffers + 112, kTerminator);
-    memory[kBufferIndex] = 0;
-    set(kFrameCounter, 0);
-    set(kPlayKind, 1);
-    set(kModeState, 1);
-    set_half(kCursorX, kSentinelCursor);
-    set_half(kCursorY, kSentinelCursor);
-    // The sky across the picture: a Gouraud quad from the top to row 150.
-    for (u32 b = 0; b < 2; b++) {
-      const u32 sky = kSky + 36 * b;
-      set(sky + 4, 0x38000000);
-      set(sky + 8, 0);
-      set(sky + 16, 320);
-      set(sky + 24, 150u << 16);
-      set(sky + 32, 150u << 16 | 320);
-    }
-  }
-  static u32 actor(u32 s) { return s == 0 ? kFirstActor : kSecondActor; }
-  u32 ovl() const { return kHudOverlays + kOverlayBytes * memory[kBufferIndex]; }
-  void frame(Entry e = kDrawBody) {
-    set(kDisplayBuffers + 112, kTerminator);
-    call(e, {rig});
-  }
-  // The root word's list, every packet the processor takes (the layer's entries aside).
-  std::vector<u32> root_chain() {
-    std::vector<u32> out;
-    const u32 ot = word(layer + 4 + 4 * memory[kBufferIndex]);
-    for (u32 p = word(kDisplayBuffers + 112) & kTerminator, n = 0; p != kTerminator; n++) {
-      if (n > 20000) {
-        ADD_FAILURE() << "the list loops";
-        break;
-      }
-      const u32 a = 0x80000000 | p;
-      if (a < ot || a >= ot + 4 * 4096) out.push_back(a);
-      p = word(a) & kTerminator;
-    }
-    return out;
-  }
-  bool linked(u32 packet) {
-    const auto c = root_chain();
-    return std::find(c.begin(), c.end(), packet) != c.end();
-  }
-  u32 layer = 0, rig = 0;
-};
+constexpr u32 kCharge = 0xB6, kMarks = 0xF2, kFlash = 0xC2;
 
 TEST_F(ViewFrame, TheScreenOverlayFollowsTheKindOfPlayAndTheModeState) {
   struct Case {

@@ -59,6 +59,11 @@ std::vector<std::uint8_t> ground_draw_table();
 // tiles of 16 x 16 with a border and a mark telling their turn apart; and its 16 colours.
 std::uint8_t ground_texel(std::uint32_t g, std::uint32_t u, std::uint32_t v);
 std::uint16_t ground_colour(std::uint32_t g, std::uint32_t index);
+// The bank's wall image: a 64 x 64 corner of the 4-bit page at (kWallPageX, 0), bricks of 8 x 16
+// texels in three shades, its palette at (0, kWallClutY).
+inline constexpr std::uint32_t kWallPageX = 768, kWallClutY = 486;
+std::uint8_t wall_texel(std::uint32_t u, std::uint32_t v);
+std::uint16_t wall_colour(std::uint32_t index);
 // The rows' footprint limits of a round stage: per row the first and last columns within
 // `radius` cells of the middle (64, 64), kept within 0 to 126; rows outside get (127, 0).
 struct RowLimits {
