@@ -74,13 +74,9 @@ void qel_ground_sliver(u32 row_start, u32 next, u16 uv_offset, u32 uv_entry, u32
   const u32 colour = depth_cued_colour();
   scene::load_gte(saved);
   const GroundUv uv = ground_uv(uv_offset, uv_entry, tex_word, uv1_offset, uv2_offset);
-  const u32 words[kTriangleWords] = {colour,
-                                     static_cast<u32>(data(SXY0)),
-                                     uv.uv0,
-                                     static_cast<u32>(data(SXY1)),
-                                     uv.uv1,
-                                     static_cast<u32>(data(SXY2)),
-                                     uv.uv2};
+  const u32 words[kTriangleWords] = {
+      colour, static_cast<u32>(data(SXY0)), uv.uv0, static_cast<u32>(data(SXY1)),
+      uv.uv1, static_cast<u32>(data(SXY2)), uv.uv2};
   const u32 link = row_start == (next & 0xFFFFFF) ? row_start : (next - kTriangleBytes) & 0xFFFFFF;
   scene::write_reveal(link, 3, id, words, kTriangleWords);
 }

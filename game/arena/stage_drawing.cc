@@ -26,8 +26,8 @@ constexpr s32 kWallFarthest = 7167;
 constexpr u32 kWallTag = 9u << 24;
 constexpr u32 kWallCode = 0x2C, kWallColourCode = 0x28, kGroundColourCode = 0x24;
 constexpr u32 kNclip = 0x1400006;
-constexpr u32 kCorners = 0x1F800100;     // A, B, C, D of the cell being drawn
-constexpr u32 kDrawTable = 0x1F800120;   // the draw table's copy: 4 UV groups of 4
+constexpr u32 kCorners = 0x1F800100;    // A, B, C, D of the cell being drawn
+constexpr u32 kDrawTable = 0x1F800120;  // the draw table's copy: 4 UV groups of 4
 constexpr u32 kTextureWords = 0x1F800140;
 constexpr u32 kDrawTableBytes = 48;
 constexpr u32 kRows = 128;
@@ -178,13 +178,14 @@ void ground_triangle(const GroundRow& row, u32& p, u32 v0, u32 v1, u32 v2, u16 u
 
 void draw_ground_cell(const GroundRow& row, u32& p, u32 grid, u32 r, u32 c) {
   const VECTOR& focus = at<VECTOR>(kCameraFocus);
-  const s16 x0 = low(256 * static_cast<s32>(c) - focus.vx), z0 = low(256 * static_cast<s32>(r) - focus.vz);
+  const s16 x0 = low(256 * static_cast<s32>(c) - focus.vx),
+            z0 = low(256 * static_cast<s32>(r) - focus.vz);
   const s16 x1 = low(x0 + 256), z1 = low(z0 + 256);
   SVECTOR* v = &at<SVECTOR>(kCorners);
-  v[0] = {x0, height_at(grid, r, c), z0, 0};              // A
-  v[1] = {x1, height_at(grid, r + 1, c + 1), z1, 0};      // B
-  v[2] = {x1, height_at(grid, r, c + 1), z0, 0};          // C
-  v[3] = {x0, height_at(grid, r + 1, c), z1, 0};          // D
+  v[0] = {x0, height_at(grid, r, c), z0, 0};          // A
+  v[1] = {x1, height_at(grid, r + 1, c + 1), z1, 0};  // B
+  v[2] = {x1, height_at(grid, r, c + 1), z0, 0};      // C
+  v[3] = {x0, height_at(grid, r + 1, c), z1, 0};      // D
   const u32 w = folded<u32>(grid + 512 * r + 4 * c);
   const u16 uv_offset = static_cast<u16>((w >> 16) & 0xF0F0);
   const u32 uv_group = kDrawTable + 8 * ((w >> 16) & 3);
@@ -216,7 +217,8 @@ void settle_reveals(u32 n0, u32 area, u32 p) {
 
 void draw_ground(u32 ot) {
   load_model_colour(kGroundColourCode);
-  for (u32 k = 0; k < kDrawTableBytes; k += 4) at<u32>(kDrawTable + k) = at<u32>(kGroundDrawTable + k);
+  for (u32 k = 0; k < kDrawTableBytes; k += 4)
+    at<u32>(kDrawTable + k) = at<u32>(kGroundDrawTable + k);
   const u32 area = at<u32>(kGroundPackets + 4 * buffer());
   u32 p = area;
   const u32 n0 = scene::wide_view().reveal_count;

@@ -37,7 +37,9 @@ constexpr u32 kWideMarginCap = 512;
 constexpr u32 kEndMarker = 0xFFFFFF;
 
 u8 buffer() { return at<u8>(kBufferIndex) & 1; }
-u32 xy_word(s32 x, s32 y) { return static_cast<u16>(x) | static_cast<u32>(static_cast<u16>(y)) << 16; }
+u32 xy_word(s32 x, s32 y) {
+  return static_cast<u16>(x) | static_cast<u32>(static_cast<u16>(y)) << 16;
+}
 u32 root() { return at<u32>(kOrderTable); }
 void link(u32 primitive) { AddPrim(root(), primitive); }
 Actor& actor(u32 side) { return at<Actor>(side == 0 ? kFirstActor : kSecondActor); }
@@ -157,7 +159,8 @@ void link_sky() {
 // The clear tile as a flat quad across the picture, when the frame clears the whole width.
 void reveal_background_band(u32 w, u32 buffer_record, u32 margin) {
   if ((at<u8>(kDriverFlags) & kDriverScreenTile) == 0) return;
-  const TILE& tile = folded<TILE>(buffer_record + __builtin_offsetof(ArenaDisplayBuffer, screen_tile));
+  const TILE& tile =
+      folded<TILE>(buffer_record + __builtin_offsetof(ArenaDisplayBuffer, screen_tile));
   if (tile.x0 != 0 || tile.w != 320 || tile.h == 0) return;
   const u32 colour = folded<u32>(address_of(&tile) + 4);
   const s32 y = tile.y0, h = tile.h;

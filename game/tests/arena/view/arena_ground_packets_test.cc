@@ -157,8 +157,8 @@ TEST_F(Slivers, ADroppedTriangleFollowsTheRowsLastPacketOrItsStart) {
     u32 row_start, next, link;
   };
   const u32 start = kPacketsA & 0xFFFFFF;
-  const Case cases[] = {{start, kPacketsA, start},               // no packet yet in the row
-                        {start, kPacketsA + 96, start + 64}};    // after the row's third packet
+  const Case cases[] = {{start, kPacketsA, start},             // no packet yet in the row
+                        {start, kPacketsA + 96, start + 64}};  // after the row's third packet
   for (const Case& c : cases) {
     set(kRevealCount, 3);
     const auto before = registers();

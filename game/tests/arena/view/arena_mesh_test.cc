@@ -42,7 +42,9 @@ class Mesh : public ArenaView {
     for (u32 k = 0; k < 3; k++) v[k] = {sword(kVectorsOut + 8 * k), sword(kVectorsOut + 8 * k + 4)};
     return v;
   }
-  std::array<s32, 2> vertex(u32 k) const { return {sword(kVertices + 8 * k), shalf(kVertices + 8 * k + 4)}; }
+  std::array<s32, 2> vertex(u32 k) const {
+    return {sword(kVertices + 8 * k), shalf(kVertices + 8 * k + 4)};
+  }
 };
 
 TEST_F(Mesh, AFacesVerticesLoadWithIndexOneKeptToSixteenBitsTimesEight) {
@@ -51,7 +53,8 @@ TEST_F(Mesh, AFacesVerticesLoadWithIndexOneKeptToSixteenBitsTimesEight) {
     u32 want0, want1, want2;
   };
   // 8 x 8192 is 65,536, which the shift's mask makes 0: vertex 0.
-  for (const Case c : {Case{1, 2, 3, 1, 2, 3}, Case{2, 8192, 3, 2, 0, 3}, Case{5, 8197, 0, 5, 5, 0}}) {
+  for (const Case c :
+       {Case{1, 2, 3, 1, 2, 3}, Case{2, 8192, 3, 2, 0, 3}, Case{5, 8197, 0, 5, 5, 0}}) {
     face(c.i0, c.i1, c.i2);
     call(kFaceVectors, {kFace, kVertices, kSlot, 0});
     const auto v = loaded();
@@ -111,7 +114,8 @@ TEST_F(Mesh, AVectorScalesByAFourPointTwelveFactorWithinSixteenBits) {
     set_half(kSource + 6, 0x5A5A);
     set_half(kDest + 6, 0x1234);
     call(kScaleVector, {kSource, kDest, static_cast<u32>(c.factor)});
-    EXPECT_EQ((std::array<s16, 3>{shalf(kDest), shalf(kDest + 2), shalf(kDest + 4)}), c.want) << c.factor;
+    EXPECT_EQ((std::array<s16, 3>{shalf(kDest), shalf(kDest + 2), shalf(kDest + 4)}), c.want)
+        << c.factor;
     EXPECT_EQ(half(kDest + 6), 0x1234) << "the pad is not the routine's";
   }
 }
@@ -126,13 +130,15 @@ class Shadows : public Mesh {
     for (s16 k = 0; k < 8; k++) m.vertices.push_back({static_cast<s16>(k), 0, 0, 0});
     models::Group tris{models::kF3, {}};
     // Facing the camera, facing away, and off the screen's rows.
-    for (const std::array<u16, 4>& i : {std::array<u16, 4>{0, 2, 1, 0}, {0, 1, 2, 0}, {4, 6, 5, 0}}) {
+    for (const std::array<u16, 4>& i :
+         {std::array<u16, 4>{0, 2, 1, 0}, {0, 1, 2, 0}, {4, 6, 5, 0}}) {
       models::Primitive p;
       p.indices = i;
       tris.primitives.push_back(p);
     }
     models::Group quads{models::kG4Lit, {}};
-    for (const std::array<u16, 4>& i : {std::array<u16, 4>{0, 3, 1, 2}, {0, 1, 3, 2}, {4, 7, 5, 6}}) {
+    for (const std::array<u16, 4>& i :
+         {std::array<u16, 4>{0, 3, 1, 2}, {0, 1, 3, 2}, {4, 7, 5, 6}}) {
       models::Primitive p;
       p.indices = i;
       quads.primitives.push_back(p);
@@ -149,8 +155,14 @@ class Shadows : public Mesh {
   // The projected floor points: a square in front of the camera, and one below the picture.
   void lay_points(u32 shadow) {
     const u32 projected = word(shadow + kShProjected);
-    const std::array<std::array<s16, 2>, 8> points{{{-200, 0}, {200, 0}, {-200, 400}, {200, 400},
-                                                    {-200, -1000}, {200, -1000}, {-200, -1050}, {200, -1050}}};
+    const std::array<std::array<s16, 2>, 8> points{{{-200, 0},
+                                                    {200, 0},
+                                                    {-200, 400},
+                                                    {200, 400},
+                                                    {-200, -1000},
+                                                    {200, -1000},
+                                                    {-200, -1050},
+                                                    {200, -1050}}};
     for (u32 k = 0; k < 8; k++) {
       set_half(projected + 8 * k, static_cast<u16>(points[k][0]));
       set_half(projected + 8 * k + 2, 0);
@@ -199,11 +211,13 @@ TEST_F(Shadows, FacingShadowsOnTheScreenLinkAtEntryOneWithTheirColourKept) {
   const auto screen = [&](u32 k) { return gte.rtps(floor[k][0], 0, floor[k][1]).first; };
   EXPECT_EQ(word(packets), 0x04000000 | (kOt & kTerminator)) << "after entry 0";
   EXPECT_EQ(word(packets + 4), 0x20403030u);
-  for (u32 v = 0; v < 3; v++) EXPECT_EQ(word(packets + 8 + 4 * v), screen(std::array<u32, 3>{0, 2, 1}[v]));
+  for (u32 v = 0; v < 3; v++)
+    EXPECT_EQ(word(packets + 8 + 4 * v), screen(std::array<u32, 3>{0, 2, 1}[v]));
   const u32 q = packets + 60;
   EXPECT_EQ(word(q) >> 24, 5u);
   EXPECT_EQ(word(q + 4), 0x28403030u);
-  for (u32 v = 0; v < 4; v++) EXPECT_EQ(word(q + 8 + 4 * v), screen(std::array<u32, 4>{0, 3, 1, 2}[v]));
+  for (u32 v = 0; v < 4; v++)
+    EXPECT_EQ(word(q + 8 + 4 * v), screen(std::array<u32, 4>{0, 3, 1, 2}[v]));
   // The turned-away and off-screen faces keep their packets untouched.
   EXPECT_EQ(word(packets + 20 + 8), 0u);
   EXPECT_EQ(word(packets + 40 + 8), 0u);

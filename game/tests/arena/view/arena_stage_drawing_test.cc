@@ -47,9 +47,11 @@ TEST_F(StageDrawing, TheStagesRecordColoursTheSkyTheClearTilesTheFogAndTheNextFi
   EXPECT_EQ(sword(kBackR), e.back[0]);
   EXPECT_EQ(sword(kBackG), e.back[1]);
   EXPECT_EQ(sword(kBackB), e.back[2]);
-  EXPECT_EQ(word(kModelColor), static_cast<u32>(e.model[0] | e.model[1] << 8 | e.model[2] << 16) | 0x24000000u)
+  EXPECT_EQ(word(kModelColor),
+            static_cast<u32>(e.model[0] | e.model[1] << 8 | e.model[2] << 16) | 0x24000000u)
       << "the ground's code last";
-  for (u32 k = 0; k < 3; k++) EXPECT_EQ(word(kGteControl + 4 * (kFarRed + k)), static_cast<u32>(e.bottom[k]) << 4);
+  for (u32 k = 0; k < 3; k++)
+    EXPECT_EQ(word(kGteControl + 4 * (kFarRed + k)), static_cast<u32>(e.bottom[k]) << 4);
   // No fog at 2,048, the far colour at 6,144, seen at distance 192.
   EXPECT_EQ(sword(kGteControl + 4 * kDqa), -4096);
   EXPECT_EQ(sword(kGteControl + 4 * kDqb), 6144 << 12);
@@ -57,10 +59,12 @@ TEST_F(StageDrawing, TheStagesRecordColoursTheSkyTheClearTilesTheFogAndTheNextFi
     const u32 sky = kSky + 36 * b;
     for (u32 v = 0; v < 4; v++) {
       const auto& c = v < 2 ? e.top : e.bottom;
-      EXPECT_EQ(word(sky + 4 + 8 * v) & 0xFFFFFF, static_cast<u32>(c[0] | c[1] << 8 | c[2] << 16)) << b << v;
+      EXPECT_EQ(word(sky + 4 + 8 * v) & 0xFFFFFF, static_cast<u32>(c[0] | c[1] << 8 | c[2] << 16))
+          << b << v;
     }
     const u32 tile = kDisplayBuffers + 248 * b + 236;
-    EXPECT_EQ(word(tile) & 0xFFFFFF, static_cast<u32>(e.bottom[0] | e.bottom[1] << 8 | e.bottom[2] << 16));
+    EXPECT_EQ(word(tile) & 0xFFFFFF,
+              static_cast<u32>(e.bottom[0] | e.bottom[1] << 8 | e.bottom[2] << 16));
   }
 }
 
@@ -76,8 +80,10 @@ TEST_F(StageDrawing, ACameraAboveTheMiddleCentresTheWallBandOnDirectionZero) {
   draw(cam);
   gte.load(cam);
   const auto point = [&](s32 t, s32 y) {
-    const s32 x = static_cast<s16>(kCentre - kCentre + ((tables::sine(static_cast<u32>(t) & 4095) * kCentre) >> 12));
-    const s32 z = static_cast<s16>(kCentre - 0 + ((tables::cosine(static_cast<u32>(t) & 4095) * kCentre) >> 12));
+    const s32 x = static_cast<s16>(kCentre - kCentre +
+                                   ((tables::sine(static_cast<u32>(t) & 4095) * kCentre) >> 12));
+    const s32 z = static_cast<s16>(kCentre - 0 +
+                                   ((tables::cosine(static_cast<u32>(t) & 4095) * kCentre) >> 12));
     return gte.rtps(x, y, z);
   };
   u32 drawn = 0;
@@ -96,7 +102,8 @@ TEST_F(StageDrawing, ACameraAboveTheMiddleCentresTheWallBandOnDirectionZero) {
       continue;
     }
     drawn++;
-    const std::array<u32, 4> lw{f0.first, f1.first, m0.first, m1.first}, uw{m0.first, m1.first, p0.first, p1.first};
+    const std::array<u32, 4> lw{f0.first, f1.first, m0.first, m1.first},
+        uw{m0.first, m1.first, p0.first, p1.first};
     for (u32 k = 0; k < 4; k++) {
       EXPECT_EQ(word(lower + 8 + 8 * k), lw[k]) << i << " " << k;
       EXPECT_EQ(word(upper + 8 + 8 * k), uw[k]) << i << " " << k;
@@ -118,7 +125,8 @@ TEST_F(StageDrawing, ASegmentWithACornerAtDepth7168Disappears) {
   put(kCameraPosition, {kCentre, -2000, kCentre - 10000});
   put(kCameraFocus, {kCentre, 0, kCentre});
   put(kViewOrigin, {kCentre, 0, 0});
-  const s32 z = kCentre + ((tables::cosine(2032) * kCentre) >> 12);  // segments 15 and 16's far corner
+  const s32 z =
+      kCentre + ((tables::cosine(2032) * kCentre) >> 12);  // segments 15 and 16's far corner
   for (const s32 depth : {7167, 7168}) {
     cam.t = {0, 1000, depth - z};
     draw(cam);
@@ -167,14 +175,17 @@ TEST_F(StageDrawing, AnEmptyRowDrawsNothingAndCountsNothing) {
 }
 
 TEST_F(StageDrawing, TheGroundsPacketsAreTheHostsFacingTrianglesInOrder) {
-  const HostMatrix cam = place_camera({kCentre - 900, -1400, kCentre - 2600}, {kCentre + 200, -300, kCentre});
+  const HostMatrix cam =
+      place_camera({kCentre - 900, -1400, kCentre - 2600}, {kCentre + 200, -300, kCentre});
   draw(cam);
   const auto host = host_ground(cam, kStages[0]);
   u32 p = kPacketsA, facing = 0;
   for (const HostTriangle& h : host) {
     if (!h.facing) continue;
     facing++;
-    for (u32 k = 0; k < 7; k++) EXPECT_EQ(word(p + 4 + 4 * k) & (k == 6 ? 0xFFFF : 0xFFFFFFFF), h.words[k]) << h.row << " " << h.column << " " << k;
+    for (u32 k = 0; k < 7; k++)
+      EXPECT_EQ(word(p + 4 + 4 * k) & (k == 6 ? 0xFFFF : 0xFFFFFFFF), h.words[k])
+          << h.row << " " << h.column << " " << k;
     p += 32;
   }
   ASSERT_GT(facing, 100u);
@@ -189,10 +200,12 @@ TEST_F(StageDrawing, UnderTheFloorNothingIsDrawnAndThePassesRevealsAreDropped) {
   for (const u32 first : {0u, 400u}) {
     set(kRevealCount, first);
     set(kReveals + 64 * first + 4, 0);
-    const HostMatrix cam = place_camera({kCentre - 400, 6000, kCentre - 2600}, {kCentre, 0, kCentre});
+    const HostMatrix cam =
+        place_camera({kCentre - 400, 6000, kCentre - 2600}, {kCentre, 0, kCentre});
     draw(cam);
     EXPECT_TRUE(ground_packets().empty());
-    EXPECT_EQ(word(kReveals + 64 * first + 4), 775u) << "the pass made records of its dropped triangles";
+    EXPECT_EQ(word(kReveals + 64 * first + 4), 775u)
+        << "the pass made records of its dropped triangles";
     EXPECT_EQ(word(kRevealCount), first) << "the dropped triangles' records go with the pass";
     EXPECT_EQ(sword(kDrawn), 0);
   }

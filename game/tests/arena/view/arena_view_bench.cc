@@ -44,7 +44,8 @@ struct Bout {
     module.set_handler(&imports);
     memory = module.memory().base();
     auto ram = module.memory();
-    if (!qel_testkit::geometry_tables::install(ram) || !qel_testkit::models::install_primitive_types(ram))
+    if (!qel_testkit::geometry_tables::install(ram) ||
+        !qel_testkit::models::install_primitive_types(ram))
       std::abort();
     hosted.attach(imports);
     half(game_globals::gpu_max_width, 1024);
@@ -75,7 +76,8 @@ struct Bout {
     const u32 g = call(kHeapAlloc, {static_cast<u32>(grid.size()), 0});
     std::memcpy(memory + g, grid.data(), grid.size());
     set(game_globals::arena_stage_height_grid, g);
-    const auto colours = kit::stage_colour_table({{{40, 60, 120}, {24, 24, 32}, {90, 110, 150}, {128, 128, 128}, 0}});
+    const auto colours = kit::stage_colour_table(
+        {{{40, 60, 120}, {24, 24, 32}, {90, 110, 150}, {128, 128, 128}, 0}});
     std::memcpy(memory + game_globals::arena_stage_color_table, colours.data(), colours.size());
     const auto table = kit::ground_draw_table();
     std::memcpy(memory + game_globals::arena_stage_ground_draw_table, table.data(), table.size());
@@ -94,7 +96,8 @@ struct Bout {
     kit::StageFloor f;
     f.height = [](u32 c, u32 r) { return static_cast<std::int16_t>(((c * 7 + r * 3) % 11) - 5); };
     f.look = [](u32 c, u32 r) {
-      return kit::GroundLook{static_cast<std::uint8_t>((c + r) % 4), static_cast<std::uint8_t>((c / 3 + r) % 4),
+      return kit::GroundLook{static_cast<std::uint8_t>((c + r) % 4),
+                             static_cast<std::uint8_t>((c / 3 + r) % 4),
                              static_cast<std::uint8_t>(c % 16), static_cast<std::uint8_t>(r % 16)};
     };
     return f;
@@ -104,7 +107,8 @@ struct Bout {
     for (u32 k = 0; k < 49 * 32; k += 4) set(0x80090000 + k, 0);
     for (u32 s = 0; s < 2; s++) {
       const u32 id = 4 + 3 * s;
-      const kit::FighterLayout l = kit::build_fighter_file(kit::kit_fighter(id, 8 + 2 * s), 0x80030000);
+      const kit::FighterLayout l =
+          kit::build_fighter_file(kit::kit_fighter(id, 8 + 2 * s), 0x80030000);
       const u32 file = call(kHeapAlloc, {static_cast<u32>(l.bytes.size()), 0});
       std::memcpy(memory + file, l.bytes.data(), l.bytes.size());
       memory[kActors[s] + 0x909] = static_cast<std::uint8_t>(id);

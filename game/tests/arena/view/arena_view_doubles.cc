@@ -1,9 +1,9 @@
 // The arena view test module's doubles: the menu overlay and the sound driver's effect calls
 // logged; the computer opponent's special charge check answered from the host's words.
+#include "arena/actor.h"
 #include "arena_view_ids.h"
 #include "runtime/memory.h"
 #include "runtime/types.h"
-#include "arena/actor.h"
 
 using namespace arena_view_test;
 

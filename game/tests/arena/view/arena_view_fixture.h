@@ -13,6 +13,7 @@
 
 #include "arena/global_addresses.h"
 #include "arena_view_ids.h"
+#include "field/global_addresses.h"
 #include "models/global_addresses.h"
 #include "qel_game/native.h"
 #include "qel_testkit/arena/fighter_files.h"
@@ -20,11 +21,10 @@
 #include "qel_testkit/console_memory.h"
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/hosted_gpu.h"
-#include "system/global_addresses.h"
 #include "qel_testkit/models/model_builder.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
-#include "field/global_addresses.h"
+#include "system/global_addresses.h"
 #include "tests/gear_model/gear_model/gear_model_host_gte.h"
 
 namespace arena_view_test {
@@ -101,7 +101,8 @@ inline constexpr u32 kWallsA = 0x80170000, kWallsB = 0x80171000;
 inline constexpr u32 kOt = 0x80180000, kOtEntries = 4096;
 inline constexpr u32 kView = 0x80010040;
 inline constexpr u32 kTerminator = 0xFFFFFF;
-inline constexpr u32 kOtEnd = 0x8005698C;  // the graphics library's end packet, as the executable has it
+inline constexpr u32 kOtEnd =
+    0x8005698C;  // the graphics library's end packet, as the executable has it
 inline constexpr s32 kCentre = 16256;
 inline constexpr s32 kOffsetX = 160, kOffsetY = 109, kDistance = 192;
 
@@ -218,7 +219,8 @@ class ArenaView : public ::testing::Test {
     std::array<s32, 3> d{};
     for (u32 k = 0; k < 3; k++) d[k] = static_cast<s16>(position[k] - focus[k]);
     const auto cross = [&](const HostGte::Vec& a, const HostGte::Vec& b) {
-      gte.set_rotation({static_cast<s16>(a[0]), 0, 0, 0, static_cast<s16>(a[1]), 0, 0, 0, static_cast<s16>(a[2])});
+      gte.set_rotation({static_cast<s16>(a[0]), 0, 0, 0, static_cast<s16>(a[1]), 0, 0, 0,
+                        static_cast<s16>(a[2])});
       gte.set_ir(b[0], b[1], b[2]);
       gte.run(0x4B78000C);
       return gte.mac();
@@ -270,7 +272,8 @@ class ArenaView : public ::testing::Test {
   // The ground as the stage phase draws it under camera matrix `cam`, from the span tables the
   // module left: every cell's two triangles projected on the host's coprocessor.
   std::vector<HostTriangle> host_ground(const HostMatrix& cam, const kit::StageColour& colour) {
-    const std::array<s32, 3> origin{sword(kViewOrigin), sword(kViewOrigin + 4), sword(kViewOrigin + 8)};
+    const std::array<s32, 3> origin{sword(kViewOrigin), sword(kViewOrigin + 4),
+                                    sword(kViewOrigin + 8)};
     HostMatrix lift;
     lift.m = {4096, 0, 0, 0, 4096, 0, 0, 0, 4096};
     lift.t = {0, -origin[1], 0};
@@ -282,7 +285,8 @@ class ArenaView : public ::testing::Test {
       const u32 end = std::min<u32>(memory[kRightTable + r], 127), first = memory[kLeftTable + r];
       if (end == 0 || end <= first) continue;
       for (u32 c = first; c < end; c++) {
-        const s16 x0 = static_cast<s16>(256 * c - origin[0]), z0 = static_cast<s16>(256 * r - origin[2]);
+        const s16 x0 = static_cast<s16>(256 * c - origin[0]),
+                  z0 = static_cast<s16>(256 * r - origin[2]);
         const s16 x1 = static_cast<s16>(x0 + 256), z1 = static_cast<s16>(z0 + 256);
         const std::array<s32, 3> a{x0, grid_height(r, c), z0}, b{x1, grid_height(r + 1, c + 1), z1},
             cc{x1, grid_height(r, c + 1), z0}, d{x0, grid_height(r + 1, c), z1};
@@ -302,8 +306,11 @@ class ArenaView : public ::testing::Test {
                                       static_cast<u32>(gte.d(14))};
           gte.run(0x1400006);
           h.facing = gte.d(24) > 0;
-          gte.st.regs[6] = static_cast<u32>(colour.model[0] | colour.model[1] << 8 | colour.model[2] << 16) | 0x24000000u;
-          for (u32 k = 0; k < 3; k++) gte.set_control(21 + k, static_cast<u32>(colour.bottom[k]) << 4);
+          gte.st.regs[6] =
+              static_cast<u32>(colour.model[0] | colour.model[1] << 8 | colour.model[2] << 16) |
+              0x24000000u;
+          for (u32 k = 0; k < 3; k++)
+            gte.set_control(21 + k, static_cast<u32>(colour.bottom[k]) << 4);
           gte.run(0x00780010);
           h.words[0] = static_cast<u32>(gte.d(22));
           h.words[1] = xy[0];
@@ -334,7 +341,8 @@ class ArenaView : public ::testing::Test {
 inline constexpr u32 kOverlayEnd = 0x800A2000, kHeapFirst = 0x8006FB00;
 inline constexpr u32 kRoster = 0x80090000;
 inline constexpr u32 kRosterRules = game_globals::arena_select_roster_rules;
-inline constexpr u32 kCursorX = game_globals::arena_text_cursor_x, kCursorY = game_globals::arena_text_cursor_y;
+inline constexpr u32 kCursorX = game_globals::arena_text_cursor_x,
+                     kCursorY = game_globals::arena_text_cursor_y;
 inline constexpr u32 kVblank = game_globals::pad_vblank_count;
 inline constexpr u32 kModelIdAt = 0x909, kOpponent = 0xD8;
 inline constexpr u32 kSentinelCursor = 0x7777;
@@ -344,7 +352,8 @@ struct FrameSide {
   u32 model_id, parts;
   s32 x, z, angle;
 };
-inline constexpr FrameSide kFrameSides[2] = {{4, 8, kCentre - 500, kCentre + 100, 1024}, {7, 10, kCentre + 500, kCentre - 100, -1024}};
+inline constexpr FrameSide kFrameSides[2] = {{4, 8, kCentre - 500, kCentre + 100, 1024},
+                                             {7, 10, kCentre + 500, kCentre - 100, -1024}};
 
 class ViewFrame : public ArenaView {
  protected:

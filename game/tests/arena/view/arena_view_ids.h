@@ -4,7 +4,7 @@
 
 namespace arena_view_test {
 
-constexpr unsigned kArgs = 0x80000E00;  // u32[8]
+constexpr unsigned kArgs = 0x80000E00;        // u32[8]
 constexpr unsigned kVectorsOut = 0x80000E40;  // VXY0, VZ0, VXY1, VZ1, VXY2, VZ2 after a load
 constexpr unsigned kLogCount = 0x80000F00;
 constexpr unsigned kLog = 0x80000F10;  // records of five words: the call, four arguments
@@ -13,26 +13,26 @@ constexpr unsigned kChargeMarks = 0x80000EC0;  // s32[2]: each side's special ch
 
 enum Entry : unsigned {
   kHeapInit = 1,
-  kHeapAlloc,      // size, policy
-  kSetScreen,      // x offset, y offset, distance
-  kInitFighter,    // actor, file, side
-  kPlace,          // actor
-  kAllocLayer,     // length
-  kAllocRig,       // layer
-  kDrawArena,      // rig: the public routine
-  kDrawBody,       // rig: the console body alone
-  kStartLayer,     // layer
-  kAimRig,         // rig
-  kDrawStage,      // view matrix
-  kLoadView,       // matrix: rotation and translation loaded
-  kProject3,       // three SVECTORs: loaded and projected (RTPT), then NCLIP
-  kGroundPacket,   // the seven arguments
-  kGroundSliver,   // the seven arguments
-  kLoadRgbc,       // colour word into RGBC
-  kFaceVectors,    // face, vertices, slot, defer; V0 to V2 stored at kVectorsOut
-  kMeshLink,       // packet, entry, length code, coords, count
-  kScaleVector,    // source, dest, factor
-  kModelNode,      // node, sprite model: a node model made, attached and built
+  kHeapAlloc,     // size, policy
+  kSetScreen,     // x offset, y offset, distance
+  kInitFighter,   // actor, file, side
+  kPlace,         // actor
+  kAllocLayer,    // length
+  kAllocRig,      // layer
+  kDrawArena,     // rig: the public routine
+  kDrawBody,      // rig: the console body alone
+  kStartLayer,    // layer
+  kAimRig,        // rig
+  kDrawStage,     // view matrix
+  kLoadView,      // matrix: rotation and translation loaded
+  kProject3,      // three SVECTORs: loaded and projected (RTPT), then NCLIP
+  kGroundPacket,  // the seven arguments
+  kGroundSliver,  // the seven arguments
+  kLoadRgbc,      // colour word into RGBC
+  kFaceVectors,   // face, vertices, slot, defer; V0 to V2 stored at kVectorsOut
+  kMeshLink,      // packet, entry, length code, coords, count
+  kScaleVector,   // source, dest, factor
+  kModelNode,     // node, sprite model: a node model made, attached and built
   kNodeAlloc,
   kAddChild,       // parent, child
   kCopyInstances,  // source, parent

@@ -23,10 +23,16 @@ struct Shot {
   std::array<s32, 3> position, focus;
 };
 const Shot kShots[] = {
-    {"arena_view_ground_front.png", {kCentre - 300, -1300, kCentre - 2800}, {kCentre, -300, kCentre}},
+    {"arena_view_ground_front.png",
+     {kCentre - 300, -1300, kCentre - 2800},
+     {kCentre, -300, kCentre}},
     {"arena_view_ground_side.png", {kCentre + 2900, -900, kCentre + 400}, {kCentre, -200, kCentre}},
-    {"arena_view_ground_high.png", {kCentre - 1500, -3200, kCentre + 1500}, {kCentre, -100, kCentre}},
-    {"arena_view_ground_low.png", {kCentre + 800, -420, kCentre - 1900}, {kCentre - 200, -380, kCentre + 600}},
+    {"arena_view_ground_high.png",
+     {kCentre - 1500, -3200, kCentre + 1500},
+     {kCentre, -100, kCentre}},
+    {"arena_view_ground_low.png",
+     {kCentre + 800, -420, kCentre - 1900},
+     {kCentre - 200, -380, kCentre + 600}},
 };
 
 // The pictures' shared steps: the texture bank loaded, the host's facing triangles in the table's
@@ -37,7 +43,8 @@ struct Pictures {
   void load_textures(gpu_picture::PictureMemory& pic) {
     pic.load_backdrop([](u32, u32) { return u16{0}; });
     for (u32 g = 0; g < 4; g++) {
-      pic.load_page_4bit(kit::kGroundPageX + 64 * g, [g](u32 u, u32 v) { return kit::ground_texel(g, u, v); });
+      pic.load_page_4bit(kit::kGroundPageX + 64 * g,
+                         [g](u32 u, u32 v) { return kit::ground_texel(g, u, v); });
       std::vector<u16> colours(16);
       for (u32 i = 0; i < 16; i++) colours[i] = kit::ground_colour(g, i);
       pic.load(0, kit::kGroundClutY + g, 16, 1, colours);
@@ -71,7 +78,8 @@ struct Pictures {
     }
     std::stable_sort(out.begin(), out.end(), [](auto a, auto b) { return a->entry > b->entry; });
     for (auto first = out.begin(); first != out.end();) {
-      auto last = std::find_if(first, out.end(), [&](auto t) { return t->entry != (*first)->entry; });
+      auto last =
+          std::find_if(first, out.end(), [&](auto t) { return t->entry != (*first)->entry; });
       std::reverse(first, last);
       first = last;
     }
@@ -84,7 +92,8 @@ struct Pictures {
     bool columns = false, rows = false;
     for (u32 k = 0; k < 3; k++) {
       if (192 >= 2 * (h.sz[k] & 0xFFFF)) return false;
-      const s32 x = static_cast<s16>(h.words[1 + 2 * k] & 0xFFFF), y = static_cast<s16>(h.words[1 + 2 * k] >> 16);
+      const s32 x = static_cast<s16>(h.words[1 + 2 * k] & 0xFFFF),
+                y = static_cast<s16>(h.words[1 + 2 * k] >> 16);
       columns = columns || (x >= -kReachX && x < static_cast<s32>(kPictureWidth) + kReachX);
       rows = rows || (y >= -kReachY && y < static_cast<s32>(kPictureHeight) + kReachY);
     }
@@ -135,7 +144,8 @@ TEST_F(ViewPicture, TheGroundIsTheHostsTrianglesFromFourCameras) {
     std::vector<qel_gpu::trace::Primitive> traced;
     for (const auto& op : trace.ops) {
       const auto* t = std::get_if<qel_gpu::trace::Primitive>(&op);
-      if (t != nullptr && (0x80000000u | t->order >> 8) >= kPacketsA && (0x80000000u | t->order >> 8) < kPacketsB) {
+      if (t != nullptr && (0x80000000u | t->order >> 8) >= kPacketsA &&
+          (0x80000000u | t->order >> 8) < kPacketsB) {
         traced.push_back(*t);
       }
     }
@@ -176,7 +186,8 @@ TEST_F(ViewPicture, TheWidenedViewRevealsExactlyTheTurnedAwayTrianglesInIt) {
     for (u32 k = 0; k < want.size(); k++) {
       const u32 r = kReveals + 64 * (10 + k);
       EXPECT_EQ(word(r + 4), 775u);
-      for (u32 w = 0; w < 7; w++) EXPECT_EQ(word(r + 16 + 4 * w), want[k]->words[w]) << k << " " << w;
+      for (u32 w = 0; w < 7; w++)
+        EXPECT_EQ(word(r + 16 + 4 * w), want[k]->words[w]) << k << " " << w;
       EXPECT_GE(word(r), kPacketsA & 0xFFFFFF) << "tied to a ground packet";
       EXPECT_LT(word(r), (kPacketsA & 0xFFFFFF) + 32 * static_cast<u32>(host.size()));
       EXPECT_EQ(word(r) % 32, 0u);
@@ -217,7 +228,8 @@ TEST_F(FramePicture, AKitBoutFrameFromFourCameras) {
       if (p >= kPacketsA && p < kPacketsB) ground.push_back(p);
     }
     ASSERT_EQ(ground.size(), ordered.size());
-    for (u32 k = 0; k < ground.size(); k++) EXPECT_EQ(word(ground[k] + 8), ordered[k]->words[1]) << k;
+    for (u32 k = 0; k < ground.size(); k++)
+      EXPECT_EQ(word(ground[k] + 8), ordered[k]->words[1]) << k;
     u32 fighters = 0;
     for (const u32 p : linked) fighters += p >= 0x800A2000 && p < kGrid;
     EXPECT_GT(fighters, 10u) << "the fighters' faces are in the frame";

@@ -18,9 +18,13 @@ TEST_F(ViewFrame, TheScreenOverlayFollowsTheKindOfPlayAndTheModeState) {
     u32 cursor_x;  // where the last move information left the text cursor
     bool hud;
   };
-  const Case cases[] = {{4, 1, 0, 20, false},  {4, 8, 0, 20, false},  {4, 4, 1, 180, false},
-                        {1, 4, 0, kSentinelCursor, false}, {2, 8, 1, kSentinelCursor, false},
-                        {1, 1, 0, kSentinelCursor, true},  {3, 6, 1, kSentinelCursor, true}};
+  const Case cases[] = {{4, 1, 0, 20, false},
+                        {4, 8, 0, 20, false},
+                        {4, 4, 1, 180, false},
+                        {1, 4, 0, kSentinelCursor, false},
+                        {2, 8, 1, kSentinelCursor, false},
+                        {1, 1, 0, kSentinelCursor, true},
+                        {3, 6, 1, kSentinelCursor, true}};
   for (const Case& c : cases) {
     set(kPlayKind, static_cast<u32>(c.kind));
     set(kModeState, static_cast<u32>(c.state));
@@ -53,7 +57,8 @@ TEST_F(ViewFrame, MarksChargeBarsAndFlashGaugesShowWhatEachFighterHolds) {
     s16 count;
     u32 shown;
   };
-  for (const Marks m : {Marks{-1, 0}, Marks{0, 0}, Marks{1, 1}, Marks{2, 2}, Marks{3, 3}, Marks{5, 3}}) {
+  for (const Marks m :
+       {Marks{-1, 0}, Marks{0, 0}, Marks{1, 1}, Marks{2, 2}, Marks{3, 3}, Marks{5, 3}}) {
     set_half(kFirstActor + kMarks, static_cast<u16>(m.count));
     set_half(kSecondActor + kMarks, 0);
     frame();
@@ -100,7 +105,9 @@ TEST_F(ViewFrame, TheLayerTheHudsDrawModeAndTheSkyCloseTheRootWord) {
   EXPECT_EQ(*(at_area + 1), offset);
   EXPECT_GT(at_area - c.begin(), 1) << "the HUD's draw mode lies between the sky and the layer";
   // The ground's packets are in the frame, under the layer.
-  EXPECT_GT(std::count_if(c.begin(), c.end(), [](u32 p) { return p >= kPacketsA && p < kPacketsB; }), 100);
+  EXPECT_GT(
+      std::count_if(c.begin(), c.end(), [](u32 p) { return p >= kPacketsA && p < kPacketsB; }),
+      100);
 }
 
 // The frame's sound under the rig's camera: a voice started this frame plays with its volume from
@@ -111,8 +118,10 @@ TEST_F(ViewFrame, TheVoicesTakeVolumeFromDepthAndPanFromScreenX) {
     u16 age;
     std::array<s32, 3> at;
   };
-  const std::array<s32, 3> focus{kCentre, -300, kCentre}, aside{kCentre + 900, -300, kCentre + 4000};
-  const Voice voices[4] = {{1, 1, 0, 0, focus}, {2, 1, 2, 3, aside}, {1, 0, 4, 0, focus}, {0, 1, 6, 0, focus}};
+  const std::array<s32, 3> focus{kCentre, -300, kCentre},
+      aside{kCentre + 900, -300, kCentre + 4000};
+  const Voice voices[4] = {
+      {1, 1, 0, 0, focus}, {2, 1, 2, 3, aside}, {1, 0, 4, 0, focus}, {0, 1, 6, 0, focus}};
   const u32 followed = 0x80020000;
   put(followed, aside);
   for (u32 i = 0; i < 4; i++) {
@@ -149,9 +158,8 @@ TEST_F(ViewFrame, TheVoicesTakeVolumeFromDepthAndPanFromScreenX) {
   const auto [v0, p0] = heard(focus);
   const auto [v1, p1] = heard(aside);
   EXPECT_NE(v0, v1) << "the two voices lie at different depths";
-  const std::vector<std::array<u32, 5>> want = {{kPlayVolumePan, 0x60000, 0, v0, p0},
-                                                {kSetPan, 2, p1, 0, 0},
-                                                {kSetVolume, 2, v1, 0, 0}};
+  const std::vector<std::array<u32, 5>> want = {
+      {kPlayVolumePan, 0x60000, 0, v0, p0}, {kSetPan, 2, p1, 0, 0}, {kSetVolume, 2, v1, 0, 0}};
   EXPECT_EQ(log, want);
   EXPECT_EQ(half(kSoundVoices + 4), 1u) << "the voices aged after the frame's sound";
 }
@@ -183,7 +191,8 @@ TEST_F(ViewFrame, WithTheWidenedViewOffTheFrameIsTheBodysFrame) {
     frame(kDrawArena);
     const auto wrapped = packets();
     ASSERT_EQ(wrapped.size(), body.size()) << c.flags;
-    for (u32 k = 0; k < body.size(); k++) EXPECT_EQ(wrapped[k], body[k]) << c.flags << " packet " << k;
+    for (u32 k = 0; k < body.size(); k++)
+      EXPECT_EQ(wrapped[k], body[k]) << c.flags << " packet " << k;
     EXPECT_EQ(word(kRevealCount), body_reveals) << c.flags;
     if (c.flags == 0) EXPECT_EQ(body_reveals, 0u);
   }
@@ -197,9 +206,12 @@ TEST_F(ViewFrame, TheMarginsRepeatTheSkyAndTheBackgroundBand) {
     s32 margin;  // -1: no reveal at all
     bool band;
   };
-  const Case cases[] = {{0x0300, 1, 0, 320, 218, 512, true},  {64, 1, 0, 320, 218, 64, true},
-                        {0x00400000, 1, 0, 320, 218, -1, false}, {64, 1, 0, 300, 218, 64, false},
-                        {64, 1, 8, 320, 218, 64, false},      {64, 0, 0, 320, 218, 64, false},
+  const Case cases[] = {{0x0300, 1, 0, 320, 218, 512, true},
+                        {64, 1, 0, 320, 218, 64, true},
+                        {0x00400000, 1, 0, 320, 218, -1, false},
+                        {64, 1, 0, 300, 218, 64, false},
+                        {64, 1, 8, 320, 218, 64, false},
+                        {64, 0, 0, 320, 218, 64, false},
                         {64, 1, 0, 320, 0, 64, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.flags);
@@ -237,7 +249,8 @@ TEST_F(ViewFrame, TheMarginsRepeatTheSkyAndTheBackgroundBand) {
     const std::array<u32, 4> corners{0, 320, 218u << 16, 218u << 16 | 320};
     for (u32 v = 0; v < 4; v++) {
       EXPECT_EQ(word(band + 20 + 4 * v) & 0xFFFF0000, corners[v] & 0xFFFF0000) << v;
-      EXPECT_EQ(word(band + 20 + 4 * v) & 0xFFFF, static_cast<u32>(static_cast<u16>(v & 1 ? 0 : -c.margin)))
+      EXPECT_EQ(word(band + 20 + 4 * v) & 0xFFFF,
+                static_cast<u32>(static_cast<u16>(v & 1 ? 0 : -c.margin)))
           << "left copy corner " << v;
     }
   }
