@@ -39,12 +39,13 @@ constexpr u32 kGroundDrawTable = game_globals::arena_stage_ground_draw_table;  /
 constexpr u32 kGroundPackets = game_globals::arena_stage_ground_packets;
 constexpr u32 kNarrowFan = game_globals::arena_stage_narrow_fan;
 
-// A stage colour record: sky top, back colour, far colour (sky bottom, clear), model colour.
+// A stage colour record: the sky's top, the fighters' ambient (the GTE back colour), the far
+// colour (the sky's bottom, the clear tiles, the fog) and `back`, the walls' and ground's colour.
 struct Environment {
   u8 top[4];
-  u8 back[4];
+  u8 ambient[4];
   u8 bottom[4];
-  u8 model[4];
+  u8 back[4];
   u8 dim;
 };
 static_assert(sizeof(Environment) == 17);

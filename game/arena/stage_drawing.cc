@@ -41,10 +41,10 @@ void set_colours() {
   const u32 record = kStageColorTable + kStageRecordBytes * at<u8>(kStageIndex);
   at<u32>(kStageEnvironment) = record;
   const Environment& e = folded<Environment>(record);
-  at<s32>(kViewBackR) = e.back[0];
-  at<s32>(kViewBackG) = e.back[1];
-  at<s32>(kViewBackB) = e.back[2];
-  model_set_color(e.model[0], e.model[1], e.model[2]);
+  at<s32>(kViewBackR) = e.ambient[0];
+  at<s32>(kViewBackG) = e.ambient[1];
+  at<s32>(kViewBackB) = e.ambient[2];
+  model_set_color(e.back[0], e.back[1], e.back[2]);
   SetFarColor(e.bottom[0], e.bottom[1], e.bottom[2]);
   for (u32 b = 0; b < 2; b++) {
     POLY_G4& sky = at<POLY_G4>(kSkyGradients + b * sizeof(POLY_G4));

@@ -47,9 +47,9 @@ std::vector<std::uint8_t> stage_colour_table(const std::vector<StageColour>& sta
     std::uint8_t* r = &out[kStageColourBytes * s];
     for (std::uint32_t k = 0; k < 3; ++k) {
       r[k] = stages[s].top[k];
-      r[4 + k] = stages[s].back[k];
+      r[4 + k] = stages[s].ambient[k];
       r[8 + k] = stages[s].bottom[k];
-      r[12 + k] = stages[s].model[k];
+      r[12 + k] = stages[s].back[k];
     }
     r[16] = stages[s].dim;
   }

@@ -44,11 +44,11 @@ TEST_F(StageDrawing, TheStagesRecordColoursTheSkyTheClearTilesTheFogAndTheNextFi
   draw(cam);
   const kit::StageColour& e = kStages[2];
   EXPECT_EQ(word(kEnvironment), kColorTable + 2 * 17);
-  EXPECT_EQ(sword(kBackR), e.back[0]);
-  EXPECT_EQ(sword(kBackG), e.back[1]);
-  EXPECT_EQ(sword(kBackB), e.back[2]);
+  EXPECT_EQ(sword(kBackR), e.ambient[0]);
+  EXPECT_EQ(sword(kBackG), e.ambient[1]);
+  EXPECT_EQ(sword(kBackB), e.ambient[2]);
   EXPECT_EQ(word(kModelColor),
-            static_cast<u32>(e.model[0] | e.model[1] << 8 | e.model[2] << 16) | 0x24000000u)
+            static_cast<u32>(e.back[0] | e.back[1] << 8 | e.back[2] << 16) | 0x24000000u)
       << "the ground's code last";
   for (u32 k = 0; k < 3; k++)
     EXPECT_EQ(word(kGteControl + 4 * (kFarRed + k)), static_cast<u32>(e.bottom[k]) << 4);

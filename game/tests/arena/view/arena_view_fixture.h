@@ -307,7 +307,7 @@ class ArenaView : public ::testing::Test {
           gte.run(0x1400006);
           h.facing = gte.d(24) > 0;
           gte.st.regs[6] =
-              static_cast<u32>(colour.model[0] | colour.model[1] << 8 | colour.model[2] << 16) |
+              static_cast<u32>(colour.back[0] | colour.back[1] << 8 | colour.back[2] << 16) |
               0x24000000u;
           for (u32 k = 0; k < 3; k++)
             gte.set_control(21 + k, static_cast<u32>(colour.bottom[k]) << 4);

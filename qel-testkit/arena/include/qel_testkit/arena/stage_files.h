@@ -42,11 +42,11 @@ std::vector<std::uint8_t> loaded_height_grid(const StageFloor& floor);
 
 // The stage's drawing data as the arena overlay keeps it.
 struct StageColour {
-  std::array<std::uint8_t, 3> top, back, bottom, model;  // sky top, GTE back, far, walls and ground
+  std::array<std::uint8_t, 3> top, ambient, bottom, back;  // sky top, GTE back, far, walls and ground
   std::uint8_t dim = 0;
 };
 inline constexpr std::uint32_t kStageColourBytes = 17;
-// Records of 17 bytes: top (0-2), back (4-6), bottom (8-10), model (12-14), dim (16).
+// Records of 17 bytes: top (0-2), ambient (4-6), bottom (8-10), back (12-14), dim (16).
 std::vector<std::uint8_t> stage_colour_table(const std::vector<StageColour>& stages);
 
 // The ground draw table (48 bytes): four UV groups of four corners (u | v << 8 for x0z0, x1z0,
