@@ -158,6 +158,31 @@ TEST_F(StageDrawing, ACameraOffTheGridWidensOnlyTheRowsOnIt) {
   EXPECT_EQ(sword(kSubmitted), static_cast<s32>(spans_cells()));
 }
 
+// A span the footprint lets reach column 128 stops at cell 126, the last whose far corners are
+// on the grid; the cells before it are drawn as ever.
+TEST_F(StageDrawing, ASpanStopsAtTheLastCellThatExists) {
+  for (u32 r = 0; r < 128; r++) {
+    memory[kRowLeftLimits + r] = 0;
+    memory[kRowRightLimits + r] = 127;
+  }
+  const HostMatrix cam = place_camera({32000, -1500, kCentre - 2500}, {32400, -300, kCentre});
+  draw(cam);
+  u32 reaching = 0, cells = 0;
+  for (u32 r = 0; r < 127; r++) {
+    const u32 end = memory[kRightTable + r], first = memory[kLeftTable + r];
+    reaching += end == 128;
+    if (end != 0 && end > first) cells += std::min<u32>(end, 127) - first;
+  }
+  ASSERT_GT(reaching, 0u) << "some row's span reaches past the grid";
+  EXPECT_EQ(sword(kSubmitted), static_cast<s32>(cells));
+  u32 packets = 0;
+  for (const HostTriangle& h : host_ground(cam, kStages[0])) {
+    EXPECT_LE(h.column, 126u);
+    packets += h.facing;
+  }
+  EXPECT_EQ(sword(kDrawn), static_cast<s32>(packets));
+}
+
 TEST_F(StageDrawing, AnEmptyRowDrawsNothingAndCountsNothing) {
   const HostMatrix cam = place_camera({kCentre, -1500, kCentre - 3000}, {kCentre, -300, kCentre});
   draw(cam);
