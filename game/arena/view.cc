@@ -45,8 +45,15 @@ void link(u32 primitive) { AddPrim(root(), primitive); }
 Actor& actor(u32 side) { return at<Actor>(side == 0 ? kFirstActor : kSecondActor); }
 u32 hud_packet(u32 offset) { return kHudPackets + offset + 40 * buffer(); }
 
+// The fighter's fields the HUD shows, under the record's own names: the round marks, the main
+// and flash gauges' fills, and the flash strength the status step lowers each frame.
+s16 marks_of(const Actor& a) { return a.unkF2; }
+u8 main_fill_of(const Actor& a) { return a.unkC0; }
+u8 flash_fill_of(const Actor& a) { return a.unkC1; }
+u8 flash_of(const Actor& a) { return a.level; }
+
 void link_marks(u32 ovl, const Actor& a, u32 first) {
-  const s16 marks = a.unkF2;
+  const s16 marks = marks_of(a);
   if (marks <= 0) return;
   link(ovl + first);
   if (marks == 1) return;
@@ -66,7 +73,7 @@ void set_charge_bar(u32 bar, const Actor& a) {
 
 // Grey-blue turning red as the flash strength grows; none at all without a flash.
 void draw_flash_gauge(u32 ovl, const Actor& a, u32 first, s32 side) {
-  const s32 f = a.level;
+  const s32 f = flash_of(a);
   if (f == 0) return;
   const s32 g = (3 * (256 - f)) >> 3, b = (256 - f) >> 1, r = ((255 * f) >> 8) + g;
   for (u32 k = 0; k < 3; k++) {
@@ -75,7 +82,7 @@ void draw_flash_gauge(u32 ovl, const Actor& a, u32 first, s32 side) {
     q.g0 = static_cast<u8>(g);
     q.b0 = static_cast<u8>(b);
   }
-  arena_hud_draw_gauge_bar(root(), ovl + first, a.unkC1, side);
+  arena_hud_draw_gauge_bar(root(), ovl + first, flash_fill_of(a), side);
 }
 
 void draw_hud() {
@@ -96,8 +103,8 @@ void draw_hud() {
   link(hud_packet(480));
   constexpr u32 kFrameLines[4] = {0x2B0, 0x2C8, 0x10, 0x48};
   for (const u32 offset : kFrameLines) link(ovl + offset);
-  arena_hud_draw_gauge_bar(root(), ovl + 0x80, first.unkC0, 0);
-  arena_hud_draw_gauge_bar(root(), ovl + 0xC8, second.unkC0, 1);
+  arena_hud_draw_gauge_bar(root(), ovl + 0x80, main_fill_of(first), 0);
+  arena_hud_draw_gauge_bar(root(), ovl + 0xC8, main_fill_of(second), 1);
   set_charge_bar(hud_packet(480), first);
   set_charge_bar(hud_packet(560), second);
   draw_flash_gauge(ovl, first, 0x1A8, 0);
