@@ -127,11 +127,11 @@ class Shadows : public Mesh {
   // A relocated kit model: a group of triangles, then a group of quadrilaterals.
   u32 shadow_model() {
     models::Model m;
-    for (s16 k = 0; k < 8; k++) m.vertices.push_back({static_cast<s16>(k), 0, 0, 0});
+    for (s16 k = 0; k < 11; k++) m.vertices.push_back({static_cast<s16>(k), 0, 0, 0});
     models::Group tris{models::kF3, {}};
-    // Facing the camera, facing away, and off the screen's rows.
+    // Facing the camera, facing away, off the screen's rows, and off its columns.
     for (const std::array<u16, 4>& i :
-         {std::array<u16, 4>{0, 2, 1, 0}, {0, 1, 2, 0}, {4, 6, 5, 0}}) {
+         {std::array<u16, 4>{0, 2, 1, 0}, {0, 1, 2, 0}, {4, 6, 5, 0}, {8, 10, 9, 0}}) {
       models::Primitive p;
       p.indices = i;
       tris.primitives.push_back(p);
@@ -145,32 +145,36 @@ class Shadows : public Mesh {
     }
     m.groups = {tris, quads};
     m.box_min = {0, 0, 0, 0};
-    m.box_max = {8, 0, 0, 0};
+    m.box_max = {11, 0, 0, 0};
     const auto blob = models::build_group(std::vector<models::Model>{m});
     const u32 group = call(kHeapAlloc, {static_cast<u32>(blob.bytes.size()), 0});
     std::memcpy(memory + group, blob.bytes.data(), blob.bytes.size());
     EXPECT_EQ(call(kRelocateGroup, {group}), 1u);
     return group + 16;
   }
-  // The projected floor points: a square in front of the camera, and one below the picture.
+  // The projected floor points: a square in front of the camera, one below the picture, and a
+  // triangle right of it.
   void lay_points(u32 shadow) {
     const u32 projected = word(shadow + kShProjected);
-    const std::array<std::array<s16, 2>, 8> points{{{-200, 0},
-                                                    {200, 0},
-                                                    {-200, 400},
-                                                    {200, 400},
-                                                    {-200, -1000},
-                                                    {200, -1000},
-                                                    {-200, -1050},
-                                                    {200, -1050}}};
-    for (u32 k = 0; k < 8; k++) {
+    const std::array<std::array<s16, 2>, 11> points{{{-200, 0},
+                                                     {200, 0},
+                                                     {-200, 400},
+                                                     {200, 400},
+                                                     {-200, -1000},
+                                                     {200, -1000},
+                                                     {-200, -1050},
+                                                     {200, -1050},
+                                                     {3000, 0},
+                                                     {3400, 0},
+                                                     {3000, 400}}};
+    for (u32 k = 0; k < 11; k++) {
       set_half(projected + 8 * k, static_cast<u16>(points[k][0]));
       set_half(projected + 8 * k + 2, 0);
       set_half(projected + 8 * k + 4, static_cast<u16>(points[k][1]));
       floor[k] = points[k];
     }
   }
-  std::array<std::array<s16, 2>, 8> floor{};
+  std::array<std::array<s16, 2>, 11> floor{};
 };
 
 TEST_F(Shadows, FacingShadowsOnTheScreenLinkAtEntryOneWithTheirColourKept) {
@@ -202,18 +206,19 @@ TEST_F(Shadows, FacingShadowsOnTheScreenLinkAtEntryOneWithTheirColourKept) {
   call(kDrawInstances, {copy});
   const u32 packets = word(sa + kShPackets);
   // Triangles 20 bytes apart, then quadrilaterals 24 apart; the first of each kind faces us.
+  const u32 quads = packets + 20 * 4;
   const std::vector<u32> linked = chain();
   ASSERT_EQ(linked.size(), 2u);
   // Linking prepends: the quadrilateral, linked last, is taken first.
-  EXPECT_EQ(linked[0], packets + 20 * 3);
+  EXPECT_EQ(linked[0], quads);
   EXPECT_EQ(linked[1], packets);
-  EXPECT_EQ(word(kOt + 4) & kTerminator, (packets + 20 * 3) & kTerminator) << "entry 1";
+  EXPECT_EQ(word(kOt + 4) & kTerminator, quads & kTerminator) << "entry 1";
   const auto screen = [&](u32 k) { return gte.rtps(floor[k][0], 0, floor[k][1]).first; };
   EXPECT_EQ(word(packets), 0x04000000 | (kOt & kTerminator)) << "after entry 0";
   EXPECT_EQ(word(packets + 4), 0x20403030u);
   for (u32 v = 0; v < 3; v++)
     EXPECT_EQ(word(packets + 8 + 4 * v), screen(std::array<u32, 3>{0, 2, 1}[v]));
-  const u32 q = packets + 60;
+  const u32 q = quads;
   EXPECT_EQ(word(q) >> 24, 5u);
   EXPECT_EQ(word(q + 4), 0x28403030u);
   for (u32 v = 0; v < 4; v++)
@@ -221,11 +226,14 @@ TEST_F(Shadows, FacingShadowsOnTheScreenLinkAtEntryOneWithTheirColourKept) {
   // The turned-away and off-screen faces keep their packets untouched.
   EXPECT_EQ(word(packets + 20 + 8), 0u);
   EXPECT_EQ(word(packets + 40 + 8), 0u);
+  EXPECT_EQ(word(packets + 60 + 8), 0u) << "no corner in the screen's columns";
+  EXPECT_GE(static_cast<s16>(screen(8) & 0xFFFF), 320) << "the right triangle lies right of the screen";
   EXPECT_EQ(word(q + 24 + 8), 0u);
-  // Counts: six submitted (one shown part); drawn: two triangles passed the rows, three quads.
-  EXPECT_EQ(sword(kSubmitted), 6);
-  EXPECT_EQ(sword(kDrawn), 2 + 3);
-  EXPECT_EQ(word(kCursor), packets + 3 * 20 + 3 * 24);
+  // Counts: seven submitted (one shown part); drawn: the three triangles within the rows, facing
+  // or not, and the three quads.
+  EXPECT_EQ(sword(kSubmitted), 7);
+  EXPECT_EQ(sword(kDrawn), 3 + 3);
+  EXPECT_EQ(word(kCursor), packets + 4 * 20 + 3 * 24);
   // b's packets were never touched.
   EXPECT_EQ(word(word(sb + kShPackets) + 8), 0u);
 }
