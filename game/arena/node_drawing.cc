@@ -1,8 +1,8 @@
 // Drawing the scene graph: a depth-first walk that runs each node's callback, composes its
 // matrices from its parent's, draws shown model nodes into the current layer's table, and keeps
-// the instance nodes' shadow vertices projected onto the floor from the light point; and the
-// copy of a tree into instance nodes that own the shadows' flat packets. The walk follows the
-// game's own links; only the recursion into children nests.
+// the instance nodes' shadow vertices projected onto the floor from the light point; the copy
+// of a tree into instance nodes that own the shadows' flat packets; and those packets drawn.
+// The walk follows the game's own links; only the recursion into children nests.
 #include "arena/scene.h"
 #include "dispatch/dispatchers.h"
 #include "gte/gte.h"
@@ -23,6 +23,9 @@ constexpr u32 kShadowColourQuad = 0x28403030;
 constexpr u32 kTriangleBytes = 20, kQuadBytes = 24;
 constexpr u8 kGroupQuads = 1 << 3;
 constexpr u32 kRecordBytes = 8;  // four u16 vertex indices
+constexpr u32 kVertexBytes = 8;
+constexpr u32 kTriangleLength = 4u << 24, kQuadLength = 5u << 24;
+constexpr u32 kNclip = 0x1400006;
 
 Node& node_at(u32 node) { return folded<Node>(node); }
 u32 field(u32 node, u32 offset) { return node + offset; }
@@ -170,6 +173,79 @@ void draw_node(u32 node) {
   }
 }
 
+// One shadow polygon: its face's projected vertices put through the perspective, kept when it
+// faces the camera and touches the screen's rows and columns, then linked at entry 1.
+struct ShadowPass {
+  u32 projected, entry, packet;
+  u32 x_limit, y_limit;
+};
+
+bool any_column_inside(const u32* s, u32 n, u32 x_limit) {
+  for (u32 k = 0; k < n; k++) {
+    if ((s[k] & 0xFFFF) < x_limit) return true;
+  }
+  return false;
+}
+
+u32 smallest(const u32* s, u32 n) {
+  u32 m = s[0];
+  for (u32 k = 1; k < n; k++) m = s[k] < m ? s[k] : m;
+  return m;
+}
+
+// Returns whether the triangle passed the vertical test (the drawn count's rule).
+bool shadow_triangle(ShadowPass& pass, u32 record) {
+  qel_mesh_face_vectors(record, pass.projected, 0, 0);
+  qel_gte_rtpt();
+  qel_gte_execute(kNclip);
+  const s32 area = gte::data(gte::MAC0);
+  const u32 s[3] = {static_cast<u32>(gte::data(gte::SXY0)), static_cast<u32>(gte::data(gte::SXY1)),
+                    static_cast<u32>(gte::data(gte::SXY2))};
+  if (smallest(s, 3) >= pass.y_limit) return false;
+  if (area > 0 && any_column_inside(s, 3, pass.x_limit)) {
+    qel_mesh_link(pass.packet, pass.entry, kTriangleLength, address_of(&s[0]), 3);
+  }
+  return true;
+}
+
+void shadow_quad(ShadowPass& pass, u32 record) {
+  qel_mesh_face_vectors(record, pass.projected, 0, 0);
+  qel_gte_rtpt();
+  qel_gte_execute(kNclip);
+  if (gte::data(gte::MAC0) <= 0) return;
+  u32 s[4] = {static_cast<u32>(gte::data(gte::SXY0)), static_cast<u32>(gte::data(gte::SXY1)),
+              static_cast<u32>(gte::data(gte::SXY2)), 0};
+  qel_gte_ldv0(pass.projected + kVertexBytes * folded<u16>(record + 6));
+  qel_gte_rtps();
+  s[3] = static_cast<u32>(gte::data(gte::SXY2));
+  if (smallest(s, 4) < pass.y_limit && any_column_inside(s, 4, pass.x_limit)) {
+    qel_mesh_link(pass.packet, pass.entry, kQuadLength, address_of(&s[0]), 4);
+  }
+}
+
+void draw_shadow_mesh(const ShadowMesh& sh) {
+  const SpriteModel& m = folded<SpriteModel>(sh.model);
+  ShadowPass pass{sh.projected, at<u32>(kCurrentOt) + 4, sh.packets[at<u8>(kBufferIndex) & 1],
+                  at<u32>(models::kScreenXLimit), at<u32>(models::kScreenYLimit)};
+  at<s32>(models::kSubmittedPrimitiveCount) += m.primitive_count;
+  s32 drawn = 0;
+  each_group(m, [&](u32 record, s16 count, bool quads) {
+    for (s32 k = 0; k < count; k++) {
+      qel_loop_poll();
+      if (quads) {
+        shadow_quad(pass, record);
+      } else if (shadow_triangle(pass, record)) {
+        drawn += 1;
+      }
+      pass.packet += quads ? kQuadBytes : kTriangleBytes;
+      record += kRecordBytes;
+    }
+    if (quads) drawn += count;
+  });
+  at<u32>(models::kCurrentPacket) = pass.packet;
+  at<s32>(models::kDrawnPrimitiveCount) += drawn;
+}
+
 u32 make_shadow(u32 model) {
   const SpriteModel& m = folded<SpriteModel>(model);
   heap_set_next_class(kClassShadow);
@@ -231,6 +307,18 @@ u32 arena_node_copy_subtree_as_instances(u32 source, u32 parent) {
   if (src.child != 0) arena_node_add_child(node, arena_node_copy_subtree_as_instances(src.child, node));
   if (src.next != 0) arena_node_add_child(parent, arena_node_copy_subtree_as_instances(src.next, parent));
   return node;
+}
+
+void arena_node_draw_instances(u32 node) {
+  for (u32 n = node; n != 0; n = node_at(n).next) {
+    qel_loop_poll();
+    const NodeInstance& in = folded<NodeInstance>(node_at(n).data);
+    if (in.kind == kNodeModel &&
+        (folded<NodeModel>(node_at(in.source).data).flags & kNodeModelHidden) == 0) {
+      draw_shadow_mesh(folded<ShadowMesh>(in.shadow));
+    }
+    if (node_at(n).child != 0) arena_node_draw_instances(node_at(n).child);
+  }
 }
 
 }  // extern "C"

@@ -194,6 +194,14 @@ void arena_node_free_tree(u32 node);
 // arena/node_drawing.cc
 void arena_node_draw_tree(u32 node);
 u32 arena_node_copy_subtree_as_instances(u32 source, u32 parent);
+void arena_node_draw_instances(u32 node);
+// arena/mesh.cc: a face's vertices, a flat polygon linked, a short vector scaled.
+void qel_mesh_face_vectors(u32 face, u32 vertices, u32 slot, s32 defer);
+void qel_mesh_link(u32 packet, u32 entry, u32 length_code, u32 coords, s32 count);
+void qel_scale_vector(u32 source, u32 dest, s32 factor);
+// arena/view.cc: the frame's drawing with the rig (LightRig*), and its console body.
+void arena_view_draw_arena(u32 rig);
+void qel_original_arena_view_draw_arena(u32 rig);
 // arena/anim_players.cc
 s16 arena_angle_ease_toward(s32 angle, s32 target, s32 divisor);
 void arena_node_rewind_anim_player(u32 player);

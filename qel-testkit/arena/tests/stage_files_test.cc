@@ -25,5 +25,33 @@ TEST(StageFiles, CellsHoldHeightAndKindInRowsByZ) {
   EXPECT_THROW(stage_height_file(f), std::invalid_argument);
 }
 
+TEST(StageFiles, ACellsLookFillsTheGroundBitsAroundItsKind) {
+  StageFloor f;
+  f.look = [](std::uint32_t c, std::uint32_t) {
+    return GroundLook{3, 2, static_cast<std::uint8_t>(c % 16), 9};
+  };
+  f.kind = [](auto, auto) { return std::uint8_t{1}; };
+  const auto file = stage_height_file(f);
+  EXPECT_EQ(cell(file, 5, 0), 9u << 28 | 1u << 24 | 5u << 20 | 2u << 18 | 3u << 16);
+  f.look = [](auto, auto) { return GroundLook{4, 0, 0, 0}; };
+  EXPECT_THROW(stage_height_file(f), std::invalid_argument);
+}
+
+TEST(StageFiles, TheDrawTablesWordsNameEachPageAndPalette) {
+  const auto t = ground_draw_table();
+  ASSERT_EQ(t.size(), 48u);
+  // Group 0 is the tile as it lies; group 2 a half turn.
+  EXPECT_EQ(t[2] | t[3] << 8, 0x000F);
+  EXPECT_EQ(t[16] | t[17] << 8, 0x0F0F);
+  const std::uint32_t w1 = static_cast<std::uint32_t>(t[36] | t[37] << 8 | t[38] << 16 | t[39] << 24);
+  EXPECT_EQ(w1 & 0xFFFF, (kGroundPageX + 64) >> 6);
+  EXPECT_EQ(w1 >> 16, (kGroundClutY + 1) << 6);
+  const RowLimits l = round_row_limits(10);
+  EXPECT_EQ(l.left[64], 54);
+  EXPECT_EQ(l.right[64], 74);
+  EXPECT_EQ(l.left[10], 127);
+  EXPECT_EQ(l.right[10], 0);
+}
+
 }  // namespace
 }  // namespace qel_testkit::arena

@@ -10,6 +10,7 @@ list(APPEND arena_fighters_game_sources
   ${arena_fighters_dir}/arena/nodes.cc ${arena_fighters_dir}/arena/anim_players.cc
   ${arena_fighters_dir}/arena/words.cc ${arena_fighters_dir}/arena/fighter_model.cc
   ${arena_fighters_dir}/arena/fighter_setup.cc ${arena_fighters_dir}/arena/node_drawing.cc
+  ${arena_fighters_dir}/arena/mesh.cc
   ${arena_fighters_dir}/arena/light_rigs.cc ${arena_fighters_dir}/arena/stage.cc
   ${arena_fighters_dir}/arena/camera.cc ${arena_fighters_dir}/arena/measures.cc
   ${arena_fighters_dir}/runtime/loop.cc ${arena_fighters_dir}/runtime/arithmetic.cc
