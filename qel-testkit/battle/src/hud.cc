@@ -1,6 +1,7 @@
 #include "qel_testkit/battle/hud.h"
 
 #include "little_endian.h"
+#include "qel_testkit/digit_glyphs.h"
 #include "qel_testkit/gear_model/gear_files.h"
 
 namespace qel_testkit::battle {
@@ -152,6 +153,20 @@ GlyphCells kit_glyph_cells() {
   return cells;
 }
 
+namespace {
+
+// The glyph a cell that shows a number part holds: the results cards' digits (cells 0 to 9), the
+// status panels' hit-point digits and separator, and their figure digits; none for other cells.
+const GlyphRows* number_glyph(u32 cell) {
+  constexpr u32 kCardDigits = 0, kHpDigits = 103, kSeparator = 113, kFigureDigits = 131;
+  for (const u32 first : {kCardDigits, kHpDigits, kFigureDigits}) {
+    if (cell >= first && cell < first + kDigitGlyphs.size()) return &kDigitGlyphs[cell - first];
+  }
+  return cell == kSeparator ? &kSlashGlyph : nullptr;
+}
+
+}  // namespace
+
 std::expected<void, std::string> give_the_hud_its_glyphs(SetupBattle& battle) {
   constexpr u32 kTexels = 256, kTexelsPerUnit = 4, kColours = 16, kFrame = 1, kFills = 14;
   const auto sheet = glyph_sheet_of(kit_glyph_cells());
@@ -168,7 +183,11 @@ std::expected<void, std::string> give_the_hud_its_glyphs(SetupBattle& battle) {
       const u32 side = static_cast<u32>(kKitGlyphSide);
       if (cx >= side || cy >= side) continue;
       const bool edge = cx == 0 || cy == 0 || cx + 1 == side || cy + 1 == side;
-      const u32 colour = edge ? kFrame : 2 + cell % kFills;
+      // A number's glyph in the frame's white on a clear ground, one texel in from the corner.
+      const GlyphRows* glyph = number_glyph(cell);
+      const u32 colour = glyph != nullptr ? (cx >= 1 && glyph_texel(*glyph, cx - 1, cy) ? kFrame : 0)
+                         : edge           ? kFrame
+                                          : 2 + cell % kFills;
       page.pixels[y * page.width + x / kTexelsPerUnit] |=
           static_cast<u16>(colour << (4 * (x % kTexelsPerUnit)));
     }

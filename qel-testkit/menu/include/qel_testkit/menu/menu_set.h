@@ -439,6 +439,8 @@ struct Options {
   u32 gold = 123456;
   u16 title_line = 2;  // vars[0]
   u16 effect_bank_id = 7;
+  // The digit cells (0 to 9) drawn as digits on a clear ground instead of filled blocks.
+  bool digit_glyphs = false;
   static std::array<Member, 11> default_members();
   static std::array<u32, 20> default_gear_max_hp();
 };
