@@ -459,7 +459,9 @@ std::expected<kit::MapContents, std::string> second_map(const kit::FieldOverlay&
   constexpr std::uint16_t kActor = 576;
   auto map =
       map_of(second_map_scripts(o),
-             {message(28, 2, "YOU HELP THE\1SQUARE. WELCOME!"), message(28, 1, "WHO ARE YOU?")},
+             // No portrait widens the keeper's window: its width (two units a letter) holds
+             // the longest line whole.
+             {message(34, 2, "YOU HELP THE\1SQUARE. WELCOME!"), message(34, 1, "WHO ARE YOU?")},
              {placed(kActor, 240, 0), placed(kActor, 200, -40), placed(kActor, 200, 40),
               placed(kActor, kKeeperX, kKeeperZ), placed(kActor, kExitX, kExitZ),
               placed(kActor, kGateX, kGateZ), placed(kActor, kShopkeeperX, kShopkeeperZ),
