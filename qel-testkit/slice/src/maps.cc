@@ -446,7 +446,9 @@ std::expected<kit::MapContents, std::string> first_map(const kit::FieldOverlay& 
   constexpr std::uint16_t kActor = 576;
   return map_of(first_map_scripts(o, title_load_menu),
                 {message(28, 2, "WELCOME, FRIEND.\1THE WIND IS WARM.\2BUT OUR WELL\1HAS RUN DRY."),
-                 message(28, 3, "WILL YOU HELP?\1YES\1NO"), message(28, 1, "THANK YOU!"),
+                 // The answers stand three letters in, right of the choice cursor's column; the
+                 // question is short, so that the choice opens when the route expects it.
+                 message(28, 3, "HELP US?\1   YES\1   NO"), message(28, 1, "THANK YOU!"),
                  message(28, 1, "MAYBE LATER.")},
                 {placed(kActor, 0, 0), placed(kActor, -40, -40), placed(kActor, 40, -40),
                  placed(kActor, kTalkerX, kTalkerZ), placed(kActor, -200, 180),
