@@ -445,7 +445,9 @@ std::expected<kit::MapContents, std::string> first_map(const kit::FieldOverlay& 
                                                        bool title_load_menu) {
   constexpr std::uint16_t kActor = 576;
   return map_of(first_map_scripts(o, title_load_menu),
-                {message(28, 2, "WELCOME, FRIEND.\1THE WIND IS WARM.\2BUT OUR WELL\1HAS RUN DRY."),
+                // The first message's window is wide enough that its longest line and the page
+                // marker after it end left of the portrait.
+                {message(40, 2, "WELCOME, FRIEND.\1THE WIND IS WARM.\2BUT OUR WELL\1HAS RUN DRY."),
                  // The answers stand three letters in, right of the choice cursor's column; the
                  // question is short, so that the choice opens when the route expects it.
                  message(28, 3, "HELP US?\1   YES\1   NO"), message(28, 1, "THANK YOU!"),
