@@ -253,6 +253,9 @@ TEST(SliceDisc, TheWorldLeadsFromTheGatesArrivalBackToMapTwoWithoutABattle) {
   for (std::uint32_t f = 1; f <= worldmap::kAreaFiles; ++f) {
     if (f == 5) {
       EXPECT_NE(files[area.file + f - 1], kit_files[f - 1]) << "the slice's own song";
+    } else if (f == 3) {
+      EXPECT_NE(files[area.file + f - 1], kit_files[f - 1])
+          << "the slice's own map overlay and footprint";
     } else {
       EXPECT_EQ(files[area.file + f - 1], kit_files[f - 1]) << f;
     }
