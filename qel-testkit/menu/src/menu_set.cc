@@ -436,6 +436,14 @@ Bytes main_menu_program() {
   }
   put_table(image, tables::kDetailPartImages, detail_cells);
   put_table(image, tables::kDetailPartX, detail_x);
+  // The status screen's page: its parts in a strip along the bottom, its numbers beside and
+  // below the portrait (24, 14; 48 x 48) with the name above them, each number's first place
+  // at its x.
+  put_table(image, tables::kDetailPartY, std::vector<s32>(48, 196));
+  const s32 places[12][2] = {{80, 36},  {112, 36}, {80, 72},  {128, 72},
+                             {88, 84},  {136, 84}, {80, 108}, {80, 120},
+                             {176, 108}, {176, 120}, {80, 140}, {80, 16}};
+  for (u32 k = 0; k < 12; k++) put_table(image, tables::kDetailPlaces + 8 * k, places[k]);
   for (u32 k = 0; k < 16; k++) {
     put16(image, tables::kBitMasks - kScreenProgramAddress + 2 * k, static_cast<u16>(1u << k));
     put16(image, tables::kBitMasksMsbFirst - kScreenProgramAddress + 2 * k,
