@@ -142,6 +142,8 @@ TEST_F(Slice, TheOpeningMovieShowsEveryPictureBesideItsSound) {
 // digest there, the sound of map 1 and of the world map, the main menu's cursor, the world map's
 // arrival, and where the game stands at the end.
 constexpr std::uint64_t kMovieFrame = 600, kFirstMapFrame = 922, kChoiceFrame = 1287;
+constexpr std::uint64_t kFirstPageFrame = 1080;  // the talker's first page, its marker shown
+constexpr std::uint64_t kStatusFrame = 1850;     // the status screen with the leader's numbers
 constexpr std::uint64_t kMenuFrame = 1781, kSecondMapFrame = 2087, kWorldmapFrame = 2430;
 constexpr std::uint64_t kRouteEnd = 2592;
 constexpr std::uint64_t kSongFrom = 882, kSongTo = 1282;  // map 1, before the map changes
@@ -183,8 +185,10 @@ struct Shot {
 };
 constexpr Shot kShots[] = {{kMovieFrame, "slice_movie"},
                            {kFirstMapFrame, "slice_first_map"},
+                           {kFirstPageFrame, "slice_first_page"},
                            {kChoiceFrame, "slice_choice"},
                            {kMenuFrame, "slice_main_menu"},
+                           {kStatusFrame, "slice_status_screen"},
                            {kSecondMapFrame, "slice_second_map"},
                            {kWorldmapFrame, "slice_worldmap"}};
 

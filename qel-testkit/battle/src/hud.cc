@@ -1,6 +1,7 @@
 #include "qel_testkit/battle/hud.h"
 
 #include "little_endian.h"
+#include "qel_testkit/digit_glyphs.h"
 #include "qel_testkit/gear_model/gear_files.h"
 
 namespace qel_testkit::battle {
@@ -152,9 +153,60 @@ GlyphCells kit_glyph_cells() {
   return cells;
 }
 
+namespace {
+
+constexpr u32 kCardDigits = 0, kHpDigits = 103, kSeparator = 113, kFigureDigits = 131;
+// Cells whose squares the battle draws over on the disc, and the squares they take instead: each
+// member's portrait (96 x 22 texels) goes where cell 97 + m points, moved right by 24 texels a
+// member, over the squares of cells 97 to 107 and 113 to 123 (the hit-point digits and the
+// separator move four rows down); the kit's effect data copies a block of video memory over the
+// page's top left corner (the results cards' digits move to row 12).
+struct Move {
+  u32 first, last, by;
+};
+constexpr Move kMoves[] = {{kHpDigits, kSeparator, 64}, {kCardDigits, kCardDigits + 9, 192}};
+const Move* move_of(u32 cell) {
+  for (const Move& m : kMoves) {
+    if (cell >= m.first && cell <= m.last) return &m;
+  }
+  return nullptr;
+}
+u32 square_of(u32 cell) {
+  const Move* m = move_of(cell);
+  return m != nullptr ? cell + m->by : cell;
+}
+
+// The glyph a cell that shows a number part holds: the results cards' digits (cells 0 to 9), the
+// status panels' hit-point digits and separator, and their figure digits; none for other cells.
+const GlyphRows* number_glyph(u32 cell) {
+  for (const u32 first : {kCardDigits, kHpDigits, kFigureDigits}) {
+    if (cell >= first && cell < first + kDigitGlyphs.size()) return &kDigitGlyphs[cell - first];
+  }
+  return cell == kSeparator ? &kSlashGlyph : nullptr;
+}
+
+// The glyph drawn on square s of the page: the number glyph of the cell that lies there.
+const GlyphRows* square_glyph(u32 s) {
+  for (const Move& m : kMoves) {
+    if (s >= m.first + m.by && s <= m.last + m.by) return number_glyph(s - m.by);
+  }
+  return move_of(s) != nullptr ? nullptr : number_glyph(s);
+}
+
+GlyphCells disc_glyph_cells() {
+  GlyphCells cells = kit_glyph_cells();
+  for (auto& [n, parts] : cells) {
+    parts.front().u = static_cast<u16>(16 * (square_of(n) % 16));
+    parts.front().v = static_cast<u16>(16 * (square_of(n) / 16));
+  }
+  return cells;
+}
+
+}  // namespace
+
 std::expected<void, std::string> give_the_hud_its_glyphs(SetupBattle& battle) {
   constexpr u32 kTexels = 256, kTexelsPerUnit = 4, kColours = 16, kFrame = 1, kFills = 14;
-  const auto sheet = glyph_sheet_of(kit_glyph_cells());
+  const auto sheet = glyph_sheet_of(disc_glyph_cells());
   if (!sheet) return std::unexpected(sheet.error());
   gear_model::Image page;
   page.x = kKitGlyphPageX;
@@ -168,7 +220,11 @@ std::expected<void, std::string> give_the_hud_its_glyphs(SetupBattle& battle) {
       const u32 side = static_cast<u32>(kKitGlyphSide);
       if (cx >= side || cy >= side) continue;
       const bool edge = cx == 0 || cy == 0 || cx + 1 == side || cy + 1 == side;
-      const u32 colour = edge ? kFrame : 2 + cell % kFills;
+      // A number's glyph in the frame's white on a clear ground, one texel in from the corner.
+      const GlyphRows* glyph = square_glyph(cell);
+      const u32 colour = glyph != nullptr ? (cx >= 1 && glyph_texel(*glyph, cx - 1, cy) ? kFrame : 0)
+                         : edge           ? kFrame
+                                          : 2 + cell % kFills;
       page.pixels[y * page.width + x / kTexelsPerUnit] |=
           static_cast<u16>(colour << (4 * (x % kTexelsPerUnit)));
     }

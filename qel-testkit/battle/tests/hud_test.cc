@@ -5,7 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
+#include <utility>
+#include <vector>
 
+#include "qel_testkit/battle/loads.h"
+#include "qel_testkit/battle/setup.h"
 #include "qel_testkit/game_memory/module_memory.h"
 
 namespace qel_testkit::battle {
@@ -52,6 +57,42 @@ TEST(BattleHudKit, AGlyphSheetHoldsEachCellsPartsAtItsOffset) {
     const u16 at = half(*sheet, 4 + 2 * empty);
     ASSERT_LT(at + 4u, sheet->size() + 1);
     EXPECT_EQ(half(*sheet, at), 0u) << "cell " << empty << " has no parts";
+  }
+}
+
+// On a disc the cells that show numbers lie clear of what the battle draws over the page: the
+// members' portraits (where the portrait cells point, 24 texels on a member, 96 x 22 texels each)
+// and the block the kit's effect data copies over the page's top left corner (32 x 48 texels);
+// no two of them share a square.
+TEST(BattleHudKit, TheDiscsNumberCellsLieClearOfThePortraitsAndTheCopiedCorner) {
+  SetupBattle battle;
+  ASSERT_TRUE(give_the_hud_its_glyphs(battle));
+  const std::vector<u8>& sheet = battle.archive.glyph_sheet;
+  const auto place = [&](u32 cell) {
+    const u16 at = half(sheet, 4 + 2 * cell);
+    return std::pair<u32, u32>{half(sheet, at + 4), half(sheet, at + 6)};
+  };
+  struct Box {
+    u32 u0, v0, u1, v1;
+  };
+  std::vector<Box> covered = {{0, 0, 32, 48}};
+  for (u32 m = 0; m < 3; ++m) {
+    const auto [u, v] = place(kKitPortraitCells[m]);
+    const u32 left = u + 4 * 6 * m;  // the battle moves each portrait 6 units right of the last
+    covered.push_back({left, v, left + 4 * kPortraitWords, v + kPortraitRows});
+  }
+  std::vector<u32> cells;
+  for (u32 d = 0; d < 10; ++d) cells.insert(cells.end(), {d, 103 + d, 131 + d});
+  cells.push_back(113);
+  std::set<std::pair<u32, u32>> squares;
+  for (const u32 cell : cells) {
+    const auto [u, v] = place(cell);
+    const u32 side = static_cast<u32>(kKitGlyphSide);
+    for (const Box& b : covered) {
+      EXPECT_TRUE(u + side <= b.u0 || u >= b.u1 || v + side <= b.v0 || v >= b.v1)
+          << "cell " << cell << " at " << u << ", " << v;
+    }
+    EXPECT_TRUE(squares.insert({u, v}).second) << "cell " << cell << " shares its square";
   }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "qel_testkit/digit_glyphs.h"
 #include "qel_testkit/gear_model/gear_files.h"
 #include "qel_testkit/lzss.h"
 #include "qel_testkit/models/model_builder.h"
@@ -176,14 +177,24 @@ std::vector<u16> sheet_palette() {
   return p;
 }
 
-Bytes sheet_page() {
+// A digit's texels in this colour (light on the field's dark ground), the rest clear.
+constexpr u8 kDigitColour = 10;
+
+Bytes sheet_page(bool digit_glyphs) {
   Bytes page(kSheetPageW * 2 * kSheetPageH, 0);
   for (const SheetCell& c : cells()) {
     if (c.mode != 0 || c.page_x != kSheetPageX) continue;
+    const bool digit = digit_glyphs && c.number < kDigitGlyphs.size();
     for (u32 v = c.v - 4u; v < c.v + 20u; v++) {
       for (u32 u = c.u - 4u; u < c.u + 20u; u++) {
+        // The digit from the cell's corner one texel in, so that neighbours stand apart.
+        const u8 colour =
+            !digit ? c.colour
+            : u >= c.u + 1u && v >= c.v && glyph_texel(kDigitGlyphs[c.number], u - c.u - 1, v - c.v)
+                ? kDigitColour
+                : 0;
         u8& b = page[v * 128 + u / 2];
-        b = static_cast<u8>(u % 2 == 0 ? (b & 0xF0) | c.colour : (b & 0x0F) | c.colour << 4);
+        b = static_cast<u8>(u % 2 == 0 ? (b & 0xF0) | colour : (b & 0x0F) | colour << 4);
       }
     }
   }
@@ -215,9 +226,9 @@ Bytes member_portrait_page() {
   return page;
 }
 
-Bytes tim_list() {
+Bytes tim_list(bool digit_glyphs) {
   const std::vector<u16> palette = sheet_palette();
-  const Bytes page = sheet_page();
+  const Bytes page = sheet_page(digit_glyphs);
   const Bytes first =
       tim(kTim4BitClut, {u16(kSheetClutX), u16(kSheetClutY), 16, 1}, palette,
           {u16(kSheetPageX), u16(kSheetPageY), u16(kSheetPageW), u16(kSheetPageH)}, page);
@@ -425,6 +436,14 @@ Bytes main_menu_program() {
   }
   put_table(image, tables::kDetailPartImages, detail_cells);
   put_table(image, tables::kDetailPartX, detail_x);
+  // The status screen's page: its parts in a strip along the bottom, its numbers beside and
+  // below the portrait (24, 14; 48 x 48) with the name above them, each number's first place
+  // at its x.
+  put_table(image, tables::kDetailPartY, std::vector<s32>(48, 196));
+  const s32 places[12][2] = {{80, 36},  {112, 36}, {80, 72},  {128, 72},
+                             {88, 84},  {136, 84}, {80, 108}, {80, 120},
+                             {176, 108}, {176, 120}, {80, 140}, {80, 16}};
+  for (u32 k = 0; k < 12; k++) put_table(image, tables::kDetailPlaces + 8 * k, places[k]);
   for (u32 k = 0; k < 16; k++) {
     put16(image, tables::kBitMasks - kScreenProgramAddress + 2 * k, static_cast<u16>(1u << k));
     put16(image, tables::kBitMasksMsbFirst - kScreenProgramAddress + 2 * k,
@@ -905,7 +924,7 @@ MenuSet make_menu_set(const Options& options) {
   set.game_data = game_data(options);
   set.game_data_file.resize(sizeof(GameData));
   std::memcpy(set.game_data_file.data(), &set.game_data, sizeof(GameData));
-  set.resources = {Bytes{},     icon_tim(),   tim_list(),    sprite_sheet(),    label_texts(),
+  set.resources = {Bytes{},     icon_tim(),   tim_list(options.digit_glyphs), sprite_sheet(),    label_texts(),
                    portraits(), name_table(), stock_table(), gear_stock_table()};
   set.resource_file = packed_table(std::span(set.resources).subspan(1));
   set.archive_entries.push_back({});

@@ -10,6 +10,8 @@
 #include <tuple>
 #include <vector>
 
+#include "qel_testkit/digit_glyphs.h"
+
 namespace qel_testkit::menu {
 namespace {
 
@@ -421,6 +423,34 @@ TEST(MenuSet, TheGearShopsTextsAreEntries44To51WithATextForEveryStockedId) {
       const u32 at = le(&e[4 + 2 * n]) & 0xFFFF;
       ASSERT_LT(at + 3, e.size());
       EXPECT_EQ(e[at + 3], 0) << "text " << n << " ends";
+    }
+  }
+}
+
+// With digit glyphs the digit cells' blocks hold their digits on a clear ground (the kit's
+// glyphs, one texel in from the cell's corner); without them each block is filled.
+TEST(MenuSet, TheDigitCellsShowTheirDigitsWhenAsked) {
+  Options options;
+  for (const bool glyphs : {false, true}) {
+    options.digit_glyphs = glyphs;
+    const Bytes list = make_menu_set(options).resources[2];
+    const u32 first = le(&list[4]);
+    ASSERT_EQ(le(&list[first + 4]), 0x08u);
+    const u32 pixels = first + 8 + le(&list[first + 8]) + 12;  // past the palette block
+    const auto texel = [&](u32 u, u32 v) {
+      const u8 b = list.at(pixels + 128 * v + u / 2);
+      return u % 2 == 0 ? b & 0x0F : b >> 4;
+    };
+    for (u32 d = 0; d < 10; d++) {
+      const SheetCell* c = sheet_cell(d);
+      ASSERT_NE(c, nullptr) << d;
+      for (u32 y = 0; y < 8; y++) {
+        for (u32 x = 0; x < 8; x++) {
+          const bool set = texel(c->u + x, c->v + y) != 0;
+          const bool drawn = x >= 1 && glyph_texel(kDigitGlyphs[d], x - 1, y);
+          EXPECT_EQ(set, !glyphs || drawn) << d << " at " << x << ", " << y << " glyphs " << glyphs;
+        }
+      }
     }
   }
 }

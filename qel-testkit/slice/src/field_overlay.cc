@@ -62,15 +62,15 @@ std::expected<Bytes, std::string> field_overlay_image(
   placed.emplace_back(FieldOverlay::kCameraOctantBits, bits);
   placed.emplace_back(field::FieldMusic::kWaveTable, field::FieldMusic::wave_table());
   // Rows 0-6: each text image at its own place in the lower half, clear of the draw buffers and
-  // the screen captures, its palette on line 480 + i; row 7: the message windows' sheet at u 128,
-  // v 192 of the page at (640, 256), its three palette rows from (256, 244).
+  // the screen captures, its palette on line 480 + i; row 7: the message windows' sheet (and the
+  // actors' shadow) from v 192 of the page at (640, 256), its four palette rows from (256, 243).
   Bytes places;
   for (std::int32_t i = 0; i < 7; ++i) {
     for (const std::int32_t v : {static_cast<std::int32_t>(kTextImagesX) + 16 * i, 256, 0, 480 + i, 16, 1}) {
       put16(places, v);
     }
   }
-  for (const std::int32_t v : {672, 448, 256, 244, 16, 3}) put16(places, v);
+  for (const std::int32_t v : {640, 448, 256, 243, 16, 4}) put16(places, v);
   placed.emplace_back(kTextImagePlaces, places);
   // The three direction tables: entry k of each is octant k's angle.
   Bytes directions;

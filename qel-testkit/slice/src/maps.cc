@@ -85,11 +85,14 @@ kit::BundleDescriptor placed(std::uint16_t flags, std::int32_t x, std::int32_t z
           .group = group};
 }
 
-// The message windows' sheet, 128 x 64 four-bit texels at u 128, v 192 of the page at (640,
-// 256): the eight border pieces (16 x 16 each) in its first rows, the choice cursor's five
-// frames (8 x 16) below them and the page marker's five (16 x 8) below those. Its three palette
-// rows go to line 244 (the border's), 245 and 246 (the cursor's and the marker's).
-constexpr std::int32_t kSheetU = 128, kSheetV = 192, kSheetWidth = 128, kSheetHeight = 64;
+// The message windows' sheet, 144 x 48 four-bit texels at u 0, v 192 of the page at (640, 256):
+// at v 224 the actors' ground shadow (16 x 16), which the field draws subtracted from the floor;
+// right of it the eight border pieces (16 x 16 each) in its first rows, the choice cursor's five
+// frames (8 x 16) below them and the page marker's five (16 x 8) below those, where the texture
+// windows pick them. Its four palette rows go to line 243 (the shadow's), 244 (the border's), 245
+// and 246 (the cursor's and the marker's).
+constexpr std::int32_t kSheetLeft = 0, kSheetV = 192, kSheetWidth = 144, kSheetHeight = 48;
+constexpr std::int32_t kSheetU = 16, kShadowU = 0, kShadowV = 224, kShadowSide = 16;
 constexpr std::int32_t kCursorRow = kSheetV + 16, kMarkerRow = kSheetV + 32;
 constexpr std::int32_t kBob[5] = {0, 1, 2, 1, 0};
 
@@ -122,7 +125,7 @@ std::uint8_t border_texel(Side across, Side down, std::int32_t u, std::int32_t v
 kit::TimImage window_sheet() {
   std::vector<std::uint8_t> texels(kSheetWidth * kSheetHeight, 0);
   const auto set = [&](std::int32_t u, std::int32_t v, std::uint8_t c) {
-    texels[static_cast<std::size_t>(kSheetWidth * (v - kSheetV) + (u - kSheetU))] = c;
+    texels[static_cast<std::size_t>(kSheetWidth * (v - kSheetV) + (u - kSheetLeft))] = c;
   };
   // Pieces: top-left, right edge, top-right, left edge, bottom-left, top edge, bottom-right,
   // bottom edge.
@@ -153,6 +156,15 @@ kit::TimImage window_sheet() {
       }
     }
   }
+  // The shadow: a round blot, darkest in its middle (indices 1 to 3, lightest to darkest).
+  for (std::int32_t v = 0; v < kShadowSide; ++v) {
+    for (std::int32_t u = 0; u < kShadowSide; ++u) {
+      const std::int32_t dx = 2 * u + 1 - kShadowSide, dy = 2 * v + 1 - kShadowSide;
+      const std::int32_t r = dx * dx + dy * dy, full = kShadowSide * kShadowSide;
+      const std::uint8_t c = r < full / 4 ? 3 : r < full / 2 ? 2 : r < full * 4 / 5 ? 1 : 0;
+      set(kShadowU + u, kShadowV + v, c);
+    }
+  }
   kit::TimImage t;
   t.mode = 0;
   t.width = kSheetWidth / 4;
@@ -163,13 +175,15 @@ kit::TimImage window_sheet() {
   }
   kit::TimImage::Palette p;
   p.width = 16;
-  p.height = 3;
-  p.colors.assign(48, 0);
+  p.height = 4;
+  p.colors.assign(64, 0);
+  const u16 shadow[4] = {0, rgb15(4, 4, 3), rgb15(7, 7, 6), rgb15(10, 10, 9)};
   const u16 border[4] = {0, rgb15(28, 28, 31), rgb15(14, 16, 24), rgb15(3, 3, 8)};
   const u16 pointer[4] = {0, rgb15(31, 29, 16), rgb15(24, 18, 6), rgb15(6, 4, 2)};
   for (std::size_t i = 0; i < 4; ++i) {
-    p.colors[i] = p.colors[16 + i] = border[i];
-    p.colors[32 + i] = pointer[i];
+    p.colors[i] = shadow[i];
+    p.colors[16 + i] = p.colors[32 + i] = border[i];
+    p.colors[48 + i] = pointer[i];
   }
   t.palette = std::move(p);
   return t;
@@ -445,8 +459,12 @@ std::expected<kit::MapContents, std::string> first_map(const kit::FieldOverlay& 
                                                        bool title_load_menu) {
   constexpr std::uint16_t kActor = 576;
   return map_of(first_map_scripts(o, title_load_menu),
-                {message(28, 2, "WELCOME, FRIEND.\1THE WIND IS WARM.\2BUT OUR WELL\1HAS RUN DRY."),
-                 message(28, 3, "WILL YOU HELP?\1YES\1NO"), message(28, 1, "THANK YOU!"),
+                // The first message's window is wide enough that its longest line and the page
+                // marker after it end left of the portrait.
+                {message(40, 2, "WELCOME, FRIEND.\1THE WIND IS WARM.\2BUT OUR WELL\1HAS RUN DRY."),
+                 // The answers stand three letters in, right of the choice cursor's column; the
+                 // question is short, so that the choice opens when the route expects it.
+                 message(28, 3, "HELP US?\1   YES\1   NO"), message(28, 1, "THANK YOU!"),
                  message(28, 1, "MAYBE LATER.")},
                 {placed(kActor, 0, 0), placed(kActor, -40, -40), placed(kActor, 40, -40),
                  placed(kActor, kTalkerX, kTalkerZ), placed(kActor, -200, 180),
@@ -459,7 +477,9 @@ std::expected<kit::MapContents, std::string> second_map(const kit::FieldOverlay&
   constexpr std::uint16_t kActor = 576;
   auto map =
       map_of(second_map_scripts(o),
-             {message(28, 2, "YOU HELP THE\1SQUARE. WELCOME!"), message(28, 1, "WHO ARE YOU?")},
+             // No portrait widens the keeper's window: its width (two units a letter) holds
+             // the longest line whole.
+             {message(34, 2, "YOU HELP THE\1SQUARE. WELCOME!"), message(34, 1, "WHO ARE YOU?")},
              {placed(kActor, 240, 0), placed(kActor, 200, -40), placed(kActor, 200, 40),
               placed(kActor, kKeeperX, kKeeperZ), placed(kActor, kExitX, kExitZ),
               placed(kActor, kGateX, kGateZ), placed(kActor, kShopkeeperX, kShopkeeperZ),

@@ -216,7 +216,9 @@ std::expected<disc::TessaluneDisc, std::string> assemble(const SliceVariant& var
   // The new game: the menu set's data on map 1 with the party of three, named in the letters
   // the slice's font draws (a name on the disc is up to ten character codes, little-endian,
   // ended by code 15; the standard disc's code table gives code c the text byte c).
-  menu::MenuSet set = menu::make_menu_set();
+  menu::Options menu_options;
+  menu_options.digit_glyphs = true;  // the menu's values read as numbers
+  menu::MenuSet set = menu::make_menu_set(menu_options);
   const std::uint32_t first = start.map != nullptr ? start.map->map : kFirstMap;
   set.game_data_file[kGameDataMap] = static_cast<std::uint8_t>(first);
   set.game_data_file[kGameDataMap + 1] = static_cast<std::uint8_t>(first >> 8);

@@ -7,6 +7,8 @@
 #include "field_overlay.h"
 #include "qel_testkit/battle/overlay.h"
 #include "qel_testkit/geometry_tables.h"
+#include "qel_testkit/lzss.h"
+#include "qel_testkit/slice/scenery.h"
 #include "qel_testkit/slice/slice_disc.h"
 #include "qel_testkit/window_memory.h"
 #include "qel_testkit/worldmap/area_files.h"
@@ -45,6 +47,52 @@ Bytes words(std::initializer_list<std::uint32_t> values) {
     for (int i = 0; i < 4; i++) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
   }
   return out;
+}
+
+// A 4-bit image's texel (x, y) set to colour c.
+void put_texel(wk::TimImage& image, std::uint32_t x, std::uint32_t y, std::uint16_t c) {
+  std::uint16_t& word = image.pixels[y * image.width + x / 4];
+  const std::uint32_t shift = 4 * (x % 4);
+  word = static_cast<std::uint16_t>((word & ~(0xFu << shift)) | c << shift);
+}
+
+// The area image's map overlay and footprint textures, which the kit fills with its pattern: the
+// overlay a picture of the area (its blocks in two greens, the water's cells blue, a light
+// frame), the footprint a dark oval on a clear ground.
+enum Overlay : std::uint16_t { kClear, kFrame, kLand, kLandShade, kWater };
+constexpr std::size_t kOverlayImage = 2, kFootprintImage = 3;  // in the kit's area image list
+
+std::vector<wk::TimImage> slice_area_images(const wk::Area& area) {
+  std::vector<wk::TimImage> images = wk::area_images(area);
+  wk::TimImage& overlay = images.at(kOverlayImage);
+  const std::uint32_t side = 4u * overlay.width, rows = overlay.height;
+  const wk::Terrain& t = area.terrain;
+  for (std::uint32_t y = 0; y < rows; ++y) {
+    for (std::uint32_t x = 0; x < side; ++x) {
+      const std::uint32_t cx = x * t.cells_x() / side, cz = y * t.cells_z() / rows;
+      const bool frame = x < 2 || y < 2 || x + 2 >= side || y + 2 >= rows;
+      const bool shade = (cx / wk::kCellsPerBlock + cz / wk::kCellsPerBlock) % 2 != 0;
+      put_texel(overlay, x, y,
+                frame ? kFrame : t.cell(cx, cz).water != 0 ? kWater : shade ? kLandShade : kLand);
+    }
+  }
+  overlay.palette->colors.assign(16, 0);
+  overlay.palette->colors[kFrame] = rgb15(26, 26, 28);
+  overlay.palette->colors[kLand] = rgb15(6, 18, 6);
+  overlay.palette->colors[kLandShade] = rgb15(4, 14, 5);
+  overlay.palette->colors[kWater] = rgb15(6, 10, 26);
+  wk::TimImage& footprint = images.at(kFootprintImage);
+  const std::int32_t w = 4 * footprint.width, h = footprint.height;
+  for (std::int32_t y = 0; y < h; ++y) {
+    for (std::int32_t x = 0; x < w; ++x) {
+      const std::int32_t dx = 2 * x + 1 - w, dy = 2 * y + 1 - h;  // twice the offset from the middle
+      const bool inside = 4 * dx * dx + dy * dy <= h * h * 3 / 4;  // half as wide as tall
+      put_texel(footprint, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), inside ? 1 : 0);
+    }
+  }
+  footprint.palette->colors.assign(16, 0);
+  footprint.palette->colors[1] = rgb15(8, 6, 4);
+  return images;
 }
 
 }  // namespace
@@ -164,6 +212,7 @@ std::vector<Bytes> worldmap_directory(const wk::World& world) {
   sound::Music music = song(key, steps);
   music.sequence = 1;
   files[area.file + 5 - 1] = sound::write_music(music).bytes;
+  files[area.file + 3 - 1] = lzss::pack(wk::tim_list(slice_area_images(area)));
   return files;
 }
 

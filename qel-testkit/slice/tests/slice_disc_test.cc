@@ -146,6 +146,21 @@ TEST(SliceDisc, EveryMessageWindowPieceSamplesTheSheetAndItsPalette) {
     }
     EXPECT_GT(drawn, 0u) << "window " << k << " is empty";
   }
+  // The actors' ground shadow, which the field draws from u 0, v 224 of the page (16 x 16) with
+  // the palette on line 243: a blot whose middle is drawn and whose corners are clear.
+  constexpr std::int32_t kShadowU = 0, kShadowV = 224, kShadowSide = 16, kShadowLine = 243;
+  for (std::int32_t v = kShadowV; v < kShadowV + kShadowSide; ++v) {
+    for (std::int32_t u = kShadowU; u < kShadowU + kShadowSide; ++u) {
+      const auto t = texel(u, v);
+      ASSERT_TRUE(t) << "the shadow samples " << u << ", " << v << " outside the sheet";
+      if (*t == 0) continue;
+      const auto c = colour(kShadowLine, *t);
+      ASSERT_TRUE(c) << "shadow index " << *t << " outside the palette";
+      EXPECT_NE(*c, 0) << "shadow index " << *t << " has no colour";
+    }
+  }
+  EXPECT_NE(texel(kShadowU + kShadowSide / 2, kShadowV + kShadowSide / 2), 0u) << "the middle";
+  EXPECT_EQ(texel(kShadowU, kShadowV), 0u) << "a corner";
 }
 
 TEST(SliceDisc, TheExecutableNamesTheWorldMapOverlayAndItsImageHoldsEveryRowsCode) {
@@ -253,6 +268,9 @@ TEST(SliceDisc, TheWorldLeadsFromTheGatesArrivalBackToMapTwoWithoutABattle) {
   for (std::uint32_t f = 1; f <= worldmap::kAreaFiles; ++f) {
     if (f == 5) {
       EXPECT_NE(files[area.file + f - 1], kit_files[f - 1]) << "the slice's own song";
+    } else if (f == 3) {
+      EXPECT_NE(files[area.file + f - 1], kit_files[f - 1])
+          << "the slice's own map overlay and footprint";
     } else {
       EXPECT_EQ(files[area.file + f - 1], kit_files[f - 1]) << f;
     }

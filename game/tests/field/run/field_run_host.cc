@@ -40,7 +40,6 @@ constexpr u32 kFieldEntry = 0x80077E88;
 constexpr u32 kCheckedBytes = 32;
 constexpr u32 kOverlayDataEnd = 0x800AF000;  // past the overlay's tables the kit fills
 constexpr u32 kFieldAreaEnd = 0x800C5000;    // past the field's last global
-constexpr u32 kDigestTable = 0x60000000;
 constexpr u32 kKernelMenuEntry = 0x8001A4B4;
 // Files of directory 4 an own scene may give: past the picture files the scripts read.
 constexpr std::size_t kMostFieldFiles = 4096;
@@ -165,10 +164,6 @@ std::expected<Bytes, std::string> overlay_image(const std::optional<OwnScene>& o
     }
   }
   return image.image();
-}
-
-u32 field_entry_digest_entry() {
-  return kDigestTable + 16 * boot_disc::digest_group(QEL_DISPATCH_DIGEST_GROUPS_FILE, "0x80077E88");
 }
 
 // The song: a sine note every 48 ticks, looped.
@@ -497,6 +492,10 @@ std::expected<void, std::string> FieldRun::start() {
       {kOverlayFiles + 4 * kField, words({kOverlayFile})}};
   // The libraries' and the mode kernel's data (the field reads its effect bank, file 168, itself).
   for (auto& row : boot_disc::library_rows()) extras.executable.push_back(std::move(row));
+  // The geometry tables the field reads, in the executable as on a player's disc.
+  for (auto& row : qel_testkit::geometry_tables::runs()) {
+    extras.executable.emplace_back(row.first, std::move(row.second));
+  }
   if (own_) {
     for (const auto& added : own_->executable) extras.executable.push_back(added);
   }
@@ -521,22 +520,6 @@ std::expected<void, std::string> FieldRun::start() {
   if (!result) return std::unexpected(result.error());
   booted_.emplace(std::move(*result));
   auto& memory = runtime().memory();
-  // The test knows the overlay's code; the player's disc would.
-  if (auto put = field_overlay().install(memory); !put) return std::unexpected(put.error());
-  auto music = kit::FieldMusic::load();
-  if (!music) return std::unexpected(music.error());
-  if (auto put = music->install(memory); !put) return std::unexpected(put.error());
-  const std::uint64_t digest =
-      qel_core::fnv1a64({image->data() + (kFieldEntry - kOverlayArea), kCheckedBytes});
-  const u32 entry = field_entry_digest_entry();
-  for (const auto& [address, v] :
-       {std::pair{entry, static_cast<u32>(digest)},
-        std::pair{entry + 4, static_cast<u32>(digest >> 32)}, std::pair{entry + 8, 1u}}) {
-    if (!memory.write_u32(address, v)) return std::unexpected("the digest table is out of reach");
-  }
-  if (auto put = qel_testkit::geometry_tables::install(memory); !put) {
-    return std::unexpected(put.error());
-  }
   // The kernel menu; its first line enters the field.
   for (int n = 0; word(kKernelMenuRunning) != 1 || runtime().services().mode != kMovie; ++n) {
     if (n == kBootFrameLimit) return std::unexpected("the kernel menu never ran");

@@ -254,6 +254,10 @@ inline constexpr u32 kPartyLabelX = 0x801E9E4C, kPartyLabelY = 0x801E9E58;
 inline constexpr u32 kNameLabelX = 0x801EA17C, kNameLabelY = 0x801EA18C;
 inline constexpr u32 kMemberMarkX = 0x801EA164, kMemberMarkY = 0x801EA16C;
 inline constexpr u32 kDetailPartImages = 0x801EA39C, kDetailPartX = 0x801E9B60;
+// The detail page's part y table (s32[48]) and its twelve places (x, y pairs): level, level 2,
+// hit points and their most, energy and its most, both experience totals, both experience to
+// next, the derived value and the name.
+inline constexpr u32 kDetailPartY = 0x801E9C20, kDetailPlaces = 0x801E9CE0;
 inline constexpr u32 kBitMasks = 0x801E96A8, kBitMasksMsbFirst = 0x801E96C8,
                      kBitMasks32 = 0x801E96E8;
 // The member change program's (screen 1) and the name entry program's (screen 3).
@@ -439,6 +443,8 @@ struct Options {
   u32 gold = 123456;
   u16 title_line = 2;  // vars[0]
   u16 effect_bank_id = 7;
+  // The digit cells (0 to 9) drawn as digits on a clear ground instead of filled blocks.
+  bool digit_glyphs = false;
   static std::array<Member, 11> default_members();
   static std::array<u32, 20> default_gear_max_hp();
 };
