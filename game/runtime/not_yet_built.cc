@@ -59,8 +59,9 @@ void arena_sound_age_voices() { not_built(3305); }
 void arena_glow_step() { not_built(3306); }
 void arena_select_draw_wheels() { not_built(3307); }
 void arena_glow_draw(u32, s32, s32) { not_built(3309); }
-void arena_mode_set_state(s32) { not_built(3313); }
 void arena_scene_start_tutorial() { not_built(3314); }
+void arena_mode_run_match_cycles(u32) { not_built(3340); }
+void arena_winner_open_screen(u32) { not_built(3341); }
 s32 arena_brain_check_special_charge(u32, s32) { not_built(3315); }
 // The computer opponent's health test, reached by the status step in the story's bout.
 s32 arena_brain_is_hp_above_fraction(u32, s32) { not_built(3316); }

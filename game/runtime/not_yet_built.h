@@ -18,9 +18,11 @@ void arena_sound_age_voices();
 void arena_glow_step();
 void arena_select_draw_wheels();
 void arena_glow_draw(u32 order_table, s32 level, s32 mode);
-// The arena mode's state changes, the tutorial's start and the computer opponent's special
-// charge check, reached by the menus, the pause screen and the HUD.
-void arena_mode_set_state(s32 state);
+// The tutorial's start and the computer opponent's special charge check, reached by the menus,
+// the pause screen and the HUD.
 void arena_scene_start_tutorial();
 s32 arena_brain_check_special_charge(u32 actor, s32 level);
+// The arena mode task's match cycles after its set-up, and the winner screen its states open.
+void arena_mode_run_match_cycles(u32 rig);
+void arena_winner_open_screen(u32 actor);
 }
