@@ -1,12 +1,23 @@
-// The arena mode's state changes: a request takes effect at the next frame, while its entry
-// action runs at once (the replay's rewind into the pose rings, the winner screen for the side
-// with more round wins, the victory scene's positions and camera, the background reset).
+// The arena mode's states: a request takes effect at the next frame, while its entry action
+// runs at once (the replay's rewind into the pose rings, the winner screen for the side with
+// more round wins, the victory scene's positions and camera, the background reset); and the
+// frame loop of a round, with the work common to every frame and that of the pause, bout,
+// round decision, leaving and demonstration states.
 #include "arena/actor.h"
 #include "arena/camera.h"
+#include "arena/effects.h"
+#include "arena/hud.h"
+#include "arena/pose.h"
 #include "arena/menus.h"
 #include "arena/scene.h"
 #include "arena/task.h"
+#include "dialogue/dialogue.h"
+#include "models/models.h"
 #include "runtime/memory.h"
+#include "runtime/runtime.h"
+#include "sound/sound.h"
+#include "system/console.h"
+#include "system/pad.h"
 #include "runtime/not_yet_built.h"
 #include "system/clib.h"
 #include "system/geometry.h"
@@ -76,9 +87,198 @@ void place_victory() {
   eye.vz = focus.vz + ((gpu_get_cos(r) * distance * 4) >> 12);
 }
 
+ArenaSettings& settings() { return at<ArenaSettings>(kSettings); }
+u32 scene_layer(u32 rig) { return folded<u32>(rig + kSceneLayer); }
+u32 layer_table(u32 rig, u32 entry) {
+  const OtPair& layer = folded<OtPair>(scene_layer(rig));
+  return layer.ot[at<u8>(kBufferIndex)] + 4 * entry;
+}
+
+void glow_in() {
+  s16& level = at<s16>(kFadeLevel);
+  if (level == 0) {
+    at<s32>(kGlowInVblank) = 0;
+    return;
+  }
+  level = static_cast<s16>(level - 4);
+  if (level <= 0) {
+    level = 0;
+    at<s32>(kGlowInVblank) = 0;
+    sound_set_seq_tempo(static_cast<u32>(at<s32>(kMusicSeq)), 256, 0);
+    at<s32>(kAnimSpeed) = 256;
+    arena_glow_free_buffers();
+  } else {
+    arena_glow_draw(at<u32>(kOrderTable), level, 1);
+  }
+}
+
+void paused_frame(u32 rig) {
+  arena_menu_update();
+  arena_display_start_layer(scene_layer(rig));
+  arena_menu_draw_overlay(layer_table(rig, 1));
+  arena_display_link_layer(scene_layer(rig));
+  arena_hud_link_overlay_tpage();
+  at<s16>(kVsyncMode) = 0;
+}
+
+void bout_frame(u32 rig) {
+  arena_bout_update();
+  SetGeomScreen(192);
+  if (at<s32>(kNextState) == kStateRunning) arena_camera_frame_actors_for_bout();
+  arena_view_draw_arena(rig);
+}
+
+// The demonstration's picture: the fighters over a dimmed copy of the last frame.
+void demonstration_picture(u32 rig) {
+  const u32 layer = scene_layer(rig);
+  arena_display_start_layer(layer);
+  arena_node_aim_rig_camera(rig);
+  arena_text_drop_quads();
+  const Node& camera = folded<Node>(folded<u32>(rig + 4));
+  MATRIX view = camera.view;
+  const u32 objects[2] = {at<Actor>(kFirstActor).object, at<Actor>(kSecondActor).object};
+  for (const u32 object : objects) folded<Node>(object).view = view;
+  at<s32>(kColorOverridesOn) = 0;
+  const u32 light = folded<Node>(folded<u32>(rig + 8)).data;
+  for (u32 k = 0; k < 3; k++) folded<s16>(light + 12 + 2 * k) = 2048;
+  model_set_light(0, light);
+  qel_gte_SetBackColor(at<s32>(kViewBackColor[0]), at<s32>(kViewBackColor[1]),
+                       at<s32>(kViewBackColor[2]));
+  const u32 sides[2] = {kFirstActor, kSecondActor};
+  for (const u32 side : sides) {
+    arena_view_light_actor(rig, side);
+    arena_node_draw_tree(at<Actor>(side).node);
+  }
+  qel_gte_SetRotMatrix(address_of(&view));
+  qel_gte_SetTransMatrix(address_of(&view));
+  const u32 table = layer_table(rig, 0);
+  arena_effect_emit_hit_sparks(table, address_of(&camera.view));
+  arena_copy_words(kScratchOrigin, kViewOrigin, 16);
+  arena_effect_draw_lines(table);
+  arena_display_link_layer(layer);
+  arena_hud_link_overlay_tpage();
+  const u32 b = at<u8>(kBufferIndex);
+  const u32 ot = at<u32>(kOrderTable);
+  AddPrim(ot, kBackdropSprites + sizeof(SPRT) * (4 + b));
+  AddPrim(ot, kBackdropTpages + sizeof(DR_TPAGE) * (2 + b));
+  AddPrim(ot, kBackdropSprites + sizeof(SPRT) * (2 + b));
+  AddPrim(ot, kBackdropSprites + sizeof(SPRT) * b);
+  AddPrim(ot, kBackdropTpages + sizeof(DR_TPAGE) * b);
+}
+
+// Returns whether the first pad ended the demonstration.
+bool demonstration_frame(u32 rig) {
+  pad_merge_queued_states();
+  if (at<u16>(pad::kPort0Pressed) != 0) {
+    at<u16>(pad::kPort0Pressed) = 0;
+    at<u16>(pad::kPort0Repeated) = 0;
+    settings().computer_second = 0;
+    settings().computer_first = 0;
+    at<u8>(kDriverFlags) |= kDriverScreenTile;
+    at<s16>(kVsyncMode) = 0;
+    arena_menu_reset_background();
+    arena_task_yield();
+    qel_loop_poll();
+    return true;
+  }
+  arena_bout_update();
+  SetGeomScreen(192);
+  arena_camera_frame_actors_for_bout();
+  demonstration_picture(rig);
+  return false;
+}
+
+enum class Decision { NextRound, Leave, Winner, None };
+
+Decision decide_round() {
+  const s32 n = settings().rounds_to_win;
+  if (n == 0) return Decision::NextRound;
+  const bool computer[2] = {settings().computer_first != 0, settings().computer_second != 0};
+  const s32 wins[2] = {at<Actor>(kFirstActor).unkF2, at<Actor>(kSecondActor).unkF2};
+  for (u32 side = 0; side < 2; side++) {
+    if (wins[side] == n) return computer[side] ? Decision::Leave : Decision::Winner;
+  }
+  return Decision::NextRound;
+}
+
+// Leaving the match cycle: an arranged match ends the arena mode.
+s32 leave_cycle() {
+  if (at<u8>(kStartByte) == 0) arena_mode_exit();
+  arena_menu_reset_background();
+  qel_loop_poll();
+  return kFramesNewCycle;
+}
+
+void end_frame() {
+  console_place_cursor_and_line_start(158, 0);
+  console_set_color(255, 0);
+  arena_task_yield();
+  qel_loop_poll();
+}
+
 }  // namespace
 
 extern "C" {
+
+s32 arena_mode_run_frames(u32 rig) {
+  for (;;) {
+    console_set_color(0, 0);
+    at<s16>(kVsyncMode) = 2;
+    at<s32>(kCameraOrbiting) = 0;
+    const s32 state = at<s32>(kNextState);
+    at<s32>(kModeState) = state;
+    glow_in();
+    window_draw_frame(kSceneMessageWindow, at<u32>(kOrderTable), at<u8>(kBufferIndex));
+    switch (state) {
+      case kStatePaused:
+        paused_frame(rig);
+        break;
+      case kStateRunning:
+        bout_frame(rig);
+        break;
+      case kStateDecision:
+        switch (decide_round()) {
+          case Decision::Leave:
+            qel_loop_poll();
+            return leave_cycle();
+          case Decision::Winner:
+            arena_mode_set_state(kStateWinner);
+            break;
+          default:
+            arena_mode_set_state(kStateRunning);
+            qel_loop_poll();
+            return kFramesNextRound;
+        }
+        break;
+      case kStateLeave:
+        return leave_cycle();
+      case kStateReplay:
+        arena_mode_replay_frame(rig);
+        break;
+      case kStateDemonstration:
+        if (demonstration_frame(rig)) return kFramesNewCycle;
+        break;
+      case kStateWinner:
+        arena_mode_winner_frame(rig);
+        break;
+      case kStateTutorial:
+        arena_mode_tutorial_frame(rig);
+        if (at<s32>(kNextState) == kStateLeave) {
+          at<s16>(kVsyncMode) = 0;
+          arena_task_yield();
+          return leave_cycle();
+        }
+        break;
+      case kStateVictory:
+        arena_mode_victory_frame(rig);
+        break;
+      default:
+        break;
+    }
+    end_frame();
+  }
+}
+
 
 void arena_mode_set_state(s32 state) {
   at<s32>(kNextState) = state;

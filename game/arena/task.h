@@ -58,6 +58,57 @@ constexpr u32 kPoseRingIndex = game_globals::arena_actor_pose_ring_index;
 // First fighter's pos, second's pos, first's home, second's home, kept over the replay.
 constexpr u32 kBoutSavedPositions = game_globals::arena_bout_saved_positions;
 
+// The frame loop's end: the next round starts at once, or a new match cycle begins.
+constexpr s32 kFramesNextRound = 0, kFramesNewCycle = 1;
+constexpr u32 kStateTimer = game_globals::arena_bout_replay_timer;
+constexpr u32 kCameraOrbiting = game_globals::arena_camera_orbiting;
+constexpr u32 kViewBackColor[3] = {game_globals::arena_view_back_r, game_globals::arena_view_back_g,
+                                   game_globals::arena_view_back_b};
+
+// The match cycle.
+constexpr s32 kMatchPlayerComputer = 1, kMatchPlayers = 2, kMatchComputers = 3, kMatchPractice = 4,
+              kMatchTutorial = 5, kMatchDemonstration = 6;
+constexpr u32 kTitlePage = 3;
+constexpr u32 kFirstModelId = game_globals::arena_mode_first_model_id;
+constexpr u32 kSecondModelId = game_globals::arena_mode_second_model_id;
+constexpr u32 kSelectScreenFile = game_globals::arena_select_screen_file;
+constexpr s32 kSelectScreenFileNumber = 6;
+constexpr u32 kPortraitBytes = 4096, kPortraitPaletteBytes = 256;
+constexpr u32 kPortraitsLoaded = game_globals::arena_select_portraits_loaded;
+constexpr u32 kSelectDone = game_globals::arena_menu_start_requested;
+constexpr u32 kSelectFirstPreviousPick = game_globals::arena_select_first_previous_pick;
+constexpr u32 kSelectSecondPreviousPick = game_globals::arena_select_second_previous_pick;
+constexpr u32 kBoutNumber = game_globals::arena_bout_match_number;
+constexpr u32 kBoutDrawCount = game_globals::arena_bout_draw_count;
+constexpr u32 kMatchTime = game_globals::arena_mode_match_time;
+constexpr u32 kHumanSide = game_globals::arena_menu_pad_port;
+constexpr u32 kStageIndex = game_globals::arena_stage_index;
+constexpr u32 kBoutRubberBand = game_globals::arena_bout_rubber_band;
+constexpr u32 kBurstStrength = game_globals::arena_spark_burst_strength;
+constexpr u32 kRoundOver = game_globals::arena_bout_round_over;
+constexpr u32 kRoundOverFrames = game_globals::arena_bout_round_over_frame_count;
+constexpr u32 kCountdownTimer = game_globals::arena_bout_countdown_timer;
+constexpr u32 kFrameSkipTimer = game_globals::arena_bout_frame_skip_timer;
+constexpr u32 kBoutRunning = game_globals::arena_bout_running;
+constexpr u32 kSelectWheelsByte = game_globals::arena_select_wheels_resting;
+constexpr u32 kGlowImageBytes = 5376, kGlowFieldBytes = 11200;
+constexpr s32 kGlowFieldClearedBytes = 10978;
+constexpr s32 kIdleFrames = 18000, kL2HoldFrames = 120;
+constexpr u16 kPadL2 = 0x0001;
+constexpr s32 kStoryModelId = 5;  // an arranged bout against it plays on environment 1
+// Ids 4, 7, 11, 30 and 31, which a demonstration plays with model 0 or 1.
+constexpr u32 kDemonstrationReplaced = 0xC0000890;
+
+// The fighter select screen.
+constexpr u32 kSelectFirstNeighborSlide = game_globals::arena_select_first_neighbor_slide;
+constexpr u32 kSelectFirstPickSlide = game_globals::arena_select_first_pick_slide;
+constexpr u32 kSelectSecondNeighborSlide = game_globals::arena_select_second_neighbor_slide;
+constexpr u32 kSelectSecondPickSlide = game_globals::arena_select_second_pick_slide;
+constexpr u32 kSelectWheelNeighbors = game_globals::arena_select_wheel_neighbors;  // (disc data)
+constexpr u32 kSelectWheelQuads = game_globals::arena_select_wheel_quads;  // POLY_FT4[2][10]
+constexpr u32 kPort1Items = game_globals::arena_menu_port1_items;
+constexpr u32 kPort2Items = game_globals::arena_menu_port2_items;
+
 // The settings the set-up writes beyond the settings' own.
 constexpr u32 kAnimSpeed = game_globals::arena_mode_anim_speed;
 
@@ -118,6 +169,18 @@ void arena_mode_prepare_captions();
 void arena_mode_prepare_screen_packets();
 void arena_mode_prepare_mesh_buffers();
 void arena_mode_upload_texture_bank(u32 bank);
-// arena/mode_states.cc
+// arena/mode_states.cc: the state changes, and the frame loop of one round's frames, which ends
+// with kFramesNextRound or kFramesNewCycle.
 void arena_mode_set_state(s32 state);
+s32 arena_mode_run_frames(u32 rig);
+// arena/match_cycle.cc
+void arena_mode_start_round();
+// arena/select.cc: the select screen's entry and item handlers (reached through dispatch), its
+// wheels, one portrait's primitive and the file dropped without an upload.
+void arena_select_enter(s32 kind);
+void arena_select_step_first_pick();
+void arena_select_step_second_pick();
+void arena_select_draw_wheels();
+void arena_select_draw_portrait(s32 index, u32 prim, s32 side, s32 x, s32 highlight);
+void arena_select_drop_portraits();
 }

@@ -57,11 +57,16 @@ void field_debug_mark_cpu_time() { not_built(3303); }
 void arena_sound_reset() { not_built(3304); }
 void arena_sound_age_voices() { not_built(3305); }
 void arena_glow_step() { not_built(3306); }
-void arena_select_draw_wheels() { not_built(3307); }
 void arena_glow_draw(u32, s32, s32) { not_built(3309); }
 void arena_scene_start_tutorial() { not_built(3314); }
-void arena_mode_run_match_cycles(u32) { not_built(3340); }
 void arena_winner_open_screen(u32) { not_built(3341); }
+void arena_bout_update() { not_built(3342); }
+void arena_actor_reset_for_round(u32) { not_built(3343); }
+void arena_view_draw_arena(u32) { not_built(3344); }
+void arena_mode_replay_frame(u32) { not_built(3345); }
+void arena_mode_victory_frame(u32) { not_built(3346); }
+void arena_mode_winner_frame(u32) { not_built(3347); }
+void arena_mode_tutorial_frame(u32) { not_built(3348); }
 s32 arena_brain_check_special_charge(u32, s32) { not_built(3315); }
 // The computer opponent's health test, reached by the status step in the story's bout.
 s32 arena_brain_is_hp_above_fraction(u32, s32) { not_built(3316); }

@@ -16,13 +16,20 @@ void battle_event_script_interpret();
 void arena_sound_reset();
 void arena_sound_age_voices();
 void arena_glow_step();
-void arena_select_draw_wheels();
 void arena_glow_draw(u32 order_table, s32 level, s32 mode);
 // The tutorial's start and the computer opponent's special charge check, reached by the menus,
 // the pause screen and the HUD.
 void arena_scene_start_tutorial();
 s32 arena_brain_check_special_charge(u32 actor, s32 level);
-// The arena mode task's match cycles after its set-up, and the winner screen its states open.
-void arena_mode_run_match_cycles(u32 rig);
+// The winner screen the arena mode's states open.
 void arena_winner_open_screen(u32 actor);
+// The bout flow, the round reset and the arena view the mode states and the round start call;
+// the replay, victory, winner screen and tutorial frames of the frame loop.
+void arena_bout_update();
+void arena_actor_reset_for_round(u32 actor);
+void arena_view_draw_arena(u32 rig);
+void arena_mode_replay_frame(u32 rig);
+void arena_mode_victory_frame(u32 rig);
+void arena_mode_winner_frame(u32 rig);
+void arena_mode_tutorial_frame(u32 rig);
 }

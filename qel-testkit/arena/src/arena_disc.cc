@@ -129,7 +129,7 @@ Bytes halves(const std::vector<std::int32_t>& values) {
 Bytes frame_bytes(const std::vector<std::uint8_t>& v) { return Bytes(v.begin(), v.end()); }
 
 // The mode task's tables: the gear list (ids 0 to 48), the sparkle kinds' frame tables, the HUD
-// gauge frame's points and palette.
+// gauge frame's points and palette, the select wheel's neighbours.
 std::vector<std::pair<std::uint32_t, Bytes>> task_tables() {
   Bytes gears;
   for (std::uint32_t k = 0; k < kModelIds; ++k) {
@@ -151,6 +151,7 @@ std::vector<std::pair<std::uint32_t, Bytes>> task_tables() {
           {kSparkle2FrameV, frame_bytes(effects::sparkle_frames(2).v)},
           {kSparkle4FrameV, frame_bytes(effects::sparkle_frames(4).v)},
           {kGaugeLayout, halves(layout)},
+          {kWheelNeighbors, halves({2, -1, 1, 72, -2, -1, 1, -72})},
           {kGaugePalette, halves(palette)}};
 }
 

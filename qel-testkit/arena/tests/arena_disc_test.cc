@@ -168,7 +168,14 @@ TEST(ArenaDisc, TheArenaDirectoriesHoldTheListsFilesAndTheKitsFighters) {
   const Bytes select = select_data();
   ASSERT_EQ(le(select, 0), 3u);
   EXPECT_EQ(le(select, 12) + kModelIds * kRosterRuleBytes, select.size());
-  EXPECT_EQ(le(select, le(select, 8)), 0u) << "a scene text table of no entries";
+  EXPECT_EQ(le(select, le(select, 8), 2), scene_texts().size()) << "the scene text table's count";
+  // The texture bank: 37 images, each a TIM with its palette.
+  const Bytes bank = texture_bank();
+  ASSERT_EQ(le(bank, 0), kBankImages);
+  for (std::uint32_t k = 0; k < kBankImages; ++k) {
+    EXPECT_EQ(le(bank, le(bank, 4 + 4 * k)), 0x10u) << k;
+    EXPECT_EQ(le(bank, le(bank, 4 + 4 * k) + 4), k == kWallImage ? 9u : 8u) << k;
+  }
 }
 
 TEST(ArenaDisc, AddingTheArenaMovesNoFileAlreadyPlacedAndARefusalChangesNothing) {

@@ -6,6 +6,7 @@
 set(arena_task_dir ${CMAKE_CURRENT_SOURCE_DIR})
 set(arena_task_game_sources
   arena/mode_task.cc arena/textures.cc arena/mode_states.cc arena/parameters.cc arena/words.cc
+  arena/match_cycle.cc arena/select.cc arena/coroutine.cc gte/transfers.cc
   arena/hud.cc
   runtime/loop.cc runtime/arithmetic.cc runtime/interrupts.cc runtime/code_identity.cc
   system/console.cc system/console_printf.cc tests/shared/module/mode_dispatch_restart.cc

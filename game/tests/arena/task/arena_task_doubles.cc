@@ -4,6 +4,9 @@
 #include "arena_task_ids.h"
 #include "runtime/memory.h"
 #include "runtime/types.h"
+#include "arena/actor.h"
+#include "arena/effects.h"
+#include "arena/task.h"
 #include "system/cd.h"
 #include "system/system.h"
 
@@ -77,9 +80,100 @@ void window_open(u32 window, s32 x, s32 row, s32 sx, s32, s32, s32) {
 }
 // No sound transfers run here.
 void qel_spu_transfer_done() {}
-void arena_task_yield() { log(kYield); }
-void arena_mode_run_match_cycles(u32 rig) { log(kRunCycles, rig); }
 void arena_menu_reset_background() { log(kResetBackground); }
+void arena_menu_update() { log(kMenuUpdate, at<u32>(arena::kCurrentMenu)); }
+void arena_menu_show_page(u32 page) {
+  log(kShowPage, page);
+  at<u32>(arena::kCurrentMenu) = arena::menu_page(page);
+}
+void arena_menu_hide_captions() { log(kHideCaptions); }
+void arena_menu_draw_overlay(u32 entry) { log(kMenuOverlay, entry); }
+void arena_glow_step() { log(kGlowStep); }
+void arena_glow_draw(u32 entry, s32 level, s32 mode) {
+  log(kGlowDraw, entry, static_cast<u32>(level), static_cast<u32>(mode));
+}
+void arena_glow_free_buffers() {
+  log(kGlowFree);
+  at<u32>(arena::kGlowImage) = 0;
+}
+void arena_display_start_layer(u32 layer) { log(kStartLayer, layer); }
+void arena_display_link_layer(u32 layer) { log(kLinkLayer, layer); }
+void arena_display_clear_buffers() { log(kClearBuffers); }
+void arena_node_free_tree(u32 node) { log(kFreeTree, node); }
+void sound_stop_all_effects() { log(kStopEffects); }
+void sound_set_seq_tempo(u32 seq, s32 tempo, s32) { log(kSeqTempo, seq, static_cast<u32>(tempo)); }
+s32 cd_get_file_size(s32 file) { return static_cast<s32>(at<u32>(staged(static_cast<u32>(file)) + 4)); }
+void cd_read_file(s32 file, u32 destination, s32, s32) {
+  const u32 from = at<u32>(staged(static_cast<u32>(file))), size = at<u32>(staged(static_cast<u32>(file)) + 4);
+  for (u32 k = 0; k < size; k++) folded<u8>(destination + k) = folded<u8>(from + k);
+  log(kLoadWholeFile, static_cast<u32>(file), destination);
+}
+u32 cd_get_file_sector(s32) { return at<u32>(kSelectFileSector); }
+void cd_read_raw_sectors(s32 sector, u32 destination, s32 bytes) {
+  log(kRawSectors, static_cast<u32>(sector), destination, static_cast<u32>(bytes));
+}
+void window_reset(u32 window) { log(kWindowReset, window); }
+void window_draw_frame(u32 window, u32, s32) { log(kWindowFrame, window); }
+// A model file is an empty packed block: the fighters' set-up is logged, not run.
+void arena_actor_load_model(u32 side, u32 id) {
+  log(kLoadModel, side, id);
+  const u32 file = heap_alloc(8, 1);
+  at<u32>(file) = 4;
+  at<u32>(file + 4) = 0;
+  at<u32>(arena::kModelFiles + 4 * side) = file;
+}
+void arena_actor_release_model(u32 side) { log(kReleaseModel, side); }
+void arena_actor_init_from_model_file(u32 actor, u32 file, u32 side) {
+  log(kInitFromFile, actor, file, side);
+}
+void arena_mode_draw_fade_frame() { log(kFadeFrame, static_cast<u32>(at<s16>(arena::kFadeLevel))); }
+// As the mode entry's: the demonstration and the tutorial, or an arranged practice bout.
+s32 arena_mode_is_exiting() {
+  const s32 next = at<s32>(arena::kNextState);
+  if (next == 5 || next == 7) return 1;
+  return next == 1 && at<s32>(arena::kMatchKind) == 4 && at<u8>(arena::kStartByte) == 0 ? 1 : 0;
+}
+void arena_actor_reset_for_round(u32 actor) { log(kResetForRound, actor); }
+void arena_spark_stop_all(u32 emitter) { log(kStopSparks, emitter); }
+void arena_effect_clear_ground_effects() { log(kClearGround); }
+void arena_effect_clear_sparkles() { log(kClearSparkles); }
+void arena_sound_reset() { log(kSoundReset); }
+void arena_scene_start_tutorial() { log(kTutorialStart); }
+// The bout asks for the host's state once, on the frame the host chose.
+void arena_bout_update() {
+  const u32 n = at<u32>(kBoutFrames);
+  log(kBoutUpdate, static_cast<u32>(at<s32>(arena::kNextState)), n);
+  const s32 request = at<s32>(kBoutRequests + (n == 0 ? 0 : 4));
+  at<u32>(kBoutFrames) = n + 1;
+  if (request >= 0) arena_mode_set_state(request);
+}
+void arena_camera_frame_actors_for_bout() { log(kFrameActors); }
+void arena_view_draw_arena(u32 rig) { log(kDrawArena, rig); }
+void arena_mode_replay_frame(u32 rig) { log(kReplayFrame, rig); }
+void arena_mode_victory_frame(u32 rig) { log(kVictoryFrame, rig); }
+void arena_mode_winner_frame(u32 rig) { log(kWinnerFrame, rig); }
+void arena_mode_tutorial_frame(u32 rig) { log(kTutorialFrame, rig); }
+void arena_mode_exit() { log(kModeExit); }
+void pad_merge_queued_states() { log(kMergePads); }
+s32 arena_menu_step_setting(s32 value, s32 max, u32) {
+  s32 v = value + static_cast<s32>(at<u32>(kStepBy));
+  if (v > max) v = 0;
+  if (v < 0) v = max;
+  log(kStepSetting, static_cast<u32>(value), static_cast<u32>(max), static_cast<u32>(v));
+  return v;
+}
+void arena_sound_play_effect(s32 effect) { log(kSound, static_cast<u32>(effect)); }
+void arena_text_move_cursor(s32 x, s32) { at<s32>(0x80002F20) = x; }
+void arena_text_draw_line_centered(u32 text) { log(kTextLine, text, at<u32>(0x80002F20)); }
+void arena_text_set_highlight(s32 on) { log(kHighlight, static_cast<u32>(on), 0); }
+void arena_text_set_blue_highlight(s32 on) { log(kHighlight, static_cast<u32>(on), 1); }
+void arena_text_drop_quads() {}
+void arena_node_aim_rig_camera(u32 rig) { log(kAimCamera, rig); }
+void arena_view_light_actor(u32, u32 actor) { log(kLightActor, actor); }
+void arena_node_draw_tree(u32 node) { log(kDrawTree, node); }
+void model_set_light(s32, u32) {}
+void arena_effect_emit_hit_sparks(u32 table, u32) { log(kHitSparks, table); }
+void arena_effect_draw_lines(u32 table) { log(kDrawLines, table); }
 void arena_winner_open_screen(u32 actor) { log(kWinnerScreen, actor); }
 }
 

@@ -24,6 +24,23 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32,
     case kSetState:
       arena_mode_set_state(static_cast<s32>(arg(0)));
       return 0;
+    case kStartRound:
+      arena_mode_start_round();
+      return 0;
+    case kRunFrames:
+      return static_cast<u32>(arena_mode_run_frames(arg(0)));
+    case kSelectEnter:
+      arena_select_enter(static_cast<s32>(arg(0)));
+      return 0;
+    case kStepFirst:
+      arena_select_step_first_pick();
+      return 0;
+    case kStepSecond:
+      arena_select_step_second_pick();
+      return 0;
+    case kDrawWheels:
+      arena_select_draw_wheels();
+      return 0;
     default:
       return 0xFFFFFFFF;
   }

@@ -31,18 +31,74 @@ enum Call : unsigned {
   kCreateSeq,        // data, seq
   kPlaySeq,          // seq, level
   kWindowOpen,       // window, image x, image row, screen x
-  kYield,            // -
-  kRunCycles,        // rig
   kResetBackground,  // -
   kWinnerScreen,     // actor
   kGeomScreen,       // h
+  kMenuUpdate,       // current menu
+  kShowPage,         // page
+  kHideCaptions,     // -
+  kMenuOverlay,      // entry
+  kGlowStep,         // -
+  kGlowDraw,         // entry, level, mode
+  kGlowFree,         // -
+  kStartLayer,       // layer
+  kLinkLayer,        // layer
+  kClearBuffers,     // -
+  kFreeTree,         // node
+  kStopEffects,      // -
+  kSeqTempo,         // seq, tempo
+  kLoadWholeFile,    // file, block
+  kWindowReset,      // window
+  kWindowFrame,      // window
+  kLoadModel,        // side, model id
+  kReleaseModel,     // side
+  kInitFromFile,     // actor, file, side
+  kFadeFrame,        // fade level
+  kResetForRound,    // actor
+  kStopSparks,       // emitter
+  kClearGround,      // -
+  kClearSparkles,    // -
+  kSoundReset,       // -
+  kTutorialStart,    // -
+  kBoutUpdate,       // next state before
+  kFrameActors,      // -
+  kDrawArena,        // rig
+  kReplayFrame,      // rig
+  kVictoryFrame,     // rig
+  kWinnerFrame,      // rig
+  kTutorialFrame,    // rig
+  kModeExit,         // -
+  kMergePads,        // -
+  kRawSectors,       // sector, destination, bytes
+  kStepSetting,      // value, max, result
+  kSound,            // effect
+  kTextLine,         // text, cursor x
+  kHighlight,        // value, blue
+  kAimCamera,        // rig
+  kLightActor,       // actor
+  kDrawTree,         // node
+  kHitSparks,        // table
+  kDrawLines,        // table
 };
+
+// Cells the doubles read.
+constexpr unsigned kBoutRequests = 0x80002F00;  // s32[2]: the state the next bout update asks for
+                                               // on frame [0] (−1: none), then [1] ever after
+constexpr unsigned kBoutFrames = 0x80002F08;    // bout updates so far
+constexpr unsigned kStepBy = 0x80002F0C;        // what the menu's stepping adds to a value
+constexpr unsigned kSelectFileSector = 0x80002F10;
 
 enum Entry : unsigned {
   kHeapInit = 1,
   kHeapAlloc,  // size, policy
   kRunTask,
   kSetState,   // state
+  kStartRound,
+  kRunFrames,  // rig
+  kSelectEnter,  // kind
+  kStepFirst,
+  kStepSecond,
+  kDrawWheels,
 };
 
 }  // namespace arena_task_test

@@ -9,6 +9,9 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "arena/global_addresses.h"
@@ -79,10 +82,33 @@ struct TaskWorld : qel_testkit::ModuleHost {
       at = (at + static_cast<u32>(b.size()) + 3) & ~3u;
     }
     set(g::mode_music_seq, 0x4D0D);
+    set(kBoutRequests, 0xFFFFFFFF);
+    set(kBoutRequests + 4, 0xFFFFFFFF);
   }
-  void run_task() {
+  // Runs the task up to its first yield and then through `frames` more of them, `between`
+  // before each resumption with the frame's number.
+  void run_task(u32 frames = 0, const std::function<void(u32)>& between = {}) {
     set(kLogCount, 0);
-    call(kRunTask);
+    run_resumed(kRunTask, 0, frames, between);
+  }
+  // The same for any entry; returns its result, or nothing when it was stopped.
+  std::optional<u32> run_resumed(u32 entry, u32 a, u32 frames,
+                                 const std::function<void(u32)>& between = {}) {
+    u32 frame = 0;
+    set(kArgs, a);
+    auto r = qel_testkit::call_test_resumed(module, entry, 0, 0, 0, frames, [&] {
+      finish_gpu();
+      if (between) between(frame);
+      frame++;
+    });
+    finish_gpu();
+    if (!r) {
+      EXPECT_NE(r.error().text.find("never ends"), std::string::npos) << r.error().text;
+      return std::nullopt;
+    }
+    return *r;
+  }
+  void finish_gpu() {
     auto view = module.memory();
     hosted.finish_due_work(view, 10000);
   }
@@ -115,16 +141,14 @@ class ArenaTask : public ::testing::Test, public TaskWorld {};
 
 TEST_F(ArenaTask, ReadsItsFilesInOneListAndYieldsOnceBeforeTheCycles) {
   lay();
+  set(g::arena_node_draw_mode, 1);
   run_task();
+  EXPECT_EQ(imports.count("task_switch"), 1u);
+  EXPECT_EQ(sword(g::arena_node_draw_mode), 1) << "before the first yield";
+  EXPECT_TRUE(only(kShowPage).empty());
   const auto reads = only(kReadList);
   ASSERT_EQ(reads.size(), 1u);
   EXPECT_EQ(reads[0].a, g::arena_mode_files);
-  const auto log_ = log();
-  ASSERT_GE(log_.size(), 2u);
-  EXPECT_EQ(log_[log_.size() - 2].call, kYield);
-  EXPECT_EQ(log_.back().call, kRunCycles);
-  EXPECT_EQ(only(kYield).size(), 1u);
-  EXPECT_EQ(sword(g::arena_node_draw_mode), 0);
   // The sound bank and the own music, from requests 1 and 0.
   EXPECT_EQ(word(g::arena_mode_sound_bank), destination(1));
   ASSERT_EQ(only(kAddEffectBank).size(), 1u);
@@ -142,6 +166,18 @@ TEST_F(ArenaTask, ReadsItsFilesInOneListAndYieldsOnceBeforeTheCycles) {
   EXPECT_EQ(sword(g::arena_scene_shown_message_number), -1);
   EXPECT_EQ(sword(g::arena_select_first_pick), 0);
   EXPECT_EQ(sword(g::arena_select_second_pick), 1);
+}
+
+TEST_F(ArenaTask, AfterTheFirstYieldTheMatchCycleBeginsAtTheTitle) {
+  lay();
+  set_byte(g::mode_arena_task_parameters, 1);
+  set(g::arena_node_draw_mode, 1);
+  run_task(1);
+  EXPECT_EQ(sword(g::arena_node_draw_mode), 0);
+  ASSERT_FALSE(only(kShowPage).empty());
+  EXPECT_EQ(only(kShowPage)[0].a, 3u);
+  EXPECT_EQ(sword(g::arena_mode_next_state), -1);
+  EXPECT_EQ(shalf(g::arena_mode_fade_level), 255);
 }
 
 TEST_F(ArenaTask, WithoutItsOwnMusicKeepsTheFieldsSequence) {
@@ -548,6 +584,358 @@ TEST_F(ArenaStates, TheVictorySceneRestoresThePositionsAndPlacesTheCameraRoundTh
   const auto geom = only(kGeomScreen);
   ASSERT_EQ(geom.size(), 2u);
   EXPECT_EQ(geom[0].a, 512u);
+}
+
+// The match cycle and the frame loop.
+class ArenaCycle : public ArenaTask {
+ protected:
+  void SetUp() override { lay(); }
+  u32 pressed1() const { return g::pad_port0_pressed + 4; }
+};
+
+TEST_F(ArenaCycle, AnArrangedPairLoadsItsFightersShowsTheirPortraitsAndStartsTheBout) {
+  const struct {
+    u8 second;
+    u8 environment;
+  } cases[] = {{5, 1}, {6, 0}};
+  for (const auto& c : cases) {
+    TaskWorld w;
+    w.lay();
+    w.set(kSelectFileSector, 1000);
+    const u8 params[6] = {2, 0, 3, c.second, 4, 1};  // special rules, player against computer
+    for (u32 k = 0; k < 6; ++k) w.set_byte(g::mode_arena_task_parameters + k, params[k]);
+    std::vector<LogRecord> seen;
+    w.run_task(3, [&](u32) {
+      const auto l = w.log();
+      seen.insert(seen.end(), l.begin(), l.end());
+      w.set(kLogCount, 0);
+    });
+    SCOPED_TRACE(int(c.second));
+    EXPECT_EQ(w.byte(g::mode_arena_task_parameters), 0) << "played once";
+    EXPECT_EQ(w.byte(g::arena_bout_special_rules), 1);
+    EXPECT_EQ(w.sword(g::arena_mode_match_kind), 1);
+    EXPECT_EQ(w.byte(g::arena_settings + 0), 1);  // level
+    EXPECT_EQ(w.byte(g::arena_settings + 7), 4);  // rounds to win
+    EXPECT_EQ(w.byte(g::arena_settings + 5), 0);
+    EXPECT_EQ(w.byte(g::arena_settings + 6), 1);
+    EXPECT_EQ(w.byte(g::arena_stage_index), c.environment);
+    std::vector<std::array<u32, 3>> reads, models;
+    for (const auto& r : seen) {
+      if (r.call == kRawSectors) reads.push_back({r.a, r.c, 0});
+      if (r.call == kLoadModel) models.push_back({r.a, r.b, 0});
+    }
+    ASSERT_EQ(reads.size(), 2u);
+    EXPECT_EQ(reads[0][0], 1006u);
+    EXPECT_EQ(reads[1][0], 1000u + 2 * c.second);
+    EXPECT_EQ(models, (std::vector<std::array<u32, 3>>{{0, 3, 0}, {1, c.second, 0}}));
+    EXPECT_EQ(w.word(g::arena_select_confirmed_sides), 3u);
+    // The round started and the bout ran.
+    bool bout = false, reset = false;
+    for (const auto& r : seen) {
+      bout |= r.call == kBoutUpdate;
+      reset |= r.call == kResetForRound;
+    }
+    EXPECT_TRUE(bout);
+    EXPECT_TRUE(reset);
+    EXPECT_EQ(w.sword(g::arena_bout_match_number), 1);
+  }
+}
+
+TEST_F(ArenaCycle, TheMenusEnvironmentFollowsTheBoutNumber) {
+  const struct {
+    s32 bout;
+    u8 environment;
+  } cases[] = {{1, 0}, {3, 0}, {4, 1}, {5, 2}, {6, 0}, {9, 1}, {10, 2}, {14, 1}, {15, 2}};
+  for (const auto& c : cases) {
+    set_byte(g::mode_arena_task_parameters, 1);
+    set(g::arena_bout_match_number, static_cast<u32>(c.bout - 1));
+    call(kStartRound);
+    EXPECT_EQ(sword(g::arena_bout_match_number), c.bout);
+    EXPECT_EQ(byte(g::arena_stage_index), c.environment) << c.bout;
+  }
+  // An arranged match keeps the environment its start chose.
+  set_byte(g::mode_arena_task_parameters, 0);
+  set_byte(g::arena_stage_index, 1);
+  set(g::arena_bout_match_number, 4);
+  call(kStartRound);
+  EXPECT_EQ(byte(g::arena_stage_index), 1);
+  EXPECT_EQ(sword(g::arena_first_actor), 16000);
+  EXPECT_EQ(sword(g::arena_second_actor), 16512);
+  EXPECT_EQ(sword(g::arena_bout_countdown_timer), 90);
+}
+
+TEST_F(ArenaCycle, TheRoundDecisionEndsTheMatchOnlyAtTheRoundsToWin) {
+  constexpr u32 kFirstWins = g::arena_first_actor + 0xF2, kSecondWins = g::arena_second_actor + 0xF2;
+  enum Outcome { kNextRound, kWinner, kLeave, kExit };
+  const struct {
+    u8 rounds, start;
+    s16 first, second;
+    u8 computer_first, computer_second;
+    Outcome outcome;
+  } cases[] = {
+      {0, 1, 9, 9, 0, 0, kNextRound},  // no limit
+      {2, 1, 1, 1, 0, 0, kNextRound},  {2, 1, 2, 0, 0, 1, kWinner},
+      {2, 1, 0, 2, 1, 0, kWinner},     {2, 1, 2, 1, 1, 0, kLeave},  // a computer's win
+      {2, 1, 1, 2, 0, 1, kLeave},      {2, 0, 0, 2, 0, 1, kExit},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.rounds) << " " << c.first << " " << c.second);
+    set_byte(g::arena_settings + 7, c.rounds);
+    set_byte(g::arena_settings + 5, c.computer_first);
+    set_byte(g::arena_settings + 6, c.computer_second);
+    set_byte(g::mode_arena_task_parameters, c.start);
+    set_half(kFirstWins, static_cast<u16>(c.first));
+    set_half(kSecondWins, static_cast<u16>(c.second));
+    set(g::arena_mode_next_state, 2);
+    set(kLogCount, 0);
+    const auto ended = run_resumed(kRunFrames, 0x80010000, 0);
+    const bool winner = !only(kWinnerScreen).empty();
+    switch (c.outcome) {
+      case kNextRound:
+        EXPECT_EQ(ended, std::optional<u32>(0));
+        EXPECT_EQ(sword(g::arena_mode_next_state), 1);
+        break;
+      case kWinner:
+        EXPECT_EQ(ended, std::nullopt) << "the frame ends";
+        EXPECT_TRUE(winner);
+        EXPECT_EQ(sword(g::arena_mode_next_state), 6);
+        break;
+      case kLeave:
+      case kExit:
+        EXPECT_EQ(ended, std::optional<u32>(1));
+        EXPECT_FALSE(winner);
+        EXPECT_EQ(only(kModeExit).size(), c.outcome == kExit ? 1u : 0u);
+        break;
+    }
+  }
+}
+
+TEST_F(ArenaCycle, OnlyTheFirstPadEndsTheDemonstration) {
+  set(g::arena_mode_next_state, 5);
+  set_byte(g::arena_settings + 5, 1);
+  set_byte(g::arena_settings + 6, 1);
+  set_half(pressed1(), 0x0040);
+  EXPECT_EQ(run_resumed(kRunFrames, 0x80010000, 3), std::nullopt) << "the second pad: on it goes";
+  EXPECT_FALSE(only(kBoutUpdate).empty());
+  EXPECT_FALSE(only(kDrawTree).empty());
+  set(kLogCount, 0);
+  set_half(g::pad_port0_pressed, 0x0800);
+  EXPECT_EQ(run_resumed(kRunFrames, 0x80010000, 3), std::optional<u32>(1));
+  EXPECT_EQ(half(g::pad_port0_pressed), 0);
+  EXPECT_EQ(byte(g::arena_settings + 5), 0);
+  EXPECT_EQ(byte(g::arena_settings + 6), 0);
+  EXPECT_TRUE(only(kBoutUpdate).empty());
+  EXPECT_EQ(only(kResetBackground).size(), 1u);
+}
+
+bool demonstration_began(const TaskWorld& w) {
+  for (const auto& r : w.log())
+    if (r.call == kClearBuffers) return true;
+  return false;
+}
+
+// The frame in which the demonstration began, with L2 held or not.
+u32 frames_to_demonstration(TaskWorld& w, bool l2, u32 limit) {
+  u32 at = 0;
+  w.set_byte(g::mode_arena_task_parameters, 1);
+  w.run_task(limit, [&](u32 frame) {
+    if (l2) w.set_half(g::pad_port0_held, 0x0001);
+    if (at == 0 && demonstration_began(w)) at = frame;
+    w.set(kLogCount, 0);
+  });
+  return at;
+}
+
+TEST_F(ArenaCycle, TheDemonstrationStartsAfterEighteenThousandIdleFramesOrAHundredTwentyOfL2) {
+  TaskWorld idle;
+  idle.lay();
+  // Frame n is the select loop's n-th: 18,000 idle frames counted down, the check on the next.
+  EXPECT_EQ(frames_to_demonstration(idle, false, 18010), 18001u);
+  EXPECT_EQ(idle.sword(g::arena_mode_match_kind), 6);
+  EXPECT_EQ(idle.byte(g::arena_settings + 5), 1);
+  EXPECT_EQ(idle.byte(g::arena_settings + 6), 1);
+  TaskWorld held;
+  held.lay();
+  EXPECT_EQ(frames_to_demonstration(held, true, 200), 120u);
+}
+
+TEST_F(ArenaCycle, TheDemonstrationPlaysTheIdsItCannotShowWithModelZeroOrOne) {
+  const struct {
+    s32 a, b, first, second;
+  } cases[] = {{4, 0, 1, 0}, {7, 11, 0, 1}, {30, 31, 0, 1}, {2, 31, 2, 1},
+               {1, 4, 1, 0}, {5, 7, 5, 1},  {3, 6, 3, 6},   {31, 1, 0, 1}};
+  for (const auto& c : cases) {
+    TaskWorld w;
+    w.lay();
+    w.set_byte(g::mode_arena_task_parameters, 1);
+    std::vector<std::array<u32, 2>> models;
+    w.run_task(130, [&](u32 frame) {
+      if (frame == 0) {
+        w.set(g::arena_select_first_pick, static_cast<u32>(c.a));
+        w.set(g::arena_select_second_pick, static_cast<u32>(c.b));
+      }
+      w.set_half(g::pad_port0_held, 0x0001);
+      for (const auto& r : w.log())
+        if (r.call == kLoadModel) models.push_back({r.a, r.b});
+      w.set(kLogCount, 0);
+    });
+    EXPECT_EQ(models, (std::vector<std::array<u32, 2>>{{0, u32(c.first)}, {1, u32(c.second)}}))
+        << c.a << " " << c.b;
+  }
+}
+
+TEST_F(ArenaCycle, AfterADemonstrationTheCycleBeginsAgainAtTheTitleWithTheWholeIdleTime) {
+  TaskWorld w;
+  w.lay();
+  w.set_byte(g::mode_arena_task_parameters, 1);
+  u32 demo = 0, ended = 0, second_demo = 0;
+  w.run_task(200 + 18010, [&](u32 frame) {
+    if (ended == 0) w.set_half(g::pad_port0_held, 0x0001);
+    const bool began = demonstration_began(w);
+    if (demo == 0 && began) demo = frame;
+    if (demo != 0 && ended == 0 && frame == demo + 3) {
+      w.set_half(g::pad_port0_held, 0);
+      w.set_half(g::pad_port0_pressed, 0x0020);
+      ended = frame;
+    }
+    if (ended != 0 && frame > ended && second_demo == 0 && began) second_demo = frame;
+    w.set(kLogCount, 0);
+  });
+  ASSERT_NE(demo, 0u);
+  ASSERT_NE(ended, 0u);
+  EXPECT_EQ(w.word(g::arena_current_menu), g::arena_menu_pages + 60 * 3);
+  // The demonstration's last frame, then a whole idle time of select frames.
+  EXPECT_EQ(second_demo - ended, 18002u);
+}
+
+// The fighter select screen.
+class ArenaSelect : public ArenaTask {
+ protected:
+  void SetUp() override {
+    lay();
+    run_task();  // the set-up: roster, portrait slots
+    set(kLogCount, 0);
+  }
+};
+
+TEST_F(ArenaSelect, AStepPassesOverTheOtherSidesPickUnlessL2IsHeld) {
+  const struct {
+    s32 first, second, by;
+    bool l2;
+    s32 landed;
+  } cases[] = {{2, 3, 1, false, 4}, {2, 3, 1, true, 3}, {4, 3, -1, false, 2},
+               {48, 0, 1, false, 1}, {3, 3, 1, false, 4}};
+  for (const auto& c : cases) {
+    set(g::arena_select_first_pick, static_cast<u32>(c.first));
+    set(g::arena_select_second_pick, static_cast<u32>(c.second));
+    set(kStepBy, static_cast<u32>(c.by));
+    set(g::arena_menu_buttons_held, c.l2 ? 1 : 0);
+    set(g::arena_select_confirmed_sides, 0);
+    set(g::arena_menu_applied_pad_port, 0);
+    set_half(g::pad_port0_pressed, 0);
+    call(kStepFirst);
+    EXPECT_EQ(sword(g::arena_select_first_pick), c.landed) << c.first << " " << c.by;
+  }
+  // Confirming loads the picked entry's model for the side.
+  set(kLogCount, 0);
+  set(kStepBy, 0);
+  set_half(g::pad_port0_pressed, 0x20);
+  call(kStepFirst);
+  EXPECT_EQ(word(g::arena_select_confirmed_sides), 1u);
+  ASSERT_EQ(only(kLoadModel).size(), 1u);
+  EXPECT_EQ(only(kLoadModel)[0].b, static_cast<u32>(sword(g::arena_select_first_pick)));
+}
+
+TEST_F(ArenaSelect, AWrapInAWheelOfFourSlidesTheOtherWay) {
+  const struct {
+    s32 count, previous, pick, slide;
+  } cases[] = {{4, 3, 0, -36}, {10, 9, 0, 36}, {10, 2, 3, 36}, {10, 3, 2, -36}, {4, 0, 3, 36}};
+  for (const auto& c : cases) {
+    set(g::arena_select_roster_count, static_cast<u32>(c.count));
+    set(g::arena_select_first_previous_pick, static_cast<u32>(c.previous));
+    set(g::arena_select_first_pick, static_cast<u32>(c.pick));
+    set(g::arena_select_first_neighbor_slide, 0);
+    set(g::arena_select_first_pick_slide, 0);
+    set(g::arena_select_second_pick, 1);
+    set(g::arena_select_second_previous_pick, 1);
+    call(kDrawWheels);
+    // One frame's easing already applied: 2 for the neighbours, 4 for the pick.
+    EXPECT_EQ(sword(g::arena_select_first_neighbor_slide), c.slide - (c.slide > 0 ? 2 : -2))
+        << c.count << " " << c.previous << " " << c.pick;
+    EXPECT_EQ(sword(g::arena_select_first_pick_slide), c.slide - (c.slide > 0 ? 4 : -4));
+  }
+}
+
+TEST_F(ArenaSelect, AConfirmedSideDrawsOnlyItsPick) {
+  set(g::arena_select_first_pick, 2);
+  set(g::arena_select_second_pick, 5);
+  set(g::arena_select_first_previous_pick, 2);
+  set(g::arena_select_second_previous_pick, 5);
+  const u32 quads = g::arena_select_wheel_quads;
+  for (u32 k = 0; k < 400; k += 4) set(quads + k, 0);
+  set(g::arena_select_confirmed_sides, 1);
+  set_byte(g::arena_display_buffer_index, 0);
+  set(g::arena_display_order_table, 0x80010000);
+  set(0x80010000, 0xFFFFFF);
+  call(kDrawWheels);
+  // Quad 0 the first side's pick at rest (unshaded, 60 x 64 from x 51); quads 1 to 4 the
+  // second side's pick and three neighbours from x 211.
+  EXPECT_EQ(byte(quads + 7), 0x2D);
+  EXPECT_EQ(shalf(quads + 8), 51);
+  EXPECT_EQ(shalf(quads + 16), 111);
+  EXPECT_EQ(shalf(quads + 40 + 8), 211);
+  for (u32 q = 1; q < 5; ++q) EXPECT_EQ(byte(quads + 40 * q + 3), 9) << q;
+  EXPECT_EQ(byte(quads + 40 * 5 + 3), 0) << "no fifth quad";
+  // Both names under the wheels.
+  u32 names = 0;
+  for (const auto& r : log()) names += r.call == kTextLine;
+  EXPECT_EQ(names, 3u);  // "VS" and the two names
+}
+
+TEST_F(ArenaSelect, ThePortraitsAreUploadedOncePerMenuVisit) {
+  // The select-screen file as the cycle's start leaves it.
+  const Bytes file = kit::arena_directory()[kit::kSelectScreenFile - 1];
+  const u32 block = call(kHeapAlloc, {static_cast<u32>(file.size()), 1});
+  std::copy(file.begin(), file.end(), memory + block);
+  set(g::arena_select_screen_file, block);
+  set(g::arena_select_portraits_loaded, 0);
+  call(kSelectEnter, {1});
+  finish_gpu();
+  EXPECT_EQ(sword(g::arena_select_portraits_loaded), 1);
+  EXPECT_EQ(sword(g::arena_mode_next_state), 1);
+  EXPECT_EQ(sword(g::arena_mode_match_kind), 1);
+  // Portrait 10 in slot 10: palette row 501, image at (416 + 32, 64 * 3).
+  EXPECT_EQ(vram(512 + 3, 501), (10 + 3) & 0x7FFF);
+  EXPECT_EQ(vram(448 + 7, 192), 10 * 64 + 7);
+  // Entering again uploads nothing, whatever the block now holds.
+  for (u32 k = 0; k < file.size(); k += 4) set(block + k, 0x7C007C00);
+  call(kSelectEnter, {3});
+  finish_gpu();
+  EXPECT_EQ(vram(512 + 3, 501), (10 + 3) & 0x7FFF);
+  EXPECT_EQ(byte(g::arena_menu_port1_items + 1), 39);
+  EXPECT_EQ(byte(g::arena_menu_port2_items + 1), 40);
+  EXPECT_EQ(shalf(g::arena_menu_pages + 60 * 5 + 10), 4);
+}
+
+TEST_F(ArenaSelect, PlayKindTwosCancelLeavesTheFirstSideConfirmed) {
+  const struct {
+    s32 kind;
+    u32 confirmed;
+    bool released;
+  } cases[] = {{2, 1, false}, {1, 0, true}, {3, 0, true}};
+  for (const auto& c : cases) {
+    set(g::arena_mode_match_kind, static_cast<u32>(c.kind));
+    set(g::arena_select_confirmed_sides, 3);
+    set(g::arena_menu_buttons_pressed, 0x40);
+    set(kStepBy, 0);
+    set(kLogCount, 0);
+    call(kStepSecond);
+    EXPECT_EQ(word(g::arena_select_confirmed_sides), c.confirmed) << c.kind;
+    EXPECT_EQ(only(kReleaseModel).size(), c.released ? 1u : 0u) << c.kind;
+    u32 cancel_sound = 0;
+    for (const auto& r : only(kSound)) cancel_sound += r.a == 34;
+    EXPECT_EQ(cancel_sound, c.released ? 1u : 0u);
+  }
 }
 
 }  // namespace

@@ -38,12 +38,17 @@ inline constexpr std::uint32_t kOwnSeq = 0x800917F0;
 inline constexpr std::uint32_t kIdentityMatrix = 0x80091C0C;
 inline constexpr std::uint32_t kFileRequests = 6, kFileRequestBytes = 8, kReadRequests = 5;
 // The mode task's: the gear list (12-byte entries, id first), the sparkle kinds' frame tables
-// (effect_tables.h), the HUD gauge frame's eight points and its 16-entry palette.
+// (effect_tables.h), the HUD gauge frame's eight points and its 16-entry palette, the wheel's
+// neighbours.
 inline constexpr std::uint32_t kSelectGearList = 0x80091964;
 inline constexpr std::uint32_t kSparkle1FrameU = 0x80092540, kSparkle1FrameV = 0x80092550,
                                kSparkle2FrameU = 0x80092560, kSparkle2FrameV = 0x80092570,
                                kSparkle4FrameV = 0x8009257C;
 inline constexpr std::uint32_t kGaugeLayout = 0x800917F4, kGaugePalette = 0x80091814;
+// Two rows of four s16 (while a side's neighbour slide is negative, then otherwise): the pick
+// offsets of the portrait sliding out, the left and the right neighbour, and the x added to the
+// one sliding out.
+inline constexpr std::uint32_t kWheelNeighbors = 0x800912E0;
 
 // Directory (48, 0): the five files of the list as files 1 to 5 (music, effect bank, select data,
 // stage heights, texture bank), the select-screen file 6, and the overlay's packed image as file
