@@ -117,7 +117,8 @@ void draw_name(const Side& s, s32 x) {
 
 extern "C" {
 
-void arena_select_enter(s32 kind) {
+void arena_select_enter(u32 play_kind) {
+  const s32 kind = static_cast<s32>(play_kind);
   if (at<s32>(kPortraitsLoaded) == 0) {
     cd_sync_reads(0);
     const u32 file = at<u32>(kSelectScreenFile);

@@ -177,7 +177,7 @@ s32 arena_mode_run_frames(u32 rig);
 void arena_mode_start_round();
 // arena/select.cc: the select screen's entry and item handlers (reached through dispatch), its
 // wheels, one portrait's primitive and the file dropped without an upload.
-void arena_select_enter(s32 kind);
+void arena_select_enter(u32 kind);
 void arena_select_step_first_pick();
 void arena_select_step_second_pick();
 void arena_select_draw_wheels();

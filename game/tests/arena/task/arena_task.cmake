@@ -25,3 +25,11 @@ qel_add_module_test(game_arena_task_tests MODULE qel_test_module_arena_task SOUR
 target_include_directories(game_arena_task_tests PRIVATE ${arena_task_dir})
 target_compile_definitions(game_arena_task_tests PRIVATE
   QEL_ARENA_TASK_GOLDEN_DIR="${arena_task_dir}/tests/golden")
+
+qel_add_benchmark(bench_game_arena_task
+  SOURCES ${arena_task_dir}/tests/arena/task/arena_task_bench.cc
+  LIBS qel_testkit qel_game_native qel_test_module_arena_task qel::testkit_arena
+  qel_dispatch_map_reader qel::devices GTest::gtest)
+if(TARGET bench_game_arena_task)
+  target_include_directories(bench_game_arena_task PRIVATE ${arena_task_dir})
+endif()

@@ -30,7 +30,7 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32,
     case kRunFrames:
       return static_cast<u32>(arena_mode_run_frames(arg(0)));
     case kSelectEnter:
-      arena_select_enter(static_cast<s32>(arg(0)));
+      arena_select_enter(arg(0));
       return 0;
     case kStepFirst:
       arena_select_step_first_pick();
