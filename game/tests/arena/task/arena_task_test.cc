@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <array>
 #include <functional>
 #include <optional>
 #include <string>
@@ -799,6 +800,56 @@ TEST_F(ArenaSelect, ThePortraitsAreUploadedOncePerMenuVisit) {
   EXPECT_EQ(byte(g::arena_menu_port1_items + 1), 39);
   EXPECT_EQ(byte(g::arena_menu_port2_items + 1), 40);
   EXPECT_EQ(shalf(g::arena_menu_pages + 60 * 5 + 10), 4);
+}
+
+// The wheels through the real GPU device: the first side sliding onto its pick with its three
+// neighbours, the second confirmed (its pick alone, at rest); the names are the text's own.
+TEST_F(ArenaSelect, TheWheelsDrawThePortraitsFromTheirSlots) {
+  const Bytes file = kit::arena_directory()[kit::kSelectScreenFile - 1];
+  const u32 block = call(kHeapAlloc, {static_cast<u32>(file.size()), 1});
+  std::copy(file.begin(), file.end(), memory + block);
+  set(g::arena_select_screen_file, block);
+  set(g::arena_select_portraits_loaded, 0);
+  call(kSelectEnter, {1});
+  finish_gpu();
+  set(g::arena_select_first_previous_pick, 2);
+  set(g::arena_select_first_pick, 3);
+  set(g::arena_select_second_previous_pick, 10);
+  set(g::arena_select_second_pick, 10);
+  set(g::arena_select_confirmed_sides, 2);
+  constexpr u32 kTable = 0x80010000;
+  set(kTable, 0x00FFFFFF);
+  set(g::arena_display_order_table, kTable);
+  set_byte(g::arena_display_buffer_index, 1);
+  for (u32 frame = 0; frame < 3; ++frame) {  // three frames into the slide, the last one drawn
+    set(kTable, 0x00FFFFFF);
+    call(kDrawWheels);
+  }
+  // The drawing area over the picture, cleared, then the list.
+  constexpr u32 kW = 320, kH = 160;
+  hosted.gpu.core().write_gp0_words(std::vector<u32>{
+      0xE1000000, 0xE2000000, 0xE3000000, 0xE4000000 | (kW - 1) | (kH - 1) << 10, 0xE5000000,
+      0xE6000000, 0x02201008, 0x00000000, kW | kH << 16});
+  {
+    auto view = module.memory();
+    std::vector<qel_core::devices::Interrupt> interrupts;
+    std::optional<std::string> error;
+    qel_core::devices::DeviceContext context{view, interrupts, error, 0};
+    const std::array<u32, 3> dma{kTable, 0, 0x01000401};
+    ASSERT_TRUE(hosted.gpu.import("dma", dma, context)) << error.value_or("");
+    hosted.gpu.run_events(context);
+  }
+  finish_gpu();
+  const auto whole = hosted.gpu.vram_rgba8();
+  qel_testkit::golden::Picture pic{kW, kH, {}};
+  for (u32 y = 0; y < kH; ++y) {
+    const u8* row = whole.pixels.data() + 4 * whole.width * y;
+    pic.rgba.insert(pic.rgba.end(), row, row + 4 * kW);
+  }
+  const std::filesystem::path golden =
+      std::filesystem::path(QEL_ARENA_TASK_GOLDEN_DIR) / "arena_task_select_wheels.png";
+  const auto matched = qel_testkit::golden::match(pic, golden, ::testing::TempDir());
+  EXPECT_TRUE(matched.has_value()) << (matched ? "" : matched.error());
 }
 
 TEST_F(ArenaSelect, PlayKindTwosCancelLeavesTheFirstSideConfirmed) {
