@@ -12,6 +12,7 @@
 #include "arena/scene.h"
 #include "arena/task.h"
 #include "dialogue/dialogue.h"
+#include "hooks/hooks.h"
 #include "models/models.h"
 #include "runtime/memory.h"
 #include "runtime/runtime.h"
@@ -209,6 +210,48 @@ s32 leave_cycle() {
   return kFramesNewCycle;
 }
 
+void tutorial_marker() {
+  if (at<u8>(kMarkerShown) == 0 || (at<u32>(kFrameCounter) & 4) == 0) return;
+  const u32 sprite = address_of(&folded<ArenaDisplayBuffer>(at<u32>(kDrawBuffer)).marker[0]);
+  folded<s16>(sprite + 8) = static_cast<s16>(at<s32>(kMarkerX));
+  folded<s16>(sprite + 10) = static_cast<s16>(at<s32>(kMarkerY));
+  AddPrim(at<u32>(kOrderTable), sprite);
+  AddPrim(at<u32>(kOrderTable), kMarkerTpages + sizeof(DR_TPAGE) * at<u8>(kBufferIndex));
+}
+
+// The tutorial's menu of lessons: the cursor wraps over its eight lines.
+void tutorial_choice() {
+  const u16 repeated = at<u16>(pad::kPort0Repeated);
+  s8& cursor = at<s8>(kChoiceCursor);
+  if (repeated & kPadUp) {
+    arena_sound_play_effect(30);
+    cursor = static_cast<s8>(cursor - 1);
+  }
+  if (repeated & kPadDown) {
+    arena_sound_play_effect(30);
+    cursor = static_cast<s8>(cursor + 1);
+  }
+  if (cursor > 7) cursor = 0;
+  if (cursor < 0) cursor = 7;
+  window_set_color(kChoiceWindow, (at<u32>(kFrameCounter) * 7) & 0x3F, 192, 16);
+  window_highlight_line(kChoiceWindow, static_cast<u32>(cursor));
+  if (at<u16>(pad::kPort0Pressed) & kPadRightFace) {
+    arena_sound_play_effect(33);
+    arena_scene_enter(cursor + 1);
+    window_reset(kSceneMessageWindow);
+  }
+}
+
+void tutorial_message() {
+  const s32 number = at<s32>(kSceneMessageNumber);
+  if (number == at<s32>(kSceneShownMessageNumber)) return;
+  at<u8>(kSceneMessageWindow + kWindowRevealByte) = 3;
+  window_reset(kSceneMessageWindow);
+  window_queue_message(kSceneMessageWindow,
+                       text_get_resource_entry(at<u32>(kSceneTextTable), static_cast<u32>(number)));
+  at<s32>(kSceneShownMessageNumber) = number;
+}
+
 void end_frame() {
   console_place_cursor_and_line_start(158, 0);
   console_set_color(255, 0);
@@ -219,6 +262,23 @@ void end_frame() {
 }  // namespace
 
 extern "C" {
+
+void arena_mode_tutorial_frame(u32 rig) {
+  tutorial_marker();
+  pad_merge_queued_states();
+  if (at<u8>(kChoiceOpen) != 0) tutorial_choice();
+  if (folded<u8>(at<u32>(kScriptPc)) == 0) arena_scene_enter(0);
+  arena_scene_run_script();
+  at<s32>(kMarkerX) += arena_camera_ease_step(at<s32>(kMarkerTargetX), at<s32>(kMarkerX), 4);
+  at<s32>(kMarkerY) += arena_camera_ease_step(at<s32>(kMarkerTargetY), at<s32>(kMarkerY), 4);
+  if (at<u8>(kChoiceOpen) != 0)
+    window_draw_frame(kChoiceWindow, at<u32>(kOrderTable), at<u8>(kBufferIndex));
+  tutorial_message();
+  arena_bout_update();
+  arena_camera_apply_view_mode(at<s32>(kCameraViewMode));
+  SetGeomScreen(192);
+  arena_view_draw_arena(rig);
+}
 
 s32 arena_mode_run_frames(u32 rig) {
   for (;;) {

@@ -65,6 +65,20 @@ constexpr u32 kCameraOrbiting = game_globals::arena_camera_orbiting;
 constexpr u32 kViewBackColor[3] = {game_globals::arena_view_back_r, game_globals::arena_view_back_g,
                                    game_globals::arena_view_back_b};
 
+// The tutorial frame's scene state.
+constexpr u32 kScriptPc = game_globals::arena_scene_script_pc;
+constexpr u32 kMarkerX = game_globals::arena_scene_marker_x;
+constexpr u32 kMarkerY = game_globals::arena_scene_marker_y;
+constexpr u32 kMarkerTargetX = game_globals::arena_scene_marker_target_x;
+constexpr u32 kMarkerTargetY = game_globals::arena_scene_marker_target_y;
+constexpr u32 kMarkerShown = game_globals::arena_scene_marker_shown;
+constexpr u32 kChoiceCursor = game_globals::arena_scene_choice_cursor;
+constexpr u32 kChoiceOpen = game_globals::arena_scene_choice_open;
+constexpr u32 kChoiceWindow = game_globals::arena_scene_choice_window;
+constexpr u32 kCameraViewMode = game_globals::arena_camera_view_mode;
+constexpr u32 kWindowRevealByte = 0x68;  // a window's unk68
+constexpr u16 kPadUp = 0x1000, kPadDown = 0x4000, kPadRightFace = 0x0020;
+
 // The match cycle.
 constexpr s32 kMatchPlayerComputer = 1, kMatchPlayers = 2, kMatchComputers = 3, kMatchPractice = 4,
               kMatchTutorial = 5, kMatchDemonstration = 6;
@@ -173,6 +187,7 @@ void arena_mode_upload_texture_bank(u32 bank);
 // with kFramesNextRound or kFramesNewCycle.
 void arena_mode_set_state(s32 state);
 s32 arena_mode_run_frames(u32 rig);
+void arena_mode_tutorial_frame(u32 rig);
 // arena/match_cycle.cc
 void arena_mode_start_round();
 // arena/select.cc: the select screen's entry and item handlers (reached through dispatch), its

@@ -66,7 +66,8 @@ void arena_view_draw_arena(u32) { not_built(3344); }
 void arena_mode_replay_frame(u32) { not_built(3345); }
 void arena_mode_victory_frame(u32) { not_built(3346); }
 void arena_mode_winner_frame(u32) { not_built(3347); }
-void arena_mode_tutorial_frame(u32) { not_built(3348); }
+void arena_scene_enter(s32) { not_built(3348); }
+void arena_scene_run_script() { not_built(3349); }
 s32 arena_brain_check_special_charge(u32, s32) { not_built(3315); }
 // The computer opponent's health test, reached by the status step in the story's bout.
 s32 arena_brain_is_hp_above_fraction(u32, s32) { not_built(3316); }

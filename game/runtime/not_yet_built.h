@@ -31,5 +31,7 @@ void arena_view_draw_arena(u32 rig);
 void arena_mode_replay_frame(u32 rig);
 void arena_mode_victory_frame(u32 rig);
 void arena_mode_winner_frame(u32 rig);
-void arena_mode_tutorial_frame(u32 rig);
+// The scene scripts the tutorial frame runs.
+void arena_scene_enter(s32 scene);
+void arena_scene_run_script();
 }

@@ -152,7 +152,15 @@ void arena_view_draw_arena(u32 rig) { log(kDrawArena, rig); }
 void arena_mode_replay_frame(u32 rig) { log(kReplayFrame, rig); }
 void arena_mode_victory_frame(u32 rig) { log(kVictoryFrame, rig); }
 void arena_mode_winner_frame(u32 rig) { log(kWinnerFrame, rig); }
-void arena_mode_tutorial_frame(u32 rig) { log(kTutorialFrame, rig); }
+void arena_scene_enter(s32 scene) { log(kSceneEnter, static_cast<u32>(scene)); }
+void arena_scene_run_script() { log(kRunScript); }
+// The marker stays where it is; the camera's view mode is the camera's own.
+s32 arena_camera_ease_step(s32, s32, s32) { return 0; }
+void arena_camera_apply_view_mode(s32) {}
+void window_set_color(u32 window, u32 r, u32, u32) { log(kWindowColor, window, r); }
+void window_highlight_line(u32 window, u32 row) { log(kHighlightLine, window, row); }
+void window_queue_message(u32 window, u32 text) { log(kQueueMessage, window, text); }
+u32 text_get_resource_entry(u32 table, u32 n) { return table + 0x100 * n; }
 void arena_mode_exit() { log(kModeExit); }
 void pad_merge_queued_states() { log(kMergePads); }
 s32 arena_menu_step_setting(s32 value, s32 max, u32) {

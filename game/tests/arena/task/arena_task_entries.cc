@@ -38,6 +38,9 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32,
     case kStepSecond:
       arena_select_step_second_pick();
       return 0;
+    case kTutorialFrame:
+      arena_mode_tutorial_frame(arg(0));
+      return 0;
     case kDrawWheels:
       arena_select_draw_wheels();
       return 0;

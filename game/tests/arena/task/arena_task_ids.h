@@ -66,7 +66,11 @@ enum Call : unsigned {
   kReplayFrame,      // rig
   kVictoryFrame,     // rig
   kWinnerFrame,      // rig
-  kTutorialFrame,    // rig
+  kSceneEnter,       // scene
+  kRunScript,        // -
+  kWindowColor,      // window, r
+  kHighlightLine,    // window, row
+  kQueueMessage,     // window, text
   kModeExit,         // -
   kMergePads,        // -
   kRawSectors,       // sector, destination, bytes
@@ -99,6 +103,7 @@ enum Entry : unsigned {
   kStepFirst,
   kStepSecond,
   kDrawWheels,
+  kTutorialFrame,  // rig
 };
 
 }  // namespace arena_task_test

@@ -693,6 +693,56 @@ TEST_F(ArenaCycle, AfterADemonstrationTheCycleBeginsAgainAtTheTitleWithTheWholeI
   EXPECT_EQ(second_demo - ended, 18002u);
 }
 
+TEST_F(ArenaCycle, TheTutorialsChoiceCursorWrapsOverItsEightLines) {
+  const struct {
+    s8 cursor;
+    u16 repeated;
+    s8 after;
+    u32 clicks;
+  } cases[] = {{0, 0x1000, 7, 1}, {7, 0x4000, 0, 1}, {3, 0x1000, 2, 1},
+               {3, 0x5000, 3, 2}, {0, 0x5000, 0, 2}, {5, 0, 5, 0}};
+  constexpr u32 kScript = 0x80010100;
+  set_byte(kScript, 9);  // a script still running: no scene entered for its end
+  set(g::arena_scene_script_pc, kScript);
+  set_byte(g::arena_scene_choice_open, 1);
+  for (const auto& c : cases) {
+    set_byte(g::arena_scene_choice_cursor, static_cast<u8>(c.cursor));
+    set_half(g::pad_port0_repeated, c.repeated);
+    set_half(g::pad_port0_pressed, 0);
+    set(kLogCount, 0);
+    call(kTutorialFrame, {0x80010000});
+    EXPECT_EQ(static_cast<s8>(byte(g::arena_scene_choice_cursor)), c.after) << int(c.cursor);
+    EXPECT_EQ(only(kSound).size(), c.clicks);
+    ASSERT_EQ(only(kHighlightLine).size(), 1u);
+    EXPECT_EQ(only(kHighlightLine)[0].b, static_cast<u32>(c.after));
+    EXPECT_TRUE(only(kSceneEnter).empty());
+    EXPECT_EQ(only(kRunScript).size(), 1u);
+  }
+  // The right face button enters the lesson under the cursor.
+  set_byte(g::arena_scene_choice_cursor, 7);
+  set_half(g::pad_port0_repeated, 0);
+  set_half(g::pad_port0_pressed, 0x0020);
+  set(kLogCount, 0);
+  call(kTutorialFrame, {0x80010000});
+  ASSERT_EQ(only(kSceneEnter).size(), 1u);
+  EXPECT_EQ(only(kSceneEnter)[0].a, 8u);
+  // A script at its end enters the menu scene again; a new message is queued once.
+  set_half(g::pad_port0_pressed, 0);
+  set_byte(kScript, 0);
+  set(g::arena_scene_message_number, 4);
+  set(g::arena_scene_shown_message_number, 0xFFFFFFFF);
+  set(kLogCount, 0);
+  call(kTutorialFrame, {0x80010000});
+  ASSERT_EQ(only(kSceneEnter).size(), 1u);
+  EXPECT_EQ(only(kSceneEnter)[0].a, 0u);
+  ASSERT_EQ(only(kQueueMessage).size(), 1u);
+  EXPECT_EQ(only(kQueueMessage)[0].b, word(g::arena_menu_caption_texts) + 0x100 * 4);
+  EXPECT_EQ(sword(g::arena_scene_shown_message_number), 4);
+  set(kLogCount, 0);
+  call(kTutorialFrame, {0x80010000});
+  EXPECT_TRUE(only(kQueueMessage).empty());
+}
+
 // The fighter select screen.
 class ArenaSelect : public ArenaTask {
  protected:
