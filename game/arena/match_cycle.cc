@@ -274,9 +274,15 @@ void build_fighters() {
   at<u16>(kSidePalette + 2) = side_colour(second());
   at<u16>(kSidePalette + 4) = 0;
   at<u16>(kSidePalette + 6) = 0x1111;
+  // The row is 16 entries wide and the palette only four: the upload takes a row of its own,
+  // the rest 0, kept until the queue has run.
+  const u32 row = heap_alloc(2 * kSidePaletteRowEntries, 0);
+  for (u32 k = 0; k < kSidePaletteRowEntries; k++)
+    folded<u16>(row + 2 * k) = k < 4 ? at<u16>(kSidePalette + 2 * k) : 0;
   const s16 x = at<s16>(kSidePaletteX), y = at<s16>(kSidePaletteY);
-  RECT rect{x, y, 16, 1};
-  LoadImage(address_of(&rect), kSidePalette);
+  RECT rect{x, y, static_cast<s16>(kSidePaletteRowEntries), 1};
+  LoadImage(address_of(&rect), row);
+  heap_delay_free(row, 2);
   at<u16>(kSidePaletteClut) = static_cast<u16>(y << 6 | ((x >> 4) & 0x3F));
 
   for (u32 b = 0; b < 2; b++) {

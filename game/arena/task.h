@@ -105,6 +105,7 @@ constexpr u32 kCountdownTimer = game_globals::arena_bout_countdown_timer;
 constexpr u32 kFrameSkipTimer = game_globals::arena_bout_frame_skip_timer;
 constexpr u32 kBoutRunning = game_globals::arena_bout_running;
 constexpr u32 kSelectWheelsByte = game_globals::arena_select_wheels_resting;
+constexpr u32 kSidePaletteRowEntries = 16;
 constexpr u32 kGlowImageBytes = 5376, kGlowFieldBytes = 11200;
 constexpr s32 kGlowFieldClearedBytes = 10978;
 constexpr s32 kIdleFrames = 18000, kL2HoldFrames = 120;

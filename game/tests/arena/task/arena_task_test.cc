@@ -489,6 +489,11 @@ TEST_F(ArenaCycle, AnArrangedPairLoadsItsFightersShowsTheirPortraitsAndStartsThe
     w.set(kSelectFileSector, 1000);
     const u8 params[6] = {2, 0, 3, c.second, 4, 1};  // special rules, player against computer
     for (u32 k = 0; k < 6; ++k) w.set_byte(g::mode_arena_task_parameters + k, params[k]);
+    const u8 colours[2][3] = {{255, 200, 100}, {128, 129, 255}};
+    for (u32 side = 0; side < 2; ++side)
+      for (u32 c = 0; c < 3; ++c)
+        w.set_byte((side ? g::arena_second_actor : g::arena_first_actor) + 0x15D4 + c,
+                   colours[side][c]);
     std::vector<LogRecord> seen;
     w.run_task(3, [&](u32) {
       const auto l = w.log();
@@ -523,6 +528,10 @@ TEST_F(ArenaCycle, AnArrangedPairLoadsItsFightersShowsTheirPortraitsAndStartsThe
     EXPECT_TRUE(bout);
     EXPECT_TRUE(reset);
     EXPECT_EQ(w.sword(g::arena_bout_match_number), 1);
+    // The side palette's row under the trail's palette: the two colours, 0, 0x1111, then 0.
+    const auto trail = kit::texture_bank_images()[17];
+    const u16 row[16] = {0x825F, 0xFC00, 0, 0x1111};
+    for (u32 k = 0; k < 16; ++k) EXPECT_EQ(w.vram(trail.clut_x + k, trail.clut_y + 1u), row[k]) << k;
   }
 }
 
