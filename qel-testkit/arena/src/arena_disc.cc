@@ -120,6 +120,39 @@ Bytes effect_bank() {
       .bytes;
 }
 
+// The eight menu pages (60-byte records), their item arrays (20-byte items) and the items'
+// texts in the kit's string area.
+std::vector<std::pair<std::uint32_t, Bytes>> menu_tables() {
+  std::vector<std::pair<std::uint32_t, Bytes>> out;
+  Bytes strings, pages;
+  const auto pages_of = menus::pages();
+  for (const auto& p : pages_of) {
+    Bytes page(kMenuPageBytes, 0);
+    page[0] = p.title_width;
+    for (int k = 0; k < 4; ++k) page[4 + k] = static_cast<std::uint8_t>(p.items >> 8 * k);
+    page[8] = static_cast<std::uint8_t>(p.item_list.size());
+    page[10] = static_cast<std::uint8_t>(p.parent);
+    page[11] = static_cast<std::uint8_t>(static_cast<std::uint16_t>(p.parent) >> 8);
+    for (int k = 0; k < 4; ++k) page[12 + k] = static_cast<std::uint8_t>(p.draw >> 8 * k);
+    pages.insert(pages.end(), page.begin(), page.end());
+    Bytes items;
+    for (const auto& it : p.item_list) {
+      const std::uint32_t text = kMenuStrings + static_cast<std::uint32_t>(strings.size());
+      strings.insert(strings.end(), it.text.begin(), it.text.end());
+      strings.push_back(0);
+      put_le(items, it.flags | static_cast<std::uint32_t>(it.caption) << 8, 4);
+      put_le(items, text, 4);
+      put_le(items, it.handler, 4);
+      put_le(items, static_cast<std::uint32_t>(it.arg), 4);
+      put_le(items, 0, 4);
+    }
+    out.push_back({p.items, items});
+  }
+  out.push_back({kMenuPages, pages});
+  out.push_back({kMenuStrings, strings});
+  return out;
+}
+
 Bytes halves(const std::vector<std::int32_t>& values) {
   Bytes out;
   for (const std::int32_t v : values) put_le(out, static_cast<std::uint32_t>(v), 2);
@@ -144,7 +177,8 @@ std::vector<std::pair<std::uint32_t, Bytes>> task_tables() {
   }
   std::vector<std::int32_t> palette;
   for (std::int32_t k = 0; k < 16; ++k) palette.push_back(k == 0 ? 0 : (k * 2) | (31 - k) << 10);
-  return {{kSelectGearList, gears},
+  std::vector<std::pair<std::uint32_t, Bytes>> tables = menu_tables();
+  tables.insert(tables.end(), {{kSelectGearList, gears},
           {kSparkle1FrameU, frame_bytes(effects::sparkle_frames(1).u)},
           {kSparkle1FrameV, frame_bytes(effects::sparkle_frames(1).v)},
           {kSparkle2FrameU, frame_bytes(effects::sparkle_frames(2).u)},
@@ -152,7 +186,8 @@ std::vector<std::pair<std::uint32_t, Bytes>> task_tables() {
           {kSparkle4FrameV, frame_bytes(effects::sparkle_frames(4).v)},
           {kGaugeLayout, halves(layout)},
           {kWheelNeighbors, halves({2, -1, 1, 72, -2, -1, 1, -72})},
-          {kGaugePalette, halves(palette)}};
+          {kGaugePalette, halves(palette)}});
+  return tables;
 }
 
 }  // namespace
@@ -214,8 +249,8 @@ std::expected<ArenaOverlay, std::string> arena_overlay(
 }
 
 std::vector<std::string> scene_texts() {
-  std::vector<std::string> t;
-  for (std::uint32_t k = 0; k < 36; ++k) t.push_back("SCENE TEXT " + std::to_string(k));
+  std::vector<std::string> t = menus::caption_texts();
+  while (t.size() < kSceneTexts) t.push_back("SCENE TEXT " + std::to_string(t.size()));
   return t;
 }
 

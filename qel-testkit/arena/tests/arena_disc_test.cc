@@ -3,6 +3,7 @@
 // image that mode 4's entries name, directories (48, 0) and (48, 1) hold the kit's files, and
 // adding the arena moves no file already placed.
 #include "qel_testkit/arena/arena_disc.h"
+#include "qel_testkit/arena/menu_tables.h"
 
 #include <gtest/gtest.h>
 
@@ -72,6 +73,18 @@ TEST(ArenaDisc, TheImageHoldsTheKitsTablesAndEveryArenaRowsCode) {
     EXPECT_EQ(at(kIdentityMatrix + 2 * k, 2), k % 4 == 0 ? 4096u : 0u) << k;
   }
   EXPECT_EQ(at(kArenaImageEnd - 4), 0x04030201u) << "the caller's table";
+  // The menu pages with their items and texts; the gear list by model id.
+  const auto pages = menus::pages();
+  for (std::uint32_t n = 0; n < pages.size(); ++n) {
+    const std::uint32_t page = kMenuPages + kMenuPageBytes * n;
+    EXPECT_EQ(at(page + 4), pages[n].items) << n;
+    EXPECT_EQ(at(page + 8, 2), pages[n].item_list.size()) << n;
+    const std::uint32_t text = at(pages[n].items + 4);
+    std::string shown;
+    for (std::uint32_t c = text; at(c, 1) != 0; ++c) shown.push_back(static_cast<char>(at(c, 1)));
+    EXPECT_EQ(shown, pages[n].item_list[0].text) << n;
+  }
+  for (std::uint32_t k = 0; k < kModelIds; ++k) EXPECT_EQ(at(kSelectGearList + 12 * k), k);
 
   const auto rows = arena_rows();
   ASSERT_GT(rows.size(), 40u);

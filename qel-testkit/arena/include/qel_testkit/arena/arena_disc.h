@@ -2,7 +2,9 @@
 
 // The arena on a synthetic disc: mode 4's overlay image as its file carries it (made-up code at
 // every row the dispatch checks on the arena's code, zeros elsewhere, and the overlay's tables
-// with values of the kit's own), directory (48, 0)'s files that the overlay's file list names,
+// with values of the kit's own: the mode task's, the menu pages, the gear list, the effect and
+// HUD tables), directory (48, 0)'s files that the overlay's file list names (the select data
+// with its text table and roster rules, the 37-image texture bank),
 // the select-screen file, and the kit's fighters in (48, 1); and `add_arena`, which puts it all
 // on a disc beside the modes already there.
 
@@ -49,6 +51,9 @@ inline constexpr std::uint32_t kGaugeLayout = 0x800917F4, kGaugePalette = 0x8009
 // offsets of the portrait sliding out, the left and the right neighbour, and the x added to the
 // one sliding out.
 inline constexpr std::uint32_t kWheelNeighbors = 0x800912E0;
+// The menu pages (menu_tables.h's, each item array at its own address) and their texts.
+inline constexpr std::uint32_t kMenuPages = 0x800915AC, kMenuPageBytes = 60;
+inline constexpr std::uint32_t kMenuStrings = 0x80092300;
 
 // Directory (48, 0): the five files of the list as files 1 to 5 (music, effect bank, select data,
 // stage heights, texture bank), the select-screen file 6, and the overlay's packed image as file
@@ -94,7 +99,9 @@ std::vector<Bytes> fighter_directory();
 // roster rules: 49 records of 32 bytes, record k's story threshold its s16 at +4).
 inline constexpr std::uint32_t kRosterThresholdOffset = 4;
 Bytes select_data(const std::vector<std::int16_t>& thresholds = {});
-// The scene text table: a text resource table (u16 count, u16 0, u16 offsets, the texts).
+// The scene text table: a text resource table (u16 count, u16 0, u16 offsets, the texts): the
+// menus' caption texts, then scene texts up to entry 69.
+inline constexpr std::size_t kSceneTexts = 70;
 std::vector<std::string> scene_texts();
 
 // The texture bank: an offset table of 37 TIM images (entry 0 unused by the mode), all 4-bit on
