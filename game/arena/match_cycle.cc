@@ -169,8 +169,7 @@ bool replaced_in_demonstration(s32 id) {
 void start_demonstration() {
   const u32 roster = at<u32>(kSelectRoster);
   const s32 a = folded<s32>(folded<u32>(roster + 4 * static_cast<u32>(at<s32>(kSelectFirstPick))));
-  const s32 b =
-      folded<s32>(folded<u32>(roster + 4 * static_cast<u32>(at<s32>(kSelectSecondPick))));
+  const s32 b = folded<s32>(folded<u32>(roster + 4 * static_cast<u32>(at<s32>(kSelectSecondPick))));
   const s32 first_model = replaced_in_demonstration(a) ? (b == 0 ? 1 : 0) : a;
   arena_actor_load_model(0, static_cast<u32>(first_model));
   const s32 second_model = replaced_in_demonstration(b) ? (first_model == 1 ? 0 : 1) : b;
@@ -286,7 +285,8 @@ void build_fighters() {
   at<u16>(kSidePaletteClut) = static_cast<u16>(y << 6 | ((x >> 4) & 0x3F));
 
   for (u32 b = 0; b < 2; b++) {
-    TILE& tile = folded<TILE>(address_of(&at<ArenaDisplayBuffer>(display_buffer(b)).screen_tile[0]));
+    TILE& tile =
+        folded<TILE>(address_of(&at<ArenaDisplayBuffer>(display_buffer(b)).screen_tile[0]));
     tile.r0 = tile.g0 = tile.b0 = 127;
     tile.y0 = 96;
     tile.h = static_cast<s16>(at<s16>(kDisplayHeight) - 96);

@@ -7,22 +7,22 @@
 #include "arena/camera.h"
 #include "arena/effects.h"
 #include "arena/hud.h"
-#include "arena/pose.h"
 #include "arena/menus.h"
+#include "arena/pose.h"
 #include "arena/scene.h"
 #include "arena/task.h"
 #include "dialogue/dialogue.h"
 #include "hooks/hooks.h"
 #include "models/models.h"
 #include "runtime/memory.h"
+#include "runtime/not_yet_built.h"
 #include "runtime/runtime.h"
 #include "sound/sound.h"
-#include "system/console.h"
-#include "system/pad.h"
-#include "runtime/not_yet_built.h"
 #include "system/clib.h"
+#include "system/console.h"
 #include "system/geometry.h"
 #include "system/gpu.h"
+#include "system/pad.h"
 
 using namespace arena;
 
@@ -338,7 +338,6 @@ s32 arena_mode_run_frames(u32 rig) {
     end_frame();
   }
 }
-
 
 void arena_mode_set_state(s32 state) {
   at<s32>(kNextState) = state;

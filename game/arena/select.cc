@@ -123,7 +123,8 @@ void arena_select_enter(u32 play_kind) {
     cd_sync_reads(0);
     const u32 file = at<u32>(kSelectScreenFile);
     for (u32 k = 0; k < kSelectGearCount; k++) {
-      const PortraitSlot& slot = folded<PortraitSlot>(at<u32>(kPortraitSlots) + sizeof(PortraitSlot) * k);
+      const PortraitSlot& slot =
+          folded<PortraitSlot>(at<u32>(kPortraitSlots) + sizeof(PortraitSlot) * k);
       const u32 portrait = file + kPortraitBytes * k;
       LoadImage(address_of(&slot.clut), portrait);
       LoadImage(address_of(&slot.image), portrait + kPortraitPaletteBytes);

@@ -128,10 +128,10 @@ constexpr u32 kPort2Items = game_globals::arena_menu_port2_items;
 constexpr u32 kAnimSpeed = game_globals::arena_mode_anim_speed;
 
 // Textures and prepared packets.
-constexpr u32 kSkyGradients = game_globals::arena_stage_sky_gradients;      // POLY_G4[2]
-constexpr u32 kBackdropTpages = game_globals::arena_stage_backdrop_tpages;  // DR_TPAGE[4]
+constexpr u32 kSkyGradients = game_globals::arena_stage_sky_gradients;        // POLY_G4[2]
+constexpr u32 kBackdropTpages = game_globals::arena_stage_backdrop_tpages;    // DR_TPAGE[4]
 constexpr u32 kBackdropSprites = game_globals::arena_stage_backdrop_sprites;  // SPRT[6]
-constexpr u32 kWallQuads = game_globals::arena_stage_wall_quads;            // POLY_FT4*[2]
+constexpr u32 kWallQuads = game_globals::arena_stage_wall_quads;              // POLY_FT4*[2]
 constexpr u32 kWallQuadBytes = 2560, kWallSegments = 32;
 constexpr u32 kWallClut = game_globals::arena_stage_wall_clut;
 constexpr u32 kWallTpage = game_globals::arena_stage_wall_tpage;

@@ -174,7 +174,8 @@ void sky_and_backdrop() {
   first.u0 = first.v0 = 0;
   first.w = 128;
   first.h = 219;
-  for (u32 k = 1; k < 6; k++) copy(kBackdropSprites + sizeof(SPRT) * k, kBackdropSprites, sizeof(SPRT));
+  for (u32 k = 1; k < 6; k++)
+    copy(kBackdropSprites + sizeof(SPRT) * k, kBackdropSprites, sizeof(SPRT));
   for (u32 k = 2; k < 4; k++) {
     SPRT& s = at<SPRT>(kBackdropSprites + sizeof(SPRT) * k);
     s.u0 = 128;

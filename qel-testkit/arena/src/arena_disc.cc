@@ -179,14 +179,14 @@ std::vector<std::pair<std::uint32_t, Bytes>> task_tables() {
   for (std::int32_t k = 0; k < 16; ++k) palette.push_back(k == 0 ? 0 : (k * 2) | (31 - k) << 10);
   std::vector<std::pair<std::uint32_t, Bytes>> tables = menu_tables();
   tables.insert(tables.end(), {{kSelectGearList, gears},
-          {kSparkle1FrameU, frame_bytes(effects::sparkle_frames(1).u)},
-          {kSparkle1FrameV, frame_bytes(effects::sparkle_frames(1).v)},
-          {kSparkle2FrameU, frame_bytes(effects::sparkle_frames(2).u)},
-          {kSparkle2FrameV, frame_bytes(effects::sparkle_frames(2).v)},
-          {kSparkle4FrameV, frame_bytes(effects::sparkle_frames(4).v)},
-          {kGaugeLayout, halves(layout)},
-          {kWheelNeighbors, halves({2, -1, 1, 72, -2, -1, 1, -72})},
-          {kGaugePalette, halves(palette)}});
+                               {kSparkle1FrameU, frame_bytes(effects::sparkle_frames(1).u)},
+                               {kSparkle1FrameV, frame_bytes(effects::sparkle_frames(1).v)},
+                               {kSparkle2FrameU, frame_bytes(effects::sparkle_frames(2).u)},
+                               {kSparkle2FrameV, frame_bytes(effects::sparkle_frames(2).v)},
+                               {kSparkle4FrameV, frame_bytes(effects::sparkle_frames(4).v)},
+                               {kGaugeLayout, halves(layout)},
+                               {kWheelNeighbors, halves({2, -1, 1, 72, -2, -1, 1, -72})},
+                               {kGaugePalette, halves(palette)}});
   return tables;
 }
 
@@ -302,7 +302,8 @@ std::vector<BankTim> texture_bank_images() {
     }
     for (std::uint32_t y = 0; y < t.height; ++y)
       for (std::uint32_t x = 0; x < t.width; ++x)
-        t.pixels.push_back(static_cast<std::uint16_t>((x * 0x1357 + y * 0x0F1D + k * 0x2B) & 0xFFFF));
+        t.pixels.push_back(
+            static_cast<std::uint16_t>((x * 0x1357 + y * 0x0F1D + k * 0x2B) & 0xFFFF));
     out.push_back(std::move(t));
   }
   return out;

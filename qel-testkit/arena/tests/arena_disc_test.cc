@@ -3,7 +3,6 @@
 // image that mode 4's entries name, directories (48, 0) and (48, 1) hold the kit's files, and
 // adding the arena moves no file already placed.
 #include "qel_testkit/arena/arena_disc.h"
-#include "qel_testkit/arena/menu_tables.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +10,7 @@
 #include "qel_disc/source.h"
 #include "qel_game/digests.h"
 #include "qel_testkit/arena/fighter_files.h"
+#include "qel_testkit/arena/menu_tables.h"
 #include "qel_testkit/disc/overlay_code.h"
 #include "qel_testkit/files.h"
 #include "qel_testkit/lzss.h"

@@ -1,12 +1,12 @@
 // The arena task test module's doubles: the disc read from the host's staged files, and the
 // scene graph, menus, sparks, sound, window and the mode's neighbours logged; the emitters and
 // the rig are heap blocks the set-up can write into.
-#include "arena_task_ids.h"
-#include "runtime/memory.h"
-#include "runtime/types.h"
 #include "arena/actor.h"
 #include "arena/effects.h"
 #include "arena/task.h"
+#include "arena_task_ids.h"
+#include "runtime/memory.h"
+#include "runtime/types.h"
 #include "system/cd.h"
 #include "system/system.h"
 
@@ -102,9 +102,12 @@ void arena_display_clear_buffers() { log(kClearBuffers); }
 void arena_node_free_tree(u32 node) { log(kFreeTree, node); }
 void sound_stop_all_effects() { log(kStopEffects); }
 void sound_set_seq_tempo(u32 seq, s32 tempo, s32) { log(kSeqTempo, seq, static_cast<u32>(tempo)); }
-s32 cd_get_file_size(s32 file) { return static_cast<s32>(at<u32>(staged(static_cast<u32>(file)) + 4)); }
+s32 cd_get_file_size(s32 file) {
+  return static_cast<s32>(at<u32>(staged(static_cast<u32>(file)) + 4));
+}
 void cd_read_file(s32 file, u32 destination, s32, s32) {
-  const u32 from = at<u32>(staged(static_cast<u32>(file))), size = at<u32>(staged(static_cast<u32>(file)) + 4);
+  const u32 from = at<u32>(staged(static_cast<u32>(file))),
+            size = at<u32>(staged(static_cast<u32>(file)) + 4);
   for (u32 k = 0; k < size; k++) folded<u8>(destination + k) = folded<u8>(from + k);
   log(kLoadWholeFile, static_cast<u32>(file), destination);
 }

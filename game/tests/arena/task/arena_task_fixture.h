@@ -116,8 +116,8 @@ struct TaskWorld : qel_testkit::ModuleHost {
     std::vector<LogRecord> out;
     for (u32 n = 0; n < word(kLogCount) && n < kLogRecords; ++n) {
       const u32 r = kLog + 20 * n;
-      out.push_back({static_cast<Call>(word(r)), word(r + 4), word(r + 8), word(r + 12),
-                     word(r + 16)});
+      out.push_back(
+          {static_cast<Call>(word(r)), word(r + 4), word(r + 8), word(r + 12), word(r + 16)});
     }
     return out;
   }

@@ -87,7 +87,7 @@ enum Call : unsigned {
 
 // Cells the doubles read.
 constexpr unsigned kBoutRequests = 0x80002F00;  // s32[2]: the state the next bout update asks for
-                                               // on frame [0] (−1: none), then [1] ever after
+                                                // on frame [0] (−1: none), then [1] ever after
 constexpr unsigned kBoutFrames = 0x80002F08;    // bout updates so far
 constexpr unsigned kStepBy = 0x80002F0C;        // what the menu's stepping adds to a value
 constexpr unsigned kSelectFileSector = 0x80002F10;
@@ -96,9 +96,9 @@ enum Entry : unsigned {
   kHeapInit = 1,
   kHeapAlloc,  // size, policy
   kRunTask,
-  kSetState,   // state
+  kSetState,  // state
   kStartRound,
-  kRunFrames,  // rig
+  kRunFrames,    // rig
   kSelectEnter,  // kind
   kStepFirst,
   kStepSecond,

@@ -9,7 +9,6 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
-#include <array>
 #include <functional>
 #include <optional>
 #include <string>
@@ -86,7 +85,7 @@ TEST_F(ArenaTask, SettingsFollowTheStartByteAndTheSavedVersion) {
   const Case cases[] = {
       {0, 0x0000ABC7, 0x0000ABC7, false, {9, 9, 9, 9}},             // neither read nor written
       {1, 0x00020003, 0x00020001 | 2 << 6, false, {0, 0, 0, 2}},    // written back at once
-      {1, kSaved, kSaved, false, {2, 1, 0, 5}},                      // read
+      {1, kSaved, kSaved, false, {2, 1, 0, 5}},                     // read
       {1, kSaved | 1 << 16, kSaved | 1 << 16, true, {2, 1, 0, 5}},  // complete: progress cleared
   };
   for (const Case& c : cases) {
@@ -157,11 +156,14 @@ TEST_F(ArenaTask, TheSelectDataGivesTheTextTableAndTheRules) {
   EXPECT_EQ(half(text), texts.size());
   const u32 first = text + half(text + 4);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(memory + first)), texts[0]);
-  EXPECT_EQ(rules, text + ((4 + 2 * texts.size() + [&] {
+  EXPECT_EQ(rules, text + ((4 + 2 * texts.size() +
+                            [&] {
                               u32 n = 0;
                               for (const auto& t : texts) n += static_cast<u32>(t.size()) + 1;
                               return n;
-                            }() + 3) & ~3u));
+                            }() +
+                            3) &
+                           ~3u));
 }
 
 TEST_F(ArenaTask, HeightsAreScaledByTwelveAndTheSpansPointAtTheScratchpad) {
@@ -183,8 +185,14 @@ TEST_F(ArenaTask, PortraitSlotsLieInRowsOfSeven) {
   const u32 slots = word(g::arena_select_portrait_slots);
   for (u32 n = 0; n < 49; ++n) {
     const u32 s = slots + 20 * n;
-    const s16 expected[8] = {512, static_cast<s16>(511 - n), 128, 1, static_cast<s16>(416 + 32 * (n / 7)),
-                             static_cast<s16>(64 * (n % 7)), 30, 64};
+    const s16 expected[8] = {512,
+                             static_cast<s16>(511 - n),
+                             128,
+                             1,
+                             static_cast<s16>(416 + 32 * (n / 7)),
+                             static_cast<s16>(64 * (n % 7)),
+                             30,
+                             64};
     for (u32 k = 0; k < 8; ++k) EXPECT_EQ(shalf(s + 2 * k), expected[k]) << n << " " << k;
   }
 }
@@ -228,7 +236,10 @@ std::vector<u16> treated_palette(u32 k, std::vector<u16> p, bool second_shadow) 
     case 27:
       for (auto& c : p) c |= 0x8000;
       break;
-    case 13: case 16: case 17: case 26:
+    case 13:
+    case 16:
+    case 17:
+    case 26:
       clear_mark();
       break;
     case 14:
@@ -263,11 +274,11 @@ TEST_F(ArenaTask, VideoMemoryHoldsTheBankWithItsPaletteChanges) {
     u32 wrong = 0;
     for (u32 c = 0; c < t.colors; ++c) wrong += vram(t.clut_x + c, t.clut_y) != palette[c];
     for (u32 y = 0; y < t.height; ++y)
-      for (u32 x = 0; x < t.width; ++x) wrong += vram(t.x + x, t.y + y) != t.pixels[t.width * y + x];
+      for (u32 x = 0; x < t.width; ++x)
+        wrong += vram(t.x + x, t.y + y) != t.pixels[t.width * y + x];
     EXPECT_EQ(wrong, 0u);
   }
-  for (u32 c = 0; c < 16; ++c)
-    EXPECT_EQ(vram(928 + c, 272), half(kit::kGaugePalette + 2 * c)) << c;
+  for (u32 c = 0; c < 16; ++c) EXPECT_EQ(vram(928 + c, 272), half(kit::kGaugePalette + 2 * c)) << c;
   // The picture of the right half of video memory, as the bank leaves it.
   const auto whole = hosted.gpu.vram_rgba8();
   qel_testkit::golden::Picture pic{384, 512, {}};
@@ -456,8 +467,8 @@ TEST_F(ArenaStates, TheVictorySceneRestoresThePositionsAndPlacesTheCameraRoundTh
   EXPECT_EQ(sword(g::arena_camera_victory_height), 300);
   EXPECT_EQ(sword(g::arena_camera_victory_focus_height), 40);
   EXPECT_EQ(sword(g::arena_camera_victory_distance), 1000);
-  EXPECT_EQ(sword(kSecond), 2000);         // second pos ← saved 1
-  EXPECT_EQ(sword(kFirst + 0x93C), 3000);  // first home ← saved 2
+  EXPECT_EQ(sword(kSecond), 2000);          // second pos ← saved 1
+  EXPECT_EQ(sword(kFirst + 0x93C), 3000);   // first home ← saved 2
   EXPECT_EQ(sword(kSecond + 0x95C), 4000);  // second start_home ← its home
   EXPECT_EQ(sword(kFirst + 0x6C), 1000);    // first start ← its pos
   EXPECT_EQ(sword(g::arena_camera_focus), 2000);
@@ -531,7 +542,8 @@ TEST_F(ArenaCycle, AnArrangedPairLoadsItsFightersShowsTheirPortraitsAndStartsThe
     // The side palette's row under the trail's palette: the two colours, 0, 0x1111, then 0.
     const auto trail = kit::texture_bank_images()[17];
     const u16 row[16] = {0x825F, 0xFC00, 0, 0x1111};
-    for (u32 k = 0; k < 16; ++k) EXPECT_EQ(w.vram(trail.clut_x + k, trail.clut_y + 1u), row[k]) << k;
+    for (u32 k = 0; k < 16; ++k)
+      EXPECT_EQ(w.vram(trail.clut_x + k, trail.clut_y + 1u), row[k]) << k;
   }
 }
 
@@ -559,7 +571,8 @@ TEST_F(ArenaCycle, TheMenusEnvironmentFollowsTheBoutNumber) {
 }
 
 TEST_F(ArenaCycle, TheRoundDecisionEndsTheMatchOnlyAtTheRoundsToWin) {
-  constexpr u32 kFirstWins = g::arena_first_actor + 0xF2, kSecondWins = g::arena_second_actor + 0xF2;
+  constexpr u32 kFirstWins = g::arena_first_actor + 0xF2,
+                kSecondWins = g::arena_second_actor + 0xF2;
   enum Outcome { kNextRound, kWinner, kLeave, kExit };
   const struct {
     u8 rounds, start;
@@ -568,9 +581,9 @@ TEST_F(ArenaCycle, TheRoundDecisionEndsTheMatchOnlyAtTheRoundsToWin) {
     Outcome outcome;
   } cases[] = {
       {0, 1, 9, 9, 0, 0, kNextRound},  // no limit
-      {2, 1, 1, 1, 0, 0, kNextRound},  {2, 1, 2, 0, 0, 1, kWinner},
-      {2, 1, 0, 2, 1, 0, kWinner},     {2, 1, 2, 1, 1, 0, kLeave},  // a computer's win
-      {2, 1, 1, 2, 0, 1, kLeave},      {2, 0, 0, 2, 0, 1, kExit},
+      {2, 1, 1, 1, 0, 0, kNextRound}, {2, 1, 2, 0, 0, 1, kWinner},
+      {2, 1, 0, 2, 1, 0, kWinner},    {2, 1, 2, 1, 1, 0, kLeave},  // a computer's win
+      {2, 1, 1, 2, 0, 1, kLeave},     {2, 0, 0, 2, 0, 1, kExit},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << int(c.rounds) << " " << c.first << " " << c.second);
@@ -767,8 +780,11 @@ TEST_F(ArenaSelect, AStepPassesOverTheOtherSidesPickUnlessL2IsHeld) {
     s32 first, second, by;
     bool l2;
     s32 landed;
-  } cases[] = {{2, 3, 1, false, 4}, {2, 3, 1, true, 3}, {4, 3, -1, false, 2},
-               {48, 0, 1, false, 1}, {3, 3, 1, false, 4}};
+  } cases[] = {{2, 3, 1, false, 4},
+               {2, 3, 1, true, 3},
+               {4, 3, -1, false, 2},
+               {48, 0, 1, false, 1},
+               {3, 3, 1, false, 4}};
   for (const auto& c : cases) {
     set(g::arena_select_first_pick, static_cast<u32>(c.first));
     set(g::arena_select_second_pick, static_cast<u32>(c.second));
@@ -886,9 +902,9 @@ TEST_F(ArenaSelect, TheWheelsDrawThePortraitsFromTheirSlots) {
   }
   // The drawing area over the picture, cleared, then the list.
   constexpr u32 kW = 320, kH = 160;
-  hosted.gpu.core().write_gp0_words(std::vector<u32>{
-      0xE1000000, 0xE2000000, 0xE3000000, 0xE4000000 | (kW - 1) | (kH - 1) << 10, 0xE5000000,
-      0xE6000000, 0x02201008, 0x00000000, kW | kH << 16});
+  hosted.gpu.core().write_gp0_words(
+      std::vector<u32>{0xE1000000, 0xE2000000, 0xE3000000, 0xE4000000 | (kW - 1) | (kH - 1) << 10,
+                       0xE5000000, 0xE6000000, 0x02201008, 0x00000000, kW | kH << 16});
   {
     auto view = module.memory();
     std::vector<qel_core::devices::Interrupt> interrupts;

@@ -109,7 +109,7 @@ std::vector<std::string> scene_texts();
 // clear) and non-zero, so that the mode's treatments before upload show.
 inline constexpr std::uint32_t kBankImages = 37, kWallImage = 27;
 struct BankTim {
-  std::uint32_t mode;  // 0 4-bit, 1 8-bit
+  std::uint32_t mode;                 // 0 4-bit, 1 8-bit
   std::uint16_t x, y, width, height;  // pixels, in 16-bit words
   std::uint16_t clut_x, clut_y, colors;
   std::vector<std::uint16_t> pixels, palette;
