@@ -164,11 +164,14 @@ Bytes frame_bytes(const std::vector<std::uint8_t>& v) { return Bytes(v.begin(), 
 // The mode task's tables: the gear list (ids 0 to 48), the sparkle kinds' frame tables, the HUD
 // gauge frame's points and palette, the select wheel's neighbours.
 std::vector<std::pair<std::uint32_t, Bytes>> task_tables() {
-  Bytes gears;
+  Bytes gears, names;
   for (std::uint32_t k = 0; k < kModelIds; ++k) {
     put_le(gears, k, 4);
     put_le(gears, 0, 4);
-    put_le(gears, 0, 4);
+    put_le(gears, kGearNames + static_cast<std::uint32_t>(names.size()), 4);
+    const std::string name = gear_name(k);
+    names.insert(names.end(), name.begin(), name.end());
+    names.push_back(0);
   }
   std::vector<std::int32_t> layout;
   for (const auto& p : menus::gauge_layout()) {
@@ -179,6 +182,7 @@ std::vector<std::pair<std::uint32_t, Bytes>> task_tables() {
   for (std::int32_t k = 0; k < 16; ++k) palette.push_back(k == 0 ? 0 : (k * 2) | (31 - k) << 10);
   std::vector<std::pair<std::uint32_t, Bytes>> tables = menu_tables();
   tables.insert(tables.end(), {{kSelectGearList, gears},
+                               {kGearNames, names},
                                {kSparkle1FrameU, frame_bytes(effects::sparkle_frames(1).u)},
                                {kSparkle1FrameV, frame_bytes(effects::sparkle_frames(1).v)},
                                {kSparkle2FrameU, frame_bytes(effects::sparkle_frames(2).u)},
@@ -247,6 +251,8 @@ std::expected<ArenaOverlay, std::string> arena_overlay(
   if (!map) return std::unexpected(map.error());
   return arena_overlay(*map, tables);
 }
+
+std::string gear_name(std::uint32_t model_id) { return "G" + std::to_string(model_id); }
 
 std::vector<std::string> scene_texts() {
   std::vector<std::string> t = menus::caption_texts();

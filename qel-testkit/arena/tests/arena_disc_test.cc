@@ -84,7 +84,13 @@ TEST(ArenaDisc, TheImageHoldsTheKitsTablesAndEveryArenaRowsCode) {
     for (std::uint32_t c = text; at(c, 1) != 0; ++c) shown.push_back(static_cast<char>(at(c, 1)));
     EXPECT_EQ(shown, pages[n].item_list[0].text) << n;
   }
-  for (std::uint32_t k = 0; k < kModelIds; ++k) EXPECT_EQ(at(kSelectGearList + 12 * k), k);
+  for (std::uint32_t k = 0; k < kModelIds; ++k) {
+    EXPECT_EQ(at(kSelectGearList + 12 * k), k);
+    std::string name;
+    for (std::uint32_t c = at(kSelectGearList + 12 * k + 8); at(c, 1) != 0; ++c)
+      name.push_back(static_cast<char>(at(c, 1)));
+    EXPECT_EQ(name, gear_name(k));
+  }
 
   const auto rows = arena_rows();
   ASSERT_GT(rows.size(), 40u);

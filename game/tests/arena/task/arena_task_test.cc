@@ -847,9 +847,17 @@ TEST_F(ArenaSelect, AConfirmedSideDrawsOnlyItsPick) {
   for (u32 q = 1; q < 5; ++q) EXPECT_EQ(byte(quads + 40 * q + 3), 9) << q;
   EXPECT_EQ(byte(quads + 40 * 5 + 3), 0) << "no fifth quad";
   // Both names under the wheels.
-  u32 names = 0;
-  for (const auto& r : log()) names += r.call == kTextLine;
-  EXPECT_EQ(names, 3u);  // "VS" and the two names
+  const auto lines = only(kTextLine);
+  ASSERT_EQ(lines.size(), 3u);  // "VS" and the two names, centred at 160, 80 and 240
+  const auto name = [&](u32 text) {
+    return std::string(reinterpret_cast<const char*>(memory + text));
+  };
+  EXPECT_EQ(name(lines[0].a), "VS");
+  EXPECT_EQ(name(lines[1].a), kit::gear_name(2));
+  EXPECT_EQ(name(lines[2].a), kit::gear_name(5));
+  EXPECT_EQ(lines[0].b, 160u);
+  EXPECT_EQ(lines[1].b, 80u);
+  EXPECT_EQ(lines[2].b, 240u);
 }
 
 TEST_F(ArenaSelect, ThePortraitsAreUploadedOncePerMenuVisit) {

@@ -54,6 +54,9 @@ inline constexpr std::uint32_t kWheelNeighbors = 0x800912E0;
 // The menu pages (menu_tables.h's, each item array at its own address) and their texts.
 inline constexpr std::uint32_t kMenuPages = 0x800915AC, kMenuPageBytes = 60;
 inline constexpr std::uint32_t kMenuStrings = 0x80092300;
+// The gear list's names ("G" and the model id), drawn under the select wheels.
+inline constexpr std::uint32_t kGearNames = 0x80092400;
+std::string gear_name(std::uint32_t model_id);
 
 // Directory (48, 0): the five files of the list as files 1 to 5 (music, effect bank, select data,
 // stage heights, texture bank), the select-screen file 6, and the overlay's packed image as file
