@@ -4,6 +4,7 @@
 // after. Also the fade frame drawn from inside the task and the exit test.
 #include "arena/arena.h"
 #include "arena/menus.h"
+#include "arena/task.h"
 #include "dispatch/dispatchers.h"
 #include "mode/mode.h"
 #include "models/models.h"

@@ -4,6 +4,7 @@
 #include "arena/arena.h"
 #include "mode/mode.h"
 #include "runtime/memory.h"
+#include "runtime/runtime.h"
 #include "system/cd.h"
 #include "system/system.h"
 
@@ -43,7 +44,12 @@ void arena_settings_set_up() {
       s.rounds_to_win = (word >> 6) & 0x7F;
       s.level = (word >> 13) & 7;
       if (word & kOptionsComplete) {
-        for (u32 b = 0; b < kProgressFlags / 8; b++) progress()[b] = 0;
+        // The set-up's order: the first byte at once, each of the others after a poll.
+        progress()[0] = 0;
+        for (u32 b = 1; b < kProgressFlags / 8; b++) {
+          qel_loop_poll();
+          progress()[b] = 0;
+        }
       }
     }
   }

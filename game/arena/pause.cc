@@ -6,6 +6,7 @@
 #include "arena/actor.h"
 #include "arena/effects.h"
 #include "arena/menus.h"
+#include "arena/task.h"
 #include "dispatch/routines.h"
 #include "runtime/imports.h"
 #include "runtime/memory.h"

@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "dispatch_map_reader.h"
+#include "qel_testkit/arena/effect_tables.h"
 #include "qel_testkit/arena/fighter_files.h"
+#include "qel_testkit/arena/menu_tables.h"
 #include "qel_testkit/arena/stage_files.h"
 #include "qel_testkit/disc/overlay_code.h"
 #include "qel_testkit/lzss.h"
@@ -118,6 +120,80 @@ Bytes effect_bank() {
       .bytes;
 }
 
+// The eight menu pages (60-byte records), their item arrays (20-byte items) and the items'
+// texts in the kit's string area.
+std::vector<std::pair<std::uint32_t, Bytes>> menu_tables() {
+  std::vector<std::pair<std::uint32_t, Bytes>> out;
+  Bytes strings, pages;
+  const auto pages_of = menus::pages();
+  for (const auto& p : pages_of) {
+    Bytes page(kMenuPageBytes, 0);
+    page[0] = p.title_width;
+    for (int k = 0; k < 4; ++k) page[4 + k] = static_cast<std::uint8_t>(p.items >> 8 * k);
+    page[8] = static_cast<std::uint8_t>(p.item_list.size());
+    page[10] = static_cast<std::uint8_t>(p.parent);
+    page[11] = static_cast<std::uint8_t>(static_cast<std::uint16_t>(p.parent) >> 8);
+    for (int k = 0; k < 4; ++k) page[12 + k] = static_cast<std::uint8_t>(p.draw >> 8 * k);
+    pages.insert(pages.end(), page.begin(), page.end());
+    Bytes items;
+    for (const auto& it : p.item_list) {
+      const std::uint32_t text = kMenuStrings + static_cast<std::uint32_t>(strings.size());
+      strings.insert(strings.end(), it.text.begin(), it.text.end());
+      strings.push_back(0);
+      put_le(items, it.flags | static_cast<std::uint32_t>(it.caption) << 8, 4);
+      put_le(items, text, 4);
+      put_le(items, it.handler, 4);
+      put_le(items, static_cast<std::uint32_t>(it.arg), 4);
+      put_le(items, 0, 4);
+    }
+    out.push_back({p.items, items});
+  }
+  out.push_back({kMenuPages, pages});
+  out.push_back({kMenuStrings, strings});
+  return out;
+}
+
+Bytes halves(const std::vector<std::int32_t>& values) {
+  Bytes out;
+  for (const std::int32_t v : values) put_le(out, static_cast<std::uint32_t>(v), 2);
+  return out;
+}
+
+Bytes frame_bytes(const std::vector<std::uint8_t>& v) { return Bytes(v.begin(), v.end()); }
+
+// The mode task's tables: the gear list (ids 0 to 48), the sparkle kinds' frame tables, the HUD
+// gauge frame's points and palette, the select wheel's neighbours.
+std::vector<std::pair<std::uint32_t, Bytes>> task_tables() {
+  Bytes gears, names;
+  for (std::uint32_t k = 0; k < kModelIds; ++k) {
+    put_le(gears, k, 4);
+    put_le(gears, 0, 4);
+    put_le(gears, kGearNames + static_cast<std::uint32_t>(names.size()), 4);
+    const std::string name = gear_name(k);
+    names.insert(names.end(), name.begin(), name.end());
+    names.push_back(0);
+  }
+  std::vector<std::int32_t> layout;
+  for (const auto& p : menus::gauge_layout()) {
+    layout.push_back(p[0]);
+    layout.push_back(p[1]);
+  }
+  std::vector<std::int32_t> palette;
+  for (std::int32_t k = 0; k < 16; ++k) palette.push_back(k == 0 ? 0 : (k * 2) | (31 - k) << 10);
+  std::vector<std::pair<std::uint32_t, Bytes>> tables = menu_tables();
+  tables.insert(tables.end(), {{kSelectGearList, gears},
+                               {kGearNames, names},
+                               {kSparkle1FrameU, frame_bytes(effects::sparkle_frames(1).u)},
+                               {kSparkle1FrameV, frame_bytes(effects::sparkle_frames(1).v)},
+                               {kSparkle2FrameU, frame_bytes(effects::sparkle_frames(2).u)},
+                               {kSparkle2FrameV, frame_bytes(effects::sparkle_frames(2).v)},
+                               {kSparkle4FrameV, frame_bytes(effects::sparkle_frames(4).v)},
+                               {kGaugeLayout, halves(layout)},
+                               {kWheelNeighbors, halves({2, -1, 1, 72, -2, -1, 1, -72})},
+                               {kGaugePalette, halves(palette)}});
+  return tables;
+}
+
 }  // namespace
 
 std::expected<ArenaOverlay, std::string> arena_overlay(
@@ -134,6 +210,7 @@ std::expected<ArenaOverlay, std::string> arena_overlay(
                                                          {kModeFiles, file_list()},
                                                          {kOwnSeq, words({1})},
                                                          {kIdentityMatrix, identity_matrix()}};
+  for (auto& table : task_tables()) placed.push_back(std::move(table));
   placed.insert(placed.end(), tables.begin(), tables.end());
 
   o.image.assign(kArenaImageEnd - kOverlayArea, 0);
@@ -175,8 +252,89 @@ std::expected<ArenaOverlay, std::string> arena_overlay(
   return arena_overlay(*map, tables);
 }
 
-Bytes select_data() {
-  return offset_table({Bytes(4, 0), words({0}), Bytes(kModelIds * kRosterRuleBytes, 0)});
+std::string gear_name(std::uint32_t model_id) { return "G" + std::to_string(model_id); }
+
+std::vector<std::string> scene_texts() {
+  std::vector<std::string> t = menus::caption_texts();
+  while (t.size() < kSceneTexts) t.push_back("SCENE TEXT " + std::to_string(t.size()));
+  return t;
+}
+
+Bytes select_data(const std::vector<std::int16_t>& thresholds) {
+  const auto texts = scene_texts();
+  Bytes table;
+  put_le(table, static_cast<std::uint32_t>(texts.size()), 2);
+  put_le(table, 0, 2);
+  std::uint32_t at = 4 + 2 * static_cast<std::uint32_t>(texts.size());
+  for (const auto& t : texts) {
+    put_le(table, at, 2);
+    at += static_cast<std::uint32_t>(t.size()) + 1;
+  }
+  for (const auto& t : texts) {
+    table.insert(table.end(), t.begin(), t.end());
+    table.push_back(0);
+  }
+  Bytes rules(kModelIds * kRosterRuleBytes, 0);
+  for (std::uint32_t k = 0; k < thresholds.size() && k < kModelIds; ++k) {
+    const auto v = static_cast<std::uint16_t>(thresholds[k]);
+    rules[kRosterRuleBytes * k + kRosterThresholdOffset] = static_cast<std::uint8_t>(v);
+    rules[kRosterRuleBytes * k + kRosterThresholdOffset + 1] = static_cast<std::uint8_t>(v >> 8);
+  }
+  return offset_table({Bytes(4, 0), table, rules});
+}
+
+std::vector<BankTim> texture_bank_images() {
+  std::vector<BankTim> out;
+  for (std::uint32_t k = 0; k < kBankImages; ++k) {
+    BankTim t{};
+    if (k == kWallImage) {
+      t = {1, 640, 0, 64, 64, 256, 490, 256, {}, {}};
+    } else {
+      const std::uint32_t i = k < kWallImage ? k : k - 1;
+      t = {0,
+           static_cast<std::uint16_t>(640 + 8 * (i % 16)),
+           static_cast<std::uint16_t>(256 + 16 * (i / 16)),
+           4,
+           16,
+           static_cast<std::uint16_t>(640 + 16 * (i % 8)),
+           static_cast<std::uint16_t>(496 + i / 8),
+           16,
+           {},
+           {}};
+    }
+    for (std::uint32_t c = 0; c < t.colors; ++c) {
+      const std::uint32_t r = (3 * c + k) & 31, g = (5 * c + 2 * k) & 31, b = (7 * c + k) & 31;
+      t.palette.push_back(static_cast<std::uint16_t>((r | g << 5 | b << 10) | (c == 0 ? 1 : 0)));
+    }
+    for (std::uint32_t y = 0; y < t.height; ++y)
+      for (std::uint32_t x = 0; x < t.width; ++x)
+        t.pixels.push_back(
+            static_cast<std::uint16_t>((x * 0x1357 + y * 0x0F1D + k * 0x2B) & 0xFFFF));
+    out.push_back(std::move(t));
+  }
+  return out;
+}
+
+Bytes texture_bank() {
+  std::vector<Bytes> tims;
+  for (const BankTim& t : texture_bank_images()) {
+    Bytes b;
+    put_le(b, 0x10, 4);
+    put_le(b, t.mode | 8, 4);
+    const auto block = [&](std::uint16_t x, std::uint16_t y, std::uint16_t w, std::uint16_t h,
+                           const std::vector<std::uint16_t>& data) {
+      put_le(b, 12 + 2 * static_cast<std::uint32_t>(data.size()), 4);
+      put_le(b, x, 2);
+      put_le(b, y, 2);
+      put_le(b, w, 2);
+      put_le(b, h, 2);
+      for (const std::uint16_t v : data) put_le(b, v, 2);
+    };
+    block(t.clut_x, t.clut_y, t.colors, 1, t.palette);
+    block(t.x, t.y, t.width, t.height, t.pixels);
+    tims.push_back(std::move(b));
+  }
+  return offset_table(tims);
 }
 
 std::vector<Bytes> arena_directory() {
@@ -184,7 +342,7 @@ std::vector<Bytes> arena_directory() {
           effect_bank(),
           lzss::pack(select_data()),
           pack_stage_height_file({}),
-          lzss::pack(offset_table({})),
+          lzss::pack(texture_bank()),
           select_screen()};
 }
 

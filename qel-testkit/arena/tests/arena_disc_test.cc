@@ -10,6 +10,7 @@
 #include "qel_disc/source.h"
 #include "qel_game/digests.h"
 #include "qel_testkit/arena/fighter_files.h"
+#include "qel_testkit/arena/menu_tables.h"
 #include "qel_testkit/disc/overlay_code.h"
 #include "qel_testkit/files.h"
 #include "qel_testkit/lzss.h"
@@ -72,6 +73,24 @@ TEST(ArenaDisc, TheImageHoldsTheKitsTablesAndEveryArenaRowsCode) {
     EXPECT_EQ(at(kIdentityMatrix + 2 * k, 2), k % 4 == 0 ? 4096u : 0u) << k;
   }
   EXPECT_EQ(at(kArenaImageEnd - 4), 0x04030201u) << "the caller's table";
+  // The menu pages with their items and texts; the gear list by model id.
+  const auto pages = menus::pages();
+  for (std::uint32_t n = 0; n < pages.size(); ++n) {
+    const std::uint32_t page = kMenuPages + kMenuPageBytes * n;
+    EXPECT_EQ(at(page + 4), pages[n].items) << n;
+    EXPECT_EQ(at(page + 8, 2), pages[n].item_list.size()) << n;
+    const std::uint32_t text = at(pages[n].items + 4);
+    std::string shown;
+    for (std::uint32_t c = text; at(c, 1) != 0; ++c) shown.push_back(static_cast<char>(at(c, 1)));
+    EXPECT_EQ(shown, pages[n].item_list[0].text) << n;
+  }
+  for (std::uint32_t k = 0; k < kModelIds; ++k) {
+    EXPECT_EQ(at(kSelectGearList + 12 * k), k);
+    std::string name;
+    for (std::uint32_t c = at(kSelectGearList + 12 * k + 8); at(c, 1) != 0; ++c)
+      name.push_back(static_cast<char>(at(c, 1)));
+    EXPECT_EQ(name, gear_name(k));
+  }
 
   const auto rows = arena_rows();
   ASSERT_GT(rows.size(), 40u);
@@ -168,7 +187,14 @@ TEST(ArenaDisc, TheArenaDirectoriesHoldTheListsFilesAndTheKitsFighters) {
   const Bytes select = select_data();
   ASSERT_EQ(le(select, 0), 3u);
   EXPECT_EQ(le(select, 12) + kModelIds * kRosterRuleBytes, select.size());
-  EXPECT_EQ(le(select, le(select, 8)), 0u) << "a scene text table of no entries";
+  EXPECT_EQ(le(select, le(select, 8), 2), scene_texts().size()) << "the scene text table's count";
+  // The texture bank: 37 images, each a TIM with its palette.
+  const Bytes bank = texture_bank();
+  ASSERT_EQ(le(bank, 0), kBankImages);
+  for (std::uint32_t k = 0; k < kBankImages; ++k) {
+    EXPECT_EQ(le(bank, le(bank, 4 + 4 * k)), 0x10u) << k;
+    EXPECT_EQ(le(bank, le(bank, 4 + 4 * k) + 4), k == kWallImage ? 9u : 8u) << k;
+  }
 }
 
 TEST(ArenaDisc, AddingTheArenaMovesNoFileAlreadyPlacedAndARefusalChangesNothing) {

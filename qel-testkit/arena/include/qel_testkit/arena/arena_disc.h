@@ -2,7 +2,9 @@
 
 // The arena on a synthetic disc: mode 4's overlay image as its file carries it (made-up code at
 // every row the dispatch checks on the arena's code, zeros elsewhere, and the overlay's tables
-// with values of the kit's own), directory (48, 0)'s files that the overlay's file list names,
+// with values of the kit's own: the mode task's, the menu pages, the gear list, the effect and
+// HUD tables), directory (48, 0)'s files that the overlay's file list names (the select data
+// with its text table and roster rules, the 37-image texture bank),
 // the select-screen file, and the kit's fighters in (48, 1); and `add_arena`, which puts it all
 // on a disc beside the modes already there.
 
@@ -37,6 +39,24 @@ inline constexpr std::uint32_t kModeFiles = 0x800917C0;
 inline constexpr std::uint32_t kOwnSeq = 0x800917F0;
 inline constexpr std::uint32_t kIdentityMatrix = 0x80091C0C;
 inline constexpr std::uint32_t kFileRequests = 6, kFileRequestBytes = 8, kReadRequests = 5;
+// The mode task's: the gear list (12-byte entries, id first), the sparkle kinds' frame tables
+// (effect_tables.h), the HUD gauge frame's eight points and its 16-entry palette, the wheel's
+// neighbours.
+inline constexpr std::uint32_t kSelectGearList = 0x80091964;
+inline constexpr std::uint32_t kSparkle1FrameU = 0x80092540, kSparkle1FrameV = 0x80092550,
+                               kSparkle2FrameU = 0x80092560, kSparkle2FrameV = 0x80092570,
+                               kSparkle4FrameV = 0x8009257C;
+inline constexpr std::uint32_t kGaugeLayout = 0x800917F4, kGaugePalette = 0x80091814;
+// Two rows of four s16 (while a side's neighbour slide is negative, then otherwise): the pick
+// offsets of the portrait sliding out, the left and the right neighbour, and the x added to the
+// one sliding out.
+inline constexpr std::uint32_t kWheelNeighbors = 0x800912E0;
+// The menu pages (menu_tables.h's, each item array at its own address) and their texts.
+inline constexpr std::uint32_t kMenuPages = 0x800915AC, kMenuPageBytes = 60;
+inline constexpr std::uint32_t kMenuStrings = 0x80092300;
+// The gear list's names ("G" and the model id), drawn under the select wheels.
+inline constexpr std::uint32_t kGearNames = 0x80092400;
+std::string gear_name(std::uint32_t model_id);
 
 // Directory (48, 0): the five files of the list as files 1 to 5 (music, effect bank, select data,
 // stage heights, texture bank), the select-screen file 6, and the overlay's packed image as file
@@ -78,9 +98,27 @@ std::expected<ArenaOverlay, std::string> arena_overlay(
 // empty, model id m's packed kit fighter as file m + 2.
 std::vector<Bytes> arena_directory();
 std::vector<Bytes> fighter_directory();
-// The select data unpacked: an offset table of three entries (a word, the scene text table with
-// no entries, the roster rules).
-Bytes select_data();
+// The select data unpacked: an offset table of three entries (a word, the scene text table, the
+// roster rules: 49 records of 32 bytes, record k's story threshold its s16 at +4).
+inline constexpr std::uint32_t kRosterThresholdOffset = 4;
+Bytes select_data(const std::vector<std::int16_t>& thresholds = {});
+// The scene text table: a text resource table (u16 count, u16 0, u16 offsets, the texts): the
+// menus' caption texts, then scene texts up to entry 69.
+inline constexpr std::size_t kSceneTexts = 70;
+std::vector<std::string> scene_texts();
+
+// The texture bank: an offset table of 37 TIM images (entry 0 unused by the mode), all 4-bit on
+// 16-entry palettes but the wall (entry 27), 8-bit on 256; every palette entry opaque (bit 15
+// clear) and non-zero, so that the mode's treatments before upload show.
+inline constexpr std::uint32_t kBankImages = 37, kWallImage = 27;
+struct BankTim {
+  std::uint32_t mode;                 // 0 4-bit, 1 8-bit
+  std::uint16_t x, y, width, height;  // pixels, in 16-bit words
+  std::uint16_t clut_x, clut_y, colors;
+  std::vector<std::uint16_t> pixels, palette;
+};
+std::vector<BankTim> texture_bank_images();
+Bytes texture_bank();  // unpacked
 
 // Puts the arena on `disc`: its directories, the packed overlay, directory 1's entry for it as
 // file `overlay_file`, mode 4's table entry and overlay-file entry. Refused, with `disc` left as

@@ -1,0 +1,187 @@
+// The arena mode task: its one-time set-up (files, buffers, video memory, prepared packets,
+// menus, sound, settings and the roster), the mode states and the match cycle. Records keep
+// their console layouts; the tables marked (disc data) come from the arena overlay.
+#pragma once
+
+#include "arena/arena.h"
+#include "arena/bout.h"
+#include "arena/menus.h"
+#include "system/gpu.h"
+
+namespace arena {
+
+// The set-up's files and buffers.
+constexpr u32 kFileRequestCount = 6, kFilesRead = 5;
+constexpr u32 kMusicRequest = 0, kEffectBankRequest = 1, kSelectDataRequest = 2,
+              kStageHeightsRequest = 3, kTextureBankRequest = 4;
+constexpr u32 kHeightGridBytes = 65552;
+constexpr u32 kHeightGridEntries = 16384;
+constexpr s16 kHeightScale = 12;
+constexpr u32 kSceneLayerLength = 4096;
+constexpr u32 kRosterBytes = 196;
+constexpr u32 kRosterRuleBytes = 32;  // MoveList, its s16 at +4 the story threshold
+constexpr u32 kRosterThreshold = 4;
+constexpr u32 kStoryVariable = 0x1930;  // game data's vars[0]
+constexpr u32 kSceneLayer = 644;        // a light rig's display layer
+constexpr u32 kSelectGearCount = 49;
+constexpr u32 kScratchSpanRight = 0x1F800000, kScratchSpanLeft = 0x1F800080;
+
+constexpr u32 kDebugLines = game_globals::arena_debug_lines;  // 100 of 52 bytes
+constexpr u32 kDebugLineCount = 100, kDebugLineBytes = 52, kDebugLineTimer = 48;
+constexpr u32 kMeshBuffers = game_globals::arena_stage_ground_packets;
+constexpr u32 kMeshBufferBytes = 57600, kMeshTriangles = 1800;
+constexpr u32 kSelectFirstPick = game_globals::arena_select_first_pick;
+constexpr u32 kPortraitSlots = game_globals::arena_select_portrait_slots;
+constexpr u32 kBurstEmitter = game_globals::arena_spark_burst_emitter;
+// The overlay's console code address of arena_mode_vblank_hook.
+constexpr u32 kVblankHookCode = 0x80084FD0;
+
+// A portrait slot: where its palette and its image lie in video memory.
+struct PortraitSlot {
+  RECT clut;
+  RECT image;
+  u8 unk10[4];
+};
+static_assert(sizeof(PortraitSlot) == 20);
+constexpr u32 kPortraitSlotBytes = 980;
+constexpr s16 kPortraitClutX = 512, kPortraitClutTop = 511, kPortraitImageX = 416;
+constexpr s16 kPortraitWords = 30, kPortraitRows = 64, kPortraitRowSlots = 7;
+
+// The mode states beside the menus' (paused, running, leave and winner).
+constexpr s32 kStateDecision = 2, kStateReplay = 4, kStateDemonstration = 5, kStateTutorial = 7,
+              kStateVictory = 8;
+// First fighter's pos, second's pos, first's home, second's home, kept over the replay.
+constexpr u32 kBoutSavedPositions = game_globals::arena_bout_saved_positions;
+
+// The frame loop's end: the next round starts at once, or a new match cycle begins.
+constexpr s32 kFramesNextRound = 0, kFramesNewCycle = 1;
+constexpr u32 kStateTimer = game_globals::arena_bout_replay_timer;
+constexpr u32 kCameraOrbiting = game_globals::arena_stage_narrow_fan;
+constexpr u32 kViewBackColor[3] = {game_globals::arena_view_back_r, game_globals::arena_view_back_g,
+                                   game_globals::arena_view_back_b};
+
+// The tutorial frame's scene state.
+constexpr u32 kScriptPc = game_globals::arena_scene_script_pc;
+constexpr u32 kMarkerX = game_globals::arena_scene_marker_x;
+constexpr u32 kMarkerY = game_globals::arena_scene_marker_y;
+constexpr u32 kMarkerTargetX = game_globals::arena_scene_marker_target_x;
+constexpr u32 kMarkerTargetY = game_globals::arena_scene_marker_target_y;
+constexpr u32 kMarkerShown = game_globals::arena_scene_marker_shown;
+constexpr u32 kChoiceCursor = game_globals::arena_scene_choice_cursor;
+constexpr u32 kChoiceOpen = game_globals::arena_scene_choice_open;
+constexpr u32 kChoiceWindow = game_globals::arena_scene_choice_window;
+constexpr u32 kWindowRevealByte = 0x68;  // a window's unk68
+constexpr u16 kPadUp = 0x1000, kPadDown = 0x4000, kPadRightFace = 0x0020;
+
+// The match cycle.
+constexpr s32 kMatchPlayerComputer = 1, kMatchPlayers = 2, kMatchComputers = 3, kMatchPractice = 4,
+              kMatchTutorial = 5, kMatchDemonstration = 6;
+constexpr u32 kTitlePage = 3;
+constexpr u32 kFirstModelId = game_globals::arena_mode_first_model_id;
+constexpr u32 kSecondModelId = game_globals::arena_mode_second_model_id;
+constexpr u32 kSelectScreenFile = game_globals::arena_select_screen_file;
+constexpr s32 kSelectScreenFileNumber = 6;
+constexpr u32 kPortraitBytes = 4096, kPortraitPaletteBytes = 256;
+constexpr u32 kPortraitsLoaded = game_globals::arena_select_portraits_loaded;
+constexpr u32 kSelectDone = game_globals::arena_menu_start_requested;
+constexpr u32 kSelectFirstPreviousPick = game_globals::arena_select_first_previous_pick;
+constexpr u32 kSelectSecondPreviousPick = game_globals::arena_select_second_previous_pick;
+constexpr u32 kStageIndex = game_globals::arena_stage_index;
+constexpr u32 kBoutRubberBand = game_globals::arena_bout_rubber_band;
+constexpr u32 kBurstStrength = game_globals::arena_spark_burst_strength;
+constexpr u32 kSelectWheelsByte = game_globals::arena_select_wheels_resting;
+constexpr u32 kSidePaletteRowEntries = 16;
+constexpr u32 kGlowImageBytes = 5376, kGlowFieldBytes = 11200;
+constexpr s32 kGlowFieldClearedBytes = 10978;
+constexpr s32 kIdleFrames = 18000, kL2HoldFrames = 120;
+constexpr u16 kPadL2 = 0x0001;
+constexpr s32 kStoryModelId = 5;  // an arranged bout against it plays on environment 1
+// Ids 4, 7, 11, 30 and 31, which a demonstration plays with model 0 or 1.
+constexpr u32 kDemonstrationReplaced = 0xC0000890;
+
+// The fighter select screen.
+constexpr u32 kSelectFirstNeighborSlide = game_globals::arena_select_first_neighbor_slide;
+constexpr u32 kSelectFirstPickSlide = game_globals::arena_select_first_pick_slide;
+constexpr u32 kSelectSecondNeighborSlide = game_globals::arena_select_second_neighbor_slide;
+constexpr u32 kSelectSecondPickSlide = game_globals::arena_select_second_pick_slide;
+constexpr u32 kSelectWheelNeighbors = game_globals::arena_select_wheel_neighbors;  // (disc data)
+constexpr u32 kSelectWheelQuads = game_globals::arena_select_wheel_quads;  // POLY_FT4[2][10]
+constexpr u32 kPort1Items = game_globals::arena_menu_port1_items;
+constexpr u32 kPort2Items = game_globals::arena_menu_port2_items;
+
+// The settings the set-up writes beyond the settings' own.
+constexpr u32 kAnimSpeed = game_globals::arena_mode_anim_speed;
+
+// Textures and prepared packets.
+constexpr u32 kSkyGradients = game_globals::arena_stage_sky_gradients;        // POLY_G4[2]
+constexpr u32 kBackdropTpages = game_globals::arena_stage_backdrop_tpages;    // DR_TPAGE[4]
+constexpr u32 kBackdropSprites = game_globals::arena_stage_backdrop_sprites;  // SPRT[6]
+constexpr u32 kWallQuads = game_globals::arena_stage_wall_quads;              // POLY_FT4*[2]
+constexpr u32 kWallQuadBytes = 2560, kWallSegments = 32;
+constexpr u32 kWallClut = game_globals::arena_stage_wall_clut;
+constexpr u32 kWallTpage = game_globals::arena_stage_wall_tpage;
+constexpr u32 kWallTextureV = game_globals::arena_stage_wall_texture_v;
+constexpr u32 kSparkle0FrameU = game_globals::arena_effect_sparkle0_frame_u;
+constexpr u32 kSparkle0FrameV = game_globals::arena_effect_sparkle0_frame_v;
+constexpr u32 kSparkle1FrameU = game_globals::arena_effect_sparkle1_frame_u;  // (disc data)
+constexpr u32 kSparkle1FrameV = game_globals::arena_effect_sparkle1_frame_v;  // (disc data)
+constexpr u32 kSparkle2FrameU = game_globals::arena_effect_sparkle2_frame_u;  // (disc data)
+constexpr u32 kSparkle2FrameV = game_globals::arena_effect_sparkle2_frame_v;  // (disc data)
+constexpr u32 kSparkle4FrameV = game_globals::arena_effect_sparkle4_frame_v;  // (disc data)
+constexpr u32 kShadowTimX = game_globals::arena_effect_unread_shadow_tim_x;
+constexpr u32 kShadowTimY = game_globals::arena_effect_unread_shadow_tim_y;
+constexpr u32 kShadowTimClut = game_globals::arena_effect_unread_shadow_tim_clut;
+constexpr u32 kShadowTimTpage = game_globals::arena_effect_unread_shadow_tim_tpage;
+constexpr u32 kTrailTextureU = game_globals::arena_effect_unread_trail_texture_u;
+constexpr u32 kTrailTextureV = game_globals::arena_effect_unread_trail_texture_v;
+constexpr u32 kTrailTextureClut = game_globals::arena_effect_unread_trail_texture_clut;
+constexpr u32 kGroundDrawTable = game_globals::arena_stage_ground_draw_table;  // (disc data)
+constexpr u32 kGroundTextureWords = 32;  // the table's four texture words
+constexpr u32 kStageShadowTpage = game_globals::arena_stage_shadow_tpage;
+constexpr u32 kStageShadowClut = game_globals::arena_stage_shadow_clut;
+constexpr u32 kStageShadowU = game_globals::arena_stage_shadow_u;
+constexpr u32 kStageShadowV = game_globals::arena_stage_shadow_v;
+constexpr u32 kBannerSprites = game_globals::arena_text_banner_sprites;  // {DR_TPAGE, SPRT}[2]
+constexpr u32 kBannerRecordBytes = 28;
+constexpr u32 kMarkerTpages = game_globals::arena_scene_marker_tpages;  // DR_TPAGE[2]
+constexpr u32 kHudBarLeftV = game_globals::arena_hud_charge_bar_v;
+constexpr u32 kHudBarRightV = game_globals::arena_hud_bar_right_v;
+constexpr u32 kHudOverlayBytes = 784;
+constexpr u32 kTextQuadBytes = 4000;
+
+// The texture bank's images by their place in its offset table.
+constexpr u32 kSparkFrameImages = 1, kSparkFrameCount = 12;
+constexpr u32 kSparkle1Image = 13, kShadowImage = 14, kFontImage = 15, kSparkle2Image = 16,
+              kTrailImage = 17, kGroundImages = 18, kNamePlateImage = 22, kBarImage = 23,
+              kMarkerImage = 24, kBannerImage = 25, kSparkle4Image = 26, kWallImage = 27,
+              kPlainImages = 28, kLastImage = 36;
+
+}  // namespace arena
+
+extern "C" {
+// arena/mode_task.cc
+void arena_mode_task();
+// The match cycles the task repeats after its set-up, through the scene rig.
+void arena_mode_run_match_cycles(u32 rig);
+// arena/textures.cc: the packets prepared before the texture bank is read, then the bank's
+// uploads and the packets made from them (the unpacked, relocated bank).
+void arena_mode_prepare_captions();
+void arena_mode_prepare_screen_packets();
+void arena_mode_prepare_mesh_buffers();
+void arena_mode_upload_texture_bank(u32 bank);
+// arena/mode_states.cc: the state changes, and the frame loop of one round's frames, which ends
+// with kFramesNextRound or kFramesNewCycle.
+void arena_mode_set_state(s32 state);
+s32 arena_mode_run_frames(u32 rig);
+void arena_mode_tutorial_frame(u32 rig);
+// arena/match_cycle.cc
+void arena_mode_start_round();
+// arena/select.cc: the select screen's entry and item handlers (reached through dispatch), its
+// wheels, one portrait's primitive and the file dropped without an upload.
+void arena_select_enter(u32 kind);
+void arena_select_step_first_pick();
+void arena_select_step_second_pick();
+void arena_select_draw_wheels();
+void arena_select_draw_portrait(s32 index, u32 prim, s32 side, s32 x, s32 highlight);
+void arena_select_drop_portraits();
+}
