@@ -403,5 +403,125 @@ TEST_F(HeadsetLoop, ARefusedRoomIsSaidOnceAndPlayGoesOn) {
   for (const auto& f : frames) EXPECT_EQ(field(f, "passthrough"), "0") << f;
 }
 
+// Map 1 of the synthetic disc, settled, as a state: made once a case by a headset run at the
+// console's own pace (the loop's own eyes tiny), so it costs some 17 seconds.
+constexpr std::uint64_t kMapOneSettled = 1000;
+
+// Each headset frame waits 200 ms for the runtime: four console frames are due each frame, the
+// most a frame runs, so the pause at headset frame 5 holds the game at a known console frame
+// (1016, within a stretch of map 1 where nothing moves).
+constexpr const char* kFourConsoleFramesAFrame = "views 2 128 128\nperiod 200000000\n";
+
+std::string frame_line(const std::vector<std::string>& out, std::uint64_t n) {
+  for (const auto& l : starting(out, "xrframe "))
+    if (field(l, "n") == std::to_string(n)) return l;
+  return "";
+}
+
+::testing::AssertionResult matches_goldens(const fs::path& dir, const std::string& name) {
+  for (const char* eye : {"left", "right"}) {
+    const auto picture = qel_testkit::golden::read_png(dir / (std::string(eye) + ".png"));
+    if (!picture) return ::testing::AssertionFailure() << picture.error();
+    const auto matched = qel_testkit::golden::match(
+        *picture, fs::path(QEL_DESKTOP_HEADSET_GOLDEN) / (name + "_" + eye + ".png"),
+        ::testing::TempDir());
+    if (!matched) return ::testing::AssertionFailure() << matched.error();
+  }
+  return ::testing::AssertionSuccess();
+}
+
+TEST_F(HeadsetLoop, MapOneOnTheScreenAndStandingOnTheTable) {
+  const fs::path state = root_.path() / "map1.state";
+  {
+    const Ran made =
+        headset("pacing 0\nviews 2 16 16\n",
+                {"--save-state-at", std::to_string(kMapOneSettled) + ":" + state.string(),
+                 "--exit-at-frame", std::to_string(kMapOneSettled)});
+    ASSERT_EQ(made.code, 0) << made.err;
+    ASSERT_TRUE(fs::exists(state));
+  }
+  const std::vector<std::string> held{"--load-state", state.string(),     "--xr-pause",
+                                      "5,100",        "--xr-recenter-at", "0"};
+  const auto with = [&](std::vector<std::string> more) {
+    more.insert(more.begin(), held.begin(), held.end());
+    return more;
+  };
+
+  // The screen view: the game's own picture of the field on the pane at eye height.
+  const fs::path screen = root_.path() / "screen";
+  const Ran on_screen = headset(
+      kFourConsoleFramesAFrame,
+      with({"--exit-after-frames", "8", "--xr-capture", screen.string(), "--xr-capture-at", "7"}));
+  ASSERT_EQ(on_screen.code, 0) << on_screen.err << on_screen.out;
+  const auto screened = frame_line(lines(on_screen.out), 7);
+  EXPECT_EQ(field(screened, "game_frames"), "1016") << screened;
+  EXPECT_EQ(field(screened, "view"), "1") << "the enhanced renderer's picture";
+  EXPECT_EQ(field(screened, "picture"), "320x216");
+  EXPECT_EQ(field(screened, "diorama"), "0");
+  EXPECT_TRUE(matches_goldens(screen / "7", "field_screen"));
+
+  // The diorama view: the head bowed 35 degrees toward the table 0.45 m below the eyes.
+  std::ofstream(data_ / "settings.json")
+      << R"({"graphics":{"renderer":"Ostravel","xr":{"view":"Diorama"}}})";
+  const fs::path table = root_.path() / "table";
+  const Ran on_table =
+      headset(std::string(kFourConsoleFramesAFrame) + "pose 0 head 0 1.6 0 -0.3007 0 0 0.9537\n",
+              with({"--exit-after-frames", "13", "--xr-capture", table.string(), "--xr-capture-at",
+                    "2,12"}));
+  ASSERT_EQ(on_table.code, 0) << on_table.err << on_table.out;
+  const auto out = lines(on_table.out);
+  const auto frames = starting(out, "xrframe ");
+  ASSERT_EQ(frames.size(), 13u);
+  // Before the first rebuilt frame the flat picture is all there is.
+  EXPECT_EQ(field(frames[0], "diorama"), "0");
+  EXPECT_EQ(field(frames[0], "share"), "1.000");
+  EXPECT_EQ(field(frames[0], "pane"), "-");
+  EXPECT_EQ(field(frames[0], "world_scale"), "-");
+  const auto& shown = frames[12];
+  EXPECT_EQ(field(shown, "xr_view"), "diorama");
+  EXPECT_EQ(field(shown, "diorama"), "1") << shown;
+  EXPECT_EQ(field(shown, "share"), "0.000") << "eased all the way in";
+  EXPECT_EQ(field(shown, "game_frames"), "1016");
+  EXPECT_EQ(field(shown, "builds"), "2") << "rebuilt for the two frames it was shown before the "
+                                            "pause, and not again";
+  EXPECT_EQ(field(shown, "diorama_scale"), "1.0000");
+  // The table 0.6 m before the seat at eye height, 0.45 m down; its pane above the back edge.
+  EXPECT_EQ(field(shown, "pane"), "0.000,1.923,-1.050");
+  EXPECT_EQ(field(shown, "anchor"), "0.00000,1.15000,-0.60000");
+  EXPECT_TRUE(std::regex_match(field(shown, "world_scale"), std::regex(R"(\d\.\d{6}e[-+]\d+)")))
+      << shown;
+  EXPECT_TRUE(std::regex_match(field(shown, "target"),
+                               std::regex(R"(-?\d+\.\d{2},-?\d+\.\d{2},-?\d+\.\d{2})")));
+  EXPECT_TRUE(
+      std::regex_match(field(shown, "table"), std::regex(R"(-?\d+\.\d,-?\d+\.\d,-?\d+\.\d)")));
+  // The screen record is the table's pane: the panel stands by the table now.
+  EXPECT_NE(field(shown, "panel"), field(frames[0], "panel"));
+
+  // Frame 2 had no table yet: its capture is the composed eyes alone.
+  EXPECT_TRUE(fs::exists(table / "2" / "left.png"));
+  EXPECT_FALSE(fs::exists(table / "2" / "pane.png"));
+  for (const char* name : {"left-diorama.png", "right-diorama.png", "pane.png"})
+    EXPECT_TRUE(fs::exists(table / "12" / name)) << name;
+  const auto pane = read_png(table / "12" / "pane.png");
+  ASSERT_TRUE(pane);
+  EXPECT_EQ(pane->width * 216, pane->height * 320) << "the display area at the picture scale";
+  const auto captured = starting(out, "capture ");
+  ASSERT_EQ(captured.size(), 3u);
+  EXPECT_EQ(captured[0], "capture dir=" + (table / "2").string());
+  const std::string number = R"(-?\d+\.\d{6})";
+  const std::string matrix = number + "(," + number + "){15}";
+  EXPECT_TRUE(std::regex_match(
+      captured[1], std::regex("capture pane n=12 pose=" + matrix +
+                              R"( size=0\.6000,0\.4050 left=)" + matrix + " right=" + matrix)))
+      << captured[1];
+  EXPECT_EQ(captured[2], "capture dir=" + (table / "12").string());
+  // Outside the table and its pane the room's dark colour stays; the diorama's own eye
+  // picture is transparent there.
+  const auto eye = read_png(table / "12" / "left-diorama.png");
+  ASSERT_TRUE(eye);
+  EXPECT_EQ(eye->rgba[(eye->width * (eye->height - 1)) * 4 + 3], 0) << "the bottom-left corner";
+  EXPECT_TRUE(matches_goldens(table / "12", "field_diorama"));
+}
+
 }  // namespace
 }  // namespace qel_desktop::testing
