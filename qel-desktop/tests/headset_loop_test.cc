@@ -403,6 +403,43 @@ TEST_F(HeadsetLoop, ARefusedRoomIsSaidOnceAndPlayGoesOn) {
   for (const auto& f : frames) EXPECT_EQ(field(f, "passthrough"), "0") << f;
 }
 
+TEST_F(HeadsetLoop, TheCommandLayerIsAnsweredInTheHeadset) {
+  runtime_.emplace("pacing 1\n");
+  const Ran ran = program(
+      {"--xr", "--disc", kDisc.string(), "--exit-after-frames", "30", "--control"}, "-u DISPLAY",
+      R"({"cmd":"panel","visible":true}
+{"cmd":"status"}
+not json
+{"cmd":"app","request":{"Action":"Recenter"}}
+{"cmd":"achievements"}
+{"cmd":"settings"}
+)");
+  ASSERT_EQ(ran.code, 0) << ran.err << ran.out;
+  const auto out = lines(ran.out);
+  std::vector<qel_core::json::Value> replies;
+  for (const auto& l : out)
+    if (l.starts_with("{")) {
+      auto parsed = qel_core::json::parse_value(l);
+      ASSERT_TRUE(parsed) << l;
+      replies.push_back(std::move(*parsed));
+    }
+  ASSERT_EQ(replies.size(), 6u) << ran.out;
+  EXPECT_EQ(qel_core::json::write_compact(replies[0]), R"({"visible":true})");
+  EXPECT_TRUE(qel_core::json::member(replies[1], "frames")) << "the game's own status";
+  EXPECT_TRUE(qel_core::json::member(replies[2], "error")) << "not JSON";
+  EXPECT_EQ(qel_core::json::write_compact(replies[3]),
+            R"({"message":"The view is in front of you again.","ok":true})");
+  EXPECT_TRUE(qel_core::json::member(replies[4], "account")) << "the achievements client's status";
+  EXPECT_TRUE(qel_core::json::member(replies[5], "graphics")) << "the settings";
+  const auto frames = starting(out, "xrframe ");
+  ASSERT_EQ(frames.size(), 30u);
+  // The panel shows as its own layer and holds the game; the seat has moved to the head.
+  EXPECT_EQ(field(frames.back(), "layers"), "2");
+  EXPECT_EQ(field(frames.back(), "paused"), "1");
+  EXPECT_EQ(field(frames.back(), "recenters"), "1");
+  EXPECT_EQ(field(frames.back(), "seat"), "0.0000,1.6000,0.0000;0.0000");
+}
+
 // Map 1 of the synthetic disc, settled, as a state: made once a case by a headset run at the
 // console's own pace (the loop's own eyes tiny), so it costs some 17 seconds.
 constexpr std::uint64_t kMapOneSettled = 1000;

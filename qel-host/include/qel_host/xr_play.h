@@ -44,6 +44,7 @@
 #include "qel_core/binaural/presenter.h"
 #include "qel_core/devices/spu.h"
 #include "qel_core/json/json.h"
+#include "qel_host/achievements.h"
 #include "qel_host/assisted.h"
 #include "qel_host/operations.h"
 #include "qel_host/view_doors.h"
@@ -204,6 +205,8 @@ struct XrPlay {
   std::optional<std::filesystem::path> capture_dir;
   std::optional<std::filesystem::path> state_path;
   std::optional<std::pair<std::uint64_t, std::filesystem::path>> save_state_at;
+  // The achievements client the desktop program made, when it made one.
+  std::shared_ptr<achievements::Client> achievements;
   bool show_settings = false;
   bool control = false;
 };
@@ -258,6 +261,17 @@ std::optional<std::filesystem::path> capture_folder(const XrPlay& play, std::uin
                                                     std::uint64_t console_frames,
                                                     const std::optional<qel_assist::Quat>& head,
                                                     bool& auto_taken);
+
+// One line of the command layer in the headset: the settings' and achievements' commands, "app"
+// through `operate`, "panel" on the panel's cell, "first_person" on the game view, the rest the
+// game's.
+struct CommandContext {
+  qel_settings::SettingsService& settings;
+  achievements::HostAchievements* achievements = nullptr;  // none without a client
+  bool& panel_shown;
+  OperateContext& operate;
+};
+qel_core::json::Value command(const qel_core::json::Value& line, CommandContext& context);
 
 // The game handed back when the session ended, and whether the panel's Quit ended it.
 struct Ended {

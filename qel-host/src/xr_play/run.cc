@@ -10,6 +10,7 @@
 
 #include "qel_assist/draw.h"
 #include "qel_core/readers/context.h"
+#include "qel_host/control.h"
 #include "qel_host/readback.h"
 #include "qel_host/view.h"
 #include "qel_host/xr_play.h"
@@ -276,10 +277,17 @@ std::expected<Ended, std::string> run(const XrPlay& play,
   panel.set_passthrough_offered(caps.room.has_value());
   PanelCells cells = wire_panel(panel, play.show_settings);
   operations::Operations ops;
+  std::optional<Control> control;
+  if (play.control) control = Control::spawn();
   auto made_overlay = qel_ui::bridge::FrameRateBridge::create(gpu, kHudScale);
   if (!made_overlay) return fail(made_overlay.error());
   qel_ui::bridge::FrameRateBridge& overlay = **made_overlay;
   panel.properties().can_quit = true;
+  std::optional<achievements::HostAchievements> cheevos;
+  if (play.achievements) {
+    cheevos.emplace(achievements::HostAchievements::shared(play.achievements));
+    cheevos->attach(panel);
+  }
 
   qel_xr::SessionOptions session_options;
   session_options.panel = std::pair{kPanelWidth, kPanelHeight};
@@ -404,6 +412,14 @@ std::expected<Ended, std::string> run(const XrPlay& play,
       cells.app_requests->push_back(std::move(request));
     if (panel_flip(controls, pad, input.controllers[0].menu))
       *cells.panel_shown = !*cells.panel_shown;
+    // 12. The command layer's lines.
+    if (control) {
+      OperateContext operate_context{ops,       game.get(), *settings, assisted, head,
+                                     game_view, recenters,  overlay,   now,      panel};
+      CommandContext command_context{*settings, cheevos ? &*cheevos : nullptr, *cells.panel_shown,
+                                     operate_context};
+      control->poll([&](const json::Value& line) { return command(line, command_context); });
+    }
     // 13 and 14. The assist's input, with scripted hands and gaze.
     auto in = assisted::input(input, head, now, focused, latch);
     scripted.due(play.hands, frame);
@@ -468,6 +484,8 @@ std::expected<Ended, std::string> run(const XrPlay& play,
                                      game_view, recenters,  overlay,   now,      panel};
       operate(request, operate_context);
     }
+    // 20. Achievements.
+    if (cheevos) cheevos->update(game.get(), ran_before, &panel, &overlay, now);
     // 21. The panel's status.
     if (auto synced = game->sync_time_settings(live); !synced)
       panel.properties().error = synced.error();
