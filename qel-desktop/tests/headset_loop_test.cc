@@ -4,6 +4,8 @@
 // its place, the scheduled exits, the captures against the images the runtime read back, and a
 // session that never becomes ready.
 
+#include <unistd.h>
+
 #include <chrono>
 #include <fstream>
 #include <regex>
@@ -107,6 +109,9 @@ std::vector<std::string> keys_of(const std::string& line) {
   return keys;
 }
 
+// Map 1 of the synthetic disc, settled: the console frame of the state the cases start from.
+constexpr std::uint64_t kMapOneSettled = 1000;
+
 class HeadsetLoop : public HostTest {
  protected:
   Ran headset(const std::string& script, std::vector<std::string> arguments) {
@@ -114,6 +119,36 @@ class HeadsetLoop : public HostTest {
     std::vector<std::string> all{"--xr", "--disc", kDisc.string()};
     all.insert(all.end(), arguments.begin(), arguments.end());
     return program(all, "-u DISPLAY");
+  }
+
+  // The state of map 1 settled, made by a headset run at the console's own pace (some 17
+  // seconds, the loop's eyes tiny) and kept in the temporary folder for the program and disc it
+  // was made with; empty, with the failure added, when it cannot be made.
+  fs::path map_one() {
+    std::error_code error;
+    const auto stamp = [&](const fs::path& p) {
+      return std::to_string(fs::last_write_time(p, error).time_since_epoch().count());
+    };
+    const std::string key = std::string(QEL_DESKTOP_TEST_PROGRAM) +
+                            stamp(QEL_DESKTOP_TEST_PROGRAM) + kDisc.string() + stamp(kDisc);
+    const fs::path kept =
+        fs::temp_directory_path() /
+        ("qel-headset-map1-" + std::to_string(std::hash<std::string>{}(key)) + ".state");
+    if (fs::exists(kept)) return kept;
+    const fs::path made = root_.path() / "map1.state";
+    const Ran ran =
+        headset("pacing 0\nviews 2 16 16\n",
+                {"--save-state-at", std::to_string(kMapOneSettled) + ":" + made.string(),
+                 "--exit-at-frame", std::to_string(kMapOneSettled)});
+    if (ran.code != 0 || !fs::exists(made)) {
+      ADD_FAILURE() << "map 1's state: " << ran.err << ran.out;
+      return {};
+    }
+    // Another case may be making it at the same time: a whole file or none takes the name.
+    const fs::path partial = kept.string() + "." + std::to_string(::getpid());
+    fs::copy_file(made, partial, fs::copy_options::overwrite_existing, error);
+    if (!error) fs::rename(partial, kept, error);
+    return error ? made : kept;
   }
   std::optional<qel_xr::testing::RuntimeScript> runtime_;
 };
@@ -440,10 +475,6 @@ not json
   EXPECT_EQ(field(frames.back(), "seat"), "0.0000,1.6000,0.0000;0.0000");
 }
 
-// Map 1 of the synthetic disc, settled, as a state: made once a case by a headset run at the
-// console's own pace (the loop's own eyes tiny), so it costs some 17 seconds.
-constexpr std::uint64_t kMapOneSettled = 1000;
-
 // Each headset frame waits 200 ms for the runtime: four console frames are due each frame, the
 // most a frame runs, so the pause at headset frame 5 holds the game at a known console frame
 // (1016, within a stretch of map 1 where nothing moves).
@@ -468,15 +499,8 @@ std::string frame_line(const std::vector<std::string>& out, std::uint64_t n) {
 }
 
 TEST_F(HeadsetLoop, MapOneOnTheScreenAndStandingOnTheTable) {
-  const fs::path state = root_.path() / "map1.state";
-  {
-    const Ran made =
-        headset("pacing 0\nviews 2 16 16\n",
-                {"--save-state-at", std::to_string(kMapOneSettled) + ":" + state.string(),
-                 "--exit-at-frame", std::to_string(kMapOneSettled)});
-    ASSERT_EQ(made.code, 0) << made.err;
-    ASSERT_TRUE(fs::exists(state));
-  }
+  const fs::path state = map_one();
+  ASSERT_FALSE(state.empty());
   const std::vector<std::string> held{"--load-state", state.string(),     "--xr-pause",
                                       "5,100",        "--xr-recenter-at", "0"};
   const auto with = [&](std::vector<std::string> more) {
@@ -558,6 +582,149 @@ TEST_F(HeadsetLoop, MapOneOnTheScreenAndStandingOnTheTable) {
   ASSERT_TRUE(eye);
   EXPECT_EQ(eye->rgba[(eye->width * (eye->height - 1)) * 4 + 3], 0) << "the bottom-left corner";
   EXPECT_TRUE(matches_goldens(table / "12", "field_diorama"));
+}
+
+// The leader's position in each frame line, in order.
+std::vector<std::string> players(const std::vector<std::string>& out) {
+  std::vector<std::string> positions;
+  for (const auto& f : starting(out, "xrframe ")) positions.push_back(field(f, "player"));
+  return positions;
+}
+
+TEST_F(HeadsetLoop, AScriptedPadWalksTheLeaderUntilItIsReleased) {
+  const fs::path state = map_one();
+  ASSERT_FALSE(state.empty());
+  const auto walk = [&](const std::string& pads) {
+    const Ran ran = headset("views 2 32 32\n", {"--load-state", state.string(),
+                                                "--exit-after-frames", "30", "--xr-pad", pads});
+    EXPECT_EQ(ran.code, 0) << ran.err << ran.out;
+    return players(lines(ran.out));
+  };
+  // Up held from frame 0 walks the leader; released at 20 it stands from then on.
+  const auto walked = walk("0:Up,20:none");
+  ASSERT_EQ(walked.size(), 30u);
+  EXPECT_NE(walked[0], "-");
+  EXPECT_NE(walked[19], walked[0]) << "walked while Up was held";
+  for (std::size_t n = 21; n < walked.size(); ++n) EXPECT_EQ(walked[n], walked[20]) << n;
+  // Of two entries for one frame the later is in force: nothing is held.
+  const auto stood = walk("0:Up,0:none");
+  ASSERT_EQ(stood.size(), 30u);
+  for (const auto& p : stood) EXPECT_EQ(p, stood[0]);
+}
+
+TEST_F(HeadsetLoop, AScriptedStickDownStepsTheZoomOnce) {
+  const fs::path state = map_one();
+  ASSERT_FALSE(state.empty());
+  // Held for three frames, well inside the repeat's first 400 ms.
+  const Ran ran = headset("views 2 32 32\n", {"--load-state", state.string(), "--exit-after-frames",
+                                              "10", "--xr-stick", "0:0/-1,3:0/0"});
+  ASSERT_EQ(ran.code, 0) << ran.err << ran.out;
+  auto saved = qel_core::json::parse_value(qel_testkit::read_text(data_ / "settings.json"));
+  ASSERT_TRUE(saved);
+  const auto* graphics = qel_core::json::member(*saved, "graphics");
+  ASSERT_TRUE(graphics);
+  const auto* zoom = qel_core::json::member(*graphics, "zoom_out");
+  ASSERT_TRUE(zoom);
+  EXPECT_EQ(qel_core::json::write_compact(*zoom), "125") << "one step of 25 out from 100";
+}
+
+TEST_F(HeadsetLoop, APictureChangingSizeReshapesThePaneFromTheNextFrame) {
+  // The console's own picture: the opening changes its size at console frames 25 and 200.
+  std::ofstream(data_ / "settings.json") << R"({"graphics":{"renderer":"Original"}})";
+  const Ran ran = headset("pacing 0\nviews 2 16 16\n", {"--exit-at-frame", "240"});
+  ASSERT_EQ(ran.code, 0) << ran.err << ran.out;
+  const auto frames = starting(lines(ran.out), "xrframe ");
+  ASSERT_GT(frames.size(), 10u);
+  // The panel stands by the pane, whose height follows the last picture's shape.
+  std::size_t changes = 0;
+  for (std::size_t n = 2; n + 1 < frames.size(); ++n) {
+    const auto before = field(frames[n - 1], "picture"), now = field(frames[n], "picture");
+    if (before == "-" || now == "-") continue;
+    const auto panel = field(frames[n], "panel");
+    EXPECT_EQ(panel, field(frames[n - 1], "panel")) << "frame " << n << " still has the old shape";
+    if (before != now) {
+      ++changes;
+      EXPECT_NE(field(frames[n + 1], "panel"), panel) << "frame " << n + 1 << " has the new one";
+      ++n;
+    }
+  }
+  EXPECT_EQ(changes, 2u) << "256x240 to 320x240 to 320x216";
+}
+
+TEST_F(HeadsetLoop, TheBinauralPartOfTheLinesReadsAsJson) {
+  const fs::path state = map_one();
+  ASSERT_FALSE(state.empty());
+  std::ofstream(data_ / "settings.json") << R"({"binaural":{"enabled":true}})";
+  const Ran ran =
+      headset("views 2 32 32\n", {"--load-state", state.string(), "--exit-after-frames", "10"});
+  ASSERT_EQ(ran.code, 0) << ran.err << ran.out;
+  const auto out = lines(ran.out);
+  const fs::path parts = root_.path() / "binaural.txt";
+  {
+    std::ofstream file(parts);
+    for (const auto& f : starting(out, "xrframe ")) file << field(f, "binaural") << "\n";
+    const auto exits = starting(out, "exit frames=");
+    ASSERT_EQ(exits.size(), 1u);
+    file << exits[0].substr(exits[0].find(" binaural=") + 10) << "\n";
+  }
+  const fs::path read = root_.path() / "read.txt";
+  ASSERT_EQ(std::system((std::string(QEL_JQ) + " -c '[keys, (.effects | length > 0)]' <" +
+                         shell_quoted(parts.string()) + " >" + shell_quoted(read.string()))
+                            .c_str()),
+            0)
+      << qel_testkit::read_text(parts);
+  const auto answers = lines(qel_testkit::read_text(read));
+  ASSERT_EQ(answers.size(), 11u) << "ten frame lines and the exit line";
+  for (const auto& a : answers)
+    EXPECT_TRUE(a.starts_with(R"([["at","effects","head","music","view"],)")) << a;
+  // By the end map 1's sound effects play from where their makers stand.
+  EXPECT_EQ(answers.back(), R"([["at","effects","head","music","view"],true])");
+}
+
+// The lines of a run without the fields that tell the time it took.
+std::vector<std::string> untimed(const std::string& out) {
+  static const std::regex timed(R"( (wall_us|pdt_ns|present_us|presented_us)=[^ ]*)");
+  std::vector<std::string> kept;
+  for (const auto& l : lines(out)) kept.push_back(std::regex_replace(l, timed, ""));
+  return kept;
+}
+
+TEST_F(HeadsetLoop, AScriptedVisitGivesTheSameLinesAgain) {
+  const fs::path state = map_one();
+  ASSERT_FALSE(state.empty());
+  // Four console frames a headset frame (see above), hands tracked: recentred, a pinch on the
+  // ground walks the leader, the pause gesture, the panel opened by the chord and closed.
+  const std::string script =
+      "extensions XR_KHR_vulkan_enable2 XR_EXT_hand_tracking\nhand_tracking 1\n"
+      "views 2 32 32\nperiod 100000000\n";
+  const std::vector<std::string> visit{"--load-state",
+                                       state.string(),
+                                       "--exit-after-frames",
+                                       "40",
+                                       "--xr-recenter-at",
+                                       "0",
+                                       "--xr-hands",
+                                       "2:pinch@220/180,20:pause",
+                                       "--xr-pad",
+                                       "28:Back+Start,30:none,34:Back+Start,35:none"};
+  const Ran first = headset(script, visit);
+  ASSERT_EQ(first.code, 0) << first.err << first.out;
+  const auto out = lines(first.out);
+  const auto frames = starting(out, "xrframe ");
+  ASSERT_EQ(frames.size(), 40u);
+  EXPECT_EQ(field(frames[0], "recenters"), "1");
+  EXPECT_EQ(field(frames[4], "assist"), "moving") << frames[4];
+  EXPECT_EQ(field(frames[5], "assist"), "arrived") << frames[5];
+  EXPECT_NE(field(frames[10], "player"), field(frames[0], "player")) << "the pinch walked";
+  EXPECT_EQ(field(frames[27], "player_pause"), "1") << "the pause gesture";
+  EXPECT_EQ(field(frames[29], "layers"), "2") << "the panel by the chord";
+  EXPECT_EQ(field(frames[39], "layers"), "1") << "and closed by it";
+  EXPECT_EQ(starting(out, "game paused="), std::vector<std::string>{"game paused=1"});
+  EXPECT_EQ(starting(out, "recenter seat=").size(), 1u);
+
+  const Ran second = headset(script, visit);
+  ASSERT_EQ(second.code, 0) << second.err;
+  EXPECT_EQ(untimed(second.out), untimed(first.out));
 }
 
 }  // namespace
