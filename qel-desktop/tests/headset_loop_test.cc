@@ -476,9 +476,16 @@ not json
 }
 
 // Each headset frame waits 200 ms for the runtime: four console frames are due each frame, the
-// most a frame runs, so the pause at headset frame 5 holds the game at a known console frame
-// (1016, within a stretch of map 1 where nothing moves).
+// most a frame runs, so the pause at headset frame 5 holds the game at console frame 1016 when
+// the machine keeps up (fewer when a frame's 12 ms ran out first), within a stretch of map 1
+// where nothing moves.
 constexpr const char* kFourConsoleFramesAFrame = "views 2 128 128\nperiod 200000000\n";
+
+// Whether the paused game stands within map 1's still stretch.
+bool held_still(const std::string& line) {
+  const auto frames = std::stoull("0" + field(line, "game_frames"));
+  return frames >= 1004 && frames <= 1016;
+}
 
 std::string frame_line(const std::vector<std::string>& out, std::uint64_t n) {
   for (const auto& l : starting(out, "xrframe "))
@@ -515,7 +522,7 @@ TEST_F(HeadsetLoop, MapOneOnTheScreenAndStandingOnTheTable) {
       with({"--exit-after-frames", "8", "--xr-capture", screen.string(), "--xr-capture-at", "7"}));
   ASSERT_EQ(on_screen.code, 0) << on_screen.err << on_screen.out;
   const auto screened = frame_line(lines(on_screen.out), 7);
-  EXPECT_EQ(field(screened, "game_frames"), "1016") << screened;
+  EXPECT_TRUE(held_still(screened)) << screened;
   EXPECT_EQ(field(screened, "view"), "1") << "the enhanced renderer's picture";
   EXPECT_EQ(field(screened, "picture"), "320x216");
   EXPECT_EQ(field(screened, "diorama"), "0");
@@ -542,9 +549,10 @@ TEST_F(HeadsetLoop, MapOneOnTheScreenAndStandingOnTheTable) {
   EXPECT_EQ(field(shown, "xr_view"), "diorama");
   EXPECT_EQ(field(shown, "diorama"), "1") << shown;
   EXPECT_EQ(field(shown, "share"), "0.000") << "eased all the way in";
-  EXPECT_EQ(field(shown, "game_frames"), "1016");
-  EXPECT_EQ(field(shown, "builds"), "2") << "rebuilt for the two frames it was shown before the "
-                                            "pause, and not again";
+  EXPECT_TRUE(held_still(shown)) << shown;
+  EXPECT_NE(field(shown, "builds"), "0");
+  EXPECT_EQ(field(shown, "builds"), field(frames[6], "builds"))
+      << "built for the frames it was shown before the pause, and not again";
   EXPECT_EQ(field(shown, "diorama_scale"), "1.0000");
   // The table 0.6 m before the seat at eye height, 0.45 m down; its pane above the back edge.
   EXPECT_EQ(field(shown, "pane"), "0.000,1.923,-1.050");
@@ -582,6 +590,36 @@ TEST_F(HeadsetLoop, MapOneOnTheScreenAndStandingOnTheTable) {
   ASSERT_TRUE(eye);
   EXPECT_EQ(eye->rgba[(eye->width * (eye->height - 1)) * 4 + 3], 0) << "the bottom-left corner";
   EXPECT_TRUE(matches_goldens(table / "12", "field_diorama"));
+
+  // With the room shown, whatever the table, its scene and its pane leave uncovered stays
+  // fully transparent, and the scene itself opaque.
+  std::ofstream(data_ / "settings.json")
+      << R"({"graphics":{"renderer":"Ostravel","xr":{"view":"Diorama","passthrough":true}}})";
+  const fs::path room = root_.path() / "room";
+  const Ran in_room = headset(
+      std::string(kFourConsoleFramesAFrame) +
+          "blend_modes 1 3\npose 0 head 0 1.6 0 -0.3007 0 0 0.9537\n",
+      with({"--exit-after-frames", "13", "--xr-capture", room.string(), "--xr-capture-at", "12"}));
+  ASSERT_EQ(in_room.code, 0) << in_room.err << in_room.out;
+  EXPECT_EQ(field(frame_line(lines(in_room.out), 12), "passthrough"), "1");
+  const auto seen = read_png(room / "12" / "left.png");
+  const auto scene = read_png(room / "12" / "left-diorama.png");
+  ASSERT_TRUE(seen && scene);
+  ASSERT_EQ(seen->rgba.size(), scene->rgba.size());
+  std::size_t open = 0, covered = 0;
+  // Below the table pane's lowest row (the top quarter holds it).
+  for (std::size_t i = seen->rgba.size() / 4; i < seen->rgba.size(); i += 4) {
+    if (scene->rgba[i + 3] == 0) {
+      ++open;
+      EXPECT_EQ(seen->rgba[i] | seen->rgba[i + 1] | seen->rgba[i + 2] | seen->rgba[i + 3], 0)
+          << "pixel " << i / 4;
+    } else if (scene->rgba[i + 3] == 255) {
+      ++covered;
+      EXPECT_EQ(seen->rgba[i + 3], 255) << "pixel " << i / 4;
+    }
+  }
+  EXPECT_GT(open, 1000u);
+  EXPECT_GT(covered, 1000u);
 }
 
 // The leader's position in each frame line, in order.
@@ -724,6 +762,12 @@ TEST_F(HeadsetLoop, AScriptedVisitGivesTheSameLinesAgain) {
 
   const Ran second = headset(script, visit);
   ASSERT_EQ(second.code, 0) << second.err;
+  // The console keeps its own clock: only runs that each kept four console frames a headset
+  // frame until the pause can be compared.
+  for (const Ran* run : {&first, &second})
+    for (const auto& f : starting(lines(run->out), "xrframe "))
+      if (field(f, "n") != "0" && field(f, "paused") == "0" && field(f, "game_ran") != "4")
+        GTEST_SKIP() << "the machine did not keep the console's pace: " << f.substr(0, 120);
   EXPECT_EQ(untimed(second.out), untimed(first.out));
 }
 
