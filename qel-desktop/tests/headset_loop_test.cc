@@ -762,13 +762,26 @@ TEST_F(HeadsetLoop, AScriptedVisitGivesTheSameLinesAgain) {
 
   const Ran second = headset(script, visit);
   ASSERT_EQ(second.code, 0) << second.err;
-  // The console keeps its own clock: only runs that each kept four console frames a headset
-  // frame until the pause can be compared.
+  // The console keeps its own clock: runs that each kept four console frames a headset frame
+  // until the pause agree in every line; on a machine too busy for that, in all but the
+  // console's counts and memory.
+  bool paced = true;
   for (const Ran* run : {&first, &second})
     for (const auto& f : starting(lines(run->out), "xrframe "))
       if (field(f, "n") != "0" && field(f, "paused") == "0" && field(f, "game_ran") != "4")
-        GTEST_SKIP() << "the machine did not keep the console's pace: " << f.substr(0, 120);
-  EXPECT_EQ(untimed(second.out), untimed(first.out));
+        paced = false;
+  if (paced) {
+    EXPECT_EQ(untimed(second.out), untimed(first.out));
+  } else {
+    static const std::regex console(
+        R"( (game_ran|game_frames|game_vblanks)=[^ ]*| memory_hash [0-9a-f]+)");
+    const auto unclocked = [](const std::string& out) {
+      std::vector<std::string> kept;
+      for (const auto& l : untimed(out)) kept.push_back(std::regex_replace(l, console, ""));
+      return kept;
+    };
+    EXPECT_EQ(unclocked(second.out), unclocked(first.out));
+  }
 }
 
 }  // namespace
