@@ -147,6 +147,11 @@ bool panel_flip(Controls& controls, const Gamepad& pad, bool menu_down);
 // The scripted pause window, the player's pause, or the panel's pause unless the game rewinds.
 bool held_paused(bool scripted, const qel_assist::headset::Headset& headset, bool rewinding);
 
+// The game's request for a disc the set does not hold, shown once in the panel: asked for and
+// the panel opened when a request comes or names another disc. `asked` follows the request.
+void disc_prompt(std::optional<std::uint8_t> wanted, std::optional<std::uint8_t>& asked,
+                 view::SettingsUi& panel, bool& panel_shown);
+
 // What one look step did.
 struct Looked {
   // The ToggleFirstPerson request's answer, when one was asked.

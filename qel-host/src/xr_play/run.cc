@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "qel_assist/draw.h"
+#include "qel_core/devices/cd.h"
 #include "qel_core/readers/context.h"
 #include "qel_host/control.h"
 #include "qel_host/readback.h"
@@ -249,6 +250,13 @@ SpaceTexts space_texts(const DioramaSpace& space) {
 const qel_core::devices::spu::Spu& spu_of(game::Game& game) {
   return dynamic_cast<const qel_core::devices::spu::Spu&>(
       *game.session().runtime().services().devices.spu);
+}
+
+// The disc the game asked the drive for that is not in the set, if any.
+std::optional<std::uint8_t> wanted_disc(game::Game& game) {
+  const auto* cd = dynamic_cast<const qel_core::devices::cd::Cd*>(
+      game.session().runtime().services().devices.cd.get());
+  return cd ? cd->wanted : std::nullopt;
 }
 
 std::uint64_t runtime_frames(game::Game& game) { return game.session().runtime().frames; }
@@ -509,6 +517,8 @@ std::expected<Ended, std::string> run(const XrPlay& play,
       paused ? game->pause() : game->resume();
       line(format("game paused=%d", paused ? 1 : 0));
     }
+    // 23. A disc the game asks for and the set does not hold.
+    disc_prompt(wanted_disc(*game), disc_asked, panel, *cells.panel_shown);
     // 24 to 29. Head-tracked sound, the look, game input and the zoom stick.
     live = settings->settings();
     if (head) {
@@ -917,7 +927,6 @@ std::expected<Ended, std::string> run(const XrPlay& play,
         ended->room.has_value() ? 1 : 0, binaural_line(spu_of(*game)).c_str()));
     ++frame;
     (void)ran_before;
-    (void)disc_asked;
     // 43 to 45. The save point, the quit and the scheduled exit.
     const std::uint64_t frames = runtime.frames;
     if (play.save_state_at && !saved && frames >= play.save_state_at->first) {
