@@ -476,15 +476,15 @@ not json
 }
 
 // Each headset frame waits 200 ms for the runtime: four console frames are due each frame, the
-// most a frame runs, so the pause at headset frame 5 holds the game at console frame 1016 when
-// the machine keeps up (fewer when a frame's 12 ms ran out first), within a stretch of map 1
-// where nothing moves.
+// most a frame runs, so the pause at headset frame 8 holds the game at console frame 1032 when
+// the machine keeps up (down to 1008, one a frame, when each frame's 12 ms ran out first),
+// within a stretch of map 1 where nothing moves.
 constexpr const char* kFourConsoleFramesAFrame = "views 2 128 128\nperiod 200000000\n";
 
 // Whether the paused game stands within map 1's still stretch.
 bool held_still(const std::string& line) {
   const auto frames = std::stoull("0" + field(line, "game_frames"));
-  return frames >= 1004 && frames <= 1016;
+  return frames >= 1008 && frames <= 1032;
 }
 
 std::string frame_line(const std::vector<std::string>& out, std::uint64_t n) {
@@ -509,7 +509,7 @@ TEST_F(HeadsetLoop, MapOneOnTheScreenAndStandingOnTheTable) {
   const fs::path state = map_one();
   ASSERT_FALSE(state.empty());
   const std::vector<std::string> held{"--load-state", state.string(),     "--xr-pause",
-                                      "5,100",        "--xr-recenter-at", "0"};
+                                      "8,100",        "--xr-recenter-at", "0"};
   const auto with = [&](std::vector<std::string> more) {
     more.insert(more.begin(), held.begin(), held.end());
     return more;
@@ -517,16 +517,16 @@ TEST_F(HeadsetLoop, MapOneOnTheScreenAndStandingOnTheTable) {
 
   // The screen view: the game's own picture of the field on the pane at eye height.
   const fs::path screen = root_.path() / "screen";
-  const Ran on_screen = headset(
-      kFourConsoleFramesAFrame,
-      with({"--exit-after-frames", "8", "--xr-capture", screen.string(), "--xr-capture-at", "7"}));
+  const Ran on_screen =
+      headset(kFourConsoleFramesAFrame, with({"--exit-after-frames", "11", "--xr-capture",
+                                              screen.string(), "--xr-capture-at", "10"}));
   ASSERT_EQ(on_screen.code, 0) << on_screen.err << on_screen.out;
-  const auto screened = frame_line(lines(on_screen.out), 7);
+  const auto screened = frame_line(lines(on_screen.out), 10);
   EXPECT_TRUE(held_still(screened)) << screened;
   EXPECT_EQ(field(screened, "view"), "1") << "the enhanced renderer's picture";
   EXPECT_EQ(field(screened, "picture"), "320x216");
   EXPECT_EQ(field(screened, "diorama"), "0");
-  EXPECT_TRUE(matches_goldens(screen / "7", "field_screen"));
+  EXPECT_TRUE(matches_goldens(screen / "10", "field_screen"));
 
   // The diorama view: the head bowed 35 degrees toward the table 0.45 m below the eyes.
   std::ofstream(data_ / "settings.json")
@@ -534,24 +534,24 @@ TEST_F(HeadsetLoop, MapOneOnTheScreenAndStandingOnTheTable) {
   const fs::path table = root_.path() / "table";
   const Ran on_table =
       headset(std::string(kFourConsoleFramesAFrame) + "pose 0 head 0 1.6 0 -0.3007 0 0 0.9537\n",
-              with({"--exit-after-frames", "13", "--xr-capture", table.string(), "--xr-capture-at",
-                    "2,12"}));
+              with({"--exit-after-frames", "16", "--xr-capture", table.string(), "--xr-capture-at",
+                    "0,15"}));
   ASSERT_EQ(on_table.code, 0) << on_table.err << on_table.out;
   const auto out = lines(on_table.out);
   const auto frames = starting(out, "xrframe ");
-  ASSERT_EQ(frames.size(), 13u);
+  ASSERT_EQ(frames.size(), 16u);
   // Before the first rebuilt frame the flat picture is all there is.
   EXPECT_EQ(field(frames[0], "diorama"), "0");
   EXPECT_EQ(field(frames[0], "share"), "1.000");
   EXPECT_EQ(field(frames[0], "pane"), "-");
   EXPECT_EQ(field(frames[0], "world_scale"), "-");
-  const auto& shown = frames[12];
+  const auto& shown = frames[15];
   EXPECT_EQ(field(shown, "xr_view"), "diorama");
   EXPECT_EQ(field(shown, "diorama"), "1") << shown;
   EXPECT_EQ(field(shown, "share"), "0.000") << "eased all the way in";
   EXPECT_TRUE(held_still(shown)) << shown;
   EXPECT_NE(field(shown, "builds"), "0");
-  EXPECT_EQ(field(shown, "builds"), field(frames[6], "builds"))
+  EXPECT_EQ(field(shown, "builds"), field(frames[9], "builds"))
       << "built for the frames it was shown before the pause, and not again";
   EXPECT_EQ(field(shown, "diorama_scale"), "1.0000");
   // The table 0.6 m before the seat at eye height, 0.45 m down; its pane above the back edge.
@@ -566,30 +566,30 @@ TEST_F(HeadsetLoop, MapOneOnTheScreenAndStandingOnTheTable) {
   // The screen record is the table's pane: the panel stands by the table now.
   EXPECT_NE(field(shown, "panel"), field(frames[0], "panel"));
 
-  // Frame 2 had no table yet: its capture is the composed eyes alone.
-  EXPECT_TRUE(fs::exists(table / "2" / "left.png"));
-  EXPECT_FALSE(fs::exists(table / "2" / "pane.png"));
+  // Frame 0 had no table yet: its capture is the composed eyes alone.
+  EXPECT_TRUE(fs::exists(table / "0" / "left.png"));
+  EXPECT_FALSE(fs::exists(table / "0" / "pane.png"));
   for (const char* name : {"left-diorama.png", "right-diorama.png", "pane.png"})
-    EXPECT_TRUE(fs::exists(table / "12" / name)) << name;
-  const auto pane = read_png(table / "12" / "pane.png");
+    EXPECT_TRUE(fs::exists(table / "15" / name)) << name;
+  const auto pane = read_png(table / "15" / "pane.png");
   ASSERT_TRUE(pane);
   EXPECT_EQ(pane->width * 216, pane->height * 320) << "the display area at the picture scale";
   const auto captured = starting(out, "capture ");
   ASSERT_EQ(captured.size(), 3u);
-  EXPECT_EQ(captured[0], "capture dir=" + (table / "2").string());
+  EXPECT_EQ(captured[0], "capture dir=" + (table / "0").string());
   const std::string number = R"(-?\d+\.\d{6})";
   const std::string matrix = number + "(," + number + "){15}";
   EXPECT_TRUE(std::regex_match(
-      captured[1], std::regex("capture pane n=12 pose=" + matrix +
+      captured[1], std::regex("capture pane n=15 pose=" + matrix +
                               R"( size=0\.6000,0\.4050 left=)" + matrix + " right=" + matrix)))
       << captured[1];
-  EXPECT_EQ(captured[2], "capture dir=" + (table / "12").string());
+  EXPECT_EQ(captured[2], "capture dir=" + (table / "15").string());
   // Outside the table and its pane the room's dark colour stays; the diorama's own eye
   // picture is transparent there.
-  const auto eye = read_png(table / "12" / "left-diorama.png");
+  const auto eye = read_png(table / "15" / "left-diorama.png");
   ASSERT_TRUE(eye);
   EXPECT_EQ(eye->rgba[(eye->width * (eye->height - 1)) * 4 + 3], 0) << "the bottom-left corner";
-  EXPECT_TRUE(matches_goldens(table / "12", "field_diorama"));
+  EXPECT_TRUE(matches_goldens(table / "15", "field_diorama"));
 
   // With the room shown, whatever the table, its scene and its pane leave uncovered stays
   // fully transparent, and the scene itself opaque.
@@ -599,11 +599,11 @@ TEST_F(HeadsetLoop, MapOneOnTheScreenAndStandingOnTheTable) {
   const Ran in_room = headset(
       std::string(kFourConsoleFramesAFrame) +
           "blend_modes 1 3\npose 0 head 0 1.6 0 -0.3007 0 0 0.9537\n",
-      with({"--exit-after-frames", "13", "--xr-capture", room.string(), "--xr-capture-at", "12"}));
+      with({"--exit-after-frames", "16", "--xr-capture", room.string(), "--xr-capture-at", "15"}));
   ASSERT_EQ(in_room.code, 0) << in_room.err << in_room.out;
-  EXPECT_EQ(field(frame_line(lines(in_room.out), 12), "passthrough"), "1");
-  const auto seen = read_png(room / "12" / "left.png");
-  const auto scene = read_png(room / "12" / "left-diorama.png");
+  EXPECT_EQ(field(frame_line(lines(in_room.out), 15), "passthrough"), "1");
+  const auto seen = read_png(room / "15" / "left.png");
+  const auto scene = read_png(room / "15" / "left-diorama.png");
   ASSERT_TRUE(seen && scene);
   ASSERT_EQ(seen->rgba.size(), scene->rgba.size());
   std::size_t open = 0, covered = 0;
