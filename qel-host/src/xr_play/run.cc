@@ -600,8 +600,11 @@ std::expected<Ended, std::string> run(const XrPlay& play,
         for (std::size_t k = 0; k < 2; ++k)
           looks[k] = {flat(xr.eyes[k].view), flat(xr.eyes[k].projection),
                       std::uint32_t(session.eyes().width), std::uint32_t(session.eyes().height)};
+        // Views the runtime could not locate make no eyes: the table's pane alone is drawn.
+        const std::span<const qel_render::enhanced::diorama::DioramaEye> seen =
+            xr.views_valid ? std::span(looks) : std::span(looks).first(0);
         if (auto shown = game_view.view().present_diorama(encoder, *taken.display, taken.scene, now,
-                                                          looks, assisted.seat.room_from_seat)) {
+                                                          seen, assisted.seat.room_from_seat)) {
           view_shown = true;
           if (shown->space)
             diorama = DioramaShown{shown->eyes, shown->pane, *shown->space, shown->share};
