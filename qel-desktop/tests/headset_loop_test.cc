@@ -622,6 +622,25 @@ TEST_F(HeadsetLoop, MapOneOnTheScreenAndStandingOnTheTable) {
   EXPECT_GT(covered, 1000u);
 }
 
+TEST_F(HeadsetLoop, AFrameWithoutLocatedViewsShowsTheTablesPaneAlone) {
+  const fs::path state = map_one();
+  ASSERT_FALSE(state.empty());
+  std::ofstream(data_ / "settings.json")
+      << R"({"graphics":{"renderer":"Ostravel","xr":{"view":"Diorama"}}})";
+  const fs::path dir = root_.path() / "captures";
+  // The runtime's frame 13 is the loop's frame 12.
+  const Ran ran = headset("views 2 32 32\nperiod 200000000\nviews_invalid 13\n",
+                          {"--load-state", state.string(), "--exit-after-frames", "14",
+                           "--xr-capture", dir.string(), "--xr-capture-at", "11,12"});
+  ASSERT_EQ(ran.code, 0) << ran.err << ran.out;
+  const auto out = lines(ran.out);
+  EXPECT_EQ(field(frame_line(out, 12), "diorama"), "1");
+  EXPECT_TRUE(fs::exists(dir / "11" / "left-diorama.png"));
+  EXPECT_TRUE(fs::exists(dir / "12" / "pane.png"));
+  EXPECT_FALSE(fs::exists(dir / "12" / "left-diorama.png")) << "no eyes to draw for";
+  EXPECT_FALSE(fs::exists(dir / "12" / "right-diorama.png"));
+}
+
 // The leader's position in each frame line, in order.
 std::vector<std::string> players(const std::vector<std::string>& out) {
   std::vector<std::string> positions;
