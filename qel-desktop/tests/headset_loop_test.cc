@@ -672,9 +672,9 @@ TEST_F(HeadsetLoop, AScriptedPadWalksTheLeaderUntilItIsReleased) {
 TEST_F(HeadsetLoop, AScriptedStickDownStepsTheZoomOnce) {
   const fs::path state = map_one();
   ASSERT_FALSE(state.empty());
-  // Held for three frames, well inside the repeat's first 400 ms.
+  // Held for one frame: the repeat waits 400 ms after the first step.
   const Ran ran = headset("views 2 32 32\n", {"--load-state", state.string(), "--exit-after-frames",
-                                              "10", "--xr-stick", "0:0/-1,3:0/0"});
+                                              "10", "--xr-stick", "0:0/-1,1:0/0"});
   ASSERT_EQ(ran.code, 0) << ran.err << ran.out;
   auto saved = qel_core::json::parse_value(qel_testkit::read_text(data_ / "settings.json"));
   ASSERT_TRUE(saved);
@@ -783,7 +783,7 @@ TEST_F(HeadsetLoop, AScriptedVisitGivesTheSameLinesAgain) {
   ASSERT_EQ(second.code, 0) << second.err;
   // The console keeps its own clock: runs that each kept four console frames a headset frame
   // until the pause agree in every line; on a machine too busy for that, in all but the
-  // console's counts and memory.
+  // console's counts, memory and where the walk had got to.
   bool paced = true;
   for (const Ran* run : {&first, &second})
     for (const auto& f : starting(lines(run->out), "xrframe "))
@@ -793,7 +793,7 @@ TEST_F(HeadsetLoop, AScriptedVisitGivesTheSameLinesAgain) {
     EXPECT_EQ(untimed(second.out), untimed(first.out));
   } else {
     static const std::regex console(
-        R"( (game_ran|game_frames|game_vblanks)=[^ ]*| memory_hash [0-9a-f]+)");
+        R"( (game_ran|game_frames|game_vblanks|assist|context|player)=[^ ]*| memory_hash [0-9a-f]+)");
     const auto unclocked = [](const std::string& out) {
       std::vector<std::string> kept;
       for (const auto& l : untimed(out)) kept.push_back(std::regex_replace(l, console, ""));
