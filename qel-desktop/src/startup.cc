@@ -93,7 +93,12 @@ std::expected<void, std::string> headset(const Options& options) {
   if (!opened) return fail(opened.error());
   if (auto ready = prepare_game(*opened->game, options); !ready) return ready;
   const Settings settings = open_settings();
-  auto ended = qel_host::xr_play::run(headset_options(options), settings, std::move(opened->game));
+  qel_host::xr_play::XrPlay play = headset_options(options);
+  // Without a data directory the client keeps no account: an empty path says so.
+  play.achievements = qel_host::achievements::HostAchievements::create(
+                          data_directory().value_or(fs::path()), qel_achievements::client_factory())
+                          .client();
+  auto ended = qel_host::xr_play::run(play, settings, std::move(opened->game));
   if (!ended) return fail(ended.error());
   return {};
 }

@@ -4,6 +4,8 @@
 // its place, the scheduled exits, the captures against the images the runtime read back, and a
 // session that never becomes ready.
 
+#include <unistd.h>
+
 #include <chrono>
 #include <fstream>
 #include <regex>
@@ -107,6 +109,9 @@ std::vector<std::string> keys_of(const std::string& line) {
   return keys;
 }
 
+// Map 1 of the synthetic disc, settled: the console frame of the state the cases start from.
+constexpr std::uint64_t kMapOneSettled = 1000;
+
 class HeadsetLoop : public HostTest {
  protected:
   Ran headset(const std::string& script, std::vector<std::string> arguments) {
@@ -114,6 +119,36 @@ class HeadsetLoop : public HostTest {
     std::vector<std::string> all{"--xr", "--disc", kDisc.string()};
     all.insert(all.end(), arguments.begin(), arguments.end());
     return program(all, "-u DISPLAY");
+  }
+
+  // The state of map 1 settled, made by a headset run at the console's own pace (some 17
+  // seconds, the loop's eyes tiny) and kept in the temporary folder for the program and disc it
+  // was made with; empty, with the failure added, when it cannot be made.
+  fs::path map_one() {
+    std::error_code error;
+    const auto stamp = [&](const fs::path& p) {
+      return std::to_string(fs::last_write_time(p, error).time_since_epoch().count());
+    };
+    const std::string key = std::string(QEL_DESKTOP_TEST_PROGRAM) +
+                            stamp(QEL_DESKTOP_TEST_PROGRAM) + kDisc.string() + stamp(kDisc);
+    const fs::path kept =
+        fs::temp_directory_path() /
+        ("qel-headset-map1-" + std::to_string(std::hash<std::string>{}(key)) + ".state");
+    if (fs::exists(kept)) return kept;
+    const fs::path made = root_.path() / "map1.state";
+    const Ran ran =
+        headset("pacing 0\nviews 2 16 16\n",
+                {"--save-state-at", std::to_string(kMapOneSettled) + ":" + made.string(),
+                 "--exit-at-frame", std::to_string(kMapOneSettled)});
+    if (ran.code != 0 || !fs::exists(made)) {
+      ADD_FAILURE() << "map 1's state: " << ran.err << ran.out;
+      return {};
+    }
+    // Another case may be making it at the same time: a whole file or none takes the name.
+    const fs::path partial = kept.string() + "." + std::to_string(::getpid());
+    fs::copy_file(made, partial, fs::copy_options::overwrite_existing, error);
+    if (!error) fs::rename(partial, kept, error);
+    return error ? made : kept;
   }
   std::optional<qel_xr::testing::RuntimeScript> runtime_;
 };
@@ -401,6 +436,371 @@ TEST_F(HeadsetLoop, ARefusedRoomIsSaidOnceAndPlayGoesOn) {
   const auto frames = starting(out, "xrframe ");
   ASSERT_EQ(frames.size(), 6u);
   for (const auto& f : frames) EXPECT_EQ(field(f, "passthrough"), "0") << f;
+}
+
+TEST_F(HeadsetLoop, TheCommandLayerIsAnsweredInTheHeadset) {
+  runtime_.emplace("pacing 1\n");
+  const Ran ran = program(
+      {"--xr", "--disc", kDisc.string(), "--exit-after-frames", "30", "--control"}, "-u DISPLAY",
+      R"({"cmd":"panel","visible":true}
+{"cmd":"status"}
+not json
+{"cmd":"app","request":{"Action":"Recenter"}}
+{"cmd":"achievements"}
+{"cmd":"settings"}
+)");
+  ASSERT_EQ(ran.code, 0) << ran.err << ran.out;
+  const auto out = lines(ran.out);
+  std::vector<qel_core::json::Value> replies;
+  for (const auto& l : out)
+    if (l.starts_with("{")) {
+      auto parsed = qel_core::json::parse_value(l);
+      ASSERT_TRUE(parsed) << l;
+      replies.push_back(std::move(*parsed));
+    }
+  ASSERT_EQ(replies.size(), 6u) << ran.out;
+  EXPECT_EQ(qel_core::json::write_compact(replies[0]), R"({"visible":true})");
+  EXPECT_TRUE(qel_core::json::member(replies[1], "frames")) << "the game's own status";
+  EXPECT_TRUE(qel_core::json::member(replies[2], "error")) << "not JSON";
+  EXPECT_EQ(qel_core::json::write_compact(replies[3]),
+            R"({"message":"The view is in front of you again.","ok":true})");
+  EXPECT_TRUE(qel_core::json::member(replies[4], "account")) << "the achievements client's status";
+  EXPECT_TRUE(qel_core::json::member(replies[5], "graphics")) << "the settings";
+  const auto frames = starting(out, "xrframe ");
+  ASSERT_EQ(frames.size(), 30u);
+  // The panel shows as its own layer and holds the game; the seat has moved to the head.
+  EXPECT_EQ(field(frames.back(), "layers"), "2");
+  EXPECT_EQ(field(frames.back(), "paused"), "1");
+  EXPECT_EQ(field(frames.back(), "recenters"), "1");
+  EXPECT_EQ(field(frames.back(), "seat"), "0.0000,1.6000,0.0000;0.0000");
+}
+
+// Each headset frame waits 200 ms for the runtime: four console frames are due each frame, the
+// most a frame runs, so the pause at headset frame 8 holds the game at console frame 1032 when
+// the machine keeps up (down to 1008, one a frame, when each frame's 12 ms ran out first),
+// within a stretch of map 1 where nothing moves.
+constexpr const char* kFourConsoleFramesAFrame = "views 2 128 128\nperiod 200000000\n";
+
+// Whether the paused game stands within map 1's still stretch.
+bool held_still(const std::string& line) {
+  const auto frames = std::stoull("0" + field(line, "game_frames"));
+  return frames >= 1008 && frames <= 1032;
+}
+
+std::string frame_line(const std::vector<std::string>& out, std::uint64_t n) {
+  for (const auto& l : starting(out, "xrframe "))
+    if (field(l, "n") == std::to_string(n)) return l;
+  return "";
+}
+
+::testing::AssertionResult matches_goldens(const fs::path& dir, const std::string& name) {
+  for (const char* eye : {"left", "right"}) {
+    const auto picture = qel_testkit::golden::read_png(dir / (std::string(eye) + ".png"));
+    if (!picture) return ::testing::AssertionFailure() << picture.error();
+    const auto matched = qel_testkit::golden::match(
+        *picture, fs::path(QEL_DESKTOP_HEADSET_GOLDEN) / (name + "_" + eye + ".png"),
+        ::testing::TempDir());
+    if (!matched) return ::testing::AssertionFailure() << matched.error();
+  }
+  return ::testing::AssertionSuccess();
+}
+
+TEST_F(HeadsetLoop, MapOneOnTheScreenAndStandingOnTheTable) {
+  const fs::path state = map_one();
+  ASSERT_FALSE(state.empty());
+  const std::vector<std::string> held{"--load-state", state.string(),     "--xr-pause",
+                                      "8,100",        "--xr-recenter-at", "0"};
+  const auto with = [&](std::vector<std::string> more) {
+    more.insert(more.begin(), held.begin(), held.end());
+    return more;
+  };
+
+  // The screen view: the game's own picture of the field on the pane at eye height.
+  const fs::path screen = root_.path() / "screen";
+  const Ran on_screen =
+      headset(kFourConsoleFramesAFrame, with({"--exit-after-frames", "11", "--xr-capture",
+                                              screen.string(), "--xr-capture-at", "10"}));
+  ASSERT_EQ(on_screen.code, 0) << on_screen.err << on_screen.out;
+  const auto screened = frame_line(lines(on_screen.out), 10);
+  EXPECT_TRUE(held_still(screened)) << screened;
+  EXPECT_EQ(field(screened, "view"), "1") << "the enhanced renderer's picture";
+  EXPECT_EQ(field(screened, "picture"), "320x216");
+  EXPECT_EQ(field(screened, "diorama"), "0");
+  EXPECT_TRUE(matches_goldens(screen / "10", "field_screen"));
+
+  // The diorama view: the head bowed 35 degrees toward the table 0.45 m below the eyes.
+  std::ofstream(data_ / "settings.json")
+      << R"({"graphics":{"renderer":"Ostravel","xr":{"view":"Diorama"}}})";
+  const fs::path table = root_.path() / "table";
+  const Ran on_table =
+      headset(std::string(kFourConsoleFramesAFrame) + "pose 0 head 0 1.6 0 -0.3007 0 0 0.9537\n",
+              with({"--exit-after-frames", "16", "--xr-capture", table.string(), "--xr-capture-at",
+                    "0,15"}));
+  ASSERT_EQ(on_table.code, 0) << on_table.err << on_table.out;
+  const auto out = lines(on_table.out);
+  const auto frames = starting(out, "xrframe ");
+  ASSERT_EQ(frames.size(), 16u);
+  // Before the first rebuilt frame the flat picture is all there is.
+  EXPECT_EQ(field(frames[0], "diorama"), "0");
+  EXPECT_EQ(field(frames[0], "share"), "1.000");
+  EXPECT_EQ(field(frames[0], "pane"), "-");
+  EXPECT_EQ(field(frames[0], "world_scale"), "-");
+  const auto& shown = frames[15];
+  EXPECT_EQ(field(shown, "xr_view"), "diorama");
+  EXPECT_EQ(field(shown, "diorama"), "1") << shown;
+  EXPECT_EQ(field(shown, "share"), "0.000") << "eased all the way in";
+  EXPECT_TRUE(held_still(shown)) << shown;
+  EXPECT_NE(field(shown, "builds"), "0");
+  EXPECT_EQ(field(shown, "builds"), field(frames[9], "builds"))
+      << "built for the frames it was shown before the pause, and not again";
+  EXPECT_EQ(field(shown, "diorama_scale"), "1.0000");
+  // The table 0.6 m before the seat at eye height, 0.45 m down; its pane above the back edge.
+  EXPECT_EQ(field(shown, "pane"), "0.000,1.923,-1.050");
+  EXPECT_EQ(field(shown, "anchor"), "0.00000,1.15000,-0.60000");
+  EXPECT_TRUE(std::regex_match(field(shown, "world_scale"), std::regex(R"(\d\.\d{6}e[-+]\d+)")))
+      << shown;
+  EXPECT_TRUE(std::regex_match(field(shown, "target"),
+                               std::regex(R"(-?\d+\.\d{2},-?\d+\.\d{2},-?\d+\.\d{2})")));
+  EXPECT_TRUE(
+      std::regex_match(field(shown, "table"), std::regex(R"(-?\d+\.\d,-?\d+\.\d,-?\d+\.\d)")));
+  // The screen record is the table's pane: the panel stands by the table now.
+  EXPECT_NE(field(shown, "panel"), field(frames[0], "panel"));
+
+  // Frame 0 had no table yet: its capture is the composed eyes alone.
+  EXPECT_TRUE(fs::exists(table / "0" / "left.png"));
+  EXPECT_FALSE(fs::exists(table / "0" / "pane.png"));
+  for (const char* name : {"left-diorama.png", "right-diorama.png", "pane.png"})
+    EXPECT_TRUE(fs::exists(table / "15" / name)) << name;
+  const auto pane = read_png(table / "15" / "pane.png");
+  ASSERT_TRUE(pane);
+  EXPECT_EQ(pane->width * 216, pane->height * 320) << "the display area at the picture scale";
+  const auto captured = starting(out, "capture ");
+  ASSERT_EQ(captured.size(), 3u);
+  EXPECT_EQ(captured[0], "capture dir=" + (table / "0").string());
+  const std::string number = R"(-?\d+\.\d{6})";
+  const std::string matrix = number + "(," + number + "){15}";
+  EXPECT_TRUE(std::regex_match(
+      captured[1], std::regex("capture pane n=15 pose=" + matrix +
+                              R"( size=0\.6000,0\.4050 left=)" + matrix + " right=" + matrix)))
+      << captured[1];
+  EXPECT_EQ(captured[2], "capture dir=" + (table / "15").string());
+  // Outside the table and its pane the room's dark colour stays; the diorama's own eye
+  // picture is transparent there.
+  const auto eye = read_png(table / "15" / "left-diorama.png");
+  ASSERT_TRUE(eye);
+  EXPECT_EQ(eye->rgba[(eye->width * (eye->height - 1)) * 4 + 3], 0) << "the bottom-left corner";
+  EXPECT_TRUE(matches_goldens(table / "15", "field_diorama"));
+
+  // With the room shown, whatever the table, its scene and its pane leave uncovered stays
+  // fully transparent, and the scene itself opaque.
+  std::ofstream(data_ / "settings.json")
+      << R"({"graphics":{"renderer":"Ostravel","xr":{"view":"Diorama","passthrough":true}}})";
+  const fs::path room = root_.path() / "room";
+  const Ran in_room = headset(
+      std::string(kFourConsoleFramesAFrame) +
+          "blend_modes 1 3\npose 0 head 0 1.6 0 -0.3007 0 0 0.9537\n",
+      with({"--exit-after-frames", "16", "--xr-capture", room.string(), "--xr-capture-at", "15"}));
+  ASSERT_EQ(in_room.code, 0) << in_room.err << in_room.out;
+  EXPECT_EQ(field(frame_line(lines(in_room.out), 15), "passthrough"), "1");
+  const auto seen = read_png(room / "15" / "left.png");
+  const auto scene = read_png(room / "15" / "left-diorama.png");
+  ASSERT_TRUE(seen && scene);
+  ASSERT_EQ(seen->rgba.size(), scene->rgba.size());
+  std::size_t open = 0, covered = 0;
+  // Below the table pane's lowest row (the top quarter holds it).
+  for (std::size_t i = seen->rgba.size() / 4; i < seen->rgba.size(); i += 4) {
+    if (scene->rgba[i + 3] == 0) {
+      ++open;
+      EXPECT_EQ(seen->rgba[i] | seen->rgba[i + 1] | seen->rgba[i + 2] | seen->rgba[i + 3], 0)
+          << "pixel " << i / 4;
+    } else if (scene->rgba[i + 3] == 255) {
+      ++covered;
+      EXPECT_EQ(seen->rgba[i + 3], 255) << "pixel " << i / 4;
+    }
+  }
+  EXPECT_GT(open, 1000u);
+  EXPECT_GT(covered, 1000u);
+}
+
+TEST_F(HeadsetLoop, AFrameWithoutLocatedViewsShowsTheTablesPaneAlone) {
+  const fs::path state = map_one();
+  ASSERT_FALSE(state.empty());
+  std::ofstream(data_ / "settings.json")
+      << R"({"graphics":{"renderer":"Ostravel","xr":{"view":"Diorama"}}})";
+  const fs::path dir = root_.path() / "captures";
+  // The runtime's frame 13 is the loop's frame 12.
+  const Ran ran = headset("views 2 32 32\nperiod 200000000\nviews_invalid 13\n",
+                          {"--load-state", state.string(), "--exit-after-frames", "14",
+                           "--xr-capture", dir.string(), "--xr-capture-at", "11,12"});
+  ASSERT_EQ(ran.code, 0) << ran.err << ran.out;
+  const auto out = lines(ran.out);
+  EXPECT_EQ(field(frame_line(out, 12), "diorama"), "1");
+  EXPECT_TRUE(fs::exists(dir / "11" / "left-diorama.png"));
+  EXPECT_TRUE(fs::exists(dir / "12" / "pane.png"));
+  EXPECT_FALSE(fs::exists(dir / "12" / "left-diorama.png")) << "no eyes to draw for";
+  EXPECT_FALSE(fs::exists(dir / "12" / "right-diorama.png"));
+}
+
+// The leader's position in each frame line, in order.
+std::vector<std::string> players(const std::vector<std::string>& out) {
+  std::vector<std::string> positions;
+  for (const auto& f : starting(out, "xrframe ")) positions.push_back(field(f, "player"));
+  return positions;
+}
+
+TEST_F(HeadsetLoop, AScriptedPadWalksTheLeaderUntilItIsReleased) {
+  const fs::path state = map_one();
+  ASSERT_FALSE(state.empty());
+  const auto walk = [&](const std::string& pads) {
+    const Ran ran = headset("views 2 32 32\n", {"--load-state", state.string(),
+                                                "--exit-after-frames", "30", "--xr-pad", pads});
+    EXPECT_EQ(ran.code, 0) << ran.err << ran.out;
+    return players(lines(ran.out));
+  };
+  // Up held from frame 0 walks the leader; released at 20 it stands from then on.
+  const auto walked = walk("0:Up,20:none");
+  ASSERT_EQ(walked.size(), 30u);
+  EXPECT_NE(walked[0], "-");
+  EXPECT_NE(walked[19], walked[0]) << "walked while Up was held";
+  for (std::size_t n = 21; n < walked.size(); ++n) EXPECT_EQ(walked[n], walked[20]) << n;
+  // Of two entries for one frame the later is in force: nothing is held.
+  const auto stood = walk("0:Up,0:none");
+  ASSERT_EQ(stood.size(), 30u);
+  for (const auto& p : stood) EXPECT_EQ(p, stood[0]);
+}
+
+TEST_F(HeadsetLoop, AScriptedStickDownStepsTheZoomOnce) {
+  const fs::path state = map_one();
+  ASSERT_FALSE(state.empty());
+  // Held for one frame: the repeat waits 400 ms after the first step.
+  const Ran ran = headset("views 2 32 32\n", {"--load-state", state.string(), "--exit-after-frames",
+                                              "10", "--xr-stick", "0:0/-1,1:0/0"});
+  ASSERT_EQ(ran.code, 0) << ran.err << ran.out;
+  auto saved = qel_core::json::parse_value(qel_testkit::read_text(data_ / "settings.json"));
+  ASSERT_TRUE(saved);
+  const auto* graphics = qel_core::json::member(*saved, "graphics");
+  ASSERT_TRUE(graphics);
+  const auto* zoom = qel_core::json::member(*graphics, "zoom_out");
+  ASSERT_TRUE(zoom);
+  EXPECT_EQ(qel_core::json::write_compact(*zoom), "125") << "one step of 25 out from 100";
+}
+
+TEST_F(HeadsetLoop, APictureChangingSizeReshapesThePaneFromTheNextFrame) {
+  // The console's own picture: the opening changes its size at console frames 25 and 200.
+  std::ofstream(data_ / "settings.json") << R"({"graphics":{"renderer":"Original"}})";
+  const Ran ran = headset("pacing 0\nviews 2 16 16\n", {"--exit-at-frame", "240"});
+  ASSERT_EQ(ran.code, 0) << ran.err << ran.out;
+  const auto frames = starting(lines(ran.out), "xrframe ");
+  ASSERT_GT(frames.size(), 10u);
+  // The panel stands by the pane, whose height follows the last picture's shape.
+  std::size_t changes = 0;
+  for (std::size_t n = 2; n + 1 < frames.size(); ++n) {
+    const auto before = field(frames[n - 1], "picture"), now = field(frames[n], "picture");
+    if (before == "-" || now == "-") continue;
+    const auto panel = field(frames[n], "panel");
+    EXPECT_EQ(panel, field(frames[n - 1], "panel")) << "frame " << n << " still has the old shape";
+    if (before != now) {
+      ++changes;
+      EXPECT_NE(field(frames[n + 1], "panel"), panel) << "frame " << n + 1 << " has the new one";
+      ++n;
+    }
+  }
+  EXPECT_EQ(changes, 2u) << "256x240 to 320x240 to 320x216";
+}
+
+TEST_F(HeadsetLoop, TheBinauralPartOfTheLinesReadsAsJson) {
+  const fs::path state = map_one();
+  ASSERT_FALSE(state.empty());
+  std::ofstream(data_ / "settings.json") << R"({"binaural":{"enabled":true}})";
+  const Ran ran =
+      headset("views 2 32 32\n", {"--load-state", state.string(), "--exit-after-frames", "10"});
+  ASSERT_EQ(ran.code, 0) << ran.err << ran.out;
+  const auto out = lines(ran.out);
+  const fs::path parts = root_.path() / "binaural.txt";
+  {
+    std::ofstream file(parts);
+    for (const auto& f : starting(out, "xrframe ")) file << field(f, "binaural") << "\n";
+    const auto exits = starting(out, "exit frames=");
+    ASSERT_EQ(exits.size(), 1u);
+    file << exits[0].substr(exits[0].find(" binaural=") + 10) << "\n";
+  }
+  const fs::path read = root_.path() / "read.txt";
+  ASSERT_EQ(std::system((std::string(QEL_JQ) + " -c '[keys, (.effects | length > 0)]' <" +
+                         shell_quoted(parts.string()) + " >" + shell_quoted(read.string()))
+                            .c_str()),
+            0)
+      << qel_testkit::read_text(parts);
+  const auto answers = lines(qel_testkit::read_text(read));
+  ASSERT_EQ(answers.size(), 11u) << "ten frame lines and the exit line";
+  for (const auto& a : answers)
+    EXPECT_TRUE(a.starts_with(R"([["at","effects","head","music","view"],)")) << a;
+  // By the end map 1's sound effects play from where their makers stand.
+  EXPECT_EQ(answers.back(), R"([["at","effects","head","music","view"],true])");
+}
+
+// The lines of a run without the fields that tell the time it took.
+std::vector<std::string> untimed(const std::string& out) {
+  static const std::regex timed(R"( (wall_us|pdt_ns|present_us|presented_us)=[^ ]*)");
+  std::vector<std::string> kept;
+  for (const auto& l : lines(out)) kept.push_back(std::regex_replace(l, timed, ""));
+  return kept;
+}
+
+TEST_F(HeadsetLoop, AScriptedVisitGivesTheSameLinesAgain) {
+  const fs::path state = map_one();
+  ASSERT_FALSE(state.empty());
+  // Four console frames a headset frame (see above), hands tracked: recentred, a pinch on the
+  // ground walks the leader, the pause gesture, the panel opened by the chord and closed.
+  const std::string script =
+      "extensions XR_KHR_vulkan_enable2 XR_EXT_hand_tracking\nhand_tracking 1\n"
+      "views 2 32 32\nperiod 100000000\n";
+  const std::vector<std::string> visit{"--load-state",
+                                       state.string(),
+                                       "--exit-after-frames",
+                                       "40",
+                                       "--xr-recenter-at",
+                                       "0",
+                                       "--xr-hands",
+                                       "2:pinch@220/180,20:pause",
+                                       "--xr-pad",
+                                       "28:Back+Start,30:none,34:Back+Start,35:none"};
+  const Ran first = headset(script, visit);
+  ASSERT_EQ(first.code, 0) << first.err << first.out;
+  const auto out = lines(first.out);
+  const auto frames = starting(out, "xrframe ");
+  ASSERT_EQ(frames.size(), 40u);
+  EXPECT_EQ(field(frames[0], "recenters"), "1");
+  EXPECT_EQ(field(frames[4], "assist"), "moving") << frames[4];
+  EXPECT_EQ(field(frames[5], "assist"), "arrived") << frames[5];
+  EXPECT_NE(field(frames[10], "player"), field(frames[0], "player")) << "the pinch walked";
+  EXPECT_EQ(field(frames[27], "player_pause"), "1") << "the pause gesture";
+  EXPECT_EQ(field(frames[29], "layers"), "2") << "the panel by the chord";
+  EXPECT_EQ(field(frames[39], "layers"), "1") << "and closed by it";
+  EXPECT_EQ(starting(out, "game paused="), std::vector<std::string>{"game paused=1"});
+  EXPECT_EQ(starting(out, "recenter seat=").size(), 1u);
+
+  const Ran second = headset(script, visit);
+  ASSERT_EQ(second.code, 0) << second.err;
+  // The console keeps its own clock: runs that each kept four console frames a headset frame
+  // until the pause agree in every line; on a machine too busy for that, in all but the
+  // console's counts, memory and where the walk had got to.
+  bool paced = true;
+  for (const Ran* run : {&first, &second})
+    for (const auto& f : starting(lines(run->out), "xrframe "))
+      if (field(f, "n") != "0" && field(f, "paused") == "0" && field(f, "game_ran") != "4")
+        paced = false;
+  if (paced) {
+    EXPECT_EQ(untimed(second.out), untimed(first.out));
+  } else {
+    static const std::regex console(
+        R"( (game_ran|game_frames|game_vblanks|assist|context|player)=[^ ]*| memory_hash [0-9a-f]+)");
+    const auto unclocked = [](const std::string& out) {
+      std::vector<std::string> kept;
+      for (const auto& l : untimed(out)) kept.push_back(std::regex_replace(l, console, ""));
+      return kept;
+    };
+    EXPECT_EQ(unclocked(second.out), unclocked(first.out));
+  }
 }
 
 }  // namespace

@@ -44,6 +44,7 @@
 #include "qel_core/binaural/presenter.h"
 #include "qel_core/devices/spu.h"
 #include "qel_core/json/json.h"
+#include "qel_host/achievements.h"
 #include "qel_host/assisted.h"
 #include "qel_host/operations.h"
 #include "qel_host/view_doors.h"
@@ -146,6 +147,11 @@ bool panel_flip(Controls& controls, const Gamepad& pad, bool menu_down);
 // The scripted pause window, the player's pause, or the panel's pause unless the game rewinds.
 bool held_paused(bool scripted, const qel_assist::headset::Headset& headset, bool rewinding);
 
+// The game's request for a disc the set does not hold, shown once in the panel: asked for and
+// the panel opened when a request comes or names another disc. `asked` follows the request.
+void disc_prompt(std::optional<std::uint8_t> wanted, std::optional<std::uint8_t>& asked,
+                 view::SettingsUi& panel, bool& panel_shown);
+
 // What one look step did.
 struct Looked {
   // The ToggleFirstPerson request's answer, when one was asked.
@@ -204,6 +210,8 @@ struct XrPlay {
   std::optional<std::filesystem::path> capture_dir;
   std::optional<std::filesystem::path> state_path;
   std::optional<std::pair<std::uint64_t, std::filesystem::path>> save_state_at;
+  // The achievements client the desktop program made, when it made one.
+  std::shared_ptr<achievements::Client> achievements;
   bool show_settings = false;
   bool control = false;
 };
@@ -258,6 +266,17 @@ std::optional<std::filesystem::path> capture_folder(const XrPlay& play, std::uin
                                                     std::uint64_t console_frames,
                                                     const std::optional<qel_assist::Quat>& head,
                                                     bool& auto_taken);
+
+// One line of the command layer in the headset: the settings' and achievements' commands, "app"
+// through `operate`, "panel" on the panel's cell, "first_person" on the game view, the rest the
+// game's.
+struct CommandContext {
+  qel_settings::SettingsService& settings;
+  achievements::HostAchievements* achievements = nullptr;  // none without a client
+  bool& panel_shown;
+  OperateContext& operate;
+};
+qel_core::json::Value command(const qel_core::json::Value& line, CommandContext& context);
 
 // The game handed back when the session ended, and whether the panel's Quit ended it.
 struct Ended {

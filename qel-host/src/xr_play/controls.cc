@@ -193,6 +193,15 @@ std::optional<std::uint16_t> zoom(qel_settings::player::PlayerInput& player,
   return moved.zoom_out;
 }
 
+void disc_prompt(std::optional<std::uint8_t> wanted, std::optional<std::uint8_t>& asked,
+                 view::SettingsUi& panel, bool& panel_shown) {
+  if (wanted && wanted != asked) {
+    panel.ask_for_disc(*wanted);
+    panel_shown = true;
+  }
+  asked = wanted;
+}
+
 PanelCells wire_panel(view::SettingsUi& panel, bool show_settings) {
   PanelCells cells{std::make_shared<bool>(show_settings), std::make_shared<bool>(false),
                    std::make_shared<std::deque<operations::AppRequest>>()};

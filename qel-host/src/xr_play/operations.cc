@@ -93,6 +93,43 @@ Outcome operate(const AppRequest& request, OperateContext& context) {
   return outcome;
 }
 
+qel_core::json::Value command(const qel_core::json::Value& line, CommandContext& context) {
+  namespace json = qel_core::json;
+  const auto refusal = [](const std::string& text) { return json::Value{{"error", text}}; };
+  if (auto reply = context.settings.command(line)) return std::move(*reply);
+  if (context.achievements) {
+    if (auto reply = context.achievements->command(line)) return std::move(*reply);
+  }
+  const auto name = line.is_object() ? json::string_argument(line, "cmd") : std::nullopt;
+  game::Game* game = context.operate.game;
+  if (name == "app") {
+    auto request = operations::agent_request(line);
+    if (!request) return refusal(request.error());
+    const Outcome outcome = operate(*request, context.operate);
+    if (outcome.ok) return json::Value{{"message", outcome.message}, {"ok", true}};
+    return refusal(outcome.message);
+  }
+  if (name == "panel") {
+    if (const auto visible = json::boolean_argument(line, "visible"))
+      context.panel_shown = *visible;
+    return json::Value{{"visible", context.panel_shown}};
+  }
+  if (name == "first_person") {
+    auto parsed = qel_settings::look::Command::parse(line);
+    if (!parsed) return refusal(parsed.error());
+    const bool ostravel =
+        context.settings.settings().graphics.renderer == qel_settings::graphics::Renderer::Ostravel;
+    auto reply = first_person(context.operate.view, *parsed,
+                              game ? game->pad_context().controls : 0, ostravel);
+    if (!reply) return refusal(reply.error());
+    return std::move(*reply);
+  }
+  if (!game) return refusal("no game: play a disc (--disc)");
+  auto reply = game->command(line);
+  if (!reply) return refusal(reply.error());
+  return std::move(*reply);
+}
+
 std::expected<qel_core::json::Value, std::string> first_person(
     view::GameView& view, const qel_settings::look::Command& command, std::uint32_t field_controls,
     bool ostravel) {

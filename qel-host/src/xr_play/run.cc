@@ -9,7 +9,9 @@
 #include <thread>
 
 #include "qel_assist/draw.h"
+#include "qel_core/devices/cd.h"
 #include "qel_core/readers/context.h"
+#include "qel_host/control.h"
 #include "qel_host/readback.h"
 #include "qel_host/view.h"
 #include "qel_host/xr_play.h"
@@ -27,6 +29,8 @@ using qel_assist::Quat;
 using qel_assist::Vec3;
 using qel_settings::graphics::Renderer;
 using Clock = std::chrono::steady_clock;
+using qel_render::enhanced::diorama::DioramaSpace;
+using qel_render::enhanced::diorama::Table;
 
 constexpr std::uint32_t kPanelWidth = 880, kPanelHeight = 1120;
 constexpr float kPanelScale = 2.0f;
@@ -200,9 +204,59 @@ std::string ff_text(const qel_settings::Settings& settings, bool fast_forward) {
   return rate.uncapped ? "uncapped" : std::to_string(rate.n);
 }
 
+// What the diorama presented in this frame, kept for the rest of it.
+struct DioramaShown {
+  std::vector<qel_gfx::TextureView> eyes;
+  std::optional<qel_gfx::TextureView> pane;
+  DioramaSpace space;
+  float share = 1;  // of the flat picture
+};
+
+// The diorama's scale in effect: a scale gesture's while one is in progress, else the setting's.
+float diorama_scale(const qel_assist::headset::Scaling& scaling, std::uint16_t percent) {
+  if (const auto* gesture =
+          std::get_if<qel_assist::headset::Scaling::DioramaGesture>(&scaling.active))
+    return gesture->current;
+  return float(percent) / 100.0f;
+}
+
+// A 4 by 4 matrix as 16 numbers with 6 decimals, column by column.
+std::string matrix_text(const std::array<float, 16>& m) {
+  std::string out;
+  for (std::size_t k = 0; k < 16; ++k) out += format(k ? ",%.6f" : "%.6f", double(m[k]));
+  return out;
+}
+
+std::string point_text(const std::array<float, 3>& p, int decimals) {
+  return format("%.*f,%.*f,%.*f", decimals, double(p[0]), decimals, double(p[1]), decimals,
+                double(p[2]));
+}
+
+// The frame line's diorama fields, "-" each while the table is not shown.
+struct SpaceTexts {
+  std::string pane = "-", world_scale = "-", target = "-", anchor = "-", table = "-";
+};
+SpaceTexts space_texts(const DioramaSpace& space) {
+  namespace diorama = qel_render::enhanced::diorama;
+  const auto& p = space.pane;
+  const auto& t = space.room_from_table;
+  const diorama::Vec3 target = space.camera.focus;
+  return {point_text({p[12], p[13], p[14]}, 3), format("%.6e", double(space.world_scale)),
+          point_text(target, 2),
+          point_text(diorama::transform_point(space.room_from_world, target), 5),
+          point_text(diorama::transform_point(space.world_from_room(), {t[12], t[13], t[14]}), 1)};
+}
+
 const qel_core::devices::spu::Spu& spu_of(game::Game& game) {
   return dynamic_cast<const qel_core::devices::spu::Spu&>(
       *game.session().runtime().services().devices.spu);
+}
+
+// The disc the game asked the drive for that is not in the set, if any.
+std::optional<std::uint8_t> wanted_disc(game::Game& game) {
+  const auto* cd = dynamic_cast<const qel_core::devices::cd::Cd*>(
+      game.session().runtime().services().devices.cd.get());
+  return cd ? cd->wanted : std::nullopt;
 }
 
 std::uint64_t runtime_frames(game::Game& game) { return game.session().runtime().frames; }
@@ -231,10 +285,17 @@ std::expected<Ended, std::string> run(const XrPlay& play,
   panel.set_passthrough_offered(caps.room.has_value());
   PanelCells cells = wire_panel(panel, play.show_settings);
   operations::Operations ops;
+  std::optional<Control> control;
+  if (play.control) control = Control::spawn();
   auto made_overlay = qel_ui::bridge::FrameRateBridge::create(gpu, kHudScale);
   if (!made_overlay) return fail(made_overlay.error());
   qel_ui::bridge::FrameRateBridge& overlay = **made_overlay;
   panel.properties().can_quit = true;
+  std::optional<achievements::HostAchievements> cheevos;
+  if (play.achievements) {
+    cheevos.emplace(achievements::HostAchievements::shared(play.achievements));
+    cheevos->attach(panel);
+  }
 
   qel_xr::SessionOptions session_options;
   session_options.panel = std::pair{kPanelWidth, kPanelHeight};
@@ -261,6 +322,8 @@ std::expected<Ended, std::string> run(const XrPlay& play,
   std::pair<std::uint32_t, std::uint32_t> last_picture{320, 216};
   std::optional<std::array<qel_render::enhanced::view::HeadsetEye, 2>> eyes;
   std::optional<qel_assist::headset::Screen> screen;
+  // Where the previous frame stood the diorama's table, none when it did not show it.
+  std::optional<DioramaSpace> table_before;
   std::uint64_t frame = 0;
   std::uint32_t resets = 0, recenters = 0;
   bool saved = false, quit_sent = false, exit_sent = false, paused = false, panel_was = false;
@@ -321,17 +384,22 @@ std::expected<Ended, std::string> run(const XrPlay& play,
     // 6 and 7. The input sample; the settings and where the panel stands.
     qel_settings::Settings live = settings->settings();
     const auto& xr_settings = live.graphics.xr;
-    // Diorama mode asks for the diorama's table; it is shown in the screen view here.
-    const bool diorama_mode = qel_render::enhanced::view::xr_view(live.graphics).has_value();
+    // Diorama mode asks for the diorama's table; the scale a gesture holds stands in for the
+    // setting's while it lasts.
+    std::optional<Table> table = qel_render::enhanced::view::xr_view(live.graphics);
+    const bool diorama_mode = table.has_value();
     assisted.scaling.set_view(diorama_mode ? std::optional(xr_settings.diorama_scale)
                                            : std::nullopt);
+    if (table) table->scale = diorama_scale(assisted.scaling, xr_settings.diorama_scale);
     const float pane_width = xr_settings.width_cm / 100.0f * assisted.scaling.screen;
     const float pane_height = pane_width * float(last_picture.second) / float(last_picture.first);
     const float distance = xr_settings.distance_cm / 100.0f;
-    const auto panel_quad =
-        qel_assist::draw::panel(assisted.seat.room_from_seat,
-                                qel_assist::draw::ScreenPane{distance, pane_width, pane_height},
-                                float(kPanelHeight) / float(kPanelWidth));
+    const auto panel_quad = qel_assist::draw::panel(
+        assisted.seat.room_from_seat,
+        table && table_before ? qel_assist::draw::PanelView{*table}
+                              : qel_assist::draw::PanelView{qel_assist::draw::ScreenPane{
+                                    distance, pane_width, pane_height}},
+        float(kPanelHeight) / float(kPanelWidth));
     // 8 and 9. The scripted pad and the controllers.
     const XrPlay::Pad* pad_entry = pad_in_force(play.pads, frame);
     const XrPlay::Stick* stick_entry = stick_in_force(play.sticks, frame);
@@ -352,6 +420,14 @@ std::expected<Ended, std::string> run(const XrPlay& play,
       cells.app_requests->push_back(std::move(request));
     if (panel_flip(controls, pad, input.controllers[0].menu))
       *cells.panel_shown = !*cells.panel_shown;
+    // 12. The command layer's lines.
+    if (control) {
+      OperateContext operate_context{ops,       game.get(), *settings, assisted, head,
+                                     game_view, recenters,  overlay,   now,      panel};
+      CommandContext command_context{*settings, cheevos ? &*cheevos : nullptr, *cells.panel_shown,
+                                     operate_context};
+      control->poll([&](const json::Value& line) { return command(line, command_context); });
+    }
     // 13 and 14. The assist's input, with scripted hands and gaze.
     auto in = assisted::input(input, head, now, focused, latch);
     scripted.due(play.hands, frame);
@@ -361,6 +437,11 @@ std::expected<Ended, std::string> run(const XrPlay& play,
         at = screen->point(scripted.aim->at[0], scripted.aim->at[1]);
       else if (scripted.aim->kind == ScriptedAim::Kind::Panel)
         at = panel_point(scripted.aim->at[0], scripted.aim->at[1], panel_quad);
+      else if (table_before) {
+        const auto p = qel_render::enhanced::diorama::transform_point(table_before->room_from_world,
+                                                                      scripted.aim->at);
+        at = Vec3{p[0], p[1], p[2]};
+      }
       if (at)
         in.gaze = assisted::pose(
             aim_toward({head->position[0], head->position[1], head->position[2]}, *at));
@@ -411,6 +492,8 @@ std::expected<Ended, std::string> run(const XrPlay& play,
                                      game_view, recenters,  overlay,   now,      panel};
       operate(request, operate_context);
     }
+    // 20. Achievements.
+    if (cheevos) cheevos->update(game.get(), ran_before, &panel, &overlay, now);
     // 21. The panel's status.
     if (auto synced = game->sync_time_settings(live); !synced)
       panel.properties().error = synced.error();
@@ -434,6 +517,8 @@ std::expected<Ended, std::string> run(const XrPlay& play,
       paused ? game->pause() : game->resume();
       line(format("game paused=%d", paused ? 1 : 0));
     }
+    // 23. A disc the game asks for and the set does not hold.
+    disc_prompt(wanted_disc(*game), disc_asked, panel, *cells.panel_shown);
     // 24 to 29. Head-tracked sound, the look, game input and the zoom stick.
     live = settings->settings();
     if (head) {
@@ -481,6 +566,8 @@ std::expected<Ended, std::string> run(const XrPlay& play,
       room = shown->has_value();
     }
     game_view.view().set_room(room);
+    // 33. The diorama's table, none in the screen view.
+    game_view.view().set_xr_view(table);
     // 35 to 37. The picture, presented into the pane.
     const auto present_start = Clock::now();
     qel_gfx::Device device = gpu.device;
@@ -491,6 +578,8 @@ std::expected<Ended, std::string> run(const XrPlay& play,
     bool view_shown = false, movie_shown = false;
     std::uint32_t side = 0;
     std::optional<std::pair<std::uint32_t, std::uint32_t>> picture;
+    std::optional<DioramaShown> diorama;
+    const auto filter = static_cast<compositor::Filter>(live.presentation.filter);
     if (!ostravel) {
       if (game_view.first_person()) game_view.set_first_person(false);
       game->actor_view = 0;
@@ -506,7 +595,31 @@ std::expected<Ended, std::string> run(const XrPlay& play,
       game->set_listener_view(game_view.listener_axes());
       auto taken = game->take_frame(game_view.take_restart(), game_view.reveals());
       game_view.push(std::move(taken.trace));
-      if (taken.display) {
+      if (taken.display && table && !game_view.first_person()) {
+        std::array<qel_render::enhanced::diorama::DioramaEye, 2> looks;
+        for (std::size_t k = 0; k < 2; ++k)
+          looks[k] = {flat(xr.eyes[k].view), flat(xr.eyes[k].projection),
+                      std::uint32_t(session.eyes().width), std::uint32_t(session.eyes().height)};
+        // Views the runtime could not locate make no eyes: the table's pane alone is drawn.
+        const std::span<const qel_render::enhanced::diorama::DioramaEye> seen =
+            xr.views_valid ? std::span(looks) : std::span(looks).first(0);
+        if (auto shown = game_view.view().present_diorama(encoder, *taken.display, taken.scene, now,
+                                                          seen, assisted.seat.room_from_seat)) {
+          view_shown = true;
+          if (shown->space)
+            diorama = DioramaShown{shown->eyes, shown->pane, *shown->space, shown->share};
+          // The flat picture, while the diorama leaves it a share, floats where the screen is.
+          if (shown->flat) {
+            movie_shown = shown->flat->movie;
+            picture = std::pair{shown->flat->size[0], shown->flat->size[1]};
+            if (!movie_shown && !diorama && game_view.config()) side = game_view.config()->margin;
+            pane_picture = compositor::Quad{{}, shown->flat->view, 1, filter, true, true};
+          } else if (shown->pane) {
+            const auto size = shown->pane->texture().size();
+            picture = std::pair{size.width, size.height};
+          }
+        }
+      } else if (taken.display) {
         std::vector<qel_render::enhanced::view::HeadsetEye> looks;
         if (game_view.first_person() && eyes) looks.assign(eyes->begin(), eyes->end());
         if (auto shown = game_view.view().present_headset(encoder, *taken.display, taken.scene, now,
@@ -516,10 +629,7 @@ std::expected<Ended, std::string> run(const XrPlay& play,
           within = shown->eyes;
           picture = std::pair{shown->flat.size[0], shown->flat.size[1]};
           if (!movie_shown && game_view.config()) side = game_view.config()->margin;
-          pane_picture =
-              compositor::Quad{{},   shown->flat.view,
-                               1,    static_cast<compositor::Filter>(live.presentation.filter),
-                               true, true};
+          pane_picture = compositor::Quad{{}, shown->flat.view, 1, filter, true, true};
         }
       }
     }
@@ -574,7 +684,21 @@ std::expected<Ended, std::string> run(const XrPlay& play,
     record.picture_height = float(last_picture.second);
     record.margin = float(side);
     record.unit = 1;
+    // With the diorama's table shown, the table's pane is where the game picture is.
+    if (diorama) {
+      const auto& m = assisted.seat.room_from_seat;
+      record = qel_assist::headset::Screen::pane(diorama->space, {m[12], m[13], m[14]});
+    }
     screen = record;
+    table_before = diorama ? std::optional(diorama->space) : std::nullopt;
+    // The floating pane gives way to the table's by the diorama's share.
+    const float pane_opacity = diorama ? diorama->share : 1.0f;
+    if (pane_picture) {
+      if (!(pane_opacity > 0))
+        pane_picture.reset();
+      else
+        pane_picture->opacity = pane_opacity;
+    }
     // The room items: textured marks, the side keys and the pad keys, in the bridge's order.
     struct Mark {
       qel_gfx::TextureView texture;
@@ -646,15 +770,32 @@ std::expected<Ended, std::string> run(const XrPlay& play,
             auto quad =
                 compositor::Quad::world(pane_picture->texture, vp, pane_pose, width, height);
             quad.filter = pane_picture->filter;
+            quad.opacity = pane_picture->opacity;
+            quad.decode = quad.opaque = true;
+            targets[k].quads.push_back(quad);
+          }
+          if (diorama && k < diorama->eyes.size()) {
+            // The eye's picture is the eye image's own size: sampled texel for pixel.
+            targets[k].quads.push_back({compositor::window_transform(0, 0, 1, 1, 1, 1),
+                                        diorama->eyes[k], 1, compositor::Filter::Nearest, true,
+                                        false});
+          }
+          if (diorama && diorama->pane && pane_opacity < 1) {
+            auto quad =
+                compositor::Quad::world(*diorama->pane, vp, diorama->space.pane,
+                                        diorama->space.pane_width, diorama->space.pane_height);
+            quad.filter = filter;
+            quad.opacity = 1 - pane_opacity;
             quad.decode = quad.opaque = true;
             targets[k].quads.push_back(quad);
           }
           if (subtitle && pane_picture) {
             const auto on = qel_render::subtitles::on_quad(
-                pane_pose, width, height, record.picture_width, record.picture_height,
-                record.margin, subtitle->width, subtitle->height);
+                pane_pose, width, height, float(last_picture.first), float(last_picture.second),
+                float(side), subtitle->width, subtitle->height);
             auto quad = compositor::Quad::world(subtitle->view, vp, on.pose, on.width, on.height);
             quad.filter = compositor::Filter::Nearest;
+            quad.opacity = pane_picture->opacity;
             quad.decode = true;
             targets[k].quads.push_back(quad);
           }
@@ -665,8 +806,10 @@ std::expected<Ended, std::string> run(const XrPlay& play,
             targets[k].quads.push_back(quad);
           }
           if (hud) {
-            const auto item =
-                qel_assist::draw::hud(pane_pose, width, height, hud->width, hud->height, kHudScale);
+            const auto item = diorama ? qel_assist::draw::pane_hud(diorama->space, hud->width,
+                                                                   hud->height, kHudScale)
+                                      : qel_assist::draw::hud(pane_pose, width, height, hud->width,
+                                                              hud->height, kHudScale);
             auto quad =
                 compositor::Quad::world(hud->view, vp, item.pose, item.size[0], item.size[1]);
             quad.filter = compositor::Filter::Nearest;
@@ -677,8 +820,18 @@ std::expected<Ended, std::string> run(const XrPlay& play,
         compositor.draw_targets(e, targets);
         if (capture) {
           eye_copy = readback::Readback::record(device, e, image);
+          // Each eye's own picture, else the diorama's eyes and its pane.
           for (const auto& picture : within)
             picture_copies.push_back(readback::Readback::record(device, e, picture.texture()));
+          if (within.empty() && diorama) {
+            if (diorama->eyes.size() >= 2)
+              for (std::size_t k = 0; k < 2; ++k)
+                picture_copies.push_back(
+                    readback::Readback::record(device, e, diorama->eyes[k].texture()));
+            if (diorama->pane)
+              picture_copies.push_back(
+                  readback::Readback::record(device, e, diorama->pane->texture()));
+          }
         }
       });
       if (!rendered) return fail(rendered.error());
@@ -688,12 +841,27 @@ std::expected<Ended, std::string> run(const XrPlay& play,
         std::filesystem::create_directories(dir, error);
         const std::array<std::filesystem::path, 2> paths{dir / "left.png", dir / "right.png"};
         if (auto written = eye_copy->save(device, paths); !written) return fail(written.error());
-        // Each eye's own picture, as the game view drew it.
-        for (std::size_t k = 0; k < picture_copies.size() && k < 2; ++k) {
-          const std::array<std::filesystem::path, 1> path{
-              dir / (k == 0 ? "left-picture.png" : "right-picture.png")};
+        std::vector<std::filesystem::path> names;
+        if (!within.empty()) {
+          names = {"left-picture.png", "right-picture.png"};
+        } else if (diorama) {
+          if (diorama->eyes.size() >= 2) names = {"left-diorama.png", "right-diorama.png"};
+          if (diorama->pane) names.push_back("pane.png");
+        }
+        for (std::size_t k = 0; k < picture_copies.size() && k < names.size(); ++k) {
+          const std::array<std::filesystem::path, 1> path{dir / names[k]};
           if (auto written = picture_copies[k].save(device, path); !written)
             return fail(written.error());
+        }
+        if (diorama && diorama->pane) {
+          const auto& space = diorama->space;
+          std::array<std::string, 2> clip;
+          for (std::size_t k = 0; k < 2; ++k)
+            clip[k] = matrix_text(
+                compositor::multiply(flat(xr.eyes[k].projection), flat(xr.eyes[k].view)));
+          line(format("capture pane n=%" PRIu64 " pose=%s size=%.4f,%.4f left=%s right=%s", frame,
+                      matrix_text(space.pane).c_str(), double(space.pane_width),
+                      double(space.pane_height), clip[0].c_str(), clip[1].c_str()));
         }
         line("capture dir=" + dir.string());
       }
@@ -722,15 +890,17 @@ std::expected<Ended, std::string> run(const XrPlay& play,
     const Vec3 forward{-m[8], -m[9], -m[10]};
     const auto look_angles = game_view.view().look_angles();
     const auto notice = overlay.notice();
+    const SpaceTexts spaces = diorama ? space_texts(diorama->space) : SpaceTexts{};
     line(format(
         "xrframe n=%" PRIu64 " wall_us=%lld pdt_ns=%" PRId64 " period_ns=%" PRId64
         " render=%d layers=%zu game_ran=%u game_frames=%" PRIu64 " game_vblanks=%" PRIu64
         " paused=%d picture=%s view=%d movie=%d side=%.0f fov=%.4f,%.4f,%.4f,%.4f head=%s"
         " gestures=%s player_pause=%d marks=%u assist=%s context=%s player=%s fp=%d within=%d"
-        " look=%s scale=%.4f present_us=%lld presented_us=%lld xr_view=%s diorama=0 share=1.000"
+        " look=%s scale=%.4f present_us=%lld presented_us=%lld xr_view=%s diorama=%d share=%.3f"
         " builds=%" PRIu64
         " seat=%.4f,%.4f,%.4f;%.4f resets=%u recenters=%u ff=%s hud=%s keys=%s"
-        " panel=%.3f,%.3f,%.3f pane=- diorama_scale=%.4f world_scale=- target=- anchor=- table=-"
+        " panel=%.3f,%.3f,%.3f pane=%s diorama_scale=%.4f world_scale=%s target=%s anchor=%s "
+        "table=%s"
         " key=%.5f passthrough=%d binaural=%s",
         frame,
         static_cast<long long>(
@@ -748,17 +918,18 @@ std::expected<Ended, std::string> run(const XrPlay& play,
             ? format("%.4f,%.4f", double(look_angles->first), double(look_angles->second)).c_str()
             : "-",
         double(assisted.scaling.screen), static_cast<long long>(present_us),
-        static_cast<long long>(now * 1e6), diorama_mode ? "diorama" : "screen",
+        static_cast<long long>(now * 1e6), diorama_mode ? "diorama" : "screen", diorama ? 1 : 0,
+        double(diorama ? diorama->share : 1.0f),
         std::uint64_t(game_view.view().diorama_stats().builds), double(m[12]), double(m[13]),
         double(m[14]), double(std::atan2(-forward.x, -forward.z)), resets, recenters,
         ff_text(live, activity.fast_forward).c_str(),
         hud_text(activity, notice.has_value()).c_str(), keys.c_str(), double(panel_quad.centre.x),
-        double(panel_quad.centre.y), double(panel_quad.centre.z),
-        diorama_mode ? xr_settings.diorama_scale / 100.0 : 0.0, 0.22 * record.unit,
+        double(panel_quad.centre.y), double(panel_quad.centre.z), spaces.pane.c_str(),
+        table ? double(table->scale) : 0.0, spaces.world_scale.c_str(), spaces.target.c_str(),
+        spaces.anchor.c_str(), spaces.table.c_str(), 0.22 * double(record.unit),
         ended->room.has_value() ? 1 : 0, binaural_line(spu_of(*game)).c_str()));
     ++frame;
     (void)ran_before;
-    (void)disc_asked;
     // 43 to 45. The save point, the quit and the scheduled exit.
     const std::uint64_t frames = runtime.frames;
     if (play.save_state_at && !saved && frames >= play.save_state_at->first) {

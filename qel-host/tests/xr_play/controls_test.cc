@@ -331,5 +331,31 @@ TEST(PanelPointer, AHandsHeldPressIsLetGoWhenThePadTakesOver) {
   EXPECT_FALSE(pointer.hand.press);
 }
 
+TEST(DiscPrompt, ARequestAsksThePanelOnceAndAgainForAnotherDisc) {
+  view::StandInPanel panel(880, 1120, 2);
+  std::optional<std::uint8_t> asked;
+  bool shown = false;
+  disc_prompt(std::nullopt, asked, panel, shown);
+  EXPECT_FALSE(panel.asked_disc);
+  EXPECT_FALSE(shown);
+  disc_prompt(2, asked, panel, shown);
+  EXPECT_EQ(panel.asked_disc, 2);
+  EXPECT_TRUE(shown);
+  // Closed by the player while the request stands: it is not asked again.
+  shown = false;
+  panel.asked_disc.reset();
+  disc_prompt(2, asked, panel, shown);
+  EXPECT_FALSE(panel.asked_disc);
+  EXPECT_FALSE(shown);
+  // Another disc, or the same one after the request went, is asked for anew.
+  disc_prompt(3, asked, panel, shown);
+  EXPECT_EQ(panel.asked_disc, 3);
+  EXPECT_TRUE(shown);
+  disc_prompt(std::nullopt, asked, panel, shown);
+  shown = false;
+  disc_prompt(3, asked, panel, shown);
+  EXPECT_TRUE(shown);
+}
+
 }  // namespace
 }  // namespace qel_host::xr_play
