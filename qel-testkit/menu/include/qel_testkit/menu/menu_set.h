@@ -362,6 +362,11 @@ inline constexpr u32 kGearStockParts[2] = {5, 7};
 // names of frames, engines and third parts and the descriptions of frames, engines, third
 // parts, gear parts and accessories, text n that of id n (ids 0 to 15).
 inline constexpr u32 kGearShopTextsWord = 45, kGearShopTexts = 8, kGearShopTextIds = 16;
+// The archive's words of the gear frame table (20-byte records: fit mask at 0, price at 4, the
+// defence and armour a gear takes from it at 8 and 10) and of the gear part table (28-byte
+// records of the accessories: fit mask at 0, price at 4), which the gear shop's data set takes.
+inline constexpr u32 kGearFrameTableWord = 18, kGearAccessoryTableWord = 20;
+inline constexpr u32 kGearFrameBytes = 20, kGearAccessoryBytes = 28;
 Bytes gear_stock_table();
 
 // The gear model program the menu mode reads for the gear shop: file 1721 of directory 4, at
