@@ -889,6 +889,7 @@ Bytes gear_stock_table() {
     put(2, list, 19, 200 + list);
   }
   put(0, 3, 3, kGearStockParts[0]), put(0, 3, 19, kGearStockParts[1]);
+  put(3, 1, 0, 5), put(3, 1, 2, 7);
   return b;
 }
 

@@ -353,8 +353,9 @@ inline constexpr s16 gear_camera_distance(u32 index) {
 // ids (record list j at bytes 20j: engines, frames, third parts, gear parts, gear accessories).
 // Shop 0's lists hold engines 10 to 12, frames 2 to 6, no third part, gear parts 5 (place 3)
 // and 7 (place 19), accessories 1 to 9: ids whose records lie inside the data archive's gear
-// tables; shop 1 none; shop 2 one id at the last place of each list.
-inline constexpr u32 kGearStockRecordBytes = 100, kGearShops = 3, kGearStockLists = 5;
+// tables; shop 1 none; shop 2 one id at the last place of each list; shop 3 frames 5, none and 7
+// at its frames' first three places.
+inline constexpr u32 kGearStockRecordBytes = 100, kGearShops = 4, kGearStockLists = 5;
 inline constexpr u32 kGearStockFirst[kGearStockLists] = {10, 2, 0, 0, 1};
 inline constexpr u32 kGearStockCounts[kGearStockLists] = {3, 5, 0, 0, 9};
 inline constexpr u32 kGearStockParts[2] = {5, 7};
