@@ -213,6 +213,11 @@ std::expected<void, std::string> add_gear_shop_files(disc::TessaluneDisc& disc,
   name(menu::kMenuDirectory, kFieldGearModelFile, 0);
   for (std::uint32_t k = 1; k < files.size(); ++k)
     name(kit::kFieldDirectory, first_model_file + k - 1, k);
+  // Directory 59 is the index's last: its entries end where the index must still hold them.
+  const std::uint32_t entries =
+      disc.directory_values()[kGearShopFilesDirectory] - 1 + static_cast<std::uint32_t>(files.size());
+  if (entries > disc::TessaluneDisc::kFileIndexEntries)
+    return std::unexpected("the disc's file index cannot hold the gear shop's files");
   return {};
 }
 

@@ -458,5 +458,23 @@ TEST(CalledBattle, TheNewGamesMapIsAFieldMap) {
   }
 }
 
+// A given map's layer files that leave the file index no room for the gear shop's files are
+// refused rather than dropped from the index.
+TEST(CalledBattle, AFileIndexWithoutRoomForTheGearShopsFilesIsRefused) {
+  auto battle = battle::read_battle_description(
+      R"({"battle": 0, "party": [{"character": 0, "group": 0}],
+          "enemies": [{"name": "W", "max_hp": 10, "speed": 4, "script": "FF"}],
+          "formation": [{"enemy": 0, "group": 0}]})");
+  ASSERT_TRUE(battle) << battle.error();
+  field::MapDescription map;
+  map.map = 3;
+  map.layer_files.assign(2, Bytes(16, 1));
+  ASSERT_TRUE(called_battle_disc(map, *battle)) << "room enough";
+  map.layer_files.assign(disc::TessaluneDisc::kFileIndexEntries - field::kLayerModuleFile, Bytes(16, 1));
+  const auto refused = called_battle_disc(map, *battle);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "the disc's file index cannot hold the gear shop's files");
+}
+
 }  // namespace
 }  // namespace qel_testkit::slice
