@@ -1055,7 +1055,8 @@ TEST_F(SliceRoute, TheGearShopInstallsAFrameWithItsCreditAndBuysAnAccessory) {
   EXPECT_EQ(installed->gears[gear].frame, kInstalledFrameId);
   EXPECT_EQ(installed->gears[gear].bodyDefense, frame_at(kInstalledFrameId, 8));
   EXPECT_EQ(installed->gears[gear].armor, frame_at(kInstalledFrameId, 10));
-  EXPECT_EQ(installed->gold, before->gold + (frame_at(old_frame, 4) >> 1) - frame_at(kInstalledFrameId, 4));
+  EXPECT_EQ(installed->gold,
+            before->gold + (frame_at(old_frame, 4) >> 1) - frame_at(kInstalledFrameId, 4));
   for (std::uint32_t g = 0; g < std::size(before->gears); ++g) {
     if (g == gear) continue;
     EXPECT_EQ(std::memcmp(&installed->gears[g], &before->gears[g], kGearPartBytes), 0)
@@ -1073,8 +1074,9 @@ TEST_F(SliceRoute, TheGearShopInstallsAFrameWithItsCreditAndBuysAnAccessory) {
   const std::size_t at = static_cast<std::size_t>(free_slot - before->gearAccessoryIds);
   EXPECT_EQ(after.gearAccessoryIds[at], kBoughtAccessory);
   EXPECT_EQ(after.gearAccessoryCounts[at], 1);
-  EXPECT_EQ(after.gold,
-            installed->gold - half(accessories, menu_kit::kGearAccessoryBytes * kBoughtAccessory + 4));
+  EXPECT_EQ(
+      after.gold,
+      installed->gold - half(accessories, menu_kit::kGearAccessoryBytes * kBoughtAccessory + 4));
   EXPECT_EQ(std::memcmp(&after.gears[gear], &installed->gears[gear], sizeof after.gears[gear]), 0);
   EXPECT_EQ(std::memcmp(after.gearPartIds, before->gearPartIds, sizeof after.gearPartIds), 0);
 

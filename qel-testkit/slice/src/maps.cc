@@ -384,8 +384,8 @@ std::expected<Bytes, std::string> second_map_scripts(const kit::FieldOverlay& o)
   a.op("field_event_open_menu3", {O::immediate(kReserveMember)});
   a.op("field_event_set_game_flag", {O::byte(kNamedFlag), O::byte(0)});
   a.op("field_event_jump", {O::label("steward_wait")});
-  a.label("steward_talk").op("field_event_branch_unless_game_flag",
-                             {O::byte(kNamedFlag), O::label("members")});
+  a.label("steward_talk")
+      .op("field_event_branch_unless_game_flag", {O::byte(kNamedFlag), O::label("members")});
   a.op("field_event_open_menu5", {O::immediate(kGearShop)});
   a.op("field_event_return");
   a.label("members").op("field_event_set_game_flag", {O::byte(kMembersCalledFlag), O::byte(0)});

@@ -182,7 +182,8 @@ void add_member_stage(menu::GameData& data) {
 void name_gear_model_files(menu::MenuSet& set, std::uint32_t first) {
   Bytes& program = set.screen_programs[kGearShopScreen];
   for (std::uint32_t g = 0; g < menu::kGearShopModelGears; ++g) {
-    const std::uint32_t at = menu::tables::kGearShopModelFileIds - menu::kScreenProgramAddress + 2 * g;
+    const std::uint32_t at =
+        menu::tables::kGearShopModelFileIds - menu::kScreenProgramAddress + 2 * g;
     const std::uint32_t file = first + 2 * g;
     program.at(at) = static_cast<std::uint8_t>(file);
     program.at(at + 1) = static_cast<std::uint8_t>(file >> 8);
@@ -214,8 +215,8 @@ std::expected<void, std::string> add_gear_shop_files(disc::TessaluneDisc& disc,
   for (std::uint32_t k = 1; k < files.size(); ++k)
     name(kit::kFieldDirectory, first_model_file + k - 1, k);
   // Directory 59 is the index's last: its entries end where the index must still hold them.
-  const std::uint32_t entries =
-      disc.directory_values()[kGearShopFilesDirectory] - 1 + static_cast<std::uint32_t>(files.size());
+  const std::uint32_t entries = disc.directory_values()[kGearShopFilesDirectory] - 1 +
+                                static_cast<std::uint32_t>(files.size());
   if (entries > disc::TessaluneDisc::kFileIndexEntries)
     return std::unexpected("the disc's file index cannot hold the gear shop's files");
   return {};
@@ -352,8 +353,8 @@ std::expected<disc::TessaluneDisc, std::string> assemble(const SliceVariant& var
   // The battle mode, after the world map's overlay, and its directories.
   if (auto added = add_battle(disc, fought); !added) return std::unexpected(added.error());
 
-  // The arena mode, last but for the gear shop's files: directory 1's entry for its overlay points at the sector where
-  // directory 48 keeps it.
+  // The arena mode, last but for the gear shop's files: directory 1's entry for its overlay
+  // points at the sector where directory 48 keeps it.
   auto arena_image = arena::arena_overlay();
   if (!arena_image) return std::unexpected(arena_image.error());
   if (auto added = arena::add_arena(disc, *arena_image, kArenaOverlayFile); !added)

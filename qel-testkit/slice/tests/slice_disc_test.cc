@@ -360,23 +360,25 @@ TEST(SliceDisc, TheGearShopsFilesLieAfterEveryOtherFileWhereTheShopsProgramNames
     return file_bytes(*made, raw, directory, number, file.size());
   };
   EXPECT_EQ(file_at(menu::kMenuDirectory, 12, set.gear_model_program), set.gear_model_program);
-  const Bytes program = file_at(menu::kMenuDirectory, menu::kFirstProgramFile + 5,
-                                set.screen_programs[5]);
+  const Bytes program =
+      file_at(menu::kMenuDirectory, menu::kFirstProgramFile + 5, set.screen_programs[5]);
   ASSERT_EQ(set.gear_models.size(), 2 * menu::kGearShopModelGears);
   std::uint32_t last = 0;
   for (std::uint32_t g = 0; g < menu::kGearShopModelGears; ++g) {
-    const std::size_t at = menu::tables::kGearShopModelFileIds - menu::kScreenProgramAddress + 2 * g;
+    const std::size_t at =
+        menu::tables::kGearShopModelFileIds - menu::kScreenProgramAddress + 2 * g;
     const std::uint32_t file = program.at(at) | program.at(at + 1) << 8;
     EXPECT_EQ(file, field::map_image_file(kSecondMap) + 1 + 2 * g) << "after the maps, gear " << g;
-    EXPECT_EQ(file_at(field::kFieldDirectory, file, set.gear_models[2 * g]), set.gear_models[2 * g]);
+    EXPECT_EQ(file_at(field::kFieldDirectory, file, set.gear_models[2 * g]),
+              set.gear_models[2 * g]);
     EXPECT_EQ(file_at(field::kFieldDirectory, file + 1, set.gear_models[2 * g + 1]),
               set.gear_models[2 * g + 1]);
     last = file + 1;
   }
   EXPECT_EQ(made->sector_of(field::kFieldDirectory, last + 1), 0u);
   const std::uint32_t first = made->sector_of(menu::kMenuDirectory, 12);
-  for (const std::uint32_t directory : {1u, 4u, 16u, 28u, 36u, 44u, arena::kArenaDirectory,
-                                        arena::kFighterDirectoryEntry}) {
+  for (const std::uint32_t directory :
+       {1u, 4u, 16u, 28u, 36u, 44u, arena::kArenaDirectory, arena::kFighterDirectoryEntry}) {
     EXPECT_LT(made->sector_of(directory, 1), first) << directory;
   }
   EXPECT_LT(made->sector_of(arena::kFighterDirectoryEntry, 2), first);
@@ -470,7 +472,8 @@ TEST(CalledBattle, AFileIndexWithoutRoomForTheGearShopsFilesIsRefused) {
   map.map = 3;
   map.layer_files.assign(2, Bytes(16, 1));
   ASSERT_TRUE(called_battle_disc(map, *battle)) << "room enough";
-  map.layer_files.assign(disc::TessaluneDisc::kFileIndexEntries - field::kLayerModuleFile, Bytes(16, 1));
+  map.layer_files.assign(disc::TessaluneDisc::kFileIndexEntries - field::kLayerModuleFile,
+                         Bytes(16, 1));
   const auto refused = called_battle_disc(map, *battle);
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error(), "the disc's file index cannot hold the gear shop's files");
