@@ -930,6 +930,10 @@ MenuSet make_menu_set(const Options& options) {
   return set;
 }
 
+void repack_archive(MenuSet& set) {
+  set.archive = packed_table(std::span(set.archive_entries).subspan(1));
+}
+
 void add_menu_set(disc::TessaluneDisc& disc, const MenuSet& set) {
   disc.replace(kMenuDirectory, kResourceFile, set.resource_file);
   disc.replace(kMenuDirectory, kArchiveFile, set.archive);

@@ -176,6 +176,23 @@ void add_member_stage(menu::GameData& data) {
   data.skills[kReserveMember].tier = kActionPoints;
 }
 
+// The gear shop's names of frames, engines and third parts in words the slice's font draws
+// ("FRAME A" for frame 0 on), in the layout of the kit's text tables: the count, each text's
+// offset, the texts with their ends.
+Bytes gear_part_names(std::string_view kind) {
+  Bytes b(4 + 2 * menu::kGearShopTextIds, 0);
+  b[0] = static_cast<std::uint8_t>(menu::kGearShopTextIds);
+  for (std::uint32_t n = 0; n < menu::kGearShopTextIds; ++n) {
+    b[4 + 2 * n] = static_cast<std::uint8_t>(b.size());
+    b[5 + 2 * n] = static_cast<std::uint8_t>(b.size() >> 8);
+    b.insert(b.end(), kind.begin(), kind.end());
+    b.push_back(' ');
+    b.push_back(static_cast<std::uint8_t>('A' + n));
+    b.push_back(0);
+  }
+  return b;
+}
+
 // The gear shop stage: the shop's model files follow the field's files in directory 4 from
 // `first`, and the gear shop's program names them there (gear g's script and model at first + 2g
 // and first + 2g + 1).
@@ -331,6 +348,10 @@ std::expected<disc::TessaluneDisc, std::string> assemble(const SliceVariant& var
   maps->at(kit::kEffectBankFile - 1) = effect_bank();
   const auto first_model_file = static_cast<std::uint32_t>(maps->size() + 1);
   name_gear_model_files(set, first_model_file);
+  const std::string_view kinds[3] = {"FRAME", "ENGINE", "PART"};
+  for (std::uint32_t k = 0; k < 3; ++k)
+    set.archive_entries.at(menu::kGearShopTextsWord + k) = gear_part_names(kinds[k]);
+  menu::repack_archive(set);
   for (const Bytes& file : *maps) disc.file(kit::kFieldDirectory, file);
   menu::add_menu_set(disc, set);
   for (const Bytes& file : music_directory()) disc.file(kMusicDirectory, file);

@@ -466,6 +466,8 @@ struct MenuSet {
 };
 
 MenuSet make_menu_set(const Options& options = {});
+// The archive packed again from its entries, after a caller has changed them.
+void repack_archive(MenuSet& set);
 
 // The bytes of a TIM: its palette block (none when `palette` is empty), then its image block.
 Bytes tim(u32 mode, std::array<u16, 4> palette_rect, std::span<const u16> palette,
