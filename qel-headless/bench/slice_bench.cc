@@ -7,7 +7,8 @@
 // process's processor time a frame (every thread's), which other programs on a shared machine
 // disturb far less, as milliseconds a console frame and as a ratio to its 1/60 s. Run twice side
 // by side: up to the save stage without cards, and whole with cards in a fresh folder, the save
-// stage's frames (the main menu, the file screen and the card's writes) a split of their own.
+// stage's frames (the main menu, the file screen and the card's writes) and the gear shop stage's
+// (the walk to the steward, the shop with its gear model, the field after) splits of their own.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -21,8 +22,9 @@
 
 namespace {
 
-constexpr std::uint64_t kFrames = 5640;     // the README's run
-constexpr std::uint64_t kSaveStage = 5100;  // its save stage's first frame
+constexpr std::uint64_t kFrames = 6660;         // the README's run
+constexpr std::uint64_t kSaveStage = 5100;      // its save stage's first frame
+constexpr std::uint64_t kGearShopStage = 5640;  // its gear shop stage's first frame
 constexpr double kConsoleRate = 60;
 constexpr std::uint32_t kField = 1, kBattle = 2, kWorldmap = 3, kMenu = 5, kMovie = 6;
 constexpr std::uint32_t kFieldMenuRequest = 0x800ADB64;  // s32, 255 while no menu is open
@@ -30,7 +32,7 @@ constexpr std::uint32_t kNoMenu = 255;
 // The screens the field's scripts open (its menu request), counted apart from the main menu.
 constexpr std::uint32_t kMemberChangeScreen = 1, kNameEntryScreen = 3, kItemShopScreen = 4;
 constexpr std::uint32_t kMemberChange = 7, kNameEntry = 8, kItemShop = 9, kSaving = 10;
-constexpr std::uint32_t kWhole = 11, kSplits = 12;
+constexpr std::uint32_t kGearShopping = 11, kWhole = 12, kSplits = 13;
 
 std::uint32_t menu_split(std::uint32_t request) {
   switch (request) {
@@ -85,7 +87,9 @@ void SliceRun(benchmark::State& state) {
     for (std::uint64_t k = 0; k < last; ++k) {
       session.set_pad(0, qel_headless::buttons_at(*route, k));
       auto mode = session.runtime().services().game_mode().value_or(0);
-      if (k >= kSaveStage) {
+      if (k >= kGearShopStage) {
+        mode = kGearShopping;
+      } else if (k >= kSaveStage) {
         mode = kSaving;
       } else if (mode == kField) {
         const std::uint32_t request =
@@ -132,6 +136,7 @@ void SliceRun(benchmark::State& state) {
   report("member_change", kMemberChange);
   report("name_entry", kNameEntry);
   report("save_stage", kSaving);
+  report("gear_shop_stage", kGearShopping);
   report("run", kWhole);
 }
 // Up to the save stage without cards; the whole run with them.

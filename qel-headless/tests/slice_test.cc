@@ -983,6 +983,115 @@ TEST_F(SliceRoute, TheShopTheMemberChangeAndTheNameEntryKeepWhatTheRouteChose) {
   EXPECT_EQ(word(kFieldMapId), 2u);
 }
 
+// The gear shop stage after the save, on map 2: once it has opened the name entry the steward's
+// words open the gear shop with the kit's first gear shop. R1 brings the second member's gear
+// under the command strip; the install list fits the first frame it sells in place of the gear's
+// own, half the old frame's price credited; the cart buys one of the first accessory; the shop
+// is left and the party walks on. The strip over the model, the install list with its trade-in,
+// the cart with its comparison and the field after the shop against goldens; the gold, the
+// inventory and the edited gear read back from game memory against the kit's records.
+constexpr StageShot kGearShopShots[] = {{5828, "slice_gear_shop_strip"},
+                                        {5940, "slice_gear_shop_install_list"},
+                                        {6230, "slice_gear_shop_buy_list"},
+                                        {6560, "slice_after_gear_shop"}};
+constexpr std::uint64_t kGearShopFrom = 5640, kInstalledFrame = 6100, kGearShopEnd = 6660;
+constexpr std::uint32_t kEditedMember = 1, kBoughtAccessory = 1, kInstalledFrameId = 2;
+// A gear record's part bytes: engine, third part, part items, frame, parts and weapons.
+constexpr std::size_t kGearPartBytes = offsetof(qel_testkit::menu::GearRecord, entries);
+
+TEST_F(SliceRoute, TheGearShopInstallsAFrameWithItsCreditAndBuysAnAccessory) {
+  using qel_testkit::menu::GameData;
+  namespace menu_kit = qel_testkit::menu;
+  const auto game_data = [&] {
+    GameData d{};
+    const auto bytes = runtime().memory().bytes(menu_kit::kGameDataAddress, sizeof d);
+    if (bytes) std::memcpy(&d, bytes->data(), sizeof d);
+    return d;
+  };
+  std::optional<GameData> before, installed;
+  std::optional<qel_core::field::V3> leader_before;
+  std::vector<qel_testkit::golden::Picture> pictures;
+  std::vector<std::uint32_t> modes;
+  while (frames < kGearShopEnd) {
+    booted->game.session->set_pad(0, buttons_at(route, frames));
+    frame();
+    if (HasFatalFailure()) return;
+    if (frames > kGearShopFrom) {
+      if (const auto m = mode(); m && (modes.empty() || modes.back() != *m)) modes.push_back(*m);
+    }
+    if (frames == kGearShopFrom) before = game_data(), leader_before = leader();
+    if (frames == kInstalledFrame) installed = game_data();
+    for (const StageShot& shot : kGearShopShots) {
+      if (shot.frame == frames) pictures.push_back(shown());
+    }
+  }
+  ASSERT_EQ(pictures.size(), std::size(kGearShopShots));
+  for (std::size_t k = 0; k < std::size(kGearShopShots); ++k) {
+    const auto matched = qel_testkit::golden::match(
+        pictures[k],
+        fs::path(QEL_SLICE_GOLDEN_DIR) / (std::string(kGearShopShots[k].golden) + ".png"),
+        ::testing::TempDir());
+    EXPECT_TRUE(matched) << kGearShopShots[k].golden << ": " << matched.error();
+  }
+  EXPECT_EQ(modes, std::vector<std::uint32_t>{kFieldMode});
+  const auto& log = runtime().services().debug_log;
+  EXPECT_TRUE(log.empty()) << log.size() << " lines, the first " << log.front();
+
+  // The kit's records: a frame's and an accessory's price, and the frame's defence and armour.
+  const menu_kit::MenuSet set = menu_kit::make_menu_set();
+  const auto half = [](const std::vector<std::uint8_t>& table, std::size_t at) {
+    return static_cast<std::uint32_t>(table.at(at) | table.at(at + 1) << 8);
+  };
+  const auto& frames_table = set.archive_entries.at(menu_kit::kGearFrameTableWord);
+  const auto& accessories = set.archive_entries.at(menu_kit::kGearAccessoryTableWord);
+  const auto frame_at = [&](std::uint32_t id, std::uint32_t byte) {
+    return half(frames_table, menu_kit::kGearFrameBytes * id + byte);
+  };
+  ASSERT_TRUE(before && installed && leader_before);
+  const std::uint8_t gear = before->characters[kEditedMember].gearId;
+  ASSERT_LT(gear, std::size(before->gears));
+  const std::uint32_t old_frame = before->gears[gear].frame;
+  ASSERT_NE(old_frame, kInstalledFrameId);
+
+  // The install: the frame on the second member's gear with its defence and armour, paid less
+  // half the old frame's price; every other gear keeps its parts (the shop rebuilds the values
+  // the parts give every member's gear) and the inventories are as they were.
+  EXPECT_EQ(installed->gears[gear].frame, kInstalledFrameId);
+  EXPECT_EQ(installed->gears[gear].bodyDefense, frame_at(kInstalledFrameId, 8));
+  EXPECT_EQ(installed->gears[gear].armor, frame_at(kInstalledFrameId, 10));
+  EXPECT_EQ(installed->gold,
+            before->gold + (frame_at(old_frame, 4) >> 1) - frame_at(kInstalledFrameId, 4));
+  for (std::uint32_t g = 0; g < std::size(before->gears); ++g) {
+    if (g == gear) continue;
+    EXPECT_EQ(std::memcmp(&installed->gears[g], &before->gears[g], kGearPartBytes), 0)
+        << "gear " << g;
+  }
+  EXPECT_EQ(std::memcmp(installed->gearAccessoryIds, before->gearAccessoryIds,
+                        sizeof before->gearAccessoryIds),
+            0);
+
+  // The cart: one of the first accessory in the first free slot, at its price.
+  const GameData after = game_data();
+  const auto* free_slot =
+      std::find(std::begin(before->gearAccessoryIds), std::end(before->gearAccessoryIds), 0);
+  ASSERT_NE(free_slot, std::end(before->gearAccessoryIds));
+  const std::size_t at = static_cast<std::size_t>(free_slot - before->gearAccessoryIds);
+  EXPECT_EQ(after.gearAccessoryIds[at], kBoughtAccessory);
+  EXPECT_EQ(after.gearAccessoryCounts[at], 1);
+  EXPECT_EQ(
+      after.gold,
+      installed->gold - half(accessories, menu_kit::kGearAccessoryBytes * kBoughtAccessory + 4));
+  EXPECT_EQ(std::memcmp(&after.gears[gear], &installed->gears[gear], sizeof after.gears[gear]), 0);
+  EXPECT_EQ(std::memcmp(after.gearPartIds, before->gearPartIds, sizeof after.gearPartIds), 0);
+
+  // Back on map 2, the leader walked on from where it talked.
+  EXPECT_EQ(mode(), kFieldMode);
+  EXPECT_EQ(word(kFieldMapId), 2u);
+  const auto now = leader();
+  ASSERT_TRUE(now);
+  EXPECT_NE(now->x, leader_before->x);
+}
+
 // The slice's variant whose wisp strikes back, written and made the known disc 1 for the test.
 class SliceCounterattack : public SliceRoute {
  protected:

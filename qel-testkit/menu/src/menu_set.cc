@@ -908,6 +908,7 @@ Bytes gear_stock_table() {
     put(2, list, 19, 200 + list);
   }
   put(0, 3, 3, kGearStockParts[0]), put(0, 3, 19, kGearStockParts[1]);
+  put(3, 1, 0, 5), put(3, 1, 2, 7);
   return b;
 }
 
@@ -946,6 +947,10 @@ MenuSet make_menu_set(const Options& options) {
   for (sound::Effect& e : bank.effects) e.channels[0] = {0x01, 0x02, 0xFF};
   set.effect_bank = sound::write_effect_bank(bank).bytes;
   return set;
+}
+
+void repack_archive(MenuSet& set) {
+  set.archive = packed_table(std::span(set.archive_entries).subspan(1));
 }
 
 void add_menu_set(disc::TessaluneDisc& disc, const MenuSet& set) {

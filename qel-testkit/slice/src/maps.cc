@@ -384,7 +384,8 @@ std::expected<Bytes, std::string> second_map_scripts(const kit::FieldOverlay& o)
   a.op("field_event_return");
   actors.push_back({"shopkeeper_setup", "shopkeeper_main", "shop"});
   // The steward: its words open the member change, from which the party comes back to the map
-  // at the steward; the map's steward then opens the fourth member's name entry, once.
+  // at the steward; the map's steward then opens the fourth member's name entry, once, and from
+  // then on its words open the gear shop.
   a.label("steward_setup").op("field_event_set_sprite", {O::immediate(kWandererSlot)});
   a.op("field_event_set_actor_flags", {O::immediate(0x08)});
   a.op("field_event_return");
@@ -395,11 +396,16 @@ std::expected<Bytes, std::string> second_map_scripts(const kit::FieldOverlay& o)
        {O::byte(kMembersCalledFlag), O::label("steward_wait")});
   a.op("field_event_clear_game_flag", {O::byte(kMembersCalledFlag), O::byte(0)});
   a.op("field_event_open_menu3", {O::immediate(kReserveMember)});
+  a.op("field_event_set_game_flag", {O::byte(kNamedFlag), O::byte(0)});
   a.op("field_event_jump", {O::label("steward_wait")});
+  a.label("steward_talk")
+      .op("field_event_branch_unless_game_flag", {O::byte(kNamedFlag), O::label("members")});
+  a.op("field_event_open_menu5", {O::immediate(kGearShop)});
+  a.op("field_event_return");
   a.label("members").op("field_event_set_game_flag", {O::byte(kMembersCalledFlag), O::byte(0)});
   a.op("field_event_open_menu1", {O::immediate(kStewardEntrance)});
   a.op("field_event_return");
-  actors.push_back({"steward_setup", "steward_main", "members"});
+  actors.push_back({"steward_setup", "steward_main", "steward_talk"});
   return package(a, actors);
 }
 

@@ -40,6 +40,10 @@ inline constexpr std::int32_t kStewardEntranceX = 59, kStewardEntranceZ = 148;
 // The game flag the steward's words set and the steward clears as it opens the name entry (the
 // game flags share the joined members' bits; no character is 13).
 inline constexpr std::uint8_t kMembersCalledFlag = 13;
+// Once it has opened the name entry the steward sets this flag, and its words open the gear shop
+// with the kit's first gear shop instead of the member change.
+inline constexpr std::uint8_t kNamedFlag = 14;
+inline constexpr std::int32_t kGearShop = 0;
 inline constexpr std::uint32_t kPortraitFile = 80;  // and 81
 // The frames the wanderer waits before it hums (kHumEffect), and the hum's semitone within
 // its octave.

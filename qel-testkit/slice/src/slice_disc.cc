@@ -44,6 +44,11 @@ constexpr std::uint32_t kFontFile = 6;  // resident, directory 1
 constexpr std::uint32_t kTextPalettes = 0x80050190;  // u16[2][16]
 constexpr std::uint32_t kNameBytes = 20;  // GameData's names
 constexpr std::uint8_t kNameEnd = 15;
+// The gear shop from the field: the field reads the gear model program for it as this file of
+// the menu directory.
+constexpr std::uint32_t kFieldGearModelFile = 12;
+constexpr std::uint32_t kGearShopScreen = 5;
+constexpr std::uint32_t kGearShopFilesDirectory = 59;
 // The variable whose low byte names the disc a loaded game asks for.
 constexpr std::uint32_t kDiscAfterLoadVariable = 82;
 constexpr std::array<std::string_view, 3> kPartyNames = {"ARDEN", "BRISA", "COLM"};
@@ -145,7 +150,14 @@ void free_entries(std::span<std::uint8_t> ids, std::span<std::uint8_t> counts) {
     if (ids[k] == 0xFF || ids[k] == 0) ids[k] = 0, counts[k] = 0;
   }
 }
+// The gears' part and weapon slots that the kit leaves at 0xFF name the tables' first record
+// (id 0) instead: the gear shop sums every slot's record, and the kit's tables end long before
+// record 255.
 void add_shop_stage(menu::GameData& data) {
+  for (menu::GearRecord& gear : data.gears) {
+    for (std::uint8_t& id : gear.parts) id = id == 0xFF ? 0 : id;
+    for (std::uint8_t& id : gear.weapons) id = id == 0xFF ? 0 : id;
+  }
   free_entries(data.weaponIds, data.weaponCounts);
   free_entries(data.accessoryIds, data.accessoryCounts);
   free_entries(data.itemIds, data.itemCounts);
@@ -162,6 +174,69 @@ void add_member_stage(menu::GameData& data) {
   data.characters[kReserveMember].characterId = static_cast<std::uint8_t>(kReserveMember);
   data.characters[kReserveMember].speed = static_cast<std::uint8_t>(kFirstSpeed + kReserveMember);
   data.skills[kReserveMember].tier = kActionPoints;
+}
+
+// The gear shop's names of frames, engines and third parts in words the slice's font draws
+// ("FRAME A" for frame 0 on), in the layout of the kit's text tables: the count, each text's
+// offset, the texts with their ends.
+Bytes gear_part_names(std::string_view kind) {
+  Bytes b(4 + 2 * menu::kGearShopTextIds, 0);
+  b[0] = static_cast<std::uint8_t>(menu::kGearShopTextIds);
+  for (std::uint32_t n = 0; n < menu::kGearShopTextIds; ++n) {
+    b[4 + 2 * n] = static_cast<std::uint8_t>(b.size());
+    b[5 + 2 * n] = static_cast<std::uint8_t>(b.size() >> 8);
+    b.insert(b.end(), kind.begin(), kind.end());
+    b.push_back(' ');
+    b.push_back(static_cast<std::uint8_t>('A' + n));
+    b.push_back(0);
+  }
+  return b;
+}
+
+// The gear shop stage: the shop's model files follow the field's files in directory 4 from
+// `first`, and the gear shop's program names them there (gear g's script and model at first + 2g
+// and first + 2g + 1).
+void name_gear_model_files(menu::MenuSet& set, std::uint32_t first) {
+  Bytes& program = set.screen_programs[kGearShopScreen];
+  for (std::uint32_t g = 0; g < menu::kGearShopModelGears; ++g) {
+    const std::uint32_t at =
+        menu::tables::kGearShopModelFileIds - menu::kScreenProgramAddress + 2 * g;
+    const std::uint32_t file = first + 2 * g;
+    program.at(at) = static_cast<std::uint8_t>(file);
+    program.at(at + 1) = static_cast<std::uint8_t>(file >> 8);
+  }
+}
+
+// The gear shop's files, kept after every other file of the disc so that no file before them
+// moves (where a file lies sets how long the drive seeks for it, and the route's frames follow):
+// directory 59 holds the gear model program and the model files, and entries that hold no
+// sectors of their own name them as file 12 of the menu directory, where the field reads the
+// program for the gear shop, and as directory 4's files from `first_model_file`.
+std::expected<void, std::string> add_gear_shop_files(disc::TessaluneDisc& disc,
+                                                     const menu::MenuSet& set,
+                                                     std::uint32_t first_model_file) {
+  if (disc.sector_of(kGearShopFilesDirectory, 1) != 0)
+    return std::unexpected("directory 59 already has files");
+  if (disc.sector_of(menu::kMenuDirectory, kFieldGearModelFile) != 0 ||
+      disc.sector_of(kit::kFieldDirectory, first_model_file) != 0)
+    return std::unexpected("the gear shop's file places are taken");
+  std::vector<const Bytes*> files = {&set.gear_model_program};
+  for (const Bytes& model : set.gear_models) files.push_back(&model);
+  for (const Bytes* file : files) disc.file(kGearShopFilesDirectory, *file);
+  const auto name = [&](std::uint32_t directory, std::uint32_t number, std::uint32_t k) {
+    disc.pad_to(directory, number - 1);
+    disc.entry(directory, disc.sector_of(kGearShopFilesDirectory, k + 1),
+               static_cast<std::int32_t>(files[k]->size()));
+  };
+  name(menu::kMenuDirectory, kFieldGearModelFile, 0);
+  for (std::uint32_t k = 1; k < files.size(); ++k)
+    name(kit::kFieldDirectory, first_model_file + k - 1, k);
+  // Directory 59 is the index's last: its entries end where the index must still hold them.
+  const std::uint32_t entries = disc.directory_values()[kGearShopFilesDirectory] - 1 +
+                                static_cast<std::uint32_t>(files.size());
+  if (entries > disc::TessaluneDisc::kFileIndexEntries)
+    return std::unexpected("the disc's file index cannot hold the gear shop's files");
+  return {};
 }
 
 // A given map in directory 4: its bundle with the battle's encounter set, its image and its
@@ -256,7 +331,6 @@ std::expected<disc::TessaluneDisc, std::string> assemble(const SliceVariant& var
       set.screen_programs[screen].at(at - menu::kScreenProgramAddress) = 0;
     }
   }
-  menu::add_menu_set(disc, set);
 
   // The font, of the kit's own drawing.
   disc.replace(1, kFontFile, lzss::pack(font()));
@@ -274,7 +348,14 @@ std::expected<disc::TessaluneDisc, std::string> assemble(const SliceVariant& var
       return std::unexpected(added.error());
   }
   maps->at(kit::kEffectBankFile - 1) = effect_bank();
+  const auto first_model_file = static_cast<std::uint32_t>(maps->size() + 1);
+  name_gear_model_files(set, first_model_file);
+  const std::string_view kinds[3] = {"FRAME", "ENGINE", "PART"};
+  for (std::uint32_t k = 0; k < 3; ++k)
+    set.archive_entries.at(menu::kGearShopTextsWord + k) = gear_part_names(kinds[k]);
+  menu::repack_archive(set);
   for (const Bytes& file : *maps) disc.file(kit::kFieldDirectory, file);
+  menu::add_menu_set(disc, set);
   for (const Bytes& file : music_directory()) disc.file(kMusicDirectory, file);
 
   // The world map: its overlay after the field's, mode 3's entries naming it, its directory and
@@ -295,11 +376,13 @@ std::expected<disc::TessaluneDisc, std::string> assemble(const SliceVariant& var
   // The battle mode, after the world map's overlay, and its directories.
   if (auto added = add_battle(disc, fought); !added) return std::unexpected(added.error());
 
-  // The arena mode, last of all: directory 1's entry for its overlay points at the sector where
-  // directory 48 keeps it.
+  // The arena mode, last but for the gear shop's files: directory 1's entry for its overlay
+  // points at the sector where directory 48 keeps it.
   auto arena_image = arena::arena_overlay();
   if (!arena_image) return std::unexpected(arena_image.error());
   if (auto added = arena::add_arena(disc, *arena_image, kArenaOverlayFile); !added)
+    return std::unexpected(added.error());
+  if (auto added = add_gear_shop_files(disc, set, first_model_file); !added)
     return std::unexpected(added.error());
   return disc;
 }

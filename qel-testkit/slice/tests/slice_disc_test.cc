@@ -24,6 +24,7 @@
 #include "qel_testkit/field/map_description.h"
 #include "qel_testkit/field/overlay.h"
 #include "qel_testkit/geometry_tables.h"
+#include "qel_testkit/menu/menu_set.h"
 #include "qel_testkit/window_memory.h"
 #include "qel_testkit/worldmap/area_files.h"
 #include "qel_testkit/worldmap/overlay.h"
@@ -36,6 +37,18 @@ namespace {
 std::uint32_t le(const std::uint8_t* p) {
   return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
          std::uint32_t{p[3]} << 24;
+}
+
+// File `number` of a directory as the built disc's sectors hold its first `bytes` bytes.
+Bytes file_bytes(const disc::TessaluneDisc& made, const Bytes& raw, std::uint32_t directory,
+                 std::uint32_t number, std::size_t bytes) {
+  const std::uint32_t sector = made.sector_of(directory, number);
+  Bytes out;
+  for (std::size_t k = 0; k < bytes; ++k) {
+    const std::size_t in_sector = k % 2048, s = sector + k / 2048;
+    out.push_back(raw.at(2352 * s + 24 + in_sector));
+  }
+  return out;
 }
 
 const field::FieldOverlay& overlay() {
@@ -304,13 +317,7 @@ TEST(SliceDisc, TheExecutableNamesTheBattleAndTheDirectoriesHoldItsFiles) {
   // File by file, each directory as the kit gives it: one disc's sectors hold the same bytes.
   const Bytes raw = made->build();
   const auto file_at = [&](std::uint32_t directory, std::uint32_t number, std::size_t bytes) {
-    const std::uint32_t sector = made->sector_of(directory, number);
-    Bytes out;
-    for (std::size_t k = 0; k < bytes; ++k) {
-      const std::size_t in_sector = k % 2048, s = sector + k / 2048;
-      out.push_back(raw[2352 * s + 24 + in_sector]);
-    }
-    return out;
+    return file_bytes(*made, raw, directory, number, bytes);
   };
   std::size_t checked = 0;
   for (const auto& [directory, files] : whole->directories) {
@@ -356,6 +363,43 @@ TEST(SliceDisc, TheExecutableNamesTheArenaWhoseFilesComeAfterEveryOtherMode) {
     EXPECT_LT(made->sector_of(directory, 1), first) << directory;
   }
   EXPECT_NE(made->sector_of(arena::kFighterDirectoryEntry, 2), 0u) << "model 0's fighter";
+}
+
+// The gear shop's files: the menu directory's file 12 is the gear model program the field reads
+// for the gear shop, and directory 4's files after the maps are the shop's model files, where
+// the gear shop's program names them; their sectors lie after every other file's, which keep
+// theirs.
+TEST(SliceDisc, TheGearShopsFilesLieAfterEveryOtherFileWhereTheShopsProgramNamesThem) {
+  const auto made = slice_disc();
+  ASSERT_TRUE(made) << made.error();
+  const Bytes raw = made->build();
+  const menu::MenuSet set = menu::make_menu_set();
+  const auto file_at = [&](std::uint32_t directory, std::uint32_t number, const Bytes& file) {
+    return file_bytes(*made, raw, directory, number, file.size());
+  };
+  EXPECT_EQ(file_at(menu::kMenuDirectory, 12, set.gear_model_program), set.gear_model_program);
+  const Bytes program =
+      file_at(menu::kMenuDirectory, menu::kFirstProgramFile + 5, set.screen_programs[5]);
+  ASSERT_EQ(set.gear_models.size(), 2 * menu::kGearShopModelGears);
+  std::uint32_t last = 0;
+  for (std::uint32_t g = 0; g < menu::kGearShopModelGears; ++g) {
+    const std::size_t at =
+        menu::tables::kGearShopModelFileIds - menu::kScreenProgramAddress + 2 * g;
+    const std::uint32_t file = program.at(at) | program.at(at + 1) << 8;
+    EXPECT_EQ(file, field::map_image_file(kSecondMap) + 1 + 2 * g) << "after the maps, gear " << g;
+    EXPECT_EQ(file_at(field::kFieldDirectory, file, set.gear_models[2 * g]),
+              set.gear_models[2 * g]);
+    EXPECT_EQ(file_at(field::kFieldDirectory, file + 1, set.gear_models[2 * g + 1]),
+              set.gear_models[2 * g + 1]);
+    last = file + 1;
+  }
+  EXPECT_EQ(made->sector_of(field::kFieldDirectory, last + 1), 0u);
+  const std::uint32_t first = made->sector_of(menu::kMenuDirectory, 12);
+  for (const std::uint32_t directory :
+       {1u, 4u, 16u, 28u, 36u, 44u, arena::kArenaDirectory, arena::kFighterDirectoryEntry}) {
+    EXPECT_LT(made->sector_of(directory, 1), first) << directory;
+  }
+  EXPECT_LT(made->sector_of(arena::kFighterDirectoryEntry, 2), first);
 }
 
 // A directory of the battle's that the disc already uses is refused, and the disc is left alone.
@@ -432,6 +476,25 @@ TEST(CalledBattle, TheNewGamesMapIsAFieldMap) {
     ASSERT_FALSE(refused) << number;
     EXPECT_EQ(refused.error(), "the new game's map must be a field map, 0 to 1023");
   }
+}
+
+// A given map's layer files that leave the file index no room for the gear shop's files are
+// refused rather than dropped from the index.
+TEST(CalledBattle, AFileIndexWithoutRoomForTheGearShopsFilesIsRefused) {
+  auto battle = battle::read_battle_description(
+      R"({"battle": 0, "party": [{"character": 0, "group": 0}],
+          "enemies": [{"name": "W", "max_hp": 10, "speed": 4, "script": "FF"}],
+          "formation": [{"enemy": 0, "group": 0}]})");
+  ASSERT_TRUE(battle) << battle.error();
+  field::MapDescription map;
+  map.map = 3;
+  map.layer_files.assign(2, Bytes(16, 1));
+  ASSERT_TRUE(called_battle_disc(map, *battle)) << "room enough";
+  map.layer_files.assign(disc::TessaluneDisc::kFileIndexEntries - field::kLayerModuleFile,
+                         Bytes(16, 1));
+  const auto refused = called_battle_disc(map, *battle);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "the disc's file index cannot hold the gear shop's files");
 }
 
 }  // namespace

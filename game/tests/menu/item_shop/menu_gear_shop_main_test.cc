@@ -213,7 +213,8 @@ TEST_F(GearShopMain, TheFiveStockListsAreTheShopsRecordReorderedWithTheirNonZero
   const u32 source[5] = {1, 0, 2, 4, 3};
   const kit::Bytes table = kit::gear_stock_table();
   for (const Case c : {Case{0, "lists of 3, 5, 0, 2 and 9"}, Case{1, "an all-zero record"},
-                       Case{2, "one id at each list's end"}, Case{7, "past the table"}}) {
+                       Case{2, "one id at each list's end"}, Case{3, "frames 5, none and 7"},
+                       Case{7, "past the table"}}) {
     SCOPED_TRACE(c.what);
     set_up_gear(c.shop);
     std::vector<u8> lists;
@@ -235,6 +236,10 @@ TEST_F(GearShopMain, TheFiveStockListsAreTheShopsRecordReorderedWithTheirNonZero
     EXPECT_EQ(written, counts);
     if (c.shop == 0) {
       EXPECT_EQ(counts, (std::vector<s32>{5, 3, 0, 9, 2}));
+    }
+    if (c.shop == 3) {
+      EXPECT_EQ(written, (std::vector<s32>{2, 0, 0, 0, 0})) << "the none inside is skipped";
+      EXPECT_EQ(bytes(details() + gd::kStockLists, 3), (std::vector<u8>{5, 0, 7}));
     }
   }
 }

@@ -357,8 +357,9 @@ inline constexpr s16 gear_camera_distance(u32 index) {
 // ids (record list j at bytes 20j: engines, frames, third parts, gear parts, gear accessories).
 // Shop 0's lists hold engines 10 to 12, frames 2 to 6, no third part, gear parts 5 (place 3)
 // and 7 (place 19), accessories 1 to 9: ids whose records lie inside the data archive's gear
-// tables; shop 1 none; shop 2 one id at the last place of each list.
-inline constexpr u32 kGearStockRecordBytes = 100, kGearShops = 3, kGearStockLists = 5;
+// tables; shop 1 none; shop 2 one id at the last place of each list; shop 3 frames 5, none and 7
+// at its frames' first three places.
+inline constexpr u32 kGearStockRecordBytes = 100, kGearShops = 4, kGearStockLists = 5;
 inline constexpr u32 kGearStockFirst[kGearStockLists] = {10, 2, 0, 0, 1};
 inline constexpr u32 kGearStockCounts[kGearStockLists] = {3, 5, 0, 0, 9};
 inline constexpr u32 kGearStockParts[2] = {5, 7};
@@ -366,6 +367,11 @@ inline constexpr u32 kGearStockParts[2] = {5, 7};
 // names of frames, engines and third parts and the descriptions of frames, engines, third
 // parts, gear parts and accessories, text n that of id n (ids 0 to 15).
 inline constexpr u32 kGearShopTextsWord = 45, kGearShopTexts = 8, kGearShopTextIds = 16;
+// The archive's words of the gear frame table (20-byte records: fit mask at 0, price at 4, the
+// defence and armour a gear takes from it at 8 and 10) and of the gear part table (28-byte
+// records of the accessories: fit mask at 0, price at 4), which the gear shop's data set takes.
+inline constexpr u32 kGearFrameTableWord = 18, kGearAccessoryTableWord = 20;
+inline constexpr u32 kGearFrameBytes = 20, kGearAccessoryBytes = 28;
 Bytes gear_stock_table();
 
 // The gear model program the menu mode reads for the gear shop: file 1721 of directory 4, at
@@ -466,6 +472,8 @@ struct MenuSet {
 };
 
 MenuSet make_menu_set(const Options& options = {});
+// The archive packed again from its entries, after a caller has changed them.
+void repack_archive(MenuSet& set);
 
 // The bytes of a TIM: its palette block (none when `palette` is empty), then its image block.
 Bytes tim(u32 mode, std::array<u16, 4> palette_rect, std::span<const u16> palette,

@@ -5,9 +5,10 @@
 // with the handler tables, the tables the field reads and made-up code at every row the dispatch
 // checks, mode 1's table entry and overlay-file entry naming it), the new game's data (map 1,
 // the party of three), two field maps with their files, the party's sprites, the music
-// directory's wave bank and songs, the main menu's set, and the world map (mode 3's packed
-// overlay and entries, one area in directory 36), the battle and the arena (mode 4's packed
-// overlay and entries, directory 48's files and the kit's fighters). Built from the kits' tables.
+// directory's wave bank and songs, the main menu's set with the gear shop's program, gear model
+// program and model files, and the world map (mode 3's packed overlay and entries, one area in
+// directory 36), the battle and the arena (mode 4's packed overlay and entries, directory 48's
+// files and the kit's fighters). Built from the kits' tables.
 
 #include <array>
 #include <cstdint>
