@@ -895,14 +895,15 @@ constexpr auto kLiftCounts = [] {
   return out;
 }();
 
-// One edge of a side straight from its ends.
+// One edge of a side straight from its ends, set whole by `cover` before it is read: without
+// default values its three edges are not zeroed first, a string store a triangle.
 struct SideEdge {
-  std::int64_t x = 0;  // the end it runs from
-  std::int64_t y = 0;
-  std::int64_t dx = 0;
-  std::int64_t dy = 0;
-  std::int32_t top = 0;
-  std::int32_t bottom = 0;
+  std::int64_t x;  // the end it runs from
+  std::int64_t y;
+  std::int64_t dx;
+  std::int64_t dy;
+  std::int32_t top;
+  std::int32_t bottom;
 };
 
 struct DirectSide {
