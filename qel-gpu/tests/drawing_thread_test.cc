@@ -216,7 +216,7 @@ TEST(DrawingThread, LoadsPastTheEndOfTheWordsRingReadBackAlike) {
   }
 }
 
-// A state saved with more draws than the thread's ring (16,384) still queued holds them all,
+// A state saved with more draws than the thread's ring (4,096) still queued holds them all,
 // and a processor that loads it draws on from it as one that never had the thread.
 TEST(DrawingThread, AStateSavedWithDrawingInFlightHoldsEveryDraw) {
   Gpu on = made_with(true), off = made_with(false);
@@ -229,7 +229,7 @@ TEST(DrawingThread, AStateSavedWithDrawingInFlightHoldsEveryDraw) {
     both({0x30000000u | (k * 7919u & 0xFFFFFF), (k % 97) | (k % 53) << 16, k * 31u & 0xFFFFFF,
           1000 | (k % 11) << 16, k * 17u & 0xFFFFFF, (k % 13) | 500 << 16});
   }
-  for (std::uint32_t k = 0; k < 20000; ++k) {
+  for (std::uint32_t k = 0; k < 6000; ++k) {
     // Then small ones all over it.
     const std::uint32_t x = k * 37 % 1000, y = k * 11 % 500;
     both({0x30000000u | (k * 7919u & 0xFFFFFF), x | y << 16, k * 31u & 0xFFFFFF,

@@ -222,7 +222,7 @@ class DrawingThread {
   // Room for many frames' draws: on a busy machine the worker loses its processor for a
   // scheduler slice now and then, and the game's thread goes on into the next frames meanwhile
   // instead of waiting for room.
-  static constexpr std::uint32_t kRing = 16384;
+  static constexpr std::uint32_t kRing = 4096;
   // The loads' words in flight, in one ring of their own: slots of their own would keep a
   // load's room each, spread over far more memory than the loads in flight need.
   static constexpr std::size_t kLoadRing = std::size_t{1} << 20;
