@@ -1041,6 +1041,20 @@ Covered cover(const std::array<Vertex, 3>& v, const ClipRect& clip, Box& box, Co
 }
 
 #ifdef QEL_GPU_WIDE_SPANS
+// A flat untextured blended primitive's rows without mask test, sixteen pixels a register.
+template <int kBlend>
+__attribute__((target("avx2"))) void wide_flat_walk(std::uint16_t* vram, const Coverage& coverage,
+                                                    const Setup& s) {
+  for (std::int32_t k = coverage.first; k < coverage.end; ++k) {
+    const std::int32_t left = coverage.columns[k].left;
+    const std::int32_t right = coverage.columns[k].right;
+    if (left <= right) {
+      pixel::blend_run_wide<kBlend>(vram + (coverage.y + k) * kVramWidth + left,
+                                    right - left + 1, s.flat, s.mask_or);
+    }
+  }
+}
+
 // A shaded untextured primitive's rows by wide spans, from the first covered one, where the
 // (lifted) `gradients` stand.
 template <int kBlend, bool kDither, bool kMaskTest>
@@ -1651,6 +1665,12 @@ void walk(std::uint16_t* vram, const Coverage& coverage, const Setup& s) {
     });
   } else {
 #ifdef QEL_GPU_WIDE_SPANS
+    if constexpr (kDepth == 0 && !kGouraud && kBlend != kNoBlend) {
+      if (s.wide && s.mask_test == 0) {
+        wide_flat_walk<kBlend>(vram, coverage, s);
+        return;
+      }
+    }
     if constexpr (kDepth == 0 && kGouraud) {
       if (s.wide) {
         s.mask_test ? wide_gouraud_walk<kBlend, kDither, true>(vram, coverage, s, gradients)
@@ -1733,6 +1753,8 @@ void walk_member(std::uint16_t* vram, const Box& rows, const Coverage& coverage,
                                                                                   dither);
       return;
     }
+  } else if constexpr (kDepth == 0 && !kGouraud) {
+    s.wide = chosen_path == SpanPath::kAvx2;  // blended rows sixteen pixels a register
   } else if constexpr (kDepth == 0 && kGouraud) {
     s.wide = wide_gouraud_fits(rows);
     if (s.wide) {
