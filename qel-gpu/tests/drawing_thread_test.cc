@@ -185,8 +185,8 @@ TEST(DrawingThread, LoadsPastTheEndOfTheWordsRingReadBackAlike) {
         script.emplace_back(commands.emplace_back(words));
       };
       for (std::uint32_t k = 0; k < 20; ++k) {  // shaded, blended quadrilaterals over half
-        command({0x3A000000u | (k * 0x050301u & 0xFFFFFF), 0, 0x00FF00, 511, 0xFF0000,
-                 511u << 16, 0x0000FF, 511 | 511u << 16});
+        command({0x3A000000u | (k * 0x050301u & 0xFFFFFF), 0, 0x00FF00, 511, 0xFF0000, 511u << 16,
+                 0x0000FF, 511 | 511u << 16});
       }
       for (std::uint64_t handed = 0; handed < 1'500'000;) {
         // A load of half of memory now and then, else one of up to 128 by 128.

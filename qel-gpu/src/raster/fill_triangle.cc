@@ -1049,8 +1049,8 @@ __attribute__((target("avx2"))) void wide_flat_walk(std::uint16_t* vram, const C
     const std::int32_t left = coverage.columns[k].left;
     const std::int32_t right = coverage.columns[k].right;
     if (left <= right) {
-      pixel::blend_run_wide<kBlend>(vram + (coverage.y + k) * kVramWidth + left,
-                                    right - left + 1, s.flat, s.mask_or);
+      pixel::blend_run_wide<kBlend>(vram + (coverage.y + k) * kVramWidth + left, right - left + 1,
+                                    s.flat, s.mask_or);
     }
   }
 }

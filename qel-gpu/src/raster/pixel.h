@@ -152,15 +152,15 @@ inline void blend_run(std::uint16_t* p, std::int32_t count, std::uint16_t colour
     __m256i b, __m256i f) {
   const __m256i top = _mm256_set1_epi16(0x4210);
   const __m256i low_bits = _mm256_set1_epi16(0x3DEF);
-  const __m256i low = _mm256_add_epi16(_mm256_and_si256(b, low_bits), _mm256_and_si256(f, low_bits));
+  const __m256i low =
+      _mm256_add_epi16(_mm256_and_si256(b, low_bits), _mm256_and_si256(f, low_bits));
   const __m256i sum = _mm256_xor_si256(low, _mm256_and_si256(_mm256_xor_si256(b, f), top));
   const __m256i carry = _mm256_and_si256(
       _mm256_or_si256(_mm256_and_si256(b, f), _mm256_andnot_si256(sum, _mm256_or_si256(b, f))),
       top);
-  return _mm256_and_si256(
-      _mm256_or_si256(sum, _mm256_sub_epi16(_mm256_slli_epi16(carry, 1),
-                                            _mm256_srli_epi16(carry, 4))),
-      _mm256_set1_epi16(0x7FFF));
+  return _mm256_and_si256(_mm256_or_si256(sum, _mm256_sub_epi16(_mm256_slli_epi16(carry, 1),
+                                                                _mm256_srli_epi16(carry, 4))),
+                          _mm256_set1_epi16(0x7FFF));
 }
 
 template <int kMode>
@@ -186,8 +186,8 @@ template <int kMode>
 // blend_run sixteen pixels at a time, for the AVX2 path's row loops (inlined into them, as a
 // call a row costs more than a short row's pixels); the rest as blend_run does them.
 template <int kBlend>
-[[gnu::always_inline]] __attribute__((target("avx2"))) inline void blend_run_wide(std::uint16_t* p, std::int32_t count,
-                                                    std::uint16_t colour, std::uint16_t mask_or) {
+[[gnu::always_inline]] __attribute__((target("avx2"))) inline void blend_run_wide(
+    std::uint16_t* p, std::int32_t count, std::uint16_t colour, std::uint16_t mask_or) {
   const __m256i front = _mm256_set1_epi16(static_cast<std::int16_t>(colour));
   const __m256i mask = _mm256_set1_epi16(static_cast<std::int16_t>(mask_or));
   const __m256i colour_bits = _mm256_set1_epi16(0x7FFF);
