@@ -2,9 +2,11 @@
 // what drawing at once leaves, however many draws are still in flight when it is read.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <random>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -159,8 +161,63 @@ TEST(DrawingThread, RandomStreamsReadBackAlike) {
   }
 }
 
-// A state saved with more draws than the thread's ring still queued holds them all, and a processor that
-// loads it draws on from it as one that never had the thread.
+// Loads of every size up to half of video memory, handed in pieces of any length behind slow
+// draws still in flight and between fills, whose words pass the end of the thread's ring of
+// load words again and again: the same words read back, the same video memory after each
+// round, with the thread and without. Each round goes whole to the processor with the thread
+// first, so that its worker is far behind.
+TEST(DrawingThread, LoadsPastTheEndOfTheWordsRingReadBackAlike) {
+  for (std::uint32_t seed : {1u, 2u, 3u}) {
+    std::mt19937 random(seed);
+    const auto any = [&](std::uint32_t below) {
+      return static_cast<std::uint32_t>(random() % below);
+    };
+    Gpu on = made_with(true), off = made_with(false);
+    ASSERT_TRUE(on.pixels.has_drawing_thread());
+    // The loads' words from one pool, so that handing them takes little longer than copying.
+    std::vector<std::uint32_t> pool(1 << 19);
+    for (std::uint32_t& word : pool) word = static_cast<std::uint32_t>(random());
+    for (int round = 0; round < 3; ++round) {
+      // Each command's words keep their place when the list of them grows.
+      std::vector<std::vector<std::uint32_t>> commands;
+      std::vector<std::span<const std::uint32_t>> script;
+      const auto command = [&](std::initializer_list<std::uint32_t> words) {
+        script.emplace_back(commands.emplace_back(words));
+      };
+      for (std::uint32_t k = 0; k < 20; ++k) {  // shaded, blended quadrilaterals over half
+        command({0x3A000000u | (k * 0x050301u & 0xFFFFFF), 0, 0x00FF00, 511, 0xFF0000, 511u << 16,
+                 0x0000FF, 511 | 511u << 16});
+      }
+      for (std::uint64_t handed = 0; handed < 1'500'000;) {
+        // A load of half of memory now and then, else one of up to 128 by 128.
+        const bool large = any(4) == 0;
+        const std::uint32_t w = large ? 512 : 1 + any(128), h = large ? 512 : 1 + any(128);
+        command({0xA0000000u, any(1024) | any(512) << 16, w | h << 16});
+        const std::span<const std::uint32_t> words =
+            std::span<const std::uint32_t>(pool).subspan(any(1 << 18), (w * h + 1) / 2);
+        for (std::size_t done = 0; done < words.size();) {
+          const std::size_t piece = std::min<std::size_t>(words.size() - done, 1 + any(70000));
+          script.push_back(words.subspan(done, piece));
+          done += piece;
+        }
+        handed += words.size();
+        command({0x02000000u | any(0xFFFFFF), any(1008) | any(496) << 16, 16 | 16 << 16});
+      }
+      const std::uint32_t x = any(1023), y = any(511), rw = 1 + any(15), rh = 1 + any(15);
+      for (const auto& part : script) on.write_gp0_words(part);
+      const auto a = read_back(on, x, y, rw, rh);
+      for (const auto& part : script) off.write_gp0_words(part);
+      const auto b = read_back(off, x, y, rw, rh);
+      EXPECT_EQ(a, b) << "seed " << seed << ", round " << round;
+      const auto vram_on = on.vram(), vram_off = off.vram();
+      EXPECT_TRUE(std::equal(vram_on.begin(), vram_on.end(), vram_off.begin()))
+          << "seed " << seed << ", round " << round;
+    }
+  }
+}
+
+// A state saved with more draws than the thread's ring (4,096) still queued holds them all,
+// and a processor that loads it draws on from it as one that never had the thread.
 TEST(DrawingThread, AStateSavedWithDrawingInFlightHoldsEveryDraw) {
   Gpu on = made_with(true), off = made_with(false);
   const auto both = [&](std::initializer_list<std::uint32_t> words) {
@@ -171,6 +228,12 @@ TEST(DrawingThread, AStateSavedWithDrawingInFlightHoldsEveryDraw) {
     // Shaded triangles over most of memory, each a little different.
     both({0x30000000u | (k * 7919u & 0xFFFFFF), (k % 97) | (k % 53) << 16, k * 31u & 0xFFFFFF,
           1000 | (k % 11) << 16, k * 17u & 0xFFFFFF, (k % 13) | 500 << 16});
+  }
+  for (std::uint32_t k = 0; k < 6000; ++k) {
+    // Then small ones all over it.
+    const std::uint32_t x = k * 37 % 1000, y = k * 11 % 500;
+    both({0x30000000u | (k * 7919u & 0xFFFFFF), x | y << 16, k * 31u & 0xFFFFFF,
+          (x + 9) | (y + 2) << 16, k * 17u & 0xFFFFFF, (x + 3) | (y + 8) << 16});
   }
   const std::vector<std::uint8_t> blob = saved(on);
   EXPECT_EQ(blob, saved(off));

@@ -1234,7 +1234,7 @@ void Spu::block_voices(std::size_t n, const BlockNoise& noise, BlockSums& sums,
     const VoiceRegisters regs(registers.data() + v * 8, 8);
     if (dormant_voices_ & bit) {
       current.fill(voice.output);
-      volumes.fill(voice.volume_current);
+      if (taps) volumes.fill(voice.volume_current);  // read only for the taps
     } else {
       const VoiceInput in{
           c, v > 0 && (pitch_mod & bit) != 0, (noise_bits & bit) != 0, (reverb_on & bit) != 0, 0,

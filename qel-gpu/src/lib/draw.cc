@@ -88,32 +88,40 @@ Shader Gpu::primitive_shader(std::uint32_t command, std::uint32_t clut_word) con
 void Gpu::execute_polygon(std::span<const std::uint32_t> words) {
   const std::uint32_t command = words[0];
   const bool textured = bit(command, 26), gouraud = bit(command, 28);
-  const std::size_t count = bit(command, 27) ? 4 : 3;
-  std::array<Vertex, 4> v{};
+  const bool quad = bit(command, 27);
   std::array<std::uint32_t, 4> texture_words{};
   const raster::Point off = offset();
   std::size_t i = 1;
-  for (std::size_t k = 0; k < count; ++k) {
-    set_colour(v[k], gouraud && k > 0 ? words[i++] : command);
+  // Each vertex is built whole as it is read: zeroing all four first takes a string store,
+  // which costs more than the rest of a small primitive's intake.
+  const auto read_vertex = [&](std::size_t k) {
+    Vertex p;
+    set_colour(p, gouraud && k > 0 ? words[i++] : command);
     const std::uint32_t xy = words[i++];
-    v[k].x = signed11(xy) + off.x;
-    v[k].y = signed11(xy >> 16) + off.y;
+    p.x = signed11(xy) + off.x;
+    p.y = signed11(xy >> 16) + off.y;
     if (textured) {
       texture_words[k] = words[i++];
-      v[k].u = static_cast<std::int32_t>(texture_words[k] & 0xFF);
-      v[k].v = static_cast<std::int32_t>((texture_words[k] >> 8) & 0xFF);
+      p.u = static_cast<std::int32_t>(texture_words[k] & 0xFF);
+      p.v = static_cast<std::int32_t>((texture_words[k] >> 8) & 0xFF);
     }
-  }
+    return p;
+  };
+  const Vertex a = read_vertex(0);
+  const Vertex b = read_vertex(1);
+  const Vertex c = read_vertex(2);
+  Vertex d;
+  if (quad) d = read_vertex(3);
   if (textured) {
     draw_mode = (draw_mode & ~0x9FFu) | ((texture_words[1] >> 16) & 0x9FF);
   }
   Shader s = primitive_shader(command, texture_words[0]);
   s.gouraud = gouraud;
   s.dither = bit(draw_mode, 9) && (gouraud || (s.textured && !s.raw_texture));
-  std::array<Vertex, 3> first{v[0], v[1], v[2]};
+  std::array<Vertex, 3> first{a, b, c};
   draw_triangle(first, s);
-  if (count == 4) {
-    std::array<Vertex, 3> second{v[1], v[2], v[3]};
+  if (quad) {
+    std::array<Vertex, 3> second{b, c, d};
     draw_triangle(second, s);
   }
 }

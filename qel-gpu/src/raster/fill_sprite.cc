@@ -24,10 +24,29 @@ struct Area {
   std::int32_t bottom;
 };
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// A blended untextured sprite without mask test on the AVX2 path, sixteen pixels a register.
+template <int kBlend>
+__attribute__((target("avx2"))) void untextured_wide(std::uint16_t* vram, const Shader& shader,
+                                                     const Area& a, std::uint16_t colour) {
+  const std::int32_t count = a.right - a.left + 1;
+  for (std::int32_t y = a.top; y <= a.bottom; ++y) {
+    pixel::blend_run_wide<kBlend>(vram + y * kVramWidth + a.left, count, colour, shader.mask_or);
+  }
+}
+#endif
+
 template <int kBlend>
 void untextured(std::uint16_t* vram, const Shader& shader, const Area& a, std::uint16_t colour) {
   const std::uint16_t mask_test = shader.check_mask ? 0x8000 : 0;
   const std::int32_t count = a.right - a.left + 1;
+#if defined(__x86_64__) && defined(__GNUC__)
+  if constexpr (kBlend != kNoBlend) {
+    if (mask_test == 0 && span_path() == SpanPath::kAvx2) {
+      return untextured_wide<kBlend>(vram, shader, a, colour);
+    }
+  }
+#endif
   for (std::int32_t y = a.top; y <= a.bottom; ++y) {
     std::uint16_t* p = vram + y * kVramWidth + a.left;
     if (mask_test == 0) {

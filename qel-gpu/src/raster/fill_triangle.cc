@@ -895,14 +895,15 @@ constexpr auto kLiftCounts = [] {
   return out;
 }();
 
-// One edge of a side straight from its ends.
+// One edge of a side straight from its ends, set whole by `cover` before it is read: without
+// default values its three edges are not zeroed first, a string store a triangle.
 struct SideEdge {
-  std::int64_t x = 0;  // the end it runs from
-  std::int64_t y = 0;
-  std::int64_t dx = 0;
-  std::int64_t dy = 0;
-  std::int32_t top = 0;
-  std::int32_t bottom = 0;
+  std::int64_t x;  // the end it runs from
+  std::int64_t y;
+  std::int64_t dx;
+  std::int64_t dy;
+  std::int32_t top;
+  std::int32_t bottom;
 };
 
 struct DirectSide {
@@ -1040,6 +1041,20 @@ Covered cover(const std::array<Vertex, 3>& v, const ClipRect& clip, Box& box, Co
 }
 
 #ifdef QEL_GPU_WIDE_SPANS
+// A flat untextured blended primitive's rows without mask test, sixteen pixels a register.
+template <int kBlend>
+__attribute__((target("avx2"))) void wide_flat_walk(std::uint16_t* vram, const Coverage& coverage,
+                                                    const Setup& s) {
+  for (std::int32_t k = coverage.first; k < coverage.end; ++k) {
+    const std::int32_t left = coverage.columns[k].left;
+    const std::int32_t right = coverage.columns[k].right;
+    if (left <= right) {
+      pixel::blend_run_wide<kBlend>(vram + (coverage.y + k) * kVramWidth + left, right - left + 1,
+                                    s.flat, s.mask_or);
+    }
+  }
+}
+
 // A shaded untextured primitive's rows by wide spans, from the first covered one, where the
 // (lifted) `gradients` stand.
 template <int kBlend, bool kDither, bool kMaskTest>
@@ -1180,24 +1195,24 @@ __attribute__((target("avx2"))) inline __m256i among_sixteen(__m256i at, __m256i
       _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at))), bytes);
 }
 
-// The 8-bit texel at an index holding its word's and its byte's shift, looked up in the
-// unwrapped table `clut`.
-[[gnu::always_inline]] inline std::uint16_t texel8(const std::uint16_t* vram,
-                                                   const std::uint16_t* clut, std::uint32_t at) {
-  return clut[(vram[at & kIndexBits] >> (at >> kByteShiftAt)) & 0xFF];
+// The byte of each 8-bit texel's word that holds it, as an index of video memory's bytes: the
+// word's index doubled, plus one for the high byte (a little-endian host).
+[[gnu::always_inline]] __attribute__((target("avx2"))) inline __m256i texel8_bytes(__m256i at) {
+  return _mm256_or_si256(_mm256_slli_epi32(_mm256_and_si256(at, all(kIndexBits)), 1),
+                         _mm256_srli_epi32(at, kByteShiftAt + 3));
 }
 
-// Eight of them, one a 16-bit lane.
+// Eight 8-bit texels at byte indices, looked up in the unwrapped table `clut`, one a 16-bit
+// lane: four to a 64-bit register first, so that no long chain of lane inserts waits on the
+// loads.
 [[gnu::always_inline]] __attribute__((target("avx2"))) inline __m128i eight_texels8(
-    const std::uint16_t* vram, const std::uint16_t* clut, const std::uint32_t* at) {
-  __m128i x = _mm_cvtsi32_si128(texel8(vram, clut, at[0]));
-  x = _mm_insert_epi16(x, texel8(vram, clut, at[1]), 1);
-  x = _mm_insert_epi16(x, texel8(vram, clut, at[2]), 2);
-  x = _mm_insert_epi16(x, texel8(vram, clut, at[3]), 3);
-  x = _mm_insert_epi16(x, texel8(vram, clut, at[4]), 4);
-  x = _mm_insert_epi16(x, texel8(vram, clut, at[5]), 5);
-  x = _mm_insert_epi16(x, texel8(vram, clut, at[6]), 6);
-  return _mm_insert_epi16(x, texel8(vram, clut, at[7]), 7);
+    const std::uint8_t* bytes, const std::uint16_t* clut, const std::uint32_t* at) {
+  const auto four = [bytes, clut](const std::uint32_t* from) {
+    return std::uint64_t{clut[bytes[from[0]]]} | std::uint64_t{clut[bytes[from[1]]]} << 16 |
+           std::uint64_t{clut[bytes[from[2]]]} << 32 | std::uint64_t{clut[bytes[from[3]]]} << 48;
+  };
+  return _mm_set_epi64x(static_cast<std::int64_t>(four(at + 4)),
+                        static_cast<std::int64_t>(four(at)));
 }
 
 // The 4-bit palette indices in eight words at the shifts eight indices hold, in 32-bit lanes.
@@ -1294,7 +1309,10 @@ __attribute__((target("avx2"))) inline __m256i modulated_colour(__m256i texel, c
   }
   const std::int64_t low = std::min(v0, last) >> kFraction;
   const std::int64_t high = std::max(v0, last) >> kFraction;
-  return high - low < kVramHeight && ((y - low) & (kVramHeight - 1)) > high - low;
+  // The row's distance in 32 bits, which keep its low nine: a 64-bit load of y's 32-bit spill
+  // waits for the store to leave the store queue.
+  const std::uint32_t from_low = static_cast<std::uint32_t>(y) - static_cast<std::uint32_t>(low);
+  return high - low < kVramHeight && (from_low & (kVramHeight - 1)) > high - low;
 }
 
 // Colour f blended over pixel b, sixteen 15-bit lanes.
@@ -1432,10 +1450,11 @@ __attribute__((target("avx2"))) void wide_direct_walk(std::uint16_t* vram, const
       if constexpr (kDepth == 1) {
         texel = palette_texels(vram, first, second, palette_low, palette_high);
       } else if constexpr (kDepth == 2) {
-        _mm256_store_si256(reinterpret_cast<__m256i*>(index), first);
-        _mm256_store_si256(reinterpret_cast<__m256i*>(index + 8), second);
-        texel = _mm256_setr_m128i(eight_texels8(vram, s.clut, index),
-                                  eight_texels8(vram, s.clut, index + 8));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(index), texel8_bytes(first));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(index + 8), texel8_bytes(second));
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(vram);
+        texel = _mm256_setr_m128i(eight_texels8(bytes, s.clut, index),
+                                  eight_texels8(bytes, s.clut, index + 8));
       } else if (along_row && std::max(at_first, at_last) - from < 16 &&
                  from + 16 <= kVramPixels) {
         texel = texels_near(vram, first, second, from);
@@ -1646,6 +1665,12 @@ void walk(std::uint16_t* vram, const Coverage& coverage, const Setup& s) {
     });
   } else {
 #ifdef QEL_GPU_WIDE_SPANS
+    if constexpr (kDepth == 0 && !kGouraud && kBlend != kNoBlend) {
+      if (s.wide && s.mask_test == 0) {
+        wide_flat_walk<kBlend>(vram, coverage, s);
+        return;
+      }
+    }
     if constexpr (kDepth == 0 && kGouraud) {
       if (s.wide) {
         s.mask_test ? wide_gouraud_walk<kBlend, kDither, true>(vram, coverage, s, gradients)
@@ -1728,6 +1753,8 @@ void walk_member(std::uint16_t* vram, const Box& rows, const Coverage& coverage,
                                                                                   dither);
       return;
     }
+  } else if constexpr (kDepth == 0 && !kGouraud) {
+    s.wide = chosen_path == SpanPath::kAvx2;  // blended rows sixteen pixels a register
   } else if constexpr (kDepth == 0 && kGouraud) {
     s.wide = wide_gouraud_fits(rows);
     if (s.wide) {

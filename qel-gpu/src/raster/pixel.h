@@ -8,6 +8,10 @@
 
 #include "qel_gpu/raster.h"
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 namespace qel_gpu::raster::pixel {
 
 inline constexpr int kNoBlend = -1;
@@ -140,6 +144,62 @@ inline void blend_run(std::uint16_t* p, std::int32_t count, std::uint16_t colour
     p[i] = mask_or | blend<kBlend>(p[i] & 0x7FFF, colour);
   }
 }
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// add_saturate and blend_lanes over sixteen 16-bit lanes of a 256-bit register, in intrinsics
+// (a vector type of that width would pass through the generic helpers above outside AVX).
+[[gnu::always_inline]] __attribute__((target("avx2"))) inline __m256i add_saturate_sixteen(
+    __m256i b, __m256i f) {
+  const __m256i top = _mm256_set1_epi16(0x4210);
+  const __m256i low_bits = _mm256_set1_epi16(0x3DEF);
+  const __m256i low =
+      _mm256_add_epi16(_mm256_and_si256(b, low_bits), _mm256_and_si256(f, low_bits));
+  const __m256i sum = _mm256_xor_si256(low, _mm256_and_si256(_mm256_xor_si256(b, f), top));
+  const __m256i carry = _mm256_and_si256(
+      _mm256_or_si256(_mm256_and_si256(b, f), _mm256_andnot_si256(sum, _mm256_or_si256(b, f))),
+      top);
+  return _mm256_and_si256(_mm256_or_si256(sum, _mm256_sub_epi16(_mm256_slli_epi16(carry, 1),
+                                                                _mm256_srli_epi16(carry, 4))),
+                          _mm256_set1_epi16(0x7FFF));
+}
+
+template <int kMode>
+[[gnu::always_inline]] __attribute__((target("avx2"))) inline __m256i blend_sixteen_lanes(
+    __m256i b, __m256i f) {
+  const __m256i colour = _mm256_set1_epi16(0x7FFF);
+  if constexpr (kMode == 0) {
+    const __m256i high = _mm256_set1_epi16(0x7BDE);
+    return _mm256_add_epi16(
+        _mm256_srli_epi16(_mm256_add_epi16(_mm256_and_si256(b, high), _mm256_and_si256(f, high)),
+                          1),
+        _mm256_and_si256(_mm256_and_si256(b, f), _mm256_set1_epi16(0x0421)));
+  } else if constexpr (kMode == 1) {
+    return add_saturate_sixteen(b, f);
+  } else if constexpr (kMode == 2) {
+    return _mm256_andnot_si256(add_saturate_sixteen(_mm256_andnot_si256(b, colour), f), colour);
+  } else {
+    return add_saturate_sixteen(
+        b, _mm256_and_si256(_mm256_srli_epi16(f, 2), _mm256_set1_epi16(0x1CE7)));
+  }
+}
+
+// blend_run sixteen pixels at a time, for the AVX2 path's row loops (inlined into them, as a
+// call a row costs more than a short row's pixels); the rest as blend_run does them.
+template <int kBlend>
+[[gnu::always_inline]] __attribute__((target("avx2"))) inline void blend_run_wide(
+    std::uint16_t* p, std::int32_t count, std::uint16_t colour, std::uint16_t mask_or) {
+  const __m256i front = _mm256_set1_epi16(static_cast<std::int16_t>(colour));
+  const __m256i mask = _mm256_set1_epi16(static_cast<std::int16_t>(mask_or));
+  const __m256i colour_bits = _mm256_set1_epi16(0x7FFF);
+  std::int32_t i = 0;
+  for (; i + 16 <= count; i += 16) {
+    auto* at = reinterpret_cast<__m256i*>(p + i);
+    const __m256i back = _mm256_and_si256(_mm256_loadu_si256(at), colour_bits);
+    _mm256_storeu_si256(at, _mm256_or_si256(blend_sixteen_lanes<kBlend>(back, front), mask));
+  }
+  blend_run<kBlend>(p + i, count - i, colour, mask_or);
+}
+#endif
 
 // Mask test, blending and write of an untextured pixel.
 template <int kBlend>

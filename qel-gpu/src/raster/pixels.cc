@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <thread>
 
 #include "raster/pixel.h"
@@ -143,7 +144,10 @@ void set_drawing_thread_default(bool on) { thread_default().store(on, std::memor
 // side spins briefly before sleeping, since draws come in bursts of a frame's list.
 class DrawingThread {
  public:
-  DrawingThread() : jobs_(kRing), thread_([this] { serve(); }) {}
+  DrawingThread()
+      : jobs_(kRing),
+        load_words_(std::make_unique_for_overwrite<std::uint32_t[]>(kLoadRing)),
+        thread_([this] { serve(); }) {}
 
   ~DrawingThread() {
     finish();
@@ -176,10 +180,33 @@ class DrawingThread {
   }
 
   void hand(Vram vram, const Load& load, std::span<const std::uint32_t> words) {
+    const std::size_t n = words.size();
+    static_assert(kVramPixels / 2 <= kLoadRing / 2, "a whole memory's load fits half the ring");
+    if (n > kLoadRing / 2) {
+      // More than the words' ring can always make room for (no load of the processor's is):
+      // drawn here, once the worker has drawn everything before it.
+      finish();
+      run_load(vram, load, words.data());
+      return;
+    }
+    // A load's words lie in one piece: one that would cross the ring's end starts again at
+    // its start, the words skipped freed with it.
+    std::uint64_t from = words_head_;
+    const std::size_t at = from % kLoadRing;
+    if (at + n > kLoadRing) from += kLoadRing - at;
+    const std::uint64_t end = from + n;
+    if (end - words_tail_.load(std::memory_order_acquire) > kLoadRing) {
+      wait_for_tail([this, end](std::uint32_t) {
+        return end - words_tail_.load(std::memory_order_acquire) <= kLoadRing;
+      });
+    }
     Job& job = next_job();
+    std::memcpy(load_words_.get() + from % kLoadRing, words.data(), 4 * n);
+    words_head_ = end;
     job.vram = vram.data();
     job.load = load;
-    job.words.assign(words.begin(), words.end());
+    job.words_from = from;
+    job.words_end = end;
     job.kind = Kind::kLoad;
     publish();
   }
@@ -192,7 +219,13 @@ class DrawingThread {
   }
 
  private:
-  static constexpr std::uint32_t kRing = 1024;
+  // Room for many frames' draws: on a busy machine the worker loses its processor for a
+  // scheduler slice now and then, and the game's thread goes on into the next frames meanwhile
+  // instead of waiting for room.
+  static constexpr std::uint32_t kRing = 4096;
+  // The loads' words in flight, in one ring of their own: slots of their own would keep a
+  // load's room each, spread over far more memory than the loads in flight need.
+  static constexpr std::size_t kLoadRing = std::size_t{1} << 20;
   static constexpr int kSpins = 4000;
 
   enum class Kind : std::uint8_t { kDraw, kCopy, kLoad };
@@ -204,7 +237,8 @@ class DrawingThread {
     PixelsOp op;
     Copy copy;
     Load load;
-    std::vector<std::uint32_t> words;  // a load's; its room is kept for the ring's next turns
+    std::uint64_t words_from = 0;  // a load's words in the words' ring, counted from its start
+    std::uint64_t words_end = 0;
     Kind kind = Kind::kDraw;
     SpanPath path = SpanPath::kPlain;
   };
@@ -277,7 +311,9 @@ class DrawingThread {
         if (job.kind == Kind::kCopy) {
           run_copy(Vram{job.vram, kVramPixels}, job.copy);
         } else if (job.kind == Kind::kLoad) {
-          run_load(Vram{job.vram, kVramPixels}, job.load, job.words.data());
+          run_load(Vram{job.vram, kVramPixels}, job.load,
+                   load_words_.get() + job.words_from % kLoadRing);
+          words_tail_.store(job.words_end, std::memory_order_release);
         } else {
           if (job.path != span_path()) use_span_path(job.path);
           run_op(job.op, Vram{job.vram, kVramPixels}, job.area, job.shader);
@@ -292,6 +328,9 @@ class DrawingThread {
   }
 
   std::vector<Job> jobs_;
+  std::unique_ptr<std::uint32_t[]> load_words_;
+  std::uint64_t words_head_ = 0;  // the producer's
+  alignas(64) std::atomic<std::uint64_t> words_tail_{0};
   alignas(64) std::atomic<std::uint32_t> head_{0};
   alignas(64) std::atomic<std::uint32_t> tail_{0};
   alignas(64) std::atomic<std::uint32_t> wake_{0};
