@@ -16,6 +16,7 @@
 #include "arena/pose.h"
 #include "arena/scene.h"
 #include "arena/separation.h"
+#include "arena/task.h"
 #include "dialogue/dialogue.h"
 #include "hooks/hooks.h"
 #include "mode/mode.h"
@@ -153,7 +154,7 @@ void check_round_end() {
     const s32 n = global(kRoundOverFrames)++;
     const s32 winner = global(kRoundWinner);
     if (n > kBannerFrames)
-      arena_mode_set_state(winner == kRoundDrawn ? kStateNextRound : kStateReplay);
+      arena_mode_set_state(winner == kRoundDrawn ? kStateDecision : kStateReplay);
     banner(winner == kRoundDrawn ? "DRAW GAME" : "KNOCK OUT!!");
     return;
   }

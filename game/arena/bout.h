@@ -36,14 +36,12 @@ constexpr s32 kMatchTimeLimit = 179999;
 constexpr s32 kCountdownStart = 90;
 // arena_bout_winner_side: a draw.
 constexpr s32 kRoundDrawn = 2;
-// The mode states the bout asks for and tests.
-constexpr s32 kStateNextRound = 2;
-constexpr s32 kStateReplay = 4;
-constexpr s32 kStateTutorial = 7;
-// Match kinds the bout tells apart.
-constexpr s32 kMatchPlayers = 2;
-constexpr s32 kMatchComputers = 3;
-constexpr s32 kMatchPractice = 4;
+// The mode states beside the menus' (paused, running, leave and winner).
+constexpr s32 kStateDecision = 2, kStateReplay = 4, kStateDemonstration = 5, kStateTutorial = 7,
+              kStateVictory = 8;
+// The match kinds.
+constexpr s32 kMatchPlayerComputer = 1, kMatchPlayers = 2, kMatchComputers = 3, kMatchPractice = 4,
+              kMatchTutorial = 5, kMatchDemonstration = 6;
 // The story ending's last outcome.
 constexpr u8 kOutcomeFadedOut = 127;
 

@@ -6,6 +6,8 @@
 #include "arena/arena.h"
 #include "arena/bout.h"
 #include "arena/menus.h"
+#include "arena/motion.h"
+#include "arena/stage.h"
 #include "system/gpu.h"
 
 namespace arena {
@@ -47,9 +49,6 @@ constexpr u32 kPortraitSlotBytes = 980;
 constexpr s16 kPortraitClutX = 512, kPortraitClutTop = 511, kPortraitImageX = 416;
 constexpr s16 kPortraitWords = 30, kPortraitRows = 64, kPortraitRowSlots = 7;
 
-// The mode states beside the menus' (paused, running, leave and winner).
-constexpr s32 kStateDecision = 2, kStateReplay = 4, kStateDemonstration = 5, kStateTutorial = 7,
-              kStateVictory = 8;
 // First fighter's pos, second's pos, first's home, second's home, kept over the replay.
 constexpr u32 kBoutSavedPositions = game_globals::arena_bout_saved_positions;
 
@@ -74,8 +73,6 @@ constexpr u32 kWindowRevealByte = 0x68;  // a window's unk68
 constexpr u16 kPadUp = 0x1000, kPadDown = 0x4000, kPadRightFace = 0x0020;
 
 // The match cycle.
-constexpr s32 kMatchPlayerComputer = 1, kMatchPlayers = 2, kMatchComputers = 3, kMatchPractice = 4,
-              kMatchTutorial = 5, kMatchDemonstration = 6;
 constexpr u32 kTitlePage = 3;
 constexpr u32 kFirstModelId = game_globals::arena_mode_first_model_id;
 constexpr u32 kSecondModelId = game_globals::arena_mode_second_model_id;
@@ -86,8 +83,6 @@ constexpr u32 kPortraitsLoaded = game_globals::arena_select_portraits_loaded;
 constexpr u32 kSelectDone = game_globals::arena_menu_start_requested;
 constexpr u32 kSelectFirstPreviousPick = game_globals::arena_select_first_previous_pick;
 constexpr u32 kSelectSecondPreviousPick = game_globals::arena_select_second_previous_pick;
-constexpr u32 kStageIndex = game_globals::arena_stage_index;
-constexpr u32 kBoutRubberBand = game_globals::arena_bout_rubber_band;
 constexpr u32 kBurstStrength = game_globals::arena_spark_burst_strength;
 constexpr u32 kSelectWheelsByte = game_globals::arena_select_wheels_resting;
 constexpr u32 kSidePaletteRowEntries = 16;
@@ -113,10 +108,8 @@ constexpr u32 kPort2Items = game_globals::arena_menu_port2_items;
 constexpr u32 kAnimSpeed = game_globals::arena_mode_anim_speed;
 
 // Textures and prepared packets.
-constexpr u32 kSkyGradients = game_globals::arena_stage_sky_gradients;        // POLY_G4[2]
 constexpr u32 kBackdropTpages = game_globals::arena_stage_backdrop_tpages;    // DR_TPAGE[4]
 constexpr u32 kBackdropSprites = game_globals::arena_stage_backdrop_sprites;  // SPRT[6]
-constexpr u32 kWallQuads = game_globals::arena_stage_wall_quads;              // POLY_FT4*[2]
 constexpr u32 kWallQuadBytes = 2560, kWallSegments = 32;
 constexpr u32 kWallClut = game_globals::arena_stage_wall_clut;
 constexpr u32 kWallTpage = game_globals::arena_stage_wall_tpage;
@@ -135,7 +128,6 @@ constexpr u32 kShadowTimTpage = game_globals::arena_effect_unread_shadow_tim_tpa
 constexpr u32 kTrailTextureU = game_globals::arena_effect_unread_trail_texture_u;
 constexpr u32 kTrailTextureV = game_globals::arena_effect_unread_trail_texture_v;
 constexpr u32 kTrailTextureClut = game_globals::arena_effect_unread_trail_texture_clut;
-constexpr u32 kGroundDrawTable = game_globals::arena_stage_ground_draw_table;  // (disc data)
 constexpr u32 kGroundTextureWords = 32;  // the table's four texture words
 constexpr u32 kStageShadowTpage = game_globals::arena_stage_shadow_tpage;
 constexpr u32 kStageShadowClut = game_globals::arena_stage_shadow_clut;
