@@ -191,6 +191,12 @@ std::vector<std::pair<std::uint32_t, Bytes>> task_tables() {
                                {kGaugeLayout, halves(layout)},
                                {kWheelNeighbors, halves({2, -1, 1, 72, -2, -1, 1, -72})},
                                {kGaugePalette, halves(palette)}});
+  Bytes shapes, rules;
+  for (const std::uint32_t w : effects::spark_shapes()) put_le(shapes, w, 4);
+  for (const std::uint32_t w : effects::placement_rules()) put_le(rules, w, 4);
+  tables.insert(tables.end(), {{kSparkShapes, shapes},
+                               {kSparkPlacementRules, rules},
+                               {kSparkUpdateCallbacks, words({effects::update_callback()})}});
   return tables;
 }
 

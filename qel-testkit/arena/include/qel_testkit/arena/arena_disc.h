@@ -51,6 +51,10 @@ inline constexpr std::uint32_t kGaugeLayout = 0x800917F4, kGaugePalette = 0x8009
 // offsets of the portrait sliding out, the left and the right neighbour, and the x added to the
 // one sliding out.
 inline constexpr std::uint32_t kWheelNeighbors = 0x800912E0;
+// The spark emitters' routines (effect_tables.h): the five shapes' set-up, reset and draw with
+// their sizes, the six placement rules and the one update callback.
+inline constexpr std::uint32_t kSparkShapes = 0x80091C74, kSparkPlacementRules = 0x80091CC4,
+                               kSparkUpdateCallbacks = 0x80091CDC;
 // The menu pages (menu_tables.h's, each item array at its own address) and their texts.
 inline constexpr std::uint32_t kMenuPages = 0x800915AC, kMenuPageBytes = 60;
 inline constexpr std::uint32_t kMenuStrings = 0x80092300;
