@@ -193,6 +193,9 @@ const GlyphRows* square_glyph(u32 s) {
   return move_of(s) != nullptr ? nullptr : number_glyph(s);
 }
 
+
+}  // namespace
+
 GlyphCells disc_glyph_cells() {
   GlyphCells cells = kit_glyph_cells();
   for (auto& [n, parts] : cells) {
@@ -201,8 +204,6 @@ GlyphCells disc_glyph_cells() {
   }
   return cells;
 }
-
-}  // namespace
 
 std::expected<void, std::string> give_the_hud_its_glyphs(SetupBattle& battle) {
   constexpr u32 kTexels = 256, kTexelsPerUnit = 4, kColours = 16, kFrame = 1, kFills = 14;

@@ -74,9 +74,9 @@ class BattleResultsRun : public ::testing::TestWithParam<u32> {
   }
   u32 card(u32 i) { return run.word(bk::kMemberCards + 4 * i); }
   bool counting() { return card(0) != 0 && run.byte(card(0) + kCounting) != 0; }
-  // A row's number read from its glyphs: the kit's digit cell n lies at texel (16 n, 0) of the
-  // glyph page, and the glyphs stand left to right; none for a glyph of no digit cell or out of
-  // its order.
+  // A row's number read from its glyphs: the digit whose cell on the kit disc's glyph page the
+  // glyph's texel is, the glyphs standing left to right; none for a glyph of no digit cell or out
+  // of its order.
   std::optional<u32> number(u32 card_address, const Group& g) {
     const u8 count = run.byte(card_address + g.count);
     const u32 buffer = run.byte(card_address + g.count + 1) & 1;
@@ -88,12 +88,22 @@ class BattleResultsRun : public ::testing::TestWithParam<u32> {
       const u8 u = run.byte(quad + kQuadU), v = run.byte(quad + kQuadV);
       const int x = static_cast<std::int16_t>(
           run.runtime().memory().read_u16(quad + kQuadX).value_or(0));
-      if (u % 16 != 0 || u / 16 > 9 || v != 0 || x <= last_x) return std::nullopt;
+      const auto digit = digit_at(u, v);
+      if (!digit || x <= last_x) return std::nullopt;
       last_x = x;
-      value = 10 * value + u / 16;
+      value = 10 * value + *digit;
     }
     return value;
   }
+  // The results cards' digits are cells 0 to 9.
+  std::optional<u32> digit_at(u8 u, u8 v) {
+    for (u32 d = 0; d < 10; ++d) {
+      const bk::GlyphPart& part = cells.at(d).front();
+      if (part.u == u && part.v == v) return d;
+    }
+    return std::nullopt;
+  }
+  const bk::GlyphCells cells = bk::disc_glyph_cells();
   std::expected<Shown, std::string> shown() {
     Shown s{};
     for (u32 i = 0; i < kMembers; ++i) {

@@ -91,6 +91,9 @@ inline constexpr u32 kKitPortraitCells[3] = {97, 98, 99};
 inline constexpr s16 kKitGlyphClutX = 32, kKitGlyphClutY = 490, kKitGlyphSide = 14;
 inline constexpr u32 kKitGlyphCells = 256;
 GlyphCells kit_glyph_cells();
+// The cells as the battle kit's disc lays them: the cells that show numbers moved to squares
+// clear of what the booted battle draws over the page.
+GlyphCells disc_glyph_cells();
 // The battle's set-up archive with the kit's glyph sheet (entry 1) and, as its image list (entry
 // 2), the sheet's page, each cell a frame of colour 1 round a fill of colour 2 + n mod 14, and its
 // palette (colour 0 clear).
