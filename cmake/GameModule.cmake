@@ -162,7 +162,7 @@ function(qel_add_module_test name)
   cmake_parse_arguments(arg "" "MODULE;ENVIRONMENT" "SOURCES;LIBS" ${ARGN})
   # The native boundary and the module call each other: linked as one group, scanned until both
   # resolve, so the order the optimiser leaves their first references in does not matter.
-  qel_add_test(${name} SOURCES ${arg_SOURCES} LIBS ${arg_LIBS} qel_testkit
+  qel_add_test(${name} MODULE_HARNESS SOURCES ${arg_SOURCES} LIBS ${arg_LIBS} qel_testkit
     "$<LINK_GROUP:RESCAN,qel_game_native,${arg_MODULE}>" ENVIRONMENT "${arg_ENVIRONMENT}")
 endfunction()
 

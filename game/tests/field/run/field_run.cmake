@@ -13,6 +13,17 @@ if(TARGET qel_game_program)
     QEL_FIELD_RUN_MAP="${CMAKE_CURRENT_SOURCE_DIR}/tests/field/run/field_run_map.json")
   set(field_run_host_libs qel::game_boot qel::testkit_disc qel::testkit_sound qel::testkit_field
     qel::devices)
+  # The harness, compiled once for the suites on the standard kit map (those with a map of their
+  # own compile it with theirs) at the benchmarks' level, as the frame loop the benchmarks time
+  # is its own; a program that lists it beside these libraries takes this object.
+  if(QEL_BUILD_TESTS)
+    add_library(game_field_run_host OBJECT
+      ${CMAKE_CURRENT_SOURCE_DIR}/tests/field/run/field_run_host.cc)
+    target_link_libraries(game_field_run_host PUBLIC ${field_run_host_libs} qel_testkit)
+    target_compile_definitions(game_field_run_host PRIVATE ${field_run_host_definitions})
+    qel_host_warnings(game_field_run_host)
+    list(APPEND field_run_host_libs game_field_run_host)
+  endif()
   qel_add_module_test(game_field_run_tests MODULE qel_test_module_field_run
     SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/field/run/field_run_test.cc
       ${CMAKE_CURRENT_SOURCE_DIR}/tests/field/run/field_run_actor_trace_test.cc
