@@ -3,7 +3,8 @@
 // pad's controller kind from a word the host sets, and the brain's health test as the computer
 // opponent defines it (weak: a module with the opponent's own takes that). In the bout's frame
 // the model's points follow the fighter, and the parts' visibility and the text cursor are
-// nobody's concern.
+// nobody's concern. The effects, sounds, points and text doubles are weak too, for a module with
+// the real ones (the bout's benchmark over the arena view).
 #include "arena/actor.h"
 #include "arena/brain.h"
 #include "arena/effects.h"
@@ -38,53 +39,58 @@ void log_point(u32 point) {
 }  // namespace
 
 extern "C" {
-void arena_effect_spawn_sparkle(u32 point, s32 kind) {
+__attribute__((weak)) void arena_effect_spawn_sparkle(u32 point, s32 kind) {
   log(kSparkle);
   log_point(point);
   log(static_cast<u32>(kind));
 }
-void arena_effect_start_line_sparkle(s32 side, u32 from, u32 to, s32 key) {
+__attribute__((weak)) void arena_effect_start_line_sparkle(s32 side, u32 from, u32 to, s32 key) {
   log(kLineSparkle, static_cast<u32>(side));
   log_point(from);
   log_point(to);
   log(static_cast<u32>(key));
 }
-void arena_effect_start_trail_sparkle(s32 side, u32 point, s32 key, s32 size) {
+__attribute__((weak)) void arena_effect_start_trail_sparkle(s32 side, u32 point, s32 key,
+                                                            s32 size) {
   log(kTrailSparkle, static_cast<u32>(side));
   log_point(point);
   log(static_cast<u32>(key), static_cast<u32>(size));
 }
-void arena_effect_set_sparkle2_color(u32 colour) { log(kSparkleColour, colour); }
-void arena_effect_queue_line(u32 from, u32 to, u32 colour) {
+__attribute__((weak)) void arena_effect_set_sparkle2_color(u32 colour) {
+  log(kSparkleColour, colour);
+}
+__attribute__((weak)) void arena_effect_queue_line(u32 from, u32 to, u32 colour) {
   log(kLine);
   log_point(from);
   log_point(to);
   log(folded<u8>(colour), folded<u8>(colour + 1), folded<u8>(colour + 2));
 }
-void arena_effect_queue_bolt_by_type(u32 from, u32 to, s32 type) {
+__attribute__((weak)) void arena_effect_queue_bolt_by_type(u32 from, u32 to, s32 type) {
   log(kBolt);
   log_point(from);
   log_point(to);
   log(static_cast<u32>(type));
 }
-void arena_sound_play_effect(s32 sound) { log(kEffectSound, static_cast<u32>(sound)); }
-void arena_sound_play_actor_effect(u32 actor, s32 sound, u32 follow) {
+__attribute__((weak)) void arena_sound_play_effect(s32 sound) {
+  log(kEffectSound, static_cast<u32>(sound));
+}
+__attribute__((weak)) void arena_sound_play_actor_effect(u32 actor, s32 sound, u32 follow) {
   log(kActorEffect, actor, static_cast<u32>(sound), follow);
 }
-void arena_sound_play_command_sound(u32 actor, s32 command, u32 point, s32 mode) {
+__attribute__((weak)) void arena_sound_play_command_sound(u32 actor, s32 command, u32 point,
+                                                          s32 mode) {
   log(kCommandSound, actor, static_cast<u32>(command));
   log_point(point);
   log(static_cast<u32>(mode));
 }
-void arena_sound_stop_command_sound(u32 actor, s32 command) {
+__attribute__((weak)) void arena_sound_stop_command_sound(u32 actor, s32 command) {
   log(kStopCommandSound, actor, static_cast<u32>(command));
 }
-void arena_actor_get_part_point(u32 actor, u32 part, s32 vertex, u32 out) {
+__attribute__((weak)) void arena_actor_get_part_point(u32 actor, u32 part, s32 vertex, u32 out) {
   const arena::Actor& a = folded<arena::Actor>(actor);
   const bool relative = at<s32>(kPartPointsRelative) != 0;
-  const u32 table = kPartPoints + (relative && (a.flags & arena::kActorSecondSide) != 0
-                                       ? kSidePartPoints
-                                       : 0);
+  const u32 table =
+      kPartPoints + (relative && (a.flags & arena::kActorSecondSide) != 0 ? kSidePartPoints : 0);
   const u32 from = table + 16 * ((part & 15) * kPartPointVertices +
                                  (static_cast<u32>(vertex) % kPartPointVertices));
   VECTOR p = folded<VECTOR>(from);
@@ -95,8 +101,8 @@ void arena_actor_get_part_point(u32 actor, u32 part, s32 vertex, u32 out) {
   }
   folded<VECTOR>(out) = p;
 }
-void arena_actor_apply_part_visibility(u32) {}
-void arena_text_move_cursor(s32, s32) {}
+__attribute__((weak)) void arena_actor_apply_part_visibility(u32) {}
+__attribute__((weak)) void arena_text_move_cursor(s32, s32) {}
 s32 pad_get_controller_kind(u32 port) { return at<s32>(kPadKinds + 4 * (port & 1)); }
 u32 pad_get_dpad_stick_x(u32 buttons) {
   return at<u8>(pad::kDpadStickXTable + ((buttons >> 12) & 0xF));

@@ -1,7 +1,8 @@
 // The arena rounds test module's doubles: the pad queue delivers the host's scripted states, the
 // banners collect their lines, and the mode, pause, scene-script, window, display and glow calls
 // the bout makes are logged. The fighters' model placement and pose flags are nobody's concern
-// here (the model's points come from the fighting suite's table).
+// here (the model's points come from the fighting suite's table). The doubles of routines the arena
+// view's sources define are weak: the benchmark's module, which links those, draws for real.
 #include "arena/actor.h"
 #include "arena_rounds_ids.h"
 #include "runtime/memory.h"
@@ -49,7 +50,7 @@ void pad_clear_queue() {
   at<s32>(pad::kQueueOverflowed) = 0;
   log(kPadsCleared);
 }
-void arena_text_draw_line_centered(u32 text) {
+__attribute__((weak)) void arena_text_draw_line_centered(u32 text) {
   u32 n = 0;
   while (n < kBannerBytes - 1 && at<u8>(kBanners + n) != 0) n++;
   for (u32 i = 0; n < kBannerBytes - 2 && folded<u8>(text + i) != 0; i++) {
@@ -64,22 +65,23 @@ void arena_menu_open_pause(s32 kind) { log(kOpenPause, static_cast<u32>(kind)); 
 void arena_scene_start_script(u32 script) { log(kSceneStart, script); }
 void arena_scene_run_script() { log(kSceneRun); }
 void arena_mode_exit() { log(kModeExit); }
-void arena_display_clear_buffers() { log(kClearBuffers); }
+__attribute__((weak)) void arena_display_clear_buffers() { log(kClearBuffers); }
 void arena_glow_draw_shade_tile(u32, s32 level, s32 subtract) {
   log(kShadeTile, static_cast<u32>(level), static_cast<u32>(subtract));
 }
-void arena_effect_advance_frame() { log(kAdvanceFrame); }
+__attribute__((weak)) void arena_effect_advance_frame() { log(kAdvanceFrame); }
 void window_queue_message(u32 window, u32 text) { log(kQueueMessage, window, text); }
 void window_release_queue_if_idle(u32 window) { log(kReleaseQueue, window); }
 u32 text_get_resource_entry(u32 table, u32 n) {
   log(kTextEntry, table, n);
   return table + 4 * n;
 }
-void arena_view_draw_arena(u32 rig) { log(kView, rig); }
-void arena_effect_spawn_ground_particles(u32 point) {
+__attribute__((weak)) void arena_view_draw_arena(u32 rig) { log(kView, rig); }
+__attribute__((weak)) u32 arena_rounds_more_entries(u32) { return 0xFFFFFFFF; }
+__attribute__((weak)) void arena_effect_spawn_ground_particles(u32 point) {
   const VECTOR& p = folded<VECTOR>(point);
   log(kGroundParticles, static_cast<u32>(p.vx), static_cast<u32>(p.vz));
 }
-void arena_actor_place_model(u32) {}
-void arena_actor_store_pose_flags(u32) {}
+__attribute__((weak)) void arena_actor_place_model(u32) {}
+__attribute__((weak)) void arena_actor_store_pose_flags(u32) {}
 }  // extern "C"

@@ -15,6 +15,8 @@
 using namespace arena_rounds_test;
 
 extern "C" void arena_view_draw_arena(u32 rig);
+// Entries a module adds over these (the benchmark's over the real view).
+extern "C" u32 arena_rounds_more_entries(u32 entry);
 
 static_assert(__builtin_offsetof(arena::Brain, owner) == brain::owner);
 static_assert(__builtin_offsetof(arena::Brain, timer) == brain::timer);
@@ -178,5 +180,5 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32,
       for (u32 n = arg(0); n > 0; --n) harness_frame();
       return 0;
   }
-  return 0xFFFFFFFF;
+  return arena_rounds_more_entries(entry);
 }

@@ -91,6 +91,9 @@ enum Entry : unsigned {
   kHeapInit,
   kHeapAlloc,     // size, placement: the block
   kSetUpFighter,  // actor, the unpacked file, side
+  // The benchmark module's own, over the real view (arena_bout_view_entries.cc):
+  kViewSetUp,  // the screen, then the harness's rig over a new layer of that length
+  kViewFrame,  // the harness's frame drawn as the mode task's frame: the buffer's order table first
 };
 
 }  // namespace arena_rounds_test
