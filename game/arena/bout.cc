@@ -67,7 +67,7 @@ void pause_for(u16 pressed0, u16 pressed1) {
   if (!wanted) return;
   const bool port0 = qel_arena_pause_start(pressed0) != 0 || pad_get_controller_kind(0) == 0;
   if (!port0 && (second().flags & kActorComputer) != 0) return;
-  at<u8>(kHumanSide) = port0 ? 0 : 1;
+  at<u8>(kMenuPadPort) = port0 ? 0 : 1;
   if (at<u8>(kBoutSpecialRules) == 0) {
     arena_menu_open_pause(kind == kMatchPractice ? kPracticePauseMenu : kPauseMenu);
   }
@@ -105,9 +105,9 @@ void start_story_ending() {
   const u32 rule = kAnimRules + 2 * kBurnAnim;
   at<u8>(rule) = kLoopingRule;
   at<u8>(rule + 1) = kBurnAnim;
-  if (at<u8>(kSceneActive) != 0) return;
+  if (at<u8>(kBoutSceneRunning) != 0) return;
   arena_scene_start_script(kStoryEndingScript);
-  at<u8>(kSceneActive) = 1;
+  at<u8>(kBoutSceneRunning) = 1;
   at<u8>(kBoutRunning) = 0;
   ArenaSettings& s = at<ArenaSettings>(kSettings);
   s.computer_first = s.computer_second = 0;
@@ -146,13 +146,13 @@ void mark_progress() {
 void end_round(s32 winner) {
   at<u8>(kBoutRunning) = 0;
   global(kRoundOver) = 1;
-  global(kRoundWinner) = winner;
+  global(kBoutWinnerSide) = winner;
 }
 
 void check_round_end() {
   if (global(kRoundOver) != 0) {
     const s32 n = global(kRoundOverFrames)++;
-    const s32 winner = global(kRoundWinner);
+    const s32 winner = global(kBoutWinnerSide);
     if (n > kBannerFrames)
       arena_mode_set_state(winner == kRoundDrawn ? kStateDecision : kStateReplay);
     banner(winner == kRoundDrawn ? "DRAW GAME" : "KNOCK OUT!!");
@@ -166,12 +166,12 @@ void check_round_end() {
   } else if (first_out) {
     second().unkF2 += 1;
     end_round(1);
-    at<u8>(kHumanSide) = (second().flags & kActorComputer) == 0 ? 1 : 0;
+    at<u8>(kMenuPadPort) = (second().flags & kActorComputer) == 0 ? 1 : 0;
     arena_bout_record_outcome(0);
   } else if (second_out) {
     first().unkF2 += 1;
     end_round(0);
-    at<u8>(kHumanSide) = 0;
+    at<u8>(kMenuPadPort) = 0;
     arena_bout_record_outcome(1);
     if ((second().flags & kActorComputer) != 0 && global(kMatchKind) != kMatchComputers) {
       mark_progress();
@@ -191,7 +191,7 @@ void count_down() {
           banner("PRACTICE");
         } else {
           char line[32];
-          const s32 n = global(kBoutNumber);
+          const s32 n = global(kMatchNumber);
           libc_sprintf(address_of(line), address_of("ROUND %d"), address_of(&n));
           arena_text_draw_line_centered(address_of(line));
         }
@@ -321,7 +321,7 @@ void story_effects() {
     w.speed = 1;
     window_release_queue_if_idle(kSceneMessageWindow);
     window_queue_message(kSceneMessageWindow,
-                         text_get_resource_entry(at<u32>(kSceneTextTable),
+                         text_get_resource_entry(at<u32>(kCaptionTexts),
                                                  static_cast<u32>(global(kSceneMessageNumber))));
     w.lines = 2;
     w.screen_y = 180;
@@ -389,7 +389,7 @@ void arena_bout_update() {
   count_down();
   measure_pair();
   step_fighters();
-  if (at<u8>(kSceneActive) == 1) story_effects();
+  if (at<u8>(kBoutSceneRunning) == 1) story_effects();
   record_and_run_events();
 }
 

@@ -60,6 +60,8 @@ constexpr u32 kHudPackets = game_globals::arena_hud_packets;
 constexpr u32 kHudTpages = game_globals::arena_hud_tpages;  // DR_TPAGE[4]
 constexpr u32 kHudGaugeFrameLayout = game_globals::arena_hud_gauge_frame_layout;
 constexpr u32 kHudGaugePalette = game_globals::arena_hud_gauge_palette;
+// The v of the left and right charge bars' images.
+constexpr u32 kChargeBarV = game_globals::arena_hud_charge_bar_v;
 constexpr u32 kHudOverlayBuffers = game_globals::arena_hud_overlay_buffers;  // HudOverlay[2]
 
 }  // namespace arena

@@ -69,19 +69,19 @@ void start_cycle() {
   at<s32>(kMatchKind) = 0;
   at<u8>(game_globals::arena_menu_paused) = 0;
   arena_menu_hide_captions();
-  at<s32>(kSelectDone) = 0;
+  at<s32>(kStartRequested) = 0;
   arena_menu_free_screen_copy(0);
   at<s32>(kPortraitsLoaded) = 0;
   at<u32>(kSelectScreenFile) = arena_load_whole_file(kSelectScreenFileNumber);
   at<s16>(kFadeLevel) = 255;
   at<s32>(kGlowInVblank) = 0;
   clear_glow_buffers();
-  at<s32>(kBoutNumber) = 0;
+  at<s32>(kMatchNumber) = 0;
   first().unkF2 = 0;
   second().unkF2 = 0;
   at<s32>(kDrawCount) = 0;
   at<s32>(kMatchTime) = 0;
-  at<u8>(kHumanSide) = 0;
+  at<u8>(kMenuPadPort) = 0;
   window_reset(kSceneMessageWindow);
   at<s32>(kNextState) = -1;
   at<u8>(kBoutSpecialRules) = 0;
@@ -113,7 +113,7 @@ void show_arranged_portraits() {
 void load_fighters() {
   arena_actor_load_model(0, static_cast<u32>(at<s32>(kFirstModelId)));
   arena_actor_load_model(1, static_cast<u32>(at<s32>(kSecondModelId)));
-  at<s32>(kSelectDone) = 0;
+  at<s32>(kStartRequested) = 0;
   at<s16>(kVsyncMode) = 2;
 }
 
@@ -217,7 +217,7 @@ void run_select_loop(u32 rig, bool menu_phase) {
     bool done = false;
     if (menu_phase) {
       arena_menu_update();
-      if (at<s32>(kSelectDone) != 0) {
+      if (at<s32>(kStartRequested) != 0) {
         at<s16>(kVsyncMode) = 2;
         menu_phase = false;
       }
@@ -294,7 +294,7 @@ void build_fighters() {
   if (at<s16>(kFadeLevel) != 0) {
     at<s32>(kGlowInVblank) = 1;
     sound_set_seq_tempo(static_cast<u32>(at<s32>(kMusicSeq)), 344, 0);
-    at<s32>(kAnimSpeed) = 512;
+    at<s32>(kModeAnimSpeed) = 512;
   }
 }
 
@@ -338,11 +338,11 @@ void arena_mode_start_round() {
   at<u8>(kSelectWheelsByte) = 0;
   at<u16>(kAnimRules + 2 * 10) = 0;
   at<u8>(kFrameSkipTimer) = 0;
-  at<s32>(kBoutNumber) += 1;
+  at<s32>(kMatchNumber) += 1;
   window_reset(kSceneMessageWindow);
   settings().frame_rate = 0;
   if (at<u8>(kStartByte) != 0) {
-    const s32 n = qel_mips_rem(at<s32>(kBoutNumber) - 1, 5);
+    const s32 n = qel_mips_rem(at<s32>(kMatchNumber) - 1, 5);
     at<u8>(kStageIndex) = n == 4 ? 2 : (n == 3 ? 1 : 0);
   }
   first().pos = {16000, 0, 16256, first().pos.pad};

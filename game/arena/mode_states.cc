@@ -56,7 +56,7 @@ void open_winner_screen() {
 
 void place_victory() {
   at<s32>(kBoutReplayTimer) = 150;
-  at<s32>(kAnimSpeed) = 256;
+  at<s32>(kModeAnimSpeed) = 256;
   SetGeomScreen(512);
   first().pos = saved(0);
   second().pos = saved(1);
@@ -106,7 +106,7 @@ void glow_in() {
     level = 0;
     at<s32>(kGlowInVblank) = 0;
     sound_set_seq_tempo(static_cast<u32>(at<s32>(kMusicSeq)), 256, 0);
-    at<s32>(kAnimSpeed) = 256;
+    at<s32>(kModeAnimSpeed) = 256;
     arena_glow_free_buffers();
   } else {
     arena_glow_draw(at<u32>(kOrderTable), level, 1);
@@ -248,7 +248,7 @@ void tutorial_message() {
   at<u8>(kSceneMessageWindow + kWindowRevealByte) = 3;
   window_reset(kSceneMessageWindow);
   window_queue_message(kSceneMessageWindow,
-                       text_get_resource_entry(at<u32>(kSceneTextTable), static_cast<u32>(number)));
+                       text_get_resource_entry(at<u32>(kCaptionTexts), static_cast<u32>(number)));
   at<s32>(kSceneShownMessageNumber) = number;
 }
 
@@ -284,7 +284,7 @@ s32 arena_mode_run_frames(u32 rig) {
   for (;;) {
     console_set_color(0, 0);
     at<s16>(kVsyncMode) = 2;
-    at<s32>(kCameraOrbiting) = 0;
+    at<s32>(kNarrowFan) = 0;
     const s32 state = at<s32>(kNextState);
     at<s32>(kModeState) = state;
     glow_in();

@@ -61,7 +61,7 @@ void create_emitters() {
 // The saved options and the defaults; the meaning of each byte is the settings' own.
 void set_up_settings() {
   arena_settings_set_up();
-  at<s32>(kAnimSpeed) = 256;
+  at<s32>(kModeAnimSpeed) = 256;
   at<u32>(kGlowImage) = 0;
   at<u32>(kGlowOldField) = 0;
   at<u32>(kGlowNewField) = 0;
@@ -104,7 +104,7 @@ void load_select_data() {
   const u32 data = text_unpack_lzss_alloc(packed, 0);
   heap_free(packed);
   text_relocate_offset_table(data);
-  at<u32>(kSceneTextTable) = table_entry(data, 1);
+  at<u32>(kCaptionTexts) = table_entry(data, 1);
   at<u32>(kSelectRosterRules) = table_entry(data, 2);
 }
 

@@ -9,6 +9,7 @@
 #include "arena/fighting.h"
 #include "arena/pose.h"
 #include "arena/scene.h"
+#include "arena/stage.h"
 #include "runtime/memory.h"
 #include "runtime/runtime.h"
 #include "system/clib.h"
@@ -25,10 +26,6 @@ constexpr u8 kShadowTagLength = 9;
 constexpr u8 kShadowShade = 16;
 constexpr u8 kShadowCode = 0x2E;  // textured quad, semi-transparent
 constexpr u32 kShadowSpan = 63;
-constexpr u32 kStageShadowTpage = game_globals::arena_stage_shadow_tpage;
-constexpr u32 kStageShadowClut = game_globals::arena_stage_shadow_clut;
-constexpr u32 kStageShadowU = game_globals::arena_stage_shadow_u;
-constexpr u32 kStageShadowV = game_globals::arena_stage_shadow_v;
 
 void zero(VECTOR& v) { v.vx = v.vy = v.vz = 0; }
 

@@ -33,6 +33,11 @@ constexpr u32 kViewBackR = game_globals::arena_view_back_r;
 constexpr u32 kViewBackG = game_globals::arena_view_back_g;
 constexpr u32 kViewBackB = game_globals::arena_view_back_b;
 constexpr u32 kSkyGradients = game_globals::arena_stage_sky_gradients;
+// The ground shadow's texture words: page, palette, u and v.
+constexpr u32 kStageShadowTpage = game_globals::arena_stage_shadow_tpage;
+constexpr u32 kStageShadowClut = game_globals::arena_stage_shadow_clut;
+constexpr u32 kStageShadowU = game_globals::arena_stage_shadow_u;
+constexpr u32 kStageShadowV = game_globals::arena_stage_shadow_v;
 constexpr u32 kWallQuads = game_globals::arena_stage_wall_quads;  // POLY_FT4[64] per buffer
 constexpr u32 kWallQuadCount = 64;
 constexpr u32 kGroundDrawTable = game_globals::arena_stage_ground_draw_table;  // (disc data)

@@ -5,8 +5,11 @@
 
 #include "arena/arena.h"
 #include "arena/bout.h"
+#include "arena/camera.h"
+#include "arena/hud.h"
 #include "arena/menus.h"
 #include "arena/motion.h"
+#include "arena/pose.h"
 #include "arena/stage.h"
 #include "system/gpu.h"
 
@@ -30,7 +33,6 @@ constexpr u32 kScratchSpanRight = 0x1F800000, kScratchSpanLeft = 0x1F800080;
 
 constexpr u32 kDebugLines = game_globals::arena_debug_lines;  // 100 of 52 bytes
 constexpr u32 kDebugLineCount = 100, kDebugLineBytes = 52, kDebugLineTimer = 48;
-constexpr u32 kMeshBuffers = game_globals::arena_stage_ground_packets;
 constexpr u32 kMeshBufferBytes = 57600, kMeshTriangles = 1800;
 constexpr u32 kSelectFirstPick = game_globals::arena_select_first_pick;
 constexpr u32 kPortraitSlots = game_globals::arena_select_portrait_slots;
@@ -54,8 +56,6 @@ constexpr u32 kBoutSavedPositions = game_globals::arena_bout_saved_positions;
 
 // The frame loop's end: the next round starts at once, or a new match cycle begins.
 constexpr s32 kFramesNextRound = 0, kFramesNewCycle = 1;
-constexpr u32 kStateTimer = game_globals::arena_bout_replay_timer;
-constexpr u32 kCameraOrbiting = game_globals::arena_stage_narrow_fan;
 constexpr u32 kViewBackColor[3] = {game_globals::arena_view_back_r, game_globals::arena_view_back_g,
                                    game_globals::arena_view_back_b};
 
@@ -80,7 +80,6 @@ constexpr u32 kSelectScreenFile = game_globals::arena_select_screen_file;
 constexpr s32 kSelectScreenFileNumber = 6;
 constexpr u32 kPortraitBytes = 4096, kPortraitPaletteBytes = 256;
 constexpr u32 kPortraitsLoaded = game_globals::arena_select_portraits_loaded;
-constexpr u32 kSelectDone = game_globals::arena_menu_start_requested;
 constexpr u32 kSelectFirstPreviousPick = game_globals::arena_select_first_previous_pick;
 constexpr u32 kSelectSecondPreviousPick = game_globals::arena_select_second_previous_pick;
 constexpr u32 kBurstStrength = game_globals::arena_spark_burst_strength;
@@ -105,7 +104,6 @@ constexpr u32 kPort1Items = game_globals::arena_menu_port1_items;
 constexpr u32 kPort2Items = game_globals::arena_menu_port2_items;
 
 // The settings the set-up writes beyond the settings' own.
-constexpr u32 kAnimSpeed = game_globals::arena_mode_anim_speed;
 
 // Textures and prepared packets.
 constexpr u32 kBackdropTpages = game_globals::arena_stage_backdrop_tpages;    // DR_TPAGE[4]
@@ -129,14 +127,8 @@ constexpr u32 kTrailTextureU = game_globals::arena_effect_unread_trail_texture_u
 constexpr u32 kTrailTextureV = game_globals::arena_effect_unread_trail_texture_v;
 constexpr u32 kTrailTextureClut = game_globals::arena_effect_unread_trail_texture_clut;
 constexpr u32 kGroundTextureWords = 32;  // the table's four texture words
-constexpr u32 kStageShadowTpage = game_globals::arena_stage_shadow_tpage;
-constexpr u32 kStageShadowClut = game_globals::arena_stage_shadow_clut;
-constexpr u32 kStageShadowU = game_globals::arena_stage_shadow_u;
-constexpr u32 kStageShadowV = game_globals::arena_stage_shadow_v;
-constexpr u32 kBannerSprites = game_globals::arena_text_banner_sprites;  // {DR_TPAGE, SPRT}[2]
 constexpr u32 kBannerRecordBytes = 28;
 constexpr u32 kMarkerTpages = game_globals::arena_scene_marker_tpages;  // DR_TPAGE[2]
-constexpr u32 kHudBarLeftV = game_globals::arena_hud_charge_bar_v;
 constexpr u32 kHudBarRightV = game_globals::arena_hud_bar_right_v;
 constexpr u32 kHudOverlayBytes = 784;
 constexpr u32 kTextQuadBytes = 4000;

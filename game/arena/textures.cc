@@ -360,15 +360,15 @@ void arena_mode_prepare_screen_packets() {
 }
 
 void arena_mode_prepare_mesh_buffers() {
-  for (u32 b = 0; b < 2; b++) at<u32>(kMeshBuffers + 4 * b) = heap_alloc(kMeshBufferBytes, 0);
-  const u32 first = at<u32>(kMeshBuffers);
+  for (u32 b = 0; b < 2; b++) at<u32>(kGroundPackets + 4 * b) = heap_alloc(kMeshBufferBytes, 0);
+  const u32 first = at<u32>(kGroundPackets);
   for (u32 t = 0; t < kMeshTriangles; t++) {
     const u32 p = first + sizeof(POLY_FT3) * t;
     folded<u32>(p) = tag_of(7);
     folded<u8>(p + 7) = 0x24;
     qel_loop_poll();
   }
-  copy(at<u32>(kMeshBuffers + 4), first, kMeshBufferBytes);
+  copy(at<u32>(kGroundPackets + 4), first, kMeshBufferBytes);
 }
 
 void arena_mode_upload_texture_bank(u32 bank) {
@@ -479,7 +479,7 @@ void arena_mode_upload_texture_bank(u32 bank) {
   arena_hud_build_tim_quad(image.address(), 32, address_of(&hud.bar_l[0]));
   arena_hud_build_mirrored_tim_quad(image.address(), 314 - 4 * image.pixels().w, 32,
                                     address_of(&hud.bar_r[0]));
-  at<u8>(kHudBarLeftV) = hud.bar_l[0].v0;
+  at<u8>(kChargeBarV) = hud.bar_l[0].v0;
   at<u8>(kHudBarRightV) = hud.bar_r[0].v0;
   POLY_FT4* const bars[4] = {&hud.bar_l[0], &hud.bar_l[1], &hud.bar_r[0], &hud.bar_r[1]};
   for (POLY_FT4* bar : bars) {

@@ -23,9 +23,6 @@ using namespace arena;
 
 namespace {
 
-constexpr u32 kBannerTimer = game_globals::arena_text_banner_timer;
-constexpr u32 kBannerSprites = game_globals::arena_text_banner_sprites;
-constexpr u32 kChargeBarV = game_globals::arena_hud_charge_bar_v;
 constexpr u32 kBannerRecordBytes = 28;  // DR_TPAGE, then SPRT
 constexpr s32 kPracticePlay = 4;
 constexpr s32 kStateNoHud1 = 4, kStateNoHud2 = 8;
