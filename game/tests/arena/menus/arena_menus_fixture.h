@@ -19,7 +19,7 @@
 #include "arena/hud.h"
 #include "arena/menus.h"
 #include "arena_menus_ids.h"
-#include "dispatch_map_reader.h"
+#include "tests/shared/host/arena_kit_code.h"
 #include "qel_testkit/arena/menu_tables.h"
 #include "qel_testkit/hosted_gpu.h"
 #include "qel_testkit/module_test.h"
@@ -101,24 +101,7 @@ struct MenusWorld : qel_testkit::ModuleHost {
     return qel_testkit::call_entry(module, imports, kArgs, entry, args);
   }
 
-  bool place_code() {
-    auto m = qel_dispatch_test::read_dispatch_map(QEL_DISPATCH_MAP_FILE, QEL_DISPATCH_STUB_NAMES,
-                                                  QEL_DISPATCH_DIGEST_GROUPS);
-    if (!m) return false;
-    constexpr u32 kDigestTable = 0x60000000, kDigestEntry = 16;
-    for (const auto& row : kit::code_rows()) {
-      const auto code = qel_testkit::arena::effects::code_bytes(row);
-      std::memcpy(memory + row.address, code.data(), code.size());
-      const std::uint64_t digest = qel_dispatch_test::fnv1a64(code.data(), code.size());
-      const auto group = m->groups.find(row.group);
-      if (group == m->groups.end()) return false;
-      const u32 entry = kDigestTable + group->second * kDigestEntry;
-      set(entry, static_cast<u32>(digest));
-      set(entry + 4, static_cast<u32>(digest >> 32));
-      set(entry + 8, 1);
-    }
-    return true;
-  }
+  bool place_code() { return arena_kit_code::place(memory, kit::code_rows()); }
 
   // A NUL-terminated string in the module's string area.
   u32 text(const std::string& s) {

@@ -13,7 +13,7 @@
 
 #include "arena/global_addresses.h"
 #include "arena_kit_fixture.h"
-#include "dispatch_map_reader.h"
+#include "tests/shared/host/arena_kit_code.h"
 #include "field/global_addresses.h"
 #include "models/global_addresses.h"
 #include "qel_testkit/arena/effect_tables.h"
@@ -57,21 +57,7 @@ class MidFight : public KitRounds {
   // The kit overlay's spark tables and the code rows they name, as the loaded overlay has them.
   void lay_effect_tables() {
     namespace fx = qel_testkit::arena::effects;
-    auto m = qel_dispatch_test::read_dispatch_map(QEL_DISPATCH_MAP_FILE, QEL_DISPATCH_STUB_NAMES,
-                                                  QEL_DISPATCH_DIGEST_GROUPS);
-    if (!m) std::abort();
-    constexpr u32 kDigestTable = 0x60000000, kDigestEntry = 16;
-    for (const fx::CodeRow& row : fx::code_rows()) {
-      const auto code = fx::code_bytes(row);
-      std::memcpy(memory + row.address, code.data(), code.size());
-      const std::uint64_t digest = qel_dispatch_test::fnv1a64(code.data(), code.size());
-      const auto group = m->groups.find(row.group);
-      if (group == m->groups.end()) std::abort();
-      const u32 entry = kDigestTable + group->second * kDigestEntry;
-      set(entry, static_cast<u32>(digest));
-      set(entry + 4, static_cast<u32>(digest >> 32));
-      set(entry + 8, 1);
-    }
+    if (!arena_kit_code::place(memory, fx::code_rows())) std::abort();
     const auto shapes = fx::spark_shapes();
     for (u32 k = 0; k < shapes.size(); ++k) set(g::arena_spark_shapes + 4 * k, shapes[k]);
     const auto rules = fx::placement_rules();

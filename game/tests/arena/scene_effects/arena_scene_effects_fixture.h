@@ -14,7 +14,7 @@
 
 #include "arena/global_addresses.h"
 #include "arena_scene_effects_ids.h"
-#include "dispatch_map_reader.h"
+#include "tests/shared/host/arena_kit_code.h"
 #include "qel_testkit/arena/effect_tables.h"
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/hosted_gpu.h"
@@ -93,24 +93,7 @@ struct SceneEffectsWorld : qel_testkit::ModuleHost {
   }
 
   // The code the kit's tables name, with its digests, as the loaded arena overlay has them.
-  bool place_code() {
-    auto m = qel_dispatch_test::read_dispatch_map(QEL_DISPATCH_MAP_FILE, QEL_DISPATCH_STUB_NAMES,
-                                                  QEL_DISPATCH_DIGEST_GROUPS);
-    if (!m) return false;
-    constexpr u32 kDigestTable = 0x60000000, kDigestEntry = 16;
-    for (const kit::CodeRow& row : kit::code_rows()) {
-      const auto code = kit::code_bytes(row);
-      std::memcpy(memory + row.address, code.data(), code.size());
-      const std::uint64_t digest = qel_dispatch_test::fnv1a64(code.data(), code.size());
-      const auto group = m->groups.find(row.group);
-      if (group == m->groups.end()) return false;
-      const u32 entry = kDigestTable + group->second * kDigestEntry;
-      set(entry, static_cast<u32>(digest));
-      set(entry + 4, static_cast<u32>(digest >> 32));
-      set(entry + 8, 1);
-    }
-    return true;
-  }
+  bool place_code() { return arena_kit_code::place(memory, kit::code_rows()); }
 
   // Frame tables of kind k at kFrameTables + 64 k (u) and + 32 (v).
   static u32 u_table(u32 k) { return kFrameTables + 64 * k; }

@@ -1,0 +1,40 @@
+// The code the arena kit's tables name (its effect rows, or its menu rows), placed with its
+// digests as the loaded arena overlay has them, for the host programs of the arena's translated
+// test modules.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "dispatch_map_reader.h"
+#include "qel_testkit/arena/effect_tables.h"
+#include "qel_testkit/console_memory.h"
+
+namespace arena_kit_code {
+
+// False when the dispatch map cannot be read or names no group for a row.
+inline bool place(std::uint8_t* memory,
+                  const std::vector<qel_testkit::arena::effects::CodeRow>& rows) {
+  namespace fx = qel_testkit::arena::effects;
+  auto map = qel_dispatch_test::read_dispatch_map(QEL_DISPATCH_MAP_FILE, QEL_DISPATCH_STUB_NAMES,
+                                                  QEL_DISPATCH_DIGEST_GROUPS);
+  if (!map) return false;
+  // The digests the dispatch checks: one 16-byte entry a group (low word, high word, known).
+  constexpr std::uint32_t kDigestTable = 0x60000000, kDigestEntry = 16;
+  for (const fx::CodeRow& row : rows) {
+    const auto code = fx::code_bytes(row);
+    std::memcpy(memory + row.address, code.data(), code.size());
+    const std::uint64_t digest = qel_dispatch_test::fnv1a64(code.data(), code.size());
+    const auto group = map->groups.find(row.group);
+    if (group == map->groups.end()) return false;
+    const std::uint32_t entry = kDigestTable + group->second * kDigestEntry;
+    console_memory::set_word(memory, entry, static_cast<std::uint32_t>(digest));
+    console_memory::set_word(memory, entry + 4,
+                                          static_cast<std::uint32_t>(digest >> 32));
+    console_memory::set_word(memory, entry + 8, 1);
+  }
+  return true;
+}
+
+}  // namespace arena_kit_code
