@@ -303,8 +303,10 @@ class BattleOverlays : public ::testing::Test {
       ASSERT_TRUE(image) << image.error();
       files.elsewhere[{p.directory, p.file}] = image->bytes;
       for (const Kit::Digest& d : image->digests) {
-        expected[(d.entry - Kit::kDigestTable) / Kit::kDigestEntry] = d.value;
-        of_overlay[std::string(p.overlay)].push_back((d.entry - Kit::kDigestTable) / Kit::kDigestEntry);
+        // Entries of 16 bytes from the module's table at 0x60000000.
+        const u32 group = (d.entry - 0x60000000) / 16;
+        expected[group] = d.value;
+        of_overlay[std::string(p.overlay)].push_back(group);
       }
     }
   }

@@ -14,7 +14,6 @@ namespace {
 using qel_dispatch_test::Candidate;
 using qel_dispatch_test::DispatchMap;
 
-constexpr std::uint32_t kDigestKnown = 1;
 constexpr unsigned kTableEntries = 16;
 
 bool battle_overlay(std::string_view overlay) {
@@ -76,7 +75,7 @@ std::expected<std::vector<std::uint8_t>, std::string> checked_code(const Dispatc
 
 BattleOverlay::Digest digest_of(const DispatchMap& map, const Candidate& c,
                                 const std::vector<std::uint8_t>& bytes) {
-  return {BattleOverlay::kDigestTable + BattleOverlay::kDigestEntry * map.groups.at(c.group),
+  return {qel_dispatch_test::digest_entry(map.groups.at(c.group)),
           qel_dispatch_test::fnv1a64(bytes.data(), bytes.size())};
 }
 
@@ -226,10 +225,8 @@ std::expected<void, std::string> BattleOverlay::install(qel_core::memory::GameMe
 std::expected<void, std::string> BattleOverlay::install_digests(
     qel_core::memory::GameMemory& memory, const std::vector<Digest>& digests) {
   for (const Digest& d : digests) {
-    std::vector<std::uint8_t> entry(8);
-    std::memcpy(entry.data(), &d.value, 8);
-    put_u32(entry, kDigestKnown);
-    if (auto done = write(memory, d.entry, entry); !done) return done;
+    const auto entry = qel_dispatch_test::known_digest_entry(d.value);
+    if (auto done = write(memory, d.entry, {entry.begin(), entry.end()}); !done) return done;
   }
   return {};
 }

@@ -76,7 +76,7 @@ TEST(BattleOverlay, InstallWritesTheCodeTheDigestsMatchAndBitTables) {
     ASSERT_EQ(placed, c.bytes) << c.address;
     // The dispatchers compare the bytes in memory with the group's entry of the table.
     const std::uint32_t entry =
-        BattleOverlay::kDigestTable + BattleOverlay::kDigestEntry * map->groups.at(c.group);
+        qel_dispatch_test::digest_entry(map->groups.at(c.group));
     EXPECT_EQ(word64(m, entry), qel_dispatch_test::fnv1a64(placed.data(), placed.size()))
         << c.group;
     EXPECT_EQ(word64(m, entry + 8) & 0xFFFFFFFF, 1u);

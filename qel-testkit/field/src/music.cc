@@ -8,9 +8,6 @@ namespace qel_testkit::field {
 namespace {
 
 constexpr int kCallbackDispatcher = 10;  // one argument, no result
-constexpr std::uint32_t kDigestTable = 0x60000000;
-constexpr std::uint32_t kDigestEntry = 16;
-constexpr std::uint32_t kDigestKnown = 1;
 
 }  // namespace
 
@@ -51,17 +48,15 @@ std::expected<FieldMusic, std::string> FieldMusic::load() {
     }
   }
   m.digest_ = qel_dispatch_test::fnv1a64(m.code_.data(), m.code_.size());
-  m.digest_entry_ = kDigestTable + group->second * kDigestEntry;
+  m.digest_entry_ = qel_dispatch_test::digest_entry(group->second);
   return m;
 }
 
 std::expected<void, std::string> FieldMusic::install(qel_core::memory::GameMemory& memory) const {
-  std::vector<std::uint8_t> entry(12);
-  std::memcpy(entry.data(), &digest_, 8);
-  std::memcpy(entry.data() + 8, &kDigestKnown, 4);
+  const auto entry = qel_dispatch_test::known_digest_entry(digest_);
   for (const auto& [address, bytes] :
        {std::pair{kWaveTable, wave_table()}, std::pair{kGatherWaveChunk, code_},
-        std::pair{digest_entry_, entry}}) {
+        std::pair{digest_entry_, std::vector<std::uint8_t>(entry.begin(), entry.end())}}) {
     if (auto done = memory.write(address, bytes); !done) {
       return std::unexpected(done.error().message());
     }

@@ -14,9 +14,6 @@ using qel_dispatch_test::DispatchMap;
 constexpr int kHandlerDispatcher = 9;  // no arguments, no result
 constexpr std::string_view kFieldOverlay = "field";
 constexpr std::string_view kHandlerPrefix = "field_event_";
-constexpr std::uint32_t kDigestTable = 0x60000000;
-constexpr std::uint32_t kDigestEntry = 16;
-constexpr std::uint32_t kDigestKnown = 1;
 // Commands the game's data reaches only through the prefix: their waits step pc back onto it.
 // Each also takes an extended opcode past the others', which is the one `handler` names and the
 // assembler writes.
@@ -102,7 +99,7 @@ std::expected<FieldOverlay, std::string> FieldOverlay::from_map(const DispatchMa
     auto bytes = known != map.known.end() ? known->second : code_of(group->second, c.length);
     const auto digest = qel_dispatch_test::fnv1a64(bytes.data(), bytes.size());
     o.code_.push_back({r.address, std::move(bytes)});
-    o.digests_.push_back({kDigestTable + group->second * kDigestEntry, digest});
+    o.digests_.push_back({qel_dispatch_test::digest_entry(group->second), digest});
   }
   for (const auto& row : map.rows) {
     for (const auto& c : row.candidates) {
@@ -176,10 +173,8 @@ std::expected<void, std::string> FieldOverlay::install(qel_core::memory::GameMem
   if (auto done = write(kCameraOctantTurnTable, turns); !done) return done;
   if (auto done = write(kCameraOctantBits, bits); !done) return done;
   for (const auto& d : digests_) {
-    std::vector<std::uint8_t> entry(8);
-    std::memcpy(entry.data(), &d.value, 8);
-    put_u32(entry, kDigestKnown);
-    if (auto done = write(d.entry, entry); !done) return done;
+    const auto entry = qel_dispatch_test::known_digest_entry(d.value);
+    if (auto done = write(d.entry, {entry.begin(), entry.end()}); !done) return done;
   }
   return {};
 }

@@ -18,9 +18,6 @@ namespace qel_testkit::worldmap {
 namespace {
 
 constexpr const char* kOverlay = "worldmap";
-constexpr std::uint32_t kDigestTable = 0x60000000;
-constexpr std::uint32_t kDigestEntry = 16;
-constexpr std::uint32_t kDigestKnown = 1;
 constexpr std::int16_t kOne = 4096;
 
 // Code of the kit's own for a group: bytes that differ from group to group.
@@ -66,10 +63,9 @@ std::expected<WorldmapOverlay, std::string> WorldmapOverlay::from_map(
         const auto known = map.known.find(c.group);
         code->second = known != map.known.end() ? known->second : made_up_code(c.group, c.length);
         const std::uint64_t digest = qel_dispatch_test::fnv1a64(code->second.data(), code->second.size());
-        std::vector<std::uint8_t> entry(12);
-        std::memcpy(entry.data(), &digest, 8);
-        std::memcpy(entry.data() + 8, &kDigestKnown, 4);
-        digests.push_back({kDigestTable + group->second * kDigestEntry, std::move(entry)});
+        const auto entry = qel_dispatch_test::known_digest_entry(digest);
+        digests.push_back({qel_dispatch_test::digest_entry(group->second),
+                           std::vector<std::uint8_t>(entry.begin(), entry.end())});
       }
       o.writes_.push_back({row.address, code->second});
       o.rows_.push_back({row.address, c.routine});

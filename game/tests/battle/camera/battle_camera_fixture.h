@@ -125,18 +125,13 @@ class BattleCameraTest : public qel_testkit::ModuleTest {
     auto m = qel_dispatch_test::read_dispatch_map(QEL_DISPATCH_MAP_FILE, QEL_DISPATCH_STUB_NAMES,
                                                   QEL_DISPATCH_DIGEST_GROUPS);
     ASSERT_TRUE(m.has_value()) << m.error();
-    constexpr u32 kDigestTable = 0x60000000, kDigestEntry = 16, kCodeBytes = 32;
+    constexpr u32 kCodeBytes = 32;
     for (const char* routine : {"0x800B3358", "0x800B3588", "0x800B36BC", "0x800B383C",
                                 "0x800B3878", "0x800BBEE0", "0x800BC018"}) {
       const u32 address = static_cast<u32>(std::stoul(routine, nullptr, 16));
-      std::array<u8, kCodeBytes> code;
-      for (u32 k = 0; k < kCodeBytes; ++k) code[k] = static_cast<u8>(address >> (k % 4 * 8) ^ k);
-      std::memcpy(memory + address, code.data(), code.size());
-      const std::uint64_t digest = qel_dispatch_test::fnv1a64(code.data(), code.size());
-      const u32 entry = kDigestTable + m->groups.at(routine) * kDigestEntry;
-      set(entry, static_cast<u32>(digest));
-      set(entry + 4, static_cast<u32>(digest >> 32));
-      set(entry + 8, 1);
+      qel_dispatch_test::place_known_code(memory, address,
+                                          qel_dispatch_test::code_of_address(address, kCodeBytes),
+                                          m->groups.at(routine));
     }
   }
 

@@ -100,7 +100,6 @@ class PopupWorld : public qel_testkit::ModuleHost {
     auto m = qel_dispatch_test::read_dispatch_map(QEL_DISPATCH_MAP_FILE, QEL_DISPATCH_STUB_NAMES,
                                                   QEL_DISPATCH_DIGEST_GROUPS);
     if (!m) return false;
-    constexpr u32 kDigestTable = 0x60000000, kDigestEntry = 16;
     const std::pair<const char*, const char*> rows[] = {
         {"0x800BD7A0", "0x800BD7A0"}, {"0x800BDA1C", "0x800BDA1C"}, {"0x800BDB08", "0x800BDB08"},
         {"0x800BDB74", "0x800BDB74"}, {"0x800BDC14", "0x800BDC14"}, {"0x800BDC78", "0x800BDC78"},
@@ -109,14 +108,9 @@ class PopupWorld : public qel_testkit::ModuleHost {
     for (const auto& [routine, group] : rows) {
       const u32 address = static_cast<u32>(std::stoul(routine, nullptr, 16));
       const u32 bytes = std::string(group) == "empty" ? 8 : 32;
-      std::array<u8, 32> code{};
-      for (u32 k = 0; k < bytes; ++k) code[k] = static_cast<u8>(address >> (k % 4 * 8) ^ k);
-      std::memcpy(memory + address, code.data(), bytes);
-      const std::uint64_t digest = qel_dispatch_test::fnv1a64(code.data(), bytes);
-      const u32 entry = kDigestTable + m->groups.at(group) * kDigestEntry;
-      set(entry, static_cast<u32>(digest));
-      set(entry + 4, static_cast<u32>(digest >> 32));
-      set(entry + 8, 1);
+      qel_dispatch_test::place_known_code(memory, address,
+                                          qel_dispatch_test::code_of_address(address, bytes),
+                                          m->groups.at(group));
     }
     return true;
   }

@@ -14,7 +14,6 @@ namespace {
 
 using namespace qel_dispatch_test;
 
-constexpr std::uint32_t kDigestTable = 0x60000000;
 constexpr std::uint32_t kCalls = 1000;
 
 void run(benchmark::State& state, int dispatcher, std::uint32_t address, std::size_t candidate) {
@@ -36,11 +35,9 @@ void run(benchmark::State& state, int dispatcher, std::uint32_t address, std::si
     std::uint8_t bytes[32];
     for (std::uint32_t i = 0; i < c.length; ++i) bytes[i] = static_cast<std::uint8_t>(k * 37 + i);
     if (k == candidate) std::memcpy(memory + address, bytes, c.length);
-    const std::uint64_t digest = fnv1a64(bytes, c.length);
-    const std::uint32_t entry = kDigestTable + map->groups.at(c.group) * 16;
-    const std::uint32_t known = 1;
-    std::memcpy(memory + entry, &digest, 8);
-    std::memcpy(memory + entry + 8, &known, 4);
+    const auto entry = qel_dispatch_test::known_digest_entry(fnv1a64(bytes, c.length));
+    std::memcpy(memory + qel_dispatch_test::digest_entry(map->groups.at(c.group)), entry.data(),
+                entry.size());
   }
   if (!qel_testkit::call_test(module, 200 + dispatcher, address, 1, 5)) {
     state.SkipWithError("the row does not dispatch");

@@ -1,6 +1,7 @@
 #include "dispatch_map_reader.h"
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -81,10 +82,18 @@ const Row* DispatchMap::find(int dispatcher, std::uint32_t address) const {
   return nullptr;
 }
 
-std::uint64_t fnv1a64(const std::uint8_t* bytes, std::size_t count) {
-  std::uint64_t hash = 0xCBF29CE484222325ull;
-  for (std::size_t i = 0; i < count; ++i) hash = (hash ^ bytes[i]) * 0x100000001B3ull;
-  return hash;
+void place_known_code(std::uint8_t* memory, std::uint32_t address,
+                      std::span<const std::uint8_t> code, std::uint32_t group) {
+  std::memcpy(memory + address, code.data(), code.size());
+  const auto entry = known_digest_entry(fnv1a64(code.data(), code.size()));
+  std::memcpy(memory + digest_entry(group), entry.data(), entry.size());
+}
+
+std::vector<std::uint8_t> code_of_address(std::uint32_t address, std::uint32_t length) {
+  std::vector<std::uint8_t> code(length);
+  for (std::uint32_t k = 0; k < length; ++k)
+    code[k] = static_cast<std::uint8_t>(address >> (k % 4 * 8) ^ k);
+  return code;
 }
 
 std::expected<DispatchMap, std::string> read_dispatch_map(const std::string& map_path,

@@ -2,10 +2,12 @@
 // table indexes: the tests' own reading of the map, independent of the generator.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <expected>
 #include <map>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -67,6 +69,31 @@ std::expected<DispatchMap, std::string> read_dispatch_map(const std::string& map
                                                           const std::string& stub_names_path,
                                                           const std::string& groups_path);
 
-std::uint64_t fnv1a64(const std::uint8_t* bytes, std::size_t count);
+// The digest the dispatchers check code bytes with (FNV-1a, 64 bits).
+inline std::uint64_t fnv1a64(const std::uint8_t* bytes, std::size_t count) {
+  std::uint64_t hash = 0xCBF29CE484222325ull;
+  for (std::size_t i = 0; i < count; ++i) hash = (hash ^ bytes[i]) * 0x100000001B3ull;
+  return hash;
+}
+
+// The module's digest table: a 16-byte entry a same-code group, in the map's group order: the
+// digest's low and high words, then 1 when the digest is known.
+inline constexpr std::uint32_t kDigestTable = 0x60000000, kDigestEntry = 16;
+constexpr std::uint32_t digest_entry(std::uint32_t group) {
+  return kDigestTable + group * kDigestEntry;
+}
+// The first 12 bytes of a known digest's entry, as boot writes them for the player's disc.
+inline std::array<std::uint8_t, 12> known_digest_entry(std::uint64_t digest) {
+  std::array<std::uint8_t, 12> entry{};
+  for (int k = 0; k < 8; ++k) entry[k] = static_cast<std::uint8_t>(digest >> (8 * k));
+  entry[8] = 1;
+  return entry;
+}
+// Puts `code` at `address` of the module's flat memory and its digest, known, in the entry of
+// `group`, as a loaded overlay and boot would have them.
+void place_known_code(std::uint8_t* memory, std::uint32_t address,
+                      std::span<const std::uint8_t> code, std::uint32_t group);
+// Made-up code of `length` bytes (at most 32) that tells routines apart by their address.
+std::vector<std::uint8_t> code_of_address(std::uint32_t address, std::uint32_t length);
 
 }  // namespace qel_dispatch_test

@@ -20,8 +20,6 @@ using qel_core::module::ImportResult;
 using qel_core::module::Trap;
 using Action = Candidate::Action;
 
-constexpr std::uint32_t kDigestTable = 0x60000000;
-constexpr std::uint32_t kDigestEntry = 16;
 constexpr std::uint32_t kRecord = 0x61000000;
 constexpr std::uint32_t kThirdArgument = 0x61000100;
 constexpr std::uint32_t kReturned = 0xD15BA7C4;
@@ -150,7 +148,7 @@ class Dispatch : public ::testing::Test {
 
   void set_digest(const std::string& group, std::uint64_t digest, bool known) {
     if (the_map().known.count(group)) return;  // the module's own value stays
-    const std::uint32_t entry = kDigestTable + the_map().groups.at(group) * kDigestEntry;
+    const std::uint32_t entry = digest_entry(the_map().groups.at(group));
     std::memcpy(memory + entry, &digest, 8);
     set_word(entry + 8, known ? 1 : 0);
   }
@@ -314,9 +312,9 @@ TEST_F(Dispatch, TheEmptyRoutineIsKnownOnlyOnceTheModuleStoredItsDigest) {
   const auto& bytes = the_map().known.at("empty");
   const std::uint64_t digest = fnv1a64(bytes.data(), bytes.size());
   std::uint64_t stored;
-  std::memcpy(&stored, memory + kDigestTable + the_map().groups.at("empty") * kDigestEntry, 8);
+  std::memcpy(&stored, memory + digest_entry(the_map().groups.at("empty")), 8);
   EXPECT_EQ(stored, digest);
-  EXPECT_EQ(word(kDigestTable + the_map().groups.at("empty") * kDigestEntry + 8), 1u);
+  EXPECT_EQ(word(digest_entry(the_map().groups.at("empty")) + 8), 1u);
 
   auto fresh = qel_game::native::NativeModule::create();
   fresh.set_handler(&imports);

@@ -42,7 +42,6 @@ constexpr u32 kModeTable = game_globals::mode_table;
 constexpr u32 kOverlayFiles = game_globals::mode_overlay_files;
 constexpr u32 kMovie = 6;
 constexpr u32 kOverlayFile = 8;  // the first file after the resident ones
-constexpr u32 kDigestTable = 0x60000000;
 constexpr u32 kGameDataBytes = 9048;
 constexpr u32 kMusicDirectory = 28;
 constexpr u32 kChosenTrack = 2;  // streams wave bank 2 and leaves the shared bank alone
@@ -58,7 +57,6 @@ constexpr double kNoteSeconds = 0.4;
 constexpr double kNoteSpacing = (48.0 + 144.0) / 60.0;
 const u32 kSemitones[] = {60, 67, 64};
 
-using boot_disc::fnv1a;
 using boot_disc::words;
 
 u32 movie_entry_group() {
@@ -137,11 +135,9 @@ class FieldMusicHeard : public ::testing::Test {
     booted.emplace(std::move(*result));
     auto& memory = runtime().memory();
     // The test knows the movie overlay's code; the player's disc would.
-    const std::uint64_t digest = fnv1a(overlay.data() + (kMovieEntry - kOverlayArea), kCheckedBytes);
-    const u32 entry = kDigestTable + 16 * movie_entry_group();
-    ASSERT_TRUE(memory.write_u32(entry, static_cast<u32>(digest)));
-    ASSERT_TRUE(memory.write_u32(entry + 4, static_cast<u32>(digest >> 32)));
-    ASSERT_TRUE(memory.write_u32(entry + 8, 1));
+    ASSERT_TRUE(boot_disc::put_known_digest(
+        memory, movie_entry_group(),
+        boot_disc::fnv1a64(overlay.data() + (kMovieEntry - kOverlayArea), kCheckedBytes)));
     const auto music = FieldMusic::load();
     ASSERT_TRUE(music) << music.error();
     ASSERT_TRUE(music->install(memory));

@@ -20,6 +20,7 @@
 #include "qel_testkit/disc/cue_writer.h"
 #include "qel_testkit/disc/tessalune_disc.h"
 #include "system/global_addresses.h"
+#include "tests/dispatch/dispatch/dispatch_map_reader.h"
 
 namespace boot_disc {
 
@@ -71,11 +72,15 @@ struct DiscExtras {
   std::function<std::expected<void, std::string>(kit::TessaluneDisc&)> add;
 };
 
-// The digest the dispatchers check code bytes with (FNV-1a, 64 bits).
-inline std::uint64_t fnv1a(const std::uint8_t* bytes, std::size_t n) {
-  std::uint64_t hash = 0xCBF29CE484222325ull;
-  for (std::size_t i = 0; i < n; i++) hash = (hash ^ bytes[i]) * 0x100000001B3ull;
-  return hash;
+using qel_dispatch_test::fnv1a64;
+
+// Writes a known digest into a group's entry of the module's digest table, as boot does for the
+// player's disc.
+inline bool put_known_digest(qel_core::memory::GameMemory& memory, std::uint32_t group,
+                             std::uint64_t digest) {
+  return memory
+      .write(qel_dispatch_test::digest_entry(group), qel_dispatch_test::known_digest_entry(digest))
+      .has_value();
 }
 
 // The digest table index of a same-code group, from the dispatch's group list file.

@@ -29,10 +29,8 @@ constexpr u32 kModeTable = game_globals::mode_table;
 constexpr u32 kOverlayFiles = game_globals::mode_overlay_files;
 constexpr u32 kMovie = 6;
 constexpr u32 kOverlayFile = 8;  // the first file after the resident ones
-constexpr u32 kDigestTable = 0x60000000;
 constexpr u32 kGameDataBytes = 9048;
 
-using boot_disc::fnv1a;
 using boot_disc::words;
 
 // The digest table entry of the movie mode's entry check, from the dispatch's group list.
@@ -92,12 +90,8 @@ class BootToFirstMode : public ::testing::Test {
     // The test knows the movie overlay's code; the player's disc would.
     const Bytes code(overlay.begin() + kEntryOffset,
                      overlay.begin() + kEntryOffset + kCheckedBytes);
-    const std::uint64_t digest = fnv1a(code.data(), code.size());
-    const u32 entry = kDigestTable + 16 * movie_entry_group();
-    auto& memory = runtime().memory();
-    ASSERT_TRUE(memory.write_u32(entry, static_cast<u32>(digest)));
-    ASSERT_TRUE(memory.write_u32(entry + 4, static_cast<u32>(digest >> 32)));
-    ASSERT_TRUE(memory.write_u32(entry + 8, 1));
+    ASSERT_TRUE(boot_disc::put_known_digest(runtime().memory(), movie_entry_group(),
+                                            boot_disc::fnv1a64(code.data(), code.size())));
   }
   qel_game::boot::GameRuntime& runtime() { return booted->game.runtime(); }
 

@@ -1,5 +1,6 @@
 #include "movie_mode_disc_fixture.h"
 #include "system/global_addresses.h"
+#include "tests/dispatch/dispatch/dispatch_map_reader.h"
 
 namespace movie_mode_disc_test {
 namespace {
@@ -9,13 +10,6 @@ constexpr u32 kHeightLimits = game_globals::gpu_height_limits;
 constexpr u32 kMovePacket = game_globals::gpu_move_packet;
 constexpr u32 kOtEnd = game_globals::gpu_ot_end;
 constexpr u32 kParameterCounts = game_globals::cd_parameter_count;
-
-// The FNV-1a 64 digest the dispatch checks code bytes with.
-std::uint64_t fnv1a(const Bytes& bytes) {
-  std::uint64_t hash = 0xCBF29CE484222325ull;
-  for (const std::uint8_t b : bytes) hash = (hash ^ b) * 0x100000001B3ull;
-  return hash;
-}
 
 }  // namespace
 
@@ -87,7 +81,7 @@ std::expected<void, std::string> start_up(cd_test::DiscRunner& disc, SetDiscs& s
   u32 k = 0;
   auto install = [&](u32 address, const Bytes& code, u32 base) {
     const auto from = code.begin() + (address - base);
-    const std::uint64_t digest = fnv1a(Bytes(from, from + kCheckedBytes));
+    const std::uint64_t digest = qel_dispatch_test::fnv1a64(&*from, kCheckedBytes);
     disc.set(kDigests + 12 * k, address);
     disc.set(kDigests + 12 * k + 4, static_cast<u32>(digest));
     disc.set(kDigests + 12 * k + 8, static_cast<u32>(digest >> 32));

@@ -20,19 +20,10 @@ inline bool place(std::uint8_t* memory,
   auto map = qel_dispatch_test::read_dispatch_map(QEL_DISPATCH_MAP_FILE, QEL_DISPATCH_STUB_NAMES,
                                                   QEL_DISPATCH_DIGEST_GROUPS);
   if (!map) return false;
-  // The digests the dispatch checks: one 16-byte entry a group (low word, high word, known).
-  constexpr std::uint32_t kDigestTable = 0x60000000, kDigestEntry = 16;
   for (const fx::CodeRow& row : rows) {
-    const auto code = fx::code_bytes(row);
-    std::memcpy(memory + row.address, code.data(), code.size());
-    const std::uint64_t digest = qel_dispatch_test::fnv1a64(code.data(), code.size());
     const auto group = map->groups.find(row.group);
     if (group == map->groups.end()) return false;
-    const std::uint32_t entry = kDigestTable + group->second * kDigestEntry;
-    console_memory::set_word(memory, entry, static_cast<std::uint32_t>(digest));
-    console_memory::set_word(memory, entry + 4,
-                                          static_cast<std::uint32_t>(digest >> 32));
-    console_memory::set_word(memory, entry + 8, 1);
+    qel_dispatch_test::place_known_code(memory, row.address, fx::code_bytes(row), group->second);
   }
   return true;
 }

@@ -14,8 +14,6 @@ namespace wave = qel_testkit::sound::wave;
 constexpr u32 kSlide = 0x80130000;
 constexpr u32 kModulator = 0x80130100;
 constexpr u32 kRandomState = game_globals::sound_random_state;
-constexpr u32 kDigestTable = 0x60000000;
-constexpr u32 kDigestEntry = 16;
 constexpr u32 kOne = 0x10000;  // 1.0 in 16.16
 
 // Members of a modulator.
@@ -57,10 +55,8 @@ class Modulators : public Sequences {
     const auto code = qel_testkit::sound::switch_off_code();
     ASSERT_TRUE(module.memory().write(wave::kSwitchOff, code));
     const std::uint64_t digest = qel_dispatch_test::fnv1a64(code.data(), code.size());
-    const u32 entry = kDigestTable + switch_off_group() * kDigestEntry;
-    set(entry, static_cast<u32>(digest));
-    set(entry + 4, static_cast<u32>(digest >> 32));
-    set(entry + 8, 1);
+    ASSERT_TRUE(module.memory().write(qel_dispatch_test::digest_entry(switch_off_group()),
+                                      qel_dispatch_test::known_digest_entry(digest)));
   }
   u32 switch_off_group() {
     auto m = qel_dispatch_test::read_dispatch_map(QEL_DISPATCH_MAP_FILE, QEL_DISPATCH_STUB_NAMES,

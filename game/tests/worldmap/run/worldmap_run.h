@@ -88,7 +88,7 @@ constexpr int kEncounterFrameLimit = 4000;
 constexpr u32 kBattle = 2;
 constexpr u32 kFlagWord = 0x8006F954;
 constexpr s32 kBlockUnits = wk::layout::kBlockSpan >> 12;
-constexpr u32 kDigestTable = 0x60000000;
+using qel_dispatch_test::kDigestTable;
 constexpr int kFrameLimit = 1500;
 constexpr int kLoopFrameHostLimit = 64;
 constexpr u32 kMainMemory = 0x80000000, kMainMemoryBytes = 0x200000;
@@ -245,9 +245,8 @@ inline std::expected<void, std::string> shared_rows(qel_core::memory::GameMemory
     const Bytes code = qel_testkit::disc::group_code(c.group, c.length);
     if (!m.write(c.address, code)) return std::unexpected("no room for shared code");
     if (!digests) continue;
-    const std::uint64_t digest = boot_disc::fnv1a(code.data(), code.size());
-    const Bytes entry = words({static_cast<u32>(digest), static_cast<u32>(digest >> 32), 1});
-    if (!m.write(kDigestTable + 16 * c.group, entry)) return std::unexpected("no digest table");
+    if (!boot_disc::put_known_digest(m, c.group, boot_disc::fnv1a64(code.data(), code.size())))
+      return std::unexpected("no digest table");
   }
   return {};
 }

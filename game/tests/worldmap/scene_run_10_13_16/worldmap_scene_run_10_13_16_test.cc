@@ -86,7 +86,7 @@ TEST(WorldmapLaterSceneRuns, SceneTensIdleBurstWaitsForItsRequestOnTheBootedDisc
   ASSERT_NE(check, nullptr);
   Bytes code(check->length);
   ASSERT_TRUE(run.runtime().memory().read(kIdleStart, code));
-  EXPECT_EQ(run.boot_digests().digests.at(check->group), boot_disc::fnv1a(code.data(), code.size()));
+  EXPECT_EQ(run.boot_digests().digests.at(check->group), boot_disc::fnv1a64(code.data(), code.size()));
   const u32 burst = run.slot(kBurstSlot);
   EXPECT_EQ(run.word(burst + kStart), kIdleStart);
   int awake = 0;

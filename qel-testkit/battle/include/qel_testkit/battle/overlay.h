@@ -24,8 +24,6 @@ class BattleOverlay {
  public:
   static constexpr std::string_view kOverlays[] = {"battle", "battlehigh", "battlesetup",
                                                    "battlescript"};
-  static constexpr std::uint32_t kDigestTable = 0x60000000;
-  static constexpr std::uint32_t kDigestEntry = 16;  // u64 digest, u32 1 when known
 
   // Entry n of the slot and flag bit tables: bit n (entries 11 to 15 are overlay data).
   static constexpr std::uint16_t slot_bit(unsigned n) { return static_cast<std::uint16_t>(1u << n); }
