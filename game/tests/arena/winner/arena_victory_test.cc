@@ -73,6 +73,20 @@ TEST_F(Victory, TheSceneEndsAfter150FramesOrWhenSkipped) {
   EXPECT_EQ(next_state(), kStateDecision);
 }
 
+// The camera turning round the winner stays at least the victory height above the floor.
+TEST_F(Victory, TheCameraStaysTheVictoryHeightAboveTheFloor) {
+  for (const s16 height : {100, 700}) {
+    SCOPED_TRACE(height);
+    set_half(word(kOther + actor::header) + header::victory_height, static_cast<u16>(height));
+    enter_victory(1, 2);
+    set(g::arena_camera_position + 4, 5000);  // far below the floor
+    mode_frame();
+    // The floor's plane division rounds by the height it is measured from: a unit either way.
+    const s32 floor = static_cast<s32>(call(kGroundUnderCamera));
+    EXPECT_NEAR(sword(g::arena_camera_position + 4), floor - height, 1);
+  }
+}
+
 // With the overlay's debug switch on, the scene starts over at its end (every match kind but
 // computer against computer) until the player skips it.
 TEST_F(Victory, TheDebugSwitchRepeatsTheSceneUntilSkipped) {

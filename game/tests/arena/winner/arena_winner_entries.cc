@@ -5,6 +5,7 @@
 #include "arena/bout.h"
 #include "arena/menus.h"
 #include "arena/pose.h"
+#include "arena/scene.h"
 #include "arena/stage.h"
 #include "arena/task.h"
 #include "arena_winner_ids.h"
@@ -64,6 +65,8 @@ u32 arena_bout_view_more_entries(u32 entry) {
     case kCloseWinner:
       arena_winner_close_screen();
       return 0;
+    case kGroundUnderCamera:
+      return static_cast<u32>(arena_stage_get_ground_height(arena::kCameraPosition, 0));
     case kSetResolution:
       arena_display_set_resolution(static_cast<s32>(arg(0)));
       return 0;

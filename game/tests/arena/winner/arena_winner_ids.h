@@ -27,7 +27,8 @@ enum Entry : unsigned {
   kModeFrame,  // buffer
   kOpenWinner,  // actor
   kCloseWinner,
-  kSetResolution,  // width
+  kSetResolution,     // width
+  kGroundUnderCamera,  // the floor's y under the camera
 };
 
 }  // namespace arena_winner_test
