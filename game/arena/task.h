@@ -152,6 +152,7 @@ constexpr u32 kWinnerOffsetY = game_globals::arena_winner_offset_y;
 constexpr u32 kWinnerOffsetZ = game_globals::arena_winner_offset_z;
 constexpr u32 kWinnerScale = game_globals::arena_winner_scale;
 constexpr u32 kWinnerAngles = game_globals::arena_winner_angles;
+constexpr u32 kNameChars = 24;
 
 }  // namespace arena
 
@@ -175,8 +176,10 @@ void arena_mode_tutorial_frame(u32 rig);
 // second pad's when the player is on it).
 void arena_mode_replay_frame(u32 rig);
 u16 arena_mode_human_pressed();
-// arena/victory.cc
+// arena/victory.cc: the victory scene, and a name from the disc copied for a formatted line (to
+// `out`, kNameChars + 1 bytes), cut to kNameChars characters.
 void arena_mode_victory_frame(u32 rig);
+void arena_mode_copy_name(u32 out, u32 name);
 // arena/winner.cc: the screen opened for a fighter (Actor*), its frame and its close.
 void arena_winner_open_screen(u32 actor);
 void arena_winner_close_screen();

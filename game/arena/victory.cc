@@ -85,9 +85,10 @@ void banner() {
   if (kind == kMatchComputers) arena_text_draw_line_centered(kSecondComputerBanner);
   if (kind == kMatchPlayerComputer) {
     arena_text_draw_line_centered(address_of("YOU WERE DEFEATED"));
-    char line[48];
-    const u32 name = gear_name(second());
-    libc_sprintf(address_of(line), address_of("     BY %s"), address_of(&name));
+    char name[kNameChars + 1], line[48];
+    arena_mode_copy_name(address_of(name), gear_name(second()));
+    const u32 argument = address_of(name);
+    libc_sprintf(address_of(line), address_of("     BY %s"), address_of(&argument));
     arena_text_draw_line_centered(address_of(line));
   }
 }
@@ -131,6 +132,17 @@ void closing_poses() {
 }  // namespace
 
 extern "C" {
+
+// Names come from the disc: a formatted line never takes more than kNameChars of one.
+void arena_mode_copy_name(u32 out, u32 name) {
+  u32 n = 0;
+  for (; n < kNameChars; n++) {
+    const u8 c = folded<u8>(name + n);
+    if (c == 0) break;
+    folded<u8>(out + n) = c;
+  }
+  folded<u8>(out + n) = 0;
+}
 
 void arena_mode_victory_frame(u32 rig) {
   SetGeomScreen(512);

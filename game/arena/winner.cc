@@ -45,8 +45,9 @@ void turn() {
   if (speed < -kTurnLimit) speed = -kTurnLimit;
 }
 
+// Wide enough for the longest value: two s32 and a cut name.
 void draw_value(u32 format, u32 arguments) {
-  char line[48];
+  char line[64];
   libc_sprintf(address_of(line), format, arguments);
   arena_text_draw_line(address_of(line));
 }
@@ -65,13 +66,15 @@ void record_panel() {
   arena_text_move_cursor(kValueX, y);
   const Actor& w = winner();
   arena_text_draw_line(gear_name(w.model_id));
+  char name[kNameChars + 1];
   if (!two_sides) {
-    const u32 level = arena_menu_get_level_name();
+    arena_mode_copy_name(address_of(name), arena_menu_get_level_name());
+    const u32 level = address_of(name);
     draw_value(address_of("%s"), address_of(&level));
   }
+  arena_mode_copy_name(address_of(name), gear_name(folded<Actor>(w.opponent).model_id));
   const u32 score[3] = {static_cast<u32>(static_cast<s32>(w.unkF2)),
-                        static_cast<u32>(at<s32>(kMatchNumber)),
-                        gear_name(folded<Actor>(w.opponent).model_id)};
+                        static_cast<u32>(at<s32>(kMatchNumber)), address_of(name)};
   draw_value(address_of("%d/%d VS %s"), address_of(score));
   const s32 t = at<s32>(kMatchTime);
   const s32 time[3] = {t / kFramesPerMinute, (t % kFramesPerMinute) / kFramesPerSecond,

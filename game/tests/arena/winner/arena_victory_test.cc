@@ -35,6 +35,16 @@ TEST_F(Victory, TheBannerNamesTheOutcomeByWinnerAndKind) {
   }
 }
 
+// A name from the disc longer than a line holds is cut, never formatted past its buffer.
+TEST_F(Victory, ALongGearNameIsCutToTwentyFourCharacters) {
+  const std::string name(300, 'N');
+  set(g::arena_select_gears + 12 * kModels[1] + 8, text(name));
+  enter_victory(1, 1);
+  mode_frame();
+  EXPECT_EQ(linked_texts(),
+            (std::vector<std::string>{"YOU WERE DEFEATED", "     BY " + name.substr(0, 24)}));
+}
+
 TEST_F(Victory, TheFirstFrameTakesTheWinnersClosingRuleFromItsHeader) {
   struct Case {
     u32 winner;

@@ -134,6 +134,20 @@ TEST_F(Winner, ThePanelsLinesByMatchKind) {
   }
 }
 
+TEST_F(Winner, LongNamesFromTheDiscAreCutInThePanel) {
+  const std::string name(300, 'N');
+  open_for(0, 1);
+  set(g::arena_select_gears + 12 * kModels[1] + 8, text(name));
+  set(g::arena_menu_level_names + 4 * 1, text(std::string(100, 'L')));
+  set_byte(kLevel, 1);
+  set(g::arena_bout_match_number, 3);
+  mode_frame();
+  const auto texts = linked_texts();
+  ASSERT_EQ(texts.size(), 8u);
+  EXPECT_EQ(texts[5], std::string(24, 'L'));
+  EXPECT_EQ(texts[6], "2/3 VS " + name.substr(0, 24));
+}
+
 TEST_F(Winner, ClosingRestoresTheBoutsWidthAndScreenDistance) {
   open_for(0);
   for (u32 f = 0; f < 3; ++f) mode_frame({0, kPadLeft, 0, 0});
