@@ -35,6 +35,13 @@ TEST_F(Winner, OpeningTakesTheWinnerAndItsHeadersValues) {
   EXPECT_EQ(word(g::arena_winner_actor), kOther);
   set(g::arena_winner_record_toggle, 6);
   set_half(g::arena_winner_angles + 2, 999);
+  fight(30);
+  for (const u32 a : kActors) set_half(a + actor::hp, 5);
+  set_half(kActor + actor_more::unkF2, 2);
+  set_half(kOther + actor_more::unkF2, 1);
+  set_state(kStateWinner);
+  EXPECT_EQ(shalf(kActor + actor::hp), 300) << "the winner reset for a round";
+  EXPECT_EQ(shalf(kOther + actor::hp), 5);
   open_for(0);
   EXPECT_EQ(word(g::arena_winner_actor), kActor);
   EXPECT_EQ(toggle(), 1);
@@ -48,6 +55,10 @@ TEST_F(Winner, OpeningTakesTheWinnerAndItsHeadersValues) {
   EXPECT_EQ(sword(kGteScreenDistance), 1024);
   EXPECT_EQ(shalf(g::arena_mode_debug_flags), 0) << "no bout layer drawn";
   for (u32 k = 0; k < 3; ++k) EXPECT_EQ(sword(g::arena_view_origin + 4 * k), 0);
+  const u32 rig = word(g::arena_winner_light_rig);
+  ASSERT_NE(rig, 0u);
+  EXPECT_NE(rig, word(kHarnessRig));
+  EXPECT_EQ(shalf(word(rig + 644) + 0x14), 16) << "the rig's own layer of 16 entries";
   EXPECT_NE(word(g::arena_winner_shadow_node), 0u);
   EXPECT_EQ(word(g::arena_node_instanced_root), word(kActor + actor::node));
 }
