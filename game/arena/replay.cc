@@ -98,8 +98,8 @@ void arena_mode_replay_frame(u32 rig) {
 
   pad_merge_queued_states();
   if (arena_mode_human_pressed() & kPadRightFace) arena_mode_set_state(kStateVictory);
-  const u16 held = at<u16>(at<u8>(kMenuPadPort) == 1 ? pad::kPort0Held + pad::kPortStride
-                                                     : pad::kPort0Held);
+  const u16 held =
+      at<u16>(at<u8>(kMenuPadPort) == 1 ? pad::kPort0Held + pad::kPortStride : pad::kPort0Held);
   if (held & kButtonLeft) at<s32>(kCameraOrbitAngle) += kOrbitTurn;
   if (held & kButtonRight) at<s32>(kCameraOrbitAngle) -= kOrbitTurn;
 

@@ -18,7 +18,9 @@ class Replay : public WinnerWorld {
     set(g::arena_mode_frame_counter, 0);
     set_state(kStateReplay);
   }
-  u32 ring(u32 side, u32 i) const { return kActors[side] + actor_more::ring + kPoseBytes * (i & 255); }
+  u32 ring(u32 side, u32 i) const {
+    return kActors[side] + actor_more::ring + kPoseBytes * (i & 255);
+  }
 };
 
 TEST_F(Replay, AShortRoundReplaysFromItsStartWithoutReseedingTheOrbit) {

@@ -52,10 +52,12 @@ TEST_F(Victory, TheFirstFrameTakesTheWinnersClosingRuleFromItsHeader) {
     u8 kind;
     s8 next;
   };
-  for (const Case c : {Case{0, 1, 1, 16}, Case{0, 0, 2, -1}, Case{1, 5, 1, 16}, Case{1, 0, 2, -1}}) {
+  for (const Case c :
+       {Case{0, 1, 1, 16}, Case{0, 0, 2, -1}, Case{1, 5, 1, 16}, Case{1, 0, 2, -1}}) {
     SCOPED_TRACE(testing::Message() << c.winner << " " << c.loops);
     // The other fighter's header says the opposite: only the winner's is read.
-    set_half(word(kActors[c.winner] + actor::header) + header::pose_loops, static_cast<u16>(c.loops));
+    set_half(word(kActors[c.winner] + actor::header) + header::pose_loops,
+             static_cast<u16>(c.loops));
     set_half(word(kActors[1 - c.winner] + actor::header) + header::pose_loops, c.loops ? 0 : 1);
     enter_victory(c.winner, 1);
     set(kCalls, 0);

@@ -20,15 +20,14 @@ namespace menus_kit = qel_testkit::arena::menus;
 
 constexpr u32 kStrings = 0x80044000, kStringsEnd = 0x80045000;
 constexpr u16 kFontTpage = static_cast<u16>(1 << 5 | kFontPageX >> 6);
-constexpr u16 kFontClut =
-    static_cast<u16>(menus_kit::kFontClutY << 6 | menus_kit::kFontClutX >> 4);
+constexpr u16 kFontClut = static_cast<u16>(menus_kit::kFontClutY << 6 | menus_kit::kFontClutX >> 4);
 constexpr u32 kPadLeft = 0x8000, kPadRight = 0x2000, kPadL2 = 0x0001, kPadCircle = 0x0020;
 constexpr s32 kStateDecision = 2, kStateLeave = 3, kStateReplay = 4, kStateWinner = 6,
               kStateVictory = 8;
 // The scene header's winner values by their offsets, and its victory camera.
 namespace header {
-constexpr u32 pitch = 0x14, turn = 0x16, offset_y = 0x18, offset_z = 0x1A, scale = 0x1C,
-              yaw = 0x1E, victory_angle = 0x24, victory_height = 0x26, victory_focus = 0x28,
+constexpr u32 pitch = 0x14, turn = 0x16, offset_y = 0x18, offset_z = 0x1A, scale = 0x1C, yaw = 0x1E,
+              victory_angle = 0x24, victory_height = 0x26, victory_focus = 0x28,
               victory_distance = 0x2A, pose_loops = 0x2C;
 }
 constexpr u32 kPoseBytes = 12;
@@ -144,7 +143,8 @@ class WinnerWorld : public KitView {
   }
   std::vector<u32> calls() const {
     std::vector<u32> out;
-    for (u32 i = 0; i < std::min(word(kCalls), kCallLimit); ++i) out.push_back(word(kCalls + 4 + 4 * i));
+    for (u32 i = 0; i < std::min(word(kCalls), kCallLimit); ++i)
+      out.push_back(word(kCalls + 4 + 4 * i));
     return out;
   }
 

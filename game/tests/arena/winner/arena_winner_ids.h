@@ -21,13 +21,13 @@ enum Called : unsigned {
 enum Entry : unsigned {
   // The text quad arrays (as the mode task's set-up makes them); the kit's level names.
   kTextSetUp = 300,
-  kSetState,    // state: arena_mode_set_state
+  kSetState,  // state: arena_mode_set_state
   // The mode's frame of a state drawn as the mode task draws one: the buffer's order table
   // cleared, the mode state taken from the next one, then the state's frame through the rig.
-  kModeFrame,  // buffer
+  kModeFrame,   // buffer
   kOpenWinner,  // actor
   kCloseWinner,
-  kSetResolution,     // width
+  kSetResolution,      // width
   kGroundUnderCamera,  // the floor's y under the camera
 };
 
