@@ -140,6 +140,20 @@ constexpr u32 kSparkle1Image = 13, kShadowImage = 14, kFontImage = 15, kSparkle2
               kMarkerImage = 24, kBannerImage = 25, kSparkle4Image = 26, kWallImage = 27,
               kPlainImages = 28, kLastImage = 36;
 
+// The victory scene's and the winner screen's globals.
+constexpr u32 kSecondComputerBanner = game_globals::arena_victory_second_computer_banner;  // (disc data)
+constexpr u32 kWinnerLightRig = game_globals::arena_winner_light_rig;
+constexpr u32 kWinnerShadowNode = game_globals::arena_winner_shadow_node;
+constexpr u32 kWinnerActor = game_globals::arena_winner_actor;
+constexpr u32 kWinnerRecordToggle = game_globals::arena_winner_record_toggle;
+constexpr u32 kWinnerPitch = game_globals::arena_winner_pitch;
+constexpr u32 kWinnerTurnSpeed = game_globals::arena_winner_turn_speed;
+constexpr u32 kWinnerOffsetY = game_globals::arena_winner_offset_y;
+constexpr u32 kWinnerOffsetZ = game_globals::arena_winner_offset_z;
+constexpr u32 kWinnerScale = game_globals::arena_winner_scale;
+constexpr u32 kWinnerAngles = game_globals::arena_winner_angles;
+constexpr u32 kNameChars = 24;
+
 }  // namespace arena
 
 extern "C" {
@@ -158,6 +172,18 @@ void arena_mode_upload_texture_bank(u32 bank);
 void arena_mode_set_state(s32 state);
 s32 arena_mode_run_frames(u32 rig);
 void arena_mode_tutorial_frame(u32 rig);
+// arena/replay.cc: the replay frame, and the buttons the player's pad pressed this frame (the
+// second pad's when the player is on it).
+void arena_mode_replay_frame(u32 rig);
+u16 arena_mode_human_pressed();
+// arena/victory.cc: the victory scene, and a name from the disc copied for a formatted line (to
+// `out`, kNameChars + 1 bytes), cut to kNameChars characters.
+void arena_mode_victory_frame(u32 rig);
+void arena_mode_copy_name(u32 out, u32 name);
+// arena/winner.cc: the screen opened for a fighter (Actor*), its frame and its close.
+void arena_winner_open_screen(u32 actor);
+void arena_winner_close_screen();
+void arena_mode_winner_frame(u32 rig);
 // arena/match_cycle.cc
 void arena_mode_start_round();
 // arena/select.cc: the select screen's entry and item handlers (reached through dispatch), its

@@ -159,6 +159,12 @@ Bytes halves(const std::vector<std::int32_t>& values) {
   return out;
 }
 
+Bytes text_bytes(const std::string& text) {
+  Bytes out(text.begin(), text.end());
+  out.push_back(0);
+  return out;
+}
+
 Bytes frame_bytes(const std::vector<std::uint8_t>& v) { return Bytes(v.begin(), v.end()); }
 
 // The mode task's tables: the gear list (ids 0 to 48), the sparkle kinds' frame tables, the HUD
@@ -183,6 +189,7 @@ std::vector<std::pair<std::uint32_t, Bytes>> task_tables() {
   std::vector<std::pair<std::uint32_t, Bytes>> tables = menu_tables();
   tables.insert(tables.end(), {{kSelectGearList, gears},
                                {kGearNames, names},
+                               {kSecondComputerBanner, text_bytes(second_computer_banner())},
                                {kSparkle1FrameU, frame_bytes(effects::sparkle_frames(1).u)},
                                {kSparkle1FrameV, frame_bytes(effects::sparkle_frames(1).v)},
                                {kSparkle2FrameU, frame_bytes(effects::sparkle_frames(2).u)},
@@ -259,6 +266,8 @@ std::expected<ArenaOverlay, std::string> arena_overlay(
 }
 
 std::string gear_name(std::uint32_t model_id) { return "G" + std::to_string(model_id); }
+
+std::string second_computer_banner() { return "COM2 VICTORY"; }
 
 std::vector<std::string> scene_texts() {
   std::vector<std::string> t = menus::caption_texts();

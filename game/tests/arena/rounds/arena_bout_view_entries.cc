@@ -18,6 +18,9 @@
 using namespace arena_rounds_test;
 
 extern "C" void arena_view_draw_arena(u32 rig);
+// Entries a module adds over these (weak here), and the menu overlay (weak: a module may link
+// the queued text).
+extern "C" u32 arena_bout_view_more_entries(u32 entry);
 
 namespace {
 u32 arg(u32 k) { return at<u32>(arena_fighting_test::kArgs + 4 * k); }
@@ -85,9 +88,10 @@ u32 arena_rounds_more_entries(u32 entry) {
       return 0;
     }
   }
-  return 0xFFFFFFFF;
+  return arena_bout_view_more_entries(entry);
 }
-void arena_menu_draw_overlay(u32) {}
+__attribute__((weak)) u32 arena_bout_view_more_entries(u32) { return 0xFFFFFFFF; }
+__attribute__((weak)) void arena_menu_draw_overlay(u32) {}
 void sound_stop_all_effects() {}
 void sound_stop_effect_on_channel(s32) {}
 void sound_play_effect_on_channel_volume_pan(s32, s32, s32, s32) {}

@@ -60,7 +60,9 @@ __attribute__((weak)) void arena_text_draw_line_centered(u32 text) {
   at<u8>(kBanners + n) = 0;
 }
 void console_place_cursor_and_line_start(s32, s32) {}
-void arena_mode_set_state(s32 state) { log(kSetState, static_cast<u32>(state)); }
+__attribute__((weak)) void arena_mode_set_state(s32 state) {
+  log(kSetState, static_cast<u32>(state));
+}
 void arena_menu_open_pause(s32 kind) { log(kOpenPause, static_cast<u32>(kind)); }
 void arena_scene_start_script(u32 script) { log(kSceneStart, script); }
 void arena_scene_run_script() { log(kSceneRun); }

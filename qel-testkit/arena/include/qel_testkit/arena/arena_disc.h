@@ -61,6 +61,10 @@ inline constexpr std::uint32_t kMenuStrings = 0x80092300;
 // The gear list's names ("G" and the model id), drawn under the select wheels.
 inline constexpr std::uint32_t kGearNames = 0x80092400;
 std::string gear_name(std::uint32_t model_id);
+// The victory banner of the second computer's win (overlay text), and the debug switch (a word,
+// 0 in the image: the victory scene ends).
+inline constexpr std::uint32_t kSecondComputerBanner = 0x8006FDD8, kDebugEnabled = 0x800911D4;
+std::string second_computer_banner();
 
 // Directory (48, 0): the five files of the list as files 1 to 5 (music, effect bank, select data,
 // stage heights, texture bank), the select-screen file 6, and the overlay's packed image as file
