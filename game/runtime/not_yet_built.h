@@ -17,16 +17,10 @@ void arena_sound_reset();
 void arena_sound_age_voices();
 void arena_glow_step();
 void arena_glow_draw(u32 order_table, s32 level, s32 mode);
-// The tutorial's start, reached by the menus and the pause screen.
-void arena_scene_start_tutorial();
 // The winner screen the arena mode's states open.
 void arena_winner_open_screen(u32 actor);
 // The replay, victory and winner screen frames of the mode's frame loop.
 void arena_mode_replay_frame(u32 rig);
 void arena_mode_victory_frame(u32 rig);
 void arena_mode_winner_frame(u32 rig);
-// The arena's scene scripts, reached by the bout's story ending and the tutorial frame.
-void arena_scene_start_script(u32 script);
-void arena_scene_enter(s32 scene);
-void arena_scene_run_script();
 }
