@@ -272,13 +272,13 @@ Step run_command(u8 op, u8 a, u8 b) {
       }
       return Step::Next;
     default:
+      // 16 and 17 mean nothing: the script stays on them.
       return Step::Wait;
   }
 }
 
-bool has_no_command(u8 op) {
-  return op == kOpEnd || op == kOpNone16 || op == kOpNone17 || op > kOpLast;
-}
+// 0 ends a script; past the last command nothing is known either.
+bool ends_script(u8 op) { return op == kOpEnd || op > kOpLast; }
 
 }  // namespace
 
@@ -341,7 +341,7 @@ void arena_scene_run_script() {
   for (;;) {
     const u32 at_pc = pc();
     const u8 op = folded<u8>(at_pc);
-    if (has_no_command(op)) return;
+    if (ends_script(op)) return;
     const u32 operands = operand_count(op);
     const u8 a = operands > 0 ? folded<u8>(at_pc + 1) : 0;
     const u8 b = operands > 1 ? folded<u8>(at_pc + 2) : 0;
