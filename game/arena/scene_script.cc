@@ -29,7 +29,6 @@ namespace {
 constexpr s32 kDrive = 240, kDriveFast = 255;
 constexpr s32 kCloseEnough = 255, kBackOffUntil = 1025, kClearAt = 2048;
 constexpr s32 kCircleLeft = -1024, kCircleRight = 1024, kAway = 2048;
-constexpr s32 kStageCentre = 16256;
 constexpr s32 kCameraLiftLimit = 1536, kCameraHeight = -768;
 constexpr s32 kMarkerHomeX = 160, kMarkerHomeY = 109;
 constexpr s32 kMenuSound = 55;
@@ -41,8 +40,7 @@ constexpr s32 kFirstBehindMessage = 67, kFirstAheadMessage = 68;
 constexpr u32 kMenuMusicStop = 0, kSettleFirst = 1, kSettleSecond = 2, kLiftCamera = 3;
 constexpr s32 kSettleMoves = 20, kRiseAbove = 64;
 constexpr u32 kGuardBits = kActorGuardHeld | 7u << 3;
-constexpr u32 kFloorKindBits = 3u << kActorFloorKindShift;
-constexpr u32 kGroundSquareKindShift = 24;
+constexpr u32 kFloorKindBits = kFloorKindMask << kActorFloorKindShift;
 
 Actor& actor_at(u32 address) { return folded<Actor>(address); }
 Actor& first() { return at<Actor>(kFirstActor); }
@@ -113,7 +111,7 @@ void stage_command(u8 s) {
       break;
     case kLiftCamera: {
       const s32 d = global(kBoutPairFlatDistance);
-      at<VECTOR>(kCameraPosition).vy = -(d < kCameraLiftLimit ? d : kCameraLiftLimit);
+      at<VECTOR>(kCameraPosition).vy = minus(0, d < kCameraLiftLimit ? d : kCameraLiftLimit);
       break;
     }
     default:
@@ -380,7 +378,7 @@ void arena_scene_settle_actor_on_floor(u32 actor) {
     if (++moves == kSettleMoves) break;
   }
   a.floor_y = arena_stage_get_ground_height(pos, 1);
-  const u32 kind = (arena_stage_get_ground_square(pos) >> kGroundSquareKindShift) & 3;
+  const u32 kind = (arena_stage_get_ground_square(pos) >> kFloorKindShift) & kFloorKindMask;
   a.flags = (a.flags & ~kFloorKindBits) | kind << kActorFloorKindShift;
 }
 
