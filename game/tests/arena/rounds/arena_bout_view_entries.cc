@@ -18,6 +18,8 @@
 using namespace arena_rounds_test;
 
 extern "C" void arena_view_draw_arena(u32 rig);
+// Entries a module adds over these.
+extern "C" u32 arena_rounds_view_more_entries(u32 entry);
 
 namespace {
 u32 arg(u32 k) { return at<u32>(arena_fighting_test::kArgs + 4 * k); }
@@ -85,8 +87,9 @@ u32 arena_rounds_more_entries(u32 entry) {
       return 0;
     }
   }
-  return 0xFFFFFFFF;
+  return arena_rounds_view_more_entries(entry);
 }
+__attribute__((weak)) u32 arena_rounds_view_more_entries(u32) { return 0xFFFFFFFF; }
 void arena_menu_draw_overlay(u32) {}
 void sound_stop_all_effects() {}
 void sound_stop_effect_on_channel(s32) {}

@@ -1,6 +1,7 @@
 // The arena scene test module's doubles: the message windows answer with the wait the host sets
 // and log what the scripts ask of them, and the sound driver and the ground effects log their
-// calls into the bout's log.
+// calls into the bout's log (weakly: the picture's module has the real ground effects and the
+// bout view's silent sound).
 #include "arena_scene_ids.h"
 #include "runtime/memory.h"
 #include "tests/arena/rounds/arena_rounds_ids.h"
@@ -32,6 +33,6 @@ void window_open(u32 window, s32 image_x, s32, s32 screen_x, s32, s32, s32) {
 }
 void window_close(u32 window) { log(kWindowClose, window); }
 void sound_stop_seq(u32 seq) { log(kStopSeq, seq); }
-void sound_stop_all_effects() { log(kStopEffects); }
-void arena_effect_clear_ground_effects() { log(kClearGround); }
+__attribute__((weak)) void sound_stop_all_effects() { log(kStopEffects); }
+__attribute__((weak)) void arena_effect_clear_ground_effects() { log(kClearGround); }
 }  // extern "C"

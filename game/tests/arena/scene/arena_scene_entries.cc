@@ -1,5 +1,6 @@
-// The arena scene test module's entries, above the rounds suite's: the scene routines one by
-// one, and whole scenes run frame by frame through the task's yield.
+// The arena scene test modules' entries, above the rounds suite's: the scene routines one by
+// one, and whole scenes run frame by frame through the task's yield, each frame drawn by the
+// module that draws (the picture's, over the real view).
 #include "arena/arena.h"
 #include "arena/bout.h"
 #include "arena/camera.h"
@@ -10,6 +11,8 @@
 #include "tests/arena/fighting/arena_fighting_ids.h"
 
 using namespace arena_scene_test;
+
+extern "C" void arena_scene_draw_frame();
 
 namespace {
 u32 arg(u32 k) { return at<u32>(arena_fighting_test::kArgs + 4 * k); }
@@ -27,6 +30,7 @@ u32 run_scene(u32 scene, u32 limit) {
     // The tutorial frame runs the script before the bout; the story's bout runs it itself.
     if (!story) arena_scene_run_script();
     arena_bout_update();
+    arena_scene_draw_frame();
     frames++;
     if (folded<u8>(at<u32>(arena::kScriptPc)) == 0) return frames;
     arena_task_yield();
@@ -35,7 +39,10 @@ u32 run_scene(u32 scene, u32 limit) {
 }
 }  // namespace
 
-extern "C" u32 arena_rounds_more_entries(u32 entry) {
+extern "C" {
+__attribute__((weak)) void arena_scene_draw_frame() {}
+
+u32 arena_scene_entry(u32 entry) {
   switch (entry) {
     case kStartScript:
       arena_scene_start_script(arg(0));
@@ -58,3 +65,4 @@ extern "C" u32 arena_rounds_more_entries(u32 entry) {
       return 0xFFFFFFFF;
   }
 }
+}  // extern "C"

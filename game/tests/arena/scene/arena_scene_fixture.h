@@ -67,6 +67,48 @@ class SceneOn : public World {
     return *r;
   }
   u32 yields = 0;
+
+  // A kit scene (or the story ending) run to its end byte with a player between the frames: a
+  // message the script has not shown yet waits on a page and then on its last page, and the
+  // button is pressed every few frames. The arena's memory is hashed after each frame.
+  struct Run {
+    std::optional<u32> frames;
+    std::vector<std::uint64_t> hashes;
+  };
+  static constexpr u32 kFrameLimit = 4000, kPressEvery = 8;
+  Run run_scene(u32 scene) {
+    Run out;
+    s32 shown = this->sword(g::arena_scene_message_number);
+    u32 pages = 0, frame = 0;
+    out.frames = run_resumed(kRunScene, {scene, kFrameLimit}, kFrameLimit, [&] {
+      frame++;
+      if (this->sword(g::arena_scene_message_number) != shown) {
+        shown = this->sword(g::arena_scene_message_number);
+        pages = 2;
+      }
+      if (this->byte(kWindowWait) == 0 && pages > 0) {
+        this->set_byte(kWindowWait, pages-- == 2 ? 2 : 1);
+      }
+      press(frame % kPressEvery == 0 ? kConfirmButton : 0);
+      out.hashes.push_back(arena_hash());
+    });
+    return out;
+  }
+  std::uint64_t arena_hash() const {
+    std::uint64_t h = 1469598103934665603ull;
+    for (u32 i = kArenaGlobalsFirst; i < kArenaGlobalsEnd; ++i)
+      h = (h ^ this->memory[i]) * 1099511628211ull;
+    return h;
+  }
+  // The kit's fighters in the tutorial's state and match kind, the player at both pads.
+  void tutorial_bout() {
+    this->set(g::system_rand_seed, 0x2718);
+    this->round_start();
+    this->set(g::arena_mode_state, 7);
+    this->set(g::arena_mode_match_kind, 5);
+    this->set_byte(kComputerFirst, 0);
+    this->set_byte(kComputerSecond, 0);
+  }
 };
 
 }  // namespace arena_scene_test

@@ -10,6 +10,9 @@ constexpr unsigned kWindowWait = 0x80044000;
 constexpr unsigned kWaitsEnded = 0x80044004;
 // The frames a scene run has taken.
 constexpr unsigned kSceneFrames = 0x80044008;
+// The order table the picture's module drew last, and the top line of its drawing area.
+constexpr unsigned kDrawnOrderTable = 0x8004400C;
+constexpr unsigned kDrawnTop = 0x80044010;
 // Where the host lays its own scripts.
 constexpr unsigned kScripts = 0x80120000;
 

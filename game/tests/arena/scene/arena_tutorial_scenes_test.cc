@@ -7,49 +7,11 @@
 namespace arena_scene_test {
 namespace {
 
-constexpr u32 kFrameLimit = 4000;
-constexpr u32 kPressEvery = 8;
-
 class TutorialScenes : public SceneOn<KitRounds> {
  protected:
   void SetUp() override {
     SceneOn<KitRounds>::SetUp();
-    set(g::system_rand_seed, 0x2718);
-    round_start();
-    set(g::arena_mode_state, 7);
-    set(g::arena_mode_match_kind, 5);
-    set_byte(kComputerFirst, 0);
-    set_byte(kComputerSecond, 0);
-  }
-
-  struct Run {
-    std::optional<u32> frames;
-    std::vector<std::uint64_t> hashes;
-  };
-
-  // Scene k (or the story ending) to its end byte, the player between the frames: a message
-  // the script has not shown yet waits on a page and then on its last page.
-  Run run_scene(u32 scene) {
-    Run out;
-    s32 shown = sword(g::arena_scene_message_number);
-    u32 pages = 0, frame = 0;
-    out.frames = run_resumed(kRunScene, {scene, kFrameLimit}, kFrameLimit, [&] {
-      frame++;
-      if (sword(g::arena_scene_message_number) != shown) {
-        shown = sword(g::arena_scene_message_number);
-        pages = 2;
-      }
-      if (byte(kWindowWait) == 0 && pages > 0) set_byte(kWindowWait, pages-- == 2 ? 2 : 1);
-      press(frame % kPressEvery == 0 ? kConfirmButton : 0);
-      out.hashes.push_back(arena_hash());
-    });
-    return out;
-  }
-  std::uint64_t arena_hash() const {
-    std::uint64_t h = 1469598103934665603ull;
-    for (u32 i = kArenaGlobalsFirst; i < kArenaGlobalsEnd; ++i)
-      h = (h ^ memory[i]) * 1099511628211ull;
-    return h;
+    tutorial_bout();
   }
   u32 pair_distance() const { return word(g::arena_bout_pair_flat_distance); }
 };
