@@ -1,7 +1,8 @@
 // A tutorial scene as the screen shows it: the kit's opening scene run to its end with the kit's
 // fighters (the pair moved to its spot and settled, the camera lifted, the view modes), each
 // frame drawn through the real arena view, and the last frame's order table drawn by the GPU
-// device against a golden.
+// device against a golden. No texture bank is uploaded here, so the ground, textured from empty
+// pages, leaves the background black and the fighters' parts show alone.
 #include <filesystem>
 
 #include "arena_scene_fixture.h"
@@ -47,7 +48,7 @@ class TutorialPicture : public SceneOn<KitView> {
   }
 };
 
-TEST_F(TutorialPicture, TheOpeningSceneShowsThePairOnItsSpot) {
+TEST_F(TutorialPicture, TheOpeningSceneShowsBothFightersFromItsLiftedCamera) {
   // The camera behind the pair, as the round start's framing leaves it; moving the pair to its
   // spot takes the camera along.
   vec(g::arena_camera_position, kCentre, -900, kCentre - 1800);
