@@ -18,42 +18,46 @@ class TutorialScenes : public SceneOn<KitRounds> {
 
 TEST_F(TutorialScenes, EveryLessonRunsToItsEndThroughTheTasksYields) {
   const auto ends = kit::tutorial_scene_addresses();
-  for (u32 k = 0; k < arena::kSceneCount; ++k) {
-    SCOPED_TRACE("scene " + std::to_string(k));
-    clear_bout_log();
-    const Run r = run_scene(k);
-    ASSERT_TRUE(r.frames.has_value());
-    ASSERT_NE(*r.frames, 0xFFFFFFFFu)
-        << "the fighters " << pair_distance() << " apart, the script still at "
-        << word(g::arena_scene_script_pc) - ends[k];
-    EXPECT_EQ(yields + 1, *r.frames) << "one yield a frame";
-    EXPECT_EQ(word(g::arena_scene_script_pc), ends[k] + kit::tutorial_scene(k).size() - 1);
-    switch (k) {
-      case 1:
-        EXPECT_LE(pair_distance(), 255u) << "closed in";
-        break;
-      case 4:
-        EXPECT_GE(pair_distance(), 1025u) << "backed off";
-        break;
-      case 6:
-        EXPECT_GT(pair_distance(), 2048u) << "got clear";
-        break;
-      case 7:
-        EXPECT_EQ(shalf(kActor + actor::hp), shalf(kActor + actor::max_hp));
-        EXPECT_EQ(shalf(kOther + actor::hp), shalf(kOther + actor::max_hp));
-        EXPECT_EQ(shalf(g::arena_scene_charge_hold), 0);
-        break;
-      case 8:
-        ASSERT_EQ(bout_log(arena_rounds_test::kSetState).size(), 1u);
-        EXPECT_EQ(bout_log(arena_rounds_test::kSetState)[0].a, 3u);
-        EXPECT_EQ(bout_log(kWindowClose).size(), 1u);
-        break;
-      case 9:
-        EXPECT_EQ(sword(g::arena_scene_message_number), 50);
-        EXPECT_EQ(sword(g::arena_camera_view_mode), 0);
-        break;
-      default:
-        break;
+  for (const u32 seed : {0x2718u, 0x1u, 0xBEEFu}) {
+    SetUp();
+    set(g::system_rand_seed, seed);
+    for (u32 k = 0; k < arena::kSceneCount; ++k) {
+      SCOPED_TRACE("seed " + std::to_string(seed) + ", scene " + std::to_string(k));
+      clear_bout_log();
+      const Run r = run_scene(k);
+      ASSERT_TRUE(r.frames.has_value());
+      ASSERT_NE(*r.frames, 0xFFFFFFFFu)
+          << "the fighters " << pair_distance() << " apart, the script still at "
+          << word(g::arena_scene_script_pc) - ends[k];
+      EXPECT_EQ(yields + 1, *r.frames) << "one yield a frame";
+      EXPECT_EQ(word(g::arena_scene_script_pc), ends[k] + kit::tutorial_scene(k).size() - 1);
+      switch (k) {
+        case 1:
+          EXPECT_LE(pair_distance(), 255u) << "closed in";
+          break;
+        case 4:
+          EXPECT_GE(pair_distance(), 1025u) << "backed off";
+          break;
+        case 6:
+          EXPECT_GT(pair_distance(), 2048u) << "got clear";
+          break;
+        case 7:
+          EXPECT_EQ(shalf(kActor + actor::hp), shalf(kActor + actor::max_hp));
+          EXPECT_EQ(shalf(kOther + actor::hp), shalf(kOther + actor::max_hp));
+          EXPECT_EQ(shalf(g::arena_scene_charge_hold), 0);
+          break;
+        case 8:
+          ASSERT_EQ(bout_log(arena_rounds_test::kSetState).size(), 1u);
+          EXPECT_EQ(bout_log(arena_rounds_test::kSetState)[0].a, 3u);
+          EXPECT_EQ(bout_log(kWindowClose).size(), 1u);
+          break;
+        case 9:
+          EXPECT_EQ(sword(g::arena_scene_message_number), 50);
+          EXPECT_EQ(sword(g::arena_camera_view_mode), 0);
+          break;
+        default:
+          break;
+      }
     }
   }
 }
