@@ -15,6 +15,7 @@
 #include "arena/motion.h"
 #include "arena/pose.h"
 #include "arena/scene.h"
+#include "arena/scene_script.h"
 #include "arena/separation.h"
 #include "arena/task.h"
 #include "dialogue/dialogue.h"

@@ -10,6 +10,7 @@
 #include "arena/menus.h"
 #include "arena/pose.h"
 #include "arena/scene.h"
+#include "arena/scene_script.h"
 #include "arena/task.h"
 #include "dialogue/dialogue.h"
 #include "hooks/hooks.h"

@@ -6,6 +6,7 @@
 #include "arena/actor.h"
 #include "arena/effects.h"
 #include "arena/menus.h"
+#include "arena/scene_script.h"
 #include "dispatch/routines.h"
 #include "runtime/memory.h"
 #include "runtime/not_yet_built.h"

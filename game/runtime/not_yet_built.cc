@@ -57,9 +57,5 @@ void arena_sound_reset() { not_built(3304); }
 void arena_sound_age_voices() { not_built(3305); }
 void arena_glow_step() { not_built(3306); }
 void arena_glow_draw(u32, s32, s32) { not_built(3309); }
-void arena_scene_start_tutorial() { not_built(3314); }
-void arena_scene_start_script(u32) { not_built(3330); }
-void arena_scene_run_script() { not_built(3331); }
-void arena_scene_enter(s32) { not_built(3348); }
 }
 #pragma clang attribute pop

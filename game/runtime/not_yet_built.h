@@ -17,10 +17,4 @@ void arena_sound_reset();
 void arena_sound_age_voices();
 void arena_glow_step();
 void arena_glow_draw(u32 order_table, s32 level, s32 mode);
-// The tutorial's start, reached by the menus and the pause screen.
-void arena_scene_start_tutorial();
-// The arena's scene scripts, reached by the bout's story ending and the tutorial frame.
-void arena_scene_start_script(u32 script);
-void arena_scene_enter(s32 scene);
-void arena_scene_run_script();
 }

@@ -6,6 +6,7 @@
 #include "qel_testkit/arena/effect_tables.h"
 #include "qel_testkit/arena/fighter_files.h"
 #include "qel_testkit/arena/menu_tables.h"
+#include "qel_testkit/arena/scene_scripts.h"
 #include "qel_testkit/arena/stage_files.h"
 #include "qel_testkit/disc/overlay_code.h"
 #include "qel_testkit/lzss.h"
@@ -204,6 +205,7 @@ std::vector<std::pair<std::uint32_t, Bytes>> task_tables() {
   tables.insert(tables.end(), {{kSparkShapes, shapes},
                                {kSparkPlacementRules, rules},
                                {kSparkUpdateCallbacks, words({effects::update_callback()})}});
+  for (auto& table : scene_tables()) tables.push_back(std::move(table));
   return tables;
 }
 

@@ -2,7 +2,8 @@
 // banners collect their lines, and the mode, pause, scene-script, window, display and glow calls
 // the bout makes are logged. The fighters' model placement and pose flags are nobody's concern
 // here (the model's points come from the fighting suite's table). The doubles of routines the arena
-// view's sources define are weak: the benchmark's module, which links those, draws for real.
+// view's or the scene scripts' sources define are weak: the benchmark's module, which links the
+// view, draws for real, and the scene suite's runs the scripts.
 #include "arena/actor.h"
 #include "arena_rounds_ids.h"
 #include "runtime/memory.h"
@@ -64,8 +65,8 @@ __attribute__((weak)) void arena_mode_set_state(s32 state) {
   log(kSetState, static_cast<u32>(state));
 }
 void arena_menu_open_pause(s32 kind) { log(kOpenPause, static_cast<u32>(kind)); }
-void arena_scene_start_script(u32 script) { log(kSceneStart, script); }
-void arena_scene_run_script() { log(kSceneRun); }
+__attribute__((weak)) void arena_scene_start_script(u32 script) { log(kSceneStart, script); }
+__attribute__((weak)) void arena_scene_run_script() { log(kSceneRun); }
 void arena_mode_exit() { log(kModeExit); }
 __attribute__((weak)) void arena_display_clear_buffers() { log(kClearBuffers); }
 void arena_glow_draw_shade_tile(u32, s32 level, s32 subtract) {
