@@ -5,6 +5,7 @@
 #include "dispatch_map_reader.h"
 #include "qel_testkit/arena/effect_tables.h"
 #include "qel_testkit/arena/fighter_files.h"
+#include "qel_testkit/arena/fighter_moves.h"
 #include "qel_testkit/arena/menu_tables.h"
 #include "qel_testkit/arena/stage_files.h"
 #include "qel_testkit/disc/overlay_code.h"
@@ -191,6 +192,21 @@ std::vector<std::pair<std::uint32_t, Bytes>> task_tables() {
                                {kGaugeLayout, halves(layout)},
                                {kWheelNeighbors, halves({2, -1, 1, 72, -2, -1, 1, -72})},
                                {kGaugePalette, halves(palette)}});
+  Bytes names_text, name_words;
+  const auto name = [&](const std::string& text) {
+    const std::uint32_t at = kMoveNames + static_cast<std::uint32_t>(names_text.size());
+    names_text.insert(names_text.end(), text.begin(), text.end());
+    names_text.push_back(0);
+    return at;
+  };
+  for (const std::string& n : combo_names()) put_le(name_words, name(n), 4);
+  const std::uint32_t ether = name(ether_attack_name());
+  tables.insert(tables.end(), {{kShotKinds, shot_kinds()},
+                               {kEtherAttackName, words({ether})},
+                               {kAnimRules, anim_rules()},
+                               {kComboTransitions, combo_transitions()},
+                               {kComboNames, name_words},
+                               {kMoveNames, names_text}});
   Bytes shapes, rules;
   for (const std::uint32_t w : effects::spark_shapes()) put_le(shapes, w, 4);
   for (const std::uint32_t w : effects::placement_rules()) put_le(rules, w, 4);
@@ -280,7 +296,11 @@ Bytes select_data(const std::vector<std::int16_t>& thresholds) {
     table.insert(table.end(), t.begin(), t.end());
     table.push_back(0);
   }
-  Bytes rules(kModelIds * kRosterRuleBytes, 0);
+  Bytes rules;
+  for (std::uint32_t k = 0; k < kModelIds; ++k) {
+    const Bytes moves = move_list(k);
+    rules.insert(rules.end(), moves.begin(), moves.end());
+  }
   for (std::uint32_t k = 0; k < thresholds.size() && k < kModelIds; ++k) {
     const auto v = static_cast<std::uint16_t>(thresholds[k]);
     rules[kRosterRuleBytes * k + kRosterThresholdOffset] = static_cast<std::uint8_t>(v);
@@ -355,10 +375,18 @@ std::vector<Bytes> arena_directory() {
 std::vector<Bytes> fighter_directory() {
   std::vector<Bytes> files{Bytes(4, 0)};
   for (std::uint32_t m = 0; m < kModelIds; ++m) {
-    files.push_back(
-        pack_fighter_file(build_fighter_file(kit_fighter(m, kKitFighterParts), kFighterFileBase)));
+    files.push_back(pack_fighter_file(build_fighter_file(disc_fighter(m), kFighterFileBase)));
   }
   return files;
+}
+
+Bytes pad_stick_table(bool y) {
+  // Direction bits: 1 up, 2 right, 4 down, 8 left.
+  const std::uint32_t low = y ? 1 : 8, high = y ? 4 : 2;
+  Bytes out;
+  for (std::uint32_t bits = 0; bits < 16; ++bits)
+    out.push_back(bits & low ? 0 : bits & high ? 255 : 128);
+  return out;
 }
 
 std::expected<void, std::string> add_arena(disc::TessaluneDisc& disc, const ArenaOverlay& overlay,
@@ -382,6 +410,8 @@ std::expected<void, std::string> add_arena(disc::TessaluneDisc& disc, const Aren
   disc.text(kModeTable + 16 * kArenaMode,
             words({overlay.mode_entry, kArenaImageEnd - 4, kArenaAreaEnd, 1}));
   disc.word(kModeOverlayFiles + 4 * kArenaMode, overlay_file);
+  disc.text(kPadStickX, pad_stick_table(false));
+  disc.text(kPadStickY, pad_stick_table(true));
   return {};
 }
 

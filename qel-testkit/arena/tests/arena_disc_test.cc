@@ -10,6 +10,7 @@
 #include "qel_disc/source.h"
 #include "qel_game/digests.h"
 #include "qel_testkit/arena/fighter_files.h"
+#include "qel_testkit/arena/fighter_moves.h"
 #include "qel_testkit/arena/menu_tables.h"
 #include "qel_testkit/disc/overlay_code.h"
 #include "qel_testkit/files.h"
@@ -172,7 +173,7 @@ TEST(ArenaDisc, TheArenaDirectoriesHoldTheListsFilesAndTheKitsFighters) {
   EXPECT_EQ(d.sector_of(kArenaDirectory, kPackedOverlayFile + 1), 0u) << "nothing after the image";
   for (const std::uint32_t m : {0u, 22u, kModelIds - 1}) {
     const Bytes expected =
-        pack_fighter_file(build_fighter_file(kit_fighter(m, kKitFighterParts), kFighterFileBase));
+        pack_fighter_file(build_fighter_file(disc_fighter(m), kFighterFileBase));
     EXPECT_EQ(booted.file(kFighterDirectoryEntry, fighter_file_number(m)), expected) << m;
   }
   EXPECT_EQ(d.sector_of(kFighterDirectoryEntry, fighter_file_number(kModelIds)), 0u);

@@ -55,6 +55,11 @@ inline constexpr std::uint32_t kWheelNeighbors = 0x800912E0;
 // their sizes, the six placement rules and the one update callback.
 inline constexpr std::uint32_t kSparkShapes = 0x80091C74, kSparkPlacementRules = 0x80091CC4,
                                kSparkUpdateCallbacks = 0x80091CDC;
+// The fighters' move tables (fighter_moves.h): the shot kinds, the special's name, the
+// animation rules, the combo transitions and names, and the names' texts.
+inline constexpr std::uint32_t kShotKinds = 0x800910F4, kEtherAttackName = 0x8009112C,
+                               kAnimRules = 0x80091130, kComboTransitions = 0x80091178,
+                               kComboNames = 0x80091198, kMoveNames = 0x800924C0;
 // The menu pages (menu_tables.h's, each item array at its own address) and their texts.
 inline constexpr std::uint32_t kMenuPages = 0x800915AC, kMenuPageBytes = 60;
 inline constexpr std::uint32_t kMenuStrings = 0x80092300;
@@ -70,15 +75,16 @@ inline constexpr std::uint32_t kFighterDirectoryEntry = kArenaDirectory + 1;
 inline constexpr std::uint32_t kMusicFile = 1, kEffectBankFile = 2, kSelectDataFile = 3,
                                kStageHeightsFile = 4, kTextureBankFile = 5;
 inline constexpr std::uint32_t kSelectScreenFile = 6, kPackedOverlayFile = 7;
-// The kit's fighters: model ids 0 to 48, each with this many parts.
-inline constexpr std::uint32_t kModelIds = 49, kKitFighterParts = 8;
+// The kit's fighters: model ids 0 to 48 (fighter_moves.h's `disc_fighter`).
+inline constexpr std::uint32_t kModelIds = 49;
 // Where the fighter files' pointers were computed for (the set-up relocates by the difference).
 inline constexpr std::uint32_t kFighterFileBase = 0x80100000;
 // The select-screen file: 49 portraits, each a 256-byte palette and a 30 x 64 image of 16-bit
 // units; portrait n's palette entry k is colour (n + k) & 0x7FFF, its image's unit i is n * 64 + i.
 inline constexpr std::uint32_t kPortraits = 49, kPortraitPaletteBytes = 256;
 inline constexpr std::uint32_t kPortraitImageBytes = 2 * 30 * 64;
-// The select data's roster rules: one 32-byte record per model id, story threshold 0.
+// The select data's roster rules: one 32-byte record per model id, its move list
+// (fighter_moves.h), story threshold 0 unless given.
 inline constexpr std::uint32_t kRosterRuleBytes = 32;
 // The effect bank: this many effects, each ending at once, on the boot's shared wave bank.
 inline constexpr std::uint32_t kArenaEffects = 64;
@@ -99,7 +105,7 @@ std::expected<ArenaOverlay, std::string> arena_overlay(
     const std::vector<std::pair<std::uint32_t, Bytes>>& tables = {});
 
 // The files of (48, 0) numbered from 1, without the packed overlay, and those of (48, 1): file 1
-// empty, model id m's packed kit fighter as file m + 2.
+// empty, model id m's packed disc fighter as file m + 2.
 std::vector<Bytes> arena_directory();
 std::vector<Bytes> fighter_directory();
 // The select data unpacked: an offset table of three entries (a word, the scene text table, the
@@ -125,11 +131,15 @@ std::vector<BankTim> texture_bank_images();
 Bytes texture_bank();  // unpacked
 
 // Puts the arena on `disc`: its directories, the packed overlay, directory 1's entry for it as
-// file `overlay_file`, mode 4's table entry and overlay-file entry. Refused, with `disc` left as
+// file `overlay_file`, mode 4's table entry and overlay-file entry, the pad stick tables. Refused, with `disc` left as
 // it was, when an arena directory already has entries or directory 1 already holds that file.
 // Called after every file of a lower directory is on the disc, since directory 1's entry points
 // at the sector where (48, 0) keeps the image, which such a file would move.
 inline constexpr std::uint32_t kModeTable = 0x8001808C, kModeOverlayFiles = 0x8004EAA0;
+// The executable's direction-pad stick tables (x, y by the four direction bits: 0, 128 centred
+// or 255), which only the arena's pad reader reads; add_arena writes them.
+inline constexpr std::uint32_t kPadStickX = 0x8005020C, kPadStickY = 0x8005021C;
+Bytes pad_stick_table(bool y);
 std::expected<void, std::string> add_arena(disc::TessaluneDisc& disc, const ArenaOverlay& overlay,
                                            std::uint32_t overlay_file);
 
