@@ -2,7 +2,8 @@
 // the real GPU device: the debug request's arranged bout (two kit fighters, the computer against
 // the idle first pad) drawn at its round start and mid-fight against goldens, with the same
 // memory at its checkpoints on a second run, and played on until a round ends and the replay
-// state begins; and, with the field's start byte asking for the menus, the title screen's picture.
+// state begins; and, with the field's start byte asking for the menus, the title screen, the
+// select screen and the round start they lead to, alike on a second run.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -41,7 +42,6 @@ struct Shot {
 // The countdown's first banner over the two fighters, then the fight under way.
 constexpr std::array<Shot, 2> kBoutShots{{{300, "arena_round_start"}, {700, "arena_mid_bout"}}};
 constexpr std::array<std::uint64_t, 4> kCheckpoints{280, 450, 700, 1000};
-constexpr Shot kTitleShot{400, "arena_title"};
 
 class Arena : public ::testing::Test {
  protected:
@@ -155,13 +155,39 @@ TEST_F(Arena, TheBoutRunsUntilARoundIsWonAndTheReplayBegins) {
   EXPECT_EQ(winners, 1u);
 }
 
-TEST_F(Arena, WithTheMenusAskedForTheTitleScreenDraws) {
-  run_to(kBeforeArenaFrame);
-  ASSERT_TRUE(runtime().memory().write(g::mode_arena_task_parameters, std::vector<std::uint8_t>{1}));
-  run_to(kTitleShot.frame);
-  EXPECT_EQ(runtime().services().game_mode(), kArenaMode);
-  EXPECT_EQ(word(g::arena_mode_state), 0u) << "no bout before the menus' choice";
-  expect_golden(kTitleShot, shown());
+// The menus' way to a bout: Cross on the title's "BONUS BATTLING", on its "START" (the select
+// screen), then on each side's pick.
+constexpr std::array<std::uint64_t, 4> kCrossFrames{400, 460, 520, 580};
+constexpr std::array<Shot, 3> kMenuShots{
+    {{400, "arena_title"}, {515, "arena_select"}, {640, "arena_menus_round_start"}}};
+
+TEST_F(Arena, TheMenusLeadFromTheTitleThroughTheSelectScreenToARoundStartAlikeTwice) {
+  std::vector<BoutRun> runs(2);
+  for (BoutRun& run : runs) {
+    if (&run != &runs[0]) boot();
+    run_to(kBeforeArenaFrame);
+    ASSERT_TRUE(runtime().memory().write(g::mode_arena_task_parameters, std::vector<std::uint8_t>{1}));
+    for (std::uint64_t f = kBeforeArenaFrame + 1; f <= kMenuShots.back().frame; ++f) {
+      run_to(f);
+      if (HasFatalFailure()) return;
+      for (const Shot& s : kMenuShots) {
+        if (s.frame != f) continue;
+        run.pictures.push_back(shown());
+        run.ram.push_back(ram_digest());
+      }
+      if (f == kMenuShots[1].frame) EXPECT_EQ(word(g::arena_mode_state), 0u) << "no bout yet";
+      for (const std::uint64_t c : kCrossFrames) {
+        if (c != f) continue;
+        const auto pressed =
+            answer_line(*booted->game.session, R"({"cmd":"press","port":0,"buttons":["cross"],"frames":4})");
+        ASSERT_TRUE(pressed && !pressed->contains("error"));
+      }
+    }
+    EXPECT_EQ(runtime().services().game_mode(), kArenaMode);
+    EXPECT_EQ(word(g::arena_mode_state), kStateBout);
+  }
+  for (std::size_t k = 0; k < kMenuShots.size(); ++k) expect_golden(kMenuShots[k], runs[0].pictures[k]);
+  EXPECT_EQ(runs[1].ram, runs[0].ram);
 }
 
 }  // namespace

@@ -151,6 +151,26 @@ std::vector<std::pair<std::uint32_t, Bytes>> menu_tables() {
   }
   out.push_back({kMenuPages, pages});
   out.push_back({kMenuStrings, strings});
+
+  Bytes glyphs, names, levels, commands, rates, speeds;
+  for (const auto& g : menus::glyphs()) glyphs.insert(glyphs.end(), {g.u, g.v, g.width, g.height});
+  const auto name = [&](const std::string& text) {
+    const std::uint32_t at = kMenuNames + static_cast<std::uint32_t>(names.size());
+    names.insert(names.end(), text.begin(), text.end());
+    names.push_back(0);
+    return at;
+  };
+  for (const auto& n : menus::level_names()) put_le(levels, name(n), 4);
+  for (const auto& n : menus::command_names()) put_le(commands, name(n), 4);
+  for (const std::uint8_t r : menus::frame_rates()) rates.push_back(r);
+  for (const std::int32_t v : menus::motion_speeds()) put_le(speeds, static_cast<std::uint32_t>(v), 4);
+  out.insert(out.end(), {{kTextGlyphs, glyphs},
+                         {kTextWidthScale, words({256})},
+                         {kLevelNames, levels},
+                         {kFrameRates, rates},
+                         {kMotionSpeeds, speeds},
+                         {kCommandNames, commands},
+                         {kMenuNames, names}});
   return out;
 }
 
@@ -309,10 +329,45 @@ Bytes select_data(const std::vector<std::int16_t>& thresholds) {
   return offset_table({Bytes(4, 0), table, rules});
 }
 
+namespace {
+
+// The kit's font as the bank carries it: 4-bit texels four a word, palette entries the font
+// leaves unused non-zero.
+BankTim font_image() {
+  BankTim t{0,
+            static_cast<std::uint16_t>(menus::kFontX),
+            static_cast<std::uint16_t>(menus::kFontY),
+            static_cast<std::uint16_t>(menus::kFontWidth / 4),
+            static_cast<std::uint16_t>(menus::kFontHeight),
+            static_cast<std::uint16_t>(menus::kFontClutX),
+            static_cast<std::uint16_t>(menus::kFontClutY),
+            16,
+            {},
+            {}};
+  const auto palette = menus::font_palette();
+  for (std::uint32_t c = 0; c < t.colors; ++c)
+    t.palette.push_back(palette[c] != 0 ? palette[c] : static_cast<std::uint16_t>(0x0421 * c + 1));
+  for (std::uint32_t v = 0; v < t.height; ++v) {
+    for (std::uint32_t x = 0; x < t.width; ++x) {
+      std::uint16_t word = 0;
+      for (std::uint32_t k = 0; k < 4; ++k)
+        word |= static_cast<std::uint16_t>(menus::font_texel(4 * x + k, v) << 4 * k);
+      t.pixels.push_back(word);
+    }
+  }
+  return t;
+}
+
+}  // namespace
+
 std::vector<BankTim> texture_bank_images() {
   std::vector<BankTim> out;
   for (std::uint32_t k = 0; k < kBankImages; ++k) {
     BankTim t{};
+    if (k == kFontImage) {
+      out.push_back(font_image());
+      continue;
+    }
     if (k == kWallImage) {
       t = {1, 640, 0, 64, 64, 256, 490, 256, {}, {}};
     } else {

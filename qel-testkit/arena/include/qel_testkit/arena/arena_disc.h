@@ -63,6 +63,12 @@ inline constexpr std::uint32_t kShotKinds = 0x800910F4, kEtherAttackName = 0x800
 // The menu pages (menu_tables.h's, each item array at its own address) and their texts.
 inline constexpr std::uint32_t kMenuPages = 0x800915AC, kMenuPageBytes = 60;
 inline constexpr std::uint32_t kMenuStrings = 0x80092300;
+// The glyph text's tables (menu_tables.h): the 43 glyphs, the width scale (256: as drawn), the
+// level names, frame rates, motion speeds and practice command names, the names' texts.
+inline constexpr std::uint32_t kTextGlyphs = 0x80091230, kTextWidthScale = 0x800912DC,
+                               kLevelNames = 0x800912F4, kFrameRates = 0x80091300,
+                               kMotionSpeeds = 0x8009130C, kCommandNames = 0x8009132C,
+                               kMenuNames = 0x80092000;
 // The gear list's names ("G" and the model id), drawn under the select wheels.
 inline constexpr std::uint32_t kGearNames = 0x80092400;
 std::string gear_name(std::uint32_t model_id);
@@ -119,8 +125,9 @@ std::vector<std::string> scene_texts();
 
 // The texture bank: an offset table of 37 TIM images (entry 0 unused by the mode), all 4-bit on
 // 16-entry palettes but the wall (entry 27), 8-bit on 256; every palette entry opaque (bit 15
-// clear) and non-zero, so that the mode's treatments before upload show.
-inline constexpr std::uint32_t kBankImages = 37, kWallImage = 27;
+// clear) and non-zero, so that the mode's treatments before upload show. The font (entry 15) is
+// the kit's (menu_tables.h), at its place, its unused palette entries filled.
+inline constexpr std::uint32_t kBankImages = 37, kWallImage = 27, kFontImage = 15;
 struct BankTim {
   std::uint32_t mode;                 // 0 4-bit, 1 8-bit
   std::uint16_t x, y, width, height;  // pixels, in 16-bit words
