@@ -133,26 +133,44 @@ TEST_F(Arena, TheArrangedBoutDrawsItsRoundStartAndFightAlikeOnASecondRun) {
     EXPECT_EQ(qel_testkit::golden::differing_pixels(runs[0].pictures[k], runs[1].pictures[k]), 0u);
 }
 
-TEST_F(Arena, TheBoutRunsUntilARoundIsWonAndTheReplayBegins) {
-  std::optional<std::string> stopped;
-  bool fought = false;
-  while (frames < kMostFrames && word(g::arena_mode_state) != kStateReplay) {
-    stopped = frame();
-    if (stopped) break;
-    fought = fought || word(g::arena_mode_state) == kStateBout;
+// Arranged pairs by model id: the debug request's own, model 13 with its extra part, the
+// models of other kinds (2, 3 and 4) and with their own command sounds, the last two ids.
+struct Pair {
+  std::uint8_t first, second;
+};
+constexpr std::array<Pair, 5> kPairs{{{0, 0}, {13, 12}, {9, 27}, {36, 38}, {48, 47}}};
+
+TEST_F(Arena, EachArrangedPairFightsUntilARoundIsWonAndTheReplayBegins) {
+  for (const Pair& pair : kPairs) {
+    SCOPED_TRACE(::testing::Message() << "models " << int(pair.first) << " and " << int(pair.second));
+    if (&pair != &kPairs[0]) boot();
+    run_to(kBeforeArenaFrame);
+    // The field's bytes: start byte 0 and entry kind 0, an arranged bout of the computer
+    // against the first pad.
+    const std::vector<std::uint8_t> parameters{0, 0, pair.first, pair.second, 0, 0};
+    ASSERT_TRUE(runtime().memory().write(g::mode_arena_task_parameters, parameters));
+    std::optional<std::string> stopped;
+    bool fought = false;
+    while (frames < kMostFrames && word(g::arena_mode_state) != kStateReplay) {
+      stopped = frame();
+      if (stopped) break;
+      fought = fought || word(g::arena_mode_state) == kStateBout;
+    }
+    EXPECT_TRUE(fought);
+    // The replay's frame may not be in the program yet: then it stops the game, and nothing
+    // else may have.
+    if (stopped) EXPECT_NE(stopped->find("arena_mode_replay_frame"), std::string::npos) << *stopped;
+    EXPECT_EQ(word(g::arena_mode_state), kStateReplay) << "after " << frames << " frames";
+    EXPECT_EQ(inspect("arena_first_actor.model_id"), pair.first);
+    EXPECT_EQ(inspect("arena_second_actor.model_id"), pair.second);
+    std::uint32_t winners = 0;
+    for (const std::string actor : {"arena_first_actor", "arena_second_actor"}) {
+      const std::int64_t won = inspect(actor + ".unkF2"), hp = inspect(actor + ".hp");
+      EXPECT_TRUE((won == 1 && hp > 0) || (won == 0 && hp == 0)) << actor << " " << won << " " << hp;
+      winners += won == 1 ? 1 : 0;
+    }
+    EXPECT_EQ(winners, 1u);
   }
-  EXPECT_TRUE(fought);
-  // The replay's frame may not be in the program yet: then it stops the game, and nothing
-  // else may have.
-  if (stopped) EXPECT_NE(stopped->find("arena_mode_replay_frame"), std::string::npos) << *stopped;
-  EXPECT_EQ(word(g::arena_mode_state), kStateReplay) << "after " << frames << " frames";
-  std::uint32_t winners = 0;
-  for (const std::string actor : {"arena_first_actor", "arena_second_actor"}) {
-    const std::int64_t won = inspect(actor + ".unkF2"), hp = inspect(actor + ".hp");
-    EXPECT_TRUE((won == 1 && hp > 0) || (won == 0 && hp == 0)) << actor << " " << won << " " << hp;
-    winners += won == 1 ? 1 : 0;
-  }
-  EXPECT_EQ(winners, 1u);
 }
 
 // The menus' way to a bout: Cross on the title's "BONUS BATTLING", on its "START" (the select
