@@ -227,6 +227,19 @@ std::vector<std::pair<std::uint32_t, Bytes>> task_tables() {
                                {kComboTransitions, combo_transitions()},
                                {kComboNames, name_words},
                                {kMoveNames, names_text}});
+  std::vector<StageColour> stages;
+  for (std::uint8_t k = 0; k < kStages; ++k) {
+    stages.push_back({.top = {static_cast<std::uint8_t>(20 + 40 * k), 40, 120},
+                      .ambient = {64, 64, 64},
+                      .bottom = {10, static_cast<std::uint8_t>(20 + 20 * k), 40},
+                      .back = {96, 80, static_cast<std::uint8_t>(64 + 32 * k)},
+                      .dim = 0});
+  }
+  const RowLimits limits = round_row_limits(kStageRadius);
+  tables.insert(tables.end(), {{kStageColours, stage_colour_table(stages)},
+                               {kRowLeftLimits, Bytes(limits.left.begin(), limits.left.end())},
+                               {kRowRightLimits, Bytes(limits.right.begin(), limits.right.end())},
+                               {kGroundDrawTable, ground_draw_table()}});
   Bytes shapes, rules;
   for (const std::uint32_t w : effects::spark_shapes()) put_le(shapes, w, 4);
   for (const std::uint32_t w : effects::placement_rules()) put_le(rules, w, 4);
@@ -358,7 +371,42 @@ BankTim font_image() {
   return t;
 }
 
+// Ground image g: two by two 16 x 16 tiles of 8-bit texels, two a word, at row 128 of page
+// 512 + 64 g; its palette of 256 on row 480 + g.
+BankTim ground_image(std::uint32_t g) {
+  constexpr std::uint32_t kSide = 32;
+  BankTim t{1,
+            static_cast<std::uint16_t>(kGroundPageX + 64 * g),
+            static_cast<std::uint16_t>(16 * kGroundTileRow),
+            kSide / 2,
+            kSide,
+            0,
+            static_cast<std::uint16_t>(kGroundClutY + g),
+            256,
+            {},
+            {}};
+  for (std::uint32_t c = 0; c < t.colors; ++c) t.palette.push_back(ground_colour(g, c));
+  for (std::uint32_t v = 0; v < kSide; ++v) {
+    for (std::uint32_t x = 0; x < t.width; ++x) {
+      t.pixels.push_back(static_cast<std::uint16_t>(ground_texel(g, 2 * x, v) |
+                                                    ground_texel(g, 2 * x + 1, v) << 8));
+    }
+  }
+  return t;
+}
+
 }  // namespace
+
+StageFloor disc_stage_floor() {
+  StageFloor f;
+  f.look = [](std::uint32_t c, std::uint32_t r) {
+    return GroundLook{static_cast<std::uint8_t>((c + 2 * r) % 4),
+                      static_cast<std::uint8_t>((c / 4 + r / 4) % kGroundImages),
+                      static_cast<std::uint8_t>(c % 2),
+                      static_cast<std::uint8_t>(kGroundTileRow + r % 2)};
+  };
+  return f;
+}
 
 std::vector<BankTim> texture_bank_images() {
   std::vector<BankTim> out;
@@ -366,6 +414,10 @@ std::vector<BankTim> texture_bank_images() {
     BankTim t{};
     if (k == kFontImage) {
       out.push_back(font_image());
+      continue;
+    }
+    if (k >= kFirstGroundImage && k < kFirstGroundImage + kGroundImages) {
+      out.push_back(ground_image(k - kFirstGroundImage));
       continue;
     }
     if (k == kWallImage) {
@@ -422,7 +474,7 @@ std::vector<Bytes> arena_directory() {
   return {music(),
           effect_bank(),
           lzss::pack(select_data()),
-          pack_stage_height_file({}),
+          pack_stage_height_file(disc_stage_floor()),
           lzss::pack(texture_bank()),
           select_screen()};
 }

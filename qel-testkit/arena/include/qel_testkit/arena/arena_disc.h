@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "qel_testkit/arena/stage_files.h"
 #include "qel_testkit/disc/tessalune_disc.h"
 
 namespace qel_dispatch_test {
@@ -60,6 +61,15 @@ inline constexpr std::uint32_t kSparkShapes = 0x80091C74, kSparkPlacementRules =
 inline constexpr std::uint32_t kShotKinds = 0x800910F4, kEtherAttackName = 0x8009112C,
                                kAnimRules = 0x80091130, kComboTransitions = 0x80091178,
                                kComboNames = 0x80091198, kMoveNames = 0x800924C0;
+// The stage's tables (stage_files.h): the colours of the three stages, the round footprint's row
+// limits and the ground's draw table.
+inline constexpr std::uint32_t kStageColours = 0x8009178C, kRowLeftLimits = 0x80091834,
+                               kRowRightLimits = 0x800918B4, kGroundDrawTable = 0x80091934;
+inline constexpr std::uint32_t kStages = 3, kStageRadius = 40;
+// The stage floor of the height file: flat, of kind 0; each cell's look one of the two by two
+// tiles of one of the four ground images (blocks of four cells), turned by its place.
+inline constexpr std::uint32_t kGroundTileRow = 8;  // the images' rows in their pages, from 128
+StageFloor disc_stage_floor();
 // The menu pages (menu_tables.h's, each item array at its own address) and their texts.
 inline constexpr std::uint32_t kMenuPages = 0x800915AC, kMenuPageBytes = 60;
 inline constexpr std::uint32_t kMenuStrings = 0x80092300;
@@ -126,8 +136,11 @@ std::vector<std::string> scene_texts();
 // The texture bank: an offset table of 37 TIM images (entry 0 unused by the mode), all 4-bit on
 // 16-entry palettes but the wall (entry 27), 8-bit on 256; every palette entry opaque (bit 15
 // clear) and non-zero, so that the mode's treatments before upload show. The font (entry 15) is
-// the kit's (menu_tables.h), at its place, its unused palette entries filled.
-inline constexpr std::uint32_t kBankImages = 37, kWallImage = 27, kFontImage = 15;
+// the kit's (menu_tables.h), at its place, its unused palette entries filled; the four ground
+// images (entries 18 to 21) 8-bit, two by two tiles of the stage kit's texels at row 128 of the
+// pages from x 512, their palettes on rows 480 to 483.
+inline constexpr std::uint32_t kBankImages = 37, kWallImage = 27, kFontImage = 15,
+                               kFirstGroundImage = 18, kGroundImages = 4;
 struct BankTim {
   std::uint32_t mode;                 // 0 4-bit, 1 8-bit
   std::uint16_t x, y, width, height;  // pixels, in 16-bit words
