@@ -2,11 +2,12 @@
 
 // The arena on a synthetic disc: mode 4's overlay image as its file carries it (made-up code at
 // every row the dispatch checks on the arena's code, zeros elsewhere, and the overlay's tables
-// with values of the kit's own: the mode task's, the menu pages, the gear list, the effect and
-// HUD tables), directory (48, 0)'s files that the overlay's file list names (the select data
-// with its text table and roster rules, the 37-image texture bank),
-// the select-screen file, and the kit's fighters in (48, 1); and `add_arena`, which puts it all
-// on a disc beside the modes already there.
+// with values of the kit's own: the mode task's, the menu pages and glyph text, the gear list,
+// the effect and HUD tables, the fighters' moves, the stage's), directory (48, 0)'s files that
+// the overlay's file list names (the select data with its text table and roster rules, the
+// stage floor, the 37-image texture bank), the select-screen file, and the kit's fighters with
+// their moves in (48, 1); and `add_arena`, which puts it all on a disc beside the modes already
+// there.
 
 #include <cstdint>
 #include <expected>
