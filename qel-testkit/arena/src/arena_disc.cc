@@ -5,6 +5,7 @@
 #include "dispatch_map_reader.h"
 #include "qel_testkit/arena/effect_tables.h"
 #include "qel_testkit/arena/fighter_files.h"
+#include "qel_testkit/arena/fighter_moves.h"
 #include "qel_testkit/arena/menu_tables.h"
 #include "qel_testkit/arena/scene_scripts.h"
 #include "qel_testkit/arena/stage_files.h"
@@ -151,6 +152,26 @@ std::vector<std::pair<std::uint32_t, Bytes>> menu_tables() {
   }
   out.push_back({kMenuPages, pages});
   out.push_back({kMenuStrings, strings});
+
+  Bytes glyphs, names, levels, commands, rates, speeds;
+  for (const auto& g : menus::glyphs()) glyphs.insert(glyphs.end(), {g.u, g.v, g.width, g.height});
+  const auto name = [&](const std::string& text) {
+    const std::uint32_t at = kMenuNames + static_cast<std::uint32_t>(names.size());
+    names.insert(names.end(), text.begin(), text.end());
+    names.push_back(0);
+    return at;
+  };
+  for (const auto& n : menus::level_names()) put_le(levels, name(n), 4);
+  for (const auto& n : menus::command_names()) put_le(commands, name(n), 4);
+  for (const std::uint8_t r : menus::frame_rates()) rates.push_back(r);
+  for (const std::int32_t v : menus::motion_speeds()) put_le(speeds, static_cast<std::uint32_t>(v), 4);
+  out.insert(out.end(), {{kTextGlyphs, glyphs},
+                         {kTextWidthScale, words({256})},
+                         {kLevelNames, levels},
+                         {kFrameRates, rates},
+                         {kMotionSpeeds, speeds},
+                         {kCommandNames, commands},
+                         {kMenuNames, names}});
   return out;
 }
 
@@ -199,6 +220,34 @@ std::vector<std::pair<std::uint32_t, Bytes>> task_tables() {
                                {kGaugeLayout, halves(layout)},
                                {kWheelNeighbors, halves({2, -1, 1, 72, -2, -1, 1, -72})},
                                {kGaugePalette, halves(palette)}});
+  Bytes names_text, name_words;
+  const auto name = [&](const std::string& text) {
+    const std::uint32_t at = kMoveNames + static_cast<std::uint32_t>(names_text.size());
+    names_text.insert(names_text.end(), text.begin(), text.end());
+    names_text.push_back(0);
+    return at;
+  };
+  for (const std::string& n : combo_names()) put_le(name_words, name(n), 4);
+  const std::uint32_t ether = name(ether_attack_name());
+  tables.insert(tables.end(), {{kShotKinds, shot_kinds()},
+                               {kEtherAttackName, words({ether})},
+                               {kAnimRules, anim_rules()},
+                               {kComboTransitions, combo_transitions()},
+                               {kComboNames, name_words},
+                               {kMoveNames, names_text}});
+  std::vector<StageColour> stages;
+  for (std::uint8_t k = 0; k < kStages; ++k) {
+    stages.push_back({.top = {static_cast<std::uint8_t>(20 + 40 * k), 40, 120},
+                      .ambient = {64, 64, 64},
+                      .bottom = {10, static_cast<std::uint8_t>(20 + 20 * k), 40},
+                      .back = {96, 80, static_cast<std::uint8_t>(64 + 32 * k)},
+                      .dim = 0});
+  }
+  const RowLimits limits = round_row_limits(kStageRadius);
+  tables.insert(tables.end(), {{kStageColours, stage_colour_table(stages)},
+                               {kRowLeftLimits, Bytes(limits.left.begin(), limits.left.end())},
+                               {kRowRightLimits, Bytes(limits.right.begin(), limits.right.end())},
+                               {kGroundDrawTable, ground_draw_table()}});
   Bytes shapes, rules;
   for (const std::uint32_t w : effects::spark_shapes()) put_le(shapes, w, 4);
   for (const std::uint32_t w : effects::placement_rules()) put_le(rules, w, 4);
@@ -291,7 +340,11 @@ Bytes select_data(const std::vector<std::int16_t>& thresholds) {
     table.insert(table.end(), t.begin(), t.end());
     table.push_back(0);
   }
-  Bytes rules(kModelIds * kRosterRuleBytes, 0);
+  Bytes rules;
+  for (std::uint32_t k = 0; k < kModelIds; ++k) {
+    const Bytes moves = move_list(k);
+    rules.insert(rules.end(), moves.begin(), moves.end());
+  }
   for (std::uint32_t k = 0; k < thresholds.size() && k < kModelIds; ++k) {
     const auto v = static_cast<std::uint16_t>(thresholds[k]);
     rules[kRosterRuleBytes * k + kRosterThresholdOffset] = static_cast<std::uint8_t>(v);
@@ -300,10 +353,84 @@ Bytes select_data(const std::vector<std::int16_t>& thresholds) {
   return offset_table({Bytes(4, 0), table, rules});
 }
 
+namespace {
+
+// The kit's font as the bank carries it: 4-bit texels four a word, palette entries the font
+// leaves unused non-zero.
+BankTim font_image() {
+  BankTim t{0,
+            static_cast<std::uint16_t>(menus::kFontX),
+            static_cast<std::uint16_t>(menus::kFontY),
+            static_cast<std::uint16_t>(menus::kFontWidth / 4),
+            static_cast<std::uint16_t>(menus::kFontHeight),
+            static_cast<std::uint16_t>(menus::kFontClutX),
+            static_cast<std::uint16_t>(menus::kFontClutY),
+            16,
+            {},
+            {}};
+  const auto palette = menus::font_palette();
+  for (std::uint32_t c = 0; c < t.colors; ++c)
+    t.palette.push_back(palette[c] != 0 ? palette[c] : static_cast<std::uint16_t>(0x0421 * c + 1));
+  for (std::uint32_t v = 0; v < t.height; ++v) {
+    for (std::uint32_t x = 0; x < t.width; ++x) {
+      std::uint16_t word = 0;
+      for (std::uint32_t k = 0; k < 4; ++k)
+        word |= static_cast<std::uint16_t>(menus::font_texel(4 * x + k, v) << 4 * k);
+      t.pixels.push_back(word);
+    }
+  }
+  return t;
+}
+
+// Ground image g: two by two 16 x 16 tiles of 8-bit texels, two a word, at row 128 of page
+// 512 + 64 g; its palette of 256 on row 480 + g.
+BankTim ground_image(std::uint32_t g) {
+  constexpr std::uint32_t kSide = 32;
+  BankTim t{1,
+            static_cast<std::uint16_t>(kGroundPageX + 64 * g),
+            static_cast<std::uint16_t>(16 * kGroundTileRow),
+            kSide / 2,
+            kSide,
+            0,
+            static_cast<std::uint16_t>(kGroundClutY + g),
+            256,
+            {},
+            {}};
+  for (std::uint32_t c = 0; c < t.colors; ++c) t.palette.push_back(ground_colour(g, c));
+  for (std::uint32_t v = 0; v < kSide; ++v) {
+    for (std::uint32_t x = 0; x < t.width; ++x) {
+      t.pixels.push_back(static_cast<std::uint16_t>(ground_texel(g, 2 * x, v) |
+                                                    ground_texel(g, 2 * x + 1, v) << 8));
+    }
+  }
+  return t;
+}
+
+}  // namespace
+
+StageFloor disc_stage_floor() {
+  StageFloor f;
+  f.look = [](std::uint32_t c, std::uint32_t r) {
+    return GroundLook{static_cast<std::uint8_t>((c + 2 * r) % 4),
+                      static_cast<std::uint8_t>((c / 4 + r / 4) % kGroundImages),
+                      static_cast<std::uint8_t>(c % 2),
+                      static_cast<std::uint8_t>(kGroundTileRow + r % 2)};
+  };
+  return f;
+}
+
 std::vector<BankTim> texture_bank_images() {
   std::vector<BankTim> out;
   for (std::uint32_t k = 0; k < kBankImages; ++k) {
     BankTim t{};
+    if (k == kFontImage) {
+      out.push_back(font_image());
+      continue;
+    }
+    if (k >= kFirstGroundImage && k < kFirstGroundImage + kGroundImages) {
+      out.push_back(ground_image(k - kFirstGroundImage));
+      continue;
+    }
     if (k == kWallImage) {
       t = {1, 640, 0, 64, 64, 256, 490, 256, {}, {}};
     } else {
@@ -358,7 +485,7 @@ std::vector<Bytes> arena_directory() {
   return {music(),
           effect_bank(),
           lzss::pack(select_data()),
-          pack_stage_height_file({}),
+          pack_stage_height_file(disc_stage_floor()),
           lzss::pack(texture_bank()),
           select_screen()};
 }
@@ -366,10 +493,18 @@ std::vector<Bytes> arena_directory() {
 std::vector<Bytes> fighter_directory() {
   std::vector<Bytes> files{Bytes(4, 0)};
   for (std::uint32_t m = 0; m < kModelIds; ++m) {
-    files.push_back(
-        pack_fighter_file(build_fighter_file(kit_fighter(m, kKitFighterParts), kFighterFileBase)));
+    files.push_back(pack_fighter_file(build_fighter_file(disc_fighter(m), kFighterFileBase)));
   }
   return files;
+}
+
+Bytes pad_stick_table(bool y) {
+  // Direction bits: 1 up, 2 right, 4 down, 8 left.
+  const std::uint32_t low = y ? 1 : 8, high = y ? 4 : 2;
+  Bytes out;
+  for (std::uint32_t bits = 0; bits < 16; ++bits)
+    out.push_back(bits & low ? 0 : bits & high ? 255 : 128);
+  return out;
 }
 
 std::expected<void, std::string> add_arena(disc::TessaluneDisc& disc, const ArenaOverlay& overlay,
@@ -393,6 +528,8 @@ std::expected<void, std::string> add_arena(disc::TessaluneDisc& disc, const Aren
   disc.text(kModeTable + 16 * kArenaMode,
             words({overlay.mode_entry, kArenaImageEnd - 4, kArenaAreaEnd, 1}));
   disc.word(kModeOverlayFiles + 4 * kArenaMode, overlay_file);
+  disc.text(kPadStickX, pad_stick_table(false));
+  disc.text(kPadStickY, pad_stick_table(true));
   return {};
 }
 

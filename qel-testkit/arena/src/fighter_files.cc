@@ -74,11 +74,25 @@ Bytes animation_record(const Animation& a) {
 
 Bytes scene_block(const Scene& s) {
   Bytes out(kSceneHeaderBytes, 0);
+  const auto half = [&](u32 at, u16 v) {
+    out[at] = static_cast<u8>(v);
+    out[at + 1] = static_cast<u8>(v >> 8);
+  };
   out[0] = s.core_part;
+  out[1] = s.foot_a_part;
+  out[2] = s.foot_b_part;
+  out[3] = s.ground_radius;
+  half(4, static_cast<u16>(s.foot_a_vertex));
+  half(6, static_cast<u16>(s.foot_b_vertex));
+  half(8, static_cast<u16>(s.core_vertex));
+  half(0x0C, s.base_speed);
   out[14] = static_cast<u8>(s.hidden.size());
+  out[0x0F] = s.walk_factor;
   for (u32 k = 0; k < 3; ++k) out[16 + k] = s.colour[k];
-  out[0x20] = static_cast<u8>(s.model_scale);
-  out[0x21] = static_cast<u8>(s.model_scale >> 8);
+  out[0x13] = s.body_radius;
+  for (u32 k = 0; k < s.winner.size(); ++k) half(0x14 + 2 * k, static_cast<u16>(s.winner[k]));
+  half(0x20, s.model_scale);
+  for (u32 k = 0; k < s.victory.size(); ++k) half(0x24 + 2 * k, static_cast<u16>(s.victory[k]));
   out.insert(out.end(), s.events.begin(), s.events.end());
   poke32(out, 0x30, static_cast<u32>(out.size()));
   out.insert(out.end(), s.hidden.begin(), s.hidden.end());

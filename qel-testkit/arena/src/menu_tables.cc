@@ -60,7 +60,7 @@ std::vector<effects::CodeRow> code_rows() {
           {kStepMatchCount, "0x800801F8", 32},  {kToggleRubberBand, "0x80080234", 32},
           {kStepCommand, "0x80080268", 32},     {kTutorial, "0x80080920", 32},
           {kShowPage, "0x80080964", 32},        {0x800802A4, "0x800802A4", 32},
-          {0x8008040C, "0x8008040C", 32}};
+          {0x8008040C, "0x8008040C", 32},       {kSelectEnter, "0x80080780", 32}};
 }
 
 std::array<Page, 8> pages() {
@@ -73,7 +73,7 @@ std::array<Page, 8> pages() {
           3,
           kBonusValues,
           0x8009141C,
-          {{0, 3, "START", 0, 0},
+          {{0, 3, "START", kSelectEnter, 1},  // the select screen, a player against the computer
            {0, 4, "RECORDS", 0, 0},
            {0, 5, "RANKING", 0, 0},
            {0, 6, "BACK", kShowPage, 255},

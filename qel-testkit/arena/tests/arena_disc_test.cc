@@ -10,6 +10,7 @@
 #include "qel_disc/source.h"
 #include "qel_game/digests.h"
 #include "qel_testkit/arena/fighter_files.h"
+#include "qel_testkit/arena/fighter_moves.h"
 #include "qel_testkit/arena/menu_tables.h"
 #include "qel_testkit/disc/overlay_code.h"
 #include "qel_testkit/files.h"
@@ -167,12 +168,13 @@ TEST(ArenaDisc, TheArenaDirectoriesHoldTheListsFilesAndTheKitsFighters) {
   for (std::uint32_t n = 1; n <= own.size(); ++n) {
     EXPECT_EQ(booted.file(kArenaDirectory, n), own[n - 1]) << n;
   }
-  EXPECT_EQ(booted.file(kArenaDirectory, kStageHeightsFile), pack_stage_height_file({}));
+  EXPECT_EQ(booted.file(kArenaDirectory, kStageHeightsFile),
+            pack_stage_height_file(disc_stage_floor()));
   EXPECT_EQ(booted.file(kArenaDirectory, kSelectDataFile), lzss::pack(select_data()));
   EXPECT_EQ(d.sector_of(kArenaDirectory, kPackedOverlayFile + 1), 0u) << "nothing after the image";
   for (const std::uint32_t m : {0u, 22u, kModelIds - 1}) {
     const Bytes expected =
-        pack_fighter_file(build_fighter_file(kit_fighter(m, kKitFighterParts), kFighterFileBase));
+        pack_fighter_file(build_fighter_file(disc_fighter(m), kFighterFileBase));
     EXPECT_EQ(booted.file(kFighterDirectoryEntry, fighter_file_number(m)), expected) << m;
   }
   EXPECT_EQ(d.sector_of(kFighterDirectoryEntry, fighter_file_number(kModelIds)), 0u);
@@ -193,7 +195,9 @@ TEST(ArenaDisc, TheArenaDirectoriesHoldTheListsFilesAndTheKitsFighters) {
   ASSERT_EQ(le(bank, 0), kBankImages);
   for (std::uint32_t k = 0; k < kBankImages; ++k) {
     EXPECT_EQ(le(bank, le(bank, 4 + 4 * k)), 0x10u) << k;
-    EXPECT_EQ(le(bank, le(bank, 4 + 4 * k) + 4), k == kWallImage ? 9u : 8u) << k;
+    const bool eight_bit =
+        k == kWallImage || (k >= kFirstGroundImage && k < kFirstGroundImage + kGroundImages);
+    EXPECT_EQ(le(bank, le(bank, 4 + 4 * k) + 4), eight_bit ? 9u : 8u) << k;
   }
 }
 

@@ -2,11 +2,12 @@
 
 // The arena on a synthetic disc: mode 4's overlay image as its file carries it (made-up code at
 // every row the dispatch checks on the arena's code, zeros elsewhere, and the overlay's tables
-// with values of the kit's own: the mode task's, the menu pages, the gear list, the effect and
-// HUD tables, the scene scripts of scene_scripts.h), directory (48, 0)'s files that the overlay's file list names (the select data
-// with its text table and roster rules, the 37-image texture bank),
-// the select-screen file, and the kit's fighters in (48, 1); and `add_arena`, which puts it all
-// on a disc beside the modes already there.
+// with values of the kit's own: the mode task's, the menu pages and glyph text, the gear list,
+// the effect and HUD tables, the fighters' moves, the stage's, the scene scripts of
+// scene_scripts.h), directory (48, 0)'s files that the overlay's file list names (the select
+// data with its text table and roster rules, the stage floor, the 37-image texture bank), the
+// select-screen file, and the kit's fighters with their moves in (48, 1); and `add_arena`, which
+// puts it all on a disc beside the modes already there.
 
 #include <cstdint>
 #include <expected>
@@ -14,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "qel_testkit/arena/stage_files.h"
 #include "qel_testkit/disc/tessalune_disc.h"
 
 namespace qel_dispatch_test {
@@ -55,9 +57,29 @@ inline constexpr std::uint32_t kWheelNeighbors = 0x800912E0;
 // their sizes, the six placement rules and the one update callback.
 inline constexpr std::uint32_t kSparkShapes = 0x80091C74, kSparkPlacementRules = 0x80091CC4,
                                kSparkUpdateCallbacks = 0x80091CDC;
+// The fighters' move tables (fighter_moves.h): the shot kinds, the special's name, the
+// animation rules, the combo transitions and names, and the names' texts.
+inline constexpr std::uint32_t kShotKinds = 0x800910F4, kEtherAttackName = 0x8009112C,
+                               kAnimRules = 0x80091130, kComboTransitions = 0x80091178,
+                               kComboNames = 0x80091198, kMoveNames = 0x800924C0;
+// The stage's tables (stage_files.h): the colours of the three stages, the round footprint's row
+// limits and the ground's draw table.
+inline constexpr std::uint32_t kStageColours = 0x8009178C, kRowLeftLimits = 0x80091834,
+                               kRowRightLimits = 0x800918B4, kGroundDrawTable = 0x80091934;
+inline constexpr std::uint32_t kStages = 3, kStageRadius = 40;
+// The stage floor of the height file: flat, of kind 0; each cell's look one of the two by two
+// tiles of one of the four ground images (blocks of four cells), turned by its place.
+inline constexpr std::uint32_t kGroundTileRow = 8;  // the images' rows in their pages, from 128
+StageFloor disc_stage_floor();
 // The menu pages (menu_tables.h's, each item array at its own address) and their texts.
 inline constexpr std::uint32_t kMenuPages = 0x800915AC, kMenuPageBytes = 60;
 inline constexpr std::uint32_t kMenuStrings = 0x80092300;
+// The glyph text's tables (menu_tables.h): the 43 glyphs, the width scale (256: as drawn), the
+// level names, frame rates, motion speeds and practice command names, the names' texts.
+inline constexpr std::uint32_t kTextGlyphs = 0x80091230, kTextWidthScale = 0x800912DC,
+                               kLevelNames = 0x800912F4, kFrameRates = 0x80091300,
+                               kMotionSpeeds = 0x8009130C, kCommandNames = 0x8009132C,
+                               kMenuNames = 0x80092000;
 // The gear list's names ("G" and the model id), drawn under the select wheels.
 inline constexpr std::uint32_t kGearNames = 0x80092400;
 std::string gear_name(std::uint32_t model_id);
@@ -74,15 +96,16 @@ inline constexpr std::uint32_t kFighterDirectoryEntry = kArenaDirectory + 1;
 inline constexpr std::uint32_t kMusicFile = 1, kEffectBankFile = 2, kSelectDataFile = 3,
                                kStageHeightsFile = 4, kTextureBankFile = 5;
 inline constexpr std::uint32_t kSelectScreenFile = 6, kPackedOverlayFile = 7;
-// The kit's fighters: model ids 0 to 48, each with this many parts.
-inline constexpr std::uint32_t kModelIds = 49, kKitFighterParts = 8;
+// The kit's fighters: model ids 0 to 48 (fighter_moves.h's `disc_fighter`).
+inline constexpr std::uint32_t kModelIds = 49;
 // Where the fighter files' pointers were computed for (the set-up relocates by the difference).
 inline constexpr std::uint32_t kFighterFileBase = 0x80100000;
 // The select-screen file: 49 portraits, each a 256-byte palette and a 30 x 64 image of 16-bit
 // units; portrait n's palette entry k is colour (n + k) & 0x7FFF, its image's unit i is n * 64 + i.
 inline constexpr std::uint32_t kPortraits = 49, kPortraitPaletteBytes = 256;
 inline constexpr std::uint32_t kPortraitImageBytes = 2 * 30 * 64;
-// The select data's roster rules: one 32-byte record per model id, story threshold 0.
+// The select data's roster rules: one 32-byte record per model id, its move list
+// (fighter_moves.h), story threshold 0 unless given.
 inline constexpr std::uint32_t kRosterRuleBytes = 32;
 // The effect bank: this many effects, each ending at once, on the boot's shared wave bank.
 inline constexpr std::uint32_t kArenaEffects = 64;
@@ -103,7 +126,7 @@ std::expected<ArenaOverlay, std::string> arena_overlay(
     const std::vector<std::pair<std::uint32_t, Bytes>>& tables = {});
 
 // The files of (48, 0) numbered from 1, without the packed overlay, and those of (48, 1): file 1
-// empty, model id m's packed kit fighter as file m + 2.
+// empty, model id m's packed disc fighter as file m + 2.
 std::vector<Bytes> arena_directory();
 std::vector<Bytes> fighter_directory();
 // The select data unpacked: an offset table of three entries (a word, the scene text table, the
@@ -117,8 +140,12 @@ std::vector<std::string> scene_texts();
 
 // The texture bank: an offset table of 37 TIM images (entry 0 unused by the mode), all 4-bit on
 // 16-entry palettes but the wall (entry 27), 8-bit on 256; every palette entry opaque (bit 15
-// clear) and non-zero, so that the mode's treatments before upload show.
-inline constexpr std::uint32_t kBankImages = 37, kWallImage = 27;
+// clear) and non-zero, so that the mode's treatments before upload show. The font (entry 15) is
+// the kit's (menu_tables.h), at its place, its unused palette entries filled; the four ground
+// images (entries 18 to 21) 8-bit, two by two tiles of the stage kit's texels at row 128 of the
+// pages from x 512, their palettes on rows 480 to 483.
+inline constexpr std::uint32_t kBankImages = 37, kWallImage = 27, kFontImage = 15,
+                               kFirstGroundImage = 18, kGroundImages = 4;
 struct BankTim {
   std::uint32_t mode;                 // 0 4-bit, 1 8-bit
   std::uint16_t x, y, width, height;  // pixels, in 16-bit words
@@ -129,11 +156,15 @@ std::vector<BankTim> texture_bank_images();
 Bytes texture_bank();  // unpacked
 
 // Puts the arena on `disc`: its directories, the packed overlay, directory 1's entry for it as
-// file `overlay_file`, mode 4's table entry and overlay-file entry. Refused, with `disc` left as
+// file `overlay_file`, mode 4's table entry and overlay-file entry, the pad stick tables. Refused, with `disc` left as
 // it was, when an arena directory already has entries or directory 1 already holds that file.
 // Called after every file of a lower directory is on the disc, since directory 1's entry points
 // at the sector where (48, 0) keeps the image, which such a file would move.
 inline constexpr std::uint32_t kModeTable = 0x8001808C, kModeOverlayFiles = 0x8004EAA0;
+// The executable's direction-pad stick tables (x, y by the four direction bits: 0, 128 centred
+// or 255), which only the arena's pad reader reads; add_arena writes them.
+inline constexpr std::uint32_t kPadStickX = 0x8005020C, kPadStickY = 0x8005021C;
+Bytes pad_stick_table(bool y);
 std::expected<void, std::string> add_arena(disc::TessaluneDisc& disc, const ArenaOverlay& overlay,
                                            std::uint32_t overlay_file);
 

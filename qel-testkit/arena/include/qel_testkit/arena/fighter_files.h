@@ -54,9 +54,17 @@ struct Animation {
 
 // The SceneHeader's fields a description chooses; the others stay 0.
 struct Scene {
-  std::uint8_t core_part = 0;
+  std::uint8_t core_part = 0, foot_a_part = 0, foot_b_part = 0;
+  std::uint8_t ground_radius = 0;  // the separation's circle
+  std::int16_t foot_a_vertex = 0, foot_b_vertex = 0, core_vertex = 0;
+  std::uint16_t base_speed = 0;  // 256 steps an animation a frame at the normal speed
+  std::uint8_t walk_factor = 0, body_radius = 0;
   std::array<std::uint8_t, 3> colour{};
+  // The winner screen's pitch, turn speed, offsets y and z, scale and heading.
+  std::array<std::int16_t, 6> winner{};
   std::uint16_t model_scale = 4096;
+  // The victory camera's angle, height, focus height and distance, and the pose choice.
+  std::array<std::int16_t, 5> victory{};
   Bytes events;                      // the frame events' data right after the header
   std::vector<std::uint8_t> hidden;  // the hidden-part list, after the events
 };

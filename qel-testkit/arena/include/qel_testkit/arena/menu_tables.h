@@ -37,7 +37,7 @@ inline constexpr std::uint32_t kResume = 0x8007F854, kGiveUp = 0x8007F8E4,
                                kToggleFirstCom = 0x80080180, kToggleSecondCom = 0x800801BC,
                                kStepMatchCount = 0x800801F8, kToggleRubberBand = 0x80080234,
                                kStepCommand = 0x80080268, kTutorial = 0x80080920,
-                               kShowPage = 0x80080964;
+                               kShowPage = 0x80080964, kSelectEnter = 0x80080780;
 }
 std::vector<effects::CodeRow> code_rows();
 
