@@ -10,9 +10,10 @@ namespace {
 
 using namespace scene_op;
 
-// The scenes follow the opening up to the scene table; the ending runs up to the debug word.
+// The scenes follow the opening up to the scene table; the ending runs up to the winner screen's
+// light rig, whose word the overlay keeps after it (the fighters' shot kinds follow).
 constexpr std::uint32_t kScenesEnd = kSceneScriptTable;
-constexpr std::uint32_t kStoryEndingEnd = 0x800911D4;
+constexpr std::uint32_t kStoryEndingEnd = 0x800910F0;
 
 SceneBytes scene(std::uint32_t k) {
   switch (k) {
