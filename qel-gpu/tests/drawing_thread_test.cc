@@ -81,6 +81,28 @@ TEST(DrawingThread, ADrawIsReadBackAtOnce) {
   }
 }
 
+// A load over the pixels of draws still in flight lands after them, and one meeting an idle
+// worker (copied in at once, without the worker) lands too: either way the load's words read
+// back, and the draws around it stay.
+TEST(DrawingThread, ALoadLandsAfterTheDrawsBeforeIt) {
+  for (const bool in_flight : {true, false}) {
+    Gpu gpu = made_with(true);
+    ASSERT_TRUE(gpu.pixels.has_drawing_thread());
+    for (std::uint32_t k = 0; k < 40; ++k) {  // slow shaded, blended quadrilaterals over half
+      feed(gpu, {0x3A000000u | (k * 0x050301u & 0xFFFFFF), 0, 0x00FF00, 511, 0xFF0000,
+                 511u << 16, 0x0000FF, 511 | 511u << 16});
+    }
+    feed(gpu, {0x600000F8, 0, 512 | 511u << 16});  // the last one red
+    if (!in_flight) gpu.pixels.finish();
+    const std::vector<std::uint32_t> words = {0x12345678, 0x7FFF0421, 0x0C630000, 0x55AA2BCD};
+    feed(gpu, {0xA0000000u, 100 | 200u << 16, 4 | 2u << 16});
+    gpu.write_gp0_words(words);
+    EXPECT_EQ(read_back(gpu, 100, 200, 4, 2), words) << (in_flight ? "in flight" : "idle");
+    EXPECT_EQ(read_back(gpu, 104, 200, 2, 1), std::vector<std::uint32_t>{0x001F001F})
+        << (in_flight ? "in flight" : "idle");
+  }
+}
+
 // Draws that come one at a time, each after the thread has given up waiting and gone to sleep,
 // and each read back at once or after the next: every one is drawn, none waits for a later.
 TEST(DrawingThread, DrawsAfterTheThreadSleptAreDrawn) {

@@ -229,10 +229,17 @@ std::uint32_t Mdec::status() const {
 }
 
 std::size_t Mdec::pop_output(std::span<std::uint32_t> out) {
-  const std::size_t taken = output.pop(out);
+  const std::span<const std::uint32_t> taken = peek_output(out.size());
+  std::copy(taken.begin(), taken.end(), out.begin());
+  drop_output(taken.size());
+  return taken.size();
+}
+
+void Mdec::drop_output(std::size_t n) {
+  const std::size_t taken = std::min(n, output.size());
+  output.drop(taken);
   output_count =
       output.empty() ? 0 : static_cast<std::uint32_t>((output_count + taken) % unit_words(depth()));
-  return taken;
 }
 
 void Mdec::keep_decoded(bool flag) {

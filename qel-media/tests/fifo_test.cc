@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <random>
+#include <span>
 #include <vector>
 
 namespace qel_media {
@@ -51,11 +52,16 @@ TEST(Fifo, MatchesAPlainQueue) {
         }
         break;
       }
-      case 4:
+      case 4: {
+        // What drop takes is what front shows first.
+        const std::span<const std::uint32_t> front = fifo.front(2 * n);
+        ASSERT_EQ(front.size(), std::min(2 * n, model.size())) << step;
+        ASSERT_TRUE(std::equal(front.begin(), front.end(), model.begin())) << step;
         fifo.drop(2 * n);
         model.erase(model.begin(),
                     model.begin() + static_cast<std::ptrdiff_t>(std::min(2 * n, model.size())));
         break;
+      }
       default:
         if (rng() % 50 == 0) {
           fifo.clear();

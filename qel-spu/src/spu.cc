@@ -534,6 +534,26 @@ void Spu::step_noise() {
   if (noise_timer < 0) noise_timer += period;
 }
 
+// Between the generator's steps only its timer falls, by the same amount each sample: the
+// samples up to the next step keep the level and pass at once, each step goes one sample as
+// step_noise takes it. A timer below zero (only a loaded state holds one) steps sample by sample.
+void Spu::noise_block(std::size_t samples, BlockNoise& levels) {
+  const std::int32_t fall = static_cast<std::int32_t>(((control() >> 8) & 3) + 4);
+  for (std::size_t k = 0; k < samples;) {
+    const std::size_t unchanged =
+        noise_timer < 0 ? 0
+                        : std::min<std::size_t>(samples - k,
+                                                static_cast<std::size_t>(noise_timer / fall));
+    std::fill_n(levels.begin() + static_cast<std::ptrdiff_t>(k), unchanged,
+                static_cast<std::int16_t>(noise_level));
+    noise_timer -= static_cast<std::int32_t>(unchanged) * fall;
+    k += unchanged;
+    if (k == samples) break;
+    levels[k++] = static_cast<std::int16_t>(noise_level);
+    step_noise();
+  }
+}
+
 std::uint32_t Spu::tick(TapFrame* tap) {
   IrqWatch w = watch();
   MixSums sums;
@@ -640,10 +660,7 @@ void Spu::render_run(std::size_t samples, std::span<std::int16_t> out, TapFrame*
 // holds one frame per sample.
 void Spu::render_block(std::size_t samples, std::span<std::int16_t> out, TapFrame* taps) {
   BlockNoise noise{};
-  for (std::size_t k = 0; k < samples; ++k) {
-    noise[k] = static_cast<std::int16_t>(noise_level);
-    step_noise();
-  }
+  noise_block(samples, noise);
   constexpr std::uint32_t kAllVoices = (1u << kVoiceCount) - 1;
   if (!taps && dormant_voices_ == kAllVoices && cd_audio.size() == 0 &&
       reverb.quiet(reverb_params())) {

@@ -423,6 +423,32 @@ TEST(BlockPath, SilentVoicePastTheDeferralLimitMatchesTheReference) {
   }
 }
 
+// The noise generator at every clock (its shift and step), from timers at, just past and far
+// above a step, and from one below zero (only a loaded state holds one), every voice on noise:
+// the block path hears and keeps the levels the reference steps to.
+TEST(BlockPath, NoiseAtEveryClockMatchesTheReference) {
+  for (unsigned shift = 0; shift < 16; ++shift) {
+    for (unsigned step = 0; step < 4; ++step) {
+      for (const std::int32_t timer : {0, 3, 7, 0x1FFFF, 0x40000, -9}) {
+        std::vector<testing::Instrument> instruments;
+        Spu block = testing::busy_spu(shift * 4 + step + 1, instruments);
+        block.write16(kControl, static_cast<std::uint16_t>(0xC000 | shift << 10 | step << 8));
+        block.write16(kNoiseLow, 0xFFFF);
+        block.write16(kNoiseHigh, 0x00FF);
+        block.noise_timer = timer;
+        block.noise_level = 0x1234;
+        Spu reference = block;
+        const Rendered got = by_blocks(block, 700, false);
+        const Rendered want = by_samples(reference, 700, false);
+        const std::string clock = "shift " + std::to_string(shift) + " step " +
+                                  std::to_string(step) + " timer " + std::to_string(timer);
+        ASSERT_EQ(got.out, want.out) << clock;
+        ASSERT_TRUE(got.state == want.state) << clock << ": " << first_difference(got.state, want.state);
+      }
+    }
+  }
+}
+
 // Silence (dormant voices, no CD audio, a quiet reverb) still captures zeros, sweeps the main
 // volume and keeps the reverb's bookkeeping, as the reference does; CD audio and a ringing
 // reverb tail end it; tapped or not.

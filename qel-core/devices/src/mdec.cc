@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstring>
 #include <iterator>
 
 namespace qel_core::devices::mdec {
@@ -99,8 +100,11 @@ std::expected<std::uint32_t, ImportFailed> Mdec::transfer_in(std::span<const std
     std::array<std::uint32_t, kSlice> words;
     for (std::size_t at = 4; at < bytes.size() && core.phase != 0;) {
       const std::size_t n = std::min(kSlice, (bytes.size() - at) / 4);
-      for (std::size_t i = 0; i < n; ++i)
-        words[i] = static_cast<std::uint32_t>(get_le(bytes, at + 4 * i, 4));
+      // Memory holds the words little-endian: on a little-endian host they are one copy.
+      std::memcpy(words.data(), bytes.data() + at, 4 * n);
+      if constexpr (std::endian::native == std::endian::big) {
+        for (std::size_t i = 0; i < n; ++i) words[i] = std::byteswap(words[i]);
+      }
       core.push_input(std::span(words.data(), n));
       at += 4 * n;
     }
@@ -129,19 +133,24 @@ std::optional<std::uint64_t> Mdec::next_event() const {
 void Mdec::run_events(DeviceContext& context) {
   if (out_pending == 0 || context.cycle < out_deadline) return;
   // Only what the core holds is taken, however many words the game asked for.
-  const std::size_t ready = std::min<std::size_t>(out_words, core.output.size());
-  std::vector<std::uint32_t> words(ready);
-  const std::size_t taken = core.pop_output(words);
+  const std::span<const std::uint32_t> ready = core.peek_output(out_words);
+  const std::size_t taken = ready.size();
   if (taken > 0) {
-    // Memory holds the words little-endian; they go there in one copy.
+    // Memory holds the words little-endian: on a little-endian host they go there from the
+    // core's queue in one copy.
+    std::vector<std::uint32_t> swapped;
+    std::span<const std::uint32_t> words = ready;
     if constexpr (std::endian::native == std::endian::big) {
-      for (std::uint32_t& w : words) w = std::byteswap(w);
+      swapped.assign(ready.begin(), ready.end());
+      for (std::uint32_t& w : swapped) w = std::byteswap(w);
+      words = swapped;
     }
     const std::span bytes(reinterpret_cast<const std::uint8_t*>(words.data()), 4 * taken);
     // The transfer goes on as if written; the fault stops the game once the events are run.
     if (auto written = context.memory.write(out_address, bytes); !written && !context.error) {
       context.error = "mdec DMA1: " + written.error().message();
     }
+    core.drop_output(taken);
     last_output = context.cycle;
   }
   if (taken < out_words) {

@@ -211,6 +211,11 @@ class DrawingThread {
     publish();
   }
 
+  // Whether every handed-over job is done; the image is then the caller's until the next hand.
+  bool idle() const {
+    return tail_.load(std::memory_order_acquire) == head_.load(std::memory_order_relaxed);
+  }
+
   void finish() {
     const std::uint32_t head = head_.load(std::memory_order_relaxed);
     if (tail_.load(std::memory_order_acquire) != head) {
@@ -525,7 +530,9 @@ void Pixels::copy(const Copy& c) {
 void Pixels::load(const Load& l, std::span<const std::uint32_t> words) {
   unchanged_since.reset();
   if (l.halves == 0) return;
-  if (hands_over()) {
+  // A load meeting an idle worker is copied in here: handing it over would copy its words
+  // twice and wake the worker for what is one copy.
+  if (hands_over() && !thread_->idle()) {
     thread_->hand(vram_of(*current_), l, words.first((l.halves + 1) / 2));
     return;
   }

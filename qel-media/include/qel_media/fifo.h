@@ -45,6 +45,11 @@ class Fifo {
     return n;
   }
 
+  // The first min(n, size()) items, in place until the next change.
+  std::span<const T> front(std::size_t n) const {
+    return std::span<const T>(items_.data() + head_, std::min(n, size()));
+  }
+
   // Removes min(n, size()) items from the front.
   void drop(std::size_t n) {
     head_ += std::min(n, size());

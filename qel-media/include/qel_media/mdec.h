@@ -70,6 +70,9 @@ struct Mdec {
   std::uint32_t status() const;
   // Moves min(out.size(), queued) output words into out; returns how many.
   std::size_t pop_output(std::span<std::uint32_t> out);
+  // The first min(n, queued) output words in place, and their removal, as pop_output does both.
+  std::span<const std::uint32_t> peek_output(std::size_t n) const { return output.front(n); }
+  void drop_output(std::size_t n);
 
   void keep_decoded(bool flag);
   std::vector<Macroblock> take_decoded();

@@ -183,6 +183,8 @@ class Spu {
                       std::array<std::int32_t, 2>& reverb_cd, std::int16_t voice1,
                       std::int16_t voice3);
   void step_noise();
+  // The noise level before each of a block's samples, the generator stepped past them.
+  void noise_block(std::size_t samples, BlockNoise& levels);
 
   std::uint32_t dormant_voices_ = 0;  // voices whose step is known to change nothing
 };
