@@ -266,9 +266,9 @@ std::expected<OpenedGame, std::string> open_game(const Options& options, const f
        std::string(kProductCodes[id.disc->value % 2]) + "), " + id.boot_path);
   Game::Doors doors;
   doors.binaural = binaural_door(*booted->game.session);
-  OpenedGame opened{std::move(booted->game.japanese_reader),
-                    std::make_unique<Game>(std::move(booted->game.session), std::move(clock),
-                                           std::move(doors))};
+  OpenedGame opened{
+      std::move(booted->game.japanese_reader),
+      std::make_unique<Game>(std::move(booted->game.session), std::move(clock), std::move(doors))};
   if (!opened.game->audio_open()) note("no audio device; the game runs silent");
   return opened;
 }
