@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include "qel_assist/synthetic.h"
 #include "qel_core/json/json.h"
 
 namespace qel_desktop {
@@ -225,10 +226,6 @@ const std::vector<Option>& table() {
   return options;
 }
 
-constexpr std::string_view kGestures[] = {
-    "pause",      "inspect",     "pinch",  "tap",    "swipe-up", "swipe-down",
-    "swipe-left", "swipe-right", "prayer", "spread", "contract", "lose"};
-
 }  // namespace
 
 std::optional<std::uint64_t> number(std::string_view text) {
@@ -279,7 +276,7 @@ std::optional<float> coordinate(std::string_view text) {
 std::string quoted(std::string_view text) { return qel_core::json::diagnostic::quoted(text); }
 
 bool synthetic_gesture(std::string_view name) {
-  return std::find(std::begin(kGestures), std::end(kGestures), name) != std::end(kGestures);
+  return qel_assist::synthetic::gesture(name).has_value();
 }
 
 std::expected<std::variant<Options, Printed>, std::string> scan(

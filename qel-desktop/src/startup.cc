@@ -2,11 +2,14 @@
 // host record with its achievements client; the game's boot, state and session log; playing a
 // disc later; the picker's completion.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <system_error>
 
 #include "qel_achievements/achievements.h"
+#include "qel_core/binaural/presenter.h"
+#include "qel_core/devices/spu.h"
 #include "qel_core/text/locale/encode.h"
 #include "qel_desktop/host.h"
 #include "qel_disc/identify.h"
@@ -37,6 +40,45 @@ constexpr std::string_view kProductCodes[] = {"SLUS-27301", "SLUS-27302"};
 std::unexpected<std::string> fail(std::string text) { return std::unexpected(std::move(text)); }
 
 void note(const std::string& text) { std::fprintf(stderr, "qel-desktop: %s\n", text.c_str()); }
+
+// The binaural presenter's listener view and head through the session's sound device. The
+// presenter comes and goes with the settings, so every call looks for it anew.
+qel_host::game::BinauralDoor binaural_door(qel_host::game::GameSession& session) {
+  using qel_host::game::HeadPose;
+  using qel_host::game::Listener;
+  auto* spu =
+      dynamic_cast<qel_core::devices::spu::Spu*>(session.runtime().services().devices.spu.get());
+  if (!spu) return {};
+  qel_host::game::BinauralDoor door;
+  door.listener = [spu]() -> std::optional<Listener> {
+    const auto* presenter = spu->presenter();
+    if (!presenter || !presenter->view) return std::nullopt;
+    Listener out{};
+    std::copy(presenter->view->outer.begin(), presenter->view->outer.end(), out.begin());
+    std::copy(presenter->view->inner.begin(), presenter->view->inner.end(), out.begin() + 9);
+    return out;
+  };
+  door.set_listener = [spu](const std::optional<Listener>& listener) {
+    auto* presenter = spu->presenter();
+    if (!presenter) return;
+    if (!listener) return presenter->set_view(std::nullopt);
+    qel_core::binaural::View view;
+    std::copy(listener->begin(), listener->begin() + 9, view.outer.begin());
+    std::copy(listener->begin() + 9, listener->end(), view.inner.begin());
+    presenter->set_view(view);
+  };
+  door.head = [spu]() -> std::optional<HeadPose> {
+    const auto* presenter = spu->presenter();
+    return presenter ? presenter->head : std::nullopt;
+  };
+  door.set_head = [spu](const std::optional<HeadPose>& head) {
+    if (auto* presenter = spu->presenter()) presenter->set_head(head);
+  };
+  door.update_sources = [spu] {
+    if (auto* presenter = spu->presenter()) presenter->update_sources();
+  };
+  return door;
+}
 
 // The session log, read and scheduled on the game.
 std::expected<void, std::string> schedule_script(Game& game, const fs::path& script) {
@@ -222,8 +264,11 @@ std::expected<OpenedGame, std::string> open_game(const Options& options, const f
   const auto& id = booted->identification;
   note("disc " + std::to_string(id.disc->number()) + " (" +
        std::string(kProductCodes[id.disc->value % 2]) + "), " + id.boot_path);
-  OpenedGame opened{std::move(booted->game.japanese_reader),
-                    std::make_unique<Game>(std::move(booted->game.session), std::move(clock))};
+  Game::Doors doors;
+  doors.binaural = binaural_door(*booted->game.session);
+  OpenedGame opened{
+      std::move(booted->game.japanese_reader),
+      std::make_unique<Game>(std::move(booted->game.session), std::move(clock), std::move(doors))};
   if (!opened.game->audio_open()) note("no audio device; the game runs silent");
   return opened;
 }

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <regex>
 
@@ -669,6 +670,64 @@ TEST_F(HeadsetLoop, AScriptedPadWalksTheLeaderUntilItIsReleased) {
   for (const auto& p : stood) EXPECT_EQ(p, stood[0]);
 }
 
+// The leader's x and z in a frame line's "player" field.
+std::optional<std::array<float, 2>> ground(const std::string& line) {
+  float x = 0, y = 0, z = 0;
+  if (std::sscanf(field(line, "player").c_str(), "%f,%f,%f", &x, &y, &z) != 3) return std::nullopt;
+  return std::array{x, z};
+}
+
+TEST_F(HeadsetLoop, AWorldAimPointsTheGazeThroughTheTablesPlacement) {
+  const fs::path state = map_one();
+  ASSERT_FALSE(state.empty());
+  // The leader stands at the world's origin; the head, bowed to the table, looks at its middle,
+  // and a pinch walks toward where the chosen pointer meets the scene.
+  struct Case {
+    const char* name;
+    const char* view;
+    const char* pointer;
+    const char* hands;
+    std::optional<float> to_x;  // where the walk ends along x, none for no walk
+  };
+  const Case cases[] = {
+      {"the gaze at a point left of the leader", "Diorama", "Eye", "16:pinch@world:-200/0/0", -200},
+      {"the gaze at a point right of the leader", "Diorama", "Eye", "16:pinch@world:200/0/0", 200},
+      {"aimed before the table shows, in force once it does", "Diorama", "Eye",
+       "0:rest@world:-200/0/0,16:pinch", -200},
+      // The same hands with the head's ray: the aim moves the gaze alone.
+      {"the head's ray, wherever the aim", "Diorama", "Head", "16:pinch@world:-200/0/0", 0},
+      {"no table, no gaze: the pinch points nowhere", "Screen", "Eye", "16:pinch@world:-200/0/0",
+       std::nullopt},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(data_ / "settings.json")
+        << R"({"graphics":{"renderer":"Ostravel","xr":{"view":")" << c.view
+        << R"("}},"assisted":{"pointer":")" << c.pointer << R"("}})";
+    const Ran ran = headset(
+        std::string("extensions XR_KHR_vulkan_enable2 XR_EXT_hand_tracking\nhand_tracking 1\n") +
+            kFourConsoleFramesAFrame + "pose 0 head 0 1.6 0 -0.3007 0 0 0.9537\n",
+        {"--load-state", state.string(), "--xr-recenter-at", "0", "--exit-after-frames", "40",
+         "--xr-hands", c.hands});
+    ASSERT_EQ(ran.code, 0) << c.name << ": " << ran.err << ran.out;
+    const auto frames = starting(lines(ran.out), "xrframe ");
+    ASSERT_EQ(frames.size(), 40u) << c.name;
+    EXPECT_EQ(field(frames[16], "diorama"), std::string(c.view) == "Diorama" ? "1" : "0") << c.name;
+    const auto start = ground(frames[15]);
+    const auto end = ground(frames.back());
+    ASSERT_TRUE(start && end) << c.name << ": " << frames.back();
+    EXPECT_NEAR((*start)[0], 0, 1) << c.name;
+    EXPECT_NEAR((*start)[1], 0, 1) << c.name;
+    if (!c.to_x) {
+      EXPECT_EQ(field(frames.back(), "assist"), "-") << c.name;
+      EXPECT_EQ(*end, *start) << c.name;
+      continue;
+    }
+    EXPECT_EQ(field(frames.back(), "assist"), "arrived") << c.name << ": " << frames.back();
+    EXPECT_NEAR((*end)[0], *c.to_x, 15) << c.name;
+    EXPECT_NEAR((*end)[1], 0, 40) << c.name;
+  }
+}
+
 TEST_F(HeadsetLoop, AScriptedStickDownStepsTheZoomOnce) {
   const fs::path state = map_one();
   ASSERT_FALSE(state.empty());
@@ -712,8 +771,9 @@ TEST_F(HeadsetLoop, TheBinauralPartOfTheLinesReadsAsJson) {
   const fs::path state = map_one();
   ASSERT_FALSE(state.empty());
   std::ofstream(data_ / "settings.json") << R"({"binaural":{"enabled":true}})";
-  const Ran ran =
-      headset("views 2 32 32\n", {"--load-state", state.string(), "--exit-after-frames", "10"});
+  // The head turned 30 degrees about the vertical.
+  const Ran ran = headset("views 2 32 32\npose 0 head 0 1.6 0 0 0.258819 0 0.965926\n",
+                          {"--load-state", state.string(), "--exit-after-frames", "10"});
   ASSERT_EQ(ran.code, 0) << ran.err << ran.out;
   const auto out = lines(ran.out);
   const fs::path parts = root_.path() / "binaural.txt";
@@ -736,6 +796,20 @@ TEST_F(HeadsetLoop, TheBinauralPartOfTheLinesReadsAsJson) {
     EXPECT_TRUE(a.starts_with(R"([["at","effects","head","music","view"],)")) << a;
   // By the end map 1's sound effects play from where their makers stand.
   EXPECT_EQ(answers.back(), R"([["at","effects","head","music","view"],true])");
+
+  // The presenter hears with the tracked head while the headset plays, and without it at the
+  // exit, where the head is let go.
+  const fs::path heads = root_.path() / "heads.txt";
+  ASSERT_EQ(std::system((std::string(QEL_JQ) +
+                         " -c '.head | if . == null then null else (.[0] | if . < 0 then -. "
+                         "else . end | . * 10 | round) end' <" +
+                         shell_quoted(parts.string()) + " >" + shell_quoted(heads.string()))
+                            .c_str()),
+            0);
+  const auto yaws = lines(qel_testkit::read_text(heads));
+  ASSERT_EQ(yaws.size(), 11u);
+  for (std::size_t k = 1; k < 10; ++k) EXPECT_EQ(yaws[k], "300") << "frame " << k;
+  EXPECT_EQ(yaws.back(), "null");
 }
 
 // The lines of a run without the fields that tell the time it took.

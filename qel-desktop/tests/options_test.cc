@@ -129,6 +129,20 @@ TEST(Options, GesturesKeepTheirWholeText) {
             (std::vector<HandsEntry>{{9, "pinch@panel:1/2"}, {2, "swipe-up"}}));
 }
 
+TEST(Options, EveryGestureTheSyntheticHandsKnowIsAccepted) {
+  for (const char* name : {"rest", "pinch-hold", "pause-both", "fist-reacquire", "scale-pinch",
+                           "grab-sideways", "inspect-left"}) {
+    const auto result = parsed({"--xr-hands", std::string("0:") + name});
+    ASSERT_TRUE(result) << name << ": " << result.error();
+    EXPECT_EQ(result->xr_hands, (std::vector<HandsEntry>{{0, name}}));
+  }
+  for (const char* name : {"Rest", " rest", "rest "}) {
+    const auto result = parsed({"--xr-hands", std::string("0:") + name});
+    ASSERT_FALSE(result) << '"' << name << '"';
+    EXPECT_EQ(result.error(), std::string("unknown gesture ") + name);
+  }
+}
+
 TEST(Options, TheSavePointCutsAtItsFirstColonAndMayMeetTheExitFrame) {
   const auto result = parsed({"--save-state-at", "100:C:\\saves\\a.state", "--exit-at-frame", "100"});
   ASSERT_TRUE(result) << result.error();

@@ -153,6 +153,13 @@ void TraceRenderer::ingest(qel_gfx::CommandEncoder& encoder, std::vector<TraceOp
     std::erase_if(tiles, [](const PaintTile& t) { return t.wholly_uploaded(); });
   }
 
+  // Retained pictures (kept for regions the native copy cannot rebuild) take each frame as it
+  // comes: the history would otherwise be drawn into them all at once when it overflows, a
+  // stall of many frames' drawing in one.
+  if (retain && pictures && !raw_frames.empty()) {
+    materialize(encoder);
+    return;
+  }
   const auto over = [this] {
     const std::size_t n = raw_frames.size();
     return n > kMostFrames || (n >= kFramesBeforeBytes && history_bytes(raw_frames) > kMostHistoryBytes) ||

@@ -276,7 +276,9 @@ TEST_F(Ingest, TheHistoryLimitsPaintTheOldestOrMakeThePictures) {
   EXPECT_EQ(r->tiles[0].rect, PaintTile::cell(64));
   EXPECT_FALSE(r->pictures.has_value());
 
-  r.emplace(device(), queue(), 1);  // with the pictures made, they take every frame
+  // With the pictures made, they take every frame as it comes: no history builds up to be
+  // drawn all at once.
+  r.emplace(device(), queue(), 1);
   prime();
   ingest(small(0));
   {
@@ -284,8 +286,11 @@ TEST_F(Ingest, TheHistoryLimitsPaintTheOldestOrMakeThePictures) {
     r->materialize(e);
     queue().submit(e.finish());
   }
-  for (std::uint16_t i = 1; i <= 33; i++) ingest(small(i));
-  EXPECT_TRUE(r->raw_frames.empty());
+  for (std::uint16_t i = 1; i <= 33; i++) {
+    ingest(small(i));
+    ASSERT_TRUE(r->raw_frames.empty()) << "frame " << i;
+    EXPECT_EQ(r->pending_regions.size(), i + 1u) << "frame " << i;
+  }
   EXPECT_TRUE(r->tiles.empty());
   EXPECT_TRUE(r->pictures.has_value());
   EXPECT_EQ(r->pending_regions.size(), 34u);
