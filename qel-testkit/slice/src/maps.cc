@@ -484,8 +484,10 @@ std::expected<kit::MapContents, std::string> second_map(const kit::FieldOverlay&
   auto map =
       map_of(second_map_scripts(o),
              // No portrait widens the keeper's window: its width (two units a letter) holds
-             // the longest line whole.
-             {message(34, 2, "YOU HELP THE\1SQUARE. WELCOME!"), message(34, 1, "WHO ARE YOU?")},
+             // the longest line whole. The welcome comes two letters a frame (code 15 1 2), so
+             // that it stands whole before the route's Cross closes it.
+             {message(34, 2, "\x0f\x01\x02" "YOU HELP THE\1SQUARE. WELCOME!"),
+              message(34, 1, "WHO ARE YOU?")},
              {placed(kActor, 240, 0), placed(kActor, 200, -40), placed(kActor, 200, 40),
               placed(kActor, kKeeperX, kKeeperZ), placed(kActor, kExitX, kExitZ),
               placed(kActor, kGateX, kGateZ), placed(kActor, kShopkeeperX, kShopkeeperZ),
