@@ -1,8 +1,7 @@
 #include "qel_testkit/battle/hud.h"
 
-#include "qel_testkit/battle/loads.h"
-
 #include "little_endian.h"
+#include "qel_testkit/battle/loads.h"
 #include "qel_testkit/digit_glyphs.h"
 #include "qel_testkit/gear_model/gear_files.h"
 

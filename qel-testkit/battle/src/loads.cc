@@ -268,12 +268,12 @@ namespace {
 u16 colour(u32 r, u32 g, u32 b) { return static_cast<u16>(r | g << 5 | b << 10); }
 enum FaceColour : u8 { kClear, kOutline, kSkin, kHair, kEye, kMouth, kGround, kFrame };
 // The grounds and hair of characters 0 to 11.
-constexpr u8 kGrounds[12][3] = {{6, 10, 24}, {6, 20, 8},  {24, 14, 4}, {18, 6, 20},
-                                {22, 6, 6},  {4, 20, 22}, {20, 20, 6}, {12, 12, 12},
+constexpr u8 kGrounds[12][3] = {{6, 10, 24}, {6, 20, 8},   {24, 14, 4},  {18, 6, 20},
+                                {22, 6, 6},  {4, 20, 22},  {20, 20, 6},  {12, 12, 12},
                                 {8, 8, 20},  {10, 18, 14}, {22, 10, 14}, {14, 10, 6}};
-constexpr u8 kHairs[12][3] = {{10, 6, 2}, {26, 20, 6}, {4, 3, 2},  {20, 8, 4},
-                              {28, 28, 26}, {12, 6, 2}, {2, 2, 2},  {26, 14, 6},
-                              {6, 4, 2},  {18, 16, 14}, {10, 4, 2}, {24, 22, 10}};
+constexpr u8 kHairs[12][3] = {{10, 6, 2},   {26, 20, 6},  {4, 3, 2},  {20, 8, 4},
+                              {28, 28, 26}, {12, 6, 2},   {2, 2, 2},  {26, 14, 6},
+                              {6, 4, 2},    {18, 16, 14}, {10, 4, 2}, {24, 22, 10}};
 
 FaceColour face_texel(u32 x, u32 y) {
   if (x == 0 || y == 0 || x == kFaceSide - 1 || y == kFaceSide - 1) return kFrame;
@@ -284,8 +284,8 @@ FaceColour face_texel(u32 x, u32 y) {
   };
   const s32 sx = static_cast<s32>(x), sy = static_cast<s32>(y);
   if (!inside(sx, sy)) {
-    const bool rim = inside(sx - 1, sy) || inside(sx + 1, sy) || inside(sx, sy - 1) ||
-                     inside(sx, sy + 1);
+    const bool rim =
+        inside(sx - 1, sy) || inside(sx + 1, sy) || inside(sx, sy - 1) || inside(sx, sy + 1);
     return rim ? kOutline : kGround;
   }
   if (y <= 5 || ((x <= 3 || x >= 12) && y <= 8)) return kHair;
