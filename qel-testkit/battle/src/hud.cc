@@ -1,6 +1,7 @@
 #include "qel_testkit/battle/hud.h"
 
 #include "little_endian.h"
+#include "qel_testkit/battle/loads.h"
 #include "qel_testkit/digit_glyphs.h"
 #include "qel_testkit/gear_model/gear_files.h"
 
@@ -156,26 +157,6 @@ GlyphCells kit_glyph_cells() {
 namespace {
 
 constexpr u32 kCardDigits = 0, kHpDigits = 103, kSeparator = 113, kFigureDigits = 131;
-// Cells whose squares the battle draws over on the disc, and the squares they take instead: each
-// member's portrait (96 x 22 texels) goes where cell 97 + m points, moved right by 24 texels a
-// member, over the squares of cells 97 to 107 and 113 to 123 (the hit-point digits and the
-// separator move four rows down); the kit's effect data copies a block of video memory over the
-// page's top left corner (the results cards' digits move to row 12).
-struct Move {
-  u32 first, last, by;
-};
-constexpr Move kMoves[] = {{kHpDigits, kSeparator, 64}, {kCardDigits, kCardDigits + 9, 192}};
-const Move* move_of(u32 cell) {
-  for (const Move& m : kMoves) {
-    if (cell >= m.first && cell <= m.last) return &m;
-  }
-  return nullptr;
-}
-u32 square_of(u32 cell) {
-  const Move* m = move_of(cell);
-  return m != nullptr ? cell + m->by : cell;
-}
-
 // The glyph a cell that shows a number part holds: the results cards' digits (cells 0 to 9), the
 // status panels' hit-point digits and separator, and their figure digits; none for other cells.
 const GlyphRows* number_glyph(u32 cell) {
@@ -185,22 +166,22 @@ const GlyphRows* number_glyph(u32 cell) {
   return cell == kSeparator ? &kSlashGlyph : nullptr;
 }
 
-// The glyph drawn on square s of the page: the number glyph of the cell that lies there.
-const GlyphRows* square_glyph(u32 s) {
-  for (const Move& m : kMoves) {
-    if (s >= m.first + m.by && s <= m.last + m.by) return number_glyph(s - m.by);
-  }
-  return move_of(s) != nullptr ? nullptr : number_glyph(s);
-}
-
+// The portraits' band of the page, row 6: the battle puts member m's face at its cell's texture
+// column (its texel column in 16-bit units) and 6 units more a member, so a face in cell 97 + m
+// at texel 32 m lies where the cell draws from; each is drawn below its hit points.
+constexpr u16 kFaceStep = 32, kFaceV = 96;
+constexpr s16 kFaceDrop = 6;
 
 }  // namespace
 
 GlyphCells disc_glyph_cells() {
   GlyphCells cells = kit_glyph_cells();
-  for (auto& [n, parts] : cells) {
-    parts.front().u = static_cast<u16>(16 * (square_of(n) % 16));
-    parts.front().v = static_cast<u16>(16 * (square_of(n) / 16));
+  for (u32 m = 0; m < 3; ++m) {
+    GlyphPart& p = cells[kKitPortraitCells[m]].front();
+    p.u = static_cast<u16>(kFaceStep * m);
+    p.v = kFaceV;
+    p.w = p.h = static_cast<s16>(kFaceSide);
+    p.y = kFaceDrop;
   }
   return cells;
 }
@@ -222,7 +203,7 @@ std::expected<void, std::string> give_the_hud_its_glyphs(SetupBattle& battle) {
       if (cx >= side || cy >= side) continue;
       const bool edge = cx == 0 || cy == 0 || cx + 1 == side || cy + 1 == side;
       // A number's glyph in the frame's white on a clear ground, one texel in from the corner.
-      const GlyphRows* glyph = square_glyph(cell);
+      const GlyphRows* glyph = number_glyph(cell);
       const u32 colour = glyph != nullptr ? (cx >= 1 && glyph_texel(*glyph, cx - 1, cy) ? kFrame : 0)
                          : edge           ? kFrame
                                           : 2 + cell % kFills;
@@ -238,6 +219,8 @@ std::expected<void, std::string> give_the_hud_its_glyphs(SetupBattle& battle) {
   palette.pixels = {0x0000, 0x7FFF, 0x001F, 0x03E0, 0x7C00, 0x03FF, 0x7FE0, 0x7C1F,
                     0x021F, 0x43E0, 0x7D08, 0x2D7F, 0x5EF7, 0x4210, 0x1CE7, 0x6318};
   battle.archive.glyph_sheet = *sheet;
+  battle.archive.portraits =
+      face_portrait_block(static_cast<u32>(battle.archive.portraits.size() / kPortraitBytes));
   battle.archive.image_list = gear_model::image_list({page, palette});
   return {};
 }

@@ -262,6 +262,75 @@ Bytes portrait_block(u32 portraits) {
   return block;
 }
 
+namespace {
+
+// Colours of the face's palette, as 5-bit red, green and blue.
+u16 colour(u32 r, u32 g, u32 b) { return static_cast<u16>(r | g << 5 | b << 10); }
+enum FaceColour : u8 { kClear, kOutline, kSkin, kHair, kEye, kMouth, kGround, kFrame };
+// The grounds and hair of characters 0 to 11.
+constexpr u8 kGrounds[12][3] = {{6, 10, 24}, {6, 20, 8},   {24, 14, 4},  {18, 6, 20},
+                                {22, 6, 6},  {4, 20, 22},  {20, 20, 6},  {12, 12, 12},
+                                {8, 8, 20},  {10, 18, 14}, {22, 10, 14}, {14, 10, 6}};
+constexpr u8 kHairs[12][3] = {{10, 6, 2},   {26, 20, 6},  {4, 3, 2},  {20, 8, 4},
+                              {28, 28, 26}, {12, 6, 2},   {2, 2, 2},  {26, 14, 6},
+                              {6, 4, 2},    {18, 16, 14}, {10, 4, 2}, {24, 22, 10}};
+
+FaceColour face_texel(u32 x, u32 y) {
+  if (x == 0 || y == 0 || x == kFaceSide - 1 || y == kFaceSide - 1) return kFrame;
+  // The head: an ellipse about (7.5, 8.5), 5.5 across and 6 high; hair over its top rows.
+  const auto inside = [](s32 px, s32 py) {
+    const s32 dx = 2 * px - 15, dy = 2 * py - 17;
+    return dx * dx * 144 + dy * dy * 121 <= 121 * 144;
+  };
+  const s32 sx = static_cast<s32>(x), sy = static_cast<s32>(y);
+  if (!inside(sx, sy)) {
+    const bool rim =
+        inside(sx - 1, sy) || inside(sx + 1, sy) || inside(sx, sy - 1) || inside(sx, sy + 1);
+    return rim ? kOutline : kGround;
+  }
+  if (y <= 5 || ((x <= 3 || x >= 12) && y <= 8)) return kHair;
+  if ((x == 5 || x == 10) && (y == 8 || y == 9)) return kEye;
+  if (y == 12 && x >= 6 && x <= 9) return kMouth;
+  return kSkin;
+}
+
+}  // namespace
+
+std::vector<u16> face_palette(u32 c) {
+  const u8* g = kGrounds[c % 12];
+  const u8* h = kHairs[c % 12];
+  std::vector<u16> palette(kPortraitColours, 0);
+  palette[kOutline] = colour(2, 2, 3);
+  palette[kSkin] = colour(30, 24, 19);
+  palette[kHair] = colour(h[0], h[1], h[2]);
+  palette[kEye] = colour(3, 3, 8);
+  palette[kMouth] = colour(24, 6, 6);
+  palette[kGround] = colour(g[0], g[1], g[2]);
+  palette[kFrame] = colour(28, 28, 30);
+  return palette;
+}
+
+Bytes face_pixels() {
+  Bytes pixels(kFaceSide * kFaceSide / 2, 0);
+  for (u32 y = 0; y < kFaceSide; ++y) {
+    for (u32 x = 0; x < kFaceSide; ++x) {
+      pixels[(y * kFaceSide + x) / 2] |= static_cast<u8>(face_texel(x, y) << (4 * (x % 2)));
+    }
+  }
+  return pixels;
+}
+
+Bytes face_portrait_block(u32 portraits) {
+  Bytes block;
+  for (u32 c = 0; c < portraits; ++c) {
+    Bytes tim = menu::tim(kTim4BitWithPalette, {0, 0, kPortraitColours, 1}, face_palette(c),
+                          {0, 0, kFaceSide / 4, kFaceSide}, face_pixels());
+    tim.resize(kPortraitBytes, 0);
+    block.insert(block.end(), tim.begin(), tim.end());
+  }
+  return block;
+}
+
 // The offsets table, then each cell: its part count 1, then the 28-byte part.
 Bytes glyph_sheet(const std::map<u32, GlyphCell>& cells) {
   GlyphCells parts;

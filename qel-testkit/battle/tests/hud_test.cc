@@ -60,39 +60,82 @@ TEST(BattleHudKit, AGlyphSheetHoldsEachCellsPartsAtItsOffset) {
   }
 }
 
-// On a disc the cells that show numbers lie clear of what the battle draws over the page: the
-// members' portraits (where the portrait cells point, 24 texels on a member, 96 x 22 texels each)
-// and the block the kit's effect data copies over the page's top left corner (32 x 48 texels);
-// no two of them share a square.
-TEST(BattleHudKit, TheDiscsNumberCellsLieClearOfThePortraitsAndTheCopiedCorner) {
+// On a disc each member's face lands (at its cell's texture column, 6 units more a member) on the
+// texels its portrait cell draws, all three drawn alike below the hit points; the cells that show
+// numbers lie clear of the faces, no two share a square, and the page keeps clear of the
+// battle's command-frame area at (768, 256).
+TEST(BattleHudKit, TheDiscsPortraitCellsShowTheirFacesAndTheNumberCellsLieClearOfThem) {
   SetupBattle battle;
   ASSERT_TRUE(give_the_hud_its_glyphs(battle));
-  const std::vector<u8>& sheet = battle.archive.glyph_sheet;
-  const auto place = [&](u32 cell) {
-    const u16 at = half(sheet, 4 + 2 * cell);
-    return std::pair<u32, u32>{half(sheet, at + 4), half(sheet, at + 6)};
-  };
+  const GlyphCells cells = disc_glyph_cells();
   struct Box {
     u32 u0, v0, u1, v1;
   };
-  std::vector<Box> covered = {{0, 0, 32, 48}};
+  std::vector<Box> faces;
   for (u32 m = 0; m < 3; ++m) {
-    const auto [u, v] = place(kKitPortraitCells[m]);
-    const u32 left = u + 4 * 6 * m;  // the battle moves each portrait 6 units right of the last
-    covered.push_back({left, v, left + 4 * kPortraitWords, v + kPortraitRows});
+    const GlyphPart& p = cells.at(kKitPortraitCells[m]).front();
+    const auto image = hud_image_of(cells, kKitPortraitCells[m]);
+    ASSERT_TRUE(image);
+    const u32 lands = 4 * (static_cast<u32>(image->x) + 6 * m - kKitGlyphPageX);
+    EXPECT_EQ(lands, p.u) << "member " << m;
+    EXPECT_EQ(p.w, static_cast<s16>(kFaceSide)) << m;
+    EXPECT_EQ(p.h, static_cast<s16>(kFaceSide)) << m;
+    EXPECT_EQ(p.x, 0) << m;
+    EXPECT_EQ(p.y, cells.at(kKitPortraitCells[0]).front().y) << m;
+    faces.push_back({lands, p.v, lands + kFaceSide, p.v + kFaceSide});
   }
-  std::vector<u32> cells;
-  for (u32 d = 0; d < 10; ++d) cells.insert(cells.end(), {d, 103 + d, 131 + d});
-  cells.push_back(113);
+  const auto apart = [](const Box& a, const Box& b) {
+    return a.u1 <= b.u0 || a.u0 >= b.u1 || a.v1 <= b.v0 || a.v0 >= b.v1;
+  };
+  EXPECT_TRUE(apart(faces[0], faces[1]) && apart(faces[1], faces[2]) && apart(faces[0], faces[2]));
+  std::vector<u32> numbers;
+  for (u32 d = 0; d < 10; ++d) numbers.insert(numbers.end(), {d, 103 + d, 131 + d});
+  numbers.push_back(113);
   std::set<std::pair<u32, u32>> squares;
-  for (const u32 cell : cells) {
-    const auto [u, v] = place(cell);
+  for (const u32 cell : numbers) {
+    const GlyphPart& p = cells.at(cell).front();
     const u32 side = static_cast<u32>(kKitGlyphSide);
-    for (const Box& b : covered) {
-      EXPECT_TRUE(u + side <= b.u0 || u >= b.u1 || v + side <= b.v0 || v >= b.v1)
-          << "cell " << cell << " at " << u << ", " << v;
+    for (const Box& f : faces) {
+      EXPECT_TRUE(apart({p.u, p.v, p.u + side, p.v + side}, f))
+          << "cell " << cell << " at " << p.u << ", " << p.v;
     }
-    EXPECT_TRUE(squares.insert({u, v}).second) << "cell " << cell << " shares its square";
+    EXPECT_TRUE(squares.insert({p.u, p.v}).second) << "cell " << cell << " shares its square";
+  }
+  for (const auto& [cell, parts] : cells) {
+    const s32 x = parts.front().page_x;
+    EXPECT_TRUE(x + 64 <= 768 || x >= 832) << "cell " << cell << " on page x " << x;
+  }
+}
+
+// The disc's portraits: a face in each 1,120-byte place, colour 0 clear, the ground of each
+// character its own, the rest of the place zero.
+TEST(BattleHudKit, TheDiscsPortraitBlockHoldsAFaceInEachPlace) {
+  const Bytes block = face_portrait_block(12);
+  ASSERT_EQ(block.size(), 12 * kPortraitBytes);
+  const Bytes face = face_pixels();
+  std::set<u16> grounds;
+  for (u32 c = 0; c < 12; ++c) {
+    const u32 at = c * kPortraitBytes;
+    EXPECT_EQ(half(block, at + 4), 8u) << "4-bit with a palette";
+    const std::vector<u16> palette = face_palette(c);
+    EXPECT_EQ(palette[0], 0u) << "colour 0 clear";
+    for (u32 i = 0; i < 16; ++i) EXPECT_EQ(half(block, at + 20 + 2 * i), palette[i]);
+    const u32 image = at + 20 + 32;
+    EXPECT_EQ(half(block, image + 8), kFaceSide / 4);
+    EXPECT_EQ(half(block, image + 10), kFaceSide);
+    EXPECT_EQ(Bytes(block.begin() + image + 12, block.begin() + image + 12 + face.size()), face);
+    for (std::size_t k = image + 12 + face.size(); k < at + kPortraitBytes; ++k) {
+      ASSERT_EQ(block[k], 0) << "portrait " << c << " byte " << k - at;
+    }
+    grounds.insert(palette[6]);
+  }
+  EXPECT_EQ(grounds.size(), 12u) << "each character's ground its own";
+  // Every colour the face names but 0 is drawn, and the frame is whole.
+  std::set<u32> used;
+  for (u32 k = 0; k < face.size(); ++k) used.insert({face[k] & 15u, face[k] >> 4u});
+  EXPECT_EQ(used, (std::set<u32>{1, 2, 3, 4, 5, 6, 7}));
+  for (u32 x = 0; x < kFaceSide; ++x) {
+    EXPECT_EQ((face[x / 2] >> (4 * (x % 2))) & 15, 7) << "top frame " << x;
   }
 }
 

@@ -252,14 +252,14 @@ Bytes tim_list(bool digit_glyphs) {
   return list;
 }
 
-// Text n: a first byte the renderers size by, then letters, NUL-terminated.
+// Text n: one letter, NUL-terminated. Every byte the text renderer reads is a code or a
+// character it draws, so a text holds nothing else.
 Bytes label_texts() {
   Bytes b(4 + 2 * kLabelTexts, 0);
   put16(b, 0, static_cast<u16>(kLabelTexts));
   for (u32 n = 0; n < kLabelTexts; n++) {
     put16(b, 4 + 2 * n, static_cast<u16>(b.size()));
-    b.push_back(static_cast<u8>(1 + n % 12));
-    b.push_back(static_cast<u8>(32 + n % 26));
+    b.push_back(static_cast<u8>('A' + n % 26));
     b.push_back(0);
   }
   return b;

@@ -96,6 +96,25 @@ TEST(MenuSet, ThePortraitsAreEightBitTimsOfTheirCharacters) {
   }
 }
 
+// Every label text is letters the text renderer draws, ended by its 0: no byte of it is a
+// control code (1 to 3, 15) or a glyph outside the font's letters.
+TEST(MenuSet, TheLabelTextsAreLettersEndedByNul) {
+  const MenuSet set = make_menu_set();
+  const Bytes& texts = set.resources[4];
+  ASSERT_GE(texts.size(), 4u);
+  const u32 count = texts[0] | texts[1] << 8;
+  ASSERT_GT(count, 0u);
+  for (u32 n = 0; n < count; ++n) {
+    u32 at = texts[4 + 2 * n] | texts[5 + 2 * n] << 8;
+    ASSERT_LT(at, texts.size()) << "text " << n;
+    EXPECT_NE(texts[at], 0) << "text " << n << " is empty";
+    for (; at < texts.size() && texts[at] != 0; ++at) {
+      EXPECT_TRUE(texts[at] >= 'A' && texts[at] <= 'Z') << "text " << n << " byte " << +texts[at];
+    }
+    EXPECT_LT(at, texts.size()) << "text " << n << " has no end";
+  }
+}
+
 TEST(MenuSet, TheStateImageFollowsTheOptions) {
   Options o;
   o.party = {3, 255, 9};

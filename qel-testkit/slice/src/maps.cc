@@ -481,16 +481,17 @@ std::expected<kit::MapContents, std::string> first_map(const kit::FieldOverlay& 
 std::expected<kit::MapContents, std::string> second_map(const kit::FieldOverlay& o,
                                                         const Bytes& encounters) {
   constexpr std::uint16_t kActor = 576;
-  auto map =
-      map_of(second_map_scripts(o),
-             // No portrait widens the keeper's window: its width (two units a letter) holds
-             // the longest line whole.
-             {message(34, 2, "YOU HELP THE\1SQUARE. WELCOME!"), message(34, 1, "WHO ARE YOU?")},
-             {placed(kActor, 240, 0), placed(kActor, 200, -40), placed(kActor, 200, 40),
-              placed(kActor, kKeeperX, kKeeperZ), placed(kActor, kExitX, kExitZ),
-              placed(kActor, kGateX, kGateZ), placed(kActor, kShopkeeperX, kShopkeeperZ),
-              placed(kActor, kStewardX, kStewardZ), placed(0, 0, 0, 0), placed(0, -256, 256, 1),
-              placed(0, -160, -160, 2)});
+  auto map = map_of(second_map_scripts(o),
+                    // No portrait widens the keeper's window: its width (two units a letter) holds
+                    // the longest line whole. The welcome comes two letters a frame (code 15 1 2),
+                    // so that it stands whole before the route's Cross closes it.
+                    {message(34, 2, "\x0f\x01\x02YOU HELP THE\1SQUARE. WELCOME!"),
+                     message(34, 1, "WHO ARE YOU?")},
+                    {placed(kActor, 240, 0), placed(kActor, 200, -40), placed(kActor, 200, 40),
+                     placed(kActor, kKeeperX, kKeeperZ), placed(kActor, kExitX, kExitZ),
+                     placed(kActor, kGateX, kGateZ), placed(kActor, kShopkeeperX, kShopkeeperZ),
+                     placed(kActor, kStewardX, kStewardZ), placed(0, 0, 0, 0),
+                     placed(0, -256, 256, 1), placed(0, -160, -160, 2)});
   if (map) map->encounter_set = encounters;
   return map;
 }

@@ -84,19 +84,22 @@ struct MenuHudArt {
 };
 MenuHudArt menu_hud_art();
 // The kit's HUD glyphs: every cell 0 to 255 one square part of kKitGlyphSide texels on the 4-bit
-// page at (768, 256), cell n at texel (16 (n mod 16), 16 (n div 16)), its palette at (32, 490);
+// page at (832, 256), cell n at texel (16 (n mod 16), 16 (n div 16)), its palette at (32, 490);
 // the portrait cells' palettes, which the portraits' uploads replace, at (48, 490) on, 16 apart.
-inline constexpr s16 kKitGlyphPageX = 768, kKitGlyphPageY = 256;
+// The page keeps clear of (768, 256), where the battle streams the frames of a member's command
+// animation, a gear's images and the stage's near backdrop.
+inline constexpr s16 kKitGlyphPageX = 832, kKitGlyphPageY = 256;
 inline constexpr u32 kKitPortraitCells[3] = {97, 98, 99};
 inline constexpr s16 kKitGlyphClutX = 32, kKitGlyphClutY = 490, kKitGlyphSide = 14;
 inline constexpr u32 kKitGlyphCells = 256;
 GlyphCells kit_glyph_cells();
-// The cells as the battle kit's disc lays them: the cells that show numbers moved to squares
-// clear of what the booted battle draws over the page.
+// The cells as the battle kit's disc lays them: the portraits' cells where the battle puts the
+// faces of the disc's portrait block (`face_portrait_block`), clear of the cells that show numbers.
 GlyphCells disc_glyph_cells();
 // The battle's set-up archive with the kit's glyph sheet (entry 1) and, as its image list (entry
 // 2), the sheet's page, each cell a frame of colour 1 round a fill of colour 2 + n mod 14, and its
-// palette (colour 0 clear).
+// palette (colour 0 clear); its portraits (entry 36), as many as it held, the faces of
+// `face_portrait_block`.
 std::expected<void, std::string> give_the_hud_its_glyphs(SetupBattle& battle);
 
 }  // namespace qel_testkit::battle

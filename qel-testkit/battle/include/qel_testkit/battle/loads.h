@@ -115,6 +115,13 @@ inline constexpr u32 kPortraitWords = 24, kPortraitRows = 22;
 std::vector<u16> portrait_palette(u32 c);
 Bytes portrait_pixels(u32 c);
 Bytes portrait_block(u32 portraits);
+// The whole disc's portraits: the same 1,120-byte places, each TIM a face of kFaceSide texels
+// square (hair, skin, eyes and mouth on a ground of the character's own colour, in a light frame)
+// with colour 0 clear; the rest of its place is zero.
+inline constexpr u32 kFaceSide = 16;
+std::vector<u16> face_palette(u32 c);
+Bytes face_pixels();
+Bytes face_portrait_block(u32 portraits);
 
 // A glyph sheet (a sprite sheet): cell n a single part, the values the portrait upload reads
 // of it.
