@@ -136,14 +136,13 @@ void Renderer::finish_block(std::vector<std::int16_t>& out) {
   // A sounding source's spectrum is replaced by this block's in `filter_sources`.
   each_silent(live_, sources_.size(), [&](std::size_t k) { sources_[k].previous_spectrum = {}; });
   terms_.clear();
-  old_terms_.clear();
-  filter_sources(any_crossfade);
-  if (cd_route_) play_cd(any_crossfade);
+  filter_sources();
+  if (cd_route_) play_cd();
   multiply_add_each(terms_, sum_);
-  if (any_crossfade) multiply_add_each(old_terms_, old_sum_);
   synthesise(sum_, scratch_);
   if (any_crossfade) {
-    synthesise(old_sum_, old_output_);
+    add_crossfade_change();
+    synthesise(change_, change_output_);
     synthesise(correction_, correction_output_);
   }
   emit(any_crossfade, out);
@@ -177,7 +176,6 @@ void Renderer::settle_direction(Source& s) {
 
 // What the new filters would have made of the tail that the old ones left.
 void Renderer::add_crossfade_correction() {
-  old_sum_ = {};
   correction_ = {};
   for (const std::size_t k : live_) {
     const Source& s = sources_[k];
@@ -188,9 +186,21 @@ void Renderer::add_crossfade_correction() {
   }
 }
 
+// What the new filters make of this block beyond the old ones: the old filters' output is the
+// new one less this, so only the turning sources go through both.
+void Renderer::add_crossfade_change() {
+  change_ = {};
+  for (const std::size_t k : live_) {
+    const Source& s = sources_[k];
+    if (!s.crossfade) continue;
+    multiply_add_change(s.previous_spectrum, s.filter.left, s.previous_filter.left, change_[0]);
+    multiply_add_change(s.previous_spectrum, s.filter.right, s.previous_filter.right, change_[1]);
+  }
+}
+
 // Two sounding sources per transform, the last alone when their number is odd. Each spectrum
 // is separated straight into its source's `previous_spectrum`, which keeps it for the next block.
-void Renderer::filter_sources(bool any_crossfade) {
+void Renderer::filter_sources() {
   for (std::size_t p = 0; p < live_.size(); p += 2) {
     Source& a = sources_[live_[p]];
     Source* b = p + 1 < live_.size() ? &sources_[live_[p + 1]] : nullptr;
@@ -199,18 +209,14 @@ void Renderer::filter_sources(bool any_crossfade) {
     separate(scratch_, a.previous_spectrum, b ? &b->previous_spectrum : nullptr);
     for (Source* source : {&a, b}) {
       if (!source) continue;
-      const Spectrum* x = &source->previous_spectrum;
-      terms_.push_back({x, &source->filter});
-      if (any_crossfade) {
-        old_terms_.push_back({x, source->crossfade ? &source->previous_filter : &source->filter});
-      }
+      terms_.push_back({&source->previous_spectrum, &source->filter});
     }
   }
 }
 
 // Four virtual speakers: the front pair carries mid ± k·side, the rear pair w·side through two
 // decorrelation delays of opposite signs.
-void Renderer::play_cd(bool any_crossfade) {
+void Renderer::play_cd() {
   // An amount that is not a number counts as 0, so no sample can become one.
   const float w = kDelayMix * (immersion_ > 0 ? std::min(immersion_, 1.0f) : 0.0f);
   const float k = std::sqrt(1 - w * w);
@@ -243,7 +249,6 @@ void Renderer::play_cd(bool any_crossfade) {
   }
   for (std::size_t n = 0; n < feeds.size(); n++) {
     terms_.push_back({&speaker_spectra_[n], &speakers_[n]});
-    if (any_crossfade) old_terms_.push_back({&speaker_spectra_[n], &speakers_[n]});
   }
 }
 
@@ -274,11 +279,13 @@ void Renderer::emit(bool any_crossfade, std::vector<std::int16_t>& out) {
     std::array<float, 2> y{scratch_[i].re + tails_[0][i], scratch_[i].im + tails_[1][i]};
     if (any_crossfade) {
       const float weight = static_cast<float>(i + 1) / static_cast<float>(kBlock);
-      const std::array<float, 2> yo{old_output_[i].re + tails_[0][i],
-                                    old_output_[i].im + tails_[1][i]};
-      const std::array<float, 2> yn{y[0] + correction_output_[i + kBlock].re,
-                                    y[1] + correction_output_[i + kBlock].im};
-      for (std::size_t c = 0; c < 2; c++) y[c] = yo[c] + weight * (yn[c] - yo[c]);
+      // The old filters' output y − change and the new one's y + correction, weighed.
+      const std::array<float, 2> change{change_output_[i].re, change_output_[i].im};
+      const std::array<float, 2> correction{correction_output_[i + kBlock].re,
+                                            correction_output_[i + kBlock].im};
+      for (std::size_t c = 0; c < 2; c++) {
+        y[c] = (y[c] - change[c]) + weight * (change[c] + correction[c]);
+      }
     }
     tails_[0][i] = scratch_[i + kBlock].re;
     tails_[1][i] = scratch_[i + kBlock].im;
