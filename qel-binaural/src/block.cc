@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <type_traits>
 
 #include "lanes.h"
 #include "qel_binaural/render.h"
@@ -94,31 +96,89 @@ bool silent(const std::array<float, kBlock>& input) {
 
 }  // namespace
 
-// into += x · filter for each term in turn, for both ears: the sums of `multiply_add` called
-// term after term, held in registers across the terms.
-void Renderer::multiply_add_each(std::span<const FilterTerm> terms, StereoSpectrum& into) {
-  constexpr std::size_t kPairs = hrtf::kBins / 2;
-  const Lanes sign{-1, 1, -1, 1};
-  for (std::size_t p = 0; p < kPairs; p++) {
-    Lanes sum_left = load(&into[0][2 * p]);
-    Lanes sum_right = load(&into[1][2 * p]);
-    for (const FilterTerm& term : terms) {
-      const Lanes xp = load(&(*term.x)[2 * p]);
-      const Lanes x_re = __builtin_shufflevector(xp, xp, 0, 0, 2, 2);
-      const Lanes x_im = __builtin_shufflevector(xp, xp, 1, 1, 3, 3) * sign;
-      const Lanes left = load(&term.filter->left[2 * p]);
-      const Lanes right = load(&term.filter->right[2 * p]);
-      sum_left = sum_left + (x_re * left + x_im * __builtin_shufflevector(left, left, 1, 0, 3, 2));
-      sum_right =
-          sum_right + (x_re * right + x_im * __builtin_shufflevector(right, right, 1, 0, 3, 2));
+namespace {
+
+using Wide = float __attribute__((vector_size(32)));
+
+[[gnu::always_inline]] inline void load_into(const Complex* from, Lanes& v) {
+  std::memcpy(&v, &from->re, sizeof v);
+}
+// Through a reference: a wide vector returned from a function the baseline compiles would
+// change its calling convention.
+[[gnu::always_inline]] inline void load_into(const Complex* from, Wide& v) {
+  std::memcpy(&v, &from->re, sizeof v);
+}
+
+// into += x · filter for each term in turn, for both ears, a vector of V's bins at a time with the
+// sums held in registers across the terms; the last bin alone.
+template <class V, class Term>
+[[gnu::always_inline]] inline void multiply_add_terms(std::span<const Term> terms,
+                                                      StereoSpectrum& into) {
+  constexpr std::size_t kStep = sizeof(V) / sizeof(Complex);
+  for (std::size_t k = 0; k + kStep <= hrtf::kBins; k += kStep) {
+    V sum_left;
+    V sum_right;
+    load_into(&into[0][k], sum_left);
+    load_into(&into[1][k], sum_right);
+    for (const Term& term : terms) {
+      V xk;
+      V left;
+      V right;
+      load_into(&(*term.x)[k], xk);
+      load_into(&term.filter->left[k], left);
+      load_into(&term.filter->right[k], right);
+      // Each value's real part in both its lanes, its imaginary part with the sign of i·i on the
+      // real lane, and the filter's parts swapped.
+      V x_re;
+      V x_im;
+      V left_swapped;
+      V right_swapped;
+      if constexpr (std::is_same_v<V, Wide>) {
+        const Wide sign{-1, 1, -1, 1, -1, 1, -1, 1};
+        x_re = __builtin_shufflevector(xk, xk, 0, 0, 2, 2, 4, 4, 6, 6);
+        x_im = __builtin_shufflevector(xk, xk, 1, 1, 3, 3, 5, 5, 7, 7) * sign;
+        left_swapped = __builtin_shufflevector(left, left, 1, 0, 3, 2, 5, 4, 7, 6);
+        right_swapped = __builtin_shufflevector(right, right, 1, 0, 3, 2, 5, 4, 7, 6);
+      } else {
+        const Lanes sign{-1, 1, -1, 1};
+        x_re = __builtin_shufflevector(xk, xk, 0, 0, 2, 2);
+        x_im = __builtin_shufflevector(xk, xk, 1, 1, 3, 3) * sign;
+        left_swapped = __builtin_shufflevector(left, left, 1, 0, 3, 2);
+        right_swapped = __builtin_shufflevector(right, right, 1, 0, 3, 2);
+      }
+      sum_left = sum_left + (x_re * left + x_im * left_swapped);
+      sum_right = sum_right + (x_re * right + x_im * right_swapped);
     }
-    store(sum_left, &into[0][2 * p]);
-    store(sum_right, &into[1][2 * p]);
+    std::memcpy(&into[0][k].re, &sum_left, sizeof sum_left);
+    std::memcpy(&into[1][k].re, &sum_right, sizeof sum_right);
   }
   constexpr std::size_t kLast = hrtf::kBins - 1;
-  for (const FilterTerm& term : terms) {
+  for (const Term& term : terms) {
     into[0][kLast] = into[0][kLast] + (*term.x)[kLast] * term.filter->left[kLast];
     into[1][kLast] = into[1][kLast] + (*term.x)[kLast] * term.filter->right[kLast];
+  }
+}
+
+template <class Term>
+void multiply_add_plain(std::span<const Term> terms, StereoSpectrum& into) {
+  multiply_add_terms<Lanes>(terms, into);
+}
+
+template <class Term>
+__attribute__((target("avx2"))) void multiply_add_wide(std::span<const Term> terms,
+                                                       StereoSpectrum& into) {
+  multiply_add_terms<Wide>(terms, into);
+}
+
+}  // namespace
+
+// Both paths do the same operations lane by lane, so they give the same bits.
+void Renderer::multiply_add_each(std::span<const FilterTerm> terms, StereoSpectrum& into) {
+  static_assert((hrtf::kBins - 1) % (sizeof(Wide) / sizeof(Complex)) == 0);
+  if (fft::vector_path() == fft::VectorPath::kAvx2) {
+    multiply_add_wide(terms, into);
+  } else {
+    multiply_add_plain(terms, into);
   }
 }
 
