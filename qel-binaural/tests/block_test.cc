@@ -390,14 +390,15 @@ TEST(BlockEnd, ASourceNoVoiceRoutesToIsRemovedAtTheFifthBlockEnd) {
 }
 
 // A random scene rendered on the given vector path: an odd or even number of sources turning at
-// their own speeds (so that some crossfade), their voices, CD audio and the plain mix; the
-// output, and how many source blocks crossfaded.
+// their own speeds (so that some crossfade), fed by one voice, by a pair, by voices apart or by
+// none, voices that are not routed or whose volumes move, CD audio and the plain mix; the output,
+// and how many source blocks crossfaded.
 std::pair<std::vector<std::int16_t>, std::size_t> random_scene(fft::VectorPath path,
                                                                unsigned seed) {
   const fft::VectorPath before = fft::vector_path();
   fft::use_vector_path(path);
   std::mt19937 random(seed);
-  const std::size_t count = std::uniform_int_distribution<std::size_t>(3, 24)(random);
+  const std::size_t count = std::uniform_int_distribution<std::size_t>(3, 17)(random);
   std::uniform_real_distribution<float> degrees(-180, 180);
   std::vector<float> start(count), speed(count);
   for (std::size_t k = 0; k < count; k++) {
@@ -406,11 +407,24 @@ std::pair<std::vector<std::int16_t>, std::size_t> random_scene(fft::VectorPath p
   }
   Renderer r = enabled_renderer();
   r.set_cd_route(true, 0.8f);
-  for (std::uint32_t k = 0; k < count; k++) {
-    r.set_source(k, direction(start[k]), true);
-    EXPECT_TRUE(r.set_route(k, k));
+  // The first voices lead their own turning sources; each later one shares one of those, is
+  // unrouted, or with the next voice (from an even one) feeds a pair's source of its own.
+  for (std::size_t v = 0; v < kVoices; v++) {
+    const auto id = static_cast<std::uint32_t>(v);
+    const std::uint32_t choice = random() % 3;
+    if (v < count) {
+      EXPECT_TRUE(r.set_route(v, id));
+    } else if (choice == 0 && v % 2 == 0) {
+      EXPECT_TRUE(r.set_route(v, 100 + id));
+      EXPECT_TRUE(r.set_route(v + 1, 100 + id));
+      v++;
+    } else if (choice == 1) {
+      EXPECT_TRUE(r.set_route(v, static_cast<std::uint32_t>(random() % count)));
+    }
   }
   std::uniform_int_distribution<int> sample(-9000, 9000);
+  std::uniform_int_distribution<int> volume(0, 0x3FFF);
+  std::array<std::array<std::int16_t, 2>, kVoices> volumes{};
   std::vector<std::int16_t> out;
   std::size_t crossfades = 0;
   for (std::size_t n = 0; n < 24 * 128; n++) {
@@ -421,9 +435,13 @@ std::pair<std::vector<std::int16_t>, std::size_t> random_scene(fft::VectorPath p
       }
     }
     TapFrame f = quiet_frame();
-    for (std::size_t v = 0; v < count; v++) {
-      f.voices[v] = static_cast<std::int16_t>(sample(random));
-      f.voice_volumes[v] = {static_cast<std::int16_t>(2000 + 900 * v), 16000};
+    for (std::size_t v = 0; v < kVoices; v++) {
+      if (n % 50 == v) {
+        volumes[v] = {static_cast<std::int16_t>(volume(random)),
+                      static_cast<std::int16_t>(volume(random))};
+      }
+      f.voices[v] = static_cast<std::int16_t>(random() % 7 == 0 ? 0 : sample(random));
+      f.voice_volumes[v] = volumes[v];
     }
     f.cd = {static_cast<std::int16_t>(sample(random)), static_cast<std::int16_t>(sample(random))};
     f.mix = {static_cast<std::int16_t>(sample(random)), 0};

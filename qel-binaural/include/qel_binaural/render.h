@@ -251,6 +251,15 @@ class Renderer {
   void invalidate_feeds();
   void unpan_voice(std::size_t voice, std::uint32_t word);
   void mix_voices(const TapFrame& frame, float main_left, float main_right, float loud);
+  // The voices' part of `mix_voices` four voices at a time, or eight on AVX2, adding the plain
+  // mix's shares to left and right.
+  void mix_voices_plain(const TapFrame& frame, float main_left, float main_right, float loud,
+                        float& left, float& right);
+  void mix_voices_wide(const TapFrame& frame, float main_left, float main_right, float loud,
+                       float& left, float& right);
+  template <class V>
+  void mix_voice_lanes(const TapFrame& frame, float main_left, float main_right, float loud,
+                       float& left, float& right);
 
   // The block end, when 128 frames are in.
   void finish_block(std::vector<std::int16_t>& out);
