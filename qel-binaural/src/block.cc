@@ -20,32 +20,6 @@ constexpr float kGainStep = 1.0f / 4410.0f;   // a full mix fade takes 100 ms
 constexpr float kKnee = 0.85f;
 constexpr float kDelayMix = 0.6f;             // rear speakers' share of the side at immersion 1
 
-// A(k) and B(k), the spectra of the real and imaginary inputs of one complex transform, by the
-// symmetry of real spectra; B is skipped when absent. Bins 1 to 128 go two at a time, their
-// mirrors 255 down to 128 read as pairs and swapped.
-void separate(const std::array<Complex, kTransform>& z, Spectrum& a, Spectrum* b) {
-  const Lanes half{0.5f, 0.5f, 0.5f, 0.5f};
-  const Lanes conjugate{1, -1, 1, -1};
-  const Lanes over_2i{0.5f, -0.5f, 0.5f, -0.5f};
-  const auto one = [&](Lanes zk, Lanes mirror, std::size_t k) {
-    store((zk + mirror) * half, &a[k]);
-    if (!b) return;
-    const Lanes d = zk - mirror;
-    store(__builtin_shufflevector(d, d, 1, 0, 3, 2) * over_2i, &(*b)[k]);  // d / 2i
-  };
-  const Complex z0 = z[0];
-  const Complex mirror0 = fft::conj(z0);
-  a[0] = (z0 + mirror0) * 0.5f;
-  if (b) {
-    const Complex d = z0 - mirror0;
-    (*b)[0] = {d.im * 0.5f, -d.re * 0.5f};
-  }
-  for (std::size_t k = 1; k < hrtf::kBins; k += 2) {
-    const Lanes mirrors = load(&z[kTransform - 1 - k]);
-    one(load(&z[k]), __builtin_shufflevector(mirrors, mirrors, 2, 3, 0, 1) * conjugate, k);
-  }
-}
-
 // into += x · (now − before), bin by bin.
 void multiply_add_change(const Spectrum& x, const Spectrum& now, const Spectrum& before,
                          Spectrum& into) {
@@ -107,6 +81,69 @@ using Wide = float __attribute__((vector_size(32)));
 // change its calling convention.
 [[gnu::always_inline]] inline void load_into(const Complex* from, Wide& v) {
   std::memcpy(&v, &from->re, sizeof v);
+}
+
+// A(k) and B(k), the spectra of the real and imaginary inputs of one complex transform, by the
+// symmetry of real spectra; B is skipped when absent. Bins 1 to 128 go a vector at a time, their
+// mirrors 255 down to 128 read as vectors and reversed value by value.
+template <class V>
+[[gnu::always_inline]] inline void separate_lanes(const std::array<Complex, kTransform>& z,
+                                                  Spectrum& a, Spectrum* b) {
+  constexpr std::size_t kStep = sizeof(V) / sizeof(Complex);
+  const Complex z0 = z[0];
+  const Complex mirror0 = fft::conj(z0);
+  a[0] = (z0 + mirror0) * 0.5f;
+  if (b) {
+    const Complex d = z0 - mirror0;
+    (*b)[0] = {d.im * 0.5f, -d.re * 0.5f};
+  }
+  for (std::size_t k = 1; k + kStep <= hrtf::kBins; k += kStep) {
+    V zk;
+    V mirrors;
+    load_into(&z[k], zk);
+    load_into(&z[kTransform + 1 - kStep - k], mirrors);
+    V mirror;
+    V over_2i;  // 1 / 2i applied to a value with its parts swapped
+    if constexpr (std::is_same_v<V, Wide>) {
+      const Wide conjugate{1, -1, 1, -1, 1, -1, 1, -1};
+      mirror = __builtin_shufflevector(mirrors, mirrors, 6, 7, 4, 5, 2, 3, 0, 1) * conjugate;
+      over_2i = Wide{0.5f, -0.5f, 0.5f, -0.5f, 0.5f, -0.5f, 0.5f, -0.5f};
+    } else {
+      const Lanes conjugate{1, -1, 1, -1};
+      mirror = __builtin_shufflevector(mirrors, mirrors, 2, 3, 0, 1) * conjugate;
+      over_2i = Lanes{0.5f, -0.5f, 0.5f, -0.5f};
+    }
+    const V sum = (zk + mirror) * 0.5f;
+    std::memcpy(&a[k].re, &sum, sizeof sum);
+    if (!b) continue;
+    const V d = zk - mirror;
+    V d_swapped;
+    if constexpr (std::is_same_v<V, Wide>) {
+      d_swapped = __builtin_shufflevector(d, d, 1, 0, 3, 2, 5, 4, 7, 6);
+    } else {
+      d_swapped = __builtin_shufflevector(d, d, 1, 0, 3, 2);
+    }
+    const V quotient = d_swapped * over_2i;  // d / 2i
+    std::memcpy(&(*b)[k].re, &quotient, sizeof quotient);
+  }
+}
+
+void separate_plain(const std::array<Complex, kTransform>& z, Spectrum& a, Spectrum* b) {
+  separate_lanes<Lanes>(z, a, b);
+}
+
+__attribute__((target("avx2"))) void separate_wide(const std::array<Complex, kTransform>& z,
+                                                   Spectrum& a, Spectrum* b) {
+  separate_lanes<Wide>(z, a, b);
+}
+
+// Both paths do the same operations lane by lane, so they give the same bits.
+void separate(const std::array<Complex, kTransform>& z, Spectrum& a, Spectrum* b) {
+  if (fft::vector_path() == fft::VectorPath::kAvx2) {
+    separate_wide(z, a, b);
+  } else {
+    separate_plain(z, a, b);
+  }
 }
 
 // into += x · filter for each term in turn, for both ears, a vector of V's bins at a time with the
