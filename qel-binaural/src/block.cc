@@ -404,10 +404,11 @@ void Renderer::emit(bool any_crossfade, std::vector<std::int16_t>& out) {
 
 void Renderer::close_statistics() {
   // A sounding source's energy is summed in sample order, four sources side by side so that the
-  // sums do not wait on each other; a silent block's energy is 0.
+  // sums do not wait on each other, and its input cleared as it is read; a silent block's energy
+  // is 0.
   for (std::size_t first = 0; first < live_.size(); first += 4) {
     const std::size_t count = std::min<std::size_t>(4, live_.size() - first);
-    std::array<const float*, 4> inputs{};
+    std::array<float*, 4> inputs{};
     for (std::size_t j = 0; j < 4; j++) {
       inputs[j] = sources_[live_[first + std::min(j, count - 1)]].input.data();
     }
@@ -417,6 +418,7 @@ void Renderer::close_statistics() {
     for (std::size_t n = 0; n < kBlock; n += 4) {
       Lanes x[4] = {load(inputs[0] + n), load(inputs[1] + n), load(inputs[2] + n),
                     load(inputs[3] + n)};
+      for (float* input : inputs) store(Lanes{}, input + n);
       transpose(x[0], x[1], x[2], x[3]);
       for (const Lanes& at : x) energy += at * at;
     }
@@ -424,11 +426,14 @@ void Renderer::close_statistics() {
       sources_[live_[first + j]].rms = std::sqrt(energy[j] / static_cast<float>(kBlock));
     }
   }
-  each_silent(live_, sources_.size(), [&](std::size_t k) { sources_[k].rms = 0; });
+  // A silent input holds zeros already, but perhaps one of the wrong sign.
+  each_silent(live_, sources_.size(), [&](std::size_t k) {
+    sources_[k].rms = 0;
+    sources_[k].input.fill(0);
+  });
   for (Source& s : sources_) {
     s.last_peak = s.peak;
     s.peak = 0;
-    s.input.fill(0);
     s.mean_pan.reset();
     if (s.gain_sum > 0) s.mean_pan = s.pan_sum / s.gain_sum;
     s.pan_sum = 0;
