@@ -20,18 +20,6 @@ constexpr float kGainStep = 1.0f / 4410.0f;   // a full mix fade takes 100 ms
 constexpr float kKnee = 0.85f;
 constexpr float kDelayMix = 0.6f;             // rear speakers' share of the side at immersion 1
 
-// into += x · (now − before), bin by bin.
-void multiply_add_change(const Spectrum& x, const Spectrum& now, const Spectrum& before,
-                         Spectrum& into) {
-  constexpr std::size_t kPairs = hrtf::kBins / 2;
-  for (std::size_t p = 0; p < kPairs; p++) {
-    const Lanes change = load(&now[2 * p]) - load(&before[2 * p]);
-    store(load(&into[2 * p]) + multiply(load(&x[2 * p]), change), &into[2 * p]);
-  }
-  constexpr std::size_t kLast = hrtf::kBins - 1;
-  into[kLast] = into[kLast] + x[kLast] * (now[kLast] - before[kLast]);
-}
-
 // The soft limiter above the knee, then the nearest count, halves away from zero. Past the
 // limiter every finite sample lies below full scale, where truncating and looking at the rest
 // rounds exactly as `std::round` does, without its library call.
@@ -143,6 +131,67 @@ void separate(const std::array<Complex, kTransform>& z, Spectrum& a, Spectrum* b
     separate_wide(z, a, b);
   } else {
     separate_plain(z, a, b);
+  }
+}
+
+// into += x · (now − before), a vector of V's bins at a time; the last bin alone.
+template <class V>
+[[gnu::always_inline]] inline void multiply_add_change_lanes(const Spectrum& x, const Spectrum& now,
+                                                             const Spectrum& before,
+                                                             Spectrum& into) {
+  constexpr std::size_t kStep = sizeof(V) / sizeof(Complex);
+  for (std::size_t k = 0; k + kStep <= hrtf::kBins; k += kStep) {
+    V xk;
+    V now_k;
+    V before_k;
+    V sum;
+    load_into(&x[k], xk);
+    load_into(&now[k], now_k);
+    load_into(&before[k], before_k);
+    load_into(&into[k], sum);
+    const V change = now_k - before_k;
+    // The products (ac − bd) + i(ad + bc) as `fft::operator*` forms them.
+    V x_re;
+    V x_im;
+    V change_swapped;
+    V sign;
+    if constexpr (std::is_same_v<V, Wide>) {
+      x_re = __builtin_shufflevector(xk, xk, 0, 0, 2, 2, 4, 4, 6, 6);
+      x_im = __builtin_shufflevector(xk, xk, 1, 1, 3, 3, 5, 5, 7, 7);
+      change_swapped = __builtin_shufflevector(change, change, 1, 0, 3, 2, 5, 4, 7, 6);
+      sign = Wide{-1, 1, -1, 1, -1, 1, -1, 1};
+    } else {
+      x_re = __builtin_shufflevector(xk, xk, 0, 0, 2, 2);
+      x_im = __builtin_shufflevector(xk, xk, 1, 1, 3, 3);
+      change_swapped = __builtin_shufflevector(change, change, 1, 0, 3, 2);
+      sign = Lanes{-1, 1, -1, 1};
+    }
+    sum = sum + (x_re * change + x_im * change_swapped * sign);
+    std::memcpy(&into[k].re, &sum, sizeof sum);
+  }
+  constexpr std::size_t kLast = hrtf::kBins - 1;
+  into[kLast] = into[kLast] + x[kLast] * (now[kLast] - before[kLast]);
+}
+
+void multiply_add_change_plain(const Spectrum& x, const Spectrum& now, const Spectrum& before,
+                               Spectrum& into) {
+  multiply_add_change_lanes<Lanes>(x, now, before, into);
+}
+
+__attribute__((target("avx2"))) void multiply_add_change_wide(const Spectrum& x,
+                                                              const Spectrum& now,
+                                                              const Spectrum& before,
+                                                              Spectrum& into) {
+  multiply_add_change_lanes<Wide>(x, now, before, into);
+}
+
+// Both paths do the same operations lane by lane, so they give the same bits.
+void multiply_add_change(const Spectrum& x, const Spectrum& now, const Spectrum& before,
+                         Spectrum& into) {
+  if (fft::vector_path() == fft::VectorPath::kAvx2) {
+    multiply_add_change_wide(x, now, before, into);
+  } else {
+    multiply_add_change_plain(x, now, before, into);
   }
 }
 
