@@ -56,12 +56,6 @@ bool silent(const std::array<float, kBlock>& input) {
   return std::ranges::all_of(input, [](float x) { return x == 0; });
 }
 
-}  // namespace
-
-namespace {
-
-using Wide = float __attribute__((vector_size(32)));
-
 [[gnu::always_inline]] inline void load_into(const Complex* from, Lanes& v) {
   std::memcpy(&v, &from->re, sizeof v);
 }

@@ -20,9 +20,6 @@ namespace {
 constexpr std::size_t kSide = 16;
 constexpr std::size_t kGrid = kSide * kSide;
 
-// Eight floats, the AVX2 path's lanes: the same steps lane by lane as `Lanes`, so both paths give
-// the same bits (no fused multiply-add, which AVX2 does not imply).
-using Wide = float __attribute__((vector_size(32)));
 
 // The grid in vectors of V: row r is re[kRow·r] to re[kRow·r + kRow − 1].
 template <class V>

@@ -18,11 +18,8 @@ constexpr std::size_t kDelayA = 442;
 constexpr std::size_t kDelayB = 618;
 constexpr float kRadians = std::numbers::pi_v<float> / 180.0f;
 
-// Eight floats and eight 32-bit words, the AVX2 path's lanes. The helpers below are always
-// inlined, so a wide vector never crosses a call in the baseline's convention (the build
-// silences the compiler's note on that convention for this file).
-using Wide = float __attribute__((vector_size(32)));
-using WideBits = int __attribute__((vector_size(32)));
+// The helpers below serve both widths of lanes (the build silences the compiler's note on the
+// wide vectors' calling convention for this file).
 
 // The floats and words of V's width.
 template <class V>
