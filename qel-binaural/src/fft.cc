@@ -257,12 +257,17 @@ __attribute__((target("avx2"))) void block_256_wide(std::span<const float> re,
   block_256_in<Wide>(re, im, out, twiddles, w);
 }
 
-const bool kHasAvx2 = [] {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") != 0;
-}();
+// Asked once, on first use, so that a transform run while other files' statics are being made
+// still finds the answer.
+bool has_avx2() {
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return has;
+}
 
-thread_local VectorPath chosen_path = kHasAvx2 ? VectorPath::kAvx2 : VectorPath::kPlain;
+thread_local VectorPath chosen_path = has_avx2() ? VectorPath::kAvx2 : VectorPath::kPlain;
 
 }  // namespace
 
@@ -398,7 +403,7 @@ void Fft::block_256(std::span<const float> re, std::span<const float> im,
   }
 }
 
-bool vector_path_available(VectorPath path) { return path == VectorPath::kPlain || kHasAvx2; }
+bool vector_path_available(VectorPath path) { return path == VectorPath::kPlain || has_avx2(); }
 
 void use_vector_path(VectorPath path) {
   chosen_path = vector_path_available(path) ? path : VectorPath::kPlain;
