@@ -20,7 +20,6 @@ namespace {
 constexpr std::size_t kSide = 16;
 constexpr std::size_t kGrid = kSide * kSide;
 
-
 // The grid in vectors of V: row r is re[kRow·r] to re[kRow·r + kRow − 1].
 template <class V>
 struct Grid {

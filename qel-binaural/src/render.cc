@@ -21,7 +21,7 @@ constexpr float kRadians = std::numbers::pi_v<float> / 180.0f;
 // The helpers below serve both widths of lanes (the build silences the compiler's note on the
 // wide vectors' calling convention for this file).
 
-// The floats and words of V's width.
+// The 32-bit words that go with V's floats.
 template <class V>
 struct LanesOf;
 template <>
@@ -61,7 +61,7 @@ template <class V>
              __builtin_shufflevector(mask, mask, 4, 5, 6, 7));
 }
 
-// b where a < b, else a (also when either is not a number), as `maximum` does.
+// `std::max` lane by lane: b where a < b, else a (also when either is not a number).
 template <class V>
 [[gnu::always_inline]] inline V maximum_lanes(V a, V b) {
   return b > a ? b : a;
@@ -313,10 +313,9 @@ void Renderer::mix_voices(const TapFrame& frame, float main_left, float main_rig
 }
 
 template <class V>
-[[gnu::always_inline]] inline void Renderer::mix_voice_lanes(const TapFrame& frame,
-                                                             float main_left, float main_right,
-                                                             float loud, float& left,
-                                                             float& right) {
+[[gnu::always_inline]] inline void Renderer::mix_voice_lanes(const TapFrame& frame, float main_left,
+                                                             float main_right, float loud,
+                                                             float& left, float& right) {
   using Bits = typename LanesOf<V>::Bits;
   constexpr std::size_t kStep = kWidth<V>;
   const std::size_t at = block_position_;
@@ -355,12 +354,12 @@ template <class V>
       const V pan_given = load_lanes<V>(&feeds_.pan_gain[v]) * placed;
       const V gain_given = gain * placed;
       const V input_given = given * placed;
-      store_lanes(load_lanes<V>(&feeds_.pan_sum[v]) + pan_given * lead +
-                      partners(pan_given) * partner,
-                  &feeds_.pan_sum[v]);
-      store_lanes(load_lanes<V>(&feeds_.gain_sum[v]) + gain_given * lead +
-                      partners(gain_given) * partner,
-                  &feeds_.gain_sum[v]);
+      store_lanes(
+          load_lanes<V>(&feeds_.pan_sum[v]) + pan_given * lead + partners(pan_given) * partner,
+          &feeds_.pan_sum[v]);
+      store_lanes(
+          load_lanes<V>(&feeds_.gain_sum[v]) + gain_given * lead + partners(gain_given) * partner,
+          &feeds_.gain_sum[v]);
       store_lanes(maximum_lanes(maximum_lanes(load_lanes<V>(&feeds_.peak[v]), gain_given * lead),
                                 partners(gain_given) * partner),
                   &feeds_.peak[v]);
