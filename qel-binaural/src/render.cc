@@ -315,7 +315,7 @@ void Renderer::mix_voices(const TapFrame& frame, float main_left, float main_rig
 template <class V>
 [[gnu::always_inline]] inline void Renderer::mix_voice_lanes(const TapFrame& frame, float main_left,
                                                              float main_right, float loud,
-                                                             float& left, float& right) {
+                                                             float& left_sum, float& right_sum) {
   using Bits = typename LanesOf<V>::Bits;
   constexpr std::size_t kStep = kWidth<V>;
   const std::size_t at = block_position_;
@@ -324,6 +324,9 @@ template <class V>
   // silent voice's share is 0; a voice that is not placed keeps its whole share (times exactly
   // 1). The sources and the plain mix take the voices in ascending order, and the lanes are read
   // from the vectors themselves rather than through memory.
+  // The plain mix's sums as locals, which the stores to the feeds cannot touch.
+  float left = 0;
+  float right = 0;
   OpenSource open;
   for (std::size_t v = 0; v < kVoices; v += kStep) {
     const V s = samples(frame, v, V{}) / kFullScale;
@@ -391,6 +394,8 @@ template <class V>
     }
   }
   open.close(at);
+  left_sum = left;
+  right_sum = right;
 }
 
 void Renderer::mix_voices_plain(const TapFrame& frame, float main_left, float main_right,

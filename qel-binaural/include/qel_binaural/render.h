@@ -251,8 +251,8 @@ class Renderer {
   void invalidate_feeds();
   void unpan_voice(std::size_t voice, std::uint32_t word);
   void mix_voices(const TapFrame& frame, float main_left, float main_right, float loud);
-  // The voices' part of `mix_voices` four voices at a time, or eight on AVX2, adding the plain
-  // mix's shares to left and right.
+  // The voices' part of `mix_voices` four voices at a time, or eight on AVX2, giving the sums
+  // of the plain mix's shares in left and right.
   void mix_voices_plain(const TapFrame& frame, float main_left, float main_right, float loud,
                         float& left, float& right);
   void mix_voices_wide(const TapFrame& frame, float main_left, float main_right, float loud,
