@@ -1,6 +1,7 @@
 // The renderer's cost per audio second (44,100 frames): 24 voices on 24 moving sources with the
-// CD route on (aim: at least 100× real time, under 10 ms), the same with 8 sources, and a
-// never-enabled pass-through, side by side; "realtime" is audio seconds per second. Last, the
+// CD route on (aim: at least 100× real time, under 10 ms), the same on the baseline's vector path
+// where the processor has AVX2, the same with 8 sources, and a never-enabled pass-through, side
+// by side; "realtime" is audio seconds per second. Last, the
 // journal's memory at its cap.
 #include <benchmark/benchmark.h>
 
@@ -9,6 +10,7 @@
 #include <numbers>
 #include <vector>
 
+#include "qel_binaural/fft.h"
 #include "qel_binaural/render.h"
 
 namespace {
@@ -87,6 +89,14 @@ void moving_sources(benchmark::State& state) {
 
 void BM_Render24MovingSourcesWithCd(benchmark::State& state) { moving_sources(state); }
 BENCHMARK(BM_Render24MovingSourcesWithCd)->Arg(24)->Unit(benchmark::kMillisecond);
+
+void BM_Render24MovingSourcesWithCdPlainPath(benchmark::State& state) {
+  const qel_binaural::fft::VectorPath before = qel_binaural::fft::vector_path();
+  qel_binaural::fft::use_vector_path(qel_binaural::fft::VectorPath::kPlain);
+  moving_sources(state);
+  qel_binaural::fft::use_vector_path(before);
+}
+BENCHMARK(BM_Render24MovingSourcesWithCdPlainPath)->Arg(24)->Unit(benchmark::kMillisecond);
 
 void BM_Render8MovingSourcesWithCd(benchmark::State& state) { moving_sources(state); }
 BENCHMARK(BM_Render8MovingSourcesWithCd)->Arg(8)->Unit(benchmark::kMillisecond);

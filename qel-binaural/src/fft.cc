@@ -19,12 +19,22 @@ namespace {
 // baseline), so no step needs the compiler to prove that rows do not overlap.
 constexpr std::size_t kSide = 16;
 constexpr std::size_t kGrid = kSide * kSide;
-constexpr std::size_t kRow = kSide / 4;  // vectors per row
 
+// The grid in vectors of V: row r is re[kRow·r] to re[kRow·r + kRow − 1].
+template <class V>
 struct Grid {
-  Lanes re[kGrid / 4];  // row r is re[kRow·r] to re[kRow·r + 3]
-  Lanes im[kGrid / 4];
+  static constexpr std::size_t kWidth = sizeof(V) / sizeof(float);
+  static constexpr std::size_t kRow = kSide / kWidth;  // vectors per row
+  V re[kGrid / kWidth];
+  V im[kGrid / kWidth];
 };
+
+// Filled through a reference: a wide vector returned from a function the baseline compiles
+// would change its calling convention.
+template <class V>
+[[gnu::always_inline]] inline void load_lanes(const float* from, V& v) {
+  std::memcpy(&v, from, sizeof v);
+}
 
 // e^(∓2πi·m/16) from the plan's own twiddles (e^(−2πi·k/256), k below 128).
 template <bool inverse>
@@ -36,20 +46,20 @@ Complex sixteenth(const Complex* twiddles, std::size_t m) {
 // Rows in[0..3] (p = 0 to 3) become their 4-point transform in out[0..3], row k holding
 // Σ in_p·W4^(p·k); in and out may be the same rows. With `pair`, rows in[2] and in[3] are taken
 // as zero and never read.
-template <bool inverse, bool pair>
-[[gnu::always_inline]] inline void radix4_rows(Grid& from, const std::size_t (&in)[4], Grid& to,
-                                               const std::size_t (&out)[4]) {
-  for (std::size_t c = 0; c < kRow; c++) {
-    const Lanes zero{};
-    const Lanes a2r = pair ? zero : from.re[in[2] + c], a2i = pair ? zero : from.im[in[2] + c];
-    const Lanes a3r = pair ? zero : from.re[in[3] + c], a3i = pair ? zero : from.im[in[3] + c];
-    const Lanes s0r = from.re[in[0] + c] + a2r, s0i = from.im[in[0] + c] + a2i;
-    const Lanes d0r = from.re[in[0] + c] - a2r, d0i = from.im[in[0] + c] - a2i;
-    const Lanes s1r = from.re[in[1] + c] + a3r, s1i = from.im[in[1] + c] + a3i;
-    const Lanes d1r = from.re[in[1] + c] - a3r, d1i = from.im[in[1] + c] - a3i;
+template <bool inverse, bool pair, class V>
+[[gnu::always_inline]] inline void radix4_rows(Grid<V>& from, const std::size_t (&in)[4],
+                                               Grid<V>& to, const std::size_t (&out)[4]) {
+  for (std::size_t c = 0; c < Grid<V>::kRow; c++) {
+    const V zero{};
+    const V a2r = pair ? zero : from.re[in[2] + c], a2i = pair ? zero : from.im[in[2] + c];
+    const V a3r = pair ? zero : from.re[in[3] + c], a3i = pair ? zero : from.im[in[3] + c];
+    const V s0r = from.re[in[0] + c] + a2r, s0i = from.im[in[0] + c] + a2i;
+    const V d0r = from.re[in[0] + c] - a2r, d0i = from.im[in[0] + c] - a2i;
+    const V s1r = from.re[in[1] + c] + a3r, s1i = from.im[in[1] + c] + a3i;
+    const V d1r = from.re[in[1] + c] - a3r, d1i = from.im[in[1] + c] - a3i;
     // d0 − i·d1 and d0 + i·d1; the inverse turns the other way.
-    const Lanes mr = d0r + d1i, mi = d0i - d1r;
-    const Lanes pr = d0r - d1i, pi = d0i + d1r;
+    const V mr = d0r + d1i, mi = d0i - d1r;
+    const V pr = d0r - d1i, pi = d0i + d1r;
     to.re[out[0] + c] = s0r + s1r;
     to.im[out[0] + c] = s0i + s1i;
     to.re[out[2] + c] = s0r - s1r;
@@ -62,10 +72,11 @@ template <bool inverse, bool pair>
 }
 
 // One row (starting at vector `at`) times a constant.
-[[gnu::always_inline]] inline void scale_row(Grid& grid, std::size_t at, Complex w) {
-  for (std::size_t c = at; c < at + kRow; c++) {
-    const Lanes r = grid.re[c];
-    const Lanes i = grid.im[c];
+template <class V>
+[[gnu::always_inline]] inline void scale_row(Grid<V>& grid, std::size_t at, Complex w) {
+  for (std::size_t c = at; c < at + Grid<V>::kRow; c++) {
+    const V r = grid.re[c];
+    const V i = grid.im[c];
     grid.re[c] = r * w.re - i * w.im;
     grid.im[c] = r * w.im + i * w.re;
   }
@@ -75,8 +86,9 @@ template <bool inverse, bool pair>
 // inlined so that their row offsets become constants: with row
 // r = 4p + q, 4-point transforms over p, the twiddles W16^(q·k), then 4-point transforms over q.
 // With `upper_zero`, rows 8 to 15 are taken as zero and never read.
-template <bool inverse, bool upper_zero = false>
-void columns(Grid& in, Grid& out, const Complex* twiddles) {
+template <bool inverse, bool upper_zero, class V>
+[[gnu::always_inline]] inline void columns(Grid<V>& in, Grid<V>& out, const Complex* twiddles) {
+  constexpr std::size_t kRow = Grid<V>::kRow;
   for (std::size_t q = 0; q < 4; q++) {
     const std::size_t rows[4] = {kRow * q, kRow * (q + 4), kRow * (q + 8), kRow * (q + 12)};
     radix4_rows<inverse, upper_zero>(in, rows, in, rows);
@@ -91,24 +103,54 @@ void columns(Grid& in, Grid& out, const Complex* twiddles) {
   }
 }
 
-// to[c][r] = from[r][c] · e^(∓2πi·c·r/256), by 4 × 4 blocks; w holds the twiddles' real plane
-// then their imaginary plane, each in the layout of `to`.
-template <bool inverse>
-void twiddle_transpose(const Grid& from, Grid& to, const float* w) {
+// The 8 × 8 transpose of rows x[0..7].
+[[gnu::always_inline]] inline void transpose(Wide (&x)[8]) {
+  Wide t[8];
+  for (std::size_t j = 0; j < 8; j += 2) {
+    t[j] = __builtin_shufflevector(x[j], x[j + 1], 0, 8, 1, 9, 4, 12, 5, 13);
+    t[j + 1] = __builtin_shufflevector(x[j], x[j + 1], 2, 10, 3, 11, 6, 14, 7, 15);
+  }
+  Wide s[8];
+  for (std::size_t j = 0; j < 8; j += 4) {
+    s[j] = __builtin_shufflevector(t[j], t[j + 2], 0, 1, 8, 9, 4, 5, 12, 13);
+    s[j + 1] = __builtin_shufflevector(t[j], t[j + 2], 2, 3, 10, 11, 6, 7, 14, 15);
+    s[j + 2] = __builtin_shufflevector(t[j + 1], t[j + 3], 0, 1, 8, 9, 4, 5, 12, 13);
+    s[j + 3] = __builtin_shufflevector(t[j + 1], t[j + 3], 2, 3, 10, 11, 6, 7, 14, 15);
+  }
+  for (std::size_t j = 0; j < 4; j++) {
+    x[j] = __builtin_shufflevector(s[j], s[j + 4], 0, 1, 2, 3, 8, 9, 10, 11);
+    x[j + 4] = __builtin_shufflevector(s[j], s[j + 4], 4, 5, 6, 7, 12, 13, 14, 15);
+  }
+}
+
+[[gnu::always_inline]] inline void transpose(Lanes (&x)[4]) {
+  qel_binaural::transpose(x[0], x[1], x[2], x[3]);
+}
+
+// to[c][r] = from[r][c] · e^(∓2πi·c·r/256), by square blocks of a vector's width; w holds the
+// twiddles' real plane then their imaginary plane, each in the layout of `to`.
+template <bool inverse, class V>
+[[gnu::always_inline]] inline void twiddle_transpose(const Grid<V>& from, Grid<V>& to,
+                                                     const float* w) {
+  constexpr std::size_t kWidth = Grid<V>::kWidth;
+  constexpr std::size_t kRow = Grid<V>::kRow;
   for (std::size_t rb = 0; rb < kRow; rb++) {
     for (std::size_t cb = 0; cb < kRow; cb++) {
-      Lanes re[4];
-      Lanes im[4];
-      for (std::size_t j = 0; j < 4; j++) {
-        re[j] = from.re[kRow * (4 * rb + j) + cb];
-        im[j] = from.im[kRow * (4 * rb + j) + cb];
+      V re[kWidth];
+      V im[kWidth];
+      for (std::size_t j = 0; j < kWidth; j++) {
+        re[j] = from.re[kRow * (kWidth * rb + j) + cb];
+        im[j] = from.im[kRow * (kWidth * rb + j) + cb];
       }
-      transpose(re[0], re[1], re[2], re[3]);
-      transpose(im[0], im[1], im[2], im[3]);
-      for (std::size_t j = 0; j < 4; j++) {
-        const std::size_t at = kRow * (4 * cb + j) + rb;
-        const Lanes wr = load(w + 4 * at);
-        const Lanes wi = inverse ? -load(w + kGrid + 4 * at) : load(w + kGrid + 4 * at);
+      transpose(re);
+      transpose(im);
+      for (std::size_t j = 0; j < kWidth; j++) {
+        const std::size_t at = kRow * (kWidth * cb + j) + rb;
+        V wr;
+        V wi;
+        load_lanes(w + kWidth * at, wr);
+        load_lanes(w + kGrid + kWidth * at, wi);
+        if (inverse) wi = -wi;
         to.re[at] = re[j] * wr - im[j] * wi;
         to.im[at] = re[j] * wi + im[j] * wr;
       }
@@ -118,27 +160,113 @@ void twiddle_transpose(const Grid& from, Grid& to, const float* w) {
 
 // The grid's two column passes: `in` holds the input (and is overwritten), `out` receives the
 // spectrum. With `upper_zero`, the input's rows 8 to 15 are taken as zero and never read.
-template <bool inverse, bool upper_zero = false>
-void transform_grid(Grid& in, Grid& out, const Complex* twiddles, const float* w) {
+template <bool inverse, bool upper_zero = false, class V>
+[[gnu::always_inline]] inline void transform_grid(Grid<V>& in, Grid<V>& out,
+                                                  const Complex* twiddles, const float* w) {
   columns<inverse, upper_zero>(in, out, twiddles);
   twiddle_transpose<inverse>(out, in, w);
-  columns<inverse>(in, out, twiddles);
+  columns<inverse, false>(in, out, twiddles);
 }
 
-// Four complex values as a vector of real parts and one of imaginary parts, and back.
-void split(const Complex* from, Lanes& re, Lanes& im) {
+// Four (or eight) complex values as a vector of real parts and one of imaginary parts, and back.
+[[gnu::always_inline]] inline void split(const Complex* from, Lanes& re, Lanes& im) {
   const Lanes low = load(from);
   const Lanes high = load(from + 2);
   re = __builtin_shufflevector(low, high, 0, 2, 4, 6);
   im = __builtin_shufflevector(low, high, 1, 3, 5, 7);
 }
 
-void join(Lanes re, Lanes im, Complex* to) {
+[[gnu::always_inline]] inline void join(Lanes re, Lanes im, Complex* to) {
   const Lanes low = __builtin_shufflevector(re, im, 0, 4, 1, 5);
   const Lanes high = __builtin_shufflevector(re, im, 2, 6, 3, 7);
   store(low, to);
   store(high, to + 2);
 }
+
+[[gnu::always_inline]] inline void split(const Complex* from, Wide& re, Wide& im) {
+  Wide low;
+  Wide high;
+  load_lanes(&from->re, low);
+  load_lanes(&from[4].re, high);
+  re = __builtin_shufflevector(low, high, 0, 2, 4, 6, 8, 10, 12, 14);
+  im = __builtin_shufflevector(low, high, 1, 3, 5, 7, 9, 11, 13, 15);
+}
+
+[[gnu::always_inline]] inline void join(Wide re, Wide im, Complex* to) {
+  const Wide low = __builtin_shufflevector(re, im, 0, 8, 1, 9, 2, 10, 3, 11);
+  const Wide high = __builtin_shufflevector(re, im, 4, 12, 5, 13, 6, 14, 7, 15);
+  std::memcpy(&to->re, &low, sizeof low);
+  std::memcpy(&to[4].re, &high, sizeof high);
+}
+
+// The whole 256-point transform of data in place, every component times scale.
+template <bool inverse, class V>
+[[gnu::always_inline]] inline void transform_256_in(Complex* data, float scale,
+                                                    const Complex* twiddles, const float* w) {
+  constexpr std::size_t kWidth = Grid<V>::kWidth;
+  Grid<V> in;
+  Grid<V> out;
+  for (std::size_t v = 0; v < kGrid / kWidth; v++) split(&data[kWidth * v], in.re[v], in.im[v]);
+  transform_grid<inverse>(in, out, twiddles, w);
+  for (std::size_t v = 0; v < kGrid / kWidth; v++) {
+    join(out.re[v] * scale, out.im[v] * scale, &data[kWidth * v]);
+  }
+}
+
+// The forward transform of re + i·im (im empty when absent) over 128 samples and 128 zeros:
+// the block fills the grid's rows 0 to 7, and the zeros after it are never stored.
+template <class V>
+[[gnu::always_inline]] inline void block_256_in(std::span<const float> re,
+                                                std::span<const float> im, Complex* out,
+                                                const Complex* twiddles, const float* w) {
+  constexpr std::size_t kWidth = Grid<V>::kWidth;
+  Grid<V> in;
+  Grid<V> spectrum;
+  std::memcpy(in.re, re.data(), kGrid / 2 * sizeof(float));
+  if (im.empty()) {
+    std::fill(in.im, in.im + kGrid / 2 / kWidth, V{});
+  } else {
+    std::memcpy(in.im, im.data(), kGrid / 2 * sizeof(float));
+  }
+  transform_grid<false, true>(in, spectrum, twiddles, w);
+  for (std::size_t v = 0; v < kGrid / kWidth; v++) {
+    join(spectrum.re[v], spectrum.im[v], &out[kWidth * v]);
+  }
+}
+
+template <bool inverse>
+void transform_256_plain(Complex* data, float scale, const Complex* twiddles, const float* w) {
+  transform_256_in<inverse, Lanes>(data, scale, twiddles, w);
+}
+
+template <bool inverse>
+__attribute__((target("avx2"))) void transform_256_wide(Complex* data, float scale,
+                                                        const Complex* twiddles, const float* w) {
+  transform_256_in<inverse, Wide>(data, scale, twiddles, w);
+}
+
+void block_256_plain(std::span<const float> re, std::span<const float> im, Complex* out,
+                     const Complex* twiddles, const float* w) {
+  block_256_in<Lanes>(re, im, out, twiddles, w);
+}
+
+__attribute__((target("avx2"))) void block_256_wide(std::span<const float> re,
+                                                    std::span<const float> im, Complex* out,
+                                                    const Complex* twiddles, const float* w) {
+  block_256_in<Wide>(re, im, out, twiddles, w);
+}
+
+// Asked once, on first use, so that a transform run while other files' statics are being made
+// still finds the answer.
+bool has_avx2() {
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return has;
+}
+
+thread_local VectorPath chosen_path = has_avx2() ? VectorPath::kAvx2 : VectorPath::kPlain;
 
 }  // namespace
 
@@ -170,12 +298,10 @@ Fft::Fft(std::size_t size) : size_(size) {
 
 template <bool inverse>
 void Fft::transform_256(std::span<Complex> data, float scale) const {
-  Grid in;
-  Grid out;
-  for (std::size_t v = 0; v < kGrid / 4; v++) split(&data[4 * v], in.re[v], in.im[v]);
-  transform_grid<inverse>(in, out, twiddles_.data(), grid_twiddles_.data());
-  for (std::size_t v = 0; v < kGrid / 4; v++) {
-    join(out.re[v] * scale, out.im[v] * scale, &data[4 * v]);
+  if (chosen_path == VectorPath::kAvx2) {
+    transform_256_wide<inverse>(data.data(), scale, twiddles_.data(), grid_twiddles_.data());
+  } else {
+    transform_256_plain<inverse>(data.data(), scale, twiddles_.data(), grid_twiddles_.data());
   }
 }
 
@@ -267,19 +393,21 @@ void Fft::forward_block(std::span<const float> re, std::optional<std::span<const
   butterflies(data, false, 8);
 }
 
-// The block fills the grid's rows 0 to 7; the zeros after it are never stored.
 void Fft::block_256(std::span<const float> re, std::span<const float> im,
                     std::span<Complex> out) const {
-  Grid in;
-  Grid spectrum;
-  std::memcpy(in.re, re.data(), kGrid / 2 * sizeof(float));
-  if (im.empty()) {
-    std::fill(in.im, in.im + kGrid / 8, Lanes{});
+  if (chosen_path == VectorPath::kAvx2) {
+    block_256_wide(re, im, out.data(), twiddles_.data(), grid_twiddles_.data());
   } else {
-    std::memcpy(in.im, im.data(), kGrid / 2 * sizeof(float));
+    block_256_plain(re, im, out.data(), twiddles_.data(), grid_twiddles_.data());
   }
-  transform_grid<false, true>(in, spectrum, twiddles_.data(), grid_twiddles_.data());
-  for (std::size_t v = 0; v < kGrid / 4; v++) join(spectrum.re[v], spectrum.im[v], &out[4 * v]);
 }
+
+bool vector_path_available(VectorPath path) { return path == VectorPath::kPlain || has_avx2(); }
+
+void use_vector_path(VectorPath path) {
+  chosen_path = vector_path_available(path) ? path : VectorPath::kPlain;
+}
+
+VectorPath vector_path() { return chosen_path; }
 
 }  // namespace qel_binaural::fft

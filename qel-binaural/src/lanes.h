@@ -15,6 +15,13 @@ namespace qel_binaural {
 using Lanes = float __attribute__((vector_size(16)));
 using LaneBits = int __attribute__((vector_size(16)));
 
+// Eight floats and eight 32-bit words, the lanes of the functions built for AVX2 alone: the same
+// steps lane by lane as `Lanes`, so both give the same bits (no fused multiply-add, which AVX2
+// does not imply). They are used only inside those functions and helpers always inlined into
+// them, so a wide vector never crosses a call in the baseline's convention.
+using Wide = float __attribute__((vector_size(32)));
+using WideBits = int __attribute__((vector_size(32)));
+
 inline Lanes load(const float* from) {
   Lanes v;
   std::memcpy(&v, from, sizeof v);
@@ -23,25 +30,9 @@ inline Lanes load(const float* from) {
 
 inline void store(Lanes v, float* to) { std::memcpy(to, &v, sizeof v); }
 
-inline LaneBits load_bits(const void* from) {
-  LaneBits v;
-  std::memcpy(&v, from, sizeof v);
-  return v;
-}
-
-// b where a < b, else a: `std::max` lane by lane. The baseline's maxps(b, a) is exactly that:
-// b where b > a, else a (also when either is not a number).
-inline Lanes maximum(Lanes a, Lanes b) { return _mm_max_ps(b, a); }
-
 // Whether any lane of a comparison's result (each lane all ones or all zeros) is set, from the
 // lanes' top bits.
 inline bool any(LaneBits mask) { return _mm_movemask_ps(reinterpret_cast<__m128>(mask)) != 0; }
-
-// 1 where x is not 0, else 0.
-inline Lanes nonzero(Lanes x) {
-  const Lanes one{1, 1, 1, 1};
-  return reinterpret_cast<Lanes>(reinterpret_cast<LaneBits>(one) & (x != 0));
-}
 
 // The 4 × 4 transpose of a, b, c, d.
 inline void transpose(Lanes& a, Lanes& b, Lanes& c, Lanes& d) {
@@ -58,15 +49,5 @@ inline void transpose(Lanes& a, Lanes& b, Lanes& c, Lanes& d) {
 // Two complex values, real and imaginary parts interleaved as `Complex` lays them out.
 inline Lanes load(const fft::Complex* from) { return load(&from->re); }
 inline void store(Lanes v, fft::Complex* to) { store(v, &to->re); }
-
-// The two complex products of two interleaved pairs, each (ac − bd) + i(ad + bc) as
-// `fft::operator*` forms it.
-inline Lanes multiply(Lanes x, Lanes y) {
-  const Lanes x_re = __builtin_shufflevector(x, x, 0, 0, 2, 2);
-  const Lanes x_im = __builtin_shufflevector(x, x, 1, 1, 3, 3);
-  const Lanes y_swapped = __builtin_shufflevector(y, y, 1, 0, 3, 2);
-  const Lanes sign{-1, 1, -1, 1};
-  return x_re * y + x_im * y_swapped * sign;
-}
 
 }  // namespace qel_binaural

@@ -18,10 +18,66 @@ constexpr std::size_t kDelayA = 442;
 constexpr std::size_t kDelayB = 618;
 constexpr float kRadians = std::numbers::pi_v<float> / 180.0f;
 
-// Voices v to v + 3: their samples, and their left and right volumes. Each 16-bit value is
-// widened by placing it in the top half of a 32-bit lane and shifting it down with its sign,
-// which the baseline does in a few instructions.
-Lanes samples(const TapFrame& frame, std::size_t v) {
+// The helpers below serve both widths of lanes (the build silences the compiler's note on the
+// wide vectors' calling convention for this file).
+
+// The 32-bit words that go with V's floats.
+template <class V>
+struct LanesOf;
+template <>
+struct LanesOf<Lanes> {
+  using Bits = LaneBits;
+};
+template <>
+struct LanesOf<Wide> {
+  using Bits = WideBits;
+};
+template <class V>
+constexpr std::size_t kWidth = sizeof(V) / sizeof(float);
+
+template <class V>
+[[gnu::always_inline]] inline V load_lanes(const float* from) {
+  V v;
+  std::memcpy(&v, from, sizeof v);
+  return v;
+}
+
+template <class B>
+[[gnu::always_inline]] inline B load_words(const void* from) {
+  B v;
+  std::memcpy(&v, from, sizeof v);
+  return v;
+}
+
+template <class V>
+[[gnu::always_inline]] inline void store_lanes(V v, float* to) {
+  std::memcpy(to, &v, sizeof v);
+}
+
+// Whether any lane of a comparison's result is set; eight lanes as their two halves together.
+[[gnu::always_inline]] inline bool any_lane(LaneBits mask) { return any(mask); }
+[[gnu::always_inline]] inline bool any_lane(WideBits mask) {
+  return any(__builtin_shufflevector(mask, mask, 0, 1, 2, 3) |
+             __builtin_shufflevector(mask, mask, 4, 5, 6, 7));
+}
+
+// `std::max` lane by lane: b where a < b, else a (also when either is not a number).
+template <class V>
+[[gnu::always_inline]] inline V maximum_lanes(V a, V b) {
+  return b > a ? b : a;
+}
+
+// Each lane's pair partner: lanes 0 and 1 swapped, 2 and 3, and so on.
+[[gnu::always_inline]] inline Lanes partners(Lanes x) {
+  return __builtin_shufflevector(x, x, 1, 0, 3, 2);
+}
+[[gnu::always_inline]] inline Wide partners(Wide x) {
+  return __builtin_shufflevector(x, x, 1, 0, 3, 2, 5, 4, 7, 6);
+}
+
+// Voices v on: their samples. Each 16-bit value is widened by placing it in the top half of a
+// 32-bit lane and shifting it down with its sign, which the baseline does in a few instructions.
+[[gnu::always_inline]] inline Lanes samples(const TapFrame& frame, std::size_t v, Lanes) {
   using Shorts = std::int16_t __attribute__((vector_size(8)));
   using Doubled = std::int16_t __attribute__((vector_size(16)));
   Shorts x;  // loaded whole: a vector filled in part would be read back at a stall
@@ -29,18 +85,27 @@ Lanes samples(const TapFrame& frame, std::size_t v) {
   const Doubled doubled = __builtin_shufflevector(x, x, 0, 0, 1, 1, 2, 2, 3, 3);
   return __builtin_convertvector(reinterpret_cast<LaneBits>(doubled) >> 16, Lanes);
 }
-
-// The volume words of voices v to v + 3, each pair packed left half low as it lies in memory.
-static_assert(std::endian::native == std::endian::little);
-LaneBits volume_words(const TapFrame& frame, std::size_t v) {
-  LaneBits words;
-  std::memcpy(&words, &frame.voice_volumes[v], sizeof words);
-  return words;
+[[gnu::always_inline]] inline Wide samples(const TapFrame& frame, std::size_t v, Wide) {
+  using Shorts = std::int16_t __attribute__((vector_size(16)));
+  using Doubled = std::int16_t __attribute__((vector_size(32)));
+  Shorts x;
+  std::memcpy(&x, &frame.voices[v], sizeof x);
+  const Doubled doubled =
+      __builtin_shufflevector(x, x, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7);
+  return __builtin_convertvector(reinterpret_cast<WideBits>(doubled) >> 16, Wide);
 }
 
-std::pair<Lanes, Lanes> volumes(LaneBits words) {
-  return {__builtin_convertvector((words << 16) >> 16, Lanes),
-          __builtin_convertvector(words >> 16, Lanes)};
+// The volume words of voices v on, each pair packed left half low as it lies in memory, and
+// their left and right volumes.
+static_assert(std::endian::native == std::endian::little);
+template <class B>
+[[gnu::always_inline]] inline B volume_words(const TapFrame& frame, std::size_t v) {
+  return load_words<B>(&frame.voice_volumes[v]);
+}
+
+template <class V, class B>
+[[gnu::always_inline]] inline std::pair<V, V> volumes(B words) {
+  return {__builtin_convertvector((words << 16) >> 16, V), __builtin_convertvector(words >> 16, V)};
 }
 
 // The sums of the source the last placed voice fed, held in registers: the voices of one
@@ -235,51 +300,77 @@ void Renderer::unpan_voice(std::size_t v, std::uint32_t word) {
 
 void Renderer::mix_voices(const TapFrame& frame, float main_left, float main_right, float loud) {
   if (feeds_.stale) refresh_feeds();
+  float left = 0;
+  float right = 0;
+  if (fft::vector_path() == fft::VectorPath::kAvx2) {
+    mix_voices_wide(frame, main_left, main_right, loud, left, right);
+  } else {
+    mix_voices_plain(frame, main_left, main_right, loud, left, right);
+  }
+  const std::size_t at = block_position_;
+  dry_[0][at] = left + static_cast<float>(frame.reverb[0]) / kFullScale * main_left;
+  dry_[1][at] = right + static_cast<float>(frame.reverb[1]) / kFullScale * main_right;
+}
+
+template <class V>
+[[gnu::always_inline]] inline void Renderer::mix_voice_lanes(const TapFrame& frame, float main_left,
+                                                             float main_right, float loud,
+                                                             float& left_sum, float& right_sum) {
+  using Bits = typename LanesOf<V>::Bits;
+  constexpr std::size_t kStep = kWidth<V>;
   const std::size_t at = block_position_;
   const float ramp = static_cast<float>(at) / static_cast<float>(kBlock);
-  // Four voices at a time: their plain-mix shares and what they give their sources. A silent
-  // voice's share is 0; a voice that is not placed keeps its whole share (times exactly 1). The
-  // sources and the plain mix take the voices in ascending order, and the lanes are read from
-  // the vectors themselves rather than through memory.
+  // A vector of voices at a time: their plain-mix shares and what they give their sources. A
+  // silent voice's share is 0; a voice that is not placed keeps its whole share (times exactly
+  // 1). The sources and the plain mix take the voices in ascending order, and the lanes are read
+  // from the vectors themselves rather than through memory.
+  // The plain mix's sums as locals, which the stores to the feeds cannot touch.
   float left = 0;
   float right = 0;
   OpenSource open;
-  for (std::size_t v = 0; v < kVoices; v += 4) {
-    const Lanes s = samples(frame, v) / kFullScale;
-    const LaneBits words = volume_words(frame, v);
+  for (std::size_t v = 0; v < kVoices; v += kStep) {
+    const V s = samples(frame, v, V{}) / kFullScale;
+    const Bits words = volume_words<Bits>(frame, v);
     // A routed, sounding voice whose volume word moved goes through the pan law again.
-    const LaneBits moved =
-        (words != load_bits(&feeds_.word[v])) & load_bits(&feeds_.routed_bits[v]) & (s != 0);
-    if (any(moved)) {
-      for (std::size_t j = 0; j < 4; j++) {
+    const Bits moved = (words != load_words<Bits>(&feeds_.word[v])) &
+                       load_words<Bits>(&feeds_.routed_bits[v]) & (s != 0);
+    if (any_lane(moved)) {
+      for (std::size_t j = 0; j < kStep; j++) {
         if (moved[j]) unpan_voice(v + j, static_cast<std::uint32_t>(words[j]));
       }
     }
-    const Lanes u0 = load(&feeds_.from_level[v]);
-    const Lanes u = u0 + (load(&feeds_.to_level[v]) - u0) * ramp;
-    const Lanes placed = load(&feeds_.placed[v]) * nonzero(s);
-    const Lanes gain = load(&feeds_.gain[v]);
-    const Lanes given = s * gain * loud * u;
-    if (const unsigned leads = feeds_.lead_lanes[v / 4]; leads != 0) {
+    const V u0 = load_lanes<V>(&feeds_.from_level[v]);
+    const V u = u0 + (load_lanes<V>(&feeds_.to_level[v]) - u0) * ramp;
+    const V one = V{} + 1.0f;
+    // 1 where the sample is not 0, else 0.
+    const V sounding = reinterpret_cast<V>(reinterpret_cast<Bits>(one) & (s != 0));
+    const V placed = load_lanes<V>(&feeds_.placed[v]) * sounding;
+    const V gain = load_lanes<V>(&feeds_.gain[v]);
+    const V given = s * gain * loud * u;
+    unsigned leads = 0;
+    for (std::size_t q = 0; q < kStep / 4; q++) leads |= feeds_.lead_lanes[v / 4 + q];
+    if (leads != 0) {
       // Led sources add to the sums held here, a leading voice's share first and then its
       // partner's (swapped in from the next lane); adding 0 keeps a sum as it is.
-      const auto next = [](Lanes x) { return __builtin_shufflevector(x, x, 1, 0, 3, 2); };
-      const Lanes lead = load(&feeds_.lead[v]);
-      const Lanes partner = load(&feeds_.partner[v]);
-      const Lanes pan_given = load(&feeds_.pan_gain[v]) * placed;
-      const Lanes gain_given = gain * placed;
-      const Lanes input_given = given * placed;
-      store(load(&feeds_.pan_sum[v]) + pan_given * lead + next(pan_given) * partner,
-            &feeds_.pan_sum[v]);
-      store(load(&feeds_.gain_sum[v]) + gain_given * lead + next(gain_given) * partner,
-            &feeds_.gain_sum[v]);
-      store(maximum(maximum(load(&feeds_.peak[v]), gain_given * lead), next(gain_given) * partner),
-            &feeds_.peak[v]);
-      store(input_given * lead + next(input_given) * partner, &lead_inputs_[at][v]);
+      const V lead = load_lanes<V>(&feeds_.lead[v]);
+      const V partner = load_lanes<V>(&feeds_.partner[v]);
+      const V pan_given = load_lanes<V>(&feeds_.pan_gain[v]) * placed;
+      const V gain_given = gain * placed;
+      const V input_given = given * placed;
+      store_lanes(
+          load_lanes<V>(&feeds_.pan_sum[v]) + pan_given * lead + partners(pan_given) * partner,
+          &feeds_.pan_sum[v]);
+      store_lanes(
+          load_lanes<V>(&feeds_.gain_sum[v]) + gain_given * lead + partners(gain_given) * partner,
+          &feeds_.gain_sum[v]);
+      store_lanes(maximum_lanes(maximum_lanes(load_lanes<V>(&feeds_.peak[v]), gain_given * lead),
+                                partners(gain_given) * partner),
+                  &feeds_.peak[v]);
+      store_lanes(input_given * lead + partners(input_given) * partner, &lead_inputs_[at][v]);
     }
-    const Lanes scalar = placed * load(&feeds_.scalar[v]);
-    if (any(scalar != 0)) {
-      for (std::size_t j = 0; j < 4; j++) {
+    const V scalar = placed * load_lanes<V>(&feeds_.scalar[v]);
+    if (any_lane(scalar != 0)) {
+      for (std::size_t j = 0; j < kStep; j++) {
         if (scalar[j] == 0) continue;
         open.take(sources_[feeds_.source[v + j]], at);
         open.input += given[j];
@@ -289,22 +380,35 @@ void Renderer::mix_voices(const TapFrame& frame, float main_left, float main_rig
       }
     }
     // Summed here rather than in `dry_`, which the source buffers could alias; the entry is 0 at
-    // this point, so the sums come out the same. Adding 0 changes neither sum, so four voices
-    // whose shares are all 0 (silent, or placed at full level) are passed over.
-    const Lanes kept = 1.0f - u * placed;
-    if (!any(kept != 0)) continue;  // every share would be 0
-    const auto [volume_left, volume_right] = volumes(words);
-    const Lanes left_shares = s * volume_left / kFullScale * main_left * kept;
-    const Lanes right_shares = s * volume_right / kFullScale * main_right * kept;
-    if (!any((left_shares != 0) | (right_shares != 0))) continue;
-    for (std::size_t j = 0; j < 4; j++) {
+    // this point, so the sums come out the same. Adding 0 changes neither sum, so voices whose
+    // shares are all 0 (silent, or placed at full level) are passed over.
+    const V kept = 1.0f - u * placed;
+    if (!any_lane(kept != 0)) continue;  // every share would be 0
+    const auto [volume_left, volume_right] = volumes<V>(words);
+    const V left_shares = s * volume_left / kFullScale * main_left * kept;
+    const V right_shares = s * volume_right / kFullScale * main_right * kept;
+    if (!any_lane((left_shares != 0) | (right_shares != 0))) continue;
+    for (std::size_t j = 0; j < kStep; j++) {
       left += left_shares[j];
       right += right_shares[j];
     }
   }
   open.close(at);
-  dry_[0][at] = left + static_cast<float>(frame.reverb[0]) / kFullScale * main_left;
-  dry_[1][at] = right + static_cast<float>(frame.reverb[1]) / kFullScale * main_right;
+  left_sum = left;
+  right_sum = right;
+}
+
+void Renderer::mix_voices_plain(const TapFrame& frame, float main_left, float main_right,
+                                float loud, float& left, float& right) {
+  mix_voice_lanes<Lanes>(frame, main_left, main_right, loud, left, right);
+}
+
+// Eight voices at a time: the same steps lane by lane, in the same order, as four at a time.
+__attribute__((target("avx2"))) void Renderer::mix_voices_wide(const TapFrame& frame,
+                                                               float main_left, float main_right,
+                                                               float loud, float& left,
+                                                               float& right) {
+  mix_voice_lanes<Wide>(frame, main_left, main_right, loud, left, right);
 }
 
 void Renderer::flush_original(std::vector<std::int16_t>& out) {

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <functional>
 #include <numbers>
+#include <random>
 
+#include "qel_binaural/fft.h"
 #include "qel_binaural/render.h"
 #include "render_frames.h"
 
@@ -385,6 +387,83 @@ TEST(BlockEnd, ASourceNoVoiceRoutesToIsRemovedAtTheFifthBlockEnd) {
   EXPECT_EQ(ids(), (std::vector<std::uint32_t>{3}));
   EXPECT_EQ(r.routes()[3], 0u);
   EXPECT_EQ(r.routes()[5], std::nullopt);
+}
+
+// A random scene rendered on the given vector path: an odd or even number of sources turning at
+// their own speeds (so that some crossfade), fed by one voice, by a pair, by voices apart or by
+// none, voices that are not routed or whose volumes move, CD audio and the plain mix; the output,
+// and how many source blocks crossfaded.
+std::pair<std::vector<std::int16_t>, std::size_t> random_scene(fft::VectorPath path,
+                                                               unsigned seed) {
+  const fft::VectorPath before = fft::vector_path();
+  fft::use_vector_path(path);
+  std::mt19937 random(seed);
+  const std::size_t count = std::uniform_int_distribution<std::size_t>(3, 17)(random);
+  std::uniform_real_distribution<float> degrees(-180, 180);
+  std::vector<float> start(count), speed(count);
+  for (std::size_t k = 0; k < count; k++) {
+    start[k] = degrees(random);
+    speed[k] = degrees(random) / 60;
+  }
+  Renderer r = enabled_renderer();
+  r.set_cd_route(true, 0.8f);
+  // The first voices lead their own turning sources; each later one shares one of those, is
+  // unrouted, or with the next voice (from an even one) feeds a pair's source of its own.
+  for (std::size_t v = 0; v < kVoices; v++) {
+    const auto id = static_cast<std::uint32_t>(v);
+    const std::uint32_t choice = random() % 3;
+    if (v < count) {
+      EXPECT_TRUE(r.set_route(v, id));
+    } else if (choice == 0 && v % 2 == 0) {
+      EXPECT_TRUE(r.set_route(v, 100 + id));
+      EXPECT_TRUE(r.set_route(v + 1, 100 + id));
+      v++;
+    } else if (choice == 1) {
+      EXPECT_TRUE(r.set_route(v, static_cast<std::uint32_t>(random() % count)));
+    }
+  }
+  std::uniform_int_distribution<int> sample(-9000, 9000);
+  std::uniform_int_distribution<int> volume(0, 0x3FFF);
+  std::array<std::array<std::int16_t, 2>, kVoices> volumes{};
+  std::vector<std::int16_t> out;
+  std::size_t crossfades = 0;
+  for (std::size_t n = 0; n < 24 * 128; n++) {
+    if (r.block_position() == 0) {
+      const float block = static_cast<float>(n / 128);
+      for (std::uint32_t k = 0; k < count; k++) {
+        r.set_source(k, direction(start[k] + speed[k] * block, speed[k]), true);
+      }
+    }
+    TapFrame f = quiet_frame();
+    for (std::size_t v = 0; v < kVoices; v++) {
+      if (n % 50 == v) {
+        volumes[v] = {static_cast<std::int16_t>(volume(random)),
+                      static_cast<std::int16_t>(volume(random))};
+      }
+      f.voices[v] = static_cast<std::int16_t>(random() % 7 == 0 ? 0 : sample(random));
+      f.voice_volumes[v] = volumes[v];
+    }
+    f.cd = {static_cast<std::int16_t>(sample(random)), static_cast<std::int16_t>(sample(random))};
+    f.mix = {static_cast<std::int16_t>(sample(random)), 0};
+    r.push(f, out);
+    if (r.block_position() == 0) {
+      for (const Source& s : r.source_list()) crossfades += s.crossfade;
+    }
+  }
+  fft::use_vector_path(before);
+  return {out, crossfades};
+}
+
+TEST(BlockEnd, TheAvx2PathRendersThePlainPathsBits) {
+  if (!fft::vector_path_available(fft::VectorPath::kAvx2)) GTEST_SKIP() << "no AVX2 here";
+  for (const unsigned seed : {3u, 40u, 511u, 90001u}) {
+    const auto [wide, wide_crossfades] = random_scene(fft::VectorPath::kAvx2, seed);
+    const auto [plain, plain_crossfades] = random_scene(fft::VectorPath::kPlain, seed);
+    ASSERT_GT(plain_crossfades, 0u) << "seed " << seed;
+    EXPECT_EQ(wide_crossfades, plain_crossfades) << "seed " << seed;
+    EXPECT_EQ(wide, plain) << "seed " << seed;
+    EXPECT_TRUE(std::ranges::any_of(plain, [](std::int16_t v) { return std::abs(v) > 1000; }));
+  }
 }
 
 }  // namespace

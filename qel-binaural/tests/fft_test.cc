@@ -201,5 +201,35 @@ TEST(Fft, ForwardBlockReadsOnlyTheFirstHalf) {
   EXPECT_EQ(a, b);
 }
 
+// The 256-point kernel's transforms of one random input on the given path: forward, inverse, and
+// the block transform of one and of two blocks.
+std::vector<std::vector<Complex>> kernel_results(VectorPath path, unsigned seed) {
+  const VectorPath before = vector_path();
+  use_vector_path(path);
+  std::mt19937 random(seed);
+  const Fft plan(256);
+  std::vector<Complex> forward = random_vector(256, random);
+  std::vector<Complex> inverse = random_vector(256, random);
+  plan.forward(forward);
+  plan.inverse(inverse);
+  std::vector<float> re(128), im(128);
+  std::uniform_real_distribution<float> value(-1, 1);
+  for (float& v : re) v = value(random);
+  for (float& v : im) v = value(random);
+  std::vector<Complex> one(256), two(256);
+  plan.forward_block(re, std::nullopt, one);
+  plan.forward_block(re, std::span<const float>(im), two);
+  use_vector_path(before);
+  return {forward, inverse, one, two};
+}
+
+TEST(Fft, TheAvx2PathGivesThePlainPathsBits) {
+  if (!vector_path_available(VectorPath::kAvx2)) GTEST_SKIP() << "no AVX2 here";
+  for (const unsigned seed : {1u, 77u, 4096u, 123457u}) {
+    EXPECT_EQ(kernel_results(VectorPath::kAvx2, seed), kernel_results(VectorPath::kPlain, seed))
+        << "seed " << seed;
+  }
+}
+
 }  // namespace
 }  // namespace qel_binaural::fft

@@ -26,6 +26,14 @@ inline Complex operator*(Complex a, Complex b) {
 inline Complex operator*(Complex a, float s) { return {a.re * s, a.im * s}; }
 inline Complex conj(Complex a) { return {a.re, -a.im}; }
 
+// The 256-point kernel and the renderer's block-end sums run on AVX2 where the processor has it,
+// else on the baseline's SSE2; both give the same bits. Per thread; a path the processor lacks
+// leaves the plain one.
+enum class VectorPath { kPlain, kAvx2 };
+bool vector_path_available(VectorPath path);
+void use_vector_path(VectorPath path);
+VectorPath vector_path();
+
 class Fft {
  public:
   // A size below 2 or not a power of two is fatal: "FFT size must be a power of two".

@@ -251,13 +251,23 @@ class Renderer {
   void invalidate_feeds();
   void unpan_voice(std::size_t voice, std::uint32_t word);
   void mix_voices(const TapFrame& frame, float main_left, float main_right, float loud);
+  // The voices' part of `mix_voices` four voices at a time, or eight on AVX2, giving the sums
+  // of the plain mix's shares in left and right.
+  void mix_voices_plain(const TapFrame& frame, float main_left, float main_right, float loud,
+                        float& left, float& right);
+  void mix_voices_wide(const TapFrame& frame, float main_left, float main_right, float loud,
+                       float& left, float& right);
+  template <class V>
+  void mix_voice_lanes(const TapFrame& frame, float main_left, float main_right, float loud,
+                       float& left, float& right);
 
   // The block end, when 128 frames are in.
   void finish_block(std::vector<std::int16_t>& out);
   void settle_direction(Source& source);
   void add_crossfade_correction();
-  void filter_sources(bool any_crossfade);
-  void play_cd(bool any_crossfade);
+  void add_crossfade_change();
+  void filter_sources();
+  void play_cd();
   struct FilterTerm;
   static void multiply_add_each(std::span<const FilterTerm> terms, StereoSpectrum& into);
   void synthesise(const StereoSpectrum& spectrum, std::array<Complex, kTransform>& out) const;
@@ -273,7 +283,7 @@ class Renderer {
   std::vector<float> previous_levels_;
   fft::Fft fft_;
   std::array<Complex, kTransform> scratch_{};
-  std::array<Complex, kTransform> old_output_{};
+  std::array<Complex, kTransform> change_output_{};
   std::array<Complex, kTransform> correction_output_{};
   std::array<VoiceCache, kVoices> pan_cache_{};
   bool cd_route_ = false;
@@ -291,7 +301,7 @@ class Renderer {
   hrtf::Biquad shelf_;
   std::array<hrtf::BiquadState, 2> shelf_state_{};
   StereoSpectrum sum_{};
-  StereoSpectrum old_sum_{};
+  StereoSpectrum change_{};
   StereoSpectrum correction_{};
   // A block's spectra with the filters they go through, in the order their products are summed:
   // the sounding sources, then the CD audio's virtual speakers.
@@ -300,7 +310,6 @@ class Renderer {
     const Filter* filter = nullptr;
   };
   std::vector<FilterTerm> terms_;
-  std::vector<FilterTerm> old_terms_;  // the same through the filters before a crossfade
   std::array<Spectrum, 4> speaker_spectra_{};
   Boxed<Journal> journal_;
   // What each voice feeds in the current block, laid out side by side for the frame loop; made
