@@ -2,13 +2,16 @@
 // the real GPU device: the debug request's arranged bout (two kit fighters, the computer against
 // the idle first pad) drawn at its round start and mid-fight against goldens, with the same
 // memory at its checkpoints on a second run, and played on until a round ends and the replay
-// state begins; and, with the field's start byte asking for the menus, the title screen, the
-// select screen and the round start they lead to, alike on a second run.
+// state begins; a match to two won rounds through each replay and victory scene back to the
+// field; states and an input log replaying the bout and the replay alike; the tutorial's lessons
+// back to the field; and, with the field's start byte asking for the menus, the title screen,
+// the select screen and the round start they lead to, alike on a second run.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,9 +30,9 @@ namespace fs = std::filesystem;
 namespace g = game_globals;
 
 const fs::path kDiscs = QEL_SYNTHETIC_DISC_DIR;
-constexpr std::uint32_t kArenaMode = 4;
+constexpr std::uint32_t kArenaMode = 4, kFieldMode = 1;
 // The arena's mode states the run passes: the bout, then the replay a round's end asks for.
-constexpr std::uint32_t kStateBout = 1, kStateReplay = 4;
+constexpr std::uint32_t kStateBout = 1, kStateReplay = 4, kStateTutorial = 7;
 // The frame by which boot has loaded the executable, whose data the start byte lies in, and the
 // mode has not yet read it.
 constexpr std::uint64_t kBeforeArenaFrame = 100;
@@ -157,9 +160,7 @@ TEST_F(Arena, EachArrangedPairFightsUntilARoundIsWonAndTheReplayBegins) {
       fought = fought || word(g::arena_mode_state) == kStateBout;
     }
     EXPECT_TRUE(fought);
-    // The replay's frame may not be in the program yet: then it stops the game, and nothing
-    // else may have.
-    if (stopped) EXPECT_NE(stopped->find("arena_mode_replay_frame"), std::string::npos) << *stopped;
+    EXPECT_FALSE(stopped) << *stopped;
     EXPECT_EQ(word(g::arena_mode_state), kStateReplay) << "after " << frames << " frames";
     EXPECT_EQ(inspect("arena_first_actor.model_id"), pair.first);
     EXPECT_EQ(inspect("arena_second_actor.model_id"), pair.second);
@@ -171,6 +172,175 @@ TEST_F(Arena, EachArrangedPairFightsUntilARoundIsWonAndTheReplayBegins) {
     }
     EXPECT_EQ(winners, 1u);
   }
+}
+
+// A match to two won rounds (the field's fifth byte): after each round its replay and the
+// victory scene, then the next round, and after the second the arena is left. The replay and the
+// victory drawn against goldens, the memory alike on a second run at every checkpoint.
+constexpr std::uint32_t kStateVictory = 8;
+constexpr std::array<Shot, 2> kMatchShots{{{2290, "arena_replay"}, {2850, "arena_victory"}}};
+constexpr std::array<std::uint64_t, 7> kMatchCheckpoints{1000, 2290, 2850, 3500, 5200, 5700, 5800};
+constexpr std::uint64_t kMatchLeftBy = 6200;
+
+TEST_F(Arena, AMatchToTwoRoundsShowsEachReplayAndVictoryThenLeavesAlikeTwice) {
+  std::vector<BoutRun> runs(2);
+  for (BoutRun& run : runs) {
+    if (&run != &runs[0]) boot();
+    run_to(kBeforeArenaFrame);
+    ASSERT_TRUE(runtime().memory().write(g::mode_arena_task_parameters,
+                                         std::vector<std::uint8_t>{0, 0, 0, 0, 2, 0}));
+    std::vector<std::uint32_t> states;
+    for (std::uint64_t f = kBeforeArenaFrame + 1; f <= kMatchLeftBy; ++f) {
+      run_to(f);
+      if (HasFatalFailure()) return;
+      if (runtime().services().game_mode() != kArenaMode) {
+        if (!states.empty()) break;
+        continue;
+      }
+      const std::uint32_t state = word(g::arena_mode_state);
+      if (states.empty() || states.back() != state) states.push_back(state);
+      for (const Shot& s : kMatchShots) {
+        if (s.frame == f) run.pictures.push_back(shown());
+      }
+      for (const std::uint64_t c : kMatchCheckpoints) {
+        if (c == f) run.ram.push_back(ram_digest());
+      }
+    }
+    // The set-up, then two rounds each with its replay and victory, the decision and the leaving.
+    const std::vector<std::uint32_t> expected{0, kStateBout, kStateReplay, kStateVictory, kStateBout,
+                                              kStateReplay, kStateVictory};
+    ASSERT_GE(states.size(), expected.size());
+    EXPECT_EQ(std::vector<std::uint32_t>(states.begin(), states.begin() + expected.size()), expected);
+    EXPECT_EQ(inspect("arena_second_actor.unkF2"), 2) << "the computer won both rounds";
+    EXPECT_EQ(runtime().services().game_mode(), kFieldMode) << "after " << frames << " frames";
+    ASSERT_EQ(run.pictures.size(), kMatchShots.size());
+    ASSERT_EQ(run.ram.size(), kMatchCheckpoints.size());
+  }
+  for (std::size_t k = 0; k < kMatchShots.size(); ++k) expect_golden(kMatchShots[k], runs[0].pictures[k]);
+  EXPECT_EQ(runs[1].ram, runs[0].ram);
+}
+
+// A state taken mid-bout and one mid-replay, loaded again, run on to the same memory and pictures
+// as the frames first played from them; and a bout recorded as an input log (presses on the first
+// pad) and replayed from the state the recording began at gives the same frames and outcome.
+TEST_F(Arena, StatesAndAnInputLogPlayTheBoutAndReplayAlike) {
+  run_to(kBeforeArenaFrame);
+  ASSERT_TRUE(runtime().memory().write(g::mode_arena_task_parameters,
+                                       std::vector<std::uint8_t>{0, 0, 0, 0, 2, 0}));
+  const auto command = [&](const std::string& line) {
+    const auto reply = answer_line(*booted->game.session, line);
+    EXPECT_TRUE(reply && !reply->contains("error")) << line << ": " << (reply ? reply->dump() : "");
+    return reply ? *reply : qel_core::json::Value{};
+  };
+  const auto play = [&](std::uint64_t count, const std::function<void(std::uint64_t)>& before) {
+    std::vector<std::uint64_t> digests;
+    for (std::uint64_t k = 0; k < count; ++k) {
+      if (before) before(k);
+      const auto stopped = frame();
+      EXPECT_FALSE(stopped) << *stopped;
+      if (stopped) break;
+      digests.push_back(qel_core::fnv1a64(shown().rgba) ^ ram_digest());
+    }
+    return digests;
+  };
+  const auto restores_alike = [&](const char* where) {
+    command(R"({"cmd":"snapshot","name":"here"})");
+    const auto once = play(90, nullptr);
+    command(R"({"cmd":"restore","name":"here"})");
+    const auto again = play(90, nullptr);
+    EXPECT_EQ(once, again) << where;
+  };
+  run_to(600);
+  ASSERT_EQ(word(g::arena_mode_state), kStateBout);
+  restores_alike("mid-bout");
+  // The pad's presses: moves and a guard through the fight to its round's end.
+  const auto presses = [&](std::uint64_t k) {
+    static constexpr const char* kButtons[] = {"square", "triangle", "left", "cross", "r1"};
+    if (k % 37 == 3) command(std::string(R"({"cmd":"press","port":0,"buttons":[")") + kButtons[k / 37 % 5] + R"("],"frames":4})");
+  };
+  command(R"({"cmd":"snapshot","name":"start"})");
+  command(R"({"cmd":"record"})");
+  const auto recorded = play(2000, presses);
+  const std::int64_t first_hp = inspect("arena_first_actor.hp"), second_hp = inspect("arena_second_actor.hp");
+  qel_core::json::Value log = command(R"({"cmd":"stop_recording"})");
+  ASSERT_TRUE(log.contains("changes"));
+  EXPECT_GT(log["changes"].size(), 20u);
+  command(R"({"cmd":"restore","name":"start"})");
+  log["cmd"] = "replay";
+  command(log.dump());
+  const auto replayed = play(2000, nullptr);
+  EXPECT_EQ(replayed, recorded);
+  EXPECT_EQ(inspect("arena_first_actor.hp"), first_hp);
+  EXPECT_EQ(inspect("arena_second_actor.hp"), second_hp);
+  while (frames < kMostFrames && word(g::arena_mode_state) != kStateReplay) {
+    const auto stopped = frame();
+    ASSERT_FALSE(stopped) << *stopped;
+  }
+  ASSERT_EQ(word(g::arena_mode_state), kStateReplay);
+  run_to(frames + 100);
+  restores_alike("mid-replay");
+}
+
+// The tutorial (the field's entry kind 2): its opening, then from the menu of lessons each in
+// turn (Down to the next line, Cross to pick it, Cross through its messages) showing its own
+// last message (the kit's lesson k ends on message 41 + k) and coming back to the menu, until the last line's lesson leaves the arena for the
+// field; alike on a second run at each lesson's start.
+constexpr std::uint64_t kMostLessonFrames = 1500;
+constexpr std::int32_t kChoiceMessage = 40, kLessons = 8;
+
+TEST_F(Arena, TheTutorialsLessonsEachShowTheirMessageAndTheLastLeavesAlikeTwice) {
+  std::vector<std::vector<std::uint64_t>> runs(2);
+  for (auto& run : runs) {
+    if (&run != &runs[0]) boot();
+    run_to(kBeforeArenaFrame);
+    ASSERT_TRUE(runtime().memory().write(g::mode_arena_task_parameters,
+                                         std::vector<std::uint8_t>{0, 2, 0, 0, 0, 0}));
+    const auto press = [&](const char* button) {
+      const auto pressed = answer_line(*booted->game.session,
+                                       std::string(R"({"cmd":"press","port":0,"buttons":[")") + button + R"("],"frames":4})");
+      ASSERT_TRUE(pressed && !pressed->contains("error"));
+    };
+    const auto choice_open = [&] {
+      return runtime().services().game_mode() == kArenaMode && inspect("arena_scene_choice_open") == 1;
+    };
+    // The opening's messages, read with Cross, lead to the menu.
+    for (std::uint64_t k = 0; k < kMostLessonFrames && !choice_open(); ++k) {
+      if (k % 40 == 39) press("cross");
+      run_to(frames + 1);
+      if (HasFatalFailure()) return;
+    }
+    ASSERT_TRUE(choice_open()) << "after " << frames << " frames";
+    EXPECT_EQ(word(g::arena_mode_state), kStateTutorial);
+    for (std::int32_t lesson = 1; lesson <= kLessons; ++lesson) {
+      SCOPED_TRACE(::testing::Message() << "lesson " << lesson);
+      // Down until the cursor is on the lesson's line (the menu may not take the first press at
+      // once).
+      run_to(frames + 20);
+      for (int tries = 0; tries < 5 && inspect("arena_scene_choice_cursor") != lesson - 1; ++tries) {
+        run_to(frames + 20);
+        press("down");
+        run_to(frames + 20);
+      }
+      if (HasFatalFailure()) return;
+      ASSERT_EQ(inspect("arena_scene_choice_cursor"), lesson - 1);
+      run.push_back(ram_digest());
+      press("cross");
+      run_to(frames + 20);
+      if (HasFatalFailure()) return;
+      bool shown = false;
+      for (std::uint64_t k = 0; k < kMostLessonFrames && runtime().services().game_mode() == kArenaMode; ++k) {
+        shown = shown || inspect("arena_scene_message_number") == kChoiceMessage + 1 + lesson;
+        if (choice_open()) break;
+        if (k % 40 == 39) press("cross");
+        run_to(frames + 1);
+        if (HasFatalFailure()) return;
+      }
+      EXPECT_TRUE(shown) << "its last message " << kChoiceMessage + 1 + lesson;
+      if (lesson < kLessons) ASSERT_TRUE(choice_open()) << "back at the menu after " << frames ;
+    }
+    EXPECT_EQ(runtime().services().game_mode(), kFieldMode) << "after " << frames << " frames";
+  }
+  EXPECT_EQ(runs[1], runs[0]);
 }
 
 // The menus' way to a bout: Cross on the title's "BONUS BATTLING", on its "START" (the select
