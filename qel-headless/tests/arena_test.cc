@@ -281,6 +281,77 @@ TEST_F(Arena, StatesAndAnInputLogPlayTheBoutAndReplayAlike) {
   restores_alike("mid-replay");
 }
 
+// A match the first pad wins (Square every 14 frames beats the kit's computer two rounds to
+// none): after the second round's replay and victory the winner screen, 640 wide, against its
+// golden; a state taken on it runs on alike; Cross closes it and the arena leaves for the field.
+// The frame the winner screen opens and the memory there alike on a second run.
+constexpr std::uint32_t kStateWinner = 6;
+constexpr std::uint64_t kWinnerShotFrame = 5200;
+constexpr std::uint64_t kAttackEvery = 14;
+constexpr Shot kWinnerShot{kWinnerShotFrame, "arena_winner"};
+
+TEST_F(Arena, AMatchThePadWinsEndsOnTheWinnerScreenAlikeTwice) {
+  std::vector<BoutRun> runs(2);
+  std::vector<std::uint64_t> opened;
+  for (BoutRun& run : runs) {
+    if (&run != &runs[0]) boot();
+    run_to(kBeforeArenaFrame);
+    ASSERT_TRUE(runtime().memory().write(g::mode_arena_task_parameters,
+                                         std::vector<std::uint8_t>{0, 0, 0, 0, 2, 0}));
+    const auto press = [&](const char* button) {
+      const auto pressed = answer_line(*booted->game.session,
+                                       std::string(R"({"cmd":"press","port":0,"buttons":[")") + button + R"("],"frames":4})");
+      ASSERT_TRUE(pressed && !pressed->contains("error"));
+    };
+    std::uint64_t winner_from = 0;
+    while (frames < kWinnerShot.frame) {
+      if (winner_from == 0 && (frames - kBeforeArenaFrame) % kAttackEvery == 0) press("square");
+      run_to(frames + 1);
+      if (HasFatalFailure()) return;
+      if (winner_from == 0 && word(g::arena_mode_state) == kStateWinner) {
+        winner_from = frames;
+        run.ram.push_back(ram_digest());
+      }
+    }
+    ASSERT_NE(winner_from, 0u) << "no winner screen by frame " << frames;
+    opened.push_back(winner_from);
+    EXPECT_EQ(inspect("arena_first_actor.unkF2"), 2);
+    EXPECT_EQ(inspect("arena_second_actor.unkF2"), 0);
+    run.pictures.push_back(shown());
+    EXPECT_EQ(run.pictures.back().width, 640u) << "the winner screen is 640 wide";
+    run.ram.push_back(ram_digest());
+    if (&run != &runs[0]) continue;
+    // A state on the winner screen plays on alike.
+    const auto play = [&] {
+      std::vector<std::uint64_t> digests;
+      for (int k = 0; k < 90; ++k) {
+        run_to(frames + 1);
+        digests.push_back(qel_core::fnv1a64(shown().rgba) ^ ram_digest());
+      }
+      return digests;
+    };
+    const std::uint64_t at = frames;
+    auto state = answer_line(*booted->game.session, R"({"cmd":"snapshot","name":"winner"})");
+    ASSERT_TRUE(state && !state->contains("error"));
+    const auto once = play();
+    auto restored = answer_line(*booted->game.session, R"({"cmd":"restore","name":"winner"})");
+    ASSERT_TRUE(restored && !restored->contains("error"));
+    frames = at;
+    EXPECT_EQ(play(), once);
+    EXPECT_EQ(word(g::arena_mode_state), kStateWinner);
+    // Cross closes it, and the arranged match is over.
+    press("cross");
+    for (std::uint64_t k = 0; k < 600 && runtime().services().game_mode() == kArenaMode; ++k) {
+      run_to(frames + 1);
+      if (HasFatalFailure()) return;
+    }
+    EXPECT_EQ(runtime().services().game_mode(), kFieldMode) << "after " << frames << " frames";
+  }
+  EXPECT_EQ(opened[1], opened[0]);
+  expect_golden(kWinnerShot, runs[0].pictures[0]);
+  EXPECT_EQ(runs[1].ram, runs[0].ram);
+}
+
 // The tutorial (the field's entry kind 2): its opening, then from the menu of lessons each in
 // turn (Down to the next line, Cross to pick it, Cross through its messages) showing its own
 // last message (the kit's lesson k ends on message 41 + k) and coming back to the menu, until the last line's lesson leaves the arena for the
