@@ -4,10 +4,12 @@
 // memory at its checkpoints on a second run, and played on until a round ends and the replay
 // state begins; a match to two won rounds through each replay and victory scene back to the
 // field; states and an input log replaying the bout and the replay alike; the tutorial's lessons
-// back to the field; and, with the field's start byte asking for the menus, the title screen,
-// the select screen and the round start they lead to, alike on a second run.
+// back to the field; a match the pad wins to the winner screen; and, with the field's start
+// byte asking for the menus, the title screen, the select screen and the round start they lead
+// to, and on through three rounds to the winner screen, alike on a second run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -447,6 +449,55 @@ TEST_F(Arena, TheMenusLeadFromTheTitleThroughTheSelectScreenToARoundStartAlikeTw
   }
   for (std::size_t k = 0; k < kMenuShots.size(); ++k) expect_golden(kMenuShots[k], runs[0].pictures[k]);
   EXPECT_EQ(runs[1].ram, runs[0].ram);
+}
+
+// The menus' way on to a match's end: the same presses to the round start, then Square every 20
+// frames, which loses the first round to the computer and wins the next two; each round's replay
+// and victory scene, then the winner screen (640 wide). The memory at each change of state alike
+// on a second run.
+constexpr std::uint64_t kMenusAttackFrom = 600, kMenusAttackEvery = 20, kMenusMostFrames = 9000;
+
+TEST_F(Arena, TheMenusPlayThreeRoundsWithReplaysAndVictoriesToTheWinnerScreenAlikeTwice) {
+  std::vector<std::vector<std::uint64_t>> runs(2);
+  for (auto& run : runs) {
+    if (&run != &runs[0]) boot();
+    run_to(kBeforeArenaFrame);
+    ASSERT_TRUE(runtime().memory().write(g::mode_arena_task_parameters, std::vector<std::uint8_t>{1}));
+    std::vector<std::uint32_t> states;
+    while (frames < kMenusMostFrames && word(g::arena_mode_state) != kStateWinner) {
+      const bool cross = std::find(kCrossFrames.begin(), kCrossFrames.end(), frames) != kCrossFrames.end();
+      const bool square = frames >= kMenusAttackFrom && frames % kMenusAttackEvery == 0;
+      if (cross || square) {
+        const auto pressed = answer_line(
+            *booted->game.session, std::string(R"({"cmd":"press","port":0,"buttons":[")") +
+                                       (cross ? "cross" : "square") + R"("],"frames":4})");
+        ASSERT_TRUE(pressed && !pressed->contains("error"));
+      }
+      run_to(frames + 1);
+      if (HasFatalFailure()) return;
+      if (frames <= kCrossFrames.back()) continue;  // the title and select screens
+      const std::uint32_t state = word(g::arena_mode_state);
+      if (states.empty() || states.back() != state) {
+        states.push_back(state);
+        run.push_back(ram_digest());
+      }
+    }
+    // Three rounds, each with its replay and victory scene (a decision between), then the winner.
+    std::vector<std::uint32_t> rounds;
+    for (const std::uint32_t st : states) {
+      if (st != 2 && st != 0) rounds.push_back(st);
+    }
+    const std::vector<std::uint32_t> expected{kStateBout,    kStateReplay, kStateVictory, kStateBout,
+                                              kStateReplay,  kStateVictory, kStateBout,   kStateReplay,
+                                              kStateVictory, kStateWinner};
+    EXPECT_EQ(rounds, expected) << "after " << frames << " frames";
+    EXPECT_EQ(inspect("arena_first_actor.unkF2"), 2);
+    EXPECT_EQ(inspect("arena_second_actor.unkF2"), 1);
+    run_to(frames + 60);
+    EXPECT_EQ(shown().width, 640u);
+    run.push_back(ram_digest());
+  }
+  EXPECT_EQ(runs[1], runs[0]);
 }
 
 }  // namespace
