@@ -4,7 +4,8 @@
 // memory at its checkpoints on a second run, and played on until a round ends and the replay
 // state begins; a match to two won rounds through each replay and victory scene back to the
 // field; states and an input log replaying the bout and the replay alike; the tutorial's lessons
-// back to the field; a match the pad wins to the winner screen; and, with the field's start
+// back to the field; a match the pad wins to the winner screen; the story's bout through its
+// ending; and, with the field's start
 // byte asking for the menus, the title screen, the select screen and the round start they lead
 // to, and on through three rounds to the winner screen, alike on a second run.
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "arena/bout.h"
 #include "arena/global_addresses.h"
 #include "qel_core/devices/gpu.h"
 #include "qel_core/memory/hash.h"
@@ -495,6 +497,52 @@ TEST_F(Arena, TheMenusPlayThreeRoundsWithReplaysAndVictoriesToTheWinnerScreenAli
     EXPECT_EQ(inspect("arena_second_actor.unkF2"), 1);
     run_to(frames + 60);
     EXPECT_EQ(shown().width, 640u);
+    run.push_back(ram_digest());
+  }
+  EXPECT_EQ(runs[1], runs[0]);
+}
+
+// The story's bout (start byte 2, the story's fighter as the second): once a fighter's health
+// falls far enough the story ending's script takes over, its messages read with Cross, through
+// its phases to the fade, which leaves the arena with the faded-out outcome for the field.
+constexpr std::uint8_t kStoryStart = 2, kStoryFighter = 5;
+constexpr std::uint64_t kStoryMostFrames = 9000, kStoryCrossEvery = 40;
+
+TEST_F(Arena, TheStorysBoutPlaysItsEndingToTheFadeBackToTheFieldAlikeTwice) {
+  std::vector<std::vector<std::uint64_t>> runs(2);
+  for (auto& run : runs) {
+    if (&run != &runs[0]) boot();
+    run_to(kBeforeArenaFrame);
+    ASSERT_TRUE(runtime().memory().write(
+        g::mode_arena_task_parameters, std::vector<std::uint8_t>{kStoryStart, 0, 0, kStoryFighter, 2, 0}));
+    bool entered = false, ending = false;
+    std::vector<std::int64_t> phases;
+    while (frames < kStoryMostFrames) {
+      const bool in_arena = runtime().services().game_mode() == kArenaMode;
+      if (entered && !in_arena) break;
+      entered = entered || in_arena;
+      if (in_arena && runtime().memory().read_u8(g::arena_bout_scene_running).value_or(0) == 1) {
+        if (!ending) run.push_back(ram_digest());
+        ending = true;
+        const std::int64_t phase = inspect("arena_scene_effect_phase");
+        if (phases.empty() || phases.back() != phase) phases.push_back(phase);
+        if (frames % kStoryCrossEvery == 0) {
+          const auto pressed =
+              answer_line(*booted->game.session, R"({"cmd":"press","port":0,"buttons":["cross"],"frames":4})");
+          ASSERT_TRUE(pressed && !pressed->contains("error"));
+        }
+      }
+      run_to(frames + 1);
+      if (HasFatalFailure()) return;
+    }
+    EXPECT_TRUE(ending) << "the story ending never began";
+    // The kit's ending opens on the script's phase 11 and ends on phase 4, the fade.
+    ASSERT_FALSE(phases.empty());
+    EXPECT_EQ(phases.front(), 11);
+    EXPECT_EQ(phases.back(), 4);
+    EXPECT_EQ(runtime().services().game_mode(), kFieldMode) << "after " << frames << " frames";
+    EXPECT_EQ(runtime().memory().read_u8(g::mode_arena_bout_outcome).value_or(0), arena::kOutcomeFadedOut);
+    run.push_back(frames);
     run.push_back(ram_digest());
   }
   EXPECT_EQ(runs[1], runs[0]);
