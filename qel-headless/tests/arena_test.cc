@@ -2,17 +2,24 @@
 // the real GPU device: the debug request's arranged bout (two kit fighters, the computer against
 // the idle first pad) drawn at its round start and mid-fight against goldens, with the same
 // memory at its checkpoints on a second run, and played on until a round ends and the replay
-// state begins; and, with the field's start byte asking for the menus, the title screen, the
-// select screen and the round start they lead to, alike on a second run.
+// state begins; a match to two won rounds through each replay and victory scene back to the
+// field; states and an input log replaying the bout and the replay alike; the tutorial's lessons
+// back to the field; a match the pad wins to the winner screen; the story's bout through its
+// ending; and, with the field's start
+// byte asking for the menus, the title screen, the select screen and the round start they lead
+// to, and on through three rounds to the winner screen, alike on a second run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "arena/bout.h"
 #include "arena/global_addresses.h"
 #include "qel_core/devices/gpu.h"
 #include "qel_core/memory/hash.h"
@@ -27,9 +34,9 @@ namespace fs = std::filesystem;
 namespace g = game_globals;
 
 const fs::path kDiscs = QEL_SYNTHETIC_DISC_DIR;
-constexpr std::uint32_t kArenaMode = 4;
+constexpr std::uint32_t kArenaMode = 4, kFieldMode = 1;
 // The arena's mode states the run passes: the bout, then the replay a round's end asks for.
-constexpr std::uint32_t kStateBout = 1, kStateReplay = 4;
+constexpr std::uint32_t kStateBout = 1, kStateReplay = 4, kStateTutorial = 7;
 // The frame by which boot has loaded the executable, whose data the start byte lies in, and the
 // mode has not yet read it.
 constexpr std::uint64_t kBeforeArenaFrame = 100;
@@ -157,9 +164,7 @@ TEST_F(Arena, EachArrangedPairFightsUntilARoundIsWonAndTheReplayBegins) {
       fought = fought || word(g::arena_mode_state) == kStateBout;
     }
     EXPECT_TRUE(fought);
-    // The replay's frame may not be in the program yet: then it stops the game, and nothing
-    // else may have.
-    if (stopped) EXPECT_NE(stopped->find("arena_mode_replay_frame"), std::string::npos) << *stopped;
+    EXPECT_FALSE(stopped) << *stopped;
     EXPECT_EQ(word(g::arena_mode_state), kStateReplay) << "after " << frames << " frames";
     EXPECT_EQ(inspect("arena_first_actor.model_id"), pair.first);
     EXPECT_EQ(inspect("arena_second_actor.model_id"), pair.second);
@@ -171,6 +176,246 @@ TEST_F(Arena, EachArrangedPairFightsUntilARoundIsWonAndTheReplayBegins) {
     }
     EXPECT_EQ(winners, 1u);
   }
+}
+
+// A match to two won rounds (the field's fifth byte): after each round its replay and the
+// victory scene, then the next round, and after the second the arena is left. The replay and the
+// victory drawn against goldens, the memory alike on a second run at every checkpoint.
+constexpr std::uint32_t kStateVictory = 8;
+constexpr std::array<Shot, 2> kMatchShots{{{2290, "arena_replay"}, {2850, "arena_victory"}}};
+constexpr std::array<std::uint64_t, 7> kMatchCheckpoints{1000, 2290, 2850, 3500, 5200, 5700, 5800};
+constexpr std::uint64_t kMatchLeftBy = 6200;
+
+TEST_F(Arena, AMatchToTwoRoundsShowsEachReplayAndVictoryThenLeavesAlikeTwice) {
+  std::vector<BoutRun> runs(2);
+  for (BoutRun& run : runs) {
+    if (&run != &runs[0]) boot();
+    run_to(kBeforeArenaFrame);
+    ASSERT_TRUE(runtime().memory().write(g::mode_arena_task_parameters,
+                                         std::vector<std::uint8_t>{0, 0, 0, 0, 2, 0}));
+    std::vector<std::uint32_t> states;
+    for (std::uint64_t f = kBeforeArenaFrame + 1; f <= kMatchLeftBy; ++f) {
+      run_to(f);
+      if (HasFatalFailure()) return;
+      if (runtime().services().game_mode() != kArenaMode) {
+        if (!states.empty()) break;
+        continue;
+      }
+      const std::uint32_t state = word(g::arena_mode_state);
+      if (states.empty() || states.back() != state) states.push_back(state);
+      for (const Shot& s : kMatchShots) {
+        if (s.frame == f) run.pictures.push_back(shown());
+      }
+      for (const std::uint64_t c : kMatchCheckpoints) {
+        if (c == f) run.ram.push_back(ram_digest());
+      }
+    }
+    // The set-up, then two rounds each with its replay and victory, the decision and the leaving.
+    const std::vector<std::uint32_t> expected{0, kStateBout, kStateReplay, kStateVictory, kStateBout,
+                                              kStateReplay, kStateVictory};
+    ASSERT_GE(states.size(), expected.size());
+    EXPECT_EQ(std::vector<std::uint32_t>(states.begin(), states.begin() + expected.size()), expected);
+    EXPECT_EQ(inspect("arena_second_actor.unkF2"), 2) << "the computer won both rounds";
+    EXPECT_EQ(runtime().services().game_mode(), kFieldMode) << "after " << frames << " frames";
+    ASSERT_EQ(run.pictures.size(), kMatchShots.size());
+    ASSERT_EQ(run.ram.size(), kMatchCheckpoints.size());
+  }
+  for (std::size_t k = 0; k < kMatchShots.size(); ++k) expect_golden(kMatchShots[k], runs[0].pictures[k]);
+  EXPECT_EQ(runs[1].ram, runs[0].ram);
+}
+
+// A state taken mid-bout and one mid-replay, loaded again, run on to the same memory and pictures
+// as the frames first played from them; and a bout recorded as an input log (presses on the first
+// pad) and replayed from the state the recording began at gives the same frames and outcome.
+TEST_F(Arena, StatesAndAnInputLogPlayTheBoutAndReplayAlike) {
+  run_to(kBeforeArenaFrame);
+  ASSERT_TRUE(runtime().memory().write(g::mode_arena_task_parameters,
+                                       std::vector<std::uint8_t>{0, 0, 0, 0, 2, 0}));
+  const auto command = [&](const std::string& line) {
+    const auto reply = answer_line(*booted->game.session, line);
+    EXPECT_TRUE(reply && !reply->contains("error")) << line << ": " << (reply ? reply->dump() : "");
+    return reply ? *reply : qel_core::json::Value{};
+  };
+  const auto play = [&](std::uint64_t count, const std::function<void(std::uint64_t)>& before) {
+    std::vector<std::uint64_t> digests;
+    for (std::uint64_t k = 0; k < count; ++k) {
+      if (before) before(k);
+      const auto stopped = frame();
+      EXPECT_FALSE(stopped) << *stopped;
+      if (stopped) break;
+      digests.push_back(qel_core::fnv1a64(shown().rgba) ^ ram_digest());
+    }
+    return digests;
+  };
+  const auto restores_alike = [&](const char* where) {
+    command(R"({"cmd":"snapshot","name":"here"})");
+    const auto once = play(90, nullptr);
+    command(R"({"cmd":"restore","name":"here"})");
+    const auto again = play(90, nullptr);
+    EXPECT_EQ(once, again) << where;
+  };
+  run_to(600);
+  ASSERT_EQ(word(g::arena_mode_state), kStateBout);
+  restores_alike("mid-bout");
+  // The pad's presses: moves and a guard through the fight to its round's end.
+  const auto presses = [&](std::uint64_t k) {
+    static constexpr const char* kButtons[] = {"square", "triangle", "left", "cross", "r1"};
+    if (k % 37 == 3) command(std::string(R"({"cmd":"press","port":0,"buttons":[")") + kButtons[k / 37 % 5] + R"("],"frames":4})");
+  };
+  command(R"({"cmd":"snapshot","name":"start"})");
+  command(R"({"cmd":"record"})");
+  const auto recorded = play(2000, presses);
+  const std::int64_t first_hp = inspect("arena_first_actor.hp"), second_hp = inspect("arena_second_actor.hp");
+  qel_core::json::Value log = command(R"({"cmd":"stop_recording"})");
+  ASSERT_TRUE(log.contains("changes"));
+  EXPECT_GT(log["changes"].size(), 20u);
+  command(R"({"cmd":"restore","name":"start"})");
+  log["cmd"] = "replay";
+  command(log.dump());
+  const auto replayed = play(2000, nullptr);
+  EXPECT_EQ(replayed, recorded);
+  EXPECT_EQ(inspect("arena_first_actor.hp"), first_hp);
+  EXPECT_EQ(inspect("arena_second_actor.hp"), second_hp);
+  while (frames < kMostFrames && word(g::arena_mode_state) != kStateReplay) {
+    const auto stopped = frame();
+    ASSERT_FALSE(stopped) << *stopped;
+  }
+  ASSERT_EQ(word(g::arena_mode_state), kStateReplay);
+  run_to(frames + 100);
+  restores_alike("mid-replay");
+}
+
+// A match the first pad wins (Square every 14 frames beats the kit's computer two rounds to
+// none): after the second round's replay and victory the winner screen, 640 wide, against its
+// golden; a state taken on it runs on alike; Cross closes it and the arena leaves for the field.
+// The frame the winner screen opens and the memory there alike on a second run.
+constexpr std::uint32_t kStateWinner = 6;
+constexpr std::uint64_t kWinnerShotFrame = 5200;
+constexpr std::uint64_t kAttackEvery = 14;
+constexpr Shot kWinnerShot{kWinnerShotFrame, "arena_winner"};
+
+TEST_F(Arena, AMatchThePadWinsEndsOnTheWinnerScreenAlikeTwice) {
+  std::vector<BoutRun> runs(2);
+  std::vector<std::uint64_t> opened;
+  for (BoutRun& run : runs) {
+    if (&run != &runs[0]) boot();
+    run_to(kBeforeArenaFrame);
+    ASSERT_TRUE(runtime().memory().write(g::mode_arena_task_parameters,
+                                         std::vector<std::uint8_t>{0, 0, 0, 0, 2, 0}));
+    const auto press = [&](const char* button) {
+      const auto pressed = answer_line(*booted->game.session,
+                                       std::string(R"({"cmd":"press","port":0,"buttons":[")") + button + R"("],"frames":4})");
+      ASSERT_TRUE(pressed && !pressed->contains("error"));
+    };
+    std::uint64_t winner_from = 0;
+    while (frames < kWinnerShot.frame) {
+      if (winner_from == 0 && (frames - kBeforeArenaFrame) % kAttackEvery == 0) press("square");
+      run_to(frames + 1);
+      if (HasFatalFailure()) return;
+      if (winner_from == 0 && word(g::arena_mode_state) == kStateWinner) {
+        winner_from = frames;
+        run.ram.push_back(ram_digest());
+      }
+    }
+    ASSERT_NE(winner_from, 0u) << "no winner screen by frame " << frames;
+    opened.push_back(winner_from);
+    EXPECT_EQ(inspect("arena_first_actor.unkF2"), 2);
+    EXPECT_EQ(inspect("arena_second_actor.unkF2"), 0);
+    run.pictures.push_back(shown());
+    EXPECT_EQ(run.pictures.back().width, 640u) << "the winner screen is 640 wide";
+    run.ram.push_back(ram_digest());
+    if (&run != &runs[0]) continue;
+    // A state on the winner screen plays on alike.
+    const auto play = [&] {
+      std::vector<std::uint64_t> digests;
+      for (int k = 0; k < 90; ++k) {
+        run_to(frames + 1);
+        digests.push_back(qel_core::fnv1a64(shown().rgba) ^ ram_digest());
+      }
+      return digests;
+    };
+    const std::uint64_t at = frames;
+    auto state = answer_line(*booted->game.session, R"({"cmd":"snapshot","name":"winner"})");
+    ASSERT_TRUE(state && !state->contains("error"));
+    const auto once = play();
+    auto restored = answer_line(*booted->game.session, R"({"cmd":"restore","name":"winner"})");
+    ASSERT_TRUE(restored && !restored->contains("error"));
+    frames = at;
+    EXPECT_EQ(play(), once);
+    EXPECT_EQ(word(g::arena_mode_state), kStateWinner);
+    // Cross closes it, and the arranged match is over.
+    press("cross");
+    for (std::uint64_t k = 0; k < 600 && runtime().services().game_mode() == kArenaMode; ++k) {
+      run_to(frames + 1);
+      if (HasFatalFailure()) return;
+    }
+    EXPECT_EQ(runtime().services().game_mode(), kFieldMode) << "after " << frames << " frames";
+  }
+  EXPECT_EQ(opened[1], opened[0]);
+  expect_golden(kWinnerShot, runs[0].pictures[0]);
+  EXPECT_EQ(runs[1].ram, runs[0].ram);
+}
+
+// The tutorial (the field's entry kind 2): its opening, then from the menu of lessons each in
+// turn (Down to the next line, Cross to pick it, Cross through its messages) showing its own
+// last message (the kit's lesson k ends on message 41 + k) and coming back to the menu, until the last line's lesson leaves the arena for the
+// field; alike on a second run at each lesson's start.
+constexpr std::uint64_t kMostLessonFrames = 1500;
+constexpr std::int32_t kChoiceMessage = 40, kLessons = 8;
+
+TEST_F(Arena, TheTutorialsLessonsEachShowTheirMessageAndTheLastLeavesAlikeTwice) {
+  std::vector<std::vector<std::uint64_t>> runs(2);
+  for (auto& run : runs) {
+    if (&run != &runs[0]) boot();
+    run_to(kBeforeArenaFrame);
+    ASSERT_TRUE(runtime().memory().write(g::mode_arena_task_parameters,
+                                         std::vector<std::uint8_t>{0, 2, 0, 0, 0, 0}));
+    const auto press = [&](const char* button) {
+      const auto pressed = answer_line(*booted->game.session,
+                                       std::string(R"({"cmd":"press","port":0,"buttons":[")") + button + R"("],"frames":4})");
+      ASSERT_TRUE(pressed && !pressed->contains("error"));
+    };
+    const auto choice_open = [&] {
+      return runtime().services().game_mode() == kArenaMode && inspect("arena_scene_choice_open") == 1;
+    };
+    // The opening's messages, read with Cross, lead to the menu.
+    for (std::uint64_t k = 0; k < kMostLessonFrames && !choice_open(); ++k) {
+      if (k % 40 == 39) press("cross");
+      run_to(frames + 1);
+      if (HasFatalFailure()) return;
+    }
+    ASSERT_TRUE(choice_open()) << "after " << frames << " frames";
+    EXPECT_EQ(word(g::arena_mode_state), kStateTutorial);
+    for (std::int32_t lesson = 1; lesson <= kLessons; ++lesson) {
+      SCOPED_TRACE(::testing::Message() << "lesson " << lesson);
+      // Down until the cursor is on the lesson's line (the menu may not take the first press at
+      // once).
+      run_to(frames + 20);
+      for (int tries = 0; tries < 5 && inspect("arena_scene_choice_cursor") != lesson - 1; ++tries) {
+        run_to(frames + 20);
+        press("down");
+        run_to(frames + 20);
+      }
+      if (HasFatalFailure()) return;
+      ASSERT_EQ(inspect("arena_scene_choice_cursor"), lesson - 1);
+      run.push_back(ram_digest());
+      press("cross");
+      run_to(frames + 20);
+      if (HasFatalFailure()) return;
+      bool shown = false;
+      for (std::uint64_t k = 0; k < kMostLessonFrames && runtime().services().game_mode() == kArenaMode; ++k) {
+        shown = shown || inspect("arena_scene_message_number") == kChoiceMessage + 1 + lesson;
+        if (choice_open()) break;
+        if (k % 40 == 39) press("cross");
+        run_to(frames + 1);
+        if (HasFatalFailure()) return;
+      }
+      EXPECT_TRUE(shown) << "its last message " << kChoiceMessage + 1 + lesson;
+      if (lesson < kLessons) ASSERT_TRUE(choice_open()) << "back at the menu after " << frames ;
+    }
+    EXPECT_EQ(runtime().services().game_mode(), kFieldMode) << "after " << frames << " frames";
+  }
+  EXPECT_EQ(runs[1], runs[0]);
 }
 
 // The menus' way to a bout: Cross on the title's "BONUS BATTLING", on its "START" (the select
@@ -206,6 +451,101 @@ TEST_F(Arena, TheMenusLeadFromTheTitleThroughTheSelectScreenToARoundStartAlikeTw
   }
   for (std::size_t k = 0; k < kMenuShots.size(); ++k) expect_golden(kMenuShots[k], runs[0].pictures[k]);
   EXPECT_EQ(runs[1].ram, runs[0].ram);
+}
+
+// The menus' way on to a match's end: the same presses to the round start, then Square every 20
+// frames, which loses the first round to the computer and wins the next two; each round's replay
+// and victory scene, then the winner screen (640 wide). The memory at each change of state alike
+// on a second run.
+constexpr std::uint64_t kMenusAttackFrom = 600, kMenusAttackEvery = 20, kMenusMostFrames = 9000;
+
+TEST_F(Arena, TheMenusPlayThreeRoundsWithReplaysAndVictoriesToTheWinnerScreenAlikeTwice) {
+  std::vector<std::vector<std::uint64_t>> runs(2);
+  for (auto& run : runs) {
+    if (&run != &runs[0]) boot();
+    run_to(kBeforeArenaFrame);
+    ASSERT_TRUE(runtime().memory().write(g::mode_arena_task_parameters, std::vector<std::uint8_t>{1}));
+    std::vector<std::uint32_t> states;
+    while (frames < kMenusMostFrames && word(g::arena_mode_state) != kStateWinner) {
+      const bool cross = std::find(kCrossFrames.begin(), kCrossFrames.end(), frames) != kCrossFrames.end();
+      const bool square = frames >= kMenusAttackFrom && frames % kMenusAttackEvery == 0;
+      if (cross || square) {
+        const auto pressed = answer_line(
+            *booted->game.session, std::string(R"({"cmd":"press","port":0,"buttons":[")") +
+                                       (cross ? "cross" : "square") + R"("],"frames":4})");
+        ASSERT_TRUE(pressed && !pressed->contains("error"));
+      }
+      run_to(frames + 1);
+      if (HasFatalFailure()) return;
+      if (frames <= kCrossFrames.back()) continue;  // the title and select screens
+      const std::uint32_t state = word(g::arena_mode_state);
+      if (states.empty() || states.back() != state) {
+        states.push_back(state);
+        run.push_back(ram_digest());
+      }
+    }
+    // Three rounds, each with its replay and victory scene (a decision between), then the winner.
+    std::vector<std::uint32_t> rounds;
+    for (const std::uint32_t st : states) {
+      if (st != 2 && st != 0) rounds.push_back(st);
+    }
+    const std::vector<std::uint32_t> expected{kStateBout,    kStateReplay, kStateVictory, kStateBout,
+                                              kStateReplay,  kStateVictory, kStateBout,   kStateReplay,
+                                              kStateVictory, kStateWinner};
+    EXPECT_EQ(rounds, expected) << "after " << frames << " frames";
+    EXPECT_EQ(inspect("arena_first_actor.unkF2"), 2);
+    EXPECT_EQ(inspect("arena_second_actor.unkF2"), 1);
+    run_to(frames + 60);
+    EXPECT_EQ(shown().width, 640u);
+    run.push_back(ram_digest());
+  }
+  EXPECT_EQ(runs[1], runs[0]);
+}
+
+// The story's bout (start byte 2, the story's fighter as the second): once a fighter's health
+// falls far enough the story ending's script takes over, its messages read with Cross, through
+// its phases to the fade, which leaves the arena with the faded-out outcome for the field.
+constexpr std::uint8_t kStoryStart = 2, kStoryFighter = 5;
+constexpr std::uint64_t kStoryMostFrames = 9000, kStoryCrossEvery = 40;
+
+TEST_F(Arena, TheStorysBoutPlaysItsEndingToTheFadeBackToTheFieldAlikeTwice) {
+  std::vector<std::vector<std::uint64_t>> runs(2);
+  for (auto& run : runs) {
+    if (&run != &runs[0]) boot();
+    run_to(kBeforeArenaFrame);
+    ASSERT_TRUE(runtime().memory().write(
+        g::mode_arena_task_parameters, std::vector<std::uint8_t>{kStoryStart, 0, 0, kStoryFighter, 2, 0}));
+    bool entered = false, ending = false;
+    std::vector<std::int64_t> phases;
+    while (frames < kStoryMostFrames) {
+      const bool in_arena = runtime().services().game_mode() == kArenaMode;
+      if (entered && !in_arena) break;
+      entered = entered || in_arena;
+      if (in_arena && runtime().memory().read_u8(g::arena_bout_scene_running).value_or(0) == 1) {
+        if (!ending) run.push_back(ram_digest());
+        ending = true;
+        const std::int64_t phase = inspect("arena_scene_effect_phase");
+        if (phases.empty() || phases.back() != phase) phases.push_back(phase);
+        if (frames % kStoryCrossEvery == 0) {
+          const auto pressed =
+              answer_line(*booted->game.session, R"({"cmd":"press","port":0,"buttons":["cross"],"frames":4})");
+          ASSERT_TRUE(pressed && !pressed->contains("error"));
+        }
+      }
+      run_to(frames + 1);
+      if (HasFatalFailure()) return;
+    }
+    EXPECT_TRUE(ending) << "the story ending never began";
+    // The kit's ending opens on the script's phase 11 and ends on phase 4, the fade.
+    ASSERT_FALSE(phases.empty());
+    EXPECT_EQ(phases.front(), 11);
+    EXPECT_EQ(phases.back(), 4);
+    EXPECT_EQ(runtime().services().game_mode(), kFieldMode) << "after " << frames << " frames";
+    EXPECT_EQ(runtime().memory().read_u8(g::mode_arena_bout_outcome).value_or(0), arena::kOutcomeFadedOut);
+    run.push_back(frames);
+    run.push_back(ram_digest());
+  }
+  EXPECT_EQ(runs[1], runs[0]);
 }
 
 }  // namespace

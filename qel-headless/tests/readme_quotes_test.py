@@ -1,4 +1,4 @@
-"""The top README's quoted lines are the programs' own: the stop of its run past the synthetic
+"""The top README's quoted lines are the programs' own: the last answer of its run at the synthetic
 disc's end, and the shipped program's refusal with its second line when the build carries no
 disc values.
 
@@ -28,12 +28,11 @@ def in_build(command):
 
 
 class Readme(unittest.TestCase):
-    def test_the_stop_past_the_disc_is_quoted_as_printed(self):
+    def test_the_run_at_the_discs_end_is_quoted_as_printed(self):
         lines = quoted_lines()
         at = next(k for k, line in enumerate(lines)
                   if "qel-headless-test" in line and "--control" in line)
         expected = lines[at + 1]
-        self.assertTrue(expected.startswith('{"error":'), expected)
         # Run as from the project's root, where the program finds its default stub list under
         # build/: from a folder whose build/ is this build tree.
         with tempfile.TemporaryDirectory() as root:

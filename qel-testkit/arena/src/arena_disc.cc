@@ -320,9 +320,14 @@ std::string gear_name(std::uint32_t model_id) { return "G" + std::to_string(mode
 
 std::string second_computer_banner() { return "COM2 VICTORY"; }
 
+constexpr std::uint32_t kChargeLessonText = 48;
+
 std::vector<std::string> scene_texts() {
   std::vector<std::string> t = menus::caption_texts();
   while (t.size() < kSceneTexts) t.push_back("SCENE TEXT " + std::to_string(t.size()));
+  // The charge lesson's message has two pages: its script confirms the first page (a wait for a
+  // new page, byte 2) and then the message's end.
+  t[kChargeLessonText] += "\x02" "SCENE TEXT " + std::to_string(kChargeLessonText) + " PAGE 2";
   return t;
 }
 

@@ -36,10 +36,12 @@ SceneBytes scene(std::uint32_t k) {
               kAttack, kWait,  40, kSecond, kGuard,   0,  kFirst,   kEnd};
     case 6:  // dashing round, then getting clear, on the near side of the stage
       return {kFirst, kMovePair, 2, kMessage, 47, kConfirm, kDashCircle, 45, kGetClear, kEnd};
-    case 7:  // charge held, the marker on the gauge, and a knock-out set up
+    case 7:  // charge held, the marker on the gauge, and the last of this fighter's health shown
+             // while it attacks (the opponent's full health keeps the lesson from a knock-out,
+             // which would end the round)
       return {kFirst, kChargeHold,  6,           kMessage,    48,          kMarker,  30,
               20,     kConfirmPage, kConfirm,    kHideMarker, kCharge,     0,        kWait,
-              20,     kChargeHold,  0,           kLastHealth, 1,           kCloseIn, kAttack,
+              20,     kChargeHold,  0,           kLastHealth, 0,           kCloseIn, kAttack,
               kWait,  60,           kFullHealth, 1,           kFullHealth, 0,        kEnd};
     case 8:  // leaving the tutorial
       return {kMessage, 49, kConfirm, kLeave, kEnd};

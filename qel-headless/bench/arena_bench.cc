@@ -1,0 +1,119 @@
+// The battling mode on the disc the build writes, through the shipped game program: the debug
+// request's arranged bout made a match to two won rounds (as the field's bytes would ask), timed
+// console frame by console frame until the arena hands back to the field, and split by the
+// arena's state into the bout, the replay and the victory scene. Each split as console frames a
+// second and as a ratio to the console's 60 (the arena draws a picture every second console
+// frame), and its worst single console frame in milliseconds beside the console's 16.7 ms.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "arena/global_addresses.h"
+#include "qel_disc/known_discs.h"
+#include "qel_headless/control.h"
+#include "qel_headless/run.h"
+
+namespace {
+
+namespace g = game_globals;
+
+constexpr double kConsoleRate = 60;
+constexpr std::uint32_t kArenaMode = 4;
+constexpr std::uint64_t kBeforeArenaFrame = 100;  // boot done, the arena's bytes not yet read
+constexpr std::uint64_t kMostFrames = 8000;
+constexpr std::uint32_t kBout = 1, kReplay = 4, kVictory = 8;
+enum Split : std::uint32_t { kSplitBout, kSplitReplay, kSplitVictory, kSplitArena, kSplits };
+
+double seconds_now() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+Split split_of(std::uint32_t state) {
+  switch (state) {
+    case kBout:
+      return kSplitBout;
+    case kReplay:
+      return kSplitReplay;
+    case kVictory:
+      return kSplitVictory;
+    default:
+      return kSplitArena;
+  }
+}
+
+void ArenaMatch(benchmark::State& state) {
+  qel_disc::identify::set_known_table(qel_disc::identify::built_in_known_table());
+  std::array<double, kSplits + 1> seconds{}, worst{};
+  std::array<std::uint64_t, kSplits + 1> frames{};
+  for (auto _ : state) {
+    auto booted = qel_game::boot::boot(
+        std::filesystem::path(QEL_SYNTHETIC_DISC_DIR) / "tessalune.cue", {.sound_output = true});
+    if (!booted) {
+      state.SkipWithError(booted.error().c_str());
+      return;
+    }
+    auto& session = *booted->game.session;
+    auto& runtime = session.runtime();
+    const auto asked =
+        qel_headless::answer_line(session, R"({"cmd":"debug","request":{"tool":"battling"}})");
+    if (!asked || asked->contains("error")) {
+      state.SkipWithError("the debug request was refused");
+      return;
+    }
+    auto& spu = runtime.services().devices.spu;
+    std::vector<std::int16_t> audio;
+    bool entered = false;
+    for (std::uint64_t k = 0; k < kMostFrames; ++k) {
+      if (k == kBeforeArenaFrame &&
+          !runtime.memory().write(g::mode_arena_task_parameters,
+                                  std::vector<std::uint8_t>{0, 0, 0, 0, 2, 0})) {
+        state.SkipWithError("the arena's bytes could not be written");
+        return;
+      }
+      const bool in_arena = runtime.services().game_mode().value_or(0) == kArenaMode;
+      if (entered && !in_arena) break;  // back in the field
+      entered = entered || in_arena;
+      const Split split =
+          in_arena ? split_of(runtime.memory().read_u32(g::arena_mode_state).value_or(0))
+                   : kSplits;  // boot and the debug request's way in
+      const double from = seconds_now();
+      const auto ran = session.frame();
+      const double took = seconds_now() - from;
+      audio.clear();
+      spu->take_output(audio);
+      if (!ran.ok()) {
+        state.SkipWithError(ran.display().c_str());
+        return;
+      }
+      seconds[split] += took;
+      worst[split] = std::max(worst[split], took);
+      frames[split] += 1;
+    }
+    if (frames[kSplitVictory] == 0) {
+      state.SkipWithError("the match never reached its victory scene");
+      return;
+    }
+  }
+  const auto report = [&](const std::string& name, Split split) {
+    if (frames[split] == 0 || seconds[split] <= 0) return;
+    const double rate = frames[split] / seconds[split];
+    state.counters[name + "_frames"] = static_cast<double>(frames[split]);
+    state.counters[name + "_fps"] = rate;
+    state.counters[name + "_x"] = rate / kConsoleRate;
+    state.counters[name + "_worst_ms"] = worst[split] * 1e3;
+    state.counters[name + "_worst_of_budget"] = worst[split] * kConsoleRate;
+  };
+  report("bout", kSplitBout);
+  report("replay", kSplitReplay);
+  report("victory", kSplitVictory);
+  report("arena_other", kSplitArena);
+}
+BENCHMARK(ArenaMatch)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
