@@ -872,8 +872,9 @@ std::array<std::array<s32, 2>, 9> member_change_marker_rows() {
 
 // A blank and the capitals A to X in the first group (the slice's route types its name on
 // them), Y, Z and the digits in the second, the small letters likewise in the third and fourth,
-// the marks in the fourth with the end cell (code 31) last; rows 5 to 8, out of the cursor's reach, blank.
-// Each cell's sixth byte is a blank (15, 207 in one) or, in the last group, the row end (255).
+// the marks in the fourth with the end cell (code 31) last; rows 5 to 8, out of the cursor's
+// reach, blank. Each cell's sixth byte is a blank (15, 207 in one) or, in the last group, the
+// row end (255).
 std::array<u8, 216> name_entry_grid() {
   constexpr const char* kRows[5] = {" ABCDYZ    abcd   yz", "EFGHI01234efghi   ':",
                                     "JKLMN56789jklmn     ", "OPQRS     opqrs  .,?",

@@ -125,11 +125,11 @@ TEST(MenuSet, TheLabelAndShopTextsAreLettersEndedByNul) {
   const MenuSet set = make_menu_set();
   std::vector<std::pair<std::string, const Bytes*>> tables = {{"labels", &set.resources[4]}};
   for (u32 t = 0; t < 3; ++t)
-    tables.push_back({"descriptions " + std::to_string(t),
-                      &set.archive_entries[kWeaponDescriptionsWord + t]});
+    tables.push_back(
+        {"descriptions " + std::to_string(t), &set.archive_entries[kWeaponDescriptionsWord + t]});
   for (u32 t = 0; t < kGearShopTexts; ++t)
-    tables.push_back({"gear shop texts " + std::to_string(t),
-                      &set.archive_entries[kGearShopTextsWord + t]});
+    tables.push_back(
+        {"gear shop texts " + std::to_string(t), &set.archive_entries[kGearShopTextsWord + t]});
   for (const auto& [name, table] : tables) {
     SCOPED_TRACE(name);
     const std::vector<std::string> texts = texts_of(*table);
