@@ -879,10 +879,12 @@ struct StageShot {
   std::uint64_t frame;
   const char* golden;
 };
+// In frame order; the questions' pictures show their words, the total and the answers.
 constexpr StageShot kStageShots[] = {
-    {3910, "slice_shop_buy_list"}, {4076, "slice_shop_sell_list"},
-    {4240, "slice_after_shop"},    {4434, "slice_member_change"},
-    {4839, "slice_name_entry"},    {5100, "slice_after_name_entry"}};
+    {3910, "slice_shop_buy_list"},    {3930, "slice_shop_pay_question"},
+    {4076, "slice_shop_sell_list"},   {4100, "slice_shop_sell_question"},
+    {4240, "slice_after_shop"},       {4434, "slice_member_change"},
+    {4839, "slice_name_entry"},       {5100, "slice_after_name_entry"}};
 constexpr std::uint64_t kShopFrom = 3700, kBoughtFrame = 3970, kSoldFrame = 4130;
 constexpr std::uint64_t kMembersFrame = 4610, kStagesEnd = 5100;
 
@@ -992,7 +994,9 @@ TEST_F(SliceRoute, TheShopTheMemberChangeAndTheNameEntryKeepWhatTheRouteChose) {
 // inventory and the edited gear read back from game memory against the kit's records.
 constexpr StageShot kGearShopShots[] = {{5828, "slice_gear_shop_strip"},
                                         {5940, "slice_gear_shop_install_list"},
+                                        {5990, "slice_gear_shop_install_question"},
                                         {6230, "slice_gear_shop_buy_list"},
+                                        {6260, "slice_gear_shop_pay_question"},
                                         {6560, "slice_after_gear_shop"}};
 constexpr std::uint64_t kGearShopFrom = 5640, kInstalledFrame = 6100, kGearShopEnd = 6660;
 constexpr std::uint32_t kEditedMember = 1, kBoughtAccessory = 1, kInstalledFrameId = 2;

@@ -16,7 +16,7 @@ constexpr u32 kTimId = 0x10;
 constexpr u32 kTim4BitClut = 0x08, kTim8BitClut = 0x09, kTim16Bit = 0x02;
 constexpr u32 kSheetPageW = 64, kSheetPageH = 256;  // 16-bit units: 256 x 256 texels
 constexpr u32 kPortraitSide = 48;
-constexpr u32 kLabelTexts = 40;
+constexpr u32 kLabelTexts = 188;  // past the last notice's lines
 constexpr u32 kSaveTitleLines = 8, kSaveTitleLineBytes = 34;
 constexpr u32 kMainMenuScreens[] = {0, 2, 6};
 
@@ -252,14 +252,45 @@ Bytes tim_list(bool digit_glyphs) {
   return list;
 }
 
-// Text n: one letter, NUL-terminated. Every byte the text renderer reads is a code or a
-// character it draws, so a text holds nothing else.
+// The notices' lines: a question's first label and the lines after it. The item shop draws four
+// lines from its first label and the gear shop three, so a question's first line is left blank
+// (the totals are drawn over it) and the fourth line of one question is the next one's blank.
+struct NoticeText {
+  u32 first;
+  const char* lines[3];
+};
+constexpr const char* kAnswers = "    YES          NO";
+constexpr NoticeText kNoticeTexts[] = {
+    {140, {" ", "LEAVE AND DROP THE CART?", kAnswers}},
+    {143, {" ", "PAY THIS MUCH?", kAnswers}},
+    {146, {" ", "LEAVE WITHOUT SELLING?", kAnswers}},
+    {149, {" ", "SELL FOR THIS MUCH?", kAnswers}},
+    {152, {" ", "WHOSE GOODS TO SELL?", " "}},
+    {163, {"INSTALL THE NEW PART?", " ", kAnswers}},
+    {166, {"REFUEL THE GEAR?", " ", kAnswers}},
+    {169, {"TOO LITTLE GOLD.", "REFUEL WITH WHAT YOU HAVE?", kAnswers}},
+    {175, {"THIS PART IS NO BETTER", "THAN THE ONE INSTALLED.", " "}},
+    {178, {"INSTALL IT ANYWAY?", " ", kAnswers}},
+    {181, {"REPAIR THE GEAR?", " ", kAnswers}},
+    {184, {"THE GEAR IS READY.", " ", " "}},
+};
+
+// Text n: a notice's line where one names it, else one letter; each NUL-terminated. Every byte
+// the text renderer reads is a code or a character it draws, so a text holds nothing else.
 Bytes label_texts() {
   Bytes b(4 + 2 * kLabelTexts, 0);
   put16(b, 0, static_cast<u16>(kLabelTexts));
   for (u32 n = 0; n < kLabelTexts; n++) {
     put16(b, 4 + 2 * n, static_cast<u16>(b.size()));
-    b.push_back(static_cast<u8>('A' + n % 26));
+    const char* line = nullptr;
+    for (const NoticeText& t : kNoticeTexts) {
+      if (n >= t.first && n < t.first + 3) line = t.lines[n - t.first];
+    }
+    if (line == nullptr) {
+      b.push_back(static_cast<u8>('A' + n % 26));
+    } else {
+      for (; *line != 0; ++line) b.push_back(static_cast<u8>(*line));
+    }
     b.push_back(0);
   }
   return b;
@@ -325,33 +356,32 @@ void put_shop_records(u32 k, Bytes& e) {
   }
 }
 
-// The shops' descriptions: text n of a table is two letters after its first byte, the table
-// padded as a gear's art table is (their words are the last three gears' art tables too).
-Bytes descriptions(u32 first_letter) {
+// The shops' descriptions: text n of a table is two letters (shifted by the table's `shift`) and
+// its end, the table padded as a gear's art table is (their words are the last three gears' art
+// tables too).
+Bytes descriptions(u32 shift) {
   constexpr u32 kTexts = 200;  // past every id the shops stock
   Bytes b(4 + 2 * kTexts, 0);
   put16(b, 0, kTexts);
   for (u32 n = 0; n < kTexts; n++) {
     put16(b, 4 + 2 * n, static_cast<u16>(b.size()));
-    b.push_back(static_cast<u8>(1 + n % 9));
-    b.push_back(static_cast<u8>(first_letter + n % 26));
-    b.push_back(static_cast<u8>(first_letter + n / 26));
+    b.push_back(static_cast<u8>('A' + (shift + n) % 26));
+    b.push_back(static_cast<u8>('A' + (shift + n / 26) % 26));
     b.push_back(0);
   }
   b.resize(std::max<std::size_t>(b.size(), kGearArtTableBytes), 0);
   return b;
 }
 
-// The gear shop's names and descriptions: text n two letters after its first byte, for the ids
+// The gear shop's names and descriptions: text n two letters and its end, for the ids
 // the gear stock table lists (the archive keeps its size in sectors).
-Bytes gear_shop_texts(u32 first_letter) {
+Bytes gear_shop_texts(u32 shift) {
   Bytes b(4 + 2 * kGearShopTextIds, 0);
   put16(b, 0, kGearShopTextIds);
   for (u32 n = 0; n < kGearShopTextIds; n++) {
     put16(b, 4 + 2 * n, static_cast<u16>(b.size()));
-    b.push_back(static_cast<u8>(1 + n % 9));
-    b.push_back(static_cast<u8>(first_letter + n));
-    b.push_back(static_cast<u8>(first_letter));
+    b.push_back(static_cast<u8>('A' + (shift + n) % 26));
+    b.push_back(static_cast<u8>('A' + shift % 26));
     b.push_back(0);
   }
   return b;
@@ -359,12 +389,12 @@ Bytes gear_shop_texts(u32 first_letter) {
 
 Bytes archive_entry(u32 k) {
   if (k >= kWeaponDescriptionsWord && k < kWeaponDescriptionsWord + 3) {
-    Bytes d = descriptions(33 + 8 * (k - kWeaponDescriptionsWord));
+    Bytes d = descriptions(8 * (k - kWeaponDescriptionsWord));
     put16(d, 1516, 0xBEEF);
     return d;
   }
   if (k >= kGearShopTextsWord && k < kGearShopTextsWord + kGearShopTexts) {
-    return gear_shop_texts(33 + 2 * (k - kGearShopTextsWord));
+    return gear_shop_texts(2 * (k - kGearShopTextsWord));
   }
   Bytes e = tagged(k, archive_entry_size(k));
   if (k >= 23 && k <= 42) put16(e, 1516, 0xBEEF);  // the first fuel art's cost, rewritten on load
@@ -840,17 +870,23 @@ std::array<std::array<s32, 2>, 9> member_change_marker_rows() {
   return rows;
 }
 
+// A blank and the capitals A to X in the first group (the slice's route types its name on
+// them), Y, Z and the digits in the second, the small letters likewise in the third and fourth,
+// the marks in the fourth with the end cell (code 31) last; rows 5 to 8, out of the cursor's
+// reach, blank. Each cell's sixth byte is a blank (15, 207 in one) or, in the last group, the
+// row end (255).
 std::array<u8, 216> name_entry_grid() {
+  constexpr const char* kRows[5] = {" ABCDYZ    abcd   yz", "EFGHI01234efghi   ':",
+                                    "JKLMN56789jklmn     ", "OPQRS     opqrs  .,?",
+                                    "TUVWX     tuvwx  !-\x1f"};
   std::array<u8, 216> grid{};
   for (u32 g = 0; g < 4; g++) {
     for (u32 r = 0; r < 9; r++) {
       const u32 at = 54 * g + 6 * r;
-      for (u32 k = 0; k < 5; k++) grid[at + k] = static_cast<u8>(64 + ((9 * g + r) * 5 + k) % 128);
+      for (u32 k = 0; k < 5; k++) grid[at + k] = r < 5 ? static_cast<u8>(kRows[r][5 * g + k]) : ' ';
       grid[at + 5] = g == 3 ? 255 : g == 1 && r == 1 ? 207 : 15;
     }
   }
-  grid[54 * 2 + 6 * 2 + 1] = 15;  // column 13, row 2
-  grid[54 * 3 + 6 * 4 + 4] = 31;  // column 22, row 4: the end cell
   return grid;
 }
 

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -96,22 +98,90 @@ TEST(MenuSet, ThePortraitsAreEightBitTimsOfTheirCharacters) {
   }
 }
 
-// Every label text is letters the text renderer draws, ended by its 0: no byte of it is a
-// control code (1 to 3, 15) or a glyph outside the font's letters.
-TEST(MenuSet, TheLabelTextsAreLettersEndedByNul) {
+// The texts of a table of the kit's layout: the count, each text's offset, the texts with their
+// ends (a text without its end is cut at the table's end and reported).
+std::vector<std::string> texts_of(const Bytes& table) {
+  std::vector<std::string> texts;
+  if (table.size() < 4) return texts;
+  const u32 count = table[0] | table[1] << 8;
+  for (u32 n = 0; n < count && 5 + 2 * n < table.size(); ++n) {
+    std::string text;
+    u32 at = table[4 + 2 * n] | table[5 + 2 * n] << 8;
+    for (; at < table.size() && table[at] != 0; ++at) text.push_back(static_cast<char>(table[at]));
+    if (at >= table.size()) text += "<no end>";
+    texts.push_back(text);
+  }
+  return texts;
+}
+
+// A byte the text renderer draws as the font's letter or mark: no control code (1 to 3, 15), no
+// glyph of the codes 4 to 14.
+bool drawn(char c) {
+  return (c >= 'A' && c <= 'Z') || std::string_view(" .,?!-':").find(c) != std::string_view::npos;
+}
+
+// Every text the menus draw is letters and marks, ended by its 0, and none is empty.
+TEST(MenuSet, TheLabelAndShopTextsAreLettersEndedByNul) {
   const MenuSet set = make_menu_set();
-  const Bytes& texts = set.resources[4];
-  ASSERT_GE(texts.size(), 4u);
-  const u32 count = texts[0] | texts[1] << 8;
-  ASSERT_GT(count, 0u);
-  for (u32 n = 0; n < count; ++n) {
-    u32 at = texts[4 + 2 * n] | texts[5 + 2 * n] << 8;
-    ASSERT_LT(at, texts.size()) << "text " << n;
-    EXPECT_NE(texts[at], 0) << "text " << n << " is empty";
-    for (; at < texts.size() && texts[at] != 0; ++at) {
-      EXPECT_TRUE(texts[at] >= 'A' && texts[at] <= 'Z') << "text " << n << " byte " << +texts[at];
+  std::vector<std::pair<std::string, const Bytes*>> tables = {{"labels", &set.resources[4]}};
+  for (u32 t = 0; t < 3; ++t)
+    tables.push_back(
+        {"descriptions " + std::to_string(t), &set.archive_entries[kWeaponDescriptionsWord + t]});
+  for (u32 t = 0; t < kGearShopTexts; ++t)
+    tables.push_back(
+        {"gear shop texts " + std::to_string(t), &set.archive_entries[kGearShopTextsWord + t]});
+  for (const auto& [name, table] : tables) {
+    SCOPED_TRACE(name);
+    const std::vector<std::string> texts = texts_of(*table);
+    ASSERT_FALSE(texts.empty());
+    for (std::size_t n = 0; n < texts.size(); ++n) {
+      EXPECT_FALSE(texts[n].empty()) << "text " << n;
+      for (const char c : texts[n]) EXPECT_TRUE(drawn(c)) << "text " << n << " byte " << +c;
     }
-    EXPECT_LT(at, texts.size()) << "text " << n << " has no end";
+  }
+}
+
+// The shops ask their questions by fixed label ids, the item shop drawing four lines from the
+// first and the gear shop three: each question's lines lie in the table, and each asks or tells
+// in words.
+TEST(MenuSet, TheShopsQuestionsReadInWords) {
+  const std::vector<std::string> labels = texts_of(make_menu_set().resources[4]);
+  // The item shop's buy and sell lists, and its member choice.
+  for (const u32 first : {140u, 143u, 146u, 149u, 152u}) {
+    ASSERT_LT(first + 3, labels.size()) << first;
+    EXPECT_NE(labels[first + 1].find(' '), std::string::npos) << first << ": " << labels[first + 1];
+  }
+  // The gear shop's buy list (cart, lower part, other part and its question) and its services.
+  for (const u32 first : {140u, 143u, 163u, 166u, 169u, 175u, 178u, 181u, 184u}) {
+    ASSERT_LT(first + 2, labels.size()) << first;
+    const std::string lines = labels[first] + labels[first + 1];
+    EXPECT_GE(std::count(lines.begin(), lines.end(), ' '), 2) << first << ": " << lines;
+  }
+  // A yes/no question's answers under the markers.
+  for (const u32 first : {140u, 143u, 146u, 149u, 163u, 178u})
+    EXPECT_NE(labels[first + 2].find("YES"), std::string::npos) << first;
+}
+
+// The name entry's drawn cells hold letters, digits and marks of the font; the end cell its code.
+TEST(MenuSet, TheNameEntryGridDrawsLettersAndDigits) {
+  const auto grid = name_entry_grid();
+  std::string letters;
+  for (u32 j = 0; j < 36; ++j) {
+    for (u32 k = 0; k < 5; ++k) {
+      const u8 code = grid[6 * j + k];
+      if (6 * j + k == 54 * 3 + 6 * 4 + 4) continue;  // the end cell
+      const bool letter = (code >= 'a' && code <= 'z') || (code >= '0' && code <= '9') ||
+                          drawn(static_cast<char>(code));
+      EXPECT_TRUE(letter) << "cell " << j << " code " << +code;
+      if (code != ' ') letters.push_back(static_cast<char>(code));
+    }
+  }
+  for (const char c : std::string("AZaz09?")) EXPECT_NE(letters.find(c), std::string::npos) << c;
+  // Rows 5 to 8 lie below the cursor's reach and the panel: blank.
+  for (u32 g = 0; g < 4; ++g) {
+    for (u32 r = 5; r < 9; ++r) {
+      for (u32 k = 0; k < 5; ++k) EXPECT_EQ(grid[54 * g + 6 * r + k], ' ') << g << " " << r;
+    }
   }
 }
 
@@ -338,7 +408,7 @@ TEST(MenuSet, TheStockTableIsEntry6AndItsShopsNameRecordsOfTheDataSet) {
     const Bytes& d = set.archive_entries[kWeaponDescriptionsWord + t];
     ASSERT_GE(d.size(), kGearArtTableBytes);
     const u32 offset = le(&d[4 + 2 * 101]) & 0xFFFF;
-    EXPECT_EQ(d[offset + 1], 33 + 8 * t + 101 % 26);
+    EXPECT_EQ(d[offset], 'A' + (8 * t + 101) % 26);
   }
 }
 
@@ -440,8 +510,8 @@ TEST(MenuSet, TheGearShopsTextsAreEntries44To51WithATextForEveryStockedId) {
     ASSERT_EQ((le(&e[0]) & 0xFFFF), kGearShopTextIds) << k;
     for (u32 n = 0; n < kGearShopTextIds; n++) {
       const u32 at = le(&e[4 + 2 * n]) & 0xFFFF;
-      ASSERT_LT(at + 3, e.size());
-      EXPECT_EQ(e[at + 3], 0) << "text " << n << " ends";
+      ASSERT_LT(at + 2, e.size());
+      EXPECT_EQ(e[at + 2], 0) << "text " << n << " ends";
     }
   }
 }

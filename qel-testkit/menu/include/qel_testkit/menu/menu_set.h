@@ -415,8 +415,9 @@ std::array<u32, 9> member_change_label_images();
 std::array<std::array<s32, 2>, 17> member_change_member_layout();
 std::array<std::array<s32, 2>, 17> member_change_party_layout();
 std::array<std::array<s32, 2>, 9> member_change_marker_rows();
-// The name entry's letter grid: letters 64 to 191, blank sixth bytes (a 207 in group 1's row
-// 1), row ends in group 3, a blank at column 13 row 2 and the end cell at column 22 row 4.
+// The name entry's letter grid: capitals, small letters, digits and marks in rows 0 to 4 (rows
+// 5 to 8 blank), blank sixth bytes (a 207 in group 1's row 1), row ends in group 3 and the end
+// cell at column 22 row 4.
 std::array<u8, 216> name_entry_grid();
 // The name table (resource entry 6): the portrait character of gear g (byte g), then from byte
 // 32 the three names that take the name confirmed for name n (n itself, but gear 9's also gear
