@@ -265,6 +265,7 @@ std::expected<OpenedGame, std::string> open_game(const Options& options, const f
   note("disc " + std::to_string(id.disc->number()) + " (" +
        std::string(kProductCodes[id.disc->value % 2]) + "), " + id.boot_path);
   Game::Doors doors;
+  doors.readers = qel_host::game::standard_readers();
   doors.binaural = binaural_door(*booted->game.session);
   OpenedGame opened{
       std::move(booted->game.japanese_reader),

@@ -286,6 +286,37 @@ TEST_F(FieldPictures, MapTwoUnderTheDefaultProfileKeepsEveryActorAndTheFloor) {
                                   slice::kMemberBodies[0], tones[0], tones[1]});
 }
 
+// The control layer's "first_person" in the window: refused before the field, then map 1 seen
+// from the leader's eyes at the asked angle, and the game's own view again once it is left.
+TEST_F(FieldPictures, FirstPersonLooksAroundMapOneFromTheLeadersEyesAndLeaves) {
+  const auto first_person = [&](const char* command) {
+    return qel_core::json::write_compact(host_->command(*qel_core::json::parse_value(command)));
+  };
+  ASSERT_TRUE(use(graphics::Renderer::Original, graphics::GraphicsProfile::Modern));
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(run_to(kMapOneLoads));
+  ASSERT_TRUE(use(graphics::Renderer::Ostravel, graphics::GraphicsProfile::Modern));
+  EXPECT_EQ(first_person(R"({"cmd":"first_person","on":true})"),
+            R"({"error":"first-person inspection looks around a field: there is none now"})");
+  ASSERT_TRUE(run_to(kMapOne));
+  const Picture own = presented();
+  EXPECT_EQ(first_person(R"({"cmd":"first_person","on":true,"yaw":30,"pitch":-10})"),
+            R"({"first_person":true,"look":{"pitch":-10.0,"yaw":30.0}})");
+  // The next console frames mark the leader's eyes for the view to look from.
+  ASSERT_TRUE(run_to(kMapOne + 6));
+  EXPECT_TRUE(view().first_person());
+  const Picture looked = presented();
+  ASSERT_EQ(looked.width, own.width);
+  EXPECT_GT(differing(own, looked).pixels, std::size_t{own.width} * own.height / 10);
+  expect_golden("map1_first_person", looked);
+  EXPECT_EQ(first_person(R"({"cmd":"first_person","on":false})"),
+            R"({"first_person":false,"look":null})");
+  ASSERT_TRUE(run_to(kMapOne + 8));
+  EXPECT_FALSE(view().first_person());
+  EXPECT_LT(differing(own, presented()).pixels, std::size_t{own.width} * own.height / 100)
+      << "the game's own view of the standing party";
+}
+
 // A triangle or quad whose corners all lie on one screen point: drawn, but nothing shows.
 bool collapsed(const qel_gpu::trace::Primitive& p) {
   if (p.shape > 1) return false;

@@ -623,6 +623,72 @@ TEST_F(HeadsetLoop, MapOneOnTheScreenAndStandingOnTheTable) {
   EXPECT_GT(covered, 1000u);
 }
 
+// The underhand grab looks around map 1 from the leader's eyes and the next one leaves, each
+// recognised three frames after its hands begin; the game held still from frame 8, once its
+// frames have marked the leader's eyes, so that the look's picture is the same every run.
+TEST_F(HeadsetLoop, TheUnderhandGrabLooksAroundMapOneAndTheNextLeaves) {
+  const fs::path state = map_one();
+  ASSERT_FALSE(state.empty());
+  const fs::path dir = root_.path() / "look";
+  const Ran ran = headset(
+      "extensions XR_KHR_vulkan_enable2 XR_EXT_hand_tracking\nhand_tracking 1\n"
+      "views 2 128 128\nperiod 200000000\n",
+      {"--load-state", state.string(), "--xr-pause", "8,100", "--xr-recenter-at", "0",
+       "--xr-hands", "2:inspect,12:inspect", "--exit-after-frames", "18", "--xr-capture",
+       dir.string(), "--xr-capture-at", "1,10"});
+  ASSERT_EQ(ran.code, 0) << ran.err << ran.out;
+  const auto out = lines(ran.out);
+  const auto frames = starting(out, "xrframe ");
+  ASSERT_EQ(frames.size(), 18u);
+  for (std::size_t n = 0; n < frames.size(); ++n) {
+    const bool looking = n >= 5 && n < 15;
+    EXPECT_EQ(field(frames[n], "fp"), looking ? "1" : "0") << "frame " << n;
+  }
+  EXPECT_EQ(field(frames[10], "diorama"), "0") << "the screen view";
+  EXPECT_TRUE(matches_goldens(dir / "10", "field_first_person"));
+  // Before the grab the screen showed the game's own picture.
+  const auto before = qel_testkit::golden::read_png(dir / "1" / "left.png");
+  const auto looked = qel_testkit::golden::read_png(dir / "10" / "left.png");
+  ASSERT_TRUE(before && looked);
+  EXPECT_GT(qel_testkit::golden::differing_pixels(*before, *looked), 1000u);
+}
+
+// The command layer's "first_person" in the headset: turned on over map 1 with an angle, and
+// refused before any field has loaded.
+TEST_F(HeadsetLoop, TheFirstPersonCommandLooksAroundAFieldAndIsRefusedBeforeOne) {
+  const fs::path state = map_one();
+  ASSERT_FALSE(state.empty());
+  const auto replies = [](const std::string& text) {
+    std::vector<std::string> out;
+    for (const auto& l : lines(text))
+      if (l.starts_with("{")) out.push_back(l);
+    return out;
+  };
+  runtime_.emplace("views 2 32 32\n");
+  const Ran field_run = program(
+      {"--xr", "--disc", kDisc.string(), "--load-state", state.string(), "--exit-after-frames",
+       "6", "--control"},
+      "-u DISPLAY", R"({"cmd":"first_person","on":true,"yaw":30,"pitch":-10}
+)");
+  ASSERT_EQ(field_run.code, 0) << field_run.err << field_run.out;
+  EXPECT_EQ(replies(field_run.out),
+            std::vector<std::string>{R"({"first_person":true,"look":{"pitch":-10.0,"yaw":30.0}})"});
+  const auto frames = starting(lines(field_run.out), "xrframe ");
+  ASSERT_EQ(frames.size(), 6u);
+  EXPECT_EQ(field(frames.back(), "fp"), "1");
+
+  runtime_.emplace("views 2 32 32\n");
+  const Ran logo_run = program({"--xr", "--disc", kDisc.string(), "--exit-after-frames", "6",
+                                "--control"},
+                               "-u DISPLAY", R"({"cmd":"first_person","on":true}
+)");
+  ASSERT_EQ(logo_run.code, 0) << logo_run.err << logo_run.out;
+  EXPECT_EQ(replies(logo_run.out),
+            std::vector<std::string>{
+                R"({"error":"first-person inspection looks around a field: there is none now"})"});
+  for (const auto& f : starting(lines(logo_run.out), "xrframe ")) EXPECT_EQ(field(f, "fp"), "0");
+}
+
 TEST_F(HeadsetLoop, AFrameWithoutLocatedViewsShowsTheTablesPaneAlone) {
   const fs::path state = map_one();
   ASSERT_FALSE(state.empty());

@@ -37,6 +37,24 @@ PadGlobals PadGlobals::of(const qel_core::inspect::Schema* schema) {
           address_of(schema, kSoundDriverFlags), address_of(schema, kArenaMenuPaused)};
 }
 
+std::uint32_t controls_word(const qel_core::context::FieldControls& controls) {
+  return std::uint32_t{controls.in_field} | std::uint32_t{controls.walking} << 8 |
+         std::uint32_t{controls.menu_pending} << 16 | std::uint32_t{controls.map_item} << 24;
+}
+
+ContextReaders standard_readers() {
+  namespace context = qel_core::context;
+  ContextReaders readers;
+  readers.field_controls = [](ContextReaders::Memory& memory, ContextReaders::Mode mode) {
+    return controls_word(context::field_controls(memory, mode));
+  };
+  readers.battle = [](ContextReaders::Memory& memory) { return context::battle(memory); };
+  readers.field_script_buttons = [](ContextReaders::Memory& memory, ContextReaders::Mode mode) {
+    return context::field_script_buttons(memory, mode);
+  };
+  return readers;
+}
+
 std::string hash_text(const std::expected<std::uint64_t, std::string>& hash) {
   if (!hash) return std::string(kNoHash);
   char text[17];

@@ -10,8 +10,9 @@
 //
 // `audio_counts` tells the underruns, the largest queue and the frames dropped at the bound. Its
 // clock is a door, and so are the game-context readers (`ContextReaders`) and the binaural
-// presenter's listener (`BinauralDoor`), which answer nothing until they are filled. The pad
-// context's console addresses come by name from the session's globals schema.
+// presenter's listener (`BinauralDoor`), which answer nothing until they are filled
+// (`standard_readers` fills the readers from the game's own). The pad context's console
+// addresses come by name from the session's globals schema.
 
 #include <array>
 #include <chrono>
@@ -76,6 +77,12 @@ struct ContextReaders {
   std::function<std::optional<qel_core::context::Battle>(Memory&)> battle;
   std::function<std::uint16_t(Memory&, Mode)> field_script_buttons;
 };
+
+// The field-controls word of the four flags, one byte each in their order: in the field,
+// walking, a menu pending, the map's item held.
+std::uint32_t controls_word(const qel_core::context::FieldControls& controls);
+// Every reader filled from the game's own context readers.
+ContextReaders standard_readers();
 
 // The binaural presenter's listener view (18 numbers) and head pose (9 numbers).
 using Listener = std::array<float, 18>;

@@ -3,6 +3,7 @@
 
 #include "game_fixture.h"
 #include "qel_core/readers/encounters.h"
+#include "qel_settings/look.h"
 
 namespace qel_host::game {
 namespace {
@@ -361,6 +362,23 @@ TEST_F(GameTest, TheBuiltInSchemaInspectsTheEventActorAndLaunchesABattleRequest)
   const auto status = game_->command({{"cmd", "debug_status"}});
   ASSERT_TRUE(status) << status.error();
   EXPECT_EQ(status->value("busy", false), true) << qel_core::json::write_compact(*status);
+}
+
+// Each of the four flags lands in the low bit of its own byte, the bits the input rules test.
+TEST(ControlsWord, EachFlagIsTheLowBitOfItsByte) {
+  using qel_core::context::FieldControls;
+  const struct {
+    FieldControls controls;
+    std::uint32_t word;
+  } cases[] = {
+      {{}, 0},
+      {{.in_field = true}, qel_settings::look::kInField},
+      {{.walking = true}, qel_settings::look::kSelectFree},
+      {{.menu_pending = true}, qel_settings::look::kMenuScreen},
+      {{.map_item = true}, qel_settings::look::kSelectTaken},
+      {{.in_field = true, .walking = true, .menu_pending = true, .map_item = true}, 0x01010101},
+  };
+  for (const auto& c : cases) EXPECT_EQ(controls_word(c.controls), c.word) << c.word;
 }
 
 TEST_F(GameTest, TheAttackFlagComesFromTheBattleReaderOnceNoModeIsPending) {
