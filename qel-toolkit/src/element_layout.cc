@@ -131,7 +131,12 @@ LayoutInfo filling_children_info(const Element& element, Axis axis, std::optiona
   std::vector<LayoutInfo> infos;
   for (const ElementPtr& child : element.children()) {
     if (!child->is_slot()) {
-      bool fills = axis == Axis::Horizontal ? !child->width.get() : !child->height.get();
+      // A bound length is read untracked here: a thumb's length follows the content's extent,
+      // which the layout solves after asking this, and only whether it is set matters. Laying
+      // this element out reads it again, tracked, once it holds its value for the pass.
+      auto& length = axis == Axis::Horizontal ? child->width : child->height;
+      const bool fills = length.has_binding() ? graph::untracked([&] { return !length.get(); })
+                                              : !length.get();
       if (!fills) continue;
     }
     infos.push_back(layout_info(*child, axis, across));
