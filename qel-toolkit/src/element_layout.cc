@@ -230,6 +230,25 @@ LayoutInfo layout_info(const Element& element, Axis axis, std::optional<float> a
   return info;
 }
 
+// As compute_info and box_info find it with no width given, where a box's own stretch is its
+// items' largest along its axis (along) or smallest across it (across).
+float layout_stretch(const Element& element, Axis axis) {
+  auto& e = const_cast<Element&>(element);
+  if (auto stretch = (axis == Axis::Horizontal ? e.horizontal_stretch : e.vertical_stretch).get())
+    return *stretch;
+  auto* box = std::get_if<BoxStyle>(&element.style());
+  if (!box) return 1;
+  auto items = items_of(element);
+  if (items.empty()) return 1;
+  const bool along_axis = axis == box->axis;
+  float stretch = along_axis ? 0.0f : kUnbounded;
+  for (Element* item : items) {
+    const float of_item = layout_stretch(*item, axis);
+    stretch = along_axis ? std::max(stretch, of_item) : std::min(stretch, of_item);
+  }
+  return stretch;
+}
+
 float height_for_width(const Element& element, float width) {
   return layout_info(element, Axis::Vertical, width).preferred;
 }
