@@ -1,8 +1,78 @@
 #include "qel_toolkit/element.h"
 
 #include <algorithm>
+#include <new>
+#include <vector>
 
 namespace qel_toolkit {
+namespace {
+
+// A section switch frees and makes elements by the hundred. An element is over a kilobyte,
+// and the system allocator serves a block that large only after merging every small block
+// freed since (a torn-down card's thousands): freed element blocks are kept for the next.
+class ElementBlocks {
+ public:
+  ~ElementBlocks() {
+    gone = true;
+    for (void* block : free_) ::operator delete(block);
+  }
+  void* take(std::size_t size) {
+    if (size != size_ || free_.empty()) return ::operator new(size);
+    void* block = free_.back();
+    free_.pop_back();
+    return block;
+  }
+  void give(void* block, std::size_t size) {
+    if (size_ == 0) size_ = size;
+    if (size != size_ || free_.size() >= kKept) {
+      ::operator delete(block);
+      return;
+    }
+    free_.push_back(block);
+  }
+  // Set once the thread's blocks are freed: an element outliving them frees its own.
+  static thread_local bool gone;
+
+ private:
+  // About five megabytes: more than a panel's elements.
+  static constexpr std::size_t kKept = 4096;
+  std::size_t size_ = 0;
+  std::vector<void*> free_;
+};
+
+thread_local bool ElementBlocks::gone = false;
+thread_local ElementBlocks blocks;
+
+template <class T>
+struct ElementAllocator {
+  using value_type = T;
+  ElementAllocator() = default;
+  template <class U>
+  ElementAllocator(const ElementAllocator<U>&) {}
+  T* allocate(std::size_t n) {
+    const std::size_t size = n * sizeof(T);
+    return static_cast<T*>(ElementBlocks::gone ? ::operator new(size) : blocks.take(size));
+  }
+  void deallocate(T* p, std::size_t n) {
+    const std::size_t size = n * sizeof(T);
+    if (ElementBlocks::gone) {
+      ::operator delete(p);
+      return;
+    }
+    blocks.give(p, size);
+  }
+  template <class U>
+  bool operator==(const ElementAllocator<U>&) const {
+    return true;
+  }
+};
+
+template <class... Args>
+ElementPtr make_element(Args&&... args) {
+  return std::allocate_shared<Element>(ElementAllocator<Element>{}, std::forward<Args>(args)...);
+}
+
+}  // namespace
 
 Element::Element(Style style) : style_(std::move(style)) {}
 
@@ -73,18 +143,18 @@ Rect Element::window_geometry() const {
   return box;
 }
 
-ElementPtr make_group() { return std::make_shared<Element>(GroupStyle{}); }
-ElementPtr make_rectangle() { return std::make_shared<Element>(std::in_place_type<RectangleStyle>); }
-ElementPtr make_shadow() { return std::make_shared<Element>(std::in_place_type<ShadowStyle>); }
+ElementPtr make_group() { return make_element(GroupStyle{}); }
+ElementPtr make_rectangle() { return make_element(std::in_place_type<RectangleStyle>); }
+ElementPtr make_shadow() { return make_element(std::in_place_type<ShadowStyle>); }
 ElementPtr make_image(ImagePtr image) {
-  auto element = std::make_shared<Element>(std::in_place_type<ImageStyle>);
+  auto element = make_element(std::in_place_type<ImageStyle>);
   element->image().source.set(std::move(image));
   return element;
 }
-ElementPtr make_slot() { return std::make_shared<Element>(SlotStyle{}); }
-ElementPtr make_pointer_area() { return std::make_shared<Element>(std::in_place_type<PointerAreaStyle>); }
-ElementPtr make_focus_scope() { return std::make_shared<Element>(std::in_place_type<FocusScopeStyle>); }
-ElementPtr make_flickable() { return std::make_shared<Element>(std::in_place_type<FlickableStyle>); }
+ElementPtr make_slot() { return make_element(SlotStyle{}); }
+ElementPtr make_pointer_area() { return make_element(std::in_place_type<PointerAreaStyle>); }
+ElementPtr make_focus_scope() { return make_element(std::in_place_type<FocusScopeStyle>); }
+ElementPtr make_flickable() { return make_element(std::in_place_type<FlickableStyle>); }
 
 Accessible& Element::accessible() {
   if (!accessible_) accessible_ = std::make_unique<Accessible>();
@@ -92,25 +162,25 @@ Accessible& Element::accessible() {
 }
 
 ElementPtr make_text(std::string text) {
-  auto element = std::make_shared<Element>(std::in_place_type<TextStyle>);
+  auto element = make_element(std::in_place_type<TextStyle>);
   element->text().text.set(std::move(text));
   return element;
 }
 
 ElementPtr make_path(std::string commands) {
-  auto element = std::make_shared<Element>(std::in_place_type<PathStyle>);
+  auto element = make_element(std::in_place_type<PathStyle>);
   element->path().commands.set(std::move(commands));
   return element;
 }
 
 ElementPtr make_horizontal_box() {
-  auto element = std::make_shared<Element>(std::in_place_type<BoxStyle>);
+  auto element = make_element(std::in_place_type<BoxStyle>);
   element->box().axis = Axis::Horizontal;
   return element;
 }
 
 ElementPtr make_vertical_box() {
-  auto element = std::make_shared<Element>(std::in_place_type<BoxStyle>);
+  auto element = make_element(std::in_place_type<BoxStyle>);
   element->box().axis = Axis::Vertical;
   return element;
 }

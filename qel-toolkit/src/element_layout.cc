@@ -131,7 +131,12 @@ LayoutInfo filling_children_info(const Element& element, Axis axis, std::optiona
   std::vector<LayoutInfo> infos;
   for (const ElementPtr& child : element.children()) {
     if (!child->is_slot()) {
-      bool fills = axis == Axis::Horizontal ? !child->width.get() : !child->height.get();
+      // A bound length is read untracked here: a thumb's length follows the content's extent,
+      // which the layout solves after asking this, and only whether it is set matters. Laying
+      // this element out reads it again, tracked, once it holds its value for the pass.
+      auto& length = axis == Axis::Horizontal ? child->width : child->height;
+      const bool fills = length.has_binding() ? graph::untracked([&] { return !length.get(); })
+                                              : !length.get();
       if (!fills) continue;
     }
     infos.push_back(layout_info(*child, axis, across));
@@ -223,6 +228,25 @@ LayoutInfo layout_info(const Element& element, Axis axis, std::optional<float> a
     }
   }
   return info;
+}
+
+// As compute_info and box_info find it with no width given, where a box's own stretch is its
+// items' largest along its axis (along) or smallest across it (across).
+float layout_stretch(const Element& element, Axis axis) {
+  auto& e = const_cast<Element&>(element);
+  if (auto stretch = (axis == Axis::Horizontal ? e.horizontal_stretch : e.vertical_stretch).get())
+    return *stretch;
+  auto* box = std::get_if<BoxStyle>(&element.style());
+  if (!box) return 1;
+  auto items = items_of(element);
+  if (items.empty()) return 1;
+  const bool along_axis = axis == box->axis;
+  float stretch = along_axis ? 0.0f : kUnbounded;
+  for (Element* item : items) {
+    const float of_item = layout_stretch(*item, axis);
+    stretch = along_axis ? std::max(stretch, of_item) : std::min(stretch, of_item);
+  }
+  return stretch;
 }
 
 float height_for_width(const Element& element, float width) {

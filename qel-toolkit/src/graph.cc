@@ -58,11 +58,19 @@ void Node::changed() {
 void Node::turn_dependents_dirty() {
   // A dependent that turns dirty may run code that touches this list (a window asking for a
   // redraw does not, but a queued reaction might later); walk a copy.
-  if (dependents_.empty()) return;
-  std::vector<Node*> dependents;
-  dependents.reserve(dependents_.size());
-  for (const Link& link : dependents_) dependents.push_back(link.node);
-  for (Node* dependent : dependents) dependent->mark_dirty();
+  // Most nodes have a few dependents: their copy stays on the stack.
+  const std::size_t count = dependents_.size();
+  if (count == 0) return;
+  constexpr std::size_t kOnStack = 16;
+  Node* on_stack[kOnStack];
+  std::vector<Node*> on_heap;
+  Node** dependents = on_stack;
+  if (count > kOnStack) {
+    on_heap.resize(count);
+    dependents = on_heap.data();
+  }
+  for (std::size_t i = 0; i < count; ++i) dependents[i] = dependents_[i].node;
+  for (std::size_t i = 0; i < count; ++i) dependents[i]->mark_dirty();
 }
 
 void Node::set_dirty() {

@@ -309,6 +309,46 @@ TEST(BoxLayout, SlotChildrenAreTheBoxsItems) {
   EXPECT_EQ(last->window_geometry().x, 100);
 }
 
+// The stretch found without measuring is the one the full query gives, both ways, over boxes
+// of boxes, slots, texts, set stretches and empty boxes.
+TEST(BoxLayout, TheStretchAloneIsTheFullQuerysStretch) {
+  auto stretched = [](ElementPtr e, std::optional<float> horizontal, std::optional<float> vertical) {
+    if (horizontal) e->horizontal_stretch.set(*horizontal);
+    if (vertical) e->vertical_stretch.set(*vertical);
+    return e;
+  };
+  auto row = make_horizontal_box();
+  row->add(stretched(make_text("a caption"), 0, std::nullopt));
+  row->add(stretched(make_group(), 3, 2));
+  auto slot = make_slot();
+  slot->add(stretched(make_vertical_box(), std::nullopt, 5));
+  slot->add(make_text("wrapped words"));
+  row->add(slot);
+  auto column = make_vertical_box();
+  column->add(row);
+  column->add(stretched(make_rectangle(), 0, 0));
+  column->add(make_vertical_box());  // empty
+  auto wrapping = make_horizontal_box();
+  wrapping->box().wraps.set(true);
+  wrapping->add(stretched(make_text("x"), 4, 0.5f));
+  wrapping->add(stretched(make_text("y"), 2, 0));
+  column->add(wrapping);
+  auto fixed = stretched(make_vertical_box(), 7, std::nullopt);
+  fixed->add(stretched(make_group(), 0, 0));
+  column->add(fixed);
+  const std::vector<Element*> elements = {column.get(), row.get(), slot->children()[0].get(),
+                                          wrapping.get(), fixed.get(), column->children()[2].get()};
+  for (Element* e : elements) {
+    for (Axis axis : {Axis::Horizontal, Axis::Vertical}) {
+      EXPECT_FLOAT_EQ(layout_stretch(*e, axis), layout_info(*e, axis).stretch)
+          << (axis == Axis::Horizontal ? "across " : "down ") << (e - elements[0]);
+    }
+  }
+  EXPECT_FLOAT_EQ(layout_stretch(*row, Axis::Horizontal), 3) << "its items' largest";
+  EXPECT_FLOAT_EQ(layout_stretch(*wrapping, Axis::Vertical), 0) << "its items' smallest";
+  EXPECT_FLOAT_EQ(layout_stretch(*fixed, Axis::Horizontal), 7) << "its own";
+}
+
 TEST(FreeLayout, UnsetSizesFillTheParentAndBindingsSeeSolvedBoxes) {
   Window window;
   window.resize(120, 80, 2);

@@ -217,6 +217,27 @@ TEST(Property, TwoWayLinkSharesOneStorageBothWays) {
   EXPECT_TRUE(panel.shares_storage_with(widget));
 }
 
+// Links made over links whose handles are gone: every handle left shares the last kept
+// storage, and a dropped storage's binding no longer counts.
+TEST(Property, LinksOverDroppedStoragesKeepTheHandlesLeftTogether) {
+  Property<int> source(100);
+  Property<int> a(1), b(2), c(3);
+  b.bind([=] { return source.get(); });
+  link(a, b);
+  {
+    Property<int> gone(4);
+    link(gone, a);  // a's and b's storage is dropped for one whose first handle goes next
+  }
+  EXPECT_EQ(b.get(), 4);
+  Property<int> copy = b;
+  link(c, copy);  // the storage without a handle of its own is dropped in turn
+  a.set(9);
+  for (const Property<int>* p : {&a, &b, &c, &copy}) EXPECT_EQ(p->get(), 9);
+  source.set(200);
+  EXPECT_EQ(c.get(), 9) << "the dropped binding reads nothing more";
+  EXPECT_TRUE(a.shares_storage_with(c));
+}
+
 // A property holding no storage until it first changes: whatever first gives it storage, a
 // binding that read it while unset reads the new value, and from then on follows it alone.
 struct FirstChange {

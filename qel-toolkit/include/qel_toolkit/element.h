@@ -324,6 +324,9 @@ ElementPtr make_repeater(Property<ModelPtr<T>> model,
 LayoutInfo layout_info(const Element& element, Axis axis, std::optional<float> across = {});
 // The height the element asks for at a width (its preferred height there).
 float height_for_width(const Element& element, float width);
+// The stretch layout_info(element, axis) gives, found without measuring anything: the sizes of
+// a card's texts have no part in it.
+float layout_stretch(const Element& element, Axis axis);
 // Lays the tree out: the element gets `box` (relative to its parent) and its descendants theirs.
 void lay_out(Element& element, Rect box);
 

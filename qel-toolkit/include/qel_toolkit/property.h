@@ -66,19 +66,46 @@ struct Storage {
   // When the binding turned dirty: a bound value moves from the time it changed, not from
   // the time it is next read.
   std::int64_t dirtied_at = 0;
+  // The handles' slots that point here: the one made with it, while it does, and the others.
+  Slot<T>* home = nullptr;
   std::vector<Slot<T>*> slots;
 };
 
+// Where a property's handles find its storage; link() points every slot of the dropped
+// storage at the kept one.
 template <class T>
 struct Slot {
-  explicit Slot(std::shared_ptr<Storage<T>> shared) : storage(std::move(shared)) {
-    storage->slots.push_back(this);
+  Slot() = default;
+  ~Slot() {
+    if (storage->home == this) {
+      storage->home = nullptr;
+    } else {
+      std::erase(storage->slots, this);
+    }
   }
-  ~Slot() { std::erase(storage->slots, this); }
   Slot(const Slot&) = delete;
   Slot& operator=(const Slot&) = delete;
-  std::shared_ptr<Storage<T>> storage;
+  Storage<T>* storage = nullptr;
+  // The kept storage's allocation, once the slot points at another's storage.
+  std::shared_ptr<void> owner;
 };
+
+// A property's first storage and its slot in one allocation: most properties are never linked.
+template <class T>
+struct Cell {
+  Cell() {
+    slot.storage = &storage;
+    storage.home = &slot;
+  }
+  Storage<T> storage;
+  Slot<T> slot;
+};
+
+template <class T>
+std::shared_ptr<Slot<T>> make_slot() {
+  auto cell = std::make_shared<Cell<T>>();
+  return std::shared_ptr<Slot<T>>(cell, &cell->slot);
+}
 
 }  // namespace detail
 
@@ -92,7 +119,7 @@ class Property {
  public:
   Property() : Property(T{}) {}
   Property(T initial)
-      : slot_(std::make_shared<detail::Slot<T>>(std::make_shared<detail::Storage<T>>())) {
+      : slot_(detail::make_slot<T>()) {
     slot_->storage->value = std::move(initial);
   }
   // A property that holds no storage until its value first changes (or it is bound, animated,
@@ -178,15 +205,27 @@ class Property {
   friend void link(Property& first, Property& second) {
     first.own();
     second.own();
-    auto kept = first.slot_->storage;
-    auto dropped = second.slot_->storage;
+    detail::Storage<T>* kept = first.slot_->storage;
+    detail::Storage<T>* dropped = second.slot_->storage;
     if (kept == dropped) return;
     kept->node.adopt_dependents(dropped->node);
-    for (detail::Slot<T>* slot : std::vector(dropped->slots)) {
+    // The dropped storage stays in its allocation until its slot goes; it reads nothing more.
+    dropped->binding = nullptr;
+    dropped->node.forget_sources();
+    std::shared_ptr<void> owner =
+        first.slot_->owner ? first.slot_->owner : std::shared_ptr<void>(first.slot_);
+    // The slots moved off the dropped storage may hold its allocation's last references.
+    const std::shared_ptr<void> dropped_owner =
+        second.slot_->owner ? second.slot_->owner : std::shared_ptr<void>(second.slot_);
+    std::vector<detail::Slot<T>*> moved = std::move(dropped->slots);
+    dropped->slots.clear();
+    if (dropped->home) moved.push_back(dropped->home);
+    dropped->home = nullptr;
+    for (detail::Slot<T>* slot : moved) {
       slot->storage = kept;
+      slot->owner = owner;
       kept->slots.push_back(slot);
     }
-    dropped->slots.clear();
   }
   bool shares_storage_with(const Property& other) const {
     if (this == &other) return true;
@@ -198,7 +237,7 @@ class Property {
   // Gives an unset property its storage, holding its first value.
   void own() const {
     if (slot_) return;
-    slot_ = std::make_shared<detail::Slot<T>>(std::make_shared<detail::Storage<T>>());
+    slot_ = detail::make_slot<T>();
     slot_->storage->value = std::move(initial_);
     initial_ = T{};
     graph::Node* unset = unset_;

@@ -150,7 +150,7 @@ ElementPtr make_cards(RootElements& e) {
       [cards_across] { return std::optional(cards_across().stretch); });
   e.cards_column->vertical_stretch.bind([cards] {
     float sum = 0;
-    for (Element* card : cards()) sum += layout_info(*card, Axis::Vertical).stretch;
+    for (Element* card : cards()) sum += layout_stretch(*card, Axis::Vertical);
     return std::optional(sum);
   });
   e.cards_column->max_height.set(kUnbounded);
@@ -293,7 +293,7 @@ ElementPtr hold_card(ElementPtr card) {
   hold->max_width.set(kUnbounded);
   Element* inside = card.get();
   hold->vertical_stretch.bind(
-      [inside] { return std::optional(layout_info(*inside, Axis::Vertical).stretch); });
+      [inside] { return std::optional(layout_stretch(*inside, Axis::Vertical)); });
   hold->add(std::move(card));
   return hold;
 }
