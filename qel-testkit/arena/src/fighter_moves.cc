@@ -180,7 +180,8 @@ Fighter disc_fighter(std::uint32_t model_id) {
   f.scene.body_radius = 50;
   f.scene.base_speed = 256;
   f.scene.walk_factor = 56;
-  f.scene.winner = {0, 16, 0, 0, 4096, 0};
+  // The winner screen shows the fighter 2000 units before the eye, a little below its line.
+  f.scene.winner = {-200, 16, 150, 2000, 4096, 0};
   f.scene.victory = {0, -300, -200, 1000, 0};
   return f;
 }
