@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr std::uint64_t kFrames = 8500;         // the README's run
+constexpr std::uint64_t kFrames = 9200;         // the README's run
 constexpr std::uint64_t kSaveStage = 5100;      // its save stage's first frame
 constexpr std::uint64_t kGearShopStage = 5640;  // its gear shop stage's first frame
 constexpr std::uint64_t kArenaStage = 6660;     // its arena stage's first frame

@@ -1096,26 +1096,33 @@ TEST_F(SliceRoute, TheGearShopInstallsAFrameWithItsCreditAndBuysAnAccessory) {
   EXPECT_NE(now->x, leader_before->x);
 }
 
-// The arena at the route's end: the leader walks on to the host and talks, the battling mode
-// plays its arranged bout (Cross struck every 20 frames fells the computer's fighter), its
-// replay, victory scene and winner screen, and the field comes back on map 2 with the party
-// where it talked and the bout's outcome in the host's variable. The bout under its HUD, the
-// winner screen at 640 wide and map 2 after it against goldens; the arena's states in their
-// order; the README's run ends on the field after the stage.
-constexpr StageShot kArenaShots[] = {{7000, "slice_arena_bout"},
-                                     {8200, "slice_arena_winner"},
-                                     {8435, "slice_after_arena"}};
-constexpr std::uint64_t kArenaFrom = 6660, kHostTalkFrame = 6700, kArenaEnd = 8500;
+// The arena at the route's end, as the README's run plays it, with cards (the game random
+// numbers the computer's fighter draws follow the save stage's): the leader walks on to the host
+// and talks, the battling mode plays its arranged bout (Cross struck every 12 frames fells the
+// computer's fighter), its replay, victory scene and winner screen, and the field comes back on
+// map 2 with the party where it talked and the bout's outcome in the host's variable. The bout
+// under its HUD, the winner screen at 640 wide and map 2 after it against goldens; the arena's
+// states in their order; the README's run ends on the field after the stage.
+constexpr StageShot kArenaShots[] = {{7200, "slice_arena_bout"},
+                                     {8900, "slice_arena_winner"},
+                                     {9100, "slice_after_arena"}};
+constexpr std::uint64_t kArenaFrom = 6660, kHostTalkFrame = 6700, kArenaEnd = 9200;
 constexpr std::uint32_t kArenaMode = qel_testkit::slice::kArenaMode;
 // The arena's mode states: the bout, the replay, the victory scene, the round's decision, the
 // winner screen and the leaving.
 const std::vector<std::uint32_t> kArenaStates = {1, 4, 8, 2, 6, 3};
 constexpr std::uint32_t kWinnerWidth = 640;
-// The outcome of a bout the first pad's fighter won with more than 224/255 of its strength.
-constexpr std::uint16_t kWonAlmostUnhurt = 2;
+// The outcome of a bout the first pad's fighter won with more than 16/255 of its strength but
+// not more than 224/255 (the computer's strikes took 130 of its 300).
+constexpr std::uint16_t kWonHurt = 1;
 
 TEST_F(SliceRoute, TheArenaHostsBoutPlaysToTheWinnerScreenAndMapTwoKeepsItsOutcome) {
   namespace slice = qel_testkit::slice;
+  qel_testkit::TempDir cards;
+  booted.reset();
+  auto made = qel_game::boot::boot(disc(), {.card_folder = cards.path(), .sound_output = true});
+  ASSERT_TRUE(made) << made.error();
+  booted.emplace(std::move(*made));
   const auto variable = [&](std::int32_t n) -> std::uint16_t {
     const std::uint32_t at = qel_testkit::menu::kGameDataAddress +
                              offsetof(qel_testkit::menu::GameData, vars) + 2 * n;
@@ -1165,7 +1172,7 @@ TEST_F(SliceRoute, TheArenaHostsBoutPlaysToTheWinnerScreenAndMapTwoKeepsItsOutco
   EXPECT_EQ(*outcome_before, 0);
   const auto outcome = runtime().memory().read_u8(game_globals::mode_arena_bout_outcome);
   ASSERT_TRUE(outcome);
-  EXPECT_EQ(*outcome, kWonAlmostUnhurt);
+  EXPECT_EQ(*outcome, kWonHurt);
   EXPECT_EQ(variable(slice::kBoutOutcomeVariable), *outcome);
   EXPECT_EQ(mode(), kFieldMode);
   EXPECT_EQ(word(kFieldMapId), slice::kSecondMap);

@@ -77,7 +77,7 @@ inline constexpr std::uint32_t kArenaOverlayFile = 12;
 // the first pad's fighter against the computer's (the field's six parameter bytes: start byte 0,
 // entry kind 0, the two model ids, the rounds to win and the level), and the field then keeps the
 // bout's outcome in that variable.
-inline constexpr std::int32_t kArenaHostX = -170, kArenaHostZ = 160;
+inline constexpr std::int32_t kArenaHostX = -170, kArenaHostZ = 154;
 inline constexpr std::uint8_t kArenaOpenFlag = 15;
 inline constexpr std::uint8_t kBoutFirstModel = 0, kBoutSecondModel = 1, kBoutRounds = 1,
                               kBoutLevel = 0;
