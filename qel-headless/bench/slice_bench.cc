@@ -8,7 +8,9 @@
 // disturb far less, as milliseconds a console frame and as a ratio to its 1/60 s. Run twice side
 // by side: up to the save stage without cards, and whole with cards in a fresh folder, the save
 // stage's frames (the main menu, the file screen and the card's writes) and the gear shop stage's
-// (the walk to the steward, the shop with its gear model, the field after) splits of their own.
+// (the walk to the steward, the shop with its gear model, the field after) splits of their own,
+// and the arena stage's: its arena frames (loading, bout, replay, victory and winner screen) in
+// one split, its field frames (the walk to the host, map 2 after the arena) in another.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -22,17 +24,18 @@
 
 namespace {
 
-constexpr std::uint64_t kFrames = 6660;         // the README's run
+constexpr std::uint64_t kFrames = 9200;         // the README's run
 constexpr std::uint64_t kSaveStage = 5100;      // its save stage's first frame
 constexpr std::uint64_t kGearShopStage = 5640;  // its gear shop stage's first frame
+constexpr std::uint64_t kArenaStage = 6660;     // its arena stage's first frame
 constexpr double kConsoleRate = 60;
-constexpr std::uint32_t kField = 1, kBattle = 2, kWorldmap = 3, kMenu = 5, kMovie = 6;
+constexpr std::uint32_t kField = 1, kBattle = 2, kWorldmap = 3, kArena = 4, kMenu = 5, kMovie = 6;
 constexpr std::uint32_t kFieldMenuRequest = 0x800ADB64;  // s32, 255 while no menu is open
 constexpr std::uint32_t kNoMenu = 255;
 // The screens the field's scripts open (its menu request), counted apart from the main menu.
 constexpr std::uint32_t kMemberChangeScreen = 1, kNameEntryScreen = 3, kItemShopScreen = 4;
 constexpr std::uint32_t kMemberChange = 7, kNameEntry = 8, kItemShop = 9, kSaving = 10;
-constexpr std::uint32_t kGearShopping = 11, kWhole = 12, kSplits = 13;
+constexpr std::uint32_t kGearShopping = 11, kArenaStageField = 12, kWhole = 13, kSplits = 14;
 
 std::uint32_t menu_split(std::uint32_t request) {
   switch (request) {
@@ -87,7 +90,9 @@ void SliceRun(benchmark::State& state) {
     for (std::uint64_t k = 0; k < last; ++k) {
       session.set_pad(0, qel_headless::buttons_at(*route, k));
       auto mode = session.runtime().services().game_mode().value_or(0);
-      if (k >= kGearShopStage) {
+      if (k >= kArenaStage) {
+        if (mode != kArena) mode = kArenaStageField;
+      } else if (k >= kGearShopStage) {
         mode = kGearShopping;
       } else if (k >= kSaveStage) {
         mode = kSaving;
@@ -137,6 +142,8 @@ void SliceRun(benchmark::State& state) {
   report("name_entry", kNameEntry);
   report("save_stage", kSaving);
   report("gear_shop_stage", kGearShopping);
+  report("arena", kArena);
+  report("arena_stage_field", kArenaStageField);
   report("run", kWhole);
 }
 // Up to the save stage without cards; the whole run with them.

@@ -397,6 +397,7 @@ TEST_F(Program, EveryFileOptionWritesFilesThatOtherToolsRead) {
 constexpr std::uint64_t kAfterTheResults = 3400;  // the fanfare stopped, the battle fading
 constexpr std::uint64_t kSongBefore = 1560;       // map 2 before the battle, its song playing
 constexpr std::uint64_t kSongCycle = 480;         // the song's frames, its rest among them
+constexpr std::uint64_t kArenaFrom = 6660;        // the arena's stage, which plays no field song
 constexpr double kWavRate = 44100;
 
 // The WAV file's stereo pairs: the samples of its "data" chunk.
@@ -508,14 +509,15 @@ TEST_F(Program, TheReadmeRunEndsOnTheSquareWithItsSong) {
   EXPECT_GE(4 * square, pixels) << square << " of " << pixels << " pixels of the square's floor";
   EXPECT_EQ(first_map, 0u);
 
-  // The sound after the results: in every cycle of map 2's song to the run's end, as loud as the
+  // The sound after the results: in every cycle of map 2's song up to the arena, as loud as the
   // song was before the battle, no louder at its peak, and the song's own minor third over the
   // major third of map 1's song.
   const auto audio = wav_samples(read_file(root / "build" / "audio.wav"));
   ASSERT_GE(audio.size(), 2 * static_cast<std::size_t>((frames - 1) * kWavRate / 60));
   const Heard before = heard(frames_of(audio, kSongBefore, kSongBefore + kSongCycle));
   ASSERT_GT(before.loudness, 200.0) << "map 2's song before the battle";
-  for (std::uint64_t at = kAfterTheResults; at + kSongCycle <= frames; at += kSongCycle) {
+  ASSERT_GE(frames, kArenaFrom);
+  for (std::uint64_t at = kAfterTheResults; at + kSongCycle <= kArenaFrom; at += kSongCycle) {
     SCOPED_TRACE(at);
     const Heard cycle = heard(frames_of(audio, at, at + kSongCycle));
     EXPECT_GT(cycle.loudness, before.loudness / 2);
@@ -526,7 +528,7 @@ TEST_F(Program, TheReadmeRunEndsOnTheSquareWithItsSong) {
   const auto note = [](std::uint32_t number) {
     return qel_testkit::sound::semitone_rate(number) * kWavRate / qel_testkit::sound::kSinePeriod;
   };
-  const auto after = frames_of(audio, kAfterTheResults, frames);
+  const auto after = frames_of(audio, kAfterTheResults, kArenaFrom);
   EXPECT_GT(power_at(after, note(slice::kSongBaseNumber + slice::kSecondSongThird)),
             10 * power_at(after, note(slice::kSongBaseNumber + slice::kFirstSongThird)));
 }

@@ -1,6 +1,6 @@
 """The top README's quoted lines are the programs' own: the last answer of its run at the synthetic
-disc's end, and the shipped program's refusal with its second line when the build carries no
-disc values.
+disc's end, the shipped program's refusal with its second line when the build carries no disc
+values, and the first command's run as CI runs it.
 
 usage: readme_quotes_test.py README BUILD_DIR SHIPPED_PROGRAM VALUES_GIVEN(0 or 1)
 """
@@ -41,6 +41,13 @@ class Readme(unittest.TestCase):
                                  text=True, timeout=120, cwd=root)
         self.assertEqual(ran.returncode, 0, ran.stderr)
         self.assertEqual(ran.stdout.splitlines()[-1], expected)
+
+    def test_ci_runs_the_readme_run_as_quoted(self):
+        # The first command's run of the test build, with its frame count, is the one CI runs.
+        first = next(line for line in quoted_lines() if line.startswith("./install-deps"))
+        run = first[first.index("./build/qel-headless/qel-headless-test"):]
+        ci = pathlib.Path(README).parent / ".ci" / "run"
+        self.assertIn(run, ci.read_text().splitlines())
 
     def test_the_refusal_and_its_second_line_are_quoted_as_printed(self):
         if VALUES_GIVEN == "1":

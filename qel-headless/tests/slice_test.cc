@@ -10,10 +10,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <optional>
+#include <regex>
 #include <string_view>
 #include <vector>
 
+#include "arena/global_addresses.h"
 #include "battle/global_addresses.h"
 #include "menu/global_addresses.h"
 #include "mode/global_addresses.h"
@@ -1094,6 +1098,98 @@ TEST_F(SliceRoute, TheGearShopInstallsAFrameWithItsCreditAndBuysAnAccessory) {
   const auto now = leader();
   ASSERT_TRUE(now);
   EXPECT_NE(now->x, leader_before->x);
+}
+
+// The arena at the route's end, as the README's run plays it, with cards (the game random
+// numbers the computer's fighter draws follow the save stage's): the leader walks on to the host
+// and talks, the battling mode plays its arranged bout (Cross struck every 12 frames fells the
+// computer's fighter), its replay, victory scene and winner screen, and the field comes back on
+// map 2 with the party where it talked and the bout's outcome in the host's variable. The bout
+// under its HUD, the winner screen at 640 wide and map 2 after it against goldens; the arena's
+// states in their order; the README's run ends on the field after the stage.
+constexpr StageShot kArenaShots[] = {{7200, "slice_arena_bout"},
+                                     {8900, "slice_arena_winner"},
+                                     {9100, "slice_after_arena"}};
+constexpr std::uint64_t kArenaFrom = 6660, kHostTalkFrame = 6700, kArenaEnd = 9200;
+constexpr std::uint32_t kArenaMode = qel_testkit::slice::kArenaMode;
+// The arena's mode states: the bout, the replay, the victory scene, the round's decision, the
+// winner screen and the leaving.
+const std::vector<std::uint32_t> kArenaStates = {1, 4, 8, 2, 6, 3};
+constexpr std::uint32_t kWinnerWidth = 640;
+// The outcome of a bout the first pad's fighter won with more than 16/255 of its strength but
+// not more than 224/255 (the computer's strikes took 130 of its 300).
+constexpr std::uint16_t kWonHurt = 1;
+
+TEST_F(SliceRoute, TheArenaHostsBoutPlaysToTheWinnerScreenAndMapTwoKeepsItsOutcome) {
+  namespace slice = qel_testkit::slice;
+  qel_testkit::TempDir cards;
+  booted.reset();
+  auto made = qel_game::boot::boot(disc(), {.card_folder = cards.path(), .sound_output = true});
+  ASSERT_TRUE(made) << made.error();
+  booted.emplace(std::move(*made));
+  const auto variable = [&](std::int32_t n) -> std::uint16_t {
+    const std::uint32_t at = qel_testkit::menu::kGameDataAddress +
+                             offsetof(qel_testkit::menu::GameData, vars) + 2 * n;
+    return runtime().memory().read_u16(at).value_or(0xFFFF);
+  };
+  std::vector<qel_testkit::golden::Picture> pictures;
+  std::vector<std::uint32_t> modes, states;
+  std::optional<qel_core::field::V3> talked_at;
+  std::optional<std::uint16_t> outcome_before;
+  while (frames < kArenaEnd) {
+    booted->game.session->set_pad(0, buttons_at(route, frames));
+    frame();
+    if (HasFatalFailure()) return;
+    if (frames < kArenaFrom) continue;
+    const auto m = mode();
+    if (m && (modes.empty() || modes.back() != *m)) modes.push_back(*m);
+    if (m == kArenaMode) {
+      const std::uint32_t state = word(game_globals::arena_mode_state);
+      // From the bout on: before it the overlay's globals are still being set up.
+      if ((!states.empty() || state == kArenaStates[0]) && (states.empty() || states.back() != state))
+        states.push_back(state);
+    }
+    if (frames == kHostTalkFrame) talked_at = leader(), outcome_before = variable(slice::kBoutOutcomeVariable);
+    for (const StageShot& shot : kArenaShots) {
+      if (shot.frame == frames) pictures.push_back(shown());
+    }
+    if (frames == kArenaShots[2].frame) {
+      const auto now = leader();
+      ASSERT_TRUE(now && talked_at);
+      EXPECT_EQ(now->x, talked_at->x);
+      EXPECT_EQ(now->z, talked_at->z);
+    }
+  }
+  ASSERT_EQ(pictures.size(), std::size(kArenaShots));
+  for (std::size_t k = 0; k < std::size(kArenaShots); ++k) {
+    const auto matched = qel_testkit::golden::match(
+        pictures[k], fs::path(QEL_SLICE_GOLDEN_DIR) / (std::string(kArenaShots[k].golden) + ".png"),
+        ::testing::TempDir());
+    EXPECT_TRUE(matched) << kArenaShots[k].golden << ": " << matched.error();
+  }
+  EXPECT_EQ(pictures[1].width, kWinnerWidth);
+  EXPECT_EQ(modes, (std::vector<std::uint32_t>{kFieldMode, kArenaMode, kFieldMode}));
+  EXPECT_EQ(states, kArenaStates);
+
+  // The field stored the arena's outcome in the host's variable after the bout, not before.
+  ASSERT_TRUE(outcome_before);
+  EXPECT_EQ(*outcome_before, 0);
+  const auto outcome = runtime().memory().read_u8(game_globals::mode_arena_bout_outcome);
+  ASSERT_TRUE(outcome);
+  EXPECT_EQ(*outcome, kWonHurt);
+  EXPECT_EQ(variable(slice::kBoutOutcomeVariable), *outcome);
+  EXPECT_EQ(mode(), kFieldMode);
+  EXPECT_EQ(word(kFieldMapId), slice::kSecondMap);
+  const auto now = leader();
+  ASSERT_TRUE(now && talked_at);
+  EXPECT_NE(now->x, talked_at->x) << "the leader walks on after the arena";
+
+  // The README's run is this route to the stage's end.
+  std::ifstream readme(fs::path(QEL_SLICE_ROUTE).parent_path().parent_path() / "README.md");
+  const std::string text{std::istreambuf_iterator<char>(readme), {}};
+  std::smatch given;
+  ASSERT_TRUE(std::regex_search(text, given, std::regex("slice_route\\.json --frames ([0-9]+)")));
+  EXPECT_EQ(std::stoull(given[1].str()), kArenaEnd);
 }
 
 // The slice's variant whose wisp strikes back, written and made the known disc 1 for the test.

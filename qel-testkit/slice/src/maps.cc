@@ -400,12 +400,34 @@ std::expected<Bytes, std::string> second_map_scripts(const kit::FieldOverlay& o)
   a.op("field_event_jump", {O::label("steward_wait")});
   a.label("steward_talk")
       .op("field_event_branch_unless_game_flag", {O::byte(kNamedFlag), O::label("members")});
+  a.op("field_event_set_game_flag", {O::byte(kArenaOpenFlag), O::byte(0)});
   a.op("field_event_open_menu5", {O::immediate(kGearShop)});
   a.op("field_event_return");
   a.label("members").op("field_event_set_game_flag", {O::byte(kMembersCalledFlag), O::byte(0)});
   a.op("field_event_open_menu1", {O::immediate(kStewardEntrance)});
   a.op("field_event_return");
   actors.push_back({"steward_setup", "steward_main", "steward_talk"});
+  // The arena host: no figure and no contact until the gear shop has opened; then its words
+  // enter the arena, the field waiting on the arena's task, and keep the bout's outcome.
+  a.label("host_setup").op("field_event_set_flag_bits", {O::byte(0), O::half(0x80)});
+  a.op("field_event_return");
+  a.label("host_main").op("field_event_wait_countdown", {O::immediate(30)});
+  a.op("field_event_branch_unless_game_flag", {O::byte(kArenaOpenFlag), O::label("host_main")});
+  a.op("field_event_set_sprite", {O::immediate(kKeeperSlot)});
+  a.op("field_event_set_actor_flags", {O::immediate(0x08)});
+  a.op("field_event_set_flag_bits", {O::byte(4), O::half(0x80)});  // contact again
+  a.op("field_event_set_extents", {O::byte(8), O::byte(8), O::byte(24), O::byte(8)});
+  a.label("host_wait").op("field_event_wait_countdown", {O::immediate(30)});
+  a.op("field_event_jump", {O::label("host_wait")});
+  a.label("host_talk").op("field_event_open_menu_task",
+                          {O::immediate(0), O::immediate(0), O::immediate(kBoutFirstModel),
+                           O::immediate(kBoutSecondModel), O::immediate(kBoutRounds),
+                           O::immediate(kBoutLevel)});
+  // The command leaves the script running this frame: the wait lets the arena run first.
+  a.op("field_event_wait_countdown", {O::immediate(1)});
+  a.op("field_event_store_bout_outcome", {O::variable(kBoutOutcomeVariable)});
+  a.op("field_event_return");
+  actors.push_back({"host_setup", "host_main", "host_talk"});
   return package(a, actors);
 }
 
@@ -490,7 +512,8 @@ std::expected<kit::MapContents, std::string> second_map(const kit::FieldOverlay&
                     {placed(kActor, 240, 0), placed(kActor, 200, -40), placed(kActor, 200, 40),
                      placed(kActor, kKeeperX, kKeeperZ), placed(kActor, kExitX, kExitZ),
                      placed(kActor, kGateX, kGateZ), placed(kActor, kShopkeeperX, kShopkeeperZ),
-                     placed(kActor, kStewardX, kStewardZ), placed(0, 0, 0, 0),
+                     placed(kActor, kStewardX, kStewardZ),
+                     placed(kActor, kArenaHostX, kArenaHostZ), placed(0, 0, 0, 0),
                      placed(0, -256, 256, 1), placed(0, -160, -160, 2)});
   if (map) map->encounter_set = encounters;
   return map;

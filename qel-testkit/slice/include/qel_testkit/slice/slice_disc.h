@@ -72,6 +72,16 @@ inline constexpr std::uint32_t kWispExperience = 30, kWispGold = 120;
 // beside the arena's own files, with the kit's fighters in (48, 1).
 inline constexpr std::uint32_t kArenaMode = 4;
 inline constexpr std::uint32_t kArenaOverlayFile = 12;
+// Map 2's arena host (the keeper's figure, whole units), who stands there only once the steward
+// has opened the gear shop (that game flag); its words enter the arena for one arranged bout of
+// the first pad's fighter against the computer's (the field's six parameter bytes: start byte 0,
+// entry kind 0, the two model ids, the rounds to win and the level), and the field then keeps the
+// bout's outcome in that variable.
+inline constexpr std::int32_t kArenaHostX = -170, kArenaHostZ = 154;
+inline constexpr std::uint8_t kArenaOpenFlag = 15;
+inline constexpr std::uint8_t kBoutFirstModel = 0, kBoutSecondModel = 1, kBoutRounds = 1,
+                              kBoutLevel = 0;
+inline constexpr std::int32_t kBoutOutcomeVariable = 48;
 
 // The member change stage: the new game's fourth member (character and name 3) has joined and
 // waits outside the party under this name.
