@@ -16,12 +16,6 @@ namespace triangles {
 template <>
 const MemberGroup Members<0, false, false>::group = kGroup<0, false, false>;
 
-}  // namespace triangles
-
-namespace {
-
-using triangles::Members;
-
 #ifdef QEL_GPU_WIDE_SPANS
 // The AVX2 path's code also shifts by BMI2's instructions, which every processor with AVX2 has.
 const bool kHasAvx2 = [] {
@@ -30,8 +24,13 @@ const bool kHasAvx2 = [] {
 }();
 #endif
 
-thread_local SpanPath chosen_path =
-    span_path_available(SpanPath::kAvx2) ? SpanPath::kAvx2 : SpanPath::kPlain;
+constinit thread_local bool plain_chosen = false;
+
+}  // namespace triangles
+
+namespace {
+
+using triangles::Members;
 
 // ceil(2^19 / d) for the denominators of kReciprocals. On the rows of an edge no taller than 512
 // rows and no wider than 1023 columns, the numerators (y - y_a) * dx (less one on a right edge) lie
@@ -215,7 +214,7 @@ bool span_path_available(SpanPath path) {
       return true;
     case SpanPath::kAvx2:
 #ifdef QEL_GPU_WIDE_SPANS
-      return kHasAvx2;
+      return triangles::kHasAvx2;
 #else
       return false;
 #endif
@@ -223,11 +222,10 @@ bool span_path_available(SpanPath path) {
   return false;
 }
 
-void use_span_path(SpanPath path) {
-  chosen_path = span_path_available(path) ? path : SpanPath::kPlain;
-}
+// One this machine lacks leaves the thread on the plain path (triangles::avx2_chosen).
+void use_span_path(SpanPath path) { triangles::plain_chosen = path != SpanPath::kAvx2; }
 
-SpanPath span_path() { return chosen_path; }
+SpanPath span_path() { return triangles::avx2_chosen() ? SpanPath::kAvx2 : SpanPath::kPlain; }
 
 TriangleFill triangle_fill(const TriangleMember& m) { return member_fills(m).whole; }
 

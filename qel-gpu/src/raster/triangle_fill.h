@@ -50,6 +50,19 @@ constexpr auto kReciprocals = [] {
   return out;
 }();
 
+// Whether this processor runs the AVX2 path, and whether this thread picked the plain one
+// (fill_triangle.cc): a thread takes the fastest path this build and processor have unless it
+// picks another. Read by every primitive, without the guard a thread-local value set at first
+// use would take.
+#ifdef QEL_GPU_WIDE_SPANS
+extern const bool kHasAvx2;
+#else
+inline constexpr bool kHasAvx2 = false;
+#endif
+extern constinit thread_local bool plain_chosen;
+
+inline bool avx2_chosen() { return kHasAvx2 && !plain_chosen; }
+
 using CoveredFill = void (*)(Vram, const Box&, const Coverage&, const std::array<Vertex, 3>&,
                              std::int64_t, const Shader&);
 

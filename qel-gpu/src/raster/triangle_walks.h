@@ -297,7 +297,7 @@ Setup set_up(Vram vram, const Box& rows, const std::array<Vertex, 3>& v, std::in
   }
   s.mask_or = shader.mask_or;
   s.mask_test = shader.check_mask ? 0x8000 : 0;
-  s.avx2 = span_path() == SpanPath::kAvx2;
+  s.avx2 = triangles::avx2_chosen();
   if constexpr (kGouraud || kTextured) {
     const std::uint64_t k = scale_of(area);
     if constexpr (kGouraud) {
