@@ -297,7 +297,6 @@ Setup set_up(Vram vram, const Box& rows, const std::array<Vertex, 3>& v, std::in
   }
   s.mask_or = shader.mask_or;
   s.mask_test = shader.check_mask ? 0x8000 : 0;
-  s.avx2 = triangles::avx2_chosen();
   if constexpr (kGouraud || kTextured) {
     const std::uint64_t k = scale_of(area);
     if constexpr (kGouraud) {
@@ -1628,6 +1627,7 @@ void fill_covered(Vram vram, const Box& box, const Coverage& coverage,
   constexpr bool kWindow = kWindowed && kDepth > 0;
   constexpr bool kModulate = kModulated && kDepth > 0;
   Setup s = set_up<kShaded, (kDepth > 0)>(vram, box, vertices, area, shader);
+  s.avx2 = triangles::avx2_chosen();
   const bool dither = shader.dither;
   std::uint16_t* const pixels = vram.data();
   if constexpr (kBlended) {
