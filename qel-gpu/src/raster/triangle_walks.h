@@ -137,7 +137,8 @@ constexpr ShadeRows kShadeRows{};
     blue[i] = static_cast<std::int16_t>((((texel >> 10) & 0x1F) * b) >> 4);
     top[i] = static_cast<std::int16_t>(texel & 0x8000);
   }
-  // In 16-bit lanes throughout, so that the clamps vectorise.
+  // In 16-bit lanes throughout, so that the clamps vectorise (inlined, so that each offset's
+  // clamps are its own).
   const auto shade = [&](int offset) __attribute__((always_inline)) {
     std::array<std::uint16_t, 16>& out = last.by_offset[offset + kUndithered];
     const auto clamped = [offset](std::int16_t c) {
@@ -1339,7 +1340,9 @@ template <bool kWindowed, int kBlend, bool kDither, bool kMaskTest, bool kOpaque
     std::uint64_t u = u_row + du * at_left, v = v_row + dv * at_left;
     const std::array<std::uint16_t, 16>* const by_column =
         kDither ? phases[phase].data() + (left & 3) : &shades.by_offset[kUndithered];
-    const auto one = [&](std::uint16_t* q, const std::array<std::uint16_t, 16>& shade_row) {
+    // A pixel, inlined at each of its calls whatever else its unit compiles.
+    const auto one = [&](std::uint16_t* q, const std::array<std::uint16_t, 16>& shade_row)
+        __attribute__((always_inline)) {
       // Interpolated coordinates stay within 0..255 inside the triangle, so the page's
       // unwrapped rows give the texels the wrapping ones would.
       std::uint32_t at = 0, shift = 0;
