@@ -192,7 +192,6 @@ set(QEL_UNITY_SEPARATE_UNITS
   game/tests/gear_shop/screen/gear_shop_screen_summary_test.cc
   game/tests/gear_shop/screen/gear_shop_screen_values_test.cc
   game/tests/gear_shop/screen/gear_shop_screen_widgets_test.cc
-  game/tests/gte/gte/gte_reference.cc
   game/tests/hooks/hooks/glyph_test.cc
   game/tests/hooks/hooks/menu_text_test.cc
   game/tests/hooks/reveals/model_replay_test.cc
@@ -253,12 +252,9 @@ set(QEL_UNITY_SEPARATE_UNITS
   game/tests/movie/movie/movie_disc_test.cc
   game/tests/runtime/kernel/battle_objects_program_test.cc
   game/tests/runtime/kernel/kernel_heap_test.cc
-  game/tests/shared/host/disc_host.cc
-  game/tests/shared/host/glyph_reference.cc
   game/tests/sound/sound/sound_command_test.cc
   game/tests/sound/sound/sound_effect_bank_test.cc
   game/tests/sound/sound/sound_effects_test.cc
-  game/tests/sound/sound/sound_heard.cc
   game/tests/sound/sound/sound_heard_test.cc
   game/tests/sound/sound/sound_modulator_test.cc
   game/tests/sound/sound/sound_output_test.cc
@@ -426,6 +422,47 @@ function(qel_sources_not_in_libs out sources libs)
   set(${out} ${kept} PARENT_SCOPE)
 endfunction()
 
+# qel_add_test_helper(NAME SOURCES... LIBS...): helper units several test and benchmark programs
+# list (a host model, a harness), compiled once in the object library NAME at the benchmarks'
+# level; a program listing one of them among its sources links NAME in its place. Declared before
+# the programs that list them.
+function(qel_add_test_helper name)
+  if(NOT QEL_BUILD_TESTS AND NOT QEL_BUILD_BENCHMARKS)
+    return()
+  endif()
+  cmake_parse_arguments(arg "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} OBJECT ${arg_SOURCES})
+  target_link_libraries(${name} PUBLIC ${arg_LIBS})
+  qel_host_warnings(${name})
+  foreach(src ${arg_SOURCES})
+    get_filename_component(abs ${src} ABSOLUTE)
+    set_property(GLOBAL APPEND PROPERTY QEL_TEST_HELPER_SOURCES ${abs})
+    set_property(GLOBAL APPEND PROPERTY QEL_TEST_HELPER_TARGETS ${name})
+  endforeach()
+endfunction()
+
+# Sets `out_sources` to `sources` less the helpers qel_add_test_helper compiles, and `out_libs` to
+# `libs` with those helpers' libraries.
+function(qel_take_test_helpers out_sources out_libs sources libs)
+  get_property(helper_sources GLOBAL PROPERTY QEL_TEST_HELPER_SOURCES)
+  get_property(helper_targets GLOBAL PROPERTY QEL_TEST_HELPER_TARGETS)
+  set(kept)
+  set(taken ${libs})
+  foreach(src ${sources})
+    get_filename_component(abs ${src} ABSOLUTE)
+    list(FIND helper_sources ${abs} at)
+    if(at EQUAL -1)
+      list(APPEND kept ${src})
+    else()
+      list(GET helper_targets ${at} helper)
+      list(APPEND taken ${helper})
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES taken)
+  set(${out_sources} ${kept} PARENT_SCOPE)
+  set(${out_libs} ${taken} PARENT_SCOPE)
+endfunction()
+
 # The host headers most units of a module's test program read (the game suites' and the runtime's:
 # the kit's module harness, the module boundary, the devices and the JSON layer), precompiled
 # beside GoogleTest's for those programs alone; a game suite's batch compiles some 4 % faster.
@@ -441,10 +478,11 @@ function(qel_add_test name)
     return()
   endif()
   cmake_parse_arguments(arg "MODULE_HARNESS" "ENVIRONMENT" "SOURCES;LIBS" ${ARGN})
-  qel_sources_not_in_libs(sources "${arg_SOURCES}" "${arg_LIBS}")
+  qel_take_test_helpers(sources libs "${arg_SOURCES}" "${arg_LIBS}")
+  qel_sources_not_in_libs(sources "${sources}" "${libs}")
   add_executable(${name} ${sources})
   set_property(TARGET ${name} PROPERTY QEL_TEST_PROGRAM ON)
-  target_link_libraries(${name} PRIVATE ${arg_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${libs} GTest::gtest GTest::gtest_main GTest::gmock)
   qel_host_warnings(${name})
   target_compile_options(${name} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${QEL_TEST_CXX_OPTIONS}>)
   if(arg_MODULE_HARNESS)
@@ -471,10 +509,11 @@ function(qel_add_benchmark name)
     return()
   endif()
   cmake_parse_arguments(arg "" "" "SOURCES;LIBS" ${ARGN})
-  qel_sources_not_in_libs(sources "${arg_SOURCES}" "${arg_LIBS}")
+  qel_take_test_helpers(sources libs "${arg_SOURCES}" "${arg_LIBS}")
+  qel_sources_not_in_libs(sources "${sources}" "${libs}")
   add_executable(${name} ${sources})
   set_property(TARGET ${name} PROPERTY QEL_TEST_PROGRAM ON)
-  target_link_libraries(${name} PRIVATE ${arg_LIBS} benchmark::benchmark benchmark::benchmark_main)
+  target_link_libraries(${name} PRIVATE ${libs} benchmark::benchmark benchmark::benchmark_main)
   qel_host_warnings(${name})
   qel_reuse_precompiled_header(${name} qel_benchmark_pch LIBS benchmark::benchmark
     HEADERS <benchmark/benchmark.h>)

@@ -216,10 +216,6 @@ SpriteMember sprite_member(const Shader& shader, const Sprite& sprite);
 
 // The fills write only inside their rows or clip area, which must lie inside video memory
 // (the run_ entries below cut it to video memory first).
-template <int kDepth, bool kWindowed, bool kModulated, bool kGouraud, bool kBlended>
-void fill_triangle(Vram vram, TriangleRows rows, const std::array<Vertex, 3>& vertices,
-                   std::int64_t area, const Shader& shader);
-
 template <int kDepth, bool kWindowed, bool kModulated, bool kBlended>
 void fill_sprite(Vram vram, const Shader& shader, std::int32_t left, std::int32_t right,
                  std::int32_t top, std::int32_t bottom, std::int32_t x, std::int32_t y,
