@@ -224,6 +224,44 @@ TEST_F(Arena, AMatchToTwoRoundsShowsEachReplayAndVictoryThenLeavesAlikeTwice) {
   EXPECT_EQ(runs[1].ram, runs[0].ram);
 }
 
+// The arena entered a second time in the same run: once the match has left for the field, the
+// battling mode asked for again loads, sets up and fights its bout anew.
+TEST_F(Arena, ASecondEntryAfterTheFieldSetsUpAndFightsAgain) {
+  const std::vector<std::uint8_t> match{0, 0, 0, 0, 2, 0};
+  run_to(kBeforeArenaFrame);
+  ASSERT_TRUE(runtime().memory().write(g::mode_arena_task_parameters, match));
+  bool entered = false;
+  while (frames < kMatchLeftBy) {
+    run_to(frames + 1);
+    if (HasFatalFailure()) return;
+    if (runtime().services().game_mode() == kArenaMode) {
+      entered = true;
+    } else if (entered) {
+      break;
+    }
+  }
+  ASSERT_EQ(runtime().services().game_mode(), kFieldMode) << "after " << frames << " frames";
+  const auto asked = answer_line(*booted->game.session, R"({"cmd":"debug","request":{"tool":"battling"}})");
+  ASSERT_TRUE(asked);
+  ASSERT_FALSE(asked->contains("error")) << asked->dump();
+  ASSERT_TRUE(runtime().memory().write(g::mode_arena_task_parameters, match));
+  const std::uint64_t left = frames;
+  std::uint64_t bout_from = 0;
+  while (frames < left + kMostFrames && !bout_from) {
+    run_to(frames + 1);
+    if (HasFatalFailure()) return;
+    if (runtime().services().game_mode() == kArenaMode && word(g::arena_mode_state) == kStateBout)
+      bout_from = frames;
+  }
+  ASSERT_NE(bout_from, 0u) << "no second bout within " << kMostFrames << " frames";
+  // A bout under way: both fighters stand at their full health, then the fight takes some.
+  const std::int64_t full = inspect("arena_first_actor.hp") + inspect("arena_second_actor.hp");
+  run_to(bout_from + 1500);
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(runtime().services().game_mode(), kArenaMode);
+  EXPECT_LT(inspect("arena_first_actor.hp") + inspect("arena_second_actor.hp"), full);
+}
+
 // A state taken mid-bout and one mid-replay, loaded again, run on to the same memory and pictures
 // as the frames first played from them; and a bout recorded as an input log (presses on the first
 // pad) and replayed from the state the recording began at gives the same frames and outcome.
@@ -411,7 +449,9 @@ TEST_F(Arena, TheTutorialsLessonsEachShowTheirMessageAndTheLastLeavesAlikeTwice)
         if (HasFatalFailure()) return;
       }
       EXPECT_TRUE(shown) << "its last message " << kChoiceMessage + 1 + lesson;
-      if (lesson < kLessons) ASSERT_TRUE(choice_open()) << "back at the menu after " << frames ;
+      if (lesson < kLessons) {
+        ASSERT_TRUE(choice_open()) << "back at the menu after " << frames;
+      }
     }
     EXPECT_EQ(runtime().services().game_mode(), kFieldMode) << "after " << frames << " frames";
   }
@@ -438,7 +478,9 @@ TEST_F(Arena, TheMenusLeadFromTheTitleThroughTheSelectScreenToARoundStartAlikeTw
         run.pictures.push_back(shown());
         run.ram.push_back(ram_digest());
       }
-      if (f == kMenuShots[1].frame) EXPECT_EQ(word(g::arena_mode_state), 0u) << "no bout yet";
+      if (f == kMenuShots[1].frame) {
+        EXPECT_EQ(word(g::arena_mode_state), 0u) << "no bout yet";
+      }
       for (const std::uint64_t c : kCrossFrames) {
         if (c != f) continue;
         const auto pressed =
