@@ -33,7 +33,6 @@ using namespace arena;
 
 namespace {
 
-constexpr u32 kStartButton = 0x800;
 constexpr s32 kPauseFromCountdown = 19;
 constexpr s32 kBannerFrames = 60;
 constexpr s32 kRoundBannerFrom = 60, kReadyFrom = 30;

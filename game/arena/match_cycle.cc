@@ -198,7 +198,7 @@ void run_select_loop(u32 rig, bool menu_phase) {
     const u16 held0 = at<u16>(pad::kPort0Held), held1 = at<u16>(pad::kPort0Held + pad::kPortStride);
     if (held0 > 1 || held1 > 1) idle = kIdleFrames;
     bool check = false;
-    if ((held0 & kPadL2) != 0 && at<u32>(kCurrentMenu) == menu_page(kTitlePage)) {
+    if ((held0 & kButtonL2) != 0 && at<u32>(kCurrentMenu) == menu_page(kTitlePage)) {
       held_l2 += 1;
       if (held_l2 == kL2HoldFrames) check = true;
     } else {

@@ -32,30 +32,29 @@ u32 destination(u32 k) { return at<FileRequest>(request(k)).destination; }
 // Entry k of an offset table follows its count.
 u32 table_entry(u32 table, u32 k) { return folded<u32>(table + 4 + 4 * k); }
 
-void create_emitters() {
-  const u32 hits = arena_spark_create_emitter(3);
-  Emitter& h = folded<Emitter>(hits);
-  h.r = 128, h.g = 128, h.b = 192;
-  arena_spark_alloc_pool(hits, 96);
-  h.gravity = 4;
-  h.spread = 768;
-  h.speed = 8;
-  h.speed_range = 32;
-  h.unk68 = 0;
-  h.life = 32;
-  at<u32>(kHitSparkEmitter) = hits;
+struct EmitterLook {
+  u8 r, g, b;
+  u32 pool;
+  s16 spread, speed, speed_range;
+};
 
-  const u32 bursts = arena_spark_create_emitter(1);
-  Emitter& b = folded<Emitter>(bursts);
-  b.r = 255, b.g = 160, b.b = 112;
-  arena_spark_alloc_pool(bursts, 256);
-  b.gravity = 4;
-  b.spread = 96;
-  b.speed_range = 96;
-  b.speed = 4;
-  b.unk68 = 0;
-  b.life = 32;
-  at<u32>(kBurstEmitter) = bursts;
+u32 create_emitter(u32 shape, const EmitterLook& look) {
+  const u32 emitter = arena_spark_create_emitter(shape);
+  Emitter& e = folded<Emitter>(emitter);
+  e.r = look.r, e.g = look.g, e.b = look.b;
+  arena_spark_alloc_pool(emitter, look.pool);
+  e.gravity = 4;
+  e.spread = look.spread;
+  e.speed = look.speed;
+  e.speed_range = look.speed_range;
+  e.unk68 = 0;
+  e.life = 32;
+  return emitter;
+}
+
+void create_emitters() {
+  at<u32>(kHitSparkEmitter) = create_emitter(3, {128, 128, 192, 96, 768, 8, 32});
+  at<u32>(kBurstEmitter) = create_emitter(1, {255, 160, 112, 256, 96, 4, 96});
 }
 
 // The saved options and the defaults; the meaning of each byte is the settings' own.

@@ -44,7 +44,7 @@ void step_pick(const Side& s) {
   s32& pick = at<s32>(s.pick);
   const s32 other = at<s32>(s.other_pick);
   const bool same = pick == other;
-  const bool l2 = (at<u32>(kButtonsHeld) & kPadL2) != 0;
+  const bool l2 = (at<u32>(kButtonsHeld) & kButtonL2) != 0;
   // One wheel's length of passes finds a free pick whenever there is one.
   for (s32 pass = 0; pass <= wheel_count(); pass++) {
     pick = arena_menu_step_setting(pick, wheel_count() - 1, 3);

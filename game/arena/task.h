@@ -88,7 +88,6 @@ constexpr u32 kSidePaletteRowEntries = 16;
 constexpr u32 kGlowImageBytes = 5376, kGlowFieldBytes = 11200;
 constexpr s32 kGlowFieldClearedBytes = 10978;
 constexpr s32 kIdleFrames = 18000, kL2HoldFrames = 120;
-constexpr u16 kPadL2 = 0x0001;
 constexpr s32 kStoryModelId = 5;  // an arranged bout against it plays on environment 1
 // Ids 4, 7, 11, 30 and 31, which a demonstration plays with model 0 or 1.
 constexpr u32 kDemonstrationReplaced = 0xC0000890;
@@ -102,8 +101,6 @@ constexpr u32 kSelectWheelNeighbors = game_globals::arena_select_wheel_neighbors
 constexpr u32 kSelectWheelQuads = game_globals::arena_select_wheel_quads;  // POLY_FT4[2][10]
 constexpr u32 kPort1Items = game_globals::arena_menu_port1_items;
 constexpr u32 kPort2Items = game_globals::arena_menu_port2_items;
-
-// The settings the set-up writes beyond the settings' own.
 
 // Textures and prepared packets.
 constexpr u32 kBackdropTpages = game_globals::arena_stage_backdrop_tpages;    // DR_TPAGE[4]

@@ -239,28 +239,20 @@ void sparkle_images(u32 bank, Image& image) {
   }
   set_kind(0, kSparkle0FrameU, kSparkle0FrameV, 38, 12, 0, GetTPage(0, 1, 960, 256), 0, 0);
 
-  read_image(bank, kSparkle1Image, image);
-  clear_and_mark(image);
-  upload(image);
-  add_to_table(kSparkle1FrameV, 16, image.pixels().y);
-  set_kind(1, kSparkle1FrameU, kSparkle1FrameV, 31, 16, image.clut(),
-           GetTPage(0, 1, image.pixels().x, image.pixels().y), -2, 0);
-
-  read_image(bank, kSparkle2Image, image);
-  clear_and_mark(image);
-  upload(image);
-  add_to_table(kSparkle2FrameV, 12, image.pixels().y);
-  set_kind(2, kSparkle2FrameU, kSparkle2FrameV, 15, 12, image.clut(),
-           GetTPage(0, 1, image.pixels().x, image.pixels().y), 0, 1);
+  const auto strip = [&](u32 k, u32 index, u32 u, u32 v, u8 side, u8 frames, s16 gravity,
+                         u8 corners) {
+    read_image(bank, index, image);
+    clear_and_mark(image);
+    upload(image);
+    add_to_table(v, frames, image.pixels().y);
+    set_kind(k, u, v, side, frames, image.clut(),
+             GetTPage(0, 1, image.pixels().x, image.pixels().y), gravity, corners);
+  };
+  strip(1, kSparkle1Image, kSparkle1FrameU, kSparkle1FrameV, 31, 16, -2, 0);
+  strip(2, kSparkle2Image, kSparkle2FrameU, kSparkle2FrameV, 15, 12, 0, 1);
   kind(3) = kind(1);
   kind(3).tpage = static_cast<u16>((kind(3).tpage & 0xFF9F) | 0x40);
-
-  read_image(bank, kSparkle4Image, image);
-  clear_and_mark(image);
-  upload(image);
-  add_to_table(kSparkle4FrameV, 16, image.pixels().y);
-  set_kind(4, kSparkle2FrameU, kSparkle4FrameV, 15, 16, image.clut(),
-           GetTPage(0, 1, image.pixels().x, image.pixels().y), 0, 2);
+  strip(4, kSparkle4Image, kSparkle2FrameU, kSparkle4FrameV, 15, 16, 0, 2);
 
   for (u32 i = 0; i < kSparkleCount; i++) {
     Sparkle& s = at<Sparkle>(sparkle_at(i));
