@@ -422,6 +422,22 @@ TEST_F(HeadsetLoop, TheRoomShowsThroughWhereNothingIsDrawn) {
   EXPECT_EQ(left->rgba[0] | left->rgba[1] | left->rgba[2], 0);
 }
 
+TEST_F(HeadsetLoop, TheDioramaViewUnderTheOriginalRendererIsTheScreenView) {
+  std::ofstream(data_ / "settings.json")
+      << R"({"graphics":{"renderer":"Original","xr":{"view":"Diorama","passthrough":true}}})";
+  const Ran ran = headset("pacing 0\nblend_modes 1 3\n", {"--exit-after-frames", "6"});
+  ASSERT_EQ(ran.code, 0) << ran.err << ran.out;
+  const auto frames = starting(lines(ran.out), "xrframe ");
+  ASSERT_EQ(frames.size(), 6u);
+  for (const auto& f : frames) {
+    EXPECT_EQ(field(f, "xr_view"), "screen") << f;
+    EXPECT_EQ(field(f, "diorama"), "0") << f;
+    EXPECT_EQ(field(f, "diorama_scale"), "0.0000") << f;
+    EXPECT_EQ(field(f, "passthrough"), "0") << "no room without the diorama: " << f;
+    EXPECT_EQ(field(f, "view"), "0") << "the console's own picture: " << f;
+  }
+}
+
 TEST_F(HeadsetLoop, ARefusedRoomIsSaidOnceAndPlayGoesOn) {
   std::ofstream(data_ / "settings.json") << kDioramaWithRoom;
   const Ran ran = headset(
