@@ -275,8 +275,9 @@ std::expected<Ended, std::string> run(const XrPlay& play,
   qel_render::gpu::Gpu gpu = context->gpu;
   const auto start = Clock::now();
   const auto since = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
-  auto made_panel = qel_ui::bridge::PanelBridge::create(gpu, settings, kPanelWidth, kPanelHeight,
-                                                        kPanelScale, [] { return steady_now(); });
+  auto made_panel =
+      qel_ui::bridge::PanelBridge::create(gpu, settings, kPanelWidth, kPanelHeight, kPanelScale,
+                                          [] { return steady_now(); }, qel_ui::bridge::panel_slots());
   if (!made_panel) return fail(made_panel.error());
   qel_ui::bridge::PanelBridge& panel = **made_panel;
   panel.set_in_headset(true);

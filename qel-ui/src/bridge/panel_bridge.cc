@@ -460,6 +460,15 @@ void PanelBridge::set_achievements(const qel_host::achievements::PanelView& view
   sync();
 }
 
+panel::PanelSlots panel_slots() {
+  panel::PanelSlots slots = cards::panel_cards();
+  chrome::add_navigation(slots);
+  chrome::add_header_buttons(slots);
+  chrome::add_error_bar(slots);
+  chrome::add_quit_dialog(slots);
+  return slots;
+}
+
 PanelFactory panel_factory(const qel_render::gpu::Gpu& gpu,
                            std::shared_ptr<qel_settings::SettingsService> settings,
                            qel_host::Clock clock) {
@@ -467,13 +476,7 @@ PanelFactory panel_factory(const qel_render::gpu::Gpu& gpu,
       [gpu, settings = std::move(settings), clock = std::move(clock)](
           std::uint32_t width, std::uint32_t height,
           float scale) -> std::expected<std::unique_ptr<qel_host::view::SettingsUi>, std::string> {
-        panel::PanelSlots slots = cards::panel_cards();
-        chrome::add_navigation(slots);
-        chrome::add_header_buttons(slots);
-        chrome::add_error_bar(slots);
-        chrome::add_quit_dialog(slots);
-        auto made =
-            PanelBridge::create(gpu, settings, width, height, scale, clock, std::move(slots));
+        auto made = PanelBridge::create(gpu, settings, width, height, scale, clock, panel_slots());
         if (!made) return std::unexpected(made.error());
         return std::unique_ptr<qel_host::view::SettingsUi>(std::move(*made));
       };

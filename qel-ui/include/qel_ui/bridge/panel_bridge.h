@@ -149,6 +149,10 @@ class PanelBridge final : public qel_host::view::SettingsUi {
   std::optional<PanelInput> input_;  // over the window and the panel, made with the panel
 };
 
+// The whole panel's slots: the cards, the navigation, the header buttons, the error bar and the
+// quit dialog, as the window's and the headset's panels show them.
+panel::PanelSlots panel_slots();
+
 using PanelFactory =
     std::function<std::expected<std::unique_ptr<qel_host::view::SettingsUi>, std::string>(
         std::uint32_t, std::uint32_t, float)>;
