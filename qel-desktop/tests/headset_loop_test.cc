@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <fstream>
 #include <regex>
+#include <set>
 
 #include "host_fixture.h"
 #include "qel_testkit/golden_picture.h"
@@ -490,6 +491,50 @@ not json
   EXPECT_EQ(field(frames.back(), "paused"), "1");
   EXPECT_EQ(field(frames.back(), "recenters"), "1");
   EXPECT_EQ(field(frames.back(), "seat"), "0.0000,1.6000,0.0000;0.0000");
+}
+
+// The overlay's items in the frame line keep their order whichever came up first: the notice
+// of a saved state before fast-forward and before a held rewind.
+TEST_F(HeadsetLoop, TheHudListsItsItemsInTheirOrderWhicheverCameFirst) {
+  struct Case {
+    const char* name;
+    const char* commands;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"fast-forward after the notice",
+       R"({"cmd":"app","request":{"Action":"SaveState"}}
+{"cmd":"app","request":{"Action":"ToggleFastForward"}}
+)",
+       "ff,notice"},
+      {"a rewind held after the notice",
+       R"({"cmd":"app","request":{"Action":"ToggleFastForward"}}
+{"cmd":"frames","count":200}
+{"cmd":"app","request":{"Action":"SaveState"}}
+{"cmd":"app","request":{"Rewind":true}}
+)",
+       "rewind,notice"},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(data_ / "saves");
+    fs::remove(data_ / "settings.json");
+    runtime_.emplace("period 20000000\n");
+    const Ran ran = program({"--xr", "--disc", kDisc.string(), "--exit-after-frames", "80",
+                             "--control"},
+                            "-u DISPLAY", c.commands);
+    ASSERT_EQ(ran.code, 0) << c.name << ": " << ran.err << ran.out;
+    std::set<std::string> huds;
+    for (const auto& f : starting(lines(ran.out), "xrframe ")) huds.insert(field(f, "hud"));
+    EXPECT_TRUE(huds.contains(c.shown)) << c.name << ": " << ::testing::PrintToString(huds);
+    for (const auto& hud : huds) {
+      const auto ff = hud.find("ff"), rewind = hud.find("rewind"), notice = hud.find("notice");
+      if (ff != std::string::npos && rewind != std::string::npos) EXPECT_LT(ff, rewind) << hud;
+      if (notice != std::string::npos) {
+        if (ff != std::string::npos) EXPECT_LT(ff, notice) << hud;
+        if (rewind != std::string::npos) EXPECT_LT(rewind, notice) << hud;
+      }
+    }
+  }
 }
 
 // Each headset frame waits 200 ms for the runtime: four console frames are due each frame, the
