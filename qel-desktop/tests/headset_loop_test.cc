@@ -871,6 +871,25 @@ TEST_F(HeadsetLoop, AScriptedStickDownStepsTheZoomOnce) {
   EXPECT_EQ(qel_core::json::write_compact(*zoom), "125") << "one step of 25 out from 100";
 }
 
+TEST_F(HeadsetLoop, AStickHeldRightInFirstPersonTurnsOnceByThirtyDegrees) {
+  const fs::path state = map_one();
+  ASSERT_FALSE(state.empty());
+  runtime_.emplace("views 2 32 32\n");
+  const Ran ran = program({"--xr", "--disc", kDisc.string(), "--load-state", state.string(),
+                           "--exit-after-frames", "12", "--xr-stick", "0:1/0", "--control"},
+                          "-u DISPLAY", R"({"cmd":"first_person","on":true,"yaw":0,"pitch":0}
+)");
+  ASSERT_EQ(ran.code, 0) << ran.err << ran.out;
+  const auto frames = starting(lines(ran.out), "xrframe ");
+  ASSERT_EQ(frames.size(), 12u);
+  // The stick stays past 0.7: one turn, and none again until it falls below 0.3.
+  std::set<std::string> looks;
+  for (const auto& f : frames)
+    if (field(f, "fp") == "1") looks.insert(field(f, "look"));
+  EXPECT_EQ(looks, (std::set<std::string>{"0.5236,0.0000"})) << ::testing::PrintToString(looks);
+  EXPECT_EQ(field(frames.back(), "look"), "0.5236,0.0000");
+}
+
 TEST_F(HeadsetLoop, APictureChangingSizeReshapesThePaneFromTheNextFrame) {
   // The console's own picture: the opening changes its size at console frames 25 and 200.
   std::ofstream(data_ / "settings.json") << R"({"graphics":{"renderer":"Original"}})";
