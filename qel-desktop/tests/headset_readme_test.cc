@@ -175,18 +175,16 @@ TEST(HeadsetReadme, TheHeadsetRunPlaysTheOpeningMapOneThePanelAndTheTable) {
   }
   EXPECT_EQ(at(380, "pane"), "0.000,1.923,-1.050") << "the table's pane above its back edge";
 
-  // The exit line as the README quotes it when the console kept its pace, else its form.
-  bool paced = true;
-  for (std::size_t n = 1; n < 263; ++n)
-    if (at(n, "game_ran") != "4") paced = false;
-  if (paced) {
-    EXPECT_EQ(all.back(), readme_last_line());
-  } else {
-    EXPECT_TRUE(std::regex_match(
-        all.back(),
-        std::regex(R"(exit frames=385 game_frames=\d+ memory_hash [0-9a-f]{16} binaural=-)")))
-        << all.back();
-  }
+  // The exit line as the README quotes it when the console played as many frames as it says
+  // (no input reaches the game, so its memory follows from the count), else its form.
+  const std::string quoted = readme_last_line();
+  ASSERT_FALSE(quoted.empty()) << "no exit line in the README";
+  EXPECT_TRUE(std::regex_match(
+      all.back(),
+      std::regex(R"(exit frames=385 game_frames=\d+ memory_hash [0-9a-f]{16} binaural=-)")))
+      << all.back();
+  if (field(all.back(), "game_frames") == field(quoted, "game_frames"))
+    EXPECT_EQ(all.back(), quoted);
 
   // Held on map 1 (the console's counts say where), whatever the machine's pace.
   const std::string held = " (held at console frames " + at(270, "game_frames") + " and " +
