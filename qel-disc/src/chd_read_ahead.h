@@ -1,0 +1,64 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace qel_disc::chd {
+
+// A hunk as the file stores it, read by the source's own thread, for a worker to decompress.
+struct StoredHunk {
+  std::uint32_t hunk = 0;
+  std::uint32_t codec = 0;
+  std::uint16_t crc = 0;
+  bool crc_checked = true;
+  std::vector<std::uint8_t> bytes;
+};
+
+// Decompresses and checks hunks on worker threads ahead of the source's reader. Workers never
+// touch the file, the map or the cache: they see only the stored bytes handed to them. At most
+// `window` hunks are held at once (queued, under way or done); the workers end with the object.
+class HunkReadAhead {
+ public:
+  HunkReadAhead(std::uint32_t hunk_bytes, unsigned workers, std::size_t window);
+  ~HunkReadAhead();
+  HunkReadAhead(const HunkReadAhead&) = delete;
+  HunkReadAhead& operator=(const HunkReadAhead&) = delete;
+
+  bool has_room() const;
+  // Hunks are offered in increasing order.
+  void offer(StoredHunk stored);
+  // The hunk decompressed with its CRC checked, waiting for the worker on it; none when it was
+  // not offered or failed: the source then decodes it itself and reports why. Hunks before it
+  // are dropped, since the reader has passed them.
+  std::optional<std::vector<std::uint8_t>> take(std::uint32_t hunk);
+
+ private:
+  struct Slot {
+    enum class State : std::uint8_t { kQueued, kWorking, kDone, kFailed };
+    StoredHunk stored;
+    State state = State::kQueued;
+    bool dropped = false;
+    std::vector<std::uint8_t> out;
+  };
+
+  void work();
+
+  std::uint32_t hunk_bytes_;
+  std::size_t window_;
+  mutable std::mutex mutex_;
+  std::condition_variable queued_;
+  std::condition_variable finished_;
+  std::deque<std::shared_ptr<Slot>> slots_;
+  // Dropped slots that a worker is still decompressing: they hold memory until it is done.
+  std::size_t dropped_working_ = 0;
+  bool stopping_ = false;
+  std::vector<std::thread> workers_;
+};
+
+}  // namespace qel_disc::chd
