@@ -43,22 +43,35 @@ void HunkReadAhead::offer(StoredHunk stored) {
 
 std::optional<std::vector<std::uint8_t>> HunkReadAhead::take(std::uint32_t hunk) {
   std::unique_lock lock(mutex_);
-  while (!slots_.empty() && slots_.front()->stored.hunk < hunk) {
-    if (slots_.front()->state == Slot::State::kWorking) {
-      slots_.front()->dropped = true;
-      ++dropped_working_;
-    }
-    slots_.pop_front();
-  }
+  while (!slots_.empty() && slots_.front()->stored.hunk < hunk) drop_front();
   if (slots_.empty() || slots_.front()->stored.hunk != hunk) return std::nullopt;
   const std::shared_ptr<Slot> slot = slots_.front();
-  // Left in place while queued: it is the earliest, the next a worker starts.
-  finished_.wait(lock, [&] {
-    return slot->state == Slot::State::kDone || slot->state == Slot::State::kFailed;
-  });
+  if (slot->state == Slot::State::kDone || slot->state == Slot::State::kFailed) {
+    slots_.pop_front();
+    if (slot->state == Slot::State::kFailed) return std::nullopt;
+    return std::move(slot->out);
+  }
+  // Not done yet: the reader decompresses it itself rather than wait for a worker, which on a
+  // busy machine may not run again soon. A worker's result for it is dropped.
+  drop_front();
+  lock.unlock();
+  std::vector<std::uint8_t> out;
+  if (!decode(slot->stored, out)) return std::nullopt;
+  return out;
+}
+
+void HunkReadAhead::drop_front() {
+  if (slots_.front()->state == Slot::State::kWorking) {
+    slots_.front()->dropped = true;
+    ++dropped_working_;
+  }
   slots_.pop_front();
-  if (slot->state == Slot::State::kFailed) return std::nullopt;
-  return std::move(slot->out);
+}
+
+bool HunkReadAhead::decode(const StoredHunk& stored, std::vector<std::uint8_t>& out) const {
+  out.resize(hunk_bytes_);
+  return decompress_cd_hunk(stored.codec, stored.bytes, out).has_value() &&
+         (!stored.crc_checked || ecc::crc16(out) == stored.crc);
 }
 
 void HunkReadAhead::work() {
@@ -78,16 +91,12 @@ void HunkReadAhead::work() {
     if (stopping_) return;
     slot->state = Slot::State::kWorking;
     lock.unlock();
-    slot->out.resize(hunk_bytes_);
-    const StoredHunk& stored = slot->stored;
-    const bool good = decompress_cd_hunk(stored.codec, stored.bytes, slot->out).has_value() &&
-                      (!stored.crc_checked || ecc::crc16(slot->out) == stored.crc);
+    const bool good = decode(slot->stored, slot->out);
     lock.lock();
     if (slot->dropped) {
       --dropped_working_;
     } else {
       slot->state = good ? Slot::State::kDone : Slot::State::kFailed;
-      finished_.notify_all();
     }
   }
 }

@@ -21,8 +21,9 @@ struct StoredHunk {
 };
 
 // Decompresses and checks hunks on worker threads ahead of the source's reader. Workers never
-// touch the file, the map or the cache: they see only the stored bytes handed to them. At most
-// `window` hunks are held at once (queued, under way or done); the workers end with the object.
+// touch the file, the map or the cache: they see only the stored bytes handed to them, which
+// nobody changes once offered. At most `window` hunks are held at once (queued, under way, done
+// or dropped while under way); the workers end with the object.
 class HunkReadAhead {
  public:
   HunkReadAhead(std::uint32_t hunk_bytes, unsigned workers, std::size_t window);
@@ -33,9 +34,10 @@ class HunkReadAhead {
   bool has_room() const;
   // Hunks are offered in increasing order.
   void offer(StoredHunk stored);
-  // The hunk decompressed with its CRC checked, waiting for the worker on it; none when it was
-  // not offered or failed: the source then decodes it itself and reports why. Hunks before it
-  // are dropped, since the reader has passed them.
+  // The hunk decompressed with its CRC checked: a worker's result, or decompressed here when
+  // no worker has finished it (the reader never waits for one). None when it was not offered or
+  // failed: the source then decodes it itself and reports why. Hunks before it are dropped: the
+  // reader has passed them.
   std::optional<std::vector<std::uint8_t>> take(std::uint32_t hunk);
 
  private:
@@ -47,13 +49,15 @@ class HunkReadAhead {
     std::vector<std::uint8_t> out;
   };
 
+  void drop_front();
+  // Decompresses a hunk into out; whether it decoded and its CRC held.
+  bool decode(const StoredHunk& stored, std::vector<std::uint8_t>& out) const;
   void work();
 
   std::uint32_t hunk_bytes_;
   std::size_t window_;
   mutable std::mutex mutex_;
   std::condition_variable queued_;
-  std::condition_variable finished_;
   std::deque<std::shared_ptr<Slot>> slots_;
   // Dropped slots that a worker is still decompressing: they hold memory until it is done.
   std::size_t dropped_working_ = 0;
