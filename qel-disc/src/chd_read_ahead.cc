@@ -8,10 +8,12 @@
 namespace qel_disc::chd {
 
 HunkReadAhead::HunkReadAhead(std::uint32_t hunk_bytes, unsigned workers, std::size_t window)
-    : hunk_bytes_(hunk_bytes), window_(window) {
-  workers_.reserve(workers);
+    : window_(window), queue_(std::make_shared<Queue>()) {
+  queue_->hunk_bytes = hunk_bytes;
   try {
-    for (unsigned i = 0; i < workers; ++i) workers_.emplace_back([this] { work(); });
+    for (; workers_ < workers; ++workers_) {
+      std::thread([queue = queue_] { work(queue); }).detach();
+    }
   } catch (const std::system_error&) {
     // Fewer workers, or none: the source decodes what no worker takes.
   }
@@ -19,35 +21,36 @@ HunkReadAhead::HunkReadAhead(std::uint32_t hunk_bytes, unsigned workers, std::si
 
 HunkReadAhead::~HunkReadAhead() {
   {
-    std::lock_guard lock(mutex_);
-    stopping_ = true;
+    std::lock_guard lock(queue_->mutex);
+    queue_->stopping = true;
+    queue_->slots.clear();
   }
-  queued_.notify_all();
-  for (std::thread& worker : workers_) worker.join();
+  queue_->queued.notify_all();
 }
 
 bool HunkReadAhead::has_room() const {
-  std::lock_guard lock(mutex_);
-  return !workers_.empty() && slots_.size() + dropped_working_ < window_;
+  std::lock_guard lock(queue_->mutex);
+  return workers_ != 0 && queue_->slots.size() + queue_->dropped_working < window_;
 }
 
 void HunkReadAhead::offer(StoredHunk stored) {
   auto slot = std::make_shared<Slot>();
   slot->stored = std::move(stored);
   {
-    std::lock_guard lock(mutex_);
-    slots_.push_back(std::move(slot));
+    std::lock_guard lock(queue_->mutex);
+    queue_->slots.push_back(std::move(slot));
   }
-  queued_.notify_one();
+  queue_->queued.notify_one();
 }
 
 std::optional<std::vector<std::uint8_t>> HunkReadAhead::take(std::uint32_t hunk) {
-  std::unique_lock lock(mutex_);
-  while (!slots_.empty() && slots_.front()->stored.hunk < hunk) drop_front();
-  if (slots_.empty() || slots_.front()->stored.hunk != hunk) return std::nullopt;
-  const std::shared_ptr<Slot> slot = slots_.front();
+  std::unique_lock lock(queue_->mutex);
+  auto& slots = queue_->slots;
+  while (!slots.empty() && slots.front()->stored.hunk < hunk) drop_front();
+  if (slots.empty() || slots.front()->stored.hunk != hunk) return std::nullopt;
+  const std::shared_ptr<Slot> slot = slots.front();
   if (slot->state == Slot::State::kDone || slot->state == Slot::State::kFailed) {
-    slots_.pop_front();
+    slots.pop_front();
     if (slot->state == Slot::State::kFailed) return std::nullopt;
     return std::move(slot->out);
   }
@@ -56,31 +59,33 @@ std::optional<std::vector<std::uint8_t>> HunkReadAhead::take(std::uint32_t hunk)
   drop_front();
   lock.unlock();
   std::vector<std::uint8_t> out;
-  if (!decode(slot->stored, out)) return std::nullopt;
+  if (!decode(queue_->hunk_bytes, slot->stored, out)) return std::nullopt;
   return out;
 }
 
 void HunkReadAhead::drop_front() {
-  if (slots_.front()->state == Slot::State::kWorking) {
-    slots_.front()->dropped = true;
-    ++dropped_working_;
+  const std::shared_ptr<Slot>& front = queue_->slots.front();
+  if (front->state == Slot::State::kWorking) {
+    front->dropped = true;
+    ++queue_->dropped_working;
   }
-  slots_.pop_front();
+  queue_->slots.pop_front();
 }
 
-bool HunkReadAhead::decode(const StoredHunk& stored, std::vector<std::uint8_t>& out) const {
-  out.resize(hunk_bytes_);
+bool HunkReadAhead::decode(std::uint32_t hunk_bytes, const StoredHunk& stored,
+                           std::vector<std::uint8_t>& out) {
+  out.resize(hunk_bytes);
   return decompress_cd_hunk(stored.codec, stored.bytes, out).has_value() &&
          (!stored.crc_checked || ecc::crc16(out) == stored.crc);
 }
 
-void HunkReadAhead::work() {
-  std::unique_lock lock(mutex_);
+void HunkReadAhead::work(const std::shared_ptr<Queue>& queue) {
+  std::unique_lock lock(queue->mutex);
   while (true) {
     std::shared_ptr<Slot> slot;
-    queued_.wait(lock, [&] {
-      if (stopping_) return true;
-      for (const auto& s : slots_) {
+    queue->queued.wait(lock, [&] {
+      if (queue->stopping) return true;
+      for (const auto& s : queue->slots) {
         if (s->state == Slot::State::kQueued) {
           slot = s;
           return true;
@@ -88,13 +93,13 @@ void HunkReadAhead::work() {
       }
       return false;
     });
-    if (stopping_) return;
+    if (queue->stopping) return;
     slot->state = Slot::State::kWorking;
     lock.unlock();
-    const bool good = decode(slot->stored, slot->out);
+    const bool good = decode(queue->hunk_bytes, slot->stored, slot->out);
     lock.lock();
     if (slot->dropped) {
-      --dropped_working_;
+      --queue->dropped_working;
     } else {
       slot->state = good ? Slot::State::kDone : Slot::State::kFailed;
     }

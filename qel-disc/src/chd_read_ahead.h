@@ -23,7 +23,8 @@ struct StoredHunk {
 // Decompresses and checks hunks on worker threads ahead of the source's reader. Workers never
 // touch the file, the map or the cache: they see only the stored bytes handed to them, which
 // nobody changes once offered. At most `window` hunks are held at once (queued, under way, done
-// or dropped while under way); the workers end with the object.
+// or dropped while under way). The reader never waits for a worker: when the object goes, the
+// workers are told to stop, and one still on a hunk finishes it on its own and ends.
 class HunkReadAhead {
  public:
   HunkReadAhead(std::uint32_t hunk_bytes, unsigned workers, std::size_t window);
@@ -35,9 +36,8 @@ class HunkReadAhead {
   // Hunks are offered in increasing order.
   void offer(StoredHunk stored);
   // The hunk decompressed with its CRC checked: a worker's result, or decompressed here when
-  // no worker has finished it (the reader never waits for one). None when it was not offered or
-  // failed: the source then decodes it itself and reports why. Hunks before it are dropped: the
-  // reader has passed them.
+  // no worker has finished it. None when it was not offered or failed: the source then decodes
+  // it itself and reports why. Hunks before it are dropped: the reader has passed them.
   std::optional<std::vector<std::uint8_t>> take(std::uint32_t hunk);
 
  private:
@@ -48,21 +48,27 @@ class HunkReadAhead {
     bool dropped = false;
     std::vector<std::uint8_t> out;
   };
+  // What the workers share with the reader; the last to let go of it frees it.
+  struct Queue {
+    std::uint32_t hunk_bytes = 0;
+    std::mutex mutex;
+    std::condition_variable queued;
+    std::deque<std::shared_ptr<Slot>> slots;
+    // Dropped slots that a worker is still decompressing: they hold memory until it is done.
+    std::size_t dropped_working = 0;
+    bool stopping = false;
+  };
 
-  void drop_front();
   // Decompresses a hunk into out; whether it decoded and its CRC held.
-  bool decode(const StoredHunk& stored, std::vector<std::uint8_t>& out) const;
-  void work();
+  static bool decode(std::uint32_t hunk_bytes, const StoredHunk& stored,
+                     std::vector<std::uint8_t>& out);
+  static void work(const std::shared_ptr<Queue>& queue);
+  // With the queue's lock held.
+  void drop_front();
 
-  std::uint32_t hunk_bytes_;
   std::size_t window_;
-  mutable std::mutex mutex_;
-  std::condition_variable queued_;
-  std::deque<std::shared_ptr<Slot>> slots_;
-  // Dropped slots that a worker is still decompressing: they hold memory until it is done.
-  std::size_t dropped_working_ = 0;
-  bool stopping_ = false;
-  std::vector<std::thread> workers_;
+  unsigned workers_ = 0;
+  std::shared_ptr<Queue> queue_;
 };
 
 }  // namespace qel_disc::chd
