@@ -1,11 +1,26 @@
 #include "chd_read_ahead.h"
 
+#include <algorithm>
 #include <system_error>
 
 #include "chd_codec.h"
 #include "ecc.h"
 
 namespace qel_disc::chd {
+namespace {
+
+// The queue's lock is held for a few instructions at a time; a thread that sleeps on it waits
+// for the scheduler to run it again, which on a busy machine takes long: spin a little first.
+std::unique_lock<std::mutex> lock_soon(std::mutex& mutex) {
+  std::unique_lock lock(mutex, std::defer_lock);
+  for (int tries = 0; tries < 200; ++tries) {
+    if (lock.try_lock()) return lock;
+  }
+  lock.lock();
+  return lock;
+}
+
+}  // namespace
 
 HunkReadAhead::HunkReadAhead(std::uint32_t hunk_bytes, unsigned workers, std::size_t window)
     : window_(window), queue_(std::make_shared<Queue>()) {
@@ -24,12 +39,13 @@ HunkReadAhead::~HunkReadAhead() {
     std::lock_guard lock(queue_->mutex);
     queue_->stopping = true;
     queue_->slots.clear();
+    ++queue_->changes;
   }
-  queue_->queued.notify_all();
+  queue_->changes.notify_all();
 }
 
 bool HunkReadAhead::has_room() const {
-  std::lock_guard lock(queue_->mutex);
+  const auto lock = lock_soon(queue_->mutex);
   return workers_ != 0 && queue_->slots.size() + queue_->dropped_working < window_;
 }
 
@@ -37,14 +53,15 @@ void HunkReadAhead::offer(StoredHunk stored) {
   auto slot = std::make_shared<Slot>();
   slot->stored = std::move(stored);
   {
-    std::lock_guard lock(queue_->mutex);
+    const auto lock = lock_soon(queue_->mutex);
     queue_->slots.push_back(std::move(slot));
+    ++queue_->changes;
   }
-  queue_->queued.notify_one();
+  queue_->changes.notify_one();
 }
 
 std::optional<std::vector<std::uint8_t>> HunkReadAhead::take(std::uint32_t hunk) {
-  std::unique_lock lock(queue_->mutex);
+  auto lock = lock_soon(queue_->mutex);
   auto& slots = queue_->slots;
   while (!slots.empty() && slots.front()->stored.hunk < hunk) drop_front();
   if (slots.empty() || slots.front()->stored.hunk != hunk) return std::nullopt;
@@ -80,24 +97,24 @@ bool HunkReadAhead::decode(std::uint32_t hunk_bytes, const StoredHunk& stored,
 }
 
 void HunkReadAhead::work(const std::shared_ptr<Queue>& queue) {
-  std::unique_lock lock(queue->mutex);
-  while (true) {
-    std::shared_ptr<Slot> slot;
-    queue->queued.wait(lock, [&] {
-      if (queue->stopping) return true;
-      for (const auto& s : queue->slots) {
-        if (s->state == Slot::State::kQueued) {
-          slot = s;
-          return true;
-        }
-      }
-      return false;
+  auto lock = lock_soon(queue->mutex);
+  while (!queue->stopping) {
+    const auto queued = std::find_if(queue->slots.begin(), queue->slots.end(), [](const auto& s) {
+      return s->state == Slot::State::kQueued;
     });
-    if (queue->stopping) return;
+    if (queued == queue->slots.end()) {
+      // Read with the lock held: any offer after it is released changes the count.
+      const std::uint32_t seen = queue->changes.load();
+      lock.unlock();
+      queue->changes.wait(seen);
+      lock = lock_soon(queue->mutex);
+      continue;
+    }
+    const std::shared_ptr<Slot> slot = *queued;
     slot->state = Slot::State::kWorking;
     lock.unlock();
     const bool good = decode(queue->hunk_bytes, slot->stored, slot->out);
-    lock.lock();
+    lock = lock_soon(queue->mutex);
     if (slot->dropped) {
       --queue->dropped_working;
     } else {

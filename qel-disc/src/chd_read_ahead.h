@@ -1,6 +1,6 @@
 #pragma once
 
-#include <condition_variable>
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -52,7 +52,9 @@ class HunkReadAhead {
   struct Queue {
     std::uint32_t hunk_bytes = 0;
     std::mutex mutex;
-    std::condition_variable queued;
+    // Counts offers (and the stop) for idle workers to wait on; changed with the lock held.
+    // Unlike a condition variable's, its notification never makes the reader wait.
+    std::atomic<std::uint32_t> changes = 0;
     std::deque<std::shared_ptr<Slot>> slots;
     // Dropped slots that a worker is still decompressing: they hold memory until it is done.
     std::size_t dropped_working = 0;
