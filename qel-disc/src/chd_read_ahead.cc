@@ -1,5 +1,8 @@
 #include "chd_read_ahead.h"
 
+#include <pthread.h>
+#include <sched.h>
+
 #include <algorithm>
 #include <system_error>
 
@@ -52,6 +55,9 @@ bool HunkReadAhead::has_room() const {
 void HunkReadAhead::offer(StoredHunk stored) {
   auto slot = std::make_shared<Slot>();
   slot->stored = std::move(stored);
+  // Allocated by the reader, which frees it: a block of a worker's own heap would be freed
+  // under that heap's lock, which the worker may hold.
+  slot->out.reserve(queue_->hunk_bytes);
   {
     const auto lock = lock_soon(queue_->mutex);
     queue_->slots.push_back(std::move(slot));
@@ -97,6 +103,10 @@ bool HunkReadAhead::decode(std::uint32_t hunk_bytes, const StoredHunk& stored,
 }
 
 void HunkReadAhead::work(const std::shared_ptr<Queue>& queue) {
+  // A helper in the background: waking it never takes the processor from the reader that woke
+  // it, which would then wait its turn behind everything else on a busy machine.
+  const sched_param batch{};
+  pthread_setschedparam(pthread_self(), SCHED_BATCH, &batch);
   auto lock = lock_soon(queue->mutex);
   while (!queue->stopping) {
     const auto queued = std::find_if(queue->slots.begin(), queue->slots.end(), [](const auto& s) {
