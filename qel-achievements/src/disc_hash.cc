@@ -6,6 +6,7 @@
 
 #include "hash_outcome.h"
 #include "qel_core/text/locale/encode.h"
+#include "qel_disc/identify.h"
 #include "rc_disc_hash.h"
 #include "utf8.h"
 
@@ -16,6 +17,40 @@ namespace {
 // A Mode 2 Form 1 sector's user data follows 12 sync bytes, the header and the subheader.
 constexpr std::size_t kUserDataOffset = 24;
 constexpr std::size_t kUserDataSize = 2048;
+
+// The sectors of the boot executable that SYSTEM.CNF names, which make most of what the hash
+// reads; none when the disc does not say (rcheevos then finds out why on its own).
+std::optional<qel_disc::identify::DirEntry> boot_executable(
+    qel_disc::source::SectorSource& source) {
+  namespace identify = qel_disc::identify;
+  const auto cnf = identify::iso_find(source, "SYSTEM.CNF");
+  if (!cnf || !*cnf || (*cnf)->size > identify::kMaxSystemCnfBytes) return std::nullopt;
+  const auto text = qel_disc::read_data(source, (*cnf)->lba, (*cnf)->size);
+  if (!text) return std::nullopt;
+  const auto path = identify::boot_path(std::string(text->begin(), text->end()));
+  if (!path) return std::nullopt;
+  const auto executable = identify::iso_find(source, *path);
+  if (!executable || !*executable || (*executable)->directory) return std::nullopt;
+  return **executable;
+}
+
+// The source reads the boot executable ahead while the hash runs, and stops with it.
+class ReadingAhead {
+ public:
+  explicit ReadingAhead(qel_disc::source::SectorSource& source) : source_(source) {
+    if (const auto executable = boot_executable(source)) {
+      const auto sectors = static_cast<std::uint32_t>(
+          (std::uint64_t{executable->size} + kUserDataSize - 1) / kUserDataSize);
+      source_.read_ahead(executable->lba, sectors);
+    }
+  }
+  ~ReadingAhead() { source_.read_ahead(0, 0); }
+  ReadingAhead(const ReadingAhead&) = delete;
+  ReadingAhead& operator=(const ReadingAhead&) = delete;
+
+ private:
+  qel_disc::source::SectorSource& source_;
+};
 
 }  // namespace
 
@@ -39,6 +74,7 @@ std::expected<std::string, std::string> hash_outcome(int result, const char* has
 std::expected<std::string, std::string> disc_hash(qel_disc::source::SectorSource& source) {
   std::array<char, QEL_HASH_TEXT_SIZE> hash{};
   std::array<char, QEL_HASH_ERROR_SIZE> error{};
+  const ReadingAhead ahead(source);
   const int result = qel_rc_disc_hash(hash.data(), &source, read_sector, error.data());
   return hash_outcome(result, hash.data(), error.data());
 }

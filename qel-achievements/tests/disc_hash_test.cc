@@ -111,8 +111,10 @@ struct BuiltDisc {
   kit::Bytes image;
 };
 
-BuiltDisc built_disc(std::string system_cnf, std::string boot_name) {
-  BuiltDisc disc{.boot_name = boot_name, .executable = kit::ps_x_exe(kit::pattern(70'000, 7))};
+BuiltDisc built_disc(std::string system_cnf, std::string boot_name, std::uint32_t seed = 7,
+                     std::size_t text_bytes = 70'000) {
+  BuiltDisc disc{.boot_name = boot_name,
+                 .executable = kit::ps_x_exe(kit::pattern(text_bytes, seed))};
   const kit::Bytes trailer = kit::pattern(3000, 9);
   disc.executable.insert(disc.executable.end(), trailer.begin(), trailer.end());
   disc.image = kit::DiscBuilder()
@@ -168,10 +170,11 @@ std::string hash_of(const std::filesystem::path& path) {
 }
 
 // The image as a raw file, a cue sheet over it and a CHD that chdman made.
-void write_images(const std::filesystem::path& folder, std::span<const std::uint8_t> image) {
+void write_images(const std::filesystem::path& folder, std::span<const std::uint8_t> image,
+                  const std::string& codecs = "") {
   kit::write_file(folder / "disc.bin", image);
   kit::write_text(folder / "disc.cue", kit::cue_sheet({{"disc.bin", {{}}}}));
-  const auto failed = kit::chdman_createcd(folder / "disc.cue", folder / "disc.chd");
+  const auto failed = kit::chdman_createcd(folder / "disc.cue", folder / "disc.chd", codecs);
   ASSERT_EQ(failed, std::nullopt) << *failed;
 }
 
@@ -198,6 +201,66 @@ TEST(DiscHash, AgreesWithRcheevosAndTheRulesOnEveryImageForm) {
       EXPECT_EQ(hash_of(folder / image), expected) << image;
     }
   }
+}
+
+// A CHD's hunks come from worker threads while the hash reads the executable: the hash is the
+// same whichever codec stored them.
+TEST(DiscHash, AgreesThroughTheChdsReadAheadOnEveryCodecAndSeed) {
+  ASSERT_TRUE(kit::chdman_available());
+  for (const std::string codecs : {"", "cdzl", "cdlz", "cdfl", "zlib", "lzma", "flac"}) {
+    for (std::uint32_t seed : {11u, 12u, 13u}) {
+      SCOPED_TRACE("codecs '" + codecs + "' seed " + std::to_string(seed));
+      const BuiltDisc disc =
+          built_disc("BOOT = cdrom:\\SLUS_000.01;1\r\n", "SLUS_000.01", seed, 300'000);
+      qel_testkit::TempDir folder;
+      write_images(folder.path(), disc.image, codecs);
+      const std::string expected = digest_model(disc.boot_name, disc.executable);
+      EXPECT_EQ(rcheevos_hash(folder / "disc.cue"), expected);
+      EXPECT_EQ(hash_of(folder / "disc.chd"), expected);
+    }
+  }
+}
+
+// Passes every read to a disc and keeps the runs it is told will be read.
+class RecordingRuns final : public SectorSource {
+ public:
+  explicit RecordingRuns(SectorSource& disc) : disc_(disc) {}
+  std::uint32_t sector_count() const override { return disc_.sector_count(); }
+  Result read_sector(std::uint32_t lba, std::span<std::uint8_t, kSectorSize> buffer) override {
+    return disc_.read_sector(lba, buffer);
+  }
+  void read_ahead(std::uint32_t lba, std::uint32_t count) override {
+    runs.emplace_back(lba, count);
+    disc_.read_ahead(lba, count);
+  }
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> runs;
+
+ private:
+  SectorSource& disc_;
+};
+
+TEST(DiscHash, ReadsTheBootExecutableAheadAndStopsWithTheHash) {
+  using Runs = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
+  const BuiltDisc disc = built_disc("BOOT = cdrom:\\SLUS_000.01;1\r\n", "SLUS_000.01");
+  qel_testkit::TempDir folder;
+  write_images(folder.path(), disc.image);
+  auto chd = qel_disc::source::open_path(folder / "disc.chd");
+  ASSERT_TRUE(chd.has_value());
+  const auto executable = qel_disc::identify::iso_find(**chd, "SLUS_000.01");
+  ASSERT_TRUE(executable.has_value() && executable->has_value());
+  const std::uint32_t sectors = ((*executable)->size + 2047) / 2048;
+  ASSERT_EQ((*executable)->size, disc.executable.size());
+
+  RecordingRuns recording(**chd);
+  EXPECT_EQ(disc_hash(recording), digest_model(disc.boot_name, disc.executable));
+  EXPECT_EQ(recording.runs, (Runs{{(*executable)->lba, sectors}, {0, 0}}));
+  // Without a boot executable there is nothing to read ahead, and the hash fails as before.
+  NumberedSectors not_iso(30);
+  RecordingRuns unknown(not_iso);
+  const std::expected<std::string, std::string> missing =
+      std::unexpected("Could not locate primary executable");
+  EXPECT_EQ(disc_hash(unknown), missing);
+  EXPECT_EQ(unknown.runs, (Runs{{0, 0}}));
 }
 
 TEST(DiscHash, AgreesOnTheBuildsSyntheticDisc) {

@@ -35,6 +35,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!source) return 0;
   std::array<std::uint8_t, 2352> sector{};
   const std::uint32_t count = (*source)->sector_count();
+  // The first sectors in order through the read-ahead, whose workers take the image's hunks.
+  (*source)->read_ahead(0, 64);
+  for (std::uint32_t lba = 0; lba < count && lba < 64; ++lba)
+    (void)(*source)->read_sector(lba, sector);
+  (*source)->read_ahead(0, 0);
   const std::uint32_t step = count / 32 + 1;
   for (std::uint32_t lba = 0; lba < count; lba += step) (void)(*source)->read_sector(lba, sector);
   return 0;

@@ -1,9 +1,12 @@
 #include "qel_disc/chd.h"
 
+#include <algorithm>
 #include <cstring>
 #include <set>
+#include <thread>
 
 #include "chd_codec.h"
+#include "chd_read_ahead.h"
 #include "ecc.h"
 #include "text.h"
 
@@ -321,6 +324,63 @@ std::expected<void, Error> ChdSource::decode_hunk(std::uint32_t hunk, std::span<
   return {};
 }
 
+// ---- Reading ahead
+
+namespace {
+
+// Enough workers to keep ahead of a reader that digests what it reads, few enough to leave the
+// machine to others; the window bounds the memory a run holds.
+constexpr unsigned kMostAheadWorkers = 4;
+constexpr std::uint64_t kAheadBytes = 2 << 20;
+constexpr std::uint64_t kMostAheadHunks = 64;
+
+unsigned ahead_workers() {
+  const unsigned cores = std::thread::hardware_concurrency();
+  return cores <= 1 ? 0 : std::min(cores - 1, kMostAheadWorkers);
+}
+
+}  // namespace
+
+void ChdSource::read_ahead(std::uint32_t lba, std::uint32_t count) {
+  ahead_.reset();
+  if (count == 0 || lba >= sector_count_) return;
+  const std::uint32_t last = static_cast<std::uint32_t>(
+      std::min<std::uint64_t>(std::uint64_t{lba} + count, sector_count_) - 1);
+  next_ahead_ = lba / frames_per_hunk_;
+  last_ahead_ = last / frames_per_hunk_;
+  const unsigned workers = ahead_workers();
+  if (workers == 0 || last_ahead_ == next_ahead_) return;
+  const std::uint64_t window =
+      std::clamp<std::uint64_t>(kAheadBytes / header_.hunk_bytes, 2, kMostAheadHunks);
+  ahead_ = std::make_unique<HunkReadAhead>(header_.hunk_bytes, workers, window);
+  offer_ahead();
+}
+
+// Hands the workers the stored bytes of the run's next hunks while the window has room. Only
+// compressed hunks go; the rest, and any hunk whose bytes cannot be read now, are left to
+// read_sector, which meets and reports their failures as it always does.
+void ChdSource::offer_ahead() {
+  while (ahead_ != nullptr && next_ahead_ <= last_ahead_ && ahead_->has_room()) {
+    const std::uint32_t hunk = next_ahead_++;
+    const MapEntry& entry = map_[hunk];
+    if (entry.type > MapEntry::kCodec3 || entry.length > header_.hunk_bytes ||
+        cache_->contains(hunk)) {
+      continue;
+    }
+    if (entry.offset > file_->length() || entry.length > file_->length() - entry.offset) continue;
+    StoredHunk stored{.hunk = hunk,
+                      .codec = header_.compressors[entry.type],
+                      .crc = entry.crc,
+                      .crc_checked = entry.crc_checked,
+                      .bytes = std::vector<std::uint8_t>(entry.length)};
+    if (!file_->read_at(entry.offset, stored.bytes)) {
+      next_ahead_ = last_ahead_ + 1;
+      return;
+    }
+    ahead_->offer(std::move(stored));
+  }
+}
+
 source::Result ChdSource::read_sector(std::uint32_t lba,
                                       std::span<std::uint8_t, source::kSectorSize> buffer) {
   if (lba >= sector_count_) return std::unexpected(Error::out_of_range(lba, 1, sector_count_));
@@ -330,11 +390,24 @@ source::Result ChdSource::read_sector(std::uint32_t lba,
   if (auto cached = cache_->get(hunk)) {
     bytes = *cached;
   } else {
-    if (auto d = decode_hunk(hunk, hunk_buffer_); !d) return std::unexpected(d.error());
+    std::optional<std::vector<std::uint8_t>> ready;
+    if (ahead_ != nullptr && hunk <= last_ahead_) ready = ahead_->take(hunk);
+    if (ready) {
+      ++hunks_decoded_;
+      hunk_buffer_.swap(*ready);
+    } else if (auto d = decode_hunk(hunk, hunk_buffer_); !d) {
+      return std::unexpected(d.error());
+    }
     if (cache_->insert(hunk, hunk_buffer_)) {
       bytes = *cache_->get(hunk);
     } else {
       bytes = hunk_buffer_;
+    }
+    // The run ends at its last hunk: its workers go with it.
+    if (ahead_ != nullptr && hunk >= last_ahead_) {
+      ahead_.reset();
+    } else {
+      offer_ahead();
     }
   }
   std::memcpy(buffer.data(), bytes.data() + std::size_t{unit} * kFrameSize, source::kSectorSize);

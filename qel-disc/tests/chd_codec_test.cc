@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "chd_read_ahead.h"
 #include "ecc.h"
 #include "qel_disc/chd.h"
 #include "qel_testkit/disc/sectors.h"
@@ -122,6 +123,74 @@ TEST(ChdCodec, Crc16OfHunksAndMaps) {
     }
     EXPECT_EQ(ecc::crc16(std::span(bytes).first(n)), crc) << n;
   }
+}
+
+// A cdzs hunk of four Form 1 sectors whose sync and parity the writer left out, as chdman
+// cannot make one: the ECC bitmap, the base's length, the sector data, the subcode.
+StoredHunk zstd_hunk(std::uint32_t hunk, std::uint32_t seed, std::vector<std::uint8_t>& frames) {
+  constexpr std::uint32_t kFrames = 4;
+  std::vector<std::uint8_t> base, subcode(kFrames * 96, 0);
+  frames.assign(kFrames * kFrameSize, 0);
+  for (std::uint32_t i = 0; i < kFrames; ++i) {
+    const kit::RawSector sector =
+        kit::form1_sector(300 + i, {.file = 1}, kit::pattern(2048, seed + i));
+    std::memcpy(frames.data() + i * kFrameSize, sector.data(), sector.size());
+    kit::RawSector stripped = sector;
+    std::memset(stripped.data(), 0, 12);
+    std::memset(stripped.data() + 2076, 0, 276);
+    base.insert(base.end(), stripped.begin(), stripped.end());
+  }
+  const auto packed_base = zstd(base);
+  const auto packed_subcode = zstd(subcode);
+  StoredHunk stored{.hunk = hunk, .codec = kCdZstd, .crc = ecc::crc16(frames)};
+  stored.bytes = {0x0F, static_cast<std::uint8_t>(packed_base.size() >> 8),
+                  static_cast<std::uint8_t>(packed_base.size())};
+  stored.bytes.insert(stored.bytes.end(), packed_base.begin(), packed_base.end());
+  stored.bytes.insert(stored.bytes.end(), packed_subcode.begin(), packed_subcode.end());
+  return stored;
+}
+
+TEST(HunkReadAhead, DecodesWhatItIsOfferedAndRefusesDamage) {
+  constexpr std::uint32_t kHunkBytes = 4 * kFrameSize;
+  HunkReadAhead ahead(kHunkBytes, 3, 8);
+  std::vector<std::vector<std::uint8_t>> frames(8);
+  const auto good = [&](std::uint32_t hunk) { return zstd_hunk(hunk, hunk * 5, frames[hunk]); };
+  ahead.offer(good(1));
+  StoredHunk bad_crc = good(2);
+  bad_crc.crc ^= 1;
+  ahead.offer(std::move(bad_crc));
+  StoredHunk cut = good(3);
+  cut.bytes.resize(cut.bytes.size() / 2);
+  ahead.offer(std::move(cut));
+  ahead.offer(good(4));
+  ahead.offer(good(5));
+  ahead.offer(good(7));
+
+  EXPECT_EQ(ahead.take(0), std::nullopt) << "never offered";
+  EXPECT_EQ(ahead.take(1), frames[1]);
+  EXPECT_EQ(ahead.take(2), std::nullopt) << "its CRC fails";
+  EXPECT_EQ(ahead.take(3), std::nullopt) << "its data ends early";
+  // The reader passes hunk 4: it is dropped, and so are hunks taken before.
+  EXPECT_EQ(ahead.take(5), frames[5]);
+  EXPECT_EQ(ahead.take(4), std::nullopt);
+  EXPECT_EQ(ahead.take(6), std::nullopt) << "never offered";
+  EXPECT_EQ(ahead.take(7), frames[7]);
+}
+
+TEST(HunkReadAhead, HoldsNoMoreThanItsWindow) {
+  constexpr std::uint32_t kHunkBytes = 4 * kFrameSize;
+  std::vector<std::uint8_t> frames;
+  HunkReadAhead ahead(kHunkBytes, 2, 3);
+  for (std::uint32_t hunk = 0; hunk < 3; ++hunk) {
+    ASSERT_TRUE(ahead.has_room());
+    ahead.offer(zstd_hunk(hunk, 1, frames));
+  }
+  EXPECT_FALSE(ahead.has_room());
+  EXPECT_TRUE(ahead.take(0).has_value());
+  EXPECT_TRUE(ahead.has_room());
+  // Without workers nothing is taken on: the source decodes every hunk itself.
+  HunkReadAhead idle(kHunkBytes, 0, 3);
+  EXPECT_FALSE(idle.has_room());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -31,6 +32,30 @@ inline kit::DiscBuilder small_disc(std::uint32_t seed, std::uint32_t sectors = 2
       .file("DATA/FIELD.BIN", kit::pattern(10000, seed + 1))
       .min_sectors(sectors);
   return disc;
+}
+
+// Stereo sound, two tones and some noise: FLAC predicts it, the dictionaries find little. The
+// CD codec reads samples high byte first, plain FLAC either way.
+inline std::vector<std::uint8_t> wave_sectors(std::uint32_t count, bool high_byte_first,
+                                              std::uint32_t seed = 7) {
+  std::vector<std::uint8_t> out(std::size_t{count} * source::kSectorSize);
+  std::uint32_t state = seed;
+  const auto noise = [&] {
+    state = state * 1103515245u + 12345u;
+    return static_cast<int>((state >> 16) % 513) - 256;
+  };
+  for (std::size_t i = 0; i < out.size() / 4; ++i) {
+    const double t = static_cast<double>(i);
+    const int left =
+        static_cast<int>(8000 * std::sin(t * 0.013) + 3000 * std::sin(t * 0.0711)) + noise();
+    const int right = static_cast<int>(6000 * std::sin(t * 0.017 + 1)) + noise();
+    for (int k = 0; k < 2; ++k) {
+      const auto v = static_cast<std::uint16_t>(k == 0 ? left : right);
+      out[4 * i + 2 * k + (high_byte_first ? 1 : 0)] = static_cast<std::uint8_t>(v);
+      out[4 * i + 2 * k + (high_byte_first ? 0 : 1)] = static_cast<std::uint8_t>(v >> 8);
+    }
+  }
+  return out;
 }
 
 // Image bytes in memory; reads touching [block_from, block_to) would block while blocking is set.

@@ -80,6 +80,8 @@ std::expected<std::vector<MapEntry>, std::string> read_map(Cursor& cursor, const
 std::expected<std::vector<Metadata>, std::string> read_metadata(Cursor& cursor,
                                                                 const Header& header);
 
+class HunkReadAhead;
+
 // The first track of a CD image in CHD version 5 as a sector source.
 class ChdSource final : public source::SectorSource {
  public:
@@ -91,6 +93,8 @@ class ChdSource final : public source::SectorSource {
   source::Result read_sector(std::uint32_t lba,
                              std::span<std::uint8_t, source::kSectorSize> buffer) override;
   std::optional<source::Sha1> chd_raw_sha1() const override;
+  // Decompresses the run's hunks on worker threads ahead of the reads.
+  void read_ahead(std::uint32_t lba, std::uint32_t count) override;
 
   // Hunks decompressed since the source was opened (cache misses).
   std::uint64_t hunks_decoded() const { return hunks_decoded_; }
@@ -100,6 +104,7 @@ class ChdSource final : public source::SectorSource {
   std::expected<void, source::Error> decode_hunk(std::uint32_t hunk, std::span<std::uint8_t> out);
   std::expected<void, std::string> decode_into(std::uint32_t hunk, std::span<std::uint8_t> out,
                                                int depth);
+  void offer_ahead();
 
   std::unique_ptr<read_at::ReadAt> file_;
   std::shared_ptr<std::atomic<bool>> not_ready_;
@@ -111,6 +116,9 @@ class ChdSource final : public source::SectorSource {
   std::uint32_t frames_per_hunk_ = 0;
   std::uint32_t sector_count_ = 0;
   std::uint64_t hunks_decoded_ = 0;
+  std::unique_ptr<HunkReadAhead> ahead_;
+  std::uint32_t next_ahead_ = 0;  // the next hunk of the run to offer
+  std::uint32_t last_ahead_ = 0;  // the run's last hunk
 };
 
 }  // namespace qel_disc::chd

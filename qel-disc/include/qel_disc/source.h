@@ -56,6 +56,13 @@ class SectorSource {
   virtual Result read_sectors(std::uint32_t lba, std::span<std::uint8_t> buffer);
   // The raw SHA-1 a CHD header records.
   virtual std::optional<Sha1> chd_raw_sha1() const { return std::nullopt; }
+  // Tells that the sectors from lba on are read next, in order, so that a source may prepare
+  // them on other threads until they are read or another call (count 0: none) replaces the
+  // hint. What the reads return never depends on it.
+  virtual void read_ahead(std::uint32_t lba, std::uint32_t count) {
+    (void)lba;
+    (void)count;
+  }
 };
 
 // The number of sectors a byte length covers from lba, or why the span cannot be read.

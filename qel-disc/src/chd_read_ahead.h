@@ -1,0 +1,75 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+namespace qel_disc::chd {
+
+// A hunk as the file stores it, read by the source's own thread, for a worker to decompress.
+struct StoredHunk {
+  std::uint32_t hunk = 0;
+  std::uint32_t codec = 0;
+  std::uint16_t crc = 0;
+  bool crc_checked = true;
+  std::vector<std::uint8_t> bytes;
+};
+
+// Decompresses and checks hunks on worker threads ahead of the source's reader. Workers never
+// touch the file, the map or the cache: they see only the stored bytes handed to them, which
+// nobody changes once offered. At most `window` hunks are held at once (queued, under way, done
+// or dropped while under way). The reader never waits for a worker: when the object goes, the
+// workers are told to stop, and one still on a hunk finishes it on its own and ends.
+class HunkReadAhead {
+ public:
+  HunkReadAhead(std::uint32_t hunk_bytes, unsigned workers, std::size_t window);
+  ~HunkReadAhead();
+  HunkReadAhead(const HunkReadAhead&) = delete;
+  HunkReadAhead& operator=(const HunkReadAhead&) = delete;
+
+  bool has_room() const;
+  // Hunks are offered in increasing order.
+  void offer(StoredHunk stored);
+  // The hunk decompressed with its CRC checked: a worker's result, or decompressed here when
+  // no worker has finished it. None when it was not offered or failed: the source then decodes
+  // it itself and reports why. Hunks before it are dropped: the reader has passed them.
+  std::optional<std::vector<std::uint8_t>> take(std::uint32_t hunk);
+
+ private:
+  struct Slot {
+    enum class State : std::uint8_t { kQueued, kWorking, kDone, kFailed };
+    StoredHunk stored;
+    State state = State::kQueued;
+    bool dropped = false;
+    std::vector<std::uint8_t> out;
+  };
+  // What the workers share with the reader; the last to let go of it frees it.
+  struct Queue {
+    std::uint32_t hunk_bytes = 0;
+    std::mutex mutex;
+    // Counts offers (and the stop) for idle workers to wait on; changed with the lock held.
+    // Unlike a condition variable's, its notification never makes the reader wait.
+    std::atomic<std::uint32_t> changes = 0;
+    std::deque<std::shared_ptr<Slot>> slots;
+    // Dropped slots that a worker is still decompressing: they hold memory until it is done.
+    std::size_t dropped_working = 0;
+    bool stopping = false;
+  };
+
+  // Decompresses a hunk into out; whether it decoded and its CRC held.
+  static bool decode(std::uint32_t hunk_bytes, const StoredHunk& stored,
+                     std::vector<std::uint8_t>& out);
+  static void work(const std::shared_ptr<Queue>& queue);
+  // With the queue's lock held.
+  void drop_front();
+
+  std::size_t window_;
+  unsigned workers_ = 0;
+  std::shared_ptr<Queue> queue_;
+};
+
+}  // namespace qel_disc::chd
