@@ -12,7 +12,7 @@
 // The fill is taken halfway through each chunk (the queue before it plus half of it), so that a
 // loop that runs one frame a pass or two sees the same fill. The target is 52 ms, 58 ms once an
 // underrun has been met; the bound is 98 ms. An empty queue while the device plays is an
-// underrun: the device pauses until 50 ms are queued again.
+// underrun: the device pauses until 50 ms are queued again, taking at most the newest 75 ms.
 
 #include <array>
 #include <cstdint>
@@ -64,7 +64,7 @@ class AudioQueue {
   void stop();
 
   bool playing() const { return playing_; }
-  // Output frames per input frame for the next chunk.
+  // Output frames per input frame, as the last chunk went in.
   double ratio() const { return ratio_; }
   // The device's frames taken per game frame, as last measured; 1 before any measure.
   double device_rate() const { return device_rate_; }
