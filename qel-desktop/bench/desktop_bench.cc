@@ -176,8 +176,8 @@ void BM_SoundBesideABusyProcess(benchmark::State& state) {
       }
       if (game.session().runtime().frames == frames) continue;
       const auto now = std::chrono::steady_clock::now();
-      longest_gap_ms = std::max(
-          longest_gap_ms, std::chrono::duration<double, std::milli>(now - last_ran).count());
+      longest_gap_ms = std::max(longest_gap_ms,
+                                std::chrono::duration<double, std::milli>(now - last_ran).count());
       last_ran = now;
     }
   }

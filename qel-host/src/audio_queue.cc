@@ -67,8 +67,8 @@ void AudioQueue::restart_measure() {
 }
 
 // The device's position, the frames it has taken, against the game's frames handed in: averaged
-// over blocks of a quarter of a second, the slope from the oldest block to the newest is the rate. The
-// device's pulls of a few tens of milliseconds, which move the queue in steps, average out.
+// over blocks of a quarter of a second, the slope from the oldest block to the newest is the rate.
+// The device's pulls of a few tens of milliseconds, which move the queue in steps, average out.
 void AudioQueue::measure(std::uint32_t queued) {
   if (measuring_ && queued > after_last_) {
     // The device holds more than it was given: its position jumped; measure afresh.
@@ -107,8 +107,8 @@ void AudioQueue::steer(std::size_t frames) {
   }
   const double off = (static_cast<double>(target_bytes()) - fill_) / kFillStepBytes;
   const double fill_part = std::clamp(off * 0.005, -kMostFillCorrection, kMostFillCorrection);
-  const double wanted = std::clamp(device_rate_ * (1 + fill_part), 1 - kMostRatioChange,
-                                   1 + kMostRatioChange);
+  const double wanted =
+      std::clamp(device_rate_ * (1 + fill_part), 1 - kMostRatioChange, 1 + kMostRatioChange);
   const double glide = kMostGlidePerFrame * static_cast<double>(frames);
   ratio_ += std::clamp(wanted - ratio_, -glide, glide);
 }

@@ -90,7 +90,8 @@ struct Loop {
   Loop(double rate, double pass) : device(rate), pass_ms(pass) {}
 
   // Runs to `until_ms`, calling `each` after every pass.
-  void run_to(double until_ms, const std::function<void()>& each = [] {}) {
+  void run_to(
+      double until_ms, const std::function<void()>& each = [] {}) {
     double next_pass = now_ms;
     while (now_ms < until_ms) {
       if (now_ms >= next_pass && !(stalled_until_ms && now_ms < *stalled_until_ms)) {
@@ -115,8 +116,11 @@ TEST(AudioQueue, FollowsADeviceOffItsRateWithoutUnderrunOrDrop) {
     double pass_ms;  // a frame a pass, or one or two
   };
   const Case cases[] = {
-      {"at rate", 1.0, 1000.0 / 60}, {"slow", 0.9875, 1000.0 / 60}, {"fast", 1.0125, 1000.0 / 60},
-      {"at rate, 40 passes a second", 1.0, 25},  {"slow, 40 passes a second", 0.9875, 25},
+      {"at rate", 1.0, 1000.0 / 60},
+      {"slow", 0.9875, 1000.0 / 60},
+      {"fast", 1.0125, 1000.0 / 60},
+      {"at rate, 40 passes a second", 1.0, 25},
+      {"slow, 40 passes a second", 0.9875, 25},
       {"fast, 40 passes a second", 1.0125, 25},
   };
   for (const Case& c : cases) {
@@ -128,9 +132,9 @@ TEST(AudioQueue, FollowsADeviceOffItsRateWithoutUnderrunOrDrop) {
       ASSERT_GE(ratio, 1 - AudioQueue::kMostRatioChange) << c.name;
       ASSERT_LE(ratio, 1 + AudioQueue::kMostRatioChange) << c.name;
       // The pitch glides: no chunk moves it by more than the glide allows.
-      ASSERT_LE(std::abs(ratio - last_ratio),
-                AudioQueue::kMostGlidePerFrame * static_cast<double>(2 * kFramesPerGameFrame) +
-                    1e-12)
+      ASSERT_LE(
+          std::abs(ratio - last_ratio),
+          AudioQueue::kMostGlidePerFrame * static_cast<double>(2 * kFramesPerGameFrame) + 1e-12)
           << c.name;
       last_ratio = ratio;
       last_frames = loop.game_frames;
