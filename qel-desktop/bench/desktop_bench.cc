@@ -10,6 +10,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 
 #include "qel_desktop/host.h"
@@ -134,28 +136,49 @@ BENCHMARK(BM_PresentEveryPass)->Unit(benchmark::kMillisecond)->UseRealTime()->Mi
 
 // The loop as it plays for 60 s of game time on SDL's dummy driver, which takes its samples in
 // real time, with a second process spinning beside it: the underruns (aim 0), the largest
-// queue (aim under 100 ms of sound) and the frames dropped at the queue's bound.
+// queue (aim under 100 ms of sound) and the frames dropped at the queue's bound (aim 0); the
+// device's rate as the queue measured it against the game's, and the longest wait between two
+// passes that ran game frames.
 void BM_SoundBesideABusyProcess(benchmark::State& state) {
   Stage& s = stage();
   if (!s.host) return state.SkipWithError(s.failure.c_str());
   qel_host::game::Game& game = *s.host->game();
   if (!game.audio_open()) return state.SkipWithError("no audio device");
+  // A second of play first: the start's catch-up (the first pictures take long) is not the
+  // busy process's doing.
+  const std::uint64_t warm = game.session().runtime().frames + 60;
+  while (game.session().runtime().frames < warm) {
+    while (qel_host::sdl::poll_event()) {
+    }
+    if (const auto shown = s.host->frame(*s.window, false, false); !shown) {
+      return state.SkipWithError(shown.error().c_str());
+    }
+  }
   const pid_t busy = ::fork();
   if (busy == 0) {
     for (std::uint64_t spin = 0;; spin++) benchmark::DoNotOptimize(spin);
   }
   if (busy < 0) return state.SkipWithError("fork failed");
   const qel_host::game::AudioCounts before = game.audio_counts();
+  // The longest wait between two passes that ran game frames: what the queue has to bridge.
+  double longest_gap_ms = 0;
   for (auto _ : state) {
     const std::uint64_t end = game.session().runtime().frames + 60 * 60;
+    auto last_ran = std::chrono::steady_clock::now();
     while (game.session().runtime().frames < end) {
       while (qel_host::sdl::poll_event()) {
       }
+      const std::uint64_t frames = game.session().runtime().frames;
       const auto shown = s.host->frame(*s.window, false, false);
       if (!shown) {
         state.SkipWithError(shown.error().c_str());
         break;
       }
+      if (game.session().runtime().frames == frames) continue;
+      const auto now = std::chrono::steady_clock::now();
+      longest_gap_ms = std::max(longest_gap_ms,
+                                std::chrono::duration<double, std::milli>(now - last_ran).count());
+      last_ran = now;
     }
   }
   ::kill(busy, SIGKILL);
@@ -166,6 +189,8 @@ void BM_SoundBesideABusyProcess(benchmark::State& state) {
       after.largest_queued / 4.0 / qel_host::game::kAudioFrequency * 1000.0;
   state.counters["dropped_frames"] =
       static_cast<double>(after.dropped_frames - before.dropped_frames);
+  state.counters["device_rate"] = after.device_rate;
+  state.counters["longest_gap_ms"] = longest_gap_ms;
 }
 BENCHMARK(BM_SoundBesideABusyProcess)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 

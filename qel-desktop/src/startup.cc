@@ -288,6 +288,9 @@ std::expected<void, std::string> load_state(Game& game, const Options& options) 
 std::expected<std::unique_ptr<Host>, std::string> Host::create(Window& window, Settings settings,
                                                                const Options& options,
                                                                HostClock clock) {
+  // Best effort: beside a busy process the loop's frames, and so the sound's queue, keep their
+  // pace; refused, the game runs as it is.
+  (void)qel_host::sdl::raise_thread_priority();
   auto opened = qel_host::open_gpu(window, qel_gfx::InstanceDescriptor::from_env(), std::nullopt);
   if (!opened) return fail(opened.error());
   const qel_gfx::AdapterInfo& adapter = opened->gpu.adapter.info();

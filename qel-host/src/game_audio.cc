@@ -1,6 +1,6 @@
-// The driver's audio: the sound device's output drained, scaled by the master volume, shaped by
-// the audio queue (steered toward its target fill, cut at its bound) and queued on the stream,
-// which resumes once 50 ms are queued, and again so after it ran dry.
+// The driver's audio: the sound device's output drained, scaled by the master volume and handed
+// to the audio queue, which steers it onto the stream (its rate following the device, its fill
+// toward the target, cut at the bound) and pauses and resumes the stream around underruns.
 #include <algorithm>
 
 #include "qel_host/game.h"
@@ -15,6 +15,22 @@ void apply_volume(std::span<std::int16_t> samples, std::uint32_t master_volume) 
   }
 }
 
+namespace {
+
+class StreamDevice final : public AudioDevice {
+ public:
+  explicit StreamDevice(sdl::AudioStream& stream) : stream_(stream) {}
+  std::uint32_t queued() const override { return stream_.queued(); }
+  void put(std::span<const std::int16_t> samples) override { stream_.put(samples); }
+  void pause() override { stream_.pause(); }
+  bool resume() override { return stream_.resume(); }
+
+ private:
+  sdl::AudioStream& stream_;
+};
+
+}  // namespace
+
 void Game::queue_audio(const qel_settings::Settings& settings, bool force) {
   audio_buffer_.clear();
   if (qel_core::runtime::SoundPort* spu = services().devices.spu.get()) {
@@ -22,27 +38,14 @@ void Game::queue_audio(const qel_settings::Settings& settings, bool force) {
   }
   if (!audio_stream_ || audio_buffer_.empty()) return;
   apply_volume(audio_buffer_, settings.master_volume);
-  const std::uint32_t queued = audio_stream_->queued();
+  StreamDevice device(*audio_stream_);
   // Rewind steps come a quarter of a second apart with a frame's sound each: their gaps are
   // meant, not underruns.
-  if (audio_resumed_ && queued == 0 && !force) {
-    // The device ran dry: it waits for the refill below before it plays again.
-    audio_counts_.underruns += 1;
-    audio_resumed_ = false;
-    audio_stream_->pause();
-  }
-  audio_queue_.shape(audio_buffer_, queued, audio_resumed_, audio_shaped_);
-  if (!audio_shaped_.empty()) audio_stream_->put(audio_shaped_);
-  const std::uint32_t now_queued = audio_stream_->queued();
-  audio_counts_.largest_queued = std::max(audio_counts_.largest_queued, now_queued);
-  if (audio_resumed_) return;
-  if (!force && now_queued < kAudioResumeBytes) return;
-  audio_resumed_ = audio_stream_->resume();
+  audio_queue_.play(audio_buffer_, device, force);
 }
 
 void Game::silence() {
-  audio_resumed_ = false;
-  audio_queue_.reset();
+  audio_queue_.stop();
   if (!audio_stream_) return;
   audio_stream_->pause();
   audio_stream_->clear();
@@ -51,9 +54,8 @@ void Game::silence() {
 std::uint32_t Game::audio_queued() const { return audio_stream_ ? audio_stream_->queued() : 0; }
 
 AudioCounts Game::audio_counts() const {
-  AudioCounts counts = audio_counts_;
-  counts.dropped_frames = audio_queue_.dropped_frames();
-  return counts;
+  return {audio_queue_.underruns(), audio_queue_.largest_queued(), audio_queue_.dropped_frames(),
+          audio_queue_.device_rate()};
 }
 
 }  // namespace qel_host::game

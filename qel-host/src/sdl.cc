@@ -60,6 +60,8 @@ std::string no_window(const char* driver, std::string_view what) {
 
 std::string error() { return qel_core::locale::replace_invalid_utf8(SDL_GetError()); }
 
+bool raise_thread_priority() { return SDL_SetThreadPriority(SDL_THREAD_PRIORITY_HIGH) == 0; }
+
 std::expected<Sdl, std::string> Sdl::init() {
   auto sdl = init_without_video();
   if (!sdl) return sdl;

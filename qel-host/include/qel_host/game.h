@@ -62,7 +62,7 @@ inline constexpr std::uint64_t kMostMusicCycles = 3'386'880;
 inline constexpr int kAudioFrequency = 44'100;
 inline constexpr int kAudioChannels = 2;
 // 50 ms of stereo 16-bit audio: 2,205 frames.
-inline constexpr std::uint32_t kAudioResumeBytes = 8'820;
+inline constexpr std::uint32_t kAudioResumeBytes = AudioQueue::kResumeBytes;
 inline constexpr std::uint64_t kRewindBudget = 0x80000000;
 inline constexpr std::string_view kNoHash = "0000000000000000";
 
@@ -126,12 +126,14 @@ struct GameFrame {
 };
 
 // What the audio queue has met since the game began: the times the device was found with
-// nothing left to play while it played, the most bytes it held after a chunk went in, and the
-// frames dropped at its bound.
+// nothing left to play while it played, the most bytes it held after a chunk went in, the
+// frames dropped at its bound, and the device's frames taken per frame of the game's sound as
+// last measured.
 struct AudioCounts {
   std::uint64_t underruns = 0;
   std::uint32_t largest_queued = 0;
   std::uint64_t dropped_frames = 0;
+  double device_rate = 1;
 };
 
 // The overlay's two activity flags.
@@ -244,7 +246,7 @@ class Game {
   bool audio_open() const { return audio_stream_.has_value(); }
   // The queued bytes the stream reports; 0 without a stream.
   std::uint32_t audio_queued() const;
-  bool audio_resumed() const { return audio_resumed_; }
+  bool audio_resumed() const { return audio_queue_.playing(); }
   AudioCounts audio_counts() const;
   // The stream itself, for the suites that stop or empty the device behind the driver's back.
   sdl::AudioStream* audio_stream() { return audio_stream_ ? &*audio_stream_ : nullptr; }
@@ -299,9 +301,7 @@ class Game {
   Doors doors_;
   PadGlobals globals_;
   std::vector<std::int16_t> audio_buffer_;
-  std::vector<std::int16_t> audio_shaped_;
   AudioQueue audio_queue_;
-  AudioCounts audio_counts_;
   Instant next_frame_;
   Instant last_update_;
   Instant rewind_deadline_;
@@ -318,7 +318,6 @@ class Game {
   SyncedFastForward synced_fast_forward_;
   SyncedRewind synced_rewind_;
   std::array<bool, 2> rewind_held_{};
-  bool audio_resumed_ = false;
   bool scheduled_ = false;
   bool first_person_seen_ = false;
 };

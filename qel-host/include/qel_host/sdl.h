@@ -27,6 +27,11 @@ namespace qel_host::sdl {
 std::string error();
 
 // Stands for an initialised SDL; dropping it quits SDL.
+// Asks for a high scheduling priority for the calling thread, the one that paces the game (the
+// threads it starts later take the same); false when the system refuses, as it may refuse an
+// unprivileged process. SDL raises its own audio thread's priority as it opens the device.
+bool raise_thread_priority();
+
 class Sdl {
  public:
   // Audio, video, gamepads and events.

@@ -59,16 +59,16 @@ TEST_F(DiskAudio, TheFileHoldsTheDevicesSamplesAtTheSetVolume) {
       const auto ran = game.update(0, settings, [] { return true; });
       ASSERT_TRUE(ran) << ran.error();
     };
-    // Two frames stay below the 50 ms that resume the device; one more update runs three and
-    // queues them: the five frames, 83 ms, fit the queue's bound, so everything is queued
-    // before the device plays, and nothing underruns in between.
+    // Two frames stay below the 50 ms that resume the device; the third makes 50 ms, within
+    // what a filling device takes, so everything is queued, unchanged, before the device
+    // plays, and nothing underruns in between.
     update_after(kFramePeriod);
     update_after(kFramePeriod);
     ASSERT_FALSE(game.audio_resumed());
-    update_after(3 * kFramePeriod);
+    update_after(kFramePeriod);
     ASSERT_TRUE(game.audio_resumed());
     captured = *spu.take_capture();
-    ASSERT_EQ(captured.size(), 5u * 735 * 2);
+    ASSERT_EQ(captured.size(), 3u * 735 * 2);
     for (int k = 0; k < 2000 && game.audio_queued() > 0; k++) SDL_Delay(1);
     ASSERT_EQ(game.audio_queued(), 0u);
   }
@@ -81,7 +81,7 @@ TEST_F(DiskAudio, TheFileHoldsTheDevicesSamplesAtTheSetVolume) {
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
   std::vector<std::int16_t> expected = captured;
   for (std::int16_t& s : expected) s = static_cast<std::int16_t>(s / 2);
-  // The device plays silence while it is paused and after the queue ran out: the five frames,
+  // The device plays silence while it is paused and after the queue ran out: the three frames,
   // silent stretches and all, sit in the file from where their sound begins.
   const auto heard = read_samples(decoded);
   auto loud = [](std::int16_t s) { return s != 0; };
