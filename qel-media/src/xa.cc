@@ -365,8 +365,8 @@ void XaAudio::decode_sector(std::uint8_t coding_byte, std::span<const std::uint8
   std::array<std::int16_t, kGroups * 4 * 28> right;
   decode_into(data, coding, history, left.data(), right.data());
   const std::size_t n = channel_samples(groups_in(data), coding);
-  resampler.push_run(left.data(), coding.stereo ? right.data() : left.data(), n,
-                     coding.half_rate, queue);
+  resampler.push_run(left.data(), coding.stereo ? right.data() : left.data(), n, coding.half_rate,
+                     queue);
 }
 
 std::vector<std::uint8_t> XaAudio::save() const {

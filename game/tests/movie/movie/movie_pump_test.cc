@@ -173,7 +173,8 @@ TEST_F(Pump, AFrameWhoseBlocksTheSlicesWouldNotTakeWholeLeavesThePumpWaiting) {
       put_frame(0, 1, frame.bitstream, c.width, c.height);
       call(kPoll, 1);
       ASSERT_EQ(word(kVlcPending), 0u);
-      EXPECT_EQ(byte(kFrameWaiting), c.waiting) << "seed " << seed << " " << c.width << "x" << c.height;
+      EXPECT_EQ(byte(kFrameWaiting), c.waiting)
+          << "seed " << seed << " " << c.width << "x" << c.height;
     }
   }
 }
