@@ -112,10 +112,17 @@ bool read_dc(Decoder& d) {
   return true;
 }
 
-// The AC loop from the current position; returns at a suspension or at the frame's end.
-void run(Decoder& d) {
+// The AC codes from the current position up to the next end code, put with it (true), or up to
+// the bound of the buffer (false). It calls nothing that may yield, so the decoder works in a
+// local copy that stays in registers, where a yielding call would keep every field in memory;
+// kept out of line, for the translation to leave it without the checks it puts around a yield.
+[[gnu::noinline]] bool run_block(Decoder& decoder) {
+  Decoder d = decoder;
   for (;;) {
-    if (d.out < d.start || d.out + kTailBytes > d.end) return finish(d);
+    if (d.out < d.start || d.out + kTailBytes > d.end) {
+      decoder = d;
+      return false;
+    }
     const u32 index = (d.bits >> 16) & 0xFFF8;
     u32 first = at<u32>(kAcTableA + index);
     u32 more = at<u32>(kAcTableA + index + 4);
@@ -125,25 +132,35 @@ void run(Decoder& d) {
       more = 0;
     }
     consume(d, first & 0x1F);
-    const u32 codes[3] = {first >> 16, more & 0xFFFF, more >> 16};
-    const u32 count = more == 0 ? 1 : (more >> 16) == 0 ? 2 : 3;
-    for (u32 k = 0; k < count; k++) {
-      const u32 code = codes[k];
+    // An entry's codes: its first, then the halves of `more`, low first, up to the last nonzero.
+    u32 code = first >> 16;
+    for (u32 rest = more;; rest >>= 16) {
       if (code == kEscape) {
         put(d, d.bits >> 16);
         consume(d, 16);
         break;
       }
       put(d, code);
-      if (code != kEndOfBlock) continue;
-      qel_loop_poll();
-      if (!read_dc(d)) return finish(d);
-      if (d.out - 2 >= d.limit) {
-        save(d);
-        word(movie_vlc_pending) = 1;
-        return;
+      if (code == kEndOfBlock) {
+        decoder = d;
+        return true;
       }
-      break;
+      if (rest == 0) break;
+      code = rest & 0xFFFF;
+    }
+  }
+}
+
+// The blocks from the current position; returns at a suspension or at the frame's end.
+void run(Decoder& d) {
+  for (;;) {
+    if (!run_block(d)) return finish(d);
+    qel_loop_poll();
+    if (!read_dc(d)) return finish(d);
+    if (d.out - 2 >= d.limit) {
+      save(d);
+      word(movie_vlc_pending) = 1;
+      return;
     }
   }
 }

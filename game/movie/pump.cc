@@ -176,13 +176,26 @@ void recover_stall() {
 // many blocks end in its run-level codes (six a macroblock) as the picture's columns of
 // macroblocks as tall as a slice hold. A frame whose header gives a smaller picture than its
 // codes would leave the decoder holding input that the next frame waits on for ever.
+// The end codes among the halfwords from `from` up to `end`. Addresses in one 2 MiB window fold
+// as a whole, so codes that lie in one are counted through one fold.
+u32 end_codes(u32 from, u32 end) {
+  const u32 count = (end - from + 1) / 2;
+  u32 blocks = 0;
+  if (count != 0 && (from >> 21) == ((from + 2 * (count - 1)) >> 21)) {
+    const u32 codes = qel_fold(from);
+    for (u32 i = 0; i < count; i++) blocks += at<u16>(codes + 2 * i) == kEndOfBlock;
+    return blocks;
+  }
+  for (u32 code = from; code < end; code += 2) blocks += folded<u16>(code) == kEndOfBlock;
+  return blocks;
+}
+
 bool slices_take_every_block() {
   const MovieDecoder& d = decoder();
   const u32 buffer = d.vlc_buffers[d.vlc_index & 1];
   const u32 end = at<u32>(kVlcOutput);
   if (end < buffer + 4) return false;
-  u32 blocks = 0;
-  for (u32 code = buffer + 4; code < end; code += 2) blocks += folded<u16>(code) == kEndOfBlock;
+  const u32 blocks = end_codes(buffer + 4, end);
   const s32 rows = d.slice[d.decode_display & 1].h;
   if (rows % kMacroblock != 0) return false;
   const u32 macroblocks = static_cast<u32>(at<u16>(movie_frame_width) / kMacroblock) *

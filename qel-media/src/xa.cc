@@ -24,30 +24,63 @@ std::int16_t clamp16(int value) {
   return static_cast<std::int16_t>(std::clamp(value, -32768, 32767));
 }
 
+// One unit's decoding state: its shift, its filter and the two samples before.
+struct UnitChain {
+  int shift;
+  int a;
+  int b;
+  int s1;
+  int s2;
+
+  UnitChain(std::uint8_t p, const History& h)
+      : shift((p & 15) >= 13 ? 9 : p & 15),
+        a(kFilters[(p >> 4) & 3][0]),
+        b(kFilters[(p >> 4) & 3][1]),
+        s1(h.s1),
+        s2(h.s2) {}
+
+  std::int16_t step(int t) {
+    const int s = (t >> shift) + ((a * s1 + b * s2 + 32) >> 6);
+    s2 = s1;
+    s1 = clamp16(s);
+    return static_cast<std::int16_t>(s1);
+  }
+  History history() const { return {static_cast<std::int16_t>(s1), static_cast<std::int16_t>(s2)}; }
+};
+
+// Sample k of unit u, scaled to the top of 16 bits.
+template <bool kEightBit>
+int unit_sample(const std::uint8_t* group, unsigned u, std::size_t k) {
+  const std::uint8_t* word = group + 16 + 4 * k;
+  if constexpr (kEightBit) {
+    return static_cast<std::int8_t>(word[u]) * 256;
+  } else {
+    const int nibble = (word[u >> 1] >> (4 * (u & 1))) & 15;
+    return (nibble >= 8 ? nibble - 16 : nibble) * 4096;
+  }
+}
+
 // Unit u of a group: 28 samples, one from each of the group's 32-bit words (a nibble or a byte
 // of it), each shifted and predicted from the two before.
 template <bool kEightBit>
 void decode_unit(const std::uint8_t* group, unsigned u, History& h, std::int16_t* out) {
-  const std::uint8_t p = group[4 + u];
-  const int shift = (p & 15) >= 13 ? 9 : p & 15;
-  const auto [a, b] = kFilters[(p >> 4) & 3];
-  int s1 = h.s1;
-  int s2 = h.s2;
+  UnitChain chain(group[4 + u], h);
+  for (std::size_t k = 0; k < 28; ++k) out[k] = chain.step(unit_sample<kEightBit>(group, u, k));
+  h = chain.history();
+}
+
+// Units u and u + 1 of a stereo group, left and right: two chains of their own, stepped side
+// by side so that each one's wait on its previous sample overlaps the other's.
+template <bool kEightBit>
+void decode_unit_pair(const std::uint8_t* group, unsigned u, std::array<History, 2>& h,
+                      std::int16_t* left, std::int16_t* right) {
+  UnitChain l(group[4 + u], h[0]);
+  UnitChain r(group[5 + u], h[1]);
   for (std::size_t k = 0; k < 28; ++k) {
-    const std::uint8_t* word = group + 16 + 4 * k;
-    int t;
-    if constexpr (kEightBit) {
-      t = static_cast<std::int8_t>(word[u]) * 256;
-    } else {
-      const int nibble = (word[u >> 1] >> (4 * (u & 1))) & 15;
-      t = (nibble >= 8 ? nibble - 16 : nibble) * 4096;
-    }
-    const int s = (t >> shift) + ((a * s1 + b * s2 + 32) >> 6);
-    s2 = s1;
-    s1 = clamp16(s);
-    out[k] = static_cast<std::int16_t>(s1);
+    left[k] = l.step(unit_sample<kEightBit>(group, u, k));
+    right[k] = r.step(unit_sample<kEightBit>(group, u + 1, k));
   }
-  h = {static_cast<std::int16_t>(s1), static_cast<std::int16_t>(s2)};
+  h = {l.history(), r.history()};
 }
 
 std::size_t groups_in(std::span<const std::uint8_t> data) {
@@ -67,11 +100,17 @@ void decode_groups(std::span<const std::uint8_t> data, bool stereo, std::array<H
   const std::size_t groups = groups_in(data);
   for (std::size_t g = 0; g < groups; ++g) {
     const std::uint8_t* group = data.data() + g * kGroupBytes;
+    if (stereo) {
+      for (unsigned u = 0; u < kUnits; u += 2) {
+        decode_unit_pair<kEightBit>(group, u, history, left, right);
+        left += 28;
+        right += 28;
+      }
+      continue;
+    }
     for (unsigned u = 0; u < kUnits; ++u) {
-      const bool right_unit = stereo && (u & 1) != 0;
-      std::int16_t*& out = right_unit ? right : left;
-      decode_unit<kEightBit>(group, u, history[right_unit ? 1 : 0], out);
-      out += 28;
+      decode_unit<kEightBit>(group, u, history[0], left);
+      left += 28;
     }
   }
 }
@@ -147,9 +186,10 @@ std::int16_t weigh(const std::array<std::int16_t, Resampler::kTaps>& recent,
 }
 
 using TapRow = std::array<std::int16_t, 8>;  // a burst's seven outputs, the eighth unused
+using BurstRows = std::array<TapRow, 2>;     // the left channel's, then the right's
 
 #ifdef QEL_XA_SSE2
-// The tables oldest tap first, padded to 32 with zeros, against a run of 32 samples from the
+// The tables oldest tap first, padded to 32 with zeros, against a window of 32 samples from the
 // oldest of the newest 29 on.
 using Window = std::array<std::int16_t, 32>;
 alignas(16) const std::array<Window, Resampler::kTables> kTablesOldestFirst = [] {
@@ -171,49 +211,66 @@ __m128i add_lanes(__m128i a, __m128i b, __m128i c, __m128i d) {
 
 // Each term rounded down on its own, in 16-bit lanes: the product's high half doubled, plus
 // bit 15 of its low half. A term lies within 16 bits; pairs of terms are summed in 32.
-TapRow burst(const std::array<std::int16_t, 32>& buffer, std::uint8_t position) {
-  // The ring twice over, so that the window is one run wherever it starts; the run reaches
-  // past the second copy into zeros, which meet the tables' padding.
-  alignas(16) std::array<std::int16_t, 72> twice;
-  std::copy(buffer.begin(), buffer.end(), twice.begin());
-  std::copy(buffer.begin(), buffer.end(), twice.begin() + 32);
-  std::fill(twice.begin() + 64, twice.end(), std::int16_t{0});
-  const std::int16_t* oldest = twice.data() + position + 32 - Resampler::kTaps;
-  __m128i samples[4];
+__m128i summed_terms(__m128i samples, __m128i taps) {
+  const __m128i high = _mm_mulhi_epi16(samples, taps);
+  const __m128i low = _mm_mullo_epi16(samples, taps);
+  const __m128i terms = _mm_or_si128(_mm_slli_epi16(high, 1), _mm_srli_epi16(low, 15));
+  return _mm_madd_epi16(terms, _mm_set1_epi16(1));
+}
+
+// Both channels' seven outputs from the windows at their oldest samples: 32 samples are read
+// from each, the three past the newest meeting the tables' zeros. Each table's taps are loaded
+// once for the two.
+BurstRows weigh_windows(const std::int16_t* left, const std::int16_t* right) {
+  __m128i samples[2][4];
   for (int c = 0; c < 4; ++c) {
-    samples[c] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(oldest + 8 * c));
+    samples[0][c] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(left + 8 * c));
+    samples[1][c] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(right + 8 * c));
   }
-  const __m128i ones = _mm_set1_epi16(1);
-  __m128i sums[8];
+  __m128i sums[2][8];
   for (std::size_t t = 0; t < Resampler::kTables; ++t) {
-    __m128i sum = _mm_setzero_si128();
+    __m128i l = _mm_setzero_si128();
+    __m128i r = _mm_setzero_si128();
     for (int c = 0; c < 4; ++c) {
       const __m128i taps =
           _mm_load_si128(reinterpret_cast<const __m128i*>(kTablesOldestFirst[t].data() + 8 * c));
-      const __m128i high = _mm_mulhi_epi16(samples[c], taps);
-      const __m128i low = _mm_mullo_epi16(samples[c], taps);
-      const __m128i terms = _mm_or_si128(_mm_slli_epi16(high, 1), _mm_srli_epi16(low, 15));
-      sum = _mm_add_epi32(sum, _mm_madd_epi16(terms, ones));
+      l = _mm_add_epi32(l, summed_terms(samples[0][c], taps));
+      r = _mm_add_epi32(r, summed_terms(samples[1][c], taps));
     }
-    sums[t] = sum;
+    sums[0][t] = l;
+    sums[1][t] = r;
   }
-  sums[7] = _mm_setzero_si128();
-  const __m128i first = add_lanes(sums[0], sums[1], sums[2], sums[3]);
-  const __m128i second = add_lanes(sums[4], sums[5], sums[6], sums[7]);
-  TapRow out;
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out.data()), _mm_packs_epi32(first, second));
+  BurstRows out;
+  for (int ch = 0; ch < 2; ++ch) {
+    sums[ch][7] = _mm_setzero_si128();
+    const __m128i first = add_lanes(sums[ch][0], sums[ch][1], sums[ch][2], sums[ch][3]);
+    const __m128i second = add_lanes(sums[ch][4], sums[ch][5], sums[ch][6], sums[ch][7]);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out[ch].data()), _mm_packs_epi32(first, second));
+  }
   return out;
 }
 #else
-// One channel's seven outputs of a burst, as interpolate gives them one table at a time.
-TapRow burst(const std::array<std::int16_t, 32>& buffer, std::uint8_t position) {
-  const auto recent = history_of(buffer, position);
-  TapRow out{};
-  for (std::size_t t = 0; t < Resampler::kTables; ++t)
-    out[t] = weigh(recent, Resampler::kTables7[t]);
+// Both channels' seven outputs from the windows at their oldest samples, as interpolate gives
+// them one table at a time.
+BurstRows weigh_windows(const std::int16_t* left, const std::int16_t* right) {
+  BurstRows out{};
+  const std::int16_t* const windows[2] = {left, right};
+  for (std::size_t ch = 0; ch < 2; ++ch) {
+    std::array<std::int16_t, Resampler::kTaps> recent;
+    for (std::size_t i = 0; i < Resampler::kTaps; ++i) {
+      recent[i] = windows[ch][Resampler::kTaps - 1 - i];
+    }
+    for (std::size_t t = 0; t < Resampler::kTables; ++t) {
+      out[ch][t] = weigh(recent, Resampler::kTables7[t]);
+    }
+  }
   return out;
 }
 #endif
+
+void put_burst(const BurstRows& rows, Pair* out) {
+  for (std::size_t t = 0; t < Resampler::kTables; ++t) out[t] = make_pair(rows[0][t], rows[1][t]);
+}
 
 }  // namespace
 
@@ -229,10 +286,61 @@ void Resampler::push(Pair pair, Fifo<Pair>& queue) {
     return;
   }
   countdown = 6;
-  const TapRow left = burst(buffers[0], position);
-  const TapRow right = burst(buffers[1], position);
-  Pair* out = queue.grow(kTables);
-  for (std::size_t t = 0; t < kTables; ++t) out[t] = make_pair(left[t], right[t]);
+  // Each ring twice over, so that its window is one run wherever it starts; the run reaches
+  // past the second copy into zeros, which meet the tables' padding.
+  alignas(16) std::array<std::array<std::int16_t, 72>, 2> twice{};
+  for (std::size_t ch = 0; ch < 2; ++ch) {
+    std::copy(buffers[ch].begin(), buffers[ch].end(), twice[ch].begin());
+    std::copy(buffers[ch].begin(), buffers[ch].end(), twice[ch].begin() + 32);
+  }
+  const std::size_t oldest = position + 32 - kTaps;
+  put_burst(weigh_windows(twice[0].data() + oldest, twice[1].data() + oldest), queue.grow(kTables));
+}
+
+// The pushes laid out in one run a channel after the ring's 32 samples, oldest first, so that
+// every burst's window lies in place in it; a run of pushes at a time bounds the stack.
+void Resampler::push_run(const std::int16_t* left, const std::int16_t* right, std::size_t count,
+                         bool doubled, Fifo<Pair>& queue) {
+  constexpr std::size_t kRun = 1024;
+  constexpr std::size_t kPadding = 8;  // a window reads three samples past the newest
+  alignas(16) std::array<std::array<std::int16_t, 32 + kRun + kPadding>, 2> run;
+  const std::int16_t* const sources[2] = {left, right};
+  for (std::size_t ch = 0; ch < 2; ++ch) {
+    for (std::size_t i = 0; i < 32; ++i) run[ch][i] = buffers[ch][(position + i) & 31];
+  }
+  const std::size_t pushes = doubled ? 2 * count : count;
+  for (std::size_t done = 0; done < pushes;) {
+    const std::size_t m = std::min(kRun, pushes - done);
+    for (std::size_t ch = 0; ch < 2; ++ch) {
+      std::int16_t* const to = run[ch].data() + 32;
+      if (doubled) {
+        for (std::size_t j = 0; j < m; ++j) to[j] = sources[ch][(done + j) >> 1];
+      } else {
+        std::copy_n(sources[ch] + done, m, to);
+      }
+      std::fill_n(run[ch].begin() + 32 + m, kPadding, std::int16_t{0});
+    }
+    // The burst at the countdown-th push of the run and every sixth after it.
+    if (countdown <= m) {
+      const std::size_t bursts = 1 + (m - countdown) / 6;
+      Pair* out = queue.grow(bursts * kTables);
+      for (std::size_t b = 0; b < bursts; ++b, out += kTables) {
+        const std::size_t oldest = 32 + countdown + 6 * b - kTaps;
+        put_burst(weigh_windows(run[0].data() + oldest, run[1].data() + oldest), out);
+      }
+      countdown = static_cast<std::uint8_t>(countdown + 6 * bursts - m);
+    } else {
+      countdown = static_cast<std::uint8_t>(countdown - m);
+    }
+    for (std::size_t ch = 0; ch < 2; ++ch) {
+      std::copy_n(run[ch].begin() + static_cast<std::ptrdiff_t>(m), 32, run[ch].begin());
+    }
+    done += m;
+  }
+  position = static_cast<std::uint8_t>((position + pushes) & 31);
+  for (std::size_t ch = 0; ch < 2; ++ch) {
+    for (std::size_t i = 0; i < 32; ++i) buffers[ch][(position + i) & 31] = run[ch][i];
+  }
 }
 
 bool XaAudio::deliver(std::uint32_t subheader, std::span<const std::uint8_t> data) {
@@ -257,13 +365,8 @@ void XaAudio::decode_sector(std::uint8_t coding_byte, std::span<const std::uint8
   std::array<std::int16_t, kGroups * 4 * 28> right;
   decode_into(data, coding, history, left.data(), right.data());
   const std::size_t n = channel_samples(groups_in(data), coding);
-  const int repeats = coding.half_rate ? 2 : 1;
-  for (std::size_t i = 0; i < n; ++i) {
-    const Pair pair = make_pair(left[i], coding.stereo ? right[i] : left[i]);
-    for (int r = 0; r < repeats; ++r) {
-      resampler.push(pair, queue);
-    }
-  }
+  resampler.push_run(left.data(), coding.stereo ? right.data() : left.data(), n, coding.half_rate,
+                     queue);
 }
 
 std::vector<std::uint8_t> XaAudio::save() const {

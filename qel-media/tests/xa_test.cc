@@ -363,25 +363,29 @@ TEST(XaResampler, EveryBurstIsTheTablesWeighedOneAtATime) {
 
 // The drive's decoder over a run of sectors of every coding: what it queues and keeps is what
 // the word-by-word decoder pushed through the resampler pair by pair gives.
+// The sector path resamples a whole run of pushes at a time, in place; the reference pushes
+// each pair through the ring.
 TEST(XaAudio, SectorRunMatchesDecodingAndResamplingPairByPair) {
-  std::mt19937 rng(9);
-  XaAudio xa;
-  XaAudio want;
-  for (int n = 0; n < 48; ++n) {
-    const auto coding = static_cast<std::uint8_t>(rng() & (kStereo | kHalfRate | kEightBit));
-    const auto data = random_sector(rng);
-    xa.decode_sector(coding, data);
-    const Coding c = Coding::unpack(coding);
-    std::vector<std::int16_t> left, right;
-    decode_by_words(data, c, want.history, left, right);
-    for (std::size_t i = 0; i < left.size(); ++i) {
-      for (int r = 0; r < (c.half_rate ? 2 : 1); ++r) {
-        want.resampler.push(make_pair(left[i], c.stereo ? right[i] : left[i]), want.queue);
+  for (const unsigned seed : {9u, 21u, 33u, 47u}) {
+    std::mt19937 rng(seed);
+    XaAudio xa;
+    XaAudio want;
+    for (int n = 0; n < 48; ++n) {
+      const auto coding = static_cast<std::uint8_t>(rng() & (kStereo | kHalfRate | kEightBit));
+      const auto data = random_sector(rng);
+      xa.decode_sector(coding, data);
+      const Coding c = Coding::unpack(coding);
+      std::vector<std::int16_t> left, right;
+      decode_by_words(data, c, want.history, left, right);
+      for (std::size_t i = 0; i < left.size(); ++i) {
+        for (int r = 0; r < (c.half_rate ? 2 : 1); ++r) {
+          want.resampler.push(make_pair(left[i], c.stereo ? right[i] : left[i]), want.queue);
+        }
       }
+      ASSERT_EQ(xa, want) << "seed " << seed << " sector " << n << " coding " << int{coding};
     }
-    ASSERT_EQ(xa, want) << "sector " << n << " coding " << int{coding};
+    EXPECT_GT(xa.queue.size(), 0u);
   }
-  EXPECT_GT(xa.queue.size(), 0u);
 }
 
 TEST(XaAudio, PopSamplesLeavesTheRestOfTheBuffer) {

@@ -7,9 +7,11 @@
 
 namespace qel_media {
 
-// A first-in first-out list over one vector: pushes at the back, bulk pops from the front, and
-// the consumed front is reclaimed once it outweighs what is still queued. The vector only grows
-// (and is then filled once), so room made at the back costs nothing per item.
+// A first-in first-out list over one vector: pushes at the back, bulk pops from the front. The
+// consumed front is reclaimed when the back needs room and the front outweighs what is still
+// queued, so a queue drained to empty (which starts over at the vector's start) copies nothing.
+// The vector only grows (and is then filled once), so room made at the back costs nothing per
+// item.
 template <class T>
 class Fifo {
  public:
@@ -27,6 +29,11 @@ class Fifo {
   // Adds n items at the back and returns the first of them, for the caller to write in place;
   // until written they hold whatever the storage held.
   T* grow(std::size_t n) {
+    if (items_.size() - tail_ < n && head_ >= size()) {
+      std::copy(begin(), end(), items_.begin());
+      tail_ -= head_;
+      head_ = 0;
+    }
     if (items_.size() - tail_ < n) items_.resize(std::max(2 * items_.size(), tail_ + n));
     T* const at = items_.data() + tail_;
     tail_ += n;
@@ -53,13 +60,7 @@ class Fifo {
   // Removes min(n, size()) items from the front.
   void drop(std::size_t n) {
     head_ += std::min(n, size());
-    if (head_ == tail_) {
-      clear();
-    } else if (head_ >= 4096 && head_ * 2 >= tail_) {
-      std::copy(begin(), end(), items_.begin());
-      tail_ -= head_;
-      head_ = 0;
-    }
+    if (head_ == tail_) clear();
   }
 
   bool operator==(const Fifo& other) const {

@@ -63,6 +63,9 @@ struct Resampler {
   std::uint8_t countdown = 6;  // 1..6, input pairs still to come before the next burst
 
   void push(Pair pair, Fifo<Pair>& queue);
+  // As push for each of count pairs (left[i], right[i]) in turn, each twice over if doubled.
+  void push_run(const std::int16_t* left, const std::int16_t* right, std::size_t count,
+                bool doubled, Fifo<Pair>& queue);
   std::int16_t interpolate(int channel, std::size_t table) const;
 
   bool operator==(const Resampler&) const = default;

@@ -156,6 +156,29 @@ TEST_F(Pump, AFrameIsDecodedOverPollsThenItsSlotsAreFreedAndItGoesToTheDecoder) 
   EXPECT_EQ(byte(kFrameWaiting), 1);
 }
 
+// The decoded codes must end as many blocks as the header's picture holds, or the frame is
+// dropped: one block fewer or more in the count and a whole frame would wait or be dropped.
+TEST_F(Pump, AFrameWhoseBlocksTheSlicesWouldNotTakeWholeLeavesThePumpWaiting) {
+  struct Case {
+    u16 width;
+    u16 height;
+    u8 waiting;
+  };
+  const Case cases[] = {{320, 240, 0}, {320, 224, 1}, {304, 240, 1}, {336, 240, 1}};
+  for (const unsigned seed : {3u, 8u, 13u}) {
+    const kit::Frame frame = kit::encode(kit::test_picture(320, 240, seed), 2, 8);
+    for (const Case& c : cases) {
+      SetUp();
+      set(kVlcLimit, 1);
+      put_frame(0, 1, frame.bitstream, c.width, c.height);
+      call(kPoll, 1);
+      ASSERT_EQ(word(kVlcPending), 0u);
+      EXPECT_EQ(byte(kFrameWaiting), c.waiting)
+          << "seed " << seed << " " << c.width << "x" << c.height;
+    }
+  }
+}
+
 TEST_F(Pump, TwentyFourBitOutputClearsTheDepthBitAndTheMaskBitFollowsTheColourMode) {
   open_and_start(240, 3, {3, 10, 1, 100, 1, 0, 0, 0, 0, 0, 240, -1, kRecordingRoutine});
   const kit::Frame frame = kit::encode(kit::test_picture(320, 240, 5), 2, 30);
