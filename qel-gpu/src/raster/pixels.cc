@@ -248,10 +248,16 @@ class DrawingThread {
     SpanPath path = SpanPath::kPlain;
   };
 
+  // The worker's tail is read again only when the ring looks full from the last one read: a
+  // read of it a draw would take its cache line from the worker's core each time.
   Job& next_job() {
     const std::uint32_t head = head_.load(std::memory_order_relaxed);
-    if (head - tail_.load(std::memory_order_acquire) == kRing) {
-      wait_for_tail([head](std::uint32_t tail) { return head - tail < kRing; });
+    if (head - tail_seen_ == kRing) {
+      tail_seen_ = tail_.load(std::memory_order_acquire);
+      if (head - tail_seen_ == kRing) {
+        wait_for_tail([head](std::uint32_t tail) { return head - tail < kRing; });
+        tail_seen_ = tail_.load(std::memory_order_acquire);
+      }
     }
     return jobs_[head % kRing];
   }
@@ -335,6 +341,7 @@ class DrawingThread {
   std::vector<Job> jobs_;
   std::unique_ptr<std::uint32_t[]> load_words_;
   std::uint64_t words_head_ = 0;  // the producer's
+  std::uint32_t tail_seen_ = 0;   // the producer's last read of tail_
   alignas(64) std::atomic<std::uint64_t> words_tail_{0};
   alignas(64) std::atomic<std::uint32_t> head_{0};
   alignas(64) std::atomic<std::uint32_t> tail_{0};
