@@ -1,7 +1,8 @@
 // The view's stage phase: the frame's stage colours (fog, back and model colours, the sky's
 // gradient, the clear tiles), the eighth of the wall circle that faces the camera, the fighters'
 // shadows, the fan of ground cells the camera can see widened into the row spans, and the ground
-// drawn two triangles a cell through the ground packet routines. The spans come from the stage's
+// drawn two triangles a cell through the ground packet routines, each grid point's perspective
+// step taken once and kept for the triangles sharing it. The spans come from the stage's
 // row limits (disc data): a span is cut to the cells that exist, columns 0 to 126, so the ground
 // never reads past a row nor writes past the packet area sized for every cell.
 #include "arena/actor.h"
@@ -25,7 +26,6 @@ constexpr s32 kWallSegments = 32;
 constexpr s32 kWallFarthest = 7167;
 constexpr u32 kWallTag = 9u << 24;
 constexpr u32 kWallCode = 0x2C, kWallColourCode = 0x28, kGroundColourCode = 0x24;
-constexpr u32 kNclip = 0x1400006;
 constexpr u32 kCorners = 0x1F800100;    // A, B, C, D of the cell being drawn
 constexpr u32 kDrawTable = 0x1F800120;  // the draw table's copy: 4 UV groups of 4
 constexpr u32 kTextureWords = 0x1F800140;
@@ -164,11 +164,36 @@ struct GroundRow {
   u32 start;  // the row's first packet address, 24 bits
 };
 
-void ground_triangle(const GroundRow& row, u32& p, u32 v0, u32 v1, u32 v2, u16 uv_offset,
-                     u32 uv_group, u32 tex_word, u32 uv1, u32 uv2) {
-  qel_gte_ldv3(v0, v1, v2);
-  qel_gte_rtpt();
-  qel_gte_execute(kNclip);
+// A grid point's perspective step is the same in each of the six triangles that share it, as
+// the view stays put over the pass: each is kept from its first triangle on. Grid line g's
+// points are kept in half g & 1, each entry marked with the line it holds plus one, so that a
+// row's two lines never share a half; the marks start cleared every pass.
+struct KeptPoints {
+  KeptProjection point[2][kRows];
+  u8 line[2][kRows];
+};
+
+void forget_points(KeptPoints& kept) {
+  for (u32 h = 0; h < 2; h++) {
+    for (u32 c = 0; c < kRows; c++) kept.line[h][c] = 0;
+  }
+}
+
+// The kept step of grid point (line, column), whose short vector is at `vertex`.
+u32 kept_point(KeptPoints& kept, u32 line, u32 column, u32 vertex) {
+  KeptProjection& k = kept.point[line & 1][column];
+  u8& mark = kept.line[line & 1][column];
+  if (mark != line + 1) {
+    qel_gte_project_kept(vertex, address_of(&k));
+    mark = static_cast<u8>(line + 1);
+  }
+  return address_of(&k);
+}
+
+void ground_triangle(const GroundRow& row, u32& p, u32 v0, u32 v1, u32 v2, u32 k0, u32 k1,
+                     u32 k2, u16 uv_offset, u32 uv_group, u32 tex_word, u32 uv1, u32 uv2) {
+  qel_gte_rtpt_kept(v0, v1, v2, k0, k1, k2);
+  qel_gte_nclip();
   if (gte::data(gte::MAC0) > 0) {
     qel_ground_packet(row.ot, address_of(&p), uv_offset, uv_group, tex_word, uv1, uv2);
   } else {
@@ -176,7 +201,7 @@ void ground_triangle(const GroundRow& row, u32& p, u32 v0, u32 v1, u32 v2, u16 u
   }
 }
 
-void draw_ground_cell(const GroundRow& row, u32& p, u32 grid, u32 r, u32 c) {
+void draw_ground_cell(const GroundRow& row, u32& p, u32 grid, u32 r, u32 c, KeptPoints& kept) {
   const VECTOR& focus = at<VECTOR>(kCameraFocus);
   const s16 x0 = low(256 * static_cast<s32>(c) - focus.vx),
             z0 = low(256 * static_cast<s32>(r) - focus.vz);
@@ -191,8 +216,10 @@ void draw_ground_cell(const GroundRow& row, u32& p, u32 grid, u32 r, u32 c) {
   const u32 uv_group = kDrawTable + 8 * ((w >> 16) & 3);
   const u32 tex_word = at<u32>(kTextureWords + 4 * ((w >> 18) & 3));
   const u32 a = kCorners, b = kCorners + 8, cc = kCorners + 16, d = kCorners + 24;
-  ground_triangle(row, p, a, b, cc, uv_offset, uv_group, tex_word, 6, 2);
-  ground_triangle(row, p, a, d, b, uv_offset, uv_group, tex_word, 4, 6);
+  const u32 ka = kept_point(kept, r, c, a), kb = kept_point(kept, r + 1, c + 1, b);
+  const u32 kc = kept_point(kept, r, c + 1, cc), kd = kept_point(kept, r + 1, c, d);
+  ground_triangle(row, p, a, b, cc, ka, kb, kc, uv_offset, uv_group, tex_word, 6, 2);
+  ground_triangle(row, p, a, d, b, ka, kd, kb, uv_offset, uv_group, tex_word, 4, 6);
 }
 
 // Records of this pass still tied to the area's end (made where no packet followed) go with
@@ -224,6 +251,8 @@ void draw_ground(u32 ot) {
   const u32 n0 = scene::wide_view().reveal_count;
   const u32 grid = at<u32>(kHeightGrid);
   const u32 right = at<u32>(kSpanRightColumns), left = at<u32>(kSpanLeftColumns);
+  KeptPoints kept;
+  forget_points(kept);
   for (u32 r = 0; r <= static_cast<u32>(kLastGroundCell); r++) {
     u32 end = folded<u8>(right + r);
     const u32 first = folded<u8>(left + r);
@@ -231,7 +260,7 @@ void draw_ground(u32 ot) {
     if (end == 0 || end <= first) continue;
     at<s32>(models::kSubmittedPrimitiveCount) += static_cast<s32>(end - first);
     const GroundRow row{ot, p & 0xFFFFFF};
-    for (u32 c = first; c < end; c++) draw_ground_cell(row, p, grid, r, c);
+    for (u32 c = first; c < end; c++) draw_ground_cell(row, p, grid, r, c, kept);
   }
   settle_reveals(n0, area, p);
 }

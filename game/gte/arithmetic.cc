@@ -464,6 +464,20 @@ void interpolate_far_color(u32 sums, s32 shift) {
   control(FLAG) |= s32(flag);
 }
 
+// DPCS (sf 1, lm 0) of RGBC with its sums in locals: the command frame on its own results
+// (FLAG starting at 0), as qel_gte_execute runs it.
+void qel_gte_dpcs() {
+  const u32 rgbc = u32(data(RGBC));
+  s64 sums[3];
+  for (u32 i = 0; i < 3; ++i) {
+    sums[i] = s64((rgbc >> (8 * i)) & 0xFF) << 16;
+  }
+  u32 flag = 0;
+  far_color_step(sums, 12, flag);
+  finish_sums(sums, 12, 0, flag);
+  refresh_with(flag);
+}
+
 void finish_color(u32 sums, s32 shift, s32 lm) {
   u32 flag = 0;
   finish_sums(reinterpret_cast<const s64*>(sums), shift, lm, flag);

@@ -260,5 +260,3 @@ void qel_gte_nccs() {
 }
 void qel_gte_rtv0() { qel_gte_execute(0x00086012); }
 void qel_gte_rtir() { qel_gte_execute(0x0009E012); }
-
-void qel_gte_dpcs() { qel_gte_execute(0x00080010); }

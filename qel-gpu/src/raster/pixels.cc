@@ -248,20 +248,32 @@ class DrawingThread {
     SpanPath path = SpanPath::kPlain;
   };
 
+  // The worker's tail is read again only when the ring looks full from the last one read: a
+  // read of it a draw would take its cache line from the worker's core each time.
   Job& next_job() {
     const std::uint32_t head = head_.load(std::memory_order_relaxed);
-    if (head - tail_.load(std::memory_order_acquire) == kRing) {
-      wait_for_tail([head](std::uint32_t tail) { return head - tail < kRing; });
+    if (head - tail_seen_ == kRing) {
+      tail_seen_ = tail_.load(std::memory_order_acquire);
+      if (head - tail_seen_ == kRing) {
+        wait_for_tail([head](std::uint32_t tail) { return head - tail < kRing; });
+        tail_seen_ = tail_.load(std::memory_order_acquire);
+      }
     }
     return jobs_[head % kRing];
   }
 
   // A release store, not a full barrier a draw: the worker may miss a publish that races with
-  // its falling asleep, and is then woken by the next publish or by the first wait on it.
+  // its falling asleep, and is then woken by the next publish or by the first wait on it. Each
+  // sleep is woken once: the draws published while the woken worker is still being scheduled
+  // would otherwise each make a system call.
   void publish() {
     const std::uint32_t head = head_.load(std::memory_order_relaxed);
     head_.store(head + 1, std::memory_order_release);
-    if (sleeping_.load(std::memory_order_relaxed)) wake_worker();
+    const std::uint32_t asleep = sleeping_.load(std::memory_order_relaxed);
+    if (asleep != 0 && asleep != woken_) {
+      woken_ = asleep;
+      wake_worker();
+    }
   }
 
   void wake_worker() {
@@ -274,7 +286,7 @@ class DrawingThread {
     // Ordered against the worker's own store of sleeping_ and load of head_: either it sees
     // every published draw or this sees it asleep.
     std::atomic_thread_fence(std::memory_order_seq_cst);
-    if (sleeping_.load(std::memory_order_relaxed)) wake_worker();
+    if (sleeping_.load(std::memory_order_relaxed) != 0) wake_worker();
     for (int i = 0; i < kSpins; ++i) {
       if (done(tail_.load(std::memory_order_acquire))) return;
       relax();
@@ -294,6 +306,7 @@ class DrawingThread {
 
   void serve() {
     std::uint32_t tail = 0;
+    std::uint32_t sleeps = 0;
     for (;;) {
       std::uint32_t head = head_.load(std::memory_order_acquire);
       for (int i = 0; head == tail && i < kSpins; ++i) {
@@ -302,13 +315,14 @@ class DrawingThread {
       }
       if (head == tail) {
         const std::uint32_t wake = wake_.load(std::memory_order_seq_cst);
-        sleeping_.store(true, std::memory_order_seq_cst);
+        sleeps = sleeps + 1 == 0 ? 1 : sleeps + 1;  // never 0, which is awake
+        sleeping_.store(sleeps, std::memory_order_seq_cst);
         head = head_.load(std::memory_order_seq_cst);
         if (head == tail) {
           if (stop_.load(std::memory_order_seq_cst)) return;
           wake_.wait(wake, std::memory_order_seq_cst);
         }
-        sleeping_.store(false, std::memory_order_relaxed);
+        sleeping_.store(0, std::memory_order_relaxed);
         continue;
       }
       for (; tail != head; ++tail) {
@@ -335,11 +349,13 @@ class DrawingThread {
   std::vector<Job> jobs_;
   std::unique_ptr<std::uint32_t[]> load_words_;
   std::uint64_t words_head_ = 0;  // the producer's
+  std::uint32_t tail_seen_ = 0;   // the producer's last read of tail_
+  std::uint32_t woken_ = 0;       // the producer's: the last sleep it woke
   alignas(64) std::atomic<std::uint64_t> words_tail_{0};
   alignas(64) std::atomic<std::uint32_t> head_{0};
   alignas(64) std::atomic<std::uint32_t> tail_{0};
   alignas(64) std::atomic<std::uint32_t> wake_{0};
-  std::atomic<bool> sleeping_{false};
+  std::atomic<std::uint32_t> sleeping_{0};  // the worker's sleep's number, 0 while awake
   std::atomic<bool> waiting_{false};
   std::atomic<bool> stop_{false};
   std::thread thread_;

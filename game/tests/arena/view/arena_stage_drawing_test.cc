@@ -2,7 +2,10 @@
 // centred on the camera's direction (straight above the middle, direction 0) and cut at depth
 // 7,168; the fan of visible cells with a camera off the grid; an empty row; the ground's packets
 // against the host's projection of every cell in the spans; a camera under the floor drawing
-// nothing and dropping the pass's reveal records.
+// nothing and dropping the pass's reveal records; the grid points' kept projections leaving what
+// projecting every triangle whole leaves.
+#include <random>
+
 #include "arena_view_fixture.h"
 #include "qel_testkit/geometry_tables.h"
 
@@ -233,6 +236,51 @@ TEST_F(StageDrawing, UnderTheFloorNothingIsDrawnAndThePassesRevealsAreDropped) {
         << "the pass made records of its dropped triangles";
     EXPECT_EQ(word(kRevealCount), first) << "the dropped triangles' records go with the pass";
     EXPECT_EQ(sword(kDrawn), 0);
+  }
+}
+
+// The ground keeps each grid point's perspective step for the triangles sharing it, while
+// tracked projections make every triangle's projection whole: the two leave the same RAM,
+// scratch pad and coprocessor registers, from cameras and fans placed at random.
+TEST_F(StageDrawing, KeptGridPointsLeaveWhatWholeProjectionsLeave) {
+  constexpr u32 kRam = 0x80000000, kRamBytes = 0x200000, kScratch = 0x1F800000;
+  constexpr u32 kScratchBytes = 0x400, kGteBytes = 256;
+  const auto areas = [&] {
+    std::vector<u8> out(memory + kRam, memory + kRam + kRamBytes);
+    out.insert(out.end(), memory + kScratch, memory + kScratch + kScratchBytes);
+    out.insert(out.end(), memory + kGteData, memory + kGteData + kGteBytes);
+    return out;
+  };
+  const auto restore = [&](const std::vector<u8>& from) {
+    std::memcpy(memory + kRam, from.data(), kRamBytes);
+    std::memcpy(memory + kScratch, from.data() + kRamBytes, kScratchBytes);
+    std::memcpy(memory + kGteData, from.data() + kRamBytes + kScratchBytes, kGteBytes);
+  };
+  for (const u32 seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
+    std::mt19937 random(seed);
+    const auto within = [&](s32 lo, s32 hi) {
+      return std::uniform_int_distribution<s32>(lo, hi)(random);
+    };
+    set(kNarrowFan, seed & 1);
+    const std::array<s32, 3> position{kCentre + within(-4000, 4000), within(-2600, -600),
+                                      kCentre + within(-4000, 4000)};
+    const std::array<s32, 3> focus{kCentre + within(-900, 900), within(-500, -100),
+                                   kCentre + within(-900, 900)};
+    const std::vector<u8> before = areas();
+    const auto drawn = [&](u32 tracking) {
+      restore(before);
+      set(kTracking, tracking);
+      draw(place_camera(position, focus));
+      set(kTracking, 0);
+      return areas();
+    };
+    const std::vector<u8> whole = drawn(1);
+    const std::vector<u8> kept = drawn(0);
+    EXPECT_GT(ground_packets().size(), 100u) << seed;
+    ASSERT_EQ(kept.size(), whole.size());
+    const auto apart = std::mismatch(kept.begin(), kept.end(), whole.begin());
+    EXPECT_TRUE(apart.first == kept.end())
+        << "seed " << seed << ": first difference at byte " << (apart.first - kept.begin());
   }
 }
 
