@@ -1130,6 +1130,10 @@ PixelBox bound(Element& element, float x, float y, const PixelBox& clip, const P
                cairo_region_t* damage, Element* group) {
   PaintRecord& record = record_of(element);
   const bool drawn_here = record.window == frame.window;
+  // A binding the drawing read that gives again what it gave (a navigation entry whose colour
+  // follows the selection while it stays unselected) leaves the drawing as it was.
+  record.node.settle();
+  record.opacity_node.settle();
   const bool content_changed = frame.everything || record.node.dirty() || !drawn_here;
   const bool changed = content_changed || record.opacity_node.dirty();
   bool subtree_changed = content_changed;
