@@ -309,10 +309,14 @@ void paint_text(TextStyle& style, cairo_t* cr, Rect box) {
   Color color = style.color.get();
   if (content.empty() || color.a == 0 || !(style.font_size.get() > 0)) return;
   Font font{style.family.get(), style.font_size.get(), style.font_weight.get()};
-  TextBlock block = TextEngine::current().lay_out(font, content, style.wrap.get(),
-                                                  style.overflow.get(), box.width);
+  // Every property is read first: nothing lays out another text while the kept lines are used.
+  const Wrap wrap = style.wrap.get();
+  const Overflow overflow = style.overflow.get();
+  const VerticalAlignment vertical = style.vertical_alignment.get();
+  const HorizontalAlignment alignment = style.horizontal_alignment.get();
+  const TextBlock& block = TextEngine::current().kept_lines(font, content, wrap, overflow, box.width);
   float top = 0;
-  switch (style.vertical_alignment.get()) {
+  switch (vertical) {
     case VerticalAlignment::Top:
       break;
     case VerticalAlignment::Center:
@@ -322,7 +326,6 @@ void paint_text(TextStyle& style, cairo_t* cr, Rect box) {
       top = box.height - block.height;
       break;
   }
-  HorizontalAlignment alignment = style.horizontal_alignment.get();
   set_color(cr, color);
   std::vector<cairo_glyph_t> run;
   for (const TextLine& line : block.lines) {
@@ -727,12 +730,15 @@ Rect text_ink(TextStyle& style, Rect box) {
   std::string content = style.text.get();
   if (content.empty() || style.color.get().a == 0 || !(style.font_size.get() > 0)) return {};
   Font font{style.family.get(), style.font_size.get(), style.font_weight.get()};
-  TextBlock block = TextEngine::current().lay_out(font, content, style.wrap.get(),
-                                                  style.overflow.get(), box.width);
+  // Every property is read first: nothing lays out another text while the kept lines are used.
+  const Wrap wrap = style.wrap.get();
+  const Overflow overflow = style.overflow.get();
+  const VerticalAlignment vertical = style.vertical_alignment.get();
+  const HorizontalAlignment alignment = style.horizontal_alignment.get();
+  const TextBlock& block = TextEngine::current().kept_lines(font, content, wrap, overflow, box.width);
   float top = 0;
-  if (style.vertical_alignment.get() == VerticalAlignment::Center) top = (box.height - block.height) / 2;
-  if (style.vertical_alignment.get() == VerticalAlignment::Bottom) top = box.height - block.height;
-  HorizontalAlignment alignment = style.horizontal_alignment.get();
+  if (vertical == VerticalAlignment::Center) top = (box.height - block.height) / 2;
+  if (vertical == VerticalAlignment::Bottom) top = box.height - block.height;
   Rect ink;
   for (const TextLine& line : block.lines) {
     float left = alignment == HorizontalAlignment::Left     ? 0
