@@ -251,7 +251,7 @@ cairo_surface_t* place_mask(const ShadowMask& mask, double phase_x, double phase
 template <class T>
 T& cache_of(Element& element) {
   if (!element.paint_cache) element.paint_cache = std::make_shared<T>();
-  return *std::static_pointer_cast<T>(element.paint_cache);
+  return *static_cast<T*>(element.paint_cache.get());
 }
 
 void paint_shadow(Element& element, cairo_t* cr, Rect box, float scale) {
@@ -460,7 +460,8 @@ void render_path(cairo_t* cr, PathStyle& style, const PathData& data, Fit fit, c
   cairo_new_path(cr);
 }
 
-void paint_path(Element& element, cairo_t* cr, Rect box, float scale) {
+// The element's path parsed, once for each text of its commands.
+PathCache& parsed_path(Element& element) {
   PathStyle& style = element.path();
   auto& cache = cache_of<PathCache>(element);
   std::string commands = style.commands.get();
@@ -471,6 +472,12 @@ void paint_path(Element& element, cairo_t* cr, Rect box, float scale) {
     cache.bounds = bounds_of(cache.data);
     cache.mask_key.clear();  // the raster was of the old path
   }
+  return cache;
+}
+
+void paint_path(Element& element, cairo_t* cr, Rect box, float scale) {
+  PathStyle& style = element.path();
+  auto& cache = parsed_path(element);
   if (cache.data.commands.empty()) return;
   Brush fill = style.fill.get(), stroke = style.stroke.get();
   float stroke_width = std::max(style.stroke_width.get(), 0.0f);
@@ -661,9 +668,10 @@ PixelBox PixelBox::intersected(const PixelBox& other) const {
 
 namespace {
 
+// Read through the pointer: a shared copy would cost two atomic counts at every look.
 PaintRecord& record_of(Element& element) {
   if (!element.paint_record) element.paint_record = std::make_shared<PaintRecord>();
-  return *std::static_pointer_cast<PaintRecord>(element.paint_record);
+  return *static_cast<PaintRecord*>(element.paint_record.get());
 }
 
 // Device pixels of a logical rectangle at (x, y). Outward they cover it with two pixels to
@@ -750,11 +758,12 @@ Rect text_ink(TextStyle& style, Rect box) {
 }
 
 // The box and the fitted path, grown by the stroke at its miters and a mask's margin.
-Rect path_ink(PathStyle& style, Rect box, float scale) {
-  PathData data = parse_path(style.commands.get());
-  if (data.commands.empty()) return {};
+Rect path_ink(Element& element, Rect box, float scale) {
+  PathStyle& style = element.path();
+  const PathCache& path = parsed_path(element);
+  if (path.data.commands.empty()) return {};
   Rect view = style.view_box.get();
-  const Rect bounds = bounds_of(data);
+  const Rect bounds = path.bounds;
   if (view.width <= 0 || view.height <= 0) view = bounds;
   const float stroke = std::max(style.stroke_width.get(), 0.0f);
   const Fit fit = fit_view(view, box, stroke / 2);
@@ -778,7 +787,7 @@ Rect own_ink(Element& element, Rect box, float scale) {
         } else if constexpr (std::is_same_v<Style, TextStyle>) {
           return text_ink(style, box);
         } else if constexpr (std::is_same_v<Style, PathStyle>) {
-          return path_ink(style, box, scale);
+          return path_ink(element, box, scale);
         } else {
           return Rect{};
         }
