@@ -314,7 +314,8 @@ void paint_text(TextStyle& style, cairo_t* cr, Rect box) {
   const Overflow overflow = style.overflow.get();
   const VerticalAlignment vertical = style.vertical_alignment.get();
   const HorizontalAlignment alignment = style.horizontal_alignment.get();
-  const TextBlock& block = TextEngine::current().kept_lines(font, content, wrap, overflow, box.width);
+  const TextBlock& block =
+      TextEngine::current().kept_lines(font, content, wrap, overflow, box.width);
   float top = 0;
   switch (vertical) {
     case VerticalAlignment::Top:
@@ -743,7 +744,8 @@ Rect text_ink(TextStyle& style, Rect box) {
   const Overflow overflow = style.overflow.get();
   const VerticalAlignment vertical = style.vertical_alignment.get();
   const HorizontalAlignment alignment = style.horizontal_alignment.get();
-  const TextBlock& block = TextEngine::current().kept_lines(font, content, wrap, overflow, box.width);
+  const TextBlock& block =
+      TextEngine::current().kept_lines(font, content, wrap, overflow, box.width);
   float top = 0;
   if (vertical == VerticalAlignment::Center) top = (box.height - block.height) / 2;
   if (vertical == VerticalAlignment::Bottom) top = box.height - block.height;
