@@ -251,7 +251,7 @@ cairo_surface_t* place_mask(const ShadowMask& mask, double phase_x, double phase
 template <class T>
 T& cache_of(Element& element) {
   if (!element.paint_cache) element.paint_cache = std::make_shared<T>();
-  return *std::static_pointer_cast<T>(element.paint_cache);
+  return *static_cast<T*>(element.paint_cache.get());
 }
 
 void paint_shadow(Element& element, cairo_t* cr, Rect box, float scale) {
@@ -309,10 +309,15 @@ void paint_text(TextStyle& style, cairo_t* cr, Rect box) {
   Color color = style.color.get();
   if (content.empty() || color.a == 0 || !(style.font_size.get() > 0)) return;
   Font font{style.family.get(), style.font_size.get(), style.font_weight.get()};
-  TextBlock block = TextEngine::current().lay_out(font, content, style.wrap.get(),
-                                                  style.overflow.get(), box.width);
+  // Every property is read first: nothing lays out another text while the kept lines are used.
+  const Wrap wrap = style.wrap.get();
+  const Overflow overflow = style.overflow.get();
+  const VerticalAlignment vertical = style.vertical_alignment.get();
+  const HorizontalAlignment alignment = style.horizontal_alignment.get();
+  const TextBlock& block =
+      TextEngine::current().kept_lines(font, content, wrap, overflow, box.width);
   float top = 0;
-  switch (style.vertical_alignment.get()) {
+  switch (vertical) {
     case VerticalAlignment::Top:
       break;
     case VerticalAlignment::Center:
@@ -322,7 +327,6 @@ void paint_text(TextStyle& style, cairo_t* cr, Rect box) {
       top = box.height - block.height;
       break;
   }
-  HorizontalAlignment alignment = style.horizontal_alignment.get();
   set_color(cr, color);
   std::vector<cairo_glyph_t> run;
   for (const TextLine& line : block.lines) {
@@ -457,7 +461,8 @@ void render_path(cairo_t* cr, PathStyle& style, const PathData& data, Fit fit, c
   cairo_new_path(cr);
 }
 
-void paint_path(Element& element, cairo_t* cr, Rect box, float scale) {
+// The element's path parsed, once for each text of its commands.
+PathCache& parsed_path(Element& element) {
   PathStyle& style = element.path();
   auto& cache = cache_of<PathCache>(element);
   std::string commands = style.commands.get();
@@ -468,6 +473,12 @@ void paint_path(Element& element, cairo_t* cr, Rect box, float scale) {
     cache.bounds = bounds_of(cache.data);
     cache.mask_key.clear();  // the raster was of the old path
   }
+  return cache;
+}
+
+void paint_path(Element& element, cairo_t* cr, Rect box, float scale) {
+  PathStyle& style = element.path();
+  auto& cache = parsed_path(element);
   if (cache.data.commands.empty()) return;
   Brush fill = style.fill.get(), stroke = style.stroke.get();
   float stroke_width = std::max(style.stroke_width.get(), 0.0f);
@@ -658,9 +669,10 @@ PixelBox PixelBox::intersected(const PixelBox& other) const {
 
 namespace {
 
+// Read through the pointer: a shared copy would cost two atomic counts at every look.
 PaintRecord& record_of(Element& element) {
   if (!element.paint_record) element.paint_record = std::make_shared<PaintRecord>();
-  return *std::static_pointer_cast<PaintRecord>(element.paint_record);
+  return *static_cast<PaintRecord*>(element.paint_record.get());
 }
 
 // Device pixels of a logical rectangle at (x, y). Outward they cover it with two pixels to
@@ -727,12 +739,16 @@ Rect text_ink(TextStyle& style, Rect box) {
   std::string content = style.text.get();
   if (content.empty() || style.color.get().a == 0 || !(style.font_size.get() > 0)) return {};
   Font font{style.family.get(), style.font_size.get(), style.font_weight.get()};
-  TextBlock block = TextEngine::current().lay_out(font, content, style.wrap.get(),
-                                                  style.overflow.get(), box.width);
+  // Every property is read first: nothing lays out another text while the kept lines are used.
+  const Wrap wrap = style.wrap.get();
+  const Overflow overflow = style.overflow.get();
+  const VerticalAlignment vertical = style.vertical_alignment.get();
+  const HorizontalAlignment alignment = style.horizontal_alignment.get();
+  const TextBlock& block =
+      TextEngine::current().kept_lines(font, content, wrap, overflow, box.width);
   float top = 0;
-  if (style.vertical_alignment.get() == VerticalAlignment::Center) top = (box.height - block.height) / 2;
-  if (style.vertical_alignment.get() == VerticalAlignment::Bottom) top = box.height - block.height;
-  HorizontalAlignment alignment = style.horizontal_alignment.get();
+  if (vertical == VerticalAlignment::Center) top = (box.height - block.height) / 2;
+  if (vertical == VerticalAlignment::Bottom) top = box.height - block.height;
   Rect ink;
   for (const TextLine& line : block.lines) {
     float left = alignment == HorizontalAlignment::Left     ? 0
@@ -744,11 +760,12 @@ Rect text_ink(TextStyle& style, Rect box) {
 }
 
 // The box and the fitted path, grown by the stroke at its miters and a mask's margin.
-Rect path_ink(PathStyle& style, Rect box, float scale) {
-  PathData data = parse_path(style.commands.get());
-  if (data.commands.empty()) return {};
+Rect path_ink(Element& element, Rect box, float scale) {
+  PathStyle& style = element.path();
+  const PathCache& path = parsed_path(element);
+  if (path.data.commands.empty()) return {};
   Rect view = style.view_box.get();
-  const Rect bounds = bounds_of(data);
+  const Rect bounds = path.bounds;
   if (view.width <= 0 || view.height <= 0) view = bounds;
   const float stroke = std::max(style.stroke_width.get(), 0.0f);
   const Fit fit = fit_view(view, box, stroke / 2);
@@ -772,7 +789,7 @@ Rect own_ink(Element& element, Rect box, float scale) {
         } else if constexpr (std::is_same_v<Style, TextStyle>) {
           return text_ink(style, box);
         } else if constexpr (std::is_same_v<Style, PathStyle>) {
-          return path_ink(style, box, scale);
+          return path_ink(element, box, scale);
         } else {
           return Rect{};
         }
@@ -1130,6 +1147,10 @@ PixelBox bound(Element& element, float x, float y, const PixelBox& clip, const P
                cairo_region_t* damage, Element* group) {
   PaintRecord& record = record_of(element);
   const bool drawn_here = record.window == frame.window;
+  // A binding the drawing read that gives again what it gave (a navigation entry whose colour
+  // follows the selection while it stays unselected) leaves the drawing as it was.
+  record.node.settle();
+  record.opacity_node.settle();
   const bool content_changed = frame.everything || record.node.dirty() || !drawn_here;
   const bool changed = content_changed || record.opacity_node.dirty();
   bool subtree_changed = content_changed;

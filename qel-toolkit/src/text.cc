@@ -402,8 +402,9 @@ struct TextEngine::Impl {
     return whole;
   }
 
-  TextBlock lay_out(const Font& f, std::string_view utf8, Wrap wrap_mode, Overflow overflow,
-                    float width) {
+  // The kept block: valid until the next block is laid out, which may empty the cache.
+  const TextBlock& lay_out(const Font& f, std::string_view utf8, Wrap wrap_mode,
+                           Overflow overflow, float width) {
     auto key =
         cache_key(f, utf8, static_cast<int>(wrap_mode) * 2 + static_cast<int>(overflow), width);
     if (auto found = blocks.find(key); found != blocks.end()) return found->second;
@@ -428,8 +429,7 @@ struct TextEngine::Impl {
       block.width = std::max(block.width, block.lines[i].width);
     }
     block.height = lh * static_cast<float>(block.lines.size());
-    remember(blocks, key, block);
-    return block;
+    return remember(blocks, key, std::move(block));
   }
 
   static std::string cache_key(const Font& f, std::string_view text, int mode, float width) {
@@ -447,9 +447,9 @@ struct TextEngine::Impl {
   }
 
   template <class Map, class Value>
-  static void remember(Map& map, const std::string& key, const Value& value) {
+  static const Value& remember(Map& map, const std::string& key, Value value) {
     if (map.size() >= kCacheLimit) map.clear();
-    map.emplace(key, value);
+    return map.insert_or_assign(key, std::move(value)).first->second;
   }
 
   FT_Library library = nullptr;
@@ -477,6 +477,11 @@ float TextEngine::height_for_width(const Font& font, std::string_view text, floa
 
 TextBlock TextEngine::lay_out(const Font& font, std::string_view text, Wrap wrap, Overflow overflow,
                               float width) {
+  return impl_->lay_out(font, text, wrap, overflow, width);
+}
+
+const TextBlock& TextEngine::kept_lines(const Font& font, std::string_view text, Wrap wrap,
+                                        Overflow overflow, float width) {
   return impl_->lay_out(font, text, wrap, overflow, width);
 }
 

@@ -68,6 +68,25 @@ TEST_F(AccessibilityTest, EveryControlAnswersItsRoleLabelAndValue) {
   EXPECT_EQ(accessibility_tree(window).size(), 5u) << "the controls' insides add nothing";
 }
 
+// An element's accessible states hold nothing until first set; what read one before that
+// (a binding, the tree) reads each again once set, whichever is set first.
+TEST(Accessible, AStateFirstSetLaterReachesWhatReadItBefore) {
+  auto element = make_rectangle();
+  Accessible& a = element->accessible();
+  Property<std::string> heard;
+  heard.bind([&a] {
+    return a.label.get() + (a.checked.get() ? " checked" : "") + (a.enabled.get() ? "" : " off");
+  });
+  EXPECT_EQ(heard.get(), "");
+  a.checked.set(true);
+  EXPECT_EQ(heard.get(), " checked");
+  a.enabled.set(false);
+  a.label.set("Run by default");
+  EXPECT_EQ(heard.get(), "Run by default checked off");
+  a.checked.set(false);
+  EXPECT_EQ(heard.get(), "Run by default off");
+}
+
 TEST_F(AccessibilityTest, TheDefaultActionWorksLikeAClick) {
   Switch toggle = make_switch();
   int toggles = 0;

@@ -478,6 +478,53 @@ TEST(Damage, AFadeInARoundedGroupPutsBackTheGroupsKeptPixels) {
       << "the green mark lies beneath the veil's first frame";
 }
 
+// A binding that a drawing reads, bound to a number: the same look for every number above 0.
+struct BoundLook {
+  const char* name;
+  std::function<Element&(Scene&)> element;
+  std::function<void(Scene&, Property<int>)> bind;
+};
+
+void PrintTo(const BoundLook& look, std::ostream* out) { *out << look.name; }
+
+class BindingDamageTest : public ::testing::TestWithParam<BoundLook> {};
+
+// What a binding gives again (a navigation entry's colour while the selection moves elsewhere)
+// draws nothing anew; what it gives differently draws the picture a full render gives.
+TEST_P(BindingDamageTest, ABindingThatGivesWhatItGaveDrawsNothingAnew) {
+  Scene scene;
+  Property<int> number = 1;
+  GetParam().bind(scene, number);
+  ASSERT_TRUE(scene.update());
+  const Mark mark(GetParam().element(scene));
+  mark.put(kept_group(*scene.panel));
+  number.set(2);
+  scene.update();
+  EXPECT_TRUE(mark.in(kept_group(*scene.panel))) << "drawn anew for the same look";
+  number.set(0);
+  ASSERT_TRUE(scene.update());
+  EXPECT_FALSE(mark.in(kept_group(*scene.panel))) << "a new look is drawn";
+  const auto [drawn, full] = scene.drawn_and_full();
+  EXPECT_EQ(differing_bytes(drawn, full), 0u);
+}
+
+const BoundLook kBoundLooks[] = {
+    {"a colour",
+     [](Scene& s) -> Element& { return *s.badge; },
+     [](Scene& s, Property<int> n) {
+       s.badge->rectangle().background.bind([n] {
+         return Brush{Color::argb(n.get() > 0 ? 0xFF60CDFF : 0xFFFF8000)};
+       });
+     }},
+    {"an opacity",
+     [](Scene& s) -> Element& { return *s.faded; },
+     [](Scene& s, Property<int> n) {
+       s.faded->opacity.bind([n] { return n.get() > 0 ? 0.6f : 0.2f; });
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Looks, BindingDamageTest, ::testing::ValuesIn(kBoundLooks));
+
 }  // namespace
 }  // namespace qel_toolkit
 

@@ -104,6 +104,37 @@ TEST(TextEngine, AnOverlongLineElidesWithAnEllipsis) {
   ASSERT_EQ(nothing.lines[0].glyphs.size(), 1u) << "at worst the ellipsis alone";
 }
 
+// The lines the engine keeps are the ones a layout gives, wrapped, elided or plain, also once
+// so many other texts were laid out that its cache started afresh.
+TEST(TextEngine, TheKeptLinesAreTheLinesALayoutGives) {
+  auto& engine = TextEngine::current();
+  Font font{FontFamily::Sans, 13, 400};
+  const std::string text = "Hold the rewind button\nto step back";
+  const auto same = [](const TextBlock& a, const TextBlock& b) {
+    if (a.lines.size() != b.lines.size() || a.height != b.height || a.width != b.width ||
+        a.elided != b.elided)
+      return false;
+    for (std::size_t i = 0; i < a.lines.size(); ++i) {
+      const TextLine &x = a.lines[i], &y = b.lines[i];
+      if (x.width != y.width || x.baseline != y.baseline || x.glyphs.size() != y.glyphs.size())
+        return false;
+      for (std::size_t g = 0; g < x.glyphs.size(); ++g)
+        if (x.glyphs[g].id != y.glyphs[g].id || x.glyphs[g].x != y.glyphs[g].x) return false;
+    }
+    return true;
+  };
+  for (const auto& [wrap, overflow] : {std::pair{Wrap::WordWrap, Overflow::Clip},
+                                       std::pair{Wrap::NoWrap, Overflow::Elide},
+                                       std::pair{Wrap::NoWrap, Overflow::Clip}}) {
+    const TextBlock laid_out = engine.lay_out(font, text, wrap, overflow, 70);
+    EXPECT_TRUE(same(engine.kept_lines(font, text, wrap, overflow, 70), laid_out));
+    for (int i = 0; i < 4200; ++i)
+      engine.kept_lines(font, "filler " + std::to_string(i), wrap, overflow, 70);
+    EXPECT_TRUE(same(engine.kept_lines(font, text, wrap, overflow, 70), laid_out))
+        << "after the cache started afresh";
+  }
+}
+
 TEST(TextEngine, WordWrapBreaksBetweenWordsAndOverflowsOnlyAnUnbreakableRun) {
   auto& engine = TextEngine::current();
   Font font;

@@ -38,19 +38,22 @@ enum class Role {
 enum class Action { Default, Increment, Decrement, SetValue, Expand };
 
 struct Accessible {
-  Property<Role> role{Role::None};
-  Property<std::string> label;
-  Property<std::string> description;  // read after the label, as a hint
-  Property<std::string> value;
-  Property<std::string> value_minimum;
-  Property<std::string> value_maximum;
-  Property<std::string> value_step;
-  Property<bool> checkable{false};
-  Property<bool> checked{false};
-  Property<bool> expandable{false};  // it can be expanded (a combo box, say)
-  Property<bool> expanded{false};
-  Property<bool> selected{false};
-  Property<bool> enabled{true};
+  // Most elements set two or three of these: the rest hold no storage until they change, their
+  // reads tracked here (declared first, so that it outlives them).
+  graph::Node unset;
+  Property<Role> role{Role::None, SharedUnset{&unset}};
+  Property<std::string> label{std::string{}, SharedUnset{&unset}};
+  Property<std::string> description{std::string{}, SharedUnset{&unset}};  // after the label, a hint
+  Property<std::string> value{std::string{}, SharedUnset{&unset}};
+  Property<std::string> value_minimum{std::string{}, SharedUnset{&unset}};
+  Property<std::string> value_maximum{std::string{}, SharedUnset{&unset}};
+  Property<std::string> value_step{std::string{}, SharedUnset{&unset}};
+  Property<bool> checkable{false, SharedUnset{&unset}};
+  Property<bool> checked{false, SharedUnset{&unset}};
+  Property<bool> expandable{false, SharedUnset{&unset}};  // it can be expanded (a combo box, say)
+  Property<bool> expanded{false, SharedUnset{&unset}};
+  Property<bool> selected{false, SharedUnset{&unset}};
+  Property<bool> enabled{true, SharedUnset{&unset}};
   // The actions offered, and what performs them (SetValue gets its text, the others nothing).
   std::vector<Action> actions;
   std::function<void(Action, std::string_view)> perform;
