@@ -12,6 +12,7 @@
 #include "qel_toolkit/window.h"
 
 namespace qel_toolkit {
+namespace damage_test {
 namespace {
 
 constexpr float kScale = 1.5f;  // fractional device positions: masks and text land off the grid
@@ -479,9 +480,11 @@ TEST(Damage, AFadeInARoundedGroupPutsBackTheGroupsKeptPixels) {
 }
 
 }  // namespace
+}  // namespace damage_test
 }  // namespace qel_toolkit
 
 namespace qel_toolkit {
+namespace damage_test {
 namespace {
 
 // The old places of a tree that a shrinking window drops lie partly outside the new picture.
@@ -504,4 +507,5 @@ TEST(Damage, AWindowThatShrinksDrawsOnlyInsideItself) {
 }
 
 }  // namespace
+}  // namespace damage_test
 }  // namespace qel_toolkit
