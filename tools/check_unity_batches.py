@@ -10,6 +10,8 @@ usage: check_unity_batches.py BUILD_DIR [--under FOLDER] [--list]
 found is to be named in QEL_UNITY_SEPARATE_UNITS (cmake/QelComponent.cmake); --list
 prints only the units, a line each. The names are read from the text (comments and literals
 aside), so a name found may be harmless: the check errs on the side of a unit of its own.
+A name declared inside named namespaces reaches only a unit that names each of them (opens them or
+qualifies a name with them): a unit keeps its helpers its own in a namespace named after its file.
 """
 
 import argparse
@@ -38,17 +40,23 @@ def stripped(text):
 
 
 def declared(text):
-    """The names a unit declares at namespace scope (a superset), its macros among them; a using
-    directive or an operator there stands for everything."""
-    names = set(re.findall(r"^\s*#\s*define\s+(\w+)", text, re.M))
+    """The names a unit declares at namespace scope (a superset), each with the names of the
+    namespaces it is in (anonymous ones aside), its macros among them; a using directive or an
+    operator there stands for everything."""
+    # A macro the unit undefines again is its own.
+    macros = set(re.findall(r"^\s*#\s*define\s+(\w+)", text, re.M)) - set(
+        re.findall(r"^\s*#\s*undef\s+(\w+)", text, re.M))
     text = re.sub(r"^\s*#[^\n]*", "", text, flags=re.M)
     tokens = re.findall(r"\d[\w.']*|[A-Za-z_]\w*|::|->|\S", text)
-    braces, opening_namespace, parens, before = [], False, 0, None
+    # Each open brace: None for a block, else the names of the namespace it opens ([] if none).
+    braces, opening_namespace, namespace_names, parens, before = [], False, [], 0, None
+    names = set()
     for i, token in enumerate(tokens):
         if token == "namespace":
             opening_namespace = True
+            namespace_names = []
         elif token == "{":
-            braces.append(opening_namespace)
+            braces.append(namespace_names if opening_namespace else None)
             opening_namespace = False
         elif token == "}":
             if braces:
@@ -59,7 +67,10 @@ def declared(text):
             parens += 1
         elif token == ")":
             parens = max(0, parens - 1)
-        at_namespace_scope = parens == 0 and all(braces)
+        elif opening_namespace and IDENTIFIER.match(token):
+            namespace_names.append(token)
+        at_namespace_scope = parens == 0 and all(brace is not None for brace in braces)
+        scope = tuple(name for brace in braces if brace for name in brace)
         if at_namespace_scope and token == "using":
             statement = []
             for later in tokens[i + 1:]:
@@ -67,25 +78,25 @@ def declared(text):
                     break
                 statement.append(later)
             if statement[:1] == ["namespace"]:
-                names.add("using namespace")
+                names.add(("using namespace", scope))
             else:
                 words = [w for w in statement if IDENTIFIER.match(w)]
                 alias = len(tokens) > i + 1 + len(statement) and tokens[i + 1 + len(statement)] == "="
                 if words:
-                    names.add(words[0] if alias else words[-1])
+                    names.add((words[0] if alias else words[-1], scope))
         if at_namespace_scope and IDENTIFIER.match(token) and token not in IGNORED:
             after = tokens[i + 1] if i + 1 < len(tokens) else ""
             if token == "operator":
-                names.add("operator")
+                names.add(("operator", scope))
             if after in ("=", "(", "{", "[", ";", ",") and not opening_namespace and before not in (
                     "::", ".", "->", "public", "private", "protected", ":", ",", "="):
-                names.add(token)
+                names.add((token, scope))
             if after == "=" and before == ",":
-                names.add(token)
+                names.add((token, scope))
             if before in ("struct", "class", "enum", "using", "typedef", "union"):
-                names.add(token)
+                names.add((token, scope))
         before = token
-    return names
+    return {(name, ()) for name in macros} | names
 
 
 def used(text):
@@ -101,7 +112,9 @@ def hazards(batches):
             text = stripped(pathlib.Path(unit).read_text(errors="replace"))
             reads = used(text)
             for other, names in earlier:
-                shared = (names & reads) | (names & {"using namespace", "operator"})
+                shared = {name for name, scope in names
+                          if (name in reads or name in ("using namespace", "operator"))
+                          and reads.issuperset(scope)}
                 if shared:
                     found.append((unit, other, sorted(shared)))
                     break

@@ -20,6 +20,7 @@
 #include "qel_testkit/loopback_service.h"
 #include "qel_testkit/temp_dir.h"
 
+namespace achievements_bench {
 namespace {
 
 namespace kit = qel_testkit::disc;
@@ -128,3 +129,4 @@ void BM_RcheevosReaderOnCue(benchmark::State& state) {
 BENCHMARK(BM_RcheevosReaderOnCue)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+}  // namespace achievements_bench

@@ -15,6 +15,7 @@
 #include "qel_testkit/window_memory.h"
 #include "set_of_200.h"
 
+namespace client_bench {
 namespace {
 
 namespace kit = qel_testkit::achievements;
@@ -71,3 +72,4 @@ void BM_EvaluateFrame200(benchmark::State& state) {
 BENCHMARK(BM_EvaluateFrame200)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+}  // namespace client_bench

@@ -18,6 +18,7 @@
 #include "qel_testkit/loopback_service.h"
 #include "set_of_200.h"
 
+namespace rc_client_bench {
 namespace {
 
 namespace http = qel_achievements::http;
@@ -109,3 +110,4 @@ void BM_RuntimeDoFrame200(benchmark::State& state) {
 BENCHMARK(BM_RuntimeDoFrame200)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+}  // namespace rc_client_bench

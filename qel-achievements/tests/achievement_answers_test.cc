@@ -9,6 +9,7 @@
 
 #include <string>
 
+namespace achievement_answers_test {
 namespace {
 
 namespace kit = qel_testkit::achievements;
@@ -165,3 +166,4 @@ TEST(AchievementAnswers, ASubmissionIsReadWithItsRankAndTopEntries) {
 }
 
 }  // namespace
+}  // namespace achievement_answers_test

@@ -14,6 +14,7 @@
 #include "qel_storage/storage.h"
 
 namespace qel_achievements::achievements_testing {
+namespace achievements_test {
 namespace {
 
 using qel_core::memory::OutOfBounds;
@@ -430,4 +431,5 @@ TEST(KeptUnlocks, AFileThatIsNoKeptListGivesNoneAndALongOneIsCut) {
 }
 
 }  // namespace
+}  // namespace achievements_test
 }  // namespace qel_achievements::achievements_testing

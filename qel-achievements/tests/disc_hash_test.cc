@@ -19,6 +19,7 @@
 #include "qel_testkit/temp_dir.h"
 #include "rc_disc_hash.h"
 
+namespace disc_hash_test {
 namespace {
 
 namespace kit = qel_testkit::disc;
@@ -356,3 +357,4 @@ TEST(RcDiscHash, KeepsTheLastMessageCutToItsBuffer) {
 }
 
 }  // namespace
+}  // namespace disc_hash_test

@@ -11,6 +11,7 @@
 #include "qel_testkit/loopback_service.h"
 #include "transport_fixture.h"
 
+namespace http_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -326,3 +327,4 @@ TEST_F(Transport, TheWorkerThreadCarriesItsName) {
 }
 
 }  // namespace
+}  // namespace http_test

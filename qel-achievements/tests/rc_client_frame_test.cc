@@ -10,6 +10,7 @@
 
 #include "client_fixture.h"
 
+namespace rc_client_frame_test {
 namespace {
 
 using namespace qel_achievements::client_testing;
@@ -502,3 +503,4 @@ TEST_F(Evaluation, AtMostAThousandRequestsAreKept) {
 }
 
 }  // namespace
+}  // namespace rc_client_frame_test

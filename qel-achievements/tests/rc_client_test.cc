@@ -3,6 +3,7 @@
 
 #include "client_fixture.h"
 
+namespace rc_client_test {
 namespace {
 
 using namespace qel_achievements::client_testing;
@@ -572,3 +573,4 @@ TEST_F(ClientLayer, SetupNamesRcheevosAndPointsEveryRequestAtTheHost) {
 }
 
 }  // namespace
+}  // namespace rc_client_test

@@ -15,6 +15,7 @@
 #include "qel_testkit/game_memory/records.h"
 
 namespace qel_assist::dispatch {
+namespace dispatch_test {
 namespace {
 
 namespace ctx = qel_core::context;
@@ -310,4 +311,5 @@ TEST(DispatchRegion, WhereTargetsTakePointing) {
 }
 
 }  // namespace
+}  // namespace dispatch_test
 }  // namespace qel_assist::dispatch

@@ -12,6 +12,7 @@
 #include "qel_core/json/json.h"
 
 namespace qel_assist {
+namespace gesture_json_test {
 namespace {
 
 using gesture::Gesture;
@@ -84,4 +85,5 @@ TEST(GestureJson, FactorsReadBackAsTheSameFloat) {
 }
 
 }  // namespace
+}  // namespace gesture_json_test
 }  // namespace qel_assist

@@ -9,6 +9,7 @@
 #include <numbers>
 
 namespace qel_assist::headset {
+namespace headset_test {
 namespace {
 
 namespace diorama = qel_render::enhanced::diorama;
@@ -248,4 +249,5 @@ TEST(HeadsetScaling, TheCommitWritesOnlyTheDioramaScale) {
 }
 
 }  // namespace
+}  // namespace headset_test
 }  // namespace qel_assist::headset

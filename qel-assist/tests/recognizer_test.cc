@@ -15,6 +15,7 @@
 #include "qel_assist/synthetic.h"
 
 namespace qel_assist {
+namespace recognizer_test {
 namespace {
 
 using gesture::Gesture;
@@ -425,4 +426,5 @@ TEST(GestureRecognizer, CancelForgetsWithoutReporting) {
 }
 
 }  // namespace
+}  // namespace recognizer_test
 }  // namespace qel_assist

@@ -11,6 +11,7 @@
 #include "qel_assist/synthetic.h"
 
 namespace qel_assist {
+namespace shape_test {
 namespace {
 
 using gesture::Joints;
@@ -95,4 +96,5 @@ TEST(GestureShape, DegeneratePalmGivesZeroDirections) {
 }
 
 }  // namespace
+}  // namespace shape_test
 }  // namespace qel_assist

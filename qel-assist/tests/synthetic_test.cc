@@ -12,6 +12,7 @@
 #include "play.h"
 
 namespace qel_assist {
+namespace synthetic_test {
 namespace {
 
 using gesture::Gesture;
@@ -273,4 +274,5 @@ TEST(SyntheticStepFrame, UnsupportedSignalsGiveNoGesture) {
 }
 
 }  // namespace
+}  // namespace synthetic_test
 }  // namespace qel_assist

@@ -10,6 +10,7 @@
 #include "qel_binaural/music.h"
 #include "qel_binaural/pan.h"
 
+namespace binaural_bench {
 namespace {
 
 using namespace qel_binaural;
@@ -60,3 +61,4 @@ void BM_Unpan(benchmark::State& state) {
 BENCHMARK(BM_Unpan);
 
 }  // namespace
+}  // namespace binaural_bench

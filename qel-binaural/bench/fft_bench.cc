@@ -7,6 +7,7 @@
 
 #include "qel_binaural/fft.h"
 
+namespace fft_bench {
 namespace {
 
 using namespace qel_binaural::fft;
@@ -54,3 +55,4 @@ void BM_ForwardBlock256TwoBlocks(benchmark::State& state) {
 BENCHMARK(BM_ForwardBlock256TwoBlocks);
 
 }  // namespace
+}  // namespace fft_bench

@@ -6,6 +6,7 @@
 
 #include "qel_binaural/hrtf.h"
 
+namespace hrtf_bench {
 namespace {
 
 using namespace qel_binaural::hrtf;
@@ -42,3 +43,4 @@ void BM_Around(benchmark::State& state) {
 BENCHMARK(BM_Around);
 
 }  // namespace
+}  // namespace hrtf_bench

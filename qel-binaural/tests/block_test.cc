@@ -11,6 +11,7 @@
 #include "render_frames.h"
 
 namespace qel_binaural::render {
+namespace block_test {
 namespace {
 
 using testing::enabled_renderer;
@@ -467,4 +468,5 @@ TEST(BlockEnd, TheAvx2PathRendersThePlainPathsBits) {
 }
 
 }  // namespace
+}  // namespace block_test
 }  // namespace qel_binaural::render

@@ -6,6 +6,7 @@
 #include "render_frames.h"
 
 namespace qel_binaural::render {
+namespace journal_test {
 namespace {
 
 using testing::noise;
@@ -276,4 +277,5 @@ TEST(Journal, ItsStartFedItsFramesAndChangesReproducesTheLiveOutputBitForBit) {
 }
 
 }  // namespace
+}  // namespace journal_test
 }  // namespace qel_binaural::render

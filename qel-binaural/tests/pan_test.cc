@@ -7,6 +7,7 @@
 #include <random>
 
 namespace qel_binaural::pan {
+namespace pan_test {
 namespace {
 
 std::uint32_t volume(std::uint32_t left, std::uint32_t right) { return left | right << 16; }
@@ -59,4 +60,5 @@ TEST(Unpan, GivesBackTheLevelAndPanThatTheLawTurnedIntoVolumes) {
 }
 
 }  // namespace
+}  // namespace pan_test
 }  // namespace qel_binaural::pan

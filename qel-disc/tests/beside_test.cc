@@ -7,6 +7,7 @@
 #include "qel_testkit/known_disc.h"
 
 namespace qel_disc::testing {
+namespace beside_test {
 namespace {
 
 using identify::KnownDisc;
@@ -185,4 +186,5 @@ TEST_F(Beside, FindsWhatTheTableCanIdentifyAndNothingElse) {
 }
 
 }  // namespace
+}  // namespace beside_test
 }  // namespace qel_disc::testing

@@ -12,6 +12,7 @@
 #include "qel_testkit/disc/chd_chain.h"
 
 namespace qel_disc::testing {
+namespace chd_test {
 namespace {
 
 using chd::ChdSource;
@@ -395,4 +396,5 @@ TEST(Cursor, SeeksAndReadsWithinTheFile) {
 }
 
 }  // namespace
+}  // namespace chd_test
 }  // namespace qel_disc::testing

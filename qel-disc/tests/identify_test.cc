@@ -5,6 +5,7 @@
 #include "fixture.h"
 
 namespace qel_disc::testing {
+namespace identify_test {
 namespace {
 
 using identify::DirEntry;
@@ -279,4 +280,5 @@ TEST_F(Identify, BootFilesTooLargeAreRefusedBeforeReading) {
 }
 
 }  // namespace
+}  // namespace identify_test
 }  // namespace qel_disc::testing

@@ -6,6 +6,7 @@
 #include "qel_formats/png.h"
 
 namespace qel_formats::testing {
+namespace png_read_test {
 namespace {
 
 std::vector<std::uint8_t> gradient(std::uint32_t width, std::uint32_t height) {
@@ -103,4 +104,5 @@ TEST(ReadPng, FileRefusalsCarryThePath) {
 }
 
 }  // namespace
+}  // namespace png_read_test
 }  // namespace qel_formats::testing

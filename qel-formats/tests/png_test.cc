@@ -4,6 +4,7 @@
 #include "fixture.h"
 
 namespace qel_formats::testing {
+namespace png_test {
 namespace {
 
 std::vector<std::uint8_t> gradient(std::uint32_t width, std::uint32_t height) {
@@ -76,4 +77,5 @@ TEST(WritePng, RefusalsCarryTheirCause) {
 }
 
 }  // namespace
+}  // namespace png_test
 }  // namespace qel_formats::testing

@@ -8,6 +8,7 @@
 
 #include "qel_gpu/raster.h"
 
+namespace raster_bench {
 namespace {
 
 using namespace qel_gpu::raster;
@@ -210,3 +211,4 @@ BENCHMARK(triangle_setups);
 BENCHMARK(row_walk_setups);
 
 }  // namespace
+}  // namespace raster_bench

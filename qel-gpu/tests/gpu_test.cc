@@ -8,6 +8,7 @@
 #include <vector>
 
 namespace qel_gpu {
+namespace gpu_test {
 namespace {
 
 using raster::kVramWidth;
@@ -691,4 +692,5 @@ TEST(Gp1, UnlistedCommandsDoNothing) {
 }
 
 }  // namespace
+}  // namespace gpu_test
 }  // namespace qel_gpu

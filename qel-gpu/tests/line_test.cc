@@ -8,6 +8,7 @@
 #include "scenes.h"
 
 namespace qel_gpu::raster {
+namespace line_test {
 namespace {
 
 using scenes::view;
@@ -153,4 +154,5 @@ TEST(Line, SteppedPointsMatchTheirClosedForm) {
 }
 
 }  // namespace
+}  // namespace line_test
 }  // namespace qel_gpu::raster

@@ -9,6 +9,7 @@
 #include "scenes.h"
 
 namespace qel_gpu::raster {
+namespace pixel_test {
 namespace {
 
 using scenes::view;
@@ -137,4 +138,5 @@ TEST(PixelRules, OpaqueTexelWithMaskBitIsWrittenUnblendedWithBitFifteen) {
 }
 
 }  // namespace
+}  // namespace pixel_test
 }  // namespace qel_gpu::raster

@@ -8,6 +8,7 @@
 #include "scenes.h"
 
 namespace qel_gpu::raster {
+namespace sprite_test {
 namespace {
 
 using scenes::describe;
@@ -371,4 +372,5 @@ TEST(SpriteRules, DitherFlagDoesNotAffectSprites) {
 }
 
 }  // namespace
+}  // namespace sprite_test
 }  // namespace qel_gpu::raster

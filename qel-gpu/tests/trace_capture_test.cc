@@ -10,6 +10,7 @@
 #include "words.h"
 
 namespace qel_gpu {
+namespace trace_capture_test {
 namespace {
 
 using trace::Class;
@@ -377,4 +378,5 @@ TEST(TraceReads, EveryReadEndsTheUnchangedMark) {
 }
 
 }  // namespace
+}  // namespace trace_capture_test
 }  // namespace qel_gpu

@@ -10,6 +10,7 @@
 #include "words.h"
 
 namespace qel_gpu {
+namespace trace_handoff_test {
 namespace {
 
 using trace::TraceOp;
@@ -340,4 +341,5 @@ TEST(KeepPresentation, ALoadedStateKeepsTheRequestedRevealsAndStartsWhole) {
 }
 
 }  // namespace
+}  // namespace trace_handoff_test
 }  // namespace qel_gpu

@@ -10,6 +10,7 @@
 #include "words.h"
 
 namespace qel_gpu {
+namespace trace_movie_test {
 namespace {
 
 using trace::VramRect;
@@ -213,4 +214,5 @@ TEST(TraceMovie, AStateLoadKeepsTheUploadsButNotTheDecodersBlocks) {
 }
 
 }  // namespace
+}  // namespace trace_movie_test
 }  // namespace qel_gpu

@@ -17,6 +17,7 @@
 #include "words.h"
 
 namespace qel_gpu {
+namespace trace_replay_test {
 namespace {
 
 using streams::Step;
@@ -182,4 +183,5 @@ TEST(TraceReplay, ListTracesDoToo) {
 }
 
 }  // namespace
+}  // namespace trace_replay_test
 }  // namespace qel_gpu

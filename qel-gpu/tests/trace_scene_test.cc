@@ -14,6 +14,7 @@
 #include "words.h"
 
 namespace qel_gpu {
+namespace trace_scene_test {
 namespace {
 
 using rings::Record;
@@ -407,4 +408,5 @@ TEST(TraceDialogue, PacketsFromTheFirstToTheEndOfARangeAreDialogue) {
 }
 
 }  // namespace
+}  // namespace trace_scene_test
 }  // namespace qel_gpu

@@ -9,6 +9,7 @@
 #include "scenes.h"
 
 namespace qel_gpu::raster {
+namespace triangle_rows_test {
 namespace {
 
 const ClipRect kWhole{0, 0, 1023, 511};
@@ -204,4 +205,5 @@ TEST(TriangleRows, FanAroundAPointCoversEachPixelOnce) {
 }
 
 }  // namespace
+}  // namespace triangle_rows_test
 }  // namespace qel_gpu::raster

@@ -9,6 +9,7 @@
 #include "scenes.h"
 
 namespace qel_gpu::raster {
+namespace triangle_test {
 namespace {
 
 using scenes::describe;
@@ -765,4 +766,5 @@ TEST(Triangle, QuadrilateralHalvesBlendTheirSharedEdgeOnce) {
 }
 
 }  // namespace
+}  // namespace triangle_test
 }  // namespace qel_gpu::raster

@@ -7,6 +7,7 @@
 #include "qel_testkit/window_memory.h"
 
 namespace qel_headless::testing {
+namespace cd_trace_test {
 namespace {
 
 using qel_core::memory::kRamBase;
@@ -133,4 +134,5 @@ TEST_F(CdTraceReport, AFileThatCannotBeReadOrDoesNotFitInRamIsNotInRam) {
 }
 
 }  // namespace
+}  // namespace cd_trace_test
 }  // namespace qel_headless::testing

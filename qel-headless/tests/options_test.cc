@@ -4,6 +4,7 @@
 #include "headless_fixture.h"
 
 namespace qel_headless::testing {
+namespace options_test {
 namespace {
 
 using Arguments = std::vector<std::string>;
@@ -167,4 +168,5 @@ TEST(CommandLine, PathsAndFlags) {
 }
 
 }  // namespace
+}  // namespace options_test
 }  // namespace qel_headless::testing

@@ -13,6 +13,7 @@
 #include "qel_formats/wav.h"
 
 namespace qel_headless::testing {
+namespace run_test {
 namespace {
 
 using qel_game::boot::Booted;
@@ -478,4 +479,5 @@ TEST(Progress, OneLineRewrittenInPlaceAndClearedOrNothing) {
 }
 
 }  // namespace
+}  // namespace run_test
 }  // namespace qel_headless::testing

@@ -9,6 +9,7 @@
 #include "qel_media/mdec.h"
 #include "qel_media/xa.h"
 
+namespace media_bench {
 namespace {
 
 using qel_media::mdec::Depth;
@@ -101,3 +102,4 @@ BENCHMARK(BM_Macroblocks24Reference);
 BENCHMARK(BM_XaSectors)->Arg(0)->Arg(1)->Arg(5);
 
 }  // namespace
+}  // namespace media_bench

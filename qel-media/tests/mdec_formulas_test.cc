@@ -13,6 +13,7 @@
 #include "qel_media/mdec.h"
 
 namespace qel_media::mdec {
+namespace mdec_formulas_test {
 namespace {
 
 constexpr std::uint16_t kEnd = 0xFE00;
@@ -167,4 +168,5 @@ TEST(MdecFormulas, ColourDifferencesThatVaryPixelByPixelLandOnTheirSquares) {
 }
 
 }  // namespace
+}  // namespace mdec_formulas_test
 }  // namespace qel_media::mdec

@@ -8,6 +8,7 @@
 #include "mdec_reference.h"
 
 namespace qel_media::mdec {
+namespace mdec_test {
 namespace {
 
 constexpr std::uint16_t kEnd = 0xFE00;
@@ -675,4 +676,5 @@ TEST(MdecBlob, CorruptBlobs) {
 }
 
 }  // namespace
+}  // namespace mdec_test
 }  // namespace qel_media::mdec

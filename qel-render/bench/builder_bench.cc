@@ -10,6 +10,7 @@
 #include "frame.h"
 #include "qel_render/enhanced/builder.h"
 
+namespace builder_bench {
 namespace {
 
 using qel_gpu::trace::TraceOp;
@@ -40,3 +41,4 @@ void build_frame(benchmark::State& state) {
 BENCHMARK(build_frame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+}  // namespace builder_bench

@@ -15,6 +15,7 @@
 #include "qel_render/gpu.h"
 #include "software_gpu.h"
 
+namespace draw_bench {
 namespace {
 
 using namespace qel_render::enhanced;
@@ -123,3 +124,4 @@ BENCHMARK(fill_rate)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime
 BENCHMARK(first_get)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+}  // namespace draw_bench

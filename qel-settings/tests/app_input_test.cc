@@ -8,6 +8,7 @@
 #include <vector>
 
 namespace qel_settings::controls {
+namespace app_input_test {
 namespace {
 
 using Inputs = std::vector<std::string>;
@@ -288,4 +289,5 @@ TEST(AppInput, PadMatchesWithAndWithoutInversion) {
 }
 
 }  // namespace
+}  // namespace app_input_test
 }  // namespace qel_settings::controls

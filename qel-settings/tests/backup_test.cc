@@ -11,6 +11,7 @@
 #include "reading.h"
 
 namespace qel_settings {
+namespace backup_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -199,4 +200,5 @@ TEST(SettingsCommands, AChangeThatCannotBeSavedIsAnsweredWithTheError) {
 }
 
 }  // namespace
+}  // namespace backup_test
 }  // namespace qel_settings

@@ -8,6 +8,7 @@
 #include <vector>
 
 namespace qel_settings::bindings {
+namespace bindings_test {
 namespace {
 
 using A = GameAction;
@@ -395,4 +396,5 @@ TEST(InputContext, ReadsAndWritesItsNames) {
 }
 
 }  // namespace
+}  // namespace bindings_test
 }  // namespace qel_settings::bindings

@@ -9,6 +9,7 @@
 #include "qel_settings/service.h"
 
 namespace qel_settings {
+namespace change_test {
 namespace {
 
 using controls::AppAction;
@@ -384,4 +385,5 @@ TEST(SettingChange, TheGamesSoundModeNumbers) {
 }
 
 }  // namespace
+}  // namespace change_test
 }  // namespace qel_settings

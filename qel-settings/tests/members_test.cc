@@ -8,6 +8,7 @@
 #include "reading.h"
 
 namespace qel_settings {
+namespace members_test {
 namespace {
 
 using testing::jq;
@@ -159,4 +160,5 @@ TEST(PictureScale, PlacesThePictureInTheWindow) {
 }
 
 }  // namespace
+}  // namespace members_test
 }  // namespace qel_settings

@@ -14,6 +14,7 @@
 #include "qel_testkit/temp_dir.h"
 
 namespace qel_settings {
+namespace service_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -267,9 +268,11 @@ TEST(SettingsService, AMemoryStoreHoldsExactlyTheLastDocument) {
 }
 
 }  // namespace
+}  // namespace service_test
 }  // namespace qel_settings
 
 namespace qel_settings {
+namespace service_test {
 namespace {
 
 // A file that could not be read is kept under a name of its own before the first save over it,
@@ -338,4 +341,5 @@ TEST_F(Stores, AFileThatCannotBeKeptIsNotSavedOver) {
 }
 
 }  // namespace
+}  // namespace service_test
 }  // namespace qel_settings

@@ -8,6 +8,7 @@
 #include "qel_settings/settings.h"
 
 namespace qel_settings {
+namespace settings_read_test {
 namespace {
 
 using controls::AppAction;
@@ -185,4 +186,5 @@ TEST(SettingsValidate, EveryRuleAtItsBoundaries) {
 }
 
 }  // namespace
+}  // namespace settings_read_test
 }  // namespace qel_settings

@@ -11,6 +11,7 @@
 #include "reading.h"
 
 namespace qel_settings {
+namespace settings_test {
 namespace {
 
 using qel_core::time::FastForwardRate;
@@ -158,4 +159,5 @@ TEST(Settings, RandomBattlesAreOffOnThePlatformingMapsOnly) {
 }
 
 }  // namespace
+}  // namespace settings_test
 }  // namespace qel_settings

@@ -8,6 +8,7 @@
 #include "scenario.h"
 
 namespace qel_spu {
+namespace spu_test {
 namespace {
 
 using testing::write_block;
@@ -600,4 +601,5 @@ TEST(ReverbInCore, ShortcutEqualsFullComputationOnRandomRegisterStreams) {
 }
 
 }  // namespace
+}  // namespace spu_test
 }  // namespace qel_spu

@@ -8,6 +8,7 @@
 #include "scenario.h"
 
 namespace qel_spu {
+namespace state_test {
 namespace {
 
 constexpr std::size_t kVoicesAt = 526344;
@@ -212,4 +213,5 @@ TEST(CoreState, LoadKeepsTheCallbackAndRebuildsTheReverbTail) {
 }
 
 }  // namespace
+}  // namespace state_test
 }  // namespace qel_spu

@@ -9,6 +9,7 @@
 #include "scenario.h"
 
 namespace qel_spu {
+namespace voice_test {
 namespace {
 
 using testing::write_block;
@@ -472,9 +473,11 @@ TEST(DeferredDecoding, EqualsImmediateDecodingOnRandomStreams) {
 }
 
 }  // namespace
+}  // namespace voice_test
 }  // namespace qel_spu
 
 namespace qel_spu {
+namespace voice_test {
 namespace {
 
 // A loop of predicting blocks passed over and over, as an Off voice steps through its sample:
@@ -609,4 +612,5 @@ TEST(BlockPasses, RunsGiveWhatDecodingTheirBlocksGives) {
 }
 
 }  // namespace
+}  // namespace voice_test
 }  // namespace qel_spu

@@ -12,6 +12,7 @@
 #include "qel_toolkit/window.h"
 
 namespace qel_toolkit {
+namespace damage_test {
 namespace {
 
 constexpr float kScale = 1.5f;  // fractional device positions: masks and text land off the grid
@@ -526,9 +527,11 @@ const BoundLook kBoundLooks[] = {
 INSTANTIATE_TEST_SUITE_P(Looks, BindingDamageTest, ::testing::ValuesIn(kBoundLooks));
 
 }  // namespace
+}  // namespace damage_test
 }  // namespace qel_toolkit
 
 namespace qel_toolkit {
+namespace damage_test {
 namespace {
 
 // The old places of a tree that a shrinking window drops lie partly outside the new picture.
@@ -551,4 +554,5 @@ TEST(Damage, AWindowThatShrinksDrawsOnlyInsideItself) {
 }
 
 }  // namespace
+}  // namespace damage_test
 }  // namespace qel_toolkit

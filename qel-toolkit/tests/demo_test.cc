@@ -11,6 +11,7 @@
 #include "qel_toolkit_testkit/golden.h"
 
 namespace qel_toolkit {
+namespace demo_test {
 namespace {
 
 Point centre(const ElementPtr& element) {
@@ -177,4 +178,5 @@ TEST_F(DemoTest, AScriptedSessionDrivesEveryControl) {
 }
 
 }  // namespace
+}  // namespace demo_test
 }  // namespace qel_toolkit

@@ -4,6 +4,7 @@
 #include "qel_toolkit_testkit/input_fixture.h"
 
 namespace qel_toolkit {
+namespace focus_test {
 namespace {
 
 // Scopes log their focus changes ("name+" gained, "name-" lost) and the keys reaching them.
@@ -200,4 +201,5 @@ TEST(FocusNotification, MovingStraightBetweenTwoScopesLeavesTheSecondsFlagTrue) 
 }
 
 }  // namespace
+}  // namespace focus_test
 }  // namespace qel_toolkit

@@ -14,6 +14,7 @@
 #include "qel_toolkit_testkit/golden.h"
 
 namespace qel_toolkit {
+namespace paint_fill_test {
 namespace {
 
 using qel_toolkit_testkit::render;
@@ -120,9 +121,11 @@ TEST(LayerDrawing, ATranslucentRectangleIsItsFillCompositedAtItsOpacity) {
 }
 
 }  // namespace
+}  // namespace paint_fill_test
 }  // namespace qel_toolkit
 
 namespace qel_toolkit {
+namespace paint_fill_test {
 namespace {
 
 struct Card {
@@ -184,4 +187,5 @@ TEST(ShadowDrawing, AShadowUnderAnOpaqueCardEndsAsIfDrawnInFull) {
 }
 
 }  // namespace
+}  // namespace paint_fill_test
 }  // namespace qel_toolkit

@@ -14,6 +14,7 @@
 #include "qel_toolkit_testkit/golden.h"
 
 namespace qel_toolkit {
+namespace path_test {
 namespace {
 
 Point end_of(const PathCommand& command) {
@@ -219,4 +220,5 @@ TEST(PathDrawing, AnEmptyOrBrokenPathDrawsNothingBeyondItsError) {
 }
 
 }  // namespace
+}  // namespace path_test
 }  // namespace qel_toolkit

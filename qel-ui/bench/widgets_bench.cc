@@ -12,6 +12,7 @@
 #include "qel_ui/widgets/icon.h"
 #include "qel_ui/widgets/toggle_row.h"
 
+namespace widgets_bench {
 namespace {
 
 using namespace qel_toolkit;
@@ -90,3 +91,4 @@ void BM_CardIdleUpdate(benchmark::State& state) {
 BENCHMARK(BM_CardIdleUpdate)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+}  // namespace widgets_bench

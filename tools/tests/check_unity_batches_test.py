@@ -77,6 +77,34 @@ class CheckUnityBatches(unittest.TestCase):
             self.assertEqual(result.returncode, 0, result.stderr)
             self.assertNotIn("reads", result.stderr)
 
+    def test_a_units_own_namespace_keeps_its_names_and_directives_its_own(self):
+        with tempfile.TemporaryDirectory() as folder:
+            root = pathlib.Path(folder)
+            own = ("namespace suite {\nnamespace use_test {\nnamespace {\nusing namespace std;\n"
+                   "constexpr int kEther = 91;\n#define SLOT(n) (kEther + n)\n"
+                   "int slot() { return SLOT(1); }\n#undef SLOT\n}\n}\n}\n")
+            build(root, {"use": {
+                "use_test.cc": own,
+                "command_test.cc": '#include "items.h"\nnamespace suite {\nnamespace {\n'
+                                   "#define SLOT(n) (kEther + n)\n"
+                                   "int slot() { return SLOT(0); }\n}\n}\n"}})
+            result = check(root)
+            self.assertEqual(result.returncode, 0, result.stderr)
+
+    def test_a_unit_naming_anothers_namespace_reads_its_names(self):
+        with tempfile.TemporaryDirectory() as folder:
+            root = pathlib.Path(folder)
+            build(root, {"use": {
+                "use_test.cc": "namespace suite {\nnamespace use_test {\nnamespace {\n"
+                               "constexpr int kEther = 91;\n#define SLOT 2\n}\n}\n}\n",
+                "command_test.cc": "namespace suite {\nnamespace use_test {\nnamespace {\n"
+                                   "int slot() { return kEther; }\n}\n}\n}\n",
+                "menu_test.cc": "namespace {\nint slot() { return SLOT; }\n}\n"}})
+            result = check(root)
+            self.assertEqual(result.returncode, 1)
+            self.assertIn("command_test.cc reads kEther, which", result.stderr)
+            self.assertIn("menu_test.cc reads SLOT, which", result.stderr)
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -6,6 +6,7 @@
 #include "qel_core/binaural/config.h"
 
 namespace qel_core::binaural {
+namespace config_test {
 namespace {
 
 constexpr std::string_view kRefusal = "music immersion must be 0-100";
@@ -121,4 +122,5 @@ TEST(BinauralConfig, ShowsItsSixFieldsOnOneLine) {
 }
 
 }  // namespace
+}  // namespace config_test
 }  // namespace qel_core::binaural

@@ -10,6 +10,7 @@
 #include "fixtures.h"
 
 namespace qel_core::binaural {
+namespace end_to_end_test {
 namespace {
 
 using namespace testing;
@@ -98,4 +99,5 @@ TEST(PresenterEndToEnd, AnEmitterToTheRightIsHeardThereAndTurnsWithTheCamera) {
 }
 
 }  // namespace
+}  // namespace end_to_end_test
 }  // namespace qel_core::binaural

@@ -9,6 +9,7 @@
 #include "fixtures.h"
 
 namespace qel_core::binaural {
+namespace scene_test {
 namespace {
 
 using namespace testing;
@@ -294,4 +295,5 @@ TEST(PresenterScene, SourceNumbersAreNeverZeroAndNotReused) {
 }
 
 }  // namespace
+}  // namespace scene_test
 }  // namespace qel_core::binaural

@@ -10,6 +10,7 @@
 #include "fixtures.h"
 
 namespace qel_core::binaural {
+namespace song_test {
 namespace {
 
 using namespace testing;
@@ -248,4 +249,5 @@ TEST(PresenterSong, InstrumentBaseNotesComeFromThePartsTable) {
 }
 
 }  // namespace
+}  // namespace song_test
 }  // namespace qel_core::binaural

@@ -15,6 +15,7 @@
 #include "qel_core/json/json.h"
 
 namespace qel_core::binaural {
+namespace status_test {
 namespace {
 
 using namespace testing;
@@ -417,4 +418,5 @@ TEST(PresenterStatus, TheJournalIsHandedThroughOnce) {
 }
 
 }  // namespace
+}  // namespace status_test
 }  // namespace qel_core::binaural

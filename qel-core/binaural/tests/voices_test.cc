@@ -9,6 +9,7 @@
 #include "fixtures.h"
 
 namespace qel_core::binaural {
+namespace voices_test {
 namespace {
 
 using namespace testing;
@@ -371,4 +372,5 @@ TEST(PresenterVoices, FramesPassThroughTheRenderer) {
 }
 
 }  // namespace
+}  // namespace voices_test
 }  // namespace qel_core::binaural

@@ -7,6 +7,7 @@
 #include "session/tests/session_fakes.h"
 
 namespace qel_core::session_testing {
+namespace commands_test {
 namespace {
 
 using inspect::testing::fixture_schema;
@@ -197,4 +198,5 @@ TEST(Inspection, TheMemoryHashCoversRamThenTheScratchpad) {
 }
 
 }  // namespace
+}  // namespace commands_test
 }  // namespace qel_core::session_testing

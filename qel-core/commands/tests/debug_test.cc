@@ -7,6 +7,7 @@
 #include "session/tests/session_fakes.h"
 
 namespace qel_core::session_testing {
+namespace debug_test {
 namespace {
 
 using inspect::testing::fixture_schema;
@@ -278,4 +279,5 @@ TEST(DebugOperation, ARestoredTimelineClearsIt) {
 }
 
 }  // namespace
+}  // namespace debug_test
 }  // namespace qel_core::session_testing

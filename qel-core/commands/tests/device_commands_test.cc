@@ -10,6 +10,7 @@
 #include "session/tests/session_fakes.h"
 
 namespace qel_core::session_testing {
+namespace device_commands_test {
 namespace {
 
 using control::capture_reply;
@@ -220,4 +221,5 @@ TEST(PresentationCommand, SwitchesRecordKeepingAndCountsTheLastFrame) {
 }
 
 }  // namespace
+}  // namespace device_commands_test
 }  // namespace qel_core::session_testing

@@ -6,6 +6,7 @@
 #include "session/tests/session_fakes.h"
 
 namespace qel_core::session_testing {
+namespace input_commands_test {
 namespace {
 
 using inspect::testing::fixture_schema;
@@ -327,4 +328,5 @@ TEST(FrameCommands, RunUntilValueWaitsForAOne) {
 }
 
 }  // namespace
+}  // namespace input_commands_test
 }  // namespace qel_core::session_testing

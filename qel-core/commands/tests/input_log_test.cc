@@ -5,6 +5,7 @@
 #include "session/tests/session_fakes.h"
 
 namespace qel_core::session_testing {
+namespace input_log_test {
 namespace {
 
 using control::Backwards;
@@ -94,4 +95,5 @@ TEST(InputLog, ALogFromStopRecordingReadsBackEqual) {
 }
 
 }  // namespace
+}  // namespace input_log_test
 }  // namespace qel_core::session_testing

@@ -7,6 +7,7 @@
 #include "session/tests/session_fakes.h"
 
 namespace qel_core::session_testing {
+namespace state_commands_test {
 namespace {
 
 using inspect::testing::fixture_schema;
@@ -374,4 +375,5 @@ TEST(ScenarioCommands, BootModeArmsTheDispatchWriteOnlyBeforeTheFirstDispatch) {
 }
 
 }  // namespace
+}  // namespace state_commands_test
 }  // namespace qel_core::session_testing

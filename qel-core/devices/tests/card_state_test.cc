@@ -4,6 +4,7 @@
 #include "qel_core/devices/card.h"
 
 namespace qel_core::devices::card {
+namespace card_state_test {
 namespace {
 
 using testing::kBuffer;
@@ -196,4 +197,5 @@ TEST_F(CardState, WriteErrorsMessagesAndDirtyFlagsSurvive) {
 }
 
 }  // namespace
+}  // namespace card_state_test
 }  // namespace qel_core::devices::card

@@ -7,6 +7,7 @@
 #include "qel_core/runtime/services.h"
 
 namespace qel_core::devices::cd::testing {
+namespace cd_read_test {
 namespace {
 
 using qel_testkit::disc::DiscBuilder;
@@ -561,4 +562,5 @@ TEST_F(CdReading, AudioThatDoesNotFitTheSoundInputStaysWithTheDrive) {
 }
 
 }  // namespace
+}  // namespace cd_read_test
 }  // namespace qel_core::devices::cd::testing

@@ -5,6 +5,7 @@
 #include "runtime/tests/fakes.h"
 
 namespace qel_core::devices::cd::testing {
+namespace cd_runtime_test {
 namespace {
 
 using qel_testkit::disc::DiscBuilder;
@@ -80,4 +81,5 @@ TEST(CdInTheRuntime, AGameReadWaitsForImageBytesAcrossCalls) {
 }
 
 }  // namespace
+}  // namespace cd_runtime_test
 }  // namespace qel_core::devices::cd::testing

@@ -2,6 +2,7 @@
 #include "cd_fixture.h"
 
 namespace qel_core::devices::cd::testing {
+namespace cd_state_test {
 namespace {
 
 using qel_testkit::disc::DiscBuilder;
@@ -292,4 +293,5 @@ TEST(CdState, RestoreMatchesDiscsByNumberAndServesAWantedDisc) {
 }
 
 }  // namespace
+}  // namespace cd_state_test
 }  // namespace qel_core::devices::cd::testing

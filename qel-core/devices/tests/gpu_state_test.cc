@@ -9,6 +9,7 @@
 #include "qel_core/devices/gpu.h"
 
 namespace qel_core::devices::gpu {
+namespace gpu_state_test {
 namespace {
 
 using testing::Harness;
@@ -360,4 +361,5 @@ TEST(GpuCoreBlob, LoadIntoTheRunningRecordKeepsItsRecorder) {
 }
 
 }  // namespace
+}  // namespace gpu_state_test
 }  // namespace qel_core::devices::gpu

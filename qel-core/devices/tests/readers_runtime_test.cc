@@ -14,6 +14,7 @@
 #include "runtime/tests/fakes.h"
 
 namespace qel_core::runtime {
+namespace readers_runtime_test {
 namespace {
 
 namespace kit = qel_testkit::game_memory;
@@ -104,4 +105,5 @@ TEST(ReadersInTheRuntime, TheCardDeviceRefusesAHostChangeWhileTheFileScreenShows
 }
 
 }  // namespace
+}  // namespace readers_runtime_test
 }  // namespace qel_core::runtime

@@ -5,6 +5,7 @@
 #include "qel_testkit/game_memory/records.h"
 
 namespace qel_core::runtime {
+namespace frame_loop_test {
 namespace {
 
 using clock::kFrameCycles;
@@ -845,4 +846,5 @@ TEST(Runtime, AStoppedGameAdvancesNoMusic) {
 }
 
 }  // namespace
+}  // namespace frame_loop_test
 }  // namespace qel_core::runtime

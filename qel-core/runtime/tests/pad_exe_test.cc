@@ -7,6 +7,7 @@
 #include "qel_core/runtime/pad.h"
 
 namespace qel_core {
+namespace pad_exe_test {
 namespace {
 
 using qel_testkit::game_memory::ModuleMemory;
@@ -103,4 +104,5 @@ TEST(Exe, RefusesATextLargerThanTheFile) {
 }
 
 }  // namespace
+}  // namespace pad_exe_test
 }  // namespace qel_core

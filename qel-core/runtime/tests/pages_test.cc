@@ -5,6 +5,7 @@
 #include "qel_testkit/game_memory/module_memory.h"
 
 namespace qel_core::runtime {
+namespace pages_test {
 namespace {
 
 using qel_testkit::game_memory::ModuleMemory;
@@ -46,4 +47,5 @@ TEST_F(PagesTest, ImagePastTheEndOfMemoryFails) {
 }
 
 }  // namespace
+}  // namespace pages_test
 }  // namespace qel_core::runtime

@@ -9,6 +9,7 @@
 #include "qel_testkit/sprite_alternative.h"
 
 namespace qel_core::runtime {
+namespace services_test {
 namespace {
 
 using module::ImportResult;
@@ -595,4 +596,5 @@ TEST_F(ServicesTest, DetachedMusicRebasesTheSoundTickFromTheAudioPosition) {
 }
 
 }  // namespace
+}  // namespace services_test
 }  // namespace qel_core::runtime

@@ -8,6 +8,7 @@
 #include "qel_core/text/subtitles/picture.h"
 #include "text/tests/subtitles/synthetic.h"
 
+namespace subtitle_test {
 namespace {
 
 namespace subtitles = qel_core::subtitles;
@@ -129,3 +130,4 @@ TEST(RuntimeSubtitle, HasNoJapanesePictureWithoutTheJapaneseData) {
 }
 
 }  // namespace
+}  // namespace subtitle_test

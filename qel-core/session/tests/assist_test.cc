@@ -5,6 +5,7 @@
 #include "assist_fixture.h"
 
 namespace qel_core::session_testing {
+namespace assist_test {
 namespace {
 
 constexpr std::uint16_t kUp = 0x0010;
@@ -249,4 +250,5 @@ TEST(ShopQuantity, AResetEndsItAndTheCommandIsRecordedAsGiven) {
 }
 
 }  // namespace
+}  // namespace assist_test
 }  // namespace qel_core::session_testing

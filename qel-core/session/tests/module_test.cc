@@ -15,6 +15,7 @@
 #include "qel_game/native.h"
 
 namespace qel_core::control {
+namespace module_test {
 namespace {
 
 using qel_game::native::NativeModule;
@@ -252,4 +253,5 @@ TEST(SessionModule, RefusedStatesLeaveMemoryAndEveryDeviceAsTheyWere) {
 }
 
 }  // namespace
+}  // namespace module_test
 }  // namespace qel_core::control

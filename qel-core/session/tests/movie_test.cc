@@ -9,6 +9,7 @@
 #include "system/global_addresses.h"
 
 namespace qel_core::session_testing {
+namespace movie_test {
 namespace {
 
 using movie::Kind;
@@ -237,4 +238,5 @@ TEST(MovieLength, TheDriveGivesTheLastFrame) {
 }
 
 }  // namespace
+}  // namespace movie_test
 }  // namespace qel_core::session_testing

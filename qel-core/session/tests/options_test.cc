@@ -8,6 +8,7 @@
 #include "system/global_addresses.h"
 
 namespace qel_core::session_testing {
+namespace options_test {
 namespace {
 
 using qel_testkit::game_memory::globals::kSoundDriverFlags;
@@ -462,4 +463,5 @@ TEST(OptionCommands, SoundModeIsTheHostsWithTakenFalse) {
 }
 
 }  // namespace
+}  // namespace options_test
 }  // namespace qel_core::session_testing

@@ -5,6 +5,7 @@
 #include "session_fakes.h"
 
 namespace qel_core::session_testing {
+namespace rewind_test {
 namespace {
 
 using rewind::Rewind;
@@ -221,4 +222,5 @@ TEST(Rewind, CapturedCheckpointRebuildsTheContentAndSharesUnchangedPages) {
 }
 
 }  // namespace
+}  // namespace rewind_test
 }  // namespace qel_core::session_testing

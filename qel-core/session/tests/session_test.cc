@@ -8,6 +8,7 @@
 #include "session_fakes.h"
 
 namespace qel_core::session_testing {
+namespace session_test {
 namespace {
 
 using control::FrameResult;
@@ -458,4 +459,5 @@ TEST(RewindStep, ACaptureFailureIsStoredAndStepsFailWithIt) {
 }
 
 }  // namespace
+}  // namespace session_test
 }  // namespace qel_core::session_testing

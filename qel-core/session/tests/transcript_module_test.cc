@@ -18,6 +18,7 @@
 #include "qel_game/native.h"
 
 namespace qel_core::control {
+namespace transcript_module_test {
 namespace {
 
 using qel_game::native::NativeModule;
@@ -76,9 +77,10 @@ TEST(Transcript, PadsFramesAndConditionsReplyAsRecorded) {
     replies += reply + "\n";
     rewritten += e.request + "\n" + reply + "\n";
   }
-  EXPECT_EQ(testing::jq("-c -S .", replies) + "\n", replies);
+  EXPECT_EQ(qel_core::testing::jq("-c -S .", replies) + "\n", replies);
   if (std::getenv("QEL_TRANSCRIPT_UPDATE")) std::ofstream(QEL_SESSION_TRANSCRIPT) << rewritten;
 }
 
 }  // namespace
+}  // namespace transcript_module_test
 }  // namespace qel_core::control

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 namespace qel_testkit::arena {
+namespace fighter_files_test {
 namespace {
 
 std::uint32_t u32_at(const Bytes& b, std::uint32_t at) {
@@ -71,4 +72,5 @@ TEST(FighterFiles, TheDiscKeepsTheFilePackedUnderItsNumber) {
 }
 
 }  // namespace
+}  // namespace fighter_files_test
 }  // namespace qel_testkit::arena

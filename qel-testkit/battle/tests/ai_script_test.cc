@@ -5,6 +5,7 @@
 #include "qel_testkit/battle/battle_description.h"
 
 namespace qel_testkit::battle {
+namespace ai_script_test {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -102,4 +103,5 @@ TEST(AiScript, DescriptionsTakeScriptsAsLines) {
 }
 
 }  // namespace
+}  // namespace ai_script_test
 }  // namespace qel_testkit::battle

@@ -11,6 +11,7 @@
 #include "qel_testkit/battle/overlay.h"
 
 namespace qel_testkit::battle {
+namespace battle_disc_test {
 namespace {
 
 u32 word(const Bytes& b, std::size_t at) {
@@ -111,6 +112,7 @@ TEST(BattleDiscKit, TheKitDiscsGrowthFileIsTheDescriptions) {
 }
 
 }  // namespace
+}  // namespace battle_disc_test
 }  // namespace qel_testkit::battle
 
 namespace qel_testkit::battle::joined {

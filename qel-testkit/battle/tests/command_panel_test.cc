@@ -11,6 +11,7 @@
 #include "qel_testkit/game_memory/module_memory.h"
 
 namespace qel_testkit::battle {
+namespace command_panel_test {
 namespace {
 
 // What the panel draws for a menu state, read as the command loop reads it: the state's page
@@ -232,4 +233,5 @@ TEST(BattleCommandPanelKit, GearMenuTextRefusesWhatItsTableCannotHold) {
 }
 
 }  // namespace
+}  // namespace command_panel_test
 }  // namespace qel_testkit::battle

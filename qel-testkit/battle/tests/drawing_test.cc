@@ -5,6 +5,7 @@
 #include <map>
 
 namespace qel_testkit::battle {
+namespace drawing_test {
 namespace {
 
 // The writes laid into a sparse memory, read back as little-endian words.
@@ -113,4 +114,5 @@ TEST(BattleDrawingObjects, PartsPastTheMostAreLeftOut) {
 }
 
 }  // namespace
+}  // namespace drawing_test
 }  // namespace qel_testkit::battle

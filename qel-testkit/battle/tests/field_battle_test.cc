@@ -13,6 +13,7 @@
 #include "qel_testkit/files.h"
 
 namespace qel_testkit::battle {
+namespace field_battle_test {
 namespace {
 
 using disc::TessaluneDisc;
@@ -114,4 +115,5 @@ TEST(FieldBattle, ABadSlotOrOverlayFileIsRefused) {
 }
 
 }  // namespace
+}  // namespace field_battle_test
 }  // namespace qel_testkit::battle

@@ -14,6 +14,7 @@
 #include "qel_testkit/game_memory/module_memory.h"
 
 namespace qel_testkit::battle {
+namespace hud_test {
 namespace {
 
 u16 half(const std::vector<u8>& b, std::size_t at) {
@@ -266,4 +267,5 @@ TEST(BattleHudKit, TheMenusArtGivesEachCellItsOwnLitTexelsBelowTheTextRows) {
 }
 
 }  // namespace
+}  // namespace hud_test
 }  // namespace qel_testkit::battle

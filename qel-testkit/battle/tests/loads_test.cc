@@ -9,6 +9,7 @@
 #include "qel_testkit/sound/wave_bank.h"
 
 namespace qel_testkit::battle {
+namespace loads_test {
 namespace {
 
 u32 word(const Bytes& b, std::size_t at) {
@@ -170,4 +171,5 @@ TEST(BattleLoadsKit, AnEffectModuleHoldsItsRowsCodeAndItsGroupsDigests) {
 }
 
 }  // namespace
+}  // namespace loads_test
 }  // namespace qel_testkit::battle

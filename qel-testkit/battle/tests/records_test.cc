@@ -5,6 +5,7 @@
 #include "qel_testkit/game_memory/module_memory.h"
 
 namespace qel_testkit::battle {
+namespace records_test {
 namespace {
 
 template <class T>
@@ -72,4 +73,5 @@ TEST(BattleRecords, FrameBuffersDrawAndShowOppositeHalves) {
 }
 
 }  // namespace
+}  // namespace records_test
 }  // namespace qel_testkit::battle

@@ -8,6 +8,7 @@
 #include "qel_testkit/game_memory/module_memory.h"
 
 namespace qel_testkit::battle {
+namespace setup_test {
 namespace {
 
 u32 word(const Bytes& b, std::size_t at) {
@@ -228,4 +229,5 @@ TEST(BattleSetupKit, TheSetUpDirectoryKeepsTheOverlaysAndTheGrowthFileApart) {
 }
 
 }  // namespace
+}  // namespace setup_test
 }  // namespace qel_testkit::battle

@@ -6,6 +6,7 @@
 #include "qel_testkit/window_memory.h"
 
 namespace qel_testkit::field {
+namespace event_package_test {
 namespace {
 
 std::uint32_t word(const std::vector<std::uint8_t>& b, std::size_t at) {
@@ -48,4 +49,5 @@ TEST(EventPackage, PlacingSetsTheLoadersGlobals) {
 }
 
 }  // namespace
+}  // namespace event_package_test
 }  // namespace qel_testkit::field

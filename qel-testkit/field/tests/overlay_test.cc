@@ -7,6 +7,7 @@
 #include "qel_testkit/window_memory.h"
 
 namespace qel_testkit::field {
+namespace overlay_test {
 namespace {
 
 const FieldOverlay& overlay() {
@@ -134,9 +135,11 @@ TEST(FieldOverlay, RowsOfOneCodeGroupGetTheSameCodeAndOtherGroupsOtherCode) {
 }
 
 }  // namespace
+}  // namespace overlay_test
 }  // namespace qel_testkit::field
 
 namespace qel_testkit::field {
+namespace overlay_test {
 namespace {
 
 // Every row the dispatch checks on the field's code has its code, the handlers' rows with the
@@ -170,4 +173,5 @@ TEST(FieldOverlay, TheCheckedCodeCoversEveryFieldRowWithItsGroupsBytes) {
 }
 
 }  // namespace
+}  // namespace overlay_test
 }  // namespace qel_testkit::field

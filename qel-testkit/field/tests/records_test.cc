@@ -6,6 +6,7 @@
 #include "qel_testkit/window_memory.h"
 
 namespace qel_testkit::field {
+namespace records_test {
 namespace {
 
 constexpr std::uint32_t kBase = 0x80000000;
@@ -74,4 +75,5 @@ TEST(Records, FieldActorsLinkEachDescriptorToItsActorAndSprite) {
 }
 
 }  // namespace
+}  // namespace records_test
 }  // namespace qel_testkit::field

@@ -5,6 +5,7 @@
 #include <set>
 
 namespace qel_testkit::field {
+namespace screen_tables_test {
 namespace {
 
 std::uint16_t u16_at(const Bytes& b, std::size_t at) {
@@ -47,4 +48,5 @@ TEST(ScreenTables, TheTablesHaveTheGameShapesAndThePiecesEveryFlipAndSelector) {
 }
 
 }  // namespace
+}  // namespace screen_tables_test
 }  // namespace qel_testkit::field

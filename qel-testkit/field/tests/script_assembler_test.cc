@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace qel_testkit::field {
+namespace script_assembler_test {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -111,4 +112,5 @@ TEST(ScriptAssembler, FaultsAreReportedByAssemble) {
 }
 
 }  // namespace
+}  // namespace script_assembler_test
 }  // namespace qel_testkit::field

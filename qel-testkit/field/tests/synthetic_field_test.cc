@@ -6,6 +6,7 @@
 #include "qel_testkit/window_memory.h"
 
 namespace qel_testkit::field {
+namespace synthetic_field_test {
 namespace {
 
 constexpr std::uint32_t kBase = 0x80000000;
@@ -78,4 +79,5 @@ TEST(SyntheticField, DrawablesCameraAndWorkLandAtTheGameAddresses) {
 }
 
 }  // namespace
+}  // namespace synthetic_field_test
 }  // namespace qel_testkit::field

@@ -6,6 +6,7 @@
 #include "qel_testkit/window_memory.h"
 
 namespace qel_testkit::field {
+namespace walk_mesh_test {
 namespace {
 
 constexpr std::uint32_t kBase = 0x80000000;
@@ -101,4 +102,5 @@ TEST(WalkMesh, PlacesItsArraysAndPointsTheComponentsAtThem) {
 }
 
 }  // namespace
+}  // namespace walk_mesh_test
 }  // namespace qel_testkit::field

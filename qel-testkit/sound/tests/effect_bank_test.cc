@@ -5,6 +5,7 @@
 #include "qel_testkit/sound/driver_tables.h"
 
 namespace qel_testkit::sound {
+namespace effect_bank_test {
 namespace {
 
 std::uint32_t le16(const Bytes& b, std::size_t at) { return b[at] | b[at + 1] << 8; }
@@ -85,4 +86,5 @@ TEST(EffectBank, TheLibrarysWorkAreaStartsMatchTheDriversSizes) {
 }
 
 }  // namespace
+}  // namespace effect_bank_test
 }  // namespace qel_testkit::sound

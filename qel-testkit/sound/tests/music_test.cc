@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace qel_testkit::sound {
+namespace music_test {
 namespace {
 
 std::uint32_t le16(const Bytes& b, std::size_t at) { return b[at] | b[at + 1] << 8; }
@@ -56,4 +57,5 @@ TEST(ModulatorWaves, TheTableNamesTheShapesTheCommandsStore) {
 }
 
 }  // namespace
+}  // namespace music_test
 }  // namespace qel_testkit::sound

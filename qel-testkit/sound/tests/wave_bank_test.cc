@@ -5,6 +5,7 @@
 #include "qel_spu/voice.h"
 
 namespace qel_testkit::sound {
+namespace wave_bank_test {
 namespace {
 
 std::uint32_t le32(const Bytes& b, std::size_t at) {
@@ -107,4 +108,5 @@ TEST(WaveBank, SampleBytesSetTheLeastSizeOfAnEmptyBank) {
 }
 
 }  // namespace
+}  // namespace wave_bank_test
 }  // namespace qel_testkit::sound

@@ -8,6 +8,7 @@
 #include "dispatch_map_reader.h"
 
 namespace qel_testkit::worldmap {
+namespace effect_tables_test {
 namespace {
 
 using qel_dispatch_test::Candidate;
@@ -90,4 +91,5 @@ TEST(EffectTables, ShapesAreSquaresGrowingWithTheirNumber) {
 }
 
 }  // namespace
+}  // namespace effect_tables_test
 }  // namespace qel_testkit::worldmap

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace qel_testkit::worldmap {
+namespace objects_test {
 namespace {
 
 std::uint32_t word(const std::vector<std::uint8_t>& b, std::size_t at) {
@@ -98,4 +99,5 @@ TEST(ObjectAreas, AModelPastTheMeshesGetsAnEmptyMesh) {
 }
 
 }  // namespace
+}  // namespace objects_test
 }  // namespace qel_testkit::worldmap

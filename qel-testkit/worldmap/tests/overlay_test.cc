@@ -11,6 +11,7 @@
 #include "qel_testkit/worldmap/terrain_tables.h"
 
 namespace qel_testkit::worldmap {
+namespace overlay_test {
 namespace {
 
 const WorldmapOverlay& overlay() {
@@ -131,4 +132,5 @@ TEST(WorldmapOverlay, TheDataHoldsTheTerrainTablesAndTheGeometryTables) {
 }
 
 }  // namespace
+}  // namespace overlay_test
 }  // namespace qel_testkit::worldmap

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace qel_testkit::worldmap {
+namespace paths_test {
 namespace {
 
 std::uint32_t word(const std::vector<std::uint8_t>& b, std::size_t at) {
@@ -71,4 +72,5 @@ TEST(MapOverlayData, RunsHoldTheRegionsMarkersAndDots) {
 }
 
 }  // namespace
+}  // namespace paths_test
 }  // namespace qel_testkit::worldmap

@@ -8,6 +8,7 @@
 #include "dispatch_map_reader.h"
 
 namespace qel_testkit::worldmap {
+namespace spawn_lists_test {
 namespace {
 
 using qel_dispatch_test::Candidate;
@@ -108,4 +109,5 @@ TEST(SpawnLists, RunsHoldEachListWithItsEndWhereTheTablePoints) {
 }
 
 }  // namespace
+}  // namespace spawn_lists_test
 }  // namespace qel_testkit::worldmap

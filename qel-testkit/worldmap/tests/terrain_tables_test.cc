@@ -5,6 +5,7 @@
 #include <cmath>
 
 namespace qel_testkit::worldmap {
+namespace terrain_tables_test {
 namespace {
 
 constexpr std::int64_t kFineSpan = 65536;
@@ -73,4 +74,5 @@ TEST(TerrainTables, WalkingKeepsOffDeepWaterAndPeaksAndFlightOnlyOffPeaks) {
 }
 
 }  // namespace
+}  // namespace terrain_tables_test
 }  // namespace qel_testkit::worldmap

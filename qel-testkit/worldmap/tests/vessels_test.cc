@@ -6,6 +6,7 @@
 #include <map>
 
 namespace qel_testkit::worldmap {
+namespace vessels_test {
 namespace {
 
 std::int16_t half(const std::vector<std::uint8_t>& b, std::size_t at) {
@@ -85,4 +86,5 @@ TEST(VesselAreas, ALineRouteStepsAlongX) {
 }
 
 }  // namespace
+}  // namespace vessels_test
 }  // namespace qel_testkit::worldmap

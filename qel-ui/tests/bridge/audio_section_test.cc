@@ -4,6 +4,7 @@
 #include "door_fixture.h"
 
 namespace qel_ui::bridge {
+namespace audio_section_test {
 namespace {
 
 using qel_host::view::PanelKey;
@@ -75,4 +76,5 @@ TEST_F(AudioSection, BinauralThenWideAreStoredAndShowThenHideTheRows) {
 }
 
 }  // namespace
+}  // namespace audio_section_test
 }  // namespace qel_ui::bridge

@@ -9,6 +9,7 @@
 #include "bridge_fixture.h"
 
 namespace qel_ui::bridge {
+namespace binding_lists_test {
 namespace {
 
 using qel_settings::controls::AppBinding;
@@ -233,4 +234,5 @@ TEST_F(BindingRows, TheBackupListFollowsBrowserStorage) {
 }
 
 }  // namespace
+}  // namespace binding_lists_test
 }  // namespace qel_ui::bridge

@@ -5,6 +5,7 @@
 #include "qel_ui/chrome/error_bar.h"
 
 namespace qel_ui::bridge {
+namespace controls_section_test {
 namespace {
 
 using qel_host::view::PanelKey;
@@ -145,4 +146,5 @@ TEST_F(ControlsSectionPad, DownWalksTheSwitchesSouthFlipsOneAndLeftRightStepTheS
 }
 
 }  // namespace
+}  // namespace controls_section_test
 }  // namespace qel_ui::bridge

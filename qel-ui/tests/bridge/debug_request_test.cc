@@ -6,6 +6,7 @@
 #include "bridge_fixture.h"
 
 namespace qel_ui::bridge {
+namespace debug_request_test {
 namespace {
 
 namespace debug = qel_core::debug;
@@ -102,4 +103,5 @@ TEST_F(DebugRequestTest, NoSlotListsAtAllIsAMissingPartySlot) {
 }
 
 }  // namespace
+}  // namespace debug_request_test
 }  // namespace qel_ui::bridge

@@ -6,6 +6,7 @@
 #include "qel_ui/chrome/error_bar.h"
 
 namespace qel_ui::bridge {
+namespace debug_section_test {
 namespace {
 
 namespace debug = qel_core::debug;
@@ -171,4 +172,5 @@ TEST_F(DebugSection, KeysAndAPadWalkTheTestCardsInOrder) {
 }
 
 }  // namespace
+}  // namespace debug_section_test
 }  // namespace qel_ui::bridge

@@ -12,6 +12,7 @@
 #include "qel_ui/bridge/binding_lists.h"
 
 namespace qel_ui::bridge {
+namespace edit_handlers_test {
 namespace {
 
 namespace graphics = qel_settings::graphics;
@@ -522,4 +523,5 @@ TEST_F(FileEdits, AStoreFailingAtAnyStepLeavesFileRecordAndPanelAsTheyWere) {
 }
 
 }  // namespace
+}  // namespace edit_handlers_test
 }  // namespace qel_ui::bridge

@@ -4,6 +4,7 @@
 #include "door_fixture.h"
 
 namespace qel_ui::bridge {
+namespace game_controls_section_test {
 namespace {
 
 using qel_host::view::PanelButton;
@@ -136,4 +137,5 @@ TEST_F(GameControlsSection, RestoreDefaultsWritesTheDefaultBindingsAndKeepsTheCa
 }
 
 }  // namespace
+}  // namespace game_controls_section_test
 }  // namespace qel_ui::bridge

@@ -4,6 +4,7 @@
 #include "door_fixture.h"
 
 namespace qel_ui::bridge {
+namespace gameplay_section_test {
 namespace {
 
 using qel_toolkit::Action;
@@ -64,4 +65,5 @@ TEST_F(GameplaySection, APadStepsTheTextSpeed) {
 }
 
 }  // namespace
+}  // namespace gameplay_section_test
 }  // namespace qel_ui::bridge

@@ -7,6 +7,7 @@
 #include "qel_ui/cards/graphics/motion_card.h"
 
 namespace qel_ui::bridge {
+namespace graphics_section_test {
 namespace {
 
 using qel_host::view::KeyKind;
@@ -171,4 +172,5 @@ TEST_F(GraphicsSection, WidescreenUnderForcedFourByThreeStoresNothing) {
 }
 
 }  // namespace
+}  // namespace graphics_section_test
 }  // namespace qel_ui::bridge

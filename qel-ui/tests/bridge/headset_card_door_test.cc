@@ -5,6 +5,7 @@
 #include "door_fixture.h"
 
 namespace qel_ui::bridge {
+namespace headset_card_door_test {
 namespace {
 
 using qel_host::view::KeyKind;
@@ -108,4 +109,5 @@ TEST_F(HeadsetCardDoor, DepthOfFieldBySpaceAndTheNoteUnderVellum) {
 }
 
 }  // namespace
+}  // namespace headset_card_door_test
 }  // namespace qel_ui::bridge

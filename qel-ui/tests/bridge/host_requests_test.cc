@@ -8,6 +8,7 @@
 #include "qel_ui/bridge/settings_push.h"
 
 namespace qel_ui::bridge {
+namespace host_requests_test {
 namespace {
 
 using qel_host::achievements::PanelView;
@@ -202,4 +203,5 @@ TEST_F(HostRequestsTest, TheSameJapaneseOfferPushesNothing) {
 }
 
 }  // namespace
+}  // namespace host_requests_test
 }  // namespace qel_ui::bridge

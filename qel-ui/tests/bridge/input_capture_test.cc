@@ -7,6 +7,7 @@
 #include "qel_ui/bridge/binding_lists.h"
 
 namespace qel_ui::bridge {
+namespace input_capture_test {
 namespace {
 
 using qel_settings::controls::AppBinding;
@@ -259,4 +260,5 @@ TEST_F(InputCapture, ARefusalSaysWhyAndLeavesTheRows) {
 }
 
 }  // namespace
+}  // namespace input_capture_test
 }  // namespace qel_ui::bridge

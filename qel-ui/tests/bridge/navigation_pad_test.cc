@@ -6,6 +6,7 @@
 #include "qel_ui/chrome/navigation.h"
 
 namespace qel_ui::bridge {
+namespace navigation_pad_test {
 namespace {
 
 using qel_toolkit::Element;
@@ -59,4 +60,5 @@ TEST_F(NavigationPadTest, TheShouldersWrapAndMoveTheHighlightInBothForms) {
 }
 
 }  // namespace
+}  // namespace navigation_pad_test
 }  // namespace qel_ui::bridge

@@ -12,6 +12,7 @@
 #include "qel_ui/widgets/segmented.h"
 
 namespace qel_ui::bridge {
+namespace panel_input_test {
 namespace {
 
 using qel_toolkit::Key;
@@ -430,4 +431,5 @@ TEST_F(PadHarness, ThePadStepsThePanelsWidgetsAndReachesAnOpenList) {
 }
 
 }  // namespace
+}  // namespace panel_input_test
 }  // namespace qel_ui::bridge

@@ -4,6 +4,7 @@
 #include "door_fixture.h"
 
 namespace qel_ui::bridge {
+namespace shortcuts_section_test {
 namespace {
 
 using qel_settings::SettingChange;
@@ -118,4 +119,5 @@ TEST_F(ShortcutsSection, AStickOnlyPadCaptureBindsNothingAndKeepsWaiting) {
 }
 
 }  // namespace
+}  // namespace shortcuts_section_test
 }  // namespace qel_ui::bridge

@@ -14,6 +14,7 @@
 #include "qel_ui/cards/panel_cards.h"
 
 namespace qel_ui::cards {
+namespace about_cards_test {
 namespace {
 
 using namespace qel_toolkit;
@@ -258,4 +259,5 @@ TEST(BinauralCredit, TheParagraphIsWhatThePackagedCopyrightFileGives) {
 }
 
 }  // namespace
+}  // namespace about_cards_test
 }  // namespace qel_ui::cards

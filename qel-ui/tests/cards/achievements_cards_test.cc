@@ -8,6 +8,7 @@
 #include "qel_toolkit/clipboard.h"
 
 namespace qel_ui::cards {
+namespace achievements_cards_test {
 namespace {
 
 using namespace qel_toolkit;
@@ -274,4 +275,5 @@ TEST_F(AchievementsCards, NarrowCardsWrapAndKeepTheirMinimumWidths) {
 }
 
 }  // namespace
+}  // namespace achievements_cards_test
 }  // namespace qel_ui::cards

@@ -12,6 +12,7 @@
 #include "qel_ui/cards/slider_row.h"
 
 namespace qel_ui::cards {
+namespace card_test {
 namespace {
 
 using namespace qel_toolkit;
@@ -203,4 +204,5 @@ TEST_F(CardLayout, ACardWithACaptionAValueGroupAndASliderRow) {
 }
 
 }  // namespace
+}  // namespace card_test
 }  // namespace qel_ui::cards

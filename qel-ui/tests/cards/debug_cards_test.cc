@@ -8,6 +8,7 @@
 #include "graphics_harness.h"
 
 namespace qel_ui::cards {
+namespace debug_cards_test {
 namespace {
 
 using namespace qel_toolkit;
@@ -481,4 +482,5 @@ TEST_F(DebugCards, TheMenuAndMovieCardsAreTheirRowsButtonAndFrame) {
 }
 
 }  // namespace
+}  // namespace debug_cards_test
 }  // namespace qel_ui::cards

@@ -12,6 +12,7 @@
 #include "qel_ui/panel/sections.h"
 
 namespace qel_ui::cards {
+namespace effects_card_test {
 namespace {
 
 using namespace qel_toolkit;
@@ -287,4 +288,5 @@ TEST_F(EffectsCard, TheNameColumnIsAtLeast118AndOnlyALongNameWidensItsRow) {
 
 
 }  // namespace
+}  // namespace effects_card_test
 }  // namespace qel_ui::cards

@@ -7,6 +7,7 @@
 #include "graphics_harness.h"
 
 namespace qel_ui::cards {
+namespace filtering_card_test {
 namespace {
 
 using namespace qel_toolkit;
@@ -128,4 +129,5 @@ TEST_F(FilteringCard, AtTheNarrowestWidthEachRowIsAtLeast32AndItsControlCentred)
 }
 
 }  // namespace
+}  // namespace filtering_card_test
 }  // namespace qel_ui::cards

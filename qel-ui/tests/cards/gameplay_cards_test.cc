@@ -9,6 +9,7 @@
 #include "qel_ui/widgets/choice.h"
 
 namespace qel_ui::cards {
+namespace gameplay_cards_test {
 namespace {
 
 using namespace qel_toolkit;
@@ -175,4 +176,5 @@ TEST_F(GameplayCards, SkipDiscLoadTimes) {
 }
 
 }  // namespace
+}  // namespace gameplay_cards_test
 }  // namespace qel_ui::cards

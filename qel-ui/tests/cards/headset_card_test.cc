@@ -9,6 +9,7 @@
 #include "qel_toolkit/layout.h"
 
 namespace qel_ui::cards {
+namespace headset_card_test {
 namespace {
 
 using namespace qel_toolkit;
@@ -330,4 +331,5 @@ TEST_F(HeadsetCard, TheButtonsStandAtTheRowsRightEndAndSendEachPress) {
 }
 
 }  // namespace
+}  // namespace headset_card_test
 }  // namespace qel_ui::cards

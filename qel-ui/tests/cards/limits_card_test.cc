@@ -10,6 +10,7 @@
 #include "qel_toolkit/model.h"
 
 namespace qel_ui::cards {
+namespace limits_card_test {
 namespace {
 
 using namespace qel_toolkit;
@@ -99,4 +100,5 @@ TEST_F(LimitsCard, ARefillMovesOnlyTheSwitchesWhoseEntriesChanged) {
 }
 
 }  // namespace
+}  // namespace limits_card_test
 }  // namespace qel_ui::cards

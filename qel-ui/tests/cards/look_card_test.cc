@@ -8,6 +8,7 @@
 #include "qel_ui/cards/graphics/picture_card.h"
 
 namespace qel_ui::cards {
+namespace look_card_test {
 namespace {
 
 using namespace qel_toolkit;
@@ -184,4 +185,5 @@ TEST_F(LookCard, TheGraphicsSectionUnderTheProfiles) {
 }
 
 }  // namespace
+}  // namespace look_card_test
 }  // namespace qel_ui::cards

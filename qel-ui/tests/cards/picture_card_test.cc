@@ -7,6 +7,7 @@
 #include "qel_ui/widgets/toggle_row.h"
 
 namespace qel_ui::cards {
+namespace picture_card_test {
 namespace {
 
 using namespace qel_toolkit;
@@ -180,4 +181,5 @@ TEST_F(PictureCard, TheGraphicsSectionWithTheOriginalRenderer) {
 }
 
 }  // namespace
+}  // namespace picture_card_test
 }  // namespace qel_ui::cards

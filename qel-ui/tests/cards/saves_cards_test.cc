@@ -9,6 +9,7 @@
 #include "qel_toolkit/layout.h"
 
 namespace qel_ui::cards {
+namespace saves_cards_test {
 namespace {
 
 using namespace qel_toolkit;
@@ -205,4 +206,5 @@ TEST_F(SavesCards, AResizeAcrossSixHundredRegroupsAtOnce) {
 }
 
 }  // namespace
+}  // namespace saves_cards_test
 }  // namespace qel_ui::cards

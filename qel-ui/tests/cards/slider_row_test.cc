@@ -11,6 +11,7 @@
 #include "qel_ui/cards/card.h"
 
 namespace qel_ui::cards {
+namespace slider_row_test {
 namespace {
 
 using namespace qel_toolkit;
@@ -187,4 +188,5 @@ TEST_F(SliderRows, TheUsersFirstMoveEndsTheSliderFollowingItsProperty) {
 }
 
 }  // namespace
+}  // namespace slider_row_test
 }  // namespace qel_ui::cards

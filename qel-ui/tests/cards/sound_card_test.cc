@@ -11,6 +11,7 @@
 #include "qel_ui/widgets/toggle_row.h"
 
 namespace qel_ui::cards {
+namespace sound_card_test {
 namespace {
 
 using namespace qel_toolkit;
@@ -193,4 +194,5 @@ TEST_F(SoundCard, TheAudioSection) {
 }
 
 }  // namespace
+}  // namespace sound_card_test
 }  // namespace qel_ui::cards

@@ -10,6 +10,7 @@
 #include "panel_harness.h"
 
 namespace qel_ui::chrome {
+namespace header_buttons_test {
 namespace {
 
 using namespace qel_toolkit;
@@ -302,4 +303,5 @@ TEST_F(ButtonWrapperTest, AButtonWithoutAHandlerStillTakesSpace) {
 }
 
 }  // namespace
+}  // namespace header_buttons_test
 }  // namespace qel_ui::chrome

@@ -10,6 +10,7 @@
 #include "panel_harness.h"
 
 namespace qel_ui::chrome {
+namespace navigation_test {
 namespace {
 
 using namespace qel_toolkit;
@@ -418,4 +419,5 @@ TEST_F(NavigationSlotsTest, SwitchingToNarrowWithDebugSelectedSettlesOnDebug) {
 }
 
 }  // namespace
+}  // namespace navigation_test
 }  // namespace qel_ui::chrome

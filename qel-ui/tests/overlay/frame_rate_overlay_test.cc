@@ -9,6 +9,7 @@
 #include "qel_toolkit/text.h"
 
 namespace qel_ui::overlay {
+namespace frame_rate_overlay_test {
 namespace {
 
 using namespace qel_toolkit;
@@ -271,4 +272,5 @@ TEST_P(OverlayPictures, MatchTheGoldens) {
 INSTANTIATE_TEST_SUITE_P(Scales, OverlayPictures, testing::Values(1.0f, 2.0f));
 
 }  // namespace
+}  // namespace frame_rate_overlay_test
 }  // namespace qel_ui::overlay

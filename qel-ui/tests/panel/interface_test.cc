@@ -8,6 +8,7 @@
 #include "panel_harness.h"
 
 namespace qel_ui::panel {
+namespace interface_test {
 namespace {
 
 using namespace qel_toolkit;
@@ -302,4 +303,5 @@ TEST_F(InterfaceTest, DroppingThePanelFreesItAndLeavesTheWindowQuiet) {
 }
 
 }  // namespace
+}  // namespace interface_test
 }  // namespace qel_ui::panel

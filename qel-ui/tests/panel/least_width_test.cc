@@ -14,6 +14,7 @@
 #include "qel_ui/chrome/quit_dialog.h"
 
 namespace qel_ui::panel {
+namespace least_width_test {
 namespace {
 
 using namespace qel_toolkit;
@@ -99,4 +100,5 @@ TEST_F(LeastWidthTest, EverySectionLaysItsCardsOutWithinThePanel) {
 }
 
 }  // namespace
+}  // namespace least_width_test
 }  // namespace qel_ui::panel

@@ -8,6 +8,7 @@
 #include "qel_toolkit/controls.h"
 
 namespace qel_ui::widgets {
+namespace choice_test {
 namespace {
 
 using namespace qel_toolkit;
@@ -477,4 +478,5 @@ TEST_P(ChoiceLookTest, EachStateMatchesItsGolden) {
 INSTANTIATE_TEST_SUITE_P(Scales, ChoiceLookTest, ::testing::Values(1.0f, 2.0f));
 
 }  // namespace
+}  // namespace choice_test
 }  // namespace qel_ui::widgets

@@ -7,6 +7,7 @@
 #include "qel_toolkit/accessibility.h"
 
 namespace qel_ui::widgets {
+namespace control_row_test {
 namespace {
 
 using namespace qel_toolkit;
@@ -290,4 +291,5 @@ TEST_P(ControlRowLook, ACardOfRowsMatchesItsGolden) {
 INSTANTIATE_TEST_SUITE_P(Scales, ControlRowLook, ::testing::Values(1.0f, 2.0f));
 
 }  // namespace
+}  // namespace control_row_test
 }  // namespace qel_ui::widgets

@@ -6,6 +6,7 @@
 #include "qel_toolkit/accessibility.h"
 
 namespace qel_ui::widgets {
+namespace hold_button_test {
 namespace {
 
 using namespace qel_toolkit;
@@ -195,4 +196,5 @@ TEST_P(HoldButtonLook, EachStateMatchesItsGolden) {
 INSTANTIATE_TEST_SUITE_P(Scales, HoldButtonLook, ::testing::Values(1.0f, 2.0f));
 
 }  // namespace
+}  // namespace hold_button_test
 }  // namespace qel_ui::widgets

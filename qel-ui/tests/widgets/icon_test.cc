@@ -8,6 +8,7 @@
 #include "qel_toolkit_testkit/command.h"
 
 namespace qel_ui::widgets {
+namespace icon_test {
 namespace {
 
 using namespace qel_toolkit;
@@ -186,4 +187,5 @@ TEST(Divider, AddsExactlyOnePixelToAColumnWhateverItsWidth) {
 }
 
 }  // namespace
+}  // namespace icon_test
 }  // namespace qel_ui::widgets

@@ -7,6 +7,7 @@
 #include "qel_toolkit/accessibility.h"
 
 namespace qel_ui::widgets {
+namespace number_box_test {
 namespace {
 
 using namespace qel_toolkit;
@@ -156,4 +157,5 @@ TEST_P(NumberBoxLookTest, EachStateMatchesItsGolden) {
 INSTANTIATE_TEST_SUITE_P(Scales, NumberBoxLookTest, ::testing::Values(1.0f, 2.0f));
 
 }  // namespace
+}  // namespace number_box_test
 }  // namespace qel_ui::widgets

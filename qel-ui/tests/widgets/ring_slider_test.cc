@@ -6,6 +6,7 @@
 #include "qel_toolkit/accessibility.h"
 
 namespace qel_ui::widgets {
+namespace ring_slider_test {
 namespace {
 
 using namespace qel_toolkit;
@@ -180,4 +181,5 @@ TEST_P(RingLookTest, TheRingIsAnAccentBorderOutsideTheBox) {
 INSTANTIATE_TEST_SUITE_P(Scales, RingLookTest, ::testing::Values(1.0f, 2.0f));
 
 }  // namespace
+}  // namespace ring_slider_test
 }  // namespace qel_ui::widgets

@@ -8,6 +8,7 @@
 #include "qel_toolkit/controls.h"
 
 namespace qel_ui::widgets {
+namespace segmented_test {
 namespace {
 
 using namespace qel_toolkit;
@@ -343,4 +344,5 @@ TEST_P(SegmentedLookTest, EachStateMatchesItsGolden) {
 INSTANTIATE_TEST_SUITE_P(Scales, SegmentedLookTest, ::testing::Values(1.0f, 2.0f));
 
 }  // namespace
+}  // namespace segmented_test
 }  // namespace qel_ui::widgets

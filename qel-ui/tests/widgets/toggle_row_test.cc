@@ -7,6 +7,7 @@
 #include "qel_toolkit/accessibility.h"
 
 namespace qel_ui::widgets {
+namespace toggle_row_test {
 namespace {
 
 using namespace qel_toolkit;
@@ -318,4 +319,5 @@ TEST_P(HighlightTest, EachStateMatchesItsGolden) {
 INSTANTIATE_TEST_SUITE_P(Scales, HighlightTest, ::testing::Values(1.0f, 2.0f));
 
 }  // namespace
+}  // namespace toggle_row_test
 }  // namespace qel_ui::widgets

@@ -13,6 +13,7 @@
 #include "sofa_file.h"
 
 namespace qel_hrtf {
+namespace convert_test {
 namespace {
 
 using testing::SofaFile;
@@ -223,4 +224,5 @@ TEST_F(Convert, TheProgramWritesTheSourceOrNothing) {
 }
 
 }  // namespace
+}  // namespace convert_test
 }  // namespace qel_hrtf

@@ -13,6 +13,7 @@
 #include "tests/shared/host/heap_blocks.h"
 
 namespace arena_entry_test {
+namespace arena_entry_test_unit {
 namespace {
 
 using namespace arena;
@@ -494,4 +495,5 @@ TEST_F(ArenaEntry, AModelLoadStartsTheReadOfItsFileAndFreesTheOneBefore) {
 }
 
 }  // namespace
+}  // namespace arena_entry_test_unit
 }  // namespace arena_entry_test

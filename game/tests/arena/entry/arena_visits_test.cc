@@ -8,6 +8,7 @@
 #include "qel_core/session/snapshot.h"
 
 namespace arena_entry_test {
+namespace arena_visits_test {
 namespace {
 
 using namespace arena;
@@ -223,4 +224,5 @@ TEST(ArenaVisits, AStateTakenInEachVisitContinuesToTheSameMemory) {
 }
 
 }  // namespace
+}  // namespace arena_visits_test
 }  // namespace arena_entry_test

@@ -7,6 +7,7 @@
 #include "models/global_addresses.h"
 
 namespace arena_fighters_test {
+namespace arena_light_rigs_test {
 namespace {
 
 constexpr u32 kNodeBytes = 156;
@@ -146,4 +147,5 @@ TEST_F(LightRigs, TheHitFlashShinesFromTheOpponentAndFades) {
 }
 
 }  // namespace
+}  // namespace arena_light_rigs_test
 }  // namespace arena_fighters_test

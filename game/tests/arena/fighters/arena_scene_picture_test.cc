@@ -11,6 +11,7 @@
 #include "qel_testkit/arena/stage_files.h"
 
 namespace arena_fighters_test {
+namespace arena_scene_picture_test {
 namespace {
 
 constexpr u32 kHeightGrid = game_globals::arena_stage_height_grid,
@@ -167,4 +168,5 @@ TEST_F(ScenePicture, ViewModeThreeFollowsTheFirstFighter) {
 }
 
 }  // namespace
+}  // namespace arena_scene_picture_test
 }  // namespace arena_fighters_test

@@ -16,6 +16,7 @@
 #include "system/global_addresses.h"
 
 namespace arena_motion_test {
+namespace arena_anchors_test {
 namespace {
 
 using s32 = std::int32_t;
@@ -390,5 +391,8 @@ TEST_F(Anchors, TheLoopingSoundsSwitchOnlyWhenTheirStateChanges) {
   }
 }
 
+#undef FIELD
+
 }  // namespace
+}  // namespace arena_anchors_test
 }  // namespace arena_motion_test

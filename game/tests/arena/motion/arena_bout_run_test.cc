@@ -17,6 +17,7 @@
 #include "system/global_addresses.h"
 
 namespace arena_motion_test {
+namespace arena_bout_run_test {
 namespace {
 
 using s32 = std::int32_t;
@@ -246,4 +247,5 @@ TEST(BoutRun, ASecondRunLeavesTheSameMemoryEveryFrame) {
 }
 
 }  // namespace
+}  // namespace arena_bout_run_test
 }  // namespace arena_motion_test

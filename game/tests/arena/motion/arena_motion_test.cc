@@ -15,6 +15,7 @@
 #include "system/global_addresses.h"
 
 namespace arena_motion_test {
+namespace arena_motion_test_unit {
 namespace {
 
 using s32 = std::int32_t;
@@ -333,5 +334,8 @@ TEST_F(Motion, APushKicksUpwardNoFasterThan130) {
   }
 }
 
+#undef FIELD
+
 }  // namespace
+}  // namespace arena_motion_test_unit
 }  // namespace arena_motion_test

@@ -10,6 +10,7 @@
 #include "qel_testkit/module_test.h"
 
 namespace arena_motion_test {
+namespace arena_pose_test {
 namespace {
 
 using s32 = std::int32_t;
@@ -271,5 +272,8 @@ TEST_F(Poses, PlaybackPutsTheFighterAtTheRecordAndReplaysItsStep) {
   }
 }
 
+#undef FIELD
+
 }  // namespace
+}  // namespace arena_pose_test
 }  // namespace arena_motion_test

@@ -10,6 +10,7 @@
 #include "qel_testkit/module_test.h"
 
 namespace arena_motion_test {
+namespace arena_separation_test {
 namespace {
 
 using s32 = std::int32_t;
@@ -142,4 +143,5 @@ TEST_F(Separation, TheAnchorAcrossTheLineOrElseTheNearerIsTaken) {
 }
 
 }  // namespace
+}  // namespace arena_separation_test
 }  // namespace arena_motion_test

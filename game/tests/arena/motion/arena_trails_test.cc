@@ -10,6 +10,7 @@
 #include "qel_testkit/module_test.h"
 
 namespace arena_motion_test {
+namespace arena_trails_test {
 namespace {
 
 using u32 = std::uint32_t;
@@ -104,4 +105,5 @@ TEST_F(Trails, AgeingTurnsRecordedTrailsLiveAndFreesTheRest) {
 }
 
 }  // namespace
+}  // namespace arena_trails_test
 }  // namespace arena_motion_test

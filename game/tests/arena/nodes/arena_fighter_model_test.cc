@@ -6,6 +6,7 @@
 #include "arena_nodes_fixture.h"
 
 namespace arena_nodes_test {
+namespace arena_fighter_model_test {
 namespace {
 
 // Actor fields (the record lies at arena_first_actor).
@@ -139,4 +140,5 @@ TEST_F(FighterModel, APartPointIsItsOriginOrAVertexThroughItsMatrix) {
 }
 
 }  // namespace
+}  // namespace arena_fighter_model_test
 }  // namespace arena_nodes_test

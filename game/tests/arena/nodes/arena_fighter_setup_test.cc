@@ -9,6 +9,7 @@
 #include "qel_testkit/arena/fighter_files.h"
 
 namespace arena_nodes_test {
+namespace arena_fighter_setup_test {
 namespace {
 
 namespace kit = qel_testkit::arena;
@@ -324,4 +325,5 @@ TEST_F(FighterSetup, APartPointOfVertexZeroIsThePartsOrigin) {
 }
 
 }  // namespace
+}  // namespace arena_fighter_setup_test
 }  // namespace arena_nodes_test

@@ -11,6 +11,7 @@
 #include "tests/shared/host/gpu_picture.h"
 
 namespace arena_scene_effects_test {
+namespace arena_effects_picture_test {
 namespace {
 
 constexpr u32 kWidth = 320, kHeight = 240;
@@ -238,4 +239,5 @@ TEST_F(EffectsPicture, ThirtyFramesOfBurstsBoltTrailsAndDust) {
 }
 
 }  // namespace
+}  // namespace arena_effects_picture_test
 }  // namespace arena_scene_effects_test

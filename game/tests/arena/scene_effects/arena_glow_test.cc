@@ -7,6 +7,7 @@
 #include "arena_scene_effects_fixture.h"
 
 namespace arena_scene_effects_test {
+namespace arena_glow_test {
 namespace {
 
 constexpr u32 kCells = 50 * 112, kImageBytes = 48 * 112;
@@ -179,4 +180,5 @@ TEST_F(Glow, ReleasingTwiceDoesNothingTheSecondTime) {
 }
 
 }  // namespace
+}  // namespace arena_glow_test
 }  // namespace arena_scene_effects_test

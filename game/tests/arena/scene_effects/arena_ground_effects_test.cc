@@ -9,6 +9,7 @@
 #include "arena_scene_effects_fixture.h"
 
 namespace arena_scene_effects_test {
+namespace arena_ground_effects_test {
 namespace {
 
 using namespace sparkle;
@@ -509,4 +510,5 @@ TEST_F(EffectsPhase, AScriptedRunDrawsWhatTheHostCounts) {
 }
 
 }  // namespace
+}  // namespace arena_ground_effects_test
 }  // namespace arena_scene_effects_test

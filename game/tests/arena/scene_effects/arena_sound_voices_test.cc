@@ -7,6 +7,7 @@
 #include "arena_scene_effects_fixture.h"
 
 namespace arena_scene_effects_test {
+namespace arena_sound_voices_test {
 namespace {
 
 constexpr u32 kVoices = g::arena_sound_voices, kVoiceBytes = 36;
@@ -268,4 +269,5 @@ TEST_F(Voices, PositionalVolumeFollowsDepthAndPanScreenX) {
 }
 
 }  // namespace
+}  // namespace arena_sound_voices_test
 }  // namespace arena_scene_effects_test

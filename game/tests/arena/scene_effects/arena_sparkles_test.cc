@@ -7,6 +7,7 @@
 #include "arena_scene_effects_fixture.h"
 
 namespace arena_scene_effects_test {
+namespace arena_sparkles_test {
 namespace {
 
 using namespace sparkle;
@@ -325,4 +326,5 @@ TEST_F(Sparkles, LinesAreProjectedFromTheViewOriginIntoTheirToPointsDepth) {
 }
 
 }  // namespace
+}  // namespace arena_sparkles_test
 }  // namespace arena_scene_effects_test

@@ -8,6 +8,7 @@
 #include "arena_scene_effects_fixture.h"
 
 namespace arena_scene_effects_test {
+namespace arena_sparks_test {
 namespace {
 
 namespace em = emitter;
@@ -454,4 +455,5 @@ TEST_F(HitSparks, TwoCallsInAFrameEmitTwoBursts) {
 }
 
 }  // namespace
+}  // namespace arena_sparks_test
 }  // namespace arena_scene_effects_test

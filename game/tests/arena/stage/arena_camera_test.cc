@@ -20,6 +20,7 @@
 #include "qel_testkit/test_entry.h"
 
 namespace arena_stage_test {
+namespace arena_camera_test {
 namespace {
 
 using u32 = std::uint32_t;
@@ -267,4 +268,5 @@ TEST_F(Camera, TheVictoryCameraEndsMoreThan511FromTheWinner) {
 }
 
 }  // namespace
+}  // namespace arena_camera_test
 }  // namespace arena_stage_test

@@ -18,6 +18,7 @@
 #include "tests/gear_model/gear_model/gear_model_host_gte.h"
 
 namespace arena_stage_test {
+namespace arena_floor_test {
 namespace {
 
 using u8 = std::uint8_t;
@@ -312,4 +313,5 @@ TEST_F(Shadow, TooHighOrOnAKindOneCellCastsNone) {
 }
 
 }  // namespace
+}  // namespace arena_floor_test
 }  // namespace arena_stage_test

@@ -15,6 +15,7 @@
 #include "tests/gear_model/gear_model/gear_model_host_gte.h"
 
 namespace arena_stage_test {
+namespace arena_measures_test {
 namespace {
 
 using u32 = std::uint32_t;
@@ -132,4 +133,5 @@ TEST_F(Measures, AllFourAgreeWithTheModelOnRandomPairs) {
 }
 
 }  // namespace
+}  // namespace arena_measures_test
 }  // namespace arena_stage_test

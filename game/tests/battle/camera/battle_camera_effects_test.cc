@@ -8,6 +8,7 @@
 #include "battle/global_addresses.h"
 
 namespace battle_camera_test {
+namespace battle_camera_effects_test {
 namespace {
 
 constexpr u32 kMainFade = game_globals::battle_main_screen_fade,
@@ -311,4 +312,5 @@ TEST_F(Yielding, PollsThatYieldLeaveMemoryAsARunWithout) {
 }
 
 }  // namespace
+}  // namespace battle_camera_effects_test
 }  // namespace battle_camera_test

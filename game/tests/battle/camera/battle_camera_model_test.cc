@@ -12,6 +12,7 @@
 #include "gte/gte.h"
 
 namespace battle_camera_test {
+namespace battle_camera_model_test {
 namespace {
 
 namespace tables = qel_testkit::geometry_tables;
@@ -266,4 +267,5 @@ TEST_F(Model, AThousandSeededLayoutsAgreeWithTheHostModel) {
 }
 
 }  // namespace
+}  // namespace battle_camera_model_test
 }  // namespace battle_camera_test

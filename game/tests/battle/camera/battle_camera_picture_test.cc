@@ -17,6 +17,7 @@
 #include "field/global_addresses.h"
 
 namespace battle_camera_test {
+namespace battle_camera_picture_test {
 namespace {
 
 namespace reference = qel_gpu::reference;
@@ -239,4 +240,5 @@ TEST_F(FramePicture, TheFramedSpritesUnderTheFadeAndQuakeDrawTheGoldenPictures) 
 }
 
 }  // namespace
+}  // namespace battle_camera_picture_test
 }  // namespace battle_camera_test

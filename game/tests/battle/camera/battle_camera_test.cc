@@ -6,6 +6,7 @@
 #include "battle_camera_fixture.h"
 
 namespace battle_camera_test {
+namespace battle_camera_test_unit {
 namespace {
 
 constexpr u32 kSpriteA = kStaging, kSpriteB = kStaging + 0x100, kMatrixOut = kStaging + 0x200;
@@ -386,4 +387,5 @@ TEST_F(Camera, LeavingSpriteDrivenModeDestroysTheSpritesAndTheResumeModeRemains)
 }
 
 }  // namespace
+}  // namespace battle_camera_test_unit
 }  // namespace battle_camera_test

@@ -11,6 +11,7 @@
 #include "battle/global_addresses.h"
 
 namespace battle_combat_test {
+namespace battle_actions_random_test {
 namespace {
 
 constexpr u32 kSavedSeals = game_globals::battle_saved_command_seals;
@@ -267,4 +268,5 @@ TEST_F(RandomActions, AgreeWithTheModel) {
 }
 
 }  // namespace
+}  // namespace battle_actions_random_test
 }  // namespace battle_combat_test

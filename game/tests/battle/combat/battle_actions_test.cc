@@ -9,6 +9,7 @@
 #include "mode/global_addresses.h"
 
 namespace battle_combat_test {
+namespace battle_actions_test {
 namespace {
 
 constexpr u32 kEnemyCommands = kWork + 13784;
@@ -404,9 +405,11 @@ TEST_F(BattleActions, AFormulaPastTheTableCallsNothing) {
 }
 
 }  // namespace
+}  // namespace battle_actions_test
 }  // namespace battle_combat_test
 
 namespace battle_combat_test {
+namespace battle_actions_test {
 namespace {
 
 class BattleGearActions : public BattleActions {
@@ -659,4 +662,5 @@ TEST_F(BattleGearActions, TheGearWalksAfterEffects) {
 }
 
 }  // namespace
+}  // namespace battle_actions_test
 }  // namespace battle_combat_test

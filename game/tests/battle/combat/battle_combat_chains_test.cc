@@ -9,6 +9,7 @@
 #include "tests/shared/host/call_log.h"
 
 namespace battle_combat_test {
+namespace battle_combat_chains_test {
 namespace {
 
 using call_log::Call;
@@ -259,4 +260,5 @@ TEST_F(Chains, ThePartysNameRow) {
 }
 
 }  // namespace
+}  // namespace battle_combat_chains_test
 }  // namespace battle_combat_test

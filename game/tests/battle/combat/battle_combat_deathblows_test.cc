@@ -5,6 +5,7 @@
 #include "battle_combat_fixture.h"
 
 namespace battle_combat_test {
+namespace battle_combat_deathblows_test {
 namespace {
 
 using Deathblows = BattleCombat;
@@ -161,4 +162,5 @@ TEST_F(Deathblows, AnEnemySlotTouchesNoPartyCommands) {
 }
 
 }  // namespace
+}  // namespace battle_combat_deathblows_test
 }  // namespace battle_combat_test

@@ -8,6 +8,7 @@
 #include "battle_combat_random.h"
 
 namespace battle_combat_test {
+namespace battle_combat_formulas_test {
 namespace {
 
 using Formulas = BattleCombat;
@@ -344,4 +345,5 @@ TEST_P(RandomStates, AgreeWithTheModel) {
 INSTANTIATE_TEST_SUITE_P(Formulas, RandomStates, ::testing::Range(0u, 8u));
 
 }  // namespace
+}  // namespace battle_combat_formulas_test
 }  // namespace battle_combat_test

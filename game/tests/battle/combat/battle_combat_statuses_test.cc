@@ -2,6 +2,7 @@
 #include "battle_combat_fixture.h"
 
 namespace battle_combat_test {
+namespace battle_combat_statuses_test {
 namespace {
 
 using Statuses = BattleCombat;
@@ -304,4 +305,5 @@ TEST_F(Statuses, GearDamageKindsAndTheGearEntrysStatus) {
 }
 
 }  // namespace
+}  // namespace battle_combat_statuses_test
 }  // namespace battle_combat_test

@@ -5,6 +5,7 @@
 #include "battle_draw_fixture.h"
 
 namespace battle_draw_test {
+namespace battle_draw_lights_test {
 namespace {
 
 using DrawLights = BattleDrawTest;
@@ -187,4 +188,5 @@ TEST_F(DrawLights, PointLightRowsAgreeWithTheHostModel) {
 }
 
 }  // namespace
+}  // namespace battle_draw_lights_test
 }  // namespace battle_draw_test

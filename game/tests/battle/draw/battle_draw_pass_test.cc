@@ -7,6 +7,7 @@
 #include "battle_draw_fixture.h"
 
 namespace battle_draw_test {
+namespace battle_draw_pass_test {
 namespace {
 
 using DrawPass = BattleDrawTest;
@@ -217,4 +218,5 @@ TEST_F(DrawPass, InlinePollPointsCountAndYieldAsTheKernelPoll) {
 }
 
 }  // namespace
+}  // namespace battle_draw_pass_test
 }  // namespace battle_draw_test

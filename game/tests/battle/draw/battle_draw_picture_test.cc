@@ -17,6 +17,7 @@
 #include "tests/shared/host/gpu_picture.h"
 
 namespace battle_draw_test {
+namespace battle_draw_picture_test {
 namespace {
 
 constexpr u32 kWidth = 320, kHeight = 240;
@@ -166,4 +167,5 @@ TEST_F(BattleDrawPicture, FramesOfTheSceneDrawAlikeOnTheDeviceAndTheReference) {
 }
 
 }  // namespace
+}  // namespace battle_draw_picture_test
 }  // namespace battle_draw_test

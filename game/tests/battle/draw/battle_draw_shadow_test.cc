@@ -5,6 +5,7 @@
 #include "battle_draw_fixture.h"
 
 namespace battle_draw_test {
+namespace battle_draw_shadow_test {
 namespace {
 
 class DrawShadow : public BattleDrawTest {
@@ -170,4 +171,5 @@ TEST_F(DrawShadow, CornersEntriesAndShadesAgreeWithTheHostModel) {
 }
 
 }  // namespace
+}  // namespace battle_draw_shadow_test
 }  // namespace battle_draw_test

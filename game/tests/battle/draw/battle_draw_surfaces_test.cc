@@ -7,6 +7,7 @@
 #include "battle_draw_fixture.h"
 
 namespace battle_draw_test {
+namespace battle_draw_surfaces_test {
 namespace {
 
 using DrawSurfaces = BattleDrawTest;
@@ -395,4 +396,5 @@ TEST_F(DrawSurfaces, AThousandFramesAgreeWithTheHostModel) {
 }
 
 }  // namespace
+}  // namespace battle_draw_surfaces_test
 }  // namespace battle_draw_test

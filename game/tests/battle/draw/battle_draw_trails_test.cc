@@ -8,6 +8,7 @@
 #include "battle_draw_fixture.h"
 
 namespace battle_draw_test {
+namespace battle_draw_trails_test {
 namespace {
 
 constexpr u32 kNone = 0xFFFFFFFF;
@@ -276,4 +277,5 @@ TEST_F(DrawTrails, ThreeHundredFramesAgreeWithTheHostModel) {
 }
 
 }  // namespace
+}  // namespace battle_draw_trails_test
 }  // namespace battle_draw_test

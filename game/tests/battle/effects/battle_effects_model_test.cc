@@ -11,6 +11,7 @@
 #include "gte/gte.h"
 
 namespace battle_effects_test {
+namespace battle_effects_model_test {
 namespace {
 
 namespace tables = qel_testkit::geometry_tables;
@@ -257,4 +258,5 @@ TEST_F(TrailModelTest, ThreeHundredFramesOfTwoMovingTrailsMatchTheHostModel) {
 }
 
 }  // namespace
+}  // namespace battle_effects_model_test
 }  // namespace battle_effects_test

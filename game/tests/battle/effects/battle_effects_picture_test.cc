@@ -11,6 +11,7 @@
 #include "tests/shared/host/gpu_picture.h"
 
 namespace battle_effects_test {
+namespace battle_effects_picture_test {
 namespace {
 
 constexpr u32 kWidth = 192, kHeight = 128;
@@ -127,4 +128,5 @@ TEST_F(EffectsPicture, TrailStreaksAndLinesOfOrbitingAndLinkedSpritesDrawTheGold
 }
 
 }  // namespace
+}  // namespace battle_effects_picture_test
 }  // namespace battle_effects_test

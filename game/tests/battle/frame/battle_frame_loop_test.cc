@@ -8,6 +8,7 @@
 #include "system/global_addresses.h"
 
 namespace battle_frame_test {
+namespace battle_frame_loop_test {
 namespace {
 
 constexpr u32 kFrameMode = kit::kFrameMode;
@@ -432,4 +433,5 @@ TEST_F(DevelopmentPath, InNormalPlayThePadFieldsNeverChange) {
 }
 
 }  // namespace
+}  // namespace battle_frame_loop_test
 }  // namespace battle_frame_test

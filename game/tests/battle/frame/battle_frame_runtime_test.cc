@@ -18,6 +18,7 @@
 #include "battle_frame_ids.h"
 
 namespace battle_frame_test {
+namespace battle_frame_runtime_test {
 namespace {
 
 using qel_core::devices::gpu::Gpu;
@@ -108,4 +109,5 @@ TEST(BattleFrameRuntime, ATickBurningTwoBlanksIsCaughtUpInTheNextFrame) {
 }
 
 }  // namespace
+}  // namespace battle_frame_runtime_test
 }  // namespace battle_frame_test

@@ -12,6 +12,7 @@
 #include "battle/global_addresses.h"
 
 namespace battle_frame_test {
+namespace battle_frame_targets_test {
 namespace {
 
 using battle_target_model::Layout;
@@ -168,4 +169,5 @@ TEST_F(FrameTargets, AKnockDownRunsFramesUntilTheFallsAreOver) {
 }
 
 }  // namespace
+}  // namespace battle_frame_targets_test
 }  // namespace battle_frame_test

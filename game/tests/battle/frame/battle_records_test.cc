@@ -20,6 +20,7 @@
 #include "battle_frame_fixture.h"
 
 namespace battle_frame_test {
+namespace battle_records_test {
 namespace {
 
 struct Row {
@@ -321,4 +322,5 @@ TEST(BattleGlobals, TheKitsAddressesAreTheSchemas) {
 }
 
 }  // namespace
+}  // namespace battle_records_test
 }  // namespace battle_frame_test

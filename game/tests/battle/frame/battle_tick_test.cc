@@ -10,6 +10,7 @@
 #include "battle_turns_fixture.h"
 
 namespace battle_frame_test {
+namespace battle_tick_test {
 namespace {
 
 constexpr u16 kStart = 0x0800, kConfirm = 0x0020, kCancel = 0x0040;
@@ -649,4 +650,5 @@ TEST_F(BattleInput, InNormalPlayL2AndR2ChangeNothingElse) {
 }
 
 }  // namespace
+}  // namespace battle_tick_test
 }  // namespace battle_frame_test

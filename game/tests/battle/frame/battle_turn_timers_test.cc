@@ -13,6 +13,7 @@
 #include "battle_turns_fixture.h"
 
 namespace battle_frame_test {
+namespace battle_turn_timers_test {
 namespace {
 
 using battle_turn_model::status7A;
@@ -847,4 +848,5 @@ TEST_F(BattleTurns, TenThousandRandomBattlesAgreeWithTheHostModel) {
 }
 
 }  // namespace
+}  // namespace battle_turn_timers_test
 }  // namespace battle_frame_test

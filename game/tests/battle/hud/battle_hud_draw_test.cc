@@ -9,6 +9,7 @@
 #include "battle_hud_fixture.h"
 
 namespace battle_hud_test {
+namespace battle_hud_draw_test {
 namespace {
 
 constexpr u32 kOtWord = 0x800CCB04, kOt = 0x8017E000;
@@ -237,4 +238,5 @@ TEST_F(BattleHudDraw, FramesOfOpeningsMovesAndClosesKeepTheDrawnCopiesAndTheChai
 }
 
 }  // namespace
+}  // namespace battle_hud_draw_test
 }  // namespace battle_hud_test

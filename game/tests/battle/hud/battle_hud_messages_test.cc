@@ -5,6 +5,7 @@
 #include "dialogue/global_addresses.h"
 
 namespace battle_hud_test {
+namespace battle_hud_messages_test {
 namespace {
 
 constexpr u32 kEntries = game_globals::battle_message_entries, kEntryBytes = 96,
@@ -180,4 +181,5 @@ TEST_F(BattleMessages, TextQuadPairsTakeTheirPageAndPlane) {
 }
 
 }  // namespace
+}  // namespace battle_hud_messages_test
 }  // namespace battle_hud_test

@@ -12,6 +12,7 @@
 #include "dialogue/global_addresses.h"
 
 namespace battle_hud_test {
+namespace battle_hud_pages_test {
 namespace {
 
 constexpr u32 kOtWord = 0x800CCB04, kOt = 0x8017E000, kLinkMask = 0x00FFFFFF;
@@ -482,4 +483,5 @@ TEST_F(BattleHudPages, ArrowsAreBuiltForBothBuffersAndShownUnlit) {
 }
 
 }  // namespace
+}  // namespace battle_hud_pages_test
 }  // namespace battle_hud_test

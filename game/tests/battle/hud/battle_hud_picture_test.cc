@@ -17,6 +17,7 @@
 #include "dialogue/global_addresses.h"
 
 namespace battle_hud_test {
+namespace battle_hud_picture_test {
 namespace {
 
 namespace kit = qel_testkit::battle;
@@ -304,4 +305,5 @@ TEST_F(BattleHudPicture, AnotherWindowBlendDrawsItsOwnGoldenPicture) {
 }
 
 }  // namespace
+}  // namespace battle_hud_picture_test
 }  // namespace battle_hud_test

@@ -24,6 +24,7 @@
 #include "gte/gte.h"
 
 namespace battle_hud_test {
+namespace battle_hud_rings_picture_test {
 namespace {
 
 namespace kit = qel_testkit::battle;
@@ -257,4 +258,5 @@ TEST_F(BattleHudRingsPicture, RingsAndPulseDrawTheModelsGoldenPicture) {
 }
 
 }  // namespace
+}  // namespace battle_hud_rings_picture_test
 }  // namespace battle_hud_test

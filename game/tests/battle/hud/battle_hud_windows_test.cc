@@ -6,6 +6,7 @@
 #include "battle_hud_fixture.h"
 
 namespace battle_hud_test {
+namespace battle_hud_windows_test {
 namespace {
 
 constexpr u32 kBlend = 0x40;  // blend rate bit 1 in a texture page
@@ -271,4 +272,5 @@ TEST_F(BattleHud, SlotsPastSixAreRefused) {
 }
 
 }  // namespace
+}  // namespace battle_hud_windows_test
 }  // namespace battle_hud_test

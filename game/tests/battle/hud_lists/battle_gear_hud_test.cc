@@ -9,6 +9,7 @@
 #include "battle/global_addresses.h"
 
 namespace battle_hud_lists_test {
+namespace battle_gear_hud_test {
 namespace {
 
 constexpr u32 kGearHud = game_globals::battle_gear_hud,
@@ -375,4 +376,5 @@ TEST_F(GearHud, TwoHundredShowsFollowTheBoosterModel) {
 }
 
 }  // namespace
+}  // namespace battle_gear_hud_test
 }  // namespace battle_hud_lists_test

@@ -6,6 +6,7 @@
 #include "battle_hud_lists_fixture.h"
 
 namespace battle_hud_lists_test {
+namespace battle_hud_lists_test_unit {
 namespace {
 
 // A list of the block: its offset, the count byte's offset (none: always 20) and the buffer
@@ -173,4 +174,5 @@ TEST_F(HudLists, SplitDecimalBlanksLeadingZerosButTheUnits) {
 }
 
 }  // namespace
+}  // namespace battle_hud_lists_test_unit
 }  // namespace battle_hud_lists_test

@@ -7,6 +7,7 @@
 #include "battle/global_addresses.h"
 
 namespace battle_hud_lists_test {
+namespace battle_hud_panels_test {
 namespace {
 
 constexpr u32 kPanelXTable = game_globals::battle_panel_x_by_layout,
@@ -264,4 +265,5 @@ TEST_F(Panels, ShownConditionTakesTheFirstTestThatHolds) {
 }
 
 }  // namespace
+}  // namespace battle_hud_panels_test
 }  // namespace battle_hud_lists_test

@@ -9,6 +9,7 @@
 #include "battle/global_addresses.h"
 
 namespace battle_hud_lists_test {
+namespace battle_stepped_line_test {
 namespace {
 
 constexpr u32 kEndPoints = game_globals::battle_stepped_line_end_points, kEnded = game_globals::battle_stepped_line_ended, kProgressX = game_globals::battle_stepped_line_progress_x,
@@ -230,4 +231,5 @@ TEST_F(SteppedLine, TwoThousandFramesFollowTheModel) {
 }
 
 }  // namespace
+}  // namespace battle_stepped_line_test
 }  // namespace battle_hud_lists_test

@@ -8,6 +8,7 @@
 #include "battle/global_addresses.h"
 
 namespace battle_loads_test {
+namespace battle_effect_module_loads_test {
 namespace {
 
 constexpr u32 kModuleArea = game_globals::battle_module_area;
@@ -106,4 +107,5 @@ TEST_F(EffectModuleLoads, ACallbackOfAModuleNotResidentStopsTheGameWithTheUnmapp
 }
 
 }  // namespace
+}  // namespace battle_effect_module_loads_test
 }  // namespace battle_loads_test

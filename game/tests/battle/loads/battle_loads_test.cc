@@ -10,6 +10,7 @@
 #include "battle/global_addresses.h"
 
 namespace battle_loads_test {
+namespace battle_loads_test_unit {
 namespace {
 
 namespace sound = qel_testkit::sound;
@@ -487,4 +488,5 @@ TEST_F(BattleFileLoads, BattleBlocksCarryOwnerTag2) {
 }
 
 }  // namespace
+}  // namespace battle_loads_test_unit
 }  // namespace battle_loads_test

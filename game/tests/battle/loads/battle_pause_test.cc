@@ -7,6 +7,7 @@
 #include "battle_loads_fixture.h"
 
 namespace battle_loads_test {
+namespace battle_pause_test {
 namespace {
 
 constexpr u16 kBankKey = 0x35;
@@ -151,4 +152,5 @@ TEST_F(BattlePause, AnUnpluggedPadWaitsWithThePausePictureInBothDisplayAreas) {
 }
 
 }  // namespace
+}  // namespace battle_pause_test
 }  // namespace battle_loads_test

@@ -7,6 +7,7 @@
 #include "battle_loads_fixture.h"
 
 namespace battle_loads_test {
+namespace battle_sounds_test {
 namespace {
 
 namespace sound = qel_testkit::sound;
@@ -159,4 +160,5 @@ TEST_F(BattleSounds, TheBattlesSoundsPlayFromTheSharedBank) {
 }
 
 }  // namespace
+}  // namespace battle_sounds_test
 }  // namespace battle_loads_test

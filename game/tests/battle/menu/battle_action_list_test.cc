@@ -7,6 +7,7 @@
 #include "battle_menu_fixture.h"
 
 namespace battle_menu_test {
+namespace battle_action_list_test {
 namespace {
 
 constexpr u32 kEnemy = 4;
@@ -371,4 +372,5 @@ TEST_F(ActionList, AnEnemysListPlaysThroughTheFramesToTheEndOfTheTurn) {
 }
 
 }  // namespace
+}  // namespace battle_action_list_test
 }  // namespace battle_menu_test

@@ -7,6 +7,7 @@
 #include "sprite/global_addresses.h"
 
 namespace battle_object_life_test {
+namespace battle_effect_commands_test {
 namespace {
 
 constexpr u32 kScript = kStaging + 0x400;
@@ -490,4 +491,5 @@ TEST_F(Commands, TheExtraFileIsSetUpInOneRunAndContinuesInTheNext) {
 }
 
 }  // namespace
+}  // namespace battle_effect_commands_test
 }  // namespace battle_object_life_test

@@ -10,6 +10,7 @@
 #include "system/global_addresses.h"
 
 namespace battle_object_life_test {
+namespace battle_effect_late_commands_test {
 namespace {
 
 constexpr u32 kScript = kStaging + 0x400;
@@ -712,4 +713,5 @@ TEST_F(Late, CountedLoopsRunTheirBodyCountOrOnceTimes) {
 }
 
 }  // namespace
+}  // namespace battle_effect_late_commands_test
 }  // namespace battle_object_life_test

@@ -9,6 +9,7 @@
 #include "battle_object_life_fixture.h"
 
 namespace battle_object_life_test {
+namespace battle_effect_machine_test {
 namespace {
 
 constexpr u32 kScript = kStaging + 0x400;    // the words a case runs
@@ -375,4 +376,5 @@ TEST_F(Machine, TheEventThreadHearsItsEffectIsDone) {
 }
 
 }  // namespace
+}  // namespace battle_effect_machine_test
 }  // namespace battle_object_life_test

@@ -6,6 +6,7 @@
 #include "battle_object_life_fixture.h"
 
 namespace battle_object_life_test {
+namespace battle_object_scene_test {
 namespace {
 
 using battle_kit::EffectScript;
@@ -169,4 +170,5 @@ TEST_F(Scene, YieldingPollsLeaveMemoryAsARunWithout) {
 }
 
 }  // namespace
+}  // namespace battle_object_scene_test
 }  // namespace battle_object_life_test

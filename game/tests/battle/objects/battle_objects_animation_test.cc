@@ -8,6 +8,7 @@
 #include "battle/global_addresses.h"
 
 namespace battle_objects_test {
+namespace battle_objects_animation_test {
 namespace {
 
 namespace battle_kit = qel_testkit::battle;
@@ -512,4 +513,5 @@ TEST_F(Placement, ATargetPartComposesItsWorldMatrixAndRetargetsAHomingTurn) {
 }
 
 }  // namespace
+}  // namespace battle_objects_animation_test
 }  // namespace battle_objects_test

@@ -17,6 +17,7 @@
 #include "tests/gear_model/gear_model/gear_model_host_gte.h"
 
 namespace battle_objects_test {
+namespace battle_objects_effects_test {
 namespace {
 
 using gear_model_test::HostGte;
@@ -605,4 +606,5 @@ TEST_F(ObjectEffects, TheStageLight) {
 }
 
 }  // namespace
+}  // namespace battle_objects_effects_test
 }  // namespace battle_objects_test

@@ -11,6 +11,7 @@
 #include "battle/global_addresses.h"
 
 namespace battle_objects_test {
+namespace battle_objects_ground_test {
 namespace {
 
 namespace ground_kit = qel_testkit::battle;
@@ -375,4 +376,5 @@ TEST_F(BattleGroundTest, RandomMeshesAgreeWithTheModel) {
 }
 
 }  // namespace
+}  // namespace battle_objects_ground_test
 }  // namespace battle_objects_test

@@ -3,6 +3,7 @@
 #include "battle_objects_fixture.h"
 
 namespace battle_objects_test {
+namespace battle_objects_models_test {
 namespace {
 
 constexpr u32 kTable = kStaging;          // ModelTable
@@ -310,4 +311,5 @@ TEST_F(Posing, ScaledPosingCarriesAParentsRotationChangeToItsChild) {
 }
 
 }  // namespace
+}  // namespace battle_objects_models_test
 }  // namespace battle_objects_test

@@ -11,6 +11,7 @@
 #include "battle_objects_fixture.h"
 
 namespace battle_objects_test {
+namespace battle_objects_run_test {
 namespace {
 
 constexpr u32 kPool = kStaging;
@@ -553,4 +554,5 @@ TEST_F(Run, PollsThatYieldLeaveMemoryAsARunWithout) {
 }
 
 }  // namespace
+}  // namespace battle_objects_run_test
 }  // namespace battle_objects_test

@@ -3,6 +3,7 @@
 #include "battle_objects_fixture.h"
 
 namespace battle_objects_test {
+namespace battle_objects_surfaces_test {
 namespace {
 
 namespace bkit = qel_testkit::battle;
@@ -178,4 +179,5 @@ TEST_F(Surfaces, TheComponentAlongTheNormalOfTwoVectors) {
 }
 
 }  // namespace
+}  // namespace battle_objects_surfaces_test
 }  // namespace battle_objects_test

@@ -12,6 +12,7 @@
 #include "gte/gte.h"
 
 namespace battle_objects_test {
+namespace battle_objects_tmd_test {
 namespace {
 
 namespace bkit = qel_testkit::battle;
@@ -430,4 +431,5 @@ TEST_F(Tmd, TheDeviceDrawsTheTableAsItDrawsTheHostModelsPackets) {
 }
 
 }  // namespace
+}  // namespace battle_objects_tmd_test
 }  // namespace battle_objects_test

@@ -4,6 +4,7 @@
 #include "battle_objects_fixture.h"
 
 namespace battle_objects_test {
+namespace battle_objects_tweens_test {
 namespace {
 
 constexpr u32 kPool = kStaging;            // EffectPool
@@ -392,4 +393,5 @@ TEST_F(Tweens, AParentLoopEndsTheSubtreeWalk) {
 }
 
 }  // namespace
+}  // namespace battle_objects_tweens_test
 }  // namespace battle_objects_test

@@ -8,6 +8,7 @@
 #include "tests/gear_model/gear_model/gear_model_host_gte.h"
 
 namespace battle_objects_frame_test {
+namespace battle_camera_channels_test {
 namespace {
 
 using gear_model_test::HostGte;
@@ -431,4 +432,5 @@ TEST_F(Channels, AgreeWithAHostModelOverRandomSteps) {
 }
 
 }  // namespace
+}  // namespace battle_camera_channels_test
 }  // namespace battle_objects_frame_test

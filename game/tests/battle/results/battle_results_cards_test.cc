@@ -5,6 +5,7 @@
 #include "battle_results_fixture.h"
 
 namespace battle_results_test {
+namespace battle_results_cards_test {
 namespace {
 
 // A card's groups: offset, room, count byte (the buffer byte follows).
@@ -264,4 +265,5 @@ TEST_F(ResultsCardsTest, WonItemsMergeIntoTheList) {
 }
 
 }  // namespace
+}  // namespace battle_results_cards_test
 }  // namespace battle_results_test

@@ -6,6 +6,7 @@
 #include "battle/global_addresses.h"
 
 namespace battle_results_test {
+namespace battle_results_hud_test {
 namespace {
 
 constexpr u32 kOt = 0x800CCB04;  // the battle area's current table
@@ -177,4 +178,5 @@ TEST_F(ResultsHudTest, CountsPastTheirRoomAreCut) {
 }
 
 }  // namespace
+}  // namespace battle_results_hud_test
 }  // namespace battle_results_test

@@ -25,6 +25,7 @@
 #include "tests/battle/shared/host/battle_auto_action_model.h"
 
 namespace battle_run {
+namespace battle_run_actions_test {
 namespace {
 
 namespace model = battle_combat_test;
@@ -543,4 +544,5 @@ TEST_F(BattleRunActionsTest, TheGameDataAfterTheWinHoldsTheResultsRulesGive) {
 }
 
 }  // namespace
+}  // namespace battle_run_actions_test
 }  // namespace battle_run

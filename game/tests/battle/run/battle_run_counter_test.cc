@@ -6,6 +6,7 @@
 #include "battle_run_picture.h"
 
 namespace battle_run {
+namespace battle_run_counter_test {
 namespace {
 
 using u8 = std::uint8_t;
@@ -100,4 +101,5 @@ TEST_F(BattleCounterTest, TheBattleAgainstTheCounterattackingWispEndsInTheResult
 }
 
 }  // namespace
+}  // namespace battle_run_counter_test
 }  // namespace battle_run

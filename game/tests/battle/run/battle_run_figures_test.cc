@@ -9,6 +9,7 @@
 #include "sprite/global_addresses.h"
 
 namespace battle_run {
+namespace battle_run_figures_test {
 namespace {
 
 using u8 = std::uint8_t;
@@ -143,4 +144,5 @@ TEST_F(BattleFiguresRun, EachMemberAndTheEnemyStandInTheirColoursWhereTheirQuads
 }
 
 }  // namespace
+}  // namespace battle_run_figures_test
 }  // namespace battle_run

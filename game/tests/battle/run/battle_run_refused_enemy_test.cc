@@ -6,6 +6,7 @@
 #include "battle_run.h"
 
 namespace battle_run {
+namespace battle_run_refused_enemy_test {
 namespace {
 
 constexpr std::uint8_t kShatter = 1;
@@ -46,4 +47,5 @@ TEST(BattleRefusedEnemy, TheFormationFightsOnWithoutTheEnemyWhoseAiLiesPastItsFi
 }
 
 }  // namespace
+}  // namespace battle_run_refused_enemy_test
 }  // namespace battle_run

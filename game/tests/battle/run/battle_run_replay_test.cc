@@ -22,6 +22,7 @@
 #include "system/global_addresses.h"
 
 namespace battle_run {
+namespace battle_run_replay_test {
 namespace {
 
 using u8 = std::uint8_t;
@@ -553,4 +554,5 @@ TEST(BattlePollYields, YieldsSoOftenThatAFrameOutlastsThePadQueueLoseThePresses)
 }
 
 }  // namespace
+}  // namespace battle_run_replay_test
 }  // namespace battle_run

@@ -11,6 +11,7 @@
 #include "sprite/global_addresses.h"
 
 namespace battle_run {
+namespace battle_run_results_test {
 namespace {
 
 using u8 = std::uint8_t;
@@ -217,4 +218,5 @@ INSTANTIATE_TEST_SUITE_P(FrameSkips, BattleResultsRun, ::testing::Values(0u, 1u)
                          [](const auto& info) { return "skip" + std::to_string(info.param); });
 
 }  // namespace
+}  // namespace battle_run_results_test
 }  // namespace battle_run

@@ -21,6 +21,7 @@
 #include "system/global_addresses.h"
 
 namespace battle_run {
+namespace battle_run_test {
 namespace {
 
 using u8 = std::uint8_t;
@@ -394,4 +395,5 @@ TEST_F(BattleEndTest, TheFanfareSoundsOverTheQuietBattleAtTheResults) {
 }
 
 }  // namespace
+}  // namespace battle_run_test
 }  // namespace battle_run

@@ -12,6 +12,7 @@
 #include "sprite/global_addresses.h"
 
 namespace battle_setup_test {
+namespace battle_setup_loader_test {
 namespace {
 
 using s32 = std::int32_t;
@@ -132,9 +133,11 @@ TEST_F(SlotSprites, BuildsPlacesAndRegistersEachSlotsSprite) {
 }
 
 }  // namespace
+}  // namespace battle_setup_loader_test
 }  // namespace battle_setup_test
 
 namespace battle_setup_test {
+namespace battle_setup_loader_test {
 namespace {
 
 constexpr u32 kEnemySetCopy = game_globals::battle_enemy_set_copy;
@@ -267,9 +270,11 @@ TEST_F(LoaderEnemies, BuildsTheEnemiesOfTheSet) {
 }
 
 }  // namespace
+}  // namespace battle_setup_loader_test
 }  // namespace battle_setup_test
 
 namespace battle_setup_test {
+namespace battle_setup_loader_test {
 namespace {
 
 constexpr u32 kMemberSpriteFiles = game_globals::battle_setup_member_sprite_files, kMemberImageWidths = game_globals::battle_setup_member_image_widths,
@@ -496,4 +501,5 @@ TEST_F(LoaderFrames, MembersInGearsAreLoadedNotDrawnAndNotWaitedFor) {
 }
 
 }  // namespace
+}  // namespace battle_setup_loader_test
 }  // namespace battle_setup_test

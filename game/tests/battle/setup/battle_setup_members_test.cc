@@ -8,6 +8,7 @@
 #include "battle_setup_fixture.h"
 
 namespace battle_setup_test {
+namespace battle_setup_members_test {
 namespace {
 
 using kit::CharacterRecord;
@@ -468,4 +469,5 @@ TEST_F(BattleSetupMembers, TimersOfFiveNineAndSevenStandAtOneFiveAndThree) {
 }
 
 }  // namespace
+}  // namespace battle_setup_members_test
 }  // namespace battle_setup_test

@@ -19,6 +19,7 @@
 #include "dialogue/global_addresses.h"
 
 namespace battle_setup_test {
+namespace battle_setup_picture_test {
 namespace {
 
 using Packet = std::vector<u32>;
@@ -251,4 +252,5 @@ TEST_F(BattleSetup, TheDigitImagesHoldTheDigitsGlyphs) {
 }
 
 }  // namespace
+}  // namespace battle_setup_picture_test
 }  // namespace battle_setup_test

@@ -16,6 +16,7 @@
 #include "tests/shared/host/heap_blocks.h"
 
 namespace battle_setup_test {
+namespace battle_setup_transitions_test {
 namespace {
 
 using s32 = std::int32_t;
@@ -448,4 +449,5 @@ TEST_F(Transitions, FramesDrawnByTheDeviceMatchTheReferenceAndTheGoldens) {
 }
 
 }  // namespace
+}  // namespace battle_setup_transitions_test
 }  // namespace battle_setup_test

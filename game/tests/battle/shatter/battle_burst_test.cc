@@ -13,6 +13,7 @@
 #include "runtime/cells.h"
 
 namespace battle_shatter_test {
+namespace battle_burst_test {
 namespace {
 
 constexpr u32 kStateBytes = 69540;
@@ -296,4 +297,5 @@ TEST_F(BurstCommandTest, ChosenFramesOnTheDeviceEqualTheReferencesDrawingOfTheir
 }
 
 }  // namespace
+}  // namespace battle_burst_test
 }  // namespace battle_shatter_test

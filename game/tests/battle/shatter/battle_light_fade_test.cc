@@ -9,6 +9,7 @@
 #include "battle/global_addresses.h"
 
 namespace battle_shatter_test {
+namespace battle_light_fade_test {
 namespace {
 
 constexpr u32 kFadeBytes = 80;
@@ -387,4 +388,5 @@ TEST_F(LightFadeTest, EveryFrameLightsTheSnapshotAndTheEndPutsTheStageBack) {
 }
 
 }  // namespace
+}  // namespace battle_light_fade_test
 }  // namespace battle_shatter_test

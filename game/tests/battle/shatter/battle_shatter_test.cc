@@ -12,6 +12,7 @@
 #include "tests/shared/host/gpu_picture.h"
 
 namespace battle_shatter_test {
+namespace battle_shatter_test_unit {
 namespace {
 
 constexpr u32 kShardBytes = 124, kSetBytes = 34720, kRowBytes = 2480, kShards = 560;
@@ -684,4 +685,5 @@ TEST_F(DebrisCommandTest, WithoutPacketsTheCommandBuildsTwoCopiesOfThem) {
 }
 
 }  // namespace
+}  // namespace battle_shatter_test_unit
 }  // namespace battle_shatter_test

@@ -7,6 +7,7 @@
 #include "battle_slot_sprites_walk_model.h"
 
 namespace battle_slot_sprites_test {
+namespace battle_slot_sprites_run_test {
 namespace {
 
 constexpr u32 kRouteBytes = 321;
@@ -135,4 +136,5 @@ TEST_F(Walk, RemovingEverySlotSpriteFreesEachBlockOnce) {
 }
 
 }  // namespace
+}  // namespace battle_slot_sprites_run_test
 }  // namespace battle_slot_sprites_test

@@ -7,6 +7,7 @@
 #include "battle_slot_sprites_walk_model.h"
 
 namespace battle_slot_sprites_test {
+namespace battle_slot_sprites_test_unit {
 namespace {
 
 constexpr u32 kRouteBytes = 321;
@@ -256,4 +257,5 @@ TEST_F(Walking, EveryPairsRouteIsWalkedFrameByFrameAsTheModelWalksIt) {
 }
 
 }  // namespace
+}  // namespace battle_slot_sprites_test_unit
 }  // namespace battle_slot_sprites_test

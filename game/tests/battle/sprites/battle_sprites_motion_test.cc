@@ -2,6 +2,7 @@
 #include "battle_sprites_fixture.h"
 
 namespace battle_sprites_test {
+namespace battle_sprites_motion_test {
 namespace {
 
 using BattleSpriteMotion = BattleSpritesTest;
@@ -340,4 +341,5 @@ TEST_F(BattleSpriteModel, ANegativeVertexCountExpandsNothing) {
 }
 
 }  // namespace
+}  // namespace battle_sprites_motion_test
 }  // namespace battle_sprites_test

@@ -10,6 +10,7 @@
 #include "runtime/cells.h"
 
 namespace battle_sprites_test {
+namespace battle_sprites_task_test {
 namespace {
 
 constexpr u32 kInBattle = game_globals::sprite_in_battle,
@@ -194,9 +195,11 @@ TEST_F(BattleSpriteTask, DestroyFreesThePacketsTheOwnedTasksAndTheNodes) {
 }
 
 }  // namespace
+}  // namespace battle_sprites_task_test
 }  // namespace battle_sprites_test
 
 namespace battle_sprites_test {
+namespace battle_sprites_task_test {
 namespace {
 
 // ---- Jumps flown over the test ground, against a host model of the launch and of each
@@ -317,9 +320,11 @@ TEST_F(BattleSpriteJumps, FlightsFollowTheModelFrameByFrameUntilTheyLand) {
 }
 
 }  // namespace
+}  // namespace battle_sprites_task_test
 }  // namespace battle_sprites_test
 
 namespace battle_sprites_test {
+namespace battle_sprites_task_test {
 namespace {
 
 // ---- Yielding polls ----
@@ -388,4 +393,5 @@ TEST_F(BattleSpriteYielding, PollsThatYieldLeaveMemoryAsARunWithout) {
 }
 
 }  // namespace
+}  // namespace battle_sprites_task_test
 }  // namespace battle_sprites_test

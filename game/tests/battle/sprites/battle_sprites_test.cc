@@ -6,6 +6,7 @@
 #include "battle_sprites_fixture.h"
 
 namespace battle_sprites_test {
+namespace battle_sprites_test_unit {
 namespace {
 
 using BattleSpriteInterpreter = BattleSpritesTest;
@@ -447,4 +448,5 @@ TEST_F(BattleSpriteInterpreter, EveryHandledOpcodeTable) {
 }
 
 }  // namespace
+}  // namespace battle_sprites_test_unit
 }  // namespace battle_sprites_test

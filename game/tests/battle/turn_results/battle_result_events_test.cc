@@ -6,6 +6,7 @@
 #include "battle_turn_results_fixture.h"
 
 namespace battle_turn_results_test {
+namespace battle_result_events_test {
 namespace {
 
 class ResultEvents : public BattleTurnResults {
@@ -413,4 +414,5 @@ TEST_F(ResultEvents, TheModuleAgreesWithTheModelOverRandomSequences) {
 }
 
 }  // namespace
+}  // namespace battle_result_events_test
 }  // namespace battle_turn_results_test

@@ -3,6 +3,7 @@
 #include "battle_turn_results_fixture.h"
 
 namespace battle_turn_results_test {
+namespace battle_results_display_test {
 namespace {
 
 class ResultsDisplay : public BattleTurnResults {
@@ -186,4 +187,5 @@ TEST_F(ResultsDisplay, ResetsPrepareTheEventsAndTheRunningTotals) {
 }
 
 }  // namespace
+}  // namespace battle_results_display_test
 }  // namespace battle_turn_results_test

@@ -8,6 +8,7 @@
 #include "battle_turn_results_fixture.h"
 
 namespace battle_turn_results_test {
+namespace battle_target_choice_test {
 namespace {
 
 constexpr u32 kReach = 320;
@@ -292,4 +293,5 @@ TEST_F(TargetChoice, ARevivalListHoldsOnlyTheKnockedOut) {
 }
 
 }  // namespace
+}  // namespace battle_target_choice_test
 }  // namespace battle_turn_results_test

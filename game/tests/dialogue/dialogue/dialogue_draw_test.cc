@@ -4,6 +4,7 @@
 #include "dialogue_fixture.h"
 
 namespace dialogue_test {
+namespace dialogue_draw_test {
 namespace {
 
 constexpr u32 kOt = 0x80000F00;
@@ -322,4 +323,5 @@ TEST_F(Drawing, ALineTooLongForTheRendererStopsAtTheFirstGlyphThatDoesNotFit) {
 }
 
 }  // namespace
+}  // namespace dialogue_draw_test
 }  // namespace dialogue_test

@@ -10,6 +10,7 @@
 #include "qel_core/text/locale/package.h"
 
 namespace dialogue_test {
+namespace dialogue_reveal_test {
 namespace {
 
 constexpr u32 kImageX = 640;
@@ -573,4 +574,5 @@ TEST_F(Reveal, JapaneseGlyphsComeFromTheHostsFont) {
 }
 
 }  // namespace
+}  // namespace dialogue_reveal_test
 }  // namespace dialogue_test

@@ -8,6 +8,7 @@
 #include "tests/shared/host/glyph_reference.h"
 
 namespace dialogue_test {
+namespace dialogue_screen_test {
 namespace {
 
 constexpr u32 kImageX = 640;
@@ -253,4 +254,5 @@ TEST_F(Screen, MessagesRevealFrameByFrameIntoVideoMemoryAndOntoTheScreen) {
 }
 
 }  // namespace
+}  // namespace dialogue_screen_test
 }  // namespace dialogue_test

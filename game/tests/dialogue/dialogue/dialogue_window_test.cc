@@ -3,6 +3,7 @@
 #include "dialogue_fixture.h"
 
 namespace dialogue_test {
+namespace dialogue_window_test {
 namespace {
 
 constexpr u32 kImageX = 640;
@@ -278,4 +279,5 @@ TEST_F(Windows, ClosingFreesTheQueueThenTheRingAndTheImage) {
 }
 
 }  // namespace
+}  // namespace dialogue_window_test
 }  // namespace dialogue_test

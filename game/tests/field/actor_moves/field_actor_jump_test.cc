@@ -5,6 +5,7 @@
 #include "field_actor_moves_fixture.h"
 
 namespace field_actor_commands_test {
+namespace field_actor_jump_test {
 namespace {
 
 constexpr u32 kPlaced = 0x10000;
@@ -221,4 +222,5 @@ TEST_F(Jump, StartFallReleasesAHeldActor) {
 }
 
 }  // namespace
+}  // namespace field_actor_jump_test
 }  // namespace field_actor_commands_test

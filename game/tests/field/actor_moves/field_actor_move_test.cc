@@ -7,6 +7,7 @@
 #include "field_actor_moves_fixture.h"
 
 namespace field_actor_commands_test {
+namespace field_actor_move_test {
 namespace {
 
 constexpr u32 kHeightHeld = 0x40000;
@@ -284,4 +285,5 @@ TEST_F(Move, AMoveTowardAnEmptyPartySlotEndsAtOnceWritingOnlyTheSpeed) {
 }
 
 }  // namespace
+}  // namespace field_actor_move_test
 }  // namespace field_actor_commands_test

@@ -6,6 +6,7 @@
 #include "mode/global_addresses.h"
 
 namespace field_actor_commands_test {
+namespace field_actor_player_walk_test {
 namespace {
 
 constexpr u32 kWalked = 1;
@@ -222,4 +223,5 @@ TEST_F(PlayerWalk, TheForwardWalkRequestsTheMapChangeOnceRecordingTheMapItLeaves
 }
 
 }  // namespace
+}  // namespace field_actor_player_walk_test
 }  // namespace field_actor_commands_test

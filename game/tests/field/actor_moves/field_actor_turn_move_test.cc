@@ -5,6 +5,7 @@
 #include "field_actor_moves_fixture.h"
 
 namespace field_actor_commands_test {
+namespace field_actor_turn_move_test {
 namespace {
 
 constexpr u32 kMotionPending = 0x400000;
@@ -205,4 +206,5 @@ TEST_F(TurnMove, TheLimitedMoveTowardAnActorCountsItsBudget) {
 }
 
 }  // namespace
+}  // namespace field_actor_turn_move_test
 }  // namespace field_actor_commands_test

@@ -5,6 +5,7 @@
 #include "field_actor_moves_fixture.h"
 
 namespace field_actor_commands_test {
+namespace field_actor_walk_test {
 namespace {
 
 constexpr u32 kPlaced = 0x10000;
@@ -260,4 +261,5 @@ TEST_F(Walk, WanderKeepsTheGoalsBit15OnItsRunsAndDropsItOnTheTurn) {
 }
 
 }  // namespace
+}  // namespace field_actor_walk_test
 }  // namespace field_actor_commands_test

@@ -4,6 +4,7 @@
 #include "field_actors_fixture.h"
 
 namespace field_actors_test {
+namespace field_actors_motion_test {
 namespace {
 
 constexpr s32 kNoGround = 0x7FFFFFFF;
@@ -509,4 +510,5 @@ TEST_F(Motion, ATwoLayerFieldWalksOnlyLayerZero) {
 }
 
 }  // namespace
+}  // namespace field_actors_motion_test
 }  // namespace field_actors_test

@@ -5,6 +5,7 @@
 #include "field_actors_fixture.h"
 
 namespace field_actors_test {
+namespace field_actors_step_test {
 namespace {
 
 constexpr s32 kGravity = 0x10000;
@@ -653,4 +654,5 @@ TEST_F(Step, TheGearIndexStartsAgainEveryFrame) {
 }
 
 }  // namespace
+}  // namespace field_actors_step_test
 }  // namespace field_actors_test

@@ -7,6 +7,7 @@
 #include "field_dialogue_fixture.h"
 
 namespace field_dialogue_test {
+namespace field_dialogue_commands_test {
 namespace {
 
 constexpr u32 kVariable20 = L::kEventVariables + 20;
@@ -312,4 +313,5 @@ TEST_F(Commands, ARequestedMovieSkipsTheDiscTestButNotTheStream) {
 }
 
 }  // namespace
+}  // namespace field_dialogue_commands_test
 }  // namespace field_dialogue_test

@@ -8,6 +8,7 @@
 #include "dialogue/global_addresses.h"
 
 namespace field_dialogue_test {
+namespace field_dialogue_opening_test {
 namespace {
 
 constexpr u32 kPortraitFileRequests = game_globals::field_dialogue_portrait_file_requests;
@@ -254,4 +255,5 @@ TEST_F(Opening, AnInstantWindowSlidesInOneStep) {
 }
 
 }  // namespace
+}  // namespace field_dialogue_opening_test
 }  // namespace field_dialogue_test

@@ -11,6 +11,7 @@
 #include "dialogue/global_addresses.h"
 
 namespace field_dialogue_test {
+namespace field_dialogue_screen_test {
 namespace {
 
 using namespace game_font_globals;
@@ -139,4 +140,5 @@ TEST_F(Screen, FourWindowsWithAChoiceCursorAndAPagePrompt) {
 }
 
 }  // namespace
+}  // namespace field_dialogue_screen_test
 }  // namespace field_dialogue_test

@@ -5,6 +5,7 @@
 #include "gte/gte.h"
 
 namespace field_draw_test {
+namespace field_draw_markers_test {
 namespace {
 
 constexpr u32 kPicturePieces = game_globals::field_picture_pieces;
@@ -214,4 +215,5 @@ TEST_F(Markers, MatrixHelpers) {
 }
 
 }  // namespace
+}  // namespace field_draw_markers_test
 }  // namespace field_draw_test

@@ -6,6 +6,7 @@
 #include "gte/gte.h"
 
 namespace field_draw_test {
+namespace field_draw_screen_test {
 namespace {
 
 constexpr u32 kModes = 0, kQuads = 200;
@@ -179,4 +180,5 @@ TEST_F(Screen, CornerDarkeningStartsOnceTheRadiusPassesHalfTheDistanceFromTheCen
 }
 
 }  // namespace
+}  // namespace field_draw_screen_test
 }  // namespace field_draw_test

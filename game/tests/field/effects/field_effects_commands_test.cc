@@ -5,6 +5,7 @@
 #include "field_effects_fixture.h"
 
 namespace field_effects_test {
+namespace field_effects_commands_test {
 namespace {
 
 using CommandsTest = EffectsTest;
@@ -334,4 +335,5 @@ TEST_F(CommandsTest, TheEmitterLightFadesItsColumnWithDistanceToZeroAtTheRadius)
 }
 
 }  // namespace
+}  // namespace field_effects_commands_test
 }  // namespace field_effects_test

@@ -6,6 +6,7 @@
 #include "field_effects_fixture.h"
 
 namespace field_effects_test {
+namespace field_effects_stage_test {
 namespace {
 
 using StageTest = EffectsTest;
@@ -398,4 +399,5 @@ TEST_F(StageTest, AFlyingParticleMovesGrowsRecoloursAndDrawsIntoItsBuffersQuad) 
 }
 
 }  // namespace
+}  // namespace field_effects_stage_test
 }  // namespace field_effects_test

@@ -3,6 +3,7 @@
 #include "field_frame_fixture.h"
 
 namespace field_frame_test {
+namespace field_frame_input_test {
 namespace {
 
 using FieldInputTest = FieldFrameTest;
@@ -210,4 +211,5 @@ TEST_F(FieldInputTest, TheGearRidingLockFollowsTheFloorUnlessOverridden) {
 }
 
 }  // namespace
+}  // namespace field_frame_input_test
 }  // namespace field_frame_test

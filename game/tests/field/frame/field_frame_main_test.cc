@@ -6,6 +6,7 @@
 #include "gear_model/global_addresses.h"
 
 namespace field_frame_test {
+namespace field_frame_main_test {
 namespace {
 
 constexpr u16 kCross = 0x0040;
@@ -271,4 +272,5 @@ TEST_F(FieldResumeTest, GearRidersLayerModelsAndARiderAreRestored) {
 }
 
 }  // namespace
+}  // namespace field_frame_main_test
 }  // namespace field_frame_test

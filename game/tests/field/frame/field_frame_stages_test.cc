@@ -3,6 +3,7 @@
 #include "field_frame_fixture.h"
 
 namespace field_frame_test {
+namespace field_frame_stages_test {
 namespace {
 
 class FieldStagesTest : public FieldFrameTest {
@@ -219,4 +220,5 @@ TEST_F(FieldStagesTest, WithAMonitorTheCheckpointsMarkUntilTheFrameEndStops) {
 }
 
 }  // namespace
+}  // namespace field_frame_stages_test
 }  // namespace field_frame_test

@@ -5,6 +5,7 @@
 #include "field_layers_fixture.h"
 
 namespace field_layers_test {
+namespace field_layers_models_test {
 namespace {
 
 constexpr u32 kLayerGear = 0x2000;
@@ -256,4 +257,5 @@ TEST_F(Models, TurnsSetTheModeAndAngleAndTheSizeFactorDoubles) {
 }
 
 }  // namespace
+}  // namespace field_layers_models_test
 }  // namespace field_layers_test

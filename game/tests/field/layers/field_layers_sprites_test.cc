@@ -4,6 +4,7 @@
 #include "field_layers_fixture.h"
 
 namespace field_layers_test {
+namespace field_layers_sprites_test {
 namespace {
 
 constexpr u32 kLayerShadowHidden = 0x800;
@@ -313,4 +314,5 @@ TEST_F(OverlaySprites, FormsWithoutASetOrPastTheSetChangeNothing) {
 }
 
 }  // namespace
+}  // namespace field_layers_sprites_test
 }  // namespace field_layers_test

@@ -6,6 +6,7 @@
 #include "field_music_fixture.h"
 
 namespace field_music_test {
+namespace field_music_commands_test {
 namespace {
 
 constexpr u32 kEffectSeq = 0x80070000;
@@ -604,4 +605,5 @@ TEST_F(CommandTest, ThePresetEmittersOtherSubCodesStartNothing) {
 }
 
 }  // namespace
+}  // namespace field_music_commands_test
 }  // namespace field_music_test

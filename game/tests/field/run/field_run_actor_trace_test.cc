@@ -12,6 +12,7 @@
 #include "qel_testkit/files.h"
 
 namespace field_run {
+namespace field_run_actor_trace_test {
 namespace {
 
 constexpr u32 kFrames = 80;
@@ -48,4 +49,5 @@ TEST(FieldRunActorTrace, OneActorFollowsTheGoldenTraceThroughItsCommandsInTheRun
 }
 
 }  // namespace
+}  // namespace field_run_actor_trace_test
 }  // namespace field_run

@@ -19,6 +19,7 @@
 #include "mode/global_addresses.h"
 
 namespace field_run {
+namespace field_run_test {
 namespace {
 
 constexpr u32 kFrames = 600;
@@ -201,4 +202,5 @@ TEST_F(FieldRunEndToEnd, ASaveStateAtFrame300GivesFrames300To600Again) {
 }
 
 }  // namespace
+}  // namespace field_run_test
 }  // namespace field_run

@@ -21,6 +21,7 @@
 #include "mode/global_addresses.h"
 
 namespace field_run {
+namespace field_run_exits_test {
 namespace {
 
 namespace kit = qel_testkit::field;
@@ -341,4 +342,5 @@ TEST_F(FieldRunExits, RandomBattleSavesTheSnapshotAndTheFieldResumesAsItWas) {
 }
 
 }  // namespace
+}  // namespace field_run_exits_test
 }  // namespace field_run

@@ -23,6 +23,7 @@
 #include "mode/global_addresses.h"
 
 namespace field_run {
+namespace field_run_movies_test_unit {
 namespace {
 
 namespace kit = qel_testkit::field;
@@ -271,4 +272,5 @@ TEST_F(FieldRunMovies, AFullScreenMoviesCuesSoundAtTheirFramesAndTheSkipEndsIt) 
 }
 
 }  // namespace
+}  // namespace field_run_movies_test_unit
 }  // namespace field_run

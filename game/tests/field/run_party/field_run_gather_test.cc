@@ -17,6 +17,7 @@
 #include "mode/global_addresses.h"
 
 namespace field_run {
+namespace field_run_gather_test {
 namespace {
 
 namespace kit = qel_testkit::field;
@@ -176,4 +177,5 @@ TEST_F(FieldRunGather, ThePartyWalksToThreePointsThenGathersBehindTheLeader) {
 }
 
 }  // namespace
+}  // namespace field_run_gather_test
 }  // namespace field_run

@@ -18,6 +18,7 @@
 #include "mode/global_addresses.h"
 
 namespace field_run {
+namespace field_run_party_test {
 namespace {
 
 namespace kit = qel_testkit::field;
@@ -207,4 +208,5 @@ TEST_F(FieldRunParty, FollowersReplayTheLeadersTrailAndSettleWhenItStops) {
 }
 
 }  // namespace
+}  // namespace field_run_party_test
 }  // namespace field_run

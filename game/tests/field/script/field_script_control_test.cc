@@ -3,6 +3,7 @@
 #include "field_script_fixture.h"
 
 namespace field_script_test {
+namespace field_script_control_test {
 namespace {
 
 TEST_F(FieldScript, JumpsSetThePc) {
@@ -287,4 +288,5 @@ TEST_F(FieldScript, TheDebugPrintShowsTheVariableOnlyToAMonitor) {
 }
 
 }  // namespace
+}  // namespace field_script_control_test
 }  // namespace field_script_test

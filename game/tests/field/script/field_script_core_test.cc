@@ -4,6 +4,7 @@
 #include "system/global_addresses.h"
 
 namespace field_script_test {
+namespace field_script_core_test {
 namespace {
 
 constexpr u32 kFirstHeapBlock = game_globals::heap_boot_first_block;
@@ -368,4 +369,5 @@ TEST_F(FieldScript, ActorZerosOneOffRunLeavesItsRecordByteForByte) {
 }
 
 }  // namespace
+}  // namespace field_script_core_test
 }  // namespace field_script_test

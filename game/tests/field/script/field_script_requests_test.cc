@@ -3,6 +3,7 @@
 #include "field_script_fixture.h"
 
 namespace field_script_test {
+namespace field_script_requests_test {
 namespace {
 
 u32 request(u32 entry, u32 priority) { return entry | priority << 5; }
@@ -387,4 +388,5 @@ TEST_F(ScriptControl, EachControlByteAlone) {
 }
 
 }  // namespace
+}  // namespace field_script_requests_test
 }  // namespace field_script_test

@@ -8,6 +8,7 @@
 #include "qel_testkit/files.h"
 
 namespace field_script_test {
+namespace field_script_trace_test {
 namespace {
 
 constexpr u32 kFrames = 600;
@@ -165,4 +166,5 @@ TEST_F(Trace, EightActorsFollowTheGoldenTraceFor600Frames) {
 }
 
 }  // namespace
+}  // namespace field_script_trace_test
 }  // namespace field_script_test

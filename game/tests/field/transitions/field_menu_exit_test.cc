@@ -8,6 +8,7 @@
 #include "mode/global_addresses.h"
 
 namespace field_transitions_test {
+namespace field_menu_exit_test {
 namespace {
 
 constexpr u32 kLayerModule = game_globals::field_layer_module;
@@ -351,4 +352,5 @@ TEST_F(FieldMenuExitTest, AfterMenuOneThePartyFilesAndTheMapReload) {
 }
 
 }  // namespace
+}  // namespace field_menu_exit_test
 }  // namespace field_transitions_test

@@ -5,6 +5,7 @@
 #include "field/global_addresses.h"
 
 namespace field_transitions_test {
+namespace field_transition_test {
 namespace {
 
 constexpr u32 kTransitionKind = game_globals::field_transition_kind;
@@ -205,4 +206,5 @@ TEST_F(FieldTransitionTest, TheGridsCellsInBothBuffers) {
 }
 
 }  // namespace
+}  // namespace field_transition_test
 }  // namespace field_transitions_test

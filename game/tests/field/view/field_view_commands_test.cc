@@ -4,6 +4,7 @@
 #include "field_view_fixture.h"
 
 namespace field_view_test {
+namespace field_view_commands_test {
 namespace {
 
 class Commands : public CameraTest {
@@ -615,4 +616,5 @@ TEST_F(OnScreen, DuringACutOrWithNoActorTheBranchGoesOnWithoutYielding) {
 }
 
 }  // namespace
+}  // namespace field_view_commands_test
 }  // namespace field_view_test

@@ -3,6 +3,7 @@
 #include "field_view_fixture.h"
 
 namespace field_view_test {
+namespace field_view_facing_test {
 namespace {
 
 struct Call {
@@ -162,4 +163,5 @@ TEST_F(Facing, NoActorsNoPass) {
 }
 
 }  // namespace
+}  // namespace field_view_facing_test
 }  // namespace field_view_test

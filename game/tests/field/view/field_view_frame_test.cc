@@ -6,6 +6,7 @@
 #include "field_view_fixture.h"
 
 namespace field_view_test {
+namespace field_view_frame_test {
 namespace {
 
 constexpr u16 kL1 = 0x04, kR1 = 0x08;
@@ -628,4 +629,5 @@ TEST_F(CameraFrame, WithADebugMonitorAttachedTheCpuTimeMarkStopsTheGame) {
 }
 
 }  // namespace
+}  // namespace field_view_frame_test
 }  // namespace field_view_test

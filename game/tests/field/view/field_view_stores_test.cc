@@ -3,6 +3,7 @@
 #include "field_view_fixture.h"
 
 namespace field_view_test {
+namespace field_view_stores_test {
 namespace {
 
 class Stores : public CameraTest {
@@ -203,4 +204,5 @@ TEST_F(Stores, WaitingOnMovesAlwaysYields) {
 }
 
 }  // namespace
+}  // namespace field_view_stores_test
 }  // namespace field_view_test

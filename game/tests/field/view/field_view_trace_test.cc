@@ -10,6 +10,7 @@
 #include "qel_testkit/files.h"
 
 namespace field_view_test {
+namespace field_view_trace_test {
 namespace {
 
 constexpr u32 kFrames = 300;
@@ -145,4 +146,5 @@ TEST_F(Trace, TheCameraFollowsTheGoldenTraceFor300Frames) {
 }
 
 }  // namespace
+}  // namespace field_view_trace_test
 }  // namespace field_view_test

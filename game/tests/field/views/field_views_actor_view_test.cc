@@ -3,6 +3,7 @@
 #include "field_views_fixture.h"
 
 namespace field_views_test {
+namespace field_views_actor_view_test {
 namespace {
 
 constexpr u32 kOffScreen = 0x200;
@@ -120,4 +121,5 @@ TEST_F(ActorView, EveryShownActorIsMarkedAndNoOther) {
 }
 
 }  // namespace
+}  // namespace field_views_actor_view_test
 }  // namespace field_views_test

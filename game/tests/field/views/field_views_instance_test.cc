@@ -5,6 +5,7 @@
 #include "field_views_fixture.h"
 
 namespace field_views_test {
+namespace field_views_instance_test {
 namespace {
 
 constexpr u32 kVisible = 0, kOffScreen = 1, kDrawnAlready = 2;
@@ -159,4 +160,5 @@ TEST_F(InstanceTest, TheFirstPersonViewKeepsEveryInstanceTheGameCulls) {
 }
 
 }  // namespace
+}  // namespace field_views_instance_test
 }  // namespace field_views_test

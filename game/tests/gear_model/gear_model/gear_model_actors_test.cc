@@ -7,6 +7,7 @@
 #include "system/global_addresses.h"
 
 namespace gear_model_test {
+namespace gear_model_actors_test {
 namespace {
 
 using namespace actor_off;
@@ -618,4 +619,5 @@ TEST_F(Nodes, ASubtreeHandedOverIsShownByTheOtherBlockAndLosesItsTweens) {
 }
 
 }  // namespace
+}  // namespace gear_model_actors_test
 }  // namespace gear_model_test

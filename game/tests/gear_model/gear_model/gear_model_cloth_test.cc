@@ -8,6 +8,7 @@
 #include "gear_model_frame_fixture.h"
 
 namespace gear_model_test {
+namespace gear_model_cloth_test {
 namespace {
 
 using namespace actor_off;
@@ -368,4 +369,5 @@ TEST_F(ClothStep, StrandStopsAtTheEndOfItsBlock) {
 }
 
 }  // namespace
+}  // namespace gear_model_cloth_test
 }  // namespace gear_model_test

@@ -14,6 +14,7 @@
 #include "gear_model_command_fixture.h"
 
 namespace gear_model_test {
+namespace gear_model_commands_test {
 namespace {
 
 using namespace actor_off;
@@ -474,4 +475,5 @@ TEST_F(CommandTest, TheKeyframeSwitchKeepsBitZero) {
 }
 
 }  // namespace
+}  // namespace gear_model_commands_test
 }  // namespace gear_model_test

@@ -5,6 +5,7 @@
 #include "gear_model_command_fixture.h"
 
 namespace gear_model_test {
+namespace gear_model_detach_test {
 namespace {
 
 using namespace actor_off;
@@ -183,4 +184,5 @@ TEST_F(Detach, ARejoinWithoutItsSourceFreesTheCopyAndCallsNoEntry) {
 }
 
 }  // namespace
+}  // namespace gear_model_detach_test
 }  // namespace gear_model_test

@@ -12,6 +12,7 @@
 #include "system/global_addresses.h"
 
 namespace gear_model_test {
+namespace gear_model_frame_gpu_test {
 namespace {
 
 using namespace actor_off;
@@ -287,4 +288,5 @@ TEST(GearModelFrameGpu, ThreeActorsDrawWhatTheHostProjectsAndAYieldingRunMatches
 }
 
 }  // namespace
+}  // namespace gear_model_frame_gpu_test
 }  // namespace gear_model_test

@@ -7,6 +7,7 @@
 #include "gear_model_frame_fixture.h"
 
 namespace gear_model_test {
+namespace gear_model_frame_test {
 namespace {
 
 using namespace actor_off;
@@ -617,4 +618,5 @@ TEST_F(Frame, ParticlePoolIsDrawnAfterTheActorsWithTheView) {
 }
 
 }  // namespace
+}  // namespace gear_model_frame_test
 }  // namespace gear_model_test

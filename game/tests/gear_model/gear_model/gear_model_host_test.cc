@@ -8,6 +8,7 @@
 #include "system/global_addresses.h"
 
 namespace gear_model_test {
+namespace gear_model_host_test {
 namespace {
 
 using namespace actor_off;
@@ -138,4 +139,5 @@ TEST_F(HostChecked, Command26MovesTheRectangleInVideoMemory) {
 }
 
 }  // namespace
+}  // namespace gear_model_host_test
 }  // namespace gear_model_test

@@ -10,6 +10,7 @@
 #include "system/global_addresses.h"
 
 namespace gear_model_test {
+namespace gear_model_script_test {
 namespace {
 
 using namespace actor_off;
@@ -769,4 +770,5 @@ TEST_F(YieldingScript, PollsThatYieldChangeNothing) {
 }
 
 }  // namespace
+}  // namespace gear_model_script_test
 }  // namespace gear_model_test

@@ -7,6 +7,7 @@
 #include "gear_model_frame_fixture.h"
 
 namespace gear_model_test {
+namespace gear_model_trail_test {
 namespace {
 
 using namespace actor_off;
@@ -315,4 +316,5 @@ TEST_F(Trails, ADisabledActorsTrailsAreNotStepped) {
 }
 
 }  // namespace
+}  // namespace gear_model_trail_test
 }  // namespace gear_model_test

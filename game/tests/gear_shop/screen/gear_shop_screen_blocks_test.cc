@@ -7,6 +7,7 @@
 #include "tests/shared/host/heap_blocks.h"
 
 namespace gear_shop_screen_test {
+namespace gear_shop_screen_blocks_test {
 namespace {
 
 using item_shop_widgets_test::kArchive;
@@ -112,4 +113,5 @@ TEST_F(GearShopScreenTest, TheGearScreenBlockIsZeroFilledAndKeepsItsPointerWhenF
 }
 
 }  // namespace
+}  // namespace gear_shop_screen_blocks_test
 }  // namespace gear_shop_screen_test

@@ -11,6 +11,7 @@
 #include "tests/shared/host/heap_blocks.h"
 
 namespace gear_shop_screen_test {
+namespace gear_shop_screen_members_test {
 namespace {
 
 constexpr u32 kCharacters = game_globals::game_data + 620, kCharacterBytes = 164, kGearId = 160;
@@ -204,4 +205,5 @@ TEST_F(GearShopMembers, AnIndexPastThePresentMembersFindsNobodyAndRunsNoFrame) {
 }
 
 }  // namespace
+}  // namespace gear_shop_screen_members_test
 }  // namespace gear_shop_screen_test

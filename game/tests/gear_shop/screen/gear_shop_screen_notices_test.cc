@@ -7,6 +7,7 @@
 #include "tests/shared/host/heap_blocks.h"
 
 namespace gear_shop_screen_test {
+namespace gear_shop_screen_notices_test {
 namespace {
 
 constexpr u16 kRightPad = 0x2000, kDownPad = 0x4000, kLeftPad = 0x8000, kUpPad = 0x1000;
@@ -184,4 +185,5 @@ TEST_F(GearShopNotice, TheTotalShowsWithTheNextNoticeOnlyAndTheCloseHidesIt) {
 }
 
 }  // namespace
+}  // namespace gear_shop_screen_notices_test
 }  // namespace gear_shop_screen_test

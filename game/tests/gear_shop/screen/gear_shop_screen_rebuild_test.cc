@@ -8,6 +8,7 @@
 #include "gear_shop_screen_fixture.h"
 
 namespace gear_shop_screen_test {
+namespace gear_shop_screen_rebuild_test {
 namespace {
 
 constexpr u32 kGameData = game_globals::game_data;
@@ -278,4 +279,5 @@ TEST_F(GearShopRebuild, TheMaskTestAppliesItsTablesMask) {
 }
 
 }  // namespace
+}  // namespace gear_shop_screen_rebuild_test
 }  // namespace gear_shop_screen_test

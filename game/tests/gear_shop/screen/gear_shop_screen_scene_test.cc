@@ -5,6 +5,7 @@
 #include "gear_shop_screen_fixture.h"
 
 namespace gear_shop_screen_test {
+namespace gear_shop_screen_scene_test {
 namespace {
 
 constexpr u32 kModelColour = 0x28408040;  // code 0x28, blue 0x40, green 0x80, red 0x40
@@ -115,4 +116,5 @@ TEST_F(GearShopScene, EveryLayerLiesInItsOrderAndTheModelUnderThemAll) {
 }
 
 }  // namespace
+}  // namespace gear_shop_screen_scene_test
 }  // namespace gear_shop_screen_test

@@ -6,6 +6,7 @@
 #include "gear_shop_screen_fixture.h"
 
 namespace gear_shop_screen_test {
+namespace gear_shop_screen_sell_test {
 namespace {
 
 using menu_widgets_test::kRenders;
@@ -236,9 +237,11 @@ TEST_F(GearShopSell, APartOnlyGearsCarryIsNotListedAndTheirRecordsStayWhenItsUni
 }
 
 }  // namespace
+}  // namespace gear_shop_screen_sell_test
 }  // namespace gear_shop_screen_test
 
 namespace gear_shop_screen_test {
+namespace gear_shop_screen_sell_test {
 namespace {
 
 TEST_F(GearShopSell, TenMembersFrameAndMarkOnlyTheNinePortraitSlots) {
@@ -257,4 +260,5 @@ TEST_F(GearShopSell, TenMembersFrameAndMarkOnlyTheNinePortraitSlots) {
 }
 
 }  // namespace
+}  // namespace gear_shop_screen_sell_test
 }  // namespace gear_shop_screen_test

@@ -8,6 +8,7 @@
 #include "gear_shop_screen_fixture.h"
 
 namespace gear_shop_screen_test {
+namespace gear_shop_screen_summary_test {
 namespace {
 
 constexpr u32 kGameData = game_globals::game_data;
@@ -174,4 +175,5 @@ TEST_F(GearShopHolders, TheHoldersByKind) {
 }
 
 }  // namespace
+}  // namespace gear_shop_screen_summary_test
 }  // namespace gear_shop_screen_test

@@ -5,6 +5,7 @@
 #include "gear_shop_screen_fixture.h"
 
 namespace gear_shop_screen_test {
+namespace gear_shop_screen_values_test {
 namespace {
 
 using menu_widgets_test::kRenders;
@@ -152,4 +153,5 @@ TEST_F(GearShopValues, TheMoneyNumbersAndTheirLineMoveForTheTradeInRow) {
 }
 
 }  // namespace
+}  // namespace gear_shop_screen_values_test
 }  // namespace gear_shop_screen_test

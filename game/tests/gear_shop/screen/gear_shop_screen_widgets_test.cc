@@ -6,6 +6,7 @@
 #include "tests/shared/host/heap_blocks.h"
 
 namespace gear_shop_screen_test {
+namespace gear_shop_screen_widgets_test {
 namespace {
 
 using menu_widgets_test::rendered_width;
@@ -221,4 +222,5 @@ TEST_F(GearShopWidgets, TheRectangleAdapterWritesTheFourCornersAboutTheCentre) {
 }
 
 }  // namespace
+}  // namespace gear_shop_screen_widgets_test
 }  // namespace gear_shop_screen_test

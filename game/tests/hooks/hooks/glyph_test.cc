@@ -10,6 +10,7 @@
 #include "tests/shared/host/glyph_reference.h"
 
 namespace hooks_test {
+namespace glyph_test {
 namespace {
 
 constexpr u32 kPollCount = cells::kPollCount;
@@ -260,4 +261,5 @@ TEST_F(JapaneseGlyphs, AWindowDrawsASuppliedGlyphThroughTheScratchGlyph) {
 }
 
 }  // namespace
+}  // namespace glyph_test
 }  // namespace hooks_test

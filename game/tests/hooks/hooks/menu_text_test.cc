@@ -9,6 +9,7 @@
 #include "system/global_addresses.h"
 
 namespace hooks_test {
+namespace menu_text_test {
 namespace {
 
 constexpr u32 kMaxWidth = game_globals::gpu_max_width;
@@ -477,4 +478,5 @@ TEST_F(MenuLabels, NothingHappensWithoutTheActiveLanguage) {
 }
 
 }  // namespace
+}  // namespace menu_text_test
 }  // namespace hooks_test

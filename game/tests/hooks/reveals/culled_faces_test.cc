@@ -4,6 +4,7 @@
 #include "reveals_fixture.h"
 
 namespace reveals_test {
+namespace culled_faces_test {
 namespace {
 
 constexpr u32 kRun = 0x80010000;
@@ -298,4 +299,5 @@ TEST_F(DroppedQuads, TheMarginPretestSpendsNoProjectionOnANearFace) {
 }
 
 }  // namespace
+}  // namespace culled_faces_test
 }  // namespace reveals_test

@@ -5,6 +5,7 @@
 #include "reveals_fixture.h"
 
 namespace reveals_test {
+namespace model_replay_test {
 namespace {
 
 constexpr u32 kModel = 0x80020000;
@@ -131,4 +132,5 @@ TEST_F(ModelReplay, AWorkAreaPastTheSaveAreaIsNotReplayed) {
 }
 
 }  // namespace
+}  // namespace model_replay_test
 }  // namespace reveals_test

@@ -3,6 +3,7 @@
 #include "reveals_fixture.h"
 
 namespace reveals_test {
+namespace world_map_reveal_test {
 namespace {
 
 constexpr u32 kFog = 0x1F800288, kPages = 0x1F800308;
@@ -205,4 +206,5 @@ TEST_F(Clouds, TheCloudMatrixIsTheCameraOfTheProjection) {
 }
 
 }  // namespace
+}  // namespace world_map_reveal_test
 }  // namespace reveals_test

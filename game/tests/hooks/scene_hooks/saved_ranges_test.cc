@@ -3,6 +3,7 @@
 #include "scene_hooks_fixture.h"
 
 namespace scene_hooks_test {
+namespace saved_ranges_test {
 namespace {
 
 constexpr u32 kRanges = kStaging;
@@ -125,4 +126,5 @@ TEST_F(SavedRanges, ThePollPointsCountButDoNotYieldWhileAReplayCaptures) {
 }
 
 }  // namespace
+}  // namespace saved_ranges_test
 }  // namespace scene_hooks_test

@@ -7,6 +7,7 @@
 #include "gte/gte.h"
 
 namespace scene_hooks_test {
+namespace sprite_alternatives_test {
 namespace {
 
 constexpr u32 kSprite = 0x80020000, kRenderer = 0x80020100, kParts = 0x80020200;
@@ -162,4 +163,5 @@ TEST_F(Alternatives, TheQuadLinkerLinksWhereVerticesMayBeLinked) {
 }
 
 }  // namespace
+}  // namespace sprite_alternatives_test
 }  // namespace scene_hooks_test

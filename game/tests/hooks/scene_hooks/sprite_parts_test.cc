@@ -8,6 +8,7 @@
 #include "sprite/global_addresses.h"
 
 namespace scene_hooks_test {
+namespace sprite_parts_test {
 namespace {
 
 constexpr u32 kSprite = 0x80020000, kRenderer = 0x80020100, kParts = 0x80020200;
@@ -168,4 +169,5 @@ TEST_F(SpriteParts, WithoutRecordingOnlyTheSpriteRecordIsMade) {
 }
 
 }  // namespace
+}  // namespace sprite_parts_test
 }  // namespace scene_hooks_test

@@ -3,6 +3,7 @@
 #include "scene_hooks_fixture.h"
 
 namespace scene_hooks_test {
+namespace transform_records_test {
 namespace {
 
 constexpr u32 kMatrix = kStaging;
@@ -123,4 +124,5 @@ TEST_F(Markers, TheCaptureCopiesTheTransformBlock) {
 }
 
 }  // namespace
+}  // namespace transform_records_test
 }  // namespace scene_hooks_test

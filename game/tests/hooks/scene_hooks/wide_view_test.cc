@@ -6,6 +6,7 @@
 #include "scene_hooks_fixture.h"
 
 namespace scene_hooks_test {
+namespace wide_view_test {
 namespace {
 
 using reference::Projection;
@@ -251,4 +252,5 @@ TEST_F(WideView, RevealEntriesGoToTheCountsLowBitsAndCountOn) {
 }
 
 }  // namespace
+}  // namespace wide_view_test
 }  // namespace scene_hooks_test

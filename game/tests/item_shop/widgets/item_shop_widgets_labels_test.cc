@@ -6,6 +6,7 @@
 #include "item_shop_widgets_fixture.h"
 
 namespace item_shop_widgets_test {
+namespace item_shop_widgets_labels_test {
 namespace {
 
 constexpr u32 kScreenImagesShown = 9;
@@ -169,4 +170,5 @@ TEST_F(ItemShopPortraits, MoreThanNineShowTheFirstNineAndWriteNothingPastTheList
 }
 
 }  // namespace
+}  // namespace item_shop_widgets_labels_test
 }  // namespace item_shop_widgets_test

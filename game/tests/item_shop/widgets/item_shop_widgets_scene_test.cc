@@ -9,6 +9,7 @@
 #include "qel_toolkit_testkit/golden.h"
 
 namespace item_shop_widgets_test {
+namespace item_shop_widgets_scene_test {
 namespace {
 
 constexpr u32 kLabels = 1760;
@@ -87,4 +88,5 @@ TEST_F(ItemShopWidgetScene, FortyFramesOfTheBuyListsWidgetsComposeAsTheRectangle
 }
 
 }  // namespace
+}  // namespace item_shop_widgets_scene_test
 }  // namespace item_shop_widgets_test

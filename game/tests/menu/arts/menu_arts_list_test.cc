@@ -6,6 +6,7 @@
 #include "menu_arts_fixture.h"
 
 namespace menu_items_test {
+namespace menu_arts_list_test {
 namespace {
 
 using menu_widgets_test::kRenders;
@@ -194,4 +195,5 @@ TEST_F(MenuArtsList, ClosingReleasesTheKindsSetAndShowsThePlayTimeAgain) {
 }
 
 }  // namespace
+}  // namespace menu_arts_list_test
 }  // namespace menu_items_test

@@ -7,6 +7,7 @@
 #include "menu_arts_fixture.h"
 
 namespace menu_items_test {
+namespace menu_arts_screen_test {
 namespace {
 
 using menu_frame_test::kCircle;
@@ -212,4 +213,5 @@ TEST_F(MenuArtsScreen, EveryTargetFullIsRefusedWithoutCostAndACancelKeepsTheList
 }
 
 }  // namespace
+}  // namespace menu_arts_screen_test
 }  // namespace menu_items_test

@@ -4,6 +4,7 @@
 #include "menu_equip_screen_fixture.h"
 
 namespace menu_equip_screen_test {
+namespace menu_equip_screen_candidates_test {
 namespace {
 
 using Entries = std::vector<std::pair<u8, u8>>;
@@ -226,4 +227,5 @@ TEST_F(CandidatesTest, ScrollBarFollowsTheScrollOverLongLists) {
 }
 
 }  // namespace
+}  // namespace menu_equip_screen_candidates_test
 }  // namespace menu_equip_screen_test

@@ -7,6 +7,7 @@
 #include "menu_equip_screen_fixture.h"
 
 namespace menu_equip_screen_test {
+namespace menu_equip_screen_exchange_test {
 namespace {
 
 using Entries = std::vector<std::pair<u8, u8>>;
@@ -411,4 +412,5 @@ TEST_F(ExchangeTest, RandomRunsAgreeWithTheHostModel) {
 }
 
 }  // namespace
+}  // namespace menu_equip_screen_exchange_test
 }  // namespace menu_equip_screen_test

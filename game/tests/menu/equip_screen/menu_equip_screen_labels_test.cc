@@ -5,6 +5,7 @@
 #include "menu_equip_screen_fixture.h"
 
 namespace menu_equip_screen_test {
+namespace menu_equip_screen_labels_test {
 namespace {
 
 constexpr u32 kMember = 2, kCharacter = 3;
@@ -274,4 +275,5 @@ TEST_F(LabelsTest, CloseReleasesWhatTheScreenSetUp) {
 }
 
 }  // namespace
+}  // namespace menu_equip_screen_labels_test
 }  // namespace menu_equip_screen_test

@@ -4,6 +4,7 @@
 #include "menu_equipment_fixture.h"
 
 namespace menu_equipment_test {
+namespace menu_equipment_gear_test {
 namespace {
 
 using Gear = MenuEquipmentTest;
@@ -348,4 +349,5 @@ TEST_F(Gear, GearNineTakesCharacterTenWhenTheGameFlagIsSet) {
 }
 
 }  // namespace
+}  // namespace menu_equipment_gear_test
 }  // namespace menu_equipment_test

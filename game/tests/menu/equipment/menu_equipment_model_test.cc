@@ -9,6 +9,7 @@
 #include "menu_equipment_fixture.h"
 
 namespace menu_equipment_test {
+namespace menu_equipment_model_test {
 namespace {
 
 constexpr u32 kCases = 100000;
@@ -124,4 +125,5 @@ TEST_F(Model, TheRoutinesAgreeWithTheModelOnRandomRecords) {
 }
 
 }  // namespace
+}  // namespace menu_equipment_model_test
 }  // namespace menu_equipment_test

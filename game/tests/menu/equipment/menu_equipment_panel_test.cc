@@ -5,6 +5,7 @@
 #include "menu_equipment_fixture.h"
 
 namespace menu_equipment_test {
+namespace menu_equipment_panel_test {
 namespace {
 
 constexpr s32 kX = 128, kY = 144;  // the equipment screen's place
@@ -320,4 +321,5 @@ TEST_F(Panel, TheFrameDrawsTheGaugesTheirComputedLengths) {
 }
 
 }  // namespace
+}  // namespace menu_equipment_panel_test
 }  // namespace menu_equipment_test

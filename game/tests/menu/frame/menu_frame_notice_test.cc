@@ -4,6 +4,7 @@
 #include "menu_frame_fixture.h"
 
 namespace menu_frame_test {
+namespace menu_frame_notice_test {
 namespace {
 
 constexpr u32 kYesMark = 322, kNoMark = 323;  // MenuMarkers marker_shown [2] and [3]
@@ -303,4 +304,5 @@ TEST_F(Notice, TheDiscPromptAsksUntilTheDiscComes) {
 }
 
 }  // namespace
+}  // namespace menu_frame_notice_test
 }  // namespace menu_frame_test

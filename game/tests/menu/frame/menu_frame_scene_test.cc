@@ -5,6 +5,7 @@
 #include "menu_frame_fixture.h"
 
 namespace menu_frame_test {
+namespace menu_frame_scene_test {
 namespace {
 
 constexpr u32 kFrames = 200;
@@ -187,4 +188,5 @@ TEST_F(Scene, TwoHundredFramesDrawTheMainListAndCopyTheBackgroundByBuffer) {
 }
 
 }  // namespace
+}  // namespace menu_frame_scene_test
 }  // namespace menu_frame_test

@@ -5,6 +5,7 @@
 #include "menu_frame_fixture.h"
 
 namespace menu_frame_test {
+namespace menu_frame_window_test {
 namespace {
 
 class Windows : public MenuFrameTest {
@@ -239,4 +240,5 @@ TEST_F(Windows, TheCommandListsDimAndUndimOnRequest) {
 }
 
 }  // namespace
+}  // namespace menu_frame_window_test
 }  // namespace menu_frame_test

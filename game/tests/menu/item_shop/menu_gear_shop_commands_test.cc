@@ -9,6 +9,7 @@
 #include "menu_gear_shop_fixture.h"
 
 namespace menu_item_shop_test {
+namespace menu_gear_shop_commands_test {
 namespace {
 
 constexpr u32 kAccessoryIds = 0x8006F84E, kAccessoryCounts = 0x8006F7B8;
@@ -426,4 +427,5 @@ TEST_F(GearShopRefuel, AGearPastTheRecordsIsLeftAlone) {
 }
 
 }  // namespace
+}  // namespace menu_gear_shop_commands_test
 }  // namespace menu_item_shop_test

@@ -11,6 +11,7 @@
 #include "qel_toolkit_testkit/golden.h"
 
 namespace menu_item_shop_test {
+namespace menu_gear_shop_main_test {
 namespace {
 
 class GearShopMain : public GearShopTest {
@@ -488,4 +489,5 @@ TEST_F(GearShopMain, TheStripMarksFramesAndGoldDigitsDrawWhereTheyWereLaidOut) {
 }
 
 }  // namespace
+}  // namespace menu_gear_shop_main_test
 }  // namespace menu_item_shop_test

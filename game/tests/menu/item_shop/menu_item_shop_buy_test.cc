@@ -13,6 +13,7 @@
 #include "menu_item_shop_fixture.h"
 
 namespace menu_item_shop_test {
+namespace menu_item_shop_buy_test {
 namespace {
 
 constexpr u32 kFirstPass = 1 + kZoomFrames;  // the pass's own frame and the zoom's
@@ -558,4 +559,5 @@ TEST_F(BuyVisit, RandomVisitsLeaveTheGoldAndInventoriesAsTheHostModelDoes) {
 }
 
 }  // namespace
+}  // namespace menu_item_shop_buy_test
 }  // namespace menu_item_shop_test

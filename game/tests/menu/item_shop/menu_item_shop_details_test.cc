@@ -10,6 +10,7 @@
 #include "menu_item_shop_fixture.h"
 
 namespace menu_item_shop_test {
+namespace menu_item_shop_details_test {
 namespace {
 
 constexpr u32 kCharacters = 620, kRecordBytes = 164;  // within GameData
@@ -435,4 +436,5 @@ TEST_F(Details, TheChangesEqualTheHostModelOn20000RandomPartiesAndRecords) {
 }
 
 }  // namespace
+}  // namespace menu_item_shop_details_test
 }  // namespace menu_item_shop_test

@@ -8,6 +8,7 @@
 #include "menu_item_shop_fixture.h"
 
 namespace menu_item_shop_test {
+namespace menu_item_shop_scene_test {
 namespace {
 
 constexpr u32 kCharacters = 0x8006D8A0;
@@ -45,4 +46,5 @@ TEST_F(Scene, TheBuyListsListsAndLinesDrawWhereTheyWereLaidOut) {
 }
 
 }  // namespace
+}  // namespace menu_item_shop_scene_test
 }  // namespace menu_item_shop_test

@@ -6,6 +6,7 @@
 #include "menu_item_shop_fixture.h"
 
 namespace menu_item_shop_test {
+namespace menu_item_shop_sell_test {
 namespace {
 
 constexpr u32 kItemIds = 0x8006F65A, kItemCounts = 0x8006F5C4;
@@ -169,4 +170,5 @@ TEST_F(SellPath, TheMemberPathSellsTheChosenMembersAccessoriesPackedInSlotOrder)
 }
 
 }  // namespace
+}  // namespace menu_item_shop_sell_test
 }  // namespace menu_item_shop_test

@@ -6,6 +6,7 @@
 #include "menu_items_fixture.h"
 
 namespace menu_items_test {
+namespace menu_items_command_test {
 namespace {
 
 using menu_frame_test::kCircle;
@@ -261,4 +262,5 @@ TEST_F(MenuItemsCommand, ItemsTheMenuMayNotUseAreOnlyReleased) {
 }
 
 }  // namespace
+}  // namespace menu_items_command_test
 }  // namespace menu_items_test

@@ -7,6 +7,7 @@
 #include "menu_items_fixture.h"
 
 namespace menu_items_test {
+namespace menu_items_panels_test {
 namespace {
 
 // TargetPanel's areas and bytes.
@@ -201,4 +202,5 @@ TEST_F(MenuItemsPanels, ARebuildShowsNewFiguresInTheSameBlocks) {
 }
 
 }  // namespace
+}  // namespace menu_items_panels_test
 }  // namespace menu_items_test

@@ -5,6 +5,7 @@
 #include "menu_items_fixture.h"
 
 namespace menu_items_test {
+namespace menu_items_screen_test {
 namespace {
 
 using menu_widgets_test::kRenders;
@@ -200,4 +201,5 @@ TEST_F(MenuItemsScreen, UndimmingLeavesRowsOfUnusableItemsDim) {
 }
 
 }  // namespace
+}  // namespace menu_items_screen_test
 }  // namespace menu_items_test

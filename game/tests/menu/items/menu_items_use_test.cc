@@ -7,6 +7,7 @@
 #include "menu_items_fixture.h"
 
 namespace menu_items_test {
+namespace menu_items_use_test {
 namespace {
 
 constexpr u32 kItemTable = 0x8004C000;  // 256 records of 16 bytes, written by the tests
@@ -378,4 +379,5 @@ TEST_F(MenuItemsUse, AgreesWithAHostModelOnAHundredThousandRandomRecordsAndItems
 }
 
 }  // namespace
+}  // namespace menu_items_use_test
 }  // namespace menu_items_test

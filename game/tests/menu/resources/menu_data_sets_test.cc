@@ -5,6 +5,7 @@
 #include "menu_resources_fixture.h"
 
 namespace menu_resources_test {
+namespace menu_data_sets_test {
 namespace {
 
 using call_log::Call;
@@ -133,4 +134,5 @@ TEST_F(MenuDataSets, SetNineReadsTheArchiveAndFreesItAndOutOfRangeSetsDoNothing)
 }
 
 }  // namespace
+}  // namespace menu_data_sets_test
 }  // namespace menu_resources_test

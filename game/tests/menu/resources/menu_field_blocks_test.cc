@@ -8,6 +8,7 @@
 #include "menu_resources_fixture.h"
 
 namespace menu_resources_test {
+namespace menu_field_blocks_test {
 namespace {
 
 using call_log::Call;
@@ -330,4 +331,5 @@ TEST_F(MenuMainMenuShutDown, WithAParameterTheCursorIsNotSavedAndADebugStartRemo
 }
 
 }  // namespace
+}  // namespace menu_field_blocks_test
 }  // namespace menu_resources_test

@@ -6,6 +6,7 @@
 #include "menu_resources_fixture.h"
 
 namespace menu_resources_test {
+namespace menu_party_labels_test {
 namespace {
 
 using menu_widgets_test::kRenders;
@@ -191,4 +192,5 @@ TEST_F(MenuPartyLabels, StepsGoToTheNextSlotThatQualifies) {
 }
 
 }  // namespace
+}  // namespace menu_party_labels_test
 }  // namespace menu_resources_test

@@ -8,6 +8,7 @@
 #include "menu_resources_fixture.h"
 
 namespace menu_resources_test {
+namespace menu_resources_test_unit {
 namespace {
 
 using call_log::Call;
@@ -143,4 +144,5 @@ TEST_F(MenuResources, TheGamesRecordsHaveTheKitsMirrorsOffsets) {
 }
 
 }  // namespace
+}  // namespace menu_resources_test_unit
 }  // namespace menu_resources_test

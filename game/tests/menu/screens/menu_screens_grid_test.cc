@@ -6,6 +6,7 @@
 #include "menu_screens_fixture.h"
 
 namespace menu_screens_test {
+namespace menu_screens_grid_test {
 namespace {
 
 enum : u8 { kRight = 0, kDown = 1, kLeft = 2, kUp = 3, kCircle = 4, kCross = 5, kTriangle = 7 };
@@ -342,4 +343,5 @@ TEST_F(NameTest, TheNameQuadShowsTheMaximumOfLettersUnderTheGrid) {
 }
 
 }  // namespace
+}  // namespace menu_screens_grid_test
 }  // namespace menu_screens_test

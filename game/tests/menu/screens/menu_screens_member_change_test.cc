@@ -6,6 +6,7 @@
 #include "menu_screens_fixture.h"
 
 namespace menu_screens_test {
+namespace menu_screens_member_change_test {
 namespace {
 
 enum : u8 { kRight = 0, kDown = 1, kLeft = 2, kUp = 3, kCircle = 4, kCross = 5, kNone = 8 };
@@ -254,4 +255,5 @@ TEST_F(MemberChangeTest, TheCardStateGetsTheSaveHeaderWithoutAProductCode) {
 }
 
 }  // namespace
+}  // namespace menu_screens_member_change_test
 }  // namespace menu_screens_test

@@ -7,6 +7,7 @@
 #include "menu_screens_fixture.h"
 
 namespace menu_screens_test {
+namespace menu_screens_name_entry_test {
 namespace {
 
 enum : u8 { kRight = 0, kDown = 1, kLeft = 2, kUp = 3, kCircle = 4, kCross = 5 };
@@ -309,4 +310,5 @@ TEST_F(NameEntryTest, TheCardStateGetsTheSaveHeaderAndTheProductCode) {
 }
 
 }  // namespace
+}  // namespace menu_screens_name_entry_test
 }  // namespace menu_screens_test

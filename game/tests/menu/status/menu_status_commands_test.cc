@@ -13,6 +13,7 @@
 #include "menu/global_addresses.h"
 
 namespace menu_status_test {
+namespace menu_status_commands_test {
 namespace {
 
 namespace kit = qel_testkit::menu;
@@ -419,4 +420,5 @@ TEST_F(Commands, EmptyPartyEndsTheCommandsAtOnce) {
 }
 
 }  // namespace
+}  // namespace menu_status_commands_test
 }  // namespace menu_status_test

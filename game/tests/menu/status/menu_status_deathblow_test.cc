@@ -10,6 +10,7 @@
 #include "menu/global_addresses.h"
 
 namespace menu_status_test {
+namespace menu_status_deathblow_test {
 namespace {
 
 namespace wt = menu_widgets_test;
@@ -215,4 +216,5 @@ TEST_F(Deathblows, RowsLayOutTheirLabelsGaugesAndCells) {
 }
 
 }  // namespace
+}  // namespace menu_status_deathblow_test
 }  // namespace menu_status_test

@@ -8,6 +8,7 @@
 #include "menu/global_addresses.h"
 
 namespace menu_status_test {
+namespace menu_status_sound_mode_test {
 namespace {
 
 namespace ft = menu_frame_test;
@@ -133,4 +134,5 @@ TEST_F(SoundMode, ConfirmingARowPastTheTableKeepsTheMode) {
 }
 
 }  // namespace
+}  // namespace menu_status_sound_mode_test
 }  // namespace menu_status_test

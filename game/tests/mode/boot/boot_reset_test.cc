@@ -7,6 +7,7 @@
 #include "system/global_addresses.h"
 
 namespace boot_test {
+namespace boot_reset_test {
 namespace {
 
 using u32 = std::uint32_t;
@@ -87,4 +88,5 @@ TEST_F(RuntimeReset, TheChordRestartsTheModuleCleanlyAtItsBoot) {
 }
 
 }  // namespace
+}  // namespace boot_reset_test
 }  // namespace boot_test

@@ -3,6 +3,7 @@
 #include "system/global_addresses.h"
 
 namespace boot_test {
+namespace heap_report_test {
 namespace {
 
 constexpr u32 kReportOutput = game_globals::console_heap_report_output;
@@ -141,4 +142,5 @@ TEST_F(HeapReport, TheHostFileWriterOnlyMeasuresThePiece) {
 }
 
 }  // namespace
+}  // namespace heap_report_test
 }  // namespace boot_test

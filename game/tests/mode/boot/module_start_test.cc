@@ -5,6 +5,7 @@
 #include "boot_fixture.h"
 
 namespace boot_test {
+namespace module_start_test {
 namespace {
 
 using ModuleStart = BootModule;
@@ -34,4 +35,5 @@ TEST_F(ModuleStart, TheFixedTablesStandAfterEveryStart) {
 }
 
 }  // namespace
+}  // namespace module_start_test
 }  // namespace boot_test

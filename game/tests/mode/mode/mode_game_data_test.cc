@@ -5,6 +5,7 @@
 #include "system/global_addresses.h"
 
 namespace mode_test {
+namespace mode_game_data_test {
 namespace {
 
 constexpr u32 kGameData = game_globals::game_data;
@@ -101,4 +102,5 @@ TEST_F(GameData, TheGearIdIsTheCharactersInTheCurrentData) {
 }
 
 }  // namespace
+}  // namespace mode_game_data_test
 }  // namespace mode_test

@@ -7,6 +7,7 @@
 #include "system/global_addresses.h"
 
 namespace mode_test {
+namespace mode_party_test {
 namespace {
 
 constexpr u32 kGameData = game_globals::game_data;
@@ -237,4 +238,5 @@ TEST_F(ModeMusic, OnlyStartedMusicIsStoppedAndReleased) {
 }
 
 }  // namespace
+}  // namespace mode_party_test
 }  // namespace mode_test

@@ -16,6 +16,7 @@
 #include "tests/mode/boot/boot_disc.h"
 
 namespace mode_program_test {
+namespace mode_program_test_unit {
 namespace {
 
 using u32 = std::uint32_t;
@@ -172,4 +173,5 @@ TEST_F(BootToFirstMode, OtherCodeAtTheEntryStopsTheGame) {
 }
 
 }  // namespace
+}  // namespace mode_program_test_unit
 }  // namespace mode_program_test

@@ -4,6 +4,7 @@
 #include "models_fixture.h"
 
 namespace models_test {
+namespace models_drawing_test {
 namespace {
 
 constexpr u32 kPoints = kStaging + 0x100;  // three SVECTORs
@@ -262,4 +263,5 @@ TEST_F(Drawing, NoRevealPassForADrawnModelOrWhileLinksAreDeferred) {
 }
 
 }  // namespace
+}  // namespace models_drawing_test
 }  // namespace models_test

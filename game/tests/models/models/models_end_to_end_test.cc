@@ -11,6 +11,7 @@
 #include "models_reference.h"
 
 namespace models_test {
+namespace models_end_to_end_test {
 namespace {
 
 constexpr u32 kOtEntries = 0x4000;  // depth shift 2
@@ -352,4 +353,5 @@ TEST_F(EndToEnd, ForcedYieldsChangeNoPacketAndNoTable) {
 }
 
 }  // namespace
+}  // namespace models_end_to_end_test
 }  // namespace models_test

@@ -6,6 +6,7 @@
 #include "models_posed.h"
 
 namespace models_test {
+namespace models_envmap_test {
 namespace {
 
 constexpr u32 kUShift[3] = {game_globals::model_envmap_u_shift0,
@@ -200,4 +201,5 @@ TEST_F(EnvmapModel, OnATurningModelFrontFacesTakeTheHostsMappingAndBackFacesKeep
 }
 
 }  // namespace
+}  // namespace models_envmap_test
 }  // namespace models_test

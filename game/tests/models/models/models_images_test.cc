@@ -11,6 +11,7 @@
 #include "system/global_addresses.h"
 
 namespace models_test {
+namespace models_images_test {
 namespace {
 
 constexpr u32 kList = kStaging + 0x1000;
@@ -187,4 +188,5 @@ TEST_F(Images, AnImageListOfNoRecordsUploadsNothing) {
 }
 
 }  // namespace
+}  // namespace models_images_test
 }  // namespace models_test

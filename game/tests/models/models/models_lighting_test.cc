@@ -12,6 +12,7 @@
 #include "models/global_addresses.h"
 
 namespace models_test {
+namespace models_lighting_test {
 namespace {
 
 constexpr u32 kNormals = 0x80091000;
@@ -387,9 +388,11 @@ TEST_F(Lit, TheModelColourKeepsItsCodeByte) {
 }
 
 }  // namespace
+}  // namespace models_lighting_test
 }  // namespace models_test
 
 namespace models_test {
+namespace models_lighting_test {
 namespace {
 
 using LitModel = PosedModel;
@@ -501,4 +504,5 @@ TEST_F(LitModel, DepthCuedFacesBlendTowardTheFarColourAtTheirLastVertexsIr0) {
 }
 
 }  // namespace
+}  // namespace models_lighting_test
 }  // namespace models_test

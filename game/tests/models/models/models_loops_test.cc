@@ -5,6 +5,7 @@
 #include "models_faces.h"
 
 namespace models_test {
+namespace models_loops_test {
 namespace {
 
 using Loops = FaceTest;
@@ -271,4 +272,5 @@ TEST_F(Loops, TheRunRecordCopiesTheGlobals) {
 }
 
 }  // namespace
+}  // namespace models_loops_test
 }  // namespace models_test

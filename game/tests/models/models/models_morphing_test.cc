@@ -4,6 +4,7 @@
 #include "models_fixture.h"
 
 namespace models_test {
+namespace models_morphing_test {
 namespace {
 
 constexpr u32 kStepMorphWeight = 0x8003014C;
@@ -125,4 +126,5 @@ TEST_F(Morphing, TheWeightStepMovesTowardTheTargetAndStaysThere) {
 }
 
 }  // namespace
+}  // namespace models_morphing_test
 }  // namespace models_test

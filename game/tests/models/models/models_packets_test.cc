@@ -4,6 +4,7 @@
 #include "models_fixture.h"
 
 namespace models_test {
+namespace models_packets_test {
 namespace {
 
 constexpr u32 kLightMatrix = kStaging + 0x100, kColourMatrix = kStaging + 0x120;
@@ -313,4 +314,5 @@ TEST_F(Packets, TheLargestComponentKeepsItsSignAndTiesGoToTheEarlier) {
 }
 
 }  // namespace
+}  // namespace models_packets_test
 }  // namespace models_test

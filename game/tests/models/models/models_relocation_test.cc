@@ -6,6 +6,7 @@
 #include "models_fixture.h"
 
 namespace models_test {
+namespace models_relocation_test {
 namespace {
 
 constexpr u32 kPointerFields[] = {off::kVertices, off::kNormals, off::kGroups, off::kAux};
@@ -194,4 +195,5 @@ TEST_F(Relocation, FreeingAnOwnedCacheClearsOnlyTheOwnedBit) {
 }
 
 }  // namespace
+}  // namespace models_relocation_test
 }  // namespace models_test

@@ -11,6 +11,7 @@
 #include "system/global_addresses.h"
 
 namespace movie_mode_disc_test {
+namespace movie_mode_disc_screens_test {
 namespace {
 
 constexpr u32 kCheckCommand = game_globals::movie_mode_cd_check_command;
@@ -163,4 +164,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+}  // namespace movie_mode_disc_screens_test
 }  // namespace movie_mode_disc_test

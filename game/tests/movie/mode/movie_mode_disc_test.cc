@@ -7,6 +7,7 @@
 #include "movie/global_addresses.h"
 
 namespace movie_mode_disc_test {
+namespace movie_mode_disc_test_unit {
 namespace {
 
 constexpr u32 kStopTimer = game_globals::movie_mode_stop_timer;
@@ -61,4 +62,5 @@ TEST_F(RequestedMovie, CrossStopsItOnTheFifthFrameItsPictureStaysAndTheNextModeF
 }
 
 }  // namespace
+}  // namespace movie_mode_disc_test_unit
 }  // namespace movie_mode_disc_test

@@ -13,6 +13,7 @@
 #include "system/global_addresses.h"
 
 namespace movie_test {
+namespace movie_disc_test {
 namespace {
 
 constexpr u32 kShownFrame = game_globals::movie_shown_frame;
@@ -252,4 +253,5 @@ TEST_F(MovieDisc, FfmpegDecodesTheSameSectorsToTheSamePictures) {
 }
 
 }  // namespace
+}  // namespace movie_disc_test
 }  // namespace movie_test

@@ -10,6 +10,7 @@
 #include "gte/gte.h"
 #include "runtime/cells.h"
 
+namespace battle_objects_program_test {
 namespace {
 
 constexpr std::uint32_t kDrawUnlitTmdRow = 0x80025A88;
@@ -71,3 +72,4 @@ TEST(BattleObjectsProgram, AnUnlitTmdSpriteLinksItsTriangle) {
 }
 
 }  // namespace
+}  // namespace battle_objects_program_test

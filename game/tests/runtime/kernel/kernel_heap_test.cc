@@ -7,6 +7,7 @@
 #include "system/global_addresses.h"
 
 namespace kernel_test {
+namespace kernel_heap_test {
 namespace {
 
 constexpr u32 kNextClass = game_globals::heap_next_class;
@@ -623,4 +624,5 @@ TEST_F(Heap, ALongRandomRunMatchesTheModelAtEveryStep) {
 }
 
 }  // namespace
+}  // namespace kernel_heap_test
 }  // namespace kernel_test

@@ -6,6 +6,7 @@
 #include "qel_testkit/scripted_imports.h"
 #include "runtime/global_addresses.h"
 
+namespace kernel_program_test {
 namespace {
 
 using qel_testkit::Fibers;
@@ -77,3 +78,4 @@ TEST_F(Program, ARestartWithAFatalCodeAnnouncesTheModeAndShowsTheErrorScreen) {
 }
 
 }  // namespace
+}  // namespace kernel_program_test

@@ -9,6 +9,7 @@
 #include "system/global_addresses.h"
 
 namespace kernel_test {
+namespace kernel_test_unit {
 namespace {
 
 using qel_core::module::AsyncState;
@@ -814,4 +815,5 @@ TEST_F(Kernel, TheNextClassAdapterReadsASignedHalf) {
 }
 
 }  // namespace
+}  // namespace kernel_test_unit
 }  // namespace kernel_test

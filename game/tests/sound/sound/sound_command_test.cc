@@ -6,6 +6,7 @@
 #include "system/global_addresses.h"
 
 namespace sound_tick_test {
+namespace sound_command_test {
 namespace {
 
 constexpr u32 kScratch = 0x80120000;
@@ -484,4 +485,5 @@ TEST_F(Instruments, TheWaveBankCommandsFallBackToTheFirstListedBank) {
 }
 
 }  // namespace
+}  // namespace sound_command_test
 }  // namespace sound_tick_test

@@ -3,6 +3,7 @@
 #include "sound_driver_fixture.h"
 
 namespace sound_tick_test {
+namespace sound_effect_bank_test {
 namespace {
 
 constexpr u32 kBanks[] = {0x80130000, 0x80131000, 0x80132000};
@@ -184,4 +185,5 @@ TEST_F(Banks, SilencedErrorsChangeNothing) {
 }
 
 }  // namespace
+}  // namespace sound_effect_bank_test
 }  // namespace sound_tick_test

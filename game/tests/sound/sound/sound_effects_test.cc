@@ -4,6 +4,7 @@
 #include "sound_driver_fixture.h"
 
 namespace sound_tick_test {
+namespace sound_effects_test {
 namespace {
 
 constexpr u32 kBank = 0x80130000;
@@ -304,4 +305,5 @@ TEST_F(Effects, TheStopEffectCommandStopsItsIdsChannels) {
 }
 
 }  // namespace
+}  // namespace sound_effects_test
 }  // namespace sound_tick_test

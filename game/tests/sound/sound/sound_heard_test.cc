@@ -16,6 +16,7 @@
 #include "qel_testkit/sound/wav.h"
 
 namespace sound_heard {
+namespace sound_heard_test {
 namespace {
 
 constexpr u32 kSeconds = 20;
@@ -187,4 +188,5 @@ TEST_F(Heard, FfmpegsSilenceDetectionFindsTheSameOnsets) {
 }
 
 }  // namespace
+}  // namespace sound_heard_test
 }  // namespace sound_heard

@@ -7,6 +7,7 @@
 #include "sound/global_addresses.h"
 
 namespace sound_seq_test {
+namespace sound_modulator_test {
 namespace {
 
 namespace wave = qel_testkit::sound::wave;
@@ -350,4 +351,5 @@ TEST_F(Pass, AWaveAtAnUnknownAddressStopsTheGame) {
 }
 
 }  // namespace
+}  // namespace sound_modulator_test
 }  // namespace sound_seq_test

@@ -4,6 +4,7 @@
 #include "sound_driver_fixture.h"
 
 namespace sound_tick_test {
+namespace sound_output_test {
 namespace {
 
 class GlobalOutput : public Driver {};
@@ -212,4 +213,5 @@ TEST_F(GlobalOutput, WithoutAZeroBufferTheNewTypeIsHeardAtOnce) {
 }
 
 }  // namespace
+}  // namespace sound_output_test
 }  // namespace sound_tick_test

@@ -4,6 +4,7 @@
 #include "mode/global_addresses.h"
 
 namespace sound_seq_test {
+namespace sound_playback_test {
 namespace {
 
 using namespace qel_testkit::sound;
@@ -619,4 +620,5 @@ TEST_F(Playback, LinkingPutsTheSequenceFirstAndEndsAnyHoldOff) {
 }
 
 }  // namespace
+}  // namespace sound_playback_test
 }  // namespace sound_seq_test

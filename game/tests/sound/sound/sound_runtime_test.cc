@@ -15,6 +15,7 @@
 #include "system/global_addresses.h"
 
 namespace sound_test {
+namespace sound_runtime_test {
 namespace {
 
 using qel_core::devices::spu::Spu;
@@ -99,4 +100,5 @@ TEST(SoundInTheRuntime, AWaveBankLoadedFromGameMemoryLandsInSoundMemory) {
 }
 
 }  // namespace
+}  // namespace sound_runtime_test
 }  // namespace sound_test

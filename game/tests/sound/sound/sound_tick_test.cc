@@ -7,6 +7,7 @@
 #include "sound_tick_fixture.h"
 
 namespace sound_tick_test {
+namespace sound_tick_test_unit {
 namespace {
 
 constexpr u32 kKeyOnRegister = sound_test::kRegisters + 392;
@@ -281,4 +282,5 @@ TEST_F(Channel, AnUnknownHandlerAddressStopsTheGame) {
 }
 
 }  // namespace
+}  // namespace sound_tick_test_unit
 }  // namespace sound_tick_test

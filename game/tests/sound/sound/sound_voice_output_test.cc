@@ -3,6 +3,7 @@
 #include "sound_tick_fixture.h"
 
 namespace sound_tick_test {
+namespace sound_voice_output_test {
 namespace {
 
 constexpr u32 kPendingKeyOn = sound_test::kPendingKeyOn;
@@ -188,4 +189,5 @@ TEST_F(Output, KeyOnsAreWrittenAtTheStartOfTheNextTick) {
 }
 
 }  // namespace
+}  // namespace sound_voice_output_test
 }  // namespace sound_tick_test

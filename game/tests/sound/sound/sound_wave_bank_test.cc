@@ -4,6 +4,7 @@
 #include "sound_fixture.h"
 
 namespace sound_test {
+namespace sound_wave_bank_test {
 namespace {
 
 using qel_testkit::sound::WaveBank;
@@ -242,4 +243,5 @@ TEST_F(WaveBanks, ACopyWhoseSoundMemoryIsGoneIsUnlinkedAndFreedWithError36) {
 }
 
 }  // namespace
+}  // namespace sound_wave_bank_test
 }  // namespace sound_test

@@ -9,6 +9,7 @@
 #include "sprite_commands_fixture.h"
 
 namespace sprite_commands_test {
+namespace sprite_commands_run_test {
 namespace {
 
 constexpr u32 kScript = 0x80037100;
@@ -175,4 +176,5 @@ TEST_F(CommandRun, StartsThePartnersAnimation) {
 }
 
 }  // namespace
+}  // namespace sprite_commands_run_test
 }  // namespace sprite_commands_test

@@ -8,6 +8,7 @@
 #include "sprite_commands_fixture.h"
 
 namespace sprite_commands_test {
+namespace sprite_commands_test_unit {
 namespace {
 
 constexpr u32 kOperands = 0x80037000;
@@ -620,4 +621,5 @@ TEST_F(GenericCommands, ACountedLoopRunsItsBodyTheCountPlusOnce) {
 }
 
 }  // namespace
+}  // namespace sprite_commands_test_unit
 }  // namespace sprite_commands_test

@@ -10,6 +10,7 @@
 #include "system/global_addresses.h"
 
 namespace sprite_commands_test {
+namespace sprite_models_test {
 namespace {
 
 namespace kit = qel_testkit::models;
@@ -265,4 +266,5 @@ TEST_F(ModelCommands, FCLoadsAnImageListAtTheSpritesTexturePosition) {
 }
 
 }  // namespace
+}  // namespace sprite_models_test
 }  // namespace sprite_commands_test

@@ -6,6 +6,7 @@
 #include "sprite_commands_fixture.h"
 
 namespace sprite_commands_test {
+namespace sprite_points_test {
 namespace {
 
 struct Point {
@@ -206,4 +207,5 @@ TEST_F(PointCommand, BitSevenClearAttachesToTheParentsGroupPoint) {
 }
 
 }  // namespace
+}  // namespace sprite_points_test
 }  // namespace sprite_commands_test

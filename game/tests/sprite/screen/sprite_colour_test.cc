@@ -4,6 +4,7 @@
 #include "sprite_screen_fixture.h"
 
 namespace sprite_screen_test {
+namespace sprite_colour_test {
 namespace {
 
 using Colour = SpriteScreenTest;
@@ -126,4 +127,5 @@ TEST_F(Colour, DarkeningHalvesAtSixteenAndKeepsVisiblePixelsVisible) {
 }
 
 }  // namespace
+}  // namespace sprite_colour_test
 }  // namespace sprite_screen_test

@@ -7,6 +7,7 @@
 #include "battle/global_addresses.h"
 
 namespace sprite_screen_test {
+namespace sprite_draw_test {
 namespace {
 
 constexpr s32 kCentreX = 160, kCentreY = 120, kDistance = 256;
@@ -345,4 +346,5 @@ TEST_F(CameraReport, PositionsOfShownCombatantsAndTheScenesTwoPoints) {
 }
 
 }  // namespace
+}  // namespace sprite_draw_test
 }  // namespace sprite_screen_test

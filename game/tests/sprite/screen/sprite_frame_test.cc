@@ -5,6 +5,7 @@
 #include "sprite_screen_fixture.h"
 
 namespace sprite_screen_test {
+namespace sprite_frame_test {
 namespace {
 
 constexpr u32 kPendingMark = 1u << 17, kKeepGroups = 1u << 19, kPaletteUpload = 1u << 30;
@@ -371,4 +372,5 @@ TEST_F(FrameBuilding, NoPartIsWrittenPastThePartBuffer) {
 }
 
 }  // namespace
+}  // namespace sprite_frame_test
 }  // namespace sprite_screen_test

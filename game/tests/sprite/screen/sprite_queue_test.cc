@@ -4,6 +4,7 @@
 #include "sprite_screen_fixture.h"
 
 namespace sprite_screen_test {
+namespace sprite_queue_test {
 namespace {
 
 using Queues = SpriteScreenTest;
@@ -148,4 +149,5 @@ TEST_F(Queues, FreeingKeepsTheListsTheNextAllocationEmpties) {
 }
 
 }  // namespace
+}  // namespace sprite_queue_test
 }  // namespace sprite_screen_test

@@ -16,6 +16,7 @@
 #include "hooks/global_addresses.h"
 
 namespace sprite_screen_test {
+namespace sprite_screen_gpu_test {
 namespace {
 
 constexpr s32 kCentreX = 160, kCentreY = 120, kDistance = 256;
@@ -474,4 +475,5 @@ TEST_F(Screen, SixHundredFramesOfSpritesMadeAndFreedLeaveTheHeapAsItWas) {
 }
 
 }  // namespace
+}  // namespace sprite_screen_gpu_test
 }  // namespace sprite_screen_test

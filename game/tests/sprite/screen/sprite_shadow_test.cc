@@ -5,6 +5,7 @@
 #include "sprite_screen_fixture.h"
 
 namespace sprite_screen_test {
+namespace sprite_shadow_test {
 namespace {
 
 constexpr s32 kCentreX = 160, kCentreY = 120, kDistance = 256;
@@ -136,4 +137,5 @@ TEST_F(Shadows, DrawingWithTheShadowBitLinksItBeneathTheWholeFrame) {
 }
 
 }  // namespace
+}  // namespace sprite_shadow_test
 }  // namespace sprite_screen_test

@@ -3,6 +3,7 @@
 #include "sprite_fixture.h"
 
 namespace sprite_test {
+namespace sprite_facing_test {
 namespace {
 
 // Facing table k holds, at index j, frame 10k + j + 1, flipped in the odd tables.
@@ -289,4 +290,5 @@ TEST_F(SpriteFacing, TheOrientationMatrixTakesScaleRateAndOrder) {
 }
 
 }  // namespace
+}  // namespace sprite_facing_test
 }  // namespace sprite_test

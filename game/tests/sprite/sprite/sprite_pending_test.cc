@@ -4,6 +4,7 @@
 #include "sprite_fixture.h"
 
 namespace sprite_test {
+namespace sprite_pending_test {
 namespace {
 
 // Frame 1: two narrow parts behind group commands for groups 1 and 2 and a part command;
@@ -214,4 +215,5 @@ TEST_F(SpritePending, TheIndexedFrameTakesItsNumberAndFlipFromTheFacingTable) {
 }
 
 }  // namespace
+}  // namespace sprite_pending_test
 }  // namespace sprite_test

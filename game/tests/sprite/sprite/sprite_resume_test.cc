@@ -4,6 +4,7 @@
 #include "sprite_fixture.h"
 
 namespace sprite_test {
+namespace sprite_resume_test {
 namespace {
 
 constexpr u32 kRamBase = 0x80000000, kRamBytes = 0x200000;
@@ -91,4 +92,5 @@ TEST_F(SpriteResume, YieldingAtEveryNthPollLeavesTheSameMemory) {
 }
 
 }  // namespace
+}  // namespace sprite_resume_test
 }  // namespace sprite_test

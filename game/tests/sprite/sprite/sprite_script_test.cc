@@ -6,6 +6,7 @@
 #include "sprite_fixture.h"
 
 namespace sprite_test {
+namespace sprite_script_test {
 namespace {
 
 constexpr u8 kNoNext = 0xFF;
@@ -332,4 +333,5 @@ TEST_F(SpriteScript, CallsPastTheStacksRoomLoseOnlyTheReturnThatDidNotFit) {
 }
 
 }  // namespace
+}  // namespace sprite_script_test
 }  // namespace sprite_test

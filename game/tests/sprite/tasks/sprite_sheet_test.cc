@@ -9,6 +9,7 @@
 #include "system/global_addresses.h"
 
 namespace sprite_tasks_test {
+namespace sprite_sheet_test {
 namespace {
 
 constexpr u32 kSheet = 0x80050800;  // past the game data the tests write
@@ -368,4 +369,5 @@ TEST_F(Sheets, ThePauseImageIsUnpackedAndUploadedAtColumn136) {
 }
 
 }  // namespace
+}  // namespace sprite_sheet_test
 }  // namespace sprite_tasks_test

@@ -6,6 +6,7 @@
 #include "system/global_addresses.h"
 
 namespace sprite_tasks_test {
+namespace sprite_task_draw_test {
 namespace {
 
 constexpr s32 kCentreX = 160, kCentreY = 120, kDistance = 256;
@@ -348,4 +349,5 @@ TEST_F(Draw, ATileIndexBeyondTheTableDropsThePacket) {
 }
 
 }  // namespace
+}  // namespace sprite_task_draw_test
 }  // namespace sprite_tasks_test

@@ -11,6 +11,7 @@
 #include "heap_ledger.h"
 
 namespace sprite_tasks_test {
+namespace sprite_tasks_run_test {
 namespace {
 
 constexpr s32 kDistance = 256;
@@ -198,4 +199,5 @@ TEST_F(Run, ChildrenOfEveryKindLiveTheirScriptsAndLeaveTheHeapAsItWas) {
 }
 
 }  // namespace
+}  // namespace sprite_tasks_run_test
 }  // namespace sprite_tasks_test

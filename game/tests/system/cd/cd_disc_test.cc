@@ -6,6 +6,7 @@
 #include "disc_test.h"
 
 namespace cd_test {
+namespace cd_disc_test {
 namespace {
 
 constexpr u32 kDestination = 0x80100000;
@@ -125,4 +126,5 @@ TEST(CdDiscWait, AReadWaitedOnEndsAsUnderAPlainSpinForFarLessHostTime) {
 }
 
 }  // namespace
+}  // namespace cd_disc_test
 }  // namespace cd_test

@@ -4,6 +4,7 @@
 #include "qel_core/text/bios/kanji.h"
 
 namespace cd_test {
+namespace cd_library_test {
 namespace {
 
 using Sent = CdDrive::Sent;
@@ -383,4 +384,5 @@ TEST_F(CdSuite, KanjiAddressesAgreeWithTheHostsGlyphIndex) {
 }
 
 }  // namespace
+}  // namespace cd_library_test
 }  // namespace cd_test

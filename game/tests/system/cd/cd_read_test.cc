@@ -4,6 +4,7 @@
 #include "system/global_addresses.h"
 
 namespace cd_test {
+namespace cd_read_test {
 namespace {
 
 constexpr u32 kDestination = 0x80100000;
@@ -460,4 +461,5 @@ TEST_F(CdRead, InHostFileModeRawReadsDoNothingAndAnIndicatorBarReturns) {
 }
 
 }  // namespace
+}  // namespace cd_read_test
 }  // namespace cd_test

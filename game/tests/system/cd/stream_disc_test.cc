@@ -8,6 +8,7 @@
 #include "system/global_addresses.h"
 
 namespace cd_test {
+namespace stream_disc_test {
 namespace {
 
 constexpr u32 kConsumed = 0x80180000;
@@ -145,4 +146,5 @@ TEST_F(StreamDisc, AnImageOfThreeGroupsLeavesVideoMemoryWithItsStripsInPlace) {
 }
 
 }  // namespace
+}  // namespace stream_disc_test
 }  // namespace cd_test

@@ -5,6 +5,7 @@
 #include "stream_fixture.h"
 
 namespace cd_test {
+namespace stream_ring_test {
 namespace {
 
 constexpr u32 kConsumed = 0x80180000;
@@ -255,4 +256,5 @@ TEST_F(StreamRing, ReleasingAChunkFreesTheSlotOfAnyOfItsBytes) {
 }
 
 }  // namespace
+}  // namespace stream_ring_test
 }  // namespace cd_test

@@ -4,6 +4,7 @@
 #include "system/global_addresses.h"
 
 namespace gamelib_test {
+namespace gamelib_clib_test {
 namespace {
 
 constexpr u32 kFormat = 0x80004000;
@@ -153,4 +154,5 @@ TEST_F(Clib, StringsCopyConcatenateAndMeasure) {
 }
 
 }  // namespace
+}  // namespace gamelib_clib_test
 }  // namespace gamelib_test

@@ -5,6 +5,7 @@
 #include "system/global_addresses.h"
 
 namespace gamelib_test {
+namespace gamelib_sdk_test {
 namespace {
 
 constexpr u32 kWindow = 0x1F801C00;
@@ -487,4 +488,5 @@ TEST_F(Card, InsideAnInterruptABusyDeviceIsReportedAfterExactlyAMillionPolls) {
 }
 
 }  // namespace
+}  // namespace gamelib_sdk_test
 }  // namespace gamelib_test

@@ -5,6 +5,7 @@
 #include "system/global_addresses.h"
 
 namespace gpulib_test {
+namespace console_test {
 namespace {
 
 constexpr u32 kPackedFont = game_globals::console_packed_font;
@@ -386,4 +387,5 @@ TEST_F(Printf, EveryCharacterPassesAPollPoint) {
 }
 
 }  // namespace
+}  // namespace console_test
 }  // namespace gpulib_test

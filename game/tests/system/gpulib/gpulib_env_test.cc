@@ -4,6 +4,7 @@
 #include "system/global_addresses.h"
 
 namespace gpulib_test {
+namespace gpulib_env_test {
 namespace {
 
 constexpr u32 kEnv = kScratch;
@@ -487,4 +488,5 @@ TEST_F(VSync, VSyncCallbackStoresTheAddress) {
 }
 
 }  // namespace
+}  // namespace gpulib_env_test
 }  // namespace gpulib_test

@@ -4,6 +4,7 @@
 #include "system/global_addresses.h"
 
 namespace gpulib_test {
+namespace gpulib_prim_test {
 namespace {
 
 constexpr u32 kOt = kScratch;
@@ -370,4 +371,5 @@ TEST_F(Prim, SwapBuffersAlternatesAndEmptiesTheNewTable) {
 }
 
 }  // namespace
+}  // namespace gpulib_prim_test
 }  // namespace gpulib_test

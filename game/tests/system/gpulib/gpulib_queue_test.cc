@@ -2,6 +2,7 @@
 #include "gpulib_fixture.h"
 
 namespace gpulib_test {
+namespace gpulib_queue_test {
 namespace {
 
 constexpr u32 kRect = kScratch;
@@ -276,4 +277,5 @@ TEST_F(Queue, TheInterruptMaskIsRestoredAfterEveryCommand) {
 }
 
 }  // namespace
+}  // namespace gpulib_queue_test
 }  // namespace gpulib_test

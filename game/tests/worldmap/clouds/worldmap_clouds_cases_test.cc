@@ -10,6 +10,7 @@
 #include "worldmap/global_addresses.h"
 
 namespace worldmap_clouds_test {
+namespace worldmap_clouds_cases_test {
 namespace {
 
 constexpr s32 kTargetX = 0x00800000, kTargetZ = 0x01000000;  // (2,048, 4,096) units
@@ -346,4 +347,5 @@ TEST_F(CloudReveals, ANearQuadPastTheTablesEndIsNotKept) {
 }
 
 }  // namespace
+}  // namespace worldmap_clouds_cases_test
 }  // namespace worldmap_clouds_test

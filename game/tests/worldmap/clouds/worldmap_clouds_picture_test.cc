@@ -15,6 +15,7 @@
 #include "tests/shared/host/gpu_picture.h"
 
 namespace worldmap_clouds_test {
+namespace worldmap_clouds_picture_test {
 namespace {
 
 namespace reference = qel_gpu::reference;
@@ -116,4 +117,5 @@ TEST_F(CloudPicture, TheModulesCloudsDrawTheModelsGoldenPicture) {
 }
 
 }  // namespace
+}  // namespace worldmap_clouds_picture_test
 }  // namespace worldmap_clouds_test

@@ -7,6 +7,7 @@
 #include "qel_testkit/worldmap/area_files.h"
 #include "worldmap_disc.h"
 
+namespace worldmap_area_bench {
 namespace {
 
 using namespace worldmap_disc_test;
@@ -53,3 +54,4 @@ void BM_AreaImageUploads(benchmark::State& state) {
 BENCHMARK(BM_AreaImageUploads)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+}  // namespace worldmap_area_bench

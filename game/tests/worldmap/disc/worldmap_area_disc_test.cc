@@ -17,6 +17,7 @@
 #include "tests/worldmap/shared/host/worldmap_fades_model.h"
 
 namespace worldmap_disc_test {
+namespace worldmap_area_disc_test {
 namespace {
 
 namespace fades = worldmap_fades_model;
@@ -169,4 +170,5 @@ TEST_F(WorldmapAreaDisc, TheSoundFilesAndThePartysModelsArriveInTheirBlocks) {
 }
 
 }  // namespace
+}  // namespace worldmap_area_disc_test
 }  // namespace worldmap_disc_test

@@ -5,6 +5,7 @@
 
 #include "worldmap_display_world.h"
 
+namespace worldmap_layers_bench {
 namespace {
 
 using namespace worldmap_display_test;
@@ -48,3 +49,4 @@ void BM_FrameLayers(benchmark::State& state) {
 BENCHMARK(BM_FrameLayers)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+}  // namespace worldmap_layers_bench

@@ -9,6 +9,7 @@
 #include "worldmap_display_fixture.h"
 
 namespace worldmap_display_test {
+namespace worldmap_saved_fade_test {
 namespace {
 
 constexpr u32 kWidth = 320, kHeight = 216;
@@ -190,4 +191,5 @@ TEST_F(WorldmapSavedFade, NoFramesStillTakeAndGiveBackTheBlocksAndShowBufferOnes
 }
 
 }  // namespace
+}  // namespace worldmap_saved_fade_test
 }  // namespace worldmap_display_test

@@ -17,6 +17,7 @@
 #include "worldmap_display_fixture.h"
 
 namespace worldmap_display_test {
+namespace worldmap_sky_test {
 namespace {
 
 using gear_model_test::HostGte;
@@ -493,4 +494,5 @@ TEST_F(WorldmapSky, AFrameOfSkyHorizonAndFadeDrawsItsGoldenPicture) {
 }
 
 }  // namespace
+}  // namespace worldmap_sky_test
 }  // namespace worldmap_display_test

@@ -5,6 +5,7 @@
 
 #include "worldmap_disc.h"
 
+namespace worldmap_stream_bench {
 namespace {
 
 using namespace worldmap_disc_test;
@@ -75,3 +76,4 @@ void BM_GridCrossing(benchmark::State& state) {
 BENCHMARK(BM_GridCrossing)->Unit(benchmark::kNanosecond);
 
 }  // namespace
+}  // namespace worldmap_stream_bench

@@ -8,6 +8,7 @@
 #include "gte/gte.h"
 
 namespace worldmap_effects_test {
+namespace worldmap_billboards_test {
 namespace {
 
 constexpr u32 kListsPointer = game_globals::worldmap_billboard_lists;
@@ -254,9 +255,11 @@ TEST_F(WorldmapBillboards, PointsBesideThePictureAreOfferedToTheWidenedViewWithI
 }
 
 }  // namespace
+}  // namespace worldmap_billboards_test
 }  // namespace worldmap_effects_test
 
 namespace worldmap_effects_test {
+namespace worldmap_billboards_test {
 namespace {
 
 // The window's corner and the grid's block numbers come from game memory: columns or rows past
@@ -284,4 +287,5 @@ TEST_F(WorldmapBillboards, WindowsPastTheGridAndBlocksPastTheTableDrawNothing) {
 }
 
 }  // namespace
+}  // namespace worldmap_billboards_test
 }  // namespace worldmap_effects_test

@@ -13,6 +13,7 @@
 #include "worldmap_effects_fixture.h"
 
 namespace worldmap_effects_test {
+namespace worldmap_effects_picture_test {
 namespace {
 
 constexpr u32 kWidth = 320, kHeight = 216;
@@ -161,4 +162,5 @@ TEST_F(EffectsPicture, TheModulesBillboardsAndParticlesDrawTheGoldenPicture) {
 }
 
 }  // namespace
+}  // namespace worldmap_effects_picture_test
 }  // namespace worldmap_effects_test

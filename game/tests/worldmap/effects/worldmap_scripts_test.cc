@@ -7,6 +7,7 @@
 #include "worldmap/global_addresses.h"
 
 namespace worldmap_effects_test {
+namespace worldmap_scripts_test {
 namespace {
 
 using kit::ScriptInstruction;
@@ -200,4 +201,5 @@ TEST_F(WorldmapScripts, AnOperationPastTheTableStopsTheGameAsAnUnknownHandlerDoe
 }
 
 }  // namespace
+}  // namespace worldmap_scripts_test
 }  // namespace worldmap_effects_test

@@ -13,6 +13,7 @@
 #include "worldmap_paths_fixture.h"
 
 namespace worldmap_paths_test {
+namespace worldmap_overlay_picture_test {
 namespace {
 
 constexpr u32 kWidth = 320, kHeight = 216;
@@ -145,4 +146,5 @@ TEST_F(OverlayPicture, TheSecondSeededFrameDrawsItsGolden) {
 }
 
 }  // namespace
+}  // namespace worldmap_overlay_picture_test
 }  // namespace worldmap_paths_test

@@ -8,6 +8,7 @@
 #include "worldmap_paths_fixture.h"
 
 namespace worldmap_paths_test {
+namespace worldmap_overlay_test {
 namespace {
 
 using namespace gpu_picture::words;
@@ -280,4 +281,5 @@ TEST_F(MapOverlay, TheMarkersTurnWithTheCameraYaw) {
 }
 
 }  // namespace
+}  // namespace worldmap_overlay_test
 }  // namespace worldmap_paths_test

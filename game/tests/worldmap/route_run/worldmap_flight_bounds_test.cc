@@ -14,6 +14,7 @@
 #include "tests/worldmap/run/worldmap_run.h"
 #include "worldmap/global_addresses.h"
 
+namespace worldmap_flight_bounds_test {
 namespace {
 
 using namespace worldmap_run;
@@ -167,3 +168,4 @@ TEST(WorldmapFlightBounds, FlightUnderThePadKeepsBetweenCeilingFloorAndTheSolidT
 }
 
 }  // namespace
+}  // namespace worldmap_flight_bounds_test

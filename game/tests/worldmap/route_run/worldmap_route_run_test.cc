@@ -14,6 +14,7 @@
 #include "tests/worldmap/run/worldmap_run.h"
 #include "worldmap/global_addresses.h"
 
+namespace worldmap_route_run_test {
 namespace {
 
 using namespace worldmap_run;
@@ -396,3 +397,4 @@ TEST(WorldmapRouteRun, CircleAtAPlaceOfKindTwoDivesAndLeavesForThePlace) {
 }
 
 }  // namespace
+}  // namespace worldmap_route_run_test

@@ -15,6 +15,7 @@
 #include "worldmap_run_audio.h"
 #include "worldmap/global_addresses.h"
 
+namespace worldmap_flight_run_test {
 namespace {
 
 using namespace worldmap_run;
@@ -182,3 +183,4 @@ TEST(WorldmapFlightRun, CrossInFlightLandsTheVehicleAndTheGroundVehiclesRollOut)
 }
 
 }  // namespace
+}  // namespace worldmap_flight_run_test

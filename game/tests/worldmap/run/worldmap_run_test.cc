@@ -25,6 +25,7 @@
 #include "menu/global_addresses.h"
 #include "worldmap/global_addresses.h"
 
+namespace worldmap_run_test {
 namespace {
 
 using namespace worldmap_run;
@@ -601,3 +602,4 @@ TEST(WorldmapRun, ASaveStateMidWalkGivesTheSameFramesAgain) {
 }
 
 }  // namespace
+}  // namespace worldmap_run_test

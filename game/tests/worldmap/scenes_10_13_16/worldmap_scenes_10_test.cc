@@ -4,6 +4,7 @@
 #include "worldmap_scenes_10_13_16_fixture.h"
 
 namespace worldmap_scenes_10_13_16_test {
+namespace worldmap_scenes_10_test {
 namespace {
 
 constexpr u32 kDirector = 1, kRig = 2, kGrow = 3, kTrail = 4, kBurst = 5, kFloat = 6;
@@ -305,4 +306,5 @@ TEST_F(Scene10, TheFloatingObjectRidesTheWaterAndAnyCodeHidesIt) {
 }
 
 }  // namespace
+}  // namespace worldmap_scenes_10_test
 }  // namespace worldmap_scenes_10_13_16_test

@@ -4,6 +4,7 @@
 #include "worldmap_scenes_10_13_16_fixture.h"
 
 namespace worldmap_scenes_10_13_16_test {
+namespace worldmap_scenes_13_test {
 namespace {
 
 constexpr u32 kDirector = 1, kCam = 2, kEffects = 3, kHalo = 4;
@@ -276,4 +277,5 @@ TEST_F(Scene13, TheHalosRequestIsClearedOnlyWhenOneAndItsScalesGrow) {
 }
 
 }  // namespace
+}  // namespace worldmap_scenes_13_test
 }  // namespace worldmap_scenes_10_13_16_test

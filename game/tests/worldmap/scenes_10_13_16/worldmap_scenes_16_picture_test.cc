@@ -5,6 +5,7 @@
 #include "worldmap_scenes_10_13_16_fixture.h"
 
 namespace worldmap_scenes_10_13_16_test {
+namespace worldmap_scenes_16_picture_test {
 namespace {
 
 constexpr u32 kWidth = 320, kHeight = 216, kStrips = 192;
@@ -84,4 +85,5 @@ TEST_F(HazePicture, SetSpreadsShiftEachRowByItsOffsetAndLeaveTheRowsBelow) {
 }
 
 }  // namespace
+}  // namespace worldmap_scenes_16_picture_test
 }  // namespace worldmap_scenes_10_13_16_test

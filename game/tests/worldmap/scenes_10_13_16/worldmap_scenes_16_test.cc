@@ -5,6 +5,7 @@
 #include "worldmap_scenes_10_13_16_fixture.h"
 
 namespace worldmap_scenes_10_13_16_test {
+namespace worldmap_scenes_16_test {
 namespace {
 
 constexpr u32 kDirector = 1, kCam = 2, kObject2 = 3, kObjects01 = 4, kStrength = 6;
@@ -470,4 +471,5 @@ TEST_F(Haze, ItsBlocksAreFreedOnceAtTheScenesLeave) {
 }
 
 }  // namespace
+}  // namespace worldmap_scenes_16_test
 }  // namespace worldmap_scenes_10_13_16_test

@@ -8,6 +8,7 @@
 #include "worldmap/global_addresses.h"
 
 namespace worldmap_scenes_12_14_test {
+namespace worldmap_scene12_test {
 namespace {
 
 namespace wk = qel_testkit::worldmap;
@@ -528,4 +529,5 @@ TEST_F(Scene12, ObjectSixteenComesInAheadOfTheTargetAndLeadsPathTwo) {
 }
 
 }  // namespace
+}  // namespace worldmap_scene12_test
 }  // namespace worldmap_scenes_12_14_test

@@ -9,6 +9,7 @@
 #include "worldmap/global_addresses.h"
 
 namespace worldmap_scenes_12_14_test {
+namespace worldmap_scene14_test {
 namespace {
 
 namespace wk = qel_testkit::worldmap;
@@ -460,4 +461,5 @@ TEST_F(RigFlight, AnEndMarkInsideTheFlightKeepsTheLastPoint) {
 }
 
 }  // namespace
+}  // namespace worldmap_scene14_test
 }  // namespace worldmap_scenes_12_14_test

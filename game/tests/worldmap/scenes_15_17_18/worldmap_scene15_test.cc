@@ -7,6 +7,7 @@
 #include "worldmap_scenes_15_17_18_fixture.h"
 
 namespace worldmap_scenes_15_17_18_test {
+namespace worldmap_scene15_test {
 namespace {
 
 constexpr u32 kDirector = 1, kCamera = 2, kVehicle = 3, kGrow = 9;
@@ -465,4 +466,5 @@ TEST_F(Scene15Grow, ALevelLandingOnZeroStaysAwakeOneFrameMore) {
 }
 
 }  // namespace
+}  // namespace worldmap_scene15_test
 }  // namespace worldmap_scenes_15_17_18_test

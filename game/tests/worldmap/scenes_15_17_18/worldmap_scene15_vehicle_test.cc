@@ -6,6 +6,7 @@
 #include "worldmap_scenes_15_17_18_fixture.h"
 
 namespace worldmap_scenes_15_17_18_test {
+namespace worldmap_scene15_vehicle_test {
 namespace {
 
 constexpr u32 kVehicle = 3;
@@ -312,4 +313,5 @@ TEST_F(Flame, AnUntakenCodeStays) {
 }
 
 }  // namespace
+}  // namespace worldmap_scene15_vehicle_test
 }  // namespace worldmap_scenes_15_17_18_test

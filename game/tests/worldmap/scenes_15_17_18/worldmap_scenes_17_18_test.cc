@@ -7,6 +7,7 @@
 #include "worldmap_scenes_15_17_18_fixture.h"
 
 namespace worldmap_scenes_15_17_18_test {
+namespace worldmap_scenes_17_18_test {
 namespace {
 
 constexpr u32 kCam = 2;
@@ -482,4 +483,5 @@ TEST_F(Scene18, AtTheTopTheLiftStaysAndKeepsStartingItsGroups) {
 }
 
 }  // namespace
+}  // namespace worldmap_scenes_17_18_test
 }  // namespace worldmap_scenes_15_17_18_test

@@ -6,6 +6,7 @@
 #include "worldmap_queries_fixture.h"
 
 namespace worldmap_queries_test {
+namespace worldmap_actors_test {
 namespace {
 
 using call_log::Call;
@@ -451,4 +452,5 @@ TEST_F(WorldmapHeadings, AMatrixIsTakenApartIntoItsAngles) {
 }
 
 }  // namespace
+}  // namespace worldmap_actors_test
 }  // namespace worldmap_queries_test

@@ -16,6 +16,7 @@
 #include "worldmap_terrain_fixture.h"
 
 namespace worldmap_terrain_test {
+namespace worldmap_area_test_unit {
 namespace {
 
 namespace kit = qel_testkit::worldmap;
@@ -425,4 +426,5 @@ TEST_F(WorldmapArea, AFrameListEndingAtItsSecondEntryShowsFrameZerosImageOnTheFi
 }
 
 }  // namespace
+}  // namespace worldmap_area_test_unit
 }  // namespace worldmap_terrain_test

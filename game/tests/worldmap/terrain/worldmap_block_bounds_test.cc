@@ -4,6 +4,7 @@
 #include "worldmap_queries_fixture.h"
 
 namespace worldmap_queries_test {
+namespace worldmap_block_bounds_test {
 namespace {
 
 class WorldmapBlockBounds : public WorldmapQueriesTest {};
@@ -38,4 +39,5 @@ TEST_F(WorldmapBlockBounds, BlockNumbersPastTheTableReadTheFirstBlock) {
 }
 
 }  // namespace
+}  // namespace worldmap_block_bounds_test
 }  // namespace worldmap_queries_test

@@ -7,6 +7,7 @@
 #include "worldmap/global_addresses.h"
 
 namespace worldmap_queries_test {
+namespace worldmap_camera_test {
 namespace {
 
 // Where the camera lives; the tables are the kit's own values, set by each test.
@@ -563,4 +564,5 @@ TEST_F(WorldmapViewCentre, SlidesMoveALineAFrameAndTurnAroundMidway) {
 }
 
 }  // namespace
+}  // namespace worldmap_camera_test
 }  // namespace worldmap_queries_test

@@ -8,6 +8,7 @@
 #include "worldmap_terrain_fixture.h"
 
 namespace worldmap_terrain_test {
+namespace worldmap_fades_test {
 namespace {
 
 using namespace worldmap_area_test;
@@ -91,4 +92,5 @@ TEST_F(WorldmapFades, EveryColourAgreesWithAHostModelFor1To32StepsTowardSeededTa
 }
 
 }  // namespace
+}  // namespace worldmap_fades_test
 }  // namespace worldmap_terrain_test

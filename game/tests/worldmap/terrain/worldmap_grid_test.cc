@@ -9,6 +9,7 @@
 #include "worldmap/global_addresses.h"
 
 namespace worldmap_terrain_test {
+namespace worldmap_grid_test {
 namespace {
 
 constexpr s32 kSpan = L::kBlockSpan;
@@ -295,4 +296,5 @@ TEST_F(WorldmapGrid, TheWrapRoutinesCorrectByOneAreaWidthAtMost) {
 }
 
 }  // namespace
+}  // namespace worldmap_grid_test
 }  // namespace worldmap_terrain_test

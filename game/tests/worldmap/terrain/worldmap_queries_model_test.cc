@@ -13,6 +13,7 @@
 #include "worldmap_queries_fixture.h"
 
 namespace worldmap_queries_test {
+namespace worldmap_queries_model_test {
 namespace {
 
 using s64 = std::int64_t;
@@ -188,4 +189,5 @@ TEST_F(WorldmapQueriesModel, TheQueriesAndTheProbeAgreeWithTheModelOn100000Point
 }
 
 }  // namespace
+}  // namespace worldmap_queries_model_test
 }  // namespace worldmap_queries_test

@@ -12,6 +12,7 @@
 #include "worldmap_terrain_fixture.h"
 
 namespace worldmap_terrain_test {
+namespace worldmap_walk_test {
 namespace {
 
 constexpr s32 kSpan = L::kBlockSpan;
@@ -192,4 +193,5 @@ TEST_F(WorldmapWalk, TheModuleAgreesWithTheModelAfterEachOf10000Moves) {
 }
 
 }  // namespace
+}  // namespace worldmap_walk_test
 }  // namespace worldmap_terrain_test

@@ -4,6 +4,7 @@
 #include "walk_fixture.h"
 
 namespace qel_core::assist {
+namespace detour_test {
 namespace {
 
 using namespace testing;
@@ -67,4 +68,5 @@ TEST(Detour, PicksTheNearestOfTwoBlockingDiscs) {
 }
 
 }  // namespace
+}  // namespace detour_test
 }  // namespace qel_core::assist

@@ -6,6 +6,7 @@
 #include "walk_fixture.h"
 
 namespace qel_core::assist {
+namespace leap_test {
 namespace {
 
 using namespace testing;
@@ -194,4 +195,5 @@ TEST(Airborne, LandingStartsAfreshWithFreshProgress) {
 }
 
 }  // namespace
+}  // namespace leap_test
 }  // namespace qel_core::assist

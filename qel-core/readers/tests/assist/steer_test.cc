@@ -6,6 +6,7 @@
 #include "qel_testkit/game_memory/refusing_memory.h"
 
 namespace qel_core::assist {
+namespace steer_test {
 namespace {
 
 using qel_testkit::game_memory::ModuleMemory;
@@ -197,4 +198,5 @@ TEST(Press, EndsWithinTenAfterNinetyFramesOrAfterTwentyFramesWithoutGainingOne) 
 }
 
 }  // namespace
+}  // namespace steer_test
 }  // namespace qel_core::assist

@@ -12,6 +12,7 @@
 #include "qel_testkit/game_memory/refusing_memory.h"
 
 namespace qel_core::context {
+namespace context_test {
 namespace {
 
 using namespace qel_testkit::game_memory;
@@ -246,4 +247,5 @@ TEST(ChoiceJson, ValueAndTextAgree) {
 }
 
 }  // namespace
+}  // namespace context_test
 }  // namespace qel_core::context

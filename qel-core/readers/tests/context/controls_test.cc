@@ -12,6 +12,7 @@
 #include "qel_testkit/game_memory/records.h"
 
 namespace qel_core::context {
+namespace controls_test {
 namespace {
 
 using namespace qel_testkit::game_memory;
@@ -259,4 +260,5 @@ TEST(FileScreen, EachPathOfTheTest) {
 }
 
 }  // namespace
+}  // namespace controls_test
 }  // namespace qel_core::context

@@ -5,6 +5,7 @@
 #include "pick_fixture.h"
 
 namespace qel_core::field {
+namespace actor_pick_test {
 namespace {
 
 using namespace testing;
@@ -91,4 +92,5 @@ TEST(FieldActorNearRay, TheNearestCandidateWithinTheToleranceOfTheRay) {
 }
 
 }  // namespace
+}  // namespace actor_pick_test
 }  // namespace qel_core::field

@@ -6,6 +6,7 @@
 #include "qel_testkit/game_memory/fenced_memory.h"
 
 namespace qel_core::field {
+namespace angles_test {
 namespace {
 
 using namespace testing;
@@ -85,4 +86,5 @@ TEST(RandomDrawRead, IsNoneWhenEitherReadIsRefused) {
 }
 
 }  // namespace
+}  // namespace angles_test
 }  // namespace qel_core::field

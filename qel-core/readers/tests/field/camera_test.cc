@@ -5,6 +5,7 @@
 #include "pick_fixture.h"
 
 namespace qel_core::field {
+namespace camera_test {
 namespace {
 
 using namespace testing;
@@ -157,4 +158,5 @@ TEST(CameraRay, WhereARayMeetsAPlaneProjectsBackToItsScreenPoint) {
 }
 
 }  // namespace
+}  // namespace camera_test
 }  // namespace qel_core::field

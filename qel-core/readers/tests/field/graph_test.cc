@@ -8,6 +8,7 @@
 #include "navigation_fixture.h"
 
 namespace qel_core::field {
+namespace graph_test {
 namespace {
 
 using namespace testing;
@@ -314,4 +315,5 @@ TEST(FieldSliding, NeedsASlideUnderfootWhereCollisionsApply) {
 }
 
 }  // namespace
+}  // namespace graph_test
 }  // namespace qel_core::field

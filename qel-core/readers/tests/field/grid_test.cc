@@ -10,6 +10,7 @@
 #include "qel_core/readers/field/route.h"
 
 namespace qel_core::field {
+namespace grid_test {
 namespace {
 
 using namespace testing;
@@ -321,4 +322,5 @@ TEST(GridCrossCheck, AlongVisitsTheCellsAFineSamplingPassesThrough) {
 }
 
 }  // namespace
+}  // namespace grid_test
 }  // namespace qel_core::field

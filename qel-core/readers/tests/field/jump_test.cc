@@ -8,6 +8,7 @@
 #include "navigation_fixture.h"
 
 namespace qel_core::field {
+namespace jump_test {
 namespace {
 
 using namespace testing;
@@ -237,4 +238,5 @@ TEST(FieldRiseAhead, TheHighestSlideGroundInTheWindow) {
 }
 
 }  // namespace
+}  // namespace jump_test
 }  // namespace qel_core::field

@@ -4,6 +4,7 @@
 #include "qel_testkit/game_memory/fenced_memory.h"
 
 namespace qel_core::field {
+namespace mesh_cache_test {
 namespace {
 
 using namespace testing;
@@ -96,4 +97,5 @@ TEST(MeshLayers, AnswersTheHighestAttributeIndexOverAllLayers) {
 }
 
 }  // namespace
+}  // namespace mesh_cache_test
 }  // namespace qel_core::field

@@ -8,6 +8,7 @@
 #include "qel_core/readers/field/route.h"
 
 namespace qel_core::field {
+namespace obstacles_test {
 namespace {
 
 using namespace testing;
@@ -161,4 +162,5 @@ TEST(FieldExpanded, ANewFloodKeepsTheOldOnesBuffersAsTheSpare) {
 }
 
 }  // namespace
+}  // namespace obstacles_test
 }  // namespace qel_core::field

@@ -7,6 +7,7 @@
 #include "qel_core/readers/field/graph.h"
 
 namespace qel_core::field {
+namespace pick_test {
 namespace {
 
 using namespace testing;
@@ -184,4 +185,5 @@ TEST(FieldPickGrids, AListMadeAfterTheCachedOneDiedIsBuiltAfresh) {
 }
 
 }  // namespace
+}  // namespace pick_test
 }  // namespace qel_core::field

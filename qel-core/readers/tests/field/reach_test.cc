@@ -6,6 +6,7 @@
 #include "navigation_fixture.h"
 
 namespace qel_core::field {
+namespace reach_test {
 namespace {
 
 using namespace testing;
@@ -118,4 +119,5 @@ TEST(FieldReach, TheAttributeHashFollowsItsFormula) {
 }
 
 }  // namespace
+}  // namespace reach_test
 }  // namespace qel_core::field

@@ -8,6 +8,7 @@
 #include "qel_testkit/game_memory/fenced_memory.h"
 
 namespace qel_core::field {
+namespace read_test {
 namespace {
 
 using namespace testing;
@@ -283,4 +284,5 @@ TEST(S32, IsTheControlledWordOfTheFieldWork) {
 }
 
 }  // namespace
+}  // namespace read_test
 }  // namespace qel_core::field

@@ -16,6 +16,7 @@
 #include "navigation_fixture.h"
 
 namespace qel_core::field {
+namespace route_test {
 namespace {
 
 using namespace testing;
@@ -495,9 +496,11 @@ TEST(RouteGeometry, IntersectFindsTheRayDistanceOfAHit) {
 }
 
 }  // namespace
+}  // namespace route_test
 }  // namespace qel_core::field
 
 namespace qel_core::field {
+namespace route_test {
 namespace {
 
 using namespace testing;
@@ -579,4 +582,5 @@ TEST(FieldRoute, RoutesOnRandomFlatMeshesStayInTheirCorridorsAndArePulledTight) 
 }
 
 }  // namespace
+}  // namespace route_test
 }  // namespace qel_core::field

@@ -12,6 +12,7 @@
 #include "navigation_fixture.h"
 
 namespace qel_core::field {
+namespace search_test {
 namespace {
 
 using namespace testing;
@@ -454,4 +455,5 @@ TEST(FieldSearch, CostsEqualAPlainDijkstraOnRandomMeshes) {
 }
 
 }  // namespace
+}  // namespace search_test
 }  // namespace qel_core::field

@@ -16,6 +16,7 @@
 #include "qel_testkit/game_memory/targets.h"
 
 namespace qel_core::menu {
+namespace battle_test {
 namespace {
 
 using namespace qel_testkit::game_memory;
@@ -401,4 +402,5 @@ TEST(BattleTargets, GoldenLinePerKind) {
 }
 
 }  // namespace
+}  // namespace battle_test
 }  // namespace qel_core::menu

@@ -16,6 +16,7 @@
 #include "qel_testkit/game_memory/refusing_memory.h"
 
 namespace qel_core::menu {
+namespace targets_test {
 namespace {
 
 using namespace qel_testkit::game_memory;
@@ -300,4 +301,5 @@ TEST(Targets, GoldenLinePerKind) {
 }
 
 }  // namespace
+}  // namespace targets_test
 }  // namespace qel_core::menu

@@ -7,6 +7,7 @@
 #include "qel_testkit/game_memory/refusing_memory.h"
 
 namespace qel_core::japanese::testing {
+namespace install_test {
 namespace {
 
 using qel_testkit::game_memory::ModuleMemory;
@@ -115,4 +116,5 @@ TEST(JapaneseBlock, RefusedWrites) {
 }
 
 }  // namespace
+}  // namespace install_test
 }  // namespace qel_core::japanese::testing

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+namespace encode_test {
 namespace {
 
 using qel_core::locale::Added;
@@ -95,7 +96,9 @@ TEST(Encode, TheOneByteMapFollowsTheFontsOrder) {
 }
 
 }  // namespace
+}  // namespace encode_test
 
+namespace encode_test {
 namespace {
 
 struct OutsideText {
@@ -126,3 +129,4 @@ TEST(OutsideTexts, ValidUtf8IsKeptAndEachMalformedByteBecomesOneReplacement) {
 }
 
 }  // namespace
+}  // namespace encode_test

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+namespace glyphs_test {
 namespace {
 
 namespace locale = qel_core::locale;
@@ -155,3 +156,4 @@ TEST(Glyphs, ComposingDropsTurnsClearsAndDrawsTheAccent) {
 }
 
 }  // namespace
+}  // namespace glyphs_test

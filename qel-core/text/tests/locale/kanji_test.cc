@@ -8,6 +8,7 @@
 #include "qel_testkit/bios_image.h"
 #include "qel_testkit/game_memory/module_memory.h"
 
+namespace kanji_test {
 namespace {
 
 namespace bios = qel_core::bios;
@@ -131,3 +132,4 @@ TEST(Kanji, TheFontKindsJsonForm) {
 }
 
 }  // namespace
+}  // namespace kanji_test

@@ -6,6 +6,7 @@
 #include "qel_core/text/subtitles/picture.h"
 #include "synthetic.h"
 
+namespace draw_test {
 namespace {
 
 namespace subtitles = qel_core::subtitles;
@@ -173,3 +174,4 @@ TEST(SubtitleDraw, GivesNoJapanesePictureWithoutItsDataOrCode) {
 }
 
 }  // namespace
+}  // namespace draw_test

@@ -3,6 +3,7 @@
 #include "qel_core/text/subtitles/subtitles.h"
 #include "synthetic.h"
 
+namespace line_test {
 namespace {
 
 namespace subtitles = qel_core::subtitles;
@@ -77,3 +78,4 @@ TEST(SubtitleLine, IsNothingOutsideTheMovieDirectoryOrModes) {
 }
 
 }  // namespace
+}  // namespace line_test

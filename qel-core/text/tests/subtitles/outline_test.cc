@@ -11,6 +11,7 @@
 #include "qel_core/text/subtitles/picture.h"
 #include "synthetic.h"
 
+namespace outline_test {
 namespace {
 
 namespace subtitles = qel_core::subtitles;
@@ -108,3 +109,4 @@ TEST(SubtitleOutline, IsTheTextDilatedLessTheTextForScatteredInk) {
 }
 
 }  // namespace
+}  // namespace outline_test

@@ -3,6 +3,7 @@
 #include "qel_core/text/subtitles/picture.h"
 #include "synthetic.h"
 
+namespace picture_test {
 namespace {
 
 namespace subtitles = qel_core::subtitles;
@@ -135,3 +136,4 @@ TEST(SubtitleTurn, TurnsAGlyphUpsideDownWithinItsInkBox) {
 }
 
 }  // namespace
+}  // namespace picture_test

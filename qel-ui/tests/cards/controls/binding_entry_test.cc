@@ -6,6 +6,7 @@
 #include "qel_toolkit/text.h"
 
 namespace qel_ui::cards {
+namespace binding_entry_test {
 namespace {
 
 using namespace qel_toolkit;
@@ -321,4 +322,5 @@ TEST_F(BindingEntryTest, TurningWideSwapsEveryLabelForOneWithTheSameTextAndLook)
 }
 
 }  // namespace
+}  // namespace binding_entry_test
 }  // namespace qel_ui::cards

@@ -9,6 +9,7 @@
 #include "qel_toolkit/text.h"
 
 namespace qel_ui::cards {
+namespace controls_section_test {
 namespace {
 
 using namespace qel_toolkit;
@@ -209,4 +210,5 @@ TEST_F(ControlsSection, ATallSectionScrollsAndAShortOneStaysAtTheTop) {
 }
 
 }  // namespace
+}  // namespace controls_section_test
 }  // namespace qel_ui::cards

@@ -5,6 +5,7 @@
 #include "qel_toolkit/layout.h"
 
 namespace qel_ui::cards {
+namespace game_controls_card_test {
 namespace {
 
 using namespace qel_toolkit;
@@ -143,4 +144,5 @@ TEST_F(GameControlsCard, AssistiveTechnologyReadsTheListItsRowsFieldsAndTokens) 
 }
 
 }  // namespace
+}  // namespace game_controls_card_test
 }  // namespace qel_ui::cards

@@ -9,6 +9,7 @@
 #include "qel_ui/cards/card.h"
 
 namespace qel_ui::cards {
+namespace headsets_card_test {
 namespace {
 
 using namespace qel_toolkit;
@@ -211,4 +212,5 @@ TEST_F(HeadsetsCard, TheCaptionIsOneLineSixBelowTheTopAndSevenAboveTheBox) {
 }
 
 }  // namespace
+}  // namespace headsets_card_test
 }  // namespace qel_ui::cards

@@ -5,6 +5,7 @@
 #include "qel_ui/cards/shortcuts_cards.h"
 
 namespace qel_ui::cards {
+namespace app_keys_card_test {
 namespace {
 
 using namespace qel_toolkit;
@@ -155,4 +156,5 @@ TEST_F(AppKeysCard, NothingInTheCardTakesFocusOrAPointerAndEveryCapReadsItsName)
 }
 
 }  // namespace
+}  // namespace app_keys_card_test
 }  // namespace qel_ui::cards

@@ -5,6 +5,7 @@
 #include "shortcuts_fixture.h"
 
 namespace qel_ui::cards {
+namespace app_shortcuts_card_test {
 namespace {
 
 using namespace qel_toolkit;
@@ -204,4 +205,5 @@ TEST_F(AppShortcutsCard, AssistiveTechnologyReadsTheGroupListRowsFieldsAndChips)
 }
 
 }  // namespace
+}  // namespace app_shortcuts_card_test
 }  // namespace qel_ui::cards
