@@ -106,36 +106,72 @@ void full_barrier(VkCommandBuffer commands) {
                        VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, 0, 1, &barrier, 0, nullptr, 0, nullptr);
 }
 
-namespace {
-
-std::optional<Buffer> staging_buffer(const std::shared_ptr<DeviceState>& device,
-                                     std::span<const std::uint8_t> data, const char* label) {
-  Buffer staging =
-      Device(device).create_buffer({label, data.size(), usage::kMapRead | usage::kCopySrc, true});
-  if (staging.state()->buffer == VK_NULL_HANDLE) return std::nullopt;
-  void* bytes = nullptr;
-  if (const VkResult result =
-          vkMapMemory(device->device, staging.state()->memory, 0, VK_WHOLE_SIZE, 0, &bytes);
-      result != VK_SUCCESS) {
-    device->report(ErrorFilter::OutOfMemory, vulkan_text("vkMapMemory", result));
-    return std::nullopt;
+std::expected<void, Error> staged(const std::shared_ptr<DeviceState>& device,
+                                  std::span<const std::uint8_t> data,
+                                  std::shared_ptr<void> target,
+                                  const std::function<void(VkCommandBuffer, VkBuffer, VkDeviceSize)>& record) {
+  const auto room = device->stage(data.size());
+  if (!room) {
+    device->report(ErrorFilter::OutOfMemory, room.error());
+    return {};
   }
-  std::memcpy(bytes, data.data(), data.size());
-  vkUnmapMemory(device->device, staging.state()->memory);
-  return staging;
+  const auto [staging, offset] = *room;
+  std::memcpy(staging->mapped + offset, data.data(), data.size());
+  const VkBuffer handle = staging->buffer;
+  return device->record_write([&](VkCommandBuffer commands) { record(commands, handle, offset); },
+                              {std::move(target)}, data.size());
 }
 
-}  // namespace
+std::expected<std::pair<const DeviceState::Staging*, VkDeviceSize>, Error> DeviceState::stage(
+    VkDeviceSize size) {
+  // Copies from a buffer start at a multiple of 16 bytes.
+  const VkDeviceSize at = (writes.filled + 15) / 16 * 16;
+  if (!writes.staging.empty() && at + size <= writes.staging.back().size) {
+    writes.filled = at + size;
+    return std::pair{&writes.staging.back(), at};
+  }
+  const auto fits = std::find_if(spare.begin(), spare.end(),
+                                 [size](const Staging& s) { return s.size >= size; });
+  if (fits != spare.end()) {
+    writes.staging.push_back(*fits);
+    spare.erase(fits);
+  } else {
+    VkDeviceSize wanted = VkDeviceSize{1} << 20;
+    while (wanted < size) wanted *= 2;
+    VkBufferCreateInfo info{VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO};
+    info.size = wanted;
+    info.usage = VK_BUFFER_USAGE_TRANSFER_SRC_BIT;
+    Staging made;
+    if (const VkResult result = vkCreateBuffer(device, &info, nullptr, &made.buffer);
+        result != VK_SUCCESS)
+      return std::unexpected(vulkan_text("vkCreateBuffer", result));
+    VkMemoryRequirements needs;
+    vkGetBufferMemoryRequirements(device, made.buffer, &needs);
+    auto memory =
+        allocate(needs, VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT);
+    if (!memory) {
+      vkDestroyBuffer(device, made.buffer, nullptr);
+      return std::unexpected(memory.error());
+    }
+    made.memory = *memory;
+    vkBindBufferMemory(device, made.buffer, made.memory, 0);
+    void* bytes = nullptr;
+    if (const VkResult result = vkMapMemory(device, made.memory, 0, VK_WHOLE_SIZE, 0, &bytes);
+        result != VK_SUCCESS) {
+      drop(made);
+      return std::unexpected(vulkan_text("vkMapMemory", result));
+    }
+    made.mapped = static_cast<std::uint8_t*>(bytes);
+    made.size = wanted;
+    writes.staging.push_back(made);
+  }
+  writes.filled = size;
+  return std::pair{&writes.staging.back(), VkDeviceSize{0}};
+}
 
-std::expected<void, Error> staged(const std::shared_ptr<DeviceState>& device,
-                                  std::span<const std::uint8_t> data, const char* label,
-                                  std::shared_ptr<void> target,
-                                  const std::function<void(VkCommandBuffer, VkBuffer)>& record) {
-  const std::optional<Buffer> own = staging_buffer(device, data, label);
-  if (!own) return {};
-  const VkBuffer handle = own->state()->buffer;
-  return device->record_write([&](VkCommandBuffer commands) { record(commands, handle); },
-                              {own->state(), std::move(target)}, data.size());
+void DeviceState::drop(const Staging& staging) {
+  if (staging.buffer != VK_NULL_HANDLE) vkDestroyBuffer(device, staging.buffer, nullptr);
+  if (staging.memory != VK_NULL_HANDLE) vkFreeMemory(device, staging.memory, nullptr);
 }
 
 std::expected<void, Error> DeviceState::record_write(
@@ -174,24 +210,46 @@ void DeviceState::flush_writes() {
   encoder->commands = std::exchange(writes.commands, VK_NULL_HANDLE);
   encoder->used = std::move(writes.used);
   encoder->finished = true;
+  std::vector<Staging> staging = std::move(writes.staging);
   writes = {};
-  submit(std::move(encoder));
+  submit(std::move(encoder), std::move(staging));
 }
 
 void DeviceState::retire_finished() {
   // Work already done lets go of what it kept alive, so a loop that never polls stays bounded.
-  while (!in_flight.empty() && vkGetFenceStatus(device, in_flight.front().fence) == VK_SUCCESS) {
-    vkDestroyFence(device, in_flight.front().fence, nullptr);
-    in_flight.pop_front();
-  }
+  while (!in_flight.empty() && vkGetFenceStatus(device, in_flight.front().fence) == VK_SUCCESS)
+    retire_front();
 }
 
-std::uint64_t DeviceState::submit(std::shared_ptr<EncoderState> encoder) {
+std::optional<Error> DeviceState::retire_front() {
+  InFlight work = std::move(in_flight.front());
+  in_flight.pop_front();
+  const VkResult result = vkWaitForFences(device, 1, &work.fence, VK_TRUE, UINT64_MAX);
+  vkDestroyFence(device, work.fence, nullptr);
+  VkDeviceSize kept = 0;
+  for (const Staging& s : spare) kept += s.size;
+  for (const Staging& s : work.staging) {
+    // A failed wait leaves the copies' state unknown: their sources are not reused.
+    if (result == VK_SUCCESS && kept + s.size <= kSpareKept) {
+      spare.push_back(s);
+      kept += s.size;
+    } else {
+      drop(s);
+    }
+  }
+  if (result != VK_SUCCESS) return vulkan_text("vkWaitForFences", result);
+  return std::nullopt;
+}
+
+std::uint64_t DeviceState::submit(std::shared_ptr<EncoderState> encoder,
+                                  std::vector<Staging> staging) {
   retire_finished();
   VkFenceCreateInfo fence_info{VK_STRUCTURE_TYPE_FENCE_CREATE_INFO};
   VkFence fence = VK_NULL_HANDLE;
   if (const VkResult result = vkCreateFence(device, &fence_info, nullptr, &fence);
       result != VK_SUCCESS) {
+    // The copies never run: their sources may go at once.
+    for (const Staging& s : staging) drop(s);
     report(ErrorFilter::OutOfMemory, vulkan_text("vkCreateFence", result));
     return 0;
   }
@@ -200,10 +258,11 @@ std::uint64_t DeviceState::submit(std::shared_ptr<EncoderState> encoder) {
   info.pCommandBuffers = &encoder->commands;
   if (const VkResult result = vkQueueSubmit(queue, 1, &info, fence); result != VK_SUCCESS) {
     vkDestroyFence(device, fence, nullptr);
+    for (const Staging& s : staging) drop(s);
     report(ErrorFilter::Validation, vulkan_text("vkQueueSubmit", result));
     return 0;
   }
-  in_flight.push_back({fence, std::move(encoder), ++submitted});
+  in_flight.push_back({fence, std::move(encoder), ++submitted, std::move(staging)});
   return submitted;
 }
 
@@ -267,8 +326,13 @@ DeviceState::~DeviceState() {
   vkDeviceWaitIdle(device);
   if (writes.commands != VK_NULL_HANDLE) vkFreeCommandBuffers(device, pool, 1, &writes.commands);
   writes.used.clear();
-  for (const InFlight& work : in_flight) vkDestroyFence(device, work.fence, nullptr);
+  for (const Staging& s : writes.staging) drop(s);
+  for (const InFlight& work : in_flight) {
+    vkDestroyFence(device, work.fence, nullptr);
+    for (const Staging& s : work.staging) drop(s);
+  }
   in_flight.clear();
+  for (const Staging& s : spare) drop(s);
   for (const auto& [key, pass] : render_passes) vkDestroyRenderPass(device, pass, nullptr);
   if (pool != VK_NULL_HANDLE) vkDestroyCommandPool(device, pool, nullptr);
   if (release) {
@@ -704,9 +768,9 @@ void Queue::write_texture(const Texture& texture, Origin origin,
       data.size() < copy_span(bytes_per_row, extent.height, {extent.width, extent.height, 1}, texel))
     return fail("the rows do not fit the data");
   if (extent.width == 0 || extent.height == 0) return;
-  const auto written = staged(state_, data, "texture write", texture.state(), [&](VkCommandBuffer commands, VkBuffer from) {
+  const auto written = staged(state_, data, texture.state(), [&](VkCommandBuffer commands, VkBuffer from, VkDeviceSize at) {
     const VkBufferImageCopy region =
-        buffer_region(0, bytes_per_row, extent.height, format, origin, {extent.width, extent.height, 1});
+        buffer_region(at, bytes_per_row, extent.height, format, origin, {extent.width, extent.height, 1});
     vkCmdCopyBufferToImage(commands, from, target.image, VK_IMAGE_LAYOUT_GENERAL, 1, &region);
   });
   if (!written) device.report(ErrorFilter::Validation, written.error());
@@ -723,13 +787,8 @@ std::uint64_t Device::submitted() const { return state_->submitted; }
 std::expected<void, Error> Device::wait_for(std::uint64_t submission) {
   DeviceState& device = *state_;
   std::optional<Error> failure;
-  while (!device.in_flight.empty() && device.in_flight.front().number <= submission) {
-    const DeviceState::InFlight work = device.in_flight.front();
-    device.in_flight.pop_front();
-    const VkResult result = vkWaitForFences(device.device, 1, &work.fence, VK_TRUE, UINT64_MAX);
-    vkDestroyFence(device.device, work.fence, nullptr);
-    if (result != VK_SUCCESS && !failure) failure = vulkan_text("vkWaitForFences", result);
-  }
+  while (!device.in_flight.empty() && device.in_flight.front().number <= submission)
+    if (auto failed = device.retire_front(); failed && !failure) failure = std::move(failed);
   if (failure) return std::unexpected(*failure);
   return {};
 }
@@ -738,13 +797,8 @@ std::expected<void, Error> Device::poll_wait() {
   DeviceState& device = *state_;
   std::optional<Error> failure;
   device.flush_writes();
-  while (!device.in_flight.empty()) {
-    const DeviceState::InFlight work = device.in_flight.front();
-    device.in_flight.pop_front();
-    const VkResult result = vkWaitForFences(device.device, 1, &work.fence, VK_TRUE, UINT64_MAX);
-    vkDestroyFence(device.device, work.fence, nullptr);
-    if (result != VK_SUCCESS && !failure) failure = vulkan_text("vkWaitForFences", result);
-  }
+  while (!device.in_flight.empty())
+    if (auto failed = device.retire_front(); failed && !failure) failure = std::move(failed);
   std::vector<PendingMap> maps = std::move(device.pending_maps);
   device.pending_maps.clear();
   for (PendingMap& map : maps) {
