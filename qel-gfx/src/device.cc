@@ -3,9 +3,9 @@
 // general layout, so commands need only full barriers between them.
 
 #include <algorithm>
-#include <bit>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "state.h"
 
@@ -106,84 +106,164 @@ void full_barrier(VkCommandBuffer commands) {
                        VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, 0, 1, &barrier, 0, nullptr, 0, nullptr);
 }
 
-namespace {
-
-std::optional<Buffer> staging_buffer(const std::shared_ptr<DeviceState>& device,
-                                     std::span<const std::uint8_t> data, const char* label) {
-  Buffer staging =
-      Device(device).create_buffer({label, data.size(), usage::kMapRead | usage::kCopySrc, true});
-  if (staging.state()->buffer == VK_NULL_HANDLE) return std::nullopt;
-  void* bytes = nullptr;
-  if (const VkResult result =
-          vkMapMemory(device->device, staging.state()->memory, 0, VK_WHOLE_SIZE, 0, &bytes);
-      result != VK_SUCCESS) {
-    device->report(ErrorFilter::OutOfMemory, vulkan_text("vkMapMemory", result));
-    return std::nullopt;
+std::expected<void, Error> staged(const std::shared_ptr<DeviceState>& device,
+                                  std::span<const std::uint8_t> data,
+                                  std::shared_ptr<void> target,
+                                  const std::function<void(VkCommandBuffer, VkBuffer, VkDeviceSize)>& record) {
+  const auto room = device->stage(data.size());
+  if (!room) {
+    device->report(ErrorFilter::OutOfMemory, room.error());
+    return {};
   }
-  std::memcpy(bytes, data.data(), data.size());
-  vkUnmapMemory(device->device, staging.state()->memory);
-  return staging;
+  const auto [staging, offset] = *room;
+  std::memcpy(staging->mapped + offset, data.data(), data.size());
+  const VkBuffer handle = staging->buffer;
+  return device->record_write([&](VkCommandBuffer commands) { record(commands, handle, offset); },
+                              {std::move(target)}, data.size());
 }
 
-// Makes the kept staging buffer hold at least `size` bytes.
-std::expected<void, Error> grow_staging(DeviceState& device, VkDeviceSize size) {
-  if (device.staging.size >= size) return {};
-  device.drop_staging();
-  const VkDeviceSize wanted = std::bit_ceil(std::max<VkDeviceSize>(size, 65'536));
-  VkBufferCreateInfo info{VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO};
-  info.size = wanted;
-  info.usage = VK_BUFFER_USAGE_TRANSFER_SRC_BIT;
-  DeviceState::Staging made;
-  if (const VkResult result = vkCreateBuffer(device.device, &info, nullptr, &made.buffer);
-      result != VK_SUCCESS)
-    return std::unexpected(vulkan_text("vkCreateBuffer", result));
-  VkMemoryRequirements needs;
-  vkGetBufferMemoryRequirements(device.device, made.buffer, &needs);
-  auto memory = device.allocate(
-      needs, VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT);
-  if (!memory) {
-    vkDestroyBuffer(device.device, made.buffer, nullptr);
-    return std::unexpected(memory.error());
+std::expected<std::pair<const DeviceState::Staging*, VkDeviceSize>, Error> DeviceState::stage(
+    VkDeviceSize size) {
+  // Copies from a buffer start at a multiple of 16 bytes.
+  const VkDeviceSize at = (writes.filled + 15) / 16 * 16;
+  if (!writes.staging.empty() && at + size <= writes.staging.back().size) {
+    writes.filled = at + size;
+    return std::pair{&writes.staging.back(), at};
   }
-  made.memory = *memory;
-  vkBindBufferMemory(device.device, made.buffer, made.memory, 0);
-  void* bytes = nullptr;
-  if (const VkResult result = vkMapMemory(device.device, made.memory, 0, VK_WHOLE_SIZE, 0, &bytes);
-      result != VK_SUCCESS) {
-    vkDestroyBuffer(device.device, made.buffer, nullptr);
-    vkFreeMemory(device.device, made.memory, nullptr);
-    return std::unexpected(vulkan_text("vkMapMemory", result));
+  const auto fits = std::find_if(spare.begin(), spare.end(),
+                                 [size](const Staging& s) { return s.size >= size; });
+  if (fits != spare.end()) {
+    writes.staging.push_back(*fits);
+    spare.erase(fits);
+  } else {
+    VkDeviceSize wanted = VkDeviceSize{1} << 20;
+    while (wanted < size) wanted *= 2;
+    VkBufferCreateInfo info{VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO};
+    info.size = wanted;
+    info.usage = VK_BUFFER_USAGE_TRANSFER_SRC_BIT;
+    Staging made;
+    if (const VkResult result = vkCreateBuffer(device, &info, nullptr, &made.buffer);
+        result != VK_SUCCESS)
+      return std::unexpected(vulkan_text("vkCreateBuffer", result));
+    VkMemoryRequirements needs;
+    vkGetBufferMemoryRequirements(device, made.buffer, &needs);
+    auto memory =
+        allocate(needs, VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT);
+    if (!memory) {
+      vkDestroyBuffer(device, made.buffer, nullptr);
+      return std::unexpected(memory.error());
+    }
+    made.memory = *memory;
+    vkBindBufferMemory(device, made.buffer, made.memory, 0);
+    void* bytes = nullptr;
+    if (const VkResult result = vkMapMemory(device, made.memory, 0, VK_WHOLE_SIZE, 0, &bytes);
+        result != VK_SUCCESS) {
+      drop(made);
+      return std::unexpected(vulkan_text("vkMapMemory", result));
+    }
+    made.mapped = static_cast<std::uint8_t*>(bytes);
+    made.size = wanted;
+    writes.staging.push_back(made);
   }
-  made.mapped = static_cast<std::uint8_t*>(bytes);
-  made.size = wanted;
-  device.staging = made;
+  writes.filled = size;
+  return std::pair{&writes.staging.back(), VkDeviceSize{0}};
+}
+
+void DeviceState::drop(const Staging& staging) {
+  if (staging.buffer != VK_NULL_HANDLE) vkDestroyBuffer(device, staging.buffer, nullptr);
+  if (staging.memory != VK_NULL_HANDLE) vkFreeMemory(device, staging.memory, nullptr);
+}
+
+std::expected<void, Error> DeviceState::record_write(
+    const std::function<void(VkCommandBuffer)>& record, std::vector<std::shared_ptr<void>> used,
+    VkDeviceSize bytes) {
+  if (writes.commands == VK_NULL_HANDLE) {
+    VkCommandBufferAllocateInfo info{VK_STRUCTURE_TYPE_COMMAND_BUFFER_ALLOCATE_INFO};
+    info.commandPool = pool;
+    info.level = VK_COMMAND_BUFFER_LEVEL_PRIMARY;
+    info.commandBufferCount = 1;
+    if (const VkResult result = vkAllocateCommandBuffers(device, &info, &writes.commands);
+        result != VK_SUCCESS) {
+      writes.commands = VK_NULL_HANDLE;
+      return std::unexpected(vulkan_text("vkAllocateCommandBuffers", result));
+    }
+    VkCommandBufferBeginInfo begin{VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO};
+    begin.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
+    vkBeginCommandBuffer(writes.commands, &begin);
+  }
+  full_barrier(writes.commands);
+  record(writes.commands);
+  full_barrier(writes.commands);
+  for (auto& kept : used)
+    if (kept) writes.used.push_back(std::move(kept));
+  writes.bytes += bytes;
+  // A loop that writes without submitting holds a bounded amount.
+  if (writes.bytes > kWritesHeld) flush_writes();
   return {};
 }
 
-}  // namespace
-
-void DeviceState::drop_staging() {
-  if (staging.buffer != VK_NULL_HANDLE) vkDestroyBuffer(device, staging.buffer, nullptr);
-  if (staging.memory != VK_NULL_HANDLE) vkFreeMemory(device, staging.memory, nullptr);
-  staging = {};
+void DeviceState::flush_writes() {
+  if (writes.commands == VK_NULL_HANDLE) return;
+  vkEndCommandBuffer(writes.commands);
+  auto encoder = std::make_shared<EncoderState>();
+  encoder->device = shared_from_this();
+  encoder->commands = std::exchange(writes.commands, VK_NULL_HANDLE);
+  encoder->used = std::move(writes.used);
+  encoder->finished = true;
+  std::vector<Staging> staging = std::move(writes.staging);
+  writes = {};
+  submit(std::move(encoder), std::move(staging));
 }
 
-std::expected<void, Error> staged(const std::shared_ptr<DeviceState>& device,
-                                  std::span<const std::uint8_t> data, const char* label,
-                                  const std::function<void(VkCommandBuffer, VkBuffer)>& record) {
-  if (data.size() > DeviceState::kStagingKept) {
-    const std::optional<Buffer> own = staging_buffer(device, data, label);
-    if (!own) return {};
-    const VkBuffer handle = own->state()->buffer;
-    return device->run_now([&](VkCommandBuffer commands) { record(commands, handle); });
+void DeviceState::retire_finished() {
+  // Work already done lets go of what it kept alive, so a loop that never polls stays bounded.
+  while (!in_flight.empty() && vkGetFenceStatus(device, in_flight.front().fence) == VK_SUCCESS)
+    retire_front();
+}
+
+std::optional<Error> DeviceState::retire_front() {
+  InFlight work = std::move(in_flight.front());
+  in_flight.pop_front();
+  const VkResult result = vkWaitForFences(device, 1, &work.fence, VK_TRUE, UINT64_MAX);
+  vkDestroyFence(device, work.fence, nullptr);
+  VkDeviceSize kept = 0;
+  for (const Staging& s : spare) kept += s.size;
+  for (const Staging& s : work.staging) {
+    // A failed wait leaves the copies' state unknown: their sources are not reused.
+    if (result == VK_SUCCESS && kept + s.size <= kSpareKept) {
+      spare.push_back(s);
+      kept += s.size;
+    } else {
+      drop(s);
+    }
   }
-  if (const auto grown = grow_staging(*device, data.size()); !grown) {
-    device->report(ErrorFilter::OutOfMemory, grown.error());
-    return {};
+  if (result != VK_SUCCESS) return vulkan_text("vkWaitForFences", result);
+  return std::nullopt;
+}
+
+std::uint64_t DeviceState::submit(std::shared_ptr<EncoderState> encoder,
+                                  std::vector<Staging> staging) {
+  retire_finished();
+  VkFenceCreateInfo fence_info{VK_STRUCTURE_TYPE_FENCE_CREATE_INFO};
+  VkFence fence = VK_NULL_HANDLE;
+  if (const VkResult result = vkCreateFence(device, &fence_info, nullptr, &fence);
+      result != VK_SUCCESS) {
+    // The copies never run: their sources may go at once.
+    for (const Staging& s : staging) drop(s);
+    report(ErrorFilter::OutOfMemory, vulkan_text("vkCreateFence", result));
+    return 0;
   }
-  std::memcpy(device->staging.mapped, data.data(), data.size());
-  const VkBuffer handle = device->staging.buffer;
-  return device->run_now([&](VkCommandBuffer commands) { record(commands, handle); });
+  VkSubmitInfo info{VK_STRUCTURE_TYPE_SUBMIT_INFO};
+  info.commandBufferCount = 1;
+  info.pCommandBuffers = &encoder->commands;
+  if (const VkResult result = vkQueueSubmit(queue, 1, &info, fence); result != VK_SUCCESS) {
+    vkDestroyFence(device, fence, nullptr);
+    for (const Staging& s : staging) drop(s);
+    report(ErrorFilter::Validation, vulkan_text("vkQueueSubmit", result));
+    return 0;
+  }
+  in_flight.push_back({fence, std::move(encoder), ++submitted, std::move(staging)});
+  return submitted;
 }
 
 void DeviceState::report(ErrorFilter filter, Error error) {
@@ -215,6 +295,7 @@ std::expected<VkDeviceMemory, Error> DeviceState::allocate(VkMemoryRequirements 
 
 std::expected<void, Error> DeviceState::run_now(
     const std::function<void(VkCommandBuffer)>& record) {
+  flush_writes();
   VkCommandBufferAllocateInfo info{VK_STRUCTURE_TYPE_COMMAND_BUFFER_ALLOCATE_INFO};
   info.commandPool = pool;
   info.level = VK_COMMAND_BUFFER_LEVEL_PRIMARY;
@@ -243,9 +324,15 @@ std::expected<void, Error> DeviceState::run_now(
 DeviceState::~DeviceState() {
   if (device == VK_NULL_HANDLE) return;
   vkDeviceWaitIdle(device);
-  drop_staging();
-  for (const InFlight& work : in_flight) vkDestroyFence(device, work.fence, nullptr);
+  if (writes.commands != VK_NULL_HANDLE) vkFreeCommandBuffers(device, pool, 1, &writes.commands);
+  writes.used.clear();
+  for (const Staging& s : writes.staging) drop(s);
+  for (const InFlight& work : in_flight) {
+    vkDestroyFence(device, work.fence, nullptr);
+    for (const Staging& s : work.staging) drop(s);
+  }
   in_flight.clear();
+  for (const Staging& s : spare) drop(s);
   for (const auto& [key, pass] : render_passes) vkDestroyRenderPass(device, pass, nullptr);
   if (pool != VK_NULL_HANDLE) vkDestroyCommandPool(device, pool, nullptr);
   if (release) {
@@ -339,7 +426,7 @@ Texture Device::create_texture(const TextureDescriptor& descriptor) {
   }
   texture->memory = *memory;
   vkBindImageMemory(state_->device, texture->image, texture->memory, 0);
-  const auto moved = state_->run_now([&](VkCommandBuffer commands) {
+  const auto moved = state_->record_write([&](VkCommandBuffer commands) {
     VkImageMemoryBarrier barrier{VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER};
     barrier.oldLayout = VK_IMAGE_LAYOUT_UNDEFINED;
     barrier.newLayout = VK_IMAGE_LAYOUT_GENERAL;
@@ -352,7 +439,7 @@ Texture Device::create_texture(const TextureDescriptor& descriptor) {
                          &barrier);
     full_barrier(commands);
     clear_new_image(commands, texture->image, descriptor.format, size.layers);
-  });
+  }, {texture}, 0);
   if (!moved) state_->report(ErrorFilter::Validation, moved.error());
   return Texture(texture);
 }
@@ -394,8 +481,9 @@ Buffer Device::create_buffer(const BufferDescriptor& descriptor) {
   // Buffers mapped at creation are written whole by their maker; the others start at zero.
   if (!descriptor.mapped_at_creation) {
     const VkBuffer handle = buffer->buffer;
-    const auto zeroed = state_->run_now(
-        [&](VkCommandBuffer commands) { vkCmdFillBuffer(commands, handle, 0, VK_WHOLE_SIZE, 0); });
+    const auto zeroed = state_->record_write(
+        [&](VkCommandBuffer commands) { vkCmdFillBuffer(commands, handle, 0, VK_WHOLE_SIZE, 0); },
+        {buffer}, 0);
     if (!zeroed) state_->report(ErrorFilter::OutOfMemory, zeroed.error());
   }
   return Buffer(buffer);
@@ -657,26 +745,8 @@ void Queue::submit(const CommandBuffer& commands) {
   const auto encoder = commands.state();
   if (encoder->commands == VK_NULL_HANDLE || !encoder->finished)
     return device.report(ErrorFilter::Validation, "the command buffer cannot be submitted");
-  // Work already done lets go of what it kept alive, so a loop that never polls stays bounded.
-  while (!device.in_flight.empty() &&
-         vkGetFenceStatus(device.device, device.in_flight.front().fence) == VK_SUCCESS) {
-    vkDestroyFence(device.device, device.in_flight.front().fence, nullptr);
-    device.in_flight.pop_front();
-  }
-  VkFenceCreateInfo fence_info{VK_STRUCTURE_TYPE_FENCE_CREATE_INFO};
-  VkFence fence = VK_NULL_HANDLE;
-  if (const VkResult result = vkCreateFence(device.device, &fence_info, nullptr, &fence);
-      result != VK_SUCCESS)
-    return device.report(ErrorFilter::OutOfMemory, vulkan_text("vkCreateFence", result));
-  VkSubmitInfo submit{VK_STRUCTURE_TYPE_SUBMIT_INFO};
-  submit.commandBufferCount = 1;
-  submit.pCommandBuffers = &encoder->commands;
-  if (const VkResult result = vkQueueSubmit(device.queue, 1, &submit, fence);
-      result != VK_SUCCESS) {
-    vkDestroyFence(device.device, fence, nullptr);
-    return device.report(ErrorFilter::Validation, vulkan_text("vkQueueSubmit", result));
-  }
-  device.in_flight.push_back({fence, encoder});
+  device.flush_writes();
+  device.submit(encoder);
 }
 
 void Queue::write_texture(const Texture& texture, Origin origin,
@@ -698,9 +768,9 @@ void Queue::write_texture(const Texture& texture, Origin origin,
       data.size() < copy_span(bytes_per_row, extent.height, {extent.width, extent.height, 1}, texel))
     return fail("the rows do not fit the data");
   if (extent.width == 0 || extent.height == 0) return;
-  const auto written = staged(state_, data, "texture write", [&](VkCommandBuffer commands, VkBuffer from) {
+  const auto written = staged(state_, data, texture.state(), [&](VkCommandBuffer commands, VkBuffer from, VkDeviceSize at) {
     const VkBufferImageCopy region =
-        buffer_region(0, bytes_per_row, extent.height, format, origin, {extent.width, extent.height, 1});
+        buffer_region(at, bytes_per_row, extent.height, format, origin, {extent.width, extent.height, 1});
     vkCmdCopyBufferToImage(commands, from, target.image, VK_IMAGE_LAYOUT_GENERAL, 1, &region);
   });
   if (!written) device.report(ErrorFilter::Validation, written.error());
@@ -712,16 +782,23 @@ void Queue::write_texture(const Texture& texture, std::uint32_t layer,
   write_texture(texture, Origin{0, 0, layer}, data, bytes_per_row, extent);
 }
 
+std::uint64_t Device::submitted() const { return state_->submitted; }
+
+std::expected<void, Error> Device::wait_for(std::uint64_t submission) {
+  DeviceState& device = *state_;
+  std::optional<Error> failure;
+  while (!device.in_flight.empty() && device.in_flight.front().number <= submission)
+    if (auto failed = device.retire_front(); failed && !failure) failure = std::move(failed);
+  if (failure) return std::unexpected(*failure);
+  return {};
+}
+
 std::expected<void, Error> Device::poll_wait() {
   DeviceState& device = *state_;
   std::optional<Error> failure;
-  while (!device.in_flight.empty()) {
-    const DeviceState::InFlight work = device.in_flight.front();
-    device.in_flight.pop_front();
-    const VkResult result = vkWaitForFences(device.device, 1, &work.fence, VK_TRUE, UINT64_MAX);
-    vkDestroyFence(device.device, work.fence, nullptr);
-    if (result != VK_SUCCESS && !failure) failure = vulkan_text("vkWaitForFences", result);
-  }
+  device.flush_writes();
+  while (!device.in_flight.empty())
+    if (auto failed = device.retire_front(); failed && !failure) failure = std::move(failed);
   std::vector<PendingMap> maps = std::move(device.pending_maps);
   device.pending_maps.clear();
   for (PendingMap& map : maps) {

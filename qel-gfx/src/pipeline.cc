@@ -818,8 +818,8 @@ void Queue::write_buffer(const Buffer& buffer, std::uint64_t offset,
     return device.report(ErrorFilter::Validation,
                          "Queue::write_buffer: the write does not fit the buffer");
   if (data.empty()) return;
-  const auto written = staged(state_, data, "buffer write", [&](VkCommandBuffer commands, VkBuffer from) {
-    const VkBufferCopy region{0, offset, data.size()};
+  const auto written = staged(state_, data, buffer.state(), [&](VkCommandBuffer commands, VkBuffer from, VkDeviceSize at) {
+    const VkBufferCopy region{at, offset, data.size()};
     vkCmdCopyBuffer(commands, from, target.buffer, 1, &region);
   });
   if (!written) device.report(ErrorFilter::Validation, written.error());

@@ -68,11 +68,35 @@ struct DeviceState : std::enable_shared_from_this<DeviceState> {
   std::vector<ErrorScope> scopes;
   std::vector<PendingMap> pending_maps;
   // Submitted work not yet known finished, with what it must keep alive until then.
+  // A mapped host-visible copy source of queue writes, filled from its start.
+  struct Staging {
+    VkBuffer buffer = VK_NULL_HANDLE;
+    VkDeviceMemory memory = VK_NULL_HANDLE;
+    std::uint8_t* mapped = nullptr;
+    VkDeviceSize size = 0;
+  };
   struct InFlight {
     VkFence fence;
     std::shared_ptr<EncoderState> commands;
+    std::uint64_t number;             // of the submission, from 1
+    std::vector<Staging> staging;     // free again once the work has run
   };
   std::deque<InFlight> in_flight;
+  std::uint64_t submitted = 0;
+  // Queue writes and new resources' first commands, recorded in order and submitted ahead of
+  // the next submission or wait, with what they read and write kept alive until then.
+  struct Writes {
+    VkCommandBuffer commands = VK_NULL_HANDLE;
+    std::vector<std::shared_ptr<void>> used;
+    std::vector<Staging> staging;  // the last one is being filled
+    VkDeviceSize filled = 0;       // bytes of the last one taken
+    VkDeviceSize bytes = 0;
+  } writes;
+  // Staging buffers whose copies have run, reused by later writes; at most kSpareKept bytes.
+  std::vector<Staging> spare;
+  static constexpr VkDeviceSize kSpareKept = VkDeviceSize{64} << 20;
+  // Staged bytes past which the recorded writes are submitted without waiting for more.
+  static constexpr VkDeviceSize kWritesHeld = VkDeviceSize{64} << 20;
   std::uint32_t uniform_alignment = 256;
   Features features;
   std::function<void(ErrorFilter, const Error&)> uncaptured;
@@ -86,18 +110,25 @@ struct DeviceState : std::enable_shared_from_this<DeviceState> {
   void report(ErrorFilter filter, Error error);
   std::expected<VkDeviceMemory, Error> allocate(VkMemoryRequirements needs,
                                                 VkMemoryPropertyFlags flags);
-  // Runs one command buffer to completion at once (layout changes, uploads).
+  // Runs one command buffer to completion at once, after the recorded writes.
   std::expected<void, Error> run_now(const std::function<void(VkCommandBuffer)>& record);
-  // The host-visible copy source of queue writes, kept mapped and reused: every write waits
-  // for its copy, so the next may overwrite it. Grown to a power of two up to kStagingKept.
-  static constexpr VkDeviceSize kStagingKept = VkDeviceSize{16} << 20;
-  struct Staging {
-    VkBuffer buffer = VK_NULL_HANDLE;
-    VkDeviceMemory memory = VK_NULL_HANDLE;
-    std::uint8_t* mapped = nullptr;
-    VkDeviceSize size = 0;
-  } staging;
-  void drop_staging();
+  // Records commands among the writes, ordered by full barriers before and after them; `used`
+  // stays alive until they have run, `bytes` count toward kWritesHeld.
+  std::expected<void, Error> record_write(const std::function<void(VkCommandBuffer)>& record,
+                                          std::vector<std::shared_ptr<void>> used,
+                                          VkDeviceSize bytes);
+  // Submits the recorded writes, if any, without waiting for them.
+  void flush_writes();
+  // Submits finished commands with a fence of their own; their number, 0 when refused (and
+  // reported). The staging buffers become spare once they have run.
+  std::uint64_t submit(std::shared_ptr<EncoderState> commands, std::vector<Staging> staging = {});
+  // Lets go of the work that is known finished.
+  void retire_finished();
+  // Waits for the front of the work in flight and lets go of it.
+  std::optional<Error> retire_front();
+  // Room for `size` bytes in the writes' staging: the buffer and the offset there.
+  std::expected<std::pair<const Staging*, VkDeviceSize>, Error> stage(VkDeviceSize size);
+  void drop(const Staging& staging);
   ~DeviceState();
 };
 
@@ -204,12 +235,13 @@ struct RenderPassState {
 
 // Orders everything recorded before it before everything after.
 void full_barrier(VkCommandBuffer commands);
-// Runs a copy from a host-visible source holding the bytes (the device's kept staging buffer,
-// or a buffer of their own when larger than it keeps) to completion; the copy is recorded by
-// `record` from that source's handle. A source that cannot be made is reported.
+// Records among the device's writes a copy from the writes' staging holding the bytes; the copy
+// is recorded by `record` from that source's handle and offset and `target` is kept alive until
+// it has run. A source that cannot be made is reported.
 std::expected<void, Error> staged(const std::shared_ptr<DeviceState>& device,
-                                  std::span<const std::uint8_t> data, const char* label,
-                                  const std::function<void(VkCommandBuffer, VkBuffer)>& record);
+                                  std::span<const std::uint8_t> data,
+                                  std::shared_ptr<void> target,
+                                  const std::function<void(VkCommandBuffer, VkBuffer, VkDeviceSize)>& record);
 
 VkFormat vulkan_format(TextureFormat format);
 VkImageAspectFlags aspect_of(TextureFormat format);

@@ -126,6 +126,53 @@ TEST_F(Lavapipe, SuccessiveWritesEachLandWhole) {
   EXPECT_TRUE(read(huge, kHuge) == whole);
 }
 
+// Queue writes wait for nothing: they are held and go ahead of the next submission, each landing
+// between the submissions around it, with their target kept until they have run even when its
+// last handle is gone; writes that pile up without a submission go on their own.
+TEST_F(Lavapipe, QueueWritesGoAheadOfTheNextSubmission) {
+  const Buffer target = device_->create_buffer({"target", 8, usage::kCopySrc | usage::kCopyDst});
+  const Buffer first = device_->create_buffer({"first", 8, usage::kMapRead | usage::kCopyDst});
+  const Buffer second = device_->create_buffer({"second", 8, usage::kMapRead | usage::kCopyDst});
+  const auto copy_into = [&](const Buffer& into) {
+    CommandEncoder encoder = device_->create_command_encoder();
+    encoder.copy_buffer_to_buffer(target, 0, into, 0, 8);
+    queue_->submit(encoder.finish());
+  };
+  ASSERT_TRUE(device_->poll_wait());
+  const std::uint64_t start = device_->submitted();
+  queue_->write_buffer(target, 0, std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6, 7, 8});
+  EXPECT_EQ(device_->submitted(), start);
+  copy_into(first);
+  EXPECT_EQ(device_->submitted(), start + 2);
+  queue_->write_buffer(target, 4, std::vector<std::uint8_t>{9, 10, 11, 12});
+  copy_into(second);
+  {
+    const Texture dropped = texture(2, 2);
+    queue_->write_texture(dropped, 0, std::vector<std::uint8_t>(16, 7), 8, {2, 2, 1});
+  }
+  ASSERT_TRUE(device_->wait_for(start + 4));
+  Buffer mapped_first = first, mapped_second = second;
+  mapped_first.map_read([](std::expected<void, Error> done) { ASSERT_TRUE(done); });
+  mapped_second.map_read([](std::expected<void, Error> done) { ASSERT_TRUE(done); });
+  ASSERT_TRUE(device_->poll_wait());
+  EXPECT_EQ(device_->submitted(), start + 5);
+  const auto seen_first = mapped_first.mapped_range();
+  const auto seen_second = mapped_second.mapped_range();
+  ASSERT_TRUE(seen_first && seen_second);
+  EXPECT_EQ(std::vector<std::uint8_t>(seen_first->begin(), seen_first->end()),
+            (std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6, 7, 8}));
+  EXPECT_EQ(std::vector<std::uint8_t>(seen_second->begin(), seen_second->end()),
+            (std::vector<std::uint8_t>{1, 2, 3, 4, 9, 10, 11, 12}));
+
+  constexpr std::uint64_t kPiece = 8 << 20;
+  const Buffer big = device_->create_buffer({"big", kPiece, usage::kCopyDst});
+  const std::vector<std::uint8_t> piece(kPiece, 1);
+  const std::uint64_t before = device_->submitted();
+  for (int k = 0; k < 10; k++) queue_->write_buffer(big, 0, piece);
+  EXPECT_EQ(device_->submitted(), before + 1);
+  ASSERT_TRUE(device_->poll_wait());
+}
+
 // An encoder's write lands at its place among the commands: a copy recorded before it sees the
 // bytes before, one after it sees them; a write that does not fit is refused and changes nothing.
 TEST_F(Lavapipe, EncoderWritesLandInCommandOrder) {

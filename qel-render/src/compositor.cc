@@ -29,15 +29,16 @@ BindGroupLayout texture_layout(Device& device) {
 }
 
 RenderPipeline pipeline(Device& device, const BindGroupLayout& quad, const BindGroupLayout& texture,
-                        TextureFormat format) {
+                        TextureFormat format, bool blended) {
   const BindGroupLayout groups[] = {quad, texture};
   const PipelineLayout layout = device.create_pipeline_layout("compositor", groups);
   const ShaderModule vertex = device.create_shader_module("composite.vert", composite_vert);
   const ShaderModule fragment = device.create_shader_module("composite.frag", composite_frag);
   // Premultiplied alpha, the same for colour and alpha.
   const BlendComponent blend{BlendFactor::One, BlendFactor::OneMinusSrcAlpha};
-  return device.create_render_pipeline({"compositor", layout, vertex, "vs_quad", fragment,
-                                        "fs_quad", {{format, BlendState{blend, blend}}}});
+  return device.create_render_pipeline(
+      {"compositor", layout, vertex, "vs_quad", fragment, "fs_quad",
+       {{format, blended ? std::optional(BlendState{blend, blend}) : std::nullopt}}});
 }
 
 Sampler sampler(Device& device, FilterMode mode) {
@@ -125,7 +126,8 @@ Compositor::Compositor(Device device, Queue queue, TextureFormat format)
       queue_(std::move(queue)),
       quad_layout_(quad_layout(device_)),
       texture_layout_(texture_layout(device_)),
-      pipeline_(pipeline(device_, quad_layout_, texture_layout_, format)),
+      pipeline_(pipeline(device_, quad_layout_, texture_layout_, format, true)),
+      covering_(pipeline(device_, quad_layout_, texture_layout_, format, false)),
       samplers_{sampler(device_, FilterMode::Nearest), sampler(device_, FilterMode::Linear)},
       stride_(stride_for(device_.uniform_offset_alignment())),
       uniforms_(make_uniforms(4)),
@@ -202,8 +204,13 @@ void Compositor::draw_targets(CommandEncoder& encoder, std::span<const QuadTarge
       clear->b = encode_srgb(clear->b);
     }
     RenderPass pass = encoder.begin_render_pass("compositor", target.view, clear);
-    pass.set_pipeline(pipeline_);
+    const RenderPipeline* bound = nullptr;
     for (std::size_t q = 0; q < target.quads.size(); q++, i++) {
+      // A whole-alpha quad at full opacity gives its own colour: blending it reads the target
+      // for nothing.
+      const Quad& quad = target.quads[q];
+      const RenderPipeline* wanted = quad.opaque && quad.opacity == 1 ? &covering_ : &pipeline_;
+      if (wanted != bound) pass.set_pipeline(*(bound = wanted));
       const std::uint32_t offset = static_cast<std::uint32_t>(i * stride_);
       pass.set_bind_group(0, uniform_group_, std::span(&offset, 1));
       pass.set_bind_group(1, cache_[i].group);

@@ -440,7 +440,7 @@ class CommandEncoder {
                              const Buffer& destination, std::uint64_t destination_offset,
                              std::uint64_t size);
   // Bytes written into the buffer at this point of the commands, carried in the commands
-  // themselves: no staging and no wait, unlike the queue's write. Offset and size in multiples
+  // themselves: no staging, unlike the queue's write. Offset and size in multiples
   // of 4, at most 65,536 bytes, into a buffer with the copy-destination usage.
   void write_buffer(const Buffer& buffer, std::uint64_t offset, std::span<const std::uint8_t> data);
   // A pass that only clears the texture's every layer to the colour.
@@ -454,7 +454,7 @@ class CommandEncoder {
 };
 
 // A write that does not fit its resource is reported under its name ("Queue::write_buffer:
-// ...") and changes nothing.
+// ...") and changes nothing. Writes wait for nothing: they go ahead of the next submission.
 class Queue {
  public:
   void submit(const CommandBuffer& commands);
@@ -502,6 +502,11 @@ class Device {
   void report(ErrorFilter filter, Error error);
   // Waits until every submitted command has run, then completes pending maps.
   std::expected<void, Error> poll_wait();
+  // The number of the last submission (queue writes count when they go ahead of one), from 1;
+  // 0 before any.
+  std::uint64_t submitted() const;
+  // Waits until the submissions up to that number have run; pending maps wait for poll_wait.
+  std::expected<void, Error> wait_for(std::uint64_t submission);
   const Limits& limits() const;
   const Features& features() const;
   const std::string& label() const;

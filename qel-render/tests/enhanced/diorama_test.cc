@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -485,6 +486,56 @@ TEST_F(DioramaTest, TheTwoEyesSeeTheFieldWithParallaxAndNoHoles) {
   }
   EXPECT_GT(covered, 3000u);
   EXPECT_EQ(holes, 0u);
+}
+
+// The targets already hold what the same build, eyes and table would draw: a frame that changes
+// none of them reuses them, with the pictures a fresh drawing gives; each change in turn draws
+// again, once.
+TEST_F(DioramaTest, AnUnchangedViewReusesTheDrawnPictures) {
+  Diorama d;
+  const std::vector<DioramaEye> eyes{eye_at({-0.032f, 0, 0}, 0, 0.6f, 96),
+                                     eye_at({0.032f, 0, 0}, 0, 0.6f, 96)};
+  ASSERT_TRUE(present(d, eyes, 0));
+  ASSERT_EQ(d.drawings(), 1u);
+  const Picture left = eye_picture(d, 0), right = eye_picture(d, 1);
+  const Picture pane = read_picture(gpu(), d.pane()->texture());
+  ASSERT_TRUE(present(d, eyes, 0.011));
+  EXPECT_EQ(d.drawings(), 1u);
+  EXPECT_TRUE(same_picture("reused left", eye_picture(d, 0), left));
+  EXPECT_TRUE(same_picture("reused right", eye_picture(d, 1), right));
+  EXPECT_TRUE(same_picture("reused pane", read_picture(gpu(), d.pane()->texture()), pane));
+  Diorama fresh;
+  ASSERT_TRUE(present(fresh, eyes, 0.011));
+  EXPECT_TRUE(same_picture("fresh left", eye_picture(fresh, 0), left));
+  EXPECT_TRUE(same_picture("fresh right", eye_picture(fresh, 1), right));
+
+  struct Step {
+    const char* name;
+    std::function<void(std::vector<DioramaEye>&, Table&)> change;
+  };
+  const Step steps[] = {
+      {"an eye moved", [](std::vector<DioramaEye>& e, Table&) { e[1].view[12] += 0.01f; }},
+      {"an eye's size", [](std::vector<DioramaEye>& e, Table&) { e[0].width = e[0].height = 80; }},
+      {"the table lower", [](std::vector<DioramaEye>&, Table& t) { t.height -= 0.02f; }},
+      {"a new frame", [this](std::vector<DioramaEye>&, Table&) {
+         show(diorama_frames::field(), 7);
+       }},
+  };
+  double now = 0.011;
+  std::uint64_t drawings = d.drawings();
+  std::vector<DioramaEye> changed = eyes;
+  Table table = kTable;
+  for (const Step& s : steps) {
+    s.change(changed, table);
+    ASSERT_TRUE(present(d, changed, now += 0.011, true, table)) << s.name;
+    EXPECT_EQ(d.drawings(), ++drawings) << s.name;
+    ASSERT_TRUE(present(d, changed, now += 0.011, true, table)) << s.name;
+    EXPECT_EQ(d.drawings(), drawings) << s.name << " again";
+  }
+  // A reset starts the count again and draws the kept targets anew.
+  d.reset();
+  ASSERT_TRUE(present(d, eyes, now += 0.011));
+  EXPECT_EQ(d.drawings(), 1u) << "after a reset";
 }
 
 TEST_F(DioramaTest, EasingOutFreezesTheLastBuild) {

@@ -172,6 +172,8 @@ class XrSession {
   XrSessionState state_ = XR_SESSION_STATE_IDLE;
   bool running_ = false;
   bool exit_requested_ = false;
+  // The submission that drew the last eyes: the next frame's wait lets one frame run ahead.
+  std::uint64_t eyes_submitted_ = 0;
 
   void drop_passthrough();
 };

@@ -176,6 +176,11 @@ std::expected<void, XrError> XrSession::render_eyes(const EyeDrawing& draw) {
   submit(*gpu_, encoder, image, 0, frame_->ops);
   if (auto released = release(*eyes_, *index, 0, frame_->ops); !released) return released;
   frame_->eyes_rendered = true;
+  // The GPU works on these eyes while the next frame is made, once the last ones are done.
+  const std::uint64_t drawn = gpu_->device.submitted();
+  if (auto done = gpu_->device.wait_for(eyes_submitted_); !done)
+    return std::unexpected(XrError{done.error(), std::nullopt, "eye render"});
+  eyes_submitted_ = drawn;
   return {};
 }
 

@@ -227,7 +227,8 @@ XrSession::XrSession(XrSession&& o) noexcept
       blend_mode_(o.blend_mode_),
       state_(o.state_),
       running_(o.running_),
-      exit_requested_(o.exit_requested_) {
+      exit_requested_(o.exit_requested_),
+      eyes_submitted_(o.eyes_submitted_) {
   o.eyes_.reset();
   o.panel_.reset();
   o.input_.reset();

@@ -201,13 +201,20 @@ std::optional<float> Diorama::present(qel_gfx::Device& device, qel_gfx::Queue& q
   if (!targets_->built) return std::nullopt;
   const Built& built = *targets_->built;
 
-  size_targets(device, trace, eyes);
+  const bool made = size_targets(device, trace, eyes);
   const Mat4 room_from_table = table.room_from_table(anchor);
-  write_uniforms(encoder, trace, eyes, room_from_table);
-  targets_->replay.start(queue, built.snapshot, built.ops);
-  for (const Target& t : targets_->eyes) clear_target(encoder, t);
-  if (targets_->pane) clear_target(encoder, *targets_->pane);
-  draw(device, encoder, trace);
+  // The same build seen by the same eyes from the same table: the pictures already hold it.
+  Drawn next{stats_.builds, {eyes.begin(), eyes.end()}, room_from_table, trace.scale,
+             trace.options.fidelity};
+  if (made || drawn_ != next) {
+    write_uniforms(encoder, trace, eyes, room_from_table);
+    targets_->replay.start(queue, built.snapshot, built.ops);
+    for (const Target& t : targets_->eyes) clear_target(encoder, t);
+    if (targets_->pane) clear_target(encoder, *targets_->pane);
+    draw(device, encoder, trace);
+    drawn_ = std::move(next);
+    drawings_++;
+  }
 
   space_ = DioramaSpace::of(built.camera, multiply(room_from_table, built.placed.table_from_world),
                             room_from_table, table, anchor, float(built.area.w),
@@ -252,7 +259,7 @@ void Diorama::rebuild(qel_gfx::Device& device, qel_gfx::Queue& queue, const Trac
   targets_->built = std::move(b);
 }
 
-void Diorama::size_targets(qel_gfx::Device& device, const TraceRenderer& trace,
+bool Diorama::size_targets(qel_gfx::Device& device, const TraceRenderer& trace,
                            std::span<const DioramaEye> eyes) {
   Targets& t = *targets_;
   const std::vector<Size> sizes = eye_sizes(eyes);
@@ -265,12 +272,14 @@ void Diorama::size_targets(qel_gfx::Device& device, const TraceRenderer& trace,
   const VramRect& area = t.built->area;
   const std::uint32_t w = std::uint32_t{area.w} * trace.scale,
                       h = std::uint32_t{area.h} * trace.scale;
-  if (!t.pane || !sized(*t.pane, w, h))
+  const bool pane = !t.pane || !sized(*t.pane, w, h);
+  if (pane)
     t.pane = Target::create(device, trace.pipelines.layout(), t.replay.texture, t.capture, w, h);
+  return !same || pane;
 }
 
-// The uniforms ride in the frame's commands: a queue write would submit and wait on its own,
-// several times a frame.
+// The uniforms ride in the frame's commands: a queue write would stage each of them in a buffer
+// of its own.
 void Diorama::write_uniforms(qel_gfx::CommandEncoder& encoder, const TraceRenderer& trace,
                              std::span<const DioramaEye> eyes, const Mat4& room_from_table) {
   const Targets& t = *targets_;

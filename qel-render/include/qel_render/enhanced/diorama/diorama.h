@@ -67,6 +67,8 @@ class Diorama final : public view::Diorama {
   DioramaStats stats() const override { return stats_; }
 
   float flat_weight() const { return weight_; }
+  // Times the targets were drawn, for telling a drawing from a reuse.
+  std::uint64_t drawings() const { return drawings_; }
   std::uint32_t held() const { return hold_; }
   const std::optional<Targets>& targets() const { return targets_; }
   const Placement& placement() const { return placement_; }
@@ -75,14 +77,27 @@ class Diorama final : public view::Diorama {
   void rebuild(qel_gfx::Device& device, qel_gfx::Queue& queue, const TraceRenderer& trace,
                const view::DioramaPicture& picture, const qel_gpu::trace::Camera& camera,
                const Placed& placed, bool room);
-  void size_targets(qel_gfx::Device& device, const TraceRenderer& trace,
+  // Whether any target was made anew.
+  bool size_targets(qel_gfx::Device& device, const TraceRenderer& trace,
                     std::span<const DioramaEye> eyes);
   void write_uniforms(qel_gfx::CommandEncoder& encoder, const TraceRenderer& trace,
                       std::span<const DioramaEye> eyes, const Mat4& room_from_table);
   void draw(qel_gfx::Device& device, qel_gfx::CommandEncoder& encoder, TraceRenderer& trace);
 
+  // What the targets were last drawn from: they are drawn again only when any of it changes.
+  struct Drawn {
+    std::uint32_t build = 0;
+    std::vector<DioramaEye> eyes;
+    Mat4 room_from_table{};
+    std::uint32_t scale = 0;
+    Fidelity fidelity;
+    bool operator==(const Drawn&) const = default;
+  };
+
   std::optional<double> last_ease_;
   std::optional<Targets> targets_;
+  std::optional<Drawn> drawn_;
+  std::uint64_t drawings_ = 0;
   std::optional<DioramaSpace> space_;
   DioramaStats stats_;
   Placement placement_;

@@ -112,6 +112,7 @@ struct DioramaEye {
   Mat4 view = kIdentity4;               // eye from room
   Mat4 projection = kIdentity4;         // clip from eye
   std::uint32_t width = 0, height = 0;  // 0 counts as 1
+  bool operator==(const DioramaEye&) const = default;
 };
 
 // One eye's (or the pane's) render target.
