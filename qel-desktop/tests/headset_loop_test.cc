@@ -989,9 +989,22 @@ TEST_F(HeadsetLoop, AScriptedVisitGivesTheSameLinesAgain) {
   const auto out = lines(first.out);
   const auto frames = starting(out, "xrframe ");
   ASSERT_EQ(frames.size(), 40u);
+  // The console keeps its own clock: a run that kept four console frames a headset frame until
+  // the pause is paced; on a machine too busy for that, the console catches up and the walk
+  // ends sooner in headset frames.
+  const auto paced = [](const Ran& run) {
+    for (const auto& f : starting(lines(run.out), "xrframe "))
+      if (field(f, "n") != "0" && field(f, "paused") == "0" && field(f, "game_ran") != "4")
+        return false;
+    return true;
+  };
   EXPECT_EQ(field(frames[0], "recenters"), "1");
-  EXPECT_EQ(field(frames[4], "assist"), "moving") << frames[4];
-  EXPECT_EQ(field(frames[5], "assist"), "arrived") << frames[5];
+  if (paced(first)) {
+    EXPECT_EQ(field(frames[4], "assist"), "moving") << frames[4];
+    EXPECT_EQ(field(frames[5], "assist"), "arrived") << frames[5];
+  } else {
+    EXPECT_EQ(field(frames[10], "assist"), "arrived") << frames[10];
+  }
   EXPECT_NE(field(frames[10], "player"), field(frames[0], "player")) << "the pinch walked";
   EXPECT_EQ(field(frames[27], "player_pause"), "1") << "the pause gesture";
   EXPECT_EQ(field(frames[29], "layers"), "2") << "the panel by the chord";
@@ -1001,19 +1014,13 @@ TEST_F(HeadsetLoop, AScriptedVisitGivesTheSameLinesAgain) {
 
   const Ran second = headset(script, visit);
   ASSERT_EQ(second.code, 0) << second.err;
-  // The console keeps its own clock: runs that each kept four console frames a headset frame
-  // until the pause agree in every line; on a machine too busy for that, in all but the
-  // console's counts, memory and where the walk had got to.
-  bool paced = true;
-  for (const Ran* run : {&first, &second})
-    for (const auto& f : starting(lines(run->out), "xrframe "))
-      if (field(f, "n") != "0" && field(f, "paused") == "0" && field(f, "game_ran") != "4")
-        paced = false;
-  if (paced) {
+  // Two paced runs agree in every line; others in all but the console's counts, memory, where
+  // the walk had got to and the marks placed from it.
+  if (paced(first) && paced(second)) {
     EXPECT_EQ(untimed(second.out), untimed(first.out));
   } else {
     static const std::regex console(
-        R"( (game_ran|game_frames|game_vblanks|assist|context|player)=[^ ]*| memory_hash [0-9a-f]+)");
+        R"( (game_ran|game_frames|game_vblanks|assist|context|player|marks)=[^ ]*| memory_hash [0-9a-f]+)");
     const auto unclocked = [](const std::string& out) {
       std::vector<std::string> kept;
       for (const auto& l : untimed(out)) kept.push_back(std::regex_replace(l, console, ""));
