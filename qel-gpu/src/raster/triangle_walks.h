@@ -937,27 +937,52 @@ __attribute__((target("avx2"))) inline __m256i halves(std::uint32_t value) {
   return _mm256_set1_epi16(static_cast<std::int16_t>(value));
 }
 
+// A value the compiler cannot see through: a constant made once before a loop stays made
+// (kept in a register or read from the stack) instead of being rebuilt from an immediate at
+// each use, three instructions each.
+__attribute__((target("avx2"))) inline __m256i opaque(__m256i value) {
+  asm("" : "+x"(value));
+  return value;
+}
+
 // An indexed texel's index carries the shift of its bits in the word (0 or 8 for 8-bit, 0, 4,
 // 8 or 12 for 4-bit) from this bit on, above every video memory index.
 constexpr int kByteShiftAt = 20;
 constexpr std::uint32_t kIndexBits = (1u << kByteShiftAt) - 1;
+
+// The masks of the texel indices for a walk of kDepth, made once a primitive (see `opaque`).
+template <int kDepth>
+struct IndexMasks {
+  static constexpr int kPerWordBits = kDepth == 2 ? 1 : 2;  // log2 of the texels a word
+  __m256i in_word;  // a texel's place in its word
+  __m256i column;
+  __m256i row;
+  __m256i index;
+};
+
+template <int kDepth>
+__attribute__((target("avx2"))) inline IndexMasks<kDepth> index_masks() {
+  return {opaque(all((1u << IndexMasks<kDepth>::kPerWordBits) - 1)), opaque(all(kVramWidth - 1)),
+          opaque(all(kVramHeight - 1)), opaque(all(kIndexBits))};
+}
 
 // A texel's video memory column from its (windowed) u and the page: an 8-bit texel's word is
 // half u along, a 4-bit one's a quarter, with the texel's shift above the index. Unwindowed
 // coordinates carry the page in their integer bits already, times the texels a word, so that
 // the division leaves it once.
 template <int kDepth>
-__attribute__((target("avx2"))) inline __m256i texel_column(__m256i tu, std::uint32_t page_x) {
+__attribute__((target("avx2"))) inline __m256i texel_column(__m256i tu, std::uint32_t page_x,
+                                                            const IndexMasks<kDepth>& m) {
   if constexpr (kDepth < 3) {
-    constexpr int kPerWordBits = kDepth == 2 ? 1 : 2;  // log2 of the texels a word
-    const __m256i shift = _mm256_slli_epi32(_mm256_and_si256(tu, all((1u << kPerWordBits) - 1)),
-                                            kByteShiftAt + 4 - kPerWordBits);
+    constexpr int kPerWordBits = IndexMasks<kDepth>::kPerWordBits;
+    const __m256i shift =
+        _mm256_slli_epi32(_mm256_and_si256(tu, m.in_word), kByteShiftAt + 4 - kPerWordBits);
     return _mm256_or_si256(
         _mm256_and_si256(_mm256_add_epi32(_mm256_srli_epi32(tu, kPerWordBits), all(page_x)),
-                         all(kVramWidth - 1)),
+                         m.column),
         shift);
   } else {
-    return _mm256_and_si256(_mm256_add_epi32(tu, all(page_x)), all(kVramWidth - 1));
+    return _mm256_and_si256(_mm256_add_epi32(tu, all(page_x)), m.column);
   }
 }
 
@@ -965,7 +990,8 @@ __attribute__((target("avx2"))) inline __m256i texel_column(__m256i tu, std::uin
 // coordinates the lanes hold.
 template <int kDepth, bool kWindowed>
 __attribute__((target("avx2"))) inline __m256i texel_index(__m256i u_a, __m256i u_b, __m256i v_a,
-                                                           __m256i v_b, const pixel::Texture& t) {
+                                                           __m256i v_b, const pixel::Texture& t,
+                                                           const IndexMasks<kDepth>& m) {
   // integer(u) is the lane's bits 46..63, the high word's bits 14..31.
   __m256i tu = _mm256_srli_epi32(high_words(u_a, u_b), kFraction - 32);
   __m256i tv = _mm256_srli_epi32(high_words(v_a, v_b), kFraction - 32);
@@ -974,8 +1000,8 @@ __attribute__((target("avx2"))) inline __m256i texel_index(__m256i u_a, __m256i 
     tv = _mm256_add_epi32(_mm256_or_si256(_mm256_and_si256(tv, all(t.and_v)), all(t.or_v)),
                           all(t.page_y));
   }
-  return _mm256_or_si256(_mm256_slli_epi32(_mm256_and_si256(tv, all(kVramHeight - 1)), 10),
-                         texel_column<kDepth>(tu, kWindowed ? t.page_x : 0));
+  return _mm256_or_si256(_mm256_slli_epi32(_mm256_and_si256(tv, m.row), 10),
+                         texel_column<kDepth>(tu, kWindowed ? t.page_x : 0, m));
 }
 
 // Whether a texel index of the lanes lies among the sixteen pixels from index `here` on.
@@ -1010,8 +1036,9 @@ __attribute__((target("avx2"))) inline __m256i among_sixteen(__m256i at, __m256i
 
 // The byte of each 8-bit texel's word that holds it, as an index of video memory's bytes: the
 // word's index doubled, plus one for the high byte (a little-endian host).
-[[gnu::always_inline]] __attribute__((target("avx2"))) inline __m256i texel8_bytes(__m256i at) {
-  return _mm256_or_si256(_mm256_slli_epi32(_mm256_and_si256(at, all(kIndexBits)), 1),
+[[gnu::always_inline]] __attribute__((target("avx2"))) inline __m256i texel8_bytes(
+    __m256i at, const IndexMasks<2>& m) {
+  return _mm256_or_si256(_mm256_slli_epi32(_mm256_and_si256(at, m.index), 1),
                          _mm256_srli_epi32(at, kByteShiftAt + 3));
 }
 
@@ -1040,11 +1067,11 @@ __attribute__((target("avx2"))) inline __m256i among_sixteen(__m256i at, __m256i
 // by one, then the texels cut from them and looked up in the palette, whose low and high bytes
 // `low` and `high` hold in each 128-bit half, in vector lanes.
 [[gnu::always_inline]] __attribute__((target("avx2"))) inline __m256i palette_texels(
-    const std::uint16_t* vram, __m256i first, __m256i second, __m256i low, __m256i high) {
+    const std::uint16_t* vram, __m256i first, __m256i second, __m256i low, __m256i high,
+    const IndexMasks<1>& m) {
   alignas(32) std::uint32_t index[16];
-  _mm256_store_si256(reinterpret_cast<__m256i*>(index), _mm256_and_si256(first, all(kIndexBits)));
-  _mm256_store_si256(reinterpret_cast<__m256i*>(index + 8),
-                     _mm256_and_si256(second, all(kIndexBits)));
+  _mm256_store_si256(reinterpret_cast<__m256i*>(index), _mm256_and_si256(first, m.index));
+  _mm256_store_si256(reinterpret_cast<__m256i*>(index + 8), _mm256_and_si256(second, m.index));
   const __m256i words = sixteen_texels(vram, index);
   // Each texel's lane: its palette index in the low byte, the high byte one that shuffles to 0.
   const __m256i lookup = _mm256_or_si256(
@@ -1079,15 +1106,29 @@ struct Modulation {
   __m256i red;    // m
   __m256i green;  // m << 7
   __m256i blue;   // m << 2
+  // The masks, made once a primitive (see `opaque`).
+  __m256i red_bits;
+  __m256i green_bits;
+  __m256i blue_bits;
+  __m256i five_bits;
+  __m256i blue_limit;
+  __m256i blue_top;
 };
+
+__attribute__((target("avx2"))) inline Modulation modulation_of(std::uint32_t r, std::uint32_t g,
+                                                                std::uint32_t b) {
+  return {halves(r & 255),          halves((g & 255) << 7),   halves((b & 255) << 2),
+          opaque(halves(0x1F)),     opaque(halves(0x3E0)),    opaque(halves(0x7C00)),
+          opaque(halves(0x1F1F)),   opaque(halves(255)),      opaque(halves(0xF8))};
+}
 
 template <bool kDither>
 __attribute__((target("avx2"))) inline __m256i modulated_colour(__m256i texel, const Modulation& m,
                                                                 __m256i d) {
   __m256i r =
-      _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_and_si256(texel, halves(0x1F)), m.red), 4);
-  __m256i g = _mm256_mulhi_epu16(_mm256_and_si256(texel, halves(0x3E0)), m.green);
-  __m256i b = _mm256_mulhi_epu16(_mm256_and_si256(texel, halves(0x7C00)), m.blue);
+      _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_and_si256(texel, m.red_bits), m.red), 4);
+  __m256i g = _mm256_mulhi_epu16(_mm256_and_si256(texel, m.green_bits), m.green);
+  __m256i b = _mm256_mulhi_epu16(_mm256_and_si256(texel, m.blue_bits), m.blue);
   if constexpr (kDither) {
     r = _mm256_add_epi16(r, d);
     g = _mm256_add_epi16(g, d);
@@ -1097,14 +1138,14 @@ __attribute__((target("avx2"))) inline __m256i modulated_colour(__m256i texel, c
   // its eight pixels, then the green ones); the bytes are cut to five bits, paired by pixel and
   // joined as red + 32 * green.
   const __m256i bytes =
-      _mm256_and_si256(_mm256_srli_epi16(_mm256_packus_epi16(r, g), 3), halves(0x1F1F));
+      _mm256_and_si256(_mm256_srli_epi16(_mm256_packus_epi16(r, g), 3), m.five_bits);
   const __m256i by_pixel = _mm256_shuffle_epi8(
       bytes, _mm256_setr_epi8(0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15, 0, 8, 1, 9, 2,
                               10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15));
   const __m256i red_green = _mm256_maddubs_epi16(by_pixel, halves(0x2001));
   return _mm256_or_si256(
       red_green,
-      _mm256_slli_epi16(_mm256_and_si256(_mm256_min_epi16(b, halves(255)), halves(0xF8)), 7));
+      _mm256_slli_epi16(_mm256_and_si256(_mm256_min_epi16(b, m.blue_limit), m.blue_top), 7));
 }
 
 // Whether none of the first `lanes` pixels of a row reads a texel on video memory row `y`: the
@@ -1131,14 +1172,7 @@ __attribute__((target("avx2"))) inline __m256i modulated_colour(__m256i texel, c
 // Colour f blended over pixel b, sixteen 15-bit lanes.
 template <int kBlend>
 __attribute__((target("avx2"))) inline __m256i blend_sixteen(__m256i b, __m256i f) {
-  using Lanes = std::uint16_t __attribute__((vector_size(16)));
-  const auto eight = [](__m128i back, __m128i front) {
-    return reinterpret_cast<__m128i>(pixel::blend_lanes<kBlend, Lanes>(
-        reinterpret_cast<Lanes>(back), reinterpret_cast<Lanes>(front)));
-  };
-  return _mm256_setr_m128i(
-      eight(_mm256_castsi256_si128(b), _mm256_castsi256_si128(f)),
-      eight(_mm256_extracti128_si256(b, 1), _mm256_extracti128_si256(f, 1)));
+  return pixel::blend_sixteen_lanes<kBlend>(b, f);
 }
 
 // The indices of the next eight pixels' texels, and their coordinates stepped past them; on a
@@ -1146,14 +1180,14 @@ __attribute__((target("avx2"))) inline __m256i blend_sixteen(__m256i b, __m256i 
 template <int kDepth, bool kWindowed, bool kLevel>
 [[gnu::always_inline]] __attribute__((target("avx2"))) inline __m256i next_eight(
     __m256i& u_a, __m256i& u_b, __m256i& v_a, __m256i& v_b, __m256i u_step, __m256i v_step,
-    __m256i level_row, const pixel::Texture& t) {
+    __m256i level_row, const pixel::Texture& t, const IndexMasks<kDepth>& m) {
   __m256i at;
   if constexpr (kLevel) {
     at = _mm256_or_si256(
         level_row,
-        texel_column<kDepth>(_mm256_srli_epi32(high_words(u_a, u_b), kFraction - 32), 0));
+        texel_column<kDepth>(_mm256_srli_epi32(high_words(u_a, u_b), kFraction - 32), 0, m));
   } else {
-    at = texel_index<kDepth, kWindowed>(u_a, u_b, v_a, v_b, t);
+    at = texel_index<kDepth, kWindowed>(u_a, u_b, v_a, v_b, t, m);
     v_a = _mm256_add_epi64(v_a, v_step);
     v_b = _mm256_add_epi64(v_b, v_step);
   }
@@ -1199,10 +1233,10 @@ __attribute__((target("avx2"))) void wide_direct_walk(std::uint16_t* vram, const
         _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<__m128i*>(bytes[1])));
   }
   const std::uint64_t page_v = kWindowed ? 0 : std::uint64_t{t.page_y} << kFraction;
-  const Modulation modulation{halves(s.r & 255), halves((s.g & 255) << 7),
-                              halves((s.b & 255) << 2)};
-  const __m256i top = halves(0x8000);
+  const Modulation modulation = modulation_of(s.r, s.g, s.b);
+  const __m256i top = opaque(halves(0x8000));
   const __m256i written = halves(s.mask_or);
+  const IndexMasks<kDepth> masks = index_masks<kDepth>();
   const __m256i lane = _mm256_setr_epi16(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16);
   // Each row's texels on one texel row, at most one a pixel.
   const std::uint64_t one_texel = std::uint64_t{1} << kFraction;
@@ -1215,12 +1249,20 @@ __attribute__((target("avx2"))) void wide_direct_walk(std::uint16_t* vram, const
     const std::int32_t count = right - left + 1;
     const std::int32_t start = y * kVramWidth + left;
     std::uint16_t* const p = vram + start;
+    // Empty and short rows (many, under small or thin triangles) take no lanes.
+    if (count < kWideDirectLeast) {
+      if (count > 0) {
+        textured_span<kDepth, kWindowed, kModulated, false, kBlend, kDither, kMaskTest, false>(
+            p, left, right, y, s, gradients);
+      }
+      gradients[kU].row += gradients[kU].dy;
+      gradients[kV].row += gradients[kV].dy;
+      continue;
+    }
     // A last part-sixteen reads and writes back the pixels past the row's end as they were,
     // unless they would pass the end of video memory.
     const std::int32_t end =
-        count < kWideDirectLeast ? 0
-        : start + count + 15 < std::int32_t{kVramPixels} ? count
-                                                         : count - count % 16;
+        start + count + 15 < std::int32_t{kVramPixels} ? count : count - count % 16;
     const std::int64_t from_x0 = left - s.x0;
     const auto u0 = static_cast<std::int64_t>(gradients[kU].at(from_x0) + page_u);
     const auto v0 = static_cast<std::int64_t>(gradients[kV].at(from_x0) + page_v);
@@ -1237,14 +1279,16 @@ __attribute__((target("avx2"))) void wide_direct_walk(std::uint16_t* vram, const
     std::int32_t i = 0;
     for (; i < end; i += 16) {
       const __m256i first =
-          next_eight<kDepth, kWindowed, kLevel>(u_a, u_b, v_a, v_b, u_step, v_step, level_row, t);
+          next_eight<kDepth, kWindowed, kLevel>(u_a, u_b, v_a, v_b, u_step, v_step, level_row, t,
+                                                masks);
       const __m256i second =
-          next_eight<kDepth, kWindowed, kLevel>(u_a, u_b, v_a, v_b, u_step, v_step, level_row, t);
+          next_eight<kDepth, kWindowed, kLevel>(u_a, u_b, v_a, v_b, u_step, v_step, level_row, t,
+                                                masks);
       if (!apart) {
         const __m256i here = all(static_cast<std::uint32_t>(start + i));
         const __m256i among =
-            _mm256_or_si256(among_sixteen(_mm256_and_si256(first, all(kIndexBits)), here),
-                            among_sixteen(_mm256_and_si256(second, all(kIndexBits)), here));
+            _mm256_or_si256(among_sixteen(_mm256_and_si256(first, masks.index), here),
+                            among_sixteen(_mm256_and_si256(second, masks.index), here));
         if (!_mm256_testz_si256(among, among)) {
           textured_span<kDepth, kWindowed, kModulated, false, kBlend, kDither, kMaskTest, false>(
               p + i, left + i, std::min(left + i + 15, right), y, s, gradients);
@@ -1261,13 +1305,18 @@ __attribute__((target("avx2"))) void wide_direct_walk(std::uint16_t* vram, const
       const auto at_last = static_cast<std::uint32_t>(_mm256_extract_epi32(second, 7));
       const std::uint32_t from = std::min(at_first, at_last);
       if constexpr (kDepth == 1) {
-        texel = palette_texels(vram, first, second, palette_low, palette_high);
+        texel = palette_texels(vram, first, second, palette_low, palette_high, masks);
       } else if constexpr (kDepth == 2) {
-        _mm256_store_si256(reinterpret_cast<__m256i*>(index), texel8_bytes(first));
-        _mm256_store_si256(reinterpret_cast<__m256i*>(index + 8), texel8_bytes(second));
+        // A row's last eight or fewer pixels read no texels past them (their lanes keep what
+        // they cover whatever the texel).
         const auto* bytes = reinterpret_cast<const std::uint8_t*>(vram);
-        texel = _mm256_setr_m128i(eight_texels8(bytes, s.clut, index),
-                                  eight_texels8(bytes, s.clut, index + 8));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(index), texel8_bytes(first, masks));
+        __m128i past_eight = _mm_setzero_si128();
+        if (count - i > 8) {
+          _mm256_store_si256(reinterpret_cast<__m256i*>(index + 8), texel8_bytes(second, masks));
+          past_eight = eight_texels8(bytes, s.clut, index + 8);
+        }
+        texel = _mm256_setr_m128i(eight_texels8(bytes, s.clut, index), past_eight);
       } else if (along_row && std::max(at_first, at_last) - from < 16 &&
                  from + 16 <= kVramPixels) {
         texel = texels_near(vram, first, second, from);
