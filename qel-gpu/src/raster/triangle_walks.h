@@ -512,9 +512,22 @@ __attribute__((target("avx2"), always_inline)) inline __m128i gouraud_channel(
   }
 }
 
-// A shaded untextured span eight pixels a register: the same colours, dither, blending and
-// mask test as the plain span, from colours lifted as the plain span lifts them. A last
-// part-eight leaves the pixels past the span as they were. `x` is p's column.
+// The colours of the eight pixels from `a` on, which then moves past them.
+template <bool kDither>
+__attribute__((target("avx2"), always_inline)) inline __m128i gouraud_eight(
+    Lifted& a, const WideTables& w, __m128i dither, __m128i zero, __m128i limit) {
+  const __m128i r = gouraud_channel<kDither>(a.r, w.steps[kR], dither, zero, limit);
+  const __m128i g = gouraud_channel<kDither>(a.g, w.steps[kG], dither, zero, limit);
+  const __m128i b = gouraud_channel<kDither>(a.b, w.steps[kB], dither, zero, limit);
+  a.r += w.eight[kR];
+  a.g += w.eight[kG];
+  a.b += w.eight[kB];
+  return _mm_or_si128(r, _mm_or_si128(_mm_slli_epi16(g, 5), _mm_slli_epi16(b, 10)));
+}
+
+// A shaded untextured span sixteen or eight pixels a register: the same colours, dither,
+// blending and mask test as the plain span, from colours lifted as the plain span lifts them. A
+// last part leaves the pixels past the span as they were. `x` is p's column.
 template <int kBlend, bool kDither, bool kMaskTest>
 __attribute__((target("avx2"), always_inline)) inline void wide_gouraud_span(
     std::uint16_t* p, std::int32_t count, std::int32_t x, std::int32_t y, const Setup& s,
@@ -526,11 +539,38 @@ __attribute__((target("avx2"), always_inline)) inline void wide_gouraud_span(
   const __m128i limit = _mm_set1_epi16(255);
   const __m128i zero = _mm_setzero_si128();
   const __m128i mask_or = _mm_set1_epi16(static_cast<std::int16_t>(s.mask_or));
-  for (std::int32_t i = 0; i < count; i += 8, p += 8) {
-    const __m128i r = gouraud_channel<kDither>(a.r, w.steps[kR], dither, zero, limit);
-    const __m128i g = gouraud_channel<kDither>(a.g, w.steps[kG], dither, zero, limit);
-    const __m128i b = gouraud_channel<kDither>(a.b, w.steps[kB], dither, zero, limit);
-    __m128i colour = _mm_or_si128(r, _mm_or_si128(_mm_slli_epi16(g, 5), _mm_slli_epi16(b, 10)));
+  std::int32_t i = 0;
+  // Sixteen pixels a register while more than eight are left (eight further on, the dither
+  // offsets are the same): a last part of nine to fifteen reads and writes back at most seven
+  // pixels past the span, as a last part-eight does.
+  for (; count - i > 8; i += 16, p += 16) {
+    const __m128i first = gouraud_eight<kDither>(a, w, dither, zero, limit);
+    const __m128i second = gouraud_eight<kDither>(a, w, dither, zero, limit);
+    __m256i colour = _mm256_setr_m128i(first, second);
+    const __m256i back = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    if constexpr (kBlend != kNoBlend) {
+      colour = pixel::blend_sixteen_lanes<kBlend>(
+          _mm256_andnot_si256(_mm256_set1_epi16(static_cast<std::int16_t>(0x8000)), back),
+          colour);
+    }
+    const __m256i out = _mm256_or_si256(_mm256_set1_epi16(static_cast<std::int16_t>(s.mask_or)),
+                                        colour);
+    // Masked pixels and lanes past the span keep what they cover.
+    __m256i keep = _mm256_setzero_si256();
+    if constexpr (kMaskTest) {
+      keep = _mm256_srai_epi16(back, 15);
+    }
+    if (count - i < 16) {
+      const __m256i lane =
+          _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+      keep = _mm256_or_si256(
+          keep,
+          _mm256_cmpgt_epi16(lane, _mm256_set1_epi16(static_cast<std::int16_t>(count - i - 1))));
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm256_blendv_epi8(out, back, keep));
+  }
+  for (; i < count; i += 8, p += 8) {
+    __m128i colour = gouraud_eight<kDither>(a, w, dither, zero, limit);
     const __m128i back = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     if constexpr (kBlend != kNoBlend) {
       colour = reinterpret_cast<__m128i>(pixel::blend_lanes<kBlend, Lanes>(
@@ -545,9 +585,6 @@ __attribute__((target("avx2"), always_inline)) inline void wide_gouraud_span(
       keep = _mm_srai_epi16(back, 15);
     }
     store_eight(p, out, back, keep, count - i);
-    a.r += w.eight[kR];
-    a.g += w.eight[kG];
-    a.b += w.eight[kB];
   }
 }
 #endif
