@@ -651,6 +651,14 @@ TEST(Triangle, WideDirectSpansDrawAsThePlainOnes) {
           p.u = std::clamp(p.x - static_cast<int>(s.page_x) + ahead, 0, 255);
           p.v = std::clamp(p.y - static_cast<int>(s.page_y), 0, 255);
         }
+      } else if (!on_page && reach == 120 && scene.chance(40)) {
+        // A picture drawn texel for texel, as a background is: one texel a pixel along level
+        // rows, some a texel to the side.
+        const int side = scene.between(0, 1);
+        for (Vertex& p : v) {
+          p.u = p.x - cx + 128 + side;
+          p.v = p.y - cy + 128;
+        }
       }
       // A table on the rows drawn, or at the end of its row, or anywhere.
       const int table = scene.between(0, 9);

@@ -1356,7 +1356,11 @@ __attribute__((target("avx2"))) void wide_direct_walk(std::uint16_t* vram, const
         texel = _mm256_setr_m128i(eight_texels8(bytes, s.clut, index), past_eight);
       } else if (along_row && std::max(at_first, at_last) - from < 16 &&
                  from + 16 <= kVramPixels) {
-        texel = texels_near(vram, first, second, from);
+        // Sixteen indices moving by 0 or 1 from the first's to 15 past it are the sixteen in
+        // order: one read.
+        texel = at_last - at_first == 15
+                    ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(vram + at_first))
+                    : texels_near(vram, first, second, from);
       } else {
         _mm256_store_si256(reinterpret_cast<__m256i*>(index), first);
         _mm256_store_si256(reinterpret_cast<__m256i*>(index + 8), second);
