@@ -550,19 +550,17 @@ __attribute__((target("avx2"), always_inline)) inline void wide_gouraud_span(
     const __m256i back = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
     if constexpr (kBlend != kNoBlend) {
       colour = pixel::blend_sixteen_lanes<kBlend>(
-          _mm256_andnot_si256(_mm256_set1_epi16(static_cast<std::int16_t>(0x8000)), back),
-          colour);
+          _mm256_andnot_si256(_mm256_set1_epi16(static_cast<std::int16_t>(0x8000)), back), colour);
     }
-    const __m256i out = _mm256_or_si256(_mm256_set1_epi16(static_cast<std::int16_t>(s.mask_or)),
-                                        colour);
+    const __m256i out =
+        _mm256_or_si256(_mm256_set1_epi16(static_cast<std::int16_t>(s.mask_or)), colour);
     // Masked pixels and lanes past the span keep what they cover.
     __m256i keep = _mm256_setzero_si256();
     if constexpr (kMaskTest) {
       keep = _mm256_srai_epi16(back, 15);
     }
     if (count - i < 16) {
-      const __m256i lane =
-          _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+      const __m256i lane = _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
       keep = _mm256_or_si256(
           keep,
           _mm256_cmpgt_epi16(lane, _mm256_set1_epi16(static_cast<std::int16_t>(count - i - 1))));
@@ -991,7 +989,8 @@ constexpr std::uint32_t kIndexBits = (1u << kByteShiftAt) - 1;
 template <int kDepth>
 struct IndexMasks {
   static constexpr int kPerWordBits = kDepth == 2 ? 1 : 2;  // log2 of the texels a word
-  __m256i in_word;  // a texel's place in its word
+  // A texel's place in its word.
+  __m256i in_word;
   __m256i column;
   __m256i row;
   __m256i index;
@@ -1154,9 +1153,9 @@ struct Modulation {
 
 __attribute__((target("avx2"))) inline Modulation modulation_of(std::uint32_t r, std::uint32_t g,
                                                                 std::uint32_t b) {
-  return {halves(r & 255),          halves((g & 255) << 7),   halves((b & 255) << 2),
-          opaque(halves(0x1F)),     opaque(halves(0x3E0)),    opaque(halves(0x7C00)),
-          opaque(halves(0x1F1F)),   opaque(halves(255)),      opaque(halves(0xF8))};
+  return {halves(r & 255),        halves((g & 255) << 7), halves((b & 255) << 2),
+          opaque(halves(0x1F)),   opaque(halves(0x3E0)),  opaque(halves(0x7C00)),
+          opaque(halves(0x1F1F)), opaque(halves(255)),    opaque(halves(0xF8))};
 }
 
 template <bool kDither>
