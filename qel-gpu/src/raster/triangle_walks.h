@@ -94,6 +94,9 @@ struct Setup {
   const std::uint16_t* page = nullptr;
   // An 8-bit table's 256 entries, unwrapped.
   const std::uint16_t* clut = nullptr;
+  // Whether an unwindowed primitive's page (where its coordinates, 0..255 inside it, read) lies
+  // off the rows it draws, so that no span of it reads a pixel it draws.
+  bool page_apart = false;
   // Whether a shaded palette primitive's spans take eight pixels at a time in vector lanes,
   // and what those lanes start from.
   bool wide = false;
@@ -599,6 +602,9 @@ bool wide_gouraud_fits(const Setup& s, const Box& rows);
 // Whether a flat-modulated 8-bit primitive may take the wide spans: on this thread's path, with
 // its table (then held in `s.clut`) unwrapped and off the rows it draws.
 bool wide_table8_fits(Setup& s, const Box& rows);
+
+// Whether the page of `words` columns lies off the rows' box, both wrapping video memory's edges.
+bool page_apart(const pixel::Texture& t, const Box& rows, std::uint32_t words);
 
 constexpr int kLift = gouraud_lift(false);
 
@@ -1309,7 +1315,8 @@ __attribute__((target("avx2"))) void wide_direct_walk(std::uint16_t* vram, const
     const __m128i offsets =
         _mm_load_si128(reinterpret_cast<const __m128i*>(kLaneOffsets.at[y & 3][left & 3]));
     const __m256i d = _mm256_broadcastsi128_si256(offsets);
-    const bool apart = !kWindowed && end > 0 && texel_rows_miss(v0, dv, (end + 15) & ~15, y);
+    const bool apart =
+        !kWindowed && end > 0 && (s.page_apart || texel_rows_miss(v0, dv, (end + 15) & ~15, y));
     const std::uint64_t level = (static_cast<std::uint64_t>(v0) >> kFraction) & (kVramHeight - 1);
     const __m256i level_row = all(static_cast<std::uint32_t>(level) << 10);
     std::int32_t i = 0;
@@ -1645,6 +1652,9 @@ void walk_dithered_or_not(std::uint16_t* vram, const Coverage& coverage, const S
 template <int kDepth, bool kWindowed, bool kModulated, bool kGouraud, int kBlend>
 void walk_member(std::uint16_t* vram, const Box& rows, const Coverage& coverage, Setup& s,
                  bool dither) {
+  if constexpr (kDepth > 0 && !kWindowed) {
+    s.page_apart = page_apart(s.texture, rows, kDepth == 1 ? 64 : kDepth == 2 ? 128 : 256);
+  }
   if constexpr (kDepth == 1) {
     // Unblended members' shades carry the mask bit, so that opaque pixels are written as read.
     if (read_palette<kGouraud, kModulated>(s, rows, kModulated && dither,
@@ -1695,6 +1705,20 @@ bool wide_table8_fits(Setup& s, const Box& rows) {
   }
   s.clut = t.clut_row + t.clut_x;
   return true;
+}
+
+bool page_apart(const pixel::Texture& t, const Box& rows, std::uint32_t words) {
+  // Two runs of a circle of `period` places miss each other when each starts past the other's
+  // end, counted round the circle.
+  const auto runs_apart = [](std::uint32_t a, std::uint32_t a_count, std::uint32_t b,
+                             std::uint32_t b_count, std::uint32_t period) {
+    return ((b - a) & (period - 1)) >= a_count && ((a - b) & (period - 1)) >= b_count;
+  };
+  const auto columns = static_cast<std::uint32_t>(rows.x_max - rows.x_min + 1);
+  const auto lines = static_cast<std::uint32_t>(rows.y_max - rows.y_min + 1);
+  return runs_apart(t.page_x, words, static_cast<std::uint32_t>(rows.x_min), columns,
+                    kVramWidth) ||
+         runs_apart(t.page_y, 256, static_cast<std::uint32_t>(rows.y_min), lines, kVramHeight);
 }
 
 bool wide_spans_fit(const Setup& s, const Box& rows) {
