@@ -1321,12 +1321,10 @@ __attribute__((target("avx2"))) void wide_direct_walk(std::uint16_t* vram, const
     const __m256i level_row = all(static_cast<std::uint32_t>(level) << 10);
     std::int32_t i = 0;
     for (; i < end; i += 16) {
-      const __m256i first =
-          next_eight<kDepth, kWindowed, kLevel>(u_a, u_b, v_a, v_b, u_step, v_step, level_row, t,
-                                                masks);
-      const __m256i second =
-          next_eight<kDepth, kWindowed, kLevel>(u_a, u_b, v_a, v_b, u_step, v_step, level_row, t,
-                                                masks);
+      const __m256i first = next_eight<kDepth, kWindowed, kLevel>(u_a, u_b, v_a, v_b, u_step,
+                                                                  v_step, level_row, t, masks);
+      const __m256i second = next_eight<kDepth, kWindowed, kLevel>(u_a, u_b, v_a, v_b, u_step,
+                                                                   v_step, level_row, t, masks);
       if (!apart) {
         const __m256i here = all(static_cast<std::uint32_t>(start + i));
         const __m256i among =
@@ -1716,8 +1714,7 @@ bool page_apart(const pixel::Texture& t, const Box& rows, std::uint32_t words) {
   };
   const auto columns = static_cast<std::uint32_t>(rows.x_max - rows.x_min + 1);
   const auto lines = static_cast<std::uint32_t>(rows.y_max - rows.y_min + 1);
-  return runs_apart(t.page_x, words, static_cast<std::uint32_t>(rows.x_min), columns,
-                    kVramWidth) ||
+  return runs_apart(t.page_x, words, static_cast<std::uint32_t>(rows.x_min), columns, kVramWidth) ||
          runs_apart(t.page_y, 256, static_cast<std::uint32_t>(rows.y_min), lines, kVramHeight);
 }
 
