@@ -1348,16 +1348,11 @@ __attribute__((target("avx2"))) void wide_direct_walk(std::uint16_t* vram, const
       if constexpr (kDepth == 1) {
         texel = palette_texels(vram, first, second, palette_low, palette_high, masks);
       } else if constexpr (kDepth == 2) {
-        // A row's last eight or fewer pixels read no texels past them (their lanes keep what
-        // they cover whatever the texel).
-        const auto* bytes = reinterpret_cast<const std::uint8_t*>(vram);
         _mm256_store_si256(reinterpret_cast<__m256i*>(index), texel8_bytes(first, masks));
-        __m128i past_eight = _mm_setzero_si128();
-        if (count - i > 8) {
-          _mm256_store_si256(reinterpret_cast<__m256i*>(index + 8), texel8_bytes(second, masks));
-          past_eight = eight_texels8(bytes, s.clut, index + 8);
-        }
-        texel = _mm256_setr_m128i(eight_texels8(bytes, s.clut, index), past_eight);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(index + 8), texel8_bytes(second, masks));
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(vram);
+        texel = _mm256_setr_m128i(eight_texels8(bytes, s.clut, index),
+                                  eight_texels8(bytes, s.clut, index + 8));
       } else if (along_row && std::max(at_first, at_last) - from < 16 &&
                  from + 16 <= kVramPixels) {
         // Sixteen indices moving by 0 or 1 from the first's to 15 past it are the sixteen in
