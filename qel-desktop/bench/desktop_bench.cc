@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -158,6 +159,9 @@ void BM_SoundBesideABusyProcess(benchmark::State& state) {
   }
   const pid_t busy = ::fork();
   if (busy == 0) {
+    // Another program's priority, not the one the loop's thread was given (where the system
+    // granted it) and the fork would pass on.
+    (void)::setpriority(PRIO_PROCESS, 0, 0);
     for (std::uint64_t spin = 0;; spin++) benchmark::DoNotOptimize(spin);
   }
   if (busy < 0) return state.SkipWithError("fork failed");
