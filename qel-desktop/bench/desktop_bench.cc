@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -137,8 +138,10 @@ BENCHMARK(BM_PresentEveryPass)->Unit(benchmark::kMillisecond)->UseRealTime()->Mi
 // The loop as it plays for 60 s of game time on SDL's dummy driver, which takes its samples in
 // real time, with a second process spinning beside it: the underruns (aim 0), the largest
 // queue (aim under 100 ms of sound) and the frames dropped at the queue's bound (aim 0); the
-// device's rate as the queue measured it against the game's, and the longest wait between two
-// passes that ran game frames.
+// device's rate as the queue measured it against the game's, the longest time between two
+// chunks of sound while the device played (what the queue had to bridge; that of the first
+// second's play beside it), and the longest wait between two passes that ran game frames
+// (frames that fall due while a picture is drawn run inside its pass).
 void BM_SoundBesideABusyProcess(benchmark::State& state) {
   Stage& s = stage();
   if (!s.host) return state.SkipWithError(s.failure.c_str());
@@ -156,11 +159,13 @@ void BM_SoundBesideABusyProcess(benchmark::State& state) {
   }
   const pid_t busy = ::fork();
   if (busy == 0) {
+    // Another program's priority, not the one the loop's thread was given (where the system
+    // granted it) and the fork would pass on.
+    (void)::setpriority(PRIO_PROCESS, 0, 0);
     for (std::uint64_t spin = 0;; spin++) benchmark::DoNotOptimize(spin);
   }
   if (busy < 0) return state.SkipWithError("fork failed");
   const qel_host::game::AudioCounts before = game.audio_counts();
-  // The longest wait between two passes that ran game frames: what the queue has to bridge.
   double longest_gap_ms = 0;
   for (auto _ : state) {
     const std::uint64_t end = game.session().runtime().frames + 60 * 60;
@@ -191,6 +196,11 @@ void BM_SoundBesideABusyProcess(benchmark::State& state) {
       static_cast<double>(after.dropped_frames - before.dropped_frames);
   state.counters["device_rate"] = after.device_rate;
   state.counters["longest_gap_ms"] = longest_gap_ms;
+  const auto ms = [](qel_host::Instant d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+  };
+  state.counters["sound_gap_ms"] = ms(after.longest_gap);
+  state.counters["warm_sound_gap_ms"] = ms(before.longest_gap);
 }
 BENCHMARK(BM_SoundBesideABusyProcess)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 

@@ -19,6 +19,10 @@ namespace {
 
 std::unexpected<std::string> fail(std::string text) { return std::unexpected(std::move(text)); }
 
+// How often a game that is due and runs nothing (stopped, held at its last frame) asks the GPU
+// again while a picture is drawn.
+constexpr Instant kDrawingPoll{1'000'000};
+
 double milliseconds(Instant d) { return std::chrono::duration<double>(d).count() * 1000.0; }
 
 // The display's refresh period; 60 Hz when the window system does not tell.
@@ -210,6 +214,54 @@ std::expected<void, std::string> Host::run(sdl::Window& window, const Options& o
   }
 }
 
+std::uint32_t Host::run_game(sdl::Window& window, qel_host::game::Game& game) {
+  view_->assist(game);
+  const qel_host::game::PadContext pad = game.pad_context();
+  auto targets = game.targets();
+  if (targets) {
+    targets_.emplace(std::move(*targets));
+  } else {
+    targets_.reset();
+  }
+  const std::uint16_t buttons =
+      view_->pad_buttons(qel_host::view::player_pad_context(pad), targets_ ? &*targets_ : nullptr);
+  game.attack_page = view_->player_input().attack_pointed;
+  game.first_person = view_->game_view().first_person();
+  auto updated =
+      game.update(buttons, settings_->settings(), [&window] { return window.focused(); });
+  if (!updated) {
+    view_->panel().properties().error =
+        "Game stopped: " + updated.error() + ". Load a state to recover.";
+    view_->set_panel_visible(true);
+    game.pause();
+    view_->frames_ran(0);
+    return 0;
+  }
+  view_->frames_ran(*updated);
+  game.follow_sound_mode(*settings_);
+  return *updated;
+}
+
+void Host::run_while_drawing(sdl::Window& window, qel_host::game::Game& game) {
+  qel_gfx::Device device = gpu_.device;
+  const std::uint64_t drawing = device.submitted();
+  // A lost device never answers: past a second the present waits on its own.
+  const Instant give_up = clock_.now() + std::chrono::seconds(1);
+  while (clock_.now() < give_up) {
+    Instant until = game.time_until_update();
+    if (until.count() == 0) {
+      if (clock_.drawn(device, drawing, Instant(0))) return;
+      if (const std::uint32_t ran = run_game(window, game); ran > 0) {
+        frames_since_picture_ += ran;
+        frame_owed_ = true;
+        continue;
+      }
+      until = kDrawingPoll;
+    }
+    if (clock_.drawn(device, drawing, until)) return;
+  }
+}
+
 std::expected<bool, std::string> Host::frame(sdl::Window& window, bool last, bool active) {
   const qel_host::WindowView seen = qel_host::WindowView::of(window);
   if (!presenter_.has_surface()) {
@@ -233,35 +285,12 @@ std::expected<bool, std::string> Host::frame(sdl::Window& window, bool last, boo
     if (shown_ == pair && !active && game->time_until_update().count() > 0) {
       view_->frames_ran(0);
     } else {
-      view_->assist(*game);
-      const qel_host::game::PadContext pad = game->pad_context();
-      auto targets = game->targets();
-      if (targets) {
-        targets_.emplace(std::move(*targets));
-      } else {
-        targets_.reset();
-      }
-      const std::uint16_t buttons = view_->pad_buttons(qel_host::view::player_pad_context(pad),
-                                                       targets_ ? &*targets_ : nullptr);
-      game->attack_page = view_->player_input().attack_pointed;
-      game->first_person = view_->game_view().first_person();
-      auto updated =
-          game->update(buttons, settings_->settings(), [&window] { return window.focused(); });
-      if (updated) {
-        ran = *updated;
-        view_->frames_ran(ran);
-        game->follow_sound_mode(*settings_);
-      } else {
-        view_->panel().properties().error =
-            "Game stopped: " + updated.error() + ". Load a state to recover.";
-        view_->set_panel_visible(true);
-        game->pause();
-        view_->frames_ran(0);
-      }
+      ran = run_game(window, *game);
     }
     marks.take = clock_.now();
     const auto now_shown = shown_pair();
-    if (ran > 0 || last || active || shown_ != now_shown) {
+    const bool owed = std::exchange(frame_owed_, false);
+    if (ran > 0 || last || active || shown_ != now_shown || owed) {
       view_->set_game_frame(gpu_, *game);
       shown_ = now_shown;
     }
@@ -304,6 +333,7 @@ std::expected<bool, std::string> Host::frame(sdl::Window& window, bool last, boo
     std::fprintf(stderr, "qel-desktop: wrote %s\n", options_.screenshot->string().c_str());
   }
   marks.present = clock_.now();
+  if (may_run && game && !last) run_while_drawing(window, *game);
   presenter_.surface()->present();
   marks.presented = clock_.now();
   presented_at_ = marks.presented;

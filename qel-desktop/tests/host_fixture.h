@@ -54,6 +54,7 @@ class HostTest : public DesktopTest {
         idle_();
       }
     };
+    if (drawn_) clock.drawn = drawn_;
     auto host = Host::create(*window_, settings_, options, std::move(clock));
     if (!host) return ::testing::AssertionFailure() << host.error();
     host_ = std::move(*host);
@@ -100,6 +101,8 @@ class HostTest : public DesktopTest {
     ADD_FAILURE() << "the host waited for an event that nothing sends";
     quit();
   };
+  // The GPU's wait for the picture's drawing, when a test gives one; the real one else.
+  std::function<bool(qel_gfx::Device&, std::uint64_t, Instant)> drawn_;
   static constexpr std::uint64_t kMostReadings = 100'000;
   std::uint64_t readings_ = 0;
 

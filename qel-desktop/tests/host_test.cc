@@ -177,6 +177,46 @@ TEST_F(HostTest, APacedLoopSleepsUntilEachFrameIsDueAndPresentsOnlyNewPictures) 
   EXPECT_EQ(host_->iterations(), 4u);
 }
 
+// A picture the GPU takes long to draw (its threads held back on a busy machine) holds back
+// neither the game nor its sound: the frames that fall due while it draws run then, each
+// update queueing its sound, so that at every look at the GPU and after each turn the game is
+// at most one period behind the clock, as where drawing costs no time.
+TEST_F(HostTest, FramesThatFallDueWhileAPictureIsDrawnRunBeforeItsPresent) {
+  write_disc(data_ / "discs" / "game.bin");
+  for (const auto drawing : {0ms, 40ms, 100ms, 200ms}) {
+    SCOPED_TRACE(drawing.count());
+    Options options;
+    options.disc = data_ / "discs" / "game.bin";
+    time_ = Instant(0);
+    std::uint64_t slow_pictures = 0;
+    std::int64_t most_behind = 0;
+    const auto behind = [&] {
+      return static_cast<std::int64_t>(time_ / kFramePeriod) - static_cast<std::int64_t>(frames());
+    };
+    Instant left{0};
+    drawn_ = [&](qel_gfx::Device& device, std::uint64_t submission, Instant most) {
+      most_behind = std::max(most_behind, behind());
+      const Instant step = std::min(most, left);
+      time_ += step;
+      left -= step;
+      if (step.count() > 0) readings_ = 0;
+      return left.count() == 0 && device.finished(submission, 10s);
+    };
+    ASSERT_TRUE(make_host(options));
+    for (int i = 0; i < 40; i++) {
+      left = drawing;
+      ASSERT_TRUE(frame_after_a_period());
+      slow_pictures += left < drawing;
+      most_behind = std::max(most_behind, behind());
+    }
+    EXPECT_EQ(slow_pictures > 0, drawing > 0ms);
+    EXPECT_LE(most_behind, 1);
+    EXPECT_GE(frames() + 1, static_cast<std::uint64_t>(time_ / kFramePeriod));
+    EXPECT_TRUE(host_->game()->audio_resumed() || host_->game()->audio_queued() > 0);
+    host_.reset();
+  }
+}
+
 // The Original renderer wants every turn of the loop presented; on a surface that does not
 // wait for the display (Xvfb's) the loop still presents at most once a display period, and an
 // idle second costs about sixty pictures, not thousands.

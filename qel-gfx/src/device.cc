@@ -793,6 +793,23 @@ std::expected<void, Error> Device::wait_for(std::uint64_t submission) {
   return {};
 }
 
+bool Device::finished(std::uint64_t submission, std::chrono::nanoseconds most) {
+  DeviceState& device = *state_;
+  device.retire_finished();
+  std::vector<VkFence> fences;
+  for (const DeviceState::InFlight& work : device.in_flight) {
+    if (work.number > submission) break;
+    fences.push_back(work.fence);
+  }
+  if (fences.empty()) return true;
+  const auto wait = static_cast<std::uint64_t>(std::max<std::int64_t>(most.count(), 0));
+  if (vkWaitForFences(device.device, static_cast<std::uint32_t>(fences.size()), fences.data(),
+                      VK_TRUE, wait) != VK_SUCCESS)
+    return false;
+  device.retire_finished();
+  return true;
+}
+
 std::expected<void, Error> Device::poll_wait() {
   DeviceState& device = *state_;
   std::optional<Error> failure;

@@ -126,6 +126,33 @@ TEST_F(Lavapipe, SuccessiveWritesEachLandWhole) {
   EXPECT_TRUE(read(huge, kHuge) == whole);
 }
 
+// A look at whether work has run waits no longer than it is told: copies of 512 MiB are not
+// done the moment it is submitted, a look without time says so, and once it has run, a look
+// says so and its result is there.
+TEST_F(Lavapipe, FinishedWaitsAtMostItsTimeOut) {
+  ASSERT_TRUE(device_->poll_wait());
+  EXPECT_TRUE(device_->finished(device_->submitted(), std::chrono::nanoseconds(0)));
+  constexpr std::uint64_t kSize = 64 << 20;
+  const Buffer from = device_->create_buffer({"from", kSize, usage::kCopySrc | usage::kCopyDst});
+  const Buffer into = device_->create_buffer({"into", kSize, usage::kMapRead | usage::kCopyDst});
+  queue_->write_buffer(from, kSize - 8, std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6, 7, 8});
+  ASSERT_TRUE(device_->poll_wait());
+  CommandEncoder encoder = device_->create_command_encoder();
+  for (int k = 0; k < 8; k++) encoder.copy_buffer_to_buffer(from, 0, into, 0, kSize);
+  queue_->submit(encoder.finish());
+  const std::uint64_t copy = device_->submitted();
+  EXPECT_FALSE(device_->finished(copy, std::chrono::nanoseconds(0)));
+  EXPECT_TRUE(device_->finished(copy, std::chrono::seconds(60)));
+  EXPECT_TRUE(device_->finished(copy, std::chrono::nanoseconds(0)));
+  Buffer mapped = into;
+  mapped.map_read([](std::expected<void, Error> done) { ASSERT_TRUE(done); });
+  ASSERT_TRUE(device_->poll_wait());
+  const auto seen = mapped.mapped_range();
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(std::vector<std::uint8_t>(seen->end() - 8, seen->end()),
+            (std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6, 7, 8}));
+}
+
 // Queue writes wait for nothing: they are held and go ahead of the next submission, each landing
 // between the submissions around it, with their target kept until they have run even when its
 // last handle is gone; writes that pile up without a submission go on their own.

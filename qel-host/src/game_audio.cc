@@ -39,9 +39,14 @@ void Game::queue_audio(const qel_settings::Settings& settings, bool force) {
   if (!audio_stream_ || audio_buffer_.empty()) return;
   apply_volume(audio_buffer_, settings.master_volume);
   StreamDevice device(*audio_stream_);
+  const Instant t = now();
+  if (last_chunk_at_ && audio_queue_.playing() && !force) {
+    longest_chunk_gap_ = std::max(longest_chunk_gap_, t - *last_chunk_at_);
+  }
   // Rewind steps come a quarter of a second apart with a frame's sound each: their gaps are
   // meant, not underruns.
   audio_queue_.play(audio_buffer_, device, force);
+  last_chunk_at_ = force ? std::nullopt : std::optional(t);
 }
 
 void Game::silence() {
@@ -55,7 +60,7 @@ std::uint32_t Game::audio_queued() const { return audio_stream_ ? audio_stream_-
 
 AudioCounts Game::audio_counts() const {
   return {audio_queue_.underruns(), audio_queue_.largest_queued(), audio_queue_.dropped_frames(),
-          audio_queue_.device_rate()};
+          audio_queue_.device_rate(), longest_chunk_gap_};
 }
 
 }  // namespace qel_host::game

@@ -46,14 +46,21 @@ namespace qel_desktop {
 using Settings = std::shared_ptr<qel_settings::SettingsService>;
 using qel_host::Instant;
 
-// Where the host reads the time and waits for it to pass: the steady clock and SDL's event wait
-// in the program, time passed by hand in the suites. The game and the view read the same clock.
+// Where the host reads the time and waits for it to pass: the steady clock, SDL's event wait and
+// the GPU's own in the program, time passed by hand in the suites. The game and the view read the
+// same clock.
 struct HostClock {
   qel_host::Clock now = qel_host::steady_now;
   // Blocks until an event is queued, at most the time-out in milliseconds when there is one, and
   // leaves the event queued.
   std::function<void(std::optional<std::int32_t> time_out_ms)> wait =
       [](std::optional<std::int32_t> time_out_ms) { qel_host::sdl::wait_for_event(time_out_ms); };
+  // Waits at most the time-out for the GPU to have run the submissions up to the number:
+  // whether it has.
+  std::function<bool(qel_gfx::Device&, std::uint64_t, Instant)> drawn =
+      [](qel_gfx::Device& device, std::uint64_t submission, Instant most) {
+        return device.finished(submission, most);
+      };
 };
 
 // The process entry after the program name: 0 for a normal end, 1 after printing the error.
@@ -178,6 +185,13 @@ class Host {
   void resize(qel_host::sdl::Window& window);
   void follow_fullscreen(qel_host::sdl::Window& window);
   std::pair<std::uint64_t, std::uint64_t> shown_pair();
+  // Runs the game's due frames with this turn's pad and tells how many; a failure stops the
+  // game with its text in the panel.
+  std::uint32_t run_game(qel_host::sdl::Window& window, qel_host::game::Game& game);
+  // Until the GPU has drawn the picture: the GPU's threads, held back on a busy machine, may
+  // take a tenth of a second, and the game's frames that fall due meanwhile (and their sound)
+  // run then instead of after the present.
+  void run_while_drawing(qel_host::sdl::Window& window, qel_host::game::Game& game);
 
   qel_render::gpu::Gpu gpu_;
   qel_host::Presenter presenter_;
@@ -204,6 +218,8 @@ class Host {
   // Game frames run since the last presented picture, for the statistics.
   std::uint32_t frames_since_picture_ = 0;
   Instant next_picture_{};
+  // Frames were run while the last picture was drawn: the next turn shows the newest.
+  bool frame_owed_ = false;
 };
 
 }  // namespace qel_desktop

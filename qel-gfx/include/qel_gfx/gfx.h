@@ -5,6 +5,7 @@
 // blocking device poll, and error scopes. Handles are shared: copying one shares the object,
 // which lives while any handle (or an object made from it) does. One thread at a time.
 
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -507,6 +508,9 @@ class Device {
   std::uint64_t submitted() const;
   // Waits until the submissions up to that number have run; pending maps wait for poll_wait.
   std::expected<void, Error> wait_for(std::uint64_t submission);
+  // Whether the submissions up to that number have run, waiting at most `most` for them; a
+  // failed wait answers false, as work still running does.
+  bool finished(std::uint64_t submission, std::chrono::nanoseconds most);
   const Limits& limits() const;
   const Features& features() const;
   const std::string& label() const;

@@ -8,11 +8,12 @@
 // ratio, refilled after an underrun. Time comes through a clock door so that tests
 // drive it; everything runs on the thread that owns the `Game`.
 //
-// `audio_counts` tells the underruns, the largest queue and the frames dropped at the bound. Its
-// clock is a door, and so are the game-context readers (`ContextReaders`) and the binaural
-// presenter's listener (`BinauralDoor`), which answer nothing until they are filled
-// (`standard_readers` fills the readers from the game's own). The pad context's console
-// addresses come by name from the session's globals schema.
+// `audio_counts` tells the underruns, the largest queue, the frames dropped at the bound and the
+// longest wait between two chunks while the device played. Its clock is a door, and so are the
+// game-context readers (`ContextReaders`) and the binaural presenter's listener
+// (`BinauralDoor`), which answer nothing until they are filled (`standard_readers` fills the
+// readers from the game's own). The pad context's console addresses come by name from the
+// session's globals schema.
 
 #include <array>
 #include <chrono>
@@ -127,13 +128,15 @@ struct GameFrame {
 
 // What the audio queue has met since the game began: the times the device was found with
 // nothing left to play while it played, the most bytes it held after a chunk went in, the
-// frames dropped at its bound, and the device's frames taken per frame of the game's sound as
-// last measured.
+// frames dropped at its bound, the device's frames taken per frame of the game's sound as
+// last measured, and the longest time between two chunks while the device played (what the
+// queue had to bridge).
 struct AudioCounts {
   std::uint64_t underruns = 0;
   std::uint32_t largest_queued = 0;
   std::uint64_t dropped_frames = 0;
   double device_rate = 1;
+  Instant longest_gap{0};
 };
 
 // The overlay's two activity flags.
@@ -302,6 +305,9 @@ class Game {
   PadGlobals globals_;
   std::vector<std::int16_t> audio_buffer_;
   AudioQueue audio_queue_;
+  // When the last chunk went to the device, and the longest time between two while it played.
+  std::optional<Instant> last_chunk_at_;
+  Instant longest_chunk_gap_{0};
   Instant next_frame_;
   Instant last_update_;
   Instant rewind_deadline_;

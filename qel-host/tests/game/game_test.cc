@@ -206,6 +206,30 @@ TEST_F(GameTest, AnUnderrunIsCountedAndTheQueueRefillsBeforeItPlaysAgain) {
   EXPECT_EQ(game_->audio_counts().underruns, 1u);
 }
 
+// The longest time between two chunks of sound while the device plays, what its queue had to
+// bridge: a late update's wait counts; a wait while the device is paused and refilling, or
+// after the sound was silenced, does not.
+TEST_F(GameTest, TheLongestGapBetweenChunksCountsOnlyWhileTheDevicePlays) {
+  while (!game_->audio_resumed() && frames() < 10) update_after(kFramePeriod);
+  ASSERT_TRUE(game_->audio_resumed());
+  EXPECT_EQ(game_->audio_counts().longest_gap, Instant(0)) << "the device was filling";
+  update_after(kFramePeriod);
+  EXPECT_EQ(game_->audio_counts().longest_gap, kFramePeriod);
+  update_after(3 * kFramePeriod);
+  EXPECT_EQ(game_->audio_counts().longest_gap, 3 * kFramePeriod);
+  update_after(kFramePeriod);
+  EXPECT_EQ(game_->audio_counts().longest_gap, 3 * kFramePeriod);
+  game_->pause();
+  time_.now += 1s;
+  game_->resume();
+  for (int k = 0; k < 3; k++) update_after(kFramePeriod);
+  game_->audio_stream()->clear();
+  update_after(kFramePeriod);
+  ASSERT_FALSE(game_->audio_resumed());
+  update_after(5 * kFramePeriod);
+  EXPECT_EQ(game_->audio_counts().longest_gap, 3 * kFramePeriod);
+}
+
 TEST_F(GameTest, UncappedFastForwardKeepsThePacerAtZeroAndNeverWaits) {
   settings_.fast_forward_rate = qel_core::time::FastForwardRate::unbounded();
   game_->session().set_fast_forward(true);
