@@ -119,7 +119,7 @@ void TraceRenderer::build_for_target(Builder& builder, const RawFrame& frame,
 }
 
 void TraceRenderer::raster(qel_gfx::CommandEncoder& encoder, const RawFrame& frame,
-                           const RawTarget* target) {
+                           const RawTarget* target, std::span<const OpRange> overdrawn) {
   if (!target && !pictures) return;
   const RenderOptions frame_options = frame.options;
   Builder builder = Builder::reusing(frame_options, frame.ops, scene_offset(frame.ops), buffers);
@@ -135,7 +135,23 @@ void TraceRenderer::raster(qel_gfx::CommandEncoder& encoder, const RawFrame& fra
     build_for_target(builder, frame, *target);
   } else {
     band_cache.fill(nullptr);
-    for (const TraceOp& op : frame.ops) builder.op(op);
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < frame.ops.size(); i++) {
+      while (next < overdrawn.size() && overdrawn[next].end <= i) next++;
+      const TraceOp& op = frame.ops[i];
+      if (next < overdrawn.size() && overdrawn[next].begin <= i) {
+        if (const auto* p = std::get_if<Primitive>(&op)) {
+          // Depth it would have written keeps the picture from being cut into tiles, as drawn.
+          if (p->projection ||
+              std::any_of(p->vertices.begin(), p->vertices.begin() + vertex_count(*p),
+                          [](const qel_gpu::trace::TraceVertex& v) { return v.depth > 0; }))
+            depth_drawn = true;
+          continue;
+        }
+        if (std::holds_alternative<qel_gpu::trace::Fill>(op)) continue;
+      }
+      builder.op(op);
+    }
   }
 
   const PassUniform pass = pass_for(target ? target->area : kWholeVram, scale, frame_options, sampled);
@@ -186,13 +202,18 @@ void TraceRenderer::materialize(qel_gfx::CommandEncoder& encoder) {
     tile_depth.reset();
     drawn = true;
   }
-  while (!raw_frames.empty()) {
+  const std::vector<std::vector<OpRange>> skipped = overdrawn(raw_frames);
+  for (std::size_t k = 0; !raw_frames.empty(); k++) {
     RawFrame frame = std::move(raw_frames.front());
     raw_frames.pop_front();
+    std::vector<OpRange> ranges = skipped[k];
     if (!retain && drawn) queue.submit(std::exchange(encoder, device.create_command_encoder()).finish());
-    if (fresh && !drawn && frame.before && (frame.ops.empty() || !whole_upload(frame.ops.front())))
+    if (fresh && !drawn && frame.before &&
+        (frame.ops.empty() || !whole_upload(frame.ops.front()))) {
       frame.ops.insert(frame.ops.begin(), frame.before->upload());
-    raster(encoder, frame, nullptr);
+      for (OpRange& r : ranges) r = {r.begin + 1, r.end + 1};
+    }
+    raster(encoder, frame, nullptr, ranges);
     for (const VramRect& region : frame.regions) mark(pending_regions, region);
     drawn = true;
   }

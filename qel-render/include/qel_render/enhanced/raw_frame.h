@@ -64,6 +64,19 @@ inline constexpr std::size_t kMostSplitRegions = 64;
 std::uint64_t history_bytes(const std::deque<RawFrame>& frames);
 std::uint64_t history_ops(const std::deque<RawFrame>& frames);
 
+// Ops [begin, end) of a frame's list.
+struct OpRange {
+  std::size_t begin = 0, end = 0;
+  bool operator==(const OpRange&) const = default;
+};
+
+// For each frame, oldest first, the runs of its primitives and fills (with what lies between)
+// that later fills of these frames draw over wholly, where no drawing kept after them reads as
+// a texture or CLUT and no later copy reads. The fills leave colour, aux and depth as if they
+// had been drawn, so the VRAM picture need not draw them: a console frame the game drew again
+// before the host drew costs nothing. A frame that places a capture keeps all of its drawing.
+std::vector<std::vector<OpRange>> overdrawn(const std::deque<RawFrame>& frames);
+
 // Notes the texture page a textured primitive reads and, below 15 bits, its CLUT row.
 void note_page(Sampled& sampled, const qel_gpu::trace::Primitive& primitive);
 

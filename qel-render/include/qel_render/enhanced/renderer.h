@@ -67,13 +67,15 @@ class TraceRenderer {
   void set_additive_model_depth(bool on) { additive_model_depth = on; }
 
   // Encodes the frame's drawing: into the VRAM picture, which must exist, or only over the
-  // target's area, from its before-snapshot's bands where the target samples them.
-  void raster(qel_gfx::CommandEncoder& encoder, const RawFrame& frame, const RawTarget* target);
+  // target's area, from its before-snapshot's bands where the target samples them. Into the
+  // picture, the primitives and fills of the `overdrawn` ranges are left out.
+  void raster(qel_gfx::CommandEncoder& encoder, const RawFrame& frame, const RawTarget* target,
+              std::span<const OpRange> overdrawn = {});
   // Once primed: makes the VRAM pictures when missing and draws every retained frame into them,
-  // oldest first (emptying the history); fresh pictures start from the VRAM the first frame
-  // found, or from the native copy when there is no frame. Without the retain flag each frame
-  // after the first is submitted apart, since they share the streams; `encoder` is then a new
-  // one.
+  // oldest first (emptying the history), but for the drawing later frames fill over unread; fresh
+  // pictures start from the VRAM the first frame found, or from the native copy when there is no
+  // frame. Without the retain flag each frame after the first is submitted apart, since they share
+  // the streams; `encoder` is then a new one.
   void materialize(qel_gfx::CommandEncoder& encoder);
   // Copies the capture's picture over its rectangle of the VRAM picture, when it is at the
   // renderer's scale and fits.
