@@ -148,7 +148,8 @@ struct RoundedBox {
 // frame to frame: the pixels filling their paths gives. Only for a target Cairo composites
 // over (one drawn on before; a target never drawn on it fills in place, rounding otherwise) and
 // when one rectangle of the clip shows the shapes whole; false, drawing nothing, when the masks
-// cannot serve (a matrix that turns, a clip cut into the shapes, shapes too large).
+// cannot serve (a matrix that turns, a clip cut into the shapes, shapes too large, shapes not
+// drawn before).
 bool fill_rounded_from_masks(cairo_t* cr, const RoundedBox& outer, const RoundedBox& inner,
                              Color fill, Color border);
 

@@ -77,19 +77,34 @@ cairo_surface_t* raster(int width, int height, const cairo_matrix_t& m,
 }
 
 // The masks for the shapes at the matrix `at` (the context's, moved by whole pixels so that
-// the reach starts at 0, 0), the ones used last first among those kept.
+// the reach starts at 0, 0), the ones used last first among those kept. A shape is given masks
+// the second time it is drawn: one drawn once (a size in an animation, say) has its path
+// filled, which costs less than making its masks.
 const Masks* masks_for(const cairo_matrix_t& at, const RoundedBox& outer, const RoundedBox& inner,
                        bool fill, bool ring, int width, int height) {
-  thread_local std::vector<std::unique_ptr<Masks>> kept;
-  const auto found = std::find_if(kept.begin(), kept.end(), [&](const auto& k) {
+  thread_local std::vector<std::unique_ptr<Masks>> kept, seen;
+  const auto match = [&](const auto& k) {
     return k->xx == at.xx && k->yy == at.yy && k->x0 == at.x0 && k->y0 == at.y0 &&
            k->width == width && k->height == height && (k->fill || !fill) &&
            (k->ring || !ring) && same(k->outer, outer) && same(k->inner, inner);
-  });
+  };
+  const auto found = std::find_if(kept.begin(), kept.end(), match);
   if (found != kept.end()) {
     std::rotate(kept.begin(), found, found + 1);
     return kept.front().get();
   }
+  const auto once = std::find_if(seen.begin(), seen.end(), match);
+  if (once == seen.end()) {
+    auto shape = std::make_unique<Masks>();
+    Masks& k = *shape;
+    k.xx = at.xx, k.yy = at.yy, k.x0 = at.x0, k.y0 = at.y0;
+    k.outer = outer, k.inner = inner, k.fill = fill, k.ring = ring;
+    k.width = width, k.height = height;
+    if (seen.size() == kKeptMasks) seen.pop_back();
+    seen.insert(seen.begin(), std::move(shape));
+    return nullptr;
+  }
+  seen.erase(once);
   auto made = std::make_unique<Masks>();
   Masks& k = *made;
   k.xx = at.xx, k.yy = at.yy, k.x0 = at.x0, k.y0 = at.y0;

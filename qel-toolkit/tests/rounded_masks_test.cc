@@ -141,16 +141,24 @@ TEST(RoundedMasks, GiveThePixelsOfThePathsOverAnyDrawing) {
         const int top = int(shape.y * shape.scale) - 2;
         clip = {{0, 0, kWidth / 2, top}, {0, top, kWidth, kHeight - top}, {kWidth - 3, 0, 3, 3}};
       }
-      // Moved by whole device pixels the second time, the masks made the first time serve.
-      const float shift = float(random() % 5) / shape.scale;
-      for (float x : {shape.x, shape.x + shift}) {
+      // Drawn three times in one place, then moved by whole device pixels: the first time
+      // (for the first seed) the paths are filled, the second the masks are made, then they
+      // are found again.
+      const float shift = float(1 + random() % 4) / shape.scale;
+      int masked_times = 0;
+      for (float x : {shape.x, shape.x, shape.x, shape.x + shift}) {
         cairo_t* plain = context(pair.plain, clip, shape, x, shape.y);
         fill_paths(plain, shape);
         cairo_destroy(plain);
         cairo_t* masked = context(pair.masked, clip, shape, x, shape.y);
-        EXPECT_TRUE(fill_masks(masked, shape));
+        if (fill_masks(masked, shape)) {
+          ++masked_times;
+        } else {
+          fill_paths(masked, shape);  // as the painter does
+        }
         cairo_destroy(masked);
       }
+      EXPECT_GE(masked_times, 2);
       EXPECT_EQ(pair.differing(), 0u);
     }
   }
@@ -186,7 +194,7 @@ TEST(RoundedMasks, RefuseWhereTheyWouldNotGiveThePathsPixels) {
     cairo_scale(cr, shape.scale, shape.scale);
     cairo_translate(cr, shape.x, shape.y);
     cairo_rotate(cr, r.turn);
-    EXPECT_FALSE(fill_masks(cr, shape));
+    for (int time = 0; time < 3; ++time) EXPECT_FALSE(fill_masks(cr, shape));
     cairo_destroy(cr);
     EXPECT_EQ(pair.differing(), 0u) << "a refusal draws nothing";
   }
