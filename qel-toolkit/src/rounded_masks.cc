@@ -2,9 +2,10 @@
 // the paths makes Cairo flatten the arcs and scan every row anew at each frame, and a border's
 // even-odd fill runs through the whole inside, where it covers nothing; the many controls and
 // cards of a section made afresh have the shapes drawn before. Composited through its own
-// coverage, a solid colour gives the pixels its path's fill gives, as long as the clip shows
-// the shape whole and the target is one Cairo composites over (not one never drawn on, which it
-// fills in place with other rounding).
+// coverage, a translucent colour gives the pixels its path's fill gives, as long as the clip
+// shows the shape whole (a clip cut into it changes Cairo's raster) and the target is one Cairo
+// composites over. An opaque colour, and any colour on a target never drawn on, Cairo fills in
+// place with other rounding: those are left to the paths.
 #include <cairo.h>
 
 #include <algorithm>
