@@ -69,10 +69,25 @@ PixelBox whole_pixels(cairo_t* cr, double x, double y, double width, double heig
   return PixelBox{std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
 }
 
-void paint_rectangle(RectangleStyle& style, cairo_t* cr, Rect box, Target target = Target::Drawn) {
+// `over_drawing`: the target is one Cairo composites over (see fill_rounded_from_masks).
+void paint_rectangle(RectangleStyle& style, cairo_t* cr, Rect box, Target target = Target::Drawn,
+                     bool over_drawing = false) {
   float radius = std::max(style.border_radius.get(), 0.0f);
   float border = std::clamp(style.border_width.get(), 0.0f, std::min(box.width, box.height) / 2);
   Brush background = style.background.get();
+  if (over_drawing && target == Target::Drawn && radius > 0) {
+    const Color* fill = std::get_if<Color>(&background);
+    const Color border_color = style.border_color.get();
+    if ((fill || is_transparent(background)) &&
+        fill_rounded_from_masks(
+            cr, {0, 0, box.width, box.height, radius},
+            {border, border, box.width - 2 * border, box.height - 2 * border,
+             std::max(radius - border, 0.0f)},
+            fill && !is_transparent(background) ? *fill : Color{},
+            border > 0 ? border_color : Color{})) {
+      return;
+    }
+  }
   // Blended over nothing, a fill that covers whole pixels is its colour: written, it costs a
   // store instead of a read and a blend (a window-sized backdrop fading in, say). Partly
   // covered pixels are left to the blend, whose rounding a write need not share.
@@ -871,6 +886,18 @@ void put_back(cairo_t* cr, const Layer& beneath) {
 void paint_element(Element& element, cairo_t* cr, const PaintFrame& frame, const PixelBox& bounds,
                    float opacity, Layer& layer, bool own = true, Target target = Target::Drawn);
 
+// Marks the surfaces rounded groups keep their children on: made over memory of their own and
+// cleared only within a clip, Cairo composites over them from the first drawing on.
+const cairo_user_data_key_t kKeptGroupKey{};
+
+// Whether the context draws onto a target Cairo composites over: a window drawn before, or
+// a rounded group's kept surface.
+bool over_drawing(cairo_t* cr, const PaintFrame& frame) {
+  cairo_surface_t* target = cairo_get_group_target(cr);
+  return (frame.surface && frame.surface_drawn && target == frame.surface) ||
+         cairo_surface_get_user_data(target, &kKeptGroupKey) != nullptr;
+}
+
 // Draws the children in order. A shadow right under a sibling that surely paints pixels in
 // opaque colour (a card over its drop shadow) is not drawn there: they end the same.
 void paint_children(Element& element, cairo_t* cr, const PaintFrame& frame) {
@@ -961,6 +988,7 @@ bool paint_kept_group(Element& element, RectangleStyle& rectangle, cairo_t* cr,
   const bool fresh = !kept.surface;
   if (fresh) {
     kept.surface = make_pixels(bounds.x1 - bounds.x0, bounds.y1 - bounds.y0);
+    cairo_surface_set_user_data(kept.surface, &kKeptGroupKey, kept.surface, nullptr);
     kept.box = bounds;
     kept.scale = frame.scale;
     cairo_surface_set_device_offset(kept.surface, -bounds.x0, -bounds.y0);
@@ -1080,7 +1108,7 @@ void paint_element(Element& element, cairo_t* cr, const PaintFrame& frame, const
       [&](auto& style) {
         using Style = std::decay_t<decltype(style)>;
         if constexpr (std::is_same_v<Style, RectangleStyle>) {
-          paint_rectangle(style, cr, box, target);
+          paint_rectangle(style, cr, box, target, over_drawing(cr, frame));
         } else if constexpr (std::is_same_v<Style, ShadowStyle>) {
           paint_shadow(element, cr, box, scale);
         } else if constexpr (std::is_same_v<Style, TextStyle>) {

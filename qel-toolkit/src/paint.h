@@ -108,6 +108,8 @@ struct PaintFrame {
   cairo_surface_t* surface = nullptr;
   std::vector<Fade>* fades = nullptr;
   Backdrop* backdrop = nullptr;
+  // The window's picture holds drawing of an earlier frame (see fill_rounded_from_masks).
+  bool surface_drawn = false;
 };
 
 // Before drawing: brings the subtree's records up to the frame (their bounds, and whether
@@ -135,6 +137,21 @@ void paint(Element& element, cairo_t* cr, const PaintFrame& frame);
 
 // A rounded rectangle path; the radius is kept within half the shorter side.
 void rounded_rectangle(cairo_t* cr, double x, double y, double width, double height, double radius);
+
+// A rounded rectangle in the context's user space, as rounded_rectangle traces it.
+struct RoundedBox {
+  double x = 0, y = 0, width = 0, height = 0, radius = 0;
+};
+
+// Fills `inner` with `fill` and then the even-odd space between `outer` and `inner` with
+// `border` (either transparent: left out), through coverage masks of the shapes kept from
+// frame to frame: the pixels filling their paths gives. Only for a target Cairo composites
+// over (one drawn on before; a target never drawn on it fills in place, rounding otherwise) and
+// when one rectangle of the clip shows the shapes whole; false, drawing nothing, when the masks
+// cannot serve (a matrix that turns, a clip cut into the shapes, shapes too large, shapes not
+// drawn before).
+bool fill_rounded_from_masks(cairo_t* cr, const RoundedBox& outer, const RoundedBox& inner,
+                             Color fill, Color border);
 
 // An ARGB32 image surface of that many device pixels, transparent unless `cleared` is false
 // (then its pixels are whatever they were: for a surface drawn over in full). Large ones take

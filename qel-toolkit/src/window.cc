@@ -30,6 +30,7 @@ struct Window::Surface {
   }
   cairo_surface_t* surface = nullptr;
   int width = 0, height = 0;
+  bool drawn = false;  // some pixel of it was drawn at an earlier frame
   // The popups of the last frame and where they drew.
   std::vector<std::weak_ptr<Element>> popups;
   PixelBox popup_bounds;
@@ -191,6 +192,19 @@ void copy_to_frame(cairo_surface_t* surface, const cairo_region_t* region, Frame
   }
 }
 
+// Whether any pixel of the picture is not transparent black (then Cairo has drawn on it); it
+// stops at the first.
+bool holds_drawing(cairo_surface_t* surface) {
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  const int bytes = cairo_image_surface_get_width(surface) * 4;
+  for (int y = 0; y < cairo_image_surface_get_height(surface); ++y) {
+    const unsigned char* row = data + std::size_t(y) * stride;
+    if (std::any_of(row, row + bytes, [](unsigned char b) { return b != 0; })) return true;
+  }
+  return false;
+}
+
 // Whether the popups shown now are the ones drawn at the last frame, in the same order.
 bool same_popups(const std::vector<Popup>& shown, const std::vector<std::weak_ptr<Element>>& drawn) {
   if (shown.size() != drawn.size()) return false;
@@ -235,6 +249,7 @@ std::expected<void, Error> Window::draw(bool everything) {
     surface_->surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     surface_->width = width;
     surface_->height = height;
+    surface_->drawn = false;
     if (cairo_surface_status(surface_->surface) != CAIRO_STATUS_SUCCESS) {
       cairo_surface_destroy(surface_->surface);
       surface_->surface = nullptr;
@@ -260,6 +275,7 @@ std::expected<void, Error> Window::draw(bool everything) {
   std::vector<Fade> fades;
   PaintFrame frame{id_, scale, {0, 0, width, height}, &ask_redraw_, everything, nullptr};
   frame.surface = surface_->surface;
+  frame.surface_drawn = surface_->drawn;
   if (!everything && input_->popups.empty() && surface_->popups.empty()) frame.fades = &fades;
   collect_damage(*root_, input_->popups, surface_->popups, surface_->popup_bounds, frame,
                  damage.region);
@@ -353,6 +369,7 @@ std::expected<void, Error> Window::draw(bool everything) {
         Error{std::string("drawing the window failed: ") + cairo_status_to_string(status)});
   }
   cairo_surface_flush(surface_->surface);
+  if (!surface_->drawn) surface_->drawn = holds_drawing(surface_->surface);
 
   copy_to_frame(surface_->surface, damage.region, frame_);
   ++frames_drawn_;

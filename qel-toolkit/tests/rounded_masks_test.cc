@@ -1,0 +1,247 @@
+// A rounded rectangle's fill and border put on from kept coverage masks give, byte for byte,
+// the pixels Cairo gives filling their paths, over any drawing, at any place within a pixel,
+// scale and size, first made and found again; and the masks refuse where they would not.
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "paint.h"
+#include "qel_toolkit/window.h"
+#include "qel_toolkit_testkit/golden.h"
+
+namespace qel_toolkit {
+namespace {
+
+constexpr int kWidth = 180, kHeight = 140;
+
+struct Shape {
+  const char* name;
+  float scale, x, y, width, height, radius, border;
+  std::uint32_t fill, edge;  // #AARRGGBB; a 0 alpha leaves it out
+};
+
+// The panel's frame and cards, controls' pills and off-grid places; radii past half a side.
+constexpr Shape kShapes[] = {
+    {"the panel's frame at scale 2", 2, 4, 4, 80, 60, 14, 1, 0xF715171C, 0x17FFFFFF},
+    {"a card at scale 1", 1, 10, 12, 150, 90, 10, 1, 0x08FFFFFF, 0x17FFFFFF},
+    {"a card off the grid at scale 1.5", 1.5f, 3.3f, 7.7f, 101.4f, 61.1f, 10, 1, 0x08FFFFFF,
+     0x17FFFFFF},
+    {"a pill", 2, 5.25f, 9.5f, 36, 20, 30, 1.5f, 0x40A0B0C0, 0x80FFFFFF},
+    {"a fill alone", 1.25f, 2.6f, 1.1f, 120, 70, 7.3f, 0, 0xC03080F0, 0},
+    {"a border alone", 2, 1.9f, 2.2f, 60, 44, 6, 2, 0, 0x60FF8000},
+    {"a border wider than the radius", 1, 20.5f, 10.25f, 90, 50, 3, 5, 0x20102030, 0x99E0E0E0},
+};
+
+std::uint32_t random_pixel(std::mt19937& random) {
+  const std::uint32_t a = random() % 3 == 0 ? 255 : random() % 256;
+  std::uint32_t p = a << 24;
+  for (int shift : {0, 8, 16}) p |= (a ? random() % (a + 1) : 0) << shift;
+  return p;
+}
+
+// Two surfaces holding the same random drawing, marked as drawn on.
+struct Pair {
+  cairo_surface_t* plain = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
+  cairo_surface_t* masked = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
+  explicit Pair(std::mt19937& random) {
+    std::vector<std::uint32_t> pixels(std::size_t(kWidth) * kHeight);
+    for (std::uint32_t& p : pixels) p = random_pixel(random);
+    for (cairo_surface_t* s : {plain, masked}) {
+      cairo_surface_flush(s);
+      const int stride = cairo_image_surface_get_stride(s);
+      for (int y = 0; y < kHeight; ++y)
+        std::memcpy(cairo_image_surface_get_data(s) + std::size_t(y) * stride,
+                    &pixels[std::size_t(y) * kWidth], kWidth * 4);
+      cairo_surface_mark_dirty(s);
+    }
+  }
+  ~Pair() {
+    cairo_surface_destroy(plain);
+    cairo_surface_destroy(masked);
+  }
+  std::size_t differing() const {
+    cairo_surface_flush(plain);
+    cairo_surface_flush(masked);
+    std::size_t count = 0;
+    const int stride = cairo_image_surface_get_stride(plain);
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth * 4; ++x)
+        count += cairo_image_surface_get_data(plain)[std::size_t(y) * stride + x] !=
+                 cairo_image_surface_get_data(masked)[std::size_t(y) * stride + x];
+    return count;
+  }
+};
+
+void set_colour(cairo_t* cr, std::uint32_t argb) {
+  const Color c = Color::argb(argb);
+  cairo_set_source_rgba(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0, c.a / 255.0);
+}
+
+struct Boxes {
+  RoundedBox outer, inner;
+};
+
+Boxes boxes_of(const Shape& s) {
+  return {{0, 0, s.width, s.height, s.radius},
+          {s.border, s.border, s.width - 2 * s.border, s.height - 2 * s.border,
+           std::max(s.radius - s.border, 0.0f)}};
+}
+
+// As the painter draws a rectangle's fill and border with their paths.
+void fill_paths(cairo_t* cr, const Shape& s) {
+  const Boxes b = boxes_of(s);
+  if (Color::argb(s.fill).a > 0) {
+    rounded_rectangle(cr, b.inner.x, b.inner.y, b.inner.width, b.inner.height, b.inner.radius);
+    set_colour(cr, s.fill);
+    cairo_fill(cr);
+  }
+  if (s.border > 0 && Color::argb(s.edge).a > 0) {
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    rounded_rectangle(cr, b.outer.x, b.outer.y, b.outer.width, b.outer.height, b.outer.radius);
+    rounded_rectangle(cr, b.inner.x, b.inner.y, b.inner.width, b.inner.height, b.inner.radius);
+    set_colour(cr, s.edge);
+    cairo_fill(cr);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+  }
+}
+
+bool fill_masks(cairo_t* cr, const Shape& s) {
+  const Boxes b = boxes_of(s);
+  return fill_rounded_from_masks(cr, b.outer, b.inner, Color::argb(s.fill),
+                                 s.border > 0 ? Color::argb(s.edge) : Color{});
+}
+
+// A context on the surface clipped to `boxes` (device pixels), its matrix placing the shape.
+cairo_t* context(cairo_surface_t* surface, const std::vector<cairo_rectangle_int_t>& boxes,
+                 const Shape& s, float x, float y) {
+  cairo_t* cr = cairo_create(surface);
+  for (const cairo_rectangle_int_t& r : boxes) cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+  if (!boxes.empty()) cairo_clip(cr);
+  cairo_scale(cr, s.scale, s.scale);
+  cairo_translate(cr, x, y);
+  return cr;
+}
+
+TEST(RoundedMasks, GiveThePixelsOfThePathsOverAnyDrawing) {
+  for (const Shape& shape : kShapes) {
+    for (unsigned seed : {1u, 2u, 3u, 4u, 5u}) {
+      SCOPED_TRACE(shape.name);
+      SCOPED_TRACE(seed);
+      std::mt19937 random(seed);
+      Pair pair(random);
+      // None; damage as the window clips to it, one box or a box round the shape among others.
+      std::vector<cairo_rectangle_int_t> clip;
+      if (seed % 3 == 1) clip = {{0, 0, kWidth, kHeight}};
+      if (seed % 3 == 2) {
+        const int top = int(shape.y * shape.scale) - 2;
+        clip = {{0, 0, kWidth / 2, top}, {0, top, kWidth, kHeight - top}, {kWidth - 3, 0, 3, 3}};
+      }
+      // Drawn three times in one place, then moved by whole device pixels: the first time
+      // (for the first seed) the paths are filled, the second the masks are made, then they
+      // are found again.
+      const float shift = float(1 + random() % 4) / shape.scale;
+      int masked_times = 0;
+      for (float x : {shape.x, shape.x, shape.x, shape.x + shift}) {
+        cairo_t* plain = context(pair.plain, clip, shape, x, shape.y);
+        fill_paths(plain, shape);
+        cairo_destroy(plain);
+        cairo_t* masked = context(pair.masked, clip, shape, x, shape.y);
+        if (fill_masks(masked, shape)) {
+          ++masked_times;
+        } else {
+          fill_paths(masked, shape);  // as the painter does
+        }
+        cairo_destroy(masked);
+      }
+      EXPECT_GE(masked_times, 2);
+      EXPECT_EQ(pair.differing(), 0u);
+    }
+  }
+}
+
+struct Refusal {
+  const char* name;
+  std::vector<cairo_rectangle_int_t> clip;
+  double turn;
+  std::uint32_t fill;
+  double off_grid = 0;  // the clip moved by that much of a pixel
+};
+
+TEST(RoundedMasks, RefuseWhereTheyWouldNotGiveThePathsPixels) {
+  const Shape card = kShapes[1];
+  const Refusal refusals[] = {
+      {"a clip cut into the shape", {{0, 0, 60, kHeight}, {60, 20, kWidth - 60, kHeight - 20}}, 0,
+       card.fill},
+      {"a clip off the pixel grid", {{0, 0, kWidth - 1, kHeight - 1}}, 0, card.fill, 0.5},
+      {"a turned matrix", {{0, 0, kWidth, kHeight}}, 0.1, card.fill},
+      {"an opaque fill", {{0, 0, kWidth, kHeight}}, 0, 0xFF304050},
+  };
+  for (const Refusal& r : refusals) {
+    SCOPED_TRACE(r.name);
+    std::mt19937 random(7);
+    Pair pair(random);
+    Shape shape = card;
+    shape.fill = r.fill;
+    cairo_t* cr = cairo_create(pair.masked);
+    for (const cairo_rectangle_int_t& b : r.clip)
+      cairo_rectangle(cr, b.x + r.off_grid, b.y + r.off_grid, b.width, b.height);
+    cairo_clip(cr);
+    cairo_scale(cr, shape.scale, shape.scale);
+    cairo_translate(cr, shape.x, shape.y);
+    cairo_rotate(cr, r.turn);
+    for (int time = 0; time < 3; ++time) EXPECT_FALSE(fill_masks(cr, shape));
+    cairo_destroy(cr);
+    EXPECT_EQ(pair.differing(), 0u) << "a refusal draws nothing";
+  }
+}
+
+// A window's first frame is drawn on a picture never drawn on, which Cairo fills in place
+// rather than compositing over: the painter draws the paths there, and its pixels are those of
+// the paths on a new surface.
+TEST(RoundedMasks, AreNotUsedOnAPictureNeverDrawnOn) {
+  for (const Shape& shape : kShapes) for (std::uint32_t fill : {0xC0FF2000u, 0x7F3A9BD1u, 0x40E01080u}) {
+    SCOPED_TRACE(shape.name);
+    SCOPED_TRACE(fill);
+    Shape tinted = shape;
+    tinted.fill = fill;
+    auto rectangle = make_rectangle();
+    rectangle->x.set(tinted.x), rectangle->y.set(tinted.y);
+    rectangle->width.set(tinted.width), rectangle->height.set(tinted.height);
+    RectangleStyle& style = rectangle->rectangle();
+    style.background.set(Color::argb(tinted.fill));
+    style.border_color.set(Color::argb(tinted.edge));
+    style.border_width.set(tinted.border);
+    style.border_radius.set(tinted.radius);
+    const float width = kWidth / tinted.scale, height = kHeight / tinted.scale;
+    const Frame drawn = qel_toolkit_testkit::render(rectangle, width, height, tinted.scale).value();
+    cairo_surface_t* expected = cairo_image_surface_create(
+        CAIRO_FORMAT_ARGB32, int(drawn.width), int(drawn.height));
+    cairo_t* cr = cairo_create(expected);
+    cairo_scale(cr, tinted.scale, tinted.scale);
+    cairo_translate(cr, tinted.x, tinted.y);
+    fill_paths(cr, tinted);
+    cairo_destroy(cr);
+    cairo_surface_flush(expected);
+    std::size_t differing = 0;
+    const int stride = cairo_image_surface_get_stride(expected);
+    for (std::uint32_t y = 0; y < drawn.height; ++y) {
+      for (std::uint32_t x = 0; x < drawn.width; ++x) {
+        std::uint32_t p;
+        std::memcpy(&p, cairo_image_surface_get_data(expected) + std::size_t(y) * stride + 4 * x, 4);
+        const std::array<std::uint8_t, 4> want{std::uint8_t(p >> 16), std::uint8_t(p >> 8),
+                                               std::uint8_t(p), std::uint8_t(p >> 24)};
+        differing += drawn.pixel(x, y) != want;
+      }
+    }
+    cairo_surface_destroy(expected);
+    EXPECT_EQ(differing, 0u);
+  }
+}
+
+}  // namespace
+}  // namespace qel_toolkit
