@@ -392,7 +392,8 @@ template <class T>
 ElementPtr make_repeater(Property<ModelPtr<T>> model,
                          std::function<ElementPtr(const Row<T>&)> make) {
   ElementPtr slot = make_slot();
-  auto state = std::make_shared<detail::RepeaterState<T>>();
+  auto state =
+      std::allocate_shared<detail::RepeaterState<T>>(detail::BlockAllocator<detail::RepeaterState<T>>{});
   state->slot = slot.get();
   state->model = model;
   state->make = std::move(make);
