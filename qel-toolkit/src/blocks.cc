@@ -33,6 +33,8 @@ class Blocks {
     if (!head) return ::operator new((index + 1) * kGranule);
     free_[index] = head->next;
     --counts_[index];
+    // The next block of the class is cold: fetched now, it is at hand when asked for.
+    if (head->next) __builtin_prefetch(head->next, 1);
     return head;
   }
   void give(void* block, std::size_t index) {
