@@ -359,6 +359,7 @@ struct RepeaterState {
     listening.reset();
     if (!shown) return;
     std::size_t count = graph::untracked([&] { return shown->size(); });
+    rows.reserve(count);
     for (std::size_t i = 0; i < count; ++i) slot->add(make_row(shown, i));
     listening = shown->listen([this](const ModelChange& change) { apply(change); });
   }
