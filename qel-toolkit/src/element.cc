@@ -203,7 +203,7 @@ struct ConditionalState {
 
 ElementPtr make_conditional(std::function<bool()> condition, std::function<ElementPtr()> make) {
   ElementPtr slot = make_slot();
-  auto state = std::make_shared<ConditionalState>();
+  auto state = std::allocate_shared<ConditionalState>(detail::BlockAllocator<ConditionalState>{});
   state->slot = slot.get();
   state->make = std::move(make);
   auto* raw = state.get();

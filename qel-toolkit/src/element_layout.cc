@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "layout_pass.h"
+#include "qel_toolkit/blocks.h"
 #include "qel_toolkit/element.h"
 
 namespace qel_toolkit {
@@ -10,8 +11,12 @@ namespace {
 
 thread_local std::uint64_t current_pass = 0;
 
+// A pass makes and drops a few short lists for each box: they take kept blocks.
+template <class T>
+using Scratch = std::vector<T, detail::BlockAllocator<T>>;
+
 // The items a box lays out: its children, with each slot's children in the slot's place.
-void collect_items(const Element& element, std::vector<Element*>& items) {
+void collect_items(const Element& element, Scratch<Element*>& items) {
   for (const ElementPtr& child : element.children()) {
     if (child->is_slot()) {
       collect_items(*child, items);
@@ -21,8 +26,8 @@ void collect_items(const Element& element, std::vector<Element*>& items) {
   }
 }
 
-std::vector<Element*> items_of(const Element& element) {
-  std::vector<Element*> items;
+Scratch<Element*> items_of(const Element& element) {
+  Scratch<Element*> items;
   collect_items(element, items);
   return items;
 }
@@ -64,7 +69,8 @@ float along_padding(const Padding& p, Axis axis) {
 // The width each item of a horizontal box gets when the box is `width` wide.
 std::vector<Segment> solve_row(const Element& element, const BoxStyle& box, float width) {
   auto items = items_of(element);
-  std::vector<LayoutInfo> infos;
+  Scratch<LayoutInfo> infos;
+  infos.reserve(items.size());
   for (Element* item : items) infos.push_back(layout_info(*item, Axis::Horizontal));
   Padding padding = padding_of(box);
   return solve_axis(infos, padding.left, width - padding.left - padding.right, box.spacing.get(),
@@ -74,15 +80,16 @@ std::vector<Segment> solve_row(const Element& element, const BoxStyle& box, floa
 // Whether a wrapping row of that width stacks its items: narrower than they need side by side.
 bool stacks(const Element& element, const BoxStyle& box, float width) {
   if (box.axis != Axis::Horizontal || !box.wraps.get()) return false;
-  std::vector<LayoutInfo> infos;
+  Scratch<LayoutInfo> infos;
   for (Element* item : items_of(element)) infos.push_back(layout_info(*item, Axis::Horizontal));
   Padding padding = padding_of(box);
   return width + 1e-3f < along(infos, box.spacing.get(), padding.left + padding.right).min;
 }
 
 // The stacked items' widths: each as wide as the box's inside allows, at the start.
-std::vector<Segment> stacked_columns(const std::vector<Element*>& items, float left, float inner) {
-  std::vector<Segment> columns;
+Scratch<Segment> stacked_columns(const Scratch<Element*>& items, float left, float inner) {
+  Scratch<Segment> columns;
+  columns.reserve(items.size());
   for (Element* item : items)
     columns.push_back(
         place_across(layout_info(*item, Axis::Horizontal), left, inner, Alignment::Start));
@@ -93,7 +100,8 @@ LayoutInfo box_info(const Element& element, const BoxStyle& box, Axis axis,
                     std::optional<float> across) {
   auto items = items_of(element);
   Padding padding = padding_of(box);
-  std::vector<LayoutInfo> infos;
+  Scratch<LayoutInfo> infos;
+  infos.reserve(items.size());
   if (axis == Axis::Horizontal) {
     for (Element* item : items) infos.push_back(layout_info(*item, Axis::Horizontal));
     if (box.axis == Axis::Horizontal && box.wraps.get()) {
@@ -128,7 +136,7 @@ LayoutInfo box_info(const Element& element, const BoxStyle& box, Axis axis,
 
 // A plain element asks for what the children that fill it ask for.
 LayoutInfo filling_children_info(const Element& element, Axis axis, std::optional<float> across) {
-  std::vector<LayoutInfo> infos;
+  Scratch<LayoutInfo> infos;
   for (const ElementPtr& child : element.children()) {
     if (!child->is_slot()) {
       // A bound length is read untracked here: a thumb's length follows the content's extent,
@@ -261,10 +269,10 @@ void lay_out(Element& element, Rect box) {
     float inner_width = box.width - padding.left - padding.right;
     float inner_height = box.height - padding.top - padding.bottom;
     Alignment cross = style->cross_alignment.get();
-    std::vector<Rect> boxes(items.size());
+    Scratch<Rect> boxes(items.size());
     if (stacks(element, *style, box.width)) {
       auto columns = stacked_columns(items, padding.left, inner_width);
-      std::vector<LayoutInfo> infos;
+      Scratch<LayoutInfo> infos;
       for (std::size_t i = 0; i < items.size(); ++i)
         infos.push_back(layout_info(*items[i], Axis::Vertical, columns[i].size));
       auto rows =
@@ -279,8 +287,10 @@ void lay_out(Element& element, Rect box) {
         boxes[i] = {columns[i].position, row.position, columns[i].size, row.size};
       }
     } else {
-      std::vector<LayoutInfo> infos;
-      std::vector<Segment> columns;
+      Scratch<LayoutInfo> infos;
+      Scratch<Segment> columns;
+      infos.reserve(items.size());
+      columns.reserve(items.size());
       for (Element* item : items) {
         Segment column =
             place_across(layout_info(*item, Axis::Horizontal), padding.left, inner_width, cross);
@@ -304,7 +314,7 @@ void lay_out(Element& element, Rect box) {
         lay_out(*child, boxes[next++]);
         continue;
       }
-      std::vector<Element*> nested;
+      Scratch<Element*> nested;
       collect_items(*child, nested);
       for (Element* item : nested) lay_out(*item, boxes[next++]);
     }

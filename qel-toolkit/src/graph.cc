@@ -14,29 +14,19 @@ Node::Node(std::function<void()> on_dirty) : on_dirty_(std::move(on_dirty)) {}
 
 Node::~Node() {
   forget_sources();
-  while (!dependents_.empty()) {
-    const Link link = dependents_.back();
-    dependents_.pop_back();
-    remove_source_at(*link.node, link.at);
-  }
+  // A dying source leaves a gap in each dependent's sources rather than moving another edge
+  // into its place: a torn-down card's nodes sit together in the window's layout and paint
+  // lists, and filling each gap would reach into an unrelated node's memory. The gaps go at the
+  // dependent's next evaluation, which starts from no sources.
+  for (const Link& link : dependents_) link.node->sources_[link.at].node = nullptr;
 }
 
 void Node::remove_dependent_at(Node& source, std::uint32_t index) {
-  std::vector<Link>& list = source.dependents_;
+  Links& list = source.dependents_;
   if (index + 1 != list.size()) {
     list[index] = list.back();
     const Link& moved = list[index];
     moved.node->sources_[moved.at].at = index;
-  }
-  list.pop_back();
-}
-
-void Node::remove_source_at(Node& dependent, std::uint32_t index) {
-  std::vector<Link>& list = dependent.sources_;
-  if (index + 1 != list.size()) {
-    list[index] = list.back();
-    const Link& moved = list[index];
-    moved.node->dependents_[moved.at].at = index;
   }
   list.pop_back();
 }
@@ -90,6 +80,8 @@ bool Node::settle() {
   if (!evaluated_ || forced_) return false;
   // A refresh evaluates a binding, which may add sources to the binding, never to this node.
   for (std::size_t i = 0; i < sources_.size(); ++i) {
+    // A source that went is a value that changed.
+    if (!sources_[i].node) return false;
     Node& source = *sources_[i].node;
     if (source.dirty_ && source.refresh_) source.refresh_(source.refresh_owner_);
     if (source.version_ != sources_[i].version) return false;
@@ -99,7 +91,7 @@ bool Node::settle() {
 }
 
 void Node::adopt_dependents(Node& from) {
-  std::vector<Link> moved = std::move(from.dependents_);
+  Links moved = std::move(from.dependents_);
   from.dependents_.clear();
   for (const Link& link : moved) {
     Link& back = link.node->sources_[link.at];
@@ -115,6 +107,7 @@ void Node::forget_sources() {
   while (!sources_.empty()) {
     const Link link = sources_.back();
     sources_.pop_back();
+    if (!link.node) continue;  // the source went
     Node& source = *link.node;
     remove_dependent_at(source, link.at);
     if (source.registered_by_ == this) source.registered_by_ = nullptr;

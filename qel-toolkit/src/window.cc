@@ -109,6 +109,7 @@ void Window::lay_out_tree() {
     }
     if (!layout_node_.dirty() && !popup_layout_node_.dirty()) break;
     if (layout_node_.dirty()) {
+      ++layout_passes_;
       layout_node_.evaluate([&] {
         LayoutPass caching;
         lay_out(*root_, {0, 0, width_.get(), height_.get()});

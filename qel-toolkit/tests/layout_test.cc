@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "qel_toolkit/element.h"
@@ -383,6 +385,36 @@ TEST(FreeLayout, ABindingToALaterSiblingsSolvedBoxSettlesInOneRender) {
   window.resize(60, 100, 1);
   ASSERT_TRUE(window.render());
   EXPECT_EQ(follower->geometry().width, 30);
+}
+
+// The window lays the tree out again only while a size the last pass read moved under it.
+TEST(FreeLayout, TheTreeIsLaidOutAgainOnlyWhileASizeItReadMoved) {
+  Window window;
+  window.resize(100, 100, 1);
+  auto follower = make_rectangle();
+  auto leader = make_rectangle();
+  leader->width.bind([&window] { return std::optional(window.width().get() / 2); });
+  follower->width.bind([l = leader.get()] { return std::optional(l->geometry().width); });
+  window.root().add(follower);
+  window.root().add(leader);
+  struct Step {
+    const char* name;
+    std::function<void()> change;
+    std::uint64_t passes;
+  };
+  const Step steps[] = {
+      {"the first frame: the leader's box moves under the follower", [] {}, 2},
+      {"nothing changed", [] {}, 0},
+      {"the follower's own height", [&] { follower->height.set(10); }, 1},
+      {"a narrower window", [&] { window.resize(60, 100, 1); }, 2},
+  };
+  for (const Step& step : steps) {
+    step.change();
+    const std::uint64_t before = window.layout_passes();
+    ASSERT_TRUE(window.render());
+    EXPECT_EQ(window.layout_passes() - before, step.passes) << step.name;
+    EXPECT_EQ(follower->geometry().width, window.width().peek() / 2) << step.name;
+  }
 }
 
 }  // namespace

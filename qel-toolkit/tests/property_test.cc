@@ -181,6 +181,51 @@ TEST(Graph, EdgesDropFromBothEndsInAnyOrder) {
   a.reset();
 }
 
+// Sources that go while their reader lives, in a scrambled order (a card torn down under the
+// window's layout): the reader still settles, evaluates and goes without touching them, never
+// settles over what went, and the sources left keep exactly their edges.
+TEST(Graph, SourcesThatGoLeaveTheirReaderSound) {
+  constexpr int kSources = 64;
+  Property<int> size(10);
+  Property<int> tens;
+  tens.bind([size] { return size.get() / 10; });
+  std::vector<std::unique_ptr<graph::Node>> sources;
+  for (int i = 0; i < kSources; ++i) sources.push_back(std::make_unique<graph::Node>());
+  auto reader = std::make_unique<graph::Node>();
+  const auto read_all = [&] {
+    reader->evaluate([&] {
+      tens.get();
+      for (auto& source : sources)
+        if (source) source->track();
+    });
+  };
+  read_all();
+  unsigned seed = 777;
+  for (int i = kSources - 1; i > 0; --i) {
+    seed = seed * 1103515245u + 12345u;
+    std::swap(sources[i], sources[(seed >> 8) % (i + 1)]);
+  }
+  for (int i = 0; i < kSources; i += 3) sources[i].reset();
+  for (auto& source : sources)
+    if (source) EXPECT_EQ(source->dependent_count(), 1u);
+  // What it read of the binding comes out the same, but a source went: it is not settled.
+  size.set(14);
+  ASSERT_TRUE(reader->dirty());
+  EXPECT_FALSE(reader->settle());
+  read_all();
+  EXPECT_FALSE(reader->dirty());
+  for (auto& source : sources)
+    if (source) EXPECT_EQ(source->dependent_count(), 1u);
+  sources[1]->changed();
+  EXPECT_TRUE(reader->dirty());
+  // More go, then the reader, then the rest.
+  for (int i = 1; i < kSources; i += 3) sources[i].reset();
+  reader.reset();
+  for (auto& source : sources)
+    if (source) EXPECT_EQ(source->dependent_count(), 0u);
+  sources.clear();
+}
+
 TEST(Property, SettingAValueDropsTheBinding) {
   Property<int> source(1);
   Property<int> bound;

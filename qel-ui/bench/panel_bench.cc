@@ -448,7 +448,8 @@ BENCHMARK(BM_SectionSwitchWithTheRealCards)
 
 // The same switch timed in its two parts, each a counter in ms per switch: `reactions`, the
 // advance that takes the old section's cards down and builds the new ones, and `frame`, the
-// frame drawn after it (the layout and the painting). Where the switch's time goes.
+// frame drawn after it (the layout and the painting), with the times the frame laid the tree
+// out. Where the switch's time goes.
 void BM_SectionSwitchWithTheRealCardsInParts(benchmark::State& state) {
   using Clock = std::chrono::steady_clock;
   const auto ms = [](Clock::duration d) {
@@ -457,7 +458,7 @@ void BM_SectionSwitchWithTheRealCardsInParts(benchmark::State& state) {
   Host host(state.range(1) == 1, static_cast<float>(state.range(2)));
   auto panel = open_with_the_real_cards(host);
   const int section = static_cast<int>(state.range(0));
-  double reactions = 0, frame = 0;
+  double reactions = 0, frame = 0, passes = 0;
   for (auto _ : state) {
     state.PauseTiming();
     panel->set_selected_section((section + kSectionCount - 1) % kSectionCount);
@@ -468,8 +469,10 @@ void BM_SectionSwitchWithTheRealCardsInParts(benchmark::State& state) {
     host.now += 16;
     host.window.advance(host.now);
     const auto swapped = Clock::now();
+    const std::uint64_t laid_out = host.window.layout_passes();
     // The update's own advance finds nothing left to run at the same time.
     auto drawn = host.window.update(host.now);
+    passes += static_cast<double>(host.window.layout_passes() - laid_out);
     benchmark::DoNotOptimize(drawn);
     reactions += ms(swapped - start);
     frame += ms(Clock::now() - swapped);
@@ -477,6 +480,7 @@ void BM_SectionSwitchWithTheRealCardsInParts(benchmark::State& state) {
   if (panel->get_selected_section() != section) state.SkipWithError("the section did not change");
   state.counters["reactions"] = benchmark::Counter(reactions, benchmark::Counter::kAvgIterations);
   state.counters["frame"] = benchmark::Counter(frame, benchmark::Counter::kAvgIterations);
+  state.counters["layout_passes"] = benchmark::Counter(passes, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_SectionSwitchWithTheRealCardsInParts)
     ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {1, 0}, {2, 1}})

@@ -359,6 +359,7 @@ struct RepeaterState {
     listening.reset();
     if (!shown) return;
     std::size_t count = graph::untracked([&] { return shown->size(); });
+    rows.reserve(count);
     for (std::size_t i = 0; i < count; ++i) slot->add(make_row(shown, i));
     listening = shown->listen([this](const ModelChange& change) { apply(change); });
   }
@@ -392,7 +393,8 @@ template <class T>
 ElementPtr make_repeater(Property<ModelPtr<T>> model,
                          std::function<ElementPtr(const Row<T>&)> make) {
   ElementPtr slot = make_slot();
-  auto state = std::make_shared<detail::RepeaterState<T>>();
+  auto state =
+      std::allocate_shared<detail::RepeaterState<T>>(detail::BlockAllocator<detail::RepeaterState<T>>{});
   state->slot = slot.get();
   state->model = model;
   state->make = std::move(make);

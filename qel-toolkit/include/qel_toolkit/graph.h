@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "qel_toolkit/blocks.h"
+
 namespace qel_toolkit::graph {
 
 class Node {
@@ -32,8 +34,8 @@ class Node {
     refresh_owner_ = owner;
   }
   // A dirty node that has evaluated, and was not turned dirty by set_dirty, turns clean, keeping its sources, when none of them took a
-  // new value since it read them (a binding that read a size now gives what it gave): what it
-  // computed from them stands. True when the node is clean.
+  // new value since it read them (a binding that read a size now gives what it gave) and none
+  // went: what it computed from them stands. True when the node is clean.
   bool settle();
 
   bool dirty() const { return dirty_; }
@@ -82,11 +84,11 @@ class Node {
   void turn_dependents_dirty();
   void mark_dirty();
   static void remove_dependent_at(Node& source, std::uint32_t index);
-  static void remove_source_at(Node& dependent, std::uint32_t index);
 
   std::function<void()> on_dirty_;
-  std::vector<Link> dependents_;  // `at`: the edge's place in the dependent's sources
-  std::vector<Link> sources_;     // `at`: the edge's place in the source's dependents
+  using Links = std::vector<Link, detail::BlockAllocator<Link>>;
+  Links dependents_;  // `at`: the edge's place in the dependent's sources
+  Links sources_;     // `at`: the edge's place in the source's dependents
   bool dirty_ = true;
   bool evaluated_ = false;
   bool forced_ = false;  // turned dirty by set_dirty, not by a source

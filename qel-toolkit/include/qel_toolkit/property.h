@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "qel_toolkit/animation.h"
+#include "qel_toolkit/blocks.h"
 #include "qel_toolkit/graph.h"
 #include "qel_toolkit/types.h"
 
@@ -103,7 +104,7 @@ struct Cell {
 
 template <class T>
 std::shared_ptr<Slot<T>> make_slot() {
-  auto cell = std::make_shared<Cell<T>>();
+  auto cell = std::allocate_shared<Cell<T>>(BlockAllocator<Cell<T>>{});
   return std::shared_ptr<Slot<T>>(cell, &cell->slot);
 }
 
@@ -317,8 +318,8 @@ class Reaction {
 
   template <class T>
   static Reaction watch(std::function<T()> watch, std::function<void(const T&)> handler) {
-    auto state = std::make_shared<State>();
-    auto last = std::make_shared<T>(state->node.evaluate(watch));
+    auto state = std::allocate_shared<State>(detail::BlockAllocator<State>{});
+    auto last = std::allocate_shared<T>(detail::BlockAllocator<T>{}, state->node.evaluate(watch));
     State* raw = state.get();
     state->run = [raw, last, watch = std::move(watch), handler = std::move(handler)] {
       T next = raw->node.evaluate(watch);

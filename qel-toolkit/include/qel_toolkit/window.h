@@ -109,6 +109,9 @@ class Window {
 
   const Frame& frame() const { return frame_; }
   std::uint64_t frames_drawn() const { return frames_drawn_; }
+  // How many times the tree has been laid out: a frame lays it out again only while what the
+  // last pass read (a binding over a size it solved) came out otherwise.
+  std::uint64_t layout_passes() const { return layout_passes_; }
 
   // Input from the host, positions in logical pixels. True when something took the event.
   // Handlers run inside dispatch; they may move the focus and show or close popups.
@@ -156,6 +159,7 @@ class Window {
   std::function<void()> ask_redraw_;
   Frame frame_;
   std::uint64_t frames_drawn_ = 0;
+  std::uint64_t layout_passes_ = 0;
   struct Surface;
   std::unique_ptr<Surface> surface_;
 

@@ -1,0 +1,39 @@
+#pragma once
+
+// Small blocks kept per thread for the toolkit's own small objects (property storage, the
+// graph's edge lists, reactions, slot states). A section switch frees and makes them by the
+// thousand; the system allocator keeps only a few freed blocks of a size at hand and merges the
+// rest, so the next section's would each be carved out afresh. A block freed here waits for
+// the next of its size class; past a cap a class gives its blocks back to the system.
+
+#include <cstddef>
+#include <new>
+
+namespace qel_toolkit::detail {
+
+// A block of at least `size` bytes, aligned as operator new aligns; sizes above the largest
+// class come from the system allocator.
+void* take_block(std::size_t size);
+// Gives back a block taken with the same size.
+void give_block(void* block, std::size_t size) noexcept;
+// How many freed blocks of the size's class wait for their next use on this thread.
+std::size_t kept_blocks(std::size_t size);
+// The most a class keeps: about four megabytes of its blocks.
+std::size_t most_kept_blocks(std::size_t size);
+
+// An allocator over the kept blocks, for allocate_shared and containers.
+template <class T>
+struct BlockAllocator {
+  using value_type = T;
+  BlockAllocator() = default;
+  template <class U>
+  BlockAllocator(const BlockAllocator<U>&) {}
+  T* allocate(std::size_t n) { return static_cast<T*>(take_block(n * sizeof(T))); }
+  void deallocate(T* p, std::size_t n) noexcept { give_block(p, n * sizeof(T)); }
+  template <class U>
+  bool operator==(const BlockAllocator<U>&) const {
+    return true;
+  }
+};
+
+}  // namespace qel_toolkit::detail
