@@ -88,6 +88,7 @@ class SoundThread::Ring {
   static constexpr std::size_t kCdRing = std::size_t{1} << 16;
   static constexpr int kSpins = 4000;
   static constexpr std::chrono::microseconds kWorkerSpin{500};
+  static constexpr std::chrono::microseconds kShortSpin{20};
 
   enum class Kind : std::uint8_t { kWrite, kCd, kRun };
   struct Job {
@@ -139,12 +140,10 @@ class SoundThread::Ring {
     }
   }
 
-  // The worker waits for the next jobs spinning for a while, by the clock: between the frames of
-  // a fast run the game's thread hands the next blocks over well within it, and a worker woken
-  // from sleep would start them late, while the game's thread waits at the frame's end.
-  std::uint32_t spin_for_jobs(std::uint32_t tail) {
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point until = Clock::now() + kWorkerSpin;
+  using Clock = std::chrono::steady_clock;
+
+  // Spins until `until` for jobs after `tail`; returns the head last seen.
+  std::uint32_t spin_for_jobs(std::uint32_t tail, Clock::time_point until) {
     for (;;) {
       for (int i = 0; i < 256; ++i) {
         const std::uint32_t head = head_.load(std::memory_order_acquire);
@@ -155,21 +154,30 @@ class SoundThread::Ring {
     }
   }
 
+  // Between the frames of a run far faster than the console the game's thread hands the next
+  // blocks over within a long spin, and a worker woken from sleep would start them late while
+  // the game's thread waits at the frame's end. At the console's pace they come milliseconds
+  // apart: the worker spins briefly and sleeps.
   void serve() {
     std::uint32_t tail = 0;
+    bool quick = true;  // whether the last jobs came within the long spin
     for (;;) {
       std::uint32_t head = head_.load(std::memory_order_acquire);
-      if (head == tail) head = spin_for_jobs(tail);
       if (head == tail) {
-        const std::uint32_t wake = wake_.load(std::memory_order_seq_cst);
-        sleeping_.store(true, std::memory_order_seq_cst);
-        head = head_.load(std::memory_order_seq_cst);
-        if (head == tail) {
-          if (stop_.load(std::memory_order_seq_cst)) return;
-          wake_.wait(wake, std::memory_order_seq_cst);
+        const Clock::time_point idle = Clock::now();
+        head = spin_for_jobs(tail, idle + (quick ? kWorkerSpin : kShortSpin));
+        while (head == tail) {
+          const std::uint32_t wake = wake_.load(std::memory_order_seq_cst);
+          sleeping_.store(true, std::memory_order_seq_cst);
+          head = head_.load(std::memory_order_seq_cst);
+          if (head == tail) {
+            if (stop_.load(std::memory_order_seq_cst)) return;
+            wake_.wait(wake, std::memory_order_seq_cst);
+            head = head_.load(std::memory_order_seq_cst);
+          }
+          sleeping_.store(false, std::memory_order_seq_cst);
         }
-        sleeping_.store(false, std::memory_order_seq_cst);
-        continue;
+        quick = Clock::now() - idle < kWorkerSpin;
       }
       for (; tail != head; ++tail) {
         run_job(jobs_[tail % kJobs]);
