@@ -31,8 +31,8 @@ inline constexpr std::uint32_t kTransferDoneKind = 3;
 inline constexpr std::uint32_t kTransferChannel = 4;
 inline constexpr std::uint32_t kSoundInterruptKind = 9;
 // Samples the core renders itself after it took the sound thread's copy back, before handing over
-// again.
-inline constexpr std::uint64_t kResumeSamples = 4 * kChunkSamples;
+// again (which copies the whole core to the thread).
+inline constexpr std::uint64_t kResumeSamples = kChunkSamples;
 
 // The sound-processor device behind the `spu_` imports: register exchange with the game's
 // window at 0x1F801C00, sample transfers with their completion events, audio rendered at the
