@@ -1365,5 +1365,59 @@ TEST_F(SliceRoute, TheDrawingThreadPlaysTheRunAlike) {
   }
 }
 
+// The README's whole run with the sound thread and without: the same sound every frame, the
+// same RAM every tenth frame, and the same state (sound RAM included) saved every 250th frame,
+// taken before the frame's sound is taken, with its blocks still in flight.
+TEST_F(SliceRoute, TheSoundThreadPlaysTheRunAlike) {
+  const bool before = qel_spu::sound_thread_default();
+  const auto bytes_of = [](auto words) {
+    return std::span(reinterpret_cast<const std::uint8_t*>(words.data()), words.size_bytes());
+  };
+  const auto run = [&](bool thread) {
+    std::vector<std::uint64_t> digests;
+    std::vector<std::int16_t> audio;
+    auto& spu = static_cast<qel_core::devices::spu::Spu&>(*runtime().services().devices.spu);
+    std::uint64_t handed = 0;
+    while (frames < kBattleRouteEnd) {
+      booted->game.session->set_pad(0, buttons_at(route, frames));
+      frame();
+      if (HasFatalFailure()) break;
+      handed += spu.hands_over() ? 1 : 0;
+      if (frames % 250 == 0) {
+        auto state = qel_core::snapshot::snapshot(runtime());
+        EXPECT_TRUE(state) << state.error().detail;
+        if (state) digests.push_back(qel_core::fnv1a64(*state));
+      }
+      audio.clear();
+      spu.take_output(audio);
+      digests.push_back(qel_core::fnv1a64(bytes_of(std::span(audio))));
+      if (frames % 10 == 0) digests.push_back(ram_digest());
+    }
+    // The thread takes most frames' blocks; without it, none.
+    if (thread) {
+      EXPECT_GT(handed, frames * 9 / 10);
+    } else {
+      EXPECT_EQ(handed, 0u);
+    }
+    return digests;
+  };
+  qel_spu::set_sound_thread_default(false);
+  booted.reset();
+  frames = 0;
+  SetUp();
+  const auto alone = run(false);
+  qel_spu::set_sound_thread_default(true);
+  booted.reset();
+  frames = 0;
+  SetUp();
+  const auto threaded = run(true);
+  qel_spu::set_sound_thread_default(before);
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(alone.size(), threaded.size());
+  for (std::size_t k = 0; k < alone.size(); ++k) {
+    ASSERT_EQ(alone[k], threaded[k]) << "entry " << k << " of " << alone.size();
+  }
+}
+
 }  // namespace
 }  // namespace qel_headless::testing

@@ -255,6 +255,7 @@ void Spu::reset() {
 }
 
 void Spu::write16(std::uint32_t offset, std::uint16_t value) {
+  if (write_log) write_log->push_back({offset, value});
   offset &= 0x3FE;
   if (ignored_on_write(offset)) return;
   registers[offset >> 1] = value;

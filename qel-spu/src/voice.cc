@@ -1280,3 +1280,193 @@ void Spu::block_voices(std::size_t n, const BlockNoise& noise, BlockSums& sums,
 }
 
 }  // namespace qel_spu
+
+namespace qel_spu {
+namespace {
+
+constexpr std::uint32_t kCaptureArea = 0x1000;  // the four capture buffers
+
+// What a fetch leaves for the game's side: the block's flags, the repeat address they may set.
+[[gnu::always_inline]] inline void fetch_flags(Voice& voice, ConstSoundRam ram,
+                                               std::uint16_t& repeat) {
+  const std::uint32_t a = voice.current_address & kSoundRamMask;
+  voice.block_flags = ram[(a + 1) & kSoundRamMask];
+  if (voice.block_flags & 4) repeat = static_cast<std::uint16_t>(a >> 3);
+  voice.fetched = true;
+}
+
+[[gnu::always_inline]] inline bool control_next_block(Voice& voice, ConstSoundRam ram,
+                                                      VoiceRegisters regs) {
+  const bool ended = advance_address(voice, regs);
+  fetch_flags(voice, ram, regs[kRepeat]);
+  return ended;
+}
+
+// A silent voice's block ends, as run_silent passes them at a fixed step: a loop end without
+// repeat passes it through Release at level 0 back to Off at once.
+bool control_silent(Voice& voice, ConstSoundRam ram, VoiceRegisters regs, std::size_t n) {
+  const std::uint32_t step = std::min<std::uint32_t>(regs[kPitch], kMaxPitchStep);
+  const std::uint64_t reached = voice.pitch_counter + std::uint64_t{n} * step;
+  voice.pitch_counter = static_cast<std::uint32_t>(reached % kBlockPositions);
+  bool ended = false;
+  for (std::uint64_t count = reached / kBlockPositions; count != 0; --count) {
+    ended |= control_next_block(voice, ram, regs);
+    if (!voice.silent()) step_adsr(voice, regs[kAdsr1], regs[kAdsr2]);
+  }
+  return ended;
+}
+
+// A sounding voice as step_run steps it, without recording or decoding: a sample meeting a
+// block edge or a level change steps in full, the stretch after it only counts.
+bool control_sounding(Voice& voice, ConstSoundRam ram, VoiceRegisters regs, std::size_t n) {
+  const std::uint16_t adsr1 = regs[kAdsr1];
+  const std::uint16_t adsr2 = regs[kAdsr2];
+  const std::uint32_t step = std::min<std::uint32_t>(regs[kPitch], kMaxPitchStep);
+  const bool sweeping = ((regs[kVolumeLeft] | regs[kVolumeRight]) & 0x8000) != 0;
+  bool ended = false;
+  const auto cross = [&] {
+    while (voice.pitch_counter >= kBlockPositions) {
+      voice.pitch_counter -= kBlockPositions;
+      ended |= control_next_block(voice, ram, regs);
+    }
+  };
+  for (std::size_t k = 0; k < n;) {
+    voice.pitch_counter += step;
+    cross();
+    step_adsr(voice, adsr1, adsr2);
+    if (sweeping) {
+      sweep_volume(regs[kVolumeLeft], voice.volume_current[0], voice.volume_counter[0]);
+      sweep_volume(regs[kVolumeRight], voice.volume_current[1], voice.volume_counter[1]);
+    }
+    ++k;
+    const Counting adsr = adsr_counting(voice, adsr1, adsr2);
+    std::size_t m = std::min(n - k, adsr.steps);
+    Counting left;
+    Counting right;
+    if (sweeping && m != 0) {
+      left = sweep_counting(regs[kVolumeLeft], voice.volume_current[0], voice.volume_counter[0]);
+      right = sweep_counting(regs[kVolumeRight], voice.volume_current[1], voice.volume_counter[1]);
+      m = std::min({m, left.steps, right.steps});
+    }
+    if (m == 0) continue;
+    const std::int16_t level = voice.envelope_level;
+    std::size_t done = 0;
+    while (true) {
+      std::size_t q = m - done;
+      if (step != 0) {
+        q = std::min<std::size_t>(q, (kBlockPositions - 1 - voice.pitch_counter) / step);
+      }
+      voice.pitch_counter += static_cast<std::uint32_t>(q) * step;
+      voice.envelope_counter =
+          static_cast<std::uint16_t>(voice.envelope_counter + q * adsr.increment);
+      done += q;
+      if (done == m) break;
+      ++done;
+      voice.pitch_counter += step;
+      const Phase phase = voice.phase;
+      cross();
+      if (voice.phase != phase || voice.envelope_level != level) {
+        step_adsr(voice, adsr1, adsr2);
+        break;
+      }
+      voice.envelope_counter = static_cast<std::uint16_t>(voice.envelope_counter + adsr.increment);
+    }
+    if (sweeping) {
+      voice.volume_counter[0] =
+          static_cast<std::uint16_t>(voice.volume_counter[0] + done * left.increment);
+      voice.volume_counter[1] =
+          static_cast<std::uint16_t>(voice.volume_counter[1] + done * right.increment);
+    }
+    k += done;
+  }
+  if (!sweeping) {
+    sweep_volume(regs[kVolumeLeft], voice.volume_current[0], voice.volume_counter[0]);
+    sweep_volume(regs[kVolumeRight], voice.volume_current[1], voice.volume_counter[1]);
+  }
+  return ended;
+}
+
+}  // namespace
+
+void Spu::run_control(std::size_t samples) {
+  if (samples == 0) return;
+  const std::uint16_t c = control();
+  const ConstSoundRam source = sound_ram();
+  constexpr std::uint32_t kAllVoices = (1u << kVoiceCount) - 1;
+  std::uint32_t ended = 0;
+  for (std::uint32_t active = ~dormant_voices_ & kAllVoices; active != 0; active &= active - 1) {
+    const auto v = static_cast<unsigned>(std::countr_zero(active));
+    Voice& voice = voices[v];
+    const VoiceRegisters regs(registers.data() + v * 8, 8);
+    const bool silent = voice.silent();
+    if (!(c & 0x8000)) {
+      voice.phase = Phase::Off;
+      voice.envelope_level = 0;
+    }
+    if (!voice.fetched) fetch_flags(voice, source, regs[kRepeat]);
+    if (silent ? control_silent(voice, source, regs, samples)
+               : control_sounding(voice, source, regs, samples)) {
+      ended |= 1u << v;
+    }
+    if (silent) {
+      for (unsigned ch = 0; ch < 2; ++ch) {
+        const std::uint16_t reg = regs[kVolumeLeft + ch];
+        const std::size_t sweeps = (reg & 0x8000) ? samples : 1;
+        for (std::size_t k = 0; k < sweeps; ++k) {
+          sweep_volume(reg, voice.volume_current[ch], voice.volume_counter[ch]);
+        }
+      }
+    }
+    // The outputs are the worker's: one that sounded keeps the voice from counting as dormant
+    // until a block finds it silent.
+    voice.output = silent ? 0 : 1;
+    if (voice.dormant(regs)) dormant_voices_ |= 1u << v;
+  }
+  end_flags |= ended;
+  for (unsigned ch = 0; ch < 2; ++ch) {
+    const std::uint16_t main = reg(kMainVolumeLeft + 2 * ch);
+    const std::size_t sweeps = (main & 0x8000) ? samples : 1;
+    for (std::size_t k = 0; k < sweeps; ++k) {
+      sweep_volume(main, main_volume_current[ch], main_volume_counter[ch]);
+    }
+  }
+  capture_position = static_cast<std::uint16_t>((capture_position + samples) & 0x1FF);
+  cd_audio.drop_front(samples);
+  sample_counter += samples;
+}
+
+bool Spu::controls_alone(std::size_t samples, std::uint32_t unknown_from) const {
+  if (watch().armed) return false;
+  const std::uint32_t modulated = voice_bits(registers, kPitchModLow) & ~1u;
+  const auto unknown = [&](std::uint32_t a) {
+    return a < kCaptureArea || a + adpcm::kBlockBytes > unknown_from;
+  };
+  constexpr std::uint32_t kAllVoices = (1u << kVoiceCount) - 1;
+  for (std::uint32_t active = ~dormant_voices_ & kAllVoices; active != 0; active &= active - 1) {
+    const auto v = static_cast<unsigned>(std::countr_zero(active));
+    if ((modulated >> v) & 1) return false;
+    const Voice& voice = voices[v];
+    const std::uint32_t step = std::min<std::uint32_t>(registers[v * 8 + kPitch], kMaxPitchStep);
+    // The fetches follow the blocks' flags as the steps do, each read where it lands.
+    std::uint32_t address = voice.current_address & kSoundRamMask;
+    std::uint16_t repeat = registers[v * 8 + kRepeat];
+    std::uint8_t flags = voice.block_flags;
+    const auto fetch = [&] {
+      if (unknown(address)) return false;
+      flags = ram[address + 1];
+      if (flags & 4) repeat = static_cast<std::uint16_t>(address >> 3);
+      return true;
+    };
+    if (!voice.fetched && !fetch()) return false;
+    const std::uint64_t ends =
+        (voice.pitch_counter + std::uint64_t{samples} * step) / kBlockPositions;
+    for (std::uint64_t e = 0; e < ends; ++e) {
+      address = (flags & 1) ? (std::uint32_t{repeat} * 8) & kSoundRamMask
+                            : (address + adpcm::kBlockBytes) & kSoundRamMask;
+      if (!fetch()) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace qel_spu

@@ -96,7 +96,7 @@ bool Spu::exchange(DeviceContext& context) {
   }
   const std::uint32_t key_on =
       image[qel_spu::kKeyOnLow / 2] | std::uint32_t{image[qel_spu::kKeyOnHigh / 2]} << 16;
-  core_.sync_window(image);
+  mirrored([&] { core_.sync_window(image); });
   if (auto written = write_window(context.memory, image); !written) {
     context.error = written.error().message();
     return false;
@@ -125,11 +125,27 @@ std::expected<std::uint32_t, ImportFailed> Spu::transfer(std::span<const std::ui
   const std::uint32_t ram_address = arg(args, 1);
   const std::uint32_t size = arg(args, 2);
   const bool to_ram = scheduled && arg(args, 3) != 0;
-  core_.write16(qel_spu::kTransferAddress, static_cast<std::uint16_t>(spu_address >> 3));
+  mirrored([&] {
+    core_.write16(qel_spu::kTransferAddress, static_cast<std::uint16_t>(spu_address >> 3));
+  });
   const auto moved = context.memory.with_bytes(ram_address, size, [&](memory::GameMemory::Bytes b) {
+    if (!thread_current_) {
+      if (to_ram) {
+        core_.dma_read(b);
+      } else {
+        core_.dma_write(b);
+      }
+      return;
+    }
+    // Sound RAM is the thread's: it reads and writes there once it is done, the core going
+    // through the same transfer for its address and interrupt (and for the blocks' flags).
+    thread_->finish();
     if (to_ram) {
-      core_.dma_read(b);
+      thread_->spu().dma_read(b);
+      std::vector<std::uint8_t> unused(b.size());
+      core_.dma_read(unused);
     } else {
+      thread_->spu().dma_write(b);
       core_.dma_write(b);
     }
   });
@@ -196,7 +212,9 @@ void Spu::render(std::vector<Interrupt>* pending) {
   while (core_.sample_counter < target) {
     const std::size_t n = static_cast<std::size_t>(
         std::min<std::uint64_t>(target - core_.sample_counter, kChunkSamples));
-    if (!output_) {
+    if (hand_over(n)) {
+      // Handed over: the samples are the thread's.
+    } else if (!output_) {
       core_.run(n);
     } else if (presenter_) {
       render_presented(std::min(n, kTappedChunkSamples));
@@ -207,6 +225,71 @@ void Spu::render(std::vector<Interrupt>* pending) {
     }
     if (pending) interrupt_edge(*pending);
   }
+}
+
+bool Spu::hand_over(std::size_t samples) {
+  if (presenter_ || !qel_spu::sound_thread_default()) {
+    reclaim();
+    return false;
+  }
+  std::uint32_t unknown_from = unknown_from_;
+  if (core_.control() & 0x80) {
+    unknown_from = std::min(unknown_from, std::uint32_t{core_.reg(qel_spu::kReverbStart)} * 8);
+  }
+  if (!core_.controls_alone(samples, unknown_from)) {
+    reclaim();
+    return false;
+  }
+  if (!thread_current_) {
+    if (core_.sample_counter < resume_at_) return false;
+    if (!thread_) thread_ = std::make_unique<qel_spu::SoundThread>();
+    thread_->seed(core_);
+    thread_current_ = true;
+  }
+  unknown_from_ = unknown_from;
+  thread_->run(samples, output_.has_value());
+  core_.run_control(samples);
+  handed_ += samples;
+  if (output_ && handed_ >= kOutputLimit / 2) drain();
+  return true;
+}
+
+void Spu::drain() {
+  if (!thread_) return;
+  thread_->finish();
+  handed_ = 0;
+  std::vector<std::int16_t>& rendered = thread_->rendered();
+  if (output_ && !rendered.empty()) append_output(rendered);
+  rendered.clear();
+}
+
+void Spu::reclaim() {
+  if (!thread_current_) return;
+  drain();
+  qel_spu::Spu& copy = thread_->spu();
+  // The thread's copy never meets the game's window: the shadow of it is the core's.
+  copy.shadow = core_.shadow;
+  auto callback = std::move(core_.irq_callback);
+  core_ = copy;
+  core_.irq_callback = std::move(callback);
+  thread_current_ = false;
+  unknown_from_ = qel_spu::kSoundRamSize;
+  // The core keeps rendering for a while: each hand-over after a render of its own copies the
+  // whole core to the thread.
+  resume_at_ = core_.sample_counter + kResumeSamples;
+}
+
+template <typename Change>
+void Spu::mirrored(Change change) {
+  if (!thread_current_) {
+    change();
+    return;
+  }
+  writes_.clear();
+  core_.write_log = &writes_;
+  change();
+  core_.write_log = nullptr;
+  for (const auto& [offset, value] : writes_) thread_->write16(offset, value);
 }
 
 void Spu::render_presented(std::size_t samples) {
@@ -257,6 +340,7 @@ void Spu::set_speed(std::uint32_t speed) {
 }
 
 void Spu::set_output(bool on) {
+  drain();
   if (on) {
     output_.emplace();
   } else {
@@ -266,12 +350,14 @@ void Spu::set_output(bool on) {
 }
 
 void Spu::take_output(std::vector<std::int16_t>& into) {
+  drain();
   if (!output_) return;
   into.insert(into.end(), output_->begin(), output_->end());
   output_->clear();
 }
 
 std::size_t Spu::take_audio(std::span<std::int16_t> out) {
+  drain();
   if (!output_) return 0;
   const std::size_t n = std::min(out.size(), output_->size());
   std::copy_n(output_->begin(), n, out.begin());
@@ -280,6 +366,9 @@ std::size_t Spu::take_audio(std::span<std::int16_t> out) {
 }
 
 std::expected<void, memory::OutOfBounds> Spu::power_on(memory::GameMemory& memory) {
+  drain();
+  thread_current_ = false;
+  unknown_from_ = qel_spu::kSoundRamSize;
   core_.reset();
   transfers_.clear();
   irq_seen_ = false;
@@ -299,6 +388,10 @@ void Spu::power_on(DeviceContext& context) {
 }
 
 void Spu::restore_state(Spu&& loaded) {
+  // The old timeline's samples go to the output and any capture first; the thread stays,
+  // to be given the loaded core at its next render.
+  drain();
+  auto thread = std::move(thread_);
   loaded.set_output(output_.has_value());
   loaded.live_music_ = live_music_;
   loaded.speed_ = speed_;
@@ -308,15 +401,18 @@ void Spu::restore_state(Spu&& loaded) {
   loaded.presenter_ = std::move(presenter_);
   loaded.journal_ = std::move(journal_);
   *this = std::move(loaded);
+  thread_ = std::move(thread);
 }
 
 bool Spu::start_capture() {
+  drain();
   if (!output_) return false;
   capture_.emplace();
   return true;
 }
 
 std::optional<std::vector<std::int16_t>> Spu::take_capture() {
+  drain();
   auto taken = std::move(capture_);
   capture_.reset();
   return taken;
@@ -370,7 +466,14 @@ void Spu::save_into(std::vector<std::uint8_t>& out) const {
   w.u32(kDeviceBlobVersion);
   const std::size_t length_at = out.size();
   w.u32(0);
-  core_.save_into(out);
+  if (thread_current_) {
+    // The samples' side is the thread's: its copy, once done, with the core's shadow.
+    thread_->finish();
+    thread_->spu().shadow = core_.shadow;
+    thread_->spu().save_into(out);
+  } else {
+    core_.save_into(out);
+  }
   const auto length = static_cast<std::uint32_t>(out.size() - length_at - 4);
   for (int i = 0; i < 4; ++i) out[length_at + i] = static_cast<std::uint8_t>(length >> (8 * i));
   w.u32(static_cast<std::uint32_t>(transfers_.size()));
@@ -414,6 +517,10 @@ std::expected<void, std::string> Spu::load(std::span<const std::uint8_t> blob) {
   }
   if (r.remaining() != 0) return bad("trailing SPU device bytes");
 
+  drain();
+  thread_current_ = false;
+  unknown_from_ = qel_spu::kSoundRamSize;
+  resume_at_ = 0;
   core_ = std::move(core);
   transfers_ = std::move(transfers);
   irq_seen_ = irq_seen != 0;

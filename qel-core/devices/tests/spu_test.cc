@@ -345,7 +345,7 @@ TEST_F(DeviceFixture, CaptureRecordsEverythingEnteringTheOutput) {
 // A device driven by a small game: voices, reverb, CD audio, transfers and interrupts.
 void drive(Spu& device, FakeMemory& memory, std::vector<Interrupt>& pending,
            std::optional<std::string>& error, std::uint64_t from, std::uint64_t to,
-           std::uint32_t seed) {
+           std::uint32_t seed, bool arms = true) {
   std::uint32_t x = seed;
   const auto next = [&] { return x = x * 1664525u + 1013904223u; };
   for (std::uint64_t cycle = from; cycle < to; cycle += 9000) {
@@ -373,6 +373,7 @@ void drive(Spu& device, FakeMemory& memory, std::vector<Interrupt>& pending,
             ctx);
         break;
       case 4:  // the game acknowledges the sound interrupt and arms it again
+        if (!arms) break;
         memory.set_reg(qel_spu::kControl, 0xC085);
         device.exchange(ctx);
         memory.set_reg(qel_spu::kControl, 0xC0C5);
@@ -386,41 +387,47 @@ void drive(Spu& device, FakeMemory& memory, std::vector<Interrupt>& pending,
   }
 }
 
-struct GameFixture : DeviceFixture {
-  void SetUp() override {
-    std::vector<std::uint8_t> ram(0x40000);
-    std::uint32_t x = 99;
-    for (auto& b : ram) b = static_cast<std::uint8_t>((x = x * 1103515245u + 12345u) >> 16);
-    for (std::size_t i = 0; i < ram.size(); i += 16)
-      ram[i + 1] = (i % 0x200 == 0x1F0) ? 3 : (i % 0x200 == 0 ? 4 : 0);
-    ASSERT_TRUE(memory.write(0x80000000, ram));
-    device.set_output(true);
-    memory.set_reg(qel_spu::kControl, 0xC0C5);
-    memory.set_reg(qel_spu::kMainVolumeLeft, 0x3FFF);
-    memory.set_reg(qel_spu::kMainVolumeRight, 0x3FFF);
-    memory.set_reg(qel_spu::kCdVolumeLeft, 0x3000);
-    memory.set_reg(qel_spu::kCdVolumeRight, 0x3000);
-    memory.set_reg(qel_spu::kReverbVolumeLeft, 0x3000);
-    memory.set_reg(qel_spu::kReverbVolumeRight, 0x3000);
-    memory.set_reg(qel_spu::kReverbOnLow, 0xFFFF);
-    memory.set_reg(qel_spu::kReverbStart, 0xE000);
-    memory.set_reg(qel_spu::kIrqAddress, 0x500);  // the start of voice 4's sample
-    memory.set_reg(qel_spu::kTransferControl, 4);
-    const std::uint16_t reverb[32] = {
-        0x7D,  0x5B,  0x6D80, 0x54B8, 0xBED0, 0,     0,     0xBA80, 0x5800, 0x5300, 0x4D6,
-        0x333, 0x3F0, 0x227,  0x374,  0x1EF,  0x334, 0x1B5, 0,      0,      0,      0,
-        0,     0,     0,      0,      0x1B4,  0x136, 0xB8,  0x5C,   0x8000, 0x8000};
-    for (unsigned i = 0; i < 32; ++i) memory.set_reg(qel_spu::kReverbRegisters + 2 * i, reverb[i]);
-    for (unsigned v = 0; v < 24; ++v) {
-      memory.set_reg(v * 16 + 0, 0x1000);
-      memory.set_reg(v * 16 + 2, 0x1000);
-      memory.set_reg(v * 16 + 6, static_cast<std::uint16_t>(0x400 + v * 0x40));
-      memory.set_reg(v * 16 + 8, 0x00FF);
-      memory.set_reg(v * 16 + 10, 0x1FCE);
-    }
-    ASSERT_TRUE(call("sync", {}));
-    ASSERT_EQ(call("transfer", {0x2000, 0x80000000, 0x40000}), 0u);
+// The small game's sound RAM, registers and voices, the interrupt armed where `control` says.
+void set_up_game(Spu& device, FakeMemory& memory, std::vector<Interrupt>& pending,
+                 std::optional<std::string>& error, std::uint16_t control) {
+  std::vector<std::uint8_t> ram(0x40000);
+  std::uint32_t x = 99;
+  for (auto& b : ram) b = static_cast<std::uint8_t>((x = x * 1103515245u + 12345u) >> 16);
+  for (std::size_t i = 0; i < ram.size(); i += 16)
+    ram[i + 1] = (i % 0x200 == 0x1F0) ? 3 : (i % 0x200 == 0 ? 4 : 0);
+  ASSERT_TRUE(memory.write(0x80000000, ram));
+  device.set_output(true);
+  memory.set_reg(qel_spu::kControl, control);
+  memory.set_reg(qel_spu::kMainVolumeLeft, 0x3FFF);
+  memory.set_reg(qel_spu::kMainVolumeRight, 0x3FFF);
+  memory.set_reg(qel_spu::kCdVolumeLeft, 0x3000);
+  memory.set_reg(qel_spu::kCdVolumeRight, 0x3000);
+  memory.set_reg(qel_spu::kReverbVolumeLeft, 0x3000);
+  memory.set_reg(qel_spu::kReverbVolumeRight, 0x3000);
+  memory.set_reg(qel_spu::kReverbOnLow, 0xFFFF);
+  memory.set_reg(qel_spu::kReverbStart, 0xE000);
+  memory.set_reg(qel_spu::kIrqAddress, 0x500);  // the start of voice 4's sample
+  memory.set_reg(qel_spu::kTransferControl, 4);
+  const std::uint16_t reverb[32] = {0x7D,   0x5B,   0x6D80, 0x54B8, 0xBED0, 0,     0,      0xBA80,
+                                    0x5800, 0x5300, 0x4D6,  0x333,  0x3F0,  0x227, 0x374,  0x1EF,
+                                    0x334,  0x1B5,  0,      0,      0,      0,     0,      0,
+                                    0,      0,      0x1B4,  0x136,  0xB8,   0x5C,  0x8000, 0x8000};
+  for (unsigned i = 0; i < 32; ++i) memory.set_reg(qel_spu::kReverbRegisters + 2 * i, reverb[i]);
+  for (unsigned v = 0; v < 24; ++v) {
+    memory.set_reg(v * 16 + 0, 0x1000);
+    memory.set_reg(v * 16 + 2, 0x1000);
+    memory.set_reg(v * 16 + 6, static_cast<std::uint16_t>(0x400 + v * 0x40));
+    memory.set_reg(v * 16 + 8, 0x00FF);
+    memory.set_reg(v * 16 + 10, 0x1FCE);
   }
+  DeviceContext ctx{memory, pending, error, 0};
+  ASSERT_TRUE(device.import("sync", std::vector<std::uint32_t>{}, ctx));
+  ASSERT_EQ(device.import("transfer", std::vector<std::uint32_t>{0x2000, 0x80000000, 0x40000}, ctx),
+            0u);
+}
+
+struct GameFixture : DeviceFixture {
+  void SetUp() override { set_up_game(device, memory, pending, error, 0xC0C5); }
 };
 
 TEST_F(GameFixture, SaveLoadAndContinueGivesTheSameOutputAsAnUninterruptedRun) {
@@ -476,6 +483,61 @@ TEST_F(GameFixture, SaveLoadSaveGivesTheSameBytesAndTheLayoutIsAsDocumented) {
   EXPECT_EQ(first[4] | (first[5] << 8) | (first[6] << 16), static_cast<int>(l));
   EXPECT_EQ(std::memcmp(first.data() + 8, core.data(), l), 0);
   EXPECT_EQ(first[8 + l], m);
+}
+
+// The small game with the interrupt left unarmed, played with the sound thread and without:
+// after each stretch, with its blocks still in flight, the same state saved, the same voice 1
+// capture buffer read back by a transfer, the same register window and the same output.
+TEST(SoundThread, PlaysTheSmallGameAsTheCoreAlone) {
+  const bool before = qel_spu::sound_thread_default();
+  const auto play = [](bool thread, std::uint32_t seed) {
+    qel_spu::set_sound_thread_default(thread);
+    FakeMemory memory;
+    Spu device;
+    std::vector<Interrupt> pending;
+    std::optional<std::string> error;
+    std::vector<std::vector<std::uint8_t>> seen;
+    set_up_game(device, memory, pending, error, 0xC085);
+    // Every voice at its sample, away from the capture buffers the thread writes.
+    memory.set_reg(qel_spu::kKeyOnLow, 0xFFFF);
+    memory.set_reg(qel_spu::kKeyOnHigh, 0x00FF);
+    DeviceContext start{memory, pending, error, 0};
+    EXPECT_TRUE(device.exchange(start));
+    std::uint64_t cycle = 10;
+    int handed = 0;
+    for (int stretch = 0; stretch < 8; ++stretch) {
+      drive(device, memory, pending, error, cycle, cycle + 1'500'000, seed + stretch, false);
+      cycle += 1'500'000;
+      handed += device.hands_over() ? 1 : 0;
+      seen.push_back(device.save());
+      DeviceContext ctx{memory, pending, error, cycle};
+      EXPECT_TRUE(
+          device.import("transfer", std::vector<std::uint32_t>{0x800, 0x80100000, 0x400, 1}, ctx));
+      std::vector<std::uint8_t> window(0x400 + 0x400);
+      EXPECT_TRUE(memory.read(0x80100000, std::span(window).first(0x400)));
+      EXPECT_TRUE(memory.read(memory::kSoundRegisterWindow, std::span(window).last(0x400)));
+      seen.push_back(window);
+      std::vector<std::int16_t> out(kOutputLimit);
+      out.resize(device.take_audio(out));
+      const auto* bytes = reinterpret_cast<const std::uint8_t*>(out.data());
+      seen.emplace_back(bytes, bytes + 2 * out.size());
+    }
+    EXPECT_FALSE(error.has_value());
+    EXPECT_EQ(handed, thread ? 8 : 0);
+    return seen;
+  };
+  for (std::uint32_t seed = 1; seed <= 3; ++seed) {
+    const auto alone = play(false, seed);
+    const auto threaded = play(true, seed);
+    ASSERT_EQ(alone.size(), threaded.size());
+    for (std::size_t k = 0; k < alone.size(); ++k) {
+      EXPECT_TRUE(alone[k] == threaded[k]) << "seed " << seed << " entry " << k;
+    }
+    // Voice 1 was heard: its capture buffer holds more than silence.
+    EXPECT_TRUE(std::any_of(alone[1].begin(), alone[1].begin() + 0x400,
+                            [](std::uint8_t b) { return b != 0; }));
+  }
+  qel_spu::set_sound_thread_default(before);
 }
 
 std::vector<std::uint8_t> device_blob(std::uint64_t samples, std::uint64_t audio_clock,

@@ -126,6 +126,25 @@ class Spu {
   // As `run`, writing each sample's tap frame into `taps`, which holds at least `samples`.
   void run_tapped(std::size_t samples, std::span<std::int16_t> out, std::span<TapFrame> taps);
 
+  // The game's side of `run` over `samples`, for a worker to render the samples on a copy:
+  // everything the game can read back (the registers, envelopes, volumes, end flags, status,
+  // capture position and the CD input's fill) as `run` leaves it, without the samples, the
+  // reverb or the writes of either into sound RAM; the voices' decoding and outputs, the noise
+  // and the reverb are left as they were. Only where controls_alone holds.
+  void run_control(std::size_t samples);
+  // Whether run_control over the coming `samples` leaves what `run` would: the interrupt
+  // unarmed, no sounding voice modulated by the one before, and no voice fetching from the
+  // capture buffers or from `unknown_from` on, where this copy's sound RAM may lack the
+  // worker's writes.
+  bool controls_alone(std::size_t samples, std::uint32_t unknown_from) const;
+
+  // Every register write given to write16, while set: what a worker's copy must be given too.
+  struct RegisterWrite {
+    std::uint32_t offset = 0;
+    std::uint16_t value = 0;
+  };
+  std::vector<RegisterWrite>* write_log = nullptr;
+
   void save_into(std::vector<std::uint8_t>& out) const;
   std::expected<void, snapshot::SnapshotError> load(std::span<const std::uint8_t> blob);
 

@@ -15,6 +15,7 @@
 #include "qel_core/runtime/device.h"
 #include "qel_core/runtime/device_ports.h"
 #include "qel_spu/spu.h"
+#include "qel_spu/worker.h"
 
 namespace qel_core::devices::spu {
 
@@ -29,6 +30,9 @@ inline constexpr std::uint32_t kDeviceBlobVersion = 4;
 inline constexpr std::uint32_t kTransferDoneKind = 3;
 inline constexpr std::uint32_t kTransferChannel = 4;
 inline constexpr std::uint32_t kSoundInterruptKind = 9;
+// Samples the core renders itself after it took the sound thread's copy back, before handing over
+// again (which copies the whole core to the thread).
+inline constexpr std::uint64_t kResumeSamples = kChunkSamples;
 
 // The sound-processor device behind the `spu_` imports: register exchange with the game's
 // window at 0x1F801C00, sample transfers with their completion events, audio rendered at the
@@ -69,6 +73,7 @@ class Spu final : public runtime::SoundPort {
   void advance_audio(std::uint64_t cycles, std::vector<Interrupt>& pending);
   void push_cd_audio(std::span<const std::int16_t> samples) override {
     core_.push_cd_audio(samples);
+    if (thread_current_) thread_->push_cd_audio(samples);
   }
   std::size_t cd_audio_room() const override {
     return qel_spu::kCdQueuePairs - core_.cd_audio.size();
@@ -77,7 +82,10 @@ class Spu final : public runtime::SoundPort {
   void set_live_music(bool on) override { live_music_ = on; }
   void set_output(bool on);
   std::size_t take_audio(std::span<std::int16_t> out);
-  std::size_t audio_queued() const { return output_ ? output_->size() : 0; }
+  std::size_t audio_queued() {
+    drain();
+    return output_ ? output_->size() : 0;
+  }
   std::expected<void, memory::OutOfBounds> power_on(memory::GameMemory& memory);
   void restore_state(Spu&& loaded);
   bool start_capture() override;
@@ -101,8 +109,14 @@ class Spu final : public runtime::SoundPort {
   const binaural::Presenter* presenter() const { return presenter_.get(); }
   binaural::Presenter* presenter() { return presenter_.get(); }
 
-  const qel_spu::Spu& core() const { return core_; }
-  qel_spu::Spu& core() { return core_; }
+  // The whole sound processor, the sound thread's samples and sound RAM included: the thread
+  // hands its copy back first, and is given the core afresh at the next render it takes.
+  qel_spu::Spu& core() {
+    reclaim();
+    return core_;
+  }
+  // Whether the sound thread renders the samples now.
+  bool hands_over() const { return thread_current_; }
   const std::deque<std::uint64_t>& transfers() const { return transfers_; }
   std::uint64_t audio_clock() const override { return audio_clock_; }
   std::uint64_t last_cycle() const override { return last_cycle_; }
@@ -125,8 +139,24 @@ class Spu final : public runtime::SoundPort {
   void settle_output(std::size_t from);
   bool presenter_faded() const;
   void tag_voices(memory::GameMemory& memory, std::uint32_t key_on);
+  // The next `samples` handed to the sound thread, the core keeping only what the game reads
+  // back; false where the core must render them itself.
+  bool hand_over(std::size_t samples);
+  // What the thread rendered, into the output; and the thread's copy back into the core.
+  void drain();
+  void reclaim();
+  // Runs `change` on the core, its register writes given to the thread too.
+  template <typename Change>
+  void mirrored(Change change);
 
   qel_spu::Spu core_;
+  // Made at the first render handed over; its copy follows the core while thread_current_.
+  std::unique_ptr<qel_spu::SoundThread> thread_;
+  bool thread_current_ = false;
+  std::uint32_t unknown_from_ = qel_spu::kSoundRamSize;  // where the thread's reverb wrote
+  std::uint64_t handed_ = 0;                             // samples rendered there, untaken
+  std::uint64_t resume_at_ = 0;  // the first sample the thread may take again
+  std::vector<qel_spu::Spu::RegisterWrite> writes_;
   std::deque<std::uint64_t> transfers_;
   std::vector<std::int16_t> scratch_;
   std::optional<std::deque<std::int16_t>> output_;
