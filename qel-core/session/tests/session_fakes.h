@@ -1,7 +1,7 @@
 #pragma once
 
 // The blob devices with what the session's tests add to them, and a session over them that
-// takes command lines. Programs that include it link qel_core_blob_session.
+// takes command lines.
 
 #include <gtest/gtest.h>
 
@@ -53,7 +53,3 @@ struct Commands {
 };
 
 }  // namespace qel_core::session_testing
-
-// Compiled once, in qel_core_blob_session (blob_session.cc).
-extern template class qel_core::runtime::Runtime<qel_core::runtime::testing::FakeModule>;
-extern template class qel_core::control::Session<qel_core::runtime::testing::FakeModule>;
