@@ -5,11 +5,13 @@ function(qel_host_warnings target)
     $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra -Wno-missing-field-initializers>)
 endfunction()
 
-# Test units are compiled at -O1: their cost is the code the optimiser makes of the fixtures' and
-# GoogleTest's templates instantiated in each unit, and -O2 makes it slower to build for no test
-# that runs faster. (-O1 warns of "maybe uninitialized" members of std::variant that are not.)
-# Builds with debug information keep their own level.
-set(QEL_TEST_CXX_OPTIONS $<$<CONFIG:Release>:-O1> $<$<CONFIG:Release>:-Wno-maybe-uninitialized>)
+# Test units are compiled at -Og: their cost is the code the optimiser makes of the fixtures' and
+# GoogleTest's templates instantiated in each unit, and -O1 makes a unit a seventh to a quarter
+# slower to build (-O2 slower still) for no test that runs faster: the work a test waits on is in
+# the libraries and the translated modules, which keep their own levels. (The optimiser warns of
+# "maybe uninitialized" members of std::variant that are not.) Builds with debug information keep
+# their own level.
+set(QEL_TEST_CXX_OPTIONS $<$<CONFIG:Release>:-Og> $<$<CONFIG:Release>:-Wno-maybe-uninitialized>)
 
 # GoogleTest (or Google Benchmark), the JSON library and the standard headers the suites use,
 # precompiled once and reused by every test program (or benchmark). A compiler cache cannot cache

@@ -35,6 +35,7 @@
 #include "qel_disc/identify.h"
 #include "qel_disc/source.h"
 #include "qel_game/digests.h"
+#include "qel_game/game_session.h"
 #include "qel_game/japanese.h"
 #include "qel_game/native.h"
 

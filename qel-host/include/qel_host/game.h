@@ -31,6 +31,7 @@
 #include "qel_core/readers/context.h"
 #include "qel_core/readers/menu.h"
 #include "qel_core/session/session.h"
+#include "qel_game/game_session.h"
 #include "qel_game/native.h"
 #include "qel_gpu/gpu.h"
 #include "qel_gpu/trace.h"
