@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 namespace qel_assist::headset {
 namespace headset_test {
@@ -134,20 +135,23 @@ TEST(HeadsetScreen, InTheDioramaAMissOfThePaneIsARayThroughTheTableBox) {
   EXPECT_EQ(screen.pointed({0.2f, 1, 0}, {0, 0, -1}),
             dispatch::Pointed(dispatch::Pane{(0.2f / 0.6f + 0.5f) * 320, 120}));
 
-  const auto ray = [&](Vec3 origin, Vec3 direction) {
+  // A copy: a pointer into the lambda's own result would dangle.
+  const auto ray = [&](Vec3 origin, Vec3 direction) -> std::optional<dispatch::Ray> {
     const auto got = screen.pointed(origin, direction);
-    return got ? std::get_if<dispatch::Ray>(&*got) : nullptr;
+    const auto* found = got ? std::get_if<dispatch::Ray>(&*got) : nullptr;
+    if (found == nullptr) return std::nullopt;
+    return *found;
   };
   // Through the box: from its front face (z 0.45 in table space) to its back.
-  const auto* through = ray({0, 0, 0}, {0, 0, -1});
-  ASSERT_NE(through, nullptr);
+  const auto through = ray({0, 0, 0}, {0, 0, -1});
+  ASSERT_TRUE(through);
   EXPECT_NEAR(through->origin[2], 450, 1e-2f);
   EXPECT_NEAR(through->direction[2], -900, 1e-2f);
   EXPECT_EQ(through->length, 1.0f);
   EXPECT_NEAR(through->tolerance, 40, 1e-3f);
   // Starting inside, the segment starts at the pointer.
-  const auto* inside = ray({0.1f, 0, -1}, {0, 0, -1});
-  ASSERT_NE(inside, nullptr);
+  const auto inside = ray({0.1f, 0, -1}, {0, 0, -1});
+  ASSERT_TRUE(inside);
   EXPECT_NEAR(inside->origin[0], 100, 1e-2f);
   EXPECT_NEAR(inside->origin[2], 0, 1e-2f);
   EXPECT_NEAR(inside->direction[2], -450, 1e-2f);
