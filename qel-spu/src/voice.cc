@@ -374,6 +374,35 @@ Counting sweep_counting(std::uint16_t reg, std::int16_t current, std::uint16_t c
   return counting(counter, envelope_shape(current, r).increment);
 }
 
+// One sample's envelope and volume steps, then how many of the next `most` samples leave the
+// envelope and the sweeps as they are: the stretch the render and the control run take at once.
+struct Stretch {
+  std::size_t samples = 0;
+  Counting adsr;
+  Counting left;
+  Counting right;
+};
+[[gnu::always_inline]] inline Stretch step_then_stretch(Voice& voice, VoiceRegisters regs,
+                                                        std::uint16_t adsr1, std::uint16_t adsr2,
+                                                        bool sweeping, std::size_t most) {
+  step_adsr(voice, adsr1, adsr2);
+  if (sweeping) {
+    sweep_volume(regs[kVolumeLeft], voice.volume_current[0], voice.volume_counter[0]);
+    sweep_volume(regs[kVolumeRight], voice.volume_current[1], voice.volume_counter[1]);
+  }
+  Stretch stretch;
+  stretch.adsr = adsr_counting(voice, adsr1, adsr2);
+  stretch.samples = std::min(most, stretch.adsr.steps);
+  if (sweeping && stretch.samples != 0) {
+    stretch.left =
+        sweep_counting(regs[kVolumeLeft], voice.volume_current[0], voice.volume_counter[0]);
+    stretch.right =
+        sweep_counting(regs[kVolumeRight], voice.volume_current[1], voice.volume_counter[1]);
+    stretch.samples = std::min({stretch.samples, stretch.left.steps, stretch.right.steps});
+  }
+  return stretch;
+}
+
 // The advance past the end of the current block and the fetch of the next, as in step_voice.
 [[gnu::always_inline]] inline void next_block(Voice& voice, ConstSoundRam ram, VoiceRegisters regs,
                                               VoiceRun& run, std::size_t& decoded) {
@@ -442,22 +471,12 @@ void step_run(Voice& voice, ConstSoundRam ram, VoiceRegisters regs, const VoiceI
       voice.pitch_counter -= kBlockPositions;
       next_block(voice, ram, regs, run, decoded);
     }
-    step_adsr(voice, adsr1, adsr2);
-    if (sweeping) {
-      sweep_volume(regs[kVolumeLeft], voice.volume_current[0], voice.volume_counter[0]);
-      sweep_volume(regs[kVolumeRight], voice.volume_current[1], voice.volume_counter[1]);
-    }
     ++k;
-
-    const Counting adsr = adsr_counting(voice, adsr1, adsr2);
-    std::size_t m = std::min(n - k, adsr.steps);
-    Counting left;
-    Counting right;
-    if (sweeping && m != 0) {
-      left = sweep_counting(regs[kVolumeLeft], voice.volume_current[0], voice.volume_counter[0]);
-      right = sweep_counting(regs[kVolumeRight], voice.volume_current[1], voice.volume_counter[1]);
-      m = std::min({m, left.steps, right.steps});
-    }
+    const Stretch stretch = step_then_stretch(voice, regs, adsr1, adsr2, sweeping, n - k);
+    const Counting& adsr = stretch.adsr;
+    const Counting& left = stretch.left;
+    const Counting& right = stretch.right;
+    std::size_t m = stretch.samples;
     if (m == 0) continue;
     const std::int16_t level = voice.envelope_level;
     if (!in.pitch_mod) {
@@ -1333,21 +1352,12 @@ bool control_sounding(Voice& voice, ConstSoundRam ram, VoiceRegisters regs, std:
   for (std::size_t k = 0; k < n;) {
     voice.pitch_counter += step;
     cross();
-    step_adsr(voice, adsr1, adsr2);
-    if (sweeping) {
-      sweep_volume(regs[kVolumeLeft], voice.volume_current[0], voice.volume_counter[0]);
-      sweep_volume(regs[kVolumeRight], voice.volume_current[1], voice.volume_counter[1]);
-    }
     ++k;
-    const Counting adsr = adsr_counting(voice, adsr1, adsr2);
-    std::size_t m = std::min(n - k, adsr.steps);
-    Counting left;
-    Counting right;
-    if (sweeping && m != 0) {
-      left = sweep_counting(regs[kVolumeLeft], voice.volume_current[0], voice.volume_counter[0]);
-      right = sweep_counting(regs[kVolumeRight], voice.volume_current[1], voice.volume_counter[1]);
-      m = std::min({m, left.steps, right.steps});
-    }
+    const Stretch stretch = step_then_stretch(voice, regs, adsr1, adsr2, sweeping, n - k);
+    const Counting& adsr = stretch.adsr;
+    const Counting& left = stretch.left;
+    const Counting& right = stretch.right;
+    const std::size_t m = stretch.samples;
     if (m == 0) continue;
     const std::int16_t level = voice.envelope_level;
     std::size_t done = 0;
