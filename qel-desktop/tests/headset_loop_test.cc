@@ -779,21 +779,25 @@ std::vector<std::string> players(const std::vector<std::string>& out) {
 TEST_F(HeadsetLoop, AScriptedPadWalksTheLeaderUntilItIsReleased) {
   const fs::path state = map_one();
   ASSERT_FALSE(state.empty());
+  // A headset frame of 100 ms owes the most console frames one update runs (four), however
+  // busy the machine, so the walk's length does not hang on the machine's pace: four frames of
+  // Up carry the leader well short of map 1's northern exit.
   const auto walk = [&](const std::string& pads) {
-    const Ran ran = headset("views 2 32 32\n", {"--load-state", state.string(),
-                                                "--exit-after-frames", "30", "--xr-pad", pads});
+    const Ran ran = headset("views 2 32 32\nperiod 100000000\n",
+                            {"--load-state", state.string(), "--exit-after-frames", "14",
+                             "--xr-pad", pads});
     EXPECT_EQ(ran.code, 0) << ran.err << ran.out;
     return players(lines(ran.out));
   };
-  // Up held from frame 0 walks the leader; released at 20 it stands from then on.
-  const auto walked = walk("0:Up,20:none");
-  ASSERT_EQ(walked.size(), 30u);
+  // Up held from frame 0 walks the leader; released at 4 it stands from then on.
+  const auto walked = walk("0:Up,4:none");
+  ASSERT_EQ(walked.size(), 14u);
   EXPECT_NE(walked[0], "-");
-  EXPECT_NE(walked[19], walked[0]) << "walked while Up was held";
-  for (std::size_t n = 21; n < walked.size(); ++n) EXPECT_EQ(walked[n], walked[20]) << n;
+  EXPECT_NE(walked[3], walked[0]) << "walked while Up was held";
+  for (std::size_t n = 6; n < walked.size(); ++n) EXPECT_EQ(walked[n], walked[5]) << n;
   // Of two entries for one frame the later is in force: nothing is held.
   const auto stood = walk("0:Up,0:none");
-  ASSERT_EQ(stood.size(), 30u);
+  ASSERT_EQ(stood.size(), 14u);
   for (const auto& p : stood) EXPECT_EQ(p, stood[0]);
 }
 
