@@ -59,6 +59,8 @@ TEST_F(SliceKeys, TheConfirmKeyTalksAndTheCancelKeyDoesNot) {
     SCOPED_TRACE(SDL_GetScancodeName(c.pressed));
     host_.reset();
     qel_disc::identify::set_known_table(qel_disc::identify::built_in_known_table());
+    // The keys, not the picture, are under test: the console's limits draw it cheaply.
+    ASSERT_TRUE(use_console_limits(qel_settings::graphics::Renderer::Ostravel));
     Options options;
     options.disc = kDisc;
     ASSERT_TRUE(make_host(options));
