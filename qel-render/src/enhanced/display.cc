@@ -64,6 +64,7 @@ void TraceRenderer::copy_display(qel_gfx::CommandEncoder& encoder, const VramRec
   const std::uint32_t height = std::min({area_shown.h * scale, less(512 * scale, area_shown.y * scale), size.height});
   if (width == 0 || height == 0) return;
   if (!pictures) materialize(encoder);
+  catch_up(encoder);
   if (!pictures) return;
   const qel_gfx::Origin from{area_shown.x * scale, area_shown.y * scale, 0};
   encoder.copy_texture_to_texture(pictures->colour, from, colour, {}, {width, height, 1});

@@ -125,7 +125,10 @@ void TraceRenderer::ingest(qel_gfx::CommandEncoder& encoder, std::vector<TraceOp
 
   std::erase_if(tiles, [](const PaintTile& t) { return t.regions.empty(); });
   if (tiles.empty()) tile_depth.reset();
-  if (retain && pending_regions.empty()) {
+  // Pictures go once nothing drawn in them matters, the frames they let wait included.
+  const bool waiting_drawn_over =
+      !pictures_behind() || std::all_of(raw_frames.begin(), raw_frames.end(), [](const RawFrame& f) { return f.regions.empty(); });
+  if (retain && pending_regions.empty() && waiting_drawn_over) {
     pictures.reset();
     if (tiles.empty())
       while (!raw_frames.empty() && raw_frames.front().regions.empty()) raw_frames.pop_front();
@@ -153,18 +156,19 @@ void TraceRenderer::ingest(qel_gfx::CommandEncoder& encoder, std::vector<TraceOp
     std::erase_if(tiles, [](const PaintTile& t) { return t.wholly_uploaded(); });
   }
 
-  // Retained pictures (kept for regions the native copy cannot rebuild) take each frame as it
-  // comes: the history would otherwise be drawn into them all at once when it overflows, a
-  // stall of many frames' drawing in one.
-  if (retain && pictures && !raw_frames.empty()) {
-    materialize(encoder);
-    return;
-  }
   const auto over = [this] {
     const std::size_t n = raw_frames.size();
     return n > kMostFrames || (n >= kFramesBeforeBytes && history_bytes(raw_frames) > kMostHistoryBytes) ||
            history_ops(raw_frames) > kMostHistoryOps;
   };
+  // Retained pictures (kept for regions the native copy cannot rebuild) take the frames a few at
+  // a time, when something reads them or a headset frame's catch-up of them waits: drawn
+  // together, what a later frame fills over unread is left out, so a console frame the game drew
+  // again before anything looked costs nothing; a long history drawn at once would be a stall.
+  if (retain && pictures && !raw_frames.empty()) {
+    if (raw_frames.size() >= kMostWaiting || over()) materialize(encoder);
+    return;
+  }
   while (over()) {
     if (pictures || !paint_oldest(encoder)) {
       materialize(encoder);

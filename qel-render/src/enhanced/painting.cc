@@ -149,6 +149,7 @@ bool TraceRenderer::paint_oldest(qel_gfx::CommandEncoder& encoder) {
 }
 
 void TraceRenderer::compact_flat_picture(qel_gfx::CommandEncoder& encoder) {
+  catch_up(encoder);
   if (!pictures || resolved || depth_drawn) return;
   const VramPictures flat = std::move(*pictures);
   pictures.reset();

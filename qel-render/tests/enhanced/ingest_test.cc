@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "qel_render/enhanced/encode.h"
 #include "qel_render/enhanced/renderer.h"
 #include "qel_render_testkit/lavapipe.h"
+#include "qel_render_testkit/pictures.h"
 #include "qel_render_testkit/trace_builder.h"
 #include "qel_render_testkit/vram.h"
 
@@ -276,8 +278,8 @@ TEST_F(Ingest, TheHistoryLimitsPaintTheOldestOrMakeThePictures) {
   EXPECT_EQ(r->tiles[0].rect, PaintTile::cell(64));
   EXPECT_FALSE(r->pictures.has_value());
 
-  // With the pictures made, they take every frame as it comes: no history builds up to be
-  // drawn all at once.
+  // With the pictures made, they take the frames a headset frame's catch-up at a time: no long
+  // history builds up to be drawn all at once.
   r.emplace(device(), queue(), 1);
   prime();
   ingest(small(0));
@@ -286,13 +288,28 @@ TEST_F(Ingest, TheHistoryLimitsPaintTheOldestOrMakeThePictures) {
     r->materialize(e);
     queue().submit(e.finish());
   }
+  ASSERT_EQ(TraceRenderer::kMostWaiting, 4u);
   for (std::uint16_t i = 1; i <= 33; i++) {
     ingest(small(i));
-    ASSERT_TRUE(r->raw_frames.empty()) << "frame " << i;
-    EXPECT_EQ(r->pending_regions.size(), i + 1u) << "frame " << i;
+    const std::size_t waiting = i % 4;
+    ASSERT_EQ(r->raw_frames.size(), waiting) << "frame " << i;
+    EXPECT_EQ(r->pending_regions.size(), i + 1u - waiting) << "frame " << i;
+    EXPECT_EQ(r->pictures_behind(), waiting > 0) << "frame " << i;
   }
   EXPECT_TRUE(r->tiles.empty());
   EXPECT_TRUE(r->pictures.has_value());
+  EXPECT_EQ(r->pending_regions.size(), 33u);
+  // Reading the pictures draws the frame that waits first.
+  {
+    const auto made = [&](const char* label) {
+      return texture(device(), label, 320, 240, qel_gfx::TextureFormat::Rgba8Unorm, kDrawn);
+    };
+    const qel_gfx::Texture colour = made("frame"), aux = made("frame aux");
+    qel_gfx::CommandEncoder e = device().create_command_encoder();
+    r->copy_display(e, {0, 0, 320, 240}, colour, aux);
+    queue().submit(e.finish());
+  }
+  EXPECT_TRUE(r->raw_frames.empty());
   EXPECT_EQ(r->pending_regions.size(), 34u);
 
   // Op storage is reserved exactly: 10,000 ops hold over 2 MiB, 4,000 fewer.
@@ -321,6 +338,65 @@ TEST_F(Ingest, TheHistoryLimitsPaintTheOldestOrMakeThePictures) {
     }
     EXPECT_EQ(r->raw_frames.size(), c.painted ? c.frames - 1 : c.frames) << c.name;
     EXPECT_EQ(r->tiles.size(), c.painted ? 1u : 0u) << c.name;
+  }
+}
+
+// Frames the retained pictures let wait and then take together give the picture they give
+// taken one at a time, the drawing a later frame fills over left out, kept where a later copy
+// reads it.
+TEST_F(Ingest, FramesTakenTogetherGiveThePictureOfFramesTakenOneAtATime) {
+  // Two buffers drawn in turn, each cleared before its drawing: frame i is gone by frame i + 2.
+  const auto drawn = [](std::uint16_t i) {
+    const std::uint16_t x = 64 * (i % 2);
+    const std::uint32_t colour = 0x000010u * (i + 1) | 0x001000u * (8 - i % 8);
+    const auto at = static_cast<std::uint16_t>(4 * (i % 5));
+    return Ops{Fill{{x, 300, 64, 32}, colour}, quad({static_cast<std::uint16_t>(x + at), 304, 16, 16})};
+  };
+  struct Case {
+    const char* name;
+    std::function<void(Ops&, std::uint16_t)> edit;
+  };
+  const Case cases[] = {
+      {"buffers cleared in turn", [](Ops&, std::uint16_t) {}},
+      {"a copy out of the other buffer, kept",
+       [](Ops& ops, std::uint16_t i) {
+         ops.push_back(qel_gpu::trace::Copy{static_cast<std::uint16_t>(64 * ((i + 1) % 2)), 300,
+                                            static_cast<std::uint16_t>(200 + 16 * i), 300, 16, 16});
+       }},
+      {"a fill over part of a buffer",
+       [](Ops& ops, std::uint16_t i) { ops.insert(ops.begin(), Fill{{0, 310, 128, 4}, 0x00F800u * (i % 2)}); }},
+  };
+  const auto pictures = [&](const Case& c, bool one_at_a_time) {
+    r.emplace(device(), queue(), 1);
+    prime();
+    ingest(drawn(0));
+    {
+      qel_gfx::CommandEncoder e = device().create_command_encoder();
+      r->materialize(e);
+      queue().submit(e.finish());
+    }
+    std::size_t most_waiting = 0;
+    for (std::uint16_t i = 1; i <= 10; i++) {
+      Ops ops = drawn(i);
+      c.edit(ops, i);
+      ingest(std::move(ops));
+      most_waiting = std::max(most_waiting, r->raw_frames.size());
+      qel_gfx::CommandEncoder e = device().create_command_encoder();
+      if (one_at_a_time || i == 10) r->catch_up(e);
+      queue().submit(e.finish());
+    }
+    EXPECT_EQ(most_waiting, one_at_a_time ? 1u : TraceRenderer::kMostWaiting - 1) << c.name;
+    EXPECT_TRUE(r->raw_frames.empty()) << c.name;
+    EXPECT_TRUE(r->pictures.has_value()) << c.name;  // the newest drawing is still in them
+    if (!r->pictures) return std::pair{qel_render_testkit::Picture{}, qel_render_testkit::Picture{}};
+    return std::pair{qel_render_testkit::read_picture(gpu(), r->pictures->colour),
+                     qel_render_testkit::read_picture(gpu(), r->pictures->aux)};
+  };
+  for (const Case& c : cases) {
+    const auto each = pictures(c, true);
+    const auto together = pictures(c, false);
+    EXPECT_TRUE(each.first == together.first) << c.name;
+    EXPECT_TRUE(each.second == together.second) << c.name;
   }
 }
 

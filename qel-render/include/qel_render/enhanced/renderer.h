@@ -90,6 +90,14 @@ class TraceRenderer {
   static constexpr std::size_t kFramesBeforeBytes = 8;
   static constexpr std::uint64_t kMostHistoryBytes = 2ull << 20;
   static constexpr std::uint64_t kMostHistoryOps = 16'384;
+  // Frames the retained pictures let wait before drawing them: a headset frame's catch-up.
+  static constexpr std::size_t kMostWaiting = 4;
+  // Retained pictures the history has frames for that they have not taken: they are drawn in
+  // before anything reads the pictures.
+  bool pictures_behind() const { return retain && pictures && !resolved && !raw_frames.empty(); }
+  void catch_up(qel_gfx::CommandEncoder& encoder) {
+    if (pictures_behind()) materialize(encoder);
+  }
 
   // Painting without the VRAM picture (painting.cc). The rectangle straight from the retained
   // frames into the three textures; false, with nothing drawn, when it cannot be done right.

@@ -98,6 +98,7 @@ void FrameRenderer::draw_overlay(qel_gfx::Device& device, qel_gfx::Queue& queue,
                                 {static_cast<float>(std::int64_t{area->x} - margin),
                                  static_cast<float>(area->y)},
                                 scale};
+    renderer.catch_up(encoder);  // copies read the pictures
     encode(device, renderer.pipelines, encoder, clear_group->second, overlay_vertices.buffer(),
            &overlay_staging.buffer(), replay_vram.texture, frame_copies(*this, renderer), targets,
            builder.commands);

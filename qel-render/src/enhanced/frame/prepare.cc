@@ -332,6 +332,7 @@ void FrameRenderer::submit(qel_gfx::Device& device, qel_gfx::Queue& queue,
                                 {static_cast<float>(std::int64_t{p.shown.x} - p.margin),
                                  static_cast<float>(p.shown.y)},
                                 p.scale};
+    renderer.catch_up(encoder);  // copies read the pictures
     encode(device, renderer.pipelines, encoder, replay_group->second, replay_vertices.buffer(),
            &replay_staging.buffer(), replay_vram.texture, frame_copies(*this, renderer), targets,
            builder.commands);
