@@ -1073,6 +1073,10 @@ std::optional<OverFill> over_fill(RectangleStyle& style, cairo_t* cr, Rect box,
     cairo_region_union_rectangle(over.inside.region, &r);
   }
   cairo_region_intersect(over.inside.region, over.rest.region);
+  // Written straight into the window's pixels: never past them.
+  const cairo_rectangle_int_t area{frame.area.x0, frame.area.y0, frame.area.x1 - frame.area.x0,
+                                   frame.area.y1 - frame.area.y0};
+  cairo_region_intersect_rectangle(over.inside.region, &area);
   cairo_region_subtract(over.rest.region, over.inside.region);
   if (cairo_region_is_empty(over.inside.region)) return std::nullopt;
   for (const cairo_rectangle_int_t& corner :
