@@ -749,8 +749,45 @@ Rect shadow_ink(ShadowStyle& style, Rect box, float scale) {
                margin + 1 / scale);
 }
 
-// A text's lines, with a font size all round for glyphs that reach past their advances.
-Rect text_ink(TextStyle& style, Rect box) {
+// Where a line's glyphs put ink, from their outlines at the device scale, a pixel to spare; none
+// where the font cannot say.
+std::optional<Rect> line_ink(const TextLine& line, const Font& font, float left, float top,
+                             float scale) {
+  Rect ink;
+  std::vector<cairo_glyph_t> run;
+  cairo_matrix_t size, device;
+  const double clamped = std::clamp(font.size, 0.0f, 1024.0f);
+  cairo_matrix_init_scale(&size, clamped, clamped);
+  cairo_matrix_init_scale(&device, scale, scale);
+  for (std::size_t i = 0; i < line.glyphs.size();) {
+    const Face face = line.glyphs[i].face;
+    run.clear();
+    for (; i < line.glyphs.size() && line.glyphs[i].face == face; ++i) {
+      const PlacedGlyph& glyph = line.glyphs[i];
+      run.push_back({glyph.id, left + glyph.x, top + line.baseline + glyph.y});
+    }
+    cairo_scaled_font_t* scaled =
+        cairo_scaled_font_create(cairo_face(face), &size, &device, font_options(face, font.weight));
+    cairo_text_extents_t extents{};
+    cairo_scaled_font_glyph_extents(scaled, run.data(), static_cast<int>(run.size()), &extents);
+    const bool known = cairo_scaled_font_status(scaled) == CAIRO_STATUS_SUCCESS &&
+                       std::isfinite(extents.x_bearing) && std::isfinite(extents.y_bearing) &&
+                       std::isfinite(extents.width) && std::isfinite(extents.height);
+    cairo_scaled_font_destroy(scaled);
+    if (!known) return std::nullopt;
+    // The bearings are from the first glyph's place.
+    if (extents.width > 0 && extents.height > 0) {
+      ink = united(ink, grown({float(run[0].x + extents.x_bearing), float(run[0].y + extents.y_bearing),
+                               float(extents.width), float(extents.height)},
+                              1 / scale));
+    }
+  }
+  return ink;
+}
+
+// A text's lines: where their glyphs put ink, or, where the font cannot say, the line with a font
+// size all round.
+Rect text_ink(TextStyle& style, Rect box, float scale) {
   std::string content = style.text.get();
   if (content.empty() || style.color.get().a == 0 || !(style.font_size.get() > 0)) return {};
   Font font{style.family.get(), style.font_size.get(), style.font_weight.get()};
@@ -769,9 +806,12 @@ Rect text_ink(TextStyle& style, Rect box) {
     float left = alignment == HorizontalAlignment::Left     ? 0
                  : alignment == HorizontalAlignment::Center ? (box.width - line.width) / 2
                                                             : box.width - line.width;
-    ink = united(ink, {left, top, std::max(line.width, 1.0f), std::max(block.height, 1.0f)});
+    const std::optional<Rect> glyphs = line_ink(line, font, left, top, scale);
+    ink = united(ink, glyphs ? *glyphs
+                             : grown({left, top, std::max(line.width, 1.0f), std::max(block.height, 1.0f)},
+                                     std::clamp(font.size, 1.0f, 1024.0f)));
   }
-  return grown(ink, std::clamp(font.size, 1.0f, 1024.0f));
+  return ink;
 }
 
 // The box and the fitted path, grown by the stroke at its miters and a mask's margin.
@@ -802,7 +842,7 @@ Rect own_ink(Element& element, Rect box, float scale) {
         } else if constexpr (std::is_same_v<Style, ShadowStyle>) {
           return shadow_ink(style, box, scale);
         } else if constexpr (std::is_same_v<Style, TextStyle>) {
-          return text_ink(style, box);
+          return text_ink(style, box, scale);
         } else if constexpr (std::is_same_v<Style, PathStyle>) {
           return path_ink(element, box, scale);
         } else {

@@ -666,6 +666,31 @@ std::vector<FrameCase> frame_cases() {
 
 INSTANTIATE_TEST_SUITE_P(Frames, FrameDamageTest, ::testing::ValuesIn(frame_cases()));
 
+// A text's change redraws where its glyphs put ink, not a font size all round its lines: a mark
+// in the frame's kept pixels half that far left of the label's first glyph stays.
+TEST(Damage, ATextRedrawsOnlyWhereItsGlyphsReach) {
+  FrameScene scene(2, false);
+  ASSERT_TRUE(scene.update());
+  const Rect label = scene.label->window_geometry();
+  const float font_size = scene.label->text().font_size.peek();
+  Mark mark(*scene.label);
+  mark.x = static_cast<int>((label.x - font_size / 2) * 2);
+  mark.y = static_cast<int>((label.y + label.height / 2) * 2);
+  const Layer& kept = kept_group(*scene.frame);
+  ASSERT_NE(kept.surface, nullptr);
+  mark.put(kept);
+  scene.label->text().color.set(Color::argb(0xFFFFD080));
+  ASSERT_TRUE(scene.update());
+  EXPECT_TRUE(mark.in(kept_group(*scene.frame))) << "left of the glyphs lies outside the damage";
+  // The label itself is drawn anew.
+  Mark at_label = mark;
+  at_label.x = static_cast<int>((label.x + 2) * 2);
+  at_label.put(kept_group(*scene.frame));
+  scene.label->text().text.set("Game controls and keys");
+  ASSERT_TRUE(scene.update());
+  EXPECT_FALSE(at_label.in(kept_group(*scene.frame))) << "the label's place is drawn anew";
+}
+
 // The one-pass composite rounds as Cairo's compositor does, for every alpha of the group's pixel.
 TEST(OverColour, GivesWhatAFillThenACompositeGive) {
   const std::uint32_t colours[] = {0xF714161B, 0x08080808, 0xFFFFFFFF, 0x00000000, 0x80402010};
