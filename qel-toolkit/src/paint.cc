@@ -749,16 +749,51 @@ Rect shadow_ink(ShadowStyle& style, Rect box, float scale) {
                margin + 1 / scale);
 }
 
+// The face at the size, weight and device scale, the few used last kept: a section's texts
+// share a handful.
+cairo_scaled_font_t* scaled_font(Face face, float size, int weight, float scale) {
+  struct Kept {
+    Face face;
+    float size, scale;
+    int weight;
+    cairo_scaled_font_t* font;
+  };
+  struct Fonts {
+    std::vector<Kept> kept;
+    ~Fonts() {
+      for (const Kept& k : kept) cairo_scaled_font_destroy(k.font);
+    }
+  };
+  constexpr std::size_t kKept = 8;
+  thread_local Fonts fonts;
+  std::vector<Kept>& kept = fonts.kept;
+  const auto found = std::find_if(kept.begin(), kept.end(), [&](const Kept& k) {
+    return k.face == face && k.size == size && k.weight == weight && k.scale == scale;
+  });
+  if (found != kept.end()) {
+    std::rotate(kept.begin(), found, found + 1);
+    return kept.front().font;
+  }
+  cairo_matrix_t em, device;
+  cairo_matrix_init_scale(&em, size, size);
+  cairo_matrix_init_scale(&device, scale, scale);
+  cairo_scaled_font_t* font =
+      cairo_scaled_font_create(cairo_face(face), &em, &device, font_options(face, weight));
+  if (kept.size() == kKept) {
+    cairo_scaled_font_destroy(kept.back().font);
+    kept.pop_back();
+  }
+  kept.insert(kept.begin(), {face, size, scale, weight, font});
+  return font;
+}
+
 // Where a line's glyphs put ink, from their outlines at the device scale, a pixel to spare; none
 // where the font cannot say.
 std::optional<Rect> line_ink(const TextLine& line, const Font& font, float left, float top,
                              float scale) {
   Rect ink;
-  std::vector<cairo_glyph_t> run;
-  cairo_matrix_t size, device;
-  const double clamped = std::clamp(font.size, 0.0f, 1024.0f);
-  cairo_matrix_init_scale(&size, clamped, clamped);
-  cairo_matrix_init_scale(&device, scale, scale);
+  thread_local std::vector<cairo_glyph_t> run;
+  const float size = std::clamp(font.size, 0.0f, 1024.0f);
   for (std::size_t i = 0; i < line.glyphs.size();) {
     const Face face = line.glyphs[i].face;
     run.clear();
@@ -766,20 +801,19 @@ std::optional<Rect> line_ink(const TextLine& line, const Font& font, float left,
       const PlacedGlyph& glyph = line.glyphs[i];
       run.push_back({glyph.id, left + glyph.x, top + line.baseline + glyph.y});
     }
-    cairo_scaled_font_t* scaled =
-        cairo_scaled_font_create(cairo_face(face), &size, &device, font_options(face, font.weight));
+    cairo_scaled_font_t* scaled = scaled_font(face, size, font.weight, scale);
     cairo_text_extents_t extents{};
     cairo_scaled_font_glyph_extents(scaled, run.data(), static_cast<int>(run.size()), &extents);
     const bool known = cairo_scaled_font_status(scaled) == CAIRO_STATUS_SUCCESS &&
                        std::isfinite(extents.x_bearing) && std::isfinite(extents.y_bearing) &&
                        std::isfinite(extents.width) && std::isfinite(extents.height);
-    cairo_scaled_font_destroy(scaled);
     if (!known) return std::nullopt;
     // The bearings are from the first glyph's place.
     if (extents.width > 0 && extents.height > 0) {
-      ink = united(ink, grown({float(run[0].x + extents.x_bearing), float(run[0].y + extents.y_bearing),
-                               float(extents.width), float(extents.height)},
-                              1 / scale));
+      ink = united(ink,
+                   grown({float(run[0].x + extents.x_bearing), float(run[0].y + extents.y_bearing),
+                          float(extents.width), float(extents.height)},
+                         1 / scale));
     }
   }
   return ink;
@@ -807,9 +841,10 @@ Rect text_ink(TextStyle& style, Rect box, float scale) {
                  : alignment == HorizontalAlignment::Center ? (box.width - line.width) / 2
                                                             : box.width - line.width;
     const std::optional<Rect> glyphs = line_ink(line, font, left, top, scale);
-    ink = united(ink, glyphs ? *glyphs
-                             : grown({left, top, std::max(line.width, 1.0f), std::max(block.height, 1.0f)},
-                                     std::clamp(font.size, 1.0f, 1024.0f)));
+    ink = united(
+        ink, glyphs ? *glyphs
+                    : grown({left, top, std::max(line.width, 1.0f), std::max(block.height, 1.0f)},
+                            std::clamp(font.size, 1.0f, 1024.0f)));
   }
   return ink;
 }
@@ -1028,12 +1063,12 @@ void clip_to_region(cairo_t* cr, const cairo_region_t* region) {
   cairo_set_matrix(cr, &matrix);
 }
 
-// A rounded clipping rectangle drawn first on the cleared window (a panel's frame) ends, where
-// its inner shape covers whole pixels away from the corners, as its children's group over its
-// fill's colour: the fill there covers each pixel whole, the border none, and the clip lets the
-// group through whole. Those pixels are written in one pass from the group, instead of filled,
-// then read back and composited over. The rest of the clip is drawn as before; it holds no
-// corner, and the shape's edges lie on whole device pixels, so that every pixel there is covered
+// A rounded clipping rectangle that is the first drawing on the cleared window (a panel's
+// frame): where its inner shape is straight, its fill covers each pixel whole, its border none,
+// and its clip lets the children's group through whole, so that each pixel there ends as the
+// group's over the fill's colour. Those pixels are written in one pass from the group instead
+// of filled, read back and composited over. The rest of the clip is drawn as before: it holds
+// no corner, and the edges lie on whole device pixels, so that every pixel there is covered
 // wholly or not at all whatever clip Cairo rasterises the shape in.
 struct OverFill {
   std::uint32_t colour = 0;  // the fill's premultiplied pixel
@@ -1072,11 +1107,17 @@ std::optional<OverFill> over_fill(RectangleStyle& style, cairo_t* cr, Rect box,
   cairo_matrix_t m;
   cairo_get_matrix(cr, &m);
   if (m.xy != 0 || m.yx != 0 || !(m.xx > 0) || !(m.yy > 0)) return std::nullopt;
-  const float border = std::clamp(style.border_width.get(), 0.0f, std::min(box.width, box.height) / 2);
+  const float border =
+      std::clamp(style.border_width.get(), 0.0f, std::min(box.width, box.height) / 2);
   const float inner_width = box.width - 2 * border, inner_height = box.height - 2 * border;
-  const double edges[8] = {m.x0, m.y0, m.x0 + box.width * m.xx, m.y0 + box.height * m.yy,
-                           m.x0 + border * m.xx, m.y0 + border * m.yy,
-                           m.x0 + (box.width - border) * m.xx, m.y0 + (box.height - border) * m.yy};
+  const double edges[8] = {m.x0,
+                           m.y0,
+                           m.x0 + box.width * m.xx,
+                           m.y0 + box.height * m.yy,
+                           m.x0 + border * m.xx,
+                           m.y0 + border * m.yy,
+                           m.x0 + (box.width - border) * m.xx,
+                           m.y0 + (box.height - border) * m.yy};
   constexpr double kLimit = 1 << 24;
   for (double v : edges)
     if (!(std::abs(v) < kLimit) || v != std::round(v)) return std::nullopt;
@@ -1154,10 +1195,10 @@ void write_over(cairo_surface_t* window, const Layer* kept, const OverFill& over
     const PixelBox held = source ? piece.intersected(kept_box) : PixelBox{};
     const auto write = [&](int x0, int y0, int x1, int y1, bool from_group) {
       if (x1 <= x0 || y1 <= y0) return;
-      const unsigned char* in =
-          from_group ? source + std::size_t(y0 - kept_box.y0) * source_stride +
-                           std::size_t(x0 - kept_box.x0) * 4
-                     : nullptr;
+      const unsigned char* in = from_group
+                                    ? source + std::size_t(y0 - kept_box.y0) * source_stride +
+                                          std::size_t(x0 - kept_box.x0) * 4
+                                    : nullptr;
       over_colour(over.colour, in, source_stride,
                   target + std::size_t(y0) * target_stride + std::size_t(x0) * 4, target_stride,
                   x1 - x0, y1 - y0);

@@ -134,7 +134,8 @@ __m128i over_four(__m128i source, __m128i colour) {
 void over_colour(std::uint32_t colour, const unsigned char* source, int source_stride,
                  unsigned char* target, int target_stride, int width, int height) {
 #if defined(__SSE2__)
-  const __m128i wide = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(colour)), _mm_setzero_si128());
+  const __m128i wide =
+      _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(colour)), _mm_setzero_si128());
 #endif
   for (int y = 0; y < height; ++y) {
     auto* out = reinterpret_cast<std::uint32_t*>(target + std::size_t(y) * target_stride);
@@ -142,7 +143,8 @@ void over_colour(std::uint32_t colour, const unsigned char* source, int source_s
       std::fill_n(out, width, colour);
       continue;
     }
-    const auto* in = reinterpret_cast<const std::uint32_t*>(source + std::size_t(y) * source_stride);
+    const auto* in =
+        reinterpret_cast<const std::uint32_t*>(source + std::size_t(y) * source_stride);
     int x = 0;
 #if defined(__SSE2__)
     for (; x + 4 <= width; x += 4) {

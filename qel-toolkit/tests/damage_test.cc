@@ -617,7 +617,8 @@ const FrameChange kFrameChanges[] = {
     {"a card down over the bottom border",
      [](FrameScene& s) { s.card->rectangle().background.set(Color::argb(0x30FFFFFF)); }},
     {"a strip near the top", [](FrameScene& s) { s.strip->x.set(60); }},
-    {"a mark in a corner", [](FrameScene& s) { s.mark->rectangle().background.set(Color::argb(0xFFFF8000)); }},
+    {"a mark in a corner",
+     [](FrameScene& s) { s.mark->rectangle().background.set(Color::argb(0xFFFF8000)); }},
     {"the frame's own colour",
      [](FrameScene& s) { s.frame->rectangle().background.set(Color::argb(0xF7301020)); }},
     {"a card moved into the corner", [](FrameScene& s) { s.card->x.set(0), s.card->y.set(0); }},
@@ -698,18 +699,21 @@ TEST(OverColour, GivesWhatAFillThenACompositeGive) {
     // Every alpha with channels up to it, in rows of an odd width so that the tail runs too.
     std::vector<std::uint32_t> group;
     for (std::uint32_t a = 0; a < 256; ++a) {
-      for (std::uint32_t k : {0u, a / 3, a / 2, a}) group.push_back(a << 24 | k << 16 | (a - k) << 8 | k);
+      for (std::uint32_t k : {0u, a / 3, a / 2, a})
+        group.push_back(a << 24 | k << 16 | (a - k) << 8 | k);
     }
     const int width = 7, height = int(group.size()) / width;
     cairo_surface_t* expected = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    cairo_surface_t* source = cairo_image_surface_create_for_data(
-        reinterpret_cast<unsigned char*>(group.data()), CAIRO_FORMAT_ARGB32, width, height, width * 4);
+    cairo_surface_t* source =
+        cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(group.data()),
+                                            CAIRO_FORMAT_ARGB32, width, height, width * 4);
     cairo_t* cr = cairo_create(expected);
     cairo_set_source_rgba(cr, ((colour >> 16) & 0xFF) / 255.0, ((colour >> 8) & 0xFF) / 255.0,
                           (colour & 0xFF) / 255.0, (colour >> 24) / 255.0);
     cairo_paint(cr);
     cairo_surface_flush(expected);
-    const std::uint32_t filled = *reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(expected));
+    const std::uint32_t filled =
+        *reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(expected));
     cairo_set_source_surface(cr, source, 0, 0);
     cairo_paint(cr);
     cairo_destroy(cr);
@@ -717,7 +721,8 @@ TEST(OverColour, GivesWhatAFillThenACompositeGive) {
     std::vector<std::uint32_t> written(std::size_t(width) * height);
     over_colour(filled, reinterpret_cast<const unsigned char*>(group.data()), width * 4,
                 reinterpret_cast<unsigned char*>(written.data()), width * 4, width, height);
-    const auto* want = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(expected));
+    const auto* want =
+        reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(expected));
     const int stride = cairo_image_surface_get_stride(expected) / 4;
     int differing = 0;
     for (int y = 0; y < height; ++y) {
