@@ -749,8 +749,79 @@ Rect shadow_ink(ShadowStyle& style, Rect box, float scale) {
                margin + 1 / scale);
 }
 
-// A text's lines, with a font size all round for glyphs that reach past their advances.
-Rect text_ink(TextStyle& style, Rect box) {
+// The face at the size, weight and device scale, the few used last kept: a section's texts
+// share a handful.
+cairo_scaled_font_t* scaled_font(Face face, float size, int weight, float scale) {
+  struct Kept {
+    Face face;
+    float size, scale;
+    int weight;
+    cairo_scaled_font_t* font;
+  };
+  struct Fonts {
+    std::vector<Kept> kept;
+    ~Fonts() {
+      for (const Kept& k : kept) cairo_scaled_font_destroy(k.font);
+    }
+  };
+  constexpr std::size_t kKept = 8;
+  thread_local Fonts fonts;
+  std::vector<Kept>& kept = fonts.kept;
+  const auto found = std::find_if(kept.begin(), kept.end(), [&](const Kept& k) {
+    return k.face == face && k.size == size && k.weight == weight && k.scale == scale;
+  });
+  if (found != kept.end()) {
+    std::rotate(kept.begin(), found, found + 1);
+    return kept.front().font;
+  }
+  cairo_matrix_t em, device;
+  cairo_matrix_init_scale(&em, size, size);
+  cairo_matrix_init_scale(&device, scale, scale);
+  cairo_scaled_font_t* font =
+      cairo_scaled_font_create(cairo_face(face), &em, &device, font_options(face, weight));
+  if (kept.size() == kKept) {
+    cairo_scaled_font_destroy(kept.back().font);
+    kept.pop_back();
+  }
+  kept.insert(kept.begin(), {face, size, scale, weight, font});
+  return font;
+}
+
+// Where a line's glyphs put ink, from their outlines at the device scale, a pixel to spare; none
+// where the font cannot say.
+std::optional<Rect> line_ink(const TextLine& line, const Font& font, float left, float top,
+                             float scale) {
+  Rect ink;
+  thread_local std::vector<cairo_glyph_t> run;
+  const float size = std::clamp(font.size, 0.0f, 1024.0f);
+  for (std::size_t i = 0; i < line.glyphs.size();) {
+    const Face face = line.glyphs[i].face;
+    run.clear();
+    for (; i < line.glyphs.size() && line.glyphs[i].face == face; ++i) {
+      const PlacedGlyph& glyph = line.glyphs[i];
+      run.push_back({glyph.id, left + glyph.x, top + line.baseline + glyph.y});
+    }
+    cairo_scaled_font_t* scaled = scaled_font(face, size, font.weight, scale);
+    cairo_text_extents_t extents{};
+    cairo_scaled_font_glyph_extents(scaled, run.data(), static_cast<int>(run.size()), &extents);
+    const bool known = cairo_scaled_font_status(scaled) == CAIRO_STATUS_SUCCESS &&
+                       std::isfinite(extents.x_bearing) && std::isfinite(extents.y_bearing) &&
+                       std::isfinite(extents.width) && std::isfinite(extents.height);
+    if (!known) return std::nullopt;
+    // The bearings are from the first glyph's place.
+    if (extents.width > 0 && extents.height > 0) {
+      ink = united(ink,
+                   grown({float(run[0].x + extents.x_bearing), float(run[0].y + extents.y_bearing),
+                          float(extents.width), float(extents.height)},
+                         1 / scale));
+    }
+  }
+  return ink;
+}
+
+// A text's lines: where their glyphs put ink, or, where the font cannot say, the line with a font
+// size all round.
+Rect text_ink(TextStyle& style, Rect box, float scale) {
   std::string content = style.text.get();
   if (content.empty() || style.color.get().a == 0 || !(style.font_size.get() > 0)) return {};
   Font font{style.family.get(), style.font_size.get(), style.font_weight.get()};
@@ -769,9 +840,13 @@ Rect text_ink(TextStyle& style, Rect box) {
     float left = alignment == HorizontalAlignment::Left     ? 0
                  : alignment == HorizontalAlignment::Center ? (box.width - line.width) / 2
                                                             : box.width - line.width;
-    ink = united(ink, {left, top, std::max(line.width, 1.0f), std::max(block.height, 1.0f)});
+    const std::optional<Rect> glyphs = line_ink(line, font, left, top, scale);
+    ink = united(
+        ink, glyphs ? *glyphs
+                    : grown({left, top, std::max(line.width, 1.0f), std::max(block.height, 1.0f)},
+                            std::clamp(font.size, 1.0f, 1024.0f)));
   }
-  return grown(ink, std::clamp(font.size, 1.0f, 1024.0f));
+  return ink;
 }
 
 // The box and the fitted path, grown by the stroke at its miters and a mask's margin.
@@ -802,7 +877,7 @@ Rect own_ink(Element& element, Rect box, float scale) {
         } else if constexpr (std::is_same_v<Style, ShadowStyle>) {
           return shadow_ink(style, box, scale);
         } else if constexpr (std::is_same_v<Style, TextStyle>) {
-          return text_ink(style, box);
+          return text_ink(style, box, scale);
         } else if constexpr (std::is_same_v<Style, PathStyle>) {
           return path_ink(element, box, scale);
         } else {
@@ -890,6 +965,18 @@ void paint_element(Element& element, cairo_t* cr, const PaintFrame& frame, const
 // cleared only within a clip, Cairo composites over them from the first drawing on.
 const cairo_user_data_key_t kKeptGroupKey{};
 
+// Whether the element's own style puts pixels down (the others only hold children).
+bool draws_itself(const Element& element) {
+  return std::visit(
+      [](const auto& style) {
+        using Style = std::decay_t<decltype(style)>;
+        return std::is_same_v<Style, RectangleStyle> || std::is_same_v<Style, ShadowStyle> ||
+               std::is_same_v<Style, TextStyle> || std::is_same_v<Style, PathStyle> ||
+               std::is_same_v<Style, ImageStyle>;
+      },
+      element.style());
+}
+
 // Whether the context draws onto a target Cairo composites over: a window drawn before, or
 // a rounded group's kept surface.
 bool over_drawing(cairo_t* cr, const PaintFrame& frame) {
@@ -960,13 +1047,183 @@ cairo_rectangle_list_t* device_clip(cairo_t* cr) {
   return list;
 }
 
+// Clips the context to the region, in device pixels; an empty region lets nothing through.
+void clip_to_region(cairo_t* cr, const cairo_region_t* region) {
+  cairo_matrix_t matrix;
+  cairo_get_matrix(cr, &matrix);
+  cairo_identity_matrix(cr);
+  cairo_new_path(cr);
+  for (int i = 0; i < cairo_region_num_rectangles(region); ++i) {
+    cairo_rectangle_int_t r;
+    cairo_region_get_rectangle(region, i, &r);
+    cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+  }
+  if (cairo_region_is_empty(region)) cairo_rectangle(cr, 0, 0, 0, 0);
+  cairo_clip(cr);
+  cairo_set_matrix(cr, &matrix);
+}
+
+// A rounded clipping rectangle that is the first drawing on the cleared window (a panel's
+// frame): where its inner shape is straight, its fill covers each pixel whole, its border none,
+// and its clip lets the children's group through whole, so that each pixel there ends as the
+// group's over the fill's colour. Those pixels are written in one pass from the group instead
+// of filled, read back and composited over. The rest of the clip is drawn as before: it holds
+// no corner, and the edges lie on whole device pixels, so that every pixel there is covered
+// wholly or not at all whatever clip Cairo rasterises the shape in.
+struct OverFill {
+  std::uint32_t colour = 0;  // the fill's premultiplied pixel
+  Region inside;             // written from the group in one pass
+  Region rest;               // drawn as before
+};
+
+// The pixel a colour filled over a transparent one gives.
+std::uint32_t filled_pixel(Color color) {
+  thread_local std::optional<std::pair<Color, std::uint32_t>> last;
+  if (last && last->first == color) return last->second;
+  cairo_surface_t* one = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+  // Drawn on, as far as Cairo knows: the colour is composited over, as on the window.
+  cairo_surface_mark_dirty(one);
+  cairo_t* cr = cairo_create(one);
+  set_color(cr, color);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(one);
+  std::uint32_t pixel = 0;
+  if (cairo_surface_status(one) == CAIRO_STATUS_SUCCESS)
+    pixel = *reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(one));
+  cairo_surface_destroy(one);
+  last.emplace(color, pixel);
+  return pixel;
+}
+
+// Whether the rectangle can end as an OverFill, and where; the context's matrix maps the box.
+std::optional<OverFill> over_fill(RectangleStyle& style, cairo_t* cr, Rect box,
+                                  const PaintFrame& frame, bool cleared) {
+  if (!cleared || frame.backdrop || !frame.surface || cairo_get_group_target(cr) != frame.surface)
+    return std::nullopt;
+  const Brush background = style.background.get();
+  const Color* fill = std::get_if<Color>(&background);
+  if (!fill) return std::nullopt;
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  if (m.xy != 0 || m.yx != 0 || !(m.xx > 0) || !(m.yy > 0)) return std::nullopt;
+  const float border =
+      std::clamp(style.border_width.get(), 0.0f, std::min(box.width, box.height) / 2);
+  const float inner_width = box.width - 2 * border, inner_height = box.height - 2 * border;
+  const double edges[8] = {m.x0,
+                           m.y0,
+                           m.x0 + box.width * m.xx,
+                           m.y0 + box.height * m.yy,
+                           m.x0 + border * m.xx,
+                           m.y0 + border * m.yy,
+                           m.x0 + (box.width - border) * m.xx,
+                           m.y0 + (box.height - border) * m.yy};
+  constexpr double kLimit = 1 << 24;
+  for (double v : edges)
+    if (!(std::abs(v) < kLimit) || v != std::round(v)) return std::nullopt;
+  const int ox0 = int(edges[0]), oy0 = int(edges[1]), ox1 = int(edges[2]), oy1 = int(edges[3]);
+  const int ix0 = int(edges[4]), iy0 = int(edges[5]), ix1 = int(edges[6]), iy1 = int(edges[7]);
+  if (ix1 <= ix0 || iy1 <= iy0) return std::nullopt;
+  // The corners hold every arc of both shapes, a pixel to spare: as rounded_rectangle clamps.
+  const double radius = std::max(style.border_radius.get(), 0.0f);
+  const double outer = std::clamp(radius, 0.0, std::min<double>(box.width, box.height) / 2);
+  const double inner = std::clamp(std::max(radius - border, 0.0), 0.0,
+                                  std::min<double>(inner_width, inner_height) / 2);
+  const int corner_x = int(std::ceil(std::max(outer, border + inner) * m.xx)) + 1;
+  const int corner_y = int(std::ceil(std::max(outer, border + inner) * m.yy)) + 1;
+  cairo_rectangle_list_t* list = device_clip(cr);
+  if (!list) return std::nullopt;
+  OverFill over;
+  bool whole = true;
+  for (int i = 0; i < list->num_rectangles && whole; ++i) {
+    const cairo_rectangle_t& r = list->rectangles[i];
+    whole = r.x == std::round(r.x) && r.y == std::round(r.y) && r.width == std::round(r.width) &&
+            r.height == std::round(r.height) && std::abs(r.x) < kLimit && std::abs(r.y) < kLimit &&
+            r.width < kLimit && r.height < kLimit;
+    const cairo_rectangle_int_t box_int{int(r.x), int(r.y), int(r.width), int(r.height)};
+    if (whole) cairo_region_union_rectangle(over.rest.region, &box_int);
+  }
+  cairo_rectangle_list_destroy(list);
+  if (!whole) return std::nullopt;
+  // Where the inner shape is straight: the rows between the corners across its width, and the
+  // columns between them down its height.
+  for (const PixelBox& b : {PixelBox{ix0, oy0 + corner_y, ix1, oy1 - corner_y},
+                            PixelBox{ox0 + corner_x, iy0, ox1 - corner_x, iy1}}) {
+    if (b.empty()) continue;
+    const cairo_rectangle_int_t r{b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0};
+    cairo_region_union_rectangle(over.inside.region, &r);
+  }
+  cairo_region_intersect(over.inside.region, over.rest.region);
+  // Written straight into the window's pixels: never past them.
+  const cairo_rectangle_int_t area{frame.area.x0, frame.area.y0, frame.area.x1 - frame.area.x0,
+                                   frame.area.y1 - frame.area.y0};
+  cairo_region_intersect_rectangle(over.inside.region, &area);
+  cairo_region_subtract(over.rest.region, over.inside.region);
+  if (cairo_region_is_empty(over.inside.region)) return std::nullopt;
+  for (const cairo_rectangle_int_t& corner :
+       {cairo_rectangle_int_t{ox0, oy0, corner_x, corner_y},
+        cairo_rectangle_int_t{ox1 - corner_x, oy0, corner_x, corner_y},
+        cairo_rectangle_int_t{ox0, oy1 - corner_y, corner_x, corner_y},
+        cairo_rectangle_int_t{ox1 - corner_x, oy1 - corner_y, corner_x, corner_y}}) {
+    if (cairo_region_contains_rectangle(over.rest.region, &corner) != CAIRO_REGION_OVERLAP_OUT)
+      return std::nullopt;
+  }
+  over.colour = filled_pixel(*fill);
+  return over;
+}
+
+// Writes the group's pixels (none: transparent) over the fill's colour where the OverFill says,
+// onto the window.
+void write_over(cairo_surface_t* window, const Layer* kept, const OverFill& over) {
+  cairo_surface_flush(window);
+  unsigned char* target = cairo_image_surface_get_data(window);
+  const int target_stride = cairo_image_surface_get_stride(window);
+  const unsigned char* source = nullptr;
+  int source_stride = 0;
+  PixelBox kept_box;
+  if (kept && kept->surface) {
+    cairo_surface_flush(kept->surface);
+    source = cairo_image_surface_get_data(kept->surface);
+    source_stride = cairo_image_surface_get_stride(kept->surface);
+    kept_box = kept->box;
+  }
+  for (int i = 0; i < cairo_region_num_rectangles(over.inside.region); ++i) {
+    cairo_rectangle_int_t r;
+    cairo_region_get_rectangle(over.inside.region, i, &r);
+    const PixelBox piece{r.x, r.y, r.x + r.width, r.y + r.height};
+    // Beyond the kept pixels the group holds nothing: the colour alone.
+    const PixelBox held = source ? piece.intersected(kept_box) : PixelBox{};
+    const auto write = [&](int x0, int y0, int x1, int y1, bool from_group) {
+      if (x1 <= x0 || y1 <= y0) return;
+      const unsigned char* in = from_group
+                                    ? source + std::size_t(y0 - kept_box.y0) * source_stride +
+                                          std::size_t(x0 - kept_box.x0) * 4
+                                    : nullptr;
+      over_colour(over.colour, in, source_stride,
+                  target + std::size_t(y0) * target_stride + std::size_t(x0) * 4, target_stride,
+                  x1 - x0, y1 - y0);
+    };
+    if (held.empty()) {
+      write(piece.x0, piece.y0, piece.x1, piece.y1, false);
+    } else {
+      write(piece.x0, piece.y0, piece.x1, held.y0, false);
+      write(piece.x0, held.y1, piece.x1, piece.y1, false);
+      write(piece.x0, held.y0, held.x0, held.y1, false);
+      write(held.x1, held.y0, piece.x1, held.y1, false);
+      write(held.x0, held.y0, held.x1, held.y1, true);
+    }
+    cairo_surface_mark_dirty_rectangle(window, r.x, r.y, r.width, r.height);
+  }
+}
+
 // Draws a rounded clipping group's children into the surface it keeps, only where the
 // context's clip (the frame's damage among it) lets them, and fills the rounded shape from it
 // there. The pixels are those a group pushed afresh would hold. False, touching nothing, when
 // the kept pixels cannot serve: the clip is no set of pixel rectangles, or a new surface would
 // be drawn only in part.
 bool paint_kept_group(Element& element, RectangleStyle& rectangle, cairo_t* cr,
-                      const PaintFrame& frame, const PixelBox& bounds, Rect box) {
+                      const PaintFrame& frame, const PixelBox& bounds, Rect box,
+                      const OverFill* over) {
   Layer& kept = record_of(element).group;
   // Beneath a fading subtree its children are drawn only in part: the kept pixels would lose
   // what is put back over them.
@@ -1029,7 +1286,13 @@ bool paint_kept_group(Element& element, RectangleStyle& rectangle, cairo_t* cr,
   cairo_destroy(in);
   if (!drawn) {
     kept.release();
+    // The fill left out for the group goes on alone.
+    if (over) write_over(frame.surface, nullptr, *over);
     return true;
+  }
+  if (over) {
+    write_over(frame.surface, &kept, *over);
+    clip_to_region(cr, over->rest.region);
   }
   clip_rectangle(rectangle, cr, box);
   cairo_identity_matrix(cr);
@@ -1054,6 +1317,7 @@ void draw_layer(Element& element, cairo_t* cr, const PaintFrame& frame, const Pi
   cairo_get_matrix(cr, &matrix);
   cairo_set_matrix(in, &matrix);
   PaintFrame whole = frame;
+  whole.cleared = false;
   whole.damage = nullptr;
   whole.backdrop = nullptr;
   whole.surface = nullptr;
@@ -1085,6 +1349,9 @@ void paint_element(Element& element, cairo_t* cr, const PaintFrame& frame, const
     record_of(element).group.release();
     return;
   }
+  // Whether this is the first drawing on the cleared window; from here on it is not.
+  const bool cleared = frame.cleared;
+  if (opacity < 1 || draws_itself(element)) frame.cleared = false;
   const float scale = frame.scale;
   Rect box = element.geometry();
   auto* rectangle = std::get_if<RectangleStyle>(&element.style());
@@ -1098,11 +1365,17 @@ void paint_element(Element& element, cairo_t* cr, const PaintFrame& frame, const
   cairo_save(cr);
   if (clipped && rectangle->border_radius.get() > 0) clip_to_bounds(cr, bounds);
   cairo_translate(cr, box.x, box.y);
+  const bool rounded_clip = clipped && rectangle->border_radius.get() > 0;
+  const std::optional<OverFill> over =
+      rounded_clip && own ? over_fill(*rectangle, cr, box, frame, cleared) : std::nullopt;
   // Left out, the drawing still runs clipped away, so that the record keeps what it reads.
   if (!own) {
     cairo_save(cr);
     cairo_rectangle(cr, 0, 0, 0, 0);
     cairo_clip(cr);
+  } else if (over) {
+    cairo_save(cr);
+    clip_to_region(cr, over->rest.region);
   }
   std::visit(
       [&](auto& style) {
@@ -1120,13 +1393,20 @@ void paint_element(Element& element, cairo_t* cr, const PaintFrame& frame, const
         }
       },
       element.style());
-  if (!own) cairo_restore(cr);
-  if (clipped && rectangle->border_radius.get() > 0) {
+  if (!own || over) cairo_restore(cr);
+  if (rounded_clip) {
     // A rounded clip would send every drawing operation inside through a mask; drawing the
     // children into a group and filling the rounded shape with it costs one composite.
-    if (paint_kept_group(element, *rectangle, cr, frame, bounds, box)) {
+    if (paint_kept_group(element, *rectangle, cr, frame, bounds, box, over ? &*over : nullptr)) {
       cairo_restore(cr);
       return;
+    }
+    if (over) {
+      // Without the kept group the fill goes on where it was left out, before the children.
+      cairo_save(cr);
+      clip_to_region(cr, over->inside.region);
+      paint_rectangle(*rectangle, cr, box, target, over_drawing(cr, frame));
+      cairo_restore(cr);
     }
     cairo_push_group(cr);
     if (frame.backdrop && frame.backdrop->group == &element) frame.backdrop->inside = true;
@@ -1304,6 +1584,7 @@ void paint(Element& element, cairo_t* cr, const PaintFrame& frame) {
     // Left unpassed, the window draws the frame again in full.
     if (!record.beneath.surface) return;
     // Nothing drawn this frame before it reaches where it goes back: the pixels are there.
+    frame.cleared = false;
     if (!frame.backdrop->in_place || !cairo_region_is_empty(frame.backdrop->damage))
       put_back(cr, record.beneath);
     frame.backdrop->passed = true;
@@ -1327,6 +1608,7 @@ void paint(Element& element, cairo_t* cr, const PaintFrame& frame) {
       layer.scale == frame.scale && layer.box.x0 == record.bounds.x0 &&
       layer.box.y0 == record.bounds.y0 && layer.box.x1 == record.bounds.x1 &&
       layer.box.y1 == record.bounds.y1) {
+    frame.cleared = false;
     composite_layer(cr, layer, opacity);
     return;
   }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "qel_toolkit/element.h"
@@ -24,6 +25,7 @@ struct PixelBox {
 struct Region {
   cairo_region_t* region = cairo_region_create();
   Region() = default;
+  Region(Region&& other) noexcept : region(std::exchange(other.region, cairo_region_create())) {}
   Region(const Region&) = delete;
   Region& operator=(const Region&) = delete;
   ~Region() { cairo_region_destroy(region); }
@@ -110,6 +112,9 @@ struct PaintFrame {
   Backdrop* backdrop = nullptr;
   // The window's picture holds drawing of an earlier frame (see fill_rounded_from_masks).
   bool surface_drawn = false;
+  // The window's pixels within the clip are all transparent: cleared for this frame and not
+  // drawn on yet. The first drawing turns it off.
+  mutable bool cleared = false;
 };
 
 // Before drawing: brings the subtree's records up to the frame (their bounds, and whether
@@ -157,6 +162,13 @@ bool fill_rounded_from_masks(cairo_t* cr, const RoundedBox& outer, const Rounded
 // (then its pixels are whatever they were: for a surface drawn over in full). Large ones take
 // their memory from the ones of the same size the thread released last.
 cairo_surface_t* make_pixels(int width, int height, bool cleared = true);
+
+// Composites `source` over one premultiplied colour into `target`, which holds nothing yet:
+// each pixel is source + colour × (1 − source alpha), rounded as Cairo's compositing rounds, so
+// that it equals the colour filled first and the source composited over it. A null source is
+// transparent. Rows of `width` pixels; strides in bytes.
+void over_colour(std::uint32_t colour, const unsigned char* source, int source_stride,
+                 unsigned char* target, int target_stride, int width, int height);
 
 // A single-channel mask blurred by three box passes whose radii add up to `radius` pixels, so
 // it spreads exactly that far (at most 3,000). Stride is width bytes.

@@ -1,8 +1,14 @@
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "paint.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace qel_toolkit {
 namespace {
@@ -83,6 +89,72 @@ void give_back(void* closure) {
 const cairo_user_data_key_t kOwnedKey{};
 
 }  // namespace
+
+namespace {
+
+// x × a / 255 in each byte, rounded as Cairo's compositor rounds: t = x·a + 128, then
+// (t + t / 256) / 256.
+std::uint32_t scaled(std::uint32_t pixel, std::uint32_t a) {
+  std::uint32_t out = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    std::uint32_t t = ((pixel >> shift) & 0xFF) * a + 0x80;
+    out |= ((t + (t >> 8)) >> 8) << shift;
+  }
+  return out;
+}
+
+// Byte by byte, saturating.
+std::uint32_t added(std::uint32_t a, std::uint32_t b) {
+  std::uint32_t out = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    const std::uint32_t sum = ((a >> shift) & 0xFF) + ((b >> shift) & 0xFF);
+    out |= (sum > 0xFF ? 0xFF : sum) << shift;
+  }
+  return out;
+}
+
+#if defined(__SSE2__)
+// Four pixels at a time: each one's alpha spread over its four 16-bit channels.
+__m128i over_four(__m128i source, __m128i colour) {
+  const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(0xFF);
+  const __m128i half = _mm_set1_epi16(0x80), reciprocal = _mm_set1_epi16(0x0101);
+  __m128i low = _mm_unpacklo_epi8(source, zero), high = _mm_unpackhi_epi8(source, zero);
+  low = _mm_shufflehi_epi16(_mm_shufflelo_epi16(low, 0xFF), 0xFF);
+  high = _mm_shufflehi_epi16(_mm_shufflelo_epi16(high, 0xFF), 0xFF);
+  low = _mm_mullo_epi16(colour, _mm_sub_epi16(full, low));
+  high = _mm_mullo_epi16(colour, _mm_sub_epi16(full, high));
+  low = _mm_mulhi_epu16(_mm_add_epi16(low, half), reciprocal);
+  high = _mm_mulhi_epu16(_mm_add_epi16(high, half), reciprocal);
+  return _mm_adds_epu8(_mm_packus_epi16(low, high), source);
+}
+#endif
+
+}  // namespace
+
+void over_colour(std::uint32_t colour, const unsigned char* source, int source_stride,
+                 unsigned char* target, int target_stride, int width, int height) {
+#if defined(__SSE2__)
+  const __m128i wide =
+      _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(colour)), _mm_setzero_si128());
+#endif
+  for (int y = 0; y < height; ++y) {
+    auto* out = reinterpret_cast<std::uint32_t*>(target + std::size_t(y) * target_stride);
+    if (!source) {
+      std::fill_n(out, width, colour);
+      continue;
+    }
+    const auto* in =
+        reinterpret_cast<const std::uint32_t*>(source + std::size_t(y) * source_stride);
+    int x = 0;
+#if defined(__SSE2__)
+    for (; x + 4 <= width; x += 4) {
+      const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), over_four(four, wide));
+    }
+#endif
+    for (; x < width; ++x) out[x] = added(in[x], scaled(colour, 0xFF - (in[x] >> 24)));
+  }
+}
 
 cairo_surface_t* make_pixels(int width, int height, bool cleared) {
   constexpr int kLargestSide = 32767;  // cairo's

@@ -351,6 +351,8 @@ std::expected<void, Error> Window::draw(bool everything) {
   PaintFrame tree_frame = frame;
   if (!everything) tree_frame.damage = tree.region;
   if (backdrop.element) tree_frame.backdrop = &backdrop;
+  // Without a backdrop the whole tree region was cleared.
+  tree_frame.cleared = !backdrop.element;
   paint(*root_, cr, tree_frame);
   cairo_restore(cr);
   if (backdrop.element && !backdrop.passed) {

@@ -556,3 +556,184 @@ TEST(Damage, AWindowThatShrinksDrawsOnlyInsideItself) {
 }  // namespace
 }  // namespace damage_test
 }  // namespace qel_toolkit
+
+namespace qel_toolkit {
+namespace damage_test {
+namespace {
+
+// A panel's frame, the first drawing on the cleared window: a rounded, bordered, translucent
+// clipping rectangle with a card in it that reaches down over its bottom border, a strip near
+// its top and a mark in its top left corner; a backdrop under the frame when asked for.
+struct FrameScene {
+  Window window;
+  std::int64_t now = Clock::current().peek() + 1000;
+  ElementPtr backdrop = make_rectangle(), frame = make_rectangle(), card = make_rectangle();
+  ElementPtr label = make_text("Game controls"), strip = make_rectangle(), mark = make_rectangle();
+
+  FrameScene(float scale, bool with_backdrop) {
+    window.resize(static_cast<std::uint32_t>(200 * scale), static_cast<std::uint32_t>(150 * scale),
+                  scale);
+    Scene::place(backdrop, 0, 0, 200, 150);
+    backdrop->rectangle().background.set(Color::argb(0x8040A060));
+    backdrop->visible.set(with_backdrop);
+    Scene::place(frame, 4, 4, 192, 142);
+    RectangleStyle& look = frame->rectangle();
+    look.background.set(Color::argb(0xF715171C));
+    look.border_width.set(1);
+    look.border_color.set(Color::argb(0x17FFFFFF));
+    look.border_radius.set(14);
+    look.clip.set(true);
+    Scene::place(card, 16, 40, 160, 110);
+    card->rectangle().background.set(Color::argb(0x08FFFFFF));
+    card->rectangle().border_width.set(1);
+    card->rectangle().border_color.set(Color::argb(0x17FFFFFF));
+    card->rectangle().border_radius.set(10);
+    Scene::place(label, 12, 10, 130, 20);
+    label->text().color.set(Color::argb(0xEBFFFFFF));
+    card->add(label);
+    Scene::place(strip, 20, 12, 90, 18);
+    strip->rectangle().background.set(Color::argb(0x2060CDFF));
+    strip->rectangle().border_radius.set(6);
+    Scene::place(mark, 1, 1, 8, 8);
+    mark->rectangle().background.set(Color::argb(0x80FFFFFF));
+    for (const ElementPtr& e : {card, strip, mark}) frame->add(e);
+    window.root().add(backdrop);
+    window.root().add(frame);
+  }
+  bool update() {
+    auto drawn = window.update(now += 16);
+    EXPECT_TRUE(drawn.has_value());
+    return drawn.value_or(false);
+  }
+};
+
+struct FrameChange {
+  const char* name;
+  std::function<void(FrameScene&)> apply;
+};
+
+const FrameChange kFrameChanges[] = {
+    {"a text inside", [](FrameScene& s) { s.label->text().text.set("Shortcuts and keys"); }},
+    {"a card down over the bottom border",
+     [](FrameScene& s) { s.card->rectangle().background.set(Color::argb(0x30FFFFFF)); }},
+    {"a strip near the top", [](FrameScene& s) { s.strip->x.set(60); }},
+    {"a mark in a corner",
+     [](FrameScene& s) { s.mark->rectangle().background.set(Color::argb(0xFFFF8000)); }},
+    {"the frame's own colour",
+     [](FrameScene& s) { s.frame->rectangle().background.set(Color::argb(0xF7301020)); }},
+    {"a card moved into the corner", [](FrameScene& s) { s.card->x.set(0), s.card->y.set(0); }},
+};
+
+struct FrameCase {
+  FrameChange change;
+  float scale;
+  bool backdrop;
+};
+
+void PrintTo(const FrameCase& c, std::ostream* out) {
+  *out << c.change.name << " at scale " << c.scale << (c.backdrop ? " over a backdrop" : "");
+}
+
+class FrameDamageTest : public ::testing::TestWithParam<FrameCase> {};
+
+// Where the frame's inner shape covers whole pixels away from its corners an update writes its
+// children's group over its colour in one pass; elsewhere, off the pixel grid, or over earlier
+// drawing it draws as a full render does. Either way the pictures are the same.
+TEST_P(FrameDamageTest, AnUpdateDrawsThePictureAFullRenderGives) {
+  const FrameCase& c = GetParam();
+  FrameScene scene(c.scale, c.backdrop);
+  ASSERT_TRUE(scene.update());
+  // Drawn again over its own picture: the first frame's drawing on a picture never drawn on
+  // rounds otherwise, and parts the update leaves would keep that.
+  ASSERT_TRUE(scene.window.render().has_value());
+  c.change.apply(scene);
+  ASSERT_TRUE(scene.update());
+  const std::vector<std::uint8_t> drawn = scene.window.frame().rgba;
+  ASSERT_TRUE(scene.window.render().has_value());
+  const std::vector<std::uint8_t>& full = scene.window.frame().rgba;
+  ASSERT_EQ(drawn.size(), full.size());
+  EXPECT_EQ(differing_bytes(drawn, full), 0u);
+}
+
+std::vector<FrameCase> frame_cases() {
+  std::vector<FrameCase> cases;
+  for (const FrameChange& change : kFrameChanges) {
+    for (float scale : {1.0f, 2.0f, 1.5f}) {
+      for (bool backdrop : {false, true}) cases.push_back({change, scale, backdrop});
+    }
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, FrameDamageTest, ::testing::ValuesIn(frame_cases()));
+
+// A text's change redraws where its glyphs put ink, not a font size all round its lines: a mark
+// in the frame's kept pixels half that far left of the label's first glyph stays.
+TEST(Damage, ATextRedrawsOnlyWhereItsGlyphsReach) {
+  FrameScene scene(2, false);
+  ASSERT_TRUE(scene.update());
+  const Rect label = scene.label->window_geometry();
+  const float font_size = scene.label->text().font_size.peek();
+  Mark mark(*scene.label);
+  mark.x = static_cast<int>((label.x - font_size / 2) * 2);
+  mark.y = static_cast<int>((label.y + label.height / 2) * 2);
+  const Layer& kept = kept_group(*scene.frame);
+  ASSERT_NE(kept.surface, nullptr);
+  mark.put(kept);
+  scene.label->text().color.set(Color::argb(0xFFFFD080));
+  ASSERT_TRUE(scene.update());
+  EXPECT_TRUE(mark.in(kept_group(*scene.frame))) << "left of the glyphs lies outside the damage";
+  // The label itself is drawn anew.
+  Mark at_label = mark;
+  at_label.x = static_cast<int>((label.x + 2) * 2);
+  at_label.put(kept_group(*scene.frame));
+  scene.label->text().text.set("Game controls and keys");
+  ASSERT_TRUE(scene.update());
+  EXPECT_FALSE(at_label.in(kept_group(*scene.frame))) << "the label's place is drawn anew";
+}
+
+// The one-pass composite rounds as Cairo's compositor does, for every alpha of the group's pixel.
+TEST(OverColour, GivesWhatAFillThenACompositeGive) {
+  const std::uint32_t colours[] = {0xF714161B, 0x08080808, 0xFFFFFFFF, 0x00000000, 0x80402010};
+  for (std::uint32_t colour : colours) {
+    // Every alpha with channels up to it, in rows of an odd width so that the tail runs too.
+    std::vector<std::uint32_t> group;
+    for (std::uint32_t a = 0; a < 256; ++a) {
+      for (std::uint32_t k : {0u, a / 3, a / 2, a})
+        group.push_back(a << 24 | k << 16 | (a - k) << 8 | k);
+    }
+    const int width = 7, height = int(group.size()) / width;
+    cairo_surface_t* expected = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_surface_t* source =
+        cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(group.data()),
+                                            CAIRO_FORMAT_ARGB32, width, height, width * 4);
+    cairo_t* cr = cairo_create(expected);
+    cairo_set_source_rgba(cr, ((colour >> 16) & 0xFF) / 255.0, ((colour >> 8) & 0xFF) / 255.0,
+                          (colour & 0xFF) / 255.0, (colour >> 24) / 255.0);
+    cairo_paint(cr);
+    cairo_surface_flush(expected);
+    const std::uint32_t filled =
+        *reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(expected));
+    cairo_set_source_surface(cr, source, 0, 0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(expected);
+    std::vector<std::uint32_t> written(std::size_t(width) * height);
+    over_colour(filled, reinterpret_cast<const unsigned char*>(group.data()), width * 4,
+                reinterpret_cast<unsigned char*>(written.data()), width * 4, width, height);
+    const auto* want =
+        reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(expected));
+    const int stride = cairo_image_surface_get_stride(expected) / 4;
+    int differing = 0;
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) differing += want[y * stride + x] != written[y * width + x];
+    }
+    EXPECT_EQ(differing, 0) << std::hex << colour;
+    cairo_surface_destroy(source);
+    cairo_surface_destroy(expected);
+  }
+}
+
+}  // namespace
+}  // namespace damage_test
+}  // namespace qel_toolkit
