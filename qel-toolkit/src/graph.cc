@@ -114,13 +114,19 @@ void Node::forget_sources() {
   }
 }
 
-Node::Scope::Scope(Node& node) : previous_(current), previous_epoch_(current_epoch) {
+Node::Scope::Scope(Node& node, bool further)
+    : previous_(current), previous_epoch_(current_epoch) {
+  current = &node;
+  if (further && node.evaluated_) {
+    // The same evaluation goes on: what it read before is not registered twice.
+    current_epoch = node.epoch_;
+    return;
+  }
   node.forget_sources();
   node.dirty_ = false;
   node.evaluated_ = true;
   node.forced_ = false;
-  current = &node;
-  current_epoch = next_epoch++;
+  node.epoch_ = current_epoch = next_epoch++;
 }
 
 Node::Scope::~Scope() {

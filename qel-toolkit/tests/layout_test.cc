@@ -417,5 +417,61 @@ TEST(FreeLayout, TheTreeIsLaidOutAgainOnlyWhileASizeItReadMoved) {
   }
 }
 
+// A binding that asks a layout question within a pass gets the pass's answer, and follows it
+// when a later pass moves it: a text's width, asked after its box asked it.
+TEST(LayoutResults, ABindingOverALayoutAnswerFollowsItWhenItMoves) {
+  Window window;
+  window.resize(400, 100, 1);
+  auto column = make_vertical_box();
+  auto row = make_horizontal_box();
+  auto words = make_text("Mono");
+  row->add(words);
+  auto underline = make_rectangle();
+  underline->width.bind(
+      [w = words.get()] { return std::optional(layout_info(*w, Axis::Horizontal).preferred); });
+  underline->height.set(2);
+  column->add(row);
+  column->add(underline);
+  window.root().add(column);
+  const std::string texts[] = {"Mono", "Binaural", "Stereo"};
+  for (const std::string& text : texts) {
+    words->text().text.set(text);
+    ASSERT_TRUE(window.render());
+    const float wanted =
+        graph::untracked([&] { return layout_info(*words, Axis::Horizontal).preferred; });
+    EXPECT_FLOAT_EQ(underline->geometry().width, wanted) << text;
+  }
+}
+
+// A binding over an element's own solved width moves an answer that nothing placed reads (its
+// holder's size rules are its own): the tree is laid out once, and the box still gets the
+// padding of its final width.
+TEST(LayoutResults, AnAnswerThatMovedUnreadTakesNoSecondPass) {
+  Window window;
+  window.resize(300, 100, 1);
+  auto row = make_horizontal_box();
+  auto holder = make_group();
+  holder->min_width.set(40);
+  holder->preferred_width.set(40);
+  holder->max_width.set(kUnbounded);
+  auto inner = make_vertical_box();
+  inner->box().cross_alignment.set(Alignment::Start);
+  Element* self = holder.get();
+  inner->box().padding.bind([self] {
+    const float inset = self->geometry().width / 10;
+    return Padding{inset, 0, inset, 0};
+  });
+  auto item = fixed(10, 10);
+  inner->add(item);
+  holder->add(inner);
+  row->add(holder);
+  window.root().add(row);
+  const std::uint64_t before = window.layout_passes();
+  ASSERT_TRUE(window.render());
+  EXPECT_EQ(window.layout_passes() - before, 1u);
+  EXPECT_FLOAT_EQ(holder->geometry().width, 300);
+  EXPECT_FLOAT_EQ(item->geometry().x, 30);
+}
+
 }  // namespace
 }  // namespace qel_toolkit
