@@ -10,6 +10,9 @@ namespace qel_toolkit {
 namespace {
 
 thread_local std::uint64_t current_pass = 0;
+// While answers are asked again (between passes), those whose sources moved are computed afresh;
+// within a pass they stand as the pass found them, and the next pass follows what moved.
+thread_local bool asking_again = false;
 
 // A pass makes and drops a few short lists for each box: they take kept blocks.
 template <class T>
@@ -139,13 +142,11 @@ LayoutInfo filling_children_info(const Element& element, Axis axis, std::optiona
   Scratch<LayoutInfo> infos;
   for (const ElementPtr& child : element.children()) {
     if (!child->is_slot()) {
-      // A bound length is read untracked here: a thumb's length follows the content's extent,
-      // which the layout solves after asking this, and only whether it is set matters. Laying
-      // this element out reads it again, tracked, once it holds its value for the pass.
+      // Only whether the length is set matters. A bound one (a thumb's, following the content's
+      // extent, which the layout solves after asking this) may move within the pass: the
+      // answers are asked again then and stand where they come out as they were.
       auto& length = axis == Axis::Horizontal ? child->width : child->height;
-      const bool fills = length.has_binding() ? graph::untracked([&] { return !length.get(); })
-                                              : !length.get();
-      if (!fills) continue;
+      if (length.get()) continue;
     }
     infos.push_back(layout_info(*child, axis, across));
   }
@@ -249,11 +250,14 @@ void refresh_layout_results(void* owner) {
   if (!element.layout_results().dirty() || cache.pass == 0) return;
   const Element::LayoutAnswers asked = cache.answers;
   const std::uint64_t previous = current_pass;
+  const bool was_asking = asking_again;
   current_pass = cache.pass;
+  asking_again = true;
   if (asked.horizontal) layout_info(element, Axis::Horizontal);
   if (asked.vertical_unbounded) layout_info(element, Axis::Vertical);
   if (asked.vertical_width) layout_info(element, Axis::Vertical, asked.vertical_width);
   current_pass = previous;
+  asking_again = was_asking;
   // An answer that was replaced cannot be asked again: whoever read it looks again.
   if (asked.replaced) element.layout_results().value_changed();
 }
@@ -261,27 +265,34 @@ void refresh_layout_results(void* owner) {
 }  // namespace
 
 LayoutInfo layout_info(const Element& element, Axis axis, std::optional<float> across) {
-  if (current_pass == 0) return compute_info(element, axis, across);
+  // An element without children answers from its own properties alone: whoever asks reads them
+  // and follows them, and keeping its answers would cost more than finding them again.
+  if (current_pass == 0 || element.children().empty()) return compute_info(element, axis, across);
   auto& cache = element.layout_cache();
   graph::Node& results = element.layout_results();
   // The answers are the results' own: what computing them read is their sources, whoever
   // asks, and the asker depends on the results. A binding that asks within the pass gets the
   // pass's answers and follows them when a later pass moves them.
-  LayoutInfo info;
-  if (cache.pass == current_pass && !results.dirty()) {
-    const LayoutInfo* kept = cache.answers.find(axis, across);
-    info = kept ? *kept : answer(element, axis, across, false);
-  } else {
-    // From an earlier pass, or something they read moved since: asked afresh.
-    if (cache.pass == 0) {
-      results.set_refresh(&refresh_layout_results, const_cast<Element*>(&element));
-    }
-    // Only this pass's answers were read by anyone who still looks at their version.
-    cache.before = cache.pass == current_pass ? cache.answers : Element::LayoutAnswers{};
-    cache.answers = {};
+  // Answers nothing they read has moved under since an earlier pass stand in this one, with
+  // what they read.
+  if (cache.pass != current_pass && cache.pass != 0 && !results.dirty()) {
     cache.pass = current_pass;
-    info = answer(element, axis, across, true);
+    cache.before = {};
   }
+  if (cache.pass == current_pass && !(asking_again && results.dirty())) {
+    const LayoutInfo* kept = cache.answers.find(axis, across);
+    const LayoutInfo info = kept ? *kept : answer(element, axis, across, false);
+    // An answer whose sources moved since stands for the pass: whoever reads it looks again.
+    results.track_result();
+    return info;
+  }
+  // From an earlier pass, or asked again after something it read moved: computed afresh.
+  if (cache.pass == 0) results.set_refresh(&refresh_layout_results, const_cast<Element*>(&element));
+  // Only this pass's answers were read by anyone who still looks at their version.
+  cache.before = cache.pass == current_pass ? cache.answers : Element::LayoutAnswers{};
+  cache.answers = {};
+  cache.pass = current_pass;
+  const LayoutInfo info = answer(element, axis, across, true);
   results.track();
   return info;
 }

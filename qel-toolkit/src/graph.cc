@@ -40,6 +40,12 @@ void Node::track() {
   current->sources_.push_back({this, static_cast<std::uint32_t>(dependents_.size() - 1), version_});
 }
 
+void Node::track_result() {
+  if (current == nullptr || current == this) return;
+  track();
+  if (dirty_ && evaluated_) current->mark_dirty();
+}
+
 void Node::changed() {
   next_version();
   turn_dependents_dirty();

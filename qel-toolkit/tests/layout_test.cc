@@ -418,7 +418,7 @@ TEST(FreeLayout, TheTreeIsLaidOutAgainOnlyWhileASizeItReadMoved) {
 }
 
 // A binding that asks a layout question within a pass gets the pass's answer, and follows it
-// when a later pass moves it: a text's width, asked after its box asked it.
+// when a later pass moves it: a row's width, asked after its column asked it.
 TEST(LayoutResults, ABindingOverALayoutAnswerFollowsItWhenItMoves) {
   Window window;
   window.resize(400, 100, 1);
@@ -428,7 +428,7 @@ TEST(LayoutResults, ABindingOverALayoutAnswerFollowsItWhenItMoves) {
   row->add(words);
   auto underline = make_rectangle();
   underline->width.bind(
-      [w = words.get()] { return std::optional(layout_info(*w, Axis::Horizontal).preferred); });
+      [r = row.get()] { return std::optional(layout_info(*r, Axis::Horizontal).preferred); });
   underline->height.set(2);
   column->add(row);
   column->add(underline);
@@ -438,7 +438,7 @@ TEST(LayoutResults, ABindingOverALayoutAnswerFollowsItWhenItMoves) {
     words->text().text.set(text);
     ASSERT_TRUE(window.render());
     const float wanted =
-        graph::untracked([&] { return layout_info(*words, Axis::Horizontal).preferred; });
+        graph::untracked([&] { return layout_info(*row, Axis::Horizontal).preferred; });
     EXPECT_FLOAT_EQ(underline->geometry().width, wanted) << text;
   }
 }
@@ -471,6 +471,30 @@ TEST(LayoutResults, AnAnswerThatMovedUnreadTakesNoSecondPass) {
   EXPECT_EQ(window.layout_passes() - before, 1u);
   EXPECT_FLOAT_EQ(holder->geometry().width, 300);
   EXPECT_FLOAT_EQ(item->geometry().x, 30);
+}
+
+// A plain element asks for what its unsized children ask for; a child whose bound width turns
+// set or unset changes what it asks, frame after frame.
+TEST(LayoutResults, AHolderFollowsAChildWhoseBoundWidthTurnsSetOrUnset) {
+  Window window;
+  window.resize(400, 100, 1);
+  auto row = make_horizontal_box();
+  row->box().alignment.set(Alignment::Start);
+  auto holder = make_group();
+  holder->horizontal_stretch.set(0);
+  auto words = make_text("Positional effects");
+  Property<bool> sized(false);
+  words->width.bind([sized] { return sized.get() ? std::optional(50.0f) : std::nullopt; });
+  holder->add(words);
+  row->add(holder);
+  window.root().add(row);
+  const float natural = TextEngine::current().measure({FontFamily::Sans, 13, 400}, "Positional effects").natural_width;
+  for (bool set : {false, true, false, true}) {
+    sized.set(set);
+    ASSERT_TRUE(window.render());
+    ASSERT_TRUE(window.render());
+    EXPECT_FLOAT_EQ(holder->geometry().width, set ? 0.0f : natural) << set;
+  }
 }
 
 }  // namespace

@@ -24,6 +24,9 @@ class Node {
 
   // Makes this node a source of the evaluation running now, if any.
   void track();
+  // The same for a result computed from its own sources and read as it was kept: while those
+  // moved since (the node is dirty), the evaluation reading it is dirty too.
+  void track_result();
   // This node's value changed: every dependent turns dirty.
   void changed();
   // A lazily computed value took a new value after its dependents had already turned dirty.
