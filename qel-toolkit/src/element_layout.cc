@@ -272,9 +272,8 @@ LayoutInfo layout_info(const Element& element, Axis axis, std::optional<float> a
   graph::Node& results = element.layout_results();
   // The answers are the results' own: what computing them read is their sources, whoever
   // asks, and the asker depends on the results. A binding that asks within the pass gets the
-  // pass's answers and follows them when a later pass moves them.
-  // Answers nothing they read has moved under since an earlier pass stand in this one, with
-  // what they read.
+  // pass's answers and follows them when a later pass moves them. Answers that nothing they
+  // read has moved under since an earlier pass stand in this one, with what they read.
   if (cache.pass != current_pass && cache.pass != 0 && !results.dirty()) {
     cache.pass = current_pass;
     cache.before = {};

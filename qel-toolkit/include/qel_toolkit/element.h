@@ -263,7 +263,8 @@ class Element {
   std::shared_ptr<void> paint_cache;
   // What the painter kept of the last frame (what the drawing read, where it drew).
   std::shared_ptr<void> paint_record;
-  // The layout pass's cache, valid for one pass.
+  // The layout pass's cache: the answers of the pass that asked last, which stand in later
+  // passes while nothing they read moves.
   struct LayoutAnswers {
     std::optional<LayoutInfo> horizontal;
     // At one width, and at none: a holder asking a card's stretch at none leaves the card's
