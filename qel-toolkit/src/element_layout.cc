@@ -10,6 +10,9 @@ namespace qel_toolkit {
 namespace {
 
 thread_local std::uint64_t current_pass = 0;
+// While answers are asked again (between passes), those whose sources moved are computed afresh;
+// within a pass they stand as the pass found them, and the next pass follows what moved.
+thread_local bool asking_again = false;
 
 // A pass makes and drops a few short lists for each box: they take kept blocks.
 template <class T>
@@ -139,13 +142,11 @@ LayoutInfo filling_children_info(const Element& element, Axis axis, std::optiona
   Scratch<LayoutInfo> infos;
   for (const ElementPtr& child : element.children()) {
     if (!child->is_slot()) {
-      // A bound length is read untracked here: a thumb's length follows the content's extent,
-      // which the layout solves after asking this, and only whether it is set matters. Laying
-      // this element out reads it again, tracked, once it holds its value for the pass.
+      // Only whether the length is set matters. A bound one (a thumb's, following the content's
+      // extent, which the layout solves after asking this) may move within the pass: the
+      // answers are asked again then and stand where they come out as they were.
       auto& length = axis == Axis::Horizontal ? child->width : child->height;
-      const bool fills = length.has_binding() ? graph::untracked([&] { return !length.get(); })
-                                              : !length.get();
-      if (!fills) continue;
+      if (length.get()) continue;
     }
     infos.push_back(layout_info(*child, axis, across));
   }
@@ -209,32 +210,89 @@ void lay_out_flickable_content(Element& element, FlickableStyle& flickable, Rect
   flickable.content_size.set(extent);
 }
 
+// Keeps an answer of this pass; a height at a new width takes the place of the one kept.
+void keep(Element::LayoutAnswers& answers, Axis axis, std::optional<float> across,
+          const LayoutInfo& info) {
+  if (axis == Axis::Horizontal) {
+    answers.horizontal = info;
+  } else if (!across) {
+    answers.vertical_unbounded = info;
+  } else {
+    if (answers.vertical_width) answers.replaced = true;
+    answers.vertical_width = *across;
+    answers.vertical = info;
+  }
+}
+
+// Whether an answer differs from what the same question got before the element was asked
+// afresh (a question not asked then moved nothing anyone read).
+bool moved(const Element::LayoutAnswers& before, Axis axis, std::optional<float> across,
+           const LayoutInfo& info) {
+  const LayoutInfo* was = before.find(axis, across);
+  return was && !(*was == info);
+}
+
+LayoutInfo answer(const Element& element, Axis axis, std::optional<float> across, bool afresh) {
+  auto& cache = element.layout_cache();
+  graph::Node& results = element.layout_results();
+  const auto compute = [&] { return compute_info(element, axis, across); };
+  const LayoutInfo info = afresh ? results.evaluate(compute) : results.evaluate_further(compute);
+  keep(cache.answers, axis, across, info);
+  if (moved(cache.before, axis, across, info)) results.value_changed();
+  return info;
+}
+
+// Asks again, within the pass they came from, what an element answered when something they
+// read moved after: its answers keep their version when each comes out as it was.
+void refresh_layout_results(void* owner) {
+  const Element& element = *static_cast<const Element*>(owner);
+  auto& cache = element.layout_cache();
+  if (!element.layout_results().dirty() || cache.pass == 0) return;
+  const Element::LayoutAnswers asked = cache.answers;
+  const std::uint64_t previous = current_pass;
+  const bool was_asking = asking_again;
+  current_pass = cache.pass;
+  asking_again = true;
+  if (asked.horizontal) layout_info(element, Axis::Horizontal);
+  if (asked.vertical_unbounded) layout_info(element, Axis::Vertical);
+  if (asked.vertical_width) layout_info(element, Axis::Vertical, asked.vertical_width);
+  current_pass = previous;
+  asking_again = was_asking;
+  // An answer that was replaced cannot be asked again: whoever read it looks again.
+  if (asked.replaced) element.layout_results().value_changed();
+}
+
 }  // namespace
 
 LayoutInfo layout_info(const Element& element, Axis axis, std::optional<float> across) {
+  // An element without children answers from its own properties alone: whoever asks reads them
+  // and follows them, and keeping its answers would cost more than finding them again.
+  if (current_pass == 0 || element.children().empty()) return compute_info(element, axis, across);
   auto& cache = element.layout_cache();
-  if (current_pass != 0 && cache.pass == current_pass) {
-    if (axis == Axis::Horizontal && cache.horizontal) return *cache.horizontal;
-    if (axis == Axis::Vertical && !across && cache.vertical_unbounded)
-      return *cache.vertical_unbounded;
-    if (axis == Axis::Vertical && across && cache.vertical_width == *across)
-      return cache.vertical;
+  graph::Node& results = element.layout_results();
+  // The answers are the results' own: what computing them read is their sources, whoever
+  // asks, and the asker depends on the results. A binding that asks within the pass gets the
+  // pass's answers and follows them when a later pass moves them. Answers that nothing they
+  // read has moved under since an earlier pass stand in this one, with what they read.
+  if (cache.pass != current_pass && cache.pass != 0 && !results.dirty()) {
+    cache.pass = current_pass;
+    cache.before = {};
   }
-  LayoutInfo info = compute_info(element, axis, across);
-  if (current_pass != 0) {
-    if (cache.pass != current_pass) {
-      cache = {};
-      cache.pass = current_pass;
-    }
-    if (axis == Axis::Horizontal) {
-      cache.horizontal = info;
-    } else if (!across) {
-      cache.vertical_unbounded = info;
-    } else {
-      cache.vertical_width = *across;
-      cache.vertical = info;
-    }
+  if (cache.pass == current_pass && !(asking_again && results.dirty())) {
+    const LayoutInfo* kept = cache.answers.find(axis, across);
+    const LayoutInfo info = kept ? *kept : answer(element, axis, across, false);
+    // An answer whose sources moved since stands for the pass: whoever reads it looks again.
+    results.track_result();
+    return info;
   }
+  // From an earlier pass, or asked again after something it read moved: computed afresh.
+  if (cache.pass == 0) results.set_refresh(&refresh_layout_results, const_cast<Element*>(&element));
+  // Only this pass's answers were read by anyone who still looks at their version.
+  cache.before = cache.pass == current_pass ? cache.answers : Element::LayoutAnswers{};
+  cache.answers = {};
+  cache.pass = current_pass;
+  const LayoutInfo info = answer(element, axis, across, true);
+  results.track();
   return info;
 }
 

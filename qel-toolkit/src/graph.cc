@@ -40,6 +40,12 @@ void Node::track() {
   current->sources_.push_back({this, static_cast<std::uint32_t>(dependents_.size() - 1), version_});
 }
 
+void Node::track_result() {
+  if (current == nullptr || current == this) return;
+  track();
+  if (dirty_ && evaluated_) current->mark_dirty();
+}
+
 void Node::changed() {
   next_version();
   turn_dependents_dirty();
@@ -114,13 +120,19 @@ void Node::forget_sources() {
   }
 }
 
-Node::Scope::Scope(Node& node) : previous_(current), previous_epoch_(current_epoch) {
+Node::Scope::Scope(Node& node, bool further)
+    : previous_(current), previous_epoch_(current_epoch) {
+  current = &node;
+  if (further && node.evaluated_) {
+    // The same evaluation goes on: what it read before is not registered twice.
+    current_epoch = node.epoch_;
+    return;
+  }
   node.forget_sources();
   node.dirty_ = false;
   node.evaluated_ = true;
   node.forced_ = false;
-  current = &node;
-  current_epoch = next_epoch++;
+  node.epoch_ = current_epoch = next_epoch++;
 }
 
 Node::Scope::~Scope() {

@@ -417,5 +417,85 @@ TEST(FreeLayout, TheTreeIsLaidOutAgainOnlyWhileASizeItReadMoved) {
   }
 }
 
+// A binding that asks a layout question within a pass gets the pass's answer, and follows it
+// when a later pass moves it: a row's width, asked after its column asked it.
+TEST(LayoutResults, ABindingOverALayoutAnswerFollowsItWhenItMoves) {
+  Window window;
+  window.resize(400, 100, 1);
+  auto column = make_vertical_box();
+  auto row = make_horizontal_box();
+  auto words = make_text("Mono");
+  row->add(words);
+  auto underline = make_rectangle();
+  underline->width.bind(
+      [r = row.get()] { return std::optional(layout_info(*r, Axis::Horizontal).preferred); });
+  underline->height.set(2);
+  column->add(row);
+  column->add(underline);
+  window.root().add(column);
+  const std::string texts[] = {"Mono", "Binaural", "Stereo"};
+  for (const std::string& text : texts) {
+    words->text().text.set(text);
+    ASSERT_TRUE(window.render());
+    const float wanted =
+        graph::untracked([&] { return layout_info(*row, Axis::Horizontal).preferred; });
+    EXPECT_FLOAT_EQ(underline->geometry().width, wanted) << text;
+  }
+}
+
+// A binding over an element's own solved width moves an answer that nothing placed reads (its
+// holder's size rules are its own): the tree is laid out once, and the box still gets the
+// padding of its final width.
+TEST(LayoutResults, AnAnswerThatMovedUnreadTakesNoSecondPass) {
+  Window window;
+  window.resize(300, 100, 1);
+  auto row = make_horizontal_box();
+  auto holder = make_group();
+  holder->min_width.set(40);
+  holder->preferred_width.set(40);
+  holder->max_width.set(kUnbounded);
+  auto inner = make_vertical_box();
+  inner->box().cross_alignment.set(Alignment::Start);
+  Element* self = holder.get();
+  inner->box().padding.bind([self] {
+    const float inset = self->geometry().width / 10;
+    return Padding{inset, 0, inset, 0};
+  });
+  auto item = fixed(10, 10);
+  inner->add(item);
+  holder->add(inner);
+  row->add(holder);
+  window.root().add(row);
+  const std::uint64_t before = window.layout_passes();
+  ASSERT_TRUE(window.render());
+  EXPECT_EQ(window.layout_passes() - before, 1u);
+  EXPECT_FLOAT_EQ(holder->geometry().width, 300);
+  EXPECT_FLOAT_EQ(item->geometry().x, 30);
+}
+
+// A plain element asks for what its unsized children ask for; a child whose bound width turns
+// set or unset changes what it asks, frame after frame.
+TEST(LayoutResults, AHolderFollowsAChildWhoseBoundWidthTurnsSetOrUnset) {
+  Window window;
+  window.resize(400, 100, 1);
+  auto row = make_horizontal_box();
+  row->box().alignment.set(Alignment::Start);
+  auto holder = make_group();
+  holder->horizontal_stretch.set(0);
+  auto words = make_text("Positional effects");
+  Property<bool> sized(false);
+  words->width.bind([sized] { return sized.get() ? std::optional(50.0f) : std::nullopt; });
+  holder->add(words);
+  row->add(holder);
+  window.root().add(row);
+  const float natural = TextEngine::current().measure({FontFamily::Sans, 13, 400}, "Positional effects").natural_width;
+  for (bool set : {false, true, false, true}) {
+    sized.set(set);
+    ASSERT_TRUE(window.render());
+    ASSERT_TRUE(window.render());
+    EXPECT_FLOAT_EQ(holder->geometry().width, set ? 0.0f : natural) << set;
+  }
+}
+
 }  // namespace
 }  // namespace qel_toolkit

@@ -263,17 +263,34 @@ class Element {
   std::shared_ptr<void> paint_cache;
   // What the painter kept of the last frame (what the drawing read, where it drew).
   std::shared_ptr<void> paint_record;
-  // The layout pass's cache, valid for one pass.
-  struct LayoutCache {
-    std::uint64_t pass = 0;
+  // The layout pass's cache: the answers of the pass that asked last, which stand in later
+  // passes while nothing they read moves.
+  struct LayoutAnswers {
     std::optional<LayoutInfo> horizontal;
     // At one width, and at none: a holder asking a card's stretch at none leaves the card's
     // heights at its width cached.
     std::optional<float> vertical_width;
     LayoutInfo vertical;
     std::optional<LayoutInfo> vertical_unbounded;
+    // A height at another width took the place of one asked before: that answer is gone.
+    bool replaced = false;
+    const LayoutInfo* find(Axis axis, std::optional<float> across) const {
+      if (axis == Axis::Horizontal) return horizontal ? &*horizontal : nullptr;
+      if (!across) return vertical_unbounded ? &*vertical_unbounded : nullptr;
+      return vertical_width == *across ? &vertical : nullptr;
+    }
+  };
+  struct LayoutCache {
+    std::uint64_t pass = 0;
+    LayoutAnswers answers;
+    // What the element answered before it was last asked afresh: whoever read those answers
+    // needs another look only where they moved.
+    LayoutAnswers before;
   };
   LayoutCache& layout_cache() const { return layout_cache_; }
+  // What the element's layout queries read, and who read their results: a binding over a
+  // layout result follows it when a pass moves it.
+  graph::Node& layout_results() const { return layout_results_; }
 
  private:
   void adopt(const ElementPtr& child);
@@ -285,6 +302,7 @@ class Element {
   Element* parent_ = nullptr;
   Property<Rect> geometry_{Rect{}};
   mutable LayoutCache layout_cache_;
+  mutable graph::Node layout_results_;
   std::unique_ptr<Accessible> accessible_;
 };
 

@@ -24,6 +24,9 @@ class Node {
 
   // Makes this node a source of the evaluation running now, if any.
   void track();
+  // The same for a result computed from its own sources and read as it was kept: while those
+  // moved since (the node is dirty), the evaluation reading it is dirty too.
+  void track_result();
   // This node's value changed: every dependent turns dirty.
   void changed();
   // A lazily computed value took a new value after its dependents had already turned dirty.
@@ -45,7 +48,14 @@ class Node {
   // Forgets the old sources, runs f with this node as the evaluator, and leaves it clean.
   template <class F>
   decltype(auto) evaluate(F&& f) {
-    Scope scope(*this);
+    Scope scope(*this, false);
+    return std::forward<F>(f)();
+  }
+  // The same, keeping what the node's last evaluation read: a result computed in parts (an
+  // element's layout queries in one pass) depends on what every part read.
+  template <class F>
+  decltype(auto) evaluate_further(F&& f) {
+    Scope scope(*this, true);
     return std::forward<F>(f)();
   }
 
@@ -59,7 +69,7 @@ class Node {
  private:
   class Scope {
    public:
-    explicit Scope(Node& node);
+    Scope(Node& node, bool further);
     ~Scope();
 
    private:
@@ -98,6 +108,8 @@ class Node {
   // The evaluation that registered this node last, so that repeated reads register once.
   Node* registered_by_ = nullptr;
   std::uint64_t registered_epoch_ = 0;
+  // The number of this node's last evaluation, which a further evaluation goes on with.
+  std::uint64_t epoch_ = 0;
 };
 
 // Runs f with no evaluation current, so that what it reads is not tracked.

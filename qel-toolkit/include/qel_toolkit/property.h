@@ -149,8 +149,10 @@ class Property {
       return initial_;
     }
     auto& s = *slot_->storage;
-    s.node.track();
+    // Refreshed first: the read records the value it gets, so a binding that moves as it is
+    // read is not taken for one that moved after.
     refresh(s);
+    s.node.track();
     if (s.moving) return moving_value(s);
     return s.value;
   }
@@ -196,8 +198,8 @@ class Property {
   T target() const {
     if (!slot_) return get();
     auto& s = *slot_->storage;
-    s.node.track();
     refresh(s);
+    s.node.track();
     return s.value;
   }
 
