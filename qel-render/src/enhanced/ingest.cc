@@ -34,6 +34,17 @@ bool any_meets(const std::vector<VramRect>& list, const VramRect& rect) {
   return std::any_of(list.begin(), list.end(), [&](const VramRect& r) { return meets(r, rect); });
 }
 
+// Whether a copy between the rectangles may be taken by the current or a previous capture.
+bool offered_to_capture(const Capture& current, const std::vector<Capture>& previous, const VramRect& source,
+                        const VramRect& destination) {
+  const auto offered = [&](const Capture& c) {
+    const std::vector<CaptureArea> areas = c.areas();
+    return std::any_of(areas.begin(), areas.end(),
+                       [&](const CaptureArea& a) { return meets(a.first, source) || meets(a.first, destination); });
+  };
+  return offered(current) || std::any_of(previous.begin(), previous.end(), offered);
+}
+
 }  // namespace
 
 void TraceRenderer::ingest(qel_gfx::CommandEncoder& encoder, std::vector<TraceOp> ops, bool retain_frames) {
@@ -113,10 +124,14 @@ void TraceRenderer::ingest(qel_gfx::CommandEncoder& encoder, std::vector<TraceOp
     } else if (const auto* c = std::get_if<Copy>(&op)) {
       const VramRect source{c->source_x, c->source_y, c->width, c->height};
       const VramRect destination{c->destination_x, c->destination_y, c->width, c->height};
+      bool carried = any_meets(regions, source) || offered_to_capture(capture, captures, source, destination);
       each_list([&](std::vector<VramRect>& list) {
-        if (any_meets(list, source)) mark(list, destination);
+        if (!any_meets(list, source)) return;
+        mark(list, destination);
+        carried = true;
       });
-      mark(regions, destination);
+      // A copy of what only the native copy holds leaves what it rebuilds: nothing to keep.
+      if (carried) mark(regions, destination);
     }
   }
 

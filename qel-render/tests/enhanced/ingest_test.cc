@@ -212,7 +212,53 @@ TEST_F(Ingest, DrawingMovesWithACopy) {
   EXPECT_EQ(r->raw_frames[0].regions, (Rects{{100, 100, 16, 16}, {300, 300, 16, 16}}));
   EXPECT_EQ(r->raw_frames[1].regions, (Rects{{0, 0, 4, 4}}));
   EXPECT_EQ(r->tiles[0].regions, (Rects{{1000, 500, 4, 4}}));
-  EXPECT_EQ(r->raw_frames[2].regions, (Rects{{300, 300, 16, 16}, {400, 0, 8, 8}}));
+  // The copy from nothing drawn leaves what the native copy holds: no region of its own.
+  EXPECT_EQ(r->raw_frames[2].regions, (Rects{{300, 300, 16, 16}}));
+}
+
+TEST_F(Ingest, ACopyKeepsItsDestinationOnlyWhenItsSourceHoldsDrawing) {
+  const VramRect source{700, 0, 8, 8}, destination{400, 0, 8, 8};
+  const qel_gpu::trace::Copy copy{700, 0, 400, 0, 8, 8};
+  const TraceOp copied = Write{std::make_shared<const std::vector<std::uint16_t>>(64, 5), destination, false};
+  const qel_gpu::trace::Primitive drawn = quad({700, 0, 6, 6});
+  struct Case {
+    const char* name;
+    Ops before;  // the frame's ops ahead of the copy
+    Rects earlier_frame, tile_regions;
+    std::optional<VramRect> captured;
+    Rects regions;  // the frame's, after it
+  };
+  const Case cases[] = {
+      {"nothing drawn there", {}, {}, {}, std::nullopt, {}},
+      {"drawn there by the frame", {drawn}, {}, {}, std::nullopt, {raw_bounds(drawn), destination}},
+      {"drawn elsewhere by the frame", {quad({0, 0, 6, 6})}, {}, {}, std::nullopt, {raw_bounds(quad({0, 0, 6, 6}))}},
+      {"drawn there by an earlier frame", {}, {source}, {}, std::nullopt, {destination}},
+      {"drawn there in a tile", {}, {}, {{704, 0, 4, 4}}, std::nullopt, {destination}},
+      {"a capture's area", {}, {}, {}, source, {destination}},
+  };
+  for (const Case& c : cases) {
+    r.emplace(device(), queue(), 1);
+    prime();
+    keep_everything();
+    if (!c.earlier_frame.empty()) r->raw_frames = {kept_frame(c.earlier_frame)};
+    if (!c.tile_regions.empty()) r->tiles = {tile(11, c.tile_regions)};
+    if (c.captured) r->capture.rect = c.captured;
+    Ops ops = c.before;
+    ops.push_back(copy);
+    ops.push_back(copied);
+    ingest(ops, false);
+    ASSERT_FALSE(r->raw_frames.empty()) << c.name;
+    EXPECT_EQ(r->raw_frames.back().regions, c.regions) << c.name;
+  }
+
+  // A swap by copy of a buffer only the native copy holds leaves no history behind it, so
+  // nothing keeps later frames waiting until the pictures must be made.
+  r.emplace(device(), queue(), 1);
+  prime();
+  ingest({copy, copied});
+  for (int k = 0; k < int{TraceRenderer::kMostFrames} + 2; k++) ingest({upload({0, 0, 4, 4}, 1)});
+  EXPECT_TRUE(r->raw_frames.empty());
+  EXPECT_FALSE(r->pictures.has_value());
 }
 
 TEST_F(Ingest, RetiredFramesUploadOverTilesAndEmptyTilesGo) {
