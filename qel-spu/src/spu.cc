@@ -15,7 +15,6 @@ namespace {
 constexpr unsigned kKeyOnIndex = kKeyOnLow >> 1;
 constexpr unsigned kKeyOffIndex = kKeyOffLow >> 1;
 constexpr std::size_t kTransferChunk = 32;
-constexpr std::uint32_t kCaptureBytes = 0x1000;  // the four capture buffers
 static_assert(kRunBlock <= reverb::kMaxBlock);
 
 // Which element of a transfer chunk lands at index i, by transfer type.

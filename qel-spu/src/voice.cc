@@ -1303,8 +1303,6 @@ void Spu::block_voices(std::size_t n, const BlockNoise& noise, BlockSums& sums,
 namespace qel_spu {
 namespace {
 
-constexpr std::uint32_t kCaptureArea = 0x1000;  // the four capture buffers
-
 // What a fetch leaves for the game's side: the block's flags, the repeat address they may set.
 [[gnu::always_inline]] inline void fetch_flags(Voice& voice, ConstSoundRam ram,
                                                std::uint16_t& repeat) {
@@ -1449,7 +1447,7 @@ bool Spu::controls_alone(std::size_t samples, std::uint32_t unknown_from) const 
   if (watch().armed) return false;
   const std::uint32_t modulated = voice_bits(registers, kPitchModLow) & ~1u;
   const auto unknown = [&](std::uint32_t a) {
-    return a < kCaptureArea || a + adpcm::kBlockBytes > unknown_from;
+    return a < kCaptureBytes || a + adpcm::kBlockBytes > unknown_from;
   };
   constexpr std::uint32_t kAllVoices = (1u << kVoiceCount) - 1;
   for (std::uint32_t active = ~dormant_voices_ & kAllVoices; active != 0; active &= active - 1) {

@@ -7,6 +7,8 @@ namespace qel_spu {
 
 inline constexpr std::uint32_t kSoundRamSize = 0x80000;
 inline constexpr std::uint32_t kSoundRamMask = 0x7FFFF;
+// The four capture buffers at the start of sound RAM.
+inline constexpr std::uint32_t kCaptureBytes = 0x1000;
 
 using SoundRam = std::span<std::uint8_t, kSoundRamSize>;
 using ConstSoundRam = std::span<const std::uint8_t, kSoundRamSize>;
