@@ -142,8 +142,8 @@ std::expected<std::uint32_t, ImportFailed> Spu::transfer(std::span<const std::ui
     thread_->finish();
     if (to_ram) {
       thread_->spu().dma_read(b);
-      std::vector<std::uint8_t> unused(b.size());
-      core_.dma_read(unused);
+      unread_.resize(b.size());
+      core_.dma_read(unread_);
     } else {
       thread_->spu().dma_write(b);
       core_.dma_write(b);

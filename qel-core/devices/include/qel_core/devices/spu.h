@@ -159,6 +159,7 @@ class Spu final : public runtime::SoundPort {
   std::vector<qel_spu::Spu::RegisterWrite> writes_;
   std::deque<std::uint64_t> transfers_;
   std::vector<std::int16_t> scratch_;
+  std::vector<std::uint8_t> unread_;  // the core's side of a read the thread answers
   std::optional<std::deque<std::int16_t>> output_;
   std::optional<std::vector<std::int16_t>> capture_;
   std::vector<qel_spu::TapFrame> taps_;
