@@ -26,10 +26,6 @@ constexpr int kMaxBlurRadius = 3 * 1000;
 // drawn yet; or memory never cleared, which a rectangle clears where its fill does not write.
 enum class Target { Drawn, Clear, Uncleared };
 
-void set_color(cairo_t* cr, Color color) {
-  cairo_set_source_rgba(cr, color.r / 255.0, color.g / 255.0, color.b / 255.0, color.a / 255.0);
-}
-
 // Sets the brush as the source over a box of the given size at the origin.
 void set_brush(cairo_t* cr, const Brush& brush, double width, double height) {
   if (auto* color = std::get_if<Color>(&brush)) {
@@ -1033,20 +1029,6 @@ bool keeps_group(const PaintRecord& record, const PixelBox& bounds, float scale)
   return record.group.surface && record.group.box == bounds && record.group.scale == scale;
 }
 
-// The context's clip in device pixels, when it is a set of whole-pixel rectangles.
-cairo_rectangle_list_t* device_clip(cairo_t* cr) {
-  cairo_matrix_t matrix;
-  cairo_get_matrix(cr, &matrix);
-  cairo_identity_matrix(cr);
-  cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr);
-  cairo_set_matrix(cr, &matrix);
-  if (list->status != CAIRO_STATUS_SUCCESS) {
-    cairo_rectangle_list_destroy(list);
-    return nullptr;
-  }
-  return list;
-}
-
 // Clips the context to the region, in device pixels; an empty region lets nothing through.
 void clip_to_region(cairo_t* cr, const cairo_region_t* region) {
   cairo_matrix_t matrix;
@@ -1137,8 +1119,7 @@ std::optional<OverFill> over_fill(RectangleStyle& style, cairo_t* cr, Rect box,
   bool whole = true;
   for (int i = 0; i < list->num_rectangles && whole; ++i) {
     const cairo_rectangle_t& r = list->rectangles[i];
-    whole = r.x == std::round(r.x) && r.y == std::round(r.y) && r.width == std::round(r.width) &&
-            r.height == std::round(r.height) && std::abs(r.x) < kLimit && std::abs(r.y) < kLimit &&
+    whole = on_pixel_grid(r) && std::abs(r.x) < kLimit && std::abs(r.y) < kLimit &&
             r.width < kLimit && r.height < kLimit;
     const cairo_rectangle_int_t box_int{int(r.x), int(r.y), int(r.width), int(r.height)};
     if (whole) cairo_region_union_rectangle(over.rest.region, &box_int);
@@ -1615,6 +1596,28 @@ void paint(Element& element, cairo_t* cr, const PaintFrame& frame) {
   // What the element's own drawing reads is tracked by its record, its children's by theirs.
   record.node.evaluate(
       [&] { paint_element(element, cr, frame, record.bounds, opacity, layer, own); });
+}
+
+void set_color(cairo_t* cr, Color color) {
+  cairo_set_source_rgba(cr, color.r / 255.0, color.g / 255.0, color.b / 255.0, color.a / 255.0);
+}
+
+cairo_rectangle_list_t* device_clip(cairo_t* cr) {
+  cairo_matrix_t matrix;
+  cairo_get_matrix(cr, &matrix);
+  cairo_identity_matrix(cr);
+  cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr);
+  cairo_set_matrix(cr, &matrix);
+  if (list->status != CAIRO_STATUS_SUCCESS) {
+    cairo_rectangle_list_destroy(list);
+    return nullptr;
+  }
+  return list;
+}
+
+bool on_pixel_grid(const cairo_rectangle_t& r) {
+  return r.x == std::round(r.x) && r.y == std::round(r.y) && r.width == std::round(r.width) &&
+         r.height == std::round(r.height);
 }
 
 }  // namespace qel_toolkit

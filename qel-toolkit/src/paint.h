@@ -140,6 +140,13 @@ void add_cover(Element& element, float x, float y, const PixelBox& clip, const P
 // the element's parent. Subtrees that neither changed nor reach into the damage are passed by.
 void paint(Element& element, cairo_t* cr, const PaintFrame& frame);
 
+void set_color(cairo_t* cr, Color color);
+// The context's clip in device pixels, when it is a set of rectangles (else null); the caller
+// destroys it.
+cairo_rectangle_list_t* device_clip(cairo_t* cr);
+// Whether a rectangle lies on whole pixels.
+bool on_pixel_grid(const cairo_rectangle_t& r);
+
 // A rounded rectangle path; the radius is kept within half the shorter side.
 void rounded_rectangle(cairo_t* cr, double x, double y, double width, double height, double radius);
 

@@ -126,17 +126,12 @@ const Masks* masks_for(const cairo_matrix_t& at, const RoundedBox& outer, const 
 // Whether one rectangle of the context's clip, on whole pixels, holds the whole box (a clip
 // cut into the shape, or off the pixel grid, changes Cairo's raster of it).
 bool shown_whole(cairo_t* cr, const cairo_rectangle_int_t& box) {
-  cairo_matrix_t matrix;
-  cairo_get_matrix(cr, &matrix);
-  cairo_identity_matrix(cr);
-  cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr);
-  cairo_set_matrix(cr, &matrix);
+  cairo_rectangle_list_t* list = device_clip(cr);
+  if (!list) return false;
   bool whole = false;
-  for (int i = 0; list->status == CAIRO_STATUS_SUCCESS && !whole && i < list->num_rectangles; ++i) {
+  for (int i = 0; !whole && i < list->num_rectangles; ++i) {
     const cairo_rectangle_t& r = list->rectangles[i];
-    const bool on_grid = r.x == std::round(r.x) && r.y == std::round(r.y) &&
-                         r.width == std::round(r.width) && r.height == std::round(r.height);
-    whole = on_grid && r.x <= box.x && r.y <= box.y &&
+    whole = on_pixel_grid(r) && r.x <= box.x && r.y <= box.y &&
             r.x + r.width >= double(box.x) + box.width &&
             r.y + r.height >= double(box.y) + box.height;
   }
@@ -145,7 +140,7 @@ bool shown_whole(cairo_t* cr, const cairo_rectangle_int_t& box) {
 }
 
 void put(cairo_t* cr, Color color, cairo_surface_t* mask, int x, int y) {
-  cairo_set_source_rgba(cr, color.r / 255.0, color.g / 255.0, color.b / 255.0, color.a / 255.0);
+  set_color(cr, color);
   cairo_mask_surface(cr, mask, x, y);
 }
 
