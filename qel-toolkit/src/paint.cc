@@ -315,6 +315,23 @@ cairo_font_options_t* font_options(Face face, int weight) {
   return slot;
 }
 
+// Each run of a line's glyphs in one face, placed from (left, top) into `run`, while `each`
+// answers true; false when one answered false.
+template <typename Each>
+bool each_face_run(const TextLine& line, float left, float top, std::vector<cairo_glyph_t>& run,
+                   Each each) {
+  for (std::size_t i = 0; i < line.glyphs.size();) {
+    const Face face = line.glyphs[i].face;
+    run.clear();
+    for (; i < line.glyphs.size() && line.glyphs[i].face == face; ++i) {
+      const PlacedGlyph& glyph = line.glyphs[i];
+      run.push_back({glyph.id, left + glyph.x, top + line.baseline + glyph.y});
+    }
+    if (!each(face)) return false;
+  }
+  return true;
+}
+
 void paint_text(TextStyle& style, cairo_t* cr, Rect box) {
   std::string content = style.text.get();
   Color color = style.color.get();
@@ -344,18 +361,13 @@ void paint_text(TextStyle& style, cairo_t* cr, Rect box) {
     float left = alignment == HorizontalAlignment::Left     ? 0
                  : alignment == HorizontalAlignment::Center ? (box.width - line.width) / 2
                                                             : box.width - line.width;
-    for (std::size_t i = 0; i < line.glyphs.size();) {
-      Face face = line.glyphs[i].face;
-      run.clear();
-      for (; i < line.glyphs.size() && line.glyphs[i].face == face; ++i) {
-        const PlacedGlyph& glyph = line.glyphs[i];
-        run.push_back({glyph.id, left + glyph.x, top + line.baseline + glyph.y});
-      }
+    each_face_run(line, left, top, run, [&](Face face) {
       cairo_set_font_face(cr, cairo_face(face));
       cairo_set_font_size(cr, std::clamp(font.size, 0.0f, 1024.0f));
       cairo_set_font_options(cr, font_options(face, font.weight));
       cairo_show_glyphs(cr, run.data(), static_cast<int>(run.size()));
-    }
+      return true;
+    });
   }
 }
 
@@ -790,20 +802,14 @@ std::optional<Rect> line_ink(const TextLine& line, const Font& font, float left,
   Rect ink;
   thread_local std::vector<cairo_glyph_t> run;
   const float size = std::clamp(font.size, 0.0f, 1024.0f);
-  for (std::size_t i = 0; i < line.glyphs.size();) {
-    const Face face = line.glyphs[i].face;
-    run.clear();
-    for (; i < line.glyphs.size() && line.glyphs[i].face == face; ++i) {
-      const PlacedGlyph& glyph = line.glyphs[i];
-      run.push_back({glyph.id, left + glyph.x, top + line.baseline + glyph.y});
-    }
+  const bool known_all = each_face_run(line, left, top, run, [&](Face face) {
     cairo_scaled_font_t* scaled = scaled_font(face, size, font.weight, scale);
     cairo_text_extents_t extents{};
     cairo_scaled_font_glyph_extents(scaled, run.data(), static_cast<int>(run.size()), &extents);
     const bool known = cairo_scaled_font_status(scaled) == CAIRO_STATUS_SUCCESS &&
                        std::isfinite(extents.x_bearing) && std::isfinite(extents.y_bearing) &&
                        std::isfinite(extents.width) && std::isfinite(extents.height);
-    if (!known) return std::nullopt;
+    if (!known) return false;
     // The bearings are from the first glyph's place.
     if (extents.width > 0 && extents.height > 0) {
       ink = united(ink,
@@ -811,7 +817,9 @@ std::optional<Rect> line_ink(const TextLine& line, const Font& font, float left,
                           float(extents.width), float(extents.height)},
                          1 / scale));
     }
-  }
+    return true;
+  });
+  if (!known_all) return std::nullopt;
   return ink;
 }
 
