@@ -189,7 +189,8 @@ bool binds_as(TextureFormat format, BindingKind kind) {
 
 }  // namespace
 
-VkRenderPass DeviceState::render_pass(const AttachmentKey& key) {
+std::expected<VkRenderPass, Error> DeviceState::render_pass(const AttachmentKey& key) {
+  const std::lock_guard held(render_passes_lock);
   for (const auto& [known, pass] : render_passes)
     if (known == key) return pass;
   std::vector<VkAttachmentDescription> attachments;
@@ -227,10 +228,8 @@ VkRenderPass DeviceState::render_pass(const AttachmentKey& key) {
   info.pSubpasses = &subpass;
   VkRenderPass pass = VK_NULL_HANDLE;
   if (const VkResult result = vkCreateRenderPass(device, &info, nullptr, &pass);
-      result != VK_SUCCESS) {
-    report(ErrorFilter::OutOfMemory, vulkan_text("vkCreateRenderPass", result));
-    return VK_NULL_HANDLE;
-  }
+      result != VK_SUCCESS)
+    return std::unexpected(vulkan_text("vkCreateRenderPass", result));
   render_passes.push_back({key, pass});
   return pass;
 }
@@ -468,12 +467,21 @@ PipelineLayout Device::create_pipeline_layout(const std::string& label,
 }
 
 RenderPipeline Device::create_render_pipeline(const RenderPipelineDescriptor& descriptor) {
+  std::expected<RenderPipeline, ScopedError> made = make_render_pipeline(descriptor);
+  if (made) return *std::move(made);
+  state_->report(made.error().filter, std::move(made.error().error));
+  auto empty = std::make_shared<RenderPipelineState>();
+  empty->layout = descriptor.layout.state();
+  return RenderPipeline(empty);
+}
+
+std::expected<RenderPipeline, ScopedError> Device::make_render_pipeline(
+    const RenderPipelineDescriptor& descriptor) const {
   auto pipeline = std::make_shared<RenderPipelineState>();
   pipeline->layout = descriptor.layout.state();
   const auto fail = [&](const std::string& why) {
-    state_->report(ErrorFilter::Validation,
-                   "render pipeline \"" + descriptor.label + "\": " + why);
-    return RenderPipeline(pipeline);
+    return std::unexpected(
+        ScopedError{ErrorFilter::Validation, "render pipeline \"" + descriptor.label + "\": " + why});
   };
   if (descriptor.layout.state()->layout == VK_NULL_HANDLE ||
       descriptor.vertex.state()->module == VK_NULL_HANDLE ||
@@ -513,8 +521,8 @@ RenderPipeline Device::create_render_pipeline(const RenderPipelineDescriptor& de
                                             : VK_VERTEX_INPUT_RATE_VERTEX});
     pipeline->buffers.push_back({buffer.stride, reads, buffer.per_instance});
   }
-  const VkRenderPass pass = state_->render_pass(key);
-  if (pass == VK_NULL_HANDLE) return RenderPipeline(pipeline);
+  const std::expected<VkRenderPass, Error> pass = state_->render_pass(key);
+  if (!pass) return std::unexpected(ScopedError{ErrorFilter::OutOfMemory, pass.error()});
   VkPipelineShaderStageCreateInfo shader_stages[2]{};
   shader_stages[0].sType = shader_stages[1].sType =
       VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO;
@@ -580,14 +588,14 @@ RenderPipeline Device::create_render_pipeline(const RenderPipelineDescriptor& de
   info.pColorBlendState = &blending;
   info.pDynamicState = &dynamic_state;
   info.layout = descriptor.layout.state()->layout;
-  info.renderPass = pass;
+  info.renderPass = *pass;
   if (const VkResult result = vkCreateGraphicsPipelines(state_->device, VK_NULL_HANDLE, 1, &info,
                                                         nullptr, &pipeline->pipeline);
       result != VK_SUCCESS) {
     pipeline->pipeline = VK_NULL_HANDLE;
     return fail(vulkan_text("vkCreateGraphicsPipelines", result));
   }
-  return RenderPipeline(pipeline);
+  return RenderPipeline(std::move(pipeline));
 }
 
 RenderPass CommandEncoder::begin_render_pass(const RenderPassDescriptor& descriptor) {
@@ -642,10 +650,13 @@ RenderPass CommandEncoder::begin_render_pass(const RenderPassDescriptor& descrip
     value.depthStencil = {descriptor.depth->clear.value_or(0.0f), 0};
     clears.push_back(value);
   }
-  const VkRenderPass render_pass = device.render_pass(key);
-  if (render_pass == VK_NULL_HANDLE) return RenderPass(pass);
+  const std::expected<VkRenderPass, Error> render_pass = device.render_pass(key);
+  if (!render_pass) {
+    device.report(ErrorFilter::OutOfMemory, render_pass.error());
+    return RenderPass(pass);
+  }
   VkFramebufferCreateInfo framebuffer{VK_STRUCTURE_TYPE_FRAMEBUFFER_CREATE_INFO};
-  framebuffer.renderPass = render_pass;
+  framebuffer.renderPass = *render_pass;
   framebuffer.attachmentCount = static_cast<std::uint32_t>(views.size());
   framebuffer.pAttachments = views.data();
   framebuffer.width = size->width;
@@ -661,7 +672,7 @@ RenderPass CommandEncoder::begin_render_pass(const RenderPassDescriptor& descrip
   for (const ColorAttachment& colour : descriptor.colors) state_->used.push_back(colour.view.state());
   if (descriptor.depth) state_->used.push_back(descriptor.depth->view.state());
   VkRenderPassBeginInfo begin{VK_STRUCTURE_TYPE_RENDER_PASS_BEGIN_INFO};
-  begin.renderPass = render_pass;
+  begin.renderPass = *render_pass;
   begin.framebuffer = pass->framebuffer;
   begin.renderArea = {{0, 0}, {size->width, size->height}};
   begin.clearValueCount = static_cast<std::uint32_t>(clears.size());

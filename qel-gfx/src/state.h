@@ -8,6 +8,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -102,8 +103,10 @@ struct DeviceState : std::enable_shared_from_this<DeviceState> {
   std::function<void(ErrorFilter, const Error&)> uncaptured;
   // Render passes by attachment formats and load operations, shared by pipelines and passes
   // (a pipeline takes the all-clearing pass of its formats, which is compatible with the rest).
+  // Pipelines may be made on other threads, so the list has a lock of its own.
+  std::mutex render_passes_lock;
   std::vector<std::pair<AttachmentKey, VkRenderPass>> render_passes;
-  VkRenderPass render_pass(const AttachmentKey& key);
+  std::expected<VkRenderPass, Error> render_pass(const AttachmentKey& key);
 
   // Records an error in the innermost scope of its filter, or hands it to the uncaptured
   // handler (stderr when there is none).

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "paint_frag.h"
@@ -487,6 +488,39 @@ TEST_F(Draw, SlotsSteppedPerInstanceAdvanceOncePerInstance) {
                 x < kSize / 2 ? (std::vector<std::uint8_t>{0, 255, 0, 255})
                               : (std::vector<std::uint8_t>{0, 0, 255, 255}));
     }
+}
+
+// Made on other threads at once, pipelines come back whole; a refused one comes back as its
+// error, which create_render_pipeline reports to the scopes word for word.
+TEST_F(Draw, PipelinesMadeOnOtherThreadsHandBackTheirFailures) {
+  RenderPipelineDescriptor d{"paint", *pipeline_layout_, *vertex_, "vs_paint", *fragment_,
+                             "fs_paint"};
+  d.buffers = {{sizeof(PaintVertex),
+                {{VertexFormat::Float32x3, 0, 0}, {VertexFormat::Float32x4, 12, 1}}}};
+  d.targets = {{TextureFormat::Rgba8Unorm, std::nullopt}, {TextureFormat::Rgba8Unorm, std::nullopt}};
+  std::vector<std::expected<RenderPipeline, ScopedError>> made(4, std::unexpected(ScopedError{}));
+  std::optional<Error> reported;
+  reported = error_of([&] {
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < made.size(); i++)
+      threads.emplace_back([&, i] {
+        RenderPipelineDescriptor own = d;
+        if (i % 2) own.depth = DepthState{TextureFormat::Depth32Float, true, CompareFunction::Less};
+        made[i] = device_->make_render_pipeline(own);
+      });
+    for (std::thread& t : threads) t.join();
+  });
+  EXPECT_EQ(reported, std::nullopt);
+  for (const auto& m : made) EXPECT_TRUE(m.has_value()) << (m ? "" : m.error().error);
+
+  d.targets.clear();
+  const std::expected<RenderPipeline, ScopedError> refused = device_->make_render_pipeline(d);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().filter, ErrorFilter::Validation);
+  EXPECT_EQ(refused.error().error,
+            "render pipeline \"paint\": it has no colour target or more than eight");
+  EXPECT_EQ(error_of([&] { device_->make_render_pipeline(d); }), std::nullopt);
+  EXPECT_EQ(error_of([&] { device_->create_render_pipeline(d); }), refused.error().error);
 }
 
 // The layer checks what the layer itself does not: a vertex shader whose inputs no buffer feeds.

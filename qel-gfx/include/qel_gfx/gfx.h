@@ -477,6 +477,12 @@ class Queue {
 
 enum class ErrorFilter { Validation, OutOfMemory };
 
+// An error with the kind of scope that would capture it.
+struct ScopedError {
+  ErrorFilter filter;
+  Error error;
+};
+
 // New textures and buffers read as zero until written.
 class Device {
  public:
@@ -492,6 +498,10 @@ class Device {
   PipelineLayout create_pipeline_layout(const std::string& label,
                                         std::span<const BindGroupLayout> groups);
   RenderPipeline create_render_pipeline(const RenderPipelineDescriptor& descriptor);
+  // The same pipeline as create_render_pipeline's, its failure handed back rather than reported:
+  // safe on any thread while the device is used on others.
+  std::expected<RenderPipeline, ScopedError> make_render_pipeline(
+      const RenderPipelineDescriptor& descriptor) const;
   // The device's minimum uniform-buffer offset alignment, at least 1.
   std::uint32_t uniform_offset_alignment() const;
   void push_error_scope(ErrorFilter filter);

@@ -4,7 +4,13 @@
 #include "qel_render/enhanced/pipelines.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <expected>
+#include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
 
 #include "draw_fs_mark.h"
 #include "draw_fs_mark_nearer.h"
@@ -193,24 +199,60 @@ qel_gfx::VertexBufferLayout vertex_layout() {
            {VertexFormat::Uint32, offsetof(Vertex, limits), 6}}};
 }
 
-Pipelines::Pipelines(qel_gfx::Device& device)
-    : layout_(pass_layout(device)), pipeline_layout_(trace_layout(device, layout_)) {
-  for (const EntryCode& code : kEntries)
-    modules_.emplace_back(code.entry, device.create_shader_module(
-                                          "draw " + std::string(code.entry), code.spirv));
+std::vector<PipelineKey> keys_drawn_in(Space space) {
+  std::vector<PipelineKey> keys;
+  const auto primitives = [&](std::span<const DepthMode> depths, std::optional<DepthMode> semi) {
+    for (const DepthMode depth : depths) {
+      keys.push_back({Program::Opaque, 0, depth, space});
+      keys.push_back({Program::OpaqueTexels, 0, depth, space});
+      if (!semi)
+        for (std::uint32_t blend = 0; blend < 4; blend++)
+          keys.push_back({Program::Semi, blend, depth, space});
+      if (space == Space::Vram) keys.push_back({Program::Mark, 0, depth, space});
+    }
+    if (semi)
+      for (std::uint32_t blend = 0; blend < 4; blend++)
+        keys.push_back({Program::Semi, blend, *semi, space});
+  };
+  const auto tints = [&] {
+    for (std::uint32_t blend = 0; blend <= 4; blend++)
+      keys.push_back({Program::Tint, blend, DepthMode::Off, space});
+  };
+  // Flat primitives are ordered by depth or painted; primitives placed in the world test depth,
+  // and their semi-transparent passes never write it.
+  constexpr DepthMode kFlat[] = {DepthMode::Off, DepthMode::Ordered, DepthMode::Nearer};
+  constexpr DepthMode kWorld[] = {DepthMode::Ordered, DepthMode::Tested};
+  switch (space) {
+    case Space::Vram:
+      primitives(kFlat, std::nullopt);
+      keys.push_back({Program::Rect, 3, DepthMode::Overwrite, space});
+      keys.push_back({Program::Shadow, 0, DepthMode::Off, space});
+      break;
+    case Space::Pane:
+      primitives(kFlat, std::nullopt);
+      keys.push_back({Program::Rect, 3, DepthMode::Overwrite, space});
+      tints();
+      break;
+    case Space::Eye:
+      primitives(kWorld, DepthMode::Tested);
+      tints();
+      break;
+    case Space::CulledEye:
+      primitives(kWorld, DepthMode::Tested);
+      break;
+  }
+  return keys;
 }
 
-qel_gfx::ShaderModule Pipelines::module(std::string_view entry) const {
-  for (const auto& [name, module] : modules_)
-    if (name == entry) return module;
-  return modules_.front().second;
-}
-
-const qel_gfx::RenderPipeline& Pipelines::get(qel_gfx::Device& device, const PipelineKey& key) {
-  if (const auto found = cache_.find(key); found != cache_.end()) return found->second;
+qel_gfx::RenderPipelineDescriptor PipelineRecipe::descriptor(const PipelineKey& key) const {
+  const auto module = [&](std::string_view entry) {
+    for (const auto& [name, found] : modules)
+      if (name == entry) return found;
+    return modules.front().second;
+  };
   const ProgramEntries chosen = entries(key);
   qel_gfx::RenderPipelineDescriptor descriptor{
-      "trace primitives", pipeline_layout_, module(chosen.vertex), std::string(chosen.vertex),
+      "trace primitives", layout, module(chosen.vertex), std::string(chosen.vertex),
       module(chosen.fragment), std::string(chosen.fragment)};
   const qel_gfx::ColorTargetState target{qel_gfx::TextureFormat::Rgba8Unorm, blend_state(key)};
   descriptor.targets = key.program == Program::Shadow
@@ -220,7 +262,152 @@ const qel_gfx::RenderPipeline& Pipelines::get(qel_gfx::Device& device, const Pip
   descriptor.cull = key.space == Space::CulledEye ? qel_gfx::CullMode::Back : qel_gfx::CullMode::None;
   descriptor.front = qel_gfx::FrontFace::Ccw;
   descriptor.depth = depth_state(key);
-  return cache_.emplace(key, device.create_render_pipeline(descriptor)).first->second;
+  return descriptor;
+}
+
+// The threads making pipelines ahead and what they were handed. A key moves from waiting to
+// being made to made; `take` hands it back to the cache or, not yet begun, withdraws it.
+struct Pipelines::Makers {
+  using Made = std::expected<qel_gfx::RenderPipeline, qel_gfx::ScopedError>;
+  struct Entry {
+    bool begun = false;
+    std::optional<Made> made;
+  };
+
+  Maker make;
+  mutable std::mutex lock;
+  std::condition_variable changed;
+  std::deque<PipelineKey> waiting;
+  std::unordered_map<PipelineKey, Entry, PipelineKeyHash> entries;
+  std::size_t asked = 0;
+  bool stopping = false;
+  std::vector<std::thread> threads;
+
+  explicit Makers(Maker make) : make(std::move(make)) {}
+
+  ~Makers() {
+    {
+      const std::lock_guard held(lock);
+      stopping = true;
+      waiting.clear();
+    }
+    changed.notify_all();
+    for (std::thread& thread : threads) thread.join();
+  }
+
+  void run() {
+    for (;;) {
+      PipelineKey key;
+      {
+        std::unique_lock held(lock);
+        changed.wait(held, [&] { return stopping || !waiting.empty(); });
+        if (stopping) return;
+        key = waiting.front();
+        waiting.pop_front();
+        entries[key].begun = true;
+      }
+      Made made = make(key);
+      {
+        const std::lock_guard held(lock);
+        entries[key].made = std::move(made);
+      }
+      changed.notify_all();
+    }
+  }
+
+  // Whether the key may be handed over: neither asked for before nor past the bound.
+  bool ask(const PipelineKey& key) {
+    if (asked >= kMostAhead || entries.contains(key)) return false;
+    asked++;
+    entries.emplace(key, Entry{});
+    waiting.push_back(key);
+    return true;
+  }
+
+  // The key's pipeline made ahead, waiting while it is being made unless `now`; none when it was
+  // not asked for, not begun (and no longer asked for unless `now`) or not made.
+  std::optional<qel_gfx::RenderPipeline> take(const PipelineKey& key, bool now = false) {
+    std::unique_lock held(lock);
+    const auto found = entries.find(key);
+    if (found == entries.end()) return std::nullopt;
+    if (now) {
+      if (!found->second.made || !*found->second.made) return std::nullopt;
+    } else if (!found->second.begun) {
+      std::erase(waiting, key);
+      entries.erase(found);
+      return std::nullopt;
+    }
+    changed.wait(held, [&] { return entries.at(key).made.has_value(); });
+    const auto entry = entries.find(key);
+    Made made = std::move(*entry->second.made);
+    entries.erase(entry);
+    if (!made) return std::nullopt;
+    return *std::move(made);
+  }
+};
+
+namespace {
+
+PipelineRecipe recipe(qel_gfx::Device& device, const qel_gfx::BindGroupLayout& pass) {
+  PipelineRecipe made{{}, trace_layout(device, pass)};
+  for (const EntryCode& code : kEntries)
+    made.modules.emplace_back(
+        code.entry, device.create_shader_module("draw " + std::string(code.entry), code.spirv));
+  return made;
+}
+
+}  // namespace
+
+Pipelines::Pipelines(qel_gfx::Device& device)
+    : layout_(pass_layout(device)), recipe_(recipe(device, layout_)) {}
+
+Pipelines::~Pipelines() = default;
+Pipelines::Pipelines(Pipelines&&) noexcept = default;
+Pipelines& Pipelines::operator=(Pipelines&&) noexcept = default;
+
+const qel_gfx::RenderPipeline& Pipelines::get(qel_gfx::Device& device, const PipelineKey& key) {
+  if (const auto found = cache_.find(key); found != cache_.end()) return found->second;
+  if (makers_)
+    if (std::optional<qel_gfx::RenderPipeline> made = makers_->take(key))
+      return cache_.emplace(key, *std::move(made)).first->second;
+  return cache_.emplace(key, device.create_render_pipeline(recipe_.descriptor(key))).first->second;
+}
+
+const qel_gfx::RenderPipeline* Pipelines::ready(const PipelineKey& key) {
+  if (const auto found = cache_.find(key); found != cache_.end()) return &found->second;
+  if (!makers_) return nullptr;
+  std::optional<qel_gfx::RenderPipeline> made = makers_->take(key, true);
+  if (!made) return nullptr;
+  return &cache_.emplace(key, *std::move(made)).first->second;
+}
+
+void Pipelines::prepare(qel_gfx::Device& device, std::span<const PipelineKey> keys, Maker make) {
+  if (!makers_) {
+    if (!make)
+      make = [device, recipe = recipe_](const PipelineKey& key) {
+        return device.make_render_pipeline(recipe.descriptor(key));
+      };
+    makers_ = std::make_unique<Makers>(std::move(make));
+  }
+  std::size_t handed = 0;
+  {
+    const std::lock_guard held(makers_->lock);
+    for (const PipelineKey& key : keys)
+      if (!cache_.contains(key) && makers_->ask(key)) handed++;
+    // Without a thread the keys wait until `get` withdraws them and builds them itself.
+    if (handed > 0 && makers_->threads.empty()) try {
+        for (std::size_t i = 0; i < kMakers; i++)
+          makers_->threads.emplace_back([makers = makers_.get()] { makers->run(); });
+      } catch (const std::system_error&) {
+      }
+  }
+  if (handed > 0) makers_->changed.notify_all();
+}
+
+std::size_t Pipelines::ahead() const {
+  if (!makers_) return 0;
+  const std::lock_guard held(makers_->lock);
+  return makers_->entries.size();
 }
 
 qel_gfx::BindGroup bind_group(

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -536,6 +538,41 @@ TEST_F(DioramaTest, AnUnchangedViewReusesTheDrawnPictures) {
   d.reset();
   ASSERT_TRUE(present(d, eyes, now += 0.011));
   EXPECT_EQ(d.drawings(), 1u) << "after a reset";
+}
+
+// Readied pipelines, made ahead and drawn once into the 1 x 1 target, leave the pictures what
+// pipelines made on the first draw give, whether the readying finished or had barely begun; the
+// field's every key is among those readied.
+TEST_F(DioramaTest, ReadiedPipelinesDrawWhatPipelinesMadeOnDemandDraw) {
+  const std::vector<DioramaEye> eyes{eye_at({-0.032f, 0, 0}, 0, 0.6f, 96),
+                                     eye_at({0.032f, 0, 0}, 0, 0.6f, 96)};
+  Diorama plain;
+  ASSERT_TRUE(present(plain, eyes, 0));
+  const Picture left = eye_picture(plain, 0), right = eye_picture(plain, 1);
+  const Picture pane = read_picture(gpu(), plain.pane()->texture());
+  const std::vector<PipelineKey> keys = pipeline_keys();
+  for (const Command& c : plain.targets()->built->commands)
+    if (const auto* d = std::get_if<command::Draw>(&c))
+      EXPECT_NE(std::ranges::find(keys, d->key), keys.end())
+          << int(d->key.program) << " " << d->key.blend << " " << int(d->key.depth) << " "
+          << int(d->key.space);
+
+  for (const bool finished : {true, false}) {
+    SCOPED_TRACE(finished ? "readied in full" : "barely begun");
+    trace.emplace(device(), queue(), 1);
+    Diorama d;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    do {
+      qel_gfx::CommandEncoder encoder = device().create_command_encoder();
+      d.ready_pipelines(device(), encoder, *trace);
+      queue().submit(encoder.finish());
+    } while (finished && d.unwarmed() > 0 && std::chrono::steady_clock::now() < deadline);
+    EXPECT_EQ(d.unwarmed() == 0, finished);
+    ASSERT_TRUE(present(d, eyes, 0));
+    EXPECT_TRUE(same_picture("readied left", eye_picture(d, 0), left));
+    EXPECT_TRUE(same_picture("readied right", eye_picture(d, 1), right));
+    EXPECT_TRUE(same_picture("readied pane", read_picture(gpu(), d.pane()->texture()), pane));
+  }
 }
 
 TEST_F(DioramaTest, EasingOutFreezesTheLastBuild) {

@@ -79,6 +79,9 @@ struct ScriptedDiorama final : Diorama {
     pictured = picture.has_value();
     return level;
   }
+  void ready_pipelines(qel_gfx::Device&, qel_gfx::CommandEncoder&, TraceRenderer&) override {
+    readied++;
+  }
   void hide() override { calls += "hide "; }
   void undrawn() override { calls += "undrawn "; }
   void away() override { calls += "away "; }
@@ -98,6 +101,7 @@ struct ScriptedDiorama final : Diorama {
   std::optional<Fallback> eased_from;
   float visibility = -1;
   bool pictured = false;
+  int readied = 0;
 };
 
 constexpr Mat4 kIdentity4{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};

@@ -1,10 +1,14 @@
-// The pipeline cache by key, the entries, blends, depth and culling each key takes, the
-// group-0 bind group, and the stream that grows to fit what it is given.
+// The pipeline cache by key, the entries, blends, depth and culling each key takes, pipelines
+// made ahead on the cache's threads, the group-0 bind group, and the stream that grows to fit
+// what it is given.
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "qel_render/enhanced/pipelines.h"
@@ -207,6 +211,135 @@ TEST_F(PipelineCache, BindGroupsWithoutFeedbackBindTheCaptureInItsPlace) {
     EXPECT_EQ(canvas.colour().at(1, 1), c.colour);
     EXPECT_EQ(canvas.aux().at(1, 1), c.aux);
   }
+}
+
+// Two triangles over most of an 8 x 8 target, the right one clockwise: in clip space for the
+// eyes, in target pixels elsewhere; semi-transparent for `Semi`.
+std::vector<Vertex> two_triangles(const PipelineKey& key) {
+  const bool clip = is_eye(key.space);
+  const std::uint32_t f = (clip ? FLAG_CLIP : 0) |
+                          (key.program == Program::Semi ? FLAG_SEMI | key.blend << BLEND_SHIFT : 0);
+  const auto at = [&](float x, float y, float red) {
+    return clip ? clip_vertex(x, y, f, red) : clip_vertex((x + 1) * 4, (1 - y) * 4, f, red);
+  };
+  return {at(-1, -1, 0.9f), at(-0.1f, -1, 0.5f), at(-1, 1, 0.1f),
+          at(0.1f, -1, 0.3f), at(0.1f, 1, 0.7f), at(1, -1, 1)};
+}
+
+const PipelineKey kAheadKeys[] = {
+    {Program::Opaque, 0, DepthMode::Off, Space::Vram},
+    {Program::Semi, 2, DepthMode::Ordered, Space::Pane},
+    {Program::Tint, 4, DepthMode::Off, Space::Eye},
+    {Program::Opaque, 0, DepthMode::Tested, Space::CulledEye},
+};
+
+qel_gfx::ScopedError refused() { return {qel_gfx::ErrorFilter::Validation, "refused"}; }
+
+// A pipeline made ahead is the one made on demand: drawn when the makers are done with it, when
+// they have barely begun, and when they failed, each key draws what a cache that never made
+// anything ahead draws.
+TEST_F(PipelineCache, PipelinesMadeAheadDrawWhatOnesMadeOnDemandDraw) {
+  const auto pictures = [&](Pipelines& cache) {
+    std::vector<std::pair<qel_render_testkit::Picture, qel_render_testkit::Picture>> out;
+    for (const PipelineKey& key : kAheadKeys) {
+      Canvas canvas(gpu(), cache, {0, 0, 8, 8}, 1);
+      canvas.clear({0.2, 0.4, 0.6, 0.5}, {0.1, 0.1, 0.1, 0.1}, 0.5f);
+      canvas.draw(two_triangles(key), key);
+      out.emplace_back(canvas.colour(), canvas.aux());
+    }
+    return out;
+  };
+  Pipelines on_demand(device());
+  const auto expected = pictures(on_demand);
+  Canvas cleared(gpu(), on_demand, {0, 0, 8, 8}, 1);
+  cleared.clear({0.2, 0.4, 0.6, 0.5}, {0.1, 0.1, 0.1, 0.1}, 0.5f);
+  const auto untouched = cleared.colour();
+  for (std::size_t i = 0; i < expected.size(); i++)
+    EXPECT_FALSE(expected[i].first == untouched) << "key " << i << " drew nothing";
+
+  struct Case {
+    const char* what;
+    bool wait;
+    Pipelines::Maker make;
+  };
+  const Case cases[] = {
+      {"made before the draws", true, {}},
+      {"drawn at once", false, {}},
+      {"failed ahead", false, [](const PipelineKey&) { return std::unexpected(refused()); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Pipelines cache(device());
+    cache.prepare(device(), kAheadKeys, c.make);
+    EXPECT_EQ(cache.size(), 0u);
+    if (c.wait) {
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+      for (const PipelineKey& key : kAheadKeys)
+        while (!cache.ready(key) && std::chrono::steady_clock::now() < deadline)
+          std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      EXPECT_EQ(cache.size(), std::size(kAheadKeys));
+    }
+    std::vector<std::pair<qel_render_testkit::Picture, qel_render_testkit::Picture>> drawn;
+    EXPECT_EQ(error_of([&] { drawn = pictures(cache); }), std::nullopt);
+    ASSERT_EQ(drawn.size(), expected.size());
+    for (std::size_t i = 0; i < drawn.size(); i++) {
+      EXPECT_TRUE(drawn[i].first == expected[i].first) << "colour of key " << i;
+      EXPECT_TRUE(drawn[i].second == expected[i].second) << "aux of key " << i;
+    }
+    EXPECT_EQ(cache.size(), std::size(kAheadKeys));
+    EXPECT_EQ(cache.ahead(), 0u);
+  }
+}
+
+// Every key there is, asked ahead twice: the makers take kMostAhead of them and never more, and
+// a key taken back is not asked again.
+TEST_F(PipelineCache, AtMostKMostAheadKeysAreEverHandedToTheMakers) {
+  std::vector<PipelineKey> every;
+  for (std::uint8_t program = 0; program <= 6; program++)
+    for (std::uint32_t blend = 0; blend <= 4; blend++)
+      for (std::uint8_t depth = 0; depth <= 4; depth++)
+        for (const Space space : {Space::Eye, Space::CulledEye, Space::Vram, Space::Pane})
+          every.push_back({Program(program), blend, DepthMode(depth), space});
+  ASSERT_GT(every.size(), Pipelines::kMostAhead);
+  std::atomic<std::size_t> made = 0;
+  Pipelines cache(device());
+  cache.prepare(device(), every, [&](const PipelineKey&) {
+    made++;
+    return std::unexpected(refused());
+  });
+  cache.prepare(device(), every);
+  EXPECT_EQ(cache.ahead(), Pipelines::kMostAhead);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (made < Pipelines::kMostAhead && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(made, Pipelines::kMostAhead);
+  // Failed ahead: built here, and not handed over again.
+  cache.get(device(), every.front());
+  EXPECT_EQ(cache.ahead(), Pipelines::kMostAhead - 1);
+  cache.prepare(device(), every);
+  EXPECT_EQ(cache.ahead(), Pipelines::kMostAhead - 1);
+  EXPECT_EQ(made, Pipelines::kMostAhead);
+}
+
+// The cache's end drops what the makers have not begun and waits for what they are on.
+TEST_F(PipelineCache, TheEndDropsWaitingKeysAndJoinsTheMakers) {
+  std::vector<PipelineKey> keys;
+  for (std::uint32_t blend = 0; blend <= 4; blend++)
+    for (std::uint8_t depth = 0; depth <= 4; depth++)
+      keys.push_back({Program::Semi, blend, DepthMode(depth), Space::Pane});
+  auto made = std::make_shared<std::atomic<std::size_t>>(0);
+  auto cache = std::make_unique<Pipelines>(device());
+  cache->prepare(device(), keys, [made](const PipelineKey&) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    (*made)++;
+    return std::unexpected(refused());
+  });
+  cache.reset();
+  const std::size_t at_end = *made;
+  EXPECT_LT(at_end, keys.size());
+  std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  EXPECT_EQ(*made, at_end);
 }
 
 class Streams : public qel_render_testkit::LavapipeTest {

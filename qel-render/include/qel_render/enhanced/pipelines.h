@@ -2,12 +2,17 @@
 
 // Every draw of the draw shader goes through one cache of render pipelines, built the first
 // time a key is asked for and kept as long as the cache, and binds the one group-0 layout that
-// `bind_group` fills.
+// `bind_group` fills. Keys a view will draw can be made ahead on a few threads of the cache's
+// own, since a software device spends milliseconds on each pipeline; a pipeline made ahead is
+// the one the same key would make on demand.
 
 #include <cstddef>
 #include <cstdint>
+#include <expected>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -73,24 +78,59 @@ std::optional<qel_gfx::DepthState> depth_state(const PipelineKey& key);
 // The vertex buffer of `Vertex` records: seven attributes at locations 0 to 6.
 qel_gfx::VertexBufferLayout vertex_layout();
 
+// Every key the builders form for what they draw in the space, each once: the keys a view
+// drawing there can ask for.
+std::vector<PipelineKey> keys_drawn_in(Space space);
+
+// The draw shader's modules and the "trace" pipeline layout: what a key's pipeline is made of.
+struct PipelineRecipe {
+  std::vector<std::pair<std::string_view, qel_gfx::ShaderModule>> modules;
+  qel_gfx::PipelineLayout layout;
+
+  // The key's pipeline, labelled "trace primitives".
+  qel_gfx::RenderPipelineDescriptor descriptor(const PipelineKey& key) const;
+};
+
 class Pipelines {
  public:
+  // Threads that make pipelines ahead, started by the first `prepare`.
+  static constexpr std::size_t kMakers = 2;
+  // Keys that may ever be asked for ahead: what the makers may hold at once.
+  static constexpr std::size_t kMostAhead = 96;
+
   // The shader modules, the "trace pass" bind group layout and the "trace" pipeline layout;
   // no pipeline yet.
   explicit Pipelines(qel_gfx::Device& device);
+  // Keys not yet begun are dropped; the makers finish the pipelines they are on and end.
+  ~Pipelines();
+  Pipelines(Pipelines&&) noexcept;
+  Pipelines& operator=(Pipelines&&) noexcept;
 
-  // The key's pipeline, labelled "trace primitives", built and kept on its first request.
+  // The key's pipeline, built and kept on its first request. One asked for ahead is taken from
+  // the makers, waiting while one is on it; one not yet begun, or one that failed there, is
+  // built here, its failure reported to the device's scopes as any.
   const qel_gfx::RenderPipeline& get(qel_gfx::Device& device, const PipelineKey& key);
+  // The key's pipeline when it is kept or made ahead already, taken into the cache; none while
+  // it is not, without waiting or building (a failure made ahead is left for `get`).
+  const qel_gfx::RenderPipeline* ready(const PipelineKey& key);
+  // What makes a key's pipeline on a maker thread.
+  using Maker = std::function<std::expected<qel_gfx::RenderPipeline, qel_gfx::ScopedError>(
+      const PipelineKey&)>;
+  // Hands the makers the keys neither kept nor asked for yet, within kMostAhead in all. The
+  // first call starts them with `make`, or the device's own pipeline of the key without one.
+  void prepare(qel_gfx::Device& device, std::span<const PipelineKey> keys, Maker make = {});
   const qel_gfx::BindGroupLayout& layout() const { return layout_; }
   std::size_t size() const { return cache_.size(); }
+  // Keys asked for ahead that `get` has not taken: waiting, being made or made.
+  std::size_t ahead() const;
 
  private:
-  qel_gfx::ShaderModule module(std::string_view entry) const;
+  struct Makers;
 
-  std::vector<std::pair<std::string_view, qel_gfx::ShaderModule>> modules_;
   qel_gfx::BindGroupLayout layout_;
-  qel_gfx::PipelineLayout pipeline_layout_;
+  PipelineRecipe recipe_;
   std::unordered_map<PipelineKey, qel_gfx::RenderPipeline, PipelineKeyHash> cache_;
+  std::unique_ptr<Makers> makers_;
 };
 
 // Binds, in group 0 labelled "trace pass": the whole uniform buffer (a `PassUniform`), the

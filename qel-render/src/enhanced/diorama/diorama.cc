@@ -73,6 +73,13 @@ qel_gfx::RenderPass loading_pass(qel_gfx::CommandEncoder& encoder, const Target&
 
 }  // namespace
 
+std::vector<PipelineKey> pipeline_keys() {
+  std::vector<PipelineKey> keys;
+  for (const Space space : {Space::CulledEye, Space::Eye, Space::Pane})
+    for (const PipelineKey& key : keys_drawn_in(space)) keys.push_back(key);
+  return keys;
+}
+
 float projection_distance(std::span<const TraceOp> ops) {
   const std::optional<ScreenOffset> offset = scene_offset(ops);
   if (!offset) return kDefaultProjection;
@@ -150,6 +157,43 @@ std::pair<bool, float> Diorama::ease(std::optional<view::Fallback> fallback, boo
                         : *fallback == view::Fallback::Now ? Showability::Flat
                                                            : Showability::Gap;
   return ease_by(s, new_frame, now);
+}
+
+void Diorama::ready_pipelines(qel_gfx::Device& device, qel_gfx::CommandEncoder& encoder,
+                              TraceRenderer& trace) {
+  if (!unwarmed_) {
+    unwarmed_ = pipeline_keys();
+    trace.pipelines.prepare(device, *unwarmed_);
+  }
+  if (unwarmed_->empty()) return;
+  if (!targets_) targets_.emplace(device);
+  if (!warm_) {
+    // Zeroed vertices under a zeroed uniform all fall on one point: nothing is drawn.
+    const std::uint64_t bytes = 3 * sizeof(Vertex);
+    qel_gfx::Buffer vertices = device.create_buffer(
+        {"diorama warm vertices", bytes, qel_gfx::usage::kVertex | qel_gfx::usage::kCopyDst});
+    warm_.emplace(Target::create(device, trace.pipelines.layout(), targets_->replay.texture,
+                                 targets_->capture, 1, 1),
+                  std::move(vertices));
+  }
+  const auto& [target, vertices] = *warm_;
+  // The pane's targets and bindings are of the eyes' kind: one target serves both.
+  std::optional<qel_gfx::RenderPass> pass;
+  std::size_t drawn = 0;
+  std::erase_if(*unwarmed_, [&](const PipelineKey& key) {
+    if (drawn == kWarmedAFrame) return false;
+    const qel_gfx::RenderPipeline* pipeline = trace.pipelines.ready(key);
+    if (!pipeline) return false;
+    if (!pass) pass = loading_pass(encoder, target);
+    pass->set_pipeline(*pipeline);
+    pass->set_bind_group(0, target.bind_group);
+    pass->set_vertex_buffer(0, vertices);
+    pass->draw(3, 1, 0);
+    drawn++;
+    return true;
+  });
+  if (pass) pass->end();
+  if (unwarmed_->empty()) warm_.reset();
 }
 
 void Diorama::hide() {

@@ -214,6 +214,7 @@ std::optional<DioramaPresented> GameView::present_diorama(qel_gfx::CommandEncode
   if (!config_) return std::nullopt;
   draw_pending(encoder, display, scene, config_->movie.has_value(),
                config_->options.fidelity.vertex_snapping);
+  if (xr_view_) diorama_->ready_pipelines(device_, encoder, renderer_);
   eyes_presented_ = false;
   const bool movie = config_->movie && movie_.shows(display);
   const std::optional<VramRect> a = movie ? std::nullopt : area(display);

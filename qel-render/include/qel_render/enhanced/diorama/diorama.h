@@ -32,6 +32,9 @@ inline constexpr float kDefaultProjection = 256;
 // scene's offset, at least 1; 256 without one.
 float projection_distance(std::span<const qel_gpu::trace::TraceOp> ops);
 
+// Every key of the pipelines a diorama can draw with: its eyes', culled or not, and its pane's.
+std::vector<PipelineKey> pipeline_keys();
+
 // Whether the cached build can be drawn again for this frame's placement.
 bool reusable(const Built& built, const FrameIdentity& identity,
               const qel_gpu::trace::VramRect& area, bool room, const RenderOptions& options,
@@ -56,6 +59,14 @@ class Diorama final : public view::Diorama {
                                const std::optional<view::DioramaPicture>& picture, double now,
                                std::span<const DioramaEye> eyes, const Mat4& anchor,
                                const Table& table, float amount, bool room) override;
+  // A software device compiles a pipeline's drawing on its first draw: each key's pipeline,
+  // once made, draws a triangle that covers nothing into a 1 x 1 target bound as the eyes are,
+  // kWarmedAFrame keys a call at most, so that the first scene finds them compiled.
+  void ready_pipelines(qel_gfx::Device& device, qel_gfx::CommandEncoder& encoder,
+                       TraceRenderer& trace) override;
+  static constexpr std::size_t kWarmedAFrame = 8;
+  // Keys whose pipelines have not yet drawn there.
+  std::size_t unwarmed() const { return unwarmed_ ? unwarmed_->size() : pipeline_keys().size(); }
   void hide() override;
   void undrawn() override { placement_.undrawn(); }
   void away() override;
@@ -96,6 +107,9 @@ class Diorama final : public view::Diorama {
 
   std::optional<double> last_ease_;
   std::optional<Targets> targets_;
+  // The keys still to be drawn once, the 1 x 1 target and the three vertices they draw.
+  std::optional<std::vector<PipelineKey>> unwarmed_;
+  std::optional<std::pair<Target, qel_gfx::Buffer>> warm_;
   std::optional<Drawn> drawn_;
   std::uint64_t drawings_ = 0;
   std::optional<DioramaSpace> space_;

@@ -228,6 +228,10 @@ class Diorama {
                                        std::span<const DioramaEye> eyes, const Mat4& seat,
                                        const XrView& settings, float visibility,
                                        bool room) = 0;
+  // Readies its pipelines before its first scene, a few each headset frame: asked of the
+  // renderer's makers, and drawn once where nothing shows.
+  virtual void ready_pipelines(qel_gfx::Device& device, qel_gfx::CommandEncoder& encoder,
+                               TraceRenderer& trace) = 0;
   // `undrawn`, the space forgotten and the flat picture shown in full.
   virtual void hide() = 0;
   // The placement's next step starts from 0.
@@ -264,6 +268,7 @@ struct NoDiorama final : Diorama {
                                bool) override {
     return std::nullopt;
   }
+  void ready_pipelines(qel_gfx::Device&, qel_gfx::CommandEncoder&, TraceRenderer&) override {}
   void hide() override { hides++; }
   void undrawn() override {}
   void away() override { aways++; }
