@@ -551,6 +551,7 @@ TEST_F(DioramaTest, ReadiedPipelinesDrawWhatPipelinesMadeOnDemandDraw) {
   const Picture left = eye_picture(plain, 0), right = eye_picture(plain, 1);
   const Picture pane = read_picture(gpu(), plain.pane()->texture());
   const std::vector<PipelineKey> keys = pipeline_keys();
+  EXPECT_LE(keys.size(), Pipelines::kMostAhead);
   for (const Command& c : plain.targets()->built->commands)
     if (const auto* d = std::get_if<command::Draw>(&c))
       EXPECT_NE(std::ranges::find(keys, d->key), keys.end())

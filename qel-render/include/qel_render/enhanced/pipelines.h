@@ -95,8 +95,9 @@ class Pipelines {
  public:
   // Threads that make pipelines ahead, started by the first `prepare`.
   static constexpr std::size_t kMakers = 2;
-  // Keys that may ever be asked for ahead: what the makers may hold at once.
-  static constexpr std::size_t kMostAhead = 96;
+  // Keys that may ever be asked for ahead: what the makers may hold at once (on lavapipe a
+  // pipeline holds about 2 MB, its first draw's compiled code a little more).
+  static constexpr std::size_t kMostAhead = 64;
 
   // The shader modules, the "trace pass" bind group layout and the "trace" pipeline layout;
   // no pipeline yet.
