@@ -56,6 +56,8 @@ namespace qel_toolkit {
 
 class Element;
 using ElementPtr = std::shared_ptr<Element>;
+// An element's children: their lists come and go with the cards, from the kept blocks.
+using Children = std::vector<ElementPtr, detail::BlockAllocator<ElementPtr>>;
 
 enum class HorizontalAlignment { Left, Center, Right };
 enum class VerticalAlignment { Top, Center, Bottom };
@@ -205,8 +207,17 @@ class Element {
   Element& operator=(const Element&) = delete;
 
   std::string id;
+  // The painter's caches (shaped text, parsed paths, shadow masks).
+  std::shared_ptr<void> paint_cache;
+  // What the painter kept of the last frame (what the drawing read, where it drew).
+  std::shared_ptr<void> paint_record;
 
  private:
+  // Members go in the reverse of their order here. What reads the element (its painter's
+  // record, its layout's results) goes after what it reads (its children, its style and
+  // properties): a node that goes before its sources unlinks itself from each, where a source
+  // that goes first only clears its reader's entry.
+  mutable graph::Node layout_results_;
   // What the properties below share until each first changes: most keep their first value.
   mutable graph::Node unset_node_;
   using Length = Property<std::optional<float>>;
@@ -242,7 +253,7 @@ class Element {
   const Accessible* accessibility() const { return accessible_.get(); }
 
   // The children, in drawing order; reading them is tracked like a property.
-  const std::vector<ElementPtr>& children() const;
+  const Children& children() const;
   void add(ElementPtr child);
   void insert(std::size_t index, ElementPtr child);
   void remove(std::size_t index);
@@ -257,12 +268,6 @@ class Element {
   Rect window_geometry() const;
   Property<Rect>& solved_geometry() { return geometry_; }
 
-  // What a slot's condition or repeater, or a control's behaviour, keeps alive with it.
-  std::shared_ptr<void> keep_alive;
-  // The painter's caches (shaped text, parsed paths, shadow masks).
-  std::shared_ptr<void> paint_cache;
-  // What the painter kept of the last frame (what the drawing read, where it drew).
-  std::shared_ptr<void> paint_record;
   // The layout pass's cache: the answers of the pass that asked last, which stand in later
   // passes while nothing they read moves.
   struct LayoutAnswers {
@@ -297,13 +302,20 @@ class Element {
   void children_changed();
 
   Style style_;
-  std::vector<ElementPtr> children_;
+  Children children_;
   mutable graph::Node children_node_;
   Element* parent_ = nullptr;
   Property<Rect> geometry_{Rect{}};
   mutable LayoutCache layout_cache_;
-  mutable graph::Node layout_results_;
-  std::unique_ptr<Accessible> accessible_;
+  struct DropAccessible {
+    void operator()(Accessible* accessible) const noexcept;
+  };
+  std::unique_ptr<Accessible, DropAccessible> accessible_;
+
+ public:
+  // What a slot's condition or repeater, or a control's behaviour, keeps alive with it; it goes
+  // first, before the elements whose bindings read its state.
+  std::shared_ptr<void> keep_alive;
 };
 
 ElementPtr make_group();
