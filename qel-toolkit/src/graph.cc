@@ -24,6 +24,12 @@ Node::~Node() {
   for (const Link& link : dependents_) link.node->sources_[link.at].node = nullptr;
 }
 
+void Node::grow_for_one_more(Links& list) {
+  // A list that grows from nothing goes to four at once: most of a card's nodes read or are
+  // read a few times, and each growth is a block taken and one given back.
+  if (list.size() == list.capacity()) list.reserve(list.empty() ? 4 : list.capacity() * 2);
+}
+
 void Node::remove_dependent_at(Node& source, std::uint32_t index) {
   Links& list = source.dependents_;
   if (index + 1 != list.size()) {
@@ -39,6 +45,8 @@ void Node::track() {
   if (registered_by_ == current && registered_epoch_ == current_epoch) return;
   registered_by_ = current;
   registered_epoch_ = current_epoch;
+  grow_for_one_more(dependents_);
+  grow_for_one_more(current->sources_);
   dependents_.push_back({current, static_cast<std::uint32_t>(current->sources_.size())});
   current->sources_.push_back({this, static_cast<std::uint32_t>(dependents_.size() - 1), version_});
 }

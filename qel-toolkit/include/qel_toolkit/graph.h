@@ -94,9 +94,10 @@ class Node {
   void turn_dependents_dirty();
   void mark_dirty();
   static void remove_dependent_at(Node& source, std::uint32_t index);
+  using Links = std::vector<Link, detail::BlockAllocator<Link>>;
+  static void grow_for_one_more(Links& list);
 
   std::function<void()> on_dirty_;
-  using Links = std::vector<Link, detail::BlockAllocator<Link>>;
   Links dependents_;  // `at`: the edge's place in the dependent's sources
   Links sources_;     // `at`: the edge's place in the source's dependents
   bool dirty_ = true;

@@ -14,7 +14,8 @@
 // `first`'s value); `animate` moves each later change along an `Animation` on the host clock.
 // `Reaction::watch` / `on_change` run a handler after a real change only, when `run_reactions` runs
 // (a window's `advance` does). A property made with a `SharedUnset` (an element's and its style's)
-// holds no storage until it first changes; its reads meanwhile depend on the shared node.
+// holds no storage until it changes while something reads the shared node (a value set as a card
+// is built stays its first value); its reads meanwhile depend on the shared node.
 
 #include <concepts>
 #include <cstddef>
@@ -190,8 +191,9 @@ class Property {
       : slot_(detail::make_slot<T>()) {
     slot_->storage->value = std::move(initial);
   }
-  // A property that holds no storage until its value first changes (or it is bound, animated,
-  // linked or copied): most of an element's many properties keep their first value. Until then
+  // A property that holds no storage until its value changes while the shared node has readers
+  // (or it is bound, animated, linked or copied): most of an element's many properties keep the
+  // value they were built with. Until then
   // a read depends on `unset.node`, which turns its readers dirty when any property sharing it
   // takes storage, so they read again and depend on that storage itself.
   // Without a node it takes its storage at once.
@@ -230,7 +232,16 @@ class Property {
   }
 
   void set(T value) {
-    if (!slot_ && value == initial_) return;
+    if (!slot_) {
+      if (value == initial_) return;
+      // While nothing reads the shared node (a card being built), the new value is the
+      // first value: no storage, and no one to tell.
+      if (unset_->dependent_count() == 0) {
+        initial_ = std::move(value);
+        unset_->changed();
+        return;
+      }
+    }
     own();
     auto& s = *slot_->storage;
     if (s.binding) {
