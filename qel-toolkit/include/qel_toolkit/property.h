@@ -59,9 +59,9 @@ struct IsStdFunction : std::false_type {};
 template <class R>
 struct IsStdFunction<std::function<R()>> : std::true_type {};
 
-// A binding's callable in a block of its own size: a binding's captures (a few property
-// handles) outgrow a std::function's inline room, and a section switch makes and drops
-// bindings by the thousand.
+// A binding's (or a reaction's) callable in a block of its own size: its captures (a few
+// property handles) outgrow a std::function's inline room, and a section switch makes and
+// drops bindings by the thousand.
 template <class T>
 class Binding {
  public:
@@ -403,12 +403,12 @@ class Reaction {
     auto state = std::allocate_shared<State>(detail::BlockAllocator<State>{});
     auto last = std::allocate_shared<T>(detail::BlockAllocator<T>{}, state->node.evaluate(watch));
     State* raw = state.get();
-    state->run = [raw, last, watch = std::move(watch), handler = std::move(handler)] {
+    state->run.emplace([raw, last, watch = std::move(watch), handler = std::move(handler)] {
       T next = raw->node.evaluate(watch);
       if (next == *last) return;
       *last = next;
       handler(next);
-    };
+    });
     Reaction reaction;
     reaction.state_ = std::move(state);
     reaction.state_->self = reaction.state_;
@@ -423,7 +423,7 @@ class Reaction {
   struct State {
     State();
     graph::Node node;
-    std::function<void()> run;
+    detail::Binding<void> run;
     std::weak_ptr<State> self;
   };
 
