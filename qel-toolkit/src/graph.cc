@@ -1,5 +1,7 @@
 #include "qel_toolkit/graph.h"
 
+#include <new>
+
 namespace qel_toolkit::graph {
 namespace {
 
@@ -10,7 +12,25 @@ thread_local std::uint64_t next_epoch = 1;
 
 }  // namespace
 
-Node::Node(std::function<void()> on_dirty) : on_dirty_(std::move(on_dirty)) {}
+Node::Node(std::function<void()> on_dirty) { set_on_dirty(std::move(on_dirty)); }
+
+void Node::set_on_dirty(std::function<void()> on_dirty) {
+  if (!on_dirty) {
+    on_dirty_.reset();
+    return;
+  }
+  if (on_dirty_) {
+    *on_dirty_ = std::move(on_dirty);
+    return;
+  }
+  void* block = qel_toolkit::detail::take_block(sizeof(std::function<void()>));
+  on_dirty_.reset(new (block) std::function<void()>(std::move(on_dirty)));
+}
+
+void Node::DropOnDirty::operator()(std::function<void()>* on_dirty) const noexcept {
+  on_dirty->~function();
+  qel_toolkit::detail::give_block(on_dirty, sizeof(std::function<void()>));
+}
 
 Node::~Node() {
   forget_sources();
@@ -89,7 +109,7 @@ void Node::mark_dirty() {
   if (dirty_) return;
   dirty_ = true;
   turn_dependents_dirty();
-  if (on_dirty_) on_dirty_();
+  if (on_dirty_) (*on_dirty_)();
 }
 
 bool Node::settle() {
