@@ -108,6 +108,8 @@ void Element::insert(std::size_t index, ElementPtr child) {
     if (up == child.get()) return;  // an ancestor cannot become a child
   }
   adopt(child);
+  // Most elements hold a few children: their list grows to four at once.
+  if (children_.capacity() == 0) children_.reserve(4);
   index = std::min(index, children_.size());
   children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(index), std::move(child));
   children_changed();
