@@ -38,9 +38,6 @@ Node::~Node() {
   // into its place: a torn-down card's nodes sit together in the window's layout and paint
   // lists, and filling each gap would reach into an unrelated node's memory. The gaps go at the
   // dependent's next evaluation, which starts from no sources.
-  // The dependents are cold when a card goes: all of them are fetched before the first is
-  // written, so that their misses overlap.
-  for (const Link& link : dependents_) __builtin_prefetch(link.node, 0);
   for (const Link& link : dependents_) link.node->sources_[link.at].node = nullptr;
 }
 
@@ -141,13 +138,6 @@ void Node::adopt_dependents(Node& from) {
 }
 
 void Node::forget_sources() {
-  // Each source's edge list is reached through the source: the sources are fetched first, so
-  // that a torn-down node waits for their misses once, not once per source.
-  if (sources_.size() > 1) {
-    for (const Link& link : sources_) {
-      if (link.node) __builtin_prefetch(link.node, 1);
-    }
-  }
   while (!sources_.empty()) {
     const Link link = sources_.back();
     sources_.pop_back();

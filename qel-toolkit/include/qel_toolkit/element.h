@@ -207,17 +207,8 @@ class Element {
   Element& operator=(const Element&) = delete;
 
   std::string id;
-  // The painter's caches (shaped text, parsed paths, shadow masks).
-  std::shared_ptr<void> paint_cache;
-  // What the painter kept of the last frame (what the drawing read, where it drew).
-  std::shared_ptr<void> paint_record;
 
  private:
-  // Members go in the reverse of their order here. What reads the element (its painter's
-  // record, its layout's results) goes after what it reads (its children, its style and
-  // properties): a node that goes before its sources unlinks itself from each, where a source
-  // that goes first only clears its reader's entry.
-  mutable graph::Node layout_results_;
   // What the properties below share until each first changes: most keep their first value.
   mutable graph::Node unset_node_;
   using Length = Property<std::optional<float>>;
@@ -268,6 +259,12 @@ class Element {
   Rect window_geometry() const;
   Property<Rect>& solved_geometry() { return geometry_; }
 
+  // What a slot's condition or repeater, or a control's behaviour, keeps alive with it.
+  std::shared_ptr<void> keep_alive;
+  // The painter's caches (shaped text, parsed paths, shadow masks).
+  std::shared_ptr<void> paint_cache;
+  // What the painter kept of the last frame (what the drawing read, where it drew).
+  std::shared_ptr<void> paint_record;
   // The layout pass's cache: the answers of the pass that asked last, which stand in later
   // passes while nothing they read moves.
   struct LayoutAnswers {
@@ -310,12 +307,8 @@ class Element {
   struct DropAccessible {
     void operator()(Accessible* accessible) const noexcept;
   };
+  mutable graph::Node layout_results_;
   std::unique_ptr<Accessible, DropAccessible> accessible_;
-
- public:
-  // What a slot's condition or repeater, or a control's behaviour, keeps alive with it; it goes
-  // first, before the elements whose bindings read its state.
-  std::shared_ptr<void> keep_alive;
 };
 
 ElementPtr make_group();
