@@ -80,7 +80,7 @@ Element::~Element() {
   for (const ElementPtr& child : children_) child->parent_ = nullptr;
 }
 
-const std::vector<ElementPtr>& Element::children() const {
+const Children& Element::children() const {
   children_node_.track();
   return children_;
 }
@@ -108,6 +108,8 @@ void Element::insert(std::size_t index, ElementPtr child) {
     if (up == child.get()) return;  // an ancestor cannot become a child
   }
   adopt(child);
+  // Most elements hold a few children: their list grows to four at once.
+  if (children_.capacity() == 0) children_.reserve(4);
   index = std::min(index, children_.size());
   children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(index), std::move(child));
   children_changed();
@@ -156,9 +158,23 @@ ElementPtr make_pointer_area() { return make_element(std::in_place_type<PointerA
 ElementPtr make_focus_scope() { return make_element(std::in_place_type<FocusScopeStyle>); }
 ElementPtr make_flickable() { return make_element(std::in_place_type<FlickableStyle>); }
 
+// Most of a card's elements that speak to assistive technology are made and dropped with it.
 Accessible& Element::accessible() {
-  if (!accessible_) accessible_ = std::make_unique<Accessible>();
+  if (!accessible_) {
+    void* block = detail::take_block(sizeof(Accessible));
+    try {
+      accessible_.reset(new (block) Accessible());
+    } catch (...) {
+      detail::give_block(block, sizeof(Accessible));
+      throw;
+    }
+  }
   return *accessible_;
+}
+
+void Element::DropAccessible::operator()(Accessible* accessible) const noexcept {
+  accessible->~Accessible();
+  detail::give_block(accessible, sizeof(Accessible));
 }
 
 ElementPtr make_text(std::string text) {

@@ -1,5 +1,7 @@
 #include "qel_toolkit/graph.h"
 
+#include <new>
+
 namespace qel_toolkit::graph {
 namespace {
 
@@ -10,7 +12,25 @@ thread_local std::uint64_t next_epoch = 1;
 
 }  // namespace
 
-Node::Node(std::function<void()> on_dirty) : on_dirty_(std::move(on_dirty)) {}
+Node::Node(std::function<void()> on_dirty) { set_on_dirty(std::move(on_dirty)); }
+
+void Node::set_on_dirty(std::function<void()> on_dirty) {
+  if (!on_dirty) {
+    on_dirty_.reset();
+    return;
+  }
+  if (on_dirty_) {
+    *on_dirty_ = std::move(on_dirty);
+    return;
+  }
+  void* block = qel_toolkit::detail::take_block(sizeof(std::function<void()>));
+  on_dirty_.reset(new (block) std::function<void()>(std::move(on_dirty)));
+}
+
+void Node::DropOnDirty::operator()(std::function<void()>* on_dirty) const noexcept {
+  on_dirty->~function();
+  qel_toolkit::detail::give_block(on_dirty, sizeof(std::function<void()>));
+}
 
 Node::~Node() {
   forget_sources();
@@ -19,6 +39,12 @@ Node::~Node() {
   // lists, and filling each gap would reach into an unrelated node's memory. The gaps go at the
   // dependent's next evaluation, which starts from no sources.
   for (const Link& link : dependents_) link.node->sources_[link.at].node = nullptr;
+}
+
+void Node::grow_for_one_more(Links& list) {
+  // A list that grows from nothing goes to four at once: most of a card's nodes read or are
+  // read a few times, and each growth is a block taken and one given back.
+  if (list.size() == list.capacity()) list.reserve(list.empty() ? 4 : list.capacity() * 2);
 }
 
 void Node::remove_dependent_at(Node& source, std::uint32_t index) {
@@ -36,6 +62,8 @@ void Node::track() {
   if (registered_by_ == current && registered_epoch_ == current_epoch) return;
   registered_by_ = current;
   registered_epoch_ = current_epoch;
+  grow_for_one_more(dependents_);
+  grow_for_one_more(current->sources_);
   dependents_.push_back({current, static_cast<std::uint32_t>(current->sources_.size())});
   current->sources_.push_back({this, static_cast<std::uint32_t>(dependents_.size() - 1), version_});
 }
@@ -78,7 +106,7 @@ void Node::mark_dirty() {
   if (dirty_) return;
   dirty_ = true;
   turn_dependents_dirty();
-  if (on_dirty_) on_dirty_();
+  if (on_dirty_) (*on_dirty_)();
 }
 
 bool Node::settle() {

@@ -337,6 +337,64 @@ const FirstChange kFirstChanges[] = {
 
 INSTANTIATE_TEST_SUITE_P(FirstChanges, UnsetProperty, ::testing::ValuesIn(kFirstChanges));
 
+// A card sets most of its elements' values as it is built, before anything reads them: such
+// a value is the property's first value, still read through the shared node, until it changes
+// while read.
+TEST(PropertyBuiltValue, AValueSetBeforeAnyReadIsItsFirstValueAndLaterChangesReachItsReaders) {
+  graph::Node shared;
+  Property<float> built(1.0f, SharedUnset{&shared}), neighbour(2.0f, SharedUnset{&shared});
+  built.set(5);
+  built.set(6);
+  int evaluations = 0;
+  Property<float> reader;
+  reader.bind([&] {
+    ++evaluations;
+    return built.get();
+  });
+  EXPECT_EQ(reader.get(), 6);
+  EXPECT_EQ(shared.dependent_count(), 1u) << "read through the shared node: no storage was made";
+  int seen = 0;
+  Reaction watching = Reaction::on_change<float>(built, [&](const float& v) { seen = int(v); });
+
+  built.set(7);  // now read: it takes storage and tells its readers
+  EXPECT_EQ(reader.get(), 7);
+  run_reactions();
+  EXPECT_EQ(seen, 7);
+  built.set(8);
+  EXPECT_EQ(reader.get(), 8);
+  neighbour.set(3);  // the shared node's readers no longer include the reader of `built`
+  EXPECT_EQ(reader.get(), 8);
+  EXPECT_EQ(evaluations, 3);
+}
+
+TEST(Property, ABindingsCapturesGoWhenItIsReplacedDroppedOrItsPropertyGoes) {
+  auto first = std::make_shared<int>(1), second = std::make_shared<int>(2);
+  {
+    Property<int> p;
+    p.bind([first] { return *first; });
+    EXPECT_EQ(p.get(), 1);
+    EXPECT_EQ(first.use_count(), 2);
+    p.bind([second] { return *second; });
+    EXPECT_EQ(first.use_count(), 1) << "replaced";
+    EXPECT_EQ(p.get(), 2);
+    p.set(3);
+    EXPECT_EQ(second.use_count(), 1) << "dropped by a set";
+    p.bind([first] { return *first; });
+    EXPECT_EQ(first.use_count(), 2);
+  }
+  EXPECT_EQ(first.use_count(), 1) << "the property went";
+}
+
+TEST(Property, AnEmptyFunctionBindsNothing) {
+  Property<int> p(4);
+  p.bind(std::function<int()>{});
+  EXPECT_FALSE(p.has_binding());
+  EXPECT_EQ(p.get(), 4);
+  p.bind(std::function<int()>([] { return 5; }));
+  EXPECT_TRUE(p.has_binding());
+  EXPECT_EQ(p.get(), 5);
+}
+
 TEST(Reaction, RunsOnceForARealChangeNotForAnEqualSetNorAtCreation) {
   Property<int> value(1);
   std::vector<int> seen;

@@ -56,6 +56,8 @@ namespace qel_toolkit {
 
 class Element;
 using ElementPtr = std::shared_ptr<Element>;
+// An element's children: their lists come and go with the cards, from the kept blocks.
+using Children = std::vector<ElementPtr, detail::BlockAllocator<ElementPtr>>;
 
 enum class HorizontalAlignment { Left, Center, Right };
 enum class VerticalAlignment { Top, Center, Bottom };
@@ -242,7 +244,7 @@ class Element {
   const Accessible* accessibility() const { return accessible_.get(); }
 
   // The children, in drawing order; reading them is tracked like a property.
-  const std::vector<ElementPtr>& children() const;
+  const Children& children() const;
   void add(ElementPtr child);
   void insert(std::size_t index, ElementPtr child);
   void remove(std::size_t index);
@@ -297,13 +299,16 @@ class Element {
   void children_changed();
 
   Style style_;
-  std::vector<ElementPtr> children_;
+  Children children_;
   mutable graph::Node children_node_;
   Element* parent_ = nullptr;
   Property<Rect> geometry_{Rect{}};
   mutable LayoutCache layout_cache_;
+  struct DropAccessible {
+    void operator()(Accessible* accessible) const noexcept;
+  };
   mutable graph::Node layout_results_;
-  std::unique_ptr<Accessible> accessible_;
+  std::unique_ptr<Accessible, DropAccessible> accessible_;
 };
 
 ElementPtr make_group();

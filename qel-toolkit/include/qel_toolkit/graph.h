@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -17,7 +18,8 @@ class Node {
  public:
   // on_dirty runs when the node turns from clean to dirty (a reaction queues itself, a window
   // asks for a redraw). A new node is dirty: it has never evaluated.
-  explicit Node(std::function<void()> on_dirty = {});
+  Node() = default;
+  explicit Node(std::function<void()> on_dirty);
   ~Node();
   Node(const Node&) = delete;
   Node& operator=(const Node&) = delete;
@@ -42,7 +44,7 @@ class Node {
   bool settle();
 
   bool dirty() const { return dirty_; }
-  void set_on_dirty(std::function<void()> on_dirty) { on_dirty_ = std::move(on_dirty); }
+  void set_on_dirty(std::function<void()> on_dirty);
   // Turns the node dirty (and its dependents); a dirty node stays as it is.
   void set_dirty();
   // Forgets the old sources, runs f with this node as the evaluator, and leaves it clean.
@@ -94,9 +96,15 @@ class Node {
   void turn_dependents_dirty();
   void mark_dirty();
   static void remove_dependent_at(Node& source, std::uint32_t index);
-
-  std::function<void()> on_dirty_;
   using Links = std::vector<Link, detail::BlockAllocator<Link>>;
+  static void grow_for_one_more(Links& list);
+
+  // Kept apart, in a block of its own: few nodes have one, and every element holds several
+  // nodes.
+  struct DropOnDirty {
+    void operator()(std::function<void()>* on_dirty) const noexcept;
+  };
+  std::unique_ptr<std::function<void()>, DropOnDirty> on_dirty_;
   Links dependents_;  // `at`: the edge's place in the dependent's sources
   Links sources_;     // `at`: the edge's place in the source's dependents
   bool dirty_ = true;

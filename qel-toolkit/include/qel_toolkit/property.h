@@ -14,12 +14,17 @@
 // `first`'s value); `animate` moves each later change along an `Animation` on the host clock.
 // `Reaction::watch` / `on_change` run a handler after a real change only, when `run_reactions` runs
 // (a window's `advance` does). A property made with a `SharedUnset` (an element's and its style's)
-// holds no storage until it first changes; its reads meanwhile depend on the shared node.
+// holds no storage until it changes while something reads the shared node (a value set as a card
+// is built stays its first value); its reads meanwhile depend on the shared node.
 
+#include <concepts>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <new>
 #include <optional>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -49,6 +54,69 @@ namespace detail {
 template <class T>
 struct Slot;
 
+template <class F>
+struct IsStdFunction : std::false_type {};
+template <class R>
+struct IsStdFunction<std::function<R()>> : std::true_type {};
+
+// A binding's (or a reaction's) callable in a block of its own size: its captures (a few
+// property handles) outgrow a std::function's inline room, and a section switch makes and
+// drops bindings by the thousand.
+template <class T>
+class Binding {
+ public:
+  Binding() = default;
+  ~Binding() { reset(); }
+  Binding(const Binding&) = delete;
+  Binding& operator=(const Binding&) = delete;
+
+  // An empty std::function leaves no binding.
+  template <class F>
+  void emplace(F&& f) {
+    using Fn = std::decay_t<F>;
+    static_assert(alignof(Fn) <= alignof(std::max_align_t), "blocks align as operator new does");
+    if constexpr (IsStdFunction<Fn>::value) {
+      if (!f) {
+        reset();
+        return;
+      }
+    }
+    void* block = take_block(sizeof(Fn));
+    Fn* made;
+    try {
+      made = new (block) Fn(std::forward<F>(f));
+    } catch (...) {
+      give_block(block, sizeof(Fn));
+      throw;
+    }
+    reset();
+    object_ = made;
+    call_ = [](void* object) -> T { return (*static_cast<Fn*>(object))(); };
+    drop_ = [](void* object) noexcept {
+      static_cast<Fn*>(object)->~Fn();
+      give_block(object, sizeof(Fn));
+    };
+  }
+  // Dropping the callable may drop the last handle of another property: the binding is
+  // empty before that runs.
+  void reset() noexcept {
+    if (!object_) return;
+    void* object = object_;
+    void (*drop)(void*) noexcept = drop_;
+    object_ = nullptr;
+    call_ = nullptr;
+    drop_ = nullptr;
+    drop(object);
+  }
+  explicit operator bool() const { return object_ != nullptr; }
+  T operator()() const { return call_(object_); }
+
+ private:
+  void* object_ = nullptr;
+  T (*call_)(void*) = nullptr;
+  void (*drop_)(void*) noexcept = nullptr;
+};
+
 template <class T>
 struct Storage {
   Storage() { node.set_refresh(&refresh_binding, this); }
@@ -58,7 +126,7 @@ struct Storage {
   static void refresh_binding(void* storage);
   graph::Node node;
   T value{};
-  std::function<T()> binding;
+  Binding<T> binding;
   bool evaluated = false;
   std::optional<Animation> animation;
   bool moving = false;
@@ -123,8 +191,9 @@ class Property {
       : slot_(detail::make_slot<T>()) {
     slot_->storage->value = std::move(initial);
   }
-  // A property that holds no storage until its value first changes (or it is bound, animated,
-  // linked or copied): most of an element's many properties keep their first value. Until then
+  // A property that holds no storage until its value changes while the shared node has readers
+  // (or it is bound, animated, linked or copied): most of an element's many properties keep the
+  // value they were built with. Until then
   // a read depends on `unset.node`, which turns its readers dirty when any property sharing it
   // takes storage, so they read again and depend on that storage itself.
   // Without a node it takes its storage at once.
@@ -163,11 +232,20 @@ class Property {
   }
 
   void set(T value) {
-    if (!slot_ && value == initial_) return;
+    if (!slot_) {
+      if (value == initial_) return;
+      // While nothing reads the shared node (a card being built), the new value is the
+      // first value: no storage, and no one to tell.
+      if (unset_->dependent_count() == 0) {
+        initial_ = std::move(value);
+        unset_->changed();
+        return;
+      }
+    }
     own();
     auto& s = *slot_->storage;
     if (s.binding) {
-      s.binding = nullptr;
+      s.binding.reset();
       s.node.forget_sources();
     }
     s.evaluated = true;
@@ -177,10 +255,12 @@ class Property {
   }
 
   // Replaces the value by a binding, evaluated lazily on the next read.
-  void bind(std::function<T()> binding) {
+  template <class F>
+    requires std::invocable<F&> && std::convertible_to<std::invoke_result_t<F&>, T>
+  void bind(F&& binding) {
     own();
     auto& s = *slot_->storage;
-    s.binding = std::move(binding);
+    s.binding.emplace(std::forward<F>(binding));
     s.node.set_dirty();
     s.node.changed();
   }
@@ -213,7 +293,7 @@ class Property {
     if (kept == dropped) return;
     kept->node.adopt_dependents(dropped->node);
     // The dropped storage stays in its allocation until its slot goes; it reads nothing more.
-    dropped->binding = nullptr;
+    dropped->binding.reset();
     dropped->node.forget_sources();
     std::shared_ptr<void> owner =
         first.slot_->owner ? first.slot_->owner : std::shared_ptr<void>(first.slot_);
@@ -323,12 +403,12 @@ class Reaction {
     auto state = std::allocate_shared<State>(detail::BlockAllocator<State>{});
     auto last = std::allocate_shared<T>(detail::BlockAllocator<T>{}, state->node.evaluate(watch));
     State* raw = state.get();
-    state->run = [raw, last, watch = std::move(watch), handler = std::move(handler)] {
+    state->run.emplace([raw, last, watch = std::move(watch), handler = std::move(handler)] {
       T next = raw->node.evaluate(watch);
       if (next == *last) return;
       *last = next;
       handler(next);
-    };
+    });
     Reaction reaction;
     reaction.state_ = std::move(state);
     reaction.state_->self = reaction.state_;
@@ -343,7 +423,7 @@ class Reaction {
   struct State {
     State();
     graph::Node node;
-    std::function<void()> run;
+    detail::Binding<void> run;
     std::weak_ptr<State> self;
   };
 
