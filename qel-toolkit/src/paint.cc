@@ -969,6 +969,13 @@ void paint_element(Element& element, cairo_t* cr, const PaintFrame& frame, const
 // cleared only within a clip, Cairo composites over them from the first drawing on.
 const cairo_user_data_key_t kKeptGroupKey{};
 
+// Drawing from here on: the window is no longer untouched, and pixels written to the frame
+// before may change.
+void begin_drawing(const PaintFrame& frame) {
+  frame.cleared = false;
+  if (frame.copied && !cairo_region_is_empty(frame.copied)) frame.copied_stale = true;
+}
+
 // Whether the element's own style puts pixels down (the others only hold children).
 bool draws_itself(const Element& element) {
   return std::visit(
@@ -1162,8 +1169,9 @@ std::optional<OverFill> over_fill(RectangleStyle& style, cairo_t* cr, Rect box,
 }
 
 // Writes the group's pixels (none: transparent) over the fill's colour where the OverFill says,
-// onto the window.
-void write_over(cairo_surface_t* window, const Layer* kept, const OverFill& over) {
+// onto the window, and row by row to the frame's pixels, if the frame has them.
+void write_over(cairo_surface_t* window, const Layer* kept, const OverFill& over,
+                const PaintFrame& frame) {
   cairo_surface_flush(window);
   unsigned char* target = cairo_image_surface_get_data(window);
   const int target_stride = cairo_image_surface_get_stride(window);
@@ -1192,17 +1200,24 @@ void write_over(cairo_surface_t* window, const Layer* kept, const OverFill& over
                   target + std::size_t(y0) * target_stride + std::size_t(x0) * 4, target_stride,
                   x1 - x0, y1 - y0);
     };
-    if (held.empty()) {
-      write(piece.x0, piece.y0, piece.x1, piece.y1, false);
-    } else {
-      write(piece.x0, piece.y0, piece.x1, held.y0, false);
-      write(piece.x0, held.y1, piece.x1, piece.y1, false);
-      write(piece.x0, held.y0, held.x0, held.y1, false);
-      write(held.x1, held.y0, piece.x1, held.y1, false);
-      write(held.x0, held.y0, held.x1, held.y1, true);
+    for (int y = piece.y0; y < piece.y1; ++y) {
+      if (held.empty() || y < held.y0 || y >= held.y1) {
+        write(piece.x0, y, piece.x1, y + 1, false);
+      } else {
+        write(piece.x0, y, held.x0, y + 1, false);
+        write(held.x0, y, held.x1, y + 1, true);
+        write(held.x1, y, piece.x1, y + 1, false);
+      }
+      if (frame.frame_pixels) {
+        copy_as_rgba(target + std::size_t(y) * target_stride + std::size_t(piece.x0) * 4,
+                     frame.frame_pixels + std::size_t(y) * frame.frame_stride +
+                         std::size_t(piece.x0) * 4,
+                     piece.x1 - piece.x0);
+      }
     }
     cairo_surface_mark_dirty_rectangle(window, r.x, r.y, r.width, r.height);
   }
+  if (frame.copied) cairo_region_union(frame.copied, over.inside.region);
 }
 
 // Draws a rounded clipping group's children into the surface it keeps, only where the
@@ -1276,11 +1291,11 @@ bool paint_kept_group(Element& element, RectangleStyle& rectangle, cairo_t* cr,
   if (!drawn) {
     kept.release();
     // The fill left out for the group goes on alone.
-    if (over) write_over(frame.surface, nullptr, *over);
+    if (over) write_over(frame.surface, nullptr, *over, frame);
     return true;
   }
   if (over) {
-    write_over(frame.surface, &kept, *over);
+    write_over(frame.surface, &kept, *over, frame);
     clip_to_region(cr, over->rest.region);
   }
   clip_rectangle(rectangle, cr, box);
@@ -1340,7 +1355,7 @@ void paint_element(Element& element, cairo_t* cr, const PaintFrame& frame, const
   }
   // Whether this is the first drawing on the cleared window; from here on it is not.
   const bool cleared = frame.cleared;
-  if (opacity < 1 || draws_itself(element)) frame.cleared = false;
+  if (opacity < 1 || draws_itself(element)) begin_drawing(frame);
   const float scale = frame.scale;
   Rect box = element.geometry();
   auto* rectangle = std::get_if<RectangleStyle>(&element.style());
@@ -1573,7 +1588,7 @@ void paint(Element& element, cairo_t* cr, const PaintFrame& frame) {
     // Left unpassed, the window draws the frame again in full.
     if (!record.beneath.surface) return;
     // Nothing drawn this frame before it reaches where it goes back: the pixels are there.
-    frame.cleared = false;
+    begin_drawing(frame);
     if (!frame.backdrop->in_place || !cairo_region_is_empty(frame.backdrop->damage))
       put_back(cr, record.beneath);
     frame.backdrop->passed = true;
@@ -1597,7 +1612,7 @@ void paint(Element& element, cairo_t* cr, const PaintFrame& frame) {
       layer.scale == frame.scale && layer.box.x0 == record.bounds.x0 &&
       layer.box.y0 == record.bounds.y0 && layer.box.x1 == record.bounds.x1 &&
       layer.box.y1 == record.bounds.y1) {
-    frame.cleared = false;
+    begin_drawing(frame);
     composite_layer(cr, layer, opacity);
     return;
   }

@@ -115,6 +115,13 @@ struct PaintFrame {
   // The window's pixels within the clip are all transparent: cleared for this frame and not
   // drawn on yet. The first drawing turns it off.
   mutable bool cleared = false;
+  // The window's frame (R, G, B, A rows of `frame_stride` bytes), and where drawing that writes
+  // the window's pixels whole put them there as well; none: the window copies every damaged
+  // pixel itself. Drawing after those writes leaves them `stale`.
+  std::uint8_t* frame_pixels = nullptr;
+  std::size_t frame_stride = 0;
+  cairo_region_t* copied = nullptr;
+  mutable bool copied_stale = false;
 };
 
 // Before drawing: brings the subtree's records up to the frame (their bounds, and whether
@@ -176,6 +183,9 @@ cairo_surface_t* make_pixels(int width, int height, bool cleared = true);
 // transparent. Rows of `width` pixels; strides in bytes.
 void over_colour(std::uint32_t colour, const unsigned char* source, int source_stride,
                  unsigned char* target, int target_stride, int width, int height);
+
+// Copies a row of `count` premultiplied 0xAARRGGBB words (Cairo's pixels) as R, G, B, A bytes.
+void copy_as_rgba(const unsigned char* from, unsigned char* to, int count);
 
 // A single-channel mask blurred by three box passes whose radii add up to `radius` pixels, so
 // it spreads exactly that far (at most 3,000). Stride is width bytes.

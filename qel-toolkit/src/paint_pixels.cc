@@ -156,6 +156,25 @@ void over_colour(std::uint32_t colour, const unsigned char* source, int source_s
   }
 }
 
+// Four pixels at a time with word masks and shifts: a byte shuffle needs SSSE3, which the
+// baseline target lacks, and falls back to bytes.
+void copy_as_rgba(const unsigned char* from, unsigned char* to, int count) {
+  using Words = std::uint32_t __attribute__((vector_size(16)));
+  int i = 0;
+  for (; i + 4 <= count; i += 4) {
+    Words four;
+    std::memcpy(&four, from + 4 * i, 16);
+    four = (four & 0xFF00FF00u) | (four >> 16 & 0xFFu) | (four & 0xFFu) << 16;
+    std::memcpy(to + 4 * i, &four, 16);
+  }
+  for (; i < count; ++i) {
+    std::uint32_t p;
+    std::memcpy(&p, from + 4 * i, 4);
+    p = (p & 0xFF00FF00u) | (p >> 16 & 0xFFu) | (p & 0xFFu) << 16;
+    std::memcpy(to + 4 * i, &p, 4);
+  }
+}
+
 cairo_surface_t* make_pixels(int width, int height, bool cleared) {
   constexpr int kLargestSide = 32767;  // cairo's
   if (width <= 0 || height <= 0 || width > kLargestSide || height > kLargestSide)

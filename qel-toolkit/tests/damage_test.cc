@@ -667,6 +667,44 @@ std::vector<FrameCase> frame_cases() {
 
 INSTANTIATE_TEST_SUITE_P(Frames, FrameDamageTest, ::testing::ValuesIn(frame_cases()));
 
+// The panel frame's pixels go to the window's frame as they are written: the frame must hold
+// what the window drew, also where something drawn after the panel covers them. A popup that
+// draws nothing has the window copy every pixel itself, which gives the reference.
+TEST(Damage, TheFrameHoldsWhatTheWindowDrew) {
+  for (bool covered : {false, true}) {
+    for (float scale : {1.0f, 2.0f, 1.5f}) {
+      SCOPED_TRACE(covered ? "covered after the panel" : "nothing after the panel");
+      SCOPED_TRACE(scale);
+      FrameScene direct(scale, false), copied(scale, false);
+      for (FrameScene* scene : {&direct, &copied}) {
+        if (!covered) continue;
+        auto cover = make_rectangle();
+        Scene::place(cover, 40, 44, 80, 30);
+        cover->rectangle().background.set(Color::argb(0x6040A0FF));
+        scene->window.root().add(cover);
+      }
+      auto nothing = make_group();
+      nothing->width.set(0);
+      nothing->height.set(0);
+      copied.window.show_popup(nothing, nullptr, {0, 0});
+      for (FrameScene* scene : {&direct, &copied}) {
+        ASSERT_TRUE(scene->update());
+        ASSERT_TRUE(scene->window.render().has_value());
+      }
+      EXPECT_EQ(differing_bytes(direct.window.frame().rgba, copied.window.frame().rgba), 0u)
+          << "a full render";
+      for (FrameScene* scene : {&direct, &copied}) {
+        // Away from the frame's corners: its pixels are written whole from its group.
+        scene->label->text().text.set("Shortcuts and keys");
+        scene->strip->rectangle().background.set(Color::argb(0x60E0A040));
+        ASSERT_TRUE(scene->update());
+      }
+      EXPECT_EQ(differing_bytes(direct.window.frame().rgba, copied.window.frame().rgba), 0u)
+          << "an update";
+    }
+  }
+}
+
 // A text's change redraws where its glyphs put ink, not a font size all round its lines: a mark
 // in the frame's kept pixels half that far left of the label's first glyph stays.
 TEST(Damage, ATextRedrawsOnlyWhereItsGlyphsReach) {
