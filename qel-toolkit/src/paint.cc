@@ -969,10 +969,36 @@ void paint_element(Element& element, cairo_t* cr, const PaintFrame& frame, const
 // cleared only within a clip, Cairo composites over them from the first drawing on.
 const cairo_user_data_key_t kKeptGroupKey{};
 
-// Drawing from here on: the window is no longer untouched, and pixels written to the frame
-// before may change.
-void begin_drawing(const PaintFrame& frame) {
+}  // namespace
+
+void clear_window(cairo_surface_t* surface, const cairo_region_t* region,
+                  const cairo_region_t* except) {
+  Region left;
+  cairo_region_union(left.region, region);
+  if (except) cairo_region_subtract(left.region, except);
+  if (cairo_region_is_empty(left.region)) return;
+  cairo_t* cr = cairo_create(surface);
+  for (int i = 0; i < cairo_region_num_rectangles(left.region); ++i) {
+    cairo_rectangle_int_t r;
+    cairo_region_get_rectangle(left.region, i, &r);
+    cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+  }
+  cairo_clip(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+}
+
+namespace {
+
+// Drawing from here on: the window is no longer untouched (what waits to be cleared is cleared
+// now, less what the drawing writes whole), and pixels written to the frame before may change.
+void begin_drawing(const PaintFrame& frame, const cairo_region_t* written_whole = nullptr) {
   frame.cleared = false;
+  if (frame.uncleared) {
+    clear_window(frame.surface, frame.uncleared, written_whole);
+    frame.uncleared = nullptr;
+  }
   if (frame.copied && !cairo_region_is_empty(frame.copied)) frame.copied_stale = true;
 }
 
@@ -1322,6 +1348,7 @@ void draw_layer(Element& element, cairo_t* cr, const PaintFrame& frame, const Pi
   cairo_set_matrix(in, &matrix);
   PaintFrame whole = frame;
   whole.cleared = false;
+  whole.uncleared = nullptr;
   whole.damage = nullptr;
   whole.backdrop = nullptr;
   whole.surface = nullptr;
@@ -1353,13 +1380,17 @@ void paint_element(Element& element, cairo_t* cr, const PaintFrame& frame, const
     record_of(element).group.release();
     return;
   }
-  // Whether this is the first drawing on the cleared window; from here on it is not.
-  const bool cleared = frame.cleared;
-  if (opacity < 1 || draws_itself(element)) begin_drawing(frame);
   const float scale = frame.scale;
   Rect box = element.geometry();
   auto* rectangle = std::get_if<RectangleStyle>(&element.style());
   bool clipped = rectangle && rectangle->clip.get();
+  const bool rounded_clip = clipped && rectangle->border_radius.get() > 0;
+  // Whether this is the first drawing on the cleared window; from here on it is not. A rounded
+  // clipping rectangle drawn first may write its inside whole (an OverFill): the window is
+  // cleared less that, once it is known.
+  const bool cleared = frame.cleared;
+  const bool may_write_whole = cleared && opacity >= 1 && own && rounded_clip;
+  if ((opacity < 1 || draws_itself(element)) && !may_write_whole) begin_drawing(frame);
   if (opacity < 1) {
     draw_layer(element, cr, frame, bounds, layer);
     if (layer.surface) composite_layer(cr, layer, opacity);
@@ -1369,9 +1400,9 @@ void paint_element(Element& element, cairo_t* cr, const PaintFrame& frame, const
   cairo_save(cr);
   if (clipped && rectangle->border_radius.get() > 0) clip_to_bounds(cr, bounds);
   cairo_translate(cr, box.x, box.y);
-  const bool rounded_clip = clipped && rectangle->border_radius.get() > 0;
   const std::optional<OverFill> over =
       rounded_clip && own ? over_fill(*rectangle, cr, box, frame, cleared) : std::nullopt;
+  if (may_write_whole) begin_drawing(frame, over ? over->inside.region : nullptr);
   // Left out, the drawing still runs clipped away, so that the record keeps what it reads.
   if (!own) {
     cairo_save(cr);
@@ -1406,7 +1437,9 @@ void paint_element(Element& element, cairo_t* cr, const PaintFrame& frame, const
       return;
     }
     if (over) {
-      // Without the kept group the fill goes on where it was left out, before the children.
+      // Without the kept group the fill goes on where it was left out, before the children,
+      // over pixels that were left uncleared for it.
+      clear_window(frame.surface, over->inside.region, nullptr);
       cairo_save(cr);
       clip_to_region(cr, over->inside.region);
       paint_rectangle(*rectangle, cr, box, target, over_drawing(cr, frame));
@@ -1597,6 +1630,7 @@ void paint(Element& element, cairo_t* cr, const PaintFrame& frame) {
   } else if (fading && !frame.backdrop && frame.surface &&
              (!frame.damage || covers(frame.damage, record.bounds))) {
     // Everything beneath it was drawn afresh this frame, into the window or a group.
+    if (frame.uncleared) begin_drawing(frame);
     copy_beneath(record.beneath, cairo_get_group_target(cr), record.bounds, frame.scale);
     keep = true;
   }

@@ -115,6 +115,9 @@ struct PaintFrame {
   // The window's pixels within the clip are all transparent: cleared for this frame and not
   // drawn on yet. The first drawing turns it off.
   mutable bool cleared = false;
+  // Where the window's pixels wait to be cleared for this frame: the first drawing clears them,
+  // less what it writes whole, and nothing reads the window before. None: cleared already.
+  mutable const cairo_region_t* uncleared = nullptr;
   // The window's frame (R, G, B, A rows of `frame_stride` bytes), and where drawing that writes
   // the window's pixels whole put them there as well; none: the window copies every damaged
   // pixel itself. Drawing after those writes leaves them `stale`.
@@ -183,6 +186,10 @@ cairo_surface_t* make_pixels(int width, int height, bool cleared = true);
 // transparent. Rows of `width` pixels; strides in bytes.
 void over_colour(std::uint32_t colour, const unsigned char* source, int source_stride,
                  unsigned char* target, int target_stride, int width, int height);
+
+// Clears the window's pixels in the region, less `except` (if any).
+void clear_window(cairo_surface_t* surface, const cairo_region_t* region,
+                  const cairo_region_t* except);
 
 // Copies a row of `count` premultiplied 0xAARRGGBB words (Cairo's pixels) as R, G, B, A bytes.
 void copy_as_rgba(const unsigned char* from, unsigned char* to, int count);

@@ -322,11 +322,14 @@ std::expected<void, Error> Window::draw(bool everything) {
 
   cairo_t* cr = cairo_create(surface_->surface);
   cairo_save(cr);
-  cairo_save(cr);
-  clip_to(cr, cleared.region);
-  cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-  cairo_paint(cr);
-  cairo_restore(cr);
+  // Without a backdrop the tree's first drawing clears the window, less what it writes whole.
+  if (backdrop.element) {
+    cairo_save(cr);
+    clip_to(cr, cleared.region);
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    cairo_paint(cr);
+    cairo_restore(cr);
+  }
   clip_to(cr, tree.region);
   cairo_scale(cr, scale, scale);
   PaintFrame tree_frame = frame;
@@ -340,9 +343,12 @@ std::expected<void, Error> Window::draw(bool everything) {
     tree_frame.copied = copied.region;
   }
   if (backdrop.element) tree_frame.backdrop = &backdrop;
-  // Without a backdrop the whole tree region was cleared.
+  // Without a backdrop the whole tree region is cleared.
   tree_frame.cleared = !backdrop.element;
+  if (!backdrop.element) tree_frame.uncleared = cleared.region;
   paint(*root_, cr, tree_frame);
+  // Nothing drew: the clearing is still owed.
+  if (tree_frame.uncleared) clear_window(surface_->surface, tree_frame.uncleared, nullptr);
   cairo_restore(cr);
   if (backdrop.element && !backdrop.passed) {
     // The backdrop's subtree drew somewhere it could not be put back under: all of it again.
