@@ -1216,29 +1216,27 @@ void write_over(cairo_surface_t* window, const Layer* kept, const OverFill& over
     const PixelBox piece{r.x, r.y, r.x + r.width, r.y + r.height};
     // Beyond the kept pixels the group holds nothing: the colour alone.
     const PixelBox held = source ? piece.intersected(kept_box) : PixelBox{};
-    const auto write = [&](int x0, int y0, int x1, int y1, bool from_group) {
-      if (x1 <= x0 || y1 <= y0) return;
+    // A row's pixels from x0 to x1, into the window and the frame's row if it has one.
+    const auto write = [&](int x0, int x1, int y, bool from_group) {
+      if (x1 <= x0) return;
       const unsigned char* in = from_group
-                                    ? source + std::size_t(y0 - kept_box.y0) * source_stride +
+                                    ? source + std::size_t(y - kept_box.y0) * source_stride +
                                           std::size_t(x0 - kept_box.x0) * 4
                                     : nullptr;
-      over_colour(over.colour, in, source_stride,
-                  target + std::size_t(y0) * target_stride + std::size_t(x0) * 4, target_stride,
-                  x1 - x0, y1 - y0);
+      unsigned char* copy =
+          frame.frame_pixels
+              ? frame.frame_pixels + std::size_t(y) * frame.frame_stride + std::size_t(x0) * 4
+              : nullptr;
+      over_colour_row(over.colour, in, target + std::size_t(y) * target_stride + std::size_t(x0) * 4,
+                      copy, x1 - x0);
     };
     for (int y = piece.y0; y < piece.y1; ++y) {
       if (held.empty() || y < held.y0 || y >= held.y1) {
-        write(piece.x0, y, piece.x1, y + 1, false);
+        write(piece.x0, piece.x1, y, false);
       } else {
-        write(piece.x0, y, held.x0, y + 1, false);
-        write(held.x0, y, held.x1, y + 1, true);
-        write(held.x1, y, piece.x1, y + 1, false);
-      }
-      if (frame.frame_pixels) {
-        copy_as_rgba(target + std::size_t(y) * target_stride + std::size_t(piece.x0) * 4,
-                     frame.frame_pixels + std::size_t(y) * frame.frame_stride +
-                         std::size_t(piece.x0) * 4,
-                     piece.x1 - piece.x0);
+        write(piece.x0, held.x0, y, false);
+        write(held.x0, held.x1, y, true);
+        write(held.x1, piece.x1, y, false);
       }
     }
     cairo_surface_mark_dirty_rectangle(window, r.x, r.y, r.width, r.height);

@@ -191,6 +191,11 @@ void over_colour(std::uint32_t colour, const unsigned char* source, int source_s
 void clear_window(cairo_surface_t* surface, const cairo_region_t* region,
                   const cairo_region_t* except);
 
+// One row of over_colour (`source` null: the colour alone), its pixels also put into `copy` (if
+// not null) as R, G, B, A bytes, both stored past the caches where they can be.
+void over_colour_row(std::uint32_t colour, const unsigned char* source, unsigned char* target,
+                     unsigned char* copy, int width);
+
 // Copies a row of `count` premultiplied 0xAARRGGBB words (Cairo's pixels) as R, G, B, A bytes.
 void copy_as_rgba(const unsigned char* from, unsigned char* to, int count);
 

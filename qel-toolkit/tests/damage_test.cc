@@ -767,6 +767,26 @@ TEST(OverColour, GivesWhatAFillThenACompositeGive) {
       for (int x = 0; x < width; ++x) differing += want[y * stride + x] != written[y * width + x];
     }
     EXPECT_EQ(differing, 0) << std::hex << colour;
+    // A row at a time from any place within a 16-byte line, into the window and the frame.
+    for (int offset = 0; offset < 4; ++offset) {
+      std::vector<std::uint32_t> rows(std::size_t(width) * height + 8), copies(rows.size());
+      int row_differing = 0;
+      for (int y = 0; y < height; ++y) {
+        std::uint32_t* row = rows.data() + offset + std::size_t(y) * width;
+        std::uint32_t* copy = copies.data() + (offset + 1) % 4 + std::size_t(y) * width;
+        over_colour_row(filled,
+                        reinterpret_cast<const unsigned char*>(group.data() + std::size_t(y) * width),
+                        reinterpret_cast<unsigned char*>(row), reinterpret_cast<unsigned char*>(copy),
+                        width);
+        for (int x = 0; x < width; ++x) {
+          const std::uint32_t p = want[y * stride + x];
+          const std::uint32_t rgba = (p & 0xFF00FF00u) | (p >> 16 & 0xFFu) | (p & 0xFFu) << 16;
+          row_differing += row[x] != p;
+          row_differing += copy[x] != rgba;
+        }
+      }
+      EXPECT_EQ(row_differing, 0) << std::hex << colour << " at offset " << offset;
+    }
     cairo_surface_destroy(source);
     cairo_surface_destroy(expected);
   }
