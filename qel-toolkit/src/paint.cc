@@ -66,8 +66,9 @@ PixelBox whole_pixels(cairo_t* cr, double x, double y, double width, double heig
 }
 
 // `over_drawing`: the target is one Cairo composites over (see fill_rounded_from_masks).
+// `onto_clear`: every pixel it reaches is transparent, on a target Cairo composites over.
 void paint_rectangle(RectangleStyle& style, cairo_t* cr, Rect box, Target target = Target::Drawn,
-                     bool over_drawing = false) {
+                     bool over_drawing = false, bool onto_clear = false) {
   float radius = std::max(style.border_radius.get(), 0.0f);
   float border = std::clamp(style.border_width.get(), 0.0f, std::min(box.width, box.height) / 2);
   Brush background = style.background.get();
@@ -80,7 +81,7 @@ void paint_rectangle(RectangleStyle& style, cairo_t* cr, Rect box, Target target
             {border, border, box.width - 2 * border, box.height - 2 * border,
              std::max(radius - border, 0.0f)},
             fill && !is_transparent(background) ? *fill : Color{},
-            border > 0 ? border_color : Color{})) {
+            border > 0 ? border_color : Color{}, onto_clear)) {
       return;
     }
   }
@@ -1279,10 +1280,21 @@ bool paint_kept_group(Element& element, RectangleStyle& rectangle, cairo_t* cr,
     cairo_surface_set_device_offset(kept.surface, -bounds.x0, -bounds.y0);
   }
   cairo_t* in = cairo_create(kept.surface);
+  // Within the clip the group is cleared (or new) below, unless a fade's beneath goes back.
+  Region untouched;
+  bool on_grid = true;
   for (int i = 0; i < clip->num_rectangles; ++i) {
     const cairo_rectangle_t& r = clip->rectangles[i];
     cairo_rectangle(in, r.x, r.y, r.width, r.height);
+    on_grid = on_grid && on_pixel_grid(r) && std::abs(r.x) < 1e9 && std::abs(r.y) < 1e9 &&
+              r.width < 1e9 && r.height < 1e9;
+    const cairo_rectangle_int_t piece{int(r.x), int(r.y), int(r.width), int(r.height)};
+    if (on_grid) cairo_region_union_rectangle(untouched.region, &piece);
   }
+  if (!on_grid) cairo_region_subtract(untouched.region, untouched.region);
+  const cairo_rectangle_int_t kept_area{bounds.x0, bounds.y0, bounds.x1 - bounds.x0,
+                                        bounds.y1 - bounds.y0};
+  cairo_region_intersect_rectangle(untouched.region, &kept_area);
   cairo_clip(in);
   cairo_rectangle_list_destroy(clip);
   Backdrop* const backdrop =
@@ -1302,6 +1314,7 @@ bool paint_kept_group(Element& element, RectangleStyle& rectangle, cairo_t* cr,
       cairo_fill(in);
       cairo_set_fill_rule(in, CAIRO_FILL_RULE_WINDING);
       backdrop->in_place = backdrop->copied;
+      cairo_region_subtract(untouched.region, untouched.region);
     }
     cairo_set_operator(in, CAIRO_OPERATOR_OVER);
   }
@@ -1309,7 +1322,9 @@ bool paint_kept_group(Element& element, RectangleStyle& rectangle, cairo_t* cr,
   cairo_get_matrix(cr, &matrix);
   cairo_set_matrix(in, &matrix);
   if (backdrop) backdrop->inside = true;
+  cairo_region_t* const outer = std::exchange(frame.untouched, untouched.region);
   paint_children(element, in, frame);
+  frame.untouched = outer;
   const bool drawn = cairo_status(in) == CAIRO_STATUS_SUCCESS;
   cairo_destroy(in);
   if (!drawn) {
@@ -1347,6 +1362,7 @@ void draw_layer(Element& element, cairo_t* cr, const PaintFrame& frame, const Pi
   PaintFrame whole = frame;
   whole.cleared = false;
   whole.uncleared = nullptr;
+  whole.untouched = nullptr;
   whole.damage = nullptr;
   whole.backdrop = nullptr;
   whole.surface = nullptr;
@@ -1388,6 +1404,12 @@ void paint_element(Element& element, cairo_t* cr, const PaintFrame& frame, const
   // cleared less that, once it is known.
   const bool cleared = frame.cleared;
   const bool may_write_whole = cleared && opacity >= 1 && own && rounded_clip;
+  // What it may draw on a kept group is drawn on from here on.
+  const bool onto_clear = frame.untouched && covers(frame.untouched, record_of(element).own);
+  if (frame.untouched && (opacity < 1 || draws_itself(element))) {
+    const cairo_rectangle_int_t r{bounds.x0, bounds.y0, bounds.x1 - bounds.x0, bounds.y1 - bounds.y0};
+    if (!bounds.empty()) cairo_region_subtract_rectangle(frame.untouched, &r);
+  }
   if ((opacity < 1 || draws_itself(element)) && !may_write_whole) begin_drawing(frame);
   if (opacity < 1) {
     draw_layer(element, cr, frame, bounds, layer);
@@ -1414,7 +1436,7 @@ void paint_element(Element& element, cairo_t* cr, const PaintFrame& frame, const
       [&](auto& style) {
         using Style = std::decay_t<decltype(style)>;
         if constexpr (std::is_same_v<Style, RectangleStyle>) {
-          paint_rectangle(style, cr, box, target, over_drawing(cr, frame));
+          paint_rectangle(style, cr, box, target, over_drawing(cr, frame), onto_clear);
         } else if constexpr (std::is_same_v<Style, ShadowStyle>) {
           paint_shadow(element, cr, box, scale);
         } else if constexpr (std::is_same_v<Style, TextStyle>) {
@@ -1445,7 +1467,9 @@ void paint_element(Element& element, cairo_t* cr, const PaintFrame& frame, const
     }
     cairo_push_group(cr);
     if (frame.backdrop && frame.backdrop->group == &element) frame.backdrop->inside = true;
+    cairo_region_t* const outer = std::exchange(frame.untouched, nullptr);
     paint_children(element, cr, frame);
+    frame.untouched = outer;
     cairo_pop_group_to_source(cr);
     clip_rectangle(*rectangle, cr, box);
     cairo_paint(cr);
@@ -1620,6 +1644,7 @@ void paint(Element& element, cairo_t* cr, const PaintFrame& frame) {
     if (!record.beneath.surface) return;
     // Nothing drawn this frame before it reaches where it goes back: the pixels are there.
     begin_drawing(frame);
+    if (frame.untouched) cairo_region_subtract(frame.untouched, frame.untouched);
     if (!frame.backdrop->in_place || !cairo_region_is_empty(frame.backdrop->damage))
       put_back(cr, record.beneath);
     frame.backdrop->passed = true;
@@ -1645,6 +1670,11 @@ void paint(Element& element, cairo_t* cr, const PaintFrame& frame) {
       layer.box.y0 == record.bounds.y0 && layer.box.x1 == record.bounds.x1 &&
       layer.box.y1 == record.bounds.y1) {
     begin_drawing(frame);
+    if (frame.untouched) {
+      const PixelBox& b = record.bounds;
+      const cairo_rectangle_int_t r{b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0};
+      if (!b.empty()) cairo_region_subtract_rectangle(frame.untouched, &r);
+    }
     composite_layer(cr, layer, opacity);
     return;
   }

@@ -118,6 +118,9 @@ struct PaintFrame {
   // Where the window's pixels wait to be cleared for this frame: the first drawing clears them,
   // less what it writes whole, and nothing reads the window before. None: cleared already.
   mutable const cairo_region_t* uncleared = nullptr;
+  // Where the surface drawn into now (a kept group's) holds transparent pixels not drawn on
+  // since they were cleared this frame: a fill there may store its pixels instead of blending.
+  mutable cairo_region_t* untouched = nullptr;
   // The window's frame (R, G, B, A rows of `frame_stride` bytes), and where drawing that writes
   // the window's pixels whole put them there as well; none: the window copies every damaged
   // pixel itself. Drawing after those writes leaves them `stale`.
@@ -172,8 +175,10 @@ struct RoundedBox {
 // when one rectangle of the clip shows the shapes whole; false, drawing nothing, when the masks
 // cannot serve (a matrix that turns, a clip cut into the shapes, shapes too large, shapes not
 // drawn before).
+// `onto_clear`: every pixel the shapes reach is transparent, so that the fill's whole pixels
+// are its colour, stored.
 bool fill_rounded_from_masks(cairo_t* cr, const RoundedBox& outer, const RoundedBox& inner,
-                             Color fill, Color border);
+                             Color fill, Color border, bool onto_clear = false);
 
 // An ARGB32 image surface of that many device pixels, transparent unless `cleared` is false
 // (then its pixels are whatever they were: for a surface drawn over in full). Large ones take

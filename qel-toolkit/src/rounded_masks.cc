@@ -239,7 +239,7 @@ void put(cairo_t* cr, Color color, cairo_surface_t* mask, const cairo_region_t* 
 }  // namespace
 
 bool fill_rounded_from_masks(cairo_t* cr, const RoundedBox& outer, const RoundedBox& inner,
-                             Color fill, Color border) {
+                             Color fill, Color border, bool onto_clear) {
   const bool filled = fill.a > 0, ring = border.a > 0;
   if (!filled && !ring) return true;
   // An opaque colour Cairo fills in place, blending by its own rounding.
@@ -274,7 +274,10 @@ bool fill_rounded_from_masks(cairo_t* cr, const RoundedBox& outer, const Rounded
       cairo_new_path(cr);
       trace_region(cr, masks->solid, reach.x, reach.y);
       set_color(cr, fill);
+      // Over a transparent pixel the colour composites to itself.
+      if (onto_clear) cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
       cairo_fill(cr);
+      cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
     }
     put(cr, fill, masks->inside, masks->rim, reach.x, reach.y);
   }

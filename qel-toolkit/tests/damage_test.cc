@@ -705,6 +705,39 @@ TEST(Damage, TheFrameHoldsWhatTheWindowDrew) {
   }
 }
 
+// A card's fill is stored where its group holds nothing yet; what was drawn under it before,
+// in the same frame, still shows through it, in a full render and in an update alike.
+TEST(Damage, WhatLiesUnderACardShowsThroughIt) {
+  for (float scale : {1.0f, 2.0f}) {
+    SCOPED_TRACE(scale);
+    FrameScene scene(scale, false);
+    auto under = make_rectangle(), card = make_rectangle();
+    Scene::place(under, 40, 80, 30, 20);
+    under->rectangle().background.set(Color::argb(0xFFC04020));
+    Scene::place(card, 20, 60, 150, 60);  // wholly inside the frame
+    RectangleStyle& look = card->rectangle();
+    look.background.set(Color::argb(0x08FFFFFF));
+    look.border_width.set(1);
+    look.border_color.set(Color::argb(0x17FFFFFF));
+    look.border_radius.set(10);
+    scene.frame->insert(0, under);
+    scene.frame->add(card);
+    const auto through = [&] {
+      const auto at = [&](float x, float y) {
+        return scene.window.frame().pixel(std::uint32_t((4 + x) * scale), std::uint32_t((4 + y) * scale));
+      };
+      return at(55, 90) != at(120, 90);  // over the rectangle, and beside it
+    };
+    ASSERT_TRUE(scene.update());
+    // The card's shape seen, then given masks.
+    for (int time = 0; time < 2; ++time) ASSERT_TRUE(scene.window.render().has_value());
+    EXPECT_TRUE(through()) << "a full render";
+    look.background.set(Color::argb(0x30FFFFFF));
+    ASSERT_TRUE(scene.update());
+    EXPECT_TRUE(through()) << "an update";
+  }
+}
+
 // A text's change redraws where its glyphs put ink, not a font size all round its lines: a mark
 // in the frame's kept pixels half that far left of the label's first glyph stays.
 TEST(Damage, ATextRedrawsOnlyWhereItsGlyphsReach) {

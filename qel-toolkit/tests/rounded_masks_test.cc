@@ -110,10 +110,10 @@ void fill_paths(cairo_t* cr, const Shape& s) {
   }
 }
 
-bool fill_masks(cairo_t* cr, const Shape& s) {
+bool fill_masks(cairo_t* cr, const Shape& s, bool onto_clear = false) {
   const Boxes b = boxes_of(s);
   return fill_rounded_from_masks(cr, b.outer, b.inner, Color::argb(s.fill),
-                                 s.border > 0 ? Color::argb(s.edge) : Color{});
+                                 s.border > 0 ? Color::argb(s.edge) : Color{}, onto_clear);
 }
 
 // A context on the surface clipped to `boxes` (device pixels), its matrix placing the shape.
@@ -240,6 +240,39 @@ TEST(RoundedMasks, ServeThroughAClipInBandsThatHoldsTheShape) {
       }
       EXPECT_EQ(pair.differing(), 0u);
     }
+  }
+}
+
+// On a target cleared within the frame (a kept group's), not on one never drawn on, the fill's
+// whole pixels are stored: they are the pixels the paths composite there.
+TEST(RoundedMasks, StoreOnAClearedTargetThePixelsThePathsComposite) {
+  for (const Shape& shape : kShapes) {
+    SCOPED_TRACE(shape.name);
+    std::mt19937 random(21);
+    Pair pair(random);
+    for (cairo_surface_t* s : {pair.plain, pair.masked}) {
+      cairo_t* cr = cairo_create(s);
+      cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+      cairo_rectangle(cr, 1, 1, kWidth - 2, kHeight - 2);  // cleared within a clip, as a group is
+      cairo_fill(cr);
+      cairo_destroy(cr);
+    }
+    const std::vector<cairo_rectangle_int_t> whole = {{0, 0, kWidth, kHeight}};
+    for (int time = 0; time < 2; ++time) {  // seen, then masked
+      cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
+      cairo_surface_mark_dirty(scratch);
+      cairo_t* cr = context(scratch, whole, shape, shape.x, shape.y);
+      fill_masks(cr, shape);
+      cairo_destroy(cr);
+      cairo_surface_destroy(scratch);
+    }
+    cairo_t* plain = context(pair.plain, whole, shape, shape.x, shape.y);
+    fill_paths(plain, shape);
+    cairo_destroy(plain);
+    cairo_t* masked = context(pair.masked, whole, shape, shape.x, shape.y);
+    EXPECT_TRUE(fill_masks(masked, shape, true));
+    cairo_destroy(masked);
+    EXPECT_EQ(pair.differing(), 0u);
   }
 }
 
