@@ -197,7 +197,7 @@ void clear_window(cairo_surface_t* surface, const cairo_region_t* region,
                   const cairo_region_t* except);
 
 // One row of over_colour (`source` null: the colour alone), its pixels also put into `copy` (if
-// not null) as R, G, B, A bytes, both stored past the caches where they can be.
+// not null) as R, G, B, A bytes in the same pass.
 void over_colour_row(std::uint32_t colour, const unsigned char* source, unsigned char* target,
                      unsigned char* copy, int width);
 

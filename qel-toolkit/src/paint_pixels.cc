@@ -178,15 +178,6 @@ void copy_as_rgba(const unsigned char* from, unsigned char* to, int count) {
 namespace {
 
 #if defined(__SSE2__)
-// Four pixels stored past the caches where the place allows (neither the window's picture nor
-// its frame is read again this frame, and a store that misses would first read the line).
-void store_four(unsigned char* at, __m128i four) {
-  if ((reinterpret_cast<std::uintptr_t>(at) & 15) == 0)
-    _mm_stream_si128(reinterpret_cast<__m128i*>(at), four);
-  else
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(at), four);
-}
-
 __m128i as_rgba(__m128i four) {
   const __m128i middle = _mm_set1_epi32(static_cast<int>(0xFF00FF00u));
   const __m128i low = _mm_set1_epi32(0xFF);
@@ -218,15 +209,12 @@ void over_colour_row(std::uint32_t colour, const unsigned char* source, unsigned
   const __m128i wide =
       _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(colour)), _mm_setzero_si128());
   const __m128i plain = _mm_set1_epi32(static_cast<int>(colour));
-  for (; x < width && (reinterpret_cast<std::uintptr_t>(out + x) & 15) != 0; ++x)
-    put(x, in ? added(in[x], scaled(colour, 0xFF - (in[x] >> 24))) : colour);
   for (; x + 4 <= width; x += 4) {
     const __m128i four =
         in ? over_four(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x)), wide) : plain;
-    store_four(target + 4 * std::size_t(x), four);
-    if (copy) store_four(copy + 4 * std::size_t(x), as_rgba(four));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), four);
+    if (copy) _mm_storeu_si128(reinterpret_cast<__m128i*>(copy + 4 * std::size_t(x)), as_rgba(four));
   }
-  _mm_sfence();
 #endif
   for (; x < width; ++x) put(x, in ? added(in[x], scaled(colour, 0xFF - (in[x] >> 24))) : colour);
 }

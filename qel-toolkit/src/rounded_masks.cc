@@ -26,6 +26,8 @@ constexpr std::int64_t kKeptBytes = std::int64_t{24} << 20;
 constexpr std::size_t kKeptMasks = 96;
 // Device coordinates past this are left to the path (Cairo's fixed point ends not far beyond).
 constexpr double kLimit = 1 << 22;
+// Masks smaller than this are put on whole: cutting them up saves less than its clips cost.
+constexpr std::int64_t kSmallestSplit = std::int64_t{1} << 12;
 
 struct Masks {
   // What they were made for: the matrix less whole device pixels, and the shapes.
@@ -35,11 +37,13 @@ struct Masks {
   int width = 0, height = 0;
   cairo_surface_t* inside = nullptr;   // the inner shape's coverage
   cairo_surface_t* between = nullptr;  // the border's
-  // Where the border's coverage is not all 0, in the masks' pixels: composited elsewhere it
-  // leaves every pixel as it was, and a card's border would go over its whole inside.
+  // Where the border's coverage is not all 0, in the masks' pixels (none: all of them):
+  // composited elsewhere it leaves every pixel as it was, and a card's border would go over its
+  // whole inside.
   cairo_region_t* ring_reach = nullptr;
-  // Where the inner shape's coverage is whole throughout, and the rest of the masks: the fill is
-  // put on there as a plain rectangle, which composites as its coverage of 255 does.
+  // Where the inner shape's coverage is whole throughout (none: nowhere), and the rest of the
+  // masks (none: all of them): the fill is put on there as a plain rectangle, which composites
+  // as its coverage of 255 does.
   cairo_region_t* solid = nullptr;
   cairo_region_t* rim = nullptr;
   Masks() = default;
@@ -173,11 +177,12 @@ const Masks* masks_for(const cairo_matrix_t& at, const RoundedBox& outer, const 
   k.width = width, k.height = height;
   if (fill && !(k.inside = raster(width, height, at, {&inner}))) return nullptr;
   if (ring && !(k.between = raster(width, height, at, {&outer, &inner}))) return nullptr;
-  if (fill) {
+  const bool split = std::int64_t(width) * height >= kSmallestSplit;
+  if (fill && split) {
     k.solid = straight_parts(k.inside, at, inner, width, height, 255);
     k.rim = all_but(k.solid, width, height);
   }
-  if (ring) {
+  if (ring && split) {
     cairo_region_t* hole = straight_parts(k.between, at, inner, width, height, 0);
     k.ring_reach = all_but(hole, width, height);
     cairo_region_destroy(hole);
@@ -199,6 +204,16 @@ const Masks* masks_for(const cairo_matrix_t& at, const RoundedBox& outer, const 
 bool shown_whole(cairo_t* cr, const cairo_rectangle_int_t& box) {
   cairo_rectangle_list_t* list = device_clip(cr);
   if (!list) return false;
+  // Mostly one rectangle holds it.
+  for (int i = 0; i < list->num_rectangles; ++i) {
+    const cairo_rectangle_t& r = list->rectangles[i];
+    if (on_pixel_grid(r) && r.x <= box.x && r.y <= box.y &&
+        r.x + r.width >= double(box.x) + box.width &&
+        r.y + r.height >= double(box.y) + box.height) {
+      cairo_rectangle_list_destroy(list);
+      return true;
+    }
+  }
   bool on_grid = true;
   cairo_region_t* clip = cairo_region_create();
   for (int i = 0; on_grid && i < list->num_rectangles; ++i) {
@@ -224,9 +239,14 @@ void trace_region(cairo_t* cr, const cairo_region_t* region, int x, int y) {
   }
 }
 
-// The colour through the mask, within the region of it (moved to x, y).
+// The colour through the mask, within the region of it (moved to x, y; none: all of it).
 void put(cairo_t* cr, Color color, cairo_surface_t* mask, const cairo_region_t* within, int x,
          int y) {
+  if (!within) {
+    set_color(cr, color);
+    cairo_mask_surface(cr, mask, x, y);
+    return;
+  }
   cairo_save(cr);
   cairo_new_path(cr);
   trace_region(cr, within, x, y);
@@ -270,7 +290,7 @@ bool fill_rounded_from_masks(cairo_t* cr, const RoundedBox& outer, const Rounded
   cairo_save(cr);
   cairo_identity_matrix(cr);
   if (filled) {
-    if (!cairo_region_is_empty(masks->solid)) {
+    if (masks->solid && !cairo_region_is_empty(masks->solid)) {
       cairo_new_path(cr);
       trace_region(cr, masks->solid, reach.x, reach.y);
       set_color(cr, fill);
