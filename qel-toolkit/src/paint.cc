@@ -66,8 +66,9 @@ PixelBox whole_pixels(cairo_t* cr, double x, double y, double width, double heig
 }
 
 // `over_drawing`: the target is one Cairo composites over (see fill_rounded_from_masks).
+// `onto_clear`: every pixel it reaches is transparent, on a target Cairo composites over.
 void paint_rectangle(RectangleStyle& style, cairo_t* cr, Rect box, Target target = Target::Drawn,
-                     bool over_drawing = false) {
+                     bool over_drawing = false, bool onto_clear = false) {
   float radius = std::max(style.border_radius.get(), 0.0f);
   float border = std::clamp(style.border_width.get(), 0.0f, std::min(box.width, box.height) / 2);
   Brush background = style.background.get();
@@ -80,7 +81,7 @@ void paint_rectangle(RectangleStyle& style, cairo_t* cr, Rect box, Target target
             {border, border, box.width - 2 * border, box.height - 2 * border,
              std::max(radius - border, 0.0f)},
             fill && !is_transparent(background) ? *fill : Color{},
-            border > 0 ? border_color : Color{})) {
+            border > 0 ? border_color : Color{}, onto_clear)) {
       return;
     }
   }
@@ -969,6 +970,39 @@ void paint_element(Element& element, cairo_t* cr, const PaintFrame& frame, const
 // cleared only within a clip, Cairo composites over them from the first drawing on.
 const cairo_user_data_key_t kKeptGroupKey{};
 
+}  // namespace
+
+void clear_window(cairo_surface_t* surface, const cairo_region_t* region,
+                  const cairo_region_t* except) {
+  Region left;
+  cairo_region_union(left.region, region);
+  if (except) cairo_region_subtract(left.region, except);
+  if (cairo_region_is_empty(left.region)) return;
+  cairo_t* cr = cairo_create(surface);
+  for (int i = 0; i < cairo_region_num_rectangles(left.region); ++i) {
+    cairo_rectangle_int_t r;
+    cairo_region_get_rectangle(left.region, i, &r);
+    cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+  }
+  cairo_clip(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+}
+
+namespace {
+
+// Drawing from here on: the window is no longer untouched (what waits to be cleared is cleared
+// now, less what the drawing writes whole), and pixels written to the frame before may change.
+void begin_drawing(const PaintFrame& frame, const cairo_region_t* written_whole = nullptr) {
+  frame.cleared = false;
+  if (frame.uncleared) {
+    clear_window(frame.surface, frame.uncleared, written_whole);
+    frame.uncleared = nullptr;
+  }
+  if (frame.copied && !cairo_region_is_empty(frame.copied)) frame.copied_stale = true;
+}
+
 // Whether the element's own style puts pixels down (the others only hold children).
 bool draws_itself(const Element& element) {
   return std::visit(
@@ -1162,8 +1196,9 @@ std::optional<OverFill> over_fill(RectangleStyle& style, cairo_t* cr, Rect box,
 }
 
 // Writes the group's pixels (none: transparent) over the fill's colour where the OverFill says,
-// onto the window.
-void write_over(cairo_surface_t* window, const Layer* kept, const OverFill& over) {
+// onto the window, and row by row to the frame's pixels, if the frame has them.
+void write_over(cairo_surface_t* window, const Layer* kept, const OverFill& over,
+                const PaintFrame& frame) {
   cairo_surface_flush(window);
   unsigned char* target = cairo_image_surface_get_data(window);
   const int target_stride = cairo_image_surface_get_stride(window);
@@ -1182,27 +1217,32 @@ void write_over(cairo_surface_t* window, const Layer* kept, const OverFill& over
     const PixelBox piece{r.x, r.y, r.x + r.width, r.y + r.height};
     // Beyond the kept pixels the group holds nothing: the colour alone.
     const PixelBox held = source ? piece.intersected(kept_box) : PixelBox{};
-    const auto write = [&](int x0, int y0, int x1, int y1, bool from_group) {
-      if (x1 <= x0 || y1 <= y0) return;
+    // A row's pixels from x0 to x1, into the window and the frame's row if it has one.
+    const auto write = [&](int x0, int x1, int y, bool from_group) {
+      if (x1 <= x0) return;
       const unsigned char* in = from_group
-                                    ? source + std::size_t(y0 - kept_box.y0) * source_stride +
+                                    ? source + std::size_t(y - kept_box.y0) * source_stride +
                                           std::size_t(x0 - kept_box.x0) * 4
                                     : nullptr;
-      over_colour(over.colour, in, source_stride,
-                  target + std::size_t(y0) * target_stride + std::size_t(x0) * 4, target_stride,
-                  x1 - x0, y1 - y0);
+      unsigned char* copy =
+          frame.frame_pixels
+              ? frame.frame_pixels + std::size_t(y) * frame.frame_stride + std::size_t(x0) * 4
+              : nullptr;
+      over_colour_row(over.colour, in, target + std::size_t(y) * target_stride + std::size_t(x0) * 4,
+                      copy, x1 - x0);
     };
-    if (held.empty()) {
-      write(piece.x0, piece.y0, piece.x1, piece.y1, false);
-    } else {
-      write(piece.x0, piece.y0, piece.x1, held.y0, false);
-      write(piece.x0, held.y1, piece.x1, piece.y1, false);
-      write(piece.x0, held.y0, held.x0, held.y1, false);
-      write(held.x1, held.y0, piece.x1, held.y1, false);
-      write(held.x0, held.y0, held.x1, held.y1, true);
+    for (int y = piece.y0; y < piece.y1; ++y) {
+      if (held.empty() || y < held.y0 || y >= held.y1) {
+        write(piece.x0, piece.x1, y, false);
+      } else {
+        write(piece.x0, held.x0, y, false);
+        write(held.x0, held.x1, y, true);
+        write(held.x1, piece.x1, y, false);
+      }
     }
     cairo_surface_mark_dirty_rectangle(window, r.x, r.y, r.width, r.height);
   }
+  if (frame.copied) cairo_region_union(frame.copied, over.inside.region);
 }
 
 // Draws a rounded clipping group's children into the surface it keeps, only where the
@@ -1240,10 +1280,21 @@ bool paint_kept_group(Element& element, RectangleStyle& rectangle, cairo_t* cr,
     cairo_surface_set_device_offset(kept.surface, -bounds.x0, -bounds.y0);
   }
   cairo_t* in = cairo_create(kept.surface);
+  // Within the clip the group is cleared (or new) below, unless a fade's beneath goes back.
+  Region untouched;
+  bool on_grid = true;
   for (int i = 0; i < clip->num_rectangles; ++i) {
     const cairo_rectangle_t& r = clip->rectangles[i];
     cairo_rectangle(in, r.x, r.y, r.width, r.height);
+    on_grid = on_grid && on_pixel_grid(r) && std::abs(r.x) < 1e9 && std::abs(r.y) < 1e9 &&
+              r.width < 1e9 && r.height < 1e9;
+    const cairo_rectangle_int_t piece{int(r.x), int(r.y), int(r.width), int(r.height)};
+    if (on_grid) cairo_region_union_rectangle(untouched.region, &piece);
   }
+  if (!on_grid) cairo_region_subtract(untouched.region, untouched.region);
+  const cairo_rectangle_int_t kept_area{bounds.x0, bounds.y0, bounds.x1 - bounds.x0,
+                                        bounds.y1 - bounds.y0};
+  cairo_region_intersect_rectangle(untouched.region, &kept_area);
   cairo_clip(in);
   cairo_rectangle_list_destroy(clip);
   Backdrop* const backdrop =
@@ -1263,6 +1314,7 @@ bool paint_kept_group(Element& element, RectangleStyle& rectangle, cairo_t* cr,
       cairo_fill(in);
       cairo_set_fill_rule(in, CAIRO_FILL_RULE_WINDING);
       backdrop->in_place = backdrop->copied;
+      cairo_region_subtract(untouched.region, untouched.region);
     }
     cairo_set_operator(in, CAIRO_OPERATOR_OVER);
   }
@@ -1270,17 +1322,19 @@ bool paint_kept_group(Element& element, RectangleStyle& rectangle, cairo_t* cr,
   cairo_get_matrix(cr, &matrix);
   cairo_set_matrix(in, &matrix);
   if (backdrop) backdrop->inside = true;
+  cairo_region_t* const outer = std::exchange(frame.untouched, untouched.region);
   paint_children(element, in, frame);
+  frame.untouched = outer;
   const bool drawn = cairo_status(in) == CAIRO_STATUS_SUCCESS;
   cairo_destroy(in);
   if (!drawn) {
     kept.release();
     // The fill left out for the group goes on alone.
-    if (over) write_over(frame.surface, nullptr, *over);
+    if (over) write_over(frame.surface, nullptr, *over, frame);
     return true;
   }
   if (over) {
-    write_over(frame.surface, &kept, *over);
+    write_over(frame.surface, &kept, *over, frame);
     clip_to_region(cr, over->rest.region);
   }
   clip_rectangle(rectangle, cr, box);
@@ -1307,6 +1361,8 @@ void draw_layer(Element& element, cairo_t* cr, const PaintFrame& frame, const Pi
   cairo_set_matrix(in, &matrix);
   PaintFrame whole = frame;
   whole.cleared = false;
+  whole.uncleared = nullptr;
+  whole.untouched = nullptr;
   whole.damage = nullptr;
   whole.backdrop = nullptr;
   whole.surface = nullptr;
@@ -1338,13 +1394,23 @@ void paint_element(Element& element, cairo_t* cr, const PaintFrame& frame, const
     record_of(element).group.release();
     return;
   }
-  // Whether this is the first drawing on the cleared window; from here on it is not.
-  const bool cleared = frame.cleared;
-  if (opacity < 1 || draws_itself(element)) frame.cleared = false;
   const float scale = frame.scale;
   Rect box = element.geometry();
   auto* rectangle = std::get_if<RectangleStyle>(&element.style());
   bool clipped = rectangle && rectangle->clip.get();
+  const bool rounded_clip = clipped && rectangle->border_radius.get() > 0;
+  // Whether this is the first drawing on the cleared window; from here on it is not. A rounded
+  // clipping rectangle drawn first may write its inside whole (an OverFill): the window is
+  // cleared less that, once it is known.
+  const bool cleared = frame.cleared;
+  const bool may_write_whole = cleared && opacity >= 1 && own && rounded_clip;
+  // What it may draw on a kept group is drawn on from here on.
+  const bool onto_clear = frame.untouched && covers(frame.untouched, record_of(element).own);
+  if (frame.untouched && (opacity < 1 || draws_itself(element))) {
+    const cairo_rectangle_int_t r{bounds.x0, bounds.y0, bounds.x1 - bounds.x0, bounds.y1 - bounds.y0};
+    if (!bounds.empty()) cairo_region_subtract_rectangle(frame.untouched, &r);
+  }
+  if ((opacity < 1 || draws_itself(element)) && !may_write_whole) begin_drawing(frame);
   if (opacity < 1) {
     draw_layer(element, cr, frame, bounds, layer);
     if (layer.surface) composite_layer(cr, layer, opacity);
@@ -1354,9 +1420,9 @@ void paint_element(Element& element, cairo_t* cr, const PaintFrame& frame, const
   cairo_save(cr);
   if (clipped && rectangle->border_radius.get() > 0) clip_to_bounds(cr, bounds);
   cairo_translate(cr, box.x, box.y);
-  const bool rounded_clip = clipped && rectangle->border_radius.get() > 0;
   const std::optional<OverFill> over =
       rounded_clip && own ? over_fill(*rectangle, cr, box, frame, cleared) : std::nullopt;
+  if (may_write_whole) begin_drawing(frame, over ? over->inside.region : nullptr);
   // Left out, the drawing still runs clipped away, so that the record keeps what it reads.
   if (!own) {
     cairo_save(cr);
@@ -1370,7 +1436,7 @@ void paint_element(Element& element, cairo_t* cr, const PaintFrame& frame, const
       [&](auto& style) {
         using Style = std::decay_t<decltype(style)>;
         if constexpr (std::is_same_v<Style, RectangleStyle>) {
-          paint_rectangle(style, cr, box, target, over_drawing(cr, frame));
+          paint_rectangle(style, cr, box, target, over_drawing(cr, frame), onto_clear);
         } else if constexpr (std::is_same_v<Style, ShadowStyle>) {
           paint_shadow(element, cr, box, scale);
         } else if constexpr (std::is_same_v<Style, TextStyle>) {
@@ -1391,7 +1457,9 @@ void paint_element(Element& element, cairo_t* cr, const PaintFrame& frame, const
       return;
     }
     if (over) {
-      // Without the kept group the fill goes on where it was left out, before the children.
+      // Without the kept group the fill goes on where it was left out, before the children,
+      // over pixels that were left uncleared for it.
+      clear_window(frame.surface, over->inside.region, nullptr);
       cairo_save(cr);
       clip_to_region(cr, over->inside.region);
       paint_rectangle(*rectangle, cr, box, target, over_drawing(cr, frame));
@@ -1399,7 +1467,9 @@ void paint_element(Element& element, cairo_t* cr, const PaintFrame& frame, const
     }
     cairo_push_group(cr);
     if (frame.backdrop && frame.backdrop->group == &element) frame.backdrop->inside = true;
+    cairo_region_t* const outer = std::exchange(frame.untouched, nullptr);
     paint_children(element, cr, frame);
+    frame.untouched = outer;
     cairo_pop_group_to_source(cr);
     clip_rectangle(*rectangle, cr, box);
     cairo_paint(cr);
@@ -1573,7 +1643,8 @@ void paint(Element& element, cairo_t* cr, const PaintFrame& frame) {
     // Left unpassed, the window draws the frame again in full.
     if (!record.beneath.surface) return;
     // Nothing drawn this frame before it reaches where it goes back: the pixels are there.
-    frame.cleared = false;
+    begin_drawing(frame);
+    if (frame.untouched) cairo_region_subtract(frame.untouched, frame.untouched);
     if (!frame.backdrop->in_place || !cairo_region_is_empty(frame.backdrop->damage))
       put_back(cr, record.beneath);
     frame.backdrop->passed = true;
@@ -1582,6 +1653,7 @@ void paint(Element& element, cairo_t* cr, const PaintFrame& frame) {
   } else if (fading && !frame.backdrop && frame.surface &&
              (!frame.damage || covers(frame.damage, record.bounds))) {
     // Everything beneath it was drawn afresh this frame, into the window or a group.
+    if (frame.uncleared) begin_drawing(frame);
     copy_beneath(record.beneath, cairo_get_group_target(cr), record.bounds, frame.scale);
     keep = true;
   }
@@ -1597,7 +1669,12 @@ void paint(Element& element, cairo_t* cr, const PaintFrame& frame) {
       layer.scale == frame.scale && layer.box.x0 == record.bounds.x0 &&
       layer.box.y0 == record.bounds.y0 && layer.box.x1 == record.bounds.x1 &&
       layer.box.y1 == record.bounds.y1) {
-    frame.cleared = false;
+    begin_drawing(frame);
+    if (frame.untouched) {
+      const PixelBox& b = record.bounds;
+      const cairo_rectangle_int_t r{b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0};
+      if (!b.empty()) cairo_region_subtract_rectangle(frame.untouched, &r);
+    }
     composite_layer(cr, layer, opacity);
     return;
   }

@@ -115,6 +115,19 @@ struct PaintFrame {
   // The window's pixels within the clip are all transparent: cleared for this frame and not
   // drawn on yet. The first drawing turns it off.
   mutable bool cleared = false;
+  // Where the window's pixels wait to be cleared for this frame: the first drawing clears them,
+  // less what it writes whole, and nothing reads the window before. None: cleared already.
+  mutable const cairo_region_t* uncleared = nullptr;
+  // Where the surface drawn into now (a kept group's) holds transparent pixels not drawn on
+  // since they were cleared this frame: a fill there may store its pixels instead of blending.
+  mutable cairo_region_t* untouched = nullptr;
+  // The window's frame (R, G, B, A rows of `frame_stride` bytes), and where drawing that writes
+  // the window's pixels whole put them there as well; none: the window copies every damaged
+  // pixel itself. Drawing after those writes leaves them `stale`.
+  std::uint8_t* frame_pixels = nullptr;
+  std::size_t frame_stride = 0;
+  cairo_region_t* copied = nullptr;
+  mutable bool copied_stale = false;
 };
 
 // Before drawing: brings the subtree's records up to the frame (their bounds, and whether
@@ -162,8 +175,10 @@ struct RoundedBox {
 // when one rectangle of the clip shows the shapes whole; false, drawing nothing, when the masks
 // cannot serve (a matrix that turns, a clip cut into the shapes, shapes too large, shapes not
 // drawn before).
+// `onto_clear`: every pixel the shapes reach is transparent, so that the fill's whole pixels
+// are its colour, stored.
 bool fill_rounded_from_masks(cairo_t* cr, const RoundedBox& outer, const RoundedBox& inner,
-                             Color fill, Color border);
+                             Color fill, Color border, bool onto_clear = false);
 
 // An ARGB32 image surface of that many device pixels, transparent unless `cleared` is false
 // (then its pixels are whatever they were: for a surface drawn over in full). Large ones take
@@ -176,6 +191,18 @@ cairo_surface_t* make_pixels(int width, int height, bool cleared = true);
 // transparent. Rows of `width` pixels; strides in bytes.
 void over_colour(std::uint32_t colour, const unsigned char* source, int source_stride,
                  unsigned char* target, int target_stride, int width, int height);
+
+// Clears the window's pixels in the region, less `except` (if any).
+void clear_window(cairo_surface_t* surface, const cairo_region_t* region,
+                  const cairo_region_t* except);
+
+// One row of over_colour (`source` null: the colour alone), its pixels also put into `copy` (if
+// not null) as R, G, B, A bytes in the same pass.
+void over_colour_row(std::uint32_t colour, const unsigned char* source, unsigned char* target,
+                     unsigned char* copy, int width);
+
+// Copies a row of `count` premultiplied 0xAARRGGBB words (Cairo's pixels) as R, G, B, A bytes.
+void copy_as_rgba(const unsigned char* from, unsigned char* to, int count);
 
 // A single-channel mask blurred by three box passes whose radii add up to `radius` pixels, so
 // it spreads exactly that far (at most 3,000). Stride is width bytes.

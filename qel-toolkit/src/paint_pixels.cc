@@ -156,6 +156,69 @@ void over_colour(std::uint32_t colour, const unsigned char* source, int source_s
   }
 }
 
+// Four pixels at a time with word masks and shifts: a byte shuffle needs SSSE3, which the
+// baseline target lacks, and falls back to bytes.
+void copy_as_rgba(const unsigned char* from, unsigned char* to, int count) {
+  using Words = std::uint32_t __attribute__((vector_size(16)));
+  int i = 0;
+  for (; i + 4 <= count; i += 4) {
+    Words four;
+    std::memcpy(&four, from + 4 * i, 16);
+    four = (four & 0xFF00FF00u) | (four >> 16 & 0xFFu) | (four & 0xFFu) << 16;
+    std::memcpy(to + 4 * i, &four, 16);
+  }
+  for (; i < count; ++i) {
+    std::uint32_t p;
+    std::memcpy(&p, from + 4 * i, 4);
+    p = (p & 0xFF00FF00u) | (p >> 16 & 0xFFu) | (p & 0xFFu) << 16;
+    std::memcpy(to + 4 * i, &p, 4);
+  }
+}
+
+namespace {
+
+#if defined(__SSE2__)
+__m128i as_rgba(__m128i four) {
+  const __m128i middle = _mm_set1_epi32(static_cast<int>(0xFF00FF00u));
+  const __m128i low = _mm_set1_epi32(0xFF);
+  return _mm_or_si128(_mm_or_si128(_mm_and_si128(four, middle),
+                                   _mm_and_si128(_mm_srli_epi32(four, 16), low)),
+                      _mm_slli_epi32(_mm_and_si128(four, low), 16));
+}
+#endif
+
+std::uint32_t as_rgba(std::uint32_t p) {
+  return (p & 0xFF00FF00u) | (p >> 16 & 0xFFu) | (p & 0xFFu) << 16;
+}
+
+}  // namespace
+
+void over_colour_row(std::uint32_t colour, const unsigned char* source, unsigned char* target,
+                     unsigned char* copy, int width) {
+  auto* out = reinterpret_cast<std::uint32_t*>(target);
+  const auto* in = reinterpret_cast<const std::uint32_t*>(source);
+  const auto put = [&](int x, std::uint32_t p) {
+    out[x] = p;
+    if (copy) {
+      const std::uint32_t q = as_rgba(p);
+      std::memcpy(copy + 4 * std::size_t(x), &q, 4);
+    }
+  };
+  int x = 0;
+#if defined(__SSE2__)
+  const __m128i wide =
+      _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(colour)), _mm_setzero_si128());
+  const __m128i plain = _mm_set1_epi32(static_cast<int>(colour));
+  for (; x + 4 <= width; x += 4) {
+    const __m128i four =
+        in ? over_four(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x)), wide) : plain;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), four);
+    if (copy) _mm_storeu_si128(reinterpret_cast<__m128i*>(copy + 4 * std::size_t(x)), as_rgba(four));
+  }
+#endif
+  for (; x < width; ++x) put(x, in ? added(in[x], scaled(colour, 0xFF - (in[x] >> 24))) : colour);
+}
+
 cairo_surface_t* make_pixels(int width, int height, bool cleared) {
   constexpr int kLargestSide = 32767;  // cairo's
   if (width <= 0 || height <= 0 || width > kLargestSide || height > kLargestSide)

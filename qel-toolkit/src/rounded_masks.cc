@@ -26,6 +26,8 @@ constexpr std::int64_t kKeptBytes = std::int64_t{24} << 20;
 constexpr std::size_t kKeptMasks = 96;
 // Device coordinates past this are left to the path (Cairo's fixed point ends not far beyond).
 constexpr double kLimit = 1 << 22;
+// Masks smaller than this are put on whole: cutting them up saves less than its clips cost.
+constexpr std::int64_t kSmallestSplit = std::int64_t{1} << 12;
 
 struct Masks {
   // What they were made for: the matrix less whole device pixels, and the shapes.
@@ -35,12 +37,23 @@ struct Masks {
   int width = 0, height = 0;
   cairo_surface_t* inside = nullptr;   // the inner shape's coverage
   cairo_surface_t* between = nullptr;  // the border's
+  // Where the border's coverage is not all 0, in the masks' pixels (none: all of them):
+  // composited elsewhere it leaves every pixel as it was, and a card's border would go over its
+  // whole inside.
+  cairo_region_t* ring_reach = nullptr;
+  // Where the inner shape's coverage is whole throughout (none: nowhere), and the rest of the
+  // masks (none: all of them): the fill is put on there as a plain rectangle, which composites
+  // as its coverage of 255 does.
+  cairo_region_t* solid = nullptr;
+  cairo_region_t* rim = nullptr;
   Masks() = default;
   Masks(const Masks&) = delete;
   Masks& operator=(const Masks&) = delete;
   ~Masks() {
     for (cairo_surface_t* s : {inside, between})
       if (s) cairo_surface_destroy(s);
+    for (cairo_region_t* r : {ring_reach, solid, rim})
+      if (r) cairo_region_destroy(r);
   }
   std::int64_t bytes() const {
     return std::int64_t(cairo_format_stride_for_width(CAIRO_FORMAT_A8, width)) * height *
@@ -75,6 +88,57 @@ cairo_surface_t* raster(int width, int height, const cairo_matrix_t& m,
     return nullptr;
   }
   return mask;
+}
+
+// Whether every byte of the mask within the rectangle is `value`.
+bool all_of(cairo_surface_t* mask, const cairo_rectangle_int_t& r, unsigned char value) {
+  const unsigned char* data = cairo_image_surface_get_data(mask);
+  const int stride = cairo_image_surface_get_stride(mask);
+  for (int y = r.y; y < r.y + r.height; ++y) {
+    const unsigned char* row = data + std::size_t(y) * stride + r.x;
+    if (std::any_of(row, row + r.width, [&](unsigned char b) { return b != value; })) return false;
+  }
+  return true;
+}
+
+// The inner shape's straight parts (a band across between its corners and one down between
+// them), a pixel short of each edge, where the mask is found to hold `value` throughout; none
+// where it does not.
+cairo_region_t* straight_parts(cairo_surface_t* mask, const cairo_matrix_t& m,
+                               const RoundedBox& inner, int width, int height,
+                               unsigned char value) {
+  cairo_region_t* parts = cairo_region_create();
+  const double radius =
+      std::clamp(inner.radius, 0.0, std::max(std::min(inner.width, inner.height) / 2, 0.0));
+  const auto band = [&](double x0, double y0, double x1, double y1) {
+    const int left = int(std::ceil(m.x0 + x0 * m.xx)) + 1, top = int(std::ceil(m.y0 + y0 * m.yy)) + 1;
+    const int right = int(std::floor(m.x0 + x1 * m.xx)) - 1;
+    const int bottom = int(std::floor(m.y0 + y1 * m.yy)) - 1;
+    cairo_rectangle_int_t r{std::max(left, 0), std::max(top, 0), 0, 0};
+    r.width = std::min(right, width) - r.x;
+    r.height = std::min(bottom, height) - r.y;
+    return r;
+  };
+  const double x1 = inner.x + inner.width, y1 = inner.y + inner.height;
+  for (const cairo_rectangle_int_t& part :
+       {band(inner.x, inner.y + radius, x1, y1 - radius),
+        band(inner.x + radius, inner.y, x1 - radius, y1)}) {
+    if (part.width <= 0 || part.height <= 0) continue;
+    if (!all_of(mask, part, value)) {
+      cairo_region_destroy(parts);
+      return cairo_region_create();
+    }
+    cairo_region_union_rectangle(parts, &part);
+  }
+  return parts;
+}
+
+// The mask's pixels less the parts.
+cairo_region_t* all_but(const cairo_region_t* parts, int width, int height) {
+  const cairo_rectangle_int_t whole{0, 0, width, height};
+  cairo_region_t* rest = cairo_region_create_rectangle(&whole);
+  cairo_region_subtract(rest, parts);
+  return rest;
 }
 
 // The masks for the shapes at the matrix `at` (the context's, moved by whole pixels so that
@@ -113,6 +177,16 @@ const Masks* masks_for(const cairo_matrix_t& at, const RoundedBox& outer, const 
   k.width = width, k.height = height;
   if (fill && !(k.inside = raster(width, height, at, {&inner}))) return nullptr;
   if (ring && !(k.between = raster(width, height, at, {&outer, &inner}))) return nullptr;
+  const bool split = std::int64_t(width) * height >= kSmallestSplit;
+  if (fill && split) {
+    k.solid = straight_parts(k.inside, at, inner, width, height, 255);
+    k.rim = all_but(k.solid, width, height);
+  }
+  if (ring && split) {
+    cairo_region_t* hole = straight_parts(k.between, at, inner, width, height, 0);
+    k.ring_reach = all_but(hole, width, height);
+    cairo_region_destroy(hole);
+  }
   std::int64_t bytes = k.bytes();
   for (const auto& m : kept) bytes += m->bytes();
   while (!kept.empty() && (kept.size() >= kKeptMasks || bytes > kKeptBytes)) {
@@ -123,31 +197,69 @@ const Masks* masks_for(const cairo_matrix_t& at, const RoundedBox& outer, const 
   return kept.front().get();
 }
 
-// Whether one rectangle of the context's clip, on whole pixels, holds the whole box (a clip
-// cut into the shape, or off the pixel grid, changes Cairo's raster of it).
+// Whether the context's clip, all on whole pixels, holds the whole box: the masks composite
+// through it as through none. A clip cut into the shape, or off the pixel grid, changes Cairo's
+// raster of it; one of several rectangles that hold the box between them (damage in bands) only
+// changes the path's (it is cut at their edges), and a full render draws the shape unclipped.
 bool shown_whole(cairo_t* cr, const cairo_rectangle_int_t& box) {
   cairo_rectangle_list_t* list = device_clip(cr);
   if (!list) return false;
-  bool whole = false;
-  for (int i = 0; !whole && i < list->num_rectangles; ++i) {
+  // Mostly one rectangle holds it.
+  for (int i = 0; i < list->num_rectangles; ++i) {
     const cairo_rectangle_t& r = list->rectangles[i];
-    whole = on_pixel_grid(r) && r.x <= box.x && r.y <= box.y &&
-            r.x + r.width >= double(box.x) + box.width &&
-            r.y + r.height >= double(box.y) + box.height;
+    if (on_pixel_grid(r) && r.x <= box.x && r.y <= box.y &&
+        r.x + r.width >= double(box.x) + box.width &&
+        r.y + r.height >= double(box.y) + box.height) {
+      cairo_rectangle_list_destroy(list);
+      return true;
+    }
+  }
+  bool on_grid = true;
+  cairo_region_t* clip = cairo_region_create();
+  for (int i = 0; on_grid && i < list->num_rectangles; ++i) {
+    const cairo_rectangle_t& r = list->rectangles[i];
+    on_grid = on_pixel_grid(r) && std::abs(r.x) < kLimit && std::abs(r.y) < kLimit &&
+              r.width < kLimit && r.height < kLimit;
+    const cairo_rectangle_int_t piece{int(r.x), int(r.y), int(r.width), int(r.height)};
+    if (on_grid) cairo_region_union_rectangle(clip, &piece);
   }
   cairo_rectangle_list_destroy(list);
+  const bool whole =
+      on_grid && cairo_region_contains_rectangle(clip, &box) == CAIRO_REGION_OVERLAP_IN;
+  cairo_region_destroy(clip);
   return whole;
 }
 
-void put(cairo_t* cr, Color color, cairo_surface_t* mask, int x, int y) {
+// Adds the region's rectangles, moved by (x, y), to the path.
+void trace_region(cairo_t* cr, const cairo_region_t* region, int x, int y) {
+  for (int i = 0; i < cairo_region_num_rectangles(region); ++i) {
+    cairo_rectangle_int_t r;
+    cairo_region_get_rectangle(region, i, &r);
+    cairo_rectangle(cr, x + r.x, y + r.y, r.width, r.height);
+  }
+}
+
+// The colour through the mask, within the region of it (moved to x, y; none: all of it).
+void put(cairo_t* cr, Color color, cairo_surface_t* mask, const cairo_region_t* within, int x,
+         int y) {
+  if (!within) {
+    set_color(cr, color);
+    cairo_mask_surface(cr, mask, x, y);
+    return;
+  }
+  cairo_save(cr);
+  cairo_new_path(cr);
+  trace_region(cr, within, x, y);
+  cairo_clip(cr);
   set_color(cr, color);
   cairo_mask_surface(cr, mask, x, y);
+  cairo_restore(cr);
 }
 
 }  // namespace
 
 bool fill_rounded_from_masks(cairo_t* cr, const RoundedBox& outer, const RoundedBox& inner,
-                             Color fill, Color border) {
+                             Color fill, Color border, bool onto_clear) {
   const bool filled = fill.a > 0, ring = border.a > 0;
   if (!filled && !ring) return true;
   // An opaque colour Cairo fills in place, blending by its own rounding.
@@ -177,8 +289,20 @@ bool fill_rounded_from_masks(cairo_t* cr, const RoundedBox& outer, const Rounded
   if (!masks) return false;
   cairo_save(cr);
   cairo_identity_matrix(cr);
-  if (filled) put(cr, fill, masks->inside, reach.x, reach.y);
-  if (ring) put(cr, border, masks->between, reach.x, reach.y);
+  if (filled) {
+    if (masks->solid && !cairo_region_is_empty(masks->solid)) {
+      cairo_new_path(cr);
+      trace_region(cr, masks->solid, reach.x, reach.y);
+      set_color(cr, fill);
+      // Over a transparent pixel the colour composites to itself.
+      if (onto_clear) cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+      cairo_fill(cr);
+      cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    }
+    put(cr, fill, masks->inside, masks->rim, reach.x, reach.y);
+  }
+  // Beyond its reach the border's coverage is 0: composited there it would change nothing.
+  if (ring) put(cr, border, masks->between, masks->ring_reach, reach.x, reach.y);
   cairo_restore(cr);
   return true;
 }

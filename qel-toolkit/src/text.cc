@@ -303,7 +303,7 @@ struct TextEngine::Impl {
   }
 
   TextMetrics measure(const Font& f, std::string_view utf8) {
-    auto key = cache_key(f, utf8, -1, 0);
+    const std::string& key = cache_key(measure_key, f, utf8, -1, 0);
     if (auto found = measures.find(key); found != measures.end()) return found->second;
     std::u32string text = decode_utf8(utf8);
     auto brks = breaks(text);
@@ -405,8 +405,8 @@ struct TextEngine::Impl {
   // The kept block: valid until the next block is laid out, which may empty the cache.
   const TextBlock& lay_out(const Font& f, std::string_view utf8, Wrap wrap_mode,
                            Overflow overflow, float width) {
-    auto key =
-        cache_key(f, utf8, static_cast<int>(wrap_mode) * 2 + static_cast<int>(overflow), width);
+    const std::string& key = cache_key(
+        block_key, f, utf8, static_cast<int>(wrap_mode) * 2 + static_cast<int>(overflow), width);
     if (auto found = blocks.find(key); found != blocks.end()) return found->second;
     std::u32string text = decode_utf8(utf8);
     LineMetrics line_metrics = metrics(f);
@@ -432,8 +432,10 @@ struct TextEngine::Impl {
     return remember(blocks, key, std::move(block));
   }
 
-  static std::string cache_key(const Font& f, std::string_view text, int mode, float width) {
-    std::string key(text);
+  // Written into `key`, whose memory the next lookup reuses: most lookups find what they ask.
+  static const std::string& cache_key(std::string& key, const Font& f, std::string_view text,
+                                      int mode, float width) {
+    key.assign(text);
     key.push_back('\0');
     auto append = [&](const void* data, std::size_t size) {
       key.append(static_cast<const char*>(data), size);
@@ -457,6 +459,7 @@ struct TextEngine::Impl {
   std::map<std::tuple<int, int, int>, hb_font_t*> fonts;
   std::unordered_map<std::string, TextMetrics> measures;
   std::unordered_map<std::string, TextBlock> blocks;
+  std::string measure_key, block_key;
 };
 
 TextEngine::TextEngine() : impl_(new Impl) {}

@@ -158,25 +158,6 @@ void clip_to(cairo_t* cr, const cairo_region_t* region) {
   cairo_clip(cr);
 }
 
-// Copies a row of pixels, red and blue exchanged, four pixels at a time with word masks and
-// shifts: a byte shuffle needs SSSE3, which the baseline target lacks, and falls back to bytes.
-void swap_red_blue(const unsigned char* from, unsigned char* to, int count) {
-  using Words = std::uint32_t __attribute__((vector_size(16)));
-  int i = 0;
-  for (; i + 4 <= count; i += 4) {
-    Words four;
-    std::memcpy(&four, from + 4 * i, 16);
-    four = (four & 0xFF00FF00u) | (four >> 16 & 0xFFu) | (four & 0xFFu) << 16;
-    std::memcpy(to + 4 * i, &four, 16);
-  }
-  for (; i < count; ++i) {
-    std::uint32_t p;
-    std::memcpy(&p, from + 4 * i, 4);
-    p = (p & 0xFF00FF00u) | (p >> 16 & 0xFFu) | (p & 0xFFu) << 16;
-    std::memcpy(to + 4 * i, &p, 4);
-  }
-}
-
 // Cairo's pixels are premultiplied 0xAARRGGBB words; the frame is R, G, B, A bytes, the same
 // words with red and blue swapped on a little-endian machine. Only the region is copied.
 void copy_to_frame(cairo_surface_t* surface, const cairo_region_t* region, Frame& frame) {
@@ -188,7 +169,7 @@ void copy_to_frame(cairo_surface_t* surface, const cairo_region_t* region, Frame
     for (int y = r.y; y < r.y + r.height; ++y) {
       const unsigned char* from = source + std::size_t(y) * stride + std::size_t(r.x) * 4;
       unsigned char* to = frame.rgba.data() + (std::size_t(y) * frame.width + r.x) * 4;
-      swap_red_blue(from, to, r.width);
+      copy_as_rgba(from, to, r.width);
     }
   }
 }
@@ -341,19 +322,33 @@ std::expected<void, Error> Window::draw(bool everything) {
 
   cairo_t* cr = cairo_create(surface_->surface);
   cairo_save(cr);
-  cairo_save(cr);
-  clip_to(cr, cleared.region);
-  cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-  cairo_paint(cr);
-  cairo_restore(cr);
+  // Without a backdrop the tree's first drawing clears the window, less what it writes whole.
+  if (backdrop.element) {
+    cairo_save(cr);
+    clip_to(cr, cleared.region);
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    cairo_paint(cr);
+    cairo_restore(cr);
+  }
   clip_to(cr, tree.region);
   cairo_scale(cr, scale, scale);
   PaintFrame tree_frame = frame;
   if (!everything) tree_frame.damage = tree.region;
+  // Pixels the tree writes whole go to the frame as they are written, while they are at hand;
+  // popups drawn after them would leave those stale.
+  Region copied;
+  if (input_->popups.empty()) {
+    tree_frame.frame_pixels = frame_.rgba.data();
+    tree_frame.frame_stride = std::size_t(width) * 4;
+    tree_frame.copied = copied.region;
+  }
   if (backdrop.element) tree_frame.backdrop = &backdrop;
-  // Without a backdrop the whole tree region was cleared.
+  // Without a backdrop the whole tree region is cleared.
   tree_frame.cleared = !backdrop.element;
+  if (!backdrop.element) tree_frame.uncleared = cleared.region;
   paint(*root_, cr, tree_frame);
+  // Nothing drew: the clearing is still owed.
+  if (tree_frame.uncleared) clear_window(surface_->surface, tree_frame.uncleared, nullptr);
   cairo_restore(cr);
   if (backdrop.element && !backdrop.passed) {
     // The backdrop's subtree drew somewhere it could not be put back under: all of it again.
@@ -374,6 +369,7 @@ std::expected<void, Error> Window::draw(bool everything) {
   cairo_surface_flush(surface_->surface);
   if (!surface_->drawn) surface_->drawn = holds_drawing(surface_->surface);
 
+  if (!tree_frame.copied_stale) cairo_region_subtract(damage.region, copied.region);
   copy_to_frame(surface_->surface, damage.region, frame_);
   ++frames_drawn_;
   return {};

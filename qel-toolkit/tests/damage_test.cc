@@ -667,6 +667,77 @@ std::vector<FrameCase> frame_cases() {
 
 INSTANTIATE_TEST_SUITE_P(Frames, FrameDamageTest, ::testing::ValuesIn(frame_cases()));
 
+// The panel frame's pixels go to the window's frame as they are written: the frame must hold
+// what the window drew, also where something drawn after the panel covers them. A popup that
+// draws nothing has the window copy every pixel itself, which gives the reference.
+TEST(Damage, TheFrameHoldsWhatTheWindowDrew) {
+  for (bool covered : {false, true}) {
+    for (float scale : {1.0f, 2.0f, 1.5f}) {
+      SCOPED_TRACE(covered ? "covered after the panel" : "nothing after the panel");
+      SCOPED_TRACE(scale);
+      FrameScene direct(scale, false), copied(scale, false);
+      for (FrameScene* scene : {&direct, &copied}) {
+        if (!covered) continue;
+        auto cover = make_rectangle();
+        Scene::place(cover, 40, 44, 80, 30);
+        cover->rectangle().background.set(Color::argb(0x6040A0FF));
+        scene->window.root().add(cover);
+      }
+      auto nothing = make_group();
+      nothing->width.set(0);
+      nothing->height.set(0);
+      copied.window.show_popup(nothing, nullptr, {0, 0});
+      for (FrameScene* scene : {&direct, &copied}) {
+        ASSERT_TRUE(scene->update());
+        ASSERT_TRUE(scene->window.render().has_value());
+      }
+      EXPECT_EQ(differing_bytes(direct.window.frame().rgba, copied.window.frame().rgba), 0u)
+          << "a full render";
+      for (FrameScene* scene : {&direct, &copied}) {
+        // Away from the frame's corners: its pixels are written whole from its group.
+        scene->label->text().text.set("Shortcuts and keys");
+        scene->strip->rectangle().background.set(Color::argb(0x60E0A040));
+        ASSERT_TRUE(scene->update());
+      }
+      EXPECT_EQ(differing_bytes(direct.window.frame().rgba, copied.window.frame().rgba), 0u)
+          << "an update";
+    }
+  }
+}
+
+// A card's fill is stored where its group holds nothing yet; what was drawn under it before,
+// in the same frame, still shows through it, in a full render and in an update alike.
+TEST(Damage, WhatLiesUnderACardShowsThroughIt) {
+  for (float scale : {1.0f, 2.0f}) {
+    SCOPED_TRACE(scale);
+    FrameScene scene(scale, false);
+    auto under = make_rectangle(), card = make_rectangle();
+    Scene::place(under, 40, 80, 30, 20);
+    under->rectangle().background.set(Color::argb(0xFFC04020));
+    Scene::place(card, 20, 60, 150, 60);  // wholly inside the frame
+    RectangleStyle& look = card->rectangle();
+    look.background.set(Color::argb(0x08FFFFFF));
+    look.border_width.set(1);
+    look.border_color.set(Color::argb(0x17FFFFFF));
+    look.border_radius.set(10);
+    scene.frame->insert(0, under);
+    scene.frame->add(card);
+    const auto through = [&] {
+      const auto at = [&](float x, float y) {
+        return scene.window.frame().pixel(std::uint32_t((4 + x) * scale), std::uint32_t((4 + y) * scale));
+      };
+      return at(55, 90) != at(120, 90);  // over the rectangle, and beside it
+    };
+    ASSERT_TRUE(scene.update());
+    // The card's shape seen, then given masks.
+    for (int time = 0; time < 2; ++time) ASSERT_TRUE(scene.window.render().has_value());
+    EXPECT_TRUE(through()) << "a full render";
+    look.background.set(Color::argb(0x30FFFFFF));
+    ASSERT_TRUE(scene.update());
+    EXPECT_TRUE(through()) << "an update";
+  }
+}
+
 // A text's change redraws where its glyphs put ink, not a font size all round its lines: a mark
 // in the frame's kept pixels half that far left of the label's first glyph stays.
 TEST(Damage, ATextRedrawsOnlyWhereItsGlyphsReach) {
@@ -729,6 +800,26 @@ TEST(OverColour, GivesWhatAFillThenACompositeGive) {
       for (int x = 0; x < width; ++x) differing += want[y * stride + x] != written[y * width + x];
     }
     EXPECT_EQ(differing, 0) << std::hex << colour;
+    // A row at a time from any place within a 16-byte line, into the window and the frame.
+    for (int offset = 0; offset < 4; ++offset) {
+      std::vector<std::uint32_t> rows(std::size_t(width) * height + 8), copies(rows.size());
+      int row_differing = 0;
+      for (int y = 0; y < height; ++y) {
+        std::uint32_t* row = rows.data() + offset + std::size_t(y) * width;
+        std::uint32_t* copy = copies.data() + (offset + 1) % 4 + std::size_t(y) * width;
+        over_colour_row(filled,
+                        reinterpret_cast<const unsigned char*>(group.data() + std::size_t(y) * width),
+                        reinterpret_cast<unsigned char*>(row), reinterpret_cast<unsigned char*>(copy),
+                        width);
+        for (int x = 0; x < width; ++x) {
+          const std::uint32_t p = want[y * stride + x];
+          const std::uint32_t rgba = (p & 0xFF00FF00u) | (p >> 16 & 0xFFu) | (p & 0xFFu) << 16;
+          row_differing += row[x] != p;
+          row_differing += copy[x] != rgba;
+        }
+      }
+      EXPECT_EQ(row_differing, 0) << std::hex << colour << " at offset " << offset;
+    }
     cairo_surface_destroy(source);
     cairo_surface_destroy(expected);
   }

@@ -110,10 +110,10 @@ void fill_paths(cairo_t* cr, const Shape& s) {
   }
 }
 
-bool fill_masks(cairo_t* cr, const Shape& s) {
+bool fill_masks(cairo_t* cr, const Shape& s, bool onto_clear = false) {
   const Boxes b = boxes_of(s);
   return fill_rounded_from_masks(cr, b.outer, b.inner, Color::argb(s.fill),
-                                 s.border > 0 ? Color::argb(s.edge) : Color{});
+                                 s.border > 0 ? Color::argb(s.edge) : Color{}, onto_clear);
 }
 
 // A context on the surface clipped to `boxes` (device pixels), its matrix placing the shape.
@@ -197,6 +197,82 @@ TEST(RoundedMasks, RefuseWhereTheyWouldNotGiveThePathsPixels) {
     for (int time = 0; time < 3; ++time) EXPECT_FALSE(fill_masks(cr, shape));
     cairo_destroy(cr);
     EXPECT_EQ(pair.differing(), 0u) << "a refusal draws nothing";
+  }
+}
+
+// Damage in bands (a window's region split where other changes lie beside a card) holds the
+// shape between its rectangles: the masks serve, and give the pixels of the paths filled with
+// no clip cutting them, as a full render draws them.
+TEST(RoundedMasks, ServeThroughAClipInBandsThatHoldsTheShape) {
+  for (const Shape& shape : kShapes) {
+    for (unsigned seed : {11u, 12u, 13u}) {
+      SCOPED_TRACE(shape.name);
+      SCOPED_TRACE(seed);
+      std::mt19937 random(seed);
+      Pair pair(random);
+      // Bands across the shape's rows at whole pixels, the middle one wider and split again
+      // down the shape's columns: no one rectangle holds the shape, nor do they make one.
+      const int top = int(shape.y * shape.scale) + 2 + int(random() % 5);
+      const int middle = top + 9 + int(random() % 7);
+      const int split = int(shape.x * shape.scale) + 5 + int(random() % 9);
+      const std::vector<cairo_rectangle_int_t> bands = {{1, 0, kWidth - 1, top},
+                                                        {0, top, split, middle - top},
+                                                        {split, top, kWidth - split, middle - top},
+                                                        {1, middle, kWidth - 1, kHeight - middle}};
+      const std::vector<cairo_rectangle_int_t> whole = {{0, 0, kWidth, kHeight}};
+      const float shift = float(1 + random() % 4) / shape.scale;
+      for (float x : {shape.x, shape.x + shift}) {
+        // Seen twice before: the masks are made.
+        for (int time = 0; time < 2; ++time) {
+          cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
+          cairo_surface_mark_dirty(scratch);
+          cairo_t* cr = context(scratch, whole, shape, x, shape.y);
+          fill_masks(cr, shape);
+          cairo_destroy(cr);
+          cairo_surface_destroy(scratch);
+        }
+        cairo_t* plain = context(pair.plain, whole, shape, x, shape.y);
+        fill_paths(plain, shape);
+        cairo_destroy(plain);
+        cairo_t* masked = context(pair.masked, bands, shape, x, shape.y);
+        EXPECT_TRUE(fill_masks(masked, shape));
+        cairo_destroy(masked);
+      }
+      EXPECT_EQ(pair.differing(), 0u);
+    }
+  }
+}
+
+// On a target cleared within the frame (a kept group's), not on one never drawn on, the fill's
+// whole pixels are stored: they are the pixels the paths composite there.
+TEST(RoundedMasks, StoreOnAClearedTargetThePixelsThePathsComposite) {
+  for (const Shape& shape : kShapes) {
+    SCOPED_TRACE(shape.name);
+    std::mt19937 random(21);
+    Pair pair(random);
+    for (cairo_surface_t* s : {pair.plain, pair.masked}) {
+      cairo_t* cr = cairo_create(s);
+      cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+      cairo_rectangle(cr, 1, 1, kWidth - 2, kHeight - 2);  // cleared within a clip, as a group is
+      cairo_fill(cr);
+      cairo_destroy(cr);
+    }
+    const std::vector<cairo_rectangle_int_t> whole = {{0, 0, kWidth, kHeight}};
+    for (int time = 0; time < 2; ++time) {  // seen, then masked
+      cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
+      cairo_surface_mark_dirty(scratch);
+      cairo_t* cr = context(scratch, whole, shape, shape.x, shape.y);
+      fill_masks(cr, shape);
+      cairo_destroy(cr);
+      cairo_surface_destroy(scratch);
+    }
+    cairo_t* plain = context(pair.plain, whole, shape, shape.x, shape.y);
+    fill_paths(plain, shape);
+    cairo_destroy(plain);
+    cairo_t* masked = context(pair.masked, whole, shape, shape.x, shape.y);
+    EXPECT_TRUE(fill_masks(masked, shape, true));
+    cairo_destroy(masked);
+    EXPECT_EQ(pair.differing(), 0u);
   }
 }
 
