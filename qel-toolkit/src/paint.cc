@@ -972,6 +972,14 @@ const cairo_user_data_key_t kKeptGroupKey{};
 
 }  // namespace
 
+void trace_region(cairo_t* cr, const cairo_region_t* region, int x, int y) {
+  for (int i = 0; i < cairo_region_num_rectangles(region); ++i) {
+    cairo_rectangle_int_t r;
+    cairo_region_get_rectangle(region, i, &r);
+    cairo_rectangle(cr, x + r.x, y + r.y, r.width, r.height);
+  }
+}
+
 void clear_window(cairo_surface_t* surface, const cairo_region_t* region,
                   const cairo_region_t* except) {
   Region left;
@@ -979,11 +987,7 @@ void clear_window(cairo_surface_t* surface, const cairo_region_t* region,
   if (except) cairo_region_subtract(left.region, except);
   if (cairo_region_is_empty(left.region)) return;
   cairo_t* cr = cairo_create(surface);
-  for (int i = 0; i < cairo_region_num_rectangles(left.region); ++i) {
-    cairo_rectangle_int_t r;
-    cairo_region_get_rectangle(left.region, i, &r);
-    cairo_rectangle(cr, r.x, r.y, r.width, r.height);
-  }
+  trace_region(cr, left.region);
   cairo_clip(cr);
   cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
   cairo_paint(cr);
@@ -1053,11 +1057,7 @@ void paint_children(Element& element, cairo_t* cr, const PaintFrame& frame) {
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
     const PixelBox& a = frame.area;
     cairo_rectangle(cr, a.x0, a.y0, a.x1 - a.x0, a.y1 - a.y0);
-    for (int k = 0; k < cairo_region_num_rectangles(cover.region); ++k) {
-      cairo_rectangle_int_t r;
-      cairo_region_get_rectangle(cover.region, k, &r);
-      cairo_rectangle(cr, r.x, r.y, r.width, r.height);
-    }
+    trace_region(cr, cover.region);
     cairo_clip(cr);
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
     cairo_set_matrix(cr, &m);
@@ -1077,11 +1077,7 @@ void clip_to_region(cairo_t* cr, const cairo_region_t* region) {
   cairo_get_matrix(cr, &matrix);
   cairo_identity_matrix(cr);
   cairo_new_path(cr);
-  for (int i = 0; i < cairo_region_num_rectangles(region); ++i) {
-    cairo_rectangle_int_t r;
-    cairo_region_get_rectangle(region, i, &r);
-    cairo_rectangle(cr, r.x, r.y, r.width, r.height);
-  }
+  trace_region(cr, region);
   if (cairo_region_is_empty(region)) cairo_rectangle(cr, 0, 0, 0, 0);
   cairo_clip(cr);
   cairo_set_matrix(cr, &matrix);

@@ -192,6 +192,9 @@ cairo_surface_t* make_pixels(int width, int height, bool cleared = true);
 void over_colour(std::uint32_t colour, const unsigned char* source, int source_stride,
                  unsigned char* target, int target_stride, int width, int height);
 
+// Adds the region's rectangles, moved by (x, y), to the context's path.
+void trace_region(cairo_t* cr, const cairo_region_t* region, int x = 0, int y = 0);
+
 // Clears the window's pixels in the region, less `except` (if any).
 void clear_window(cairo_surface_t* surface, const cairo_region_t* region,
                   const cairo_region_t* except);

@@ -230,15 +230,6 @@ bool shown_whole(cairo_t* cr, const cairo_rectangle_int_t& box) {
   return whole;
 }
 
-// Adds the region's rectangles, moved by (x, y), to the path.
-void trace_region(cairo_t* cr, const cairo_region_t* region, int x, int y) {
-  for (int i = 0; i < cairo_region_num_rectangles(region); ++i) {
-    cairo_rectangle_int_t r;
-    cairo_region_get_rectangle(region, i, &r);
-    cairo_rectangle(cr, x + r.x, y + r.y, r.width, r.height);
-  }
-}
-
 // The colour through the mask, within the region of it (moved to x, y; none: all of it).
 void put(cairo_t* cr, Color color, cairo_surface_t* mask, const cairo_region_t* within, int x,
          int y) {

@@ -150,11 +150,7 @@ namespace {
 constexpr int kDamagePieces = 16;
 
 void clip_to(cairo_t* cr, const cairo_region_t* region) {
-  for (int i = 0; i < cairo_region_num_rectangles(region); ++i) {
-    cairo_rectangle_int_t r;
-    cairo_region_get_rectangle(region, i, &r);
-    cairo_rectangle(cr, r.x, r.y, r.width, r.height);
-  }
+  trace_region(cr, region);
   cairo_clip(cr);
 }
 
