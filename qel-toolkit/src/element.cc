@@ -160,21 +160,8 @@ ElementPtr make_flickable() { return make_element(std::in_place_type<FlickableSt
 
 // Most of a card's elements that speak to assistive technology are made and dropped with it.
 Accessible& Element::accessible() {
-  if (!accessible_) {
-    void* block = detail::take_block(sizeof(Accessible));
-    try {
-      accessible_.reset(new (block) Accessible());
-    } catch (...) {
-      detail::give_block(block, sizeof(Accessible));
-      throw;
-    }
-  }
+  if (!accessible_) accessible_.reset(detail::make_in_block<Accessible>());
   return *accessible_;
-}
-
-void Element::DropAccessible::operator()(Accessible* accessible) const noexcept {
-  accessible->~Accessible();
-  detail::give_block(accessible, sizeof(Accessible));
 }
 
 ElementPtr make_text(std::string text) {

@@ -1,7 +1,5 @@
 #include "qel_toolkit/graph.h"
 
-#include <new>
-
 namespace qel_toolkit::graph {
 namespace {
 
@@ -23,13 +21,7 @@ void Node::set_on_dirty(std::function<void()> on_dirty) {
     *on_dirty_ = std::move(on_dirty);
     return;
   }
-  void* block = qel_toolkit::detail::take_block(sizeof(std::function<void()>));
-  on_dirty_.reset(new (block) std::function<void()>(std::move(on_dirty)));
-}
-
-void Node::DropOnDirty::operator()(std::function<void()>* on_dirty) const noexcept {
-  on_dirty->~function();
-  qel_toolkit::detail::give_block(on_dirty, sizeof(std::function<void()>));
+  on_dirty_.reset(qel_toolkit::detail::make_in_block<std::function<void()>>(std::move(on_dirty)));
 }
 
 Node::~Node() {

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <new>
+#include <utility>
 
 namespace qel_toolkit::detail {
 
@@ -20,6 +21,30 @@ void give_block(void* block, std::size_t size) noexcept;
 std::size_t kept_blocks(std::size_t size);
 // The most a class keeps: about four megabytes of its blocks.
 std::size_t most_kept_blocks(std::size_t size);
+
+// An object made in a kept block of its size, and its end; for objects owned by a pointer.
+template <class T, class... Args>
+T* make_in_block(Args&&... args) {
+  void* block = take_block(sizeof(T));
+  try {
+    return new (block) T(std::forward<Args>(args)...);
+  } catch (...) {
+    give_block(block, sizeof(T));
+    throw;
+  }
+}
+template <class T>
+void drop_in_block(T* object) noexcept {
+  object->~T();
+  give_block(object, sizeof(T));
+}
+// A unique_ptr's deleter for an object from make_in_block.
+struct DropInBlock {
+  template <class T>
+  void operator()(T* object) const noexcept {
+    drop_in_block(object);
+  }
+};
 
 // An allocator over the kept blocks, for allocate_shared and containers.
 template <class T>

@@ -304,11 +304,8 @@ class Element {
   Element* parent_ = nullptr;
   Property<Rect> geometry_{Rect{}};
   mutable LayoutCache layout_cache_;
-  struct DropAccessible {
-    void operator()(Accessible* accessible) const noexcept;
-  };
   mutable graph::Node layout_results_;
-  std::unique_ptr<Accessible, DropAccessible> accessible_;
+  std::unique_ptr<Accessible, detail::DropInBlock> accessible_;
 };
 
 ElementPtr make_group();

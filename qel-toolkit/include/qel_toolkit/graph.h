@@ -101,10 +101,7 @@ class Node {
 
   // Kept apart, in a block of its own: few nodes have one, and every element holds several
   // nodes.
-  struct DropOnDirty {
-    void operator()(std::function<void()>* on_dirty) const noexcept;
-  };
-  std::unique_ptr<std::function<void()>, DropOnDirty> on_dirty_;
+  std::unique_ptr<std::function<void()>, qel_toolkit::detail::DropInBlock> on_dirty_;
   Links dependents_;  // `at`: the edge's place in the dependent's sources
   Links sources_;     // `at`: the edge's place in the source's dependents
   bool dirty_ = true;

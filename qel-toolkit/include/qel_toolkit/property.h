@@ -81,21 +81,11 @@ class Binding {
         return;
       }
     }
-    void* block = take_block(sizeof(Fn));
-    Fn* made;
-    try {
-      made = new (block) Fn(std::forward<F>(f));
-    } catch (...) {
-      give_block(block, sizeof(Fn));
-      throw;
-    }
+    Fn* made = make_in_block<Fn>(std::forward<F>(f));
     reset();
     object_ = made;
     call_ = [](void* object) -> T { return (*static_cast<Fn*>(object))(); };
-    drop_ = [](void* object) noexcept {
-      static_cast<Fn*>(object)->~Fn();
-      give_block(object, sizeof(Fn));
-    };
+    drop_ = [](void* object) noexcept { drop_in_block(static_cast<Fn*>(object)); };
   }
   // Dropping the callable may drop the last handle of another property: the binding is
   // empty before that runs.
