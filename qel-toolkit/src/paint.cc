@@ -911,6 +911,12 @@ void add_damage(cairo_region_t* damage, const PixelBox& box) {
   cairo_region_union_rectangle(damage, &r);
 }
 
+void remove_box(cairo_region_t* region, const PixelBox& box) {
+  if (box.empty()) return;
+  const cairo_rectangle_int_t r{box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0};
+  cairo_region_subtract_rectangle(region, &r);
+}
+
 bool covers(const cairo_region_t* damage, const PixelBox& box) {
   if (box.empty()) return false;
   const cairo_rectangle_int_t r{box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0};
@@ -1154,14 +1160,7 @@ std::optional<OverFill> over_fill(RectangleStyle& style, cairo_t* cr, Rect box,
   cairo_rectangle_list_t* list = device_clip(cr);
   if (!list) return std::nullopt;
   OverFill over;
-  bool whole = true;
-  for (int i = 0; i < list->num_rectangles && whole; ++i) {
-    const cairo_rectangle_t& r = list->rectangles[i];
-    whole = on_pixel_grid(r) && std::abs(r.x) < kLimit && std::abs(r.y) < kLimit &&
-            r.width < kLimit && r.height < kLimit;
-    const cairo_rectangle_int_t box_int{int(r.x), int(r.y), int(r.width), int(r.height)};
-    if (whole) cairo_region_union_rectangle(over.rest.region, &box_int);
-  }
+  const bool whole = add_whole_pixels(*list, kLimit, over.rest.region);
   cairo_rectangle_list_destroy(list);
   if (!whole) return std::nullopt;
   // Where the inner shape is straight: the rows between the corners across its width, and the
@@ -1277,17 +1276,13 @@ bool paint_kept_group(Element& element, RectangleStyle& rectangle, cairo_t* cr,
   }
   cairo_t* in = cairo_create(kept.surface);
   // Within the clip the group is cleared (or new) below, unless a fade's beneath goes back.
-  Region untouched;
-  bool on_grid = true;
   for (int i = 0; i < clip->num_rectangles; ++i) {
     const cairo_rectangle_t& r = clip->rectangles[i];
     cairo_rectangle(in, r.x, r.y, r.width, r.height);
-    on_grid = on_grid && on_pixel_grid(r) && std::abs(r.x) < 1e9 && std::abs(r.y) < 1e9 &&
-              r.width < 1e9 && r.height < 1e9;
-    const cairo_rectangle_int_t piece{int(r.x), int(r.y), int(r.width), int(r.height)};
-    if (on_grid) cairo_region_union_rectangle(untouched.region, &piece);
   }
-  if (!on_grid) cairo_region_subtract(untouched.region, untouched.region);
+  Region untouched;
+  if (!add_whole_pixels(*clip, 1e9, untouched.region))
+    cairo_region_subtract(untouched.region, untouched.region);
   const cairo_rectangle_int_t kept_area{bounds.x0, bounds.y0, bounds.x1 - bounds.x0,
                                         bounds.y1 - bounds.y0};
   cairo_region_intersect_rectangle(untouched.region, &kept_area);
@@ -1402,10 +1397,7 @@ void paint_element(Element& element, cairo_t* cr, const PaintFrame& frame, const
   const bool may_write_whole = cleared && opacity >= 1 && own && rounded_clip;
   // What it may draw on a kept group is drawn on from here on.
   const bool onto_clear = frame.untouched && covers(frame.untouched, record_of(element).own);
-  if (frame.untouched && (opacity < 1 || draws_itself(element))) {
-    const cairo_rectangle_int_t r{bounds.x0, bounds.y0, bounds.x1 - bounds.x0, bounds.y1 - bounds.y0};
-    if (!bounds.empty()) cairo_region_subtract_rectangle(frame.untouched, &r);
-  }
+  if (frame.untouched && (opacity < 1 || draws_itself(element))) remove_box(frame.untouched, bounds);
   if ((opacity < 1 || draws_itself(element)) && !may_write_whole) begin_drawing(frame);
   if (opacity < 1) {
     draw_layer(element, cr, frame, bounds, layer);
@@ -1666,11 +1658,7 @@ void paint(Element& element, cairo_t* cr, const PaintFrame& frame) {
       layer.box.y0 == record.bounds.y0 && layer.box.x1 == record.bounds.x1 &&
       layer.box.y1 == record.bounds.y1) {
     begin_drawing(frame);
-    if (frame.untouched) {
-      const PixelBox& b = record.bounds;
-      const cairo_rectangle_int_t r{b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0};
-      if (!b.empty()) cairo_region_subtract_rectangle(frame.untouched, &r);
-    }
+    if (frame.untouched) remove_box(frame.untouched, record.bounds);
     composite_layer(cr, layer, opacity);
     return;
   }
@@ -1699,6 +1687,18 @@ cairo_rectangle_list_t* device_clip(cairo_t* cr) {
 bool on_pixel_grid(const cairo_rectangle_t& r) {
   return r.x == std::round(r.x) && r.y == std::round(r.y) && r.width == std::round(r.width) &&
          r.height == std::round(r.height);
+}
+
+bool add_whole_pixels(const cairo_rectangle_list_t& list, double limit, cairo_region_t* into) {
+  for (int i = 0; i < list.num_rectangles; ++i) {
+    const cairo_rectangle_t& r = list.rectangles[i];
+    if (!on_pixel_grid(r) || !(std::abs(r.x) < limit) || !(std::abs(r.y) < limit) ||
+        !(r.width < limit) || !(r.height < limit))
+      return false;
+    const cairo_rectangle_int_t piece{int(r.x), int(r.y), int(r.width), int(r.height)};
+    cairo_region_union_rectangle(into, &piece);
+  }
+  return true;
 }
 
 }  // namespace qel_toolkit

@@ -159,6 +159,9 @@ void set_color(cairo_t* cr, Color color);
 cairo_rectangle_list_t* device_clip(cairo_t* cr);
 // Whether a rectangle lies on whole pixels.
 bool on_pixel_grid(const cairo_rectangle_t& r);
+// Adds the rectangles (a device clip's) to the region; false when one is off the pixel grid or
+// reaches `limit`, the region then of no use.
+bool add_whole_pixels(const cairo_rectangle_list_t& list, double limit, cairo_region_t* into);
 
 // A rounded rectangle path; the radius is kept within half the shorter side.
 void rounded_rectangle(cairo_t* cr, double x, double y, double width, double height, double radius);

@@ -156,26 +156,13 @@ void over_colour(std::uint32_t colour, const unsigned char* source, int source_s
   }
 }
 
-// Four pixels at a time with word masks and shifts: a byte shuffle needs SSSE3, which the
-// baseline target lacks, and falls back to bytes.
-void copy_as_rgba(const unsigned char* from, unsigned char* to, int count) {
-  using Words = std::uint32_t __attribute__((vector_size(16)));
-  int i = 0;
-  for (; i + 4 <= count; i += 4) {
-    Words four;
-    std::memcpy(&four, from + 4 * i, 16);
-    four = (four & 0xFF00FF00u) | (four >> 16 & 0xFFu) | (four & 0xFFu) << 16;
-    std::memcpy(to + 4 * i, &four, 16);
-  }
-  for (; i < count; ++i) {
-    std::uint32_t p;
-    std::memcpy(&p, from + 4 * i, 4);
-    p = (p & 0xFF00FF00u) | (p >> 16 & 0xFFu) | (p & 0xFFu) << 16;
-    std::memcpy(to + 4 * i, &p, 4);
-  }
-}
-
 namespace {
+
+// Cairo's 0xAARRGGBB word as R, G, B, A bytes: red and blue exchanged, with word masks and
+// shifts (a byte shuffle needs SSSE3, which the baseline target lacks).
+std::uint32_t as_rgba(std::uint32_t p) {
+  return (p & 0xFF00FF00u) | (p >> 16 & 0xFFu) | (p & 0xFFu) << 16;
+}
 
 #if defined(__SSE2__)
 __m128i as_rgba(__m128i four) {
@@ -187,11 +174,23 @@ __m128i as_rgba(__m128i four) {
 }
 #endif
 
-std::uint32_t as_rgba(std::uint32_t p) {
-  return (p & 0xFF00FF00u) | (p >> 16 & 0xFFu) | (p & 0xFFu) << 16;
-}
-
 }  // namespace
+
+void copy_as_rgba(const unsigned char* from, unsigned char* to, int count) {
+  int i = 0;
+#if defined(__SSE2__)
+  for (; i + 4 <= count; i += 4) {
+    const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 4 * i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 4 * i), as_rgba(four));
+  }
+#endif
+  for (; i < count; ++i) {
+    std::uint32_t p;
+    std::memcpy(&p, from + 4 * i, 4);
+    p = as_rgba(p);
+    std::memcpy(to + 4 * i, &p, 4);
+  }
+}
 
 void over_colour_row(std::uint32_t colour, const unsigned char* source, unsigned char* target,
                      unsigned char* copy, int width) {

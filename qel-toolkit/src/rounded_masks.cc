@@ -214,15 +214,8 @@ bool shown_whole(cairo_t* cr, const cairo_rectangle_int_t& box) {
       return true;
     }
   }
-  bool on_grid = true;
   cairo_region_t* clip = cairo_region_create();
-  for (int i = 0; on_grid && i < list->num_rectangles; ++i) {
-    const cairo_rectangle_t& r = list->rectangles[i];
-    on_grid = on_pixel_grid(r) && std::abs(r.x) < kLimit && std::abs(r.y) < kLimit &&
-              r.width < kLimit && r.height < kLimit;
-    const cairo_rectangle_int_t piece{int(r.x), int(r.y), int(r.width), int(r.height)};
-    if (on_grid) cairo_region_union_rectangle(clip, &piece);
-  }
+  const bool on_grid = add_whole_pixels(*list, kLimit, clip);
   cairo_rectangle_list_destroy(list);
   const bool whole =
       on_grid && cairo_region_contains_rectangle(clip, &box) == CAIRO_REGION_OVERLAP_IN;

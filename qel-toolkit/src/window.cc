@@ -319,13 +319,7 @@ std::expected<void, Error> Window::draw(bool everything) {
   cairo_t* cr = cairo_create(surface_->surface);
   cairo_save(cr);
   // Without a backdrop the tree's first drawing clears the window, less what it writes whole.
-  if (backdrop.element) {
-    cairo_save(cr);
-    clip_to(cr, cleared.region);
-    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-    cairo_paint(cr);
-    cairo_restore(cr);
-  }
+  if (backdrop.element) clear_window(surface_->surface, cleared.region, nullptr);
   clip_to(cr, tree.region);
   cairo_scale(cr, scale, scale);
   PaintFrame tree_frame = frame;
