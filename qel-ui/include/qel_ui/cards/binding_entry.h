@@ -82,20 +82,21 @@ struct BindField {
 };
 BindField make_bind_field(panel::SettingsPanel& panel, const BindingList& list);
 
-// One bound input: the pill with its text and the 18-pixel remove button. `remove` (the
+// One bound input: the pill with its text and the 18-pixel remove button. A removal (the
 // button's click; Return, Space, Delete or Backspace on its focus; the accessible default
 // action) raises `removed` with `position` and then moves the focus to `focus_after` (the
 // row's field) while it is still shown.
+struct TokenInputs {
+  qel_toolkit::Property<std::string> text, action_label;
+  qel_toolkit::Property<int> position;
+  qel_toolkit::Callback<int> removed;
+};
 struct BindingToken {
   qel_toolkit::ElementPtr root;  // the accessible button "action: text", described "Remove"
   qel_toolkit::ElementPtr text_element, remove_button, cross, remove_touch, focus;
-  qel_toolkit::Property<std::string> text, action_label;
-  qel_toolkit::Property<int> position{0};
-  qel_toolkit::Callback<int> removed;
-  std::function<void()> remove;
 };
 BindingToken make_binding_token(qel_toolkit::Window& window,
-                                std::weak_ptr<qel_toolkit::Element> focus_after);
+                                std::weak_ptr<qel_toolkit::Element> focus_after, TokenInputs inputs);
 
 // The row: `row` and `index` follow the table's model; `capturing` is the panel's capture on
 // this list and index.

@@ -205,46 +205,62 @@ BindField make_bind_field(SettingsPanel& panel, const BindingList& list) {
   return f;
 }
 
-BindingToken make_binding_token(Window& window_ref, std::weak_ptr<Element> focus_after) {
-  BindingToken t;
-  const PadFocus pad = pad_focus(window_ref);
-  Window* window = &window_ref;
+namespace {
 
-  // The removal refreshes the row's inputs, which drops this token with its handlers while
-  // they run: everything used after it is a local copy.
-  t.remove = [position = t.position, removed = t.removed, focus_after, window] {
+// What a token's handlers share, one block per token: each handler holds a plain pointer to it,
+// which fits in the handler itself, and each element with a handler keeps the block alive.
+struct TokenRemoval {
+  Property<int> position;
+  Callback<int> removed;
+  std::weak_ptr<Element> focus_after;
+  Window* window = nullptr;
+
+  // The report refreshes the row's inputs, which drops this token, its handlers and this
+  // block while they run: everything used after it is a local copy.
+  void run() const {
     const std::weak_ptr<Element> after = focus_after;
     Window* const in = window;
     const Callback<int> report = removed;
     report(position.peek());
     if (auto field = after.lock()) in->set_focus(*field);
-  };
+  }
+};
+
+}  // namespace
+
+BindingToken make_binding_token(Window& window, std::weak_ptr<Element> focus_after,
+                                TokenInputs inputs) {
+  BindingToken t;
+  const PadFocus pad = pad_focus(window);
+  const auto removal = std::allocate_shared<TokenRemoval>(
+      detail::BlockAllocator<TokenRemoval>{},
+      TokenRemoval{inputs.position, std::move(inputs.removed), std::move(focus_after), &window});
+  const TokenRemoval* remove = removal.get();
 
   t.remove_touch = make_pointer_area();
   t.remove_touch->id = "remove-touch";
+  t.remove_touch->keep_alive = removal;
   PointerAreaStyle& area = t.remove_touch->pointer_area();
   area.cursor.set(CursorShape::Pointer);
-  area.on_clicked = [remove = t.remove] {
-    const std::function<void()> run = remove;
-    run();
-  };
+  area.on_clicked = [remove] { remove->run(); };
   Property<bool> hovered = area.hovered, pressed = area.pressed;
 
-  widgets::Icon cross = widgets::make_icon(kTokenCrossPath);
-  t.cross = cross.root;
+  // The panel's line icon, made here with only what the cross sets.
+  t.cross = make_path(kTokenCrossPath);
   t.cross->id = "cross";
-  t.cross->x.set(4);
-  t.cross->y.set(4);
   t.cross->width.set(10);
   t.cross->height.set(10);
-  t.cross->path().stroke_width.set(2.2f);
-  cross.color.bind(
+  PathStyle& stroke = t.cross->path();
+  stroke.view_box.set({0, 0, 24, 24});
+  stroke.line_cap.set(LineCap::Round);
+  stroke.line_join.set(LineJoin::Round);
+  stroke.stroke_width.set(2.2f);
+  stroke.stroke.bind(
       [hovered] { return Brush{Color::argb(hovered.get() ? kCrossHover : kCrossColor)}; });
 
+  // The line centres the 18-pixel button in its 24-pixel height.
   t.remove_button = make_rectangle();
   t.remove_button->id = "remove-button";
-  t.remove_button->x.set(0);
-  t.remove_button->y.set((kTokenHeight - kTokenButtonSize) / 2);
   t.remove_button->width.set(kTokenButtonSize);
   t.remove_button->height.set(kTokenButtonSize);
   t.remove_button->rectangle().border_radius.set(4);
@@ -253,18 +269,15 @@ BindingToken make_binding_token(Window& window_ref, std::weak_ptr<Element> focus
                              : hovered.get() ? kTokenRemoveHover
                                              : 0x00000000)};
   });
+  t.cross->x.set(4);
+  t.cross->y.set(4);
   t.remove_button->add(t.cross);
   t.remove_button->add(t.remove_touch);
-
-  auto button_cell = make_group();
-  button_cell->width.set(kTokenButtonSize);
-  button_cell->height.set(kTokenHeight);
-  button_cell->add(t.remove_button);
 
   t.text_element = make_text();
   t.text_element->id = "token-text";
   TextStyle& text = t.text_element->text();
-  text.text.bind([words = t.text] { return words.get(); });
+  text.text.bind([words = inputs.text] { return words.get(); });
   text.font_size.set(kTokenTextSize);
   text.color.set(Color::argb(kTokenText));
   text.vertical_alignment.set(VerticalAlignment::Center);
@@ -276,21 +289,22 @@ BindingToken make_binding_token(Window& window_ref, std::weak_ptr<Element> focus
   box.spacing.set(2);
   box.alignment.set(Alignment::Stretch);
   line->add(t.text_element);
-  line->add(button_cell);
+  line->add(t.remove_button);
 
   t.focus = make_zero_wide_focus(kTokenHeight);
+  t.focus->keep_alive = removal;
   Property<bool> focused = t.focus->focus_scope().has_focus;
-  t.focus->focus_scope().on_key_pressed = [remove = t.remove](const KeyEvent& event) {
+  t.focus->focus_scope().on_key_pressed = [remove](const KeyEvent& event) {
     if (!event.is_press()) return KeyResult::Pass;
     const std::string& typed = event.text;
     if (typed != "\n" && typed != " " && typed != "\x7f" && typed != "\x08") return KeyResult::Pass;
-    const std::function<void()> run = remove;
-    run();
+    remove->run();
     return KeyResult::Consume;
   };
 
   t.root = make_rectangle();
   t.root->id = "token";
+  t.root->keep_alive = removal;
   t.root->height.set(kTokenHeight);
   // Spare width in the inputs group goes before the tokens, not into them.
   t.root->horizontal_stretch.set(0);
@@ -306,14 +320,13 @@ BindingToken make_binding_token(Window& window_ref, std::weak_ptr<Element> focus
 
   Accessible& a = t.root->accessible();
   a.role.set(Role::Button);
-  a.label.bind(
-      [action = t.action_label, words = t.text] { return action.get() + ": " + words.get(); });
+  a.label.bind([action = std::move(inputs.action_label), words = std::move(inputs.text)] {
+    return action.get() + ": " + words.get();
+  });
   a.description.set("Remove");
   a.actions = {Action::Default};
-  a.perform = [remove = t.remove](Action action, std::string_view) {
-    if (action != Action::Default) return;
-    const std::function<void()> run = remove;
-    run();
+  a.perform = [remove](Action action, std::string_view) {
+    if (action == Action::Default) remove->run();
   };
 
   t.root->add(line);
@@ -352,12 +365,8 @@ BindingEntry make_binding_entry(SettingsPanel& panel, const BindingList& list) {
   auto tokens = make_repeater<std::string>(
       inputs, [window = &panel.window(), field_focus, label,
                removed = e.input_removed](const qel_toolkit::Row<std::string>& entry) {
-        BindingToken token = make_binding_token(*window, field_focus);
-        token.position.bind([i = entry.index] { return i.get(); });
-        token.text.bind([data = entry.data] { return data.get(); });
-        token.action_label.bind([label] { return label.get(); });
-        token.removed.set([removed](int position) { removed(position); });
-        return token.root;
+        return make_binding_token(*window, field_focus, {entry.data, label, entry.index, removed})
+            .root;
       });
 
   e.inputs_group = make_top_row("inputs-group", kBindingInputsSpacing, Alignment::End);
