@@ -80,7 +80,14 @@ struct BindField {
   qel_toolkit::Callback<> activated;
   qel_toolkit::Callback<int> mouse_bound;
 };
-BindField make_bind_field(panel::SettingsPanel& panel, const BindingList& list);
+// What the field follows and whom it tells, shared with its row.
+struct FieldInputs {
+  qel_toolkit::Property<bool> capturing;
+  qel_toolkit::Property<std::string> label, prompt;
+  qel_toolkit::Callback<> activated;
+  qel_toolkit::Callback<int> mouse_bound;
+};
+BindField make_bind_field(panel::SettingsPanel& panel, const BindingList& list, FieldInputs inputs);
 
 // One bound input: the pill with its text and the 18-pixel remove button. A removal (the
 // button's click; Return, Space, Delete or Backspace on its focus; the accessible default
@@ -98,7 +105,7 @@ struct BindingToken {
 BindingToken make_binding_token(qel_toolkit::Window& window,
                                 std::weak_ptr<qel_toolkit::Element> focus_after, TokenInputs inputs);
 
-// The row: `row` and `index` follow the table's model; `capturing` is the panel's capture on
+// The row: `row` and `index` are the repeater entry's own; `capturing` is the panel's capture on
 // this list and index.
 struct BindingEntry {
   qel_toolkit::ElementPtr root;  // the accessible list item named by the action
@@ -111,7 +118,8 @@ struct BindingEntry {
   qel_toolkit::Callback<int> mouse_bound;    // the button
   qel_toolkit::Callback<int> input_removed;  // the input's position in the row's inputs
 };
-BindingEntry make_binding_entry(panel::SettingsPanel& panel, const BindingList& list);
+BindingEntry make_binding_entry(panel::SettingsPanel& panel, const BindingList& list,
+                                const qel_toolkit::Row<panel::BindingRow>& entry);
 
 // A row of a table: following the repeater's entry, asking `listen` on its list with its own
 // index; none once the panel is being taken down. The table adds its removal (and mouse) answers.

@@ -108,8 +108,12 @@ ElementPtr make_binding_label(Property<std::string> label, Property<bool> captur
   return text;
 }
 
-BindField make_bind_field(SettingsPanel& panel, const BindingList& list) {
-  BindField f;
+BindField make_bind_field(SettingsPanel& panel, const BindingList& list, FieldInputs inputs) {
+  BindField f{.capturing = std::move(inputs.capturing),
+              .label = std::move(inputs.label),
+              .prompt = std::move(inputs.prompt),
+              .activated = std::move(inputs.activated),
+              .mouse_bound = std::move(inputs.mouse_bound)};
   const PadFocus pad = panel.pad_focus();
   const Pointing pointing = panel.pointing();
   Property<bool> capturing = f.capturing, pending = f.mouse_bind_pending;
@@ -148,14 +152,19 @@ BindField make_bind_field(SettingsPanel& panel, const BindingList& list) {
     activated();
   };
 
-  widgets::Icon plus = widgets::make_icon(kBindPlusPath);
-  f.plus = plus.root;
+  // The panel's line icon, made here with only what the plus sets.
+  f.plus = make_path(kBindPlusPath);
   f.plus->id = "plus";
   f.plus->width.set(12);
   f.plus->height.set(12);
   f.plus->x.bind([width] { return std::optional((width.get() - 12) / 2); });
   f.plus->y.set(6);
-  f.plus->path().stroke_width.set(2);
+  PathStyle& plus = f.plus->path();
+  plus.view_box.set({0, 0, 24, 24});
+  plus.line_cap.set(LineCap::Round);
+  plus.line_join.set(LineJoin::Round);
+  plus.stroke.set(Brush{Color::argb(widgets::kIconColor)});
+  plus.stroke_width.set(2);
   f.plus->visible.bind([capturing] { return !capturing.get(); });
 
   // Made only while capturing: an idle table measures no prompt.
@@ -334,8 +343,10 @@ BindingToken make_binding_token(Window& window, std::weak_ptr<Element> focus_aft
   return t;
 }
 
-BindingEntry make_binding_entry(SettingsPanel& panel, const BindingList& list) {
-  BindingEntry e;
+BindingEntry make_binding_entry(SettingsPanel& panel, const BindingList& list,
+                                const qel_toolkit::Row<panel::BindingRow>& entry) {
+  // The row follows the repeater's entry itself: its first build already shows the inputs.
+  BindingEntry e{.row = entry.data, .index = entry.index};
   Property<panel::BindingRow> row = e.row;
   Property<int> index = e.index;
   Property<std::string> label;
@@ -347,14 +358,11 @@ BindingEntry make_binding_entry(SettingsPanel& panel, const BindingList& list) {
   Property<bool> capturing = e.capturing;
   const Property<bool> wide = panel.wide_layout();
 
-  e.field = make_bind_field(panel, list);
-  e.field.capturing.bind([capturing] { return capturing.get(); });
-  e.field.label.bind([label] { return label.get(); });
-  e.field.prompt.bind([opening = list.prompt_opening, left = panel.root_state().listen_left] {
+  Property<std::string> prompt;
+  prompt.bind([opening = list.prompt_opening, left = panel.root_state().listen_left] {
     return opening + std::to_string(left.get()) + ")";
   });
-  e.field.activated.set([requested = e.listen_requested] { requested(); });
-  e.field.mouse_bound.set([bound = e.mouse_bound](int button) { bound(button); });
+  e.field = make_bind_field(panel, list, {capturing, label, prompt, e.listen_requested, e.mouse_bound});
 
   Property<panel::Model<std::string>> inputs;
   inputs.bind([row] {
@@ -420,9 +428,7 @@ BindingEntry make_binding_entry(SettingsPanel& panel, const BindingList& list) {
 
 BindingEntry make_table_entry(SettingsPanel& panel, const BindingList& list,
                               const qel_toolkit::Row<panel::BindingRow>& entry) {
-  BindingEntry row = make_binding_entry(panel, list);
-  row.row.bind([data = entry.data] { return data.get(); });
-  row.index.bind([i = entry.index] { return i.get(); });
+  BindingEntry row = make_binding_entry(panel, list, entry);
   row.listen_requested.set([owner = panel.as_weak(), number = list.number, index = row.index] {
     if (auto p = owner.lock()) p->listen(number, index.peek());
   });
