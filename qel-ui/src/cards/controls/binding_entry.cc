@@ -218,20 +218,25 @@ namespace {
 
 // What a token's handlers share, one block per token: each handler holds a plain pointer to it,
 // which fits in the handler itself, and each element with a handler keeps the block alive.
-struct TokenRemoval {
+struct TokenRemoval : std::enable_shared_from_this<TokenRemoval> {
+  TokenRemoval(Property<int> position, Callback<int> removed, std::weak_ptr<Element> focus_after,
+               Window* window)
+      : position(std::move(position)),
+        removed(std::move(removed)),
+        focus_after(std::move(focus_after)),
+        window(window) {}
   Property<int> position;
   Callback<int> removed;
   std::weak_ptr<Element> focus_after;
-  Window* window = nullptr;
+  Window* window;
 
-  // The report refreshes the row's inputs, which drops this token, its handlers and this
-  // block while they run: everything used after it is a local copy.
+  // The report refreshes the row's inputs, which may drop this token and its handlers while
+  // they run: the block holds itself until the removal ends.
   void run() const {
-    const std::weak_ptr<Element> after = focus_after;
-    Window* const in = window;
+    const auto keep = shared_from_this();
     const Callback<int> report = removed;
     report(position.peek());
-    if (auto field = after.lock()) in->set_focus(*field);
+    if (auto field = focus_after.lock()) window->set_focus(*field);
   }
 };
 
@@ -242,8 +247,8 @@ BindingToken make_binding_token(Window& window, std::weak_ptr<Element> focus_aft
   BindingToken t;
   const PadFocus pad = pad_focus(window);
   const auto removal = std::allocate_shared<TokenRemoval>(
-      detail::BlockAllocator<TokenRemoval>{},
-      TokenRemoval{inputs.position, std::move(inputs.removed), std::move(focus_after), &window});
+      detail::BlockAllocator<TokenRemoval>{}, inputs.position, std::move(inputs.removed),
+      std::move(focus_after), &window);
   const TokenRemoval* remove = removal.get();
 
   t.remove_touch = make_pointer_area();

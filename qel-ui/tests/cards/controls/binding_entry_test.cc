@@ -260,6 +260,47 @@ TEST_F(BindingEntryTest, EachRemovalKeyRemovesTheTokenAndFocusesItsField) {
   EXPECT_TRUE(calls.empty()) << "a letter passes";
 }
 
+// The answer takes the input out of the table and runs the reactions at once, so the token
+// and its handlers are dropped while the removal runs.
+TEST_F(BindingEntryTest, ARemovalWhoseAnswerDropsTheTokenStillFocusesTheField) {
+  const struct {
+    const char* name;
+    int way;  // 0 the button's click, 1 Delete on the token's focus, 2 the default action
+  } cases[] = {{"click", 0}, {"Delete", 1}, {"default action", 2}};
+  for (const auto& c : cases) {
+    open_game(panel::Arrangement::Wide);
+    panel->on_game_input_removed([this](int row, int input) {
+      calls.push_back("removed " + std::to_string(row) + " " + std::to_string(input));
+      const auto table = panel->game_bindings().peek();
+      panel::BindingRow changed = table->at(static_cast<std::size_t>(row));
+      std::vector<std::string> left;
+      for (std::size_t i = 0; i < changed.inputs->size(); ++i)
+        if (static_cast<int>(i) != input) left.push_back(changed.inputs->at(i));
+      changed.inputs = std::make_shared<ListModel<std::string>>(std::move(left));
+      table->set(static_cast<std::size_t>(row), std::move(changed));
+      run_reactions();
+    });
+    calls.clear();
+    Element& north = token("Menu", "North");
+    if (c.way == 0) {
+      into_view(north);
+      const Rect b = at(north, "remove-button");
+      click(b.x + 9, b.y + 9);
+    } else if (c.way == 1) {
+      focus(*part(north, "focus"));
+      EXPECT_TRUE(tap(Key::Delete)) << c.name;
+    } else {
+      invoke(north, Action::Default);
+    }
+    update();
+    EXPECT_EQ(calls, Calls{"removed 2 1"}) << c.name;
+    std::vector<std::string> shown;
+    for (Element* t : tokens(row(2))) shown.push_back(text_of(*t, "token-text"));
+    EXPECT_EQ(shown, (std::vector<std::string>{"Tab", "Right-click"})) << c.name;
+    EXPECT_EQ(window.focused(), &field_focus("Menu")) << c.name;
+  }
+}
+
 TEST_F(BindingEntryTest, TheSentPositionIsTheTokensPlaceInTheRow) {
   invoke(token("Menu", "Tab"), Action::Default);
   invoke(token("Menu", "Right-click"), Action::Default);
