@@ -108,6 +108,51 @@ ElementPtr make_binding_label(Property<std::string> label, Property<bool> captur
   return text;
 }
 
+namespace {
+
+// What the field's handlers share, one block per field: each handler holds a plain pointer to
+// it, which fits in the handler itself, and each element with a handler keeps the block alive.
+// A handler's report may drop the field: the block holds itself until the handler ends.
+struct FieldHandlers : std::enable_shared_from_this<FieldHandlers> {
+  FieldHandlers(Property<bool> capturing, Property<bool> pending, Pointing pointing,
+                bool mouse_binds, Callback<> activated, Callback<int> mouse_bound)
+      : capturing(std::move(capturing)),
+        pending(std::move(pending)),
+        pointing(std::move(pointing)),
+        mouse_binds(mouse_binds),
+        activated(std::move(activated)),
+        mouse_bound(std::move(mouse_bound)) {}
+  Property<bool> capturing, pending;
+  Pointing pointing;
+  bool mouse_binds;
+  Callback<> activated;
+  Callback<int> mouse_bound;
+
+  void pressed(const PointerEvent& event) {
+    const auto keep = shared_from_this();
+    const bool touch = event.touch || pointing.touch.peek();
+    const std::optional<int> button = bound_button(event.button);
+    const bool binds = mouse_binds && capturing.peek() && !touch && button.has_value();
+    pending.set(binds);
+    if (binds) mouse_bound(*button);
+  }
+  // The release of a left press that was bound only clears the flag: no new capture.
+  void clicked() {
+    const auto keep = shared_from_this();
+    if (pending.peek()) {
+      pending.set(false);
+      return;
+    }
+    activated();
+  }
+  void activate() {
+    const auto keep = shared_from_this();
+    activated();
+  }
+};
+
+}  // namespace
+
 BindField make_bind_field(SettingsPanel& panel, const BindingList& list, FieldInputs inputs) {
   BindField f{.capturing = std::move(inputs.capturing),
               .label = std::move(inputs.label),
@@ -129,28 +174,19 @@ BindField make_bind_field(SettingsPanel& panel, const BindingList& list, FieldIn
     return std::max(metrics.get().natural_width + kBindFieldPromptExtra, kBindFieldMinCapturing);
   });
 
+  const auto handlers = std::allocate_shared<FieldHandlers>(
+      detail::BlockAllocator<FieldHandlers>{}, capturing, pending, pointing, list.mouse_binds,
+      f.activated, f.mouse_bound);
+  FieldHandlers* const handle = handlers.get();
+
   f.touch = make_pointer_area();
   f.touch->id = "touch";
+  f.touch->keep_alive = handlers;
   PointerAreaStyle& area = f.touch->pointer_area();
   area.cursor.set(CursorShape::Pointer);
   Property<bool> hovered = area.hovered, pressed = area.pressed;
-  const bool mouse_binds = list.mouse_binds;
-  area.on_pressed = [capturing, pending, pointing, mouse_binds,
-                     bound = f.mouse_bound](const PointerEvent& event) mutable {
-    const bool touch = event.touch || pointing.touch.peek();
-    const std::optional<int> button = bound_button(event.button);
-    const bool binds = mouse_binds && capturing.peek() && !touch && button.has_value();
-    pending.set(binds);
-    if (binds) bound(*button);
-  };
-  // The release of a left press that was bound only clears the flag: no new capture.
-  area.on_clicked = [pending, activated = f.activated]() mutable {
-    if (pending.peek()) {
-      pending.set(false);
-      return;
-    }
-    activated();
-  };
+  area.on_pressed = [handle](const PointerEvent& event) { handle->pressed(event); };
+  area.on_clicked = [handle] { handle->clicked(); };
 
   // The panel's line icon, made here with only what the plus sets.
   f.plus = make_path(kBindPlusPath);
@@ -174,15 +210,17 @@ BindField make_bind_field(SettingsPanel& panel, const BindingList& list, FieldIn
                                    });
 
   f.focus = make_zero_wide_focus(kBindFieldHeight);
+  f.focus->keep_alive = handlers;
   Property<bool> focused = f.focus->focus_scope().has_focus;
-  f.focus->focus_scope().on_key_pressed = [activated = f.activated](const KeyEvent& event) {
+  f.focus->focus_scope().on_key_pressed = [handle](const KeyEvent& event) {
     if (!event.is_press() || (event.text != "\n" && event.text != " ")) return KeyResult::Pass;
-    activated();
+    handle->activate();
     return KeyResult::Consume;
   };
 
   f.root = make_rectangle();
   f.root->id = "bind-field";
+  f.root->keep_alive = handlers;
   f.root->width.bind([width] { return std::optional(width.get()); });
   f.root->height.set(kBindFieldHeight);
   RectangleStyle& look = f.root->rectangle();
@@ -206,8 +244,8 @@ BindField make_bind_field(SettingsPanel& panel, const BindingList& list, FieldIn
   a.label.bind([label = f.label] { return "Bind " + label.get(); });
   a.value.bind([capturing, prompt] { return capturing.get() ? prompt.get() : std::string(); });
   a.actions = {Action::Default};
-  a.perform = [activated = f.activated](Action action, std::string_view) {
-    if (action == Action::Default) activated();
+  a.perform = [handle](Action action, std::string_view) {
+    if (action == Action::Default) handle->activate();
   };
 
   for (auto& child : {f.plus, f.prompt_text, f.touch, f.focus}) f.root->add(child);
@@ -351,23 +389,29 @@ BindingToken make_binding_token(Window& window, std::weak_ptr<Element> focus_aft
 BindingEntry make_binding_entry(SettingsPanel& panel, const BindingList& list,
                                 const qel_toolkit::Row<panel::BindingRow>& entry) {
   // The row follows the repeater's entry itself: its first build already shows the inputs.
-  BindingEntry e{.row = entry.data, .index = entry.index};
-  Property<panel::BindingRow> row = e.row;
-  Property<int> index = e.index;
+  const Property<panel::BindingRow> row = entry.data;
+  const Property<int> index = entry.index;
   Property<std::string> label;
   label.bind([row] { return row.get().action; });
-  e.capturing.bind([index, number = list.number, listen_list = panel.listen_list(),
-                    listen_row = panel.listen_row()] {
+  Property<bool> capturing;
+  capturing.bind([index, number = list.number, listen_list = panel.listen_list(),
+                  listen_row = panel.listen_row()] {
     return listen_list.get() == number && listen_row.get() == index.get();
   });
-  Property<bool> capturing = e.capturing;
   const Property<bool> wide = panel.wide_layout();
-
   Property<std::string> prompt;
   prompt.bind([opening = list.prompt_opening, left = panel.root_state().listen_left] {
     return opening + std::to_string(left.get()) + ")";
   });
-  e.field = make_bind_field(panel, list, {capturing, label, prompt, e.listen_requested, e.mouse_bound});
+  const Callback<> listen_requested;
+  const Callback<int> mouse_bound;
+  BindingEntry e{
+      .field = make_bind_field(panel, list, {capturing, label, prompt, listen_requested, mouse_bound}),
+      .row = row,
+      .index = index,
+      .capturing = capturing,
+      .listen_requested = listen_requested,
+      .mouse_bound = mouse_bound};
 
   Property<panel::Model<std::string>> inputs;
   inputs.bind([row] {
