@@ -265,9 +265,10 @@ void refresh_layout_results(void* owner) {
 }  // namespace
 
 LayoutInfo layout_info(const Element& element, Axis axis, std::optional<float> across) {
-  // An element without children answers from its own properties alone: whoever asks reads them
-  // and follows them, and keeping its answers would cost more than finding them again.
-  if (current_pass == 0 || element.children().empty()) return compute_info(element, axis, across);
+  // Leaves keep their answers too: a leaf is asked again and again in a pass (by its box's
+  // solving, stacking and placing, by the refresh after it), and reading its properties each
+  // time costs more than keeping what they gave.
+  if (current_pass == 0) return compute_info(element, axis, across);
   auto& cache = element.layout_cache();
   graph::Node& results = element.layout_results();
   // The answers are the results' own: what computing them read is their sources, whoever

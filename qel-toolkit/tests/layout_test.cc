@@ -497,5 +497,83 @@ TEST(LayoutResults, AHolderFollowsAChildWhoseBoundWidthTurnsSetOrUnset) {
   }
 }
 
+// Every element's answers are kept from pass to pass while nothing they read moves: after each
+// change the tree is placed as a tree built with the change from the start.
+struct KeptTree {
+  ElementPtr column = make_vertical_box();
+  ElementPtr row = make_horizontal_box();
+  ElementPtr label = make_text("Volume");
+  ElementPtr caption = make_text(
+      "Sound comes from where its source is on the screen, and follows it as it moves about");
+  ElementPtr swatch = fixed(30, 12);
+  ElementPtr holder = make_group();
+  ElementPtr holder_text = make_text("Stereo");
+  KeptTree() {
+    caption->text().wrap.set(Wrap::WordWrap);
+    caption->vertical_stretch.set(0);  // as high as its lines
+    row->box().spacing.set(6);
+    row->add(label);
+    row->add(swatch);
+    holder->add(holder_text);
+    row->add(holder);
+    column->add(row);
+    column->add(caption);
+  }
+  // The tree's elements, parents before their children.
+  std::vector<const Element*> all() const {
+    std::vector<const Element*> found{column.get()};
+    for (std::size_t i = 0; i < found.size(); ++i)
+      for (const ElementPtr& child : found[i]->children()) found.push_back(child.get());
+    return found;
+  }
+};
+
+TEST(LayoutResults, KeptAnswersFollowEveryChangeAsAFreshTreeWould) {
+  struct Case {
+    const char* name;
+    std::function<void(KeptTree&)> change;
+    float window_width = 240;
+  };
+  const Case cases[] = {
+      {"a leaf's text", [](KeptTree& t) { t.label->text().text.set("Master volume"); }},
+      {"a wrapping text", [](KeptTree& t) { t.caption->text().text.set("Short"); }},
+      {"a leaf's font size", [](KeptTree& t) { t.label->text().font_size.set(20); }},
+      {"a text that stops wrapping", [](KeptTree& t) { t.caption->text().wrap.set(Wrap::NoWrap); }},
+      {"a leaf's width", [](KeptTree& t) { t.swatch->width.set(70); }},
+      {"a leaf's least width", [](KeptTree& t) { t.label->min_width.set(90); }},
+      {"a leaf's height", [](KeptTree& t) { t.swatch->height.set(40); }},
+      {"a leaf's stretch", [](KeptTree& t) { t.label->horizontal_stretch.set(3); }},
+      {"a child given to a leaf", [](KeptTree& t) { t.swatch->add(fixed(90, 50)); }},
+      {"a filling child given to a leaf", [](KeptTree& t) { t.label->add(make_text("A longer line")); }},
+      {"a leaf taken away", [](KeptTree& t) { t.row->remove(1); }},
+      {"a holder's text", [](KeptTree& t) { t.holder_text->text().text.set("Binaural output"); }},
+      {"a new item", [](KeptTree& t) { t.row->add(fixed(25, 25)); }},
+      {"a narrower window", [](KeptTree&) {}, 120},
+  };
+  for (const Case& c : cases) {
+    Window kept_window;
+    kept_window.resize(240, 200, 1);
+    KeptTree kept;
+    kept_window.root().add(kept.column);
+    ASSERT_TRUE(kept_window.render());
+    c.change(kept);
+    kept_window.resize(static_cast<std::uint32_t>(c.window_width), 200, 1);
+    ASSERT_TRUE(kept_window.render());
+
+    Window fresh_window;
+    fresh_window.resize(static_cast<std::uint32_t>(c.window_width), 200, 1);
+    KeptTree fresh;
+    c.change(fresh);
+    fresh_window.root().add(fresh.column);
+    ASSERT_TRUE(fresh_window.render());
+
+    const auto kept_elements = kept.all(), fresh_elements = fresh.all();
+    ASSERT_EQ(kept_elements.size(), fresh_elements.size()) << c.name;
+    for (std::size_t i = 0; i < kept_elements.size(); ++i)
+      EXPECT_EQ(kept_elements[i]->geometry(), fresh_elements[i]->geometry())
+          << c.name << ", element " << i;
+  }
+}
+
 }  // namespace
 }  // namespace qel_toolkit
