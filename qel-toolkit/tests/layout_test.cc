@@ -508,7 +508,17 @@ struct KeptTree {
   ElementPtr swatch = fixed(30, 12);
   ElementPtr holder = make_group();
   ElementPtr holder_text = make_text("Stereo");
+  // Sized by solved boxes, as a focus frame is: its width follows its holder's, and is set only
+  // while the caption wraps onto more than one line; unset, it asks for 120.
+  ElementPtr frame = make_rectangle();
   KeptTree() {
+    frame->x.set(-2);
+    frame->min_width.set(120);
+    frame->width.bind([this] {
+      return caption->geometry().height > 20 ? std::optional(holder->geometry().width + 4)
+                                             : std::nullopt;
+    });
+    holder->add(frame);
     caption->text().wrap.set(Wrap::WordWrap);
     caption->vertical_stretch.set(0);  // as high as its lines
     row->box().spacing.set(6);
@@ -536,7 +546,8 @@ TEST(LayoutResults, KeptAnswersFollowEveryChangeAsAFreshTreeWould) {
   };
   const Case cases[] = {
       {"a leaf's text", [](KeptTree& t) { t.label->text().text.set("Master volume"); }},
-      {"a wrapping text", [](KeptTree& t) { t.caption->text().text.set("Short"); }},
+      {"a wrapping text, and the frame unset within the pass",
+       [](KeptTree& t) { t.caption->text().text.set("Short"); }},
       {"a leaf's font size", [](KeptTree& t) { t.label->text().font_size.set(20); }},
       {"a text that stops wrapping", [](KeptTree& t) { t.caption->text().wrap.set(Wrap::NoWrap); }},
       {"a leaf's width", [](KeptTree& t) { t.swatch->width.set(70); }},
