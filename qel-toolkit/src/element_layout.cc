@@ -284,8 +284,10 @@ LayoutInfo layout_info(const Element& element, Axis axis, std::optional<float> a
     cache.before = {};
   }
   // Asked again after something it read moved: where everything it read came out as it was
-  // (a holder whose child's bound width moved, still set), its answers stand.
-  if (cache.pass == current_pass && asking_again && results.dirty()) results.settle();
+  // (a holder whose child's bound width moved, still set), its answers stand. What settling
+  // asks again is read for the element, not for whoever asks it.
+  if (cache.pass == current_pass && asking_again && results.dirty())
+    graph::untracked([&] { results.settle(); });
   if (cache.pass == current_pass && !(asking_again && results.dirty())) {
     const LayoutInfo* kept = cache.answers.find(axis, across);
     const LayoutInfo info = kept ? *kept : answer(element, axis, across, false);
