@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "qel_toolkit/element.h"
@@ -583,6 +585,141 @@ TEST(LayoutResults, KeptAnswersFollowEveryChangeAsAFreshTreeWould) {
     for (std::size_t i = 0; i < kept_elements.size(); ++i)
       EXPECT_EQ(kept_elements[i]->geometry(), fresh_elements[i]->geometry())
           << c.name << ", element " << i;
+  }
+}
+
+// What a random tree's element is made of, so that a tree changed as it stands can be built anew.
+struct Shape {
+  enum Kind { Row, WrappingRow, Column, Group, Text, Block } kind = Block;
+  std::string text;
+  bool wrapped = false;
+  std::optional<float> width, min_width, stretch;
+  std::vector<Shape> children;
+};
+
+ElementPtr build(const Shape& shape) {
+  ElementPtr element;
+  switch (shape.kind) {
+    case Shape::Row: element = make_horizontal_box(); break;
+    case Shape::WrappingRow:
+      element = make_horizontal_box();
+      element->box().wraps.set(true);
+      break;
+    case Shape::Column: element = make_vertical_box(); break;
+    case Shape::Group: element = make_group(); break;
+    case Shape::Text:
+      element = make_text(shape.text);
+      if (shape.wrapped) element->text().wrap.set(Wrap::WordWrap);
+      break;
+    case Shape::Block:
+      element = make_rectangle();
+      element->height.set(10);
+      break;
+  }
+  element->width.set(shape.width);
+  element->min_width.set(shape.min_width);
+  element->horizontal_stretch.set(shape.stretch);
+  for (const Shape& child : shape.children) element->add(build(child));
+  return element;
+}
+
+struct RandomTrees {
+  std::mt19937 random;
+  int below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); }
+  std::string words() {
+    static const char* kWords[] = {"Sound", "a", "follows", "its", "source", "Binaural", "on"};
+    std::string text = kWords[below(7)];
+    for (int count = below(6); count > 0; --count) text += std::string(" ") + kWords[below(7)];
+    return text;
+  }
+  Shape leaf() {
+    Shape shape;
+    shape.kind = below(2) ? Shape::Text : Shape::Block;
+    shape.text = words();
+    shape.wrapped = below(2);
+    if (shape.kind == Shape::Block) shape.width = float(10 + below(60));
+    return shape;
+  }
+  Shape tree(int depth) {
+    if (depth == 0 || below(4) == 0) return leaf();
+    Shape shape;
+    shape.kind = static_cast<Shape::Kind>(below(4));
+    for (int count = 1 + below(4); count > 0; --count) shape.children.push_back(tree(depth - 1));
+    return shape;
+  }
+};
+
+void walk(Shape& shape, Element& element, std::vector<std::pair<Shape*, Element*>>& found) {
+  found.push_back({&shape, &element});
+  for (std::size_t i = 0; i < shape.children.size(); ++i)
+    walk(shape.children[i], *element.children()[i], found);
+}
+
+// Random trees changed step after step, each step's layout checked against the same tree built
+// anew: kept answers never outlive what they were found from.
+TEST(LayoutResults, RandomChangesLayOutAsAFreshTreeWould) {
+  for (unsigned seed : {1u, 2u, 3u, 4u, 5u}) {
+    RandomTrees make{std::mt19937(seed)};
+    Shape shape = make.tree(3);
+    Window kept_window;
+    std::uint32_t width = 300;
+    kept_window.resize(width, 400, 1);
+    ElementPtr kept = build(shape);
+    kept_window.root().add(kept);
+    ASSERT_TRUE(kept_window.render());
+    for (int step = 0; step < 40; ++step) {
+      std::vector<std::pair<Shape*, Element*>> elements;
+      walk(shape, *kept, elements);
+      auto [part, element] = elements[static_cast<std::size_t>(make.below(int(elements.size())))];
+      switch (make.below(7)) {
+        case 0:
+          if (part->kind != Shape::Text) break;
+          part->text = make.words();
+          element->text().text.set(part->text);
+          break;
+        case 1:
+          part->width = make.below(2) ? std::optional(float(20 + make.below(80))) : std::nullopt;
+          element->width.set(part->width);
+          break;
+        case 2:
+          part->min_width = make.below(2) ? std::optional(float(make.below(90))) : std::nullopt;
+          element->min_width.set(part->min_width);
+          break;
+        case 3:
+          part->stretch = float(make.below(3));
+          element->horizontal_stretch.set(part->stretch);
+          break;
+        case 4:
+          if (part->kind == Shape::Text) break;
+          part->children.push_back(make.tree(1));
+          element->add(build(part->children.back()));
+          break;
+        case 5: {
+          if (part->children.empty()) break;
+          const std::size_t gone = static_cast<std::size_t>(make.below(int(part->children.size())));
+          part->children.erase(part->children.begin() + static_cast<std::ptrdiff_t>(gone));
+          element->remove(gone);
+          break;
+        }
+        case 6:
+          width = static_cast<std::uint32_t>(120 + make.below(280));
+          kept_window.resize(width, 400, 1);
+          break;
+      }
+      ASSERT_TRUE(kept_window.render());
+
+      Window fresh_window;
+      fresh_window.resize(width, 400, 1);
+      ElementPtr fresh = build(shape);
+      fresh_window.root().add(fresh);
+      ASSERT_TRUE(fresh_window.render());
+      std::vector<std::pair<Shape*, Element*>> kept_now, fresh_now;
+      walk(shape, *kept, kept_now);
+      walk(shape, *fresh, fresh_now);
+      for (std::size_t i = 0; i < kept_now.size(); ++i)
+        ASSERT_EQ(kept_now[i].second->geometry(), fresh_now[i].second->geometry())
+            << "seed " << seed << ", step " << step << ", element " << i;
+    }
   }
 }
 
