@@ -69,33 +69,36 @@ float along_padding(const Padding& p, Axis axis) {
   return axis == Axis::Horizontal ? p.left + p.right : p.top + p.bottom;
 }
 
-// The width each item of a horizontal box gets when the box is `width` wide.
-std::vector<Segment> solve_row(const Element& element, const BoxStyle& box, float width) {
-  auto items = items_of(element);
+// What each item asks for along a row: a box asks once and solves, stacks and places from it.
+Scratch<LayoutInfo> widths_asked(const Scratch<Element*>& items) {
   Scratch<LayoutInfo> infos;
   infos.reserve(items.size());
   for (Element* item : items) infos.push_back(layout_info(*item, Axis::Horizontal));
+  return infos;
+}
+
+// The width each item of a horizontal box gets when the box is `width` wide.
+std::vector<Segment> solve_row(const BoxStyle& box, const Scratch<LayoutInfo>& widths,
+                               float width) {
   Padding padding = padding_of(box);
-  return solve_axis(infos, padding.left, width - padding.left - padding.right, box.spacing.get(),
+  return solve_axis(widths, padding.left, width - padding.left - padding.right, box.spacing.get(),
                     box.alignment.get());
 }
 
+bool wrapping_row(const BoxStyle& box) { return box.axis == Axis::Horizontal && box.wraps.get(); }
+
 // Whether a wrapping row of that width stacks its items: narrower than they need side by side.
-bool stacks(const Element& element, const BoxStyle& box, float width) {
-  if (box.axis != Axis::Horizontal || !box.wraps.get()) return false;
-  Scratch<LayoutInfo> infos;
-  for (Element* item : items_of(element)) infos.push_back(layout_info(*item, Axis::Horizontal));
+bool stacks(const BoxStyle& box, const Scratch<LayoutInfo>& widths, float width) {
   Padding padding = padding_of(box);
-  return width + 1e-3f < along(infos, box.spacing.get(), padding.left + padding.right).min;
+  return width + 1e-3f < along(widths, box.spacing.get(), padding.left + padding.right).min;
 }
 
 // The stacked items' widths: each as wide as the box's inside allows, at the start.
-Scratch<Segment> stacked_columns(const Scratch<Element*>& items, float left, float inner) {
+Scratch<Segment> stacked_columns(const Scratch<LayoutInfo>& widths, float left, float inner) {
   Scratch<Segment> columns;
-  columns.reserve(items.size());
-  for (Element* item : items)
-    columns.push_back(
-        place_across(layout_info(*item, Axis::Horizontal), left, inner, Alignment::Start));
+  columns.reserve(widths.size());
+  for (const LayoutInfo& item : widths)
+    columns.push_back(place_across(item, left, inner, Alignment::Start));
   return columns;
 }
 
@@ -106,31 +109,32 @@ LayoutInfo box_info(const Element& element, const BoxStyle& box, Axis axis,
   Scratch<LayoutInfo> infos;
   infos.reserve(items.size());
   if (axis == Axis::Horizontal) {
-    for (Element* item : items) infos.push_back(layout_info(*item, Axis::Horizontal));
-    if (box.axis == Axis::Horizontal && box.wraps.get()) {
+    infos = widths_asked(items);
+    if (wrapping_row(box)) {
       LayoutInfo side_by_side = along(infos, box.spacing.get(), padding.left + padding.right);
       side_by_side.min = qel_toolkit::across(infos, padding.left + padding.right).min;
       return side_by_side;
     }
-  } else if (across && stacks(element, box, *across)) {
-    auto columns = stacked_columns(items, 0, *across - padding.left - padding.right);
-    for (std::size_t i = 0; i < items.size(); ++i)
-      infos.push_back(layout_info(*items[i], Axis::Vertical, columns[i].size));
-    return along(infos, box.wrap_spacing.get(), padding.top + padding.bottom);
-  } else if (box.axis == Axis::Horizontal) {
-    // Each item's height at the width the row gives it.
-    std::vector<Segment> widths;
-    if (across) widths = solve_row(element, box, *across);
-    for (std::size_t i = 0; i < items.size(); ++i) {
-      infos.push_back(layout_info(*items[i], Axis::Vertical,
-                                  across ? std::optional(widths[i].size) : std::nullopt));
-    }
+  } else if (!across) {
+    for (Element* item : items) infos.push_back(layout_info(*item, Axis::Vertical));
   } else {
-    float inner = across ? *across - padding.left - padding.right : 0;
-    for (Element* item : items) {
-      std::optional<float> width;
-      if (across) width = place_across(layout_info(*item, Axis::Horizontal), 0, inner).size;
-      infos.push_back(layout_info(*item, Axis::Vertical, width));
+    const Scratch<LayoutInfo> widths = widths_asked(items);
+    if (wrapping_row(box) && stacks(box, widths, *across)) {
+      auto columns = stacked_columns(widths, 0, *across - padding.left - padding.right);
+      for (std::size_t i = 0; i < items.size(); ++i)
+        infos.push_back(layout_info(*items[i], Axis::Vertical, columns[i].size));
+      return along(infos, box.wrap_spacing.get(), padding.top + padding.bottom);
+    }
+    if (box.axis == Axis::Horizontal) {
+      // Each item's height at the width the row gives it.
+      const std::vector<Segment> columns = solve_row(box, widths, *across);
+      for (std::size_t i = 0; i < items.size(); ++i)
+        infos.push_back(layout_info(*items[i], Axis::Vertical, columns[i].size));
+    } else {
+      const float inner = *across - padding.left - padding.right;
+      for (std::size_t i = 0; i < items.size(); ++i)
+        infos.push_back(
+            layout_info(*items[i], Axis::Vertical, place_across(widths[i], 0, inner).size));
     }
   }
   if (axis == box.axis) return along(infos, box.spacing.get(), along_padding(padding, axis));
@@ -265,9 +269,10 @@ void refresh_layout_results(void* owner) {
 }  // namespace
 
 LayoutInfo layout_info(const Element& element, Axis axis, std::optional<float> across) {
-  // An element without children answers from its own properties alone: whoever asks reads them
-  // and follows them, and keeping its answers would cost more than finding them again.
-  if (current_pass == 0 || element.children().empty()) return compute_info(element, axis, across);
+  // Leaves keep their answers too: a leaf is asked again and again in a pass (by its box's
+  // solving, stacking and placing, by the refresh after it), and reading its properties each
+  // time costs more than keeping what they gave.
+  if (current_pass == 0) return compute_info(element, axis, across);
   auto& cache = element.layout_cache();
   graph::Node& results = element.layout_results();
   // The answers are the results' own: what computing them read is their sources, whoever
@@ -278,6 +283,11 @@ LayoutInfo layout_info(const Element& element, Axis axis, std::optional<float> a
     cache.pass = current_pass;
     cache.before = {};
   }
+  // Asked again after something it read moved: where everything it read came out as it was
+  // (a holder whose child's bound width moved, still set), its answers stand. What settling
+  // asks again is read for the element, not for whoever asks it.
+  if (cache.pass == current_pass && asking_again && results.dirty())
+    graph::untracked([&] { results.settle(); });
   if (cache.pass == current_pass && !(asking_again && results.dirty())) {
     const LayoutInfo* kept = cache.answers.find(axis, across);
     const LayoutInfo info = kept ? *kept : answer(element, axis, across, false);
@@ -328,8 +338,11 @@ void lay_out(Element& element, Rect box) {
     float inner_height = box.height - padding.top - padding.bottom;
     Alignment cross = style->cross_alignment.get();
     Scratch<Rect> boxes(items.size());
-    if (stacks(element, *style, box.width)) {
-      auto columns = stacked_columns(items, padding.left, inner_width);
+    const bool wrapping = wrapping_row(*style);
+    Scratch<LayoutInfo> widths;
+    if (style->axis == Axis::Horizontal) widths = widths_asked(items);
+    if (wrapping && stacks(*style, widths, box.width)) {
+      auto columns = stacked_columns(widths, padding.left, inner_width);
       Scratch<LayoutInfo> infos;
       for (std::size_t i = 0; i < items.size(); ++i)
         infos.push_back(layout_info(*items[i], Axis::Vertical, columns[i].size));
@@ -338,7 +351,7 @@ void lay_out(Element& element, Rect box) {
       for (std::size_t i = 0; i < items.size(); ++i)
         boxes[i] = {columns[i].position, rows[i].position, columns[i].size, rows[i].size};
     } else if (style->axis == Axis::Horizontal) {
-      auto columns = solve_row(element, *style, box.width);
+      auto columns = solve_row(*style, widths, box.width);
       for (std::size_t i = 0; i < items.size(); ++i) {
         Segment row = place_across(layout_info(*items[i], Axis::Vertical, columns[i].size),
                                    padding.top, inner_height, cross);

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "qel_toolkit/element.h"
@@ -494,6 +496,230 @@ TEST(LayoutResults, AHolderFollowsAChildWhoseBoundWidthTurnsSetOrUnset) {
     ASSERT_TRUE(window.render());
     ASSERT_TRUE(window.render());
     EXPECT_FLOAT_EQ(holder->geometry().width, set ? 0.0f : natural) << set;
+  }
+}
+
+// Every element's answers are kept from pass to pass while nothing they read moves: after each
+// change the tree is placed as a tree built with the change from the start.
+struct KeptTree {
+  ElementPtr column = make_vertical_box();
+  ElementPtr row = make_horizontal_box();
+  ElementPtr label = make_text("Volume");
+  ElementPtr caption = make_text(
+      "Sound comes from where its source is on the screen, and follows it as it moves about");
+  ElementPtr swatch = fixed(30, 12);
+  ElementPtr holder = make_group();
+  ElementPtr holder_text = make_text("Stereo");
+  // Sized by solved boxes, as a focus frame is: its width follows its holder's, and is set only
+  // while the caption wraps onto more than one line; unset, it asks for 120.
+  ElementPtr frame = make_rectangle();
+  KeptTree() {
+    frame->x.set(-2);
+    frame->min_width.set(120);
+    frame->width.bind([this] {
+      return caption->geometry().height > 20 ? std::optional(holder->geometry().width + 4)
+                                             : std::nullopt;
+    });
+    holder->add(frame);
+    caption->text().wrap.set(Wrap::WordWrap);
+    caption->vertical_stretch.set(0);  // as high as its lines
+    row->box().spacing.set(6);
+    row->add(label);
+    row->add(swatch);
+    holder->add(holder_text);
+    row->add(holder);
+    column->add(row);
+    column->add(caption);
+  }
+  // The tree's elements, parents before their children.
+  std::vector<const Element*> all() const {
+    std::vector<const Element*> found{column.get()};
+    for (std::size_t i = 0; i < found.size(); ++i)
+      for (const ElementPtr& child : found[i]->children()) found.push_back(child.get());
+    return found;
+  }
+};
+
+TEST(LayoutResults, KeptAnswersFollowEveryChangeAsAFreshTreeWould) {
+  struct Case {
+    const char* name;
+    std::function<void(KeptTree&)> change;
+    float window_width = 240;
+  };
+  const Case cases[] = {
+      {"a leaf's text", [](KeptTree& t) { t.label->text().text.set("Master volume"); }},
+      {"a wrapping text, and the frame unset within the pass",
+       [](KeptTree& t) { t.caption->text().text.set("Short"); }},
+      {"a leaf's font size", [](KeptTree& t) { t.label->text().font_size.set(20); }},
+      {"a text that stops wrapping", [](KeptTree& t) { t.caption->text().wrap.set(Wrap::NoWrap); }},
+      {"a leaf's width", [](KeptTree& t) { t.swatch->width.set(70); }},
+      {"a leaf's least width", [](KeptTree& t) { t.label->min_width.set(90); }},
+      {"a leaf's height", [](KeptTree& t) { t.swatch->height.set(40); }},
+      {"a leaf's stretch", [](KeptTree& t) { t.label->horizontal_stretch.set(3); }},
+      {"a child given to a leaf", [](KeptTree& t) { t.swatch->add(fixed(90, 50)); }},
+      {"a filling child given to a leaf", [](KeptTree& t) { t.label->add(make_text("A longer line")); }},
+      {"a leaf taken away", [](KeptTree& t) { t.row->remove(1); }},
+      {"a holder's text", [](KeptTree& t) { t.holder_text->text().text.set("Binaural output"); }},
+      {"a new item", [](KeptTree& t) { t.row->add(fixed(25, 25)); }},
+      {"a narrower window", [](KeptTree&) {}, 120},
+  };
+  for (const Case& c : cases) {
+    Window kept_window;
+    kept_window.resize(240, 200, 1);
+    KeptTree kept;
+    kept_window.root().add(kept.column);
+    ASSERT_TRUE(kept_window.render());
+    c.change(kept);
+    kept_window.resize(static_cast<std::uint32_t>(c.window_width), 200, 1);
+    ASSERT_TRUE(kept_window.render());
+
+    Window fresh_window;
+    fresh_window.resize(static_cast<std::uint32_t>(c.window_width), 200, 1);
+    KeptTree fresh;
+    c.change(fresh);
+    fresh_window.root().add(fresh.column);
+    ASSERT_TRUE(fresh_window.render());
+
+    const auto kept_elements = kept.all(), fresh_elements = fresh.all();
+    ASSERT_EQ(kept_elements.size(), fresh_elements.size()) << c.name;
+    for (std::size_t i = 0; i < kept_elements.size(); ++i)
+      EXPECT_EQ(kept_elements[i]->geometry(), fresh_elements[i]->geometry())
+          << c.name << ", element " << i;
+  }
+}
+
+// What a random tree's element is made of, so that a tree changed as it stands can be built anew.
+struct Shape {
+  enum Kind { Row, WrappingRow, Column, Group, Text, Block } kind = Block;
+  std::string text;
+  bool wrapped = false;
+  std::optional<float> width, min_width, stretch;
+  std::vector<Shape> children;
+};
+
+ElementPtr build(const Shape& shape) {
+  ElementPtr element;
+  switch (shape.kind) {
+    case Shape::Row: element = make_horizontal_box(); break;
+    case Shape::WrappingRow:
+      element = make_horizontal_box();
+      element->box().wraps.set(true);
+      break;
+    case Shape::Column: element = make_vertical_box(); break;
+    case Shape::Group: element = make_group(); break;
+    case Shape::Text:
+      element = make_text(shape.text);
+      if (shape.wrapped) element->text().wrap.set(Wrap::WordWrap);
+      break;
+    case Shape::Block:
+      element = make_rectangle();
+      element->height.set(10);
+      break;
+  }
+  element->width.set(shape.width);
+  element->min_width.set(shape.min_width);
+  element->horizontal_stretch.set(shape.stretch);
+  for (const Shape& child : shape.children) element->add(build(child));
+  return element;
+}
+
+struct RandomTrees {
+  std::mt19937 random;
+  int below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); }
+  std::string words() {
+    static const char* kWords[] = {"Sound", "a", "follows", "its", "source", "Binaural", "on"};
+    std::string text = kWords[below(7)];
+    for (int count = below(6); count > 0; --count) text += std::string(" ") + kWords[below(7)];
+    return text;
+  }
+  Shape leaf() {
+    Shape shape;
+    shape.kind = below(2) ? Shape::Text : Shape::Block;
+    shape.text = words();
+    shape.wrapped = below(2);
+    if (shape.kind == Shape::Block) shape.width = float(10 + below(60));
+    return shape;
+  }
+  Shape tree(int depth) {
+    if (depth == 0 || below(4) == 0) return leaf();
+    Shape shape;
+    shape.kind = static_cast<Shape::Kind>(below(4));
+    for (int count = 1 + below(4); count > 0; --count) shape.children.push_back(tree(depth - 1));
+    return shape;
+  }
+};
+
+void walk(Shape& shape, Element& element, std::vector<std::pair<Shape*, Element*>>& found) {
+  found.push_back({&shape, &element});
+  for (std::size_t i = 0; i < shape.children.size(); ++i)
+    walk(shape.children[i], *element.children()[i], found);
+}
+
+// Random trees changed step after step, each step's layout checked against the same tree built
+// anew: kept answers never outlive what they were found from.
+TEST(LayoutResults, RandomChangesLayOutAsAFreshTreeWould) {
+  for (unsigned seed : {1u, 2u, 3u, 4u, 5u}) {
+    RandomTrees make{std::mt19937(seed)};
+    Shape shape = make.tree(3);
+    Window kept_window;
+    std::uint32_t width = 300;
+    kept_window.resize(width, 400, 1);
+    ElementPtr kept = build(shape);
+    kept_window.root().add(kept);
+    ASSERT_TRUE(kept_window.render());
+    for (int step = 0; step < 40; ++step) {
+      std::vector<std::pair<Shape*, Element*>> elements;
+      walk(shape, *kept, elements);
+      auto [part, element] = elements[static_cast<std::size_t>(make.below(int(elements.size())))];
+      switch (make.below(7)) {
+        case 0:
+          if (part->kind != Shape::Text) break;
+          part->text = make.words();
+          element->text().text.set(part->text);
+          break;
+        case 1:
+          part->width = make.below(2) ? std::optional(float(20 + make.below(80))) : std::nullopt;
+          element->width.set(part->width);
+          break;
+        case 2:
+          part->min_width = make.below(2) ? std::optional(float(make.below(90))) : std::nullopt;
+          element->min_width.set(part->min_width);
+          break;
+        case 3:
+          part->stretch = float(make.below(3));
+          element->horizontal_stretch.set(part->stretch);
+          break;
+        case 4:
+          if (part->kind == Shape::Text) break;
+          part->children.push_back(make.tree(1));
+          element->add(build(part->children.back()));
+          break;
+        case 5: {
+          if (part->children.empty()) break;
+          const std::size_t gone = static_cast<std::size_t>(make.below(int(part->children.size())));
+          part->children.erase(part->children.begin() + static_cast<std::ptrdiff_t>(gone));
+          element->remove(gone);
+          break;
+        }
+        case 6:
+          width = static_cast<std::uint32_t>(120 + make.below(280));
+          kept_window.resize(width, 400, 1);
+          break;
+      }
+      ASSERT_TRUE(kept_window.render());
+
+      Window fresh_window;
+      fresh_window.resize(width, 400, 1);
+      ElementPtr fresh = build(shape);
+      fresh_window.root().add(fresh);
+      ASSERT_TRUE(fresh_window.render());
+      std::vector<std::pair<Shape*, Element*>> kept_now, fresh_now;
+      walk(shape, *kept, kept_now);
+      walk(shape, *fresh, fresh_now);
+      for (std::size_t i = 0; i < kept_now.size(); ++i)
+        ASSERT_EQ(kept_now[i].second->geometry(), fresh_now[i].second->geometry())
+            << "seed " << seed << ", step " << step << ", element " << i;
+    }
   }
 }
 

@@ -137,17 +137,19 @@ ElementPtr make_cards(RootElements& e) {
     }
     return shown;
   };
-  auto cards_across = [cards] {
+  // Found once for the four limits that read it.
+  Property<LayoutInfo> cards_across;
+  cards_across.bind([cards] {
     std::vector<LayoutInfo> infos;
     for (Element* card : cards()) infos.push_back(layout_info(*card, Axis::Horizontal));
     return across(infos, kCardsPadding.left + kCardsPadding.right);
-  };
-  e.cards_column->min_width.bind([cards_across] { return std::optional(cards_across().min); });
+  });
+  e.cards_column->min_width.bind([cards_across] { return std::optional(cards_across.get().min); });
   e.cards_column->preferred_width.bind(
-      [cards_across] { return std::optional(cards_across().preferred); });
-  e.cards_column->max_width.bind([cards_across] { return std::optional(cards_across().max); });
+      [cards_across] { return std::optional(cards_across.get().preferred); });
+  e.cards_column->max_width.bind([cards_across] { return std::optional(cards_across.get().max); });
   e.cards_column->horizontal_stretch.bind(
-      [cards_across] { return std::optional(cards_across().stretch); });
+      [cards_across] { return std::optional(cards_across.get().stretch); });
   e.cards_column->vertical_stretch.bind([cards] {
     float sum = 0;
     for (Element* card : cards()) sum += layout_stretch(*card, Axis::Vertical);
