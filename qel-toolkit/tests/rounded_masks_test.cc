@@ -319,5 +319,90 @@ TEST(RoundedMasks, AreNotUsedOnAPictureNeverDrawnOn) {
   }
 }
 
+// A rounded fill onto transparent pixels through any clip of whole pixels, one that cuts its
+// corners among them (a long card at a scroll view's edge), stores its colour where the shape
+// runs straight and gives, byte for byte, the pixels of its path filled whole.
+TEST(RoundedFillOntoClear, GivesThePixelsOfThePathThroughAnyClip) {
+  for (unsigned seed : {1u, 2u, 3u, 4u, 5u}) {
+    SCOPED_TRACE(seed);
+    std::mt19937 random(seed);
+    int stored = 0;
+    constexpr int kCases = 40;
+    for (int i = 0; i < kCases; ++i) {
+      SCOPED_TRACE(i);
+      const float scale = random() % 2 ? 2.0f : 1.0f;
+      const float width = 4 + random() % int(kWidth / scale - 8);
+      const float height = 4 + random() % int(kHeight / scale - 8);
+      const float x = random() % int(kWidth / scale - width + 1);
+      const float y = random() % int(kHeight / scale - height + 1);
+      const RoundedBox box{x, y, width, height, 0.5 + (random() % 80) / 2.0};
+      const Color fill = Color::argb(random_pixel(random) | 0x01000000u);
+      // Cleared around the shape, random drawing beyond, as a kept group is.
+      Pair pair(random);
+      for (cairo_surface_t* s : {pair.plain, pair.masked}) {
+        cairo_t* cr = cairo_create(s);
+        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+        cairo_rectangle(cr, x * scale - 1, y * scale - 1, width * scale + 2, height * scale + 2);
+        cairo_fill(cr);
+        cairo_destroy(cr);
+      }
+      // One to three bands of whole pixels, anywhere across the shape.
+      std::vector<cairo_rectangle_int_t> bands;
+      for (int b = 0, count = 1 + random() % 3; b < count; ++b) {
+        const int top = random() % kHeight, left = random() % (kWidth / 2);
+        bands.push_back({left, top, int(kWidth / 2 + random() % (kWidth / 2)),
+                         1 + int(random() % (kHeight - top))});
+      }
+      const Shape placing{"", scale, 0, 0, 0, 0, 0, 0, 0, 0};
+      cairo_t* plain = context(pair.plain, bands, placing, 0, 0);
+      rounded_rectangle(plain, box.x, box.y, box.width, box.height, box.radius);
+      set_color(plain, fill);
+      cairo_fill(plain);
+      cairo_destroy(plain);
+      cairo_t* onto = context(pair.masked, bands, placing, 0, 0);
+      if (fill_rounded_onto_clear(onto, box, fill)) {
+        ++stored;
+      } else {
+        rounded_rectangle(onto, box.x, box.y, box.width, box.height, box.radius);
+        set_color(onto, fill);
+        cairo_fill(onto);
+      }
+      cairo_destroy(onto);
+      EXPECT_EQ(pair.differing(), 0u);
+    }
+    EXPECT_GT(stored, kCases / 2) << "most shapes show something straight";
+  }
+}
+
+// Off the pixel grid, under a turning matrix or a clip of part pixels, or with nothing straight
+// in view, it draws nothing and says so.
+TEST(RoundedFillOntoClear, RefusesWhereItCannotStore) {
+  struct Case {
+    const char* name;
+    float scale, x;
+    double turn;
+    cairo_rectangle_t clip;
+  };
+  const Case cases[] = {
+      {"off the grid", 1.5f, 3.3f, 0, {0, 0, kWidth, kHeight}},
+      {"turned", 2, 4, 0.1, {0, 0, kWidth, kHeight}},
+      {"a clip of part pixels", 2, 4, 0, {0.5, 0, kWidth - 1, kHeight}},
+      {"only a corner in view", 2, 4, 0, {0, 0, 12, 12}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::mt19937 random(9);
+    Pair pair(random);
+    cairo_t* cr = cairo_create(pair.masked);
+    cairo_rectangle(cr, c.clip.x, c.clip.y, c.clip.width, c.clip.height);
+    cairo_clip(cr);
+    cairo_scale(cr, c.scale, c.scale);
+    cairo_rotate(cr, c.turn);
+    EXPECT_FALSE(fill_rounded_onto_clear(cr, {c.x, 2, 60, 50, 10}, Color::argb(0x80FFFFFF)));
+    cairo_destroy(cr);
+    EXPECT_EQ(pair.differing(), 0u);
+  }
+}
+
 }  // namespace
 }  // namespace qel_toolkit
