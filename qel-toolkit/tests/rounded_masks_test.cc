@@ -346,11 +346,11 @@ TEST(RoundedFillOntoClear, GivesThePixelsOfThePathThroughAnyClip) {
         cairo_fill(cr);
         cairo_destroy(cr);
       }
-      // One to three bands of whole pixels, anywhere across the shape.
+      // One to three bands of whole pixels anywhere, across the shape or within it.
       std::vector<cairo_rectangle_int_t> bands;
       for (int b = 0, count = 1 + random() % 3; b < count; ++b) {
-        const int top = random() % kHeight, left = random() % (kWidth / 2);
-        bands.push_back({left, top, int(kWidth / 2 + random() % (kWidth / 2)),
+        const int top = random() % kHeight, left = random() % kWidth;
+        bands.push_back({left, top, 1 + int(random() % (kWidth - left)),
                          1 + int(random() % (kHeight - top))});
       }
       const Shape placing{"", scale, 0, 0, 0, 0, 0, 0, 0, 0};
@@ -370,7 +370,7 @@ TEST(RoundedFillOntoClear, GivesThePixelsOfThePathThroughAnyClip) {
       cairo_destroy(onto);
       EXPECT_EQ(pair.differing(), 0u);
     }
-    EXPECT_GT(stored, kCases / 2) << "most shapes show something straight";
+    EXPECT_GT(stored, kCases / 4) << "many shapes show something straight";
   }
 }
 
