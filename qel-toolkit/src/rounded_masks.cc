@@ -303,8 +303,11 @@ bool fill_rounded_onto_clear(cairo_t* cr, const RoundedBox& box, Color fill) {
   const double edges[4] = {m.x0 + box.x * m.xx, m.y0 + box.y * m.yy,
                            m.x0 + (box.x + box.width) * m.xx, m.y0 + (box.y + box.height) * m.yy};
   for (double v : edges)
-    if (!(std::abs(v) < kLimit) || v != std::round(v)) return false;
-  const int x0 = int(edges[0]), y0 = int(edges[1]), x1 = int(edges[2]), y1 = int(edges[3]);
+    if (!(std::abs(v) < kLimit)) return false;
+  // The whole pixels within the box (off the grid its edges run through pixels that the path
+  // fills in part).
+  const int x0 = int(std::ceil(edges[0])), y0 = int(std::ceil(edges[1]));
+  const int x1 = int(std::floor(edges[2])), y1 = int(std::floor(edges[3]));
   // The corners hold the arcs, a pixel to spare: as rounded_rectangle clamps the radius.
   const double radius = std::clamp(box.radius, 0.0, std::min(box.width, box.height) / 2);
   const int corner_x = int(std::ceil(radius * m.xx)) + 1;
@@ -327,15 +330,20 @@ bool fill_rounded_onto_clear(cairo_t* cr, const RoundedBox& box, Color fill) {
   if (fills) {
     cairo_save(cr);
     cairo_identity_matrix(cr);
-    // Over a transparent pixel the colour composites to itself: stored.
+    // Over a transparent pixel the colour composites to itself: stored, within the clip already.
+    cairo_save(cr);
+    cairo_reset_clip(cr);
     cairo_new_path(cr);
     trace_region(cr, inside);
     set_color(cr, fill);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_fill(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-    // The rest as a path, cut only where the shape runs straight along whole pixels.
+    cairo_restore(cr);
+    set_color(cr, fill);
+    // The rest as a path, cut only where the shape runs straight along whole pixels: clipped
+    // to the clip less the stored part, a region of its own.
     cairo_region_subtract(clip, inside);
+    cairo_reset_clip(cr);
     trace_region(cr, clip);
     if (cairo_region_is_empty(clip)) cairo_rectangle(cr, 0, 0, 0, 0);
     cairo_clip(cr);
