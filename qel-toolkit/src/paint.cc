@@ -109,7 +109,17 @@ void paint_rectangle(RectangleStyle& style, cairo_t* cr, Rect box, Target target
     }
     cairo_restore(cr);
   }
-  if (!is_transparent(background)) {
+  // A rounded fill onto transparent pixels that the masks cannot serve (one the clip cuts, a
+  // long card at a scroll view's edge) stores its colour where the shape runs straight.
+  const Color* fill = std::get_if<Color>(&background);
+  const bool stored =
+      onto_clear && target == Target::Drawn && fill && !is_transparent(background) &&
+      radius - border > 0 &&
+      fill_rounded_onto_clear(cr,
+                              {border, border, box.width - 2 * border, box.height - 2 * border,
+                               radius - border},
+                              *fill);
+  if (!stored && !is_transparent(background)) {
     rounded_rectangle(cr, border, border, box.width - 2 * border, box.height - 2 * border,
                       std::max(radius - border, 0.0f));
     set_brush(cr, background, box.width, box.height);

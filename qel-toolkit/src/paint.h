@@ -183,6 +183,13 @@ struct RoundedBox {
 bool fill_rounded_from_masks(cairo_t* cr, const RoundedBox& outer, const RoundedBox& inner,
                              Color fill, Color border, bool onto_clear = false);
 
+// Fills the rounded box with the colour where every pixel the shape reaches is transparent:
+// where the shape runs straight and the clip (whole pixels) shows it, the colour is stored; the
+// rest is filled as a path, so that every pixel ends as Cairo's fill of the whole path gives.
+// False, drawing nothing, when the box's edges are off the pixel grid, the matrix turns, or the
+// clip is no set of whole pixels or shows nothing straight.
+bool fill_rounded_onto_clear(cairo_t* cr, const RoundedBox& box, Color fill);
+
 // An ARGB32 image surface of that many device pixels, transparent unless `cleared` is false
 // (then its pixels are whatever they were: for a surface drawn over in full). Large ones take
 // their memory from the ones of the same size the thread released last.

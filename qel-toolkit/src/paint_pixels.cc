@@ -10,6 +10,13 @@
 #include <emmintrin.h>
 #endif
 
+// Eight pixels at a time where the processor has AVX2, chosen when the program runs (the
+// baseline target lacks it).
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define QEL_TOOLKIT_AVX2 1
+#endif
+
 namespace qel_toolkit {
 namespace {
 
@@ -174,10 +181,71 @@ __m128i as_rgba(__m128i four) {
 }
 #endif
 
+#if defined(QEL_TOOLKIT_AVX2)
+bool has_avx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+
+// over_four's arithmetic, in both 128-bit halves at once.
+__attribute__((target("avx2"))) __m256i over_eight(__m256i source, __m256i colour) {
+  const __m256i zero = _mm256_setzero_si256(), full = _mm256_set1_epi16(0xFF);
+  const __m256i half = _mm256_set1_epi16(0x80), reciprocal = _mm256_set1_epi16(0x0101);
+  __m256i low = _mm256_unpacklo_epi8(source, zero), high = _mm256_unpackhi_epi8(source, zero);
+  low = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(low, 0xFF), 0xFF);
+  high = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(high, 0xFF), 0xFF);
+  low = _mm256_mullo_epi16(colour, _mm256_sub_epi16(full, low));
+  high = _mm256_mullo_epi16(colour, _mm256_sub_epi16(full, high));
+  low = _mm256_mulhi_epu16(_mm256_add_epi16(low, half), reciprocal);
+  high = _mm256_mulhi_epu16(_mm256_add_epi16(high, half), reciprocal);
+  return _mm256_adds_epu8(_mm256_packus_epi16(low, high), source);
+}
+
+__attribute__((target("avx2"))) __m256i as_rgba(__m256i eight) {
+  const __m256i swap = _mm256_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15, 2, 1,
+                                        0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
+  return _mm256_shuffle_epi8(eight, swap);
+}
+
+// The whole eights of a row, returning how many pixels it did.
+__attribute__((target("avx2"))) int copy_as_rgba_eights(const unsigned char* from,
+                                                         unsigned char* to, int count) {
+  int i = 0;
+  for (; i + 8 <= count; i += 8) {
+    const __m256i eight = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 4 * i));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + 4 * i), as_rgba(eight));
+  }
+  return i;
+}
+
+__attribute__((target("avx2"))) int over_colour_row_eights(std::uint32_t colour,
+                                                            const std::uint32_t* in,
+                                                            std::uint32_t* out,
+                                                            unsigned char* copy, int width) {
+  const __m256i wide =
+      _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(colour)), _mm256_setzero_si256());
+  const __m256i plain = _mm256_set1_epi32(static_cast<int>(colour));
+  int x = 0;
+  for (; x + 8 <= width; x += 8) {
+    const __m256i eight =
+        in ? over_eight(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + x)), wide)
+           : plain;
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), eight);
+    if (copy) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(copy + 4 * std::size_t(x)), as_rgba(eight));
+    }
+  }
+  return x;
+}
+#endif
+
 }  // namespace
 
 void copy_as_rgba(const unsigned char* from, unsigned char* to, int count) {
   int i = 0;
+#if defined(QEL_TOOLKIT_AVX2)
+  if (has_avx2()) i = copy_as_rgba_eights(from, to, count);
+#endif
 #if defined(__SSE2__)
   for (; i + 4 <= count; i += 4) {
     const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 4 * i));
@@ -204,6 +272,9 @@ void over_colour_row(std::uint32_t colour, const unsigned char* source, unsigned
     }
   };
   int x = 0;
+#if defined(QEL_TOOLKIT_AVX2)
+  if (has_avx2()) x = over_colour_row_eights(colour, in, out, copy, width);
+#endif
 #if defined(__SSE2__)
   const __m128i wide =
       _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(colour)), _mm_setzero_si128());

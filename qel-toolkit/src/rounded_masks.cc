@@ -292,3 +292,69 @@ bool fill_rounded_from_masks(cairo_t* cr, const RoundedBox& outer, const Rounded
 }
 
 }  // namespace qel_toolkit
+
+namespace qel_toolkit {
+
+bool fill_rounded_onto_clear(cairo_t* cr, const RoundedBox& box, Color fill) {
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  if (m.xy != 0 || m.yx != 0 || !(m.xx > 0) || !(m.yy > 0)) return false;
+  if (!(box.width > 0) || !(box.height > 0)) return false;
+  const double edges[4] = {m.x0 + box.x * m.xx, m.y0 + box.y * m.yy,
+                           m.x0 + (box.x + box.width) * m.xx, m.y0 + (box.y + box.height) * m.yy};
+  for (double v : edges)
+    if (!(std::abs(v) < kLimit)) return false;
+  // The whole pixels within the box (off the grid its edges run through pixels that the path
+  // fills in part).
+  const int x0 = int(std::ceil(edges[0])), y0 = int(std::ceil(edges[1]));
+  const int x1 = int(std::floor(edges[2])), y1 = int(std::floor(edges[3]));
+  // The corners hold the arcs, a pixel to spare: as rounded_rectangle clamps the radius.
+  const double radius = std::clamp(box.radius, 0.0, std::min(box.width, box.height) / 2);
+  const int corner_x = int(std::ceil(radius * m.xx)) + 1;
+  const int corner_y = int(std::ceil(radius * m.yy)) + 1;
+  cairo_rectangle_list_t* list = device_clip(cr);
+  if (!list) return false;
+  cairo_region_t* clip = cairo_region_create();
+  const bool whole = add_whole_pixels(*list, kLimit, clip);
+  cairo_rectangle_list_destroy(list);
+  // Where the shape is straight: the rows between the corners across its width, and the
+  // columns between them down its height, as far as the clip shows them.
+  cairo_region_t* inside = cairo_region_create();
+  for (const cairo_rectangle_int_t& r :
+       {cairo_rectangle_int_t{x0, y0 + corner_y, x1 - x0, y1 - y0 - 2 * corner_y},
+        cairo_rectangle_int_t{x0 + corner_x, y0, x1 - x0 - 2 * corner_x, y1 - y0}}) {
+    if (r.width > 0 && r.height > 0) cairo_region_union_rectangle(inside, &r);
+  }
+  if (whole) cairo_region_intersect(inside, clip);
+  const bool fills = whole && !cairo_region_is_empty(inside);
+  if (fills) {
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    // Over a transparent pixel the colour composites to itself: stored, within the clip already.
+    cairo_save(cr);
+    cairo_reset_clip(cr);
+    cairo_new_path(cr);
+    trace_region(cr, inside);
+    set_color(cr, fill);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_fill(cr);
+    cairo_restore(cr);
+    set_color(cr, fill);
+    // The rest as a path, cut only where the shape runs straight along whole pixels: clipped
+    // to the clip less the stored part, a region of its own.
+    cairo_region_subtract(clip, inside);
+    cairo_reset_clip(cr);
+    trace_region(cr, clip);
+    if (cairo_region_is_empty(clip)) cairo_rectangle(cr, 0, 0, 0, 0);
+    cairo_clip(cr);
+    cairo_set_matrix(cr, &m);
+    rounded_rectangle(cr, box.x, box.y, box.width, box.height, box.radius);
+    cairo_fill(cr);
+    cairo_restore(cr);
+  }
+  cairo_region_destroy(inside);
+  cairo_region_destroy(clip);
+  return fills;
+}
+
+}  // namespace qel_toolkit

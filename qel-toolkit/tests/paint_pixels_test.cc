@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
+#include <vector>
 
 #include "paint.h"
 
@@ -84,6 +86,104 @@ TEST(PaintPixels, SizesCairoRefusesGiveAnErrorSurface) {
     cairo_surface_t* surface = make_pixels(width, height);
     EXPECT_NE(cairo_surface_status(surface), CAIRO_STATUS_SUCCESS) << width << " x " << height;
     cairo_surface_destroy(surface);
+  }
+}
+
+}  // namespace
+}  // namespace qel_toolkit
+
+namespace qel_toolkit {
+namespace {
+
+// Premultiplied pixels: runs of clear and of opaque between random ones, as a group holds them.
+std::vector<std::uint32_t> random_pixels(std::mt19937& random, std::size_t count) {
+  std::vector<std::uint32_t> pixels(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint32_t kind = random() % 4;
+    const std::uint32_t a = kind == 0 ? 0 : kind == 1 ? 255 : random() % 256;
+    std::uint32_t p = a << 24;
+    for (int shift = 0; shift < 24; shift += 8) p |= (random() % (a + 1)) << shift;
+    pixels[i] = p;
+  }
+  return pixels;
+}
+
+std::uint32_t rgba_of(std::uint32_t p) {
+  return (p & 0xFF00FF00u) | (p >> 16 & 0xFFu) | (p & 0xFFu) << 16;
+}
+
+// Rows wide enough for every width of step the processor takes, from any place in a 32-byte
+// line, give what Cairo gives filling the colour and compositing the pixels over it.
+TEST(PaintPixels, ARowOverAColourGivesWhatAFillThenACompositeGive) {
+  for (unsigned seed : {1u, 2u, 3u, 4u}) {
+    SCOPED_TRACE(seed);
+    std::mt19937 random(seed);
+    const int width = 77, height = 9;
+    std::vector<std::uint32_t> group = random_pixels(random, std::size_t(width) * height);
+    const std::uint32_t a = random() % 256;
+    const std::uint32_t colour = a << 24 | (random() % (a + 1)) << 16 |
+                                 (random() % (a + 1)) << 8 | (random() % (a + 1));
+    cairo_surface_t* expected = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t* cr = cairo_create(expected);
+    cairo_set_source_rgba(cr, ((colour >> 16) & 0xFF) / 255.0, ((colour >> 8) & 0xFF) / 255.0,
+                          (colour & 0xFF) / 255.0, (colour >> 24) / 255.0);
+    cairo_paint(cr);
+    cairo_surface_flush(expected);
+    const std::uint32_t filled =
+        *reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(expected));
+    cairo_surface_t* source =
+        cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(group.data()),
+                                            CAIRO_FORMAT_ARGB32, width, height, width * 4);
+    cairo_set_source_surface(cr, source, 0, 0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(expected);
+    const auto* want =
+        reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(expected));
+    const int stride = cairo_image_surface_get_stride(expected) / 4;
+    for (int offset = 0; offset < 8; ++offset) {
+      std::vector<std::uint32_t> rows(std::size_t(width) * height + 16, 0xDEADBEEF);
+      std::vector<std::uint32_t> copies(rows.size(), 0xDEADBEEF), plain(rows.size(), 0xDEADBEEF);
+      int differing = 0;
+      for (int y = 0; y < height; ++y) {
+        const std::size_t at = offset + std::size_t(y) * width;
+        const std::size_t copy_at = (offset + 3) % 8 + std::size_t(y) * width;
+        over_colour_row(filled,
+                        reinterpret_cast<const unsigned char*>(group.data() + std::size_t(y) * width),
+                        reinterpret_cast<unsigned char*>(rows.data() + at),
+                        reinterpret_cast<unsigned char*>(copies.data() + copy_at), width);
+        over_colour_row(filled, nullptr, reinterpret_cast<unsigned char*>(plain.data() + at),
+                        nullptr, width);
+        for (int x = 0; x < width; ++x) {
+          differing += rows[at + x] != want[y * stride + x];
+          differing += copies[copy_at + x] != rgba_of(want[y * stride + x]);
+          differing += plain[at + x] != filled;
+        }
+      }
+      EXPECT_EQ(differing, 0) << "at offset " << offset;
+      // Nothing written past either end.
+      EXPECT_EQ(rows[offset > 0 ? offset - 1 : rows.size() - 1], 0xDEADBEEF);
+      EXPECT_EQ(rows[offset + std::size_t(width) * height], 0xDEADBEEF);
+      EXPECT_EQ(copies[(offset + 3) % 8 + std::size_t(width) * height], 0xDEADBEEF);
+    }
+    cairo_surface_destroy(source);
+    cairo_surface_destroy(expected);
+  }
+}
+
+TEST(PaintPixels, ARowCopiedAsRgbaSwapsRedAndBlueInEveryPixel) {
+  for (unsigned seed : {5u, 6u, 7u}) {
+    std::mt19937 random(seed);
+    for (int count : {0, 3, 8, 13, 64, 71}) {
+      const std::vector<std::uint32_t> from = random_pixels(random, std::size_t(count));
+      std::vector<std::uint32_t> to(std::size_t(count) + 1, 0xDEADBEEF);
+      copy_as_rgba(reinterpret_cast<const unsigned char*>(from.data()),
+                   reinterpret_cast<unsigned char*>(to.data()), count);
+      int differing = 0;
+      for (int i = 0; i < count; ++i) differing += to[i] != rgba_of(from[i]);
+      EXPECT_EQ(differing, 0) << "seed " << seed << ", " << count << " pixels";
+      EXPECT_EQ(to[count], 0xDEADBEEF) << "seed " << seed << ", " << count << " pixels";
+    }
   }
 }
 

@@ -319,5 +319,128 @@ TEST(RoundedMasks, AreNotUsedOnAPictureNeverDrawnOn) {
   }
 }
 
+// Fills the box onto transparent pixels (random drawing beyond, as a kept group holds) through
+// the bands, with its path and through fill_rounded_onto_clear (the path where that refuses):
+// the bytes that differ, and whether it stored.
+std::pair<std::size_t, bool> fill_both_ways(std::mt19937& random, float scale,
+                                            const RoundedBox& box, Color fill,
+                                            const std::vector<cairo_rectangle_int_t>& bands) {
+  Pair pair(random);
+  for (cairo_surface_t* s : {pair.plain, pair.masked}) {
+    cairo_t* cr = cairo_create(s);
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    cairo_rectangle(cr, box.x * scale - 1, box.y * scale - 1, box.width * scale + 2,
+                    box.height * scale + 2);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+  }
+  const Shape placing{"", scale, 0, 0, 0, 0, 0, 0, 0, 0};
+  cairo_t* plain = context(pair.plain, bands, placing, 0, 0);
+  rounded_rectangle(plain, box.x, box.y, box.width, box.height, box.radius);
+  set_color(plain, fill);
+  cairo_fill(plain);
+  cairo_destroy(plain);
+  cairo_t* onto = context(pair.masked, bands, placing, 0, 0);
+  const bool stored = fill_rounded_onto_clear(onto, box, fill);
+  if (!stored) {
+    rounded_rectangle(onto, box.x, box.y, box.width, box.height, box.radius);
+    set_color(onto, fill);
+    cairo_fill(onto);
+  }
+  cairo_destroy(onto);
+  return {pair.differing(), stored};
+}
+
+// A rounded fill onto transparent pixels through any clip of whole pixels, one that cuts its
+// corners among them (a long card at a scroll view's edge), on the pixel grid or off it, stores
+// its colour where the shape runs straight and gives, byte for byte, the pixels of its path
+// filled whole.
+TEST(RoundedFillOntoClear, GivesThePixelsOfThePathThroughAnyClip) {
+  for (unsigned seed : {1u, 2u, 3u, 4u, 5u}) {
+    SCOPED_TRACE(seed);
+    std::mt19937 random(seed);
+    int stored = 0;
+    constexpr int kCases = 100;
+    for (int i = 0; i < kCases; ++i) {
+      SCOPED_TRACE(i);
+      // On the pixel grid or off it (a card below one of a text's height).
+      const float scale = std::array{1.0f, 2.0f, 1.5f}[random() % 3];
+      const bool off = random() % 2;
+      const auto part = [&] { return off ? (random() % 1000) / 1000.0f : 0.0f; };
+      const float width = 4 + random() % int(kWidth / scale - 8) + part();
+      const float height = 4 + random() % int(kHeight / scale - 8) + part();
+      const float x = random() % int(kWidth / scale - width) + part();
+      const float y = random() % int(kHeight / scale - height) + part();
+      const RoundedBox box{x, y, width, height, 0.5 + (random() % 80) / 2.0};
+      const Color fill = Color::argb(random_pixel(random) | 0x01000000u);
+      // One to three bands of whole pixels anywhere, across the shape or within it.
+      std::vector<cairo_rectangle_int_t> bands;
+      for (int b = 0, count = 1 + random() % 3; b < count; ++b) {
+        const int top = random() % kHeight, left = random() % kWidth;
+        bands.push_back({left, top, 1 + int(random() % (kWidth - left)),
+                         1 + int(random() % (kHeight - top))});
+      }
+      const auto [differing, did_store] = fill_both_ways(random, scale, box, fill, bands);
+      EXPECT_EQ(differing, 0u);
+      stored += did_store;
+    }
+    EXPECT_GT(stored, kCases / 4) << "many shapes show something straight";
+  }
+}
+
+// Clips that end beside the shape's edge, where one band reaches past it and the next stops
+// short: the path's rest is clipped to a region of its own, not through the clip it had.
+TEST(RoundedFillOntoClear, GivesThePixelsOfThePathWhereBandsEndAtItsEdge) {
+  struct Case {
+    const char* name;
+    float scale;
+    RoundedBox box;
+    std::vector<cairo_rectangle_int_t> bands;
+  };
+  const std::vector<Case> cases = {
+      {"a narrow shape off the grid", 2, {67.227f, 11.923f, 6.287f, 40.871f, 2},
+       {{80, 22, 67, 91}, {52, 136, 105, 1}, {111, 52, 47, 5}}},
+      {"half pixels at scale 1.5", 1.5f, {35, 19, 62, 57, 13.5},
+       {{139, 39, 6, 41}, {74, 66, 87, 3}, {78, 79, 60, 4}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::mt19937 random(11);
+    const auto [differing, stored] =
+        fill_both_ways(random, c.scale, c.box, Color::argb(0x8052775F), c.bands);
+    EXPECT_TRUE(stored);
+    EXPECT_EQ(differing, 0u);
+  }
+}
+
+// Under a turning matrix or a clip of part pixels, or with nothing straight
+// in view, it draws nothing and says so.
+TEST(RoundedFillOntoClear, RefusesWhereItCannotStore) {
+  struct Case {
+    const char* name;
+    float scale, x;
+    double turn;
+    cairo_rectangle_t clip;
+  };
+  const Case cases[] = {
+      {"turned", 2, 4, 0.1, {0, 0, kWidth, kHeight}},
+      {"a clip of part pixels", 2, 4, 0, {0.5, 0, kWidth - 1, kHeight}},
+      {"only a corner in view", 2, 4, 0, {0, 0, 12, 12}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::mt19937 random(9);
+    Pair pair(random);
+    cairo_t* cr = cairo_create(pair.masked);
+    cairo_rectangle(cr, c.clip.x, c.clip.y, c.clip.width, c.clip.height);
+    cairo_clip(cr);
+    cairo_scale(cr, c.scale, c.scale);
+    cairo_rotate(cr, c.turn);
+    EXPECT_FALSE(fill_rounded_onto_clear(cr, {c.x, 2, 60, 50, 10}, Color::argb(0x80FFFFFF)));
+    cairo_destroy(cr);
+    EXPECT_EQ(pair.differing(), 0u);
+  }
+}
+
 }  // namespace
 }  // namespace qel_toolkit
