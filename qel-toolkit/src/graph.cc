@@ -10,20 +10,6 @@ thread_local std::uint64_t next_epoch = 1;
 
 }  // namespace
 
-Node::Node(std::function<void()> on_dirty) { set_on_dirty(std::move(on_dirty)); }
-
-void Node::set_on_dirty(std::function<void()> on_dirty) {
-  if (!on_dirty) {
-    on_dirty_.reset();
-    return;
-  }
-  if (on_dirty_) {
-    *on_dirty_ = std::move(on_dirty);
-    return;
-  }
-  on_dirty_.reset(qel_toolkit::detail::make_in_block<std::function<void()>>(std::move(on_dirty)));
-}
-
 Node::~Node() {
   forget_sources();
   // A dying source leaves a gap in each dependent's sources rather than moving another edge
@@ -98,7 +84,7 @@ void Node::mark_dirty() {
   if (dirty_) return;
   dirty_ = true;
   turn_dependents_dirty();
-  if (on_dirty_) (*on_dirty_)();
+  if (on_dirty_) on_dirty_(on_dirty_context_);
 }
 
 bool Node::settle() {

@@ -5,8 +5,6 @@
 // evaluates (what it reads becomes its sources). Everything runs on one thread, the UI thread.
 
 #include <cstdint>
-#include <functional>
-#include <memory>
 #include <utility>
 #include <vector>
 
@@ -16,10 +14,10 @@ namespace qel_toolkit::graph {
 
 class Node {
  public:
-  // on_dirty runs when the node turns from clean to dirty (a reaction queues itself, a window
-  // asks for a redraw). A new node is dirty: it has never evaluated.
+  // on_dirty(context) runs when the node turns from clean to dirty (a reaction queues itself, a
+  // window asks for a redraw). A new node is dirty: it has never evaluated.
   Node() = default;
-  explicit Node(std::function<void()> on_dirty);
+  Node(void (*on_dirty)(void*), void* context) { set_on_dirty(on_dirty, context); }
   ~Node();
   Node(const Node&) = delete;
   Node& operator=(const Node&) = delete;
@@ -44,7 +42,13 @@ class Node {
   bool settle();
 
   bool dirty() const { return dirty_; }
-  void set_on_dirty(std::function<void()> on_dirty);
+  // A plain function and its context rather than a callable: every painted element's nodes
+  // ask their window for redraws, and a callable copied into each would be made and freed
+  // with every card. None stops the calls.
+  void set_on_dirty(void (*on_dirty)(void*), void* context) {
+    on_dirty_ = on_dirty;
+    on_dirty_context_ = context;
+  }
   // Turns the node dirty (and its dependents); a dirty node stays as it is.
   void set_dirty();
   // Forgets the old sources, runs f with this node as the evaluator, and leaves it clean.
@@ -99,9 +103,8 @@ class Node {
   using Links = std::vector<Link, detail::BlockAllocator<Link>>;
   static void grow_for_one_more(Links& list);
 
-  // Kept apart, in a block of its own: few nodes have one, and every element holds several
-  // nodes.
-  std::unique_ptr<std::function<void()>, qel_toolkit::detail::DropInBlock> on_dirty_;
+  void (*on_dirty_)(void*) = nullptr;
+  void* on_dirty_context_ = nullptr;
   Links dependents_;  // `at`: the edge's place in the dependent's sources
   Links sources_;     // `at`: the edge's place in the source's dependents
   bool dirty_ = true;

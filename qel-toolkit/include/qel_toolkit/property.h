@@ -262,7 +262,11 @@ class Property {
     own();
     auto& s = *slot_->storage;
     s.animation = animation.duration_ms > 0 ? std::optional(animation) : std::nullopt;
-    s.node.set_on_dirty([storage = &s] { storage->dirtied_at = Clock::current().peek(); });
+    s.node.set_on_dirty(
+        [](void* storage) {
+          static_cast<detail::Storage<T>*>(storage)->dirtied_at = Clock::current().peek();
+        },
+        &s);
   }
   // The value the property moves to (equal to get() when it does not move).
   T target() const {
