@@ -302,7 +302,12 @@ class Element {
   Children children_;
   mutable graph::Node children_node_;
   Element* parent_ = nullptr;
-  Property<Rect> geometry_{Rect{}};
+  // What the solved box's reads depend on until a layout moves it while it is read: most
+  // elements keep the box their first layout gave them, and need no storage for it. Its own
+  // node, not the element's other properties': a box taking storage turns dirty only its own
+  // readers, not the layout queries that read the element's lengths.
+  mutable graph::Node geometry_unset_;
+  Property<Rect> geometry_{Rect{}, SharedUnset{&geometry_unset_}};
   mutable LayoutCache layout_cache_;
   mutable graph::Node layout_results_;
   std::unique_ptr<Accessible, detail::DropInBlock> accessible_;
