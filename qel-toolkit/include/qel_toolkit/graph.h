@@ -4,6 +4,7 @@
 // read (it becomes a source of whatever is evaluating), changes (its dependents turn dirty) and
 // evaluates (what it reads becomes its sources). Everything runs on one thread, the UI thread.
 
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -100,8 +101,47 @@ class Node {
   void turn_dependents_dirty();
   void mark_dirty();
   static void remove_dependent_at(Node& source, std::uint32_t index);
-  using Links = std::vector<Link, detail::BlockAllocator<Link>>;
-  static void grow_for_one_more(Links& list);
+  // An edge list in a kept block: a pointer and two 32-bit counts, since every element holds
+  // several nodes and most lists stay short.
+  class Links {
+   public:
+    Links() = default;
+    ~Links() { release(); }
+    Links(Links&& other) noexcept : data_(other.data_), size_(other.size_), capacity_(other.capacity_) {
+      other.data_ = nullptr;
+      other.size_ = other.capacity_ = 0;
+    }
+    Links(const Links&) = delete;
+    Links& operator=(const Links&) = delete;
+    Links& operator=(Links&&) = delete;
+
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    Link& operator[](std::size_t i) { return data_[i]; }
+    const Link& operator[](std::size_t i) const { return data_[i]; }
+    Link& back() { return data_[size_ - 1]; }
+    const Link* begin() const { return data_; }
+    const Link* end() const { return data_ + size_; }
+    void pop_back() { --size_; }
+    void push_back(const Link& link) {
+      // A list that grows from nothing goes to four at once: most of a card's nodes read or
+      // are read a few times, and each growth is a block taken and one given back.
+      if (size_ == capacity_) grow(capacity_ == 0 ? 4 : std::size_t{capacity_} * 2);
+      data_[size_++] = link;
+    }
+    // Forgets every edge, keeping no block.
+    void release() {
+      if (data_) qel_toolkit::detail::give_block(data_, std::size_t{capacity_} * sizeof(Link));
+      data_ = nullptr;
+      size_ = capacity_ = 0;
+    }
+
+   private:
+    void grow(std::size_t capacity);
+    Link* data_ = nullptr;
+    std::uint32_t size_ = 0;
+    std::uint32_t capacity_ = 0;
+  };
 
   void (*on_dirty_)(void*) = nullptr;
   void* on_dirty_context_ = nullptr;
