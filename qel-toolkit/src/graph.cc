@@ -89,7 +89,7 @@ void Node::mark_dirty() {
   if (dirty_) return;
   dirty_ = true;
   turn_dependents_dirty();
-  if (on_dirty_) on_dirty_(on_dirty_context_);
+  if (on_dirty_) on_dirty_(context_);
 }
 
 bool Node::settle() {
@@ -100,7 +100,7 @@ bool Node::settle() {
     // A source that went is a value that changed.
     if (!sources_[i].node) return false;
     Node& source = *sources_[i].node;
-    if (source.dirty_ && source.refresh_) source.refresh_(source.refresh_owner_);
+    if (source.dirty_ && source.refresh_) source.refresh_(source.context_);
     if (source.version_ != sources_[i].version) return false;
   }
   dirty_ = false;

@@ -4,6 +4,7 @@
 // read (it becomes a source of whatever is evaluating), changes (its dependents turn dirty) and
 // evaluates (what it reads becomes its sources). Everything runs on one thread, the UI thread.
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -33,9 +34,12 @@ class Node {
   // A lazily computed value took a new value after its dependents had already turned dirty.
   void value_changed() { next_version(); }
   // Lets `settle` bring this node's lazily computed value up to date (a binding's storage).
+  // The node keeps one context for its refresh and its on_dirty: a node with both gives both
+  // the same.
   void set_refresh(void (*refresh)(void*), void* owner) {
+    assert(!on_dirty_ || context_ == owner);
     refresh_ = refresh;
-    refresh_owner_ = owner;
+    context_ = owner;
   }
   // A dirty node that has evaluated, and was not turned dirty by set_dirty, turns clean, keeping its sources, when none of them took a
   // new value since it read them (a binding that read a size now gives what it gave) and none
@@ -47,8 +51,9 @@ class Node {
   // ask their window for redraws, and a callable copied into each would be made and freed
   // with every card. None stops the calls.
   void set_on_dirty(void (*on_dirty)(void*), void* context) {
+    assert(!refresh_ || context_ == context);
     on_dirty_ = on_dirty;
-    on_dirty_context_ = context;
+    context_ = context;
   }
   // Turns the node dirty (and its dependents); a dirty node stays as it is.
   void set_dirty();
@@ -144,7 +149,6 @@ class Node {
   };
 
   void (*on_dirty_)(void*) = nullptr;
-  void* on_dirty_context_ = nullptr;
   Links dependents_;  // `at`: the edge's place in the dependent's sources
   Links sources_;     // `at`: the edge's place in the source's dependents
   bool dirty_ = true;
@@ -152,7 +156,7 @@ class Node {
   bool forced_ = false;  // turned dirty by set_dirty, not by a source
   std::uint32_t version_ = 0;
   void (*refresh_)(void*) = nullptr;
-  void* refresh_owner_ = nullptr;
+  void* context_ = nullptr;  // given to refresh_ and on_dirty_
   // The evaluation that registered this node last, so that repeated reads register once.
   Node* registered_by_ = nullptr;
   std::uint64_t registered_epoch_ = 0;

@@ -272,10 +272,10 @@ class Property {
     if (!s.motion) s.motion.reset(detail::make_in_block<detail::Motion<T>>());
     s.motion->animation = animation.duration_ms > 0 ? std::optional(animation) : std::nullopt;
     s.node.set_on_dirty(
-        [](void* motion) {
-          static_cast<detail::Motion<T>*>(motion)->dirtied_at = Clock::current().peek();
+        [](void* storage) {
+          static_cast<detail::Storage<T>*>(storage)->motion->dirtied_at = Clock::current().peek();
         },
-        s.motion.get());
+        &s);
   }
   // The value the property moves to (equal to get() when it does not move).
   T target() const {
