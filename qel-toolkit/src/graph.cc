@@ -1,5 +1,8 @@
 #include "qel_toolkit/graph.h"
 
+#include <cstring>
+#include <stdexcept>
+
 namespace qel_toolkit::graph {
 namespace {
 
@@ -10,20 +13,6 @@ thread_local std::uint64_t next_epoch = 1;
 
 }  // namespace
 
-Node::Node(std::function<void()> on_dirty) { set_on_dirty(std::move(on_dirty)); }
-
-void Node::set_on_dirty(std::function<void()> on_dirty) {
-  if (!on_dirty) {
-    on_dirty_.reset();
-    return;
-  }
-  if (on_dirty_) {
-    *on_dirty_ = std::move(on_dirty);
-    return;
-  }
-  on_dirty_.reset(qel_toolkit::detail::make_in_block<std::function<void()>>(std::move(on_dirty)));
-}
-
 Node::~Node() {
   forget_sources();
   // A dying source leaves a gap in each dependent's sources rather than moving another edge
@@ -33,10 +22,14 @@ Node::~Node() {
   for (const Link& link : dependents_) link.node->sources_[link.at].node = nullptr;
 }
 
-void Node::grow_for_one_more(Links& list) {
-  // A list that grows from nothing goes to four at once: most of a card's nodes read or are
-  // read a few times, and each growth is a block taken and one given back.
-  if (list.size() == list.capacity()) list.reserve(list.empty() ? 4 : list.capacity() * 2);
+void Node::Links::grow(std::size_t capacity) {
+  // Bounded by the 32-bit counts: past them an edge cannot be kept.
+  if (capacity > 0xFFFFFFFFu) throw std::length_error("a node's edges outgrew their count");
+  auto* grown = static_cast<Link*>(qel_toolkit::detail::take_block(capacity * sizeof(Link)));
+  if (size_ != 0) std::memcpy(grown, data_, std::size_t{size_} * sizeof(Link));
+  if (data_) qel_toolkit::detail::give_block(data_, std::size_t{capacity_} * sizeof(Link));
+  data_ = grown;
+  capacity_ = static_cast<std::uint32_t>(capacity);
 }
 
 void Node::remove_dependent_at(Node& source, std::uint32_t index) {
@@ -54,8 +47,6 @@ void Node::track() {
   if (registered_by_ == current && registered_epoch_ == current_epoch) return;
   registered_by_ = current;
   registered_epoch_ = current_epoch;
-  grow_for_one_more(dependents_);
-  grow_for_one_more(current->sources_);
   dependents_.push_back({current, static_cast<std::uint32_t>(current->sources_.size())});
   current->sources_.push_back({this, static_cast<std::uint32_t>(dependents_.size() - 1), version_});
 }
@@ -98,7 +89,7 @@ void Node::mark_dirty() {
   if (dirty_) return;
   dirty_ = true;
   turn_dependents_dirty();
-  if (on_dirty_) (*on_dirty_)();
+  if (on_dirty_) on_dirty_(context_);
 }
 
 bool Node::settle() {
@@ -109,7 +100,7 @@ bool Node::settle() {
     // A source that went is a value that changed.
     if (!sources_[i].node) return false;
     Node& source = *sources_[i].node;
-    if (source.dirty_ && source.refresh_) source.refresh_(source.refresh_owner_);
+    if (source.dirty_ && source.refresh_) source.refresh_(source.context_);
     if (source.version_ != sources_[i].version) return false;
   }
   dirty_ = false;
@@ -118,7 +109,6 @@ bool Node::settle() {
 
 void Node::adopt_dependents(Node& from) {
   Links moved = std::move(from.dependents_);
-  from.dependents_.clear();
   for (const Link& link : moved) {
     Link& back = link.node->sources_[link.at];
     back.node = this;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "qel_toolkit/path.h"
+#include "qel_toolkit/window.h"
 #include "text_faces.h"
 
 namespace qel_toolkit {
@@ -272,7 +273,7 @@ cairo_surface_t* place_mask(const ShadowMask& mask, double phase_x, double phase
 
 template <class T>
 T& cache_of(Element& element) {
-  if (!element.paint_cache) element.paint_cache = std::make_shared<T>();
+  if (!element.paint_cache) element.paint_cache = std::allocate_shared<T>(detail::BlockAllocator<T>{});
   return *static_cast<T*>(element.paint_cache.get());
 }
 
@@ -704,8 +705,14 @@ PixelBox PixelBox::intersected(const PixelBox& other) const {
 namespace {
 
 // Read through the pointer: a shared copy would cost two atomic counts at every look.
+void ask_redraw_of_record(void* record) {
+  if (auto window = static_cast<PaintRecord*>(record)->redraw_of.lock()) (*window)->request_redraw();
+}
+
 PaintRecord& record_of(Element& element) {
-  if (!element.paint_record) element.paint_record = std::make_shared<PaintRecord>();
+  // Made and dropped with every drawn element of a card: from the kept blocks.
+  if (!element.paint_record)
+    element.paint_record = std::allocate_shared<PaintRecord>(detail::BlockAllocator<PaintRecord>{});
   return *static_cast<PaintRecord*>(element.paint_record.get());
 }
 
@@ -1627,9 +1634,10 @@ void paint(Element& element, cairo_t* cr, const PaintFrame& frame) {
   }
   if (record.window != frame.window) {
     record.window = frame.window;
-    if (frame.ask_redraw) {
-      record.node.set_on_dirty(*frame.ask_redraw);
-      record.opacity_node.set_on_dirty(*frame.ask_redraw);
+    if (frame.redraw_of) {
+      record.redraw_of = *frame.redraw_of;
+      record.node.set_on_dirty(&ask_redraw_of_record, &record);
+      record.opacity_node.set_on_dirty(&ask_redraw_of_record, &record);
     }
   }
   const float opacity = record.opacity_node.evaluate(

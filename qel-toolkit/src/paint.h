@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -11,6 +12,8 @@
 #include "qel_toolkit/graph.h"
 
 namespace qel_toolkit {
+
+class Window;
 
 // A rectangle of whole device pixels, [x0, x1) by [y0, y1).
 struct PixelBox {
@@ -53,6 +56,8 @@ struct Layer {
 struct PaintRecord {
   graph::Node node;
   graph::Node opacity_node;
+  // The window the nodes ask for a redraw when they turn dirty: the last that drew them.
+  std::weak_ptr<Window*> redraw_of;
   std::uint64_t window = 0;  // the window that drew it last
   PixelBox bounds;           // where the subtree drew in that window at the last frame
   Rect ink;                  // where the element's own drawing reaches, relative to its box
@@ -95,12 +100,13 @@ struct Backdrop {
 };
 
 // One frame of a window: its number (records of other windows count as never drawn), its
-// device scale and pixel area, and the redraw request a record's node makes when it turns dirty.
+// device scale and pixel area, and the window a record's node asks for a redraw when it turns
+// dirty (while that window exists).
 struct PaintFrame {
   std::uint64_t window = 0;
   float scale = 1;
   PixelBox area;
-  const std::function<void()>* ask_redraw = nullptr;
+  const std::shared_ptr<Window*>* redraw_of = nullptr;
   // The whole frame is drawn: every record is brought up to it as if changed.
   bool everything = false;
   // Where pixels may change; none draws everything.

@@ -35,9 +35,11 @@ bool is_transparent(const Brush& brush) {
 }
 
 Reaction::State::State()
-    : node([this] {
-        if (auto me = self.lock()) pending.push_back(me);
-      }) {}
+    : node(
+          [](void* state) {
+            if (auto me = static_cast<State*>(state)->self.lock()) pending.push_back(me);
+          },
+          this) {}
 
 std::size_t run_reactions(std::size_t limit) {
   std::size_t runs = 0;

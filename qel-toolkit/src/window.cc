@@ -48,17 +48,12 @@ std::atomic<std::uint64_t> next_window_id{1};
 
 Window::Window()
     : root_(make_group()),
-      layout_node_([this] { redraw_ = true; }),
-      popup_layout_node_([this] { redraw_ = true; }),
+      layout_node_(&Window::ask_redraw_of, this),
+      popup_layout_node_(&Window::ask_redraw_of, this),
       id_(next_window_id++),
       self_(std::make_shared<Window*>(this)),
       surface_(std::make_unique<Surface>()),
-      input_(std::make_unique<Input>(*this)) {
-  // An element's record asks its last window for a redraw, if that window still exists.
-  ask_redraw_ = [window = std::weak_ptr<Window*>(self_)] {
-    if (auto alive = window.lock()) (*alive)->request_redraw();
-  };
-}
+      input_(std::make_unique<Input>(*this)) {}
 
 Window::~Window() = default;
 
@@ -251,7 +246,7 @@ std::expected<void, Error> Window::draw(bool everything) {
   // Where pixels may change: the last and present places of whatever changed.
   Region damage;
   std::vector<Fade> fades;
-  PaintFrame frame{id_, scale, {0, 0, width, height}, &ask_redraw_, everything, nullptr};
+  PaintFrame frame{id_, scale, {0, 0, width, height}, &self_, everything, nullptr};
   frame.surface = surface_->surface;
   frame.surface_drawn = surface_->drawn;
   if (!everything && input_->popups.empty() && surface_->popups.empty()) frame.fades = &fades;

@@ -419,6 +419,52 @@ TEST(FreeLayout, TheTreeIsLaidOutAgainOnlyWhileASizeItReadMoved) {
   }
 }
 
+// A reader of an element's solved box turns dirty when a layout moves the box, whether the box
+// was read before its first move or not, and for nothing else: not a layout that gives it the
+// same box, nor a change of the element's own look or lengths that leaves the box where it is.
+TEST(FreeLayout, AReaderOfASolvedBoxFollowsItsMovesOnly) {
+  Window window;
+  window.resize(100, 100, 1);
+  auto box = make_rectangle();
+  auto other = make_rectangle();
+  box->width.set(40);
+  box->height.set(20);
+  window.root().add(box);
+  window.root().add(other);
+  graph::Node reader;
+  Rect seen;
+  const auto read = [&] { reader.evaluate([&] { seen = box->geometry(); }); };
+  struct Step {
+    const char* name;
+    std::function<void()> change;
+    bool moves;
+    Rect expected;
+  };
+  const Step steps[] = {
+      {"another element changes", [&] { other->width.set(30); }, false, {0, 0, 40, 20}},
+      {"its own colour", [&] { box->rectangle().background.set(Color::argb(0xFF00FF00)); },
+       false, {0, 0, 40, 20}},
+      {"its own opacity", [&] { box->opacity.set(0.5f); }, false, {0, 0, 40, 20}},
+      {"a stated length equal to its box", [&] { box->preferred_width.set(40); }, false,
+       {0, 0, 40, 20}},
+      {"a layout moves it to the right", [&] { box->x.set(5); }, true, {5, 0, 40, 20}},
+      {"its own colour again", [&] { box->rectangle().background.set(Color::argb(0xFF0000FF)); },
+       false, {5, 0, 40, 20}},
+      {"a layout moves it down", [&] { box->y.set(7); }, true, {5, 7, 40, 20}},
+      {"a layout makes it wider", [&] { box->width.set(50); }, true, {5, 7, 50, 20}},
+  };
+  ASSERT_TRUE(window.render());
+  read();
+  EXPECT_EQ(seen, (Rect{0, 0, 40, 20})) << "the first layout's box, read after it";
+  for (const Step& step : steps) {
+    step.change();
+    ASSERT_TRUE(window.render());
+    EXPECT_EQ(reader.dirty(), step.moves) << step.name;
+    read();
+    EXPECT_EQ(seen, step.expected) << step.name;
+  }
+}
+
 // A binding that asks a layout question within a pass gets the pass's answer, and follows it
 // when a later pass moves it: a row's width, asked after its column asked it.
 TEST(LayoutResults, ABindingOverALayoutAnswerFollowsItWhenItMoves) {

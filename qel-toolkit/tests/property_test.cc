@@ -122,8 +122,10 @@ TEST(Graph, SettleCleansAReaderOnlyWhenWhatItReadCameOutTheSame) {
 
 // Many readers of two shared sources, torn down and re-evaluated in a scrambled order, with the
 // sources adopted by another node on the way: every edge is dropped from both ends, and the
-// readers left still hear a change.
-TEST(Graph, EdgesDropFromBothEndsInAnyOrder) {
+// readers left still hear a change. Each seed scrambles the order another way.
+class GraphEdges : public ::testing::TestWithParam<unsigned> {};
+
+TEST_P(GraphEdges, DropFromBothEndsInAnyOrder) {
   constexpr int kReaders = 300;
   auto a = std::make_unique<graph::Node>(), b = std::make_unique<graph::Node>();
   std::vector<std::unique_ptr<graph::Node>> readers;
@@ -135,7 +137,7 @@ TEST(Graph, EdgesDropFromBothEndsInAnyOrder) {
     });
   }
   EXPECT_EQ(a->dependent_count(), std::size_t(kReaders));
-  unsigned seed = 12345;
+  unsigned seed = GetParam();
   const auto next = [&seed](unsigned below) {
     seed = seed * 1103515245u + 12345u;
     return (seed >> 8) % below;
@@ -180,6 +182,8 @@ TEST(Graph, EdgesDropFromBothEndsInAnyOrder) {
   EXPECT_EQ(c.dependent_count(), 0u);
   a.reset();
 }
+
+INSTANTIATE_TEST_SUITE_P(Seeds, GraphEdges, ::testing::Values(12345u, 1u, 2027u, 99991u, 31337u));
 
 // Sources that go while their reader lives, in a scrambled order (a card torn down under the
 // window's layout): the reader still settles, evaluates and goes without touching them, never

@@ -48,6 +48,34 @@ TEST_F(WindowTest, DrawsOnlyWhenSomethingShownChangedOrARedrawWasAsked) {
   EXPECT_EQ(window.frames_drawn(), 5u);
 }
 
+// An element moved to another window asks that one, not the one that drew it before, to draw
+// its next change; the earlier window, if still open, has nothing to draw for it.
+TEST_F(WindowTest, AChangeAsksTheWindowThatDrewTheElementLast) {
+  auto rect = make_rectangle();
+  auto veiled = make_rectangle();
+  veiled->opacity.set(0.5f);
+  window.root().add(rect);
+  window.root().add(veiled);
+  EXPECT_TRUE(update());
+  Window other;
+  other.resize(100, 50, 1);
+  other.root().add(rect);
+  other.root().add(veiled);
+  EXPECT_TRUE(update()) << "the window lost its children";
+  ASSERT_TRUE(other.update(now).has_value());
+  EXPECT_FALSE(window.redraw_requested());
+  EXPECT_FALSE(other.redraw_requested());
+  // A change of what an element draws, and of its opacity, which is read apart.
+  rect->rectangle().background.set(Color::argb(0xFF0000FF));
+  EXPECT_TRUE(other.redraw_requested());
+  EXPECT_FALSE(window.redraw_requested());
+  ASSERT_TRUE(other.update(now + 16).has_value());
+  EXPECT_EQ(other.frame().pixel(5, 5)[2], 255);
+  veiled->opacity.set(0.25f);
+  EXPECT_TRUE(other.redraw_requested());
+  EXPECT_FALSE(window.redraw_requested());
+}
+
 TEST_F(WindowTest, DrawsEveryUpdateWhileAnAnimationRuns) {
   auto rect = make_rectangle();
   rect->rectangle().background.animate({140, Easing::ease_out()});

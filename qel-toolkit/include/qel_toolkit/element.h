@@ -36,6 +36,7 @@
 // `Globals`; input reaches elements through pointer areas and focus scopes. A control keeps its
 // behaviour in its root's `keep_alive` and holds its elements by plain pointers, never its root.
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -302,7 +303,12 @@ class Element {
   Children children_;
   mutable graph::Node children_node_;
   Element* parent_ = nullptr;
-  Property<Rect> geometry_{Rect{}};
+  // What the solved box's reads depend on until a layout moves it while it is read: most
+  // elements keep the box their first layout gave them, and need no storage for it. Its own
+  // node, not the element's other properties': a box taking storage turns dirty only its own
+  // readers, not the layout queries that read the element's lengths.
+  mutable graph::Node geometry_unset_;
+  Property<Rect> geometry_{Rect{}, SharedUnset{&geometry_unset_}};
   mutable LayoutCache layout_cache_;
   mutable graph::Node layout_results_;
   std::unique_ptr<Accessible, detail::DropInBlock> accessible_;
@@ -358,7 +364,9 @@ struct RepeaterState {
   Element* slot = nullptr;
   Property<ModelPtr<T>> model;
   std::function<ElementPtr(const Row<T>&)> make;
-  std::vector<Row<T>> rows;
+  // In kept blocks a few rows each: one array of a long list's rows would be a large block
+  // from the system allocator, which merges every small block the last card freed first.
+  std::deque<Row<T>, BlockAllocator<Row<T>>> rows;
   std::shared_ptr<void> listening;
   ModelPtr<T> shown;
   Reaction model_reaction;
@@ -379,7 +387,6 @@ struct RepeaterState {
     listening.reset();
     if (!shown) return;
     std::size_t count = graph::untracked([&] { return shown->size(); });
-    rows.reserve(count);
     for (std::size_t i = 0; i < count; ++i) slot->add(make_row(shown, i));
     listening = shown->listen([this](const ModelChange& change) { apply(change); });
   }

@@ -4,9 +4,9 @@
 // read (it becomes a source of whatever is evaluating), changes (its dependents turn dirty) and
 // evaluates (what it reads becomes its sources). Everything runs on one thread, the UI thread.
 
+#include <cassert>
+#include <cstddef>
 #include <cstdint>
-#include <functional>
-#include <memory>
 #include <utility>
 #include <vector>
 
@@ -16,10 +16,10 @@ namespace qel_toolkit::graph {
 
 class Node {
  public:
-  // on_dirty runs when the node turns from clean to dirty (a reaction queues itself, a window
-  // asks for a redraw). A new node is dirty: it has never evaluated.
+  // on_dirty(context) runs when the node turns from clean to dirty (a reaction queues itself, a
+  // window asks for a redraw). A new node is dirty: it has never evaluated.
   Node() = default;
-  explicit Node(std::function<void()> on_dirty);
+  Node(void (*on_dirty)(void*), void* context) { set_on_dirty(on_dirty, context); }
   ~Node();
   Node(const Node&) = delete;
   Node& operator=(const Node&) = delete;
@@ -34,9 +34,12 @@ class Node {
   // A lazily computed value took a new value after its dependents had already turned dirty.
   void value_changed() { next_version(); }
   // Lets `settle` bring this node's lazily computed value up to date (a binding's storage).
+  // The node keeps one context for its refresh and its on_dirty: a node with both gives both
+  // the same.
   void set_refresh(void (*refresh)(void*), void* owner) {
+    assert(!on_dirty_ || context_ == owner);
     refresh_ = refresh;
-    refresh_owner_ = owner;
+    context_ = owner;
   }
   // A dirty node that has evaluated, and was not turned dirty by set_dirty, turns clean, keeping its sources, when none of them took a
   // new value since it read them (a binding that read a size now gives what it gave) and none
@@ -44,7 +47,14 @@ class Node {
   bool settle();
 
   bool dirty() const { return dirty_; }
-  void set_on_dirty(std::function<void()> on_dirty);
+  // A plain function and its context rather than a callable: every painted element's nodes
+  // ask their window for redraws, and a callable copied into each would be made and freed
+  // with every card. None stops the calls.
+  void set_on_dirty(void (*on_dirty)(void*), void* context) {
+    assert(!refresh_ || context_ == context);
+    on_dirty_ = on_dirty;
+    context_ = context;
+  }
   // Turns the node dirty (and its dependents); a dirty node stays as it is.
   void set_dirty();
   // Forgets the old sources, runs f with this node as the evaluator, and leaves it clean.
@@ -96,12 +106,49 @@ class Node {
   void turn_dependents_dirty();
   void mark_dirty();
   static void remove_dependent_at(Node& source, std::uint32_t index);
-  using Links = std::vector<Link, detail::BlockAllocator<Link>>;
-  static void grow_for_one_more(Links& list);
+  // An edge list in a kept block: a pointer and two 32-bit counts, since every element holds
+  // several nodes and most lists stay short.
+  class Links {
+   public:
+    Links() = default;
+    ~Links() { release(); }
+    Links(Links&& other) noexcept : data_(other.data_), size_(other.size_), capacity_(other.capacity_) {
+      other.data_ = nullptr;
+      other.size_ = other.capacity_ = 0;
+    }
+    Links(const Links&) = delete;
+    Links& operator=(const Links&) = delete;
+    Links& operator=(Links&&) = delete;
 
-  // Kept apart, in a block of its own: few nodes have one, and every element holds several
-  // nodes.
-  std::unique_ptr<std::function<void()>, qel_toolkit::detail::DropInBlock> on_dirty_;
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    Link& operator[](std::size_t i) { return data_[i]; }
+    const Link& operator[](std::size_t i) const { return data_[i]; }
+    Link& back() { return data_[size_ - 1]; }
+    const Link* begin() const { return data_; }
+    const Link* end() const { return data_ + size_; }
+    void pop_back() { --size_; }
+    void push_back(const Link& link) {
+      // A list that grows from nothing goes to four at once: most of a card's nodes read or
+      // are read a few times, and each growth is a block taken and one given back.
+      if (size_ == capacity_) grow(capacity_ == 0 ? 4 : std::size_t{capacity_} * 2);
+      data_[size_++] = link;
+    }
+    // Forgets every edge, keeping no block.
+    void release() {
+      if (data_) qel_toolkit::detail::give_block(data_, std::size_t{capacity_} * sizeof(Link));
+      data_ = nullptr;
+      size_ = capacity_ = 0;
+    }
+
+   private:
+    void grow(std::size_t capacity);
+    Link* data_ = nullptr;
+    std::uint32_t size_ = 0;
+    std::uint32_t capacity_ = 0;
+  };
+
+  void (*on_dirty_)(void*) = nullptr;
   Links dependents_;  // `at`: the edge's place in the dependent's sources
   Links sources_;     // `at`: the edge's place in the source's dependents
   bool dirty_ = true;
@@ -109,7 +156,7 @@ class Node {
   bool forced_ = false;  // turned dirty by set_dirty, not by a source
   std::uint32_t version_ = 0;
   void (*refresh_)(void*) = nullptr;
-  void* refresh_owner_ = nullptr;
+  void* context_ = nullptr;  // given to refresh_ and on_dirty_
   // The evaluation that registered this node last, so that repeated reads register once.
   Node* registered_by_ = nullptr;
   std::uint64_t registered_epoch_ = 0;

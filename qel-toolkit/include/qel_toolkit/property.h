@@ -107,6 +107,19 @@ class Binding {
   void (*drop_)(void*) noexcept = nullptr;
 };
 
+// How an animated property moves: kept apart, made by `animate`, since few properties move and
+// a card makes and drops its properties' storage by the thousand.
+template <class T>
+struct Motion {
+  std::optional<Animation> animation;
+  bool moving = false;
+  T from{};
+  std::int64_t start = 0;
+  // When the binding turned dirty: a bound value moves from the time it changed, not from
+  // the time it is next read.
+  std::int64_t dirtied_at = 0;
+};
+
 template <class T>
 struct Storage {
   Storage() { node.set_refresh(&refresh_binding, this); }
@@ -118,13 +131,8 @@ struct Storage {
   T value{};
   Binding<T> binding;
   bool evaluated = false;
-  std::optional<Animation> animation;
-  bool moving = false;
-  T from{};
-  std::int64_t start = 0;
-  // When the binding turned dirty: a bound value moves from the time it changed, not from
-  // the time it is next read.
-  std::int64_t dirtied_at = 0;
+  std::unique_ptr<Motion<T>, DropInBlock> motion;
+  bool moving() const { return motion && motion->moving; }
   // The handles' slots that point here: the one made with it, while it does, and the others.
   Slot<T>* home = nullptr;
   std::vector<Slot<T>*> slots;
@@ -212,7 +220,7 @@ class Property {
     // read is not taken for one that moved after.
     refresh(s);
     s.node.track();
-    if (s.moving) return moving_value(s);
+    if (s.moving()) return moving_value(s);
     return s.value;
   }
   T operator()() const { return get(); }
@@ -261,8 +269,13 @@ class Property {
   void animate(Animation animation) requires Animatable<T> {
     own();
     auto& s = *slot_->storage;
-    s.animation = animation.duration_ms > 0 ? std::optional(animation) : std::nullopt;
-    s.node.set_on_dirty([storage = &s] { storage->dirtied_at = Clock::current().peek(); });
+    if (!s.motion) s.motion.reset(detail::make_in_block<detail::Motion<T>>());
+    s.motion->animation = animation.duration_ms > 0 ? std::optional(animation) : std::nullopt;
+    s.node.set_on_dirty(
+        [](void* storage) {
+          static_cast<detail::Storage<T>*>(storage)->motion->dirtied_at = Clock::current().peek();
+        },
+        &s);
   }
   // The value the property moves to (equal to get() when it does not move).
   T target() const {
@@ -327,7 +340,7 @@ class Property {
       return;
     }
     if (next == s.value) return;
-    retarget(s, std::move(next), s.dirtied_at);
+    retarget(s, std::move(next), s.motion ? s.motion->dirtied_at : 0);
     s.node.value_changed();
   }
 
@@ -336,12 +349,13 @@ class Property {
   }
   static void retarget(detail::Storage<T>& s, T next, std::int64_t changed_at) {
     if constexpr (Animatable<T>) {
-      if (s.animation) {
+      if (s.motion && s.motion->animation) {
         Clock& clock = Clock::current();
-        s.from = s.moving ? moving_value(s, changed_at) : s.value;
-        s.start = changed_at;
-        s.moving = true;
-        clock.note_animation_until(s.start + s.animation->delay_ms + s.animation->duration_ms);
+        detail::Motion<T>& m = *s.motion;
+        m.from = m.moving ? moving_value(s, changed_at) : s.value;
+        m.start = changed_at;
+        m.moving = true;
+        clock.note_animation_until(m.start + m.animation->delay_ms + m.animation->duration_ms);
       }
     }
     s.value = std::move(next);
@@ -350,19 +364,20 @@ class Property {
   // Reading a moving value depends on the clock, until the read that finds it at its end.
   static T moving_value(detail::Storage<T>& s) {
     T value = moving_value(s, Clock::current().peek());
-    if (s.moving) Clock::current().now();
+    if (s.moving()) Clock::current().now();
     return value;
   }
   static T moving_value(detail::Storage<T>& s, std::int64_t now) {
     if constexpr (Animatable<T>) {
-      std::int64_t elapsed = now - s.start - s.animation->delay_ms;
-      if (elapsed <= 0) return s.from;
-      if (elapsed >= s.animation->duration_ms) {
-        s.moving = false;
+      detail::Motion<T>& m = *s.motion;
+      std::int64_t elapsed = now - m.start - m.animation->delay_ms;
+      if (elapsed <= 0) return m.from;
+      if (elapsed >= m.animation->duration_ms) {
+        m.moving = false;
         return s.value;
       }
-      float fraction = static_cast<float>(elapsed) / static_cast<float>(s.animation->duration_ms);
-      return interpolate(s.from, s.value, s.animation->easing.at(fraction));
+      float fraction = static_cast<float>(elapsed) / static_cast<float>(m.animation->duration_ms);
+      return interpolate(m.from, s.value, m.animation->easing.at(fraction));
     } else {
       return s.value;
     }

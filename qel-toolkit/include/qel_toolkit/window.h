@@ -156,7 +156,8 @@ class Window {
   graph::Node layout_node_, popup_layout_node_;
   std::uint64_t id_;
   std::shared_ptr<Window*> self_;  // lent weakly to the elements' paint records
-  std::function<void()> ask_redraw_;
+  // A node's on_dirty: the window (its context) is to draw again.
+  static void ask_redraw_of(void* window) { static_cast<Window*>(window)->redraw_ = true; }
   Frame frame_;
   std::uint64_t frames_drawn_ = 0;
   std::uint64_t layout_passes_ = 0;
