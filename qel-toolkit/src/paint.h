@@ -183,7 +183,7 @@ struct RoundedBox {
 // over (one drawn on before; a target never drawn on it fills in place, rounding otherwise) and
 // when one rectangle of the clip shows the shapes whole; false, drawing nothing, when the masks
 // cannot serve (a matrix that turns, a clip cut into the shapes, shapes too large, shapes not
-// drawn before).
+// drawn before, an opaque colour on pixels other than ARGB32 images).
 // `onto_clear`: every pixel the shapes reach is transparent, so that the fill's whole pixels
 // are its colour, stored.
 bool fill_rounded_from_masks(cairo_t* cr, const RoundedBox& outer, const RoundedBox& inner,

@@ -4,14 +4,16 @@
 // cards of a section made afresh have the shapes drawn before. Composited through its own
 // coverage, a translucent colour gives the pixels its path's fill gives, as long as the clip
 // shows the shape whole (a clip cut into it changes Cairo's raster) and the target is one Cairo
-// composites over. An opaque colour, and any colour on a target never drawn on, Cairo fills in
-// place with other rounding: those are left to the paths.
+// composites over. An opaque colour Cairo blends in place with its own rounding: the masks put
+// it on the pixels themselves the same way. Any colour on a target never drawn on is left to
+// the paths.
 #include <cairo.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "paint.h"
@@ -240,14 +242,89 @@ void put(cairo_t* cr, Color color, cairo_surface_t* mask, const cairo_region_t* 
   cairo_restore(cr);
 }
 
+// Cairo's blend of an opaque colour in place through a coverage: each byte
+// colour * coverage + pixel * (255 - coverage), both products rounded down from a half less
+// one, as it does.
+std::uint32_t blend_opaque(std::uint32_t colour, std::uint32_t pixel, unsigned coverage) {
+  const auto scaled = [](unsigned v, unsigned a) {
+    const unsigned t = v * a + 0x7F;
+    return (t + (t >> 8)) >> 8;
+  };
+  std::uint32_t out = 0;
+  for (int shift : {0, 8, 16, 24}) {
+    const unsigned v = scaled(colour >> shift & 0xFF, coverage) +
+                       scaled(pixel >> shift & 0xFF, 0xFF - coverage);
+    out |= std::uint32_t(std::min(v, 0xFFu)) << shift;
+  }
+  return out;
+}
+
+// The opaque colour through the mask onto the target's pixels, the mask's 0, 0 at x, y of
+// them, within the region of it (none: all of it), as Cairo's fill of its path puts it on.
+void put_opaque(std::uint32_t colour, cairo_surface_t* mask, const cairo_region_t* within,
+                unsigned char* pixels, int stride, int x, int y) {
+  const unsigned char* coverage = cairo_image_surface_get_data(mask);
+  const int mask_stride = cairo_image_surface_get_stride(mask);
+  const cairo_rectangle_int_t whole{0, 0, cairo_image_surface_get_width(mask),
+                                    cairo_image_surface_get_height(mask)};
+  const int count = within ? cairo_region_num_rectangles(within) : 1;
+  for (int i = 0; i < count; ++i) {
+    cairo_rectangle_int_t r = whole;
+    if (within) cairo_region_get_rectangle(within, i, &r);
+    for (int row = r.y; row < r.y + r.height; ++row) {
+      const unsigned char* c = coverage + std::size_t(row) * mask_stride;
+      auto* out = reinterpret_cast<std::uint32_t*>(pixels + std::size_t(row + y) * stride) + x;
+      for (int column = r.x; column < r.x + r.width; ++column) {
+        if (c[column] == 0xFF) {
+          out[column] = colour;
+        } else if (c[column] != 0) {
+          out[column] = blend_opaque(colour, out[column], c[column]);
+        }
+      }
+    }
+  }
+}
+
+// The image the context draws on, and where its pixel 0, 0 is in device space, when it is
+// ARGB32 pixels holding the rectangle (device space) whole.
+struct Pixels {
+  unsigned char* data = nullptr;
+  int stride = 0;
+  int x = 0, y = 0;  // the rectangle's place among the pixels
+};
+std::optional<Pixels> pixels_holding(cairo_t* cr, const cairo_rectangle_int_t& box) {
+  cairo_surface_t* target = cairo_get_group_target(cr);
+  if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
+      cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32) {
+    return std::nullopt;
+  }
+  double dx = 0, dy = 0;
+  cairo_surface_get_device_offset(target, &dx, &dy);
+  if (dx != std::round(dx) || dy != std::round(dy) || !(std::abs(dx) < kLimit) ||
+      !(std::abs(dy) < kLimit)) {
+    return std::nullopt;
+  }
+  const std::int64_t x = box.x + std::int64_t(dx), y = box.y + std::int64_t(dy);
+  if (x < 0 || y < 0 || x + box.width > cairo_image_surface_get_width(target) ||
+      y + box.height > cairo_image_surface_get_height(target)) {
+    return std::nullopt;
+  }
+  cairo_surface_flush(target);
+  unsigned char* data = cairo_image_surface_get_data(target);
+  if (!data) return std::nullopt;
+  return Pixels{data, cairo_image_surface_get_stride(target), int(x), int(y)};
+}
+
+std::uint32_t opaque_pixel(Color c) {
+  return 0xFF000000u | std::uint32_t(c.r) << 16 | std::uint32_t(c.g) << 8 | c.b;
+}
+
 }  // namespace
 
 bool fill_rounded_from_masks(cairo_t* cr, const RoundedBox& outer, const RoundedBox& inner,
                              Color fill, Color border, bool onto_clear) {
   const bool filled = fill.a > 0, ring = border.a > 0;
   if (!filled && !ring) return true;
-  // An opaque colour Cairo fills in place, blending by its own rounding.
-  if (fill.a == 255 || border.a == 255) return false;
   cairo_matrix_t m;
   cairo_get_matrix(cr, &m);
   if (m.xy != 0 || m.yx != 0 || !(m.xx > 0) || !(m.yy > 0)) return false;
@@ -269,11 +346,28 @@ bool fill_rounded_from_masks(cairo_t* cr, const RoundedBox& outer, const Rounded
   cairo_matrix_t at = m;
   at.x0 -= reach.x;
   at.y0 -= reach.y;
+  // An opaque colour Cairo blends in place by its own rounding: the masks put it on the
+  // pixels themselves, as it does.
+  const bool opaque = (filled && fill.a == 255) || (ring && border.a == 255);
+  const std::optional<Pixels> pixels =
+      opaque ? pixels_holding(cr, reach) : std::optional<Pixels>{};
+  if (opaque && !pixels) return false;
   const Masks* masks = masks_for(at, outer, inner, filled, ring, reach.width, reach.height);
   if (!masks) return false;
+  cairo_surface_t* target = cairo_get_group_target(cr);
+  // The opaque colour onto the pixels themselves: what Cairo drew before is in them first.
+  const auto put_on_pixels = [&](Color colour, cairo_surface_t* mask,
+                                 const cairo_region_t* within) {
+    cairo_surface_flush(target);
+    put_opaque(opaque_pixel(colour), mask, within, pixels->data, pixels->stride, pixels->x,
+               pixels->y);
+    cairo_surface_mark_dirty_rectangle(target, reach.x, reach.y, reach.width, reach.height);
+  };
   cairo_save(cr);
   cairo_identity_matrix(cr);
-  if (filled) {
+  if (filled && fill.a == 255) {
+    put_on_pixels(fill, masks->inside, nullptr);
+  } else if (filled) {
     if (masks->solid && !cairo_region_is_empty(masks->solid)) {
       cairo_new_path(cr);
       trace_region(cr, masks->solid, reach.x, reach.y);
@@ -286,7 +380,11 @@ bool fill_rounded_from_masks(cairo_t* cr, const RoundedBox& outer, const Rounded
     put(cr, fill, masks->inside, masks->rim, reach.x, reach.y);
   }
   // Beyond its reach the border's coverage is 0: composited there it would change nothing.
-  if (ring) put(cr, border, masks->between, masks->ring_reach, reach.x, reach.y);
+  if (ring && border.a == 255) {
+    put_on_pixels(border, masks->between, masks->ring_reach);
+  } else if (ring) {
+    put(cr, border, masks->between, masks->ring_reach, reach.x, reach.y);
+  }
   cairo_restore(cr);
   return true;
 }

@@ -35,6 +35,12 @@ constexpr Shape kShapes[] = {
     {"a fill alone", 1.25f, 2.6f, 1.1f, 120, 70, 7.3f, 0, 0xC03080F0, 0},
     {"a border alone", 2, 1.9f, 2.2f, 60, 44, 6, 2, 0, 0x60FF8000},
     {"a border wider than the radius", 1, 20.5f, 10.25f, 90, 50, 3, 5, 0x20102030, 0x99E0E0E0},
+    // Opaque colours, which Cairo blends in place.
+    {"an opaque pill", 2, 5.25f, 9.5f, 34, 18, 9, 0, 0xFF3B4A50, 0},
+    {"an opaque pill off the grid", 1.5f, 2.3f, 3.7f, 45.4f, 24.2f, 30, 1, 0xFFA86426, 0x40FFFFFF},
+    {"an opaque border round a translucent fill", 1.25f, 4.6f, 3.1f, 100, 70, 8, 1.5f, 0x30102030,
+     0xFFE0D0C0},
+    {"an opaque fill and border", 2, 1.9f, 2.2f, 60, 44, 6, 2, 0xFF1D4D98, 0xFFF0F0F0},
 };
 
 std::uint32_t random_pixel(std::mt19937& random) {
@@ -179,7 +185,6 @@ TEST(RoundedMasks, RefuseWhereTheyWouldNotGiveThePathsPixels) {
        card.fill},
       {"a clip off the pixel grid", {{0, 0, kWidth - 1, kHeight - 1}}, 0, card.fill, 0.5},
       {"a turned matrix", {{0, 0, kWidth, kHeight}}, 0.1, card.fill},
-      {"an opaque fill", {{0, 0, kWidth, kHeight}}, 0, 0xFF304050},
   };
   for (const Refusal& r : refusals) {
     SCOPED_TRACE(r.name);
@@ -198,6 +203,59 @@ TEST(RoundedMasks, RefuseWhereTheyWouldNotGiveThePathsPixels) {
     cairo_destroy(cr);
     EXPECT_EQ(pair.differing(), 0u) << "a refusal draws nothing";
   }
+}
+
+// An opaque colour is put on the pixels themselves, as Cairo blends it in place: on a group's
+// pixels, placed by its offset, and not on pixels of another kind.
+TEST(RoundedMasks, PutOpaqueColoursOnTheGroupsPixelsAtItsPlace) {
+  for (const Shape& shape : kShapes) {
+    if (Color::argb(shape.fill).a != 255 && Color::argb(shape.edge).a != 255) continue;
+    for (unsigned seed : {21u, 22u, 23u}) {
+      SCOPED_TRACE(shape.name);
+      SCOPED_TRACE(seed);
+      std::mt19937 random(seed);
+      Pair pair(random);
+      // A group over part of the picture, its pixels starting off the picture's 0, 0.
+      const cairo_rectangle_int_t part{int(1 + random() % 3), int(1 + random() % 3),
+                                       kWidth - 8, kHeight - 6};
+      const float x = shape.x + 4 / shape.scale, y = shape.y + 4 / shape.scale;
+      int masked_times = 0;
+      for (int time = 0; time < 3; ++time) {
+        for (bool masked : {false, true}) {
+          cairo_t* cr = context(masked ? pair.masked : pair.plain,
+                                {part}, shape, x, y);
+          cairo_push_group(cr);
+          // Drawn on, as a kept group's pixels are.
+          cairo_set_source_rgba(cr, 0.2, 0.1, 0.3, 0.5);
+          cairo_paint(cr);
+          if (!masked || !fill_masks(cr, shape)) {
+            fill_paths(cr, shape);
+          } else {
+            ++masked_times;
+          }
+          cairo_pop_group_to_source(cr);
+          cairo_paint(cr);
+          cairo_destroy(cr);
+        }
+      }
+      EXPECT_GE(masked_times, 1);
+      EXPECT_EQ(pair.differing(), 0u);
+    }
+  }
+  // Pixels without alpha: refused, nothing drawn.
+  const Shape pill = kShapes[7];
+  ASSERT_EQ(Color::argb(pill.fill).a, 255);
+  cairo_surface_t* opaque = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kWidth, kHeight);
+  cairo_t* cr = context(opaque, {{0, 0, kWidth, kHeight}}, pill, pill.x, pill.y);
+  cairo_set_source_rgb(cr, 0.5, 0.5, 0.5);
+  cairo_paint(cr);
+  for (int time = 0; time < 3; ++time) EXPECT_FALSE(fill_masks(cr, pill));
+  cairo_destroy(cr);
+  cairo_surface_flush(opaque);
+  const auto* grey = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(opaque));
+  EXPECT_EQ(grey[std::size_t(20) * cairo_image_surface_get_stride(opaque) / 4 + 20],
+            grey[0]) << "a refusal draws nothing";
+  cairo_surface_destroy(opaque);
 }
 
 // Damage in bands (a window's region split where other changes lie beside a card) holds the
