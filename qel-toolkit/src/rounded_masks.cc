@@ -365,19 +365,22 @@ bool fill_rounded_from_masks(cairo_t* cr, const RoundedBox& outer, const Rounded
   };
   cairo_save(cr);
   cairo_identity_matrix(cr);
-  if (filled && fill.a == 255) {
-    put_on_pixels(fill, masks->inside, nullptr);
-  } else if (filled) {
+  if (filled) {
     if (masks->solid && !cairo_region_is_empty(masks->solid)) {
       cairo_new_path(cr);
       trace_region(cr, masks->solid, reach.x, reach.y);
       set_color(cr, fill);
-      // Over a transparent pixel the colour composites to itself.
-      if (onto_clear) cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+      // Over a transparent pixel the colour composites to itself, and an opaque one is itself
+      // over any.
+      if (onto_clear || fill.a == 255) cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
       cairo_fill(cr);
       cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
     }
-    put(cr, fill, masks->inside, masks->rim, reach.x, reach.y);
+    if (fill.a == 255) {
+      put_on_pixels(fill, masks->inside, masks->rim);
+    } else {
+      put(cr, fill, masks->inside, masks->rim, reach.x, reach.y);
+    }
   }
   // Beyond its reach the border's coverage is 0: composited there it would change nothing.
   if (ring && border.a == 255) {
