@@ -763,68 +763,6 @@ TEST(Damage, ATextRedrawsOnlyWhereItsGlyphsReach) {
   EXPECT_FALSE(at_label.in(kept_group(*scene.frame))) << "the label's place is drawn anew";
 }
 
-// The one-pass composite rounds as Cairo's compositor does, for every alpha of the group's pixel.
-TEST(OverColour, GivesWhatAFillThenACompositeGive) {
-  const std::uint32_t colours[] = {0xF714161B, 0x08080808, 0xFFFFFFFF, 0x00000000, 0x80402010};
-  for (std::uint32_t colour : colours) {
-    // Every alpha with channels up to it, in rows of an odd width so that the tail runs too.
-    std::vector<std::uint32_t> group;
-    for (std::uint32_t a = 0; a < 256; ++a) {
-      for (std::uint32_t k : {0u, a / 3, a / 2, a})
-        group.push_back(a << 24 | k << 16 | (a - k) << 8 | k);
-    }
-    const int width = 7, height = int(group.size()) / width;
-    cairo_surface_t* expected = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    cairo_surface_t* source =
-        cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(group.data()),
-                                            CAIRO_FORMAT_ARGB32, width, height, width * 4);
-    cairo_t* cr = cairo_create(expected);
-    cairo_set_source_rgba(cr, ((colour >> 16) & 0xFF) / 255.0, ((colour >> 8) & 0xFF) / 255.0,
-                          (colour & 0xFF) / 255.0, (colour >> 24) / 255.0);
-    cairo_paint(cr);
-    cairo_surface_flush(expected);
-    const std::uint32_t filled =
-        *reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(expected));
-    cairo_set_source_surface(cr, source, 0, 0);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    cairo_surface_flush(expected);
-    std::vector<std::uint32_t> written(std::size_t(width) * height);
-    over_colour(filled, reinterpret_cast<const unsigned char*>(group.data()), width * 4,
-                reinterpret_cast<unsigned char*>(written.data()), width * 4, width, height);
-    const auto* want =
-        reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(expected));
-    const int stride = cairo_image_surface_get_stride(expected) / 4;
-    int differing = 0;
-    for (int y = 0; y < height; ++y) {
-      for (int x = 0; x < width; ++x) differing += want[y * stride + x] != written[y * width + x];
-    }
-    EXPECT_EQ(differing, 0) << std::hex << colour;
-    // A row at a time from any place within a 16-byte line, into the window and the frame.
-    for (int offset = 0; offset < 4; ++offset) {
-      std::vector<std::uint32_t> rows(std::size_t(width) * height + 8), copies(rows.size());
-      int row_differing = 0;
-      for (int y = 0; y < height; ++y) {
-        std::uint32_t* row = rows.data() + offset + std::size_t(y) * width;
-        std::uint32_t* copy = copies.data() + (offset + 1) % 4 + std::size_t(y) * width;
-        over_colour_row(filled,
-                        reinterpret_cast<const unsigned char*>(group.data() + std::size_t(y) * width),
-                        reinterpret_cast<unsigned char*>(row), reinterpret_cast<unsigned char*>(copy),
-                        width);
-        for (int x = 0; x < width; ++x) {
-          const std::uint32_t p = want[y * stride + x];
-          const std::uint32_t rgba = (p & 0xFF00FF00u) | (p >> 16 & 0xFFu) | (p & 0xFFu) << 16;
-          row_differing += row[x] != p;
-          row_differing += copy[x] != rgba;
-        }
-      }
-      EXPECT_EQ(row_differing, 0) << std::hex << colour << " at offset " << offset;
-    }
-    cairo_surface_destroy(source);
-    cairo_surface_destroy(expected);
-  }
-}
-
 }  // namespace
 }  // namespace damage_test
 }  // namespace qel_toolkit

@@ -89,12 +89,6 @@ TEST(PaintPixels, SizesCairoRefusesGiveAnErrorSurface) {
   }
 }
 
-}  // namespace
-}  // namespace qel_toolkit
-
-namespace qel_toolkit {
-namespace {
-
 // Premultiplied pixels: runs of clear and of opaque between random ones, as a group holds them.
 std::vector<std::uint32_t> random_pixels(std::mt19937& random, std::size_t count) {
   std::vector<std::uint32_t> pixels(count);
@@ -112,6 +106,95 @@ std::uint32_t rgba_of(std::uint32_t p) {
   return (p & 0xFF00FF00u) | (p >> 16 & 0xFFu) | (p & 0xFFu) << 16;
 }
 
+// What Cairo gives filling a colour and compositing a group's pixels over it: the filled colour
+// as Cairo stores it, and the pixels, `width` to a row.
+struct CairoOver {
+  std::uint32_t filled;
+  std::vector<std::uint32_t> pixels;
+};
+CairoOver cairo_over(std::uint32_t colour, std::vector<std::uint32_t>& group, int width,
+                     int height) {
+  cairo_surface_t* expected = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  cairo_t* cr = cairo_create(expected);
+  cairo_set_source_rgba(cr, ((colour >> 16) & 0xFF) / 255.0, ((colour >> 8) & 0xFF) / 255.0,
+                        (colour & 0xFF) / 255.0, (colour >> 24) / 255.0);
+  cairo_paint(cr);
+  cairo_surface_flush(expected);
+  CairoOver out;
+  out.filled = *reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(expected));
+  cairo_surface_t* source =
+      cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(group.data()),
+                                          CAIRO_FORMAT_ARGB32, width, height, width * 4);
+  cairo_set_source_surface(cr, source, 0, 0);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(expected);
+  const auto* data = cairo_image_surface_get_data(expected);
+  const int stride = cairo_image_surface_get_stride(expected);
+  for (int y = 0; y < height; ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(data + std::size_t(y) * stride);
+    out.pixels.insert(out.pixels.end(), row, row + width);
+  }
+  cairo_surface_destroy(source);
+  cairo_surface_destroy(expected);
+  return out;
+}
+
+// Rows written one at a time from `offset` pixels into a 32-byte line, into the window and
+// (three further on) the frame, and rows of the colour alone: the pixels that differ from
+// Cairo's, and nothing written past either end.
+void expect_rows_as_cairo(std::uint32_t colour, std::vector<std::uint32_t>& group, int width,
+                          int offset) {
+  const int height = int(group.size()) / width;
+  const CairoOver want = cairo_over(colour, group, width, height);
+  std::vector<std::uint32_t> rows(std::size_t(width) * height + 16, 0xDEADBEEF);
+  std::vector<std::uint32_t> copies(rows.size(), 0xDEADBEEF), plain(rows.size(), 0xDEADBEEF);
+  int differing = 0;
+  for (int y = 0; y < height; ++y) {
+    const std::size_t at = offset + std::size_t(y) * width;
+    const std::size_t copy_at = (offset + 3) % 8 + std::size_t(y) * width;
+    over_colour_row(want.filled,
+                    reinterpret_cast<const unsigned char*>(group.data() + std::size_t(y) * width),
+                    reinterpret_cast<unsigned char*>(rows.data() + at),
+                    reinterpret_cast<unsigned char*>(copies.data() + copy_at), width);
+    over_colour_row(want.filled, nullptr, reinterpret_cast<unsigned char*>(plain.data() + at),
+                    nullptr, width);
+    for (int x = 0; x < width; ++x) {
+      const std::uint32_t p = want.pixels[std::size_t(y) * width + x];
+      differing += rows[at + x] != p;
+      differing += copies[copy_at + x] != rgba_of(p);
+      differing += plain[at + x] != want.filled;
+    }
+  }
+  EXPECT_EQ(differing, 0) << std::hex << colour << std::dec << " at offset " << offset;
+  EXPECT_EQ(rows[offset > 0 ? offset - 1 : rows.size() - 1], 0xDEADBEEF);
+  EXPECT_EQ(rows[offset + std::size_t(width) * height], 0xDEADBEEF);
+  EXPECT_EQ(copies[(offset + 3) % 8 + std::size_t(width) * height], 0xDEADBEEF);
+}
+
+// The one-pass composite rounds as Cairo's compositor does, for every alpha of the group's
+// pixel, whole surfaces at once and a row at a time (rows of an odd width: the tail runs too).
+TEST(PaintPixels, EveryAlphaOverAColourGivesWhatAFillThenACompositeGive) {
+  const std::uint32_t colours[] = {0xF714161B, 0x08080808, 0xFFFFFFFF, 0x00000000, 0x80402010};
+  for (std::uint32_t colour : colours) {
+    std::vector<std::uint32_t> group;
+    for (std::uint32_t a = 0; a < 256; ++a) {
+      for (std::uint32_t k : {0u, a / 3, a / 2, a})
+        group.push_back(a << 24 | k << 16 | (a - k) << 8 | k);
+    }
+    const int width = 7, height = int(group.size()) / width;
+    group.resize(std::size_t(width) * height);
+    const CairoOver want = cairo_over(colour, group, width, height);
+    std::vector<std::uint32_t> written(group.size());
+    over_colour(want.filled, reinterpret_cast<const unsigned char*>(group.data()), width * 4,
+                reinterpret_cast<unsigned char*>(written.data()), width * 4, width, height);
+    int differing = 0;
+    for (std::size_t i = 0; i < written.size(); ++i) differing += written[i] != want.pixels[i];
+    EXPECT_EQ(differing, 0) << std::hex << colour;
+    for (int offset = 0; offset < 4; ++offset) expect_rows_as_cairo(colour, group, width, offset);
+  }
+}
+
 // Rows wide enough for every width of step the processor takes, from any place in a 32-byte
 // line, give what Cairo gives filling the colour and compositing the pixels over it.
 TEST(PaintPixels, ARowOverAColourGivesWhatAFillThenACompositeGive) {
@@ -123,51 +206,7 @@ TEST(PaintPixels, ARowOverAColourGivesWhatAFillThenACompositeGive) {
     const std::uint32_t a = random() % 256;
     const std::uint32_t colour = a << 24 | (random() % (a + 1)) << 16 |
                                  (random() % (a + 1)) << 8 | (random() % (a + 1));
-    cairo_surface_t* expected = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    cairo_t* cr = cairo_create(expected);
-    cairo_set_source_rgba(cr, ((colour >> 16) & 0xFF) / 255.0, ((colour >> 8) & 0xFF) / 255.0,
-                          (colour & 0xFF) / 255.0, (colour >> 24) / 255.0);
-    cairo_paint(cr);
-    cairo_surface_flush(expected);
-    const std::uint32_t filled =
-        *reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(expected));
-    cairo_surface_t* source =
-        cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(group.data()),
-                                            CAIRO_FORMAT_ARGB32, width, height, width * 4);
-    cairo_set_source_surface(cr, source, 0, 0);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    cairo_surface_flush(expected);
-    const auto* want =
-        reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(expected));
-    const int stride = cairo_image_surface_get_stride(expected) / 4;
-    for (int offset = 0; offset < 8; ++offset) {
-      std::vector<std::uint32_t> rows(std::size_t(width) * height + 16, 0xDEADBEEF);
-      std::vector<std::uint32_t> copies(rows.size(), 0xDEADBEEF), plain(rows.size(), 0xDEADBEEF);
-      int differing = 0;
-      for (int y = 0; y < height; ++y) {
-        const std::size_t at = offset + std::size_t(y) * width;
-        const std::size_t copy_at = (offset + 3) % 8 + std::size_t(y) * width;
-        over_colour_row(filled,
-                        reinterpret_cast<const unsigned char*>(group.data() + std::size_t(y) * width),
-                        reinterpret_cast<unsigned char*>(rows.data() + at),
-                        reinterpret_cast<unsigned char*>(copies.data() + copy_at), width);
-        over_colour_row(filled, nullptr, reinterpret_cast<unsigned char*>(plain.data() + at),
-                        nullptr, width);
-        for (int x = 0; x < width; ++x) {
-          differing += rows[at + x] != want[y * stride + x];
-          differing += copies[copy_at + x] != rgba_of(want[y * stride + x]);
-          differing += plain[at + x] != filled;
-        }
-      }
-      EXPECT_EQ(differing, 0) << "at offset " << offset;
-      // Nothing written past either end.
-      EXPECT_EQ(rows[offset > 0 ? offset - 1 : rows.size() - 1], 0xDEADBEEF);
-      EXPECT_EQ(rows[offset + std::size_t(width) * height], 0xDEADBEEF);
-      EXPECT_EQ(copies[(offset + 3) % 8 + std::size_t(width) * height], 0xDEADBEEF);
-    }
-    cairo_surface_destroy(source);
-    cairo_surface_destroy(expected);
+    for (int offset = 0; offset < 8; ++offset) expect_rows_as_cairo(colour, group, width, offset);
   }
 }
 
