@@ -4,11 +4,15 @@
 #include <stdexcept>
 
 namespace qel_toolkit::graph {
+namespace detail {
+constinit thread_local Node* current = nullptr;
+constinit thread_local std::uint64_t current_epoch = 0;
+}  // namespace detail
+
 namespace {
 
-// The node evaluating now, and the number of its evaluation.
-thread_local Node* current = nullptr;
-thread_local std::uint64_t current_epoch = 0;
+using detail::current;
+using detail::current_epoch;
 thread_local std::uint64_t next_epoch = 1;
 
 }  // namespace
@@ -42,9 +46,7 @@ void Node::remove_dependent_at(Node& source, std::uint32_t index) {
   list.pop_back();
 }
 
-void Node::track() {
-  if (current == nullptr || current == this) return;
-  if (registered_by_ == current && registered_epoch_ == current_epoch) return;
+void Node::register_read() {
   registered_by_ = current;
   registered_epoch_ = current_epoch;
   dependents_.push_back({current, static_cast<std::uint32_t>(current->sources_.size())});

@@ -14,6 +14,14 @@
 
 namespace qel_toolkit::graph {
 
+class Node;
+
+namespace detail {
+// The node evaluating now, and the number of its evaluation: read inline by every tracked read.
+extern constinit thread_local Node* current;
+extern constinit thread_local std::uint64_t current_epoch;
+}  // namespace detail
+
 class Node {
  public:
   // on_dirty(context) runs when the node turns from clean to dirty (a reaction queues itself, a
@@ -24,8 +32,14 @@ class Node {
   Node(const Node&) = delete;
   Node& operator=(const Node&) = delete;
 
-  // Makes this node a source of the evaluation running now, if any.
-  void track();
+  // Makes this node a source of the evaluation running now, if any. Most reads repeat one the
+  // same evaluation made: those stop here, without a call.
+  void track() {
+    Node* evaluating = detail::current;
+    if (evaluating == nullptr || evaluating == this) return;
+    if (registered_by_ == evaluating && registered_epoch_ == detail::current_epoch) return;
+    register_read();
+  }
   // The same for a result computed from its own sources and read as it was kept: while those
   // moved since (the node is dirty), the evaluation reading it is dirty too.
   void track_result();
@@ -103,6 +117,8 @@ class Node {
   void next_version() {
     if (++version_ == kStale) version_ = 0;
   }
+  // The first read of this node by the evaluation running now: an edge between them.
+  void register_read();
   void turn_dependents_dirty();
   void mark_dirty();
   static void remove_dependent_at(Node& source, std::uint32_t index);
@@ -148,18 +164,19 @@ class Node {
     std::uint32_t capacity_ = 0;
   };
 
-  void (*on_dirty_)(void*) = nullptr;
-  Links dependents_;  // `at`: the edge's place in the dependent's sources
-  Links sources_;     // `at`: the edge's place in the source's dependents
-  bool dirty_ = true;
-  bool evaluated_ = false;
-  bool forced_ = false;  // turned dirty by set_dirty, not by a source
-  std::uint32_t version_ = 0;
-  void (*refresh_)(void*) = nullptr;
-  void* context_ = nullptr;  // given to refresh_ and on_dirty_
+  // What a read touches comes first, so that a read of a cold node fetches one line.
   // The evaluation that registered this node last, so that repeated reads register once.
   Node* registered_by_ = nullptr;
   std::uint64_t registered_epoch_ = 0;
+  Links dependents_;  // `at`: the edge's place in the dependent's sources
+  std::uint32_t version_ = 0;
+  bool dirty_ = true;
+  bool evaluated_ = false;
+  bool forced_ = false;  // turned dirty by set_dirty, not by a source
+  void (*on_dirty_)(void*) = nullptr;
+  void* context_ = nullptr;  // given to refresh_ and on_dirty_
+  Links sources_;     // `at`: the edge's place in the source's dependents
+  void (*refresh_)(void*) = nullptr;
   // The number of this node's last evaluation, which a further evaluation goes on with.
   std::uint64_t epoch_ = 0;
 };

@@ -344,8 +344,14 @@ class Property {
     s.node.value_changed();
   }
 
+  // The clock is asked only for a value that moves: most sets (every element's solved box in
+  // each layout) do not.
   static void retarget(detail::Storage<T>& s, T next) {
-    retarget(s, std::move(next), Clock::current().peek());
+    if (s.motion && s.motion->animation) {
+      retarget(s, std::move(next), Clock::current().peek());
+    } else {
+      s.value = std::move(next);
+    }
   }
   static void retarget(detail::Storage<T>& s, T next, std::int64_t changed_at) {
     if constexpr (Animatable<T>) {
