@@ -4,20 +4,26 @@ namespace qel_ui::widgets {
 
 using namespace qel_toolkit;
 
+ElementPtr make_line_icon(std::string path) {
+  ElementPtr icon = make_path(std::move(path));
+  PathStyle& style = icon->path();
+  style.view_box.set({0, 0, 24, 24});
+  style.line_cap.set(LineCap::Round);
+  style.line_join.set(LineJoin::Round);
+  style.miter_limit.set(4);
+  style.fill_rule.set(FillRule::NonZero);
+  return icon;
+}
+
 Icon make_icon(std::string path) {
   Icon icon;
-  icon.root = make_path(std::move(path));
+  icon.root = make_line_icon(std::move(path));
   Element& root = *icon.root;
   root.id = "root";
   root.width.set(kIconSize);
   root.height.set(kIconSize);
   PathStyle& style = root.path();
   icon.path = style.commands;
-  style.view_box.set({0, 0, 24, 24});
-  style.line_cap.set(LineCap::Round);
-  style.line_join.set(LineJoin::Round);
-  style.miter_limit.set(4);
-  style.fill_rule.set(FillRule::NonZero);
   auto color = icon.color;
   auto filled = icon.filled;
   style.fill.bind([=] { return filled.get() ? color.get() : Brush{Color{}}; });

@@ -31,6 +31,9 @@ struct Icon {
   qel_toolkit::Property<bool> filled{false};
 };
 Icon make_icon(std::string path = {});
+// The same path on the 24-unit grid with round caps and joins, and nothing bound: its user sets
+// its size, stroke and colour (elements made by the hundred, such as a binding row's marks).
+qel_toolkit::ElementPtr make_line_icon(std::string path);
 
 // A rectangle 1 pixel high in #10FFFFFF spanning the width its parent gives it.
 qel_toolkit::ElementPtr make_divider();

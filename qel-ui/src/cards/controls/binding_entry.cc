@@ -188,17 +188,13 @@ BindField make_bind_field(SettingsPanel& panel, const BindingList& list, FieldIn
   area.on_pressed = [handle](const PointerEvent& event) { handle->pressed(event); };
   area.on_clicked = [handle] { handle->clicked(); };
 
-  // The panel's line icon, made here with only what the plus sets.
-  f.plus = make_path(kBindPlusPath);
+  f.plus = widgets::make_line_icon(kBindPlusPath);
   f.plus->id = "plus";
   f.plus->width.set(12);
   f.plus->height.set(12);
   f.plus->x.bind([width] { return std::optional((width.get() - 12) / 2); });
   f.plus->y.set(6);
   PathStyle& plus = f.plus->path();
-  plus.view_box.set({0, 0, 24, 24});
-  plus.line_cap.set(LineCap::Round);
-  plus.line_join.set(LineJoin::Round);
   plus.stroke.set(Brush{Color::argb(widgets::kIconColor)});
   plus.stroke_width.set(2);
   f.plus->visible.bind([capturing] { return !capturing.get(); });
@@ -297,15 +293,11 @@ BindingToken make_binding_token(Window& window, std::weak_ptr<Element> focus_aft
   area.on_clicked = [remove] { remove->run(); };
   Property<bool> hovered = area.hovered, pressed = area.pressed;
 
-  // The panel's line icon, made here with only what the cross sets.
-  t.cross = make_path(kTokenCrossPath);
+  t.cross = widgets::make_line_icon(kTokenCrossPath);
   t.cross->id = "cross";
   t.cross->width.set(10);
   t.cross->height.set(10);
   PathStyle& stroke = t.cross->path();
-  stroke.view_box.set({0, 0, 24, 24});
-  stroke.line_cap.set(LineCap::Round);
-  stroke.line_join.set(LineJoin::Round);
   stroke.stroke_width.set(2.2f);
   stroke.stroke.bind(
       [hovered] { return Brush{Color::argb(hovered.get() ? kCrossHover : kCrossColor)}; });
