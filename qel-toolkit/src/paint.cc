@@ -1423,7 +1423,7 @@ void paint_element(Element& element, cairo_t* cr, const PaintFrame& frame, const
   }
   layer.release();
   cairo_save(cr);
-  if (clipped && rectangle->border_radius.get() > 0) clip_to_bounds(cr, bounds);
+  if (rounded_clip) clip_to_bounds(cr, bounds);
   cairo_translate(cr, box.x, box.y);
   const std::optional<OverFill> over =
       rounded_clip && own ? over_fill(*rectangle, cr, box, frame, cleared) : std::nullopt;

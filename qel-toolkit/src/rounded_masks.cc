@@ -392,10 +392,6 @@ bool fill_rounded_from_masks(cairo_t* cr, const RoundedBox& outer, const Rounded
   return true;
 }
 
-}  // namespace qel_toolkit
-
-namespace qel_toolkit {
-
 bool fill_rounded_onto_clear(cairo_t* cr, const RoundedBox& box, Color fill) {
   cairo_matrix_t m;
   cairo_get_matrix(cr, &m);
