@@ -1028,6 +1028,9 @@ void begin_drawing(const PaintFrame& frame, const cairo_region_t* written_whole 
     frame.uncleared = nullptr;
   }
   if (frame.copied && !cairo_region_is_empty(frame.copied)) frame.copied_stale = true;
+  // What draws now may read the window where it lags behind the frame.
+  if (frame.behind)
+    catch_up_window(frame.surface, frame.frame_pixels, frame.frame_stride, frame.behind);
 }
 
 // Whether the element's own style puts pixels down (the others only hold children).
@@ -1208,9 +1211,12 @@ std::optional<OverFill> over_fill(RectangleStyle& style, cairo_t* cr, Rect box,
 }
 
 // Writes the group's pixels (none: transparent) over the fill's colour where the OverFill says,
-// onto the window, and row by row to the frame's pixels, if the frame has them.
+// onto the window, and row by row to the frame's pixels, if the frame has them. Until something
+// reads them the window's pixels are not needed: where the frame keeps its own bookkeeping of
+// that (and nothing drawn since made the window's copy the one to take), the frame alone.
 void write_over(cairo_surface_t* window, const Layer* kept, const OverFill& over,
                 const PaintFrame& frame) {
+  const bool frame_only = frame.frame_pixels && frame.behind && !frame.copied_stale;
   cairo_surface_flush(window);
   unsigned char* target = cairo_image_surface_get_data(window);
   const int target_stride = cairo_image_surface_get_stride(window);
@@ -1240,7 +1246,9 @@ void write_over(cairo_surface_t* window, const Layer* kept, const OverFill& over
           frame.frame_pixels
               ? frame.frame_pixels + std::size_t(y) * frame.frame_stride + std::size_t(x0) * 4
               : nullptr;
-      over_colour_row(over.colour, in, target + std::size_t(y) * target_stride + std::size_t(x0) * 4,
+      over_colour_row(over.colour, in,
+                      frame_only ? nullptr
+                                 : target + std::size_t(y) * target_stride + std::size_t(x0) * 4,
                       copy, x1 - x0);
     };
     for (int y = piece.y0; y < piece.y1; ++y) {
@@ -1252,9 +1260,10 @@ void write_over(cairo_surface_t* window, const Layer* kept, const OverFill& over
         write(held.x1, piece.x1, y, false);
       }
     }
-    cairo_surface_mark_dirty_rectangle(window, r.x, r.y, r.width, r.height);
+    if (!frame_only) cairo_surface_mark_dirty_rectangle(window, r.x, r.y, r.width, r.height);
   }
   if (frame.copied) cairo_region_union(frame.copied, over.inside.region);
+  if (frame_only) cairo_region_union(frame.behind, over.inside.region);
 }
 
 // Draws a rounded clipping group's children into the surface it keeps, only where the
@@ -1658,8 +1667,11 @@ void paint(Element& element, cairo_t* cr, const PaintFrame& frame) {
     keep = fading;
   } else if (fading && !frame.backdrop && frame.surface &&
              (!frame.damage || covers(frame.damage, record.bounds))) {
-    // Everything beneath it was drawn afresh this frame, into the window or a group.
+    // Everything beneath it was drawn afresh this frame, into the window or a group; what
+    // went to the frame alone is brought up before it is copied.
     if (frame.uncleared) begin_drawing(frame);
+    if (frame.behind)
+      catch_up_window(frame.surface, frame.frame_pixels, frame.frame_stride, frame.behind);
     copy_beneath(record.beneath, cairo_get_group_target(cr), record.bounds, frame.scale);
     keep = true;
   }

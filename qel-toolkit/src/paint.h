@@ -134,6 +134,9 @@ struct PaintFrame {
   std::size_t frame_stride = 0;
   cairo_region_t* copied = nullptr;
   mutable bool copied_stale = false;
+  // Where such writes went to the frame alone at this frame, the window's pixels left behind
+  // it; none: they go to the window too. Drawing brings the window up first (begin_drawing).
+  cairo_region_t* behind = nullptr;
 };
 
 // Before drawing: brings the subtree's records up to the frame (their bounds, and whether
@@ -216,9 +219,15 @@ void clear_window(cairo_surface_t* surface, const cairo_region_t* region,
                   const cairo_region_t* except);
 
 // One row of over_colour (`source` null: the colour alone), its pixels also put into `copy` (if
-// not null) as R, G, B, A bytes in the same pass.
+// not null) as R, G, B, A bytes in the same pass; `target` null: into `copy` alone.
 void over_colour_row(std::uint32_t colour, const unsigned char* source, unsigned char* target,
                      unsigned char* copy, int width);
+
+// Brings the window's pixels in `behind` (those of `within`, if given) up from the frame's
+// (R, G, B, A rows of `frame_stride` bytes) and takes them out of `behind`.
+void catch_up_window(cairo_surface_t* window, const std::uint8_t* frame_pixels,
+                     std::size_t frame_stride, cairo_region_t* behind,
+                     const cairo_region_t* within = nullptr);
 
 // Copies a row of `count` premultiplied 0xAARRGGBB words (Cairo's pixels) as R, G, B, A bytes.
 void copy_as_rgba(const unsigned char* from, unsigned char* to, int count);

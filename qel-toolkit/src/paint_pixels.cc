@@ -230,7 +230,7 @@ __attribute__((target("avx2"))) int over_colour_row_eights(std::uint32_t colour,
     const __m256i eight =
         in ? over_eight(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + x)), wide)
            : plain;
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), eight);
+    if (out) _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), eight);
     if (copy) {
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(copy + 4 * std::size_t(x)), as_rgba(eight));
     }
@@ -265,7 +265,7 @@ void over_colour_row(std::uint32_t colour, const unsigned char* source, unsigned
   auto* out = reinterpret_cast<std::uint32_t*>(target);
   const auto* in = reinterpret_cast<const std::uint32_t*>(source);
   const auto put = [&](int x, std::uint32_t p) {
-    out[x] = p;
+    if (out) out[x] = p;
     if (copy) {
       const std::uint32_t q = as_rgba(p);
       std::memcpy(copy + 4 * std::size_t(x), &q, 4);
@@ -282,11 +282,35 @@ void over_colour_row(std::uint32_t colour, const unsigned char* source, unsigned
   for (; x + 4 <= width; x += 4) {
     const __m128i four =
         in ? over_four(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x)), wide) : plain;
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), four);
+    if (out) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), four);
     if (copy) _mm_storeu_si128(reinterpret_cast<__m128i*>(copy + 4 * std::size_t(x)), as_rgba(four));
   }
 #endif
   for (; x < width; ++x) put(x, in ? added(in[x], scaled(colour, 0xFF - (in[x] >> 24))) : colour);
+}
+
+void catch_up_window(cairo_surface_t* window, const std::uint8_t* frame_pixels,
+                     std::size_t frame_stride, cairo_region_t* behind,
+                     const cairo_region_t* within) {
+  if (cairo_region_is_empty(behind)) return;
+  Region now;
+  cairo_region_union(now.region, behind);
+  if (within) cairo_region_intersect(now.region, within);
+  if (cairo_region_is_empty(now.region)) return;
+  cairo_surface_flush(window);
+  unsigned char* data = cairo_image_surface_get_data(window);
+  const int stride = cairo_image_surface_get_stride(window);
+  for (int i = 0; i < cairo_region_num_rectangles(now.region); ++i) {
+    cairo_rectangle_int_t r;
+    cairo_region_get_rectangle(now.region, i, &r);
+    // Exchanging red and blue again gives Cairo's words back.
+    for (int y = r.y; y < r.y + r.height; ++y) {
+      copy_as_rgba(frame_pixels + std::size_t(y) * frame_stride + std::size_t(r.x) * 4,
+                   data + std::size_t(y) * stride + std::size_t(r.x) * 4, r.width);
+    }
+    cairo_surface_mark_dirty_rectangle(window, r.x, r.y, r.width, r.height);
+  }
+  cairo_region_subtract(behind, now.region);
 }
 
 cairo_surface_t* make_pixels(int width, int height, bool cleared) {

@@ -34,6 +34,9 @@ struct Window::Surface {
   // The popups of the last frame and where they drew.
   std::vector<std::weak_ptr<Element>> popups;
   PixelBox popup_bounds;
+  // Where the window's pixels lag behind the frame's (written to the frame alone): they are
+  // brought up from it before anything reads them.
+  Region behind;
 };
 
 std::array<std::uint8_t, 4> Frame::pixel(std::uint32_t x, std::uint32_t y) const {
@@ -139,6 +142,25 @@ std::expected<bool, Error> Window::update(std::int64_t now_ms) {
 
 std::expected<void, Error> Window::render() { return draw(true); }
 
+Frame Window::picture() {
+  Frame picture;
+  if (!surface_->surface || frame_.rgba.size() != std::size_t(surface_->width) * surface_->height * 4)
+    return picture;
+  catch_up_window(surface_->surface, frame_.rgba.data(), frame_.width * std::size_t{4},
+                  surface_->behind.region);
+  cairo_surface_flush(surface_->surface);
+  picture.width = frame_.width;
+  picture.height = frame_.height;
+  picture.rgba.resize(frame_.rgba.size());
+  const unsigned char* data = cairo_image_surface_get_data(surface_->surface);
+  const int stride = cairo_image_surface_get_stride(surface_->surface);
+  for (std::uint32_t y = 0; y < picture.height; ++y) {
+    copy_as_rgba(data + std::size_t(y) * stride, picture.rgba.data() + std::size_t(y) * picture.width * 4,
+                 static_cast<int>(picture.width));
+  }
+  return picture;
+}
+
 namespace {
 
 // Damage in more pieces than this is drawn as one box around them.
@@ -223,6 +245,7 @@ std::expected<void, Error> Window::draw(bool everything) {
     surface_->width = width;
     surface_->height = height;
     surface_->drawn = false;
+    cairo_region_subtract(surface_->behind.region, surface_->behind.region);
     if (cairo_surface_status(surface_->surface) != CAIRO_STATUS_SUCCESS) {
       cairo_surface_destroy(surface_->surface);
       surface_->surface = nullptr;
@@ -233,6 +256,7 @@ std::expected<void, Error> Window::draw(bool everything) {
   const std::size_t bytes = std::size_t(width) * height * 4;
   if (frame_.width != static_cast<std::uint32_t>(width) ||
       frame_.height != static_cast<std::uint32_t>(height) || frame_.rgba.size() != bytes) {
+    cairo_region_subtract(surface_->behind.region, surface_->behind.region);
     frame_.width = static_cast<std::uint32_t>(width);
     frame_.height = static_cast<std::uint32_t>(height);
     frame_.rgba.assign(bytes, 0);
@@ -240,6 +264,16 @@ std::expected<void, Error> Window::draw(bool everything) {
   }
   everything = everything || redraw_everything_;
   redraw_everything_ = false;
+  const auto catch_up_within = [&](const cairo_region_t* within) {
+    catch_up_window(surface_->surface, frame_.rgba.data(), std::size_t(width) * 4,
+                    surface_->behind.region, within);
+  };
+  const auto catch_up = [&](const PixelBox& box) {
+    Region within;
+    const cairo_rectangle_int_t r{box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0};
+    if (!box.empty()) cairo_region_union_rectangle(within.region, &r);
+    catch_up_within(within.region);
+  };
   lay_out_tree();
   float scale = scale_.peek();
 
@@ -278,6 +312,8 @@ std::expected<void, Error> Window::draw(bool everything) {
       cairo_region_union(beneath.region, damage.region);
       backdrop = {fades[0].element, beneath.region, fades[0].group, fades[0].group == nullptr};
       if (!fades[0].kept) {
+        // The window's pixels under it are read: kept, and left in place.
+        if (!fades[0].group) catch_up(fades[0].box);
         keep_beneath(*fades[0].element, fades[0].group, surface_->surface, fades[0].box, scale);
         backdrop.copied = true;
         // The window is not cleared under it; a group says so when it draws.
@@ -302,7 +338,14 @@ std::expected<void, Error> Window::draw(bool everything) {
       }
     });
     cairo_region_subtract(tree.region, cover.region);
+    // Popups paint over the window's pixels there.
+    Region covered;
+    cairo_region_union(covered.region, damage.region);
+    cairo_region_subtract(covered.region, tree.region);
+    catch_up_within(covered.region);
   }
+  // The rest of the damage is cleared and drawn again, or put back.
+  cairo_region_subtract(surface_->behind.region, damage.region);
   // Nor cleared where the backdrop's pixels go back.
   Region cleared;
   cairo_region_union(cleared.region, tree.region);
@@ -319,19 +362,22 @@ std::expected<void, Error> Window::draw(bool everything) {
   cairo_scale(cr, scale, scale);
   PaintFrame tree_frame = frame;
   if (!everything) tree_frame.damage = tree.region;
-  // Pixels the tree writes whole go to the frame as they are written, while they are at hand;
-  // popups drawn after them would leave those stale.
-  Region copied;
+  // Pixels the tree writes whole go to the frame as they are written, while they are at hand,
+  // and to the frame alone until something reads them; popups drawn after them would leave
+  // those stale.
+  Region copied, behind;
   if (input_->popups.empty()) {
     tree_frame.frame_pixels = frame_.rgba.data();
     tree_frame.frame_stride = std::size_t(width) * 4;
     tree_frame.copied = copied.region;
+    tree_frame.behind = behind.region;
   }
   if (backdrop.element) tree_frame.backdrop = &backdrop;
   // Without a backdrop the whole tree region is cleared.
   tree_frame.cleared = !backdrop.element;
   if (!backdrop.element) tree_frame.uncleared = cleared.region;
   paint(*root_, cr, tree_frame);
+  cairo_region_union(surface_->behind.region, behind.region);
   // Nothing drew: the clearing is still owed.
   if (tree_frame.uncleared) clear_window(surface_->surface, tree_frame.uncleared, nullptr);
   cairo_restore(cr);
@@ -352,7 +398,10 @@ std::expected<void, Error> Window::draw(bool everything) {
         Error{std::string("drawing the window failed: ") + cairo_status_to_string(status)});
   }
   cairo_surface_flush(surface_->surface);
-  if (!surface_->drawn) surface_->drawn = holds_drawing(surface_->surface);
+  if (!surface_->drawn) {
+    catch_up_within(nullptr);
+    surface_->drawn = holds_drawing(surface_->surface);
+  }
 
   if (!tree_frame.copied_stale) cairo_region_subtract(damage.region, copied.region);
   copy_to_frame(surface_->surface, damage.region, frame_);

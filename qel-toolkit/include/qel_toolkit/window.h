@@ -108,6 +108,10 @@ class Window {
   bool animations_running() const;
 
   const Frame& frame() const { return frame_; }
+  // The picture the window draws into, as a frame (empty before the first draw): the frame
+  // holds the same pixels once drawn. Where the frame alone was written, it is brought up from
+  // the frame first, as before anything else that reads it.
+  Frame picture();
   std::uint64_t frames_drawn() const { return frames_drawn_; }
   // How many times the tree has been laid out: a frame lays it out again only while what the
   // last pass read (a binding over a size it solved) came out otherwise.
