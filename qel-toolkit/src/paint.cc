@@ -1260,7 +1260,8 @@ void write_over(cairo_surface_t* window, const Layer* kept, const OverFill& over
         write(held.x1, piece.x1, y, false);
       }
     }
-    if (!frame_only) cairo_surface_mark_dirty_rectangle(window, r.x, r.y, r.width, r.height);
+    // Marked even when left behind: Cairo tells a picture never drawn on by it.
+    cairo_surface_mark_dirty_rectangle(window, r.x, r.y, r.width, r.height);
   }
   if (frame.copied) cairo_region_union(frame.copied, over.inside.region);
   if (frame_only) cairo_region_union(frame.behind, over.inside.region);

@@ -296,6 +296,10 @@ void catch_up_window(cairo_surface_t* window, const std::uint8_t* frame_pixels,
   Region now;
   cairo_region_union(now.region, behind);
   if (within) cairo_region_intersect(now.region, within);
+  // Never past the window's pixels.
+  const cairo_rectangle_int_t whole{0, 0, cairo_image_surface_get_width(window),
+                                    cairo_image_surface_get_height(window)};
+  cairo_region_intersect_rectangle(now.region, &whole);
   if (cairo_region_is_empty(now.region)) return;
   cairo_surface_flush(window);
   unsigned char* data = cairo_image_surface_get_data(window);

@@ -144,8 +144,8 @@ std::expected<void, Error> Window::render() { return draw(true); }
 
 Frame Window::picture() {
   Frame picture;
-  if (!surface_->surface || frame_.rgba.size() != std::size_t(surface_->width) * surface_->height * 4)
-    return picture;
+  const std::size_t bytes = std::size_t(surface_->width) * surface_->height * 4;
+  if (!surface_->surface || frame_.rgba.size() != bytes) return picture;
   catch_up_window(surface_->surface, frame_.rgba.data(), frame_.width * std::size_t{4},
                   surface_->behind.region);
   cairo_surface_flush(surface_->surface);
@@ -155,8 +155,8 @@ Frame Window::picture() {
   const unsigned char* data = cairo_image_surface_get_data(surface_->surface);
   const int stride = cairo_image_surface_get_stride(surface_->surface);
   for (std::uint32_t y = 0; y < picture.height; ++y) {
-    copy_as_rgba(data + std::size_t(y) * stride, picture.rgba.data() + std::size_t(y) * picture.width * 4,
-                 static_cast<int>(picture.width));
+    unsigned char* row = picture.rgba.data() + std::size_t(y) * picture.width * 4;
+    copy_as_rgba(data + std::size_t(y) * stride, row, static_cast<int>(picture.width));
   }
   return picture;
 }
@@ -245,6 +245,7 @@ std::expected<void, Error> Window::draw(bool everything) {
     surface_->width = width;
     surface_->height = height;
     surface_->drawn = false;
+    // Nothing of the old picture is kept; its places may lie beyond the new one.
     cairo_region_subtract(surface_->behind.region, surface_->behind.region);
     if (cairo_surface_status(surface_->surface) != CAIRO_STATUS_SUCCESS) {
       cairo_surface_destroy(surface_->surface);
@@ -256,7 +257,6 @@ std::expected<void, Error> Window::draw(bool everything) {
   const std::size_t bytes = std::size_t(width) * height * 4;
   if (frame_.width != static_cast<std::uint32_t>(width) ||
       frame_.height != static_cast<std::uint32_t>(height) || frame_.rgba.size() != bytes) {
-    cairo_region_subtract(surface_->behind.region, surface_->behind.region);
     frame_.width = static_cast<std::uint32_t>(width);
     frame_.height = static_cast<std::uint32_t>(height);
     frame_.rgba.assign(bytes, 0);

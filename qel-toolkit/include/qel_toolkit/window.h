@@ -10,7 +10,9 @@
 // and an animation keeps asking), `render`, `animations_running`, and `frame()`: premultiplied sRGB
 // RGBA8, rows top first. `update` draws again only where something changed (where a changed element
 // drew at the last frame and where it draws now, cut to the ancestors' clips), and converts only
-// that into the frame; `render` draws the whole window. Both give the same picture. A translucent
+// that into the frame; `render` draws the whole window. Both give the same picture. `picture()`
+// is the window's own, which the frame holds: a rounded group's inside written whole goes to the
+// frame alone, and to the window only once something reads the window there. A translucent
 // subtree whose opacity alone changes is composited again from its kept drawing, and when it is the
 // one change over its part of the window, what lies beneath it is put back from the pixels kept at
 // its last frame rather than drawn again. A rounded clipping group keeps its children's pixels too:
