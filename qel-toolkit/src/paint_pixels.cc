@@ -226,6 +226,15 @@ __attribute__((target("avx2"))) int over_colour_row_eights(std::uint32_t colour,
       _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(colour)), _mm256_setzero_si256());
   const __m256i plain = _mm256_set1_epi32(static_cast<int>(colour));
   int x = 0;
+  // The frame's row alone: its own loop, the group's rows being the bulk of a frame.
+  if (!out && copy && in) {
+    for (; x + 8 <= width; x += 8) {
+      const __m256i eight =
+          over_eight(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + x)), wide);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(copy + 4 * std::size_t(x)), as_rgba(eight));
+    }
+    return x;
+  }
   for (; x + 8 <= width; x += 8) {
     const __m256i eight =
         in ? over_eight(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + x)), wide)

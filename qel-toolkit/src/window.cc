@@ -378,6 +378,9 @@ std::expected<void, Error> Window::draw(bool everything) {
   if (!backdrop.element) tree_frame.uncleared = cleared.region;
   paint(*root_, cr, tree_frame);
   cairo_region_union(surface_->behind.region, behind.region);
+  // Kept in few pieces: past that the window is brought up whole.
+  if (cairo_region_num_rectangles(surface_->behind.region) > kDamagePieces)
+    catch_up_within(nullptr);
   // Nothing drew: the clearing is still owed.
   if (tree_frame.uncleared) clear_window(surface_->surface, tree_frame.uncleared, nullptr);
   cairo_restore(cr);

@@ -141,14 +141,15 @@ CairoOver cairo_over(std::uint32_t colour, std::vector<std::uint32_t>& group, in
 }
 
 // Rows written one at a time from `offset` pixels into a 32-byte line, into the window and
-// (three further on) the frame, and rows of the colour alone: the pixels that differ from
-// Cairo's, and nothing written past either end.
+// (three further on) the frame, into the frame alone, and rows of the colour alone: the pixels
+// that differ from Cairo's, and nothing written past either end.
 void expect_rows_as_cairo(std::uint32_t colour, std::vector<std::uint32_t>& group, int width,
                           int offset) {
   const int height = int(group.size()) / width;
   const CairoOver want = cairo_over(colour, group, width, height);
   std::vector<std::uint32_t> rows(std::size_t(width) * height + 16, 0xDEADBEEF);
   std::vector<std::uint32_t> copies(rows.size(), 0xDEADBEEF), plain(rows.size(), 0xDEADBEEF);
+  std::vector<std::uint32_t> alone(rows.size(), 0xDEADBEEF);
   int differing = 0;
   for (int y = 0; y < height; ++y) {
     const std::size_t at = offset + std::size_t(y) * width;
@@ -159,10 +160,14 @@ void expect_rows_as_cairo(std::uint32_t colour, std::vector<std::uint32_t>& grou
                     reinterpret_cast<unsigned char*>(copies.data() + copy_at), width);
     over_colour_row(want.filled, nullptr, reinterpret_cast<unsigned char*>(plain.data() + at),
                     nullptr, width);
+    over_colour_row(want.filled,
+                    reinterpret_cast<const unsigned char*>(group.data() + std::size_t(y) * width),
+                    nullptr, reinterpret_cast<unsigned char*>(alone.data() + copy_at), width);
     for (int x = 0; x < width; ++x) {
       const std::uint32_t p = want.pixels[std::size_t(y) * width + x];
       differing += rows[at + x] != p;
       differing += copies[copy_at + x] != rgba_of(p);
+      differing += alone[copy_at + x] != rgba_of(p);
       differing += plain[at + x] != want.filled;
     }
   }
@@ -170,6 +175,7 @@ void expect_rows_as_cairo(std::uint32_t colour, std::vector<std::uint32_t>& grou
   EXPECT_EQ(rows[offset > 0 ? offset - 1 : rows.size() - 1], 0xDEADBEEF);
   EXPECT_EQ(rows[offset + std::size_t(width) * height], 0xDEADBEEF);
   EXPECT_EQ(copies[(offset + 3) % 8 + std::size_t(width) * height], 0xDEADBEEF);
+  EXPECT_EQ(alone[(offset + 3) % 8 + std::size_t(width) * height], 0xDEADBEEF);
 }
 
 // The one-pass composite rounds as Cairo's compositor does, for every alpha of the group's
