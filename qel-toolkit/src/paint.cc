@@ -1028,8 +1028,9 @@ void begin_drawing(const PaintFrame& frame, const cairo_region_t* written_whole 
     frame.uncleared = nullptr;
   }
   if (frame.copied && !cairo_region_is_empty(frame.copied)) frame.copied_stale = true;
-  // What draws now may read the window where it lags behind the frame.
-  if (frame.behind)
+  // What draws now may read the window where it lags behind the frame (a layer's drawing has
+  // no window).
+  if (frame.behind && frame.surface)
     catch_up_window(frame.surface, frame.frame_pixels, frame.frame_stride, frame.behind);
 }
 
