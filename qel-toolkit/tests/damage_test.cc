@@ -836,7 +836,9 @@ struct GroupOfPieces {
         case Kind::Shadowed:
         case Kind::InnerGroup:
         case Kind::Faded:
-          p.main->rectangle().background.set(opaque);
+          // A clipping card without a fill of its own at times: only its group goes on.
+          p.main->rectangle().background.set(p.kind == Kind::InnerGroup && (l.colour & 1) ? Color{}
+                                                                                         : opaque);
           p.main->rectangle().border_radius.set(p.kind == Kind::Faded ? 3 : 6);
           p.main->rectangle().clip.set(p.kind == Kind::InnerGroup);
           p.main->opacity.set(p.kind == Kind::Faded ? 0.6f : 1.0f);
@@ -859,8 +861,8 @@ struct GroupOfPieces {
           break;
       }
       if (p.kind == Kind::InnerGroup) {
-        // Reaching past the card's corner, which its rounded clip cuts.
-        Scene::place(p.child, -4, -4, l.width / 2, l.height / 2);
+        // Reaching past the card's top corners, which its rounded clip cuts.
+        Scene::place(p.child, -4, -4, l.width + 8, l.height / 2 + 4);
         p.child->rectangle().background.set(translucent);
       } else if (p.child) {
         Scene::place(p.child, 6, 3, l.width - 12, 14);
@@ -965,6 +967,53 @@ TEST_P(KeptGroupPiecesTest, APartRedrawnOverOldPixelsIsThePictureOfTheTreeDrawnA
     updated.update();  // nothing to draw when the change was to a hidden piece's colour
     EXPECT_EQ(kept_group(*updated.panel).surface, kept) << "the group is kept";
     GroupOfPieces fresh(c.scale, kinds);
+    fresh.show(looks);
+    auto first = make_rectangle();
+    Scene::place(first, 40, 40, 30, 30);
+    first->rectangle().background.set(Color::argb(0xFF808080));
+    fresh.window.root().add(first);
+    ASSERT_TRUE(fresh.update());
+    first->visible.set(false);
+    fresh.window.root().add(fresh.panel);
+    ASSERT_TRUE(fresh.update());
+    EXPECT_EQ(differing_bytes(updated.window.frame().rgba, fresh.window.frame().rgba), 0u);
+  }
+}
+
+// What composites whole onto the panel's group where it still owes its clear: a clipping card
+// with no fill of its own puts on only its group; a faded card the damage cuts puts on its
+// layer there, with nothing copied from beneath it. The pixels are cleared first, on the pixel
+// grid and off it.
+TEST(KeptGroupPieces, WhatCompositesWholeGoesOnOverClearedPixels) {
+  using Kind = GroupOfPieces::Kind;
+  struct Case {
+    const char* name;
+    std::vector<Kind> kinds;
+    std::vector<GroupOfPieces::Look> looks;
+    std::size_t changed;
+  };
+  const Case cases[] = {
+      {"a clipping card without a fill",
+       {Kind::InnerGroup, Kind::OpaqueCard},
+       {{30, 20, 40, 24, 0xFF4080C1u, true}, {90, 60, 40, 20, 0xFF20A060u, true}},
+       0},
+      {"a faded card under a changed one",
+       {Kind::Faded, Kind::OpaqueCard},
+       {{30, 20, 40, 24, 0xFF4080C0u, true}, {50, 30, 40, 24, 0xFF20A060u, true}},
+       1},
+  };
+  for (const Case& c : cases) for (float scale : {2.0f, 1.5f}) {
+    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(scale);
+    std::vector<GroupOfPieces::Look> looks = c.looks;
+    GroupOfPieces updated(scale, c.kinds);
+    updated.show(looks);
+    updated.window.root().add(updated.panel);
+    ASSERT_TRUE(updated.update());
+    looks[c.changed].colour ^= 0x00C0C0C0u;  // the low bit kept: still without a fill
+    updated.show(looks);
+    ASSERT_TRUE(updated.update());
+    GroupOfPieces fresh(scale, c.kinds);
     fresh.show(looks);
     auto first = make_rectangle();
     Scene::place(first, 40, 40, 30, 30);
