@@ -780,7 +780,6 @@ struct GroupOfPieces {
   struct Piece {
     Kind kind;
     ElementPtr main, child, shadow;
-    Look look;
   };
   Window window;
   std::int64_t now = Clock::current().peek() + 1000;
@@ -801,7 +800,7 @@ struct GroupOfPieces {
       Piece piece{kind, kind == Kind::Label   ? make_text("Sound")
                         : kind == Kind::Icon ? make_path("M6 9 L12 15 L18 9")
                                              : make_rectangle(),
-                  nullptr, nullptr, {}};
+                  nullptr, nullptr};
       if (kind == Kind::Shadowed) {
         piece.shadow = make_shadow();
         piece.shadow->shadow().color.set(Color::argb(0x80000000));
@@ -820,7 +819,7 @@ struct GroupOfPieces {
   void show(const std::vector<Look>& looks) {
     for (std::size_t i = 0; i < pieces.size(); ++i) {
       Piece& p = pieces[i];
-      const Look& l = p.look = looks[i];
+      const Look& l = looks[i];
       // A square on whole device pixels at any of the scales: an update cutting through its
       // partly covered edge pixels blends them otherwise than a full render.
       const auto even = [&](float v) { return p.kind == Kind::Square ? 2 * std::floor(v / 2) : v; };
