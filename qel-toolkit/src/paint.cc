@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <numbers>
@@ -66,10 +67,29 @@ PixelBox whole_pixels(cairo_t* cr, double x, double y, double width, double heig
   return PixelBox{std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
 }
 
+// The device pixels drawing within the box may touch, whatever the matrix, a pixel to spare.
+PixelBox device_reach(cairo_t* cr, double x, double y, double width, double height) {
+  double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
+  for (double cx : {x, x + width}) {
+    for (double cy : {y, y + height}) {
+      double dx = cx, dy = cy;
+      cairo_user_to_device(cr, &dx, &dy);
+      x0 = std::min(x0, dx), y0 = std::min(y0, dy), x1 = std::max(x1, dx), y1 = std::max(y1, dy);
+    }
+  }
+  constexpr double kFar = 1 << 30;
+  if (!std::isfinite(x0 + y0 + x1 + y1)) return {-int(kFar), -int(kFar), int(kFar), int(kFar)};
+  const auto at = [&](double v) { return int(std::clamp(v, -kFar, kFar)); };
+  return {at(std::floor(x0)) - 1, at(std::floor(y0)) - 1, at(std::ceil(x1)) + 1,
+          at(std::ceil(y1)) + 1};
+}
+
 // `over_drawing`: the target is one Cairo composites over (see fill_rounded_from_masks).
 // `onto_clear`: every pixel it reaches is transparent, on a target Cairo composites over.
+// `owed`: what the target still owes of its clear.
 void paint_rectangle(RectangleStyle& style, cairo_t* cr, Rect box, Target target = Target::Drawn,
-                     bool over_drawing = false, bool onto_clear = false) {
+                     bool over_drawing = false, bool onto_clear = false,
+                     OwedClear* owed = nullptr) {
   float radius = std::max(style.border_radius.get(), 0.0f);
   float border = std::clamp(style.border_width.get(), 0.0f, std::min(box.width, box.height) / 2);
   Brush background = style.background.get();
@@ -82,7 +102,7 @@ void paint_rectangle(RectangleStyle& style, cairo_t* cr, Rect box, Target target
             {border, border, box.width - 2 * border, box.height - 2 * border,
              std::max(radius - border, 0.0f)},
             fill && !is_transparent(background) ? *fill : Color{},
-            border > 0 ? border_color : Color{}, onto_clear)) {
+            border > 0 ? border_color : Color{}, onto_clear, owed)) {
       return;
     }
   }
@@ -119,7 +139,11 @@ void paint_rectangle(RectangleStyle& style, cairo_t* cr, Rect box, Target target
       fill_rounded_onto_clear(cr,
                               {border, border, box.width - 2 * border, box.height - 2 * border,
                                radius - border},
-                              *fill);
+                              *fill, owed);
+  Color border_color = style.border_color.get();
+  const bool bordered = border > 0 && border_color.a > 0;
+  if (owed && ((!stored && !is_transparent(background)) || bordered))
+    owed->clear_within(device_reach(cr, 0, 0, box.width, box.height));
   if (!stored && !is_transparent(background)) {
     rounded_rectangle(cr, border, border, box.width - 2 * border, box.height - 2 * border,
                       std::max(radius - border, 0.0f));
@@ -128,8 +152,7 @@ void paint_rectangle(RectangleStyle& style, cairo_t* cr, Rect box, Target target
     cairo_fill(cr);
     if (!written.empty()) cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
   }
-  Color border_color = style.border_color.get();
-  if (border > 0 && border_color.a > 0) {
+  if (bordered) {
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
     rounded_rectangle(cr, 0, 0, box.width, box.height, radius);
     rounded_rectangle(cr, border, border, box.width - 2 * border, box.height - 2 * border,
@@ -1018,6 +1041,68 @@ void clear_window(cairo_surface_t* surface, const cairo_region_t* region,
 }
 
 namespace {
+// Past this many pieces what is owed is cleared at once: regions cut finer cost more to keep
+// than the clear they spare.
+constexpr int kOwedPieces = 64;
+
+// Sets the image's pixels in the region (device space) to 0 in place: cheaper than a context
+// made to clear a few card corners.
+void zero_pixels(cairo_surface_t* surface, const cairo_region_t* region) {
+  if (cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE ||
+      cairo_image_surface_get_format(surface) != CAIRO_FORMAT_ARGB32) {
+    clear_window(surface, region, nullptr);
+    return;
+  }
+  double dx = 0, dy = 0;
+  cairo_surface_get_device_offset(surface, &dx, &dy);
+  cairo_surface_flush(surface);
+  unsigned char* data = cairo_image_surface_get_data(surface);
+  if (!data) return;
+  const int stride = cairo_image_surface_get_stride(surface);
+  const PixelBox all{0, 0, cairo_image_surface_get_width(surface),
+                     cairo_image_surface_get_height(surface)};
+  for (int i = 0; i < cairo_region_num_rectangles(region); ++i) {
+    cairo_rectangle_int_t r;
+    cairo_region_get_rectangle(region, i, &r);
+    const PixelBox piece = PixelBox{r.x + int(dx), r.y + int(dy), r.x + int(dx) + r.width,
+                                    r.y + int(dy) + r.height}.intersected(all);
+    if (piece.empty()) continue;
+    for (int y = piece.y0; y < piece.y1; ++y)
+      std::memset(data + std::size_t(y) * stride + std::size_t(piece.x0) * 4, 0,
+                  std::size_t(piece.x1 - piece.x0) * 4);
+    cairo_surface_mark_dirty_rectangle(surface, r.x, r.y, r.width, r.height);
+  }
+}
+}  // namespace
+
+void OwedClear::clear_within(const PixelBox& box) {
+  if (box.empty() || cairo_region_is_empty(pixels.region)) return;
+  const cairo_rectangle_int_t r{box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0};
+  const cairo_region_overlap_t overlap = cairo_region_contains_rectangle(pixels.region, &r);
+  if (overlap == CAIRO_REGION_OVERLAP_OUT) return;
+  Region here;
+  cairo_region_union(here.region, pixels.region);
+  cairo_region_intersect_rectangle(here.region, &r);
+  zero_pixels(surface, here.region);
+  cairo_region_subtract(pixels.region, here.region);
+  if (cairo_region_num_rectangles(pixels.region) > kOwedPieces) clear_all();
+}
+
+void OwedClear::written(const cairo_region_t* region, int x, int y) {
+  if (cairo_region_is_empty(pixels.region)) return;
+  Region moved;
+  cairo_region_union(moved.region, region);
+  cairo_region_translate(moved.region, x, y);
+  cairo_region_subtract(pixels.region, moved.region);
+  if (cairo_region_num_rectangles(pixels.region) > kOwedPieces) clear_all();
+}
+
+void OwedClear::clear_all() {
+  zero_pixels(surface, pixels.region);
+  cairo_region_subtract(pixels.region, pixels.region);
+}
+
+namespace {
 
 // Drawing from here on: the window is no longer untouched (what waits to be cleared is cleared
 // now, less what the drawing writes whole), and pixels written to the frame before may change.
@@ -1309,8 +1394,8 @@ bool paint_kept_group(Element& element, RectangleStyle& rectangle, cairo_t* cr,
     cairo_rectangle(in, r.x, r.y, r.width, r.height);
   }
   Region untouched;
-  if (!add_whole_pixels(*clip, 1e9, untouched.region))
-    cairo_region_subtract(untouched.region, untouched.region);
+  const bool on_grid = add_whole_pixels(*clip, 1e9, untouched.region);
+  if (!on_grid) cairo_region_subtract(untouched.region, untouched.region);
   const cairo_rectangle_int_t kept_area{bounds.x0, bounds.y0, bounds.x1 - bounds.x0,
                                         bounds.y1 - bounds.y0};
   cairo_region_intersect_rectangle(untouched.region, &kept_area);
@@ -1318,32 +1403,48 @@ bool paint_kept_group(Element& element, RectangleStyle& rectangle, cairo_t* cr,
   cairo_rectangle_list_destroy(clip);
   Backdrop* const backdrop =
       frame.backdrop && frame.backdrop->group == &element ? frame.backdrop : nullptr;
+  // A clip of whole pixels owes its clear until drawing reaches the pixels (a new surface
+  // owes none): many are stored whole by then, and only the rest is cleared.
+  OwedClear owed;
+  owed.surface = kept.surface;
   if (!fresh) {
     // Where a fading subtree's beneath goes back, every pixel is written over: no need to
     // clear there first, and what it was copied from this frame stays in place.
     const PixelBox put_back_box =
         backdrop ? record_of(*backdrop->element).bounds.intersected(bounds) : PixelBox{};
-    cairo_set_operator(in, CAIRO_OPERATOR_CLEAR);
-    if (put_back_box.empty()) {
-      cairo_paint(in);
+    const bool defer = on_grid && cairo_region_num_rectangles(untouched.region) <= kOwedPieces;
+    if (defer) {
+      cairo_region_union(owed.pixels.region, untouched.region);
+      remove_box(owed.pixels.region, put_back_box);
     } else {
-      cairo_set_fill_rule(in, CAIRO_FILL_RULE_EVEN_ODD);
-      for (const PixelBox& b : {bounds, put_back_box})
-        cairo_rectangle(in, b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
-      cairo_fill(in);
-      cairo_set_fill_rule(in, CAIRO_FILL_RULE_WINDING);
+      cairo_set_operator(in, CAIRO_OPERATOR_CLEAR);
+      if (put_back_box.empty()) {
+        cairo_paint(in);
+      } else {
+        cairo_set_fill_rule(in, CAIRO_FILL_RULE_EVEN_ODD);
+        for (const PixelBox& b : {bounds, put_back_box})
+          cairo_rectangle(in, b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
+        cairo_fill(in);
+        cairo_set_fill_rule(in, CAIRO_FILL_RULE_WINDING);
+      }
+      cairo_set_operator(in, CAIRO_OPERATOR_OVER);
+    }
+    if (!put_back_box.empty()) {
       backdrop->in_place = backdrop->copied;
       cairo_region_subtract(untouched.region, untouched.region);
     }
-    cairo_set_operator(in, CAIRO_OPERATOR_OVER);
   }
   cairo_matrix_t matrix;
   cairo_get_matrix(cr, &matrix);
   cairo_set_matrix(in, &matrix);
   if (backdrop) backdrop->inside = true;
   cairo_region_t* const outer = std::exchange(frame.untouched, untouched.region);
+  OwedClear* const outer_owed = std::exchange(frame.owed, &owed);
   paint_children(element, in, frame);
   frame.untouched = outer;
+  frame.owed = outer_owed;
+  // What nothing drew over is cleared before the group is read.
+  owed.clear_all();
   const bool drawn = cairo_status(in) == CAIRO_STATUS_SUCCESS;
   cairo_destroy(in);
   if (!drawn) {
@@ -1358,6 +1459,7 @@ bool paint_kept_group(Element& element, RectangleStyle& rectangle, cairo_t* cr,
   }
   clip_rectangle(rectangle, cr, box);
   cairo_identity_matrix(cr);
+  if (frame.owed) frame.owed->clear_within(bounds);
   cairo_set_source_surface(cr, kept.surface, 0, 0);
   cairo_paint(cr);
   return true;
@@ -1382,6 +1484,7 @@ void draw_layer(Element& element, cairo_t* cr, const PaintFrame& frame, const Pi
   whole.cleared = false;
   whole.uncleared = nullptr;
   whole.untouched = nullptr;
+  whole.owed = nullptr;
   whole.damage = nullptr;
   whole.backdrop = nullptr;
   whole.surface = nullptr;
@@ -1429,6 +1532,7 @@ void paint_element(Element& element, cairo_t* cr, const PaintFrame& frame, const
   if ((opacity < 1 || draws_itself(element)) && !may_write_whole) begin_drawing(frame);
   if (opacity < 1) {
     draw_layer(element, cr, frame, bounds, layer);
+    if (layer.surface && frame.owed) frame.owed->clear_within(bounds);
     if (layer.surface) composite_layer(cr, layer, opacity);
     return;
   }
@@ -1448,11 +1552,18 @@ void paint_element(Element& element, cairo_t* cr, const PaintFrame& frame, const
     cairo_save(cr);
     clip_to_region(cr, over->rest.region);
   }
+  // A rectangle sees to what it owes itself (it may store its pixels); other drawing reaches
+  // no further than its ink, a couple of pixels to spare.
+  OwedClear* const owed = own ? frame.owed : nullptr;
+  if (owed && !rectangle && draws_itself(element)) {
+    const PixelBox& ink = record_of(element).own;
+    owed->clear_within({ink.x0 - 2, ink.y0 - 2, ink.x1 + 2, ink.y1 + 2});
+  }
   std::visit(
       [&](auto& style) {
         using Style = std::decay_t<decltype(style)>;
         if constexpr (std::is_same_v<Style, RectangleStyle>) {
-          paint_rectangle(style, cr, box, target, over_drawing(cr, frame), onto_clear);
+          paint_rectangle(style, cr, box, target, over_drawing(cr, frame), onto_clear, owed);
         } else if constexpr (std::is_same_v<Style, ShadowStyle>) {
           paint_shadow(element, cr, box, scale);
         } else if constexpr (std::is_same_v<Style, TextStyle>) {
@@ -1484,10 +1595,13 @@ void paint_element(Element& element, cairo_t* cr, const PaintFrame& frame, const
     cairo_push_group(cr);
     if (frame.backdrop && frame.backdrop->group == &element) frame.backdrop->inside = true;
     cairo_region_t* const outer = std::exchange(frame.untouched, nullptr);
+    OwedClear* const outer_owed = std::exchange(frame.owed, nullptr);
     paint_children(element, cr, frame);
     frame.untouched = outer;
+    frame.owed = outer_owed;
     cairo_pop_group_to_source(cr);
     clip_rectangle(*rectangle, cr, box);
+    if (frame.owed) frame.owed->clear_within(bounds);
     cairo_paint(cr);
   } else {
     if (clipped) clip_rectangle(*rectangle, cr, box);
@@ -1662,8 +1776,10 @@ void paint(Element& element, cairo_t* cr, const PaintFrame& frame) {
     // Nothing drawn this frame before it reaches where it goes back: the pixels are there.
     begin_drawing(frame);
     if (frame.untouched) cairo_region_subtract(frame.untouched, frame.untouched);
-    if (!frame.backdrop->in_place || !cairo_region_is_empty(frame.backdrop->damage))
+    if (!frame.backdrop->in_place || !cairo_region_is_empty(frame.backdrop->damage)) {
+      if (frame.owed) frame.owed->clear_within(record.beneath.box);
       put_back(cr, record.beneath);
+    }
     frame.backdrop->passed = true;
     beneath = false;
     keep = fading;
@@ -1674,6 +1790,7 @@ void paint(Element& element, cairo_t* cr, const PaintFrame& frame) {
     if (frame.uncleared) begin_drawing(frame);
     if (frame.behind)
       catch_up_window(frame.surface, frame.frame_pixels, frame.frame_stride, frame.behind);
+    if (frame.owed) frame.owed->clear_within(record.bounds);
     copy_beneath(record.beneath, cairo_get_group_target(cr), record.bounds, frame.scale);
     keep = true;
   }
@@ -1691,6 +1808,7 @@ void paint(Element& element, cairo_t* cr, const PaintFrame& frame) {
       layer.box.y1 == record.bounds.y1) {
     begin_drawing(frame);
     if (frame.untouched) remove_box(frame.untouched, record.bounds);
+    if (frame.owed) frame.owed->clear_within(record.bounds);
     composite_layer(cr, layer, opacity);
     return;
   }

@@ -34,6 +34,19 @@ struct Region {
   ~Region() { cairo_region_destroy(region); }
 };
 
+// Where a kept group's pixels still owe this frame's clear, in device pixels of `surface`: they
+// hold an earlier frame's drawing but count as transparent. Drawing that composites onto pixels
+// has them cleared first; a store that writes pixels whole takes them out, sparing the clear.
+struct OwedClear {
+  cairo_surface_t* surface = nullptr;
+  Region pixels;
+  // Clears what is owed within the box: drawing there reads the pixels next.
+  void clear_within(const PixelBox& box);
+  // The region's pixels, moved by (x, y), were written whole: nothing is owed there.
+  void written(const cairo_region_t* region, int x = 0, int y = 0);
+  void clear_all();
+};
+
 // A translucent subtree's drawing at full opacity, kept while only its opacity changes (a
 // fade) so that each frame composites it again instead of drawing it anew.
 struct Layer {
@@ -127,6 +140,8 @@ struct PaintFrame {
   // Where the surface drawn into now (a kept group's) holds transparent pixels not drawn on
   // since they were cleared this frame: a fill there may store its pixels instead of blending.
   mutable cairo_region_t* untouched = nullptr;
+  // What the surface drawn into now (a kept group's) still owes of its clear; none: nothing.
+  mutable OwedClear* owed = nullptr;
   // The window's frame (R, G, B, A rows of `frame_stride` bytes), and where drawing that writes
   // the window's pixels whole put them there as well; none: the window copies every damaged
   // pixel itself. Drawing after those writes leaves them `stale`.
@@ -189,15 +204,19 @@ struct RoundedBox {
 // drawn before, an opaque colour on pixels other than ARGB32 images).
 // `onto_clear`: every pixel the shapes reach is transparent, so that the fill's whole pixels
 // are its colour, stored.
+// `owed`: what the target still owes of its clear (the solid middle an opaque or onto-clear
+// fill stores is taken out, the rest of the shapes' reach cleared before they go on).
 bool fill_rounded_from_masks(cairo_t* cr, const RoundedBox& outer, const RoundedBox& inner,
-                             Color fill, Color border, bool onto_clear = false);
+                             Color fill, Color border, bool onto_clear = false,
+                             OwedClear* owed = nullptr);
 
 // Fills the rounded box with the colour where every pixel the shape reaches is transparent:
 // where the shape runs straight and the clip (whole pixels) shows it, the colour is stored; the
 // rest is filled as a path, so that every pixel ends as Cairo's fill of the whole path gives.
 // False, drawing nothing, when the box's edges are off the pixel grid, the matrix turns, or the
-// clip is no set of whole pixels or shows nothing straight.
-bool fill_rounded_onto_clear(cairo_t* cr, const RoundedBox& box, Color fill);
+// clip is no set of whole pixels or shows nothing straight. `owed`: as fill_rounded_from_masks.
+bool fill_rounded_onto_clear(cairo_t* cr, const RoundedBox& box, Color fill,
+                             OwedClear* owed = nullptr);
 
 // An ARGB32 image surface of that many device pixels, transparent unless `cleared` is false
 // (then its pixels are whatever they were: for a surface drawn over in full). Large ones take

@@ -322,7 +322,7 @@ std::uint32_t opaque_pixel(Color c) {
 }  // namespace
 
 bool fill_rounded_from_masks(cairo_t* cr, const RoundedBox& outer, const RoundedBox& inner,
-                             Color fill, Color border, bool onto_clear) {
+                             Color fill, Color border, bool onto_clear, OwedClear* owed) {
   const bool filled = fill.a > 0, ring = border.a > 0;
   if (!filled && !ring) return true;
   cairo_matrix_t m;
@@ -354,6 +354,13 @@ bool fill_rounded_from_masks(cairo_t* cr, const RoundedBox& outer, const Rounded
   if (opaque && !pixels) return false;
   const Masks* masks = masks_for(at, outer, inner, filled, ring, reach.width, reach.height);
   if (!masks) return false;
+  if (owed) {
+    // The solid middle is stored; the rest composites over what is there (and coverage 0
+    // leaves a pixel as it was).
+    if (filled && masks->solid && (onto_clear || fill.a == 255))
+      owed->written(masks->solid, reach.x, reach.y);
+    owed->clear_within({reach.x, reach.y, reach.x + reach.width, reach.y + reach.height});
+  }
   cairo_surface_t* target = cairo_get_group_target(cr);
   // The opaque colour onto the pixels themselves: what Cairo drew before is in them first.
   const auto put_on_pixels = [&](Color colour, cairo_surface_t* mask,
@@ -392,7 +399,7 @@ bool fill_rounded_from_masks(cairo_t* cr, const RoundedBox& outer, const Rounded
   return true;
 }
 
-bool fill_rounded_onto_clear(cairo_t* cr, const RoundedBox& box, Color fill) {
+bool fill_rounded_onto_clear(cairo_t* cr, const RoundedBox& box, Color fill, OwedClear* owed) {
   cairo_matrix_t m;
   cairo_get_matrix(cr, &m);
   if (m.xy != 0 || m.yx != 0 || !(m.xx > 0) || !(m.yy > 0)) return false;
@@ -425,6 +432,12 @@ bool fill_rounded_onto_clear(cairo_t* cr, const RoundedBox& box, Color fill) {
   if (whole) cairo_region_intersect(inside, clip);
   const bool fills = whole && !cairo_region_is_empty(inside);
   if (fills) {
+    if (owed) {
+      // The path reaches a pixel past the box's edges at most.
+      owed->written(inside);
+      owed->clear_within({int(std::floor(edges[0])) - 1, int(std::floor(edges[1])) - 1,
+                          int(std::ceil(edges[2])) + 1, int(std::ceil(edges[3])) + 1});
+    }
     cairo_save(cr);
     cairo_identity_matrix(cr);
     // Over a transparent pixel the colour composites to itself: stored, within the clip already.

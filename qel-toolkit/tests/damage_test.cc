@@ -2,9 +2,11 @@
 // one a full render of the same tree gives, byte for byte.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -762,6 +764,277 @@ TEST(Damage, ATextRedrawsOnlyWhereItsGlyphsReach) {
   ASSERT_TRUE(scene.update());
   EXPECT_FALSE(at_label.in(kept_group(*scene.frame))) << "the label's place is drawn anew";
 }
+
+// A panel's rounded group of children drawn from a seed: opaque cards, whose fills are stored,
+// translucent ones, squares and icons drawn by Cairo, text, a faded subtree composited as a
+// layer, a clipping card keeping a group of its own, a card over its shadow. Between frames
+// about half of them move, change colour or hide, so that the group's kept pixels are redrawn
+// in part over earlier drawing.
+struct GroupOfPieces {
+  enum class Kind { OpaqueCard, TranslucentCard, Square, Label, Icon, Faded, InnerGroup, Shadowed };
+  struct Look {
+    float x = 0, y = 0, width = 0, height = 0;
+    std::uint32_t colour = 0;
+    bool shown = true;
+  };
+  struct Piece {
+    Kind kind;
+    ElementPtr main, child, shadow;
+  };
+  Window window;
+  std::int64_t now = Clock::current().peek() + 1000;
+  ElementPtr panel = make_rectangle();
+  std::vector<Piece> pieces;
+
+  GroupOfPieces(float scale, const std::vector<Kind>& kinds) {
+    window.resize(static_cast<std::uint32_t>(160 * scale), static_cast<std::uint32_t>(120 * scale),
+                  scale);
+    Scene::place(panel, 4, 4, 152, 112);
+    RectangleStyle& look = panel->rectangle();
+    look.background.set(Color::argb(0xF715171C));
+    look.border_width.set(1);
+    look.border_color.set(Color::argb(0x17FFFFFF));
+    look.border_radius.set(10);
+    look.clip.set(true);
+    for (Kind kind : kinds) {
+      Piece piece{kind, kind == Kind::Label   ? make_text("Sound")
+                        : kind == Kind::Icon ? make_path("M6 9 L12 15 L18 9")
+                                             : make_rectangle(),
+                  nullptr, nullptr};
+      if (kind == Kind::Shadowed) {
+        piece.shadow = make_shadow();
+        piece.shadow->shadow().color.set(Color::argb(0x80000000));
+        piece.shadow->shadow().blur.set(4);
+        panel->add(piece.shadow);
+      }
+      if (kind != Kind::Label && kind != Kind::Icon && kind != Kind::Square) {
+        piece.child = kind == Kind::InnerGroup ? make_rectangle() : make_text("Card");
+        piece.main->add(piece.child);
+      }
+      panel->add(piece.main);
+      pieces.push_back(std::move(piece));
+    }
+  }
+  // Puts the looks on the pieces, one each.
+  void show(const std::vector<Look>& looks) {
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+      Piece& p = pieces[i];
+      const Look& l = looks[i];
+      // A square on whole device pixels at any of the scales: an update cutting through its
+      // partly covered edge pixels blends them otherwise than a full render.
+      const auto even = [&](float v) { return p.kind == Kind::Square ? 2 * std::floor(v / 2) : v; };
+      for (const ElementPtr& e : {p.main, p.shadow}) {
+        if (!e) continue;
+        Scene::place(e, even(l.x), even(l.y), even(l.width), even(l.height));
+        e->visible.set(l.shown);
+      }
+      const Color opaque = Color::argb(l.colour | 0xFF000000u);
+      const Color translucent = Color::argb((l.colour & 0x00FFFFFFu) | 0x30000000u);
+      switch (p.kind) {
+        case Kind::OpaqueCard:
+        case Kind::Shadowed:
+        case Kind::InnerGroup:
+        case Kind::Faded:
+          // A clipping card without a fill of its own at times: only its group goes on.
+          p.main->rectangle().background.set(p.kind == Kind::InnerGroup && (l.colour & 1) ? Color{}
+                                                                                         : opaque);
+          p.main->rectangle().border_radius.set(p.kind == Kind::Faded ? 3 : 6);
+          p.main->rectangle().clip.set(p.kind == Kind::InnerGroup);
+          p.main->opacity.set(p.kind == Kind::Faded ? 0.6f : 1.0f);
+          break;
+        case Kind::TranslucentCard:
+          p.main->rectangle().background.set(translucent);
+          p.main->rectangle().border_width.set(1);
+          p.main->rectangle().border_color.set(Color::argb(0x17FFFFFF));
+          p.main->rectangle().border_radius.set(8);
+          break;
+        case Kind::Square:
+          p.main->rectangle().background.set(opaque);
+          break;
+        case Kind::Label:
+          p.main->text().color.set(opaque);
+          break;
+        case Kind::Icon:
+          p.main->path().stroke.set(Brush{opaque});
+          p.main->path().stroke_width.set(1.7f);
+          break;
+      }
+      if (p.kind == Kind::InnerGroup) {
+        // Reaching past the card's top corners, which its rounded clip cuts.
+        Scene::place(p.child, -4, -4, l.width + 8, l.height / 2 + 4);
+        p.child->rectangle().background.set(translucent);
+      } else if (p.child) {
+        Scene::place(p.child, 6, 3, l.width - 12, 14);
+        p.child->text().color.set(Color::argb(0xEBFFFFFF));
+      }
+    }
+  }
+  bool update() {
+    auto drawn = window.update(now += 16);
+    EXPECT_TRUE(drawn.has_value());
+    return drawn.value_or(false);
+  }
+};
+
+// Six cells of the panel, apart from each other and from the panel's border and corners: a
+// path filled through damage cut into its edge rasterises otherwise than whole, so a piece's
+// damage must hold it and reach no other.
+struct Cell {
+  float left, top;
+  static constexpr int kWidth = 56, kHeight = 36, kApart = 6;
+  explicit Cell(std::size_t i) : left(22 + 60 * float(i % 2)), top(6 + 36 * float(i / 2 % 3)) {}
+  float right() const { return left + kWidth - kApart; }
+  float bottom() const { return top + kHeight - kApart; }
+};
+
+GroupOfPieces::Look random_look(std::mt19937& random, std::size_t i) {
+  const Cell cell(i);
+  GroupOfPieces::Look look;
+  const int width = 20 + int(random() % (Cell::kWidth - 2 * Cell::kApart - 20 + 1));
+  const int height = 14 + int(random() % (Cell::kHeight - 2 * Cell::kApart - 14 + 1));
+  look.x = cell.left + Cell::kApart + float(random() % (Cell::kWidth - 2 * Cell::kApart - width + 1));
+  look.y = cell.top + Cell::kApart + float(random() % (Cell::kHeight - 2 * Cell::kApart - height + 1));
+  look.width = float(width);
+  look.height = float(height);
+  look.colour = std::uint32_t(random());
+  look.shown = random() % 6 != 0;
+  return look;
+}
+
+// A new colour, shown or hidden, or grown or shrunk from its corner: the old and new places
+// nest, so that their damage is one box.
+GroupOfPieces::Look changed_look(std::mt19937& random, GroupOfPieces::Look look, std::size_t i) {
+  const Cell cell(i);
+  const auto between = [&](float low, float high) {
+    return low + float(random() % (unsigned(high - low) + 1));
+  };
+  switch (random() % 4) {
+    case 0:
+      look.colour = std::uint32_t(random());
+      break;
+    case 1:
+      look.shown = !look.shown;
+      break;
+    case 2:
+      look.width = between(look.width, cell.right() - look.x);
+      look.height = between(look.height, cell.bottom() - look.y);
+      break;
+    default:
+      look.width = between(20, look.width);
+      look.height = between(14, look.height);
+      break;
+  }
+  return look;
+}
+
+struct PiecesCase {
+  unsigned seed;
+  float scale;
+};
+
+void PrintTo(const PiecesCase& c, std::ostream* out) {
+  *out << "seed " << c.seed << " at scale " << c.scale;
+}
+
+class KeptGroupPiecesTest : public ::testing::TestWithParam<PiecesCase> {};
+
+// Frame after frame, the group kept and redrawn only in part gives the picture the same tree
+// gives drawn afresh into a new window (over a first frame of its own, as the window is drawn
+// on at every later frame).
+TEST_P(KeptGroupPiecesTest, APartRedrawnOverOldPixelsIsThePictureOfTheTreeDrawnAfresh) {
+  const PiecesCase& c = GetParam();
+  std::mt19937 random(c.seed);
+  using Kind = GroupOfPieces::Kind;
+  std::vector<Kind> kinds;
+  for (int i = 0; i < 6; ++i) kinds.push_back(Kind(random() % 8));
+  std::vector<GroupOfPieces::Look> looks;
+  for (std::size_t i = 0; i < kinds.size(); ++i) looks.push_back(random_look(random, i));
+  GroupOfPieces updated(c.scale, kinds);
+  updated.show(looks);
+  updated.window.root().add(updated.panel);
+  ASSERT_TRUE(updated.update());
+  const cairo_surface_t* const kept = kept_group(*updated.panel).surface;
+  ASSERT_NE(kept, nullptr);
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE(round);
+    // One or two change: the damage stays in as many pieces.
+    for (int change = 0, count = 1 + int(random() % 2); change < count; ++change) {
+      const std::size_t i = random() % looks.size();
+      looks[i] = changed_look(random, looks[i], i);
+    }
+    updated.show(looks);
+    updated.update();  // nothing to draw when the change was to a hidden piece's colour
+    EXPECT_EQ(kept_group(*updated.panel).surface, kept) << "the group is kept";
+    GroupOfPieces fresh(c.scale, kinds);
+    fresh.show(looks);
+    auto first = make_rectangle();
+    Scene::place(first, 40, 40, 30, 30);
+    first->rectangle().background.set(Color::argb(0xFF808080));
+    fresh.window.root().add(first);
+    ASSERT_TRUE(fresh.update());
+    first->visible.set(false);
+    fresh.window.root().add(fresh.panel);
+    ASSERT_TRUE(fresh.update());
+    EXPECT_EQ(differing_bytes(updated.window.frame().rgba, fresh.window.frame().rgba), 0u);
+  }
+}
+
+// What composites whole onto the panel's group where it still owes its clear: a clipping card
+// with no fill of its own puts on only its group; a faded card the damage cuts puts on its
+// layer there, with nothing copied from beneath it. The pixels are cleared first, on the pixel
+// grid and off it.
+TEST(KeptGroupPieces, WhatCompositesWholeGoesOnOverClearedPixels) {
+  using Kind = GroupOfPieces::Kind;
+  struct Case {
+    const char* name;
+    std::vector<Kind> kinds;
+    std::vector<GroupOfPieces::Look> looks;
+    std::size_t changed;
+  };
+  const Case cases[] = {
+      {"a clipping card without a fill",
+       {Kind::InnerGroup, Kind::OpaqueCard},
+       {{30, 20, 40, 24, 0xFF4080C1u, true}, {90, 60, 40, 20, 0xFF20A060u, true}},
+       0},
+      {"a faded card under a changed one",
+       {Kind::Faded, Kind::OpaqueCard},
+       {{30, 20, 40, 24, 0xFF4080C0u, true}, {50, 30, 40, 24, 0xFF20A060u, true}},
+       1},
+  };
+  for (const Case& c : cases) for (float scale : {2.0f, 1.5f}) {
+    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(scale);
+    std::vector<GroupOfPieces::Look> looks = c.looks;
+    GroupOfPieces updated(scale, c.kinds);
+    updated.show(looks);
+    updated.window.root().add(updated.panel);
+    ASSERT_TRUE(updated.update());
+    looks[c.changed].colour ^= 0x00C0C0C0u;  // the low bit kept: still without a fill
+    updated.show(looks);
+    ASSERT_TRUE(updated.update());
+    GroupOfPieces fresh(scale, c.kinds);
+    fresh.show(looks);
+    auto first = make_rectangle();
+    Scene::place(first, 40, 40, 30, 30);
+    first->rectangle().background.set(Color::argb(0xFF808080));
+    fresh.window.root().add(first);
+    ASSERT_TRUE(fresh.update());
+    first->visible.set(false);
+    fresh.window.root().add(fresh.panel);
+    ASSERT_TRUE(fresh.update());
+    EXPECT_EQ(differing_bytes(updated.window.frame().rgba, fresh.window.frame().rgba), 0u);
+  }
+}
+
+std::vector<PiecesCase> pieces_cases() {
+  std::vector<PiecesCase> cases;
+  for (unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
+    for (float scale : {2.0f, 1.0f, 1.5f}) cases.push_back({seed, scale});
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, KeptGroupPiecesTest, ::testing::ValuesIn(pieces_cases()));
 
 }  // namespace
 }  // namespace damage_test

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -116,10 +117,27 @@ void fill_paths(cairo_t* cr, const Shape& s) {
   }
 }
 
-bool fill_masks(cairo_t* cr, const Shape& s, bool onto_clear = false) {
+bool fill_masks(cairo_t* cr, const Shape& s, bool onto_clear = false,
+                OwedClear* owed = nullptr) {
   const Boxes b = boxes_of(s);
   return fill_rounded_from_masks(cr, b.outer, b.inner, Color::argb(s.fill),
-                                 s.border > 0 ? Color::argb(s.edge) : Color{}, onto_clear);
+                                 s.border > 0 ? Color::argb(s.edge) : Color{}, onto_clear, owed);
+}
+
+// What a surface owes of its clear over the box: the pixels there stay as they are until then.
+OwedClear owing(cairo_surface_t* surface, const cairo_rectangle_int_t& box) {
+  OwedClear owed;
+  owed.surface = surface;
+  cairo_region_union_rectangle(owed.pixels.region, &box);
+  return owed;
+}
+
+void clear_box(cairo_surface_t* surface, const cairo_rectangle_int_t& box) {
+  cairo_t* cr = cairo_create(surface);
+  cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+  cairo_rectangle(cr, box.x, box.y, box.width, box.height);
+  cairo_fill(cr);
+  cairo_destroy(cr);
 }
 
 // A context on the surface clipped to `boxes` (device pixels), its matrix placing the shape.
@@ -302,19 +320,27 @@ TEST(RoundedMasks, ServeThroughAClipInBandsThatHoldsTheShape) {
 }
 
 // On a target cleared within the frame (a kept group's), not on one never drawn on, the fill's
-// whole pixels are stored: they are the pixels the paths composite there.
+// whole pixels are stored: they are the pixels the paths composite there. Where the target
+// still owes its clear (its old pixels in place), the stores take their pixels out of what is
+// owed and the rest is cleared before the masks go on: once the rest of what is owed is
+// cleared, the pixels are the same. Translucent fills not stored clear all they reach.
 TEST(RoundedMasks, StoreOnAClearedTargetThePixelsThePathsComposite) {
-  for (const Shape& shape : kShapes) {
+  struct Way {
+    const char* name;
+    bool owes, onto_clear;
+  };
+  for (const Way way : {Way{"cleared", false, true}, Way{"owing its clear", true, true},
+                        Way{"owing its clear, blending", true, false}})
+  for (const Shape& shape : kShapes) for (unsigned seed : {21u, 22u, 23u}) {
+    SCOPED_TRACE(way.name);
     SCOPED_TRACE(shape.name);
-    std::mt19937 random(21);
+    SCOPED_TRACE(seed);
+    std::mt19937 random(seed);
     Pair pair(random);
-    for (cairo_surface_t* s : {pair.plain, pair.masked}) {
-      cairo_t* cr = cairo_create(s);
-      cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-      cairo_rectangle(cr, 1, 1, kWidth - 2, kHeight - 2);  // cleared within a clip, as a group is
-      cairo_fill(cr);
-      cairo_destroy(cr);
-    }
+    const cairo_rectangle_int_t within{1, 1, kWidth - 2, kHeight - 2};  // a group's clip
+    clear_box(pair.plain, within);
+    OwedClear owed = owing(pair.masked, way.owes ? within : cairo_rectangle_int_t{});
+    if (!way.owes) clear_box(pair.masked, within);
     const std::vector<cairo_rectangle_int_t> whole = {{0, 0, kWidth, kHeight}};
     for (int time = 0; time < 2; ++time) {  // seen, then masked
       cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
@@ -328,8 +354,13 @@ TEST(RoundedMasks, StoreOnAClearedTargetThePixelsThePathsComposite) {
     fill_paths(plain, shape);
     cairo_destroy(plain);
     cairo_t* masked = context(pair.masked, whole, shape, shape.x, shape.y);
-    EXPECT_TRUE(fill_masks(masked, shape, true));
+    EXPECT_TRUE(fill_masks(masked, shape, way.onto_clear, way.owes ? &owed : nullptr));
     cairo_destroy(masked);
+    if (way.owes) {
+      EXPECT_TRUE(cairo_region_contains_point(owed.pixels.region, kWidth - 2, kHeight - 2))
+          << "beyond the shapes the clear waits";
+      owed.clear_all();
+    }
     EXPECT_EQ(pair.differing(), 0u);
   }
 }
@@ -380,18 +411,19 @@ TEST(RoundedMasks, AreNotUsedOnAPictureNeverDrawnOn) {
 // Fills the box onto transparent pixels (random drawing beyond, as a kept group holds) through
 // the bands, with its path and through fill_rounded_onto_clear (the path where that refuses):
 // the bytes that differ, and whether it stored.
+// `owes`: the pixels under the box keep their drawing as what the surface owes of its clear,
+// cleared once the fill is done.
 std::pair<std::size_t, bool> fill_both_ways(std::mt19937& random, float scale,
                                             const RoundedBox& box, Color fill,
-                                            const std::vector<cairo_rectangle_int_t>& bands) {
+                                            const std::vector<cairo_rectangle_int_t>& bands,
+                                            bool owes = false) {
   Pair pair(random);
-  for (cairo_surface_t* s : {pair.plain, pair.masked}) {
-    cairo_t* cr = cairo_create(s);
-    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-    cairo_rectangle(cr, box.x * scale - 1, box.y * scale - 1, box.width * scale + 2,
-                    box.height * scale + 2);
-    cairo_fill(cr);
-    cairo_destroy(cr);
-  }
+  const int x0 = int(std::floor(box.x * scale)) - 1, y0 = int(std::floor(box.y * scale)) - 1;
+  const cairo_rectangle_int_t around{x0, y0, int(std::ceil((box.x + box.width) * scale)) + 1 - x0,
+                                     int(std::ceil((box.y + box.height) * scale)) + 1 - y0};
+  clear_box(pair.plain, around);
+  if (!owes) clear_box(pair.masked, around);
+  OwedClear owed = owing(pair.masked, owes ? around : cairo_rectangle_int_t{});
   const Shape placing{"", scale, 0, 0, 0, 0, 0, 0, 0, 0};
   cairo_t* plain = context(pair.plain, bands, placing, 0, 0);
   rounded_rectangle(plain, box.x, box.y, box.width, box.height, box.radius);
@@ -399,13 +431,17 @@ std::pair<std::size_t, bool> fill_both_ways(std::mt19937& random, float scale,
   cairo_fill(plain);
   cairo_destroy(plain);
   cairo_t* onto = context(pair.masked, bands, placing, 0, 0);
-  const bool stored = fill_rounded_onto_clear(onto, box, fill);
+  const bool stored = fill_rounded_onto_clear(onto, box, fill, owes ? &owed : nullptr);
   if (!stored) {
+    // What is owed is still all there: nothing was drawn.
+    EXPECT_EQ(cairo_region_num_rectangles(owed.pixels.region), owes ? 1 : 0);
+    owed.clear_all();
     rounded_rectangle(onto, box.x, box.y, box.width, box.height, box.radius);
     set_color(onto, fill);
     cairo_fill(onto);
   }
   cairo_destroy(onto);
+  owed.clear_all();
   return {pair.differing(), stored};
 }
 
@@ -414,7 +450,8 @@ std::pair<std::size_t, bool> fill_both_ways(std::mt19937& random, float scale,
 // its colour where the shape runs straight and gives, byte for byte, the pixels of its path
 // filled whole.
 TEST(RoundedFillOntoClear, GivesThePixelsOfThePathThroughAnyClip) {
-  for (unsigned seed : {1u, 2u, 3u, 4u, 5u}) {
+  for (bool owes : {false, true}) for (unsigned seed : {1u, 2u, 3u, 4u, 5u}) {
+    SCOPED_TRACE(owes ? "owing its clear" : "cleared");
     SCOPED_TRACE(seed);
     std::mt19937 random(seed);
     int stored = 0;
@@ -438,7 +475,7 @@ TEST(RoundedFillOntoClear, GivesThePixelsOfThePathThroughAnyClip) {
         bands.push_back({left, top, 1 + int(random() % (kWidth - left)),
                          1 + int(random() % (kHeight - top))});
       }
-      const auto [differing, did_store] = fill_both_ways(random, scale, box, fill, bands);
+      const auto [differing, did_store] = fill_both_ways(random, scale, box, fill, bands, owes);
       EXPECT_EQ(differing, 0u);
       stored += did_store;
     }
@@ -461,11 +498,12 @@ TEST(RoundedFillOntoClear, GivesThePixelsOfThePathWhereBandsEndAtItsEdge) {
       {"half pixels at scale 1.5", 1.5f, {35, 19, 62, 57, 13.5},
        {{139, 39, 6, 41}, {74, 66, 87, 3}, {78, 79, 60, 4}}},
   };
-  for (const Case& c : cases) {
+  for (const Case& c : cases) for (bool owes : {false, true}) {
     SCOPED_TRACE(c.name);
+    SCOPED_TRACE(owes ? "owing its clear" : "cleared");
     std::mt19937 random(11);
     const auto [differing, stored] =
-        fill_both_ways(random, c.scale, c.box, Color::argb(0x8052775F), c.bands);
+        fill_both_ways(random, c.scale, c.box, Color::argb(0x8052775F), c.bands, owes);
     EXPECT_TRUE(stored);
     EXPECT_EQ(differing, 0u);
   }
