@@ -59,11 +59,6 @@ void Node::track_result() {
   if (dirty_ && evaluated_) current->mark_dirty();
 }
 
-void Node::changed() {
-  next_version();
-  turn_dependents_dirty();
-}
-
 void Node::turn_dependents_dirty() {
   // A dependent that turns dirty may run code that touches this list (a window asking for a
   // redraw does not, but a queued reaction might later); walk a copy.
@@ -90,7 +85,7 @@ void Node::set_dirty() {
 void Node::mark_dirty() {
   if (dirty_) return;
   dirty_ = true;
-  turn_dependents_dirty();
+  if (!dependents_.empty()) turn_dependents_dirty();
   if (on_dirty_) on_dirty_(context_);
 }
 

@@ -43,8 +43,12 @@ class Node {
   // The same for a result computed from its own sources and read as it was kept: while those
   // moved since (the node is dirty), the evaluation reading it is dirty too.
   void track_result();
-  // This node's value changed: every dependent turns dirty.
-  void changed();
+  // This node's value changed: every dependent turns dirty. Most nodes that change as a card
+  // is built have no dependents yet: those stop here, without a call.
+  void changed() {
+    next_version();
+    if (!dependents_.empty()) turn_dependents_dirty();
+  }
   // A lazily computed value took a new value after its dependents had already turned dirty.
   void value_changed() { next_version(); }
   // Lets `settle` bring this node's lazily computed value up to date (a binding's storage).

@@ -196,7 +196,7 @@ class Property {
   // takes storage, so they read again and depend on that storage itself.
   // Without a node it takes its storage at once.
   Property(T initial, SharedUnset unset) : initial_(std::move(initial)), unset_(unset.node) {
-    if (!unset_) own();
+    if (!unset_) [[unlikely]] own_at_once();
   }
   Property(const Property& other) : slot_((other.own(), other.slot_)) {}
   Property(Property&&) noexcept = default;
@@ -320,6 +320,8 @@ class Property {
   }
 
  private:
+  // Kept out of line: an element makes a dozen unset properties, each a few stores inline.
+  [[gnu::noinline]] void own_at_once() const { own(); }
   // Gives an unset property its storage, holding its first value.
   void own() const {
     if (slot_) return;
