@@ -234,7 +234,7 @@ class Property {
       if (value == initial_) return;
       // While nothing reads the shared node (a card being built), the new value is the
       // first value: no storage, and no one to tell.
-      if (unset_->dependent_count() == 0) {
+      if (!unset_->has_dependents()) {
         initial_ = std::move(value);
         unset_->changed();
         return;
