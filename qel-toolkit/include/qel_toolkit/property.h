@@ -171,7 +171,9 @@ struct Cell {
 template <class T>
 std::shared_ptr<Slot<T>> make_slot() {
   auto cell = std::allocate_shared<Cell<T>>(BlockAllocator<Cell<T>>{});
-  return std::shared_ptr<Slot<T>>(cell, &cell->slot);
+  Slot<T>* slot = &cell->slot;
+  // Moved, not copied: a copy's count would go up and down again, each an atomic step.
+  return std::shared_ptr<Slot<T>>(std::move(cell), slot);
 }
 
 }  // namespace detail
