@@ -4,88 +4,75 @@
 #include <cstdint>
 
 namespace qel_toolkit::detail {
+
+constinit thread_local KeptBlocks thread_blocks;
+
 namespace {
 
-constexpr std::size_t kGranule = 16;
-constexpr std::size_t kLargest = 1024;
-constexpr std::size_t kClasses = kLargest / kGranule;
 // About four megabytes at most in each class: more than a panel's worth of any one size.
 constexpr std::size_t kKeptBytes = std::size_t{4} << 20;
 
-struct FreeBlock {
-  FreeBlock* next;
-};
+constexpr std::uint32_t most_kept(std::size_t index) {
+  return static_cast<std::uint32_t>(kKeptBytes / ((index + 1) * KeptBlocks::kGranule));
+}
 
-class Blocks {
- public:
-  ~Blocks() {
+// Set by the thread's first block given back, when its classes get their room.
+constinit thread_local bool set_up = false;
+// Set once the thread's blocks are freed: a block outliving them goes to the system.
+constinit thread_local bool gone = false;
+
+// Frees the thread's kept blocks as it ends.
+struct Release {
+  bool armed = false;
+  ~Release() {
     gone = true;
-    for (FreeBlock* head : free_) {
+    for (KeptBlocks::Free*& head : thread_blocks.free) {
       while (head) {
-        FreeBlock* next = head->next;
+        KeptBlocks::Free* next = head->next;
         ::operator delete(head);
         head = next;
       }
     }
+    thread_blocks.room.fill(0);
   }
-  void* take(std::size_t index) {
-    FreeBlock* head = free_[index];
-    if (!head) return ::operator new((index + 1) * kGranule);
-    free_[index] = head->next;
-    --counts_[index];
-    // The next block of the class is cold: fetched now, it is at hand when asked for.
-    if (head->next) __builtin_prefetch(head->next, 1);
-    return head;
-  }
-  void give(void* block, std::size_t index) {
-    if (counts_[index] >= most_kept(index)) {
-      ::operator delete(block);
-      return;
-    }
-    auto* freed = static_cast<FreeBlock*>(block);
-    freed->next = free_[index];
-    free_[index] = freed;
-    ++counts_[index];
-  }
-  std::size_t kept(std::size_t index) const { return counts_[index]; }
-  static std::size_t most_kept(std::size_t index) { return kKeptBytes / ((index + 1) * kGranule); }
-  // Set once the thread's blocks are freed: a block outliving them goes to the system.
-  static thread_local bool gone;
-
- private:
-  std::array<FreeBlock*, kClasses> free_{};
-  std::array<std::uint32_t, kClasses> counts_{};
 };
 
-thread_local bool Blocks::gone = false;
-thread_local Blocks blocks;
-
-// The class of a size, rounded up to whole granules; sizes of 0 share the smallest.
-std::size_t class_of(std::size_t size) { return size == 0 ? 0 : (size - 1) / kGranule; }
+thread_local Release release;
 
 }  // namespace
 
-void* take_block(std::size_t size) {
-  if (size > kLargest || Blocks::gone) return ::operator new(size);
-  return blocks.take(class_of(size));
+// A block for a class is as long as the class's largest size: it may go to any of them next.
+void* take_block_slowly(std::size_t size) {
+  if (size > KeptBlocks::kLargest) return ::operator new(size);
+  return ::operator new((KeptBlocks::class_of(size) + 1) * KeptBlocks::kGranule);
 }
 
-void give_block(void* block, std::size_t size) noexcept {
-  if (!block) return;
-  if (size > kLargest || Blocks::gone) {
+void give_block_slowly(void* block, std::size_t size) noexcept {
+  if (size > KeptBlocks::kLargest || gone) {
     ::operator delete(block);
     return;
   }
-  blocks.give(block, class_of(size));
+  const std::size_t index = KeptBlocks::class_of(size);
+  if (!set_up) {
+    set_up = true;
+    release.armed = true;
+    for (std::size_t i = 0; i < KeptBlocks::kClasses; ++i) thread_blocks.room[i] = most_kept(i);
+  }
+  if (thread_blocks.room[index] == 0) {
+    ::operator delete(block);
+    return;
+  }
+  give_block(block, size);
 }
 
 std::size_t kept_blocks(std::size_t size) {
-  if (size > kLargest || Blocks::gone) return 0;
-  return blocks.kept(class_of(size));
+  if (size > KeptBlocks::kLargest || !set_up || gone) return 0;
+  const std::size_t index = KeptBlocks::class_of(size);
+  return most_kept(index) - thread_blocks.room[index];
 }
 
 std::size_t most_kept_blocks(std::size_t size) {
-  return size > kLargest ? 0 : Blocks::most_kept(class_of(size));
+  return size > KeptBlocks::kLargest ? 0 : most_kept(KeptBlocks::class_of(size));
 }
 
 }  // namespace qel_toolkit::detail

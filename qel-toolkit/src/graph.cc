@@ -18,12 +18,52 @@ thread_local std::uint64_t next_epoch = 1;
 }  // namespace
 
 Node::~Node() {
-  forget_sources();
+  for (const Link& link : sources_) {
+    if (!link.node) continue;  // the source went
+    Node& source = *link.node;
+    source.leave_gap_at(link.at);
+    if (source.registered_by_ == this) source.registered_by_ = nullptr;
+  }
   // A dying source leaves a gap in each dependent's sources rather than moving another edge
   // into its place: a torn-down card's nodes sit together in the window's layout and paint
   // lists, and filling each gap would reach into an unrelated node's memory. The gaps go at the
   // dependent's next evaluation, which starts from no sources.
-  for (const Link& link : dependents_) link.node->sources_[link.at].node = nullptr;
+  for (const Link& link : dependents_)
+    if (link.node) link.node->sources_[link.at].node = nullptr;
+}
+
+std::size_t Node::dependent_count() const {
+  std::size_t count = 0;
+  for (const Link& link : dependents_) count += link.node ? 1 : 0;
+  return count;
+}
+
+void Node::leave_gap_at(std::uint32_t index) {
+  dependents_[index].node = nullptr;
+  if (index + 1 == dependents_.size()) drop_trailing_gaps();
+}
+
+void Node::drop_trailing_gaps() {
+  while (!dependents_.empty() && !dependents_.back().node) dependents_.pop_back();
+}
+
+void Node::close_gaps() {
+  const std::size_t size = dependents_.size();
+  std::size_t live = 0;
+  for (std::size_t i = 0; i < size; ++i) live += dependents_[i].node ? 1 : 0;
+  // Fewer gaps than that: the list grows instead, so that each walk pays for many reads.
+  if (live * 4 > size * 3) return;
+  std::size_t to = 0;
+  for (std::size_t i = 0; i < size; ++i) {
+    const Link link = dependents_[i];
+    if (!link.node) continue;
+    if (to != i) {
+      dependents_[to] = link;
+      link.node->sources_[link.at].at = static_cast<std::uint32_t>(to);
+    }
+    ++to;
+  }
+  dependents_.shrink_to(to);
 }
 
 void Node::Links::grow(std::size_t capacity) {
@@ -38,17 +78,20 @@ void Node::Links::grow(std::size_t capacity) {
 
 void Node::remove_dependent_at(Node& source, std::uint32_t index) {
   Links& list = source.dependents_;
+  // The last edge is never a gap.
   if (index + 1 != list.size()) {
     list[index] = list.back();
     const Link& moved = list[index];
     moved.node->sources_[moved.at].at = index;
   }
   list.pop_back();
+  source.drop_trailing_gaps();
 }
 
 void Node::register_read() {
   registered_by_ = current;
   registered_epoch_ = current_epoch;
+  if (dependents_.full() && !dependents_.empty()) close_gaps();
   dependents_.push_back({current, static_cast<std::uint32_t>(current->sources_.size())});
   current->sources_.push_back({this, static_cast<std::uint32_t>(dependents_.size() - 1), version_});
 }
@@ -57,11 +100,6 @@ void Node::track_result() {
   if (current == nullptr || current == this) return;
   track();
   if (dirty_ && evaluated_) current->mark_dirty();
-}
-
-void Node::changed() {
-  next_version();
-  turn_dependents_dirty();
 }
 
 void Node::turn_dependents_dirty() {
@@ -79,7 +117,8 @@ void Node::turn_dependents_dirty() {
     dependents = on_heap.data();
   }
   for (std::size_t i = 0; i < count; ++i) dependents[i] = dependents_[i].node;
-  for (std::size_t i = 0; i < count; ++i) dependents[i]->mark_dirty();
+  for (std::size_t i = 0; i < count; ++i)
+    if (dependents[i]) dependents[i]->mark_dirty();
 }
 
 void Node::set_dirty() {
@@ -90,7 +129,7 @@ void Node::set_dirty() {
 void Node::mark_dirty() {
   if (dirty_) return;
   dirty_ = true;
-  turn_dependents_dirty();
+  if (!dependents_.empty()) turn_dependents_dirty();
   if (on_dirty_) on_dirty_(context_);
 }
 
@@ -112,13 +151,16 @@ bool Node::settle() {
 void Node::adopt_dependents(Node& from) {
   Links moved = std::move(from.dependents_);
   for (const Link& link : moved) {
+    if (!link.node) continue;
+    if (dependents_.full() && !dependents_.empty()) close_gaps();
     Link& back = link.node->sources_[link.at];
     back.node = this;
     back.at = static_cast<std::uint32_t>(dependents_.size());
     back.version = kStale;
     dependents_.push_back(link);
   }
-  for (const Link& link : moved) link.node->set_dirty();
+  for (const Link& link : moved)
+    if (link.node) link.node->set_dirty();
 }
 
 void Node::forget_sources() {

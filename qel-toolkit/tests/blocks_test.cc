@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace qel_toolkit::detail {
@@ -57,6 +58,34 @@ TEST(Blocks, ManyBlocksOfOneSizeAreKeptUpToTheBound) {
     for (std::size_t i = 0; i < bound; ++i) give_block(blocks[i], size);
   }
   EXPECT_EQ(most_kept_blocks(1025), 0u);
+}
+
+// Each thread keeps its own blocks: one given back on a worker waits there, not on the thread
+// that started it, and a thread starts with none of its own.
+TEST(Blocks, EachThreadKeepsItsOwnBlocks) {
+  for (const std::size_t size : {std::size_t{40}, std::size_t{700}}) {
+    void* here = take_block(size);
+    give_block(here, size);
+    const std::size_t kept_here = kept_blocks(size);
+    std::size_t worker_before = 99, worker_after = 99;
+    void* from_worker = nullptr;
+    std::thread worker([&] {
+      worker_before = kept_blocks(size);
+      void* block = take_block(size);
+      std::memset(block, 0x3C, size);
+      give_block(block, size);
+      worker_after = kept_blocks(size);
+      from_worker = take_block(size);
+      give_block(from_worker, size);
+    });
+    worker.join();
+    EXPECT_EQ(worker_before, 0u) << size;
+    EXPECT_EQ(worker_after, 1u) << size;
+    EXPECT_EQ(kept_blocks(size), kept_here) << size;
+    void* taken = take_block(size);
+    EXPECT_NE(taken, from_worker) << size;
+    give_block(taken, size);
+  }
 }
 
 }  // namespace

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -184,6 +186,150 @@ TEST_P(GraphEdges, DropFromBothEndsInAnyOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, GraphEdges, ::testing::Values(12345u, 1u, 2027u, 99991u, 31337u));
+
+// A model of who reads whom: for each node, the nodes its edges lead to (an adopted reader may
+// hold two edges to one node).
+struct ReadModel {
+  std::vector<std::unique_ptr<graph::Node>> nodes;
+  std::vector<std::vector<int>> reads;
+
+  explicit ReadModel(int count) : nodes(count), reads(count) {
+    for (int i = 0; i < count; ++i) remake(i);
+  }
+  void remake(int i) {
+    nodes[i].reset();
+    for (auto& read : reads) std::erase(read, i);
+    reads[i].clear();
+    nodes[i] = std::make_unique<graph::Node>();
+  }
+  void go(int i) {
+    nodes[i].reset();
+    for (auto& read : reads) std::erase(read, i);
+    reads[i].clear();
+  }
+  // Reads each live one of `what` but itself, each once however often it is asked.
+  void evaluate(int i, const std::vector<int>& what) {
+    nodes[i]->evaluate([&] {
+      for (int source : what)
+        if (nodes[source]) nodes[source]->track();
+    });
+    reads[i].clear();
+    for (int source : what)
+      if (nodes[source] && source != i && std::ranges::find(reads[i], source) == reads[i].end())
+        reads[i].push_back(source);
+  }
+  void forget(int i) {
+    nodes[i]->forget_sources();
+    reads[i].clear();
+  }
+  void adopt(int to, int from) {
+    nodes[to]->adopt_dependents(*nodes[from]);
+    for (auto& read : reads) std::ranges::replace(read, from, to);
+  }
+  std::size_t readers_of(int source) const {
+    std::size_t count = 0;
+    for (const auto& read : reads) count += std::ranges::count(read, source);
+    return count;
+  }
+  // Everything a change of `source` reaches, through readers of readers.
+  std::vector<bool> reached_from(int source) const {
+    std::vector<bool> reached(nodes.size(), false);
+    std::vector<int> next = {source};
+    while (!next.empty()) {
+      const int at = next.back();
+      next.pop_back();
+      for (std::size_t i = 0; i < reads.size(); ++i) {
+        if (reached[i] || std::ranges::find(reads[i], at) == reads[i].end()) continue;
+        reached[i] = true;
+        next.push_back(static_cast<int>(i));
+      }
+    }
+    return reached;
+  }
+};
+
+// Random reads, re-evaluations, forgets, adoptions and deaths (one at a time and a run of
+// nodes at once, as a card goes), checked against the model: each node's count of readers, and
+// a change reaching exactly the readers, and theirs, the model says. Nodes that go leave gaps
+// in their sources' lists, which the lists close as they fill.
+class GraphModel : public ::testing::TestWithParam<unsigned> {};
+
+TEST_P(GraphModel, EdgesFollowRandomReadsAdoptionsAndDeaths) {
+  constexpr int kNodes = 48;
+  std::mt19937 random(GetParam());
+  const auto below = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  ReadModel model(kNodes);
+  for (int step = 0; step < 3000; ++step) {
+    const int i = below(kNodes);
+    const int op = below(100);
+    if (!model.nodes[i]) {
+      model.remake(i);
+    } else if (op < 50) {
+      // Node 0 is read often: its list sees many readers come and go.
+      std::vector<int> what;
+      for (int n = below(7); n > 0; --n) what.push_back(below(3) == 0 ? 0 : below(kNodes));
+      model.evaluate(i, what);
+    } else if (op < 65) {
+      model.go(i);
+    } else if (op < 72) {
+      // A run of nodes goes in a scrambled order.
+      std::vector<int> run;
+      for (int k = i; k < std::min(kNodes, i + 8); ++k) run.push_back(k);
+      std::ranges::shuffle(run, random);
+      for (int k : run)
+        if (model.nodes[k]) model.go(k);
+    } else if (op < 85) {
+      model.forget(i);
+    } else if (op < 90) {
+      const int from = below(kNodes);
+      // Not onto a reader of what it adopts from: it would read itself.
+      if (from != i && model.nodes[from] && std::ranges::find(model.reads[i], from) == model.reads[i].end())
+        model.adopt(i, from);
+    }
+    for (int k = 0; k < kNodes; ++k) {
+      if (!model.nodes[k]) continue;
+      ASSERT_EQ(model.nodes[k]->dependent_count(), model.readers_of(k))
+          << "seed " << GetParam() << ", step " << step << ", node " << k;
+      ASSERT_EQ(model.nodes[k]->has_dependents(), model.readers_of(k) != 0)
+          << "seed " << GetParam() << ", step " << step << ", node " << k;
+    }
+    if (step % 25 != 0 || !model.nodes[i]) continue;
+    // Everything clean, reading what it read; then one change.
+    for (int k = 0; k < kNodes; ++k)
+      if (model.nodes[k]) model.evaluate(k, std::vector<int>(model.reads[k]));
+    model.nodes[i]->changed();
+    const std::vector<bool> reached = model.reached_from(i);
+    for (int k = 0; k < kNodes; ++k) {
+      if (!model.nodes[k] || k == i) continue;
+      ASSERT_EQ(model.nodes[k]->dirty(), reached[k])
+          << "seed " << GetParam() << ", step " << step << ", a change of " << i << " at " << k;
+    }
+  }
+}
+
+// A source outliving thousands of readers, never more than a few alive at once, keeps its list
+// of them to a few times that many, in any order of their going.
+TEST_P(GraphModel, ASourceOutlivingManyReadersKeepsItsListSmall) {
+  constexpr int kAlive = 12;
+  std::mt19937 random(GetParam());
+  graph::Node source;
+  std::vector<std::unique_ptr<graph::Node>> readers;
+  std::size_t most_room = 0;
+  for (int round = 0; round < 5000; ++round) {
+    if (readers.size() == kAlive) readers.erase(readers.begin() + static_cast<std::ptrdiff_t>(random() % kAlive));
+    readers.push_back(std::make_unique<graph::Node>());
+    readers.back()->evaluate([&] { source.track(); });
+    most_room = std::max(most_room, source.dependent_room());
+  }
+  EXPECT_EQ(source.dependent_count(), std::size_t{kAlive});
+  EXPECT_LE(most_room, std::size_t{4 * kAlive});
+  source.changed();
+  for (const auto& reader : readers) EXPECT_TRUE(reader->dirty());
+  readers.clear();
+  EXPECT_FALSE(source.has_dependents());
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, GraphModel, ::testing::Values(1u, 7u, 2027u, 99991u, 424242u));
 
 // Sources that go while their reader lives, in a scrambled order (a card torn down under the
 // window's layout): the reader still settles, evaluates and goes without touching them, never

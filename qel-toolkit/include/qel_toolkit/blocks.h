@@ -6,17 +6,66 @@
 // rest, so the next section's would each be carved out afresh. A block freed here waits for
 // the next of its size class; past a cap a class gives its blocks back to the system.
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <new>
 #include <utility>
 
 namespace qel_toolkit::detail {
 
+// The kept blocks of a thread, read inline: a section switch takes and gives them by the
+// hundred thousand, and a call with its thread-local guard for each cost more than the work.
+struct KeptBlocks {
+  static constexpr std::size_t kGranule = 16;
+  static constexpr std::size_t kLargest = 1024;
+  static constexpr std::size_t kClasses = kLargest / kGranule;
+  struct Free {
+    Free* next;
+  };
+  std::array<Free*, kClasses> free{};
+  // How many more blocks each class keeps; 0 until the thread first gives one of the class
+  // (the slow path sets it up) and again once the thread's blocks are freed.
+  std::array<std::uint32_t, kClasses> room{};
+  // The class of a size, rounded up to whole granules; sizes of 0 share the smallest.
+  static constexpr std::size_t class_of(std::size_t size) {
+    return size == 0 ? 0 : (size - 1) / kGranule;
+  }
+};
+extern constinit thread_local KeptBlocks thread_blocks;
+void* take_block_slowly(std::size_t size);
+void give_block_slowly(void* block, std::size_t size) noexcept;
+
 // A block of at least `size` bytes, aligned as operator new aligns; sizes above the largest
 // class come from the system allocator.
-void* take_block(std::size_t size);
+inline void* take_block(std::size_t size) {
+  if (size <= KeptBlocks::kLargest) {
+    const std::size_t index = KeptBlocks::class_of(size);
+    if (KeptBlocks::Free* head = thread_blocks.free[index]) {
+      thread_blocks.free[index] = head->next;
+      ++thread_blocks.room[index];
+      // The next block of the class is cold: fetched now, it is at hand when asked for.
+      if (head->next) __builtin_prefetch(head->next, 1);
+      return head;
+    }
+  }
+  return take_block_slowly(size);
+}
 // Gives back a block taken with the same size.
-void give_block(void* block, std::size_t size) noexcept;
+inline void give_block(void* block, std::size_t size) noexcept {
+  if (!block) return;
+  if (size <= KeptBlocks::kLargest) {
+    const std::size_t index = KeptBlocks::class_of(size);
+    if (thread_blocks.room[index] != 0) {
+      auto* freed = static_cast<KeptBlocks::Free*>(block);
+      freed->next = thread_blocks.free[index];
+      thread_blocks.free[index] = freed;
+      --thread_blocks.room[index];
+      return;
+    }
+  }
+  give_block_slowly(block, size);
+}
 // How many freed blocks of the size's class wait for their next use on this thread.
 std::size_t kept_blocks(std::size_t size);
 // The most a class keeps: about four megabytes of its blocks.

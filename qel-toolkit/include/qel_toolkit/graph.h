@@ -43,8 +43,12 @@ class Node {
   // The same for a result computed from its own sources and read as it was kept: while those
   // moved since (the node is dirty), the evaluation reading it is dirty too.
   void track_result();
-  // This node's value changed: every dependent turns dirty.
-  void changed();
+  // This node's value changed: every dependent turns dirty. Most nodes that change as a card
+  // is built have no dependents yet: those stop here, without a call.
+  void changed() {
+    next_version();
+    if (!dependents_.empty()) turn_dependents_dirty();
+  }
   // A lazily computed value took a new value after its dependents had already turned dirty.
   void value_changed() { next_version(); }
   // Lets `settle` bring this node's lazily computed value up to date (a binding's storage).
@@ -88,7 +92,13 @@ class Node {
   // Moves every dependent of `from` to this node and turns them dirty: two-way links join
   // their storage this way.
   void adopt_dependents(Node& from);
-  std::size_t dependent_count() const { return dependents_.size(); }
+  // The live dependents, counted over the list's gaps.
+  std::size_t dependent_count() const;
+  // Whether anything reads this node; without a walk, since a list never ends in a gap.
+  bool has_dependents() const { return !dependents_.empty(); }
+  // The edges the dependents list holds room for, gaps and all: it stays within a few times
+  // the live dependents however many come and go.
+  std::size_t dependent_room() const { return dependents_.capacity(); }
   // Stops depending on what the last evaluation read (a binding that was dropped).
   void forget_sources();
 
@@ -122,6 +132,11 @@ class Node {
   void turn_dependents_dirty();
   void mark_dirty();
   static void remove_dependent_at(Node& source, std::uint32_t index);
+  // A dependent that goes leaves a gap in this node's list.
+  void leave_gap_at(std::uint32_t index);
+  void drop_trailing_gaps();
+  // Closes the gaps of a full dependents list when they are a quarter of it or more.
+  void close_gaps();
   // An edge list in a kept block: a pointer and two 32-bit counts, since every element holds
   // several nodes and most lists stay short.
   class Links {
@@ -137,7 +152,10 @@ class Node {
     Links& operator=(Links&&) = delete;
 
     std::size_t size() const { return size_; }
+    std::size_t capacity() const { return capacity_; }
     bool empty() const { return size_ == 0; }
+    bool full() const { return size_ == capacity_; }
+    void shrink_to(std::size_t size) { size_ = static_cast<std::uint32_t>(size); }
     Link& operator[](std::size_t i) { return data_[i]; }
     const Link& operator[](std::size_t i) const { return data_[i]; }
     Link& back() { return data_[size_ - 1]; }
@@ -168,7 +186,10 @@ class Node {
   // The evaluation that registered this node last, so that repeated reads register once.
   Node* registered_by_ = nullptr;
   std::uint64_t registered_epoch_ = 0;
-  Links dependents_;  // `at`: the edge's place in the dependent's sources
+  // `at`: the edge's place in the dependent's sources. A dependent that went leaves a gap (no
+  // node) rather than another edge moved into its place, which would reach into a third
+  // node's memory: a torn-down card's nodes each read several others. It never ends in a gap.
+  Links dependents_;
   std::uint32_t version_ = 0;
   bool dirty_ = true;
   bool evaluated_ = false;

@@ -171,7 +171,9 @@ struct Cell {
 template <class T>
 std::shared_ptr<Slot<T>> make_slot() {
   auto cell = std::allocate_shared<Cell<T>>(BlockAllocator<Cell<T>>{});
-  return std::shared_ptr<Slot<T>>(cell, &cell->slot);
+  Slot<T>* slot = &cell->slot;
+  // Moved, not copied: a copy's count would go up and down again, each an atomic step.
+  return std::shared_ptr<Slot<T>>(std::move(cell), slot);
 }
 
 }  // namespace detail
@@ -196,7 +198,7 @@ class Property {
   // takes storage, so they read again and depend on that storage itself.
   // Without a node it takes its storage at once.
   Property(T initial, SharedUnset unset) : initial_(std::move(initial)), unset_(unset.node) {
-    if (!unset_) own();
+    if (!unset_) [[unlikely]] own_at_once();
   }
   Property(const Property& other) : slot_((other.own(), other.slot_)) {}
   Property(Property&&) noexcept = default;
@@ -234,7 +236,7 @@ class Property {
       if (value == initial_) return;
       // While nothing reads the shared node (a card being built), the new value is the
       // first value: no storage, and no one to tell.
-      if (unset_->dependent_count() == 0) {
+      if (!unset_->has_dependents()) {
         initial_ = std::move(value);
         unset_->changed();
         return;
@@ -320,6 +322,8 @@ class Property {
   }
 
  private:
+  // Kept out of line: an element makes a dozen unset properties, each a few stores inline.
+  [[gnu::noinline]] void own_at_once() const { own(); }
   // Gives an unset property its storage, holding its first value.
   void own() const {
     if (slot_) return;
