@@ -293,6 +293,39 @@ TEST(BoxLayout, TextReportsNaturalAndUnbreakableWidths) {
   EXPECT_EQ(layout_info(*caption, Axis::Horizontal).min, 0) << "elided text can shrink to nothing";
 }
 
+// An unwrapped text is one line more than its mandatory breaks, whichever they are, and a text
+// without any is one line, past ASCII too.
+TEST(BoxLayout, AnUnwrappedTextIsAsManyLinesAsItsBreaksMake) {
+  struct Case {
+    const char* name;
+    std::string text;
+    int lines;
+  };
+  const std::vector<Case> cases{
+      {"plain", "Hold to rewind", 1},
+      {"empty", "", 1},
+      {"past ASCII without a break", "Caf\xC3\xA9 \xE2\x80\x94 na\xC3\xAFve", 1},
+      {"line feed", "one\ntwo", 2},
+      {"carriage return", "one\rtwo", 2},
+      {"carriage return and line feed as one", "one\r\ntwo", 2},
+      {"vertical tab", "one\vtwo", 2},
+      {"form feed", "one\ftwo", 2},
+      {"next line", "one\xC2\x85two", 2},
+      {"line separator", "one\xE2\x80\xA8two", 2},
+      {"paragraph separator", "one\xE2\x80\xA9two", 2},
+      {"two breaks in a row", "one\n\ntwo", 3},
+      {"a break at the end", "one\n", 2},
+  };
+  const float line = TextEngine::current().measure(Font{}, "x").line_height;
+  for (const Case& c : cases) {
+    auto text = make_text(c.text);
+    text->text().wrap.set(Wrap::NoWrap);
+    const LayoutInfo info = layout_info(*text, Axis::Vertical);
+    EXPECT_FLOAT_EQ(info.preferred, line * static_cast<float>(c.lines)) << c.name;
+    EXPECT_FLOAT_EQ(info.min, info.preferred) << c.name;
+  }
+}
+
 TEST(BoxLayout, SlotChildrenAreTheBoxsItems) {
   Window window;
   window.resize(200, 40, 1);
