@@ -90,11 +90,12 @@ Scratch<LayoutInfo> widths_asked(const Scratch<Element*>& items) {
 }
 
 // The width each item of a horizontal box gets when the box is `width` wide.
-std::vector<Segment> solve_row(const BoxStyle& box, const Scratch<LayoutInfo>& widths,
-                               float width) {
+Scratch<Segment> solve_row(const BoxStyle& box, const Scratch<LayoutInfo>& widths, float width) {
   Padding padding = padding_of(box);
-  return solve_axis(widths, padding.left, width - padding.left - padding.right, box.spacing.get(),
-                    box.alignment.get());
+  Scratch<Segment> columns(widths.size());
+  solve_axis(widths, padding.left, width - padding.left - padding.right, box.spacing.get(),
+             box.alignment.get(), columns);
+  return columns;
 }
 
 bool wrapping_row(const BoxStyle& box) { return box.axis == Axis::Horizontal && box.wraps.get(); }
@@ -139,7 +140,7 @@ LayoutInfo box_info(const Element& element, const BoxStyle& box, Axis axis,
     }
     if (box.axis == Axis::Horizontal) {
       // Each item's height at the width the row gives it.
-      const std::vector<Segment> columns = solve_row(box, widths, *across);
+      const Scratch<Segment> columns = solve_row(box, widths, *across);
       for (std::size_t i = 0; i < items.size(); ++i)
         infos.push_back(layout_info(*items[i], Axis::Vertical, columns[i].size));
     } else {
@@ -358,8 +359,9 @@ void lay_out(Element& element, Rect box) {
       Scratch<LayoutInfo> infos;
       for (std::size_t i = 0; i < items.size(); ++i)
         infos.push_back(layout_info(*items[i], Axis::Vertical, columns[i].size));
-      auto rows =
-          solve_axis(infos, padding.top, inner_height, style->wrap_spacing.get(), Alignment::Start);
+      Scratch<Segment> rows(infos.size());
+      solve_axis(infos, padding.top, inner_height, style->wrap_spacing.get(), Alignment::Start,
+                 rows);
       for (std::size_t i = 0; i < items.size(); ++i)
         boxes[i] = {columns[i].position, rows[i].position, columns[i].size, rows[i].size};
     } else if (style->axis == Axis::Horizontal) {
@@ -380,8 +382,9 @@ void lay_out(Element& element, Rect box) {
         columns.push_back(column);
         infos.push_back(layout_info(*item, Axis::Vertical, column.size));
       }
-      auto rows = solve_axis(infos, padding.top, inner_height, style->spacing.get(),
-                             style->alignment.get());
+      Scratch<Segment> rows(infos.size());
+      solve_axis(infos, padding.top, inner_height, style->spacing.get(), style->alignment.get(),
+                 rows);
       for (std::size_t i = 0; i < items.size(); ++i) {
         boxes[i] = {columns[i].position, rows[i].position, columns[i].size, rows[i].size};
       }

@@ -134,6 +134,22 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
+// Solved into given segments, the items are solved as a list of as many as the segments hold:
+// fewer segments solve the first items alone, more keep the rest as they were.
+TEST(SolveAxisInto, SolvesAsManyItemsAsTheSegmentsHold) {
+  const std::vector<LayoutInfo> items{{0, 20, kInf, 1}, {0, 20, kInf, 3}, {10, 30, 40, 0}};
+  std::vector<Segment> fewer(2);
+  solve_axis(items, 10, 110, 10, Alignment::Stretch, fewer);
+  EXPECT_EQ(fewer, (std::vector<Segment>{{10, 35}, {55, 65}}));
+
+  std::vector<Segment> more(4, Segment{-1, -1});
+  solve_axis(items, 0, 200, 0, Alignment::Start, more);
+  const std::vector<Segment> alone = solve_axis(items, 0, 200, 0, Alignment::Start);
+  ASSERT_EQ(alone.size(), 3u);
+  EXPECT_EQ(std::vector<Segment>(more.begin(), more.begin() + 3), alone);
+  EXPECT_EQ(more[3], (Segment{-1, -1})) << "a segment past the items stays as it was";
+}
+
 TEST(BoxConstraints, AlongAndAcross) {
   std::vector<LayoutInfo> items{{10, 20, 30, 1}, {5, 40, kInf, 0}};
   EXPECT_EQ(along(items, 4, 6), (LayoutInfo{10 + 5 + 4 + 6, 20 + 40 + 4 + 6, kInf, 1}));
