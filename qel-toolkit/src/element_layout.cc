@@ -30,11 +30,41 @@ void collect_items(const Element& element, Scratch<Element*>& items) {
   }
 }
 
-Scratch<Element*> items_of(const Element& element) {
-  Scratch<Element*> items;
-  collect_items(element, items);
-  return items;
-}
+// A box's items as collect_items finds them. Most boxes hold no slot: their children are their
+// items as they stand, and no list of them is made.
+class Items {
+ public:
+  explicit Items(const Element& box) : children_(box.children()) {
+    slots_ = std::any_of(children_.begin(), children_.end(),
+                         [](const ElementPtr& child) { return child->is_slot(); });
+    if (slots_) collect_items(box, collected_);
+  }
+  std::size_t size() const { return slots_ ? collected_.size() : children_.size(); }
+  bool empty() const { return size() == 0; }
+  Element* operator[](std::size_t i) const { return slots_ ? collected_[i] : children_[i].get(); }
+
+  class Iterator {
+   public:
+    Iterator(const Items& items, std::size_t at) : items_(&items), at_(at) {}
+    Element* operator*() const { return (*items_)[at_]; }
+    Iterator& operator++() {
+      ++at_;
+      return *this;
+    }
+    bool operator==(const Iterator& other) const { return at_ == other.at_; }
+
+   private:
+    const Items* items_;
+    std::size_t at_;
+  };
+  Iterator begin() const { return {*this, 0}; }
+  Iterator end() const { return {*this, size()}; }
+
+ private:
+  const Children& children_;
+  bool slots_ = false;
+  Scratch<Element*> collected_;
+};
 
 Font font_of(const TextStyle& text) {
   return {text.family.get(), text.font_size.get(), text.font_weight.get()};
@@ -82,7 +112,7 @@ float along_padding(const Padding& p, Axis axis) {
 }
 
 // What each item asks for along a row: a box asks once and solves, stacks and places from it.
-Scratch<LayoutInfo> widths_asked(const Scratch<Element*>& items) {
+Scratch<LayoutInfo> widths_asked(const Items& items) {
   Scratch<LayoutInfo> infos;
   infos.reserve(items.size());
   for (Element* item : items) infos.push_back(layout_info(*item, Axis::Horizontal));
@@ -117,10 +147,9 @@ Scratch<Segment> stacked_columns(const Scratch<LayoutInfo>& widths, float left, 
 
 LayoutInfo box_info(const Element& element, const BoxStyle& box, Axis axis,
                     std::optional<float> across) {
-  auto items = items_of(element);
+  const Items items(element);
   Padding padding = padding_of(box);
   Scratch<LayoutInfo> infos;
-  infos.reserve(items.size());
   if (axis == Axis::Horizontal) {
     infos = widths_asked(items);
     if (wrapping_row(box)) {
@@ -129,8 +158,10 @@ LayoutInfo box_info(const Element& element, const BoxStyle& box, Axis axis,
       return side_by_side;
     }
   } else if (!across) {
+    infos.reserve(items.size());
     for (Element* item : items) infos.push_back(layout_info(*item, Axis::Vertical));
   } else {
+    infos.reserve(items.size());
     const Scratch<LayoutInfo> widths = widths_asked(items);
     if (wrapping_row(box) && stacks(box, widths, *across)) {
       auto columns = stacked_columns(widths, 0, *across - padding.left - padding.right);
@@ -327,7 +358,7 @@ float layout_stretch(const Element& element, Axis axis) {
     return *stretch;
   auto* box = std::get_if<BoxStyle>(&element.style());
   if (!box) return 1;
-  auto items = items_of(element);
+  const Items items(element);
   if (items.empty()) return 1;
   const bool along_axis = axis == box->axis;
   float stretch = along_axis ? 0.0f : kUnbounded;
@@ -345,7 +376,7 @@ float height_for_width(const Element& element, float width) {
 void lay_out(Element& element, Rect box) {
   element.solved_geometry().set(box);
   if (auto* style = std::get_if<BoxStyle>(&element.style())) {
-    auto items = items_of(element);
+    const Items items(element);
     Padding padding = padding_of(*style);
     float inner_width = box.width - padding.left - padding.right;
     float inner_height = box.height - padding.top - padding.bottom;
