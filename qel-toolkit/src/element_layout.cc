@@ -187,8 +187,10 @@ LayoutInfo box_info(const Element& element, const BoxStyle& box, Axis axis,
 
 // A plain element asks for what the children that fill it ask for.
 LayoutInfo filling_children_info(const Element& element, Axis axis, std::optional<float> across) {
+  const Children& children = element.children();
   Scratch<LayoutInfo> infos;
-  for (const ElementPtr& child : element.children()) {
+  infos.reserve(children.size());
+  for (const ElementPtr& child : children) {
     if (!child->is_slot()) {
       // Only whether the length is set matters. A bound one (a thumb's, following the content's
       // extent, which the layout solves after asking this) may move within the pass: the
@@ -388,6 +390,7 @@ void lay_out(Element& element, Rect box) {
     if (wrapping && stacks(*style, widths, box.width)) {
       auto columns = stacked_columns(widths, padding.left, inner_width);
       Scratch<LayoutInfo> infos;
+      infos.reserve(items.size());
       for (std::size_t i = 0; i < items.size(); ++i)
         infos.push_back(layout_info(*items[i], Axis::Vertical, columns[i].size));
       Scratch<Segment> rows(infos.size());
