@@ -46,7 +46,8 @@ std::vector<Segment> solve_axis(std::span<const LayoutInfo> items, float start, 
 
 void solve_axis(std::span<const LayoutInfo> all_items, float start, float length, float spacing,
                 Alignment alignment, std::span<Segment> result) {
-  const std::span<const LayoutInfo> items = all_items.first(std::min(all_items.size(), result.size()));
+  const std::span<const LayoutInfo> items =
+      all_items.first(std::min(all_items.size(), result.size()));
   if (items.empty()) return;
   float gaps = spacing * static_cast<float>(items.size() - 1);
   float inner = length - gaps;
