@@ -1,6 +1,7 @@
 // The layout pass over the element tree: what each element asks for, and the boxes it gets.
 
 #include <algorithm>
+#include <string_view>
 
 #include "layout_pass.h"
 #include "qel_toolkit/blocks.h"
@@ -29,14 +30,54 @@ void collect_items(const Element& element, Scratch<Element*>& items) {
   }
 }
 
-Scratch<Element*> items_of(const Element& element) {
-  Scratch<Element*> items;
-  collect_items(element, items);
-  return items;
-}
+// A box's items as collect_items finds them. Most boxes hold no slot: their children are their
+// items as they stand, and no list of them is made.
+class Items {
+ public:
+  explicit Items(const Element& box) : children_(box.children()) {
+    slots_ = std::any_of(children_.begin(), children_.end(),
+                         [](const ElementPtr& child) { return child->is_slot(); });
+    if (slots_) collect_items(box, collected_);
+  }
+  std::size_t size() const { return slots_ ? collected_.size() : children_.size(); }
+  bool empty() const { return size() == 0; }
+  Element* operator[](std::size_t i) const { return slots_ ? collected_[i] : children_[i].get(); }
+
+  class Iterator {
+   public:
+    Iterator(const Items& items, std::size_t at) : items_(&items), at_(at) {}
+    Element* operator*() const { return (*items_)[at_]; }
+    Iterator& operator++() {
+      ++at_;
+      return *this;
+    }
+    bool operator==(const Iterator& other) const { return at_ == other.at_; }
+
+   private:
+    const Items* items_;
+    std::size_t at_;
+  };
+  Iterator begin() const { return {*this, 0}; }
+  Iterator end() const { return {*this, size()}; }
+
+ private:
+  const Children& children_;
+  bool slots_ = false;
+  Scratch<Element*> collected_;
+};
 
 Font font_of(const TextStyle& text) {
   return {text.family.get(), text.font_size.get(), text.font_weight.get()};
+}
+
+// Whether the text may hold a mandatory break: one of the ASCII breaks, or any byte of a
+// character past ASCII (a few of which break). Most labels hold neither and are one line.
+bool may_break_lines(std::string_view text) {
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x80 || byte == '\n' || byte == '\r' || byte == 0x0B || byte == 0x0C) return true;
+  }
+  return false;
 }
 
 LayoutInfo text_info(const TextStyle& text, Axis axis, std::optional<float> across) {
@@ -58,7 +99,8 @@ LayoutInfo text_info(const TextStyle& text, Axis axis, std::optional<float> acro
   } else {
     // Unwrapped text is as many lines high as it has mandatory breaks, plus one.
     float line = engine.measure(font, content).line_height;
-    height = line * static_cast<float>(engine.line_count(content));
+    const std::size_t lines = may_break_lines(content) ? engine.line_count(content) : 1;
+    height = line * static_cast<float>(lines);
   }
   return {height, height, kUnbounded, 1};
 }
@@ -70,7 +112,7 @@ float along_padding(const Padding& p, Axis axis) {
 }
 
 // What each item asks for along a row: a box asks once and solves, stacks and places from it.
-Scratch<LayoutInfo> widths_asked(const Scratch<Element*>& items) {
+Scratch<LayoutInfo> widths_asked(const Items& items) {
   Scratch<LayoutInfo> infos;
   infos.reserve(items.size());
   for (Element* item : items) infos.push_back(layout_info(*item, Axis::Horizontal));
@@ -78,11 +120,12 @@ Scratch<LayoutInfo> widths_asked(const Scratch<Element*>& items) {
 }
 
 // The width each item of a horizontal box gets when the box is `width` wide.
-std::vector<Segment> solve_row(const BoxStyle& box, const Scratch<LayoutInfo>& widths,
-                               float width) {
+Scratch<Segment> solve_row(const BoxStyle& box, const Scratch<LayoutInfo>& widths, float width) {
   Padding padding = padding_of(box);
-  return solve_axis(widths, padding.left, width - padding.left - padding.right, box.spacing.get(),
-                    box.alignment.get());
+  Scratch<Segment> columns(widths.size());
+  solve_axis(widths, padding.left, width - padding.left - padding.right, box.spacing.get(),
+             box.alignment.get(), columns);
+  return columns;
 }
 
 bool wrapping_row(const BoxStyle& box) { return box.axis == Axis::Horizontal && box.wraps.get(); }
@@ -104,10 +147,9 @@ Scratch<Segment> stacked_columns(const Scratch<LayoutInfo>& widths, float left, 
 
 LayoutInfo box_info(const Element& element, const BoxStyle& box, Axis axis,
                     std::optional<float> across) {
-  auto items = items_of(element);
+  const Items items(element);
   Padding padding = padding_of(box);
   Scratch<LayoutInfo> infos;
-  infos.reserve(items.size());
   if (axis == Axis::Horizontal) {
     infos = widths_asked(items);
     if (wrapping_row(box)) {
@@ -116,8 +158,10 @@ LayoutInfo box_info(const Element& element, const BoxStyle& box, Axis axis,
       return side_by_side;
     }
   } else if (!across) {
+    infos.reserve(items.size());
     for (Element* item : items) infos.push_back(layout_info(*item, Axis::Vertical));
   } else {
+    infos.reserve(items.size());
     const Scratch<LayoutInfo> widths = widths_asked(items);
     if (wrapping_row(box) && stacks(box, widths, *across)) {
       auto columns = stacked_columns(widths, 0, *across - padding.left - padding.right);
@@ -127,7 +171,7 @@ LayoutInfo box_info(const Element& element, const BoxStyle& box, Axis axis,
     }
     if (box.axis == Axis::Horizontal) {
       // Each item's height at the width the row gives it.
-      const std::vector<Segment> columns = solve_row(box, widths, *across);
+      const Scratch<Segment> columns = solve_row(box, widths, *across);
       for (std::size_t i = 0; i < items.size(); ++i)
         infos.push_back(layout_info(*items[i], Axis::Vertical, columns[i].size));
     } else {
@@ -143,8 +187,10 @@ LayoutInfo box_info(const Element& element, const BoxStyle& box, Axis axis,
 
 // A plain element asks for what the children that fill it ask for.
 LayoutInfo filling_children_info(const Element& element, Axis axis, std::optional<float> across) {
+  const Children& children = element.children();
   Scratch<LayoutInfo> infos;
-  for (const ElementPtr& child : element.children()) {
+  infos.reserve(children.size());
+  for (const ElementPtr& child : children) {
     if (!child->is_slot()) {
       // Only whether the length is set matters. A bound one (a thumb's, following the content's
       // extent, which the layout solves after asking this) may move within the pass: the
@@ -314,7 +360,7 @@ float layout_stretch(const Element& element, Axis axis) {
     return *stretch;
   auto* box = std::get_if<BoxStyle>(&element.style());
   if (!box) return 1;
-  auto items = items_of(element);
+  const Items items(element);
   if (items.empty()) return 1;
   const bool along_axis = axis == box->axis;
   float stretch = along_axis ? 0.0f : kUnbounded;
@@ -332,7 +378,7 @@ float height_for_width(const Element& element, float width) {
 void lay_out(Element& element, Rect box) {
   element.solved_geometry().set(box);
   if (auto* style = std::get_if<BoxStyle>(&element.style())) {
-    auto items = items_of(element);
+    const Items items(element);
     Padding padding = padding_of(*style);
     float inner_width = box.width - padding.left - padding.right;
     float inner_height = box.height - padding.top - padding.bottom;
@@ -344,10 +390,12 @@ void lay_out(Element& element, Rect box) {
     if (wrapping && stacks(*style, widths, box.width)) {
       auto columns = stacked_columns(widths, padding.left, inner_width);
       Scratch<LayoutInfo> infos;
+      infos.reserve(items.size());
       for (std::size_t i = 0; i < items.size(); ++i)
         infos.push_back(layout_info(*items[i], Axis::Vertical, columns[i].size));
-      auto rows =
-          solve_axis(infos, padding.top, inner_height, style->wrap_spacing.get(), Alignment::Start);
+      Scratch<Segment> rows(infos.size());
+      solve_axis(infos, padding.top, inner_height, style->wrap_spacing.get(), Alignment::Start,
+                 rows);
       for (std::size_t i = 0; i < items.size(); ++i)
         boxes[i] = {columns[i].position, rows[i].position, columns[i].size, rows[i].size};
     } else if (style->axis == Axis::Horizontal) {
@@ -368,8 +416,9 @@ void lay_out(Element& element, Rect box) {
         columns.push_back(column);
         infos.push_back(layout_info(*item, Axis::Vertical, column.size));
       }
-      auto rows = solve_axis(infos, padding.top, inner_height, style->spacing.get(),
-                             style->alignment.get());
+      Scratch<Segment> rows(infos.size());
+      solve_axis(infos, padding.top, inner_height, style->spacing.get(), style->alignment.get(),
+                 rows);
       for (std::size_t i = 0; i < items.size(); ++i) {
         boxes[i] = {columns[i].position, rows[i].position, columns[i].size, rows[i].size};
       }

@@ -13,21 +13,21 @@ float bounded_max(const LayoutInfo& item) { return std::max(item.max, item.min);
 // Hands `amount` to the items that can still move towards their limit, in proportion to their
 // weights, until it is used or no item can move. Returns what is left.
 template <class Limit, class Weight>
-float share(std::vector<float>& sizes, std::span<const LayoutInfo> items, float amount, Limit limit,
+float share(std::span<Segment> sizes, std::span<const LayoutInfo> items, float amount, Limit limit,
             Weight weight) {
   for (std::size_t round = 0; round <= items.size() && std::fabs(amount) > kEpsilon; ++round) {
     float total_weight = 0;
     for (std::size_t i = 0; i < items.size(); ++i) {
-      if (std::fabs(limit(i) - sizes[i]) > kEpsilon) total_weight += weight(i);
+      if (std::fabs(limit(i) - sizes[i].size) > kEpsilon) total_weight += weight(i);
     }
     if (total_weight <= 0) break;
     float used = 0;
     for (std::size_t i = 0; i < items.size(); ++i) {
-      float room = limit(i) - sizes[i];
+      float room = limit(i) - sizes[i].size;
       if (std::fabs(room) <= kEpsilon || weight(i) <= 0) continue;
       float step = amount * weight(i) / total_weight;
       if (std::fabs(step) > std::fabs(room)) step = room;
-      sizes[i] += step;
+      sizes[i].size += step;
       used += step;
     }
     amount -= used;
@@ -40,15 +40,24 @@ float share(std::vector<float>& sizes, std::span<const LayoutInfo> items, float 
 std::vector<Segment> solve_axis(std::span<const LayoutInfo> items, float start, float length,
                                 float spacing, Alignment alignment) {
   std::vector<Segment> result(items.size());
-  if (items.empty()) return result;
+  solve_axis(items, start, length, spacing, alignment, result);
+  return result;
+}
+
+void solve_axis(std::span<const LayoutInfo> all_items, float start, float length, float spacing,
+                Alignment alignment, std::span<Segment> result) {
+  const std::span<const LayoutInfo> items =
+      all_items.first(std::min(all_items.size(), result.size()));
+  if (items.empty()) return;
   float gaps = spacing * static_cast<float>(items.size() - 1);
   float inner = length - gaps;
 
-  std::vector<float> sizes(items.size());
+  // The sizes are solved in place; the positions follow from them at the end.
+  const std::span<Segment> sizes = result.first(items.size());
   float total = 0;
   for (std::size_t i = 0; i < items.size(); ++i) {
-    sizes[i] = std::clamp(items[i].preferred, items[i].min, bounded_max(items[i]));
-    total += sizes[i];
+    sizes[i].size = std::clamp(items[i].preferred, items[i].min, bounded_max(items[i]));
+    total += sizes[i].size;
   }
 
   auto stretch = [&](std::size_t i) { return std::max(items[i].stretch, 0.0f); };
@@ -95,10 +104,9 @@ std::vector<Segment> solve_axis(std::span<const LayoutInfo> items, float start, 
   }
   float position = start + offset;
   for (std::size_t i = 0; i < items.size(); ++i) {
-    result[i] = {position, sizes[i]};
-    position += sizes[i] + spacing + extra_gap;
+    result[i].position = position;
+    position += result[i].size + spacing + extra_gap;
   }
-  return result;
 }
 
 LayoutInfo along(std::span<const LayoutInfo> items, float spacing, float padding) {

@@ -134,6 +134,22 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
+// Solved into given segments, the items are solved as a list of as many as the segments hold:
+// fewer segments solve the first items alone, more keep the rest as they were.
+TEST(SolveAxisInto, SolvesAsManyItemsAsTheSegmentsHold) {
+  const std::vector<LayoutInfo> items{{0, 20, kInf, 1}, {0, 20, kInf, 3}, {10, 30, 40, 0}};
+  std::vector<Segment> fewer(2);
+  solve_axis(items, 10, 110, 10, Alignment::Stretch, fewer);
+  EXPECT_EQ(fewer, (std::vector<Segment>{{10, 35}, {55, 65}}));
+
+  std::vector<Segment> more(4, Segment{-1, -1});
+  solve_axis(items, 0, 200, 0, Alignment::Start, more);
+  const std::vector<Segment> alone = solve_axis(items, 0, 200, 0, Alignment::Start);
+  ASSERT_EQ(alone.size(), 3u);
+  EXPECT_EQ(std::vector<Segment>(more.begin(), more.begin() + 3), alone);
+  EXPECT_EQ(more[3], (Segment{-1, -1})) << "a segment past the items stays as it was";
+}
+
 TEST(BoxConstraints, AlongAndAcross) {
   std::vector<LayoutInfo> items{{10, 20, 30, 1}, {5, 40, kInf, 0}};
   EXPECT_EQ(along(items, 4, 6), (LayoutInfo{10 + 5 + 4 + 6, 20 + 40 + 4 + 6, kInf, 1}));
@@ -291,6 +307,39 @@ TEST(BoxLayout, TextReportsNaturalAndUnbreakableWidths) {
   caption->text().wrap.set(Wrap::NoWrap);
   caption->text().overflow.set(Overflow::Elide);
   EXPECT_EQ(layout_info(*caption, Axis::Horizontal).min, 0) << "elided text can shrink to nothing";
+}
+
+// An unwrapped text is one line more than its mandatory breaks, whichever they are, and a text
+// without any is one line, past ASCII too.
+TEST(BoxLayout, AnUnwrappedTextIsAsManyLinesAsItsBreaksMake) {
+  struct Case {
+    const char* name;
+    std::string text;
+    int lines;
+  };
+  const std::vector<Case> cases{
+      {"plain", "Hold to rewind", 1},
+      {"empty", "", 1},
+      {"past ASCII without a break", "Caf\xC3\xA9 \xE2\x80\x94 na\xC3\xAFve", 1},
+      {"line feed", "one\ntwo", 2},
+      {"carriage return", "one\rtwo", 2},
+      {"carriage return and line feed as one", "one\r\ntwo", 2},
+      {"vertical tab", "one\vtwo", 2},
+      {"form feed", "one\ftwo", 2},
+      {"next line", "one\xC2\x85two", 2},
+      {"line separator", "one\xE2\x80\xA8two", 2},
+      {"paragraph separator", "one\xE2\x80\xA9two", 2},
+      {"two breaks in a row", "one\n\ntwo", 3},
+      {"a break at the end", "one\n", 2},
+  };
+  const float line = TextEngine::current().measure(Font{}, "x").line_height;
+  for (const Case& c : cases) {
+    auto text = make_text(c.text);
+    text->text().wrap.set(Wrap::NoWrap);
+    const LayoutInfo info = layout_info(*text, Axis::Vertical);
+    EXPECT_FLOAT_EQ(info.preferred, line * static_cast<float>(c.lines)) << c.name;
+    EXPECT_FLOAT_EQ(info.min, info.preferred) << c.name;
+  }
 }
 
 TEST(BoxLayout, SlotChildrenAreTheBoxsItems) {

@@ -39,6 +39,10 @@ struct Segment {
 // then overflows at its end).
 std::vector<Segment> solve_axis(std::span<const LayoutInfo> items, float start, float length,
                                 float spacing, Alignment alignment);
+// The same into `segments`, one for each item (a layout pass's kept blocks, not a new list):
+// items past the segments' count are left out.
+void solve_axis(std::span<const LayoutInfo> items, float start, float length, float spacing,
+                Alignment alignment, std::span<Segment> segments);
 
 // A box's constraints along its own axis: sums of its items' plus spacing and padding; its
 // stretch is the largest of its items'.
