@@ -129,7 +129,11 @@ void paint_rectangle(RectangleStyle& style, cairo_t* cr, Rect box, Target target
     if (!written.empty()) cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
   }
   Color border_color = style.border_color.get();
-  if (border > 0 && border_color.a > 0) {
+  if (border > 0 && border_color.a > 0 &&
+      !fill_border_in_bands(cr, {0, 0, box.width, box.height, radius},
+                            {border, border, box.width - 2 * border, box.height - 2 * border,
+                             std::max(radius - border, 0.0f)},
+                            border_color)) {
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
     rounded_rectangle(cr, 0, 0, box.width, box.height, radius);
     rounded_rectangle(cr, border, border, box.width - 2 * border, box.height - 2 * border,

@@ -196,6 +196,13 @@ bool fill_rounded_from_masks(cairo_t* cr, const RoundedBox& outer, const Rounded
 // clip is no set of whole pixels or shows nothing straight.
 bool fill_rounded_onto_clear(cairo_t* cr, const RoundedBox& box, Color fill);
 
+// Fills the even-odd space between `outer` and `inner` with the colour as Cairo's fill of the
+// two paths gives it, a band at a time so that the hole is neither rasterised nor composited.
+// False, drawing nothing, when the matrix turns, the target is no image, the operator is not
+// OVER, the clip is no set of whole pixels, or the hole is too small to be worth the cuts.
+bool fill_border_in_bands(cairo_t* cr, const RoundedBox& outer, const RoundedBox& inner,
+                          Color border);
+
 // An ARGB32 image surface of that many device pixels, transparent unless `cleared` is false
 // (then its pixels are whatever they were: for a surface drawn over in full). Large ones take
 // their memory from the ones of the same size the thread released last.
