@@ -400,6 +400,68 @@ struct PathCache {
   }
 };
 
+// Rasters of one-colour paths kept for every element: a section's cards made afresh draw the
+// same few icons (a chip's cross, a row's plus) at the same sizes and places within a pixel,
+// each of them raster by raster. The ones used last first; each holds its own reference.
+struct SharedRaster {
+  std::string commands;
+  std::vector<float> key;
+  cairo_surface_t* mask = nullptr;
+  int margin = 0;
+  SharedRaster() = default;
+  SharedRaster(const SharedRaster&) = delete;
+  SharedRaster& operator=(const SharedRaster&) = delete;
+  ~SharedRaster() {
+    if (mask) cairo_surface_destroy(mask);
+  }
+};
+constexpr std::size_t kSharedRasters = 64;
+// Larger rasters (a backdrop's shape) are an element's own; together the kept ones stay small.
+constexpr std::int64_t kLargestSharedRaster = std::int64_t{1} << 16;
+constexpr std::int64_t kSharedRasterBytes = std::int64_t{4} << 20;
+
+std::vector<std::unique_ptr<SharedRaster>>& shared_rasters() {
+  thread_local std::vector<std::unique_ptr<SharedRaster>> kept;
+  return kept;
+}
+
+std::int64_t raster_bytes(cairo_surface_t* mask) {
+  return std::int64_t(cairo_image_surface_get_stride(mask)) * cairo_image_surface_get_height(mask);
+}
+
+// The kept raster for the path and key, the ones used last first; null when none is kept.
+const SharedRaster* find_shared_raster(const std::string& commands, const std::vector<float>& key) {
+  auto& kept = shared_rasters();
+  const auto found = std::find_if(kept.begin(), kept.end(), [&](const auto& r) {
+    return r->key == key && r->commands == commands;
+  });
+  if (found == kept.end()) return nullptr;
+  std::rotate(kept.begin(), found, found + 1);
+  return kept.front().get();
+}
+
+void keep_shared_raster(const std::string& commands, const std::vector<float>& key,
+                        cairo_surface_t* mask, int margin) {
+  const std::int64_t bytes = raster_bytes(mask);
+  if (std::int64_t(cairo_image_surface_get_width(mask)) * cairo_image_surface_get_height(mask) >
+      kLargestSharedRaster) {
+    return;
+  }
+  auto& kept = shared_rasters();
+  std::int64_t total = bytes;
+  for (const auto& r : kept) total += raster_bytes(r->mask);
+  while (!kept.empty() && (kept.size() >= kSharedRasters || total > kSharedRasterBytes)) {
+    total -= raster_bytes(kept.back()->mask);
+    kept.pop_back();
+  }
+  auto raster = std::make_unique<SharedRaster>();
+  raster->commands = commands;
+  raster->key = key;
+  raster->mask = cairo_surface_reference(mask);
+  raster->margin = margin;
+  kept.insert(kept.begin(), std::move(raster));
+}
+
 Rect bounds_of(const PathData& data) {
   float left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
   for (const PathCommand& command : data.commands) {
@@ -545,13 +607,16 @@ void paint_path(Element& element, cairo_t* cr, Rect box, float scale) {
   float fraction_y = std::round(float(device_y - whole_y) * 8) / 8;
   float miter =
       style.line_join.get() == LineJoin::Miter ? std::max(style.miter_limit.get(), 1.0f) : 1.0f;
+  // Everything the raster is made from but the path itself; the stroke's width insets the
+  // path even where it is not drawn.
   std::vector<float> key{box.width,
                          box.height,
                          view.x,
                          view.y,
                          view.width,
                          view.height,
-                         stroked ? stroke_width : -1.0f,
+                         stroke_width,
+                         float(stroked),
                          float(style.line_cap.get()),
                          float(style.line_join.get()),
                          miter,
@@ -561,6 +626,16 @@ void paint_path(Element& element, cairo_t* cr, Rect box, float scale) {
                          fraction_y};
   if (!cache.mask || key != cache.mask_key) {
     if (cache.mask) cairo_surface_destroy(cache.mask);
+    cache.mask = nullptr;
+  }
+  if (!cache.mask) {
+    if (const SharedRaster* kept = find_shared_raster(cache.commands, key)) {
+      cache.mask = cairo_surface_reference(kept->mask);
+      cache.mask_key = std::move(key);
+      cache.mask_margin = kept->margin;
+    }
+  }
+  if (!cache.mask) {
     int margin = static_cast<int>(std::ceil((stroked ? stroke_width * miter : 0) * scale)) + 2;
     int width =
         std::clamp(static_cast<int>(std::ceil(box.width * scale)) + 2 * margin, 1, kMaxMaskSide);
@@ -574,6 +649,7 @@ void paint_path(Element& element, cairo_t* cr, Rect box, float scale) {
     render_path(mask_cr, style, cache.data, fit, filled ? &opaque : nullptr,
                 stroked ? &opaque : nullptr, stroke_width, box);
     cairo_destroy(mask_cr);
+    keep_shared_raster(cache.commands, key, cache.mask, margin);
     cache.mask_key = std::move(key);
     cache.mask_margin = margin;
   }
@@ -1688,6 +1764,8 @@ void paint(Element& element, cairo_t* cr, const PaintFrame& frame) {
   record.node.evaluate(
       [&] { paint_element(element, cr, frame, record.bounds, opacity, layer, own); });
 }
+
+void forget_shared_path_rasters() { shared_rasters().clear(); }
 
 void set_color(cairo_t* cr, Color color) {
   cairo_set_source_rgba(cr, color.r / 255.0, color.g / 255.0, color.b / 255.0, color.a / 255.0);

@@ -196,6 +196,9 @@ bool fill_rounded_from_masks(cairo_t* cr, const RoundedBox& outer, const Rounded
 // clip is no set of whole pixels or shows nothing straight.
 bool fill_rounded_onto_clear(cairo_t* cr, const RoundedBox& box, Color fill);
 
+// Lets go of the rasters of one-colour paths kept for every element (the elements keep theirs).
+void forget_shared_path_rasters();
+
 // Fills the even-odd space between `outer` and `inner` with the colour as Cairo's fill of the
 // two paths gives it, a band at a time so that the hole is neither rasterised nor composited.
 // False, drawing nothing, when the matrix turns, the target is no image, the operator is not
