@@ -202,7 +202,8 @@ void forget_shared_path_rasters();
 // Fills the even-odd space between `outer` and `inner` with the colour as Cairo's fill of the
 // two paths gives it, a band at a time so that the hole is neither rasterised nor composited.
 // False, drawing nothing, when the matrix turns, the target is no image, the operator is not
-// OVER, the clip is no set of whole pixels, or the hole is too small to be worth the cuts.
+// OVER, the clip is no set of whole pixels or more than one of its rectangles meets the shape,
+// or the hole is too small to be worth the cuts.
 bool fill_border_in_bands(cairo_t* cr, const RoundedBox& outer, const RoundedBox& inner,
                           Color border);
 

@@ -68,25 +68,31 @@ bool fill_border_in_bands(cairo_t* cr, const RoundedBox& outer, const RoundedBox
       std::int64_t(hole_right - hole_left) * (hole_bottom - hole_top) < kSmallestHole) {
     return false;
   }
-  // Cairo limits the path's edges to each rectangle of the clip, and where one's side runs
-  // through an arc the parts it leaves differ from those of that rectangle cut again: only a
-  // clip of one rectangle is cut into bands.
-  cairo_rectangle_list_t* list = device_clip(cr);
-  if (!list) return false;
-  if (list->num_rectangles != 1) {
-    cairo_rectangle_list_destroy(list);
-    return false;
-  }
-  cairo_region_t* clip = cairo_region_create();
-  const bool whole = add_whole_pixels(*list, kBandLimit, clip);
-  cairo_rectangle_list_destroy(list);
-  if (!whole) {
-    cairo_region_destroy(clip);
-    return false;
-  }
   // A pixel to spare all round for the rasteriser's reach.
   const int x0 = int(std::floor(left)) - 1, x1 = int(std::ceil(right)) + 1;
   const int y0 = int(std::floor(top)) - 1, y1 = int(std::ceil(bottom)) + 1;
+  // Cairo limits the path's edges to the rectangles of the clip that meet it, and where one's
+  // side runs through an arc, the parts it leaves depend on which others there are: cut, they
+  // could differ. With one rectangle alone meeting the shape, they are that rectangle's.
+  cairo_rectangle_list_t* list = device_clip(cr);
+  if (!list) return false;
+  int meeting = 0;
+  cairo_rectangle_t shown{};
+  for (int i = 0; i < list->num_rectangles; ++i) {
+    const cairo_rectangle_t& r = list->rectangles[i];
+    if (r.x < x1 && r.x + r.width > x0 && r.y < y1 && r.y + r.height > y0) {
+      ++meeting;
+      shown = r;
+    }
+  }
+  cairo_rectangle_list_destroy(list);
+  if (meeting != 1 || !on_pixel_grid(shown) || !(std::abs(shown.x) < kBandLimit) ||
+      !(std::abs(shown.y) < kBandLimit) || !(shown.width < kBandLimit) ||
+      !(shown.height < kBandLimit)) {
+    return false;
+  }
+  const cairo_rectangle_int_t clip{int(shown.x), int(shown.y), int(shown.width),
+                                   int(shown.height)};
   const std::array<cairo_rectangle_int_t, 4> bands{{
       {x0, y0, x1 - x0, hole_top - y0},
       {x0, hole_bottom, x1 - x0, y1 - hole_bottom},
@@ -97,7 +103,10 @@ bool fill_border_in_bands(cairo_t* cr, const RoundedBox& outer, const RoundedBox
   set_color(cr, border);
   cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
   for (const cairo_rectangle_int_t& band : bands) {
-    if (cairo_region_contains_rectangle(clip, &band) == CAIRO_REGION_OVERLAP_OUT) continue;
+    if (band.x >= clip.x + clip.width || band.x + band.width <= clip.x ||
+        band.y >= clip.y + clip.height || band.y + band.height <= clip.y) {
+      continue;
+    }
     cairo_save(cr);
     cairo_identity_matrix(cr);
     cairo_new_path(cr);
@@ -110,7 +119,6 @@ bool fill_border_in_bands(cairo_t* cr, const RoundedBox& outer, const RoundedBox
     cairo_restore(cr);
   }
   cairo_restore(cr);
-  cairo_region_destroy(clip);
   return true;
 }
 

@@ -103,7 +103,8 @@ bool fill_both_ways(Pair& pair, const Ring& ring, Color colour, float scale,
 // Random borders (cards, pills, borders wider than their radius, radii past half a side) at
 // scales 1, 1.5 and 2, on the pixel grid and off it, unclipped or through one to three
 // rectangles of whole pixels anywhere (a card cut by a scroll view's edge, damage in bands):
-// cut or left to the paths, every pixel is the paths'.
+// cut or left to the paths (where several rectangles meet the shape), every pixel is the
+// paths'.
 TEST(RoundedBorders, GiveThePixelsOfThePathsThroughAnyClip) {
   for (unsigned seed : {1u, 2u, 3u, 4u, 5u}) {
     SCOPED_TRACE(seed);
@@ -154,6 +155,9 @@ TEST(RoundedBorders, GiveThePixelsOfThePathsOfThePanelsShapes) {
       {"a card cut across its top corners", 2, ring_of(5, 4, 110, 90, 10, 1), {{0, 15, 240, 200}}},
       {"a card off the grid cut at its side", 1.5f, ring_of(3.3, 7.7, 140.4, 101.1, 10, 1),
        {{0, 0, 120, 200}}},
+      // A scroll view's clip less a scroll bar's place: one rectangle of it meets the card.
+      {"a card below a strip of the clip beside it", 2, ring_of(4, 40, 100, 75, 10, 1),
+       {{220, 0, 20, 12}, {0, 12, 210, 60}, {220, 12, 20, 60}, {0, 72, 210, 188}}},
       {"a frame at scale 1", 1, ring_of(2, 2, 230, 190, 14, 1), {}},
       {"a border wider than the radius", 2, ring_of(10.25, 8.5, 90, 80, 3, 5), {}},
   };
