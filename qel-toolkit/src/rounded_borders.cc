@@ -52,18 +52,17 @@ bool fill_border_in_bands(cairo_t* cr, const RoundedBox& outer, const RoundedBox
   // Below the lower of the two shapes' top corners and above their bottom ones, every edge is
   // one of the four straight sides: a cut across there changes none of them.
   const double corners = std::max(kept_radius(outer), kept_radius(inner) + inner.y - outer.y);
-  const double corners_end = std::max(kept_radius(outer),
-                                      kept_radius(inner) + (outer.y + outer.height) -
-                                          (inner.y + inner.height));
+  const double corners_end = std::max(
+      kept_radius(outer), kept_radius(inner) + (outer.y + outer.height) - (inner.y + inner.height));
   // The hole: whole pixels a pixel within the inner shape's straight band across, which the
   // ring covers nowhere.
   const int hole_left = int(std::ceil(x_at(inner.x))) + 1;
   const int hole_right = int(std::floor(x_at(inner.x + inner.width))) - 1;
   const int hole_top =
       int(std::ceil(std::max(y_at(inner.y + kept_radius(inner)), y_at(outer.y + corners)))) + 1;
-  const int hole_bottom =
-      int(std::floor(std::min(y_at(inner.y + inner.height - kept_radius(inner)),
-                              y_at(outer.y + outer.height - corners_end)))) - 1;
+  const int hole_bottom = int(std::floor(std::min(y_at(inner.y + inner.height - kept_radius(inner)),
+                                                  y_at(outer.y + outer.height - corners_end)))) -
+                          1;
   if (hole_right <= hole_left || hole_bottom <= hole_top ||
       std::int64_t(hole_right - hole_left) * (hole_bottom - hole_top) < kSmallestHole) {
     return false;
@@ -91,8 +90,7 @@ bool fill_border_in_bands(cairo_t* cr, const RoundedBox& outer, const RoundedBox
       !(shown.height < kBandLimit)) {
     return false;
   }
-  const cairo_rectangle_int_t clip{int(shown.x), int(shown.y), int(shown.width),
-                                   int(shown.height)};
+  const cairo_rectangle_int_t clip{int(shown.x), int(shown.y), int(shown.width), int(shown.height)};
   const std::array<cairo_rectangle_int_t, 4> bands{{
       {x0, y0, x1 - x0, hole_top - y0},
       {x0, hole_bottom, x1 - x0, y1 - hole_bottom},

@@ -48,10 +48,12 @@ struct Pair {
     cairo_surface_flush(banded);
     std::size_t count = 0;
     const int stride = cairo_image_surface_get_stride(plain);
-    for (int y = 0; y < kHeight; ++y)
-      count += !std::equal(cairo_image_surface_get_data(plain) + std::size_t(y) * stride,
-                           cairo_image_surface_get_data(plain) + std::size_t(y) * stride + kWidth * 4,
+    // Rows that differ.
+    for (int y = 0; y < kHeight; ++y) {
+      const unsigned char* row = cairo_image_surface_get_data(plain) + std::size_t(y) * stride;
+      count += !std::equal(row, row + kWidth * 4,
                            cairo_image_surface_get_data(banded) + std::size_t(y) * stride);
+    }
     return count;
   }
 };
@@ -117,22 +119,24 @@ TEST(RoundedBorders, GiveThePixelsOfThePathsThroughAnyClip) {
       const bool off = random() % 2;
       const auto part = [&] { return off ? (random() % 1000) / 1000.0f : 0.0f; };
       // Mostly large enough to have a hole worth cutting out.
-      const float width = 8 + random() % int(kWidth / scale - 12) / 3 + kWidth / scale / 2 + part();
-      const float height = 8 + random() % int(kHeight / scale - 12) / 3 + kHeight / scale / 2 + part();
+      const float room_x = kWidth / scale, room_y = kHeight / scale;
+      const float width = 8 + random() % int(room_x - 12) / 3 + room_x / 2 + part();
+      const float height = 8 + random() % int(room_y - 12) / 3 + room_y / 2 + part();
       const float x = random() % int(kWidth / scale - width) + part();
       const float y = random() % int(kHeight / scale - height) + part();
       const double border = std::array{1.0, 1.0, 1.5, 2.0, 3.0, 0.75}[random() % 6];
       const double radius = (random() % 60) / 2.0;
       const Ring ring = ring_of(x, y, width, height, radius, border);
-      const Color colour = Color::argb(std::array{0x17FFFFFFu, 0x80A0B0C0u, 0xFFE0D0C0u,
-                                                  0x01000000u}[random() % 4]);
+      const Color colour =
+          Color::argb(std::array{0x17FFFFFFu, 0x80A0B0C0u, 0xFFE0D0C0u, 0x01000000u}[random() % 4]);
       std::vector<cairo_rectangle_int_t> clip;
-      // Mostly none or one (a scroll view's); of several, which it leaves to the paths.
+      // Mostly none or one (a scroll view's); of several, it cuts only where one alone meets
+      // the shape.
       const int count = std::array{0, 1, 1, 1, 1, 2, 3}[random() % 7];
       for (int b = 0; b < count; ++b) {
         const int top = random() % kHeight, left = random() % kWidth;
-        clip.push_back({left, top, 1 + int(random() % (kWidth - left)),
-                        1 + int(random() % (kHeight - top))});
+        clip.push_back(
+            {left, top, 1 + int(random() % (kWidth - left)), 1 + int(random() % (kHeight - top))});
       }
       Pair pair(random);
       cut += fill_both_ways(pair, ring, colour, scale, clip);
@@ -153,10 +157,14 @@ TEST(RoundedBorders, GiveThePixelsOfThePathsOfThePanelsShapes) {
   const std::vector<Case> cases = {
       {"a card at scale 2", 2, ring_of(5, 4, 110, 90, 10, 1), {}},
       {"a card cut across its top corners", 2, ring_of(5, 4, 110, 90, 10, 1), {{0, 15, 240, 200}}},
-      {"a card off the grid cut at its side", 1.5f, ring_of(3.3, 7.7, 140.4, 101.1, 10, 1),
+      {"a card off the grid cut at its side",
+       1.5f,
+       ring_of(3.3, 7.7, 140.4, 101.1, 10, 1),
        {{0, 0, 120, 200}}},
       // A scroll view's clip less a scroll bar's place: one rectangle of it meets the card.
-      {"a card below a strip of the clip beside it", 2, ring_of(4, 40, 100, 75, 10, 1),
+      {"a card below a strip of the clip beside it",
+       2,
+       ring_of(4, 40, 100, 75, 10, 1),
        {{220, 0, 20, 12}, {0, 12, 210, 60}, {220, 12, 20, 60}, {0, 72, 210, 188}}},
       {"a frame at scale 1", 1, ring_of(2, 2, 230, 190, 14, 1), {}},
       {"a border wider than the radius", 2, ring_of(10.25, 8.5, 90, 80, 3, 5), {}},
@@ -185,13 +193,25 @@ TEST(RoundedBorders, RefuseWhereTheyCouldNotGiveThePathsPixels) {
   const Ring card = ring_of(4, 4, 100, 80, 10, 1);
   const Case cases[] = {
       {"turned", 0.1, {0, 0, kWidth, kHeight}, CAIRO_OPERATOR_OVER, card, Target::Image},
-      {"a clip of part pixels", 0, {0.5, 0, kWidth - 1, kHeight}, CAIRO_OPERATOR_OVER, card,
+      {"a clip of part pixels",
+       0,
+       {0.5, 0, kWidth - 1, kHeight},
+       CAIRO_OPERATOR_OVER,
+       card,
        Target::Image},
-      {"an operator past the coverage", 0, {0, 0, kWidth, kHeight}, CAIRO_OPERATOR_SOURCE, card,
+      {"an operator past the coverage",
+       0,
+       {0, 0, kWidth, kHeight},
+       CAIRO_OPERATOR_SOURCE,
+       card,
        Target::Image},
       {"a clip of several rectangles", 0, {0, 0, 0, 0}, CAIRO_OPERATOR_OVER, card, Target::Image},
-      {"a small hole", 0, {0, 0, kWidth, kHeight}, CAIRO_OPERATOR_OVER,
-       ring_of(4, 4, 30, 30, 6, 1), Target::Image},
+      {"a small hole",
+       0,
+       {0, 0, kWidth, kHeight},
+       CAIRO_OPERATOR_OVER,
+       ring_of(4, 4, 30, 30, 6, 1),
+       Target::Image},
       {"no image", 0, {0, 0, kWidth, kHeight}, CAIRO_OPERATOR_OVER, card, Target::Recording},
   };
   for (const Case& c : cases) {
