@@ -395,8 +395,12 @@ struct PathCache {
   cairo_surface_t* mask = nullptr;
   std::vector<float> mask_key;
   int mask_margin = 0;
+  // The part of the raster with coverage, at that place in it (see inked_part).
+  cairo_surface_t* ink = nullptr;
+  int ink_x = 0, ink_y = 0;
   ~PathCache() {
-    if (mask) cairo_surface_destroy(mask);
+    for (cairo_surface_t* s : {mask, ink})
+      if (s) cairo_surface_destroy(s);
   }
 };
 
@@ -408,13 +412,17 @@ struct SharedRaster {
   std::vector<float> key;
   cairo_surface_t* mask = nullptr;
   int margin = 0;
+  cairo_surface_t* ink = nullptr;
+  int ink_x = 0, ink_y = 0;
   SharedRaster() = default;
   SharedRaster(const SharedRaster&) = delete;
   SharedRaster& operator=(const SharedRaster&) = delete;
   ~SharedRaster() {
-    if (mask) cairo_surface_destroy(mask);
+    for (cairo_surface_t* s : {mask, ink})
+      if (s) cairo_surface_destroy(s);
   }
 };
+
 constexpr std::size_t kSharedRasters = 64;
 // Larger rasters (a backdrop's shape) are an element's own; together the kept ones stay small.
 constexpr std::int64_t kLargestSharedRaster = std::int64_t{1} << 16;
@@ -441,7 +449,8 @@ const SharedRaster* find_shared_raster(const std::string& commands, const std::v
 }
 
 void keep_shared_raster(const std::string& commands, const std::vector<float>& key,
-                        cairo_surface_t* mask, int margin) {
+                        cairo_surface_t* mask, int margin, cairo_surface_t* ink, int ink_x,
+                        int ink_y) {
   const std::int64_t bytes = raster_bytes(mask);
   if (std::int64_t(cairo_image_surface_get_width(mask)) * cairo_image_surface_get_height(mask) >
       kLargestSharedRaster) {
@@ -459,6 +468,9 @@ void keep_shared_raster(const std::string& commands, const std::vector<float>& k
   raster->key = key;
   raster->mask = cairo_surface_reference(mask);
   raster->margin = margin;
+  raster->ink = ink ? cairo_surface_reference(ink) : nullptr;
+  raster->ink_x = ink_x;
+  raster->ink_y = ink_y;
   kept.insert(kept.begin(), std::move(raster));
 }
 
@@ -625,14 +637,18 @@ void paint_path(Element& element, cairo_t* cr, Rect box, float scale) {
                          fraction_x,
                          fraction_y};
   if (!cache.mask || key != cache.mask_key) {
-    if (cache.mask) cairo_surface_destroy(cache.mask);
-    cache.mask = nullptr;
+    for (cairo_surface_t* s : {cache.mask, cache.ink})
+      if (s) cairo_surface_destroy(s);
+    cache.mask = cache.ink = nullptr;
   }
   if (!cache.mask) {
     if (const SharedRaster* kept = find_shared_raster(cache.commands, key)) {
       cache.mask = cairo_surface_reference(kept->mask);
       cache.mask_key = std::move(key);
       cache.mask_margin = kept->margin;
+      cache.ink = kept->ink ? cairo_surface_reference(kept->ink) : nullptr;
+      cache.ink_x = kept->ink_x;
+      cache.ink_y = kept->ink_y;
     }
   }
   if (!cache.mask) {
@@ -649,14 +665,20 @@ void paint_path(Element& element, cairo_t* cr, Rect box, float scale) {
     render_path(mask_cr, style, cache.data, fit, filled ? &opaque : nullptr,
                 stroked ? &opaque : nullptr, stroke_width, box);
     cairo_destroy(mask_cr);
-    keep_shared_raster(cache.commands, key, cache.mask, margin);
+    cache.ink = inked_part(cache.mask, cache.ink_x, cache.ink_y);
+    keep_shared_raster(cache.commands, key, cache.mask, margin, cache.ink, cache.ink_x,
+                       cache.ink_y);
     cache.mask_key = std::move(key);
     cache.mask_margin = margin;
   }
   cairo_save(cr);
   cairo_identity_matrix(cr);
   set_color(cr, *solid);
-  cairo_mask_surface(cr, cache.mask, whole_x - cache.mask_margin, whole_y - cache.mask_margin);
+  // An operator that reaches past the coverage is given the whole raster.
+  const bool inked = cache.ink && cairo_get_operator(cr) == CAIRO_OPERATOR_OVER;
+  cairo_mask_surface(cr, inked ? cache.ink : cache.mask,
+                     whole_x - cache.mask_margin + (inked ? cache.ink_x : 0),
+                     whole_y - cache.mask_margin + (inked ? cache.ink_y : 0));
   cairo_restore(cr);
 }
 
@@ -1766,6 +1788,32 @@ void paint(Element& element, cairo_t* cr, const PaintFrame& frame) {
 }
 
 void forget_shared_path_rasters() { shared_rasters().clear(); }
+
+cairo_surface_t* inked_part(cairo_surface_t* mask, int& x, int& y) {
+  cairo_surface_flush(mask);
+  const unsigned char* data = cairo_image_surface_get_data(mask);
+  const int stride = cairo_image_surface_get_stride(mask);
+  const int width = cairo_image_surface_get_width(mask);
+  const int height = cairo_image_surface_get_height(mask);
+  if (!data) return nullptr;
+  int left = width, right = -1, top = height, bottom = -1;
+  for (int row = 0; row < height; ++row) {
+    const unsigned char* line = data + std::size_t(row) * stride;
+    for (int column = 0; column < width; ++column) {
+      if (line[column] == 0) continue;
+      left = std::min(left, column);
+      right = std::max(right, column);
+      top = std::min(top, row);
+      bottom = row;
+    }
+  }
+  if (right < 0 || (left == 0 && top == 0 && right == width - 1 && bottom == height - 1)) {
+    return nullptr;
+  }
+  x = left;
+  y = top;
+  return cairo_surface_create_for_rectangle(mask, left, top, right + 1 - left, bottom + 1 - top);
+}
 
 void set_color(cairo_t* cr, Color color) {
   cairo_set_source_rgba(cr, color.r / 255.0, color.g / 255.0, color.b / 255.0, color.a / 255.0);

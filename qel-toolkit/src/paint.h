@@ -199,6 +199,12 @@ bool fill_rounded_onto_clear(cairo_t* cr, const RoundedBox& box, Color fill);
 // Lets go of the rasters of one-colour paths kept for every element (the elements keep theirs).
 void forget_shared_path_rasters();
 
+// The rectangle of an A8 raster holding every pixel with coverage, as a surface of its own over
+// the raster's pixels, its place in the raster in x, y; none when that is the whole raster or
+// there is no coverage. A path's raster has room all round for the widest miter, mostly empty:
+// composited over, pixels without coverage stay as they are, so this part alone need be.
+cairo_surface_t* inked_part(cairo_surface_t* mask, int& x, int& y);
+
 // Fills the even-odd space between `outer` and `inner` with the colour as Cairo's fill of the
 // two paths gives it, a band at a time so that the hole is neither rasterised nor composited.
 // False, drawing nothing, when the matrix turns, the target is no image, the operator is not

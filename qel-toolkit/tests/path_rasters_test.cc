@@ -2,9 +2,12 @@
 // each element's own raster made afresh: paths alike in all but one of what shapes the raster
 // (its box, view, stroke width drawn or not, caps, joins, miter limit, fill rule, scale, place
 // within a pixel) never take each other's.
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -150,6 +153,108 @@ TEST(PathRasters, KeptForEveryElementGiveEachItsOwnRastersPixels) {
       auto fresh = render(make_icon(icons[i]), 160, 160, icons[i].scale);
       ASSERT_TRUE(fresh) << fresh.error().message;
       EXPECT_EQ(kept[i].rgba, fresh->rgba) << icons[i].commands << " at " << icons[i].size;
+    }
+  }
+}
+
+// An A8 raster of the size with coverage at the points.
+cairo_surface_t* raster_with(int width, int height, const std::vector<std::array<int, 3>>& points) {
+  cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
+  cairo_surface_flush(mask);
+  for (const auto& [x, y, coverage] : points)
+    cairo_image_surface_get_data(mask)[y * cairo_image_surface_get_stride(mask) + x] =
+        static_cast<unsigned char>(coverage);
+  cairo_surface_mark_dirty(mask);
+  return mask;
+}
+
+TEST(PathRasters, InkedPartIsTheRectangleOfThePixelsWithCoverage) {
+  struct Case {
+    const char* name;
+    std::vector<std::array<int, 3>> points;
+    bool part;
+    int x, y, width, height;
+  };
+  const Case cases[] = {
+      {"no coverage", {}, false, 0, 0, 0, 0},
+      {"one faint pixel", {{7, 5, 1}}, true, 7, 5, 1, 1},
+      {"a cross's ends", {{3, 4, 255}, {12, 9, 80}, {12, 4, 3}}, true, 3, 4, 10, 6},
+      {"touching every side", {{0, 3, 9}, {19, 0, 9}, {4, 15, 9}}, false, 0, 0, 0, 0},
+      {"the last column and row", {{19, 15, 200}, {18, 14, 1}}, true, 18, 14, 2, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    cairo_surface_t* mask = raster_with(20, 16, c.points);
+    int x = -1, y = -1;
+    cairo_surface_t* part = inked_part(mask, x, y);
+    EXPECT_EQ(part != nullptr, c.part);
+    if (part) {
+      EXPECT_EQ(x, c.x);
+      EXPECT_EQ(y, c.y);
+      double x0, y0, x1, y1;
+      cairo_t* cr = cairo_create(part);
+      cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
+      cairo_destroy(cr);
+      EXPECT_EQ(x1 - x0, c.width);
+      EXPECT_EQ(y1 - y0, c.height);
+      cairo_surface_destroy(part);
+    }
+    cairo_surface_destroy(mask);
+  }
+}
+
+// A colour composited over random drawing through the inked part of a random raster, at its
+// place, gives the pixels of the whole raster composited: at any place, through a clip of whole
+// pixels or none.
+TEST(PathRasters, TheInkedPartCompositesAsTheWholeRaster) {
+  constexpr int kSide = 64;
+  for (unsigned seed : {1u, 2u, 3u, 4u, 5u}) {
+    SCOPED_TRACE(seed);
+    std::mt19937 random(seed);
+    for (int i = 0; i < 40; ++i) {
+      SCOPED_TRACE(i);
+      const int width = 4 + random() % 30, height = 4 + random() % 30;
+      std::vector<std::array<int, 3>> points;
+      const int left = random() % width, top = random() % height;
+      const int right = left + random() % (width - left), bottom = top + random() % (height - top);
+      for (int n = 0, count = 1 + random() % 40; n < count; ++n)
+        points.push_back({left + int(random() % (right - left + 1)),
+                          top + int(random() % (bottom - top + 1)), 1 + int(random() % 255)});
+      cairo_surface_t* mask = raster_with(width, height, points);
+      int ink_x = 0, ink_y = 0;
+      cairo_surface_t* part = inked_part(mask, ink_x, ink_y);
+      std::vector<std::uint32_t> backdrop(kSide * kSide);
+      for (std::uint32_t& p : backdrop) {
+        const std::uint32_t a = random() % 256;
+        p = a << 24 | (random() % (a + 1)) << 16 | (random() % (a + 1)) << 8 | random() % (a + 1);
+      }
+      const Color colour = Color::argb(random() % 2 ? 0xFFE0D0C0u : 0xA8FFFFFFu);
+      const int x = random() % (kSide - width), y = random() % (kSide - height);
+      const bool clipped = random() % 2;
+      const int clip_x = random() % kSide, clip_y = random() % kSide;
+      std::array<std::vector<std::uint32_t>, 2> drawn;
+      for (int way = 0; way < 2; ++way) {
+        drawn[way] = backdrop;
+        cairo_surface_t* target =
+            cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(drawn[way].data()),
+                                                CAIRO_FORMAT_ARGB32, kSide, kSide, kSide * 4);
+        cairo_t* cr = cairo_create(target);
+        if (clipped) {
+          cairo_rectangle(cr, clip_x, clip_y, kSide - clip_x, kSide - clip_y);
+          cairo_clip(cr);
+        }
+        set_color(cr, colour);
+        if (way == 0 || !part)
+          cairo_mask_surface(cr, mask, x, y);
+        else
+          cairo_mask_surface(cr, part, x + ink_x, y + ink_y);
+        cairo_destroy(cr);
+        cairo_surface_finish(target);
+        cairo_surface_destroy(target);
+      }
+      EXPECT_TRUE(drawn[0] == drawn[1]);
+      if (part) cairo_surface_destroy(part);
+      cairo_surface_destroy(mask);
     }
   }
 }
