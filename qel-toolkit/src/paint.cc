@@ -1810,9 +1810,15 @@ cairo_surface_t* inked_part(cairo_surface_t* mask, int& x, int& y) {
   if (right < 0 || (left == 0 && top == 0 && right == width - 1 && bottom == height - 1)) {
     return nullptr;
   }
+  cairo_surface_t* part =
+      cairo_surface_create_for_rectangle(mask, left, top, right + 1 - left, bottom + 1 - top);
+  if (cairo_surface_status(part) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(part);
+    return nullptr;
+  }
   x = left;
   y = top;
-  return cairo_surface_create_for_rectangle(mask, left, top, right + 1 - left, bottom + 1 - top);
+  return part;
 }
 
 void set_color(cairo_t* cr, Color color) {
