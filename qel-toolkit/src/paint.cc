@@ -152,7 +152,11 @@ void paint_rectangle(RectangleStyle& style, cairo_t* cr, Rect box, Target target
     cairo_fill(cr);
     if (!written.empty()) cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
   }
-  if (bordered) {
+  if (bordered &&
+      !fill_border_in_bands(cr, {0, 0, box.width, box.height, radius},
+                            {border, border, box.width - 2 * border, box.height - 2 * border,
+                             std::max(radius - border, 0.0f)},
+                            border_color)) {
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
     rounded_rectangle(cr, 0, 0, box.width, box.height, radius);
     rounded_rectangle(cr, border, border, box.width - 2 * border, box.height - 2 * border,
@@ -414,10 +418,84 @@ struct PathCache {
   cairo_surface_t* mask = nullptr;
   std::vector<float> mask_key;
   int mask_margin = 0;
+  // The part of the raster with coverage, at that place in it (see inked_part).
+  cairo_surface_t* ink = nullptr;
+  int ink_x = 0, ink_y = 0;
   ~PathCache() {
-    if (mask) cairo_surface_destroy(mask);
+    for (cairo_surface_t* s : {mask, ink})
+      if (s) cairo_surface_destroy(s);
   }
 };
+
+// Rasters of one-colour paths kept for every element: a section's cards made afresh draw the
+// same few icons (a chip's cross, a row's plus) at the same sizes and places within a pixel,
+// each of them raster by raster. The ones used last first; each holds its own reference.
+struct SharedRaster {
+  std::string commands;
+  std::vector<float> key;
+  cairo_surface_t* mask = nullptr;
+  int margin = 0;
+  cairo_surface_t* ink = nullptr;
+  int ink_x = 0, ink_y = 0;
+  SharedRaster() = default;
+  SharedRaster(const SharedRaster&) = delete;
+  SharedRaster& operator=(const SharedRaster&) = delete;
+  ~SharedRaster() {
+    for (cairo_surface_t* s : {mask, ink})
+      if (s) cairo_surface_destroy(s);
+  }
+};
+
+constexpr std::size_t kSharedRasters = 64;
+// Larger rasters (a backdrop's shape) are an element's own; together the kept ones stay small.
+constexpr std::int64_t kLargestSharedRaster = std::int64_t{1} << 16;
+constexpr std::int64_t kSharedRasterBytes = std::int64_t{4} << 20;
+
+std::vector<std::unique_ptr<SharedRaster>>& shared_rasters() {
+  thread_local std::vector<std::unique_ptr<SharedRaster>> kept;
+  return kept;
+}
+
+std::int64_t raster_bytes(cairo_surface_t* mask) {
+  return std::int64_t(cairo_image_surface_get_stride(mask)) * cairo_image_surface_get_height(mask);
+}
+
+// The kept raster for the path and key, the ones used last first; null when none is kept.
+const SharedRaster* find_shared_raster(const std::string& commands, const std::vector<float>& key) {
+  auto& kept = shared_rasters();
+  const auto found = std::find_if(kept.begin(), kept.end(), [&](const auto& r) {
+    return r->key == key && r->commands == commands;
+  });
+  if (found == kept.end()) return nullptr;
+  std::rotate(kept.begin(), found, found + 1);
+  return kept.front().get();
+}
+
+void keep_shared_raster(const std::string& commands, const std::vector<float>& key,
+                        cairo_surface_t* mask, int margin, cairo_surface_t* ink, int ink_x,
+                        int ink_y) {
+  const std::int64_t bytes = raster_bytes(mask);
+  if (std::int64_t(cairo_image_surface_get_width(mask)) * cairo_image_surface_get_height(mask) >
+      kLargestSharedRaster) {
+    return;
+  }
+  auto& kept = shared_rasters();
+  std::int64_t total = bytes;
+  for (const auto& r : kept) total += raster_bytes(r->mask);
+  while (!kept.empty() && (kept.size() >= kSharedRasters || total > kSharedRasterBytes)) {
+    total -= raster_bytes(kept.back()->mask);
+    kept.pop_back();
+  }
+  auto raster = std::make_unique<SharedRaster>();
+  raster->commands = commands;
+  raster->key = key;
+  raster->mask = cairo_surface_reference(mask);
+  raster->margin = margin;
+  raster->ink = ink ? cairo_surface_reference(ink) : nullptr;
+  raster->ink_x = ink_x;
+  raster->ink_y = ink_y;
+  kept.insert(kept.begin(), std::move(raster));
+}
 
 Rect bounds_of(const PathData& data) {
   float left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
@@ -564,13 +642,16 @@ void paint_path(Element& element, cairo_t* cr, Rect box, float scale) {
   float fraction_y = std::round(float(device_y - whole_y) * 8) / 8;
   float miter =
       style.line_join.get() == LineJoin::Miter ? std::max(style.miter_limit.get(), 1.0f) : 1.0f;
+  // Everything the raster is made from but the path itself; the stroke's width insets the
+  // path even where it is not drawn.
   std::vector<float> key{box.width,
                          box.height,
                          view.x,
                          view.y,
                          view.width,
                          view.height,
-                         stroked ? stroke_width : -1.0f,
+                         stroke_width,
+                         float(stroked),
                          float(style.line_cap.get()),
                          float(style.line_join.get()),
                          miter,
@@ -579,7 +660,21 @@ void paint_path(Element& element, cairo_t* cr, Rect box, float scale) {
                          fraction_x,
                          fraction_y};
   if (!cache.mask || key != cache.mask_key) {
-    if (cache.mask) cairo_surface_destroy(cache.mask);
+    for (cairo_surface_t* s : {cache.mask, cache.ink})
+      if (s) cairo_surface_destroy(s);
+    cache.mask = cache.ink = nullptr;
+  }
+  if (!cache.mask) {
+    if (const SharedRaster* kept = find_shared_raster(cache.commands, key)) {
+      cache.mask = cairo_surface_reference(kept->mask);
+      cache.mask_key = std::move(key);
+      cache.mask_margin = kept->margin;
+      cache.ink = kept->ink ? cairo_surface_reference(kept->ink) : nullptr;
+      cache.ink_x = kept->ink_x;
+      cache.ink_y = kept->ink_y;
+    }
+  }
+  if (!cache.mask) {
     int margin = static_cast<int>(std::ceil((stroked ? stroke_width * miter : 0) * scale)) + 2;
     int width =
         std::clamp(static_cast<int>(std::ceil(box.width * scale)) + 2 * margin, 1, kMaxMaskSide);
@@ -593,13 +688,20 @@ void paint_path(Element& element, cairo_t* cr, Rect box, float scale) {
     render_path(mask_cr, style, cache.data, fit, filled ? &opaque : nullptr,
                 stroked ? &opaque : nullptr, stroke_width, box);
     cairo_destroy(mask_cr);
+    cache.ink = inked_part(cache.mask, cache.ink_x, cache.ink_y);
+    keep_shared_raster(cache.commands, key, cache.mask, margin, cache.ink, cache.ink_x,
+                       cache.ink_y);
     cache.mask_key = std::move(key);
     cache.mask_margin = margin;
   }
   cairo_save(cr);
   cairo_identity_matrix(cr);
   set_color(cr, *solid);
-  cairo_mask_surface(cr, cache.mask, whole_x - cache.mask_margin, whole_y - cache.mask_margin);
+  // An operator that reaches past the coverage is given the whole raster.
+  const bool inked = cache.ink && cairo_get_operator(cr) == CAIRO_OPERATOR_OVER;
+  cairo_mask_surface(cr, inked ? cache.ink : cache.mask,
+                     whole_x - cache.mask_margin + (inked ? cache.ink_x : 0),
+                     whole_y - cache.mask_margin + (inked ? cache.ink_y : 0));
   cairo_restore(cr);
 }
 
@@ -1815,6 +1917,40 @@ void paint(Element& element, cairo_t* cr, const PaintFrame& frame) {
   // What the element's own drawing reads is tracked by its record, its children's by theirs.
   record.node.evaluate(
       [&] { paint_element(element, cr, frame, record.bounds, opacity, layer, own); });
+}
+
+void forget_shared_path_rasters() { shared_rasters().clear(); }
+
+cairo_surface_t* inked_part(cairo_surface_t* mask, int& x, int& y) {
+  cairo_surface_flush(mask);
+  const unsigned char* data = cairo_image_surface_get_data(mask);
+  const int stride = cairo_image_surface_get_stride(mask);
+  const int width = cairo_image_surface_get_width(mask);
+  const int height = cairo_image_surface_get_height(mask);
+  if (!data) return nullptr;
+  int left = width, right = -1, top = height, bottom = -1;
+  for (int row = 0; row < height; ++row) {
+    const unsigned char* line = data + std::size_t(row) * stride;
+    for (int column = 0; column < width; ++column) {
+      if (line[column] == 0) continue;
+      left = std::min(left, column);
+      right = std::max(right, column);
+      top = std::min(top, row);
+      bottom = row;
+    }
+  }
+  if (right < 0 || (left == 0 && top == 0 && right == width - 1 && bottom == height - 1)) {
+    return nullptr;
+  }
+  cairo_surface_t* part =
+      cairo_surface_create_for_rectangle(mask, left, top, right + 1 - left, bottom + 1 - top);
+  if (cairo_surface_status(part) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(part);
+    return nullptr;
+  }
+  x = left;
+  y = top;
+  return part;
 }
 
 void set_color(cairo_t* cr, Color color) {

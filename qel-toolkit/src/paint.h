@@ -218,6 +218,23 @@ bool fill_rounded_from_masks(cairo_t* cr, const RoundedBox& outer, const Rounded
 bool fill_rounded_onto_clear(cairo_t* cr, const RoundedBox& box, Color fill,
                              OwedClear* owed = nullptr);
 
+// Lets go of the rasters of one-colour paths kept for every element (the elements keep theirs).
+void forget_shared_path_rasters();
+
+// The rectangle of an A8 raster holding every pixel with coverage, as a surface of its own over
+// the raster's pixels, its place in the raster in x, y; none when that is the whole raster or
+// there is no coverage. A path's raster has room all round for the widest miter, mostly empty:
+// composited over, pixels without coverage stay as they are, so this part alone need be.
+cairo_surface_t* inked_part(cairo_surface_t* mask, int& x, int& y);
+
+// Fills the even-odd space between `outer` and `inner` with the colour as Cairo's fill of the
+// two paths gives it, a band at a time so that the hole is neither rasterised nor composited.
+// False, drawing nothing, when the matrix turns, the target is no image, the operator is not
+// OVER, the clip is no set of whole pixels or more than one of its rectangles meets the shape,
+// or the hole is too small to be worth the cuts.
+bool fill_border_in_bands(cairo_t* cr, const RoundedBox& outer, const RoundedBox& inner,
+                          Color border);
+
 // An ARGB32 image surface of that many device pixels, transparent unless `cleared` is false
 // (then its pixels are whatever they were: for a surface drawn over in full). Large ones take
 // their memory from the ones of the same size the thread released last.
