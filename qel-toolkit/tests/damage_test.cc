@@ -519,7 +519,8 @@ TEST(Damage, AFadeInARoundedGroupPutsBackTheGroupsKeptPixels) {
 // A subtree's first fading frame in a rounded group puts back what lies beneath it from the
 // group's kept pixels, unless something drawn after it in the group lay over its place: those
 // pixels then hold that drawing too, and its place is drawn afresh. A mark put in the kept
-// pixels under the subtree shows through the fade only where they were put back.
+// pixels under the subtree shows through the fade only where they were put back. From the next
+// frame on, what the subtree keeps beneath it is put back.
 struct FirstFade {
   const char* name;
   std::function<void(Scene&, int)> add_later;
@@ -549,6 +550,14 @@ TEST_P(FirstFadeTest, TheBackdropIsKeptOnlyWhereNothingLaterLayOverIt) {
   } else {
     EXPECT_EQ(drawn, full) << fade.name << ": drawn afresh";
   }
+  // Either way the next frame puts back what it kept beneath the veil, a mark put there too.
+  const Layer& beneath = std::static_pointer_cast<PaintRecord>(scene.veil->paint_record)->beneath;
+  ASSERT_NE(beneath.surface, nullptr);
+  mark.put(beneath);
+  ASSERT_TRUE(scene.update());
+  const auto next = scene.window.frame().pixel(mark.x, mark.y);
+  ASSERT_TRUE(scene.window.render().has_value());
+  EXPECT_GT(int(next[1]), int(scene.window.frame().pixel(mark.x, mark.y)[1]) + 40) << fade.name;
 }
 
 const FirstFade kFirstFades[] = {
