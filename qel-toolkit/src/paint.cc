@@ -1822,6 +1822,18 @@ void keep_beneath(Element& element, Element* group, cairo_surface_t* surface, co
   copy_beneath(record_of(element).beneath, surface, box, scale);
 }
 
+bool drawn_over_later(Element& element, Element* group, const PixelBox& box) {
+  // A subtree's bounds hold its children's: the later siblings along the way up are enough.
+  for (Element* child = &element; child != group && child->parent(); child = child->parent()) {
+    const auto& siblings = child->parent()->children();
+    std::size_t at = 0;
+    while (at < siblings.size() && siblings[at].get() != child) ++at;
+    for (++at; at < siblings.size(); ++at)
+      if (!record_of(*siblings[at]).bounds.intersected(box).empty()) return true;
+  }
+  return false;
+}
+
 void add_cover(Element& element, float x, float y, const PixelBox& clip, const PaintFrame& frame,
                cairo_region_t* cover) {
   if (!element.visible.get() || !(element.opacity.get() >= 1)) return;

@@ -167,6 +167,11 @@ PixelBox bound(Element& element, float x, float y, const PixelBox& clip, const P
 void keep_beneath(Element& element, Element* group, cairo_surface_t* surface, const PixelBox& box,
                   float scale);
 
+// Whether anything drawn after the element onto the same pixels (the window's, or inside a group
+// the group's) reaches the box at the last frame: those pixels then hold more than what lies
+// beneath the element.
+bool drawn_over_later(Element& element, Element* group, const PixelBox& box);
+
 // Adds to `cover` where the subtree's drawing surely paints every pixel in opaque colour (the
 // insides of solid opaque rectangles under no translucency, within the clips): what lies
 // beneath need not be drawn there.

@@ -306,7 +306,10 @@ std::expected<void, Error> Window::draw(bool everything) {
   const auto box_of = [](const PixelBox& box) {
     return cairo_rectangle_int_t{box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0};
   };
-  if (fades.size() == 1) {
+  // Where it was not on the window, the pixels under it are what lies beneath it only if
+  // nothing drawn after it lay there.
+  if (fades.size() == 1 &&
+      (fades[0].kept || !drawn_over_later(*fades[0].element, fades[0].group, fades[0].box))) {
     const cairo_rectangle_int_t box = box_of(fades[0].box);
     if (cairo_region_contains_rectangle(damage.region, &box) == CAIRO_REGION_OVERLAP_OUT) {
       cairo_region_union(beneath.region, damage.region);

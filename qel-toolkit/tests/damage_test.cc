@@ -307,6 +307,25 @@ TEST_P(FadeDamageTest, EachFrameIsThePictureAFullRenderGives) {
   }
 }
 
+// At the first frame, a rounded rectangle drawn right after `below` (in its parent), its top
+// left at (x, y): even an opaque one leaves its corners' pixels partly covered.
+std::function<void(Scene&, int)> over(ElementPtr Scene::*below, std::uint32_t argb, float x,
+                                      float y) {
+  return [=](Scene& s, int frame) {
+    if (frame != 1) return;
+    Element& element = *(s.*below);
+    Element& parent = element.parent() ? *element.parent() : s.window.root();
+    auto above = make_rectangle();
+    Scene::place(above, x, y, 30, 24);
+    above->rectangle().background.set(Color::argb(argb));
+    above->rectangle().border_radius.set(4);
+    const auto& children = parent.children();
+    std::size_t at = 0;
+    while (at < children.size() && children[at].get() != &element) ++at;
+    parent.insert(at + 1, above);
+  };
+}
+
 const Fading kFadings[] = {
     {"a cover alone", &Scene::cover, [](Scene&, int) {}},
     {"a change beneath a cover",
@@ -407,6 +426,24 @@ const Fading kFadings[] = {
          tray->children()[2]->opacity.set(1);
        }
      }},
+    // Something drawn after a fading subtree, over its place or near it: the cover's place
+    // holds that drawing too, which is no part of what lies beneath the cover.
+    {"a translucent sibling over a cover", &Scene::cover, over(&Scene::cover, 0x8040C080, 40, 50),
+     0, 3},
+    {"an opaque sibling over a cover", &Scene::cover, over(&Scene::cover, 0xFF40C080, 40, 50), 0,
+     3},
+    {"a translucent sibling over a half shown cover", &Scene::cover,
+     over(&Scene::cover, 0x8040C080, 40, 50), 0.5f, 3},
+    // Apart from the cover's box, but within the pixels its bounds take in round its edges.
+    {"a sibling touching a cover's edge", &Scene::cover, over(&Scene::cover, 0x8040C080, 150, 64),
+     0, 3},
+    {"a sibling apart from a cover", &Scene::cover, over(&Scene::cover, 0x8040C080, 4, 4), 0, 3},
+    {"a translucent sibling over a veil in a rounded group", &Scene::veil,
+     over(&Scene::veil, 0x8040C080, 100, 20), 0, 3},
+    {"an opaque sibling over a veil in a rounded group", &Scene::veil,
+     over(&Scene::veil, 0xFF40C080, 100, 20), 0, 3},
+    {"a translucent sibling of the rounded group over a veil in it", &Scene::veil,
+     over(&Scene::panel, 0x8040C080, 100, 20), 0, 3},
 };
 
 INSTANTIATE_TEST_SUITE_P(Fadings, FadeDamageTest, ::testing::ValuesIn(kFadings));
@@ -480,6 +517,61 @@ TEST(Damage, AFadeInARoundedGroupPutsBackTheGroupsKeptPixels) {
   EXPECT_GT(int(drawn[1]), int(full[1]) + 40)
       << "the green mark lies beneath the veil's first frame";
 }
+
+// A subtree's first fading frame in a rounded group puts back what lies beneath it from the
+// group's kept pixels, unless something drawn after it in the group lay over its place: those
+// pixels then hold that drawing too, and its place is drawn afresh. A mark put in the kept
+// pixels under the subtree shows through the fade only where they were put back. From the next
+// frame on, what the subtree keeps beneath it is put back.
+struct FirstFade {
+  const char* name;
+  std::function<void(Scene&, int)> add_later;
+  bool kept_backdrop;
+};
+
+void PrintTo(const FirstFade& fade, std::ostream* out) { *out << fade.name; }
+
+class FirstFadeTest : public ::testing::TestWithParam<FirstFade> {};
+
+TEST_P(FirstFadeTest, TheBackdropIsKeptOnlyWhereNothingLaterLayOverIt) {
+  const FirstFade& fade = GetParam();
+  Scene scene;
+  scene.veil->opacity.set(0);
+  fade.add_later(scene, 1);
+  ASSERT_TRUE(scene.update());
+  const Mark mark(*scene.veil);
+  mark.put(kept_group(*scene.panel));
+  scene.veil->opacity.animate({120, Easing::ease_out()});
+  scene.veil->opacity.set(1);
+  ASSERT_TRUE(scene.update());
+  const auto drawn = scene.window.frame().pixel(mark.x, mark.y);
+  ASSERT_TRUE(scene.window.render().has_value());
+  const auto full = scene.window.frame().pixel(mark.x, mark.y);
+  if (fade.kept_backdrop) {
+    EXPECT_GT(int(drawn[1]), int(full[1]) + 40) << fade.name << ": the mark shows through";
+  } else {
+    EXPECT_EQ(drawn, full) << fade.name << ": drawn afresh";
+  }
+  // Either way the next frame puts back what it kept beneath the veil, a mark put there too.
+  const Layer& beneath = std::static_pointer_cast<PaintRecord>(scene.veil->paint_record)->beneath;
+  ASSERT_NE(beneath.surface, nullptr);
+  mark.put(beneath);
+  ASSERT_TRUE(scene.update());
+  const auto next = scene.window.frame().pixel(mark.x, mark.y);
+  ASSERT_TRUE(scene.window.render().has_value());
+  EXPECT_GT(int(next[1]), int(scene.window.frame().pixel(mark.x, mark.y)[1]) + 40) << fade.name;
+}
+
+const FirstFade kFirstFades[] = {
+    {"nothing over it", [](Scene&, int) {}, true},
+    {"a sibling apart", over(&Scene::veil, 0x8040C080, 4, 4), true},
+    {"a sibling over it", over(&Scene::veil, 0x8040C080, 100, 20), false},
+    {"an opaque sibling over it", over(&Scene::veil, 0xFF40C080, 100, 20), false},
+    // Drawn onto the window after the group: none of the group's kept pixels.
+    {"the group's sibling over it", over(&Scene::panel, 0x8040C080, 100, 20), true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Backdrops, FirstFadeTest, ::testing::ValuesIn(kFirstFades));
 
 // A binding that a drawing reads, bound to a number: the same look for every number above 0.
 struct BoundLook {

@@ -89,7 +89,7 @@ const Step kCardMoved{"the card moved", [](Scene& s) {
                       }};
 const Step kFadeOn{"the fade a step on", [](Scene& s) {
                      const float now = s.fade->opacity.get();
-                     s.fade->opacity.set(now >= 0.9f ? 0.2f : now + 0.3f);
+                     s.fade->opacity.set(now >= 0.9f ? 0 : now + 0.3f);
                    }};
 const Step kSheetShown{"the sheet shown and the mark's colour", [](Scene& s) {
                          s.sheet->visible.set(!s.sheet->visible.get());
@@ -103,6 +103,10 @@ const Step kVeilWithTile{"the veil translucent and the tile under it", [](Scene&
 const Step kVeilOn{"the veil's opacity alone", [](Scene& s) {
                      s.veil->opacity.set(s.veil->opacity.get() == 0.5f ? 0.7f : 0.5f);
                    }};
+// Drawn after the fade: moved over it, or back apart.
+const Step kVeilMoved{"the veil moved over the fade or apart", [](Scene& s) {
+                        s.veil->x.set(s.veil->x.get() == 64 ? 36 : 64);
+                      }};
 const Step kPopup{"a popup shown or closed", [](Scene& s) {
                     if (s.window.popup_open(s.shown)) {
                       s.window.close_popup(s.shown);
@@ -163,6 +167,8 @@ const Case kCases[] = {
     // alone puts them back the next frame.
     {"a translucent subtree over the panel in the same frame",
      {kVeilWithTile, kVeilOn, kVeilOn, kVeilWithTile, kVeilOn}},
+    // The window's pixels under the fade hold the veil drawn after it too: not its backdrop.
+    {"a translucent subtree over a fade", {kVeilWithTile, kVeilMoved, kFadeOn, kFadeOn}},
     // Popups draw after the tree, which then writes the window as well.
     {"a popup over the panel", {kMarkColour, kPopup, kMarkColour, kPopup, kFadeOn, kFadeOn}},
     {"a resize, then a fade", {kMarkColour, kResized, kFadeOn, kFadeOn, kResized, kFadeOn}},
@@ -175,7 +181,8 @@ INSTANTIATE_TEST_SUITE_P(Readers, WindowPictureTest, ::testing::ValuesIn(kCases)
 // Random runs of every step, over several seeds.
 TEST(WindowPicture, RandomStepsOnSeveralSeeds) {
   const std::vector<Step> all{kMarkColour, kCardMoved, kFadeOn, kSheetShown, kVeilWithTile,
-                              kVeilOn,     kPopup,     kResized, kNothing,      kRendered};
+                              kVeilOn,     kVeilMoved, kPopup,   kResized,      kNothing,
+                              kRendered};
   for (std::uint32_t seed : {1u, 7u, 42u, 2027u, 90210u}) {
     std::mt19937 random(seed);
     std::vector<Step> steps;
