@@ -7,56 +7,19 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstring>
 #include <random>
 #include <vector>
 
 #include "paint.h"
+#include "qel_toolkit_testkit/surfaces.h"
 
 namespace qel_toolkit {
 namespace rounded_borders_test {
 namespace {
 
-constexpr int kWidth = 320, kHeight = 260;
+using qel_toolkit_testkit::SurfacePair;
 
-// Two surfaces holding the same random drawing.
-struct Pair {
-  cairo_surface_t* plain = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
-  cairo_surface_t* banded = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
-  explicit Pair(std::mt19937& random) {
-    std::vector<std::uint32_t> pixels(std::size_t(kWidth) * kHeight);
-    for (std::uint32_t& p : pixels) {
-      const std::uint32_t a = random() % 3 == 0 ? 255 : random() % 256;
-      p = a << 24;
-      for (int shift : {0, 8, 16}) p |= (a ? random() % (a + 1) : 0) << shift;
-    }
-    for (cairo_surface_t* s : {plain, banded}) {
-      cairo_surface_flush(s);
-      const int stride = cairo_image_surface_get_stride(s);
-      for (int y = 0; y < kHeight; ++y)
-        std::memcpy(cairo_image_surface_get_data(s) + std::size_t(y) * stride,
-                    &pixels[std::size_t(y) * kWidth], kWidth * 4);
-      cairo_surface_mark_dirty(s);
-    }
-  }
-  ~Pair() {
-    cairo_surface_destroy(plain);
-    cairo_surface_destroy(banded);
-  }
-  std::size_t differing() const {
-    cairo_surface_flush(plain);
-    cairo_surface_flush(banded);
-    std::size_t count = 0;
-    const int stride = cairo_image_surface_get_stride(plain);
-    // Rows that differ.
-    for (int y = 0; y < kHeight; ++y) {
-      const unsigned char* row = cairo_image_surface_get_data(plain) + std::size_t(y) * stride;
-      count += !std::equal(row, row + kWidth * 4,
-                           cairo_image_surface_get_data(banded) + std::size_t(y) * stride);
-    }
-    return count;
-  }
-};
+constexpr int kWidth = 320, kHeight = 260;
 
 struct Ring {
   RoundedBox outer, inner;
@@ -80,7 +43,7 @@ cairo_t* context(cairo_surface_t* surface, const std::vector<cairo_rectangle_int
 
 // The border with its paths on one surface, in bands on the other (the paths where that
 // refuses): whether it was banded.
-bool fill_both_ways(Pair& pair, const Ring& ring, Color colour, float scale,
+bool fill_both_ways(SurfacePair& pair, const Ring& ring, Color colour, float scale,
                     const std::vector<cairo_rectangle_int_t>& clip) {
   cairo_t* plain = context(pair.plain, clip, scale);
   cairo_set_fill_rule(plain, CAIRO_FILL_RULE_EVEN_ODD);
@@ -89,7 +52,7 @@ bool fill_both_ways(Pair& pair, const Ring& ring, Color colour, float scale,
   set_color(plain, colour);
   cairo_fill(plain);
   cairo_destroy(plain);
-  cairo_t* banded = context(pair.banded, clip, scale);
+  cairo_t* banded = context(pair.ours, clip, scale);
   const bool cut = fill_border_in_bands(banded, ring.outer, ring.inner, colour);
   if (!cut) {
     cairo_set_fill_rule(banded, CAIRO_FILL_RULE_EVEN_ODD);
@@ -138,7 +101,7 @@ TEST(RoundedBorders, GiveThePixelsOfThePathsThroughAnyClip) {
         clip.push_back(
             {left, top, 1 + int(random() % (kWidth - left)), 1 + int(random() % (kHeight - top))});
       }
-      Pair pair(random);
+      SurfacePair pair(kWidth, kHeight, random);
       cut += fill_both_ways(pair, ring, colour, scale, clip);
       EXPECT_EQ(pair.differing(), 0u);
     }
@@ -172,7 +135,7 @@ TEST(RoundedBorders, GiveThePixelsOfThePathsOfThePanelsShapes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::mt19937 random(7);
-    Pair pair(random);
+    SurfacePair pair(kWidth, kHeight, random);
     EXPECT_TRUE(fill_both_ways(pair, c.ring, Color::argb(0x17FFFFFF), c.scale, c.clip));
     EXPECT_EQ(pair.differing(), 0u);
   }
@@ -217,10 +180,10 @@ TEST(RoundedBorders, RefuseWhereTheyCouldNotGiveThePathsPixels) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::mt19937 random(9);
-    Pair pair(random);
+    SurfacePair pair(kWidth, kHeight, random);
     const cairo_rectangle_t extent{0, 0, kWidth, kHeight};
     cairo_surface_t* recording = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extent);
-    cairo_t* cr = cairo_create(c.target == Target::Image ? pair.banded : recording);
+    cairo_t* cr = cairo_create(c.target == Target::Image ? pair.ours : recording);
     if (c.clip.width > 0) {
       cairo_rectangle(cr, c.clip.x, c.clip.y, c.clip.width, c.clip.height);
     } else {

@@ -14,9 +14,13 @@
 #include "paint.h"
 #include "qel_toolkit/window.h"
 #include "qel_toolkit_testkit/golden.h"
+#include "qel_toolkit_testkit/surfaces.h"
 
 namespace qel_toolkit {
 namespace {
+
+using qel_toolkit_testkit::random_premultiplied;
+using qel_toolkit_testkit::SurfacePair;
 
 constexpr int kWidth = 180, kHeight = 140;
 
@@ -42,46 +46,6 @@ constexpr Shape kShapes[] = {
     {"an opaque border round a translucent fill", 1.25f, 4.6f, 3.1f, 100, 70, 8, 1.5f, 0x30102030,
      0xFFE0D0C0},
     {"an opaque fill and border", 2, 1.9f, 2.2f, 60, 44, 6, 2, 0xFF1D4D98, 0xFFF0F0F0},
-};
-
-std::uint32_t random_pixel(std::mt19937& random) {
-  const std::uint32_t a = random() % 3 == 0 ? 255 : random() % 256;
-  std::uint32_t p = a << 24;
-  for (int shift : {0, 8, 16}) p |= (a ? random() % (a + 1) : 0) << shift;
-  return p;
-}
-
-// Two surfaces holding the same random drawing, marked as drawn on.
-struct Pair {
-  cairo_surface_t* plain = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
-  cairo_surface_t* masked = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
-  explicit Pair(std::mt19937& random) {
-    std::vector<std::uint32_t> pixels(std::size_t(kWidth) * kHeight);
-    for (std::uint32_t& p : pixels) p = random_pixel(random);
-    for (cairo_surface_t* s : {plain, masked}) {
-      cairo_surface_flush(s);
-      const int stride = cairo_image_surface_get_stride(s);
-      for (int y = 0; y < kHeight; ++y)
-        std::memcpy(cairo_image_surface_get_data(s) + std::size_t(y) * stride,
-                    &pixels[std::size_t(y) * kWidth], kWidth * 4);
-      cairo_surface_mark_dirty(s);
-    }
-  }
-  ~Pair() {
-    cairo_surface_destroy(plain);
-    cairo_surface_destroy(masked);
-  }
-  std::size_t differing() const {
-    cairo_surface_flush(plain);
-    cairo_surface_flush(masked);
-    std::size_t count = 0;
-    const int stride = cairo_image_surface_get_stride(plain);
-    for (int y = 0; y < kHeight; ++y)
-      for (int x = 0; x < kWidth * 4; ++x)
-        count += cairo_image_surface_get_data(plain)[std::size_t(y) * stride + x] !=
-                 cairo_image_surface_get_data(masked)[std::size_t(y) * stride + x];
-    return count;
-  }
 };
 
 void set_colour(cairo_t* cr, std::uint32_t argb) {
@@ -157,7 +121,7 @@ TEST(RoundedMasks, GiveThePixelsOfThePathsOverAnyDrawing) {
       SCOPED_TRACE(shape.name);
       SCOPED_TRACE(seed);
       std::mt19937 random(seed);
-      Pair pair(random);
+      SurfacePair pair(kWidth, kHeight, random);
       // None; damage as the window clips to it, one box or a box round the shape among others.
       std::vector<cairo_rectangle_int_t> clip;
       if (seed % 3 == 1) clip = {{0, 0, kWidth, kHeight}};
@@ -174,7 +138,7 @@ TEST(RoundedMasks, GiveThePixelsOfThePathsOverAnyDrawing) {
         cairo_t* plain = context(pair.plain, clip, shape, x, shape.y);
         fill_paths(plain, shape);
         cairo_destroy(plain);
-        cairo_t* masked = context(pair.masked, clip, shape, x, shape.y);
+        cairo_t* masked = context(pair.ours, clip, shape, x, shape.y);
         if (fill_masks(masked, shape)) {
           ++masked_times;
         } else {
@@ -207,10 +171,10 @@ TEST(RoundedMasks, RefuseWhereTheyWouldNotGiveThePathsPixels) {
   for (const Refusal& r : refusals) {
     SCOPED_TRACE(r.name);
     std::mt19937 random(7);
-    Pair pair(random);
+    SurfacePair pair(kWidth, kHeight, random);
     Shape shape = card;
     shape.fill = r.fill;
-    cairo_t* cr = cairo_create(pair.masked);
+    cairo_t* cr = cairo_create(pair.ours);
     for (const cairo_rectangle_int_t& b : r.clip)
       cairo_rectangle(cr, b.x + r.off_grid, b.y + r.off_grid, b.width, b.height);
     cairo_clip(cr);
@@ -232,7 +196,7 @@ TEST(RoundedMasks, PutOpaqueColoursOnTheGroupsPixelsAtItsPlace) {
       SCOPED_TRACE(shape.name);
       SCOPED_TRACE(seed);
       std::mt19937 random(seed);
-      Pair pair(random);
+      SurfacePair pair(kWidth, kHeight, random);
       // A group over part of the picture, its pixels starting off the picture's 0, 0.
       const cairo_rectangle_int_t part{int(1 + random() % 3), int(1 + random() % 3),
                                        kWidth - 8, kHeight - 6};
@@ -240,7 +204,7 @@ TEST(RoundedMasks, PutOpaqueColoursOnTheGroupsPixelsAtItsPlace) {
       int masked_times = 0;
       for (int time = 0; time < 3; ++time) {
         for (bool masked : {false, true}) {
-          cairo_t* cr = context(masked ? pair.masked : pair.plain,
+          cairo_t* cr = context(masked ? pair.ours : pair.plain,
                                 {part}, shape, x, y);
           cairo_push_group(cr);
           // Drawn on, as a kept group's pixels are.
@@ -285,7 +249,7 @@ TEST(RoundedMasks, ServeThroughAClipInBandsThatHoldsTheShape) {
       SCOPED_TRACE(shape.name);
       SCOPED_TRACE(seed);
       std::mt19937 random(seed);
-      Pair pair(random);
+      SurfacePair pair(kWidth, kHeight, random);
       // Bands across the shape's rows at whole pixels, the middle one wider and split again
       // down the shape's columns: no one rectangle holds the shape, nor do they make one.
       const int top = int(shape.y * shape.scale) + 2 + int(random() % 5);
@@ -310,7 +274,7 @@ TEST(RoundedMasks, ServeThroughAClipInBandsThatHoldsTheShape) {
         cairo_t* plain = context(pair.plain, whole, shape, x, shape.y);
         fill_paths(plain, shape);
         cairo_destroy(plain);
-        cairo_t* masked = context(pair.masked, bands, shape, x, shape.y);
+        cairo_t* masked = context(pair.ours, bands, shape, x, shape.y);
         EXPECT_TRUE(fill_masks(masked, shape));
         cairo_destroy(masked);
       }
@@ -336,11 +300,11 @@ TEST(RoundedMasks, StoreOnAClearedTargetThePixelsThePathsComposite) {
     SCOPED_TRACE(shape.name);
     SCOPED_TRACE(seed);
     std::mt19937 random(seed);
-    Pair pair(random);
+    SurfacePair pair(kWidth, kHeight, random);
     const cairo_rectangle_int_t within{1, 1, kWidth - 2, kHeight - 2};  // a group's clip
     clear_box(pair.plain, within);
-    OwedClear owed = owing(pair.masked, way.owes ? within : cairo_rectangle_int_t{});
-    if (!way.owes) clear_box(pair.masked, within);
+    OwedClear owed = owing(pair.ours, way.owes ? within : cairo_rectangle_int_t{});
+    if (!way.owes) clear_box(pair.ours, within);
     const std::vector<cairo_rectangle_int_t> whole = {{0, 0, kWidth, kHeight}};
     for (int time = 0; time < 2; ++time) {  // seen, then masked
       cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
@@ -353,7 +317,7 @@ TEST(RoundedMasks, StoreOnAClearedTargetThePixelsThePathsComposite) {
     cairo_t* plain = context(pair.plain, whole, shape, shape.x, shape.y);
     fill_paths(plain, shape);
     cairo_destroy(plain);
-    cairo_t* masked = context(pair.masked, whole, shape, shape.x, shape.y);
+    cairo_t* masked = context(pair.ours, whole, shape, shape.x, shape.y);
     EXPECT_TRUE(fill_masks(masked, shape, way.onto_clear, way.owes ? &owed : nullptr));
     cairo_destroy(masked);
     if (way.owes) {
@@ -417,20 +381,20 @@ std::pair<std::size_t, bool> fill_both_ways(std::mt19937& random, float scale,
                                             const RoundedBox& box, Color fill,
                                             const std::vector<cairo_rectangle_int_t>& bands,
                                             bool owes = false) {
-  Pair pair(random);
+  SurfacePair pair(kWidth, kHeight, random);
   const int x0 = int(std::floor(box.x * scale)) - 1, y0 = int(std::floor(box.y * scale)) - 1;
   const cairo_rectangle_int_t around{x0, y0, int(std::ceil((box.x + box.width) * scale)) + 1 - x0,
                                      int(std::ceil((box.y + box.height) * scale)) + 1 - y0};
   clear_box(pair.plain, around);
-  if (!owes) clear_box(pair.masked, around);
-  OwedClear owed = owing(pair.masked, owes ? around : cairo_rectangle_int_t{});
+  if (!owes) clear_box(pair.ours, around);
+  OwedClear owed = owing(pair.ours, owes ? around : cairo_rectangle_int_t{});
   const Shape placing{"", scale, 0, 0, 0, 0, 0, 0, 0, 0};
   cairo_t* plain = context(pair.plain, bands, placing, 0, 0);
   rounded_rectangle(plain, box.x, box.y, box.width, box.height, box.radius);
   set_color(plain, fill);
   cairo_fill(plain);
   cairo_destroy(plain);
-  cairo_t* onto = context(pair.masked, bands, placing, 0, 0);
+  cairo_t* onto = context(pair.ours, bands, placing, 0, 0);
   const bool stored = fill_rounded_onto_clear(onto, box, fill, owes ? &owed : nullptr);
   if (!stored) {
     // What is owed is still all there: nothing was drawn.
@@ -467,7 +431,7 @@ TEST(RoundedFillOntoClear, GivesThePixelsOfThePathThroughAnyClip) {
       const float x = random() % int(kWidth / scale - width) + part();
       const float y = random() % int(kHeight / scale - height) + part();
       const RoundedBox box{x, y, width, height, 0.5 + (random() % 80) / 2.0};
-      const Color fill = Color::argb(random_pixel(random) | 0x01000000u);
+      const Color fill = Color::argb(random_premultiplied(random) | 0x01000000u);
       // One to three bands of whole pixels anywhere, across the shape or within it.
       std::vector<cairo_rectangle_int_t> bands;
       for (int b = 0, count = 1 + random() % 3; b < count; ++b) {
@@ -526,8 +490,8 @@ TEST(RoundedFillOntoClear, RefusesWhereItCannotStore) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::mt19937 random(9);
-    Pair pair(random);
-    cairo_t* cr = cairo_create(pair.masked);
+    SurfacePair pair(kWidth, kHeight, random);
+    cairo_t* cr = cairo_create(pair.ours);
     cairo_rectangle(cr, c.clip.x, c.clip.y, c.clip.width, c.clip.height);
     cairo_clip(cr);
     cairo_scale(cr, c.scale, c.scale);
