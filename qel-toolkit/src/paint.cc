@@ -1787,6 +1787,15 @@ PixelBox bound(Element& element, float x, float y, const PixelBox& clip, const P
   }
   record.reach = reach;
   record.clipped_out = !reach.empty() && reach.intersected(clip).empty();
+  if (record.clipped_out && !drawn_here && !frame.everything && bounds.empty()) {
+    // Not on the window (left undrawn, or never drawn here) and drawing nothing now: no change,
+    // whatever changed in it (a row scrolled out of view). Still undrawn, it is drawn in full
+    // once in view.
+    record.content_changed = false;
+    record.bounds = {};
+    record.subtree_changed = false;
+    return {};
+  }
   record.content_changed = subtree_changed;
   subtree_changed = subtree_changed || changed;
   if (may_fade) {

@@ -573,6 +573,92 @@ const FirstFade kFirstFades[] = {
 
 INSTANTIATE_TEST_SUITE_P(Backdrops, FirstFadeTest, ::testing::ValuesIn(kFirstFades));
 
+// The scrolled view's rows, some wholly out of view, changed or scrolled over the first frames;
+// then the cover (outside the panel) fades in alone. Out of view nothing draws: while the cover
+// fades the panel counts nothing as changed and keeps its group's pixels, a mark put there too.
+struct ScrolledRows {
+  const char* name;
+  std::function<void(Scene&, int frame)> during;
+  int changing_frames;
+};
+
+void PrintTo(const ScrolledRows& rows, std::ostream* out) { *out << rows.name; }
+
+class ScrolledRowsTest : public ::testing::TestWithParam<ScrolledRows> {};
+
+bool counts_as_changed(Element& element) {
+  return std::static_pointer_cast<PaintRecord>(element.paint_record)->subtree_changed;
+}
+
+TEST_P(ScrolledRowsTest, RowsOutOfViewAreNoChangeAndEachFrameIsAFullRender) {
+  const ScrolledRows& rows = GetParam();
+  Scene updated, rendered;
+  ASSERT_TRUE(updated.update());
+  std::int64_t now = updated.now;
+  const auto compare = [&](int frame) {
+    ASSERT_TRUE(updated.window.update(now).has_value());
+    rendered.window.advance(now);
+    ASSERT_TRUE(rendered.window.render().has_value());
+    EXPECT_EQ(differing_bytes(updated.window.frame().rgba, rendered.window.frame().rgba), 0u)
+        << rows.name << ", frame " << frame;
+  };
+  int frame = 1;
+  for (; frame <= rows.changing_frames; ++frame) {
+    now += 16;
+    for (Scene* s : {&updated, &rendered}) rows.during(*s, frame);
+    compare(frame);
+  }
+  const cairo_surface_t* const kept = kept_group(*updated.panel).surface;
+  ASSERT_NE(kept, nullptr);
+  const Mark mark(*updated.label);
+  mark.put(kept_group(*updated.panel));
+  for (Scene* s : {&updated, &rendered}) {
+    s->cover->opacity.animate({200, Easing::ease_out()});
+    s->cover->opacity.set(1);
+  }
+  for (const int fade_end = frame + 6; frame < fade_end; ++frame) {
+    now += 16;
+    compare(frame);
+    EXPECT_FALSE(counts_as_changed(*updated.panel)) << rows.name << ", frame " << frame;
+    const Layer& now_kept = kept_group(*updated.panel);
+    EXPECT_EQ(now_kept.surface, kept) << rows.name << ", frame " << frame;
+    EXPECT_TRUE(now_kept.surface && mark.in(now_kept)) << rows.name << ", frame " << frame;
+  }
+}
+
+// At offset 0 rows 3 and 4 lie below the view and row 2 is cut by its edge.
+const ScrolledRows kScrolledRows[] = {
+    {"rows out of view, nothing changed", [](Scene&, int) {}, 1},
+    {"a row scrolled wholly into view",
+     [](Scene& s, int) { s.view->flickable().offset_y.set(40); }, 1},
+    {"a row changed out of view, then scrolled in",
+     [](Scene& s, int frame) {
+       Element& row = *s.rows->children()[4];
+       if (frame == 1) {
+         row.text().text.set("Row four");
+         row.text().color.set(Color::argb(0xFF60CDFF));
+       }
+       if (frame == 3) s.view->flickable().offset_y.set(40);
+     },
+     3},
+    {"a row scrolled to be cut by the edge",
+     [](Scene& s, int) { s.view->flickable().offset_y.set(20); }, 1},
+    // Moved on its own: nothing else damages where it comes to draw.
+    {"a mark on a row out of view moved into view",
+     [](Scene& s, int frame) {
+       if (frame == 1) {
+         auto mark = make_rectangle();
+         Scene::place(mark, 4, 20, 30, 8);
+         mark->rectangle().background.set(Color::argb(0xFFFF8000));
+         s.rows->children()[4]->add(mark);
+       }
+       if (frame == 3) s.rows->children()[4]->children()[0]->y.set(-40);
+     },
+     3},
+};
+
+INSTANTIATE_TEST_SUITE_P(Views, ScrolledRowsTest, ::testing::ValuesIn(kScrolledRows));
+
 // A binding that a drawing reads, bound to a number: the same look for every number above 0.
 struct BoundLook {
   const char* name;
