@@ -410,40 +410,38 @@ void paint_text(TextStyle& style, cairo_t* cr, Rect box) {
   }
 }
 
-struct PathCache {
-  std::string commands;
-  PathData data;
-  Rect bounds;
-  // The last raster of a one-colour path, in device pixels, and what it was made for.
+// A one-colour path's raster in device pixels, room kept round it for the widest miter, and
+// the part of it with coverage at its place in it (see inked_part).
+struct PathRaster {
   cairo_surface_t* mask = nullptr;
-  std::vector<float> mask_key;
-  int mask_margin = 0;
-  // The part of the raster with coverage, at that place in it (see inked_part).
+  int margin = 0;
   cairo_surface_t* ink = nullptr;
   int ink_x = 0, ink_y = 0;
-  ~PathCache() {
+  PathRaster() = default;
+  PathRaster(const PathRaster&) = delete;
+  PathRaster& operator=(const PathRaster&) = delete;
+  ~PathRaster() {
     for (cairo_surface_t* s : {mask, ink})
       if (s) cairo_surface_destroy(s);
   }
 };
 
+struct PathCache {
+  std::string commands;
+  PathData data;
+  Rect bounds;
+  // The last raster of a one-colour path, and what it was made for.
+  std::shared_ptr<const PathRaster> raster;
+  std::vector<float> raster_key;
+};
+
 // Rasters of one-colour paths kept for every element: a section's cards made afresh draw the
 // same few icons (a chip's cross, a row's plus) at the same sizes and places within a pixel,
-// each of them raster by raster. The ones used last first; each holds its own reference.
+// each of them raster by raster. The ones used last first.
 struct SharedRaster {
   std::string commands;
   std::vector<float> key;
-  cairo_surface_t* mask = nullptr;
-  int margin = 0;
-  cairo_surface_t* ink = nullptr;
-  int ink_x = 0, ink_y = 0;
-  SharedRaster() = default;
-  SharedRaster(const SharedRaster&) = delete;
-  SharedRaster& operator=(const SharedRaster&) = delete;
-  ~SharedRaster() {
-    for (cairo_surface_t* s : {mask, ink})
-      if (s) cairo_surface_destroy(s);
-  }
+  std::shared_ptr<const PathRaster> raster;
 };
 
 constexpr std::size_t kSharedRasters = 64;
@@ -451,50 +449,43 @@ constexpr std::size_t kSharedRasters = 64;
 constexpr std::int64_t kLargestSharedRaster = std::int64_t{1} << 16;
 constexpr std::int64_t kSharedRasterBytes = std::int64_t{4} << 20;
 
-std::vector<std::unique_ptr<SharedRaster>>& shared_rasters() {
-  thread_local std::vector<std::unique_ptr<SharedRaster>> kept;
+std::vector<SharedRaster>& shared_rasters() {
+  thread_local std::vector<SharedRaster> kept;
   return kept;
 }
 
-std::int64_t raster_bytes(cairo_surface_t* mask) {
-  return std::int64_t(cairo_image_surface_get_stride(mask)) * cairo_image_surface_get_height(mask);
+std::int64_t raster_bytes(const PathRaster& raster) {
+  return std::int64_t(cairo_image_surface_get_stride(raster.mask)) *
+         cairo_image_surface_get_height(raster.mask);
 }
 
 // The kept raster for the path and key, the ones used last first; null when none is kept.
-const SharedRaster* find_shared_raster(const std::string& commands, const std::vector<float>& key) {
+std::shared_ptr<const PathRaster> find_shared_raster(const std::string& commands,
+                                                     const std::vector<float>& key) {
   auto& kept = shared_rasters();
-  const auto found = std::find_if(kept.begin(), kept.end(), [&](const auto& r) {
-    return r->key == key && r->commands == commands;
+  const auto found = std::find_if(kept.begin(), kept.end(), [&](const SharedRaster& r) {
+    return r.key == key && r.commands == commands;
   });
   if (found == kept.end()) return nullptr;
   std::rotate(kept.begin(), found, found + 1);
-  return kept.front().get();
+  return kept.front().raster;
 }
 
 void keep_shared_raster(const std::string& commands, const std::vector<float>& key,
-                        cairo_surface_t* mask, int margin, cairo_surface_t* ink, int ink_x,
-                        int ink_y) {
-  const std::int64_t bytes = raster_bytes(mask);
-  if (std::int64_t(cairo_image_surface_get_width(mask)) * cairo_image_surface_get_height(mask) >
+                        std::shared_ptr<const PathRaster> raster) {
+  if (std::int64_t(cairo_image_surface_get_width(raster->mask)) *
+          cairo_image_surface_get_height(raster->mask) >
       kLargestSharedRaster) {
     return;
   }
   auto& kept = shared_rasters();
-  std::int64_t total = bytes;
-  for (const auto& r : kept) total += raster_bytes(r->mask);
+  std::int64_t total = raster_bytes(*raster);
+  for (const SharedRaster& r : kept) total += raster_bytes(*r.raster);
   while (!kept.empty() && (kept.size() >= kSharedRasters || total > kSharedRasterBytes)) {
-    total -= raster_bytes(kept.back()->mask);
+    total -= raster_bytes(*kept.back().raster);
     kept.pop_back();
   }
-  auto raster = std::make_unique<SharedRaster>();
-  raster->commands = commands;
-  raster->key = key;
-  raster->mask = cairo_surface_reference(mask);
-  raster->margin = margin;
-  raster->ink = ink ? cairo_surface_reference(ink) : nullptr;
-  raster->ink_x = ink_x;
-  raster->ink_y = ink_y;
-  kept.insert(kept.begin(), std::move(raster));
+  kept.insert(kept.begin(), SharedRaster{commands, key, std::move(raster)});
 }
 
 Rect bounds_of(const PathData& data) {
@@ -607,7 +598,7 @@ PathCache& parsed_path(Element& element) {
     cache.commands = commands;
     cache.data = parse_path(commands);
     cache.bounds = bounds_of(cache.data);
-    cache.mask_key.clear();  // the raster was of the old path
+    cache.raster_key.clear();  // the raster was of the old path
   }
   return cache;
 }
@@ -659,49 +650,39 @@ void paint_path(Element& element, cairo_t* cr, Rect box, float scale) {
                          scale,
                          fraction_x,
                          fraction_y};
-  if (!cache.mask || key != cache.mask_key) {
-    for (cairo_surface_t* s : {cache.mask, cache.ink})
-      if (s) cairo_surface_destroy(s);
-    cache.mask = cache.ink = nullptr;
-  }
-  if (!cache.mask) {
-    if (const SharedRaster* kept = find_shared_raster(cache.commands, key)) {
-      cache.mask = cairo_surface_reference(kept->mask);
-      cache.mask_key = std::move(key);
-      cache.mask_margin = kept->margin;
-      cache.ink = kept->ink ? cairo_surface_reference(kept->ink) : nullptr;
-      cache.ink_x = kept->ink_x;
-      cache.ink_y = kept->ink_y;
-    }
-  }
-  if (!cache.mask) {
-    int margin = static_cast<int>(std::ceil((stroked ? stroke_width * miter : 0) * scale)) + 2;
+  if (key != cache.raster_key) cache.raster = nullptr;
+  if (!cache.raster) cache.raster = find_shared_raster(cache.commands, key);
+  if (!cache.raster) {
+    auto made = std::make_shared<PathRaster>();
+    const int margin =
+        static_cast<int>(std::ceil((stroked ? stroke_width * miter : 0) * scale)) + 2;
     int width =
         std::clamp(static_cast<int>(std::ceil(box.width * scale)) + 2 * margin, 1, kMaxMaskSide);
     int height =
         std::clamp(static_cast<int>(std::ceil(box.height * scale)) + 2 * margin, 1, kMaxMaskSide);
-    cache.mask = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
-    cairo_t* mask_cr = cairo_create(cache.mask);
+    made->margin = margin;
+    made->mask = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
+    cairo_t* mask_cr = cairo_create(made->mask);
     cairo_translate(mask_cr, margin + fraction_x, margin + fraction_y);
     cairo_scale(mask_cr, scale, scale);
     Brush opaque{Color::argb(0xFF000000)};
     render_path(mask_cr, style, cache.data, fit, filled ? &opaque : nullptr,
                 stroked ? &opaque : nullptr, stroke_width, box);
     cairo_destroy(mask_cr);
-    cache.ink = inked_part(cache.mask, cache.ink_x, cache.ink_y);
-    keep_shared_raster(cache.commands, key, cache.mask, margin, cache.ink, cache.ink_x,
-                       cache.ink_y);
-    cache.mask_key = std::move(key);
-    cache.mask_margin = margin;
+    made->ink = inked_part(made->mask, made->ink_x, made->ink_y);
+    keep_shared_raster(cache.commands, key, made);
+    cache.raster = std::move(made);
   }
+  cache.raster_key = std::move(key);
+  const PathRaster& raster = *cache.raster;
   cairo_save(cr);
   cairo_identity_matrix(cr);
   set_color(cr, *solid);
   // An operator that reaches past the coverage is given the whole raster.
-  const bool inked = cache.ink && cairo_get_operator(cr) == CAIRO_OPERATOR_OVER;
-  cairo_mask_surface(cr, inked ? cache.ink : cache.mask,
-                     whole_x - cache.mask_margin + (inked ? cache.ink_x : 0),
-                     whole_y - cache.mask_margin + (inked ? cache.ink_y : 0));
+  const bool inked = raster.ink && cairo_get_operator(cr) == CAIRO_OPERATOR_OVER;
+  cairo_mask_surface(cr, inked ? raster.ink : raster.mask,
+                     whole_x - raster.margin + (inked ? raster.ink_x : 0),
+                     whole_y - raster.margin + (inked ? raster.ink_y : 0));
   cairo_restore(cr);
 }
 
