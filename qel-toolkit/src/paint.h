@@ -272,6 +272,10 @@ void catch_up_window(cairo_surface_t* window, const std::uint8_t* frame_pixels,
 
 // Copies a row of `count` premultiplied 0xAARRGGBB words (Cairo's pixels) as R, G, B, A bytes.
 void copy_as_rgba(const unsigned char* from, unsigned char* to, int count);
+// Copies the region's rows from one picture to the other (strides in bytes) as copy_as_rgba
+// does: either way between Cairo's words and R, G, B, A bytes.
+void copy_region_as_rgba(const unsigned char* from, std::size_t from_stride, unsigned char* to,
+                         std::size_t to_stride, const cairo_region_t* region);
 
 // A single-channel mask blurred by three box passes whose radii add up to `radius` pixels, so
 // it spreads exactly that far (at most 3,000). Stride is width bytes.

@@ -313,17 +313,24 @@ void catch_up_window(cairo_surface_t* window, const std::uint8_t* frame_pixels,
   cairo_surface_flush(window);
   unsigned char* data = cairo_image_surface_get_data(window);
   const int stride = cairo_image_surface_get_stride(window);
-  for (int i = 0; i < cairo_region_num_rectangles(now.region); ++i) {
-    cairo_rectangle_int_t r;
-    cairo_region_get_rectangle(now.region, i, &r);
-    // Exchanging red and blue again gives Cairo's words back.
-    for (int y = r.y; y < r.y + r.height; ++y) {
-      copy_as_rgba(frame_pixels + std::size_t(y) * frame_stride + std::size_t(r.x) * 4,
-                   data + std::size_t(y) * stride + std::size_t(r.x) * 4, r.width);
-    }
-    cairo_surface_mark_dirty_rectangle(window, r.x, r.y, r.width, r.height);
-  }
+  // Exchanging red and blue again gives Cairo's words back.
+  copy_region_as_rgba(frame_pixels, frame_stride, data, std::size_t(stride), now.region);
+  cairo_rectangle_int_t extents;
+  cairo_region_get_extents(now.region, &extents);
+  cairo_surface_mark_dirty_rectangle(window, extents.x, extents.y, extents.width, extents.height);
   cairo_region_subtract(behind, now.region);
+}
+
+void copy_region_as_rgba(const unsigned char* from, std::size_t from_stride, unsigned char* to,
+                         std::size_t to_stride, const cairo_region_t* region) {
+  for (int i = 0; i < cairo_region_num_rectangles(region); ++i) {
+    cairo_rectangle_int_t r;
+    cairo_region_get_rectangle(region, i, &r);
+    for (int y = r.y; y < r.y + r.height; ++y) {
+      copy_as_rgba(from + std::size_t(y) * from_stride + std::size_t(r.x) * 4,
+                   to + std::size_t(y) * to_stride + std::size_t(r.x) * 4, r.width);
+    }
+  }
 }
 
 cairo_surface_t* make_pixels(int width, int height, bool cleared) {

@@ -174,17 +174,9 @@ void clip_to(cairo_t* cr, const cairo_region_t* region) {
 // Cairo's pixels are premultiplied 0xAARRGGBB words; the frame is R, G, B, A bytes, the same
 // words with red and blue swapped on a little-endian machine. Only the region is copied.
 void copy_to_frame(cairo_surface_t* surface, const cairo_region_t* region, Frame& frame) {
-  const unsigned char* source = cairo_image_surface_get_data(surface);
-  const int stride = cairo_image_surface_get_stride(surface);
-  for (int i = 0; i < cairo_region_num_rectangles(region); ++i) {
-    cairo_rectangle_int_t r;
-    cairo_region_get_rectangle(region, i, &r);
-    for (int y = r.y; y < r.y + r.height; ++y) {
-      const unsigned char* from = source + std::size_t(y) * stride + std::size_t(r.x) * 4;
-      unsigned char* to = frame.rgba.data() + (std::size_t(y) * frame.width + r.x) * 4;
-      copy_as_rgba(from, to, r.width);
-    }
-  }
+  copy_region_as_rgba(cairo_image_surface_get_data(surface),
+                      std::size_t(cairo_image_surface_get_stride(surface)), frame.rgba.data(),
+                      std::size_t(frame.width) * 4, region);
 }
 
 // Whether any pixel of the picture is not transparent black (then Cairo has drawn on it); it
