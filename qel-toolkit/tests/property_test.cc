@@ -356,23 +356,32 @@ TEST(Graph, SourcesThatGoLeaveTheirReaderSound) {
     std::swap(sources[i], sources[(seed >> 8) % (i + 1)]);
   }
   for (int i = 0; i < kSources; i += 3) sources[i].reset();
-  for (auto& source : sources)
-    if (source) EXPECT_EQ(source->dependent_count(), 1u);
+  for (auto& source : sources) {
+    if (source) {
+      EXPECT_EQ(source->dependent_count(), 1u);
+    }
+  }
   // What it read of the binding comes out the same, but a source went: it is not settled.
   size.set(14);
   ASSERT_TRUE(reader->dirty());
   EXPECT_FALSE(reader->settle());
   read_all();
   EXPECT_FALSE(reader->dirty());
-  for (auto& source : sources)
-    if (source) EXPECT_EQ(source->dependent_count(), 1u);
+  for (auto& source : sources) {
+    if (source) {
+      EXPECT_EQ(source->dependent_count(), 1u);
+    }
+  }
   sources[1]->changed();
   EXPECT_TRUE(reader->dirty());
   // More go, then the reader, then the rest.
   for (int i = 1; i < kSources; i += 3) sources[i].reset();
   reader.reset();
-  for (auto& source : sources)
-    if (source) EXPECT_EQ(source->dependent_count(), 0u);
+  for (auto& source : sources) {
+    if (source) {
+      EXPECT_EQ(source->dependent_count(), 0u);
+    }
+  }
   sources.clear();
 }
 
