@@ -1,7 +1,6 @@
 // The layout pass over the element tree: what each element asks for, and the boxes it gets.
 
 #include <algorithm>
-#include <string_view>
 
 #include "layout_pass.h"
 #include "qel_toolkit/blocks.h"
@@ -70,16 +69,6 @@ Font font_of(const TextStyle& text) {
   return {text.family.get(), text.font_size.get(), text.font_weight.get()};
 }
 
-// Whether the text may hold a mandatory break: one of the ASCII breaks, or any byte of a
-// character past ASCII (a few of which break). Most labels hold neither and are one line.
-bool may_break_lines(std::string_view text) {
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x80 || byte == '\n' || byte == '\r' || byte == 0x0B || byte == 0x0C) return true;
-  }
-  return false;
-}
-
 LayoutInfo text_info(const TextStyle& text, Axis axis, std::optional<float> across) {
   TextEngine& engine = TextEngine::current();
   Font font = font_of(text);
@@ -99,8 +88,7 @@ LayoutInfo text_info(const TextStyle& text, Axis axis, std::optional<float> acro
   } else {
     // Unwrapped text is as many lines high as it has mandatory breaks, plus one.
     float line = engine.measure(font, content).line_height;
-    const std::size_t lines = may_break_lines(content) ? engine.line_count(content) : 1;
-    height = line * static_cast<float>(lines);
+    height = line * static_cast<float>(engine.line_count(content));
   }
   return {height, height, kUnbounded, 1};
 }

@@ -72,6 +72,16 @@ bool is_hard_break(char32_t c) {
          c == 0x85;
 }
 
+// Whether the UTF-8 text may hold a hard break: one of the ASCII ones, or any byte of a
+// character past ASCII (a few of which break). Most labels hold neither and are one line.
+bool may_hold_hard_break(std::string_view text) {
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x80 || byte == '\n' || byte == '\r' || byte == 0x0B || byte == 0x0C) return true;
+  }
+  return false;
+}
+
 // Characters of right-to-left scripts and explicit direction marks; text without them keeps the
 // left-to-right order and skips the bidi algorithm.
 bool may_turn_right_to_left(char32_t c) {
@@ -500,6 +510,7 @@ std::vector<ShapedGlyph> TextEngine::shape(const Font& font, std::string_view te
 }
 
 std::size_t TextEngine::line_count(std::string_view text) {
+  if (!may_hold_hard_break(text)) return 1;
   return impl_->paragraphs(decode_utf8(text)).size();
 }
 
