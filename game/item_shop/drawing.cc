@@ -20,16 +20,20 @@ u32 quad_of(u32 quads, s32 k, s32 copy) {
   return quads + kPairBytes * static_cast<u32>(k) + sizeof(POLY_FT4) * static_cast<u32>(copy);
 }
 
-// Dimming makes both copies of a list's pairs semi-transparent; undimming takes that off again.
-// Both leave the texture's colours as they are: the cells are drawn without a colour of their
-// own, so a modulated pair would turn black and the window would stay dark after every command.
-void set_list_dimmed(u32 quads, s32 count, u8 dimmed) {
+constexpr u8 kDimmedColour = 32, kPlainColour = 128;
+constexpr u16 kAddedBlend = 0x20;  // the texture page's blend bits: back plus front
+
+// Only the copy the list was laid out in is ever drawn, so only that copy changes. Dimmed, each
+// quad is shaded faint and added to what lies under it; plain, it is shaded neutral and opaque.
+void set_list_dimmed(u32 quads, s32 count, s32 copy, u8 dimmed) {
+  const u8 colour = dimmed != 0 ? kDimmedColour : kPlainColour;
   for (s32 k = 0; k < count; k++) {
-    for (s32 copy = 0; copy < 2; copy++) {
-      const u32 q = quad_of(quads, k, copy);
-      SetSemiTrans(q, dimmed);
-      SetShadeTex(q, 1);
-    }
+    const u32 q = quad_of(quads, k, copy);
+    SetSemiTrans(q, dimmed != 0 ? 1 : 0);
+    SetShadeTex(q, 0);
+    POLY_FT4& quad = folded<POLY_FT4>(q);
+    quad.tpage = static_cast<u16>(quad.tpage | kAddedBlend);
+    quad.r0 = quad.g0 = quad.b0 = colour;
     qel_loop_poll();
   }
 }
@@ -70,12 +74,13 @@ void item_shop_draw_screen_images() {
   if (flags().command_window_shown == 0) return;
   MenuScreenImages& w = folded<MenuScreenImages>(state().screen_images);
   if (w.dim_request != w.dim_state) {
-    set_list_dimmed(address_of(w.cursor_quads), w.cursor_count, w.dim_request);
-    set_list_dimmed(address_of(w.label_quads), w.label_count, w.dim_request);
+    set_list_dimmed(address_of(w.label_quads), w.label_count, w.label_buffer, w.dim_request);
+    set_list_dimmed(address_of(w.cursor_quads), w.cursor_count, w.cursor_buffer, w.dim_request);
     w.dim_state = w.dim_request;
   }
-  item_shop_draw_quads(w.cursor_count, address_of(w.cursor_quads), w.cursor_buffer);
+  // The second list goes in first, so the first list's quads lie under it.
   item_shop_draw_quads(w.label_count, address_of(w.label_quads), w.label_buffer);
+  item_shop_draw_quads(w.cursor_count, address_of(w.cursor_quads), w.cursor_buffer);
 }
 
 // The labels go in first, so the cursor column lies under them.

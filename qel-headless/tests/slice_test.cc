@@ -31,6 +31,7 @@
 #include "qel_disc/known_discs.h"
 #include "qel_gpu/raster.h"
 #include "qel_headless/run.h"
+#include "qel_testkit/arena/arena_disc.h"
 #include "qel_testkit/battle/driver_banks.h"
 #include "qel_testkit/battle/records.h"
 #include "qel_testkit/battle/setup.h"
@@ -41,7 +42,9 @@
 #include "qel_testkit/menu/menu_set.h"
 #include "qel_testkit/movie/movie_mode_disc.h"
 #include "qel_testkit/outside_tools.h"
+#include "qel_testkit/slice/font.h"
 #include "qel_testkit/slice/slice_disc.h"
+#include "qel_testkit/slice/system_text.h"
 #include "qel_testkit/sound/driver_tables.h"
 #include "qel_testkit/sound/wave_bank.h"
 #include "qel_testkit/temp_dir.h"
@@ -157,6 +160,10 @@ constexpr std::uint64_t kQuietFrom = 1532, kQuietTo = 1627;  // map 2 before the
 // kArrivalFrame, walking from frame 2400 into the region that leads back to map 2.
 constexpr std::uint64_t kWorldSongFrom = 2300, kWorldSongTo = 2440, kArrivalFrame = 2390;
 constexpr std::uint32_t kWorldmapMode = 3, kBattleMode = 2;
+// The battle's first party turn as the README tells it (each picture shown for two frames, in
+// turn from two buffers), and the rows of the battle's pictures.
+constexpr std::uint64_t kTurnFrom = 3040, kTurnTo = 3196;
+constexpr std::uint32_t kBattleRows = 224, kDisplayLines = 240;
 constexpr std::uint32_t kWorldmapActorSlots =
     game_globals::worldmap_actor_slots;                    // WorldmapActor*, 128 bytes a slot
 constexpr std::uint32_t kWorldmapLeader = 128 + 40;        // slot 1's x; its z 8 bytes on
@@ -187,6 +194,9 @@ struct Shot {
   std::uint64_t frame;
   const char* golden;
 };
+// The world map's picture is the last shot; its overlay's rows are about 90 pixels wide.
+constexpr std::size_t kWorldmapShot = 7;
+constexpr std::uint32_t kOverlayRowPixels = 80;
 constexpr Shot kShots[] = {{kMovieFrame, "slice_movie"},
                            {kFirstMapFrame, "slice_first_map"},
                            {kFirstPageFrame, "slice_first_page"},
@@ -211,6 +221,9 @@ struct Played {
   // mode.
   std::array<std::int32_t, 2> arrival{};
   std::array<std::uint32_t, 3> world_state{};
+  // Over the battle's first party turn: each frame's picture height and whether its last 16 lines
+  // (below the battle's 224 rows) hold anything.
+  std::vector<std::pair<std::uint32_t, bool>> turn_bottoms;
 };
 
 // The mean power of one side (0 left, 1 right) of stereo pairs at a frequency (Goertzel).
@@ -237,6 +250,76 @@ std::uint64_t differing_left_of(const qel_testkit::golden::Picture& a,
     }
   }
   return n;
+}
+
+// A box of the picture: columns [left, right), rows [top, bottom).
+struct Area {
+  std::uint32_t left, top, right, bottom;
+};
+const std::uint8_t* pixel(const qel_testkit::golden::Picture& p, std::uint32_t x, std::uint32_t y) {
+  return &p.rgba[4 * (std::size_t{y} * p.width + x)];
+}
+// The colours a text lights: the labels' white, and the menu sheet's digits.
+using Lit = bool (*)(const std::uint8_t*);
+bool label_white(const std::uint8_t* c) { return c[0] == 255 && c[1] == 255 && c[2] == 255; }
+bool sheet_digit(const std::uint8_t* c) { return c[0] == 165 && c[1] == 173 && c[2] == 247; }
+
+// One letter read off the screen: its place (the top left of its five by seven pixels).
+struct Letter {
+  std::uint32_t y, x;
+  char c;
+  auto operator<=>(const Letter&) const = default;
+};
+// Every place in the area whose lit pixels are exactly one of the slice font's letters (its
+// digits are the menu sheet's too), with nothing lit in the ring of pixels around it: as a
+// player reads a text, which another part drawn over or beside it makes unreadable.
+std::vector<Letter> letters_in(const qel_testkit::golden::Picture& p, Area a, Lit lit) {
+  constexpr std::string_view kLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.,?!'-:";
+  constexpr std::int64_t kWide = 5, kTall = 7;
+  const auto on = [&](std::int64_t x, std::int64_t y) {
+    return x >= 0 && y >= 0 && x < p.width && y < p.height &&
+           lit(pixel(p, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y)));
+  };
+  std::vector<Letter> found;
+  for (std::uint32_t y = a.top; y + kTall <= a.bottom; ++y) {
+    for (std::uint32_t x = a.left; x + kWide <= a.right; ++x) {
+      for (const char c : kLetters) {
+        const auto rows = qel_testkit::slice::glyph_rows(c);
+        bool same = rows.has_value();
+        for (std::int64_t dy = -1; same && dy <= kTall; ++dy) {
+          for (std::int64_t dx = -1; same && dx <= kWide; ++dx) {
+            const bool inside = dy >= 0 && dy < kTall && dx >= 0 && dx < kWide;
+            same = on(x + dx, y + dy) ==
+                   (inside &&
+                    (*rows)[static_cast<std::size_t>(dy)][static_cast<std::size_t>(dx)] == '#');
+          }
+        }
+        if (same) found.push_back({y, x, c});
+      }
+    }
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+// The area's text line by line from the top, each line's letters left to right (spaces unseen).
+std::vector<std::string> read_lines(const qel_testkit::golden::Picture& p, Area a, Lit lit) {
+  std::vector<std::string> lines;
+  std::optional<std::uint32_t> row;
+  for (const Letter& l : letters_in(p, a, lit)) {
+    if (row != l.y) lines.emplace_back(), row = l.y;
+    lines.back().push_back(l.c);
+  }
+  return lines;
+}
+std::string screen_text(const qel_testkit::golden::Picture& p, Area a, Lit lit = label_white) {
+  std::string text;
+  for (const std::string& line : read_lines(p, a, lit)) text += line;
+  return text;
+}
+// A name or number as the reader sees it: without its spaces.
+std::string seen(std::string text) {
+  std::erase(text, ' ');
+  return text;
 }
 
 class SliceRoute : public Slice {
@@ -288,6 +371,14 @@ class SliceRoute : public Slice {
       if (const auto m = mode(); m && (played.modes.empty() || played.modes.back() != *m)) {
         played.modes.push_back(*m);
       }
+      if (frames >= kTurnFrom && frames < kTurnTo) {
+        const auto p = shown();
+        bool lit = false;
+        for (std::uint32_t y = kBattleRows; y < p.height; ++y)
+          for (std::uint32_t x = 0; x < p.width; ++x)
+            lit = lit || pixel(p, x, y)[0] | pixel(p, x, y)[1] | pixel(p, x, y)[2];
+        played.turn_bottoms.emplace_back(p.height, lit);
+      }
       if (frames == kArrivalFrame) {
         const std::uint32_t at = word(kWorldmapActorSlots) + kWorldmapLeader;
         played.arrival = {static_cast<std::int32_t>(word(at)) >> 12, static_cast<std::int32_t>(word(at + 8)) >> 12};
@@ -326,6 +417,22 @@ TEST_F(SliceRoute, TheRoutePlaysTheMovieTheTalkTheDoorTheMenuAndTheWorldMap) {
         ::testing::TempDir());
     EXPECT_TRUE(matched) << kShots[k].golden << ": " << matched.error();
   }
+  // The world map's overlay in the lower right, as the README names it: the area's blocks in two
+  // greens and, where its water lies, a row in blue across it.
+  const auto& world_map = played.pictures[kWorldmapShot];
+  std::uint32_t blue_rows = 0, green_rows = 0;
+  for (std::uint32_t y = world_map.height / 2; y < world_map.height; ++y) {
+    std::uint32_t blue = 0, green = 0;
+    for (std::uint32_t x = world_map.width / 2; x < world_map.width; ++x) {
+      const std::uint8_t* c = pixel(world_map, x, y);
+      blue += c[2] > 150 && c[0] < 100 && c[1] < 130;
+      green += c[1] > 90 && c[1] < 170 && c[0] < 60 && c[2] < 60;
+    }
+    blue_rows += blue >= kOverlayRowPixels;
+    green_rows += green >= kOverlayRowPixels;
+  }
+  EXPECT_GT(blue_rows, 0u) << "the water's row";
+  EXPECT_GT(green_rows, 8 * blue_rows) << "the blocks' rows";
   // Map 1's song: the track's notes sound, never clipped.
   ASSERT_GT(played.song.size(), 44100u);
   double squares = 0;
@@ -675,10 +782,10 @@ Box box_of(const qel_testkit::golden::Picture& p, bool (*is)(const std::uint8_t*
   }
   return b;
 }
-// The figures' lit body colours: the members' blue, green and orange, the wisp's red.
+// The figures' lit body colours: the members' blue, green and yellow, the wisp's red.
 bool blue_body(const std::uint8_t* c) { return c[2] > 200 && c[0] < 120 && c[1] < 120; }
 bool green_body(const std::uint8_t* c) { return c[1] > 180 && c[0] < 100 && c[2] < 100; }
-bool orange_body(const std::uint8_t* c) {
+bool yellow_body(const std::uint8_t* c) {
   return c[0] > 200 && c[1] > 150 && c[1] < 215 && c[2] < 40;
 }
 bool red_body(const std::uint8_t* c) { return c[0] > 200 && c[1] < 60 && c[2] < 60; }
@@ -730,17 +837,34 @@ TEST_F(SliceRoute, TheKeepersBattleGoesFromTheRingToTheResultsAndBackToTheField)
   EXPECT_TRUE(ring) << ring.error();
   const std::uint32_t battle_bank = word(qel_testkit::battle::kScriptSoundBank);
   ASSERT_NE(battle_bank, 0u);
-  // The party's three figures stand apart, side by side, and the wisp stands upright.
-  std::vector<Box> members = {box_of(ring_picture, blue_body), box_of(ring_picture, green_body),
-                              box_of(ring_picture, orange_body)};
+  // The party's three figures stand apart, side by side, blue, green and yellow from the left
+  // as the README names them, and the red wisp stands upright to their right.
+  const std::vector<Box> members = {box_of(ring_picture, blue_body),
+                                    box_of(ring_picture, green_body),
+                                    box_of(ring_picture, yellow_body)};
   for (const Box& b : members) ASSERT_TRUE(b.any());
-  std::sort(members.begin(), members.end(),
-            [](const Box& a, const Box& b) { return a.left < b.left; });
   for (std::size_t k = 0; k + 1 < members.size(); ++k)
     EXPECT_LT(members[k].right, members[k + 1].left) << k;
   const Box wisp = box_of(ring_picture, red_body);
   ASSERT_TRUE(wisp.any());
   EXPECT_GT(wisp.height(), wisp.width());
+  EXPECT_LT(members.back().right, wisp.left);
+  // The turn's pictures: the battle's 224 rows under the display's 240 lines, whose last 16 show
+  // what video memory holds below each of the two buffers' pictures: nothing under one, the
+  // field's old floor under the other.
+  // The buffers take turns as the pictures change, most of them after two frames.
+  ASSERT_FALSE(played.turn_bottoms.empty());
+  std::uint32_t lit_frames = 0, turns = 0;
+  for (std::size_t k = 0; k < played.turn_bottoms.size(); ++k) {
+    const auto [height, lit] = played.turn_bottoms[k];
+    ASSERT_EQ(height, kDisplayLines) << "frame " << kTurnFrom + k;
+    lit_frames += lit;
+    turns += k > 0 && lit != played.turn_bottoms[k - 1].second;
+  }
+  EXPECT_GE(3 * lit_frames, played.turn_bottoms.size()) << "the field's floor below one buffer";
+  EXPECT_GE(3 * (played.turn_bottoms.size() - lit_frames), played.turn_bottoms.size())
+      << "nothing below the other";
+  EXPECT_GE(3 * turns, played.turn_bottoms.size()) << "taking turns";
   // Rows 16 to 19 of each member's panel column hold its own hit-point glyphs, from 8 pixels into
   // the column, and nothing else: no other member's digits.
   const std::uint32_t layout = runtime().memory().read_u8(kPanelLayout).value_or(0);
@@ -889,7 +1013,19 @@ constexpr StageShot kStageShots[] = {
     {4076, "slice_shop_sell_list"},   {4100, "slice_shop_sell_question"},
     {4240, "slice_after_shop"},       {4434, "slice_member_change"},
     {4839, "slice_name_entry"},       {5100, "slice_after_name_entry"}};
+// The shops' lists: eight rows of text lines from y 54, each a name from x 36 and a price or count
+// from x 140, the cart's or sale's quantity from x 180 up to the list panel's side at 208; the held
+// count in its panel at (248, 142).
+constexpr std::uint32_t kShopRows = 8, kListRowsTop = 54, kTextLineHeight = 13;
+constexpr std::uint32_t kNameX = 36, kPriceX = 140, kQuantityX = 180, kListRight = 208;
+constexpr Area kHeldArea = {240, 138, 288, 158};
+// The kit's stock record: thirty places of weapons, then of accessories, then of items.
+constexpr std::uint32_t kStockKindPlaces = 30, kStockPlaces = 90;
+constexpr qel_testkit::slice::NamedKind kNamedKinds[] = {qel_testkit::slice::NamedKind::kWeapon,
+                                                         qel_testkit::slice::NamedKind::kAccessory,
+                                                         qel_testkit::slice::NamedKind::kItem};
 constexpr std::uint64_t kShopFrom = 3700, kBoughtFrame = 3970, kSoldFrame = 4130;
+constexpr std::uint64_t kSaleChosenFrame = 4081;  // one of the first item chosen, not yet asked
 constexpr std::uint64_t kMembersFrame = 4610, kStagesEnd = 5100;
 
 TEST_F(SliceRoute, TheShopTheMemberChangeAndTheNameEntryKeepWhatTheRouteChose) {
@@ -903,6 +1039,7 @@ TEST_F(SliceRoute, TheShopTheMemberChangeAndTheNameEntryKeepWhatTheRouteChose) {
     return d;
   };
   std::optional<GameData> before, bought, sold, members;
+  std::optional<qel_testkit::golden::Picture> sale_chosen;
   std::vector<qel_testkit::golden::Picture> pictures;
   std::vector<std::uint32_t> modes;
   while (frames < kStagesEnd) {
@@ -916,6 +1053,7 @@ TEST_F(SliceRoute, TheShopTheMemberChangeAndTheNameEntryKeepWhatTheRouteChose) {
     if (frames == kBoughtFrame) bought = game_data();
     if (frames == kSoldFrame) sold = game_data();
     if (frames == kMembersFrame) members = game_data();
+    if (frames == kSaleChosenFrame) sale_chosen = shown();
     for (const StageShot& shot : kStageShots) {
       if (shot.frame == frames) pictures.push_back(shown());
     }
@@ -959,6 +1097,51 @@ TEST_F(SliceRoute, TheShopTheMemberChangeAndTheNameEntryKeepWhatTheRouteChose) {
   EXPECT_EQ(sold->gold, bought->gold + price / 2);
   EXPECT_EQ(sold->itemCounts[*sold_slot], bought->itemCounts[*sold_slot] - 1);
   EXPECT_EQ(sold->itemIds[*sold_slot], id);
+
+  // What the lists show, read off the screen where the shop draws it.
+  const auto list_row = [](std::uint32_t r, std::uint32_t left, std::uint32_t right) {
+    const std::uint32_t y = kListRowsTop + kTextLineHeight * r - 4;
+    return Area{left, y, right, y + kTextLineHeight};
+  };
+  // The buy list of the kit's first shop: each row's name and price, one of each of the first two
+  // in the cart (the quantity beside the panel's side), and the held count of the second, which
+  // the cursor is on (none held yet).
+  const std::vector<std::uint8_t> stock = menu_kit::stock_table();
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> stocked;  // kind, id
+  for (std::uint32_t place = 0; place < kStockPlaces; ++place) {
+    if (stock[place] != 0) stocked.emplace_back(place / kStockKindPlaces, stock[place]);
+  }
+  ASSERT_GE(stocked.size(), kShopRows);
+  const auto& buying = pictures[0];
+  for (std::uint32_t r = 0; r < kShopRows; ++r) {
+    SCOPED_TRACE(::testing::Message() << "buy row " << r);
+    const auto [kind, stock_id] = stocked[r];
+    EXPECT_EQ(screen_text(buying, list_row(r, kNameX, kPriceX)),
+              seen(slice::shop_name(kNamedKinds[kind], stock_id)));
+    EXPECT_EQ(screen_text(buying, list_row(r, kPriceX, kQuantityX)),
+              std::to_string(menu_kit::shop_price(kind, stock_id)));
+    EXPECT_EQ(screen_text(buying, list_row(r, kQuantityX, kListRight), sheet_digit),
+              r < 2 ? "1" : "");
+  }
+  EXPECT_EQ(screen_text(buying, kHeldArea), "0");
+  // The sell list of the items the party holds and the shop buys: each row's name and the count
+  // still held, one of the first chosen for sale.
+  ASSERT_TRUE(sale_chosen);
+  const auto& selling = *sale_chosen;
+  std::uint32_t r = 0;
+  for (std::size_t k = 0; k < std::size(bought->itemIds) && r < kShopRows; ++k) {
+    const std::uint8_t held = bought->itemIds[k];
+    if (held == 0 || bought->itemCounts[k] == 0 || (items[16u * held + 6] & 0x10) != 0) continue;
+    SCOPED_TRACE(::testing::Message() << "sell row " << r);
+    EXPECT_EQ(screen_text(selling, list_row(r, kNameX, kPriceX)),
+              seen(slice::shop_name(slice::NamedKind::kItem, held)));
+    EXPECT_EQ(screen_text(selling, list_row(r, kPriceX, kQuantityX)),
+              std::to_string(bought->itemCounts[k] - (r == 0 ? 1 : 0)));
+    EXPECT_EQ(screen_text(selling, list_row(r, kQuantityX, kListRight), sheet_digit),
+              r == 0 ? "1" : "");
+    ++r;
+  }
+  EXPECT_GT(r, 0u);
 
   // The member change: the fourth member in the third slot, the others where they were.
   EXPECT_EQ(before->party[0], 0);
@@ -1004,6 +1187,10 @@ constexpr StageShot kGearShopShots[] = {{5828, "slice_gear_shop_strip"},
                                         {6560, "slice_after_gear_shop"}};
 constexpr std::uint64_t kGearShopFrom = 5640, kInstalledFrame = 6100, kGearShopEnd = 6660;
 constexpr std::uint32_t kEditedMember = 1, kBoughtAccessory = 1, kInstalledFrameId = 2;
+// The install list's five frames (its panel ends at 188); the money numbers right of the lists
+// above the gold panel, and the gold panel with its band.
+constexpr std::uint32_t kInstallRows = 5, kInstallListRight = 188;
+constexpr Area kMoneyArea = {196, 56, 320, 114}, kGoldPanel = {200, 130, 312, 158};
 // A gear record's part bytes: engine, third part, part items, frame, parts and weapons.
 constexpr std::size_t kGearPartBytes = offsetof(qel_testkit::menu::GearRecord, entries);
 
@@ -1060,6 +1247,37 @@ TEST_F(SliceRoute, TheGearShopInstallsAFrameWithItsCreditAndBuysAnAccessory) {
   ASSERT_LT(gear, std::size(before->gears));
   const std::uint32_t old_frame = before->gears[gear].frame;
   ASSERT_NE(old_frame, kInstalledFrameId);
+
+  // The install list as the screen shows it: each frame the shop sells with its price; over the
+  // gold panel, clear of it and of one another, the gold, the price of the frame under the cursor,
+  // half the old frame's price and the gold after; in the panel the name of the frame fitted now.
+  const auto row_area = [](std::uint32_t r, std::uint32_t left, std::uint32_t right) {
+    const std::uint32_t y = kListRowsTop + kTextLineHeight * r - 4;
+    return Area{left, y, right, y + kTextLineHeight};
+  };
+  const auto& install = pictures[1];
+  for (std::uint32_t r = 0; r < kInstallRows; ++r) {
+    SCOPED_TRACE(::testing::Message() << "install row " << r);
+    EXPECT_EQ(screen_text(install, row_area(r, kNameX, kPriceX)),
+              "FRAME" + std::string(1, static_cast<char>('A' + kInstalledFrameId + r)));
+    EXPECT_EQ(screen_text(install, row_area(r, kPriceX, kInstallListRight)),
+              std::to_string(frame_at(kInstalledFrameId + r, 4)));
+  }
+  const std::uint32_t price = frame_at(kInstalledFrameId, 4), credit = frame_at(old_frame, 4) >> 1;
+  EXPECT_EQ(read_lines(install, kMoneyArea, sheet_digit),
+            (std::vector<std::string>{std::to_string(before->gold), std::to_string(price),
+                                      std::to_string(credit),
+                                      std::to_string(before->gold + credit - price)}));
+  EXPECT_EQ(screen_text(install, kGoldPanel),
+            "FRAME" + std::string(1, static_cast<char>('A' + old_frame)));
+  // The cart: the gold, the first accessory's price and the gold after over the panel, the count
+  // held of it (none) in the panel.
+  const std::uint32_t accessory =
+      half(accessories, menu_kit::kGearAccessoryBytes * kBoughtAccessory + 4);
+  EXPECT_EQ(read_lines(pictures[3], kMoneyArea, sheet_digit),
+            (std::vector<std::string>{std::to_string(installed->gold), std::to_string(accessory),
+                                      std::to_string(installed->gold - accessory)}));
+  EXPECT_EQ(screen_text(pictures[3], kGoldPanel), "0");
 
   // The install: the frame on the second member's gear with its defence and armour, paid less
   // half the old frame's price; every other gear keeps its parts (the shop rebuilds the values
@@ -1120,6 +1338,97 @@ constexpr std::uint32_t kWinnerWidth = 640;
 // not more than 224/255 (the computer's strikes took 130 of its 300).
 constexpr std::uint16_t kWonHurt = 1;
 
+// The arena's states of the bout, the replay and the victory scene.
+constexpr std::uint32_t kBoutState = 1, kReplayState = 4, kVictoryState = 8;
+// Where the victory scene's camera stands against the winner (y grows downward).
+struct Overhead {
+  std::int32_t camera_y, focus_y, winner_y;
+};
+// The arena's four voices (36 bytes each: mode, active, the age's halfword at 4, the driver's
+// effect number at 8); a voice of mode 1 plays at a fixed point, where a strike landed.
+constexpr std::uint32_t kVoiceBytes = 36, kVoiceAge = 4, kVoiceSound = 8, kAtAPoint = 1;
+constexpr std::uint32_t kArenaEffectBase = 0x60000;
+constexpr std::uint32_t kLoopFrames = 384;  // map 2's song comes round again after this many
+constexpr std::uint32_t kStrikeFrames = 6, kBlockFrames = 20, kSettleFrames = 10;
+
+double note_of(std::uint32_t number) {
+  return qel_testkit::sound::semitone_rate(number) * kSampleRate /
+         qel_testkit::sound::kSquarePeriod;
+}
+double power_over(const std::vector<std::vector<std::int16_t>>& frames, std::uint64_t from,
+                  std::uint64_t to, double frequency) {
+  std::vector<std::int16_t> pairs;
+  for (std::uint64_t f = from; f < to && f < frames.size(); ++f)
+    pairs.insert(pairs.end(), frames[f].begin(), frames[f].end());
+  return power_at(pairs, 0, frequency) + power_at(pairs, 1, frequency);
+}
+
+// The run's sound frame by frame and the arena's marks in it: map 2's song alone in the loop
+// before the arena, the arena's own song over its bout, each strike's note where it lands, and
+// map 2's song alone again once the field is back.
+struct Heard {
+  std::vector<std::vector<std::int16_t>> frames;  // frame f's pairs at f - 1
+  std::optional<std::uint64_t> arena_from, bout_from, bout_to, field_again;
+  std::vector<std::pair<std::uint64_t, std::uint32_t>> strikes;  // frame, effect
+  std::array<std::uint16_t, 4> ages{};
+
+  // Frame f of map 2's loop before the arena, at the same point of the song.
+  std::uint64_t in_loop(std::uint64_t f) const {
+    const std::uint64_t start = *arena_from - kLoopFrames;
+    return start + (f - start) % kLoopFrames;
+  }
+  bool alike(std::uint64_t f) const {
+    for (std::uint64_t k = 0; k < kBlockFrames; ++k)
+      if (frames[f + k - 1] != frames[in_loop(f + k) - 1]) return false;
+    return true;
+  }
+  // A voice of mode 1 whose age went back started a strike's sound this frame.
+  void strikes_at(qel_core::memory::GameMemory& memory, std::uint64_t frame) {
+    for (std::uint32_t v = 0; v < ages.size(); ++v) {
+      const std::uint32_t at = game_globals::arena_sound_voices + kVoiceBytes * v;
+      const std::uint8_t mode = memory.read_u8(at).value_or(0),
+                         active = memory.read_u8(at + 1).value_or(0);
+      const std::uint16_t age = memory.read_u16(at + kVoiceAge).value_or(0);
+      const std::uint32_t sound = memory.read_u32(at + kVoiceSound).value_or(0);
+      if (mode == kAtAPoint && active != 0 && age < ages[v] && sound >= kArenaEffectBase)
+        strikes.emplace_back(frame, sound - kArenaEffectBase);
+      ages[v] = age;
+    }
+  }
+  void check() const {
+    namespace arena = qel_testkit::arena;
+    ASSERT_TRUE(arena_from && bout_from && bout_to && field_again);
+    ASSERT_GE(*arena_from, kLoopFrames + 1);
+    ASSERT_LE(*field_again + kSettleFrames + kBlockFrames, frames.size());
+    const std::uint64_t loop_from = *arena_from - kLoopFrames;
+    // The bout's seconds are not map 2's song alone.
+    std::uint32_t blocks = 0, alone = 0;
+    for (std::uint64_t f = *bout_from; f + kBlockFrames <= *bout_to; f += kBlockFrames, ++blocks)
+      alone += alike(f);
+    ASSERT_GT(blocks, 0u);
+    EXPECT_LE(alone * 10, blocks) << alone << " of the bout's " << blocks << " blocks";
+    // Its own song: each of its notes far louder over the bout than in map 2's loop.
+    for (const std::uint8_t semitone : arena::kMusicSemitones) {
+      const double f = note_of(12u * arena::kMusicOctave + semitone);
+      EXPECT_GT(power_over(frames, *bout_from, *bout_to, f),
+                100 * power_over(frames, loop_from, *arena_from, f) + 1)
+          << "the arena's song at " << f << " Hz";
+    }
+    // Each landed strike's note in the frames after it, against map 2's loop at that point.
+    EXPECT_FALSE(strikes.empty()) << "no strike landed";
+    for (const auto& [at, effect] : strikes) {
+      const double f = note_of(arena::effect_number(effect));
+      EXPECT_GT(power_over(frames, at - 1, at - 1 + kStrikeFrames, f),
+                10 * power_over(frames, in_loop(at) - 1, in_loop(at) - 1 + kStrikeFrames, f) + 1)
+          << "effect " << effect << " at frame " << at;
+    }
+    // The field again: map 2's song alone, the arena's gone with it.
+    for (std::uint64_t f = *field_again + kSettleFrames; f + kBlockFrames <= frames.size();
+         f += kBlockFrames)
+      EXPECT_TRUE(alike(f)) << "frame " << f;
+  }
+};
+
 TEST_F(SliceRoute, TheArenaHostsBoutPlaysToTheWinnerScreenAndMapTwoKeepsItsOutcome) {
   namespace slice = qel_testkit::slice;
   qel_testkit::TempDir cards;
@@ -1136,18 +1445,39 @@ TEST_F(SliceRoute, TheArenaHostsBoutPlaysToTheWinnerScreenAndMapTwoKeepsItsOutco
   std::vector<std::uint32_t> modes, states;
   std::optional<qel_core::field::V3> talked_at;
   std::optional<std::uint16_t> outcome_before;
+  Heard heard;
+  std::vector<Overhead> victory;
+  const auto overhead = [&] {
+    const std::uint32_t winner = word(game_globals::arena_bout_winner_side) == 0
+                                     ? game_globals::arena_first_actor
+                                     : game_globals::arena_second_actor;
+    const auto y = [&](std::uint32_t vector) {
+      return static_cast<std::int32_t>(word(vector + 4));
+    };
+    return Overhead{y(game_globals::arena_camera_position), y(game_globals::arena_camera_focus),
+                    y(winner)};
+  };
+  auto& spu = runtime().services().devices.spu;
   while (frames < kArenaEnd) {
     booted->game.session->set_pad(0, buttons_at(route, frames));
     frame();
     if (HasFatalFailure()) return;
+    heard.frames.emplace_back();
+    spu->take_output(heard.frames.back());
     if (frames < kArenaFrom) continue;
     const auto m = mode();
     if (m && (modes.empty() || modes.back() != *m)) modes.push_back(*m);
+    if (m == kArenaMode && !heard.arena_from) heard.arena_from = frames;
+    if (m == kFieldMode && heard.arena_from && !heard.field_again) heard.field_again = frames;
     if (m == kArenaMode) {
       const std::uint32_t state = word(game_globals::arena_mode_state);
       // From the bout on: before it the overlay's globals are still being set up.
       if ((!states.empty() || state == kArenaStates[0]) && (states.empty() || states.back() != state))
         states.push_back(state);
+      if (!states.empty() && state == kBoutState) heard.strikes_at(runtime().memory(), frames);
+      if (!states.empty() && state == kBoutState && !heard.bout_from) heard.bout_from = frames;
+      if (!states.empty() && state == kReplayState && !heard.bout_to) heard.bout_to = frames;
+      if (!states.empty() && state == kVictoryState) victory.push_back(overhead());
     }
     if (frames == kHostTalkFrame) talked_at = leader(), outcome_before = variable(slice::kBoutOutcomeVariable);
     for (const StageShot& shot : kArenaShots) {
@@ -1183,6 +1513,21 @@ TEST_F(SliceRoute, TheArenaHostsBoutPlaysToTheWinnerScreenAndMapTwoKeepsItsOutco
   const auto now = leader();
   ASSERT_TRUE(now && talked_at);
   EXPECT_NE(now->x, talked_at->x) << "the leader walks on after the arena";
+
+  heard.check();
+  // The victory scene seen from above: the camera stands above the winner's feet on the floor in
+  // every frame of it, and the point it looks at, which starts at the winner's place, rises above
+  // them within its first second and stays there.
+  ASSERT_FALSE(victory.empty());
+  std::optional<std::size_t> risen;
+  for (std::size_t k = 0; k < victory.size(); ++k) {
+    SCOPED_TRACE(::testing::Message() << "victory frame " << k);
+    EXPECT_LT(victory[k].camera_y, victory[k].winner_y);
+    if (victory[k].focus_y < victory[k].winner_y && !risen) risen = k;
+    if (risen) EXPECT_LT(victory[k].focus_y, victory[k].winner_y);
+  }
+  ASSERT_TRUE(risen) << "the victory camera never looks above the winner's feet";
+  EXPECT_LT(*risen, 60u);
 
   // The README's run is this route to the stage's end.
   std::ifstream readme(fs::path(QEL_SLICE_ROUTE).parent_path().parent_path() / "README.md");

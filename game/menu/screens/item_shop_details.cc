@@ -205,14 +205,16 @@ void lay_out_held(u16 held) {
                         static_cast<u16>(held % 10 + kDigitCode)};
   u8 text[5];
   text_decode_codes(address_of(codes), address_of(text), 2);
-  const s32 width = window_render_text_line(address_of(text), image, kHeldWidth, 1);
+  MenuLabel& label = d.held_label;
+  // The quad shows as many texels as the text is wide, as every other label's does: without
+  // the width it would show none of the number.
+  label.width = static_cast<u8>(window_render_text_line(address_of(text), image, kHeldWidth, 1));
   RECT rect = {kHeldImageX, kHeldImageY, kHeldUnits, kTextLineHeight};
   LoadImage(address_of(&rect), image);
   _sync();
-  MenuLabel& label = d.held_label;
   member_change_label_init_quads(address_of(&label), kHeldLabelIndex, kHeldLabelRows,
                                  kHeldLabelMode);
-  item_shop_set_rect_verts(address_of(label.verts), kHeldScreenX, kHeldScreenY, width,
+  item_shop_set_rect_verts(address_of(label.verts), kHeldScreenX, kHeldScreenY, label.width,
                            kTextLineHeight);
   label.buffer = layout_copy();
   d.held_shown = 1;

@@ -108,17 +108,41 @@ Bytes select_screen() {
   return out;
 }
 
+// The shared wave bank's instrument holds its sound at no level of its own (its attack never
+// rises): the arena's channels give it a quick attack and a held sustain.
+Bytes audible() {
+  namespace op = sound::op;
+  return {op::kAttackRate, 0, op::kSustainLevel, 15, op::kSustainRate, 127};
+}
+
+// The arena's own song: short notes two octaves above the effects' and the fields' songs, each
+// followed by a rest, looped, on a voice of its own (the field's song keeps the first).
 Bytes music() {
-  return sound::write_music({.wave_bank = static_cast<std::int16_t>(kSharedWaveBank),
-                             .channels = {Bytes{sound::op::kEnd}}})
+  namespace op = sound::op;
+  using sound::operator+;
+  Bytes notes = Bytes{op::kVoice, kMusicVoice, op::kInstrument, 0,    op::kRate,   64,
+                      op::kGate,  8,           op::kPan,        0x40, op::kOctave, kMusicOctave} +
+                audible() + Bytes{op::kLoopPoint};
+  for (const std::uint8_t semitone : kMusicSemitones)
+    notes = notes + sound::note(semitone, 24) + Bytes{op::kRest, 24};
+  notes.push_back(op::kEnd);
+  return sound::write_music(
+             {.wave_bank = static_cast<std::int16_t>(kSharedWaveBank), .channels = {{}, notes}})
       .bytes;
 }
 
+// Effect k a short note of its own, semitone k mod 12 an octave above the channel's start.
 Bytes effect_bank() {
-  const sound::Effect silent{.channels = {Bytes{sound::op::kEnd}, {}}};
-  return sound::write_effect_bank({.id = 0,
-                                   .wave_bank = kSharedWaveBank,
-                                   .effects = std::vector<sound::Effect>(kArenaEffects, silent)})
+  namespace op = sound::op;
+  using sound::operator+;
+  std::vector<sound::Effect> effects;
+  for (std::uint32_t k = 0; k < kArenaEffects; ++k) {
+    const Bytes note = audible() + Bytes{op::kOctaveUp} +
+                       sound::note(effect_semitone(k), kEffectTicks) + Bytes{op::kEnd};
+    effects.push_back({.channels = {note, {}}});
+  }
+  return sound::write_effect_bank(
+             {.id = kEffectBankId, .wave_bank = kSharedWaveBank, .effects = effects})
       .bytes;
 }
 
@@ -208,6 +232,8 @@ std::vector<std::pair<std::uint32_t, Bytes>> task_tables() {
   }
   std::vector<std::int32_t> palette;
   for (std::int32_t k = 0; k < 16; ++k) palette.push_back(k == 0 ? 0 : (k * 2) | (31 - k) << 10);
+  const auto pairs = effects::command_effect_pairs();
+  const auto sounds = effects::default_command_sounds();
   std::vector<std::pair<std::uint32_t, Bytes>> tables = menu_tables();
   tables.insert(tables.end(), {{kSelectGearList, gears},
                                {kGearNames, names},
@@ -219,7 +245,9 @@ std::vector<std::pair<std::uint32_t, Bytes>> task_tables() {
                                {kSparkle4FrameV, frame_bytes(effects::sparkle_frames(4).v)},
                                {kGaugeLayout, halves(layout)},
                                {kWheelNeighbors, halves({2, -1, 1, 72, -2, -1, 1, -72})},
-                               {kGaugePalette, halves(palette)}});
+                               {kGaugePalette, halves(palette)},
+                               {kCommandEffectPairs, Bytes(pairs.begin(), pairs.end())},
+                               {kDefaultCommandSounds, Bytes(sounds.begin(), sounds.end())}});
   Bytes names_text, name_words;
   const auto name = [&](const std::string& text) {
     const std::uint32_t at = kMoveNames + static_cast<std::uint32_t>(names_text.size());

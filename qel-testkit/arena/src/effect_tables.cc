@@ -158,17 +158,19 @@ std::array<u16, 256> glow_palette() {
   return p;
 }
 
+// Every effect id is one of the bank's 64 (arena_disc.h).
 std::array<u8, 128> command_effect_pairs() {
   std::array<u8, 128> p{};
   for (u32 k = 0; k < 64; ++k) {
-    p[2 * k] = static_cast<u8>(k % 5 == 0 ? 0 : 10 + k);
-    p[2 * k + 1] = static_cast<u8>(k % 3 == 0 ? 0 : 100 + k);
+    p[2 * k] = static_cast<u8>(k % 5 == 0 ? 0 : 10 + k % 54);
+    p[2 * k + 1] = static_cast<u8>(k % 3 == 0 ? 0 : 1 + 7 * k % 63);
   }
   return p;
 }
 
+// A landed strike (command 12) sounds both effects of its pair.
 std::array<u8, 16> default_command_sounds() {
-  return {255, 1, 2, 3, 4, 5, 6, 255, 9, 10, 12, 15, 30, 45, 63, 255};
+  return {255, 1, 2, 3, 4, 5, 6, 255, 9, 10, 12, 15, 31, 45, 63, 255};
 }
 
 }  // namespace qel_testkit::arena::effects

@@ -182,7 +182,9 @@ Fighter disc_fighter(std::uint32_t model_id) {
   f.scene.walk_factor = 56;
   // The winner screen shows the fighter 2000 units before the eye, a little below its line.
   f.scene.winner = {-200, 16, 150, 2000, 4096, 0};
-  f.scene.victory = {0, -300, -200, 1000, 0};
+  // The victory camera looks down on the winner from above its head (heights count up, as the
+  // camera subtracts them from the winner's y), at its chest.
+  f.scene.victory = {0, 240, 64, 800, 0};
   return f;
 }
 

@@ -43,6 +43,9 @@ Bytes tagged(u32 tag, u32 size) {
   return b;
 }
 
+// The list cursor's animation: five cells from this one.
+constexpr u32 kListCursorCell = 347, kListCursorFrames = 5;
+
 // The 4-bit cells, each on its own 24 x 24 block of the page, but for the command window's,
 // which share three blocks: the boxes, the highlighted boxes and the label bars.
 constexpr u32 kSheetBlocks = 100;  // ten rows of ten fill the page
@@ -72,7 +75,8 @@ std::vector<SheetCell> make_cells() {
                           {261, 8, 8},   {262, 8, 8},   {263, 8, 16},  {264, 16, 16}};
   for (const auto& f : frame) add(static_cast<u32>(f[0]), f[1], f[2], 0, 0);
   for (u32 c = 291; c < 296; c++) add(c, 20, 8, 0, 0);  // labels
-  for (u32 f = 0; f < 5; f++) add(347 + f, static_cast<s16>(8 + 2 * f), 8, -2, 1);
+  for (u32 f = 0; f < kListCursorFrames; f++)
+    add(kListCursorCell + f, static_cast<s16>(8 + 2 * f), 8, -2, 1);
   add(356, 16, 16, 0, 0);  // the member marks
   add(357, 16, 16, 0, 0);
   add(240, 8, 16, 0, 0);  // the name entry's marks
@@ -150,7 +154,17 @@ const std::vector<SheetCell>& cells() {
   return all;
 }
 
-Bytes sprite_sheet() {
+// The list cursor's frames, left of the rows' text when a list keeps its first column clear.
+SheetCell for_options(SheetCell c, const Options& options) {
+  if (!options.clear_list_columns || c.number < kListCursorCell ||
+      c.number >= kListCursorCell + kListCursorFrames)
+    return c;
+  c.w = static_cast<s16>(8 + (c.number - kListCursorCell));
+  c.x = -6;
+  return c;
+}
+
+Bytes sprite_sheet(const Options& options) {
   constexpr u32 kCellSlots = 360;
   Bytes sheet(4 + 2 * kCellSlots, 0);
   put16(sheet, 0, static_cast<u16>(kCellSlots));
@@ -158,7 +172,8 @@ Bytes sprite_sheet() {
   const u32 empty = static_cast<u32>(sheet.size());
   sheet.resize(sheet.size() + 4, 0);
   for (u32 n = 0; n < kCellSlots; n++) put16(sheet, 4 + 2 * n, static_cast<u16>(empty));
-  for (const SheetCell& c : cells()) {
+  for (const SheetCell& cell : cells()) {
+    const SheetCell c = for_options(cell, options);
     put16(sheet, 4 + 2 * c.number, static_cast<u16>(sheet.size()));
     append16(sheet, 1);
     append16(sheet, 0);
@@ -961,8 +976,15 @@ MenuSet make_menu_set(const Options& options) {
   set.game_data = game_data(options);
   set.game_data_file.resize(sizeof(GameData));
   std::memcpy(set.game_data_file.data(), &set.game_data, sizeof(GameData));
-  set.resources = {Bytes{},     icon_tim(),   tim_list(options.digit_glyphs), sprite_sheet(),    label_texts(),
-                   portraits(), name_table(), stock_table(), gear_stock_table()};
+  set.resources = {Bytes{},
+                   icon_tim(),
+                   tim_list(options.digit_glyphs),
+                   sprite_sheet(options),
+                   label_texts(),
+                   portraits(),
+                   name_table(),
+                   stock_table(),
+                   gear_stock_table()};
   set.resource_file = packed_table(std::span(set.resources).subspan(1));
   set.archive_entries.push_back({});
   for (u32 k = 1; k <= kArchiveEntries; k++) set.archive_entries.push_back(archive_entry(k));

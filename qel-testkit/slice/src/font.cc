@@ -10,14 +10,14 @@ constexpr std::uint32_t kGlyphBytes = 22;
 constexpr std::uint32_t kGlyphRows = 11;
 constexpr std::uint32_t kGlyphOffset = 16;
 constexpr std::uint32_t kFirstCode = 0x20, kCodes = 0x60;
-constexpr std::uint32_t kTopRow = 2;
+constexpr std::uint32_t kTopRow = 2, kLeftColumn = 1;  // where a letter lies in its cell
 
 struct Glyph {
   char code;
-  std::array<std::string_view, 7> rows;
+  GlyphRows rows;
 };
 
-// Five columns by seven rows, '#' set.
+// Five columns by seven rows, '#' set; the digits are the kits' digit glyphs.
 constexpr Glyph kGlyphs[] = {
     {'A', {".###.", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"}},
     {'B', {"####.", "#...#", "#...#", "####.", "#...#", "#...#", "####."}},
@@ -45,16 +45,6 @@ constexpr Glyph kGlyphs[] = {
     {'X', {"#...#", "#...#", ".#.#.", "..#..", ".#.#.", "#...#", "#...#"}},
     {'Y', {"#...#", "#...#", ".#.#.", "..#..", "..#..", "..#..", "..#.."}},
     {'Z', {"#####", "....#", "...#.", "..#..", ".#...", "#....", "#####"}},
-    {'0', {".###.", "#...#", "#..##", "#.#.#", "##..#", "#...#", ".###."}},
-    {'1', {"..#..", ".##..", "..#..", "..#..", "..#..", "..#..", ".###."}},
-    {'2', {".###.", "#...#", "....#", "...#.", "..#..", ".#...", "#####"}},
-    {'3', {"####.", "....#", "....#", ".###.", "....#", "....#", "####."}},
-    {'4', {"...#.", "..##.", ".#.#.", "#..#.", "#####", "...#.", "...#."}},
-    {'5', {"#####", "#....", "####.", "....#", "....#", "#...#", ".###."}},
-    {'6', {".###.", "#....", "#....", "####.", "#...#", "#...#", ".###."}},
-    {'7', {"#####", "....#", "...#.", "..#..", "..#..", "..#..", "..#.."}},
-    {'8', {".###.", "#...#", "#...#", ".###.", "#...#", "#...#", ".###."}},
-    {'9', {".###.", "#...#", "#...#", ".####", "....#", "....#", ".###."}},
     {'.', {".....", ".....", ".....", ".....", ".....", ".##..", ".##.."}},
     {',', {".....", ".....", ".....", ".....", ".##..", "..#..", ".#..."}},
     {'?', {".###.", "#...#", "....#", "...#.", "..#..", ".....", "..#.."}},
@@ -64,12 +54,12 @@ constexpr Glyph kGlyphs[] = {
     {':', {".....", ".##..", ".##..", ".....", ".##..", ".##..", "....."}},
 };
 
-void put_glyph(std::vector<std::uint8_t>& font, std::uint32_t code, const Glyph& g) {
+void put_glyph(std::vector<std::uint8_t>& font, std::uint32_t code, const GlyphRows& rows) {
   const std::size_t at = kGlyphOffset + kGlyphBytes * (code - kFirstCode);
-  for (std::uint32_t r = 0; r < g.rows.size(); ++r) {
+  for (std::uint32_t r = 0; r < rows.size(); ++r) {
     std::uint16_t row = 0;
     for (std::uint32_t c = 0; c < 5; ++c) {
-      if (g.rows[r][c] == '#') row = static_cast<std::uint16_t>(row | 1u << (15 - (c + 1)));
+      if (rows[r][c] == '#') row = static_cast<std::uint16_t>(row | 1u << (15 - (c + kLeftColumn)));
     }
     font[at + 2 * (kTopRow + r)] = static_cast<std::uint8_t>(row >> 8);
     font[at + 2 * (kTopRow + r) + 1] = static_cast<std::uint8_t>(row);
@@ -89,11 +79,22 @@ std::vector<std::uint8_t> font() {
   half(8, kCodes);  // every one-byte glyph narrow
   half(12, kFirstCode);
   for (const Glyph& g : kGlyphs) {
-    put_glyph(font, static_cast<std::uint8_t>(g.code), g);
-    if (g.code >= 'A' && g.code <= 'Z') put_glyph(font, static_cast<std::uint8_t>(g.code - 'A' + 'a'), g);
+    put_glyph(font, static_cast<std::uint8_t>(g.code), g.rows);
+    if (g.code >= 'A' && g.code <= 'Z')
+      put_glyph(font, static_cast<std::uint8_t>(g.code - 'A' + 'a'), g.rows);
   }
+  for (std::uint32_t d = 0; d < kDigitGlyphs.size(); ++d) put_glyph(font, '0' + d, kDigitGlyphs[d]);
   static_assert(kGlyphRows >= kTopRow + 7);
   return font;
+}
+
+std::optional<GlyphRows> glyph_rows(char c) {
+  if (c >= '0' && c <= '9') return kDigitGlyphs[static_cast<std::size_t>(c - '0')];
+  if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  for (const Glyph& g : kGlyphs) {
+    if (g.code == c) return g.rows;
+  }
+  return std::nullopt;
 }
 
 }  // namespace qel_testkit::slice

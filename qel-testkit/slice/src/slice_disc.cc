@@ -7,9 +7,9 @@
 #include <string_view>
 
 #include "battle.h"
-#include "qel_testkit/arena/arena_disc.h"
 #include "field_overlay.h"
 #include "maps.h"
+#include "qel_testkit/arena/arena_disc.h"
 #include "qel_testkit/battle/battle_description.h"
 #include "qel_testkit/field/map_description.h"
 #include "qel_testkit/field/music.h"
@@ -19,6 +19,7 @@
 #include "qel_testkit/models/model_builder.h"
 #include "qel_testkit/movie/movie_mode_disc.h"
 #include "qel_testkit/slice/font.h"
+#include "qel_testkit/slice/system_text.h"
 #include "qel_testkit/sound/driver_tables.h"
 #include "qel_testkit/sound/effect_bank.h"
 #include "qel_testkit/sound/music.h"
@@ -40,7 +41,10 @@ constexpr std::uint32_t kOverlayFiles = 0x8004EAA0;
 constexpr std::uint32_t kMusicDirectory = 28;
 constexpr std::uint32_t kGameDataMap = 8986;
 constexpr std::uint16_t kBankKey = 0x5A;
-constexpr std::uint32_t kFontFile = 6;  // resident, directory 1
+constexpr std::uint32_t kFontFile = 6, kSystemTextFile = 7;  // resident, directory 1
+// A resident file takes two sectors on the standard disc; the system text keeps them, so that no
+// file after it moves.
+constexpr std::size_t kResidentFileBytes = 4096;
 constexpr std::uint32_t kTextPalettes = 0x80050190;  // u16[2][16]
 constexpr std::uint32_t kNameBytes = 20;  // GameData's names
 constexpr std::uint8_t kNameEnd = 15;
@@ -290,9 +294,10 @@ std::expected<disc::TessaluneDisc, std::string> assemble(const SliceVariant& var
 
   // The new game: the menu set's data on map 1 with the party of three, named in the letters
   // the slice's font draws (a name on the disc is up to ten character codes, little-endian,
-  // ended by code 15; the standard disc's code table gives code c the text byte c).
+  // ended by code 15; the slice's code table gives a code below 0x80 its own byte).
   menu::Options menu_options;
-  menu_options.digit_glyphs = true;  // the menu's values read as numbers
+  menu_options.digit_glyphs = true;        // the menu's values read as numbers
+  menu_options.clear_list_columns = true;  // and the lists' names in full
   menu::MenuSet set = menu::make_menu_set(menu_options);
   const std::uint32_t first = start.map != nullptr ? start.map->map : kFirstMap;
   set.game_data_file[kGameDataMap] = static_cast<std::uint8_t>(first);
@@ -332,8 +337,13 @@ std::expected<disc::TessaluneDisc, std::string> assemble(const SliceVariant& var
     }
   }
 
-  // The font, of the kit's own drawing.
+  // The font, of the kit's own drawing, and the system text with the shops' names.
   disc.replace(1, kFontFile, lzss::pack(font()));
+  Bytes text = lzss::pack(system_text());
+  if (text.size() > kResidentFileBytes)
+    return std::unexpected("the system text outgrows its sectors");
+  text.resize(kResidentFileBytes, 0);
+  disc.replace(1, kSystemTextFile, std::move(text));
 
   // Directory 4: the text and compass images, the effect bank, the party's sprites and the maps.
   auto own = slice_battle(variant);

@@ -20,7 +20,9 @@ Instrument sine_instrument() {
   return {sine(kSinePeriod, 4 * kSinePeriod, 8000), 2, 0, 0x000F80FF, 0x0101};
 }
 
-Instrument square_instrument() { return {square(28, 4 * 28, 6000), 1, -12, 0x000F80FF, 0}; }
+Instrument square_instrument() {
+  return {square(kSquarePeriod, 4 * kSquarePeriod, 6000), 1, -12, 0x000F80FF, 0};
+}
 
 Instrument noise_instrument() {
   return {noise_burst(2 * kBlockSamples, 7, 4000), 1, 5, 0x1F00007F, 0x0505};

@@ -1,8 +1,10 @@
 // Screen images, labels and portraits: the image lists drawn only while flags byte 9 is set,
-// with a dimming held back until then; label tables rendered pair by pair (base lines 0 and 2
-// sharing pair 0's image); shown bytes cleared; a label placed beside a highlight position
-// alone, or added at the buy label's place, zero-wide when its text is; and the portraits
-// revealed over eleven frames, one character index more each, never past the ninth slot.
+// with a dimming held back until then, which shades each list's own copy faint and added or
+// neutral and opaque, the second list going to the table first; label tables rendered pair by
+// pair (base lines 0 and 2 sharing pair 0's image); shown bytes cleared; a label placed beside a
+// highlight position alone, or added at the buy label's place, zero-wide when its text is; and
+// the portraits revealed over eleven frames, one character index more each, never past the
+// ninth slot.
 #include "item_shop_widgets_fixture.h"
 
 namespace item_shop_widgets_test {
@@ -45,6 +47,64 @@ TEST_F(ItemShopLabels, ImagesWaitForTheirShownByteAndTakeThePendingDimmingThen) 
   EXPECT_EQ(added(), (std::vector<u32>{w}));
   EXPECT_EQ(byte(w + 4499), 1u);
   EXPECT_EQ(byte(w + 7) & 2, 2u) << "dimmed: semi-transparent";
+}
+
+// The screen image block: two lists of 28 entries, each entry a quad per draw buffer; the counts,
+// the buffers the lists were laid out in, and the dimming wanted and shown.
+namespace si {
+constexpr u32 kListB = 2240, kEntryBytes = 80, kQuadBytes = 40, kQuads = 2 * 28 * 2;
+constexpr u32 kCountA = 4488, kCountB = 4492, kBufferA = 4496, kBufferB = 4497;
+constexpr u32 kWanted = 4498, kShown = 4499;
+}  // namespace si
+// A quad's shade colour, command byte and texture page word.
+constexpr u32 kQuadColour = 4, kQuadCode = 7, kQuadPage = 22;
+constexpr u8 kRawTexture = 1, kSemiTransparent = 2;
+
+struct Dimming {
+  const char* name;
+  u8 wanted;
+  u8 colour;
+  u8 semi;
+};
+constexpr Dimming kDimmings[] = {{"dimmed", 1, 32, kSemiTransparent}, {"plain", 0, 128, 0}};
+
+// Each entry in use changes in the copy its list was laid out in and nowhere else: shaded by the
+// dimming's colour (the raw-texture bit cleared), semi-transparent only when dimmed, and added
+// (0x20 ORed into its page) either way. The second list goes to the table before the first.
+TEST_F(ItemShopLabels, TheDimmingShadesEachListsOwnCopyAndTheSecondListGoesInFirst) {
+  const u32 w = word(state + ms::kScreenImages);
+  set_flag(kScreenImagesShown, 1);
+  for (const Dimming& d : kDimmings) {
+    SCOPED_TRACE(d.name);
+    call(menu_widgets_test::kClearOt);
+    // Every quad raw, of a colour and a page of its own, semi-transparent the other way round.
+    for (u32 q = 0; q < si::kQuads; ++q) {
+      const u32 at = w + si::kQuadBytes * q;
+      for (u32 c = 0; c < 3; ++c) set_byte(at + kQuadColour + c, static_cast<u8>(70 + c));
+      set_byte(at + kQuadCode, static_cast<u8>(0x2C | kRawTexture | (kSemiTransparent ^ d.semi)));
+      set_half(at + kQuadPage, static_cast<u16>(0x000A | q << 7));
+    }
+    const std::vector<u8> before = bytes(w, si::kQuadBytes * si::kQuads);
+    set(w + si::kCountA, 2);
+    set(w + si::kCountB, 1);
+    set_byte(w + si::kBufferA, 0);
+    set_byte(w + si::kBufferB, 1);
+    set_byte(w + si::kWanted, d.wanted);
+    set_byte(w + si::kShown, d.wanted ^ 1);
+    call(kDrawScreenImages);
+    EXPECT_EQ(byte(w + si::kShown), d.wanted);
+    const u32 a0 = w, a1 = w + si::kEntryBytes, b0 = w + si::kListB + si::kQuadBytes;
+    EXPECT_EQ(added(), (std::vector<u32>{b0, a0, a1}));
+    for (const u32 quad : {a0, a1, b0}) {
+      SCOPED_TRACE(quad - w);
+      for (u32 c = 0; c < 3; ++c) EXPECT_EQ(byte(quad + kQuadColour + c), d.colour) << c;
+      EXPECT_EQ(byte(quad + kQuadCode), 0x2Cu | d.semi);
+      const u32 q = (quad - w) / si::kQuadBytes;
+      EXPECT_EQ(half(quad + kQuadPage), 0x002Au | q << 7);
+      std::memcpy(memory + quad, before.data() + (quad - w), si::kQuadBytes);
+    }
+    EXPECT_EQ(bytes(w, si::kQuadBytes * si::kQuads), before) << "no other quad changed";
+  }
 }
 
 TEST_F(ItemShopLabels, BaseLinesZeroAndTwoShareThePairZeroImage) {

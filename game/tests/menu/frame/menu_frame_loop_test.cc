@@ -197,7 +197,7 @@ TEST_F(Frame, EachScreenDrawsItsListInItsOrder) {
   set(lists + sl::kCursorCount, 1);
   set(lists + sl::kLabelCount, 1);
   const std::vector<u32> labels = {label}, marks = {m}, highlight = {h + 296};
-  const std::vector<u32> command = {images, images + si::kLabels};
+  const std::vector<u32> command = {images + si::kLabels, images};
   const std::vector<u32> choice = {lists + sl::kLabels, lists};
   std::vector<u32> panel;
   const u32 p = this->panel(0);

@@ -119,11 +119,11 @@ class Scene : public MenuFrameTest {
       out.push_back(p + mp::kFill + 36 * b);
       out.push_back(p + mp::kFillMode + 12 * b);
     }
-    for (u32 k = 0; k < word(images + si::kCursorCount); ++k) {
-      out.push_back(images + 80 * k + 40 * byte(images + si::kCursorBuffer));
-    }
     for (u32 k = 0; k < word(images + si::kLabelCount); ++k) {
       out.push_back(images + si::kLabels + 80 * k + 40 * byte(images + si::kLabelBuffer));
+    }
+    for (u32 k = 0; k < word(images + si::kCursorCount); ++k) {
+      out.push_back(images + 80 * k + 40 * byte(images + si::kCursorBuffer));
     }
     return out;
   }

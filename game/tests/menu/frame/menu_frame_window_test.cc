@@ -196,15 +196,15 @@ TEST_F(Windows, ALabelPastTheListsPairsIsLeftOut) {
   EXPECT_EQ(command_cursor_list().size(), 7u);
 }
 
-TEST_F(Windows, TheCommandListsAreDrawnWhileShownCursorsFirst) {
+TEST_F(Windows, TheCommandListsAreDrawnWhileShownLabelsFirst) {
   call(kCommandWindowSetCursor, {3, 0, kFieldCommandImages});
   call(kDrawScreenImages);
   EXPECT_TRUE(added().empty());
   set_flag(fl::kCommandWindowShown, 1);
   call(kDrawScreenImages);
   std::vector<u32> expected;
-  for (u32 k = 0; k < 3; ++k) expected.push_back(images + 80 * k);
   for (u32 k = 0; k < 3; ++k) expected.push_back(images + si::kLabels + 80 * k);
+  for (u32 k = 0; k < 3; ++k) expected.push_back(images + 80 * k);
   EXPECT_EQ(added(), expected);
 }
 
@@ -221,20 +221,31 @@ TEST_F(Windows, TheChoiceListsAreDrawnWhileShownLabelsFirst) {
                                        lists + 40, lists + 120}));
 }
 
+// The window's cells as laid out, dimmed and plain again: each pair's copy of the list's buffer
+// faint and added when dimmed, neutral and opaque when not, shaded either way; the other copy
+// keeps what the layout left in it.
 TEST_F(Windows, TheCommandListsDimAndUndimOnRequest) {
   call(kCommandWindowSetCursor, {2, 0, kFieldCommandImages});
   set_flag(fl::kCommandWindowShown, 1);
-  const auto semi = [&](u32 pair, u32 copy) { return (byte(pair + 40 * copy + 7) & 2) != 0; };
-  const auto raw = [&](u32 pair, u32 copy) { return (byte(pair + 40 * copy + 7) & 1) != 0; };
+  const auto code = [&](u32 quad) { return byte(quad + 7); };
+  const u32 pairs[] = {images, images + 80, images + si::kLabels, images + si::kLabels + 80};
+  const u32 buffers[] = {si::kCursorBuffer, si::kCursorBuffer, si::kLabelBuffer, si::kLabelBuffer};
+  std::vector<std::vector<u8>> others;
+  for (u32 k = 0; k < 4; ++k)
+    others.push_back(bytes(pairs[k] + 40 * (byte(images + buffers[k]) ^ 1), 40));
   for (const u8 request : {1, 0}) {
     set_byte(images + si::kDimRequest, request);
     call(kDrawScreenImages);
     EXPECT_EQ(byte(images + si::kDimState), request);
-    for (const u32 pair : {images, images + 80, images + si::kLabels, images + si::kLabels + 80}) {
-      for (u32 copy = 0; copy < 2; ++copy) {
-        EXPECT_EQ(semi(pair, copy), request == 1) << pair << " copy " << copy;
-        EXPECT_TRUE(raw(pair, copy)) << "the cells' colours as they are";
-      }
+    for (u32 k = 0; k < 4; ++k) {
+      SCOPED_TRACE(::testing::Message() << "pair " << k << " request " << u32(request));
+      const u32 own = byte(images + buffers[k]);
+      const u32 quad = pairs[k] + 40 * own;
+      EXPECT_EQ((code(quad) & 2) != 0, request == 1) << "semi-transparent when dimmed";
+      EXPECT_EQ(code(quad) & 1, 0) << "shaded";
+      EXPECT_EQ(byte(quad + 4), request == 1 ? 32 : 128);
+      EXPECT_EQ(half(quad + 22) & 0x60, 0x20) << "added";
+      EXPECT_EQ(bytes(pairs[k] + 40 * (own ^ 1), 40), others[k]) << "the other copy";
     }
   }
 }

@@ -353,6 +353,9 @@ TEST_F(Details, AChangeOf1000ShowsItsLastThreeDigitsAndItemsChangeNothing) {
   EXPECT_EQ(p, model(101, 2));
 }
 
+// A label's place (its corners' screen points) and the width of its text.
+constexpr u32 kLabelVerts = 80, kLabelWidth = 126;
+
 TEST_F(Details, TheHeldNumberShowsABlankAndOneDigitBelow10AndTwoDigitsFrom10) {
   struct Case {
     u8 held;
@@ -372,6 +375,12 @@ TEST_F(Details, TheHeldNumberShowsABlankAndOneDigitBelow10AndTwoDigitsFrom10) {
     EXPECT_EQ(byte(menu_widgets_test::kRenderTexts + 4 * (n - 1)), c.first_code);
     EXPECT_EQ(word(menu_widgets_test::kRenders + 4 + 16 * (n - 1) + 12), 1u) << "plane 1";
     EXPECT_EQ(detail(sd::kHeldShown), 1);
+    // The label keeps the number's width, from which its quads take as many texels of the image
+    // as its place on screen is wide.
+    const u32 label = details() + sd::kHeld;
+    EXPECT_GT(byte(label + kLabelWidth), 0u);
+    EXPECT_EQ(byte(label + kLabelWidth),
+              shalf(label + kLabelVerts + 8) - shalf(label + kLabelVerts));
   }
 }
 

@@ -107,8 +107,25 @@ inline constexpr std::uint32_t kPortraitImageBytes = 2 * 30 * 64;
 // The select data's roster rules: one 32-byte record per model id, its move list
 // (fighter_moves.h), story threshold 0 unless given.
 inline constexpr std::uint32_t kRosterRuleBytes = 32;
-// The effect bank: this many effects, each ending at once, on the boot's shared wave bank.
+// The effect bank, under the id the arena plays its effects from (0x60000 + the effect id): this
+// many effects on the boot's shared wave bank, every id the kit's command pairs name among them,
+// effect k a note of kEffectTicks at semitone k mod 12, an octave above where a channel starts.
+inline constexpr std::uint16_t kEffectBankId = 6;
 inline constexpr std::uint32_t kArenaEffects = 64;
+inline constexpr std::uint8_t kEffectTicks = 24;
+constexpr std::uint8_t effect_semitone(std::uint32_t effect) {
+  return static_cast<std::uint8_t>(effect % 12);
+}
+// The semitone number (octave × 12 + semitone) effect k sounds at: an effect's channel starts at
+// octave 5, and the note steps an octave up.
+constexpr std::uint32_t effect_number(std::uint32_t effect) { return 72 + effect_semitone(effect); }
+// The arena's own song (the own-music flag plays it) on voice kMusicVoice: these semitones of one
+// octave, each a note of 24 ticks and a rest as long, looped.
+inline constexpr std::uint8_t kMusicOctave = 7, kMusicVoice = 8;
+inline constexpr std::uint8_t kMusicSemitones[] = {0, 4, 7, 11};
+// The fighters' command sounds (effect_tables.h): the 64 effect pairs and the table of the kit's
+// models.
+inline constexpr std::uint32_t kCommandEffectPairs = 0x80091EE0, kDefaultCommandSounds = 0x80091F90;
 
 struct ArenaOverlay {
   std::uint32_t mode_entry = 0;  // arena_mode_main's code address

@@ -73,7 +73,7 @@ std::vector<u16> fallen_figure_texels();
 // left and the fallen one beside it from its top.
 Bytes figure_image_list();
 // The figures' body colours (15-bit): members 0 to 2 and the enemies.
-inline constexpr u16 kMemberBodies[3] = {0x7D08, 0x0F64, 0x033F};  // blue, green, orange
+inline constexpr u16 kMemberBodies[3] = {0x7D08, 0x0F64, 0x033F};  // blue, green, yellow
 inline constexpr u16 kEnemyBody = 0x109F;                          // red
 inline constexpr u16 kFigureHead = 0x2B7F;
 

@@ -339,9 +339,11 @@ inline constexpr u8 kGearShopCommandLabelIdValues[4] = {30, 31, 32, 33};
 inline constexpr u8 kGearShopBuyLabelIdValues[2] = {16, 17};
 inline constexpr s32 kGearShopBuyHeadingXValues[8] = {40, 100, 150, 232, 40, 100, 150, 212};
 inline constexpr s32 kGearShopBuyHeadingYValues[8] = {44, 44, 44, 126, 44, 44, 44, 126};
-// The lists' money numbers on the gold panel: gold, total and gold after, each (x, y) of its
-// first of nine places.
-inline constexpr s32 kGearShopMoneyPlaces[6] = {216, 128, 216, 138, 216, 148};
+// The lists' money numbers: gold, total and gold after, each (x, y) of its first of nine places,
+// in rows of their own above the gold panel (which holds its heading, the held count and, while
+// a part is installed, the part's name), clear of it in both modes: the install mode's four rows
+// lie 16 pixels left and 8 or 16 up (the trade-in 8 below the total), the line under them.
+inline constexpr s32 kGearShopMoneyPlaces[6] = {224, 80, 224, 92, 224, 104};
 // The four markers' places: two that follow the file cursor, then the notices' yes and no.
 inline constexpr s32 kGearShopMarkerXValues[4] = {40, 80, 110, 190};
 inline constexpr s32 kGearShopMarkerYValues[4] = {100, 110, 126, 126};
@@ -452,6 +454,9 @@ struct Options {
   u16 effect_bank_id = 7;
   // The digit cells (0 to 9) drawn as digits on a clear ground instead of filled blocks.
   bool digit_glyphs = false;
+  // A list's first column kept in sight: the list cursor's cells narrower and left of the rows'
+  // text (from 22 to at most 34 where the names start at 36) instead of over its first letter.
+  bool clear_list_columns = false;
   static std::array<Member, 11> default_members();
   static std::array<u32, 20> default_gear_max_hp();
 };

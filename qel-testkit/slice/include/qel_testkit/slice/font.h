@@ -5,10 +5,18 @@
 // left; lower case shares the capitals' glyphs.
 
 #include <cstdint>
+#include <optional>
 #include <vector>
+
+#include "qel_testkit/digit_glyphs.h"
 
 namespace qel_testkit::slice {
 
 std::vector<std::uint8_t> font();
+
+// A character's letter as the font draws it, five columns by seven rows, '#' set (the digits are
+// the kits' digit glyphs); none for a character whose glyph is blank. Lower case gives its
+// capital's.
+std::optional<GlyphRows> glyph_rows(char c);
 
 }  // namespace qel_testkit::slice

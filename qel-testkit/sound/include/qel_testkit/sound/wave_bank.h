@@ -23,7 +23,7 @@ struct Instrument {
 
 // The three synthetic instruments, each looping: a sine of a 56-sample period over four
 // periods (looping after the first), a square of a 28-sample period and a short noise burst.
-inline constexpr std::size_t kSinePeriod = 56;
+inline constexpr std::size_t kSinePeriod = 56, kSquarePeriod = 28;
 Instrument sine_instrument();
 Instrument square_instrument();
 Instrument noise_instrument();
