@@ -111,7 +111,8 @@ void BM_DeriveAllDigests(benchmark::State& state) {
   auto* source = source_of(state);
   if (!source) return;
   for (auto _ : state) {
-    auto derived = digests::derive(d.exe, digests::disc_files(*source, d.exe));
+    auto derived = digests::derive(d.exe, digests::disc_files(*source, d.exe),
+                                   digests::disc_records(*source, d.exe));
     if (!derived.notices.empty()) state.SkipWithError(derived.notices.front().c_str());
     benchmark::DoNotOptimize(derived);
   }
