@@ -47,6 +47,17 @@ constexpr std::uint32_t kSetupDirectory = 12;  // (12, 0)
 constexpr std::uint32_t kModuleDirectory = 14;  // (12, 2)
 constexpr std::uint32_t kModuleArea = 0x801FC000;
 
+// A high overlay of the battle's, taken to be `file` of (12, 0) in [base, end).
+constexpr Place high_overlay(std::string_view overlay, std::uint32_t file, std::uint32_t base,
+                             std::uint32_t end) {
+  return {overlay, Place::Kind::kFile, kBattleMode, kSetupDirectory, file, base, end, true};
+}
+// An effect module's kind, one of the files of (12, 2).
+constexpr Place module_kind(std::string_view overlay) {
+  return {overlay, Place::Kind::kModule, kBattleMode, kModuleDirectory, 0, kModuleArea, kRamEnd,
+          true};
+}
+
 constexpr Place kPlaces[] = {
     {"field", Place::Kind::kMode, 1},
     {"battle", Place::Kind::kMode, 2},
@@ -58,24 +69,15 @@ constexpr Place kPlaces[] = {
      kRamEnd},
     {"nameentry", Place::Kind::kFile, kAnyMode, kMenuDirectory, kNameEntryFile, kScreenProgram,
      kRamEnd},
-    {"battlehigh", Place::Kind::kFile, kBattleMode, kSetupDirectory, 4, 0x801E0000, 0x801E6000,
-     true},
-    {"battlesetup", Place::Kind::kFile, kBattleMode, kSetupDirectory, 5, 0x801E6000, 0x801E9000,
-     true},
-    {"battlescript", Place::Kind::kFile, kBattleMode, kSetupDirectory, 6, 0x801E9000, 0x801EA000,
-     true},
-    {"module_spin", Place::Kind::kModule, kBattleMode, kModuleDirectory, 0, kModuleArea, kRamEnd,
-     true},
-    {"module_tiles", Place::Kind::kModule, kBattleMode, kModuleDirectory, 0, kModuleArea, kRamEnd,
-     true},
-    {"module_burst", Place::Kind::kModule, kBattleMode, kModuleDirectory, 0, kModuleArea, kRamEnd,
-     true},
-    {"module_debris", Place::Kind::kModule, kBattleMode, kModuleDirectory, 0, kModuleArea, kRamEnd,
-     true},
-    {"module_hold", Place::Kind::kModule, kBattleMode, kModuleDirectory, 0, kModuleArea, kRamEnd,
-     true},
-    {"module_scroll", Place::Kind::kModule, kBattleMode, kModuleDirectory, 0, kModuleArea, kRamEnd,
-     true},
+    high_overlay("battlehigh", 4, 0x801E0000, 0x801E6000),
+    high_overlay("battlesetup", 5, 0x801E6000, 0x801E9000),
+    high_overlay("battlescript", 6, 0x801E9000, 0x801EA000),
+    module_kind("module_spin"),
+    module_kind("module_tiles"),
+    module_kind("module_burst"),
+    module_kind("module_debris"),
+    module_kind("module_hold"),
+    module_kind("module_scroll"),
 };
 
 std::vector<Check> checks_of_map() {
