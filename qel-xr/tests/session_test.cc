@@ -319,6 +319,9 @@ TEST_P(Rooms, ChooseLayersAndBlendMode) {
   ASSERT_EQ(end.size(), 1u);
   EXPECT_NE(end[0].find("blend=" + std::to_string(c.blend) + " "), std::string::npos) << end[0];
   EXPECT_NE(end[0].find("projection(flags=" + std::to_string(c.projection_flags) + " "), std::string::npos) << end[0];
+  // The room's layer, when there is one, blends by the passthrough's alpha.
+  const bool room_layer = std::find(c.layers.begin(), c.layers.end(), Layer::Passthrough) != c.layers.end();
+  EXPECT_EQ(end[0].find("passthrough(flags=2)") != std::string::npos, room_layer) << end[0];
 }
 
 const std::string kLayerScript = "extensions XR_KHR_vulkan_enable2 XR_FB_passthrough\npassthrough 1 1\nblend_modes 2 1\n";
