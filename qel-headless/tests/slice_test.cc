@@ -992,8 +992,9 @@ TEST_F(SliceRoute, TheShopTheMemberChangeAndTheNameEntryKeepWhatTheRouteChose) {
   EXPECT_EQ(word(kFieldMapId), 2u);
 }
 
-// The gear shop stage after the save, on map 2: once it has opened the name entry the steward's
-// words open the gear shop with the kit's first gear shop. R1 brings the second member's gear
+// The gear shop stage after the save, on map 2, as the README's run plays it, with cards (the
+// game's random numbers follow the save stage's): once it has opened the name entry the
+// steward's words open the gear shop with the kit's first gear shop. R1 brings the second member's gear
 // under the command strip; the install list fits the first frame it sells in place of the gear's
 // own, half the old frame's price credited; the cart buys one of the first accessory; the shop
 // is left and the party walks on. The strip over the model, the install list with its trade-in,
@@ -1013,6 +1014,11 @@ constexpr std::size_t kGearPartBytes = offsetof(qel_testkit::menu::GearRecord, e
 TEST_F(SliceRoute, TheGearShopInstallsAFrameWithItsCreditAndBuysAnAccessory) {
   using qel_testkit::menu::GameData;
   namespace menu_kit = qel_testkit::menu;
+  qel_testkit::TempDir cards;
+  booted.reset();
+  auto made = qel_game::boot::boot(disc(), {.card_folder = cards.path(), .sound_output = true});
+  ASSERT_TRUE(made) << made.error();
+  booted.emplace(std::move(*made));
   const auto game_data = [&] {
     GameData d{};
     const auto bytes = runtime().memory().bytes(menu_kit::kGameDataAddress, sizeof d);
