@@ -11,15 +11,20 @@
 #include "qel_assist/draw.h"
 #include "qel_core/devices/cd.h"
 #include "qel_core/readers/context.h"
+#include "qel_host/clock.h"
 #include "qel_host/control.h"
 #include "qel_host/readback.h"
 #include "qel_host/view.h"
-#include "qel_host/xr_play.h"
+#include "qel_headset/controls.h"
+#include "qel_headset/log.h"
+#include "qel_headset/operations.h"
+#include "qel_headset/play.h"
+#include "qel_headset/scripted.h"
 #include "qel_render/compositor.h"
 #include "qel_ui/bridge/frame_rate_bridge.h"
 #include "qel_ui/bridge/panel_bridge.h"
 
-namespace qel_host::xr_play {
+namespace qel_headset {
 
 namespace {
 
@@ -54,28 +59,6 @@ std::string format(const char* pattern, auto... values) {
   std::string out(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
   std::snprintf(out.data(), out.size() + 1, pattern, values...);
   return out;
-}
-
-// Double quotes around the text with quotes, backslashes and control characters escaped.
-std::string debug_quoted(std::string_view text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\t') {
-      out += "\\t";
-    } else if (c == '\r') {
-      out += "\\r";
-    } else if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
-      out += format("\\u{%x}", unsigned(static_cast<unsigned char>(c)));
-    } else {
-      out += c;
-    }
-  }
-  return out + '"';
 }
 
 const char* state_name(XrSessionState state) {
@@ -123,8 +106,8 @@ const char* flag(bool value) { return value ? "true" : "false"; }
 
 // Start-up's lines: the runtime, the hands, the room and why the passthrough layer is unusable.
 void context_lines(const qel_xr::Capabilities& c) {
-  line(format("xr runtime=%s system=%s eye_size=%ux%u blend=%s", debug_quoted(c.runtime).c_str(),
-              debug_quoted(c.system).c_str(), c.eye_width, c.eye_height, blend_name(c.blend_mode)));
+  line(format("xr runtime=%s system=%s eye_size=%ux%u blend=%s", json::diagnostic::quoted(c.runtime).c_str(),
+              json::diagnostic::quoted(c.system).c_str(), c.eye_width, c.eye_height, blend_name(c.blend_mode)));
   line(format("xr hands: tracking=%s hand_interaction=%s microgestures=%s eye_gaze=%s",
               flag(c.hand_tracking), flag(c.hand_interaction), flag(c.microgestures),
               flag(c.eye_gaze)));
@@ -277,7 +260,7 @@ std::expected<Ended, std::string> run(const XrPlay& play,
   const auto since = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
   auto made_panel =
       qel_ui::bridge::PanelBridge::create(gpu, settings, kPanelWidth, kPanelHeight, kPanelScale,
-                                          [] { return steady_now(); }, qel_ui::bridge::panel_slots());
+                                          [] { return qel_host::steady_now(); }, qel_ui::bridge::panel_slots());
   if (!made_panel) return fail(made_panel.error());
   qel_ui::bridge::PanelBridge& panel = **made_panel;
   panel.set_in_headset(true);
@@ -286,8 +269,8 @@ std::expected<Ended, std::string> run(const XrPlay& play,
   panel.set_passthrough_offered(caps.room.has_value());
   PanelCells cells = wire_panel(panel, play.show_settings);
   operations::Operations ops;
-  std::optional<Control> control;
-  if (play.control) control = Control::spawn();
+  std::optional<qel_host::Control> control;
+  if (play.control) control = qel_host::Control::spawn();
   auto made_overlay = qel_ui::bridge::FrameRateBridge::create(gpu, kHudScale);
   if (!made_overlay) return fail(made_overlay.error());
   qel_ui::bridge::FrameRateBridge& overlay = **made_overlay;
@@ -752,8 +735,8 @@ std::expected<Ended, std::string> run(const XrPlay& play,
       const auto capture = xr.should_render ? capture_folder(play, frame, runtime_frames(*game),
                                                              facing, auto_captured)
                                             : std::nullopt;
-      std::optional<readback::Readback> eye_copy;
-      std::vector<readback::Readback> picture_copies;
+      std::optional<qel_host::readback::Readback> eye_copy;
+      std::vector<qel_host::readback::Readback> picture_copies;
       auto rendered = session.render_eyes([&](qel_gfx::CommandEncoder& e,
                                               const qel_gfx::TextureView& left,
                                               const qel_gfx::TextureView& right,
@@ -820,18 +803,18 @@ std::expected<Ended, std::string> run(const XrPlay& play,
         }
         compositor.draw_targets(e, targets);
         if (capture) {
-          eye_copy = readback::Readback::record(device, e, image);
+          eye_copy = qel_host::readback::Readback::record(device, e, image);
           // Each eye's own picture, else the diorama's eyes and its pane.
           for (const auto& picture : within)
-            picture_copies.push_back(readback::Readback::record(device, e, picture.texture()));
+            picture_copies.push_back(qel_host::readback::Readback::record(device, e, picture.texture()));
           if (within.empty() && diorama) {
             if (diorama->eyes.size() >= 2)
               for (std::size_t k = 0; k < 2; ++k)
                 picture_copies.push_back(
-                    readback::Readback::record(device, e, diorama->eyes[k].texture()));
+                    qel_host::readback::Readback::record(device, e, diorama->eyes[k].texture()));
             if (diorama->pane)
               picture_copies.push_back(
-                  readback::Readback::record(device, e, diorama->pane->texture()));
+                  qel_host::readback::Readback::record(device, e, diorama->pane->texture()));
           }
         }
       });
@@ -934,7 +917,7 @@ std::expected<Ended, std::string> run(const XrPlay& play,
     // 43 to 45. The save point, the quit and the scheduled exit.
     const std::uint64_t frames = runtime.frames;
     if (play.save_state_at && !saved && frames >= play.save_state_at->first) {
-      auto written = save_state_at(*game, play.save_state_at->second);
+      auto written = qel_host::save_state_at(*game, play.save_state_at->second);
       if (!written) return fail(written.error());
       line(*written);
       game->frame_limit = play.exit_at_frame;
@@ -958,4 +941,4 @@ std::expected<Ended, std::string> run(const XrPlay& play,
   }
 }
 
-}  // namespace qel_host::xr_play
+}  // namespace qel_headset
