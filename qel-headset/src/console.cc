@@ -32,14 +32,14 @@ std::expected<void, std::string> Loop::console(Frame& f) {
 }
 
 // Unless paused, the game runs the console frames that are due, with the pad word of the held
-// input (none while the panel shows).
+// input (none while the panel shows). Headset play does not run by default.
 std::expected<void, std::string> Loop::console_frames(Frame& f) {
   if (paused_) return {};
-  const auto player_context = view::player_pad_context(f.pad_context);
-  std::uint16_t buttons =
-      *cells_.panel_shown ? 0 : player_.buttons(f.live.game_bindings, f.now * 1000, player_context);
-  buttons = qel_settings::look::game_buttons(buttons, game_view_.first_person(),
-                                             f.pad_context.controls, f.pad_context.assignment);
+  const std::uint16_t buttons = *cells_.panel_shown
+                                    ? 0
+                                    : view::pad_word(player_, f.live.game_bindings, f.now * 1000,
+                                                     view::player_pad_context(f.pad_context),
+                                                     game_view_.first_person(), false);
   game_.first_person = game_view_.first_person();
   auto updated = game_.update(buttons, f.live, [focused = f.focused] { return focused; });
   if (!updated) return fail(updated.error());
