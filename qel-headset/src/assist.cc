@@ -11,24 +11,24 @@ namespace qel_headset {
 // The assist runs once the previous frame left a pane to point at.
 void Loop::assist(Frame& f) {
   if (screen_) {
-    *cells_.panel_shown =
-        assisted_.update(f.live, f.in, *screen_, game_, player_, game_view_, *cells_.panel_shown);
-    for (auto& request : assisted_.requests) cells_.app_requests->push_back(std::move(request));
+    *run_.cells.panel_shown = assisted_.update(f.live, f.in, *screen_, run_.game, player_,
+                                               game_view_, *run_.cells.panel_shown);
+    for (auto& request : assisted_.requests) run_.cells.app_requests->push_back(std::move(request));
     assisted_.requests.clear();
   }
-  commit_scale(settings_, assisted_.scaling);
+  commit_scale(run_.settings, assisted_.scaling);
 }
 
 // ToggleFirstPerson waits for the look step; every other request is carried out now.
 void Loop::requests(Frame& f) {
-  for (const auto at : play_.recenter_at)
+  for (const auto at : run_.play.recenter_at)
     if (at == frame_)
-      cells_.app_requests->push_back(
+      run_.cells.app_requests->push_back(
           {operations::AppRequest::Action{operations::AppAction::Recenter}});
   for (auto& request : controls_.app.requests(f.live.app_bindings, f.live.invert_trigger_chords))
-    cells_.app_requests->push_back(std::move(request));
+    run_.cells.app_requests->push_back(std::move(request));
   std::deque<operations::AppRequest> queued;
-  queued.swap(*cells_.app_requests);
+  queued.swap(*run_.cells.app_requests);
   for (const auto& request : queued) {
     const auto* action = std::get_if<operations::AppRequest::Action>(&request.value);
     if (action && action->action == operations::AppAction::ToggleFirstPerson) {

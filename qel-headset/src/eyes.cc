@@ -101,14 +101,14 @@ std::expected<void, std::string> Loop::eyes(Frame& f) {
     const auto& o = f.head->orientation;
     facing = assisted_.seat.relative({o[0], o[1], o[2], o[3]});
   }
-  const auto hud = overlay_.showing() ? overlay_.texture() : std::nullopt;
-  const auto capture =
-      capture_folder(play_, frame_, game_.session().runtime().frames, facing, auto_captured_);
-  qel_gfx::Device device = gpu_.device;
+  const auto hud = run_.overlay.showing() ? run_.overlay.texture() : std::nullopt;
+  const auto capture = capture_folder(run_.play, frame_, run_.game.session().runtime().frames,
+                                      facing, auto_captured_);
+  qel_gfx::Device device = run_.gpu.device;
   Copies copies;
-  auto rendered =
-      session_.render_eyes([&](qel_gfx::CommandEncoder& e, const qel_gfx::TextureView& left,
-                               const qel_gfx::TextureView& right, const qel_gfx::Texture& image) {
+  auto rendered = run_.session.render_eyes(
+      [&](qel_gfx::CommandEncoder& e, const qel_gfx::TextureView& left,
+          const qel_gfx::TextureView& right, const qel_gfx::Texture& image) {
         const std::vector<compositor::QuadTarget> targets{eye_target(f, 0, left, hud),
                                                           eye_target(f, 1, right, hud)};
         compositor_.draw_targets(e, targets);

@@ -26,36 +26,36 @@ Vec3 position_of(const qel_xr::math::Pose& pose) {
 }  // namespace
 
 void Loop::input(Frame& f) {
-  const bool lost = inside(play_.lose_tracking, frame_);
+  const bool lost = inside(run_.play.lose_tracking, frame_);
   f.head = lost ? std::nullopt : f.xr.head;
   if (!lost && f.xr.views_valid)
     eyes_ = std::array{headset_eye(f.xr.eyes[0], assisted_.seat),
                        headset_eye(f.xr.eyes[1], assisted_.seat)};
   place_panel(f);
   controllers(f);
-  f.focused = session_.state() == XR_SESSION_STATE_FOCUSED;
-  for (auto& request : focus(controls_, f.focused, panel_, pointer_))
-    cells_.app_requests->push_back(std::move(request));
+  f.focused = run_.session.state() == XR_SESSION_STATE_FOCUSED;
+  for (auto& request : focus(controls_, f.focused, run_.panel, pointer_))
+    run_.cells.app_requests->push_back(std::move(request));
   if (panel_flip(controls_, f.pad, f.input.controllers[0].menu))
-    *cells_.panel_shown = !*cells_.panel_shown;
-  if (control_) {
+    *run_.cells.panel_shown = !*run_.cells.panel_shown;
+  if (run_.control) {
     OperateContext operate = operate_context(f);
-    CommandContext context{settings_, cheevos_ ? &*cheevos_ : nullptr, *cells_.panel_shown,
-                           operate};
-    control_->poll([&](const qel_core::json::Value& line) { return command(line, context); });
+    CommandContext context{run_.settings, run_.cheevos ? &*run_.cheevos : nullptr,
+                           *run_.cells.panel_shown, operate};
+    run_.control->poll([&](const qel_core::json::Value& line) { return command(line, context); });
   }
   // The assist's input, with scripted hands and gaze.
   f.in = assisted::input(f.input, f.head, f.now, f.focused, latch_);
-  scripted_.due(play_.hands, frame_);
+  scripted_.due(run_.play.hands, frame_);
   scripted_gaze(f);
-  f.synthetic = !play_.hands.empty() && f.head;
+  f.synthetic = !run_.play.hands.empty() && f.head;
   if (f.synthetic) ScriptedHands::play(scripted_.next(), assisted::pose(*f.head), f.in);
 }
 
 // The frame's settings, diorama mode, and where the panel stands: by the table the previous
 // frame showed, else by the screen pane.
 void Loop::place_panel(Frame& f) {
-  f.live = settings_.settings();
+  f.live = run_.settings.settings();
   const auto& xr_settings = f.live.graphics.xr;
   // Diorama mode asks for the diorama's table; the scale a gesture holds stands in for the
   // setting's while it lasts.
@@ -78,8 +78,8 @@ void Loop::place_panel(Frame& f) {
 // The scripted pad in force, perhaps aiming the right controller at the panel, and the two
 // controllers as one gamepad with its bits and the scripted stick.
 void Loop::controllers(Frame& f) {
-  const XrPlay::Pad* pad_entry = pad_in_force(play_.pads, frame_);
-  const XrPlay::Stick* stick_entry = stick_in_force(play_.sticks, frame_);
+  const XrPlay::Pad* pad_entry = pad_in_force(run_.play.pads, frame_);
+  const XrPlay::Stick* stick_entry = stick_in_force(run_.play.sticks, frame_);
   f.input = f.xr.input;
   f.pad_aims = pad_entry && pad_entry->panel && f.head;
   if (f.pad_aims) {

@@ -156,7 +156,7 @@ const qel_core::devices::spu::Spu& spu_of(game::Game& game) {
 // The frame ends with the panel as its own layer while it shows; its line follows.
 std::expected<void, std::string> Loop::end(Frame& f) {
   std::optional<qel_xr::PanelPlacement> placement;
-  if (*cells_.panel_shown) {
+  if (*run_.cells.panel_shown) {
     const auto& quad = f.panel_quad;
     qel_xr::PanelPlacement p;
     p.pose.orientation = {quad.rotation.x, quad.rotation.y, quad.rotation.z, quad.rotation.w};
@@ -164,8 +164,8 @@ std::expected<void, std::string> Loop::end(Frame& f) {
     p.size = {quad.width, quad.height};
     placement = p;
   }
-  panel_was_ = *cells_.panel_shown;
-  auto ended = session_.end_frame(placement);
+  panel_was_ = *run_.cells.panel_shown;
+  auto ended = run_.session.end_frame(placement);
   if (!ended) return fail(ended.error());
   line(frame_line(f, *ended));
   ++frame_;
@@ -173,7 +173,7 @@ std::expected<void, std::string> Loop::end(Frame& f) {
 }
 
 std::string Loop::frame_line(const Frame& f, const qel_xr::EndedFrame& ended) {
-  auto& runtime = game_.session().runtime();
+  auto& runtime = run_.game.session().runtime();
   const Presented& p = f.picture;
   const auto& m = assisted_.seat.room_from_seat;
   const qel_assist::Vec3 forward{-m[8], -m[9], -m[10]};
@@ -191,15 +191,15 @@ std::string Loop::frame_line(const Frame& f, const qel_xr::EndedFrame& ended) {
       " table=%s key=%.5f passthrough=%d binaural=%s",
       frame_,
       static_cast<long long>(
-          std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start_).count()),
+          std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - run_.start).count()),
       f.xr.display_time, f.xr.display_period, f.xr.should_render ? 1 : 0, ended.layers.size(),
       f.ran, std::uint64_t(runtime.frames), std::uint64_t(runtime.services().clock.vblanks),
       paused_ ? 1 : 0, p.size ? format("%ux%u", p.size->first, p.size->second).c_str() : "-",
       p.view, p.movie, double(p.side), fov_text(f.xr.eyes[0].fov).c_str(),
       head_text(f.head).c_str(), gestures_text(assisted_.gestures).c_str(),
-      assisted_.headset.paused ? 1 : 0, f.marks, game_.assist_state().c_str(),
-      json::write_compact(qel_core::context::to_json(game_.context())).c_str(),
-      player_text(game_).c_str(), game_view_.first_person() ? 1 : 0, p.within.empty() ? 0 : 1,
+      assisted_.headset.paused ? 1 : 0, f.marks, run_.game.assist_state().c_str(),
+      json::write_compact(qel_core::context::to_json(run_.game.context())).c_str(),
+      player_text(run_.game).c_str(), game_view_.first_person() ? 1 : 0, p.within.empty() ? 0 : 1,
       look ? format("%.4f,%.4f", double(look->first), double(look->second)).c_str() : "-",
       double(assisted_.scaling.screen), static_cast<long long>(p.us),
       static_cast<long long>(f.now * 1e6), f.diorama_mode ? "diorama" : "screen", p.diorama ? 1 : 0,
@@ -207,12 +207,12 @@ std::string Loop::frame_line(const Frame& f, const qel_xr::EndedFrame& ended) {
       std::uint64_t(game_view_.view().diorama_stats().builds), double(m[12]), double(m[13]),
       double(m[14]), double(std::atan2(-forward.x, -forward.z)), resets_, recenters_,
       ff_text(f.live, f.activity.fast_forward).c_str(),
-      hud_text(f.activity, overlay_.notice().has_value()).c_str(), f.pane.keys.c_str(),
+      hud_text(f.activity, run_.overlay.notice().has_value()).c_str(), f.pane.keys.c_str(),
       double(f.panel_quad.centre.x), double(f.panel_quad.centre.y), double(f.panel_quad.centre.z),
       spaces.pane.c_str(), f.table ? double(f.table->scale) : 0.0, spaces.world_scale.c_str(),
       spaces.target.c_str(), spaces.anchor.c_str(), spaces.table.c_str(),
       0.22 * double(f.pane.record.unit), ended.room.has_value() ? 1 : 0,
-      binaural_line(spu_of(game_)).c_str());
+      binaural_line(spu_of(run_.game)).c_str());
 }
 
 }  // namespace qel_headset

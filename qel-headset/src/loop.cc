@@ -78,24 +78,13 @@ std::expected<Ended, std::string> run(const XrPlay& play,
   return Ended{std::move(game), *cells.quit_requested};
 }
 
-Loop::Loop(const Started& s)
-    : play_(s.play),
-      settings_(s.settings),
-      game_(s.game),
-      caps_(s.caps),
-      gpu_(s.gpu),
-      start_(s.start),
-      panel_(s.panel),
-      cells_(s.cells),
-      ops_(s.ops),
-      control_(s.control),
-      overlay_(s.overlay),
-      cheevos_(s.cheevos),
-      session_(s.session),
-      compositor_(gpu_.device, gpu_.queue, session_.eyes().textures.front().format()),
-      panel_compositor_(gpu_.device, gpu_.queue, session_.panel()->textures.front().format()),
-      game_view_(gpu_),
-      subtitles_(gpu_) {}
+Loop::Loop(const Started& started)
+    : run_(started),
+      compositor_(run_.gpu.device, run_.gpu.queue, run_.session.eyes().textures.front().format()),
+      panel_compositor_(run_.gpu.device, run_.gpu.queue,
+                        run_.session.panel()->textures.front().format()),
+      game_view_(run_.gpu),
+      subtitles_(run_.gpu) {}
 
 std::expected<void, std::string> Loop::play() {
   for (;;) {
@@ -103,7 +92,7 @@ std::expected<void, std::string> Loop::play() {
     if (!polled) return fail(polled.error());
     if (*polled == Polled::Exit) return {};
     if (*polled == Polled::Again) continue;
-    auto begun = session_.begin_frame();
+    auto begun = run_.session.begin_frame();
     if (!begun) return fail(begun.error());
     if (!*begun) continue;
     Frame f{.xr = **begun, .now = since()};
@@ -124,7 +113,7 @@ std::expected<void, std::string> Loop::play() {
 
 // Steps 1 to 3: the session's events, the exit it asks for, and a session not yet running.
 std::expected<Loop::Polled, std::string> Loop::events() {
-  auto events = session_.poll_events();
+  auto events = run_.session.poll_events();
   if (!events) return fail(events.error());
   for (const auto& event : *events) {
     if (event.kind == qel_xr::SessionEvent::Kind::StateChanged) {
@@ -134,19 +123,21 @@ std::expected<Loop::Polled, std::string> Loop::events() {
       line(format("event reference_space_change time_ns=%" PRId64, event.time));
     }
   }
-  if (session_.exit_requested()) {
+  if (run_.session.exit_requested()) {
     assisted_.scaling.end();
-    commit_scale(settings_, assisted_.scaling);
-    game_.set_head(std::nullopt);
-    game_.set_listener_view(std::nullopt);
+    commit_scale(run_.settings, assisted_.scaling);
+    run_.game.set_head(std::nullopt);
+    run_.game.set_listener_view(std::nullopt);
     line(format("exit frames=%" PRIu64 " game_frames=%" PRIu64 " memory_hash %s binaural=%s",
-                frame_, std::uint64_t(game_.session().runtime().frames), hash_of(game_).c_str(),
-                binaural_line(spu_of(game_)).c_str()));
+                frame_, std::uint64_t(run_.game.session().runtime().frames),
+                hash_of(run_.game).c_str(), binaural_line(spu_of(run_.game)).c_str()));
     return Polled::Exit;
   }
-  if (session_.running()) return Polled::Frame;
-  if (std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - start_).count() >= kReadyWait)
-    return fail(format("no running session after 20 s (state %s)", state_name(session_.state())));
+  if (run_.session.running()) return Polled::Frame;
+  if (std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - run_.start).count() >=
+      kReadyWait)
+    return fail(
+        format("no running session after 20 s (state %s)", state_name(run_.session.state())));
   std::this_thread::sleep_for(kReadyPoll);
   return Polled::Again;
 }
@@ -154,11 +145,7 @@ std::expected<Loop::Polled, std::string> Loop::events() {
 // The runtime moved the room's reference space: the assist starts afresh and the diorama's table
 // is placed anew.
 void Loop::reference_changed() {
-  struct Anchor final : qel_assist::headset::Anchored {
-    explicit Anchor(view::GameView& v) : v(v) {}
-    void anchor_again() override { v.recenter_diorama(); }
-    view::GameView& v;
-  } anchor(game_view_);
+  ViewAnchor anchor(game_view_);
   qel_assist::headset::reference_changed(assisted_.headset, assisted_.scaling, assisted_.seat,
                                          anchor);
   ++resets_;
@@ -166,36 +153,38 @@ void Loop::reference_changed() {
 
 // Steps 43 to 45: the save point, the quit and the scheduled exit, each once.
 std::expected<void, std::string> Loop::exits() {
-  const std::uint64_t frames = game_.session().runtime().frames;
-  if (play_.save_state_at && !saved_ && frames >= play_.save_state_at->first) {
-    auto written = qel_host::save_state_at(game_, play_.save_state_at->second);
+  const std::uint64_t frames = run_.game.session().runtime().frames;
+  if (run_.play.save_state_at && !saved_ && frames >= run_.play.save_state_at->first) {
+    auto written = qel_host::save_state_at(run_.game, run_.play.save_state_at->second);
     if (!written) return fail(written.error());
     line(*written);
-    game_.frame_limit = play_.exit_at_frame;
+    run_.game.frame_limit = run_.play.exit_at_frame;
     saved_ = true;
   }
-  if (*cells_.quit_requested && !quit_sent_) {
-    if (auto asked = session_.request_exit(); !asked) return fail(asked.error());
+  if (*run_.cells.quit_requested && !quit_sent_) {
+    if (auto asked = run_.session.request_exit(); !asked) return fail(asked.error());
     quit_sent_ = true;
   }
   if (exit_sent_) return {};
-  const bool after = play_.exit_after_frames && frame_ >= *play_.exit_after_frames;
-  const bool at = play_.exit_at_frame && frames >= *play_.exit_at_frame;
+  const bool after = run_.play.exit_after_frames && frame_ >= *run_.play.exit_after_frames;
+  const bool at = run_.play.exit_at_frame && frames >= *run_.play.exit_at_frame;
   if (at)
     line(format("qel-desktop: frame %" PRIu64 " memory_hash %s (exit at %" PRIu64 ")", frames,
-                hash_of(game_).c_str(), *play_.exit_at_frame));
+                hash_of(run_.game).c_str(), *run_.play.exit_at_frame));
   if (after || at) {
-    if (auto asked = session_.request_exit(); !asked) return fail(asked.error());
+    if (auto asked = run_.session.request_exit(); !asked) return fail(asked.error());
     exit_sent_ = true;
   }
   return {};
 }
 
 OperateContext Loop::operate_context(Frame& f) {
-  return {ops_,       &game_,     settings_, assisted_, f.head,
-          game_view_, recenters_, overlay_,  f.now,     panel_};
+  return {run_.ops,   &run_.game, run_.settings, assisted_, f.head,
+          game_view_, recenters_, run_.overlay,  f.now,     run_.panel};
 }
 
-double Loop::since() const { return std::chrono::duration<double>(Clock::now() - start_).count(); }
+double Loop::since() const {
+  return std::chrono::duration<double>(Clock::now() - run_.start).count();
+}
 
 }  // namespace qel_headset

@@ -200,20 +200,7 @@ class Loop {
   OperateContext operate_context(Frame& f);
   double since() const;
 
-  const XrPlay& play_;
-  qel_settings::SettingsService& settings_;
-  game::Game& game_;
-  const qel_xr::Capabilities& caps_;
-  const qel_render::gpu::Gpu& gpu_;
-  Clock::time_point start_;
-  qel_ui::bridge::PanelBridge& panel_;
-  PanelCells& cells_;
-  operations::Operations& ops_;
-  std::optional<qel_host::Control>& control_;
-  qel_ui::bridge::FrameRateBridge& overlay_;
-  std::optional<achievements::HostAchievements>& cheevos_;
-  qel_xr::XrSession& session_;
-
+  const Started run_;
   compositor::Compositor compositor_;
   compositor::Compositor panel_compositor_;
   view::EnhancedGameView game_view_;

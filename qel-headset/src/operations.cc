@@ -18,13 +18,6 @@ using operations::AppAction;
 using operations::AppRequest;
 using operations::Outcome;
 
-// The game view as the assist's recentre sees it.
-struct Anchor final : qel_assist::headset::Anchored {
-  explicit Anchor(view::GameView& view) : view(view) {}
-  void anchor_again() override { view.recenter_diorama(); }
-  view::GameView& view;
-};
-
 std::optional<AppAction> action_of(const AppRequest& request) {
   if (const auto* action = std::get_if<AppRequest::Action>(&request.value)) return action->action;
   return std::nullopt;
@@ -33,7 +26,7 @@ std::optional<AppAction> action_of(const AppRequest& request) {
 Outcome recenter(OperateContext& context) {
   std::optional<qel_assist::headset::Pose> head;
   if (context.head) head = assisted::pose(*context.head);
-  Anchor anchor(context.view);
+  ViewAnchor anchor(context.view);
   auto done = qel_assist::headset::recenter(anchor, context.assisted.seat, head);
   if (!done) return Outcome::failure(std::move(done.error()));
   context.recenters++;

@@ -43,8 +43,8 @@ void Loop::pane(Frame& f) {
   room_items(f);
   // The subtitle line, while the setting shows it.
   subtitles_.update(
-      f.live.movie_subtitles ? std::optional(game_.subtitle()) : std::nullopt,
-      [&](const qel_core::runtime::Subtitle& l) { return game_.subtitle_picture(l); });
+      f.live.movie_subtitles ? std::optional(run_.game.subtitle()) : std::nullopt,
+      [&](const qel_core::runtime::Subtitle& l) { return run_.game.subtitle_picture(l); });
   pane.subtitle = subtitles_.picture();
 }
 
@@ -52,10 +52,10 @@ void Loop::pane(Frame& f) {
 // side keys' count, widths and distances from the pane's centre for the frame line.
 void Loop::room_items(Frame& f) {
   Pane& pane = f.pane;
-  qel_gfx::Device device = gpu_.device;
-  qel_gfx::Queue queue = gpu_.queue;
-  const auto items = assisted_.placed(f.live, f.in, pane.record, game_, game_view_.drawn_camera(),
-                                      game_view_.viewpoint());
+  qel_gfx::Device device = run_.gpu.device;
+  qel_gfx::Queue queue = run_.gpu.queue;
+  const auto items = assisted_.placed(f.live, f.in, pane.record, run_.game,
+                                      game_view_.drawn_camera(), game_view_.viewpoint());
   std::size_t count = 0;
   float narrow = 0, wide = 0, near = 0, far = 0;
   const qel_assist::Vec3 across = pane.record.rotation.rotate({1, 0, 0});

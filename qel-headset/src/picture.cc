@@ -19,10 +19,11 @@ compositor::Quad pane_quad(const qel_gfx::TextureView& texture, compositor::Filt
 
 void Loop::picture(Frame& f) {
   // The room: shown behind the eyes in diorama mode with passthrough on.
-  if (auto shown = session_.show_room(f.diorama_mode && f.live.graphics.xr.passthrough); !shown) {
+  if (auto shown = run_.session.show_room(f.diorama_mode && f.live.graphics.xr.passthrough);
+      !shown) {
     line("xr room: refused (" + shown.error().text() +
          "): passthrough=unavailable for the session");
-    panel_.set_passthrough_offered(false);
+    run_.panel.set_passthrough_offered(false);
   } else {
     f.room = shown->has_value();
   }
@@ -30,18 +31,18 @@ void Loop::picture(Frame& f) {
   // The diorama's table, none in the screen view.
   game_view_.view().set_xr_view(f.table);
   const auto present_start = Clock::now();
-  qel_gfx::Device device = gpu_.device;
+  qel_gfx::Device device = run_.gpu.device;
   qel_gfx::CommandEncoder encoder = device.create_command_encoder();
   if (!f.ostravel) {
     if (game_view_.first_person()) game_view_.set_first_person(false);
-    game_.actor_view = 0;
-    game_.set_listener_view(std::nullopt);
-    game_.stop_trace();
+    run_.game.actor_view = 0;
+    run_.game.set_listener_view(std::nullopt);
+    run_.game.stop_trace();
   } else {
     present_enhanced(f, encoder);
   }
   if (!f.picture.view) present_plain(f);
-  qel_gfx::Queue queue = gpu_.queue;
+  qel_gfx::Queue queue = run_.gpu.queue;
   queue.submit(encoder.finish());
   f.picture.us =
       std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - present_start).count();
@@ -51,13 +52,13 @@ void Loop::picture(Frame& f) {
 // presented as the diorama or as the picture for the pane.
 void Loop::present_enhanced(Frame& f, qel_gfx::CommandEncoder& encoder) {
   auto config = qel_render::enhanced::view::ViewConfig::resolve(
-      f.live.graphics, qel_render::enhanced::view::kHeadsetEye, caps_.eye_width / 2,
-      caps_.eye_height / 2, game_view_.view().max_scale());
+      f.live.graphics, qel_render::enhanced::view::kHeadsetEye, run_.caps.eye_width / 2,
+      run_.caps.eye_height / 2, game_view_.view().max_scale());
   config.options.dialogue_hidden = game_view_.dialogue_hidden();
   if (!game_view_.config() || *game_view_.config() != config) game_view_.configure(config);
-  game_.actor_view = f.live.graphics.actors_in_view ? game_view_.actor_view() : 0;
-  game_.set_listener_view(game_view_.listener_axes());
-  auto taken = game_.take_frame(game_view_.take_restart(), game_view_.reveals());
+  run_.game.actor_view = f.live.graphics.actors_in_view ? game_view_.actor_view() : 0;
+  run_.game.set_listener_view(game_view_.listener_axes());
+  auto taken = run_.game.take_frame(game_view_.take_restart(), game_view_.reveals());
   game_view_.push(std::move(taken.trace));
   if (!taken.display) return;
   if (f.table && !game_view_.first_person()) {
@@ -82,7 +83,8 @@ void Loop::present_diorama(Frame& f, qel_gfx::CommandEncoder& encoder, game::Gam
   std::array<DioramaEye, 2> looks;
   for (std::size_t k = 0; k < 2; ++k)
     looks[k] = {flat(f.xr.eyes[k].view), flat(f.xr.eyes[k].projection),
-                std::uint32_t(session_.eyes().width), std::uint32_t(session_.eyes().height)};
+                std::uint32_t(run_.session.eyes().width),
+                std::uint32_t(run_.session.eyes().height)};
   // Views the runtime could not locate make no eyes: the table's pane alone is drawn.
   const std::span<const DioramaEye> seen =
       f.xr.views_valid ? std::span(looks) : std::span(looks).first(0);
@@ -108,9 +110,9 @@ void Loop::present_diorama(Frame& f, qel_gfx::CommandEncoder& encoder, game::Gam
 // The console's own picture uploaded, sampled sharp under the enhanced renderer.
 void Loop::present_plain(Frame& f) {
   game_view_.forget_drawn();
-  qel_gfx::Device device = gpu_.device;
-  qel_gfx::Queue queue = gpu_.queue;
-  const auto shown = game_.display();
+  qel_gfx::Device device = run_.gpu.device;
+  qel_gfx::Queue queue = run_.gpu.queue;
+  const auto shown = run_.game.display();
   if (!shown || !movie_.set(device, queue, *shown)) return;
   f.picture.size = std::pair{movie_.width, movie_.height};
   f.picture.pane = pane_quad(

@@ -37,6 +37,14 @@ struct OperateContext {
   view::SettingsUi& panel;
 };
 
+// The game view as the assist's recentre and its reset see it: the diorama's table is placed
+// anew.
+struct ViewAnchor final : qel_assist::headset::Anchored {
+  explicit ViewAnchor(view::GameView& view) : view(view) {}
+  void anchor_again() override { view.recenter_diorama(); }
+  view::GameView& view;
+};
+
 // Successful or not, the outcome is also the panel's error bar: cleared, or its text.
 operations::Outcome operate(const operations::AppRequest& request, OperateContext& context);
 
