@@ -115,7 +115,7 @@ void context_lines(const qel_xr::Capabilities& c) {
     modes += (modes.empty() ? "" : ",") + std::string(blend_name(mode));
   line(format("xr room: passthrough=%s blend_modes=%s", room_name(c.room), modes.c_str()));
   if (c.passthrough_error)
-    line("xr room: passthrough layer unusable (" + *c.passthrough_error + ")");
+    line("xr room: XR_FB_passthrough unusable (" + *c.passthrough_error + ")");
 }
 
 const char* state_name(XrSessionState state) {
