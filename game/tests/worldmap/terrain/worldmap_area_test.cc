@@ -5,7 +5,6 @@
 // animations' records with a set of none, an impossible count and a frame list whose second
 // entry ends it.
 #include <algorithm>
-#include <chrono>
 #include <functional>
 
 #include "tests/shared/host/heap_blocks.h"
@@ -286,9 +285,9 @@ TEST_F(WorldmapArea, OffsetsPastTheUnpackedBlockStopTheLoadBeforeAnythingIsLocat
       put(word(L::kAreaData), packed);
       for (u32 s = 0; s < kit::kSections; ++s) set(L::kSectionGlobals[s], 0xC0DE0000 + s);
       set(L::kPathTables, 0xC0DE0100);
-      const auto start = std::chrono::steady_clock::now();
-      EXPECT_EQ(fatal_error(scene ? kUnpackSceneAreaData : kUnpackAreaData), kFatalBadArea);
-      EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
+      const u32 unpack = scene ? kUnpackSceneAreaData : kUnpackAreaData;
+      ASSERT_TRUE(qel_testkit::ends_within([&] { fatal_error(unpack); }));
+      EXPECT_EQ(fatal_error(unpack), kFatalBadArea);
       for (u32 s = 0; s < kit::kSections; ++s) EXPECT_EQ(word(L::kSectionGlobals[s]), 0xC0DE0000 + s) << s;
       EXPECT_EQ(word(L::kPathTables), 0xC0DE0100u);
       const u32 block = word(L::kAreaData);
