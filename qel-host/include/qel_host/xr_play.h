@@ -46,6 +46,7 @@
 #include "qel_core/json/json.h"
 #include "qel_host/achievements.h"
 #include "qel_host/assisted.h"
+#include "qel_host/clock.h"
 #include "qel_host/operations.h"
 #include "qel_host/view_doors.h"
 #include "qel_settings/app_input.h"
@@ -214,6 +215,9 @@ struct XrPlay {
   std::shared_ptr<achievements::Client> achievements;
   bool show_settings = false;
   bool control = false;
+  // The clock the loop, its panel and the game read, moved to each begun frame's predicted
+  // display time; the steady clock without one.
+  std::optional<DisplayClock> display_clock;
 };
 
 bool inside(const std::optional<XrPlay::Window>& window, std::uint64_t frame);

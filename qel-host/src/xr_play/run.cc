@@ -274,10 +274,13 @@ std::expected<Ended, std::string> run(const XrPlay& play,
   context_lines(caps);
   qel_render::gpu::Gpu gpu = context->gpu;
   const auto start = Clock::now();
-  const auto since = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
+  const qel_host::Clock clock =
+      play.display_clock ? play.display_clock->clock() : qel_host::Clock(steady_now);
+  const Instant began = clock();
+  const auto since = [&] { return std::chrono::duration<double>(clock() - began).count(); };
   auto made_panel =
       qel_ui::bridge::PanelBridge::create(gpu, settings, kPanelWidth, kPanelHeight, kPanelScale,
-                                          [] { return steady_now(); }, qel_ui::bridge::panel_slots());
+                                          clock, qel_ui::bridge::panel_slots());
   if (!made_panel) return fail(made_panel.error());
   qel_ui::bridge::PanelBridge& panel = **made_panel;
   panel.set_in_headset(true);
@@ -375,6 +378,7 @@ std::expected<Ended, std::string> run(const XrPlay& play,
     if (!begun) return fail(begun.error());
     if (!*begun) continue;
     qel_xr::Frame& xr = **begun;
+    if (play.display_clock) play.display_clock->displayed(xr.display_time);
     const double now = since();
     // 5. Tracking.
     const bool lost = inside(play.lose_tracking, frame);
