@@ -1001,9 +1001,11 @@ TEST_F(HeadsetLoop, AScriptedVisitGivesTheSameLinesAgain) {
   const auto frames = starting(out, "xrframe ");
   ASSERT_EQ(frames.size(), 40u);
   // Four console frames in each headset frame until the pause, whatever the machine's pace.
-  for (const auto& f : frames)
-    if (field(f, "n") != "0" && field(f, "paused") == "0")
+  for (const auto& f : frames) {
+    if (field(f, "n") != "0" && field(f, "paused") == "0") {
       EXPECT_EQ(field(f, "game_ran"), "4") << f;
+    }
+  }
   EXPECT_EQ(field(frames[0], "recenters"), "1");
   EXPECT_EQ(field(frames[4], "assist"), "moving") << frames[4];
   EXPECT_EQ(field(frames[5], "assist"), "arrived") << frames[5];

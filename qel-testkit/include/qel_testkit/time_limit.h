@@ -1,13 +1,11 @@
 #pragma once
 
-// Bounds that keep a suite's verdict from hanging on the machine's pace. `kPatience`: how long a
-// case awaits a condition (a thread's answer, a window's event), far longer than any takes
-// however loaded the machine. `ends_within`: a call that a wrong bound in the code under test
-// would make endless (a script's jump to itself, a chain that comes back round) runs first in a
-// forked child that an alarm ends; only once it has ended there does the case run it for its
-// checks, so a hang fails that case instead of holding the suite. The child is a copy that shares
-// nothing back, and holds only the calling thread: for calls that run on it alone, as the game
-// suites' calls into their module do.
+// A call that a wrong bound in the code under test would make endless (a script's jump to itself,
+// a chain that comes back round) runs first in a forked child that an alarm ends; only once it
+// has ended there does the case run it for its checks, so a hang fails that case instead of
+// holding the suite. The child is a copy that shares nothing back, and holds only the calling
+// thread: for calls that run on it alone, as the game suites' calls into their module do. With
+// `kPatience` (patience.h), the bound on an awaited condition.
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -19,9 +17,10 @@
 #include <cstdio>
 #include <functional>
 
+#include "qel_testkit/patience.h"
+
 namespace qel_testkit {
 
-inline constexpr std::chrono::seconds kPatience{60};
 // Far longer than a bounded call takes, short enough that a hang fails the case soon.
 inline constexpr std::chrono::seconds kCallLimit{30};
 
