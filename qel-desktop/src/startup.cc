@@ -17,8 +17,8 @@
 #include "qel_game/boot.h"
 #include "qel_game/install.h"
 #include "qel_game/storage.h"
+#include "qel_headset/play.h"
 #include "qel_host/events.h"
-#include "qel_host/xr_play.h"
 #include "qel_storage/storage.h"
 #include "qel_ui/bridge/frame_rate_bridge.h"
 #include "qel_ui/bridge/panel_bridge.h"
@@ -102,8 +102,8 @@ std::expected<void, std::string> prepare_game(Game& game, const Options& options
 }
 
 // The headset options of the command line.
-qel_host::xr_play::XrPlay headset_options(const Options& options) {
-  qel_host::xr_play::XrPlay play;
+qel_headset::XrPlay headset_options(const Options& options) {
+  qel_headset::XrPlay play;
   play.pause = options.xr_pause;
   play.exit_after_frames = options.exit_after_frames;
   play.exit_at_frame = options.exit_at_frame;
@@ -131,7 +131,7 @@ std::expected<void, std::string> headset(const Options& options, HeadsetTime tim
   auto sdl = Sdl::init_without_video();
   if (!sdl) return fail(sdl.error());
   if (!options.disc) return fail("--xr needs --disc");
-  qel_host::xr_play::XrPlay play = headset_options(options);
+  qel_headset::XrPlay play = headset_options(options);
   if (time == HeadsetTime::DisplayTimes) play.display_clock.emplace();
   auto opened = open_game(options, *options.disc,
                           play.display_clock ? play.display_clock->clock()
@@ -143,7 +143,7 @@ std::expected<void, std::string> headset(const Options& options, HeadsetTime tim
   play.achievements = qel_host::achievements::HostAchievements::create(
                           data_directory().value_or(fs::path()), qel_achievements::client_factory())
                           .client();
-  auto ended = qel_host::xr_play::run(play, settings, std::move(opened->game));
+  auto ended = qel_headset::run(play, settings, std::move(opened->game));
   if (!ended) return fail(ended.error());
   return {};
 }
