@@ -548,8 +548,10 @@ TEST_F(HeadsetLoop, TheHudListsItsItemsInTheirOrderWhicheverCameFirst) {
   for (const Case& c : cases) {
     fs::remove_all(data_ / "saves");
     fs::remove(data_ / "settings.json");
+    // The commands come on the reader's thread: 150 paced frames (three seconds) leave it time
+    // to bring them however busy the machine; the game's time is the frames' display times.
     runtime_.emplace("period 20000000\n");
-    const Ran ran = program({"--xr", "--disc", kDisc.string(), "--exit-after-frames", "80",
+    const Ran ran = program({"--xr", "--disc", kDisc.string(), "--exit-after-frames", "150",
                              "--control"},
                             "-u DISPLAY", c.commands);
     ASSERT_EQ(ran.code, 0) << c.name << ": " << ran.err << ran.out;
