@@ -190,14 +190,30 @@ set(QEL_MODULE_TEST_HEADERS <qel_testkit/module_test.h> <qel_testkit/geometry_ta
   <qel_core/devices/gpu.h> <qel_core/json/json.h>)
 set(QEL_MODULE_TEST_HEADER_LIBS qel_testkit qel_game_native qel_core_devices qel_core_json)
 
-# qel_add_test(NAME SOURCES... LIBS... [ENVIRONMENT env] [MODULE_HARNESS]): one GoogleTest
-# executable, its tests registered with ctest (run with the environment when one is given).
-# MODULE_HARNESS: a module's host, whose units take the module tests' precompiled header.
+# Every test ends within a bound, so that a hang fails it instead of holding the run: a test
+# program's cases take QEL_TEST_TIMEOUT seconds unless the program names its own, and a
+# directory's other tests take it from qel_bound_tests, called after the directory's last
+# add_test, unless they name their own. The test `tests_have_time_limits` finds any left out.
+set(QEL_TEST_TIMEOUT 300)
+
+function(qel_bound_tests)
+  get_property(tests DIRECTORY PROPERTY TESTS)
+  foreach(test ${tests})
+    get_test_property(${test} TIMEOUT timeout)
+    if(NOT timeout)
+      set_tests_properties(${test} PROPERTIES TIMEOUT ${QEL_TEST_TIMEOUT})
+    endif()
+  endforeach()
+endfunction()
+
+# qel_add_test(NAME SOURCES... LIBS... [ENVIRONMENT env] [TIMEOUT seconds] [MODULE_HARNESS]): one
+# GoogleTest executable, its tests registered with ctest (run with the environment when one is
+# given). MODULE_HARNESS: a module's host, whose units take the module tests' precompiled header.
 function(qel_add_test name)
   if(NOT QEL_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(arg "MODULE_HARNESS" "ENVIRONMENT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(arg "MODULE_HARNESS" "ENVIRONMENT;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   qel_take_test_helpers(sources libs "${arg_SOURCES}" "${arg_LIBS}")
   qel_sources_not_in_libs(sources "${sources}" "${libs}")
   add_executable(${name} ${sources})
@@ -216,10 +232,20 @@ function(qel_add_test name)
       HEADERS <gtest/gtest.h> <gmock/gmock.h> OPTIONS ${QEL_TEST_CXX_OPTIONS})
   endif()
   qel_batch_test_units(${name})
+  if(NOT arg_TIMEOUT)
+    set(arg_TIMEOUT ${QEL_TEST_TIMEOUT})
+  endif()
+  # The discovery spreads a list's items over the properties that follow (a second variable
+  # takes ENVIRONMENT_MODIFICATION).
+  list(LENGTH arg_ENVIRONMENT variables)
+  if(variables GREATER 1)
+    message(FATAL_ERROR "qel_add_test(${name}): ENVIRONMENT takes one variable")
+  endif()
   if(arg_ENVIRONMENT)
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${arg_ENVIRONMENT}")
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+      PROPERTIES ENVIRONMENT "${arg_ENVIRONMENT}" TIMEOUT ${arg_TIMEOUT})
   else()
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${arg_TIMEOUT})
   endif()
 endfunction()
 

@@ -197,25 +197,29 @@ TEST_F(Transport, ExchangesWithoutAnAnswerComeBackAsRetryableFailures) {
     const char* name;
     std::string url;
     std::string why;  // part of curl's description
+    bool held;        // the service never answers
   };
   service.answer_r("cut", {.body = std::string(5000, 'x'), .cut_after = 100});
   service.answer_r("late", {.body = "{}", .held = true});
   const Case cases[] = {
-      {"a body cut by the close", url("/dorequest.php?cut"), "transfer closed"},
+      {"a body cut by the close", url("/dorequest.php?cut"), "transfer closed", false},
       {"nothing listening", "http://127.0.0.1:" + std::to_string(closed_port()) + "/dorequest.php",
-       "Failed to connect"},
-      {"no address", "", "URL"},
-      {"a scheme other than HTTP", "file:///etc/hostname", "rotocol"},
-      {"no answer within the limit", url("/dorequest.php?late"), "timed out"},
+       "Failed to connect", false},
+      {"no address", "", "URL", false},
+      {"a scheme other than HTTP", "file:///etc/hostname", "rotocol", false},
+      {"no answer within the limit", url("/dorequest.php?late"), "timed out", true},
   };
-  // The limit shortened, so that the held answer ends the exchange at once.
-  auto worker = http::spawn(kUserAgent, 150ms);
+  // The limit shortened for the held answer alone, so that it ends the exchange at once; the
+  // others keep the whole limit, however long a busy machine takes to close or refuse them.
+  auto worker = http::spawn(kUserAgent);
+  auto impatient = http::spawn(kUserAgent, 150ms);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string r = c.url.substr(c.url.find('?') + 1);
-    ASSERT_TRUE(worker.requests.send(
+    auto& used = c.held ? impatient : worker;
+    ASSERT_TRUE(used.requests.send(
         {c.url, http::Post{"application/x-www-form-urlencoded", "r=" + r}, http::Server{}}));
-    const auto response = worker.responses.receive_for(kBound);
+    const auto response = used.responses.receive_for(kBound);
     ASSERT_TRUE(response.has_value());
     EXPECT_EQ(response->status, -2);
     const std::string body = text(response->body);

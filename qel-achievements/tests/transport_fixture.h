@@ -23,10 +23,13 @@
 
 #include "qel_achievements/http.h"
 #include "qel_testkit/temp_dir.h"
+#include "qel_testkit/time_limit.h"
 
 namespace qel_achievements::testing {
 
-inline constexpr std::chrono::seconds kBound{20};
+// Past the worker's own limit on an exchange, so that every exchange ends before it.
+inline constexpr std::chrono::seconds kBound = qel_testkit::kPatience;
+static_assert(kBound > http::kRequestLimit);
 
 // The number of this process's threads that carry the worker's name.
 inline int workers_alive() {

@@ -127,15 +127,18 @@ qel_headset::XrPlay headset_options(const Options& options) {
 }
 
 // With --xr the game is booted without a window and played in the headset.
-std::expected<void, std::string> headset(const Options& options) {
+std::expected<void, std::string> headset(const Options& options, HeadsetTime time) {
   auto sdl = Sdl::init_without_video();
   if (!sdl) return fail(sdl.error());
   if (!options.disc) return fail("--xr needs --disc");
-  auto opened = open_game(options, *options.disc, qel_host::steady_now);
+  qel_headset::XrPlay play = headset_options(options);
+  if (time == HeadsetTime::DisplayTimes) play.display_clock.emplace();
+  auto opened = open_game(options, *options.disc,
+                          play.display_clock ? play.display_clock->clock()
+                                             : qel_host::Clock(qel_host::steady_now));
   if (!opened) return fail(opened.error());
   if (auto ready = prepare_game(*opened->game, options); !ready) return ready;
   const Settings settings = open_settings();
-  qel_headset::XrPlay play = headset_options(options);
   // Without a data directory the client keeps no account: an empty path says so.
   play.achievements = qel_host::achievements::HostAchievements::create(
                           data_directory().value_or(fs::path()), qel_achievements::client_factory())
@@ -181,9 +184,10 @@ std::expected<Options, std::string> settle_disc(const Options& given) {
 
 }  // namespace
 
-int main(std::span<const std::string> arguments) {
+int main(std::span<const std::string> arguments, HeadsetTime headset_time) {
   auto parsed = options(arguments);
-  auto ran = parsed ? run(*parsed) : std::expected<void, std::string>(fail(parsed.error()));
+  auto ran = parsed ? run(*parsed, headset_time)
+                    : std::expected<void, std::string>(fail(parsed.error()));
   std::fflush(stdout);
   if (!ran) {
     note(ran.error());
@@ -195,11 +199,11 @@ int main(std::span<const std::string> arguments) {
   return 0;
 }
 
-std::expected<void, std::string> run(const Options& given) {
+std::expected<void, std::string> run(const Options& given, HeadsetTime headset_time) {
   auto settled = settle_disc(given);
   if (!settled) return fail(settled.error());
   const Options& options = *settled;
-  if (options.xr) return headset(options);
+  if (options.xr) return headset(options, headset_time);
   // Declared in this order so that the host goes first, then the window, then SDL.
   auto sdl = Sdl::init();
   if (!sdl) return fail(sdl.error());

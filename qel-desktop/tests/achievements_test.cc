@@ -25,8 +25,7 @@ using namespace std::chrono_literals;
 namespace json = qel_core::json;
 namespace answers = qel_testkit::achievements;
 
-// Far longer than any answer takes, however loaded the machine.
-constexpr auto kPatience = 60s;
+using qel_testkit::kPatience;
 
 // The test build running with a pipe on its standard input and one on its standard output.
 class Running {
@@ -136,7 +135,8 @@ TEST_F(DesktopAchievements, TheCommandsAnswerBeforeAnyDiscAndTheSignInReachesThe
 
   // The answer lands in the status and the account is kept in the data directory.
   std::string status;
-  for (int i = 0; i < 10'000 && status.find("SignedIn") == std::string::npos; i++) {
+  const auto until = std::chrono::steady_clock::now() + kPatience;
+  while (status.find("SignedIn") == std::string::npos && std::chrono::steady_clock::now() < until) {
     status = running.ask(R"({"cmd": "achievements"})");
     if (status.empty()) break;
   }

@@ -16,8 +16,7 @@ using namespace std::chrono_literals;
 namespace json = qel_core::json;
 using qel_host::Control;
 
-// Far longer than any reader takes, however loaded the machine.
-constexpr auto kPatience = 60s;
+using qel_testkit::kPatience;
 constexpr std::size_t kUntilTheEnd = std::numeric_limits<std::size_t>::max();
 
 // A control reader on a pipe, its replies in a memory stream.

@@ -24,6 +24,7 @@
 #include "qel_testkit/files.h"
 #include "qel_testkit/known_disc.h"
 #include "qel_testkit/temp_dir.h"
+#include "qel_testkit/time_limit.h"
 #include "qel_testkit/xvfb.h"
 
 namespace qel_desktop::testing {

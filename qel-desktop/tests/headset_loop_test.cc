@@ -123,9 +123,9 @@ class HeadsetLoop : public HostTest {
     return program(all, "-u DISPLAY");
   }
 
-  // The state of map 1 settled, made by a headset run at the console's own pace (some 17
-  // seconds, the loop's eyes tiny) and kept in the temporary folder for the program and disc it
-  // was made with; empty, with the failure added, when it cannot be made.
+  // The state of map 1 settled, made by a headset run of four console frames a headset frame
+  // (the loop's eyes tiny) and kept in the temporary folder for the program and disc it was
+  // made with; empty, with the failure added, when it cannot be made.
   fs::path map_one() {
     std::error_code error;
     const auto stamp = [&](const fs::path& p) {
@@ -139,7 +139,7 @@ class HeadsetLoop : public HostTest {
     if (fs::exists(kept)) return kept;
     const fs::path made = root_.path() / "map1.state";
     const Ran ran =
-        headset("pacing 0\nviews 2 16 16\n",
+        headset("pacing 0\nperiod 66666666\nviews 2 16 16\n",
                 {"--save-state-at", std::to_string(kMapOneSettled) + ":" + made.string(),
                  "--exit-at-frame", std::to_string(kMapOneSettled)});
     if (ran.code != 0 || !fs::exists(made)) {
@@ -484,10 +484,12 @@ TEST_F(HeadsetLoop, ARefusedRoomIsSaidOnceAndPlayGoesOn) {
   for (const auto& f : frames) EXPECT_EQ(field(f, "passthrough"), "0") << f;
 }
 
+// The lines come on the reader's thread: a hundred paced frames (over a second) leave it time
+// to bring them however busy the machine, and the checks read the last frame.
 TEST_F(HeadsetLoop, TheCommandLayerIsAnsweredInTheHeadset) {
   runtime_.emplace("pacing 1\n");
   const Ran ran = program(
-      {"--xr", "--disc", kDisc.string(), "--exit-after-frames", "30", "--control"}, "-u DISPLAY",
+      {"--xr", "--disc", kDisc.string(), "--exit-after-frames", "100", "--control"}, "-u DISPLAY",
       R"({"cmd":"panel","visible":true}
 {"cmd":"status"}
 not json
@@ -513,7 +515,7 @@ not json
   EXPECT_TRUE(qel_core::json::member(replies[4], "account")) << "the achievements client's status";
   EXPECT_TRUE(qel_core::json::member(replies[5], "graphics")) << "the settings";
   const auto frames = starting(out, "xrframe ");
-  ASSERT_EQ(frames.size(), 30u);
+  ASSERT_EQ(frames.size(), 100u);
   // The panel shows as its own layer and holds the game; the seat has moved to the head.
   EXPECT_EQ(field(frames.back(), "layers"), "2");
   EXPECT_EQ(field(frames.back(), "paused"), "1");
@@ -546,8 +548,10 @@ TEST_F(HeadsetLoop, TheHudListsItsItemsInTheirOrderWhicheverCameFirst) {
   for (const Case& c : cases) {
     fs::remove_all(data_ / "saves");
     fs::remove(data_ / "settings.json");
+    // The commands come on the reader's thread: 150 paced frames (three seconds) leave it time
+    // to bring them however busy the machine; the game's time is the frames' display times.
     runtime_.emplace("period 20000000\n");
-    const Ran ran = program({"--xr", "--disc", kDisc.string(), "--exit-after-frames", "80",
+    const Ran ran = program({"--xr", "--disc", kDisc.string(), "--exit-after-frames", "150",
                              "--control"},
                             "-u DISPLAY", c.commands);
     ASSERT_EQ(ran.code, 0) << c.name << ": " << ran.err << ran.out;
@@ -565,16 +569,16 @@ TEST_F(HeadsetLoop, TheHudListsItsItemsInTheirOrderWhicheverCameFirst) {
   }
 }
 
-// Each headset frame waits 200 ms for the runtime: four console frames are due each frame, the
-// most a frame runs, so the pause at headset frame 8 holds the game at console frame 1032 when
-// the machine keeps up (down to 1008, one a frame, when each frame's 12 ms ran out first),
-// within a stretch of map 1 where nothing moves.
+// Each headset frame displays 200 ms after the last: more than the four console frames one frame
+// runs at most are due, so four run in each, however busy the machine (the test build's clock
+// is the display times). The first frame after a loaded state runs none (the state's time jump
+// starts the frame clock there), so the pause at headset frame 8 holds the game at console
+// frame 1028, within a stretch of map 1 where nothing moves.
 constexpr const char* kFourConsoleFramesAFrame = "views 2 128 128\nperiod 200000000\n";
 
-// Whether the paused game stands within map 1's still stretch.
+// Whether the paused game stands where seven headset frames of four from map 1's state leave it.
 bool held_still(const std::string& line) {
-  const auto frames = std::stoull("0" + field(line, "game_frames"));
-  return frames >= 1008 && frames <= 1032;
+  return field(line, "game_frames") == std::to_string(kMapOneSettled + 7 * 4);
 }
 
 std::string frame_line(const std::vector<std::string>& out, std::uint64_t n) {
@@ -743,7 +747,8 @@ TEST_F(HeadsetLoop, TheUnderhandGrabLooksAroundMapOneAndTheNextLeaves) {
 }
 
 // The command layer's "first_person" in the headset: turned on over map 1 with an angle, and
-// refused before any field has loaded.
+// refused before any field has loaded. Sixty paced frames leave the reader's thread time to
+// bring the line.
 TEST_F(HeadsetLoop, TheFirstPersonCommandLooksAroundAFieldAndIsRefusedBeforeOne) {
   const fs::path state = map_one();
   ASSERT_FALSE(state.empty());
@@ -756,18 +761,18 @@ TEST_F(HeadsetLoop, TheFirstPersonCommandLooksAroundAFieldAndIsRefusedBeforeOne)
   runtime_.emplace("views 2 32 32\n");
   const Ran field_run = program(
       {"--xr", "--disc", kDisc.string(), "--load-state", state.string(), "--exit-after-frames",
-       "6", "--control"},
+       "60", "--control"},
       "-u DISPLAY", R"({"cmd":"first_person","on":true,"yaw":30,"pitch":-10}
 )");
   ASSERT_EQ(field_run.code, 0) << field_run.err << field_run.out;
   EXPECT_EQ(replies(field_run.out),
             std::vector<std::string>{R"({"first_person":true,"look":{"pitch":-10.0,"yaw":30.0}})"});
   const auto frames = starting(lines(field_run.out), "xrframe ");
-  ASSERT_EQ(frames.size(), 6u);
+  ASSERT_EQ(frames.size(), 60u);
   EXPECT_EQ(field(frames.back(), "fp"), "1");
 
   runtime_.emplace("views 2 32 32\n");
-  const Ran logo_run = program({"--xr", "--disc", kDisc.string(), "--exit-after-frames", "6",
+  const Ran logo_run = program({"--xr", "--disc", kDisc.string(), "--exit-after-frames", "60",
                                 "--control"},
                                "-u DISPLAY", R"({"cmd":"first_person","on":true}
 )");
@@ -907,18 +912,22 @@ TEST_F(HeadsetLoop, AStickHeldRightInFirstPersonTurnsOnceByThirtyDegrees) {
   const fs::path state = map_one();
   ASSERT_FALSE(state.empty());
   runtime_.emplace("views 2 32 32\n");
+  // The stick goes right at frame 40, well after the command's line has come on the reader's
+  // thread, however busy the machine.
   const Ran ran = program({"--xr", "--disc", kDisc.string(), "--load-state", state.string(),
-                           "--exit-after-frames", "12", "--xr-stick", "0:1/0", "--control"},
+                           "--exit-after-frames", "52", "--xr-stick", "40:1/0", "--control"},
                           "-u DISPLAY", R"({"cmd":"first_person","on":true,"yaw":0,"pitch":0}
 )");
   ASSERT_EQ(ran.code, 0) << ran.err << ran.out;
   const auto frames = starting(lines(ran.out), "xrframe ");
-  ASSERT_EQ(frames.size(), 12u);
+  ASSERT_EQ(frames.size(), 52u);
+  EXPECT_EQ(field(frames[39], "fp"), "1");
   // The stick stays past 0.7: one turn, and none again until it falls below 0.3.
   std::set<std::string> looks;
   for (const auto& f : frames)
     if (field(f, "fp") == "1") looks.insert(field(f, "look"));
-  EXPECT_EQ(looks, (std::set<std::string>{"0.5236,0.0000"})) << ::testing::PrintToString(looks);
+  EXPECT_EQ(looks, (std::set<std::string>{"0.0000,0.0000", "0.5236,0.0000"}))
+      << ::testing::PrintToString(looks);
   EXPECT_EQ(field(frames.back(), "look"), "0.5236,0.0000");
 }
 
@@ -1021,22 +1030,15 @@ TEST_F(HeadsetLoop, AScriptedVisitGivesTheSameLinesAgain) {
   const auto out = lines(first.out);
   const auto frames = starting(out, "xrframe ");
   ASSERT_EQ(frames.size(), 40u);
-  // The console keeps its own clock: a run that kept four console frames a headset frame until
-  // the pause is paced; on a machine too busy for that, the console catches up and the walk
-  // ends sooner in headset frames.
-  const auto paced = [](const Ran& run) {
-    for (const auto& f : starting(lines(run.out), "xrframe "))
-      if (field(f, "n") != "0" && field(f, "paused") == "0" && field(f, "game_ran") != "4")
-        return false;
-    return true;
-  };
-  EXPECT_EQ(field(frames[0], "recenters"), "1");
-  if (paced(first)) {
-    EXPECT_EQ(field(frames[4], "assist"), "moving") << frames[4];
-    EXPECT_EQ(field(frames[5], "assist"), "arrived") << frames[5];
-  } else {
-    EXPECT_EQ(field(frames[10], "assist"), "arrived") << frames[10];
+  // Four console frames in each headset frame until the pause, whatever the machine's pace.
+  for (const auto& f : frames) {
+    if (field(f, "n") != "0" && field(f, "paused") == "0") {
+      EXPECT_EQ(field(f, "game_ran"), "4") << f;
+    }
   }
+  EXPECT_EQ(field(frames[0], "recenters"), "1");
+  EXPECT_EQ(field(frames[4], "assist"), "moving") << frames[4];
+  EXPECT_EQ(field(frames[5], "assist"), "arrived") << frames[5];
   EXPECT_NE(field(frames[10], "player"), field(frames[0], "player")) << "the pinch walked";
   EXPECT_EQ(field(frames[27], "player_pause"), "1") << "the pause gesture";
   EXPECT_EQ(field(frames[29], "layers"), "2") << "the panel by the chord";
@@ -1044,22 +1046,10 @@ TEST_F(HeadsetLoop, AScriptedVisitGivesTheSameLinesAgain) {
   EXPECT_EQ(starting(out, "game paused="), std::vector<std::string>{"game paused=1"});
   EXPECT_EQ(starting(out, "recenter seat=").size(), 1u);
 
+  // A second run agrees in every line.
   const Ran second = headset(script, visit);
   ASSERT_EQ(second.code, 0) << second.err;
-  // Two paced runs agree in every line; others in all but the console's counts, memory, where
-  // the walk had got to and the marks placed from it.
-  if (paced(first) && paced(second)) {
-    EXPECT_EQ(untimed(second.out), untimed(first.out));
-  } else {
-    static const std::regex console(
-        R"( (game_ran|game_frames|game_vblanks|assist|context|player|marks)=[^ ]*| memory_hash [0-9a-f]+)");
-    const auto unclocked = [](const std::string& out) {
-      std::vector<std::string> kept;
-      for (const auto& l : untimed(out)) kept.push_back(std::regex_replace(l, console, ""));
-      return kept;
-    };
-    EXPECT_EQ(unclocked(second.out), unclocked(first.out));
-  }
+  EXPECT_EQ(untimed(second.out), untimed(first.out));
 }
 
 }  // namespace

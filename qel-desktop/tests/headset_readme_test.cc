@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -72,26 +71,6 @@ std::string readme_command() {
     const auto picture = qel_testkit::golden::read_png(dir / (std::string(eye) + ".png"));
     if (!picture) return ::testing::AssertionFailure() << picture.error();
     if (auto matched = matches(*picture, name + "_" + eye); !matched) return matched;
-  }
-  return ::testing::AssertionSuccess();
-}
-
-// A run that fell behind its clock paused map 1 at another moment than the goldens (held at
-// console frame 1052), its walkers elsewhere: its eyes may differ from them there alone.
-constexpr const char* kGoldenHeldFrame = "1052";
-constexpr std::uint64_t kWalkersPixels = 96;
-
-::testing::AssertionResult eyes_near(const fs::path& dir, const std::string& name) {
-  for (const char* eye : {"left", "right"}) {
-    const auto picture = qel_testkit::golden::read_png(dir / (std::string(eye) + ".png"));
-    if (!picture) return ::testing::AssertionFailure() << picture.error();
-    const std::string golden = name + "_" + eye + ".png";
-    const auto expected =
-        qel_testkit::golden::read_png(fs::path(QEL_DESKTOP_HEADSET_GOLDEN) / golden);
-    if (!expected) return ::testing::AssertionFailure() << expected.error();
-    const auto differing = qel_testkit::golden::differing_pixels(*picture, *expected);
-    if (differing > kWalkersPixels)
-      return ::testing::AssertionFailure() << differing << " pixels differ from " << golden;
   }
   return ::testing::AssertionSuccess();
 }
@@ -195,25 +174,18 @@ TEST(HeadsetReadme, TheHeadsetRunPlaysTheOpeningMapOneThePanelAndTheTable) {
   }
   EXPECT_EQ(at(380, "pane"), "0.000,1.923,-1.050") << "the table's pane above its back edge";
 
-  // The exit line as the README quotes it when the console played as many frames as it says
-  // (no input reaches the game, so its memory follows from the count), else its form.
+  // The exit line as the README quotes it: the test build plays four console frames a headset
+  // frame on any machine, and no input reaches the game, so its memory follows from the count.
   const std::string quoted = readme_last_line();
   ASSERT_FALSE(quoted.empty()) << "no exit line in the README";
-  EXPECT_TRUE(std::regex_match(
-      all.back(),
-      std::regex(R"(exit frames=385 game_frames=\d+ memory_hash [0-9a-f]{16} binaural=-)")))
-      << all.back();
-  if (field(all.back(), "game_frames") == field(quoted, "game_frames"))
-    EXPECT_EQ(all.back(), quoted);
+  EXPECT_EQ(all.back(), quoted);
 
-  // Held on map 1 (the console's counts say where), whatever the machine's pace.
-  const std::string held = " (held at console frames " + at(270, "game_frames") + " and " +
-                           at(380, "game_frames") + ")";
+  // Held on map 1 at the console frame of the goldens, on every run.
+  EXPECT_EQ(at(270, "game_frames"), "1052");
   const fs::path captures = fs::path(QEL_BUILD_ROOT) / "headset";
-  const auto eyes = at(270, "game_frames") == kGoldenHeldFrame ? eyes_match : eyes_near;
-  EXPECT_TRUE(eyes(captures / "270", "readme_screen")) << held;
-  EXPECT_TRUE(eyes(captures / "320", "readme_panel")) << held;
-  EXPECT_TRUE(eyes(captures / "380", "readme_diorama")) << held;
+  EXPECT_TRUE(eyes_match(captures / "270", "readme_screen"));
+  EXPECT_TRUE(eyes_match(captures / "320", "readme_panel"));
+  EXPECT_TRUE(eyes_match(captures / "380", "readme_diorama"));
   // The runtime's frame 321 is the loop's 320.
   const auto layer = quartered(journal.parent_path() / "frame-321-quad-0.png");
   ASSERT_TRUE(layer) << "the panel's layer at 320";

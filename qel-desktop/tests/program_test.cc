@@ -204,16 +204,18 @@ TEST_F(ProgramTest, TheExitFrameIsTheLastFrameRun) {
       << ran.out;
 }
 
+// The lines come on the reader's thread while the game plays at the console's pace: five seconds
+// of game leave it time to bring them, however busy the machine.
 TEST_F(ProgramTest, ControlAnswersStandardInputOnStandardOutput) {
   write_disc(data_ / "discs" / "game.bin");
-  const Ran ran = program({"--control", "--exit-at-frame", "60"}, "",
+  const Ran ran = program({"--control", "--exit-at-frame", "300"}, "",
                           "{\"cmd\": \"panel\", \"visible\": true}\n\n{}{}\n");
   ASSERT_EQ(ran.code, 0) << ran.err;
   const auto printed = lines(ran.out);
   ASSERT_EQ(printed.size(), 3u) << ran.out;
   EXPECT_EQ(printed[0], R"({"visible":true})");
   EXPECT_TRUE(printed[1].starts_with(R"({"error":"not JSON: trailing characters)")) << printed[1];
-  EXPECT_TRUE(printed[2].starts_with("qel-desktop: frame 60 memory_hash ")) << printed[2];
+  EXPECT_TRUE(printed[2].starts_with("qel-desktop: frame 300 memory_hash ")) << printed[2];
 }
 
 struct StartUp {

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <functional>
 
@@ -48,8 +49,8 @@ class Running {
   bool started() const { return pid_ > 0; }
   // The exit status once the program has ended, looked at up to `tries` times a tenth of a
   // second apart; none while it still runs.
-  std::optional<int> ended(int tries) {
-    for (int i = 0; i < tries && !status_; ++i) {
+  std::optional<int> ended(long tries) {
+    for (long i = 0; i < tries && !status_; ++i) {
       int status = 0;
       if (::waitpid(pid_, &status, WNOHANG) == pid_) {
         status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -67,7 +68,8 @@ class Running {
 
 bool xdotool(const std::string& arguments) {
   const std::string command =
-      "timeout 20 " + shell_quoted(QEL_XDOTOOL) + " " + arguments + " >/dev/null 2>&1";
+      "timeout " + std::to_string(qel_testkit::kPatience.count()) + " " +
+      shell_quoted(QEL_XDOTOOL) + " " + arguments + " >/dev/null 2>&1";
   return std::system(command.c_str()) == 0;
 }
 
@@ -108,10 +110,11 @@ class QuitByXdotool : public DesktopTest {
     const std::uint8_t* p = &screen->rgba[(std::size_t{120 + 400} * screen->width + 320 + 600) * 4];
     return Rgb{p[0], p[1], p[2]};
   }
-  // Whether the probed pixel comes into the range within a bounded number of captures.
+  // Whether the probed pixel comes into the range, captured again and again with a bound.
   ::testing::AssertionResult shows(const Range& range, const char* what) {
     std::optional<Rgb> last;
-    for (int i = 0; i < 100; ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + qel_testkit::kPatience;
+    while (std::chrono::steady_clock::now() < deadline) {
       last = probe();
       if (last && range.holds(*last)) return ::testing::AssertionSuccess();
     }
@@ -148,7 +151,8 @@ TEST_F(QuitByXdotool, EscapeTabReturnThenQuitInTheDialogEndsWithStatusZero) {
   ASSERT_TRUE(keys("Tab Tab Return"));
   ASSERT_TRUE(shows(kBackdrop, "the dialog's backdrop again"));
   ASSERT_TRUE(keys("Tab Tab Return"));
-  EXPECT_EQ(running.ended(100), 0) << "Quit in the dialog ends the program with status 0";
+  EXPECT_EQ(running.ended(qel_testkit::kPatience.count() * 10), 0)
+      << "Quit in the dialog ends the program with status 0";
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <SDL2/SDL.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <fstream>
 #include <thread>
 
@@ -145,7 +146,8 @@ TEST_F(SavesOnTheHost, AnImportedKnownDiscBootsAndAnotherShowsWhy) {
   open_saves();
   EXPECT_EQ(panel().panel().get_disc_status(), "No disc imported");
   const auto run_until = [&](const std::function<bool()>& done) {
-    for (int i = 0; i < 5000 && !done(); ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + qel_testkit::kPatience;
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
       host_->poll_disc_import();
       ASSERT_TRUE(frame_after_a_period());
       if (!done()) std::this_thread::sleep_for(std::chrono::milliseconds(1));

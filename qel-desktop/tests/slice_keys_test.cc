@@ -5,6 +5,7 @@
 #include <SDL2/SDL.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 
 #include "host_fixture.h"
@@ -25,11 +26,13 @@ class SliceKeys : public HostTest {
   // state, which the view reads for held keys, follows the server's events only.
   void key(SDL_Scancode code, bool down) {
     const std::string name = SDL_GetKeyName(SDL_GetKeyFromScancode(code));
-    const std::string command = "timeout 20 " + shell_quoted(QEL_XDOTOOL) +
-                                (down ? " keydown " : " keyup ") + name + " >/dev/null 2>&1";
+    const std::string command = "timeout " + std::to_string(qel_testkit::kPatience.count()) + " " +
+                                shell_quoted(QEL_XDOTOOL) + (down ? " keydown " : " keyup ") +
+                                name + " >/dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     const Uint8* state = SDL_GetKeyboardState(nullptr);
-    for (int tries = 0; tries < 2000 && (state[code] != 0) != down; tries++) {
+    const auto deadline = std::chrono::steady_clock::now() + qel_testkit::kPatience;
+    while ((state[code] != 0) != down && std::chrono::steady_clock::now() < deadline) {
       SDL_PumpEvents();
       while (auto polled = qel_host::sdl::poll_event()) host_->view().handle(*window_, *polled);
       if ((state[code] != 0) != down) ::usleep(1000);

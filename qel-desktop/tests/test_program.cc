@@ -1,5 +1,6 @@
 // qel-desktop's test build: the program over the test module's game, knowing the discs that
-// QEL_DESKTOP_TEST_DISCS names ("SHA256,SHA1,SECTORS" for disc 1, then ";" and disc 2's).
+// QEL_DESKTOP_TEST_DISCS names ("SHA256,SHA1,SECTORS" for disc 1, then ";" and disc 2's), its
+// headset play timed by the headset's display times as qel-desktop-test's is.
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -35,5 +36,5 @@ int main(int argc, char** argv) {
   const char* discs = std::getenv("QEL_DESKTOP_TEST_DISCS");
   qel_disc::identify::set_known_table(table_of(discs ? discs : ""));
   const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-  return qel_desktop::main(arguments);
+  return qel_desktop::main(arguments, qel_desktop::HeadsetTime::DisplayTimes);
 }

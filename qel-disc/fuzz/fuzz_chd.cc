@@ -1,5 +1,5 @@
 // CHD files of any bytes: the header, the map and the metadata are read, and a spread of
-// sectors decoded; every failure is a value.
+// sectors decoded; every failure is a value, and a source that goes leaves nothing behind.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -31,6 +31,9 @@ class Bytes final : public qel_disc::read_at::ReadAt {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  // A source that goes while its workers are still on the image's first hunks.
+  if (auto early = qel_disc::chd::ChdSource::open(std::make_unique<Bytes>(data, size), size, 1 << 20))
+    (*early)->read_ahead(0, (*early)->sector_count());
   auto source = qel_disc::chd::ChdSource::open(std::make_unique<Bytes>(data, size), size, 1 << 20);
   if (!source) return 0;
   std::array<std::uint8_t, 2352> sector{};

@@ -403,9 +403,10 @@ source::Result ChdSource::read_sector(std::uint32_t lba,
     } else {
       bytes = hunk_buffer_;
     }
-    // The run ends at its last hunk: its workers go with it.
+    // The run ends at its last hunk: its workers are told to end, without waiting for them;
+    // the next run or the source's end joins them.
     if (ahead_ != nullptr && hunk >= last_ahead_) {
-      ahead_.reset();
+      ahead_->stop();
     } else {
       offer_ahead();
     }

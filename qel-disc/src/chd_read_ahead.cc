@@ -26,31 +26,37 @@ std::unique_lock<std::mutex> lock_soon(std::mutex& mutex) {
 
 }  // namespace
 
-HunkReadAhead::HunkReadAhead(std::uint32_t hunk_bytes, unsigned workers, std::size_t window)
-    : window_(window), queue_(std::make_shared<Queue>()) {
-  queue_->hunk_bytes = hunk_bytes;
+HunkReadAhead::HunkReadAhead(std::uint32_t hunk_bytes, unsigned workers, std::size_t window,
+                             Decode decode)
+    : window_(window) {
+  queue_.hunk_bytes = hunk_bytes;
+  queue_.decode = std::move(decode);
   try {
-    for (; workers_ < workers; ++workers_) {
-      std::thread([queue = queue_] { work(queue); }).detach();
-    }
+    while (workers_.size() < workers) workers_.emplace_back([this] { work(queue_); });
   } catch (const std::system_error&) {
     // Fewer workers, or none: the source decodes what no worker takes.
   }
 }
 
 HunkReadAhead::~HunkReadAhead() {
+  stop();
+  for (std::thread& worker : workers_) worker.join();
+}
+
+void HunkReadAhead::stop() {
   {
-    std::lock_guard lock(queue_->mutex);
-    queue_->stopping = true;
-    queue_->slots.clear();
-    ++queue_->changes;
+    std::lock_guard lock(queue_.mutex);
+    queue_.stopping = true;
+    queue_.slots.clear();
+    ++queue_.changes;
   }
-  queue_->changes.notify_all();
+  queue_.changes.notify_all();
 }
 
 bool HunkReadAhead::has_room() const {
-  const auto lock = lock_soon(queue_->mutex);
-  return workers_ != 0 && queue_->slots.size() + queue_->dropped_working < window_;
+  const auto lock = lock_soon(queue_.mutex);
+  return !workers_.empty() && !queue_.stopping &&
+         queue_.slots.size() + queue_.dropped_working < window_;
 }
 
 void HunkReadAhead::offer(StoredHunk stored) {
@@ -58,18 +64,18 @@ void HunkReadAhead::offer(StoredHunk stored) {
   slot->stored = std::move(stored);
   // Allocated by the reader, which frees it: a block of a worker's own heap would be freed
   // under that heap's lock, which the worker may hold.
-  slot->out.reserve(queue_->hunk_bytes);
+  slot->out.reserve(queue_.hunk_bytes);
   {
-    const auto lock = lock_soon(queue_->mutex);
-    queue_->slots.push_back(std::move(slot));
-    ++queue_->changes;
+    const auto lock = lock_soon(queue_.mutex);
+    queue_.slots.push_back(std::move(slot));
+    ++queue_.changes;
   }
-  queue_->changes.notify_one();
+  queue_.changes.notify_one();
 }
 
 std::optional<std::vector<std::uint8_t>> HunkReadAhead::take(std::uint32_t hunk) {
-  auto lock = lock_soon(queue_->mutex);
-  auto& slots = queue_->slots;
+  auto lock = lock_soon(queue_.mutex);
+  auto& slots = queue_.slots;
   while (!slots.empty() && slots.front()->stored.hunk < hunk) drop_front();
   if (slots.empty() || slots.front()->stored.hunk != hunk) return std::nullopt;
   const std::shared_ptr<Slot> slot = slots.front();
@@ -83,51 +89,51 @@ std::optional<std::vector<std::uint8_t>> HunkReadAhead::take(std::uint32_t hunk)
   drop_front();
   lock.unlock();
   std::vector<std::uint8_t> out;
-  if (!decode(queue_->hunk_bytes, slot->stored, out)) return std::nullopt;
+  if (!queue_.decode(queue_.hunk_bytes, slot->stored, out)) return std::nullopt;
   return out;
 }
 
 void HunkReadAhead::drop_front() {
-  const std::shared_ptr<Slot>& front = queue_->slots.front();
+  const std::shared_ptr<Slot>& front = queue_.slots.front();
   if (front->state == Slot::State::kWorking) {
     front->dropped = true;
-    ++queue_->dropped_working;
+    ++queue_.dropped_working;
   }
-  queue_->slots.pop_front();
+  queue_.slots.pop_front();
 }
 
-bool HunkReadAhead::decode(std::uint32_t hunk_bytes, const StoredHunk& stored,
-                           std::vector<std::uint8_t>& out) {
+bool HunkReadAhead::decode_hunk(std::uint32_t hunk_bytes, const StoredHunk& stored,
+                                std::vector<std::uint8_t>& out) {
   out.resize(hunk_bytes);
   return decompress_cd_hunk(stored.codec, stored.bytes, out).has_value() &&
          (!stored.crc_checked || ecc::crc16(out) == stored.crc);
 }
 
-void HunkReadAhead::work(const std::shared_ptr<Queue>& queue) {
+void HunkReadAhead::work(Queue& queue) {
   // A helper in the background: waking it never takes the processor from the reader that woke
   // it, which would then wait its turn behind everything else on a busy machine.
   const sched_param batch{};
   pthread_setschedparam(pthread_self(), SCHED_BATCH, &batch);
-  auto lock = lock_soon(queue->mutex);
-  while (!queue->stopping) {
-    const auto queued = std::find_if(queue->slots.begin(), queue->slots.end(), [](const auto& s) {
+  auto lock = lock_soon(queue.mutex);
+  while (!queue.stopping) {
+    const auto queued = std::find_if(queue.slots.begin(), queue.slots.end(), [](const auto& s) {
       return s->state == Slot::State::kQueued;
     });
-    if (queued == queue->slots.end()) {
+    if (queued == queue.slots.end()) {
       // Read with the lock held: any offer after it is released changes the count.
-      const std::uint32_t seen = queue->changes.load();
+      const std::uint32_t seen = queue.changes.load();
       lock.unlock();
-      queue->changes.wait(seen);
-      lock = lock_soon(queue->mutex);
+      queue.changes.wait(seen);
+      lock = lock_soon(queue.mutex);
       continue;
     }
     const std::shared_ptr<Slot> slot = *queued;
     slot->state = Slot::State::kWorking;
     lock.unlock();
-    const bool good = decode(queue->hunk_bytes, slot->stored, slot->out);
-    lock = lock_soon(queue->mutex);
+    const bool good = queue.decode(queue.hunk_bytes, slot->stored, slot->out);
+    lock = lock_soon(queue.mutex);
     if (slot->dropped) {
-      --queue->dropped_working;
+      --queue.dropped_working;
     } else {
       slot->state = good ? Slot::State::kDone : Slot::State::kFailed;
     }

@@ -3,9 +3,11 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace qel_disc::chd {
@@ -22,15 +24,25 @@ struct StoredHunk {
 // Decompresses and checks hunks on worker threads ahead of the source's reader. Workers never
 // touch the file, the map or the cache: they see only the stored bytes handed to them, which
 // nobody changes once offered. At most `window` hunks are held at once (queued, under way, done
-// or dropped while under way). The reader never waits for a worker: when the object goes, the
-// workers are told to stop, and one still on a hunk finishes it on its own and ends.
+// or dropped while under way). A take never waits for a worker. `stop` tells the workers to end
+// after the hunk they are on, without waiting; the object's end stops them and joins them, so
+// that no worker, nor a decoder it holds, outlives it.
 class HunkReadAhead {
  public:
-  HunkReadAhead(std::uint32_t hunk_bytes, unsigned workers, std::size_t window);
+  // Decompresses a hunk into out; whether it decoded and its CRC held. Workers call it at once.
+  using Decode =
+      std::function<bool(std::uint32_t hunk_bytes, const StoredHunk&, std::vector<std::uint8_t>&)>;
+
+  HunkReadAhead(std::uint32_t hunk_bytes, unsigned workers, std::size_t window,
+                Decode decode = decode_hunk);
   ~HunkReadAhead();
   HunkReadAhead(const HunkReadAhead&) = delete;
   HunkReadAhead& operator=(const HunkReadAhead&) = delete;
 
+  static bool decode_hunk(std::uint32_t hunk_bytes, const StoredHunk& stored,
+                          std::vector<std::uint8_t>& out);
+
+  // False once stopped.
   bool has_room() const;
   // Hunks are offered in increasing order.
   void offer(StoredHunk stored);
@@ -38,6 +50,8 @@ class HunkReadAhead {
   // no worker has finished it. None when it was not offered or failed: the source then decodes
   // it itself and reports why. Hunks before it are dropped: the reader has passed them.
   std::optional<std::vector<std::uint8_t>> take(std::uint32_t hunk);
+  // Drops every hunk held; the workers end after the hunk they are on.
+  void stop();
 
  private:
   struct Slot {
@@ -47,10 +61,11 @@ class HunkReadAhead {
     bool dropped = false;
     std::vector<std::uint8_t> out;
   };
-  // What the workers share with the reader; the last to let go of it frees it.
+  // What the workers share with the reader.
   struct Queue {
     std::uint32_t hunk_bytes = 0;
-    std::mutex mutex;
+    Decode decode;
+    mutable std::mutex mutex;
     // Counts offers (and the stop) for idle workers to wait on; changed with the lock held.
     // Unlike a condition variable's, its notification never makes the reader wait.
     std::atomic<std::uint32_t> changes = 0;
@@ -60,16 +75,13 @@ class HunkReadAhead {
     bool stopping = false;
   };
 
-  // Decompresses a hunk into out; whether it decoded and its CRC held.
-  static bool decode(std::uint32_t hunk_bytes, const StoredHunk& stored,
-                     std::vector<std::uint8_t>& out);
-  static void work(const std::shared_ptr<Queue>& queue);
+  static void work(Queue& queue);
   // With the queue's lock held.
   void drop_front();
 
   std::size_t window_;
-  unsigned workers_ = 0;
-  std::shared_ptr<Queue> queue_;
+  Queue queue_;
+  std::vector<std::thread> workers_;
 };
 
 }  // namespace qel_disc::chd

@@ -4,7 +4,10 @@
 #include <zstd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 
 #include "chd_read_ahead.h"
 #include "ecc.h"
@@ -191,6 +194,52 @@ TEST(HunkReadAhead, HoldsNoMoreThanItsWindow) {
   // Without workers nothing is taken on: the source decodes every hunk itself.
   HunkReadAhead idle(kHunkBytes, 0, 3);
   EXPECT_FALSE(idle.has_room());
+  // Stopped, it holds nothing and takes nothing on.
+  ahead.stop();
+  EXPECT_FALSE(ahead.has_room());
+  EXPECT_EQ(ahead.take(1), std::nullopt);
+}
+
+// The end joins a worker still on its hunk: once the object is gone, no decode of its is under
+// way. The worker's decode holds on until the object is gone, or for a while should it never
+// go, so that an end that left the worker running finds the decode still held.
+TEST(HunkReadAhead, TheEndJoinsAWorkerStillOnItsHunk) {
+  using namespace std::chrono_literals;
+  constexpr std::uint32_t kHunkBytes = 4 * kFrameSize;
+  struct Shared {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool begun = false, gone = false;
+    int decoding = 0;
+  };
+  // Shared with the worker, which must not outlive it even when the end forgets it.
+  const auto shared = std::make_shared<Shared>();
+  const auto decode = [shared](std::uint32_t bytes, const StoredHunk& stored,
+                               std::vector<std::uint8_t>& out) {
+    std::unique_lock lock(shared->mutex);
+    ++shared->decoding;
+    shared->begun = true;
+    shared->changed.notify_all();
+    shared->changed.wait_for(lock, 2s, [&] { return shared->gone; });
+    lock.unlock();
+    const bool good = HunkReadAhead::decode_hunk(bytes, stored, out);
+    lock.lock();
+    --shared->decoding;
+    return good;
+  };
+  auto ahead = std::make_unique<HunkReadAhead>(kHunkBytes, 1, 4, decode);
+  std::vector<std::uint8_t> frames;
+  ahead->offer(zstd_hunk(0, 1, frames));
+  {
+    std::unique_lock lock(shared->mutex);
+    ASSERT_TRUE(shared->changed.wait_for(lock, 60s, [&] { return shared->begun; }));
+  }
+  ahead.reset();
+  std::unique_lock lock(shared->mutex);
+  const int decoding = shared->decoding;
+  shared->gone = true;
+  shared->changed.notify_all();
+  EXPECT_EQ(decoding, 0) << "a worker was still decoding when the read-ahead had gone";
 }
 
 }  // namespace

@@ -44,9 +44,10 @@ std::expected<Ended, std::string> run(const XrPlay& play,
   context_lines(caps);
   qel_render::gpu::Gpu gpu = context->gpu;
   const auto start = Clock::now();
+  const qel_host::Clock clock =
+      play.display_clock ? play.display_clock->clock() : qel_host::Clock(qel_host::steady_now);
   auto made_panel = qel_ui::bridge::PanelBridge::create(
-      gpu, settings, kPanelWidth, kPanelHeight, kPanelScale, [] { return qel_host::steady_now(); },
-      qel_ui::bridge::panel_slots());
+      gpu, settings, kPanelWidth, kPanelHeight, kPanelScale, clock, qel_ui::bridge::panel_slots());
   if (!made_panel) return fail(made_panel.error());
   qel_ui::bridge::PanelBridge& panel = **made_panel;
   panel.set_in_headset(true);
@@ -72,8 +73,8 @@ std::expected<Ended, std::string> run(const XrPlay& play,
   if (play.capture_dir) session_options.extra_usage = qel_gfx::usage::kCopySrc;
   auto session = context->create_session(session_options);
   if (!session) return fail(session.error());
-  Loop loop({play, *settings, *game, caps, gpu, start, panel, cells, ops, control, **made_overlay,
-             cheevos, *session});
+  Loop loop({play, *settings, *game, caps, gpu, start, clock, clock(), panel, cells, ops, control,
+             **made_overlay, cheevos, *session});
   if (auto played = loop.play(); !played) return fail(played.error());
   return Ended{std::move(game), *cells.quit_requested};
 }
@@ -95,6 +96,7 @@ std::expected<void, std::string> Loop::play() {
     auto begun = run_.session.begin_frame();
     if (!begun) return fail(begun.error());
     if (!*begun) continue;
+    if (run_.play.display_clock) run_.play.display_clock->displayed((*begun)->display_time);
     Frame f{.xr = **begun, .now = since()};
     input(f);
     assist(f);
@@ -184,7 +186,7 @@ OperateContext Loop::operate_context(Frame& f) {
 }
 
 double Loop::since() const {
-  return std::chrono::duration<double>(Clock::now() - run_.start).count();
+  return std::chrono::duration<double>(run_.clock() - run_.began).count();
 }
 
 }  // namespace qel_headset

@@ -34,6 +34,7 @@
 #include "qel_headset/operations.h"
 #include "qel_headset/play.h"
 #include "qel_headset/scripted.h"
+#include "qel_host/clock.h"
 #include "qel_host/control.h"
 #include "qel_render/compositor.h"
 #include "qel_ui/bridge/frame_rate_bridge.h"
@@ -81,6 +82,8 @@ struct Started {
   const qel_xr::Capabilities& caps;
   const qel_render::gpu::Gpu& gpu;
   Clock::time_point start;
+  qel_host::Clock clock;  // the loop's time, and its reading at start
+  qel_host::Instant began;
   qel_ui::bridge::PanelBridge& panel;
   PanelCells& cells;
   operations::Operations& ops;

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "qel_testkit/temp_dir.h"
+#include "qel_testkit/time_limit.h"
 
 namespace qel_host::sdl {
 namespace {
@@ -28,7 +29,8 @@ class Dialogs : public ::testing::Test {
   // The callback's answer, and whether it came on another thread; bounded wait.
   DialogPaths wait() {
     std::unique_lock lock(mutex_);
-    const bool came = done_.wait_for(lock, std::chrono::seconds(10), [&] { return answer_.has_value(); });
+    const bool came =
+        done_.wait_for(lock, qel_testkit::kPatience, [&] { return answer_.has_value(); });
     EXPECT_TRUE(came);
     return answer_.value_or(std::unexpected("no answer"));
   }

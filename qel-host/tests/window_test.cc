@@ -6,6 +6,7 @@
 
 #include "qel_host/events.h"
 #include "qel_host/sdl.h"
+#include "qel_testkit/time_limit.h"
 #include "qel_testkit/xvfb.h"
 
 namespace qel_host::sdl {
@@ -89,7 +90,7 @@ TEST_F(RealWindow, FullScreenTextInputRelativeMouseAndCursorFollowTheCalls) {
 // bound.
 TEST_F(RealWindow, FocusIsTheWindowsInputFocus) {
   SDL_SetWindowInputFocus(window_->sdl_window());
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  const auto deadline = std::chrono::steady_clock::now() + qel_testkit::kPatience;
   while (!window_->focused() && std::chrono::steady_clock::now() < deadline) {
     wait_event_timeout(50);
   }

@@ -4,7 +4,7 @@
 // GPU, view, game), the host record the main loop drives, the loop with its automation exits
 // and statistics, and the host's answers to the command layer.
 //
-// Here: `main`, `run`, `data_directory`, `open_settings`, `open_game`, `load_state`,
+// Here: `HeadsetTime`, `main`, `run`, `data_directory`, `open_settings`, `open_game`, `load_state`,
 // `save_state_at`, `app_reply`, `chosen`, `Stats`, `HostClock`, `Host` with `create`, `run`,
 // `frame`, `wait`, `wait_time_out`, `play_disc` and `command`. The command layer's reader is qel-
 // host's `qel_host::Control`. The host reads the time and waits through its `HostClock` (the steady
@@ -63,10 +63,16 @@ struct HostClock {
       };
 };
 
+// Where headset play reads the time: the steady clock (the programs), or the headset's
+// predicted display times (the test builds), so that the test runtime's scripted display
+// periods, not the machine's pace, say how far the game runs in each headset frame.
+enum class HeadsetTime : std::uint8_t { Steady, DisplayTimes };
+
 // The process entry after the program name: 0 for a normal end, 1 after printing the error.
-int main(std::span<const std::string> arguments);
+int main(std::span<const std::string> arguments, HeadsetTime headset_time = HeadsetTime::Steady);
 // Start-up, then the main loop (or the headset's start-up with --xr).
-std::expected<void, std::string> run(const Options& options);
+std::expected<void, std::string> run(const Options& options,
+                                     HeadsetTime headset_time = HeadsetTime::Steady);
 
 // The 1280 x 800 window, on the whole screen when the settings say fullscreen.
 std::expected<qel_host::sdl::Window, std::string> open_window(

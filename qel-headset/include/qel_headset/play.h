@@ -17,6 +17,7 @@
 
 #include "qel_host/achievements.h"
 #include "qel_host/assisted.h"
+#include "qel_host/clock.h"
 #include "qel_host/game.h"
 #include "qel_host/operations.h"
 #include "qel_host/view_doors.h"
@@ -64,6 +65,9 @@ struct XrPlay {
   std::shared_ptr<achievements::Client> achievements;
   bool show_settings = false;
   bool control = false;
+  // The clock the loop, its panel and the game read, moved to each begun frame's predicted
+  // display time; the steady clock without one.
+  std::optional<qel_host::DisplayClock> display_clock;
 };
 
 // The game handed back when the session ended, and whether the panel's Quit ended it.

@@ -21,6 +21,7 @@
 #include "qel_host/sdl.h"
 #include "qel_settings/service.h"
 #include "qel_testkit/temp_dir.h"
+#include "qel_testkit/time_limit.h"
 #include "qel_testkit/xvfb.h"
 
 namespace qel_host::operations {
@@ -99,7 +100,7 @@ class OperationsTest : public ::testing::Test {
 
   // The picker's answer once the door's thread sent it; bounded, so a lost answer fails.
   std::pair<AppAction, Outcome> finished() {
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    const auto deadline = std::chrono::steady_clock::now() + qel_testkit::kPatience;
     while (std::chrono::steady_clock::now() < deadline) {
       if (auto done = ops_->poll(game_.get(), settings_)) return std::move(*done);
       std::this_thread::yield();

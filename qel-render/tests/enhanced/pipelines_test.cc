@@ -322,7 +322,9 @@ TEST_F(PipelineCache, AtMostKMostAheadKeysAreEverHandedToTheMakers) {
   EXPECT_EQ(made, Pipelines::kMostAhead);
 }
 
-// The cache's end drops what the makers have not begun and waits for what they are on.
+// The cache's end drops what the makers have not begun and waits for what they are on. Each key
+// takes its maker half a second: the makers could get through them all only if the end came
+// six seconds late, however busy the machine.
 TEST_F(PipelineCache, TheEndDropsWaitingKeysAndJoinsTheMakers) {
   std::vector<PipelineKey> keys;
   for (std::uint32_t blend = 0; blend <= 4; blend++)
@@ -331,7 +333,7 @@ TEST_F(PipelineCache, TheEndDropsWaitingKeysAndJoinsTheMakers) {
   auto made = std::make_shared<std::atomic<std::size_t>>(0);
   auto cache = std::make_unique<Pipelines>(device());
   cache->prepare(device(), keys, [made](const PipelineKey&) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     (*made)++;
     return std::unexpected(refused());
   });

@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include "qel_testkit/patience.h"
+
 namespace qel_testkit {
 
 class LoopbackService {
@@ -79,7 +81,7 @@ class LoopbackService {
   bool wait_for_arrivals(std::size_t count, std::chrono::milliseconds bound = kWaitBound) const;
   bool wait_for_finished(std::size_t count, std::chrono::milliseconds bound = kWaitBound) const;
 
-  static constexpr std::chrono::milliseconds kWaitBound{20'000};
+  static constexpr std::chrono::milliseconds kWaitBound = kPatience;
 
  private:
   struct Connection;

@@ -3,7 +3,7 @@
 // addresses, and a checked call into its test entry with the arguments in words the module
 // reads: `ModuleHost` for a suite's world that tests and benchmarks share, `ModuleTest` for a
 // GoogleTest fixture. A suite's fixture adds only what is its own (its world's records, its
-// doubles' log).
+// doubles' log). A call that a wrong bound would make endless goes through `ends_within` first.
 // Included from the game's suites: the runtime's cells come from the game's own header.
 #pragma once
 
@@ -21,6 +21,7 @@
 #include "qel_testkit/console_memory.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
+#include "qel_testkit/time_limit.h"
 #include "runtime/cells.h"
 
 namespace qel_testkit {

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -1218,11 +1217,9 @@ TEST_F(BattleAiTurnTest, FalseConditionsEndTheRunWithinOneBudget) {
     put(0xFF, 0, 0);
     set_reg_byte(0, 1, 0);
     set(kPcCell, kScript);
-    const auto started = std::chrono::steady_clock::now();
+    ASSERT_TRUE(qel_testkit::ends_within([&] { call(kRunRules, {0, 0}); }));
     call(kRunRules, {0, 0});
-    const auto took = std::chrono::steady_clock::now() - started;
     EXPECT_EQ(pc(), kScript + 4 * kSteps);
-    EXPECT_LT(took, std::chrono::milliseconds(50));
     EXPECT_EQ(reg_byte(0, 2), 0) << "no body ran";
   }
 }

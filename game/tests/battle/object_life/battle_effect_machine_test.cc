@@ -2,7 +2,6 @@
 // and catch-up against the fields, the script position and how the run ended), the queued
 // starts, the script tables of 79 and 80, the starters other battle parts use, and the target
 // codes.
-#include <chrono>
 #include <functional>
 #include <string>
 
@@ -322,15 +321,14 @@ TEST_F(Machine, TargetCodesNameObjectsAndMasks) {
   EXPECT_EQ(call(kResolveTarget, {o, 248, kMaskOut}), (13u + 250u) & 0xFF);
 }
 
-// A command 50 with offset 0 jumps to itself: the run stops at it after its bound, in time, with
-// one line in the debug log, and the next run stops there again.
+// A command 50 with offset 0 jumps to itself: the run stops at it after its bound, with one line
+// in the debug log, and the next run stops there again.
 TEST_F(Machine, AJumpToItselfEndsTheRunAtItsWordWithOneLogLine) {
   words(kScript, {50, 0});
   set(o + obj::kScriptPc, kScript);
   for (u32 n = 1; n <= 2; n++) {
-    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(qel_testkit::ends_within([&] { run(0, 1, 0); })) << "run " << n;
     run(0, 1, 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
     EXPECT_EQ(word(o + obj::kScriptPc), kScript);
     EXPECT_EQ(imports.count("debug_break"), n);
   }
@@ -361,9 +359,8 @@ TEST_F(Machine, SelfHandOversInsideTheFirstRunStopNestingAtTheBound) {
     set(word(o + obj::kScripts) + 4 * kSelfScript, kScript);
     for (u32 k = 0; k < 4; k++) set_byte(o + obj::kRequestObjects + k, 3);
     for (u32 k = 0; k < 4; k++) set_byte(o + obj::kRequestScripts + k, kSelfScript);
-    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(qel_testkit::ends_within([&] { call(kStartScript, {o, o, kPool, kSelfScript}); }));
     call(kStartScript, {o, o, kPool, kSelfScript});
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
     EXPECT_GE(imports.count("debug_break"), 1u);
     EXPECT_LE(imports.count("debug_break"), 2u);
   }

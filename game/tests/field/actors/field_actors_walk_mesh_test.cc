@@ -184,6 +184,7 @@ TEST_F(FieldActorsTest, LinksInACycleEndInAStop) {
   mesh.set_neighbour(0, 0, 2, 0);  // triangle 0's bottom edge leads back into itself
   place(mesh);
   stand(0, 2, 0, 2, 0);
+  ASSERT_TRUE(qel_testkit::ends_within([&] { walk(0, {fixed(2), 0, fixed(-10)}); }));
   const Walked w = walk(0, {fixed(2), 0, fixed(-10)});
   EXPECT_EQ(w.result, -1);
   EXPECT_EQ(w.polls, 32u);

@@ -337,6 +337,7 @@ TEST_F(PlayerControlTest, HoldingJumpOnAStillFloorJumpsAfter33StillFrames) {
 TEST_F(PlayerControlTest, TheLoopingFormStaysOnItselfAndEndsTheTurn) {
   load_command("field_event_loop_player_control");
   hold(kUp);
+  ASSERT_TRUE(qel_testkit::ends_within([&] { frame(); }));
   EXPECT_EQ(frame(), 0);
   EXPECT_TRUE(yielded());
   EXPECT_EQ(heading(), (heading_entry(0, 14) - kViewYaw) & 0xFFF);

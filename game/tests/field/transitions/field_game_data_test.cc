@@ -123,6 +123,7 @@ TEST_F(FieldGameDataTest, ACycleReachingTooFewValuesEndsItsDraw) {
   set(kRandSeed, 9);
   set(kWorkCycle, 0x3FFFFFFF);
   set(kWorkEntryCount, 3);
+  ASSERT_TRUE(qel_testkit::ends_within([&] { call(kDrawSteps); }));
   call(kDrawSteps);
   const std::vector<u16> s = steps();
   EXPECT_EQ(std::set<u16>(s.begin(), s.begin() + 2), (std::set<u16>{1, 0x8001}));

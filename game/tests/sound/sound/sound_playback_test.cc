@@ -566,6 +566,7 @@ TEST_F(Release, TheSnapshotChainIsFreedAndALoopInItEnds) {
   set(a + seq::kSnapshot, s1);
   set(s1 + seq::kSnapshot, s2);
   set(s2 + seq::kSnapshot, s1);  // back to the first
+  ASSERT_TRUE(qel_testkit::ends_within([&] { call(kReleaseSeq, a); }));
   call(kReleaseSeq, a);
   const auto blocks = pool_blocks();
   EXPECT_EQ(std::count(blocks.begin(), blocks.end(), s1), 0);

@@ -159,6 +159,11 @@ TEST_F(Pool, FreeingTheHeadOrAnAddressNeverHandedOutChangesNothing) {
 TEST_F(Pool, AListThatLoopsIsWalkedNoFurtherThanThePoolHolds) {
   const u32 a = low(25000);
   set(a - 4, a - 16);  // the block names itself as its successor
+  ASSERT_TRUE(qel_testkit::ends_within([&] {
+    low(400);
+    high(400);
+    free(0x80066000);
+  }));
   EXPECT_EQ(low(400), 0u);
   EXPECT_EQ(high(400), 0u);
   free(0x80066000);

@@ -237,6 +237,7 @@ TEST_F(Channel, PortamentoGlidesFromThePreviousNote) {
 // jumps counts it as no following note.
 TEST_F(Channel, DataLoopingWithoutANoteHoldsNeitherTheTickNorTheLookAhead) {
   start(note(0, 2) + Bytes{op::kLoopPoint, op::kOctaveUp, op::kEnd});
+  ASSERT_TRUE(qel_testkit::ends_within([&] { ticks(4); }));
   ticks(1);
   EXPECT_EQ(flags() & 0x1000, 0);
   ticks(3);

@@ -108,6 +108,7 @@ TEST_F(Tasks, AWalkSurvivesATaskThatUnlinksItselfOrItsSuccessor) {
   set_target(task_at(3), task_at(3));
   call(kTaskSetDraw, task_at(2), kUnlinkTarget);
   set_target(task_at(2), task_at(1));
+  ASSERT_TRUE(qel_testkit::ends_within([&] { call(kTaskRunMain); }));
   call(kTaskRunMain);
   EXPECT_EQ(log(), (std::vector<u32>{kUnlinkTarget, task_at(3), kUnlinkTarget, task_at(2),
                                      kRoutine(0), task_at(0)}));

@@ -337,9 +337,11 @@ TEST_F(OpenMap, ArrivalListWithoutItsEndIsReadNoFurtherThanItsBound) {
     set_half(kArrivals + 8 * k + 4, static_cast<u16>(k));
   }
   set(kEntryIndex, 9);
+  ASSERT_TRUE(qel_testkit::ends_within([&] { run(kStart); }));
   run(kStart);
   EXPECT_EQ(vec(kPlayerPosition), (std::array<s32, 3>{kUnit, 0, 1023 * kUnit}));
   set_half(kArrivals + 8 * 1023 + 2, 0);
+  ASSERT_TRUE(qel_testkit::ends_within([&] { run(kStart); }));
   run(kStart);
   EXPECT_EQ(vec(kPlayerPosition), (std::array<s32, 3>{0, 0, 0}));
 }

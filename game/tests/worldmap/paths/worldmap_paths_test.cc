@@ -106,6 +106,7 @@ TEST_F(PathRegions, ATableWithoutAnEndMarkStopsAtItsBound) {
   put(table, regions);
   set(kTables, table);
   set(kPathTables, kTables);
+  ASSERT_TRUE(qel_testkit::ends_within([&] { select(5, 5, 0); }));
   EXPECT_EQ(select(5, 5, 0), (Selection{kNoRegion, kNone, kNone}));
 }
 

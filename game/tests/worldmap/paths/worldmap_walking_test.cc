@@ -121,6 +121,9 @@ TEST_F(Walking, AMalformedMeshCannotHoldTheStep) {
   };
   for (const Case& c : {Case{0, world(20, -8, 40)}, Case{2, world(20, -8, 20)}}) {
     stand(0, c.face);
+    ASSERT_TRUE(qel_testkit::ends_within([&] {
+      step(c.from, {-4096, 0, 0}, c.face == 0 ? 30 : 5);
+    }));
     EXPECT_EQ(step(c.from, {-4096, 0, 0}, c.face == 0 ? 30 : 5), 0);
     EXPECT_EQ(out(), (Vec{0, 0, 0}));
     EXPECT_EQ(walker(), (std::array<s32, 2>{0, c.face}));

@@ -302,7 +302,9 @@ TEST_F(WorldmapArea, OffsetsPastTheUnpackedBlockStopTheLoadBeforeAnythingIsLocat
       clear_free_blocks();
       for (u32 s = 0; s < kit::kSections; ++s) set(L::kSectionGlobals[s], 0xC0DE0000 + s);
       set(L::kPathTables, 0xC0DE0100);
-      EXPECT_EQ(fatal_error(scene ? kUnpackSceneAreaData : kUnpackAreaData), kFatalBadArea);
+      const u32 unpack = scene ? kUnpackSceneAreaData : kUnpackAreaData;
+      ASSERT_TRUE(qel_testkit::ends_within([&] { fatal_error(unpack); }));
+      EXPECT_EQ(fatal_error(unpack), kFatalBadArea);
       EXPECT_LT(word(kPollCount), 100u) << "a check for each offset, never a walk of the block";
       for (u32 s = 0; s < kit::kSections; ++s) EXPECT_EQ(word(L::kSectionGlobals[s]), 0xC0DE0000 + s) << s;
       EXPECT_EQ(word(L::kPathTables), 0xC0DE0100u);
