@@ -62,6 +62,7 @@ void ArenaMatch(benchmark::State& state) {
     auto& spu = runtime.services().devices.spu;
     std::vector<std::int16_t> audio;
     bool entered = false;
+    Split last = kSplits;  // the last frame's split
     for (std::uint64_t k = 0; k < kMostFrames; ++k) {
       if (k == kBeforeArenaFrame &&
           !runtime.memory().write(g::mode_arena_task_parameters,
@@ -78,13 +79,17 @@ void ArenaMatch(benchmark::State& state) {
       const auto from = qel_headless::bench::Instant::now();
       const auto ran = session.frame();
       audio.clear();
-      spu->take_output(audio);
+      spu->take_ready_output(audio);
       splits.add(split, from, split);
+      last = split;
       if (!ran.ok()) {
         state.SkipWithError(ran.display().c_str());
         return;
       }
     }
+    const auto from = qel_headless::bench::Instant::now();
+    spu->take_output(audio);
+    splits.add(last, from, last, false);
     if (splits.frames(kSplitVictory) == 0) {
       state.SkipWithError("the match never reached its victory scene");
       return;

@@ -55,7 +55,7 @@ void SliceRun(benchmark::State& state) {
     state.SkipWithError(route.error().c_str());
     return;
   }
-  const auto last = static_cast<std::uint64_t>(state.range(0));
+  const auto frames = static_cast<std::uint64_t>(state.range(0));
   const bool with_cards = state.range(1) != 0;
   qel_headless::bench::Splits splits(kSplits);
   for (auto _ : state) {
@@ -72,7 +72,8 @@ void SliceRun(benchmark::State& state) {
     auto& session = *booted->game.session;
     auto& spu = session.runtime().services().devices.spu;
     std::vector<std::int16_t> audio;
-    for (std::uint64_t k = 0; k < last; ++k) {
+    std::uint32_t last = kWhole;  // the last frame's split
+    for (std::uint64_t k = 0; k < frames; ++k) {
       session.set_pad(0, qel_headless::buttons_at(*route, k));
       auto mode = session.runtime().services().game_mode().value_or(0);
       if (k >= kArenaStage) {
@@ -89,13 +90,17 @@ void SliceRun(benchmark::State& state) {
       const auto from = qel_headless::bench::Instant::now();
       const auto ran = session.frame();
       audio.clear();
-      spu->take_output(audio);
-      splits.add(mode < kSplits ? mode : kWhole, from, kWhole);
+      spu->take_ready_output(audio);
+      last = mode < kSplits ? mode : kWhole;
+      splits.add(last, from, kWhole);
       if (!ran.ok()) {
         state.SkipWithError(ran.display().c_str());
         return;
       }
     }
+    const auto from = qel_headless::bench::Instant::now();
+    spu->take_output(audio);
+    splits.add(last, from, kWhole, false);
   }
   const auto report = [&](const char* name, std::uint32_t mode) {
     splits.report(state, name, mode);

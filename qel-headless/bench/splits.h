@@ -35,11 +35,12 @@ class Splits {
  public:
   explicit Splits(std::size_t count) : splits_(count) {}
 
-  // The frames since `from` in `split`, and again in `whole` when it is another split.
-  void add(std::size_t split, const Instant& from, std::size_t whole) {
+  // The frame since `from` in `split`, and again in `whole` when it is another split; or,
+  // not a frame, time its frames waited for (the last sound of a run, say).
+  void add(std::size_t split, const Instant& from, std::size_t whole, bool frame = true) {
     const Instant to = Instant::now();
-    count(split, from, to);
-    if (whole != split) count(whole, from, to);
+    count(split, from, to, frame);
+    if (whole != split) count(whole, from, to, frame);
   }
 
   // Counters `name`_fps, _x (wall) and _cpu_ms, _cpu_x (processor time a frame), with the
@@ -72,12 +73,14 @@ class Splits {
     std::uint64_t frames = 0;
   };
 
-  void count(std::size_t split, const Instant& from, const Instant& to) {
+  void count(std::size_t split, const Instant& from, const Instant& to, bool frame) {
     Split& s = splits_[split];
     s.wall += to.wall - from.wall;
     s.processor += to.processor - from.processor;
-    s.worst = std::max(s.worst, to.wall - from.wall);
-    s.frames += 1;
+    if (frame) {
+      s.worst = std::max(s.worst, to.wall - from.wall);
+      s.frames += 1;
+    }
   }
 
   std::vector<Split> splits_;

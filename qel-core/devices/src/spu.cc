@@ -257,10 +257,15 @@ bool Spu::hand_over(std::size_t samples) {
 void Spu::drain() {
   if (!thread_) return;
   thread_->finish();
-  handed_ = 0;
-  std::vector<std::int16_t>& rendered = thread_->rendered();
-  if (output_ && !rendered.empty()) append_output(rendered);
-  rendered.clear();
+  collect();
+}
+
+void Spu::collect() {
+  if (!thread_) return;
+  rendered_.clear();
+  const std::size_t taken = thread_->take_rendered(rendered_);
+  handed_ -= std::min<std::uint64_t>(handed_, taken / 2);
+  if (output_ && !rendered_.empty()) append_output(rendered_);
 }
 
 void Spu::reclaim() {
@@ -351,6 +356,15 @@ void Spu::set_output(bool on) {
 
 void Spu::take_output(std::vector<std::int16_t>& into) {
   drain();
+  hand_output(into);
+}
+
+void Spu::take_ready_output(std::vector<std::int16_t>& into) {
+  collect();
+  hand_output(into);
+}
+
+void Spu::hand_output(std::vector<std::int16_t>& into) {
   if (!output_) return;
   into.insert(into.end(), output_->begin(), output_->end());
   output_->clear();
