@@ -25,8 +25,7 @@ struct Instant {
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     const double wall =
-        std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-            .count();
+        std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
     return {wall, static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9};
   }
 };

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -13,13 +12,7 @@
 namespace qel_spu {
 namespace {
 
-std::atomic<bool>& thread_default() {
-  static std::atomic<bool> on = [] {
-    const char* value = std::getenv("QEL_SPU_THREAD");
-    return !(value != nullptr && std::strcmp(value, "0") == 0);
-  }();
-  return on;
-}
+std::atomic<bool> thread_default{true};
 
 void relax() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -29,8 +22,8 @@ void relax() {
 
 }  // namespace
 
-bool sound_thread_default() { return thread_default().load(std::memory_order_relaxed); }
-void set_sound_thread_default(bool on) { thread_default().store(on, std::memory_order_relaxed); }
+bool sound_thread_default() { return thread_default.load(std::memory_order_relaxed); }
+void set_sound_thread_default(bool on) { thread_default.store(on, std::memory_order_relaxed); }
 
 void SpinBound::ended_at(int round) {
   rounds_ = std::clamp(std::max(2 * round, rounds_ - rounds_ / 4), kLeast, kMost);
@@ -185,8 +178,7 @@ class SoundThread::Ring {
     }
     const std::uint32_t head = head_.load(std::memory_order_relaxed);
     if (head - tail_.load(std::memory_order_acquire) == kJobs) {
-      wait_for([&] { return head - tail_.load(std::memory_order_acquire) < kJobs; },
-               waiter_spin_);
+      wait_for([&] { return head - tail_.load(std::memory_order_acquire) < kJobs; }, waiter_spin_);
     }
     return jobs_[head % kJobs];
   }
@@ -292,17 +284,18 @@ class SoundThread::Ring {
   SoundThread& owner_;
   std::vector<Job> jobs_;
   std::vector<std::int16_t> cd_;
-  std::uint64_t cd_head_ = 0;            // the producer's
-  SpinBound waiter_spin_;                // the producer's
-  bool orphaned_ = false;                // the producer's: set in a forked child
-  SpinBound worker_spin_;                // the worker's
-  std::vector<std::int16_t> rendering_;  // the worker's
-  std::mutex ready_mutex_;
+  // The producer's, then the worker's, each on lines of their own.
+  alignas(128) std::uint64_t cd_head_ = 0;
+  SpinBound waiter_spin_;
+  bool orphaned_ = false;  // set in a forked child
+  alignas(128) SpinBound worker_spin_;
+  std::vector<std::int16_t> rendering_;
+  alignas(128) std::mutex ready_mutex_;
   std::vector<std::int16_t> ready_;  // rendered, kept and not yet taken
-  alignas(64) std::atomic<std::uint64_t> cd_tail_{0};
-  alignas(64) std::atomic<std::uint32_t> head_{0};
-  alignas(64) std::atomic<std::uint32_t> tail_{0};
-  alignas(64) std::atomic<std::uint32_t> wake_{0};
+  alignas(128) std::atomic<std::uint64_t> cd_tail_{0};
+  alignas(128) std::atomic<std::uint32_t> head_{0};
+  alignas(128) std::atomic<std::uint32_t> tail_{0};
+  alignas(128) std::atomic<std::uint32_t> wake_{0};
   std::atomic<bool> sleeping_{false};
   std::atomic<int> waiters_{0};  // sides asleep until the tail moves
   std::atomic<bool> stop_{false};

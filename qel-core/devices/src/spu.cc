@@ -5,6 +5,7 @@
 #include <bit>
 #include <utility>
 
+#include "qel_core/devices/threads.h"
 #include "qel_core/json/json.h"
 #include "qel_spu/snapshot.h"
 
@@ -16,6 +17,9 @@ using qel_spu::kRegisterCount;
 
 constexpr std::size_t kWindowBytes = memory::kSoundRegisterWindowSize;
 constexpr std::uint32_t kMaxTransferRecords = 65536;
+
+// The threads chosen for this process's processors before any device renders.
+[[maybe_unused]] const unsigned kProcessors = threads::processors_at_start();
 
 std::uint32_t arg(std::span<const std::uint32_t> args, std::size_t i) {
   return i < args.size() ? args[i] : 0;

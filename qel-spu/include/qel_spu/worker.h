@@ -15,7 +15,8 @@
 
 namespace qel_spu {
 
-// Whether new sound threads are used: on unless the environment's QEL_SPU_THREAD is "0".
+// Whether new sound threads are used: on unless set off (the devices set it at start-up for
+// the processors the program runs on, qel-core/devices/src/threads.cc).
 bool sound_thread_default();
 void set_sound_thread_default(bool on);
 
