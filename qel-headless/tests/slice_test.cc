@@ -1448,6 +1448,36 @@ TEST_F(SliceRoute, TheDrawingThreadPlaysTheRunAlike) {
   qel_gpu::raster::set_drawing_workers(workers_before);
 }
 
+// The README's whole run as the headless program runs it, with its WAV and picture, with the
+// sound thread (its output taken as it is ready at each frame's end, the rest at the last) and
+// without: the same files byte for byte, however far the thread fell behind the frames.
+TEST_F(SliceRoute, TheReadmesRunWritesTheSameSoundWithTheSoundThread) {
+  const bool before = qel_spu::sound_thread_default();
+  qel_testkit::TempDir dir;
+  const auto run = [&](bool thread, const std::string& name) {
+    qel_spu::set_sound_thread_default(thread);
+    Options options;
+    options.disc = disc();
+    options.inputs = fs::path(QEL_SLICE_ROUTE);
+    options.frames = kArenaEnd;
+    options.stubs = dir.path() / (name + "-stubs.txt");
+    options.cards = dir.path() / (name + "-cards");
+    options.wav = dir.path() / (name + ".wav");
+    options.screenshot = dir.path() / (name + ".png");
+    std::FILE* null = std::fopen("/dev/null", "w");
+    const auto ran = qel_headless::run(options, {null, null, stdin});
+    std::fclose(null);
+    EXPECT_TRUE(ran) << (ran ? "" : ran.error());
+    return std::pair{qel_testkit::read_file(*options.wav), qel_testkit::read_file(*options.screenshot)};
+  };
+  const auto alone = run(false, "alone");
+  const auto threaded = run(true, "threaded");
+  qel_spu::set_sound_thread_default(before);
+  ASSERT_GT(alone.first.size(), 4'000'000u);
+  EXPECT_TRUE(alone.first == threaded.first);
+  EXPECT_TRUE(alone.second == threaded.second);
+}
+
 // The README's whole run with the sound thread and without: the same sound every frame, the
 // same RAM every tenth frame, and the same state (sound RAM included) saved every 250th frame,
 // taken before the frame's sound is taken, with its blocks still in flight.

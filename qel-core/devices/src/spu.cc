@@ -254,7 +254,9 @@ bool Spu::hand_over(std::size_t samples) {
   thread_->run(samples, output_.has_value());
   core_.run_control(samples);
   handed_ += samples;
-  if (output_ && handed_ >= kOutputLimit / 2) drain();
+  // At most a second of samples left with the thread: collected with what the output holds
+  // (a frame's, when taken every frame) they stay within the output's two seconds.
+  if (output_ && handed_ >= kOutputLimit / 4) drain();
   return true;
 }
 
@@ -327,8 +329,9 @@ void Spu::settle_output(std::size_t from) {
                      output_->end());
   }
   if (output_->size() > kOutputLimit) {
-    output_->erase(output_->begin(),
-                   output_->begin() + static_cast<std::ptrdiff_t>(output_->size() - kOutputLimit));
+    const std::size_t dropped = output_->size() - kOutputLimit;
+    output_->erase(output_->begin(), output_->begin() + static_cast<std::ptrdiff_t>(dropped));
+    owed_ -= std::min(owed_, dropped);
   }
 }
 
@@ -361,11 +364,18 @@ void Spu::set_output(bool on) {
 void Spu::take_output(std::vector<std::int16_t>& into) {
   drain();
   hand_output(into);
+  owed_ = 0;
 }
 
 void Spu::take_ready_output(std::vector<std::int16_t>& into) {
   collect();
   hand_output(into);
+  owed_ = output_ ? 2 * handed_ : 0;
+}
+
+void Spu::drop_output_not_owed() {
+  drain();
+  if (output_) output_->resize(std::min(output_->size(), owed_));
 }
 
 void Spu::hand_output(std::vector<std::int16_t>& into) {
@@ -380,17 +390,17 @@ std::size_t Spu::take_audio(std::span<std::int16_t> out) {
   const std::size_t n = std::min(out.size(), output_->size());
   std::copy_n(output_->begin(), n, out.begin());
   output_->erase(output_->begin(), output_->begin() + static_cast<std::ptrdiff_t>(n));
+  owed_ -= std::min(owed_, n);
   return n;
 }
 
 std::expected<void, memory::OutOfBounds> Spu::power_on(memory::GameMemory& memory) {
-  drain();
+  drop_output_not_owed();
   thread_current_ = false;
   unknown_from_ = qel_spu::kSoundRamSize;
   core_.reset();
   transfers_.clear();
   irq_seen_ = false;
-  if (output_) output_->clear();
   taps_.clear();
   sound_source_ = 0;
   if (presenter_) presenter_->reset();
@@ -406,11 +416,13 @@ void Spu::power_on(DeviceContext& context) {
 }
 
 void Spu::restore_state(Spu&& loaded) {
-  // The old timeline's samples go to the output and any capture first; the thread stays,
-  // to be given the loaded core at its next render.
-  drain();
+  // The old timeline's samples go to any capture first, and those owed to the host to the
+  // output; the thread stays, to be given the loaded core at its next render.
+  drop_output_not_owed();
+  std::optional<std::deque<std::int16_t>> owed = std::exchange(output_, std::nullopt);
+  const std::size_t owed_values = owed_;
   auto thread = std::move(thread_);
-  loaded.set_output(output_.has_value());
+  loaded.set_output(owed.has_value());
   loaded.live_music_ = live_music_;
   loaded.speed_ = speed_;
   loaded.capture_ = std::move(capture_);
@@ -420,6 +432,8 @@ void Spu::restore_state(Spu&& loaded) {
   loaded.journal_ = std::move(journal_);
   *this = std::move(loaded);
   thread_ = std::move(thread);
+  output_ = std::move(owed);
+  owed_ = owed_values;
 }
 
 bool Spu::start_capture() {
@@ -535,7 +549,7 @@ std::expected<void, std::string> Spu::load(std::span<const std::uint8_t> blob) {
   }
   if (r.remaining() != 0) return bad("trailing SPU device bytes");
 
-  drain();
+  drop_output_not_owed();
   thread_current_ = false;
   unknown_from_ = qel_spu::kSoundRamSize;
   resume_at_ = 0;
@@ -545,7 +559,6 @@ std::expected<void, std::string> Spu::load(std::span<const std::uint8_t> blob) {
   last_cycle_ = last_cycle;
   audio_clock_ = audio_clock;
   clock_remainder_ = remainder;
-  if (output_) output_->clear();
   return {};
 }
 

@@ -543,6 +543,8 @@ TEST(SoundThread, PlaysTheSmallGameAsTheCoreAlone) {
 // The small game played with the sound thread, its output taken after each stretch without
 // waiting for the samples still being rendered and the rest at the end, against the core alone
 // taking everything each time: the same samples in the same order, and the thread rendered.
+// A power-on and a restored state part-way drop the same samples from both: those rendered
+// since the last take.
 TEST(SoundThread, OutputTakenAsItIsReadyIsTheCoreAlonesOutput) {
   const bool before = qel_spu::sound_thread_default();
   const auto play = [](bool thread, std::uint32_t seed) {
@@ -564,6 +566,20 @@ TEST(SoundThread, OutputTakenAsItIsReadyIsTheCoreAlonesOutput) {
       drive(device, memory, pending, error, cycle, cycle + length, seed + stretch, false);
       cycle += length;
       handed += device.hands_over() ? 1 : 0;
+      if (stretch == 8 || stretch == 16) {
+        // Samples rendered since the last take, then cut off.
+        drive(device, memory, pending, error, cycle, cycle + 200'000, seed, false);
+        cycle += 200'000;
+        if (stretch == 8) {
+          EXPECT_TRUE(device.power_on(memory));
+          memory.set_reg(qel_spu::kKeyOnLow, 0xFFFF);
+          EXPECT_TRUE(device.exchange(start));
+        } else {
+          Spu loaded;
+          EXPECT_TRUE(loaded.load(device.save()));
+          device.restore_state(std::move(loaded));
+        }
+      }
       if (thread) {
         device.take_ready_output(out);
       } else {

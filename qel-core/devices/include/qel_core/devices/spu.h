@@ -148,6 +148,9 @@ class Spu final : public runtime::SoundPort {
   void drain();
   void collect();
   void hand_output(std::vector<std::int16_t>& into);
+  // A power-on's or a loaded state's cut of the output: it keeps only what a ready take has
+  // already left owing to the host, as a take waiting for everything would have taken it.
+  void drop_output_not_owed();
   void reclaim();
   // Runs `change` on the core, its register writes given to the thread too.
   template <typename Change>
@@ -164,6 +167,9 @@ class Spu final : public runtime::SoundPort {
   std::deque<std::uint64_t> transfers_;
   std::vector<std::int16_t> scratch_;
   std::vector<std::int16_t> rendered_;  // taken from the thread, on its way to the output
+  // The values at the front of what is to come (in the output or still with the thread) that
+  // were rendered before the last ready take.
+  std::size_t owed_ = 0;
   std::vector<std::uint8_t> unread_;  // the core's side of a read the thread answers
   std::optional<std::deque<std::int16_t>> output_;
   std::optional<std::vector<std::int16_t>> capture_;
