@@ -1,14 +1,13 @@
 // The battling mode on the disc the build writes, through the shipped game program: the debug
 // request's arranged bout made a match to two won rounds (as the field's bytes would ask), timed
 // console frame by console frame until the arena hands back to the field, and split by the
-// arena's state into the bout, the replay and the victory scene. Each split as console frames a
-// second and as a ratio to the console's 60 (the arena draws a picture every second console
-// frame), and its worst single console frame in milliseconds beside the console's 16.7 ms.
+// arena's state into the bout, the replay and the victory scene. A frame is timed with the
+// hand-over of its sound at its end inside the clock. Each split as console frames a second and
+// as a ratio to the console's 60 (the arena draws a picture every second console frame), its
+// worst single console frame in milliseconds beside the console's 16.7 ms, and the process's
+// processor time a frame (every thread's).
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <array>
-#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -17,22 +16,17 @@
 #include "qel_disc/known_discs.h"
 #include "qel_headless/control.h"
 #include "qel_headless/run.h"
+#include "splits.h"
 
 namespace {
 
 namespace g = game_globals;
 
-constexpr double kConsoleRate = 60;
 constexpr std::uint32_t kArenaMode = 4;
 constexpr std::uint64_t kBeforeArenaFrame = 100;  // boot done, the arena's bytes not yet read
 constexpr std::uint64_t kMostFrames = 8000;
 constexpr std::uint32_t kBout = 1, kReplay = 4, kVictory = 8;
 enum Split : std::uint32_t { kSplitBout, kSplitReplay, kSplitVictory, kSplitArena, kSplits };
-
-double seconds_now() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
 
 Split split_of(std::uint32_t state) {
   switch (state) {
@@ -49,8 +43,7 @@ Split split_of(std::uint32_t state) {
 
 void ArenaMatch(benchmark::State& state) {
   qel_disc::identify::set_known_table(qel_disc::identify::built_in_known_table());
-  std::array<double, kSplits + 1> seconds{}, worst{};
-  std::array<std::uint64_t, kSplits + 1> frames{};
+  qel_headless::bench::Splits splits(kSplits + 1);
   for (auto _ : state) {
     auto booted = qel_game::boot::boot(
         std::filesystem::path(QEL_SYNTHETIC_DISC_DIR) / "tessalune.cue", {.sound_output = true});
@@ -69,6 +62,7 @@ void ArenaMatch(benchmark::State& state) {
     auto& spu = runtime.services().devices.spu;
     std::vector<std::int16_t> audio;
     bool entered = false;
+    Split last = kSplits;  // the last frame's split
     for (std::uint64_t k = 0; k < kMostFrames; ++k) {
       if (k == kBeforeArenaFrame &&
           !runtime.memory().write(g::mode_arena_task_parameters,
@@ -82,32 +76,27 @@ void ArenaMatch(benchmark::State& state) {
       const Split split =
           in_arena ? split_of(runtime.memory().read_u32(g::arena_mode_state).value_or(0))
                    : kSplits;  // boot and the debug request's way in
-      const double from = seconds_now();
+      const auto from = qel_headless::bench::Instant::now();
       const auto ran = session.frame();
-      const double took = seconds_now() - from;
       audio.clear();
-      spu->take_output(audio);
+      spu->take_ready_output(audio);
+      splits.add(split, from, split);
+      last = split;
       if (!ran.ok()) {
         state.SkipWithError(ran.display().c_str());
         return;
       }
-      seconds[split] += took;
-      worst[split] = std::max(worst[split], took);
-      frames[split] += 1;
     }
-    if (frames[kSplitVictory] == 0) {
+    const auto from = qel_headless::bench::Instant::now();
+    spu->take_output(audio);
+    splits.add(last, from, last, false);
+    if (splits.frames(kSplitVictory) == 0) {
       state.SkipWithError("the match never reached its victory scene");
       return;
     }
   }
   const auto report = [&](const std::string& name, Split split) {
-    if (frames[split] == 0 || seconds[split] <= 0) return;
-    const double rate = frames[split] / seconds[split];
-    state.counters[name + "_frames"] = static_cast<double>(frames[split]);
-    state.counters[name + "_fps"] = rate;
-    state.counters[name + "_x"] = rate / kConsoleRate;
-    state.counters[name + "_worst_ms"] = worst[split] * 1e3;
-    state.counters[name + "_worst_of_budget"] = worst[split] * kConsoleRate;
+    splits.report(state, name, split, true);
   };
   report("bout", kSplitBout);
   report("replay", kSplitReplay);

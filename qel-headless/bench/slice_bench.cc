@@ -3,24 +3,23 @@
 // and battle frames (the menu the field opens runs inside the field's mode), the shop's, the
 // member change's and the name entry's frames each a split of their own, each as frames a second
 // and as a ratio to the console's 60. A frame's time is the time it takes from the caller's
-// side, the drawing thread's work included where the frame has to wait for it; beside it, the
-// process's processor time a frame (every thread's), which other programs on a shared machine
-// disturb far less, as milliseconds a console frame and as a ratio to its 1/60 s. Run twice side
-// by side: up to the save stage without cards, and whole with cards in a fresh folder, the save
-// stage's frames (the main menu, the file screen and the card's writes) and the gear shop stage's
-// (the walk to the steward, the shop with its gear model, the field after) splits of their own,
-// and the arena stage's: its arena frames (loading, bout, replay, victory and winner screen) in
-// one split, its field frames (the walk to the host, map 2 after the arena) in another.
+// side: the game's frame and the hand-over of its sound (the sound thread's and the drawing
+// thread's work included where the frame has to wait for it); beside it, the process's
+// processor time a frame (every thread's), which other programs on a shared machine disturb far
+// less, as milliseconds a console frame and as a ratio to its 1/60 s. Run twice side by side: up
+// to the save stage without cards, and whole with cards in a fresh folder, the save stage's
+// frames (the main menu, the file screen and the card's writes) and the gear shop stage's (the
+// walk to the steward, the shop with its gear model, the field after) splits of their own, and
+// the arena stage's: its arena frames (loading, bout, replay, victory and winner screen) in one
+// split, its field frames (the walk to the host, map 2 after the arena) in another.
 #include <benchmark/benchmark.h>
 
-#include <array>
-#include <chrono>
-#include <ctime>
 #include <filesystem>
 
 #include "qel_disc/known_discs.h"
 #include "qel_headless/run.h"
 #include "qel_testkit/temp_dir.h"
+#include "splits.h"
 
 namespace {
 
@@ -28,7 +27,6 @@ constexpr std::uint64_t kFrames = 9200;         // the README's run
 constexpr std::uint64_t kSaveStage = 5100;      // its save stage's first frame
 constexpr std::uint64_t kGearShopStage = 5640;  // its gear shop stage's first frame
 constexpr std::uint64_t kArenaStage = 6660;     // its arena stage's first frame
-constexpr double kConsoleRate = 60;
 constexpr std::uint32_t kField = 1, kBattle = 2, kWorldmap = 3, kArena = 4, kMenu = 5, kMovie = 6;
 constexpr std::uint32_t kFieldMenuRequest = 0x800ADB64;  // s32, 255 while no menu is open
 constexpr std::uint32_t kNoMenu = 255;
@@ -50,17 +48,6 @@ std::uint32_t menu_split(std::uint32_t request) {
   }
 }
 
-double seconds_now() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
-double process_seconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
 void SliceRun(benchmark::State& state) {
   qel_disc::identify::set_known_table(qel_disc::identify::built_in_known_table());
   auto route = qel_headless::read_input_route(std::filesystem::path(QEL_SLICE_ROUTE));
@@ -68,11 +55,9 @@ void SliceRun(benchmark::State& state) {
     state.SkipWithError(route.error().c_str());
     return;
   }
-  const auto last = static_cast<std::uint64_t>(state.range(0));
+  const auto frames = static_cast<std::uint64_t>(state.range(0));
   const bool with_cards = state.range(1) != 0;
-  std::array<double, kSplits> seconds{};
-  std::array<double, kSplits> cpu_seconds{};
-  std::array<std::uint64_t, kSplits> frames{};
+  qel_headless::bench::Splits splits(kSplits);
   for (auto _ : state) {
     qel_testkit::TempDir cards;
     qel_game::boot::BootOptions options{.sound_output = true};
@@ -87,7 +72,8 @@ void SliceRun(benchmark::State& state) {
     auto& session = *booted->game.session;
     auto& spu = session.runtime().services().devices.spu;
     std::vector<std::int16_t> audio;
-    for (std::uint64_t k = 0; k < last; ++k) {
+    std::uint32_t last = kWhole;  // the last frame's split
+    for (std::uint64_t k = 0; k < frames; ++k) {
       session.set_pad(0, qel_headless::buttons_at(*route, k));
       auto mode = session.runtime().services().game_mode().value_or(0);
       if (k >= kArenaStage) {
@@ -101,36 +87,23 @@ void SliceRun(benchmark::State& state) {
             session.runtime().memory().read_u32(kFieldMenuRequest).value_or(kNoMenu);
         if (request != kNoMenu) mode = menu_split(request);
       }
-      const double cpu_from = process_seconds();
-      const double from = seconds_now();
+      const auto from = qel_headless::bench::Instant::now();
       const auto ran = session.frame();
-      const double took = seconds_now() - from;
-      const double cpu_took = process_seconds() - cpu_from;
       audio.clear();
-      spu->take_output(audio);
+      spu->take_ready_output(audio);
+      last = mode < kSplits ? mode : kWhole;
+      splits.add(last, from, kWhole);
       if (!ran.ok()) {
         state.SkipWithError(ran.display().c_str());
         return;
       }
-      if (mode < seconds.size()) {
-        seconds[mode] += took;
-        cpu_seconds[mode] += cpu_took;
-        frames[mode] += 1;
-      }
-      seconds[kWhole] += took;
-      cpu_seconds[kWhole] += cpu_took;
-      frames[kWhole] += 1;
     }
+    const auto from = qel_headless::bench::Instant::now();
+    spu->take_output(audio);
+    splits.add(last, from, kWhole, false);
   }
   const auto report = [&](const char* name, std::uint32_t mode) {
-    if (frames[mode] == 0 || seconds[mode] <= 0) return;
-    const double rate = frames[mode] / seconds[mode];
-    state.counters[std::string(name) + "_fps"] = rate;
-    state.counters[std::string(name) + "_x"] = rate / kConsoleRate;
-    if (cpu_seconds[mode] <= 0) return;
-    const double cpu_per_frame = cpu_seconds[mode] / frames[mode];
-    state.counters[std::string(name) + "_cpu_ms"] = cpu_per_frame * 1e3;
-    state.counters[std::string(name) + "_cpu_x"] = 1 / (cpu_per_frame * kConsoleRate);
+    splits.report(state, name, mode);
   };
   report("movie", kMovie);
   report("field", kField);

@@ -205,7 +205,9 @@ Done run_frames(Booted& booted, const Options& options, const InputRoute& route,
   for (std::uint64_t k = 0; k < options.frames; ++k) {
     if (!route.empty()) session.set_pad(0, buttons_at(route, k));
     const qel_core::control::FrameResult ran = session.frame();
-    if (spu && spu->output_kept()) spu->take_output(audio);
+    // The sound thread renders on into the next frame: what it has not done yet comes at the
+    // next take, and the last take waits for all of it.
+    if (spu && spu->output_kept()) spu->take_ready_output(audio);
     if (!ran.ok()) {
       progress.clear();
       stop = ran.display();
@@ -223,6 +225,7 @@ Done run_frames(Booted& booted, const Options& options, const InputRoute& route,
     progress.update(k + 1);
   }
   progress.clear();
+  if (spu && spu->output_kept()) spu->take_output(audio);
   if (auto printed = print_report(booted, options, audio, streams.out); !printed) return printed;
   print_standing(booted, ran_frames, stop, streams.out);
   return {};

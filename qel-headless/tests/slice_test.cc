@@ -51,6 +51,7 @@
 #include "qel_testkit/sound/driver_tables.h"
 #include "qel_testkit/sound/wave_bank.h"
 #include "qel_testkit/temp_dir.h"
+#include "qel_testkit/waits.h"
 #include "worldmap/global_addresses.h"
 
 namespace qel_headless::testing {
@@ -644,6 +645,81 @@ TEST_F(SliceRoute, TwoRunsAgreeAndARestoredStatePlaysTheSameFrames) {
   if (HasFatalFailure()) return;
   ASSERT_EQ(mode(), kBattleMode);
   restores_alike("in the battle");
+}
+
+// A live session forked in the field, as a checker loading states in a child would: in the
+// child, where only the forking thread goes on, the sound and drawing threads start again, and
+// its frames from a state give what the parent's give from it (its digests handed back in a
+// file). The child runs under the kit's bound, so that one hanging on a thread the fork lost
+// fails the test instead of holding it.
+TEST_F(SliceRoute, AForkedChildsSessionPlaysOnAsTheParentDoes) {
+  constexpr std::uint64_t kForkFrame = 1332, kAfter = 120;
+  // Both threads on, whatever the processors this test runs on.
+  struct BothThreads {
+    bool sound = qel_spu::sound_thread_default();
+    bool drawing = qel_gpu::raster::drawing_thread_default();
+    BothThreads() {
+      qel_spu::set_sound_thread_default(true);
+      qel_gpu::raster::set_drawing_thread_default(true);
+    }
+    ~BothThreads() {
+      qel_spu::set_sound_thread_default(sound);
+      qel_gpu::raster::set_drawing_thread_default(drawing);
+    }
+  } on;
+  booted.reset();
+  frames = 0;
+  SetUp();
+  Played played;
+  play(kForkFrame, played);
+  if (HasFatalFailure()) return;
+  auto& spu = static_cast<qel_core::devices::spu::Spu&>(*runtime().services().devices.spu);
+  ASSERT_TRUE(gpu().core().pixels.has_drawing_thread());
+  ASSERT_TRUE(spu.hands_over());
+  auto state = qel_core::snapshot::snapshot(runtime());
+  ASSERT_TRUE(state) << state.error().detail;
+  const auto record = [&] {
+    std::vector<std::uint64_t> digests;
+    std::vector<std::int16_t> audio;
+    for (std::uint64_t k = 0; k < kAfter; ++k) {
+      booted->game.session->set_pad(0, buttons_at(route, frames));
+      const auto ran = booted->game.session->frame();
+      if (!ran.ok()) return std::vector<std::uint64_t>{};
+      ++frames;
+      spu.take_ready_output(audio);
+      digests.push_back(qel_core::fnv1a64(shown().rgba) ^ ram_digest());
+    }
+    spu.take_output(audio);
+    digests.push_back(qel_core::fnv1a64(
+        std::span(reinterpret_cast<const std::uint8_t*>(audio.data()), 2 * audio.size())));
+    return digests;
+  };
+  const auto restore = [&] {
+    frames = kForkFrame;
+    return qel_core::snapshot::restore(runtime(), qel_core::snapshot::standard_kinds(), *state)
+        .has_value();
+  };
+  // Draws and sound of the frame the state was saved in still in flight at the fork.
+  booted->game.session->set_pad(0, buttons_at(route, frames));
+  ASSERT_TRUE(booted->game.session->frame().ok());
+  qel_testkit::TempDir dir;
+  const fs::path handed_back = dir.path() / "digests";
+  const std::optional<int> child = qel_testkit::in_child([&] {
+    if (!restore()) return 2;
+    const auto digests = record();
+    std::ofstream out(handed_back, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(digests.data()),
+              static_cast<std::streamsize>(8 * digests.size()));
+    return digests.size() == kAfter + 1 && out ? 0 : 3;
+  });
+  ASSERT_EQ(child, 0) << "the forked child did not play its frames";
+  ASSERT_TRUE(restore());
+  const auto want = record();
+  ASSERT_EQ(want.size(), kAfter + 1);
+  std::vector<std::uint64_t> got(want.size());
+  std::ifstream in(handed_back, std::ios::binary);
+  in.read(reinterpret_cast<char*>(got.data()), static_cast<std::streamsize>(8 * got.size()));
+  EXPECT_EQ(got, want);
 }
 
 // A state taken in the field, on the world map and in the battle, written to a file and restored
@@ -1838,11 +1914,13 @@ TEST_F(SliceRoute, EverySpanPathPlaysTheRunAlike) {
   }
 }
 
-// The README's whole run with the drawing thread and without: the same sound throughout, the
-// same picture, video memory and RAM every tenth frame, and the same state saved every 250th
-// frame, taken before anything else reads the frame so that its drawing is still in flight.
+// The README's whole run with the drawing thread (one worker, and three sharing the draws by
+// rows) and without: the same sound throughout, the same picture, video memory and RAM every
+// tenth frame, and the same state saved every 250th frame, taken before anything else reads the
+// frame so that its drawing is still in flight.
 TEST_F(SliceRoute, TheDrawingThreadPlaysTheRunAlike) {
   const bool before = qel_gpu::raster::drawing_thread_default();
+  const unsigned workers_before = qel_gpu::raster::drawing_workers();
   const auto bytes_of = [](auto words) {
     return std::span(reinterpret_cast<const std::uint8_t*>(words.data()), words.size_bytes());
   };
@@ -1880,16 +1958,51 @@ TEST_F(SliceRoute, TheDrawingThreadPlaysTheRunAlike) {
   SetUp();
   const auto alone = run(false);
   qel_gpu::raster::set_drawing_thread_default(true);
-  booted.reset();
-  frames = 0;
-  SetUp();
-  const auto threaded = run(true);
-  qel_gpu::raster::set_drawing_thread_default(before);
-  if (HasFatalFailure()) return;
-  ASSERT_EQ(alone.size(), threaded.size());
-  for (std::size_t k = 0; k < alone.size(); ++k) {
-    ASSERT_EQ(alone[k], threaded[k]) << "entry " << k << " of " << alone.size();
+  for (const unsigned workers : {1u, 3u}) {
+    qel_gpu::raster::set_drawing_workers(workers);
+    booted.reset();
+    frames = 0;
+    SetUp();
+    const auto threaded = run(true);
+    if (HasFatalFailure()) break;
+    ASSERT_EQ(alone.size(), threaded.size());
+    for (std::size_t k = 0; k < alone.size(); ++k) {
+      ASSERT_EQ(alone[k], threaded[k])
+          << workers << " workers, entry " << k << " of " << alone.size();
+    }
   }
+  qel_gpu::raster::set_drawing_thread_default(before);
+  qel_gpu::raster::set_drawing_workers(workers_before);
+}
+
+// The README's whole run as the headless program runs it, with its WAV and picture, with the
+// sound thread (its output taken as it is ready at each frame's end, the rest at the last) and
+// without: the same files byte for byte, however far the thread fell behind the frames.
+TEST_F(SliceRoute, TheReadmesRunWritesTheSameSoundWithTheSoundThread) {
+  const bool before = qel_spu::sound_thread_default();
+  qel_testkit::TempDir dir;
+  const auto run = [&](bool thread, const std::string& name) {
+    qel_spu::set_sound_thread_default(thread);
+    Options options;
+    options.disc = disc();
+    options.inputs = fs::path(QEL_SLICE_ROUTE);
+    options.frames = kArenaEnd;
+    options.stubs = dir.path() / (name + "-stubs.txt");
+    options.cards = dir.path() / (name + "-cards");
+    options.wav = dir.path() / (name + ".wav");
+    options.screenshot = dir.path() / (name + ".png");
+    std::FILE* null = std::fopen("/dev/null", "w");
+    const auto ran = qel_headless::run(options, {null, null, stdin});
+    std::fclose(null);
+    EXPECT_TRUE(ran) << (ran ? "" : ran.error());
+    return std::pair{qel_testkit::read_file(*options.wav), qel_testkit::read_file(*options.screenshot)};
+  };
+  const auto alone = run(false, "alone");
+  const auto threaded = run(true, "threaded");
+  qel_spu::set_sound_thread_default(before);
+  ASSERT_GT(alone.first.size(), 4'000'000u);
+  EXPECT_TRUE(alone.first == threaded.first);
+  EXPECT_TRUE(alone.second == threaded.second);
 }
 
 // The README's whole run with the sound thread and without: the same sound every frame, the

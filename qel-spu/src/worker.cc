@@ -1,21 +1,18 @@
 #include "qel_spu/worker.h"
 
+#include <pthread.h>
+
+#include <algorithm>
 #include <atomic>
-#include <chrono>
-#include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <thread>
+#include <unordered_set>
 
 namespace qel_spu {
 namespace {
 
-std::atomic<bool>& thread_default() {
-  static std::atomic<bool> on = [] {
-    const char* value = std::getenv("QEL_SPU_THREAD");
-    return !(value != nullptr && std::strcmp(value, "0") == 0);
-  }();
-  return on;
-}
+std::atomic<bool> thread_default{true};
 
 void relax() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -25,28 +22,47 @@ void relax() {
 
 }  // namespace
 
-bool sound_thread_default() { return thread_default().load(std::memory_order_relaxed); }
-void set_sound_thread_default(bool on) { thread_default().store(on, std::memory_order_relaxed); }
+bool sound_thread_default() { return thread_default.load(std::memory_order_relaxed); }
+void set_sound_thread_default(bool on) { thread_default.store(on, std::memory_order_relaxed); }
+
+void SpinBound::ended_at(int round) {
+  rounds_ = std::clamp(std::max(2 * round, rounds_ - rounds_ / 4), kLeast, kMost);
+}
+
+void SpinBound::overran() { rounds_ = std::max(kLeast, rounds_ / 2); }
 
 // One producer and one consumer on a ring of jobs, the CD input's samples in a ring of their
-// own. Each side spins briefly before sleeping: jobs come in bursts of an exchange's writes and
-// a render.
+// own and the kept samples handed back under a lock. Each side spins within its bound before it
+// sleeps. A sleeping worker is woken for a render, for CD input and for a wait on it: register
+// writes alone wait for the next of those, which saves the game's thread a system call each.
 class SoundThread::Ring {
  public:
-  explicit Ring(SoundThread& owner)
-      : owner_(owner), jobs_(kJobs), cd_(kCdRing), thread_([this] { serve(); }) {}
+  explicit Ring(SoundThread& owner) : owner_(owner), jobs_(kJobs), cd_(kCdRing) {
+    start();
+    std::lock_guard lock(registry().mutex);
+    registry().rings.insert(this);
+  }
 
   ~Ring() {
+    {
+      std::lock_guard lock(registry().mutex);
+      registry().rings.erase(this);
+    }
+    if (orphaned_) {
+      // The thread was another process's: its object is left as it was, never joined.
+      (void)thread_.release();
+      return;
+    }
     finish();
     stop_.store(true, std::memory_order_seq_cst);
     wake();
-    thread_.join();
+    thread_->join();
   }
 
   void write16(std::uint32_t offset, std::uint16_t value) {
     Job& job = next_job();
     job = {Kind::kWrite, offset, value, 0, 0, false};
-    publish();
+    publish(false);
   }
 
   void push_cd_audio(std::span<const std::int16_t> samples) {
@@ -62,33 +78,46 @@ class SoundThread::Ring {
     if (at + n > kCdRing) from += kCdRing - at;  // in one piece, from the ring's start
     const std::uint64_t end = from + n;
     if (end - cd_tail_.load(std::memory_order_acquire) > kCdRing) {
-      wait_for([&] { return end - cd_tail_.load(std::memory_order_acquire) <= kCdRing; });
+      wait_for([&] { return end - cd_tail_.load(std::memory_order_acquire) <= kCdRing; },
+               waiter_spin_);
     }
     Job& job = next_job();
     std::memcpy(cd_.data() + from % kCdRing, samples.data(), 2 * n);
     cd_head_ = end;
     job = {Kind::kCd, 0, 0, from, end, false};
-    publish();
+    publish(true);
   }
 
   void run(std::size_t samples, bool keep) {
     Job& job = next_job();
     job = {Kind::kRun, 0, 0, samples, 0, keep};
-    publish();
+    publish(true);
   }
 
   void finish() {
     const std::uint32_t head = head_.load(std::memory_order_relaxed);
     if (tail_.load(std::memory_order_acquire) == head) return;
-    wait_for([&] { return tail_.load(std::memory_order_acquire) == head; });
+    wait_for([&] { return tail_.load(std::memory_order_acquire) == head; }, waiter_spin_);
   }
+
+  std::size_t take_rendered(std::vector<std::int16_t>& into) {
+    std::lock_guard lock(ready_mutex_);
+    into.insert(into.end(), ready_.begin(), ready_.end());
+    const std::size_t n = ready_.size();
+    ready_.clear();
+    return n;
+  }
+
+  void drop_rendered() {
+    std::lock_guard lock(ready_mutex_);
+    ready_.clear();
+  }
+
+  bool asleep() const { return sleeping_.load(std::memory_order_seq_cst); }
 
  private:
   static constexpr std::uint32_t kJobs = 8192;
   static constexpr std::size_t kCdRing = std::size_t{1} << 16;
-  static constexpr int kSpins = 4000;
-  static constexpr std::chrono::microseconds kWorkerSpin{500};
-  static constexpr std::chrono::microseconds kShortSpin{20};
 
   enum class Kind : std::uint8_t { kWrite, kCd, kRun };
   struct Job {
@@ -100,17 +129,63 @@ class SoundThread::Ring {
     bool keep = false;
   };
 
+  // The rings of this process. Before a fork every one is brought to rest (its worker done,
+  // holding no lock), and in the child, where only the forking thread goes on, each starts a
+  // worker of its own at the next job handed over.
+  struct Registry {
+    std::mutex mutex;
+    std::unordered_set<Ring*> rings;
+  };
+
+  static Registry& registry() {
+    static Registry* made = [] {
+      auto* r = new Registry;  // never destroyed: rings may outlive static destruction
+      pthread_atfork(
+          [] {
+            registry().mutex.lock();
+            for (Ring* ring : registry().rings) ring->rest();
+          },
+          [] { registry().mutex.unlock(); },
+          [] {
+            for (Ring* ring : registry().rings) ring->orphaned_ = true;
+            registry().mutex.unlock();
+          });
+      return r;
+    }();
+    return *made;
+  }
+
+  // Waits, from any thread, for the jobs handed over so far.
+  void rest() {
+    const std::uint32_t head = head_.load(std::memory_order_seq_cst);
+    SpinBound spin;
+    wait_for([&] { return tail_.load(std::memory_order_acquire) == head; }, spin);
+  }
+
+  void start() {
+    sleeping_.store(false, std::memory_order_relaxed);
+    stop_.store(false, std::memory_order_relaxed);
+    const std::uint32_t from = tail_.load(std::memory_order_relaxed);
+    thread_ = std::make_unique<std::thread>([this, from] { serve(from); });
+  }
+
   Job& next_job() {
+    if (orphaned_) [[unlikely]] {
+      // Forked: the ring is at rest, as the fork found it, and its worker did not come along.
+      (void)thread_.release();
+      orphaned_ = false;
+      start();
+    }
     const std::uint32_t head = head_.load(std::memory_order_relaxed);
     if (head - tail_.load(std::memory_order_acquire) == kJobs) {
-      wait_for([&] { return head - tail_.load(std::memory_order_acquire) < kJobs; });
+      wait_for([&] { return head - tail_.load(std::memory_order_acquire) < kJobs; }, waiter_spin_);
     }
     return jobs_[head % kJobs];
   }
 
-  void publish() {
+  void publish(bool wake_worker) {
     head_.fetch_add(1, std::memory_order_seq_cst);
-    if (sleeping_.load(std::memory_order_seq_cst)) wake();
+    if (wake_worker && sleeping_.load(std::memory_order_seq_cst)) wake();
   }
 
   void wake() {
@@ -121,68 +196,61 @@ class SoundThread::Ring {
   // Ordered against the worker's store of sleeping_ and load of head_: either it sees every
   // published job or this sees it asleep and wakes it.
   template <typename Done>
-  void wait_for(Done done) {
+  void wait_for(Done done, SpinBound& spin) {
     if (sleeping_.load(std::memory_order_seq_cst)) wake();
-    for (int i = 0; i < kSpins; ++i) {
-      if (done()) return;
+    for (int i = 0; i < spin.rounds(); ++i) {
+      if (done()) {
+        spin.ended_at(i);
+        return;
+      }
       relax();
     }
+    spin.overran();
     for (;;) {
       const std::uint32_t tail = tail_.load(std::memory_order_seq_cst);
       if (done()) return;
-      waiting_.store(true, std::memory_order_seq_cst);
-      if (done()) {
-        waiting_.store(false, std::memory_order_relaxed);
-        return;
-      }
-      tail_.wait(tail, std::memory_order_seq_cst);
-      waiting_.store(false, std::memory_order_relaxed);
+      waiters_.fetch_add(1, std::memory_order_seq_cst);
+      if (!done()) tail_.wait(tail, std::memory_order_seq_cst);
+      waiters_.fetch_sub(1, std::memory_order_relaxed);
     }
   }
 
-  using Clock = std::chrono::steady_clock;
-
-  // Spins until `until` for jobs after `tail`; returns the head last seen.
-  std::uint32_t spin_for_jobs(std::uint32_t tail, Clock::time_point until) {
+  // The next jobs after `tail`: found within the worker's spin, or after a sleep.
+  std::uint32_t wait_for_jobs(std::uint32_t tail) {
+    for (int i = 0; i < worker_spin_.rounds(); ++i) {
+      const std::uint32_t head = head_.load(std::memory_order_acquire);
+      if (head != tail) {
+        worker_spin_.ended_at(i);
+        return head;
+      }
+      relax();
+    }
+    worker_spin_.overran();
     for (;;) {
-      for (int i = 0; i < 256; ++i) {
-        const std::uint32_t head = head_.load(std::memory_order_acquire);
-        if (head != tail) return head;
-        relax();
+      const std::uint32_t wake = wake_.load(std::memory_order_seq_cst);
+      sleeping_.store(true, std::memory_order_seq_cst);
+      std::uint32_t head = head_.load(std::memory_order_seq_cst);
+      if (head == tail) {
+        if (stop_.load(std::memory_order_seq_cst)) return tail;
+        wake_.wait(wake, std::memory_order_seq_cst);
+        head = head_.load(std::memory_order_seq_cst);
       }
-      if (Clock::now() >= until) return tail;
+      sleeping_.store(false, std::memory_order_seq_cst);
+      if (head != tail) return head;
     }
   }
 
-  // Between the frames of a run far faster than the console the game's thread hands the next
-  // blocks over within a long spin, and a worker woken from sleep would start them late while
-  // the game's thread waits at the frame's end. At the console's pace they come milliseconds
-  // apart: the worker spins briefly and sleeps.
-  void serve() {
-    std::uint32_t tail = 0;
-    bool quick = true;  // whether the last jobs came within the long spin
+  void serve(std::uint32_t tail) {
     for (;;) {
       std::uint32_t head = head_.load(std::memory_order_acquire);
       if (head == tail) {
-        const Clock::time_point idle = Clock::now();
-        head = spin_for_jobs(tail, idle + (quick ? kWorkerSpin : kShortSpin));
-        while (head == tail) {
-          const std::uint32_t wake = wake_.load(std::memory_order_seq_cst);
-          sleeping_.store(true, std::memory_order_seq_cst);
-          head = head_.load(std::memory_order_seq_cst);
-          if (head == tail) {
-            if (stop_.load(std::memory_order_seq_cst)) return;
-            wake_.wait(wake, std::memory_order_seq_cst);
-            head = head_.load(std::memory_order_seq_cst);
-          }
-          sleeping_.store(false, std::memory_order_seq_cst);
-        }
-        quick = Clock::now() - idle < kWorkerSpin;
+        head = wait_for_jobs(tail);
+        if (head == tail) return;  // stopped
       }
       for (; tail != head; ++tail) {
         run_job(jobs_[tail % kJobs]);
         tail_.store(tail + 1, std::memory_order_seq_cst);
-        if (waiting_.load(std::memory_order_seq_cst)) tail_.notify_one();
+        if (waiters_.load(std::memory_order_seq_cst) != 0) tail_.notify_all();
       }
     }
   }
@@ -204,10 +272,10 @@ class SoundThread::Ring {
           spu.run(samples);
           break;
         }
-        std::vector<std::int16_t>& out = owner_.rendered_;
-        const std::size_t at = out.size();
-        out.resize(at + 2 * samples);
-        spu.run(samples, std::span<std::int16_t>(out.data() + at, 2 * samples));
+        rendering_.resize(2 * samples);
+        spu.run(samples, rendering_);
+        std::lock_guard lock(ready_mutex_);
+        ready_.insert(ready_.end(), rendering_.begin(), rendering_.end());
         break;
       }
     }
@@ -216,15 +284,22 @@ class SoundThread::Ring {
   SoundThread& owner_;
   std::vector<Job> jobs_;
   std::vector<std::int16_t> cd_;
-  std::uint64_t cd_head_ = 0;  // the producer's
-  alignas(64) std::atomic<std::uint64_t> cd_tail_{0};
-  alignas(64) std::atomic<std::uint32_t> head_{0};
-  alignas(64) std::atomic<std::uint32_t> tail_{0};
-  alignas(64) std::atomic<std::uint32_t> wake_{0};
+  // The producer's, then the worker's, each on lines of their own.
+  alignas(128) std::uint64_t cd_head_ = 0;
+  SpinBound waiter_spin_;
+  bool orphaned_ = false;  // set in a forked child
+  alignas(128) SpinBound worker_spin_;
+  std::vector<std::int16_t> rendering_;
+  alignas(128) std::mutex ready_mutex_;
+  std::vector<std::int16_t> ready_;  // rendered, kept and not yet taken
+  alignas(128) std::atomic<std::uint64_t> cd_tail_{0};
+  alignas(128) std::atomic<std::uint32_t> head_{0};
+  alignas(128) std::atomic<std::uint32_t> tail_{0};
+  alignas(128) std::atomic<std::uint32_t> wake_{0};
   std::atomic<bool> sleeping_{false};
-  std::atomic<bool> waiting_{false};
+  std::atomic<int> waiters_{0};  // sides asleep until the tail moves
   std::atomic<bool> stop_{false};
-  std::thread thread_;
+  std::unique_ptr<std::thread> thread_;
 };
 
 SoundThread::SoundThread() : ring_(std::make_unique<Ring>(*this)) {}
@@ -236,7 +311,7 @@ void SoundThread::seed(const Spu& state) {
   spu_ = state;
   spu_.irq_callback = nullptr;
   spu_.write_log = nullptr;
-  rendered_.clear();
+  ring_->drop_rendered();
 }
 
 void SoundThread::write16(std::uint32_t offset, std::uint16_t value) {
@@ -250,5 +325,11 @@ void SoundThread::push_cd_audio(std::span<const std::int16_t> samples) {
 void SoundThread::run(std::size_t samples, bool keep) { ring_->run(samples, keep); }
 
 void SoundThread::finish() { ring_->finish(); }
+
+std::size_t SoundThread::take_rendered(std::vector<std::int16_t>& into) {
+  return ring_->take_rendered(into);
+}
+
+bool SoundThread::asleep() const { return ring_->asleep(); }
 
 }  // namespace qel_spu

@@ -8,6 +8,7 @@
 
 #include "qel_spu/spu.h"
 #include "qel_spu/worker.h"
+#include "qel_testkit/waits.h"
 #include "scenario.h"
 
 namespace qel_spu {
@@ -131,7 +132,8 @@ TEST(ControlRun, RunsAloneOnlyWhereItsFetchesAreKnown) {
 }
 
 // The worker's copy given the same writes, CD input and runs as a core rendering in place:
-// the same samples and the same saved state, taken with runs still in flight.
+// the same samples and the same saved state, taken with runs still in flight, the samples taken
+// in pieces as they come (without waiting) and the rest at the end.
 TEST(SoundThread, RendersWhatTheCoreRendersInPlace) {
   for (std::uint32_t seed = 1; seed <= 4; ++seed) {
     std::vector<testing::Instrument> instruments;
@@ -140,7 +142,7 @@ TEST(SoundThread, RendersWhatTheCoreRendersInPlace) {
     SoundThread thread;
     thread.seed(in_place);
     std::mt19937 rng(seed * 7);
-    std::vector<std::int16_t> want;
+    std::vector<std::int16_t> want, got;
     for (int round = 0; round < 80; ++round) {
       std::vector<Spu::RegisterWrite> writes;
       control.write_log = &writes;
@@ -162,15 +164,75 @@ TEST(SoundThread, RendersWhatTheCoreRendersInPlace) {
       want.resize(at + 2 * samples);
       in_place.run(samples, std::span<std::int16_t>(want.data() + at, 2 * samples));
       thread.run(samples, true);
+      if (rng() % 4 == 0) thread.take_rendered(got);
     }
     thread.finish();
-    EXPECT_EQ(thread.rendered(), want) << "seed " << seed;
+    thread.take_rendered(got);
+    EXPECT_EQ(got, want) << "seed " << seed;
     std::vector<std::uint8_t> got_state, want_state;
     thread.spu().shadow = in_place.shadow;
     thread.spu().save_into(got_state);
     in_place.save_into(want_state);
     EXPECT_TRUE(got_state == want_state) << "seed " << seed;
   }
+}
+
+// A worker whose jobs stop sleeps once its spin is over, instead of spinning on; a render
+// wakes it, and a wait on it wakes it for the register writes it was left asleep with. Each
+// awaited, a hang cut short by the kit's bound.
+TEST(SoundThread, SleepsWhenItsJobsStopAndWakesForTheNext) {
+  qel_testkit::within("the sound thread's sleeps", [] {
+    std::vector<testing::Instrument> instruments;
+    Spu in_place = testing::busy_spu(3, instruments);
+    SoundThread thread;
+    thread.seed(in_place);
+    std::vector<std::int16_t> want, got;
+    for (int round = 0; round < 4; ++round) {
+      for (int k = 0; k < 100; ++k) {  // jobs close together, as a fast run hands them
+        const std::size_t at = want.size();
+        want.resize(at + 2 * 64);
+        in_place.run(64, std::span<std::int16_t>(want.data() + at, 2 * 64));
+        thread.run(64, true);
+      }
+      EXPECT_TRUE(qel_testkit::awaited([&] { return thread.asleep(); })) << "round " << round;
+      // Writes alone leave it asleep; the wait for them wakes it.
+      in_place.write16(2 * 16 + 4, static_cast<std::uint16_t>(0x0800 + round));
+      thread.write16(2 * 16 + 4, static_cast<std::uint16_t>(0x0800 + round));
+      thread.finish();
+      EXPECT_EQ(thread.spu().read_back(2 * 16 + 4), in_place.read_back(2 * 16 + 4));
+    }
+    thread.take_rendered(got);
+    EXPECT_EQ(got, want);
+  });
+}
+
+// The spin before a sleep follows the waits seen, within its bounds: a wait that ends within
+// it leaves it at least twice that wait's length (up to the most), one that outlasts it at most
+// half what it was, and it never leaves its bounds, on random waits of several seeds; waits that
+// keep ending near its end take it up to the most, and a few that outlast it back to the least.
+TEST(SpinBound, FollowsTheWaitsSeenWithinItsBounds) {
+  for (std::uint32_t seed : {1u, 2u, 3u, 4u}) {
+    std::mt19937 rng(seed);
+    SpinBound bound;
+    for (int k = 0; k < 2000; ++k) {
+      const int before = bound.rounds();
+      const int wait = static_cast<int>(rng() % (rng() % 2 == 0 ? 32 : 1200));
+      if (wait < before) {
+        bound.ended_at(wait);
+        EXPECT_GE(bound.rounds(), std::min(2 * wait, SpinBound::kMost)) << seed << " " << k;
+      } else {
+        bound.overran();
+        EXPECT_LE(bound.rounds(), std::max(SpinBound::kLeast, before / 2)) << seed << " " << k;
+      }
+      ASSERT_GE(bound.rounds(), SpinBound::kLeast) << seed << " " << k;
+      ASSERT_LE(bound.rounds(), SpinBound::kMost) << seed << " " << k;
+    }
+  }
+  SpinBound bound;
+  for (int k = 0; k < 20; ++k) bound.ended_at(bound.rounds() - 1);
+  EXPECT_EQ(bound.rounds(), SpinBound::kMost);
+  for (int k = 0; k < 6; ++k) bound.overran();
+  EXPECT_EQ(bound.rounds(), SpinBound::kLeast);
 }
 
 }  // namespace

@@ -4,8 +4,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "qel_core/devices/threads.h"
+
 namespace qel_core::devices::gpu {
 namespace {
+
+// The threads chosen for this process's processors before any device draws.
+[[maybe_unused]] const unsigned kProcessors = threads::processors_at_start();
 
 constexpr std::uint32_t kRamBase = memory::kRamBase;
 constexpr std::array<std::uint8_t, 8> kDeviceMagic = {'Q', 'E', 'L', 'G', 'P', 'U', 'D', '1'};

@@ -5,6 +5,7 @@
 #include <bit>
 #include <utility>
 
+#include "qel_core/devices/threads.h"
 #include "qel_core/json/json.h"
 #include "qel_spu/snapshot.h"
 
@@ -16,6 +17,9 @@ using qel_spu::kRegisterCount;
 
 constexpr std::size_t kWindowBytes = memory::kSoundRegisterWindowSize;
 constexpr std::uint32_t kMaxTransferRecords = 65536;
+
+// The threads chosen for this process's processors before any device renders.
+[[maybe_unused]] const unsigned kProcessors = threads::processors_at_start();
 
 std::uint32_t arg(std::span<const std::uint32_t> args, std::size_t i) {
   return i < args.size() ? args[i] : 0;
@@ -250,17 +254,24 @@ bool Spu::hand_over(std::size_t samples) {
   thread_->run(samples, output_.has_value());
   core_.run_control(samples);
   handed_ += samples;
-  if (output_ && handed_ >= kOutputLimit / 2) drain();
+  // At most a second of samples left with the thread: collected with what the output holds
+  // (a frame's, when taken every frame) they stay within the output's two seconds.
+  if (output_ && handed_ >= kOutputLimit / 4) drain();
   return true;
 }
 
 void Spu::drain() {
   if (!thread_) return;
   thread_->finish();
-  handed_ = 0;
-  std::vector<std::int16_t>& rendered = thread_->rendered();
-  if (output_ && !rendered.empty()) append_output(rendered);
-  rendered.clear();
+  collect();
+}
+
+void Spu::collect() {
+  if (!thread_) return;
+  rendered_.clear();
+  const std::size_t taken = thread_->take_rendered(rendered_);
+  handed_ -= std::min<std::uint64_t>(handed_, taken / 2);
+  if (output_ && !rendered_.empty()) append_output(rendered_);
 }
 
 void Spu::reclaim() {
@@ -318,8 +329,9 @@ void Spu::settle_output(std::size_t from) {
                      output_->end());
   }
   if (output_->size() > kOutputLimit) {
-    output_->erase(output_->begin(),
-                   output_->begin() + static_cast<std::ptrdiff_t>(output_->size() - kOutputLimit));
+    const std::size_t dropped = output_->size() - kOutputLimit;
+    output_->erase(output_->begin(), output_->begin() + static_cast<std::ptrdiff_t>(dropped));
+    owed_ -= std::min(owed_, dropped);
   }
 }
 
@@ -351,6 +363,22 @@ void Spu::set_output(bool on) {
 
 void Spu::take_output(std::vector<std::int16_t>& into) {
   drain();
+  hand_output(into);
+  owed_ = 0;
+}
+
+void Spu::take_ready_output(std::vector<std::int16_t>& into) {
+  collect();
+  hand_output(into);
+  owed_ = output_ ? 2 * handed_ : 0;
+}
+
+void Spu::drop_output_not_owed() {
+  drain();
+  if (output_) output_->resize(std::min(output_->size(), owed_));
+}
+
+void Spu::hand_output(std::vector<std::int16_t>& into) {
   if (!output_) return;
   into.insert(into.end(), output_->begin(), output_->end());
   output_->clear();
@@ -362,17 +390,17 @@ std::size_t Spu::take_audio(std::span<std::int16_t> out) {
   const std::size_t n = std::min(out.size(), output_->size());
   std::copy_n(output_->begin(), n, out.begin());
   output_->erase(output_->begin(), output_->begin() + static_cast<std::ptrdiff_t>(n));
+  owed_ -= std::min(owed_, n);
   return n;
 }
 
 std::expected<void, memory::OutOfBounds> Spu::power_on(memory::GameMemory& memory) {
-  drain();
+  drop_output_not_owed();
   thread_current_ = false;
   unknown_from_ = qel_spu::kSoundRamSize;
   core_.reset();
   transfers_.clear();
   irq_seen_ = false;
-  if (output_) output_->clear();
   taps_.clear();
   sound_source_ = 0;
   if (presenter_) presenter_->reset();
@@ -388,11 +416,13 @@ void Spu::power_on(DeviceContext& context) {
 }
 
 void Spu::restore_state(Spu&& loaded) {
-  // The old timeline's samples go to the output and any capture first; the thread stays,
-  // to be given the loaded core at its next render.
-  drain();
+  // The old timeline's samples go to any capture first, and those owed to the host to the
+  // output; the thread stays, to be given the loaded core at its next render.
+  drop_output_not_owed();
+  std::optional<std::deque<std::int16_t>> owed = std::exchange(output_, std::nullopt);
+  const std::size_t owed_values = owed_;
   auto thread = std::move(thread_);
-  loaded.set_output(output_.has_value());
+  loaded.set_output(owed.has_value());
   loaded.live_music_ = live_music_;
   loaded.speed_ = speed_;
   loaded.capture_ = std::move(capture_);
@@ -402,6 +432,8 @@ void Spu::restore_state(Spu&& loaded) {
   loaded.journal_ = std::move(journal_);
   *this = std::move(loaded);
   thread_ = std::move(thread);
+  output_ = std::move(owed);
+  owed_ = owed_values;
 }
 
 bool Spu::start_capture() {
@@ -517,7 +549,7 @@ std::expected<void, std::string> Spu::load(std::span<const std::uint8_t> blob) {
   }
   if (r.remaining() != 0) return bad("trailing SPU device bytes");
 
-  drain();
+  drop_output_not_owed();
   thread_current_ = false;
   unknown_from_ = qel_spu::kSoundRamSize;
   resume_at_ = 0;
@@ -527,7 +559,6 @@ std::expected<void, std::string> Spu::load(std::span<const std::uint8_t> blob) {
   last_cycle_ = last_cycle;
   audio_clock_ = audio_clock;
   clock_remainder_ = remainder;
-  if (output_) output_->clear();
   return {};
 }
 

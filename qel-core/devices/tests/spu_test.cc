@@ -540,6 +540,66 @@ TEST(SoundThread, PlaysTheSmallGameAsTheCoreAlone) {
   qel_spu::set_sound_thread_default(before);
 }
 
+// The small game played with the sound thread, its output taken after each stretch without
+// waiting for the samples still being rendered and the rest at the end, against the core alone
+// taking everything each time: the same samples in the same order, and the thread rendered.
+// A power-on and a restored state part-way drop the same samples from both: those rendered
+// since the last take.
+TEST(SoundThread, OutputTakenAsItIsReadyIsTheCoreAlonesOutput) {
+  const bool before = qel_spu::sound_thread_default();
+  const auto play = [](bool thread, std::uint32_t seed) {
+    qel_spu::set_sound_thread_default(thread);
+    FakeMemory memory;
+    Spu device;
+    std::vector<Interrupt> pending;
+    std::optional<std::string> error;
+    set_up_game(device, memory, pending, error, 0xC085);
+    memory.set_reg(qel_spu::kKeyOnLow, 0xFFFF);
+    memory.set_reg(qel_spu::kKeyOnHigh, 0x00FF);
+    DeviceContext start{memory, pending, error, 0};
+    EXPECT_TRUE(device.exchange(start));
+    std::vector<std::int16_t> out;
+    std::uint64_t cycle = 10;
+    int handed = 0;
+    for (int stretch = 0; stretch < 24; ++stretch) {
+      const std::uint64_t length = 400'000 + (seed * 7919 + stretch * 104729) % 1'200'000;
+      drive(device, memory, pending, error, cycle, cycle + length, seed + stretch, false);
+      cycle += length;
+      handed += device.hands_over() ? 1 : 0;
+      if (stretch == 8 || stretch == 16) {
+        // Samples rendered since the last take, then cut off.
+        drive(device, memory, pending, error, cycle, cycle + 200'000, seed, false);
+        cycle += 200'000;
+        if (stretch == 8) {
+          EXPECT_TRUE(device.power_on(memory));
+          memory.set_reg(qel_spu::kKeyOnLow, 0xFFFF);
+          EXPECT_TRUE(device.exchange(start));
+        } else {
+          Spu loaded;
+          EXPECT_TRUE(loaded.load(device.save()));
+          device.restore_state(std::move(loaded));
+        }
+      }
+      if (thread) {
+        device.take_ready_output(out);
+      } else {
+        device.take_output(out);
+      }
+    }
+    device.take_output(out);
+    EXPECT_FALSE(error.has_value());
+    EXPECT_EQ(handed > 0, thread);
+    return out;
+  };
+  for (std::uint32_t seed = 1; seed <= 3; ++seed) {
+    const auto alone = play(false, seed);
+    const auto threaded = play(true, seed);
+    EXPECT_GT(alone.size(), 40'000u) << "seed " << seed;
+    EXPECT_TRUE(alone == threaded) << "seed " << seed;
+  }
+  qel_spu::set_sound_thread_default(before);
+}
+
 std::vector<std::uint8_t> device_blob(std::uint64_t samples, std::uint64_t audio_clock,
                                       std::uint32_t transfers, std::uint64_t remainder = 0) {
   qel_spu::Spu core;

@@ -43,7 +43,8 @@ struct Copy {
 void run_copy(Vram vram, const Copy& copy);
 
 // A run of a load's pixels: `halves` 16-bit pixels of `words` from pixel `index` of the
-// rectangle at (x, y) `width` wide, in transfer order, wrapping at memory's edges.
+// rectangle at (x, y) `width` wide, in transfer order, wrapping at memory's edges; only those
+// on the rows of `share`.
 struct Load {
   std::uint16_t x = 0, y = 0, width = 1;
   std::uint32_t index = 0;
@@ -51,10 +52,11 @@ struct Load {
   std::uint16_t mask_or = 0;
   bool check_mask = false;
 };
-void run_load(Vram vram, const Load& load, const std::uint32_t* words);
+void run_load(Vram vram, const Load& load, const std::uint32_t* words, RowShare share = {});
 
-// Run one op into video memory within its clip area.
-void run_op(const PixelsOp& op, Vram vram, const ClipRect& area, const Shader& shader);
+// Run one op into video memory within its clip area, on the rows of `share` only.
+void run_op(const PixelsOp& op, Vram vram, const ClipRect& area, const Shader& shader,
+            RowShare share = {});
 
 struct RasterDraw {
   Shader shader;
@@ -81,10 +83,16 @@ struct RasterDraw {
   bool samples(const ClipRect& r) const;
 };
 
-// Whether new drawing threads are used: on unless the environment's QEL_GPU_DRAWING_THREAD is
-// "0". Video memory that has a thread keeps it; the pictures are the same either way.
+// Whether new drawing threads are used: on unless set off (the devices set it at start-up for
+// the processors the program runs on). Video memory that has a thread keeps it; the pictures
+// are the same either way.
 bool drawing_thread_default();
 void set_drawing_thread_default(bool on);
+// How many workers a new drawing thread shares its draws among, by rows: 1 unless set, at
+// most kMostDrawingWorkers.
+inline constexpr unsigned kMostDrawingWorkers = 8;
+unsigned drawing_workers();
+void set_drawing_workers(unsigned count);
 
 class DrawingThread;
 
@@ -108,7 +116,13 @@ class Pixels {
   bool hands_over() { return current_.has_value() && drawing_thread() != nullptr; }
   // Waits until every handed-over draw is in the image.
   void finish();
+  // The draws handed over so far are drawn from now on, not left until more come: called at
+  // the end of a transfer of commands.
+  void start_drawing();
   bool has_drawing_thread() const { return thread_ != nullptr; }
+  // Its workers, 0 without a thread; whether every one of them sleeps now.
+  unsigned drawing_thread_workers() const;
+  bool drawing_thread_asleep() const;
 
   // The materialised image (every queued draw run first).
   std::span<const std::uint16_t, kVramPixels> deref();

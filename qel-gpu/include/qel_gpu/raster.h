@@ -3,6 +3,7 @@
 // The software rasteriser: the per-pixel rules of the console's graphics processor, the exact
 // triangle coverage walk and the triangle, sprite and line fills over 1024x512 video memory.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <limits>
@@ -242,8 +243,33 @@ bool span_path_available(SpanPath path);
 void use_span_path(SpanPath path);
 SpanPath span_path();
 
-// Run one primitive into video memory within its clip area (already inside the drawing area).
-void run_triangle(Vram vram, const ClipRect& area, const Shader& shader, const Triangle& op);
+// The rows one of `count` drawing workers draws: bands of 16 rows, dealt out in turn. Each
+// pixel's draws then come to one worker, in their order.
+struct RowShare {
+  static constexpr int kBandShift = 4;
+  std::uint32_t count = 1;
+  std::uint32_t index = 0;
+
+  bool whole() const { return count == 1; }
+  bool mine(std::int32_t y) const {
+    return (static_cast<std::uint32_t>(y) >> kBandShift) % count == index;
+  }
+  // The last row of y's band, at most `bottom`.
+  static std::int32_t band_end(std::int32_t y, std::int32_t bottom) {
+    return std::min(bottom, y | ((1 << kBandShift) - 1));
+  }
+  // The first row from `y` on that is this share's.
+  std::int32_t next_from(std::int32_t y) const {
+    const std::uint32_t band = static_cast<std::uint32_t>(y) >> kBandShift;
+    const std::uint32_t ahead = (index + count - band % count) % count;
+    return ahead == 0 ? y : static_cast<std::int32_t>((band + ahead) << kBandShift);
+  }
+};
+
+// Run one primitive into video memory within its clip area (already inside the drawing area),
+// on the rows of `share` only: the pixels there are those the whole primitive gives them.
+void run_triangle(Vram vram, const ClipRect& area, const Shader& shader, const Triangle& op,
+                  RowShare share = {});
 void run_sprite(Vram vram, const ClipRect& area, const Shader& shader, const Sprite& op);
 void run_line(Vram vram, const ClipRect& area, const Shader& shader, const Line& op);
 

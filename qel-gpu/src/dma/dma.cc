@@ -73,6 +73,7 @@ void Gpu::dma_block_write(dma::Memory& memory, std::uint32_t address, std::uint6
     write_gp0_words(run);
     done += n;
   }
+  pixels.start_drawing();
 }
 
 std::expected<dma::ListDone, dma::DmaError> Gpu::dma_linked_list(dma::Memory& memory,
@@ -114,6 +115,7 @@ std::expected<dma::ListDone, dma::DmaError> Gpu::dma_linked_list(dma::Memory& me
       power = power > 0x7FFFFFFF ? 0xFFFFFFFF : power * 2;
     }
     if (next >= kListEnd) {
+      pixels.start_drawing();
       return dma::ListDone{nodes, words};
     }
     addr = next;

@@ -98,27 +98,58 @@ template <bool kClamped>
   }
 }
 
-// Every covered row's bounds from the sides' edges. Of a triangle's three edges that are not
-// horizontal, two lie on one side: at most one side changes edge, at its middle vertex.
+// The bounds of rows from..to - 1 from the sides' edges. Of a triangle's three edges that are
+// not horizontal, two lie on one side: at most one side changes edge, at its middle vertex.
 template <bool kClamped>
-void step_sides(const DirectSide (&sides)[2], const Box& box, Coverage& out) {
+void step_sides(const DirectSide (&sides)[2], const Box& box, std::int32_t from, std::int32_t to,
+                Coverage& out) {
   const std::int64_t x_min = box.x_min, x_max = box.x_max;
   const int changing = sides[0].lower != nullptr ? 0 : 1;
   const DirectSide& side = sides[changing];
   const std::int32_t split = side.lower == nullptr
                                  ? out.end
                                  : std::clamp(side.upper->bottom - box.y_min, out.first, out.end);
-  EdgeStepper left = stepper_at<true>(*sides[0].upper, box.y_min, out.first);
-  EdgeStepper right = stepper_at<false>(*sides[1].upper, box.y_min, out.first);
-  step_rows<kClamped>(left, right, x_min, x_max, out.first, split, out);
-  if (split < out.end) {
-    if (changing == 0) {
-      left = stepper_at<true>(*side.lower, box.y_min, split);
-    } else {
-      right = stepper_at<false>(*side.lower, box.y_min, split);
-    }
-    step_rows<kClamped>(left, right, x_min, x_max, split, out.end, out);
+  const auto edge = [&](int s, bool lower) -> const SideEdge& {
+    return s == changing && lower ? *side.lower : *sides[s].upper;
+  };
+  const std::int32_t middle = std::clamp(split, from, to);
+  if (from < middle) {
+    EdgeStepper left = stepper_at<true>(edge(0, false), box.y_min, from);
+    EdgeStepper right = stepper_at<false>(edge(1, false), box.y_min, from);
+    step_rows<kClamped>(left, right, x_min, x_max, from, middle, out);
   }
+  if (middle < to) {
+    EdgeStepper left = stepper_at<true>(edge(0, true), box.y_min, middle);
+    EdgeStepper right = stepper_at<false>(edge(1, true), box.y_min, middle);
+    step_rows<kClamped>(left, right, x_min, x_max, middle, to, out);
+  }
+}
+
+// The covered rows' bounds, of the share's rows only: the others are left empty and the first
+// and last rows kept are the share's. False when the share has none of them.
+template <bool kClamped>
+bool step_shared(const DirectSide (&sides)[2], const Box& box, const RowShare& share,
+                 Coverage& out) {
+  if (share.whole()) {
+    step_sides<kClamped>(sides, box, out.first, out.end, out);
+    return true;
+  }
+  const std::int32_t first = share.next_from(out.y + out.first) - out.y;
+  if (first >= out.end) return false;
+  std::int32_t last = first;
+  for (std::int32_t k = out.first; k < out.end;) {
+    const std::int32_t band_end = RowShare::band_end(out.y + k, out.y + out.end - 1) - out.y + 1;
+    if (share.mine(out.y + k)) {
+      step_sides<kClamped>(sides, box, k, band_end, out);
+      last = band_end - 1;
+    } else {
+      for (std::int32_t j = k; j < band_end; ++j) out.columns[j] = {1, 0};
+    }
+    k = band_end;
+  }
+  out.first = first;
+  out.end = last + 1;
+  return true;
 }
 
 enum class Covered { kNothing, kRows, kTooLarge };
@@ -127,7 +158,8 @@ enum class Covered { kNothing, kRows, kTooLarge };
 // vertices for triangles within the console's size limit (the pixels are the same: each
 // edge's bound is the same floor, divided by the same exact reciprocals); kTooLarge, with
 // nothing written, for any other triangle. `clip` lies inside video memory.
-Covered cover(const std::array<Vertex, 3>& v, const ClipRect& clip, Box& box, Coverage& out) {
+Covered cover(const std::array<Vertex, 3>& v, const ClipRect& clip, const RowShare& share, Box& box,
+              Coverage& out) {
   const std::int64_t c1 = (std::int64_t{v[1].x} - v[0].x) * (std::int64_t{v[2].y} - v[0].y);
   const std::int64_t c2 = (std::int64_t{v[1].y} - v[0].y) * (std::int64_t{v[2].x} - v[0].x);
   if (c1 == c2) {
@@ -182,12 +214,10 @@ Covered cover(const std::array<Vertex, 3>& v, const ClipRect& clip, Box& box, Co
   if (out.first >= out.end || sides[0].upper == nullptr || sides[1].upper == nullptr) {
     return Covered::kNothing;
   }
-  if (x_lo >= clip.left && x_hi <= clip.right) {
-    step_sides<false>(sides, box, out);
-  } else {
-    step_sides<true>(sides, box, out);
-  }
-  return Covered::kRows;
+  const bool kept = x_lo >= clip.left && x_hi <= clip.right
+                        ? step_shared<false>(sides, box, share, out)
+                        : step_shared<true>(sides, box, share, out);
+  return kept ? Covered::kRows : Covered::kNothing;
 }
 
 // [depth][windowed][modulated]; depth 0 has only its unwindowed, unmodulated group.
@@ -240,14 +270,15 @@ TriangleMember triangle_member(const Shader& shader, const Vertex& first) {
           shader.semi_transparent};
 }
 
-void run_triangle(Vram vram, const ClipRect& area, const Shader& shader, const Triangle& op) {
+void run_triangle(Vram vram, const ClipRect& area, const Shader& shader, const Triangle& op,
+                  RowShare share) {
   const std::array<Vertex, 3>& v = op.vertices;
   const ClipRect clip = pixel::inside_vram(area);
   const TriangleMember member = triangle_member(shader, v[0]);
   const std::int64_t scaled_area = member.depth > 0 || member.gouraud ? op.area : 0;
   Box box;
   Coverage coverage;
-  switch (cover(v, clip, box, coverage)) {
+  switch (cover(v, clip, share, box, coverage)) {
     case Covered::kNothing:
       return;
     case Covered::kRows:
@@ -256,9 +287,15 @@ void run_triangle(Vram vram, const ClipRect& area, const Shader& shader, const T
     case Covered::kTooLarge:
       break;
   }
-  if (const std::optional<TriangleRows> rows =
-          TriangleRows::create({v[0].x, v[0].y}, {v[1].x, v[1].y}, {v[2].x, v[2].y}, clip)) {
-    member_fills(member).whole(vram, *rows, v, scaled_area, shader);
+  for (ClipRect band = clip; band.top <= clip.bottom; band.top = band.bottom + 1) {
+    // Beyond the console's size limit: each of the share's bands a walk of its own.
+    band.top = share.next_from(band.top);
+    band.bottom = share.whole() ? clip.bottom : share.band_end(band.top, clip.bottom);
+    if (band.top > clip.bottom) break;
+    if (const std::optional<TriangleRows> rows =
+            TriangleRows::create({v[0].x, v[0].y}, {v[1].x, v[1].y}, {v[2].x, v[2].y}, band)) {
+      member_fills(member).whole(vram, *rows, v, scaled_area, shader);
+    }
   }
 }
 

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <thread>
 
+#include "raster/drawing_thread.h"
 #include "raster/pixel.h"
 
 namespace qel_gpu::raster {
@@ -49,19 +49,9 @@ std::pair<std::uint32_t, std::uint32_t> axis_bounds(std::int32_t a, std::int32_t
   return {window_or, window_or | window_and};
 }
 
-std::atomic<bool>& thread_default() {
-  static std::atomic<bool> on = [] {
-    const char* value = std::getenv("QEL_GPU_DRAWING_THREAD");
-    return !(value != nullptr && std::strcmp(value, "0") == 0);
-  }();
-  return on;
-}
+std::atomic<bool> thread_default{true};
 
-void relax() {
-#if defined(__x86_64__) || defined(__i386__)
-  __builtin_ia32_pause();
-#endif
-}
+std::atomic<unsigned> workers_default{1};
 
 // A row's `width` pixels from column x as runs that do not cross video memory's right edge:
 // run(column, offset within the row's pixels, count), at most twice.
@@ -103,7 +93,7 @@ void run_copy(Vram vram, const Copy& c) {
   }
 }
 
-void run_load(Vram vram, const Load& load, const std::uint32_t* words) {
+void run_load(Vram vram, const Load& load, const std::uint32_t* words, RowShare share) {
   const std::uint32_t width = load.width, x = load.x, y = load.y, halves = load.halves;
   const std::uint16_t mask_or = load.mask_or;
   std::uint32_t column = load.index % width;  // within the rectangle
@@ -114,21 +104,25 @@ void run_load(Vram vram, const Load& load, const std::uint32_t* words) {
   // row that neither wraps nor tests the mask is one copy.
   for (std::uint32_t k = 0; k < halves;) {
     const std::uint32_t run = std::min(width - column, halves - k);
-    std::uint16_t* line = &vram[((y + row) & 511) * kVramWidth];
+    const std::uint32_t line_y = (y + row) & 511;
+    std::uint16_t* line = &vram[line_y * kVramWidth];
     const std::uint32_t start = (x + column) & 1023;
-    if (!load.check_mask && start + run <= kVramWidth) {
+    if (!share.mine(static_cast<std::int32_t>(line_y))) {
+      // Another worker's row.
+    } else if (!load.check_mask && start + run <= kVramWidth) {
       std::memcpy(line + start, bytes + 2 * std::size_t{k}, 2 * std::size_t{run});
       if (mask_or != 0) {
         for (std::uint32_t i = 0; i < run; ++i) line[start + i] |= mask_or;
       }
-      k += run;
     } else {
-      for (std::uint32_t i = 0; i < run; ++i, ++k) {
-        const auto half = static_cast<std::uint16_t>(words[k >> 1] >> (16 * (k & 1)));
+      for (std::uint32_t i = 0; i < run; ++i) {
+        const std::uint32_t h = k + i;
+        const auto half = static_cast<std::uint16_t>(words[h >> 1] >> (16 * (h & 1)));
         std::uint16_t& p = line[(start + i) & 1023];
         if (!load.check_mask || (p & 0x8000) == 0) p = half | mask_or;
       }
     }
+    k += run;
     column += run;
     if (column == width) {
       column = 0;
@@ -137,229 +131,12 @@ void run_load(Vram vram, const Load& load, const std::uint32_t* words) {
   }
 }
 
-bool drawing_thread_default() { return thread_default().load(std::memory_order_relaxed); }
-void set_drawing_thread_default(bool on) { thread_default().store(on, std::memory_order_relaxed); }
-
-// One producer (the thread driving the processor) and one consumer on a ring of draws. Each
-// side spins briefly before sleeping, since draws come in bursts of a frame's list.
-class DrawingThread {
- public:
-  DrawingThread()
-      : jobs_(kRing),
-        load_words_(std::make_unique_for_overwrite<std::uint32_t[]>(kLoadRing)),
-        thread_([this] { serve(); }) {}
-
-  ~DrawingThread() {
-    finish();
-    stop_.store(true, std::memory_order_seq_cst);
-    wake_.fetch_add(1, std::memory_order_seq_cst);
-    wake_.notify_one();
-    thread_.join();
-  }
-
-  DrawingThread(const DrawingThread&) = delete;
-  DrawingThread& operator=(const DrawingThread&) = delete;
-
-  void hand(Vram vram, const ClipRect& area, const Shader& shader, const PixelsOp& op) {
-    Job& job = next_job();
-    job.vram = vram.data();
-    job.area = area;
-    job.shader = shader;
-    job.op = op;
-    job.kind = Kind::kDraw;
-    job.path = span_path();
-    publish();
-  }
-
-  void hand(Vram vram, const Copy& copy) {
-    Job& job = next_job();
-    job.vram = vram.data();
-    job.copy = copy;
-    job.kind = Kind::kCopy;
-    publish();
-  }
-
-  void hand(Vram vram, const Load& load, std::span<const std::uint32_t> words) {
-    const std::size_t n = words.size();
-    static_assert(kVramPixels / 2 <= kLoadRing / 2, "a whole memory's load fits half the ring");
-    if (n > kLoadRing / 2) {
-      // More than the words' ring can always make room for (no load of the processor's is):
-      // drawn here, once the worker has drawn everything before it.
-      finish();
-      run_load(vram, load, words.data());
-      return;
-    }
-    // A load's words lie in one piece: one that would cross the ring's end starts again at
-    // its start, the words skipped freed with it.
-    std::uint64_t from = words_head_;
-    const std::size_t at = from % kLoadRing;
-    if (at + n > kLoadRing) from += kLoadRing - at;
-    const std::uint64_t end = from + n;
-    if (end - words_tail_.load(std::memory_order_acquire) > kLoadRing) {
-      wait_for_tail([this, end](std::uint32_t) {
-        return end - words_tail_.load(std::memory_order_acquire) <= kLoadRing;
-      });
-    }
-    Job& job = next_job();
-    std::memcpy(load_words_.get() + from % kLoadRing, words.data(), 4 * n);
-    words_head_ = end;
-    job.vram = vram.data();
-    job.load = load;
-    job.words_from = from;
-    job.words_end = end;
-    job.kind = Kind::kLoad;
-    publish();
-  }
-
-  // Whether every handed-over job is done; the image is then the caller's until the next hand.
-  bool idle() const {
-    return tail_.load(std::memory_order_acquire) == head_.load(std::memory_order_relaxed);
-  }
-
-  void finish() {
-    const std::uint32_t head = head_.load(std::memory_order_relaxed);
-    if (tail_.load(std::memory_order_acquire) != head) {
-      wait_for_tail([head](std::uint32_t tail) { return tail == head; });
-    }
-  }
-
- private:
-  // Room for many frames' draws: on a busy machine the worker loses its processor for a
-  // scheduler slice now and then, and the game's thread goes on into the next frames meanwhile
-  // instead of waiting for room.
-  static constexpr std::uint32_t kRing = 4096;
-  // The loads' words in flight, in one ring of their own: slots of their own would keep a
-  // load's room each, spread over far more memory than the loads in flight need.
-  static constexpr std::size_t kLoadRing = std::size_t{1} << 20;
-  static constexpr int kSpins = 4000;
-
-  enum class Kind : std::uint8_t { kDraw, kCopy, kLoad };
-
-  struct Job {
-    std::uint16_t* vram = nullptr;
-    ClipRect area;
-    Shader shader;
-    PixelsOp op;
-    Copy copy;
-    Load load;
-    std::uint64_t words_from = 0;  // a load's words in the words' ring, counted from its start
-    std::uint64_t words_end = 0;
-    Kind kind = Kind::kDraw;
-    SpanPath path = SpanPath::kPlain;
-  };
-
-  // The worker's tail is read again only when the ring looks full from the last one read: a
-  // read of it a draw would take its cache line from the worker's core each time.
-  Job& next_job() {
-    const std::uint32_t head = head_.load(std::memory_order_relaxed);
-    if (head - tail_seen_ == kRing) {
-      tail_seen_ = tail_.load(std::memory_order_acquire);
-      if (head - tail_seen_ == kRing) {
-        wait_for_tail([head](std::uint32_t tail) { return head - tail < kRing; });
-        tail_seen_ = tail_.load(std::memory_order_acquire);
-      }
-    }
-    return jobs_[head % kRing];
-  }
-
-  // A release store, not a full barrier a draw: the worker may miss a publish that races with
-  // its falling asleep, and is then woken by the next publish or by the first wait on it. Each
-  // sleep is woken once: the draws published while the woken worker is still being scheduled
-  // would otherwise each make a system call.
-  void publish() {
-    const std::uint32_t head = head_.load(std::memory_order_relaxed);
-    head_.store(head + 1, std::memory_order_release);
-    const std::uint32_t asleep = sleeping_.load(std::memory_order_relaxed);
-    if (asleep != 0 && asleep != woken_) {
-      woken_ = asleep;
-      wake_worker();
-    }
-  }
-
-  void wake_worker() {
-    wake_.fetch_add(1, std::memory_order_seq_cst);
-    wake_.notify_one();
-  }
-
-  template <typename Done>
-  void wait_for_tail(Done done) {
-    // Ordered against the worker's own store of sleeping_ and load of head_: either it sees
-    // every published draw or this sees it asleep.
-    std::atomic_thread_fence(std::memory_order_seq_cst);
-    if (sleeping_.load(std::memory_order_relaxed) != 0) wake_worker();
-    for (int i = 0; i < kSpins; ++i) {
-      if (done(tail_.load(std::memory_order_acquire))) return;
-      relax();
-    }
-    for (;;) {
-      const std::uint32_t tail = tail_.load(std::memory_order_seq_cst);
-      if (done(tail)) return;
-      waiting_.store(true, std::memory_order_seq_cst);
-      if (done(tail_.load(std::memory_order_seq_cst))) {
-        waiting_.store(false, std::memory_order_relaxed);
-        return;
-      }
-      tail_.wait(tail, std::memory_order_seq_cst);
-      waiting_.store(false, std::memory_order_relaxed);
-    }
-  }
-
-  void serve() {
-    std::uint32_t tail = 0;
-    std::uint32_t sleeps = 0;
-    for (;;) {
-      std::uint32_t head = head_.load(std::memory_order_acquire);
-      for (int i = 0; head == tail && i < kSpins; ++i) {
-        relax();
-        head = head_.load(std::memory_order_acquire);
-      }
-      if (head == tail) {
-        const std::uint32_t wake = wake_.load(std::memory_order_seq_cst);
-        sleeps = sleeps + 1 == 0 ? 1 : sleeps + 1;  // never 0, which is awake
-        sleeping_.store(sleeps, std::memory_order_seq_cst);
-        head = head_.load(std::memory_order_seq_cst);
-        if (head == tail) {
-          if (stop_.load(std::memory_order_seq_cst)) return;
-          wake_.wait(wake, std::memory_order_seq_cst);
-        }
-        sleeping_.store(0, std::memory_order_relaxed);
-        continue;
-      }
-      for (; tail != head; ++tail) {
-        Job& job = jobs_[tail % kRing];
-        if (job.kind == Kind::kCopy) {
-          run_copy(Vram{job.vram, kVramPixels}, job.copy);
-        } else if (job.kind == Kind::kLoad) {
-          run_load(Vram{job.vram, kVramPixels}, job.load,
-                   load_words_.get() + job.words_from % kLoadRing);
-          words_tail_.store(job.words_end, std::memory_order_release);
-        } else {
-          if (job.path != span_path()) use_span_path(job.path);
-          run_op(job.op, Vram{job.vram, kVramPixels}, job.area, job.shader);
-        }
-        tail_.store(tail + 1, std::memory_order_release);
-        if (waiting_.load(std::memory_order_relaxed)) tail_.notify_one();
-      }
-      // A waiter that raced with the last release store is woken here, ordered as publish's.
-      std::atomic_thread_fence(std::memory_order_seq_cst);
-      if (waiting_.load(std::memory_order_relaxed)) tail_.notify_one();
-    }
-  }
-
-  std::vector<Job> jobs_;
-  std::unique_ptr<std::uint32_t[]> load_words_;
-  std::uint64_t words_head_ = 0;  // the producer's
-  std::uint32_t tail_seen_ = 0;   // the producer's last read of tail_
-  std::uint32_t woken_ = 0;       // the producer's: the last sleep it woke
-  alignas(64) std::atomic<std::uint64_t> words_tail_{0};
-  alignas(64) std::atomic<std::uint32_t> head_{0};
-  alignas(64) std::atomic<std::uint32_t> tail_{0};
-  alignas(64) std::atomic<std::uint32_t> wake_{0};
-  std::atomic<std::uint32_t> sleeping_{0};  // the worker's sleep's number, 0 while awake
-  std::atomic<bool> waiting_{false};
-  std::atomic<bool> stop_{false};
-  std::thread thread_;
-};
+bool drawing_thread_default() { return thread_default.load(std::memory_order_relaxed); }
+void set_drawing_thread_default(bool on) { thread_default.store(on, std::memory_order_relaxed); }
+unsigned drawing_workers() { return workers_default.load(std::memory_order_relaxed); }
+void set_drawing_workers(unsigned count) {
+  workers_default.store(std::clamp(count, 1u, kMostDrawingWorkers), std::memory_order_relaxed);
+}
 
 TileMask tiles_of(const ClipRect& r) {
   const int c0 = r.left / 128, c1 = r.right / 128;
@@ -372,7 +149,8 @@ TileMask tiles_of(const ClipRect& r) {
   return mask;
 }
 
-void run_op(const PixelsOp& op, Vram vram, const ClipRect& area, const Shader& shader) {
+void run_op(const PixelsOp& op, Vram vram, const ClipRect& whole, const Shader& shader,
+            RowShare share) {
   struct Runner {
     Vram vram;
     const ClipRect& area;
@@ -396,10 +174,24 @@ void run_op(const PixelsOp& op, Vram vram, const ClipRect& area, const Shader& s
     void operator()(const Sprite& s) const { run_sprite(vram, area, shader, s); }
     void operator()(const Line& l) const { run_line(vram, area, shader, l); }
   };
-  if (area.empty()) {
+  if (whole.empty()) {
     return;
   }
-  std::visit(Runner{vram, area, shader}, op);
+  if (share.whole()) {
+    std::visit(Runner{vram, whole, shader}, op);
+    return;
+  }
+  if (const auto* triangle = std::get_if<Triangle>(&op)) {
+    run_triangle(vram, whole, shader, *triangle, share);
+    return;
+  }
+  // Each of the share's bands a run of its own, cut to it.
+  const ClipRect inside = pixel::inside_vram(whole);
+  for (std::int32_t top = share.next_from(inside.top); top <= inside.bottom;
+       top = share.next_from(RowShare::band_end(top, inside.bottom) + 1)) {
+    const ClipRect area{inside.left, top, inside.right, RowShare::band_end(top, inside.bottom)};
+    std::visit(Runner{vram, area, shader}, op);
+  }
 }
 
 RasterDraw RasterDraw::of(const ClipRect& area, const Shader& shader, const PixelsOp& op) {
@@ -498,13 +290,21 @@ Pixels& Pixels::operator=(Pixels&& other) noexcept {
 DrawingThread* Pixels::drawing_thread() {
   if (!thread_checked_) {
     thread_checked_ = true;
-    if (drawing_thread_default()) thread_ = std::make_unique<DrawingThread>();
+    if (drawing_thread_default()) thread_ = std::make_unique<DrawingThread>(drawing_workers());
   }
   return thread_.get();
 }
 
+unsigned Pixels::drawing_thread_workers() const { return thread_ ? thread_->workers() : 0; }
+
+bool Pixels::drawing_thread_asleep() const { return thread_ && thread_->asleep(); }
+
 void Pixels::finish() {
   if (thread_) thread_->finish();
+}
+
+void Pixels::start_drawing() {
+  if (thread_) thread_->start_drawing();
 }
 
 void Pixels::draw(const ClipRect& area, const Shader& shader, const PixelsOp& op) {

@@ -3,7 +3,8 @@
 // A copy of the sound processor on a thread of its own that renders the samples, in the order
 // they are handed over, while the caller's copy keeps only what the game reads back
 // (`Spu::run_control`). Between hand-overs and finish() the copy is the worker's; after
-// finish() it is the caller's until the next hand-over.
+// finish() it is the caller's until the next hand-over. The rendered samples can be taken as
+// they are done, without waiting for the rest.
 
 #include <cstdint>
 #include <memory>
@@ -14,9 +15,27 @@
 
 namespace qel_spu {
 
-// Whether new sound threads are used: on unless the environment's QEL_SPU_THREAD is "0".
+// Whether new sound threads are used: on unless set off (the devices set it at start-up for
+// the processors the program runs on, qel-core/devices/src/threads.cc).
 bool sound_thread_default();
 void set_sound_thread_default(bool on);
+
+// How long a waiting side spins before it sleeps, in rounds of one processor pause. A sleep
+// and its wake cost each side a few microseconds, so spinning longer than that costs more
+// than it saves: the bound follows the waits seen, twice the last that ended within it (and
+// shrinking slowly), halved by each that did not, within kLeast to kMost.
+class SpinBound {
+ public:
+  static constexpr int kLeast = 16;
+  static constexpr int kMost = 512;
+
+  int rounds() const { return rounds_; }
+  void ended_at(int round);
+  void overran();
+
+ private:
+  int rounds_ = kLeast;
+};
 
 class SoundThread {
  public:
@@ -29,19 +48,22 @@ class SoundThread {
   void seed(const Spu& state);
   void write16(std::uint32_t offset, std::uint16_t value);
   void push_cd_audio(std::span<const std::int16_t> samples);
-  // Renders `samples`, their interleaved output kept for rendered() when `keep`.
+  // Renders `samples`, their interleaved output kept for take_rendered() when `keep`.
   void run(std::size_t samples, bool keep);
   // Waits until everything handed over is done.
   void finish();
+  // The kept samples rendered so far and not yet taken, onto the end of `into`, without waiting
+  // (after finish(), all of them): the number of values added.
+  std::size_t take_rendered(std::vector<std::int16_t>& into);
+  // Whether the worker sleeps now, having found nothing to do within its spin.
+  bool asleep() const;
 
-  // After finish(): the worker's copy, and the samples kept since they were last taken.
+  // After finish(): the worker's copy.
   Spu& spu() { return spu_; }
-  std::vector<std::int16_t>& rendered() { return rendered_; }
 
  private:
   class Ring;
   Spu spu_;
-  std::vector<std::int16_t> rendered_;
   std::unique_ptr<Ring> ring_;
 };
 

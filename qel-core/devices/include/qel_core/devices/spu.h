@@ -65,6 +65,7 @@ class Spu final : public runtime::SoundPort {
   void power_on(DeviceContext& context) override;
   bool output_kept() const override { return output_.has_value(); }
   void take_output(std::vector<std::int16_t>& into) override;
+  void take_ready_output(std::vector<std::int16_t>& into) override;
 
   // The register exchange; false when game memory failed (its message is in the error slot).
   bool exchange(DeviceContext& context);
@@ -142,8 +143,14 @@ class Spu final : public runtime::SoundPort {
   // The next `samples` handed to the sound thread, the core keeping only what the game reads
   // back; false where the core must render them itself.
   bool hand_over(std::size_t samples);
-  // What the thread rendered, into the output; and the thread's copy back into the core.
+  // What the thread rendered, into the output (collect: what it has rendered so far, without
+  // waiting); and the thread's copy back into the core.
   void drain();
+  void collect();
+  void hand_output(std::vector<std::int16_t>& into);
+  // A power-on's or a loaded state's cut of the output: it keeps only what a ready take has
+  // already left owing to the host, as a take waiting for everything would have taken it.
+  void drop_output_not_owed();
   void reclaim();
   // Runs `change` on the core, its register writes given to the thread too.
   template <typename Change>
@@ -159,6 +166,10 @@ class Spu final : public runtime::SoundPort {
   std::vector<qel_spu::Spu::RegisterWrite> writes_;
   std::deque<std::uint64_t> transfers_;
   std::vector<std::int16_t> scratch_;
+  std::vector<std::int16_t> rendered_;  // taken from the thread, on its way to the output
+  // The values at the front of what is to come (in the output or still with the thread) that
+  // were rendered before the last ready take.
+  std::size_t owed_ = 0;
   std::vector<std::uint8_t> unread_;  // the core's side of a read the thread answers
   std::optional<std::deque<std::int16_t>> output_;
   std::optional<std::vector<std::int16_t>> capture_;

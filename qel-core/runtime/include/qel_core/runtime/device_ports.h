@@ -217,6 +217,9 @@ class SoundPort : public devices::Device {
   // the end of `into`.
   virtual bool output_kept() const = 0;
   virtual void take_output(std::vector<std::int16_t>& into) = 0;
+  // The same without waiting for samples still being rendered (on a sound thread): what it
+  // leaves comes first at the next take.
+  virtual void take_ready_output(std::vector<std::int16_t>& into) { take_output(into); }
   // The binaural presentation: its settings (with an output, settings that enable it start a
   // presenter), whether a presenter runs, and the scene it places its sources in, read from game
   // memory for the mode when known and whether a movie's audio plays.

@@ -1,0 +1,29 @@
+#pragma once
+
+// The worker threads the devices start, the sound thread and the drawing thread, chosen once at
+// start-up from the environment's QEL_SPU_THREAD and QEL_GPU_DRAWING_THREAD and the processors
+// this process may run on: its affinity mask, which `taskset` or a container's share narrows,
+// not the machine's count. The rule, measured (qel-core/devices/README.md): a thread starts only
+// when asked for, and never where it can only slow the game down.
+
+namespace qel_core::devices::threads {
+
+// The processors in the calling thread's affinity mask now, at least 1.
+unsigned processors_in_affinity();
+
+// The workers a switch's value asks for: "1" to "8" so many (the drawing thread shares its draws
+// among them by rows; the sound thread is one), anything else (unset, "0") none.
+unsigned asked(const char* value);
+
+struct Plan {
+  bool sound = false;
+  unsigned drawing_workers = 0;  // 0: drawn on the game's thread
+  bool operator==(const Plan&) const = default;
+};
+Plan plan_for(unsigned processors, unsigned sound_asked, unsigned drawing_asked);
+
+// The processors read at start-up (the first call, made before main by the sound and GPU
+// devices' units), whose plan then set the sound and drawing defaults.
+unsigned processors_at_start();
+
+}  // namespace qel_core::devices::threads
