@@ -187,19 +187,25 @@ TEST_F(Gear, EffectKindsOneToElevenReachTheirFields) {
   }
 }
 
+// Gear g's values from a status weapon of variants 7 to 10, values 21, 22 and 100 and word 0x3000,
+// over a status word of 0x5ABC.
+void expect_status_weapon_values(const Gear& t, u32 g) {
+  EXPECT_EQ(t.half(g + gr::kStatus84Permanent), 0x3ABCu);
+  EXPECT_EQ(t.half(g + gr::kEntries), 0x3000u);
+  EXPECT_EQ(t.byte(g + gr::kEntries + 2), 21u);
+  EXPECT_EQ(t.byte(g + gr::kEntries + 3), 22u);
+  EXPECT_EQ(t.byte(g + gr::kEntries + 4), 100u);
+  EXPECT_EQ(t.byte(g + gr::kFileVariant), 7u);
+  for (u32 j = 0; j < 3; ++j) EXPECT_EQ(t.byte(g + gr::kSpriteVariants + j), 8u + j);
+}
+
 TEST_F(Gear, WeaponValuesComeFromWeaponZeroAndTheStatusWeaponSetsTheTopBits) {
   const u32 g = gear(3);
   set_byte(g + gr::kWeapons, 40);
   set_gear_weapon(40, 7, 21, 22, 100, 0x3000);
   set_half(g + gr::kStatus84Permanent, 0x5ABC);
   call(kSetGearWeaponValues, {dir, 3});
-  EXPECT_EQ(half(g + gr::kStatus84Permanent), 0x3ABCu);
-  EXPECT_EQ(half(g + gr::kEntries), 0x3000u);
-  EXPECT_EQ(byte(g + gr::kEntries + 2), 21u);
-  EXPECT_EQ(byte(g + gr::kEntries + 3), 22u);
-  EXPECT_EQ(byte(g + gr::kEntries + 4), 100u);
-  EXPECT_EQ(byte(g + gr::kFileVariant), 7u);
-  for (u32 j = 0; j < 3; ++j) EXPECT_EQ(byte(g + gr::kSpriteVariants + j), 8u + j);
+  expect_status_weapon_values(*this, g);
   set_gear_weapon(40, 7, 21, 22, 99, 0x3000);
   set_half(g + gr::kStatus84Permanent, 0x5ABC);
   call(kSetGearWeaponValues, {dir, 3});
@@ -220,13 +226,7 @@ TEST_F(Gear, AWeaponEntryAcrossTheEndOfRamReadsOnFromTheStart) {
     for (const auto& v : values) set_mirrored(entry + v[0], v[1], v[2]);
     set_half(g + gr::kStatus84Permanent, 0x5ABC);
     call(kSetGearWeaponValues, {dir, 3});
-    EXPECT_EQ(half(g + gr::kStatus84Permanent), 0x3ABCu);
-    EXPECT_EQ(half(g + gr::kEntries), 0x3000u);
-    EXPECT_EQ(byte(g + gr::kEntries + 2), 21u);
-    EXPECT_EQ(byte(g + gr::kEntries + 3), 22u);
-    EXPECT_EQ(byte(g + gr::kEntries + 4), 100u);
-    EXPECT_EQ(byte(g + gr::kFileVariant), 7u);
-    for (u32 j = 0; j < 3; ++j) EXPECT_EQ(byte(g + gr::kSpriteVariants + j), 8u + j);
+    expect_status_weapon_values(*this, g);
   }
 }
 
