@@ -18,9 +18,10 @@ using mode::gear_record;
 
 constexpr u32 kGears = 20, kCharacters = 11;
 
-const GearWeaponRecord& weapon_record(u32 directory, u8 id) {
-  return folded<GearWeaponRecord>(folded<u32>(directory + kGearWeaponRecords) +
-                                  sizeof(GearWeaponRecord) * id);
+// The table and the ids are the game's data: an entry may begin in the last bytes of RAM.
+GearWeaponRecord weapon_record(u32 directory, u8 id) {
+  return folded_copy<GearWeaponRecord>(folded<u32>(directory + kGearWeaponRecords) +
+                                       sizeof(GearWeaponRecord) * id);
 }
 
 void set_entry(GearEntry& e, const GearWeaponRecord& w) {
@@ -80,7 +81,7 @@ extern "C" {
 
 void gear_shop_set_gear_weapon_values(u32 directory, u32 gear) {
   GearRecord& g = gear_record(gear);
-  const GearWeaponRecord& w = weapon_record(directory, g.weapons[0]);
+  const GearWeaponRecord w = weapon_record(directory, g.weapons[0]);
   set_entry(g.entries[0], w);
   g.fileVariant = w.fileVariant;
   for (u32 j = 0; j < 3; j++) g.spriteVariants[j] = w.spriteVariants[j];
@@ -91,7 +92,7 @@ void gear_shop_set_gear_weapon_values(u32 directory, u32 gear) {
   if (!has_item_weapons(gear)) return;
   constexpr u32 kItems[3] = {0, 1, 3};
   for (u32 j = 0; j < 3; j++) {
-    const GearWeaponRecord& v = weapon_record(directory, g.partItems[kItems[j]]);
+    const GearWeaponRecord v = weapon_record(directory, g.partItems[kItems[j]]);
     set_entry(g.entries[j], v);
     g.spriteVariants[j] = v.spriteVariants[j];
   }

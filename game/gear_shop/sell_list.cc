@@ -62,15 +62,14 @@ struct GearShop {
   static u32 name_of(u8 id, u8 kind) {
     return kind == kAccessory ? text_get_gear_accessory_name(id) : text_get_gear_part_name(id);
   }
+  // The tables and the ids are the game's data: an entry may begin in the last bytes of RAM.
   static Record record_of(u8 id, u8 kind) {
     if (kind == kAccessory) {
-      const GearPartEntry& e =
-          folded<GearPartEntry>(table(kPartRecords) + sizeof(GearPartEntry) * id);
-      return {e.equip_mask, folded<u16>(address_of(&e) + 4)};
+      const u32 e = table(kPartRecords) + sizeof(GearPartEntry) * id;
+      return {folded_copy<GearPartEntry>(e).equip_mask, folded_copy<u16>(e + 4)};
     }
-    const GearWeaponRecord& w =
-        folded<GearWeaponRecord>(table(kWeaponRecords) + sizeof(GearWeaponRecord) * id);
-    return {w.equip_mask, folded<u16>(address_of(&w) + 8)};
+    const u32 w = table(kWeaponRecords) + sizeof(GearWeaponRecord) * id;
+    return {folded_copy<GearWeaponRecord>(w).equip_mask, folded_copy<u16>(w + 8)};
   }
   static u32 holders(u8 id, u8 kind) { return gear_shop_find_part_holders(id, kind); }
   static bool fits(u32 mask, u32 character) {

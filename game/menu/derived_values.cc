@@ -21,11 +21,12 @@ constexpr u32 kCharacterGear = 7;  // gear 7 follows character 7
 
 MenuTableDirectory& directory_at(u32 directory) { return folded<MenuTableDirectory>(directory); }
 
-const MenuAccessoryRecord& accessory(const MenuTableDirectory& d, u8 id) {
-  return folded<MenuAccessoryRecord>(d.accessory_records + sizeof(MenuAccessoryRecord) * id);
+// The tables and the ids are the game's data: an entry may begin in the last bytes of RAM.
+MenuAccessoryRecord accessory(const MenuTableDirectory& d, u8 id) {
+  return folded_copy<MenuAccessoryRecord>(d.accessory_records + sizeof(MenuAccessoryRecord) * id);
 }
-const MenuWeaponRecord& weapon(const MenuTableDirectory& d, u8 id) {
-  return folded<MenuWeaponRecord>(d.weapon_records + sizeof(MenuWeaponRecord) * id);
+MenuWeaponRecord weapon(const MenuTableDirectory& d, u8 id) {
+  return folded_copy<MenuWeaponRecord>(d.weapon_records + sizeof(MenuWeaponRecord) * id);
 }
 
 void clear_equipment(CharacterRecord& c) {
@@ -143,7 +144,7 @@ void menu_compute_character_equipment(u32 directory, u32 character) {
   CharacterRecord& c = character_record(character);
   clear_equipment(c);
   for (u32 k = 0; k < 3; k++) {
-    const MenuAccessoryRecord& a = accessory(d, c.accessories[k]);
+    const MenuAccessoryRecord a = accessory(d, c.accessories[k]);
     c.bodyDefense = static_cast<u8>(c.bodyDefense + a.defense);
     apply_effect(c, a);
     add_bonus(c, a);

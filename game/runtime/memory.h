@@ -19,3 +19,14 @@ template <class T>
 inline T& folded(u32 address) {
   return at<T>(qel_fold(address));
 }
+
+// A copy of the record at a game pointer, a byte at a time through the fold, as the console
+// reads its fields: a table entry the game's data places in the last bytes of RAM reads on from
+// RAM's start instead of past the module's memory.
+template <class T>
+inline T folded_copy(u32 address) {
+  T out;
+  u8* bytes = reinterpret_cast<u8*>(&out);
+  for (u32 k = 0; k < sizeof out; k++) bytes[k] = folded<u8>(address + k);
+  return out;
+}

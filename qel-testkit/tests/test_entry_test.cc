@@ -1,7 +1,9 @@
+#include "qel_testkit/test_entry.h"
+
 #include <gtest/gtest.h>
 
+#include "qel_testkit/bench_call.h"
 #include "qel_testkit/scripted_imports.h"
-#include "qel_testkit/test_entry.h"
 
 namespace qel_testkit {
 namespace {
@@ -36,6 +38,61 @@ TEST(TestEntry, ASuspendedEntryResumesWhereItStood) {
   EXPECT_EQ(call_test(module, 4, 0).value(), 7u);
   EXPECT_EQ(imports.count("yield"), 1u);
   EXPECT_EQ(imports.calls()[0].args, std::vector<std::uint32_t>{9});
+}
+
+class BenchCall : public ::testing::Test {
+ protected:
+  void SetUp() override { module.set_handler(&imports); }
+  void set_polls(std::uint32_t count) {
+    console_memory::set_word(module.memory().base(), cells::kPollCount, count);
+  }
+  qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
+  ScriptedImports imports;
+};
+
+constexpr std::uint32_t kReturnsPollCount = 5, kYields = 4, kDivides = 3, kSums = 1;
+
+// However many polls the calls before it counted, a call starts from none.
+TEST_F(BenchCall, EachCallStartsFromAPollCountOfZero) {
+  for (const std::uint32_t before : {0u, 1u, 0xFFFEu, 0xFFFFu, 0xFFFFFFFFu}) {
+    set_polls(before);
+    EXPECT_EQ(bench_call(module, kReturnsPollCount), 0u) << before;
+    set_polls(before);
+    EXPECT_EQ(fresh_call(module, kReturnsPollCount), 0u) << before;
+  }
+  set_polls(0xFFFF);
+  EXPECT_EQ(bench_call_resumed(module, kReturnsPollCount, 0, 0, 0, 4, [] {}), 0u);
+}
+
+TEST_F(BenchCall, ACallThatGoesWrongStopsTheProgramSayingHow) {
+  EXPECT_DEATH(bench_call(module, kYields, 9),
+               "benchmark stopped: the call of entry 4 left the module suspended: every later "
+               "call would return at once");
+  EXPECT_DEATH(bench_call(module, kDivides, 1, 0),
+               "benchmark stopped: the call of entry 3 trapped: Integer divide by zero");
+  EXPECT_DEATH(bench_call(module, kSums, 1, 2, 3, BenchEnd::Suspended),
+               "benchmark stopped: the call of entry 1 returned where it should have stopped at "
+               "its yield");
+}
+
+// A call left suspended is let go, so the next call runs; one meant to stop at its yield does.
+TEST_F(BenchCall, ASuspendedCallIsLetGo) {
+  const auto suspended = fresh_call(module, kYields, 9);
+  ASSERT_FALSE(suspended);
+  EXPECT_EQ(module.async_state(), AsyncState::Normal);
+  EXPECT_EQ(bench_call(module, kSums, 1, 2, 3), 7u);
+  bench_call(module, kYields, 9, 0, 0, BenchEnd::Suspended);
+  EXPECT_EQ(module.async_state(), AsyncState::Normal);
+  EXPECT_EQ(bench_call(module, kSums, 2, 2, 3), 8u);
+  EXPECT_EQ(imports.count("yield"), 2u);
+}
+
+// An entry that waits on the host is resumed to its end.
+TEST_F(BenchCall, AWaitingEntryIsResumedToItsEnd) {
+  std::uint32_t between = 0;
+  EXPECT_EQ(bench_call_resumed(module, kYields, 9, 0, 0, 4, [&] { ++between; }), 7u);
+  EXPECT_EQ(between, 1u);
+  EXPECT_EQ(module.async_state(), AsyncState::Normal);
 }
 
 }  // namespace

@@ -366,12 +366,13 @@ XrResult XRAPI_CALL locate_joints(XrHandTrackerEXT tracker, const XrHandJointsLo
     XrHandJointLocationEXT& joint = out->jointLocations[i];
     joint = {};
     if (!out->isActive) continue;
-    const XrPosef local =
-        given && !given->joints.empty()
-            ? XrPosef{{0, 0, 0, 1}, given->joints[i]}
-            : XrPosef{{0, 0, 0, 1},
-                      {wrist->position.x + side * 0.01f * i, wrist->position.y + 0.004f * i,
-                       wrist->position.z - 0.012f * i}};
+    XrPosef local = given && !given->joints.empty()
+                        ? XrPosef{{0, 0, 0, 1}, given->joints[i]}
+                        : XrPosef{{0, 0, 0, 1},
+                                  {wrist->position.x + side * 0.01f * i,
+                                   wrist->position.y + 0.004f * i, wrist->position.z - 0.012f * i}};
+    for (const Script::JointPose& j : s.instance->script.joint_poses)
+      if (j.hand == side_name && j.joint == i && j.from <= s.frame) local = j.pose;
     joint.pose = compose(inverse(*base_pose), local);
     joint.radius = 0.008f + 0.0005f * i;
     joint.locationFlags = XR_SPACE_LOCATION_ORIENTATION_VALID_BIT | XR_SPACE_LOCATION_POSITION_VALID_BIT |

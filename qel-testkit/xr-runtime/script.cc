@@ -210,6 +210,15 @@ bool session_setting(Script& script, const std::string& key, const Words& values
     script.hands.push_back(std::move(timed));
     return true;
   }
+  if (key == "joint") {
+    const auto f = values.size() == 10 ? frame(values[0]) : std::nullopt;
+    const auto n = values.size() == 10 ? number(values[2]) : std::nullopt;
+    const auto pose = pose_of(values, 3);
+    if (!f || (values[1] != "left" && values[1] != "right") || !n || *n >= 26 || !pose)
+      return false;
+    script.joint_poses.push_back({*f, values[1], static_cast<std::uint32_t>(*n), *pose});
+    return true;
+  }
   if (key == "hand") {
     if (values.size() < 3) return false;
     const auto f = frame(values[0]);

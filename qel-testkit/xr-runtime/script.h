@@ -37,6 +37,8 @@
 //   hand F left|right X Y Z | hand F left|right none    a tracked hand at that wrist, or none
 //   joints F left|right X Y Z (26 times)  a tracked hand with each joint where it says, in
 //                             XR_EXT_hand_tracking's order (the palm first), LOCAL space
+//   joint F left|right N X Y Z QX QY QZ QW   joint N (0 to 25) of a tracked hand given a whole
+//                             pose from frame F, LOCAL space
 //   capture_at F...           frames whose eye images are also written as PNG files
 //
 // A line that does not parse is refused with its number; counts and sizes are bounded.
@@ -89,6 +91,13 @@ struct Script {
     std::vector<XrVector3f> joints;  // hands given joint by joint: all 26
   };
   std::vector<Timed> poses, inputs, profiles, hands, unbound;
+  struct JointPose {
+    std::uint32_t from = 0;
+    std::string hand;  // "left" or "right"
+    std::uint32_t joint = 0;
+    XrPosef pose{};
+  };
+  std::vector<JointPose> joint_poses;
 
   bool offers(const std::string& extension) const;
 };

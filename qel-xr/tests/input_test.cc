@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "qel_xr/session.h"
 #include "xr_fixture.h"
 
@@ -211,6 +213,72 @@ TEST(Input, GazeWhileActive) {
   const auto off = samples("pose 0 /user/eyes_ext/input/gaze_ext/pose 0 1.6 0 0 0 0 1\n", 1);
   ASSERT_EQ(off.size(), 1u);
   EXPECT_FALSE(off[0].gaze);
+}
+
+// A runtime's pose whose orientation has no length says nothing of where the device is: it is
+// taken as untracked, as lost tracking is, the controller still there, and is tracked again once
+// its orientation can be normalised. The runtime's frames 1 to 3 are the samples 0 to 2.
+TEST(Input, APoseWithoutAnOrientationIsUntrackedForItsFrames) {
+  const std::string right_aim = "/user/hand/right/input/aim/pose",
+                    left_grip = "/user/hand/left/input/grip/pose",
+                    gaze = "/user/eyes_ext/input/gaze_ext/pose";
+  // A good pose, none from frame 2 (the given text), a good one again from frame 3.
+  const auto poses = [](const std::string& path, const std::string& broken) {
+    return "pose 0 " + path + " 0.1 1.2 -0.3 0 0.6 0 0.8\npose 2 " + path + " " + broken +
+           "\npose 3 " + path + " 0.1 1.2 -0.3 0 0 0 1\n";
+  };
+  const struct {
+    const char* name;
+    std::string script;
+    bool (*present)(const InputState&);
+  } cases[] = {
+      {"the right aim", kTouchBoth + poses(right_aim, "0.1 1.2 -0.3 0 0 0 0"),
+       [](const InputState& s) { return s.controllers[1].aim.has_value(); }},
+      {"the right aim, a length past a float's range",
+       kTouchBoth + poses(right_aim, "0 1.2 0 3e19 3e19 0 0"),
+       [](const InputState& s) { return s.controllers[1].aim.has_value(); }},
+      {"the left grip", kTouchBoth + poses(left_grip, "0 1 0 0 0 0 0"),
+       [](const InputState& s) { return s.controllers[0].grip.has_value(); }},
+      {"the gaze", kHandExtensions + poses(gaze, "0 1.6 0 0 0 0 0"),
+       [](const InputState& s) { return s.gaze.has_value(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto s = samples(c.script, 3);
+    ASSERT_EQ(s.size(), 3u);
+    EXPECT_EQ((std::vector<bool>{c.present(s[0]), c.present(s[1]), c.present(s[2])}),
+              (std::vector<bool>{true, false, true}));
+    for (const InputState& sample : s) {
+      for (const auto& pose :
+           {sample.controllers[0].aim, sample.controllers[0].grip, sample.controllers[1].aim,
+            sample.controllers[1].grip, sample.gaze}) {
+        if (!pose) continue;
+        for (float v : pose->orientation) EXPECT_TRUE(std::isfinite(v));
+      }
+    }
+  }
+  // The controller itself is still there while its aim says nothing.
+  const auto aimed = samples(kTouchBoth + poses(right_aim, "0 1.2 0 0 0 0 0"), 2);
+  ASSERT_EQ(aimed.size(), 2u);
+  EXPECT_TRUE(aimed[1].controllers[1].active);
+  EXPECT_FALSE(aimed[1].controllers[1].aim);
+}
+
+// One joint of a tracked hand without an orientation leaves the whole hand untracked, in that
+// frame only; the other hand stays.
+TEST(Input, AHandWithAJointWithoutAnOrientationIsUntracked) {
+  const auto s = samples(kHandExtensions +
+                             "hand 0 left 0.2 1.1 -0.4\nhand 0 right -0.2 1.1 -0.4\n"
+                             "joint 2 left 7 0.3 1.1 -0.4 0 0 0 0\n"
+                             "joint 3 left 7 0.3 1.1 -0.4 0 0.6 0 0.8\n",
+                         3);
+  ASSERT_EQ(s.size(), 3u);
+  EXPECT_TRUE(s[0].hands[0]);
+  EXPECT_FALSE(s[1].hands[0]) << "a joint of no orientation";
+  ASSERT_TRUE(s[2].hands[0]) << "the joint normalised again";
+  EXPECT_FLOAT_EQ((*s[2].hands[0])[7].position[0], 0.3f);
+  EXPECT_FLOAT_EQ((*s[2].hands[0])[7].orientation[1], 0.6f);
+  for (const auto& sample : s) EXPECT_TRUE(sample.hands[1]);
 }
 
 TEST(Input, AFailedReadFailsTheSample) {

@@ -29,22 +29,24 @@ struct Record {
   u16 groups;
 };
 
+// The tables and the ids are the game's data: an entry may begin in the last bytes of RAM.
 Record record_of(s32 gear_mode, Kind kind, u8 id) {
   const MenuTableDirectory& d = folded<MenuTableDirectory>(state().table_directory);
   if (gear_mode == 0) {
     if (kind == kAccessory) {
-      const auto& r =
-          folded<MenuAccessoryRecord>(d.accessory_records + sizeof(MenuAccessoryRecord) * id);
+      const auto r =
+          folded_copy<MenuAccessoryRecord>(d.accessory_records + sizeof(MenuAccessoryRecord) * id);
       return {r.equip_mask, 0, r.accessory_kind};
     }
-    const auto& r = folded<MenuWeaponRecord>(d.weapon_records + sizeof(MenuWeaponRecord) * id);
+    const auto r = folded_copy<MenuWeaponRecord>(d.weapon_records + sizeof(MenuWeaponRecord) * id);
     return {r.equip_mask, r.weapon_kind, 0};
   }
   if (kind == kAccessory) {
-    const auto& r = folded<GearPartEntry>(d.gear_part_records + sizeof(GearPartEntry) * id);
+    const auto r = folded_copy<GearPartEntry>(d.gear_part_records + sizeof(GearPartEntry) * id);
     return {r.equip_mask, 0, r.accessory_kind};
   }
-  const auto& r = folded<GearWeaponRecord>(d.gear_weapon_records + sizeof(GearWeaponRecord) * id);
+  const auto r =
+      folded_copy<GearWeaponRecord>(d.gear_weapon_records + sizeof(GearWeaponRecord) * id);
   return {r.equip_mask, r.weapon_kind, 0};
 }
 

@@ -29,9 +29,10 @@ constexpr s32 kTargetPanel = 2, kListPanel = 3, kDescriptionPanel = 4;
 
 GameData& game_data() { return at<GameData>(mode::kGameData); }
 MenuMarkers& markers() { return folded<MenuMarkers>(state().marker_block); }
-const ItemRecord& item(u8 id) {
+// The table and the ids are the game's data: an entry may begin in the last bytes of RAM.
+ItemRecord item(u8 id) {
   const u32 table = folded<u32>(state().table_directory + kItemTableWord);
-  return folded<ItemRecord>(table + sizeof(ItemRecord) * id);
+  return folded_copy<ItemRecord>(table + sizeof(ItemRecord) * id);
 }
 u32 target_label_shown() {
   return state().flag_block + __builtin_offsetof(MenuFlagBlock, list_screen_labels_shown);
@@ -245,7 +246,7 @@ void confirm(List& l) {
     return;
   }
   l.held = kNone;
-  const ItemRecord& r = item(d.itemIds[slot]);
+  const ItemRecord r = item(d.itemIds[slot]);
   const bool usable = (r.menuFlags & kMenuUsable) != 0 &&
                       ((r.menuFlags & kMenuNeedsParameter) == 0 || screen_parameter() != 0);
   if (usable) choose_targets(l, slot);

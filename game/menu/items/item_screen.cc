@@ -36,9 +36,10 @@ constexpr u32 kTargetLabels = 8;
 
 GameData& game_data() { return at<GameData>(mode::kGameData); }
 ItemLabelBlock& block() { return folded<ItemLabelBlock>(state().item_label_block); }
-const ItemRecord& item(u8 id) {
+// The table and the ids are the game's data: an entry may begin in the last bytes of RAM.
+ItemRecord item(u8 id) {
   const u32 table = folded<u32>(state().table_directory + kItemTableWord);
-  return folded<ItemRecord>(table + sizeof(ItemRecord) * id);
+  return folded_copy<ItemRecord>(table + sizeof(ItemRecord) * id);
 }
 u32 target_label_shown() {
   return state().flag_block + __builtin_offsetof(MenuFlagBlock, list_screen_labels_shown);
@@ -183,7 +184,7 @@ void menu_item_screen_show_description(s32 cursor, s32 first_row) {
   copy_row(b.name_copy, b.names[cursor], kCopyNameX);
   copy_row(b.count_copy, count, count.width == kNarrowCount ? kCopyNarrowCountX : kCopyCountX);
   gear_shop_label_clear_shown(kTargetLabels, target_label_shown());
-  const ItemRecord& r = item(id);
+  const ItemRecord r = item(id);
   if (r.menuFlags >= kMenuShowsTargets) {
     show_target_word(first_target_word(r.targets));
     show_target_word(3 + (r.targets & 3));

@@ -97,7 +97,8 @@ extern "C" {
 
 u32 qel_adapt_menu_use_item_on_character_i32_i32i32i32(u32 directory, u32 character, u32 item) {
   const u32 table = folded<u32>(directory + kItemTableWord);
-  const ItemRecord& r = folded<ItemRecord>(table + sizeof(ItemRecord) * (item & 0xFF));
+  // The table and the id are the game's data: the entry may begin in the last bytes of RAM.
+  const ItemRecord r = folded_copy<ItemRecord>(table + sizeof(ItemRecord) * (item & 0xFF));
   GameData& d = at<GameData>(mode::kGameData);
   // The caller passes party members only: the index is not checked against the eleven.
   CharacterRecord& c = folded<CharacterRecord>(mode::game_data_field(

@@ -48,17 +48,18 @@ struct Entry {
   u16 price;
 };
 
+// The tables and the ids are the game's data: an entry may begin in the last bytes of RAM.
 Entry stock_entry(u8 id, u8 kind) {
   const MenuTableDirectory& d = directory();
   switch (kind) {
     case kStockWeapon:
       return {text_get_weapon_name(id),
-              folded<ShopWeaponRecord>(d.weapon_records + 16u * id).price};
+              folded_copy<ShopWeaponRecord>(d.weapon_records + 16u * id).price};
     case kStockAccessory:
       return {text_get_accessory_name(id),
-              folded<ShopAccessoryRecord>(d.accessory_records + 16u * id).price};
+              folded_copy<ShopAccessoryRecord>(d.accessory_records + 16u * id).price};
     default:
-      return {text_get_item_name(id), folded<ShopItemRecord>(d.item_records + 16u * id).price};
+      return {text_get_item_name(id), folded_copy<ShopItemRecord>(d.item_records + 16u * id).price};
   }
 }
 

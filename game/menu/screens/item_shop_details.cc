@@ -39,15 +39,16 @@ constexpr u8 kNeverReplaced = 5;
 
 GameData& game_data() { return at<GameData>(mode::kGameData); }
 MenuTableDirectory& directory() { return folded<MenuTableDirectory>(state().table_directory); }
-const ShopWeaponRecord& weapon(u8 id) {
-  return folded<ShopWeaponRecord>(directory().weapon_records + sizeof(ShopWeaponRecord) * id);
+// The tables and the ids are the game's data: an entry may begin in the last bytes of RAM.
+ShopWeaponRecord weapon(u8 id) {
+  return folded_copy<ShopWeaponRecord>(directory().weapon_records + sizeof(ShopWeaponRecord) * id);
 }
-const ShopAccessoryRecord& accessory(u8 id) {
-  return folded<ShopAccessoryRecord>(directory().accessory_records +
-                                     sizeof(ShopAccessoryRecord) * id);
+ShopAccessoryRecord accessory(u8 id) {
+  return folded_copy<ShopAccessoryRecord>(directory().accessory_records +
+                                          sizeof(ShopAccessoryRecord) * id);
 }
-const ShopItemRecord& item(u8 id) {
-  return folded<ShopItemRecord>(directory().item_records + sizeof(ShopItemRecord) * id);
+ShopItemRecord item(u8 id) {
+  return folded_copy<ShopItemRecord>(directory().item_records + sizeof(ShopItemRecord) * id);
 }
 
 bool test_bit(u16 mask, u32 c) { return item_shop_test_bit(mask, static_cast<u8>(c)) != 0; }
@@ -63,13 +64,13 @@ Change change(s32 current, s32 next) {
 
 Change attack_change(u8 id, u32 c) {
   const CharacterRecord& m = character(c);
-  const ShopWeaponRecord& w = weapon(id);
+  const ShopWeaponRecord w = weapon(id);
   if (c != kCarrierOfFour) {
     return change(m.attack + weapon(m.weapons[0]).attack_bonus, m.attack + w.attack_bonus);
   }
   s32 current = 0, next = 0;
   for (u32 k = 0; k < kFourWeapons; k++) {
-    const ShopWeaponRecord& held = weapon(m.entryItems[k]);
+    const ShopWeaponRecord held = weapon(m.entryItems[k]);
     current += held.attack_bonus;
     const bool replaced = held.weapon_kind != kNeverReplaced && held.weapon_kind == w.weapon_kind;
     next += replaced ? w.attack_bonus : held.attack_bonus;
@@ -81,13 +82,13 @@ Change attack_change(u8 id, u32 c) {
 // (a tie goes to the later slot).
 Change defense_change(u8 id, u32 c) {
   const CharacterRecord& m = character(c);
-  const ShopAccessoryRecord& a = accessory(id);
+  const ShopAccessoryRecord a = accessory(id);
   s32 bonus[3];
   bool same_kind[3];
   bool any_same = false;
   s32 current = m.defense;
   for (u32 k = 0; k < 3; k++) {
-    const ShopAccessoryRecord& worn = accessory(m.accessories[k]);
+    const ShopAccessoryRecord worn = accessory(m.accessories[k]);
     bonus[k] = worn.defense_bonus;
     same_kind[k] = worn.accessory_kind != 0 && worn.accessory_kind == a.accessory_kind;
     any_same = any_same || same_kind[k];

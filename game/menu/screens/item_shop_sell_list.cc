@@ -38,15 +38,18 @@ struct ItemShop {
     if (category == kStockItem) return text_get_item_name(id);
     return text_get_weapon_name(id);
   }
-  // The category's record of the id: its character mask (none for items) and buy price.
+  // The category's record of the id: its character mask (none for items) and buy price. The
+  // tables and the ids are the game's data: an entry may begin in the last bytes of RAM.
   static Record record_of(u8 id, u8 category) {
     const MenuTableDirectory& d = directory();
     if (category == kStockAccessory) {
-      const ShopAccessoryRecord& r = folded<ShopAccessoryRecord>(d.accessory_records + 16u * id);
+      const auto r = folded_copy<ShopAccessoryRecord>(d.accessory_records + 16u * id);
       return {r.equip_mask, r.price};
     }
-    if (category == kStockItem) return {0, folded<ShopItemRecord>(d.item_records + 16u * id).price};
-    const ShopWeaponRecord& r = folded<ShopWeaponRecord>(d.weapon_records + 16u * id);
+    if (category == kStockItem) {
+      return {0, folded_copy<ShopItemRecord>(d.item_records + 16u * id).price};
+    }
+    const auto r = folded_copy<ShopWeaponRecord>(d.weapon_records + 16u * id);
     return {r.equip_mask, r.price};
   }
   static u32 holders(u8 id, u8 category) { return item_shop_find_item_holders(id, category); }

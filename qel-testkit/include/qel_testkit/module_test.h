@@ -73,6 +73,14 @@ class BasicModuleHost {
     memory[address] = static_cast<std::uint8_t>(v);
   }
 
+  // A little-endian value of `n` bytes at a RAM address where the console finds it: bytes past
+  // RAM's last go on from its first, as its mirrors do (a game-data entry in the last bytes).
+  void set_mirrored(std::uint32_t address, std::uint32_t v, std::uint32_t n) {
+    for (std::uint32_t k = 0; k < n; ++k) {
+      memory[0x80000000u | ((address + k) & 0x1FFFFFu)] = static_cast<std::uint8_t>(v >> 8 * k);
+    }
+  }
+
   // A record of the console's layout (integers only), copied whole.
   template <class Record>
   void put(std::uint32_t address, const Record& r) {

@@ -1,4 +1,5 @@
 // A minimal test module with a test entry, for the test kit's own checks.
+#include "runtime/cells.h"
 #include "runtime/imports.h"
 
 extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32 a, u32 b, u32 c) {
@@ -12,6 +13,8 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32 
     case 4:
       qel_yield(a);
       return 7;
+    case 5:
+      return qel_poll_count();
   }
   return 0xFFFFFFFF;
 }

@@ -312,13 +312,14 @@ struct Reader {
   auto v(XrAction a, XrPath p) const { return read(vector, XrActionStateVector2f{XR_TYPE_ACTION_STATE_VECTOR2F}, a, p); }
   auto p(XrAction a, XrPath s) const { return read(pose, XrActionStatePose{XR_TYPE_ACTION_STATE_POSE}, a, s); }
 
-  // A pose only when both valid bits are set.
+  // A pose only when both valid bits are set and it says where it is: a runtime's orientation
+  // of no length leaves the pose untracked, as lost tracking does.
   std::expected<std::optional<math::Pose>, XrError> place(XrSpace space, XrSpace base, XrTime time) const {
     XrSpaceLocation location{XR_TYPE_SPACE_LOCATION};
     if (XrResult r = locate ? locate(space, base, time, &location) : XR_ERROR_FUNCTION_UNSUPPORTED; XR_FAILED(r))
       return std::unexpected(XrError::xr("xrLocateSpace", r));
     if ((location.locationFlags & kPoseValid) != kPoseValid) return std::optional<math::Pose>();
-    return std::optional<math::Pose>(math::Pose::from_xr(location.pose));
+    return math::Pose::tracked(location.pose);
   }
 };
 
@@ -430,12 +431,14 @@ std::expected<InputState, XrError> Input::sample(XrSpace base, XrTime time) {
     if (XrResult r = locate ? locate(h.trackers[hand], &info, &located) : XR_ERROR_FUNCTION_UNSUPPORTED; XR_FAILED(r))
       return std::unexpected(XrError::xr("xrLocateHandJointsEXT", r));
     if (!located.isActive) continue;
+    // One joint that says nothing of where it is leaves the whole hand untracked.
     std::vector<Joint> list;
     for (const XrHandJointLocationEXT& j : joints) {
-      const math::Pose pose = math::Pose::from_xr(j.pose);
-      list.push_back({pose.orientation, pose.position, j.radius});
+      const auto pose = math::Pose::tracked(j.pose);
+      if (!pose) break;
+      list.push_back({pose->orientation, pose->position, j.radius});
     }
-    state.hands[hand] = std::move(list);
+    if (list.size() == joints.size()) state.hands[hand] = std::move(list);
   }
   return state;
 }

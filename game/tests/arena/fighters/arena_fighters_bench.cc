@@ -21,7 +21,7 @@
 #include "qel_testkit/hosted_gpu.h"
 #include "qel_testkit/models/model_builder.h"
 #include "qel_testkit/scripted_imports.h"
-#include "qel_testkit/test_entry.h"
+#include "qel_testkit/bench_call.h"
 #include "system/global_addresses.h"
 
 namespace {
@@ -59,9 +59,7 @@ struct Arena {
   u32 call(u32 entry, std::initializer_list<u32> args = {}) {
     u32 i = 0;
     for (const u32 a : args) set(kArgs + 4 * i++, a);
-    const auto r = qel_testkit::call_test(module, entry);
-    if (!r) std::abort();
-    return *r;
+    return qel_testkit::bench_call(module, entry);
   }
   // A file in a heap block and its pristine copy beside it.
   std::pair<u32, u32> place(const kit::FighterLayout& l) {

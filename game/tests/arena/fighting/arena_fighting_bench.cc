@@ -11,12 +11,11 @@
 #include "arena/global_addresses.h"
 #include "arena_fighting_ids.h"
 #include "qel_game/native.h"
+#include "qel_testkit/bench_call.h"
 #include "qel_testkit/arena/stage_files.h"
 #include "qel_testkit/console_memory.h"
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/scripted_imports.h"
-#include "qel_testkit/test_entry.h"
-#include "runtime/cells.h"
 
 namespace {
 
@@ -120,14 +119,9 @@ struct Bout {
     return true;
   }
   void set(u32 address, u32 v) { console_memory::set_word(memory, address, v); }
-  // The poll count from zero each call, so that no call reaches the poll budget's yield: a call
-  // left suspended would make every later one return at once.
   u32 call(u32 entry) {
     set(kLog, 0);
-    set(cells::kPollCount, 0);
-    const auto r = qel_testkit::call_test(module, entry);
-    if (!r || module.async_state() != qel_core::module::AsyncState::Normal) std::abort();
-    return *r;
+    return qel_testkit::bench_call(module, entry);
   }
   qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
   qel_testkit::ScriptedImports imports;

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "qel_testkit/bench_call.h"
 #include "arena_menus_fixture.h"
 
 namespace arena_menus_test {
@@ -33,9 +34,7 @@ struct Frame : MenusWorld {
   u32 run(u32 entry, std::initializer_list<u32> args = {}) {
     u32 i = 0;
     for (const u32 a : args) set(kArgs + 4 * i++, a);
-    const auto r = qel_testkit::call_test(module, entry);
-    if (!r) std::abort();
-    return *r;
+    return qel_testkit::bench_call(module, entry);
   }
 };
 

@@ -14,7 +14,7 @@
 #include "qel_testkit/console_memory.h"
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/scripted_imports.h"
-#include "qel_testkit/test_entry.h"
+#include "qel_testkit/bench_call.h"
 
 namespace {
 
@@ -96,9 +96,7 @@ struct Bout {
     u32 i = 0;
     for (const u32 a : args) set(kArgs + 4 * i++, a);
     set(kLog, 0);
-    const auto r = qel_testkit::call_test(module, entry);
-    if (!r) std::abort();
-    return *r;
+    return qel_testkit::bench_call(module, entry);
   }
   qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
   qel_testkit::ScriptedImports imports;

@@ -10,7 +10,7 @@
 #include "arena_nodes_ids.h"
 #include "qel_game/native.h"
 #include "qel_testkit/scripted_imports.h"
-#include "qel_testkit/test_entry.h"
+#include "qel_testkit/bench_call.h"
 
 namespace {
 
@@ -63,7 +63,7 @@ struct Fighter {
 void BM_StepAllPlayersBlend3(benchmark::State& state) {
   Fighter f;
   for (auto _ : state) {
-    if (!qel_testkit::call_test(f.module, kStepAll, kPlayerArray, kPlayers, 3)) std::abort();
+    qel_testkit::bench_call(f.module, kStepAll, kPlayerArray, kPlayers, 3);
   }
   state.counters["players"] = kPlayers;
 }
@@ -72,7 +72,7 @@ BENCHMARK(BM_StepAllPlayersBlend3)->Unit(benchmark::kMicrosecond);
 void BM_EmptyEntry(benchmark::State& state) {
   Fighter f;
   for (auto _ : state) {
-    if (!qel_testkit::call_test(f.module, kStepAll, kPlayerArray, 0, 3)) std::abort();
+    qel_testkit::bench_call(f.module, kStepAll, kPlayerArray, 0, 3);
   }
 }
 BENCHMARK(BM_EmptyEntry)->Unit(benchmark::kMicrosecond);

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 
+#include "qel_testkit/bench_call.h"
 #include "arena_scene_effects_fixture.h"
 
 namespace arena_scene_effects_test {
@@ -102,9 +103,7 @@ struct Frame : SceneEffectsWorld {
   u32 run(u32 entry, std::initializer_list<u32> args = {}) {
     u32 i = 0;
     for (const u32 a : args) set(kArgs + 4 * i++, a);
-    const auto r = qel_testkit::call_test(module, entry);
-    if (!r) std::abort();
-    return *r;
+    return qel_testkit::bench_call(module, entry);
   }
   u32 emitter = 0, particles = 0;
   std::vector<Saved> saved;

@@ -13,7 +13,7 @@
 #include "qel_testkit/console_memory.h"
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/scripted_imports.h"
-#include "qel_testkit/test_entry.h"
+#include "qel_testkit/bench_call.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ struct Stage {
 void BM_ThousandGroundHeights(benchmark::State& state) {
   Stage s;
   for (auto _ : state) {
-    if (!qel_testkit::call_test(s.module, kHeights, 1000, 0, 0)) std::abort();
+    qel_testkit::bench_call(s.module, kHeights, 1000, 0, 0);
   }
 }
 BENCHMARK(BM_ThousandGroundHeights)->Unit(benchmark::kMicrosecond);
@@ -48,7 +48,7 @@ BENCHMARK(BM_ThousandGroundHeights)->Unit(benchmark::kMicrosecond);
 void BM_EmptyEntry(benchmark::State& state) {
   Stage s;
   for (auto _ : state) {
-    if (!qel_testkit::call_test(s.module, kHeights, 0, 0, 0)) std::abort();
+    qel_testkit::bench_call(s.module, kHeights, 0, 0, 0);
   }
 }
 BENCHMARK(BM_EmptyEntry)->Unit(benchmark::kMicrosecond);

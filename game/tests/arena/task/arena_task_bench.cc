@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "arena_task_fixture.h"
+#include "qel_testkit/bench_call.h"
 
 namespace arena_task_test {
 namespace {
@@ -18,10 +19,8 @@ void BM_TaskSetUp(benchmark::State& state) {
     w->lay();
     state.ResumeTiming();
     // Up to its first suspension, the set-up's yield.
-    const auto r = qel_testkit::call_test(w->module, kRunTask);
+    qel_testkit::bench_call(w->module, kRunTask, 0, 0, 0, qel_testkit::BenchEnd::Suspended);
     state.PauseTiming();
-    if (!r || w->module.async_state() != qel_core::module::AsyncState::Unwinding) std::abort();
-    w->module.stop_unwind();
     if (w->word(g::arena_select_portrait_slots) == 0) std::abort();
     w.reset();
     state.ResumeTiming();
@@ -33,7 +32,7 @@ void BM_EmptyEntry(benchmark::State& state) {
   TaskWorld w;
   w.lay();
   for (auto _ : state) {
-    if (qel_testkit::call_test(w.module, 0x7FFF) != 0xFFFFFFFFu) std::abort();
+    if (qel_testkit::bench_call(w.module, 0x7FFF) != 0xFFFFFFFFu) std::abort();
   }
 }
 BENCHMARK(BM_EmptyEntry)->Unit(benchmark::kMicrosecond);

@@ -7,7 +7,7 @@
 
 #include "qel_testkit/console_memory.h"
 #include "qel_game/native.h"
-#include "qel_testkit/test_entry.h"
+#include "qel_testkit/bench_call.h"
 #include "battle_ai_ids.h"
 #include "battle/global_addresses.h"
 
@@ -53,7 +53,7 @@ struct Battle {
     std::uint8_t* m = module.memory().base();
     console_memory::set_word(m, kArgs, a);
     console_memory::set_word(m, kArgs + 4, b);
-    (void)qel_testkit::call_test(module, entry);
+    qel_testkit::bench_call(module, entry);
   }
   Quiet quiet;
   qel_game::native::NativeModule module = qel_game::native::NativeModule::create();

@@ -11,10 +11,9 @@
 #include "qel_testkit/battle/records.h"
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/scripted_imports.h"
-#include "qel_testkit/test_entry.h"
+#include "qel_testkit/bench_call.h"
 #include "battle/global_addresses.h"
 #include "sprite/global_addresses.h"
-#include "runtime/cells.h"
 
 namespace {
 
@@ -23,7 +22,6 @@ using u32 = std::uint32_t;
 using u16 = std::uint16_t;
 namespace records = qel_testkit::battle;
 
-constexpr u32 kPollCount = cells::kPollCount;
 constexpr u32 kSprites = 0x80010000, kAmplitude = 0x80011000, kOt = 0x80012000;
 constexpr u32 kQueue = 0x80013000;
 constexpr u32 kCamera = records::kCamera, kMatrix = kCamera + 32;
@@ -57,10 +55,7 @@ struct World {
     auto memory = module.memory();
     u32 i = 0;
     for (const u32 a : args) (void)memory.write_u32(kArgs + 4 * i++, a);
-    (void)memory.write_u32(kPollCount, 0);
-    auto result = qel_testkit::call_test(module, entry);
-    if (!result) return std::nullopt;
-    return *result;
+    return qel_testkit::bench_call(module, entry);
   }
   void set(u32 a, u32 v) { (void)module.memory().write_u32(a, v); }
   void set16(u32 a, u16 v) { (void)module.memory().write_u16(a, v); }

@@ -10,7 +10,7 @@
 #include "qel_testkit/console_memory.h"
 #include "qel_game/native.h"
 #include "qel_testkit/battle/overlay.h"
-#include "qel_testkit/test_entry.h"
+#include "qel_testkit/bench_call.h"
 #include "battle_combat_ids.h"
 #include "battle/global_addresses.h"
 
@@ -55,7 +55,7 @@ struct Fight {
   void call(u32 entry) {
     std::uint8_t* m = module.memory().base();
     console_memory::set_word(m, kArgs, 0);
-    (void)qel_testkit::call_test(module, entry);
+    qel_testkit::bench_call(module, entry);
   }
   qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
   Quiet quiet;
@@ -130,7 +130,7 @@ void BM_ExecuteList32Attacks(benchmark::State& state) {
   for (auto _ : state) {
     m[kTurnState + 730] = 0;
     std::memcpy(m + kWork, records.data(), records.size());
-    (void)qel_testkit::call_test(f.module, kExecuteList);
+    qel_testkit::bench_call(f.module, kExecuteList);
   }
 }
 BENCHMARK(BM_ExecuteList32Attacks);

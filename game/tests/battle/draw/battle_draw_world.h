@@ -19,12 +19,11 @@
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
-#include "qel_testkit/test_entry.h"
+#include "qel_testkit/bench_call.h"
 #include "battle_draw_ids.h"
 #include "qel_testkit/console_memory.h"
 #include "tests/gear_model/gear_model/gear_model_host_gte.h"
 #include "gte/gte.h"
-#include "runtime/cells.h"
 #include "battle/global_addresses.h"
 #include "field/global_addresses.h"
 #include "mode/global_addresses.h"
@@ -41,7 +40,6 @@ using u8 = std::uint8_t;
 using gear_model_test::HostGte;
 using gear_model_test::HostMatrix;
 
-constexpr u32 kPollCount = cells::kPollCount;
 constexpr u32 kGteControl = gte::kControl;
 constexpr u32 kStaging = 0x80010000;
 // The battle's globals the drawing reads.
@@ -158,10 +156,9 @@ class DrawWorld : public qel_testkit::ModuleHost {
   std::optional<u32> run(u32 entry, std::initializer_list<u32> args = {}) {
     u32 i = 0;
     for (const u32 a : args) set(kArgs + 4 * i++, a);
-    set(kPollCount, 0);
-    auto result = qel_testkit::call_test(module, entry);
+    auto result = qel_testkit::fresh_call(module, entry);
     if (!result) {
-      trap = result.error().text;
+      trap = result.error();
       return std::nullopt;
     }
     return *result;

@@ -11,9 +11,8 @@
 #include "qel_game/native.h"
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/scripted_imports.h"
-#include "qel_testkit/test_entry.h"
+#include "qel_testkit/bench_call.h"
 #include "sprite/global_addresses.h"
-#include "runtime/cells.h"
 
 namespace {
 
@@ -22,7 +21,6 @@ using u32 = std::uint32_t;
 using u16 = std::uint16_t;
 using u8 = std::uint8_t;
 
-constexpr u32 kPollCount = cells::kPollCount;
 constexpr u32 kSpriteOt = game_globals::sprite_ot, kOt = 0x80100000, kQueue = 0x80110000;
 constexpr u32 kQueueNextFree = game_globals::sprite_queue_next_free,
               kQueueBlockEnd = game_globals::sprite_queue_block_end;
@@ -58,10 +56,7 @@ struct World {
     auto memory = module.memory();
     u32 i = 0;
     for (const u32 a : args) (void)memory.write_u32(kArgs + 4 * i++, a);
-    (void)memory.write_u32(kPollCount, 0);
-    auto result = qel_testkit::call_test(module, entry);
-    if (!result) return std::nullopt;
-    return *result;
+    return qel_testkit::bench_call(module, entry);
   }
   void set(u32 a, u32 v) { (void)module.memory().write_u32(a, v); }
   void set16(u32 a, u16 v) { (void)module.memory().write_u16(a, v); }

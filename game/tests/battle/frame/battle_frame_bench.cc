@@ -16,7 +16,7 @@
 #include "qel_testkit/battle/records.h"
 #include "qel_testkit/battle/start.h"
 #include "qel_testkit/hosted_gpu.h"
-#include "qel_testkit/test_entry.h"
+#include "qel_testkit/bench_call.h"
 #include "battle_frame_ids.h"
 #include "runtime/global_addresses.h"
 
@@ -71,7 +71,7 @@ struct Battle {
   }
   bool call(u32 entry) {
     console_memory::set_word(module.memory().base(), kLog, 0);
-    return qel_testkit::call_test(module, entry).has_value();
+    return qel_testkit::fresh_call(module, entry).has_value();
   }
 };
 

@@ -12,7 +12,7 @@
 
 #include "qel_testkit/console_memory.h"
 #include "qel_game/native.h"
-#include "qel_testkit/test_entry.h"
+#include "qel_testkit/bench_call.h"
 #include "battle_hud_ids.h"
 #include "battle/global_addresses.h"
 #include "system/global_addresses.h"
@@ -59,7 +59,7 @@ struct Hud {
   void call(u32 entry, std::initializer_list<u32> args = {}) {
     u32 k = 0;
     for (const u32 a : args) console_memory::set_word(m, kArgs + 4 * k++, a);
-    (void)qel_testkit::call_test(module, entry);
+    qel_testkit::bench_call(module, entry);
   }
   Quiet quiet;
   qel_game::native::NativeModule module = qel_game::native::NativeModule::create();

@@ -14,7 +14,7 @@
 #include "qel_game/native.h"
 #include "qel_testkit/battle/overlay.h"
 #include "qel_testkit/console_memory.h"
-#include "qel_testkit/test_entry.h"
+#include "qel_testkit/bench_call.h"
 
 namespace {
 
@@ -92,8 +92,7 @@ struct Fight {
     console_memory::set_half(m, kWork + kRecordBytes * kEnemy + kHp, 900);
   }
   u32 call(u32 entry) {
-    const auto r = qel_testkit::call_test(module, entry, kMember, kKey1, 0);
-    return r.value_or(0xFFFFFFFF);
+    return qel_testkit::bench_call(module, entry, kMember, kKey1, 0);
   }
   std::uint16_t hp() const { return console_memory::half(m, kWork + kRecordBytes * kEnemy + kHp); }
   qel_game::native::NativeModule module = qel_game::native::NativeModule::create();

@@ -12,7 +12,7 @@
 #include "mode/global_addresses.h"
 #include "qel_game/native.h"
 #include "qel_testkit/console_memory.h"
-#include "qel_testkit/test_entry.h"
+#include "qel_testkit/bench_call.h"
 
 namespace {
 
@@ -60,7 +60,7 @@ struct Menu {
     console_memory::set_word(m, kFramesRun, 0);
     console_memory::set_word(m, kLog, 0);
     console_memory::set_word(m, kArgs, 0);
-    (void)qel_testkit::call_test(module, kRunArtMenu);
+    qel_testkit::bench_call(module, kRunArtMenu);
   }
   Quiet quiet;
   qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
@@ -69,7 +69,7 @@ struct Menu {
 
 void BM_EmptyCall(benchmark::State& state) {
   Menu menu;
-  for (auto _ : state) (void)qel_testkit::call_test(menu.module, kNothing);
+  for (auto _ : state) qel_testkit::bench_call(menu.module, kNothing);
 }
 BENCHMARK(BM_EmptyCall);
 

@@ -18,7 +18,7 @@
 #include "qel_testkit/console_memory.h"
 #include "qel_testkit/hosted_gpu.h"
 #include "qel_testkit/scripted_imports.h"
-#include "qel_testkit/test_entry.h"
+#include "qel_testkit/bench_call.h"
 #include "qel_testkit/text_tables.h"
 
 namespace {
@@ -66,7 +66,7 @@ struct Menu {
     console_memory::set_word(m, kFramesRun, 0);
     console_memory::set_word(m, kLog, 0);
     console_memory::set_word(m, kArgs, 0);
-    (void)qel_testkit::call_test(module, kArtMenu);
+    qel_testkit::bench_call(module, kArtMenu);
   }
   const qel_testkit::battle::MenuHudArt art = qel_testkit::battle::menu_hud_art();
   qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
@@ -77,7 +77,7 @@ struct Menu {
 
 void BM_EmptyCall(benchmark::State& state) {
   Menu menu;
-  for (auto _ : state) (void)qel_testkit::call_test(menu.module, kNothing);
+  for (auto _ : state) qel_testkit::bench_call(menu.module, kNothing);
 }
 BENCHMARK(BM_EmptyCall);
 

@@ -17,8 +17,7 @@
 #include "qel_testkit/hosted_gpu.h"
 #include "qel_testkit/models/model_builder.h"
 #include "qel_testkit/scripted_imports.h"
-#include "qel_testkit/test_entry.h"
-#include "runtime/cells.h"
+#include "qel_testkit/bench_call.h"
 #include "system/global_addresses.h"
 #include "tests/battle/shared/host/battle_object_models.h"
 
@@ -33,7 +32,6 @@ namespace gear_kit = qel_testkit::gear_model;
 namespace models_kit = qel_testkit::models;
 using qel_testkit::battle::EffectScript;
 
-constexpr u32 kPollCount = cells::kPollCount;
 constexpr u32 kPool = game_globals::battle_effect_pool,
               kSceneDataPointer = game_globals::mode_battle_scene_data, kSceneData = 0x80020000;
 constexpr u32 kFileList = game_globals::battle_object_file_list, kScript = 0x80022400;
@@ -61,10 +59,7 @@ struct World {
     auto memory = module.memory();
     u32 i = 0;
     for (const u32 a : args) (void)memory.write_u32(kArgs + 4 * i++, a);
-    (void)memory.write_u32(kPollCount, 0);
-    auto result = qel_testkit::call_test(module, entry);
-    if (!result) return std::nullopt;
-    return *result;
+    return qel_testkit::bench_call(module, entry);
   }
   std::optional<u32> place(const Bytes& b) {
     const auto block = call(kHeapAlloc, {static_cast<u32>(b.size())});

@@ -21,8 +21,7 @@
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/models/model_builder.h"
 #include "qel_testkit/scripted_imports.h"
-#include "qel_testkit/test_entry.h"
-#include "runtime/cells.h"
+#include "qel_testkit/bench_call.h"
 
 namespace {
 
@@ -33,7 +32,7 @@ using s16 = std::int16_t;
 using s32 = std::int32_t;
 namespace bkit = qel_testkit::battle;
 
-constexpr u32 kPollCount = cells::kPollCount, kGteControl = gte::kControl;
+constexpr u32 kGteControl = gte::kControl;
 constexpr u32 kPool = 0x80010000, kList = 0x80010040, kObject = 0x80010080;
 constexpr u32 kFirstHierarchy = 0x80020000, kStride = 0x1000;
 constexpr u32 kObjects = 11, kElements = 21;
@@ -56,10 +55,7 @@ struct World {
     auto memory = module.memory();
     u32 i = 0;
     for (const u32 a : args) (void)memory.write_u32(kArgs + 4 * i++, a);
-    (void)memory.write_u32(kPollCount, 0);
-    auto result = qel_testkit::call_test(module, entry);
-    if (!result) return std::nullopt;
-    return *result;
+    return qel_testkit::bench_call(module, entry);
   }
   void write16(u32 a, u16 v) { (void)module.memory().write_u16(a, v); }
   void write32(u32 a, u32 v) { (void)module.memory().write_u32(a, v); }

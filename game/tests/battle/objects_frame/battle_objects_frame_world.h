@@ -15,10 +15,9 @@
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
-#include "qel_testkit/test_entry.h"
+#include "qel_testkit/bench_call.h"
 #include "battle_objects_frame_ids.h"
 #include "qel_testkit/console_memory.h"
-#include "runtime/cells.h"
 #include "battle/global_addresses.h"
 #include "mode/global_addresses.h"
 
@@ -30,7 +29,6 @@ using u16 = std::uint16_t;
 using s16 = std::int16_t;
 using u8 = std::uint8_t;
 
-constexpr u32 kPollCount = cells::kPollCount;
 // The battle's globals.
 constexpr u32 kObjects = game_globals::battle_objects;
 constexpr u32 kSelectedIndex = game_globals::battle_selected_object_index;
@@ -129,10 +127,9 @@ class ObjectsFrameWorld : public qel_testkit::ModuleHost {
   std::optional<u32> run(u32 entry, std::initializer_list<u32> args = {}) {
     u32 i = 0;
     for (const u32 a : args) set(kArgs + 4 * i++, a);
-    set(kPollCount, 0);
-    auto result = qel_testkit::call_test(module, entry);
+    auto result = qel_testkit::fresh_call(module, entry);
     if (!result) {
-      trap = result.error().text;
+      trap = result.error();
       return std::nullopt;
     }
     return *result;

@@ -16,13 +16,12 @@
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
-#include "qel_testkit/test_entry.h"
+#include "qel_testkit/bench_call.h"
 #include "battle_popups_ids.h"
 #include "qel_testkit/console_memory.h"
 #include "battle/global_addresses.h"
 #include "sprite/global_addresses.h"
 #include "system/global_addresses.h"
-#include "runtime/cells.h"
 
 namespace battle_popups_test {
 
@@ -32,7 +31,6 @@ using u16 = std::uint16_t;
 using s16 = std::int16_t;
 using u8 = std::uint8_t;
 
-constexpr u32 kPollCount = cells::kPollCount;
 constexpr u32 kCurrentMenu = game_globals::battle_current_menu,
               kPopups = game_globals::battle_damage_popups,
               kFirstGlyphX = game_globals::battle_popup_first_glyph_x_table;
@@ -161,8 +159,7 @@ class PopupWorld : public qel_testkit::ModuleHost {
   std::optional<u32> run(u32 entry, std::initializer_list<u32> args = {}) {
     u32 i = 0;
     for (const u32 a : args) set(kArgs + 4 * i++, a);
-    set(kPollCount, 0);
-    auto result = qel_testkit::call_test(module, entry);
+    auto result = qel_testkit::fresh_call(module, entry);
     if (!result) return std::nullopt;
     return *result;
   }

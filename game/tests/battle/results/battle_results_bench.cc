@@ -9,7 +9,7 @@
 
 #include "qel_testkit/console_memory.h"
 #include "qel_game/native.h"
-#include "qel_testkit/test_entry.h"
+#include "qel_testkit/bench_call.h"
 #include "battle_results_ids.h"
 #include "battle/global_addresses.h"
 
@@ -57,10 +57,10 @@ void run(benchmark::State& state, u32 entry) {
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     if (entry != kNothing) {
-      (void)qel_testkit::call_test(cards.module, kCardTotals);
-      (void)qel_testkit::call_test(cards.module, kCardToCount);
+      qel_testkit::bench_call(cards.module, kCardTotals);
+      qel_testkit::bench_call(cards.module, kCardToCount);
     } else {
-      (void)qel_testkit::call_test(cards.module, kNothing);
+      qel_testkit::bench_call(cards.module, kNothing);
     }
   }
   const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;

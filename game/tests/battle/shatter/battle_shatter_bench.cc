@@ -18,8 +18,7 @@
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/hosted_gpu.h"
 #include "qel_testkit/scripted_imports.h"
-#include "qel_testkit/test_entry.h"
-#include "runtime/cells.h"
+#include "qel_testkit/bench_call.h"
 #include "system/global_addresses.h"
 
 namespace {
@@ -30,7 +29,6 @@ using u16 = std::uint16_t;
 using u8 = std::uint8_t;
 namespace kit = qel_testkit::battle;
 
-constexpr u32 kPollCount = cells::kPollCount;
 constexpr u32 kOt = 0x80100000, kShatterOt = game_globals::battle_shatter_ot,
               kBurstOt = game_globals::battle_module_burst_current_ot;
 constexpr u32 kBuffer = game_globals::battle_drawing_buffer_byte;
@@ -161,10 +159,7 @@ struct World {
     auto memory = module.memory();
     u32 i = 0;
     for (const u32 a : args) (void)memory.write_u32(kArgs + 4 * i++, a);
-    (void)memory.write_u32(kPollCount, 0);
-    auto result = qel_testkit::call_test(module, entry);
-    if (!result) return std::nullopt;
-    return *result;
+    return qel_testkit::bench_call(module, entry);
   }
   u32 read(u32 a) { return module.memory().read_u32(a).value_or(0); }
   void put(u32 at, const std::vector<u8>& b) {

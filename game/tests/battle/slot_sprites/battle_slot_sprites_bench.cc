@@ -12,17 +12,15 @@
 #include "qel_testkit/battle/overlay.h"
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/scripted_imports.h"
-#include "qel_testkit/test_entry.h"
+#include "qel_testkit/bench_call.h"
 #include "battle/global_addresses.h"
 #include "sprite/global_addresses.h"
-#include "runtime/cells.h"
 
 namespace {
 
 using namespace battle_slot_sprites_test;
 using u32 = std::uint32_t;
 
-constexpr u32 kPollCount = cells::kPollCount;
 constexpr u32 kObjects = game_globals::battle_objects, kObjectBlocks = 0x80032000,
               kSprites = game_globals::battle_area + 35980;
 constexpr u32 kSlots = game_globals::battle_area + 4, kCameraMatrix = 0x800D30BC,
@@ -47,10 +45,7 @@ struct World {
     auto memory = module.memory();
     u32 i = 0;
     for (const u32 a : args) (void)memory.write_u32(kArgs + 4 * i++, a);
-    (void)memory.write_u32(kPollCount, 0);
-    auto result = qel_testkit::call_test(module, entry);
-    if (!result) return std::nullopt;
-    return *result;
+    return qel_testkit::bench_call(module, entry);
   }
   void set(u32 a, u32 v) { (void)module.memory().write_u32(a, v); }
   void set16(u32 a, std::uint16_t v) { (void)module.memory().write_u16(a, v); }

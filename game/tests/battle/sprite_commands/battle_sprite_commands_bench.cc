@@ -13,16 +13,14 @@
 #include "qel_testkit/battle/sprite_script.h"
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/scripted_imports.h"
-#include "qel_testkit/test_entry.h"
+#include "qel_testkit/bench_call.h"
 #include "sprite/global_addresses.h"
-#include "runtime/cells.h"
 
 namespace {
 
 using namespace battle_sprite_commands_test;
 using u32 = std::uint32_t;
 
-constexpr u32 kPollCount = cells::kPollCount;
 constexpr u32 kInBattle = game_globals::sprite_in_battle, kScripts = 0x80021000,
               kSprites = 0x80030000;
 constexpr u32 kList = 0x8002F000, kRenderers = 0x80034000, kVoice = 0x8002FF00;
@@ -53,11 +51,8 @@ struct World {
     auto memory = module.memory();
     u32 i = 0;
     for (const u32 a : args) (void)memory.write_u32(kArgs + 4 * i++, a);
-    (void)memory.write_u32(kPollCount, 0);
     (void)memory.write_u32(kLogCount, 0);
-    auto result = qel_testkit::call_test(module, entry);
-    if (!result) return std::nullopt;
-    return *result;
+    return qel_testkit::bench_call(module, entry);
   }
   void set(u32 a, u32 v) { (void)module.memory().write_u32(a, v); }
   void set16(u32 a, std::uint16_t v) { (void)module.memory().write_u16(a, v); }

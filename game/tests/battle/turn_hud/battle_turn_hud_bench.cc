@@ -7,7 +7,7 @@
 
 #include "qel_testkit/console_memory.h"
 #include "qel_game/native.h"
-#include "qel_testkit/test_entry.h"
+#include "qel_testkit/bench_call.h"
 #include "battle_turn_hud_ids.h"
 #include "battle/global_addresses.h"
 
@@ -73,7 +73,7 @@ struct Step {
     m[kPage + 1646] = 8;
   }
   void set(u32 a, u32 v) { console_memory::set_word(m, a, v); }
-  void call(u32 entry) { (void)qel_testkit::call_test(module, entry); }
+  void call(u32 entry) { qel_testkit::bench_call(module, entry); }
   Quiet quiet;
   qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
   std::uint8_t* m = nullptr;

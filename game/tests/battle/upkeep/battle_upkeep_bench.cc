@@ -8,7 +8,7 @@
 
 #include "qel_testkit/console_memory.h"
 #include "qel_game/native.h"
-#include "qel_testkit/test_entry.h"
+#include "qel_testkit/bench_call.h"
 #include "battle_upkeep_ids.h"
 #include "battle/global_addresses.h"
 
@@ -53,7 +53,7 @@ struct Battle {
     console_memory::set_half(m, kWork + 76, 300);  // slot 0 drains 20 and stays up
     console_memory::set_half(m, kWork + 124, 0x1800);
     console_memory::set_word(m, kLog, 0);
-    (void)qel_testkit::call_test(module, entry);
+    qel_testkit::bench_call(module, entry);
   }
   Quiet quiet;
   qel_game::native::NativeModule module = qel_game::native::NativeModule::create();

@@ -13,7 +13,7 @@
 #include "qel_game/native.h"
 #include "qel_testkit/hosted_gpu.h"
 #include "qel_testkit/scripted_imports.h"
-#include "qel_testkit/test_entry.h"
+#include "qel_testkit/bench_call.h"
 #include "qel_testkit/text_tables.h"
 #include "qel_testkit/translation_package.h"
 #include "system/global_addresses.h"
@@ -39,7 +39,7 @@ struct Bench {
     imports.answer("text_speed", 0);
     auto memory = module.memory();
     ok = memory.write_u32(game_globals::gpu_max_width, 1024 | 512u << 16).has_value() &&
-         qel_testkit::call_test(module, kHeapInit).has_value() && install_font(memory) &&
+         qel_testkit::fresh_call(module, kHeapInit).has_value() && install_font(memory) &&
          memory.write(kText, message()).has_value();
     for (std::uint32_t k = 0; ok && k < kWindows; k++) {
       const std::uint32_t w = window(k);
@@ -90,7 +90,8 @@ struct Bench {
       if (!module.memory().write_u32(address, a)) return false;
       address += 4;
     }
-    return qel_testkit::call_test(module, entry).has_value();
+    qel_testkit::bench_call(module, entry);
+    return true;
   }
 
   // Each window's frame on a fresh entry; a text near its end starts over.

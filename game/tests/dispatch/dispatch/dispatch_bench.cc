@@ -8,7 +8,7 @@
 #include "dispatch_map_reader.h"
 #include "qel_game/native.h"
 #include "qel_testkit/scripted_imports.h"
-#include "qel_testkit/test_entry.h"
+#include "qel_testkit/bench_call.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ void run(benchmark::State& state, int dispatcher, std::uint32_t address, std::si
     return;
   }
   for (auto _ : state) {
-    benchmark::DoNotOptimize(qel_testkit::call_test(module, 200 + dispatcher, address, kCalls, 5));
+    benchmark::DoNotOptimize(qel_testkit::bench_call(module, 200 + dispatcher, address, kCalls, 5));
   }
   // Seconds per dispatched call (printed with an SI prefix: n = nanoseconds).
   state.counters["per_call"] =

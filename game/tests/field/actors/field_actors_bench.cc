@@ -13,7 +13,7 @@
 #include "qel_testkit/field/walk_mesh.h"
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/scripted_imports.h"
-#include "qel_testkit/test_entry.h"
+#include "qel_testkit/bench_call.h"
 
 namespace {
 
@@ -82,7 +82,7 @@ void run(benchmark::State& state, Entry entry) {
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     (void)world.module.memory().write_u32(0x10000FC8, 0);  // no yield to the host
-    benchmark::DoNotOptimize(qel_testkit::call_test(world.module, entry));
+    benchmark::DoNotOptimize(qel_testkit::bench_call(world.module, entry));
   }
   const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
   // The call's time as a share of the aim (1 = the whole 1/50 of a frame).

@@ -13,7 +13,7 @@
 #include "qel_testkit/field/records.h"
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/scripted_imports.h"
-#include "qel_testkit/test_entry.h"
+#include "qel_testkit/bench_call.h"
 #include "field/global_addresses.h"
 #include "runtime/cells.h"
 
@@ -92,7 +92,7 @@ void run(benchmark::State& state, Entry entry) {
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     (void)world.module.memory().write_u32(kPollCount, 0);
-    benchmark::DoNotOptimize(qel_testkit::call_test(world.module, entry));
+    benchmark::DoNotOptimize(qel_testkit::bench_call(world.module, entry));
   }
   const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
   const double each = took.count() / double(state.iterations());

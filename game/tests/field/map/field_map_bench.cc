@@ -19,8 +19,7 @@
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/hosted_gpu.h"
 #include "qel_testkit/scripted_imports.h"
-#include "qel_testkit/test_entry.h"
-#include "runtime/cells.h"
+#include "qel_testkit/bench_call.h"
 #include "system/global_addresses.h"
 #include "tests/field/shared/host/field_suite_setup.h"
 
@@ -33,7 +32,6 @@ constexpr double kFieldFrame = 33.4e-3;
 constexpr std::uint32_t kReadAheadBlock = game_globals::mode_read_ahead_block;
 constexpr std::uint32_t kGameCurrentData = game_globals::game_current_data;
 constexpr std::uint32_t kGameData = game_globals::game_data;
-constexpr std::uint32_t kPollCount = cells::kPollCount;
 constexpr std::uint32_t kDescriptorCount = 0x800AFB0C;
 
 // 32 sprite slots with their images, 8 image runs of four 64 x 64 16-bit TIMs (256 KiB of
@@ -92,7 +90,7 @@ struct World {
     module.set_handler(&imports);
     host_gpu(imports, hosted);
     auto ram = module.memory();
-    if (!qel_testkit::call_test(module, kInitDigests)) return;
+    if (!qel_testkit::fresh_call(module, kInitDigests)) return;
     if (!qel_testkit::geometry_tables::install(ram)) return;
     const auto overlay = K::FieldOverlay::load();
     if (!overlay || !overlay->install(ram)) return;
@@ -107,12 +105,12 @@ struct World {
   // A fresh heap with the bundle read ahead into it, as the mode kernel leaves it.
   bool read_ahead() {
     auto ram = module.memory();
-    if (!qel_testkit::call_test(module, kHeapInit)) return false;
+    if (!qel_testkit::fresh_call(module, kHeapInit)) return false;
     field_suite::set_field_globals(ram.base(), 0x80044000);
     (void)ram.write_u32(kGameCurrentData, kGameData);
     (void)ram.write_u32(kArguments, static_cast<std::uint32_t>(bundle.size()));
     (void)ram.write_u32(kArguments + 4, 1);
-    const auto block = qel_testkit::call_test(module, kAlloc);
+    const auto block = qel_testkit::fresh_call(module, kAlloc);
     if (!block) return false;
     std::memcpy(ram.base() + *block, bundle.data(), bundle.size());
     (void)ram.write_u32(kReadAheadBlock, *block);
@@ -134,15 +132,9 @@ void run(benchmark::State& state, bool load) {
       state.SkipWithError("the bundle was not read ahead");
       return;
     }
-    (void)world.module.memory().write_u32(kPollCount, 0);
     state.ResumeTiming();
     const auto start = std::chrono::steady_clock::now();
-    const auto result = qel_testkit::call_test(world.module, load ? kLoad : kSync);
-    if (!result) {
-      state.SkipWithError(result.error().text.c_str());
-      return;
-    }
-    benchmark::DoNotOptimize(result);
+    benchmark::DoNotOptimize(qel_testkit::bench_call(world.module, load ? kLoad : kSync));
     took += std::chrono::steady_clock::now() - start;
   }
   if (load && world.module.memory().read_u32(kDescriptorCount).value_or(0) != 64) {

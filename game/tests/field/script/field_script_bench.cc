@@ -11,9 +11,8 @@
 #include "qel_testkit/field/overlay.h"
 #include "qel_testkit/field/script_assembler.h"
 #include "qel_testkit/scripted_imports.h"
-#include "qel_testkit/test_entry.h"
+#include "qel_testkit/bench_call.h"
 #include "field_script_entries.h"
-#include "runtime/cells.h"
 
 namespace {
 
@@ -27,7 +26,6 @@ constexpr u32 kBudget = 8;
 constexpr u32 kDescriptorArray = 0x80020000;
 constexpr u32 kActorArray = 0x80022000;
 constexpr u32 kPackage = 0x80028000;
-constexpr u32 kPollCount = cells::kPollCount;
 constexpr double kFrameBudgetSeconds = 0.0334 / 300;
 
 ScriptAssembler mixed(const qel_testkit::field::FieldOverlay& overlay) {
@@ -67,7 +65,7 @@ ScriptAssembler plain(const qel_testkit::field::FieldOverlay& overlay) {
 bool lay_out(qel_game::native::NativeModule& module, const qel_testkit::field::FieldOverlay& o,
              const ScriptAssembler& a) {
   auto memory = module.memory();
-  if (!qel_testkit::call_test(module, field_script_test::kInitDigests) || !o.install(memory)) {
+  if (!qel_testkit::fresh_call(module, field_script_test::kInitDigests) || !o.install(memory)) {
     return false;
   }
   qel_testkit::field::EventPackageBuilder p(kActors);
@@ -113,11 +111,7 @@ void frames(benchmark::State& state, bool with_mixed_script) {
   }
   auto memory = module.memory();
   for (auto _ : state) {
-    (void)memory.write_u32(kPollCount, 0);  // no yield to the host inside a frame
-    if (!qel_testkit::call_test(module, field_script_test::kRunAllActors)) {
-      state.SkipWithError("the frame stopped");
-      return;
-    }
+    qel_testkit::bench_call(module, field_script_test::kRunAllActors);
   }
   const double frames = static_cast<double>(state.iterations());
   state.counters["instructions_per_second"] =

@@ -12,14 +12,13 @@
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/models/model_builder.h"
 #include "qel_testkit/scripted_imports.h"
-#include "qel_testkit/test_entry.h"
+#include "qel_testkit/bench_call.h"
 #include "gear_model_ids.h"
 
 namespace gear_model_test {
 
 struct BenchModule {
   using u32 = std::uint32_t;
-  static constexpr u32 kPollCount = 0x10000FC8;
 
   qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
   qel_testkit::ScriptedImports imports;
@@ -43,10 +42,7 @@ struct BenchModule {
     auto memory = module.memory();
     u32 i = 0;
     for (const u32 a : args) (void)memory.write_u32(kArgs + 4 * i++, a);
-    (void)memory.write_u32(kPollCount, 0);
-    auto result = qel_testkit::call_test(module, entry_number);
-    if (!result) return std::nullopt;
-    return *result;
+    return qel_testkit::bench_call(module, entry_number);
   }
 };
 

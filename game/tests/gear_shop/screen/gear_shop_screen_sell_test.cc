@@ -142,6 +142,34 @@ TEST_F(GearShopSell, MarkedUnitsSellTogetherAtHalfTheirPriceAfterAYes) {
   }
 }
 
+// The game's data can put a record's entry in the last bytes of RAM: its price reads on from
+// RAM's start, as the console reads it, for both kinds.
+TEST_F(GearShopSell, ARecordAcrossTheEndOfRamReadsOnFromTheStart) {
+  constexpr u32 kRamEnd = 0x80200000, kId = 240;
+  const u32 directory = word(state + ms::kTableDirectory);
+  struct Kind {
+    u32 kind, directory_word, bytes, price_at;
+  };
+  for (const Kind& k : {Kind{kAccessories, 20, 28, 4}, Kind{kParts, 24, 20, 8}}) {
+    for (const u32 before_end : {k.bytes - 1, k.price_at + 1, 1u}) {
+      SCOPED_TRACE(std::to_string(k.kind) + ", " + std::to_string(before_end));
+      clear_log();
+      set(kPadQueue, 0), set(kPadQueue + 4, 0);
+      const u32 entry = kRamEnd - before_end;
+      set(directory + k.directory_word, entry - k.bytes * kId);
+      set_mirrored(entry, 0, k.bytes);
+      set_mirrored(entry + k.price_at, 600, 2);
+      slot(0, kId, 3);
+      set(kGold, 1000);
+      std::vector<std::pair<u16, u16>> script = {{kRightPad, 0}, {0, kCirclePad}};
+      for (const auto& s : answer(true)) script.push_back(s);
+      run_script(k.kind, script);
+      EXPECT_EQ(word(kGold), 1000u + 300);
+      EXPECT_EQ(count_in(0), 2u);
+    }
+  }
+}
+
 TEST_F(GearShopSell, NoMoreUnitsAreMarkedThanHeldAndLeftTakesThemBack) {
   slot(0, 30, 5);
   record(kParts, 30, 0, 200);

@@ -4,7 +4,7 @@
 
 #include "qel_game/native.h"
 #include "qel_testkit/scripted_imports.h"
-#include "qel_testkit/test_entry.h"
+#include "qel_testkit/bench_call.h"
 #include "gte_entries.h"
 #include "gte/gte.h"
 
@@ -38,7 +38,7 @@ void run(benchmark::State& state, BenchKind kind, unsigned vertices, bool tracki
   set_scene(module.memory(), tracking);
   constexpr std::uint32_t kIterations = 100000;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(qel_testkit::call_test(module, kEntryBench, kind, kIterations));
+    benchmark::DoNotOptimize(qel_testkit::bench_call(module, kEntryBench, kind, kIterations));
   }
   const double per_vertex = double(state.iterations()) * kIterations * vertices;
   state.counters["ns_per_vertex"] =

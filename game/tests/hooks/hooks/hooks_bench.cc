@@ -10,7 +10,7 @@
 #include "hooks_ids.h"
 #include "qel_game/native.h"
 #include "qel_testkit/scripted_imports.h"
-#include "qel_testkit/test_entry.h"
+#include "qel_testkit/bench_call.h"
 #include "qel_testkit/translation_package.h"
 #include "tests/shared/host/glyph_reference.h"
 
@@ -89,7 +89,7 @@ std::uint32_t set_args(qel_game::native::NativeModule& module,
 
 void BM_EmptyModuleCall(benchmark::State& state) {
   Bench& b = bench();
-  for (auto _ : state) benchmark::DoNotOptimize(qel_testkit::call_test(b.module, 0));
+  for (auto _ : state) benchmark::DoNotOptimize(qel_testkit::bench_call(b.module, 0));
 }
 BENCHMARK(BM_EmptyModuleCall);
 
@@ -100,7 +100,7 @@ void BM_TranslateTranslated(benchmark::State& state) {
   if (qel_testkit::call_test(b.module, kTranslate).value_or(kText) == kText) {
     state.SkipWithError("the text is not translated");
   }
-  for (auto _ : state) benchmark::DoNotOptimize(qel_testkit::call_test(b.module, kTranslate));
+  for (auto _ : state) benchmark::DoNotOptimize(qel_testkit::bench_call(b.module, kTranslate));
 }
 BENCHMARK(BM_TranslateTranslated);
 

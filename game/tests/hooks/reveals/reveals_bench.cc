@@ -7,7 +7,7 @@
 #include "qel_game/native.h"
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/scripted_imports.h"
-#include "qel_testkit/test_entry.h"
+#include "qel_testkit/bench_call.h"
 #include "reveals_ids.h"
 #include "gte/gte.h"
 #include "runtime/cells.h"
@@ -79,7 +79,7 @@ Bench& bench() {
 
 void BM_EmptyModuleCall(benchmark::State& state) {
   Bench& b = bench();
-  for (auto _ : state) benchmark::DoNotOptimize(qel_testkit::call_test(b.module, 0));
+  for (auto _ : state) benchmark::DoNotOptimize(qel_testkit::bench_call(b.module, 0));
 }
 BENCHMARK(BM_EmptyModuleCall);
 

@@ -319,6 +319,37 @@ TEST_F(ItemShopSell, TheGoldAfterASaleIsCappedAtNineMillionAndMore) {
   EXPECT_EQ(byte(kWeaponCounts), 47u);
 }
 
+// The game's data can put a record's entry in the last bytes of RAM: its mask and price read
+// on from RAM's start, as the console reads them, in each category.
+TEST_F(ItemShopSell, ARecordAcrossTheEndOfRamReadsOnFromTheStart) {
+  constexpr u32 kRamEnd = 0x80200000, kId = 240;
+  const u32 directory = word(state + ms::kTableDirectory);
+  struct Category {
+    u8 category;
+    u32 directory_word, price_at;
+  };
+  for (const Category& c : {Category{0, 0, 4}, Category{1, 4, 2}, Category{2, 28, 2}}) {
+    for (const u32 before_end : {15u, c.price_at + 1, 1u}) {
+      SCOPED_TRACE(std::to_string(c.category) + ", " + std::to_string(before_end));
+      const u32 entry = kRamEnd - before_end;
+      set(directory + c.directory_word, entry - 16 * kId);
+      set_mirrored(entry - 16 * kId, 0, 16);  // record 0, that free entries read
+      set_mirrored(entry, 0, 16);
+      set_mirrored(entry + c.price_at, 601, 2);
+      if (c.category == 2) set_mirrored(entry + 6, 0x01, 1);
+      fill(c.category, {{kId, 50}});
+      set(kGold, 1000);
+      std::vector<u8> actions(3, kRight);
+      actions.push_back(kCircle);
+      const std::vector<u8> yes = answer(true);
+      actions.insert(actions.end(), yes.begin(), yes.end());
+      run_inventory(c.category, actions);
+      EXPECT_EQ(word(kGold), 1000u + 3 * 300);
+      EXPECT_EQ(byte(counts_of(c.category)), 47u);
+    }
+  }
+}
+
 TEST_F(ItemShopSell, AMembersAccessoryLeavesThatMemberOnly) {
   const u32 list = kArguments + 0x500, counts = list + 8, categories = list + 16;
   for (u32 k = 0; k < 8; ++k) {

@@ -121,6 +121,50 @@ TEST_F(CandidatesTest, FilterTableOfCases) {
   }
 }
 
+// The game's data can put a record's entry in the last bytes of RAM: the filter reads its mask
+// and kind or groups on from RAM's start, as the console does, for each of the four tables.
+TEST_F(CandidatesTest, ARecordAcrossTheEndOfRamReadsOnFromTheStart) {
+  constexpr u32 kRamEnd = 0x80200000, kId = 40;
+  struct Table {
+    const char* name;
+    bool gear;
+    s32 part;
+    u32 directory_word, bytes;
+    // Where the mask, the kind or groups and their lengths are.
+    u32 mask_at, mask_bytes, kind_at, kind_bytes, kind;
+    Entries expected;
+  };
+  const u32 character = character_bit(kCharacter), gear = gear_bit(kGear);
+  const Table tables[] = {
+      {"weapon", false, 0, mm::td::kWeapons, mm::kWeaponBytes, 0, 2, 6, 1, 2, {{kId, 5}}},
+      {"accessory", false, 2, mm::td::kAccessories, mm::kAccessoryBytes, 0, 2, 14, 2, 0,
+       {{0, 0}, {kId, 5}}},
+      {"gear weapon", true, 0, mm::td::kGearWeapons, mm::kGearWeaponBytes, 4, 4, 15, 1, 1,
+       {{kId, 5}}},
+      {"gear part", true, 3, mm::td::kParts, mm::kPartBytes, 0, 4, 8, 2, 0, {{0, 0}, {kId, 5}}},
+  };
+  for (const Table& t : tables) {
+    for (const u32 before_end : {t.bytes - 1, t.kind_at, 1u}) {
+      SCOPED_TRACE(std::string(t.name) + ", " + std::to_string(before_end) + " bytes before the end");
+      const u32 entry = kRamEnd - before_end;
+      set(dir + t.directory_word, entry - t.bytes * kId);
+      set_mirrored(entry - t.bytes * kId, 0, t.bytes);  // record 0, that free entries test
+      set_mirrored(entry, 0, t.bytes);
+      set_mirrored(entry + t.mask_at, t.gear ? gear : character, t.mask_bytes);
+      set_mirrored(entry + t.kind_at, t.kind, t.kind_bytes);
+      const bool accessory = t.part != 0;
+      for (bool g : {false, true}) {
+        for (bool a : {false, true}) fill(inventory_of(g, a), {});
+      }
+      fill(inventory_of(t.gear, accessory), {{kId, 5}});
+      put(slot_screen(static_cast<s32>(kMember), t.gear, 0, t.part));
+      call(kRebuild);
+      EXPECT_EQ(candidates(static_cast<u32>(t.expected.size())), t.expected);
+      EXPECT_EQ(screen().candidate_count, static_cast<s32>(t.expected.size()));
+    }
+  }
+}
+
 // Nine weapons, scrolled by one: rows 0 to 7 show candidates 1 to 8 with their names and counts.
 TEST_F(CandidatesTest, RowsShowTheScrolledCandidatesWithTheirCounts) {
   Entries inventory;

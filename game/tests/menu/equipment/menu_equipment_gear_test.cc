@@ -1,7 +1,7 @@
 // A gear's values: the part sums with their effects, skill bits and pilot flag, a part entry
 // across the end of RAM, the speed penalty, the weapon values (the status weapon, gears 5 and
-// 13), and a party slot's gear with its twin record, the gear that follows character 7, the pilot
-// of gear 9 and the value block.
+// 13, an entry across the end of RAM), and a party slot's gear with its twin record, the gear
+// that follows character 7, the pilot of gear 9 and the value block.
 #include "menu_equipment_fixture.h"
 
 namespace menu_equipment_test {
@@ -40,20 +40,15 @@ TEST_F(Gear, NoPartsAddPartZeroThreeTimesToClearedFields) {
 // The game's data can put a part's entry in the last bytes of RAM: the console reads its fields
 // on from RAM's start, as the sums do, three parts of it.
 TEST_F(Gear, APartEntryAcrossTheEndOfRamReadsOnFromTheStart) {
-  constexpr u32 kRamEnd = 0x80200000, kRamStart = 0x80000000, kId = 200;
+  constexpr u32 kRamEnd = 0x80200000, kId = 200;
   for (const u32 before_end : {27u, 12u, 1u}) {
     SCOPED_TRACE(before_end);
     const u32 entry = kRamEnd - before_end;
     set(dir + td::kParts, entry - 28 * kId);
     set_parts(2, kId, kId, kId);
-    // The entry's bytes where the console finds them.
-    const auto put = [&](u32 offset, u8 v) {
-      const u32 at = entry + offset;
-      set_byte(at < kRamEnd ? at : at - kRamEnd + kRamStart, v);
-    };
-    for (u32 k = 0; k < 28; ++k) put(k, 0);
+    set_mirrored(entry, 0, 28);
     const u8 bytes[][2] = {{6, 100}, {13, 3}, {14, 4}, {16, 1}, {19, 90}, {20, 5}, {24, 9}, {27, 7}};
-    for (const auto& b : bytes) put(b[0], b[1]);
+    for (const auto& b : bytes) set_mirrored(entry + b[0], b[1], 1);
     call(kSumGearAccessories, {dir, 2});
     const u32 g = gear(2);
     EXPECT_EQ(half(g + gr::kEquip68a), 300u);
@@ -192,23 +187,47 @@ TEST_F(Gear, EffectKindsOneToElevenReachTheirFields) {
   }
 }
 
+// Gear g's values from a status weapon of variants 7 to 10, values 21, 22 and 100 and word 0x3000,
+// over a status word of 0x5ABC.
+void expect_status_weapon_values(const Gear& t, u32 g) {
+  EXPECT_EQ(t.half(g + gr::kStatus84Permanent), 0x3ABCu);
+  EXPECT_EQ(t.half(g + gr::kEntries), 0x3000u);
+  EXPECT_EQ(t.byte(g + gr::kEntries + 2), 21u);
+  EXPECT_EQ(t.byte(g + gr::kEntries + 3), 22u);
+  EXPECT_EQ(t.byte(g + gr::kEntries + 4), 100u);
+  EXPECT_EQ(t.byte(g + gr::kFileVariant), 7u);
+  for (u32 j = 0; j < 3; ++j) EXPECT_EQ(t.byte(g + gr::kSpriteVariants + j), 8u + j);
+}
+
 TEST_F(Gear, WeaponValuesComeFromWeaponZeroAndTheStatusWeaponSetsTheTopBits) {
   const u32 g = gear(3);
   set_byte(g + gr::kWeapons, 40);
   set_gear_weapon(40, 7, 21, 22, 100, 0x3000);
   set_half(g + gr::kStatus84Permanent, 0x5ABC);
   call(kSetGearWeaponValues, {dir, 3});
-  EXPECT_EQ(half(g + gr::kStatus84Permanent), 0x3ABCu);
-  EXPECT_EQ(half(g + gr::kEntries), 0x3000u);
-  EXPECT_EQ(byte(g + gr::kEntries + 2), 21u);
-  EXPECT_EQ(byte(g + gr::kEntries + 3), 22u);
-  EXPECT_EQ(byte(g + gr::kEntries + 4), 100u);
-  EXPECT_EQ(byte(g + gr::kFileVariant), 7u);
-  for (u32 j = 0; j < 3; ++j) EXPECT_EQ(byte(g + gr::kSpriteVariants + j), 8u + j);
+  expect_status_weapon_values(*this, g);
   set_gear_weapon(40, 7, 21, 22, 99, 0x3000);
   set_half(g + gr::kStatus84Permanent, 0x5ABC);
   call(kSetGearWeaponValues, {dir, 3});
   EXPECT_EQ(half(g + gr::kStatus84Permanent), 0x5ABCu) << "any other value 11 leaves it";
+}
+
+// A gear weapon's entry in the last bytes of RAM reads on from RAM's start, as the console does.
+TEST_F(Gear, AWeaponEntryAcrossTheEndOfRamReadsOnFromTheStart) {
+  constexpr u32 kRamEnd = 0x80200000, kId = 250;
+  for (const u32 before_end : {19u, 15u, 1u}) {
+    SCOPED_TRACE(before_end);
+    const u32 g = gear(3), entry = kRamEnd - before_end;
+    set(dir + td::kGearWeapons, entry - mm::kGearWeaponBytes * kId);
+    set_byte(g + gr::kWeapons, kId);
+    set_mirrored(entry, 0, mm::kGearWeaponBytes);
+    set_mirrored(entry, 0x0A090807, 4);
+    const u32 values[][3] = {{14, 21, 1}, {16, 22, 1}, {17, 100, 1}, {18, 0x3000, 2}};
+    for (const auto& v : values) set_mirrored(entry + v[0], v[1], v[2]);
+    set_half(g + gr::kStatus84Permanent, 0x5ABC);
+    call(kSetGearWeaponValues, {dir, 3});
+    expect_status_weapon_values(*this, g);
+  }
 }
 
 TEST_F(Gear, GearsFiveAndThirteenTakeTheirEntriesFromThePartItems) {

@@ -1,6 +1,6 @@
 // A character's derived values: the equipment fields rebuilt from the weapon and the three
-// accessories (clears, effects, bonuses, the two-weapon character, the status weapon), and the
-// seven shown values with their caps.
+// accessories (clears, effects, bonuses, the two-weapon character, the status weapon, entries
+// across the end of RAM), and the seven shown values with their caps.
 #include "menu_equipment_fixture.h"
 
 namespace menu_equipment_test {
@@ -150,6 +150,40 @@ TEST_F(Values, TheStatusWeaponAddsItsWordAfterTheAccessoriesAndActiveHalvesStay)
   set_byte(w + 11, 99);
   call(kComputeEquipment, {dir, 0});
   EXPECT_EQ(half(r + ch::kStatus8CPermanent), 0x4000u);
+}
+
+// The game's data can put a weapon's or an accessory's entry in the last bytes of RAM: its
+// fields read on from RAM's start, as the console reads them.
+TEST_F(Values, EntriesAcrossTheEndOfRamReadOnFromTheStart) {
+  constexpr u32 kRamEnd = 0x80200000, kId = 230;
+  const u32 r = character(0);
+  for (const u32 before_end : {15u, 9u, 1u}) {
+    SCOPED_TRACE(before_end);
+    const u32 entry = kRamEnd - before_end;
+    set(dir + td::kWeapons, entry - mm::kWeaponBytes * kId);
+    set(dir + td::kAccessories, kAccessoryTable);
+    set_byte(r + ch::kWeapons, kId);
+    set_mirrored(entry, 0, mm::kWeaponBytes);
+    const u32 weapon_fields[][3] = {{8, 0x0880, 2}, {10, 33, 1}, {11, 100, 1}, {12, 61, 1}};
+    for (const auto& f : weapon_fields) set_mirrored(entry + f[0], f[1], f[2]);
+    call(kComputeEquipment, {dir, 0});
+    EXPECT_EQ(half(r + ch::kEntries), 0x0880u);
+    EXPECT_EQ(byte(r + ch::kEntries + 2), 33u);
+    EXPECT_EQ(byte(r + ch::kEntries + 3), 100u);
+    EXPECT_EQ(byte(r + ch::kEntries + 4), 61u);
+    EXPECT_EQ(half(r + ch::kStatus8CPermanent), 0x0880u);
+    // The three accessories, the same one.
+    set(dir + td::kWeapons, kWeaponTable);
+    set(dir + td::kAccessories, entry - mm::kAccessoryBytes * kId);
+    for (u32 k = 0; k < 3; ++k) set_byte(r + ch::kAccessories + k, kId);
+    set_mirrored(entry, 0, mm::kAccessoryBytes);
+    const u32 accessory_fields[][3] = {{8, 5, 1}, {9, 3, 1}, {10, 0x0011, 2}};
+    for (const auto& f : accessory_fields) set_mirrored(entry + f[0], f[1], f[2]);
+    call(kComputeEquipment, {dir, 0});
+    EXPECT_EQ(byte(r + ch::kBodyDefense), 15u);
+    EXPECT_EQ(half(r + ch::kStatus84Permanent), 0x0011u);
+    for (u32 k = 0; k < 3; ++k) set_byte(r + ch::kAccessories + k, 0);
+  }
 }
 
 TEST_F(Values, CharacterFourTakesEntriesZeroAndThreeFromItsEntryItems) {

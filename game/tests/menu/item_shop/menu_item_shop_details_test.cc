@@ -270,6 +270,29 @@ TEST_F(Details, WeaponsShowTheAttackChangeRedForStrongerBlueForWeakerAndNothingF
   EXPECT_EQ(p, model(41, 0));
 }
 
+// The game's data can put the stocked weapon's entry in the last bytes of RAM: its mask, kind,
+// attack and price read on from RAM's start, as the console reads them.
+TEST_F(Details, AWeaponAcrossTheEndOfRamReadsOnFromTheStart) {
+  constexpr u32 kRamEnd = 0x80200000, kId = 41;
+  const u32 directory = word(state + ms::kTableDirectory);
+  present({0});
+  character(0, kWeapons) = 0;
+  character(0, kAttack) = 20;
+  stock(kId, 0);
+  for (const u32 before_end : {15u, 5u, 1u}) {
+    SCOPED_TRACE(before_end);
+    const u32 entry = kRamEnd - before_end;
+    set(directory, entry - 16 * kId);
+    set_mirrored(entry - 16 * kId, 0, 16);  // weapon 0, the one worn
+    set_mirrored(entry, 0, 16);
+    const u32 fields[][3] = {{0, 0x0001, 2}, {4, 777, 2}, {6, 1, 1}, {12, 30, 1}};
+    for (const auto& f : fields) set_mirrored(entry + f[0], f[1], f[2]);
+    const Panel p = build();
+    EXPECT_EQ(p.price, 777u);
+    EXPECT_EQ(p.slots, (std::vector<Slot>{slot(0, true, {B, 3, 0}, 0)}));
+  }
+}
+
 // Which of equally weak slots is replaced does not change the total, so the tie rule shows in no
 // case; these cases pin the slot that is.
 TEST_F(Details, AccessoriesReplaceTheirKindOrTheWeakestSlot) {

@@ -1,7 +1,8 @@
 // The item screen on the kit's state with the test's items: the list's inventory tidying, count
 // codes and widths, usability against the screen parameter, the rows' images in video memory
 // and their labels' places; the description with its copies and target words, and an empty
-// slot's; dimming and undimming with rows of unusable items kept dim.
+// slot's; an entry across the end of RAM; dimming and undimming with rows of unusable items kept
+// dim.
 #include "menu_items_fixture.h"
 
 namespace menu_items_test {
@@ -150,6 +151,28 @@ TEST_F(MenuItemsScreen, ADescriptionShowsTheBrightRowCopiesAndTheItemsTargetWord
   }
   // The row itself stays dim behind its bright copy.
   EXPECT_EQ(colour(name_label(0) + 40 * buffer_index()), 32u);
+}
+
+// The game's data can put an item's entry in the last bytes of RAM: the list and the description
+// read its flags and targets on from RAM's start, as the console reads them.
+TEST_F(MenuItemsScreen, AnEntryAcrossTheEndOfRamReadsOnFromTheStart) {
+  constexpr u32 kRamEnd = 0x80200000;
+  const u32 table = word(table_directory() + 28);
+  std::vector<u8> potion(16);
+  for (u32 k = 0; k < 16; ++k) potion[k] = byte(table + 16 * kPotion + k);
+  slot(0, kPotion, 12);
+  for (const u32 before_end : {15u, 5u, 1u}) {
+    SCOPED_TRACE(before_end);
+    const u32 entry = kRamEnd - before_end;
+    set(table_directory() + 28, entry - 16 * kPotion);
+    set_mirrored(entry - 16 * kPotion, 0, 16);  // item 0, that empty slots read
+    for (u32 k = 0; k < 16; ++k) set_mirrored(entry + k, potion[k], 1);
+    call(kBuildList, {0});
+    EXPECT_EQ(colour(name_label(0) + 40 * buffer_index()), 128u) << "usable: a bright row";
+    for (u32 w = 0; w < 8; ++w) set_flag(fb::kListLabels + w, 1);
+    call(kShowDescription, {0, 0});
+    EXPECT_EQ(shown_words(), 1u << 1 | 1u << 5);
+  }
 }
 
 TEST_F(MenuItemsScreen, AnEmptySlotOrOneBelowSixtyFourShowsNoTargetWords) {

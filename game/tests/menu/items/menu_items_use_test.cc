@@ -1,7 +1,7 @@
 // An item used on a character: the edge cases as a table, the two special effects, and a random
 // cross-check of 100,000 records and items against a host model of the rule (HP in 50s, EP in
 // 10s, the clamp, statistic caps 200, 999 and 99 after 8- and 16-bit sums, field78 up and down,
-// the special effects, the result).
+// the special effects, the result), and an entry across the end of RAM.
 #include <random>
 
 #include "menu_items_fixture.h"
@@ -252,6 +252,28 @@ TEST_F(MenuItemsUse, EdgeCasesChangeTheRecordAndAnswerAsTheRuleSays) {
     Image expected = g;
     write_fields(expected, c, k.after);
     EXPECT_EQ(use(c, 9), k.result);
+    EXPECT_EQ(game_data_image(), expected);
+  }
+}
+
+// The game's data can put an item's entry in the last bytes of RAM: its fields read on from
+// RAM's start, as the console reads them.
+TEST_F(MenuItemsUse, AnEntryAcrossTheEndOfRamReadsOnFromTheStart) {
+  constexpr u32 kRamEnd = 0x80200000, kId = 250;
+  const Fields base = {100, 250, 5, 20, 50, 60, 70, 80, 90};
+  for (const u32 before_end : {15u, 10u, 1u}) {
+    SCOPED_TRACE(before_end);
+    const u32 entry = kRamEnd - before_end, c = 4;
+    set(directory + 28, entry - 16 * kId);
+    u8 record[16];
+    put_item(record, {0, 0x80, 150, 0x8004, 0x5000});
+    for (u32 k = 0; k < 16; ++k) set_mirrored(entry + k, record[k], 1);
+    Image g = game_data_image();
+    write_fields(g, c, base);
+    std::memcpy(memory + kGameData, g.data(), g.size());
+    Image expected = g;
+    write_fields(expected, c, {250, 250, 5, 20, 50, 200, 70, 200, 90});
+    EXPECT_EQ(use(c, kId), 0u);
     EXPECT_EQ(game_data_image(), expected);
   }
 }

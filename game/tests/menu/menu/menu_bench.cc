@@ -8,7 +8,7 @@
 #include "menu_ids.h"
 #include "qel_game/native.h"
 #include "qel_testkit/scripted_imports.h"
-#include "qel_testkit/test_entry.h"
+#include "qel_testkit/bench_call.h"
 #include "menu/global_addresses.h"
 #include "mode/global_addresses.h"
 #include "runtime/global_addresses.h"
@@ -64,7 +64,7 @@ class SelectionHost {
   }
 
  private:
-  void call(u32 entry) { (void)qel_testkit::call_test(module_, entry); }
+  void call(u32 entry) { qel_testkit::bench_call(module_, entry); }
   void mode_test_output_count(u32 n) {
     (void)module_.memory().write_u32(mode_test::kOutputCount, n);
   }

@@ -14,7 +14,7 @@
 #include "qel_testkit/gpu_recorder.h"
 #include "qel_testkit/lzss.h"
 #include "qel_testkit/scripted_imports.h"
-#include "qel_testkit/test_entry.h"
+#include "qel_testkit/bench_call.h"
 #include "runtime/global_addresses.h"
 #include "system/global_addresses.h"
 
@@ -135,8 +135,8 @@ void BM_DispatchIntoAnOverlay(benchmark::State& state) {
     put(game_globals::mode_overlay_block_mode, 0xFFFFFFFF);  // no overlay block loaded ahead
     put(game_globals::mode_next_mode, kMode);
     memory.base()[0x10000FC0] = 1;  // at the bottom of a fresh stack
-    benchmark::DoNotOptimize(qel_testkit::call_test(module, kHeapInit, 0));
-    benchmark::DoNotOptimize(qel_testkit::call_test(module, kDispatch, 0));
+    benchmark::DoNotOptimize(qel_testkit::bench_call(module, kHeapInit, 0));
+    benchmark::DoNotOptimize(qel_testkit::bench_call(module, kDispatch, 0));
     if (module.async_state() == qel_core::module::AsyncState::Unwinding) module.stop_unwind();
     module.set_stack_pointer(stack);
   }

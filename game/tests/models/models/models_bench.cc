@@ -16,8 +16,7 @@
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/models/model_builder.h"
 #include "qel_testkit/scripted_imports.h"
-#include "qel_testkit/test_entry.h"
-#include "runtime/cells.h"
+#include "qel_testkit/bench_call.h"
 
 namespace {
 
@@ -28,7 +27,7 @@ namespace kit = qel_testkit::models;
 constexpr u32 kOt = 0x80100000, kOtEntries = 0x4000;
 constexpr u32 kBuffers = 0x80000F00;
 constexpr u32 kLightMatrices = 0x80000F40;
-constexpr u32 kGteControl = gte::kControl, kPollCount = cells::kPollCount;
+constexpr u32 kGteControl = gte::kControl;
 
 // Faces of the given kinds over a grid of vertices (with normals) in front of the eye, half of
 // them facing away, some off the screen's edges.
@@ -106,10 +105,7 @@ struct World {
     auto memory = module.memory();
     u32 i = 0;
     for (const u32 a : args) (void)memory.write_u32(kArgs + 4 * i++, a);
-    (void)memory.write_u32(kPollCount, 0);
-    auto result = qel_testkit::call_test(module, entry);
-    if (!result) return std::nullopt;
-    return *result;
+    return qel_testkit::bench_call(module, entry);
   }
   void clear_ot() {
     std::uint8_t* base = module.memory().base() + kOt;

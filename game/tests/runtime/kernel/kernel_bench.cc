@@ -3,11 +3,11 @@
 
 #include "qel_game/native.h"
 #include "qel_testkit/scripted_imports.h"
-#include "qel_testkit/test_entry.h"
+#include "qel_testkit/bench_call.h"
 
 namespace {
 
-using qel_testkit::call_test;
+using qel_testkit::bench_call;
 
 constexpr std::uint32_t kHeapInit = 1;
 constexpr std::uint32_t kHeapAlloc = 2;
@@ -28,7 +28,7 @@ struct Host {
 // Per poll, with the every-65,536th yield answered in place.
 void BM_LoopPoll(benchmark::State& state) {
   Host host;
-  for (auto _ : state) benchmark::DoNotOptimize(call_test(host.module, kPolls, kPollsPerEntry));
+  for (auto _ : state) benchmark::DoNotOptimize(bench_call(host.module, kPolls, kPollsPerEntry));
   state.SetItemsProcessed(state.iterations() * kPollsPerEntry);
 }
 BENCHMARK(BM_LoopPoll);
@@ -36,12 +36,12 @@ BENCHMARK(BM_LoopPoll);
 // One allocation and its free behind 1,000 live blocks, by policy.
 void BM_HeapAllocFree(benchmark::State& state) {
   Host host;
-  call_test(host.module, kHeapInit);
-  for (int i = 0; i < 1000; ++i) call_test(host.module, kHeapAlloc, 16 + (i % 7) * 8, 0);
+  bench_call(host.module, kHeapInit);
+  for (int i = 0; i < 1000; ++i) bench_call(host.module, kHeapAlloc, 16 + (i % 7) * 8, 0);
   constexpr std::uint32_t kPairs = 100;
   const auto policy = static_cast<std::uint32_t>(state.range(0));
   for (auto _ : state) {
-    benchmark::DoNotOptimize(call_test(host.module, kChurn, kPairs, 64, policy));
+    benchmark::DoNotOptimize(bench_call(host.module, kChurn, kPairs, 64, policy));
     host.imports.clear();
   }
   state.SetItemsProcessed(state.iterations() * kPairs);

@@ -7,13 +7,13 @@
 
 #include "qel_core/runtime/services.h"
 #include "qel_game/native.h"
-#include "qel_testkit/test_entry.h"
+#include "qel_testkit/bench_call.h"
 
 namespace services_call {
 
 // Calls test entry `entry` with `args` in the argument words at `arguments` and no yield to the
 // host inside the call, keeping its result in `result` if given. True when the call ran to its
-// end and the services left no error.
+// end and the services left no error; a call left suspended is let go.
 inline bool call(qel_game::native::NativeModule& module,
                  const qel_core::runtime::Services& services, std::uint32_t arguments,
                  std::uint32_t entry, std::initializer_list<std::uint32_t> args,
@@ -21,11 +21,9 @@ inline bool call(qel_game::native::NativeModule& module,
   auto memory = module.memory();
   std::uint32_t i = 0;
   for (const std::uint32_t a : args) (void)memory.write_u32(arguments + 4 * i++, a);
-  (void)memory.write_u32(0x10000FC8, 0);  // no yield to the host
-  const auto r = qel_testkit::call_test(module, entry);
+  const auto r = qel_testkit::fresh_call(module, entry);
   if (r && result) *result = *r;
-  return r && module.async_state() == qel_core::module::AsyncState::Normal &&
-         !services.pending_error;
+  return r && !services.pending_error;
 }
 
 }  // namespace services_call

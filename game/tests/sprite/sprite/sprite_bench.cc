@@ -9,7 +9,7 @@
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/sprite/animation_resource.h"
-#include "qel_testkit/test_entry.h"
+#include "qel_testkit/bench_call.h"
 #include "sprite_entries.h"
 
 namespace {
@@ -61,7 +61,7 @@ void run(benchmark::State& state, bool frame) {
   for (auto _ : state) {
     (void)memory.write_u32(0x10000FC8, 0);  // no yield to the host
     if (!frame) {
-      benchmark::DoNotOptimize(qel_testkit::call_test(world.module, kNothing));
+      benchmark::DoNotOptimize(qel_testkit::bench_call(world.module, kNothing));
       continue;
     }
     const std::uint32_t args[] = {kFirst, kSprites, kStride, (turn++ & 1) * 2048};

@@ -7,19 +7,17 @@
 #include "qel_game/native.h"
 #include "qel_testkit/hosted_gpu.h"
 #include "qel_testkit/scripted_imports.h"
-#include "qel_testkit/test_entry.h"
+#include "qel_testkit/bench_call.h"
 #include "qel_testkit/worldmap/overlay.h"
 #include "worldmap_mode_ids.h"
 #include "system/global_addresses.h"
 #include "worldmap/global_addresses.h"
-#include "runtime/cells.h"
 
 namespace {
 
 using namespace worldmap_mode_test;
 using u32 = std::uint32_t;
 
-constexpr u32 kPollCount = cells::kPollCount;
 constexpr u32 kFrames = 50;
 constexpr u32 kWidthLimits = game_globals::gpu_width_limits,
               kHeightLimits = game_globals::gpu_height_limits,
@@ -61,10 +59,9 @@ struct World {
   }
   void write32(u32 address, u32 value) { (void)module.memory().write_u32(address, value); }
   bool call(u32 entry) {
-    write32(kPollCount, 0);
-    const auto result = qel_testkit::call_test(module, entry);
-    if (result && entry == kSetUp) slots = *result;
-    return result.has_value();
+    const u32 result = qel_testkit::bench_call(module, entry);
+    if (entry == kSetUp) slots = result;
+    return true;
   }
   bool run() {
     for (const u32 a : {kLog, kActorRuns, kPadQueue, kPadQueue + 4, kNoPadCalls, kStreamErrors})

@@ -10,13 +10,12 @@
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/models/model_builder.h"
 #include "qel_testkit/scripted_imports.h"
-#include "qel_testkit/test_entry.h"
+#include "qel_testkit/bench_call.h"
 #include "qel_testkit/worldmap/objects.h"
 #include "worldmap_objects_ids.h"
 #include "models/global_addresses.h"
 #include "worldmap/global_addresses.h"
 #include "gte/gte.h"
-#include "runtime/cells.h"
 
 namespace {
 
@@ -28,7 +27,7 @@ using s16 = std::int16_t;
 using u8 = std::uint8_t;
 namespace kit = qel_testkit::models;
 
-constexpr u32 kPollCount = cells::kPollCount, kGteControl = gte::kControl;
+constexpr u32 kGteControl = gte::kControl;
 constexpr u32 kPlacementList = game_globals::worldmap_object_placement_list,
               kModels = game_globals::worldmap_object_models,
               kMeshes = game_globals::worldmap_object_meshes;
@@ -68,10 +67,7 @@ struct World {
     auto memory = module.memory();
     u32 i = 0;
     for (const u32 a : args) (void)memory.write_u32(kArgs + 4 * i++, a);
-    (void)memory.write_u32(kPollCount, 0);
-    auto result = qel_testkit::call_test(module, entry);
-    if (!result) return std::nullopt;
-    return *result;
+    return qel_testkit::bench_call(module, entry);
   }
   std::optional<u32> place(const std::vector<u8>& bytes) {
     const auto block = call(kHeapAlloc, {static_cast<u32>(bytes.size())});

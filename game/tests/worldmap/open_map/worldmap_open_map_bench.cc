@@ -8,7 +8,7 @@
 
 #include "qel_game/native.h"
 #include "qel_testkit/scripted_imports.h"
-#include "qel_testkit/test_entry.h"
+#include "qel_testkit/bench_call.h"
 #include "qel_testkit/console_memory.h"
 #include "worldmap_open_map_ids.h"
 #include "worldmap/global_addresses.h"
@@ -57,7 +57,7 @@ struct Bench {
   void set(u32 a, u32 v) { console_memory::set_word(memory, a, v); }
   u32 call(u32 entry) {
     set(kLog, 0);
-    return qel_testkit::call_test(module, entry).value_or(0);
+    return qel_testkit::bench_call(module, entry);
   }
 };
 

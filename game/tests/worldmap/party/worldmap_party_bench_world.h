@@ -13,11 +13,10 @@
 #include "qel_game/native.h"
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/scripted_imports.h"
-#include "qel_testkit/test_entry.h"
+#include "qel_testkit/bench_call.h"
 #include "qel_testkit/worldmap/party.h"
 #include "qel_testkit/worldmap/terrain.h"
 #include "qel_testkit/worldmap/terrain_tables.h"
-#include "runtime/cells.h"
 #include "worldmap/global_addresses.h"
 #include "worldmap_party_ids.h"
 
@@ -26,7 +25,6 @@ namespace worldmap_party_bench {
 using u32 = std::uint32_t;
 namespace kit = qel_testkit::worldmap;
 
-constexpr u32 kPollCount = cells::kPollCount;
 constexpr u32 kSlots = 0x80042000, kBlocks = 0x80020000, kTables = 0x80048000;
 constexpr u32 kPads = 0x80060000;
 constexpr u32 kFrames = 100;
@@ -77,14 +75,14 @@ struct LevelBlockWorld {
   // An entry whose one argument is a slot.
   bool call(u32 entry, u32 slot) {
     write32(worldmap_party_test::kArgs, slot);
-    write32(kPollCount, 0);
-    return qel_testkit::call_test(module, entry).has_value();
+    qel_testkit::bench_call(module, entry);
+    return true;
   }
 };
 
 // An empty call into the module, beside which the frames are read.
 inline void time_empty_calls(benchmark::State& state, LevelBlockWorld& w) {
-  for (auto _ : state) benchmark::DoNotOptimize(qel_testkit::call_test(w.module, 0xFFFF));
+  for (auto _ : state) benchmark::DoNotOptimize(qel_testkit::bench_call(w.module, 0xFFFF));
 }
 
 // `run`, kFrames frames a call, timed: the time per frame is a hundredth.

@@ -8,13 +8,12 @@
 #include "qel_game/native.h"
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/scripted_imports.h"
-#include "qel_testkit/test_entry.h"
+#include "qel_testkit/bench_call.h"
 #include "qel_testkit/worldmap/paths.h"
 #include "qel_testkit/worldmap/terrain.h"
 #include "qel_testkit/worldmap/terrain_tables.h"
 #include "worldmap_paths_ids.h"
 #include "worldmap/global_addresses.h"
-#include "runtime/cells.h"
 
 namespace {
 
@@ -23,7 +22,6 @@ using u32 = std::uint32_t;
 using s32 = std::int32_t;
 namespace kit = qel_testkit::worldmap;
 
-constexpr u32 kPollCount = cells::kPollCount;
 constexpr u32 kBlocksX = game_globals::worldmap_area_blocks_x,
               kBlocksZ = game_globals::worldmap_area_blocks_z,
               kBlockTable = game_globals::worldmap_terrain_blocks;
@@ -72,10 +70,7 @@ struct World {
     auto memory = module.memory();
     u32 i = 0;
     for (const u32 a : args) (void)memory.write_u32(kArgs + 4 * i++, a);
-    (void)memory.write_u32(kPollCount, 0);
-    auto result = qel_testkit::call_test(module, entry);
-    if (!result) return std::nullopt;
-    return *result;
+    return qel_testkit::bench_call(module, entry);
   }
   void write32(u32 a, u32 v) { (void)module.memory().write_u32(a, v); }
   // A walk of kSteps from (x, z) whole units, the walker on `face` of the walkway or on the

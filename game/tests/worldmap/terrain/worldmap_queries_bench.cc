@@ -13,11 +13,10 @@
 #include "qel_game/native.h"
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/scripted_imports.h"
-#include "qel_testkit/test_entry.h"
+#include "qel_testkit/bench_call.h"
 #include "qel_testkit/worldmap/layout.h"
 #include "qel_testkit/worldmap/overlay.h"
 #include "qel_testkit/worldmap/world.h"
-#include "runtime/cells.h"
 #include "worldmap/global_addresses.h"
 #include "worldmap_queries_ids.h"
 #include "worldmap_terrain_ids.h"
@@ -30,7 +29,6 @@ namespace L = qel_testkit::worldmap::layout;
 using u32 = std::uint32_t;
 using s32 = std::int32_t;
 
-constexpr u32 kPollCount = cells::kPollCount;
 constexpr u32 kFramesPerCall = 100;
 
 const char* kArea = R"({"areas": [{"file": 200, "blocks_x": 4, "blocks_z": 3, "terrain": {
@@ -83,8 +81,8 @@ struct World {
 
   bool run(u32 entry, u32 a = 0, u32 b = 0) {
     auto memory = module.memory();
-    (void)memory.write_u32(kPollCount, 0);  // no yield to the host
-    return qel_testkit::call_test(module, entry, a, b).has_value();
+    qel_testkit::bench_call(module, entry, a, b);
+    return true;
   }
 };
 
@@ -148,10 +146,7 @@ void BM_TerrainWindow(benchmark::State& state) {
   if (!w.run(kBenchTerrain, 1, 0x80090000)) return state.SkipWithError("the drawing failed");
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
-    auto memory_now = w.module.memory();
-    (void)memory_now.write_u32(kPollCount, 0);
-    auto r = qel_testkit::call_test(w.module, kBenchTerrain, kFrames, 0x80090000, 0x80092000);
-    if (!r) return state.SkipWithError("the drawing failed");
+    qel_testkit::bench_call(w.module, kBenchTerrain, kFrames, 0x80090000, 0x80092000);
   }
   state.counters["triangles"] = memory.read_u32(kTriangleCount).value_or(0);
   report(state, start, kFrames, 3340);

@@ -46,8 +46,8 @@ struct World : LevelBlockWorld {
   bool frames() {
     write32(kArgs, kFrames);
     write32(kArgs + 4, kPads);
-    write32(kPollCount, 0);
-    return qel_testkit::call_test(module, kRunVehicles).has_value();
+    qel_testkit::bench_call(module, kRunVehicles);
+    return true;
   }
 };
 
@@ -73,8 +73,8 @@ void BM_FlyingFrames(benchmark::State& state) {
   time_frames(state, w, [&] {
     w.write32(kArgs, kFrames);
     w.write32(kArgs + 4, kFlyingRecords);
-    w.write32(kPollCount, 0);
-    return qel_testkit::call_test(w.module, kRunFlying).has_value();
+    qel_testkit::bench_call(w.module, kRunFlying);
+    return true;
   });
 }
 BENCHMARK(BM_FlyingFrames);
@@ -100,8 +100,8 @@ void BM_FlightFrames(benchmark::State& state) {
     w.write32(kArgs, kFrames);
     w.write32(kArgs + 4, kFlightPads);
     w.write32(kArgs + 8, kRecords);
-    w.write32(kPollCount, 0);
-    return qel_testkit::call_test(w.module, kRunVehicleFrames).has_value();
+    qel_testkit::bench_call(w.module, kRunVehicleFrames);
+    return true;
   };
   // Still in flight at the end of a run, and moving.
   const bool ran = run();

@@ -16,14 +16,13 @@
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
-#include "qel_testkit/test_entry.h"
+#include "qel_testkit/bench_call.h"
 #include "qel_testkit/worldmap/terrain.h"
 #include "qel_testkit/worldmap/vessels.h"
 #include "qel_testkit/console_memory.h"
 #include "worldmap_vessels_ids.h"
 #include "mode/global_addresses.h"
 #include "worldmap/global_addresses.h"
-#include "runtime/cells.h"
 
 namespace worldmap_vessels_test {
 
@@ -35,7 +34,6 @@ using u8 = std::uint8_t;
 namespace wkit = qel_testkit::worldmap;
 using O = wkit::VesselObjects;
 
-constexpr u32 kPollCount = cells::kPollCount;
 // World-map globals.
 constexpr u32 kObjectsGlobal = game_globals::worldmap_objects,
               kObjectCount = game_globals::worldmap_object_count;
@@ -132,9 +130,8 @@ class VesselWorld : public qel_testkit::ModuleHost {
   u32 call(u32 entry, std::initializer_list<u32> args = {}) {
     u32 i = 0;
     for (const u32 a : args) set(kArgs + 4 * i++, a);
-    set(kPollCount, 0);
-    auto result = qel_testkit::call_test(module, entry);
-    last_error = result ? "" : result.error().text;
+    auto result = qel_testkit::fresh_call(module, entry);
+    last_error = result ? "" : result.error();
     return result.value_or(0xDEADDEAD);
   }
 
