@@ -2,8 +2,8 @@
 
 // Waits a regression could make endless (a worker thread that never wakes, a child that hangs),
 // each bounded far beyond what the awaited work needs on a loaded machine: the verdict is the
-// awaited condition's, and the bound ends only a wait that would otherwise never end. Library
-// `qel_testkit_waits`, on its own: it uses nothing of the rest of the kit.
+// awaited condition's, and the bound (`kPatience`) ends only a wait that would otherwise never
+// end. Library `qel_testkit_waits`, on its own: it uses nothing of the rest of the kit.
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -17,13 +17,13 @@
 #include <optional>
 #include <thread>
 
-namespace qel_testkit {
+#include "qel_testkit/patience.h"
 
-inline constexpr std::chrono::seconds kHangLimit{120};
+namespace qel_testkit {
 
 // Polls `condition` until it holds, for at most `limit`: whether it held.
 template <class Condition>
-bool awaited(Condition condition, std::chrono::seconds limit = kHangLimit) {
+bool awaited(Condition condition, std::chrono::seconds limit = kPatience) {
   const auto until = std::chrono::steady_clock::now() + limit;
   while (!condition()) {
     if (std::chrono::steady_clock::now() > until) return false;
@@ -35,7 +35,7 @@ bool awaited(Condition condition, std::chrono::seconds limit = kHangLimit) {
 // Runs `body` on a thread of its own and waits for it at most `limit`. A body still running
 // then ends the whole test program with `what`: its thread cannot be stopped.
 template <class Body>
-void within(const char* what, Body body, std::chrono::seconds limit = kHangLimit) {
+void within(const char* what, Body body, std::chrono::seconds limit = kPatience) {
   std::mutex mutex;
   std::condition_variable changed;
   bool done = false;
@@ -58,7 +58,7 @@ void within(const char* what, Body body, std::chrono::seconds limit = kHangLimit
 // Runs `body` in a forked child, which exits with what it returns: that exit code, or none when
 // the child was still running after `limit` (it is killed) or did not exit by itself.
 template <class Body>
-std::optional<int> in_child(Body body, std::chrono::seconds limit = kHangLimit) {
+std::optional<int> in_child(Body body, std::chrono::seconds limit = kPatience) {
   std::fflush(nullptr);
   const pid_t child = fork();
   if (child < 0) return std::nullopt;
