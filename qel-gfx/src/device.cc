@@ -850,7 +850,8 @@ std::expected<void, Error> Device::wait_for(std::uint64_t submission) {
   return {};
 }
 
-bool Device::finished(std::uint64_t submission, std::chrono::nanoseconds most) {
+std::expected<bool, Error> Device::finished(std::uint64_t submission,
+                                            std::chrono::nanoseconds most) {
   DeviceState& device = *state_;
   device.retire_finished();
   std::vector<VkFence> fences;
@@ -860,9 +861,10 @@ bool Device::finished(std::uint64_t submission, std::chrono::nanoseconds most) {
   }
   if (fences.empty()) return true;
   const auto wait = static_cast<std::uint64_t>(std::max<std::int64_t>(most.count(), 0));
-  if (vkWaitForFences(device.device, static_cast<std::uint32_t>(fences.size()), fences.data(),
-                      VK_TRUE, wait) != VK_SUCCESS)
-    return false;
+  const VkResult waited = vkWaitForFences(
+      device.device, static_cast<std::uint32_t>(fences.size()), fences.data(), VK_TRUE, wait);
+  if (waited == VK_TIMEOUT) return false;
+  if (waited != VK_SUCCESS) return std::unexpected(vulkan_text("vkWaitForFences", waited));
   device.retire_finished();
   return true;
 }
