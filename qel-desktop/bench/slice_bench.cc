@@ -9,7 +9,8 @@
 // - the Original renderer's pictures and game frames a second with the whole program on one
 //   core, over the test module's game, whose picture changes nearly every frame.
 // With QEL_BENCH_BASE naming another build's qel-desktop-test, each process figure is measured
-// for it too, the two runs taking turns, and given as a ratio to it ("_base", "_ratio").
+// for it too, the two runs taking turns, and given as a ratio to it ("_base", "_ratio"); it plays
+// the synthetic disc its own build made, which it alone knows.
 // QEL_BENCH_SLICE_FRAMES shortens the route (9,200 frames otherwise). Run by hand with
 // VK_ICD_FILENAMES naming lavapipe's manifest.
 
@@ -94,6 +95,14 @@ struct Run {
   std::optional<std::chrono::milliseconds> end_after;  // then SIGTERM, which SDL takes as a quit
 };
 
+// The synthetic disc as another build made it, beside that program's folder: a program knows
+// only its own build's disc.
+std::string disc_of(const std::string& program) {
+  if (program == QEL_DESKTOP_TEST_PROGRAM) return kDisc.string();
+  return (fs::path(program).parent_path().parent_path() / "synthetic-disc" / kDisc.filename())
+      .string();
+}
+
 // One run of the program in a data directory of its own: its processor seconds (user and
 // system, every thread) and wall seconds, and its standard error.
 Usage run(const std::string& program, const Run& r) {
@@ -101,7 +110,7 @@ Usage run(const std::string& program, const Run& r) {
   if (r.settings) std::ofstream(data.path() / "settings.json") << *r.settings;
   const fs::path err = data.path() / "err.txt";
   std::vector<std::string> argv_text = {program};
-  argv_text.insert(argv_text.end(), r.arguments.begin(), r.arguments.end());
+  for (const std::string& a : r.arguments) argv_text.push_back(a == kDisc ? disc_of(program) : a);
   std::vector<char*> argv;
   for (std::string& a : argv_text) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -343,6 +352,10 @@ class Taps {
  public:
   void start() {
     thread_ = std::thread([this] {
+      // Without a window manager the keys go where the focus is put.
+      (void)std::system(
+          "timeout 20 xdotool search --sync --onlyvisible --name 'Tessalune Ostravel' "
+          "windowfocus --sync >/dev/null 2>&1");
       for (int tap = 1; tap <= 12 && !stop_; tap++) {
         std::this_thread::sleep_for(700ms);
         if (std::system("timeout 20 xdotool keydown Down >/dev/null 2>&1") != 0) continue;
