@@ -235,8 +235,8 @@ TEST_F(ThroughTheDriver, TheSetLoadsByTheDiscsHashUnlocksAndRestartsItsCountsAft
   // And a rewind, to a point the session took once its interval was up.
   ASSERT_TRUE(game->session().runtime().memory().write_u8(0x80000000 + kCount, 0));
   tick(2s);
-  // The driver runs the quarter second a stall owes before the frames go on one at a time.
-  for (int k = 0; k < 4 && game->behind(); k++) tick(0s);
+  // The driver runs the second a stall owes before the frames go on one at a time.
+  for (std::uint32_t k = 0; k < qel_host::game::kMostOwedPeriods && game->behind(); k++) tick(0s);
   frames(kCount, 0);
   command({{"cmd", "rewind"}, {"steps", 1}});
   count_restarted("a rewind");

@@ -109,6 +109,20 @@ void Host::wait(std::chrono::nanoseconds duration) {
   if (const auto time_out = wait_time_out(duration)) clock_.wait(*time_out);
 }
 
+void Host::idle(const qel_host::game::Game* game, Instant period) {
+  std::optional<Instant> until = view_->time_until_own_present(period);
+  if (game) {
+    Instant update = game->time_until_update();
+    // A game that is due and ran nothing (stopped, held at its last frame) runs nothing sooner.
+    if (update.count() == 0) update = period;
+    until = until ? std::min(*until, update) : update;
+  }
+  if (until)
+    wait(*until);
+  else
+    clock_.wait(std::nullopt);
+}
+
 std::pair<std::uint64_t, std::uint64_t> Host::shown_pair() {
   return {played_.game->session().timeline_generation(), settings_->revision()};
 }
@@ -242,15 +256,22 @@ std::uint32_t Host::run_game(sdl::Window& window, qel_host::game::Game& game) {
   return *updated;
 }
 
-void Host::run_while_drawing(sdl::Window& window, qel_host::game::Game& game) {
+void Host::take_input(sdl::Window& window) {
+  const bool was_visible = view_->panel_visible();
+  while (auto event = sdl::poll_input_event()) view_->handle(window, *event);
+  if (view_->panel_visible() != was_visible) window.set_text_input(view_->panel_visible());
+}
+
+void Host::run_while_drawing(sdl::Window& window, qel_host::game::Game& game, Instant period) {
   qel_gfx::Device device = gpu_.device;
   const std::uint64_t drawing = device.submitted();
-  // A lost device never answers: past a second the present waits on its own.
-  const Instant give_up = clock_.now() + std::chrono::seconds(1);
-  while (clock_.now() < give_up) {
+  const Instant began = clock_.now();
+  for (;;) {
     Instant until = game.time_until_update();
     if (until.count() == 0) {
-      if (clock_.drawn(device, drawing, Instant(0))) return;
+      if (clock_.drawn(device, drawing, Instant(0)).value_or(true)) break;
+      // Each frame reads the input that came meanwhile, as it would between pictures.
+      take_input(window);
       if (const std::uint32_t ran = run_game(window, game); ran > 0) {
         frames_since_picture_ += ran;
         frame_owed_ = true;
@@ -258,8 +279,10 @@ void Host::run_while_drawing(sdl::Window& window, qel_host::game::Game& game) {
       }
       until = kDrawingPoll;
     }
-    if (clock_.drawn(device, drawing, until)) return;
+    // However long the picture takes; a lost device never draws it, and says so.
+    if (clock_.drawn(device, drawing, until).value_or(true)) break;
   }
+  view_->picture_drawn(clock_.now() - began, period);
 }
 
 std::expected<bool, std::string> Host::frame(sdl::Window& window, bool last, bool active) {
@@ -298,8 +321,12 @@ std::expected<bool, std::string> Host::frame(sdl::Window& window, bool last, boo
   marks.acquire = clock_.now();
   // The statistics count the frames run while no picture was presented too.
   frames_since_picture_ += ran;
+  const Instant period = display_period(window);
+  if (auto updated = view_->update_panel(); !updated) return fail(updated.error());
   if (!last && !view_->wants_present()) {
-    if (game) wait(game->time_until_update());
+    // A turn that ran frames or took input ends at once; the next one, with neither, sleeps
+    // (in its early wait, or here) until something is due.
+    if (ran == 0 && !active) idle(game, period);
     return false;
   }
   if (!last && presented_at_) {
@@ -333,12 +360,11 @@ std::expected<bool, std::string> Host::frame(sdl::Window& window, bool last, boo
     std::fprintf(stderr, "qel-desktop: wrote %s\n", options_.screenshot->string().c_str());
   }
   marks.present = clock_.now();
-  if (may_run && game && !last) run_while_drawing(window, *game);
+  if (may_run && game && !last) run_while_drawing(window, *game, period);
   presenter_.surface()->present();
   marks.presented = clock_.now();
   presented_at_ = marks.presented;
   const std::uint32_t ran_for_picture = std::exchange(frames_since_picture_, 0);
-  const Instant period = display_period(window);
   next_picture_ = std::max(next_picture_ + period, marks.acquire + period / 2);
   if (stats_) {
     std::optional<Stats::Audio> audio;

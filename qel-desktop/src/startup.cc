@@ -148,6 +148,20 @@ std::expected<void, std::string> headset(const Options& options, HeadsetTime tim
   return {};
 }
 
+// Why the data directory could not be prepared. A folder that cannot be written, and that the
+// player did not name, was the last resort (beside the program, with neither HOME nor
+// XDG_DATA_HOME to name the user's own): the text says how to name another.
+std::string unprepared(const fs::path& data, const qel_storage::Error& error) {
+  std::string text = data.string() + ": " + error.text;
+  const char* named = std::getenv("QEL_DATA_DIR");
+  const bool unwritable = error.code == std::errc::read_only_file_system ||
+                          error.code == std::errc::permission_denied ||
+                          error.code == std::errc::operation_not_permitted;
+  if (unwritable && (named == nullptr || *named == '\0'))
+    text += "; set QEL_DATA_DIR to a folder that can be written";
+  return text;
+}
+
 // Steps 1 to 7 of start-up: the options with the disc to play settled.
 std::expected<Options, std::string> settle_disc(const Options& given) {
   if (auto moved = qel_storage::move_into_launcher_data()) note(*moved);
@@ -161,7 +175,7 @@ std::expected<Options, std::string> settle_disc(const Options& given) {
     options.disc = absolute;
   }
   auto prepared = qel_game::install::prepare(*data);
-  if (!prepared) return fail(data->string() + ": " + prepared.error().text);
+  if (!prepared) return fail(unprepared(*data, prepared.error()));
   note("saves, cards and settings in " + data->string());
   // What a write cut short by a crash left behind.
   for (const fs::path& folder : {*data, *data / "cards", *data / "saves"})

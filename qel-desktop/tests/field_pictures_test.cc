@@ -85,6 +85,8 @@ class FieldPictures : public HostTest {
     graphics::Graphics g;
     g.renderer = renderer;
     g.profile = profile;
+    // The scale the window asks for, which Auto would not take on the suite's software device.
+    g.internal_scale = 4;
     const auto applied =
         settings_->apply(qel_settings::SettingChange{qel_settings::SettingChange::Graphics{g}});
     if (!applied) return ::testing::AssertionFailure() << applied.error().message();

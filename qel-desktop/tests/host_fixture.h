@@ -102,7 +102,7 @@ class HostTest : public DesktopTest {
     quit();
   };
   // The GPU's wait for the picture's drawing, when a test gives one; the real one else.
-  std::function<bool(qel_gfx::Device&, std::uint64_t, Instant)> drawn_;
+  std::function<std::expected<bool, std::string>(qel_gfx::Device&, std::uint64_t, Instant)> drawn_;
   static constexpr std::uint64_t kMostReadings = 100'000;
   std::uint64_t readings_ = 0;
 

@@ -200,7 +200,7 @@ TEST_F(HostTest, FramesThatFallDueWhileAPictureIsDrawnRunBeforeItsPresent) {
       time_ += step;
       left -= step;
       if (step.count() > 0) readings_ = 0;
-      return left.count() == 0 && device.finished(submission, 10s);
+      return left.count() == 0 && device.finished(submission, 10s).value_or(true);
     };
     ASSERT_TRUE(make_host(options));
     for (int i = 0; i < 40; i++) {
@@ -234,49 +234,62 @@ TEST_F(HostTest, PresentationsKeepToTheDisplaysRate) {
   const double rate = window_->refresh_rate().value_or(60);
   EXPECT_GT(seconds, 0.99);
   EXPECT_LE(static_cast<double>(host_->iterations()), seconds * rate + 1);
-  EXPECT_GE(host_->iterations(), 55u);
+  // One frame in eight of the test game repeats the picture on show, which is not drawn again.
+  EXPECT_GE(host_->iterations(), 50u);
 }
 
 // Fullscreen switched on from a window made smaller fills the whole screen with the game's
-// picture, not the window's old corner of it; and fullscreen in the settings at start-up opens
-// the window on the whole screen.
+// picture, not the window's old corner of it, with or without a window manager to make the
+// window the screen's size, and leaving it gives the window its own size back; and fullscreen
+// in the settings at start-up opens the window on the whole screen.
 TEST_F(HostTest, FullscreenAfterAResizeFillsTheScreen) {
   write_disc(data_ / "discs" / "game.bin");
   Options options;
   options.disc = data_ / "discs" / "game.bin";
   options.exit_after_frames = 5;
-  ASSERT_TRUE(make_host(options));
-  ASSERT_TRUE(host_->run(*window_, options));
-  SDL_SetWindowSize(window_->sdl_window(), 640, 400);
-  SDL_PumpEvents();
-  ASSERT_TRUE(host_->run(*window_, options));
-  ASSERT_EQ(host_->presenter().configuration().width, 640u);
-  ASSERT_TRUE(
-      settings_->apply(qel_settings::SettingChange{qel_settings::SettingChange::Fullscreen{true}}));
-  ASSERT_TRUE(host_->run(*window_, options));
-  EXPECT_NE(SDL_GetWindowFlags(window_->sdl_window()) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
-  EXPECT_EQ(host_->presenter().configuration().width, 640u) << "the window is still 640 wide";
-  // SDL says the window is the screen's size at once; the suite's server has no window manager
-  // to make it so, so the suite does what one would, later and without a word to SDL.
-  const auto handle = window_->window_handle();
-  ASSERT_TRUE(handle) << handle.error();
-  const std::string command = "timeout 20 " + shell_quoted(QEL_XDOTOOL) + " windowsize " +
-                              std::to_string(handle->window) + " 1280 800 >/dev/null 2>&1";
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
-  for (int k = 0; k < 3; k++) ASSERT_TRUE(host_->run(*window_, options));
-  EXPECT_EQ(host_->presenter().configuration().width, 1280u);
-  EXPECT_EQ(host_->presenter().configuration().height, 800u);
-  const auto screen = server_->capture_root();
-  ASSERT_TRUE(screen) << screen.error();
-  // The 256 x 240 picture fitted to 800 rows, its white square among the fill, and black bars.
-  std::size_t white = 0;
-  for (std::size_t i = 0; i < screen->rgba.size(); i += 4) {
-    white += screen->rgba[i] == 255 && screen->rgba[i + 1] == 255 && screen->rgba[i + 2] == 255;
+  for (const bool window_manager : {false, true}) {
+    SCOPED_TRACE(window_manager ? "a window manager" : "none");
+    ASSERT_TRUE(make_host(options));
+    ASSERT_TRUE(host_->run(*window_, options));
+    SDL_SetWindowSize(window_->sdl_window(), 640, 400);
+    SDL_PumpEvents();
+    ASSERT_TRUE(host_->run(*window_, options));
+    ASSERT_EQ(host_->presenter().configuration().width, 640u);
+    ASSERT_TRUE(settings_->apply(
+        qel_settings::SettingChange{qel_settings::SettingChange::Fullscreen{true}}));
+    ASSERT_TRUE(host_->run(*window_, options));
+    EXPECT_NE(SDL_GetWindowFlags(window_->sdl_window()) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
+    if (window_manager) {
+      // The suite's server has none: the suite does what one would, later and without a word
+      // to SDL.
+      const auto handle = window_->window_handle();
+      ASSERT_TRUE(handle) << handle.error();
+      const std::string command = "timeout 20 " + shell_quoted(QEL_XDOTOOL) + " windowsize " +
+                                  std::to_string(handle->window) + " 1280 800 >/dev/null 2>&1";
+      ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    }
+    for (int k = 0; k < 3; k++) ASSERT_TRUE(host_->run(*window_, options));
+    EXPECT_EQ(host_->presenter().configuration().width, 1280u);
+    EXPECT_EQ(host_->presenter().configuration().height, 800u);
+    const auto screen = server_->capture_root();
+    ASSERT_TRUE(screen) << screen.error();
+    // The 256 x 240 picture fitted to 800 rows, its white square among the fill, and black bars.
+    std::size_t white = 0;
+    for (std::size_t i = 0; i < screen->rgba.size(); i += 4) {
+      white += screen->rgba[i] == 255 && screen->rgba[i + 1] == 255 && screen->rgba[i + 2] == 255;
+    }
+    EXPECT_GT(white, 2500u);
+    EXPECT_LT(white, 3200u);
+    const std::uint8_t* below = &screen->rgba[(std::size_t{700} * screen->width + 900) * 4];
+    EXPECT_GT(below[0] + below[1] + below[2], 0) << "the lower right of the picture is drawn";
+    ASSERT_TRUE(settings_->apply(
+        qel_settings::SettingChange{qel_settings::SettingChange::Fullscreen{false}}));
+    for (int k = 0; k < 3; k++) ASSERT_TRUE(host_->run(*window_, options));
+    EXPECT_EQ(host_->presenter().configuration().width, 640u) << "the window's own size";
+    host_.reset();
+    SDL_SetWindowSize(window_->sdl_window(), 1280, 800);
+    SDL_PumpEvents();
   }
-  EXPECT_GT(white, 2500u);
-  EXPECT_LT(white, 3200u);
-  const std::uint8_t* below = &screen->rgba[(std::size_t{700} * screen->width + 900) * 4];
-  EXPECT_GT(below[0] + below[1] + below[2], 0) << "the lower right of the picture is drawn";
 }
 
 TEST_F(HostTest, TheWindowOpensOnTheWholeScreenWhenTheSettingsSaySo) {
@@ -311,7 +324,6 @@ TEST_F(HostTest, AGameThatStopsShowsItsTextInTheOpenedPanelAndTheLoopGoesOn) {
     time_ += kFramePeriod;
     const auto presented = host_->frame(*window_, false, true);
     ASSERT_TRUE(presented) << presented.error();
-    EXPECT_TRUE(*presented);
   }
   EXPECT_EQ(panel().properties().error, shown);
   EXPECT_EQ(frames(), stopped_at);

@@ -219,6 +219,8 @@ TEST_F(TouchPlay, TheDecksWidgetsShowOverThePictureWhereTheLayoutPutsThem) {
   qel_disc::identify::set_known_table(qel_disc::identify::built_in_known_table());
   qel_settings::Settings chosen = settings_->settings();
   chosen.assisted.touch_opacity = 60;
+  // The scale the window asks for, which Auto would not take on the suite's software device.
+  chosen.graphics.internal_scale = 4;
   ASSERT_TRUE(
       settings_->apply(qel_settings::SettingChange{qel_settings::SettingChange::Replace{chosen}}));
   Options options;

@@ -1,10 +1,12 @@
 // Devices and what they make: textures, buffers, command encoders with their copies, the queue,
 // error scopes and the blocking poll that completes buffer maps. Every texture stays in the
-// general layout, so commands need only full barriers between them.
+// general layout, so commands need only full barriers between them; a copy alone takes the
+// layers it moves into the transfer layouts for its own length.
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <span>
 #include <utility>
 
 #include "state.h"
@@ -96,7 +98,43 @@ VkBufferImageCopy buffer_region(std::uint64_t offset, std::uint32_t bytes_per_ro
   return region;
 }
 
+// The layers a copy reads or writes, taken from the general layout into the one made for that
+// side of a transfer while `copy` records, and back.
+struct Transfer {
+  VkImage image;
+  VkImageSubresourceRange layers;
+  VkImageLayout layout;
+};
+
+Transfer transfer(const TextureState& texture, std::uint32_t first_layer, std::uint32_t layers,
+                  VkImageLayout layout) {
+  return {texture.image, {aspect_of(texture.descriptor.format), 0, 1, first_layer, layers}, layout};
+}
+
+void in_transfer_layouts(VkCommandBuffer commands, std::span<const Transfer> sides,
+                         const std::function<void()>& copy) {
+  for (const Transfer& side : sides)
+    layout_barrier(commands, side.image, side.layers, VK_IMAGE_LAYOUT_GENERAL, side.layout);
+  copy();
+  for (const Transfer& side : sides)
+    layout_barrier(commands, side.image, side.layers, side.layout, VK_IMAGE_LAYOUT_GENERAL);
+}
+
 }  // namespace
+
+void layout_barrier(VkCommandBuffer commands, VkImage image, const VkImageSubresourceRange& range,
+                    VkImageLayout from, VkImageLayout to) {
+  VkImageMemoryBarrier barrier{VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER};
+  barrier.srcAccessMask = VK_ACCESS_MEMORY_READ_BIT | VK_ACCESS_MEMORY_WRITE_BIT;
+  barrier.dstAccessMask = VK_ACCESS_MEMORY_READ_BIT | VK_ACCESS_MEMORY_WRITE_BIT;
+  barrier.oldLayout = from;
+  barrier.newLayout = to;
+  barrier.srcQueueFamilyIndex = barrier.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+  barrier.image = image;
+  barrier.subresourceRange = range;
+  vkCmdPipelineBarrier(commands, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT,
+                       VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, 0, 0, nullptr, 0, nullptr, 1, &barrier);
+}
 
 void full_barrier(VkCommandBuffer commands) {
   VkMemoryBarrier barrier{VK_STRUCTURE_TYPE_MEMORY_BARRIER};
@@ -631,8 +669,11 @@ void CommandEncoder::copy_texture_to_buffer(const Texture& texture, const Buffer
     return;
   const VkBufferImageCopy region =
       buffer_region(offset, bytes_per_row, rows, source.descriptor.format, {}, extent);
-  vkCmdCopyImageToBuffer(state_->commands, source.image, VK_IMAGE_LAYOUT_GENERAL, target.buffer,
-                         1, &region);
+  const Transfer side = transfer(source, 0, source.descriptor.size.layers,
+                                 VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL);
+  in_transfer_layouts(state_->commands, std::span(&side, 1), [&] {
+    vkCmdCopyImageToBuffer(state_->commands, source.image, side.layout, target.buffer, 1, &region);
+  });
   recorded(*state_, texture.state(), buffer.state());
 }
 
@@ -651,8 +692,11 @@ void CommandEncoder::copy_buffer_to_texture(const Buffer& buffer, std::uint64_t 
     return;
   const VkBufferImageCopy region =
       buffer_region(offset, bytes_per_row, rows, target.descriptor.format, origin, extent);
-  vkCmdCopyBufferToImage(state_->commands, source.buffer, target.image, VK_IMAGE_LAYOUT_GENERAL,
-                         1, &region);
+  const Transfer side =
+      transfer(target, origin.layer, extent.layers, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL);
+  in_transfer_layouts(state_->commands, std::span(&side, 1), [&] {
+    vkCmdCopyBufferToImage(state_->commands, source.buffer, target.image, side.layout, 1, &region);
+  });
   recorded(*state_, buffer.state(), texture.state());
 }
 
@@ -673,8 +717,17 @@ void CommandEncoder::copy_texture_to_texture(const Texture& source, Origin sourc
   region.dstOffset = {static_cast<std::int32_t>(destination_origin.x),
                       static_cast<std::int32_t>(destination_origin.y), 0};
   region.extent = {extent.width, extent.height, 1};
-  vkCmdCopyImage(state_->commands, from.image, VK_IMAGE_LAYOUT_GENERAL, to.image,
-                 VK_IMAGE_LAYOUT_GENERAL, 1, &region);
+  // Within one texture both sides stay general: a layer is in one layout at a time.
+  const bool one = from.image == to.image;
+  const Transfer sides[] = {
+      transfer(from, source_origin.layer, extent.layers,
+               one ? VK_IMAGE_LAYOUT_GENERAL : VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL),
+      transfer(to, destination_origin.layer, extent.layers,
+               one ? VK_IMAGE_LAYOUT_GENERAL : VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL)};
+  in_transfer_layouts(state_->commands, one ? std::span<const Transfer>() : std::span(sides), [&] {
+    vkCmdCopyImage(state_->commands, from.image, sides[0].layout, to.image, sides[1].layout, 1,
+                   &region);
+  });
   recorded(*state_, source.state(), destination.state());
 }
 
@@ -771,7 +824,11 @@ void Queue::write_texture(const Texture& texture, Origin origin,
   const auto written = staged(state_, data, texture.state(), [&](VkCommandBuffer commands, VkBuffer from, VkDeviceSize at) {
     const VkBufferImageCopy region =
         buffer_region(at, bytes_per_row, extent.height, format, origin, {extent.width, extent.height, 1});
-    vkCmdCopyBufferToImage(commands, from, target.image, VK_IMAGE_LAYOUT_GENERAL, 1, &region);
+    const Transfer side =
+        transfer(target, origin.layer, 1, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL);
+    in_transfer_layouts(commands, std::span(&side, 1), [&] {
+      vkCmdCopyBufferToImage(commands, from, target.image, side.layout, 1, &region);
+    });
   });
   if (!written) device.report(ErrorFilter::Validation, written.error());
 }
@@ -793,7 +850,8 @@ std::expected<void, Error> Device::wait_for(std::uint64_t submission) {
   return {};
 }
 
-bool Device::finished(std::uint64_t submission, std::chrono::nanoseconds most) {
+std::expected<bool, Error> Device::finished(std::uint64_t submission,
+                                            std::chrono::nanoseconds most) {
   DeviceState& device = *state_;
   device.retire_finished();
   std::vector<VkFence> fences;
@@ -803,9 +861,10 @@ bool Device::finished(std::uint64_t submission, std::chrono::nanoseconds most) {
   }
   if (fences.empty()) return true;
   const auto wait = static_cast<std::uint64_t>(std::max<std::int64_t>(most.count(), 0));
-  if (vkWaitForFences(device.device, static_cast<std::uint32_t>(fences.size()), fences.data(),
-                      VK_TRUE, wait) != VK_SUCCESS)
-    return false;
+  const VkResult waited = vkWaitForFences(
+      device.device, static_cast<std::uint32_t>(fences.size()), fences.data(), VK_TRUE, wait);
+  if (waited == VK_TIMEOUT) return false;
+  if (waited != VK_SUCCESS) return std::unexpected(vulkan_text("vkWaitForFences", waited));
   device.retire_finished();
   return true;
 }

@@ -399,16 +399,9 @@ void move_layout(CommandEncoder& encoder, const Texture& texture, VkImageLayout 
   const TextureState& target = *texture.state();
   if (state.commands == VK_NULL_HANDLE || state.finished || state.in_pass || target.image == VK_NULL_HANDLE)
     return state.device->report(ErrorFilter::Validation, "a layout change names an invalid object");
-  VkImageMemoryBarrier barrier{VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER};
-  barrier.srcAccessMask = VK_ACCESS_MEMORY_READ_BIT | VK_ACCESS_MEMORY_WRITE_BIT;
-  barrier.dstAccessMask = VK_ACCESS_MEMORY_READ_BIT | VK_ACCESS_MEMORY_WRITE_BIT;
-  barrier.oldLayout = from;
-  barrier.newLayout = to;
-  barrier.srcQueueFamilyIndex = barrier.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
-  barrier.image = target.image;
-  barrier.subresourceRange = {aspect_of(target.descriptor.format), 0, 1, 0, target.descriptor.size.layers};
-  vkCmdPipelineBarrier(state.commands, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT,
-                       VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, 0, 0, nullptr, 0, nullptr, 1, &barrier);
+  const VkImageSubresourceRange layers{aspect_of(target.descriptor.format), 0, 1, 0,
+                                       target.descriptor.size.layers};
+  layout_barrier(state.commands, target.image, layers, from, to);
   state.used.push_back(texture.state());
 }
 

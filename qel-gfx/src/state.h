@@ -238,6 +238,9 @@ struct RenderPassState {
 
 // Orders everything recorded before it before everything after.
 void full_barrier(VkCommandBuffer commands);
+// The same, moving the image's range from one layout to another.
+void layout_barrier(VkCommandBuffer commands, VkImage image, const VkImageSubresourceRange& range,
+                    VkImageLayout from, VkImageLayout to);
 // Records among the device's writes a copy from the writes' staging holding the bytes; the copy
 // is recorded by `record` from that source's handle and offset and `target` is kept alive until
 // it has run. A source that cannot be made is reported.

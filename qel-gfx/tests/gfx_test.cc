@@ -130,8 +130,14 @@ TEST_F(Lavapipe, SuccessiveWritesEachLandWhole) {
 // done the moment it is submitted, a look without time says so, and once it has run, a look
 // says so and its result is there.
 TEST_F(Lavapipe, FinishedWaitsAtMostItsTimeOut) {
+  // Whether it has run; a device that cannot tell fails the test.
+  const auto finished = [this](std::uint64_t submission, std::chrono::nanoseconds most) {
+    const auto done = device_->finished(submission, most);
+    EXPECT_TRUE(done) << done.error();
+    return done.value_or(false);
+  };
   ASSERT_TRUE(device_->poll_wait());
-  EXPECT_TRUE(device_->finished(device_->submitted(), std::chrono::nanoseconds(0)));
+  EXPECT_TRUE(finished(device_->submitted(), std::chrono::nanoseconds(0)));
   constexpr std::uint64_t kSize = 64 << 20;
   const Buffer from = device_->create_buffer({"from", kSize, usage::kCopySrc | usage::kCopyDst});
   const Buffer into = device_->create_buffer({"into", kSize, usage::kMapRead | usage::kCopyDst});
@@ -141,9 +147,9 @@ TEST_F(Lavapipe, FinishedWaitsAtMostItsTimeOut) {
   for (int k = 0; k < 8; k++) encoder.copy_buffer_to_buffer(from, 0, into, 0, kSize);
   queue_->submit(encoder.finish());
   const std::uint64_t copy = device_->submitted();
-  EXPECT_FALSE(device_->finished(copy, std::chrono::nanoseconds(0)));
-  EXPECT_TRUE(device_->finished(copy, std::chrono::seconds(60)));
-  EXPECT_TRUE(device_->finished(copy, std::chrono::nanoseconds(0)));
+  EXPECT_FALSE(finished(copy, std::chrono::nanoseconds(0)));
+  EXPECT_TRUE(finished(copy, std::chrono::seconds(60)));
+  EXPECT_TRUE(finished(copy, std::chrono::nanoseconds(0)));
   Buffer mapped = into;
   mapped.map_read([](std::expected<void, Error> done) { ASSERT_TRUE(done); });
   ASSERT_TRUE(device_->poll_wait());

@@ -17,6 +17,7 @@ EventType window_event(std::uint8_t event) {
     case SDL_WINDOWEVENT_FOCUS_GAINED: return EventType::WindowFocusGained;
     case SDL_WINDOWEVENT_FOCUS_LOST: return EventType::WindowFocusLost;
     case SDL_WINDOWEVENT_LEAVE: return EventType::WindowMouseLeave;
+    case SDL_WINDOWEVENT_EXPOSED: return EventType::WindowExposed;
     default: return EventType::Other;
   }
 }
@@ -108,6 +109,16 @@ Event translate(const SDL_Event& e) {
 std::optional<Event> poll_event() {
   SDL_Event e;
   if (!SDL_PollEvent(&e)) return std::nullopt;
+  return translate(e);
+}
+
+std::optional<Event> poll_input_event() {
+  SDL_PumpEvents();
+  SDL_Event e;
+  // Keys, text and the mouse, pads and touches lie between the window's events and the
+  // clipboard's.
+  if (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_KEYDOWN, SDL_CLIPBOARDUPDATE - 1) != 1)
+    return std::nullopt;
   return translate(e);
 }
 

@@ -144,7 +144,26 @@ float Window::pixel_density() const {
 bool Window::focused() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0; }
 
 bool Window::set_fullscreen(bool on) {
-  return SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0;
+  SDL_Rect screen{};
+  if (on && !windowed_ &&
+      SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window_), &screen) == 0) {
+    // Without a window manager nothing else makes the window the screen's size: it is made so
+    // first, and given back its own size and place when it leaves the screen.
+    Geometry own;
+    SDL_GetWindowPosition(window_, &own.x, &own.y);
+    SDL_GetWindowSize(window_, &own.w, &own.h);
+    windowed_ = own;
+    SDL_SetWindowPosition(window_, screen.x, screen.y);
+    SDL_SetWindowSize(window_, screen.w, screen.h);
+  }
+  const bool switched =
+      SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0;
+  if (!on && windowed_) {
+    SDL_SetWindowSize(window_, windowed_->w, windowed_->h);
+    SDL_SetWindowPosition(window_, windowed_->x, windowed_->y);
+    windowed_.reset();
+  }
+  return switched;
 }
 
 std::optional<std::uint32_t> Window::refresh_rate() const {

@@ -52,6 +52,8 @@ View::View(const qel_render::gpu::Gpu& gpu, qel_gfx::TextureFormat target, std::
       subtitles_(std::move(doors.subtitles)),
       game_image_(make_game_image(gpu)),
       game_image_view_(game_image_.create_view()),
+      most_scale_(qel_render::enhanced::TraceRenderer::max_scale(gpu.device)),
+      auto_scale_(gpu.adapter.info().cpu),
       settings_(std::move(settings)),
       panel_visible_(std::make_shared<bool>(false)),
       quit_(std::make_shared<bool>(false)),

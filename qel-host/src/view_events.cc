@@ -74,6 +74,9 @@ void View::handle(const sdl::Window& window, const sdl::Event& event) {
     case EventType::WindowMouseLeave:
       if (visible) panel_->pointer({PanelPointerEvent::Kind::Exited});
       break;
+    case EventType::WindowExposed:
+      redraw();
+      break;
     case EventType::WindowFocusGained:
       app_input_.set_focused(true);
       break;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "qel_host/view.h"
 
@@ -15,6 +16,8 @@ namespace compositor = qel_render::compositor;
 using qel_settings::graphics::Renderer;
 
 constexpr float kFourByThree = 1.3333334f;
+// The test scene turns once in 42 s: twenty pictures a second show it turning.
+constexpr Instant kScenePicture{50'000'000};
 
 compositor::Quad quad_at(float left, float top, float width, float height, float window_width,
                          float window_height, const qel_gfx::TextureView& texture,
@@ -53,9 +56,14 @@ void View::set_original_frame(const qel_render::gpu::Gpu& gpu, game::Game& game)
 
 void View::set_enhanced_frame(const qel_render::gpu::Gpu& gpu, game::Game& game) {
   const qel_settings::graphics::Graphics& graphics = live().graphics;
-  const std::uint32_t most = qel_render::enhanced::TraceRenderer::max_scale(gpu.device);
   enhanced::ViewConfig config =
-      enhanced::ViewConfig::resolve(graphics, enhanced::kWindow, width_, height_, most);
+      enhanced::ViewConfig::resolve(graphics, enhanced::kWindow, width_, height_, most_scale_);
+  // Auto draws at what the window asks as far as the device keeps up; a chosen scale is kept.
+  auto_choice_.reset();
+  if (graphics.internal_scale == 0 && !config.options.fidelity.native_resolution) {
+    auto_choice_ = AutoChoice{auto_scale_.scale(config.scale), config.scale};
+    config.scale = auto_choice_->scale;
+  }
   const qel_gpu::DisplayInfo display = game.display_info().value_or(qel_gpu::DisplayInfo{});
   if (config.movie) {
     // Movies are drawn at the picture's size on the window.
@@ -97,16 +105,35 @@ void View::set_game_image(const qel_render::gpu::Gpu& gpu, std::uint32_t width,
                                        "the game picture holds fewer pixels than its size");
     return;
   }
-  needs_present_ = true;
-  if (!game_display_ || game_display_->width != width || game_display_->height != height) {
+  // Sampled at the nearest texel, the console's encoded values pass to the window as they are;
+  // filtered, they are blended decoded.
+  const bool encoded = game_display_filter() == compositor::Filter::Nearest;
+  const std::span<const std::uint8_t> picture = pixels.first(std::size_t{4} * width * height);
+  if (game_display_ && game_display_->width == width && game_display_->height == height &&
+      game_display_encoded_ == encoded) {
+    // The same picture again (a held game, a still screen) is on show already.
+    if (std::ranges::equal(picture, game_display_pixels_)) return;
+  } else {
     qel_gfx::Device device = gpu.device;
     game_display_texture_ = device.create_texture(
-        {"game display", {width, height, 1}, qel_gfx::TextureFormat::Rgba8UnormSrgb,
+        {"game display", {width, height, 1},
+         encoded ? qel_gfx::TextureFormat::Rgba8Unorm : qel_gfx::TextureFormat::Rgba8UnormSrgb,
          qel_gfx::usage::kCopyDst | qel_gfx::usage::kTextureBinding});
     game_display_ = Layer{game_display_texture_->create_view(), width, height};
+    game_display_encoded_ = encoded;
   }
+  needs_present_ = true;
+  game_display_pixels_.assign(picture.begin(), picture.end());
   qel_gfx::Queue queue = gpu.queue;
-  queue.write_texture(*game_display_texture_, 0, pixels, 4 * width, {width, height, 1});
+  queue.write_texture(*game_display_texture_, 0, picture, 4 * width, {width, height, 1});
+}
+
+compositor::Filter View::game_display_filter() const {
+  const qel_settings::Settings& settings = live();
+  // The enhanced setting shows the plain picture sharp.
+  return settings.graphics.renderer == Renderer::Ostravel
+             ? compositor::Filter::Nearest
+             : static_cast<compositor::Filter>(settings.presentation.filter);
 }
 
 std::pair<Area, bool> View::output_area() const {
@@ -121,7 +148,8 @@ std::pair<Area, bool> View::output_area() const {
 std::expected<void, std::string> View::render(const qel_render::gpu::Gpu& gpu,
                                               const qel_gfx::TextureView& target, float seconds) {
   const bool visible = *panel_visible_;
-  if (visible) {
+  // Once a turn: the loop's update_panel may have run it already.
+  if (visible && !std::exchange(panel_updated_, false)) {
     if (auto drawn = panel_->render(); !drawn) return std::unexpected(drawn.error());
   }
   const qel_settings::Settings& settings = live();
@@ -135,12 +163,17 @@ std::expected<void, std::string> View::render(const qel_render::gpu::Gpu& gpu,
     presented = game_view_->present(encoder, shown_frame_->display, shown_frame_->scene, seconds);
   else
     game_view_->forget_drawn();
+  // A movie is drawn at the window's size whatever the scale: its time tells nothing of it.
+  auto_presented_ = presented && !presented->movie ? auto_choice_ : std::nullopt;
   movie_shown_ = presented && presented->movie;
   const std::uint32_t margin =
       movie_shown_ || !game_view_->config() ? 0 : game_view_->config()->margin;
 
   // The picture's source: the enhanced picture, the console picture, else the test scene.
-  if (!presented && !game_display_) scene_->render(encoder, game_image_, seconds);
+  if (!presented && !game_display_) {
+    scene_->render(encoder, game_image_, seconds);
+    next_scene_ = clock_() + kScenePicture;
+  }
   const Layer source = presented ? Layer{presented->view, presented->size[0], presented->size[1]}
                        : game_display_ ? *game_display_
                                        : Layer{game_image_view_, 320, 240};
@@ -190,16 +223,15 @@ std::expected<void, std::string> View::render(const qel_render::gpu::Gpu& gpu,
   else
     picture_.reset();
   const compositor::Filter filter =
-      settings.graphics.renderer == Renderer::Ostravel && !presented && game_display_
-          ? compositor::Filter::Nearest
-          : static_cast<compositor::Filter>(settings.presentation.filter);
+      !presented && game_display_ ? game_display_filter()
+                                  : static_cast<compositor::Filter>(settings.presentation.filter);
 
   const float window_width = static_cast<float>(target.texture().size().width);
   const float window_height = static_cast<float>(target.texture().size().height);
   std::vector<compositor::Quad> quads;
   quads.push_back(quad_at(left, top, fitted.width, fitted.height, window_width, window_height,
                           source.view, filter, true));
-  quads.back().decode = presented.has_value();
+  quads.back().decode = presented.has_value() || (game_display_ && game_display_encoded_);
   if (const auto subtitle = subtitles_->picture(); subtitle && picture_) {
     const Picture& p = *picture_;
     const float across = p.screen_width + 2 * p.margin;
@@ -233,6 +265,7 @@ std::expected<void, std::string> View::render(const qel_render::gpu::Gpu& gpu,
                             compositor::Filter::Nearest, false));
     quads.back().decode = true;
   }
+  layers_shown_ = {visible, overlay_->showing()};
   const compositor::QuadTarget composed{qel_gfx::Color{0, 0, 0, 1}, target, std::move(quads)};
   compositor_.draw_targets(encoder, std::span(&composed, 1));
   qel_gfx::Queue queue = gpu.queue;
@@ -243,16 +276,52 @@ std::expected<void, std::string> View::render(const qel_render::gpu::Gpu& gpu,
 void View::resize(std::uint32_t width, std::uint32_t height, float scale) {
   width_ = width;
   height_ = height;
+  needs_present_ = true;
   const auto [panel_width, panel_height] = panel_size(width, height, scale);
   panel_->resize(panel_width, panel_height, scale);
 }
 
+std::expected<void, std::string> View::update_panel() {
+  panel_->properties().auto_scale =
+      live().graphics.internal_scale == 0 ? static_cast<int>(auto_scale()) : 0;
+  if (!*panel_visible_) return {};
+  const auto drawn = panel_->render();
+  if (!drawn) return std::unexpected(drawn.error());
+  panel_updated_ = true;
+  if (*drawn) needs_present_ = true;
+  return {};
+}
+
 bool View::wants_present() const {
   const qel_settings::Settings& settings = live();
-  if (settings.graphics.renderer != Renderer::Ostravel || settings.graphics.interpolation ||
-      needs_present_)
+  if (needs_present_ || std::pair(*panel_visible_, overlay_->showing()) != layers_shown_)
     return true;
-  return *panel_visible_ || (!shown_frame_ && !game_display_);
+  // The chips tell rates and activity as they go; interpolated pictures move between frames.
+  if (overlay_->showing()) return true;
+  if (settings.graphics.renderer == Renderer::Ostravel && settings.graphics.interpolation)
+    return true;
+  return !shown_frame_ && !game_display_ && clock_() >= next_scene_;
+}
+
+std::optional<Instant> View::time_until_own_present(Instant period) const {
+  std::optional<Instant> until;
+  if (*panel_visible_) until = period;
+  if (!shown_frame_ && !game_display_) {
+    const Instant scene = std::max(next_scene_ - clock_(), Instant(0));
+    until = until ? std::min(*until, scene) : scene;
+  }
+  return until;
+}
+
+void View::picture_drawn(Instant took, Instant period) {
+  if (const auto choice = std::exchange(auto_presented_, std::nullopt))
+    auto_scale_.drawn(choice->scale, choice->wanted, took, period);
+}
+
+std::uint32_t View::auto_scale() const {
+  const enhanced::ViewConfig config = enhanced::ViewConfig::resolve(
+      live().graphics, enhanced::kWindow, width_, height_, most_scale_);
+  return config.options.fidelity.native_resolution ? 1 : auto_scale_.scale(config.scale);
 }
 
 }  // namespace qel_host::view

@@ -112,7 +112,8 @@ TEST_F(Events, EveryOtherKindComesOutUnderItsName) {
   });
   for (std::uint8_t window_event :
        {SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED, SDL_WINDOWEVENT_FOCUS_GAINED,
-        SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_LEAVE, SDL_WINDOWEVENT_MOVED}) {
+        SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_LEAVE, SDL_WINDOWEVENT_EXPOSED,
+        SDL_WINDOWEVENT_MOVED}) {
     push([&](SDL_Event& e) {
       e.type = SDL_WINDOWEVENT;
       e.window.event = window_event;
@@ -128,8 +129,8 @@ TEST_F(Events, EveryOtherKindComesOutUnderItsName) {
       EventType::MouseButtonDown, EventType::MouseButtonUp,     EventType::FingerDown,
       EventType::FingerMotion,    EventType::FingerUp,          EventType::GamepadRemoved,
       EventType::WindowMinimized, EventType::WindowRestored,    EventType::WindowFocusGained,
-      EventType::WindowFocusLost, EventType::WindowMouseLeave,  EventType::Other,
-      EventType::Other,
+      EventType::WindowFocusLost, EventType::WindowMouseLeave,  EventType::WindowExposed,
+      EventType::Other,           EventType::Other,
   };
   for (std::size_t k = 0; k < got.size(); k++) EXPECT_EQ(got[k].type, types[k]) << k;
   EXPECT_EQ(got[0].scancode, static_cast<std::uint32_t>(SDL_SCANCODE_A));
@@ -148,6 +149,39 @@ TEST_F(Events, EveryOtherKindComesOutUnderItsName) {
   EXPECT_EQ((std::array{got[5].x, got[5].y}), (std::array{0.25f, 0.5f}));
   EXPECT_EQ((std::array{got[6].dx, got[6].dy}), (std::array{0.125f, -0.0625f}));
   EXPECT_EQ(got[8].which, 42);
+}
+
+// While a picture is drawn the loop takes the input alone: keys, text, the mouse, pads and
+// touches come out in their order, and the quit and the window's events stay queued in theirs.
+TEST_F(Events, TheInputComesOutAloneAndTheRestStaysQueued) {
+  const auto window = [](std::uint8_t event) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = event;
+    return e;
+  };
+  const auto of_type = [](Uint32 type) {
+    SDL_Event e{};
+    e.type = type;
+    return e;
+  };
+  std::vector<SDL_Event> pushed = {
+      window(SDL_WINDOWEVENT_SIZE_CHANGED), of_type(SDL_KEYDOWN),
+      of_type(SDL_QUIT),                    of_type(SDL_MOUSEBUTTONDOWN),
+      window(SDL_WINDOWEVENT_MINIMIZED),    of_type(SDL_TEXTINPUT),
+      of_type(SDL_CONTROLLERDEVICEREMOVED), of_type(SDL_FINGERUP),
+      of_type(SDL_USEREVENT),               of_type(SDL_KEYUP),
+  };
+  for (SDL_Event& e : pushed) ASSERT_EQ(SDL_PushEvent(&e), 1);
+  std::vector<EventType> input;
+  while (auto e = poll_input_event()) input.push_back(e->type);
+  EXPECT_EQ(input, (std::vector{EventType::KeyDown, EventType::MouseButtonDown,
+                                EventType::TextInput, EventType::GamepadRemoved,
+                                EventType::FingerUp, EventType::KeyUp}));
+  std::vector<EventType> rest;
+  while (auto e = poll_event()) rest.push_back(e->type);
+  EXPECT_EQ(rest, (std::vector{EventType::WindowPixelSizeChanged, EventType::Quit,
+                               EventType::WindowMinimized, EventType::Other}));
 }
 
 // SDL2 names an arriving pad by its device index, SDL3 by its joystick id. With the first of

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "composite_frag.h"
+#include "composite_straight_frag.h"
 #include "composite_vert.h"
 
 namespace qel_render::compositor {
@@ -28,17 +29,24 @@ BindGroupLayout texture_layout(Device& device) {
   return device.create_bind_group_layout("quad texture", entries);
 }
 
+// The quads' three ways: blended, covering (opaque at full opacity) and straight (covering,
+// its values passing unchanged).
+enum class Way { Blended, Covering, Straight };
+
 RenderPipeline pipeline(Device& device, const BindGroupLayout& quad, const BindGroupLayout& texture,
-                        TextureFormat format, bool blended) {
+                        TextureFormat format, Way way) {
   const BindGroupLayout groups[] = {quad, texture};
   const PipelineLayout layout = device.create_pipeline_layout("compositor", groups);
   const ShaderModule vertex = device.create_shader_module("composite.vert", composite_vert);
-  const ShaderModule fragment = device.create_shader_module("composite.frag", composite_frag);
+  const bool straight = way == Way::Straight;
+  const ShaderModule fragment =
+      straight ? device.create_shader_module("composite.frag", composite_straight_frag)
+               : device.create_shader_module("composite.frag", composite_frag);
   // Premultiplied alpha, the same for colour and alpha.
   const BlendComponent blend{BlendFactor::One, BlendFactor::OneMinusSrcAlpha};
   return device.create_render_pipeline(
-      {"compositor", layout, vertex, "vs_quad", fragment, "fs_quad",
-       {{format, blended ? std::optional(BlendState{blend, blend}) : std::nullopt}}});
+      {"compositor", layout, vertex, "vs_quad", fragment, straight ? "fs_straight" : "fs_quad",
+       {{format, way == Way::Blended ? std::optional(BlendState{blend, blend}) : std::nullopt}}});
 }
 
 Sampler sampler(Device& device, FilterMode mode) {
@@ -126,8 +134,9 @@ Compositor::Compositor(Device device, Queue queue, TextureFormat format)
       queue_(std::move(queue)),
       quad_layout_(quad_layout(device_)),
       texture_layout_(texture_layout(device_)),
-      pipeline_(pipeline(device_, quad_layout_, texture_layout_, format, true)),
-      covering_(pipeline(device_, quad_layout_, texture_layout_, format, false)),
+      pipeline_(pipeline(device_, quad_layout_, texture_layout_, format, Way::Blended)),
+      covering_(pipeline(device_, quad_layout_, texture_layout_, format, Way::Covering)),
+      straight_(pipeline(device_, quad_layout_, texture_layout_, format, Way::Straight)),
       samplers_{sampler(device_, FilterMode::Nearest), sampler(device_, FilterMode::Linear)},
       stride_(stride_for(device_.uniform_offset_alignment())),
       uniforms_(make_uniforms(4)),
@@ -207,9 +216,12 @@ void Compositor::draw_targets(CommandEncoder& encoder, std::span<const QuadTarge
     const RenderPipeline* bound = nullptr;
     for (std::size_t q = 0; q < target.quads.size(); q++, i++) {
       // A whole-alpha quad at full opacity gives its own colour: blending it reads the target
-      // for nothing.
+      // for nothing, and where its values pass unchanged they need no curves either.
       const Quad& quad = target.quads[q];
-      const RenderPipeline* wanted = quad.opaque && quad.opacity == 1 ? &covering_ : &pipeline_;
+      const bool covers = quad.opaque && quad.opacity == 1;
+      const RenderPipeline* wanted = !covers               ? &pipeline_
+                                     : quad.decode == encode ? &straight_
+                                                             : &covering_;
       if (wanted != bound) pass.set_pipeline(*(bound = wanted));
       const std::uint32_t offset = static_cast<std::uint32_t>(i * stride_);
       pass.set_bind_group(0, uniform_group_, std::span(&offset, 1));

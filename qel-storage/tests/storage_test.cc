@@ -405,6 +405,46 @@ TEST_F(Storage, StaleTemporariesOfEndedProcessesAreRemoved) {
   EXPECT_EQ(remove_stale_temporaries(root_ / "missing"), 0u);
 }
 
+// A writer that runs as another user answers the null signal with EPERM: it still runs, so its
+// temporary stays while an ended writer's goes. Run as root, the scan runs in a child that took
+// the unprivileged user, for which this process is such a writer; run as a user, pid 1 is one
+// when another user owns it.
+TEST_F(Storage, TheTemporaryOfAWriterRunningAsAnotherUserStays) {
+  constexpr uid_t kNobody = 65534;
+  const pid_t ended = ::fork();
+  if (ended == 0) ::_exit(0);
+  ASSERT_GT(ended, 0);
+  ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
+  const bool root = ::geteuid() == 0;
+  struct stat first {};
+  if (!root && (::stat("/proc/1", &first) != 0 || first.st_uid == ::geteuid()))
+    GTEST_SKIP() << "no process of another user to name";
+  const pid_t other = root ? ::getpid() : 1;
+  const std::string stays = ".card1.mcd." + std::to_string(other) + ".2.partial";
+  put(root_ / stays, "being written");
+  put(root_ / (".card2.mcd." + std::to_string(ended) + ".3.partial"), "cut short");
+  ASSERT_EQ(::chmod(root_.c_str(), 0777), 0);
+
+  std::size_t removed = 0;
+  if (root) {
+    const pid_t scan = ::fork();
+    if (scan == 0) {
+      if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(100);
+      ::_exit(static_cast<int>(remove_stale_temporaries(root_)));
+    }
+    ASSERT_GT(scan, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(scan, &status, 0), scan);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_NE(WEXITSTATUS(status), 100) << "the child could not take the unprivileged user";
+    removed = static_cast<std::size_t>(WEXITSTATUS(status));
+  } else {
+    removed = remove_stale_temporaries(root_);
+  }
+  EXPECT_EQ(removed, 1u);
+  EXPECT_EQ(names(root_), std::vector<std::string>{stays});
+}
+
 TEST_F(Storage, TemporaryNamesCarryProcessAndCounter) {
   EXPECT_EQ(temporary_name(root_ / "card2.mcd", 7),
             ".card2.mcd." + std::to_string(::getpid()) + ".7.partial");

@@ -56,9 +56,9 @@ struct HostClock {
   std::function<void(std::optional<std::int32_t> time_out_ms)> wait =
       [](std::optional<std::int32_t> time_out_ms) { qel_host::sdl::wait_for_event(time_out_ms); };
   // Waits at most the time-out for the GPU to have run the submissions up to the number:
-  // whether it has.
-  std::function<bool(qel_gfx::Device&, std::uint64_t, Instant)> drawn =
-      [](qel_gfx::Device& device, std::uint64_t submission, Instant most) {
+  // whether it has, or why it never will (the device is lost).
+  std::function<std::expected<bool, std::string>(qel_gfx::Device&, std::uint64_t, Instant)>
+      drawn = [](qel_gfx::Device& device, std::uint64_t submission, Instant most) {
         return device.finished(submission, most);
       };
 };
@@ -194,10 +194,19 @@ class Host {
   // Runs the game's due frames with this turn's pad and tells how many; a failure stops the
   // game with its text in the panel.
   std::uint32_t run_game(qel_host::sdl::Window& window, qel_host::game::Game& game);
-  // Until the GPU has drawn the picture: the GPU's threads, held back on a busy machine, may
-  // take a tenth of a second, and the game's frames that fall due meanwhile (and their sound)
-  // run then instead of after the present.
-  void run_while_drawing(qel_host::sdl::Window& window, qel_host::game::Game& game);
+  // The input events that came since the last look, for the view; window events and the quit
+  // wait in the queue for the loop's intake.
+  void take_input(qel_host::sdl::Window& window);
+  // Until the GPU has drawn the picture, however long it takes (a device that draws slowly, or
+  // its threads held back on a busy machine): the game's frames that fall due meanwhile, each
+  // with the input that came before it, and their sound run then instead of after the present.
+  // A lost device ends the wait. The view learns how long the picture took.
+  void run_while_drawing(qel_host::sdl::Window& window, qel_host::game::Game& game,
+                         Instant period);
+  // A turn that ran no frame, took no input and presents nothing sleeps until the game's next
+  // update or the view's own next picture, whichever comes first; with neither, until the next
+  // event.
+  void idle(const qel_host::game::Game* game, Instant period);
 
   qel_render::gpu::Gpu gpu_;
   qel_host::Presenter presenter_;

@@ -518,9 +518,9 @@ class Device {
   std::uint64_t submitted() const;
   // Waits until the submissions up to that number have run; pending maps wait for poll_wait.
   std::expected<void, Error> wait_for(std::uint64_t submission);
-  // Whether the submissions up to that number have run, waiting at most `most` for them; a
-  // failed wait answers false, as work still running does.
-  bool finished(std::uint64_t submission, std::chrono::nanoseconds most);
+  // Whether the submissions up to that number have run, waiting at most `most` for them; the
+  // failed wait's text when they never will (the device is lost).
+  std::expected<bool, Error> finished(std::uint64_t submission, std::chrono::nanoseconds most);
   const Limits& limits() const;
   const Features& features() const;
   const std::string& label() const;

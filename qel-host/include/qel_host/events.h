@@ -25,6 +25,7 @@ enum class EventType {
   WindowFocusGained,
   WindowFocusLost,
   WindowMouseLeave,
+  WindowExposed,
   KeyDown,
   KeyUp,
   TextInput,
@@ -66,6 +67,9 @@ struct Event {
 };
 
 std::optional<Event> poll_event();
+// The next queued input event (keys, text, the mouse, gamepads, touches), the window system's
+// events taken in first; window events and the quit stay queued, in their order.
+std::optional<Event> poll_input_event();
 // Waits for the next event however long it takes; SDL's text when waiting fails.
 std::expected<Event, std::string> wait_event();
 // Waits for the next event, at most `time_out_ms` milliseconds.

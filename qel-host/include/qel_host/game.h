@@ -55,8 +55,9 @@ inline constexpr Instant kRewindStepPeriod{250'000'000};
 inline constexpr Instant kMostMusicTime{100'000'000};
 // Owed periods run by one update at most; the rest stay owed for the next.
 inline constexpr std::uint32_t kMostBacklogPeriods = 4;
-// Owed time past a quarter second (a stall) is dropped, not raced through.
-inline constexpr std::uint32_t kMostOwedPeriods = 15;
+// Owed time is run, however long the pictures take, up to a second; past that (a stall: the
+// machine slept, a debugger held the process) the rest is dropped, not raced through.
+inline constexpr std::uint32_t kMostOwedPeriods = 60;
 // While frames are owed the host skips presenting, but never for longer than this.
 inline constexpr Instant kMostPresentGap{100'000'000};
 inline constexpr std::uint64_t kConsoleCyclesPerSecond = 33'868'800;

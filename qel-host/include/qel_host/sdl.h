@@ -94,7 +94,9 @@ class Window {
   static std::expected<Window, std::string> open(std::string_view title, int width, int height);
 
   Window(Window&& other) noexcept
-      : display_(other.display_), window_(std::exchange(other.window_, nullptr)) {}
+      : display_(other.display_),
+        window_(std::exchange(other.window_, nullptr)),
+        windowed_(other.windowed_) {}
   Window& operator=(Window&&) = delete;
   Window(const Window&) = delete;
   ~Window();
@@ -103,6 +105,8 @@ class Window {
   float display_scale() const;
   float pixel_density() const;
   bool focused() const;
+  // On the whole screen or back to the window's own size and place, with or without a window
+  // manager to make it so.
   bool set_fullscreen(bool on);
   // The refresh rate of the window's display in hertz; none when the window system does not tell.
   std::optional<std::uint32_t> refresh_rate() const;
@@ -120,6 +124,11 @@ class Window {
   Window(SdlDisplay display, SDL_Window* window) : display_(display), window_(window) {}
   SdlDisplay display_;
   SDL_Window* window_;
+  // The place and size the window had before it took the whole screen.
+  struct Geometry {
+    int x = 0, y = 0, w = 0, h = 0;
+  };
+  std::optional<Geometry> windowed_;
 };
 
 // The settings panel's clipboard over SDL's.

@@ -28,6 +28,7 @@
 #include "qel_assist/touch.h"
 #include "qel_gfx/gfx.h"
 #include "qel_host/achievements.h"
+#include "qel_host/auto_scale.h"
 #include "qel_host/events.h"
 #include "qel_host/game.h"
 #include "qel_host/keys.h"
@@ -152,7 +153,24 @@ class View {
   std::expected<void, std::string> render(const qel_render::gpu::Gpu& gpu,
                                           const qel_gfx::TextureView& target, float seconds);
   void resize(std::uint32_t width, std::uint32_t height, float scale);
+  // The panel's turn while it shows (its timers, animations and redraw; a redraw asks for a
+  // present) and the scale it names for Auto; the loop runs it before `wants_present`. The UI
+  // platform's error on failure.
+  std::expected<void, std::string> update_panel();
+  // Whether this turn presents: something new to show (a picture, a layer that drew, came or
+  // went, a window to draw again), the overlay's chips, interpolation, or the test scene's
+  // next picture. An unchanging screen is not drawn again.
   bool wants_present() const;
+  // How long until the view wants a present with nothing new: the test scene's next picture,
+  // a display period while the panel shows (its timers); none when only a change will.
+  std::optional<Instant> time_until_own_present(Instant period) const;
+  // The window must be drawn again (exposed).
+  void redraw() { needs_present_ = true; }
+  // The last presented picture took `took` to draw, the display showing one each `period`:
+  // an enhanced picture at the Auto scale steps it.
+  void picture_drawn(Instant took, Instant period);
+  // The scale Auto takes now, for this window on this device.
+  std::uint32_t auto_scale() const;
   // Whether the last render showed a movie frame the enhanced renderer rebuilt, and whether
   // the subtitle layer holds a line.
   bool movie_shown() const { return movie_shown_; }
@@ -219,6 +237,8 @@ class View {
   std::pair<Area, bool> output_area() const;
   void set_original_frame(const qel_render::gpu::Gpu& gpu, game::Game& game);
   void set_enhanced_frame(const qel_render::gpu::Gpu& gpu, game::Game& game);
+  // How the plain console picture is sampled.
+  qel_render::compositor::Filter game_display_filter() const;
 
   // Picture and drawing.
   std::unique_ptr<GameView> game_view_;
@@ -229,6 +249,10 @@ class View {
   qel_gfx::TextureView game_image_view_;
   std::optional<Layer> game_display_;
   std::optional<qel_gfx::Texture> game_display_texture_;
+  // The game display holds the console's encoded values in a linear format, and the pixels
+  // it was last given.
+  bool game_display_encoded_ = false;
+  std::vector<std::uint8_t> game_display_pixels_;
   std::optional<Picture> picture_;
   // The frame last pushed to the enhanced renderer while it is to be shown.
   struct ShownFrame {
@@ -237,6 +261,22 @@ class View {
   };
   std::optional<ShownFrame> shown_frame_;
   bool movie_shown_ = false;
+  // The most the enhanced renderer scales to on this device, and the scale Auto fits to it.
+  std::uint32_t most_scale_;
+  AutoScale auto_scale_;
+  // The scale the frame pushed last is drawn at and the one the window asks for, when Auto
+  // chose it; and the same for the picture last presented, until its drawing time is told.
+  struct AutoChoice {
+    std::uint32_t scale, wanted;
+  };
+  std::optional<AutoChoice> auto_choice_;
+  std::optional<AutoChoice> auto_presented_;
+  // When the test scene's next picture is due, on the view's clock.
+  Instant next_scene_{};
+  // Whether the panel and the overlay showed at the last render, and whether the panel had its
+  // turn since.
+  std::pair<bool, bool> layers_shown_{};
+  bool panel_updated_ = false;
   // Panel, overlay and shared cells.
   std::unique_ptr<SettingsUi> panel_;
   std::unique_ptr<FrameRateUi> overlay_;

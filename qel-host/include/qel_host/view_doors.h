@@ -102,6 +102,7 @@ struct PanelProperties {
   bool disc_import_offered = false;
   std::string disc_status;
   float scale_factor = 1;  // the panel window's scale
+  int auto_scale = 0;      // the internal scale Auto takes now, named beside it; 0 names none
 };
 
 // The settings panel bridge. It is the achievements link's panel as well.
@@ -125,8 +126,9 @@ class SettingsUi : public achievements::Panel {
   virtual void pointer(const PanelPointerEvent& event) = 0;
   virtual void key(const PanelKeyEvent& event) = 0;
   virtual void resize(std::uint32_t width, std::uint32_t height, float scale) = 0;
-  // Timers, animations and the redraw into its texture; the UI platform's error on failure.
-  virtual std::expected<void, std::string> render() = 0;
+  // Timers, animations and the redraw into its texture: whether it drew; the UI platform's
+  // error on failure.
+  virtual std::expected<bool, std::string> render() = 0;
   virtual std::optional<Layer> texture() const = 0;
   virtual std::pair<std::uint32_t, std::uint32_t> size() const = 0;
   // The settings pushed again and the language lists rebuilt.
@@ -249,7 +251,7 @@ struct StandInPanel final : SettingsUi {
   void pointer(const PanelPointerEvent& event) override { pointer_events.push_back(event); }
   void key(const PanelKeyEvent& event) override { key_events.push_back(event); }
   void resize(std::uint32_t w, std::uint32_t h, float s) override;
-  std::expected<void, std::string> render() override { return {}; }
+  std::expected<bool, std::string> render() override { return false; }
   std::optional<Layer> texture() const override { return std::nullopt; }
   std::pair<std::uint32_t, std::uint32_t> size() const override { return {width, height}; }
   void refresh_languages(const qel_settings::Settings&) override { language_refreshes++; }

@@ -36,17 +36,30 @@ TEST_F(GameTest, AnEarlyUpdateUnderFixedFastForwardAdvancesTheMusicAndFeedsThePa
   EXPECT_EQ(game_->session().fast_forward_pace(), 6u);
 }
 
-TEST_F(GameTest, AStallOwesAtMostAQuarterSecondRunFourPeriodsAnUpdate) {
-  EXPECT_EQ(update_after(1s), 4u);
-  EXPECT_TRUE(game_->behind());
-  EXPECT_EQ(game_->time_until_update(), 0ns);
-  EXPECT_EQ(update_after(0ns), 4u);
-  EXPECT_EQ(update_after(0ns), 4u);
-  EXPECT_EQ(update_after(0ns), 3u) << "fifteen periods in all";
-  EXPECT_FALSE(game_->behind());
-  EXPECT_EQ(game_->time_until_update(), kFramePeriod);
-  EXPECT_EQ(update_after(kFramePeriod - 1ns), 0u);
-  EXPECT_EQ(update_after(1ns), 1u);
+// A stall's owed time runs, four periods an update, up to a second of it; past that the rest is
+// dropped, and the frames go on one a period.
+TEST_F(GameTest, AStallOwesAtMostASecondRunFourPeriodsAnUpdate) {
+  struct Case {
+    Instant stall;
+    std::uint64_t owed;
+  };
+  for (const Case c : {Case{3 * kFramePeriod, 3}, Case{250ms, 15}, Case{1s, 60}, Case{3s, 60}}) {
+    SCOPED_TRACE(c.stall.count());
+    game_->resume();
+    const std::uint64_t first = frames();
+    std::uint64_t updates = 1;
+    EXPECT_EQ(update_after(c.stall), std::min<std::uint64_t>(c.owed, kMostBacklogPeriods));
+    for (; game_->behind() && updates < 100; updates++) {
+      EXPECT_EQ(game_->time_until_update(), 0ns);
+      EXPECT_LE(update_after(0ns), kMostBacklogPeriods);
+    }
+    EXPECT_EQ(frames() - first, c.owed);
+    EXPECT_EQ(updates, (c.owed + kMostBacklogPeriods - 1) / kMostBacklogPeriods);
+    const Instant until = game_->time_until_update();
+    EXPECT_GT(until, 0ns);
+    EXPECT_EQ(update_after(until - 1ns), 0u);
+    EXPECT_EQ(update_after(1ns), 1u);
+  }
 
   // Fast forward keeps no debt.
   game_->session().set_fast_forward(true);
@@ -59,38 +72,23 @@ TEST_F(GameTest, AStallOwesAtMostAQuarterSecondRunFourPeriodsAnUpdate) {
   EXPECT_LE(ran, 13u);
 }
 
-// The desktop's loop with drawing that takes its time: it presents only when no frame is owed
-// (or the last picture is a tenth of a second old), so the game keeps the console's 60 frames a
-// second of wall time and the pictures thin out. Drawing that costs nothing, with the host
-// waiting for each boundary, is the console's own pace: one frame and one picture a period.
-TEST_F(GameTest, SlowDrawingCostsPicturesNotGameTime) {
+// While frames are owed a picture is not due, unless the last one is a tenth of a second old;
+// with nothing owed one always is.
+TEST_F(GameTest, APictureWaitsForOwedFramesAtMostATenthOfASecond) {
+  update_after(kFramePeriod);
+  time_.now += 10 * kFramePeriod;
+  ASSERT_TRUE(game_->behind());
   struct Case {
-    Instant drawing;
-    std::uint32_t most_pictures;
+    Instant since;
+    bool due;
   };
-  for (const Case c : {Case{0ns, 600}, Case{40ms, 250}, Case{100ms, 100}, Case{200ms, 50}}) {
-    SCOPED_TRACE(c.drawing.count());
-    game_->resume();
-    const std::uint64_t first = frames();
-    const Instant start = time_.now, end = start + 10s;
-    std::optional<Instant> last_presented;
-    std::uint32_t pictures = 0;
-    while (time_.now < end) {
-      update_after(0ns);
-      if (!last_presented || game_->presentation_due(*last_presented)) {
-        pictures++;
-        time_.now += c.drawing;
-        last_presented = time_.now;
-      }
-      if (!game_->behind()) time_.now += game_->time_until_update();
-    }
-    for (int k = 0; k < 10 && (k == 0 || game_->behind()); k++) update_after(0ns);
-    const double periods = static_cast<double>((time_.now - start) / kFramePeriod);
-    EXPECT_GE(periods, 600.0);
-    EXPECT_NEAR(static_cast<double>(frames() - first), periods, 1.0);
-    EXPECT_LE(pictures, c.most_pictures + 1);
-    if (c.drawing == 0ns) EXPECT_NEAR(pictures, 600, 1);
+  for (const Case c : {Case{0ns, false}, Case{kFramePeriod, false}, Case{100ms - 1ns, false},
+                       Case{100ms, true}, Case{1s, true}}) {
+    EXPECT_EQ(game_->presentation_due(time_.now - c.since), c.due) << c.since.count();
   }
+  for (int k = 0; k < 10 && game_->behind(); k++) update_after(0ns);
+  ASSERT_FALSE(game_->behind());
+  EXPECT_TRUE(game_->presentation_due(time_.now));
 }
 
 // Frames that overrun the update's budget stay owed, so the next update runs them.

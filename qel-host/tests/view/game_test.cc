@@ -217,9 +217,12 @@ TEST_F(ViewTest, TheEnhancedRendererTakesTheTraceWithItsRestartRevealsAndActorVi
   ASSERT_TRUE(door.configured);
   // Resolved for the window, with the door's dialogue switch.
   EXPECT_TRUE(door.configured->options.dialogue_hidden);
-  // 800 rows: ceil(800 / 224) = 4 on the window.
+  // 800 rows: ceil(800 / 224) = 4 on the window, which Auto takes on a device that draws
+  // in hardware; a software one starts at 1.
   EXPECT_EQ(door.configured->scale,
-            std::min(4u, qel_render::enhanced::TraceRenderer::max_scale(gpu().device)));
+            gpu().adapter.info().cpu
+                ? 1u
+                : std::min(4u, qel_render::enhanced::TraceRenderer::max_scale(gpu().device)));
   EXPECT_TRUE(door.configured->movie);
   EXPECT_FALSE(door.restart);
   ASSERT_EQ(door.pushed.size(), 1u);

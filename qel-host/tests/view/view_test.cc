@@ -1,6 +1,6 @@
 // The window's picture: where the console picture lies for each scale setting, forced 4:3, the
-// safe area, the pixels read back from the window and the mapping of window points back to the
-// game screen.
+// safe area, the pixels read back from the window, the mapping of window points back to the
+// game screen, and what asks for a present.
 
 #include <cmath>
 
@@ -13,6 +13,7 @@ using qel_settings::Filter;
 using qel_settings::Scale;
 using qel_settings::SettingChange;
 using qel_settings::graphics::Renderer;
+using namespace std::chrono_literals;
 
 std::array<std::uint8_t, 4> pixel_at(const std::vector<std::uint8_t>& pixels, std::uint32_t x,
                                      std::uint32_t y) {
@@ -123,12 +124,21 @@ TEST_F(ViewTest, WindowPointsMapBackToTheGameScreen) {
   EXPECT_EQ(picture.to_screen(107 + picture.width, 400), std::nullopt);
 }
 
+// The scene turns slowly: twenty pictures a second show it, not the display's every period.
 TEST_F(ViewTest, WithoutAPictureTheTestSceneShowsAndNothingMapsToTheGame) {
   const auto pixels = render_window();
   ASSERT_FALSE(pixels.empty());
   EXPECT_EQ(view_->picture(), std::nullopt);
   EXPECT_EQ(pixel_at(pixels, 640, 400), kBlack);
+  constexpr Instant kPeriod{16'666'666};
+  EXPECT_FALSE(view_->wants_present());
+  EXPECT_EQ(view_->time_until_own_present(kPeriod), 50ms);
+  pass(49ms);
+  EXPECT_FALSE(view_->wants_present());
+  EXPECT_EQ(view_->time_until_own_present(kPeriod), 1ms);
+  pass(1ms);
   EXPECT_TRUE(view_->wants_present());
+  EXPECT_EQ(view_->time_until_own_present(kPeriod), 0ms);
 }
 
 std::vector<std::uint8_t> filled(std::uint32_t width, std::uint32_t height,
@@ -246,13 +256,45 @@ TEST_F(ViewTest, AZeroSizedPictureKeepsThePreviousOne) {
   expect_picture(view_->picture(), {107, 0, 1066.67f, 800, 320, 240, 0});
 }
 
-TEST_F(ViewTest, OnlyNewPicturesAskForPresentingUnderTheEnhancedSetting) {
-  view_->set_game_image(gpu(), 320, 240, stripes(320, 240));
-  EXPECT_TRUE(view_->wants_present());
-  render_window();
-  EXPECT_FALSE(view_->wants_present());
-  view_->set_panel_visible(true);
-  EXPECT_TRUE(view_->wants_present());
+// Under either renderer only something new asks for a present: a new picture (the same one
+// again does not), the panel coming or going or drawing, a new size, an exposed window; the
+// overlay's chips while they show. The panel looks at its timers each display period.
+TEST_F(ViewTest, OnlyWhatIsNewAsksForAPresent) {
+  constexpr Instant kPeriod{16'666'666};
+  for (const Renderer renderer : {Renderer::Ostravel, Renderer::Original}) {
+    SCOPED_TRACE(static_cast<int>(renderer));
+    qel_settings::graphics::Graphics graphics = settings().graphics;
+    graphics.renderer = renderer;
+    change({SettingChange::Graphics{graphics}});
+    view_->set_game_image(gpu(), 320, 240, stripes(320, 240));
+    render_window();
+    EXPECT_FALSE(view_->wants_present());
+    EXPECT_EQ(view_->time_until_own_present(kPeriod), std::nullopt);
+    view_->set_game_image(gpu(), 320, 240, stripes(320, 240));
+    EXPECT_FALSE(view_->wants_present()) << "the same picture again";
+    view_->set_game_image(gpu(), 320, 240, filled(320, 240, {1, 2, 3, 255}));
+    EXPECT_TRUE(view_->wants_present()) << "a new picture";
+    render_window();
+    view_->set_panel_visible(true);
+    EXPECT_TRUE(view_->wants_present()) << "the panel comes";
+    render_window();
+    ASSERT_TRUE(view_->update_panel());
+    EXPECT_FALSE(view_->wants_present()) << "the panel drew nothing new";
+    EXPECT_EQ(view_->time_until_own_present(kPeriod), kPeriod);
+    view_->set_panel_visible(false);
+    EXPECT_TRUE(view_->wants_present()) << "the panel goes";
+    render_window();
+    view_->resize(kWidth, kHeight, 1.0f);
+    EXPECT_TRUE(view_->wants_present()) << "a new size";
+    render_window();
+    SDL_Event exposed{};
+    exposed.type = SDL_WINDOWEVENT;
+    exposed.window.event = SDL_WINDOWEVENT_EXPOSED;
+    push(exposed);
+    EXPECT_TRUE(view_->wants_present()) << "exposed";
+    render_window();
+    EXPECT_FALSE(view_->wants_present());
+  }
 }
 
 }  // namespace

@@ -118,6 +118,7 @@ class Compositor {
   qel_gfx::BindGroupLayout texture_layout_;
   qel_gfx::RenderPipeline pipeline_;
   qel_gfx::RenderPipeline covering_;  // without blending
+  qel_gfx::RenderPipeline straight_;  // without blending, the values as they are
   std::array<qel_gfx::Sampler, 2> samplers_;
   std::uint32_t stride_ = 0;
   std::uint32_t capacity_ = 4;

@@ -281,6 +281,7 @@ void PanelBridge::sync() {
   carry(v.fullscreen_offered, c.fullscreen_offered, p.can_fullscreen());
   carry(v.disc_import_offered, c.disc_import_offered, p.can_import_disc());
   carry(v.disc_status, c.disc_status, p.disc_status());
+  carry(v.auto_scale, c.auto_scale, p.gfx_auto_scale());
   // The panel's own: the view only reads them.
   v.listen_list = c.listen_list = static_cast<std::uint32_t>(std::max(0, p.get_listen_list()));
   v.scale_factor = c.scale_factor = window_.scale_factor();
@@ -339,11 +340,7 @@ std::expected<bool, std::string> PanelBridge::update() {
   return true;
 }
 
-std::expected<void, std::string> PanelBridge::render() {
-  auto drawn = update();
-  if (!drawn) return std::unexpected(drawn.error());
-  return {};
-}
+std::expected<bool, std::string> PanelBridge::render() { return update(); }
 
 std::optional<qel_host::view::Layer> PanelBridge::texture() const {
   const qel_gfx::Extent size = texture_.texture.size();

@@ -101,6 +101,30 @@ TEST_F(LookCard, TheResolutionAndQualityRowsSendTheirKeysWithEveryPick) {
   EXPECT_EQ(calls.size(), expected.size()) << "a write from the bridge calls nothing";
 }
 
+// Auto names the scale the host says it takes, and follows it while the row shows; a pick of
+// it still sends 0.
+TEST_F(LookCard, AutoNamesTheScaleItTakes) {
+  profile(1);
+  panel->set_gfx_scale(0);
+  const struct {
+    int auto_scale;
+    const char* shown;
+  } cases[] = {{0, "Auto"}, {1, "Auto (1x)"}, {3, "Auto (3x)"}, {0, "Auto"}};
+  for (const auto& c : cases) {
+    panel->set_gfx_auto_scale(c.auto_scale);
+    update();
+    EXPECT_EQ(node_of(Role::ComboBox, "Internal resolution").value, c.shown) << c.auto_scale;
+  }
+  panel->set_gfx_auto_scale(2);
+  panel->set_gfx_scale(4);
+  update();
+  EXPECT_EQ(node_of(Role::ComboBox, "Internal resolution").value, "4x");
+  pick_entry("Internal resolution", "Auto (2x)");
+  EXPECT_EQ(calls, (Strings{"scale 0"}));
+  EXPECT_EQ(resolution_options(3), (Strings{"Auto (3x)", "1x", "2x", "3x", "4x", "5x", "6x",
+                                             "7x", "8x"}));
+}
+
 TEST_F(LookCard, TheSpritesSwitchReportsItsNewState) {
   property_read_at_call = [this] { return panel->get_gfx_full_size_sprites() ? 1 : 0; };
   flip(kSprites);

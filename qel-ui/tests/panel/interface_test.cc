@@ -71,6 +71,7 @@ TEST_F(InterfaceTest, ANewPanelHoldsItsDefaultsBeforeTheHostSetsAnything) {
       {"gfx_profile", text(p.get_gfx_profile()), "0"},
       {"gfx_full_size_sprites", text(p.get_gfx_full_size_sprites()), "false"},
       {"gfx_scale", text(p.get_gfx_scale()), "0"},
+      {"gfx_auto_scale", text(p.get_gfx_auto_scale()), "0"},
       {"gfx_quality", text(p.get_gfx_quality()), "0"},
       {"gfx_effects", text(p.get_gfx_effects()), "[]"},
       {"gfx_fidelity", text(p.get_gfx_fidelity()), "[]"},
@@ -164,8 +165,8 @@ TEST_F(InterfaceTest, ANewPanelHoldsItsDefaultsBeforeTheHostSetsAnything) {
       {"debug_movie_kind", text(p.get_debug_movie_kind()), "1"},
       {"version", text(p.get_version()), "\"\""},
   };
-  ASSERT_EQ(rows.size(), 117u);
-  EXPECT_EQ(SettingsPanel::kPropertyCount, 117);
+  ASSERT_EQ(rows.size(), 118u);
+  EXPECT_EQ(SettingsPanel::kPropertyCount, 118);
   EXPECT_EQ(SettingsPanel::kCallbackCount, 39);
   std::set<std::string> names;
   for (const Row& row : rows) {

@@ -99,7 +99,7 @@ class PanelBridge final : public qel_host::view::SettingsUi {
   void pointer(const qel_host::view::PanelPointerEvent& event) override;
   void key(const qel_host::view::PanelKeyEvent& event) override;
   void resize(std::uint32_t width, std::uint32_t height, float scale) override;
-  std::expected<void, std::string> render() override;
+  std::expected<bool, std::string> render() override;
   std::optional<qel_host::view::Layer> texture() const override;
   std::pair<std::uint32_t, std::uint32_t> size() const override { return {width_, height_}; }
   void refresh_languages(const qel_settings::Settings& settings) override;

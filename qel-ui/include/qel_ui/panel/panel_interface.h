@@ -4,7 +4,7 @@
 // callback, in the order the panel's interface lists them. SettingsPanel generates its
 // accessors from these rows; nothing else lists the interface.
 //
-// the panel's interface as two tables, its 117 properties (type, name,
+// the panel's interface as two tables, its 118 properties (type, name,
 // default) and 39 callbacks; `SettingsPanel` generates `set_`, `get_`, the handle (for `link` and
 // bindings), `on_` and `invoke_` from them, so nothing else lists the interface. A list set to null
 // reads as an empty one.
@@ -64,6 +64,7 @@ Model<T> empty_model() {
   X(int, gfx_profile, 0)                                                \
   X(bool, gfx_full_size_sprites, false)                                 \
   X(int, gfx_scale, 0)                                                  \
+  X(int, gfx_auto_scale, 0)                                             \
   X(int, gfx_quality, 0)                                                \
   X(Model<int>, gfx_effects, empty_model<int>())                        \
   X(Model<bool>, gfx_fidelity, empty_model<bool>())                     \

@@ -27,7 +27,18 @@ ElementPtr segmented_row(const std::string& label, const std::string& accessible
 ElementPtr choice_row(SettingsPanel& panel, const std::string& label, const std::string& accessible,
                       std::vector<std::string> options, Property<int> shown,
                       std::function<void(int)> report) {
-  widgets::Choice choice = widgets::make_choice(panel.window(), std::move(options));
+  return choice_row(
+      panel, label, accessible, [options = std::move(options)] { return options; },
+      std::move(shown), std::move(report));
+}
+
+ElementPtr choice_row(SettingsPanel& panel, const std::string& label, const std::string& accessible,
+                      std::function<std::vector<std::string>()> options, Property<int> shown,
+                      std::function<void(int)> report) {
+  widgets::Choice choice = widgets::make_choice(panel.window());
+  choice.options.bind([options = std::move(options)] {
+    return std::make_shared<ListModel<std::string>>(options());
+  });
   choice.root->width.set(kRowChoiceWidth);
   choice.root->min_width.set(kRowChoiceWidth);
   choice.root->max_width.set(kRowChoiceWidth);

@@ -32,6 +32,12 @@ qel_toolkit::ElementPtr choice_row(panel::SettingsPanel& panel, const std::strin
                                    const std::string& accessible, std::vector<std::string> options,
                                    qel_toolkit::Property<int> shown,
                                    std::function<void(int)> report);
+// The same with options that follow the properties `options` reads.
+qel_toolkit::ElementPtr choice_row(panel::SettingsPanel& panel, const std::string& label,
+                                   const std::string& accessible,
+                                   std::function<std::vector<std::string>()> options,
+                                   qel_toolkit::Property<int> shown,
+                                   std::function<void(int)> report);
 
 // A toggle row; `report` gets the new state after each flip by the user.
 qel_toolkit::ElementPtr switch_row(const std::string& label, qel_toolkit::Property<bool> shown,

@@ -10,10 +10,18 @@ using namespace qel_toolkit;
 using namespace graphics_rows;
 using panel::SettingsPanel;
 
+std::vector<std::string> resolution_options(int auto_scale) {
+  std::vector<std::string> options = texts(kResolutionOptions);
+  if (auto_scale > 0) options[0] += " (" + std::to_string(auto_scale) + "x)";
+  return options;
+}
+
 ElementPtr make_resolution_row(SettingsPanel& panel) {
-  return choice_row(panel, "Resolution", "Internal resolution", texts(kResolutionOptions),
-                    panel.gfx_scale(),
-                    [edited = panel.graphics_edited()](int scale) { edited("scale", scale); });
+  return choice_row(
+      panel, "Resolution", "Internal resolution",
+      [auto_scale = panel.gfx_auto_scale()] { return resolution_options(auto_scale.get()); },
+      panel.gfx_scale(),
+      [edited = panel.graphics_edited()](int scale) { edited("scale", scale); });
 }
 
 ElementPtr make_quality_row(SettingsPanel& panel) {

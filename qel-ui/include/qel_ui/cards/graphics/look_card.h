@@ -14,6 +14,8 @@
 // `src/cards/graphics/graphics_rows.h`.
 
 #include <array>
+#include <string>
+#include <vector>
 
 #include "qel_toolkit/element.h"
 #include "qel_ui/panel/settings_panel.h"
@@ -31,6 +33,9 @@ inline constexpr std::array<const char*, 5> kQualityOptions = {"Auto", "Low", "M
 
 qel_toolkit::ElementPtr make_look_card(panel::SettingsPanel& panel);
 
+// The resolution row's options: "Auto" names the scale it takes now ("Auto (2x)") when the host
+// tells one (`gfx_auto_scale` above 0).
+std::vector<std::string> resolution_options(int auto_scale);
 // The card's two drop-down rows, each made afresh when its condition turns true.
 qel_toolkit::ElementPtr make_resolution_row(panel::SettingsPanel& panel);
 qel_toolkit::ElementPtr make_quality_row(panel::SettingsPanel& panel);

@@ -1,0 +1,280 @@
+// The main loop on a device that draws slowly, its clock and the device's drawing scripted:
+// keys read at every game frame while a picture is drawn, game time kept through pictures of
+// any length, a lost device ending the wait, a picture skipped while frames are owed, an
+// unchanging screen not drawn again, and the Auto scale fitted to what the device draws in time.
+
+#include <SDL2/SDL.h>
+
+#include <map>
+
+#include "host_fixture.h"
+
+namespace qel_desktop::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using qel_host::game::kFramePeriod;
+namespace graphics = qel_settings::graphics;
+
+class SlowDevice : public HostTest {
+ protected:
+  void SetUp() override {
+    HostTest::SetUp();
+    if (HasFatalFailure()) return;
+    write_disc(data_ / "discs" / "game.bin");
+    options_.disc = data_ / "discs" / "game.bin";
+  }
+
+  // Each picture takes `drawing()` of the clock to draw, passed in the waits the host makes
+  // for it; `watch` runs at each look at the device. A picture still drawing when a later one
+  // is handed to the device was presented before it was drawn.
+  void script_device(
+      std::function<Instant()> drawing, std::function<void()> watch = [] {}) {
+    drawn_ = [this, drawing = std::move(drawing), watch = std::move(watch)](
+                 qel_gfx::Device& device, std::uint64_t submission,
+                 Instant most) -> std::expected<bool, std::string> {
+      if (!left_.contains(submission)) {
+        for (const auto& [earlier, left] : left_) unfinished_ += left.count() > 0;
+        left_.clear();
+        left_[submission] = drawing();
+        pictures_++;
+      }
+      Instant& left = left_[submission];
+      const Instant step = std::min(most, left);
+      time_ += step;
+      left -= step;
+      if (step.count() > 0) readings_ = 0;
+      watch();
+      return left.count() == 0 && device.finished(submission, 10s).value_or(true);
+    };
+  }
+
+  std::uint16_t pad_word() {
+    return host_->game()->session().runtime().services().pads.ports[0].buttons;
+  }
+  std::uint64_t periods() const { return static_cast<std::uint64_t>(time_ / kFramePeriod); }
+  // One turn of the frame work after `elapsed`, not active: whether it presented.
+  bool turn(Instant elapsed) {
+    time_ += elapsed;
+    const auto presented = host_->frame(*window_, false, false);
+    EXPECT_TRUE(presented) << presented.error();
+    return presented.value_or(false);
+  }
+  ::testing::AssertionResult use(graphics::Renderer renderer, std::uint8_t scale = 0) {
+    graphics::Graphics g = settings_->settings().graphics;
+    g.renderer = renderer;
+    g.internal_scale = scale;
+    const auto applied =
+        settings_->apply(qel_settings::SettingChange{qel_settings::SettingChange::Graphics{g}});
+    if (!applied) return ::testing::AssertionFailure() << applied.error().message();
+    return ::testing::AssertionSuccess();
+  }
+
+  Options options_;
+  std::map<std::uint64_t, Instant> left_;
+  std::uint64_t pictures_ = 0;
+  std::uint64_t unfinished_ = 0;
+};
+
+// A press pushed a quarter of the way into a picture that takes 200 ms reaches the game's pad
+// within two frames, not a picture later.
+TEST_F(SlowDevice, KeysAreReadAtEveryFrameWhileAPictureIsDrawn) {
+  std::optional<std::uint64_t> pressed_at, seen_at;
+  Instant picture_began{0};
+  script_device(
+      [&] {
+        picture_began = time_;
+        return Instant(200ms);
+      },
+      [&] {
+        if (!pressed_at && pictures_ == 3 && time_ - picture_began >= 50ms) {
+          SDL_Event key{};
+          key.type = SDL_KEYDOWN;
+          key.key.windowID = SDL_GetWindowID(window_->sdl_window());
+          key.key.keysym.scancode = SDL_SCANCODE_E;
+          key.key.keysym.sym = SDLK_e;
+          SDL_PushEvent(&key);
+          pressed_at = frames();
+        }
+        if (pressed_at && !seen_at && pad_word() != 0) seen_at = frames();
+      });
+  options_.exit_at_frame = 60;
+  ASSERT_TRUE(make_host(options_));
+  const auto ran = host_->run(*window_, options_);
+  ASSERT_TRUE(ran) << ran.error();
+  ASSERT_TRUE(pressed_at);
+  ASSERT_TRUE(seen_at) << "the press never reached the game";
+  EXPECT_LE(*seen_at - *pressed_at, 2u) << "pressed at frame " << *pressed_at;
+}
+
+// However long a picture takes, the game's frames run at the console's pace while it is drawn
+// and the picture is presented once drawn; where drawing costs nothing the loop keeps the
+// console's own pace, a frame and a picture a period.
+TEST_F(SlowDevice, GameTimeHoldsThroughPicturesOfAnyLength) {
+  for (const Instant drawing : {Instant(0), Instant(40ms), Instant(1s), Instant(3s)}) {
+    SCOPED_TRACE(std::to_string(drawing.count()) + " ns a picture");
+    time_ = Instant(0);
+    pictures_ = unfinished_ = 0;
+    left_.clear();
+    std::int64_t most_behind = 0;
+    const auto behind = [this] {
+      return static_cast<std::int64_t>(periods()) - static_cast<std::int64_t>(frames());
+    };
+    script_device([drawing] { return drawing; },
+                  [&] { most_behind = std::max(most_behind, behind()); });
+    ASSERT_TRUE(make_host(options_));
+    // A loop that stops passing time ends as a failure, not a hang.
+    for (int k = 0; time_ < 10s; k++) {
+      ASSERT_LT(k, 20'000) << "turns that pass no time";
+      turn(0ns);
+      most_behind = std::max(most_behind, behind());
+    }
+    EXPECT_EQ(unfinished_, 0u) << "pictures presented before they were drawn";
+    EXPECT_LE(most_behind, 1) << "the game fell behind the clock";
+    EXPECT_LE(frames(), periods());
+    if (drawing.count() == 0) {
+      EXPECT_NEAR(static_cast<double>(pictures_), static_cast<double>(frames()), 1.0);
+    }
+    if (drawing >= 1s) {
+      EXPECT_LE(pictures_, static_cast<std::uint64_t>(10s / drawing) + 1);
+    }
+    host_.reset();
+  }
+}
+
+// A device that is lost never draws the picture: its answer ends the wait, and the game's
+// frames ran until then.
+TEST_F(SlowDevice, ALostDeviceEndsTheWait) {
+  std::uint64_t looks_after_loss = 0;
+  const Instant lost_at = 2s;
+  drawn_ = [&](qel_gfx::Device&, std::uint64_t, Instant most) -> std::expected<bool, std::string> {
+    if (time_ >= lost_at) {
+      // A loop that does not take the answer looks again and again; end it as a failure.
+      if (++looks_after_loss > 1000) {
+        ADD_FAILURE() << "the host kept waiting on a lost device";
+        return true;
+      }
+      return std::unexpected(std::string("vkWaitForFences failed with Vulkan result -4"));
+    }
+    time_ = std::min(lost_at, time_ + most);
+    readings_ = 0;
+    return false;
+  };
+  ASSERT_TRUE(make_host(options_));
+  ASSERT_TRUE(frame_after_a_period());
+  EXPECT_EQ(looks_after_loss, 1u);
+  EXPECT_GE(frames() + 1, periods());
+  EXPECT_LE(frames(), periods());
+  EXPECT_GE(frames(), 110u);
+}
+
+// Frames owed after a stall run before the next picture: a turn that leaves the game behind
+// presents nothing unless its last picture is a tenth of a second old; the next turn runs what
+// is owed and presents.
+TEST_F(SlowDevice, APictureWaitsWhileFramesAreOwed) {
+  struct Case {
+    std::uint64_t stalled;  // periods
+    bool presented;
+  };
+  // Four owed periods run a turn: five leave one owed 83 ms after the last picture, seven leave
+  // three owed 117 ms after it.
+  for (const Case c : {Case{5, false}, Case{7, true}, Case{3, true}}) {
+    SCOPED_TRACE(c.stalled);
+    time_ = Instant(0);
+    left_.clear();
+    script_device([] { return Instant(0); });
+    ASSERT_TRUE(make_host(options_));
+    ASSERT_TRUE(frame_after_a_period());
+    ASSERT_TRUE(turn(kFramePeriod)) << "each frame a new picture";
+    const std::uint64_t before = frames();
+    EXPECT_EQ(turn(kFramePeriod * static_cast<std::int64_t>(c.stalled)), c.presented);
+    EXPECT_EQ(frames() - before, std::min<std::uint64_t>(c.stalled, 4));
+    if (!c.presented) {
+      EXPECT_TRUE(turn(0ns));
+      EXPECT_EQ(frames(), periods());
+    }
+    host_.reset();
+  }
+}
+
+// What stays the same is not drawn again: a game held at its last frame, under either renderer
+// and with the panel open over it once the panel has settled; the scene without a game shows
+// twenty pictures a second. An exposed window is drawn once more.
+TEST_F(SlowDevice, AnUnchangingScreenIsNotDrawnAgain) {
+  struct Case {
+    const char* name;
+    bool game;
+    graphics::Renderer renderer;
+    bool panel;
+    std::uint64_t most_pictures;  // in the second after it settled
+  };
+  const Case cases[] = {
+      {"held, Original", true, graphics::Renderer::Original, false, 0},
+      {"held, Ostravel", true, graphics::Renderer::Ostravel, false, 0},
+      {"held under the panel", true, graphics::Renderer::Original, true, 0},
+      {"no disc", false, graphics::Renderer::Ostravel, false, 21},
+      {"no disc under the panel", false, graphics::Renderer::Ostravel, true, 21},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    time_ = Instant(0);
+    ASSERT_TRUE(use(c.renderer));
+    Options options = c.game ? options_ : Options{};
+    options.show_settings = c.panel;
+    ASSERT_TRUE(make_host(options));
+    if (c.game) host_->game()->frame_limit = 10;
+    // Two seconds to settle: the game runs to its limit, the panel's fades end. The loop's own
+    // waits pass the time; a loop that stops passing it ends as a failure, not a hang.
+    std::uint64_t pictures = 0, turns = 0;
+    while (time_ < 2s && turns++ < 20'000) turn(0ns);
+    const Instant settled = time_;
+    while (time_ < settled + 1s && turns++ < 20'000) pictures += turn(0ns);
+    ASSERT_LT(turns, 20'000u) << "turns that pass no time";
+    EXPECT_LE(pictures, c.most_pictures);
+    if (!c.game) {
+      EXPECT_GE(pictures, c.most_pictures - 2) << "the scene turns";
+    }
+    SDL_Event exposed{};
+    exposed.type = SDL_WINDOWEVENT;
+    exposed.window.windowID = SDL_GetWindowID(window_->sdl_window());
+    exposed.window.event = SDL_WINDOWEVENT_EXPOSED;
+    ASSERT_EQ(SDL_PushEvent(&exposed), 1);
+    while (auto event = qel_host::sdl::poll_event()) host_->view().handle(*window_, *event);
+    EXPECT_TRUE(turn(kFramePeriod)) << "the exposed window is drawn again";
+    host_.reset();
+  }
+}
+
+// Auto on the suite's software device starts at scale 1; a device that draws fast steps it up to
+// what the window asks (4 for 800 rows), one that then draws slowly steps it down to the scale
+// whose pictures fit the period, and the panel names the scale. A chosen scale is kept however
+// slowly the device draws.
+TEST_F(SlowDevice, AutoFitsTheScaleToWhatTheDeviceDrawsInTime) {
+  Instant at_one = 100us;
+  script_device([&] {
+    const auto& config = host_->view().game_view().config();
+    const std::uint32_t scale = config ? config->scale : 1;
+    return at_one * scale * scale;
+  });
+  ASSERT_TRUE(make_host(options_));
+  ASSERT_TRUE(host_->gpu().adapter.info().cpu) << "the suite's device draws in software";
+  const auto scale = [this] { return host_->view().game_view().config()->scale; };
+  ASSERT_TRUE(frame_after_a_period());
+  EXPECT_EQ(scale(), 1u);
+  EXPECT_EQ(panel().properties().auto_scale, 1);
+  for (int i = 0; i < 600 && scale() < 4; i++) ASSERT_TRUE(frame_after_a_period());
+  EXPECT_EQ(scale(), 4u);
+  EXPECT_EQ(panel().properties().auto_scale, 4);
+  // 32 ms at 4 and 18 ms at 3 overrun the period; 8 ms at 2 fit it.
+  at_one = 2ms;
+  for (int i = 0; i < 100; i++) ASSERT_TRUE(frame_after_a_period());
+  EXPECT_EQ(scale(), 2u);
+  EXPECT_EQ(panel().properties().auto_scale, 2);
+  ASSERT_TRUE(use(graphics::Renderer::Ostravel, 4));
+  for (int i = 0; i < 100; i++) ASSERT_TRUE(frame_after_a_period());
+  EXPECT_EQ(scale(), 4u) << "the player's own scale";
+  EXPECT_EQ(panel().properties().auto_scale, 0) << "Auto is not chosen";
+}
+
+}  // namespace
+}  // namespace qel_desktop::testing
