@@ -117,17 +117,16 @@ void PreparedAgainstTheCore::both_paths_show_the_cores_picture(std::uint32_t bas
   EXPECT_GT(replayed, 0);
 }
 
-// Two textured model quads sharing a slanted edge, as a field's strip is drawn: their corners
-// are whole at the console's limits, but the positions they were projected from are not. Each
-// side of the edge shows its own texture's end, so a pixel given to the wrong quad shows.
-struct SharedEdge {
+// Textured model quads as a field's strips are drawn: their corners are whole at the console's
+// limits, but the positions they were projected from are not. The texture's two ends differ
+// from its middle, whose columns alternate, so a pixel given to the wrong quad or texel shows.
+struct StripCase {
   const char* name;
   std::uint32_t rows;  // of the display, which may end above the drawing area's foot
-  int lift;            // rows the pair is moved up by
+  std::vector<std::array<std::array<int, 4>, 4>> quads;  // x, y, u, v of each corner
 };
 
-Primitive strip_quad(std::array<std::array<int, 4>, 4> corners, std::array<float, 4> precise_x,
-                     int lift) {
+Primitive strip_quad(const std::array<std::array<int, 4>, 4>& corners) {
   Primitive p;
   p.shape = 1;
   p.textured = true;
@@ -137,37 +136,46 @@ Primitive strip_quad(std::array<std::array<int, 4>, 4> corners, std::array<float
   p.class_of = qel_gpu::trace::Class::kModel;
   for (std::size_t k = 0; k < 4; k++) {
     auto& v = p.vertices[k];
-    v.x = corners[k][0], v.y = corners[k][1] - lift;
+    v.x = corners[k][0], v.y = corners[k][1];
     v.u = static_cast<std::uint8_t>(corners[k][2]), v.v = static_cast<std::uint8_t>(corners[k][3]);
-    v.position = {precise_x[k], (k < 2 ? 193.6797f : 221.6655f) - float(lift)};
+    v.position = {float(v.x) + 0.4504f, float(v.y) + 0.6797f - 0.3142f * float(k / 2)};
     v.depth = k < 2 ? 2407 : 2241;
     v.colour = 0x808080;
   }
   return p;
 }
 
-std::vector<TraceOp> strip_pair(const VramRect& display, int lift) {
+std::vector<TraceOp> strips(const StripCase& c) {
   auto vram = std::make_shared<std::vector<std::uint16_t>>(1024 * 512);
   for (int v = 0; v < 32; v++)
     for (int u = 0; u < 64; u++)
-      (*vram)[v * 1024 + 768 + u] = u <= 1 ? word(6, 20, 28, false) : u >= 62 ? word(14, 10, 6, false)
-                                                                         : word(20, 16, 10, false);
+      (*vram)[v * 1024 + 768 + u] = u <= 1 ? word(6, 20, 28, false)
+                                    : u >= 62 ? word(14, 10, 6, false)
+                                              : word(20, 16 + (u & 1) * 4, 10, false);
   std::vector<TraceOp> ops;
   ops.push_back(qel_gpu::trace::Write{vram, {0, 0, 1024, 512}, true});
-  ops.push_back(qel_gpu::trace::Fill{display, 0x101010});
-  ops.push_back(strip_quad({{{224, 193, 31, 0}, {265, 193, 0, 0}, {229, 221, 31, 31}, {273, 221, 0, 31}}},
-                           {224.4504f, 265.5029f, 229.2264f, 273.3210f}, lift));
-  ops.push_back(strip_quad({{{265, 193, 63, 0}, {306, 193, 32, 0}, {273, 221, 63, 31}, {317, 221, 32, 31}}},
-                           {265.5029f, 306.3428f, 273.3210f, 317.1873f}, lift));
+  ops.push_back(qel_gpu::trace::Fill{{0, 0, 320, c.rows}, 0x101010});
+  for (const auto& quad : c.quads) ops.push_back(strip_quad(quad));
   return ops;
 }
 
-TEST_F(PreparedAgainstTheCore, QuadsSharingASlantedEdgeSplitItAsTheConsoleDoes) {
-  for (const SharedEdge& c : {SharedEdge{"a field's display", 216, 0}, SharedEdge{"a full display", 240, 0},
-                              SharedEdge{"nine rows up", 216, 9}}) {
+const std::array<std::array<int, 4>, 4> kLeftStrip = {{{224, 193, 31, 0}, {265, 193, 0, 0},
+                                                       {229, 221, 31, 31}, {273, 221, 0, 31}}};
+const std::array<std::array<int, 4>, 4> kRightStrip = {{{265, 193, 63, 0}, {306, 193, 32, 0},
+                                                        {273, 221, 63, 31}, {317, 221, 32, 31}}};
+
+TEST_F(PreparedAgainstTheCore, FieldStripsShowTheCoresPixelsOnSharedEdgesAndTexels) {
+  const StripCase cases[] = {
+      {"a shared slanted edge, a field's display", 216, {kLeftStrip, kRightStrip}},
+      {"a shared slanted edge, a full display", 240, {kLeftStrip, kRightStrip}},
+      // At (9, 197) the second triangle's u is 47 + 1024/1025: the console's texel is 47.
+      {"a texel a thousandth under the next", 216,
+       {{{{-2, 178, 63, 0}, {37, 178, 32, 0}, {-13, 203, 63, 31}, {28, 203, 32, 31}}}}},
+  };
+  for (const StripCase& c : cases) {
     SCOPED_TRACE(c.name);
     const VramRect display{0, 0, 320, c.rows};
-    const std::vector<TraceOp> ops = strip_pair(display, c.lift);
+    const std::vector<TraceOp> ops = strips(c);
     const std::vector<std::uint16_t> want = qel_gpu::replay::trace(ops);
     TraceRenderer r(device(), queue(), 1);
     r.options.fidelity = {true, true, true, true, true, true};
