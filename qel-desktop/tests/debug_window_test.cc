@@ -25,8 +25,11 @@ class DebugSectionWindow : public PanelWindowTest {
     }
     ADD_FAILURE() << "nothing reads as " << label;
   }
-  // A game that draws nothing, so that the window behind the panel stays black.
-  std::filesystem::path disc() { return write_disc(data_ / "discs" / "game.bin", {.features = 0}); }
+  // A game that draws nothing, so that the window behind the panel stays black; it holds the
+  // field map the tests start.
+  std::filesystem::path disc() {
+    return write_disc(data_ / "discs" / "game.bin", {.features = 0, .field_map = 12});
+  }
 };
 
 // One arrangement a test: the narrow one makes its own server and window.

@@ -43,6 +43,9 @@ struct Game {
   std::uint32_t features = kDraw;
   std::uint32_t stop_at = 0;  // the frame index + 1 at which it calls a routine not built
   std::uint16_t number = 1;   // which of the game's discs
+  // A field map the disc holds, its bundle's header alone: enough for a debug test of it to
+  // start, which the game module does not read.
+  std::optional<std::uint32_t> field_map;
 };
 
 // A disc image of the game and the known-table entry that accepts it.
@@ -54,6 +57,10 @@ struct Disc {
     kit::TessaluneDisc disc = kit::TessaluneDisc::standard();
     disc.word(kFeatures, game.features).word(kStopFrame, game.stop_at).word(kMissingCode, 0x51);
     if (game.number != 1) disc.disc_number(game.number);
+    if (game.field_map) {
+      const std::uint32_t bundle = 184 + 2 * *game.field_map;
+      disc.pad_to(4, bundle - 1).replace(4, bundle, kit::Bytes(0x190, 0));
+    }
     Disc made{disc.build(), {}};
     made.known = qel_testkit::known_disc(disc.executable(), made.image);
     return made;

@@ -32,6 +32,7 @@
 #include "qel_core/session/device_kinds.h"
 #include "qel_disc/known_discs.h"
 #include "qel_gpu/raster.h"
+#include "qel_headless/control.h"
 #include "qel_headless/run.h"
 #include "qel_testkit/arena/arena_disc.h"
 #include "qel_testkit/battle/driver_banks.h"
@@ -241,6 +242,56 @@ double power_at(const std::vector<std::int16_t>& pairs, int side, double frequen
     s1 = s0;
   }
   return n == 0 ? 0 : (s1 * s1 + s2 * s2 - k * s1 * s2) / (double(n) * n);
+}
+
+// A debug request for a map or movie the disc does not hold is refused before the game is reset,
+// by the disc's own file tables; what the disc holds starts.
+TEST_F(Slice, ADebugTestOfAMapOrMovieTheDiscLacksIsRefusedUpFront) {
+  namespace slice = qel_testkit::slice;
+  struct Case {
+    std::string request;
+    std::string refusal;  // empty: it starts
+  };
+  const auto field = [](std::uint32_t map) {
+    return R"({"tool":"field","map":)" + std::to_string(map) + R"(,"entry":0})";
+  };
+  const auto movie = [](std::uint32_t number, std::uint32_t kind) {
+    return R"({"tool":"movie","movie":)" + std::to_string(number) + R"(,"kind":)" +
+           std::to_string(kind) + "}";
+  };
+  const std::vector<Case> cases = {
+      {field(1000), "This disc has no field map 1000."},
+      {field(0), "This disc has no field map 0."},
+      {field(slice::kSecondMap + 1), "This disc has no field map " +
+                                         std::to_string(slice::kSecondMap + 1) + "."},
+      {movie(0, 0), "This disc has no picture movie 0."},
+      {movie(movie::kOpeningMovie + 1, 1), "This disc has no picture and audio movie " +
+                                               std::to_string(movie::kOpeningMovie + 1) + "."},
+      {field(slice::kFirstMap), ""},
+      {field(slice::kSecondMap), ""},
+      {movie(movie::kOpeningMovie, 1), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.request);
+    SetUp();
+    auto& session = *booted->game.session;
+    const std::uint64_t generation = session.timeline_generation();
+    const auto reply = answer_line(session, R"({"cmd":"debug","request":)" + c.request + "}");
+    ASSERT_TRUE(reply);
+    const auto* error = qel_core::json::member(*reply, "error");
+    if (c.refusal.empty()) {
+      EXPECT_EQ(error, nullptr) << reply->dump();
+      EXPECT_TRUE(session.debug.running());
+      EXPECT_GT(session.timeline_generation(), generation) << "reset";
+      continue;
+    }
+    ASSERT_NE(error, nullptr) << reply->dump();
+    EXPECT_EQ(qel_core::json::write_compact(*error),
+              qel_core::json::write_compact(qel_core::json::Value(c.refusal)));
+    EXPECT_EQ(session.timeline_generation(), generation) << "no reset";
+    EXPECT_FALSE(session.debug.running());
+    EXPECT_FALSE(runtime().dispatch_write.armed);
+  }
 }
 
 // The pixels that differ between two pictures of one size within columns [0, right).

@@ -221,6 +221,22 @@ TEST(FrameCommands, AFailingFrameFailsTheCommandWithItsText) {
   EXPECT_EQ(c.game().frames, 0u);
 }
 
+// After the host stopped the game, the next frames command and readiness say why in the same
+// words, the stop's prefix once.
+TEST(FrameCommands, AHostStopIsSaidOnceByTheNextCommandAndByReadiness) {
+  Commands c;
+  c.trap_next_frame();
+  c.game().services().pending_error = "indirect call to 0x00000000 found no loaded function";
+  const std::string stop =
+      "host stopped the game: indirect call to 0x00000000 found no loaded function";
+  EXPECT_EQ(c.error(R"({"cmd": "frames", "count": 300})"), stop);
+  EXPECT_EQ(c.error(R"({"cmd": "frames", "count": 1})"), stop);
+  const json::Value ready = c.send(R"({"cmd": "readiness"})");
+  const json::Value* stopped = json::member(ready, "stopped");
+  ASSERT_NE(stopped, nullptr);
+  EXPECT_EQ(json::write_compact(*stopped), json::write_compact(json::Value(stop)));
+}
+
 TEST(FrameCommands, RunUntilTestsBeforeEachFrameAndOnceAfterTheLast) {
   struct Case {
     std::string line;

@@ -379,7 +379,7 @@ void write_header(Writer& w) {
   w.u32(kVersion);
 }
 
-Result<void> read_header(Reader& r) {
+Result<std::uint32_t> read_header(Reader& r) {
   if (r.remaining() < 8) return std::unexpected(SnapshotError::bad("magic"));
   for (std::size_t k = 0; k < 8; k += 4) {
     const std::uint32_t word = *r.u32();
@@ -391,11 +391,11 @@ Result<void> read_header(Reader& r) {
   }
   auto version = r.u32();
   if (!version) return std::unexpected(version.error());
-  if (*version != kVersion) {
+  if (*version < kOldestVersion || *version > kVersion) {
     return std::unexpected(
         SnapshotError{SnapshotError::Kind::Version, "format", *version, kVersion});
   }
-  return {};
+  return *version;
 }
 
 void write_clock(Writer& w, const clock::Clock& c) {

@@ -18,8 +18,13 @@ SnapshotError inconsistent_clock() { return SnapshotError::bad("inconsistent clo
 constexpr std::uint32_t kFiberNone = 0;
 constexpr std::uint32_t kFiberStart = 1;
 constexpr std::uint32_t kFiberSuspended = 2;
-// Suspended in frames that began at the task entry (fiber 0 after a second arena visit).
+// Suspended in frames that began at the task entry (fiber 0 after a second arena visit); a
+// state of the format's oldest version never holds it.
 constexpr std::uint32_t kFiberSuspendedInTask = 3;
+
+std::uint32_t highest_fiber_tag(std::uint32_t version) {
+  return version > kOldestVersion ? kFiberSuspendedInTask : kFiberSuspended;
+}
 
 Result<std::optional<std::uint32_t>> read_narrow(Reader& r, const char* word) {
   auto v = r.u64();
@@ -55,8 +60,8 @@ void write_fiber(Writer& w, const runtime::Fiber& f) {
   }
 }
 
-Result<runtime::Fiber> read_fiber(Reader& r) {
-  auto tag = read_tag(r, kFiberSuspendedInTask, "fiber");
+Result<runtime::Fiber> read_fiber(Reader& r, std::uint32_t version) {
+  auto tag = read_tag(r, highest_fiber_tag(version), "fiber");
   if (!tag) return std::unexpected(tag.error());
   runtime::Fiber f;
   if (*tag == kFiberNone) return f;
@@ -74,7 +79,7 @@ Result<runtime::Fiber> read_fiber(Reader& r) {
   return f;
 }
 
-Result<RuntimeRecord> read_runtime(Reader& r, std::size_t global_count) {
+Result<RuntimeRecord> read_runtime(Reader& r, std::size_t global_count, std::uint32_t version) {
   RuntimeRecord out;
   for (std::uint32_t* field : {&out.start_kind, &out.first_mode, &out.active_fiber}) {
     auto v = r.u32();
@@ -82,7 +87,7 @@ Result<RuntimeRecord> read_runtime(Reader& r, std::size_t global_count) {
     *field = *v;
   }
   for (runtime::Fiber& f : out.fibers) {
-    auto read = read_fiber(r);
+    auto read = read_fiber(r, version);
     if (!read) return std::unexpected(read.error());
     f = *read;
   }

@@ -62,6 +62,37 @@ TEST(SessionFrame, ATrapStopsTheSessionUntilAStateLoads) {
   EXPECT_EQ(p.watcher.jumps, std::vector<bool>{false});
 }
 
+// The stop is said once by every frame after it and by `stopped`: a host stop's later frames
+// repeat it, a trap's name it as the host's stop.
+TEST(SessionFrame, EveryLaterFrameSaysTheStopOnce) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> host_reason;
+    std::string first, later;
+  };
+  const std::string lost = "called lost_routine, which the port does not define";
+  const std::vector<Case> cases = {
+      {"trap", std::nullopt, "game module trap: unreachable executed",
+       "host stopped the game: game module trap: unreachable executed"},
+      {"host stop", lost, "host stopped the game: " + lost, "host stopped the game: " + lost},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Play p;
+    p.frames(1);
+    p.game().module().state->scripts[0].push_back([](FakeModule::Guest& g) { g.fail(); });
+    p.game().fibers[0] = {runtime::Fiber::Kind::Fresh, memory::kInitialStackPointer, 0};
+    p.game().services().pending_error = c.host_reason;
+    EXPECT_EQ(p.session.frame().display(), c.first);
+    EXPECT_EQ(p.session.stopped(), c.first);
+    for (int k = 0; k < 2; k++) {
+      const FrameResult stopped = p.session.frame();
+      EXPECT_EQ(stopped.kind, FrameResult::Kind::HostStop);
+      EXPECT_EQ(stopped.display(), c.later);
+    }
+  }
+}
+
 TEST(SessionFrame, AFrameCutShortNeitherCheckpointsNorReachesTheObserver) {
   Play p;
   ASSERT_FALSE(p.session.configure_rewind(1 << 30, 1, 60));

@@ -169,6 +169,42 @@ TEST(State, TheFibersOfASecondArenaVisitAreKept) {
   }
 }
 
+// Version 10 added the tag of a fiber suspended in frames begun at the task entry; a state of
+// version 9 reads as it always did, and a tag neither defines is refused.
+TEST(State, FiberTagsFollowTheFormatVersion) {
+  struct Case {
+    std::uint8_t version;
+    std::uint32_t tag;
+    std::string refusal;  // empty: it loads
+  };
+  const std::vector<Case> cases = {
+      {10, 3, ""}, {10, 2, ""}, {9, 2, ""}, {9, 3, "bad snapshot: fiber"},
+      {10, 4, "bad snapshot: fiber"}, {9, 4, "bad snapshot: fiber"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("version " + std::to_string(c.version) + ", tag " + std::to_string(c.tag));
+    Fixture f;
+    ASSERT_EQ(f.game.fibers[0].kind, runtime::Fiber::Kind::Suspended);
+    Pieces p = f.pieces;
+    p.runtime[3] = c.tag;
+    auto content = p.content();
+    content[8] = c.version;
+    run_frames(f.game, 1);
+    const auto fibers_before = f.game.fibers;
+    const auto restored = snapshot::restore(f.game, blob_kinds(), snapshot::seal(content));
+    if (!c.refusal.empty()) {
+      ASSERT_FALSE(restored);
+      EXPECT_EQ(restored.error().message(), c.refusal);
+      EXPECT_EQ(f.game.fibers, fibers_before);
+      continue;
+    }
+    ASSERT_TRUE(restored) << restored.error().message();
+    EXPECT_EQ(f.game.fibers[0].kind, runtime::Fiber::Kind::Suspended);
+    EXPECT_EQ(f.game.fibers[0].task_chain, c.tag == 3);
+    EXPECT_EQ(f.game.fibers[0].unwind_area, p.runtime[5]);
+  }
+}
+
 TEST(State, MusicTickIsSavedAtSpeedOneAndRescaledOnRestore) {
   Game game = blob_game();
   clock::Clock& c = game.services().clock;
@@ -387,15 +423,18 @@ TEST(State, AClockLeftPastItsTicksByAPollIsAccepted) {
 
 TEST(State, VersionAndSizeAndChecksumComeFirst) {
   Fixture f;
-  auto versioned = f.content;
-  versioned[8] = 8;
-  auto refused = snapshot::restore(f.game, blob_kinds(), snapshot::seal(versioned));
-  ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error().message(), "bad snapshot: format version 8, expected 9");
+  for (const std::uint8_t version : {8, 11}) {
+    auto versioned = f.content;
+    versioned[8] = version;
+    const auto refused = snapshot::restore(f.game, blob_kinds(), snapshot::seal(versioned));
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().message(),
+              "bad snapshot: format version " + std::to_string(version) + ", expected 10");
+  }
 
   auto sealed = snapshot::seal(f.content);
   sealed[0] ^= 1;  // the magic is broken too, but the trailer is checked before it
-  refused = snapshot::restore(f.game, blob_kinds(), sealed);
+  auto refused = snapshot::restore(f.game, blob_kinds(), sealed);
   EXPECT_EQ(refused.error().message(), "bad snapshot: checksum");
 
   const std::vector<std::uint8_t> tiny(31, 0);

@@ -240,8 +240,16 @@ ivec2 clamped(ivec2 at, uvec4 mode, uint limits) {
   return clamp(at, low, high);
 }
 
+// The texel under uv, nudged up so that a whole coordinate interpolated a hair low keeps its
+// texel. A triangle of doubled area A falls short of a whole texel by at least 1/A, which the
+// console floors: where uv is taken at the native pixel's sample point (`exact`) the nudge is
+// kept below that for A up to 8192.
+ivec2 texel_at(vec2 uv, bool exact) {
+  return ivec2(floor(uv + (exact ? 1.0 / 8192.0 : 0.001)));
+}
+
 Sample nearest(vec2 uv, uvec4 mode, uint limits) {
-  const uint t = texel(mode, clamped(ivec2(floor(uv + 0.001)), mode, limits));
+  const uint t = texel(mode, clamped(texel_at(uv, false), mode, limits));
   return Sample(channels(t), t == 0u ? 0.0 : 1.0, semi_bit(t));
 }
 
@@ -250,12 +258,12 @@ Sample nearest(vec2 uv, uvec4 mode, uint limits) {
 // opaque one's when the nearest is transparent. One loop serves both because the software
 // rasteriser runs every side of a branch but leaves a loop once no fragment needs another
 // turn: the nearest texel (one of the four corners) takes one turn, bilinear four.
-Sample texels(vec2 uv, uvec4 mode, uint limits, bool linear) {
+Sample texels(vec2 uv, uvec4 mode, uint limits, bool linear, bool exact) {
   const vec2 base = uv - 0.5;
   const vec2 cell = floor(base);
   const vec2 f = base - cell;
   const ivec2 corner = ivec2(cell);
-  const ivec2 near = ivec2(floor(uv + 0.001)) - corner;
+  const ivec2 near = texel_at(uv, exact) - corner;
   const int first = linear ? 0 : near.x + near.y * 2;
   const int last = linear ? 3 : first;
   vec3 sum = vec3(0.0);
@@ -372,7 +380,10 @@ Shaded shade() {
     } else if (has(flags, CAPTURE) && pass_.capture.z > 0u) {
       s = captured(uv, v_mode);
     } else {
-      s = texels(uv, v_mode, v_limits, has(flags, LINEAR));
+      // A headset's eye samples the picture in its own perspective, never at native points.
+      const bool native_point = !pass_has(PASS_WORLD) &&
+                                ((pass_.scale == 1.0 && !perspective) || has(flags, ORIGINAL));
+      s = texels(uv, v_mode, v_limits, has(flags, LINEAR), native_point);
     }
     if (s.coverage < 0.5) discard;
     semi = semi && s.semi;

@@ -334,7 +334,7 @@ bool Builder::build_triangles(const Primitive& p, std::uint32_t first, const Att
         near_applies && std::any_of(t, t + n, [this](const TraceVertex& v) {
           return (v.view ? (*v.view)[2] : 0.0f) < near->distance;
         });
-    const bool rows_allowed = a.original && !hook && !widened && needs_rows(p);
+    const bool rows_allowed = (a.original || console_rows) && !hook && !widened && needs_rows(p);
     for (std::size_t triangle = first; triangle < count; triangle++) {
       const std::array<std::size_t, 3> corner = triangle == 0 ? std::array<std::size_t, 3>{0, 1, 2}
                                                               : std::array<std::size_t, 3>{1, 2, 3};

@@ -130,6 +130,7 @@ void TraceRenderer::raster(qel_gfx::CommandEncoder& encoder, const RawFrame& fra
   builder.fills = frame.fills;
   builder.sky = frame.sky;
   builder.seal = frame.seal;
+  builder.console_rows = scale == 1 && every_limit(frame_options.fidelity);
   builder.additive_model_depth = frame.additive_model_depth;
   if (target) {
     build_for_target(builder, frame, *target);

@@ -25,9 +25,9 @@ class PreparedAgainstTheCore : public qel_render_testkit::LavapipeTest {
  protected:
   void both_paths_show_the_cores_picture(std::uint32_t base);
 
-  void ingest(TraceRenderer& r, std::vector<TraceOp> ops) {
+  void ingest(TraceRenderer& r, std::vector<TraceOp> ops, const VramRect& display = kShown) {
     qel_gfx::CommandEncoder encoder = device().create_command_encoder();
-    r.set_display(kShown);
+    r.set_display(display);
     r.ingest(encoder, std::move(ops), true);
     queue().submit(encoder.finish());
   }
@@ -50,6 +50,18 @@ class PreparedAgainstTheCore : public qel_render_testkit::LavapipeTest {
     return off;
   }
 };
+
+// The pixels whose colour is not the core's word's (a model's alpha is not its mask bit).
+std::size_t colours_off(const Picture& got, std::span<const std::uint16_t> vram) {
+  std::size_t off = 0;
+  for (std::uint32_t y = 0; y < got.height; y++)
+    for (std::uint32_t x = 0; x < got.width; x++) {
+      const Pixel want = shown(vram[y * 1024 + x]);
+      const Pixel at = pixel(got, x, y);
+      off += !std::equal(want.begin(), want.begin() + 3, at.begin());
+    }
+  return off;
+}
 
 TEST_F(PreparedAgainstTheCore, BothPathsShowTheCoresPicture) {
   for (const std::uint32_t base : kSeedBases) {
@@ -103,6 +115,85 @@ void PreparedAgainstTheCore::both_paths_show_the_cores_picture(std::uint32_t bas
     replayed += forced.replayed;
   }
   EXPECT_GT(replayed, 0);
+}
+
+// Textured model quads as a field's strips are drawn: their corners are whole at the console's
+// limits, but the positions they were projected from are not. The texture's two ends differ
+// from its middle, whose columns alternate, so a pixel given to the wrong quad or texel shows.
+struct StripCase {
+  const char* name;
+  std::uint32_t rows;  // of the display, which may end above the drawing area's foot
+  std::vector<std::array<std::array<int, 4>, 4>> quads;  // x, y, u, v of each corner
+};
+
+Primitive strip_quad(const std::array<std::array<int, 4>, 4>& corners) {
+  Primitive p;
+  p.shape = 1;
+  p.textured = true;
+  p.dither = true;
+  p.mode = 0x70c;  // 15-bit texels at x 768
+  p.area = {0, 0, 319, 239};
+  p.class_of = qel_gpu::trace::Class::kModel;
+  for (std::size_t k = 0; k < 4; k++) {
+    auto& v = p.vertices[k];
+    v.x = corners[k][0], v.y = corners[k][1];
+    v.u = static_cast<std::uint8_t>(corners[k][2]), v.v = static_cast<std::uint8_t>(corners[k][3]);
+    v.position = {float(v.x) + 0.4504f, float(v.y) + 0.6797f - 0.3142f * float(k / 2)};
+    v.depth = k < 2 ? 2407 : 2241;
+    v.colour = 0x808080;
+  }
+  return p;
+}
+
+std::vector<TraceOp> strips(const StripCase& c) {
+  auto vram = std::make_shared<std::vector<std::uint16_t>>(1024 * 512);
+  for (int v = 0; v < 32; v++)
+    for (int u = 0; u < 64; u++)
+      (*vram)[v * 1024 + 768 + u] = u <= 1 ? word(6, 20, 28, false)
+                                    : u >= 62 ? word(14, 10, 6, false)
+                                              : word(20, 16 + (u & 1) * 4, 10, false);
+  std::vector<TraceOp> ops;
+  ops.push_back(qel_gpu::trace::Write{vram, {0, 0, 1024, 512}, true});
+  ops.push_back(qel_gpu::trace::Fill{{0, 0, 320, c.rows}, 0x101010});
+  for (const auto& quad : c.quads) ops.push_back(strip_quad(quad));
+  return ops;
+}
+
+const std::array<std::array<int, 4>, 4> kLeftStrip = {{{224, 193, 31, 0}, {265, 193, 0, 0},
+                                                       {229, 221, 31, 31}, {273, 221, 0, 31}}};
+const std::array<std::array<int, 4>, 4> kRightStrip = {{{265, 193, 63, 0}, {306, 193, 32, 0},
+                                                        {273, 221, 63, 31}, {317, 221, 32, 31}}};
+
+TEST_F(PreparedAgainstTheCore, FieldStripsShowTheCoresPixelsOnSharedEdgesAndTexels) {
+  const StripCase cases[] = {
+      {"a shared slanted edge, a field's display", 216, {kLeftStrip, kRightStrip}},
+      {"a shared slanted edge, a full display", 240, {kLeftStrip, kRightStrip}},
+      // At (9, 197) the second triangle's u is 47 + 1024/1025: the console's texel is 47.
+      {"a texel a thousandth under the next", 216,
+       {{{{-2, 178, 63, 0}, {37, 178, 32, 0}, {-13, 203, 63, 31}, {28, 203, 32, 31}}}}},
+  };
+  for (const StripCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const VramRect display{0, 0, 320, c.rows};
+    const std::vector<TraceOp> ops = strips(c);
+    const std::vector<std::uint16_t> want = qel_gpu::replay::trace(ops);
+    TraceRenderer r(device(), queue(), 1);
+    r.options.fidelity = {true, true, true, true, true, true};
+    ingest(r, {ops.begin(), ops.begin() + 1}, display);
+    ingest(r, {ops.begin() + 1, ops.end()}, display);
+    Framing replay;
+    replay.now = 1;
+    for (const bool replayed : {false, true}) {
+      FrameRenderer into(device());
+      qel_gfx::CommandEncoder encoder = device().create_command_encoder();
+      into.prepare(device(), queue(), encoder, r, display, replayed ? replay : Framing{});
+      into.draw_overlay(device(), queue(), encoder, r, std::nullopt);
+      queue().submit(encoder.finish());
+      EXPECT_EQ(into.replayed, replayed);
+      EXPECT_EQ(colours_off(qel_render_testkit::read_picture(gpu(), into.color), want), 0u)
+          << (replayed ? "replayed" : "painted or copied");
+    }
+  }
 }
 
 }  // namespace

@@ -187,6 +187,9 @@ class Builder {
   std::optional<qel_gpu::trace::VramRect> area;
   std::optional<qel_gpu::trace::VramRect> feedback;
   bool nearer = false;
+  // At scale 1 with every console limit on, every polygon is drawn by the console's own rows:
+  // the GPU's own rounding can give a pixel on an edge two polygons share to the other one.
+  bool console_rows = false;
   bool seal = false;
   bool additive_model_depth = false;
   bool feedback_started = false;

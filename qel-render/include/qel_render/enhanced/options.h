@@ -29,4 +29,10 @@ struct RenderOptions {
 };
 static_assert(sizeof(RenderOptions) == 13);
 
+// Every one of the console's limits is on: the picture is to be the console's own.
+inline bool every_limit(const Fidelity& f) {
+  return f.affine_textures && f.vertex_snapping && f.color_15bit && f.dithering &&
+         f.native_resolution && f.painter_ordering;
+}
+
 }  // namespace qel_render::enhanced

@@ -31,11 +31,6 @@ qel_gfx::Texture colour_texture(qel_gfx::Device& device, const char* label, std:
   return texture(device, label, w, h, TextureFormat::Rgba8Unorm, kColourUsage);
 }
 
-bool every_limit(const Fidelity& f) {
-  return f.affine_textures && f.vertex_snapping && f.color_15bit && f.dithering &&
-         f.native_resolution && f.painter_ordering;
-}
-
 bool sized(const qel_gfx::Texture& t, std::uint32_t w, std::uint32_t h) {
   const qel_gfx::Extent e = t.size();
   return e.width == w && e.height == h;
@@ -259,6 +254,7 @@ Builder FrameRenderer::build(const TraceRenderer& renderer, std::span<const Trac
   Builder builder = Builder::reusing(renderer.options, replayed_ops, scene_offset, replay_buffers);
   builder.area = p.shown;
   builder.seal = renderer.seal;
+  builder.console_rows = p.scale == 1 && every_limit(renderer.options.fidelity);
   builder.sky = renderer.sky;
   builder.additive_model_depth = renderer.additive_model_depth;
   builder.widen = p.margin;

@@ -253,6 +253,9 @@ class Session final : public SessionDoor {
   // the operation before the console frame (a failure ends it), the automatic presses that
   // share port 0 with the player.
   std::optional<std::string> run_scheduled();
+  // Stops the game: `said` is why, as replies and readiness say it; `later` is what every
+  // following frame returns.
+  void stop_game(std::string said, FrameResult later);
   void press_auto_advance();
   void time_auto_advance();
   void end_auto_advance_press();
@@ -272,6 +275,7 @@ class Session final : public SessionDoor {
   rewind::Rewind rewind_;
   Observer* observer_ = nullptr;
   std::optional<std::string> stopped_;
+  FrameResult stop_;
   bool fast_forward_ = false;
   time::FastForwardRate fast_forward_rate_ = time::FastForwardRate::fixed(10);
   std::optional<std::uint32_t> fast_forward_pace_;

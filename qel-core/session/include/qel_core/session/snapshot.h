@@ -21,7 +21,10 @@ namespace qel_core::snapshot {
 using StateIdentity = runtime::StateIdentity;
 using Digest = std::array<std::uint8_t, 32>;
 
-inline constexpr std::uint32_t kVersion = 9;
+// Version 10 added fiber tag 3, a fiber suspended in frames begun at the arena task's entry.
+// States of version 9 never hold it and still read.
+inline constexpr std::uint32_t kVersion = 10;
+inline constexpr std::uint32_t kOldestVersion = 9;
 inline constexpr std::size_t kTrailer = 32;
 inline constexpr std::size_t kMaxState = 67'108'864;
 inline constexpr std::size_t kMaxContent = kMaxState - kTrailer;
@@ -93,7 +96,8 @@ class Reader {
 };
 
 void write_header(Writer& w);
-Result<void> read_header(Reader& r);
+// The magic and a version this reader knows, which it returns.
+Result<std::uint32_t> read_header(Reader& r);
 void write_clock(Writer& w, const clock::Clock& clock);
 Result<clock::Clock> read_clock(Reader& r);
 void write_pads(Writer& w, const pad::Pads& pads);

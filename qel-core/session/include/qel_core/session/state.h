@@ -226,11 +226,12 @@ struct Checked {
 };
 
 void write_fiber(Writer& w, const runtime::Fiber& f);
-Result<runtime::Fiber> read_fiber(Reader& r);
+// The fiber tags the state's format version defines.
+Result<runtime::Fiber> read_fiber(Reader& r, std::uint32_t version);
 clock::Clock normalised(const clock::Clock& running);
 void write_services(Writer& w, const ServicesRecord& s);
 Result<ServicesRecord> read_services(Reader& r);
-Result<RuntimeRecord> read_runtime(Reader& r, std::size_t global_count);
+Result<RuntimeRecord> read_runtime(Reader& r, std::size_t global_count, std::uint32_t version);
 Result<std::array<std::unique_ptr<LoadedDevice>, 5>> read_devices(Reader& r,
                                                                   const DeviceKinds& kinds,
                                                                   runtime::Devices& running);
@@ -338,7 +339,8 @@ template <module::GameModule M>
 Result<Checked> check_content(runtime::Runtime<M>& rt, const DeviceKinds& kinds,
                               std::span<const std::uint8_t> content) {
   Reader r(content);
-  if (auto header = read_header(r); !header) return std::unexpected(header.error());
+  const auto version = read_header(r);
+  if (!version) return std::unexpected(version.error());
   auto id_bytes = r.bytes();
   if (!id_bytes) return std::unexpected(id_bytes.error());
   auto id = read_identity({reinterpret_cast<const char*>(id_bytes->data()), id_bytes->size()});
@@ -353,7 +355,7 @@ Result<Checked> check_content(runtime::Runtime<M>& rt, const DeviceKinds& kinds,
     return std::unexpected(SnapshotError{SnapshotError::Kind::Incompatible, *differs});
   }
   Checked c;
-  auto runtime_record = read_runtime(r, rt.module().globals().size());
+  auto runtime_record = read_runtime(r, rt.module().globals().size(), *version);
   if (!runtime_record) return std::unexpected(runtime_record.error());
   c.runtime = std::move(*runtime_record);
   auto regions = read_memory(r);

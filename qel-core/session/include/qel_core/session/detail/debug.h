@@ -5,6 +5,7 @@
 // tick.
 
 #include "qel_core/commands/debug_commands.h"
+#include "qel_core/session/debug_files.h"
 #include "qel_core/session/session.h"
 
 namespace qel_core::control {
@@ -16,6 +17,10 @@ std::optional<std::string> Session<M>::request_debug(const debug::Request& reque
   if (!schema_) return std::string("No game schema loaded.");
   const auto next_mode = schema_->locate(game_globals::kNextMode, runtime_.memory());
   if (!next_mode) return next_mode.error().message();
+  // A map or movie the disc lacks would stop the game once reached: refused before the reset.
+  if (auto lacking = debug_files::missing_from_drive(request, runtime_.services().devices.cd.get())) {
+    return lacking;
+  }
   std::uint16_t last_frame = 0;
   if (const auto* movie = std::get_if<debug::Movie>(&request.test)) {
     const auto found = movie_last_frame(movie->movie, movie->kind);

@@ -17,7 +17,7 @@ namespace qel_core::control {
 
 template <module::GameModule M>
 FrameResult Session<M>::frame() {
-  if (stopped_) return FrameResult::host_stop(*stopped_);
+  if (stopped_) return stop_;
   if (auto failed = apply_replay_controls()) return FrameResult::host_stop(std::move(*failed));
   if (auto failed = run_scheduled()) return FrameResult::host_stop(std::move(*failed));
   apply_pending_changes();
@@ -36,7 +36,10 @@ FrameResult Session<M>::frame() {
                                                                       : FrameResult::Kind::HostStop,
                        false, ran.error().text};
     if (debug.running()) fail_debug(failed.display());
-    stopped_ = failed.display();
+    // A host stop is said once: later frames repeat it rather than name it as a stop again.
+    stop_game(failed.display(), failed.kind == FrameResult::Kind::HostStop
+                                    ? failed
+                                    : FrameResult::host_stop(failed.display()));
     return failed;
   }
   if (ran->stalled) return FrameResult::done(false);
@@ -48,6 +51,12 @@ FrameResult Session<M>::frame() {
   runtime_.update_binaural();
   if (observer_) observer_->frame(runtime_.memory());
   return FrameResult::done(true);
+}
+
+template <module::GameModule M>
+void Session<M>::stop_game(std::string said, FrameResult later) {
+  stopped_ = std::move(said);
+  stop_ = std::move(later);
 }
 
 template <module::GameModule M>

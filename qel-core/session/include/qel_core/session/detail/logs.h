@@ -42,7 +42,8 @@ std::optional<std::string> Session<M>::run_scheduled() {
     const json::Value reply = execute(entry.command);
     replaying_command = outer;
     if (const json::Value* error = json::member(reply, "error")) {
-      stopped_ = scheduled_failure(entry.frame, *error);
+      const std::string failure = scheduled_failure(entry.frame, *error);
+      stop_game(failure, FrameResult::host_stop(failure));
       return stopped_;
     }
   }

@@ -67,7 +67,7 @@ std::optional<std::string> Session<M>::advance_music(std::uint64_t cycles) {
   if (cycles > kMusicAdvanceLimit) return "music advance is bounded to 100 ms";
   set_live_music(true);
   if (auto advanced = runtime_.advance_music(cycles); !advanced) {
-    stopped_ = advanced.error();
+    stop_game(advanced.error(), FrameResult::host_stop(advanced.error()));
     return stopped_;
   }
   record_control({{"cmd", "music_advance"}, {"cycles", cycles}});
