@@ -133,7 +133,7 @@ void gear_model_init(s32 tweens) { log_call(kCallGearInit, widened(tweens)); }
 
 void gear_model_create_actor(s32 index, u32 script, u32 model, s16 image_x, s16 image_y,
                              s16 palette_y, u32 position) {
-  at<u32>(field::kGearModelActors + 4 * static_cast<u32>(index)) =
+  at<u32>(gear_model::kActors + 4 * static_cast<u32>(index)) =
       kGearActorRecords + 32 * static_cast<u32>(index);
   log_call(kCallGearCreate, widened(index), script, model, widened(image_x),
            widened(image_y) | widened(palette_y) << 16, position);
