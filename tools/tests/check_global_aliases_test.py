@@ -7,10 +7,9 @@ usage: check_global_aliases_test.py (run by ctest)
 """
 
 import pathlib
-import subprocess
-import sys
-import tempfile
 import unittest
+
+from source_tree import run_check
 
 CHECK = pathlib.Path(__file__).resolve().parents[1] / "check_global_aliases.py"
 BOX = """#pragma once
@@ -42,14 +41,7 @@ CLEAN = {"game/box/box.h": BOX, "game/crate/crate.h": CRATE,
 
 
 def run(files):
-    with tempfile.TemporaryDirectory() as root:
-        root = pathlib.Path(root)
-        for path, text in files.items():
-            (root / path).parent.mkdir(parents=True, exist_ok=True)
-            (root / path).write_text(text)
-        done = subprocess.run([sys.executable, str(CHECK), str(root / "game")],
-                              capture_output=True, text=True)
-        return done.returncode, done.stderr
+    return run_check(CHECK, files, lambda root: [root / "game"])
 
 
 class Check(unittest.TestCase):
