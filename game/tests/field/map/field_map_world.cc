@@ -6,6 +6,7 @@
 #include "field/map_load.h"
 #include "field/view/audio.h"
 #include "field/view/distortion.h"
+#include "gear_model/gear_model.h"
 #include "models/models.h"
 #include "runtime/not_yet_built.h"
 #include "sprite/sprite.h"

@@ -4,6 +4,7 @@
 // globals and the scratchpad's normal words as a real drawer would.
 #include "gte/gte.h"
 #include "hooks/reveals.h"
+#include "models/models.h"
 #include "runtime/memory.h"
 #include "runtime/not_yet_built.h"
 #include "reveals_ids.h"
@@ -79,7 +80,7 @@ void scribble(u32 work, u32 size) {
 
 }  // namespace
 
-extern "C" u32 qel_original_model_draw_sprite_model(u32 model, u32 work, u32, u32) {
+extern "C" s32 qel_original_model_draw_sprite_model(u32 model, u32 work, u32, s32) {
   at<u32>(kDrawerCalls) += 1;
   at<u32>(kDrawerBoxMode) = at<u32>(models::kBoxTestMode);
   if (at<u32>(models::kBoxTestMode) != 0 && folded<u32>(model + kModelRejected) != 0) {
