@@ -93,14 +93,13 @@ static_assert(sizeof(SoundVoice) == 36);
 static_assert(__builtin_offsetof(SoundVoice, sound) == 0x08);
 static_assert(__builtin_offsetof(SoundVoice, mask) == 0x0C);
 
-// Parameters written by the field, the outcome read back by it.
-constexpr u32 kTaskParameters = game_globals::mode_arena_task_parameters;
-constexpr u32 kStartByte = kTaskParameters;
-constexpr u32 kEntryKind = kTaskParameters + 1;
-constexpr u32 kFirstModel = kTaskParameters + 2;
-constexpr u32 kSecondModel = kTaskParameters + 3;
-constexpr u32 kOption6 = kTaskParameters + 4;
-constexpr u32 kLevel = kTaskParameters + 5;
+// Parameters written by the field, a byte each from the start byte, the outcome read back by it.
+constexpr u32 kStartByte = game_globals::mode_arena_task_parameters;
+constexpr u32 kEntryKind = kStartByte + 1;
+constexpr u32 kFirstModel = kStartByte + 2;
+constexpr u32 kSecondModel = kStartByte + 3;
+constexpr u32 kOption6 = kStartByte + 4;
+constexpr u32 kLevel = kStartByte + 5;
 constexpr u32 kBoutOutcome = game_globals::mode_arena_bout_outcome;
 
 // The settings record, rebuilt at each set-up.

@@ -26,7 +26,6 @@ constexpr u32 kSidePaletteX = game_globals::arena_effect_side_palette_x;
 constexpr u32 kSidePaletteY = game_globals::arena_effect_side_palette_y;
 constexpr u32 kSidePaletteClut = game_globals::arena_effect_side_palette_clut;
 constexpr u32 kSidePalette = game_globals::arena_effect_side_palette;
-constexpr u32 kDisplayFrameCount = game_globals::arena_mode_frame_counter;
 constexpr u32 kSparkleCount = 60;
 constexpr u32 kLineCount = 100;
 constexpr u32 kSparkleKindCount = 5;

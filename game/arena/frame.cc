@@ -23,7 +23,6 @@ using namespace arena;
 
 namespace {
 
-constexpr u32 kGpuDrawEnv = gpu::kDrawEnv;     // the GPU library's current DRAWENV
 constexpr u32 kLinkedListWorker = 0x800465EC;  // _cwc
 constexpr u32 kDrawEnvPacket = 0x1C;
 constexpr u32 kScreenTile = 0xE8;
@@ -134,7 +133,7 @@ void start_drawing(DISPENV& shown) {
   u32& tag = folded<u32>(buffer + kDrawEnvPacket);
   tag = (tag & 0xFF000000u) | (at<u32>(kOrderTable) & 0xFFFFFF);
   _addque2(kLinkedListWorker, buffer + kDrawEnvPacket, 64, 0);
-  folded<DRAWENV>(kGpuDrawEnv) = folded<DRAWENV>(buffer);
+  folded<DRAWENV>(gpu::kDrawEnv) = folded<DRAWENV>(buffer);
 }
 
 }  // namespace

@@ -137,13 +137,12 @@ constexpr u8 kMostExtraBlurs = 5;
 // The mode states the presentation sets.
 constexpr s32 kStatePaused = 0, kStateRunning = 1, kStateLeave = 3, kStateWinner = 6;
 
-// The settings' tables (disc data) and the bout values beside the record.
+// The settings' tables (disc data); the bout values beside the record are motion.h's
+// (`kBoutRubberBand`) and pose.h's (`kModeAnimSpeed`).
 constexpr u32 kLevelNames = game_globals::arena_menu_level_names;           // u32[3]
 constexpr u32 kFrameRates = game_globals::arena_menu_frame_rates;           // u8[11]
 constexpr u32 kMotionSpeeds = game_globals::arena_menu_motion_speeds;       // s32[8]
 constexpr u32 kAiCommandNames = game_globals::arena_menu_ai_command_names;  // u32[14]
-constexpr u32 kRubberBand = game_globals::arena_bout_rubber_band;
-constexpr u32 kBoutMotionSpeed = game_globals::arena_mode_anim_speed;
 constexpr u8 kTopLevel = 2, kTopFrameRate = 4, kTopMatchCount = 3, kTopMotionSpeed = 7,
              kTopCommand = 13;
 constexpr s32 kCommandCaptionBase = 21;

@@ -63,7 +63,7 @@ void draw_model(u32 node) {
   qel_gte_SetTransMatrix(view_of(node));
   at<s32>(models::kBoxTestMode) = 0;
   if (at<s32>(kColorOverridesOn) != 0) qel_gte_SetBackColor(64, 64, 64);
-  model_draw_sprite_model(md.model, md.packets[at<u8>(kBufferIndex) & 1], at<u32>(kCurrentOt),
+  model_draw_sprite_model(md.model, md.packets[at<u8>(kBufferIndex) & 1], at<u32>(kLayerOt),
                           md.variant);
 }
 
@@ -75,7 +75,7 @@ void compose_root(u32 node) {
   MATRIX r;
   gpu_build_rotation_matrix(field(node, __builtin_offsetof(Node, angles)), address_of(&r));
   r.t[0] = r.t[1] = r.t[2] = 0;
-  if (at<s32>(kLightsFollowCamera) != 0 && n.parent != 0) {
+  if (at<s32>(kNodeDrawMode) != 0 && n.parent != 0) {
     MulMatrix0(view_of(n.parent), address_of(&r), light_of(node));
   } else {
     copy_rotation(r, n.light_rotation);
@@ -225,7 +225,7 @@ void shadow_quad(ShadowPass& pass, u32 record) {
 
 void draw_shadow_mesh(const ShadowMesh& sh) {
   const SpriteModel& m = folded<SpriteModel>(sh.model);
-  ShadowPass pass{sh.projected, at<u32>(kCurrentOt) + 4, sh.packets[at<u8>(kBufferIndex) & 1],
+  ShadowPass pass{sh.projected, at<u32>(kLayerOt) + 4, sh.packets[at<u8>(kBufferIndex) & 1],
                   at<u32>(models::kScreenXLimit), at<u32>(models::kScreenYLimit)};
   at<s32>(models::kSubmittedPrimitiveCount) += m.primitive_count;
   s32 drawn = 0;

@@ -84,12 +84,11 @@ struct ShadowMesh {
 };
 static_assert(sizeof(ShadowMesh) == 24);
 
-// What the drawing reads: the view origin subtracted from skeleton roots, the display layer's
-// table, the lights' and colours' switches (the lights follow the camera while the draw mode is
-// set), and the shadows' light point and instance bookkeeping.
+// What the drawing reads: the view origin subtracted from skeleton roots, the colours'
+// switches, and the shadows' light point and instance bookkeeping. The display layer's table
+// (`kLayerOt`) and the draw mode (`kNodeDrawMode`: the lights follow the camera while it is set)
+// are arena.h's.
 constexpr u32 kViewOrigin = game_globals::arena_view_origin;
-constexpr u32 kCurrentOt = game_globals::arena_display_layer_ot;
-constexpr u32 kLightsFollowCamera = game_globals::arena_node_draw_mode;
 constexpr u32 kColorOverridesOn = game_globals::arena_node_color_overrides_on;  // (disc data)
 constexpr u32 kBufferColors = game_globals::arena_node_buffer_colors;          // (disc data)
 constexpr u32 kRecolorShadows = game_globals::arena_node_recolor_shadows;      // (disc data)

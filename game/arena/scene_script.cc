@@ -11,6 +11,7 @@
 #include "arena/effects.h"
 #include "arena/fighting.h"
 #include "arena/menus.h"
+#include "arena/motion.h"
 #include "arena/scene.h"
 #include "arena/stage.h"
 #include "arena/task.h"
@@ -315,7 +316,7 @@ void arena_scene_start_tutorial() {
   s.computer_first = s.computer_second = 0;
   arena_mode_set_state(kStateTutorial);
   global(kMatchKind) = kMatchTutorial;
-  at<u8>(kRubberBand) = 0;
+  at<u8>(kBoutRubberBand) = 0;
   window_open(kChoiceWindow, 320, 112, 162, 42, 28, 8);
   window_queue_message(kChoiceWindow,
                        text_get_resource_entry(at<u32>(kCaptionTexts), kChoiceTitleText));

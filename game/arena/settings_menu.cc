@@ -6,6 +6,8 @@
 #include "arena/actor.h"
 #include "arena/effects.h"
 #include "arena/menus.h"
+#include "arena/motion.h"
+#include "arena/pose.h"
 #include "arena/scene_script.h"
 #include "dispatch/routines.h"
 #include "runtime/memory.h"
@@ -78,7 +80,7 @@ void arena_menu_toggle_first_actor_com() { step(settings().computer_first, 1, kS
 void arena_menu_toggle_second_actor_com() { step(settings().computer_second, 1, kStepWraps); }
 void arena_menu_toggle_port1_vibration() { step(settings().vibration_port1, 1, kStepWraps); }
 void arena_menu_toggle_port2_vibration() { step(settings().vibration_port2, 1, kStepWraps); }
-void arena_menu_toggle_rubber_band() { step(at<u8>(kRubberBand), 1, kStepWraps); }
+void arena_menu_toggle_rubber_band() { step(at<u8>(kBoutRubberBand), 1, kStepWraps); }
 
 void arena_menu_choose_tutorial() {
   at<s32>(kStartRequested) = 1;
@@ -94,7 +96,7 @@ void arena_menu_draw_bonus_battling_values(u32 page) {
   const u8 matches = settings().rounds_to_win;
   row(page, 4, matches == 0 ? address_of("#") : number(text, address_of("%d"), matches));
   row(page, 5, arena_menu_get_level_name());
-  row(page, 6, address_of(at<u8>(kRubberBand) != 0 ? "ON" : "OFF"));
+  row(page, 6, address_of(at<u8>(kBoutRubberBand) != 0 ? "ON" : "OFF"));
   arena_text_set_highlight(0);
 }
 
@@ -117,7 +119,7 @@ void arena_menu_draw_settings_values(u32 page) {
   const u8 speed = s.motion_speed <= kTopMotionSpeed ? s.motion_speed : kTopMotionSpeed;
   row(page, 1, number(text, address_of("%d"), speed + 1));
   const s32 factor = at<s32>(kMotionSpeeds + 4u * speed);
-  at<s32>(kBoutMotionSpeed) = factor;
+  at<s32>(kModeAnimSpeed) = factor;
   s.motion_speed_factor = static_cast<s16>(factor);
   row(page, 2, frame_rate_text(text));
   row(page, 3, address_of(s.computer_first != 0 ? "COM" : "USER1"));

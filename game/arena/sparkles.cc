@@ -40,7 +40,7 @@ void set_side_texel(Sparkle& s, s32 side) {
   s.prim[1] = s.prim[0];
 }
 
-s16 display_frame() { return static_cast<s16>(at<s32>(kDisplayFrameCount)); }
+s16 display_frame() { return static_cast<s16>(at<s32>(kFrameCounter)); }
 u16 effect_frame() { return static_cast<u16>(at<s32>(kEffectFrameCount)); }
 
 // The line and trail chains: the same key in one displayed frame is one sparkle, and a new one

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "battle/global_addresses.h"
+#include "battle/shared_state.h"
 #include "mode/mode.h"
 #include "runtime/memory.h"
 #include "runtime/types.h"
@@ -565,11 +566,13 @@ namespace battle {
 constexpr u32 kArea = game_globals::battle_area;
 constexpr u32 kWork = game_globals::battle_area + __builtin_offsetof(BattleArea, work);
 constexpr u32 kLightMatrix = game_globals::battle_light_matrix;
-constexpr u32 kTurnsActive = game_globals::battle_turns_active;
 constexpr u32 kFrameTicks = game_globals::battle_frame_ticks;
 constexpr u32 kDrawingBufferByte = game_globals::battle_drawing_buffer_byte;
 constexpr u32 kActingSlot = game_globals::battle_acting_slot;
 constexpr u32 kSoundBankOfEventScript = game_globals::battle_sound_bank_of_event_script;
+// What the set-up fills and the HUD reads: the digits' text images and the message table.
+constexpr u32 kDigitTextImages = game_globals::battle_digit_text_images;  // u32[10]
+constexpr u32 kMessageTable = game_globals::battle_message_table;
 constexpr u32 kActingWithPartner = game_globals::battle_acting_with_partner;
 constexpr u32 kUnreadGearAttackStepFlag = game_globals::battle_unread_gear_attack_step_flag;
 constexpr u32 kTurnHudHidden = game_globals::battle_turn_hud_hidden;
@@ -632,12 +635,10 @@ constexpr u32 kStageDrawingOff = game_globals::battle_stage_drawing_off;
 constexpr u32 kObjectDrawingOn = game_globals::battle_object_drawing_on;
 constexpr u32 kCameraChannelsActive = game_globals::battle_camera_channels_active;
 constexpr u32 kCameraViewEye = game_globals::battle_camera_view_eye;
-constexpr u32 kCameraViewTarget = game_globals::battle_camera_view_target;
 constexpr u32 kQuakeViewOffset = game_globals::battle_quake_view_offset;
 constexpr u32 kObjects = game_globals::battle_objects;  // BattleObject*[32]
 constexpr u32 kEffectSpritePool = game_globals::battle_effect_sprite_pool;
 constexpr u32 kGearObjectsLoaded = game_globals::battle_gear_objects_loaded;
-constexpr u32 kSceneData = game_globals::mode_battle_scene_data;  // u8*
 constexpr u32 kDebugPage = game_globals::mode_battle_debug_page;
 // The stage's steps and the scene's pulses.
 constexpr u32 kStageFrameRemainder = game_globals::battle_stage_frame_remainder;

@@ -162,8 +162,6 @@ constexpr u32 kPortraitPlaces =
     game_globals::field_dialogue_portrait_places;  // PortraitPlace[4][2], overlay data
 constexpr u32 kPortraitUvOrigins =
     game_globals::field_dialogue_portrait_uv_origins;  // s16[8][2], overlay data
-constexpr u32 kOpenBlocked = field::kDialogueOpenBlocked;
-constexpr u32 kPassOpenCount = field::kDialoguePassOpenCount;
 
 // Texture-window entries: the eight border pieces, then five cursor and five prompt frames.
 constexpr u32 kCursorWindows = 8;
@@ -177,10 +175,10 @@ using field::kDrawBufferIndex;
 using field::kMenuRequest;
 using field::kMessageTable;
 using field::kMovieRequested;
-using field::kMusicStreamRunning;
 using field::kPadPort0Pressed;
 using field::kPadPort0Repeated;
 using field::kTextureWindowModes;
+using field_audio::kStreamRunning;
 constexpr u32 kDrawBlockSize = sizeof(FieldDrawBlock);
 constexpr u32 kTextureWindowModeCount = 16;
 constexpr u16 kConfirm = 0x0020;

@@ -50,8 +50,8 @@ u32 wait() {
 }
 
 bool gate_closed() {
-  return at<s32>(kMusicStreamRunning) != 0 || at<s32>(kOpenBlocked) != 0 ||
-         at<s32>(kPassOpenCount) != 0 || at<s32>(kMenuRequest) != kNoMenu ||
+  return at<s32>(field_audio::kStreamRunning) != 0 || at<s32>(field::kDialogueOpenBlocked) != 0 ||
+         at<s32>(field::kDialoguePassOpenCount) != 0 || at<s32>(kMenuRequest) != kNoMenu ||
          (at<s32>(kMovieRequested) == 0 && field_music_is_stream_or_disc_busy() != 0);
 }
 
@@ -396,7 +396,7 @@ u32 field_event_open_message_window(u32 speaker, u32 kind) {
   if (character != kNoCharacter && !portrait_ready(a, character)) return wait();
 
   // One message a pass reaches the window choice; an actor's old window goes first.
-  at<s32>(kPassOpenCount) += 1;
+  at<s32>(field::kDialoguePassOpenCount) += 1;
   s32 own = 0;
   if (field_event_find_own_window(reinterpret_cast<u32>(&own)) == 0) {
     dialogue_window(static_cast<u32>(own)).cleared = 0;

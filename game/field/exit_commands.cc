@@ -12,6 +12,7 @@
 #include "field/party/party.h"
 #include "field/script/script.h"
 #include "field/view/view.h"
+#include "menu/menu.h"
 #include "mode/mode.h"
 #include "runtime/runtime.h"
 #include "system/boot.h"
@@ -55,8 +56,8 @@ void inhibit_encounters() { field::work().encounter_inhibition = -1; }
 
 bool arena_wait() {
   return g(field::kBattleNotRequested) == kRequested ||
-         g(field::kWorldmapExitNotRequested) == kRequested ||
-         g(field::kMusicStreamRunning) != 0 || g(kMusicLoadPending) == -1;
+         g(field::kWorldmapExitNotRequested) == kRequested || g(field_audio::kStreamRunning) != 0 ||
+         g(field_audio::kLoadPending) == -1;
 }
 bool exit_wait() { return arena_wait() || g(field::kActorBlockLoading) != 0; }
 bool map_change_wait() { return exit_wait() || g(field::kMovieRequested) != 0; }
@@ -85,7 +86,7 @@ void open_menu(s32 screen) {
 }
 
 void open_menu_with_parameter(s32 screen) {
-  at<u8>(kMenuScreenParameter) = low(iv(1));
+  at<u8>(menu::kStateScreenParameter) = low(iv(1));
   open_menu(screen);
   advance(3);
 }
@@ -223,7 +224,7 @@ void field_event_open_menu_task() {
 void field_event_open_menu0() {
   yield();
   g(field::kMenuRequest) = 0;
-  at<u8>(kMenuScreenParameter) = low(at<u16>(field::kMenuParameter));
+  at<u8>(menu::kStateScreenParameter) = low(at<u16>(field::kMenuParameter));
   count_menu_request();
   advance(1);
 }
@@ -250,7 +251,7 @@ void field_event_open_menu4() { open_menu_with_parameter(4); }
 void field_event_open_menu5() { open_menu_with_parameter(5); }
 
 void field_event_open_menu6() {
-  at<u8>(kMenuScreenParameter) = 1;
+  at<u8>(menu::kStateScreenParameter) = 1;
   open_menu(6);
   advance(1);
 }
@@ -398,10 +399,10 @@ void field_event_wait_movie_start() {
 void field_event_save_map_and_variables() {
   GameData& data = game_data();
   data.map = static_cast<u16>(g(mode::kFieldMapId));
-  data.flagWords[0] = static_cast<u16>(g(kMusicSelectedTrack));
+  data.flagWords[0] = static_cast<u16>(g(field_audio::kSelectedTrack));
   data.entry[2] = data.vars[1];
   data.entry[0] = static_cast<u16>(data.vars[4] << 9);
-  field_event_write_variable(kTurnCountVariable, at<u16>(kBattleTurnCount));
+  field_event_write_variable(kTurnCountVariable, at<u16>(mode::kBattleTurnCount));
   field_event_write_variable(kResultVariable, at<u8>(field_frame::kModeResultCode));
   field_event_write_variable(kFacingVariable, field_actor_get_controlled_facing_octant());
   field_event_write_variable(kCameraVariable, field_camera_get_octant());
@@ -415,9 +416,9 @@ void field_event_save_map_and_variables() {
 }
 
 s32 field_is_exit_blocked() {
-  if (g(field::kMusicStreamRunning) != 0) return -1;
+  if (g(field_audio::kStreamRunning) != 0) return -1;
   if (cd_get_pending_read_count() != 0) return -1;
-  if (g(kMusicLoadPending) != 0) return -1;
+  if (g(field_audio::kLoadPending) != 0) return -1;
   if (g(field::kActorBlockLoading) != 0) return -1;
   if (g(field::kVramColumnSaved) != 0) return -1;
   if (g(field::kPartySpriteLoadPending) != field_party::kNone) return -1;

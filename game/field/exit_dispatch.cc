@@ -15,6 +15,7 @@
 #include "field/view/audio.h"
 #include "field/view/effects.h"
 #include "field/view/screen.h"
+#include "menu/menu.h"
 #include "mode/mode.h"
 #include "runtime/not_yet_built.h"
 #include "runtime/runtime.h"
@@ -39,8 +40,6 @@ constexpr u16 kTriangle = 0x0010;
 constexpr u16 kSelect = 0x0100;
 constexpr u32 kEncounterHeld = 0x800;   // the controlled actor's flag that holds an encounter
 constexpr u32 kMenuAndGearsHeld = 0x1800;
-constexpr u32 kPictureTable = game_globals::field_picture_table;           // s32[81]
-constexpr u32 kGearRefreshFlags = game_globals::field_gear_refresh_flags;  // s16[3]
 constexpr s32 kTriangleMenu = 128;
 constexpr u8 kNoGear = 255;
 constexpr u32 kCharacters = 11;
@@ -96,7 +95,7 @@ void load_map(bool block_dialogue) {
 // own image has been read: the track's wave bank streams into a ring that only the frames empty,
 // so a wait for the disc behind it would never end once the bank is longer than the ring.
 void start_pending_track() {
-  if (g(kMusicLoadPending) == -1) field_music_change_track(g(kMusicSelectedTrack));
+  if (g(field_audio::kLoadPending) == -1) field_music_change_track(g(field_audio::kSelectedTrack));
 }
 
 void fade_frames(s32 frames, bool pieces) {
@@ -284,14 +283,14 @@ void tear_down_field() {
   VSync(0);
   field_teardown();
   field_party_free_sprite_blocks();
-  const u32 bank = at<u32>(kSoundEffectBank);
+  const u32 bank = at<u32>(field_audio::kSoundEffectBank);
   sound_remove_effect_bank(bank);
   heap_unprotect_block(bank);
   heap_free(bank);
   g(mode::kEffectBankNotPreloaded) = -1;
   g(mode::kPartyFileKind) = 0;
   heap_free(at<u32>(field::kHeapTop));
-  at<u8>(kModeBattleReturnFade) = 0;
+  at<u8>(mode::kBattleReturnFade) = 0;
 }
 
 void keep_track_for_next_mode(s32 track) {
@@ -333,16 +332,16 @@ void leave_field(Exit exit) {
       break;
   }
   tear_down_field();
-  const bool standalone = g(kFieldStandalone) != 0;
+  const bool standalone = g(field_audio::kFieldStandalone) != 0;
   switch (exit) {
     case Exit::kBattle:
       field_event_save_map_and_variables();
-      g(kMusicSelectedTrack) = g(kMusicSavedForBattle);
+      g(field_audio::kSelectedTrack) = g(kMusicSavedForBattle);
       keep_track_for_next_mode(g(kMusicSavedForBattle));
       if (standalone) return;
       enter_mode(mode::kBattle);
     case Exit::kWorldmap:
-      if (at<s16>(kSharedWaveBankNeedsReload) == 1) {
+      if (at<s16>(field_audio::kSharedNeedsReload) == 1) {
         mode_stop_music();
         field_music_read_shared_wave_bank();
         cd_sync_reads(0);
@@ -352,7 +351,7 @@ void leave_field(Exit exit) {
       if (standalone) return;
       enter_mode(mode::kWorldmap);
     case Exit::kArena:
-      keep_track_for_next_mode(g(kMusicSelectedTrack));
+      keep_track_for_next_mode(g(field_audio::kSelectedTrack));
       if (standalone) return;
       mode_select_next_mode(mode::kBattling);
       g(mode::kFieldReturnPending) += 1;
@@ -382,7 +381,7 @@ Step battle(FieldLoopState& state) {
     return Step::kGoOn;
   }
   release_read_ahead();
-  if (state.encounter_music == 0) g(kMusicSavedForBattle) = g(kMusicSelectedTrack);
+  if (state.encounter_music == 0) g(kMusicSavedForBattle) = g(field_audio::kSelectedTrack);
   field_dialogue_close_all_windows();
   if (!encounter) {
     leave_field(Exit::kBattle);
@@ -390,12 +389,12 @@ Step battle(FieldLoopState& state) {
   }
   FieldWork& w = field::work();
   at<u8>(kBattleKind) = w.encounter_battle_sounds;  // the encounter's battle kind
-  g(kMusicSavedForBattle) = g(kMusicSelectedTrack);
+  g(kMusicSavedForBattle) = g(field_audio::kSelectedTrack);
   if (g(mode::kMusicLoadedTrack) != w.battle_music) {
     if (g(mode::kMusicLoadedTrack) != -1) g(mode::kMusicReuseSeq) = 1;
     mode_stop_music();
-    g(kMusicSelectedTrack) = w.battle_music;
-    g(kMusicLoadPending) = -1;
+    g(field_audio::kSelectedTrack) = w.battle_music;
+    g(field_audio::kLoadPending) = -1;
     field_music_change_track(w.battle_music);
   }
   g(field::kEncounterBattlePending) = 0;
@@ -405,7 +404,7 @@ Step battle(FieldLoopState& state) {
 }
 
 void map_change() {
-  if (!requested(field::kMapChangeNotRequested) || g(kMusicLoadPending) != 0 ||
+  if (!requested(field::kMapChangeNotRequested) || g(field_audio::kLoadPending) != 0 ||
       g(field::kPartySpriteLoadPending) != field_party::kNone ||
       g(field::kActorBlockLoading) != 0) {
     return;
@@ -434,13 +433,13 @@ void board_or_leave_gears(FieldLoopState& state) {
       at<u8>(kModeGearRidingLock) != 0) {
     return;
   }
-  for (u32 i = 0; i < mode::kPartySlots; ++i) at<s16>(kGearRefreshFlags + 2 * i) = 0;
+  for (u32 i = 0; i < mode::kPartySlots; ++i) at<s16>(field_party::kGearRefreshFlags + 2 * i) = 0;
   const u8* in_gear = game_data().inGear;
   const u8 first = in_gear[0];
   const u8 wanted = first == 0 ? 0 : 1;  // boarding, else leaving
   for (u32 i = first > 1 ? 1 : 0; i < mode::kPartySlots; ++i) {
     if (in_gear[i] == wanted && gear_of(field_party::member(i)) != kNoGear) {
-      at<s16>(kGearRefreshFlags + 2 * i) = 1;
+      at<s16>(field_party::kGearRefreshFlags + 2 * i) = 1;
     }
   }
   field_party_board_or_leave_gears(1);
@@ -477,7 +476,7 @@ extern "C" s32 field_run_requests(u32 loop_state) {
   board_or_leave_gears(state);
   const u16 repeated = at<u16>(field::kPadPort0Repeated);
   if ((repeated & kSelect) && g(field::kMapChangeNotRequested) == kNotRequested &&
-      g(field::kPlayerControlPolled) == 1 && at<u32>(kPictureTable) != 0xFFFF) {
+      g(field::kPlayerControlPolled) == 1 && at<u32>(field_movie::kPictureTable) != 0xFFFF) {
     field_run_picture();
   }
   if (g(field::kMovieRequested) != 0 && field::draw_buffer_index() == 1) field_run_movie();
@@ -489,7 +488,7 @@ extern "C" s32 field_run_requests(u32 loop_state) {
   if ((repeated & kTriangle) && !menu_pending && field::work().script_control[0] == 0 &&
       g(field::kPlayerControlPolled) == 1) {
     g(field::kMenuRequest) = kTriangleMenu;
-    at<u8>(kMenuScreenParameter) = static_cast<u8>(at<u16>(field::kMenuParameter));
+    at<u8>(menu::kStateScreenParameter) = static_cast<u8>(at<u16>(field::kMenuParameter));
   }
   return 0;
 }

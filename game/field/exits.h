@@ -75,18 +75,12 @@ namespace field_exits {
 
 // Globals of the exits (s32 unless noted).
 constexpr u32 kMusicSavedForBattle = game_globals::field_music_saved_for_battle;  // s32
-constexpr u32 kFieldStandalone = field_audio::kFieldStandalone;
-constexpr u32 kSharedWaveBankNeedsReload = field_audio::kSharedNeedsReload;  // s16
 constexpr u32 kBattleKind = game_globals::field_battle_kind;                 // u8 mode_battle_kind
 constexpr u32 kFormationSelectedIndex = game_globals::field_formation_selected_index;  // u8
 constexpr u32 kMenuRequestCount = game_globals::mode_menu_request_count;               // s32
-constexpr u32 kMenuScreenParameter = game_globals::menu_state_screen_parameter;  // u8
 constexpr u32 kStaffRollEnabled = game_globals::mode_staff_roll_enabled;         // s32
 constexpr u32 kArenaTaskParameters = game_globals::field_arena_task_parameters;  // u8[6]
-constexpr u32 kBattleTurnCount = game_globals::mode_battle_turn_count;           // u16
 constexpr u32 kMovieFadeBits = game_globals::field_movie_fade_bits;              // s32
-constexpr u32 kMusicLoadPending = field_audio::kLoadPending;
-constexpr u32 kMusicSelectedTrack = field_audio::kSelectedTrack;
 
 constexpr s32 kNotRequested = -1;
 constexpr s32 kRequested = 0;

@@ -67,7 +67,6 @@ constexpr u32 kTerrainPushSpeeds = game_globals::field_terrain_push_speeds;  // 
 // The mode kernel's last actor whose step the motion pass built (s32), and the gear model
 // animator's actors (GearModelActor*[10]).
 constexpr u32 kModeFieldLastMovedActor = game_globals::field_mode_field_last_moved_actor;
-constexpr u32 kGearModelActors = game_globals::gear_model_actors;
 constexpr u32 kGearRootMotionX = 0x128;  // s32 members of a GearModelActor
 constexpr u32 kGearRootMotionZ = 0x130;
 

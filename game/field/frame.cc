@@ -81,7 +81,7 @@ void link_wide_overlay_sprites(u32 buffer) {
   for (u32 i = 0; i < kOverlaySpritePairs; ++i) {
     const u32 element = 2 * i + buffer;
     AddPrim(field::overlay_entry(0), kOverlaySpritePrims + kSprtSize * element);
-    AddPrim(field::overlay_entry(0), kOverlaySpriteDrawModes + kDrawModeSize * element);
+    AddPrim(field::overlay_entry(0), field::kWideOverlaySprites + kDrawModeSize * element);
   }
 }
 

@@ -21,7 +21,7 @@ constexpr u32 kFrameStartTime =
 constexpr u32 kFrameCpuTime = game_globals::field_frame_cpu_time;  // s32
 constexpr u32 kFrameGpuTime = game_globals::field_frame_gpu_time;  // s32
 constexpr u32 kMovementHistoryNotRecorded =
-    game_globals::field_movement_history_not_recorded;                           // s32
+    game_globals::field_movement_history_not_recorded;  // s32: -1 set by the frame, 0 once recorded
 constexpr u32 kScratchpadUsedWords = game_globals::field_scratchpad_used_words;  // s32
 constexpr u32 kScratchpad = 0x1F800000;
 
@@ -31,7 +31,6 @@ constexpr u32 kScreenBandWorkPixels = game_globals::field_screen_band_work_pixel
 constexpr u32 kWorkClearColor = field::kWork + __builtin_offsetof(FieldWork, clear_color);
 constexpr u32 kWorkOtDepth = field::kWork + 0x15C;      // s16 ot_depth
 constexpr u32 kWorkExtraVblanks = field::kWork + __builtin_offsetof(FieldWork, speed_level);
-constexpr u32 kOverlaySpriteDrawModes = field::kWideOverlaySprites;
 constexpr u32 kOverlaySpritePrims = field::kWideOverlaySprites + 120;
 constexpr u32 kOverlaySpritePairs = 5;
 constexpr u32 kDrawModeSize = 12;
@@ -81,14 +80,10 @@ constexpr u32 kCompassPaletteRect = game_globals::field_compass_palette_rect;   
 constexpr u32 kCompassColors = game_globals::field_compass_colors;                    // u16[16]
 constexpr u32 kUnreadTextPair1 = game_globals::field_unread_text_pair1;               // s16[2]
 constexpr u32 kUnreadTextPair2 = game_globals::field_unread_text_pair2;               // s16[2]
-constexpr u32 kSoundEffectBank = game_globals::field_sound_effect_bank;               // SoundBank*
-constexpr u32 kGearModelInstantKeyframes = game_globals::gear_model_instant_keyframes;
 
 // The mode kernel's globals the main routine reads or sets.
 constexpr u32 kModeFieldEnteredOnce = game_globals::mode_field_entered_once;
-constexpr u32 kModeResultCode = game_globals::mode_result_code;               // u8
-constexpr u32 kModeBattleReturnFade = game_globals::mode_battle_return_fade;  // u8
-constexpr u32 kModeWorldmapAreaLoadCount = game_globals::mode_worldmap_area_load_count;
+constexpr u32 kModeResultCode = game_globals::mode_result_code;  // u8
 constexpr u32 kModeUnreadArenaDepartureCount =
     game_globals::field_mode_unread_arena_departure_count;
 

@@ -46,9 +46,10 @@ void field_layer_load() {
   field_music_wait_stream_and_disc_idle();
   cd_select_directory(field::kFieldDirectory, 0);
   field_vram_column_relocate(0);
-  const u32 size = at<s32>(field::kFieldStandalone) != 0
-                       ? static_cast<u32>(cd_get_aligned_file_size(field::kLayerModuleFile))
-                       : (at<u32>(field::kHeapTop) & 0xFFFFFF) - (field::kLayerModuleAddress & 0xFFFFFF);
+  const u32 size =
+      at<s32>(field_audio::kFieldStandalone) != 0
+          ? static_cast<u32>(cd_get_aligned_file_size(field::kLayerModuleFile))
+          : (at<u32>(field::kHeapTop) & 0xFFFFFF) - (field::kLayerModuleAddress & 0xFFFFFF);
   at<u32>(field::kLayerModule) = heap_alloc(size, 1);
   field_vram_column_relocate(1);
   FieldWork& w = field::work();
@@ -73,7 +74,8 @@ void field_layer_start() {
   field_sync_and_flush_cache();
   FieldWork& w = field::work();
   gear_model_init(w.tween_slot_count);
-  at<u32>(field::kGearModelColorMatrix) = field::kWork + __builtin_offsetof(FieldWork, layer_color_matrix);
+  at<u32>(gear_model::kColorMatrix) =
+      field::kWork + __builtin_offsetof(FieldWork, layer_color_matrix);
   qel_gte_SetBackColor(w.layer_back_color[0], w.layer_back_color[1], w.layer_back_color[2]);
   for (u32 i = 0; i < n; ++i) {
     SVECTOR& position = w.layer_positions[i];
@@ -84,7 +86,7 @@ void field_layer_start() {
                             field::kWork + __builtin_offsetof(FieldWork, layer_positions) +
                                 sizeof(SVECTOR) * i);
     heap_free(model_file(i));
-    const u32 actor = at<u32>(field::kGearModelActors + 4 * i);
+    const u32 actor = at<u32>(gear_model::kActors + 4 * i);
     w.layer_scales[i] = folded<s16>(actor + kGearActorScale);
     qel_loop_poll();
   }

@@ -53,7 +53,7 @@ constexpr s32 kRideLift = 8;
 
 bool monitor_absent() { return global(field::kMonitorAbsent) == 1; }
 bool sequence_end_entry() { return at<u8>(kModeResultCode) == 1; }
-bool battle_return_fade() { return at<u8>(kModeBattleReturnFade) == 1; }
+bool battle_return_fade() { return at<u8>(mode::kBattleReturnFade) == 1; }
 GameData& game_data() { return folded<GameData>(at<u32>(mode::kGameCurrentData)); }
 
 FieldDescriptor& descriptor(s32 i) {
@@ -68,7 +68,7 @@ void load_effect_bank() {
   select_field_directory();
   const s32 size = cd_get_aligned_file_size(mode::kEffectBankFile);
   const u32 bank = heap_alloc(static_cast<u32>(size), 0);
-  at<u32>(kSoundEffectBank) = bank;
+  at<u32>(field_audio::kSoundEffectBank) = bank;
   heap_protect_block(bank);
   if (global(mode::kEffectBankNotPreloaded) == -1) {
     cd_read_file(mode::kEffectBankFile, bank, 0, field_audio::kReadWhole);
@@ -268,7 +268,7 @@ void load_map_behind_entry_picture() {
   field_load_from_bundle();
   field_map_stream_start();
   global(field::kDialogueOpenBlocked) = 1;
-  if (field::work().unk2264 != 0) global(kGearModelInstantKeyframes) = 1;
+  if (field::work().unk2264 != 0) global(gear_model::kInstantKeyframes) = 1;
   const s32 step = zoom_step();
   s32 shade = kShadeStart;
   while (cd_get_pending_read_count() != 0) {
@@ -299,12 +299,12 @@ void load_map_behind_entry_picture() {
 }
 
 void release_worldmap_music() {
-  if (global(kModeWorldmapAreaLoadCount) == 0) return;
+  if (global(mode::kWorldmapAreaLoadCount) == 0) return;
   const u32 seq = at<u32>(mode::kMusicSeq);
   sound_stop_seq(seq);
   sound_release_seq(seq);
   sound_release_wave_bank(at<u32>(mode::kMusicWaveBank));
-  global(kModeWorldmapAreaLoadCount) = 0;
+  global(mode::kWorldmapAreaLoadCount) = 0;
 }
 
 // A field resumed after another mode puts back what its snapshot could not keep.

@@ -398,7 +398,7 @@ extern "C" void field_load_from_bundle() {
     }
   }
   for (u16& steps : field::work().encounter_steps) steps = 0xFFFF;  // unk22A0
-  at<s32>(field::kModelOtDepthShift) = 2;
+  at<s32>(models::kOtDepthShift) = 2;
 
   const u32 vars = at<u32>(mode::kGameCurrentData) + __builtin_offsetof(GameData, vars);
   for (u32 i = 0; i < 512; ++i) {

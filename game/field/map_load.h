@@ -115,7 +115,6 @@ constexpr u32 kMenuRequest = game_globals::field_menu_request;           // s32,
 constexpr u32 kPartySpriteLoadPending =
     game_globals::field_party_sprite_load_pending;                            // s32, 255 none
 constexpr u32 kMovieStopped = game_globals::field_movie_stopped;              // s32
-constexpr u32 kModelOtDepthShift = game_globals::field_model_ot_depth_shift;  // s32
 constexpr u32 kModelCullMarginX = game_globals::field_model_cull_margin_x;    // s32
 constexpr u32 kModelCullMarginY = game_globals::field_model_cull_margin_y;    // s32
 constexpr u32 kActorBlockLoading = game_globals::field_actor_block_loading;   // s32
@@ -123,7 +122,6 @@ constexpr u32 kDistortionBuffersAllocated =
     game_globals::field_distortion_buffers_allocated;                                     // s32
 constexpr u32 kGroundOverrideHeight = game_globals::field_ground_override_height;         // s32
 constexpr u32 kMovieRequested = game_globals::field_movie_requested;                      // s32
-constexpr u32 kMusicStreamRunning = game_globals::field_music_stream_running;             // s32
 constexpr u32 kExitRequestPending = game_globals::field_exit_request_pending;             // s32
 constexpr u32 kExitGameMode = game_globals::field_exit_game_mode;                         // s32
 constexpr u32 kSkipExitSnapshot = game_globals::field_skip_exit_snapshot;                 // s32
@@ -147,8 +145,6 @@ constexpr u32 kPartyRebuilding = game_globals::field_party_rebuilding;          
 constexpr u32 kTextureScrolls =
     game_globals::field_texture_scrolls;  // WindowList: `count` s16 first
 constexpr u32 kInstanceCullMatrix = game_globals::field_instance_cull_matrix;  // MATRIX
-constexpr u32 kSoundEmitterSlots =
-    game_globals::field_sound_emitter_slots;  // field_audio::EmitterSlot[3], 6 bytes each
 constexpr u32 kEffectSlotStates = game_globals::field_effect_slot_states;  // u8[64]
 constexpr u32 kEffectSlotOwners = game_globals::field_effect_slot_owners;  // s16[64]
 constexpr u32 kEffectSlots = 64;
@@ -176,10 +172,8 @@ constexpr u32 kLayerModule = game_globals::field_layer_module;               // 
 constexpr u32 kLayerScriptFiles =
     game_globals::field_layer_script_files;  // pointer[4] mode_field_layer_script_files
 constexpr u32 kLayerModelFiles =
-    game_globals::field_layer_model_files;  // pointer[4] mode_field_layer_model_files
-constexpr u32 kFieldStandalone = game_globals::mode_field_standalone;  // s32 mode_field_standalone
-constexpr u32 kHeapTop = game_globals::field_heap_top;                 // u32
-constexpr u32 kGearModelColorMatrix = game_globals::gear_model_color_matrix;  // MATRIX*
+    game_globals::field_layer_model_files;              // pointer[4] mode_field_layer_model_files
+constexpr u32 kHeapTop = game_globals::field_heap_top;  // u32
 constexpr u32 kLayerModuleFile = 1721;
 constexpr u32 kLayerScriptFileBase = 1722;
 constexpr u32 kLayerModelFileBase = 1723;
@@ -192,7 +186,6 @@ constexpr u32 kMapStreamRing = game_globals::field_map_stream_ring;        // St
 
 // Mode kernel globals the loader reads or sets.
 constexpr u32 kModePartyStandInActors = game_globals::mode_party_stand_in_actors;  // s32[3]
-constexpr u32 kModePartyMembers = game_globals::mode_party_members;                // s32[3]
 
 // The field directory and its files.
 constexpr u32 kFieldDirectory = 4;

@@ -57,8 +57,6 @@ constexpr s32 kGeomOffsetY = 112;
 constexpr u32 kNoFile = 255;
 constexpr s32 kActor0ReturnEvent = 3;
 constexpr s32 kPartyReloadMenu = 1;
-constexpr u32 kGearRefreshFlags =
-    game_globals::field_gear_refresh_flags;  // s16[3] mode_party_gear_refresh_flags
 constexpr u32 kMapBitsKeepingEntry = 0x3C00;
 // Script variables by byte offset.
 constexpr u32 kPreviousMapVariable = 4;  // 2
@@ -69,8 +67,8 @@ s32& g(u32 address) { return at<s32>(address); }
 GameData& game_data() { return folded<GameData>(at<u32>(mode::kGameCurrentData)); }
 s32 request() { return g(field::kMenuRequest); }
 s32 screen() { return request() & 0x7F; }
-bool standalone() { return g(field::kFieldStandalone) != 0; }
-s16& refresh_flag(u32 slot) { return at<s16>(kGearRefreshFlags + 2 * slot); }
+bool standalone() { return g(field_audio::kFieldStandalone) != 0; }
+s16& refresh_flag(u32 slot) { return at<s16>(field_party::kGearRefreshFlags + 2 * slot); }
 RECT& fade_source() { return at<RECT>(field::kMenuFadeSourceRect); }
 
 // What the way out keeps for the way back. The file list is read from while the field darkens,
@@ -187,7 +185,7 @@ void run_menu() {
   field_sync_and_flush_cache();
   mode_run_menu();
   field_sync_and_flush_cache();
-  g(field::kModelOtDepthShift) = 2;
+  g(models::kOtDepthShift) = 2;
 }
 
 void take_menu_result() {

@@ -75,7 +75,7 @@ void put_current_environments() {
 void set_drive_for_movie() {
   field_movie_wait_disc_idle();
   cd_select_directory(kMovieDirectory, 0);
-  if (at<u32>(movie::kPcFileNames) != 0 || cd_get_pending_read_count() != 0) {
+  if (at<u32>(cd::kPcFileNames) != 0 || cd_get_pending_read_count() != 0) {
     select_field_directory();
     return;
   }
@@ -107,7 +107,7 @@ u32 place_player(u32 image, u32 size) {
     _sync();
   }
   u32 player;
-  if (g(field::kFieldStandalone) != 0) {
+  if (g(field_audio::kFieldStandalone) != 0) {
     player = heap_alloc(8, 1);
   } else {
     const u32 top = at<u32>(field::kHeapTop) & 0xFFFFFF;
@@ -179,7 +179,8 @@ void start_player() {
   heap_select_owner_tag(kPlayerOwnerTag, 0);
   if (g(field::kMovieStopped) == 0) {
     cd_select_directory(kMovieDirectory, 1);
-    const bool sound = r.sound_bank != kNoSoundBank || (g(kFadeBits) & kWithSound) != 0;
+    const bool sound =
+        r.sound_bank != kNoSoundBank || (g(field_exits::kMovieFadeBits) & kWithSound) != 0;
     movie_start(r.file + 2, r.unk2A, r.sound_start, r.unk2E, 1, sound ? 3 : 1, r.unk3A, r.x, r.y,
                 r.source_x, r.source_y, kRows, kFrameRoutine);
     select_field_directory();
@@ -213,7 +214,7 @@ u32 prepare() {
   field_effect_release_all_slots();
   const u32 player = place_player(image, size);
   load_sound_bank();
-  if (g(kStaffRollEnabled) != 0) field_staff_roll_set_up();
+  if (g(field_exits::kStaffRollEnabled) != 0) field_staff_roll_set_up();
   g(kAwaitingFrame) = 1;
   park_party_sprites();
   start_player();
@@ -243,7 +244,7 @@ void present_full_screen() {
     field_movie_run_frames(3);
   }
   const s32 frame = g(kMovieFrame);
-  if (g(kStaffRollEnabled) != 0 && frame >= kRollFirst && frame < kRollEnd) {
+  if (g(field_exits::kStaffRollEnabled) != 0 && frame >= kRollFirst && frame < kRollEnd) {
     field_staff_roll_run();
   }
 }
@@ -267,7 +268,7 @@ void present_frame() {
 u16 repeated() { return at<u16>(field::kPadPort0Repeated); }
 
 bool skipped() {
-  if ((g(kFadeBits) & kSkipAllowed) == 0) return false;
+  if ((g(field_exits::kMovieFadeBits) & kSkipAllowed) == 0) return false;
   field_pad_drain_queue();
   if ((repeated() & kEndButton) == 0) return false;
   sound_set_cd_volume(0, kFadeSteps);

@@ -59,8 +59,6 @@ constexpr u32 kSoundTimelineIndex = game_globals::field_movie_sound_timeline_ind
 constexpr u32 kSoundCues =
     game_globals::field_movie_sound_cues;               // FieldMovieCue[512], overlay data
 constexpr u32 kCueCapacity = 512;                       // bound of the walk over the cue table
-constexpr u32 kFadeBits = field_exits::kMovieFadeBits;  // bit 6 with sound, bit 7 skip allowed
-constexpr u32 kStaffRollEnabled = field_exits::kStaffRollEnabled;
 constexpr u32 kStaffRollDrawing = game_globals::field_staff_roll_drawing;  // s32
 
 // The staff roll's globals.

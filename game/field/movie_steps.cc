@@ -45,7 +45,8 @@ extern "C" {
 // The host's skip request allows the skip (the flow's end tests read that bit); a windowed movie
 // does not ask the host.
 void field_movie_run_frames(s32 n) {
-  if (g(field::kMovieMode) != kWindowMode && qel_movie_skip() != 0) g(kFadeBits) |= kSkipAllowed;
+  if (g(field::kMovieMode) != kWindowMode && qel_movie_skip() != 0)
+    g(field_exits::kMovieFadeBits) |= kSkipAllowed;
   boot_check_soft_reset();
   if (g(field::kMovieStopped) != 0 || n <= 0) return;
   for (s32 i = 0; i < n; ++i) {

@@ -238,7 +238,7 @@ void present_frame() {
   ClearImage(address_of(&block.draw.clip), 0, 0, 0);
   put_current_environments();
   DrawOTag(field::overlay_entry(FieldDrawBlock::kOverlayEntries - 1));
-  if (g(kStaffRollEnabled) != 0 && (g(kRollPassCount) & 15) == 0) render_line();
+  if (g(field_exits::kStaffRollEnabled) != 0 && (g(kRollPassCount) & 15) == 0) render_line();
   g(kRollPassCount) += 1;
   field_movie_run_frames(5);
   qel_loop_poll();

@@ -131,18 +131,35 @@ void field_global_defaults() {
   store<s32>(field::kMovieStopped, -1);
   store<s32>(field::kMapChangeNotRequested, -1);
 
-  const u32 zeroed[] = {field::kModelCullMarginX, field::kModelCullMarginY, field::kMovieMode,
-                field::kDrawSecondOtEnabled, field::kActorBlockLoading,
-                field::kDistortionBuffersAllocated, field::kGroundOverrideEnabled,
-                field::kGroundOverrideHeight, field::kMovieRequested, field::kMusicStreamRunning,
-                field::kPlayerControlPolled, field::kExitRequestPending,
-                field::kCameraTargetAtEdge, field::kExitGameMode, field::kSkipExitSnapshot,
-                field::kPanoramaHidden, field::kNoPanoramaAfterReturn,
-                field::kDialogueOpenBlocked, field::kEncounterMusicStarted,
-                field::kEncounterBattlePending, field::kTransitionKind, field::kTransitionFrames,
-                field::kUnreadEffectLastOwner, field::kScreenBandUploadPending,
-                field::kMovieEndCount, field::kMoviePresenting, field::kPartyRebuilding,
-                field::kDrawBufferIndex, field::kUpdateRan};
+  const u32 zeroed[] = {field::kModelCullMarginX,
+                        field::kModelCullMarginY,
+                        field::kMovieMode,
+                        field::kDrawSecondOtEnabled,
+                        field::kActorBlockLoading,
+                        field::kDistortionBuffersAllocated,
+                        field::kGroundOverrideEnabled,
+                        field::kGroundOverrideHeight,
+                        field::kMovieRequested,
+                        field_audio::kStreamRunning,
+                        field::kPlayerControlPolled,
+                        field::kExitRequestPending,
+                        field::kCameraTargetAtEdge,
+                        field::kExitGameMode,
+                        field::kSkipExitSnapshot,
+                        field::kPanoramaHidden,
+                        field::kNoPanoramaAfterReturn,
+                        field::kDialogueOpenBlocked,
+                        field::kEncounterMusicStarted,
+                        field::kEncounterBattlePending,
+                        field::kTransitionKind,
+                        field::kTransitionFrames,
+                        field::kUnreadEffectLastOwner,
+                        field::kScreenBandUploadPending,
+                        field::kMovieEndCount,
+                        field::kMoviePresenting,
+                        field::kPartyRebuilding,
+                        field::kDrawBufferIndex,
+                        field::kUpdateRan};
   for (u32 a : zeroed) {
     store<s32>(a, 0);
   }
@@ -226,8 +243,8 @@ void field_startup_view() {
 void field_startup_slots() {
   field_dialogue_reset_portrait_slots();
   for (u32 s = 0; s < 3; ++s) {
-    store<u16>(field::kSoundEmitterSlots + 6 * s, 0xFFFF);
-    store<u16>(field::kSoundEmitterSlots + 6 * s + 2, 0xFFFF);
+    store<u16>(field_audio::kEmitterSlots + 6 * s, 0xFFFF);
+    store<u16>(field_audio::kEmitterSlots + 6 * s + 2, 0xFFFF);
   }
   for (u32 i = 0; i < field::kEffectSlots; ++i) {
     store<u8>(field::kEffectSlotStates + i, 0);

@@ -25,7 +25,6 @@ namespace {
 using namespace menu;
 using namespace menu::screens;
 
-constexpr u32 kPilots = game_globals::gear_shop_gear_pilots;
 constexpr u16 kPilotTenFlag = 0x1000;
 constexpr u32 kPilotTenGear = 9;
 constexpr u8 kPilotTen = 10;
@@ -657,7 +656,7 @@ extern "C" void gear_shop_buy_list_run(s32 group, s32 install) {
 
 extern "C" void gear_shop_compute_gear_summary(u32 directory, u32 gear) {
   if (at<GameData>(mode::kGameData).flags & kPilotTenFlag)
-    at<u8>(kPilots + kPilotTenGear) = kPilotTen;
+    at<u8>(gear_shop::kGearPilots + kPilotTenGear) = kPilotTen;
   if (gear >= 20) return;
-  gear_shop::fill_gear_summary(directory, gear, at<u8>(kPilots + gear), false);
+  gear_shop::fill_gear_summary(directory, gear, at<u8>(gear_shop::kGearPilots + gear), false);
 }

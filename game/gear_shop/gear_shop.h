@@ -2,6 +2,7 @@
 // entries of the gear tables they read.
 #pragma once
 
+#include "menu/global_addresses.h"
 #include "runtime/types.h"
 
 // An entry of the gear part table (table directory word 20), by part id.
@@ -54,6 +55,10 @@ static_assert(__builtin_offsetof(GearWeaponRecord, value10) == 16);
 static_assert(__builtin_offsetof(GearWeaponRecord, field0) == 18);
 
 namespace gear_shop {
+// The shop's tables (disc data): each gear's pilot, and the 32 one-bit masks.
+constexpr u32 kGearPilots = game_globals::gear_shop_gear_pilots;  // u8[20]
+constexpr u32 kBitMasks32 = game_globals::gear_shop_bit_masks32;  // u32[32]
+
 // A gear's part sums rebuilt from zero over its three parts of the part table at `part_table`,
 // with the parts' effect bits, the pilot's derived skill bits and flag, and the speed penalty;
 // `with_frame_factor` adds the parts' frame factor too (the menu's sums, not the shop's).

@@ -13,8 +13,6 @@ namespace {
 constexpr u32 kEngineRecords = 8, kField3Records = 12, kFrameRecords = 16, kPartRecords = 20;
 constexpr u32 kEngineBytes = 24, kField3Bytes = 16, kFrameBytes = 20;
 constexpr u32 kGears = 20, kMasks = 32;
-constexpr u32 kGearPilots = game_globals::gear_shop_gear_pilots;
-constexpr u32 kBitMasks32 = game_globals::gear_shop_bit_masks32;
 
 u32 entry_of(u32 directory, u32 word, u32 bytes, u8 index) {
   return folded<u32>(directory + word) + bytes * index;
@@ -51,8 +49,8 @@ void gear_shop_rebuild_gear_values(u32 directory, u32 gear) {
   set_engine_values(directory, g);
   set_field3_values(directory, g);
   gear_shop_set_gear_frame_values(directory, gear);
-  gear_shop::sum_parts(folded<u32>(directory + kPartRecords), gear, folded<u8>(kGearPilots + gear),
-                       false);
+  gear_shop::sum_parts(folded<u32>(directory + kPartRecords), gear,
+                       folded<u8>(gear_shop::kGearPilots + gear), false);
   gear_shop_set_gear_weapon_values(directory, gear);
 }
 
@@ -65,7 +63,7 @@ void gear_shop_set_gear_frame_values(u32 directory, u32 gear) {
 }
 
 u32 gear_shop_test_bit32(u32 value, u32 index) {
-  return index < kMasks ? value & folded<u32>(kBitMasks32 + 4 * index) : 0;
+  return index < kMasks ? value & folded<u32>(gear_shop::kBitMasks32 + 4 * index) : 0;
 }
 
 }  // extern "C"

@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr u32 kBitMasks32 = game_globals::gear_shop_bit_masks32;
 constexpr u32 kMembers = 16, kGears = 20, kMasks = 32;
 constexpr s32 kFirstPartItem = 50;  // gear parts from here on are part items, below weapons
 
@@ -102,7 +101,7 @@ extern "C" u16 gear_shop_find_part_holders(s32 item, s32 kind) {
     if (s.member_available[c] == 0) continue;
     const u32 gear = mode::character_record(c).gearId;
     if (gear >= kGears || !carries(mode::gear_record(gear), item, kind)) continue;
-    if (gear < kMasks) holders |= at<u32>(kBitMasks32 + 4 * gear);
+    if (gear < kMasks) holders |= at<u32>(gear_shop::kBitMasks32 + 4 * gear);
   }
   return static_cast<u16>(holders);
 }

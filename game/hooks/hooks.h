@@ -3,7 +3,7 @@
 // the active language. The package's fields lie at fixed module addresses.
 #pragma once
 
-#include "mode/global_addresses.h"
+#include "mode/mode.h"
 #include "runtime/types.h"
 
 namespace locale {
@@ -25,7 +25,7 @@ constexpr u32 kTextLimit = 4096;
 constexpr u32 kNoLength = 0;
 
 // GameData.names: 31 slots of 20 bytes.
-constexpr u32 kNameSlots = game_globals::game_data;
+constexpr u32 kNameSlots = mode::kGameData + __builtin_offsetof(GameData, names);
 constexpr u32 kNameSlotBytes = 20;
 constexpr u32 kNameSlotCount = 31;
 }  // namespace locale

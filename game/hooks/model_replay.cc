@@ -22,15 +22,15 @@ constexpr u32 kQuadBit = 1u << 27;
 constexpr u32 kGlobalCount = 9;
 template <class F>
 void each_global(F f) {
-  f(0, model::kBoxTestMode);
-  f(1, model::kDrawnPrimitiveCount);
-  f(2, model::kSubmittedPrimitiveCount);
-  f(3, model::kCurrentVertices);
-  f(4, model::kCurrentNormals);
-  f(5, model::kLitColorCache);
-  f(6, model::kCurrentPrimitiveGroup);
-  f(7, model::kOt);
-  f(8, model::kCurrentPacket);
+  f(0, models::kBoxTestMode);
+  f(1, models::kDrawnPrimitiveCount);
+  f(2, models::kSubmittedPrimitiveCount);
+  f(3, models::kCurrentVertices);
+  f(4, models::kCurrentNormals);
+  f(5, models::kLitColorCache);
+  f(6, models::kCurrentPrimitiveGroup);
+  f(7, models::kOt);
+  f(8, models::kCurrentPacket);
 }
 
 void copy_words(u32 to, u32 from, u32 count) {
@@ -75,7 +75,7 @@ void qel_reveal_model(u32 model, u32 work, u32 c, u32 d, u32 saved_gte) {
 
   scene::load_gte_from(saved_gte);
   qel_record_placement(model, work, size);
-  at<u32>(model::kBoxTestMode) = 0;
+  at<u32>(models::kBoxTestMode) = 0;
   at<u32>(kKind) = kModelVertices;
   at<u32>(kOwner) = model;
   at<u32>(kCaptureCount) = 0;

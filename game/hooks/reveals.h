@@ -18,19 +18,6 @@ constexpr u32 kWorkSave = 0x70A20010;
 constexpr u32 kWorkSizeLimit = 0x40003;  // larger work areas are not replayed
 constexpr u32 kModelWorkSize = 52;      // byte offset of the work size in a model record
 
-// The model drawers' globals that a replay saves and puts back.
-namespace model {
-constexpr u32 kBoxTestMode = game_globals::model_box_test_mode;
-constexpr u32 kDrawnPrimitiveCount = game_globals::model_drawn_primitive_count;
-constexpr u32 kSubmittedPrimitiveCount = game_globals::model_submitted_primitive_count;
-constexpr u32 kCurrentVertices = game_globals::model_current_vertices;
-constexpr u32 kCurrentNormals = game_globals::model_current_normals;
-constexpr u32 kLitColorCache = game_globals::model_lit_color_cache;
-constexpr u32 kCurrentPrimitiveGroup = game_globals::model_current_primitive_group;
-constexpr u32 kOt = game_globals::model_ot;
-constexpr u32 kCurrentPacket = game_globals::model_current_packet;
-}  // namespace model
-
 // Byte offsets of a model draw run's fields that the face hooks read, and of the environment
 // mapping words the mapped drawer keeps right behind the run.
 namespace draw_run {

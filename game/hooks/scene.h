@@ -60,10 +60,6 @@ constexpr u32 kSavedGte = 0x70B044C4;
 constexpr u32 kSavedCorners = 0x70B045C4;
 constexpr u32 kSavedSerials = 0x70B045E4;
 constexpr u32 kFullSizeImage = 0x70B045F0;
-// Console globals: the sprite packet queue's bounds and the corner buffers.
-constexpr u32 kQueueNextFree = game_globals::sprite_queue_next_free;
-constexpr u32 kQueueBlockEnd = game_globals::sprite_queue_block_end;
-constexpr u32 kQuadCorners = game_globals::sprite_quad_corners;
 }  // namespace alternative
 
 // The margin's unit: a sine of 1 is 4096.

@@ -93,7 +93,7 @@ void capture(u32 first_link) {
     for (u32 steps = 0; p != kEmpty && steps < kQueueSlots; steps++) {
       if (at<u32>(kCaptureCount) >= kCaptureMax) return;
       const u32 packet = p | 0x70000000;
-      if (packet < kQueue || packet >= folded<u32>(kQueueNextFree) ||
+      if (packet < kQueue || packet >= folded<u32>(sprite::kQueueNextFree) ||
           (packet - kQueue) % kPacketBytes != 0) {
         break;
       }
@@ -146,7 +146,7 @@ void qel_alternative_begin(u32 sprite, u32 copy_entries) {
   }
   at<u32>(kCopyRenderer + kRendererEntries) = kCopyEntries;
   copy_bytes(kSavedGte, scene::kGteRegisters, kGteBytes);
-  copy_in(kSavedCorners, kQuadCorners, kCornersBytes);
+  copy_in(kSavedCorners, sprite::kQuadCorners, kCornersBytes);
   copy_bytes(kSavedSerials, kSerials, 12);
   at<u32>(kUploadCount) = 0;
   at<u32>(kPendingList) = 0;
@@ -154,10 +154,10 @@ void qel_alternative_begin(u32 sprite, u32 copy_entries) {
 }
 
 void qel_alternative_end(u32 sprite, u32 first, u32 end, u32 mode, s32 cut, u32 kind) {
-  const u32 next_free = folded<u32>(kQueueNextFree);
-  const u32 block_end = folded<u32>(kQueueBlockEnd);
-  folded<u32>(kQueueNextFree) = kQueue;
-  folded<u32>(kQueueBlockEnd) = kQueueEnd;
+  const u32 next_free = folded<u32>(sprite::kQueueNextFree);
+  const u32 block_end = folded<u32>(sprite::kQueueBlockEnd);
+  folded<u32>(sprite::kQueueNextFree) = kQueue;
+  folded<u32>(sprite::kQueueBlockEnd) = kQueueEnd;
   for (u32 t = 0; t < kTableWords; t++) at<u32>(kTable + 4 * t) = kEmpty;
   const u32 first_link = link_count();
   at<u32>(scene::kLinkWindowStart) = kQueue;
@@ -166,9 +166,10 @@ void qel_alternative_end(u32 sprite, u32 first, u32 end, u32 mode, s32 cut, u32 
   capture(first_link);
   at<u32>(scene::kLinkWindowStart) = 0;
   at<u32>(scene::kLinkWindowEnd) = 0;
-  folded<u32>(kQueueNextFree) = next_free;
-  folded<u32>(kQueueBlockEnd) = block_end;
-  for (u32 i = 0; i < kCornersBytes; i++) folded<u8>(kQuadCorners + i) = at<u8>(kSavedCorners + i);
+  folded<u32>(sprite::kQueueNextFree) = next_free;
+  folded<u32>(sprite::kQueueBlockEnd) = block_end;
+  for (u32 i = 0; i < kCornersBytes; i++)
+    folded<u8>(sprite::kQuadCorners + i) = at<u8>(kSavedCorners + i);
   copy_bytes(kSerials, kSavedSerials, 12);
   copy_bytes(scene::kGteRegisters, kSavedGte, kGteBytes);
   at<u32>(kActive) = 0;

@@ -1,7 +1,9 @@
 // Sprite part presentation: around the console's drawing of a sprite's parts the host learns
 // the sprite, its matrices and its ground point, and in fields gets the sprite as a free viewer
 // sees it and, for party characters, drawn from their full-size sprite files.
+#include "field/field.h"
 #include "field/global_addresses.h"
+#include "field/party/party.h"
 #include "gte/gte.h"
 #include "hooks/global_addresses.h"
 #include "hooks/scene.h"
@@ -35,15 +37,10 @@ constexpr u32 kActorLayerFlags = 4, kActorCharacter = 228, kActorHeading = 264;
 constexpr u32 kActorSpriteNumber = 294;
 constexpr u32 kNoFacing = 1u << 24;
 // Field, sprite and projection globals.
-constexpr u32 kEventActorCount = game_globals::field_event_actor_count;
 constexpr u32 kDescriptors = game_globals::hooks_descriptors;
 constexpr u32 kFieldSprites = game_globals::hooks_field_sprites;
-constexpr u32 kCharacterSpriteIds = game_globals::field_character_sprite_ids;
 constexpr u32 kControlled = game_globals::hooks_controlled;
 constexpr u32 kPartySpriteBase = game_globals::hooks_party_sprite_base;
-constexpr u32 kSpriteViewMatrix = game_globals::sprite_view_matrix;
-constexpr u32 kInBattle = sprite::kInBattle;
-constexpr u32 kInWorldMap = sprite::kInWorldmap;
 constexpr u32 kProjectionKind = 0x70000004;
 constexpr u32 kProjectionOwner = 0x70000008;
 constexpr u32 kSerials = 0x7000000C;
@@ -63,7 +60,7 @@ s32 whole(s32 fixed) { return fixed >> 16; }
 
 // The first descriptor in use that draws `sprite`, and its index; 0 when none.
 u32 descriptor_of(u32 sprite, s32* index) {
-  const s32 count = folded<s32>(kEventActorCount);
+  const s32 count = folded<s32>(field::kEventActorCount);
   const u32 descriptors = folded<u32>(kDescriptors);
   for (s32 i = 0; i < count && i < kDescriptorLimit; i++) {
     const u32 d = descriptors + kDescriptorBytes * static_cast<u32>(i);
@@ -78,7 +75,7 @@ u32 descriptor_of(u32 sprite, s32* index) {
 
 // The draw matrix of the sprites into the coprocessor's rotation and translation.
 void load_view_matrix() {
-  const u32 m = kSpriteViewMatrix;
+  const u32 m = sprite::kViewMatrix;
   auto pair = [&](u32 a, u32 b) {
     return static_cast<s32>(folded<u16>(m + 2 * a) | static_cast<u32>(folded<u16>(m + 2 * b)) << 16);
   };
@@ -149,7 +146,8 @@ s16 frame_table_head(u32 file) { return folded<s16>(file + folded<u32>(file + 8)
 // its character in `character`. 0 otherwise.
 u32 party_file(u32 sprite, u32* character) {
   if (at<u32>(kPhase) != 1 || at<u32>(kActive) != 0) return 0;
-  if (folded<u8>(kInBattle) != 0 || folded<u8>(kInWorldMap) != 0 || around_player()) return 0;
+  if (folded<u8>(sprite::kInBattle) != 0 || folded<u8>(sprite::kInWorldmap) != 0 || around_player())
+    return 0;
   const u32 base = folded<u32>(kPartySpriteBase);
   const u32 animations = folded<u32>(sprite + kAnimations);
   if (base == 0 || folded<u16>(sprite + kFrame) == 0 || animations == 0 ||
@@ -162,7 +160,7 @@ u32 party_file(u32 sprite, u32* character) {
   const u32 actor = folded<u32>(d + kDescriptorActor);
   const u32 n = static_cast<u32>(static_cast<s32>(folded<s16>(actor + kActorCharacter)));
   if (n > kCharacterMax) return 0;
-  const u32 number = base + folded<u8>(kCharacterSpriteIds + n);
+  const u32 number = base + folded<u8>(field_party::kCharacterSpriteIds + n);
   if (folded<u8>(actor + kActorSpriteNumber) != ((number | 0x80) & 0xFF)) return 0;
   const u32 sprites = folded<u32>(kFieldSprites);
   const u32 file = sprites + folded<u32>(sprites + 4 + 4 * number);
@@ -269,9 +267,10 @@ u32 qel_facing_table(u32 file, u32 group, u32 facing) {
 }
 
 u32 qel_viewed_angle(u32 sprite, u32 out) {
-  if (!recording() || folded<u8>(kInBattle) != 0 || folded<u8>(kInWorldMap) != 0) return 0;
+  if (!recording() || folded<u8>(sprite::kInBattle) != 0 || folded<u8>(sprite::kInWorldmap) != 0)
+    return 0;
   const WideViewSettings& settings = scene::wide_view();
-  const s32 count = folded<s32>(kEventActorCount);
+  const s32 count = folded<s32>(field::kEventActorCount);
   s32 vx = 0, vz = 0;
   s32 viewer = -1;
   if (settings.around & 1) {

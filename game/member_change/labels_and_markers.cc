@@ -1,11 +1,11 @@
 // The screens' label images (quads, pairs of texts rendered into one image, the list and row
 // layers' drawing), two character names rendered into one image, the row marker, and the menu
 // sound that plays whatever the sound switch says.
-#include "member_change/member_change.h"
-
 #include "hooks/hooks.h"
+#include "member_change/member_change.h"
 #include "menu/global_addresses.h"
 #include "menu/menu.h"
+#include "menu/screens/screens.h"
 #include "menu/sheet_cells.h"
 #include "mode/mode.h"
 #include "runtime/runtime.h"
@@ -19,8 +19,6 @@ namespace {
 using namespace menu;
 
 // Tables of the member change screen's program (disc data).
-constexpr u32 kNamePairXTable = game_globals::member_change_name_image_vram_x_table;
-constexpr u32 kNamePairYTable = game_globals::member_change_name_image_vram_y_table;
 constexpr u32 kRowMarkerXTable = game_globals::member_change_row_marker_x_table;
 constexpr u32 kRowMarkerYTable = game_globals::member_change_row_marker_y_table;
 
@@ -89,9 +87,9 @@ void member_change_name_image_render(s32 name, s32 image) {
   window_render_text_line(name_text(first), work, kNameRenderWidth, 0);
   window_render_text_line(name_text(first + 1), work, kNameRenderWidth, 1);
   const u32 place = 4 * static_cast<u32>(image / 2);
-  RECT rect = {static_cast<s16>(folded<s16>(kNamePairXTable + place) + kNameImageX),
-               static_cast<s16>(folded<s32>(kNamePairYTable + place)), kNameImageUnits,
-               kTextLineHeight};
+  RECT rect = {static_cast<s16>(folded<s16>(screens::kMemberNameImageXTable + place) + kNameImageX),
+               static_cast<s16>(folded<s32>(screens::kMemberNameImageYTable + place)),
+               kNameImageUnits, kTextLineHeight};
   LoadImage(address_of(&rect), work);
   _sync();
   heap_free(work);

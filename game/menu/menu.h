@@ -5,6 +5,7 @@
 #pragma once
 
 #include "field/global_addresses.h"
+#include "field/view/audio.h"
 #include "menu/global_addresses.h"
 #include "runtime/memory.h"
 #include "runtime/types.h"
@@ -22,6 +23,9 @@ constexpr u32 kStateScreenParameter = game_globals::menu_state_screen_parameter;
 constexpr u32 kStateDebugStart = game_globals::menu_state_debug_start;
 constexpr u32 kStateScreenNames = game_globals::menu_state_screen_names;  // (disc data)
 constexpr u32 kStateResourceFile = game_globals::menu_state_resource_file;
+// The file commands' label x offsets (disc data), which the equipment screen's captions and the
+// items' target labels take too.
+constexpr u32 kFileCommandLabelXOffsets = game_globals::menu_file_command_label_x_offsets;
 constexpr u32 kStateDebugHeapMarker = game_globals::menu_state_debug_heap_marker;
 constexpr u32 kStateDebugHeapReservation =
     game_globals::menu_state_debug_heap_reservation;  // menu_state_debug_heap_reservation
@@ -130,8 +134,6 @@ constexpr u32 kNameLabelXTable = game_globals::menu_name_label_x_table;
 constexpr u32 kNameLabelYTable = game_globals::menu_name_label_y_table;
 constexpr u32 kMemberMarkXTable = game_globals::menu_member_mark_x_table;
 constexpr u32 kMemberMarkYTable = game_globals::menu_member_mark_y_table;
-// The sound driver's effect bank in use (the field's kSoundEffectBank).
-constexpr u32 kSoundEffectBank = game_globals::field_sound_effect_bank;
 constexpr u8 kEmptySlot = 255;
 constexpr u32 kPartySlots = 3;
 

@@ -124,7 +124,7 @@ void add_debug_effect_bank() {
   cd_select_directory(kMenuGroup, kBankSub);
   const s32 size = cd_get_aligned_file_size(kEffectBankFile);
   const u32 bank = heap_alloc(static_cast<u32>(size), heap::kFirstFit);
-  at<u32>(kSoundEffectBank) = bank;
+  at<u32>(field_audio::kSoundEffectBank) = bank;
   cd_read_file(kEffectBankFile, bank, 0, kReadWhole);
   cd_sync_reads(0);
   cd_select_directory(kMenuGroup, 0);
@@ -146,7 +146,7 @@ void menu_load_resources() {
 
   load_party_portraits(file);
   if (debug_start() != 0) add_debug_effect_bank();
-  s.effect_bank = at<u32>(kSoundEffectBank);
+  s.effect_bank = at<u32>(field_audio::kSoundEffectBank);
   heap_free(file);
 
   qel_locale_menu_labels(s.sprite_sheet);

@@ -4,6 +4,7 @@
 // mode/globals.table.
 #pragma once
 
+#include "battle/global_addresses.h"
 #include "mode/global_addresses.h"
 #include "runtime/memory.h"
 #include "runtime/types.h"
@@ -67,6 +68,9 @@ constexpr u32 kUnreadBattleSetupByte = game_globals::mode_unread_battle_setup_by
 constexpr u32 kBattleAiVariables = game_globals::mode_battle_ai_variables;  // 4 more after
 constexpr u32 kBattleAiVariableBytes = 40;
 constexpr u32 kPendingBattleFormation = game_globals::mode_pending_battle_formation;
+// What a battle leaves for the field: its turn count and the fade back.
+constexpr u32 kBattleTurnCount = game_globals::mode_battle_turn_count;
+constexpr u32 kBattleReturnFade = game_globals::mode_battle_return_fade;
 // The menu's saved cursor, which a new game sets.
 constexpr u32 kMenuStateSavedCursor = game_globals::menu_state_saved_cursor;
 
@@ -103,6 +107,8 @@ constexpr u32 kReadAheadSlot = game_globals::mode_read_ahead_slot;  // -1 when n
 constexpr u32 kReadAheadSize = game_globals::mode_read_ahead_size;
 constexpr u32 kReadAheadBlock = game_globals::mode_read_ahead_block;
 constexpr s32 kFirstMapFile = 184;
+// The world map's area loads, which the field counts too.
+constexpr u32 kWorldmapAreaLoadCount = game_globals::mode_worldmap_area_load_count;
 
 // The field's and the world map's music, stopped here.
 constexpr u32 kMusicBuffer = game_globals::mode_music_buffer;  // music data

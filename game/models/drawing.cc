@@ -19,8 +19,8 @@ constexpr u32 kSnapshotBytes = 256;
 constexpr u32 kTestCorners = 1;
 constexpr u32 kTestEdges = 2;
 
-// a→b: halfway from a toward b, truncated toward a.
-s16 toward(s16 a, s16 b) { return static_cast<s16>(a + (b - a) / 2); }
+// Halfway from a toward b, truncated toward a.
+s16 midway(s16 a, s16 b) { return static_cast<s16>(a + (b - a) / 2); }
 
 struct Point {
   s16 x, y, z;
@@ -40,19 +40,19 @@ bool box_visible(const SpriteModel& m, u32 mode) {
   const s16 x0 = m.box_min.vx, y0 = m.box_min.vy, z0 = m.box_min.vz;
   const s16 x1 = m.box_max.vx, y1 = m.box_max.vy, z1 = m.box_max.vz;
   if (mode & kTestCorners) {
-    if (any_on_screen({x0, y0, z0}, {x1, y1, z1}, {toward(x0, x1), toward(y0, y1), toward(z0, z1)}))
+    if (any_on_screen({x0, y0, z0}, {x1, y1, z1}, {midway(x0, x1), midway(y0, y1), midway(z0, z1)}))
       return true;
     if (any_on_screen({x1, y0, z0}, {x0, y1, z0}, {x1, y1, z0})) return true;
     if (any_on_screen({x0, y0, z1}, {x1, y0, z1}, {x0, y1, z1})) return true;
   }
   if (mode & kTestEdges) {
-    if (any_on_screen({toward(x0, x1), y0, z0}, {x0, y0, toward(z0, z1)}, {x0, toward(y0, y1), z0}))
+    if (any_on_screen({midway(x0, x1), y0, z0}, {x0, y0, midway(z0, z1)}, {x0, midway(y0, y1), z0}))
       return true;
-    if (any_on_screen({x1, toward(y1, y0), z0}, {toward(x1, x0), y1, z0}, {x1, y1, toward(z0, z1)}))
+    if (any_on_screen({x1, midway(y1, y0), z0}, {midway(x1, x0), y1, z0}, {x1, y1, midway(z0, z1)}))
       return true;
-    if (any_on_screen({x0, y1, toward(z1, z0)}, {x0, toward(y1, y0), z1}, {toward(x0, x1), y1, z1}))
+    if (any_on_screen({x0, y1, midway(z1, z0)}, {x0, midway(y1, y0), z1}, {midway(x0, x1), y1, z1}))
       return true;
-    if (any_on_screen({x1, y0, toward(z1, z0)}, {toward(x1, x0), y0, z1}, {x1, toward(y0, y1), z1}))
+    if (any_on_screen({x1, y0, midway(z1, z0)}, {midway(x1, x0), y0, z1}, {x1, midway(y0, y1), z1}))
       return true;
   }
   return false;

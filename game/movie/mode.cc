@@ -38,7 +38,7 @@ void place_player_image() {
 }
 
 void set_entry_defaults() {
-  word(movie_mode_disc_mode) = at<s32>(movie::kPcFileNames);
+  word(movie_mode_disc_mode) = at<s32>(cd::kPcFileNames);
   word(movie_mode_heap_report_shown) = 0;
   word(movie_mode_library_output_mode) = 1;
   word(movie_mode_draw_rows) = -1;

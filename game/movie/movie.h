@@ -1,5 +1,5 @@
 // The movie player's records and globals: its decoder record `MovieDecoder`, the display area
-// `MovieArea`, the movie sector header `MovieSectorHeader`, the player's and the sector ring's
+// `MovieArea`, the movie sector header `MovieSectorHeader`, the player's
 // globals in the movie overlay's area (addresses written in movie/globals.table), the
 // bitstream decoder's state and tables, and the player's routines. The host's readers and the
 // schema read the same offsets, so every offset is checked here.
@@ -8,7 +8,7 @@
 #include "movie/global_addresses.h"
 #include "runtime/memory.h"
 #include "runtime/types.h"
-#include "system/global_addresses.h"
+#include "system/cd.h"
 #include "system/gpu.h"
 
 // One display area in video memory; `x` and `right` in halfword units, ends exclusive.
@@ -94,144 +94,18 @@ constexpr u32 movie_fade_in_pending = game_globals::movie_fade_in_pending;
 constexpr u32 movie_fade_out_pending = game_globals::movie_fade_out_pending;
 constexpr u32 movie_completed_position = game_globals::movie_completed_position;
 constexpr u32 movie_completed_frame = game_globals::movie_completed_frame;
-constexpr u32 movie_stream_frame = game_globals::movie_stream_frame;
-constexpr u32 movie_stream_sector = game_globals::movie_stream_sector;
 constexpr u32 movie_slice_width = game_globals::movie_slice_width;
-constexpr u32 movie_stream_24bit = game_globals::movie_stream_24bit;
 constexpr u32 movie_frame_ready_callback = game_globals::movie_frame_ready_callback;
-constexpr u32 movie_sector_callback = game_globals::movie_sector_callback;
-constexpr u32 movie_sector_deferred = game_globals::movie_sector_deferred;
 constexpr u32 movie_skipped_frames = game_globals::movie_skipped_frames;
-constexpr u32 movie_stream_next_channel = game_globals::movie_stream_next_channel;
-constexpr u32 movie_stream_start_frame = game_globals::movie_stream_start_frame;
 constexpr u32 movie_load_restart = game_globals::movie_load_restart;
-constexpr u32 movie_stream_channel = game_globals::movie_stream_channel;
-constexpr u32 movie_sector_transfer_busy = game_globals::movie_sector_transfer_busy;
 constexpr u32 movie_previous_frame = game_globals::movie_previous_frame;
 constexpr u32 movie_stall_count = game_globals::movie_stall_count;
-constexpr u32 movie_write_slot = game_globals::movie_write_slot;
-constexpr u32 movie_frame_slot = game_globals::movie_frame_slot;
 constexpr u32 movie_read_slot = game_globals::movie_read_slot;
 constexpr u32 movie_stream_counter = game_globals::movie_stream_counter;
-constexpr u32 movie_stream_end_frame = game_globals::movie_stream_end_frame;
-constexpr u32 movie_stream_start_pending = game_globals::movie_stream_start_pending;
-constexpr u32 movie_sector_ring = game_globals::movie_sector_ring;
-constexpr u32 movie_sector_ring_size = game_globals::movie_sector_ring_size;
-constexpr u32 cd_movie_request_kind = game_globals::cd_movie_request_kind;
-constexpr u32 cd_movie_request_index = game_globals::cd_movie_request_index;
-constexpr u32 cd_movie_request_next_mode = game_globals::cd_movie_request_next_mode;
-constexpr u32 cd_movie_request_unskippable = game_globals::cd_movie_request_unskippable;
-constexpr u32 cd_movie_request_last_frame = game_globals::cd_movie_request_last_frame;
-constexpr u32 movie_mode_screen_area = game_globals::movie_mode_screen_area;
-constexpr u32 movie_mode_newline_text = game_globals::movie_mode_newline_text;
-constexpr u32 movie_mode_monitor_newline_text = game_globals::movie_mode_monitor_newline_text;
-constexpr u32 movie_mode_push_circle_text = game_globals::movie_mode_push_circle_text;
-constexpr u32 movie_mode_push_start_text = game_globals::movie_mode_push_start_text;
-constexpr u32 movie_mode_fat_size_format = game_globals::movie_mode_fat_size_format;
-constexpr u32 movie_mode_cd_check_file_data_format =
-    game_globals::movie_mode_cd_check_file_data_format;
-constexpr u32 movie_mode_cd_check_cancel_format = game_globals::movie_mode_cd_check_cancel_format;
-constexpr u32 movie_mode_cd_check_class_format = game_globals::movie_mode_cd_check_class_format;
-constexpr u32 movie_mode_cd_check_now_label = game_globals::movie_mode_cd_check_now_label;
-constexpr u32 movie_mode_cd_check_before_label = game_globals::movie_mode_cd_check_before_label;
-constexpr u32 movie_mode_cd_check_total_format = game_globals::movie_mode_cd_check_total_format;
-constexpr u32 movie_mode_disc_mode = game_globals::movie_mode_disc_mode;
-constexpr u32 movie_mode_movie_kind = game_globals::movie_mode_movie_kind;
-constexpr u32 movie_mode_movie_index = game_globals::movie_mode_movie_index;
-constexpr u32 movie_mode_first_frame = game_globals::movie_mode_first_frame;
-constexpr u32 movie_mode_last_frame = game_globals::movie_mode_last_frame;
-constexpr u32 movie_mode_stop_timer = game_globals::movie_mode_stop_timer;
-constexpr u32 movie_mode_start_sector = game_globals::movie_mode_start_sector;
-constexpr u32 movie_mode_xa_channel = game_globals::movie_mode_xa_channel;
-constexpr u32 movie_mode_library_output_mode = game_globals::movie_mode_library_output_mode;
-constexpr u32 movie_mode_draw_rows = game_globals::movie_mode_draw_rows;
-constexpr u32 movie_mode_unskippable = game_globals::movie_mode_unskippable;
-constexpr u32 movie_mode_rewind_enabled = game_globals::movie_mode_rewind_enabled;
-constexpr u32 movie_mode_current_buffer = game_globals::movie_mode_current_buffer;
-constexpr u32 movie_mode_buffer_index = game_globals::movie_mode_buffer_index;
-constexpr u32 movie_mode_loaded_buffer = game_globals::movie_mode_loaded_buffer;
-constexpr u32 movie_mode_shown_buffer = game_globals::movie_mode_shown_buffer;
-constexpr u32 movie_mode_first_buffer_y = game_globals::movie_mode_first_buffer_y;
-constexpr u32 movie_mode_buttons = game_globals::movie_mode_buttons;
-constexpr u32 movie_mode_previous_buttons = game_globals::movie_mode_previous_buttons;
-constexpr u32 movie_mode_playback_hold_frames = game_globals::movie_mode_playback_hold_frames;
-constexpr u32 movie_mode_playback_repeat_timer = game_globals::movie_mode_playback_repeat_timer;
-constexpr u32 movie_mode_random_state_a = game_globals::movie_mode_random_state_a;
-constexpr u32 movie_mode_random_state_b = game_globals::movie_mode_random_state_b;
-constexpr u32 movie_mode_menu_cursor = game_globals::movie_mode_menu_cursor;
-constexpr u32 movie_mode_menu_hold_frames = game_globals::movie_mode_menu_hold_frames;
-constexpr u32 movie_mode_menu_repeat_timer = game_globals::movie_mode_menu_repeat_timer;
-constexpr u32 movie_mode_start_frame_state = game_globals::movie_mode_start_frame_state;
-constexpr u32 movie_mode_end_frame_state = game_globals::movie_mode_end_frame_state;
-constexpr u32 movie_mode_heap_report_shown = game_globals::movie_mode_heap_report_shown;
-constexpr u32 movie_mode_player_block = game_globals::movie_mode_player_block;
-constexpr u32 movie_mode_backdrop_from_colors = game_globals::movie_mode_backdrop_from_colors;
-constexpr u32 movie_mode_backdrop_to_colors = game_globals::movie_mode_backdrop_to_colors;
-constexpr u32 movie_mode_backdrop_fade_elapsed = game_globals::movie_mode_backdrop_fade_elapsed;
-constexpr u32 movie_mode_backdrop_fade_durations = game_globals::movie_mode_backdrop_fade_durations;
-constexpr u32 movie_mode_menu_frame_from_colors = game_globals::movie_mode_menu_frame_from_colors;
-constexpr u32 movie_mode_menu_frame_to_colors = game_globals::movie_mode_menu_frame_to_colors;
-constexpr u32 movie_mode_menu_frame_fade_elapsed = game_globals::movie_mode_menu_frame_fade_elapsed;
-constexpr u32 movie_mode_menu_frame_fade_durations =
-    game_globals::movie_mode_menu_frame_fade_durations;
-constexpr u32 movie_mode_cd_check_command = game_globals::movie_mode_cd_check_command;
-constexpr u32 movie_mode_cd_check_phase = game_globals::movie_mode_cd_check_phase;
-constexpr u32 movie_mode_cd_check_error_count = game_globals::movie_mode_cd_check_error_count;
-constexpr u32 movie_mode_cd_check_error_address = game_globals::movie_mode_cd_check_error_address;
-constexpr u32 movie_mode_cd_check_error_size = game_globals::movie_mode_cd_check_error_size;
-constexpr u32 movie_mode_cd_check_error_file_out_of_order =
-    game_globals::movie_mode_cd_check_error_file_out_of_order;
-constexpr u32 movie_mode_cd_check_error_list_out_of_order =
-    game_globals::movie_mode_cd_check_error_list_out_of_order;
-constexpr u32 movie_mode_cd_check_error_stream_out_of_order =
-    game_globals::movie_mode_cd_check_error_stream_out_of_order;
-constexpr u32 movie_mode_cd_check_read_buffer = game_globals::movie_mode_cd_check_read_buffer;
-constexpr u32 movie_mode_cd_check_verify_buffer = game_globals::movie_mode_cd_check_verify_buffer;
-constexpr u32 movie_mode_cd_check_file_table = game_globals::movie_mode_cd_check_file_table;
-constexpr u32 movie_mode_cd_check_verify_file_table =
-    game_globals::movie_mode_cd_check_verify_file_table;
-constexpr u32 movie_mode_cd_check_read_size = game_globals::movie_mode_cd_check_read_size;
-constexpr u32 movie_mode_cd_check_stream_ring = game_globals::movie_mode_cd_check_stream_ring;
-constexpr u32 movie_mode_cd_check_stream_chunk = game_globals::movie_mode_cd_check_stream_chunk;
-constexpr u32 movie_mode_cd_check_write_pointer = game_globals::movie_mode_cd_check_write_pointer;
-constexpr u32 movie_mode_cd_check_stream_bytes_left =
-    game_globals::movie_mode_cd_check_stream_bytes_left;
-constexpr u32 movie_mode_cd_check_file_table_index =
-    game_globals::movie_mode_cd_check_file_table_index;
-constexpr u32 movie_mode_cd_check_stream_mode = game_globals::movie_mode_cd_check_stream_mode;
-constexpr u32 movie_mode_cd_check_random_mode = game_globals::movie_mode_cd_check_random_mode;
-constexpr u32 movie_mode_cd_check_sector_buffer = game_globals::movie_mode_cd_check_sector_buffer;
-constexpr u32 movie_mode_cd_check_class_counts = game_globals::movie_mode_cd_check_class_counts;
-constexpr u32 movie_mode_cd_check_now_class = game_globals::movie_mode_cd_check_now_class;
-constexpr u32 movie_mode_cd_check_before_class = game_globals::movie_mode_cd_check_before_class;
-constexpr u32 movie_mode_cd_check_cancel_count = game_globals::movie_mode_cd_check_cancel_count;
-constexpr u32 movie_mode_cd_check_total_reads = game_globals::movie_mode_cd_check_total_reads;
-constexpr u32 movie_mode_vblank_count = game_globals::movie_mode_vblank_count;
-constexpr u32 movie_mode_elapsed_seconds = game_globals::movie_mode_elapsed_seconds;
-constexpr u32 movie_mode_cd_check_host_frame = game_globals::movie_mode_cd_check_host_frame;
-constexpr u32 movie_mode_cd_check_host_frame_data =
-    game_globals::movie_mode_cd_check_host_frame_data;
-constexpr u32 movie_mode_cd_monitor_sector = game_globals::movie_mode_cd_monitor_sector;
-constexpr u32 movie_mode_cd_monitor_row = game_globals::movie_mode_cd_monitor_row;
-constexpr u32 movie_mode_cd_command_result = game_globals::movie_mode_cd_command_result;
-constexpr u32 movie_mode_disc_title = game_globals::movie_mode_disc_title;
-constexpr u32 movie_mode_buffers = game_globals::movie_mode_buffers;
-constexpr u32 cd_pc_file_names = game_globals::cd_pc_file_names;
-constexpr u32 cd_error_count = game_globals::cd_error_count;
-constexpr u32 cd_stat_stop_ok_count = game_globals::cd_stat_stop_ok_count;
-constexpr u32 cd_stat_stop_fail_count = game_globals::cd_stat_stop_fail_count;
 
-// The CD layer's globals the player reads and writes.
-constexpr u32 kPcFileNames = game_globals::cd_pc_file_names;  // cd_pc_file_names
-constexpr u32 kStreamHeaderless =
-    game_globals::cd_stream_headerless;  // commons_libcd_stream_headerless, s32
-constexpr u32 kStreamFrameNumber =
-    game_globals::cd_stream_frame_number;                              // stream_frame_number, s16
-constexpr u32 kCdErrorCount = game_globals::cd_error_count;            // cd_error_count
-constexpr u32 kStatStopOkCount = game_globals::cd_stat_stop_ok_count;  // cd_stat_stop_ok_count
-constexpr u32 kStatStopFailCount =
-    game_globals::cd_stat_stop_fail_count;                         // cd_stat_stop_fail_count
-constexpr u32 kCdReadyCallback = game_globals::cd_ready_callback;  // the CD ready callback word
+// The CD layer's globals the player reads and writes, and the stream intake's in the movie
+// overlay's data, go by the CD layer's names (`cd::kErrorCount`, `cd::kStWriteIndex`); these two
+// words of module data have none there.
 constexpr u32 kCdDataCallback = 0x100C1214;     // the CD data callback word (module data)
 constexpr u32 kCriticalSection = 0x100C11B0;    // EnterCriticalSection's flag byte
 
@@ -307,12 +181,12 @@ inline s8& state() { return at<s8>(movie_player_state); }
 inline bool host_stream() { return byte(movie_host_stream) != 0; }
 inline bool color24() { return (word(movie_color_mode) & kColor24) != 0; }
 inline MovieSectorHeader& slot_header(s32 slot) {
-  return folded<MovieSectorHeader>(static_cast<u32>(word(movie_sector_ring)) +
+  return folded<MovieSectorHeader>(static_cast<u32>(word(cd::kStRingHeaders)) +
                                    kSlotHeaderBytes * static_cast<u32>(slot));
 }
 inline u32 slot_data(s32 slot) {
-  return static_cast<u32>(word(movie_sector_ring)) +
-         kSlotHeaderBytes * static_cast<u32>(word(movie_sector_ring_size)) +
+  return static_cast<u32>(word(cd::kStRingHeaders)) +
+         kSlotHeaderBytes * static_cast<u32>(word(cd::kStRingSlots)) +
          kSlotDataBytes * static_cast<u32>(slot);
 }
 

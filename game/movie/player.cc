@@ -2,6 +2,7 @@
 // disc stream, (re)positioning the stream, stopping and closing. Drive commands are repeated,
 // with a host poll between tries, until the drive takes them.
 #include "movie/movie.h"
+#include "movie/movie_mode.h"
 #include "runtime/runtime.h"
 #include "sound/sound.h"
 #include "system/cd.h"
@@ -13,23 +14,23 @@ namespace {
 
 void clear_ring_slots() {
   for (s32 slot = 0; slot < kRingSlots; slot++) {
-    folded<u32>(static_cast<u32>(word(movie_sector_ring)) + kSlotHeaderBytes * slot) = 0;
+    folded<u32>(static_cast<u32>(word(cd::kStRingHeaders)) + kSlotHeaderBytes * slot) = 0;
   }
 }
 
 void open_disc_ring() {
   const u32 ring = heap_alloc(kRingBytes, heap::kFirstFit);
   word(movie_ring_buffer) = static_cast<s32>(ring);
-  word(movie_sector_ring) = static_cast<s32>(ring);
-  word(movie_sector_ring_size) = kRingSlots;
+  word(cd::kStRingHeaders) = static_cast<s32>(ring);
+  word(cd::kStRingSlots) = kRingSlots;
   word(movie_read_slot) = 0;
-  word(movie_frame_slot) = 0;
-  word(movie_write_slot) = 0;
-  word(movie_sector_transfer_busy) = 0;
+  word(cd::kStFrameFirstSlot) = 0;
+  word(cd::kStWriteIndex) = 0;
+  word(cd::kStTransferBusy) = 0;
   clear_ring_slots();
   word(movie_skipped_frames) = 0;
-  at<u16>(movie_stream_sector) = 0;
-  word(movie_stream_frame) = 0;
+  at<u16>(cd::kStSectorCount) = 0;
+  word(cd::kStCurrentFrame) = 0;
 }
 
 // A drive command that the drive may refuse, repeated until it takes it.
@@ -44,8 +45,8 @@ void choose_read_mode(s32 xa_channel, s32 flags) {
     at<u16>(movie_xa_channel) = static_cast<u16>(xa ? xa_channel : 1);
     word(movie_cd_mode) = xa ? kModeHostXa : kModeHost;
     stream_reset_ring();
-    at<s16>(kStreamFrameNumber) = 0;
-    at<u16>(cd_movie_request_last_frame) = 0;
+    at<s16>(cd::kStreamFrameNumber) = 0;
+    at<u16>(movie_mode::cd_movie_request_last_frame) = 0;
     return;
   }
   if (!xa) {
@@ -59,17 +60,17 @@ void choose_read_mode(s32 xa_channel, s32 flags) {
 }
 
 void set_up_stream_intake(s32 first_frame) {
-  word(movie_stream_start_pending) = 1;
-  word(movie_stream_start_frame) = first_frame;
-  word(movie_stream_end_frame) = -1;
+  word(cd::kStResync) = 1;
+  word(cd::kStStartFrame) = first_frame;
+  word(cd::kStEndFrame) = -1;
   word(movie_frame_ready_callback) = 0;
-  word(movie_sector_callback) = 0;
-  word(movie_stream_24bit) = word(movie_color_mode) & kColor24;
+  word(cd::kStEndCallback) = 0;
+  word(cd::kStCheckMdec) = word(movie_color_mode) & kColor24;
   word(movie_stream_counter) = 0;
-  word(movie_stream_channel) = 0;
-  word(movie_stream_next_channel) = 0;
-  at<u16>(movie_stream_sector) = 0;
-  word(movie_stream_frame) = 0;
+  word(cd::kStChannel) = 0;
+  word(cd::kStNextChannel) = 0;
+  at<u16>(cd::kStSectorCount) = 0;
+  word(cd::kStCurrentFrame) = 0;
 }
 
 // In 24-bit output a pixel column is 1.5 halfword units wide.
@@ -125,7 +126,7 @@ using namespace movie;
 extern "C" {
 
 void movie_open(s32 height, s32 color_mode) {
-  byte(movie_host_stream) = at<u32>(kPcFileNames) != 0 ? 1 : 0;
+  byte(movie_host_stream) = at<u32>(cd::kPcFileNames) != 0 ? 1 : 0;
   state() = kNotReady;
   const bool split = word(movie_split_display) != 0;
   DecDCTReset();
@@ -206,7 +207,7 @@ void movie_stop() {
     return;
   }
   at<u32>(kCdDataCallback) = 0;
-  at<u32>(kCdReadyCallback) = 0;
+  at<u32>(cd::kReadyCallback) = 0;
   at<u8>(kCriticalSection) = 0;
   command_until_taken(kPause, 0);
   cd_set_mode(kDriveModeAfterStop);

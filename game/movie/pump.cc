@@ -121,8 +121,8 @@ void release_frame() {
     stream_release_movie_frame(static_cast<u32>(word(movie_decoded_bitstream)));
     return;
   }
-  const s32 size = word(movie_sector_ring_size);
-  const s32 offset = word(movie_frame_bitstream) - word(movie_sector_ring) -
+  const s32 size = word(cd::kStRingSlots);
+  const s32 offset = word(movie_frame_bitstream) - word(cd::kStRingHeaders) -
                      static_cast<s32>(kSlotHeaderBytes) * size;
   const s32 k = qel_mips_div(offset, static_cast<s32>(kSlotDataBytes));
   if (k < 0 || k >= size || slot_header(k).magic != kSlotInUse) return;
@@ -158,14 +158,14 @@ void recover_stall() {
   word(movie_stall_count) = 0;
   CdlLOC p = {0, 0, 0, 0};
   s32 f = -1;
-  if (word(kStreamHeaderless) == 0) {
+  if (word(cd::kStreamHeaderless) == 0) {
     p = next_position(at<CdlLOC>(movie_completed_position));
     f = word(movie_completed_frame);
   }
-  at<s16>(kStreamFrameNumber) = static_cast<s16>(f);
-  word(kCdErrorCount) += 1;
-  word(kStatStopOkCount) = CdPosToInt(reinterpret_cast<u32>(&p));
-  word(kStatStopFailCount) = word(movie_start_sector);
+  at<s16>(cd::kStreamFrameNumber) = static_cast<s16>(f);
+  word(cd::kErrorCount) += 1;
+  word(cd::kStatStopOkCount) = CdPosToInt(reinterpret_cast<u32>(&p));
+  word(cd::kStatStopFailCount) = word(movie_start_sector);
   word(movie_shown_frame) = -1;
   const bool known = f >= 1 && f <= word(movie_end_frame);
   movie_restart(at<u16>(movie_file), word(movie_start_sector), at<u16>(movie_xa_channel),
@@ -276,14 +276,14 @@ void movie_poll() {
 }
 
 void data_ready_callback() {
-  MovieSectorHeader& h = slot_header(word(movie_frame_slot));
+  MovieSectorHeader& h = slot_header(word(cd::kStFrameFirstSlot));
   h.magic = kSlotReady;
   word(movie_completed_position) = static_cast<s32>(h.position);
   word(movie_completed_frame) = static_cast<s32>(h.frame);
-  word(movie_frame_slot) = word(movie_write_slot);
+  word(cd::kStFrameFirstSlot) = word(cd::kStWriteIndex);
   const u32 ready = static_cast<u32>(word(movie_frame_ready_callback));
   if (ready != 0) qel_icall_void__aa9e61f5(ready);
-  word(movie_sector_transfer_busy) = 0;
+  word(cd::kStTransferBusy) = 0;
 }
 
 }  // extern "C"

@@ -12,9 +12,9 @@ namespace {
 
 // The sector the stream intake put off while 24-bit output was running.
 void take_postponed_sector() {
-  if (host_stream() || !color24() || word(movie_sector_deferred) == 0) return;
+  if (host_stream() || !color24() || word(cd::kStMdecBusySeen) == 0) return;
   StCdInterrupt();
-  word(movie_sector_deferred) = 0;
+  word(cd::kStMdecBusySeen) = 0;
 }
 
 // A picture cut into columns in one output run: each column to its place.

@@ -1,10 +1,12 @@
 // Busy-wait polls and pause points: every wait of the game program hands control back to the
 // host now and then, or the devices that would end it never advance.
+#include "battle/shared_state.h"
 #include "field/field.h"
 #include "runtime/cells.h"
 #include "runtime/imports.h"
 #include "runtime/poll_point.h"
 #include "runtime/runtime.h"
+#include "system/cd.h"
 
 namespace {
 
@@ -72,8 +74,7 @@ void qel_loop_polls(u32 count) {
 }
 
 void qel_loop_spin() {
-  if (!polls_held() && qel_poll_count() < kPollBudget &&
-      at<u32>(globals::kCdPendingReadCount) != 0) {
+  if (!polls_held() && qel_poll_count() < kPollBudget && at<u32>(cd::kPendingReadCount) != 0) {
     qel_poll_count() = kPollBudget;
   }
   qel_loop_poll();
@@ -115,7 +116,7 @@ void qel_gpu_wait_ready() {
 u32 qel_pause_start(u32 pad) { return ask_host(pad); }
 
 u32 qel_battle_pause_start(u32 pad) {
-  if (at<u8>(globals::kBattleTurnsActive) == 0) return pad & kStart;
+  if (at<u8>(battle::kTurnsActive) == 0) return pad & kStart;
   return ask_host(pad);
 }
 

@@ -2,7 +2,6 @@
 // arithmetic. The module's exports are in entry.cc.
 #pragma once
 
-#include "battle/global_addresses.h"
 #include "runtime/global_addresses.h"
 #include "runtime/types.h"
 #include "system/global_addresses.h"
@@ -10,8 +9,6 @@
 // Console globals the kernel reads or writes.
 namespace globals {
 constexpr u32 kVblankCount = game_globals::runtime_vblank_count;
-constexpr u32 kCdPendingReadCount = game_globals::cd_pending_read_count;
-constexpr u32 kBattleTurnsActive = game_globals::battle_turns_active;  // u8
 constexpr u32 kFieldCameraCutTimer = game_globals::runtime_field_camera_cut_timer;
 constexpr u32 kFieldPadPort0AllowedMask = game_globals::runtime_field_pad_port0_allowed_mask;
 constexpr u32 kArenaPauseBlocked = game_globals::runtime_arena_pause_blocked;

@@ -2,6 +2,7 @@
 // carved from the packet queue and linked into one ordering-table entry, the cut variants that
 // keep what lies on one side of a height, the view matrix with the battle camera's report, and
 // the presentation records the host renderer replays.
+#include "battle/shared_state.h"
 #include "gte/gte.h"
 #include "hooks/scene.h"
 #include "runtime/imports.h"
@@ -268,8 +269,8 @@ void report_positions() {
     const Sprite& s = sprite_at(sprite);
     write_position(i, s.height, s.x >> 16, s.y >> 16, s.z >> 16);
   }
-  const u32 scene_data = at<u32>(kBattleSceneData);
-  write_scene_point(kIndexFirstPoint, at<s32>(kBattleTurnsActive) != 0 ? 1 : 0,
+  const u32 scene_data = at<u32>(battle::kSceneData);
+  write_scene_point(kIndexFirstPoint, at<s32>(battle::kTurnsActive) != 0 ? 1 : 0,
                     scene_data + kSceneFirstPoint);
   write_scene_point(kIndexSecondPoint, 0, scene_data + kSceneSecondPoint);
 }
@@ -370,7 +371,7 @@ void sprite_set_view_matrix(u32 matrix) {
   for (u32 i = 0; i < sizeof(MATRIX); i += 4) at<u32>(kViewMatrix + i) = folded<u32>(matrix + i);
   if (!reports_camera(matrix)) return;
   if (wide_view_positions()) report_positions();
-  const SVECTOR& target = at<SVECTOR>(kBattleCameraViewTarget);
+  const SVECTOR& target = at<SVECTOR>(battle::kCameraViewTarget);
   qel_present_camera(kBattleCameraViewMatrix, target.vx, target.vy, target.vz,
                      static_cast<s32>(kCameraSourceBattle));
 }

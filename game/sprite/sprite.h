@@ -333,16 +333,14 @@ constexpr u32 kBattleSpritesPaused = game_globals::sprite_battle_sprites_paused;
 constexpr u32 kLinkChild = 1u << 29;  // task.link: made by sprite_create_child
 
 // What the sprite routines read of the battle's state: its slots (a byte 3 hides the slot) and
-// sprites, whether turns run, the scene data and the camera. The battle checks these against its
-// records (battle/sprites/interpreter.cc).
+// sprites and the camera's matrix. The battle checks these against its records
+// (battle/sprites/interpreter.cc); whether turns run, the scene data and the camera's target are
+// battle/shared_state.h's.
 constexpr u32 kBattleSlots = game_globals::battle_area + 4;
 constexpr u32 kBattleSlotBytes = 28;
 constexpr u32 kBattleSlotCount = 11;
 constexpr u32 kBattleSprites = game_globals::battle_area + 35980;
-constexpr u32 kBattleTurnsActive = game_globals::battle_turns_active;
-constexpr u32 kBattleSceneData = game_globals::mode_battle_scene_data;  // u8*
 constexpr u32 kBattleCameraViewMatrix = game_globals::battle_camera + 32;
-constexpr u32 kBattleCameraViewTarget = game_globals::battle_camera_view_target;
 
 // Sprite task drawing.
 constexpr u32 kLightColorMatrix =

@@ -28,7 +28,7 @@ namespace {
 using namespace boot;
 
 void clear_uninitialised_data() {
-  for (u32 i = 0; i < kUninitialisedWords; i++) at<u32>(kUninitialisedStart + 4 * i) = 0;
+  for (u32 i = 0; i < kUninitialisedWords; i++) at<u32>(mode::kOverlayBlock + 4 * i) = 0;
 }
 
 void start_graphics() {
@@ -103,7 +103,7 @@ void reset_file_system(u32 tables) {
 }
 
 void start_cd() {
-  const u32 tables = at<u32>(kTablesWord);
+  const u32 tables = at<u32>(mode::kExecutableFirstWord);
   const bool on_disc = tables == kTablesOnDisc || tables == kTablesPresent;
   if (on_disc) {
     start_drive();

@@ -8,12 +8,11 @@
 #include "system/global_addresses.h"
 
 namespace boot {
-// The boot executable's uninitialised data, zeroed at every boot.
-constexpr u32 kUninitialisedStart = game_globals::mode_overlay_block;
+// The boot executable's uninitialised data, zeroed at every boot from mode::kOverlayBlock.
 constexpr u32 kUninitialisedWords = 0x5A0D;
 
-// The first word of the executable's data says where the disc's file tables come from.
-constexpr u32 kTablesWord = game_globals::mode_executable_first_word;
+// The first word of the executable's data (mode::kExecutableFirstWord) says where the disc's
+// file tables come from.
 constexpr u32 kTablesOnDisc = 0;
 constexpr u32 kTablesPresent = 0xFFFFFFFF;
 constexpr u32 kFileIndexLoad = game_globals::system_file_index_load;

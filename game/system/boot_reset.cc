@@ -18,7 +18,6 @@ namespace {
 
 constexpr u32 kVoices = 24;
 constexpr u32 kKeyOff = 0x18C;
-constexpr u32 kLibraryStarted = game_globals::system_library_started;
 constexpr u32 kSoundChannel = 4;
 
 void stop_disc() {
@@ -66,8 +65,8 @@ void stop_sound_driver() {
 }
 
 void stop_sound_library() {
-  if (at<u32>(kLibraryStarted) != 1) return;
-  at<u32>(kLibraryStarted) = 0;
+  if (at<u32>(sound::kLibraryStarted) != 1) return;
+  at<u32>(sound::kLibraryStarted) = 0;
   qel_critical() = 1;
   at<u32>(sound::kTransferCallback) = 0;
   at<u32>(sound::kIrqCallback) = 0;

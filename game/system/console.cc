@@ -233,7 +233,7 @@ void console_flush(u32 target) {
 void console_close() {
   if (current_address() != 0) {
     // Heap reports go to the console's printer from now on.
-    at<u32>(kHeapReportOutput) = kPrintfAddress;
+    at<u32>(heap::kReportOutput) = kPrintfAddress;
     if (at<u32>(kExternalBlock) == 0) heap_free(current_address());
     at<u32>(kCurrent) = 0;
   }

@@ -15,7 +15,6 @@ constexpr u32 kCharOutput =
     game_globals::console_char_output;  // code address of the per-character routine
 constexpr u32 kPackedFont = game_globals::console_packed_font;
 constexpr u32 kFormatDefaults = game_globals::console_format_defaults;  // FormatSpec
-constexpr u32 kHeapReportOutput = game_globals::console_heap_report_output;
 constexpr u32 kPrintfAddress = 0x8003700C;
 constexpr u32 kDrawCharAddress = 0x800370DC;
 constexpr u32 kBlockClass = 50;

@@ -43,7 +43,6 @@ constexpr u32 kVsyncLastCount = 0x10000FB8;   // module data, s32
 
 // TIM reading and utilities.
 constexpr u32 kTimCursor = game_globals::gpu_tim_cursor;
-constexpr u32 kRcossinTable = game_globals::system_cossin_tbl;
 constexpr u32 kWideView = 0x70500004;
 constexpr u32 kRevealPass = 0x70A00000;
 

@@ -3,6 +3,7 @@
 #include "hooks/reveals.h"
 #include "runtime/memory.h"
 #include "runtime/runtime.h"
+#include "system/geometry.h"
 #include "system/gpu.h"
 #include "system/system.h"
 
@@ -11,7 +12,7 @@ namespace {
 using namespace gpu;
 
 u32 table_entry(s32 angle) {
-  return at<u32>(kRcossinTable + 4 * (static_cast<u32>(angle) & 0xFFF));
+  return at<u32>(geometry::rcossin_tbl + 4 * (static_cast<u32>(angle) & 0xFFF));
 }
 
 s16& element(u32 matrix, u32 row, u32 column) { return folded<s16>(matrix + 6 * row + 2 * column); }

@@ -3,6 +3,7 @@
 #include "runtime/cells.h"
 #include "runtime/imports.h"
 #include "runtime/runtime.h"
+#include "system/gpu.h"
 #include "system/sdk.h"
 
 namespace {
@@ -45,7 +46,7 @@ void clear_callbacks() {
   for (u32 channel = 0; channel < cells::kDmaChannels; channel++) qel_dma_callback(channel) = 0;
   qel_vsync_callback() = 0;
   vblank_count() = 0;
-  at<u32>(kResetClearedWord) = 0;
+  at<u32>(gpu::kVsyncBaseCount) = 0;
 }
 
 }  // namespace
@@ -53,7 +54,7 @@ void clear_callbacks() {
 extern "C" {
 
 void DecDCTReset() {
-  u16& reset_flag = at<u16>(kCallbackResetFlag);
+  u16& reset_flag = at<u16>(gpu::kCallbacksReset);
   if (reset_flag == 0) {
     reset_flag = 1;
     clear_callbacks();

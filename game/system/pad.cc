@@ -2,6 +2,7 @@
 #include "system/pad.h"
 
 #include "dispatch/dispatchers.h"
+#include "mode/mode.h"
 #include "runtime/imports.h"
 #include "runtime/memory.h"
 #include "runtime/runtime.h"
@@ -144,7 +145,7 @@ void pad_vblank_callback() {
   pad_step_actuator(kActuators);
   pad_step_actuator(kActuators + kActuatorSize);
   if (const u32 hook = at<u32>(kVblankHook)) qel_icall_void__aa9e61f5(hook);
-  if (at<u32>(kHostPollWord) != 0xFFFFFFFF && at<s32>(kVblankPollsHost) != 0) {
+  if (at<u32>(mode::kExecutableFirstWord) != 0xFFFFFFFF && at<s32>(kVblankPollsHost) != 0) {
     qel_debug_break(0x400);
   }
 }

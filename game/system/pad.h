@@ -29,7 +29,6 @@ constexpr u32 kUnreadByte =
 constexpr u32 kVblankCount = game_globals::pad_vblank_count;  // s32
 constexpr u32 kVblankHook = game_globals::pad_vblank_hook;    // code address
 constexpr u32 kVblankPollsHost = game_globals::pad_vblank_polls_host;
-constexpr u32 kHostPollWord = game_globals::mode_executable_first_word;
 
 // The state queue: six parallel arrays of 16 u16 words, in the order of kPort0Held's list.
 constexpr u32 kQueueArrays = game_globals::pad_queue_arrays;

@@ -59,7 +59,8 @@ constexpr u32 kAllocatorTable = game_globals::system_allocator_table;
 constexpr u32 kReverbWorkTable = game_globals::system_reverb_work_table;  // 10 words, 8-byte units
 constexpr u32 kReverbPresets = game_globals::system_reverb_presets;       // 10 entries of 68 bytes
 constexpr u32 kReverbPresetSize = 68;
-constexpr u32 kCommonAttr = game_globals::sound_volumes;  // sound_volumes.attr
+// Set while the sound library is started (its start and the boot's reset both look).
+constexpr u32 kLibraryStarted = game_globals::system_library_started;
 
 constexpr u32 kSoundMemoryUnits = 0x10000;  // 512 KiB in 8-byte units
 }  // namespace sound
@@ -85,8 +86,6 @@ struct SpuCommonAttr {
 static_assert(sizeof(SpuCommonAttr) == 40);
 
 namespace movie_decoder {
-constexpr u32 kCallbackResetFlag = game_globals::gpu_callbacks_reset;  // u16
-constexpr u32 kResetClearedWord = game_globals::gpu_vsync_base_count;
 constexpr u32 kTableBlock0 = game_globals::system_table_block0;
 constexpr u32 kTableBlock1 = game_globals::system_table_block1;
 constexpr u32 kOutputChannel = 1;

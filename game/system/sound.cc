@@ -1,5 +1,7 @@
 // The sound library calls: register values go into the window the sound device takes in at
 // each `spu_sync`; sample data moves with `spu_transfer`.
+#include "sound/sound.h"
+
 #include "runtime/cells.h"
 #include "runtime/imports.h"
 #include "runtime/memory.h"
@@ -100,7 +102,8 @@ bool delay_type() {
 extern "C" {
 
 void SpuSetCommonAttr() {
-  const SpuCommonAttr& attr = at<SpuCommonAttr>(kCommonAttr);
+  // The driver's volumes record opens with the library's attributes.
+  const SpuCommonAttr& attr = at<SpuCommonAttr>(sound_driver::kVolumes);
   const u32 mask = attr.mask;
   auto chosen = [mask](u32 bit) { return mask == 0 || (mask & bit) != 0; };
   if (chosen(0x1))

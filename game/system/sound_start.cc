@@ -18,7 +18,6 @@ using namespace sound;
 using namespace sound_driver;
 
 // Library cells beyond those of the other library calls.
-constexpr u32 kLibraryStarted = game_globals::system_library_started;
 constexpr u32 kOnFlag = game_globals::system_on_flag;
 constexpr u32 kInitialBlock =
     game_globals::system_initial_block;  // 16 bytes written to sound memory

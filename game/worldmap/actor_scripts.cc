@@ -3,6 +3,7 @@
 #include "dispatch/dispatchers.h"
 #include "dispatch/routines.h"
 #include "mode/global_addresses.h"
+#include "mode/mode.h"
 #include "runtime/runtime.h"
 #include "sound/sound.h"
 #include "worldmap/effects.h"
@@ -25,7 +26,7 @@ enum InPlace : u32 {
 
 // An effect of the current bank: its id in the high half, the sign-extended number ORed whole.
 s32 effect_id(s32 number) {
-  const u32 bank = at<u32>(kSoundEffectBank);
+  const u32 bank = at<u32>(field_audio::kSoundEffectBank);
   const u32 id = folded<SoundBank>(bank).id;
   return static_cast<s32>(id << 16 | static_cast<u32>(number));
 }
@@ -116,7 +117,7 @@ u32 worldmap_actor_script_stop_effects(u32 group) {
 }
 
 u32 worldmap_actor_script_fade_music(u32, u32 level, u32 ticks) {
-  sound_set_seq_fade(at<u32>(mode_music_seq), static_cast<s32>(level), static_cast<s32>(ticks));
+  sound_set_seq_fade(at<u32>(mode::kMusicSeq), static_cast<s32>(level), static_cast<s32>(ticks));
   return kLongLength;
 }
 

@@ -61,12 +61,12 @@ void worldmap_read_area_files() {
 }
 
 void worldmap_read_area_sound_bank() {
-  cell(kSoundEffectBank) = file_block(word(worldmap_sound_bank_file), heap::kFirstFit);
-  cd_read_file(word(worldmap_sound_bank_file), cell(kSoundEffectBank), 0, 0);
+  cell(field_audio::kSoundEffectBank) = file_block(word(worldmap_sound_bank_file), heap::kFirstFit);
+  cd_read_file(word(worldmap_sound_bank_file), cell(field_audio::kSoundEffectBank), 0, 0);
 }
 
 void worldmap_read_area_sound_files() {
-  word(mode_worldmap_area_load_count) += 1;
+  word(mode::kWorldmapAreaLoadCount) += 1;
   struct File {
     u32 number;
     u32 buffer;
@@ -75,7 +75,7 @@ void worldmap_read_area_sound_files() {
   const File files[] = {
       {worldmap_wave_bank_file, worldmap_wave_bank, heap::kFromTop},
       {worldmap_music_file, worldmap_music, heap::kFirstFit},
-      {worldmap_sound_bank_file, kSoundEffectBank, heap::kFirstFit},
+      {worldmap_sound_bank_file, field_audio::kSoundEffectBank, heap::kFirstFit},
       {worldmap_flight_music_file, worldmap_flight_music, heap::kFirstFit},
       {worldmap_battle_music_file, worldmap_battle_music, heap::kFirstFit},
   };
@@ -123,12 +123,12 @@ void worldmap_read_party_models() {
 // The copy is kept to the music buffer: a larger file would overrun what lies after it.
 void worldmap_replace_music(u32 source, s32 file) {
   sound_stop_all_seqs();
-  sound_release_seq(static_cast<u32>(word(mode_music_seq)));
+  sound_release_seq(static_cast<u32>(word(mode::kMusicSeq)));
   s32 size = cd_get_aligned_file_size(file);
   if (size > static_cast<s32>(kMusicBufferBytes)) size = kMusicBufferBytes;
-  libc_memcpy(mode_music_buffer, source, size);
-  word(mode_music_seq) = static_cast<s32>(sound_create_seq(mode_music_buffer));
-  sound_play_seq(static_cast<u32>(word(mode_music_seq)), kFullVolume);
+  libc_memcpy(mode::kMusicBuffer, source, size);
+  word(mode::kMusicSeq) = static_cast<s32>(sound_create_seq(mode::kMusicBuffer));
+  sound_play_seq(static_cast<u32>(word(mode::kMusicSeq)), kFullVolume);
 }
 
 }  // extern "C"

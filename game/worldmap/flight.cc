@@ -46,8 +46,9 @@ enum PitchState : s32 { kPitchReset = 0, kPitchLevel = 1, kPitchDown = 2, kPitch
 
 s32 held(u16 pad, u16 button) { return (pad & button) != 0 ? 1 : 0; }
 
-// Moves `value` toward `target` by at most `step`.
-s32 toward(s32 value, s32 target, s32 step) {
+// Moves `value` toward `target` by at most `step`, whichever side the target lies (unlike the
+// scenes' step, whose sign the caller gives).
+s32 approach(s32 value, s32 target, s32 step) {
   if (value < target) return target - value < step ? target : value + step;
   return value - target < step ? target : value - step;
 }
@@ -66,11 +67,11 @@ void turn_and_roll(Vehicle& v, u16 pad) {
   const s32 target = kRollPerInput * (right - left) - kRollPerInput * l1 + kRollPerInput * r1;
   if (roll != target) {
     const s32 d = roll > target ? roll - target : target - roll;
-    roll = static_cast<s16>(toward(roll, target, turning ? d >> 4 : kRollEaseReleased));
+    roll = static_cast<s16>(approach(roll, target, turning ? d >> 4 : kRollEaseReleased));
   }
   const s32 turn = (right + r1 - left - l1) * kTurnPerInput;
   if (v.turn_rate != turn)
-    v.turn_rate = toward(v.turn_rate, turn, turning ? kTurnEaseHeld : kTurnEaseReleased);
+    v.turn_rate = approach(v.turn_rate, turn, turning ? kTurnEaseHeld : kTurnEaseReleased);
 }
 
 void pitch(Vehicle& v, u16 pad) {
@@ -80,7 +81,7 @@ void pitch(Vehicle& v, u16 pad) {
       v.pitch = 0;
       break;
     case kPitchLevel:
-      if (v.pitch != 0) v.pitch = toward(v.pitch, 0, kPitchReturn);
+      if (v.pitch != 0) v.pitch = approach(v.pitch, 0, kPitchReturn);
       if ((pad & kDown) != 0) v.pitch_state = kPitchDown;
       if ((pad & kUp) != 0) v.pitch_state = kPitchUp;
       break;
@@ -108,7 +109,7 @@ void accelerate(Vehicle& v, u16 pad) {
     if (v.velocity > top) v.velocity = top;
     if (v.velocity < -top) v.velocity = -top;
   } else if (v.velocity != 0) {
-    v.velocity = toward(v.velocity, 0, kSpeedStep);
+    v.velocity = approach(v.velocity, 0, kSpeedStep);
   }
 }
 

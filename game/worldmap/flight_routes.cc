@@ -238,7 +238,7 @@ void into_the_sea(Vehicle& v) {
       if (run_out(v)) {
         v.counter = 120;
         v.phase = 55;
-        const u32 bank = at<u32>(kSoundEffectBank);
+        const u32 bank = at<u32>(field_audio::kSoundEffectBank);
         const u32 id = bank != 0 ? folded<SoundBank>(bank).id : 0;
         sound_play_effect(static_cast<s32>(id << 16) + kSeaEffect);
       }

@@ -253,10 +253,10 @@ void leave_to_battle() {
   sound_stop_all_seqs();
   s32 size = cd_get_aligned_file_size(word(worldmap_battle_music_file));
   if (size > static_cast<s32>(kMusicBufferBytes)) size = kMusicBufferBytes;
-  libc_memcpy(mode_music_buffer, cell(worldmap_battle_music), size);
-  word(mode_music_cached_seq) = word(mode_music_seq);
-  word(mode_music_seq) = static_cast<s32>(sound_create_seq(mode_music_buffer));
-  sound_play_seq(static_cast<u32>(word(mode_music_seq)), kFullVolume);
+  libc_memcpy(mode::kMusicBuffer, cell(worldmap_battle_music), size);
+  word(mode::kMusicCachedSeq) = word(mode::kMusicSeq);
+  word(mode::kMusicSeq) = static_cast<s32>(sound_create_seq(mode::kMusicBuffer));
+  sound_play_seq(static_cast<u32>(word(mode::kMusicSeq)), kFullVolume);
 }
 
 void leave_to_kernel_menu() {

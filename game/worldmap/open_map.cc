@@ -4,6 +4,8 @@
 // the map will be resumed, and everything the start made freed.
 #include "dialogue/dialogue.h"
 #include "dispatch/routines.h"
+#include "field/exits.h"
+#include "field/frame.h"
 #include "field/global_addresses.h"
 #include "mode/mode.h"
 #include "runtime/runtime.h"
@@ -22,27 +24,23 @@ using namespace worldmap;
 
 // The mode kernel's snapshot block, which the field shares; the world map's resume snapshot at
 // its start, each part at its offset.
-constexpr u32 kSnapshot = game_globals::field_area;
-constexpr u32 kSnapSlots = kSnapshot;
-constexpr u32 kSnapFollowTarget = kSnapshot + 8192;  // 12 written, 16 read
-constexpr u32 kSnapFollowHeading = kSnapshot + 8208;
-constexpr u32 kSnapEncounterPeriod = kSnapshot + 8212;
-constexpr u32 kSnapEncounterCount = kSnapshot + 8216;
-constexpr u32 kSnapEncounterReroll = kSnapshot + 8220;
-constexpr u32 kSnapEncounterTimers = kSnapshot + 8224;  // s16[16]
-constexpr u32 kSnapTrail = kSnapshot + 8256;            // TrailPoint[32]
-constexpr u32 kSnapTrailIndex = kSnapshot + 8896;
-constexpr u32 kSnapCameraAngle = kSnapshot + 8900;
-constexpr u32 kSnapCameraDistance = kSnapshot + 8908;
-constexpr u32 kSnapViewCenterY = kSnapshot + 8912;
-constexpr u32 kSnapTerrainOrigin = kSnapshot + 8916;  // 12 written, 16 read
-constexpr u32 kSnapBlockCell = kSnapshot + 8932;
-constexpr u32 kSnapCamera = kSnapshot + 8940;  // 12 written, 16 read
+constexpr u32 kSnapFollowTarget = field_snapshot::kArea + 8192;  // 12 written, 16 read
+constexpr u32 kSnapFollowHeading = field_snapshot::kArea + 8208;
+constexpr u32 kSnapEncounterPeriod = field_snapshot::kArea + 8212;
+constexpr u32 kSnapEncounterCount = field_snapshot::kArea + 8216;
+constexpr u32 kSnapEncounterReroll = field_snapshot::kArea + 8220;
+constexpr u32 kSnapEncounterTimers = field_snapshot::kArea + 8224;  // s16[16]
+constexpr u32 kSnapTrail = field_snapshot::kArea + 8256;            // TrailPoint[32]
+constexpr u32 kSnapTrailIndex = field_snapshot::kArea + 8896;
+constexpr u32 kSnapCameraAngle = field_snapshot::kArea + 8900;
+constexpr u32 kSnapCameraDistance = field_snapshot::kArea + 8908;
+constexpr u32 kSnapViewCenterY = field_snapshot::kArea + 8912;
+constexpr u32 kSnapTerrainOrigin = field_snapshot::kArea + 8916;  // 12 written, 16 read
+constexpr u32 kSnapBlockCell = field_snapshot::kArea + 8932;
+constexpr u32 kSnapCamera = field_snapshot::kArea + 8940;  // 12 written, 16 read
 constexpr s32 kVectorWritten = 12, kVectorRead = 16;
 constexpr s32 kTimersBytes = 32, kTrailBytes = 640;
 
-constexpr u32 kGearRidingLock =
-    game_globals::field_mode_gear_riding_lock;  // u8 `mode_gear_riding_lock`
 constexpr u32 kEntryWord = mode::kGameData + __builtin_offsetof(GameData, entry) + 4;
 constexpr u16 kResumeFlag = 0x8000;
 constexpr u16 kPlaceAtFlyingVehicle = 0x2000;
@@ -100,7 +98,7 @@ void transfer_snapshot(bool save) {
       copy(global, block, bytes_restored);
     }
   };
-  move(kSnapSlots, cell(worldmap_actor_slots), kActorTableBytes, kActorTableBytes);
+  move(field_snapshot::kArea, cell(worldmap_actor_slots), kActorTableBytes, kActorTableBytes);
   move(kSnapFollowTarget, worldmap_camera_follow_target, kVectorWritten, kVectorRead);
   move(kSnapEncounterPeriod, worldmap_encounter_period, 4, 4);
   move(kSnapEncounterCount, worldmap_encounter_timer_count, 4, 4);
@@ -192,7 +190,7 @@ void copy_music() {
   const u32 source = cell(flight ? worldmap_flight_music : worldmap_music);
   s32 size = cd_get_aligned_file_size(word(flight ? worldmap_flight_music_file : worldmap_music_file));
   if (size > static_cast<s32>(kMusicBufferBytes)) size = kMusicBufferBytes;
-  copy(mode_music_buffer, source, size);
+  copy(mode::kMusicBuffer, source, size);
 }
 
 void start_sound(bool resuming) {
@@ -200,13 +198,13 @@ void start_sound(bool resuming) {
     while ((at<u16>(sound_driver::kFlags) & kSoundBusy) != 0) qel_loop_spin();
   }
   heap_free(cell(worldmap_wave_bank));
-  sound_add_effect_bank(cell(kSoundEffectBank));
+  sound_add_effect_bank(cell(field_audio::kSoundEffectBank));
   copy_music();
   if (resuming) {
-    sound_restart_seq(static_cast<u32>(word(mode_music_seq)));
+    sound_restart_seq(static_cast<u32>(word(mode::kMusicSeq)));
   } else {
-    word(mode_music_seq) = static_cast<s32>(sound_create_seq(mode_music_buffer));
-    sound_play_seq(static_cast<u32>(word(mode_music_seq)), kFullVolume);
+    word(mode::kMusicSeq) = static_cast<s32>(sound_create_seq(mode::kMusicBuffer));
+    sound_play_seq(static_cast<u32>(word(mode::kMusicSeq)), kFullVolume);
   }
 }
 
@@ -272,9 +270,9 @@ void worldmap_open_map_start() {
 
   if (resuming) {
     sound_stop_all_seqs();
-    sound_release_seq(static_cast<u32>(word(mode_music_seq)));
-    word(mode_music_seq) = word(mode_music_cached_seq);
-    word(mode_music_cached_seq) = 0;
+    sound_release_seq(static_cast<u32>(word(mode::kMusicSeq)));
+    word(mode::kMusicSeq) = word(mode::kMusicCachedSeq);
+    word(mode::kMusicCachedSeq) = 0;
   } else {
     mode_stop_music();
   }
@@ -300,7 +298,8 @@ void worldmap_open_map_start() {
   worldmap_effects_alloc_slots();
   cd_sync_reads(0);
 
-  if (!resuming) word(mode_music_wave_bank) = static_cast<s32>(sound_load_wave_bank(cell(worldmap_wave_bank)));
+  if (!resuming)
+    word(mode::kMusicWaveBank) = static_cast<s32>(sound_load_wave_bank(cell(worldmap_wave_bank)));
 
   cd_select_directory(kMusicDirectory, 0);
 
@@ -319,10 +318,10 @@ void worldmap_open_map_start() {
   start_sound(resuming);
   fill_slots();
 
-  at<u8>(kGearRidingLock) = 0;
+  at<u8>(field_frame::kModeGearRidingLock) = 0;
   if (word(worldmap_area_index) == kAreaWithGroup14) {
     worldmap_effects_start_emitters(kGroup14, 0, 0);
-    at<u8>(kGearRidingLock) = 1;
+    at<u8>(field_frame::kModeGearRidingLock) = 1;
   }
 
   worldmap_terrain_alloc_packets();
@@ -336,10 +335,10 @@ void worldmap_open_map_start() {
 
 void worldmap_open_map_leave() {
   const s32 result = word(worldmap_loop_result);
-  if (result == 0) sound_set_seq_fade(static_cast<u32>(word(mode_music_seq)), 0, kFadeOutTicks);
+  if (result == 0) sound_set_seq_fade(static_cast<u32>(word(mode::kMusicSeq)), 0, kFadeOutTicks);
   sound_stop_all_effects();
-  sound_remove_effect_bank(cell(kSoundEffectBank));
-  heap_free(cell(kSoundEffectBank));
+  sound_remove_effect_bank(cell(field_audio::kSoundEffectBank));
+  heap_free(cell(field_audio::kSoundEffectBank));
 
   for (s32 n = 0; n < kActorSlots; n++) {
     qel_loop_poll();

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "field/global_addresses.h"
+#include "field/view/audio.h"
 #include "mode/global_addresses.h"
 #include "runtime/memory.h"
 #include "runtime/types.h"
@@ -233,12 +234,6 @@ static_assert(sizeof(ActorSpawn) == 8);
 namespace worldmap {
 
 // The table's globals under the names the world map's code reads them by.
-constexpr u32 game_data = game_globals::game_data;
-constexpr u32 mode_music_buffer = game_globals::mode_music_buffer;
-constexpr u32 mode_music_seq = game_globals::mode_music_seq;
-constexpr u32 mode_music_cached_seq = game_globals::mode_music_cached_seq;
-constexpr u32 mode_music_wave_bank = game_globals::mode_music_wave_bank;
-constexpr u32 mode_worldmap_area_load_count = game_globals::mode_worldmap_area_load_count;
 constexpr u32 worldmap_area_blocks_x = game_globals::worldmap_area_blocks_x;
 constexpr u32 worldmap_area_blocks_z = game_globals::worldmap_area_blocks_z;
 constexpr u32 worldmap_terrain_blocks = game_globals::worldmap_terrain_blocks;
@@ -628,9 +623,7 @@ inline bool host_file_mode() {
 }
 
 // The area's files, images, data and texture animations.
-constexpr u32 kSoundEffectBank =
-    game_globals::field_sound_effect_bank;    // the sound driver's current effect bank
-constexpr u32 kMusicBufferBytes = 12800;      // `mode_music_buffer`
+constexpr u32 kMusicBufferBytes = 12800;  // `mode::kMusicBuffer`
 constexpr s32 kFullVolume = 127;
 constexpr u32 kPaletteColours = 256;
 constexpr u32 kPaletteBytes = 512;

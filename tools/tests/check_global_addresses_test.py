@@ -5,10 +5,9 @@ usage: check_global_addresses_test.py (run by ctest)
 """
 
 import pathlib
-import subprocess
-import sys
-import tempfile
 import unittest
+
+from source_tree import run_check
 
 CHECK = pathlib.Path(__file__).resolve().parents[1] / "check_global_addresses.py"
 MAP = "row 0x8001A4B4 9 call mode_run_kernel_menu -\n"
@@ -24,15 +23,8 @@ const char* kText = "0x800B2078";
 
 
 def run(files):
-    with tempfile.TemporaryDirectory() as root:
-        root = pathlib.Path(root)
-        for path, text in files.items():
-            (root / path).parent.mkdir(parents=True, exist_ok=True)
-            (root / path).write_text(text)
-        (root / "map.txt").write_text(MAP)
-        done = subprocess.run([sys.executable, str(CHECK), str(root / "game"), str(root / "map.txt")],
-                              capture_output=True, text=True)
-        return done.returncode, done.stderr
+    return run_check(CHECK, {**files, "map.txt": MAP},
+                     lambda root: [root / "game", root / "map.txt"])
 
 
 class Check(unittest.TestCase):

@@ -6,10 +6,9 @@ usage: check_test_global_addresses_test.py (run by ctest)
 """
 
 import pathlib
-import subprocess
-import sys
-import tempfile
 import unittest
+
+from source_tree import run_check
 
 CHECK = pathlib.Path(__file__).resolve().parents[1] / "check_test_global_addresses.py"
 TABLES = {
@@ -35,14 +34,7 @@ WORLD = "constexpr u32 kCount = 0x8004F000;\n"
 
 
 def run(files):
-    with tempfile.TemporaryDirectory() as root:
-        root = pathlib.Path(root)
-        for path, text in {**TABLES, **files}.items():
-            (root / path).parent.mkdir(parents=True, exist_ok=True)
-            (root / path).write_text(text)
-        done = subprocess.run([sys.executable, str(CHECK), str(root)], capture_output=True,
-                              text=True)
-        return done.returncode, done.stderr
+    return run_check(CHECK, {**TABLES, **files}, lambda root: [root])
 
 
 class Check(unittest.TestCase):

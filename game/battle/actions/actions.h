@@ -14,6 +14,7 @@ constexpr u32 kGearFormulaTable = game_globals::battle_gear_formula_table;  // u
 constexpr u32 kGearFormulaCount = 11;
 constexpr u32 kMissingGearFormula = 9;  // the table's entry 9 names no routine
 constexpr u32 kGearHudAttackLevel = game_globals::battle_gear_hud_attack_level;
+static_assert(kGearHudAttackLevel == kWork + __builtin_offsetof(BattleWork, gearHud) + 40);
 
 constexpr u8 kEndOfWalk = 11;  // the target slot once the walk is over
 constexpr u8 kMessageCounterAttack = 52;

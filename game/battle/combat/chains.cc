@@ -1,6 +1,7 @@
 // The attack chains' rows above the command panel: a party row with a deathblow's name, a gear
 // row with a step's name and fuel cost, and the gear combo recorder that keeps a gear's chain,
 // tells the attack step its command and draws the follow-ups that may come next.
+#include "battle/actions/actions.h"
 #include "battle/combat/combat.h"
 #include "battle/hud/hud.h"
 #include "battle/turn/turn.h"
@@ -151,7 +152,7 @@ u32 battle_combo_chain_add_gear_step(u8 member, u32 row, u32 column, u32 step, u
 u32 battle_combo_record_gear_step(u8 button, u8 member) {
   if (member >= kPartySlotCount) return 1;
   TurnState& ts = turn_state();
-  const u8 level = at<u8>(kGearHudAttackLevel);
+  const u8 level = at<u8>(actions::kGearHudAttackLevel);
   const u8 target = ts.slots[member].targetSlot;
   const bool against_gear = target < kSlotCount && rides_gear(slot_combatant(target));
   if (!against_gear && level != kLevelFour) {

@@ -12,7 +12,6 @@
 
 namespace battle_modules {
 
-constexpr u32 kLoadArea = game_globals::battle_module_area;
 constexpr u32 kSpinUpdate = 0x801FC000, kSpinDraw = 0x801FC020;
 constexpr u32 kBandUpdate = 0x801FC0EC, kHoldDraw = 0x801FC508, kScrollDraw = 0x801FC5C4;
 constexpr u32 kTilesUpdate = 0x801FC000, kTilesDraw = 0x801FC064, kTilesDestroy = 0x801FC278;

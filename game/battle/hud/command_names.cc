@@ -63,7 +63,7 @@ void battle_upload_command_name_images() {
   // Increasing order: each digit covers the right part of the one before.
   for (u32 d = 0; d < kDigits; ++d) {
     upload(static_cast<s16>(kStripX + kDigitStepUnits * d), kStripY, kDigitUnits,
-           at<u32>(kDigitTextImages + 4 * d));
+           at<u32>(battle::kDigitTextImages + 4 * d));
   }
 }
 

@@ -311,10 +311,7 @@ constexpr u32 kMessageEntries = game_globals::battle_message_entries;  // Battle
 constexpr u32 kMessageEntryCount = 8;
 constexpr u32 kIconCells = game_globals::battle_icon_cells;  // IconCell[22]
 constexpr u32 kCurrentSlotPulse = game_globals::battle_current_slot_pulse;  // SlotPulse*
-constexpr u32 kHighlightSlotMask = game_globals::battle_highlight_slot_mask;  // u16
 constexpr u32 kIconCellCount = 22;
-constexpr u32 kDigitTextImages = game_globals::battle_digit_text_images;  // u32[10]
-constexpr u32 kMessageTable = game_globals::battle_message_table;
 // A glyph part: one POLY_FT4 per drawing buffer side by side.
 constexpr u32 kPartPairBytes = 2 * sizeof(POLY_FT4);
 

@@ -4,6 +4,7 @@
 // the target choice; and the hiding of its page.
 #include "battle/hud/menu_pages.h"
 #include "battle/scene/scene.h"
+#include "battle/setup/setup.h"
 #include "battle/turn/turn.h"
 #include "hooks/hooks.h"
 #include "runtime/runtime.h"
@@ -15,13 +16,7 @@ using namespace battle::hud;
 using namespace battle::hud::pages;
 
 constexpr u32 kItemSlots = 48, kCells = 32, kPlaneSlots = 16;
-constexpr u32 kItemIds = game_globals::battle_item_ids;        // u8[48]
-constexpr u32 kItemCounts = game_globals::battle_item_counts;  // u8[48]
-constexpr u32 kItemEffects = game_globals::battle_item_effects;
 constexpr u32 kItemEffectBytes = 16, kItemEffectEntries = 48, kTargetingWord = 4;
-constexpr u32 kItemNameTable = game_globals::battle_item_name_table;
-constexpr u32 kChosenColumn = game_globals::battle_item_menu_chosen_column;
-constexpr u32 kChosenRow = game_globals::battle_item_menu_chosen_row;
 constexpr s32 kRowLines = 13, kPlaneLines = 104;
 constexpr u32 kScrollMarkerCell = 102;
 constexpr u8 kRefusal = 79;
@@ -39,18 +34,19 @@ struct Menu {
 };
 
 s32& scroll() { return at<s32>(kListPageScroll); }
-u8 item_id(u32 i) { return at<u8>(kItemIds + i); }
+u8 item_id(u32 i) { return at<u8>(setup::kItemIds + i); }
 // Ids past the effect table have no targeting of their own.
 u16 targeting(u8 id) {
-  return id < kItemEffectEntries ? at<u16>(kItemEffects + kItemEffectBytes * id + kTargetingWord)
-                                 : 0;
+  return id < kItemEffectEntries
+             ? at<u16>(setup::kItemEffects + kItemEffectBytes * id + kTargetingWord)
+             : 0;
 }
 
 void build_list() {
   u8 ids[kItemSlots], counts[kItemSlots];
   for (u32 i = 0; i < kItemSlots; ++i) {
     ids[i] = item_id(i);
-    counts[i] = at<u8>(kItemCounts + i);
+    counts[i] = at<u8>(setup::kItemCounts + i);
   }
   const u32 blank = cleared_text_image(kDescriptionColumns);
   at<u32>(kBlankTextImage) = blank;
@@ -107,7 +103,7 @@ void draw_selection(const Menu& m) {
   if (id != 0) {
     const u32 image = cleared_text_image(kDescriptionColumns);
     const s32 width = window_render_text_line(
-        text_get_resource_entry(at<u32>(kItemNameTable), id), image, kDescriptionColumns, 0);
+        text_get_resource_entry(at<u32>(setup::kItemNameTable), id), image, kDescriptionColumns, 0);
     upload(960, 0, 60, kTextRows, image);
     battle_quad_place_text_row(quad(8), 48, 66, 0, 0, width & 0xFF);
     heap_free(image);
@@ -192,8 +188,8 @@ bool confirm(const Menu& m) {
   u.arrows_shown = 1;
   if (battle_choose_target(targeting(id), m.slot, 0) != 0) {
     turn_state().chosenArt = id;
-    at<u8>(kChosenColumn) = static_cast<u8>(m.position);
-    at<u8>(kChosenRow) = static_cast<u8>(m.top);
+    at<u8>(kItemMenuChosenColumn) = static_cast<u8>(m.position);
+    at<u8>(kItemMenuChosenRow) = static_cast<u8>(m.top);
     return true;
   }
   u.arrows_shown = 0;

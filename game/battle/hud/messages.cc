@@ -95,7 +95,8 @@ void battle_hide_messages() {
 void battle_render_pending_message() {
   if (no_pending_message()) return;
   BattleMessage& m = entry(kPendingEntry);
-  const u32 text = text_get_resource_entry(at<u32>(kMessageTable), battle::area().work.message);
+  const u32 text =
+      text_get_resource_entry(at<u32>(battle::kMessageTable), battle::area().work.message);
   m.width =
       static_cast<u8>(window_render_text_line(text, m.pixels, kPendingTextUnits, kPendingPlane));
   LoadImage(address_of(&m.rect), m.pixels);

@@ -3,6 +3,7 @@
 // stages, the HP glyphs' warning tint, and the condition code behind a combatant's idle pose.
 #include "battle/battle.h"
 #include "battle/hud/hud.h"
+#include "battle/setup/setup.h"
 #include "field/global_addresses.h"
 #include "runtime/adapters.h"
 #include "runtime/memory.h"
@@ -13,8 +14,6 @@ namespace {
 
 using namespace battle::hud;
 
-constexpr u32 kPanelXByLayout = game_globals::battle_panel_x_by_layout;  // u16[9]
-constexpr u32 kPanelLayout = game_globals::battle_party_panel_layout;
 constexpr u32 kSlotStates = game_globals::battle_slot_states;  // stride 8
 static_assert(kSlotStates == battle::kSlotFlags + __builtin_offsetof(SlotFlags, unk1));
 constexpr u32 kSlotFlagsBytes = sizeof(SlotFlags);
@@ -50,7 +49,7 @@ struct Condition {
 constexpr Condition kConditions[] = {{0, 0x4000, 8}, {0, 0x8000, 1}, {0, 0x2000, 2},
                                      {1, 0x1000, 3}, {1, 0x2000, 4}, {0, 0x0800, 5},
                                      {0, 0x1000, 6}, {0, 0x0002, 3}};
-constexpr u32 kEitherHalfBit15 = game_globals::field_stp_bits;
+constexpr u32 kEitherHalfBit15 = 1u << 31 | 1u << 15;  // a bit pattern, not a global
 constexpr u8 kConditionHalted = 7, kConditionWeak = 5, kConditionNone = 0;
 constexpr u32 kWeakFraction = 8;
 
@@ -64,8 +63,9 @@ bool in_gear(u32 s) {
 }
 
 s32 panel_x(u32 s) {
-  const u32 entry = 3u * at<u8>(kPanelLayout) + s;
-  return at<u16>(kPanelXByLayout + 2 * entry) + kPanelXOffset + kPanelXStep * static_cast<s32>(s);
+  const u32 entry = 3u * at<u8>(battle::setup::kPartyPanelLayout) + s;
+  return at<u16>(battle::setup::kPanelXByLayout + 2 * entry) + kPanelXOffset +
+         kPanelXStep * static_cast<s32>(s);
 }
 
 // Cells 82 and 83 turned and scaled at (x, y) into the marker list; the first part of cell 83.

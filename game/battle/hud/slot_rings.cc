@@ -2,6 +2,7 @@
 // grey to white, and the acting member's colour pulse, both tasks owned by the slot's sprite
 // task. Rings that exist are never rebuilt, so their animation runs on across calls.
 #include "battle/battle.h"
+#include "battle/draw/draw.h"
 #include "battle/global_addresses.h"
 #include "battle/hud/hud.h"
 #include "battle/objects/objects.h"
@@ -99,7 +100,7 @@ void make_ring(u32 owner) {
 extern "C" {
 
 void battle_highlight_slots(u16 mask) {
-  at<u16>(kHighlightSlotMask) = mask;
+  at<u16>(battle_draw::kHighlightSlotMask) = mask;
   update_pulse(mask);
   u32 bits = mask;
   for (u32 n = 0; n < battle::kSlotCount; ++n, bits >>= 1) {

@@ -3,6 +3,7 @@
 // charge bar, then the panels' status glyphs. Only the copy of the buffer being built is written.
 #include "battle/battle.h"
 #include "battle/hud/hud.h"
+#include "battle/setup/setup.h"
 #include "runtime/memory.h"
 #include "runtime/runtime.h"
 #include "system/gpu.h"
@@ -11,8 +12,6 @@ namespace {
 
 using namespace battle::hud;
 
-constexpr u32 kPanelXByLayout = game_globals::battle_panel_x_by_layout;  // u16[9]
-constexpr u32 kPanelLayout = game_globals::battle_party_panel_layout;
 constexpr u32 kPanelGlyphX = game_globals::battle_panel_glyph_x_table;  // s16[72]*
 
 // Regions of the graphics block.
@@ -49,7 +48,8 @@ Combatant& record(u32 i) { return battle::area().work.records[i]; }
 SlotFlags& flags(u32 i) { return at<SlotFlags>(battle::kSlotFlags + sizeof(SlotFlags) * i); }
 u8 panel_mode(u32 i) { return folded<u8>(graphics_at(kPanelMode + kMemberPanelBytes * i)); }
 s32 panel_origin(u32 i) {
-  return at<u16>(kPanelXByLayout + 2 * (3u * at<u8>(kPanelLayout) + i));
+  return at<u16>(battle::setup::kPanelXByLayout +
+                 2 * (3u * at<u8>(battle::setup::kPartyPanelLayout) + i));
 }
 s32 glyph_x(u32 i, u32 k) {
   return folded<s16>(at<u32>(kPanelGlyphX) + 2 * (kGlyphXPerSlot * i + k));

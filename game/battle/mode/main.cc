@@ -658,7 +658,7 @@ void battle_mode_leave() {
   at<u8>(sprite::kInBattle) = 0;
   const s32 next = battle_mode_next_mode();
   if (next == mode::kField) {
-    at<u8>(setup::kModeReturnFade) = 1;
+    at<u8>(mode::kBattleReturnFade) = 1;
     // The party's files are the field directory's: the battle's loads left their own selected.
     // The field's text images and effect bank come back with them, so the resumed field finds
     // them read.

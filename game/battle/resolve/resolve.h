@@ -14,8 +14,6 @@ namespace battle {
 
 constexpr u32 kRunningResultCodes = game_globals::battle_running_result_codes;      // u8[11]
 constexpr u32 kRunningResultAmounts = game_globals::battle_running_result_amounts;  // s16[11]
-constexpr u32 kRunningTotal = game_globals::battle_running_total;                   // s32
-constexpr u32 kPopupColorKind = game_globals::battle_popup_color_kind;              // s32
 constexpr u32 kKnockedDownMask = game_globals::battle_knocked_down_mask;            // u16
 
 constexpr u32 kEventCount = 32;

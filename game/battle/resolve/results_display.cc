@@ -1,6 +1,7 @@
 // The current event's results shown over the slots once each, the fall of the slots just
 // knocked out (waiting until it is over), and the event that lets the targeted enemies react
 // to an art or an item.
+#include "battle/hud/hud.h"
 #include "battle/resolve/resolve.h"
 #include "battle/turn/turn.h"
 #include "runtime/memory.h"
@@ -72,8 +73,8 @@ void battle_show_slot_result(s32 slot) {
   if (amount == kShownAmount) return;
   const u32 sprite = area().sprites[slot];
   if (sprite == 0) return;
-  at<s32>(kRunningTotal) = e->accumulated[slot];
-  at<s32>(kPopupColorKind) = e->accumulatedCodes[slot];
+  at<s32>(hud::kRunningTotal) = e->accumulated[slot];
+  at<s32>(hud::kPopupColourKind) = e->accumulatedCodes[slot];
   battle_damage_popup_show(sprite, amount, code);
   e->amounts[slot] = kShownAmount;
 }

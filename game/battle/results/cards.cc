@@ -45,7 +45,7 @@ void build_row(u32 i, const CardGroup& group, const Row& places, u32 row, u32 va
   battle_split_decimal_digits(value);
   u8& count = card_byte(i, group.count);
   for (u32 k = places.first_digit; k < kDigits; ++k) {
-    const u8 digit = at<u8>(kDecimalDigits + k);
+    const u8 digit = at<u8>(hud::kDecimalDigits + k);
     if (digit != kBlankDigit && count < group.room) {
       const u32 entry = card(i) + group.offset + kGlyphCellBytes * count;
       const s32 x = places.x + kGlyphStep * static_cast<s32>(k - places.first_digit);

@@ -12,7 +12,6 @@ constexpr u32 kResultsWork = game_globals::battle_results_work_ptr;           //
 constexpr u32 kResultsRecord = game_globals::battle_results_current_record;   // CharacterRecord*
 constexpr u32 kResultsPoolA = game_globals::battle_results_exp_pool_a;
 constexpr u32 kResultsPoolB = game_globals::battle_results_exp_pool_b;
-constexpr u32 kDecimalDigits = game_globals::battle_decimal_digits;  // u8[9], 255 blank
 constexpr u8 kBlankDigit = 255;
 constexpr u32 kFanfarePlayed = game_globals::battle_results_fanfare_played;
 constexpr u32 kFanfareStarted = game_globals::mode_result_fanfare_started;

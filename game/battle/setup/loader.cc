@@ -3,6 +3,7 @@
 // sprites, the shared battle files, the gear loads) and then let turns begin. Each step returns
 // at once while what it waits for is not ready and names the next step by its code address.
 #include "battle/battle.h"
+#include "battle/draw/draw.h"
 #include "battle/setup/setup.h"
 #include "battle/sprites/sprites.h"
 #include "battle/turn/turn.h"
@@ -256,7 +257,7 @@ void battle_setup_loader_install_battle_files(u32 task) {
   sound_add_effect_bank(t.soundBank);
   at<u32>(sprite::kScriptSoundBank) = t.soundBank;
   t.task.update = kStartGearLoads;
-  at<u8>(kShadowsEnabled) = 1;
+  at<u8>(battle_draw::kShadowsEnabled) = 1;
 }
 
 void battle_setup_loader_start_gear_loads(u32 task) {

@@ -31,8 +31,8 @@ GameData& game_data() { return at<GameData>(mode::kGameData); }
 
 void clear_end_state() {
   for (const u32 address : kEndStateBytes) at<u8>(address) = 0;
-  at<u16>(kModeTurnCount) = 0;
-  at<u8>(kModeReturnFade) = 0;
+  at<u16>(mode::kBattleTurnCount) = 0;
+  at<u8>(mode::kBattleReturnFade) = 0;
 }
 
 void fill_party_slots() {

@@ -234,7 +234,7 @@ u32 current_ot_global(Kind kind) {
     case Kind::kScreenShatter:
       break;
   }
-  return kScreenShatterOt;
+  return screen_effects::kShatterOt;
 }
 
 void run_transition(Kind kind) {

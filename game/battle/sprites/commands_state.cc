@@ -27,8 +27,6 @@ constexpr u32 kFlagsBit1 = 1u << 1;
 constexpr u32 kShareRate = 1u << 9;
 constexpr u32 kFlagsScaleShiftThree = 3u << 8;
 constexpr s32 kLeastRateRange = 513;
-// Reads -1 while no development monitor is attached.
-constexpr u32 kMonitorWord = game_globals::mode_executable_first_word;
 constexpr u32 kSlotMarkBase = 2;
 constexpr u32 kAnchorCount = 8;
 constexpr s32 kGeomX = 160, kGeomY = 112, kGeomLowY = 164;
@@ -135,7 +133,8 @@ void bind(u32 sprite, bool alternate) {
   set_bit(sprite_at(sprite).b0, kBoundAlternate, alternate);
 }
 
-bool monitor_attached() { return at<s32>(kMonitorWord) != -1; }
+// The executable's first word reads -1 while no development monitor is attached.
+bool monitor_attached() { return at<s32>(mode::kExecutableFirstWord) != -1; }
 
 }  // namespace
 

@@ -27,10 +27,7 @@ static_assert(sprite::kBattleSlotBytes == sizeof(BattleSlot));
 static_assert(sprite::kBattleSlotCount == battle::kSlotCount);
 static_assert(sprite::kBattleSprites ==
               battle::area_field(__builtin_offsetof(BattleArea, sprites)));
-static_assert(sprite::kBattleTurnsActive == battle::kTurnsActive);
-static_assert(sprite::kBattleSceneData == battle::kSceneData);
 static_assert(sprite::kBattleCameraViewMatrix == battle::kCameraMatrix);
-static_assert(sprite::kBattleCameraViewTarget == battle::kCameraViewTarget);
 
 namespace {
 

@@ -63,7 +63,7 @@ void party_turn(u8 actor) {
     battle_leave_command_loop(actor);
   }
   if (path != kPartyTurnLost) {
-    if (t.countsAsTurn != 0) at<u16>(field_exits::kBattleTurnCount) += 1;
+    if (t.countsAsTurn != 0) at<u16>(mode::kBattleTurnCount) += 1;
     ui(kUiGaugeByte) = 0;
     battle_highlight_slots(0);
   }

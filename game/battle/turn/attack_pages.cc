@@ -1,6 +1,7 @@
 // The two attack pages, one pass each per pass of the member's command loop: the party's, where
 // three buttons paid with action points build a chain that may end in a finishing move, and the
 // gear's, where each strike is paid with fuel and the gear combo recorder keeps the chain.
+#include "battle/actions/actions.h"
 #include "battle/battle.h"
 #include "battle/combat/combat.h"
 #include "battle/hud/hud.h"
@@ -288,7 +289,7 @@ void battle_gear_attack_page_pass(u8 member) {
   if (ts.attackDone != 0) return;
   battle_attack_page_frame_target(member);
 
-  const u8 level = at<u8>(kGearHudAttackLevel);
+  const u8 level = at<u8>(actions::kGearHudAttackLevel);
   u8& key = pressed_key();
   const u8 pressed = button_of_key(key);
   if (pressed != kNoButton && sealed(ts.slots[member], pressed)) {

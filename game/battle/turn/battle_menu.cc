@@ -43,7 +43,6 @@ constexpr u32 kSpriteCommandWord = 80;
 constexpr u32 kUiGearChainShown = 168, kUiMemberMenu = 199;
 constexpr u8 kSlotStateInMenu = 2, kSlotStateIdle = 1;
 constexpr s32 kFullVolume = 127, kFadeTicks = 80;
-constexpr u32 kHudPrimitiveLists = game_globals::battle_hud_primitive_lists;
 
 BattleMenu& menu() { return folded<BattleMenu>(at<u32>(kCurrentMenu)); }
 Sprite& sprite_of(u32 sprite) { return folded<Sprite>(sprite); }
@@ -60,7 +59,7 @@ void start_idle(u32 sprite) {
 
 // The action's tasks are those linked since the menu opened; the total popup stays.
 bool action_tasks_gone() {
-  const s32 left = at<u32>(kCurrentTotalPopup) != 0 ? 1 : 0;
+  const s32 left = at<u32>(hud::kCurrentTotalPopup) != 0 ? 1 : 0;
   return at<s32>(task::kActiveMainCount) == left;
 }
 
@@ -338,7 +337,7 @@ void end_action(BattleMenu& m) {
   battle_total_popup_hide();
   battle_upload_requested_images();
   battle_restart_party_gears();
-  at<u8>(kCameraSkipGearHeights) = 0;
+  at<u8>(battle_camera::kSkipGearHeights) = 0;
   battle_camera_set_framing_pitch();
   battle_menu_close();
   battle_end_turn_and_preload_slot(next);
@@ -545,7 +544,7 @@ void battle_leave_member_menu(u8 slot) {
     if (state == kSlotStateInMenu) state = kSlotStateIdle;
   }
   // The pointer is cleared with the block, so a second leave frees nothing twice.
-  u32& lists = at<u32>(kHudPrimitiveLists);
+  u32& lists = at<u32>(hud::kHudPrimitiveLists);
   if (lists != 0) heap_free(lists);
   lists = 0;
 }

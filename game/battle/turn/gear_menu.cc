@@ -3,6 +3,7 @@
 // cursor passes with the entry's title, target icons and description, and the confirm through
 // the target choice that pays the fuel and hands the art on, or the cancel.
 #include "battle/hud/hud.h"
+#include "battle/hud/menu_pages.h"
 #include "battle/scene/scene.h"
 #include "battle/setup/setup.h"
 #include "battle/turn/turn.h"
@@ -20,8 +21,6 @@
 namespace battle {
 namespace {
 
-constexpr u32 kBlankTextImage = game_globals::battle_blank_text_image;  // u32
-constexpr u32 kIconCells = game_globals::battle_icon_cells;             // IconCell[22]
 constexpr u32 kEntries = 4, kFirstGearArt = 37, kChosenArtBase = 16;
 constexpr u32 kMenuTextFile = 3;
 constexpr s32 kPlainRead = 128;
@@ -117,7 +116,7 @@ void upload_cost(u32 row, const Entry& e, u32 blank) {
     }
     leading = leading && !shown;
     const u32 image = shown && digit >= 0 && digit < 10
-                          ? at<u32>(setup::kDigitTextImages + 4 * static_cast<u32>(digit))
+                          ? at<u32>(kDigitTextImages + 4 * static_cast<u32>(digit))
                           : blank;
     upload({static_cast<u16>(960 + 2 * k), static_cast<u16>(258 + 16 * row), 6, 13}, image);
   }
@@ -138,7 +137,7 @@ void open_menu(u8 member, Entry (&entries)[kEntries]) {
   battle_alloc_list_page_block();
   battle_upload_command_name_images();
   const u32 blank = cleared_image(kDescriptionColumns);
-  at<u32>(kBlankTextImage) = blank;
+  at<u32>(hud::pages::kBlankTextImage) = blank;
   upload(kDescriptionRect, blank);
   u32 images[kEntries];
   for (u32 n = 0; n < kEntries; ++n) {
@@ -166,7 +165,7 @@ void open_menu(u8 member, Entry (&entries)[kEntries]) {
 }
 
 void place_icon(u32 offset, s32 x, u32 cell) {
-  const IconCell& c = at<IconCell>(kIconCells + sizeof(IconCell) * cell);
+  const IconCell& c = at<IconCell>(hud::kIconCells + sizeof(IconCell) * cell);
   const u32 q = quad(offset);
   battle_quad_place_text_row(q, x, 166, c.u, c.v, c.w);
   folded<u16>(q + kQuadClut) = at<u16>(c.alternate != 0 ? text::kPlane1Clut : text::kPlane0Clut);

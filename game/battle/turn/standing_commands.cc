@@ -1,6 +1,7 @@
 // The party's standing commands: boarding a gear, defending and its end, escaping, the rule
 // that keeps someone in the party able to fight, and the restart of the party's gears after a
 // gear action.
+#include "battle/actions/actions.h"
 #include "battle/turn/turn.h"
 #include "dispatch/routines.h"
 #include "field/frame.h"
@@ -127,7 +128,8 @@ void battle_start_defending(u8 slot) {
     c.gear.status7C &= static_cast<u16>(~kDefendLiftedGearBits);
     c.pilot.statusWords[1] &= static_cast<u16>(~kDefendLiftedPilotBit);
   }
-  if (at<u8>(kGearHudAttackLevel) == kFullAttackLevel) work().message = kFullAttackDefendMessage;
+  if (at<u8>(actions::kGearHudAttackLevel) == kFullAttackLevel)
+    work().message = kFullAttackDefendMessage;
 }
 
 void battle_end_defending(u8 slot) { combatant(slot).battleFlags &= ~kDefendingFlag; }

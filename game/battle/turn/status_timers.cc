@@ -150,7 +150,7 @@ void battle_drain_statuses_at_turn_end(u8 slot) {
 
   at<s32>(task::kActiveMainCount) = 0;
   at<u8>(task::kNewTasksActive) = 1;
-  at<u8>(kTotalPopupSuppressed) = 1;
+  at<u8>(hud::kTotalSuppressed) = 1;
   if (const u32 sprite = area().sprites[slot]) {
     const s8 remembered = animation_of(sprite);
     sprite_start_animation(sprite, kDrainAnimation);
@@ -164,7 +164,7 @@ void battle_drain_statuses_at_turn_end(u8 slot) {
     while (animation_of(sprite) == kDrainAnimation) battle_run_frame();
     sprite_start_animation(sprite, remembered);
   }
-  at<u8>(kTotalPopupSuppressed) = 0;
+  at<u8>(hud::kTotalSuppressed) = 0;
   battle_total_popup_hide();
   at<s32>(task::kActiveMainCount) = 0;
   at<u8>(task::kNewTasksActive) = 0;

@@ -68,8 +68,6 @@ constexpr u32 kDirectionArrows = game_globals::battle_direction_arrows;  // Dire
 constexpr u32 kPartyMemberCount = game_globals::battle_party_member_count;
 constexpr u32 kGearRestartMode = game_globals::battle_gear_restart_mode;
 constexpr u32 kActingSprite = game_globals::battle_acting_sprite;  // Sprite*
-constexpr u32 kGearHudAttackLevel = game_globals::battle_gear_hud_attack_level;
-static_assert(kGearHudAttackLevel == kWork + __builtin_offsetof(BattleWork, gearHud) + 40);
 
 // The formation file's standing points (x, z halfword pairs) and the group reach table.
 constexpr u32 kFormationGroupBytes = 32;
@@ -118,8 +116,6 @@ constexpr u32 kSingleActionSplitTable = game_globals::battle_single_action_split
 constexpr u32 kMusicFadeBackPending = game_globals::battle_music_fade_back_pending;
 constexpr u32 kAutoActionRunning = game_globals::battle_auto_action_running;
 constexpr u32 kActingSpriteCommandMotion = game_globals::battle_acting_sprite_command_motion;
-constexpr u32 kCurrentTotalPopup = game_globals::battle_current_total_popup;
-constexpr u32 kCameraSkipGearHeights = game_globals::battle_camera_skip_gear_heights;
 constexpr u32 kAreaEventTargetSprites = game_globals::battle_area_event_target_sprites;
 constexpr u32 kMusicSeq = game_globals::battle_music_seq;  // s32
 constexpr u32 kMenuUpdateCode = 0x800B9F78;
@@ -146,7 +142,6 @@ inline GroupEntry& group_entry(u32 index) {
   return at<GroupEntry>(kFormationGroups + sizeof(GroupEntry) * index);
 }
 // The turn's upkeep and the command executors.
-constexpr u32 kTotalPopupSuppressed = game_globals::battle_total_popup_suppressed;  // u8
 constexpr u32 kConditionAnimations = game_globals::battle_condition_animations;     // u16[9]
 constexpr u32 kAttackApproachDone = game_globals::battle_attack_approach_done;       // u8
 constexpr u32 kComboNextStepTable = game_globals::battle_combo_next_step_table;     // u8[8][3]

@@ -4,6 +4,7 @@
 #include "dispatch/routines.h"
 #include "field/actors/actors.h"
 #include "field/global_addresses.h"
+#include "field/party/party.h"
 #include "field/script/script.h"
 #include "field/view/view.h"
 #include "system/geometry.h"
@@ -15,8 +16,8 @@ using field_script::operand_byte;
 
 namespace {
 
-// The direction tables (s16[8] each, field-overlay data). Indices are taken modulo 8.
-constexpr u32 kDirectionTable1 = game_globals::field_direction_table;
+// The direction tables (s16[8] each, field-overlay data; the first is
+// field_party::kDirectionTable). Indices are taken modulo 8.
 constexpr u32 kDirectionTable2 = game_globals::field_direction_table2;
 constexpr u32 kDirectionTable3 = game_globals::field_direction_table3;
 constexpr u32 kDirections = 8;
@@ -55,7 +56,8 @@ s32 facing_octant(const FieldActor& a) {
 
 void turn_by_octants(s32 sign) {
   const s32 n = field_event_read_imm_or_var(1);
-  field_event_face_angle(direction(kDirectionTable1, facing_octant(current()) + sign * n));
+  field_event_face_angle(
+      direction(field_party::kDirectionTable, facing_octant(current()) + sign * n));
 }
 
 s16& rotation_angle(FieldDescriptor& d, u32 axis) {
@@ -86,12 +88,12 @@ void field_event_actor_face_angle(s32 angle) {
 s32 field_event_get_facing_octant() { return facing_octant(current()); }
 
 void field_event_face_direction() {
-  field_event_face_angle(direction(kDirectionTable1, field_event_read_imm_or_var(1)));
+  field_event_face_angle(direction(field_party::kDirectionTable, field_event_read_imm_or_var(1)));
 }
 
 void field_event_face_view_direction() {
   field_event_face_angle(
-      relative_to_view(direction(kDirectionTable1, field_event_read_imm_or_var(1))));
+      relative_to_view(direction(field_party::kDirectionTable, field_event_read_imm_or_var(1))));
 }
 
 void field_event_face_direction_table3() {
@@ -103,12 +105,13 @@ void field_event_face_view_direction_table2() {
 }
 
 void field_event_actor_face_direction() {
-  field_event_actor_face_angle(direction(kDirectionTable1, field_event_read_imm_or_var(2)));
+  field_event_actor_face_angle(
+      direction(field_party::kDirectionTable, field_event_read_imm_or_var(2)));
 }
 
 void field_event_actor_face_view_direction() {
   field_event_actor_face_angle(
-      relative_to_view(direction(kDirectionTable1, field_event_read_imm_or_var(2))));
+      relative_to_view(direction(field_party::kDirectionTable, field_event_read_imm_or_var(2))));
 }
 
 void field_event_turn_clockwise() { turn_by_octants(1); }

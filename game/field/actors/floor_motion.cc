@@ -2,6 +2,7 @@
 // terrain push, the slide down a slope, the carry of a turning platform and a gear actor's root
 // motion.
 #include "field/actors/actors.h"
+#include "gear_model/gear_model.h"
 #include "runtime/runtime.h"
 #include "system/geometry.h"
 #include "system/gpu.h"
@@ -80,7 +81,7 @@ void carry(s32 index, FieldActor& a) {
 // Gear actors take the animator's actors in descriptor order, one each.
 void gear_root_motion(FieldActor& a) {
   s32& next = at<s32>(field::kLayerNextIndex);
-  const u32 gear = at<u32>(field::kGearModelActors + 4 * static_cast<u32>(next));
+  const u32 gear = at<u32>(gear_model::kActors + 4 * static_cast<u32>(next));
   const s32 divisor = a.motion_divisor;
   add(a.velocity, -qel_mips_div(folded<s32>(gear + field::kGearRootMotionX) << 16, divisor) * 256,
       -qel_mips_div(folded<s32>(gear + field::kGearRootMotionZ) << 16, divisor) * 256);

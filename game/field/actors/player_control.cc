@@ -5,8 +5,10 @@
 #include "dialogue/field_dialogue.h"
 #include "dispatch/routines.h"
 #include "field/actors/actors.h"
+#include "field/exits.h"
 #include "field/global_addresses.h"
 #include "field/map_load.h"
+#include "field/party/party.h"
 #include "field/script/script.h"
 #include "field/view/audio.h"
 #include "mode/mode.h"
@@ -23,12 +25,10 @@ namespace {
 constexpr u32 kDpadHeadings = game_globals::field_dpad_headings;
 constexpr u32 kDpadAltHeadings = game_globals::field_dpad_alt_headings;
 constexpr u32 kUnreadJumpStartHistoryIndex =
-    game_globals::field_unread_jump_start_history_index;                    // s32
-constexpr u32 kMovementHistoryIndices = game_globals::field_trail_indices;  // s32[]
+    game_globals::field_unread_jump_start_history_index;  // s32
 // The map's encounter set and the battle it starts (mode kernel memory).
 constexpr u32 kFormationEncounterWeights =
-    game_globals::field_formation_encounter_weights;                                   // u8[16]
-constexpr u32 kFormationSelectedIndex = game_globals::field_formation_selected_index;  // u8
+    game_globals::field_formation_encounter_weights;  // u8[16]
 constexpr u32 kFormations = 16;
 constexpr s32 kBattleOverlay = 2;
 // The monitor's routine a picked roll calls, which this system does not contain.
@@ -65,9 +65,9 @@ bool step_counts() {
   if (rule == kHalfRate && (at<s32>(field_dialogue::kTickCount) & 1) != 0) return false;
   return at<s32>(field::kBattleNotRequested) != 0 &&
          at<s32>(field::kWorldmapExitNotRequested) != 0 &&
-         at<s32>(field::kMapChangeNotRequested) != 0 &&
-         at<s32>(field_audio::kLoadPending) != -1 && work().encounter_period != 0 &&
-         at<s32>(field::kMusicStreamRunning) != 1 && at<u8>(field::kEncountersEnabled) != 0;
+         at<s32>(field::kMapChangeNotRequested) != 0 && at<s32>(field_audio::kLoadPending) != -1 &&
+         work().encounter_period != 0 && at<s32>(field_audio::kStreamRunning) != 1 &&
+         at<u8>(field::kEncountersEnabled) != 0;
 }
 
 // The encounter set's weighted draw: the highest slot with a weight whose running sum lies below
@@ -87,10 +87,10 @@ s32 roll_formation() {
 }
 
 void request_battle(s32 k) {
-  at<u8>(kFormationSelectedIndex) = static_cast<u8>(k);
+  at<u8>(field_exits::kFormationSelectedIndex) = static_cast<u8>(k);
   at<u8>(mode::kBattleStandalone) = 0;
   work().battle_music = static_cast<s16>(work().encounter_music[k]);
-  if (at<s32>(field::kFieldStandalone) == 0) mode_load_overlay_block(kBattleOverlay);
+  if (at<s32>(field_audio::kFieldStandalone) == 0) mode_load_overlay_block(kBattleOverlay);
   at<s32>(field::kBattleNotRequested) = 0;
   at<s32>(field::kEncounterBattlePending) = 1;
   if (field_script::monitor_attached()) {
@@ -121,7 +121,7 @@ void count_encounter_step() {
 
 void start_jump(FieldActor& a) {
   a.flags |= FieldActor::kFlagJumpRequested;
-  at<s32>(kUnreadJumpStartHistoryIndex) = at<s32>(kMovementHistoryIndices);
+  at<s32>(kUnreadJumpStartHistoryIndex) = at<s32>(field_party::kTrailIndices);
 }
 
 bool jump_blocked(FieldActor& a) {

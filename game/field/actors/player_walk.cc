@@ -37,7 +37,7 @@ constexpr u32 kCommandLength = 6;
 bool walk_may_run() {
   return at<s32>(field::kBattleNotRequested) != 0 &&
          at<s32>(field::kWorldmapExitNotRequested) != 0 &&
-         at<s32>(field::kMusicStreamRunning) == 0 && at<s32>(field_audio::kLoadPending) != -1 &&
+         at<s32>(field_audio::kStreamRunning) == 0 && at<s32>(field_audio::kLoadPending) != -1 &&
          at<s32>(field::kActorBlockLoading) == 0;
 }
 

@@ -1,6 +1,7 @@
 // The actor record's small routines: its floor attribute, its pending motion, its box, its
 // planar speed from an angle and a few questions the field frame and the commands ask.
 #include "field/actors/actors.h"
+#include "gear_model/gear_model.h"
 #include "runtime/imports.h"
 #include "runtime/not_yet_built.h"
 #include "runtime/runtime.h"
@@ -115,7 +116,7 @@ void field_actor_set_planar_velocity(u32 sprite, s32 angle, u32 descriptor_addre
     }
   } else if ((a.layer_flags & FieldActor::kLayerGearVelocity) != 0) {
     const u32 gear =
-        at<u32>(field::kGearModelActors + 4 * ((a.state >> FieldActor::kStateGearShift) & 7));
+        at<u32>(gear_model::kActors + 4 * ((a.state >> FieldActor::kStateGearShift) & 7));
     s.speed_x = -(folded<s32>(gear + field::kGearRootMotionX) << 16);
     s.speed_z = -(folded<s32>(gear + field::kGearRootMotionZ) << 16);
   } else {

@@ -16,7 +16,6 @@ using namespace field_actors;
 namespace {
 
 constexpr u16 kOwnerField = 8;
-constexpr u32 kSpritePaletteBank = game_globals::sprite_palette_bank;  // s32 sprite_palette_bank
 constexpr u32 kLayerAnimationFrames =
     game_globals::field_layer_animation_frames;  // u8[12], overlay data
 constexpr u32 kLayerAnimationFrameCount = 12;
@@ -61,9 +60,9 @@ u32 create(s32 slot, u32 resource, s32 kind, s32 bank) {
     const s16 x = static_cast<s16>(s.x), y = static_cast<s16>(s.y);
     const s16 row = static_cast<s16>(480 + slot);
     if (bank == 0) return sprite_create(resource, 256, row, x, y);
-    at<s32>(kSpritePaletteBank) = bank;
+    at<s32>(sprite::kPaletteBank) = bank;
     const u32 sprite = sprite_create(resource, static_cast<s16>(256 + 16 * bank), row, x, y);
-    at<s32>(kSpritePaletteBank) = 0;
+    at<s32>(sprite::kPaletteBank) = 0;
     return sprite;
   }
   const bool first_party_kind = kind == 1;

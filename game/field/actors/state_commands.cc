@@ -31,10 +31,8 @@ constexpr s32 kFirstBlockFile = 1914;
 constexpr u32 kBlockDirectory = 4;
 constexpr u32 kBlockSlack = 8;
 constexpr s32 kBlockReadFlags = 128;
-constexpr u32 kActorBlockLoading = game_globals::field_actor_block_loading;    // s32
-constexpr u32 kMusicStreamRunning = game_globals::field_music_stream_running;  // s32
 
-s32& block_loading() { return at<s32>(kActorBlockLoading); }
+s32& block_loading() { return at<s32>(field::kActorBlockLoading); }
 
 // The actor the byte at pc + 1 names, or none for an empty party slot.
 s32 named_actor() { return field_event_read_actor_index(1); }
@@ -188,7 +186,7 @@ void field_event_set_tween_slots() {
 // Only one block load is outstanding in the whole field: a later one waits until it is applied.
 void field_event_load_actor_block() {
   field_script::yield_requested() = 1;
-  if (block_loading() != 0 || at<s32>(kMusicStreamRunning) != 0 ||
+  if (block_loading() != 0 || at<s32>(field_audio::kStreamRunning) != 0 ||
       field_music_is_stream_or_disc_busy() != 0) {
     stay_extended();
     return;

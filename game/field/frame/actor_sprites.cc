@@ -3,6 +3,7 @@
 // or off screen, coloured for fog or from its colours and drawn whole, split at a row, or twice.
 #include "field/frame/drawing.h"
 #include "field/view/view.h"
+#include "gear_model/gear_model.h"
 #include "gte/gte.h"
 #include "models/models.h"
 #include "runtime/runtime.h"
@@ -48,7 +49,7 @@ ActorPassSetUp actor_pass_set_up() {
 
 namespace {
 
-u32 gear_model(u32 k) { return at<u32>(kGearModelActors + 4 * k); }
+u32 gear_model(u32 k) { return at<u32>(gear_model::kActors + 4 * k); }
 
 void place_gear_model(const FieldDescriptor& d, FieldActor& a, u32 k) {
   const u32 m = gear_model(k);

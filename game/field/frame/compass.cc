@@ -36,11 +36,11 @@ void update_palette() {
     const bool hidden = (blocks & at<u16>(kCompassRowOctantBits + 2 * r)) != 0;
     for (u32 e = 0; e < kCompassRowEntries; ++e) {
       at<u16>(kCompassPalette + 2 * (kCompassRowEntries * r + e)) =
-          hidden ? 0 : at<u16>(kCompassColors + 2 * e);
+          hidden ? 0 : at<u16>(field_frame::kCompassColors + 2 * e);
     }
   }
-  at<RECT>(kCompassPaletteRect).w = kPaletteWidth;
-  LoadImage(kCompassPaletteRect, kCompassPalette);
+  at<RECT>(field_frame::kCompassPaletteRect).w = kPaletteWidth;
+  LoadImage(field_frame::kCompassPaletteRect, kCompassPalette);
 }
 
 bool compass_shown() {

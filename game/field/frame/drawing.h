@@ -24,10 +24,8 @@ constexpr u32 kModeDebugHideSprites = game_globals::mode_debug_hide_sprites;
 constexpr u32 kModeDebugHideLayer = game_globals::mode_debug_hide_layer;
 
 // The compass.
-constexpr u32 kCompassColors = field_frame::kCompassColors;            // u16[16]
 constexpr u32 kCompassRowOctantBits = game_globals::field_compass_row_octant_bits;  // u16[8]
 constexpr u32 kCompassPalette = game_globals::field_compass_palette;                // u16[8][16]
-constexpr u32 kCompassPaletteRect = field_frame::kCompassPaletteRect;  // RECT
 constexpr u32 kCompassNeedleHeading = game_globals::field_compass_needle_heading;  // s16
 constexpr u32 kCompassNeedleGoal = game_globals::field_compass_needle_goal;        // s16
 constexpr u32 kCompassLetterOffsets =
@@ -54,7 +52,6 @@ constexpr u32 kWorkPieceDriftTotal = field_frame::kWorkReturnDisplacement;  // s
 constexpr u32 kActorSpritePass = 0x70B00004;
 
 // The gear model animator's actors (GearModelActor*[10]) and the members the sprite pass places.
-constexpr u32 kGearModelActors = field::kGearModelActors;
 constexpr u32 kGearRootNode = 4;       // pointer to the root node
 constexpr u32 kGearScale = 28;         // s16
 constexpr u32 kGearVisible = 52;       // u8, 1 shown
@@ -86,7 +83,7 @@ inline u32 descriptor_address(s32 i) {
 }
 inline FieldDescriptor& descriptor(s32 i) { return folded<FieldDescriptor>(descriptor_address(i)); }
 inline FieldActor& actor_of(const FieldDescriptor& d) { return folded<FieldActor>(d.actor); }
-inline s32 depth_shift() { return at<s32>(field::kModelOtDepthShift) & 31; }
+inline s32 depth_shift() { return at<s32>(models::kOtDepthShift) & 31; }
 inline u32 scene_ot() { return address_of(field::current_draw_block().ot); }
 
 // `out` = `left` composed with `right` on the geometry unit: each rotation column of `right`

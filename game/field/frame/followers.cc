@@ -70,7 +70,7 @@ void replay(FieldActor& a, s32 i, u32 s, const FieldHistory& first) {
 bool moves_unforced(FieldActor& a, s32 i, u32 s) {
   a.layer_flags &= ~kLayerStandingStill;
   if ((a.floor_attribute & kReplayFloors) != 0) return true;
-  if (at<s32>(field_party::kTrailNotRecorded) != -1) {
+  if (at<s32>(field_frame::kMovementHistoryNotRecorded) != -1) {
     const u32 behind = s == 1 ? field_party::kSlot1Behind : field_party::kSlot2Behind;
     return static_cast<u32>(trail_index(s)) ==
            ((static_cast<u32>(trail_index(0)) + behind) & field_party::kTrailMask);

@@ -79,7 +79,7 @@ void rebuild_member_actor(s32 character, u32 slot) {
 // The running script ends its run for this frame after the command: the rebuilt actors' runs
 // clear the interpreter's yield-ends-run word, which is put back with the rest of its state.
 extern "C" void field_event_apply_party_sprite() {
-  if (at<s32>(kSpriteLoadPending) == kNone || cd_get_pending_read_count() != 0) {
+  if (at<s32>(field::kPartySpriteLoadPending) == kNone || cd_get_pending_read_count() != 0) {
     retry_extended();
     return;
   }
@@ -97,7 +97,7 @@ extern "C" void field_event_apply_party_sprite() {
     restore_interpreter(kept);
     field_script::yield_ends_run() = kept_ends_run;
   }
-  at<s32>(kSpriteLoadPending) = kNone;
+  at<s32>(field::kPartySpriteLoadPending) = kNone;
   field_script::yield_requested() = 1;
   field_script::advance(1);
 }

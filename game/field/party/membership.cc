@@ -20,8 +20,8 @@ bool running_per_frame() { return field_script::runs_per_frame() != 0; }
 
 // Whether a join must wait: an earlier join not applied yet, or the music on the disc.
 bool join_must_wait() {
-  return at<s32>(kSpriteLoadPending) != kNone || at<s32>(field::kMusicStreamRunning) != 0 ||
-         field_music_is_stream_or_disc_busy() != 0;
+  return at<s32>(field::kPartySpriteLoadPending) != kNone ||
+         at<s32>(field_audio::kStreamRunning) != 0 || field_music_is_stream_or_disc_busy() != 0;
 }
 
 // The join of both forms, with its character read; `length` is the form's own length, and a
@@ -113,7 +113,7 @@ void field_party_read_member_sprite(s32 character, s32 slot) {
   at<u32>(kSpriteLoadBuffer) = buffer;
   cd_read_file(file, buffer, 0, kReadWhole);
   if (!running_per_frame()) cd_sync_reads(0);
-  at<s32>(kSpriteLoadPending) = kLoadStarted;
+  at<s32>(field::kPartySpriteLoadPending) = kLoadStarted;
 }
 
 void field_event_join_party() {
@@ -139,7 +139,7 @@ void field_event_join_party_byte() {
 }
 
 void field_event_leave_party() {
-  if (at<s32>(kSpriteLoadPending) != kNone) {
+  if (at<s32>(field::kPartySpriteLoadPending) != kNone) {
     retry_extended();
     return;
   }

@@ -21,16 +21,9 @@ constexpr s32 kNone = 255;
 constexpr u32 kSpriteBlockBytes = 0x14000;
 constexpr u16 kOwnerField = 8;
 
-// Slot tables (mode kernel memory): s32[3] each, 255 for none.
-constexpr u32 kMembers = mode::kPartyMembers;
-constexpr u32 kActors = field::kModePartyActors;
-constexpr u32 kStandInActors = field::kModePartyStandInActors;
-constexpr u32 kSpriteBlocks = mode::kPartySpriteBlocks;  // pointer[3]
-constexpr u32 kFileIds = mode::kPartyFileIds;            // disc file number - 5
-
 // The member sprite a join reads (field globals).
 constexpr u32 kSpriteLoadBuffer = game_globals::field_sprite_load_buffer;  // pointer
-constexpr u32 kSpriteLoadPending = field::kPartySpriteLoadPending;  // s32: 255 none, 1 started
+// field::kPartySpriteLoadPending: s32, 255 none, 1 started.
 constexpr u32 kSpriteLoadMember = game_globals::field_sprite_load_member;  // s32
 constexpr u32 kSpriteLoadSlot = game_globals::field_sprite_load_slot;      // s32
 constexpr s32 kLoadStarted = 1;
@@ -43,8 +36,6 @@ constexpr u32 kCharacters = 11;
 // indices); elements 1 and 2 are the followers' read indices.
 constexpr u32 kTrailRecords = game_globals::field_trail_records;  // FieldHistory[32]
 constexpr u32 kTrailIndices = game_globals::field_trail_indices;  // s32[3]
-// -1 set by the frame, 0 once an entry is recorded.
-constexpr u32 kTrailNotRecorded = field_frame::kMovementHistoryNotRecorded;
 constexpr u32 kTrailEntries = 32;
 constexpr u32 kTrailMask = kTrailEntries - 1;
 constexpr u32 kSlot1Behind = 10;  // the followers read this many entries behind the newest
@@ -105,12 +96,13 @@ static_assert(sizeof(FieldHistory) == 72);
 static_assert(__builtin_offsetof(FieldHistory, model_velocity) == 32);
 static_assert(__builtin_offsetof(FieldHistory, floor_attribute) == 64);
 
-// Typed slot tables.
-inline s32& member(u32 slot) { return at<s32>(kMembers + 4 * slot); }
-inline s32& party_actor(u32 slot) { return at<s32>(kActors + 4 * slot); }
-inline s32& stand_in_actor(u32 slot) { return at<s32>(kStandInActors + 4 * slot); }
-inline u32& sprite_block(u32 slot) { return at<u32>(kSpriteBlocks + 4 * slot); }
-inline s32& file_id(u32 slot) { return at<s32>(kFileIds + 4 * slot); }
+// Typed slot tables (mode kernel memory, s32[3] each, 255 for none; the sprite blocks are
+// pointers, the file ids disc file numbers less 5).
+inline s32& member(u32 slot) { return at<s32>(mode::kPartyMembers + 4 * slot); }
+inline s32& party_actor(u32 slot) { return at<s32>(field::kModePartyActors + 4 * slot); }
+inline s32& stand_in_actor(u32 slot) { return at<s32>(field::kModePartyStandInActors + 4 * slot); }
+inline u32& sprite_block(u32 slot) { return at<u32>(mode::kPartySpriteBlocks + 4 * slot); }
+inline s32& file_id(u32 slot) { return at<s32>(mode::kPartyFileIds + 4 * slot); }
 inline s32& trail_index(u32 slot) { return at<s32>(kTrailIndices + 4 * slot); }
 inline FieldHistory& trail_entry(u32 k) {
   return at<FieldHistory>(kTrailRecords + sizeof(FieldHistory) * (k & kTrailMask));

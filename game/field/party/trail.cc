@@ -46,7 +46,7 @@ void field_record_movement_history(s32 index) {
   e.layer_flags = a.layer_flags;
   for (u32 k = 0; k < FieldActor::kLayers; ++k) e.triangle[k] = a.triangle[k];
   e.layer = static_cast<u8>(a.layer);
-  at<s32>(kTrailNotRecorded) = 0;
+  at<s32>(field_frame::kMovementHistoryNotRecorded) = 0;
   write = static_cast<s32>((static_cast<u32>(write) - 1) & kTrailMask);
 }
 

@@ -12,6 +12,8 @@
 
 namespace field_audio {
 
+// The sound driver's effect bank in use, which the menu and the world map load too.
+constexpr u32 kSoundEffectBank = game_globals::field_sound_effect_bank;  // SoundBank*
 // The stream's globals (field overlay).
 constexpr u32 kStreamRunning = game_globals::field_music_stream_running;  // s32
 constexpr u32 kStreamRing = game_globals::field_stream_ring;              // the sector ring (heap)

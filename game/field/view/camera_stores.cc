@@ -31,7 +31,8 @@ void store_free(const VECTOR& p) {
   advance(7);
 }
 
-s32 toward(s32 target, s32 amplitude, s32 frames) {
+// The step a frame that takes a shake's amplitude to `target` (whole units) in `frames` frames.
+s32 per_frame_step(s32 target, s32 amplitude, s32 frames) {
   return qel_mips_div(static_cast<s32>(static_cast<u32>(target) << 16) - amplitude, frames);
 }
 
@@ -82,9 +83,9 @@ void field_event_shake_camera() {
   if (frames == 0) frames = 1;
   v.shake = 1;
   v.shake_time = static_cast<s16>(frames);
-  v.shake_step[0] = toward(a, v.shake_amplitude[0], frames);
-  v.shake_step[1] = toward(d, v.shake_amplitude[1], frames);
-  v.shake_step[2] = toward(c, v.shake_amplitude[2], frames);
+  v.shake_step[0] = per_frame_step(a, v.shake_amplitude[0], frames);
+  v.shake_step[1] = per_frame_step(d, v.shake_amplitude[1], frames);
+  v.shake_step[2] = per_frame_step(c, v.shake_amplitude[2], frames);
   if (a == 0 && c == 0 && d == 0) {
     v.shake_time = static_cast<s16>(frames + 2);
     v.shake_stop = 1;

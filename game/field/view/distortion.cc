@@ -23,7 +23,7 @@ constexpr u32 kStartLength = 15;
 constexpr u32 kFadeLength = 4;
 constexpr u32 kShortLength = 2;
 
-s32& buffers_allocated() { return at<s32>(kBuffersAllocated); }
+s32& buffers_allocated() { return at<s32>(field::kDistortionBuffersAllocated); }
 
 void set_vertices(POLY_FT4& q, s16 left, s16 top) {
   const s16 right = static_cast<s16>(left + kCell), bottom = static_cast<s16>(top + kCell);

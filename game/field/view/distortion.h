@@ -31,7 +31,6 @@ constexpr s32 kCopyColumnX = 960;  // where the strip copies lie, 64 x 16 each
 constexpr s32 kCopyWidth = 64;
 constexpr s32 kPictureLift = 32;   // rows 0 to 13 are drawn this much low, then moved up
 
-constexpr u32 kBuffersAllocated = field::kDistortionBuffersAllocated;
 constexpr u32 kStripSources =
     game_globals::field_strip_sources;  // DVECTOR[15]: x, y of each copied block
 
@@ -41,10 +40,7 @@ inline u32 grid_quad(u32 grid, u32 g, u32 c) { return grid + kStripBytes * g + k
 }  // namespace field_distortion
 
 namespace field_screen_band {
-constexpr u32 kRect = field_frame::kScreenBandRect;
 constexpr u32 kSavedPixels = game_globals::field_saved_pixels;  // u16*
-constexpr u32 kWorkPixels = field_frame::kScreenBandWorkPixels;
-constexpr u32 kUploadPending = field::kScreenBandUploadPending;
 constexpr s32 kWidth = 256;
 constexpr u32 kRowBytes = 512;
 }  // namespace field_screen_band

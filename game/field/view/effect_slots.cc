@@ -113,7 +113,7 @@ void field_effect_start(s32 owner) {
   if (found < 0) return;
   const u32 s = static_cast<u32>(found);
   heap_select_owner_tag(kEffectOwnerTag, 0);
-  at<s32>(kLastOwner) = owner;
+  at<s32>(field::kUnreadEffectLastOwner) = owner;
   slot_state(s) = kSlotActive;
   slot_owner(s) = static_cast<s16>(owner);
   slot_block(s) = heap_alloc(kBlockBytes, 0);

@@ -164,14 +164,11 @@ namespace field_effects {
 
 constexpr u32 kTemplates = game_globals::field_templates;         // EffectTemplate[8]
 constexpr u32 kSlotEmitters = game_globals::field_slot_emitters;  // EffectTemplate*[64]
-constexpr u32 kSlotOwners = field::kEffectSlotOwners;  // s16[64], -1 free
-constexpr u32 kSlotStates = field::kEffectSlotStates;  // u8[64], 1 active
 constexpr u32 kLaunch = game_globals::field_launch;    // FieldLaunch
 constexpr u32 kEditedTemplate =
     game_globals::field_edited_template;  // s32, cleared by the reset; never read
 constexpr u32 kTemplateActor =
-    game_globals::field_template_actor;                    // s32, set by the selection; never read
-constexpr u32 kLastOwner = field::kUnreadEffectLastOwner;  // s32, never read
+    game_globals::field_template_actor;  // s32, set by the selection; never read
 constexpr u32 kParticleSprites =
     game_globals::field_particle_sprites;  // ParticleSprite[21], overlay data
 constexpr u32 kOctantOffsetTable = game_globals::field_octant_offset_table;  // u8[8], overlay data
@@ -187,8 +184,8 @@ inline EffectTemplate& edited_template(u32 k) {
   return at<EffectTemplate>(kTemplates + sizeof(EffectTemplate) * k);
 }
 inline FieldLaunch& launch() { return at<FieldLaunch>(kLaunch); }
-inline u8& slot_state(u32 s) { return at<u8>(kSlotStates + s); }
-inline s16& slot_owner(u32 s) { return at<s16>(kSlotOwners + 2 * s); }
+inline u8& slot_state(u32 s) { return at<u8>(field::kEffectSlotStates + s); }
+inline s16& slot_owner(u32 s) { return at<s16>(field::kEffectSlotOwners + 2 * s); }
 inline u32& slot_block(u32 s) { return at<u32>(kSlotEmitters + 4 * s); }
 inline EffectTemplate& slot_copy(u32 s, u32 k) {
   return folded<EffectTemplate>(slot_block(s) + sizeof(EffectTemplate) * k);

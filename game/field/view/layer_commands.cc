@@ -142,7 +142,7 @@ void field_event_set_layer_sprite() {
 }
 
 void field_event_layer_model() {
-  if (at<s32>(field::kMusicStreamRunning) != 0 || field_music_is_stream_or_disc_busy() != 0) {
+  if (at<s32>(field_audio::kStreamRunning) != 0 || field_music_is_stream_or_disc_busy() != 0) {
     wait_on_prefix();
     return;
   }

@@ -24,8 +24,8 @@ constexpr s16 kHeight = 224;
 constexpr s32 kLowerBuffer = 256;
 
 u32& saved_pixels() { return at<u32>(kSavedPixels); }
-u32& work_pixels() { return at<u32>(kWorkPixels); }
-RECT& band_rect() { return at<RECT>(kRect); }
+u32& work_pixels() { return at<u32>(field_frame::kScreenBandWorkPixels); }
+RECT& band_rect() { return at<RECT>(field_frame::kScreenBandRect); }
 s32 value_operand(u32 offset) { return field_event_read_imm_or_var(offset); }
 
 void store_band() {
@@ -34,7 +34,7 @@ void store_band() {
   saved_pixels() = heap_alloc(bytes, 0);
   work_pixels() = heap_alloc(bytes, 0);
   band_rect() = {0, static_cast<s16>(y), kWidth, static_cast<s16>(h)};
-  StoreImage(kRect, saved_pixels());
+  StoreImage(field_frame::kScreenBandRect, saved_pixels());
 }
 
 // Only a row of the stored band is darkened: a row outside it would write past both copies.
@@ -43,7 +43,7 @@ void darken_row() {
   if (row < 0 || row >= band_rect().h) return;
   const u32 offset = static_cast<u32>(row) * kRowBytes;
   sprite_darken_pixels(kWidth, level, work_pixels() + offset, saved_pixels() + offset);
-  at<s32>(kUploadPending) = 1;
+  at<s32>(field::kScreenBandUploadPending) = 1;
 }
 
 // The band's height is forgotten with its copies, so no later darken or upload reaches them.

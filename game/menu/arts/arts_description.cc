@@ -55,7 +55,7 @@ void place_line(MenuLabel& l, s32 image, s32 y) {
 
 void show_word(s32 index) {
   MenuState& s = state();
-  menu_label_place(8, address_of(s.list_screen_labels), menu::items::kTargetLabelXOffsets,
+  menu_label_place(8, address_of(s.list_screen_labels), kFileCommandLabelXOffsets,
                    list_words_shown(), index, 0, kWordsMode);
 }
 

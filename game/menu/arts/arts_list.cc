@@ -189,7 +189,7 @@ void menu_arts_screen_build_list(s32 member, s32 kind) {
   const u32 shown = s.flag_block + __builtin_offsetof(MenuFlagBlock, list_screen_labels_shown);
   const s32 mode = kind == kFuelArts ? kFuelWordsMode : kWordsMode;
   for (u32 k = kFirstWord; k < kFirstWord + 2; k++) {
-    menu_label_place(8, address_of(s.list_screen_labels), menu::items::kTargetLabelXOffsets, shown,
+    menu_label_place(8, address_of(s.list_screen_labels), kFileCommandLabelXOffsets, shown,
                      static_cast<s32>(k), kWordRow, mode);
   }
   menu_name_label_layout(address_of(&b.member_name), member, kind, 1);

@@ -9,7 +9,6 @@ namespace menu::commands {
 // The command tables of the screen program (disc data).
 constexpr u32 kDeathblowCellEntries = game_globals::menu_deathblow_cell_entries;  // u8[5] a row
 constexpr u32 kDeathblowLabelIds = game_globals::menu_deathblow_screen_label_ids;
-constexpr u32 kFileCommandLabelXOffsets = game_globals::menu_file_command_label_x_offsets;
 constexpr u32 kChoiceLabelXOffsets = game_globals::menu_choice_label_x_offsets;
 constexpr u32 kChoiceHighlightXTable = game_globals::menu_choice_highlight_x_table;
 constexpr u32 kChoiceHighlightYTable = game_globals::menu_choice_highlight_y_table;

@@ -16,7 +16,6 @@ constexpr u32 kCandidateEntries = 200;
 constexpr u32 kLabelRowYTable = game_globals::menu_equip_labels_row_y_table;
 constexpr u32 kSlotLabelIds = game_globals::menu_equip_screen_label_ids;
 constexpr u32 kPartCursorYTable = game_globals::menu_equip_screen_part_cursor_y_table;
-constexpr u32 kCaptionXOffsets = game_globals::menu_file_command_label_x_offsets;
 
 constexpr u32 kListRows = 8;
 constexpr u32 kSlots = 4;

@@ -32,7 +32,7 @@ void lay_out_captions(MenuEquipScreen& s) {
   for (u8& shown : f.equip_slot_labels_shown) shown = 0;
   const s32 first = s.part_page == 0 ? 0 : 2, last = s.part_page == 0 ? 1 : 5;
   for (s32 i = first; i <= last; i++) {
-    menu_label_place(kCaptions, address_of(st.equip_labels), kCaptionXOffsets,
+    menu_label_place(kCaptions, address_of(st.equip_labels), kFileCommandLabelXOffsets,
                      address_of(f.equip_slot_labels_shown), i, i, kCaptionLayout);
   }
   if (f.panel_shown[kSlotPanel] != 0) member_change_panel_close(kSlotPanel);

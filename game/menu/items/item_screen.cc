@@ -123,7 +123,7 @@ s32 first_target_word(u16 targets) {
 
 void show_target_word(s32 index) {
   MenuState& s = state();
-  menu_label_place(kTargetLabels, address_of(s.list_screen_labels), kTargetLabelXOffsets,
+  menu_label_place(kTargetLabels, address_of(s.list_screen_labels), kFileCommandLabelXOffsets,
                    target_label_shown(), index, 0, 1);
   make_bright(s.list_screen_labels[index]);
 }

@@ -14,7 +14,6 @@ constexpr u32 kBarStep = game_globals::menu_item_screen_bar_step;
 constexpr u32 kTargetPanelsAllocated = game_globals::menu_target_panels_allocated;
 // Layout tables of the screen program (disc data).
 constexpr u32 kLabelIds = game_globals::menu_item_arts_label_ids;
-constexpr u32 kTargetLabelXOffsets = game_globals::menu_file_command_label_x_offsets;
 constexpr u32 kPanelXAnchors = game_globals::menu_target_panel_x_anchors;
 constexpr u32 kPanelGearXAnchors = game_globals::menu_target_panel_gear_x_anchors;
 constexpr u32 kPanelYAnchors = game_globals::menu_target_panel_y_anchors;

@@ -64,7 +64,7 @@ void set_up() {
   set_working_party();
   load_common_resources(false);
   if (debug_start() != 0) add_debug_effect_bank();
-  s.effect_bank = at<u32>(kSoundEffectBank);
+  s.effect_bank = at<u32>(field_audio::kSoundEffectBank);
   heap_free(at<u32>(kStateResourceFile));
   set_up_labels(kMemberChangeCommandLabelIds);
   s.screen_running = 1;

@@ -233,7 +233,7 @@ void set_up(NameEdit& edit) {
   places[1].image_x += kSlot1ImageShift;
   load_portraits(file, places);
   if (debug_start() != 0) add_debug_effect_bank();
-  s.effect_bank = at<u32>(kSoundEffectBank);
+  s.effect_bank = at<u32>(field_audio::kSoundEffectBank);
   heap_free(file);
   set_up_labels(kNameEntryCommandLabelIds);
   s.screen_running = 1;

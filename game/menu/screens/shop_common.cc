@@ -55,7 +55,7 @@ u32 load_shop_resources(u32 stock_word, s32 policy, u32& table) {
   finish_shared_resources(icon);
   load_party_portraits(file);
   if (debug_start() != 0) add_debug_effect_bank();
-  s.effect_bank = at<u32>(kSoundEffectBank);
+  s.effect_bank = at<u32>(field_audio::kSoundEffectBank);
   const u32 packed = folded<u32>(file + 4 * stock_word);
   const u32 size = folded<u32>(packed);
   table = text_unpack_lzss_alloc(packed, policy);

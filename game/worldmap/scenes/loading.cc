@@ -159,12 +159,12 @@ void place_fixed_point(const Scene& s) {
 void start_music() {
   while ((at<u8>(sound_driver::kFlags) & kTransferBusy) != 0) qel_loop_poll();
   heap_free(cell(worldmap_wave_bank));
-  sound_add_effect_bank(cell(kSoundEffectBank));
+  sound_add_effect_bank(cell(field_audio::kSoundEffectBank));
   s32 size = cd_get_aligned_file_size(word(worldmap_music_file));
   if (size > static_cast<s32>(kMusicBufferBytes)) size = kMusicBufferBytes;
-  if (size > 0) libc_memcpy(mode_music_buffer, cell(worldmap_music), size);
-  word(mode_music_seq) = static_cast<s32>(sound_create_seq(mode_music_buffer));
-  sound_play_seq(static_cast<u32>(word(mode_music_seq)), kFullVolume);
+  if (size > 0) libc_memcpy(mode::kMusicBuffer, cell(worldmap_music), size);
+  word(mode::kMusicSeq) = static_cast<s32>(sound_create_seq(mode::kMusicBuffer));
+  sound_play_seq(static_cast<u32>(word(mode::kMusicSeq)), kFullVolume);
 }
 
 void start_scene(s32 number) {
@@ -209,9 +209,9 @@ void start_scene(s32 number) {
   worldmap_effects_alloc_slots();
 
   if (s.sound != Sound::kNone) cd_sync_reads(0);
-  if (s.sound == Sound::kBank) sound_add_effect_bank(cell(kSoundEffectBank));
+  if (s.sound == Sound::kBank) sound_add_effect_bank(cell(field_audio::kSoundEffectBank));
   if (s.sound == Sound::kWithMusic) {
-    word(mode_music_wave_bank) = static_cast<s32>(sound_load_wave_bank(cell(worldmap_wave_bank)));
+    word(mode::kMusicWaveBank) = static_cast<s32>(sound_load_wave_bank(cell(worldmap_wave_bank)));
   }
 
   cd_select_directory(kDiscDirectory, 0);
@@ -239,11 +239,12 @@ void start_scene(s32 number) {
 
 void leave_scene(s32 number) {
   const Scene& s = scene(number);
-  if (s.number == kTravelling) sound_set_seq_fade(static_cast<u32>(word(mode_music_seq)), 0, kMusicFadeTicks);
+  if (s.number == kTravelling)
+    sound_set_seq_fade(static_cast<u32>(word(mode::kMusicSeq)), 0, kMusicFadeTicks);
   if (s.sound != Sound::kNone) {
     sound_stop_all_effects();
-    sound_remove_effect_bank(cell(kSoundEffectBank));
-    heap_free(cell(kSoundEffectBank));
+    sound_remove_effect_bank(cell(field_audio::kSoundEffectBank));
+    heap_free(cell(field_audio::kSoundEffectBank));
   }
   worldmap_objects_free();
   if (s.billboards) worldmap_billboards_free_quads();

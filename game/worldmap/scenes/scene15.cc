@@ -23,7 +23,7 @@ constexpr s32 kFlightSounds[] = {28, 29, 30}, kRoarSounds[] = {25, 26, 27};
 constexpr u32 kNextEntry = 80, kStates = 84, kDurations = 88;
 
 s32 effect_id(s32 number) {
-  const u32 bank = cell(kSoundEffectBank);
+  const u32 bank = cell(field_audio::kSoundEffectBank);
   return static_cast<s32>(static_cast<u32>(folded<SoundBank>(bank).id) << 16 |
                           (static_cast<u32>(number) & 0xFFFF));
 }

@@ -209,7 +209,7 @@ u32 worldmap_scene16_director_update(u32 slot) {
       worldmap_actor_request(kObject2Slot, 2);
       break;
     case kFadeAllOut:
-      sound_set_seq_fade(static_cast<u32>(word(mode_music_seq)), 0, 240);
+      sound_set_seq_fade(static_cast<u32>(word(mode::kMusicSeq)), 0, 240);
       worldmap_actor_request(kFadeSlot, kFadeOut);
       word(worldmap_screen_fade_rate) = 2;
       word(worldmap_screen_fade_step) = 4;

@@ -22,7 +22,8 @@ struct SetUp {
   VECTOR point;
 };
 
-constexpr SetUp kSetUps[12] = {
+constexpr s16 kSetUpCount = 12;
+constexpr SetUp kSetUps[kSetUpCount] = {
     {1, 0, 0, 0, Move::kNone, {}},
     {0, 0x3E0000, -32, 3440, Move::kNone, {}},
     {2, 0, 0, 0, Move::kNone, {}},
@@ -40,12 +41,10 @@ constexpr s16 kHoldAngles = 1;  // request 1: the wanted angles stop where they 
 constexpr s16 kShakeCode = 6;   // request 6 also resets the shake
 constexpr s32 kShakeGrowth = 0x200, kWidestShake = 0x8000;
 
-void take_camera_request(u32 slot) {
+// Set-up `code` taken: its phase, the angles held, the cut, the glide or jump, the shake reset.
+void cut_glide_or_jump(u32 slot, s16 code) {
   WorldmapActor& a = slot_actor(slot);
-  const s16 code = a.request;
-  if (code < 1 || code > 12) return;
   const SetUp& s = kSetUps[code - 1];
-  a.request = 0;
   a.phase = s.phase;
   if (code == kHoldAngles) {
     slot_word(slot, kWantedPitch) = slot_word(slot, kShownPitch);
@@ -74,10 +73,6 @@ constexpr CameraDrift kDrifts[] = {
 };
 constexpr s16 kShakeSetUp = 4, kGlideSetUp = 11;
 
-void toward(s32& value, s32 target, s32 step) {
-  value = worldmap_step_value_toward(value, target, step);
-}
-
 void widen_shake_or_glide(u32 slot) {
   WorldmapActor& a = slot_actor(slot);
   if (a.phase == kShakeSetUp) {
@@ -89,9 +84,9 @@ void widen_shake_or_glide(u32 slot) {
     }
   } else if (a.phase == kGlideSetUp) {
     VECTOR& f = follow_target();
-    toward(f.vx, 0x4CD9000, 0x2600);
-    toward(f.vy, -0x15C000, 0x2580);
-    toward(f.vz, 0x1C8A000, -0x2A00);
+    f.vx = worldmap_step_value_toward(f.vx, 0x4CD9000, 0x2600);
+    f.vy = worldmap_step_value_toward(f.vy, -0x15C000, 0x2580);
+    f.vz = worldmap_step_value_toward(f.vz, 0x1C8A000, -0x2A00);
     worldmap_wrap_position(worldmap_camera_follow_target);
   }
 }
@@ -167,7 +162,7 @@ u32 worldmap_scene17_camera_start(u32 slot) {
 }
 
 u32 worldmap_scene17_camera_update(u32 slot) {
-  take_camera_request(slot);
+  if (const s16 code = take_set_up_request(slot, kSetUpCount)) cut_glide_or_jump(slot, code);
   place_orbit_unless_fixed_view();
   drift_camera(slot, kDrifts);
   widen_shake_or_glide(slot);

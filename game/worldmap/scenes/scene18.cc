@@ -17,7 +17,8 @@ struct SetUp {
   s32 x, y, z;  // target axes, kUnset where untouched
 };
 
-constexpr SetUp kSetUps[6] = {
+constexpr s16 kSetUpCount = 6;
+constexpr SetUp kSetUps[kSetUpCount] = {
     {-32, 1024, 0x960000, kUnset, kUnset, kUnset},
     {64, 416, 0x180000, kUnset, -0xA0000, kUnset},
     {-672, 1696, 0x120000, 0x1700000, kUnset, kUnset},
@@ -55,12 +56,10 @@ void move_origin(s32 code) {
   }
 }
 
-void take_camera_request(u32 slot) {
+// Set-up `code` taken: its phase, the cut, the axes it sets, the fixed point moved.
+void cut_and_move_origin(u32 slot, s16 code) {
   WorldmapActor& a = slot_actor(slot);
-  const s16 code = a.request;
-  if (code < 1 || code > 6) return;
   a.phase = code;
-  a.request = 0;
   const SetUp& s = kSetUps[code - 1];
   cut_camera(slot, s.distance, s.pitch, s.yaw);
   set_axis(&VECTOR::vx, s.x, a);
@@ -147,7 +146,7 @@ u32 worldmap_scene18_camera_start(u32 slot) {
 }
 
 u32 worldmap_scene18_camera_update(u32 slot) {
-  take_camera_request(slot);
+  if (const s16 code = take_set_up_request(slot, kSetUpCount)) cut_and_move_origin(slot, code);
   place_orbit_unless_fixed_view();
   drift_camera(slot, kDrifts);
   ease_camera(slot);

@@ -53,7 +53,7 @@ WorldmapActor& slot_actor(u32 slot) { return actor_at(actor_record(static_cast<s
 VECTOR& target() { return at<Camera>(worldmap_camera).target; }
 
 s32 engine() {
-  const u32 bank = cell(kSoundEffectBank);
+  const u32 bank = cell(field_audio::kSoundEffectBank);
   return static_cast<s32>(static_cast<u32>(folded<SoundBank>(bank).id) << 16 |
                           static_cast<u32>(kEngineEffect));
 }

@@ -35,7 +35,7 @@ namespace worldmap::scenes {
 inline s32& slot_word(WorldmapActor& a, u32 offset) { return folded<s32>(address_of(&a) + offset); }
 // Effect n of the scene's bank: the bank's identifier above its number.
 inline s32 scene_effect(s32 n) {
-  const u32 bank = cell(kSoundEffectBank);
+  const u32 bank = cell(field_audio::kSoundEffectBank);
   return static_cast<s32>(static_cast<u32>(folded<SoundBank>(bank).id) << 16 | static_cast<u32>(n));
 }
 // Scene 9's rig spin (its angles from slot word +80) on objects 1 to 13; scene 10's rig uses it.

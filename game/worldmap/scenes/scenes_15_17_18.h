@@ -102,6 +102,16 @@ inline void start_cutting_camera(u32 slot, s32 distance, s32 pitch, s32 yaw) {
   word(worldmap_view_kind) = 0;
 }
 
+// The camera actor's request for one of its first `count` set-ups, taken (cleared) when it names
+// one; 0 when there is none to take (a code past the set-ups stays in the request).
+inline s16 take_set_up_request(u32 slot, s16 count) {
+  WorldmapActor& a = slot_actor(slot);
+  const s16 code = a.request;
+  if (code < 1 || code > count) return 0;
+  a.request = 0;
+  return code;
+}
+
 // A set-up's drift: while the camera actor's phase is `set_up`, the camera word at `offset` steps
 // toward `target` by `step` a frame.
 struct CameraDrift {

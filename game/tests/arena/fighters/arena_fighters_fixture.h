@@ -26,6 +26,7 @@
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
 #include "system/global_addresses.h"
+#include "tests/arena/shared/arena_look_at.h"
 #include "tests/gear_model/gear_model/gear_model_host_gte.h"
 #include "tests/shared/host/gpu_picture.h"
 
@@ -144,32 +145,10 @@ class ArenaFighters : public ::testing::Test {
       place(s, places[s], kSides[s].angle);
     }
   }
-  // The look-at on the host's coprocessor, step by step as the rig's aim takes it.
+  // The rig's look-at on the host's coprocessor, scaled by `scale`.
   HostMatrix host_look_at(const std::array<s32, 3>& position, const std::array<s32, 3>& focus,
                           const HostMatrix& scale) {
-    std::array<s32, 3> d{};
-    for (u32 k = 0; k < 3; k++) d[k] = static_cast<s16>(position[k] - focus[k]);
-    const auto cross = [&](const HostGte::Vec& a, const HostGte::Vec& b) {
-      gte.set_rotation({static_cast<s16>(a[0]), 0, 0, 0, static_cast<s16>(a[1]), 0, 0, 0, static_cast<s16>(a[2])});
-      gte.set_ir(b[0], b[1], b[2]);
-      gte.run(0x4B78000C);
-      return gte.mac();
-    };
-    const HostGte::Vec z = gte.normal({-d[0], -d[1], -d[2]});
-    const HostGte::Vec x = gte.normal(cross({0, 4096, 0}, z));
-    const HostGte::Vec y = gte.normal(cross(z, x));
-    HostMatrix v;
-    for (u32 k = 0; k < 3; k++) {
-      v.m[k] = static_cast<s16>(x[k]);
-      v.m[3 + k] = static_cast<s16>(y[k]);
-      v.m[6 + k] = static_cast<s16>(z[k]);
-    }
-    v.t = {0, 0, 0};
-    gte.load(v);
-    const HostGte::Vec f = gte.rt(d[0], d[1], d[2]);
-    HostMatrix out = gte.mul(scale, v);
-    out.t = {-f[0], -f[1], -f[2]};
-    return out;
+    return gte.mul(scale, arena_test::look_at(gte, position, focus));
   }
   // A fighter moved and turned, its root placed there.
   void place(u32 s, const std::array<s32, 3>& at, s32 heading) {

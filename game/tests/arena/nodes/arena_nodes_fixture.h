@@ -11,6 +11,7 @@
 
 #include "arena/global_addresses.h"
 #include "arena_nodes_ids.h"
+#include "models/global_addresses.h"
 #include "qel_game/native.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
@@ -29,8 +30,8 @@ constexpr u32 kIdentityMatrix = game_globals::arena_identity_matrix;
 constexpr u32 kPlayersShareKeys = game_globals::arena_node_players_share_keys;
 constexpr u32 kOverrides =
     game_globals::arena_node_override_tpage_x;  // tpage x, tpage y, clut x, clut y: s16 every 4
-constexpr u32 kTpageOverride = 0x80059310;  // the model system's
-constexpr u32 kTpageOverrideMode = 0x80050108;
+constexpr u32 kTpageOverride = game_globals::model_tpage_override;  // the model system's
+constexpr u32 kTpageOverrideMode = game_globals::model_tpage_override_mode;
 
 struct Logged {
   Call call;

@@ -25,6 +25,7 @@
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
 #include "system/global_addresses.h"
+#include "tests/arena/shared/arena_look_at.h"
 #include "tests/gear_model/gear_model/gear_model_host_gte.h"
 
 namespace arena_view_test {
@@ -213,32 +214,9 @@ class ArenaView : public ::testing::Test {
   }
   void clear_ot(u32 ot = kOt, u32 entries = kOtEntries) { call(kClearOt, {ot, entries}); }
 
-  // The camera from `position` looking at `focus`, as the rig's look-at makes it (the
-  // screen scale the identity).
+  // The camera from `position` looking at `focus`, as the rig's look-at makes it.
   HostMatrix look_at(const std::array<s32, 3>& position, const std::array<s32, 3>& focus) {
-    std::array<s32, 3> d{};
-    for (u32 k = 0; k < 3; k++) d[k] = static_cast<s16>(position[k] - focus[k]);
-    const auto cross = [&](const HostGte::Vec& a, const HostGte::Vec& b) {
-      gte.set_rotation({static_cast<s16>(a[0]), 0, 0, 0, static_cast<s16>(a[1]), 0, 0, 0,
-                        static_cast<s16>(a[2])});
-      gte.set_ir(b[0], b[1], b[2]);
-      gte.run(0x4B78000C);
-      return gte.mac();
-    };
-    const HostGte::Vec z = gte.normal({-d[0], -d[1], -d[2]});
-    const HostGte::Vec x = gte.normal(cross({0, 4096, 0}, z));
-    const HostGte::Vec y = gte.normal(cross(z, x));
-    HostMatrix v;
-    for (u32 k = 0; k < 3; k++) {
-      v.m[k] = static_cast<s16>(x[k]);
-      v.m[3 + k] = static_cast<s16>(y[k]);
-      v.m[6 + k] = static_cast<s16>(z[k]);
-    }
-    v.t = {0, 0, 0};
-    gte.load(v);
-    const HostGte::Vec f = gte.rt(d[0], d[1], d[2]);
-    v.t = {-f[0], -f[1], -f[2]};
-    return v;
+    return arena_test::look_at(gte, position, focus);
   }
   // The camera placed and its matrix at kView; the view origin is the focus.
   HostMatrix place_camera(const std::array<s32, 3>& position, const std::array<s32, 3>& focus) {

@@ -26,11 +26,11 @@ extern "C" {
 
 void battle_split_decimal_digits(u32 value) {
   for (u32 k = 9; k-- > 0;) {
-    at<u8>(battle::kDecimalDigits + k) = static_cast<u8>(value % 10);
+    at<u8>(battle::hud::kDecimalDigits + k) = static_cast<u8>(value % 10);
     value /= 10;
   }
-  for (u32 k = 0; k < 8 && at<u8>(battle::kDecimalDigits + k) == 0; ++k) {
-    at<u8>(battle::kDecimalDigits + k) = battle::kBlankDigit;
+  for (u32 k = 0; k < 8 && at<u8>(battle::hud::kDecimalDigits + k) == 0; ++k) {
+    at<u8>(battle::hud::kDecimalDigits + k) = battle::kBlankDigit;
   }
 }
 

@@ -3,6 +3,7 @@
 // each sprite's countdown and each gear load down, and the battle sprites', camera's, HUD's,
 // objects' and loads' services logging themselves as their callers see them.
 #include "battle/battle.h"
+#include "battle/hud/hud.h"
 #include "battle/resolve/resolve.h"
 #include "battle/turn/turn.h"
 #include "runtime/memory.h"
@@ -60,8 +61,8 @@ void battle_gear_load_start(s32 slot) {
 }
 
 void battle_damage_popup_show(u32 sprite, u32 amount, u32 kind) {
-  log(kTagPopup, sprite, amount, kind, static_cast<u32>(at<s32>(battle::kRunningTotal)),
-      static_cast<u32>(at<s32>(battle::kPopupColorKind)));
+  log(kTagPopup, sprite, amount, kind, static_cast<u32>(at<s32>(battle::hud::kRunningTotal)),
+      static_cast<u32>(at<s32>(battle::hud::kPopupColourKind)));
 }
 
 u32 battle_list_slot_sprites(u16 mask, u32 list, u32) { return list_mask_sprites(mask, list); }

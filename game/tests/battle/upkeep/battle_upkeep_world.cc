@@ -73,10 +73,10 @@ u32 sprite_start_animation(u32 sprite, s32 animation) {
 }
 void battle_damage_popup_show(u32 sprite, u32 amount, u32 kind) {
   log(kTagPopup, sprite, amount, kind, at<u32>(battle::kCurrentMenu),
-      at<u8>(battle::kTotalPopupSuppressed));
+      at<u8>(battle::hud::kTotalSuppressed));
 }
 void battle_total_popup_hide() {
-  log(kTagPopupHide, at<u8>(battle::kTotalPopupSuppressed), at<u8>(task::kNewTasksActive),
+  log(kTagPopupHide, at<u8>(battle::hud::kTotalSuppressed), at<u8>(task::kNewTasksActive),
       static_cast<u32>(at<s32>(task::kActiveMainCount)));
 }
 void battle_wait_sprites_settled() { log(kTagSettled); }

@@ -10,7 +10,7 @@
 extern "C" {
 
 s32 field_music_is_stream_or_disc_busy() {
-  if (at<s32>(field_dialogue::kMusicStreamRunning) != 0) return -1;
+  if (at<s32>(field_audio::kStreamRunning) != 0) return -1;
   return cd_sync_reads(1);
 }
 

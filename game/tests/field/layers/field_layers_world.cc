@@ -58,11 +58,11 @@ void gear_model_create_actor(s32 index, u32 script, u32 model, s16 image_x, s16 
   a.scale = at<s16>(kCreatedScale);
   a.nodes = record + kGearRootOffset;
   a.enabled = 1;
-  at<u32>(field::kGearModelActors + 4 * static_cast<u32>(index)) = record;
+  at<u32>(gear_model::kActors + 4 * static_cast<u32>(index)) = record;
 }
 void gear_model_free_actor(s32 index) {
   log_call(kCallGearFree, w(index));
-  at<u32>(field::kGearModelActors + 4 * static_cast<u32>(index)) = 0;
+  at<u32>(gear_model::kActors + 4 * static_cast<u32>(index)) = 0;
 }
 void gear_model_select_and_call_entry(s32 actor, s32 mask, s32 entry) {
   log_call(kCallGearEntry, w(actor), w(mask), w(entry));

@@ -6,6 +6,7 @@
 #include "field/map_load.h"
 #include "field/view/audio.h"
 #include "field/view/distortion.h"
+#include "gear_model/gear_model.h"
 #include "models/models.h"
 #include "runtime/not_yet_built.h"
 #include "sprite/sprite.h"
@@ -133,7 +134,7 @@ void gear_model_init(s32 tweens) { log_call(kCallGearInit, widened(tweens)); }
 
 void gear_model_create_actor(s32 index, u32 script, u32 model, s16 image_x, s16 image_y,
                              s16 palette_y, u32 position) {
-  at<u32>(field::kGearModelActors + 4 * static_cast<u32>(index)) =
+  at<u32>(gear_model::kActors + 4 * static_cast<u32>(index)) =
       kGearActorRecords + 32 * static_cast<u32>(index);
   log_call(kCallGearCreate, widened(index), script, model, widened(image_x),
            widened(image_y) | widened(palette_y) << 16, position);

@@ -231,7 +231,7 @@ void movie_poll() {
   if (step == 0) return;
   const s32 frame = at<s32>(field_movie::kMovieFrame) + step;
   const s32 off = at<s32>(kRollOffFrame);
-  if (off > 0 && frame >= off) at<s32>(field_movie::kStaffRollEnabled) = 0;
+  if (off > 0 && frame >= off) at<s32>(field_exits::kStaffRollEnabled) = 0;
   u32& buffer = at<u32>(kPlayerBuffer);
   field_movie_on_frame(static_cast<u32>(frame), buffer);
   buffer ^= 1;

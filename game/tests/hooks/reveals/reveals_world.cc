@@ -4,6 +4,7 @@
 // globals and the scratchpad's normal words as a real drawer would.
 #include "gte/gte.h"
 #include "hooks/reveals.h"
+#include "models/models.h"
 #include "runtime/memory.h"
 #include "runtime/not_yet_built.h"
 #include "reveals_ids.h"
@@ -67,25 +68,25 @@ void draw_face(u32 face, u32 packet, u32 ot, u32 shift) {
 void scribble(u32 work, u32 size) {
   for (u32 i = 0; i < size / 4; i++) folded<u32>(work + 4 * i) = 0xC0DE0000 + i;
   for (u32 i = 0; i < 3; i++) at<u32>(0x1F800000 + 4 * i) = 0x5C000000 + i;
-  at<u32>(reveal::model::kDrawnPrimitiveCount) += 100;
-  at<u32>(reveal::model::kSubmittedPrimitiveCount) += 100;
-  at<u32>(reveal::model::kCurrentVertices) = 0xDEAD0001;
-  at<u32>(reveal::model::kCurrentNormals) = 0xDEAD0002;
-  at<u32>(reveal::model::kLitColorCache) = 0xDEAD0003;
-  at<u32>(reveal::model::kCurrentPrimitiveGroup) = 0xDEAD0004;
-  at<u32>(reveal::model::kCurrentPacket) = 0xDEAD0005;
-  at<u32>(reveal::model::kBoxTestMode) = 7;
+  at<u32>(models::kDrawnPrimitiveCount) += 100;
+  at<u32>(models::kSubmittedPrimitiveCount) += 100;
+  at<u32>(models::kCurrentVertices) = 0xDEAD0001;
+  at<u32>(models::kCurrentNormals) = 0xDEAD0002;
+  at<u32>(models::kLitColorCache) = 0xDEAD0003;
+  at<u32>(models::kCurrentPrimitiveGroup) = 0xDEAD0004;
+  at<u32>(models::kCurrentPacket) = 0xDEAD0005;
+  at<u32>(models::kBoxTestMode) = 7;
 }
 
 }  // namespace
 
-extern "C" u32 qel_original_model_draw_sprite_model(u32 model, u32 work, u32, u32) {
+extern "C" s32 qel_original_model_draw_sprite_model(u32 model, u32 work, u32, s32) {
   at<u32>(kDrawerCalls) += 1;
-  at<u32>(kDrawerBoxMode) = at<u32>(reveal::model::kBoxTestMode);
-  if (at<u32>(reveal::model::kBoxTestMode) != 0 && folded<u32>(model + kModelRejected) != 0) {
+  at<u32>(kDrawerBoxMode) = at<u32>(models::kBoxTestMode);
+  if (at<u32>(models::kBoxTestMode) != 0 && folded<u32>(model + kModelRejected) != 0) {
     return 0;
   }
-  const u32 ot = at<u32>(reveal::model::kOt);
+  const u32 ot = at<u32>(models::kOt);
   const u32 shift = at<u32>(kDepthShift) & 31;
   const u32 faces = folded<u32>(model + kModelFaces);
   const u32 packets = folded<u32>(model + kModelPackets);

@@ -38,7 +38,7 @@ void draw_parts(u32 sprite, u32 ot_entry) {
   for (u32 k = 0; k < count; k++) {
     const s32 px = folded<s16>(parts + 24 * k);
     const s32 py = folded<s16>(parts + 24 * k + 2);
-    const u32 packet = folded<u32>(kQueueNextFree);
+    const u32 packet = folded<u32>(sprite::kQueueNextFree);
     folded<u32>(packet + 4) = 0x2C808080;
     for (u32 i = 0; i < 4; i++) {
       folded<u32>(packet + 8 + 8 * i) = project_corner(px + 16 * (i & 1), py + 16 * (i >> 1));
@@ -56,7 +56,7 @@ void draw_parts(u32 sprite, u32 ot_entry) {
     } else if (steer == 2) {
       folded<u32>(packet + 8) += 1;
     }
-    folded<u32>(kQueueNextFree) = packet + kPacketBytes;
+    folded<u32>(sprite::kQueueNextFree) = packet + kPacketBytes;
   }
 }
 
@@ -76,7 +76,7 @@ void sprite_build_frame(u32, s32 frame, u32) { at<s32>(kFrameBuilt) = frame; }
 void qel_original_sprite_set_draw_matrix(u32) {
   at<u32>(scene::kGteRegisters + 4 * 32) = 0xDEAD;
   at<u32>(scene::kGteRegisters + 4 * 12) = 0xBEEF;
-  for (u32 i = 0; i < 32; i++) folded<u8>(kQuadCorners + i) = 0x77;
+  for (u32 i = 0; i < 32; i++) folded<u8>(sprite::kQuadCorners + i) = 0x77;
 }
 
 void qel_original_sprite_draw_parts(u32 sprite, u32 ot_entry) {
