@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "qel_core/memory/memory.h"
+#include "qel_testkit/console_memory.h"
 #include "system/global_addresses.h"
 
 namespace heap_test {
@@ -13,7 +14,7 @@ constexpr std::uint32_t kFirstBlock = game_globals::heap_first_block;
 
 // Data addresses of the blocks in use, in chain order, up to the end sentinel.
 inline std::vector<std::uint32_t> used_blocks(qel_core::memory::GameMemory& memory) {
-  auto word = [&](std::uint32_t address) { return memory.read_u32(address).value_or(0); };
+  auto word = [&](std::uint32_t address) { return console_memory::word(memory, address); };
   std::vector<std::uint32_t> used;
   for (std::uint32_t block = word(kFirstBlock), n = 0; n < 10000; block = word(block - 8), n++) {
     const std::uint32_t tag = (word(block - 4) >> 21) & 0xF;
