@@ -1,3 +1,5 @@
+// The dispatch's code digests taken from the player's disc, cached by its identity and written
+// into the module's digest table.
 #include "qel_game/digests.h"
 
 #include <algorithm>
