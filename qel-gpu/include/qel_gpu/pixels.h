@@ -5,7 +5,9 @@
 // only those that matter for one rectangle when a transfer reads or writes it. Dependencies are
 // tracked on a grid of 8 x 8 tiles of 128 x 64 pixels. While the trace is off, draws may be
 // handed to a drawing thread that runs them in command order; every access to the image below
-// waits for it first, so what is read is always what drawing at once would have left.
+// waits for it first, so what is read is always what drawing at once would have left. Its ring
+// holds 4,096 draws (many frames', so that the game's thread runs on while a busy machine holds
+// the worker back) and a million words of loads.
 
 #include <cstdint>
 #include <memory>
