@@ -33,6 +33,16 @@ void free_skeleton(const Skeleton& sk) {
   heap_free(sk.players);
 }
 
+// Whether `node` lies on the sibling chain from `from`. Every chain ends: links are made only by
+// arena_node_add_child, which never closes one into a loop.
+bool on_chain(u32 from, u32 node) {
+  for (u32 n = from; n != 0; n = node_at(n).next) {
+    if (n == node) return true;
+    qel_loop_poll();
+  }
+  return false;
+}
+
 void free_instance(const NodeInstance& in) {
   if (in.shadow == 0) return;
   const ShadowMesh& sh = folded<ShadowMesh>(in.shadow);
@@ -64,10 +74,13 @@ u32 arena_node_reset(u32 node) {
   return node;
 }
 
+// A child the list already holds, or one heading a chain that leads into the list, would close
+// the list into a loop that every later walk of it runs round for ever: it is refused, and
+// nothing changes.
 void arena_node_add_child(u32 parent, u32 child) {
-  node_at(child).parent = parent;
   Node& p = node_at(parent);
   if (p.child == 0) {
+    node_at(child).parent = parent;
     p.child = child;
     return;
   }
@@ -76,6 +89,8 @@ void arena_node_add_child(u32 parent, u32 child) {
     qel_loop_poll();
     last = node_at(last).next;
   }
+  if (on_chain(child, last)) return;
+  node_at(child).parent = parent;
   node_at(last).next = child;
 }
 

@@ -355,10 +355,12 @@ void draw_member_marks(u32 block) {
 
 // ---- The screens' lists ----
 
-// What every screen draws after its labels and markers.
+// What every screen draws after its labels and markers: the highlight, the file screen's lines,
+// then its panel and the notice's, in front of what the screen draws after them.
 void draw_highlight_and_file_screen() {
   item_shop_draw_highlight_sprite();
   menu_draw_file_info();
+  draw_front_panels();
   menu_file_screen_update();
 }
 

@@ -84,6 +84,17 @@ void apply_effect(GearRecord& r, const GearPartEntry& e, u16& unlocks) {
   }
 }
 
+// The part's entry a byte at a time through the fold, as the console reads its fields: the table
+// and the id are the game's data, and an entry that begins in the last bytes of RAM reads on
+// from RAM's start.
+GearPartEntry part_entry(u32 part_table, u8 id) {
+  GearPartEntry e;
+  u8* bytes = reinterpret_cast<u8*>(&e);
+  const u32 entry = part_table + sizeof(GearPartEntry) * id;
+  for (u32 k = 0; k < sizeof e; k++) bytes[k] = folded<u8>(entry + k);
+  return e;
+}
+
 void add_part(GearRecord& r, const GearPartEntry& e, u16& unlocks, bool with_frame_factor) {
   r.equipBodyDefense += e.bodyDefense;
   r.equipArmor += e.armor;
@@ -109,8 +120,7 @@ void sum_parts(u32 part_table, u32 gear, u32 pilot, bool with_frame_factor) {
   clear_sums(r);
   unlocks &= kDerivedUnlocks;
   for (u32 i = 0; i < 3; i++) {
-    add_part(r, folded<GearPartEntry>(part_table + sizeof(GearPartEntry) * r.parts[i]), unlocks,
-             with_frame_factor);
+    add_part(r, part_entry(part_table, r.parts[i]), unlocks, with_frame_factor);
   }
   r.speedPenalty = gear_shop_compute_gear_speed_penalty(gear);
   if (!has_skills) return;

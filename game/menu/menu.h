@@ -965,6 +965,12 @@ void run_debug_selection();
 // `menu_notice_open` opens one of the text resource's; closed with `menu_notice_close`.
 void notice_open_lines(const u32 (&lines)[3]);
 
+// The panels notices and the file screen open on. While the file screen shows, both are drawn
+// over the screen's other widgets (the main menu's member blocks among them) by
+// `draw_front_panels`, which links them before those widgets and after the screen's lines.
+constexpr s32 kNoticePanelSlot = 2, kFileScreenPanelSlot = 3;
+void draw_front_panels();
+
 // The resource file's shared entries, for every screen program that opens with them: the save
 // icon read into the card state (the unpacked block is returned to be freed), then, once the
 // caller has written its save names, the card file's header built from the icon, the TIM list's

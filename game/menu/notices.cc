@@ -11,7 +11,6 @@ namespace {
 
 using namespace menu;
 
-constexpr s32 kPanel = 2;
 constexpr s32 kX = 122, kY = 150, kWidth = 188, kHeight = 64;
 constexpr u32 kLines = 3, kLabels = 4;
 constexpr s16 kImageX = 320, kImageY = 78, kImageUnits = 58;
@@ -71,8 +70,8 @@ s32 ask_on_notice(s32 text, s32 mode) {
 namespace menu {
 
 void notice_open_lines(const u32 (&lines)[3]) {
-  menu_panel_open(kPanel, kX, kY, kWidth, kHeight, 1, 1, 0);
-  while (folded<MenuPanelGrow>(state().panel_grow_records[kPanel]).done == 0) {
+  menu_panel_open(kNoticePanelSlot, kX, kY, kWidth, kHeight, 1, 1, 0);
+  while (folded<MenuPanelGrow>(state().panel_grow_records[kNoticePanelSlot]).done == 0) {
     menu_run_frame();
     qel_loop_poll();
   }
@@ -104,8 +103,8 @@ void menu_notice_open(s32 text) {
 }
 
 void menu_notice_close() {
-  if (flags().panel_shown[kPanel] != 0) {
-    member_change_panel_close(kPanel);
+  if (flags().panel_shown[kNoticePanelSlot] != 0) {
+    member_change_panel_close(kNoticePanelSlot);
     flags().notice_shown = 0;
     for (u32 k = 0; k < kLabels; k++) {
       heap_free(state().notice_labels[k]);

@@ -1,6 +1,7 @@
 // The frame's drawing of the shown panels: every quad projected from its vertex rectangle into
 // its recorded copy and linked at the panel's entry, under a flat matrix of the panel's own
-// (which maps a vertex to the pixel it names) or under the view the frame loaded.
+// (which maps a vertex to the pixel it names) or under the view the frame loaded. The file
+// screen's panel and the notice's are drawn in front while the file screen shows.
 #include "gte/gte.h"
 #include "item_shop/item_shop.h"
 #include "menu/menu.h"
@@ -35,7 +36,34 @@ void draw_flat(s32 index, s32 has_tab) {
   PopMatrix();
 }
 
+bool in_front(s32 index) {
+  return flags().file_screen_shown != 0 &&
+         (index == kNoticePanelSlot || index == kFileScreenPanelSlot);
+}
+
+void draw_shown(s32 index) {
+  if (flags().panel_shown[index] == 0) return;
+  const MenuPanel& p = folded<MenuPanel>(state().panel_blocks[index]);
+  if (p.in_view == 0) {
+    draw_flat(index, p.has_tab);
+  } else {
+    menu_draw_panel(index, p.has_tab);
+  }
+}
+
 }  // namespace
+
+namespace menu {
+
+// The notice is linked first, so that it is drawn over the file screen's panel.
+void draw_front_panels() {
+  constexpr s32 kFront[] = {kNoticePanelSlot, kFileScreenPanelSlot};
+  for (const s32 index : kFront) {
+    if (in_front(index)) draw_shown(index);
+  }
+}
+
+}  // namespace menu
 
 extern "C" {
 
@@ -58,14 +86,7 @@ void menu_draw_panel(s32 index, s32 has_tab) {
 
 void menu_draw_panels() {
   for (s32 i = 0; i < static_cast<s32>(kPanelSlots); i++) {
-    if (flags().panel_shown[i] != 0) {
-      const MenuPanel& p = folded<MenuPanel>(state().panel_blocks[i]);
-      if (p.in_view == 0) {
-        draw_flat(i, p.has_tab);
-      } else {
-        menu_draw_panel(i, p.has_tab);
-      }
-    }
+    if (!in_front(i)) draw_shown(i);
     qel_loop_poll();
   }
 }

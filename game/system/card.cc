@@ -1,5 +1,6 @@
 // The memory-card calls: each is one import of the host's card device, and every file call
-// waits until the device reports its operation finished.
+// waits until the device reports its operation finished; the card check and the directory
+// search answer at once.
 #include "runtime/cells.h"
 #include "runtime/imports.h"
 #include "runtime/memory.h"
@@ -66,5 +67,15 @@ void delete_file(u32 name) {
   if (!card_path(name)) return;
   finished(qel_card_delete(name));
 }
+
+// The check is only asked here; its answer comes later as one of the card's events.
+s32 _card_info(s32 port) { return static_cast<s32>(qel_card_info(static_cast<u32>(port))); }
+
+// The directory search: the device answers at once, the card never busy with it.
+s32 firstfile(u32 pattern, u32 entry) {
+  return static_cast<s32>(qel_card_firstfile(pattern, entry));
+}
+
+s32 nextfile(u32 entry) { return static_cast<s32>(qel_card_nextfile(entry)); }
 
 }  // extern "C"

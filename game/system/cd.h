@@ -84,7 +84,8 @@ constexpr u32 kStreamLoadImageStrip = 0x8002BB50;
 constexpr u32 kCdInterrupt = 2;
 constexpr u32 kCdChannel = 3;
 
-// The game's file table and directories.
+// The game's file table and directories; the game's discs, numbered 1 and 2.
+constexpr u32 kDiscsInSet = 2;
 constexpr u32 kFileIndex = game_globals::cd_file_index;
 constexpr u32 kDirectoryTable = game_globals::cd_directory_table;
 constexpr u32 kSelectedDirectory = game_globals::cd_selected_directory;
@@ -349,6 +350,9 @@ void arm_deadline();
 void complete_transfer();
 u32 file_sector_in(s32 file, s32 base);
 s32 file_size_in(s32 file, s32 base);
+// Whether file `file` (from 1) of directory `directory` lies in that directory's stretch of the
+// file table of the disc in the drive and holds data.
+bool file_on_disc(u32 directory, s32 file);
 void read_error();
 void retry_read();
 void start_on_disc(u32 data_done, u32 data_ready);

@@ -2,6 +2,7 @@
 // position in a table of 7-byte entries loaded at boot.
 #include "runtime/memory.h"
 #include "runtime/runtime.h"
+#include "system/boot.h"
 #include "system/cd.h"
 #include "system/system.h"
 
@@ -15,6 +16,9 @@ constexpr u32 kDiscNumberEntry = 60;
 constexpr u32 kPcNameSize = 64;
 constexpr u32 kDirectoryFile = 2;
 constexpr u32 kFirstDirectoryMember = 3;
+constexpr u32 kTableEntries = boot::kFileIndexBytes / kEntrySize;
+constexpr u16 kNoDirectory = 0xFFFF;
+constexpr u32 kNoSector = 0xFFFFFF;
 
 u32 entry_address(s32 file, s32 base) {
   return cd_word(kFileIndex) + static_cast<u32>(file + base - 1) * kEntrySize;
@@ -49,6 +53,23 @@ u32 file_sector_in(s32 file, s32 base) {
 }
 
 s32 file_size_in(s32 file, s32 base) { return entry_size(file, base); }
+
+// A directory runs from where it begins up to where the next one begins, or the table's end.
+bool file_on_disc(u32 directory, s32 file) {
+  if (directory >= kDiscNumberEntry || file < 1) return false;
+  const u32 start = directory_entry(directory);
+  if (start == 0 || start == kNoDirectory) return false;
+  u32 end = kTableEntries + 1;
+  for (u32 n = 0; n < kDiscNumberEntry; n++) {
+    const u32 other = directory_entry(n);
+    if (other > start && other != kNoDirectory && other < end) end = other;
+  }
+  if (start + static_cast<u32>(file) - 1 >= end) return false;
+  const s32 base = static_cast<s32>(start) - 1;
+  const u32 sector = file_sector_in(file, base);
+  const s32 size = entry_size(file, base);
+  return sector != kNoSector && size > 0;
+}
 
 }  // namespace cd
 

@@ -108,6 +108,20 @@ TEST_F(ClientLayer, RefusedAndUnansweredSignInsGiveTheirResults) {
        false,
        kUnreadableAnswer,
        "RetroAchievements gave an answer that could not be read (Invalid JSON)"},
+      // The refusal is one level of its own: 63 levels round it nest it 64 deep, which is read
+      // (and holds no user), 64 round it one deeper, which is not.
+      {"an answer nested 64 deep",
+       true,
+       {.body = kit::nested_answer(63)},
+       false,
+       kUnreadableAnswer,
+       "RetroAchievements gave an answer that could not be read (User not found in response)"},
+      {"an answer nested 65 deep",
+       true,
+       {.body = kit::nested_answer(64)},
+       false,
+       kUnreadableAnswer,
+       "RetroAchievements gave an answer that could not be read (Invalid JSON)"},
       {"a dead service", true, {}, true, kNoResponse, std::string(kUnreachable)},
   };
   for (const Case& c : cases) {

@@ -211,6 +211,7 @@ TEST(ArcadeKeys, EighthsOfAngles) {
     std::uint32_t previous, eighth;
   } cases[] = {{256, false, 0, 1}, {255, false, 0, 0}, {4095, false, 0, 0}, {3072, false, 5, 6},
                {3372, true, 6, 6}, {3402, true, 6, 7}, {2772, true, 6, 6},  {2742, true, 6, 5},
+               {3391, true, 6, 6}, {3392, true, 6, 7}, {2753, true, 6, 6},  {2752, true, 6, 5},
                {200, true, 7, 0},  {3800, true, 0, 0}, {3700, true, 0, 7}};
   for (const auto& c : cases)
     EXPECT_EQ(eighth(c.angle, c.pushed, c.previous), c.eighth)

@@ -43,6 +43,9 @@ TEST(HeadsetSeat, RecentringKeepsTheHeadingAndDropsPitchAndRoll) {
            Quat::about({0, 0, 1}, 0.3f),
        kPi / 2},
       {"turned right", Quat::about({0, 1, 0}, -0.7f), -0.7f},
+      // Past a quarter turn each way the seat's largest diagonal term is its vertical one.
+      {"turned 150 degrees left", Quat::about({0, 1, 0}, kPi * 5 / 6), kPi * 5 / 6},
+      {"turned 150 degrees right", Quat::about({0, 1, 0}, -kPi * 5 / 6), -kPi * 5 / 6},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

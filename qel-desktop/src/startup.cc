@@ -17,8 +17,8 @@
 #include "qel_game/boot.h"
 #include "qel_game/install.h"
 #include "qel_game/storage.h"
+#include "qel_headset/play.h"
 #include "qel_host/events.h"
-#include "qel_host/xr_play.h"
 #include "qel_storage/storage.h"
 #include "qel_ui/bridge/frame_rate_bridge.h"
 #include "qel_ui/bridge/panel_bridge.h"
@@ -102,8 +102,8 @@ std::expected<void, std::string> prepare_game(Game& game, const Options& options
 }
 
 // The headset options of the command line.
-qel_host::xr_play::XrPlay headset_options(const Options& options) {
-  qel_host::xr_play::XrPlay play;
+qel_headset::XrPlay headset_options(const Options& options) {
+  qel_headset::XrPlay play;
   play.pause = options.xr_pause;
   play.exit_after_frames = options.exit_after_frames;
   play.exit_at_frame = options.exit_at_frame;
@@ -135,12 +135,12 @@ std::expected<void, std::string> headset(const Options& options) {
   if (!opened) return fail(opened.error());
   if (auto ready = prepare_game(*opened->game, options); !ready) return ready;
   const Settings settings = open_settings();
-  qel_host::xr_play::XrPlay play = headset_options(options);
+  qel_headset::XrPlay play = headset_options(options);
   // Without a data directory the client keeps no account: an empty path says so.
   play.achievements = qel_host::achievements::HostAchievements::create(
                           data_directory().value_or(fs::path()), qel_achievements::client_factory())
                           .client();
-  auto ended = qel_host::xr_play::run(play, settings, std::move(opened->game));
+  auto ended = qel_headset::run(play, settings, std::move(opened->game));
   if (!ended) return fail(ended.error());
   return {};
 }

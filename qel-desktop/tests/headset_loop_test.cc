@@ -345,6 +345,34 @@ TEST_F(HeadsetLoop, LostTrackingHidesTheHeadAndARecentreMovesTheSeatToIt) {
   EXPECT_TRUE(refused[1].ends_with(" ok: The view is in front of you again.")) << refused[1];
 }
 
+TEST_F(HeadsetLoop, AHeadWithoutAnOrientationIsUntrackedAndTheEyesKeepTheirView) {
+  // Paused on the console's black picture, the eyes see nothing but the pane; from the runtime's
+  // frame 4, the loop's frame 3, the head's orientation has no length.
+  const fs::path dir = root_.path() / "captures";
+  const Ran ran = headset("pacing 0\nviews 2 96 96\npose 4 head 0 1.6 0 0 0 0 0\n",
+                          {"--exit-after-frames", "6", "--xr-pause", "0,100", "--xr-capture",
+                           dir.string(), "--xr-capture-at", "2,5"});
+  ASSERT_EQ(ran.code, 0) << ran.err << ran.out;
+  const auto frames = starting(lines(ran.out), "xrframe ");
+  ASSERT_EQ(frames.size(), 6u);
+  const std::regex no_number(R"([=,;:]-?(nan|inf)\b)");
+  for (std::size_t n = 0; n < frames.size(); ++n) {
+    EXPECT_EQ(field(frames[n], "head") == "-", n >= 3) << frames[n];
+    EXPECT_FALSE(std::regex_search(frames[n], no_number)) << frames[n];
+    EXPECT_EQ(keys_of(frames[n]), std::vector<std::string>(std::begin(kFrameFields),
+                                                             std::end(kFrameFields)));
+  }
+  for (const char* eye : {"left.png", "right.png"}) {
+    const auto before = read_png(dir / "2" / eye), after = read_png(dir / "5" / eye);
+    ASSERT_TRUE(before && after) << eye;
+    const auto& px = before->rgba;
+    bool one_colour = true;
+    for (std::size_t i = 4; i < px.size(); ++i) one_colour = one_colour && px[i] == px[i % 4];
+    EXPECT_FALSE(one_colour) << eye << ": the pane shows before";
+    EXPECT_TRUE(after->rgba == before->rgba) << eye << ": the same view after";
+  }
+}
+
 TEST_F(HeadsetLoop, AnUnrenderedFrameCapturesNothingAndNoExitNoAutomaticCapture) {
   const fs::path listed = root_.path() / "listed";
   // The runtime's frame 4 is the loop's frame 3.

@@ -300,15 +300,18 @@ Error Verification::mismatch(std::string reason) const {
 }
 
 std::expected<bool, Error> Verification::advance(SectorSource& source) {
-  if (auto recorded = source.chd_raw_sha1()) {
-    if (disc_.chd_raw_sha1() == *recorded) return true;
+  const auto recorded = source.chd_raw_sha1();
+  if (recorded && disc_.chd_raw_sha1() != *recorded) {
     return std::unexpected(mismatch("this CHD holds other data"));
   }
+  // A CHD's first track is as long as its header says: checked as a cue sheet's is, so that one
+  // set of values refuses one dump in every form.
   const std::uint32_t expected = disc_.track_sectors();
   if (source.sector_count() != expected) {
     return std::unexpected(mismatch(
         text::format("its track has %u sectors, Redump's %u", source.sector_count(), expected)));
   }
+  if (recorded) return true;
   std::vector<std::uint8_t> buffer(kChunkSectors * source::kSectorSize, 0);
   while (sectors_done_ < expected) {
     const std::uint32_t k = std::min(kChunkSectors, expected - sectors_done_);

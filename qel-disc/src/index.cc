@@ -1,6 +1,7 @@
 // The game's file and directory tables decoded from their sectors or from its boot program.
 #include "qel_disc/index.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "text.h"
@@ -78,6 +79,17 @@ std::optional<Record> Index::file(std::uint32_t directory, std::uint32_t number)
   const std::uint64_t one_based = std::uint64_t{*start} + number;
   if (one_based < 2 || one_based - 2 >= records.size()) return std::nullopt;
   return records[one_based - 2];
+}
+
+std::uint32_t Index::file_count(std::uint32_t directory) const {
+  const auto start = directory_start(directory);
+  if (!start || *start - 1u >= records.size()) return 0;
+  std::size_t end = records.size() + 1;  // one past the last entry, 1-based
+  for (std::uint32_t d = 0; d < kDirectories; ++d) {
+    const auto other = directory_start(d);
+    if (other && *other > *start) end = std::min<std::size_t>(end, *other);
+  }
+  return static_cast<std::uint32_t>(end - *start);
 }
 
 void encode(const Record& record, varint::Writer& out) {

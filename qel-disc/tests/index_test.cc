@@ -90,6 +90,25 @@ TEST_F(DiscIndex, LooksFilesUpByDirectoryAndNumber) {
   EXPECT_EQ(table.directory_start(60), std::nullopt);
 }
 
+// A directory ends where the next one in the table starts, the last at the table's end, in
+// whichever order the directory table lists them.
+TEST_F(DiscIndex, CountsADirectorysFilesUpToTheNextDirectory) {
+  struct Case {
+    std::uint32_t directory;
+    std::uint32_t files;
+  };
+  for (const Case& c :
+       {Case{0, 2}, Case{1, 4679}, Case{2, 0}, Case{3, 0}, Case{60, 0}, Case{61, 0}}) {
+    EXPECT_EQ(table.file_count(c.directory), c.files) << c.directory;
+  }
+  // Listed after a directory that starts later, directory 5 still ends at directory 1's start.
+  table.directories[4] = 2;
+  table.directories[5] = 1;
+  table.directories[0] = 0;
+  EXPECT_EQ(table.file_count(5), 1u);
+  EXPECT_EQ(table.file_count(4), 1u);
+}
+
 // A boot program whose text carries entries 0, 1 and 4680 and directory values 0, 1 and 61.
 kit::Bytes boot_program(std::uint32_t text_address = 0x80010000) {
   kit::Bytes text(0x8004 + 124, 0);

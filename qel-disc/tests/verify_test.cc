@@ -92,16 +92,64 @@ TEST_F(Verify, WrongSectorCountFailsBeforeHashing) {
   EXPECT_EQ(source.reads, 0);
 }
 
-TEST_F(Verify, ChdIsJudgedByItsHeaderDigestAlone) {
-  FlakySource source(std::vector<std::uint8_t>(source::kSectorSize));  // wrong size, never read
-  source.raw_sha1 = identify::hex20(std::string(40, 'a'));
-  EXPECT_TRUE(identify::verify(source, disc1));
-  source.raw_sha1 = identify::hex20(std::string(40, 'b'));
-  EXPECT_EQ(identify::verify(source, disc1).error().message(),
-            "not Redump's dump of Tessalune (USA) disc 1: this CHD holds other data");
-  EXPECT_EQ(identify::verify(source, disc2).error().message(),
-            "not Redump's dump of Tessalune (USA) disc 2: this CHD holds other data");
-  EXPECT_EQ(source.reads, 0);
+// A CHD is judged by its header: the raw SHA-1 it records and its first track's length, which
+// is checked as a cue sheet's is; none of its sectors is read.
+TEST_F(Verify, ChdIsJudgedByItsHeaderDigestAndTrackLength) {
+  const std::string ours(40, 'a'), other(40, 'b');
+  struct Case {
+    const char* what;
+    std::size_t sectors;
+    std::string recorded;
+    KnownDisc disc;
+    std::string result;
+  };
+  const Case cases[] = {
+      {"its digest and length", 300, ours, KnownDisc{KnownDisc::kDisc1}, "verified"},
+      {"another digest", 300, other, KnownDisc{KnownDisc::kDisc1},
+       "not Redump's dump of Tessalune (USA) disc 1: this CHD holds other data"},
+      {"another digest, disc 2", 300, other, KnownDisc{KnownDisc::kDisc2},
+       "not Redump's dump of Tessalune (USA) disc 2: this CHD holds other data"},
+      {"its digest, one sector short", 299, ours, KnownDisc{KnownDisc::kDisc1},
+       "not Redump's dump of Tessalune (USA) disc 1: its track has 299 sectors, Redump's 300"},
+      {"its digest, one sector long", 301, ours, KnownDisc{KnownDisc::kDisc1},
+       "not Redump's dump of Tessalune (USA) disc 1: its track has 301 sectors, Redump's 300"},
+  };
+  for (const Case& c : cases) {
+    FlakySource source(std::vector<std::uint8_t>(c.sectors * source::kSectorSize));
+    source.raw_sha1 = identify::hex20(c.recorded);
+    const auto verified = identify::verify(source, c.disc);
+    EXPECT_EQ(verified ? "verified" : verified.error().message(), c.result) << c.what;
+    EXPECT_EQ(source.reads, 0) << c.what;
+  }
+}
+
+// One set of values judges the same dump alike as a cue sheet and as the CHD chdman makes of
+// it: both play with the track's length, both are refused with another.
+TEST_F(Verify, ACueSheetAndItsChdAreRefusedAlikeForTheirTracksLength) {
+  if (!kit::chdman_available()) GTEST_SKIP() << "no chdman";
+  TempDir dir;
+  kit::write_file(dir / "disc.bin", track);
+  kit::write_text(dir / "disc.cue", kit::cue_sheet({{"disc.bin", {kit::CueTrack{}}}}));
+  ASSERT_EQ(kit::chdman_createcd(dir / "disc.cue", dir / "disc.chd"), std::nullopt);
+  auto chd = open_ok(dir / "disc.chd");
+  ASSERT_TRUE(chd && chd->chd_raw_sha1());
+  for (const std::uint32_t sectors : {300u, 301u}) {
+    identify::KnownTable table;
+    table.discs[0] = {.track_sha1 = sha1_hex(track),
+                      .chd_raw_sha1 = identify::hex(*chd->chd_raw_sha1()),
+                      .track_sectors = sectors};
+    identify::set_known_table(table);
+    for (const char* image : {"disc.cue", "disc.chd"}) {
+      auto source = open_ok(dir / image);
+      ASSERT_TRUE(source);
+      const auto verified = identify::verify(*source, disc1);
+      EXPECT_EQ(verified ? "verified" : verified.error().message(),
+                sectors == 300 ? "verified"
+                               : "not Redump's dump of Tessalune (USA) disc 1: its track has 300 "
+                                 "sectors, Redump's 301")
+          << image;
+    }
+  }
 }
 
 TEST_F(Verify, ResumesAfterNotReadyFromTheChunkThatFailed) {

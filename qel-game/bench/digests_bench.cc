@@ -1,8 +1,9 @@
 // Deriving every code digest of a full-size synthetic disc (five packed mode overlays read,
-// unpacked and hashed at their rows, and the movie player's image read and hashed) against only
-// reading the same files through the disc layer, side by side in one run, from a raw image
-// (argument 0) and, when chdman is installed, from a CHD of it (argument 1); and a second
-// start that takes the cache.
+// unpacked and hashed at their rows; the movie player's image, the name entry's program and the
+// battle's high overlays read and hashed; the effect modules' files read and their kinds found)
+// against only reading the same files through the disc layer, side by side in one run, from a
+// raw image (argument 0) and, when chdman is installed, from a CHD of it (argument 1); and a
+// second start that takes the cache.
 #include <benchmark/benchmark.h>
 
 #include <map>
@@ -11,6 +12,7 @@
 #include "qel_disc/index.h"
 #include "qel_disc/source.h"
 #include "qel_game/digests.h"
+#include "qel_testkit/battle/overlay.h"
 #include "qel_testkit/disc/cue_writer.h"
 #include "qel_testkit/disc/overlay_code.h"
 #include "qel_testkit/disc/tessalune_disc.h"
@@ -31,6 +33,9 @@ constexpr u32 kOverlayDirectory = 1;
 constexpr u32 kMovieDirectory = 24;
 constexpr u32 kPlayerImage = 0x801D3000;
 constexpr u32 kPlayerImageBytes = 0x15910;
+// The menu's screen programs: the name entry's is file 8 of (16, 0), read to 0x801C5000.
+constexpr u32 kMenuDirectory = 16, kNameEntryFile = 8;
+constexpr u32 kScreenProgram = 0x801C5000, kNameEntryBytes = 0x7140;
 
 // The mode overlays at sizes past each one's last row.
 struct Overlay {
@@ -74,6 +79,7 @@ struct Disc {
     }
     disc.file(kMovieDirectory, code_of("moviedecoder", kPlayerImage, kPlayerImageBytes, 7));
     files.push_back({kMovieDirectory, 1});
+    add_battle_files_and_the_name_entry(disc);
     kit::write_file(dir / "disc.bin", disc.build());
     sources.push_back(std::move(*qel_disc::source::open_path(dir / "disc.bin")));
     if (kit::chdman_available()) {
@@ -85,6 +91,26 @@ struct Disc {
     executable = disc.executable();
     exe = {kText, std::span(executable).subspan(2048), executable};
   }
+  // The battle's high overlays and effect modules as the battle kit keeps them, and the name
+  // entry's program, menu screen 3's file, each behind fillers for the files before it.
+  void add_battle_files_and_the_name_entry(kit::TessaluneDisc& disc) {
+    using Kit = qel_testkit::battle::BattleOverlay;
+    std::map<u32, std::map<u32, std::vector<std::uint8_t>>> placed;
+    for (const Kit::Placed& p : Kit::kPlaced) {
+      auto image = Kit::placed(p.overlay);
+      if (image) placed[p.directory][p.file] = std::move(image->bytes);
+    }
+    placed[kMenuDirectory][kNameEntryFile] =
+        code_of("nameentry", kScreenProgram, kNameEntryBytes, 9);
+    for (auto& [directory, by_number] : placed) {
+      for (u32 n = 1; n <= by_number.rbegin()->first; ++n) {
+        const bool there = by_number.contains(n);
+        disc.file(directory, there ? by_number[n] : std::vector<std::uint8_t>(4, 0));
+        if (there) files.push_back({directory, n});
+      }
+    }
+  }
+
   qel_testkit::TempDir dir;
   std::vector<std::unique_ptr<qel_disc::source::SectorSource>> sources;
   std::vector<std::uint8_t> executable;
@@ -111,7 +137,8 @@ void BM_DeriveAllDigests(benchmark::State& state) {
   auto* source = source_of(state);
   if (!source) return;
   for (auto _ : state) {
-    auto derived = digests::derive(d.exe, digests::disc_files(*source, d.exe));
+    auto derived = digests::derive(d.exe, digests::disc_files(*source, d.exe),
+                                   digests::disc_records(*source, d.exe));
     if (!derived.notices.empty()) state.SkipWithError(derived.notices.front().c_str());
     benchmark::DoNotOptimize(derived);
   }

@@ -13,9 +13,9 @@ namespace qel_game::digests {
 
 namespace {
 
-// The form's number also counts the places derived: a cache from a build that placed fewer
-// overlays would keep their groups unmapped.
-constexpr std::string_view kFirstLine = "qel code digests 3\n";
+// The form's number also counts the ways overlays are placed: a cache from a build that placed
+// fewer, or placed them otherwise, would keep their groups unmapped or wrong.
+constexpr std::string_view kFirstLine = "qel code digests 4\n";
 constexpr std::string_view kUnmapped = "-";
 
 std::uint64_t fnv1a64(std::string_view text) {
@@ -112,9 +112,9 @@ namespace {
 // Derives the table from the disc into `out`, and keeps it at `path` (replaced whole) when every
 // overlay was read.
 void derive_into(Loaded& out, const std::optional<std::filesystem::path>& path,
-                 std::string_view identity, std::string_view overlays,
-                 const Executable& executable, const ReadFile& read) {
-  Derived derived = derive(executable, read);
+                 std::string_view identity, std::string_view overlays, const Executable& executable,
+                 const ReadFile& read, const FindFile& find) {
+  Derived derived = derive(executable, read, find);
   out.table = std::move(derived.table);
   out.from = Loaded::From::kDisc;
   out.files_read = derived.files_read;
@@ -157,7 +157,7 @@ Loaded load(const std::optional<std::filesystem::path>& data_directory, std::str
                             bytes.error().text + "; derived again");
     }
   }
-  derive_into(out, path, identity, overlays, executable, read);
+  derive_into(out, path, identity, overlays, executable, read, find);
   return out;
 }
 
@@ -171,7 +171,7 @@ Loaded derive_again(const std::optional<std::filesystem::path>& data_directory,
     path = cache_path(*data_directory, identity);
     overlays = overlay_records(executable, find);
   }
-  derive_into(out, path, identity, overlays, executable, read);
+  derive_into(out, path, identity, overlays, executable, read, find);
   return out;
 }
 

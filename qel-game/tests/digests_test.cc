@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <random>
 #include <set>
 
 #include "mode/global_addresses.h"
@@ -92,6 +94,15 @@ struct Files {
   }
 };
 
+// The address of the map's first row of an overlay.
+u32 first_row_of(std::string_view overlay) {
+  for (const auto& c : digests::map_checks()) {
+    if (c.overlay == overlay) return c.address;
+  }
+  ADD_FAILURE() << "the map checks no row of " << overlay;
+  return 0;
+}
+
 // The movie player's image: file 1 of the movie directory (24, 0), read as it stands.
 constexpr u32 kMovieDirectory = 24;
 constexpr u32 kPlayerImage = 0x801D3000;
@@ -106,7 +117,7 @@ struct Disc {
     files.by_number = {{8, qel_testkit::lzss::pack(field)}, {9, qel_testkit::lzss::pack(battle)}};
   }
   digests::Derived derive(std::span<const digests::Check> checks) {
-    return digests::derive({kText, text, {}}, files.reader(), checks, groups);
+    return digests::derive({kText, text, {}}, files.reader(), files.finder(), checks, groups);
   }
 
   Bytes field = overlay_code(0x800, 1);
@@ -189,7 +200,7 @@ TEST_F(Derivation, WhatCannotBeDerivedStaysUnmapped) {
     bool complete = true;
   };
   const Case cases[] = {
-      {"an overlay with no known place", {kOverlayArea, 32, "nameentry", 1}, nullptr, {}},
+      {"an overlay with no known place", {kOverlayArea, 32, "nowhere", 1}, nullptr, {}},
       {"a group the module knows itself", {kOverlayArea, 8, "field", 0}, nullptr, {}},
       {"a row past the overlay's end",
        {kOverlayArea + 0x7F0, 32, "field", 1},
@@ -284,9 +295,155 @@ TEST_F(Derivation, TheMoviePlayersImageIsReadAsItStandsAtItsPlace) {
   }
 }
 
+// The name entry's program is menu screen 3's, file 8 of the menu directory (16, 0), which every
+// mode that opens the menu reads as it stands to 0x801C5000; a disc without that directory has
+// no menu to read it for.
+TEST_F(Derivation, TheNameEntrysProgramIsReadFromTheMenusScreenFile) {
+  constexpr u32 kScreenProgram = 0x801C5000;
+  const u32 kRow = first_row_of("nameentry");
+  const digests::Check row[] = {{kRow, 32, "nameentry", 1}};
+  const Bytes program = overlay_code(kRow + 0x100 - kScreenProgram, 6);
+  struct Case {
+    const char* what;
+    std::map<std::pair<u32, u32>, Bytes> menu;
+    std::optional<std::uint64_t> digest;
+    std::vector<std::string> notices;
+    bool complete = true;
+  };
+  const Case cases[] = {
+      {"the screen file",
+       {{{16, 1}, Bytes(64, 1)}, {{16, 8}, program}},
+       digest_at(program, kScreenProgram, kRow, 32),
+       {}},
+      {"no menu directory", {}, std::nullopt, {}},
+      {"a menu directory without it",
+       {{{16, 1}, Bytes(64, 1)}},
+       std::nullopt,
+       {"code digests: the nameentry overlay not read: file 8 of directory 16: no such file"},
+       false},
+      {"another screen's file in its place",
+       {{{16, 1}, Bytes(64, 1)}, {{16, 8}, Bytes(0x40, 2)}},
+       std::nullopt,
+       {"code digests: row 0x801cb1c4 lies outside the nameentry overlay"}},
+  };
+  for (const Case& c : cases) {
+    Disc d;
+    d.files.elsewhere = c.menu;
+    const auto derived = d.derive(row);
+    EXPECT_EQ(derived.table.digests[1], c.digest) << c.what;
+    EXPECT_EQ(derived.notices, c.notices) << c.what;
+    EXPECT_EQ(derived.complete, c.complete) << c.what;
+  }
+}
+
+// The battle's high overlays lie where no record says: a file in such a place answers its rows
+// only where it can hold their code, in the span the battle reads it into; else it is not read,
+// and boot says why.
+TEST_F(Derivation, AFileInAnAssumedPlaceIsReadOnlyWhereItCanHoldItsRowsCode) {
+  constexpr u32 kBase = 0x801E6000, kEnd = 0x801E9000;
+  const digests::Check rows[] = {{0x801E6C80, 32, "battlesetup", 1},
+                                 {0x801E6D34, 32, "battlesetup", 2}};
+  const Bytes code = overlay_code(kEnd - kBase, 7);
+  const auto with = [&](u32 at, const Bytes& bytes) {
+    Bytes out = code;
+    std::copy(bytes.begin(), bytes.end(), out.begin() + (at - kBase));
+    return out;
+  };
+  Bytes fill_words;
+  for (int k = 0; k < 8; ++k) fill_words.insert(fill_words.end(), {0xEF, 0xBE, 0xAD, 0xDE});
+  struct Case {
+    const char* what;
+    Bytes file;
+    std::string why_not;  // empty: read
+  };
+  const Case cases[] = {
+      {"code at its rows", code, ""},
+      {"one byte past its span",
+       [&] {
+         Bytes b = code;
+         b.push_back(0);
+         return b;
+       }(),
+       "its 12289 bytes do not fit below 0x801e9000"},
+      {"ending inside its first row", Bytes(code.begin(), code.begin() + 0xC90),
+       "its 3216 bytes end before its row 0x801e6c80"},
+      {"zero at its first row", with(0x801E6C80, Bytes(32, 0)),
+       "its bytes at its row 0x801e6c80 are not code"},
+      {"a fill word at its second row", with(0x801E6D34, fill_words),
+       "its bytes at its row 0x801e6d34 are not code"},
+  };
+  for (const Case& c : cases) {
+    Disc d;
+    d.text = executable_text({{2, 9}});
+    d.files.elsewhere[{12, 5}] = c.file;
+    const auto derived = d.derive(rows);
+    EXPECT_TRUE(derived.complete) << c.what;
+    if (c.why_not.empty()) {
+      EXPECT_TRUE(derived.notices.empty()) << c.what;
+      EXPECT_EQ(derived.table.digests[1], digest_at(c.file, kBase, 0x801E6C80, 32)) << c.what;
+      EXPECT_EQ(derived.table.digests[2], digest_at(c.file, kBase, 0x801E6D34, 32)) << c.what;
+      continue;
+    }
+    EXPECT_EQ(derived.notices,
+              std::vector<std::string>{"code digests: the battlesetup overlay not read: file 5 of "
+                                       "directory 12 cannot hold its code: " +
+                                       c.why_not})
+        << c.what;
+    EXPECT_EQ(derived.table.digests, std::vector<std::optional<std::uint64_t>>(6)) << c.what;
+  }
+}
+
+// A group's rows in overlays whose places are given decide its digest; its rows in an assumed
+// place that differ from them stay unanswered, and the group still answers the given ones. Rows
+// that differ among the given places, or among the assumed ones alone, leave it unmapped.
+TEST_F(Derivation, TheGivenPlacesDecideAGroupWhoseRowsDiffer) {
+  constexpr u32 kSetup = 0x801E6000, kSetupRow = 0x801E6C80, kOwnRow = 0x801E6D34;
+  constexpr u32 kScriptRow = 0x801E93E8, kBattleRow = kOverlayArea + 0x200;
+  const Bytes setup = overlay_code(0x3000, 8);
+  struct Case {
+    const char* what;
+    std::vector<digests::Check> checks;
+    std::optional<std::uint64_t> shared;  // group 1's digest
+    std::vector<std::string> notices;
+  };
+  const std::uint64_t battles = digest_at(battle, kOverlayArea, kBattleRow, 32);
+  const std::uint64_t setups = digest_at(setup, kSetup, kSetupRow, 32);
+  const Case cases[] = {
+      {"a given row and an assumed one",
+       {{kBattleRow, 32, "battle", 1},
+        {kSetupRow, 32, "battlesetup", 1},
+        {kOwnRow, 32, "battlesetup", 2}},
+       battles,
+       {"code digests: group a takes the code of its rows in overlays whose places are given; its "
+        "rows that differ stay unanswered (0x801e6c80 in battlesetup)"}},
+      {"two assumed rows that differ",
+       {{kSetupRow, 32, "battlesetup", 1},
+        {kScriptRow, 32, "battlescript", 1},
+        {kOwnRow, 32, "battlesetup", 2}},
+       std::nullopt,
+       {"code digests: group a left unmapped: the code of its rows differs (0x801e6c80 in "
+        "battlesetup, 0x801e93e8 in battlescript)"}},
+      {"an assumed row alone",
+       {{kSetupRow, 32, "battlesetup", 1}, {kOwnRow, 32, "battlesetup", 2}},
+       setups,
+       {}},
+  };
+  for (const Case& c : cases) {
+    Disc d;
+    d.text = executable_text({{2, 9}});
+    d.files.elsewhere[{12, 5}] = setup;
+    d.files.elsewhere[{12, 6}] = overlay_code(0x1000, 9);
+    const auto derived = d.derive(c.checks);
+    EXPECT_EQ(derived.table.digests[1], c.shared) << c.what;
+    EXPECT_EQ(derived.table.digests[2], digest_at(setup, kSetup, kOwnRow, 32)) << c.what;
+    EXPECT_EQ(derived.notices, c.notices) << c.what;
+  }
+}
+
 // The battle's high-memory overlays and effect modules, files of the battle kit's images read
 // as they stand: each of their groups takes the digest the kit gives its code, while the battle
-// mode's overlay is loaded; a missing file leaves its groups unmapped and the rest placed.
+// mode's overlay is loaded; the modules' kinds are found from their code, whichever files hold
+// them.
 class BattleOverlays : public ::testing::Test {
  protected:
   using Kit = qel_testkit::battle::BattleOverlay;
@@ -298,6 +455,7 @@ class BattleOverlays : public ::testing::Test {
       auto image = Kit::placed(p.overlay);
       ASSERT_TRUE(image) << image.error();
       files.elsewhere[{p.directory, p.file}] = image->bytes;
+      if (p.directory == kModules) module_file[std::string(p.overlay)] = p.file;
       for (const Kit::Digest& d : image->digests) {
         // Entries of 16 bytes from the module's table at 0x60000000.
         const u32 group = (d.entry - 0x60000000) / 16;
@@ -314,13 +472,20 @@ class BattleOverlays : public ::testing::Test {
     return qel_testkit::disc::overlay_code(kOverlayArea, size, rows, seed);
   }
   digests::Derived derive() const {
-    return digests::derive({kText, text, {}}, files.reader());
+    return digests::derive({kText, text, {}}, files.reader(), files.finder());
+  }
+  // Whether every group of the overlay has the kit's digest.
+  bool placed(const digests::Derived& derived, const std::string& overlay) const {
+    return std::all_of(of_overlay.at(overlay).begin(), of_overlay.at(overlay).end(),
+                       [&](u32 g) { return derived.table.digests.at(g) == expected.at(g); });
   }
 
+  static constexpr u32 kModules = 14;
   Bytes text = executable_text({{2, 9}});
   Files files;
   Digests expected;
   std::map<std::string, std::vector<u32>> of_overlay;
+  std::map<std::string, u32> module_file;
 };
 
 TEST_F(BattleOverlays, EachIsReadAsItStandsAtItsPlace) {
@@ -333,33 +498,130 @@ TEST_F(BattleOverlays, EachIsReadAsItStandsAtItsPlace) {
     EXPECT_EQ(derived.table.digests.at(group), value) << digests::map_groups()[group].name;
   }
   // The file's own bytes decide: other code at a module's row gives that code's digest.
-  const Kit::Placed& hold = Kit::kPlaced[7];
-  ASSERT_EQ(hold.overlay, "module_hold");
   const digests::Check* row = nullptr;
   for (const auto& c : digests::map_checks()) {
-    if (c.overlay == hold.overlay && !row) row = &c;
+    if (c.overlay == "module_hold" && !row) row = &c;
   }
   ASSERT_NE(row, nullptr);
-  Bytes& file = files.elsewhere[{hold.directory, hold.file}];
-  for (u32 k = 0; k < row->length; ++k) file[row->address - hold.base + k] = 0xC3;
+  Bytes& file = files.elsewhere[{kModules, module_file.at("module_hold")}];
+  for (u32 k = 0; k < row->length; ++k) file[row->address - Kit::kModuleArea + k] ^= k + 1;
   const auto changed = derive();
   EXPECT_EQ(changed.table.digests.at(row->group),
-            fnv1a64(std::span(file).subspan(row->address - hold.base, row->length)));
+            fnv1a64(std::span(file).subspan(row->address - Kit::kModuleArea, row->length)));
   EXPECT_NE(changed.table.digests.at(row->group), expected.at(row->group));
 }
 
+// Which file holds which kind is found from the code: the modules shuffled among the files of
+// their directory, on several seeds, each kind still gets its own code's digests.
+TEST_F(BattleOverlays, EachModulesKindIsFoundWhateverFileHoldsIt) {
+  std::vector<std::string> kinds;
+  std::vector<u32> numbers;
+  for (const auto& [kind, number] : module_file) {
+    kinds.push_back(kind);
+    numbers.push_back(number);
+  }
+  for (const std::uint32_t seed : {1u, 2u, 3u, 4u, 5u}) {
+    std::mt19937 random(seed);
+    std::vector<u32> shuffled = numbers;
+    std::shuffle(shuffled.begin(), shuffled.end(), random);
+    Files moved = files;
+    for (std::size_t k = 0; k < kinds.size(); ++k) {
+      moved.elsewhere[{kModules, shuffled[k]}] = files.elsewhere.at({kModules, numbers[k]});
+    }
+    const auto derived = digests::derive({kText, text, {}}, moved.reader(), moved.finder());
+    EXPECT_TRUE(derived.notices.empty()) << "seed " << seed << ": " << derived.notices.front();
+    for (const std::string& kind : kinds) EXPECT_TRUE(placed(derived, kind)) << kind << " " << seed;
+  }
+}
+
+// A kind that no file answers, or that more than one file could hold, is not placed: its groups
+// stay unmapped and boot names the files; the other kinds are placed as before.
+TEST_F(BattleOverlays, AKindThatNoOneFileAnswersIsNotPlaced) {
+  const u32 spare = 9;  // the file after the kit's modules
+  struct Case {
+    const char* what;
+    std::function<void(Files&, const std::map<std::string, u32>&)> change;
+    std::set<std::string> unplaced;
+    std::vector<std::string> notices;
+  };
+  const Case cases[] = {
+      {"code everywhere in a further file",
+       [&](Files& f, const auto&) {
+         f.elsewhere[{kModules, spare}] =
+             qel_testkit::disc::overlay_code(Kit::kModuleArea, Kit::kModuleBytes, {}, 11);
+       },
+       {"module_spin", "module_burst", "module_debris", "module_hold", "module_scroll"},
+       {"code digests: the module_spin overlay not placed: files 3 and 9 of directory 14 could "
+        "each hold its code",
+        "code digests: the module_burst overlay not placed: files 3, 5 and 9 of directory 14 "
+        "could each hold its code",
+        "code digests: the module_debris overlay not placed: files 6 and 9 of directory 14 could "
+        "each hold its code",
+        "code digests: the module_hold overlay not placed: files 7 and 9 of directory 14 could "
+        "each hold its code",
+        "code digests: the module_scroll overlay not placed: files 8 and 9 of directory 14 could "
+        "each hold its code"}},
+      {"the scroll's file the only one with code at the hold's rows as well",
+       [&](Files& f, const auto& at) {
+         f.elsewhere[{kModules, at.at("module_hold")}] = Bytes(Kit::kModuleBytes, 0);
+         const Bytes& hold = files.elsewhere.at({kModules, at.at("module_hold")});
+         Bytes& scroll = f.elsewhere[{kModules, at.at("module_scroll")}];
+         std::copy(hold.begin() + 0x508, hold.begin() + 0x528, scroll.begin() + 0x508);
+       },
+       {"module_hold", "module_scroll"},
+       {"code digests: the module_hold overlay not placed: file 8 of directory 14 answers it and "
+        "another kind alike",
+        "code digests: the module_scroll overlay not placed: file 8 of directory 14 answers it and "
+        "another kind alike"}},
+      {"the debris file empty",
+       [&](Files& f, const auto& at) {
+         f.elsewhere[{kModules, at.at("module_debris")}] = Bytes(Kit::kModuleBytes, 0);
+       },
+       {"module_debris"},
+       {"code digests: the module_debris overlay not placed: no file of directory 14 holds its "
+        "code"}},
+      {"the tiles' shared routine unlike the battle's",
+       [&](Files& f, const auto& at) {
+         f.elsewhere[{kModules, at.at("module_tiles")}][0x278] ^= 1;
+       },
+       // Then the burst's one row is answered by its own file and the tiles' alike.
+       {"module_tiles", "module_burst"},
+       {"code digests: the module_tiles overlay not placed: no file of directory 14 holds its "
+        "code",
+        "code digests: the module_burst overlay not placed: files 4 and 5 of directory 14 could "
+        "each hold its code"}},
+  };
+  for (const Case& c : cases) {
+    Files changed = files;
+    c.change(changed, module_file);
+    const auto derived = digests::derive({kText, text, {}}, changed.reader(), changed.finder());
+    EXPECT_EQ(derived.notices, c.notices) << c.what;
+    for (const auto& [kind, number] : module_file) {
+      if (c.unplaced.contains(kind)) {
+        for (const u32 g : of_overlay.at(kind)) {
+          const bool shared = digests::map_groups()[g].name == std::string_view("0x800B383C");
+          EXPECT_EQ(derived.table.digests.at(g).has_value(), shared) << c.what << ": " << kind;
+        }
+      } else {
+        EXPECT_TRUE(placed(derived, kind)) << c.what << ": " << kind;
+      }
+    }
+  }
+}
+
 TEST_F(BattleOverlays, WhatIsNotThereStaysUnmapped) {
-  // A module's file missing: its groups unmapped, the others placed, and no cache kept.
-  files.elsewhere.erase({14, 6});
+  // A high overlay's file missing: its groups unmapped, the others placed, and no cache kept.
+  files.elsewhere.erase({12, 6});
   const auto derived = derive();
-  EXPECT_EQ(derived.notices, std::vector<std::string>{
-                                 "code digests: the module_debris overlay not read: file 6 of "
-                                 "directory 14: no such file"});
+  EXPECT_EQ(derived.notices,
+            std::vector<std::string>{"code digests: the battlescript overlay not read: file 6 of "
+                                     "directory 12: no such file"});
   EXPECT_FALSE(derived.complete);
   for (const auto& [overlay, groups] : of_overlay) {
-    for (const u32 g : groups) {
-      EXPECT_EQ(derived.table.digests.at(g).has_value(), overlay != "module_debris") << overlay;
-    }
+    if (overlay != "battlescript") EXPECT_TRUE(placed(derived, overlay)) << overlay;
+  }
+  for (const u32 g : of_overlay.at("battlescript")) {
+    EXPECT_FALSE(derived.table.digests.at(g).has_value());
   }
   // A resident battle mode reads none of its files.
   text = executable_text({});
@@ -370,6 +632,31 @@ TEST_F(BattleOverlays, WhatIsNotThereStaysUnmapped) {
   for (const auto& [overlay, groups] : of_overlay) {
     for (const u32 g : groups) EXPECT_FALSE(resident.table.digests.at(g).has_value()) << overlay;
   }
+}
+
+// The cache is keyed by the records of every file the table is derived from: another dump
+// behind the same executable whose battle files lie otherwise is derived again. Each file's
+// record changed alone (one byte more) changes the key, and so does a further module file.
+TEST_F(BattleOverlays, TheCacheKeyNamesTheRecordOfEveryFileTheTableIsDerivedFrom) {
+  files.elsewhere[{16, 1}] = Bytes(64, 1);
+  files.elsewhere[{16, 8}] = Bytes(0x7000, 2);
+  const digests::Executable exe{kText, text, {}};
+  const std::string key = digests::overlay_records(exe, files.finder());
+  std::vector<std::pair<u32, u32>> each = {{1, 9}, {16, 8}, {12, 4}, {12, 5}, {12, 6}};
+  for (u32 n = 3; n <= 8; ++n) each.push_back({kModules, n});
+  for (const auto& [directory, number] : each) {
+    Files changed = files;
+    if (directory == 1) {
+      changed.by_number.at(number).push_back(0);
+    } else {
+      changed.elsewhere.at({directory, number}).push_back(0);
+    }
+    EXPECT_NE(digests::overlay_records(exe, changed.finder()), key) << directory << "/" << number;
+  }
+  Files more = files;
+  more.elsewhere[{kModules, 9}] = Bytes(16, 3);
+  EXPECT_NE(digests::overlay_records(exe, more.finder()), key) << "a further module file";
+  EXPECT_EQ(digests::overlay_records(exe, files.finder()), key) << "the same records";
 }
 
 TEST(DigestTable, IsWrittenIntoTheModuleWithUnmappedGroupsUnknown) {
@@ -421,8 +708,12 @@ TEST(OverlayLookedFor, TheModesEntryOrTheOverlaysCheckedAtTheAddress) {
   for (const Case& c : cases) {
     EXPECT_EQ(digests::overlay_looked_for(c.address, c.mode, memory, checks), c.overlay) << c.what;
   }
-  // The map's own checks: the battle set-up overlay has no place, yet the map names it.
+  // The map's own checks name the overlays looked for, whichever mode runs: the battle set-up
+  // overlay, the effect modules that share an address, the name entry's program.
   EXPECT_EQ(digests::overlay_looked_for(0x801E6C80, 2, memory), "battlesetup");
+  EXPECT_EQ(digests::overlay_looked_for(0x801FC000, 2, memory),
+            "module_burst, module_spin or module_tiles");
+  EXPECT_EQ(digests::overlay_looked_for(first_row_of("nameentry"), 1, memory), "nameentry");
 }
 
 const std::string kIdentity(64, 'a');
@@ -578,7 +869,7 @@ TEST_F(CachedLoad, OtherOverlayFilesBehindTheSameExecutableRebuildIt) {
   Bytes other = map_overlay("worldmap", 0x28100, 4);
   other[row->address - kOverlayArea] ^= 0x40;
   files.by_number[9] = qel_testkit::lzss::pack(other);
-  const auto changed = digests::derive({kText, text, {}}, files.reader());
+  const auto changed = digests::derive({kText, text, {}}, files.reader(), files.finder());
   ASSERT_NE(changed.table.digests[row->group], first.table.digests[row->group]);
   const u32 reads = files.reads;
   const auto rebuilt = load();
@@ -625,10 +916,12 @@ TEST(WholeMap, EveryRowOfAPlacedOverlayGetsItsGroupsCodesDigest) {
     disc.text(kOverlayFiles + 4 * m.mode, {static_cast<std::uint8_t>(file++), 0, 0, 0});
   }
   disc.file(kMovieDirectory, map_overlay("moviedecoder", 0x15910, 7, kPlayerImage));
-  // The battle's high overlays and effect modules where the battle kit keeps them.
+  // The battle's high overlays and effect modules as the battle kit keeps them.
   std::map<u32, std::map<u32, Bytes>> battle_files;
   for (const auto& p : qel_testkit::battle::BattleOverlay::kPlaced) {
-    battle_files[p.directory][p.file] = map_overlay(p.overlay, p.size, p.file, p.base);
+    auto image = qel_testkit::battle::BattleOverlay::placed(p.overlay);
+    ASSERT_TRUE(image) << image.error();
+    battle_files[p.directory][p.file] = std::move(image->bytes);
   }
   for (auto& [directory, files] : battle_files) {
     for (u32 n = 1; n <= files.rbegin()->first; ++n) {
@@ -648,7 +941,8 @@ TEST(WholeMap, EveryRowOfAPlacedOverlayGetsItsGroupsCodesDigest) {
   ASSERT_TRUE(source.has_value());
   const Bytes executable = disc.executable();
   const digests::Executable exe{kText, std::span(executable).subspan(2048), executable};
-  const auto derived = digests::derive(exe, digests::disc_files(**source, exe));
+  const auto derived = digests::derive(exe, digests::disc_files(**source, exe),
+                                       digests::disc_records(**source, exe));
   EXPECT_TRUE(derived.notices.empty()) << derived.notices.front();
   EXPECT_EQ(derived.files_read, 6u + std::size(qel_testkit::battle::BattleOverlay::kPlaced));
 
@@ -674,29 +968,52 @@ TEST(WholeMap, EveryRowOfAPlacedOverlayGetsItsGroupsCodesDigest) {
   EXPECT_GT(rows, 780u) << "every placed overlay's rows";
 }
 
-// The disc's files as the game finds them, with its tables on the disc or in the executable.
-TEST(DiscFiles, ReadsAFileOfADirectoryThroughEitherTables) {
+// The disc's files as the game finds them: through the tables the executable carries when its
+// first word is not 0, else through those of sectors 24 and 40. Each disc here has the other
+// copy give the file another file's sector, so only the right copy finds it. A number past its
+// directory's last file names no file, though the table holds another directory's there.
+TEST(DiscFiles, ReadsAFileOfADirectoryThroughTheTablesTheExecutableChooses) {
   namespace kit = qel_testkit::disc;
-  for (const auto tables : {kit::TessaluneDisc::Tables::kOnDisc,
-                            kit::TessaluneDisc::Tables::kInExecutable}) {
-    kit::TessaluneDisc disc = kit::TessaluneDisc::standard(tables);
+  using Copy = kit::TessaluneDisc::TableCopy;
+  const struct {
+    kit::TessaluneDisc::Tables tables;
+    Copy other;
+  } cases[] = {{kit::TessaluneDisc::Tables::kOnDisc, Copy::kExecutable},
+               {kit::TessaluneDisc::Tables::kInExecutable, Copy::kSectors}};
+  for (const auto& c : cases) {
+    kit::TessaluneDisc disc = kit::TessaluneDisc::standard(c.tables);
     const Bytes file = overlay_code(5000, 7);
-    disc.file(1, file);
+    const Bytes decoy = overlay_code(5000, 8);
+    disc.file(1, file).file(1, decoy).file(2, overlay_code(100, 9));
     const u32 number = 8;  // the first after the resident files
+    disc.misplace(c.other, 1, number, disc.sector_of(1, number + 1));
     qel_testkit::TempDir dir;
     kit::write_file(dir / "disc.bin", disc.build());
     auto source = qel_disc::source::open_path(dir / "disc.bin");
     ASSERT_TRUE(source.has_value());
     const Bytes executable = disc.executable();
+    // The two copies do differ.
+    const auto on_disc = qel_disc::index::Index::from_disc(**source);
+    const auto carried = qel_disc::index::game_index(executable);
+    ASSERT_TRUE(on_disc && carried);
+    ASSERT_NE(on_disc->file(1, number), carried->file(1, number));
+
     const digests::Executable exe{kText, std::span(executable).subspan(2048), executable};
     const auto read = digests::disc_files(**source, exe);
     const auto got = read(1, number);
     ASSERT_TRUE(got.has_value()) << got.error();
     EXPECT_EQ(*got, file);
-    EXPECT_EQ(read(1, 6000).error(), "no such file") << "past the file table";
     const auto find = digests::disc_records(**source, exe);
     EXPECT_EQ(find(1, number), (qel_disc::index::Record{disc.sector_of(1, number), 5000}));
+    ASSERT_FALSE(read(1, 6000).has_value()) << "past the file table";
     EXPECT_EQ(find(1, 6000), std::nullopt);
+    // File 10 of directory 1 would be file 1 of directory 2.
+    ASSERT_TRUE(carried->file(1, number + 2).has_value());
+    const auto past = read(1, number + 2);
+    ASSERT_FALSE(past.has_value()) << "another directory's file";
+    EXPECT_EQ(past.error(), "no such file");
+    EXPECT_EQ(find(1, number + 2), std::nullopt);
+    EXPECT_TRUE(find(2, 1).has_value());
   }
 }
 
@@ -752,7 +1069,9 @@ class DiscSwap : public ::testing::Test {
     }
     running = {kText, std::span(executables[0]).subspan(2048), executables[0]};
     for (auto& source : sources) {
-      own.push_back(digests::derive(running, digests::disc_files(*source, running)).table);
+      own.push_back(digests::derive(running, digests::disc_files(*source, running),
+                                    digests::disc_records(*source, running))
+                        .table);
     }
   }
   std::string identity(std::size_t k) const {

@@ -41,6 +41,16 @@ inline constexpr std::uint32_t kReadFrame = 0x8002000C;
 inline constexpr std::uint32_t kFrameCell = 0x80100000;
 inline constexpr std::uint32_t kPadHistory = 0x80100010;
 
+// A synthetic disc written as a raw image at `path` and made the known disc 1.
+inline const fs::path& write_known_disc(const kit::TessaluneDisc& disc, const fs::path& path) {
+  const kit::Bytes image = disc.build();
+  identify::KnownTable table;
+  table.discs[0] = qel_testkit::known_disc(disc.executable(), image);
+  identify::set_known_table(table);
+  kit::write_file(path, image);
+  return path;
+}
+
 // The synthetic disc with the game's words, written as a raw image and made the known disc 1
 // for as long as it lives.
 class KnownDisc {
@@ -51,12 +61,7 @@ class KnownDisc {
         .word(kStopFrame, game.stop_at)
         .word(kMissingCode, game.missing_code)
         .word(kReadFrame, game.read_at);
-    const kit::Bytes image = disc.build();
-    identify::KnownTable table;
-    table.discs[0] = qel_testkit::known_disc(disc.executable(), image);
-    identify::set_known_table(table);
-    path_ = folder_ / "disc.bin";
-    kit::write_file(path_, image);
+    path_ = write_known_disc(disc, folder_ / "disc.bin");
   }
   ~KnownDisc() { identify::set_known_table({}); }
   KnownDisc(const KnownDisc&) = delete;

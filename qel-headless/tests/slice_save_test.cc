@@ -303,5 +303,20 @@ TEST_F(SliceSave, TheRouteSavesOnMapTwoAndAFreshRunLoadsItFromTheTitleLoadMenu) 
   EXPECT_TRUE(log.empty()) << log.size() << " lines, the first " << log.front();
 }
 
+// A card with one free block: the route's save meets the card full notice, its lines inside its
+// panel, in front of the menu's member blocks, and the card is left as it was.
+TEST_F(SliceSave, ACardWithOneFreeBlockShowsTheCardFullNoticeInsideItsPanel) {
+  namespace card = qel_core::devices::card;
+  constexpr std::uint64_t kNoticeUp = 5420;
+  card::Image image = card::formatted();
+  ASSERT_TRUE(card::create(image, "BESLES-00000", 14).has_value());
+  qel_testkit::disc::write_file(cards / "card1.mcd", image);
+  Player run(kDiscs / "tessalune.cue", cards.path());
+  ASSERT_TRUE(run.booted) << run.error;
+  while (run.frames < kNoticeUp) ASSERT_TRUE(run.frame(buttons_at(route, run.frames))) << run.error;
+  expect_golden(run.shown(), "slice_save_card_full");
+  EXPECT_EQ(read_file(cards / "card1.mcd"), image) << "nothing written";
+}
+
 }  // namespace
 }  // namespace qel_headless::testing

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <regex>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "arena/global_addresses.h"
+#include "known_disc.h"
 #include "battle/global_addresses.h"
 #include "menu/global_addresses.h"
 #include "mode/global_addresses.h"
@@ -32,6 +34,7 @@
 #include "qel_gpu/raster.h"
 #include "qel_headless/run.h"
 #include "qel_testkit/battle/driver_banks.h"
+#include "qel_testkit/battle/overlay.h"
 #include "qel_testkit/battle/records.h"
 #include "qel_testkit/battle/setup.h"
 #include "qel_testkit/console_memory.h"
@@ -990,8 +993,9 @@ TEST_F(SliceRoute, TheShopTheMemberChangeAndTheNameEntryKeepWhatTheRouteChose) {
   EXPECT_EQ(word(kFieldMapId), 2u);
 }
 
-// The gear shop stage after the save, on map 2: once it has opened the name entry the steward's
-// words open the gear shop with the kit's first gear shop. R1 brings the second member's gear
+// The gear shop stage after the save, on map 2, as the README's run plays it, with cards (the
+// game's random numbers follow the save stage's): once it has opened the name entry the
+// steward's words open the gear shop with the kit's first gear shop. R1 brings the second member's gear
 // under the command strip; the install list fits the first frame it sells in place of the gear's
 // own, half the old frame's price credited; the cart buys one of the first accessory; the shop
 // is left and the party walks on. The strip over the model, the install list with its trade-in,
@@ -1011,6 +1015,11 @@ constexpr std::size_t kGearPartBytes = offsetof(qel_testkit::menu::GearRecord, e
 TEST_F(SliceRoute, TheGearShopInstallsAFrameWithItsCreditAndBuysAnAccessory) {
   using qel_testkit::menu::GameData;
   namespace menu_kit = qel_testkit::menu;
+  qel_testkit::TempDir cards;
+  booted.reset();
+  auto made = qel_game::boot::boot(disc(), {.card_folder = cards.path(), .sound_output = true});
+  ASSERT_TRUE(made) << made.error();
+  booted.emplace(std::move(*made));
   const auto game_data = [&] {
     GameData d{};
     const auto bytes = runtime().memory().bytes(menu_kit::kGameDataAddress, sizeof d);
@@ -1200,13 +1209,7 @@ class SliceCounterattack : public SliceRoute {
     auto made = qel_testkit::slice::slice_disc({.wisp_strikes_back = true});
     EXPECT_TRUE(made) << made.error();
     if (!made) return {};
-    const auto image = made->build();
-    qel_disc::identify::KnownTable table;
-    table.discs[0] = qel_testkit::known_disc(made->executable(), image);
-    qel_disc::identify::set_known_table(table);
-    const fs::path path = folder.path() / "counterattack.bin";
-    qel_testkit::disc::write_file(path, image);
-    return path;
+    return write_known_disc(*made, folder.path() / "counterattack.bin");
   }
   void TearDown() override {
     qel_disc::identify::set_known_table(qel_disc::identify::built_in_known_table());
@@ -1263,6 +1266,185 @@ TEST_F(SliceCounterattack, TheWispsAnswerPlaysInsideTheStrikeAndTheBattleEnds) {
   EXPECT_EQ(word(kFieldMapId), 2u);
   const auto& log = runtime().services().debug_log;
   EXPECT_TRUE(log.empty()) << log.size() << " lines, the first " << log.front();
+}
+
+// A digest cache that is whole, names this disc's executable and the records of its files, but
+// holds other digests (its check line recomputed), as a cache written for another dump of the
+// same executable would: the boot trusts it, and the first checked call that finds no code
+// derives the table again from the disc, rewrites the cache and goes on, through the session's
+// frames as through the runtime's; the next boot takes the rewritten cache.
+class SliceDigestCache : public Slice {
+ protected:
+  void SetUp() override {}
+  void boot_with_cache() {
+    booted.reset();
+    ::testing::internal::CaptureStderr();
+    auto made = qel_game::boot::boot(disc(), {.data_directory = data.path()});
+    told = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(made) << made.error();
+    booted.emplace(std::move(*made));
+    frames = 0;
+  }
+  fs::path cache() const {
+    return qel_game::digests::cache_path(
+        data.path(), qel_disc::identify::hex(booted->identification.executable_sha256));
+  }
+  // The cache's text with `table` in place of its digests, the other lines kept.
+  void forge(const qel_game::digests::Table& table) {
+    const auto bytes = qel_testkit::read_file(cache());
+    const std::string text(bytes.begin(), bytes.end());
+    const auto line = [&](std::string_view key) {
+      const std::size_t at = text.find("\n" + std::string(key) + " ") + key.size() + 2;
+      return text.substr(at, text.find('\n', at) - at);
+    };
+    const std::string groups = line("groups");
+    const std::string forged = qel_game::digests::encode_cache(
+        table, line("disc"), line("overlays"),
+        std::stoull(groups.substr(0, groups.find(' ')), nullptr, 16));
+    ASSERT_TRUE(qel_testkit::write_file(cache(), {forged.begin(), forged.end()}));
+  }
+  qel_testkit::TempDir data;
+  std::string told;
+};
+
+TEST_F(SliceDigestCache, AForgedCacheIsDerivedAgainOnceAndTheGameGoesOn) {
+  namespace digests = qel_game::digests;
+  constexpr std::uint64_t kPastTheMovie = 800;
+  boot_with_cache();
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(booted->digests.from, digests::Loaded::From::kDisc);
+  const digests::Table own = booted->digests.table;
+  digests::Table other = own;
+  for (auto& digest : other.digests) {
+    if (digest) *digest ^= 0x5A5A5A5A5A5A5A5Aull;
+  }
+  forge(other);
+  if (HasFatalFailure()) return;
+
+  boot_with_cache();
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(booted->digests.from, digests::Loaded::From::kCache) << "trusted at boot";
+  ASSERT_EQ(booted->digests.table, other);
+  ::testing::internal::CaptureStderr();
+  while (frames < kPastTheMovie) {
+    frame();
+    if (HasFatalFailure()) break;
+  }
+  const std::string renewing = ::testing::internal::GetCapturedStderr();
+  if (HasFatalFailure()) return;
+  EXPECT_NE(mode(), std::nullopt);
+  const auto& renewals = booted->disc_tables->renewals();
+  ASSERT_EQ(renewals.size(), 1u) << renewing;
+  ASSERT_TRUE(renewals[0].loaded.has_value());
+  EXPECT_EQ(renewals[0].loaded->table, own);
+  EXPECT_NE(renewing.find("matches none of the cached digests; derived again from the disc"),
+            std::string::npos)
+      << renewing;
+
+  boot_with_cache();
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(booted->digests.from, digests::Loaded::From::kCache);
+  EXPECT_EQ(booted->digests.table, own) << "the cache was rewritten";
+}
+
+// The slice's disc with its battle files kept otherwise, as another dump might keep them:
+// written, made the known disc 1 and booted for each case, the route played through its battle.
+class SliceBattleFiles : public SliceRoute {
+ protected:
+  // Boots the slice's disc after `change`; boot's notices and standard error are kept.
+  void boot_changed(const std::function<void(qel_testkit::disc::TessaluneDisc&)>& change) {
+    auto made = qel_testkit::slice::slice_disc();
+    ASSERT_TRUE(made) << made.error();
+    change(*made);
+    const fs::path path = write_known_disc(*made, folder.path() / "changed.bin");
+    booted.reset();
+    ::testing::internal::CaptureStderr();
+    auto again = qel_game::boot::boot(path, {.sound_output = true});
+    ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(again) << again.error();
+    booted.emplace(std::move(*again));
+    frames = 0;
+  }
+  void TearDown() override {
+    qel_disc::identify::set_known_table(qel_disc::identify::built_in_known_table());
+  }
+  // Frames along the route up to `until`, or to the game's stop, whose message it gives.
+  std::optional<std::string> run_route(std::uint64_t until) {
+    while (frames < until) {
+      booted->game.session->set_pad(0, buttons_at(route, frames));
+      const auto ran = booted->game.session->frame();
+      if (!ran.ok()) return ran.display();
+      ++frames;
+    }
+    return std::nullopt;
+  }
+  qel_testkit::TempDir folder;
+};
+
+// Each disc plays the route's battle through to map 2 again, or stops at its first call into the
+// overlay boot could not place, naming it; boot has said what it did not read.
+TEST_F(SliceBattleFiles, EachPlaysTheBattleOrStopsNamingTheOverlayItLacks) {
+  namespace bk = qel_testkit::battle;
+  using Disc = qel_testkit::disc::TessaluneDisc;
+  constexpr std::uint32_t kModuleDirectory = 14;
+  const auto module = [](std::string_view kind) {
+    auto image = bk::BattleOverlay::placed(kind);
+    EXPECT_TRUE(image) << image.error();
+    return image ? image->bytes : qel_testkit::disc::Bytes{};
+  };
+  const auto file_of = [](std::string_view overlay) {
+    for (const auto& p : bk::BattleOverlay::kPlaced) {
+      if (p.overlay == overlay) return p;
+    }
+    ADD_FAILURE() << overlay;
+    return bk::BattleOverlay::kPlaced[0];
+  };
+  const auto zeros_in_place_of = [&](std::string_view overlay) {
+    const auto p = file_of(overlay);
+    return [p](Disc& d) { d.replace(p.directory, p.file, qel_testkit::disc::Bytes(p.size, 0)); };
+  };
+  struct Case {
+    const char* what;
+    std::function<void(Disc&)> change;
+    std::vector<std::string> notices;
+    std::string stop;  // empty: the battle plays through
+  };
+  const Case cases[] = {
+      {"the tiles' and the burst's modules numbered the other way round",
+       [&](Disc& d) {
+         d.replace(kModuleDirectory, file_of("module_tiles").file, module("module_burst"));
+         d.replace(kModuleDirectory, file_of("module_burst").file, module("module_tiles"));
+       },
+       {},
+       ""},
+      {"no code in the event-script overlay's place",
+       zeros_in_place_of("battlescript"),
+       {"code digests: the battlescript overlay not read: file 6 of directory 12 cannot hold its "
+        "code: its bytes at its row 0x801e93e8 are not code"},
+       ""},
+      {"no code in the set-up overlay's place",
+       zeros_in_place_of("battlesetup"),
+       {"code digests: the battlesetup overlay not read: file 5 of directory 12 cannot hold its "
+        "code: its bytes at its row 0x801e6c80 are not code"},
+       "host stopped the game: indirect call to 0x801e6fec (signature #11) found no loaded "
+       "function in battle (mode 2), looking for the battlesetup overlay"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    boot_changed(c.change);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(booted->digests.notices, c.notices);
+    const auto stop = run_route(kBattleRouteEnd);
+    if (!c.stop.empty()) {
+      ASSERT_TRUE(stop.has_value()) << "played through";
+      EXPECT_EQ(*stop, c.stop);
+      EXPECT_EQ(mode(), kBattleMode);
+      continue;
+    }
+    ASSERT_FALSE(stop.has_value()) << *stop;
+    EXPECT_EQ(mode(), kFieldMode);
+    EXPECT_EQ(word(kFieldMapId), 2u);
+  }
 }
 
 // The README's whole run drawn by each span path of the rasteriser this machine has (the plain

@@ -82,6 +82,14 @@ void View::assist(game::Game& game) {
   player_input_.assisted = deck_actions(deck_);
 }
 
+std::uint16_t pad_word(qel_settings::player::PlayerInput& player,
+                       const qel_settings::bindings::GameBindings& bindings, double now_ms,
+                       const PadContext& pad, bool first_person, bool run_by_default) {
+  player.run_by_default = run_by_default && !first_person;
+  const std::uint16_t word = player.buttons(bindings, now_ms, pad);
+  return look::game_buttons(word, first_person, pad.controls, pad.assignment);
+}
+
 std::int32_t View::stick_zoom(double now) {
   return player_input_.zoom_steps(!game_view_->first_person(), now);
 }
@@ -142,8 +150,8 @@ std::uint16_t View::pad_buttons(const PadContext& pad, const MenuTargets* target
   if (game_view_->first_person() != was_on) first_person_turned();
 
   const std::int32_t zoom_step = stick_zoom(t);
-  player_input_.run_by_default = !game_view_->first_person() && settings.run_by_default;
-  const std::uint16_t word = player_input_.buttons(settings.game_bindings, t, pad);
+  const std::uint16_t word = pad_word(player_input_, settings.game_bindings, t, pad,
+                                      game_view_->first_person(), settings.run_by_default);
 
   const float step =
       last_pad_time_ ? std::min(0.1f, std::chrono::duration<float>(now - *last_pad_time_).count())
@@ -167,7 +175,7 @@ std::uint16_t View::pad_buttons(const PadContext& pad, const MenuTargets* target
     game_view_->look_around(change.yaw, change.pitch);
   }
   zoom(zoom_step);
-  return look::game_buttons(word, game_view_->first_person(), pad.controls, pad.assignment);
+  return word;
 }
 
 void View::frames_ran(std::uint32_t count) {

@@ -8,7 +8,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <expected>
+#include <filesystem>
 #include <fstream>
+#include <utility>
 
 #include "loader_interface.h"
 
@@ -26,11 +29,28 @@ struct SystemPassthroughProperties2 {
   std::uint64_t capabilities;
 };
 
-std::string read_file(const char* path) {
+// A script is a few lines of settings.
+constexpr std::uintmax_t kMaxScript = 1 << 20;
+
+// The script file's text, or why it cannot be read: a test that names a file expects its
+// script, never the default one in its place.
+std::expected<std::string, std::string> read_script(const char* path) {
+  const auto refused = [&](const std::string& why) {
+    return std::unexpected("QEL_XR_RUNTIME_SCRIPT names " + std::string(path) +
+                           ", which cannot be read: " + why);
+  };
+  std::error_code error;
+  const auto status = std::filesystem::status(path, error);
+  if (error) return refused(error.message());
+  if (!std::filesystem::is_regular_file(status)) return refused("not a file");
+  const std::uintmax_t size = std::filesystem::file_size(path, error);
+  if (error) return refused(error.message());
+  if (size > kMaxScript) return refused("larger than 1 MiB");
   std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+  std::string text(static_cast<std::size_t>(size), '\0');
+  if (!in || !in.read(text.data(), static_cast<std::streamsize>(size)) || in.peek() != EOF)
+    return refused("it changed while it was read");
+  return text;
 }
 
 template <std::size_t N>
@@ -371,19 +391,22 @@ InstanceState* instance_of(XrInstance instance) {
 
 void Runtime::reload() {
   const char* path = std::getenv("QEL_XR_RUNTIME_SCRIPT");
-  const std::string text = path != nullptr ? read_file(path) : std::string();
-  if (text == script_text && !calls.empty()) return;
-  script_text = text;
+  auto text = path != nullptr ? read_script(path) : std::string();
+  if (text && script_text == *text && !calls.empty()) return;
+  script_text = text ? std::optional(*text) : std::nullopt;
   calls.clear();
-  auto parsed = parse_script(text);
-  script_error.reset();
+  std::expected<Script, std::string> parsed =
+      text ? parse_script(*text) : std::unexpected(text.error());
+  const std::optional<std::string> before = std::exchange(script_error, std::nullopt);
   if (parsed) {
     script = std::move(*parsed);
-  } else {
-    script = Script();
-    script_error = parsed.error();
-    write("script: " + parsed.error());
+    return;
   }
+  script = Script();
+  script_error = parsed.error();
+  write("script: " + parsed.error());
+  // Refused again the same way, it is said once.
+  if (script_error != before) std::fprintf(stderr, "qel test runtime: %s\n", script_error->c_str());
 }
 
 void Runtime::write(const std::string& line) {

@@ -37,13 +37,14 @@ struct InstanceState {
 
 struct Runtime {
   Script script;
-  std::string script_text;
-  std::optional<std::string> script_error;
+  std::optional<std::string> script_text;   // none when the file could not be read
+  std::optional<std::string> script_error;  // why the script was refused
   std::map<std::string, std::uint32_t> calls;
   std::string journal_path;
   std::FILE* journal = nullptr;
   std::set<InstanceState*> instances;
-  // Reads the script again when its file changed; a new instance restarts the call counts.
+  // Reads the script again when its file changed; a new instance restarts the call counts. A
+  // script that cannot be read or parsed is refused: no instance is made while it stands.
   void reload();
   void write(const std::string& line);
 };

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -216,6 +217,47 @@ TEST(Context, ReleasesTheInstanceWithItsLastHolder) {
   EXPECT_TRUE(script.calls("xrDestroyInstance").empty());
   kept.reset();
   EXPECT_EQ(script.calls("xrDestroyInstance"), std::vector<std::string>{"xrDestroyInstance -> XR_SUCCESS"});
+}
+
+TEST(Context, TheTestRuntimeRefusesAScriptItCannotRead) {
+  const struct {
+    const char* name;
+    const char* file;  // in the case's folder
+    std::size_t size;  // of a comment line written there, or 0 for none
+    const char* why;   // none: the script is read
+  } cases[] = {
+      {"a file that is not there", "missing.txt", 0, "No such file or directory"},
+      {"a folder", ".", 0, "not a file"},
+      {"a script past its bound", "huge.txt", (1 << 20) + 1, "larger than 1 MiB"},
+      {"an empty script, the defaults", "empty.txt", 0, nullptr},
+  };
+  for (const auto& c : cases) {
+    RuntimeScript script("");
+    const auto path = script.folder() / c.file;
+    if (c.size) std::ofstream(path) << std::string(c.size - 1, '#') << '\n';
+    if (c.why == nullptr) std::ofstream{path};
+    ScopedEnv named("QEL_XR_RUNTIME_SCRIPT", path.string());
+    ::testing::internal::CaptureStderr();
+    auto context = XrContext::create();
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    if (c.why == nullptr) {
+      EXPECT_TRUE(context) << c.name << ": " << context.error().text();
+      EXPECT_EQ(said.find("qel test runtime:"), std::string::npos) << c.name << ": " << said;
+      continue;
+    }
+    ASSERT_FALSE(context) << c.name;
+    EXPECT_TRUE(context.error().text().starts_with("xrCreateInstance: ")) << context.error().text();
+    const std::string refusal = "QEL_XR_RUNTIME_SCRIPT names " + path.string() +
+                                ", which cannot be read: " + c.why;
+    const auto journal = script.journal();
+    EXPECT_NE(std::ranges::find(journal, "script: " + refusal), journal.end())
+        << c.name << ": " << ::testing::PrintToString(journal);
+    // Said once on standard error, however often the loader asks.
+    const std::string line = "qel test runtime: " + refusal + "\n";
+    const auto first = said.find(line);
+    EXPECT_NE(first, std::string::npos) << c.name << ": " << said;
+    EXPECT_EQ(said.find(line, first + 1), std::string::npos) << c.name << ": " << said;
+  }
 }
 
 TEST(ResultDescription, FollowsTheRegistry) {

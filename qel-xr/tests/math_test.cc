@@ -50,6 +50,36 @@ TEST(Pose, IdentityGivesIdentity) {
   }
 }
 
+TEST(Pose, APoseThatSaysNothingOfWhereItIsIsNotTracked) {
+  const float nan = std::nanf(""), inf = INFINITY;
+  const struct {
+    const char* name;
+    XrPosef pose;
+    bool tracked;
+  } cases[] = {
+      {"a unit orientation", {{0, 0.6f, 0, 0.8f}, {0, 1.6f, 0}}, true},
+      {"twice unit length", {{0, 1.2f, 0, 1.6f}, {0, 1.6f, 0}}, true},
+      {"a tiny length that still divides", {{1e-20f, 0, 0, 0}, {0, 1.6f, 0}}, true},
+      {"no length", {{0, 0, 0, 0}, {0, 1.6f, 0}}, false},
+      {"a length too small for a float", {{1e-30f, 0, 0, 0}, {0, 1.6f, 0}}, false},
+      {"a length past a float's range", {{3e19f, 3e19f, 0, 0}, {0, 1.6f, 0}}, false},
+      {"an orientation not a number", {{0, nan, 0, 1}, {0, 1.6f, 0}}, false},
+      {"an endless orientation", {{0, 0, inf, 1}, {0, 1.6f, 0}}, false},
+      {"a position not a number", {{0, 0, 0, 1}, {0, nan, 0}}, false},
+      {"an endless position", {{0, 0, 0, 1}, {-inf, 1.6f, 0}}, false},
+  };
+  for (const auto& c : cases) {
+    const auto pose = Pose::tracked(c.pose);
+    ASSERT_EQ(pose.has_value(), c.tracked) << c.name;
+    if (!pose) continue;
+    // Tracked, it is the normalised pose: unit length, as from_xr makes it.
+    const auto& o = pose->orientation;
+    EXPECT_NEAR(o[0] * o[0] + o[1] * o[1] + o[2] * o[2] + o[3] * o[3], 1.0f, 1e-5f) << c.name;
+    EXPECT_EQ(pose->orientation, Pose::from_xr(c.pose).orientation) << c.name;
+    EXPECT_EQ(pose->position, Pose::from_xr(c.pose).position) << c.name;
+  }
+}
+
 TEST(Pose, FromXrNormalisesADoubledQuaternion) {
   const float s = std::sqrt(0.5f);
   const Pose doubled = Pose::from_xr({{0, 2 * s, 0, 2 * s}, {1, 2, 3}});

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 
 #include "qel_xr/session.h"
 #include "xr_fixture.h"
@@ -249,6 +250,43 @@ TEST(FrameCycle, EyesFollowTheScriptFrameByFrame) {
   EXPECT_FALSE(frames[2].head);
 }
 
+TEST(FrameCycle, AnOrientationOfNoLengthIsUntrackedAndTheEyesStayWhereTheyWere) {
+  // The runtime's second and third frames give the head, and so both eyes, no orientation.
+  Headset headset("pose 0 head 0 1.6 0 0 0.7071068 0 0.7071068\npose 2 head 0 1.6 0 0 0 0 0\n"
+                  "pose 4 head 0.2 1.6 0 0 0 0 1\n");
+  ASSERT_TRUE(headset.session);
+  headset.run();
+  std::vector<Frame> frames;
+  for (int n = 0; n < 4; n++) {
+    auto frame = headset.session->begin_frame();
+    ASSERT_TRUE(frame && *frame);
+    frames.push_back(**frame);
+    ASSERT_TRUE(headset.session->end_frame(std::nullopt));
+  }
+  const auto finite = [](const math::Mat4& m) {
+    return std::ranges::all_of(m, [](const auto& column) {
+      return std::ranges::all_of(column, [](float v) { return std::isfinite(v); });
+    });
+  };
+  EXPECT_TRUE(frames[0].views_valid);
+  ASSERT_TRUE(frames[0].head);
+  for (int n : {1, 2}) {
+    EXPECT_FALSE(frames[n].views_valid) << n;
+    EXPECT_FALSE(frames[n].head) << n;
+    for (int k = 0; k < 2; k++) {
+      EXPECT_EQ(frames[n].eyes[k].pose.orientation, frames[0].eyes[k].pose.orientation) << n;
+      EXPECT_EQ(frames[n].eyes[k].pose.position, frames[0].eyes[k].pose.position) << n;
+      EXPECT_EQ(frames[n].eyes[k].view, frames[0].eyes[k].view) << n;
+      EXPECT_TRUE(finite(frames[n].eyes[k].view)) << n;
+    }
+  }
+  // A pose that can be normalised is tracked again.
+  EXPECT_TRUE(frames[3].views_valid);
+  ASSERT_TRUE(frames[3].head);
+  EXPECT_EQ(frames[3].head->orientation, (std::array<float, 4>{0, 0, 0, 1}));
+  EXPECT_NEAR(frames[3].eyes[0].pose.position[0], 0.2f - 0.032f, 1e-6f);
+}
+
 TEST(FrameCycle, ShouldRenderFalseSubmitsNoLayer) {
   Headset headset("no_render 1\n", {std::pair{32u, 32u}});
   ASSERT_TRUE(headset.session);
@@ -319,6 +357,9 @@ TEST_P(Rooms, ChooseLayersAndBlendMode) {
   ASSERT_EQ(end.size(), 1u);
   EXPECT_NE(end[0].find("blend=" + std::to_string(c.blend) + " "), std::string::npos) << end[0];
   EXPECT_NE(end[0].find("projection(flags=" + std::to_string(c.projection_flags) + " "), std::string::npos) << end[0];
+  // The room's layer, when there is one, blends by the passthrough's alpha.
+  const bool room_layer = std::find(c.layers.begin(), c.layers.end(), Layer::Passthrough) != c.layers.end();
+  EXPECT_EQ(end[0].find("passthrough(flags=2)") != std::string::npos, room_layer) << end[0];
 }
 
 const std::string kLayerScript = "extensions XR_KHR_vulkan_enable2 XR_FB_passthrough\npassthrough 1 1\nblend_modes 2 1\n";

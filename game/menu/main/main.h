@@ -16,6 +16,8 @@ constexpr u32 kSavedCdSyncCallback = game_globals::menu_saved_cd_sync_callback;
 constexpr u32 kSavedCdReadyCallback = game_globals::menu_saved_cd_ready_callback;
 constexpr u32 kSavedCdReadCallback = game_globals::menu_saved_cd_read_callback;
 constexpr u32 kCardBlocksUsed = game_globals::menu_card_blocks_used;
+// The game variable that names the disc (0 or 1) a loaded game goes on from.
+constexpr u32 kVarsDiscAfterLoad = 82;
 // Disc data: the start labels' text ids, the main menu's and the title load menu's words.
 constexpr u32 kCommandLabelIds = game_globals::menu_command_label_ids;
 constexpr u32 kFieldCommandLabelXOffsets = game_globals::menu_field_command_label_x_offsets;

@@ -34,7 +34,6 @@ constexpr u8 kGearEntry = 2;
 constexpr s32 kPlayTimePanel = 1;
 constexpr s32 kIdleFrames = 601;
 constexpr u16 kIdleDisc = 1;
-constexpr u8 kVarsDiscAfterLoad = 82;
 // The frame's events the command windows act on.
 constexpr u8 kEventPrevious = kActionDown, kEventNext = kActionUp;
 constexpr u8 kEventConfirm = kActionCircle, kEventCancel = kActionCross;

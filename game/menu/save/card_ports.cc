@@ -1,7 +1,8 @@
 // The card ports: a port's card asked for over the card-result events (present, absent or
 // unformatted), and the listing of its saves under the menu's two name prefixes, each file
-// sized up by its first three frames. A card is outside input: names are cut at 20 bytes, at
-// most fifteen files a card are taken and a file's frames are read only within its size.
+// sized up by its name and its first three frames, and the blocks its files' chains hold. A card
+// is outside input: names are cut at 20 bytes, at most fifteen files a card are taken and a
+// file's frames are read only within its size.
 #include "menu/save/save.h"
 #include "runtime/imports.h"
 #include "runtime/runtime.h"
@@ -22,9 +23,9 @@ constexpr s32 kStatusPresent = 0, kStatusUnformatted = 1;
 // The device answers within a frame; a card that never does counts as absent.
 constexpr u32 kAnswerPolls = 2000;
 constexpr u32 kFilesPerCard = 15;
-constexpr u32 kBlockBytes = 8192;
 constexpr u32 kDirectoryEntryBytes = 40;
-constexpr u32 kLayoutMagic[2] = {0x534C4551, 0x00455641};  // "QELSAVE"
+// The device's directory entry: the size its first frame gives, and the blocks its chain holds.
+constexpr u32 kEntrySize = 24, kEntryChainBlocks = 36;
 
 s32 status_of(u32 answer) {
   switch (answer) {
@@ -51,7 +52,7 @@ s32 ask_card(u32 port) {
   ExitCriticalSection();
   u32 answer = 0;
   // With the event table full no answer could be heard: the card counts as absent.
-  if (opened && qel_card_info(port << 4) != 0) {
+  if (opened && _card_info(static_cast<s32>(port << 4)) != 0) {
     for (u32 n = 0; n < kAnswerPolls && answer == 0; n++) {
       for (u32 k = 0; k < 4 && answer == 0; k++) {
         if (TestEvent(events[k]) != 0) answer = kAnswers[k];
@@ -101,7 +102,7 @@ void keep_title(FileEntry& e, u32 frames) {
 
 void read_first_frames(u32 c, FileEntry& e) {
   e.kind = kKindDamaged;
-  if (e.size < kFramesListed * kFrameBytes) return;
+  if (is_work_name(e.name, c) || e.size < kFramesListed * kFrameBytes) return;
   u8 path[32] = {};
   card_path(address_of(path), e.port, address_of(e.name));
   const s32 fd = open(address_of(path), 1);
@@ -121,35 +122,34 @@ u32 list_prefix(u32 c, u32 port, u32 prefix, u32 n) {
   u8 search[40] = {};
   u8 found[kDirectoryEntryBytes] = {};
   pattern(address_of(search), port, prefix);
-  u32 more = qel_card_firstfile(address_of(search), address_of(found));
+  s32 more = firstfile(address_of(search), address_of(found));
   while (more != 0 && n < kFilesPerCard) {
     FileEntry& e = entry(c, kEntriesPerPort * port + n);
     for (char& b : e.name) b = 0;
     copy_text(address_of(e.name), address_of(found), kNameBytes);
-    e.size = folded<u32>(address_of(found) + 24);
+    e.size = folded<u32>(address_of(found) + kEntrySize);
     e.port = static_cast<u8>(port);
     e.disc = 0;
     e.title[0] = 0;
     e.listed = 1;
     n++;
-    more = qel_card_nextfile(address_of(found));
+    more = nextfile(address_of(found));
   }
   // The reads wait until the search is over: a read between two steps would restart it.
   return n;
 }
 
-u32 blocks_of(u32 size) { return size == 0 ? 1 : (size + kBlockBytes - 1) / kBlockBytes; }
-
-// Every file on the card counts towards the blocks in use, ours or not.
+// Every file on the card counts towards the blocks in use, ours or not, by the blocks its chain
+// holds: a size in a directory frame can say anything.
 u32 blocks_in_use(u32 port) {
   u8 search[8] = {};
   u8 found[kDirectoryEntryBytes] = {};
   card_path(address_of(search), port, 0);
   u32 used = 0;
-  u32 more = qel_card_firstfile(address_of(search), address_of(found));
+  s32 more = firstfile(address_of(search), address_of(found));
   for (u32 n = 0; more != 0 && n < kFilesPerCard; n++) {
-    used += blocks_of(folded<u32>(address_of(found) + 24));
-    more = qel_card_nextfile(address_of(found));
+    used += folded<u32>(address_of(found) + kEntryChainBlocks);
+    more = nextfile(address_of(found));
   }
   return used < kFilesPerCard ? used : kFilesPerCard;
 }
@@ -163,14 +163,6 @@ void card_path(u32 out, u32 port, u32 name) {
   for (u32 i = 0; i < 5; i++) folded<u8>(out + i) = static_cast<u8>(device[i]);
   folded<u8>(out + 5) = 0;
   if (name != 0) copy_text(out + 5, name, kNameBytes);
-}
-
-FileKind classify(u32 frames, u32 size) {
-  const LayoutFrame& f = folded<LayoutFrame>(frames + kLayoutFrame);
-  const bool ours = folded<u32>(address_of(f.magic)) == kLayoutMagic[0] &&
-                    folded<u32>(address_of(f.magic) + 4) == kLayoutMagic[1];
-  if (!ours) return kKindConsole;
-  return size == kSaveBytes && f.version == kLayoutVersion ? kKindOurs : kKindDamaged;
 }
 
 }  // namespace menu::save

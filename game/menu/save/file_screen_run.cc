@@ -1,8 +1,10 @@
 // The file screen: both ports' saves in rows, one shown at a time on panel 3, up and down
-// choosing, circle acting on it and cross leaving. A save goes to a free place or, after a yes,
-// over a chosen save: always into a new file, checked by reading it back, the save it replaces
-// deleted only then, so a full card, a card pulled out or a failed write lose nothing on the
-// card. A load takes only a save of this system's layout that reads back whole and sound.
+// choosing, the confirming button acting on it and the cancelling one leaving. A save goes to a
+// free place or, after a yes, over a chosen save: always into a new file under a work name,
+// checked by reading it back, then renamed to its save name, the save it replaces deleted only
+// then; so a full card, a card pulled out, a failed write or a run cut short at any write leave
+// the old save whole and never a half-made file under a save's name. A load takes only a save
+// of this system's layout that reads back whole and sound, with values the game can go on from.
 #include "member_change/member_change.h"
 #include "menu/main/main.h"
 #include "menu/save/save.h"
@@ -17,15 +19,18 @@ namespace {
 using namespace menu;
 using namespace menu::save;
 
-constexpr s32 kPanel = 3;
 constexpr s32 kX = 40, kY = 38, kWidth = 240, kHeight = 56;
 constexpr u8 kPollQuietly = 2;
 constexpr u32 kBlocksPerCard = 15;
 constexpr u32 kFilesPerCard = 15;
 constexpr u32 kCreate = 0x200, kRead = 1, kWrite = 2;
-constexpr s32 kNoticeFrames = 60;
+// A notice goes at a button, or by itself once it has been up long enough to read twice.
+constexpr s32 kNoticeFrames = 600;
 constexpr u32 kNoMark = 3;
 constexpr u32 kZoomFrames = 120;
+// A save is read back for its check up to its last two frames, padding no check reads: with the
+// rename's frame the save keeps the card no longer busy than a write and a whole read-back.
+constexpr u32 kCheckedBytes = kSaveBytes - 2 * kFrameBytes;
 
 // The screen's own texts.
 constexpr const char* kNewSave = "New save";
@@ -37,23 +42,23 @@ constexpr const char* kDamagedSave = "Damaged save";
 constexpr const char* kDisc = "Disc ";
 constexpr const char* kFreeBlocks = "Free blocks: ";
 
-// Three lines of a notice, each short enough for its width.
+// Three lines of a notice, each short enough for its panel.
 struct Message {
   const char* lines[3];
 };
-constexpr Message kNoCardMessage = {{"There is no memory card.", "", ""}};
+constexpr Message kNoCardMessage = {{"There is no memory", "card.", ""}};
 constexpr Message kCardFullMessage = {
-    {"The memory card is full:", "a save takes 2 free", "blocks."}};
+    {"The memory card is", "full: a save takes 2", "free blocks."}};
 constexpr Message kWriteFailedMessage = {
-    {"The save was not written;", "the card may be out.", "Nothing was lost."}};
+    {"The save was not", "written. The card may", "be out; nothing lost."}};
 constexpr Message kSavedMessage = {{"The game was saved.", "", ""}};
 constexpr Message kConsoleMessage = {
-    {"This save was made by the", "console's game and cannot", "be loaded here."}};
+    {"This save was made", "by the console's game", "and cannot be loaded."}};
 constexpr Message kDamagedMessage = {{"This save is damaged", "and cannot be loaded.", ""}};
 constexpr Message kReadFailedMessage = {{"The save could not be", "read.", ""}};
 constexpr Message kOverwriteQuestion = {{"Save over this file?", "", ""}};
 constexpr Message kLoadQuestion = {{"Load this game?", "", ""}};
-constexpr Message kNothingToLoad = {{"There is no save to load.", "", ""}};
+constexpr Message kNothingToLoad = {{"There is no save", "to load.", ""}};
 
 MenuState& s() { return state(); }
 u32 card_block() { return state().card_state; }
@@ -194,25 +199,28 @@ void list_ports() {
 }
 
 // ---- Writing ----
-// The lowest file number no file of the card uses under our prefix.
-bool free_file_number(u32 port, u32& number, u32 name) {
+bool listed_on(u32 port, u32 name) {
   const u32 c = card_block();
-  for (number = 0; number < kFilesPerCard; number++) {
-    Line l = {reinterpret_cast<u8*>(&folded<u8>(name)), 0};
-    l.add(reinterpret_cast<const u8*>(&folded<u8>(c + kSaveNamePrefix)));
-    l.add("Q");
-    l.add(number);
-    bool used = false;
-    for (u32 k = 0; k < kEntriesPerPort; k++) {
-      const FileEntry& e = entry(c, kEntriesPerPort * port + k);
-      bool same = e.listed != 0;
-      for (u32 i = 0; same && i < kNameBytes; i++) {
-        same = static_cast<u8>(e.name[i]) == folded<u8>(name + i);
-        if (folded<u8>(name + i) == 0) break;
-      }
-      used = used || same;
+  for (u32 k = 0; k < kEntriesPerPort; k++) {
+    const FileEntry& e = entry(c, kEntriesPerPort * port + k);
+    bool same = e.listed != 0;
+    for (u32 i = 0; same && i < kNameBytes; i++) {
+      same = static_cast<u8>(e.name[i]) == folded<u8>(name + i);
+      if (folded<u8>(name + i) == 0) break;
     }
-    if (!used) return true;
+    if (same) return true;
+  }
+  return false;
+}
+
+// The lowest file number that neither a save nor an unfinished one of the card uses.
+bool free_file_number(u32 port, u32& number) {
+  for (number = 0; number < kFilesPerCard; number++) {
+    u8 name[32] = {};
+    save_file_name(address_of(name), card_block(), kSaveMark, number);
+    if (listed_on(port, address_of(name))) continue;
+    save_file_name(address_of(name), card_block(), kWorkMark, number);
+    if (!listed_on(port, address_of(name))) return true;
   }
   return false;
 }
@@ -233,11 +241,10 @@ bool write_file(u32 path, bool& created) {
   return written;
 }
 
-bool read_file(u32 path) {
+bool read_file(u32 path, u32 bytes) {
   const s32 fd = open(path, kRead);
   if (fd < 0) return false;
-  const bool read_whole =
-      read(fd, card_block() + kFileBuffer, kSaveBytes) == static_cast<s32>(kSaveBytes);
+  const bool read_whole = read(fd, card_block() + kFileBuffer, bytes) == static_cast<s32>(bytes);
   close(fd);
   return read_whole;
 }
@@ -248,27 +255,42 @@ u32 disc_index() {
   return disc == 0 ? 0 : disc - 1;
 }
 
+// The card path of file `number` under a mark, on the row's port.
+void file_path(u32 out, const Row& r, u8 mark, u32 number) {
+  u8 name[32] = {};
+  save_file_name(address_of(name), card_block(), mark, number);
+  card_path(out, r.port, address_of(name));
+}
+
+// Written and read back under the work name, then renamed: only a whole save takes a save's name.
+bool write_save(const Row& r, u32 number) {
+  u8 work[40] = {}, done[40] = {};
+  file_path(address_of(work), r, kWorkMark, number);
+  file_path(address_of(done), r, kSaveMark, number);
+  build_save(card_block(), disc_index(), number);
+  bool created = false;
+  const bool sound = write_file(address_of(work), created) &&
+                     read_file(address_of(work), kCheckedBytes) &&
+                     check_save(card_block()) == kKindOurs &&
+                     rename(address_of(work), address_of(done)) != 0;
+  if (!sound && created) delete_file(address_of(work));
+  return sound;
+}
+
 bool save_to(const Row& r) {
   const u32 c = card_block();
   if (r.entry != kFreePlace && !ask(kOverwriteQuestion)) return false;
-  u8 name[32] = {};
   u32 number = 0;
-  if (free_blocks(r.port) < kSaveBlocks || !free_file_number(r.port, number, address_of(name))) {
+  if (free_blocks(r.port) < kSaveBlocks || !free_file_number(r.port, number)) {
     show_message(kCardFullMessage);
     return false;
   }
-  u8 path[40] = {};
-  card_path(address_of(path), r.port, address_of(name));
-  build_save(c, disc_index(), number);
-  bool created = false;
-  const bool sound = write_file(address_of(path), created) && read_file(address_of(path)) &&
-                     check_save(c) == kKindOurs;
+  const bool sound = write_save(r, number);
   if (sound && r.entry != kFreePlace) {
     u8 old[40] = {};
     card_path(address_of(old), r.port, address_of(entry(c, r.entry).name));
     delete_file(address_of(old));
   }
-  if (!sound && created) delete_file(address_of(path));
   menu_card_list_directory(r.port);
   build_rows();
   show_message(sound ? kSavedMessage : kWriteFailedMessage);
@@ -289,12 +311,12 @@ bool load_from(const Row& r) {
   if (!ask(kLoadQuestion)) return false;
   u8 path[40] = {};
   card_path(address_of(path), r.port, address_of(e.name));
-  if (!read_file(address_of(path))) {
+  if (!read_file(address_of(path), kSaveBytes)) {
     show_message(kReadFailedMessage);
     return false;
   }
   const FileKind kind = check_save(c);
-  if (kind != kKindOurs) {
+  if (kind != kKindOurs || !values_sound(c)) {
     show_message(kind == kKindConsole ? kConsoleMessage : kDamagedMessage);
     return false;
   }
@@ -322,17 +344,20 @@ void open_screen(s32 mode) {
   flags().file_screen_shown = 1;
   work().mode = static_cast<u8>(mode);
   folded<u8>(card_block() + card::kPollMode) = kPollQuietly;
-  // The screen is drawn close up; the top command loop zooms back out after it.
+  // The panel zooms in with the view over the menu; the top command loop zooms back out after.
+  menu_panel_open(kFileScreenPanelSlot, kX, kY, kWidth, kHeight, 1, 1, 0);
   menu_view_start_zoom_in();
-  for (u32 n = 0; n < kZoomFrames && m.view_zoom != kZoomStill; n++) menu_run_frame();
+  const MenuPanelGrow& grow = folded<MenuPanelGrow>(m.panel_grow_records[kFileScreenPanelSlot]);
+  for (u32 n = 0; n < kZoomFrames && (m.view_zoom != kZoomStill || grow.done == 0); n++) {
+    menu_run_frame();
+  }
   list_ports();
   build_rows();
-  menu_panel_open(kPanel, kX, kY, kWidth, kHeight, 1, 1, 0);
 }
 
 void close_screen() {
   work().shown = 0;
-  member_change_panel_close(kPanel);
+  member_change_panel_close(kFileScreenPanelSlot);
   menu_run_frame();
 }
 

@@ -25,7 +25,7 @@ constexpr u32 kTitleBytes = 32;
 enum FileKind : u8 {
   kKindOurs = 1,     // this system's layout, sound on the frames read
   kKindConsole = 2,  // written by the console's game (or anything else under our prefixes)
-  kKindDamaged = 3,  // its first frames could not be read
+  kKindDamaged = 3,  // unfinished, or its first frames are not whole
 };
 
 // One listed save: entry 16 × port + n of the card state.
@@ -62,14 +62,17 @@ inline s32& port_status(u32 card_state, u32 port) {
 
 // ---- The save file ----
 // The title frame as `save_header` holds it (its title the save title), then a frame of ours
-// that tells the layout and guards the game data, then the game data; two blocks in all.
+// that tells the layout and guards the save, then the game data; two blocks in all.
 constexpr u32 kSaveBlocks = 2;
 constexpr u32 kSaveBytes = 16384;
 constexpr u32 kLayoutFrame = 256;
 constexpr u32 kGameDataAt = 384;
 constexpr u32 kFramesListed = 3;  // the title frame and ours
 constexpr u32 kFrameBytes = 128;
-constexpr u32 kLayoutVersion = 1;
+// Layout 1 guards the game data only; layout 2 also the frames before it (the title, the icon
+// and the disc the save asks for), so that what the listing shows is checked too. Both load.
+constexpr u32 kDataOnlyLayout = 1;
+constexpr u32 kLayoutVersion = 2;
 struct LayoutFrame {
   u8 magic[8];  // "QELSAVE" and a NUL
   u32 version;
@@ -77,18 +80,31 @@ struct LayoutFrame {
   u32 checksum;  // the low word of FNV-1a 64 over the game data
   u8 disc;
   u8 file;  // the file's number on its card, 0 to 14
-  u8 pad[106];
+  u8 pad22[2];
+  u32 head_checksum;  // layout 2: the same hash over the first three frames, this word as zero
+  u8 pad[100];
 };
 static_assert(sizeof(LayoutFrame) == kFrameBytes);
+static_assert(__builtin_offsetof(LayoutFrame, head_checksum) == 24);
 
-// What the frames read of a file say of it.
-FileKind classify(u32 file_bytes, u32 size);
+// What the first frames read of a file say of it (`frames` holds the first three).
+FileKind classify(u32 frames, u32 size);
 // Builds a whole save of the running game into the card state's file buffer.
 void build_save(u32 card_state, u32 disc, u32 file);
 // Checks the whole save in the file buffer; the game data is taken only when it is ours and
 // sound.
 FileKind check_save(u32 card_state);
+// Whether the game data of the save in the file buffer holds only values the game can go on
+// from: each against the table the game reads it with (save_values.cc).
+bool values_sound(u32 card_state);
 void restore_game_data(u32 card_state);
+
+// A save is written under its work name and renamed to its save name once it reads back whole:
+// a file under a work name is one whose save never finished. Both are the menu's save name
+// prefix, a mark and the file's number.
+constexpr u8 kSaveMark = 'Q', kWorkMark = 'W';
+void save_file_name(u32 out, u32 card_state, u8 mark, u32 number);
+bool is_work_name(const char* name, u32 card_state);
 
 // The card paths: "bu00:" or "bu10:" and a name.
 void card_path(u32 out, u32 port, u32 name);

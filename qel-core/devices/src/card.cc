@@ -161,12 +161,12 @@ void Card::card_changed(std::uint32_t slot) {
   if (search_ && search_->slot == slot) search_->digest = directory_digest(slot);
 }
 
-bool Card::persist(std::uint32_t slot) {
-  if (!storage_ || !images_[slot]) {
+bool Card::persist(std::uint32_t slot, std::span<const std::uint8_t> image) {
+  if (!storage_) {
     dirty_[slot] = false;
     return true;
   }
-  auto stored = storage_->store(slot, *images_[slot]);
+  auto stored = storage_->store(slot, image);
   if (stored) {
     dirty_[slot] = false;
     return true;
@@ -175,6 +175,13 @@ bool Card::persist(std::uint32_t slot) {
   std::string message = "memory card " + std::to_string(slot + 1) + ": " + stored.error();
   if (std::ranges::find(write_errors_, message) == write_errors_.end()) report(std::move(message));
   return false;
+}
+
+bool Card::commit(std::uint32_t slot, Image changed) {
+  if (!persist(slot, changed)) return false;
+  images_[slot] = std::move(changed);
+  card_changed(slot);
+  return true;
 }
 
 void Card::report(std::string message) {
@@ -220,21 +227,21 @@ Card::Answer Card::card_open(Call& call) {
   const auto record = std::ranges::find_if(files_, [](const auto& f) { return !f; });
   if (!target || record == files_.end() || !usable(target->slot)) return -1;
   const std::uint32_t slot = target->slot;
-  Image& image = *images_[slot];
 
   std::optional<std::uint32_t> index;
   if (mode & kModeCreate) {
     const std::uint32_t blocks = (mode >> 16) == 0 ? 1 : mode >> 16;
-    auto made = create(image, target->rest, blocks);
+    Image changed = *images_[slot];
+    auto made = create(changed, target->rest, blocks);
     if (!made) return -1;
-    card_changed(slot);
     occupy(call.now(), blocks * kFrameCost);
-    if (!persist(slot)) return -1;
+    if (!commit(slot, std::move(changed))) return -1;
     index = made->front();
   } else {
-    index = find(image, target->rest);
+    index = find(*images_[slot], target->rest);
     if (!index) return -1;
   }
+  const Image& image = *images_[slot];
   OpenFile file;
   std::ranges::copy(frame(image, *index), file.frame.begin());
   file.slot = slot;
@@ -311,14 +318,16 @@ Card::Answer Card::card_write(Call& call) {
   }
   OpenFile& file = *files_[descriptor - kDescriptorBase];
   const std::uint32_t slot = file.slot;
-  Image& image = *images_[slot];
+  Image changed = *images_[slot];
   for (std::size_t i = 0; i < offsets->size(); ++i) {
-    std::copy_n(bytes.begin() + i * kFrameSize, kFrameSize, image.begin() + (*offsets)[i]);
+    std::copy_n(bytes.begin() + i * kFrameSize, kFrameSize, changed.begin() + (*offsets)[i]);
   }
-  file.position += length;
-  card_changed(slot);
   occupy(call.now(), offsets->size() * kFrameCost);
-  return persist(slot) ? static_cast<std::int32_t>(length) : -1;
+  // The position moves before the records are refreshed: a write handle's digest covers it.
+  file.position += length;
+  if (commit(slot, std::move(changed))) return static_cast<std::int32_t>(length);
+  file.position -= length;
+  return -1;
 }
 
 Card::Answer Card::card_delete(Call& call) {
@@ -326,18 +335,17 @@ Card::Answer Card::card_delete(Call& call) {
   if (!name) return std::unexpected(name.error());
   const auto target = parse_device(*name);
   if (!target || !usable(target->slot)) return 0;
-  Image& image = *images_[target->slot];
-  const auto index = find(image, target->rest);
+  Image changed = *images_[target->slot];
+  const auto index = find(changed, target->rest);
   if (!index) return 0;
-  const auto blocks = chain(image, *index);
+  const auto blocks = chain(changed, *index);
   for (std::uint32_t d : blocks) {
-    auto f = frame(image, d);
+    auto f = frame(changed, d);
     put_u32(f, 0, (get_u32(f, 0) & 0x0F) | kFreeBlock);
     seal(f);
   }
-  card_changed(target->slot);
   occupy(call.now(), blocks.size() * kFrameCost);
-  return persist(target->slot) ? 1 : 0;
+  return commit(target->slot, std::move(changed)) ? 1 : 0;
 }
 
 Card::Answer Card::card_rename(Call& call) {
@@ -349,16 +357,15 @@ Card::Answer Card::card_rename(Call& call) {
   const auto to = parse_device(*new_name);
   if (!from || !to || from->slot != to->slot) return 0;
   if (to->rest.empty() || to->rest.size() > kMaxName || !usable(from->slot)) return 0;
-  Image& image = *images_[from->slot];
-  const auto index = find(image, from->rest);
-  if (find(image, to->rest) || !index) return 0;
-  auto f = frame(image, *index);
+  Image changed = *images_[from->slot];
+  const auto index = find(changed, from->rest);
+  if (find(changed, to->rest) || !index) return 0;
+  auto f = frame(changed, *index);
   std::fill_n(f.begin() + kNameOffset, kNameField, 0);
   std::ranges::copy(to->rest, f.begin() + kNameOffset);
   seal(f);
-  card_changed(from->slot);
   occupy(call.now(), kFrameCost);
-  return persist(from->slot) ? 1 : 0;
+  return commit(from->slot, std::move(changed)) ? 1 : 0;
 }
 
 Card::Answer Card::card_format(Call& call) {
@@ -366,11 +373,12 @@ Card::Answer Card::card_format(Call& call) {
   if (!name) return std::unexpected(name.error());
   const auto target = parse_device(*name);
   if (!target || image_of(target->slot) == nullptr) return 0;
-  format_image(*images_[target->slot]);
-  close_slot(target->slot);
-  card_changed(target->slot);
+  Image changed = *images_[target->slot];
+  format_image(changed);
   occupy(call.now(), kFormatCost);
-  return persist(target->slot) ? 1 : 0;
+  if (!commit(target->slot, std::move(changed))) return 0;
+  close_slot(target->slot);
+  return 1;
 }
 
 Card::Answer Card::card_firstfile(Call& call) {
@@ -398,6 +406,9 @@ Card::Answer Card::next_match(Call& call, std::uint32_t entry_address) {
     put_u32(entry, 20, kFirstBlock);
     put_u32(entry, 24, get_u32(frame(image, d), 4));
     put_u32(entry, 32, d);
+    // The blocks the file's chain holds, where the console keeps reserved bytes: a size in a
+    // directory frame can say anything, and the game counts a card's free blocks from these.
+    put_u32(entry, 36, static_cast<std::uint32_t>(chain(image, d).size()));
     if (auto written = call.context.memory.write(entry_address, entry); !written) {
       return std::unexpected(written.error().message());
     }

@@ -134,7 +134,12 @@ void Card::insert(std::uint32_t slot, std::span<const std::uint8_t> image) {
 std::optional<std::string> Card::retry_writes() {
   write_errors_.clear();
   for (std::uint32_t slot = 0; slot < 2; ++slot) {
-    if (dirty_[slot]) persist(slot);
+    if (!dirty_[slot]) continue;
+    if (images_[slot]) {
+      persist(slot, *images_[slot]);
+    } else {
+      dirty_[slot] = false;
+    }
   }
   if (!dirty_[0] && !dirty_[1]) return std::nullopt;
   std::string joined;

@@ -73,11 +73,13 @@ class PagedMemory final : public memory::GameMemory {
   std::map<std::uint64_t, std::vector<std::uint8_t>> pages_;
 };
 
-// Cards kept in memory; a store fails while `failure` holds a text.
+// Cards kept in memory; a store fails while `failure` holds a text, from the store numbered
+// `failing_from` on (counting from 1) when that is set.
 struct MemoryStorage final : CardStorage {
   struct Shared {
     std::array<std::optional<Image>, 2> files;
     std::optional<std::string> failure;
+    std::optional<int> failing_from;
     int stores = 0;
   };
   explicit MemoryStorage(std::shared_ptr<Shared> shared) : shared(std::move(shared)) {}
@@ -88,7 +90,8 @@ struct MemoryStorage final : CardStorage {
   std::expected<void, std::string> store(std::uint32_t slot,
                                          std::span<const std::uint8_t> image) override {
     ++shared->stores;
-    if (shared->failure) return std::unexpected(*shared->failure);
+    const bool failing = !shared->failing_from || shared->stores >= *shared->failing_from;
+    if (shared->failure && failing) return std::unexpected(*shared->failure);
     shared->files[slot] = Image(image.begin(), image.end());
     return {};
   }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "card_fixture.h"
 
 namespace qel_core::devices::card {
@@ -191,8 +193,9 @@ TEST_F(CardDevice, WriteStoresTheCardAndAFailedStoreIsRetried) {
   ASSERT_TRUE(memory_.write(kBuffer, bytes));
 
   shared_->failure = "No space left on device";
+  const Image before = image(0);
   EXPECT_EQ(value("write", {fd, kBuffer, 256}), -1);
-  EXPECT_EQ(image(0)[kBlockSize], 0xEE);
+  EXPECT_EQ(image(0), before) << "a failed write keeps the card as it was";
   EXPECT_TRUE(device_.dirty(0));
   EXPECT_EQ(device_.pending_writes(), 1u);
   EXPECT_EQ(value("write", {fd, kBuffer, 256}), -1);
@@ -214,6 +217,81 @@ TEST_F(CardDevice, WriteStoresTheCardAndAFailedStoreIsRetried) {
   const qel_core::runtime::CardPort& port = device_;
   EXPECT_EQ(port.messages(), (std::vector<std::string>{"memory card 1: No space left on device",
                                                        "memory card 1: No space left on device"}));
+}
+
+// Every call that changes a card, run with its store failing: the call reports failure and the
+// card stays as it was, in the device (image, open records, search) and in its storage; a retry
+// stores that same image.
+TEST_F(CardDevice, ACallWhoseStoreFailsLeavesTheCardAsItWas) {
+  struct Case {
+    const char* name;
+    std::function<std::int32_t(std::uint32_t fd)> call;
+    std::int32_t failed;
+  };
+  const Case cases[] = {
+      {"create",
+       [&](std::uint32_t) { return open("bu00:NEW", kModeCreate | kModeWrite | (2u << 16)); }, -1},
+      {"write",
+       [&](std::uint32_t fd) {
+         return value("write", {fd, kBuffer, 256});
+       },
+       -1},
+      {"delete", [&](std::uint32_t) { return named("delete", "bu00:ONE"); }, 0},
+      {"rename",
+       [&](std::uint32_t) {
+         memory_.put_string(kNameAddress, "bu00:ONE");
+         memory_.put_string(kOtherName, "bu00:TWO");
+         return value("rename", {kNameAddress, kOtherName});
+       },
+       0},
+      {"format", [&](std::uint32_t) { return named("format", "bu00:"); }, 0},
+  };
+  for (const char* failure : {"No space left on device", "Permission denied"}) {
+    for (const Case& c : cases) {
+      attach(formatted(), formatted());
+      write_save("ONE", 2);
+      const auto fd = static_cast<std::uint32_t>(open("bu00:ONE", kModeRead | kModeWrite));
+      ASSERT_TRUE(memory_.write(kBuffer, std::vector<std::uint8_t>(256, 0xEE)));
+      memory_.put_string(kOtherName, "bu00:*");
+      ASSERT_EQ(value("firstfile", {kOtherName, kEntry}), 1);
+      const Image before = image(0);
+      const auto records = device_.files();
+      const auto search = device_.search();
+      shared_->failure = failure;
+      EXPECT_EQ(c.call(fd), c.failed) << c.name;
+      EXPECT_EQ(image(0), before) << c.name << ": the image";
+      EXPECT_EQ(device_.files(), records) << c.name << ": the open records";
+      EXPECT_EQ(device_.search(), search) << c.name << ": the search";
+      EXPECT_EQ(shared_->files[0], before) << c.name << ": the stored card";
+      EXPECT_TRUE(device_.dirty(0)) << c.name;
+      shared_->failure.reset();
+      EXPECT_EQ(device_.retry_writes(), std::nullopt) << c.name;
+      EXPECT_EQ(shared_->files[0], before) << c.name << ": the retry stores the card as it was";
+    }
+  }
+}
+
+// The game's save makes its file, then writes it: a store failing from the second on keeps the
+// made file and leaves its blocks as they were, so the game can delete what it made.
+TEST_F(CardDevice, AStoreFailingOnTheSecondKeepsTheFirstChangeWhole) {
+  write_save("OLD", 2);
+  shared_->stores = 0;
+  shared_->failure = "No space left on device";
+  shared_->failing_from = 2;
+  const auto fd = open("bu00:NEW", kModeCreate | kModeWrite | (2u << 16));
+  ASSERT_EQ(fd, 2);
+  const Image made = image(0);
+  EXPECT_EQ(shared_->files[0], made);
+  ASSERT_TRUE(memory_.write(kBuffer, testing::save_data(2, 9)));
+  EXPECT_EQ(value("write", {static_cast<std::uint32_t>(fd), kBuffer, 2 * kBlockSize}), -1);
+  EXPECT_EQ(image(0), made);
+  EXPECT_EQ(shared_->files[0], made);
+  EXPECT_EQ(device_.files()[0]->position, 0u);
+  EXPECT_EQ(named("delete", "bu00:NEW"), 0) << "the storage still fails";
+  shared_->failure.reset();
+  EXPECT_EQ(named("delete", "bu00:NEW"), 1);
+  EXPECT_EQ(card_file::list(image(0)).free_blocks, 13u);
+  EXPECT_EQ(shared_->files[0], image(0));
 }
 
 TEST_F(CardDevice, Traps) {
@@ -326,11 +404,41 @@ TEST_F(CardDevice, SearchWalksTheDirectory) {
   EXPECT_EQ(get_u32(entry, 24), 8192u);
   EXPECT_EQ(get_u32(entry, 28), 0u);
   EXPECT_EQ(get_u32(entry, 32), 3u);
-  EXPECT_EQ(get_u32(entry, 36), 0u);
+  EXPECT_EQ(get_u32(entry, 36), 1u) << "its chain's blocks";
   EXPECT_EQ(value("nextfile", {kEntry}), 1);
   EXPECT_EQ(get_u32(memory_.get(kEntry, 40), 32), 9u);
   EXPECT_EQ(value("nextfile", {kEntry}), 0);
   EXPECT_EQ(value("nextfile", {kEntry}), 0);
+}
+
+// The entry's size is the directory frame's, whatever it says; its last word, the blocks the
+// file's chain holds, which the game counts a card's free blocks from.
+TEST_F(CardDevice, TheSearchEntryGivesTheBlocksTheChainHolds) {
+  struct Case {
+    std::uint32_t blocks;      // as made
+    std::uint32_t kept;        // the chain cut after this many blocks
+    std::uint32_t frame_size;  // as the first frame then says
+  };
+  const Case cases[] = {{1, 1, 15 * kBlockSize}, {3, 3, 3 * kBlockSize},
+                        {3, 1, 3 * kBlockSize},  {2, 2, 0},
+                        {15, 15, kBlockSize},    {4, 2, 4 * kBlockSize}};
+  for (const Case& c : cases) {
+    Image card = formatted();
+    const auto made = create(card, "FILE", c.blocks);
+    ASSERT_TRUE(made.has_value());
+    auto last = frame(card, (*made)[c.kept - 1]);
+    put_u16(last, 8, 0xFFFF);
+    seal(last);
+    auto first = frame(card, made->front());
+    put_u32(first, 4, c.frame_size);
+    seal(first);
+    attach(card, formatted());
+    memory_.put_string(kNameAddress, "bu00:*");
+    ASSERT_EQ(value("firstfile", {kNameAddress, kEntry}), 1);
+    const auto entry = memory_.get(kEntry, 40);
+    EXPECT_EQ(get_u32(entry, 24), c.frame_size) << c.blocks << " cut to " << c.kept;
+    EXPECT_EQ(get_u32(entry, 36), c.kept) << c.blocks << " cut to " << c.kept;
+  }
 }
 
 TEST_F(CardDevice, PatternsMatchAsTheConsoleDoes) {

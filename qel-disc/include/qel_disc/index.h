@@ -41,8 +41,12 @@ struct Index {
 
   // The 1-based file-table index of file 1 of the directory, when it exists.
   std::optional<std::uint16_t> directory_start(std::uint32_t directory) const;
-  // File `number` (from 1) of the directory.
+  // File `number` (from 1) of the directory. A number past its last file gives a file that
+  // follows it in the table, as the game's own lookup does.
   std::optional<Record> file(std::uint32_t directory, std::uint32_t number) const;
+  // How many files the directory holds: the entries from its file 1 up to the first file of the
+  // directory that starts next in the table (or the table's end); 0 when it does not exist.
+  std::uint32_t file_count(std::uint32_t directory) const;
   bool slot(std::uint32_t directory, std::uint32_t number) const {
     return file(directory, number).has_value();
   }

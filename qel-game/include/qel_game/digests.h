@@ -2,43 +2,58 @@
 
 // The dispatch's code digests, which only the player's disc holds: each checked row expects the
 // FNV-1a 64 digest of the code bytes its overlay has at the row's address once loaded. Boot
-// reads the overlays whose places are known from the disc, unpacks them as the game does, takes
-// the digests, caches them in the data directory by the disc's identity and writes them into
-// the module's digest table before the game runs.
+// reads the overlays from the disc, unpacks them as the game does, takes the digests, caches
+// them in the data directory by the disc's identity and writes them into the module's digest
+// table before the game runs.
 //
-// Part of `qel_game_boot`. the dispatch's checks expect the FNV-1a 64 digest of the code bytes each
-// row's overlay has at its address once loaded, values only the player's disc holds. Before the
-// game's first run, boot reads each overlay whose place is known from the disc (through the game's
-// own file tables: those of the executable when its first word is not 0, else sectors 24 and 40),
-// unpacks it with the game's LZSS format into an image at its load address (a back-reference before
-// the overlay's start is refused, not guessed), takes the digest of every checked row and writes
-// one digest per same-code group into the module's table at 0x60000000. Known places: the mode
-// overlays "field" (mode 1), "battle" (2), "worldmap" (3), "arena" (4) and "movie" (6), each the
-// file `mode_overlay_files` names in directory (0, 1), unpacked to 0x8006FAF0 when the mode table
-// marks it loaded; "moviedecoder", the movie player's image, file 1 of the movie directory (24, 0)
-// as it stands from 0x801D3000 (where the movie mode's heap block for it starts); and
-// "sounddriver", the boot executable as loaded; and, when the mode table marks the battle mode
-// loaded, the battle's own high-memory overlays and its effect modules, each a file read as it
-// stands: "battlehigh", "battlesetup" and "battlescript" files 4, 5 and 6 of (12, 0) at 0x801E0000,
-// 0x801E6000 and 0x801E9000, and the modules "module_spin", "module_tiles", "module_burst",
-// "module_debris", "module_hold" and "module_scroll" as modules 1 to 6 of (12, 2) (module n is file
-// n + 2) at 0x801FC000. No record names those files or the high overlays' starts: they follow the
-// battle kit's disc (`BattleOverlay::kPlaced`), one table in `digests.cc` to replace. Overlays
-// without a known place stay unmapped, so a call into them stops the game: "nameentry" (rows of
-// "unknown" are open). The two-instruction routines the dispatch answers in place are the world
-// map's code, their digests taken from its overlay. When a call finds no code, boot's
-// `overlay_looked_for` tells the stop which overlay it looked for: the running mode's own at that
-// mode's table entry, else those the map checks at the address. A group whose rows' code differs
-// stays unmapped; boot says which on standard error ("code digests: group ... left unmapped: the
-// code of its rows differs (...)"), as it says which overlays it could not read. With
-// `BootOptions::data_directory` the table is cached as "code-digests-<executable SHA-256>.txt",
-// written through `qel_storage::replace` only when every overlay was read, and used only when its
-// check digest, disc identity, the directory records (file, sector, size) of the overlay files it
-// was made from and the map's group list fingerprint all match; otherwise it is derived again and
-// rewritten. The module's table then follows the disc in the drive (`DiscTables`, checked before
-// each entry of the module through its entry hook): a disc found beside the image, imported later
-// or restored by a state gets its own table the first time it comes in, derived from it with the
-// running executable's mode table and file numbers (and its own file tables unless the executable
+// Part of `qel_game_boot`. Boot reads each overlay (through the game's own file tables: those of
+// the executable when its first word is not 0, else sectors 24 and 40; a number past a
+// directory's last file names none), unpacks it with the game's LZSS format into an image at its
+// load address (a back-reference before the overlay's start is refused, not guessed), takes the
+// digest of every checked row and writes one digest per same-code group into the module's table
+// at 0x60000000. Places given by the game's records: the mode overlays "field" (mode 1),
+// "battle" (2), "worldmap" (3), "arena" (4) and "movie" (6), each the file `mode_overlay_files`
+// names in directory (0, 1), unpacked to 0x8006FAF0 when the mode table marks it loaded;
+// "moviedecoder", the movie player's image, file 1 of the movie directory (24, 0) as it stands
+// from 0x801D3000 (where the movie mode's heap block for it starts); "nameentry", menu screen
+// 3's program, file 8 of the menu directory (16, 0) as it stands from 0x801C5000, wherever that
+// directory is on the disc; and "sounddriver", the boot executable as loaded. Places no record
+// gives, read only when the mode table marks the battle mode loaded: the battle's own
+// high-memory overlays "battlehigh", "battlesetup" and "battlescript", taken to be files 4, 5 and
+// 6 of (12, 0) at 0x801E0000, 0x801E6000 and 0x801E9000 (the battle mode reads them so, each into
+// its span up to the next), each read only where the file fits its span and holds code at every
+// row (not one word repeated, such as zeros): else boot says "code digests: the battlesetup
+// overlay not read: file 5 of directory 12 cannot hold its code: ..." and a call into it stops
+// the game ("... looking for the battlesetup overlay"); and the effect modules "module_spin",
+// "module_tiles", "module_burst", "module_debris", "module_hold" and "module_scroll", one of the
+// files from 3 on of (12, 2) (module n is file n + 2) at 0x801FC000, which one found from the
+// code: a file answers a kind where it holds code at each of the kind's rows, the given
+// overlays' code at the rows whose group they share (the tiles' destroy routine is the battle's
+// at 0x800B383C), and a kind goes to the one file that answers it among those no other kind has
+// taken. A kind no one file answers is not placed ("code digests: the module_spin overlay not
+// placed: files 3 and 9 of directory 14 could each hold its code"), so a battle effect of that
+// kind stops the game (the tiles are told by their destroy routine, which is the battle's own
+// code; the other kinds only where no other file holds code at their rows). The
+// two-instruction routines the dispatch answers in place are the world map's code, their
+// digests taken from its overlay. A group's rows in given places decide its digest: its rows in
+// the other places that differ stay unanswered ("code digests: group ... takes the code of its
+// rows in overlays whose places are given; its rows that differ stay unanswered (...)"), and a
+// group whose deciding rows differ stays unmapped ("... left unmapped: the code of its rows
+// differs (...)"); boot says so on standard error, as it says which overlays it could not read.
+// When a call finds no code, boot's `overlay_looked_for` tells the stop which overlay it looked
+// for: the running mode's own at that mode's table entry, else those the map checks at the
+// address. With `BootOptions::data_directory` the table is cached as
+// "code-digests-<executable SHA-256>.txt", written through `qel_storage::replace` only when
+// every file could be read, and used only when its check digest, disc identity, the directory
+// records (file, sector, size) of every file it was derived from (the effect modules' directory
+// to its end) and the map's group list fingerprint all match; otherwise it is derived again and
+// rewritten. A cache that matches all that but holds other digests (a patched dump, another
+// dump's cache) is derived again from the disc at the first checked call that finds no code, on
+// every way of running the booted game, and the call looked up again (`DiscTables::renew`). The
+// module's table then follows the disc in the drive (`DiscTables`, checked before each entry of
+// the module through its entry hook): a disc found beside the image, imported later or restored
+// by a state gets its own table the first time it comes in, derived from it with the running
+// executable's mode table and file numbers (and its own file tables unless the executable
 // carries them) or taken from the cache, where it is kept as "code-digests-<running executable
 // SHA-256>-<its executable SHA-256>.txt"; a disc that comes back gets its table again without a
 // read, and one that cannot be identified leaves the table as it is. Never: guess or commit a
@@ -84,19 +99,23 @@ std::span<const Group> map_groups();
 
 // Where an overlay the map names is loaded from: a mode's overlay (its file in directory (0, 1)
 // from `mode_overlay_files`, LZSS-packed, unpacked to 0x8006FAF0 when the mode table says it is
-// loaded), the boot executable itself, as loaded, or a file read as it stands to a fixed
-// address by the mode `mode` when the mode table marks its overlay loaded (the movie player's
-// image: file 1 of the movie directory (24, 0), which the movie mode reads into the heap block
-// whose data starts at 0x801D3000). Overlays not listed have no known place.
+// loaded), the boot executable itself, as loaded, a file read as it stands from `base` (up to
+// `end`) by the mode `mode` when the mode table marks its overlay loaded (any mode for the menu's
+// screen programs), or an effect module, one of the files of `directory` read to `base`, which
+// one found from its code. `assumed`: no record gives the file or its base, so its rows only
+// answer where its file can hold their code and agree with the given overlays.
 struct Place {
-  enum class Kind : std::uint8_t { kMode, kExecutable, kRawFile };
+  enum class Kind : std::uint8_t { kMode, kExecutable, kFile, kModule };
   std::string_view overlay;
   Kind kind = Kind::kMode;
   std::uint32_t mode = 0;
-  // kRawFile: the directory-table entry and file number, and where its first byte lands.
+  // kFile: the directory-table entry and file number, where its first byte lands and the end
+  // of the memory it may fill; kModule: the directory its kinds are looked for in.
   std::uint32_t directory = 0;
   std::uint32_t file = 0;
   std::uint32_t base = 0;
+  std::uint32_t end = 0;
+  bool assumed = false;
 };
 std::span<const Place> places();
 
@@ -117,7 +136,8 @@ struct Executable {
   std::span<const std::uint8_t> file;
 };
 
-// File `number` (from 1) of directory-table entry `directory` of the game's file system.
+// File `number` (from 1) of directory-table entry `directory` of the game's file system; a
+// number past the directory's last file names no file.
 using ReadFile = std::function<std::expected<Bytes, std::string>(std::uint32_t directory,
                                                                  std::uint32_t number)>;
 // The directory record (first sector and size) of file `number` of directory-table entry
@@ -147,9 +167,11 @@ struct Derived {
   bool complete = true;  // every placed overlay could be read: the table is worth keeping
 };
 
-Derived derive(const Executable& executable, const ReadFile& read);
-Derived derive(const Executable& executable, const ReadFile& read, std::span<const Check> checks,
-               std::span<const Group> groups);
+// The table from the disc's files: `find` gives the records that bound what is read (the
+// effect modules' directory), `read` the files.
+Derived derive(const Executable& executable, const ReadFile& read, const FindFile& find);
+Derived derive(const Executable& executable, const ReadFile& read, const FindFile& find,
+               std::span<const Check> checks, std::span<const Group> groups);
 
 // Writes the table's digests into the module's digest table; unmapped groups read as unknown.
 // Groups the module stores itself are left alone.

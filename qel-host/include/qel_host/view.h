@@ -65,6 +65,14 @@ std::pair<std::uint32_t, std::uint32_t> panel_size(std::uint32_t width, std::uin
 // The pad context of the game driver as the player input reads it.
 PadContext player_pad_context(const game::PadContext& pad);
 
+// The game's pad word for the frames a loop runs next, the one word both loops build: the
+// player's actions through the game bindings, less the buttons the first-person view keeps. With
+// `run_by_default` movement runs unless Run is held, never in first person; the desktop passes
+// its setting, headset play false.
+std::uint16_t pad_word(qel_settings::player::PlayerInput& player,
+                       const qel_settings::bindings::GameBindings& bindings, double now_ms,
+                       const PadContext& pad, bool first_person, bool run_by_default);
+
 // The game actions the touch deck holds.
 qel_settings::bindings::ActionSet deck_actions(const qel_assist::touch::Deck& deck);
 

@@ -114,6 +114,7 @@ struct BootedDisc {
     source = std::move(*opened);
     executable = {kText, std::span(exe).subspan(2048), exe};
     read = digests::disc_files(*source, executable);
+    find = digests::disc_records(*source, executable);
   }
   Bytes file(std::uint32_t directory, std::uint32_t number) {
     auto bytes = read(directory, number);
@@ -125,6 +126,7 @@ struct BootedDisc {
   std::unique_ptr<qel_disc::source::SectorSource> source;
   digests::Executable executable;
   digests::ReadFile read;
+  digests::FindFile find;
 };
 
 TEST(ArenaDisc, BootDerivesTheArenasDigestsFromThePackedImageModeFourNames) {
@@ -142,7 +144,7 @@ TEST(ArenaDisc, BootDerivesTheArenasDigestsFromThePackedImageModeFourNames) {
   EXPECT_EQ(word(kModeOverlayFiles + 4 * kArenaMode), kOverlayFile);
   EXPECT_EQ(booted.file(1, kOverlayFile), lzss::pack(overlay->image));
 
-  const auto derived = digests::derive(booted.executable, booted.read);
+  const auto derived = digests::derive(booted.executable, booted.read, booted.find);
   for (const std::string& n : derived.notices) {
     EXPECT_EQ(n.find("arena"), std::string::npos) << n;
   }

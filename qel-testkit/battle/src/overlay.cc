@@ -269,7 +269,10 @@ std::expected<BattleOverlay::Module, std::string> BattleOverlay::image_at(
   Module m;
   std::uint32_t seed = 0;
   for (const char ch : overlay) seed = seed * 31 + static_cast<std::uint8_t>(ch);
-  m.bytes = disc::overlay_code(base, size, {}, seed);
+  // A module holds no code but its rows' (zero between them), so that its file alone answers
+  // its kind's rows where boot looks for each kind's file.
+  m.bytes = overlay.starts_with("module_") ? std::vector<std::uint8_t>(size, 0)
+                                           : disc::overlay_code(base, size, {}, seed);
   std::map<std::string, bool> digested;
   for (const auto& row : map.rows) {
     for (const Candidate& c : row.candidates) {

@@ -257,6 +257,26 @@ Bytes TessaluneDisc::file_index() const {
   return index;
 }
 
+TessaluneDisc& TessaluneDisc::misplace(TableCopy copy, std::uint32_t directory,
+                                       std::uint32_t number, std::uint32_t lba) {
+  const auto it = files_.find(directory);
+  if (directory >= kDirectories || it == files_.end() || number == 0 ||
+      number > it->second.size()) {
+    return *this;
+  }
+  const std::uint32_t index = directory_values()[directory] - 1u + number - 1u;
+  if (index < kFileIndexEntries) misplaced_[{copy, index}] = lba;
+  return *this;
+}
+
+Bytes TessaluneDisc::file_index(TableCopy copy) const {
+  Bytes index = file_index();
+  for (const auto& [where, lba] : misplaced_) {
+    if (where.first == copy) put_le(index, kEntryBytes * where.second, lba, 3);
+  }
+  return index;
+}
+
 std::array<std::uint16_t, TessaluneDisc::kDirectoryValues> TessaluneDisc::directory_values() const {
   std::array<std::uint16_t, kDirectoryValues> values{};
   std::uint32_t entry = 0;
@@ -295,7 +315,7 @@ Bytes TessaluneDisc::executable() const {
     if (address >= kTextAddress)
       std::copy(bytes.begin(), bytes.end(), text.begin() + (address - kTextAddress));
   }
-  const Bytes index = file_index();
+  const Bytes index = file_index(TableCopy::kExecutable);
   std::copy(index.begin(), index.end(), text.begin() + (kFileIndexAddress - kTextAddress));
   const auto values = directory_values();
   for (std::uint32_t d = 0; d < kDirectoryValues; ++d) {
@@ -307,7 +327,7 @@ Bytes TessaluneDisc::executable() const {
 Bytes TessaluneDisc::build() const {
   DiscBuilder disc;
   disc.boot(kBootName, executable());
-  Bytes index = file_index();
+  Bytes index = file_index(TableCopy::kSectors);
   index.resize(0x8000, 0);  // the 16 sectors the game reads
   Bytes directories(kDirectorySectorBytes, 0);
   const auto values = directory_values();

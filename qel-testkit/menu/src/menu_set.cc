@@ -17,7 +17,6 @@ constexpr u32 kTim4BitClut = 0x08, kTim8BitClut = 0x09, kTim16Bit = 0x02;
 constexpr u32 kSheetPageW = 64, kSheetPageH = 256;  // 16-bit units: 256 x 256 texels
 constexpr u32 kPortraitSide = 48;
 constexpr u32 kLabelTexts = 188;  // past the last notice's lines
-constexpr u32 kSaveTitleLines = 8, kSaveTitleLineBytes = 34;
 constexpr u32 kMainMenuScreens[] = {0, 2, 6};
 
 void put16(Bytes& b, std::size_t at, u16 v) {
@@ -731,9 +730,8 @@ GameData game_data(const Options& o) {
 
 Bytes save_titles() {
   Bytes b;
-  for (u32 line = 0; line < kSaveTitleLines; line++) {
-    for (u32 i = 0; i + 1 < kSaveTitleLineBytes; i++)
-      b.push_back(static_cast<u8>('A' + (line + i) % 26));
+  for (const char* line : kSaveTitles) {
+    for (const char* c = line; *c != 0; ++c) b.push_back(static_cast<u8>(*c));
     b.push_back(10);
   }
   return b;

@@ -7,6 +7,7 @@
 #include <openxr/openxr.h>
 
 #include <array>
+#include <optional>
 
 namespace qel_xr::math {
 
@@ -18,6 +19,9 @@ struct Pose {
 
   // The orientation divided by its length (no guard against zero), the position as given.
   static Pose from_xr(const XrPosef& pose);
+  // The same, or none when the pose says nothing of where it is: an orientation of no length
+  // or not a number, or a position not a number. Such a pose is taken as untracked.
+  static std::optional<Pose> tracked(const XrPosef& pose);
   // The placement matrix: the rotation, then the translation.
   Mat4 matrix() const;
   XrPosef to_xr() const;

@@ -174,6 +174,8 @@ class XrSession {
   bool exit_requested_ = false;
   // The submission that drew the last eyes: the next frame's wait lets one frame run ahead.
   std::uint64_t eyes_submitted_ = 0;
+  // Each eye's last pose that could be normalised, upright at the origin before the first.
+  std::array<math::Pose, 2> last_eyes_{};
 
   void drop_passthrough();
 };

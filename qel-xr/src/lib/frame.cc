@@ -110,18 +110,22 @@ std::expected<std::optional<Frame>, XrError> XrSession::begin_frame() {
 
   Frame frame;
   frame.input = std::move(*sample);
+  frame.views_valid = (view_state.viewStateFlags & kViewsValid) == kViewsValid;
   for (int i = 0; i < 2; i++) {
     EyeView& eye = frame.eyes[i];
-    eye.pose = math::Pose::from_xr(views[i].pose);
+    // An eye pose that says nothing of where it is leaves the views untracked and the eye where
+    // it was last seen, so that the picture stays.
+    const auto pose = math::Pose::tracked(views[i].pose);
+    if (!pose) frame.views_valid = false;
+    eye.pose = last_eyes_[i] = pose.value_or(last_eyes_[i]);
     eye.fov = math::Fov::from_xr(views[i].fov);
     eye.view = math::inverse(eye.pose.matrix());
     eye.projection = eye.fov.projection(near_, far_);
   }
-  if ((head.locationFlags & kPoseValid) == kPoseValid) frame.head = math::Pose::from_xr(head.pose);
+  if ((head.locationFlags & kPoseValid) == kPoseValid) frame.head = math::Pose::tracked(head.pose);
   frame.display_time = state.predictedDisplayTime;
   frame.display_period = state.predictedDisplayPeriod;
   frame.should_render = state.shouldRender == XR_TRUE;
-  frame.views_valid = (view_state.viewStateFlags & kViewsValid) == kViewsValid;
   frame_ = std::move(frame);
   return frame_;
 }

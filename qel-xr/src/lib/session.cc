@@ -228,7 +228,8 @@ XrSession::XrSession(XrSession&& o) noexcept
       state_(o.state_),
       running_(o.running_),
       exit_requested_(o.exit_requested_),
-      eyes_submitted_(o.eyes_submitted_) {
+      eyes_submitted_(o.eyes_submitted_),
+      last_eyes_(o.last_eyes_) {
   o.eyes_.reset();
   o.panel_.reset();
   o.input_.reset();

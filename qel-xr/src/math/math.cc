@@ -1,5 +1,6 @@
 // Placement and projection matrices of OpenXR poses and fields of view.
 
+#include <algorithm>
 #include <cmath>
 
 #include "qel_xr/math.h"
@@ -11,6 +12,17 @@ Pose Pose::from_xr(const XrPosef& pose) {
   const float length = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
   return {{q.x / length, q.y / length, q.z / length, q.w / length},
           {pose.position.x, pose.position.y, pose.position.z}};
+}
+
+std::optional<Pose> Pose::tracked(const XrPosef& pose) {
+  const XrQuaternionf& q = pose.orientation;
+  const float length = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+  // No length, or one past the float's range or no number, leaves no direction to keep.
+  if (!(length > 0) || !std::isfinite(length)) return std::nullopt;
+  const Pose out = from_xr(pose);
+  if (!std::ranges::all_of(out.position, [](float v) { return std::isfinite(v); }))
+    return std::nullopt;
+  return out;
 }
 
 XrPosef Pose::to_xr() const {

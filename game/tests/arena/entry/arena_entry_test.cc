@@ -311,6 +311,9 @@ TEST_F(Compaction, ShortAndFullLayersAndAnUsedBudgetChangeNothing) {
       {"four entries", 4, {}, 2, 0, false},
       // Two primitives in every entry: no entry's first element links to an empty one.
       {"full", 8, {0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7}, 2, 0, false},
+      // Reaching entry 5 with a primitive in entry 4: the empty entries beneath it are the four
+      // kept ones.
+      {"the four lowest under a primitive", 6, {4}, 2, 0, false},
       {"budget 192 used", 64, {}, 0, 193, false},
       {"budget 192 left", 64, {}, 0, 192, true},
       {"budget 480 left", 64, {}, 2, 480, true},

@@ -1,7 +1,12 @@
 // The scene graph's drawing on hand-made trees: a part's matrices from its parent's, the
 // skeleton root measured from the view origin and scaled by column, a hidden part drawing
-// nothing of its own while its children draw; and the instance copy with its shadow packets and
-// the shadow vertices projected from the light point onto the root's floor plane.
+// nothing of its own while its children draw, a node added twice drawn once; and the instance
+// copy with its shadow packets and the shadow vertices projected from the light point onto the
+// root's floor plane.
+#include <unistd.h>
+
+#include <cstdlib>
+
 #include "arena/global_addresses.h"
 #include "arena_fighters_fixture.h"
 
@@ -171,6 +176,20 @@ TEST_F(NodeDrawing, AHiddenPartDrawsNothingButItsChildrenDraw) {
   EXPECT_EQ(from_hidden, 0u);
   EXPECT_GT(from_shown, 0u);
   EXPECT_EQ(sword(shown + kView + 20), -60) << "the hidden part's matrices still lead to its child";
+}
+
+// Code adding a node twice to one parent: the list holds it once, later children still join
+// it and the tree draws. A loop in the list would hold the calls for ever, so they run in a
+// child process given a minute.
+TEST_F(NodeDrawing, ANodeAddedTwiceIsListedOnceAndTheTreeStillDraws) {
+  const auto add_twice_and_draw = [&] {
+    alarm(60);
+    const u32 top = node(), a = node(), b = node(), c = node();
+    for (const u32 n : {a, a, b, b, c}) call(kAddChild, {top, n});
+    call(kDrawTree, {top});
+    std::_Exit(children(top) == std::vector<u32>{a, b, c} ? 0 : 1);
+  };
+  EXPECT_EXIT(add_twice_and_draw(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(NodeDrawing, CopiedChildrenComeInReverseWithShadowPacketsOfTheirModel) {

@@ -1,8 +1,8 @@
 // Both fighters' shots, hit tests, status and actions with eight live shots and 16 live trails
 // each, on the kit's flat stage (aim: 2% of a console frame, 333 us), beside an empty entry for
-// the call's own cost. The shots hover above the opponent and home on it; the trails sweep at
-// body height beside the opponent, near enough to be measured across, too far to hit; nothing
-// is spent.
+// the call's own cost. Each pass the shots fly across the opponent's body line at its middle
+// height and the trails sweep at body height beside it: near enough to be measured across, too
+// far to hit; nothing is spent.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -16,6 +16,7 @@
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
+#include "runtime/cells.h"
 
 namespace {
 
@@ -27,6 +28,9 @@ namespace kit = qel_testkit::arena;
 
 constexpr u32 kActors[2] = {g::arena_first_actor, g::arena_second_actor};
 constexpr s32 kCentre = 16256;
+constexpr s32 kShotSpeed = 100, kShotY = -150;  // the body's axis runs from 0 up to -300
+
+s32 z_of(u32 side) { return kCentre + 300 * static_cast<s32>(side); }
 
 struct Bout {
   Bout() {
@@ -46,7 +50,7 @@ struct Bout {
   }
   void fighter(u32 side) {
     const u32 a = kActors[side], world = 0x80020000 + 0x1000 * side;
-    const s32 z = kCentre + 300 * static_cast<s32>(side);
+    const s32 z = z_of(side);
     vec(a + actor::pos, kCentre, 0, z);
     vec(a + actor::home, kCentre, 0, z);
     vec(a + actor::unk92C, kCentre, -300, z);
@@ -60,16 +64,17 @@ struct Bout {
     console_memory::set_half(memory, a + actor::hp, 300);
     console_memory::set_half(memory, a + actor::max_hp, 300);
     console_memory::set_half(memory, a + actor::unkB8, 300);
+    // The shots fly straight along +x at 100 a frame, 45 to 80 beside the opponent (its radius
+    // is 40).
     for (u32 k = 0; k < 8; ++k) {
       const u32 s = a + actor::shots + kShotSize * k;
-      vec(s + shot::pos, kCentre + 50 * static_cast<s32>(k), -2000, z);
       console_memory::set_half(memory, s + shot::dir, 4096);
       memory[s + shot::active] = 1;
       memory[s + shot::look] = 1;
-      console_memory::set_half(memory, s + shot::homing, 300);
+      memory[s + shot::speed] = static_cast<std::uint8_t>(kShotSpeed);
     }
     // The trails pass the opponent 200 and 300 away, across its body's line.
-    const s32 zo = kCentre + 300 * static_cast<s32>(1 - side);
+    const s32 zo = z_of(1 - side);
     for (u32 k = 0; k < 16; ++k) {
       const u32 t = a + actor::trails + kTrailSize * k;
       const s32 x = kCentre - 100 + 5 * static_cast<s32>(k);
@@ -81,18 +86,31 @@ struct Bout {
       memory[t + trail::unk47] = 20;
     }
   }
-  // Each pass: the shots' lives again, and the same sweep of every trail.
+  // Each pass: the shots back before the opponent's body line with their lives again, and the
+  // same sweep of every trail.
   void rearm() {
-    for (const u32 a : kActors) {
+    for (u32 side = 0; side < 2; ++side) {
+      const s32 zo = z_of(1 - side);
       for (u32 k = 0; k < 8; ++k) {
-        console_memory::set_half(memory, a + actor::shots + kShotSize * k + shot::life, 100);
+        const u32 s = kActors[side] + actor::shots + kShotSize * k;
+        vec(s + shot::pos, kCentre - kShotSpeed / 2, kShotY, zo + 45 + 5 * static_cast<s32>(k));
+        console_memory::set_half(memory, s + shot::life, 100);
       }
     }
+  }
+  // Every shot still live, across the body line from where it was, at the height the crossing
+  // test runs for.
+  bool crossed(u32 s) const {
+    const auto at = [&](u32 offset) {
+      return static_cast<s32>(console_memory::word(memory, s + offset));
+    };
+    return memory[s + shot::active] == 1 && at(shot::prev) < kCentre && at(shot::pos) > kCentre &&
+           at(shot::pos + 4) == kShotY;
   }
   bool intact() const {
     for (const u32 a : kActors) {
       for (u32 k = 0; k < 8; ++k) {
-        if (memory[a + actor::shots + kShotSize * k + shot::active] != 1) return false;
+        if (!crossed(a + actor::shots + kShotSize * k)) return false;
       }
       for (u32 k = 0; k < 16; ++k) {
         if (memory[a + actor::trails + kTrailSize * k + trail::state] != 1) return false;
@@ -102,10 +120,13 @@ struct Bout {
     return true;
   }
   void set(u32 address, u32 v) { console_memory::set_word(memory, address, v); }
+  // The poll count from zero each call, so that no call reaches the poll budget's yield: a call
+  // left suspended would make every later one return at once.
   u32 call(u32 entry) {
     set(kLog, 0);
+    set(cells::kPollCount, 0);
     const auto r = qel_testkit::call_test(module, entry);
-    if (!r) std::abort();
+    if (!r || module.async_state() != qel_core::module::AsyncState::Normal) std::abort();
     return *r;
   }
   qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
@@ -118,13 +139,14 @@ void BM_BothFightersShotsHitsStatusActions(benchmark::State& state) {
   b.rearm();
   b.call(kFightersStep);
   if (!b.intact()) {
-    state.SkipWithError("the step spent a shot or a trail, or measured no shot");
+    state.SkipWithError("the step spent a shot or a trail, or a shot crossed no body line");
     return;
   }
   for (auto _ : state) {
     b.rearm();
     b.call(kFightersStep);
   }
+  if (!b.intact()) state.SkipWithError("a pass spent a shot or a trail, or crossed no body line");
 }
 BENCHMARK(BM_BothFightersShotsHitsStatusActions);
 

@@ -1,6 +1,6 @@
 // The hit tests on the suite's shots and trails: the capsule test's strict radius and its two
-// ends, the entry point, shots across the axis and past its ends, from behind, guarded, a
-// shot and a trail in one frame, the trails' states and damage 0.
+// ends, the entry point, shots across the axis and past its ends, from behind (the back range
+// at its four edges), guarded, a shot and a trail in one frame, the trails' states and damage 0.
 #include "arena_fighting_fixture.h"
 
 namespace arena_fighting_test {
@@ -127,6 +127,23 @@ TEST_F(ArenaHits, FromBehindAShotDoublesIsNeverBlockedAndKnocksDown) {
   EXPECT_EQ(sword(FIELD(unk970)), 7);
   EXPECT_EQ(byte(FIELD(glow)), 128u);
   EXPECT_EQ(calls(kCommandSound)[0].words[1], 15u);
+}
+
+TEST_F(ArenaHits, ABackHitIsAShotTurnedFrom1537To2559AgainstTheFacing) {
+  struct Case {
+    s32 turn;  // the shot's heading less the facing
+    bool back;
+  };
+  // The shot flies toward -z, a heading of half a turn.
+  for (const Case c : {Case{1536, false}, Case{1537, true}, Case{2048, true}, Case{2559, true},
+                       Case{2560, false}}) {
+    SetUp();
+    set(FIELD(angle), static_cast<u32>((2048 - c.turn) & 0xFFF));
+    shot(0, {kCentre, -150, kCentre + 60}, {kCentre, -150, kCentre - 10}, 15);
+    test();
+    EXPECT_EQ(sword(FIELD(unk100)), c.back ? 4 : 1) << c.turn;
+    EXPECT_EQ(sword(FIELD(unk970)), c.back ? 30 : 15) << c.turn;
+  }
 }
 
 TEST_F(ArenaHits, ATrailHitsCleanOrGuardedAndRetiresTheAttackersTrails) {

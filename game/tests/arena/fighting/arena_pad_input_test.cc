@@ -1,7 +1,7 @@
 // A player's pad driving its fighter: the analog stick's accumulators (full up reaches 256,
-// full down only 254), the dead zone under 48, the direction pad, the guard's brake, the frame
-// after an attack, face buttons together, the back dash on the stick's first backward frame,
-// the camera side change, and the vibration's refusals.
+// full down only 254), the dead zone under 48 (48 drives), the direction pad, the guard's brake,
+// the frame after an attack, face buttons together, the back dash on the stick's first backward
+// frame, the camera side change, and the vibration's refusals.
 #include "arena_fighting_fixture.h"
 
 namespace arena_fighting_test {
@@ -63,17 +63,21 @@ TEST_F(ArenaPadInput, FullUpReaches256AndFullDownOnly254) {
 }
 
 TEST_F(ArenaPadInput, UnderTheDeadZoneTheDriveStaysOffButTheAccumulatorsMove) {
-  stick(128 + 20, 128);  // X = 40
-  read();
-  read();
-  EXPECT_EQ(drives(), (std::array<s32, 4>{0, 0, 40, 0}));  // capped at the deflection
-  EXPECT_EQ(sword(FIELD(state)), 0);
-  EXPECT_EQ(sword(FIELD(target_angle)), 0);
-  stick(128 + 40, 128);  // X = 80
-  read();
-  read();
-  EXPECT_EQ(sword(FIELD(state)), 80);
-  EXPECT_EQ(sword(FIELD(target_angle)), 1024);  // toward +x
+  struct Case {
+    u32 x;      // the stick's x; its deflection is 2x - 256
+    s32 drive;  // the state and the accumulator both reach the deflection in two frames
+    bool on;
+  };
+  for (const Case c : {Case{128 + 20, 40, false}, Case{128 + 23, 46, false},
+                       Case{128 + 24, 48, true}, Case{128 + 40, 80, true}}) {
+    SetUp();
+    stick(c.x, 128);
+    read();
+    read();
+    EXPECT_EQ(drives(), (std::array<s32, 4>{0, 0, c.drive, 0})) << c.x;  // capped at it
+    EXPECT_EQ(sword(FIELD(state)), c.on ? c.drive : 0) << c.x;
+    EXPECT_EQ(sword(FIELD(target_angle)), c.on ? 1024 : 0) << c.x;  // toward +x
+  }
 }
 
 TEST_F(ArenaPadInput, TheDirectionPadDrivesEachWayTo256) {

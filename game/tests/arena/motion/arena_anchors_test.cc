@@ -208,6 +208,7 @@ TEST_F(Anchors, SplashCellsTakeFreeCellsWithTheirRandomOffsets) {
            Case{{100, 130, 200}, {100, 138, 200}, 1, 0, 20},   // a drop of 8: still small
            Case{{-50, 100, 300}, {-50, 130, 300}, 5, 15, 11},  // 30 down: 30 / 6 cells
            Case{{-50, 140, 300}, {-50, 129, 300}, 1, 5, 4},    // 11 up, under 12 long
+           Case{{100, 130, 200}, {100, 142, 200}, 2, 6, 5},    // 12 down: 12 / 6 cells
            Case{{0, 129, 0}, {0, 529, 0}, 66, 200, 120},       // life capped at 120
            Case{{0, 130, 0}, {0, 90, 0}, 6, 20, 14},           // the start below the level
        }) {

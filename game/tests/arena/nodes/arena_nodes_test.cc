@@ -1,5 +1,5 @@
-// The scene graph's nodes: a new node, child links, the texture overrides and the model node's
-// packets, and freeing a tree with every record its nodes own.
+// The scene graph's nodes: a new node, child links and the links refused, the texture overrides
+// and the model node's packets, and freeing a tree with every record its nodes own.
 #include <algorithm>
 
 #include "arena_nodes_fixture.h"
@@ -46,6 +46,33 @@ TEST_F(ArenaNodes, ChildrenAreAppendedInOrderAndAChildBringsItsChain) {
   EXPECT_EQ(word(head + node::kNext), tail);
   EXPECT_EQ(word(head + node::kParent), parent);
   EXPECT_EQ(word(tail + node::kParent), 0u);
+}
+
+// A link that would close the parent's list into a loop is refused: the list, and the refused
+// node's parent, stay as they were.
+TEST_F(ArenaNodes, AChildTheListAlreadyHoldsOrLeadsIntoIsRefused) {
+  struct Case {
+    const char* name;
+    u32 added;       // of the two children, or 2: a node whose next is the child given below
+    u32 leads_into;  // the child that node's next names
+  };
+  for (const Case c : {Case{"the first child again", 0, 0}, Case{"the last child again", 1, 0},
+                       Case{"a node leading to the first", 2, 0},
+                       Case{"a node leading to the last", 2, 1}}) {
+    SCOPED_TRACE(c.name);
+    const u32 parent = run(kNodeAlloc), first = run(kNodeAlloc), last = run(kNodeAlloc);
+    run(kAddChild, parent, first);
+    run(kAddChild, parent, last);
+    const u32 kids[] = {first, last};
+    const u32 added = c.added < 2 ? kids[c.added] : run(kNodeAlloc);
+    if (c.added == 2) set(added + node::kNext, kids[c.leads_into]);
+    const u32 parent_before = word(added + node::kParent);
+    run(kAddChild, parent, added);
+    EXPECT_EQ(word(parent + node::kChild), first);
+    EXPECT_EQ(word(first + node::kNext), last);
+    EXPECT_EQ(word(last + node::kNext), 0u);
+    EXPECT_EQ(word(added + node::kParent), parent_before);
+  }
 }
 
 TEST_F(ArenaNodes, TheSettersSetTheKindAndItsData) {

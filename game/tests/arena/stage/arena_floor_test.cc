@@ -189,6 +189,27 @@ TEST_F(Floor, AStartOutsideIsPulledInUntilTheCoarseMeasureIsWithin) {
   }
 }
 
+// Along +x, with the target at a distance the table normal takes exactly, both rotations are
+// exact: the first pass drops the step's outward part, and from a start whose table root is
+// exact the pull brings the target to the limit and 8, where it ends when that point's root is
+// within the limit.
+TEST_F(Floor, OnTheXAxisThePullBringsTheTargetToTheLimitAndEight) {
+  constexpr s32 kTarget = 16384;
+  HostGte gte;
+  ASSERT_EQ(gte.normal({kTarget, 0, 0}), (std::array<s32, 3>{4096, 0, 0}));
+  for (const s32 start : {18432, 20480, 24576}) {
+    for (const s32 limit : {10000, 12000, 16000}) {
+      SCOPED_TRACE(testing::Message() << start << " limit " << limit);
+      ASSERT_EQ(HostGte::square_root(start * start), start);
+      ASSERT_LE(HostGte::square_root((limit + 8) * (limit + 8)), limit);
+      put(kPos, {kCentre + start, 0, kCentre});
+      put(kStep, {kTarget - start, -6, 0});
+      run(kKeepInside, kPos, kStep, static_cast<u32>(limit));
+      EXPECT_EQ(vec(kStep), (std::array<s32, 3>{limit + 8 - start, -6, 0}));
+    }
+  }
+}
+
 class Spans : public Floor {
  protected:
   void SetUp() override {

@@ -7,9 +7,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <numbers>
 #include <optional>
 #include <string>
 #include <vector>
@@ -568,6 +570,32 @@ TEST_F(ArenaCycle, TheMenusEnvironmentFollowsTheBoutNumber) {
   EXPECT_EQ(sword(g::arena_first_actor), 16000);
   EXPECT_EQ(sword(g::arena_second_actor), 16512);
   EXPECT_EQ(sword(g::arena_bout_countdown_timer), 90);
+}
+
+// The eye starts at a random height and on a ring of random radius (2048 and up to 8191 more)
+// round the middle, at a random heading of the back half: the game's generator drawn three
+// times, on several seeds.
+TEST_F(ArenaCycle, TheRoundStartsTheEyeAtARandomRadiusHeadingAndHeight) {
+  constexpr double kMiddle = 0x4000, kTurn = 4096;
+  for (const u32 seed : {1u, 2u, 77u, 4242u, 0x2468ACEu, 0xC0FFEEu}) {
+    SCOPED_TRACE(seed);
+    u32 s = seed;
+    const auto rand = [&s] {
+      s = s * 1103515245u + 12345u;
+      return static_cast<s32>((s >> 16) & 0x7FFF);
+    };
+    const s32 radius = (rand() & 0x1FFF) + 2048, heading = rand() % 1536 + 1280,
+              height = -(rand() & 0x7FF) - 1024;
+    set(g::system_rand_seed, seed);
+    call(kStartRound);
+    const double dx = sword(g::arena_camera_position) - kMiddle,
+                 dz = sword(g::arena_camera_position + 8) - kMiddle;
+    // Within the sine table's rounding.
+    EXPECT_NEAR(std::hypot(dx, dz), radius, 3.0);
+    const double turned = std::atan2(dx, dz) / (2 * std::numbers::pi) * kTurn;
+    EXPECT_NEAR(turned < 0 ? turned + kTurn : turned, heading, 1.0);
+    EXPECT_EQ(sword(g::arena_camera_position + 4), height);
+  }
 }
 
 TEST_F(ArenaCycle, TheRoundDecisionEndsTheMatchOnlyAtTheRoundsToWin) {

@@ -2,11 +2,19 @@
 // record toggle and the yaw reset from the header whatever the last screen left), the turn from
 // the first pad saturating at +-128 (model 7 not turned), L2 toggling the record panel, the second
 // pad's rights when the player is on it, the panel's lines and place by the match kind, and the
-// close back to the bout's 320 wide and screen distance of 192, with state 3 next.
+// close back to the bout's 320 wide and screen distance of 192, with state 3 next and the
+// screen's tables freed three frames on.
+#include <optional>
+
 #include "arena_winner_fixture.h"
+#include "system/global_addresses.h"
 
 namespace arena_winner_test {
 namespace {
+
+// The light rig's layer, the layer's first table, and a delayed free's record.
+constexpr u32 kRigLayer = 644, kLayerTables = 4;
+constexpr u32 kDelayedNext = 0, kDelayedData = 4, kDelayedFrames = 8;
 
 class Winner : public WinnerWorld {
  protected:
@@ -165,8 +173,16 @@ TEST_F(Winner, ClosingRestoresTheBoutsWidthAndScreenDistance) {
   set(kCalls, 0);
   set(g::arena_text_quad_count, 5);
   set(g::arena_text_width_scale, 448);
+  const u32 tables = word(word(word(g::arena_winner_light_rig) + kRigLayer) + kLayerTables);
   mode_frame({kPadCircle, 0, 0, 0});
   EXPECT_EQ(calls(), (std::vector<u32>{kYield, kHideCaptions})) << "a frame passes first";
+  // The layer's tables wait three frames in the heap's delayed frees, for the frames in flight.
+  std::optional<s32> waits;
+  u32 n = word(game_globals::heap_delayed_frees);
+  for (u32 k = 0; k < 64 && n != 0; ++k, n = word(n + kDelayedNext)) {
+    if (word(n + kDelayedData) == tables) waits = sword(n + kDelayedFrames);
+  }
+  EXPECT_EQ(waits, std::optional<s32>(3));
   EXPECT_EQ(shalf(g::arena_display_width), 320);
   EXPECT_EQ(sword(kGteScreenDistance), 192);
   EXPECT_EQ(next_state(), kStateLeave);

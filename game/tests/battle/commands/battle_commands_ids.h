@@ -17,6 +17,7 @@ constexpr unsigned kShownCommand = 0x801A0008;  // what the commit leaves in sho
 constexpr unsigned kCommitTargets = 0x801A000C;  // non-zero: the targets the commit leaves
 constexpr unsigned kMayPutOut = 0x801A0010;      // battle_can_put_member_out_of_action's answer
 constexpr unsigned kFrameLimit = 0x801A0014;
+constexpr unsigned kListCommits = 0x801A0018;  // non-zero: the action list commits its own action
 
 // The call log: a count, then for each call its tag and five argument words.
 constexpr unsigned kLog = 0x801B0000;

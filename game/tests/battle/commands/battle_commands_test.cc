@@ -275,6 +275,38 @@ TEST_F(AttackStepTest, TheStruckEnemyReacts) {
   }
 }
 
+// The wisp's reaction commits its counterattack inside the strike, over the work area: the
+// strike's event still takes the strike's results, and the strike's commit is what the work
+// area and the turn hold after it.
+TEST_F(AttackStepTest, TheStrikesResultsAreKeptAcrossACounterattackInsideIt) {
+  constexpr u32 kAttacker = kWork + 24513, kCommand = kWork + 24514;
+  rules({{0x81, 1, 0, 0}, {1, 4, 0, 0}});
+  set(kListCommits, 1);
+  set(kCommitTargets, 0x0020);
+  set(kShownCommand, 0x0177);
+  set(kDamage + 4 * kEnemy, 30);
+  set_byte(kResultCodes + kEnemy, 0);
+  for (const u32 s : {0u, 2u, kActor}) set_byte(kResultCodes + s, 255);
+  set_half(kTargetMask2, 0x0071);
+  set_byte(kAttacker, 4);
+  set_byte(kCommand, 6);
+  strike(1);
+  ASSERT_EQ(calls({kTagListExecute}).size(), 1u);
+  EXPECT_EQ(half(record(kEnemy) + kHp), 470) << "the strike's damage";
+  EXPECT_EQ(half(record(kActor) + kHp), 500) << "not the counterattack's";
+  EXPECT_EQ(byte(event(0) + kEventType), 0x77) << "the strike's own event";
+  EXPECT_EQ(half(event(0) + kEventTargetMask), 0x0020);
+  EXPECT_EQ(word(kDamage + 4 * kEnemy), 30u);
+  EXPECT_EQ(byte(kResultCodes + kEnemy), 0);
+  EXPECT_EQ(byte(kResultCodes + kActor), 255);
+  EXPECT_EQ(half(kTargetMask), 0x0020);
+  EXPECT_EQ(half(kTargetMask2), 0x0071);
+  EXPECT_EQ(half(kShown), 0x0177);
+  EXPECT_EQ(byte(kAttacker), 4);
+  EXPECT_EQ(byte(kCommand), 6);
+  EXPECT_EQ(byte(turn(kStepCommand)), 100) << "the strike's next step";
+}
+
 TEST_F(AttackStepTest, TheActionListIsClearedBeforeTheRules) {
   rules({{0x81, 1, 0, 0}});
   std::memset(memory + kActionList, 0x5A, 256);

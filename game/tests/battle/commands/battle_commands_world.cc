@@ -1,8 +1,8 @@
 // The command executors' test module's doubles: a commit that leaves the host's shown command
 // and targets, a rule machine whose conditions hold when their second byte is non-zero and
 // whose actions write their second byte into the list, with its rule loop over them, a wait
-// that marks the action finished after the host's count, and the groups, camera, menu, HUD and
-// statuses logging themselves.
+// that marks the action finished after the host's count, an action list that commits its own
+// action when the host asks, and the groups, camera, menu, HUD and statuses logging themselves.
 #include "battle/ai/ai.h"
 #include "battle/battle.h"
 #include "battle/combat/combat.h"
@@ -78,7 +78,22 @@ u8 battle_ai_run_action(u32 pc_cell, u8 enemy, u8 index) {
   advance(pc_cell);
   return static_cast<u8>(index + 1);
 }
-void battle_action_list_execute(u8 slot) { log(kTagListExecute, slot); }
+void battle_action_list_execute(u8 slot) {
+  log(kTagListExecute, slot);
+  if (cell(kListCommits) == 0) return;
+  // The counterattack's own commit, over everything the strike's left.
+  BattleWork& w = battle::work();
+  for (u32 s = 0; s < battle::kSlotCount; ++s) {
+    w.damage[s] = 900 + s;
+    w.resultCode[s] = 7;
+  }
+  w.targetMask = 0x0002;
+  w.targetMask2 = 0x0003;
+  w.shownCommand = 0x0199;
+  w.attackerIndex = slot;
+  w.commandIndex = 9;
+  battle::turn_state().stepCommand = 77;
+}
 void battle_queue_reacting_enemies_event(s32 mask, s32 actor) {
   log(kTagReactingEvent, static_cast<u32>(mask), static_cast<u32>(actor));
 }

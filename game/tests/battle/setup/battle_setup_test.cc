@@ -246,13 +246,19 @@ TEST_F(BattleSetup, PhaseOneFillsTheSlotsGroupsPlacesAndEnemyBlocks) {
 }
 
 // The formation's second enemy names a number the four-enemy file has no record for: past the
-// offset table, past the records, and one past the last. That position is empty, with a line in
-// the debug log; the others fight on as they were.
+// offset table, past the records, and one past the last; or the number one past the offset
+// table in a file long enough to hold its record. That position is empty, with a line in the
+// debug log; the others fight on as they were.
 TEST_F(BattleSetup, AnEnemyNumberPastTheEnemyFileLeavesItsPositionEmpty) {
-  for (const u8 e : {u8{126}, u8{24}, u8{4}}) {
-    SCOPED_TRACE(static_cast<int>(e));
+  struct Case {
+    u8 number;
+    bool long_file;  // the unused last enemy's data as long as 25 records
+  };
+  for (const Case c : {Case{126, false}, Case{24, false}, Case{24, true}, Case{4, false}}) {
+    SCOPED_TRACE(testing::Message() << int(c.number) << (c.long_file ? " in a long file" : ""));
     kit::SetupBattle b = sample_battle();
-    b.formation.enemyIds[1] = e;
+    b.formation.enemyIds[1] = c.number;
+    if (c.long_file) b.enemies.back().ai.data.resize(25 * sizeof(kit::Combatant));
     boot_battle(b);
     phase(0);
     command(entry(kSyncReads));
@@ -277,21 +283,25 @@ TEST_F(BattleSetup, AnEnemyNumberPastTheEnemyFileLeavesItsPositionEmpty) {
   }
 }
 
-// The file itself names what lies past its end: enemy 2's AI header, or one of the scripts
-// its header names. Its one position (slot 6) is empty, with a line in the debug log; the
-// formation's others fight on as they were.
+// The file itself names what lies past its end: enemy 2's AI header, one of the scripts its
+// header names, or a header that begins 12 bytes before the block's end, its last two offsets
+// past it (the block is made 8 bytes shorter for the phase, so that what lies past it is the
+// test's own: two offsets of none, which a header read on past the block would take). Its one
+// position (slot 6) is empty, with a line in the debug log; the formation's others fight on as
+// they were.
 TEST_F(BattleSetup, AnEnemyWhoseAiLiesPastTheEnemyFileLeavesItsPositionEmpty) {
-  constexpr u32 kEnemy = 2, kSlot = 6;
-  constexpr u16 kFar = 0xFFFE;
+  constexpr u32 kEnemy = 2, kSlot = 6, kRunsPast = 4;
+  constexpr u16 kFar = 0xFFFE, kNone = 0xFFFF;
   struct Case {
     const char* name;
-    int field;  // -1: the header's offset in the table; else the header's offset k
+    int field;  // -1: the header's offset in the table; 0 to 3: the header's offset k
   };
   const Case cases[] = {{"the AI header", -1},
                         {"the main script", 0},
                         {"the data", 1},
                         {"the reaction rules", 2},
-                        {"the turn script", 3}};
+                        {"the turn script", 3},
+                        {"an AI header running past the block", kRunsPast}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     kit::SetupBattle b = sample_battle();
@@ -300,11 +310,22 @@ TEST_F(BattleSetup, AnEnemyWhoseAiLiesPastTheEnemyFileLeavesItsPositionEmpty) {
     command(entry(kSyncReads));
     command(entry(kLoadStage));
     const u32 file = word(kit::kEnemyDataFile);
-    const u32 header = file + (word(file + 2 * kEnemy) & 0xFFFF);
-    const u32 at = c.field < 0 ? file + 2 * kEnemy : header + 2 * static_cast<u32>(c.field);
-    ASSERT_TRUE(memory().write_u16(at, kFar));
+    const u32 next = word(file - 8);
+    if (c.field == kRunsPast) {
+      const u32 shorter = command(entry(kBlockSize), {file}) - 8, header = shorter - 4;
+      ASSERT_TRUE(memory().write_u32(file - 8, file + shorter + 8));
+      ASSERT_TRUE(memory().write_u16(file + 2 * kEnemy, static_cast<u16>(header)));
+      for (u32 k = 0; k < 4; ++k) {
+        ASSERT_TRUE(memory().write_u16(file + header + 2 * k, k < 2 ? 0 : kNone));
+      }
+    } else {
+      const u32 header = file + (word(file + 2 * kEnemy) & 0xFFFF);
+      const u32 at = c.field < 0 ? file + 2 * kEnemy : header + 2 * static_cast<u32>(c.field);
+      ASSERT_TRUE(memory().write_u16(at, kFar));
+    }
     const std::size_t lines = runtime().services().debug_log.size();
     phase(1);
+    ASSERT_TRUE(memory().write_u32(file - 8, next));
     EXPECT_EQ(runtime().services().debug_log.size(), lines + 1);
     EXPECT_EQ(slot(kSlot).field2, 127);
     EXPECT_EQ(queue().present[kSlot], 0);

@@ -1,6 +1,7 @@
-// A gear's values: the part sums with their effects, skill bits and pilot flag, the speed
-// penalty, the weapon values (the status weapon, gears 5 and 13), and a party slot's gear with
-// its twin record, the gear that follows character 7, the pilot of gear 9 and the value block.
+// A gear's values: the part sums with their effects, skill bits and pilot flag, a part entry
+// across the end of RAM, the speed penalty, the weapon values (the status weapon, gears 5 and
+// 13), and a party slot's gear with its twin record, the gear that follows character 7, the pilot
+// of gear 9 and the value block.
 #include "menu_equipment_fixture.h"
 
 namespace menu_equipment_test {
@@ -34,6 +35,36 @@ TEST_F(Gear, NoPartsAddPartZeroThreeTimesToClearedFields) {
     EXPECT_EQ(half(g + o), 0u) << o;
   }
   for (u32 k = 0; k < 16; ++k) EXPECT_EQ(byte(g + gr::kResistances + k), 0u);
+}
+
+// The game's data can put a part's entry in the last bytes of RAM: the console reads its fields
+// on from RAM's start, as the sums do, three parts of it.
+TEST_F(Gear, APartEntryAcrossTheEndOfRamReadsOnFromTheStart) {
+  constexpr u32 kRamEnd = 0x80200000, kRamStart = 0x80000000, kId = 200;
+  for (const u32 before_end : {27u, 12u, 1u}) {
+    SCOPED_TRACE(before_end);
+    const u32 entry = kRamEnd - before_end;
+    set(dir + td::kParts, entry - 28 * kId);
+    set_parts(2, kId, kId, kId);
+    // The entry's bytes where the console finds them.
+    const auto put = [&](u32 offset, u8 v) {
+      const u32 at = entry + offset;
+      set_byte(at < kRamEnd ? at : at - kRamEnd + kRamStart, v);
+    };
+    for (u32 k = 0; k < 28; ++k) put(k, 0);
+    const u8 bytes[][2] = {{6, 100}, {13, 3}, {14, 4}, {16, 1}, {19, 90}, {20, 5}, {24, 9}, {27, 7}};
+    for (const auto& b : bytes) put(b[0], b[1]);
+    call(kSumGearAccessories, {dir, 2});
+    const u32 g = gear(2);
+    EXPECT_EQ(half(g + gr::kEquip68a), 300u);
+    EXPECT_EQ(half(g + gr::kEquipBodyDefense), 9u);
+    EXPECT_EQ(half(g + gr::kEquipArmor), 12u);
+    EXPECT_EQ(byte(g + gr::kSpeedBonus), 3u);
+    EXPECT_EQ(byte(g + gr::kSpeedBonus + 3), 270u % 256);
+    EXPECT_EQ(byte(g + gr::kEquipHitBonus), 15u);
+    EXPECT_EQ(byte(g + gr::kEquipGuard), 27u);
+    EXPECT_EQ(byte(g + gr::kEquipFrameFactor), 21u);
+  }
 }
 
 TEST_F(Gear, KindFourMasksChooseResistancesFromTheTop) {

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -15,6 +16,9 @@
 #include "mode/global_addresses.h"
 #include "qel_core/card/card_file.h"
 #include "qel_core/devices/card.h"
+#include "qel_core/memory/hash.h"
+#include "qel_game/storage.h"
+#include "qel_testkit/field/map_description.h"
 #include "tests/menu/main/menu_main_disc.h"
 
 namespace menu_save_test {
@@ -32,12 +36,80 @@ constexpr u32 kNoticeShown = 46;
 constexpr u32 kViewZoom = 809;  // MenuState's: 0 once a zoom is done
 constexpr u32 kSaveEntry = 1, kTitleLoadEntry = 1;
 constexpr std::uint16_t kPadLeft = 0x0080;
-// The first save this system writes on a card: the menu's name prefix and file number 0.
+// The first save this system writes on a card: the menu's name prefix and file number 0; the
+// next, and the work name it is written under before it is renamed.
 constexpr const char* kFirstSaveName = "BASLUS-27301Q0";
+constexpr const char* kSecondSaveName = "BASLUS-27301Q1";
+constexpr const char* kSecondWorkName = "BASLUS-27301W1";
+constexpr u32 kBlockBytes = 8192;
+
+// The card storage a test scripts: the folder's card files, a store failing with the text
+// `failing` gives for its number (from 1), and once `kept` stores are on disk the rest dropped
+// unwritten, as a run cut short would never make them.
+struct StoreScript {
+  std::function<std::optional<std::string>(int store)> failing;
+  std::optional<int> kept;
+  int stores = 0;
+};
+
+class ScriptedStorage final : public card::CardStorage {
+ public:
+  ScriptedStorage(const std::filesystem::path& folder, std::shared_ptr<StoreScript> script)
+      : files_(folder), script_(std::move(script)) {}
+  std::expected<std::optional<card::Image>, std::string> load(u32 slot) override {
+    return files_.load(slot);
+  }
+  std::expected<void, std::string> store(u32 slot, std::span<const u8> image) override {
+    const int n = ++script_->stores;
+    if (script_->failing) {
+      if (auto why = script_->failing(n)) return std::unexpected(*why);
+    }
+    if (script_->kept && n > *script_->kept) return {};
+    return files_.store(slot, image);
+  }
+
+ private:
+  qel_game::storage::FileStorage files_;
+  std::shared_ptr<StoreScript> script_;
+};
+
+// The kit's game data names map 0: the disc carries its map file, so that a load finds it.
+inline void add_map_file(boot_disc::DiscExtras& extras) {
+  extras.add = [](qel_testkit::disc::TessaluneDisc& disc) -> std::expected<void, std::string> {
+    disc.replace(4, qel_testkit::field::bundle_file(0), Bytes(2048, 0x5A));
+    return {};
+  };
+}
+
+// A listed file as the game's card state holds it.
+struct Listed {
+  std::string name;
+  u8 kind;  // 1 ours, 2 the console's, 3 damaged
+};
+constexpr u8 kOurs = 1, kConsoles = 2, kDamaged = 3;
 
 class SaveRun : public Runner {
  public:
-  explicit SaveRun(const std::filesystem::path& cards) : Runner({.card_folder = cards}) {}
+  explicit SaveRun(const std::filesystem::path& cards)
+      : Runner({.card_folder = cards}, add_map_file), cards_(cards) {}
+
+  // The storage from now on: the folder's files as the script says.
+  void script(std::shared_ptr<StoreScript> s) {
+    card().attach_storage(std::make_unique<ScriptedStorage>(cards_, std::move(s)));
+  }
+  // The files the game's last listing of a port holds.
+  std::vector<Listed> listed(u32 port) {
+    constexpr u32 kCardState = 812, kEntryBytes = 92, kKind = 60, kListedFlag = 88;
+    const u32 c = word(word(kStateCurrent) + kCardState);
+    std::vector<Listed> out;
+    for (u32 n = 0; n < 16; ++n) {
+      const u32 e = c + kEntryBytes * (16 * port + n);
+      if (byte(e + kListedFlag) != 1) continue;
+      const Bytes name = bytes(e, 21);
+      out.push_back({std::string(reinterpret_cast<const char*>(name.data())), byte(e + kKind)});
+    }
+    return out;
+  }
 
   card::Card& card() { return dynamic_cast<card::Card&>(*runtime().services().devices.card); }
   card::Image image(u32 slot) { return card().image(slot).value_or(card::Image{}); }
@@ -124,6 +196,9 @@ class SaveRun : public Runner {
     dismiss();
     return true;
   }
+
+ private:
+  std::filesystem::path cards_;
 };
 
 // A card folder of the test's own.
@@ -161,6 +236,56 @@ inline const card_file::Entry* save_named(const card_file::Listing& l, const std
   for (const auto& e : l.saves)
     if (e.name == name) return &e;
   return nullptr;
+}
+
+inline std::vector<std::string> names_on(const Bytes& image) {
+  std::vector<std::string> names;
+  for (const auto& e : card_file::list(image).saves) names.push_back(e.name);
+  return names;
+}
+
+// A file of a card image, its blocks in chain order after its directory frame; empty when the
+// card has no file of that name.
+inline Bytes file_of(const Bytes& image, const std::string& name) {
+  const auto first = card::find(image, name);
+  if (!first) return {};
+  const auto f = card::frame(image, *first);
+  Bytes out(f.begin(), f.end());
+  for (const u32 b : card::chain(image, *first)) {
+    out.insert(out.end(), image.begin() + b * kBlockBytes, image.begin() + (b + 1) * kBlockBytes);
+  }
+  return out;
+}
+
+// A save of this system's layout, as a file's data: the title frame and icon, the layout frame
+// (its version at +8, the data's checksum at +16, the disc at +20, the frames' checksum at
+// +24), the game data from 384.
+constexpr u32 kLayout = 256, kGameDataAt = 384;
+inline u32 low_fnv(std::span<const u8> bytes) { return static_cast<u32>(qel_core::fnv1a64(bytes)); }
+// The save named `name` on the image, passed through `change`, with its checksums made right
+// again for the layout it then names.
+inline Bytes changed_save(Bytes image, const std::string& name,
+                          const std::function<void(u8* save)>& change) {
+  const auto first = card::find(image, name);
+  EXPECT_TRUE(first.has_value()) << name;
+  if (!first) return image;
+  const auto blocks = card::chain(image, *first);
+  Bytes save;
+  for (const u32 b : blocks)
+    save.insert(save.end(), image.begin() + b * kBlockBytes, image.begin() + (b + 1) * kBlockBytes);
+  change(save.data());
+  const u32 data = low_fnv(std::span(save).subspan(kGameDataAt, kGameDataBytes));
+  std::memcpy(save.data() + kLayout + 16, &data, 4);
+  u32 head = 0;
+  std::memcpy(save.data() + kLayout + 24, &head, 4);
+  u32 version = 0;
+  std::memcpy(&version, save.data() + kLayout + 8, 4);
+  if (version == 2) head = low_fnv(std::span(save).first(kGameDataAt));
+  std::memcpy(save.data() + kLayout + 24, &head, 4);
+  for (std::size_t k = 0; k < blocks.size(); ++k)
+    std::copy_n(save.begin() + k * kBlockBytes, kBlockBytes,
+                image.begin() + blocks[k] * kBlockBytes);
+  return image;
 }
 
 }  // namespace menu_save_test

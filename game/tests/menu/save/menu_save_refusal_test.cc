@@ -6,7 +6,6 @@
 namespace menu_save_test {
 namespace {
 
-constexpr u32 kBlockBytes = 8192;
 
 // A card with one console save: its title frame, then the console's own data.
 card::Image console_card() {

@@ -56,7 +56,8 @@ TEST(SaveRoundTrip, ASaveWrittenByOneProcessLoadsInAFreshProcessAsEqualGameData)
   EXPECT_TRUE(save.problems.empty()) << save.problems.front();
   EXPECT_TRUE(listing.problems.empty());
   EXPECT_EQ(listing.free_blocks, 13u);
-  EXPECT_EQ(save.title, "CDEFGHIJKLMNOPQRSTUVWXYZABCDEF") << "line 2 of the save titles, 30 bytes";
+  EXPECT_EQ(save.title, menu_kit::kSaveTitles[menu_kit::Options{}.title_line])
+      << "the save titles' line of the game's story step";
   EXPECT_TRUE(card_file::list(folder.read(1)).saves.empty()) << "slot 2 untouched";
 
   // A fresh process loads it from the title load menu.

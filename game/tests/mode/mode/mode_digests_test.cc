@@ -69,6 +69,17 @@ Bytes player_image() {
   return qel_testkit::disc::overlay_code(kPlayerImage, kPlayerImageBytes, rows, 3);
 }
 
+// The name entry's program, menu screen 3's file (8 of the menu directory), with its group's
+// code at its row.
+Bytes name_entry_program() {
+  constexpr u32 kScreenProgram = 0x801C5000;
+  std::vector<qel_testkit::disc::CodeRow> rows;
+  for (const auto& c : digests::map_checks()) {
+    if (c.overlay == "nameentry") rows.push_back({c.address, c.length, c.group});
+  }
+  return qel_testkit::disc::overlay_code(kScreenProgram, 0x7000, rows, 4);
+}
+
 // Both modes enter at the shared address; the movie mode is the first after boot.
 boot_disc::DiscExtras disc_with(const Bytes& movie, const Bytes& worldmap) {
   boot_disc::DiscExtras extras;
@@ -80,7 +91,9 @@ boot_disc::DiscExtras disc_with(const Bytes& movie, const Bytes& worldmap) {
   extras.resident = {qel_testkit::lzss::pack(movie), qel_testkit::lzss::pack(worldmap)};
   extras.replaced = {{6, qel_testkit::lzss::pack(Bytes(64, 0))},
                      {7, qel_testkit::lzss::pack(system_text())}};
-  extras.directories = {{16, {Bytes(16, 1), Bytes(16, 2), Bytes(9048, 0)}},
+  extras.directories = {{16,
+                         {Bytes(16, 1), Bytes(16, 2), Bytes(9048, 0), Bytes(4, 0), Bytes(4, 0),
+                          Bytes(4, 0), Bytes(4, 0), name_entry_program()}},
                         {24, {player_image()}}};
   return extras;
 }
@@ -121,8 +134,9 @@ class BootDigests : public ::testing::Test {
 TEST_F(BootDigests, TheDispatchReachesEachOverlaysRoutineAtTheSharedAddress) {
   boot(movie);
   EXPECT_EQ(booted->digests.from, digests::Loaded::From::kDisc);
-  EXPECT_EQ(booted->digests.files_read, 3u)
-      << "the two overlays and the movie player's image; the other modes are resident";
+  EXPECT_EQ(booted->digests.files_read, 4u)
+      << "the two overlays, the movie player's image and the name entry's program; the other "
+         "modes are resident";
   EXPECT_TRUE(booted->digests.notices.empty()) << booted->digests.notices.front();
   ASSERT_TRUE(runtime().memory().write_u32(mode_program_test::kMovieNextMode, kWorldmap));
   const auto stop = run_until(kSkyEntered);
@@ -169,7 +183,7 @@ TEST_F(BootDigests, ACacheWithOtherDigestsForTheSameRecordsIsDerivedAgainAtTheFi
   const auto& renewals = booted->disc_tables->renewals();
   ASSERT_EQ(renewals.size(), 1u);
   ASSERT_TRUE(renewals[0].loaded.has_value());
-  EXPECT_EQ(renewals[0].loaded->files_read, 3u);
+  EXPECT_EQ(renewals[0].loaded->files_read, 4u);
   EXPECT_NE(renewals[0].loaded->table, stale);
   EXPECT_FALSE(runtime().services().renew_code_digests(kSharedEntry, runtime().memory()))
       << "derived afresh once";
@@ -223,7 +237,7 @@ TEST_F(BootDigests, AnotherOverlayFileBehindTheSameExecutableRebuildsTheCacheAnd
   for (const auto from : {digests::Loaded::From::kDisc, digests::Loaded::From::kCache}) {
     boot(other, options, executable);
     EXPECT_EQ(booted->digests.from, from);
-    EXPECT_EQ(booted->digests.files_read, from == digests::Loaded::From::kDisc ? 3u : 0u);
+    EXPECT_EQ(booted->digests.files_read, from == digests::Loaded::From::kDisc ? 4u : 0u);
     const auto stop = run_until(kMovieEntered);
     ASSERT_FALSE(stop.has_value()) << stop->message();
     EXPECT_EQ(word(kMovieEntered), 1u);

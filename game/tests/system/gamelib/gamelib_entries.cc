@@ -196,6 +196,12 @@ u32 sdk_entry(u32 entry, u32 a, u32 b, u32 c) {
     case kDelete:
       delete_file(a);
       return 0;
+    case kCardInfo:
+      return static_cast<u32>(_card_info(static_cast<s32>(a)));
+    case kFirstFile:
+      return static_cast<u32>(firstfile(a, b));
+    case kNextFile:
+      return static_cast<u32>(nextfile(a));
   }
   return 0xFFFFFFFF;
 }

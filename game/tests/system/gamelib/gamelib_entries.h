@@ -66,6 +66,9 @@ enum Entry : unsigned {
   kRename,
   kFormat,
   kDelete,
+  kCardInfo,
+  kFirstFile,
+  kNextFile,
   kDispatch,  // interrupt delivery: kind, argument
 };
 

@@ -401,18 +401,21 @@ TEST_F(Card, NamesWithoutTheCardPrefixReachNoDevice) {
   EXPECT_TRUE(imports.calls().empty());
 }
 
+// One card call: the entry and its arguments, the import it makes with its arguments, the
+// device's answer.
+struct CardCall {
+  Entry entry;
+  u32 a;
+  u32 b;
+  u32 c;
+  const char* import;
+  std::vector<u32> args;
+  u32 answer;
+  bool returns = true;  // close and delete drop the device's result
+};
+
 TEST_F(Card, EachFileCallReturnsTheDevicesResultOnceItIsNoLongerBusy) {
-  struct Case {
-    Entry entry;
-    u32 a;
-    u32 b;
-    u32 c;
-    const char* import;
-    std::vector<u32> args;
-    u32 answer;
-    bool returns;  // close and delete drop the device's result
-  };
-  const Case cases[] = {
+  const CardCall cases[] = {
       {kFormat, kName, 0, 0, "card_format", {kName}, 1, true},
       {kOpen, kOtherName, 0x00020200, 0, "card_open", {kOtherName, 0x00020200}, 4, true},
       {kRead, 4, 0x80010000, 256, "card_read", {4, 0x80010000, 256}, 256, true},
@@ -422,7 +425,7 @@ TEST_F(Card, EachFileCallReturnsTheDevicesResultOnceItIsNoLongerBusy) {
       {kClose, 4, 0, 0, "card_close", {4}, 0x7E57, false},
       {kDelete, kOtherName, 0, 0, "card_delete", {kOtherName}, 0x7E57, false},
   };
-  for (const Case& c : cases) {
+  for (const CardCall& c : cases) {
     imports.clear();
     set(kWaitCount, 0);
     imports.answer(c.import, c.answer);
@@ -436,6 +439,26 @@ TEST_F(Card, EachFileCallReturnsTheDevicesResultOnceItIsNoLongerBusy) {
     EXPECT_EQ(imports.calls()[0].args, c.args) << c.import;
     EXPECT_EQ(imports.calls()[2].args, std::vector<u32>{3});
     EXPECT_EQ(word(kWaitCount), 3u);
+  }
+}
+
+// The card check and the directory search answer at once: one import each, its value
+// returned, no wait on the device.
+TEST_F(Card, TheCheckAndTheSearchAskTheDeviceOnceAndReturnItsAnswer) {
+  const CardCall cases[] = {
+      {kCardInfo, 0x10, 0, 0, "card_info", {0x10}, 1},
+      {kCardInfo, 0x00, 0, 0, "card_info", {0x00}, 0},
+      {kFirstFile, kName, 0x80010000, 0, "card_firstfile", {kName, 0x80010000}, 1},
+      {kNextFile, 0x80010000, 0, 0, "card_nextfile", {0x80010000}, 0},
+      {kNextFile, 0x80010040, 0, 0, "card_nextfile", {0x80010040}, 1},
+  };
+  for (const CardCall& c : cases) {
+    imports.clear();
+    imports.answer(c.import, c.answer);
+    answer_in_turn("card_busy", {1, 0});
+    EXPECT_EQ(call(c.entry, c.a, c.b), c.answer) << c.import;
+    EXPECT_EQ(import_names(), std::vector<std::string>{c.import}) << c.import;
+    EXPECT_EQ(imports.calls()[0].args, c.args) << c.import;
   }
 }
 

@@ -80,8 +80,8 @@ TEST_F(WorldmapModeTest, AnAreaOfMoreBlocksThanTheTableStopsAtTheFatalError) {
   const struct {
     s16 blocks_x, blocks_z;
     bool refused;
-  } cases[] = {{17, 16, true}, {16, 17, true}, {256, 2, true}, {-1, 2, true}, {2, -3, true},
-               {16, 16, false}, {1, 256, false}};
+  } cases[] = {{17, 16, true},  {16, 17, true}, {256, 2, true}, {257, 1, true}, {1, 257, true},
+               {-1, 2, true},   {2, -3, true},  {16, 16, false}, {1, 256, false}};
   set_half(kFlagWord, 1);
   set_half(kVars, 0);
   for (const auto& c : cases) {

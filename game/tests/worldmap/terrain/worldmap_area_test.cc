@@ -5,7 +5,6 @@
 // animations' records with a set of none, an impossible count and a frame list whose second
 // entry ends it.
 #include <algorithm>
-#include <chrono>
 #include <functional>
 
 #include "tests/shared/host/heap_blocks.h"
@@ -56,6 +55,14 @@ class WorldmapArea : public WorldmapTerrainTest {
   std::vector<u32> used_blocks() {
     auto ram = module.memory();
     return heap_test::used_blocks(ram);
+  }
+  // Every free block's bytes zeroed, so that what a block taken from them holds past its data
+  // (the heap's rounding) reads 0.
+  void clear_free_blocks() {
+    auto ram = module.memory();
+    for (const u32 block : heap_test::chained_blocks(ram, false)) {
+      std::memset(memory + block, 0, block_size(block));
+    }
   }
 
   // The world map's file list, to its end entry.
@@ -272,6 +279,14 @@ TEST_F(WorldmapArea, OffsetsPastTheUnpackedBlockStopTheLoadBeforeAnythingIsLocat
        [&](Bytes& b) { set32(b, d.path_table + 8, 0x80000000); }, false},
       {"a block shorter than its header",
        [&](Bytes& b) { b.resize(32); }, true},
+      // One byte past a whole word, the table 13 bytes before the end: its last word runs three
+      // bytes past the data, into the block's rounding (zeros: a word of 0 would lead in).
+      {"a path table starting in the block and running past its end",
+       [&](Bytes& b) {
+         b.resize((b.size() + 16) / 4 * 4 + 1, 0);
+         set32(b, d.paths + 4, static_cast<u32>(b.size()) - 13 - d.paths);
+       },
+       false},
   };
   for (const Case& c : cases) {
     for (const bool scene : {false, true}) {
@@ -284,11 +299,11 @@ TEST_F(WorldmapArea, OffsetsPastTheUnpackedBlockStopTheLoadBeforeAnythingIsLocat
       set_size(area().file + 1, static_cast<u32>(std::max(packed.size(), files[0].size())));
       read_area_files();
       put(word(L::kAreaData), packed);
+      clear_free_blocks();
       for (u32 s = 0; s < kit::kSections; ++s) set(L::kSectionGlobals[s], 0xC0DE0000 + s);
       set(L::kPathTables, 0xC0DE0100);
-      const auto start = std::chrono::steady_clock::now();
       EXPECT_EQ(fatal_error(scene ? kUnpackSceneAreaData : kUnpackAreaData), kFatalBadArea);
-      EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
+      EXPECT_LT(word(kPollCount), 100u) << "a check for each offset, never a walk of the block";
       for (u32 s = 0; s < kit::kSections; ++s) EXPECT_EQ(word(L::kSectionGlobals[s]), 0xC0DE0000 + s) << s;
       EXPECT_EQ(word(L::kPathTables), 0xC0DE0100u);
       const u32 block = word(L::kAreaData);

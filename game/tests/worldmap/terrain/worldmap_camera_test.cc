@@ -1,6 +1,7 @@
 // The world-map camera's cases (the follow camera's heading ways and shoulder turns, its focus
-// steps and take-off turn, the orbit camera's distance and pitch easing, its requests, the
-// pitch choice with its hysteresis) and the view centre's start and slides, on a flat kit area.
+// steps and take-off turn, the orbit camera's distance and pitch easing with its step's cap and
+// its count to the next choice, its requests, the pitch choice with its hysteresis) and the view
+// centre's start and slides, on a flat kit area.
 #include <array>
 
 #include "worldmap_queries_fixture.h"
@@ -264,6 +265,40 @@ TEST_F(WorldmapCamera, AShrinkingDistancePassesItsGoalAndEasesBackSnappingWithin
   EXPECT_GT(last_gap, 0);
   EXPECT_LT(last_gap, 0x200);
   EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+}
+
+TEST_F(WorldmapCamera, AGrowingDistanceStepsByAnEighthOfAtMost0x40000) {
+  constexpr s32 kGoal = 0x300000;
+  struct Case {
+    s32 gap;
+    s32 step;
+  };
+  for (const Case c : {Case{0x1FF, 0x1FF}, Case{0x200, 0x40}, Case{0x3FFF8, 0x7FFF},
+                       Case{0x40000, 0x8000}, Case{0x40008, 0x8000}, Case{0x80000, 0x8000},
+                       Case{0x180000, 0x8000}}) {
+    orbit(1);  // choice 3, and no candidate clears the flat area
+    set_work(kOrbitSlot, kWork84, kGoal);
+    set_work(kOrbitSlot, kWork88, pitch());
+    set(cam::kDistance, u(kGoal - c.gap));
+    orbit_frame();
+    EXPECT_EQ(distance(), kGoal - c.gap + c.step) << c.gap;
+  }
+}
+
+// The easing chooses the pitch again on its fifth frame: the choice falls from 3 to 0 when the
+// candidates clear, and the count starts over.
+TEST_F(WorldmapCamera, TheEasingChoosesAgainOnceItsCountReachesFive) {
+  for (u32 k = 0; k < 3; ++k)
+    set_half(cam::kGroundMargins + 2 * k, static_cast<u16>(-150 - 20 * static_cast<s32>(k)));
+  for (const s16 count : {s16{3}, s16{4}, s16{5}, s16{6}}) {
+    orbit(1);
+    set_half(slot(kOrbitSlot) + kCounter, static_cast<u16>(count));
+    orbit_frame();
+    const bool chosen = count >= 5;
+    EXPECT_EQ(work(kOrbitSlot, kWork80), chosen ? 0 : 3) << count;
+    if (chosen) EXPECT_EQ(work(kOrbitSlot, kWork84), 0x300000) << "choice 0's distance";
+    EXPECT_EQ(shalf(slot(kOrbitSlot) + kCounter), chosen ? 1 : count + 1) << count;
+  }
 }
 
 TEST_F(WorldmapCamera, ARisingPitchStepsByItsFixedAmountAndAFallingOneByAThirtySecond) {

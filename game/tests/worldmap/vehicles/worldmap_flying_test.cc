@@ -246,6 +246,25 @@ TEST_F(Flying, ASavedPlaceOutsideTheAreaStandsOnTheAreasGround) {
   }
 }
 
+// A hundred units before the area's near edges (west, north, both): the nearest place inside is
+// on the edge, where the first two vertices of each way are level; a place read as it stands
+// would wrap onto the block's far side, whose vertices lie 800 units off that level.
+TEST_F(Flying, ASavedPlaceJustBeforeTheAreasNearEdgesStandsOnThatEdge) {
+  auto edged = kit::Terrain::make(1, 1);
+  ASSERT_TRUE(edged.has_value());
+  for (s32 z = 0; z < 16; z++)
+    for (s32 x = 0; x < 16; x++) edged->set_height(x, z, x <= 1 || z <= 1 ? 0 : -100);
+  put(kBlocks, edged->block(0));
+  set(kBlockTable, kBlocks);
+  for (const auto& [x, z] : {std::pair<s16, s16>{-100, kZ}, {kX, -100}, {-100, -100}}) {
+    kind(1);
+    saved_place(x, -5, z);
+    set(kMovementMode, 1);
+    ASSERT_EQ(call(kFlyingStart, {7}), 1u);
+    EXPECT_EQ(place(7), (std::array<s32, 3>{x * kUnit, 0, z * kUnit})) << x << " " << z;
+  }
+}
+
 TEST_F(Flying, StartInTheScriptedModes) {
   struct Case {
     s32 mode_index;

@@ -138,7 +138,11 @@ class Card final : public runtime::CardPort {
   std::uint32_t event_code(std::uint32_t port) const;
   void occupy(std::uint64_t now, std::uint64_t cost);
   void card_changed(std::uint32_t slot);
-  bool persist(std::uint32_t slot);
+  // Stores an image for the slot; a failure marks the slot dirty and keeps its message.
+  bool persist(std::uint32_t slot, std::span<const std::uint8_t> image);
+  // Stores the slot's changed image, and only once it is stored takes it and refreshes the
+  // slot's records: a call whose store fails leaves the card as it was.
+  bool commit(std::uint32_t slot, Image changed);
   void insert(std::uint32_t slot, std::span<const std::uint8_t> image);
   void close_slot(std::uint32_t slot);
   Digest directory_digest(std::uint32_t slot) const;

@@ -97,9 +97,10 @@ class BattleOverlay {
   // Writes the code at every checked row, the digests and the data tables.
   std::expected<void, std::string> install(qel_core::memory::GameMemory& memory) const;
 
-  // A battle effect module, read to the module area: `size` bytes of a filler of the module's
-  // own, the overlay's code at each of its checked rows (an overlay of the map whose name starts
-  // "module_"), and the digests of its rows' groups.
+  // A battle effect module, read to the module area: `size` bytes, the overlay's code at each of
+  // its checked rows (an overlay of the map whose name starts "module_") and zero between them,
+  // and the digests of its rows' groups. No other kind's rows hold code in it, so boot, which
+  // finds each kind's file by its code, tells the kit's modules apart whatever their numbers.
   static constexpr std::uint32_t kModuleArea = 0x801FC000;
   struct Module {
     std::vector<std::uint8_t> bytes;
@@ -115,8 +116,9 @@ class BattleOverlay {
 
   // Where the kit's disc keeps the battle's high-memory overlays and its effect modules, each a
   // file read as it stands to `base`: the high overlays after the set-up archive in (12, 0), in
-  // the order of their addresses, each ending below the next; the modules in (12, 2), module n
-  // as file n + 2, numbered in the map's order of their kinds. Boot places them the same way.
+  // the order of their addresses, each ending below the next (where boot takes them to be); the
+  // modules in (12, 2), module n as file n + 2, numbered in the map's order of their kinds (boot
+  // finds each kind's file from its code).
   struct Placed {
     std::string_view overlay;
     std::uint32_t directory = 0;  // directory-table entry

@@ -91,6 +91,12 @@ class TessaluneDisc {
   // Boots this "PS-X EXE" file instead of its own: another dump of a disc with the same
   // executable, whose files (and the tables of sectors 24 and 40) lie otherwise.
   TessaluneDisc& boot_executable(Bytes executable);
+  // One copy of the file tables (those of sectors 24 and 40, or those the executable carries)
+  // gives file `number` of `directory` the first sector `lba`, the other copy keeping its own: a
+  // disc whose two copies differ, so that a reader of the wrong one finds other bytes.
+  enum class TableCopy : std::uint8_t { kSectors, kExecutable };
+  TessaluneDisc& misplace(TableCopy copy, std::uint32_t directory, std::uint32_t number,
+                          std::uint32_t lba);
 
   // The file entries (7 bytes each) and the directory values as the index holds them.
   Bytes file_index() const;
@@ -118,6 +124,8 @@ class TessaluneDisc {
   };
   // Files in index order: directory by directory, each in the order given.
   std::vector<Placed> placed() const;
+  // The file entries as one copy of the tables holds them.
+  Bytes file_index(TableCopy copy) const;
 
   Tables tables_;
   std::map<std::uint32_t, std::vector<Entry>> files_;
@@ -126,6 +134,8 @@ class TessaluneDisc {
   std::uint16_t disc_number_ = 1;
   std::optional<std::array<std::uint8_t, 4>> title_;
   std::optional<Bytes> boot_executable_;
+  // Per copy, file-table index to the first sector it gives instead.
+  std::map<std::pair<TableCopy, std::uint32_t>, std::uint32_t> misplaced_;
 };
 
 }  // namespace qel_testkit::disc

@@ -189,6 +189,11 @@ inline constexpr u32 kGameDataAddress = 0x8006D634;
 inline constexpr u32 kMenuDirectory = 16;
 inline constexpr u32 kResourceFile = 1, kArchiveFile = 2, kNewGameFile = 3, kFirstProgramFile = 5;
 inline constexpr u32 kSaveTitleFile = 1, kEffectBankFile = 5;
+// The save title file's lines, one a story step (vars[0]): words of capitals the kit's fonts
+// draw, short enough for the file screen's line.
+inline constexpr std::array<const char*, 8> kSaveTitles = {
+    "THE PILLAR SQUARE", "THE KEEPERS DOOR", "THE KEEPERS SQUARE", "A NAME FOR DARO",
+    "THE GEAR YARD",     "THE ARENA GATES",  "THE NORTH ROAD",     "THE LAST SHORE"};
 inline constexpr u32 kScreenProgramAddress = 0x801C5000;
 inline constexpr u32 kScreenProgramBytes = 0x801EA900 - kScreenProgramAddress;
 

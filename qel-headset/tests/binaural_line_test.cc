@@ -12,9 +12,9 @@
 #include <limits>
 #include <string>
 
-#include "qel_host/xr_play.h"
+#include "qel_headset/log.h"
 
-namespace qel_host::xr_play {
+namespace qel_headset {
 namespace {
 
 namespace binaural = qel_core::binaural;
@@ -96,4 +96,4 @@ TEST(BinauralLine, JqReadsTheLineBack) {
 }
 
 }  // namespace
-}  // namespace qel_host::xr_play
+}  // namespace qel_headset

@@ -7,10 +7,10 @@
 #include <cmath>
 #include <numbers>
 
-#include "qel_host/xr_play.h"
+#include "qel_headset/controls.h"
 #include "qel_settings/service.h"
 
-namespace qel_host::xr_play {
+namespace qel_headset {
 namespace {
 
 namespace lk = qel_settings::look;
@@ -358,4 +358,4 @@ TEST(DiscPrompt, ARequestAsksThePanelOnceAndAgainForAnotherDisc) {
 }
 
 }  // namespace
-}  // namespace qel_host::xr_play
+}  // namespace qel_headset

@@ -4,9 +4,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "qel_host/xr_play.h"
+#include "qel_headset/controls.h"
+#include "qel_headset/operations.h"
 
-namespace qel_host::xr_play {
+namespace qel_headset {
 
 namespace {
 
@@ -211,4 +212,4 @@ PanelCells wire_panel(view::SettingsUi& panel, bool show_settings) {
   return cells;
 }
 
-}  // namespace qel_host::xr_play
+}  // namespace qel_headset

@@ -5,9 +5,9 @@
 #include <charconv>
 #include <cmath>
 
-#include "qel_host/xr_play.h"
+#include "qel_headset/scripted.h"
 
-namespace qel_host::xr_play {
+namespace qel_headset {
 
 namespace {
 
@@ -164,4 +164,4 @@ std::optional<std::filesystem::path> capture_folder(const XrPlay& play, std::uin
   return *play.capture_dir;
 }
 
-}  // namespace qel_host::xr_play
+}  // namespace qel_headset

@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "qel_core/json/json.h"
-#include "qel_host/xr_play.h"
+#include "qel_headset/log.h"
 
-namespace qel_host::xr_play {
+namespace qel_headset {
 
 namespace json = qel_core::json;
 
@@ -53,4 +53,4 @@ std::string binaural_line(const qel_core::devices::spu::Spu& spu) {
   return heard_line(presenter->heard());
 }
 
-}  // namespace qel_host::xr_play
+}  // namespace qel_headset

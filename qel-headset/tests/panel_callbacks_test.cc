@@ -7,12 +7,13 @@
 #include <chrono>
 #include <cmath>
 
-#include "qel_host/xr_play.h"
+#include "qel_headset/controls.h"
+#include "qel_headset/operations.h"
 #include "qel_render_testkit/lavapipe.h"
 #include "qel_settings/service.h"
 #include "qel_ui/bridge/panel_bridge.h"
 
-namespace qel_host::xr_play {
+namespace qel_headset {
 namespace {
 
 using operations::AppAction;
@@ -140,4 +141,4 @@ TEST_F(PanelCallbacks, RecenterFromThePanelIsTheScriptedRecentre) {
 }
 
 }  // namespace
-}  // namespace qel_host::xr_play
+}  // namespace qel_headset

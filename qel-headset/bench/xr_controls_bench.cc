@@ -10,13 +10,13 @@
 #include <chrono>
 #include <cmath>
 
-#include "qel_host/xr_play.h"
+#include "qel_headset/controls.h"
 #include "qel_settings/service.h"
 #include "qel_ui/bridge/panel_bridge.h"
 
 namespace {
 
-using namespace qel_host::xr_play;
+using namespace qel_headset;
 using qel_ui::bridge::PanelBridge;
 
 std::optional<qel_render::gpu::Gpu> open_gpu() {

@@ -9,9 +9,9 @@
 #include <limits>
 #include <numbers>
 
-#include "qel_host/xr_play.h"
+#include "qel_headset/scripted.h"
 
-namespace qel_host::xr_play {
+namespace qel_headset {
 namespace {
 
 using qel_assist::Vec3;
@@ -216,4 +216,4 @@ TEST(Scripted, CapturesGoToListedFramesOrOnceTwoThirdsToTheExit) {
 }
 
 }  // namespace
-}  // namespace qel_host::xr_play
+}  // namespace qel_headset

@@ -1,12 +1,16 @@
+// Headset play's operations: an application request (Recenter its own, the rest the
+// application operations'), a command-layer line, a look request, a runtime eye made
+// seat-relative, and the diorama scale a gesture left written to the settings.
+
 #include <cmath>
 #include <cstdio>
 #include <string>
 #include <utility>
 #include <variant>
 
-#include "qel_host/xr_play.h"
+#include "qel_headset/operations.h"
 
-namespace qel_host::xr_play {
+namespace qel_headset {
 
 namespace {
 
@@ -14,54 +18,15 @@ using operations::AppAction;
 using operations::AppRequest;
 using operations::Outcome;
 
-// The game view as the assist's recentre sees it.
-struct Anchor final : qel_assist::headset::Anchored {
-  explicit Anchor(view::GameView& view) : view(view) {}
-  void anchor_again() override { view.recenter_diorama(); }
-  view::GameView& view;
-};
-
 std::optional<AppAction> action_of(const AppRequest& request) {
   if (const auto* action = std::get_if<AppRequest::Action>(&request.value)) return action->action;
   return std::nullopt;
 }
 
-// Double quotes around the text, with quotes, backslashes and control characters escaped.
-std::string quoted(const std::string& text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
-          char code[12];
-          std::snprintf(code, sizeof code, "\\u{%x}", unsigned(static_cast<unsigned char>(c)));
-          out += code;
-        } else
-          out += c;
-    }
-  }
-  return out + "\"";
-}
-
 Outcome recenter(OperateContext& context) {
   std::optional<qel_assist::headset::Pose> head;
   if (context.head) head = assisted::pose(*context.head);
-  Anchor anchor(context.view);
+  ViewAnchor anchor(context.view);
   auto done = qel_assist::headset::recenter(anchor, context.assisted.seat, head);
   if (!done) return Outcome::failure(std::move(done.error()));
   context.recenters++;
@@ -84,10 +49,10 @@ Outcome operate(const AppRequest& request, OperateContext& context) {
       context.overlay.notify_state(
           saving, outcome.ok ? std::nullopt : std::optional<std::string>(outcome.message),
           context.now);
-      std::printf("hud notice=%s\n", quoted(context.overlay.notice().value_or("")).c_str());
+      std::printf("hud notice=%s\n", qel_core::json::diagnostic::quoted(context.overlay.notice().value_or("")).c_str());
     }
   }
-  std::printf("%s\n", operation_line(request, outcome, context.game).c_str());
+  std::printf("%s\n", qel_host::operation_line(request, outcome, context.game).c_str());
   context.panel.properties().error = outcome.ok ? std::string() : outcome.message;
   std::fflush(stdout);
   return outcome;
@@ -174,4 +139,4 @@ void commit_scale(qel_settings::SettingsService& settings, qel_assist::headset::
   std::fflush(stdout);
 }
 
-}  // namespace qel_host::xr_play
+}  // namespace qel_headset

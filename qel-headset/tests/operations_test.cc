@@ -6,10 +6,10 @@
 #include <cmath>
 #include <numbers>
 
-#include "../operations/operations_fixture.h"
-#include "qel_host/xr_play.h"
+#include "operations/operations_fixture.h"
+#include "qel_headset/operations.h"
 
-namespace qel_host::xr_play {
+namespace qel_headset {
 namespace {
 
 using operations::action_request;
@@ -321,4 +321,4 @@ TEST(HeadsetScale, CommitsWhatTheGestureLeft) {
 }
 
 }  // namespace
-}  // namespace qel_host::xr_play
+}  // namespace qel_headset
