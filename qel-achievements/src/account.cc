@@ -5,6 +5,7 @@
 
 #include "client_callbacks.h"
 #include "qel_achievements/achievements.h"
+#include "qel_core/text/locale/encode.h"
 #include "utf8.h"
 
 namespace qel_achievements {
@@ -69,7 +70,7 @@ json::Value said(std::string_view message) {
 
 std::optional<std::string> Achievements::sign_in(const std::string& user,
                                                  const std::string& password) {
-  const std::string_view name = trim_white_space(user);
+  const std::string_view name = qel_core::locale::trim_white_space(user);
   if (name.empty() || password.empty()) return std::string(kEnterBoth);
   if (auto refused = nul_found(name, password)) return refused;
   const std::string username(name);

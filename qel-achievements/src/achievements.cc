@@ -12,7 +12,7 @@
 #include "client_callbacks.h"
 #include "qel_achievements/disc_hash.h"
 #include "qel_achievements/server_call.h"
-#include "qel_core/text/locale/encode.h"
+#include "qel_core/memory/utf8.h"
 #include "utf8.h"
 
 namespace qel_achievements {
@@ -46,7 +46,7 @@ std::optional<std::string> host_from_environment() {
   const char* value = std::getenv(kHostVariable);
   if (value == nullptr || value[0] == '\0') return std::nullopt;
   const std::string host(value);
-  if (qel_core::locale::replace_invalid_utf8(host) != host) return std::nullopt;
+  if (!qel_core::valid_utf8(host)) return std::nullopt;
   if (host.starts_with("https://")) return host;
   if (host.starts_with("http://")) {
     std::fprintf(stderr,

@@ -1,3 +1,5 @@
+// The disc's achievements hash through rcheevos: the source's sectors read for it, the boot
+// executable's run hinted ahead, and the outcome's texts.
 #include "qel_achievements/disc_hash.h"
 
 #include <algorithm>
@@ -5,7 +7,7 @@
 #include <cstring>
 
 #include "hash_outcome.h"
-#include "qel_core/text/locale/encode.h"
+#include "qel_core/memory/utf8.h"
 #include "qel_disc/identify.h"
 #include "rc_disc_hash.h"
 #include "utf8.h"
@@ -65,7 +67,7 @@ std::size_t read_sector(void* source, std::uint32_t lba, void* buffer, std::size
 
 std::expected<std::string, std::string> hash_outcome(int result, const char* hash,
                                                      const char* error) {
-  using qel_core::locale::replace_invalid_utf8;
+  using qel_core::replace_invalid_utf8;
   if (result != 0) return replace_invalid_utf8({hash, ::strnlen(hash, QEL_HASH_TEXT_SIZE)});
   const std::string message = replace_invalid_utf8({error, ::strnlen(error, QEL_HASH_ERROR_SIZE)});
   return std::unexpected(message.empty() ? "not a PlayStation disc" : message);

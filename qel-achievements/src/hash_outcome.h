@@ -1,5 +1,7 @@
 #pragma once
 
+// What a hash run gives: the hash text, or rcheevos's last message.
+
 #include <expected>
 #include <string>
 

@@ -1,3 +1,5 @@
+// The request worker: the service's HTTP exchanges over libcurl on its own thread, one at a time
+// and in order, each answer bounded and sent back.
 #include "qel_achievements/http.h"
 
 #include <curl/curl.h>

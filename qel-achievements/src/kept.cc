@@ -1,3 +1,4 @@
+// The kept account read from and written to retroachievements.json, the token protected.
 #include "qel_achievements/kept.h"
 
 #include "qel_achievements/protect.h"

@@ -1,3 +1,4 @@
+// The token's protection: AES-256-GCM under the user's own random key, made on first use.
 #include "qel_achievements/protect.h"
 
 #include <fcntl.h>

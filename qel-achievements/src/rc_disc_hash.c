@@ -1,3 +1,4 @@
+// The C glue through which rcheevos's PlayStation hash reads a disc's sectors from our source.
 #include "rc_disc_hash.h"
 
 #include <pthread.h>

@@ -1,3 +1,4 @@
+// The C glue's door: the disc hash over a sector reader, and the hash's last error.
 #ifndef QEL_ACHIEVEMENTS_RC_DISC_HASH_H
 #define QEL_ACHIEVEMENTS_RC_DISC_HASH_H
 

@@ -1,3 +1,5 @@
+// The transport's two ends on the main thread: rcheevos's requests sent, and their answers handed
+// back to its callbacks.
 #include "qel_achievements/server_call.h"
 
 #include <string_view>

@@ -1,3 +1,5 @@
+// The FFT's plans and transforms: the 256-point kernel, radix 2 for other sizes, and the vector
+// paths chosen per thread.
 #include "qel_binaural/fft.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The built-in head-related set parsed into spectra and delays, each direction's filter
+// interpolated, and the bass shelf fitted.
 #include "qel_binaural/hrtf.h"
 
 #include <algorithm>

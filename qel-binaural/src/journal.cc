@@ -1,3 +1,4 @@
+// The renderer's journal read back: the routes the presenter asked for, block by block.
 #include <map>
 
 #include "qel_binaural/render.h"

@@ -1,3 +1,5 @@
+// The music stage: a role for each part of a song from its notes, and its place around the
+// listener by that role.
 #include "qel_binaural/music.h"
 
 #include <algorithm>

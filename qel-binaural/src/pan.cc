@@ -1,3 +1,4 @@
+// The inverse of the game's pan law: a voice's two volumes as one level and pan position.
 #include "qel_binaural/pan.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The binaural renderer's frames and blocks: sources fed, filtered by direction, crossfaded and
+// blended with the plain mix, with its journal.
 #include "qel_binaural/render.h"
 
 #include <algorithm>

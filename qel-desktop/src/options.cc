@@ -1,3 +1,5 @@
+// qel-desktop's command line read strictly into its options record: each option by its exact
+// name, the first problem the one reported.
 #include "qel_desktop/options.h"
 
 #include <algorithm>

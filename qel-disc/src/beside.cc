@@ -1,8 +1,10 @@
+// The search beside an image for the game's other discs, each identified and verified.
 #include "qel_disc/beside.h"
 
 #include <algorithm>
 #include <system_error>
 
+#include "qel_core/memory/utf8.h"
 #include "text.h"
 
 namespace qel_disc::source {
@@ -12,7 +14,7 @@ namespace fs = std::filesystem;
 
 bool image_extension(const fs::path& name) {
   const auto ext = extension(name);
-  if (!ext || ext->size() != 3 || !text::valid_utf8(*ext)) return false;
+  if (!ext || ext->size() != 3 || !qel_core::valid_utf8(*ext)) return false;
   for (std::string_view wanted : {"bin", "iso", "cue", "chd"}) {
     if (text::iequals(*ext, wanted)) return true;
   }

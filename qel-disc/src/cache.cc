@@ -1,3 +1,4 @@
+// The hunk cache: least recently used first out once the total size is reached.
 #include "qel_disc/cache.h"
 
 namespace qel_disc::cache {

@@ -1,3 +1,5 @@
+// The CHD version 5 reader: header, map and metadata checked before anything is sized from them,
+// hunks decompressed, checked against their CRC and cached, and sectors read from them.
 #include "qel_disc/chd.h"
 
 #include <algorithm>
@@ -8,6 +10,7 @@
 #include "chd_codec.h"
 #include "chd_read_ahead.h"
 #include "ecc.h"
+#include "qel_core/memory/utf8.h"
 #include "text.h"
 
 namespace qel_disc::chd {
@@ -174,7 +177,7 @@ std::expected<std::uint32_t, std::string> first_track(const std::vector<Metadata
   for (const Metadata& entry : entries) {
     const std::string_view tag(entry.tag.data(), 4);
     if (tag != "CHTR" && tag != "CHT2") continue;
-    std::string value = text::utf8_lossy(
+    std::string value = qel_core::replace_invalid_utf8(
         std::string_view(reinterpret_cast<const char*>(entry.value.data()), entry.value.size()));
     while (!value.empty() && value.back() == '\0') value.pop_back();
     if (key_value(value, "TRACK") != "1") continue;

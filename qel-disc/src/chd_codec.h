@@ -1,5 +1,7 @@
 #pragma once
 
+// The CHD codecs of CD hunks: their four-character codes, names and the decompression of a hunk.
+
 #include <cstdint>
 #include <expected>
 #include <span>

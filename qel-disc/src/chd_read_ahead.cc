@@ -1,3 +1,5 @@
+// The CHD read-ahead's workers: stored hunks decompressed and checked on their own threads,
+// taken by the reader or dropped.
 #include "chd_read_ahead.h"
 
 #include <pthread.h>

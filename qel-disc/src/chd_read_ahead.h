@@ -1,5 +1,7 @@
 #pragma once
 
+// The CHD read-ahead: hunks decompressed on worker threads ahead of the source's reader.
+
 #include <atomic>
 #include <cstdint>
 #include <deque>

@@ -1,3 +1,4 @@
+// Cue sheets read line by line: the first track's file, mode and start, with every refusal named.
 #include "qel_disc/cue.h"
 
 #include "text.h"

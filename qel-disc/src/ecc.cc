@@ -1,3 +1,5 @@
+// The CD's error-correction data: a sector's sync and P and Q parity restored where a CHD left
+// them out, and the CRC-16 of CHD hunks and maps.
 #include "ecc.h"
 
 #include <array>

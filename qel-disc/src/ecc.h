@@ -1,5 +1,7 @@
 #pragma once
 
+// The CD sector's sync and parity restored, and the CRC-16 of CHD hunks and maps.
+
 #include <cstdint>
 #include <span>
 

@@ -1,3 +1,5 @@
+// Disc identification: the known table, the ISO 9660 directory walk, SYSTEM.CNF's boot path and
+// the executable's digest, and the track verification.
 #include "qel_disc/identify.h"
 
 #include <openssl/evp.h>
@@ -5,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "qel_core/memory/utf8.h"
 #include "text.h"
 
 namespace qel_disc::identify {
@@ -194,8 +197,8 @@ std::expected<std::optional<DirEntry>, Error> find_in(std::span<const std::uint8
     if (33 + name_length > length) {
       return std::unexpected(Error::format("ISO9660 name past its record"));
     }
-    const std::string name =
-        text::utf8_lossy(std::string_view(reinterpret_cast<const char*>(record + 33), name_length));
+    const std::string name = qel_core::replace_invalid_utf8(
+        std::string_view(reinterpret_cast<const char*>(record + 33), name_length));
     if (text::iequals(before_semicolon(name), wanted)) {
       if (length == 33) return std::unexpected(Error::format("short ISO9660 directory record"));
       return entry_of(record);
@@ -270,8 +273,8 @@ std::expected<Identification, Error> identify(SectorSource& source) {
   if (!*cnf_entry) return std::unexpected(Error::format("no SYSTEM.CNF in the ISO9660 root"));
   auto cnf = read_file(source, **cnf_entry, kMaxSystemCnfBytes, "SYSTEM.CNF");
   if (!cnf) return std::unexpected(cnf.error());
-  auto path = boot_path(
-      text::utf8_lossy(std::string_view(reinterpret_cast<const char*>(cnf->data()), cnf->size())));
+  auto path = boot_path(qel_core::replace_invalid_utf8(
+      std::string_view(reinterpret_cast<const char*>(cnf->data()), cnf->size())));
   if (!path) return std::unexpected(Error::format("SYSTEM.CNF names no BOOT program"));
   auto exe_entry = iso_find(source, *path);
   if (!exe_entry) return std::unexpected(exe_entry.error());

@@ -1,3 +1,4 @@
+// The game's file and directory tables decoded from their sectors or from its boot program.
 #include "qel_disc/index.h"
 
 #include <algorithm>

@@ -1,5 +1,7 @@
+// An image opened by its path: a cue sheet, a CHD or a raw image, and the ISO images refused.
 #include <cstring>
 
+#include "qel_core/memory/utf8.h"
 #include "qel_disc/chd.h"
 #include "qel_disc/cue.h"
 #include "qel_disc/source.h"
@@ -32,7 +34,7 @@ std::expected<std::string, Error> read_cue_text(ReadAt& file) {
   if (!read) {
     return std::unexpected(Error::from_io(std::move(read.error())));
   }
-  if (!text::valid_utf8(bytes)) {
+  if (!qel_core::valid_utf8(bytes)) {
     return std::unexpected(
         Error::from_io(IoError{IoKind::kInvalidData, "stream did not contain valid UTF-8"}));
   }

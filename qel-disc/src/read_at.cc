@@ -1,3 +1,4 @@
+// Byte ranges read from an open image file, and the system's errors as the reader's kinds.
 #include "qel_disc/read_at.h"
 
 #include <fcntl.h>

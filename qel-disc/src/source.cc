@@ -1,3 +1,5 @@
+// The sector source's errors, span checks and bulk reads, the raw image source and the reading of
+// a file's data sectors.
 #include "qel_disc/source.h"
 
 #include <algorithm>

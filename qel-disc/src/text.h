@@ -1,5 +1,8 @@
 #pragma once
 
+// The small text tools of the readers of cue sheets, metadata and SYSTEM.CNF: formatting,
+// trimming, case-blind comparison, decimal numbers and lines.
+
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -69,9 +72,5 @@ void for_each_line(std::string_view text, Fn&& fn) {
     text.remove_prefix(end + 1);
   }
 }
-
-// UTF-8 decoding with invalid sequences replaced by U+FFFD.
-std::string utf8_lossy(std::string_view bytes);
-bool valid_utf8(std::string_view bytes);
 
 }  // namespace qel_disc::text

@@ -1,3 +1,5 @@
+// PNG pictures read into RGBA8: the signature and the header's size checked against the caller's
+// limit before libpng decodes anything.
 #include "qel_formats/png.h"
 
 #include <png.h>

@@ -1,3 +1,4 @@
+// RGBA8 pictures written as PNG files through libpng, with fast compression.
 #include "qel_formats/png.h"
 
 #include <png.h>

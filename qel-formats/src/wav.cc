@@ -1,3 +1,4 @@
+// The audio capture written as a WAV file of 16-bit stereo PCM at 44,100 frames a second.
 #include "qel_formats/wav.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The boot sequence: a disc image made into a running game with its devices, cards, font, boot
+// executable, the other disc and the Japanese reader.
 #include "qel_game/boot.h"
 
 #include <charconv>

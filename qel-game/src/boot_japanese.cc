@@ -1,3 +1,5 @@
+// The boot's Japanese part: the reader's result taken in, the Japanese discs and substitutions
+// handed to the CD drive.
 #include <cstdio>
 
 #include "qel_game/boot.h"

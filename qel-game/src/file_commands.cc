@@ -1,3 +1,5 @@
+// The file-level commands: save states, memory cards and BIOS images saved, loaded, exported and
+// imported by the paths the command gives.
 #include "qel_game/file_commands.h"
 
 #include <algorithm>

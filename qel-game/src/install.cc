@@ -1,3 +1,5 @@
+// Disc installation: dropped images moved into the data directory's "discs" folder, all or
+// nothing, and the disc to boot picked from there.
 #include "qel_game/install.h"
 
 #include <fcntl.h>

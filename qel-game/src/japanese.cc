@@ -1,3 +1,4 @@
+// The Japanese package's cache file, and the thread that reads it from the player's Japanese discs.
 #include "qel_game/japanese.h"
 
 #include <openssl/evp.h>

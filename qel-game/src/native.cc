@@ -1,3 +1,5 @@
+// The game program's host binding: the translated module's instance, its memory and the callback
+// every import reaches.
 #include "qel_game/native.h"
 
 #include <cstdio>

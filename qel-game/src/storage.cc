@@ -1,3 +1,5 @@
+// The card device's storage in the data directory, the imported BIOS image, and the door the
+// programs send their game commands through.
 #include "qel_game/storage.h"
 
 namespace qel_game::storage {

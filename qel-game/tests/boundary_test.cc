@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "qel_game/native.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_testkit/fibers.h"
 #include "qel_testkit/scripted_imports.h"
 
@@ -42,7 +43,9 @@ class Boundary : public ::testing::Test {
  protected:
   void SetUp() override { module.set_handler(&imports); }
 
-  std::uint32_t word(std::uint32_t address) { return module.memory().read_u32(address).value(); }
+  std::uint32_t word(std::uint32_t address) {
+    return console_memory::word(module.memory(), address);
+  }
   std::vector<std::uint32_t> log() {
     std::vector<std::uint32_t> words;
     for (std::uint32_t i = 0; i < word(kLogCount); ++i) words.push_back(word(kLog + 4 * i));

@@ -12,6 +12,7 @@
 #include <set>
 
 #include "mode/global_addresses.h"
+#include "qel_core/memory/hash.h"
 #include "qel_core/memory/memory.h"
 #include "qel_disc/identify.h"
 #include "qel_disc/index.h"
@@ -31,18 +32,13 @@ namespace digests = qel_game::digests;
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 using u32 = std::uint32_t;
+using qel_core::fnv1a64;
 
 constexpr u32 kText = 0x80010000;
 constexpr u32 kModeTable = game_globals::mode_table;
 constexpr u32 kOverlayFiles = game_globals::mode_overlay_files;
 constexpr u32 kOverlayArea = 0x8006FAF0;
 constexpr u32 kTextBytes = 0x40000;  // reaches past the overlay file numbers
-
-std::uint64_t fnv1a64(std::span<const std::uint8_t> bytes) {
-  std::uint64_t hash = 0xCBF29CE484222325ull;
-  for (std::uint8_t b : bytes) hash = (hash ^ b) * 0x100000001B3ull;
-  return hash;
-}
 
 void put_u32(Bytes& bytes, u32 offset, u32 value) {
   for (int i = 0; i < 4; ++i) bytes[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));

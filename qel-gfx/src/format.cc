@@ -1,3 +1,5 @@
+// The texture formats' table (Vulkan format, name, sRGB, texel size), the vertex formats' sizes
+// and the names of texture usages.
 #include "state.h"
 
 namespace qel_gfx {

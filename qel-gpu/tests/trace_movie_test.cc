@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "qel_core/memory/hash.h"
 #include "qel_gpu/gpu.h"
 #include "words.h"
 
@@ -17,13 +18,12 @@ using trace::VramRect;
 using Pixels = std::vector<std::uint16_t>;
 
 std::uint64_t fnv1a(const Pixels& pixels) {
-  std::uint64_t hash = 0xCBF29CE484222325ull;
+  std::vector<std::uint8_t> bytes;
   for (std::uint16_t p : pixels) {
-    for (std::uint8_t byte : {static_cast<std::uint8_t>(p), static_cast<std::uint8_t>(p >> 8)}) {
-      hash = (hash ^ byte) * 0x100000001B3ull;
-    }
+    bytes.push_back(static_cast<std::uint8_t>(p));
+    bytes.push_back(static_cast<std::uint8_t>(p >> 8));
   }
-  return hash;
+  return qel_core::fnv1a64(bytes);
 }
 
 // One decoded block of 16 lines, `width` pixels each, distinct for each seed.

@@ -1,3 +1,5 @@
+// The CD trace report: the sectors read in runs, the game files each run read, and whether each
+// whole file still lies in RAM.
 #include "qel_headless/cd_trace.h"
 
 #include <cinttypes>

@@ -1,3 +1,4 @@
+// Control mode: the request lines read and answered one by one, and the pictures at the end.
 #include "qel_headless/control.h"
 
 #include <unistd.h>

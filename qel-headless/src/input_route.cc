@@ -1,3 +1,4 @@
+// The input route read from its JSON file: buttons held over ranges of frames.
 #include "qel_headless/input_route.h"
 
 #include "qel_core/commands/vocabulary.h"

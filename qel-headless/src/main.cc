@@ -1,3 +1,4 @@
+// qel-headless's entry: the command line parsed, the run, and the lines it ends with.
 #include <cstdio>
 
 #include "qel_disc/identify.h"

@@ -1,3 +1,4 @@
+// qel-headless's command line read into its options record, or the exit it asks for.
 #include "qel_headless/options.h"
 
 #include <charconv>

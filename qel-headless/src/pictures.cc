@@ -1,3 +1,4 @@
+// The displayed picture written as PNG, and whole files of bytes.
 #include "pictures.h"
 
 #include <cerrno>

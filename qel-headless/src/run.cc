@@ -1,3 +1,5 @@
+// qel-headless's run: the boot, the CD trace and binaural audio set up, then control mode or the
+// frames with their route, checkpoints and report.
 #include "qel_headless/run.h"
 
 #include <unistd.h>

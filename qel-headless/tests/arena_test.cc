@@ -25,6 +25,7 @@
 #include "qel_core/memory/hash.h"
 #include "qel_disc/known_discs.h"
 #include "qel_headless/control.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_testkit/golden_picture.h"
 
 namespace qel_headless::testing {
@@ -78,7 +79,7 @@ class Arena : public ::testing::Test {
     return ram ? qel_core::fnv1a64(*ram) : 0;
   }
   std::uint32_t word(std::uint32_t address) {
-    return runtime().memory().read_u32(address).value_or(0xFFFFFFFF);
+    return console_memory::word(runtime().memory(), address);
   }
   // A field by the inspection schema's path, as the command layer reads it.
   std::int64_t inspect(const std::string& path) {

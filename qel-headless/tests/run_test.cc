@@ -11,6 +11,7 @@
 #include "qel_core/devices/gpu.h"
 #include "qel_formats/png.h"
 #include "qel_formats/wav.h"
+#include "qel_testkit/console_memory.h"
 
 namespace qel_headless::testing {
 namespace run_test {
@@ -43,7 +44,7 @@ class HeadlessRun : public ::testing::Test {
     return run_frames(booted, options, route, streams);
   }
   static std::uint32_t word(Booted& booted, std::uint32_t address) {
-    return booted.game.runtime().memory().read_u32(address).value_or(0xDEADBEEF);
+    return console_memory::word(booted.game.runtime().memory(), address);
   }
   static qel_gpu::Rgba8Picture displayed(Booted& booted) {
     return dynamic_cast<qel_core::devices::gpu::Gpu&>(*booted.game.runtime().services().devices.gpu)

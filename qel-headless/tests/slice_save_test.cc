@@ -24,6 +24,7 @@
 #include "qel_disc/known_discs.h"
 #include "qel_game/boot.h"
 #include "qel_headless/input_route.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_testkit/disc/cue_writer.h"
 #include "qel_testkit/golden_picture.h"
 #include "qel_testkit/known_disc.h"
@@ -104,7 +105,7 @@ class Player {
     return {p.width, p.height, std::move(p.pixels)};
   }
   std::uint32_t word(std::uint32_t address) {
-    return runtime().memory().read_u32(address).value_or(0);
+    return console_memory::word(runtime().memory(), address);
   }
   std::uint8_t byte(std::uint32_t address) {
     return runtime().memory().read_u8(address).value_or(0);

@@ -39,6 +39,7 @@
 #include "qel_testkit/battle/overlay.h"
 #include "qel_testkit/battle/records.h"
 #include "qel_testkit/battle/setup.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_testkit/disc/cue_writer.h"
 #include "qel_testkit/files.h"
 #include "qel_testkit/golden_picture.h"
@@ -394,7 +395,7 @@ class SliceRoute : public Slice {
     return ram ? qel_core::fnv1a64(*ram) : 0;
   }
   std::uint32_t word(std::uint32_t address) {
-    return runtime().memory().read_u32(address).value_or(0);
+    return console_memory::word(runtime().memory(), address);
   }
   std::optional<qel_core::field::V3> leader() {
     const auto field = qel_core::field::Field::read(runtime().memory());

@@ -1,3 +1,5 @@
+// The audio queue's fill kept near its target by resampling each chunk at a ratio that follows the
+// device's own clock.
 #include "qel_host/audio_queue.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The command layer on standard input: the reading thread, its channel of lines, and the replies.
 #include "qel_host/control.h"
 
 #include <unistd.h>

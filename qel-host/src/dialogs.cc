@@ -1,3 +1,4 @@
+// Open and save file dialogs through zenity, their callback run once with the chosen paths.
 #include "qel_host/dialogs.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SDL's event queue under SDL3's names, and the default audio stream in SDL3's shape over SDL2.
 #include "qel_host/events.h"
 
 #include <SDL2/SDL.h>

@@ -1,3 +1,4 @@
+// SDL's I/O streams in SDL3's shape over SDL2's read-write operations.
 #include "qel_host/io.h"
 
 #include <SDL2/SDL.h>

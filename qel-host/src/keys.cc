@@ -1,3 +1,4 @@
+// The settings' keyboard code names to SDL scancodes and back.
 #include "qel_host/keys.h"
 
 #include <SDL2/SDL.h>

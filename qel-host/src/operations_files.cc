@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "qel_core/json/json.h"
+#include "qel_core/memory/utf8.h"
 #include "qel_core/text/locale/encode.h"
 #include "qel_host/game.h"
 #include "qel_host/io.h"
@@ -80,7 +81,7 @@ std::expected<std::vector<std::uint8_t>, std::string> read(std::string_view path
 std::string file_name(std::string_view path) {
   if (path.starts_with(kContentScheme)) {
     const std::string decoded =
-        qel_core::locale::replace_invalid_utf8(percent_decoded(path.substr(kContentScheme.size())));
+        qel_core::replace_invalid_utf8(percent_decoded(path.substr(kContentScheme.size())));
     const std::size_t slash = decoded.rfind('/');
     return slash == std::string::npos ? decoded : decoded.substr(slash + 1);
   }
@@ -91,7 +92,7 @@ std::string file_name(std::string_view path) {
     if (!part.empty() && part != ".") last = part.string();
   }
   if (last == ".." || last == "/") return "";
-  return qel_core::locale::replace_invalid_utf8(last);
+  return qel_core::replace_invalid_utf8(last);
 }
 
 std::expected<AppRequest, std::string> agent_request(const json::Value& command) {

@@ -1,3 +1,4 @@
+// Every open gamepad folded into one standard pad.
 #include "qel_host/pad.h"
 
 #include <utility>

@@ -1,3 +1,5 @@
+// The window's GPU surface: configured, kept usable across resizes and losses, and one frame
+// texture a rendered frame.
 #include "qel_host/presenter.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// A whole texture copied into a mappable buffer and written as PNG files, one per layer.
 #include "qel_host/readback.h"
 
 #include <system_error>

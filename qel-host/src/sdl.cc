@@ -1,3 +1,5 @@
+// The thin layer over SDL: the window with its X11 handles, the clipboard, SDL's error text and
+// the controllers as SDL3 gamepads.
 #include "qel_host/sdl.h"
 
 #include <SDL2/SDL.h>
@@ -7,7 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "qel_core/text/locale/encode.h"
+#include "qel_core/memory/utf8.h"
 
 namespace qel_host::sdl {
 
@@ -58,7 +60,7 @@ std::string no_window(const char* driver, std::string_view what) {
 
 }  // namespace
 
-std::string error() { return qel_core::locale::replace_invalid_utf8(SDL_GetError()); }
+std::string error() { return qel_core::replace_invalid_utf8(SDL_GetError()); }
 
 bool raise_thread_priority() { return SDL_SetThreadPriority(SDL_THREAD_PRIORITY_HIGH) == 0; }
 
@@ -209,7 +211,7 @@ std::expected<X11Handles, std::string> Window::window_handle() const {
 std::optional<std::string> SdlClipboard::text() const {
   char* text = SDL_GetClipboardText();
   if (text == nullptr) return std::nullopt;
-  std::string copy = qel_core::locale::replace_invalid_utf8(text);
+  std::string copy = qel_core::replace_invalid_utf8(text);
   SDL_free(text);
   if (copy.empty()) return std::nullopt;
   return copy;

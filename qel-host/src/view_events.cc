@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "qel_assist/dispatch.h"
-#include "qel_core/text/locale/encode.h"
+#include "qel_core/memory/utf8.h"
 #include "qel_host/pad.h"
 #include "qel_host/view.h"
 
@@ -207,7 +207,7 @@ void View::send_panel_key(const sdl::Event& event) {
 }
 
 void View::text_input(const std::string& text) {
-  const std::string valid = qel_core::locale::replace_invalid_utf8(text);
+  const std::string valid = qel_core::replace_invalid_utf8(text);
   for (std::size_t at = 0; at < valid.size();) {
     std::size_t length = 1;
     const auto lead = static_cast<unsigned char>(valid[at]);

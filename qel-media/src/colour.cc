@@ -1,3 +1,5 @@
+// A colour macroblock's conversion into pixel words, plain and in SSE2 and AVX2 lanes that give
+// the same words.
 #include "qel_media/colour.h"
 
 #include <algorithm>

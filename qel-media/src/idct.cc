@@ -1,3 +1,4 @@
+// The inverse DCT: the 64-bit reference, and the 16- and 32-bit lane paths equal to it.
 #include "qel_media/idct.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The movie decoder's commands: the tables, the run-length blocks decoded and transformed, the
+// output queue at each depth, the kept macroblocks and the blob.
 #include "qel_media/mdec.h"
 
 #include <algorithm>
@@ -6,6 +8,7 @@
 #include <optional>
 #include <string_view>
 
+#include "qel_core/memory/hash.h"
 #include "qel_media/colour.h"
 
 #if defined(__SSE2__) || defined(_M_X64)
@@ -24,22 +27,12 @@ constexpr std::uint8_t kVersion = 1;
 constexpr std::string_view kTag{"MDEC", 4};
 constexpr std::uint16_t kFiller = 0xFE00;
 
-constexpr std::uint64_t kFnvBasis = 0xCBF29CE484222325ull;
-constexpr std::uint64_t kFnvPrime = 0x100000001B3ull;
-
 int clamp_level(int v) { return std::clamp(v, -1024, 1023); }
 int clamp_byte(int v) { return std::clamp(v, -128, 127); }
 
 // The pixel byte of a signed value -128..127, with 128 added for unsigned output.
 std::uint8_t pixel_byte(int v, bool is_signed) {
   return static_cast<std::uint8_t>(is_signed ? v : v + 128);
-}
-
-std::uint64_t fnv1a(std::uint64_t hash, std::uint32_t word) {
-  for (int shift = 0; shift < 32; shift += 8) {
-    hash = (hash ^ ((word >> shift) & 0xFF)) * kFnvPrime;
-  }
-  return hash;
 }
 
 // Reads fields in order and keeps the first failure; later reads then give zeros.
@@ -429,9 +422,11 @@ void Mdec::keep_macroblock(std::size_t first_word) {
   for (std::size_t i = 0; i < 6; ++i) mb.blocks[i] = blocks[kOrder[i]];
   mb.scales = block_scales;
   mb.truecolor = depth() == Depth::kTrueColor;
-  std::uint64_t hash = kFnvBasis;
-  for (std::size_t i = first_word; i < output.size(); ++i) hash = fnv1a(hash, output[i]);
-  mb.hash = hash;
+  // The output's bytes, each word's low byte first: the order this host keeps them in.
+  static_assert(std::endian::native == std::endian::little);
+  const std::span<const std::uint32_t> words = output.front(output.size()).subspan(first_word);
+  mb.hash =
+      qel_core::fnv1a64({reinterpret_cast<const std::uint8_t*>(words.data()), words.size_bytes()});
 }
 
 std::vector<std::uint8_t> Mdec::save() const {

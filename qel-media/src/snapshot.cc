@@ -1,3 +1,4 @@
+// The media blobs' header, little-endian fields and their refusals.
 #include "qel_media/snapshot.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// XA sectors decoded sound group by sound group, resampled seven pairs for six, and queued.
 #include "qel_media/xa.h"
 
 #include <algorithm>

@@ -1,6 +1,9 @@
 #include "mdec_reference.h"
 
 #include <algorithm>
+#include <vector>
+
+#include "qel_core/memory/hash.h"
 
 namespace qel_media::mdec::reference {
 namespace {
@@ -141,9 +144,10 @@ class Decoder {
     mb.scales = scales_;
     mb.truecolor = depth() == Depth::kTrueColor;
     // FNV-1a over the macroblock's output bytes, low byte of each word first.
-    mb.hash = 0xCBF29CE484222325ull;
+    std::vector<std::uint8_t> bytes;
     for (std::size_t i = 4 * first_word; i < 4 * out_.words.size(); ++i)
-      mb.hash = (mb.hash ^ ((out_.words[i / 4] >> (8 * (i % 4))) & 0xFF)) * 0x100000001B3ull;
+      bytes.push_back(static_cast<std::uint8_t>(out_.words[i / 4] >> (8 * (i % 4))));
+    mb.hash = qel_core::fnv1a64(bytes);
   }
 
   const Mdec& tables_;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "mdec_reference.h"
+#include "qel_core/memory/hash.h"
 
 namespace qel_media::mdec {
 namespace mdec_test {
@@ -368,9 +369,7 @@ TEST(MdecKeep, KeptMacroblocks) {
   ASSERT_EQ(m.decoded.size(), 1u);
   const Macroblock mb = m.decoded.front();
   const auto words = drain(m);
-  std::uint64_t hash = 0xCBF29CE484222325ull;
-  for (std::uint8_t b : bytes_of(words)) hash = (hash ^ b) * 0x100000001B3ull;
-  EXPECT_EQ(mb.hash, hash);
+  EXPECT_EQ(mb.hash, qel_core::fnv1a64(bytes_of(words)));
   EXPECT_FALSE(mb.truecolor);
   EXPECT_EQ(mb.scales, (std::array<std::uint8_t, 6>{1, 1, 1, 1, 1, 1}));
   const int order[6] = {c.y[0] * 2, c.y[1] * 2, c.y[2] * 2, c.y[3] * 2, c.cb * 3, c.cr * 3};

@@ -1,3 +1,4 @@
+// The host's GPU device record, and the readback of a finished colour texture.
 #include "qel_render/gpu.h"
 
 #include <utility>

@@ -1,3 +1,5 @@
+// The chord matcher: held keys and buttons into the frame's application requests, what a held
+// shortcut takes from the game, and the panel chord.
 #include "qel_settings/app_input.h"
 
 #include <algorithm>

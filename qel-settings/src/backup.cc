@@ -1,6 +1,4 @@
 // The settings backup and the control commands "settings" and "settings_apply".
-#include <nlohmann/json.hpp>
-
 #include "qel_settings/service.h"
 
 namespace qel_settings {

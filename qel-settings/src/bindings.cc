@@ -1,3 +1,5 @@
+// The game bindings: their defaults, edits and validation, what the player holds as they test
+// it, and the mouse camera.
 #include "qel_settings/bindings.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The application's actions, requests and chords: their names, parsing, validation and defaults.
 #include "qel_settings/controls.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The graphics settings' effect levels by name, their validation, the headset's effects and the
+// zoom's steps.
 #include "qel_settings/graphics.h"
 
 #include <algorithm>

@@ -1,8 +1,9 @@
+// The lists of input names bindings hold: split at their separators, trimmed, few and distinct.
 #include "input_lists.h"
 
 #include <algorithm>
 
-#include "white_space.h"
+#include "qel_core/text/locale/encode.h"
 
 namespace qel_settings {
 
@@ -10,7 +11,7 @@ std::vector<std::string> split_inputs(std::string_view text, std::string_view se
   std::vector<std::string> inputs;
   while (true) {
     const std::size_t end = text.find_first_of(separators);
-    const std::string_view piece = trim_white_space(text.substr(0, end));
+    const std::string_view piece = qel_core::locale::trim_white_space(text.substr(0, end));
     if (!piece.empty()) inputs.emplace_back(piece);
     if (end == std::string_view::npos) return inputs;
     text.remove_prefix(end + 1);

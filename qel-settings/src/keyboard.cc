@@ -1,3 +1,4 @@
+// The keyboard code names a binding may hold.
 #include "qel_settings/keyboard.h"
 
 #include <algorithm>

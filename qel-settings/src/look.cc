@@ -1,3 +1,4 @@
+// The first-person view's and the dialogue hiding's input rules, and the "first_person" command.
 #include "qel_settings/look.h"
 
 #include <algorithm>

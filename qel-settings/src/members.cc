@@ -1,3 +1,4 @@
+// The settings' small records and choices, and the picture's place in the window.
 #include "qel_settings/members.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The player's input between frames made into the console pad word, with the pulses that walk the
+// menus to a pointed entry.
 #include "qel_settings/player.h"
 
 #include <algorithm>

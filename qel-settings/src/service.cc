@@ -1,9 +1,7 @@
 // The settings service and its stores.
 #include "qel_settings/service.h"
 
-#include <nlohmann/json.hpp>
-
-#include "qel_core/text/locale/encode.h"
+#include "qel_core/memory/utf8.h"
 
 namespace qel_settings {
 
@@ -21,16 +19,6 @@ constexpr int kKeepNames = 1000;
 fs::path keep_name(const fs::path& path, int n) {
   const std::string base = path.filename().string() + ".unreadable";
   return path.parent_path() / (n == 0 ? base : base + "." + std::to_string(n));
-}
-
-bool valid_utf8(std::string_view text) {
-  for (std::size_t at = 0; at < text.size();) {
-    const auto decoded = qel_core::locale::decode_utf8(text, at);
-    // A malformed sequence decodes as U+FFFD one byte long; the character itself takes three.
-    if (decoded.character == 0xFFFD && decoded.length == 1) return false;
-    at += decoded.length;
-  }
-  return true;
 }
 
 // The system's text, after the file it concerns.
@@ -56,7 +44,7 @@ qel_storage::Result<std::optional<std::string>> FileStore::load() const {
     return std::unexpected(about(path_, std::move(bytes.error())));
   }
   std::string text(bytes->begin(), bytes->end());
-  if (!valid_utf8(text)) {
+  if (!qel_core::valid_utf8(text)) {
     return std::unexpected(about(path_, qel_storage::Error::other("the file is not UTF-8 text")));
   }
   return text;

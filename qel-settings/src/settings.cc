@@ -1,8 +1,6 @@
 // The settings record's forms, its tolerant reader and its rules.
 #include "qel_settings/settings.h"
 
-#include <nlohmann/json.hpp>
-
 #include "qel_core/readers/encounters.h"
 #include "shape.h"
 

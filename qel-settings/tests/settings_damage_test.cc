@@ -2,7 +2,6 @@
 // a valid record, and a top-level member whose damaged value was acceptable on its own is kept.
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
 #include <random>
 #include <string>
 #include <vector>
@@ -93,14 +92,16 @@ TEST(SettingsDamage, AlwaysReadsToAValidRecordKeepingWhatWasAcceptable) {
     const json::Document parsed = json::Document::of(document);
     const auto read = Settings::read(parsed.root());
     ASSERT_TRUE(read.has_value());
-    ASSERT_TRUE(read->validate().has_value()) << document.dump() << ": " << read->validate().error();
+    ASSERT_TRUE(read->validate().has_value())
+        << json::write_compact(document) << ": " << read->validate().error();
     const json::Value got = to_generic(*read);
     for (const auto& [key, value] : document.items()) {
       // Members that depend on others are judged against what was taken before them.
       if (key == "rewind_interval_seconds" || key == "app_bindings") continue;
       if (!acceptable_alone(key, value)) continue;
       EXPECT_TRUE(includes(got[key], value, key == "presentation"))
-          << key << " in " << document.dump() << " read as " << got[key].dump();
+          << key << " in " << json::write_compact(document) << " read as "
+          << json::write_compact(got[key]);
     }
   }
 }

@@ -3,7 +3,6 @@
 // type and deep objects, so that members are refused, passed over and taken at every place.
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
 #include <random>
 #include <string>
 #include <vector>
@@ -117,7 +116,7 @@ TEST(SettingsReadModel, TakesWhatTheRulesTakeFromScrambledDocuments) {
     const json::Document literal = json::Document::of(literal_merged(document));
     const auto want = Settings::read(literal.root());
     ASSERT_TRUE(got && want);
-    ASSERT_EQ(to_generic(*got), to_generic(*want)) << document.dump();
+    ASSERT_EQ(to_generic(*got), to_generic(*want)) << json::write_compact(document);
   }
 }
 

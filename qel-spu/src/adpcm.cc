@@ -1,3 +1,5 @@
+// The ADPCM blocks: 28 samples decoded from 16 bytes with their history, and the passes that
+// remember what a block does from each history.
 #include "qel_spu/voice.h"
 
 #include <algorithm>

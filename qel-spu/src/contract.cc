@@ -1,3 +1,4 @@
+// The stop of the program on a broken calling contract.
 #include <cstdio>
 #include <cstdlib>
 

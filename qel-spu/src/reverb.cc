@@ -1,3 +1,5 @@
+// The reverb unit, a sample at a time and over a block, with the work area's reads and writes in
+// sample order.
 #include "qel_spu/reverb.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The sound processor's blob fields and their refusals.
 #include "qel_spu/snapshot.h"
 
 namespace qel_spu::snapshot {

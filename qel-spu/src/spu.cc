@@ -1,3 +1,5 @@
+// The sound processor's registers, transfers, CD input and capture, noise, and the sample and
+// block paths that mix the voices and the reverb.
 #include "qel_spu/spu.h"
 
 #include <algorithm>

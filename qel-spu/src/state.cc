@@ -1,3 +1,5 @@
+// The sound processor's whole state saved into its blob and loaded back, every field checked
+// before anything is applied.
 #include "qel_spu/spu.h"
 
 namespace qel_spu {

@@ -1,3 +1,5 @@
+// A voice's steps: one sample at a time for `tick`, a block at a time for `run`, the silent
+// voice's deferrals, interpolation and the mix into the block's sums.
 #include "qel_spu/voice.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The sound thread: the copy of the processor that renders the handed-over runs in order.
 #include "qel_spu/worker.h"
 
 #include <pthread.h>

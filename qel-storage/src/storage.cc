@@ -1,3 +1,5 @@
+// Where the data directory is, the one-time move of older data into it, bounded reads and the
+// replacement of files through a temporary file beside them.
 #include "qel_storage/storage.h"
 
 #include <fcntl.h>

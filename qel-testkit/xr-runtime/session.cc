@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "pose.h"
+#include "qel_core/memory/hash.h"
 
 namespace qel_xr_test {
 
@@ -772,10 +773,6 @@ PFN_xrVoidFunction session_function(const char* name) {
   return input_function(name);
 }
 
-std::uint64_t image_hash(const std::vector<std::uint8_t>& rgba) {
-  std::uint64_t hash = 0xcbf29ce484222325ull;
-  for (std::uint8_t byte : rgba) hash = (hash ^ byte) * 0x100000001b3ull;
-  return hash;
-}
+std::uint64_t image_hash(const std::vector<std::uint8_t>& rgba) { return qel_core::fnv1a64(rgba); }
 
 }  // namespace qel_xr_test

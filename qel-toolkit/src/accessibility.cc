@@ -1,3 +1,4 @@
+// The accessibility tree of a window's elements, and the actions performed through it.
 #include "qel_toolkit/accessibility.h"
 
 #include <algorithm>

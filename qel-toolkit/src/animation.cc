@@ -1,3 +1,4 @@
+// The UI thread's clock, easing curves, property animations and repeating timers.
 #include "qel_toolkit/animation.h"
 
 #include <algorithm>

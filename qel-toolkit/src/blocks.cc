@@ -1,3 +1,4 @@
+// The per-thread pools of small blocks for the toolkit's own objects.
 #include "qel_toolkit/blocks.h"
 
 #include <array>

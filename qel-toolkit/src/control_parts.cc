@@ -1,3 +1,5 @@
+// What the standard controls share: the focus frame, number texts, saturated conversion and key
+// tests.
 #include "control_parts.h"
 
 #include <charconv>

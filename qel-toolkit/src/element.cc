@@ -1,3 +1,5 @@
+// The element tree: elements, their kinds and slots, children added and removed, and geometry in
+// the window.
 #include "qel_toolkit/element.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The dependency graph under properties, reactions, layout and paint: reads, changes and
+// evaluations on the UI thread.
 #include "qel_toolkit/graph.h"
 
 #include <cstring>

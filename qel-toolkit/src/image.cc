@@ -1,3 +1,4 @@
+// Pictures decoded from PNG (sizes checked first) or taken from pixels, premultiplied.
 #include "qel_toolkit/image.h"
 
 #include <string>

@@ -1,3 +1,5 @@
+// Pointer and key events as the host hands them over, and the callback handle controls report
+// through.
 #include "qel_toolkit/input.h"
 
 namespace qel_toolkit {

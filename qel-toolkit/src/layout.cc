@@ -1,3 +1,4 @@
+// The one-axis box layout solver, and what an element asks for along each axis.
 #include "qel_toolkit/layout.h"
 
 #include <algorithm>

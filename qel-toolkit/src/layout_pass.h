@@ -1,5 +1,7 @@
 #pragma once
 
+// The cache of layout queries while one layout pass runs.
+
 #include <cstdint>
 
 namespace qel_toolkit {

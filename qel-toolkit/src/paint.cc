@@ -1,3 +1,5 @@
+// The painter: each element's drawing kept in its record and redrawn only where it changed, with
+// shadows, paths, text, images, groups, fades and the backdrop they put back.
 #include "paint.h"
 
 #include <algorithm>

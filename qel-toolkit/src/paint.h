@@ -1,5 +1,8 @@
 #pragma once
 
+// What the painter keeps of elements between frames, the frame it draws, and the pixel work of
+// regions, clears and copies between the window and its frame.
+
 #include <cairo.h>
 
 #include <cstdint>

@@ -1,3 +1,5 @@
+// The painter's pixel work: kept buffers for window-sized layers, composites, clears and copies
+// between the window's picture and its frame, with AVX2 paths.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// SVG path data parsed into absolute moves, lines, cubic curves and closes.
 #include "qel_toolkit/path.h"
 
 #include <cctype>

@@ -1,3 +1,4 @@
+// Typed properties' storage, lazy bindings, two-way links, animations and change reactions.
 #include "qel_toolkit/property.h"
 
 #include <algorithm>

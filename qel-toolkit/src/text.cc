@@ -1,3 +1,5 @@
+// The text engine: fonts, shaping, direction, line breaks, measurement, wrapping and elision, with
+// its caches.
 #include "qel_toolkit/text.h"
 
 #include <cairo-ft.h>
@@ -17,12 +19,12 @@
 #include <tuple>
 #include <unordered_map>
 
+#include "qel_core/memory/utf8.h"
 #include "text_faces.h"
 
 namespace qel_toolkit {
 namespace {
 
-constexpr char32_t kReplacement = 0xFFFD;
 constexpr char32_t kEllipsis = 0x2026;
 constexpr std::size_t kCacheLimit = 4096;
 constexpr std::size_t kFaceCount = 3;
@@ -33,35 +35,10 @@ constexpr float kMaxFontSize = 1024;
 std::u32string decode_utf8(std::string_view text) {
   std::u32string out;
   out.reserve(std::min(text.size(), kMaxCharacters));
-  std::size_t i = 0;
-  while (i < text.size() && out.size() < kMaxCharacters) {
-    auto byte = static_cast<unsigned char>(text[i]);
-    int length = byte < 0x80         ? 1
-                 : (byte >> 5) == 6  ? 2
-                 : (byte >> 4) == 14 ? 3
-                 : (byte >> 3) == 30 ? 4
-                                     : 0;
-    if (length == 0 || i + length > text.size()) {
-      out.push_back(kReplacement);
-      ++i;
-      continue;
-    }
-    char32_t code = length == 1 ? byte : byte & (0x7F >> length);
-    bool valid = true;
-    for (int k = 1; k < length; ++k) {
-      auto next = static_cast<unsigned char>(text[i + k]);
-      if ((next & 0xC0) != 0x80) valid = false;
-      code = (code << 6) | (next & 0x3F);
-    }
-    static constexpr std::array<char32_t, 5> kSmallest{0, 0, 0x80, 0x800, 0x10000};
-    if (!valid || code < kSmallest[length] || code > 0x10FFFF ||
-        (code >= 0xD800 && code <= 0xDFFF)) {
-      out.push_back(kReplacement);
-      ++i;
-      continue;
-    }
-    out.push_back(code);
-    i += length;
+  for (std::size_t i = 0; i < text.size() && out.size() < kMaxCharacters;) {
+    const qel_core::Decoded decoded = qel_core::decode_utf8(text, i);
+    out.push_back(decoded.character);
+    i += decoded.length;
   }
   return out;
 }

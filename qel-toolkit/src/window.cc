@@ -1,3 +1,4 @@
+// The window: its tree laid out, popups placed, and each frame drawn where it changed.
 #include "qel_toolkit/window.h"
 
 #include <cairo.h>
@@ -227,56 +228,91 @@ void collect_damage(Element& root, const std::vector<Popup>& shown,
 
 }  // namespace
 
-std::expected<void, Error> Window::draw(bool everything) {
-  redraw_ = false;
-  int width = static_cast<int>(std::max<std::uint32_t>(physical_width_, 1));
-  int height = static_cast<int>(std::max<std::uint32_t>(physical_height_, 1));
-  if (!surface_->surface || surface_->width != width || surface_->height != height) {
-    if (surface_->surface) cairo_surface_destroy(surface_->surface);
-    surface_->surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    surface_->width = width;
-    surface_->height = height;
-    surface_->drawn = false;
+// One draw of the window, step by step: the picture fitted to the window, the damage with the
+// subtrees fading over it, the backdrop put back beneath one of them, the region the tree draws
+// in, then the tree and the popups painted and the frame brought up to date.
+struct Window::Drawing {
+  Window& window;
+  bool everything;
+  int width = 1, height = 1;
+  float scale = 1;
+  // Where pixels may change: the last and present places of whatever changed.
+  Region damage;
+  std::vector<Fade> fades;
+  PaintFrame frame;
+  Backdrop backdrop;
+  Region beneath;
+  // Where the tree draws, and where it clears.
+  Region tree;
+  Region cleared;
+
+  std::expected<void, Error> fit_picture();
+  void catch_up(const cairo_region_t* within) {
+    catch_up_window(window.surface_->surface, window.frame_.rgba.data(), std::size_t(width) * 4,
+                    window.surface_->behind.region, within);
+  }
+  void catch_up(const PixelBox& box) {
+    Region within;
+    const cairo_rectangle_int_t r{box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0};
+    if (!box.empty()) cairo_region_union_rectangle(within.region, &r);
+    catch_up(within.region);
+  }
+  void find_damage();
+  void find_backdrop();
+  void find_tree();
+  std::expected<void, Error> paint_all();
+};
+
+namespace {
+
+cairo_rectangle_int_t box_of(const PixelBox& box) {
+  return cairo_rectangle_int_t{box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0};
+}
+
+}  // namespace
+
+// A new picture when the window's size changed, and a frame of its size: either is drawn whole.
+std::expected<void, Error> Window::Drawing::fit_picture() {
+  Surface& surface = *window.surface_;
+  width = static_cast<int>(std::max<std::uint32_t>(window.physical_width_, 1));
+  height = static_cast<int>(std::max<std::uint32_t>(window.physical_height_, 1));
+  if (!surface.surface || surface.width != width || surface.height != height) {
+    if (surface.surface) cairo_surface_destroy(surface.surface);
+    surface.surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    surface.width = width;
+    surface.height = height;
+    surface.drawn = false;
     // Nothing of the old picture is kept; its places may lie beyond the new one.
-    cairo_region_subtract(surface_->behind.region, surface_->behind.region);
-    if (cairo_surface_status(surface_->surface) != CAIRO_STATUS_SUCCESS) {
-      cairo_surface_destroy(surface_->surface);
-      surface_->surface = nullptr;
+    cairo_region_subtract(surface.behind.region, surface.behind.region);
+    if (cairo_surface_status(surface.surface) != CAIRO_STATUS_SUCCESS) {
+      cairo_surface_destroy(surface.surface);
+      surface.surface = nullptr;
       return std::unexpected(Error{"the window's picture could not be made"});
     }
     everything = true;
   }
+  Frame& picture = window.frame_;
   const std::size_t bytes = std::size_t(width) * height * 4;
-  if (frame_.width != static_cast<std::uint32_t>(width) ||
-      frame_.height != static_cast<std::uint32_t>(height) || frame_.rgba.size() != bytes) {
-    frame_.width = static_cast<std::uint32_t>(width);
-    frame_.height = static_cast<std::uint32_t>(height);
-    frame_.rgba.assign(bytes, 0);
+  if (picture.width != static_cast<std::uint32_t>(width) ||
+      picture.height != static_cast<std::uint32_t>(height) || picture.rgba.size() != bytes) {
+    picture.width = static_cast<std::uint32_t>(width);
+    picture.height = static_cast<std::uint32_t>(height);
+    picture.rgba.assign(bytes, 0);
     everything = true;
   }
-  everything = everything || redraw_everything_;
-  redraw_everything_ = false;
-  const auto catch_up_within = [&](const cairo_region_t* within) {
-    catch_up_window(surface_->surface, frame_.rgba.data(), std::size_t(width) * 4,
-                    surface_->behind.region, within);
-  };
-  const auto catch_up = [&](const PixelBox& box) {
-    Region within;
-    const cairo_rectangle_int_t r{box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0};
-    if (!box.empty()) cairo_region_union_rectangle(within.region, &r);
-    catch_up_within(within.region);
-  };
-  lay_out_tree();
-  float scale = scale_.peek();
+  everything = everything || window.redraw_everything_;
+  window.redraw_everything_ = false;
+  return {};
+}
 
-  // Where pixels may change: the last and present places of whatever changed.
-  Region damage;
-  std::vector<Fade> fades;
-  PaintFrame frame{id_, scale, {0, 0, width, height}, &self_, everything, nullptr};
-  frame.surface = surface_->surface;
-  frame.surface_drawn = surface_->drawn;
-  if (!everything && input_->popups.empty() && surface_->popups.empty()) frame.fades = &fades;
-  collect_damage(*root_, input_->popups, surface_->popups, surface_->popup_bounds, frame,
+void Window::Drawing::find_damage() {
+  Surface& surface = *window.surface_;
+  scale = window.scale_.peek();
+  frame = PaintFrame{window.id_, scale, {0, 0, width, height}, &window.self_, everything, nullptr};
+  frame.surface = surface.surface;
+  frame.surface_drawn = surface.drawn;
+  if (!everything && window.input_->popups.empty() && surface.popups.empty()) frame.fades = &fades;
+  collect_damage(*window.root_, window.input_->popups, surface.popups, surface.popup_bounds, frame,
                  damage.region);
   frame.fades = nullptr;
   const cairo_rectangle_int_t whole{0, 0, width, height};
@@ -292,12 +328,10 @@ std::expected<void, Error> Window::draw(bool everything) {
       damage.region = cairo_region_create_rectangle(&extents);
     }
   }
-  // One subtree fading over a part nothing else changed in: what lies beneath it is put back.
-  Backdrop backdrop;
-  Region beneath;
-  const auto box_of = [](const PixelBox& box) {
-    return cairo_rectangle_int_t{box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0};
-  };
+}
+
+// One subtree fading over a part nothing else changed in: what lies beneath it is put back.
+void Window::Drawing::find_backdrop() {
   // Where it was not on the window, the pixels under it are what lies beneath it only if
   // nothing drawn after it lay there.
   if (fades.size() == 1 &&
@@ -309,7 +343,8 @@ std::expected<void, Error> Window::draw(bool everything) {
       if (!fades[0].kept) {
         // The window's pixels under it are read: kept, and left in place.
         if (!fades[0].group) catch_up(fades[0].box);
-        keep_beneath(*fades[0].element, fades[0].group, surface_->surface, fades[0].box, scale);
+        keep_beneath(*fades[0].element, fades[0].group, window.surface_->surface, fades[0].box,
+                     scale);
         backdrop.copied = true;
         // The window is not cleared under it; a group says so when it draws.
         backdrop.in_place = !fades[0].group;
@@ -321,14 +356,15 @@ std::expected<void, Error> Window::draw(bool everything) {
     cairo_region_union_rectangle(damage.region, &box);
   }
   frame.damage = everything ? nullptr : damage.region;
+}
 
-  // The tree is not drawn where a popup paints every pixel opaque anyway.
-  Region tree;
+// The tree is not drawn where a popup paints every pixel opaque anyway.
+void Window::Drawing::find_tree() {
   cairo_region_union(tree.region, damage.region);
   if (!everything) {
     Region cover;
     graph::untracked([&] {
-      for (const Popup& popup : input_->popups) {
+      for (const Popup& popup : window.input_->popups) {
         add_cover(*popup.root, 0, 0, frame.area, frame, cover.region);
       }
     });
@@ -337,22 +373,24 @@ std::expected<void, Error> Window::draw(bool everything) {
     Region covered;
     cairo_region_union(covered.region, damage.region);
     cairo_region_subtract(covered.region, tree.region);
-    catch_up_within(covered.region);
+    catch_up(covered.region);
   }
   // The rest of the damage is cleared and drawn again, or put back.
-  cairo_region_subtract(surface_->behind.region, damage.region);
+  cairo_region_subtract(window.surface_->behind.region, damage.region);
   // Nor cleared where the backdrop's pixels go back.
-  Region cleared;
   cairo_region_union(cleared.region, tree.region);
   if (backdrop.element && !backdrop.group) {
     const cairo_rectangle_int_t box = box_of(fades[0].box);
     cairo_region_subtract_rectangle(cleared.region, &box);
   }
+}
 
-  cairo_t* cr = cairo_create(surface_->surface);
+std::expected<void, Error> Window::Drawing::paint_all() {
+  Surface& surface = *window.surface_;
+  cairo_t* cr = cairo_create(surface.surface);
   cairo_save(cr);
   // Without a backdrop the tree's first drawing clears the window, less what it writes whole.
-  if (backdrop.element) clear_window(surface_->surface, cleared.region, nullptr);
+  if (backdrop.element) clear_window(surface.surface, cleared.region, nullptr);
   clip_to(cr, tree.region);
   cairo_scale(cr, scale, scale);
   PaintFrame tree_frame = frame;
@@ -361,8 +399,8 @@ std::expected<void, Error> Window::draw(bool everything) {
   // and to the frame alone until something reads them; popups drawn after them would leave
   // those stale.
   Region copied, behind;
-  if (input_->popups.empty()) {
-    tree_frame.frame_pixels = frame_.rgba.data();
+  if (window.input_->popups.empty()) {
+    tree_frame.frame_pixels = window.frame_.rgba.data();
     tree_frame.frame_stride = std::size_t(width) * 4;
     tree_frame.copied = copied.region;
     tree_frame.behind = behind.region;
@@ -371,40 +409,49 @@ std::expected<void, Error> Window::draw(bool everything) {
   // Without a backdrop the whole tree region is cleared.
   tree_frame.cleared = !backdrop.element;
   if (!backdrop.element) tree_frame.uncleared = cleared.region;
-  paint(*root_, cr, tree_frame);
-  cairo_region_union(surface_->behind.region, behind.region);
+  paint(*window.root_, cr, tree_frame);
+  cairo_region_union(surface.behind.region, behind.region);
   // Kept in few pieces: past that the window is brought up whole.
-  if (cairo_region_num_rectangles(surface_->behind.region) > kDamagePieces)
-    catch_up_within(nullptr);
+  if (cairo_region_num_rectangles(surface.behind.region) > kDamagePieces) catch_up(nullptr);
   // Nothing drew: the clearing is still owed.
-  if (tree_frame.uncleared) clear_window(surface_->surface, tree_frame.uncleared, nullptr);
+  if (tree_frame.uncleared) clear_window(surface.surface, tree_frame.uncleared, nullptr);
   cairo_restore(cr);
   if (backdrop.element && !backdrop.passed) {
     // The backdrop's subtree drew somewhere it could not be put back under: all of it again.
     cairo_destroy(cr);
-    return draw(true);
+    return window.draw(true);
   }
   clip_to(cr, damage.region);
   cairo_scale(cr, scale, scale);
-  for (const Popup& popup : input_->popups) paint(*popup.root, cr, frame);
+  for (const Popup& popup : window.input_->popups) paint(*popup.root, cr, frame);
   cairo_status_t status = cairo_status(cr);
   cairo_destroy(cr);
   // What the layout settled on needs no second look at the next update.
-  redraw_ = false;
+  window.redraw_ = false;
   if (status != CAIRO_STATUS_SUCCESS) {
     return std::unexpected(
         Error{std::string("drawing the window failed: ") + cairo_status_to_string(status)});
   }
-  cairo_surface_flush(surface_->surface);
-  if (!surface_->drawn) {
-    catch_up_within(nullptr);
-    surface_->drawn = holds_drawing(surface_->surface);
+  cairo_surface_flush(surface.surface);
+  if (!surface.drawn) {
+    catch_up(nullptr);
+    surface.drawn = holds_drawing(surface.surface);
   }
-
   if (!tree_frame.copied_stale) cairo_region_subtract(damage.region, copied.region);
-  copy_to_frame(surface_->surface, damage.region, frame_);
-  ++frames_drawn_;
+  copy_to_frame(surface.surface, damage.region, window.frame_);
+  ++window.frames_drawn_;
   return {};
+}
+
+std::expected<void, Error> Window::draw(bool everything) {
+  redraw_ = false;
+  Drawing drawing{*this, everything};
+  if (auto fitted = drawing.fit_picture(); !fitted) return fitted;
+  lay_out_tree();
+  drawing.find_damage();
+  drawing.find_backdrop();
+  drawing.find_tree();
+  return drawing.paint_all();
 }
 
 }  // namespace qel_toolkit

@@ -14,6 +14,7 @@
 #include <set>
 #include <sstream>
 
+#include "qel_core/memory/hash.h"
 #include "qel_testkit/golden_picture.h"
 #include "qel_xr/session.h"
 #include "xr_fixture.h"
@@ -35,10 +36,8 @@ std::array<std::uint8_t, 4> colour(int frame, int eye) {
 
 // The runtime's image hash (FNV-1a over RGBA bytes) of a picture of one colour.
 std::string uniform_hash(std::array<std::uint8_t, 4> rgba) {
-  std::uint64_t hash = 0xcbf29ce484222325ull;
-  for (std::uint32_t i = 0; i < kWidth * kHeight; i++) {
-    for (std::uint8_t byte : rgba) hash = (hash ^ byte) * 0x100000001b3ull;
-  }
+  std::uint64_t hash = qel_core::kFnvOffsetBasis;
+  for (std::uint32_t i = 0; i < kWidth * kHeight; i++) hash = qel_core::fnv1a64(rgba, hash);
   char text[17];
   std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
   return text;

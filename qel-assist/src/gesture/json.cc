@@ -2,8 +2,6 @@
 
 #include "qel_core/json/json.h"
 
-#include <nlohmann/json.hpp>
-
 #include "qel_assist/gesture.h"
 
 namespace qel_assist::gesture {

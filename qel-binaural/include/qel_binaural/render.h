@@ -6,6 +6,17 @@
 // with the head-related filter of its direction, CD audio may play through four virtual
 // speakers, and the result is blended with the plain mix and the console's own output. A
 // journal records what the renderer is given, for a tapped capture.
+//
+// The frame loop and the block end work four floats at a time in the compiler's vector type
+// (SSE2 at the x86-64 baseline; no `-march` flag), or eight where the processor has AVX2
+// (functions built for it alone, chosen at run time per thread; no fused multiply-add, so both
+// paths give the same bits); the vector steps do the scalar arithmetic's operations in its
+// order. The frame loop stores a led source's input four voices at a time into a block-sized
+// table that is settled into the sources whenever the feeds are (block end, a route change,
+// inspection), and the block end sums every source's and virtual speaker's filtered spectrum
+// bin pair by bin pair with the sums held in registers, in the order of the source list then
+// the speakers. A crossfade adds only the turning sources' products with their change of filter
+// (the old filters' output is the new one less that change), not a second sum over every source.
 
 #include <array>
 #include <cstddef>

@@ -1,6 +1,5 @@
+// The binaural settings read from their JSON record and written in its settings-file form.
 #include "qel_core/binaural/config.h"
-
-#include <nlohmann/json.hpp>
 
 namespace qel_core::binaural {
 

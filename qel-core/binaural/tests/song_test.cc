@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fixtures.h"
+#include "qel_core/memory/hash.h"
 
 namespace qel_core::binaural {
 namespace song_test {
@@ -117,12 +118,6 @@ TEST(PresenterSong, PartsAreProfiledFromTheirEvents) {
   }
 }
 
-std::uint64_t own_fnv(const Bytes& bytes) {
-  std::uint64_t h = 0xCBF29CE484222325ull;
-  for (const std::uint8_t b : bytes) h = (h ^ b) * 0x100000001B3ull;
-  return h;
-}
-
 Bytes le(std::uint32_t v, std::size_t n) {
   Bytes out;
   for (std::size_t i = 0; i < n; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
@@ -161,8 +156,8 @@ TEST(PresenterSong, TheFingerprintCoversTheHeaderAndEachPartsStart) {
   Presenter p(enabled());
   const Bytes expected =
       le(kDataAt, 4) + Bytes(part.begin(), part.begin() + 32) + le(file.offsets[0], 2) + le(0, 2);
-  EXPECT_EQ(p.read_song(m.memory(), kSequence), own_fnv(expected));
-  EXPECT_EQ(p.songs.at(kSequence).fingerprint, own_fnv(expected));
+  EXPECT_EQ(p.read_song(m.memory(), kSequence), qel_core::fnv1a64(expected));
+  EXPECT_EQ(p.songs.at(kSequence).fingerprint, qel_core::fnv1a64(expected));
   EXPECT_EQ(p.songs.at(kSequence).header, kDataAt);
 }
 
@@ -199,7 +194,8 @@ TEST(PresenterSong, ARecordWithoutSequenceDataHasEmptyParts) {
     driver::put_sequence(m, kSequence, record);
     ASSERT_TRUE(m.memory().write(0x40, Bytes{0x40, index(2, 6), 0x90}));  // a note there
     Presenter p(enabled());
-    EXPECT_EQ(p.read_song(m.memory(), kSequence), own_fnv(le(0, 4) + le(0, 2) + le(0, 2)));
+    EXPECT_EQ(p.read_song(m.memory(), kSequence),
+              qel_core::fnv1a64(le(0, 4) + le(0, 2) + le(0, 2)));
     const std::vector<PartProfile> empty(2);
     EXPECT_EQ(p.songs.at(kSequence).arrangement, qel_binaural::music::arrange(empty)) << header;
     EXPECT_EQ(p.songs.at(kSequence).header, 0u) << header;

@@ -1,3 +1,5 @@
+// The card image's blocks: formatting, directory frames and their checksums, files found by name
+// and their chains, new files made, and the digests of the directory and of open files.
 #include "qel_core/card/card_image.h"
 
 #include <openssl/evp.h>

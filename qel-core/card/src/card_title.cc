@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "qel_core/card/card_file.h"
+#include "qel_core/memory/utf8.h"
 
 namespace qel_core::devices::card_file {
 
@@ -65,19 +66,6 @@ constexpr int pair_index(std::uint8_t lead, std::uint8_t trail) {
 }
 
 constexpr int run_start(const Run& run) { return pair_index(run.pair >> 8, run.pair & 0xFF); }
-
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
 
 bool is_lead(std::uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 bool is_trail(std::uint8_t b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }

@@ -1,3 +1,4 @@
+// The field and assist commands' readers, replies and handlers.
 #include "qel_core/commands/assist_commands.h"
 
 #include <algorithm>

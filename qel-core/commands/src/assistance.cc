@@ -1,3 +1,5 @@
+// The slots the game-context readers, the walk mesh and the assist engine fill, and what an empty
+// slot answers.
 #include "qel_core/commands/assistance.h"
 
 namespace qel_core::control {

@@ -1,3 +1,5 @@
+// The command table: the command an object names, its family's handler, and the replies built
+// from the runtime's state alone.
 #include "qel_core/commands/commands.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The debug commands: the request read, the operation's status and messages, and their handlers.
 #include "qel_core/commands/debug_commands.h"
 
 #include "qel_core/commands/door.h"

@@ -1,3 +1,5 @@
+// The audio, card and presentation commands: the capture's digest and levels, the binaural
+// settings, the card slots and the frame's presentation records.
 #include "qel_core/commands/device_commands.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Fast-forward rates and the pacer that lowers the multiple when the host cannot keep up.
 #include "qel_core/commands/fast_forward.h"
 
 #include <algorithm>

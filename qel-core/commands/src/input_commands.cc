@@ -1,3 +1,5 @@
+// The input and frame commands' readers, in the order each command reads its arguments, and their
+// handlers.
 #include "qel_core/commands/input_commands.h"
 
 #include <limits>

@@ -1,3 +1,4 @@
+// The input log's JSON form, its readers and the time-order check that makes a log replayable.
 #include "qel_core/commands/input_log.h"
 
 #include <array>

@@ -1,3 +1,5 @@
+// The recording, replay and schedule commands: the checks a log and a schedule pass before
+// anything changes, and their handlers.
 #include "qel_core/commands/log_commands.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Path reads and writes of game memory, the first-person inspection's guard and the memory digest.
 #include "qel_core/commands/memory_paths.h"
 
 #include <algorithm>

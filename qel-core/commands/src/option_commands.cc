@@ -1,3 +1,4 @@
+// The game options' ranges, the option commands' argument readers and their handler.
 #include "qel_core/commands/option_commands.h"
 
 #include <algorithm>

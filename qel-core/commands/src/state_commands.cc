@@ -1,3 +1,4 @@
+// The memory, state and scenario commands' readers and handlers.
 #include "qel_core/commands/state_commands.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The command layer's vocabulary: button names, language codes, voices, card slots, map lists,
+// hexadecimal bytes and the element forms of a few replies.
 #include "qel_core/commands/vocabulary.h"
 
 #include <algorithm>

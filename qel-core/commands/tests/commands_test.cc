@@ -2,6 +2,7 @@
 // schema, the first-person guard and the memory hash.
 #include <gtest/gtest.h>
 
+#include "qel_core/memory/hash.h"
 #include "schema/tests/schema_fixture.h"
 #include "qel_core/readers/action.h"
 #include "session/tests/session_fakes.h"
@@ -173,11 +174,6 @@ TEST(Inspection, FirstPersonKeepsTheCharacterWhereItStands) {
   EXPECT_FALSE(c.session.inspection_allows(0, 0x1000));
 }
 
-std::uint64_t fnv_over(std::uint64_t h, const std::uint8_t* p, std::size_t n) {
-  for (std::size_t k = 0; k < n; k++) h = (h ^ p[k]) * 0x100000001b3;
-  return h;
-}
-
 TEST(Inspection, TheMemoryHashCoversRamThenTheScratchpad) {
   Commands c;
   memory::GameMemory& memory = c.game().memory();
@@ -185,8 +181,7 @@ TEST(Inspection, TheMemoryHashCoversRamThenTheScratchpad) {
   ASSERT_TRUE(memory.write_u8(memory::kScratchpadBase + 5, 9));
   const auto ram = *memory.bytes(memory::kRamBase, memory::kRamSize);
   const auto pad = *memory.bytes(memory::kScratchpadBase, memory::kScratchpadSize);
-  const std::uint64_t own =
-      fnv_over(fnv_over(0xcbf29ce484222325, ram.data(), ram.size()), pad.data(), pad.size());
+  const std::uint64_t own = fnv1a64(pad, fnv1a64(ram));
   EXPECT_EQ(*c.session.memory_hash(), own);
   ASSERT_TRUE(memory.write_u8(memory::kScratchpadBase + 0x3FF, 1));
   EXPECT_NE(*c.session.memory_hash(), own);

@@ -3,6 +3,7 @@
 // The translated scenario module plays the mode loop itself (scenario_module_test.cc).
 #include <gtest/gtest.h>
 
+#include "qel_core/memory/hash.h"
 #include "schema/tests/schema_fixture.h"
 #include "session/tests/session_fakes.h"
 
@@ -100,12 +101,12 @@ TEST(MemoryCommands, TheMemoryHashIsFnvOverRamThenScratchpadAsSixteenDigits) {
   Commands c;
   ASSERT_TRUE(c.game().memory().write_u8(0x80001234, 7));
   ASSERT_TRUE(c.game().memory().write_u8(memory::kScratchpadBase + 0x3FF, 9));
-  std::uint64_t hash = 0xCBF29CE484222325;
+  std::uint64_t hash = kFnvOffsetBasis;
   for (const auto& [base, size] : {std::pair{memory::kRamBase, memory::kRamSize},
                                   std::pair{memory::kScratchpadBase, memory::kScratchpadSize}}) {
     const auto bytes = c.game().memory().bytes(base, size);
     ASSERT_TRUE(bytes);
-    for (const std::uint8_t b : *bytes) hash = (hash ^ b) * 0x100000001B3;
+    hash = fnv1a64(*bytes, hash);
   }
   char expected[32];
   std::snprintf(expected, sizeof expected, "\"%016llx\"", static_cast<unsigned long long>(hash));

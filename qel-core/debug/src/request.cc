@@ -1,3 +1,5 @@
+// A debug test request read from its JSON form by its tool's keys, validated, and written back as
+// JSON and as one line of text.
 #include "qel_core/debug/request.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The CD-ROM drive's commands, scheduled events, sector delivery, XA audio, disc swap and blob.
 #include "qel_core/devices/cd.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The graphics device's imports: ports, DMA over checked game memory, the projection rings handed
+// to the draw trace, the vertical blank and the blob.
 #include "qel_core/devices/gpu.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The movie-decoder device's imports: transfers in at once, transfers out at their deadline with
+// the DMA interrupt, and the blob.
 #include "qel_core/devices/mdec.h"
 
 #include <algorithm>

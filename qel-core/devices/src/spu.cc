@@ -1,3 +1,5 @@
+// The sound device's imports: the register exchange, transfers and their events, the audio run at
+// the playback speed on the core or the sound thread, and the blob.
 #include "qel_core/devices/spu.h"
 
 #include <algorithm>

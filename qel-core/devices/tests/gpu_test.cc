@@ -7,6 +7,7 @@
 
 #include "gpu_fixture.h"
 #include "qel_core/runtime/services.h"
+#include "qel_testkit/console_memory.h"
 
 namespace qel_core::devices::gpu {
 namespace {
@@ -365,7 +366,7 @@ struct Rings {
     (void)h.memory.write_u32(kFaces, faces);
   }
   void announce() { h.value("projections", {kProjections, kLinks, kFaces}); }
-  std::uint32_t word(std::uint32_t address) { return h.memory.read_u32(address).value_or(0); }
+  std::uint32_t word(std::uint32_t address) { return console_memory::word(h.memory, address); }
   Harness& h;
 };
 

@@ -1,3 +1,4 @@
+// The JSON values' per-thread free lists of small blocks, by size.
 #include <cstddef>
 #include <cstdint>
 #include <new>

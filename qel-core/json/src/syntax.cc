@@ -1,3 +1,4 @@
+// The system's own account of why a text is not JSON: its first fault, reason and place.
 #include "syntax.h"
 
 #include <cmath>

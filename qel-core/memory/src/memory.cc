@@ -1,3 +1,4 @@
+// Game memory's checked accesses over a block of bytes, and the messages of an access outside it.
 #include "qel_core/memory/memory.h"
 
 #include <array>

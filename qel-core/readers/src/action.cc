@@ -1,3 +1,4 @@
+// The game's named inputs and the pad bits they press under the game's own button assignment.
 #include "qel_core/readers/action.h"
 
 #include <algorithm>

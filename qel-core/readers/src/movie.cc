@@ -1,3 +1,5 @@
+// The running movie read from the game's globals: its player, the frame on screen and whether a
+// press would end it.
 #include "qel_core/readers/movie.h"
 
 namespace qel_core::movie {

@@ -1,3 +1,4 @@
+// The clock's root counters, its next tick and the playback speed.
 #include "qel_core/runtime/clock.h"
 
 #include <algorithm>

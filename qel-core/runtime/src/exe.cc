@@ -1,3 +1,4 @@
+// A "PS-X EXE" header read and checked against the file's size.
 #include "qel_core/runtime/exe.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// A trap's message.
 #include "qel_core/runtime/module.h"
 
 namespace qel_core::module {

@@ -1,3 +1,5 @@
+// A controller port's answer written into the game's receive buffer: the buttons of a connected
+// digital pad, or nothing connected.
 #include "qel_core/runtime/pad.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// A saved image written back over game memory in runs of changed pages.
 #include "qel_core/runtime/pages.h"
 
 #include <algorithm>

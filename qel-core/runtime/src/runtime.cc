@@ -1,3 +1,4 @@
+// The frame loop's messages, the subtitle line to show and the BIOS Kanji font's install.
 #include "qel_core/runtime/runtime.h"
 
 #include <cstdio>

@@ -1,3 +1,5 @@
+// The imports answered: each routed by its prefix to its device or taken by the host, with the
+// host's own yields, stops and files.
 #include "qel_core/runtime/services.h"
 
 #include <algorithm>

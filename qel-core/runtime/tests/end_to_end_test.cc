@@ -4,6 +4,7 @@
 #include "fakes.h"
 #include "qel_core/runtime/runtime.h"
 #include "qel_game/native.h"
+#include "qel_testkit/console_memory.h"
 
 namespace qel_core::runtime {
 namespace {
@@ -39,7 +40,9 @@ struct Game {
     EXPECT_TRUE(report) << (report ? "" : report.error().message());
     return report.value_or(FrameReport{});
   }
-  std::uint32_t cell(std::uint32_t address) { return runtime.memory().read_u32(address).value(); }
+  std::uint32_t cell(std::uint32_t address) {
+    return console_memory::word(runtime.memory(), address);
+  }
   std::uint64_t cycles() { return runtime.services().clock.cycles; }
 
   Runtime<NativeModule> runtime;

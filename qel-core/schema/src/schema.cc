@@ -1,3 +1,5 @@
+// The inspection schema's document read, and paths over it turned into addresses, types and JSON
+// values.
 #include "qel_core/schema/schema.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// A movie file's length as the drive reads it from the disc in it.
 #include "qel_core/session/movie_file.h"
 
 namespace qel_core::movie {

@@ -1,3 +1,5 @@
+// The game options the runtime keeps: their controls, their reset before a replay and the Japanese
+// voice swap.
 #include "qel_core/session/options.h"
 
 #include <algorithm>

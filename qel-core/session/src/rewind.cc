@@ -1,3 +1,4 @@
+// Rewind history: checkpoints in shared 4 KiB pages, the all-zero ones left out.
 #include "qel_core/session/rewind.h"
 
 #include <algorithm>

@@ -1,9 +1,13 @@
+// The save-state format's writer and reader: primitives, memory runs, the identity record and the
+// SHA-256 seal.
 #include "qel_core/session/snapshot.h"
 
 #include <openssl/evp.h>
 
 #include <algorithm>
 #include <cstring>
+
+#include "qel_core/memory/utf8.h"
 
 namespace qel_core::snapshot {
 
@@ -173,16 +177,7 @@ class JsonText {
       code = code * 16 + static_cast<unsigned>(digit);
     }
     // Surrogates are not needed by identities; they stay as written.
-    if (code < 0x80) {
-      out += static_cast<char>(code);
-    } else if (code < 0x800) {
-      out += static_cast<char>(0xC0 | (code >> 6));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-      out += static_cast<char>(0xE0 | (code >> 12));
-      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    }
+    append_utf8(out, code);
     return {};
   }
 

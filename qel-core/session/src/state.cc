@@ -1,3 +1,4 @@
+// The game's save-state content captured, and restored only once all of it reads and checks.
 #include "qel_core/session/state.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The status reply of a running session, and the scene text the renderer lights by.
 #include "qel_core/session/status.h"
 
 #include "qel_core/commands/vocabulary.h"

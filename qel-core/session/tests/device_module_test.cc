@@ -14,6 +14,7 @@
 #include "qel_core/commands/vocabulary.h"
 #include "qel_core/devices/card.h"
 #include "qel_core/devices/spu.h"
+#include "qel_core/memory/hash.h"
 #include "qel_core/session/device_kinds.h"
 #include "qel_core/session/session.h"
 #include "qel_game/native.h"
@@ -50,9 +51,7 @@ TEST(CaptureModule, AstatsMeasuresTheCapturedToneAsTheReplyDoes) {
   ASSERT_GT(bytes->size(), 40'000u);
   EXPECT_EQ(reply["frames"], bytes->size() / 4);
 
-  std::uint64_t hash = 0xCBF29CE484222325;
-  for (const std::uint8_t b : *bytes) hash = (hash ^ b) * 0x100000001B3;
-  EXPECT_EQ(reply["hash"], digest_text(hash));
+  EXPECT_EQ(reply["hash"], digest_text(qel_core::fnv1a64(*bytes)));
 
   qel_testkit::TempDir dir;
   const std::filesystem::path raw = dir.path() / "tone.raw";

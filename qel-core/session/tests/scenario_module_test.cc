@@ -4,6 +4,7 @@
 
 #include "qel_core/session/session.h"
 #include "qel_game/native.h"
+#include "qel_testkit/console_memory.h"
 #include "scenario/scenario_cells.h"
 
 namespace qel_core::control {
@@ -63,7 +64,7 @@ struct Play {
     }
   }
   std::uint32_t cell(std::uint32_t address) {
-    return session.runtime().memory().read_u32(address).value();
+    return console_memory::word(session.runtime().memory(), address);
   }
   std::uint32_t mode() { return session.runtime().services().mode; }
 

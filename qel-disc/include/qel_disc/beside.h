@@ -1,5 +1,8 @@
 #pragma once
 
+// The game's other discs found beside an image: each image in its folder identified and verified,
+// the usable ones kept with their sources.
+
 #include <cstdint>
 #include <expected>
 #include <filesystem>

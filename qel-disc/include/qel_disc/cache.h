@@ -1,5 +1,7 @@
 #pragma once
 
+// A least-recently-used cache of byte vectors bounded by their total size: the CHD reader's hunks.
+
 #include <cstdint>
 #include <map>
 #include <optional>

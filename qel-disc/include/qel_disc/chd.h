@@ -1,5 +1,16 @@
 #pragma once
 
+// CHD version 5 images of a CD: the header, the hunk map and the metadata chain read and checked,
+// and the first track as a sector source with its hunk cache and read-ahead.
+//
+// A CHD told of a run of sectors to come (`SectorSource::read_ahead`, which the achievements'
+// disc hash gives for the boot executable) decompresses the run's hunks on up to four worker
+// threads, at most 2 MiB of hunks (64) ahead; a read never waits for a worker (it decodes a hunk
+// not yet done itself), the file is read on the reader's thread only, and every hunk so decoded
+// is checked against its CRC as the reader's own are. What a read returns never depends on it.
+// A run's workers end after the hunk they are on once the reads reach its last hunk, and the
+// next run or the source's end joins them: none outlives the source.
+
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -93,7 +104,10 @@ class ChdSource final : public source::SectorSource {
   source::Result read_sector(std::uint32_t lba,
                              std::span<std::uint8_t, source::kSectorSize> buffer) override;
   std::optional<source::Sha1> chd_raw_sha1() const override;
-  // Decompresses the run's hunks on worker threads ahead of the reads.
+  // Decompresses the run's hunks on up to four worker threads, at most 2 MiB of hunks (64)
+  // ahead of the reads. The reader never waits for a worker (it decodes a hunk not yet done
+  // itself), the file is read on the reader's thread only, and every hunk so decoded is checked
+  // against its CRC as the reader's own are.
   void read_ahead(std::uint32_t lba, std::uint32_t count) override;
 
   // Hunks decompressed since the source was opened (cache misses).

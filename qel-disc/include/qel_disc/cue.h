@@ -1,5 +1,7 @@
 #pragma once
 
+// Cue sheets: the first data track with its file and start, the files named, and MSF times.
+
 #include <cstdint>
 #include <expected>
 #include <optional>

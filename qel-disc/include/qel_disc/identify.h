@@ -1,5 +1,8 @@
 #pragma once
 
+// Disc identification: the known discs' values the program installs, the ISO 9660 search, the
+// boot executable from SYSTEM.CNF and the verification of a track against the known dumps.
+
 #include <array>
 #include <cstdint>
 #include <expected>

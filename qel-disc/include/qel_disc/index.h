@@ -1,5 +1,8 @@
 #pragma once
 
+// The game's own file and directory tables, read from their fixed sectors or from the boot
+// program that carries them.
+
 #include <cstddef>
 #include <cstdint>
 #include <expected>

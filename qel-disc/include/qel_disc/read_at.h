@@ -1,5 +1,7 @@
 #pragma once
 
+// Byte ranges of an image file, read at an offset, and the kinds of failure callers tell apart.
+
 #include <cstdint>
 #include <expected>
 #include <filesystem>

@@ -1,5 +1,7 @@
 #pragma once
 
+// A raw 2352-byte CD sector and the places of its header, subheader and user data.
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>

@@ -1,5 +1,8 @@
 #pragma once
 
+// The sector source every disc image is read through: raw images, opening an image by its path,
+// and reading a file's data sectors.
+
 #include <array>
 #include <cstdint>
 #include <expected>

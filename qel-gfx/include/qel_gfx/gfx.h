@@ -4,6 +4,17 @@
 // textures, buffers, command encoders with copies and clears, buffer mapping completed by a
 // blocking device poll, and error scopes. Handles are shared: copying one shares the object,
 // which lives while any handle (or an object made from it) does. One thread at a time.
+//
+// Textures stay in Vulkan's general layout and commands are separated by full barriers: simple
+// and correct, not the fastest; a copy takes the layers it moves into the transfer layouts for
+// its own length (within one texture both sides stay general). `finished` tells a wait that
+// timed out from one that never will end (a lost device). Requests complete at once; map
+// callbacks run in `poll_wait`.
+// Queue writes, and new textures' and buffers' first commands, wait for nothing: they are
+// recorded in order and submitted ahead of the next submission, `poll_wait` or `wait_for` (or
+// on their own once 64 MiB are held), their bytes staged in mapped buffers that are reused once
+// their copies have run (up to 64 MiB kept). `submitted` and `wait_for` let a loop keep a
+// bounded number of frames in flight.
 
 #include <chrono>
 #include <cstdint>

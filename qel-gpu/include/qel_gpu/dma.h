@@ -2,7 +2,8 @@
 
 // The graphics processor's DMA channel as seen from console RAM: block transfers of words in
 // either direction and linked lists of command packets. Console addresses fold into the 2 MiB
-// of RAM; runs of words wrap from its end to its start.
+// of RAM; runs of words wrap from its end to its start. A list walk has a word budget and
+// detects loops, so that no RAM content can keep a list running.
 
 #include <cstdint>
 #include <span>

@@ -2,7 +2,9 @@
 
 // The console's graphics processor as the game program sees it: the GP0 command port, the GP1
 // control port, GPUREAD, video memory with its drawing and display registers, and the
-// displayed picture. Untimed: a command takes effect when its last word arrives.
+// displayed picture. Untimed: a command takes effect when its last word arrives. The record's
+// fields are public so that the device adapter can compose the status word and save and load
+// them.
 
 #include <array>
 #include <cstdint>

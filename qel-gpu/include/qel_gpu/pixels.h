@@ -4,8 +4,12 @@
 // queued and run only when their pixels are needed: all of them when memory is read whole, and
 // only those that matter for one rectangle when a transfer reads or writes it. Dependencies are
 // tracked on a grid of 8 x 8 tiles of 128 x 64 pixels. While the trace is off, draws may be
-// handed to a drawing thread that runs them in command order; every access to the image below
-// waits for it first, so what is read is always what drawing at once would have left.
+// handed to a drawing thread that runs them in command order, by one worker or several sharing
+// the rows by bands of 16 (`RowShare`; a job that reads what others may still be writing runs on
+// one worker once the others are done); every access to the image below waits for it first, so
+// what is read is always what drawing at once would have left. Its ring holds 1,024 draws of two
+// cache lines each and a million words of loads; its workers sleep after a spin bounded by the
+// waits they have seen, and a forked child's thread starts its workers again.
 
 #include <cstdint>
 #include <memory>

@@ -235,8 +235,12 @@ TriangleFill triangle_fill(const TriangleMember& member);
 SpriteFill sprite_fill(const SpriteMember& member);
 
 // The ways the spans with an AVX2 form can run (4-bit palette triangles, shaded or not, 4-bit
-// sprite rows and shaded untextured triangles); each draws the same pixels. Fills use the
-// fastest this build and processor have unless the thread picks another.
+// sprite rows and shaded untextured triangles); each draws the same pixels. With AVX2, shaded
+// 4-bit triangles whose page lies off their rows, 4-bit sprite rows, shaded untextured triangles
+// and the rows of four pixels or more of flat-modulated 15-bit triangles take eight or more
+// pixels a register (sixteen for the 15-bit rows, and for shaded untextured ones while more than
+// eight are left); unshaded 4-bit triangle rows use BMI2's shifts. Fills use the fastest this
+// build and processor have unless the thread picks another.
 enum class SpanPath { kPlain, kAvx2 };
 bool span_path_available(SpanPath path);
 // This thread's fills use `path` from now on; one this machine lacks gives way to the plain one.

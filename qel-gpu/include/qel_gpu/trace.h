@@ -3,6 +3,18 @@
 // The records of the draw trace: everything the graphics processor did in one frame, with what
 // the game told the host about the scene behind each primitive. Plain values; pixel buffers,
 // facing records and movie blocks are shared read-only, so copying a record never copies pixels.
+//
+// While tracing, every command becomes records, and the video memory that later commands read is
+// copied in as it was drawn (a drawn list of areas, or a grid of 64x32 cells while the trace is
+// taken for rendering). `Gpu::take` hands a frame over; a rendered one ends with its `Identity`,
+// whose number is unique in the process. At each projections call `Recorder::ingest` reads the
+// game's new ring entries: the table of recent projections (a window of numbers) with the page
+// table of RAM words holding projected coordinates, the scene records (camera, battle stage,
+// view points, placements) in drawing order, and revealed faces, drawn when the linked list
+// reaches their ordering-table place (`Gpu::trace_source`) or dropped after two counted frames.
+// Uploads made of the movie decoder's macroblocks (`Gpu::trace_macroblocks`) become movie
+// pictures, remembered so that repeats count, and mark the textured primitives that draw from
+// them.
 
 #include <array>
 #include <bitset>

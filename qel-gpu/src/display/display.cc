@@ -1,3 +1,5 @@
+// The displayed picture: its place and size from the display registers, and its pixels from video
+// memory at 15 or 24 bits as RGBA8.
 #include "qel_gpu/display.h"
 
 #include <cstring>

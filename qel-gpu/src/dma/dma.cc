@@ -1,11 +1,10 @@
+// The GPU's DMA channel: block transfers and linked lists of command packets.
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
 
 #include "qel_gpu/gpu.h"
-
-// The GPU's DMA channel: block transfers and linked lists of command packets.
 
 namespace qel_gpu {
 

@@ -1,9 +1,8 @@
+// GP0 assembly into commands, polylines and loads; GP1.
 #include <algorithm>
 #include <array>
 
 #include "lib/fields.h"
-
-// GP0 assembly into commands, polylines and loads; GP1.
 
 namespace qel_gpu {
 namespace {

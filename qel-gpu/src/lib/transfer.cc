@@ -1,11 +1,10 @@
+// Video memory transfers: loads from the CPU, stores read through GPUREAD, copies and fills.
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
 
 #include "lib/fields.h"
-
-// Video memory transfers: loads from the CPU, stores read through GPUREAD, copies and fills.
 
 namespace qel_gpu {
 

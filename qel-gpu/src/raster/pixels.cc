@@ -1,3 +1,5 @@
+// Video memory with its queue of deferred draws, the tiles that track them, and the drawing
+// thread that runs draws in command order.
 #include "qel_gpu/pixels.h"
 
 #include <algorithm>

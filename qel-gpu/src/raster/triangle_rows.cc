@@ -1,3 +1,5 @@
+// The exact triangle coverage walk: each row's first and last pixel from the edges' floor
+// divisions.
 #include <algorithm>
 
 #include "qel_gpu/raster.h"

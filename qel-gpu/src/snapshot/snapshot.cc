@@ -1,3 +1,4 @@
+// The processor's state as one little-endian blob, checked field by field on load.
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -5,8 +6,6 @@
 #include <optional>
 
 #include "qel_gpu/gpu.h"
-
-// The processor's state as one little-endian blob, checked field by field on load.
 
 namespace qel_gpu {
 

@@ -1,3 +1,5 @@
+// Each traced GP0 command as records: drawn primitives with what their vertices' projections
+// tell, fills, copies, and the pixels of video memory that later commands read.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -5,9 +7,6 @@
 #include <vector>
 
 #include "lib/fields.h"
-
-// Each traced GP0 command as records: drawn primitives with what their vertices' projections
-// tell, fills, copies, and the pixels of video memory that later commands read.
 
 namespace qel_gpu {
 namespace {

@@ -1,3 +1,5 @@
+// Turning the trace on and off, the per-frame hand-off, the vertical-blank step, carrying the
+// trace across a state load, and what the host passes to the trace between commands.
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -5,9 +7,6 @@
 #include <memory>
 
 #include "qel_gpu/gpu.h"
-
-// Turning the trace on and off, the per-frame hand-off, the vertical-blank step, carrying the
-// trace across a state load, and what the host passes to the trace between commands.
 
 namespace qel_gpu {
 namespace {

@@ -1,12 +1,13 @@
-#include <algorithm>
-#include <tuple>
-
-#include "qel_gpu/pixels.h"
-#include "qel_gpu/trace.h"
-
 // Movie pictures: uploads recognised from the movie decoder's macroblocks and remembered so that
 // repeats count, the video-memory blocks that hold them, and the rule that marks primitives
 // drawing from them.
+#include <algorithm>
+#include <bit>
+#include <tuple>
+
+#include "qel_core/memory/hash.h"
+#include "qel_gpu/pixels.h"
+#include "qel_gpu/trace.h"
 
 namespace qel_gpu::trace {
 namespace {
@@ -92,12 +93,10 @@ bool Recorder::movie_picture(std::uint32_t mode, bool windowed, std::int32_t u_m
 }
 
 std::uint64_t pixel_hash(std::span<const std::uint16_t> pixels) {
-  std::uint64_t hash = 0xCBF29CE484222325ull;
-  for (const std::uint16_t p : pixels) {
-    hash = (hash ^ (p & 0xFF)) * 0x100000001B3ull;
-    hash = (hash ^ (p >> 8)) * 0x100000001B3ull;
-  }
-  return hash;
+  // Each pixel's low byte first: the order this host keeps them in.
+  static_assert(std::endian::native == std::endian::little);
+  return qel_core::fnv1a64(
+      {reinterpret_cast<const std::uint8_t*>(pixels.data()), pixels.size_bytes()});
 }
 
 void Recorder::keep_macroblocks(std::span<const DecodedMacroblock> blocks) {

@@ -1,12 +1,11 @@
+// The recorder's own bookkeeping: restarts, projection lookups, the reveal settings, dialogue
+// ranges, sprite alternatives and reading video memory into the trace.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
 #include "qel_gpu/pixels.h"
 #include "qel_gpu/trace.h"
-
-// The recorder's own bookkeeping: restarts, projection lookups, the reveal settings, dialogue
-// ranges, sprite alternatives and reading video memory into the trace.
 
 namespace qel_gpu::trace {
 namespace {

@@ -1,3 +1,5 @@
+// The trace records' own rules: wrapped rectangles, a primitive's depth and class, and the face
+// words of a revealed face.
 #include <algorithm>
 
 #include "qel_gpu/trace.h"

@@ -1,12 +1,11 @@
+// The game program's three rings as the recorder keeps them: the table of recent projections,
+// the page table of RAM words that hold projected coordinates, and the revealed faces waiting
+// for their place in the drawing order.
 #include <algorithm>
 #include <cstring>
 
 #include "lib/fields.h"
 #include "qel_gpu/gpu.h"
-
-// The game program's three rings as the recorder keeps them: the table of recent projections,
-// the page table of RAM words that hold projected coordinates, and the revealed faces waiting
-// for their place in the drawing order.
 
 namespace qel_gpu::trace {
 namespace {

@@ -1,11 +1,10 @@
+// What was drawn and not yet copied into the trace: the drawn list of drawing areas, or the
+// grid of cells with their dirty sub-rectangles; and copying the parts a reader needs.
 #include <algorithm>
 #include <bit>
 
 #include "qel_gpu/pixels.h"
 #include "qel_gpu/trace.h"
-
-// What was drawn and not yet copied into the trace: the drawn list of drawing areas, or the
-// grid of cells with their dirty sub-rectangles; and copying the parts a reader needs.
 
 namespace qel_gpu::trace {
 namespace {

@@ -1,11 +1,10 @@
+// The scene records the game program writes into the projection ring in drawing order: the
+// camera with the battle stage or the world map's extras, view points, model placements, sprite
+// anchors and the backdrop depth.
 #include <algorithm>
 #include <utility>
 
 #include "qel_gpu/trace.h"
-
-// The scene records the game program writes into the projection ring in drawing order: the
-// camera with the battle stage or the world map's extras, view points, model placements, sprite
-// anchors and the backdrop depth.
 
 namespace qel_gpu::trace {
 namespace {

@@ -1,8 +1,10 @@
 #pragma once
 
 // Control mode: one JSON request per line of standard input, one compact JSON reply per line
-// on standard output. "screenshot", "display", "vram" and "reveal_frames" are answered here,
-// every other value by the file-level commands and the session's command layer.
+// on standard output (keys sorted). "screenshot" {"path"}, "display" (the geometry from the
+// display registers), "vram" {"path"} and "reveal_frames" {"reach", "pull_back", "around",
+// "margin", "count"} are answered here, every other value by the file-level commands and the
+// session's command layer.
 
 #include <cstdint>
 #include <cstdio>
@@ -95,8 +97,8 @@ qel_core::json::Value reveal_frames(qel_game::boot::GameSession& session,
 std::optional<qel_core::json::Value> answer_line(qel_game::boot::GameSession& session,
                                                  std::string_view line);
 
-// The loop over standard input, then the end-of-input pictures. Only a failure to read the
-// input or to write those pictures is an error.
+// The loop over standard input, then the end-of-input pictures (`--screenshot`, and `--vram`
+// always as PNG). Only a failure to read the input or to write those pictures is an error.
 std::expected<void, std::string> control_mode(qel_game::boot::Booted& booted,
                                               const Options& options, const Streams& streams);
 

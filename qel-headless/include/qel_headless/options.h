@@ -27,6 +27,10 @@ struct Options {
   std::optional<std::filesystem::path> checkpoint_dir;
   std::uint64_t frames = 600;
   std::uint64_t checkpoint_every = 0;
+  // `--binaural` or `--binaural-config`: stereo asked of the game unless it chose a sound mode
+  // itself, and the binaural presenter on. The report's "binaural:" line is the reply to
+  // {"cmd":"binaural"}: presenting, with its sources and voices, under `--wav`; without it
+  // nothing is kept to present, and its "why" says so.
   std::optional<qel_core::binaural::Config> binaural;
   bool control = false;
   bool cd_trace = false;

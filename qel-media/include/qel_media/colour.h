@@ -1,5 +1,8 @@
 #pragma once
 
+// A colour macroblock's six IDCT blocks turned into its output pixel words, 24-bit or 15-bit, on
+// the fastest of its equal paths.
+
 #include <array>
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,8 @@
 #pragma once
 
+// The queues of the decoders: a first-in first-out list over one vector that copies nothing when
+// drained.
+
 #include <algorithm>
 #include <cstddef>
 #include <span>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The movie decoder's inverse DCT: the reference as written, and the vector paths that equal it.
+
 #include <array>
 #include <cstdint>
 

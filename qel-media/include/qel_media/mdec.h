@@ -1,5 +1,8 @@
 #pragma once
 
+// The console's movie decoder as a plain record without timing: command and parameter words in,
+// pixel words out, with the kept macroblocks for the enhanced renderer and its blob.
+
 #include <array>
 #include <cstddef>
 #include <cstdint>

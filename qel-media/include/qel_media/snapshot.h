@@ -1,5 +1,7 @@
 #pragma once
 
+// The little-endian writer and reader of the media decoders' blobs, and why a blob was refused.
+
 #include <cstddef>
 #include <cstdint>
 #include <expected>

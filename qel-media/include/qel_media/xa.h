@@ -1,5 +1,8 @@
 #pragma once
 
+// XA-ADPCM audio: the CD drive's sectors decoded into stereo pairs, resampled from 37,800 to
+// 44,100 Hz and queued for the sound processor, with its blob.
+
 #include <array>
 #include <cstddef>
 #include <cstdint>

@@ -1,3 +1,5 @@
+// A captured screen's picture kept at the renderer's scale, and where the game's native copy of
+// it lies now.
 #include "qel_render/enhanced/capture.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The builder's command list played back by the encoder in order, and its reused storage.
 #include "qel_render/enhanced/commands.h"
 
 namespace qel_render::enhanced {

@@ -1,3 +1,4 @@
+// The draw shader's `Pass` uniform and its option bits from the console limits.
 #include "qel_render/enhanced/pass.h"
 
 namespace qel_render::enhanced {

@@ -1,3 +1,4 @@
+// The native VRAM copy's snapshots in 64 shared bands of 8 rows.
 #include "qel_render/enhanced/snapshot.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// A GPU buffer that grows to fit a pass's vertices or upload words.
 #include "qel_render/enhanced/stream.h"
 
 #include <algorithm>

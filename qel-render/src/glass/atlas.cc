@@ -1,3 +1,4 @@
+// The glass tiles' textures, each drawn, premultiplied and uploaded the first time it is asked for.
 #include "qel_render/glass/atlas.h"
 
 #include <utility>

@@ -1,3 +1,5 @@
+// The glass tiles' icons and stroke-font text as distance functions, and the anti-aliased rule
+// that lays a shape over a pixel.
 #include "qel_render/glass/icon.h"
 
 #include <algorithm>

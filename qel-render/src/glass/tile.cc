@@ -1,3 +1,4 @@
+// One glass widget tile drawn on the CPU from layered distance shapes with 2 x 2 supersampling.
 #include "qel_render/glass/tile.h"
 
 #include <algorithm>

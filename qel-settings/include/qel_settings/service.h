@@ -33,7 +33,8 @@ class SettingsStore {
 };
 
 // settings.json in a folder. A missing file is nothing stored; text that is not UTF-8 is an I/O
-// error; a save replaces the file whole or leaves it as it was.
+// error; a save replaces the file whole or leaves it as it was, through
+// `qel_storage::replace_in_place` (a link stays a link, the file keeps its mode).
 class FileStore final : public SettingsStore {
  public:
   explicit FileStore(std::filesystem::path path, qel_storage::StepFault fault = nullptr)

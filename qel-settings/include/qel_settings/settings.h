@@ -74,7 +74,10 @@ struct Settings {
 
   // The stored document read tolerantly: each member that cannot be taken keeps its default,
   // down to the smallest member that fails, and the missing default shortcuts are filled in
-  // where their chords are free. Only a value that is no object is refused.
+  // where their chords are free. Only a value that is no object is refused. It knows from the
+  // forms which members the strict reader refuses or passes over wherever they stand
+  // (src/shape.h) and builds no candidate for them: its time and memory follow the document's
+  // size, however deep.
   static std::expected<Settings, std::string> read(json::Node node);
   // The message of the first rule the record breaks.
   Check validate() const;

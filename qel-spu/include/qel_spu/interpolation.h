@@ -1,5 +1,8 @@
 #pragma once
 
+// The sound processor's Gaussian interpolation weights, embedded from the hardware data at build
+// time.
+
 #include <array>
 #include <cstdint>
 

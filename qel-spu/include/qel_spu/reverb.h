@@ -1,5 +1,8 @@
 #pragma once
 
+// The reverb unit: its registers, the half-band filter, one sample's computation, the block path
+// and where its stores land over a coming block.
+
 #include <array>
 #include <cstdint>
 #include <span>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The little-endian writer and reader of the sound processor's blob, and why a blob was refused.
+
 #include <cstdint>
 #include <expected>
 #include <span>

@@ -1,5 +1,8 @@
 #pragma once
 
+// The 512 KiB of sound RAM: its size, the capture buffers, sample reads and writes and the
+// interrupt watch every access carries.
+
 #include <cstdint>
 #include <span>
 

@@ -1,5 +1,31 @@
 #pragma once
 
+// The console's sound processor as a sample-exact model: the register block, 24 voices, the
+// CD-audio input, capture buffers, the reverb unit and the interrupt, one stereo sample per
+// `tick`, which steps every voice in turn and is the reference.
+//
+// `run` renders blocks of kRunBlock samples voice by voice instead, bit-identical to `tick`:
+// each voice's blocks decoded once into a run buffer; a scalar pass that steps in full only the
+// samples meeting a level change, or under pitch modulation a block edge, and fills the
+// stretches between them, where only the pitch position, the counters and the fetches move;
+// then a mix in 16-bit vector lanes. The reverb runs over the whole block: its filters over
+// halves of the block, each channel only at its own samples; the work area's reads and writes in
+// sample order over taps reduced into the area once a block, in runs between the places where a
+// tap reaches the area's top, a left sample and the right one after it side by side where
+// neither channel touches what the other writes; a block that can only move zeros through the
+// work area zeroes its stores' bytes instead; the CD input, capture and mix in lanes. Silence
+// (dormant voices, no CD audio, a quiet reverb) costs only its bookkeeping. While the interrupt
+// is armed, `run` falls back to `tick`, so that the interrupt fires at its exact sample. A block
+// ends before the first fetch of a byte that an earlier sample of it writes (the capture buffers
+// at the block's capture positions, the reverb's stores at its taps), found by following the
+// fetches of each voice near those writes, so that every write lands before the reads that
+// follow it and the fetch starts the next block.
+//
+// A voice Off at level 0 stays silent through a block: there it only counts its block ends (at
+// a fixed step, by one division over the block) and fetches at each, deferring the decoding,
+// and passes runs of history-free blocks without loop flags by their headers alone; its
+// deferred blocks before the last are passed over by `adpcm::BlockPasses` (voice.h).
+
 #include <array>
 #include <cstdint>
 #include <expected>

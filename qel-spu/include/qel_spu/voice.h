@@ -1,5 +1,8 @@
 #pragma once
 
+// A voice: ADPCM blocks decoded and passed over, the ADSR envelope and volume sweeps, its
+// registers, and its steps one sample or one block at a time.
+
 #include <array>
 #include <cstdint>
 #include <span>

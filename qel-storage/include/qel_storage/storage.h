@@ -1,5 +1,8 @@
 #pragma once
 
+// The data directory and the file operations every reader and writer of it uses: a bounded
+// read, and the replacements that leave a target only ever whole.
+
 #include <cstdint>
 #include <expected>
 #include <filesystem>

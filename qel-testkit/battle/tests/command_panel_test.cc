@@ -8,6 +8,7 @@
 #include <tuple>
 #include <vector>
 
+#include "qel_testkit/console_memory.h"
 #include "qel_testkit/game_memory/module_memory.h"
 
 namespace qel_testkit::battle {
@@ -37,11 +38,7 @@ struct Member {
 class Reader {
  public:
   explicit Reader(const u8* base) : base_(base) {}
-  u32 word(u32 a) const {
-    u32 v;
-    std::memcpy(&v, base_ + a, 4);
-    return v;
-  }
+  u32 word(u32 a) const { return console_memory::word(base_, a); }
   u16 half(u32 a) const {
     u16 v;
     std::memcpy(&v, base_ + a, 2);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "qel_testkit/console_memory.h"
 #include "qel_testkit/window_memory.h"
 
 namespace qel_testkit::sprite {
@@ -10,7 +11,7 @@ namespace {
 constexpr std::uint32_t kBase = 0x80010000;
 
 std::uint16_t half(WindowMemory& m, std::uint32_t a) { return m.read_u16(a).value(); }
-std::uint32_t word(WindowMemory& m, std::uint32_t a) { return m.read_u32(a).value(); }
+std::uint32_t word(WindowMemory& m, std::uint32_t a) { return console_memory::word(m, a); }
 
 TEST(AnimationResource, HeaderWordsTablesAndEntriesPointWhereThePiecesLie) {
   WindowMemory memory(kBase, 0x1000);

@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "qel_testkit/console_memory.h"
 #include "qel_testkit/lzss.h"
 #include "qel_testkit/window_memory.h"
 #include "qel_testkit/worldmap/effect_tables.h"
@@ -237,7 +238,7 @@ TEST(AreaFiles, TheWorldDataHoldsTheFileSetsTheFadeColourAndTheSlotTables) {
   WindowMemory memory(0x8009A000, 0x2000);
   ASSERT_TRUE(install_world_data(memory, *w));
   const auto half = [&](std::uint32_t at) { return memory.read_u16(at).value_or(0xDEAD); };
-  const auto word = [&](std::uint32_t at) { return memory.read_u32(at).value_or(0xDEADDEAD); };
+  const auto word = [&](std::uint32_t at) { return console_memory::word(memory, at); };
   const std::uint32_t sets[] = {100, 4, 2, 3, 200, 1, 1, 0};
   for (std::uint32_t k = 0; k < 8; ++k) EXPECT_EQ(half(L::kAreaFileSets + 2 * k), sets[k]) << k;
   EXPECT_EQ(word(L::kBackgroundColor) & 0xFFFFFF, 0x1E140Au);

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "dispatch_map_reader.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/window_memory.h"
 #include "qel_testkit/worldmap/terrain_tables.h"
@@ -56,8 +57,7 @@ class TwoWindows final : public qel_core::memory::GameMemory {
 };
 
 std::uint32_t word(WindowMemory& m, std::uint32_t address) {
-  const auto b = m.at(address, 4);
-  return b[0] | b[1] << 8 | b[2] << 16 | static_cast<std::uint32_t>(b[3]) << 24;
+  return console_memory::word(m, address);
 }
 
 TEST(WorldmapOverlay, EveryWorldmapRowGetsCodeWhoseDigestTheTableHolds) {

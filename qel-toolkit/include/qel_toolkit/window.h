@@ -175,6 +175,7 @@ class Window {
   void lay_out_tree();
   // Draws what changed since the last frame, or everything.
   std::expected<void, Error> draw(bool everything);
+  struct Drawing;  // one draw's steps
 };
 
 }  // namespace qel_toolkit

@@ -1,3 +1,5 @@
+// The binding tables' rows as the bridge fills them, the labels of actions, keys and pad inputs,
+// the pad input mask, the backup actions and the text of a refused change.
 #include "qel_ui/bridge/binding_lists.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The Debug section's fields read into a debug request, each checked against its field's width
+// before the request's own validation.
 #include "qel_ui/bridge/debug_request.h"
 
 #include <array>

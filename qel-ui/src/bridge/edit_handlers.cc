@@ -1,3 +1,5 @@
+// The panel's edits as setting changes: one apply step shared by every handler, the key tables of
+// the graphics, assisted and binaural groups, and the listener that shows each applied change.
 #include "qel_ui/bridge/edit_handlers.h"
 
 #include <algorithm>

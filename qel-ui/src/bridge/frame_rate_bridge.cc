@@ -1,3 +1,5 @@
+// The frame-rate overlay in the view: its driver's picture uploaded into a texture of its own
+// after each frame that drew, the texture made again only for a new physical size.
 #include "qel_ui/bridge/frame_rate_bridge.h"
 
 #include <algorithm>

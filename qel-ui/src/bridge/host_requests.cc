@@ -1,3 +1,5 @@
+// The panel's requests turned into the host's typed ones, one shared handler per kind, and the
+// host's status written back into the panel.
 #include "qel_ui/bridge/host_requests.h"
 
 #include <cstdio>

@@ -1,3 +1,5 @@
+// A binding capture's keyboard and pad sides, and the finished inputs bound as one setting change
+// with the note that says which rows it left.
 #include "qel_ui/bridge/input_capture.h"
 
 #include <algorithm>

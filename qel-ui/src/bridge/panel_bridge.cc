@@ -1,3 +1,5 @@
+// The settings panel in the desktop view: its window drawn on the CPU and uploaded for the view to
+// compose, the view's input and clipboard carried over, and the host's status shown.
 #include "qel_ui/bridge/panel_bridge.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The panel's input without the GPU: window events with the pad-focus mark, the capture's sides,
+// the pad's navigation by synthetic keys with its repeat, and the release of what is held.
 #include "qel_ui/bridge/panel_input.h"
 
 #include <algorithm>

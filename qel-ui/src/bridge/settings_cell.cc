@@ -1,3 +1,5 @@
+// The settings service as the panel shares it, with the guard against a change begun inside
+// another of the panel's own.
 #include "qel_ui/bridge/settings_cell.h"
 
 #include <cstdio>

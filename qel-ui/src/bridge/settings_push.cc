@@ -1,3 +1,5 @@
+// A settings record copied into the panel's properties: every member, both binding tables, the
+// rate list and the headset note, and the list of game-text languages.
 #include "qel_ui/bridge/settings_push.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The frame every card of the panel is built on (its caption, box and content column) and the
+// labelled row.
 #include "qel_ui/cards/card.h"
 
 #include <optional>

@@ -1,3 +1,4 @@
+// The panel's slots filled with every section's cards, as the host's panel gets them.
 #include "qel_ui/cards/panel_cards.h"
 
 #include "qel_ui/cards/about_cards.h"

@@ -1,3 +1,5 @@
+// A card's slider row (label, readout and ring slider) and the Controls section's three rows
+// built on it.
 #include "qel_ui/cards/slider_row.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// The Audio section's "Sound" card: the master volume, the sound mode and the binaural rows.
 #include "qel_ui/cards/sound_card.h"
 
 #include <cmath>

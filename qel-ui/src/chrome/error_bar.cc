@@ -1,3 +1,5 @@
+// The error bar at the bottom of the panel's main column: the message, its alert icon and the
+// dismiss button, which puts the focus back at the start of the section.
 #include "qel_ui/chrome/error_bar.h"
 
 #include "qel_ui/chrome/header_buttons.h"

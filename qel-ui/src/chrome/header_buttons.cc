@@ -1,3 +1,5 @@
+// The header's icon buttons, Reset, Quit and Close, each activated once by a click, a key or the
+// accessible default action.
 #include "qel_ui/chrome/header_buttons.h"
 
 #include <algorithm>

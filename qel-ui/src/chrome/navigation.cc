@@ -1,3 +1,5 @@
+// The section navigation: the sections as a scrollable column or a strip, picked by pointer or
+// keys, the selected entry kept in view.
 #include "qel_ui/chrome/navigation.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The quit confirmation over the whole panel: the dimming backdrop, the card with Cancel and Quit,
+// its fade in and the focus kept between its two buttons.
 #include "qel_ui/chrome/quit_dialog.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The frame-rate overlay's elements: the status chips and the notice card with its icon or badge,
+// title and detail.
 #include "qel_ui/overlay/frame_rate_overlay.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The overlay's driver: its window, the frame-rate measurement, the notice queue and the width
+// kept clear of touch controls.
 #include "qel_ui/overlay/frame_rate_ui.h"
 
 #include <algorithm>

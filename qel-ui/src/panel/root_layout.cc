@@ -1,3 +1,5 @@
+// The panel root's element tree: frame, header, divider, body with the section scroll view and
+// its cards column, and the conditional children in their places.
 #include "root_layout.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The panel's ten sections, its card slots in order and the rule that says when each card exists.
 #include "qel_ui/panel/sections.h"
 
 namespace qel_ui::panel {

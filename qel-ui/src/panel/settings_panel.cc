@@ -1,3 +1,5 @@
+// The settings panel's root: the interface between the host and every part of the panel, the
+// root's own state, the section model and the binding capture with its countdown.
 #include "qel_ui/panel/settings_panel.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The panel's drop-down field: the box with the chosen option and its chevron, and the opening of
+// its list below it.
 #include "qel_ui/widgets/choice.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The list a Choice opens, made afresh for each opening and holding its Choice only weakly.
 #include "choice_list.h"
 
 #include <algorithm>

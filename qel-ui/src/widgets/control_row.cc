@@ -1,3 +1,4 @@
+// Fixed input assignments: the key cap and the control row of an action's caption and its caps.
 #include "qel_ui/widgets/control_row.h"
 
 #include <algorithm>

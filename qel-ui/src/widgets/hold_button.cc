@@ -1,3 +1,4 @@
+// The push button that reports being held, by the pointer or by Return or Space with the focus.
 #include "qel_ui/widgets/hold_button.h"
 
 namespace qel_ui::widgets {

@@ -1,3 +1,4 @@
+// The panel's line icon from SVG path data, and the hairline between a card's rows.
 #include "qel_ui/widgets/icon.h"
 
 namespace qel_ui::widgets {

@@ -1,3 +1,4 @@
+// The panel's whole-number field: the standard spin box, telling the panel while it has the focus.
 #include "qel_ui/widgets/number_box.h"
 
 namespace qel_ui::widgets {

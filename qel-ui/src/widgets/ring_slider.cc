@@ -1,3 +1,4 @@
+// The panel's slider with the accent ring it shows while focused and the focus marks are shown.
 #include "qel_ui/widgets/ring_slider.h"
 
 #include <algorithm>

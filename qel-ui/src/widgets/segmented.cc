@@ -1,3 +1,5 @@
+// The panel's segmented choice: the track, its segments and the raised selected one, stepped by
+// Left and Right.
 #include "qel_ui/widgets/segmented.h"
 
 #include <algorithm>

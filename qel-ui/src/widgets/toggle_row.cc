@@ -1,3 +1,5 @@
+// The panel's on/off row: the caption, the standard switch and the whole row as one click target
+// under its hover and press highlight.
 #include "qel_ui/widgets/toggle_row.h"
 
 namespace qel_ui::widgets {

@@ -14,6 +14,7 @@
 #include "qel_core/session/device_kinds.h"
 #include "qel_core/session/state.h"
 #include "qel_game/native.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
 
@@ -76,7 +77,7 @@ class ArenaEntry : public ::testing::Test {
     EXPECT_NE(module.async_state(), qel_core::module::AsyncState::Unwinding) << entry;
     return result.value_or(0xDEADDEAD);
   }
-  u32 word(u32 address) { return module.memory().read_u32(address).value(); }
+  u32 word(u32 address) { return console_memory::word(module.memory(), address); }
   std::uint16_t half(u32 address) { return static_cast<std::uint16_t>(word(address)); }
   std::uint8_t byte(u32 address) { return module.memory().base()[address]; }
   void set(u32 address, u32 value) { ASSERT_TRUE(module.memory().write_u32(address, value)); }

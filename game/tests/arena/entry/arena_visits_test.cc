@@ -6,6 +6,7 @@
 
 #include "arena_entry_fixture.h"
 #include "qel_core/session/snapshot.h"
+#include "qel_testkit/console_memory.h"
 
 namespace arena_entry_test {
 namespace arena_visits_test {
@@ -25,7 +26,7 @@ struct Visits {
     set(kTaskDebug, task_debug);
   }
   void set(u32 address, u32 value) { ASSERT_TRUE(game.memory().write_u32(address, value)); }
-  u32 word(u32 address) { return game.memory().read_u32(address).value(); }
+  u32 word(u32 address) { return console_memory::word(game.memory(), address); }
   std::uint8_t byte(u32 address) {
     std::uint8_t b = 0;
     EXPECT_TRUE(game.memory().read(address, {&b, 1}));

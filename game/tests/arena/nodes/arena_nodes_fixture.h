@@ -13,6 +13,7 @@
 #include "arena_nodes_ids.h"
 #include "models/global_addresses.h"
 #include "qel_game/native.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
 
@@ -61,7 +62,7 @@ class ArenaNodes : public ::testing::Test {
     EXPECT_TRUE(result.has_value()) << (result ? "" : result.error().text);
     return result.value_or(0xDEADDEAD);
   }
-  u32 word(u32 address) { return module.memory().read_u32(address).value(); }
+  u32 word(u32 address) { return console_memory::word(module.memory(), address); }
   s16 half(u32 address) {
     return static_cast<s16>(module.memory().base()[address] | module.memory().base()[address + 1]
                                                                   << 8);

@@ -49,7 +49,7 @@ struct BattleRun {
     EXPECT_TRUE(report) << (report ? "" : report.error().message());
     return report.has_value();
   }
-  u32 word(u32 address) { return runtime.memory().read_u32(address).value(); }
+  u32 word(u32 address) { return console_memory::word(runtime.memory(), address); }
   u32 pixel(u32 x, u32 y) {
     const std::uint16_t p = gpu->vram()[y * 1024 + x];
     return (p & 31) << 3 | ((p >> 5) & 31) << 11 | ((p >> 10) & 31) << 19;

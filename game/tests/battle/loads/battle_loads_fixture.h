@@ -13,6 +13,7 @@
 #include <set>
 #include <vector>
 
+#include "qel_testkit/console_memory.h"
 #include "tests/mode/boot/boot_disc.h"
 #include "tests/shared/host/call_log.h"
 #include "qel_core/devices/gpu.h"
@@ -127,7 +128,7 @@ class BattleLoads : public ::testing::Test {
     return dynamic_cast<qel_core::devices::spu::Spu&>(*runtime().services().devices.spu);
   }
 
-  u32 word(u32 a) { return memory().read_u32(a).value_or(0xDEADBEEF); }
+  u32 word(u32 a) { return console_memory::word(memory(), a); }
   u16 half(u32 a) { return memory().read_u16(a).value_or(0xDEAD); }
   u8 byte(u32 a) { return memory().read_u8(a).value_or(0xDE); }
   void set(u32 a, u32 v) { ASSERT_TRUE(memory().write_u32(a, v)); }

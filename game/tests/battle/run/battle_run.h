@@ -29,6 +29,7 @@
 #include "qel_testkit/battle/battle_disc.h"
 #include "qel_testkit/battle/hud.h"
 #include "qel_testkit/battle/records.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_testkit/menu/menu_set.h"
 #include "sprite/global_addresses.h"
 #include "system/global_addresses.h"
@@ -307,7 +308,7 @@ class BattleRun {
   qel_core::devices::gpu::Gpu& gpu() {
     return static_cast<qel_core::devices::gpu::Gpu&>(*runtime().services().devices.gpu);
   }
-  u32 word(u32 address) { return runtime().memory().read_u32(address).value_or(0); }
+  u32 word(u32 address) { return console_memory::word(runtime().memory(), address); }
   std::uint8_t byte(u32 address) { return runtime().memory().read_u8(address).value_or(0); }
   const std::vector<std::int16_t>& audio() const { return audio_; }
   int host_frames() const { return host_frames_; }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "dialogue_ids.h"
+#include "qel_testkit/console_memory.h"
 #include "tests/shared/host/game_font_globals.h"
 #include "tests/shared/host/heap_blocks.h"
 #include "qel_testkit/hosted_gpu.h"
@@ -172,7 +173,7 @@ class DialogueModule : public ::testing::Test {
     return result.value_or(0xDEADDEAD);
   }
 
-  u32 word(u32 address) { return module.memory().read_u32(address).value(); }
+  u32 word(u32 address) { return console_memory::word(module.memory(), address); }
   u16 half(u32 address) { return static_cast<u16>(byte(address) | byte(address + 1) << 8); }
   u8 byte(u32 address) { return module.memory().base()[address]; }
   void set(u32 address, u32 value) { ASSERT_TRUE(module.memory().write_u32(address, value)); }

@@ -17,6 +17,7 @@ set(dispatch_files QEL_DISPATCH_MAP_FILE="${QEL_DISPATCH_MAP}"
 # The tests' own reading of the map source, shared with the test kit's field overlay.
 add_library(qel_dispatch_map_reader STATIC ${CMAKE_CURRENT_LIST_DIR}/dispatch_map_reader.cc)
 target_include_directories(qel_dispatch_map_reader PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(qel_dispatch_map_reader PUBLIC qel::memory)
 qel_host_warnings(qel_dispatch_map_reader)
 
 qel_add_module_test(dispatch_test MODULE qel_test_module_dispatch

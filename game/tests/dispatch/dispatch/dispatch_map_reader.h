@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "qel_core/memory/hash.h"
+
 namespace qel_dispatch_test {
 
 struct Dispatcher {
@@ -71,9 +73,7 @@ std::expected<DispatchMap, std::string> read_dispatch_map(const std::string& map
 
 // The digest the dispatchers check code bytes with (FNV-1a, 64 bits).
 inline std::uint64_t fnv1a64(const std::uint8_t* bytes, std::size_t count) {
-  std::uint64_t hash = 0xCBF29CE484222325ull;
-  for (std::size_t i = 0; i < count; ++i) hash = (hash ^ bytes[i]) * 0x100000001B3ull;
-  return hash;
+  return qel_core::fnv1a64({bytes, count});
 }
 
 // The module's digest table: a 16-byte entry a same-code group, in the map's group order: the

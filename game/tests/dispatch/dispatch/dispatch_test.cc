@@ -9,6 +9,7 @@
 
 #include "dispatch_map_reader.h"
 #include "qel_game/native.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
 
@@ -125,11 +126,7 @@ class Dispatch : public ::testing::Test {
     memory = module.memory().base();
   }
 
-  std::uint32_t word(std::uint32_t address) {
-    std::uint32_t v;
-    std::memcpy(&v, memory + address, 4);
-    return v;
-  }
+  std::uint32_t word(std::uint32_t address) { return console_memory::word(memory, address); }
   void set_word(std::uint32_t address, std::uint32_t v) { std::memcpy(memory + address, &v, 4); }
 
   // The code bytes of a same-code group: the known ones, else made up from its index.

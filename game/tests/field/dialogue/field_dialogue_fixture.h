@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "field_dialogue_ids.h"
+#include "qel_testkit/console_memory.h"
 #include "tests/field/shared/host/field_suite_setup.h"
 #include "qel_testkit/field/event_package.h"
 #include "qel_testkit/field/layout.h"
@@ -92,7 +93,7 @@ constexpr u32 kActorCount = 4;
 
 class FieldDialogue : public ::testing::Test {
  public:
-  u32 word(u32 a) { u32 v; std::memcpy(&v, memory() + a, 4); return v; }
+  u32 word(u32 a) { return console_memory::word(memory(), a); }
   u8* memory() { return module.memory().base(); }
 
   void SetUp() override {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "qel_testkit/console_memory.h"
 #include "tests/shared/host/call_log.h"
 #include "field_movies_entries.h"
 #include "tests/field/shared/host/field_suite_setup.h"
@@ -132,11 +133,7 @@ class FieldMoviesTest : public ::testing::Test {
   }
 
   // Memory.
-  u32 word(u32 address) const {
-    u32 v;
-    std::memcpy(&v, memory + address, 4);
-    return v;
-  }
+  u32 word(u32 address) const { return console_memory::word(memory, address); }
   s32 sword(u32 address) const { return static_cast<s32>(word(address)); }
   u16 half(u32 address) const {
     return static_cast<u16>(memory[address] | memory[address + 1] << 8);

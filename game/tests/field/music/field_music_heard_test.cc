@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "qel_testkit/console_memory.h"
 #include "tests/mode/boot/boot_disc.h"
 #include "field_music_heard_ids.h"
 #include "qel_testkit/field/music.h"
@@ -145,7 +146,7 @@ class FieldMusicHeard : public ::testing::Test {
   }
 
   qel_game::boot::GameRuntime& runtime() { return booted->game.runtime(); }
-  u32 word(u32 address) { return runtime().memory().read_u32(address).value_or(0); }
+  u32 word(u32 address) { return console_memory::word(runtime().memory(), address); }
   void set(u32 address, u32 value) { ASSERT_TRUE(runtime().memory().write_u32(address, value)); }
   void set_half(u32 address, std::uint16_t value) {
     ASSERT_TRUE(runtime().memory().write_u16(address, value));

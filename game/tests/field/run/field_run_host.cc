@@ -12,6 +12,7 @@
 #include "field_run_ids.h"
 #include "mode/global_addresses.h"
 #include "qel_core/memory/hash.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_testkit/field/event_package.h"
 #include "qel_testkit/field/map_description.h"
 #include "qel_testkit/field/music.h"
@@ -561,7 +562,7 @@ qel_core::devices::gpu::Gpu& FieldRun::gpu() {
   return static_cast<qel_core::devices::gpu::Gpu&>(*runtime().services().devices.gpu);
 }
 
-u32 FieldRun::word(u32 address) { return runtime().memory().read_u32(address).value_or(0); }
+u32 FieldRun::word(u32 address) { return console_memory::word(runtime().memory(), address); }
 
 std::int16_t FieldRun::variable(u32 index) {
   return static_cast<std::int16_t>(

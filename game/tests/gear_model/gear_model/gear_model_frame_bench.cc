@@ -11,6 +11,7 @@
 #include "field/global_addresses.h"
 #include "gear_model/global_addresses.h"
 #include "models/global_addresses.h"
+#include "qel_testkit/console_memory.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ struct Frame : BenchModule {
   void set(u32 a, u32 v) { (void)module.memory().write_u32(a, v); }
   void set_half(u32 a, u16 v) { (void)module.memory().write_u16(a, v); }
   void set_byte(u32 a, u8 v) { (void)module.memory().write_u8(a, v); }
-  u32 word(u32 a) { return module.memory().read_u32(a).value_or(0); }
+  u32 word(u32 a) { return console_memory::word(module.memory(), a); }
 
   Frame(bool extras, u32 actors) {
     if (!start()) return;

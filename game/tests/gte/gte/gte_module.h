@@ -9,6 +9,7 @@
 
 #include "gte/gte.h"
 #include "qel_game/native.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
@@ -28,7 +29,9 @@ class GteModule : public ::testing::Test {
  public:
   void SetUp() override { module.set_handler(&imports); }
 
-  std::uint32_t word(std::uint32_t address) { return module.memory().read_u32(address).value(); }
+  std::uint32_t word(std::uint32_t address) {
+    return console_memory::word(module.memory(), address);
+  }
   std::int32_t sword(std::uint32_t address) { return std::int32_t(word(address)); }
   void set_word(std::uint32_t address, std::uint32_t value) {
     ASSERT_TRUE(module.memory().write_u32(address, value));

@@ -15,6 +15,7 @@
 #include "hooks_ids.h"
 #include "mode/global_addresses.h"
 #include "qel_game/native.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_testkit/hosted_gpu.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
@@ -54,7 +55,7 @@ class HooksModule : public ::testing::Test {
     return result.value_or(0xDEADDEAD);
   }
 
-  u32 word(u32 address) { return module.memory().read_u32(address).value(); }
+  u32 word(u32 address) { return console_memory::word(module.memory(), address); }
   std::uint16_t half(u32 address) {
     return static_cast<std::uint16_t>(byte(address) | byte(address + 1) << 8);
   }

@@ -8,6 +8,7 @@
 #include <initializer_list>
 
 #include "qel_game/native.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
 #include "scene_hooks_ids.h"
@@ -46,7 +47,7 @@ class SceneModule : public ::testing::Test {
     return result.value_or(0xDEADDEAD);
   }
 
-  u32 word(u32 address) { return module.memory().read_u32(address).value(); }
+  u32 word(u32 address) { return console_memory::word(module.memory(), address); }
   void set(u32 address, u32 value) { ASSERT_TRUE(module.memory().write_u32(address, value)); }
 
   // The settings words 1 to 7 as the host writes them.

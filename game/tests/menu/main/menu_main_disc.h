@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "qel_testkit/console_memory.h"
 #include "tests/mode/boot/boot_disc.h"
 #include "qel_testkit/lzss.h"
 #include "qel_testkit/menu/menu_set.h"
@@ -235,7 +236,7 @@ class Runner {
   }
   bool ready() const { return booted.has_value(); }
   qel_game::boot::GameRuntime& runtime() { return booted->game.runtime(); }
-  u32 word(u32 address) { return runtime().memory().read_u32(address).value_or(0); }
+  u32 word(u32 address) { return console_memory::word(runtime().memory(), address); }
   u8 byte(u32 address) {
     Bytes out(1);
     return runtime().memory().read(address, out) ? out[0] : 0;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "qel_testkit/console_memory.h"
 #include "tests/shared/host/call_log.h"
 #include "menu_main_entries.h"
 #include "qel_game/native.h"
@@ -106,11 +107,7 @@ class MenuMainTest : public ::testing::Test {
   u32 frames_run() const { return word(kEventNext); }
 
   // Memory.
-  u32 word(u32 address) const {
-    u32 v;
-    std::memcpy(&v, memory + address, 4);
-    return v;
-  }
+  u32 word(u32 address) const { return console_memory::word(memory, address); }
   u16 half(u32 address) const {
     return static_cast<u16>(memory[address] | memory[address + 1] << 8);
   }

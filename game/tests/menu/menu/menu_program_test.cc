@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "qel_testkit/console_memory.h"
 #include "tests/mode/boot/boot_disc.h"
 #include "tests/shared/host/heap_blocks.h"
 #include "menu_program_ids.h"
@@ -123,7 +124,7 @@ class MenuModeEndToEnd : public ::testing::Test {
   qel_core::devices::gpu::Gpu& gpu() {
     return static_cast<qel_core::devices::gpu::Gpu&>(*runtime().services().devices.gpu);
   }
-  u32 word(u32 address) { return runtime().memory().read_u32(address).value(); }
+  u32 word(u32 address) { return console_memory::word(runtime().memory(), address); }
   std::uint8_t byte(u32 address) { return bytes(address, 1)[0]; }
   void set(u32 address, u32 value) { ASSERT_TRUE(runtime().memory().write_u32(address, value)); }
   Bytes bytes(u32 address, std::size_t size) {

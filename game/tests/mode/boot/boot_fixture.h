@@ -12,6 +12,7 @@
 
 #include "boot_ids.h"
 #include "qel_game/native.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
 #include "runtime/global_addresses.h"
@@ -41,7 +42,7 @@ class BootModule : public ::testing::Test {
     set(kSoundWindowPointer, kSoundWindow);
   }
 
-  u32 word(u32 address) { return module.memory().read_u32(address).value(); }
+  u32 word(u32 address) { return console_memory::word(module.memory(), address); }
   std::uint16_t half(u32 address) {
     const auto* p = module.memory().base() + address;
     return static_cast<std::uint16_t>(p[0] | p[1] << 8);

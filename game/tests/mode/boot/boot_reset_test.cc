@@ -2,6 +2,7 @@
 // its boot, which waits for the chord to be released and runs to the mode switch again.
 #include "boot_disc.h"
 #include "boot_ids.h"
+#include "qel_testkit/console_memory.h"
 #include "runtime/cells.h"
 #include "runtime/global_addresses.h"
 #include "system/global_addresses.h"
@@ -30,7 +31,7 @@ class RuntimeReset : public ::testing::Test {
       set(game_globals::pad_button_bits + 2 * i, (1u << i) | (2u << i) << 16);
   }
   qel_game::boot::GameRuntime& runtime() { return booted->game.runtime(); }
-  u32 word(u32 address) { return runtime().memory().read_u32(address).value(); }
+  u32 word(u32 address) { return console_memory::word(runtime().memory(), address); }
   void set(u32 address, u32 value) { ASSERT_TRUE(runtime().memory().write_u32(address, value)); }
   u32 open_events(u32 event_class) {
     u32 n = 0;

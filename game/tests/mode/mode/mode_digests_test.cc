@@ -7,6 +7,7 @@
 // drive through swaps and a loaded state.
 #include <gtest/gtest.h>
 
+#include "qel_testkit/console_memory.h"
 #include "tests/mode/boot/boot_disc.h"
 #include "mode_program_ids.h"
 #include "qel_core/devices/cd.h"
@@ -111,7 +112,7 @@ class BootDigests : public ::testing::Test {
     booted.emplace(std::move(*result));
   }
   qel_game::boot::GameRuntime& runtime() { return booted->game.runtime(); }
-  u32 word(u32 address) { return runtime().memory().read_u32(address).value(); }
+  u32 word(u32 address) { return console_memory::word(runtime().memory(), address); }
 
   // Runs frames until the word counts an arrival or the game stops.
   std::optional<qel_core::module::Trap> run_until(u32 arrival) {

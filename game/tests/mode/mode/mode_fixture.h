@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "qel_testkit/console_memory.h"
 #include "tests/shared/host/heap_blocks.h"
 #include "mode_ids.h"
 #include "qel_game/native.h"
@@ -90,7 +91,7 @@ class ModeModule : public ::testing::Test {
     return ran.value;
   }
 
-  u32 word(u32 address) { return module.memory().read_u32(address).value(); }
+  u32 word(u32 address) { return console_memory::word(module.memory(), address); }
   std::uint16_t half(u32 address) {
     return static_cast<std::uint16_t>(byte(address) | byte(address + 1) << 8);
   }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "qel_testkit/console_memory.h"
 #include "tests/shared/host/call_log.h"
 #include "movie_mode_ids.h"
 #include "qel_game/native.h"
@@ -108,7 +109,7 @@ class MovieModeModule : public ::testing::Test {
     }
   }
 
-  u32 word(u32 address) { return module.memory().read_u32(address).value(); }
+  u32 word(u32 address) { return console_memory::word(module.memory(), address); }
   std::int32_t sword(u32 address) { return static_cast<std::int32_t>(word(address)); }
   u8 byte(u32 address) { return module.memory().base()[address]; }
   void set(u32 address, u32 value) { ASSERT_TRUE(module.memory().write_u32(address, value)); }

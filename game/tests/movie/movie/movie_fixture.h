@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "qel_testkit/console_memory.h"
 #include "tests/shared/host/call_log.h"
 #include "movie_ids.h"
 #include "qel_game/native.h"
@@ -119,7 +120,7 @@ class MovieModule : public ::testing::Test {
     set(kFileSectorBase, 5000);
   }
 
-  u32 word(u32 address) { return module.memory().read_u32(address).value(); }
+  u32 word(u32 address) { return console_memory::word(module.memory(), address); }
   std::int32_t sword(u32 address) { return static_cast<std::int32_t>(word(address)); }
   u16 half(u32 address) {
     const u8* base = module.memory().base();

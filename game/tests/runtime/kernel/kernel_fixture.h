@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "qel_game/native.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
 #include "runtime/global_addresses.h"
@@ -120,7 +121,7 @@ class Kernel : public ::testing::Test {
  protected:
   void SetUp() override { module.set_handler(&imports); }
 
-  u32 word(u32 address) { return module.memory().read_u32(address).value(); }
+  u32 word(u32 address) { return console_memory::word(module.memory(), address); }
   std::uint16_t half(u32 address) {
     return static_cast<std::uint16_t>(word(address & ~3u) >> (8 * (address & 2)));
   }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "qel_game/native.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_testkit/fibers.h"
 #include "qel_testkit/scripted_imports.h"
 #include "runtime/global_addresses.h"
@@ -15,7 +16,9 @@ using qel_testkit::ScriptedImports;
 class Program : public ::testing::Test {
  protected:
   void SetUp() override { module.set_handler(&imports); }
-  std::uint32_t word(std::uint32_t address) { return module.memory().read_u32(address).value(); }
+  std::uint32_t word(std::uint32_t address) {
+    return console_memory::word(module.memory(), address);
+  }
 
   qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
   ScriptedImports imports;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "qel_testkit/console_memory.h"
 #include "tests/system/cd/cd_ids.h"
 #include "qel_disc/read_at.h"
 #include "qel_disc/source.h"
@@ -253,7 +254,7 @@ std::expected<void, std::string> DiscRunner::deliver() {
 }
 
 std::uint32_t DiscRunner::word(std::uint32_t address) {
-  return module.memory().read_u32(address).value_or(0xDEADDEAD);
+  return console_memory::word(module.memory(), address);
 }
 
 void DiscRunner::set(std::uint32_t address, std::uint32_t value) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "qel_game/native.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
 #include "sound_entries.h"
@@ -77,7 +78,7 @@ class SoundModule : public ::testing::Test {
     set(kWindowPointer, kRegisters);
   }
 
-  u32 word(u32 address) { return module.memory().read_u32(address).value(); }
+  u32 word(u32 address) { return console_memory::word(module.memory(), address); }
   u16 half(u32 address) { return module.memory().read_u16(address).value(); }
   u8 byte(u32 address) { return module.memory().read_u8(address).value(); }
   void set(u32 address, u32 value) { ASSERT_TRUE(module.memory().write_u32(address, value)); }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "qel_testkit/console_memory.h"
 #include "qel_testkit/sound/driver_tables.h"
 #include "qel_testkit/sound/effect_bank.h"
 #include "sound/global_addresses.h"
@@ -99,7 +100,7 @@ qel_core::runtime::Devices Booted::devices() {
   return d;
 }
 
-u32 Booted::word(u32 address) { return runtime_.memory().read_u32(address).value_or(0); }
+u32 Booted::word(u32 address) { return console_memory::word(runtime_.memory(), address); }
 
 bool Booted::write(u32 address, const std::vector<std::uint8_t>& bytes) {
   return runtime_.memory().write(address, bytes).has_value();

@@ -9,6 +9,7 @@
 #include "qel_core/runtime/runtime.h"
 #include "qel_game/native.h"
 #include "qel_spu/voice.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_testkit/sound/wave_bank.h"
 #include "sound/global_addresses.h"
 #include "sound_entries.h"
@@ -35,7 +36,9 @@ struct Booted {
     d.spu = std::move(owned);
     return d;
   }
-  std::uint32_t word(std::uint32_t address) { return runtime.memory().read_u32(address).value(); }
+  std::uint32_t word(std::uint32_t address) {
+    return console_memory::word(runtime.memory(), address);
+  }
   std::vector<std::uint8_t> sound_memory(std::uint32_t address, std::size_t n) const {
     const auto ram = spu->core().sound_ram();
     return {ram.begin() + address, ram.begin() + address + n};

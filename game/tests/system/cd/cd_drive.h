@@ -14,6 +14,7 @@
 
 #include "cd_ids.h"
 #include "qel_game/native.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
 
@@ -86,7 +87,7 @@ class CdSuite : public ::testing::Test {
  protected:
   CdSuite();
 
-  u32 word(u32 address) { return module.memory().read_u32(address).value(); }
+  u32 word(u32 address) { return console_memory::word(module.memory(), address); }
   std::uint16_t half(u32 address) { return module.memory().read_u16(address).value(); }
   u8 byte(u32 address) { return module.memory().read_u8(address).value(); }
   void set(u32 address, u32 value) { ASSERT_TRUE(module.memory().write_u32(address, value)); }

@@ -12,6 +12,7 @@
 
 #include "gamelib_entries.h"
 #include "qel_game/native.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
 #include "runtime/global_addresses.h"
@@ -41,7 +42,7 @@ class Gamelib : public ::testing::Test {
  protected:
   void SetUp() override { module.set_handler(&imports); }
 
-  u32 word(u32 address) { return module.memory().read_u32(address).value(); }
+  u32 word(u32 address) { return console_memory::word(module.memory(), address); }
   u16 half(u32 address) {
     const u8* base = module.memory().base();
     return static_cast<u16>(base[address] | base[address + 1] << 8);

@@ -11,6 +11,7 @@
 
 #include "gpulib_ids.h"
 #include "qel_game/native.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_testkit/gpu_recorder.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
@@ -69,7 +70,7 @@ class GpuLib : public ::testing::Test {
     imports.answer("rcnt_read", 0);
   }
 
-  u32 word(u32 address) { return module.memory().read_u32(address).value(); }
+  u32 word(u32 address) { return console_memory::word(module.memory(), address); }
   std::uint16_t half(u32 address) {
     return static_cast<std::uint16_t>(byte(address) | byte(address + 1) << 8);
   }

@@ -19,6 +19,7 @@
 #include "qel_render_testkit/lavapipe.h"
 #include "qel_render_testkit/pictures.h"
 #include "qel_render_testkit/vram.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_testkit/test_entry.h"
 #include "tests/gte/gte/gte_reference.h"
 #include "trace_ids.h"
@@ -102,7 +103,7 @@ class TraceHost {
     services_.pending_interrupts.clear();
   }
 
-  u32 word(u32 address) { return module_.memory().read_u32(address).value_or(0xDEADDEAD); }
+  u32 word(u32 address) { return console_memory::word(module_.memory(), address); }
   void set(u32 address, u32 value) { ASSERT_TRUE(module_.memory().write_u32(address, value)); }
   void set_halves(u32 address, std::initializer_list<int> values) {
     for (int v : values) {

@@ -20,6 +20,7 @@
 #include "models/global_addresses.h"
 #include "qel_core/devices/gpu.h"
 #include "qel_game/digests.h"
+#include "qel_testkit/console_memory.h"
 #include "qel_testkit/disc/overlay_code.h"
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/lzss.h"
@@ -303,7 +304,7 @@ inline std::vector<std::pair<u32, Bytes>> executable_rows() {
 template <class Frame>
 std::expected<void, std::string> enter_world_map(qel_game::boot::GameRuntime& runtime,
                                                  u32 menu_mode, Frame frame) {
-  const auto word = [&](u32 address) { return runtime.memory().read_u32(address).value_or(0); };
+  const auto word = [&](u32 address) { return console_memory::word(runtime.memory(), address); };
   for (int n = 0; word(kKernelMenuRunning) != 1 || runtime.services().mode != menu_mode; ++n) {
     if (n == kFrameLimit) return std::unexpected("the kernel menu never ran");
     if (auto ran = frame(); !ran) return ran;
@@ -432,7 +433,7 @@ class WorldmapRun {
   u32 ot_last_entry(u32 n) {
     return word(display_buffer(n) + kDisplayBufferOt) + 4 * (kOtEntries - 1);
   }
-  u32 word(u32 address) { return runtime().memory().read_u32(address).value_or(0); }
+  u32 word(u32 address) { return console_memory::word(runtime().memory(), address); }
   const wk::World& world() const { return world_; }
   const std::vector<std::int16_t>& audio() const { return audio_; }
   int host_frames() const { return host_frames_; }

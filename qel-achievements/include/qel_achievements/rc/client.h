@@ -12,6 +12,13 @@
 // callback), or at once, inside the call, when the call cannot begin. Events reach the event
 // handler from within rc_client_do_frame, rc_client_idle and the completion of an answer; the
 // handler may call the layer, but never destroy the client.
+//
+// The set is loaded through gameid, patch, postactivity and unlocks into `rc_runtime`; the
+// evaluation (`rc_client_do_frame`, `rc_client_idle`, `rc_client_reset`) sends unlocks and
+// leaderboard entries (awardachievement, submitlbentry) and, while no answer comes or the
+// service answers 5xx or 429, keeps them and sends them again on a doubling delay. An answer
+// nested more than 64 levels deep is read as no JSON before rcheevos's recursive reader sees
+// it.
 
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The circular distance of two game angles, 4096 to a turn.
+
 #include <cstdint>
 
 namespace qel_core::assist {

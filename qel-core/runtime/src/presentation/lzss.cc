@@ -1,3 +1,5 @@
+// The full-size sprite files' LZSS unpacking, its fast groups away from both ends and every
+// reference checked against what is written.
 #include <algorithm>
 #include <cstring>
 

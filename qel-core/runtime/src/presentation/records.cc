@@ -1,3 +1,5 @@
+// The `present` import: the frame's records stored, and the sprite alternatives and window spans
+// handed to the draw trace.
 #include <algorithm>
 
 #include "qel_core/memory/little_endian.h"

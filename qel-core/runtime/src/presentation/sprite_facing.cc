@@ -1,3 +1,4 @@
+// A sprite alternative read and checked from game memory: its parts, corners and uploads.
 #include <array>
 #include <bit>
 #include <memory>

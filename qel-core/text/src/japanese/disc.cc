@@ -1,3 +1,5 @@
+// A disc of either release as the Japanese reading sees it: its file tables, files and the game's
+// compression.
 #include "qel_core/text/japanese/disc.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The Japanese movies and sound banks matched to an English disc's and placed on its sector
+// numbering.
 #include "qel_core/text/japanese/media.h"
 
 #include <algorithm>

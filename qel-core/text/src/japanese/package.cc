@@ -1,3 +1,4 @@
+// The Japanese package and its compact binary form, as the boot's cache file stores it.
 #include "qel_core/text/japanese/package.h"
 
 namespace qel_core::japanese {

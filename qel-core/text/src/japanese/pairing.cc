@@ -1,3 +1,5 @@
+// Japanese texts rewritten into the installed font's codes and paired with the English ones they
+// translate.
 #include "qel_core/text/japanese/pairing.h"
 
 #include <algorithm>

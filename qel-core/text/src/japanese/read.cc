@@ -1,3 +1,5 @@
+// The Japanese reading over the discs of both releases: the font, the paired texts and the media
+// substitutions.
 #include "qel_core/text/japanese/read.h"
 
 #include <optional>

@@ -1,3 +1,5 @@
+// One disc's text tables by the place names the translations use, its system file and the
+// default character names.
 #include "qel_core/text/japanese/tables.h"
 
 #include <algorithm>

@@ -125,26 +125,6 @@ std::expected<void, std::string> encode_brace(std::string_view content, std::vec
   return {};
 }
 
-std::string utf8(char32_t c) {
-  std::string out;
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return out;
-}
-
 }  // namespace
 
 std::uint32_t Added::columns(std::uint16_t code) const {
@@ -159,17 +139,6 @@ bool is_whitespace(char32_t c) {
          c == 0x205F || c == 0x3000;
 }
 
-Decoded decode_utf8(std::string_view text, std::size_t at) {
-  const Utf8Sequence sequence = utf8_sequence(text, at);
-  if (!sequence.whole) return {0xFFFD, 1};
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[at + k]); };
-  // The lead's payload bits, by the length: 7, 5, 4 or 3.
-  constexpr unsigned char kLeadBits[5] = {0, 0x7F, 0x1F, 0x0F, 0x07};
-  char32_t c = byte(0) & kLeadBits[sequence.length];
-  for (std::size_t k = 1; k < sequence.length; k++) c = (c << 6) | (byte(k) & 0x3F);
-  return {c, sequence.length};
-}
-
 namespace {
 
 // A malformed sequence decodes as U+FFFD one byte long; the character itself takes three.
@@ -178,18 +147,6 @@ bool malformed(const Decoded& decoded) {
 }
 
 }  // namespace
-
-std::string replace_invalid_utf8(std::string_view text) {
-  constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t at = 0; at < text.size();) {
-    const Decoded decoded = decode_utf8(text, at);
-    out += malformed(decoded) ? kReplacement : text.substr(at, decoded.length);
-    at += decoded.length;
-  }
-  return out;
-}
 
 std::optional<std::string> utf8_error(std::string_view text) {
   for (std::size_t at = 0; at < text.size();) {
@@ -229,6 +186,22 @@ std::vector<std::string_view> words_of(std::string_view text) {
   return words;
 }
 
+std::string_view trim_white_space(std::string_view text) {
+  std::size_t begin = 0;
+  while (begin < text.size()) {
+    const Decoded decoded = decode_utf8(text, begin);
+    if (!is_whitespace(decoded.character)) break;
+    begin += decoded.length;
+  }
+  std::size_t end = begin;
+  for (std::size_t at = begin; at < text.size();) {
+    const Decoded decoded = decode_utf8(text, at);
+    at += decoded.length;
+    if (!is_whitespace(decoded.character)) end = at;
+  }
+  return text.substr(begin, end - begin);
+}
+
 std::size_t character_count(std::string_view text) {
   std::size_t count = 0;
   for (std::size_t at = 0; at < text.size(); at += decode_utf8(text, at).length) count++;
@@ -257,7 +230,9 @@ std::string quoted_character(char32_t c) {
     std::snprintf(text, sizeof text, "'\\u{%x}'", static_cast<unsigned>(c));
     return text;
   }
-  return "'" + utf8(c) + "'";
+  std::string quoted = "'";
+  append_utf8(quoted, c);
+  return quoted + "'";
 }
 
 std::expected<Encoded, std::string> encode(std::string_view text, const Added& added) {

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "qel_core/json/json.h"
+#include "qel_core/memory/utf8.h"
 #include "qel_core/text/locale/language.h"
 #include "qel_core/text/locale/package.h"
 

@@ -1,3 +1,4 @@
+// The Japanese block laid out in game memory behind the translation package.
 #include "qel_core/text/locale/japanese_block.h"
 
 #include <openssl/sha.h>

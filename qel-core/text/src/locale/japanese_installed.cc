@@ -1,3 +1,5 @@
+// Whether game memory holds the Japanese block: the translation package's magic and the block's
+// address in its header.
 #include "qel_core/text/locale/installed.h"
 #include "qel_core/text/locale/package.h"
 

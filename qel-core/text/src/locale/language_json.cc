@@ -1,3 +1,4 @@
+// A language's JSON form: its name as a string.
 #include "qel_core/text/locale/language_json.h"
 
 namespace qel_core::locale {

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "qel_core/json/json.h"
+#include "qel_core/memory/utf8.h"
 
 namespace qel_core::locale {
 

@@ -1,6 +1,7 @@
 // A subtitle's text walked into rows of glyphs read from the fonts in game memory: the game
 // disc's font through `text_font` for the encoded text of every language but Japanese, the
 // Japanese release's font through the Japanese block for Japanese.
+#include "qel_core/memory/utf8.h"
 #include "qel_core/text/locale/package.h"
 #include "qel_core/text/subtitles/picture.h"
 
@@ -168,7 +169,7 @@ std::optional<Rows> japanese_rows(const Subtitles& set, memory::GameMemory& memo
       at += kRowMarkup.size();
       continue;
     }
-    const locale::Decoded d = locale::decode_utf8(text, at);
+    const Decoded d = decode_utf8(text, at);
     at += d.length;
     const auto code = set.japanese_codes.find(d.character);
     if (code == set.japanese_codes.end()) return std::nullopt;

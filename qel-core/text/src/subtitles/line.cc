@@ -1,3 +1,4 @@
+// A subtitle line's timing and its text's picture.
 #include "qel_core/text/subtitles/line.h"
 
 namespace qel_core::subtitles {

@@ -4,6 +4,7 @@
 
 #include "embedded.h"
 #include "qel_core/json/json.h"
+#include "qel_core/memory/utf8.h"
 #include "qel_core/text/locale/package.h"
 #include "qel_core/text/subtitles/subtitles.h"
 
@@ -15,7 +16,7 @@ using Failure = std::unexpected<std::string>;
 
 bool blank(std::string_view line) {
   for (std::size_t at = 0; at < line.size();) {
-    const locale::Decoded d = locale::decode_utf8(line, at);
+    const Decoded d = decode_utf8(line, at);
     if (!locale::is_whitespace(d.character)) return false;
     at += d.length;
   }
@@ -119,7 +120,7 @@ std::expected<std::map<char32_t, std::uint16_t>, std::string> japanese_codes(
   std::map<char32_t, std::uint16_t> codes;
   for (const auto& [number, text] : lines_of(file)) {
     const std::string where = "ja-font.txt:" + std::to_string(number) + ": ";
-    const locale::Decoded character = locale::decode_utf8(text, 0);
+    const Decoded character = decode_utf8(text, 0);
     const bool spaced = text.size() > character.length && text[character.length] == ' ';
     const auto code = spaced ? font_code(text.substr(character.length + 1)) : std::nullopt;
     if (!code) return Failure(where + "not `<character> <code>`");

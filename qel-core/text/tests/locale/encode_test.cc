@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "qel_core/memory/utf8.h"
+
 namespace encode_test {
 namespace {
 
@@ -123,8 +125,29 @@ TEST(OutsideTexts, ValidUtf8IsKeptAndEachMalformedByteBecomesOneReplacement) {
   };
   for (const OutsideText& c : cases) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(qel_core::locale::replace_invalid_utf8(c.text), c.kept);
+    EXPECT_EQ(qel_core::replace_invalid_utf8(c.text), c.kept);
     EXPECT_EQ(qel_core::locale::utf8_error(c.text), c.error);
+  }
+}
+
+TEST(OutsideTexts, TrimmingTakesUnicodeWhiteSpaceFromBothEndsAndKeepsWhatIsNotUtf8) {
+  const struct {
+    std::string text;
+    std::string trimmed;
+  } cases[] = {
+      {"", ""},
+      {" \t\n", ""},
+      {"  a b  ", "a b"},
+      {"\xE3\x80\x80name\xC2\xA0", "name"},          // ideographic and no-break spaces
+      {"\xE2\x80\x83x\xE2\x80\xA8", "x"},           // em space, line separator
+      {"\xC0\xA0x\xC0\xA0", "\xC0\xA0x\xC0\xA0"},  // an overlong space is no space
+      {" \xFF ", "\xFF"},
+      {"\xE2\x80", "\xE2\x80"},                      // cut short
+      {"\xE2\x80\x8B", "\xE2\x80\x8B"},             // zero width space is not white space
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(qel_core::locale::trim_white_space(c.text), c.trimmed);
   }
 }
 

@@ -1,3 +1,5 @@
+// Coplanar layering of the diorama's rebuilt scene: a polygon over an earlier one in its plane
+// lifted a step above the highest layer it overlaps.
 #include "qel_render/enhanced/diorama/layers.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The world's place on the diorama's table: its centre, turn and scale following the game camera,
+// smoothed over time.
 #include "qel_render/enhanced/diorama/placement.h"
 
 #include <algorithm>

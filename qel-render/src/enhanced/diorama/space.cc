@@ -1,3 +1,5 @@
+// The diorama's spaces (room, table, the game's world), the table's placement and a frame's
+// snapshot of them, with the per-eye targets.
 #include "qel_render/enhanced/diorama/space.h"
 
 #include <cmath>

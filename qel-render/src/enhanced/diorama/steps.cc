@@ -1,3 +1,4 @@
+// The small steps of rebuilding a frame's scene on the diorama's table.
 #include "qel_render/enhanced/diorama/steps.h"
 
 #include <algorithm>

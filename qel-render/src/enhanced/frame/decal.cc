@@ -1,3 +1,5 @@
+// Decals moved in the replay to just after the last floor piece they lie on, the order kept per
+// tracked frame and view state.
 #include "qel_render/enhanced/frame/decal.h"
 
 #include <algorithm>

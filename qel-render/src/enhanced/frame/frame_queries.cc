@@ -1,3 +1,5 @@
+// Read-only questions of one frame's trace: where sprites stand, the depth drawn mid-screen and
+// how far the frame draws from its own picture.
 #include "qel_render/enhanced/frame/frame_queries.h"
 
 #include <algorithm>

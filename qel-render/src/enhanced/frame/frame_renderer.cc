@@ -1,3 +1,5 @@
+// The frame renderer: the newest frame of the displayed area followed, camera and models blended
+// between frames, and the frame replayed into its targets.
 #include "qel_render/enhanced/frame/frame_renderer.h"
 
 #include <utility>

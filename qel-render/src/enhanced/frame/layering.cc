@@ -1,3 +1,5 @@
+// The game's camera moved after the fact: the first-person view with its boards and lifts, and
+// the pull-back that drops what comes too close.
 #include "qel_render/enhanced/frame/layering.h"
 
 #include <algorithm>

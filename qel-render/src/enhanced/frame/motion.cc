@@ -1,3 +1,5 @@
+// Motion between traced frames: camera and placements matched and blended, primitives
+// re-projected through them, and a traced vertex's camera-space point.
 #include "qel_render/enhanced/frame/motion.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The op list a frame renderer replays, made from the tracked frame's ops step by step.
 #include "qel_render/enhanced/frame/replay_ops.h"
 
 #include <algorithm>

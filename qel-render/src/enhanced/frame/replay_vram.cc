@@ -1,3 +1,5 @@
+// The VRAM a replayed frame samples: a snapshot's texture brought up by changed rows, with its CPU
+// copy for the writes of ops not replayed.
 #include "qel_render/enhanced/frame/replay_vram.h"
 
 #include <algorithm>

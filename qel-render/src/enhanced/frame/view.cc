@@ -1,3 +1,5 @@
+// The frame renderer's camera maths: affine transforms, a traced camera decomposed for blending,
+// the blend's clocks and tracks, and the screen projection.
 #include "qel_render/enhanced/frame/view.h"
 
 #include <algorithm>

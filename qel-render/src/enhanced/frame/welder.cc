@@ -1,3 +1,5 @@
+// Shared corners of neighbouring polygons snapped together within half a pixel and a small depth
+// tolerance, so that they meet at high resolution.
 #include "qel_render/enhanced/frame/welder.h"
 
 #include <algorithm>

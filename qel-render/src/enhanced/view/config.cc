@@ -1,3 +1,5 @@
+// The game view's configuration and the rules by the scene's name: the field camera's zoom-out,
+// the reveal settings and the actor view.
 #include "qel_render/enhanced/view/config.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The game view the desktop and the headset drive the enhanced renderer through, frame by frame,
+// and its answers about the shown picture.
 #include "qel_render/enhanced/view/game_view.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// One framed picture of the game view: the area's newest frame tracked, and prepared, lit and
+// overlaid only when something differs from the last drawing.
 #include "qel_render/enhanced/effects/lighting.h"
 #include "qel_render/enhanced/view/game_view.h"
 

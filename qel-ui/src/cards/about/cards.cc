@@ -1,3 +1,5 @@
+// The About section's five read-only cards: the product with its version, the save-title note and
+// the credits of the interface layer, the fan retranslation and the binaural data set.
 #include "frame.h"
 #include "qel_binaural/kemar_credit.h"
 #include "qel_core/text/locale/translation_credit.h"

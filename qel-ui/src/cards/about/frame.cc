@@ -1,3 +1,4 @@
+// The captionless card the About cards share, its body text and the "Version" row under a rule.
 #include "frame.h"
 
 #include "qel_toolkit/accessibility.h"

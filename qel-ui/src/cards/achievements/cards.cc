@@ -1,3 +1,5 @@
+// The Achievements section's cards: the account card in each sign-in state, the game's
+// achievements line and the note where the host offers none.
 #include "qel_ui/cards/achievements_cards.h"
 
 #include <memory>

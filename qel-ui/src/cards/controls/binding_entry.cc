@@ -1,3 +1,5 @@
+// One row of a binding table: the action's label, a token per bound input with its remove button,
+// and the capture field, laid out for the narrow and the wide panel.
 #include "qel_ui/cards/binding_entry.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The Controls section's slots filled with its cards, in their order.
 #include "qel_ui/cards/controls_section.h"
 
 namespace qel_ui::cards {

@@ -1,3 +1,4 @@
+// The Controls section's "Game controls" card: one binding row per game action, answered on list 2.
 #include <string>
 
 #include "qel_toolkit/controls.h"

@@ -1,3 +1,5 @@
+// The Controls section's headsets and touch card: the assisted play's switches (hand gestures,
+// ledges, touch controls, transparency, motion), the pointer choice and its slider rows.
 #include <string>
 #include <vector>
 

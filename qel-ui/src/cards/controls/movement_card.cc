@@ -1,3 +1,5 @@
+// The Controls section's "Movement, mouse and triggers" card: its switches and the mouse camera's
+// two slider rows, which come and go with their switch.
 #include "qel_ui/cards/controls_section.h"
 #include "qel_ui/cards/slider_row.h"
 #include "qel_ui/widgets/icon.h"

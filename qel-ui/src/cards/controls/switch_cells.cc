@@ -1,3 +1,5 @@
+// The switch row and the conditional cell the Controls cards share, each reporting through the
+// panel only while it lives.
 #include "switch_cells.h"
 
 #include "qel_ui/widgets/toggle_row.h"

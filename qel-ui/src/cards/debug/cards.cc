@@ -1,3 +1,5 @@
+// The Debug section's cards: the kernel menu, the field, battle, world map, battling, menu and
+// movie tests, their fields tied to the panel and their buttons sending the operation alone.
 #include "qel_ui/cards/debug_cards.h"
 
 #include "../graphics/graphics_rows.h"

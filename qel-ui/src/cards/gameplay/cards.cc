@@ -1,3 +1,4 @@
+// The Gameplay section's four cards: Language, Battles, Dialogue and movies, and Loading.
 #include <charconv>
 #include <cmath>
 

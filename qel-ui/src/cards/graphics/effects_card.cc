@@ -1,3 +1,5 @@
+// The Graphics section's "Effects" card: the profile's reset in its caption line and one slider
+// row per effect.
 #include "qel_ui/cards/graphics/effects_card.h"
 
 #include "qel_toolkit/accessibility.h"

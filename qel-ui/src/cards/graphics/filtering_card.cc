@@ -1,3 +1,4 @@
+// The Graphics section's "Texture Filtering" card: one segmented row per picture layer.
 #include "qel_ui/cards/graphics/filtering_card.h"
 
 #include "graphics_rows.h"

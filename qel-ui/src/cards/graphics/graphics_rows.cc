@@ -1,3 +1,4 @@
+// The rows the Graphics cards are made of, each tied both ways to its panel property.
 #include "graphics_rows.h"
 
 #include "qel_toolkit/accessibility.h"

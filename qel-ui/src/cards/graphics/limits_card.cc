@@ -1,3 +1,4 @@
+// The Graphics section's "Original limits" card: one switch per console limit.
 #include "qel_ui/cards/graphics/limits_card.h"
 
 #include "qel_ui/cards/card.h"

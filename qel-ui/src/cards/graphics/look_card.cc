@@ -1,3 +1,5 @@
+// The Graphics section's "Look" card: the profile, the internal resolution, the Vellum quality and
+// the full-size sprites switch.
 #include "qel_ui/cards/graphics/look_card.h"
 
 #include "graphics_rows.h"

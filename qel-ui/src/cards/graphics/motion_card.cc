@@ -1,3 +1,5 @@
+// The Graphics section's "Motion and framing" card: "High Framerate", "Widescreen" and the field
+// camera's zoom slider.
 #include "qel_ui/cards/graphics/motion_card.h"
 
 #include <charconv>

@@ -1,3 +1,5 @@
+// The Graphics section's "Picture" card: full screen, the renderer, the scale, "Force 4:3", the
+// screen filter and "Show FPS".
 #include "qel_ui/cards/graphics/picture_card.h"
 
 #include "graphics_rows.h"

@@ -1,3 +1,5 @@
+// The Graphics section's "Headset" card: the view with its screen, the diorama's table, turns and
+// passthrough, Recenter and Reset diorama, and the headset's depth of field.
 #include "qel_ui/cards/headset_card.h"
 
 #include <cmath>

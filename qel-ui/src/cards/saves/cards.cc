@@ -1,3 +1,5 @@
+// The Saves section's cards: Game disc, Save states and Backups, each press only telling the host
+// which button it was.
 #include "qel_ui/cards/saves_cards.h"
 
 #include <cmath>

@@ -1,3 +1,5 @@
+// The "App keys and views" card: the application's fixed keys as caps, the rows the first-person
+// and headset flags allow.
 #include <memory>
 #include <string>
 #include <vector>

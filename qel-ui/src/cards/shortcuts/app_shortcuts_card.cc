@@ -1,3 +1,5 @@
+// The Shortcuts section's "App shortcuts" card: one binding row per application action on list 1,
+// and the capture's prompt or its last note under the table.
 #include <string>
 
 #include "qel_ui/cards/card.h"

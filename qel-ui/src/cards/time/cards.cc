@@ -1,3 +1,5 @@
+// The Time section's three cards: Rewind, Fast-forward with its rate slider's ticks and labels,
+// and Pause.
 #include <algorithm>
 #include <cmath>
 #include <memory>

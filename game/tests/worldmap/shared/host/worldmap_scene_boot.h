@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "qel_testkit/console_memory.h"
 #include "tests/mode/boot/boot_disc.h"
 #include "qel_core/devices/gpu.h"
 #include "qel_game/digests.h"
@@ -186,7 +187,7 @@ class SceneBoot {
   qel_game::boot::GameRuntime& runtime() { return booted_->game.runtime(); }
   // The code digests as boot derived them from the disc.
   const qel_game::digests::Table& boot_digests() const { return booted_->digests.table; }
-  u32 word(u32 address) { return runtime().memory().read_u32(address).value_or(0); }
+  u32 word(u32 address) { return console_memory::word(runtime().memory(), address); }
   s32 sword(u32 address) { return static_cast<s32>(word(address)); }
   std::uint16_t half(u32 address) { return runtime().memory().read_u16(address).value_or(0); }
   std::int16_t shalf(u32 address) { return static_cast<std::int16_t>(half(address)); }

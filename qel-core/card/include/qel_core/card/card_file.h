@@ -1,5 +1,8 @@
 #pragma once
 
+// Card files players bring from other tools (their kinds detected and made into card images), the
+// listing of a card's saves, and the save titles decoded from Shift-JIS.
+
 #include <cstdint>
 #include <expected>
 #include <optional>

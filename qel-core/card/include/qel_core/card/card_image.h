@@ -1,5 +1,8 @@
 #pragma once
 
+// The memory card's image: the header and directory block, fifteen data blocks, the directory
+// frames' states and the game's open file handles.
+
 #include <array>
 #include <cstddef>
 #include <cstdint>

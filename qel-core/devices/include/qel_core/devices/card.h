@@ -1,5 +1,8 @@
 #pragma once
 
+// The memory-card device behind the game's card imports: two slots over card images, their
+// storage, the timed answers and the card events.
+
 #include <array>
 #include <cstdint>
 #include <expected>

@@ -1,5 +1,8 @@
 #pragma once
 
+// The CD-ROM drive behind the game's `cd_` imports: commands answered by timed responses, sectors
+// read from the disc's source, XA audio and the disc swap, with the drive's state blob.
+
 #include <array>
 #include <cstdint>
 #include <deque>

@@ -1,5 +1,8 @@
 #pragma once
 
+// The graphics device behind the game's `gpu_` imports: the processor's ports, DMA with its
+// interrupt, the projection rings of the draw trace, the vertical blank and the state blob.
+
 #include <array>
 #include <cstdint>
 #include <expected>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The movie-decoder device behind the game's `mdec_` imports, with its timed transfers out.
+
 #include <cstdint>
 #include <expected>
 #include <optional>

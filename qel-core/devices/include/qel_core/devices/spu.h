@@ -1,5 +1,8 @@
 #pragma once
 
+// The sound device behind the game's `spu_` imports: the register window, transfers, audio at the
+// playback speed, the sound thread and the binaural presenter.
+
 #include <cstdint>
 #include <deque>
 #include <expected>

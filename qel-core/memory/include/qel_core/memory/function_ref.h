@@ -1,5 +1,7 @@
 #pragma once
 
+// A non-owning reference to a callable, cheap enough to pass through virtual calls.
+
 #include <memory>
 #include <type_traits>
 #include <utility>

@@ -1,5 +1,8 @@
 #pragma once
 
+// Game memory as the host sees it: the shared memory map, the fold of console pointers, and the
+// byte access every part is lent.
+
 #include <cstdint>
 #include <expected>
 #include <optional>

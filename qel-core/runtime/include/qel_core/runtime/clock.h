@@ -1,5 +1,8 @@
 #pragma once
 
+// Emulated time in cycles of the console's clock: the vertical blank, the root counters, the sound
+// tick and the playback speed.
+
 #include <array>
 #include <cstdint>
 #include <expected>

@@ -1,5 +1,8 @@
 #pragma once
 
+// The console device behind the imports of its prefix, what the runtime lends it for a call, and
+// the interrupts it raises.
+
 #include <cstdint>
 #include <expected>
 #include <optional>

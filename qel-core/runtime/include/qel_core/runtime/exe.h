@@ -1,5 +1,7 @@
 #pragma once
 
+// The "PS-X EXE" header the host reads, and the text after it.
+
 #include <cstdint>
 #include <expected>
 #include <span>

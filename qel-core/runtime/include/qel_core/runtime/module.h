@@ -1,5 +1,8 @@
 #pragma once
 
+// The game program as the runtime drives it: its import calls and answers, its suspend-and-resume
+// state and the trap that stops it.
+
 #include <concepts>
 #include <cstdint>
 #include <expected>

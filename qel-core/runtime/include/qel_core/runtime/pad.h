@@ -1,5 +1,7 @@
 #pragma once
 
+// The two controller ports as the session keeps them.
+
 #include <array>
 #include <cstdint>
 #include <expected>

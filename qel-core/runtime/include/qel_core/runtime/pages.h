@@ -1,5 +1,7 @@
 #pragma once
 
+// A saved memory image put back page by page, writing only the runs that differ.
+
 #include <cstdint>
 #include <expected>
 #include <span>

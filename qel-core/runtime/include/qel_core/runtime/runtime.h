@@ -1,5 +1,8 @@
 #pragma once
 
+// The running game: the module, the services that answer it and the frame loop with its fibers,
+// interrupts and reports.
+
 #include <array>
 #include <cstdint>
 #include <cstdio>

@@ -1,5 +1,8 @@
 #pragma once
 
+// The host object that answers the module's imports: the five devices, the game readers, the
+// yields and stops a suspending import leaves for the frame loop.
+
 #include <cstdint>
 #include <expected>
 #include <functional>

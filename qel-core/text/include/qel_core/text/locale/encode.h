@@ -89,21 +89,15 @@ std::string quoted_character(char32_t character);
 // Whitespace as the text files mean it: the Unicode white space characters.
 bool is_whitespace(char32_t character);
 
-// UTF-8 decoding, one character at a time; a malformed sequence reads as U+FFFD and moves on
-// by one byte.
-struct Decoded {
-  char32_t character = 0;
-  std::size_t length = 0;
-};
-Decoded decode_utf8(std::string_view text, std::size_t at);
-// For texts from outside: valid UTF-8 is kept byte for byte, each malformed byte becomes U+FFFD;
-// or why a text is not UTF-8, the place of its first malformed byte.
-std::string replace_invalid_utf8(std::string_view text);
+// Why a text from outside is not UTF-8: the place of its first malformed byte (UTF-8 itself is
+// read, mended and written with qel_core/memory/utf8.h).
 std::optional<std::string> utf8_error(std::string_view text);
 // The lines of a text, split at LF, a CR before the LF dropped.
 std::vector<std::string_view> lines_of(std::string_view text);
 // The words of a text split at whitespace.
 std::vector<std::string_view> words_of(std::string_view text);
+// The text without the whitespace at either end; bytes that are not UTF-8 are kept.
+std::string_view trim_white_space(std::string_view text);
 // The number of characters of a UTF-8 text, and its first character.
 std::size_t character_count(std::string_view text);
 
