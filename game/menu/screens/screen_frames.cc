@@ -1,6 +1,7 @@
-// The member change and name entry screens' frames: the pad read into the input code, the soft
-// reset, the buffer flip, each screen's drawing in its own order while the screen is up, the
-// fade, and the show with the background copied into the half the next frame draws over.
+// The name entry screen's frame: the pad read into the input code, the soft reset, the buffer
+// flip, the view's step, the screen's drawing while it is up, the fade, and the show with the
+// background copied into the half the next frame draws over. The flip and the show are the
+// member change frame's too.
 #include "member_change/member_change.h"
 #include "menu/screens/screens.h"
 #include "mode/mode.h"
@@ -19,45 +20,7 @@ constexpr u32 kOtEntries = 16;
 constexpr s32 kUnderlineY = 198, kUnderlineX = 80;
 constexpr u8 kBlinkPeriod = 60, kBlinkShownUpTo = 29;
 
-void flip() {
-  MenuState& s = state();
-  const u32 first = address_of(&s.draw_buffers[0]);
-  s.draw_buffer = s.draw_buffer == first ? address_of(&s.draw_buffers[1]) : first;
-  s.buffer_index = 1 - s.buffer_index;
-  ClearOTagR(ot_entry(0), kOtEntries);
-}
-
-void show() {
-  MenuState& s = state();
-  MenuDisplayBuffer& db = folded<MenuDisplayBuffer>(s.draw_buffer);
-  _sync();
-  VSync(0);
-  PutDrawEnv(address_of(&db.draw));
-  PutDispEnv(address_of(&db.disp));
-  MoveImage(s.screen_images + __builtin_offsetof(MenuScreenImages, background), 0,
-            s.buffer_index == 1 ? 0 : kSecondBufferY);
-  DrawOTag(ot_entry(kOtEntries - 1));
-}
-
 void add(u32 prim) { AddPrim(ot_entry(kWidgetDepth), prim); }
-
-void draw_member_change() {
-  const MenuState& s = state();
-  member_change_panel_grow_opening();
-  menu_draw_markers();
-  member_change_draw_command_labels();
-  member_change_draw_list_labels();
-  member_change_draw_row_labels();
-  if (flags().target_panels_shown != 0) {
-    for (u32 row = 0; row < kCandidateRows; row++) {
-      member_change_draw_status_panel(s.reserve_status_panels[row]);
-    }
-    for (u32 slot = 0; slot < kPartySlots; slot++) {
-      member_change_draw_status_panel(s.target_panels[slot]);
-    }
-  }
-  member_change_draw_panels();
-}
 
 void project_and_add(u32 verts, POLY_FT4& quad) {
   s32 depth = 0;
@@ -108,21 +71,37 @@ void draw_name_entry() {
 }
 
 }  // namespace
+
+namespace frames {
+
+void flip() {
+  MenuState& s = state();
+  const u32 first = address_of(&s.draw_buffers[0]);
+  s.draw_buffer = s.draw_buffer == first ? address_of(&s.draw_buffers[1]) : first;
+  s.buffer_index = 1 - s.buffer_index;
+  ClearOTagR(ot_entry(0), kOtEntries);
+}
+
+void show() {
+  MenuState& s = state();
+  MenuDisplayBuffer& db = folded<MenuDisplayBuffer>(s.draw_buffer);
+  _sync();
+  VSync(0);
+  PutDrawEnv(address_of(&db.draw));
+  PutDispEnv(address_of(&db.disp));
+  MoveImage(s.screen_images + __builtin_offsetof(MenuScreenImages, background), 0,
+            s.buffer_index == 1 ? 0 : kSecondBufferY);
+  DrawOTag(ot_entry(kOtEntries - 1));
+}
+
+}  // namespace frames
 }  // namespace menu::screens
 
 using namespace menu;
 using namespace menu::screens;
+using namespace menu::screens::frames;
 
 extern "C" {
-
-void member_change_run_frame() {
-  name_entry_read_input();
-  boot_check_soft_reset();
-  flip();
-  if (state().screen_running != 0) draw_member_change();
-  member_change_draw_fade();
-  show();
-}
 
 void name_entry_run_frame() {
   if (folded<s32>(at<u32>(mode::kDiscModePointer)) != -1) qel_debug_break(kDebugStop);

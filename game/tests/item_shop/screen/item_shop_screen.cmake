@@ -6,9 +6,9 @@
 # and the names; and the benchmark of a frame with the sell list shown.
 include(${CMAKE_CURRENT_LIST_DIR}/../widgets/item_shop_widgets_sources.cmake)
 set(item_shop_screen_game_sources
-  menu/screens/item_shop_frame.cc menu/screens/item_shop_notices.cc
-  menu/screens/item_shop_prices.cc menu/screens/item_shop_sell_list.cc
-  menu/screens/item_shop_question.cc menu/screens/item_shop_buy_list.cc runtime/adapters.cc
+  item_shop/frame.cc item_shop/notices.cc
+  item_shop/prices.cc item_shop/sell_list.cc
+  item_shop/question.cc item_shop/buy_list.cc runtime/adapters.cc
   battle/hud/quads.cc menu/screens/shop_common.cc
   tests/item_shop/screen/item_shop_screen_doubles.cc
   tests/item_shop/screen/item_shop_screen_entries.cc)

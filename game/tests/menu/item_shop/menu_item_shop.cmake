@@ -9,11 +9,11 @@
 # set-up.
 include(${CMAKE_CURRENT_LIST_DIR}/../widgets/menu_widgets_sources.cmake)
 set(menu_item_shop_game_sources
-  menu/resources.cc menu/screens/common.cc menu/screens/item_shop_main.cc
-  menu/screens/item_shop_sell.cc menu/screens/item_shop_buy_list.cc
-  menu/screens/item_shop_details.cc menu/screens/item_shop_close.cc menu/screens/shop_common.cc
-  menu/screens/gear_shop_main.cc menu/screens/gear_shop_set_up.cc
-  menu/screens/gear_shop_commands.cc item_shop/blocks.cc
+  menu/resources.cc menu/screens/common.cc item_shop/main.cc
+  item_shop/sell.cc item_shop/buy_list.cc
+  item_shop/details.cc item_shop/close.cc menu/screens/shop_common.cc
+  gear_shop/main.cc gear_shop/set_up.cc
+  gear_shop/commands.cc item_shop/blocks.cc
   dialogue/text_tables.cc runtime/not_yet_built.cc
   tests/menu/item_shop/menu_item_shop_world.cc tests/menu/item_shop/menu_gear_shop_world.cc tests/menu/item_shop/menu_item_shop_entries.cc
   tests/menu/screens/menu_screens_file_doubles.cc)

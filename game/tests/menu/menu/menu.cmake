@@ -32,7 +32,7 @@ qel_add_benchmark(bench_menu
 if(TARGET qel_game_program)
   # The member change screen's main is the double's, in place of its own.
   set(menu_program_sources ${QEL_GAME_SOURCES})
-  list(FILTER menu_program_sources EXCLUDE REGEX "/menu/screens/member_change_main\\.cc$")
+  list(FILTER menu_program_sources EXCLUDE REGEX "/member_change/main\\.cc$")
   qel_add_game_module(qel_test_module_menu_program PARTS 16 SOURCES ${menu_program_sources}
     ${QEL_DISPATCH_SOURCES} ${CMAKE_CURRENT_SOURCE_DIR}/tests/menu/menu/menu_program_doubles.cc)
   qel_add_module_test(game_menu_program_tests MODULE qel_test_module_menu_program

@@ -9,7 +9,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/../widgets/menu_widgets_sources.cmake)
 set(menu_screen_frames_game_sources
   member_change/panel_opening.cc member_change/labels_and_markers.cc
   menu/screens/name_entry_input_and_view.cc
-  menu/screens/member_change_status_panel.cc menu/screens/screen_frames.cc system/pad.cc
+  member_change/status_panel.cc menu/screens/screen_frames.cc member_change/frame.cc system/pad.cc
   tests/menu/frame/menu_frame_world.cc
   tests/menu/screen_frames/menu_screen_frames_entries.cc)
 list(TRANSFORM menu_screen_frames_game_sources PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)

@@ -8,11 +8,11 @@
 # compositing of the kit's cells and against golden pictures.
 include(${CMAKE_CURRENT_LIST_DIR}/../widgets/menu_widgets_sources.cmake)
 set(menu_screen_visits_game_sources
-  menu/resources.cc menu/screens/common.cc menu/screens/member_change_main.cc
+  menu/resources.cc menu/screens/common.cc member_change/main.cc
   menu/screens/name_entry_main.cc menu/screens/name_entry_grid.cc menu/screens/name_entry_name.cc
   member_change/panel_opening.cc member_change/labels_and_markers.cc
-  menu/screens/name_entry_input_and_view.cc menu/screens/member_change_status_panel.cc
-  menu/screens/screen_frames.cc system/pad.cc
+  menu/screens/name_entry_input_and_view.cc member_change/status_panel.cc
+  menu/screens/screen_frames.cc member_change/frame.cc system/pad.cc
   tests/menu/frame/menu_frame_world.cc tests/menu/screens/menu_screens_file_doubles.cc
   tests/menu/screen_visits/menu_screen_visits_entries.cc)
 list(TRANSFORM menu_screen_visits_game_sources PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)

@@ -7,7 +7,7 @@
 # the 36 grid cells.
 include(${CMAKE_CURRENT_LIST_DIR}/../widgets/menu_widgets_sources.cmake)
 set(menu_screens_game_sources
-  menu/resources.cc menu/screens/common.cc menu/screens/member_change_main.cc
+  menu/resources.cc menu/screens/common.cc member_change/main.cc
   menu/screens/name_entry_main.cc menu/screens/name_entry_grid.cc menu/screens/name_entry_name.cc
   tests/menu/screens/menu_screens_world.cc tests/menu/screens/menu_screens_entries.cc tests/menu/screens/menu_screens_file_doubles.cc)
 list(TRANSFORM menu_screens_game_sources PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
