@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <regex>
 #include <string_view>
@@ -1157,6 +1158,8 @@ constexpr qel_testkit::slice::NamedKind kNamedKinds[] = {qel_testkit::slice::Nam
                                                          qel_testkit::slice::NamedKind::kItem};
 constexpr std::uint64_t kShopFrom = 3700, kBoughtFrame = 3970, kSoldFrame = 4130;
 constexpr std::uint64_t kSaleChosenFrame = 4081;  // one of the first item chosen, not yet asked
+// The cart count's units digit (from x 197 on the first row's line, five by seven pixels).
+constexpr Area kFirstCountDigit = {197, 54, 202, 61};
 constexpr std::uint64_t kMembersFrame = 4610, kStagesEnd = 5100;
 
 TEST_F(SliceRoute, TheShopTheMemberChangeAndTheNameEntryKeepWhatTheRouteChose) {
@@ -1253,6 +1256,21 @@ TEST_F(SliceRoute, TheShopTheMemberChangeAndTheNameEntryKeepWhatTheRouteChose) {
               std::to_string(menu_kit::shop_price(kind, stock_id)));
     EXPECT_EQ(screen_text(buying, list_row(r, kQuantityX, kListRight), sheet_digit),
               r < 2 ? "1" : "");
+  }
+  // The first count stands on the panel's see-through fill, clear of its frame: in its digit's
+  // box, a pixel above and below it and two beside it, what is not the digit is the scene behind
+  // (the purchase question's picture: the list's panels hidden, the notice below this line) seen
+  // through one fill, alike wherever the scene is alike.
+  const auto& scene = pictures[1];
+  std::map<std::array<std::uint8_t, 3>, std::array<std::uint8_t, 3>> through_fill;
+  for (std::uint32_t y = kFirstCountDigit.top - 1; y <= kFirstCountDigit.bottom; ++y) {
+    for (std::uint32_t x = kFirstCountDigit.left - 2; x < kFirstCountDigit.right + 2; ++x) {
+      const std::uint8_t *shown_here = pixel(buying, x, y), *behind = pixel(scene, x, y);
+      if (sheet_digit(shown_here)) continue;
+      const std::array<std::uint8_t, 3> seen_here{shown_here[0], shown_here[1], shown_here[2]};
+      const auto at = through_fill.try_emplace({behind[0], behind[1], behind[2]}, seen_here).first;
+      EXPECT_EQ(at->second, seen_here) << "the count's surroundings at (" << x << ", " << y << ")";
+    }
   }
   EXPECT_EQ(screen_text(buying, kHeldArea), "0");
   // The sell list of the items the party holds and the shop buys: each row's name and the count

@@ -194,11 +194,43 @@ std::vector<u16> sheet_palette() {
 // A digit's texels in this colour (light on the field's dark ground), the rest clear.
 constexpr u8 kDigitColour = 10;
 
-Bytes sheet_page(bool digit_glyphs) {
+void put_texel(Bytes& page, u32 u, u32 v, u8 colour) {
+  u8& b = page[v * 128 + u / 2];
+  b = static_cast<u8>(u % 2 == 0 ? (b & 0xF0) | colour : (b & 0x0F) | colour << 4);
+}
+
+// The panels' frame as a border on the outer half of its bands: the half of each edge's strip
+// (the texels the panels stretch along their sides, from (0, 132) of the page) that lies inside
+// the panel, and each corner cell's quarter inside it (the corners' texture columns run outward
+// and rows inward), cleared, margins and all.
+constexpr u32 kStripsU = 0, kStripsV = 132, kStripSide = 8;
+constexpr u32 kCornerCells[] = {253, 255, 258, 260};
+
+void clear_frame_insides(Bytes& page) {
+  // The strips side by side: top and bottom (v running inward, then outward), then left and
+  // right above each other (u running outward, then inward).
+  for (u32 k = 0; k < kStripSide; k++) {
+    for (u32 along = 0; along < kStripSide; along++) {
+      put_texel(page, kStripsU + along, kStripsV + kStripSide + k, 0);                  // top
+      put_texel(page, kStripsU + kStripSide + along, kStripsV + k, 0);                  // bottom
+      put_texel(page, kStripsU + 3 * kStripSide + k, kStripsV + along, 0);              // left
+      put_texel(page, kStripsU + 2 * kStripSide + k, kStripsV + kStripSide + along, 0);  // right
+    }
+  }
+  for (const SheetCell& c : cells()) {
+    if (std::find(std::begin(kCornerCells), std::end(kCornerCells), c.number) ==
+        std::end(kCornerCells))
+      continue;
+    for (u32 v = c.v - 1u; v < c.v + kStripSide; v++)
+      for (u32 u = c.u + kStripSide; u <= c.u + 2 * kStripSide; u++) put_texel(page, u, v, 0);
+  }
+}
+
+Bytes sheet_page(const Options& options) {
   Bytes page(kSheetPageW * 2 * kSheetPageH, 0);
   for (const SheetCell& c : cells()) {
     if (c.mode != 0 || c.page_x != kSheetPageX) continue;
-    const bool digit = digit_glyphs && c.number < kDigitGlyphs.size();
+    const bool digit = options.digit_glyphs && c.number < kDigitGlyphs.size();
     for (u32 v = c.v - 4u; v < c.v + 20u; v++) {
       for (u32 u = c.u - 4u; u < c.u + 20u; u++) {
         // The digit from the cell's corner one texel in, so that neighbours stand apart.
@@ -207,11 +239,11 @@ Bytes sheet_page(bool digit_glyphs) {
             : u >= c.u + 1u && v >= c.v && glyph_texel(kDigitGlyphs[c.number], u - c.u - 1, v - c.v)
                 ? kDigitColour
                 : 0;
-        u8& b = page[v * 128 + u / 2];
-        b = static_cast<u8>(u % 2 == 0 ? (b & 0xF0) | colour : (b & 0x0F) | colour << 4);
+        put_texel(page, u, v, colour);
       }
     }
   }
+  if (options.framed_panels) clear_frame_insides(page);
   return page;
 }
 
@@ -240,9 +272,9 @@ Bytes member_portrait_page() {
   return page;
 }
 
-Bytes tim_list(bool digit_glyphs) {
+Bytes tim_list(const Options& options) {
   const std::vector<u16> palette = sheet_palette();
-  const Bytes page = sheet_page(digit_glyphs);
+  const Bytes page = sheet_page(options);
   const Bytes first =
       tim(kTim4BitClut, {u16(kSheetClutX), u16(kSheetClutY), 16, 1}, palette,
           {u16(kSheetPageX), u16(kSheetPageY), u16(kSheetPageW), u16(kSheetPageH)}, page);
@@ -976,7 +1008,7 @@ MenuSet make_menu_set(const Options& options) {
   std::memcpy(set.game_data_file.data(), &set.game_data, sizeof(GameData));
   set.resources = {Bytes{},
                    icon_tim(),
-                   tim_list(options.digit_glyphs),
+                   tim_list(options),
                    sprite_sheet(options),
                    label_texts(),
                    portraits(),

@@ -298,6 +298,7 @@ std::expected<disc::TessaluneDisc, std::string> assemble(const SliceVariant& var
   menu::Options menu_options;
   menu_options.digit_glyphs = true;        // the menu's values read as numbers
   menu_options.clear_list_columns = true;  // and the lists' names in full
+  menu_options.framed_panels = true;       // clear of what the lists draw beside their sides
   menu::MenuSet set = menu::make_menu_set(menu_options);
   const std::uint32_t first = start.map != nullptr ? start.map->map : kFirstMap;
   set.game_data_file[kGameDataMap] = static_cast<std::uint8_t>(first);

@@ -462,6 +462,9 @@ struct Options {
   // A list's first column kept in sight: the list cursor's cells narrower and left of the rows'
   // text (from 22 to at most 34 where the names start at 36) instead of over its first letter.
   bool clear_list_columns = false;
+  // The panels' frame drawn as a border on the outer half of its edge bands and corner pieces,
+  // their inner half clear, so that what a list draws near its panel's side stays in sight.
+  bool framed_panels = false;
   static std::array<Member, 11> default_members();
   static std::array<u32, 20> default_gear_max_hp();
 };
