@@ -1,8 +1,9 @@
 // The desktop on lavapipe under Xvfb as a player without a graphics card meets it, playing the
 // synthetic disc's slice with the game program:
 // - the game's main menu and map 1 under the default settings, the host in this process on the
-//   real clock: game frames a second, and how many game frames a tapped key (Down, held 100 ms,
-//   sent through XTEST by xdotool) takes to reach the game's pad;
+//   real clock: game frames a second, and how many game frames a tapped key (the default
+//   controls' Down, held 100 ms, sent through XTEST by xdotool) takes to reach the game's pad,
+//   per tap and the share within two frames;
 // - the processor the program uses as a process, in cores (processor seconds over wall seconds):
 //   playing the slice's route with the Original renderer and with the default one, idle without
 //   a disc, with the panel open and no disc, and with the panel open over map 1;
@@ -23,7 +24,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -32,6 +35,7 @@
 #include "qel_desktop/host.h"
 #include "qel_disc/known_discs.h"
 #include "qel_host/events.h"
+#include "qel_host/keys.h"
 #include "qel_testkit/disc/cue_writer.h"
 #include "qel_testkit/disc/tessalune_disc.h"
 #include "qel_testkit/known_disc.h"
@@ -346,55 +350,96 @@ BENCHMARK(BM_OriginalOnOneCore)->Unit(benchmark::kSecond)->UseRealTime()->Iterat
 
 // --- The host in this process.
 
-// Taps Down through xdotool while the loop runs: each tap's keys sent, then the game frames until
-// the game's pad shows it, seen from the loop's own clock reads.
+// The key the default controls bind to the game's Down, as xdotool names it: the arrow keys
+// turn the camera or the first-person look, so an arrow tap never reaches the pad.
+std::string down_key() {
+  const auto defaults = qel_settings::SettingsService::with_defaults(
+      std::make_unique<qel_settings::MemoryStore>());
+  const auto& play = defaults.settings().game_bindings.play;
+  const auto down = play.find(qel_core::action::GameAction::Down);
+  if (down == play.end() || down->second.keyboard.empty()) return "";
+  std::string name = qel_host::sdl_key_name(down->second.keyboard.front());
+  // A capital letter's keysym would come with Shift, which runs.
+  if (name.size() == 1) name[0] = static_cast<char>(std::tolower(name[0]));
+  return name;
+}
+
+// Taps the Down key through xdotool while the loop runs and counts, per tap, the game frames
+// from the press to the first frame that ran with Down in the game's pad. The press is dated
+// when xdotool is launched: the key can take effect before xdotool has exited, so that is the
+// last frame sure to precede it, and the figure never flatters (xdotool's own frames, launch to
+// exit, are kept beside it). A tap counts only once the pad has been seen without Down after
+// its launch, so a key left held cannot answer for it.
 class Taps {
  public:
   void start() {
     thread_ = std::thread([this] {
+      const std::string key = down_key();
+      if (key.empty()) return;
       // Without a window manager the keys go where the focus is put.
       (void)std::system(
           "timeout 20 xdotool search --sync --onlyvisible --name 'Tessalune Ostravel' "
           "windowfocus --sync >/dev/null 2>&1");
-      for (int tap = 1; tap <= 12 && !stop_; tap++) {
+      // Ten taps 0.8 s apart fit in the 600 frames with room for the last to land.
+      for (int tap = 1; tap <= 10 && !stop_; tap++) {
         std::this_thread::sleep_for(700ms);
-        if (std::system("timeout 20 xdotool keydown Down >/dev/null 2>&1") != 0) continue;
-        sent_ = tap;
+        const std::uint64_t launched = frames_;
+        launched_at_ = launched;
+        launched_ = tap;
+        if (std::system(("timeout 20 xdotool keydown " + key + " >/dev/null 2>&1").c_str()) != 0)
+          failed_++;
+        sending_.push_back(frames_ - launched);
         std::this_thread::sleep_for(100ms);
-        (void)std::system("timeout 20 xdotool keyup Down >/dev/null 2>&1");
+        (void)std::system(("timeout 20 xdotool keyup " + key + " >/dev/null 2>&1").c_str());
       }
     });
   }
-  ~Taps() {
+  ~Taps() { stop(); }
+  void stop() {
     stop_ = true;
     if (thread_.joinable()) thread_.join();
   }
-  // On the loop's thread, at each read of its clock.
+  // On the loop's thread, at each read of its clock: the pad the frames so far ran with. Each
+  // turn reads the clock before its frames take the pad, so a launch is noticed before its key
+  // can act.
   void look(qel_host::game::Game* game) {
     if (!game) return;
     const std::uint64_t frames = game->session().runtime().frames;
+    frames_ = frames;
     const std::uint16_t word = game->session().runtime().services().pads.ports[0].buttons;
-    if (const int tap = sent_; tap != noticed_) {
+    const bool down = (word & qel_core::action::button(qel_core::action::GameAction::Down)) != 0;
+    if (const int tap = launched_; tap != noticed_) {
       if (waiting_) missed_++;
       noticed_ = tap;
-      sent_at_ = frames;
+      pressed_ = launched_at_;
       waiting_ = true;
+      armed_ = !down;
+      return;
     }
-    if (waiting_ && word != 0) {
-      delays_.push_back(frames - sent_at_);
+    if (!waiting_) return;
+    if (!down) {
+      armed_ = true;
+    } else if (armed_) {
+      delays_.push_back(frames - pressed_);
       waiting_ = false;
     }
   }
   const std::vector<std::uint64_t>& delays() const { return delays_; }
   std::uint32_t missed() const { return missed_ + (waiting_ ? 1 : 0); }
+  // After stop(): the frames each keydown's xdotool ran, and the keydowns that failed.
+  const std::vector<std::uint64_t>& sending() const { return sending_; }
+  int failed() const { return failed_; }
 
  private:
   std::thread thread_;
   std::atomic<bool> stop_{false};
-  std::atomic<int> sent_{0};
+  std::atomic<int> launched_{0};
+  std::atomic<std::uint64_t> frames_{0}, launched_at_{0};
+  std::vector<std::uint64_t> sending_;
+  int failed_ = 0;
   int noticed_ = 0;
-  bool waiting_ = false;
-  std::uint64_t sent_at_ = 0;
+  bool waiting_ = false, armed_ = false;
+  std::uint64_t pressed_ = 0;
   std::vector<std::uint64_t> delays_;
   std::uint32_t missed_ = 0;
 };
@@ -476,18 +521,31 @@ void play_from(benchmark::State& state, std::uint64_t frame, const std::string& 
       return state.SkipWithError(ran.error().c_str());
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    taps.stop();
     state.counters[name + "_game_frames_per_s"] = 600 / seconds;
   }
-  std::uint64_t most = 0, sum = 0;
+  std::uint64_t most = 0, sum = 0, within_two = 0;
+  std::string each;
   for (const std::uint64_t d : taps.delays()) {
     most = std::max(most, d);
     sum += d;
+    within_two += d <= 2 ? 1 : 0;
+    each += " " + std::to_string(d);
   }
-  state.counters[name + "_taps"] = static_cast<double>(taps.delays().size());
-  state.counters[name + "_tap_frames_most"] = static_cast<double>(most);
-  state.counters[name + "_tap_frames_mean"] =
-      taps.delays().empty() ? 0 : static_cast<double>(sum) / taps.delays().size();
+  const double seen = static_cast<double>(taps.delays().size());
+  std::string sending;
+  for (const std::uint64_t d : taps.sending()) sending += " " + std::to_string(d);
+  std::fprintf(stderr,
+               "%s: game frames from each tap's press to the pad:%s (%u missed, %d keydowns "
+               "failed); xdotool's own frames, launch to exit:%s\n",
+               name.c_str(), each.c_str(), taps.missed(), taps.failed(), sending.c_str());
+  state.counters[name + "_taps"] = seen;
   state.counters[name + "_taps_missed"] = taps.missed();
+  state.counters[name + "_tap_frames_most"] = static_cast<double>(most);
+  state.counters[name + "_tap_frames_mean"] = seen > 0 ? static_cast<double>(sum) / seen : 0;
+  // Of every tap sent, a missed one counting against it.
+  const double sent = seen + taps.missed();
+  state.counters[name + "_taps_within_two_share"] = sent > 0 ? within_two / sent : 0;
   host.reset();
 }
 
