@@ -26,12 +26,6 @@ void relax() {
 bool sound_thread_default() { return thread_default.load(std::memory_order_relaxed); }
 void set_sound_thread_default(bool on) { thread_default.store(on, std::memory_order_relaxed); }
 
-void SpinBound::ended_at(int round) {
-  rounds_ = std::clamp(std::max(2 * round, rounds_ - rounds_ / 4), kLeast, kMost);
-}
-
-void SpinBound::overran() { rounds_ = std::max(kLeast, rounds_ / 2); }
-
 // One producer and one consumer on a ring of jobs, the CD input's samples in a ring of their
 // own and the kept samples handed back under a lock. Each side spins within its bound before it
 // sleeps. A sleeping worker is woken for a render, for CD input and for a wait on it: register

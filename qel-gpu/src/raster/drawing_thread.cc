@@ -49,12 +49,6 @@ ClipRect load_rows(const Load& load) {
 
 }  // namespace
 
-void SpinBound::ended_at(int round) {
-  rounds_ = std::clamp(std::max(2 * round, rounds_ - rounds_ / 4), kLeast, kMost);
-}
-
-void SpinBound::overran() { rounds_ = std::max(kLeast, rounds_ / 2); }
-
 void DrawingThread::Tiles::add(const ClipRect& r) {
   const ClipRect a = pixel::inside_vram(r);
   if (a.empty()) return;

@@ -15,27 +15,13 @@
 #include <variant>
 #include <vector>
 
+#include "qel_core/memory/spin_bound.h"
 #include "qel_gpu/pixels.h"
 #include "raster/packed.h"
 
 namespace qel_gpu::raster {
 
-// How long a waiting side spins before it sleeps, in rounds of one processor pause: a sleep and
-// its wake cost each side a few microseconds, so spinning longer costs more than it saves. The
-// bound follows the waits seen: twice the last that ended within it (shrinking slowly), halved
-// by each that did not, within kLeast to kMost.
-class SpinBound {
- public:
-  static constexpr int kLeast = 16;
-  static constexpr int kMost = 512;
-
-  int rounds() const { return rounds_; }
-  void ended_at(int round);
-  void overran();
-
- private:
-  int rounds_ = kLeast;
-};
+using qel_core::SpinBound;
 
 class DrawingThread {
  public:

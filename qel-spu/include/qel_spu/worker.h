@@ -11,6 +11,7 @@
 #include <span>
 #include <vector>
 
+#include "qel_core/memory/spin_bound.h"
 #include "qel_spu/spu.h"
 
 namespace qel_spu {
@@ -20,22 +21,7 @@ namespace qel_spu {
 bool sound_thread_default();
 void set_sound_thread_default(bool on);
 
-// How long a waiting side spins before it sleeps, in rounds of one processor pause. A sleep
-// and its wake cost each side a few microseconds, so spinning longer than that costs more
-// than it saves: the bound follows the waits seen, twice the last that ended within it (and
-// shrinking slowly), halved by each that did not, within kLeast to kMost.
-class SpinBound {
- public:
-  static constexpr int kLeast = 16;
-  static constexpr int kMost = 512;
-
-  int rounds() const { return rounds_; }
-  void ended_at(int round);
-  void overran();
-
- private:
-  int rounds_ = kLeast;
-};
+using qel_core::SpinBound;
 
 class SoundThread {
  public:
