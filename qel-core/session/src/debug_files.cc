@@ -2,6 +2,7 @@
 
 #include <variant>
 
+#include "qel_core/memory/little_endian.h"
 #include "qel_disc/index.h"
 
 namespace qel_core::debug_files {
@@ -11,6 +12,8 @@ namespace {
 using qel_disc::index::Index;
 using qel_disc::index::Record;
 using qel_disc::source::Error;
+using qel_core::presentation::u16_at;
+using qel_core::presentation::u32_at;
 
 // A field map's bundle is file 184 + 2 x map (in 13 bits) of directory 4. Its header ends with
 // the descriptor count; nine section offsets and the descriptor records must lie in the file.
@@ -41,12 +44,6 @@ std::string unreadable(const Error& error) {
   return "The disc's files could not be read: " + error.message();
 }
 
-std::uint32_t le(const std::vector<std::uint8_t>& b, std::size_t at, std::size_t width) {
-  std::uint32_t v = 0;
-  for (std::size_t k = 0; k < width; k++) v |= std::uint32_t{b[at + k]} << (8 * k);
-  return v;
-}
-
 // The number of files a directory entry introduces; 0 for a plain file.
 std::int32_t files_counted(const Record& entry) {
   if (entry.size >= 0) return 0;
@@ -60,9 +57,9 @@ Found has_map(const debug::Field& field, const Index& index, qel_disc::source::S
   if (!header) return std::unexpected(unreadable(header.error()));
   const std::uint64_t size = static_cast<std::uint32_t>(bundle->size);
   for (std::size_t k = 0; k < kSections; k++) {
-    if (std::uint64_t{le(*header, kSectionOffsets + 4 * k, 4)} + 4 > size) return false;
+    if (std::uint64_t{u32_at(*header, kSectionOffsets + 4 * k)} + 4 > size) return false;
   }
-  return kBundleHeader + kDescriptorBytes * le(*header, kDescriptorCount, 2) <= size;
+  return kBundleHeader + kDescriptorBytes * u16_at(*header, kDescriptorCount) <= size;
 }
 
 // Audio movies are never played, whatever the disc holds.
