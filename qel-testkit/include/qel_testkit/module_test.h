@@ -1,8 +1,8 @@
 // The host side of a translated test module, for the game suites' fixtures to build on: the
 // module with scripted imports behind it, its memory as words, half-words and bytes at console
 // addresses, and a checked call into its test entry with the arguments in words the module
-// reads: `ModuleHost` for a suite's world that tests and benchmarks share, `ModuleTest` for a
-// GoogleTest fixture. A suite's fixture adds only what is its own (its world's records, its
+// reads or as the entry's own parameters: `ModuleHost` for a suite's world that tests and
+// benchmarks share, `ModuleTest` for a GoogleTest fixture. A suite's fixture adds only what is its own (its world's records, its
 // doubles' log). A call that a wrong bound would make endless goes through `ends_within` first.
 // Included from the game's suites: the runtime's cells come from the game's own header.
 #pragma once
@@ -13,7 +13,9 @@
 #include <cstring>
 #include <functional>
 #include <initializer_list>
+#include <span>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "qel_core/runtime/module.h"
@@ -26,9 +28,22 @@
 
 namespace qel_testkit {
 
-// Calls test entry `entry` with `args` in the argument words at `arguments` and no yield to the
-// host inside the call. A call that fails or is left suspended fails the test, with the doubles'
-// last message and what `more` adds.
+// Calls test entry `entry` with `a`, `b` and `c` as its own parameters and no yield to the host
+// inside the call. A call that fails or is left suspended fails the test, with the doubles' last
+// message and what `more` adds.
+inline std::uint32_t call_direct(qel_game::native::NativeModule& module,
+                                 const ScriptedImports& imports, std::uint32_t entry,
+                                 std::uint32_t a = 0, std::uint32_t b = 0, std::uint32_t c = 0,
+                                 const std::function<std::string()>& more = {}) {
+  console_memory::set_word(module.memory().base(), cells::kPollCount, 0);
+  auto result = call_test(module, entry, a, b, c);
+  EXPECT_TRUE(result.has_value()) << (result ? "" : result.error().text) << " "
+                                  << imports.message.value_or("") << (more ? more() : "");
+  EXPECT_EQ(module.async_state(), qel_core::module::AsyncState::Normal);
+  return result.value_or(0xDEADDEAD);
+}
+
+// The same with `args` in the argument words at `arguments`, for an entry that reads them there.
 inline std::uint32_t call_entry(qel_game::native::NativeModule& module,
                                 const ScriptedImports& imports, std::uint32_t arguments,
                                 std::uint32_t entry, std::initializer_list<std::uint32_t> args,
@@ -36,12 +51,7 @@ inline std::uint32_t call_entry(qel_game::native::NativeModule& module,
   std::uint8_t* memory = module.memory().base();
   std::uint32_t i = 0;
   for (const std::uint32_t a : args) console_memory::set_word(memory, arguments + 4 * i++, a);
-  console_memory::set_word(memory, cells::kPollCount, 0);
-  auto result = call_test(module, entry);
-  EXPECT_TRUE(result.has_value()) << (result ? "" : result.error().text) << " "
-                                  << imports.message.value_or("") << (more ? more() : "");
-  EXPECT_EQ(module.async_state(), qel_core::module::AsyncState::Normal);
-  return result.value_or(0xDEADDEAD);
+  return call_direct(module, imports, entry, 0, 0, 0, more);
 }
 
 // `Imports`: the handler behind the module's imports (a suite's own, or the kit's scripted one).
@@ -81,10 +91,15 @@ class BasicModuleHost {
     }
   }
 
-  // A record of the console's layout (integers only), copied whole.
+  // A record of the console's layout (integers only), copied whole; or bytes as they are.
   template <class Record>
+    requires(std::is_trivially_copyable_v<Record> &&
+             !std::is_convertible_v<const Record&, std::span<const std::uint8_t>>)
   void put(std::uint32_t address, const Record& r) {
     std::memcpy(memory + address, &r, sizeof r);
+  }
+  void put(std::uint32_t address, std::span<const std::uint8_t> data) {
+    std::memcpy(memory + address, data.data(), data.size());
   }
   template <class Record>
   Record get(std::uint32_t address) const {

@@ -14,9 +14,7 @@
 #include "qel_core/session/device_kinds.h"
 #include "qel_core/session/state.h"
 #include "qel_game/native.h"
-#include "qel_testkit/console_memory.h"
-#include "qel_testkit/scripted_imports.h"
-#include "qel_testkit/test_entry.h"
+#include "qel_testkit/module_test.h"
 
 namespace arena_entry_test {
 
@@ -62,30 +60,17 @@ inline std::vector<Logged> only(const std::vector<Logged>& log, Call call) {
 }
 
 // The module entered through its entries, one routine at a time.
-class ArenaEntry : public ::testing::Test {
+class ArenaEntry : public qel_testkit::ModuleTest {
  protected:
   void SetUp() override {
-    module.set_handler(&imports);
     imports.on("rcnt_read", [this](const auto&, auto&) {
       return qel_core::module::ImportResult::done(root_counter);
     });
     run(kHeapInit);
   }
   u32 run(u32 entry, u32 a = 0, u32 b = 0, u32 c = 0) {
-    auto result = qel_testkit::call_test(module, entry, a, b, c);
-    EXPECT_TRUE(result.has_value()) << (result ? "" : result.error().text);
-    EXPECT_NE(module.async_state(), qel_core::module::AsyncState::Unwinding) << entry;
-    return result.value_or(0xDEADDEAD);
+    return qel_testkit::call_direct(module, imports, entry, a, b, c);
   }
-  u32 word(u32 address) { return console_memory::word(module.memory(), address); }
-  std::uint16_t half(u32 address) { return static_cast<std::uint16_t>(word(address)); }
-  std::uint8_t byte(u32 address) { return module.memory().base()[address]; }
-  void set(u32 address, u32 value) { ASSERT_TRUE(module.memory().write_u32(address, value)); }
-  void set_half(u32 address, std::uint16_t value) {
-    set_byte(address, static_cast<std::uint8_t>(value));
-    set_byte(address + 1, static_cast<std::uint8_t>(value >> 8));
-  }
-  void set_byte(u32 address, std::uint8_t value) { module.memory().base()[address] = value; }
   std::vector<Logged> log() {
     auto view = module.memory();
     return parse_log(view);
@@ -93,8 +78,6 @@ class ArenaEntry : public ::testing::Test {
   void clear_log() { set(kLogCount, 0); }
 
   u32 root_counter = 0;  // what root counter 1 reads
-  NativeModule module = NativeModule::create();
-  qel_testkit::ScriptedImports imports;
 };
 
 }  // namespace arena_entry_test

@@ -16,15 +16,12 @@
 #include "arena_fighters_ids.h"
 #include "field/global_addresses.h"
 #include "models/global_addresses.h"
-#include "qel_game/native.h"
 #include "qel_testkit/arena/fighter_files.h"
 #include "qel_testkit/battle/state_dump.h"
-#include "qel_testkit/console_memory.h"
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/hosted_gpu.h"
 #include "qel_testkit/models/model_builder.h"
-#include "qel_testkit/scripted_imports.h"
-#include "qel_testkit/test_entry.h"
+#include "qel_testkit/module_test.h"
 #include "system/global_addresses.h"
 #include "tests/arena/shared/arena_look_at.h"
 #include "tests/gear_model/gear_model/gear_model_host_gte.h"
@@ -90,11 +87,9 @@ inline HostMatrix rotation(s32 ax, s32 ay, s32 az) {
   return m;
 }
 
-class ArenaFighters : public ::testing::Test {
+class ArenaFighters : public qel_testkit::ModuleTest {
  protected:
   void SetUp() override {
-    module.set_handler(&imports);
-    memory = module.memory().base();
     auto ram = module.memory();
     ASSERT_TRUE(tables::install(ram));
     ASSERT_TRUE(qel_testkit::models::install_primitive_types(ram));
@@ -118,18 +113,9 @@ class ArenaFighters : public ::testing::Test {
     set(kOtEnd, kTerminator);
   }
 
-  u32 word(u32 a) const { return console_memory::word(memory, a); }
-  s32 sword(u32 a) const { return static_cast<s32>(word(a)); }
-  s16 shalf(u32 a) const { return static_cast<s16>(console_memory::half(memory, a)); }
   std::array<s32, 3> vec_at(u32 a) const { return {sword(a), sword(a + 4), sword(a + 8)}; }
-  void set(u32 a, u32 v) { console_memory::set_word(memory, a, v); }
-  void set_half(u32 a, u16 v) { console_memory::set_half(memory, a, v); }
   u32 call(u32 entry, std::initializer_list<u32> args = {}) {
-    u32 i = 0;
-    for (const u32 a : args) set(kArgs + 4 * i++, a);
-    auto result = qel_testkit::call_test(module, entry);
-    EXPECT_TRUE(result.has_value()) << (result ? "" : result.error().text);
-    return result.value_or(0xDEADDEAD);
+    return qel_testkit::call_entry(module, imports, kArgs, entry, args);
   }
 
   // Both fighters set up from their files, each in a heap block of its own, and placed.
@@ -242,11 +228,8 @@ class ArenaFighters : public ::testing::Test {
     return shown;
   }
 
-  qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
-  qel_testkit::ScriptedImports imports;
   qel_testkit::HostedGpu hosted;
   HostGte gte;
-  std::uint8_t* memory = nullptr;
   kit::Fighter fighters[2];
   kit::FighterLayout layouts[2];
   u32 files[2] = {};

@@ -15,15 +15,12 @@
 #include "arena_view_ids.h"
 #include "field/global_addresses.h"
 #include "models/global_addresses.h"
-#include "qel_game/native.h"
 #include "qel_testkit/arena/fighter_files.h"
 #include "qel_testkit/arena/stage_files.h"
-#include "qel_testkit/console_memory.h"
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/hosted_gpu.h"
 #include "qel_testkit/models/model_builder.h"
-#include "qel_testkit/scripted_imports.h"
-#include "qel_testkit/test_entry.h"
+#include "qel_testkit/module_test.h"
 #include "system/global_addresses.h"
 #include "tests/arena/shared/arena_look_at.h"
 #include "tests/gear_model/gear_model/gear_model_host_gte.h"
@@ -123,11 +120,9 @@ struct HostTriangle {
   u32 row = 0, column = 0, second = 0;
 };
 
-class ArenaView : public ::testing::Test {
+class ArenaView : public qel_testkit::ModuleTest {
  protected:
   void SetUp() override {
-    module.set_handler(&imports);
-    memory = module.memory().base();
     auto ram = module.memory();
     ASSERT_TRUE(tables::install(ram));
     ASSERT_TRUE(qel_testkit::models::install_primitive_types(ram));
@@ -191,12 +186,6 @@ class ArenaView : public ::testing::Test {
     std::memcpy(memory + kGrid, grid.data(), grid.size());
   }
 
-  u32 word(u32 a) const { return console_memory::word(memory, a); }
-  s32 sword(u32 a) const { return static_cast<s32>(word(a)); }
-  u16 half(u32 a) const { return console_memory::half(memory, a); }
-  s16 shalf(u32 a) const { return static_cast<s16>(half(a)); }
-  void set(u32 a, u32 v) { console_memory::set_word(memory, a, v); }
-  void set_half(u32 a, u16 v) { console_memory::set_half(memory, a, v); }
   void put(u32 at, const std::array<s32, 3>& v) {
     for (u32 k = 0; k < 3; k++) set(at + 4 * k, static_cast<u32>(v[k]));
   }
@@ -206,11 +195,7 @@ class ArenaView : public ::testing::Test {
     for (u32 k = 0; k < 3; k++) set(at + 20 + 4 * k, static_cast<u32>(m.t[k]));
   }
   u32 call(u32 entry, std::initializer_list<u32> args = {}) {
-    u32 i = 0;
-    for (const u32 a : args) set(kArgs + 4 * i++, a);
-    auto result = qel_testkit::call_test(module, entry);
-    EXPECT_TRUE(result.has_value()) << (result ? "" : result.error().text);
-    return result.value_or(0xDEADDEAD);
+    return qel_testkit::call_entry(module, imports, kArgs, entry, args);
   }
   void clear_ot(u32 ot = kOt, u32 entries = kOtEntries) { call(kClearOt, {ot, entries}); }
 
@@ -306,11 +291,8 @@ class ArenaView : public ::testing::Test {
   }
 
   kit::RowLimits limits;
-  qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
-  qel_testkit::ScriptedImports imports;
   qel_testkit::HostedGpu hosted;
   HostGte gte;
-  std::uint8_t* memory = nullptr;
 };
 
 // A kit bout: two kit fighters set up and placed facing each other on the kit stage, the
