@@ -9,11 +9,10 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 #include "tests/shared/host/call_log.h"
-#include "qel_testkit/console_memory.h"
-#include "qel_game/native.h"
 #include "qel_testkit/battle/records.h"
 #include "qel_testkit/battle/start.h"
 #include "qel_testkit/geometry_tables.h"
@@ -80,11 +79,8 @@ class BattleFrameTest : public qel_testkit::ModuleTest {
   }
 
   u32 call(u32 entry, std::initializer_list<u32> args = {}) {
-    u32 k = 0;
-    for (const u32 a : args) set(kArgs + 4 * k++, a);
-    const auto r = qel_testkit::call_test(module, entry);
-    EXPECT_TRUE(r) << "entry " << entry << ": " << (r ? "" : r.error().message());
-    return r.value_or(0);
+    return qel_testkit::call_entry(module, imports, kArgs, entry, args,
+                                   [entry] { return " entry " + std::to_string(entry); });
   }
   // An entry expected to stop the game.
   qel_core::module::Trap stopped(u32 entry, std::initializer_list<u32> args = {}) {
@@ -113,8 +109,6 @@ class BattleFrameTest : public qel_testkit::ModuleTest {
     }
     return out;
   }
-
-  s16 signed_half(u32 a) const { return static_cast<s16>(half(a)); }
 
   qel_testkit::HostedGpu hosted;
 };

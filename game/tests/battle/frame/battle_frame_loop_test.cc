@@ -39,7 +39,7 @@ TEST_F(BattleFrame, OneBlankPerFrameCountsNoCatchUpAndSwapsTheBuffersEachFrame) 
     EXPECT_EQ(word(kCurrent), current) << frame;
     EXPECT_EQ(word(kOt), current + 112) << frame;
     EXPECT_EQ(byte(kBufferIndex), frame % 2 == 0 ? 1 : 0) << frame;
-    EXPECT_EQ(signed_half(kCatchUpCount), 0) << frame;
+    EXPECT_EQ(shalf(kCatchUpCount), 0) << frame;
     EXPECT_EQ(word(kFrameTicks), 0u) << frame;
     EXPECT_EQ(count(kTagTick), 1u) << frame;
     EXPECT_EQ(count(kTagMainList), 1u) << frame;
@@ -87,7 +87,7 @@ TEST_F(BattleFrame, OverrunBlanksAreCaughtUpInTheNextFrameUpToFour) {
     set(kJumpBlanks, c.jump);
     call(kRunFrame);
     stop_burning();
-    EXPECT_EQ(signed_half(kCatchUpCount), c.count) << c.name;
+    EXPECT_EQ(shalf(kCatchUpCount), c.count) << c.name;
     EXPECT_EQ(static_cast<s32>(word(kFrameTicks)), c.skip + c.count) << c.name;
     clear_log();
     call(kRunFrame);
@@ -141,7 +141,7 @@ TEST_F(BattleFrame, TheDoublesSeeTheStepsInTheFramesOrder) {
   const u32 ot = kBuffer0 + 112;
   const u32 steps = 1;
   const u32 lift =
-      static_cast<u32>(signed_half(game_globals::battle_highlight_pulse_level) * 32 / 256);
+      static_cast<u32>(shalf(game_globals::battle_highlight_pulse_level) * 32 / 256);
   const u32 pulsed = (100 + lift) | lift << 8 | lift << 16;
   const std::vector<Call> want = {
       call_of(kTagSoftReset),
@@ -411,7 +411,7 @@ TEST_F(DevelopmentPath, ADirectFrameFollowsThePadsAndStops) {
       EXPECT_EQ(half(kHistory + 24), 0x1003) << c.name;
     }
     EXPECT_EQ(word(kVblankCount) - blanks, c.blanks) << c.name;
-    EXPECT_EQ(signed_half(kCatchUpCount), c.blanks != 0 ? 0 : 3) << c.name;
+    EXPECT_EQ(shalf(kCatchUpCount), c.blanks != 0 ? 0 : 3) << c.name;
     EXPECT_EQ(import_args("debug_break"), (std::vector<u32>{1})) << c.name;
     EXPECT_EQ(import_args("missing"), (std::vector<u32>{1})) << c.name;
     // Stopped at the pad step: nothing after the swap ran.

@@ -126,11 +126,11 @@ TEST_F(BattleUnits, PulsesMoveTheWindByStepsAndTheHighlightEachFrame) {
     set_half(kWindPhase, static_cast<u16>(c.wind));
     set_half(kPulsePhase, static_cast<u16>(c.pulse));
     const u32 pulsed = call(kStagePulses, {c.steps});
-    EXPECT_EQ(signed_half(kWindPhase), c.wind_after) << c.name;
-    EXPECT_EQ(signed_half(kPulsePhase), static_cast<s16>(c.pulse + 128)) << c.name;
+    EXPECT_EQ(shalf(kWindPhase), c.wind_after) << c.name;
+    EXPECT_EQ(shalf(kPulsePhase), static_cast<s16>(c.pulse + 128)) << c.name;
     if (c.strength != 0) {
-      EXPECT_EQ(signed_half(kWindStrength), c.strength) << c.name;
-      EXPECT_EQ(signed_half(kPulseLevel), c.level) << c.name;
+      EXPECT_EQ(shalf(kWindStrength), c.strength) << c.name;
+      EXPECT_EQ(shalf(kPulseLevel), c.level) << c.name;
       EXPECT_EQ(pulsed, c.pulsed) << c.name;
     }
   }
@@ -177,10 +177,10 @@ TEST_F(BattleUnits, AThousandFramesOfRandomTicksMatchTheModel) {
     const u32 pulsed = call(kStagePulses, {steps});
     ASSERT_EQ(steps, static_cast<u32>(want_steps)) << frame;
     ASSERT_EQ(static_cast<s32>(word(kRemainder)), model.remainder) << frame;
-    ASSERT_EQ(signed_half(kWindPhase), model.wind) << frame;
-    ASSERT_EQ(signed_half(kWindStrength), model.strength) << frame;
-    ASSERT_EQ(signed_half(kPulsePhase), model.pulse) << frame;
-    ASSERT_EQ(signed_half(kPulseLevel), model.level) << frame;
+    ASSERT_EQ(shalf(kWindPhase), model.wind) << frame;
+    ASSERT_EQ(shalf(kWindStrength), model.strength) << frame;
+    ASSERT_EQ(shalf(kPulsePhase), model.pulse) << frame;
+    ASSERT_EQ(shalf(kPulseLevel), model.level) << frame;
     ASSERT_EQ(pulsed, want_pulsed) << frame;
   }
 }

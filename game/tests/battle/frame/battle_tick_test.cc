@@ -149,12 +149,12 @@ TEST_F(BattleTick, TheScenesCountTheEventScriptsTimersDownTo0) {
   set_byte(kUiBlock + 202, 0);
   tick(0);
   for (u32 k = 0; k < 16; ++k) {
-    EXPECT_EQ(signed_half(kEventStateBlock + 56 * k + 38), threads[k].timer) << "off " << k;
+    EXPECT_EQ(shalf(kEventStateBlock + 56 * k + 38), threads[k].timer) << "off " << k;
   }
   set_byte(kUiBlock + 202, 1);
   tick(0);
   for (u32 k = 0; k < 16; ++k) {
-    EXPECT_EQ(signed_half(kEventStateBlock + 56 * k + 38), threads[k].after) << k;
+    EXPECT_EQ(shalf(kEventStateBlock + 56 * k + 38), threads[k].after) << k;
   }
   EXPECT_EQ(half(kEventStateBlock + 56 * 16 + 38), 50u) << "sixteen threads";
 }

@@ -78,7 +78,6 @@ class HudLists : public BattleHud {
   }
 
   u32 lists() const { return word(kListsPointer); }
-  std::vector<u8> bytes(u32 a, u32 n) const { return {memory + a, memory + a + n}; }
   // The HUD entry's primitives in drawing order, at most 2,048.
   std::vector<u32> entry_one() const {
     std::vector<u32> out;

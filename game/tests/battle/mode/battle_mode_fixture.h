@@ -14,10 +14,9 @@
 
 #include "battle_mode_ids.h"
 #include "tests/shared/host/call_log.h"
-#include "qel_testkit/console_memory.h"
-#include "qel_game/native.h"
 #include "qel_testkit/battle/records.h"
 #include "qel_testkit/battle/setup.h"
+#include "qel_testkit/module_test.h"
 #include "qel_testkit/test_entry.h"
 #include "battle/global_addresses.h"
 #include "field/global_addresses.h"
@@ -71,25 +70,24 @@ enum Mode : u32 { kKernelMenu = 0, kField = 1, kWorldmap = 3, kMovie = 6 };
 inline void put16(Bytes& b, u32 at, u16 v) { std::memcpy(b.data() + at, &v, 2); }
 inline void put32(Bytes& b, u32 at, u32 v) { std::memcpy(b.data() + at, &v, 4); }
 
-class BattleModeTest : public ::testing::Test {
- protected:
-  class Imports final : public qel_core::module::ImportHandler {
-   public:
-    qel_core::module::ImportResult import(const qel_core::module::ImportCall& call,
-                                          qel_core::memory::GameMemory&) override {
-      using qel_core::module::ImportResult;
-      if (call.name == "missing" || call.name == "bad_call") {
-        stops.push_back(std::string(call.name) + " " + std::to_string(call.arg(0)));
-        return ImportResult::trap();
-      }
-      return ImportResult::done(0);
+// The doubles' stops: a missing or bad routine traps, and the tests read what it was.
+class Imports final : public qel_core::module::ImportHandler {
+ public:
+  qel_core::module::ImportResult import(const qel_core::module::ImportCall& call,
+                                        qel_core::memory::GameMemory&) override {
+    using qel_core::module::ImportResult;
+    if (call.name == "missing" || call.name == "bad_call") {
+      stops.push_back(std::string(call.name) + " " + std::to_string(call.arg(0)));
+      return ImportResult::trap();
     }
-    std::vector<std::string> stops;
-  };
+    return ImportResult::done(0);
+  }
+  std::vector<std::string> stops;
+};
 
+class BattleModeTest : public qel_testkit::BasicModuleTest<Imports> {
+ protected:
   void SetUp() override {
-    module.set_handler(&imports);
-    memory = module.memory().base();
     call(kHeapInit);
     std::memset(memory + kFrames, 0, 0x100);
     std::memset(memory + kDiscTable, 0, 12 * kDiscEntries);
@@ -134,14 +132,6 @@ class BattleModeTest : public ::testing::Test {
     return 0;
   }
 
-  // Memory.
-  u32 word(u32 address) const { return console_memory::word(memory, address); }
-  u16 half(u32 address) const { return console_memory::half(memory, address); }
-  u8 byte(u32 address) const { return memory[address]; }
-  void set(u32 address, u32 v) { console_memory::set_word(memory, address, v); }
-  void set_half(u32 address, u16 v) { console_memory::set_half(memory, address, v); }
-  void set_byte(u32 address, u8 v) { memory[address] = v; }
-  Bytes bytes(u32 address, u32 n) const { return Bytes(memory + address, memory + address + n); }
   template <class T>
   T& record(u32 address) {
     return *reinterpret_cast<T*>(memory + address);
@@ -182,9 +172,6 @@ class BattleModeTest : public ::testing::Test {
   }
   void clear_log() { set(kLog, 0); }
 
-  qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
-  Imports imports;
-  u8* memory = nullptr;
   u32 staged = kStaging;
   u32 scene_file = 0;
   call_log::Log log{kLog, kLogWords, kLogCapacity};
