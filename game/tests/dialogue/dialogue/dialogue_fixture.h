@@ -15,14 +15,11 @@
 #include <vector>
 
 #include "dialogue_ids.h"
-#include "qel_testkit/console_memory.h"
 #include "tests/shared/host/game_font_globals.h"
 #include "tests/shared/host/heap_blocks.h"
 #include "qel_testkit/hosted_gpu.h"
-#include "qel_game/native.h"
 #include "qel_testkit/lzss.h"
-#include "qel_testkit/scripted_imports.h"
-#include "qel_testkit/test_entry.h"
+#include "qel_testkit/module_test.h"
 #include "qel_testkit/text_tables.h"
 #include "qel_testkit/translation_package.h"
 #include "tests/shared/host/staging_area.h"
@@ -144,10 +141,9 @@ inline Bytes number_code_table() {
   return text_kit::code_table(pairs);
 }
 
-class DialogueModule : public ::testing::Test {
+class DialogueModule : public qel_testkit::ModuleTest {
  protected:
   void SetUp() override {
-    module.set_handler(&imports);
     hosted.attach(imports);
     imports.answer("text_speed", 0);
     initial_stack_ = module.stack_pointer();
@@ -157,38 +153,16 @@ class DialogueModule : public ::testing::Test {
   }
 
   u32 call(u32 entry, std::initializer_list<u32> args = {}) {
-    u32 address = kArgs;
-    for (const u32 a : args) {
-      set(address, a);
-      address += 4;
-    }
-    auto result = qel_testkit::call_test(module, entry);
-    EXPECT_TRUE(result.has_value()) << (result ? "" : result.error().text);
-    // Nothing here suspends the game for good: a fatal error would, through the mode switch.
+    const u32 result = qel_testkit::call_entry(module, imports, kArgs, entry, args);
+    // Nothing here suspends the game for good (a fatal error would, through the mode switch):
+    // one that did is stopped, so the next call starts clean.
     if (module.async_state() == qel_core::module::AsyncState::Unwinding) {
-      ADD_FAILURE() << "entry " << entry << " suspended the game";
       module.stop_unwind();
       module.set_stack_pointer(initial_stack_);
     }
-    return result.value_or(0xDEADDEAD);
+    return result;
   }
 
-  u32 word(u32 address) { return console_memory::word(module.memory(), address); }
-  u16 half(u32 address) { return static_cast<u16>(byte(address) | byte(address + 1) << 8); }
-  u8 byte(u32 address) { return module.memory().base()[address]; }
-  void set(u32 address, u32 value) { ASSERT_TRUE(module.memory().write_u32(address, value)); }
-  void set_half(u32 address, u16 value) {
-    module.memory().base()[address] = static_cast<u8>(value);
-    module.memory().base()[address + 1] = static_cast<u8>(value >> 8);
-  }
-  void write(u32 address, std::span<const std::uint8_t> data) {
-    ASSERT_TRUE(module.memory().write(address, data));
-  }
-  Bytes bytes(u32 address, std::size_t size) {
-    Bytes out(size);
-    EXPECT_TRUE(module.memory().read(address, out));
-    return out;
-  }
   Bytes text_at(u32 address) {
     Bytes out;
     for (u32 a = address; byte(a) != 0 && out.size() < 4096; a++) out.push_back(byte(a));
@@ -198,7 +172,7 @@ class DialogueModule : public ::testing::Test {
   // Bytes in staging memory, word-aligned; their address.
   u32 stage(std::span<const std::uint8_t> data) {
     const u32 at = staging_.take(data.size());
-    write(at, data);
+    put(at, data);
     return at;
   }
   u32 stage_text(std::string_view s) { return stage(locale::game_text(s)); }
@@ -229,28 +203,16 @@ class DialogueModule : public ::testing::Test {
   }
 
   locale::Installed install(const locale::Package& package) {
-    auto memory = module.memory();
-    auto installed = locale::install(package, memory);
+    auto ram = module.memory();
+    auto installed = locale::install(package, ram);
     EXPECT_TRUE(installed.has_value()) << (installed ? "" : installed.error());
     return installed.value_or(locale::Installed{});
   }
 
-  Win window(u32 address) {
-    Win w;
-    const Bytes raw = bytes(address, sizeof w);
-    std::memcpy(&w, raw.data(), sizeof w);
-    return w;
-  }
-  void put_window(u32 address, const Win& w) {
-    Bytes raw(sizeof w);
-    std::memcpy(raw.data(), &w, sizeof w);
-    write(address, raw);
-  }
-  Line line(u32 window_address, u32 index) {
-    Line l;
-    const Bytes raw = bytes(window(window_address).layout + 96 * index, sizeof l);
-    std::memcpy(&l, raw.data(), sizeof l);
-    return l;
+  Win window(u32 address) const { return get<Win>(address); }
+  void put_window(u32 address, const Win& w) { put(address, w); }
+  Line line(u32 window_address, u32 index) const {
+    return get<Line>(window(window_address).layout + 96 * index);
   }
   // Changes one window field through a copy of the record.
   template <class Change>
@@ -268,14 +230,12 @@ class DialogueModule : public ::testing::Test {
   }
 
   std::vector<u32> used_blocks() {
-    auto memory = module.memory();
-    return heap_test::used_blocks(memory);
+    auto ram = module.memory();
+    return heap_test::used_blocks(ram);
   }
   u32 block_class(u32 block) { return word(block - 4) >> 26; }
   u32 block_size(u32 block) { return word(block - 8) - block - 8; }
 
-  qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
-  qel_testkit::ScriptedImports imports;
   qel_testkit::HostedGpu hosted;
   qel_core::devices::gpu::Gpu& gpu = hosted.gpu;
 

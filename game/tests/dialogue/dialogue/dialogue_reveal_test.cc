@@ -164,12 +164,12 @@ class Insertions : public Reveal, public ::testing::WithParamInterface<InsertCas
 TEST_P(Insertions, TheTextGoesInAfterTheCode) {
   const InsertCase& c = GetParam();
   const auto name = [&](u32 n, std::string_view s) {
-    write(kGameData + 20 * n, locale::game_text(s));
+    put(kGameData + 20 * n, locale::game_text(s));
   };
   name(3, "Mia");
   name(5, "Bo");
-  write(kPartySlots, Bytes{1, 5, 0xFF});
-  write(kButtonAssignment, Bytes{0, 0, 0, 2});
+  put(kPartySlots, Bytes{1, 5, 0xFF});
+  put(kButtonAssignment, Bytes{0, 0, 0, 2});
   edit(w_, [](Win& r) {
     r.values[0] = 0;
     r.values[1] = 1234;
@@ -225,7 +225,7 @@ TEST_F(Reveal, TheDigitsGoThroughTheNumberCodes) {
 
 // The end of an inserted text costs one and comes back after the code.
 TEST_F(Reveal, AnInsertedTextEndsBackAfterItsCode) {
-  write(kGameData + 20 * 3, locale::game_text("Mia"));
+  put(kGameData + 20 * 3, locale::game_text("Mia"));
   const u32 t = begin({15, 5, 3, 'Z', 0}, 4);
   step();
   Win r = window(w_);
@@ -309,7 +309,7 @@ TEST_F(Reveal, AMessageWhoseInsertionsComeBackRoundEndsAtTheirBound) {
 // An insertion inside an inserted text still takes the one place to go back to: after it the
 // rest of the outer inserted text is read as the message, whose end it ends.
 TEST_F(Reveal, AnInsertionInsideAnInsertedTextReplacesThePlaceToGoBackTo) {
-  write(kGameData + 20 * 3, locale::game_text("M"));
+  put(kGameData + 20 * 3, locale::game_text("M"));
   std::map<u32, Bytes> tables;
   tables[24] = text_kit::resource_table(24, {markup("{41}{name 3}{42}")});
   install_system_text(tables);
@@ -467,8 +467,8 @@ class AddedGlyphs : public Reveal, public ::testing::WithParamInterface<AddedCas
 TEST_P(AddedGlyphs, AreComposedFromTheirBaseGlyph) {
   const AddedCase& c = GetParam();
   const u32 font = word(kTextFont);
-  write(font + 16 + ('T' - 32) * 22, glyph_bytes(kDiagonal));
-  write(font + 16 + ('U' - 32) * 22, glyph_bytes(kCorner));
+  put(font + 16 + ('T' - 32) * 22, glyph_bytes(kDiagonal));
+  put(font + 16 + ('U' - 32) * 22, glyph_bytes(kCorner));
   install({.glyphs = {{.base = c.base, .wide = c.wide, .turn = c.turn, .drop = c.drop,
                        .replace = c.replace, .rows = record_rows(c.rows)}}});
   const Bytes scratch = bytes(kScratchGlyph, 22);
@@ -510,8 +510,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Reveal, TheHostsPackageWritersAddedGlyphsAreDrawnAsTheHostComposesThem) {
   namespace host = qel_core::locale;
   const u32 font = word(kTextFont);
-  write(font + 16 + ('T' - 32) * 22, glyph_bytes(kDiagonal));
-  write(font + 16 + ('U' - 32) * 22, glyph_bytes(kCorner));
+  put(font + 16 + ('T' - 32) * 22, glyph_bytes(kDiagonal));
+  put(font + 16 + ('U' - 32) * 22, glyph_bytes(kCorner));
   const std::vector<host::Glyph> glyphs = {
       {.character = U'\u0168', .drop = 0x0008, .clear = 0x0001,
        .accent = {0xF000, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x0010}, .turn = true, .base = 'U'},
@@ -537,7 +537,7 @@ TEST_F(Reveal, AnAddedGlyphPastTheCountOrWithoutTheFontIsTheFontsOwn) {
   const u32 glyphs = word(kFontGlyphs);
   for (const u8 s : {33, 32}) {
     const u32 own = glyphs + s * 22u + (255 - 254) * 5632u;
-    write(own, glyph_bytes(kDiagonal));
+    put(own, glyph_bytes(kDiagonal));
     if (s == 32) set(kTextFont, 0);
     begin({0xFF, s, 0}, 1);
     step();

@@ -41,7 +41,7 @@ class Screen : public DialogueModule {
       palette.push_back(static_cast<u8>(c));
       palette.push_back(static_cast<u8>(c >> 8));
     }
-    write(kTextPalette, palette);
+    put(kTextPalette, palette);
     call(kLoadPalette, {0, 480});
     install_system_text(
         {{23, text_kit::resource_table(23, {locale::game_text("Ax"), locale::game_text("Bow"),
@@ -50,9 +50,9 @@ class Screen : public DialogueModule {
          {49, text_kit::resource_table(49, {locale::game_text("L1"), locale::game_text("R1"),
                                             locale::game_text("X")})},
          {27, number_code_table()}});
-    write(kGameData + 20 * 4, locale::game_text("Alan"));
-    write(kPartySlots, Bytes{4, 0xFF, 0xFF});
-    write(kButtonAssignment, Bytes{0, 0, 0, 2});
+    put(kGameData + 20 * 4, locale::game_text("Alan"));
+    put(kPartySlots, Bytes{4, 0xFF, 0xFF});
+    put(kButtonAssignment, Bytes{0, 0, 0, 2});
     for (u32 g = 0; g < 8; g++) japanese_.glyphs.insert(japanese_.glyphs.end(), kKanji.begin(),
                                                         kKanji.end());
     japanese_.first_one_byte = 32;

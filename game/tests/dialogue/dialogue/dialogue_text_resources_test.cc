@@ -53,8 +53,8 @@ TEST_F(TextResources, TheUnpackerFollowsTheFormat) {
        }()},
   };
   for (const Case& c : cases) {
-    write(kSource, c.packed);
-    write(kDestination, Bytes(c.expected.size() + 8, 0xEE));
+    put(kSource, c.packed);
+    put(kDestination, Bytes(c.expected.size() + 8, 0xEE));
     call(kUnpackLzss, {kSource, kDestination});
     EXPECT_EQ(bytes(kDestination, c.expected.size()), c.expected) << c.name;
     EXPECT_EQ(bytes(kDestination + c.expected.size(), 8), Bytes(8, 0xEE)) << c.name;
@@ -74,19 +74,19 @@ TEST_F(TextResources, TheLongestDistanceReachesBack4095Bytes) {
   const Bytes reached(expected.begin() + 1, expected.begin() + 5);
   expected.insert(expected.end(), reached.begin(), reached.end());
   expected.insert(expected.end(), {1, 2, 3, 4, 5, 6, 7});
-  write(kSource, packed);
+  put(kSource, packed);
   call(kUnpackLzss, {kSource, kDestination});
   EXPECT_EQ(bytes(kDestination, expected.size()), expected);
 }
 
 TEST_F(TextResources, AnEmptyBlockAndABrokenStreamWriteNothingPastTheirSize) {
-  write(kDestination, Bytes(32, 0xEE));
-  write(kSource, stream(0, {0x00, 1, 2, 3, 4, 5, 6, 7, 8}));
+  put(kDestination, Bytes(32, 0xEE));
+  put(kSource, stream(0, {0x00, 1, 2, 3, 4, 5, 6, 7, 8}));
   call(kUnpackLzss, {kSource, kDestination});
   EXPECT_EQ(bytes(kDestination, 32), Bytes(32, 0xEE));
   // Eight literals and a reference of 18 for a size of 5, then 12: the output stops at it.
   for (u32 size : {5u, 12u}) {
-    write(kSource, stream(size, {0x00, 1, 2, 3, 4, 5, 6, 7, 8, 0x01, 0x01, 0xF0}));
+    put(kSource, stream(size, {0x00, 1, 2, 3, 4, 5, 6, 7, 8, 0x01, 0x01, 0xF0}));
     call(kUnpackLzss, {kSource, kDestination});
     EXPECT_EQ(bytes(kDestination + size, 32 - size), Bytes(32 - size, 0xEE)) << size;
   }
@@ -103,7 +103,7 @@ TEST_F(TextResources, NoOutputGoesBeyondTheSizeOfConsoleRam) {
     if (k % 8 == 0) packed.push_back(0x00);
     packed.push_back(k < kRam ? static_cast<std::uint8_t>(k & 0x7F) : 0xFF);
   }
-  write(kOutsideRam, packed);
+  put(kOutsideRam, packed);
   call(kUnpackLzss, {kOutsideRam, kDestination});
   EXPECT_EQ(bytes(kDestination, 8), (Bytes{0, 1, 2, 3, 4, 5, 6, 7}));
 }
@@ -125,7 +125,7 @@ TEST_F(TextResources, PackedStreamsUnpackToTheirData) {
   const Bytes inputs[] = {{}, {7}, noise(7), Bytes(1000, 0x33), noise(5000), text, far};
   for (const Bytes& data : inputs) {
     const Bytes packed = qel_testkit::lzss::pack(data);
-    write(kSource, packed);
+    put(kSource, packed);
     call(kUnpackLzss, {kSource, kDestination});
     const u32 size =
         static_cast<u32>(packed[0] | packed[1] << 8 | packed[2] << 16 | packed[3] << 24);
@@ -157,7 +157,7 @@ TEST_F(TextResources, CodesBecomeOneOrTwoBytesAndATerminator) {
   };
   for (const Case& c : cases) {
     const u32 codes = stage(c.codes.empty() ? Bytes{0xFF, 0xFF} : c.codes);
-    write(kDestination, Bytes(8, 0xEE));
+    put(kDestination, Bytes(8, 0xEE));
     call(kDecodeCodes, {codes, kDestination, static_cast<u32>(c.codes.size() / 2)});
     EXPECT_EQ(bytes(kDestination, c.expected.size()), c.expected);
     EXPECT_EQ(byte(kDestination + c.expected.size()), 0xEEu);
@@ -172,8 +172,8 @@ TEST_F(TextResources, BrokenStreamsNeverWriteOutsideTheirDestination) {
     const u32 size = random() % 300;
     Bytes packed = stream(size, {});
     for (u32 i = random() % 400; i > 0; i--) packed.push_back(static_cast<std::uint8_t>(random()));
-    write(kSource, packed);
-    write(kDestination - kGuard, Bytes(size + 2 * kGuard, 0xEE));
+    put(kSource, packed);
+    put(kDestination - kGuard, Bytes(size + 2 * kGuard, 0xEE));
     call(kUnpackLzss, {kSource, kDestination});
     EXPECT_EQ(bytes(kDestination - kGuard, kGuard), Bytes(kGuard, 0xEE)) << round;
     EXPECT_EQ(bytes(kDestination + size, kGuard), Bytes(kGuard, 0xEE)) << round;
@@ -199,7 +199,7 @@ TEST_F(TextResources, UnpackingIntoABlockTakesTheClassSetBeforeAndLeavesTheSourc
 TEST_F(TextResources, AQuietHeapWithoutRoomGivesNoBlockAndUnpacksNothing) {
   call(kSetQuietFailures, {1});
   const u32 source = stage(stream(0x1F0000, {0x00, 1, 2, 3, 4, 5, 6, 7, 8}));
-  write(0x80000000, Bytes(8, 0xEE));
+  put(0x80000000, Bytes(8, 0xEE));
   EXPECT_EQ(call(kUnpackLzssAlloc, {source, 0}), 0u);
   EXPECT_TRUE(used_blocks().empty());
   EXPECT_EQ(bytes(0x80000000, 8), Bytes(8, 0xEE)) << "nothing unpacked to address 0";
@@ -271,7 +271,7 @@ TEST_F(TextResources, ThePaletteGoesToItsRowAndBothCLUTsAreRecorded) {
     palette.push_back(static_cast<u8>(i * 7 + 1));
     palette.push_back(static_cast<u8>(i));
   }
-  write(kTextPalette, palette);
+  put(kTextPalette, palette);
   call(kLoadPalette, {0, 465});
   EXPECT_EQ(half(kPlane0Clut), 465 << 6);
   EXPECT_EQ(half(kPlane1Clut), 465 << 6 | 1);
