@@ -236,7 +236,7 @@ TEST_P(Placements, SizeAndPlaceTheFrame) {
   EXPECT_EQ(moved(), 4);
   EXPECT_FALSE(yielded());
   s16 rect[4];
-  std::memcpy(rect, memory() + win(0) + kRect, 8);
+  std::memcpy(rect, memory + win(0) + kRect, 8);
   EXPECT_EQ((std::array<s16, 4>{rect[0], rect[1], rect[2], rect[3]}), c.rect);
   EXPECT_EQ(half(win(0) + kStyle), c.window_style);
   EXPECT_EQ(shalf(win(0) + kTimer), c.timer);

@@ -9,21 +9,19 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <string>
 #include <string_view>
 #include <tuple>
 #include <vector>
 
 #include "field_dialogue_ids.h"
-#include "qel_testkit/console_memory.h"
 #include "tests/field/shared/host/field_suite_setup.h"
 #include "qel_testkit/field/event_package.h"
 #include "qel_testkit/field/layout.h"
 #include "qel_testkit/field/records.h"
 #include "qel_testkit/field/script_assembler.h"
 #include "qel_testkit/hosted_gpu.h"
-#include "qel_game/native.h"
-#include "qel_testkit/scripted_imports.h"
-#include "qel_testkit/test_entry.h"
+#include "qel_testkit/module_test.h"
 #include "dialogue/global_addresses.h"
 #include "field/global_addresses.h"
 #include "system/global_addresses.h"
@@ -91,13 +89,9 @@ constexpr u32 kPackage = 0x80034000;
 constexpr u32 kStaging = 0x80038000;
 constexpr u32 kActorCount = 4;
 
-class FieldDialogue : public ::testing::Test {
+class FieldDialogue : public qel_testkit::ModuleTest {
  public:
-  u32 word(u32 a) { return console_memory::word(memory(), a); }
-  u8* memory() { return module.memory().base(); }
-
   void SetUp() override {
-    module.set_handler(&imports);
     hosted.attach(imports);
     imports.answer("text_speed", 0);
     // The graphics library's transfer bounds: video memory of 1024 x 512.
@@ -106,12 +100,12 @@ class FieldDialogue : public ::testing::Test {
     run(kInitDigests);
     auto ram = module.memory();
     ASSERT_TRUE(field_suite::overlay().install(ram));
-    field_suite::set_field_globals(memory(), 0);
+    field_suite::set_field_globals(memory, 0);
     ASSERT_TRUE(field.place(ram));
     // Texture windows: the border pieces 8 x 8 (edges 16 long), cursor and prompt frames.
     for (u32 k = 0; k < 19; k++) {
       const s16 rect[4] = {static_cast<s16>(8 * k), 0, 8, 8};
-      std::memcpy(memory() + kTextureWindows + 8 * k, rect, 8);
+      std::memcpy(memory + kTextureWindows + 8 * k, rect, 8);
     }
     for (u32 k = 0; k < 4; k++) {
       set_half(kTextVramPlaces + 4 * k, 768);
@@ -131,23 +125,12 @@ class FieldDialogue : public ::testing::Test {
   }
 
   u32 run(u32 entry, std::initializer_list<u32> args = {}) {
-    u32 i = 0;
-    for (const u32 a : args) set(kArguments + 4 * i++, a);
-    auto result = qel_testkit::call_test(module, entry);
-    EXPECT_TRUE(result.has_value()) << (result ? "" : result.error().text);
-    EXPECT_EQ(module.async_state(), qel_core::module::AsyncState::Normal) << "entry " << entry;
-    return result.value_or(0xDEADDEAD);
+    return qel_testkit::call_entry(module, imports, kArguments, entry, args,
+                                   [entry] { return "entry " + std::to_string(entry); });
   }
-  s32 sword(u32 a) { return static_cast<s32>(word(a)); }
-  u16 half(u32 a) { u16 v; std::memcpy(&v, memory() + a, 2); return v; }
-  s16 shalf(u32 a) { return static_cast<s16>(half(a)); }
-  u8 byte(u32 a) { return memory()[a]; }
-  void set(u32 a, u32 v) { std::memcpy(memory() + a, &v, 4); }
-  void set_half(u32 a, u16 v) { std::memcpy(memory() + a, &v, 2); }
-  void set_byte(u32 a, u8 v) { memory()[a] = v; }
   u32 stage(const Bytes& data) {
     const u32 at = staged_;
-    std::memcpy(memory() + at, data.data(), data.size());
+    std::memcpy(memory + at, data.data(), data.size());
     staged_ = (at + static_cast<u32>(data.size()) + 3) & ~3u;
     return at;
   }
@@ -166,7 +149,7 @@ class FieldDialogue : public ::testing::Test {
     text.push_back(0);
     set(win(k) + kMessage, stage(text));
     const s16 rect[4] = {40, static_cast<s16>(20 + 50 * k), 240, 44};
-    std::memcpy(memory() + win(k) + kRect, rect, 8);
+    std::memcpy(memory + win(k) + kRect, rect, 8);
     run(kWindowOpen, {win(k) + kText, 768, static_cast<u32>(256 + 64 * k), 48,
                       static_cast<u32>(28 + 50 * k), 57, 2});
   }
@@ -202,12 +185,10 @@ class FieldDialogue : public ::testing::Test {
     ASSERT_TRUE(p.place(ram, kPackage));
   }
   void make_current(u32 i, u16 at_pc) {
-    field_suite::make_current(memory(), field.descriptor(i), field.actor(i), i, at_pc);
+    field_suite::make_current(memory, field.descriptor(i), field.actor(i), i, at_pc);
   }
   u16 pc(u32 i) { return half(field.actor(i) + L::kActorPc); }
 
-  qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
-  qel_testkit::ScriptedImports imports;
   qel_testkit::HostedGpu hosted;
   qel_testkit::field::FieldActors field{kRecords, kActorCount};
 

@@ -170,7 +170,7 @@ TEST_P(Sides, PickTheImageTheMirrorAndTheTextColumn) {
   // Centred with a portrait: 4 lines, 20 + 17 units wide, at y 16 and x 160 - 82 - 8.
   const s16 rect[4] = {70, 8, 4 * 41 + 16, 4 * 14 + 16};
   s16 got[4];
-  std::memcpy(got, memory() + win(0) + kRect, 8);
+  std::memcpy(got, memory + win(0) + kRect, 8);
   EXPECT_EQ(std::vector<s16>(got, got + 4), std::vector<s16>(rect, rect + 4));
   EXPECT_EQ((half(win(0) + kStyle) & 0x20) != 0, c.right);
   EXPECT_EQ(shalf(win(0) + kText + kWinScreenX), c.right ? 78 : 146);

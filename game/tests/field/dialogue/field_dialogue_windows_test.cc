@@ -111,7 +111,7 @@ TEST_F(Windows, TheCursorMovesRightOnlyForAPortraitOnTheLeft) {
 TEST_F(Windows, AnOpeningFrameGrowsAboutItsCentre) {
   open_by_hand(0, 0, 0);
   const s16 rect[4] = {40, 100, 240, 72};
-  std::memcpy(memory() + win(0) + kRect, rect, 8);
+  std::memcpy(memory + win(0) + kRect, rect, 8);
   set_half(win(0) + kTimer, 7);
   set(win(0) + kSlide, 3u << 16);
   set(win(0) + kSlide + 4, static_cast<u32>(-2 << 16));

@@ -11,13 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "qel_testkit/console_memory.h"
 #include "tests/shared/host/call_log.h"
 #include "field_movies_entries.h"
 #include "tests/field/shared/host/field_suite_setup.h"
-#include "qel_game/native.h"
-#include "qel_testkit/scripted_imports.h"
-#include "qel_testkit/test_entry.h"
+#include "qel_testkit/module_test.h"
 #include "field/global_addresses.h"
 #include "mode/global_addresses.h"
 #include "movie/global_addresses.h"
@@ -115,11 +112,9 @@ constexpr u32 kDebugConsoleBlock = 0x80044000;
 using call_log::Call;
 inline constexpr call_log::Log kLog{kCalls, kCallWords, kCallCapacity};
 
-class FieldMoviesTest : public ::testing::Test {
+class FieldMoviesTest : public qel_testkit::ModuleTest {
  protected:
   void SetUp() override {
-    module.set_handler(&imports);
-    memory = module.memory().base();
     field_suite::set_field_globals(memory, kDebugConsoleBlock);
     set(kHeapNext, kHeap);
     set(kGameCurrentData, kGameData);
@@ -132,17 +127,6 @@ class FieldMoviesTest : public ::testing::Test {
     file_cursor = kFileBytes;
   }
 
-  // Memory.
-  u32 word(u32 address) const { return console_memory::word(memory, address); }
-  s32 sword(u32 address) const { return static_cast<s32>(word(address)); }
-  u16 half(u32 address) const {
-    return static_cast<u16>(memory[address] | memory[address + 1] << 8);
-  }
-  s16 shalf(u32 address) const { return static_cast<s16>(half(address)); }
-  u8 byte(u32 address) const { return memory[address]; }
-  void set(u32 address, u32 v) { std::memcpy(memory + address, &v, 4); }
-  void set_half(u32 address, u16 v) { std::memcpy(memory + address, &v, 2); }
-  void set_byte(u32 address, u8 v) { memory[address] = v; }
   void set_bytes(u32 address, const std::vector<u8>& b) {
     std::memcpy(memory + address, b.data(), b.size());
   }
@@ -196,9 +180,6 @@ class FieldMoviesTest : public ::testing::Test {
   void clear_calls() { set(kCalls, 0); }
   static u32 xy(s32 x, s32 y) { return static_cast<u32>(x & 0xFFFF) | static_cast<u32>(y) << 16; }
 
-  qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
-  qel_testkit::ScriptedImports imports;
-  u8* memory = nullptr;
   u32 file_cursor = kFileBytes;
 };
 
