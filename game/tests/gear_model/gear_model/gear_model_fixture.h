@@ -140,17 +140,9 @@ class GearModelTest : public qel_testkit::ModuleTest {
     call(kHeapInit);
   }
 
-  // Memory.
-  void put(u32 a, std::span<const u8> data) { std::memcpy(memory + a, data.data(), data.size()); }
-
   // Runs one entry; no yield to the host inside it.
   u32 call(u32 entry, std::initializer_list<u32> args = {}) {
-    u32 i = 0;
-    for (const u32 a : args) set(kArgs + 4 * i++, a);
-    set(kPollCount, 0);
-    auto result = qel_testkit::call_test(module, entry);
-    EXPECT_TRUE(result.has_value()) << (result ? "" : result.error().text);
-    return result.value_or(0xDEADDEAD);
+    return qel_testkit::call_entry(module, imports, kArgs, entry, args);
   }
   // Runs one entry whose polls yield at every nth call, resuming it after each; the yields.
   u32 call_yielding(u32 entry, std::initializer_list<u32> args, u32 n) {
