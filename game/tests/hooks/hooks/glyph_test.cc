@@ -62,7 +62,7 @@ class Glyphs : public HooksModule {
       b.push_back(static_cast<std::uint8_t>(h));
       b.push_back(static_cast<std::uint8_t>(h >> 8));
     }
-    write(image, b);
+    put(image, b);
   }
   void draw(u32 lead, u32 code, u32 column, u32 plane) {
     call(kDrawGlyph, {lead, code, image + 2 * column, kStride, plane});
@@ -115,7 +115,7 @@ TEST_F(Glyphs, TheTwoPlanesShareOneImage) {
 
 TEST_F(Glyphs, AGlyphStaysInsideItsCell) {
   // Every pixel set: the outline would reach columns 12 and 13 and row 13.
-  write(game_globals::dialogue_scratch_glyph, Bytes(22, 0xFF));
+  put(game_globals::dialogue_scratch_glyph, Bytes(22, 0xFF));
   GlyphImage expected(kStride, kRows);
   for (auto& h : expected.halfwords) h = 0xFFFF;
   fill_image(expected);

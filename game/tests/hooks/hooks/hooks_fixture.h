@@ -14,11 +14,8 @@
 #include "dialogue/global_addresses.h"
 #include "hooks_ids.h"
 #include "mode/global_addresses.h"
-#include "qel_game/native.h"
-#include "qel_testkit/console_memory.h"
 #include "qel_testkit/hosted_gpu.h"
-#include "qel_testkit/scripted_imports.h"
-#include "qel_testkit/test_entry.h"
+#include "qel_testkit/module_test.h"
 #include "qel_testkit/translation_package.h"
 #include "tests/shared/host/game_font_globals.h"
 #include "tests/shared/host/staging_area.h"
@@ -36,43 +33,15 @@ constexpr u32 kNameSlots = game_globals::game_data;
 constexpr u32 kSingleLineWindow = game_globals::window_single_line_window;
 constexpr u32 kSingleLineLayout = game_globals::window_single_line_layout;
 
-class HooksModule : public ::testing::Test {
+class HooksModule : public qel_testkit::ModuleTest {
  protected:
   void SetUp() override {
-    module.set_handler(&imports);
     hosted.attach(imports);
     call(kHeapInit);
   }
 
   u32 call(u32 entry, std::initializer_list<u32> args = {}) {
-    u32 address = kArgs;
-    for (const u32 a : args) {
-      set(address, a);
-      address += 4;
-    }
-    auto result = qel_testkit::call_test(module, entry);
-    EXPECT_TRUE(result.has_value()) << (result ? "" : result.error().text);
-    return result.value_or(0xDEADDEAD);
-  }
-
-  u32 word(u32 address) { return console_memory::word(module.memory(), address); }
-  std::uint16_t half(u32 address) {
-    return static_cast<std::uint16_t>(byte(address) | byte(address + 1) << 8);
-  }
-  std::int16_t shalf(u32 address) { return static_cast<std::int16_t>(half(address)); }
-  std::uint8_t byte(u32 address) { return module.memory().base()[address]; }
-  void set(u32 address, u32 value) { ASSERT_TRUE(module.memory().write_u32(address, value)); }
-  void set_half(u32 address, std::uint16_t value) {
-    module.memory().base()[address] = static_cast<std::uint8_t>(value);
-    module.memory().base()[address + 1] = static_cast<std::uint8_t>(value >> 8);
-  }
-  void write(u32 address, std::span<const std::uint8_t> data) {
-    ASSERT_TRUE(module.memory().write(address, data));
-  }
-  Bytes bytes(u32 address, std::size_t size) {
-    Bytes out(size);
-    EXPECT_TRUE(module.memory().read(address, out));
-    return out;
+    return qel_testkit::call_entry(module, imports, kArgs, entry, args);
   }
   std::string text_at(u32 address) {
     std::string out;
@@ -84,14 +53,14 @@ class HooksModule : public ::testing::Test {
   // Bytes in staging memory, word-aligned; their address.
   u32 stage(std::span<const std::uint8_t> data) {
     const u32 at = staging_.take(data.size());
-    write(at, data);
+    put(at, data);
     return at;
   }
   u32 stage_text(std::string_view s) { return stage(locale::game_text(s)); }
 
   locale::Installed install(const locale::Package& package) {
-    auto memory = module.memory();
-    auto installed = locale::install(package, memory);
+    auto ram = module.memory();
+    auto installed = locale::install(package, ram);
     EXPECT_TRUE(installed.has_value()) << (installed ? "" : installed.error());
     return installed.value_or(locale::Installed{});
   }
@@ -110,8 +79,6 @@ class HooksModule : public ::testing::Test {
     return record;
   }
 
-  qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
-  qel_testkit::ScriptedImports imports;
   qel_testkit::HostedGpu hosted;
   qel_core::devices::gpu::Gpu& gpu = hosted.gpu;
 

@@ -73,7 +73,7 @@ TEST_F(TextLength, ReadsNoFurtherThanTheEndOfRam) {
   };
   for (const Case& c : cases) {
     const u32 at = kRamEnd - static_cast<u32>(c.tail.size());
-    write(at, c.tail);
+    put(at, c.tail);
     EXPECT_EQ(length(at), c.length);
   }
 }
@@ -152,7 +152,7 @@ class NameSlots : public HooksModule {
   u32 slot_address(u32 slot) { return kNameSlots + 20 * slot; }
   void SetUp() override {
     HooksModule::SetUp();
-    write(slot_address(kSlot), locale::game_text("Fei"));
+    put(slot_address(kSlot), locale::game_text("Fei"));
   }
   static std::uint64_t slot_key(u32 slot) {
     return locale::place_key(locale::game_text("Fei"), static_cast<std::uint16_t>(slot),
@@ -168,7 +168,7 @@ TEST_F(NameSlots, ASlotIsTranslatedByItsPlaceFirst) {
   install({.active = 1, .built_in = {language}});
   EXPECT_EQ(text_at(call(kTranslate, {slot_address(kSlot)})), "Fei (slot)");
   // The same name elsewhere, or inside a slot, has only its text key.
-  write(slot_address(kSlot) + 4, locale::game_text("Fei"));
+  put(slot_address(kSlot) + 4, locale::game_text("Fei"));
   EXPECT_EQ(text_at(call(kTranslate, {slot_address(kSlot) + 4})), "Fay");
   EXPECT_EQ(text_at(call(kTranslate, {stage_text("Fei")})), "Fay");
 }
@@ -184,8 +184,8 @@ TEST_F(NameSlots, ASlotWithoutAPlaceKeyIsTranslatedByItsText) {
 
 TEST_F(NameSlots, ThePlaceKeyCountsEverySlot) {
   // Slot 30 is the last; the byte after the slots is no slot.
-  write(slot_address(30), locale::game_text("Fei"));
-  write(slot_address(31), locale::game_text("Fei"));
+  put(slot_address(30), locale::game_text("Fei"));
+  put(slot_address(31), locale::game_text("Fei"));
   locale::Language language;
   language.by_place.push_back({slot_key(30), locale::game_text("last")});
   language.by_place.push_back({slot_key(31), locale::game_text("past the slots")});
@@ -315,7 +315,7 @@ TEST_F(HooksModule, LookupsOfRandomTextsAgreeWithALinearSearch) {
   int found = 0;
   for (int i = 0; i < 2000; i++) {
     const Bytes text = locale::game_text(random_text());
-    write(slot, text);
+    put(slot, text);
     const u32 entry = call(kLocaleLookup, {slot, static_cast<u32>(text.size())});
     EXPECT_EQ(entry, linear(locale::text_key(text)));
     found += entry != 0;

@@ -18,15 +18,15 @@ class FieldInstances : public Reveals {
     Reveals::SetUp();
     camera(1024);  // a quarter pixel a unit at depth 1024
     for (u32 i = 0; i < 8; i++) set(kCullMatrix + 4 * i, 0);
-    half(kCullMatrix, 0x1000);
-    half(kCullMatrix + 8, 0x1000);
-    half(kCullMatrix + 16, 0x1000);
+    set_half(kCullMatrix, 0x1000);
+    set_half(kCullMatrix + 8, 0x1000);
+    set_half(kCullMatrix + 16, 0x1000);
     set(kMarginX, 32);
     set(kMarginY, 16);
   }
   void instance(s32 x, s32 y, s32 radius) {
     svector(kInstance + 24, x, y, 0);
-    half(kInstance + 32, radius);
+    set_half(kInstance + 32, radius);
   }
 };
 

@@ -22,33 +22,33 @@ class Panorama : public Reveals {
     for (u32 i = 0; i < 16; i++) {
       set(kQuads + 40 * i, 0x09000000);
       set(kQuads + 40 * i + 4, 0x2C808080);
-      half(kQuads + 40 * i + 14, 0x7C00);
+      set_half(kQuads + 40 * i + 14, 0x7C00);
     }
     for (u32 i = 0; i < 4; i++) flat_fill(kFills + 24 * i, 320);
     for (u32 i = 0; i < 2; i++) {
       set(kFades + 36 * i, 0x08000000);
       set(kFades + 36 * i + 4, 0x38102030);
-      for (u32 k = 0; k < 4; k++) half(kFades + 36 * i + 8 + 8 * k, (k & 1) ? 320 : 0);
+      for (u32 k = 0; k < 4; k++) set_half(kFades + 36 * i + 8 + 8 * k, (k & 1) ? 320 : 0);
     }
     set(kPanorama + 808, kWidth);
     set(kPanorama + 812, kHeight);
     set(kPanorama + 816, 1);
-    half(kPanorama + 820, 512);  // tex_x
-    half(kPanorama + 822, 0);    // tex_y
-    half(kPanorama + 824, 0);    // 4-bit texels
-    half(kPanorama + 826, 10);   // v
+    set_half(kPanorama + 820, 512);  // tex_x
+    set_half(kPanorama + 822, 0);    // tex_y
+    set_half(kPanorama + 824, 0);    // 4-bit texels
+    set_half(kPanorama + 826, 10);   // v
     anchor(120);                 // vy: the horizon at y 150
-    half(kPanorama + 832, 0);    // vz
-    half(kPanorama + 836, 1);    // fill
-    half(kPanorama + 838, 512);  // fill_scale: the gradient's lower edge at y 180
+    set_half(kPanorama + 832, 0);    // vz
+    set_half(kPanorama + 836, 1);    // fill
+    set_half(kPanorama + 838, 512);  // fill_scale: the gradient's lower edge at y 180
     svector(kEye, 0, 0, 0);
     svector(kTarget, 0, 0, 1000);
     for (u32 i = 0; i < 8; i++) set(kMatrix + 4 * i, 0);
-    half(kMatrix, 0x1000), half(kMatrix + 8, 0x1000), half(kMatrix + 16, 0x1000);
+    set_half(kMatrix, 0x1000), set_half(kMatrix + 8, 0x1000), set_half(kMatrix + 16, 0x1000);
     set(kMatrix + 28, 24);  // depth 1024: a quarter pixel a unit
     set(kEntry, kOldLink);
   }
-  void anchor(s32 vy) { half(kPanorama + 830, vy); }
+  void anchor(s32 vy) { set_half(kPanorama + 830, vy); }
   void flat_fill(u32 p, s32 right) {
     set(p, 0x05000000);
     set(p + 4, 0x28405060);
@@ -121,8 +121,8 @@ TEST_F(Panorama, AReachOf600GivesBandsOf512PixelsThatContinueTheTexture) {
 
 TEST_F(Panorama, AZeroWidthStripDoesNotEndTheRightBandOverThePicture) {
   // Far away: half size, where the one texel left of a 257-texel picture is no pixel wide.
-  half(kPanorama + 840, 1);        // fade_range
-  half(kPanorama + 842, -30000);   // fade_start
+  set_half(kPanorama + 840, 1);        // fade_range
+  set_half(kPanorama + 842, -30000);   // fade_start
   set(kPanorama + 808, 257);
   settings({.reach_x = 64});
   draw();
@@ -161,15 +161,15 @@ TEST_F(Panorama, TheTopFillClampsToThePictureOrStaysOut) {
 }
 
 TEST_F(Panorama, NoFillsWithoutTheFillFlagAndTheSecondBufferUsesItsOwnPackets) {
-  half(kPanorama + 836, 0);
+  set_half(kPanorama + 836, 0);
   draw(1);
   EXPECT_EQ(chain(), (std::vector<u32>{kQuads + 400, kQuads + 360, kQuads + 320}));
 }
 
 TEST_F(Panorama, AStripCarriesItsTexturePageAndStopsAtItsRightLimit) {
-  half(kPanorama + 820, 640 + 17);  // tex_x: column 10, 17 into the page
-  half(kPanorama + 822, 768);       // tex_y: rows 256 and 512 bits
-  half(kPanorama + 824, 1);         // 8-bit texels: 128 a page
+  set_half(kPanorama + 820, 640 + 17);  // tex_x: column 10, 17 into the page
+  set_half(kPanorama + 822, 768);       // tex_y: rows 256 and 512 bits
+  set_half(kPanorama + 824, 1);         // 8-bit texels: 128 a page
   const u32 texels = call(kStripQuad, {kPanorama, 50, 300, 320, 150, 60, 0, 0x2C808080, 0x7C00,
                                        kBody, kWidthOut});
   EXPECT_EQ(word(kWidthOut), 20u);

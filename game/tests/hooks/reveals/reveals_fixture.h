@@ -53,15 +53,11 @@ class Reveals : public scene_hooks_test::SceneModule {
     for (u32 i = 0; i < 64; i++) r[i] = reg(i);
     return r;
   }
-  void half(u32 address, std::int32_t value) {
-    const u32 aligned = address & ~3u, shift = (address & 2) * 8;
-    set(aligned, (word(aligned) & ~(0xFFFFu << shift)) | (static_cast<u32>(value) & 0xFFFF) << shift);
-  }
   void svector(u32 address, s32 x, s32 y, s32 z) {
-    half(address, x);
-    half(address + 2, y);
-    half(address + 4, z);
-    half(address + 6, 0);
+    set_half(address, x);
+    set_half(address + 2, y);
+    set_half(address + 4, z);
+    set_half(address + 6, 0);
   }
 
   // Identity rotation, 1000 units ahead, the picture's centre at (160, 120), H 256.

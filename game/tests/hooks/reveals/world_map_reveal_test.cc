@@ -22,8 +22,8 @@ class Terrain : public Reveals {
  protected:
   void SetUp() override {
     Reveals::SetUp();
-    for (u32 i = 0; i < 64; i++) half(kFog + 2 * i, 0x7000 + i);
-    for (u32 i = 0; i < 8; i++) half(kPages + 2 * i, 0x0100 + i);
+    for (u32 i = 0; i < 64; i++) set_half(kFog + 2 * i, 0x7000 + i);
+    for (u32 i = 0; i < 8; i++) set_half(kPages + 2 * i, 0x0100 + i);
     set(kPointer, kPacket);
     set(kPacket + 4, 0x24808080);
     for (u32 i = 0; i < 256; i++) set(kOt + 4 * i, 0x00FFFFFF);
@@ -180,8 +180,8 @@ TEST_F(Clouds, TheConsoleTestsFourCornersAgainstTheWorldMapPicture) {
 
 TEST_F(Clouds, ARevealedCloudCarriesItsTextureSquareAndTemplate) {
   set(kTemplate + 4, 0x2C808080);
-  half(kTemplate + 14, 0x7ABC);
-  half(kTemplate + 22, 0x0123);
+  set_half(kTemplate + 14, 0x7ABC);
+  set_half(kTemplate + 22, 0x0123);
   for (u32 k = 0; k < 4; k++) set(kCorners + 4 * k, xy(10 * k, 20 * k));
   set(kOt + 4 * 208, 0x00012345);
   call(kCloudReveal, {kTemplate, kOt, 3328, 0x4080, 63, kCorners});
@@ -197,7 +197,7 @@ TEST_F(Clouds, ARevealedCloudCarriesItsTextureSquareAndTemplate) {
 TEST_F(Clouds, TheCloudMatrixIsTheCameraOfTheProjection) {
   const u32 m = 0x80023000;
   for (u32 i = 0; i < 8; i++) set(m + 4 * i, 0);
-  half(m, 0x1000), half(m + 8, 0x1000), half(m + 16, 0x1000);
+  set_half(m, 0x1000), set_half(m + 8, 0x1000), set_half(m + 16, 0x1000);
   set(m + 20, 40), set(m + 24, 0), set(m + 28, 2000);
   call(kCloudSetMatrix, {m});
   for (u32 i = 0; i < 5; i++) EXPECT_EQ(reg(R11 + i), word(m + 4 * i));

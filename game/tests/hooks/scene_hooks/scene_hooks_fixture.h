@@ -1,5 +1,5 @@
-// The host side of the scene hooks test module: calls with argument words, readers and writers
-// of module memory, and writers of projection entries, wide-view settings and GTE registers.
+// The host side of the scene hooks test module: calls that leave the poll count to the tests, and
+// writers of projection entries, wide-view settings and GTE registers.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,9 +7,7 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "qel_game/native.h"
-#include "qel_testkit/console_memory.h"
-#include "qel_testkit/scripted_imports.h"
+#include "qel_testkit/module_test.h"
 #include "qel_testkit/test_entry.h"
 #include "scene_hooks_ids.h"
 #include "tests/hooks/shared/host/scene_reference.h"
@@ -32,23 +30,17 @@ constexpr u32 kSavedRangesHeld = cells::kSavedRangesHeld;
 constexpr u32 kControlBlock = gte::kControl;
 constexpr u32 kOfx = 24, kOfy = 25, kH = 26;
 
-class SceneModule : public ::testing::Test {
+class SceneModule : public qel_testkit::ModuleTest {
  protected:
-  void SetUp() override { module.set_handler(&imports); }
-
+  // Not the harness's call: the tests drive the poll count and the yields across calls, so the
+  // count is left as it stands and a call may end suspended.
   u32 call(u32 entry, std::initializer_list<u32> args = {}) {
-    u32 address = kArgs;
-    for (const u32 a : args) {
-      set(address, a);
-      address += 4;
-    }
+    u32 i = 0;
+    for (const u32 a : args) set(kArgs + 4 * i++, a);
     auto result = qel_testkit::call_test(module, entry);
     EXPECT_TRUE(result.has_value()) << (result ? "" : result.error().text);
     return result.value_or(0xDEADDEAD);
   }
-
-  u32 word(u32 address) { return console_memory::word(module.memory(), address); }
-  void set(u32 address, u32 value) { ASSERT_TRUE(module.memory().write_u32(address, value)); }
 
   // The settings words 1 to 7 as the host writes them.
   void settings(const reference::Settings& s) {
@@ -79,9 +71,6 @@ class SceneModule : public ::testing::Test {
     set(kControlBlock + 4 * kOfx, static_cast<u32>(ofx) << 16);
     set(kControlBlock + 4 * kOfy, static_cast<u32>(ofy) << 16);
   }
-
-  qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
-  qel_testkit::ScriptedImports imports;
 };
 
 }  // namespace scene_hooks_test
