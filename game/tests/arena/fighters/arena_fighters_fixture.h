@@ -24,6 +24,7 @@
 #include "qel_testkit/module_test.h"
 #include "system/global_addresses.h"
 #include "tests/arena/shared/arena_look_at.h"
+#include "tests/arena/shared/arena_ot_chain.h"
 #include "tests/gear_model/gear_model/gear_model_host_gte.h"
 #include "tests/shared/host/gpu_picture.h"
 
@@ -180,20 +181,7 @@ class ArenaFighters : public qel_testkit::ModuleTest {
   }
 
   // Every packet of the table from its far end, in the order the processor takes them.
-  std::vector<u32> chain() {
-    std::vector<u32> out;
-    std::set<u32> seen;
-    for (u32 p = word(kOt + 4 * (kOtEntries - 1)) & kTerminator; p != kTerminator;
-         p = word(0x80000000 | p) & kTerminator) {
-      const u32 a = 0x80000000 | p;
-      if (!seen.insert(a).second) {
-        ADD_FAILURE() << "the chain loops";
-        break;
-      }
-      if ((a < kOt || a >= kOt + 4 * kOtEntries) && a != kOtEnd) out.push_back(a);
-    }
-    return out;
-  }
+  std::vector<u32> chain() const { return arena_test::ot_chain(*this, kOt, kOtEntries, kOtEnd); }
 
   // Checks every linked face against the host's projection (packets in `others` aside); the
   // faces linked per part.

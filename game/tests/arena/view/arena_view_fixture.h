@@ -23,6 +23,7 @@
 #include "qel_testkit/module_test.h"
 #include "system/global_addresses.h"
 #include "tests/arena/shared/arena_look_at.h"
+#include "tests/arena/shared/arena_ot_chain.h"
 #include "tests/gear_model/gear_model/gear_model_host_gte.h"
 
 namespace arena_view_test {
@@ -214,19 +215,8 @@ class ArenaView : public qel_testkit::ModuleTest {
   }
 
   // Every packet linked from the table's far end, in the order the processor takes them.
-  std::vector<u32> chain(u32 ot = kOt, u32 entries = kOtEntries) {
-    std::vector<u32> out;
-    std::set<u32> seen;
-    for (u32 p = word(ot + 4 * (entries - 1)) & kTerminator; p != kTerminator;
-         p = word(0x80000000 | p) & kTerminator) {
-      const u32 a = 0x80000000 | p;
-      if (!seen.insert(a).second) {
-        ADD_FAILURE() << "the chain loops";
-        break;
-      }
-      if ((a < ot || a >= ot + 4 * entries) && a != kOtEnd) out.push_back(a);
-    }
-    return out;
+  std::vector<u32> chain(u32 ot = kOt, u32 entries = kOtEntries) const {
+    return arena_test::ot_chain(*this, ot, entries, kOtEnd);
   }
 
   u32 grid_word(u32 r, u32 c) const { return word(kGrid + 512 * r + 4 * c); }
