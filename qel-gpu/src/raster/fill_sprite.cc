@@ -51,7 +51,7 @@ void untextured(std::uint16_t* vram, const Shader& shader, const Area& a, std::u
     std::uint16_t* p = vram + y * kVramWidth + a.left;
     if (mask_test == 0) {
       if constexpr (kBlend == kNoBlend) {
-        std::fill_n(p, count, static_cast<std::uint16_t>(shader.mask_or | colour));
+        pixel::fill_run(p, count, static_cast<std::uint16_t>(shader.mask_or | colour));
       } else {
         pixel::blend_run<kBlend>(p, count, colour, shader.mask_or);
       }

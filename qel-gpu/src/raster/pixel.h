@@ -117,6 +117,23 @@ inline std::uint16_t blend(std::uint32_t b, std::uint32_t f) {
   return static_cast<std::uint16_t>(blend_lanes<kMode, std::uint32_t>(b, f));
 }
 
+// An opaque untextured span without mask test: eight pixels a store, the last eight overlapping
+// the ones before (the build's loop vectoriser leaves a run of unknown length one pixel a store).
+inline void fill_run(std::uint16_t* p, std::int32_t count, std::uint16_t colour) {
+  using Eight = std::uint16_t __attribute__((vector_size(16)));
+  if (count < 8) {
+    for (std::int32_t i = 0; i < count; ++i) {
+      p[i] = colour;
+    }
+    return;
+  }
+  const Eight eight = lanes<Eight>(colour);
+  for (std::int32_t i = 0; i + 8 < count; i += 8) {
+    std::memcpy(p + i, &eight, sizeof eight);
+  }
+  std::memcpy(p + count - 8, &eight, sizeof eight);
+}
+
 // An untextured span without mask test blended eight pixels at a time, then four.
 template <int kBlend>
 inline void blend_run(std::uint16_t* p, std::int32_t count, std::uint16_t colour,

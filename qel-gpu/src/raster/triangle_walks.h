@@ -326,7 +326,7 @@ template <int kBlend>
 void flat_span(std::uint16_t* p, std::int32_t count, const Setup& s) {
   if (s.mask_test == 0) {
     if constexpr (kBlend == kNoBlend) {
-      std::fill_n(p, count, static_cast<std::uint16_t>(s.mask_or | s.flat));
+      pixel::fill_run(p, count, static_cast<std::uint16_t>(s.mask_or | s.flat));
     } else {
       pixel::blend_run<kBlend>(p, count, s.flat, s.mask_or);
     }
@@ -550,6 +550,15 @@ __attribute__((target("avx2"), always_inline)) inline void wide_gouraud_span(
     const __m128i first = gouraud_eight<kDither>(a, w, dither, zero, limit);
     const __m128i second = gouraud_eight<kDither>(a, w, dither, zero, limit);
     __m256i colour = _mm256_setr_m128i(first, second);
+    if constexpr (kBlend == kNoBlend && !kMaskTest) {
+      // A whole sixteen is written without waiting to read what it covers.
+      if (count - i >= 16) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p),
+                            _mm256_or_si256(_mm256_set1_epi16(static_cast<std::int16_t>(s.mask_or)),
+                                            colour));
+        continue;
+      }
+    }
     const __m256i back = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
     if constexpr (kBlend != kNoBlend) {
       colour = pixel::blend_sixteen_lanes<kBlend>(
@@ -572,6 +581,12 @@ __attribute__((target("avx2"), always_inline)) inline void wide_gouraud_span(
   }
   for (; i < count; i += 8, p += 8) {
     __m128i colour = gouraud_eight<kDither>(a, w, dither, zero, limit);
+    if constexpr (kBlend == kNoBlend && !kMaskTest) {
+      if (count - i >= 8) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_or_si128(mask_or, colour));
+        continue;
+      }
+    }
     const __m128i back = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     if constexpr (kBlend != kNoBlend) {
       colour = reinterpret_cast<__m128i>(pixel::blend_lanes<kBlend, Lanes>(
@@ -1238,6 +1253,42 @@ template <int kDepth, bool kWindowed, bool kLevel>
   return at;
 }
 
+// Sixteen pixels from p drawn from their texels, of which the first `left` lanes (all when 16 or
+// more) are the span's: modulated, dithered by d and blended as the plain span does. Transparent
+// texels, masked pixels and lanes past the span keep what they cover.
+template <bool kModulated, int kBlend, bool kDither, bool kMaskTest>
+[[gnu::always_inline]] __attribute__((target("avx2"))) inline void put_sixteen(
+    std::uint16_t* p, __m256i texel, std::int32_t left, const Modulation& modulation, __m256i d,
+    __m256i written, __m256i top, __m256i lane) {
+  __m256i colour = kModulated ? modulated_colour<kDither>(texel, modulation, d)
+                              : _mm256_andnot_si256(top, texel);
+  const __m256i clear = _mm256_cmpeq_epi16(texel, _mm256_setzero_si256());
+  if constexpr (kBlend == kNoBlend && !kMaskTest) {
+    // Whole and opaque, the sixteen are written without waiting to read what they cover.
+    if (left >= 16 && _mm256_testz_si256(clear, clear)) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(p),
+                          _mm256_or_si256(_mm256_or_si256(written, _mm256_and_si256(texel, top)),
+                                          colour));
+      return;
+    }
+  }
+  const __m256i back = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  if constexpr (kBlend != kNoBlend) {
+    // Only texels with bit 15 blend.
+    colour = _mm256_blendv_epi8(
+        colour, blend_sixteen<kBlend>(_mm256_andnot_si256(top, back), colour),
+        _mm256_srai_epi16(texel, 15));
+  }
+  const __m256i out =
+      _mm256_or_si256(_mm256_or_si256(written, _mm256_and_si256(texel, top)), colour);
+  __m256i keep = _mm256_or_si256(
+      clear, _mm256_cmpgt_epi16(lane, halves(static_cast<std::uint32_t>(left))));
+  if constexpr (kMaskTest) {
+    keep = _mm256_or_si256(keep, _mm256_srai_epi16(back, 15));
+  }
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm256_blendv_epi8(out, back, keep));
+}
+
 // A flat-modulated direct-colour (kDepth 3), 8-bit (2) or 4-bit (1) primitive's rows, or a raw
 // direct-colour one's, from the first covered one, where the (unlifted) `gradients` stand. Rows
 // of kWideDirectLeast pixels or more go sixteen pixels at a time:
@@ -1365,26 +1416,8 @@ __attribute__((target("avx2"))) void wide_direct_walk(std::uint16_t* vram, const
         _mm256_store_si256(reinterpret_cast<__m256i*>(index + 8), second);
         texel = sixteen_texels(vram, index);
       }
-      __m256i colour = kModulated ? modulated_colour<kDither>(texel, modulation, d)
-                                  : _mm256_andnot_si256(top, texel);
-      const __m256i back = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
-      if constexpr (kBlend != kNoBlend) {
-        // Only texels with bit 15 blend.
-        colour = _mm256_blendv_epi8(
-            colour, blend_sixteen<kBlend>(_mm256_andnot_si256(top, back), colour),
-            _mm256_srai_epi16(texel, 15));
-      }
-      const __m256i out =
-          _mm256_or_si256(_mm256_or_si256(written, _mm256_and_si256(texel, top)), colour);
-      // Transparent texels, masked pixels and lanes past the span keep what they cover.
-      __m256i keep = _mm256_or_si256(
-          _mm256_cmpeq_epi16(texel, _mm256_setzero_si256()),
-          _mm256_cmpgt_epi16(_mm256_add_epi16(lane, halves(static_cast<std::uint32_t>(i))),
-                             halves(static_cast<std::uint32_t>(count))));
-      if constexpr (kMaskTest) {
-        keep = _mm256_or_si256(keep, _mm256_srai_epi16(back, 15));
-      }
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + i), _mm256_blendv_epi8(out, back, keep));
+      put_sixteen<kModulated, kBlend, kDither, kMaskTest>(p + i, texel, count - i, modulation, d,
+                                                          written, top, lane);
     }
     if (i < count) {
       textured_span<kDepth, kWindowed, kModulated, false, kBlend, kDither, kMaskTest, false>(
