@@ -11,6 +11,8 @@
 #include <random>
 #include <set>
 
+#include "battle/global_addresses.h"
+#include "menu/global_addresses.h"
 #include "mode/global_addresses.h"
 #include "qel_core/memory/hash.h"
 #include "qel_core/memory/memory.h"
@@ -37,7 +39,7 @@ using qel_core::fnv1a64;
 constexpr u32 kText = 0x80010000;
 constexpr u32 kModeTable = game_globals::mode_table;
 constexpr u32 kOverlayFiles = game_globals::mode_overlay_files;
-constexpr u32 kOverlayArea = 0x8006FAF0;
+constexpr u32 kOverlayArea = game_globals::mode_overlay_area;
 constexpr u32 kTextBytes = 0x40000;  // reaches past the overlay file numbers
 
 void put_u32(Bytes& bytes, u32 offset, u32 value) {
@@ -299,7 +301,7 @@ TEST_F(Derivation, TheMoviePlayersImageIsReadAsItStandsAtItsPlace) {
 // mode that opens the menu reads as it stands to 0x801C5000; a disc without that directory has
 // no menu to read it for.
 TEST_F(Derivation, TheNameEntrysProgramIsReadFromTheMenusScreenFile) {
-  constexpr u32 kScreenProgram = 0x801C5000;
+  constexpr u32 kScreenProgram = game_globals::menu_screen_program;
   const u32 kRow = first_row_of("nameentry");
   const digests::Check row[] = {{kRow, 32, "nameentry", 1}};
   const Bytes program = overlay_code(kRow + 0x100 - kScreenProgram, 6);
@@ -340,7 +342,8 @@ TEST_F(Derivation, TheNameEntrysProgramIsReadFromTheMenusScreenFile) {
 // only where it can hold their code, in the span the battle reads it into; else it is not read,
 // and boot says why.
 TEST_F(Derivation, AFileInAnAssumedPlaceIsReadOnlyWhereItCanHoldItsRowsCode) {
-  constexpr u32 kBase = 0x801E6000, kEnd = 0x801E9000;
+  constexpr u32 kBase = game_globals::battle_high_overlay5;
+  constexpr u32 kEnd = game_globals::battle_high_overlay6;
   const digests::Check rows[] = {{0x801E6C80, 32, "battlesetup", 1},
                                  {0x801E6D34, 32, "battlesetup", 2}};
   const Bytes code = overlay_code(kEnd - kBase, 7);

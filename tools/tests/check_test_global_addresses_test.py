@@ -1,6 +1,8 @@
 """The check that host tests name the game's globals: it passes a tree whose tests use the names,
-stage records at the executable's start, keep places of their own, and whose module sides and
-exempt files hold addresses; it fails on a global's address planted in a host test.
+stage records at the executable's start, keep places of their own, write bit patterns and
+routines that share a row's address, and whose module sides and exempt files hold addresses; it
+fails on a global's address planted in a host test, typed or not, of the suite's folder or
+another's, used anyhow or as a variable's address.
 
 usage: check_test_global_addresses_test.py (run by ctest)
 """
@@ -14,8 +16,11 @@ CHECK = pathlib.Path(__file__).resolve().parents[1] / "check_test_global_address
 TABLES = {
     "game/box/globals.table": "box_count 0x8004F000 slus_273.01 s32\n"
                               "box_work 0x800B2078 box u8\n"
-                              "box_bits 0x80008000 - -\n",
-    "game/crate/globals.table": "crate_slot 0x800C0000 crate u32\n",
+                              "box_bits 0x80008000 - -\n"
+                              "box_area 0x80100000 - -\n",
+    "game/crate/globals.table": "crate_slot 0x800C0000 crate u32\n"
+                                "crate_end 0x800C1000 - -\n",
+    "game/box/box.h": "constexpr u32 kSpanStart = game_globals::box_area;\n",
 }
 CLEAN = """#pragma once
 #include "box/global_addresses.h"
@@ -23,7 +28,11 @@ CLEAN = """#pragma once
 constexpr u32 kWork = game_globals::box_work;
 constexpr u32 kStaging = 0x80010000;
 constexpr u32 kOwn = 0x80120000;
-constexpr u32 kBits = 0x80008000;
+constexpr u32 kStagedSecond = 0x80010004;
+constexpr u32 kMask = 0x80008000;
+constexpr u32 kSpinUpdate = 0x80100000;  // the routine at the area's start
+constexpr u32 kCrateLimit = 0x800C1000;
+inline void stage() { set(kWork, 0x80008000); }
 constexpr u32 kOtherMode = 0x800C0000;  // the crate's overlay is not loaded in the box's tests
 static_assert(kWork == 0x800B2078);
 const char* kText = "0x8004F000";
@@ -57,7 +66,15 @@ class Check(unittest.TestCase):
                 ("game/tests/box/suite/box_suite_ids.h", "constexpr u32 kW = 0x800B2078;\n",
                  "box_work"),
                 ("qel-core/session/tests/status_test.cc", "constexpr u32 kSlot = 0x800C0000;\n",
-                 "crate_slot")):
+                 "crate_slot"),
+                ("game/tests/box/suite/box_suite_test.cc", "  set_byte(0x800C1000 + 2, 1);\n",
+                 "crate_end"),
+                ("game/tests/box/suite/box_suite_fixture.h", "  EXPECT_EQ(word(0x80100000), 0);\n",
+                 "box_area"),
+                ("game/tests/box/suite/box_suite_fixture.h", "constexpr u32 kEnd = 0x800C1000;\n",
+                 "crate_end"),
+                ("game/tests/box/suite/box_suite_host.h",
+                 "inline constexpr u32 kSpanStart{0x80100000};\n", "box_area")):
             with self.subTest(path=path):
                 clean = OUTSIDE if path.startswith("qel-core") else CLEAN
                 status, errors = run({path: clean + line})

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -55,23 +56,49 @@ void within(const char* what, Body body, std::chrono::seconds limit = kPatience)
   thread.join();
 }
 
-// Runs `body` in a forked child, which exits with what it returns: that exit code, or none when
-// the child was still running after `limit` (it is killed) or did not exit by itself.
+// How a forked child ended: `code` is its exit code when it exited, the signal when one ended it.
+struct ChildEnd {
+  enum class How { not_forked, lost, exited, signalled, timed_out };
+  How how = How::not_forked;
+  int code = 0;
+};
+
+// Runs `body` in a forked child, which exits with what it returns, and waits for it at most
+// `limit`: a child still running then is killed. The child is a copy that shares nothing back.
 template <class Body>
-std::optional<int> in_child(Body body, std::chrono::seconds limit = kPatience) {
+ChildEnd run_in_child(Body body, std::chrono::seconds limit = kPatience) {
+  // What the parent has buffered is not written twice.
   std::fflush(nullptr);
   const pid_t child = fork();
-  if (child < 0) return std::nullopt;
+  if (child < 0) return {ChildEnd::How::not_forked};
   if (child == 0) std::_Exit(body());
   int status = 0;
-  const bool ended = awaited([&] { return waitpid(child, &status, WNOHANG) == child; }, limit);
+  bool lost = false;
+  const bool ended = awaited(
+      [&] {
+        const pid_t got = waitpid(child, &status, WNOHANG);
+        lost = got < 0 && errno != EINTR;
+        return got == child || lost;
+      },
+      limit);
+  if (lost) return {ChildEnd::How::lost};
   if (!ended) {
     kill(child, SIGKILL);
-    waitpid(child, &status, 0);
-    return std::nullopt;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return {ChildEnd::How::timed_out};
   }
-  if (!WIFEXITED(status)) return std::nullopt;
-  return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return {ChildEnd::How::signalled, WTERMSIG(status)};
+  return {ChildEnd::How::exited, WEXITSTATUS(status)};
+}
+
+// Runs `body` as `run_in_child` does: the child's exit code, or none when it was still running
+// after `limit` or did not exit by itself.
+template <class Body>
+std::optional<int> in_child(Body body, std::chrono::seconds limit = kPatience) {
+  const ChildEnd end = run_in_child(body, limit);
+  if (end.how != ChildEnd::How::exited) return std::nullopt;
+  return end.code;
 }
 
 }  // namespace qel_testkit

@@ -53,7 +53,7 @@ struct Arena {
     set(game_globals::arena_select_roster_rules, 0x80090000);
     for (u32 k = 0; k < 49 * 32; k += 4) set(0x80090000 + k, 0);
     set(game_globals::arena_display_layer_ot, kOt);
-    set(0x8005698C, 0xFFFFFF);  // the graphics library's end packet
+    set(game_globals::gpu_ot_end, 0xFFFFFF);  // the graphics library's end packet
   }
   void set(u32 a, u32 v) { console_memory::set_word(memory, a, v); }
   u32 call(u32 entry, std::initializer_list<u32> args = {}) {

@@ -63,7 +63,7 @@ inline constexpr u32 kOverlayEnd = 0x800A2000;
 inline constexpr u32 kRoster = 0x80090000;
 inline constexpr u32 kOt = 0x80070000, kOtEntries = 2048;
 inline constexpr u32 kTerminator = 0xFFFFFF;
-inline constexpr u32 kOtEnd = 0x8005698C;  // the graphics library's end packet, as the executable has it
+inline constexpr u32 kOtEnd = game_globals::gpu_ot_end;  // the graphics library's end packet
 inline constexpr u32 kF4Bytes = 24;
 inline constexpr s32 kOffsetX = 160, kOffsetY = 120, kDistance = 256;
 

@@ -24,7 +24,7 @@ constexpr u32 kNode = 0x5C, kObject = 0x60, kAnimParams = 0x7C, kMoveSlots = 0x8
               kPartsB = 0x912, kColour = 0x15D4, kMoves = 0x1600, kSounds = 0x1664;
 constexpr u32 kSecondSide = 1u << 27;
 constexpr u32 kRosterRules = game_globals::arena_select_roster_rules, kRoster = 0x80058000;
-constexpr u32 kExtraPartModel = 0x80091FB0;
+constexpr u32 kExtraPartModel = game_globals::arena_actor_extra_part_model;
 constexpr u32 kDefaultSounds = game_globals::arena_sound_default_command_sounds;
 constexpr u32 kFile = 0x80060000, kStoredBase = 0x80030000;
 // Skeleton and player fields.

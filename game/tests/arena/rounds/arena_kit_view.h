@@ -9,6 +9,7 @@
 #include "arena_kit_fixture.h"
 #include "field/global_addresses.h"
 #include "models/global_addresses.h"
+#include "system/global_addresses.h"
 #include "qel_testkit/arena/effect_tables.h"
 #include "qel_testkit/arena/stage_files.h"
 #include "qel_testkit/geometry_tables.h"
@@ -43,7 +44,7 @@ class KitView : public KitRounds {
     set(g::model_screen_x_limit, 320);
     set(g::model_screen_y_limit, 217u << 16);
     set(g::field_model_ot_depth_shift, 2);
-    set(0x8005698C, 0xFFFFFF);  // the graphics library's end packet
+    set(g::gpu_ot_end, 0xFFFFFF);  // the graphics library's end packet
     for (u32 m : {g::arena_identity_matrix, g::arena_display_screen_scale}) {
       for (u32 k = 0; k < 8; k++) set(m + 4 * k, 0);
       for (u32 k = 0; k < 3; k++) set_half(m + 8 * k, 4096);

@@ -56,7 +56,7 @@ struct Bout {
     set(game_globals::model_screen_x_limit, 320);
     set(game_globals::model_screen_y_limit, 217u << 16);
     set(game_globals::field_model_ot_depth_shift, 2);
-    set(0x8005698C, 0xFFFFFF);  // the graphics library's end packet
+    set(game_globals::gpu_ot_end, 0xFFFFFF);  // the graphics library's end packet
     for (u32 m : {game_globals::arena_identity_matrix, game_globals::arena_display_screen_scale}) {
       for (u32 k = 0; k < 8; k++) set(m + 4 * k, 0);
       for (u32 k = 0; k < 3; k++) half(m + 8 * k, 4096);

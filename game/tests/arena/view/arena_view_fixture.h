@@ -100,8 +100,7 @@ inline constexpr u32 kWallsA = 0x80170000, kWallsB = 0x80171000;
 inline constexpr u32 kOt = 0x80180000, kOtEntries = 4096;
 inline constexpr u32 kView = 0x80010040;
 inline constexpr u32 kTerminator = 0xFFFFFF;
-inline constexpr u32 kOtEnd =
-    0x8005698C;  // the graphics library's end packet, as the executable has it
+inline constexpr u32 kOtEnd = game_globals::gpu_ot_end;  // the graphics library's end packet
 inline constexpr s32 kCentre = 16256;
 inline constexpr s32 kOffsetX = 160, kOffsetY = 109, kDistance = 192;
 

@@ -75,7 +75,7 @@ constexpr u32 kSpriteCreatedCount = game_globals::field_sprite_created_count;
 constexpr u32 kPollCount = cells::kPollCount;
 constexpr u32 kVramWidth = 1024;
 constexpr u32 kHeapStart = game_globals::heap_boot_first_block;
-constexpr u32 kHeapEnd = 0x801FC000;
+constexpr u32 kHeapEnd = game_globals::heap_boot_end;
 // Descriptor, instance and actor members.
 constexpr u32 kDescInstance = 0;
 constexpr u32 kDescModel = 4;

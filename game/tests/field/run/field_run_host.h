@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "field/global_addresses.h"
 #include "hooks/global_addresses.h"
 #include "mode/global_addresses.h"
 #include "qel_core/devices/gpu.h"
@@ -34,7 +35,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 // Console addresses the tests read.
 inline constexpr u32 kKitMap = 7;
-inline constexpr u32 kEventVariables = 0x800C3A68;
+inline constexpr u32 kEventVariables = game_globals::field_event_variables;
 inline constexpr u32 kViewDescriptors = game_globals::hooks_descriptors;
 inline constexpr u32 kMusicStarted = game_globals::mode_music_started;
 inline constexpr u32 kMusicLoadedTrack = game_globals::mode_music_loaded_track;

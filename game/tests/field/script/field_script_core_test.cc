@@ -8,7 +8,7 @@ namespace field_script_core_test {
 namespace {
 
 constexpr u32 kFirstHeapBlock = game_globals::heap_boot_first_block;
-constexpr u32 kHeapEnd = 0x801FC000;
+constexpr u32 kHeapEnd = game_globals::heap_boot_end;
 constexpr u32 kFreeBlock = 0x84000000;
 
 // Many one-byte instructions, so a pc counts the instructions run.

@@ -19,6 +19,7 @@
 #include "qel_testkit/lzss.h"
 #include "qel_testkit/temp_dir.h"
 #include "qel_testkit/text_tables.h"
+#include "menu/global_addresses.h"
 #include "mode/global_addresses.h"
 
 namespace mode_digests_test {
@@ -72,7 +73,7 @@ Bytes player_image() {
 // The name entry's program, menu screen 3's file (8 of the menu directory), with its group's
 // code at its row.
 Bytes name_entry_program() {
-  constexpr u32 kScreenProgram = 0x801C5000;
+  constexpr u32 kScreenProgram = game_globals::menu_screen_program;
   std::vector<qel_testkit::disc::CodeRow> rows;
   for (const auto& c : digests::map_checks()) {
     if (c.overlay == "nameentry") rows.push_back({c.address, c.length, c.group});

@@ -550,7 +550,7 @@ TEST_F(Kernel, PausePointsAskTheHostOnlyWhereTheModeMayPause) {
     set(game_globals::runtime_field_camera_cut_timer, may ? 0 : 7);
     set_half(0x800B217A, 0x800);
     set_half(game_globals::runtime_field_pad_port0_allowed_mask, 0x800);
-    set_byte(0x800928C4, may ? 0 : 1);
+    set_byte(game_globals::runtime_arena_pause_blocked, may ? 0 : 1);
     (void)entry;
   };
   const PausePoint cases[] = {
