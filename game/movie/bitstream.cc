@@ -2,6 +2,7 @@
 // decoder's run-level halfwords, a budget of output per call, keeping its position in console
 // memory between calls so that a frame spread over several polls survives a save state.
 #include "movie/movie.h"
+#include "runtime/poll_point.h"
 #include "runtime/runtime.h"
 
 namespace movie {
@@ -26,21 +27,43 @@ struct Decoder {
   u32 end;
 };
 
-// Consumes n bits, loading at most one halfword.
-inline void consume(Decoder& d, u32 n) {
+// Consumes n bits, loading at most one halfword from where `fold` places the input.
+template <class Fold>
+inline void consume(Decoder& d, u32 n, Fold&& fold) {
   d.bits <<= n & 31;
   d.count += n;
   if (d.count >= 16) {
     d.count -= 16;
-    d.bits |= static_cast<u32>(folded<u16>(d.in)) << (d.count & 31);
+    d.bits |= static_cast<u32>(at<u16>(fold(d.in))) << (d.count & 31);
     d.in += 2;
   }
 }
 
-inline void put(Decoder& d, u32 code) {
-  at<u16>(qel_fold(d.out)) = static_cast<u16>(code);
+template <class Fold>
+inline void put(Decoder& d, u32 code, Fold&& fold) {
+  at<u16>(fold(d.out)) = static_cast<u16>(code);
   d.out += 2;
 }
+
+inline void put(Decoder& d, u32 code) { put(d, code, qel_fold); }
+
+// The fold moves every address of a 2 MiB-aligned window by one offset (mirrors and segments
+// fold whole windows), so a pointer that only moves forward folds again only as it leaves its
+// window: the decoder's inner loop spares the fold at every halfword.
+struct Window {
+  u32 end;  // the first address past the window; 0 for the top one, folded again at every use
+  u32 offset;
+
+  explicit Window(u32 address) { follow(address); }
+  void follow(u32 address) {
+    end = (address | 0x1FFFFF) + 1;
+    offset = qel_fold(address) - address;
+  }
+  u32 operator()(u32 address) {
+    if (address >= end) follow(address);
+    return address + offset;
+  }
+};
 
 Decoder load() {
   Decoder d;
@@ -84,12 +107,13 @@ void finish(Decoder& d) {
 }
 
 // A block's DC value; false when the frame's end code stands there instead.
-bool read_dc(Decoder& d) {
+template <class In, class Out>
+bool read_dc(Decoder& d, In&& input, Out&& output) {
   const u32 top = d.bits >> 22;
   if (d.block == 0) {
     if (top == kEndV2) return false;
-    put(d, d.scale | top);
-    consume(d, 10);
+    put(d, d.scale | top, output);
+    consume(d, 10, input);
     return true;
   }
   if (top == kEndV3) return false;
@@ -104,64 +128,108 @@ bool read_dc(Decoder& d) {
     v = static_cast<s32>(field);
     if ((field >> (n - 1)) == 0) v -= static_cast<s32>((1u << n) - 1);
   }
-  consume(d, length + n);
-  s32& predictor = d.predictor[d.block < 3 ? d.block - 1 : 2];
-  predictor += v;
-  put(d, d.scale | (static_cast<u32>(predictor) & 0xFF) << 2);
+  consume(d, length + n, input);
+  // Each predictor named by a constant index, for the decoder to stay in registers.
+  s32 predictor;
+  if (d.block == 1) {
+    predictor = d.predictor[0] += v;
+  } else if (d.block == 2) {
+    predictor = d.predictor[1] += v;
+  } else {
+    predictor = d.predictor[2] += v;
+  }
+  put(d, d.scale | (static_cast<u32>(predictor) & 0xFF) << 2, output);
   d.block = d.block == 6 ? 1 : d.block + 1;
   return true;
 }
 
+bool read_dc(Decoder& d) { return read_dc(d, qel_fold, qel_fold); }
+
 // The AC codes from the current position up to the next end code, put with it (true), or up to
-// the bound of the buffer (false). It calls nothing that may yield, so the decoder works in a
-// local copy that stays in registers, where a yielding call would keep every field in memory;
-// kept out of line, for the translation to leave it without the checks it puts around a yield.
-[[gnu::noinline]] bool run_block(Decoder& decoder) {
-  Decoder d = decoder;
+// the bound of the buffer (false).
+bool run_codes(Decoder& d, Window& input, Window& output) {
   for (;;) {
-    if (d.out < d.start || d.out + kTailBytes > d.end) {
-      decoder = d;
-      return false;
-    }
-    const u32 index = (d.bits >> 16) & 0xFFF8;
-    u32 first = at<u32>(kAcTableA + index);
-    u32 more = at<u32>(kAcTableA + index + 4);
+    if (d.out < d.start || d.out + kTailBytes > d.end) return false;
+    // An entry of the first table is two words, read as one.
+    const u64 entry = at<u64>(kAcTableA + ((d.bits >> 16) & 0xFFF8));
+    u32 first = static_cast<u32>(entry);
+    u32 more = static_cast<u32>(entry >> 32);
     if (first == 0) {
-      consume(d, 8);
+      consume(d, 8, input);
       first = at<u32>(kAcTableB + ((d.bits >> 21) & 0x7FC));
       more = 0;
     }
-    consume(d, first & 0x1F);
+    consume(d, first & 0x1F, input);
     // An entry's codes: its first, then the halves of `more`, low first, up to the last nonzero.
     u32 code = first >> 16;
     for (u32 rest = more;; rest >>= 16) {
       if (code == kEscape) {
-        put(d, d.bits >> 16);
-        consume(d, 16);
+        put(d, d.bits >> 16, output);
+        consume(d, 16, input);
         break;
       }
-      put(d, code);
-      if (code == kEndOfBlock) {
-        decoder = d;
-        return true;
-      }
+      put(d, code, output);
+      if (code == kEndOfBlock) return true;
       if (rest == 0) break;
       code = rest & 0xFFFF;
     }
   }
 }
 
+// Why run_blocks returned.
+enum class Stop { kBound, kPoll, kEnd, kLimit };
+
+// The blocks from the current position, each one's codes, a pass of the loop's poll point and
+// the next block's DC, up to where the frame or the call stops, or to a pass of the poll point
+// that may yield (kPoll; the caller polls and goes on with `polled`). It calls nothing that may
+// yield, so the decoder works in a local copy that stays in registers, where a yielding call
+// would keep every field in memory; kept out of line, for the translation to leave it without
+// the checks it puts around a yield.
+[[gnu::noinline]] Stop run_blocks(Decoder& decoder, bool polled) {
+  Decoder d = decoder;
+  Window input(d.in);
+  Window output(d.out);
+  Stop stop;
+  for (;; polled = false) {
+    if (!polled) {
+      if (!run_codes(d, input, output)) {
+        stop = Stop::kBound;
+        break;
+      }
+      // The poll point's counting pass, as loop_poll_point makes it.
+      if (qel_alternative_active() == 0 && qel_saved_ranges_held() == 0) {
+        const u32 count = qel_poll_count();
+        if (count >= kPollBudget) {
+          stop = Stop::kPoll;
+          break;
+        }
+        qel_poll_count() = count + 1;
+      }
+    }
+    if (!read_dc(d, input, output)) {
+      stop = Stop::kEnd;
+      break;
+    }
+    if (d.out - 2 >= d.limit) {
+      stop = Stop::kLimit;
+      break;
+    }
+  }
+  decoder = d;
+  return stop;
+}
+
 // The blocks from the current position; returns at a suspension or at the frame's end.
 void run(Decoder& d) {
-  for (;;) {
-    if (!run_block(d)) return finish(d);
-    qel_loop_poll();
-    if (!read_dc(d)) return finish(d);
-    if (d.out - 2 >= d.limit) {
+  for (bool polled = false;; polled = true) {
+    const Stop stop = run_blocks(d, polled);
+    if (stop == Stop::kBound || stop == Stop::kEnd) return finish(d);
+    if (stop == Stop::kLimit) {
       save(d);
       word(movie_vlc_pending) = 1;
       return;
     }
+    qel_loop_poll();
   }
 }
 

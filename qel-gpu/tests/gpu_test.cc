@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <initializer_list>
 #include <random>
 #include <vector>
@@ -514,6 +515,58 @@ TEST(Load, EachPixelLandsInOrderWithTheMaskSetting) {
         EXPECT_TRUE(std::holds_alternative<AwaitCommand>(gpu.receiver));
       }
     }
+  }
+}
+
+// RAM read only through read_words: every block goes to the GPU through a copy of its words.
+class CopiedRam final : public dma::Memory {
+ public:
+  explicit CopiedRam(std::span<const std::uint8_t> ram) : ram_(ram) {}
+  std::uint32_t read_u32(std::uint32_t address) override { return ram_.read_u32(address); }
+  void read_words(std::uint32_t address, std::span<std::uint32_t> out) override {
+    ram_.read_words(address, out);
+  }
+
+ private:
+  dma::Ram ram_;
+};
+
+// Uploads of odd and even widths, anywhere in RAM (across its end too), sent in blocks of any
+// length: read in place they leave video memory and the transfer state as copied words do.
+TEST(Load, BlocksReadInPlaceMatchCopiedWords) {
+  for (const std::uint32_t seed : {1u, 2u, 3u, 4u}) {
+    std::mt19937 random(seed);
+    std::vector<std::uint8_t> ram(dma::kRamBytes);
+    for (std::uint8_t& b : ram) b = static_cast<std::uint8_t>(random());
+    const std::uint32_t width = 1 + random() % 90, height = 1 + random() % 40;
+    std::vector<std::uint32_t> words = {0xE6000000 | (random() & 3), 0xA0000000,
+                                        xy(random() % 1024, random() % 512), width | height << 16};
+    const std::uint32_t pixel_words = (width * height + 1) / 2;
+    for (std::uint32_t i = 0; i < pixel_words; ++i) words.push_back(random());
+    words.insert(words.end(), {0x020000F8, xy(16, 16), xy(32, 2)});  // a red fill
+    // Seed 1 lies across RAM's end; the others anywhere.
+    const std::uint32_t start = seed == 1 ? dma::kRamBytes - 4 * (pixel_words / 2)
+                                          : 4 * (random() % (dma::kRamBytes / 4 - 4096));
+    for (std::size_t i = 0; i < words.size(); ++i) {
+      const std::uint32_t a = (start + 4 * static_cast<std::uint32_t>(i)) & dma::kWordMask;
+      std::memcpy(ram.data() + a, &words[i], 4);
+    }
+    dma::Ram in_place(ram);
+    CopiedRam copied(ram);
+    Gpu a = open_gpu(), b = open_gpu();
+    for (std::uint64_t done = 0; done < words.size();) {
+      const std::uint64_t n = std::min<std::uint64_t>(1 + random() % 600, words.size() - done);
+      const std::uint32_t from = 0x80000000 | (start + 4 * static_cast<std::uint32_t>(done));
+      a.dma_block_write(in_place, from, n);
+      b.dma_block_write(copied, from, n);
+      done += n;
+      ASSERT_EQ(a.receiver, b.receiver) << seed << " after " << done;
+      const auto va = a.pixels.deref();
+      const auto vb = b.pixels.deref();
+      ASSERT_TRUE(std::equal(va.begin(), va.end(), vb.begin())) << seed << " after " << done;
+    }
+    EXPECT_TRUE(std::holds_alternative<AwaitCommand>(a.receiver));
+    EXPECT_EQ(at(a, 16, 16), 0x1F);
   }
 }
 

@@ -21,6 +21,14 @@ class Memory {
   virtual std::uint32_t read_u32(std::uint32_t address) = 0;
   // Word i of the run from (address + 4 i), folded.
   virtual void read_words(std::uint32_t address, std::span<std::uint32_t> out) = 0;
+  // The first words of the run of `count` from `address` where they lie together in memory,
+  // for reading in place; empty where they do not (the run is read with read_words).
+  virtual std::span<const std::uint32_t> words_in_place(std::uint32_t address,
+                                                        std::uint64_t count) {
+    (void)address;
+    (void)count;
+    return {};
+  }
 };
 
 // RAM as the channel writes it. Unwritable words are skipped.
@@ -37,6 +45,9 @@ class Ram final : public Memory {
   explicit Ram(std::span<const std::uint8_t> ram) : ram_(ram) {}
   std::uint32_t read_u32(std::uint32_t address) override;
   void read_words(std::uint32_t address, std::span<std::uint32_t> out) override;
+  // Up to the end of RAM.
+  std::span<const std::uint32_t> words_in_place(std::uint32_t address,
+                                                std::uint64_t count) override;
 
  private:
   std::span<const std::uint8_t> ram_;

@@ -27,6 +27,14 @@ void Ram::read_words(std::uint32_t address, std::span<std::uint32_t> out) {
   }
 }
 
+std::span<const std::uint32_t> Ram::words_in_place(std::uint32_t address, std::uint64_t count) {
+  const std::uint32_t start = address & kWordMask;
+  const std::uint8_t* const first = ram_.data() + start;
+  if (reinterpret_cast<std::uintptr_t>(first) % alignof(std::uint32_t) != 0) return {};
+  const std::uint64_t n = std::min<std::uint64_t>(count, (kRamBytes - start) / 4);
+  return {reinterpret_cast<const std::uint32_t*>(first), static_cast<std::size_t>(n)};
+}
+
 std::string DmaError::message() const {
   char text[120];
   if (kind == Kind::Loop) {
@@ -66,9 +74,16 @@ void Gpu::dma_block_read(dma::MemoryMut& memory, std::uint32_t address, std::uin
 void Gpu::dma_block_write(dma::Memory& memory, std::uint32_t address, std::uint64_t words) {
   std::array<std::uint32_t, kChunkWords> chunk;
   for (std::uint64_t done = 0; done < words;) {
+    // Words lying together in RAM go to the GPU as they lie, without a copy between.
+    const std::uint32_t from = address + static_cast<std::uint32_t>(4 * done);
+    if (const auto direct = memory.words_in_place(from, words - done); !direct.empty()) {
+      write_gp0_words(direct);
+      done += direct.size();
+      continue;
+    }
     const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(kChunkWords, words - done));
     const std::span<std::uint32_t> run(chunk.data(), n);
-    memory.read_words(address + static_cast<std::uint32_t>(4 * done), run);
+    memory.read_words(from, run);
     write_gp0_words(run);
     done += n;
   }

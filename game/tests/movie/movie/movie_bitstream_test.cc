@@ -1,6 +1,8 @@
 // The bitstream decoder against the kit's encoder: the run-level codes it writes, for both
 // versions and both budgets, the frame's end, predicted DC values, escapes, and where a call
 // stops and the next one goes on.
+#include <random>
+
 #include "movie/global_addresses.h"
 #include "movie_fixture.h"
 
@@ -163,6 +165,59 @@ TEST_F(Bitstream, AStreamOfInvalidCodesStopsAtTheEndOfItsBuffer) {
   EXPECT_EQ(halves(end_codes, 65), std::vector<u16>(65, kEnd));
   EXPECT_EQ(byte(kOutput + kOutputBytes), 0xAB);
   EXPECT_EQ(byte(kOutput + kOutputBytes + 63), 0xAB);
+}
+
+// Random bits after a frame header, into buffers of several sizes and places (mirrors, and one
+// across a 2 MiB fold), from poll counts that make the poll point yield within the frame,
+// against what the decoder wrote when the corpus was kept: all of RAM, its kept state included,
+// the calls the frame took and the poll count after.
+TEST_F(Bitstream, RandomBitsDecodeAsTheKeptCorpus) {
+  struct Case {
+    u32 seed;
+    u16 version;
+    u32 limit;
+    u16 height;
+    u32 output;
+    u32 polls;  // the poll count before: the poll point yields on the block after 0xFFFF
+    std::uint64_t digest;
+  };
+  const Case cases[] = {
+      {1, 2, 1, 240, 0x80140000, 0, 0x5FE6A359EAFB0915},
+      {2, 3, 1, 240, 0x80140000, 0xFFF0, 0xB97D4579E9C5836D},
+      {3, 2, 64, 240, 0x00140000, 0xFFFF, 0x845A26749B9279E0},
+      {4, 3, 64, 240, 0xA0150000, 0xFFFE, 0xDE09DC04C1C4A393},
+      {5, 3, 2048, 2, 0x80140000, 0, 0xAC90190EFF670C46},
+      {6, 2, 2048, 8, 0x801FFC00, 0xFFFA, 0x2DB0B9D97F807C3A},
+      {7, 3, 1, 8, 0x801FFC00, 0xFFFF, 0xDB996F05A55ED9D0},
+      {8, 3, 2048, 240, 0x80140000, 0x12345, 0x223660C76B770CBA},
+  };
+  for (const Case& c : cases) {
+    std::mt19937 random(c.seed);
+    Bytes stream(0x10000);
+    for (u8& b : stream) b = static_cast<u8>(random());
+    stream[4] = static_cast<u8>(c.seed);  // the quantiser scale
+    stream[5] = 0;
+    stream[6] = static_cast<u8>(c.version);
+    stream[7] = 0;
+    set_half(kImageHeight, c.height);
+    set(kVlcBuffers, c.output);
+    set(kVlcLimit, c.limit);
+    set(cells::kPollCount, c.polls);
+    set_bytes(kBitstream, stream);
+    call(kBitstreamStart, kBitstream, c.output);
+    std::uint64_t calls = 1;
+    while (word(kVlcPending) != 0 && calls < 2000) {
+      call(kBitstreamResume);
+      calls++;
+    }
+    // FNV-1a over RAM, then the calls and the poll count.
+    std::uint64_t digest = 0xCBF29CE484222325;
+    const u8* ram = module.memory().base() + 0x80000000u;
+    for (std::size_t i = 0; i < 0x200000; i++) digest = (digest ^ ram[i]) * 0x100000001B3;
+    digest = (digest ^ calls) * 0x100000001B3;
+    digest = (digest ^ word(cells::kPollCount)) * 0x100000001B3;
+    EXPECT_EQ(digest, c.digest) << "seed " << c.seed << " calls " << calls;
+  }
 }
 
 }  // namespace
