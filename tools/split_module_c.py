@@ -114,8 +114,11 @@ BASE_ACCESSORS = """
 #else
 #define QEL_AT(data, addr, t) (&(data)[addr])
 #endif
+// Always inlined: in the largest functions the compiler's growth limits otherwise leave them as
+// calls, each access a call and a return around one bounds test.
+#define QEL_ACCESSOR inline __attribute__((always_inline))
 #define DEFINE_LOAD_AT(name, t1, t2, t3)                        \\
-  static inline t3 name##_at(u8* data, u64 addr) {              \\
+  static QEL_ACCESSOR t3 name##_at(u8* data, u64 addr) {         \\
     if (UNLIKELY(addr + (uint64_t)sizeof(t1) > {size}ull))      \\
       TRAP(OOB);                                                \\
     t1 result;                                                  \\
@@ -124,7 +127,7 @@ BASE_ACCESSORS = """
     return (t3)(t2)result;                                      \\
   }
 #define DEFINE_STORE_AT(name, t1, t2)                            \\
-  static inline void name##_at(u8* data, u64 addr, t2 value) {  \\
+  static QEL_ACCESSOR void name##_at(u8* data, u64 addr, t2 value) { \\
     if (UNLIKELY(addr + (uint64_t)sizeof(t1) > {size}ull))      \\
       TRAP(OOB);                                                \\
     t1 wrapped = (t1)value;                                     \\

@@ -7,6 +7,7 @@
 #include "arena/arena.h"
 #include "models/models.h"
 #include "runtime/memory.h"
+#include "runtime/poll_point.h"
 #include "runtime/runtime.h"
 #include "system/geometry.h"
 #include "system/gpu.h"
@@ -74,7 +75,9 @@ void set_draw_environments(s32 w) {
   }
 }
 
-// One pass of the compaction at entry k of table t; returns the next k.
+// One pass of the compaction at entry k of table t; returns the next k. Its polls, like the
+// compaction loop's, take the poll point's inline path: the loop runs until the frame's line
+// budget is spent, so a frame passes them thousands of times.
 u32 compact_step(u32 t, u32 k) {
   const u32 a = link_of(t + 4 * (k - 1));
   u32 b = link_of(a);
@@ -82,7 +85,7 @@ u32 compact_step(u32 t, u32 k) {
   if (k == 5) return 4;
   u32 c = link_of(b);
   while (length_of(c) == 0) {
-    qel_loop_poll();
+    loop_poll_point();
     k -= 1;
     if (k <= 5) {
       relink(a, c);
@@ -187,7 +190,7 @@ void arena_display_compact_last_layer() {
   const u32 t = l.ot[at<u8>(kBufferIndex)];
   for (bool first = true;; first = false) {
     if (!first) {
-      qel_loop_poll();
+      loop_poll_point();
       if (k <= 4) return;
     }
     s32 elapsed = static_cast<s32>(GetRCnt(kRootCounter1)) - at<s32>(kFrameStartTime);
