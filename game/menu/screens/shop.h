@@ -1,11 +1,12 @@
 // The item shop screen (menu screen 4): its program's tables, the shop details block it builds
 // its buy list and details in, the shop's parts (the sell path, the buy list with its details,
-// the close) and the shop program's own routines it calls.
+// the close); the shop program's own routines are item_shop/item_shop.h's.
 #pragma once
 
 #include "dialogue/dialogue.h"
 #include "hooks/hooks.h"
 #include "item_shop/item_shop.h"
+#include "member_change/member_change.h"
 #include "menu/global_addresses.h"
 #include "menu/menu.h"
 #include "menu/screens/screens.h"
@@ -501,25 +502,3 @@ u16 build_details(u32 index);
 void close_item_shop();
 
 }  // namespace menu::screens
-
-extern "C" {
-void item_shop_buy_list_run();
-
-// One frame of the shop: the pad read, the buffers swapped, everything shown drawn (item_shop/frame.cc).
-void item_shop_run_frame();
-// The highlight, markers, notice and the details' hiding (item_shop/notices.cc).
-void item_shop_highlight_place(s32 index);
-void item_shop_markers_open();
-void item_shop_markers_close();
-void item_shop_notice_open(s32 first_label);
-void item_shop_notice_close();
-void item_shop_hide_details(s32 close_panels, s32 close_side_panel);
-// Amounts and lookups (item_shop/prices.cc).
-void item_shop_layout_gold_numbers(u32 gold, u32 total, u32 new_gold);
-void item_shop_layout_notice_total(u32 value);
-u8 item_shop_find_inventory_count(u32 ids, u32 counts, s32 length, u8 id);
-u16 item_shop_find_item_holders(u8 id, s32 kind);
-// The sell list over one source (item_shop/sell_list.cc).
-void item_shop_sell_list_run(s32 capacity, u32 ids, u32 counts, s32 category, s32 uniform,
-                             u32 categories, s32 member);
-}
