@@ -78,13 +78,9 @@ constexpr s32 kInstalledScreenX = 212, kInstalledScreenY = 142;
 constexpr s32 kInstalledLabelIndex = 8, kInstalledLabelMode = 129;
 constexpr u16 kDigitCode = 16, kBlankCode = 0xC3;
 
-// Portraits: holder marks and the comparison's digits.
+// Portraits: holder marks and the comparison's summary words.
 constexpr u32 kHolderMark = 14;
 constexpr s32 kHolderMarkXShift = 14, kHolderMarkY = 180;
-constexpr s32 kChangeX = 73, kChangeSlotStep = 26, kChangeDigitStep = 8;
-constexpr s32 kAttackY = 190, kDefenseY = 198;
-constexpr u32 kShownDigits = 3, kFirstShownDigit = 6;
-constexpr u8 kNoDigit = 255;
 constexpr u32 kSummaryAttack = 176, kSummaryDefense = 164;
 constexpr u8 kLastWeaponPart = 49;  // parts up to here are the gear's weapon
 
@@ -286,31 +282,6 @@ s32 part_slot(const GearRecord& g, u8 id) {
   return -1;
 }
 
-struct Change {
-  u32 amount;
-  u8 lower;
-};
-Change change(s16 before_value, s16 after_value) {
-  return after_value < before_value ? Change{static_cast<u32>(before_value - after_value), 1}
-                                    : Change{static_cast<u32>(after_value - before_value), 0};
-}
-
-template <u32 N>
-void lay_out_change(Change ch, POLY_FT4 (&list)[N][2], u8& count, u8& buffer, u32 p, s32 y) {
-  if (ch.amount == 0) return;
-  member_change_split_digits(ch.amount);
-  for (u32 i = 0; i < kShownDigits; i++) {
-    const u8 digit = state().digit_buffer[kFirstShownDigit + i];
-    if (digit == kNoDigit) continue;
-    shop_draw_into(
-        list, count, digit,
-        kChangeX + kChangeSlotStep * static_cast<s32>(p) + kChangeDigitStep * static_cast<s32>(i),
-        y);
-  }
-  item_shop_tint_quads(count, address_of(list), ch.lower);
-  buffer = layout_copy();
-}
-
 // The selected part put on member c's gear for a moment: the summary's attack and defence
 // against those at entry, the gear's bytes and values put back after.
 void compare(u8 kind, u8 id, u32 c, u32 p, u32 gear) {
@@ -330,17 +301,14 @@ void compare(u8 kind, u8 id, u32 c, u32 p, u32 gear) {
   gear_shop_rebuild_gear_values(directory, gear);
   gear_shop_compute_gear_summary(directory, gear);
   const u32 ci = c < kPilotedCharacters ? c : kPilotedCharacters - 1;
-  const Change attack =
-      change(static_cast<s16>(before(kAttackBefore, ci)), folded<s16>(directory + kSummaryAttack));
-  const Change defense = change(static_cast<s16>(before(kDefenseBefore, ci)),
-                                folded<s16>(directory + kSummaryDefense));
+  const StatChange attack = stat_change(static_cast<s16>(before(kAttackBefore, ci)),
+                                        folded<s16>(directory + kSummaryAttack));
+  const StatChange defense = stat_change(static_cast<s16>(before(kDefenseBefore, ci)),
+                                         folded<s16>(directory + kSummaryDefense));
   for (u32 k = 0; k < 4; k++) folded<u8>(record + 4 + k) = saved[k];
   for (u32 k = 0; k < 5; k++) folded<u8>(record + 9 + k) = saved[4 + k];
   gear_shop_rebuild_gear_values(directory, gear);
-  ShopDetails& d = shop_details();
-  lay_out_change(attack, d.attack_digits[p], d.attack_counts[p], d.attack_buffers[p], p, kAttackY);
-  lay_out_change(defense, d.defense_digits[p], d.defense_counts[p], d.defense_buffers[p], p,
-                 kDefenseY);
+  lay_out_changes(p, attack, defense);
 }
 
 // One portrait a present member, never past the nine slots.

@@ -11,10 +11,8 @@ namespace {
 using namespace menu;
 using namespace menu::screens;
 
-constexpr s32 kNoticePanel = 4;
-constexpr s32 kNoticeX = 66, kNoticeY = 70, kNoticeWidth = 192, kNoticeHeight = 64;
+constexpr s32 kNoticeWidth = 192;
 constexpr u32 kNoticeLines = 3;
-constexpr u32 kOpenFrames = 2;
 constexpr u8 kTimedFrames = 60;  // tested before each frame: at most 59 run
 constexpr s32 kNoSecondNotice = 255;
 constexpr s32 kYes = 1, kNo = 0;
@@ -31,27 +29,10 @@ void set_marks(u8 yes, u8 no) {
 extern "C" {
 
 void gear_shop_notice_open(s32 first_label) {
-  item_shop_panel_open(kNoticePanel, kNoticeX, kNoticeY, kNoticeWidth, kNoticeHeight, 1, 0);
-  while (folded<MenuPanelGrow>(state().panel_grow_records[kNoticePanel]).done == 0) {
-    gear_shop_run_frame();
-    qel_loop_poll();
-  }
-  alloc_notice_labels();
-  for (u32 k = 0; k < kNoticeLines; k++) {
-    lay_out_notice_label(first_label, k);
-    qel_loop_poll();
-  }
-  upload_notice_labels();
-  MenuFlagBlock& f = flags();
-  if (f.notice_total_state == kNoticeTotalLaidOut) f.notice_total_state = kNoticeTotalShown;
-  for (u32 k = 0; k < kOpenFrames; k++) gear_shop_run_frame();
+  open_shop_notice<gear_shop_run_frame>(first_label, kNoticeWidth, kNoticeLines);
 }
 
-void gear_shop_notice_close() {
-  close_notice_panel(kNoticePanel);
-  flags().notice_total_state = kNoticeTotalHidden;
-  gear_shop_run_frame();
-}
+void gear_shop_notice_close() { close_shop_notice<gear_shop_run_frame>(); }
 
 s32 gear_shop_ask_yes_no(s32 wait, s32 choice) {
   MenuState& s = state();

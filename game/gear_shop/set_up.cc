@@ -4,6 +4,7 @@
 // matrices, the first member's gear and its member-switch marks, and the command strip's opening.
 #include "dialogue/dialogue.h"
 #include "gear_model/gear_model.h"
+#include "gear_shop/gear_shop.h"
 #include "gte/gte.h"
 #include "hooks/hooks.h"
 #include "item_shop/item_shop.h"

@@ -28,10 +28,6 @@ constexpr s32 kHeldScreenX = 248, kHeldScreenY = 142;
 constexpr s32 kHeldLabelIndex = 9, kHeldLabelRows = 128, kHeldLabelMode = 130;
 constexpr u32 kHolderMark = 14;
 constexpr s32 kHolderMarkXShift = 14, kHolderMarkY = 180;
-constexpr s32 kChangeX = 73, kChangeSlotStep = 26, kChangeDigitStep = 8;
-constexpr s32 kAttackY = 190, kDefenseY = 198;
-constexpr u32 kShownDigits = 3, kFirstShownDigit = 6;
-constexpr u8 kNoDigit = 255;
 constexpr u16 kDigitCode = 16, kBlankCode = 0xC3;
 constexpr u32 kCarrierOfFour = 4;  // the character whose four weapons are his entry items
 constexpr u32 kFourWeapons = 4;
@@ -53,20 +49,11 @@ ShopItemRecord item(u8 id) {
 
 bool test_bit(u16 mask, u32 c) { return item_shop_test_bit(mask, static_cast<u8>(c)) != 0; }
 
-// The difference of two totals, and whether the new one is the smaller.
-struct Change {
-  s32 amount;
-  u8 down;
-};
-Change change(s32 current, s32 next) {
-  return next < current ? Change{current - next, 1} : Change{next - current, 0};
-}
-
-Change attack_change(u8 id, u32 c) {
+StatChange attack_change(u8 id, u32 c) {
   const CharacterRecord& m = character(c);
   const ShopWeaponRecord w = weapon(id);
   if (c != kCarrierOfFour) {
-    return change(m.attack + weapon(m.weapons[0]).attack_bonus, m.attack + w.attack_bonus);
+    return stat_change(m.attack + weapon(m.weapons[0]).attack_bonus, m.attack + w.attack_bonus);
   }
   s32 current = 0, next = 0;
   for (u32 k = 0; k < kFourWeapons; k++) {
@@ -75,12 +62,12 @@ Change attack_change(u8 id, u32 c) {
     const bool replaced = held.weapon_kind != kNeverReplaced && held.weapon_kind == w.weapon_kind;
     next += replaced ? w.attack_bonus : held.attack_bonus;
   }
-  return change(current, next);
+  return stat_change(current, next);
 }
 
 // A new accessory takes the place of every worn one of its kind; without one, of the weakest
 // (a tie goes to the later slot).
-Change defense_change(u8 id, u32 c) {
+StatChange defense_change(u8 id, u32 c) {
   const CharacterRecord& m = character(c);
   const ShopAccessoryRecord a = accessory(id);
   s32 bonus[3];
@@ -101,25 +88,7 @@ Change defense_change(u8 id, u32 c) {
   }
   s32 next = m.defense;
   for (u32 k = 0; k < 3; k++) next += same_kind[k] ? a.defense_bonus : bonus[k];
-  return change(current, next);
-}
-
-// The change's last three digits (leading zeros of the whole number left out), tinted red for
-// a gain and blue for a loss.
-template <u32 N>
-void lay_out_change(Change ch, POLY_FT4 (&list)[N][2], u8& count, u8& buffer, u32 s, s32 y) {
-  if (ch.amount == 0) return;
-  member_change_split_digits(static_cast<u32>(ch.amount));
-  for (u32 k = 0; k < kShownDigits; k++) {
-    const u8 d = state().digit_buffer[kFirstShownDigit + k];
-    if (d == kNoDigit) continue;
-    shop_draw_into(
-        list, count, d,
-        kChangeX + kChangeSlotStep * static_cast<s32>(s) + kChangeDigitStep * static_cast<s32>(k),
-        y);
-  }
-  item_shop_tint_quads(count, address_of(list), ch.down);
-  buffer = layout_copy();
+  return stat_change(current, next);
 }
 
 // The description is rendered first and uploaded once the holders are known.
@@ -171,12 +140,9 @@ void lay_out_members(u8 id, u8 kind, u16 mask, u16 holders) {
     d.attack_counts[slot] = 0;
     d.defense_counts[slot] = 0;
     if (d.frame_shown[slot] != 0) {
-      const Change attack = kind == kStockWeapon ? attack_change(id, c) : Change{0, 0};
-      const Change defense = kind == kStockAccessory ? defense_change(id, c) : Change{0, 0};
-      lay_out_change(attack, d.attack_digits[slot], d.attack_counts[slot], d.attack_buffers[slot],
-                     slot, kAttackY);
-      lay_out_change(defense, d.defense_digits[slot], d.defense_counts[slot],
-                     d.defense_buffers[slot], slot, kDefenseY);
+      const StatChange attack = kind == kStockWeapon ? attack_change(id, c) : StatChange{0, 0};
+      const StatChange defense = kind == kStockAccessory ? defense_change(id, c) : StatChange{0, 0};
+      lay_out_changes(slot, attack, defense);
     }
     slot++;
     qel_loop_poll();

@@ -1,8 +1,8 @@
-// The item shop's routines that every menu screen shares (the shop screen itself lives in
-// menu/screens): the MenuState blocks the shops allocate, the data set and the bit test, the
-// drawing lists of quads, projected quads and the command and choice windows' cells, tints, the
-// highlight's drawing, vertex rectangles, window panels, the list cursors and the scroll bar, and
-// the labels and portraits.
+// The item shop: its main routine and its program's own routines (the shop's records are
+// menu/screens/shop.h's), and its routines that every menu screen shares: the MenuState blocks
+// the shops allocate, the data set and the bit test, the drawing lists of quads, projected quads
+// and the command and choice windows' cells, tints, the highlight's drawing, vertex rectangles,
+// window panels, the list cursors and the scroll bar, and the labels and portraits.
 #pragma once
 
 #include "runtime/types.h"
@@ -74,4 +74,26 @@ void item_shop_reveal_portraits();
 
 // The shop's yes/no question on its notice (label number's low 8 bits): 1 yes, 0 no.
 s32 item_shop_notice_ask_yes_no(s32 label);
+
+// item_shop/main.cc, item_shop/buy_list.cc
+void item_shop_main();
+void item_shop_buy_list_run();
+// item_shop/frame.cc: one frame of the shop: the pad read, the buffers swapped, everything shown
+// drawn.
+void item_shop_run_frame();
+// item_shop/notices.cc: the highlight, markers, notice and the details' hiding.
+void item_shop_highlight_place(s32 index);
+void item_shop_markers_open();
+void item_shop_markers_close();
+void item_shop_notice_open(s32 first_label);
+void item_shop_notice_close();
+void item_shop_hide_details(s32 close_panels, s32 close_side_panel);
+// item_shop/prices.cc: amounts and lookups.
+void item_shop_layout_gold_numbers(u32 gold, u32 total, u32 new_gold);
+void item_shop_layout_notice_total(u32 value);
+u8 item_shop_find_inventory_count(u32 ids, u32 counts, s32 length, u8 id);
+u16 item_shop_find_item_holders(u8 id, s32 kind);
+// item_shop/sell_list.cc: the sell list over one source.
+void item_shop_sell_list_run(s32 capacity, u32 ids, u32 counts, s32 category, s32 uniform,
+                             u32 categories, s32 member);
 }

@@ -14,9 +14,7 @@
 namespace menu::screens {
 namespace {
 
-constexpr s32 kNoticePanel = 4;
-constexpr s32 kNoticeX = 66, kNoticeY = 70, kNoticeWidth = 188, kNoticeHeight = 64;
-constexpr u32 kOpenFrames = 2;
+constexpr s32 kNoticeWidth = 188;
 
 }  // namespace
 }  // namespace menu::screens
@@ -40,27 +38,10 @@ void item_shop_markers_close() {
 }
 
 void item_shop_notice_open(s32 first_label) {
-  item_shop_panel_open(kNoticePanel, kNoticeX, kNoticeY, kNoticeWidth, kNoticeHeight, 1, 0);
-  while (folded<MenuPanelGrow>(state().panel_grow_records[kNoticePanel]).done == 0) {
-    item_shop_run_frame();
-    qel_loop_poll();
-  }
-  alloc_notice_labels();
-  for (u32 k = 0; k < kNoticeLabelCount; k++) {
-    lay_out_notice_label(first_label, k);
-    qel_loop_poll();
-  }
-  upload_notice_labels();
-  MenuFlagBlock& f = flags();
-  if (f.notice_total_state == kNoticeTotalLaidOut) f.notice_total_state = kNoticeTotalShown;
-  for (u32 k = 0; k < kOpenFrames; k++) item_shop_run_frame();
+  open_shop_notice<item_shop_run_frame>(first_label, kNoticeWidth, kNoticeLabelCount);
 }
 
-void item_shop_notice_close() {
-  close_notice_panel(kNoticePanel);
-  flags().notice_total_state = kNoticeTotalHidden;
-  item_shop_run_frame();
-}
+void item_shop_notice_close() { close_shop_notice<item_shop_run_frame>(); }
 
 void item_shop_hide_details(s32 close_panels, s32 close_side_panel) {
   clear_shop_details();

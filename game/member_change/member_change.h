@@ -1,4 +1,5 @@
-// The member change screen's routines that every menu screen shares: the menu's block
+// The member change screen: its main routine, status panels and frame (its records are
+// menu/screens/screens.h's), and its routines that every menu screen shares: the menu's block
 // allocators and set-up, vertex rectangles and digits, the panel frame layouts and close, the
 // command labels, and the highlight and fade primitives.
 #pragma once
@@ -58,4 +59,13 @@ void member_change_draw_command_labels();
 void member_change_init_highlight_and_fade_prims();
 void member_change_highlight_hide();
 void member_change_draw_fade();
+
+// member_change/main.cc, member_change/status_panel.cc, member_change/frame.cc
+void member_change_main();
+void member_change_alloc_or_free_status_panels(s32 allocate);
+s32 member_change_test_bit(s32 mask, s32 index);
+void member_change_status_panel_build(u32 panel, s32 character, s32 row, u32 x_table, u32 y_table,
+                                      s32 spacing);
+void member_change_draw_status_panel(u32 panel);
+void member_change_run_frame();
 }

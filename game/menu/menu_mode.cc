@@ -3,6 +3,9 @@
 // as a mode, it lets the tester pick the screen, reads the files itself, frees them after the
 // screen and enters the next mode.
 #include "dispatch/routines.h"
+#include "gear_shop/gear_shop.h"
+#include "item_shop/item_shop.h"
+#include "member_change/member_change.h"
 #include "menu/main/main.h"
 #include "menu/menu.h"
 #include "menu/screens/screens.h"

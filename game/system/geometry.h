@@ -113,4 +113,7 @@ void Square0(u32 v, u32 r);
 s32 SquareRoot0(s32 a);
 void OuterProduct0(u32 a, u32 b, u32 r);
 void OuterProduct12(u32 a, u32 b, u32 r);
+// Only the module calls it; a host test beside the C library sees that library's abs.
+#if defined(__wasm32__)
 u32 abs(s32 value);
+#endif

@@ -1,7 +1,7 @@
 // The gear shop screen (menu screen 5): its program's tables and variables, the blocks and
 // records it lays out (the gear screen block, the model files record, its part of the shop
-// details block, the camera move), the shop's parts (the set-up, the choice windows with their
-// commands, refuel and repair) and the gear shop program's own routines it calls.
+// details block, the camera move) and the shop's parts (the set-up, the choice windows with their
+// commands, refuel and repair); the gear shop program's own routines are gear_shop/gear_shop.h's.
 #pragma once
 
 #include "menu/global_addresses.h"
@@ -276,47 +276,3 @@ void refuel_and_repair(u8 gear);
 void leave_gear_shop();
 
 }  // namespace menu::screens
-
-extern "C" {
-// The gear shop program's routines the shop calls.
-void gear_shop_run_frame();
-void gear_shop_switch_member(s32 direction);
-void gear_shop_model_read_files(s32 gear);
-void gear_shop_model_load_gear(s32 gear);
-void gear_shop_load_or_release_data_set(s32 mode);
-void gear_shop_alloc_or_free_gear_screen(s32 allocate);
-void gear_shop_buy_list_run(s32 buying, s32 fitting);
-void gear_shop_sell_list_run(s32 count, u32 ids, u32 counts, s32 kind);
-void gear_shop_rebuild_gear_values(u32 directory, u32 gear);
-// The gear values panel of the edited gear (its frame, five numbers and name image), and the
-// money numbers with their line (`install` moves them for the trade-in row); both lay out the
-// current copies only.
-void gear_shop_layout_gear_values();
-void gear_shop_layout_gold_numbers(u32 gold, u32 total, u32 gold_after, u32 trade_in,
-                                   s32 install);
-void gear_shop_camera_plan_move();
-// The notice: panel 4 grown open with three text lines (and a laid-out total), closed at once;
-// the answer loop (`wait` 0 makes a timed notice, `choice` lets Left and Right move the answer);
-// a question after an optional plain notice (`second` 255: none); the total's digits laid out
-// for the next notice (`lower` picks the lower place). Answers are 1 yes, 0 no.
-void gear_shop_notice_open(s32 first_label);
-void gear_shop_notice_close();
-s32 gear_shop_ask_yes_no(s32 wait, s32 choice);
-s32 gear_shop_notice_ask_yes_no(s32 first, s32 second, s32 wait);
-void gear_shop_layout_notice_total(u32 amount, s32 lower);
-// The highlight at entry `index` of the highlight tables, the four half-size markers opened
-// hidden and closed after a frame without them, the present members' portraits revealed over
-// eleven frames, and the lists' details withdrawn (`close` also closes panels 2 and 3, the
-// scroll bar and list cursor 0).
-void gear_shop_highlight_place(s32 index);
-void gear_shop_markers_open();
-void gear_shop_markers_close();
-void gear_shop_reveal_portraits();
-void gear_shop_hide_details(s32 close);
-// A label table rendered pair by pair (base line 2), and one label placed: mode 0 alone on its
-// highlight entry `index` + `place_base`, mode 1 at the buy list's place; `shown` is the
-// table's run of `count` shown bytes.
-void gear_shop_label_render_table(s32 count, u32 labels, u32 ids);
-void gear_shop_label_place(s32 count, u32 labels, u32 x_offsets, u32 shown, s32 index,
-                           s32 place_base, s32 mode);
-}

@@ -1,11 +1,10 @@
-// The member change and name entry screens: their main routines, the set-up and close they
-// share, the name entry's letter grid with its cursor, and the name being edited with its
-// confirmation. The screens' own programs' routines (frames, input, status panels, markers,
-// panel opening, sounds, the name-entry utilities) are declared here too, as these screens
-// call them.
+// The name entry screen and what it shares with the member change screen: the name entry's main
+// routine, the set-up and close they share, the member change screen's tables and status panel
+// record, the name entry's letter grid with its cursor, and the name being edited with its
+// confirmation. The name entry program's own routines (frame, input, sounds, the name-entry
+// utilities) are declared here too; the member change screen's are member_change/member_change.h's.
 #pragma once
 
-#include "member_change/member_change.h"
 #include "menu/global_addresses.h"
 #include "menu/menu.h"
 #include "runtime/types.h"
@@ -206,18 +205,9 @@ void show();
 }  // namespace menu::screens
 
 extern "C" {
-void member_change_main();
 void name_entry_main();
-void item_shop_main();
-void gear_shop_main();
 
-// The screens' programs' routines these screens call.
-void member_change_alloc_or_free_status_panels(s32 allocate);
-s32 member_change_test_bit(s32 mask, s32 index);
-void member_change_status_panel_build(u32 panel, s32 character, s32 row, u32 x_table, u32 y_table,
-                                      s32 spacing);
-void member_change_draw_status_panel(u32 panel);
-void member_change_run_frame();
+// The name entry program's routines the screen calls.
 void name_entry_alloc_or_free_name_entry_block(s32 allocate);
 void name_entry_run_frame();
 void name_entry_render_name(u32 text);

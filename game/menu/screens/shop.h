@@ -1,11 +1,12 @@
 // The item shop screen (menu screen 4): its program's tables, the shop details block it builds
 // its buy list and details in, the shop's parts (the sell path, the buy list with its details,
-// the close) and the shop program's own routines it calls.
+// the close); the shop program's own routines are item_shop/item_shop.h's.
 #pragma once
 
 #include "dialogue/dialogue.h"
 #include "hooks/hooks.h"
 #include "item_shop/item_shop.h"
+#include "member_change/member_change.h"
 #include "menu/global_addresses.h"
 #include "menu/menu.h"
 #include "menu/screens/screens.h"
@@ -404,6 +405,36 @@ inline void close_notice_panel(s32 panel) {
   }
 }
 
+// A shop's notice on panel 4: grown open from the centre `width` pixels wide, `Frame` by
+// `Frame`, with `lines` text lines from label `first_label` on and a laid-out total shown with
+// it, then two frames; and closed at once with the total hidden, then a frame.
+constexpr s32 kShopNoticePanel = 4;
+template <void (*Frame)()>
+void open_shop_notice(s32 first_label, s32 width, u32 lines) {
+  constexpr s32 kX = 66, kY = 70, kHeight = 64;
+  constexpr u32 kOpenFrames = 2;
+  item_shop_panel_open(kShopNoticePanel, kX, kY, width, kHeight, 1, 0);
+  while (folded<MenuPanelGrow>(state().panel_grow_records[kShopNoticePanel]).done == 0) {
+    Frame();
+    qel_loop_poll();
+  }
+  alloc_notice_labels();
+  for (u32 k = 0; k < lines; k++) {
+    lay_out_notice_label(first_label, k);
+    qel_loop_poll();
+  }
+  upload_notice_labels();
+  MenuFlagBlock& f = flags();
+  if (f.notice_total_state == kNoticeTotalLaidOut) f.notice_total_state = kNoticeTotalShown;
+  for (u32 k = 0; k < kOpenFrames; k++) Frame();
+}
+template <void (*Frame)()>
+void close_shop_notice() {
+  close_notice_panel(kShopNoticePanel);
+  flags().notice_total_state = kNoticeTotalHidden;
+  Frame();
+}
+
 // An amount as digit cells from place `first` of the nine (0: the 10^8 place) at (x, y), one
 // every 8 pixels, blanks taking their room but no quad, into a list of `N` pairs: its count
 // and the half it was built in.
@@ -423,6 +454,47 @@ void lay_out_amount(u32 value, s32 x, s32 y, POLY_FT4 (&list)[N][2], u8& count, 
     }
     qel_loop_poll();
   }
+}
+
+// A member's attack or defence after a purchase against before it: by how much, and whether it
+// falls.
+struct StatChange {
+  u32 amount;
+  u8 down;
+};
+inline StatChange stat_change(s32 current, s32 next) {
+  return next < current ? StatChange{static_cast<u32>(current - next), 1}
+                        : StatChange{static_cast<u32>(next - current), 0};
+}
+
+// Portrait slot `slot`'s attack and defence changes in the buy list's details: each one's last
+// three digits (leading zeros of the whole number left out) on its row, tinted red for a gain
+// and blue for a loss; no change leaves its list as it was.
+inline void lay_out_change(StatChange change, POLY_FT4 (&list)[3][2], u8& count, u8& buffer,
+                           u32 slot, s32 y) {
+  constexpr s32 kChangeX = 73, kChangeSlotStep = 26, kChangeDigitStep = 8;
+  constexpr u32 kShownDigits = 3, kFirstShownDigit = 6;
+  constexpr u8 kNoDigit = 255;
+  if (change.amount == 0) return;
+  member_change_split_digits(change.amount);
+  for (u32 k = 0; k < kShownDigits; k++) {
+    const u8 d = state().digit_buffer[kFirstShownDigit + k];
+    if (d == kNoDigit) continue;
+    shop_draw_into(list, count, d,
+                   kChangeX + kChangeSlotStep * static_cast<s32>(slot) +
+                       kChangeDigitStep * static_cast<s32>(k),
+                   y);
+  }
+  item_shop_tint_quads(count, address_of(list), change.down);
+  buffer = layout_copy();
+}
+inline void lay_out_changes(u32 slot, StatChange attack, StatChange defense) {
+  constexpr s32 kAttackY = 190, kDefenseY = 198;
+  ShopDetails& d = shop_details();
+  lay_out_change(attack, d.attack_digits[slot], d.attack_counts[slot], d.attack_buffers[slot], slot,
+                 kAttackY);
+  lay_out_change(defense, d.defense_digits[slot], d.defense_counts[slot], d.defense_buffers[slot],
+                 slot, kDefenseY);
 }
 
 // Frame n of a portrait reveal: the present characters among indexes 0 to n - 1 from portrait
@@ -501,25 +573,3 @@ u16 build_details(u32 index);
 void close_item_shop();
 
 }  // namespace menu::screens
-
-extern "C" {
-void item_shop_buy_list_run();
-
-// One frame of the shop: the pad read, the buffers swapped, everything shown drawn (item_shop/frame.cc).
-void item_shop_run_frame();
-// The highlight, markers, notice and the details' hiding (item_shop/notices.cc).
-void item_shop_highlight_place(s32 index);
-void item_shop_markers_open();
-void item_shop_markers_close();
-void item_shop_notice_open(s32 first_label);
-void item_shop_notice_close();
-void item_shop_hide_details(s32 close_panels, s32 close_side_panel);
-// Amounts and lookups (item_shop/prices.cc).
-void item_shop_layout_gold_numbers(u32 gold, u32 total, u32 new_gold);
-void item_shop_layout_notice_total(u32 value);
-u8 item_shop_find_inventory_count(u32 ids, u32 counts, s32 length, u8 id);
-u16 item_shop_find_item_holders(u8 id, s32 kind);
-// The sell list over one source (item_shop/sell_list.cc).
-void item_shop_sell_list_run(s32 capacity, u32 ids, u32 counts, s32 category, s32 uniform,
-                             u32 categories, s32 member);
-}

@@ -1,20 +1,20 @@
-// The host side of the arena nodes test module: its memory, the doubles' log, and the records'
-// byte offsets as the fighter files and the inspection schema see them (the game's header
-// checks the same offsets at compile time; it cannot be read on the host beside the C library).
+// The host side of the arena nodes test module: its memory on the kit's harness, the doubles'
+// log, and the node record's byte offsets from the game's own header (the fighter files and the
+// inspection schema see the same ones).
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <ostream>
 #include <vector>
 
-#include "arena/global_addresses.h"
+#include "arena/arena.h"
+#include "arena/scene.h"
 #include "arena_nodes_ids.h"
-#include "models/global_addresses.h"
-#include "qel_game/native.h"
-#include "qel_testkit/console_memory.h"
-#include "qel_testkit/scripted_imports.h"
+#include "models/models.h"
+#include "qel_testkit/module_test.h"
 #include "qel_testkit/test_entry.h"
 
 namespace arena_nodes_test {
@@ -23,16 +23,19 @@ using u32 = std::uint32_t;
 using s16 = std::int16_t;
 
 namespace node {
-constexpr u32 kType = 0, kData = 4, kCallback = 8, kView = 12, kOffset = 44, kPosition = 52,
-              kAngles = 68, kWorld = 76, kLightRotation = 108, kParent = 140, kNext = 144,
-              kChild = 148, kSize = 156;
+using arena::Node;
+constexpr u32 kType = offsetof(Node, type), kData = offsetof(Node, data),
+              kCallback = offsetof(Node, callback), kView = offsetof(Node, view),
+              kOffset = offsetof(Node, offset), kPosition = offsetof(Node, position),
+              kAngles = offsetof(Node, angles), kWorld = offsetof(Node, world),
+              kLightRotation = offsetof(Node, light_rotation), kParent = offsetof(Node, parent),
+              kNext = offsetof(Node, next), kChild = offsetof(Node, child), kSize = sizeof(Node);
 }  // namespace node
-constexpr u32 kIdentityMatrix = game_globals::arena_identity_matrix;
-constexpr u32 kPlayersShareKeys = game_globals::arena_node_players_share_keys;
-constexpr u32 kOverrides =
-    game_globals::arena_node_override_tpage_x;  // tpage x, tpage y, clut x, clut y: s16 every 4
-constexpr u32 kTpageOverride = game_globals::model_tpage_override;  // the model system's
-constexpr u32 kTpageOverrideMode = game_globals::model_tpage_override_mode;
+constexpr u32 kIdentityMatrix = arena::kIdentityMatrix;
+constexpr u32 kPlayersShareKeys = arena::kPlayersShareKeys;
+constexpr u32 kOverrides = arena::kOverrideTpageX;  // tpage x, tpage y, clut x, clut y: s16 every 4
+constexpr u32 kTpageOverride = models::kTpageOverride;  // the model system's
+constexpr u32 kTpageOverrideMode = models::kTpageOverrideMode;
 
 struct Logged {
   Call call;
@@ -46,10 +49,9 @@ inline void PrintTo(const Logged& l, std::ostream* os) {
   *os << " }";
 }
 
-class ArenaNodes : public ::testing::Test {
+class ArenaNodes : public qel_testkit::ModuleTest {
  protected:
   void SetUp() override {
-    module.set_handler(&imports);
     // The overlay's identity, and a heap area whose bytes show what nothing wrote.
     for (u32 k = 0; k < 8; k++) set(kIdentityMatrix + 4 * k, 0);
     set(kIdentityMatrix, 4096);
@@ -62,18 +64,10 @@ class ArenaNodes : public ::testing::Test {
     EXPECT_TRUE(result.has_value()) << (result ? "" : result.error().text);
     return result.value_or(0xDEADDEAD);
   }
-  u32 word(u32 address) { return console_memory::word(module.memory(), address); }
-  s16 half(u32 address) {
-    return static_cast<s16>(module.memory().base()[address] | module.memory().base()[address + 1]
-                                                                  << 8);
-  }
-  void set(u32 address, u32 value) { ASSERT_TRUE(module.memory().write_u32(address, value)); }
-  void set_half(u32 address, s16 value) {
-    module.memory().base()[address] = static_cast<std::uint8_t>(value);
-    module.memory().base()[address + 1] = static_cast<std::uint8_t>(value >> 8);
-  }
+  // The suite reads its halves signed.
+  s16 half(u32 address) const { return shalf(address); }
   void set_bytes(u32 address, const std::vector<std::uint8_t>& bytes) {
-    for (std::size_t k = 0; k < bytes.size(); k++) module.memory().base()[address + k] = bytes[k];
+    for (std::size_t k = 0; k < bytes.size(); k++) memory[address + k] = bytes[k];
   }
   std::vector<Logged> log() {
     std::vector<Logged> out;
@@ -96,9 +90,6 @@ class ArenaNodes : public ::testing::Test {
     return out;
   }
   void clear_log() { set(kLogCount, 0); }
-
-  qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
-  qel_testkit::ScriptedImports imports;
 };
 
 }  // namespace arena_nodes_test

@@ -6,6 +6,7 @@
 // are; the yes/no notice answered by circle or cross; everything else logged), the animator's
 // init and shut-down, and the letter rows' translation hook.
 #include "gear_model/gear_model.h"
+#include "gear_shop/gear_shop.h"
 #include "menu/screens/gear_shop.h"
 #include "runtime/memory.h"
 #include "system/clib.h"

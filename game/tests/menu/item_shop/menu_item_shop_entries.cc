@@ -2,6 +2,7 @@
 // block, the heap reservation the menu screens fixture asks for, the widget entries for the rest.
 #include "menu_item_shop_entries.h"
 
+#include "gear_shop/gear_shop.h"
 #include "gte/gte.h"
 #include "item_shop/item_shop.h"
 #include "menu/screens/gear_shop.h"

@@ -1,6 +1,7 @@
 // The screen visits test module's entry: the two screens' main routines, the name-entry block and
 // a block from the heap's top under the menu screens suite's numbers, the pad queue and the menu
 // mode's display set-up under the menu frame suite's, the widget entries for the rest.
+#include "member_change/member_change.h"
 #include "menu/screens/screens.h"
 #include "system/system.h"
 #include "tests/menu/frame/menu_frame_entries.h"

@@ -3,6 +3,7 @@
 // the argument block; the widget entries for the rest.
 #include "menu_screens_entries.h"
 
+#include "member_change/member_change.h"
 #include "menu/screens/screens.h"
 #include "system/system.h"
 #include "tests/menu/widgets/menu_widgets_dispatch.h"
