@@ -129,7 +129,8 @@ struct Gpu {
   void write_node(std::uint32_t node_address, std::span<const std::uint32_t> words);
 
   // Drawing.
-  void draw_triangle(std::array<raster::Vertex, 3>& vertices, const raster::Shader& shader);
+  void draw_triangle(const raster::Vertex& a, const raster::Vertex& b, const raster::Vertex& c,
+                     const raster::ClipRect& area, const raster::Shader& shader);
   void draw_line(std::uint32_t command, std::uint32_t colour0, std::uint32_t vertex0,
                  std::uint32_t colour1, std::uint32_t vertex1);
   // The single drawing entry: at once, or queued while tracing.
@@ -228,7 +229,6 @@ struct Gpu {
   void reset_command_buffer();
   // The registers' part of every primitive's shader.
   raster::Shader base_shader() const;
-  raster::Shader registers_shader() const;  // base_shader worked out afresh
   // With a polygon's or rectangle's flags and CLUT (the high half of clut_word).
   raster::Shader primitive_shader(std::uint32_t command, std::uint32_t clut_word) const;
   // The traced commands other than polygons, and the registers every traced primitive carries.

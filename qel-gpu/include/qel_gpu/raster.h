@@ -174,6 +174,9 @@ struct PreparedTriangle {
 // area.
 std::optional<PreparedTriangle> prepare_triangle(std::array<Vertex, 3> vertices,
                                                  const ClipRect& drawing_area);
+// The same in place, on a triangle whose vertices are set: oriented and its area set, and its
+// clip rectangle given; nothing, with the triangle left to be dropped, when it is not drawn.
+std::optional<ClipRect> prepare_triangle(Triangle& triangle, const ClipRect& drawing_area);
 
 // A line segment ready for the dispatcher. Ends are before the drawing offset.
 struct LineEnds {

@@ -39,24 +39,9 @@ raster::Point Gpu::offset() const {
   return {signed11(drawing_offset), signed11(drawing_offset >> 11)};
 }
 
+// Worked out afresh each time: a few shifts cost less than checking a kept copy against the
+// registers, which a textured polygon's page changes anyway.
 Shader Gpu::base_shader() const {
-  // The registers change far less often than primitives come: the last shader made is kept
-  // with the register values it was made from.
-  struct Made {
-    std::uint32_t draw_mode, texture_window, mask_setting;
-    Shader shader;
-    bool made = false;
-  };
-  thread_local Made last;
-  if (last.made && last.draw_mode == draw_mode && last.texture_window == texture_window &&
-      last.mask_setting == mask_setting) {
-    return last.shader;
-  }
-  last = {draw_mode, texture_window, mask_setting, registers_shader(), true};
-  return last.shader;
-}
-
-Shader Gpu::registers_shader() const {
   Shader s;
   s.blend_mode = (draw_mode >> 5) & 3;
   s.page_x = (draw_mode & 0xF) * 64;
@@ -118,12 +103,9 @@ void Gpu::execute_polygon(std::span<const std::uint32_t> words) {
   Shader s = primitive_shader(command, texture_words[0]);
   s.gouraud = gouraud;
   s.dither = bit(draw_mode, 9) && (gouraud || (s.textured && !s.raw_texture));
-  std::array<Vertex, 3> first{a, b, c};
-  draw_triangle(first, s);
-  if (quad) {
-    std::array<Vertex, 3> second{b, c, d};
-    draw_triangle(second, s);
-  }
+  const ClipRect area = drawing_area();
+  draw_triangle(a, b, c, area, s);
+  if (quad) draw_triangle(b, c, d, area, s);
 }
 
 void Gpu::execute_line(std::span<const std::uint32_t> words) {
@@ -178,14 +160,14 @@ void Gpu::execute_rectangle(std::span<const std::uint32_t> words) {
   raster(clip, s, sprite);
 }
 
-void Gpu::draw_triangle(std::array<Vertex, 3>& vertices, const Shader& shader) {
-  const std::optional<raster::PreparedTriangle> prepared =
-      raster::prepare_triangle(vertices, drawing_area());
-  if (!prepared) {
-    return;
+// The vertices are copied once, into the triangle that is drawn: it is oriented and clipped
+// where it lies.
+void Gpu::draw_triangle(const Vertex& a, const Vertex& b, const Vertex& c, const ClipRect& area,
+                        const Shader& shader) {
+  raster::Triangle triangle{{a, b, c}, 0};
+  if (const std::optional<ClipRect> clip = raster::prepare_triangle(triangle, area)) {
+    raster(*clip, shader, triangle);
   }
-  vertices = prepared->triangle.vertices;
-  raster(prepared->clip, shader, prepared->triangle);
 }
 
 void Gpu::draw_line(std::uint32_t command, std::uint32_t colour0, std::uint32_t vertex0,

@@ -299,8 +299,8 @@ void run_triangle(Vram vram, const ClipRect& area, const Shader& shader, const T
   }
 }
 
-std::optional<PreparedTriangle> prepare_triangle(std::array<Vertex, 3> v,
-                                                 const ClipRect& drawing_area) {
+std::optional<ClipRect> prepare_triangle(Triangle& triangle, const ClipRect& drawing_area) {
+  std::array<Vertex, 3>& v = triangle.vertices;
   const auto [x_lo, x_hi] = std::minmax({v[0].x, v[1].x, v[2].x});
   const auto [y_lo, y_hi] = std::minmax({v[0].y, v[1].y, v[2].y});
   if (std::int64_t{x_hi} - x_lo > 1023 || std::int64_t{y_hi} - y_lo > 511) {
@@ -315,9 +315,20 @@ std::optional<PreparedTriangle> prepare_triangle(std::array<Vertex, 3> v,
     std::swap(v[1], v[2]);
     area = -area;
   }
-  const ClipRect clip{std::max(drawing_area.left, x_lo), std::max(drawing_area.top, y_lo),
-                      std::min(drawing_area.right, x_hi), std::min(drawing_area.bottom, y_hi)};
-  return PreparedTriangle{clip, Triangle{v, area}};
+  triangle.area = area;
+  return ClipRect{std::max(drawing_area.left, x_lo), std::max(drawing_area.top, y_lo),
+                  std::min(drawing_area.right, x_hi), std::min(drawing_area.bottom, y_hi)};
+}
+
+std::optional<PreparedTriangle> prepare_triangle(std::array<Vertex, 3> vertices,
+                                                 const ClipRect& drawing_area) {
+  PreparedTriangle prepared{{}, Triangle{vertices, 0}};
+  const std::optional<ClipRect> clip = prepare_triangle(prepared.triangle, drawing_area);
+  if (!clip) {
+    return std::nullopt;
+  }
+  prepared.clip = *clip;
+  return prepared;
 }
 
 }  // namespace qel_gpu::raster
