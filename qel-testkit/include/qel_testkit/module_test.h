@@ -13,7 +13,9 @@
 #include <cstring>
 #include <functional>
 #include <initializer_list>
+#include <span>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "qel_core/runtime/module.h"
@@ -65,6 +67,13 @@ class BasicModuleHost {
   std::vector<std::uint8_t> bytes(std::uint32_t address, std::uint32_t n) const {
     return {memory + address, memory + address + n};
   }
+  // Bytes copied in at a console address (a file's image, a record laid out byte by byte).
+  void set_bytes(std::uint32_t address, std::span<const std::uint8_t> data) {
+    std::memcpy(memory + address, data.data(), data.size());
+  }
+  void set_bytes(std::uint32_t address, std::initializer_list<std::uint8_t> data) {
+    set_bytes(address, std::span<const std::uint8_t>(data.begin(), data.size()));
+  }
   void set(std::uint32_t address, std::uint32_t v) { console_memory::set_word(memory, address, v); }
   void set_half(std::uint32_t address, std::uint32_t v) {
     console_memory::set_half(memory, address, static_cast<std::uint16_t>(v));
@@ -84,6 +93,7 @@ class BasicModuleHost {
   // A record of the console's layout (integers only), copied whole.
   template <class Record>
   void put(std::uint32_t address, const Record& r) {
+    static_assert(std::is_trivially_copyable_v<Record>, "a container's bytes go in by set_bytes");
     std::memcpy(memory + address, &r, sizeof r);
   }
   template <class Record>
@@ -91,6 +101,14 @@ class BasicModuleHost {
     Record r;
     std::memcpy(&r, memory + address, sizeof r);
     return r;
+  }
+
+  // A fresh module in place of this one, for a test that starts over: the imports behind it and
+  // `memory` its memory (the old module's is gone).
+  void renew_module() {
+    module = qel_game::native::NativeModule::create();
+    module.set_handler(&imports);
+    memory = module.memory().base();
   }
 
   qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
