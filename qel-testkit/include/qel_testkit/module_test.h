@@ -75,6 +75,13 @@ class BasicModuleHost {
   std::vector<std::uint8_t> bytes(std::uint32_t address, std::uint32_t n) const {
     return {memory + address, memory + address + n};
   }
+  // Bytes copied in at a console address (a file's image, a record laid out byte by byte).
+  void set_bytes(std::uint32_t address, std::span<const std::uint8_t> data) {
+    std::memcpy(memory + address, data.data(), data.size());
+  }
+  void set_bytes(std::uint32_t address, std::initializer_list<std::uint8_t> data) {
+    set_bytes(address, std::span<const std::uint8_t>(data.begin(), data.size()));
+  }
   void set(std::uint32_t address, std::uint32_t v) { console_memory::set_word(memory, address, v); }
   void set_half(std::uint32_t address, std::uint32_t v) {
     console_memory::set_half(memory, address, static_cast<std::uint16_t>(v));
@@ -96,6 +103,7 @@ class BasicModuleHost {
     requires(std::is_trivially_copyable_v<Record> &&
              !std::is_convertible_v<const Record&, std::span<const std::uint8_t>>)
   void put(std::uint32_t address, const Record& r) {
+    static_assert(std::is_trivially_copyable_v<Record>, "a container's bytes go in by set_bytes");
     std::memcpy(memory + address, &r, sizeof r);
   }
   void put(std::uint32_t address, std::span<const std::uint8_t> data) {
@@ -106,6 +114,14 @@ class BasicModuleHost {
     Record r;
     std::memcpy(&r, memory + address, sizeof r);
     return r;
+  }
+
+  // A fresh module in place of this one, for a test that starts over: the imports behind it and
+  // `memory` its memory (the old module's is gone).
+  void renew_module() {
+    module = qel_game::native::NativeModule::create();
+    module.set_handler(&imports);
+    memory = module.memory().base();
   }
 
   qel_game::native::NativeModule module = qel_game::native::NativeModule::create();

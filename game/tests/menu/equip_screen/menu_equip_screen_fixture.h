@@ -178,7 +178,7 @@ class MenuEquipScreenTest : public MenuEquipmentTest {
     std::memcpy(&s, memory + kScreen, sizeof s);
     return s;
   }
-  void put(const Screen& s) { std::memcpy(memory + kScreen, &s, sizeof s); }
+  void put(const Screen& s) { qel_testkit::ModuleHost::put(kScreen, s); }
   static Screen slot_screen(s32 member, s32 gear_mode, s32 page, s32 part, s32 scroll = 0) {
     Screen s{};
     s.member = member;

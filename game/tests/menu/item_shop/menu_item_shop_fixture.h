@@ -135,9 +135,6 @@ class ItemShopTest : public MenuScreensVisitTest {
   u8 shop_flag(u32 offset) const { return byte(shop_flags() + offset); }
   std::vector<u8> stock_ids() const { return bytes(state + st::kStockIds, 48); }
   std::vector<u8> stock_kinds() const { return bytes(state + st::kStockKinds, 48); }
-  std::vector<u8> bytes(u32 address, u32 n) const {
-    return {memory + address, memory + address + n};
-  }
   s32 stock_count() const { return sword(kStockCount); }
 
   kit::GameData& data() { return game_data(); }

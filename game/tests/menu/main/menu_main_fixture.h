@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "qel_testkit/console_memory.h"
 #include "tests/shared/host/call_log.h"
 #include "menu_main_entries.h"
 #include "qel_game/native.h"
+#include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
 #include "menu/global_addresses.h"
@@ -76,11 +76,9 @@ constexpr u32 kHeap = 0x80180000;
 using call_log::Call;
 inline constexpr call_log::Log kLog{kCalls, kCallWords, kCallCapacity};
 
-class MenuMainTest : public ::testing::Test {
+class MenuMainTest : public qel_testkit::ModuleTest {
  protected:
   void SetUp() override {
-    module.set_handler(&imports);
-    memory = module.memory().base();
     set(kHeapNext, kHeap);
     set(kStateCurrent, kState);
     std::memset(memory + kState, 0, 7832);
@@ -100,33 +98,19 @@ class MenuMainTest : public ::testing::Test {
   }
   // The frame's events, one a frame.
   void events(const std::vector<u8>& e) {
-    std::memcpy(memory + kEvents, e.data(), e.size());
+    set_bytes(kEvents, e);
     set(kEventCount, static_cast<u32>(e.size()));
     set(kEventNext, 0);
   }
   u32 frames_run() const { return word(kEventNext); }
 
   // Memory.
-  u32 word(u32 address) const { return console_memory::word(memory, address); }
-  u16 half(u32 address) const {
-    return static_cast<u16>(memory[address] | memory[address + 1] << 8);
-  }
-  u8 byte(u32 address) const { return memory[address]; }
-  void set(u32 address, u32 v) { std::memcpy(memory + address, &v, 4); }
-  void set_half(u32 address, u16 v) { std::memcpy(memory + address, &v, 2); }
-  void set_byte(u32 address, u8 v) { memory[address] = v; }
   u8 flag(u32 offset) const { return byte(word(kState + kFlagBlock) + offset); }
   u8 card(u32 offset) const { return byte(word(kState + kCardState) + offset); }
 
   u32 call(u32 entry, std::initializer_list<u32> args = {}) {
-    u32 i = 0;
-    for (const u32 a : args) set(kArguments + 4 * i++, a);
     imports.message.reset();
-    const auto result = qel_testkit::call_test(module, entry);
-    EXPECT_TRUE(result.has_value())
-        << (result ? "" : result.error().text) << " " << imports.message.value_or("");
-    EXPECT_EQ(module.async_state(), AsyncState::Normal);
-    return result.value_or(0xDEADDEAD);
+    return qel_testkit::call_entry(module, imports, kArguments, entry, args);
   }
 
   std::vector<Call> calls() const { return kLog.read(memory); }
@@ -141,10 +125,6 @@ class MenuMainTest : public ::testing::Test {
   }
   u32 count_calls(u32 tag) const { return static_cast<u32>(calls({tag}).size()); }
   void clear_calls() { set(kCalls, 0); }
-
-  qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
-  qel_testkit::ScriptedImports imports;
-  u8* memory = nullptr;
 };
 
 }  // namespace menu_main_test

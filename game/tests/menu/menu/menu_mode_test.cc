@@ -89,7 +89,7 @@ TEST_F(MenuMode, TheSetUpLeavesTheStateAndBothBuffersReady) {
 
 TEST_F(MenuMode, TheBufferInitialiserChangesOnlyItsFields) {
   const u32 buffer = 0x80003000;
-  write(buffer, Bytes(kBufferBytes, 0xEE));
+  set_bytes(buffer, Bytes(kBufferBytes, 0xEE));
   call(kInitBuffer, buffer);
   Bytes expected(kBufferBytes, 0xEE);
   for (u32 i : {22u, 24u, 25u, 26u, 27u}) expected[i] = 0;

@@ -19,7 +19,7 @@ class MenuServices : public MenuModule {
  protected:
   void SetUp() override {
     MenuModule::SetUp();
-    write(kState, Bytes(kStateBytes, 0));
+    set_bytes(kState, Bytes(kStateBytes, 0));
     set(kStateCurrent, kState);
     set(kState + kEffectBank, kBank);
   }

@@ -73,9 +73,9 @@ class MenuResourcesTest : public MenuFrameTest {
   // them.
   void start(const kit::Options& options = {}) {
     set_ = kit::make_menu_set(options);
-    std::memcpy(memory + kGameData, &set_.game_data, sizeof(kit::GameData));
+    put(kGameData, set_.game_data);
     const kit::Bytes& program = set_.screen_programs[0];
-    std::memcpy(memory + kit::kScreenProgramAddress, program.data(), program.size());
+    set_bytes(kit::kScreenProgramAddress, program);
     for (u32 s = 0; s < 3; ++s) {
       const u8 c = options.party[s];
       set_flag(fl::kPartySlots + s, c);
@@ -92,7 +92,7 @@ class MenuResourcesTest : public MenuFrameTest {
 
   u32 copy_block(const kit::Bytes& bytes) {
     const u32 block = call(menu_widgets_test::kHeapAlloc, {static_cast<u32>(bytes.size())});
-    std::memcpy(memory + block, bytes.data(), bytes.size());
+    set_bytes(block, bytes);
     return block;
   }
   void stage(u32 directory, u32 file, const kit::Bytes& bytes) {

@@ -177,9 +177,9 @@ class MenuScreensVisitTest : public MenuScreensTest {
  public:
   void start(u32 screen, const kit::Options& options = {}) {
     set_ = kit::make_menu_set(options);
-    std::memcpy(memory + kGameData, &set_.game_data, sizeof(kit::GameData));
+    put(kGameData, set_.game_data);
     const kit::Bytes& program = set_.screen_programs[screen];
-    std::memcpy(memory + kit::kScreenProgramAddress, program.data(), program.size());
+    set_bytes(kit::kScreenProgramAddress, program);
     set(kDiscFiles, 0);
     stage(18, kit::kEffectBankFile, set_.effect_bank);
     set_byte(kDebugStart, 0);
@@ -191,7 +191,7 @@ class MenuScreensVisitTest : public MenuScreensTest {
     set_byte(state + st::kInputEvent, 8);
     layout_before = heap_layout();
     const u32 file = zeroed(static_cast<u32>(set_.resource_file.size()));
-    std::memcpy(memory + file, set_.resource_file.data(), set_.resource_file.size());
+    set_bytes(file, set_.resource_file);
     set(kResourceFile, file);
   }
   void stage(u32 directory, u32 file, const kit::Bytes& bytes) {
@@ -201,7 +201,7 @@ class MenuScreensVisitTest : public MenuScreensTest {
     set(e, directory);
     set(e + 4, file);
     const u32 copy = zeroed(static_cast<u32>(bytes.size()));
-    std::memcpy(memory + copy, bytes.data(), bytes.size());
+    set_bytes(copy, bytes);
     set(e + 8, copy);
     set(e + 12, static_cast<u32>(bytes.size()));
     set(kDiscFiles, n + 1);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 #include "qel_testkit/console_memory.h"
@@ -155,15 +156,8 @@ class MenuWidgetsTest : public qel_testkit::ModuleTest {
 
   // Runs.
   u32 call(u32 entry, std::initializer_list<u32> args = {}) {
-    u32 i = 0;
-    for (const u32 a : args) set(kArguments + 4 * i++, a);
-    set(kPollCount, 0);  // no yield to the host inside one call
-    auto result = qel_testkit::call_test(module, entry);
-    EXPECT_TRUE(result.has_value())
-        << "entry " << entry << ": " << (result ? "" : result.error().text) << " "
-        << imports.message.value_or("");
-    EXPECT_EQ(module.async_state(), AsyncState::Normal);
-    return result.value_or(0xDEADDEAD);
+    return qel_testkit::call_entry(module, imports, kArguments, entry, args,
+                                   [entry] { return " (entry " + std::to_string(entry) + ")"; });
   }
   u32 zeroed(u32 size) {
     const u32 block = call(kHeapAlloc, {size});

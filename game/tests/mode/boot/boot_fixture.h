@@ -12,7 +12,7 @@
 
 #include "boot_ids.h"
 #include "qel_game/native.h"
-#include "qel_testkit/console_memory.h"
+#include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
 #include "runtime/global_addresses.h"
@@ -29,10 +29,9 @@ constexpr u32 kSoundWindowPointer = game_globals::system_window_pointer;
 constexpr u32 kSoundWindow = 0x1F801C00;
 constexpr u32 kEvents = cells::kEvents;
 
-class BootModule : public ::testing::Test {
+class BootModule : public qel_testkit::ModuleTest {
  protected:
   void SetUp() override {
-    module.set_handler(&imports);
     imports.answer("gpu_status", 0x1C000000);
     imports.answer("sound_mode", 0xFFFFFFFF);
     imports.on("yield", [](const auto&, auto& memory) {
@@ -40,18 +39,6 @@ class BootModule : public ::testing::Test {
       return ImportResult::done();
     });
     set(kSoundWindowPointer, kSoundWindow);
-  }
-
-  u32 word(u32 address) { return console_memory::word(module.memory(), address); }
-  std::uint16_t half(u32 address) {
-    const auto* p = module.memory().base() + address;
-    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
-  }
-  std::uint8_t byte(u32 address) { return module.memory().base()[address]; }
-  void set(u32 address, u32 value) { ASSERT_TRUE(module.memory().write_u32(address, value)); }
-  void set_half(u32 address, std::uint16_t value) {
-    module.memory().base()[address] = static_cast<std::uint8_t>(value);
-    module.memory().base()[address + 1] = static_cast<std::uint8_t>(value >> 8);
   }
 
   u32 call(u32 entry, u32 a = 0, u32 b = 0, u32 c = 0) {
@@ -91,9 +78,6 @@ class BootModule : public ::testing::Test {
     std::snprintf(text, sizeof text, "%u:%x", static_cast<u32>(id), argument & 0xFFFF);
     return text;
   }
-
-  qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
-  qel_testkit::ScriptedImports imports;
 };
 
 }  // namespace boot_test

@@ -19,6 +19,7 @@
 #include "qel_game/native.h"
 #include "qel_testkit/gpu_recorder.h"
 #include "qel_testkit/lzss.h"
+#include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
 #include "mode/global_addresses.h"
@@ -49,10 +50,9 @@ constexpr u32 kFreeMark = 0x84000000;
 
 constexpr u32 kVsyncYield = 1;
 
-class ModeModule : public ::testing::Test {
+class ModeModule : public qel_testkit::ModuleTest {
  protected:
   void SetUp() override {
-    module.set_handler(&imports);
     gpu.install(imports);
     imports.on("yield", [this](const auto& call, auto& memory) {
       if (call.arg(0) != kVsyncYield || frames == frame_limit) return ImportResult::suspend();
@@ -91,25 +91,6 @@ class ModeModule : public ::testing::Test {
     return ran.value;
   }
 
-  u32 word(u32 address) { return console_memory::word(module.memory(), address); }
-  std::uint16_t half(u32 address) {
-    return static_cast<std::uint16_t>(byte(address) | byte(address + 1) << 8);
-  }
-  std::uint8_t byte(u32 address) { return module.memory().base()[address]; }
-  void set(u32 address, u32 value) { ASSERT_TRUE(module.memory().write_u32(address, value)); }
-  void set_byte(u32 address, std::uint8_t value) { module.memory().base()[address] = value; }
-  void set_half(u32 address, std::uint16_t value) {
-    set_byte(address, static_cast<std::uint8_t>(value));
-    set_byte(address + 1, static_cast<std::uint8_t>(value >> 8));
-  }
-  void write(u32 address, std::span<const std::uint8_t> data) {
-    ASSERT_TRUE(module.memory().write(address, data));
-  }
-  Bytes bytes(u32 address, std::size_t size) {
-    Bytes out(size);
-    EXPECT_TRUE(module.memory().read(address, out));
-    return out;
-  }
   // A text in staging memory; its address.
   u32 text(const std::string& s) {
     Bytes data(s.begin(), s.end());
@@ -120,7 +101,7 @@ class ModeModule : public ::testing::Test {
   u32 stage(std::span<const std::uint8_t> data) {
     const u32 at = staged_;
     EXPECT_LE(at + data.size(), kStagingEnd);
-    write(at, data);
+    set_bytes(at, data);
     staged_ = (at + static_cast<u32>(data.size()) + 3) & ~3u;
     return at;
   }
@@ -194,8 +175,6 @@ class ModeModule : public ::testing::Test {
     return text;
   }
 
-  qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
-  qel_testkit::ScriptedImports imports;
   qel_testkit::GpuRecorder gpu;
   // Frames whose vertical blank passes before the next wait suspends.
   int frame_limit = 0;

@@ -172,10 +172,10 @@ TEST_F(ModeSwitch, AnOverlayLargerThanItsRoomEndsOnTheFatalScreenWithNothingWrit
     put_file(kOverlayFile, packed);
     // After the boot heap's header, which the overlay area begins with.
     const Bytes marks(kStart + 4 - kOverlayArea - 8, 0x5A);
-    write(kOverlayArea + 8, marks);
+    set_bytes(kOverlayArea + 8, marks);
     // Free heap far above the room, which an unpack of the size word would reach.
     const Bytes far(0x10000, 0x33);
-    write(0x80100000, far);
+    set_bytes(0x80100000, far);
     EXPECT_TRUE(dispatch_fresh(3).suspended) << c.name;
     const auto traced = trace();
     const bool entered = std::find(traced.begin(), traced.end(), "enter 1234") != traced.end();
@@ -215,8 +215,8 @@ TEST_F(ModeSwitch, TheUnpackerNeverWritesPastItsBlock) {
        40},
   };
   for (const auto& c : cases) {
-    write(c.destination, Bytes(std::min<u32>(64, kRamEnd - c.destination), 0x77));
-    write(0x80000000, Bytes(64, 0x77));
+    set_bytes(c.destination, Bytes(std::min<u32>(64, kRamEnd - c.destination), 0x77));
+    set_bytes(0x80000000, Bytes(64, 0x77));
     const u32 source = stage(c.stream);
     call(kUnpackLzss, source, c.destination);
     EXPECT_EQ(bytes(c.destination, c.written), Bytes(c.written, 0x41)) << c.name;

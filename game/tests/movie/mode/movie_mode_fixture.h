@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "qel_testkit/console_memory.h"
 #include "tests/shared/host/call_log.h"
 #include "movie_mode_ids.h"
 #include "qel_game/native.h"
+#include "qel_testkit/module_test.h"
 #include "qel_testkit/movie/movie_mode_disc.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
@@ -86,10 +86,9 @@ enum : u32 {
   kLeft = 0x8000,
 };
 
-class MovieModeModule : public ::testing::Test {
+class MovieModeModule : public qel_testkit::ModuleTest {
  protected:
   void SetUp() override {
-    module.set_handler(&imports);
     set(kHeapNext, kHeapBase);
     set(kHeapTop, kHeapEnd);
     set(kDiscNumber, 1);
@@ -105,22 +104,10 @@ class MovieModeModule : public ::testing::Test {
     set(kFormatDefaults + 12, 10);
     // The overlay's own texts, as the test kit's movie overlay carries them.
     for (const auto& [address, text] : qel_testkit::movie::movie_mode_texts()) {
-      std::memcpy(module.memory().base() + address, text, std::strlen(text) + 1);
+      std::memcpy(memory + address, text, std::strlen(text) + 1);
     }
   }
 
-  u32 word(u32 address) { return console_memory::word(module.memory(), address); }
-  std::int32_t sword(u32 address) { return static_cast<std::int32_t>(word(address)); }
-  u8 byte(u32 address) { return module.memory().base()[address]; }
-  void set(u32 address, u32 value) { ASSERT_TRUE(module.memory().write_u32(address, value)); }
-  void set_byte(u32 address, u8 value) { module.memory().base()[address] = value; }
-  void set_half(u32 address, u16 value) {
-    set_byte(address, static_cast<u8>(value));
-    set_byte(address + 1, static_cast<u8>(value >> 8));
-  }
-  void set_bytes(u32 address, const Bytes& bytes) {
-    std::memcpy(module.memory().base() + address, bytes.data(), bytes.size());
-  }
   void set_args(std::initializer_list<std::int64_t> args) {
     u32 k = 0;
     for (const std::int64_t a : args) set(kArgs + 4 * k++, static_cast<u32>(a));
@@ -166,9 +153,9 @@ class MovieModeModule : public ::testing::Test {
     ASSERT_EQ(result.error(), "test stop at missing " + std::to_string(kStopFrames));
   }
 
-  std::vector<Call> calls() { return log.read(module.memory().base()); }
+  std::vector<Call> calls() { return log.read(memory); }
   std::vector<Call> calls(std::initializer_list<u32> tags) {
-    return log.read(module.memory().base(), tags);
+    return log.read(memory, tags);
   }
   Call logged(u32 tag, std::initializer_list<u32> args = {}) { return log.logged(tag, args); }
   std::size_t count(u32 tag) { return calls({tag}).size(); }
@@ -176,7 +163,7 @@ class MovieModeModule : public ::testing::Test {
   // The lines the last flushed frame printed.
   std::vector<std::string> screen() {
     const u32 n = word(kFrameTextLength);
-    const std::string text(reinterpret_cast<const char*>(module.memory().base() + kFrameText), n);
+    const std::string text(reinterpret_cast<const char*>(memory + kFrameText), n);
     std::vector<std::string> lines;
     std::stringstream in(text);
     for (std::string line; std::getline(in, line);) lines.push_back(line);
@@ -193,8 +180,6 @@ class MovieModeModule : public ::testing::Test {
     return "(no line with " + std::string(start) + ")";
   }
 
-  qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
-  qel_testkit::ScriptedImports imports;
   call_log::Log log{kLog, kLogWords, kLogCapacity};
 };
 

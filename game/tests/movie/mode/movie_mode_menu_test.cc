@@ -97,7 +97,7 @@ TEST_F(MovieMenu, TheHeaderNamesTheDataSource) {
       {0x80030000, "  [ MOVIE PC HDD MODE  DISK 2 ]  "},
   };
   for (const auto& [source, header] : cases) {
-    module = qel_game::native::NativeModule::create();
+    renew_module();
     SetUp();
     set(kPcFileNames, source);
     set(kDiscNumber, 2);
@@ -110,7 +110,7 @@ TEST_F(MovieMenu, UpOnTheFirstRowGoesToTheLastAndDownOnTheLastToTheFirst) {
   menu_after({kUp, 0});
   EXPECT_EQ(word(kMenuCursor), 13u);
   EXPECT_EQ(screen_line("RETURN"), "  > [RETURN TO KERNEL.]");
-  module = qel_game::native::NativeModule::create();
+  renew_module();
   SetUp();
   menu_after({kUp, 0, kDown, 0});
   EXPECT_EQ(word(kMenuCursor), 0u);
@@ -143,7 +143,7 @@ TEST_F(MovieMenu, MovieNumberWrapsAndAChangeResetsTheFrameRange) {
   std::vector<u32> words = presses({kDown, kLeft});
   menu_after(words);
   EXPECT_EQ(screen_line("MOVIE NUMBER"), "  > MOVIE NUMBER   63");
-  module = qel_game::native::NativeModule::create();
+  renew_module();
   SetUp();
   set(kFirstFrame, 9);
   menu_after(presses({kDown, kLeft, kRight}));
@@ -180,7 +180,7 @@ TEST_F(MovieMenu, FrameStepsGrowWithSquareAndTriangleAndClampToTheRange) {
   };
   for (const StepCase& c : cases) {
     SCOPED_TRACE(c.what);
-    module = qel_game::native::NativeModule::create();
+    renew_module();
     SetUp();
     menu_after(c.words);
     EXPECT_EQ(screen_line("START FRAME"), c.start_line);
@@ -198,7 +198,7 @@ TEST_F(MovieMenu, ScreenDrawWrapsModulo256AndCircleShowsAll) {
        "  > SCREEN DRAW  ALL"},
   };
   for (const auto& [words, line] : cases) {
-    module = qel_game::native::NativeModule::create();
+    renew_module();
     SetUp();
     menu_after(words);
     EXPECT_EQ(screen_line("SCREEN DRAW"), line);
@@ -209,7 +209,7 @@ TEST_F(MovieMenu, CircleOnStartFrameSearchesOnlyAfterAChange) {
   lay_movie({3, 3, 2, 4, 3, 3});
   menu_after(presses({kDown, kDown, kCircle}));
   EXPECT_EQ(word(kSectorReads), 0u) << "state 2: nothing to search";
-  module = qel_game::native::NativeModule::create();
+  renew_module();
   SetUp();
   const auto starts = lay_movie({3, 3, 2, 4, 3, 3});
   menu_after(presses({kDown, kDown, kRight, kRight, kCircle}));
@@ -218,7 +218,7 @@ TEST_F(MovieMenu, CircleOnStartFrameSearchesOnlyAfterAChange) {
   char line[64];
   std::snprintf(line, sizeof line, "  > START FRAME     3 +%4uSECT", starts[2]);
   EXPECT_EQ(screen_line("START FRAME"), line);
-  module = qel_game::native::NativeModule::create();
+  renew_module();
   SetUp();
   lay_movie({3, 3, 2, 4, 3, 3});
   menu_after(presses({kDown, kDown, kRight | kTriangle, kCircle}));

@@ -54,7 +54,7 @@ TEST_F(MoviePlayback, ARequestPlaysItsMovieToItsLastFrameThenEntersItsMode) {
   };
   for (const RequestCase& c : cases) {
     SCOPED_TRACE(c.what);
-    module = qel_game::native::NativeModule::create();
+    renew_module();
     SetUp();
     set(kFileSize, c.file_size);
     request(c.kind, c.index, 1, 0, c.last_frame);
@@ -140,7 +140,7 @@ TEST_F(MoviePlayback, CrossOrStartFadesTheAudioAndStopsOnTheFifthFrameUnlessUnsk
   };
   for (const SkipCase& c : cases) {
     SCOPED_TRACE(c.what);
-    module = qel_game::native::NativeModule::create();
+    renew_module();
     imports = {};
     SetUp();
     u32 skips = 0;
@@ -208,7 +208,7 @@ TEST_F(MoviePlayback, WithRewindTheMovieKeepsLooping) {
 TEST_F(MoviePlayback, TheLastPictureInTheLowerHalfIsCopiedUpAndStaysShown) {
   for (const u16 last : {u16{4}, u16{5}}) {
     SCOPED_TRACE(last);
-    module = qel_game::native::NativeModule::create();
+    renew_module();
     SetUp();
     request(0x81, 0, 1, 0, last);
     run_to_dispatch();

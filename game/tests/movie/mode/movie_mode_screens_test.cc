@@ -89,7 +89,7 @@ TEST_F(MovieScreens, TheDiscChangeTestTakesOnlyTheOtherDiscOfTheSet) {
   };
   for (const DiscCase& c : cases) {
     SCOPED_TRACE(c.what);
-    module = qel_game::native::NativeModule::create();
+    renew_module();
     SetUp();
     disc_sector(kDisc, kTitleSector, head('1', "TSLN"));
     disc_sector(kOtherDisc, kTitleSector, head(c.digit, c.title));
@@ -141,7 +141,7 @@ TEST_F(MovieScreens, CrossSkipsAStepByHandButNotTheCheckAndCircleLeaves) {
   const auto sent = commands();
   EXPECT_EQ(std::count(sent.begin(), sent.end(), 19u), 1) << "the table of contents read once";
   // Circle goes back to the menu.
-  module = qel_game::native::NativeModule::create();
+  renew_module();
   SetUp();
   open_row(12, {0, kCircle, 0, 0}, 24);
   EXPECT_EQ(screen_line("DISC CHANGE."), "  > [DISC CHANGE.]");
@@ -161,7 +161,7 @@ TEST_F(MovieScreens, TheFileTableViewerListsSizesSectorsAndDirectoryCounts) {
   };
   for (const auto& [button, lines] : cases) {
     SCOPED_TRACE(button);
-    module = qel_game::native::NativeModule::create();
+    renew_module();
     SetUp();
     set_bytes(0x80020000, entries);
     open_row(11, {button, 0, 0}, 30);
@@ -223,7 +223,7 @@ TEST_F(MovieScreens, TheMonitorStepsByRowAndBySectorSecondAndMinute) {
   };
   for (const MonitorCase& c : cases) {
     SCOPED_TRACE(c.button);
-    module = qel_game::native::NativeModule::create();
+    renew_module();
     SetUp();
     set(kMonitorSector, c.sector);
     set(kMonitorRow, c.row);

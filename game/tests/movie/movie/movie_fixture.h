@@ -8,10 +8,10 @@
 #include <cstring>
 #include <vector>
 
-#include "qel_testkit/console_memory.h"
 #include "tests/shared/host/call_log.h"
 #include "movie_ids.h"
 #include "qel_game/native.h"
+#include "qel_testkit/module_test.h"
 #include "qel_testkit/movie/movie.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
@@ -110,33 +110,15 @@ constexpr u32 kSetloc = 2;
 constexpr u32 kPause = 9;
 constexpr u32 kSetfilter = 13;
 
-class MovieModule : public ::testing::Test {
+class MovieModule : public qel_testkit::ModuleTest {
  protected:
   void SetUp() override {
-    module.set_handler(&imports);
     const Bytes image = qel_testkit::movie::player_image({});
     set_bytes(qel_testkit::movie::kImageBase, image);
     set(kHeapNext, kHeapBase);
     set(kFileSectorBase, 5000);
   }
 
-  u32 word(u32 address) { return console_memory::word(module.memory(), address); }
-  std::int32_t sword(u32 address) { return static_cast<std::int32_t>(word(address)); }
-  u16 half(u32 address) {
-    const u8* base = module.memory().base();
-    return static_cast<u16>(base[address] | base[address + 1] << 8);
-  }
-  std::int16_t shalf(u32 address) { return static_cast<std::int16_t>(half(address)); }
-  u8 byte(u32 address) { return module.memory().base()[address]; }
-  void set(u32 address, u32 value) { ASSERT_TRUE(module.memory().write_u32(address, value)); }
-  void set_half(u32 address, u16 value) {
-    module.memory().base()[address] = static_cast<u8>(value);
-    module.memory().base()[address + 1] = static_cast<u8>(value >> 8);
-  }
-  void set_byte(u32 address, u8 value) { module.memory().base()[address] = value; }
-  void set_bytes(u32 address, const Bytes& bytes) {
-    std::memcpy(module.memory().base() + address, bytes.data(), bytes.size());
-  }
   std::vector<u16> halves(u32 address, std::size_t count) {
     std::vector<u16> out(count);
     for (std::size_t i = 0; i < count; i++) out[i] = half(address + 2 * static_cast<u32>(i));
@@ -145,20 +127,7 @@ class MovieModule : public ::testing::Test {
 
   // Runs an entry to its end; a suspension (a poll budget spent) is resumed at once.
   u32 call(u32 entry, u32 a = 0, u32 b = 0, u32 c = 0) {
-    auto result = qel_testkit::call_test(module, entry, a, b, c);
-    for (int n = 0; result && module.async_state() == qel_core::module::AsyncState::Unwinding; n++) {
-      if (n > 1000) {
-        ADD_FAILURE() << "entry " << entry << " never ends";
-        return 0;
-      }
-      module.stop_unwind();
-      const u32 stack = module.stack_pointer();
-      const u32 area = module.bridge().unwind_area;
-      module.set_stack_pointer(stack);
-      module.bridge().resume_result = 0;
-      module.start_rewind(area);
-      result = qel_testkit::call_test(module, entry, a, b, c);
-    }
+    auto result = qel_testkit::call_test_resumed(module, entry, a, b, c, 1001, [] {});
     EXPECT_TRUE(result.has_value()) << (result ? "" : result.error().text);
     return result.value_or(0xDEADDEAD);
   }
@@ -168,9 +137,9 @@ class MovieModule : public ::testing::Test {
     for (const std::int64_t a : args) set(kArgs + 4 * k++, static_cast<u32>(a));
   }
 
-  std::vector<Call> calls() { return log.read(module.memory().base()); }
+  std::vector<Call> calls() { return log.read(memory); }
   std::vector<Call> calls(std::initializer_list<u32> tags) {
-    return log.read(module.memory().base(), tags);
+    return log.read(memory, tags);
   }
   Call logged(u32 tag, std::initializer_list<u32> args = {}) { return log.logged(tag, args); }
   void clear_log() { set(kLog, 0); }
@@ -183,8 +152,6 @@ class MovieModule : public ::testing::Test {
     clear_log();
   }
 
-  qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
-  qel_testkit::ScriptedImports imports;
   call_log::Log log{kLog, kLogWords, kLogCapacity};
 };
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "qel_game/native.h"
-#include "qel_testkit/console_memory.h"
+#include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
 #include "runtime/global_addresses.h"
@@ -117,22 +117,8 @@ enum Entry : u32 {
   kSettledSpins,
 };
 
-class Kernel : public ::testing::Test {
+class Kernel : public qel_testkit::ModuleTest {
  protected:
-  void SetUp() override { module.set_handler(&imports); }
-
-  u32 word(u32 address) { return console_memory::word(module.memory(), address); }
-  std::uint16_t half(u32 address) {
-    return static_cast<std::uint16_t>(word(address & ~3u) >> (8 * (address & 2)));
-  }
-  std::uint8_t byte(u32 address) { return module.memory().base()[address]; }
-  void set(u32 address, u32 value) { ASSERT_TRUE(module.memory().write_u32(address, value)); }
-  void set_byte(u32 address, std::uint8_t value) { module.memory().base()[address] = value; }
-  void set_half(u32 address, std::uint16_t value) {
-    module.memory().base()[address] = static_cast<std::uint8_t>(value);
-    module.memory().base()[address + 1] = static_cast<std::uint8_t>(value >> 8);
-  }
-
   u32 call(u32 entry, u32 a = 0, u32 b = 0, u32 c = 0) {
     auto result = qel_testkit::call_test(module, entry, a, b, c);
     EXPECT_TRUE(result.has_value()) << (result ? "" : result.error().text);
@@ -157,9 +143,6 @@ class Kernel : public ::testing::Test {
                                    u32 in_interrupt = 1) {
     return {kTagCallback | number, address, argument, in_interrupt};
   }
-
-  qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
-  qel_testkit::ScriptedImports imports;
 };
 
 // Concatenates log fragments.

@@ -189,7 +189,7 @@ TEST_F(Commands, APanSlideEndsOnItsTarget) {
 TEST_F(Commands, AnOctaveBelow0ComesBackFromTheLoopPointAs244) {
   set_half(c + ch::kTranspose, 0);
   run({op::kOctaveDown});
-  EXPECT_EQ(signed_half(c + ch::kTranspose), -12);
+  EXPECT_EQ(shalf(c + ch::kTranspose), -12);
   EXPECT_EQ(run({op::kLoopPoint, 0, 0, 0, op::kEnd}), 1u);
   set_half(c + ch::kTranspose, 30);
   EXPECT_EQ(call(kCommand, kScratch + 4, s, c), kScratch + 1);  // an end placed after it
@@ -454,7 +454,7 @@ TEST_F(Instruments, SelectingLoadsSamplesEnvelopeAndTuning) {
   EXPECT_EQ(word(c + ch::kState + state::kSampleLoop), (start + loop) * 8);
   EXPECT_EQ(bytes(c + kEnvelope, 8), (std::vector<u8>{3, 1, 5, 0x55, 0xC, 0x1B, 0xA, 4}));
   EXPECT_EQ(byte(c + ch::kUnk28), 0xA);
-  EXPECT_EQ(signed_half(c + ch::kTuning), -40);
+  EXPECT_EQ(shalf(c + ch::kTuning), -40);
   EXPECT_EQ(half(c + ch::kFlags), 0x8001);
 }
 
@@ -476,12 +476,12 @@ TEST_F(Instruments, TheWaveBankCommandsFallBackToTheFirstListedBank) {
   EXPECT_EQ(byte(c + ch::kUnk25), 3);
   EXPECT_EQ(run({op::kWaveBankInstrument, 9, 1}), 3u);
   EXPECT_EQ(byte(c + ch::kInstrument), 1);
-  EXPECT_EQ(signed_half(c + ch::kTuning), -40);
+  EXPECT_EQ(shalf(c + ch::kTuning), -40);
   EXPECT_EQ(run({op::kInstrument, 0}), 2u);
-  EXPECT_EQ(signed_half(c + ch::kTuning), 0);
+  EXPECT_EQ(shalf(c + ch::kTuning), 0);
   set_half(c + ch::kTuning, 5);
   EXPECT_EQ(run({op::kInstrumentReload}), 1u);
-  EXPECT_EQ(signed_half(c + ch::kTuning), 0);
+  EXPECT_EQ(shalf(c + ch::kTuning), 0);
 }
 
 }  // namespace

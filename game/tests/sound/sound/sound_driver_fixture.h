@@ -38,12 +38,9 @@ class Driver : public sound_test::SoundModule {
  protected:
   void SetUp() override {
     SoundModule::SetUp();
-    auto write = [this](u32 address, const kit::Bytes& bytes) {
-      ASSERT_TRUE(module.memory().write(address, bytes));
-    };
-    for (const auto& [address, bytes] : kit::driver_tables()) write(address, bytes);
-    for (const auto& [address, bytes] : kit::error_banks()) write(address, bytes);
-    write(kit::kModulatorWavesAddress, kit::modulator_wave_bytes());
+    for (const auto& [address, bytes] : kit::driver_tables()) set_bytes(address, bytes);
+    for (const auto& [address, bytes] : kit::error_banks()) set_bytes(address, bytes);
+    set_bytes(kit::kModulatorWavesAddress, kit::modulator_wave_bytes());
     imports.answer("sound_mode_change", 0xFFFFFFFF);
     call(kBootDriver);
     complete_transfers();
@@ -74,7 +71,6 @@ class Driver : public sound_test::SoundModule {
     const u16 f = half(sound_test::kDriverFlags);
     set_half(sound_test::kDriverFlags, on ? f | bit : f & ~bit);
   }
-  s16 signed_half(u32 address) { return static_cast<s16>(half(address)); }
   void ticks(u32 n) { call(kRunTicks, n); }
   u32 owner(u32 voice) { return word(sound_test::kVoiceOwners + 4 * voice); }
   u32 effect_channel(u32 i) { return word(kEffectChannelsCell) + kHead + kChannelSize * i; }

@@ -160,8 +160,8 @@ TEST_F(Effects, TheEffectsVolumeByteScalesTheVolume) {
   for (const auto& c : cases) {
     call(kStopAllEffects);
     call(kPlayEffectVolumePan, static_cast<u32>(c.effect), c.volume, 0x20);
-    EXPECT_EQ(signed_half(effect_channel(12) + ch::kVolume), c.scaled) << c.effect;
-    EXPECT_EQ(signed_half(effect_channel(12) + ch::kPan), 0x2000) << c.effect;
+    EXPECT_EQ(shalf(effect_channel(12) + ch::kVolume), c.scaled) << c.effect;
+    EXPECT_EQ(shalf(effect_channel(12) + ch::kPan), 0x2000) << c.effect;
   }
 }
 
@@ -177,14 +177,14 @@ TEST_F(Effects, AStartWritesTheChannelsFromTheBankAndClaimsTheirVoices) {
   EXPECT_EQ(word(c + fx::kStart), kBank + bank.offsets[1][0]);
   EXPECT_EQ(word(c + ch::kPosition), kBank + bank.offsets[1][0]);
   EXPECT_EQ(word(c + fx::kLoopCell), 0u);
-  EXPECT_EQ(signed_half(c + ch::kTranspose), 60);
+  EXPECT_EQ(shalf(c + ch::kTranspose), 60);
   EXPECT_EQ(half(c + ch::kGateFraction), 15);
   EXPECT_EQ(half(c + ch::kLoopDepth), 0xFFFF);
   EXPECT_EQ(word(c + ch::kLevel), 0x7F000000u);
   EXPECT_EQ(half(c + ch::kPan), 0x4000);
   EXPECT_EQ(byte(c + ch::kUnk25), kWaveKey);
   EXPECT_EQ(word(c + ch::kInstruments), wave);
-  EXPECT_EQ(signed_half(c + ch::kState + 4), 512);
+  EXPECT_EQ(shalf(c + ch::kState + 4), 512);
   EXPECT_EQ(owner(20), c + ch::kState);
   // Channel 1 has no data: it is stopped, though it carries the id.
   EXPECT_EQ(half(effect_channel(13) + ch::kFlags), 0);
@@ -263,7 +263,7 @@ TEST_F(Effects, VolumeAndPanSettersReachOnlyTheirChannels) {
   call(kSetEffectVolumeOnChannel, 3, 0x10);
   EXPECT_EQ(half(effect_channel(11) + ch::kVolume), 0x1000);
   call(kSetEffectPanOnChannel, 2, static_cast<u32>(-0x10));
-  EXPECT_EQ(signed_half(effect_channel(10) + ch::kPan), -0x1000);
+  EXPECT_EQ(shalf(effect_channel(10) + ch::kPan), -0x1000);
   EXPECT_EQ(half(effect_channel(10) + ch::kFlags2), 0x0100);
   EXPECT_EQ(half(effect_channel(8) + ch::kPan), 0x4000);
 }
@@ -274,12 +274,12 @@ TEST_F(Effects, ASlideOf0TicksTakesOneAndAChannelAtItsTargetIsLeftAlone) {
   call(kSlideEffectVolume, kBoth, 0x20, 0);
   const u32 c = effect_channel(8);
   EXPECT_EQ(half(c + 154), 1);                       // volume_frames
-  EXPECT_EQ(signed_half(c + 140), 0x2000 - 0x6000);  // volume_step
+  EXPECT_EQ(shalf(c + 140), 0x2000 - 0x6000);  // volume_step
   EXPECT_EQ(half(c + 142), 0x2000);
   EXPECT_EQ(half(c + ch::kFlags3), 0x20);
   EXPECT_EQ(half(effect_channel(9) + ch::kFlags3), 0);
   call(kSlideEffectVolume, kBoth, 0x40, 3);
-  EXPECT_EQ(signed_half(c + 140), (0x4000 - 0x6000) / 3);
+  EXPECT_EQ(shalf(c + 140), (0x4000 - 0x6000) / 3);
 }
 
 TEST_F(Effects, TheAdapterPlaysOnTheNamedPairAtItsVolumeAndPan) {

@@ -6,11 +6,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <vector>
 
 #include "qel_game/native.h"
-#include "qel_testkit/console_memory.h"
+#include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
 #include "sound_entries.h"
@@ -70,26 +71,14 @@ constexpr u32 kCompleteTransfer = 0x8003BB64;
 constexpr u16 kBusy = 0x0010;
 constexpr u16 kInHandler = 0x0004;
 
-class SoundModule : public ::testing::Test {
+class SoundModule : public qel_testkit::ModuleTest {
  protected:
   void SetUp() override {
-    module.set_handler(&imports);
     set(kRegistersPointer, kRegisters);
     set(kWindowPointer, kRegisters);
   }
 
-  u32 word(u32 address) { return console_memory::word(module.memory(), address); }
-  u16 half(u32 address) { return module.memory().read_u16(address).value(); }
-  u8 byte(u32 address) { return module.memory().read_u8(address).value(); }
-  void set(u32 address, u32 value) { ASSERT_TRUE(module.memory().write_u32(address, value)); }
-  void set_half(u32 address, u16 value) { ASSERT_TRUE(module.memory().write_u16(address, value)); }
-  void fill(u32 address, u32 n, u8 value) {
-    for (u32 i = 0; i < n; ++i) module.memory().base()[address + i] = value;
-  }
-  std::vector<u8> bytes(u32 address, u32 n) {
-    const u8* base = module.memory().base() + address;
-    return {base, base + n};
-  }
+  void fill(u32 address, u32 n, u8 value) { std::memset(memory + address, value, n); }
 
   u32 call(u32 entry, u32 a = 0, u32 b = 0, u32 c = 0) {
     auto result = qel_testkit::call_test(module, entry, a, b, c);
@@ -144,8 +133,6 @@ class SoundModule : public ::testing::Test {
   u32 open_tick_event() { return call(kOpenTickEvent); }
   bool tick_enabled() { return word(kEvents + 28 * (word(kTickEvent) & 0xFFFF) + kEventEnabled); }
 
-  qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
-  qel_testkit::ScriptedImports imports;
   std::function<void()> on_suspend = [] {};
   int suspensions = 0;
 };

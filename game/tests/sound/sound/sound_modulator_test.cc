@@ -259,8 +259,8 @@ class Pass : public Modulators {
   };
   Offsets pass() {
     call(kRunSeqModulators, seq);
-    Offsets o{signed_half(c + ch::kPitchMod), signed_half(c + ch::kLevelMod),
-              signed_half(c + ch::kPanMod), half(c + ch::kFlags2)};
+    Offsets o{shalf(c + ch::kPitchMod), shalf(c + ch::kLevelMod),
+              shalf(c + ch::kPanMod), half(c + ch::kFlags2)};
     set_half(c + ch::kFlags2, 0);
     return o;
   }

@@ -37,12 +37,12 @@ TEST_F(GlobalOutput, WideModesNegateOneSideOfTheMasterAndOfTheReverbDepth) {
   set_half(sound_test::kVolumes + vol::kDepth, 0x2000);
   for (const auto& c : cases) {
     call(kSetOutputMode, static_cast<u32>(c.mode));
-    EXPECT_EQ(signed_half(sound_test::kVolumes + vol::kMasterLeft), c.master_left) << c.mode;
-    EXPECT_EQ(signed_half(sound_test::kVolumes + vol::kMasterRight), c.master_right) << c.mode;
-    EXPECT_EQ(signed_half(sound_test::kReverbDepth), c.depth_left) << c.mode;
-    EXPECT_EQ(signed_half(sound_test::kReverbDepth + 2), c.depth_right) << c.mode;
-    EXPECT_EQ(signed_half(kReverbDepthRegisters), c.depth_left) << c.mode;
-    EXPECT_EQ(signed_half(kReverbDepthRegisters + 2), c.depth_right) << c.mode;
+    EXPECT_EQ(shalf(sound_test::kVolumes + vol::kMasterLeft), c.master_left) << c.mode;
+    EXPECT_EQ(shalf(sound_test::kVolumes + vol::kMasterRight), c.master_right) << c.mode;
+    EXPECT_EQ(shalf(sound_test::kReverbDepth), c.depth_left) << c.mode;
+    EXPECT_EQ(shalf(sound_test::kReverbDepth + 2), c.depth_right) << c.mode;
+    EXPECT_EQ(shalf(kReverbDepthRegisters), c.depth_left) << c.mode;
+    EXPECT_EQ(shalf(kReverbDepthRegisters + 2), c.depth_right) << c.mode;
     EXPECT_EQ(word(sound_test::kVolumes + vol::kMask) & 0xC3, 0xC3u) << c.mode;
   }
 }
@@ -87,7 +87,7 @@ TEST_F(GlobalOutput, TheCdVolumeIsSetAtOnceOrSlidesToItsLevel) {
   std::vector<s16> seen;
   for (u32 t = 0; t < 24; ++t) {
     ticks(1);
-    seen.push_back(signed_half(sound_test::kVolumes + vol::kCd));
+    seen.push_back(shalf(sound_test::kVolumes + vol::kCd));
   }
   EXPECT_TRUE(std::is_sorted(seen.rbegin(), seen.rend()));
   EXPECT_GT(seen[16], 0);

@@ -393,8 +393,8 @@ TEST_P(Tempo, SetsOrSlidesTheTempo) {
   EXPECT_EQ(word(seq + seq::kTempo), c.value);
   EXPECT_EQ(word(seq + seq::kTempoStep), c.step);
   EXPECT_EQ(word(seq + seq::kTickStep), c.tick_step);
-  EXPECT_EQ(signed_half(seq + seq::kTempoFrames), c.frames);
-  EXPECT_EQ(signed_half(seq + seq::kTempoTarget), c.target);
+  EXPECT_EQ(shalf(seq + seq::kTempoFrames), c.frames);
+  EXPECT_EQ(shalf(seq + seq::kTempoTarget), c.target);
 }
 
 INSTANTIATE_TEST_SUITE_P(

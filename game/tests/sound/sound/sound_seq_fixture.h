@@ -66,7 +66,7 @@ class Sequences : public sound_test::SoundModule {
   // The music written at an address (kData by default).
   MusicFile place(const Music& music, u32 address = kData) {
     MusicFile file = qel_testkit::sound::write_music(music);
-    EXPECT_TRUE(module.memory().write(address, file.bytes));
+    set_bytes(address, file.bytes);
     return file;
   }
   u32 create(const Music& music, u32 address = kData) {
@@ -78,13 +78,12 @@ class Sequences : public sound_test::SoundModule {
     bank_files.resize(std::max<std::size_t>(bank_files.size(), n + 1));
     bank_files[n] = qel_testkit::sound::write_wave_bank(bank);
     const u32 file = kBankFiles + kBankFileStride * n;
-    EXPECT_TRUE(module.memory().write(file, bank_files[n].bytes));
+    set_bytes(file, bank_files[n].bytes);
     return call(kLoadWaveBank, file);
   }
 
   static u32 channel(u32 seq, u32 k) { return seq + kHead + kChannel * k; }
   static u32 state_of(u32 seq, u32 k) { return channel(seq, k) + ch::kState; }
-  s16 signed_half(u32 address) { return static_cast<s16>(half(address)); }
   u32 owner(u32 voice) { return word(sound_test::kVoiceOwners + 4 * voice); }
   u16 seq_flags(u32 s) { return half(s + seq::kFlags); }
   std::vector<u32> listed() {

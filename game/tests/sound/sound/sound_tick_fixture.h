@@ -75,9 +75,9 @@ class Ticks : public sound_test::SoundModule {
   void SetUp() override {
     SoundModule::SetUp();
     for (const auto& [address, bytes] : kit::driver_tables()) {
-      ASSERT_TRUE(module.memory().write(address, bytes));
+      set_bytes(address, bytes);
     }
-    ASSERT_TRUE(module.memory().write(kit::kModulatorWavesAddress, kit::modulator_wave_bytes()));
+    set_bytes(kit::kModulatorWavesAddress, kit::modulator_wave_bytes());
     imports.answer("sound_mode_change", 0xFFFFFFFF);
     call(kStartDriver);
     imports.clear();
@@ -87,7 +87,7 @@ class Ticks : public sound_test::SoundModule {
   // Music of these channels created at kData (channel 0 has no voice).
   u32 create(const Music& music) {
     const kit::MusicFile file = kit::write_music(music);
-    EXPECT_TRUE(module.memory().write(kData, file.bytes));
+    set_bytes(kData, file.bytes);
     return call(kCreateSeq, kData);
   }
   // One channel's bytes on channel 1, created and played at full level.
@@ -98,7 +98,7 @@ class Ticks : public sound_test::SoundModule {
   }
   u32 load_bank(const kit::WaveBank& bank) {
     bank_file = kit::write_wave_bank(bank);
-    EXPECT_TRUE(module.memory().write(kBankFile, bank_file.bytes));
+    set_bytes(kBankFile, bank_file.bytes);
     return call(kLoadWaveBank, kBankFile);
   }
   void ticks(u32 n) { call(kRunTicks, n); }
@@ -110,7 +110,6 @@ class Ticks : public sound_test::SoundModule {
 
   static u32 channel(u32 s, u32 k) { return s + kHead + kChannelSize * k; }
   static u32 state_of(u32 s, u32 k) { return channel(s, k) + ch::kState; }
-  s16 signed_half(u32 address) { return static_cast<s16>(half(address)); }
   u32 owner(u32 voice) { return word(sound_test::kVoiceOwners + 4 * voice); }
   u16 voice_register(u32 voice, u32 offset) {
     return half(sound_test::kRegisters + 16 * voice + offset);

@@ -96,7 +96,7 @@ TEST_F(Channel, ATickStepOf0x30000RunsThreeSequenceTicksInOneDriverTick) {
   set(s + seq::kTickStep, 0x30000);
   ticks(1);
   EXPECT_EQ(word(s + seq::kUnk24), 3u);
-  EXPECT_EQ(signed_half(c + ch::kLength), 46);
+  EXPECT_EQ(shalf(c + ch::kLength), 46);
   EXPECT_EQ(static_cast<s32>(word(s + seq::kUnk50)), 0);
 }
 
@@ -113,7 +113,7 @@ TEST_F(Channel, ANoteWithoutATableLengthTakesItsThirdByte) {
   start(note(2, 7) + note(4, 48));
   ticks(1);
   EXPECT_EQ(word(c + ch::kPosition) - word(c + 16), 3u);
-  EXPECT_EQ(signed_half(c + ch::kLength), 7);
+  EXPECT_EQ(shalf(c + ch::kLength), 7);
   EXPECT_EQ(byte(c + ch::kCurrent), 62);
 }
 
@@ -121,7 +121,7 @@ TEST_F(Channel, AnAdjustmentOfMinus6OnLength4BecomesMinus2) {
   start(Bytes{op::kDurationAdjust, 0xFA} + note(0, 4) + note(0, 4));
   ticks(1);
   EXPECT_EQ(static_cast<s8>(byte(c + ch::kAdjust)), -2);
-  EXPECT_EQ(signed_half(c + ch::kLength), 2);
+  EXPECT_EQ(shalf(c + ch::kLength), 2);
   ticks(2);
   EXPECT_EQ(word(c + ch::kPosition) - word(c + 16), 6u);  // the second note was read
 }
@@ -130,7 +130,7 @@ TEST_F(Channel, AnAdjustmentOfMinus6OnLength4BecomesMinus2) {
 TEST_F(Channel, ALengthStillBelow1Becomes1) {
   start(Bytes{op::kDurationAdjust, 0xF0} + note(0, 4));
   ticks(1);
-  EXPECT_EQ(signed_half(c + ch::kLength), 1);
+  EXPECT_EQ(shalf(c + ch::kLength), 1);
 }
 
 struct GateCase {

@@ -31,7 +31,7 @@ class CommandRun : public SpriteCommandsTest {
     set_half(at, 3);      // facing method 3: no facing table
     set_half(at + 2, 6);  // the script at at + 8
     set_half(at + 4, 0);
-    put(at + 8, {0xB4, mark, 0x3F, 0x8E});
+    set_bytes(at + 8, {0xB4, mark, 0x3F, 0x8E});
     return at;
   }
 };
@@ -51,7 +51,7 @@ TEST_F(CommandRun, SpeedGravityBounceAndDirectionDriveATaskFrameByFrame) {
   set_half(s + off::kGravityScale, 4096);
   set(s + off::kMotion, kNormalDivisor << kDivisorShift);
   set_bits(s + off::kRender, 1u << 26, false);  // on the ground
-  put(kScript, {0xA0, 16,                       // one unit a step along x
+  set_bytes(kScript, {0xA0, 16,                       // one unit a step along x
                 0xAD, 128,                      // half the speed back from a landing
                 0xA3, 32,                       // one unit a step more each step
                 0x35,                           // six frames
@@ -87,7 +87,7 @@ TEST_F(CommandRun, SoundCommandsNameTheSpriteAroundTheEffect) {
     imports.clear();
     set(kScriptSoundBank, bank);
     set(s + off::kSoundBank, voice);
-    put(kOperands, {7});
+    set_bytes(kOperands, {7});
     generic(s, opcode, kOperands);
     return imports_of({"spu_sound_source", "spu_effect_started"});
   };
@@ -106,7 +106,7 @@ TEST_F(CommandRun, SoundCommandsNameTheSpriteAroundTheEffect) {
   // From a running script, through the tick.
   imports.clear();
   set(kScriptSoundBank, kVoice);
-  put(kScript, {0xB0, 0x21, 0x40});
+  set_bytes(kScript, {0xB0, 0x21, 0x40});
   set(s + off::kScript, kScript);
   set_half(s + off::kCountdown, 1);
   call(kTick, {s});
@@ -118,7 +118,7 @@ TEST_F(CommandRun, SoundCommandsNameTheSpriteAroundTheEffect) {
 TEST_F(CommandRun, ChildCommandsMakeChildTasksThatStartTheirAnimation) {
   const u32 s = parts_sprite(0);
   set_position(s, 4, 5, 6);
-  put(kScript, {0x3F, 0x8E});  // the parent lives on while its children run
+  set_bytes(kScript, {0x3F, 0x8E});  // the parent lives on while its children run
   set(s + off::kScript, kScript);
   set_half(s + off::kCountdown, 1);
   // 0xBD: the shared child table's entry 1 names a header 0x40 bytes behind the table.
@@ -128,10 +128,10 @@ TEST_F(CommandRun, ChildCommandsMakeChildTasksThatStartTheirAnimation) {
   child_header(table + 0x40, 0x11);
   // 0xE0: a header 0x100 bytes before the operands.
   child_header(kOperands - 0x100, 0x22);
-  put(kOperands, {0x00, 0xFF});
+  set_bytes(kOperands, {0x00, 0xFF});
 
   const auto before = list(kMainList);
-  put(kOperands + 0x10, {1});
+  set_bytes(kOperands + 0x10, {1});
   generic(s, 0xBD, kOperands + 0x10);
   generic(s, 0xE0, kOperands);
   const auto after = list(kMainList);
@@ -168,7 +168,7 @@ TEST_F(CommandRun, StartsThePartnersAnimation) {
   ASSERT_TRUE(placed.has_value()) << placed.error();
   set(partner + off::kAnimations, kResourceBase);
   set(s + off::kPartner, partner);
-  put(kOperands, {2});
+  set_bytes(kOperands, {2});
   generic(s, 0xA4, kOperands);
   EXPECT_EQ(word(partner + off::kMotion) >> 24, 2u);
   EXPECT_EQ(word(partner + off::kScript), placed->scripts[2]);

@@ -84,7 +84,7 @@ class GenericCommands : public SpriteCommandsTest {
     set_half(s + off::kRate, 0);
     set_byte(s + off::kStackTop, 16);
     set(s + off::kFrames, kVariables);
-    put(s + off::kRed, {100, 150, 200, 0x2C});
+    set_bytes(s + off::kRed, {100, 150, 200, 0x2C});
     set_half(s + off::kGround, 40);
     set_half(s + off::kHeight, 16);
     set_half(s + off::kExtentDepth, 8);
@@ -165,13 +165,13 @@ class GenericCommands : public SpriteCommandsTest {
 
   void run(u32 s, const Row& r) {
     if (r.variable == kDirect) {
-      put(kOperands, r.operands);
+      set_bytes(kOperands, r.operands);
       generic(s, r.opcode, kOperands);
       return;
     }
     // The operands lie in the variable area where the variable byte points.
-    put(kVariables + (r.variable & 0x7F), r.operands);
-    put(kScript, {0xC8, static_cast<u8>(r.opcode), static_cast<u8>(r.variable), 0x40});
+    set_bytes(kVariables + (r.variable & 0x7F), r.operands);
+    set_bytes(kScript, {0xC8, static_cast<u8>(r.opcode), static_cast<u8>(r.variable), 0x40});
     set_half(s + off::kCountdown, 1);
     tick(s);
   }
@@ -608,7 +608,7 @@ TEST_F(GenericCommands, ACountedLoopRunsItsBodyTheCountPlusOnce) {
     SCOPED_TRACE(static_cast<int>(n));
     const u32 s = subject(Subject::kParts, n);
     baseline(s, 0);
-    put(kScript, {0xB4, n, 0xD6, 0x80, 1, 0x40, 0xE4, 0xFC, 0xFF, 0x8E});
+    set_bytes(kScript, {0xB4, n, 0xD6, 0x80, 1, 0x40, 0xE4, 0xFC, 0xFF, 0x8E});
     set_half(s + off::kCountdown, 1);
     for (u32 t = 0; t < 10u && word(s + off::kScript) != 0; ++t) {
       tick(s);

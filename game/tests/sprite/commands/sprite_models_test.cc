@@ -42,11 +42,11 @@ class ModelCommands : public SpriteCommandsTest {
     m.box_max = {20, 20, 0};
     return m;
   }
-  void place_blob(const kit::Blob& blob) { put(kBlob, blob.bytes); }
+  void place_blob(const kit::Blob& blob) { set_bytes(kBlob, blob.bytes); }
   // The command with the blob's offset from its operands.
   void install(u32 s, u32 opcode) {
     const u32 offset = kBlob - kOperands;
-    put(kOperands,
+    set_bytes(kOperands,
         {static_cast<u8>(offset), static_cast<u8>(offset >> 8), static_cast<u8>(offset >> 16)});
     generic(s, opcode, kOperands);
   }
@@ -176,7 +176,7 @@ TEST_F(ModelCommands, TheTintOfF2ColoursAnUnlitTmdSpritesPackets) {
   u32 record = kRecords, packet = 0;
   std::vector<u32> packets;
   for (const Primitive& p : kPrimitives) {
-    put(record, {p.packet_words, p.record_words, p.flags, p.code});
+    set_bytes(record, {p.packet_words, p.record_words, p.flags, p.code});
     const u32 texture_words = (p.code & 4) ? ((p.code & 8) ? 4 : 3) : 0;
     for (u32 i = 0; i < p.colours.size(); ++i)
       set(record + 4 + 4 * texture_words + 4 * i, p.colours[i]);
@@ -192,7 +192,7 @@ TEST_F(ModelCommands, TheTintOfF2ColoursAnUnlitTmdSpritesPackets) {
   set(r + off::kSecondBuffer, kSecond);
   set(r + off::kEntries, kObject);
   for (u32 i = 0; i < 3; ++i) set_half(r + off::kColourOffsets + 2 * i, 0);
-  put(kOperands, {0x80, 0x7F, 0x00});  // offsets -128, +127, 0
+  set_bytes(kOperands, {0x80, 0x7F, 0x00});  // offsets -128, +127, 0
   const auto untouched = bytes(kFirst, packet);
   generic(s, 0xF2, kOperands);
   EXPECT_EQ(shalf(r + 56), -128);
@@ -225,7 +225,7 @@ TEST_F(ModelCommands, TheTintOfF2ColoursAnUnlitTmdSpritesPackets) {
   // The sprite's own light, or another kind, leaves the packets alone.
   const auto after = bytes(kFirst, packet);
   set_bits(s + off::kFlags, 1u << 1, true);
-  put(kOperands, {0x10, 0x10, 0x10});
+  set_bytes(kOperands, {0x10, 0x10, 0x10});
   generic(s, 0xF2, kOperands);
   EXPECT_EQ(bytes(kFirst, packet), after);
   set_bits(s + off::kFlags, 1u << 1, false);
@@ -250,7 +250,7 @@ TEST_F(ModelCommands, FCLoadsAnImageListAtTheSpritesTexturePosition) {
   set_half(record + 14, 2);
   const u16 pixels[8] = {0x0001, 0x0002, 0x0003, 0x0004, 0x0401, 0x0402, 0x0403, 0x0404};
   for (u32 i = 0; i < 8; ++i) set_half(record + 16 + 2 * i, pixels[i]);
-  put(kOperands, {0x40, 0x00, 0x00});
+  set_bytes(kOperands, {0x40, 0x00, 0x00});
   const auto layout = heap_layout();
   generic(s, 0xFC, kOperands);
   call(kSync);

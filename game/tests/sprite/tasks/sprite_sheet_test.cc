@@ -358,7 +358,7 @@ TEST_F(Sheets, ThePauseImageIsUnpackedAndUploadedAtColumn136) {
   std::vector<u8> list = {1, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x11, 0, 0, 0, 0, 0, 0, 4, 0, 1, 0,
                           8, 0, 2, 0};
   for (u32 i = 0; i < 16; ++i) list.insert(list.end(), {0x34, 0x12});
-  put(kPauseImage, qel_testkit::lzss::pack(list));
+  set_bytes(kPauseImage, qel_testkit::lzss::pack(list));
   call(kUploadPause, {300});
   const auto& vram = hosted.gpu.vram();
   EXPECT_EQ(vram[301 * 1024 + 140], 0x1234);

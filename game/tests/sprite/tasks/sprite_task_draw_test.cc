@@ -27,7 +27,7 @@ class Draw : public SpriteTasksTest {
     const u32 s = sprite(task);
     set(s + off::kFlags, (word(s + off::kFlags) & ~0xFCu) | 1u << 2);
     const u32 part = task + 300;
-    put(part, {0xFC, 0xFF, 0xFC, 0xFF, 0, 0, 8, 8, 0, 0});
+    set_bytes(part, {0xFC, 0xFF, 0xFC, 0xFF, 0, 0, 8, 8, 0, 0});
     set(part + 10, 0);  // texture page and palette
     set(part + 16, 0x2C808080);
     set(part + 20, 0);

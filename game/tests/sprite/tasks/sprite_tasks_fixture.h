@@ -115,7 +115,7 @@ class SpriteTasksTest : public SpriteSuiteHost {
     set_half(entry, bits);
     set_half(entry + 2, 6);   // the script at entry + 8
     set_half(entry + 4, 12);  // a facing table at entry + 16, unread
-    put(entry + 8, {0xA7, static_cast<u8>(pause), 0x8E});
+    set_bytes(entry + 8, {0xA7, static_cast<u8>(pause), 0x8E});
     return entry;
   }
   // A stand-alone task of a kind with the kind's render kind, its script a pause and an end.

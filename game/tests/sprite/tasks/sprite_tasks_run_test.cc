@@ -62,14 +62,14 @@ class Run : public SpriteTasksTest {
       left -= ticks;
     }
     script.push_back(0x8E);
-    put(entry + 16, script);
+    set_bytes(entry + 16, script);
     return entry;
   }
   // A parts sprite: one 8 x 8 part of the 15-bit texture, centred on its position.
   void give_part(u32 s) {
     set(s + off::kFlags, (word(s + off::kFlags) & ~0xFCu) | 1u << 2);
     const u32 part = word(word(s + off::kRenderer) + off::kParts + 4);
-    put(part, {0xFC, 0xFF, 0xFC, 0xFF, 0, 0, 8, 8, 0, 0});
+    set_bytes(part, {0xFC, 0xFF, 0xFC, 0xFF, 0, 0, 8, 8, 0, 0});
     set_half(part + 10, 2 << 7 | 640 >> 6);
     set_half(part + 12, 0);
     set(part + 16, 0x2D808080);  // raw texels: no dithering

@@ -309,7 +309,7 @@ TEST_F(Tasks, TheCountedUpdateCountsKindSeven) {
 TEST_F(Tasks, AScriptEndingInTheFirstTickEndsTheTaskAtOnceEvenWithDoubleStep) {
   const u32 task = standalone(8, 0);
   const u32 s = sprite(task);
-  put(kTables + 0x800, {0x8E});
+  set_bytes(kTables + 0x800, {0x8E});
   set(s + off::kScript, kTables + 0x800);
   set_half(s + off::kCountdown, 1);
   set_bits(s + off::kMotion, 1u << 6, true);

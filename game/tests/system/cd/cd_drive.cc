@@ -169,7 +169,6 @@ std::vector<u32> CdDrive::commands() const {
 }
 
 CdSuite::CdSuite() {
-  module.set_handler(&imports);
   set(kIntrMask, 0xFFFFFFFF);
   set(kIntrCallbacks + 8, 0x80042CA8);
   for (u32 command = 0; command < 32; command++) {

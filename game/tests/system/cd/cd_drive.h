@@ -14,7 +14,7 @@
 
 #include "cd_ids.h"
 #include "qel_game/native.h"
-#include "qel_testkit/console_memory.h"
+#include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
 
@@ -83,21 +83,9 @@ class CdDrive {
 
 u8 bcd(u32 value);
 
-class CdSuite : public ::testing::Test {
+class CdSuite : public qel_testkit::ModuleTest {
  protected:
   CdSuite();
-
-  u32 word(u32 address) { return console_memory::word(module.memory(), address); }
-  std::uint16_t half(u32 address) { return module.memory().read_u16(address).value(); }
-  u8 byte(u32 address) { return module.memory().read_u8(address).value(); }
-  void set(u32 address, u32 value) { ASSERT_TRUE(module.memory().write_u32(address, value)); }
-  void set_half(u32 address, std::uint16_t value) {
-    ASSERT_TRUE(module.memory().write_u16(address, value));
-  }
-  void set_byte(u32 address, u8 value) { ASSERT_TRUE(module.memory().write_u8(address, value)); }
-  void set_bytes(u32 address, const std::vector<u8>& bytes) {
-    ASSERT_TRUE(module.memory().write(address, bytes));
-  }
 
   // Runs an entry to its end, stepping the drive and delivering the CD interrupt at every
   // suspension as the frame loop would; `on_suspend` runs first at each.
@@ -114,8 +102,6 @@ class CdSuite : public ::testing::Test {
   // A file table: file k (1-based) at `sectors[k-1]` with `sizes[k-1]`.
   void write_file_table(const std::vector<std::pair<u32, std::int32_t>>& files);
 
-  qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
-  qel_testkit::ScriptedImports imports;
   CdDrive drive{imports};
   std::function<void()> on_suspend = [] {};
   u32 suspensions = 0;

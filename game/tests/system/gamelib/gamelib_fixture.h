@@ -12,7 +12,7 @@
 
 #include "gamelib_entries.h"
 #include "qel_game/native.h"
-#include "qel_testkit/console_memory.h"
+#include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
 #include "runtime/global_addresses.h"
@@ -38,26 +38,8 @@ constexpr u32 kWaitCount = cells::kWaitCount;
 constexpr u32 kInInterrupt = cells::kInInterrupt;
 constexpr u32 kVblankCount = game_globals::runtime_vblank_count;
 
-class Gamelib : public ::testing::Test {
+class Gamelib : public qel_testkit::ModuleTest {
  protected:
-  void SetUp() override { module.set_handler(&imports); }
-
-  u32 word(u32 address) { return console_memory::word(module.memory(), address); }
-  u16 half(u32 address) {
-    const u8* base = module.memory().base();
-    return static_cast<u16>(base[address] | base[address + 1] << 8);
-  }
-  u8 byte(u32 address) { return module.memory().base()[address]; }
-  void set(u32 address, u32 value) { ASSERT_TRUE(module.memory().write_u32(address, value)); }
-  void set_half(u32 address, u16 value) {
-    module.memory().base()[address] = static_cast<u8>(value);
-    module.memory().base()[address + 1] = static_cast<u8>(value >> 8);
-  }
-  void set_byte(u32 address, u8 value) { module.memory().base()[address] = value; }
-  void set_bytes(u32 address, const std::vector<u8>& bytes) {
-    for (std::size_t i = 0; i < bytes.size(); ++i)
-      set_byte(address + static_cast<u32>(i), bytes[i]);
-  }
   void set_text(u32 address, const std::string& text) {
     set_bytes(address, std::vector<u8>(text.begin(), text.end()));
     set_byte(address + static_cast<u32>(text.size()), 0);
@@ -109,9 +91,6 @@ class Gamelib : public ::testing::Test {
     for (const auto& c : imports.calls()) names.push_back(c.name);
     return names;
   }
-
-  qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
-  qel_testkit::ScriptedImports imports;
 };
 
 // Counts the busy polls of a wait of a million passes and records every other import by name:

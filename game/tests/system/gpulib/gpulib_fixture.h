@@ -11,8 +11,8 @@
 
 #include "gpulib_ids.h"
 #include "qel_game/native.h"
-#include "qel_testkit/console_memory.h"
 #include "qel_testkit/gpu_recorder.h"
+#include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
 #include "runtime/global_addresses.h"
@@ -61,27 +61,14 @@ constexpr u32 kScratch = 0x80008000;
 
 inline std::string hex(u32 value) { return qel_testkit::hex_word(value); }
 
-class GpuLib : public ::testing::Test {
+class GpuLib : public qel_testkit::ModuleTest {
  protected:
   void SetUp() override {
-    module.set_handler(&imports);
     gpu.install(imports);
     imports.answer("yield", 0);
     imports.answer("rcnt_read", 0);
   }
 
-  u32 word(u32 address) { return console_memory::word(module.memory(), address); }
-  std::uint16_t half(u32 address) {
-    return static_cast<std::uint16_t>(byte(address) | byte(address + 1) << 8);
-  }
-  std::int16_t shalf(u32 address) { return static_cast<std::int16_t>(half(address)); }
-  std::uint8_t byte(u32 address) { return module.memory().base()[address]; }
-  void set(u32 address, u32 value) { ASSERT_TRUE(module.memory().write_u32(address, value)); }
-  void set_byte(u32 address, std::uint8_t value) { module.memory().base()[address] = value; }
-  void set_half(u32 address, std::uint16_t value) {
-    set_byte(address, static_cast<std::uint8_t>(value));
-    set_byte(address + 1, static_cast<std::uint8_t>(value >> 8));
-  }
   void set_halves(u32 address, std::initializer_list<int> values) {
     for (int v : values) {
       set_half(address, static_cast<std::uint16_t>(v));
@@ -105,14 +92,7 @@ class GpuLib : public ::testing::Test {
   }
 
   u32 call(u32 entry, std::initializer_list<u32> args = {}) {
-    u32 address = kArgs;
-    for (u32 a : args) {
-      set(address, a);
-      address += 4;
-    }
-    auto result = qel_testkit::call_test(module, entry);
-    EXPECT_TRUE(result.has_value()) << (result ? "" : result.error().text);
-    return result.value_or(0xDEADDEAD);
+    return qel_testkit::call_entry(module, imports, kArgs, entry, args);
   }
 
   std::vector<u32> log() { return words(kLog, word(kLogCount)); }
@@ -138,8 +118,6 @@ class GpuLib : public ::testing::Test {
     return reasons;
   }
 
-  qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
-  qel_testkit::ScriptedImports imports;
   qel_testkit::GpuRecorder gpu;
 };
 

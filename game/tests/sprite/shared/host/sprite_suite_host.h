@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -55,12 +56,6 @@ class SpriteSuiteHost : public qel_testkit::ModuleTest {
 
  public:
   // Memory.
-  void put(u32 address, const std::vector<u8>& bytes) {
-    std::memcpy(memory + address, bytes.data(), bytes.size());
-  }
-  std::vector<u8> bytes(u32 address, u32 n) const {
-    return std::vector<u8>(memory + address, memory + address + n);
-  }
   void set_bits(u32 address, u32 bits, bool on) {
     set(address, on ? word(address) | bits : word(address) & ~bits);
   }
@@ -68,15 +63,8 @@ class SpriteSuiteHost : public qel_testkit::ModuleTest {
 
   // One entry of the module, its arguments in the argument block; no yield to the host.
   u32 call(u32 entry, std::initializer_list<u32> args = {}) {
-    u32 i = 0;
-    for (const u32 a : args) set(kArgumentBlock + 4 * i++, a);
-    set(kPollCount, 0);
-    auto result = qel_testkit::call_test(module, entry);
-    EXPECT_TRUE(result.has_value())
-        << "entry " << entry << ": " << (result ? "" : result.error().text) << " "
-        << imports.message.value_or("");
-    EXPECT_EQ(module.async_state(), qel_core::module::AsyncState::Normal);
-    return result.value_or(0xDEADDEAD);
+    return qel_testkit::call_entry(module, imports, kArgumentBlock, entry, args,
+                                   [entry] { return " (entry " + std::to_string(entry) + ")"; });
   }
 
   // The doubles' log.
