@@ -2,8 +2,9 @@
 // module with scripted imports behind it, its memory as words, half-words and bytes at console
 // addresses, and a checked call into its test entry with the arguments in words the module
 // reads or as the entry's own parameters: `ModuleHost` for a suite's world that tests and
-// benchmarks share, `ModuleTest` for a GoogleTest fixture. A suite's fixture adds only what is its own (its world's records, its
-// doubles' log). A call that a wrong bound would make endless goes through `ends_within` first.
+// benchmarks share, `ModuleTest` for a GoogleTest fixture. A suite's fixture adds only what is
+// its own (its world's records, its doubles' log). A call that a wrong bound would make endless
+// goes through `ends_within` first.
 // Included from the game's suites: the runtime's cells come from the game's own header.
 #pragma once
 
