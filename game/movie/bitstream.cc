@@ -196,14 +196,9 @@ enum class Stop { kBound, kPoll, kEnd, kLimit };
         stop = Stop::kBound;
         break;
       }
-      // The poll point's counting pass, as loop_poll_point makes it.
-      if (qel_alternative_active() == 0 && qel_saved_ranges_held() == 0) {
-        const u32 count = qel_poll_count();
-        if (count >= kPollBudget) {
-          stop = Stop::kPoll;
-          break;
-        }
-        qel_poll_count() = count + 1;
+      if (!poll_point_counts()) {
+        stop = Stop::kPoll;
+        break;
       }
     }
     if (!read_dc(d, input, output)) {
