@@ -115,8 +115,9 @@ void triangles(benchmark::State& state, Family family) {
     const Vertex a{p.x, p.y, 200, 60, 30, 0, 0}, b{x1, p.y, 90, 250, 40, 63, 0},
         c{p.x, y1, 30, 100, 220, 0, 63}, d{x1, y1, 128, 128, 128, 63, 63};
     for (const auto& tri : {std::array<Vertex, 3>{a, b, c}, std::array<Vertex, 3>{b, c, d}}) {
-      if (const std::optional<PreparedTriangle> t = prepare_triangle(tri, area)) {
-        run_triangle(memory.vram(), t->clip, s, t->triangle);
+      Triangle t{tri, 0};
+      if (const std::optional<ClipRect> clip = prepare_triangle(t, area)) {
+        run_triangle(memory.vram(), *clip, s, t);
       }
     }
     benchmark::ClobberMemory();
@@ -166,8 +167,9 @@ void triangle_setups(benchmark::State& state) {
     const std::array<Vertex, 3> tri = {Vertex{p.x, p.y, 200, 60, 30, 0, 0},
                                        Vertex{p.x + 3, p.y + 1, 90, 250, 40, 9, 2},
                                        Vertex{p.x + 1, p.y + 3, 30, 100, 220, 3, 8}};
-    if (const std::optional<PreparedTriangle> t = prepare_triangle(tri, area)) {
-      run_triangle(memory.vram(), t->clip, s, t->triangle);
+    Triangle t{tri, 0};
+    if (const std::optional<ClipRect> clip = prepare_triangle(t, area)) {
+      run_triangle(memory.vram(), *clip, s, t);
     }
     benchmark::ClobberMemory();
   }

@@ -20,8 +20,9 @@ const ClipRect kWhole{0, 0, 1023, 511};
 
 void draw(reference::Image& vram, const std::array<Vertex, 3>& v, const Shader& s,
           const ClipRect& area = kWhole) {
-  if (const std::optional<PreparedTriangle> t = prepare_triangle(v, area); t && !t->clip.empty()) {
-    run_triangle(view(vram), t->clip, s, t->triangle);
+  Triangle t{v, 0};
+  if (const std::optional<ClipRect> clip = prepare_triangle(t, area); clip && !clip->empty()) {
+    run_triangle(view(vram), *clip, s, t);
   }
 }
 
@@ -89,17 +90,17 @@ TEST(Triangle, EachMemberAgreesWithTheReference) {
         s.gouraud = m.gouraud;
         s.semi_transparent = m.blended;
         const ClipRect area = scene.drawing_area();
-        const std::optional<PreparedTriangle> t = prepare_triangle(v, area);
-        if (!t) {
+        Triangle t{v, 0};
+        const std::optional<ClipRect> clip = prepare_triangle(t, area);
+        if (!clip) {
           continue;
         }
         if (std::optional<TriangleRows> rows = TriangleRows::create(
-                {t->triangle.vertices[0].x, t->triangle.vertices[0].y},
-                {t->triangle.vertices[1].x, t->triangle.vertices[1].y},
-                {t->triangle.vertices[2].x, t->triangle.vertices[2].y}, t->clip)) {
-          triangle_fill(m)(view(got), *rows, t->triangle.vertices, t->triangle.area, s);
+                {t.vertices[0].x, t.vertices[0].y}, {t.vertices[1].x, t.vertices[1].y},
+                {t.vertices[2].x, t.vertices[2].y}, *clip)) {
+          triangle_fill(m)(view(got), *rows, t.vertices, t.area, s);
         }
-        reference::fill_triangle(want, v, t->clip, s);
+        reference::fill_triangle(want, v, *clip, s);
         const std::string diff = difference(got, want);
         ASSERT_TRUE(diff.empty()) << "member " << depth << flags << ": " << diff << "\n"
                                   << describe(v) << "\n"
@@ -295,9 +296,11 @@ TEST(Triangle, SizeLimit) {
        {Case{1023, 10, true}, Case{1024, 10, false}, Case{10, 511, true}, Case{10, 512, false}}) {
     const std::array<Vertex, 3> v = {Vertex{-5, -5}, Vertex{-5 + c.width, -5},
                                      Vertex{-5, -5 + c.height}};
-    EXPECT_EQ(prepare_triangle(v, kWhole).has_value(), c.drawn) << c.width << "x" << c.height;
+    Triangle t{v, 0};
+    EXPECT_EQ(prepare_triangle(t, kWhole).has_value(), c.drawn) << c.width << "x" << c.height;
   }
-  EXPECT_FALSE(prepare_triangle({Vertex{0, 0}, Vertex{5, 5}, Vertex{10, 10}}, kWhole));
+  Triangle line{{Vertex{0, 0}, Vertex{5, 5}, Vertex{10, 10}}, 0};
+  EXPECT_FALSE(prepare_triangle(line, kWhole));
 }
 
 TEST(Triangle, BothWindingsDrawTheSamePixels) {

@@ -163,19 +163,10 @@ struct Line {
   std::array<std::int32_t, 3> colour1{};  // at the end
 };
 
-// A triangle ready for the dispatcher: its clip rectangle (possibly empty) and its primitive.
-struct PreparedTriangle {
-  ClipRect clip;
-  Triangle triangle;
-};
-
-// The console's size limit, orientation and clip of one triangle within the drawing area.
-// Nothing when the triangle is too large (x extent over 1023 or y extent over 511) or has zero
-// area.
-std::optional<PreparedTriangle> prepare_triangle(std::array<Vertex, 3> vertices,
-                                                 const ClipRect& drawing_area);
-// The same in place, on a triangle whose vertices are set: oriented and its area set, and its
-// clip rectangle given; nothing, with the triangle left to be dropped, when it is not drawn.
+// The console's size limit, orientation and clip of one triangle within the drawing area, in
+// place on a triangle whose vertices are set: oriented and its area set, and its clip rectangle
+// (possibly empty) given. Nothing, with the triangle left to be dropped, when the triangle is too
+// large (x extent over 1023 or y extent over 511) or has zero area.
 std::optional<ClipRect> prepare_triangle(Triangle& triangle, const ClipRect& drawing_area);
 
 // A line segment ready for the dispatcher. Ends are before the drawing offset.

@@ -320,15 +320,4 @@ std::optional<ClipRect> prepare_triangle(Triangle& triangle, const ClipRect& dra
                   std::min(drawing_area.right, x_hi), std::min(drawing_area.bottom, y_hi)};
 }
 
-std::optional<PreparedTriangle> prepare_triangle(std::array<Vertex, 3> vertices,
-                                                 const ClipRect& drawing_area) {
-  PreparedTriangle prepared{{}, Triangle{vertices, 0}};
-  const std::optional<ClipRect> clip = prepare_triangle(prepared.triangle, drawing_area);
-  if (!clip) {
-    return std::nullopt;
-  }
-  prepared.clip = *clip;
-  return prepared;
-}
-
 }  // namespace qel_gpu::raster
