@@ -40,18 +40,16 @@ function(qel_shared_precompiled_header target)
   if(TARGET ${target})
     return()
   endif()
-  find_package(nlohmann_json 3.11 REQUIRED)
   add_library(${target} OBJECT ${PROJECT_SOURCE_DIR}/qel-testkit/src/precompiled.cc)
-  target_link_libraries(${target} PRIVATE ${arg_LIBS} nlohmann_json::nlohmann_json)
+  target_link_libraries(${target} PRIVATE ${arg_LIBS})
   target_include_directories(${target} PRIVATE ${arg_INCLUDES})
-  # The JSON layer's setting (qel-core/json), which every unit reusing the header is given too,
-  # and SDL's _REENTRANT, so that its programs' units may reuse the header: the C library has the
-  # macro raise the POSIX level only, which the GNU C++ compiler's _GNU_SOURCE already sets.
-  target_compile_definitions(${target} PRIVATE JSON_USE_IMPLICIT_CONVERSIONS=0 _REENTRANT)
+  # SDL's _REENTRANT, which every unit reusing the header is given too, so that its programs'
+  # units may reuse it: the C library has the macro raise the POSIX level only, which the GNU C++
+  # compiler's _GNU_SOURCE already sets.
+  target_compile_definitions(${target} PRIVATE _REENTRANT)
   target_compile_options(${target} PRIVATE ${arg_OPTIONS})
   qel_host_warnings(${target})
-  target_precompile_headers(${target} PRIVATE ${arg_HEADERS} <nlohmann/json.hpp>
-    ${QEL_PRECOMPILED_STANDARD_HEADERS})
+  target_precompile_headers(${target} PRIVATE ${arg_HEADERS} ${QEL_PRECOMPILED_STANDARD_HEADERS})
 endfunction()
 
 # A unit's fixed cost (the headers every test unit reads, and the templates instantiated for them
@@ -103,7 +101,7 @@ function(qel_reuse_precompiled_header target pch)
     return()
   endif()
   qel_shared_precompiled_header(${pch} ${ARGN})
-  target_compile_definitions(${target} PRIVATE JSON_USE_IMPLICIT_CONVERSIONS=0 _REENTRANT)
+  target_compile_definitions(${target} PRIVATE _REENTRANT)
   target_precompile_headers(${target} REUSE_FROM ${pch})
 endfunction()
 

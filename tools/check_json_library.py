@@ -3,21 +3,22 @@
 
 Usage: check_json_library.py SOURCE_ROOT
 
-The layer (qel-core/json) is the one place that includes the library's headers or spells its
-namespace; every other component reaches JSON through the layer's door. Tests, benchmarks,
+The layer's sources (qel-core/json/src) are the one place that includes the library's headers or
+spells its namespace. Its door (qel-core/json/include) is checked like any shipped file: it hands
+out the layer's own values, so nothing that includes the door reaches the library. Tests, benchmarks,
 fuzzers and the test kits are left out: they may use the library where they must."""
 import os
 import re
 import sys
 
-LAYER = os.path.join("qel-core", "json")
+LAYER = os.path.join("qel-core", "json", "src")
 LEFT_OUT = {"tests", "bench", "fuzz", "testkit"}
 SOURCES = (".h", ".hpp", ".cc", ".cpp", ".c")
 LIBRARY = re.compile(r"nlohmann")
 
 
 def shipped_sources(root):
-    """The components' sources (qel-* folders, the test kit aside), outside the layer."""
+    """The components' sources (qel-* folders, the test kit aside), outside the layer's own."""
     for top in sorted(os.listdir(root)):
         if not top.startswith("qel-") or top == "qel-testkit":
             continue

@@ -79,7 +79,7 @@ std::string text(const Out& o) {
         } else if constexpr (std::is_same_v<T, out::Target>) {
           return "target " + std::to_string(v.index) + (v.confirm ? " confirm" : "");
         } else if constexpr (std::is_same_v<T, out::Command>) {
-          return v.value.dump();
+          return json::write_compact(v.value);
         } else if constexpr (std::is_same_v<T, out::Scale>) {
           return "scale " + std::to_string(v.factor);
         } else if constexpr (std::is_same_v<T, out::Pause>) {
@@ -108,11 +108,11 @@ TEST(DispatchTap, FieldTapsInteractWalkOrDoNothing) {
   const auto pick = f.pick_walkable({48, 40}, 48);
   ASSERT_TRUE(pick);
   EXPECT_EQ(text(tap_at(at(48, 40), kWalk, &f, nullptr)),
-            json::Value({{"cmd", "navigate"},
-                         {"to", {json::f32(pick->hit.point.x), json::f32(pick->hit.point.z)}},
-                         {"triangle", pick->hit.triangle},
-                         {"layer", pick->hit.layer}})
-                .dump());
+            json::write_compact(json::Value(
+                {{"cmd", "navigate"},
+                 {"to", {json::f32(pick->hit.point.x), json::f32(pick->hit.point.z)}},
+                 {"triangle", pick->hit.triangle},
+                 {"layer", pick->hit.layer}})));
   EXPECT_NEAR(pick->hit.point.x, 48, 1e-3);
   EXPECT_NEAR(pick->hit.point.z, 40, 1e-3);
   // Unresolvable ground: far off the mesh, beyond the fallback.
@@ -131,9 +131,9 @@ TEST(DispatchTap, AFallbackPickCarriesThePointedSpotBeyond) {
   ASSERT_TRUE(walk);
   const json::Value& command = std::get<out::Command>(*walk).value;
   ASSERT_TRUE(command.contains("beyond"));
-  EXPECT_EQ(command.at("beyond"),
+  EXPECT_EQ(command["beyond"],
             json::Value({json::f32(pick->beyond->x), json::f32(pick->beyond->z)}));
-  EXPECT_EQ(command.at("to").at(0), json::f32(pick->hit.point.x));
+  EXPECT_EQ(command["to"][0], json::f32(pick->hit.point.x));
   // Only in the field.
   EXPECT_FALSE(pinch(ctx::Menu{}, at(150, 40), &f));
 }

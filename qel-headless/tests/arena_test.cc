@@ -66,7 +66,7 @@ class Arena : public ::testing::Test {
     booted.emplace(std::move(*made));
     const auto asked = answer_line(*booted->game.session, R"({"cmd":"debug","request":{"tool":"battling"}})");
     ASSERT_TRUE(asked);
-    ASSERT_FALSE(asked->contains("error")) << asked->dump();
+    ASSERT_FALSE(asked->contains("error")) << qel_core::json::write_compact(*asked);
   }
   qel_game::boot::GameRuntime& runtime() { return booted->game.runtime(); }
   qel_testkit::golden::Picture shown() {
@@ -85,16 +85,17 @@ class Arena : public ::testing::Test {
   std::int64_t inspect(const std::string& path) {
     const auto read = answer_line(*booted->game.session, R"({"cmd":"inspect","path":")" + path + "\"}");
     if (!read || !read->is_number_integer()) {
-      ADD_FAILURE() << path << ": " << (read ? read->dump() : "no reply");
+      ADD_FAILURE() << path << ": " << (read ? qel_core::json::write_compact(*read) : "no reply");
       return -1;
     }
-    return read->get<std::int64_t>();
+    if (const auto* u = read->get_ptr<const std::uint64_t*>()) return static_cast<std::int64_t>(*u);
+    return *read->get_ptr<const std::int64_t*>();
   }
   // One frame through the command layer; its stop message, if it stopped the game.
   std::optional<std::string> frame() {
     const auto ran = answer_line(*booted->game.session, R"({"cmd":"frames","count":1})");
     ++frames;
-    if (ran && ran->contains("error")) return (*ran)["error"].get<std::string>();
+    if (ran && ran->contains("error")) return *(*ran)["error"].get_ptr<const std::string*>();
     return std::nullopt;
   }
   void run_to(std::uint64_t until) {
@@ -244,7 +245,7 @@ TEST_F(Arena, ASecondEntryAfterTheFieldSetsUpAndFightsAgain) {
   ASSERT_EQ(runtime().services().game_mode(), kFieldMode) << "after " << frames << " frames";
   const auto asked = answer_line(*booted->game.session, R"({"cmd":"debug","request":{"tool":"battling"}})");
   ASSERT_TRUE(asked);
-  ASSERT_FALSE(asked->contains("error")) << asked->dump();
+  ASSERT_FALSE(asked->contains("error")) << qel_core::json::write_compact(*asked);
   ASSERT_TRUE(runtime().memory().write(g::mode_arena_task_parameters, match));
   const std::uint64_t left = frames;
   std::uint64_t bout_from = 0;
@@ -272,7 +273,7 @@ TEST_F(Arena, StatesAndAnInputLogPlayTheBoutAndReplayAlike) {
                                        std::vector<std::uint8_t>{0, 0, 0, 0, 2, 0}));
   const auto command = [&](const std::string& line) {
     const auto reply = answer_line(*booted->game.session, line);
-    EXPECT_TRUE(reply && !reply->contains("error")) << line << ": " << (reply ? reply->dump() : "");
+    EXPECT_TRUE(reply && !reply->contains("error")) << line << ": " << (reply ? qel_core::json::write_compact(*reply) : "");
     return reply ? *reply : qel_core::json::Value{};
   };
   const auto play = [&](std::uint64_t count, const std::function<void(std::uint64_t)>& before) {
@@ -310,7 +311,7 @@ TEST_F(Arena, StatesAndAnInputLogPlayTheBoutAndReplayAlike) {
   EXPECT_GT(log["changes"].size(), 20u);
   command(R"({"cmd":"restore","name":"start"})");
   log["cmd"] = "replay";
-  command(log.dump());
+  command(qel_core::json::write_compact(log));
   const auto replayed = play(2000, nullptr);
   EXPECT_EQ(replayed, recorded);
   EXPECT_EQ(inspect("arena_first_actor.hp"), first_hp);

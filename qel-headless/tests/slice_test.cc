@@ -282,12 +282,12 @@ TEST_F(Slice, ADebugTestOfAMapOrMovieTheDiscLacksIsRefusedUpFront) {
     ASSERT_TRUE(reply);
     const auto* error = qel_core::json::member(*reply, "error");
     if (c.refusal.empty()) {
-      EXPECT_EQ(error, nullptr) << reply->dump();
+      EXPECT_EQ(error, nullptr) << qel_core::json::write_compact(*reply);
       EXPECT_TRUE(session.debug.running());
       EXPECT_GT(session.timeline_generation(), generation) << "reset";
       continue;
     }
-    ASSERT_NE(error, nullptr) << reply->dump();
+    ASSERT_NE(error, nullptr) << qel_core::json::write_compact(*reply);
     EXPECT_EQ(qel_core::json::write_compact(*error),
               qel_core::json::write_compact(qel_core::json::Value(c.refusal)));
     EXPECT_EQ(session.timeline_generation(), generation) << "no reset";

@@ -116,7 +116,7 @@ std::expected<qel_core::json::Value, std::string> Game::command(
   namespace json = qel_core::json;
   json::Value reply = qel_game::storage::command(*session_, command);
   if (const json::Value* error = reply.is_object() ? json::member(reply, "error") : nullptr) {
-    if (error->is_string()) return std::unexpected(error->get<std::string>());
+    if (const auto* text = error->get_ptr<const std::string*>()) return std::unexpected(*text);
     return std::unexpected(json::write_compact(*error));
   }
   return reply;

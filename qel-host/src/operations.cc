@@ -179,7 +179,7 @@ Outcome Operations::game_action(AppAction action, game::Game& game) {
   if (!reply) return Outcome::failure(reply.error());
   if (!fast_forward) return Outcome::success("Console reset.");
   const json::Value* on = reply->is_object() ? json::member(*reply, "fast_forward") : nullptr;
-  if (on && on->is_boolean() && on->get<bool>()) {
+  if (on && on->is_boolean() && *on->get_ptr<const bool*>()) {
     return Outcome::success("Fast-forward on. Music keeps its normal tempo and pitch.");
   }
   return Outcome::success("Fast-forward off.");

@@ -35,6 +35,18 @@ SettingsService service_with(Settings settings = Settings::defaults()) {
   return SettingsService::with_settings(std::move(settings), std::make_unique<MemoryStore>());
 }
 
+// The member a pointer such as "/presentation/scale" names, made when absent.
+json::Value& at_pointer(json::Value& value, std::string_view pointer) {
+  json::Value* at = &value;
+  while (!pointer.empty()) {
+    pointer.remove_prefix(1);
+    const std::size_t slash = std::min(pointer.find('/'), pointer.size());
+    at = &(*at)[pointer.substr(0, slash)];
+    pointer.remove_prefix(slash);
+  }
+  return *at;
+}
+
 // The record after the change read from the text, in its generic form; or the refusal's text.
 std::expected<json::Value, std::string> applied(std::string_view text,
                                                 Settings start = Settings::defaults()) {
@@ -230,13 +242,13 @@ TEST(SettingChange, EachSingleMemberChangeSetsItsOwnMember) {
   for (const Case& c : cases) {
     const auto after = applied(c.change);
     ASSERT_TRUE(after) << c.change << ": " << after.error();
-    const json::Value::json_pointer pointer{std::string(c.pointer)};
-    EXPECT_EQ(json::write_compact((*after)[pointer]),
+    json::Value changed = *after;
+    EXPECT_EQ(json::write_compact(at_pointer(changed, c.pointer)),
               json::write_compact(*json::parse_value(c.value)))
         << c.change;
     // Nothing else moved.
     json::Value rest = *after;
-    rest[pointer] = defaults[pointer];
+    at_pointer(rest, c.pointer) = at_pointer(defaults, c.pointer);
     EXPECT_EQ(rest, defaults) << c.change;
   }
 }

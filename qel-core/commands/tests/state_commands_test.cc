@@ -131,7 +131,9 @@ TEST(PathCommands, InspectWriteAndGlobals) {
   EXPECT_EQ(c.run(R"({"cmd": "globals", "prefix": "zz"})"), "[]");
   const json::Value all = c.send(R"({"cmd": "globals", "prefix": 5})");
   EXPECT_EQ(all.size(), fixture_schema().globals.size()) << "a prefix that is no string is \"\"";
-  EXPECT_TRUE(std::is_sorted(all.begin(), all.end()));
+  std::vector<std::string> names;
+  for (const json::Value& name : all) names.push_back(*name.get_ptr<const std::string*>());
+  EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
   expect_refusals(c, {
       {R"({"cmd": "inspect"})", "inspect needs path"},
       {R"({"cmd": "inspect", "path": 3})", "inspect needs path"},

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <nlohmann/json.hpp>
 
 #include "qel_core/json/json.h"
 #include "syntax.h"
@@ -48,7 +49,7 @@ bool number_byte(char c) {
 
 // Builds a document from the library's events; stops at the first value nested too deeply.
 struct Document::Builder {
-  using Sax = nlohmann::json_sax<Value>;
+  using Sax = nlohmann::json_sax<nlohmann::json>;
 
   Document& d;
   const char* begin;
@@ -132,7 +133,7 @@ struct Document::Builder {
   bool end_object() { return finish(); }
   bool start_array(std::size_t) { return start(Kind::Array); }
   bool end_array() { return finish(); }
-  bool parse_error(std::size_t, const std::string&, const Value::exception&) {
+  bool parse_error(std::size_t, const std::string&, const nlohmann::json::exception&) {
     return false;
   }
 };
@@ -185,10 +186,11 @@ Result<Document> parse(std::string_view text) {
   bool parsed = false;
   if (!marked && !zero) {
     try {
-      parsed = Value::sax_parse(TrackedInput(text.data(), &events.read),
-                                TrackedInput(text.data() + text.size(), &events.read), &events,
-                                Value::input_format_t::json, true, false);
-    } catch (const Value::exception&) {
+      parsed = nlohmann::json::sax_parse(TrackedInput(text.data(), &events.read),
+                                         TrackedInput(text.data() + text.size(), &events.read),
+                                         &events, nlohmann::json::input_format_t::json, true,
+                                         false);
+    } catch (const nlohmann::json::exception&) {
       parsed = false;
     }
   }
@@ -325,16 +327,16 @@ struct Document::Flattener {
   }
 
   void scalar(Document::Entry& e, const Value& v) {
-    switch (v.type()) {
-      case Value::value_t::boolean:
+    switch (v.kind()) {
+      case Kind::Boolean:
         e.kind = Kind::Boolean;
         e.data.boolean = *v.get_ptr<const Value::boolean_t*>();
         return;
-      case Value::value_t::number_unsigned:
+      case Kind::Unsigned:
         e.kind = Kind::Unsigned;
         e.data.unsigned_value = *v.get_ptr<const Value::number_unsigned_t*>();
         return;
-      case Value::value_t::number_integer: {
+      case Kind::Signed: {
         const std::int64_t i = *v.get_ptr<const Value::number_integer_t*>();
         e.kind = i < 0 ? Kind::Signed : Kind::Unsigned;
         if (i < 0) {
@@ -344,11 +346,11 @@ struct Document::Flattener {
         }
         return;
       }
-      case Value::value_t::number_float:
+      case Kind::Float:
         e.kind = Kind::Float;
         e.data.number = *v.get_ptr<const Value::number_float_t*>();
         return;
-      case Value::value_t::string: {
+      case Kind::String: {
         const std::string& text = *v.get_ptr<const Value::string_t*>();
         e.kind = Kind::String;
         e.data.text = static_cast<std::uint32_t>(pool.size());

@@ -1,7 +1,9 @@
 // The writers, 32-bit floats, strict equality and the one-line diagnostic forms.
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 #include "qel_core/json/json.h"
 
@@ -9,14 +11,121 @@ namespace qel_core::json {
 
 namespace {
 
-template <class V>
-std::string dumped(const V& value, int indent) {
-  try {
-    return value.dump(indent, ' ', false, Value::error_handler_t::replace);
-  } catch (const Value::exception&) {
-    // Replacing bad text leaves the library nothing to refuse; kept so that nothing escapes.
-    return "null";
+// Text written as is: printable ASCII without a quote or backslash, which is nearly all of it.
+bool plain(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) {
+    return c >= 0x20 && c < 0x7F && c != '"' && c != '\\';
+  });
+}
+
+void quote(std::string& out, std::string_view text) {
+  if (plain(text)) {
+    out += '"';
+    out += text;
+    out += '"';
+    return;
   }
+  // Escapes and bad UTF-8 (written as U+FFFD) are the library's.
+  try {
+    out += nlohmann::json(std::string(text)).dump(-1, ' ', false,
+                                                   nlohmann::json::error_handler_t::replace);
+  } catch (const nlohmann::json::exception&) {
+    // Replacing bad text leaves the library nothing to refuse; kept so that nothing escapes.
+    out += "\"\"";
+  }
+}
+
+void number(std::string& out, double value) {
+  if (!std::isfinite(value)) {
+    out += "null";
+    return;
+  }
+  char buffer[64];
+  char* end = nlohmann::detail::to_chars(buffer, buffer + sizeof buffer, value);
+  out.append(buffer, end);
+}
+
+template <class T>
+void integer(std::string& out, T value) {
+  char buffer[24];
+  const auto made = std::to_chars(buffer, buffer + sizeof buffer, value);
+  out.append(buffer, made.ptr);
+}
+
+// The library's layout: `indent` spaces a level, or one line when it is negative.
+template <class V>
+void write(std::string& out, const V& value, int indent, int depth) {
+  const bool pretty = indent >= 0;
+  const auto open_line = [&](int level) {
+    if (!pretty) return;
+    out += '\n';
+    out.append(static_cast<std::size_t>(indent * level), ' ');
+  };
+  switch (value.kind()) {
+    case Kind::Null:
+      out += "null";
+      return;
+    case Kind::Boolean:
+      out += *value.template get_ptr<const bool*>() ? "true" : "false";
+      return;
+    case Kind::Unsigned:
+      integer(out, *value.template get_ptr<const std::uint64_t*>());
+      return;
+    case Kind::Signed:
+      integer(out, *value.template get_ptr<const std::int64_t*>());
+      return;
+    case Kind::Float:
+      number(out, *value.template get_ptr<const double*>());
+      return;
+    case Kind::String:
+      quote(out, *value.template get_ptr<const std::string*>());
+      return;
+    case Kind::Array: {
+      const auto& elements = *value.template get_ptr<const typename V::array_t*>();
+      if (elements.empty()) {
+        out += "[]";
+        return;
+      }
+      out += '[';
+      bool first = true;
+      for (const V& element : elements) {
+        if (!first) out += ',';
+        first = false;
+        open_line(depth + 1);
+        write(out, element, indent, depth + 1);
+      }
+      open_line(depth);
+      out += ']';
+      return;
+    }
+    case Kind::Object: {
+      const auto& members = *value.template get_ptr<const typename V::object_t*>();
+      if (members.empty()) {
+        out += "{}";
+        return;
+      }
+      out += '{';
+      bool first = true;
+      for (const auto& [key, member] : members) {
+        if (!first) out += ',';
+        first = false;
+        open_line(depth + 1);
+        quote(out, key);
+        out += pretty ? ": " : ":";
+        write(out, member, indent, depth + 1);
+      }
+      open_line(depth);
+      out += '}';
+      return;
+    }
+  }
+}
+
+template <class V>
+std::string written(const V& value, int indent) {
+  std::string out;
+  write(out, value, indent, 0);
+  return out;
 }
 
 // Shortest text that reads back as the value, with ".0" on a whole number and no "+" or
@@ -78,41 +187,12 @@ std::optional<double> exact_decimal(std::string_view text) {
 
 }  // namespace
 
-std::string write_compact(const Value& value) { return dumped(value, -1); }
-std::string write_compact(const OrderedValue& value) { return dumped(value, -1); }
-std::string write_pretty(const Value& value) { return dumped(value, 2); }
-std::string write_pretty(const OrderedValue& value) { return dumped(value, 2); }
+std::string write_compact(const Value& value) { return written(value, -1); }
+std::string write_compact(const OrderedValue& value) { return written(value, -1); }
+std::string write_pretty(const Value& value) { return written(value, 2); }
+std::string write_pretty(const OrderedValue& value) { return written(value, 2); }
 
-Value generic(const OrderedValue& value) {
-  if (value.is_object()) {
-    Value out = Value::object();
-    for (const auto& [key, member] : *value.get_ptr<const OrderedValue::object_t*>()) {
-      out[key] = generic(member);
-    }
-    return out;
-  }
-  if (value.is_array()) {
-    Value out = Value::array();
-    for (const OrderedValue& element : *value.get_ptr<const OrderedValue::array_t*>()) {
-      out.push_back(generic(element));
-    }
-    return out;
-  }
-  switch (value.type()) {
-    case OrderedValue::value_t::boolean:
-      return *value.get_ptr<const OrderedValue::boolean_t*>();
-    case OrderedValue::value_t::number_unsigned:
-      return *value.get_ptr<const OrderedValue::number_unsigned_t*>();
-    case OrderedValue::value_t::number_integer:
-      return *value.get_ptr<const OrderedValue::number_integer_t*>();
-    case OrderedValue::value_t::number_float:
-      return *value.get_ptr<const OrderedValue::number_float_t*>();
-    case OrderedValue::value_t::string:
-      return *value.get_ptr<const OrderedValue::string_t*>();
-    default:
-      return nullptr;
-  }
-}
+Value generic(const OrderedValue& value) { return Value(value); }
 
 Value f32(float value) {
   if (!std::isfinite(value)) return nullptr;
@@ -133,7 +213,7 @@ bool equal(const Value& a, const Value& b) {
   if (a.is_number() && b.is_number()) {
     return a.is_number_float() == b.is_number_float() && a == b;
   }
-  if (a.type() != b.type()) return false;
+  if (a.kind() != b.kind()) return false;
   if (a.is_array()) {
     const auto& x = *a.get_ptr<const Value::array_t*>();
     const auto& y = *b.get_ptr<const Value::array_t*>();

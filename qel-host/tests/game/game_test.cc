@@ -383,7 +383,7 @@ TEST_F(GameTest, TheBuiltInSchemaInspectsTheEventActorAndLaunchesABattleRequest)
   ASSERT_TRUE(launched) << launched.error();
   const auto status = game_->command({{"cmd", "debug_status"}});
   ASSERT_TRUE(status) << status.error();
-  EXPECT_EQ(status->value("busy", false), true) << qel_core::json::write_compact(*status);
+  EXPECT_EQ((*status)["busy"], true) << qel_core::json::write_compact(*status);
 }
 
 // Each of the four flags lands in the low bit of its own byte, the bits the input rules test.

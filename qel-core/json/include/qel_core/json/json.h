@@ -4,12 +4,9 @@
 // messages, typed readers with one message family, the three writers, strict equality, the
 // command layer's argument readers and the one-line diagnostic forms.
 //
-// This is the only place that uses the JSON library, and no exception of the library leaves
-// it. `Value` is the library's value: build values with its constructors, `operator[]` on a
-// non-const object and `push_back`, and look at them with `is_*`, `find`, `contains`, `items`,
-// `size` and `get_ptr`. Do not call its throwing accessors (`at`, `get`, `value`, conversions,
-// `parse`, `dump`); read a value with the readers below (`Document::of`) and write it with the
-// writers here.
+// The layer's values are its own (value.h); the JSON library it parses with stays inside its
+// sources. Read a value with the readers below (`Document::of`) and write it with the writers
+// here.
 
 #include <concepts>
 #include <cstdint>
@@ -17,7 +14,6 @@
 #include <functional>
 #include <initializer_list>
 #include <limits>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <span>
 #include <string>
@@ -25,7 +21,7 @@
 #include <utility>
 #include <vector>
 
-#include "qel_core/json/json_fwd.h"
+#include "qel_core/json/value.h"
 #include "qel_core/memory/function_ref.h"
 
 namespace qel_core::json {
@@ -56,10 +52,6 @@ using Result = std::expected<T, Error>;
 using Status = std::expected<void, Error>;
 
 class Document;
-
-// The kinds of a parsed value. Non-negative integers are always `Unsigned`; `Signed` holds the
-// negative ones.
-enum class Kind : std::uint8_t { Null, Boolean, Unsigned, Signed, Float, String, Array, Object };
 
 // One value of a document: a light handle, valid while its document lives.
 class Node {

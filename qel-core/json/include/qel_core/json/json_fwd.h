@@ -1,23 +1,20 @@
 #pragma once
 
-// The JSON layer's value types, for headers that only name them (see json.h).
+// The JSON layer's value types, for headers that only name them (see value.h).
 
 #include <cstdint>
-#include <map>
-#include <nlohmann/json_fwd.hpp>
-#include <string>
-#include <vector>
-
-#include "qel_core/json/json_allocator.h"
 
 namespace qel_core::json {
 
-// A generic value; its objects keep their keys in ascending byte order at every depth, and the
-// later of two equal keys wins. Its nodes come from the pooled allocator.
-using Value = nlohmann::basic_json<std::map, std::vector, std::string, bool, std::int64_t,
-                                   std::uint64_t, double, PooledAllocator>;
-// A value whose objects keep their keys in the order they were inserted (the settings file,
-// records whose keys follow their declaration).
-using OrderedValue = nlohmann::ordered_json;
+// How an object keeps its keys: in ascending byte order at every depth, or in the order they
+// were inserted.
+enum class Keys : std::uint8_t { Sorted, Inserted };
+template <Keys K>
+class BasicValue;
+// A generic value (backup files, the command layer's replies).
+using Value = BasicValue<Keys::Sorted>;
+// A value whose objects keep their keys in insertion order (the settings file, records whose keys
+// follow their declaration).
+using OrderedValue = BasicValue<Keys::Inserted>;
 
 }  // namespace qel_core::json
