@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,6 +44,38 @@ TEST(TestEntry, ASuspendedEntryResumesWhereItStood) {
   EXPECT_EQ(call_test(module, 4, 0).value(), 7u);
   EXPECT_EQ(imports.count("yield"), 1u);
   EXPECT_EQ(imports.calls()[0].args, std::vector<std::uint32_t>{9});
+}
+
+// A resumed call ends, or stops saying why: past its limit of resumptions, or where the host's
+// work between two of them fails; either way the module is left ready for the next call.
+TEST(TestEntry, AResumedCallEndsOrStopsSayingWhy) {
+  struct Case {
+    std::uint32_t limit;
+    std::optional<std::string> host_failure;
+    std::string ends;  // the result, or the error's text
+    std::uint32_t host_steps;
+  };
+  const Case cases[] = {
+      {1, std::nullopt, "7", 1},
+      {0, std::nullopt, "entry 4 never ends", 0},
+      {1, "the drive did not answer", "the drive did not answer", 1},
+  };
+  for (const Case& c : cases) {
+    auto module = qel_game::native::NativeModule::create();
+    ScriptedImports imports;
+    module.set_handler(&imports);
+    std::uint32_t steps = 0;
+    const auto host = [&]() -> std::expected<void, std::string> {
+      ++steps;
+      if (c.host_failure) return std::unexpected(*c.host_failure);
+      return {};
+    };
+    const auto result = call_test_resumed(module, 4, 9, 0, 0, c.limit, host);
+    EXPECT_EQ(result ? std::to_string(*result) : result.error().text, c.ends) << c.limit;
+    EXPECT_EQ(steps, c.host_steps) << c.limit;
+    EXPECT_EQ(module.async_state(), AsyncState::Normal) << c.limit;
+    EXPECT_EQ(call_test(module, 1, 1, 2, 3).value(), 7u) << c.limit;
+  }
 }
 
 // Every handler's stop: a missing or bad routine traps and hands over what stopped the game;
