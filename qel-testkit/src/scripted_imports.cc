@@ -19,10 +19,8 @@ ImportResult ScriptedImports::import(const qel_core::module::ImportCall& call,
   if (call.name == "yield" || call.name == "restart" || call.name == "task_switch") {
     return ImportResult::suspend();
   }
-  if (call.name == "missing" || call.name == "bad_call") {
-    message = "test stop at " + std::string(call.name) + " " + std::to_string(call.arg(0));
-    return ImportResult::trap();
-  }
+  const auto keep = [&](std::string stop) { message = "test stop at " + stop; };
+  if (auto trap = trap_on_missing(call, keep)) return *trap;
   return ImportResult::done(0);
 }
 

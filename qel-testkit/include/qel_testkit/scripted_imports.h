@@ -12,6 +12,17 @@
 
 namespace qel_testkit {
 
+// A missing or bad routine stops the game: the call traps, and `keep` is given what stopped it
+// ("missing 7", the import and its routine) for the handler's own record. Nothing for any other
+// import.
+template <class Keep>
+std::optional<qel_core::module::ImportResult> trap_on_missing(
+    const qel_core::module::ImportCall& call, Keep&& keep) {
+  if (call.name != "missing" && call.name != "bad_call") return std::nullopt;
+  keep(std::string(call.name) + " " + std::to_string(call.arg(0)));
+  return qel_core::module::ImportResult::trap();
+}
+
 // An import handler for tests: records every call and answers from a script.
 // Unscripted imports: yield, restart and task_switch suspend; missing and bad_call stop the
 // game with a message; everything else answers 0.

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <expected>
 #include <string>
+#include <type_traits>
 
 #include "qel_core/runtime/module.h"
 #include "qel_game/native.h"
@@ -27,7 +28,8 @@ inline std::expected<std::uint32_t, qel_core::module::Trap> call_test(
 
 // Calls qel_test(entry, a, b, c) and resumes it after each suspension, as the frame loop
 // would: `between` runs first each time (the host's work while the game waits). An entry
-// still suspended after `limit` resumptions is stopped with an error.
+// still suspended after `limit` resumptions is stopped with an error; so is one whose `between`
+// returns an error (a `std::expected<void, std::string>`), with its text.
 template <class Between>
 std::expected<std::uint32_t, qel_core::module::Trap> call_test_resumed(
     qel_game::native::NativeModule& module, std::uint32_t entry, std::uint32_t a, std::uint32_t b,
@@ -42,7 +44,11 @@ std::expected<std::uint32_t, qel_core::module::Trap> call_test_resumed(
     }
     const std::uint32_t stack = module.stack_pointer();
     const std::uint32_t area = module.bridge().unwind_area;
-    between();
+    if constexpr (std::is_void_v<std::invoke_result_t<Between&>>) {
+      between();
+    } else if (auto done = between(); !done) {
+      return std::unexpected(qel_core::module::Trap::host(done.error()));
+    }
     module.set_stack_pointer(stack);
     module.bridge().resume_result = 0;
     module.start_rewind(area);

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "qel_testkit/console_memory.h"
-#include "tests/shared/host/game_font_globals.h"
 #include "qel_game/native.h"
+#include "qel_testkit/font_globals.h"
 #include "qel_testkit/hosted_gpu.h"
 #include "qel_testkit/module_test.h"
 #include "qel_testkit/scripted_imports.h"
@@ -94,15 +94,7 @@ class MenuVram : public qel_testkit::ModuleTest {
     const std::vector<u8> font = qel_testkit::slice::font();
     ASSERT_LE(font.size(), 0x8000u);
     std::memcpy(memory + kFontBlock, font.data(), font.size());
-    const auto field = [&](u32 at) { return static_cast<u32>(font[at] | font[at + 1] << 8); };
-    using namespace game_font_globals;
-    set(kTextFont, kFontBlock);
-    set(kFontGlyphs, kFontBlock + field(2));
-    set(kFontTwoByteThreshold, field(4));
-    set(kFontTwoByteGlyphOffset, field(6));
-    set(kFontNarrowOneByteCount, field(8));
-    set(kFontNarrowTwoByteLimit, field(10));
-    set(kFontFirstOneByteCode, field(12));
+    qel_testkit::install_font_globals(memory, kFontBlock);
   }
   void text(u32 slot, const std::string& s) {
     ASSERT_LT(s.size(), 32u);

@@ -18,12 +18,12 @@
 #include "qel_testkit/battle/hud.h"
 #include "qel_testkit/battle/start.h"
 #include "qel_testkit/console_memory.h"
+#include "qel_testkit/font_globals.h"
 #include "qel_testkit/hosted_gpu.h"
 #include "qel_testkit/slice/font.h"
 #include "qel_testkit/test_entry.h"
 #include "system/global_addresses.h"
 #include "tests/battle/menus/battle_menus_memory.h"
-#include "tests/shared/host/game_font_globals.h"
 
 namespace battle_menus_run_test {
 
@@ -97,19 +97,7 @@ inline std::expected<void, std::string> set_up_run(qel_game::native::NativeModul
   const std::vector<std::uint8_t> font = qel_testkit::slice::font();
   if (font.size() > 0x8000) return std::unexpected("the font is larger than its block");
   std::memcpy(memory + kFontBlock, font.data(), font.size());
-  const auto field = [&](std::uint32_t a) {
-    return static_cast<std::uint32_t>(font[a] | font[a + 1] << 8);
-  };
-  {
-    using namespace game_font_globals;
-    set_word(memory, kTextFont, kFontBlock);
-    set_word(memory, kFontGlyphs, kFontBlock + field(2));
-    set_word(memory, kFontTwoByteThreshold, field(4));
-    set_word(memory, kFontTwoByteGlyphOffset, field(6));
-    set_word(memory, kFontNarrowOneByteCount, field(8));
-    set_word(memory, kFontNarrowTwoByteLimit, field(10));
-    set_word(memory, kFontFirstOneByteCode, field(12));
-  }
+  qel_testkit::install_font_globals(memory, kFontBlock);
   // The device draws a picture of the given size at the top left, over the kit's page.
   hosted.gpu.core().write_gp0_words(std::vector<std::uint32_t>{
       0xE1000000, 0xE2000000, 0xE3000000, 0xE4000000 | (width - 1) | (height - 1) << 10,

@@ -17,6 +17,7 @@
 #include "qel_testkit/battle/records.h"
 #include "qel_testkit/battle/setup.h"
 #include "qel_testkit/module_test.h"
+#include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
 #include "battle/global_addresses.h"
 #include "field/global_addresses.h"
@@ -76,11 +77,8 @@ class Imports final : public qel_core::module::ImportHandler {
   qel_core::module::ImportResult import(const qel_core::module::ImportCall& call,
                                         qel_core::memory::GameMemory&) override {
     using qel_core::module::ImportResult;
-    if (call.name == "missing" || call.name == "bad_call") {
-      stops.push_back(std::string(call.name) + " " + std::to_string(call.arg(0)));
-      return ImportResult::trap();
-    }
-    return ImportResult::done(0);
+    const auto keep = [&](std::string stop) { stops.push_back(std::move(stop)); };
+    return qel_testkit::trap_on_missing(call, keep).value_or(ImportResult::done(0));
   }
   std::vector<std::string> stops;
 };

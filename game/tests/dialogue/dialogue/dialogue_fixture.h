@@ -17,6 +17,7 @@
 #include "dialogue_ids.h"
 #include "tests/shared/host/game_font_globals.h"
 #include "tests/shared/host/heap_blocks.h"
+#include "qel_testkit/font_globals.h"
 #include "qel_testkit/hosted_gpu.h"
 #include "qel_testkit/lzss.h"
 #include "qel_testkit/module_test.h"
@@ -192,13 +193,7 @@ class DialogueModule : public qel_testkit::ModuleTest {
   // The game's own font in console RAM, with the game's copies of its fields.
   u32 install_game_font(const locale::Font& font) {
     const u32 record = stage(font.record());
-    set(kTextFont, record);
-    set(kFontGlyphs, record + locale::Font::kGlyphData);
-    set(kFontTwoByteThreshold, font.first_lead);
-    set(kFontTwoByteGlyphOffset, font.two_byte_offset);
-    set(kFontNarrowOneByteCount, font.narrow_one_byte);
-    set(kFontNarrowTwoByteLimit, font.narrow_two_byte_limit);
-    set(kFontFirstOneByteCode, font.first_one_byte);
+    qel_testkit::install_font_globals(memory, record);
     return record;
   }
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "field_dialogue_fixture.h"
-#include "tests/shared/host/game_font_globals.h"
+#include "qel_testkit/font_globals.h"
 #include "qel_testkit/slice/font.h"
 #include "qel_toolkit_testkit/golden.h"
 #include "dialogue/global_addresses.h"
@@ -14,7 +14,6 @@ namespace field_dialogue_test {
 namespace field_dialogue_screen_test {
 namespace {
 
-using namespace game_font_globals;
 constexpr u32 kPlane0Clut = game_globals::text_plane0_clut;
 constexpr u32 kPlane1Clut = game_globals::text_plane1_clut;
 constexpr u32 kOnTopFlag = 1042;
@@ -59,15 +58,7 @@ class Screen : public FieldDialogue {
 
   void install_font() {
     const Bytes font = qel_testkit::slice::font();
-    const u32 record = stage(font);
-    const auto field = [&](u32 at) { return static_cast<u32>(font[at] | font[at + 1] << 8); };
-    set(kTextFont, record);
-    set(kFontGlyphs, record + field(2));
-    set(kFontTwoByteThreshold, field(4));
-    set(kFontTwoByteGlyphOffset, field(6));
-    set(kFontNarrowOneByteCount, field(8));
-    set(kFontNarrowTwoByteLimit, field(10));
-    set(kFontFirstOneByteCode, field(12));
+    qel_testkit::install_font_globals(memory, stage(font));
   }
 
   template <typename Texel>

@@ -14,6 +14,7 @@
 #include "dialogue/global_addresses.h"
 #include "hooks_ids.h"
 #include "mode/global_addresses.h"
+#include "qel_testkit/font_globals.h"
 #include "qel_testkit/hosted_gpu.h"
 #include "qel_testkit/module_test.h"
 #include "qel_testkit/translation_package.h"
@@ -69,13 +70,7 @@ class HooksModule : public qel_testkit::ModuleTest {
   // The game's own font in console RAM, with the game's copies of its fields.
   u32 install_game_font(const locale::Font& font) {
     const u32 record = stage(font.record());
-    set(kTextFont, record);
-    set(kFontGlyphs, record + locale::Font::kGlyphData);
-    set(kFontTwoByteThreshold, font.first_lead);
-    set(kFontTwoByteGlyphOffset, font.two_byte_offset);
-    set(kFontNarrowOneByteCount, font.narrow_one_byte);
-    set(kFontNarrowTwoByteLimit, font.narrow_two_byte_limit);
-    set(kFontFirstOneByteCode, font.first_one_byte);
+    qel_testkit::install_font_globals(memory, record);
     return record;
   }
 

@@ -216,21 +216,11 @@ std::expected<void, std::string> DiscRunner::boot() {
 
 std::expected<std::uint32_t, std::string> DiscRunner::run(std::uint32_t entry, std::uint32_t a,
                                                           std::uint32_t b, std::uint32_t c) {
-  auto result = qel_testkit::call_test(module, entry, a, b, c);
-  for (u32 steps = 0; result && module.async_state() == AsyncState::Unwinding; steps++) {
-    if (steps > kSuspensionLimit)
-      return std::unexpected("entry " + std::to_string(entry) + " never ends");
-    module.stop_unwind();
-    const u32 stack = module.stack_pointer();
-    const u32 area = module.bridge().unwind_area;
+  const auto result = qel_testkit::call_test_resumed(module, entry, a, b, c, kSuspensionLimit, [&] {
     auto memory = module.memory();
     host.step(memory);
-    if (auto delivered = deliver(); !delivered) return std::unexpected(delivered.error());
-    module.set_stack_pointer(stack);
-    module.bridge().resume_result = 0;
-    module.start_rewind(area);
-    result = qel_testkit::call_test(module, entry, a, b, c);
-  }
+    return deliver();
+  });
   if (!result) return std::unexpected(result.error().text);
   if (host.error) return std::unexpected(*host.error);
   return *result;

@@ -1,5 +1,5 @@
-// The game font's record and the copies of its fields, as the game's font loader leaves them;
-// the suites that install a font set them.
+// The game font's record and the copies of its fields, as the game's font loader leaves them,
+// for the suites that read them (the kit's `install_font_globals` sets them).
 #pragma once
 #include "dialogue/global_addresses.h"
 

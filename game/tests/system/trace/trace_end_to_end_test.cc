@@ -32,7 +32,6 @@ namespace trace_test {
 namespace {
 
 using u32 = std::uint32_t;
-using qel_core::module::AsyncState;
 using qel_gpu::trace::Class;
 using qel_gpu::trace::Primitive;
 using qel_gpu::trace::TraceOp;
@@ -70,21 +69,8 @@ class TraceHost {
   u32 run(u32 entry, std::initializer_list<u32> args = {}) {
     u32 at = kArgs;
     for (u32 a : args) set(std::exchange(at, at + 4), a);
-    auto result = qel_testkit::call_test(module_, entry);
-    for (u32 steps = 0; result && module_.async_state() == AsyncState::Unwinding; ++steps) {
-      if (steps > kSuspensionLimit) {
-        ADD_FAILURE() << "entry " << entry << " never ends";
-        return 0;
-      }
-      module_.stop_unwind();
-      const u32 stack = module_.stack_pointer();
-      const u32 area = module_.bridge().unwind_area;
-      step();
-      module_.set_stack_pointer(stack);
-      module_.bridge().resume_result = 0;
-      module_.start_rewind(area);
-      result = qel_testkit::call_test(module_, entry);
-    }
+    const auto result = qel_testkit::call_test_resumed(module_, entry, 0, 0, 0, kSuspensionLimit,
+                                                       [this] { step(); });
     EXPECT_TRUE(result.has_value()) << (result ? "" : result.error().text);
     EXPECT_FALSE(services_.pending_error.has_value()) << services_.pending_error.value_or("");
     return result.value_or(0xDEADDEAD);

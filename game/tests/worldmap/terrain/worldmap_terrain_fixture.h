@@ -12,12 +12,14 @@
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/shared/host/call_log.h"
 #include "qel_testkit/console_memory.h"
 #include "qel_game/native.h"
 #include "qel_testkit/module_test.h"
+#include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
 #include "qel_testkit/worldmap/layout.h"
 #include "qel_testkit/worldmap/overlay.h"
@@ -51,10 +53,8 @@ class Imports final : public qel_core::module::ImportHandler {
   qel_core::module::ImportResult import(const qel_core::module::ImportCall& call,
                                         qel_core::memory::GameMemory&) override {
     using qel_core::module::ImportResult;
-    if (call.name == "missing" || call.name == "bad_call") {
-      message = std::string(call.name) + " " + std::to_string(call.arg(0));
-      return ImportResult::trap();
-    }
+    const auto keep = [&](std::string stop) { message = std::move(stop); };
+    if (auto trap = qel_testkit::trap_on_missing(call, keep)) return *trap;
     if (call.name == "debug_break") breaks.push_back(call.arg(0));
     if (call.name == "restart") restarts.push_back(call.arg(1));
     if (call.name == "yield" || call.name == "restart") return ImportResult::suspend();
