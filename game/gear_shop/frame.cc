@@ -54,12 +54,9 @@ u16 half_entry(u32 table, u32 index) { return folded<u16>(table + 2 * index); }
 u8 random_byte() { return mode_get_random_byte_in_range(0, 255); }
 u8 random_place() { return mode_get_random_byte_in_range(0, kPlaces - 1); }
 
+// Every menu frame's swap, then the big table of the buffer now current.
 void flip() {
-  MenuState& s = state();
-  const u32 first = address_of(&s.draw_buffers[0]);
-  s.draw_buffer = s.draw_buffer == first ? address_of(&s.draw_buffers[1]) : first;
-  s.buffer_index = s.buffer_index == 0 ? 1 : 0;
-  ClearOTagR(ot_entry(0), kSmallEntries);
+  frames::flip();
   ClearOTagR(current_record().big_ot, kBigEntries);
 }
 

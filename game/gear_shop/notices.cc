@@ -11,7 +11,6 @@ namespace {
 using namespace menu;
 using namespace menu::screens;
 
-constexpr s32 kNoticeWidth = 192;
 constexpr u32 kNoticeLines = 3;
 constexpr u8 kTimedFrames = 60;  // tested before each frame: at most 59 run
 constexpr s32 kNoSecondNotice = 255;
@@ -29,7 +28,7 @@ void set_marks(u8 yes, u8 no) {
 extern "C" {
 
 void gear_shop_notice_open(s32 first_label) {
-  open_shop_notice<gear_shop_run_frame>(first_label, kNoticeWidth, kNoticeLines);
+  open_shop_notice<gear_shop_run_frame>(first_label, kGearShopNoticeWidth, kNoticeLines);
 }
 
 void gear_shop_notice_close() { close_shop_notice<gear_shop_run_frame>(); }

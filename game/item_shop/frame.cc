@@ -16,15 +16,6 @@ namespace menu::screens {
 namespace {
 
 constexpr u32 kDebugStop = 0x400;
-constexpr s16 kSecondBufferY = 224;
-
-void swap_draw_buffer() {
-  MenuState& s = state();
-  const u32 first = address_of(&s.draw_buffers[0]);
-  s.draw_buffer = s.draw_buffer == first ? address_of(&s.draw_buffers[1]) : first;
-  s.buffer_index = s.buffer_index == 0 ? 1 : 0;
-  ClearOTagR(ot_entry(0), 16);
-}
 
 void add(u32 prim) { AddPrim(ot_entry(kWidgetDepth), prim); }
 
@@ -94,18 +85,6 @@ void draw_screen() {
   item_shop_draw_panels();
 }
 
-void show() {
-  MenuState& s = state();
-  MenuDisplayBuffer& db = folded<MenuDisplayBuffer>(s.draw_buffer);
-  _sync();
-  VSync(0);
-  PutDrawEnv(address_of(&db.draw));
-  PutDispEnv(address_of(&db.disp));
-  MoveImage(s.screen_images + __builtin_offsetof(MenuScreenImages, background), 0,
-            s.buffer_index == 0 ? kSecondBufferY : 0);
-  DrawOTag(ot_entry(15));
-}
-
 }  // namespace
 }  // namespace menu::screens
 
@@ -115,9 +94,9 @@ extern "C" void item_shop_run_frame() {
   if (folded<s32>(at<u32>(mode::kDiscModePointer)) != -1) qel_debug_break(kDebugStop);
   name_entry_read_input();
   boot_check_soft_reset();
-  swap_draw_buffer();
+  frames::flip();
   name_entry_view_update();
   if (state().screen_running != 0) draw_screen();
   member_change_draw_fade();
-  show();
+  frames::show();
 }

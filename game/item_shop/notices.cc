@@ -11,14 +11,6 @@
 #include "runtime/runtime.h"
 #include "system/gpu.h"
 
-namespace menu::screens {
-namespace {
-
-constexpr s32 kNoticeWidth = 188;
-
-}  // namespace
-}  // namespace menu::screens
-
 extern "C" {
 
 using namespace menu;
@@ -38,7 +30,7 @@ void item_shop_markers_close() {
 }
 
 void item_shop_notice_open(s32 first_label) {
-  open_shop_notice<item_shop_run_frame>(first_label, kNoticeWidth, kNoticeLabelCount);
+  open_shop_notice<item_shop_run_frame>(first_label, kItemShopNoticeWidth, kNoticeLabelCount);
 }
 
 void item_shop_notice_close() { close_shop_notice<item_shop_run_frame>(); }

@@ -32,17 +32,16 @@ void draw_member_change() {
 
 using namespace menu;
 using namespace menu::screens;
-using namespace menu::screens::frames;
 
 extern "C" {
 
 void member_change_run_frame() {
   name_entry_read_input();
   boot_check_soft_reset();
-  flip();
+  frames::flip();
   if (state().screen_running != 0) draw_member_change();
   member_change_draw_fade();
-  show();
+  frames::show();
 }
 
 }  // extern "C"

@@ -142,14 +142,6 @@ u8 read_pad() {
   return command;
 }
 
-void flip() {
-  MenuState& s = state();
-  const u32 other = s.draw_buffer == address_of(&s.draw_buffers[0]) ? 1 : 0;
-  s.draw_buffer = address_of(&s.draw_buffers[other]);
-  s.buffer_index = 1 - s.buffer_index;
-  ClearOTagR(address_of(current().ot), kOtEntries);
-}
-
 void draw() {
   const MenuState& s = state();
   if (folded<s32>(at<u32>(mode::kDiscModePointer)) != mode::kDiscModeSilent) {
@@ -186,7 +178,7 @@ bool run_debug_selection_frame(DebugSelection& s) {
   print(s);
   const bool confirmed = apply(state().input_event, s);
   state().input_event = read_pad();
-  flip();
+  frames::flip();
   draw();
   return confirmed;
 }

@@ -81,15 +81,7 @@ void wait_for_controller() {
   at<s32>(pad::kVblankCount) = kept;
 }
 
-// ---- Buffers and view ----
-
-void swap_draw_buffer() {
-  MenuState& s = state();
-  const u32 first = address_of(&s.draw_buffers[0]);
-  s.draw_buffer = s.draw_buffer == first ? address_of(&s.draw_buffers[1]) : first;
-  s.buffer_index = s.buffer_index == 0 ? 1 : 0;
-  ClearOTagR(ot_entry(0), 16);
-}
+// ---- View ----
 
 void reset_view(MenuState& s) {
   s.view_angles.vz = s.view_angles.vy = s.view_angles.vx = 0;
@@ -435,22 +427,7 @@ void draw_screen() {
   }
 }
 
-// ---- Show and cards ----
-
-// The background is copied into the half of video memory the next frame draws over.
-constexpr s32 kSecondBufferY = 224;
-void show() {
-  MenuState& s = state();
-  const s32 kept = s.buffer_index;
-  MenuDisplayBuffer& db = folded<MenuDisplayBuffer>(s.draw_buffer);
-  _sync();
-  VSync(0);
-  PutDrawEnv(address_of(&db.draw));
-  PutDispEnv(address_of(&db.disp));
-  MoveImage(s.screen_images + __builtin_offsetof(MenuScreenImages, background), 0,
-            kept == 0 ? kSecondBufferY : 0);
-  DrawOTag(ot_entry(15));
-}
+// ---- Cards ----
 
 u8& poll_mode(u32 c) { return folded<u8>(c + card::kPollMode); }
 s32 port_status(u32 c, u32 port) { return folded<s32>(c + card::kPortStatus + 4 * port); }
@@ -495,7 +472,7 @@ void menu_run_frame() {
   wait_for_controller();
   s.input_event = read_event();
   if (at<u8>(kSoftResetEnabled) != 0) boot_check_soft_reset();
-  swap_draw_buffer();
+  frames::flip();
   mode_get_random_byte_in_range(0, 255);
   step_zoom();
   load_view();
@@ -504,7 +481,7 @@ void menu_run_frame() {
   if (flags().play_time_shown != 0) menu_play_time_window_layout_digits();
   if (s.screen_running != 0) draw_screen();
   member_change_draw_fade();
-  show();
+  frames::show();
   poll_cards();
   list_cards();
 }

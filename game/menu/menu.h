@@ -963,6 +963,12 @@ struct DebugSelection {
 bool run_debug_selection_frame(DebugSelection& selection);
 void run_debug_selection();
 
+// frames.cc: every menu frame's buffer swap (the ordering table cleared) and its show.
+namespace frames {
+void flip();
+void show();
+}  // namespace frames
+
 // A notice of three given text lines (console addresses of their texts), opened as
 // `menu_notice_open` opens one of the text resource's; closed with `menu_notice_close`.
 void notice_open_lines(const u32 (&lines)[3]);

@@ -1,7 +1,6 @@
 // The name entry screen's frame: the pad read into the input code, the soft reset, the buffer
-// flip, the view's step, the screen's drawing while it is up, the fade, and the show with the
-// background copied into the half the next frame draws over. The flip and the show are the
-// member change frame's too.
+// flip, the view's step, the screen's drawing while it is up, the fade, and the show (the flip
+// and the show are every menu frame's, menu/frames.cc).
 #include "member_change/member_change.h"
 #include "menu/screens/screens.h"
 #include "mode/mode.h"
@@ -15,8 +14,6 @@ namespace menu::screens {
 namespace {
 
 constexpr u32 kDebugStop = 1024;
-constexpr s32 kSecondBufferY = 224;
-constexpr u32 kOtEntries = 16;
 constexpr s32 kUnderlineY = 198, kUnderlineX = 80;
 constexpr u8 kBlinkPeriod = 60, kBlinkShownUpTo = 29;
 
@@ -71,35 +68,10 @@ void draw_name_entry() {
 }
 
 }  // namespace
-
-namespace frames {
-
-void flip() {
-  MenuState& s = state();
-  const u32 first = address_of(&s.draw_buffers[0]);
-  s.draw_buffer = s.draw_buffer == first ? address_of(&s.draw_buffers[1]) : first;
-  s.buffer_index = 1 - s.buffer_index;
-  ClearOTagR(ot_entry(0), kOtEntries);
-}
-
-void show() {
-  MenuState& s = state();
-  MenuDisplayBuffer& db = folded<MenuDisplayBuffer>(s.draw_buffer);
-  _sync();
-  VSync(0);
-  PutDrawEnv(address_of(&db.draw));
-  PutDispEnv(address_of(&db.disp));
-  MoveImage(s.screen_images + __builtin_offsetof(MenuScreenImages, background), 0,
-            s.buffer_index == 1 ? 0 : kSecondBufferY);
-  DrawOTag(ot_entry(kOtEntries - 1));
-}
-
-}  // namespace frames
 }  // namespace menu::screens
 
 using namespace menu;
 using namespace menu::screens;
-using namespace menu::screens::frames;
 
 extern "C" {
 
@@ -107,11 +79,11 @@ void name_entry_run_frame() {
   if (folded<s32>(at<u32>(mode::kDiscModePointer)) != -1) qel_debug_break(kDebugStop);
   name_entry_read_input();
   boot_check_soft_reset();
-  flip();
+  frames::flip();
   name_entry_view_update();
   if (state().screen_running != 0) draw_name_entry();
   member_change_draw_fade();
-  show();
+  frames::show();
 }
 
 }  // extern "C"

@@ -195,13 +195,6 @@ enum class PadCodes : u8 { kScreens, kGearShop };
 u8 read_input_code(PadCodes codes);
 inline u8& flag_byte(u32 offset) { return folded<u8>(state().flag_block + offset); }
 
-// The member change and name entry frames' first and last steps (screen_frames.cc): the draw
-// buffers swapped with the ordering table cleared, and the drawing shown.
-namespace frames {
-void flip();
-void show();
-}  // namespace frames
-
 }  // namespace menu::screens
 
 extern "C" {

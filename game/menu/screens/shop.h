@@ -10,6 +10,7 @@
 #include "menu/global_addresses.h"
 #include "menu/menu.h"
 #include "menu/screens/screens.h"
+#include "menu/screens/shop_places.h"
 #include "menu/sheet_cells.h"
 #include "mode/mode.h"
 #include "runtime/runtime.h"
@@ -411,9 +412,9 @@ inline void close_notice_panel(s32 panel) {
 constexpr s32 kShopNoticePanel = 4;
 template <void (*Frame)()>
 void open_shop_notice(s32 first_label, s32 width, u32 lines) {
-  constexpr s32 kX = 66, kY = 70, kHeight = 64;
   constexpr u32 kOpenFrames = 2;
-  item_shop_panel_open(kShopNoticePanel, kX, kY, width, kHeight, 1, 0);
+  item_shop_panel_open(kShopNoticePanel, kShopNoticeX, kShopNoticeY, width, kShopNoticeHeight, 1,
+                       0);
   while (folded<MenuPanelGrow>(state().panel_grow_records[kShopNoticePanel]).done == 0) {
     Frame();
     qel_loop_poll();
@@ -472,7 +473,6 @@ inline StatChange stat_change(s32 current, s32 next) {
 // and blue for a loss; no change leaves its list as it was.
 inline void lay_out_change(StatChange change, POLY_FT4 (&list)[3][2], u8& count, u8& buffer,
                            u32 slot, s32 y) {
-  constexpr s32 kChangeX = 73, kChangeSlotStep = 26, kChangeDigitStep = 8;
   constexpr u32 kShownDigits = 3, kFirstShownDigit = 6;
   constexpr u8 kNoDigit = 255;
   if (change.amount == 0) return;
@@ -489,12 +489,11 @@ inline void lay_out_change(StatChange change, POLY_FT4 (&list)[3][2], u8& count,
   buffer = layout_copy();
 }
 inline void lay_out_changes(u32 slot, StatChange attack, StatChange defense) {
-  constexpr s32 kAttackY = 190, kDefenseY = 198;
   ShopDetails& d = shop_details();
   lay_out_change(attack, d.attack_digits[slot], d.attack_counts[slot], d.attack_buffers[slot], slot,
-                 kAttackY);
+                 kAttackChangeY);
   lay_out_change(defense, d.defense_digits[slot], d.defense_counts[slot], d.defense_buffers[slot],
-                 slot, kDefenseY);
+                 slot, kDefenseChangeY);
 }
 
 // Frame n of a portrait reveal: the present characters among indexes 0 to n - 1 from portrait

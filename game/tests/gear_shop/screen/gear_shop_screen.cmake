@@ -9,6 +9,7 @@
 include(${CMAKE_CURRENT_LIST_DIR}/../../item_shop/widgets/item_shop_widgets_sources.cmake)
 set(gear_shop_screen_game_sources
   gear_shop/data_set.cc gear_shop/frame.cc gear_shop/label_tables.cc gear_shop/notices.cc
+  menu/frames.cc
   gear_shop/highlights.cc gear_shop/model_view.cc gear_shop/values_panel.cc
   gear_shop/rebuild.cc gear_shop/gear_values.cc gear_shop/buy_list.cc gear_shop/sell_list.cc
   menu/screens/shop_common.cc item_shop/prices.cc battle/hud/quads.cc menu/gear_sums.cc menu/screens/name_entry_input_and_view.cc runtime/adapters.cc

@@ -4,10 +4,11 @@
 // question only for a cart that holds something; install mode's questions by the installed id,
 // the part fitted at once with half the old one's price credited; and the comparison's changes
 // of attack and defence as the accessory and part replacement rules give them, the gear put back
-// after.
+// after; the changes' digits, places and tints.
 #include <random>
 
 #include "gear_shop_screen_fixture.h"
+#include "menu/screens/shop_places.h"
 #include "tests/shared/host/heap_blocks.h"
 
 namespace gear_shop_screen_test {
@@ -512,6 +513,89 @@ TEST_F(GearShopBuy, TheRunEndsWithTheGoldPanelClosedTheHeadingsClearedAndTheHeap
   EXPECT_EQ(flag(fb::kPanelShown + 5), 0u) << "the gold panel";
   EXPECT_EQ(flag(gf::kShopListsShown), 0u);
   EXPECT_EQ(byte(details() + 18309), 0u) << "the held number";
+}
+
+// A portrait slot's change lists in the shop details: quads, count, buffer.
+struct ChangeList {
+  u32 quads, count, buffer;
+};
+constexpr ChangeList kAttackList = {10160, 18108, 18126}, kDefenseList = {12320, 18117, 18135};
+constexpr u32 kChangeSlotBytes = 3 * 80;
+constexpr u8 kUntouched = 2, kUntouchedBuffer = 7;
+
+class GearShopChanges : public GearShopScreenTest {
+ protected:
+  u32 slot_byte(u32 field, u32 slot) const { return details() + field + slot; }
+  u32 quad(const ChangeList& l, u32 slot, u32 k, u32 copy) const {
+    return details() + l.quads + kChangeSlotBytes * slot + 80 * k + 40 * copy;
+  }
+  // Counts cleared as the buy list clears them before the comparison, for a change only.
+  void start(const ChangeList& l, u32 slot, u32 amount) {
+    set_byte(slot_byte(l.count, slot), amount != 0 ? 0 : kUntouched);
+    set_byte(slot_byte(l.buffer, slot), kUntouchedBuffer);
+  }
+  // The list's quads against the amount's last three digits, leading zeros of the whole
+  // number left out, at the slot's places on `line`; no change leaves the list as it was.
+  void expect_digits(const ChangeList& l, u32 slot, u32 amount, bool lowered, s32 line) {
+    using namespace menu::screens;
+    if (amount == 0) {
+      EXPECT_EQ(byte(slot_byte(l.count, slot)), kUntouched);
+      EXPECT_EQ(byte(slot_byte(l.buffer, slot)), kUntouchedBuffer);
+      return;
+    }
+    const u32 copy = buffer_index();
+    u32 n = 0;
+    for (u32 k = 0, place = 100; k < 3; ++k, place /= 10) {
+      if (amount < place) continue;
+      SCOPED_TRACE(::testing::Message() << "digit place " << k);
+      const u32 d = amount / place % 10, q = quad(l, slot, n++, copy);
+      const std::array<s32, 8> c = corners(q);
+      EXPECT_EQ(c[0], kChangeX + kChangeSlotStep * static_cast<s32>(slot) +
+                          kChangeDigitStep * static_cast<s32>(k));
+      EXPECT_EQ(c[1], line);
+      EXPECT_EQ(byte(q + 12), block_u(d)) << "digit " << d << "'s cell";
+      EXPECT_EQ(byte(q + 13), block_v(d));
+      EXPECT_EQ(byte(q + 4) > byte(q + 6), !lowered) << "red for a gain, blue for a loss";
+    }
+    EXPECT_EQ(byte(slot_byte(l.count, slot)), n);
+    EXPECT_EQ(byte(slot_byte(l.buffer, slot)), copy);
+  }
+};
+
+TEST_F(GearShopChanges, EachSlotShowsItsChangesLastThreeDigitsTintedOnTheirLines) {
+  struct Case {
+    const char* name;
+    u32 slot, attack;
+    bool attack_lower;
+    u32 defense;
+    bool defense_lower;
+    u32 copy;
+  };
+  const Case cases[] = {
+      {"5 more attack in slot 0, the defence as it was", 0, 5, false, 0, false, 0},
+      {"1,234 less attack and 40 more defence in slot 3", 3, 1234, true, 40, false, 1},
+      {"100 more attack and 7 less defence in the last slot", 8, 100, false, 7, true, 0},
+      {"no attack change and 1,005 less defence in slot 1", 1, 0, false, 1005, true, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    set(state + ms::kBufferIndex, c.copy);
+    for (u32 slot = 0; slot < 9; ++slot) {
+      start(kAttackList, slot, slot == c.slot ? c.attack : 0);
+      start(kDefenseList, slot, slot == c.slot ? c.defense : 0);
+    }
+    call(kLayOutChanges, {c.slot, c.attack, c.attack_lower ? 1u : 0u, c.defense,
+                          c.defense_lower ? 1u : 0u});
+    using menu::screens::kAttackChangeY, menu::screens::kDefenseChangeY;
+    expect_digits(kAttackList, c.slot, c.attack, c.attack_lower, kAttackChangeY);
+    expect_digits(kDefenseList, c.slot, c.defense, c.defense_lower, kDefenseChangeY);
+    for (const ChangeList* l : {&kAttackList, &kDefenseList}) {
+      for (u32 slot = 0; slot < 9; ++slot) {
+        if (slot == c.slot) continue;
+        EXPECT_EQ(byte(slot_byte(l->count, slot)), kUntouched) << "slot " << slot << " as it was";
+      }
+    }
+  }
 }
 
 }  // namespace

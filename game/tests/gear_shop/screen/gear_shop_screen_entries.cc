@@ -111,6 +111,10 @@ u32 dispatch(u32 entry) {
       for (u32 k = 0; k < 5; k++) at<u32>(kArguments + 16 + 4 * k) = codes[k];
       return 0;
     }
+    case kLayOutChanges:
+      menu::screens::lay_out_changes(arg(0), {arg(1), static_cast<u8>(arg(2))},
+                                     {arg(3), static_cast<u8>(arg(4))});
+      return 0;
     case kCameraPlanMove:
       gear_shop_camera_plan_move();
       return 0;

@@ -40,6 +40,7 @@ enum Entry : unsigned {
   kPriceCodes,         // price: its five codes at arguments 4 to 8
   kBuyRunStart,        // group, install: a buy list run kept for the steps
   kBuyRunStep,         // row: the cursor there and one pass's work without its frame
+  kLayOutChanges,      // slot, attack amount, lowered, defence amount, lowered
 };
 
 // The pad double's queue: a count and the next entry, then (repeated, pressed) halfword pairs;

@@ -4,6 +4,7 @@
 // the plain notice before a second one, the timed notice; the total's digits shown with the
 // next notice only and hidden by its close.
 #include "gear_shop_screen_fixture.h"
+#include "menu/screens/shop_places.h"
 #include "tests/shared/host/heap_blocks.h"
 
 namespace gear_shop_screen_test {
@@ -19,6 +20,7 @@ constexpr u32 kNoSecond = 255;
 
 using menu_widgets_test::kRenders;
 using menu_widgets_test::rendered_width;
+namespace mp = menu_widgets_test::mp;
 
 class GearShopNotice : public GearShopScreenTest {
  protected:
@@ -83,6 +85,26 @@ TEST_F(GearShopNotice, OpeningTakesEightFramesAndRendersThreeLinesIntoTwoImages)
   EXPECT_EQ(flag(gf::kPanel4Drawn), 0u);
   EXPECT_EQ(flag(gf::kNoticeShown), 0u);
   EXPECT_EQ(used(), before) << "the labels, their images and the panel's blocks are freed";
+}
+
+TEST_F(GearShopNotice, ItsPanelOpensAtTheShopsNoticePlaceAndTheCloseLeavesNothingDrawn) {
+  using namespace menu::screens;
+  call(kNoticeOpen, {kFirst});
+  const u32 p = panel(4);
+  EXPECT_EQ(rect(p + mp::kFillVerts),
+            (std::array<s32, 4>{kShopNoticeX, kShopNoticeY, kShopNoticeX + kGearShopNoticeWidth,
+                                kShopNoticeY + kShopNoticeHeight}));
+  const auto drawn = [&] {
+    u32 parts = 0;
+    for (u32 k = 0; k < 16; ++k) {
+      for (const u32 prim : chain(entry(k))) parts += prim >= p && prim < p + mp::kFrameVerts;
+    }
+    return parts;
+  };
+  EXPECT_GT(drawn(), 0u) << "the open notice's panel is in the last frame";
+  call(kNoticeClose);
+  EXPECT_EQ(frames_run(), kOpenFrames + kCloseFrames);
+  EXPECT_EQ(drawn(), 0u) << "the closing frame draws no part of the panel";
 }
 
 struct Question {

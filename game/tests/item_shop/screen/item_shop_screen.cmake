@@ -6,7 +6,7 @@
 # and the names; and the benchmark of a frame with the sell list shown.
 include(${CMAKE_CURRENT_LIST_DIR}/../widgets/item_shop_widgets_sources.cmake)
 set(item_shop_screen_game_sources
-  item_shop/frame.cc item_shop/notices.cc
+  item_shop/frame.cc menu/frames.cc item_shop/notices.cc
   item_shop/prices.cc item_shop/sell_list.cc
   item_shop/question.cc item_shop/buy_list.cc runtime/adapters.cc
   battle/hud/quads.cc menu/screens/shop_common.cc

@@ -4,6 +4,7 @@
 // without them; the notice grown open before its four labels (x 80, y 80 to 128, images at
 // lines 78 and 91), the notice total shown only while it is open; and the question's answers.
 #include "item_shop_screen_fixture.h"
+#include "menu/screens/shop_places.h"
 
 namespace item_shop_screen_test {
 namespace {
@@ -99,7 +100,10 @@ TEST_F(ItemShopNotices, TheNoticeGrowsOpenThenShowsItsFourLabels) {
   call(kNoticeOpen, {143});
   EXPECT_EQ(frames(), 6u + 2u) << "six steps of growth, two after the upload";
   const u32 p = panel(4);
-  EXPECT_EQ(rect(p + mp::kFillVerts), (std::array<s32, 4>{66, 70, 254, 134}));
+  using namespace menu::screens;
+  EXPECT_EQ(rect(p + mp::kFillVerts),
+            (std::array<s32, 4>{kShopNoticeX, kShopNoticeY, kShopNoticeX + kItemShopNoticeWidth,
+                                kShopNoticeY + kShopNoticeHeight}));
   EXPECT_EQ(flag(kNoticeShown), 1u);
   EXPECT_EQ(flag(kNoticeTotalState), 1u) << "the total is drawn once the notice is open";
   for (u32 b = 0; b < 4; ++b) {

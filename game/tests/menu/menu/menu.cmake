@@ -11,7 +11,7 @@ set(menu_game_sources
   system/console.cc system/console_printf.cc system/cd_stubs.cc
   system/geometry_transform.cc system/geometry_matrix.cc system/geometry_vector.cc
   gte/arithmetic.cc gte/commands.cc gte/transfers.cc dialogue/text_resources.cc
-  menu/menu_mode.cc menu/debug_selection.cc menu/menu_sounds_and_bits.cc
+  menu/menu_mode.cc menu/debug_selection.cc menu/frames.cc menu/menu_sounds_and_bits.cc
   tests/mode/mode/mode_world.cc tests/shared/module/gpu_queue_workers.cc tests/shared/module/mode_dispatch_restart.cc
   tests/menu/menu/menu_world.cc tests/menu/menu/menu_entries.cc)
 list(TRANSFORM menu_game_sources PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)

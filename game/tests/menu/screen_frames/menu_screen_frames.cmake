@@ -10,6 +10,7 @@ set(menu_screen_frames_game_sources
   member_change/panel_opening.cc member_change/labels_and_markers.cc
   menu/screens/name_entry_input_and_view.cc
   member_change/status_panel.cc menu/screens/screen_frames.cc member_change/frame.cc system/pad.cc
+  menu/frames.cc
   tests/menu/frame/menu_frame_world.cc
   tests/menu/screen_frames/menu_screen_frames_entries.cc)
 list(TRANSFORM menu_screen_frames_game_sources PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)

@@ -1,11 +1,11 @@
 // The member change and name entry screens' frames on the real GPU device: one input code a frame
 // from the pad queue, the soft reset asked each frame, the flip, each screen's drawing at entry 4
-// in its order (the member change: markers, labels, the six member list panels then the three
-// party panels, the window; the name entry: markers, label layers, the portrait and name through
-// the view, the marks, the cursor box, the blinking underline, the 36 strips, the windows), the
-// fade at entry 8, the background behind the frame; a screen not up draws the fade alone. The
-// member change frame's picture equals the host's compositing of the cells at the laid-out
-// rectangles in every frame, and its last one the golden picture.
+// in its order (the member change: markers, labels, the six member list panels then the three party
+// panels, the window; the name entry: markers, label layers, the portrait and name through the
+// view, the marks, the cursor box, the blinking underline, the 36 strips, the windows), the fade at
+// entry 8, the background behind the frame (a stray buffer index flips to copy 0); a screen not up
+// draws the fade alone. The member change frame's picture equals the host's compositing of the
+// cells at the laid-out rectangles in every frame, and its last one the golden picture.
 #include <filesystem>
 
 #include "menu_screen_frames_fixture.h"
@@ -142,6 +142,25 @@ TEST_F(MemberChangeFrame, TheBackgroundIsCopiedIntoTheHalfTheFrameShows) {
     for (const u32 x : {0u, 17u, 319u}) {
       EXPECT_EQ(pixel(x, top + 100) & 0x7FFF, x % 32 | 9 << 5) << "buffer " << buffer_index();
     }
+  }
+}
+
+TEST_F(MemberChangeFrame, AStrayBufferIndexFlipsToCopyZeroWithTheBackgroundInTheLowerHalf) {
+  set_byte(state + kScreenActive, 0);
+  const u32 row = zeroed(2 * 320);
+  for (u32 x = 0; x < 320; ++x) set_half(row + 2 * x, static_cast<u16>(x % 32 | 11 << 5));
+  for (u32 y = 0; y < 224; ++y) upload(704, 256 + y, 320, 1, row);
+  for (const u32 stray : {2u, 7u, 0xFFFFFFFFu}) {
+    SCOPED_TRACE(::testing::Message() << "index " << stray);
+    set_buffer_index(stray);
+    const u32 first = draw_buffer();
+    call(kMemberChangeFrame);
+    call(menu_widgets_test::kSync);
+    EXPECT_EQ(buffer_index(), 0u);
+    EXPECT_NE(draw_buffer(), first);
+    EXPECT_EQ(pixel(17, 224 + 100) & 0x7FFF, 17 | 11 << 5) << "copied as for copy 0";
+    call(kMemberChangeFrame);
+    EXPECT_EQ(buffer_index(), 1u) << "and the frames alternate from there";
   }
 }
 
