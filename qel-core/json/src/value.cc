@@ -178,12 +178,7 @@ BasicValue<K> BasicValue<K>::object(std::initializer_list<BasicValue> members) {
   if (!std::all_of(members.begin(), members.end(), pair_shaped<BasicValue>)) {
     detail::misuse("an object made of something other than [key, value] pairs");
   }
-  if (members.size() == 0) {
-    BasicValue out;
-    out.become_object();
-    return out;
-  }
-  return BasicValue(members);
+  return BasicValue(members);  // no members at all is the empty object
 }
 
 template <Keys K>
@@ -305,7 +300,7 @@ void BasicValue<K>::push_back(BasicValue value) {
 
 template <Keys K>
 std::pair<typename BasicValue<K>::iterator, bool> BasicValue<K>::emplace(std::string_view key,
-                                                                          BasicValue value) {
+                                                                         BasicValue value) {
   object_t& members = become_object();
   iterator out = end();
   out.object_ = find_member(members, key);

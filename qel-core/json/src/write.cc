@@ -13,9 +13,8 @@ namespace {
 
 // Text written as is: printable ASCII without a quote or backslash, which is nearly all of it.
 bool plain(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), [](char c) {
-    return c >= 0x20 && c < 0x7F && c != '"' && c != '\\';
-  });
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return c >= 0x20 && c < 0x7F && c != '"' && c != '\\'; });
 }
 
 void quote(std::string& out, std::string_view text) {
@@ -27,8 +26,8 @@ void quote(std::string& out, std::string_view text) {
   }
   // Escapes and bad UTF-8 (written as U+FFFD) are the library's.
   try {
-    out += nlohmann::json(std::string(text)).dump(-1, ' ', false,
-                                                   nlohmann::json::error_handler_t::replace);
+    out += nlohmann::json(std::string(text))
+               .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   } catch (const nlohmann::json::exception&) {
     // Replacing bad text leaves the library nothing to refuse; kept so that nothing escapes.
     out += "\"\"";

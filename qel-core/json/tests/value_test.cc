@@ -201,7 +201,8 @@ TEST(Values, BraceListsTakeTheLibrarysShape) {
   SAME({nullptr, true, -1, 2u, 1.5, "x"});
   SAME(({{"a", 1}}));
 #undef SAME
-  EXPECT_EQ(write_compact(Value::array({{"a", 1}})), library_text(nlohmann::json::array({{"a", 1}}), -1));
+  EXPECT_EQ(write_compact(Value::array({{"a", 1}})),
+            library_text(nlohmann::json::array({{"a", 1}}), -1));
   EXPECT_EQ(write_compact(Value::object()), "{}");
   EXPECT_EQ(write_compact(Value::array()), "[]");
   EXPECT_EQ(write_compact(Value(std::vector<int>{1, 2})), "[1,2]");
