@@ -922,7 +922,6 @@ inline MenuState& state() { return folded<MenuState>(at<u32>(kStateCurrent)); }
 inline MenuFlagBlock& flags() { return folded<MenuFlagBlock>(state().flag_block); }
 // Copy `buffer_index` of a widget's primitive pair: the half this frame's layout writes.
 inline u8 layout_copy() { return static_cast<u8>(state().buffer_index); }
-// The frame's ordering-table entry n.
 // A block of the menu's (placement 0), zero-filled.
 inline u32 alloc_zeroed(u32 size) {
   const u32 block = heap_alloc(size, heap::kFirstFit);
@@ -946,6 +945,7 @@ inline void set_line_texture(POLY_FT4& q, s32 u, s32 v, s32 width) {
   q.u0 = u0, q.v0 = v0, q.u1 = u1, q.v1 = v0;
   q.u2 = u0, q.v2 = v1, q.u3 = u1, q.v3 = v1;
 }
+// The frame's ordering-table entry n.
 inline u32 ot_entry(s32 n) {
   return state().draw_buffer + __builtin_offsetof(MenuDisplayBuffer, ot) + 4 * static_cast<u32>(n);
 }
