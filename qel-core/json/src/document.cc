@@ -288,7 +288,7 @@ Value Node::value() const {
     }
     case Kind::Object: {
       Value out = Value::object();
-      for (const Member m : children()) out[std::string(m.key)] = m.value.value();
+      for (const Member m : children()) out[m.key] = m.value.value();
       return out;
     }
   }

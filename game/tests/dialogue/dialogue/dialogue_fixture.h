@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "dialogue_ids.h"
-#include "tests/shared/host/game_font_globals.h"
 #include "tests/shared/host/heap_blocks.h"
 #include "qel_testkit/font_globals.h"
 #include "qel_testkit/hosted_gpu.h"
@@ -46,7 +45,6 @@ constexpr u32 kPlane0Clut = game_globals::text_plane0_clut;
 constexpr u32 kPlane1Clut = game_globals::text_plane1_clut;
 constexpr u32 kNumberCodes = game_globals::text_number_codes;
 constexpr u32 kDecodedBuffer = game_globals::text_decoded_buffer;
-using namespace game_font_globals;
 constexpr u32 kScratchGlyph = game_globals::dialogue_scratch_glyph;
 constexpr u32 kButtonAssignment = game_globals::pad_button_assignment;
 constexpr u32 kGameData = game_globals::game_data;

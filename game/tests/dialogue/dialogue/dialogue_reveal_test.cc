@@ -466,7 +466,7 @@ class AddedGlyphs : public Reveal, public ::testing::WithParamInterface<AddedCas
 
 TEST_P(AddedGlyphs, AreComposedFromTheirBaseGlyph) {
   const AddedCase& c = GetParam();
-  const u32 font = word(kTextFont);
+  const u32 font = word(::text::kFont);
   put(font + 16 + ('T' - 32) * 22, glyph_bytes(kDiagonal));
   put(font + 16 + ('U' - 32) * 22, glyph_bytes(kCorner));
   install({.glyphs = {{.base = c.base, .wide = c.wide, .turn = c.turn, .drop = c.drop,
@@ -509,7 +509,7 @@ INSTANTIATE_TEST_SUITE_P(
 // cleared and overlaid, and a wide one, drawn as the host composes them.
 TEST_F(Reveal, TheHostsPackageWritersAddedGlyphsAreDrawnAsTheHostComposesThem) {
   namespace host = qel_core::locale;
-  const u32 font = word(kTextFont);
+  const u32 font = word(::text::kFont);
   put(font + 16 + ('T' - 32) * 22, glyph_bytes(kDiagonal));
   put(font + 16 + ('U' - 32) * 22, glyph_bytes(kCorner));
   const std::vector<host::Glyph> glyphs = {
@@ -534,11 +534,11 @@ TEST_F(Reveal, TheHostsPackageWritersAddedGlyphsAreDrawnAsTheHostComposesThem) {
 // drawn from the font's glyph pages.
 TEST_F(Reveal, AnAddedGlyphPastTheCountOrWithoutTheFontIsTheFontsOwn) {
   install({.glyphs = {{.base = 'T', .wide = true}}});
-  const u32 glyphs = word(kFontGlyphs);
+  const u32 glyphs = word(::text::kFontGlyphs);
   for (const u8 s : {33, 32}) {
     const u32 own = glyphs + s * 22u + (255 - 254) * 5632u;
     put(own, glyph_bytes(kDiagonal));
-    if (s == 32) set(kTextFont, 0);
+    if (s == 32) set(::text::kFont, 0);
     begin({0xFF, s, 0}, 1);
     step();
     EXPECT_EQ(window(w_).x, 3) << int{s};
@@ -557,7 +557,7 @@ TEST_F(Reveal, JapaneseGlyphsComeFromTheHostsFont) {
   }
   install({.added = locale::AddedLanguage{
                .font = japanese, .limit = static_cast<u32>(japanese.record().size())}});
-  set(kFontTwoByteThreshold, 240);
+  set(::text::kFontTwoByteThreshold, 240);
   const Bytes scratch = bytes(kScratchGlyph, 22);
   for (const auto& [code, width] : {std::pair<u8, s16>{33, 2}, {38, 3}}) {
     begin({240, code, 0}, 1);

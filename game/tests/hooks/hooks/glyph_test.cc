@@ -238,7 +238,7 @@ TEST_F(JapaneseGlyphs, OtherLeadsKeepTheGamesGlyph) {
 }
 
 TEST_F(JapaneseGlyphs, NothingWithoutTheBlockOrTheGamesFont) {
-  set(kTextFont, 0);
+  set(::text::kFont, 0);
   EXPECT_EQ(glyph(248, 40), 0u);
   EXPECT_NE(glyph(240, 48), 0u);
   set(0x20000014, 0);

@@ -18,7 +18,6 @@
 #include "qel_testkit/hosted_gpu.h"
 #include "qel_testkit/module_test.h"
 #include "qel_testkit/translation_package.h"
-#include "tests/shared/host/game_font_globals.h"
 #include "tests/shared/host/staging_area.h"
 
 namespace hooks_test {
@@ -28,7 +27,6 @@ using Bytes = std::vector<std::uint8_t>;
 using qel_core::module::ImportResult;
 namespace locale = qel_testkit::locale;
 
-using namespace game_font_globals;
 constexpr u32 kScratchGlyph = game_globals::dialogue_scratch_glyph;
 constexpr u32 kNameSlots = game_globals::game_data;
 constexpr u32 kSingleLineWindow = game_globals::window_single_line_window;

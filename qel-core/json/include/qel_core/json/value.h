@@ -167,7 +167,6 @@ class BasicValue {
   bool is_string() const noexcept { return kind_ == Kind::String; }
   bool is_array() const noexcept { return kind_ == Kind::Array; }
   bool is_object() const noexcept { return kind_ == Kind::Object; }
-  bool is_primitive() const noexcept { return !is_array() && !is_object(); }
 
   // Elements or members; null has none and any other value counts one.
   std::size_t size() const noexcept;
@@ -206,7 +205,6 @@ class BasicValue {
   iterator find(std::string_view key) noexcept;
   const_iterator find(std::string_view key) const noexcept;
   bool contains(std::string_view key) const noexcept;
-  std::size_t count(std::string_view key) const noexcept { return contains(key) ? 1 : 0; }
 
   // Null becomes an array first; an object takes a [key, value] pair.
   void push_back(BasicValue value);
@@ -238,8 +236,6 @@ class BasicValue {
   iterator end() noexcept;
   const_iterator begin() const noexcept;
   const_iterator end() const noexcept;
-  const_iterator cbegin() const noexcept { return begin(); }
-  const_iterator cend() const noexcept { return end(); }
   // An object's members as (key, value); bindable as `auto& [key, value]`.
   Items<K, false> items() noexcept;
   Items<K, true> items() const noexcept;
