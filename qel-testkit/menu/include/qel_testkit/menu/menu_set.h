@@ -165,7 +165,12 @@ struct GameData {
   u8 inGear[3];
   u8 unk22B4[2];
   u16 flags;
-  u8 unk22B8[160];
+  u8 ammo[48], gearAmmo[48];
+  u16 locked;
+  u16 map;
+  u16 entry[3];       // the field's entrance at 2; on the world map its flag word, its mode
+  u16 flagWords[17];  // the field's music track at 0
+  u8 unk2344[20];
 };
 static_assert(sizeof(GameData) == 9048);
 static_assert(offsetof(GameData, characters) == 620);
@@ -180,6 +185,9 @@ static_assert(offsetof(GameData, itemIds) == 8230);
 static_assert(offsetof(GameData, gearAccessoryIds) == 8730);
 static_assert(offsetof(GameData, inGear) == 8881);
 static_assert(offsetof(GameData, flags) == 8886);
+static_assert(offsetof(GameData, map) == 0x231A);
+static_assert(offsetof(GameData, entry) == 0x231C);
+static_assert(offsetof(GameData, flagWords) == 0x2322);
 
 inline constexpr u32 kGameDataAddress = 0x8006D634;
 
