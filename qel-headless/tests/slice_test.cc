@@ -1151,6 +1151,22 @@ constexpr StageShot kStageShots[] = {
 constexpr std::uint32_t kShopRows = 8, kListRowsTop = 54, kTextLineHeight = 13;
 constexpr std::uint32_t kNameX = 36, kPriceX = 140, kQuantityX = 180, kListRight = 208;
 constexpr Area kHeldArea = {240, 138, 288, 158};
+// A question's notice (panel 4 inside its frame) and the top bar's place (panel 3), and the
+// purchase's and the sale's questions, each from its first label (a blank line, then its words
+// and its answers).
+constexpr Area kNoticeArea = {66, 70, 254, 134}, kTopBarArea = {32, 14, 284, 34};
+constexpr std::uint32_t kPurchaseQuestion = 143, kSaleQuestion = 149;
+std::vector<std::string> question_lines(std::uint32_t first) {
+  return {seen(qel_testkit::menu::label_text(first + 1)),
+          seen(qel_testkit::menu::label_text(first + 2))};
+}
+// The pixels of the area a label lights.
+std::uint64_t lit_in(const qel_testkit::golden::Picture& p, Area a) {
+  std::uint64_t n = 0;
+  for (std::uint32_t y = a.top; y < a.bottom; ++y)
+    for (std::uint32_t x = a.left; x < a.right; ++x) n += label_white(pixel(p, x, y));
+  return n;
+}
 // The kit's stock record: thirty places of weapons, then of accessories, then of items.
 constexpr std::uint32_t kStockKindPlaces = 30, kStockPlaces = 90;
 constexpr qel_testkit::slice::NamedKind kNamedKinds[] = {qel_testkit::slice::NamedKind::kWeapon,
@@ -1231,6 +1247,13 @@ TEST_F(SliceRoute, TheShopTheMemberChangeAndTheNameEntryKeepWhatTheRouteChose) {
   EXPECT_EQ(sold->gold, bought->gold + price / 2);
   EXPECT_EQ(sold->itemCounts[*sold_slot], bought->itemCounts[*sold_slot] - 1);
   EXPECT_EQ(sold->itemIds[*sold_slot], id);
+  // The sale's question the same way: its lines and the sale's total, and nothing of the top
+  // bar's name and price, whose image the notice's text took.
+  const auto& asking = pictures[3];
+  EXPECT_EQ(read_lines(asking, kNoticeArea, sheet_digit),
+            std::vector<std::string>{std::to_string(price / 2)});
+  EXPECT_EQ(read_lines(asking, kNoticeArea, label_white), question_lines(kSaleQuestion));
+  EXPECT_EQ(lit_in(asking, kTopBarArea), 0u) << "the top bar's labels";
 
   // What the lists show, read off the screen where the shop draws it.
   const auto list_row = [](std::uint32_t r, std::uint32_t left, std::uint32_t right) {
@@ -1273,6 +1296,17 @@ TEST_F(SliceRoute, TheShopTheMemberChangeAndTheNameEntryKeepWhatTheRouteChose) {
     }
   }
   EXPECT_EQ(screen_text(buying, kHeldArea), "0");
+  // The purchase question read whole over the list: in the notice its own two lines and the
+  // cart's total alone, nothing of the rows over them, and nothing of a hidden panel's label
+  // left in the top bar's or the held count's place.
+  const auto& paying = pictures[1];
+  const std::uint32_t cart_total =
+      menu_kit::shop_price(0, first) + menu_kit::shop_price(0, first + 1);
+  EXPECT_EQ(read_lines(paying, kNoticeArea, sheet_digit),
+            std::vector<std::string>{std::to_string(cart_total)});
+  EXPECT_EQ(read_lines(paying, kNoticeArea, label_white), question_lines(kPurchaseQuestion));
+  EXPECT_EQ(lit_in(paying, kTopBarArea), 0u) << "the top bar's labels";
+  EXPECT_EQ(lit_in(paying, kHeldArea), 0u) << "the held count";
   // The sell list of the items the party holds and the shop buys: each row's name and the count
   // still held, one of the first chosen for sale.
   ASSERT_TRUE(sale_chosen);
