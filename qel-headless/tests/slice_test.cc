@@ -1527,8 +1527,8 @@ constexpr std::uint32_t kWinnerWidth = 640;
 // not more than 224/255 (the computer's strikes took 130 of its 300).
 constexpr std::uint16_t kWonHurt = 1;
 
-// The arena's states of the bout, the replay and the victory scene.
-constexpr std::uint32_t kBoutState = 1, kReplayState = 4, kVictoryState = 8;
+// The arena's states of the bout, the replay, the victory scene and the winner screen.
+constexpr std::uint32_t kBoutState = 1, kReplayState = 4, kVictoryState = 8, kWinnerState = 6;
 // Where the victory scene's camera stands against the winner (y grows downward).
 struct Overhead {
   std::int32_t camera_y, focus_y, winner_y;
@@ -1553,11 +1553,13 @@ double power_over(const std::vector<std::vector<std::int16_t>>& frames, std::uin
 }
 
 // The run's sound frame by frame and the arena's marks in it: map 2's song alone in the loop
-// before the arena, the arena's own song over its bout, each strike's note where it lands, and
-// map 2's song alone again once the field is back.
+// before the arena, the arena's own song over its bout, each strike's note where it lands, the
+// arena's song going on over the winner screen (nothing on this route stops it before the arena
+// closes), and map 2's song alone again once the field is back.
 struct Heard {
   std::vector<std::vector<std::int16_t>> frames;  // frame f's pairs at f - 1
-  std::optional<std::uint64_t> arena_from, bout_from, bout_to, field_again;
+  std::optional<std::uint64_t> arena_from, bout_from, bout_to, winner_from, winner_to;
+  std::optional<std::uint64_t> field_again;
   std::vector<std::pair<std::uint64_t, std::uint32_t>> strikes;  // frame, effect
   std::array<std::uint16_t, 4> ages{};
 
@@ -1603,6 +1605,22 @@ struct Heard {
                 100 * power_over(frames, loop_from, *arena_from, f) + 1)
           << "the arena's song at " << f << " Hz";
     }
+    // The winner screen, each half of it: the arena's song still plays, its notes together far
+    // louder than in map 2's loop.
+    ASSERT_TRUE(winner_from && winner_to);
+    const std::uint64_t winner_half = (*winner_from + *winner_to) / 2;
+    const auto song_over = [&](std::uint64_t from, std::uint64_t to) {
+      double power = 0;
+      for (const std::uint8_t semitone : arena::kMusicSemitones)
+        power += power_over(frames, from, to, note_of(12u * arena::kMusicOctave + semitone));
+      return power;
+    };
+    const double song_in_loop = song_over(loop_from, *arena_from);
+    const std::pair<std::uint64_t, std::uint64_t> halves[] = {{*winner_from, winner_half},
+                                                              {winner_half, *winner_to}};
+    for (const auto& [from, to] : halves)
+      EXPECT_GT(song_over(from, to), 100 * song_in_loop + 1)
+          << "the arena's song over the winner screen's frames " << from << " to " << to;
     // Each landed strike's note in the frames after it, against map 2's loop at that point.
     EXPECT_FALSE(strikes.empty()) << "no strike landed";
     for (const auto& [at, effect] : strikes) {
@@ -1667,6 +1685,9 @@ TEST_F(SliceRoute, TheArenaHostsBoutPlaysToTheWinnerScreenAndMapTwoKeepsItsOutco
       if (!states.empty() && state == kBoutState && !heard.bout_from) heard.bout_from = frames;
       if (!states.empty() && state == kReplayState && !heard.bout_to) heard.bout_to = frames;
       if (!states.empty() && state == kVictoryState) victory.push_back(overhead());
+      if (!states.empty() && state == kWinnerState && !heard.winner_from)
+        heard.winner_from = frames;
+      if (heard.winner_from && state != kWinnerState && !heard.winner_to) heard.winner_to = frames;
     }
     if (frames == kHostTalkFrame) talked_at = leader(), outcome_before = variable(slice::kBoutOutcomeVariable);
     for (const StageShot& shot : kArenaShots) {
