@@ -2,7 +2,8 @@
 // the bar beside the pointer at the bar's width (collapsing at width 0); markers opened hidden,
 // drawn only when shown (the followers at the file cursor's slot) and closed after one frame
 // without them; the notice grown open before its four labels (x 80, y 80 to 128, images at
-// lines 78 and 91), the notice total shown only while it is open; and the question's answers.
+// lines 78 and 91), the notice total shown only while it is open, with nothing of the list's
+// rows or detail labels over it while a question hides them; and the question's answers.
 #include "item_shop_screen_fixture.h"
 #include "menu/screens/shop_places.h"
 
