@@ -1151,6 +1151,22 @@ constexpr StageShot kStageShots[] = {
 constexpr std::uint32_t kShopRows = 8, kListRowsTop = 54, kTextLineHeight = 13;
 constexpr std::uint32_t kNameX = 36, kPriceX = 140, kQuantityX = 180, kListRight = 208;
 constexpr Area kHeldArea = {240, 138, 288, 158};
+// A question's notice (panel 4 inside its frame) and the top bar's place (panel 3), and the
+// purchase's and the sale's questions, each from its first label (a blank line, then its words
+// and its answers).
+constexpr Area kNoticeArea = {66, 70, 254, 134}, kTopBarArea = {32, 14, 284, 34};
+constexpr std::uint32_t kPurchaseQuestion = 143, kSaleQuestion = 149;
+std::vector<std::string> question_lines(std::uint32_t first) {
+  return {seen(qel_testkit::menu::label_text(first + 1)),
+          seen(qel_testkit::menu::label_text(first + 2))};
+}
+// The pixels of the area a label lights.
+std::uint64_t lit_in(const qel_testkit::golden::Picture& p, Area a) {
+  std::uint64_t n = 0;
+  for (std::uint32_t y = a.top; y < a.bottom; ++y)
+    for (std::uint32_t x = a.left; x < a.right; ++x) n += label_white(pixel(p, x, y));
+  return n;
+}
 // The kit's stock record: thirty places of weapons, then of accessories, then of items.
 constexpr std::uint32_t kStockKindPlaces = 30, kStockPlaces = 90;
 constexpr qel_testkit::slice::NamedKind kNamedKinds[] = {qel_testkit::slice::NamedKind::kWeapon,
@@ -1231,6 +1247,13 @@ TEST_F(SliceRoute, TheShopTheMemberChangeAndTheNameEntryKeepWhatTheRouteChose) {
   EXPECT_EQ(sold->gold, bought->gold + price / 2);
   EXPECT_EQ(sold->itemCounts[*sold_slot], bought->itemCounts[*sold_slot] - 1);
   EXPECT_EQ(sold->itemIds[*sold_slot], id);
+  // The sale's question the same way: its lines and the sale's total, and nothing of the top
+  // bar's name and price, whose image the notice's text took.
+  const auto& asking = pictures[3];
+  EXPECT_EQ(read_lines(asking, kNoticeArea, sheet_digit),
+            std::vector<std::string>{std::to_string(price / 2)});
+  EXPECT_EQ(read_lines(asking, kNoticeArea, label_white), question_lines(kSaleQuestion));
+  EXPECT_EQ(lit_in(asking, kTopBarArea), 0u) << "the top bar's labels";
 
   // What the lists show, read off the screen where the shop draws it.
   const auto list_row = [](std::uint32_t r, std::uint32_t left, std::uint32_t right) {
@@ -1273,6 +1296,17 @@ TEST_F(SliceRoute, TheShopTheMemberChangeAndTheNameEntryKeepWhatTheRouteChose) {
     }
   }
   EXPECT_EQ(screen_text(buying, kHeldArea), "0");
+  // The purchase question read whole over the list: in the notice its own two lines and the
+  // cart's total alone, nothing of the rows over them, and nothing of a hidden panel's label
+  // left in the top bar's or the held count's place.
+  const auto& paying = pictures[1];
+  const std::uint32_t cart_total =
+      menu_kit::shop_price(0, first) + menu_kit::shop_price(0, first + 1);
+  EXPECT_EQ(read_lines(paying, kNoticeArea, sheet_digit),
+            std::vector<std::string>{std::to_string(cart_total)});
+  EXPECT_EQ(read_lines(paying, kNoticeArea, label_white), question_lines(kPurchaseQuestion));
+  EXPECT_EQ(lit_in(paying, kTopBarArea), 0u) << "the top bar's labels";
+  EXPECT_EQ(lit_in(paying, kHeldArea), 0u) << "the held count";
   // The sell list of the items the party holds and the shop buys: each row's name and the count
   // still held, one of the first chosen for sale.
   ASSERT_TRUE(sale_chosen);
@@ -1493,8 +1527,8 @@ constexpr std::uint32_t kWinnerWidth = 640;
 // not more than 224/255 (the computer's strikes took 130 of its 300).
 constexpr std::uint16_t kWonHurt = 1;
 
-// The arena's states of the bout, the replay and the victory scene.
-constexpr std::uint32_t kBoutState = 1, kReplayState = 4, kVictoryState = 8;
+// The arena's states of the bout, the replay, the victory scene and the winner screen.
+constexpr std::uint32_t kBoutState = 1, kReplayState = 4, kVictoryState = 8, kWinnerState = 6;
 // Where the victory scene's camera stands against the winner (y grows downward).
 struct Overhead {
   std::int32_t camera_y, focus_y, winner_y;
@@ -1519,11 +1553,13 @@ double power_over(const std::vector<std::vector<std::int16_t>>& frames, std::uin
 }
 
 // The run's sound frame by frame and the arena's marks in it: map 2's song alone in the loop
-// before the arena, the arena's own song over its bout, each strike's note where it lands, and
-// map 2's song alone again once the field is back.
+// before the arena, the arena's own song over its bout, each strike's note where it lands, the
+// arena's song going on over the winner screen (nothing on this route stops it before the arena
+// closes), and map 2's song alone again once the field is back.
 struct Heard {
   std::vector<std::vector<std::int16_t>> frames;  // frame f's pairs at f - 1
-  std::optional<std::uint64_t> arena_from, bout_from, bout_to, field_again;
+  std::optional<std::uint64_t> arena_from, bout_from, bout_to, winner_from, winner_to;
+  std::optional<std::uint64_t> field_again;
   std::vector<std::pair<std::uint64_t, std::uint32_t>> strikes;  // frame, effect
   std::array<std::uint16_t, 4> ages{};
 
@@ -1569,6 +1605,22 @@ struct Heard {
                 100 * power_over(frames, loop_from, *arena_from, f) + 1)
           << "the arena's song at " << f << " Hz";
     }
+    // The winner screen, each half of it: the arena's song still plays, its notes together far
+    // louder than in map 2's loop.
+    ASSERT_TRUE(winner_from && winner_to);
+    const std::uint64_t winner_half = (*winner_from + *winner_to) / 2;
+    const auto song_over = [&](std::uint64_t from, std::uint64_t to) {
+      double power = 0;
+      for (const std::uint8_t semitone : arena::kMusicSemitones)
+        power += power_over(frames, from, to, note_of(12u * arena::kMusicOctave + semitone));
+      return power;
+    };
+    const double song_in_loop = song_over(loop_from, *arena_from);
+    const std::pair<std::uint64_t, std::uint64_t> halves[] = {{*winner_from, winner_half},
+                                                              {winner_half, *winner_to}};
+    for (const auto& [from, to] : halves)
+      EXPECT_GT(song_over(from, to), 100 * song_in_loop + 1)
+          << "the arena's song over the winner screen's frames " << from << " to " << to;
     // Each landed strike's note in the frames after it, against map 2's loop at that point.
     EXPECT_FALSE(strikes.empty()) << "no strike landed";
     for (const auto& [at, effect] : strikes) {
@@ -1633,6 +1685,9 @@ TEST_F(SliceRoute, TheArenaHostsBoutPlaysToTheWinnerScreenAndMapTwoKeepsItsOutco
       if (!states.empty() && state == kBoutState && !heard.bout_from) heard.bout_from = frames;
       if (!states.empty() && state == kReplayState && !heard.bout_to) heard.bout_to = frames;
       if (!states.empty() && state == kVictoryState) victory.push_back(overhead());
+      if (!states.empty() && state == kWinnerState && !heard.winner_from)
+        heard.winner_from = frames;
+      if (heard.winner_from && state != kWinnerState && !heard.winner_to) heard.winner_to = frames;
     }
     if (frames == kHostTalkFrame) talked_at = leader(), outcome_before = variable(slice::kBoutOutcomeVariable);
     for (const StageShot& shot : kArenaShots) {

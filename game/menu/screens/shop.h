@@ -59,6 +59,7 @@ constexpr u8 kNoticeTotalHidden = 0, kNoticeTotalShown = 1, kNoticeTotalLaidOut 
 constexpr u32 kStockEntries = 48;
 constexpr s32 kShopCellX = 160, kShopCellY = 150;  // where the windows' cells are drawn
 constexpr u32 kShopRows = 8;
+constexpr u8 kShopListPanel = 2;  // the panel the lists' rows stand on
 constexpr u32 kPortraitSlots = 9;
 constexpr u32 kLabelEntries = 4;  // the four `command_labels` the window labels use
 

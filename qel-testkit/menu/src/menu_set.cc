@@ -328,15 +328,7 @@ Bytes label_texts() {
   put16(b, 0, static_cast<u16>(kLabelTexts));
   for (u32 n = 0; n < kLabelTexts; n++) {
     put16(b, 4 + 2 * n, static_cast<u16>(b.size()));
-    const char* line = nullptr;
-    for (const NoticeText& t : kNoticeTexts) {
-      if (n >= t.first && n < t.first + 3) line = t.lines[n - t.first];
-    }
-    if (line == nullptr) {
-      b.push_back(static_cast<u8>('A' + n % 26));
-    } else {
-      for (; *line != 0; ++line) b.push_back(static_cast<u8>(*line));
-    }
+    for (const char c : label_text(n)) b.push_back(static_cast<u8>(c));
     b.push_back(0);
   }
   return b;
@@ -943,6 +935,13 @@ Bytes name_table() {
   }
   b[32 + 3 * 20 + 1] = 29;  // gear 9's name is also gear 18's
   return b;
+}
+
+std::string label_text(u32 n) {
+  for (const NoticeText& t : kNoticeTexts) {
+    if (n >= t.first && n < t.first + 3) return t.lines[n - t.first];
+  }
+  return std::string(1, static_cast<char>('A' + n % 26));
 }
 
 u16 shop_price(u32 kind, u32 id) {

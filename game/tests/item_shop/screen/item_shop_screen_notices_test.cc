@@ -2,7 +2,8 @@
 // the bar beside the pointer at the bar's width (collapsing at width 0); markers opened hidden,
 // drawn only when shown (the followers at the file cursor's slot) and closed after one frame
 // without them; the notice grown open before its four labels (x 80, y 80 to 128, images at
-// lines 78 and 91), the notice total shown only while it is open; and the question's answers.
+// lines 78 and 91), the notice total shown only while it is open, with nothing of the list's
+// rows or detail labels over it while a question hides them; and the question's answers.
 #include "item_shop_screen_fixture.h"
 #include "menu/screens/shop_places.h"
 
@@ -217,6 +218,53 @@ TEST_F(ItemShopNotices, TheAdapterOpensTheNoticeOfTheLabelsLowByte) {
   set(menu_widgets_test::kRenders, 0);
   EXPECT_EQ(call(kAskByAdapter, {300, 0xFFFF, 7}), 1u);
   EXPECT_EQ(word(menu_widgets_test::kRenderTexts) & 0xFF, 44u) << "label 300 opens notice 44";
+}
+
+// What a frame links of the lists while a question may be up: the rows' names, prices and
+// quantities stand on the list panel and go with it; the detail labels (the top bar's name and
+// price, the held count) go with the details; the notice's total is drawn either way, so that
+// nothing of the list lies over the question.
+struct ListShown {
+  const char* name;
+  u8 list_panel, details;
+};
+constexpr ListShown kListShown[] = {{"browsing", 1, 1},
+                                    {"a question up", 0, 0},
+                                    {"after a no, the details not yet laid out again", 1, 0},
+                                    {"the details without their list", 0, 1}};
+
+TEST_F(ItemShopNotices, AQuestionsNoticeHasNothingOfTheListOverIt) {
+  constexpr u32 kRow = 2, kLabelBytes = 128, kPlacedBuffer = 125, kHeldLabel = 17840;
+  constexpr u32 kHeldShown = 18309;
+  set_byte(details + sd::kRowShown + kRow, 1);
+  set_byte(details + sd::kCartCounts + kRow, 1);
+  set_byte(details + sd::kDescriptionShown, 1);
+  set_byte(details + sd::kSellLabelShown, 1);
+  set_byte(details + kHeldShown, 1);
+  set_byte(details + sd::kNoticeTotalCount, 1);
+  set_flag(kNoticeTotalState, 1);
+  const auto label_quad = [&](u32 label) { return label + 40 * byte(label + kPlacedBuffer); };
+  const u32 name = label_quad(details + sd::kRowNames + kLabelBytes * kRow);
+  const u32 price = label_quad(details + sd::kRowPrices + kLabelBytes * kRow);
+  const u32 quantity = details + sd::kCartDigits + 4 * 80 * kRow;
+  const u32 top_name = label_quad(details + sd::kDescription);
+  const u32 top_price = label_quad(details + sd::kSellLabel);
+  const u32 held = label_quad(details + kHeldLabel);
+  const u32 total = details + sd::kNoticeTotalDigits;
+  for (const ListShown& c : kListShown) {
+    SCOPED_TRACE(c.name);
+    set_flag(fb::kPanelShown + 2, c.list_panel);
+    set_flag(kPortraitsShown, c.details);
+    script({});
+    call(kRunFrame);
+    const std::vector<u32> table = added();
+    const auto linked = [&](u32 p) { return std::ranges::find(table, p) != table.end(); };
+    for (const u32 p : {name, price, quantity})
+      EXPECT_EQ(linked(p), c.list_panel != 0) << "row part at " << p - details;
+    for (const u32 p : {top_name, top_price, held})
+      EXPECT_EQ(linked(p), c.details != 0) << "detail label at " << p - details;
+    EXPECT_TRUE(linked(total)) << "the notice's total";
+  }
 }
 
 TEST_F(ItemShopNotices, AFrameWithTheScreenHiddenDrawsOnlyTheFade) {

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "qel_testkit/disc/tessalune_disc.h"
@@ -415,6 +416,9 @@ inline constexpr u32 kShopFirstWeapon = 40, kShopFirstAccessory = 120, kShopFirs
 inline constexpr u32 kShopStockIds = 20;
 inline constexpr u32 kWeaponDescriptionsWord = 40;
 u16 shop_price(u32 kind, u32 id);
+// Text n of the menus' label sheet: a notice's line where one names it (a question's first line
+// is a blank, over which the totals are drawn), else one letter.
+std::string label_text(u32 n);
 // The member change screen's status panels (screen 1's program and the TIM list): portraits
 // 334 + m, 16 x 16, on a 4-bit page of their own at (704, 0), four a row, each a fill of the
 // sheet's palette colour 1 + m; the label images of layout entries 0, 2 and
