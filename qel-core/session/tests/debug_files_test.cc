@@ -2,11 +2,13 @@
 // and by the file tables the game's boot reads (the program's own when its first word is not 0),
 // a field map's bundle with a bundle's header in it, and a movie of its kind within its
 // directory's count and not left out.
+#include "qel_core/session/debug_files.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "qel_core/session/debug_files.h"
+#include "mode/global_addresses.h"
 #include "qel_testkit/disc/tessalune_disc.h"
 #include "qel_testkit/field/map_bundle.h"
 
@@ -173,7 +175,7 @@ TEST(DebugFiles, EveryOneOfTheNineSectionOffsetsIsChecked) {
 // Every mode a test enters needs a main routine in the program's mode table: the field test
 // goes through the kernel menu to the field, a movie test's movie returns to the kernel menu.
 TEST(DebugFiles, AModeTheProgramLacksIsNamed) {
-  constexpr std::uint32_t kTable = 0x8001808C;
+  constexpr std::uint32_t kTable = game_globals::mode_table;
   const auto entry_address = [](std::uint32_t mode) -> std::expected<std::uint32_t, std::string> {
     return kTable + 16 * mode;
   };
