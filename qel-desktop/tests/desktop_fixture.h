@@ -16,6 +16,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "qel_disc/identify.h"
@@ -46,6 +47,8 @@ struct Game {
   // A field map the disc holds, its bundle's header alone: enough for a debug test of it to
   // start, which the game module does not read.
   std::optional<std::uint32_t> field_map;
+  // Further words of the boot executable, by console address.
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> words;
 };
 
 // A disc image of the game and the known-table entry that accepts it.
@@ -56,6 +59,7 @@ struct Disc {
   static Disc of(const Game& game) {
     kit::TessaluneDisc disc = kit::TessaluneDisc::standard();
     disc.word(kFeatures, game.features).word(kStopFrame, game.stop_at).word(kMissingCode, 0x51);
+    for (const auto& [address, value] : game.words) disc.word(address, value);
     if (game.number != 1) disc.disc_number(game.number);
     if (game.field_map) {
       const std::uint32_t bundle = 184 + 2 * *game.field_map;

@@ -20,10 +20,11 @@
 #include <vector>
 
 #include "arena/global_addresses.h"
-#include "known_disc.h"
 #include "battle/global_addresses.h"
+#include "known_disc.h"
 #include "menu/global_addresses.h"
 #include "mode/global_addresses.h"
+#include "qel_core/debug/debug.h"
 #include "qel_core/devices/cd.h"
 #include "qel_core/devices/gpu.h"
 #include "qel_core/devices/spu.h"
@@ -246,9 +247,10 @@ double power_at(const std::vector<std::int16_t>& pairs, int side, double frequen
   return n == 0 ? 0 : (s1 * s1 + s2 * s2 - k * s1 * s2) / (double(n) * n);
 }
 
-// A debug request for a map or movie the disc does not hold is refused before the game is reset,
-// by the disc's own file tables; what the disc holds starts.
-TEST_F(Slice, ADebugTestOfAMapOrMovieTheDiscLacksIsRefusedUpFront) {
+// A debug request the disc cannot run is refused before the game is reset: its program carries
+// no kernel menu (mode 0), which a field test goes through and a movie test's movie returns to,
+// and no menu mode (5). The tests of the modes it carries start.
+TEST_F(Slice, ADebugTestTheDiscCannotRunIsRefusedUpFront) {
   namespace slice = qel_testkit::slice;
   struct Case {
     std::string request;
@@ -261,17 +263,17 @@ TEST_F(Slice, ADebugTestOfAMapOrMovieTheDiscLacksIsRefusedUpFront) {
     return R"({"tool":"movie","movie":)" + std::to_string(number) + R"(,"kind":)" +
            std::to_string(kind) + "}";
   };
+  const std::string no_kernel_menu = "This disc's program has no kernel menu (mode 0).";
   const std::vector<Case> cases = {
-      {field(1000), "This disc has no field map 1000."},
-      {field(0), "This disc has no field map 0."},
-      {field(slice::kSecondMap + 1), "This disc has no field map " +
-                                         std::to_string(slice::kSecondMap + 1) + "."},
-      {movie(0, 0), "This disc has no picture movie 0."},
-      {movie(movie::kOpeningMovie + 1, 1), "This disc has no picture and audio movie " +
-                                               std::to_string(movie::kOpeningMovie + 1) + "."},
-      {field(slice::kFirstMap), ""},
-      {field(slice::kSecondMap), ""},
-      {movie(movie::kOpeningMovie, 1), ""},
+      {field(slice::kFirstMap), no_kernel_menu},
+      {field(slice::kSecondMap), no_kernel_menu},
+      {field(1000), no_kernel_menu},
+      {R"({"tool":"menu","screen":4,"parameter":0})", "This disc's program has no menu (mode 5)."},
+      {movie(movie::kOpeningMovie, 1), no_kernel_menu},
+      {movie(movie::kOpeningMovie, 2), no_kernel_menu},
+      {R"({"tool":"worldmap"})", ""},
+      {R"({"tool":"battling"})", ""},
+      {R"({"tool":"battle","formation":0,"file":0,"party":[0,11,11],"gears":[0,0,0]})", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.request);
@@ -293,6 +295,48 @@ TEST_F(Slice, ADebugTestOfAMapOrMovieTheDiscLacksIsRefusedUpFront) {
     EXPECT_EQ(session.timeline_generation(), generation) << "no reset";
     EXPECT_FALSE(session.debug.running());
     EXPECT_FALSE(runtime().dispatch_write.armed);
+  }
+}
+
+// Every debug test the disc accepts runs: the world map's and the battling mode's reach their
+// mode; the battle's, whose scene select this game program never shows, ends with the message
+// of its 6000-frame budget. The game plays on after each.
+TEST_F(Slice, EveryDebugTestTheDiscAcceptsRunsAndTheGamePlaysOn) {
+  struct Case {
+    std::string request;
+    std::uint32_t mode;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {R"({"tool":"worldmap"})", 3, "Debug test started."},
+      {R"({"tool":"battling"})", 4, "Debug test started."},
+      {R"({"tool":"battle","formation":0,"file":0,"party":[0,11,11],"gears":[0,0,0]})", 2,
+       "The debug operation did not finish within 6000 frames."},
+  };
+  constexpr std::uint64_t kAfter = 300;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.request);
+    SetUp();
+    auto& session = *booted->game.session;
+    const auto reply = answer_line(session, R"({"cmd":"debug","request":)" + c.request + "}");
+    ASSERT_TRUE(reply);
+    ASSERT_EQ(qel_core::json::member(*reply, "error"), nullptr);
+    // The operation's own budget ends it; frames cut short by the disc do not count for it.
+    std::uint64_t completed = 0;
+    for (std::uint64_t n = 0; session.debug.running(); ++n) {
+      ASSERT_LT(n, 3 * qel_core::debug::kFrameBudget) << "the operation never ended";
+      const auto ran = session.frame();
+      if (!ran.ok()) break;
+      completed += ran.completed ? 1 : 0;
+    }
+    EXPECT_FALSE(session.debug.running());
+    EXPECT_EQ(session.debug.message, c.message);
+    EXPECT_LE(completed, qel_core::debug::kFrameBudget);
+    for (std::uint64_t k = 0; k < kAfter; ++k) {
+      const auto ran = session.frame();
+      ASSERT_TRUE(ran.ok()) << "frame " << k << " after the operation: " << ran.display();
+    }
+    EXPECT_EQ(mode(), c.mode);
   }
 }
 
