@@ -10,15 +10,10 @@ namespace {
 constexpr std::uint32_t kPageWords = 128;  // an 8-bit page's width in video memory
 constexpr std::uint32_t kTableEntries = 256;
 
-std::uint64_t key_of(std::uint32_t page_x, std::uint32_t page_y, std::uint32_t clut_x,
-                     std::uint32_t clut_y) {
-  return std::uint64_t{page_x} | std::uint64_t{page_y} << 16 | std::uint64_t{clut_x} << 32 |
-         std::uint64_t{clut_y} << 48;
-}
-
-bool meets(const ClipRect& a, const ClipRect& b) {
-  return !a.empty() && !b.empty() && a.left <= b.right && b.left <= a.right && a.top <= b.bottom &&
-         b.top <= a.bottom;
+// Empty pieces meet nothing: they lie right of their left edge.
+[[gnu::always_inline]] inline bool meets(const ClipRect& a, const ClipRect& b) {
+  return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom &&
+         a.left <= a.right && b.left <= b.right;
 }
 
 // A run of `count` places from `first` round a circle of `period`, as one or two runs inside it.
@@ -36,46 +31,16 @@ Runs runs_of(std::uint32_t first, std::uint32_t count, std::uint32_t period) {
   return {{f, 0}, {p - 1, f + n - p - 1}, 2};
 }
 
-// The bits of rows first..last (inclusive, first <= last) in word w of a row set.
-std::uint64_t row_bits(std::uint32_t w, std::uint32_t first, std::uint32_t last) {
-  const std::uint32_t lo = std::max(first, w * 64), hi = std::min(last, w * 64 + 63);
-  if (lo > hi) return 0;
-  return (~std::uint64_t{0} >> (63 - (hi - lo))) << (lo - w * 64);
-}
-
 }  // namespace
 
 TexelCache::TexelCache() { keys_.fill(kNone); }
 TexelCache::~TexelCache() = default;
 
-const std::uint16_t* TexelCache::texels8(const std::uint16_t* vram, std::uint32_t page_x,
-                                         std::uint32_t page_y, std::uint32_t clut_x,
-                                         std::uint32_t clut_y, std::uint32_t v_first,
-                                         std::uint32_t v_last) {
-  page_x &= kVramWidth - 1;
-  page_y &= kVramHeight - 1;
-  clut_x &= kVramWidth - 1;
-  clut_y &= kVramHeight - 1;
-  const std::uint64_t key = key_of(page_x, page_y, clut_x, clut_y);
-  std::size_t i = 0;
-  while (i < kEntries && keys_[i] != key) ++i;
-  if (i == kEntries) i = take(vram, key, page_x, page_y, clut_x, clut_y);
-  Entry& e = entries_[i];
-  e.used = ++clock_;
-  v_last = std::min<std::uint32_t>(v_last, kSide - 1);
-  v_first = std::min(v_first, v_last);
-  for (std::uint32_t w = v_first / 64; w <= v_last / 64; ++w) {
-    const std::uint64_t wanted = row_bits(w, v_first, v_last);
-    if ((e.made[w] & wanted) != wanted) {
-      make_rows(e, vram, v_first, v_last);
-      break;
-    }
-  }
-  return e.texels.get();
-}
-
-std::size_t TexelCache::take(const std::uint16_t* vram, std::uint64_t key, std::uint32_t page_x,
-                             std::uint32_t page_y, std::uint32_t clut_x, std::uint32_t clut_y) {
+std::size_t TexelCache::take(const std::uint16_t* vram, std::uint64_t key) {
+  const auto page_x = static_cast<std::uint32_t>(key & 0xFFFF);
+  const auto page_y = static_cast<std::uint32_t>((key >> 16) & 0xFFFF);
+  const auto clut_x = static_cast<std::uint32_t>((key >> 32) & 0xFFFF);
+  const auto clut_y = static_cast<std::uint32_t>(key >> 48);
   // A free entry, else the one used longest ago.
   std::size_t i = 0;
   for (std::size_t j = 1; j < kEntries; ++j) {

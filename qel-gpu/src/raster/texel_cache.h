@@ -32,9 +32,35 @@ class TexelCache {
   // The texels of the 8-bit page at (page_x, page_y) through the table of 256 entries at
   // (clut_x, clut_y), both wrapping at memory's edges, with rows v_first..v_last (of 0..255)
   // made from `vram` where they are not kept.
+  // Asked for by every 8-bit primitive, so that a kept texture's lookup is inlined.
   const std::uint16_t* texels8(const std::uint16_t* vram, std::uint32_t page_x,
                                std::uint32_t page_y, std::uint32_t clut_x, std::uint32_t clut_y,
-                               std::uint32_t v_first, std::uint32_t v_last);
+                               std::uint32_t v_first, std::uint32_t v_last) {
+    const std::uint64_t key = key_of(page_x & (kVramWidth - 1), page_y & (kVramHeight - 1),
+                                     clut_x & (kVramWidth - 1), clut_y & (kVramHeight - 1));
+    v_last = std::min<std::uint32_t>(v_last, kSide - 1);
+    v_first = std::min(v_first, v_last);
+    for (std::size_t i = 0; i < kEntries; ++i) {
+      if (keys_[i] != key) continue;
+      Entry& e = entries_[i];
+      e.used = ++clock_;
+      // The rows wanted, in the one or two words of the row set they reach.
+      const std::uint32_t w = v_first / 64, last_w = v_last / 64;
+      const std::uint64_t first_bits = ~std::uint64_t{0} << (v_first % 64);
+      const std::uint64_t last_bits = ~std::uint64_t{0} >> (63 - v_last % 64);
+      const bool made =
+          w == last_w ? (~e.made[w] & first_bits & last_bits) == 0
+                      : (~e.made[w] & first_bits) == 0 && (~e.made[last_w] & last_bits) == 0 &&
+                            (last_w - w < 2 ||
+                             (~e.made[w + 1] == 0 && (last_w - w < 3 || ~e.made[w + 2] == 0)));
+      if (!made) make_rows(e, vram, v_first, v_last);
+      return e.texels.get();
+    }
+    const std::size_t i = take(vram, key);
+    entries_[i].used = ++clock_;
+    make_rows(entries_[i], vram, v_first, v_last);
+    return entries_[i].texels.get();
+  }
   // Memory within `r` (any rectangle; only what lies inside video memory counts) may have
   // changed: what was made from it is dropped. Told of every draw, so a write meeting no tile
   // of what is kept, as nearly every draw's, is passed by at once.
@@ -79,8 +105,14 @@ class TexelCache {
     return columns * 0x0101010101010101ull & rows;
   }
 
-  std::size_t take(const std::uint16_t* vram, std::uint64_t key, std::uint32_t page_x,
-                   std::uint32_t page_y, std::uint32_t clut_x, std::uint32_t clut_y);
+  static std::uint64_t key_of(std::uint32_t page_x, std::uint32_t page_y, std::uint32_t clut_x,
+                              std::uint32_t clut_y) {
+    return std::uint64_t{page_x} | std::uint64_t{page_y} << 16 | std::uint64_t{clut_x} << 32 |
+           std::uint64_t{clut_y} << 48;
+  }
+
+  // An entry for the page and table of `key`, no row of it made.
+  std::size_t take(const std::uint16_t* vram, std::uint64_t key);
   void make_rows(Entry& e, const std::uint16_t* vram, std::uint32_t v_first, std::uint32_t v_last);
   void drop(const ClipRect& r);
   void watch();

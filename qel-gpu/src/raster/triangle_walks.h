@@ -1856,12 +1856,12 @@ void fill_covered(Vram vram, const Box& box, const Coverage& coverage,
   if constexpr (kDepth == 2 && !kShaded) {
     if (texels != nullptr) {
       s.texel_cache = texels;
-      const auto [u_lo, u_hi] = std::minmax({vertices[0].u, vertices[1].u, vertices[2].u});
-      const auto [v_lo, v_hi] = std::minmax({vertices[0].v, vertices[1].v, vertices[2].v});
-      s.in_page = kWindow || (u_lo >= 0 && u_hi <= 255 && v_lo >= 0 && v_hi <= 255);
+      const std::array<Vertex, 3>& p = vertices;
+      // Each coordinate in 0..255 has no bit above the eighth, negative ones have them all.
+      s.in_page = kWindow || ((p[0].u | p[1].u | p[2].u | p[0].v | p[1].v | p[2].v) & ~255) == 0;
       if (!kWindow && s.in_page) {
-        s.v_first = static_cast<std::uint32_t>(v_lo);
-        s.v_last = static_cast<std::uint32_t>(v_hi);
+        s.v_first = static_cast<std::uint32_t>(std::min(std::min(p[0].v, p[1].v), p[2].v));
+        s.v_last = static_cast<std::uint32_t>(std::max(std::max(p[0].v, p[1].v), p[2].v));
       }
     }
   }
