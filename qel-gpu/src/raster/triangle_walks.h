@@ -1338,7 +1338,9 @@ template <bool kModulated, int kBlend, bool kDither, bool kMaskTest>
 }
 
 // A flat-modulated direct-colour (kDepth 3), 8-bit (2) or 4-bit (1) primitive's rows, or a raw
-// direct-colour one's, from the first covered one, where the (unlifted) `gradients` stand. Rows
+// direct-colour one's, from the first covered one, to which it moves the set-up's (unlifted)
+// gradients itself, reading them field by field: they were just stored, and a copy of the whole
+// record would wait for those stores to leave the store queue. Rows
 // of kWideDirectLeast pixels or more go sixteen pixels at a time:
 // coordinates stepped in 64-bit lanes, texels read one by one (or, direct ones along one texel
 // row, picked from the two eights they lie in), then modulated, dithered and blended in 16-bit
@@ -1350,7 +1352,15 @@ template <bool kModulated, int kBlend, bool kDither, bool kMaskTest>
 template <int kDepth, bool kWindowed, bool kModulated, int kBlend, bool kDither, bool kMaskTest,
           bool kLevel>
 __attribute__((target("avx2"))) void wide_direct_walk(std::uint16_t* vram, const Coverage& coverage,
-                                                      const Setup& s, Gradients gradients) {
+                                                      const Setup& s) {
+  Gradients gradients;
+  for (const Attribute a : {kU, kV}) {
+    const Gradient& g = s.gradients[a];
+    const std::uint64_t dy = g.dy;
+    gradients[a].dx = g.dx;
+    gradients[a].dy = dy;
+    gradients[a].row = g.row + dy * static_cast<std::uint64_t>(coverage.first);
+  }
   const pixel::Texture& t = s.texture;
   const std::uint64_t du = gradients[kU].dx, dv = gradients[kV].dx;
   // The lanes' steps from a row's first pixel, and to the next eight.
@@ -1592,6 +1602,22 @@ void with_flags(bool first, bool second, Walk&& walk) {
 template <int kDepth, bool kWindowed, bool kModulated, bool kGouraud, int kBlend, bool kDither,
           bool kPalette = false>
 void walk(std::uint16_t* vram, const Coverage& coverage, const Setup& s) {
+#ifdef QEL_GPU_WIDE_SPANS
+  // Before the copy of the gradients below, which the direct rows take from the set-up.
+  if constexpr ((kDepth >= 3 || (kDepth == 2 && kModulated)) && !kGouraud) {
+    if (kDepth == 3 ? s.avx2 && (kModulated || s.wide) : s.wide) {
+      with_flags(s.mask_test != 0, !kWindowed && s.gradients[kV].dx == 0,
+                 [&](auto mask_test, auto level) {
+                   if constexpr (!kWindowed || !decltype(level)::value) {
+                     wide_direct_walk<kDepth, kWindowed, kModulated, kBlend, kDither,
+                                      decltype(mask_test)::value, decltype(level)::value>(
+                         vram, coverage, s);
+                   }
+                 });
+      return;
+    }
+  }
+#endif
   // At the current row, moved to the first covered one. Palette spans use only the low eight
   // integer bits of each attribute, so they step them lifted to the top of the word, where one
   // shift reads them.
@@ -1628,16 +1654,12 @@ void walk(std::uint16_t* vram, const Coverage& coverage, const Setup& s) {
     // Blended modulated rows blend and modulate in vector lanes, from the unlifted coordinates.
     if constexpr (kModulated && kBlend != kNoBlend) {
       if (s.avx2) {
-        Gradients unlifted = s.gradients;
-        for (const Attribute a : {kU, kV}) {
-          unlifted[a].row += unlifted[a].dy * static_cast<std::uint64_t>(coverage.first);
-        }
-        with_flags(s.mask_test != 0, !kWindowed && unlifted[kV].dx == 0,
+        with_flags(s.mask_test != 0, !kWindowed && s.gradients[kV].dx == 0,
                    [&](auto mask_test, auto level) {
                      if constexpr (!kWindowed || !decltype(level)::value) {
                        wide_direct_walk<1, kWindowed, true, kBlend, kDither,
                                         decltype(mask_test)::value, decltype(level)::value>(
-                           vram, coverage, s, unlifted);
+                           vram, coverage, s);
                      }
                    });
         return;
@@ -1677,21 +1699,6 @@ void walk(std::uint16_t* vram, const Coverage& coverage, const Setup& s) {
       if (s.wide) {
         s.mask_test ? wide_shaded_walk<kBlend, kDither, true>(vram, coverage, s, gradients)
                     : wide_shaded_walk<kBlend, kDither, false>(vram, coverage, s, gradients);
-        return;
-      }
-    }
-#endif
-#ifdef QEL_GPU_WIDE_SPANS
-    if constexpr ((kDepth >= 3 || (kDepth == 2 && kModulated)) && !kGouraud) {
-      if (kDepth == 3 ? s.avx2 && (kModulated || s.wide) : s.wide) {
-        with_flags(s.mask_test != 0, !kWindowed && gradients[kV].dx == 0,
-                   [&](auto mask_test, auto level) {
-                     if constexpr (!kWindowed || !decltype(level)::value) {
-                       wide_direct_walk<kDepth, kWindowed, kModulated, kBlend, kDither,
-                                        decltype(mask_test)::value, decltype(level)::value>(
-                           vram, coverage, s, gradients);
-                     }
-                   });
         return;
       }
     }
