@@ -9,7 +9,9 @@
 // one worker once the others are done); every access to the image below waits for it first, so
 // what is read is always what drawing at once would have left. Its ring holds 1,024 draws of two
 // cache lines each and a million words of loads; its workers sleep after a spin bounded by the
-// waits they have seen, and a forked child's thread starts its workers again.
+// waits they have seen, and a forked child's thread starts its workers again. Draws run at once
+// read 8-bit textures expanded once (TexelCache), dropped as their page or table is written: a
+// span of the image handed out for changing is for changes before the next call here.
 
 #include <cstdint>
 #include <memory>
@@ -99,6 +101,7 @@ unsigned drawing_workers();
 void set_drawing_workers(unsigned count);
 
 class DrawingThread;
+class TexelCache;
 
 class Pixels {
  public:
@@ -132,9 +135,12 @@ class Pixels {
   std::span<const std::uint16_t, kVramPixels> deref();
   // The same, for changing in place: the last handed-off content is no longer current.
   Vram pixels_mut();
+  // The same, for changing only the rectangle `width` x `height` at (x, y), wrapping at
+  // memory's edges.
+  Vram pixels_mut(std::uint32_t x, std::uint32_t y, std::uint32_t width, std::uint32_t height);
   // The image the queue applies to, or the materialised one; only the rectangles prepared by
   // prepare_image are final in it.
-  Vram live();
+  std::span<const std::uint16_t, kVramPixels> live();
 
   void defer(RasterDraw draw);
   // Afterwards the rectangle's pixels in the live image are final; with include_samplers no
@@ -154,6 +160,10 @@ class Pixels {
 
  private:
   void materialise();
+  // pixels_mut() and live(), for changing by the calls here, which tell the texel cache what
+  // they change.
+  Vram changing();
+  Vram live_image();
   void run_marked();
   // Moves a kept draw down to position `kept` of the queue being compacted.
   void keep(RasterDraw& draw, std::size_t& kept);
@@ -166,6 +176,8 @@ class Pixels {
   std::vector<std::uint16_t> base_;
   std::unique_ptr<DrawingThread> thread_;
   bool thread_checked_ = false;
+  // The expanded textures of current_, the image draws run at once change.
+  std::unique_ptr<TexelCache> texels_;
 };
 
 }  // namespace qel_gpu::raster
