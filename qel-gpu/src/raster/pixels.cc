@@ -53,8 +53,6 @@ std::pair<std::uint32_t, std::uint32_t> axis_bounds(std::int32_t a, std::int32_t
 
 std::atomic<bool> thread_default{true};
 
-std::atomic<unsigned> workers_default{1};
-
 // A row's `width` pixels from column x as runs that do not cross video memory's right edge:
 // run(column, offset within the row's pixels, count), at most twice.
 template <class Run>
@@ -135,10 +133,6 @@ void run_load(Vram vram, const Load& load, const std::uint32_t* words, RowShare 
 
 bool drawing_thread_default() { return thread_default.load(std::memory_order_relaxed); }
 void set_drawing_thread_default(bool on) { thread_default.store(on, std::memory_order_relaxed); }
-unsigned drawing_workers() { return workers_default.load(std::memory_order_relaxed); }
-void set_drawing_workers(unsigned count) {
-  workers_default.store(std::clamp(count, 1u, kMostDrawingWorkers), std::memory_order_relaxed);
-}
 
 TileMask tiles_of(const ClipRect& r) {
   const int c0 = r.left / 128, c1 = r.right / 128;
@@ -292,12 +286,10 @@ Pixels& Pixels::operator=(Pixels&& other) noexcept {
 DrawingThread* Pixels::drawing_thread() {
   if (!thread_checked_) {
     thread_checked_ = true;
-    if (drawing_thread_default()) thread_ = std::make_unique<DrawingThread>(drawing_workers());
+    if (drawing_thread_default()) thread_ = std::make_unique<DrawingThread>();
   }
   return thread_.get();
 }
-
-unsigned Pixels::drawing_thread_workers() const { return thread_ ? thread_->workers() : 0; }
 
 bool Pixels::drawing_thread_asleep() const { return thread_ && thread_->asleep(); }
 
@@ -309,35 +301,34 @@ void Pixels::start_drawing() {
   if (thread_) thread_->start_drawing();
 }
 
+void Pixels::frame_ended() {
+  if (thread_) thread_->frame_ended();
+}
+
 void Pixels::draw(const ClipRect& area, const Shader& shader, const PixelsOp& op) {
-  if (current_) {
-    if (DrawingThread* t = drawing_thread()) {
-      unchanged_since.reset();
-      t->hand(vram_of(*current_), area, shader, op);
-      return;
-    }
-  }
+  if (hands_over() && !thread_->draws_here()) return hand(area, shader, op);
   run_op(op, pixels_mut(), area, shader);
 }
 
 void Pixels::draw(const ClipRect& area, const Shader& shader, const Triangle& op) {
-  if (hands_over()) {
-    draw(area, shader, PixelsOp{op});
-    return;
-  }
+  if (hands_over() && !thread_->draws_here()) return hand(area, shader, PixelsOp{op});
   run_triangle(pixels_mut(), area, shader, op);
 }
 
 void Pixels::draw(const ClipRect& area, const Shader& shader, const Sprite& op) {
-  if (hands_over()) {
-    draw(area, shader, PixelsOp{op});
-    return;
-  }
+  if (hands_over() && !thread_->draws_here()) return hand(area, shader, PixelsOp{op});
   run_sprite(pixels_mut(), area, shader, op);
 }
 
+void Pixels::hand(const ClipRect& area, const Shader& shader, const PixelsOp& op) {
+  unchanged_since.reset();
+  thread_->hand(vram_of(*current_), area, shader, op);
+}
+
+// A copy or a load meeting an idle worker is done here: handing it over would wake the worker
+// for what is one copy (and copy a load's words twice).
 void Pixels::copy(const Copy& c) {
-  if (hands_over()) {
+  if (hands_over() && !thread_->idle()) {
     unchanged_since.reset();
     thread_->hand(vram_of(*current_), c);
     return;
@@ -348,8 +339,6 @@ void Pixels::copy(const Copy& c) {
 void Pixels::load(const Load& l, std::span<const std::uint32_t> words) {
   unchanged_since.reset();
   if (l.halves == 0) return;
-  // A load meeting an idle worker is copied in here: handing it over would copy its words
-  // twice and wake the worker for what is one copy.
   if (hands_over() && !thread_->idle()) {
     thread_->hand(vram_of(*current_), l, words.first((l.halves + 1) / 2));
     return;
