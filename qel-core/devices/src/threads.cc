@@ -25,10 +25,13 @@ unsigned asked(const char* value) {
 // Measured on the slice's whole run and the arena's match side by side with the threads off
 // (the README): neither thread paid on a machine other programs kept busy, so each starts only
 // when asked for; and never on one processor, where it only adds its hand-overs and wakes to the
-// game's own work.
+// game's own work. The drawing thread needs kFewestForDrawing: on two beside a busy loop the
+// game's thread lost its turns to the worker's, and every split ran at 0.66 to 1.06 of none's
+// speed (the whole run 0.79); on four beside two, the whole run 1.2 times as fast.
 Plan plan_for(unsigned processors, unsigned sound_asked, unsigned drawing_asked) {
   if (processors < 2) return {};
-  return {.sound = sound_asked > 0, .drawing = drawing_asked > 0};
+  return {.sound = sound_asked > 0,
+          .drawing = drawing_asked > 0 && processors >= kFewestForDrawing};
 }
 
 unsigned processors_at_start() {

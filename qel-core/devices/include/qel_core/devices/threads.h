@@ -16,6 +16,9 @@ unsigned processors_in_affinity();
 // another, so any number asks for the one.
 unsigned asked(const char* value);
 
+// The processors the drawing thread needs in the affinity mask before it starts.
+inline constexpr unsigned kFewestForDrawing = 4;
+
 struct Plan {
   bool sound = false;
   bool drawing = false;  // off: drawn on the game's thread
