@@ -2083,13 +2083,11 @@ TEST_F(SliceRoute, EverySpanPathPlaysTheRunAlike) {
   }
 }
 
-// The README's whole run with the drawing thread (one worker, and three sharing the draws by
-// rows) and without: the same sound throughout, the same picture, video memory and RAM every
-// tenth frame, and the same state saved every 250th frame, taken before anything else reads the
-// frame so that its drawing is still in flight.
+// The README's whole run with the drawing thread and without: the same sound throughout, the same
+// picture, video memory and RAM every tenth frame, and the same state saved every 250th frame,
+// taken before anything else reads the frame so that its drawing is still in flight.
 TEST_F(SliceRoute, TheDrawingThreadPlaysTheRunAlike) {
   const bool before = qel_gpu::raster::drawing_thread_default();
-  const unsigned workers_before = qel_gpu::raster::drawing_workers();
   const auto bytes_of = [](auto words) {
     return std::span(reinterpret_cast<const std::uint8_t*>(words.data()), words.size_bytes());
   };
@@ -2127,21 +2125,15 @@ TEST_F(SliceRoute, TheDrawingThreadPlaysTheRunAlike) {
   SetUp();
   const auto alone = run(false);
   qel_gpu::raster::set_drawing_thread_default(true);
-  for (const unsigned workers : {1u, 3u}) {
-    qel_gpu::raster::set_drawing_workers(workers);
-    booted.reset();
-    frames = 0;
-    SetUp();
-    const auto threaded = run(true);
-    if (HasFatalFailure()) break;
-    ASSERT_EQ(alone.size(), threaded.size());
-    for (std::size_t k = 0; k < alone.size(); ++k) {
-      ASSERT_EQ(alone[k], threaded[k])
-          << workers << " workers, entry " << k << " of " << alone.size();
-    }
-  }
+  booted.reset();
+  frames = 0;
+  SetUp();
+  const auto threaded = run(true);
   qel_gpu::raster::set_drawing_thread_default(before);
-  qel_gpu::raster::set_drawing_workers(workers_before);
+  ASSERT_EQ(alone.size(), threaded.size());
+  for (std::size_t k = 0; k < alone.size(); ++k) {
+    ASSERT_EQ(alone[k], threaded[k]) << "entry " << k << " of " << alone.size();
+  }
 }
 
 // The README's whole run as the headless program runs it, with its WAV and picture, with the

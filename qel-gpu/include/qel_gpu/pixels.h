@@ -4,14 +4,14 @@
 // queued and run only when their pixels are needed: all of them when memory is read whole, and
 // only those that matter for one rectangle when a transfer reads or writes it. Dependencies are
 // tracked on a grid of 8 x 8 tiles of 128 x 64 pixels. While the trace is off, draws may be
-// handed to a drawing thread that runs them in command order, by one worker or several sharing
-// the rows by bands of 16 (`RowShare`; a job that reads what others may still be writing runs on
-// one worker once the others are done); every access to the image below waits for it first, so
-// what is read is always what drawing at once would have left. Its ring holds 1,024 draws of two
-// cache lines each and a million words of loads; its workers sleep after a spin bounded by the
-// waits they have seen, and a forked child's thread starts its workers again. Draws run at once
-// read 8-bit textures expanded once (TexelCache), dropped as their page or table is written: a
-// span of the image handed out for changing is for changes before the next call here.
+// handed to a drawing thread whose one worker runs them in command order, while a trial as the
+// frames go finds that handing over pays (copies and loads meeting an idle worker are done at
+// once); every access to the image below waits for it first, so what is read is always what
+// drawing at once would have left. Its ring holds 4,096 draws of two cache lines each and a
+// million words of loads; its worker sleeps after a spin bounded by the waits it has seen, and a
+// forked child's thread starts its worker again. Draws run at once read 8-bit textures expanded
+// once (TexelCache), dropped as their page or table is written: a span of the image handed out
+// for changing is for changes before the next call here.
 
 #include <cstdint>
 #include <memory>
@@ -94,11 +94,6 @@ struct RasterDraw {
 // are the same either way.
 bool drawing_thread_default();
 void set_drawing_thread_default(bool on);
-// How many workers a new drawing thread shares its draws among, by rows: 1 unless set, at
-// most kMostDrawingWorkers.
-inline constexpr unsigned kMostDrawingWorkers = 8;
-unsigned drawing_workers();
-void set_drawing_workers(unsigned count);
 
 class DrawingThread;
 class TexelCache;
@@ -126,9 +121,11 @@ class Pixels {
   // The draws handed over so far are drawn from now on, not left until more come: called at
   // the end of a transfer of commands.
   void start_drawing();
+  // A frame ended (the vertical blank): the drawing thread's trial of whether handing over pays
+  // counts its frames.
+  void frame_ended();
   bool has_drawing_thread() const { return thread_ != nullptr; }
-  // Its workers, 0 without a thread; whether every one of them sleeps now.
-  unsigned drawing_thread_workers() const;
+  // Whether its worker sleeps now.
   bool drawing_thread_asleep() const;
 
   // The materialised image (every queued draw run first).
@@ -164,6 +161,7 @@ class Pixels {
   // they change.
   Vram changing();
   Vram live_image();
+  void hand(const ClipRect& area, const Shader& shader, const PixelsOp& op);
   void run_marked();
   // Moves a kept draw down to position `kept` of the queue being compacted.
   void keep(RasterDraw& draw, std::size_t& kept);

@@ -54,8 +54,6 @@ std::pair<std::uint32_t, std::uint32_t> axis_bounds(std::int32_t a, std::int32_t
 
 std::atomic<bool> thread_default{true};
 
-std::atomic<unsigned> workers_default{1};
-
 // A row's `width` pixels from column x as runs that do not cross video memory's right edge:
 // run(column, offset within the row's pixels, count), at most twice.
 template <class Run>
@@ -136,10 +134,6 @@ void run_load(Vram vram, const Load& load, const std::uint32_t* words, RowShare 
 
 bool drawing_thread_default() { return thread_default.load(std::memory_order_relaxed); }
 void set_drawing_thread_default(bool on) { thread_default.store(on, std::memory_order_relaxed); }
-unsigned drawing_workers() { return workers_default.load(std::memory_order_relaxed); }
-void set_drawing_workers(unsigned count) {
-  workers_default.store(std::clamp(count, 1u, kMostDrawingWorkers), std::memory_order_relaxed);
-}
 
 TileMask tiles_of(const ClipRect& r) {
   const int c0 = r.left / 128, c1 = r.right / 128;
@@ -298,12 +292,10 @@ Pixels& Pixels::operator=(Pixels&& other) noexcept {
 DrawingThread* Pixels::drawing_thread() {
   if (!thread_checked_) {
     thread_checked_ = true;
-    if (drawing_thread_default()) thread_ = std::make_unique<DrawingThread>(drawing_workers());
+    if (drawing_thread_default()) thread_ = std::make_unique<DrawingThread>();
   }
   return thread_.get();
 }
-
-unsigned Pixels::drawing_thread_workers() const { return thread_ ? thread_->workers() : 0; }
 
 bool Pixels::drawing_thread_asleep() const { return thread_ && thread_->asleep(); }
 
@@ -315,28 +307,22 @@ void Pixels::start_drawing() {
   if (thread_) thread_->start_drawing();
 }
 
+void Pixels::frame_ended() {
+  if (thread_) thread_->frame_ended();
+}
+
 // Every change below tells the texel cache what it writes, before handing it over (the drawing
-// thread writes later; only draws run at once read the cache, and none runs while the thread
-// has work) or before making it, but for a triangle, which may read the cache as it draws.
+// thread writes later; the cache is read only by draws run here, which wait for the thread to be
+// done first) or before making it, but for a triangle, which may read the cache as it draws.
 void Pixels::draw(const ClipRect& area, const Shader& shader, const PixelsOp& op) {
-  if (current_) {
-    if (DrawingThread* t = drawing_thread()) {
-      unchanged_since.reset();
-      texels_->written(area);
-      t->hand(vram_of(*current_), area, shader, op);
-      return;
-    }
-  }
+  if (hands_over() && !thread_->draws_here()) return hand(area, shader, op);
   const Vram vram = changing();
   texels_->written(area);
   run_op(op, vram, area, shader);
 }
 
 void Pixels::draw(const ClipRect& area, const Shader& shader, const Triangle& op) {
-  if (hands_over()) {
-    draw(area, shader, PixelsOp{op});
-    return;
-  }
+  if (hands_over() && !thread_->draws_here()) return hand(area, shader, PixelsOp{op});
   // The triangle reads the cache only where its rows lie off what it was made from.
   const Vram vram = changing();
   run_triangle(vram, area, shader, op, {}, texels_.get());
@@ -344,18 +330,23 @@ void Pixels::draw(const ClipRect& area, const Shader& shader, const Triangle& op
 }
 
 void Pixels::draw(const ClipRect& area, const Shader& shader, const Sprite& op) {
-  if (hands_over()) {
-    draw(area, shader, PixelsOp{op});
-    return;
-  }
+  if (hands_over() && !thread_->draws_here()) return hand(area, shader, PixelsOp{op});
   const Vram vram = changing();
   texels_->written(area);
   run_sprite(vram, area, shader, op);
 }
 
+void Pixels::hand(const ClipRect& area, const Shader& shader, const PixelsOp& op) {
+  unchanged_since.reset();
+  texels_->written(area);
+  thread_->hand(vram_of(*current_), area, shader, op);
+}
+
+// A copy or a load meeting an idle worker is done here: handing it over would wake the worker
+// for what is one copy (and copy a load's words twice).
 void Pixels::copy(const Copy& c) {
   texels_->written_wrapped(c.destination_x, c.destination_y, c.width, c.height);
-  if (hands_over()) {
+  if (hands_over() && !thread_->idle()) {
     unchanged_since.reset();
     thread_->hand(vram_of(*current_), c);
     return;
@@ -370,8 +361,6 @@ void Pixels::load(const Load& l, std::span<const std::uint32_t> words) {
   const std::uint32_t column = l.index % l.width;
   texels_->written_wrapped(l.x, l.y + l.index / l.width, l.width,
                            (column + l.halves + l.width - 1) / l.width);
-  // A load meeting an idle worker is copied in here: handing it over would copy its words
-  // twice and wake the worker for what is one copy.
   if (hands_over() && !thread_->idle()) {
     thread_->hand(vram_of(*current_), l, words.first((l.halves + 1) / 2));
     return;
