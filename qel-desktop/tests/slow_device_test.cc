@@ -3,7 +3,8 @@
 // command lines answered there too, game time kept through pictures of any length, a lost
 // device ending the wait, a picture skipped while frames are owed, the frames run while a
 // picture draws shown by the next, an unchanging screen not drawn again and its frames still
-// counted for --exit-after-frames, and the Auto scale fitted to what the device draws in time.
+// counted for --exit-after-frames, two pictures in turn each drawn, and the Auto scale fitted
+// to what the device draws in time.
 
 #include <SDL2/SDL.h>
 #include <sys/stat.h>
@@ -376,6 +377,26 @@ TEST_F(SlowDevice, AnUnchangingScreenIsNotDrawnAgain) {
     ASSERT_EQ(SDL_PushEvent(&exposed), 1);
     while (auto event = qel_host::sdl::poll_event()) host_->view().handle(*window_, *event);
     EXPECT_TRUE(turn(kFramePeriod)) << "the exposed window is drawn again";
+    host_.reset();
+  }
+}
+
+// Two pictures in turn (a flicker) repeat their drawing every other frame, yet every frame shows
+// another picture: each is drawn, under either renderer.
+TEST_F(SlowDevice, TwoPicturesInTurnAreEachDrawn) {
+  options_.disc = write_disc(data_ / "discs" / "game.bin", Game{kDraw | kTwoInTurn});
+  for (const auto renderer : {graphics::Renderer::Original, graphics::Renderer::Ostravel}) {
+    SCOPED_TRACE(renderer == graphics::Renderer::Original ? "Original" : "Ostravel");
+    time_ = Instant(0);
+    ASSERT_TRUE(use(renderer));
+    ASSERT_TRUE(make_host(options_));
+    std::uint64_t pictures = 0, turns = 0;
+    while (time_ < 1s && turns++ < 20'000) turn(0ns);
+    const std::uint64_t frames_before = frames();
+    while (time_ < 2s && turns++ < 20'000) pictures += turn(0ns);
+    ASSERT_LT(turns, 20'000u) << "turns that pass no time";
+    EXPECT_GE(pictures + 1, frames() - frames_before);
+    EXPECT_GE(pictures, 55u);
     host_.reset();
   }
 }
