@@ -2,18 +2,21 @@
 
 // Fixtures of qel-desktop's suites: synthetic discs of the test module's game (which waits for
 // the vertical blank and, with kDraw, fills the picture in a colour of the frame with a white
-// square), a private X server, a data directory of the suite's own, and the test build run as
-// a process.
+// square; with kStill too, in the colour and place of its first frame every frame, and with
+// kTwoInTurn in two colours in turn), a private X server, a data directory of the suite's own,
+// and the test build run as a process.
 
 #include <gtest/gtest.h>
 #include <png.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -39,6 +42,8 @@ inline constexpr std::uint32_t kFeatures = 0x80020000;
 inline constexpr std::uint32_t kStopFrame = 0x80020004;
 inline constexpr std::uint32_t kMissingCode = 0x80020008;
 inline constexpr std::uint32_t kDraw = 1;
+inline constexpr std::uint32_t kStill = 32;      // with kDraw, the same picture every frame
+inline constexpr std::uint32_t kTwoInTurn = 64;  // with kDraw, two pictures in turn
 
 struct Game {
   std::uint32_t features = kDraw;
@@ -164,6 +169,19 @@ inline std::optional<Png> read_png(const fs::path& path) {
   Png png{image.width, image.height, std::vector<std::uint8_t>(PNG_IMAGE_SIZE(image))};
   if (!png_image_finish_read(&image, nullptr, png.rgba.data(), 0, nullptr)) return std::nullopt;
   return png;
+}
+
+// The colour most of a picture's pixels have, black left out (the bars beside the picture).
+inline std::uint32_t most_common(const std::vector<std::uint8_t>& rgba) {
+  std::map<std::uint32_t, std::size_t> counts;
+  for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) {
+    const std::uint32_t colour =
+        std::uint32_t{rgba[i]} << 16 | std::uint32_t{rgba[i + 1]} << 8 | rgba[i + 2];
+    if (colour != 0) counts[colour] += 1;
+  }
+  const auto most = std::ranges::max_element(
+      counts, [](const auto& a, const auto& b) { return a.second < b.second; });
+  return most == counts.end() ? 0 : most->first;
 }
 
 }  // namespace qel_desktop::testing

@@ -289,7 +289,8 @@ TEST_F(FieldPictures, MapTwoUnderTheDefaultProfileKeepsEveryActorAndTheFloor) {
 }
 
 // The control layer's "first_person" in the window: refused before the field, then map 1 seen
-// from the leader's eyes at the asked angle, and the game's own view again once it is left.
+// from the leader's eyes at the asked angle, turned and drawn again while the field is held
+// still, and the game's own view again once it is left.
 TEST_F(FieldPictures, FirstPersonLooksAroundMapOneFromTheLeadersEyesAndLeaves) {
   const auto first_person = [&](const char* command) {
     return qel_core::json::write_compact(host_->command(*qel_core::json::parse_value(command)));
@@ -311,6 +312,16 @@ TEST_F(FieldPictures, FirstPersonLooksAroundMapOneFromTheLeadersEyesAndLeaves) {
   ASSERT_EQ(looked.width, own.width);
   EXPECT_GT(differing(own, looked).pixels, std::size_t{own.width} * own.height / 10);
   expect_golden("map1_first_person", looked);
+  // Held still, the field draws nothing new; a turn of the eyes alone is drawn all the same.
+  host_->game()->frame_limit = frames();
+  for (int k = 0; k < 4; k++) ASSERT_TRUE(frame_after_a_period());
+  EXPECT_FALSE(host_->view().wants_present()) << "nothing changed";
+  EXPECT_EQ(first_person(R"({"cmd":"first_person","yaw":60})"),
+            R"({"first_person":true,"look":{"pitch":-10.0,"yaw":60.0}})");
+  ASSERT_TRUE(frame_after_a_period());
+  EXPECT_GT(differing(looked, presented()).pixels, std::size_t{own.width} * own.height / 10)
+      << "the view turned";
+  host_->game()->frame_limit.reset();
   EXPECT_EQ(first_person(R"({"cmd":"first_person","on":false})"),
             R"({"first_person":false,"look":null})");
   ASSERT_TRUE(run_to(kMapOne + 8));
