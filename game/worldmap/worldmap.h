@@ -14,6 +14,7 @@
 #include "system/geometry.h"
 #include "system/gpu.h"
 #include "worldmap/global_addresses.h"
+#include "worldmap/modes.h"
 
 // One entry of a disc request list; a `sector` of 0 ends the list.
 struct DiscReadRequest {
@@ -61,11 +62,6 @@ struct WorldmapMode {
   u32 leave;
 };
 static_assert(sizeof(WorldmapMode) == 12);
-// The handler table's modes: 0 to 7 roam the map, 8 to 18 are its scenes.
-constexpr u32 kWorldmapModes = 19;
-// A map number whose low 14 bits reach this is the world map's; the entry's flag word then holds
-// its mode in the low 15 bits.
-constexpr u16 kWorldmapMap = 1024, kWorldmapMapBits = 0x3FFF, kWorldmapModeBits = 0x7FFF;
 
 // One image of a texture animation's frame list; a negative duration ends the list.
 struct TexAnimFrame {

@@ -2,12 +2,17 @@
 // the value is at fault: each value the game goes on from out of its table is refused as a
 // damaged save, with nothing taken and nothing waiting; the frames the listing shows are under
 // their own check, and a file whose chain lost blocks is damaged; a save of the first layout
-// still loads. And the card's room: free blocks as the card device counts them, on random cards
-// too, a save needing two, a damaged save of ours giving up its blocks to the one saved over it.
+// still loads, and so does one made on the world map. And the card's room: free blocks as the card
+// device counts them, on random cards too, a save needing two, a damaged save of ours giving up its
+// blocks to the one saved over it.
 #include "menu_save_fixture.h"
+#include "qel_testkit/slice/slice_disc.h"
+#include "worldmap/modes.h"
 
 namespace menu_save_test {
 namespace {
+
+namespace slice = qel_testkit::slice;
 
 // GameData offsets the game reads after a load: vars[82], the map, the party, a character's gear,
 // who rides a gear, the entry words and the music track.
@@ -17,9 +22,8 @@ constexpr u32 kParty = offsetof(KitData, party), kCharacterRecords = offsetof(Ki
 constexpr u32 kCharacterBytes = sizeof(menu_kit::CharacterRecord);
 constexpr u32 kGearId = offsetof(menu_kit::CharacterRecord, gearId);
 constexpr u32 kInGear = offsetof(KitData, inGear);
-constexpr u32 kEntryFlagWord = offsetof(KitData, entry) + 2 * 2;
+constexpr u32 kEntry = offsetof(KitData, entry), kEntryFlagWord = kEntry + 2 * 2;
 constexpr u32 kTrack = offsetof(KitData, flagWords);
-constexpr u16 kWorldmap = 1024;
 constexpr u32 kVersion = kLayout + 8, kLayoutDisc = kLayout + 20, kTitle = 4;
 
 u8* data_at(u8* save, u32 offset) { return save + kGameDataAt + offset; }
@@ -103,14 +107,6 @@ TEST(SaveValues, AValueTheGameCannotGoOnFromRefusesTheSave) {
       data_at(s, kCharacterRecords + kCharacterBytes * 1 + kGearId)[0] = gear;
     };
   };
-  // Saved on the world map in a mode, for disc 2 (whose map the disc in the drive cannot tell).
-  const auto worldmap_mode = [](u16 mode) {
-    return [=](u8* s) {
-      put_u16(data_at(s, kVarsDisc), 1);
-      put_u16(data_at(s, kMap), kWorldmap);
-      put_u16(data_at(s, kEntryFlagWord), mode);
-    };
-  };
   const Case cases[] = {
       {"as written, checksums made again", [](u8*) {}, kLoads},
       {"a third disc", [](u8* s) { put_u16(data_at(s, kVarsDisc), 2); }, kRefused},
@@ -142,10 +138,6 @@ TEST(SaveValues, AValueTheGameCannotGoOnFromRefusesTheSave) {
       {"a riding byte of 2", riding(2, 3), kRefused},
       {"an empty slot riding",
        [](u8* s) { data_at(s, kParty)[1] = 255, data_at(s, kInGear)[1] = 1; }, kRefused},
-      {"the world map's mode 18, its last", worldmap_mode(18), kTaken},
-      {"the world map's mode 19, past its table", worldmap_mode(19), kRefused},
-      {"the world map's mode 0x7FFF", worldmap_mode(0x7FFF), kRefused},
-      {"the world map's mode 0 with the resume bit", worldmap_mode(0x8000), kTaken},
       {"a field's entrance 0x7FFF, any entrance",
        [](u8* s) { put_u16(data_at(s, kEntryFlagWord), 0x7FFF); }, kLoads},
       {"the layout frame's disc 3", [](u8* s) { s[kLayoutDisc] = 2; }, kListedDamaged},
@@ -155,6 +147,60 @@ TEST(SaveValues, AValueTheGameCannotGoOnFromRefusesTheSave) {
   write_save(w);
   for (const Case& c : cases)
     expect_load(changed_save(w.image, kFirstSaveName, c.change), c.outcome, c.name);
+}
+
+// A save made on the world map: its map number names no field file and loads whatever its
+// offset, as the world map writes it on its first entry or the field's exit to it hands it over.
+// Its mode is one of the handler table's, and the travelling scene, which indexes its tables by
+// the entry index, has an entry of its three; the other modes only compare the index and take
+// any.
+TEST(SaveValues, ASaveOnTheWorldMapLoadsAndAnEntryPastTheScenesTablesRefusesIt) {
+  struct Case {
+    const char* name;
+    u16 map, heading, index, word;
+    Outcome outcome;
+    u16 disc = 0;  // the disc index asked for after the load; 0 the one in the drive
+  };
+  constexpr u16 kResume = kWorldmapModeBits + 1;
+  constexpr u16 kTravelling = kTravellingMode, kLastEntry = kTravellingEntries - 1;
+  const Case cases[] = {
+      {"the world map's first entry", kWorldmapMap, 3072, 4095, 1, kLoads},
+      {"the slice gate's exit", kWorldmapMap, slice::kArrivalHeading, slice::kArrivalEntry, 1,
+       kLoads},
+      {"an offset of 500, the largest heading the menu writes", kWorldmapMap + 500, 0x3FFF, 0, 0,
+       kLoads},
+      {"the last offset", kWorldmapMapBits, 0, 0, 0, kLoads},
+      {"the world map's number with the gear files' bit", kWorldmapMap | 0x4000, 0, 0, 2, kLoads},
+      {"the field's last number, no file", kWorldmapMap - 1, 0, 0, 1, kRefused},
+      {"an entry index no arrival has", kWorldmapMap, 0, 0xFFFF, 1, kLoads},
+      {"the last mode", kWorldmapMap, 0, 0, kWorldmapModes - 1, kLoads},
+      {"a mode past the table", kWorldmapMap, 0, 0, kWorldmapModes, kRefused},
+      {"mode 0x7FFF", kWorldmapMap, 0, 0, kWorldmapModeBits, kRefused},
+      {"mode 0 with the resume bit", kWorldmapMap, 0, 0, kResume, kLoads},
+      {"the travelling scene's first entry", kWorldmapMap, 0, 0, kTravelling, kLoads},
+      {"the travelling scene's last entry", kWorldmapMap, 0, kLastEntry, kTravelling, kLoads},
+      {"the travelling scene past its entries", kWorldmapMap, 0, kLastEntry + 1, kTravelling,
+       kRefused},
+      {"the travelling scene at entry 0xFFFF", kWorldmapMap, 0, 0xFFFF, kTravelling, kRefused},
+      {"the travelling scene resumed past its entries", kWorldmapMap, 0, kLastEntry + 1,
+       kTravelling | kResume, kRefused},
+      {"the travelling scene's last entry for disc 2", kWorldmapMap, 0, kLastEntry, kTravelling,
+       kTaken, 1},
+      {"the travelling scene for disc 2, past its entries", kWorldmapMap, 0, kLastEntry + 1,
+       kTravelling, kRefused, 1},
+  };
+  Written w;
+  write_save(w);
+  for (const Case& c : cases) {
+    const auto change = [&](u8* s) {
+      put_u16(data_at(s, kVarsDisc), c.disc);
+      put_u16(data_at(s, kMap), c.map);
+      put_u16(data_at(s, kEntry), c.heading);
+      put_u16(data_at(s, kEntry + 2), c.index);
+      put_u16(data_at(s, kEntryFlagWord), c.word);
+    };
+    expect_load(changed_save(w.image, kFirstSaveName, change), c.outcome, c.name);
+  }
 }
 
 // What the listing shows (the title, the disc) is under the frames' checksum: a byte changed
