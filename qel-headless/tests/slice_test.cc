@@ -1639,7 +1639,7 @@ double power_over(const std::vector<std::vector<std::int16_t>>& frames, std::uin
 // The run's sound frame by frame and the arena's marks in it: map 2's song alone in the loop
 // before the arena, the arena's own song over its bout, each strike's note where it lands, the
 // arena's song going on over the winner screen (nothing on this route stops it before the arena
-// closes), and map 2's song alone again once the field is back.
+// closes) with map 2's under it, and map 2's song alone again once the field is back.
 struct Heard {
   std::vector<std::vector<std::int16_t>> frames;  // frame f's pairs at f - 1
   std::optional<std::uint64_t> arena_from, bout_from, bout_to, winner_from, winner_to;
@@ -1705,6 +1705,28 @@ struct Heard {
     for (const auto& [from, to] : halves)
       EXPECT_GT(song_over(from, to), 100 * song_in_loop + 1)
           << "the arena's song over the winner screen's frames " << from << " to " << to;
+    // Under it map 2's song goes on, as through the whole arena (the field's exit to the arena
+    // leaves it playing and the arena's end stops only the arena's own song): the note of its
+    // loop that falls on the winner screen, its fifth (about 590 Hz), as loud there as at the
+    // same point of its loop before the arena, where it stands far above map 1's third.
+    const auto over_screen = [&](bool in_loop_instead, double f) {
+      std::vector<std::int16_t> pairs;
+      for (std::uint64_t k = *winner_from; k < *winner_to; ++k) {
+        const auto& frame = frames[(in_loop_instead ? in_loop(k) : k) - 1];
+        pairs.insert(pairs.end(), frame.begin(), frame.end());
+      }
+      return power_at(pairs, 0, f) + power_at(pairs, 1, f);
+    };
+    namespace slice = qel_testkit::slice;
+    const auto field_note = [](std::uint32_t step) {  // the fields' songs play the kit's sine
+      return qel_testkit::sound::semitone_rate(slice::kSongBaseNumber + step) * kSampleRate /
+             qel_testkit::sound::kSinePeriod;
+    };
+    const double fifth = field_note(slice::kSecondSongSteps[2]);
+    const double fifth_in_loop = over_screen(true, fifth);
+    EXPECT_GT(fifth_in_loop, 100 * over_screen(true, field_note(slice::kFirstSongThird)));
+    EXPECT_GT(over_screen(false, fifth), fifth_in_loop / 2) << "map 2's song at " << fifth << " Hz";
+    EXPECT_LT(over_screen(false, fifth), fifth_in_loop * 2) << "map 2's song at " << fifth << " Hz";
     // Each landed strike's note in the frames after it, against map 2's loop at that point.
     EXPECT_FALSE(strikes.empty()) << "no strike landed";
     for (const auto& [at, effect] : strikes) {
