@@ -1183,7 +1183,8 @@ struct StageShot {
   std::uint64_t frame;
   const char* golden;
 };
-// In frame order; the questions' pictures show their words, the total and the answers.
+// In frame order; the questions' pictures show their words, the total and the answers with the
+// marker beside NO.
 constexpr StageShot kStageShots[] = {
     {3910, "slice_shop_buy_list"},    {3930, "slice_shop_pay_question"},
     {4076, "slice_shop_sell_list"},   {4100, "slice_shop_sell_question"},
@@ -1211,6 +1212,42 @@ std::uint64_t lit_in(const qel_testkit::golden::Picture& p, Area a) {
     for (std::uint32_t x = a.left; x < a.right; ++x) n += label_white(pixel(p, x, y));
   return n;
 }
+// The colour a cell of the kit's sheet fills its block with, as the screen shows it, and the
+// pixels of an area in that colour.
+using Rgb = std::array<std::uint8_t, 3>;
+Rgb sheet_rgb(std::uint32_t cell) {
+  const std::uint16_t c =
+      qel_testkit::menu::sheet_colour(qel_testkit::menu::sheet_cell(cell)->colour);
+  const auto channel = [c](int shift) {
+    const auto v = static_cast<std::uint8_t>(c >> shift & 31);
+    return static_cast<std::uint8_t>(v << 3 | v >> 2);
+  };
+  return {channel(0), channel(5), channel(10)};
+}
+std::uint64_t coloured_in(const qel_testkit::golden::Picture& p, Area a, Rgb rgb) {
+  std::uint64_t n = 0;
+  for (std::uint32_t y = a.top; y < a.bottom; ++y)
+    for (std::uint32_t x = a.left; x < a.right; ++x)
+      n += std::equal(rgb.begin(), rgb.end(), pixel(p, x, y));
+  return n;
+}
+// A question's marker: the pointer's cell at half size, eight pixels square, just left of the
+// answer chosen on the answers' line, and nothing of it beside the other answer.
+constexpr std::uint32_t kMarkerSide = 8;
+Area answer_marker(bool yes) {
+  namespace kit = qel_testkit::menu;
+  const auto x = static_cast<std::uint32_t>(
+      kit::shop_answer_marker_x(yes ? kit::kShopYesColumn : kit::kShopNoColumn));
+  const auto y = static_cast<std::uint32_t>(kit::kShopAnswersLineY + kit::kShopMarkerDown);
+  return {x, y, x + kMarkerSide, y + kMarkerSide};
+}
+void expect_marked(const qel_testkit::golden::Picture& p, bool yes) {
+  for (const bool at_yes : {true, false}) {
+    EXPECT_EQ(coloured_in(p, answer_marker(at_yes), sheet_rgb(qel_testkit::menu::kPointerCell)),
+              at_yes == yes ? kMarkerSide * kMarkerSide : 0u)
+        << "the marker beside " << (at_yes ? "YES" : "NO");
+  }
+}
 // The kit's stock record: thirty places of weapons, then of accessories, then of items.
 constexpr std::uint32_t kStockKindPlaces = 30, kStockPlaces = 90;
 constexpr qel_testkit::slice::NamedKind kNamedKinds[] = {qel_testkit::slice::NamedKind::kWeapon,
@@ -1218,6 +1255,28 @@ constexpr qel_testkit::slice::NamedKind kNamedKinds[] = {qel_testkit::slice::Nam
                                                          qel_testkit::slice::NamedKind::kItem};
 constexpr std::uint64_t kShopFrom = 3700, kBoughtFrame = 3970, kSoldFrame = 4130;
 constexpr std::uint64_t kSaleChosenFrame = 4081;  // one of the first item chosen, not yet asked
+// The questions once Left has marked YES, before the answer.
+constexpr std::uint64_t kPayYesFrame = 3938, kSellYesFrame = 4108;
+// What the lists show besides their rows, which a question hides with them: the list's headings
+// above its rows, the present members' portraits below the panels (24 pixels square from y 166,
+// every 34 pixels from x 16), and under them the members' attack or defence changes (the sheet's
+// digits tinted blue for a loss).
+constexpr Area kHeadingsArea = {40, 44, 170, 52}, kPortraitsArea = {16, 166, 312, 188};
+constexpr Area kChangesArea = {64, 186, 320, 206};
+bool lost_digit(const std::uint8_t* c) { return c[0] == 82 && c[1] == 82 && c[2] == 247; }
+std::uint64_t headings_in(const qel_testkit::golden::Picture& p) {
+  std::uint64_t n = 0;
+  for (const std::uint32_t cell : qel_testkit::menu::kShopHeadingCells)
+    n += coloured_in(p, kHeadingsArea, sheet_rgb(cell));
+  return n;
+}
+std::uint64_t portraits_in(const qel_testkit::golden::Picture& p) {
+  namespace kit = qel_testkit::menu;
+  std::uint64_t n = 0;
+  for (std::uint32_t m = 0; m < kit::kMemberPortraits; ++m)
+    n += coloured_in(p, kPortraitsArea, sheet_rgb(kit::kMemberPortraitCell + m));
+  return n;
+}
 // The cart count's units digit (from x 197 on the first row's line, five by seven pixels).
 constexpr Area kFirstCountDigit = {197, 54, 202, 61};
 constexpr std::uint64_t kMembersFrame = 4610, kStagesEnd = 5100;
@@ -1233,7 +1292,7 @@ TEST_F(SliceRoute, TheShopTheMemberChangeAndTheNameEntryKeepWhatTheRouteChose) {
     return d;
   };
   std::optional<GameData> before, bought, sold, members;
-  std::optional<qel_testkit::golden::Picture> sale_chosen;
+  std::optional<qel_testkit::golden::Picture> sale_chosen, pay_yes, sell_yes;
   std::vector<qel_testkit::golden::Picture> pictures;
   std::vector<std::uint32_t> modes;
   while (frames < kStagesEnd) {
@@ -1248,6 +1307,8 @@ TEST_F(SliceRoute, TheShopTheMemberChangeAndTheNameEntryKeepWhatTheRouteChose) {
     if (frames == kSoldFrame) sold = game_data();
     if (frames == kMembersFrame) members = game_data();
     if (frames == kSaleChosenFrame) sale_chosen = shown();
+    if (frames == kPayYesFrame) pay_yes = shown();
+    if (frames == kSellYesFrame) sell_yes = shown();
     for (const StageShot& shot : kStageShots) {
       if (shot.frame == frames) pictures.push_back(shown());
     }
@@ -1298,6 +1359,12 @@ TEST_F(SliceRoute, TheShopTheMemberChangeAndTheNameEntryKeepWhatTheRouteChose) {
             std::vector<std::string>{std::to_string(price / 2)});
   EXPECT_EQ(read_lines(asking, kNoticeArea, label_white), question_lines(kSaleQuestion));
   EXPECT_EQ(lit_in(asking, kTopBarArea), 0u) << "the top bar's labels";
+  EXPECT_GT(lit_in(pictures[2], kTopBarArea), 0u) << "the sell list's top bar";
+  // It starts on NO, and Left marks YES.
+  expect_marked(asking, false);
+  ASSERT_TRUE(sell_yes);
+  expect_marked(*sell_yes, true);
+  EXPECT_EQ(portraits_in(asking), 0u) << "the portraits";
 
   // What the lists show, read off the screen where the shop draws it.
   const auto list_row = [](std::uint32_t r, std::uint32_t left, std::uint32_t right) {
@@ -1350,7 +1417,20 @@ TEST_F(SliceRoute, TheShopTheMemberChangeAndTheNameEntryKeepWhatTheRouteChose) {
             std::vector<std::string>{std::to_string(cart_total)});
   EXPECT_EQ(read_lines(paying, kNoticeArea, label_white), question_lines(kPurchaseQuestion));
   EXPECT_EQ(lit_in(paying, kTopBarArea), 0u) << "the top bar's labels";
+  EXPECT_GT(lit_in(buying, kTopBarArea), 0u) << "the buy list's top bar";
   EXPECT_EQ(lit_in(paying, kHeldArea), 0u) << "the held count";
+  // It starts on NO, and Left marks YES.
+  expect_marked(paying, false);
+  ASSERT_TRUE(pay_yes);
+  expect_marked(*pay_yes, true);
+  // Nothing the list showed about its rows stays about the question: neither the headings, nor
+  // the portraits, nor the changes under them.
+  EXPECT_GT(headings_in(buying), 0u);
+  EXPECT_EQ(headings_in(paying), 0u) << "the headings";
+  EXPECT_GT(portraits_in(buying), 0u);
+  EXPECT_EQ(portraits_in(paying), 0u) << "the portraits";
+  EXPECT_FALSE(read_lines(buying, kChangesArea, lost_digit).empty());
+  EXPECT_TRUE(read_lines(paying, kChangesArea, lost_digit).empty()) << "the changes";
   // The sell list of the items the party holds and the shop buys: each row's name and the count
   // still held, one of the first chosen for sale.
   ASSERT_TRUE(sale_chosen);
@@ -1511,6 +1591,10 @@ TEST_F(SliceRoute, TheGearShopInstallsAFrameWithItsCreditAndBuysAnAccessory) {
             (std::vector<std::string>{std::to_string(installed->gold), std::to_string(accessory),
                                       std::to_string(installed->gold - accessory)}));
   EXPECT_EQ(screen_text(pictures[3], kGoldPanel), "0");
+  // The questions mark their answer as the item shop's do: YES after Left at the install, NO at
+  // the cart's payment, which the route answers with Left a few frames later.
+  expect_marked(pictures[2], true);
+  expect_marked(pictures[4], false);
 
   // The install: the frame on the second member's gear with its defence and armour, paid less
   // half the old frame's price; every other gear keeps its parts (the shop rebuilds the values
@@ -1599,7 +1683,7 @@ double power_over(const std::vector<std::vector<std::int16_t>>& frames, std::uin
 // The run's sound frame by frame and the arena's marks in it: map 2's song alone in the loop
 // before the arena, the arena's own song over its bout, each strike's note where it lands, the
 // arena's song going on over the winner screen (nothing on this route stops it before the arena
-// closes), and map 2's song alone again once the field is back.
+// closes) with map 2's under it, and map 2's song alone again once the field is back.
 struct Heard {
   std::vector<std::vector<std::int16_t>> frames;  // frame f's pairs at f - 1
   std::optional<std::uint64_t> arena_from, bout_from, bout_to, winner_from, winner_to;
@@ -1665,6 +1749,28 @@ struct Heard {
     for (const auto& [from, to] : halves)
       EXPECT_GT(song_over(from, to), 100 * song_in_loop + 1)
           << "the arena's song over the winner screen's frames " << from << " to " << to;
+    // Under it map 2's song goes on, as through the whole arena (the field's exit to the arena
+    // leaves it playing and the arena's end stops only the arena's own song): the note of its
+    // loop that falls on the winner screen, its fifth (about 590 Hz), as loud there as at the
+    // same point of its loop before the arena, where it stands far above map 1's third.
+    const auto over_screen = [&](bool in_loop_instead, double f) {
+      std::vector<std::int16_t> pairs;
+      for (std::uint64_t k = *winner_from; k < *winner_to; ++k) {
+        const auto& frame = frames[(in_loop_instead ? in_loop(k) : k) - 1];
+        pairs.insert(pairs.end(), frame.begin(), frame.end());
+      }
+      return power_at(pairs, 0, f) + power_at(pairs, 1, f);
+    };
+    namespace slice = qel_testkit::slice;
+    const auto field_note = [](std::uint32_t step) {  // the fields' songs play the kit's sine
+      return qel_testkit::sound::semitone_rate(slice::kSongBaseNumber + step) * kSampleRate /
+             qel_testkit::sound::kSinePeriod;
+    };
+    const double fifth = field_note(slice::kSecondSongSteps[2]);
+    const double fifth_in_loop = over_screen(true, fifth);
+    EXPECT_GT(fifth_in_loop, 100 * over_screen(true, field_note(slice::kFirstSongThird)));
+    EXPECT_GT(over_screen(false, fifth), fifth_in_loop / 2) << "map 2's song at " << fifth << " Hz";
+    EXPECT_LT(over_screen(false, fifth), fifth_in_loop * 2) << "map 2's song at " << fifth << " Hz";
     // Each landed strike's note in the frames after it, against map 2's loop at that point.
     EXPECT_FALSE(strikes.empty()) << "no strike landed";
     for (const auto& [at, effect] : strikes) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "qel_testkit/digit_glyphs.h"
 #include "qel_testkit/gear_model/gear_files.h"
@@ -306,6 +307,8 @@ struct NoticeText {
   const char* lines[3];
 };
 constexpr const char* kAnswers = "    YES          NO";
+static_assert(std::string_view(kAnswers).substr(kShopYesColumn, 3) == "YES" &&
+              std::string_view(kAnswers).substr(kShopNoColumn) == "NO");
 constexpr NoticeText kNoticeTexts[] = {
     {140, {" ", "LEAVE AND DROP THE CART?", kAnswers}},
     {143, {" ", "PAY THIS MUCH?", kAnswers}},
@@ -611,6 +614,8 @@ Bytes item_shop_program() {
   const s32 numbers[6] = {236, 60, 236, 80, 236, 100};  // gold, total, new gold: x, y
   put_table(image, tables::kItemShopGoldX, numbers);
   put16(image, tables::kItemShopHeldCount - kScreenProgramAddress, 0);
+  put_table(image, tables::kItemShopMarkerX, kShopMarkerXValues);
+  put_table(image, tables::kItemShopMarkerY, kShopMarkerYValues);
   return image;
 }
 
@@ -665,8 +670,8 @@ Bytes gear_shop_program() {
   put_table(image, tables::kGearShopBuyHeadingX, kGearShopBuyHeadingXValues);
   put_table(image, tables::kGearShopBuyHeadingY, kGearShopBuyHeadingYValues);
   put_table(image, tables::kGearShopGoldX, kGearShopMoneyPlaces);
-  put_table(image, tables::kGearShopMarkerX, kGearShopMarkerXValues);
-  put_table(image, tables::kGearShopMarkerY, kGearShopMarkerYValues);
+  put_table(image, tables::kGearShopMarkerX, kShopMarkerXValues);
+  put_table(image, tables::kGearShopMarkerY, kShopMarkerYValues);
   for (u32 g = 0; g < 32; g++) {
     put32(image, tables::kGearShopBitMasks32 - kScreenProgramAddress + 4 * g, 1u << g);
   }
@@ -779,6 +784,8 @@ Bytes save_titles() {
 }  // namespace
 
 std::span<const SheetCell> sheet_cells() { return cells(); }
+
+u16 sheet_colour(u8 index) { return sheet_palette()[index & 0xF]; }
 
 const SheetCell* sheet_cell(u32 number) {
   for (const SheetCell& c : cells()) {

@@ -111,13 +111,15 @@ sound::WaveBank song_bank(std::uint16_t key) {
 std::vector<Bytes> music_directory() {
   std::vector<Bytes> files(2 * std::max(kFirstSong, kSecondSong) + 20);
   for (std::uint32_t n = 0; n < files.size(); ++n) files[n] = Bytes(16, static_cast<std::uint8_t>(n + 1));
-  const auto put = [&](std::uint32_t track, std::uint16_t key, std::vector<int> steps) {
+  const auto put = [&](std::uint32_t track, std::uint16_t key,
+                       const std::array<std::uint32_t, 4>& steps) {
     const std::uint32_t wave = kit::FieldMusic::track(track).wave_bank;
     files[2 * wave + 19 - 1] = sound::write_wave_bank(song_bank(key)).bytes;
-    files[2 * track + 20 - 1] = sound::write_music(song(key, std::move(steps))).bytes;
+    files[2 * track + 20 - 1] =
+        sound::write_music(song(key, std::vector<int>(steps.begin(), steps.end()))).bytes;
   };
-  put(kFirstSong, kBankKey, {0, kFirstSongThird, 7, 12});
-  put(kSecondSong, kBankKey + 1, {0, kSecondSongThird, 7, 10});
+  put(kFirstSong, kBankKey, kFirstSongSteps);
+  put(kSecondSong, kBankKey + 1, kSecondSongSteps);
   return files;
 }
 

@@ -234,6 +234,8 @@ inline constexpr u32 kPortraitClutY = 480;
 std::span<const SheetCell> sheet_cells();
 // The cells' block on the page: cell block b at (24 (b % 10) + 4, 24 (b / 10) + 4).
 const SheetCell* sheet_cell(u32 number);
+// The colour (15-bit) of index `index` of the sheet's page palette.
+u16 sheet_colour(u8 index);
 
 // The main menu's command window: seven rows up the screen's left side, the first at the bottom
 // since the down button steps the cursor back (the title load menu's three commands take the
@@ -295,6 +297,7 @@ inline constexpr u32 kItemShopBitMasks = 0x801D21F0, kItemShopHeadingImages = 0x
 inline constexpr u32 kItemShopHeadingX = 0x801D2218, kItemShopHeadingY = 0x801D2230;
 inline constexpr u32 kItemShopGoldX = 0x801D2248, kItemShopTotalX = 0x801D2250;
 inline constexpr u32 kItemShopNewGoldX = 0x801D2258, kItemShopHeldCount = 0x801D2260;
+inline constexpr u32 kItemShopMarkerX = 0x801D1FF8, kItemShopMarkerY = 0x801D2008;
 // The gear shop program's (screen 5).
 inline constexpr u32 kGearShopDebugValuesOn = 0x801D697C, kGearShopCommandImages = 0x801D6980;
 inline constexpr u32 kGearShopChoiceWindowImages = 0x801D69A0, kGearShopTopLabelIds = 0x801D6A20;
@@ -330,6 +333,22 @@ inline constexpr u32 kShopHeadingCells[4] = {218, 219, 220, 221};
 inline constexpr u32 kShopHolderMark = 14, kShopCartMark = 241;
 // The save name prefix at the head of the item shop's program (13 bytes with its end).
 inline constexpr char kItemShopSaveName[] = "BAQELSHOP-04";
+// Both shops' questions: the notice's lines of eight-pixel glyphs from x 80, one every 16 pixels
+// from y 80, the answers on the third, "    YES          NO" (columns 4 and 17). The four
+// markers' places (the highlight's pointer cell at half size, eight pixels square from its
+// place): two that follow the file cursor, then the yes and the no, each just left of its word
+// on the line's middle, as the save screens' questions place theirs.
+inline constexpr u32 kPointerCell = 264;
+inline constexpr s32 kShopNoticeLineX = 80, kShopAnswersLineY = 112, kShopGlyphAdvance = 8;
+inline constexpr s32 kShopYesColumn = 4, kShopNoColumn = 17;
+inline constexpr s32 kShopMarkerLeft = 10, kShopMarkerDown = 3;
+constexpr s32 shop_answer_marker_x(s32 column) {
+  return kShopNoticeLineX + kShopGlyphAdvance * column - kShopMarkerLeft;
+}
+inline constexpr s32 kShopMarkerXValues[4] = {40, 80, shop_answer_marker_x(kShopYesColumn),
+                                              shop_answer_marker_x(kShopNoColumn)};
+inline constexpr s32 kShopMarkerYValues[4] = {100, 110, kShopAnswersLineY + kShopMarkerDown,
+                                              kShopAnswersLineY + kShopMarkerDown};
 
 // The gear shop's cells on the sheet (each on the block of an item shop cell, with places of its
 // own): the four top commands (cursor-column cells, highlighted 13 further on, and label-column
@@ -358,9 +377,6 @@ inline constexpr s32 kGearShopBuyHeadingYValues[8] = {44, 44, 44, 126, 44, 44, 4
 // a part is installed, the part's name), clear of it in both modes: the install mode's four rows
 // lie 16 pixels left and 8 or 16 up (the trade-in 8 below the total), the line under them.
 inline constexpr s32 kGearShopMoneyPlaces[6] = {224, 80, 224, 92, 224, 104};
-// The four markers' places: two that follow the file cursor, then the notices' yes and no.
-inline constexpr s32 kGearShopMarkerXValues[4] = {40, 80, 110, 190};
-inline constexpr s32 kGearShopMarkerYValues[4] = {100, 110, 126, 126};
 inline constexpr s32 kGearShopMemberMarkXValues[2] = {20, 284};
 inline constexpr u32 kGearShopCameraGears = 17;
 inline constexpr s16 gear_camera_x(u32 gear) { return static_cast<s16>(700 + 10 * gear); }
@@ -493,7 +509,7 @@ struct MenuSet {
   std::array<Bytes, 7> screen_programs;  // files 5 to 11: screen s's image from 0x801C5000
   Bytes save_titles;
   Bytes effect_bank;
-  Bytes gear_model_program;  // file 1721 of directory 4
+  Bytes gear_model_program;        // file 1721 of directory 4
   std::vector<Bytes> gear_models;  // files 1722 on of directory 4: script, model by gear
 };
 
