@@ -50,10 +50,15 @@ Capture TraceRenderer::set_capture(Capture next) {
 }
 
 bool TraceRenderer::take_capture(qel_gfx::CommandEncoder& encoder, const VramRect& rect,
-                                 const qel_gpu::trace::SharedPixels& words) {
+                                 const qel_gpu::trace::SharedPixels& words,
+                                 std::optional<VramRect> source) {
   std::erase_if(captures, [&](const Capture& c) { return !c.rect || meets(*c.rect, rect); });
   std::optional<Capture> taken;
-  if (presented && presented->scale == scale) {
+  // A copy of the other buffer of a pair is not the picture on screen: the presented picture
+  // shows another frame.
+  const bool shown =
+      !source || (presented && presented->area.x == source->x && presented->area.y == source->y);
+  if (presented && presented->scale == scale && shown) {
     const qel_gfx::Extent size = presented->texture.size();
     const std::uint32_t side = presented->side;
     const std::uint32_t width = std::min((rect.w + 2 * side) * scale, size.width);
@@ -180,7 +185,7 @@ bool TraceRenderer::watch_captures(std::span<const TraceOp> ops, qel_gfx::Comman
           if (i + 1 < ops.size())
             if (const auto* next = std::get_if<Write>(&ops[i + 1]); next && next->rect == destination)
               words = next->pixels;
-          const bool took = take_capture(encoder, destination, words);
+          const bool took = take_capture(encoder, destination, words, source);
           capture.source = source;
           if (took && further) capture.extra_areas.emplace_back(*further, is_screen(*further));
           changed = took || changed;

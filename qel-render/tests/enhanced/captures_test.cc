@@ -48,8 +48,9 @@ class Captures : public qel_render_testkit::LavapipeTest {
     renderer_->set_display(kShown);
     return *renderer_;
   }
-  // A picture of width x height whose pixel (x, y) is (x, y, 7, 255).
-  PresentedPicture presented(std::uint32_t width, std::uint32_t height, std::uint32_t scale, std::uint32_t side) {
+  // A picture of width x height whose pixel (x, y) is (x, y, 7, 255), showing the area.
+  PresentedPicture presented(std::uint32_t width, std::uint32_t height, std::uint32_t scale,
+                             std::uint32_t side, VramRect area = kShown) {
     qel_gfx::Texture t = texture(device(), "presented", width, height, qel_gfx::TextureFormat::Rgba8Unorm,
                                  usage::kCopySrc | usage::kCopyDst | usage::kTextureBinding);
     std::vector<std::uint8_t> bytes;
@@ -57,7 +58,7 @@ class Captures : public qel_render_testkit::LavapipeTest {
       for (std::uint32_t x = 0; x < width; x++)
         bytes.insert(bytes.end(), {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), 7, 255});
     queue().write_texture(t, 0, bytes, width * 4, {width, height, 1});
-    return {t, scale, side};
+    return {t, scale, side, area};
   }
   bool watch(const std::vector<TraceOp>& ops) {
     qel_gfx::CommandEncoder encoder = device().create_command_encoder();
@@ -110,6 +111,25 @@ TEST_F(Captures, AScreenSizedCopyOfADisplayedAreaTakesThePresentedPicture) {
       EXPECT_EQ(r.capture.rect, std::nullopt);  // the copy overwrote it
       EXPECT_EQ(r.capture.uniform().rect[2], 0u);
     }
+  }
+}
+
+// Of two buffers displayed in turn, a copy of the one not on screen is not the presented
+// picture: it takes none, and the copy's words stand alone.
+TEST_F(Captures, OnlyTheBufferOnScreenTakesThePresentedPicture) {
+  struct Case {
+    const char* name;
+    VramRect on_screen;
+    bool takes;
+  };
+  const Case cases[] = {{"the_buffer_on_screen", kBack, true}, {"the_other_buffer", kShown, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TraceRenderer& r = renderer();
+    r.presented = presented(256, 192, 1, 0, c.on_screen);
+    EXPECT_EQ(watch(copied(kBack, kSaved)), c.takes);
+    EXPECT_EQ(r.capture.rect, c.takes ? std::optional(kSaved) : std::nullopt);
+    EXPECT_EQ(r.capture.uniform().rect[2], c.takes ? kSaved.w : 0u);
   }
 }
 

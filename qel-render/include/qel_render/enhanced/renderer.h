@@ -111,10 +111,12 @@ class TraceRenderer {
   void compact_flat_picture(qel_gfx::CommandEncoder& encoder);
 
   // Captures (captures.cc). A take copies the presented picture, when it is at the renderer's
-  // scale, for the screen the game put at `rect`, or recalls a remembered capture of the same
-  // words; true when it found one. Without one the current capture becomes a placeholder.
+  // scale and shows the screen copied from `source` (when the screen came by a copy), for the
+  // screen the game put at `rect`, or recalls a remembered capture of the same words; true when
+  // it found one. Without one the current capture becomes a placeholder.
   bool take_capture(qel_gfx::CommandEncoder& encoder, const qel_gpu::trace::VramRect& rect,
-                    const qel_gpu::trace::SharedPixels& words);
+                    const qel_gpu::trace::SharedPixels& words,
+                    std::optional<qel_gpu::trace::VramRect> source = std::nullopt);
   // Makes `capture` current, one serial on, and rebuilds the draw bind group; returns the old.
   Capture set_capture(Capture capture);
   // Follows the frame's records before they reach the native copy: screen-sized copies and
@@ -135,10 +137,11 @@ class TraceRenderer {
 
   // The displayed area (display.cc).
   void set_display(const qel_gpu::trace::VramRect& area);
-  // That area of the VRAM pictures into the two textures at their origin, clipped to VRAM and
-  // to the colour texture.
+  // That area of the VRAM pictures into the two textures at their origin, or at `at` (their
+  // pixels), clipped to VRAM and to the colour texture.
   void copy_display(qel_gfx::CommandEncoder& encoder, const qel_gpu::trace::VramRect& area,
-                    const qel_gfx::Texture& colour, const qel_gfx::Texture& aux);
+                    const qel_gfx::Texture& colour, const qel_gfx::Texture& aux,
+                    qel_gfx::Origin at = {});
   // Makes the VRAM pictures for copy_display; retained frames stay retained.
   void resolve_copy();
   void set_presented(PresentedPicture picture) { presented = std::move(picture); }
