@@ -4,7 +4,6 @@
 
 #include <fstream>
 #include <set>
-#include <thread>
 
 #include "host_fixture.h"
 #include "qel_disc/known_discs.h"
@@ -60,12 +59,7 @@ TEST_F(GameProgramTest, TheWindowAtFrame120ShowsTheGamesPicture) {
   Options options;
   options.disc = kDisc;
   ASSERT_TRUE(make_host(options));
-  while (frames() < 119) ASSERT_TRUE(frame_after_a_period());
-  // The enhanced view shows the logo whole from the samples of a rewind checkpoint, whose
-  // interval (a second) the steady clock measures, not the suite's: one falls due before the
-  // last frame, however fast the frames before it ran.
-  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
-  ASSERT_TRUE(frame_after_a_period());
+  while (frames() < 120) ASSERT_TRUE(frame_after_a_period());
   ASSERT_EQ(frames(), 120u);
   auto screen = server_->capture_root();
   ASSERT_TRUE(screen) << screen.error();
