@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <regex>
@@ -863,6 +864,20 @@ TEST_F(HeadsetLoop, AScriptedPadWalksTheLeaderUntilItIsReleased) {
   const auto stood = walk("0:Up,0:none");
   ASSERT_EQ(stood.size(), 14u);
   for (const auto& p : stood) EXPECT_EQ(p, stood[0]);
+  // Headset play does not run by default: with the setting on, Up alone still walks the same
+  // steps, and Up with Run (East) goes further, running.
+  std::ofstream(data_ / "settings.json") << R"({"run_by_default":true})";
+  EXPECT_EQ(walk("0:Up,4:none"), walked) << "the setting gave the pad word the Run bit";
+  const auto ran = walk("0:Up+East,4:none");
+  ASSERT_EQ(ran.size(), 14u);
+  const auto from_start = [&](const std::string& at) {
+    float x0 = 0, y0 = 0, z0 = 0, x = 0, y = 0, z = 0;
+    EXPECT_EQ(std::sscanf(walked[0].c_str(), "%f,%f,%f", &x0, &y0, &z0), 3) << walked[0];
+    EXPECT_EQ(std::sscanf(at.c_str(), "%f,%f,%f", &x, &y, &z), 3) << at;
+    return std::hypot(x - x0, z - z0);
+  };
+  EXPECT_GT(from_start(walked[3]), 0.0f);
+  EXPECT_GT(from_start(ran[3]), from_start(walked[3])) << "Run held with Up runs";
 }
 
 // The leader's x and z in a frame line's "player" field.

@@ -329,6 +329,32 @@ TEST_F(ChdmanTest, DamagedMapIsRefused) {
   EXPECT_EQ(open_failure(std::move(bytes)), "chd: hunk map CRC mismatch");
 }
 
+// The map header's lengths come from the image: a byte more than the file holds, or a field
+// wider than 32 bits, is refused; the map may run to the file's last byte.
+TEST_F(ChdmanTest, MapBoundsAreKeptToTheByte) {
+  TempDir dir;
+  const Opened o = parse(make_chd(dir, small_disc(12, 128).build(), ""));
+  const std::size_t at = o.header.map_offset;
+  const auto room = static_cast<std::uint32_t>(o.bytes.size() - at - 16);
+  struct Case {
+    std::function<void(std::vector<std::uint8_t>&)> change;
+    std::string message;
+  };
+  const Case cases[] = {
+      {[&](auto& b) { put_be32(b, at, room + 1); },
+       "chd: hunk map of " + std::to_string(room + 1) + " bytes past the end of the file"},
+      {[&](auto& b) { put_be32(b, at, room); }, "opened"},
+      {[&](auto& b) { b[at + 12] = 33; }, "chd: bad hunk map header"},
+      {[&](auto& b) { b[at + 13] = 33; }, "chd: bad hunk map header"},
+      {[&](auto& b) { b[at + 14] = 33; }, "chd: bad hunk map header"},
+  };
+  for (const Case& c : cases) {
+    auto bytes = o.bytes;
+    c.change(bytes);
+    EXPECT_EQ(open_failure(std::move(bytes)), c.message);
+  }
+}
+
 TEST_F(ChdmanTest, BlockedReadsAreNotReadyAndLaterSucceed) {
   TempDir dir;
   const auto track = small_disc(9, 128).build();

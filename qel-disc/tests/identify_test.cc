@@ -254,11 +254,22 @@ TEST_F(Identify, RefusesDamagedDirectories) {
   // Records of 255 bytes: the eighth starts at 1819 and runs past the 2048-byte directory.
   std::vector<std::vector<std::uint8_t>> runs_past = {root_self};
   for (int i = 0; i < 8; ++i) runs_past.push_back(record("A", 255, 1));
+  // Seven more of 255 bytes end at 1819: a last record of 229 bytes ends at the directory's
+  // end, one of 230 a byte past it.
+  std::vector<std::vector<std::uint8_t>> ends_at_the_end = {root_self};
+  for (int i = 0; i < 7; ++i) ends_at_the_end.push_back(record("A", 255, 1));
+  std::vector<std::vector<std::uint8_t>> one_past = ends_at_the_end;
+  ends_at_the_end.push_back(record("A", 229, 1));
+  one_past.push_back(record("A", 230, 1));
   const std::pair<kit::DiscBuilder, std::string> cases[] = {
       {with_root({root_self}), "no SYSTEM.CNF in the ISO9660 root"},
       {with_root({root_self, record("B", 32, 1)}), "short ISO9660 directory record"},
       {with_root({record("ABCDEFGH", 40, 20)}), "ISO9660 name past its record"},
       {with_root(runs_past), "ISO9660 record past its directory"},
+      {with_root(one_past), "ISO9660 record past its directory"},
+      {with_root(ends_at_the_end), "no SYSTEM.CNF in the ISO9660 root"},
+      {with_root({root_self, record("ABCDEFGH", 40, 8)}), "ISO9660 name past its record"},
+      {with_root({root_self, record("ABCDEFG", 40, 7)}), "no SYSTEM.CNF in the ISO9660 root"},
       {with_root({root_self, record("system.cnf;1", 46, 12, 30, 70'000)}),
        "SYSTEM.CNF of 70000 bytes is larger than 65536"},
       {with_root({root_self, record("SYSTEM.CNF;1", 46, 12, 50, 65'536)}),
@@ -281,11 +292,14 @@ TEST_F(Identify, DirectoriesTooLargeAreRefused) {
   EXPECT_EQ((*big)->size, size);
   // Flags bit 1 is clear in the hand-made record: it is a file, not a directory.
   EXPECT_EQ(identify::iso_find(*b->source, "BIG/X").value(), std::nullopt);
-  std::vector<std::uint8_t> dir = record("BIG", 36, 3, 22, size);
-  dir[25] = 2;
-  b = built(with_root({record(std::string(1, '\0'), 34, 1), dir}));
-  EXPECT_EQ(identify::iso_find(*b->source, "BIG/X").error().message(),
-            "ISO9660 directory of 1050624 bytes is too large");
+  // A byte over the limit is refused before anything is read.
+  for (const std::uint32_t over : {size, identify::kMaxDirectoryBytes + 1}) {
+    std::vector<std::uint8_t> dir = record("BIG", 36, 3, 22, over);
+    dir[25] = 2;
+    b = built(with_root({record(std::string(1, '\0'), 34, 1), dir}));
+    EXPECT_EQ(identify::iso_find(*b->source, "BIG/X").error().message(),
+              "ISO9660 directory of " + std::to_string(over) + " bytes is too large");
+  }
 }
 
 TEST_F(Identify, SystemCnfAndBootProgramProblems) {

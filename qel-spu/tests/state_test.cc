@@ -136,6 +136,12 @@ TEST(CoreState, LoadRefusesBadBlobsInFieldOrderAndChangesNothing) {
   const auto word_at = [](std::size_t at, std::uint32_t v) {
     return [=](std::vector<std::uint8_t>& b) { put_u32(b, at, v); };
   };
+  const auto half_at = [](std::size_t at, std::uint16_t v) {
+    return [=](std::vector<std::uint8_t>& b) {
+      b[at] = static_cast<std::uint8_t>(v);
+      b[at + 1] = static_cast<std::uint8_t>(v >> 8);
+    };
+  };
   const auto cut_to = [](std::size_t size) {
     return [=](std::vector<std::uint8_t>& b) { b.resize(size); };
   };
@@ -161,6 +167,7 @@ TEST(CoreState, LoadRefusesBadBlobsInFieldOrderAndChangesNothing) {
       {"irq flag", byte_at(kGlobalsAt + 605, 2), field + "bool"},
       {"irq present", byte_at(kGlobalsAt + 606, 7), field + "bool"},
       {"capture", byte_at(kGlobalsAt + 616, 2), field + "capture position"},
+      {"capture one past", half_at(kGlobalsAt + 615, 0x200), field + "capture position"},
       {"cd length", word_at(kGlobalsAt + 625, 4411), field + "CD audio queue length"},
       {"more pairs", word_at(kGlobalsAt + 625, static_cast<std::uint32_t>(pairs + 1)),
        "truncated SPU snapshot"},
@@ -184,6 +191,11 @@ TEST(CoreState, LoadRefusesBadBlobsInFieldOrderAndChangesNothing) {
     EXPECT_EQ(result.error().message(), c.message) << c.name;
   }
   EXPECT_EQ(blob_of(target), before);
+
+  auto last_place = good;
+  half_at(kGlobalsAt + 615, 0x1FF)(last_place);
+  ASSERT_TRUE(target.load(last_place)) << "the capture buffer's last place";
+  EXPECT_EQ(target.capture_position, 0x1FF);
 
   auto short_ram = good;
   short_ram.resize(100);

@@ -259,6 +259,12 @@ TEST(GpuBlob, CorruptedBlobsAreRefusedWithTheirMessages) {
       {"store of height 513",
        core([](CoreBlob& b) { b.reading = with_reading(transfer(0, 0, 1, 513, 0)); }),
        invalid + "transfer"},
+      {"store at row 512",
+       core([](CoreBlob& b) { b.reading = with_reading(transfer(0, 512, 1, 1, 0)); }),
+       invalid + "transfer"},
+      {"load of width 1025",
+       core([](CoreBlob& b) { b.receiver = image(transfer(0, 0, 1025, 1, 0)); }),
+       invalid + "transfer"},
       {"transfer flag", core([](CoreBlob& b) { b.reading = {2}; }), invalid + "flag"},
       {"short store", bytes([](auto& b) {
          b.back() = 1;

@@ -240,6 +240,28 @@ TEST(Values, BuildersGrowNullAndKeepOrder) {
   EXPECT_EQ(write_compact(merged), R"({"a":1,"b":3,"c":4})");
 }
 
+// At an array's end: a write one past the last element grows it by one, a read there is null
+// and leaves it alone.
+TEST(Values, BuildersAtAnArraysEnd) {
+  Value list = {1, 2, 3};
+  const Value& look = list;
+  EXPECT_TRUE(look[3].is_null());
+  EXPECT_EQ(look[std::size_t{2}], 3);
+  EXPECT_EQ(list.size(), 3u);
+  list[3] = "x";
+  EXPECT_EQ(write_compact(list), R"([1,2,3,"x"])");
+  list[std::size_t{3}] = 4;
+  EXPECT_EQ(write_compact(list), "[1,2,3,4]");
+  Value empty = Value::array();
+  EXPECT_TRUE(static_cast<const Value&>(empty)[0].is_null());
+  empty[0] = true;
+  EXPECT_EQ(write_compact(empty), "[true]");
+  // The place of an element erased from the end is past the end: nothing is read there.
+  list.erase(std::size_t{3});
+  EXPECT_TRUE(look[3].is_null());
+  EXPECT_EQ(write_compact(list), "[1,2,3]");
+}
+
 TEST(Values, TheOtherKeyOrderKeepsTheValue) {
   const OrderedValue ordered = {{"b", 1}, {"a", {1, "x", {{"d", nullptr}, {"c", true}}}}};
   const Value sorted = ordered;
@@ -298,6 +320,7 @@ TEST(Values, PayloadsAreReachedByTheirOwnTypesOnly) {
 TEST(ValuesDeathTest, ABuilderOnTheWrongKindEndsTheProgram) {
   EXPECT_DEATH(Value("x").push_back(1), "misused");
   EXPECT_DEATH(Value(1)["key"] = 2, "misused");
+  EXPECT_DEATH((Value{1, 2}).erase(std::size_t{2}), "misused") << "one past the end";
 }
 
 }  // namespace

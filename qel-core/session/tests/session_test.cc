@@ -302,6 +302,11 @@ TEST(FastForward, SessionSetsSpeedMusicAndRecordsOnlyChanges) {
   EXPECT_EQ(clock.speed, 10u);
   ASSERT_FALSE(p.session.pace_fast_forward(4));
   EXPECT_EQ(clock.speed, 4u);
+  // A pace of 0 is refused, not taken as 1: the pace in force stays.
+  EXPECT_EQ(*p.session.pace_fast_forward(0), "fast-forward pace must be 1-20");
+  EXPECT_EQ(p.session.fast_forward_pace(), 4u);
+  EXPECT_EQ(p.session.frame_factor(), 4u);
+  EXPECT_EQ(clock.speed, 4u);
   ASSERT_FALSE(p.session.configure_fast_forward(FastForwardRate::unbounded()));
   EXPECT_EQ(clock.speed, 1u);
   EXPECT_TRUE(clock.music_detached);

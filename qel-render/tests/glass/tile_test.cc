@@ -118,6 +118,24 @@ TEST(GlassTile, SlashCutsTheGreyRing) {
   EXPECT_EQ(at(large, 256, 128, 128 - 79), (Pixel{140, 148, 161, 255}));
 }
 
+// The stick's four booleans light up, down, left and right, in that order.
+TEST(GlassTile, StickArrowsLightInTheirOrder) {
+  const std::uint32_t size = 128;
+  // A point inside each arrow, 0.68 h out along its direction.
+  const std::array<std::pair<std::uint32_t, std::uint32_t>, 4> inside{
+      {{64, 20}, {64, 107}, {20, 64}, {107, 64}}};
+  for (std::size_t lit = 0; lit < 4; ++lit) {
+    std::array<bool, 4> on{};
+    on[lit] = true;
+    const auto tile = draw(Widget::stick(on), size, Style::Clear);
+    for (std::size_t arrow = 0; arrow < 4; ++arrow) {
+      const Pixel p = at(tile, size, inside[arrow].first, inside[arrow].second);
+      const bool gold = p[0] > p[2] + 60;
+      EXPECT_EQ(gold, arrow == lit) << "lit " << lit << ", arrow " << arrow;
+    }
+  }
+}
+
 TEST(GlassTile, KeysAndPurity) {
   const Widget a = idle_button(Icon::of_text("start"));
   EXPECT_EQ(draw(a, 128, Style::Clear), draw(a, 128, Style::Clear));

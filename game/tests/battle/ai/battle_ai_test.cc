@@ -1016,8 +1016,8 @@ class BattleAiTurnTest : public BattleAiTest {
     set(block(e) + kScriptPtr, kScript + 0x400 * e);
     set(block(e) + kTurnScriptPtr, kScript + 0x400 * e + 0x200);
   }
-  void reacts(u32 e, bool targeted) {
-    set_byte(kReactions + 4 * e + 1, 1);
+  void reacts(u32 e, bool targeted, bool has_reaction = true) {
+    set_byte(kReactions + 4 * e + 1, has_reaction ? 1 : 0);
     set_byte(kReactions + 4 * e + 2, targeted ? 1 : 0);
   }
   std::vector<call_log::Call> calls() const { return kCalls.read(memory); }
@@ -1141,13 +1141,21 @@ TEST_F(BattleAiTurnTest, ReactingEnemiesCarryTheIndexOn) {
   EXPECT_EQ(byte(kTurnStateBlock + kActorSlot), 1);
 }
 
-TEST_F(BattleAiTurnTest, NoReactionWithoutATargetedEnemy) {
+TEST_F(BattleAiTurnTest, NoReactionWithoutATargetedEnemyThatHasOne) {
+  struct Case {
+    bool targeted;
+    bool has_reaction;
+  };
   scripts(0, {}, {{1, 0, 5, 0}, {0xFF, 0, 0, 0}});
-  reacts(0, false);
-  set_byte(kTurnStateBlock + kActorSlot, 2);
-  call(kReactionPass);
-  EXPECT_TRUE(calls().empty());
-  EXPECT_EQ(byte(kTurnStateBlock + kActorSlot), 2);
+  for (const Case& c : {Case{false, true}, Case{true, false}}) {
+    SCOPED_TRACE(c.targeted);
+    reacts(0, c.targeted, c.has_reaction);
+    set(kLog, 0);
+    set_byte(kTurnStateBlock + kActorSlot, 2);
+    call(kReactionPass);
+    EXPECT_TRUE(calls().empty());
+    EXPECT_EQ(byte(kTurnStateBlock + kActorSlot), 2);
+  }
 }
 
 TEST_F(BattleAiTurnTest, AScriptWithoutAnEndStops) {

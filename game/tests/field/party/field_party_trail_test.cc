@@ -109,6 +109,21 @@ TEST_F(TrailTest, RecordsTheControlledActorDownwardFromTheWriteIndex) {
   EXPECT_EQ(sword(kTrailIndices), 30);
 }
 
+TEST_F(TrailTest, KeepsTwelveBitsOfTheHeadingGoal) {
+  struct Case {
+    u16 goal;
+    s16 recorded;
+  } cases[] = {{0x8123, 0x123}, {0xF123, 0x123}, {0x7FFF, 0xFFF}, {0x0FFF, 0xFFF}};
+  set_controlled(0);
+  for (const Case& c : cases) {
+    shape_leader(7);
+    edit_actor(0, [&c](ActorRecord& a) { a.heading_goal = static_cast<s16>(c.goal); });
+    set_indices(0, 0, 0);
+    call(kRecordHistory, {0});
+    EXPECT_EQ(entry(0).heading, c.recorded) << std::hex << c.goal;
+  }
+}
+
 TEST_F(TrailTest, RecordsNothingForOtherActorsOrWhileThePartyGathers) {
   struct Case {
     u32 recorder;

@@ -143,11 +143,55 @@ TEST_F(ItemShopPanels, TheNoticePanelGrowsFromItsCentreAndNeverShowsTheBar) {
   }
 }
 
-TEST_F(ItemShopPanels, ASmallTargetIsReachedOnTheFirstStep) {
-  call(kPanelOpen, {6, 100, 100, 20, 10, 1, 0});
-  call(kGrowOpening);
-  EXPECT_EQ(rect(panel(6) + mp::kFillVerts), (Rect{100, 100, 120, 110}));
-  EXPECT_EQ(byte(grow(6) + mp::kDone), 1u);
+// Done on the step that lays the panel out at full size, never a step later: the steps are the
+// larger of width / 32 and height / 32, rounded up.
+TEST_F(ItemShopPanels, GrowthIsDoneOnTheStepThatReachesFullSize) {
+  struct Case {
+    u32 width, height, steps;
+  } cases[] = {{20, 10, 1}, {64, 64, 2}, {64, 32, 2},  {96, 32, 3},
+               {32, 96, 3}, {33, 31, 2}, {192, 64, 6}, {188, 64, 6}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.width << " x " << c.height);
+    call(kPanelOpen, {6, 100, 100, c.width, c.height, 1, 0});
+    for (u32 step = 1; step <= c.steps; ++step) {
+      call(kGrowOpening);
+      const Rect r = rect(panel(6) + mp::kFillVerts);
+      const bool full = u(r[2] - r[0]) == c.width && u(r[3] - r[1]) == c.height;
+      EXPECT_EQ(full, step == c.steps) << "step " << step;
+      EXPECT_EQ(byte(grow(6) + mp::kDone), step == c.steps ? 1u : 0u) << "step " << step;
+    }
+    EXPECT_EQ(rect(panel(6) + mp::kFillVerts),
+              (Rect{100, 100, s32(100 + c.width), s32(100 + c.height)}));
+    call(menu_widgets_test::kPanelClose, {6});
+  }
+}
+
+// Each edge's quads take their own entry's texture page and palette (top, bottom, left, right).
+TEST_F(ItemShopPanels, EachEdgeTakesItsOwnTexture) {
+  struct Texture {
+    u32 colour_mode, clut_x, clut_y, page_x, page_y;
+  } textures[4] = {
+      {0, 16, 480, 64, 0}, {1, 32, 481, 128, 256}, {2, 48, 482, 192, 0}, {0, 64, 483, 320, 256}};
+  for (u32 e = 0; e < 4; ++e) {
+    const u32 t = state + ms::kSheetEntries + 24 * e;
+    const Texture& x = textures[e];
+    set(t + 4, x.colour_mode), set(t + 8, x.clut_x), set(t + 12, x.clut_y);
+    set(t + 16, x.page_x), set(t + 20, x.page_y);
+  }
+  call(kPanelOpen, {5, 50, 60, 64, 40, 0, 0});
+  const u32 p = panel(5);
+  for (u32 e = 0; e < 4; ++e) {
+    const Texture& x = textures[e];
+    const u16 clut = static_cast<u16>(x.clut_y << 6 | x.clut_x >> 4);
+    const u16 page = static_cast<u16>(x.colour_mode << 7 | (x.page_y & 0x100) >> 4 | x.page_x >> 6);
+    for (u32 side = 0; side < 2; ++side) {
+      for (u32 copy = 0; copy < 2; ++copy) {
+        const u32 q = p + 80 * (4 + 2 * e + side) + 40 * copy;
+        EXPECT_EQ(half(q + 14), clut) << "edge " << e << " half " << side << " copy " << copy;
+        EXPECT_EQ(half(q + 22) & 0x1FF, page) << "edge " << e << " half " << side;
+      }
+    }
+  }
 }
 
 TEST_F(ItemShopPanels, ShortSidesGiveEmptyAndThenMirroredEdgeHalves) {

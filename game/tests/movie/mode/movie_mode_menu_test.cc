@@ -237,6 +237,28 @@ TEST_F(MovieMenu, TheStartSectorSearchFindsEachFramesFirstSectorOrTheEnd) {
   EXPECT_EQ(static_cast<std::int32_t>(call(kFindStartSector, 0, 0, 13)), -1) << "past the end";
 }
 
+// A wanted frame in the file's last sector: a probe that lands on its first sector answers
+// it; a scan that meets it there has run to the file's end.
+TEST_F(MovieMenu, TheStartSectorSearchOfAFrameInTheLastSector) {
+  struct Case {
+    std::vector<u32> counts;
+    u32 frame;
+    std::int32_t start;
+    const char* what;
+  } cases[] = {
+      {{1, 1, 1}, 3, 2, "the first probe (1 x 2 - 0) is the last sector"},
+      {{3, 3, 1}, 3, -1, "the scan meets frame 3 in sector 7 of 8"},
+      {{3, 3, 1}, 2, 3, "the frame before it"},
+  };
+  for (const Case& c : cases) {
+    renew_module();
+    SetUp();
+    const auto starts = lay_movie(c.counts);
+    ASSERT_EQ(starts.back(), sectors - 1) << c.what;
+    EXPECT_EQ(static_cast<std::int32_t>(call(kFindStartSector, 0, 0, c.frame)), c.start) << c.what;
+  }
+}
+
 TEST_F(MovieMenu, TheSearchOfAnUnlistedOrAudioMovieFindsNothingToRead) {
   lay_movie({3, 3, 2});
   EXPECT_EQ(call(kFindStartSector, 0, 20, 3), 0u) << "past the count";

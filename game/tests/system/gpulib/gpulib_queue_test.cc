@@ -219,15 +219,29 @@ TEST_F(Queue, ClearImageUsesTheFillPacketOnAlignedRectangles) {
 }
 
 TEST_F(Queue, ClearImageOfAnUnalignedRectangleRestoresTheDrawingArea) {
-  gpu.reads = {0x00112233, 0x00445566, 0x00778899};
-  set_rect(8, 0, 1024, 512);
-  call(kClearImage, {kRect, 0xFF, 0, 0});
-  EXPECT_EQ(gpu.trace,
-            (Trace{"gp1 10000003", "gp1 10000004", "gp1 10000005", "projections", "gp1 04000002",
-                   list_dma(kClearPacket) +
-                       " E3000000 E4FFFFFF E5000000 E6000000 E1000000 600000FF 00000008 01FF03FF"
-                       " E3112233 E4445566 E5778899"}));
-  EXPECT_EQ(half(kRect + 4), 1023u);  // cleared one column short of the upload limit
+  // Either edge off a 64-pixel column takes the rectangle form.
+  struct Case {
+    int x, y, w, h;
+    const char* words;
+    u32 kept_width;
+  } cases[] = {
+      {8, 0, 1024, 512, "00000008 01FF03FF", 1023},  // one column short of the upload limit
+      {64, 16, 100, 20, "00100040 00140064", 100},   // x aligned, width not
+      {8, 16, 128, 20, "00100008 00140080", 128},    // width aligned, x not
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.words);
+    gpu.trace.clear();
+    gpu.reads = {0x00112233, 0x00445566, 0x00778899};
+    set_rect(c.x, c.y, c.w, c.h);
+    call(kClearImage, {kRect, 0xFF, 0, 0});
+    EXPECT_EQ(
+        gpu.trace,
+        (Trace{"gp1 10000003", "gp1 10000004", "gp1 10000005", "projections", "gp1 04000002",
+               list_dma(kClearPacket) + " E3000000 E4FFFFFF E5000000 E6000000 E1000000 600000FF " +
+                   c.words + " E3112233 E4445566 E5778899"}));
+    EXPECT_EQ(half(kRect + 4), c.kept_width);
+  }
 }
 
 TEST_F(Queue, MoveImageQueuesItsOwnCopyOfThePacket) {

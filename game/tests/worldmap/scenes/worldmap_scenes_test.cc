@@ -796,11 +796,13 @@ TEST_F(RigFlight, AtThePathsEndTheSoundFadesAndTheSceneEndsEightyFramesLater) {
 
 TEST_F(RigFlight, PhasesBrakeToTwentyFourThenFour) {
   std::vector<std::pair<s16, s32>> seen;  // phase and speed at each change of phase
+  std::vector<int> changed_at;            // the frame of each change
   s16 last = phase();
-  for (int n = 0; n < 2000 && phase() != 6; n++) {
+  for (int n = 1; n <= 2000 && phase() != 6; n++) {
     frame();
     if (phase() != last) {
       seen.push_back({phase(), speed()});
+      changed_at.push_back(n);
       last = phase();
       if (phase() == 2) EXPECT_GE(position(), 0x6000);
       if (phase() == 4) EXPECT_GE(position(), 0x8000);
@@ -808,6 +810,11 @@ TEST_F(RigFlight, PhasesBrakeToTwentyFourThenFour) {
   }
   const std::vector<std::pair<s16, s32>> want = {{1, 128}, {2, 128}, {3, 24}, {4, 24}, {5, 4}, {6, 0}};
   EXPECT_EQ(seen, want);
+  // Braking ends on the frame that reaches its speed: 128 to 24 by 2 is 52 frames, 24 to 4 by 1
+  // is 20.
+  ASSERT_EQ(changed_at.size(), want.size());
+  EXPECT_EQ(changed_at[2] - changed_at[1], 52);
+  EXPECT_EQ(changed_at[4] - changed_at[3], 20);
 }
 
 TEST_F(RigFlight, AnEarlyEndMarkFreezesTheEyeButNotTheFlight) {

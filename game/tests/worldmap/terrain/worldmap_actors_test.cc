@@ -85,14 +85,19 @@ TEST_F(WorldmapActors, ASleepEndsWhenItsWaitRunsOutAndTheUpdateRunsAFrameLater) 
   struct Case {
     s16 wait;
     u32 update_frame;  // the frame, counted from 1, in which the update runs
+    s16 state_after_first, wait_after_first;
   };
   // The count is 16 bits: below -32767 it wraps to 32767 and the sleep goes on (0: not within
-  // the 8 frames run).
-  for (const Case c : {Case{1, 2}, Case{0, 2}, Case{-1, 2}, Case{3, 4}, Case{-32768, 0}}) {
+  // the 8 frames run). A wait of 1 or less wakes the slot on its first frame.
+  for (const Case c : {Case{1, 2, 1, 0}, Case{0, 2, 1, -1}, Case{-1, 2, 1, -2}, Case{3, 4, 2, 2},
+                       Case{-32768, 0, 2, 32767}}) {
     empty_table();
     occupy(6, 2, kUpdateRoutine, kStartRoutine, c.wait);
+    EXPECT_TRUE(frame().empty()) << c.wait;
+    EXPECT_EQ(state(6), c.state_after_first) << c.wait;
+    EXPECT_EQ(wait(6), c.wait_after_first) << c.wait;
     u32 at_frame = 0;
-    for (u32 f = 1; f <= 8 && at_frame == 0; ++f) {
+    for (u32 f = 2; f <= 8 && at_frame == 0; ++f) {
       if (frame() == Frame{updated(6)}) at_frame = f;
     }
     EXPECT_EQ(at_frame, c.update_frame) << c.wait;

@@ -92,5 +92,23 @@ TEST(PresentationStore, PresentRefusesARecordPastMemoryAndStoresNothing) {
   EXPECT_EQ(store.current.size(), 1u);
 }
 
+// Without a draw trace nothing is parsed, and with recording off nothing is read: a malformed
+// sprite alternative, or one past memory, changes nothing and stops nothing.
+TEST(PresentationStore, SpriteAlternativesAreLeftAloneWithoutATraceOrRecording) {
+  qel_testkit::WindowMemory memory{memory::kRamBase, 0x2000};
+  const std::uint32_t header = memory::kRamBase + 0x100, past = memory::kRamBase + 0x2000 - 4;
+  ASSERT_TRUE(memory.write_u32(header + 12, 64)) << "more parts than a record may hold";
+  const auto parsed = sprite_facing(memory, header);
+  ASSERT_FALSE(parsed);
+  EXPECT_EQ(parsed.error(), "invalid sprite facing record");
+  Presentation store;
+  for (const std::uint32_t kind : {kSpriteFacing, kSpriteFullSize}) {
+    for (const std::uint32_t address : {header, past}) {
+      EXPECT_TRUE(present(store, nullptr, memory, kind, address, 28)) << kind << " " << address;
+    }
+  }
+  EXPECT_TRUE(store.current.empty());
+}
+
 }  // namespace
 }  // namespace qel_core::presentation
