@@ -25,8 +25,9 @@ constexpr u8 kSpriteCode = 0x7D;
 ArenaDisplayBuffer& buffer(u32 i) { return at<ArenaDisplayBuffer>(display_buffer(i)); }
 OtPair& layer_at(u32 layer) { return folded<OtPair>(layer); }
 
-u32 link_of(u32 element) { return 0x80000000u | (folded<u32>(element) & 0xFFFFFF); }
-u8 length_of(u32 element) { return static_cast<u8>(folded<u32>(element) >> 24); }
+// An element's tag holds its length (the top byte) and the link to the next element.
+u32 link_in(u32 tag) { return 0x80000000u | (tag & 0xFFFFFF); }
+u32 link_of(u32 element) { return link_in(folded<u32>(element)); }
 void relink(u32 element, u32 to) {
   u32& tag = folded<u32>(element);
   tag = (tag & 0xFF000000u) | (to & 0xFFFFFF);
@@ -80,19 +81,25 @@ void set_draw_environments(s32 w) {
 // budget is spent, so a frame passes them thousands of times.
 u32 compact_step(u32 t, u32 k) {
   const u32 a = link_of(t + 4 * (k - 1));
-  u32 b = link_of(a);
-  if (length_of(b) != 0) return k - 1;
+  // Each element's tag is read once for its length and its link, unless a poll that may yield
+  // lets other code run between the two.
+  u32 tag = folded<u32>(link_of(a));
+  if ((tag >> 24) != 0) return k - 1;
   if (k == 5) return 4;
-  u32 c = link_of(b);
-  while (length_of(c) == 0) {
-    loop_poll_point();
+  u32 c = link_in(tag);
+  tag = folded<u32>(c);
+  while ((tag >> 24) == 0) {
+    if (!poll_point_counts()) {
+      qel_loop_poll();
+      tag = folded<u32>(c);
+    }
     k -= 1;
     if (k <= 5) {
       relink(a, c);
       return 4;
     }
-    b = c;
-    c = link_of(c);
+    c = link_in(tag);
+    tag = folded<u32>(c);
   }
   relink(a, c);
   return k - 2;

@@ -23,6 +23,18 @@ u32 depth_cued_colour() {
   return static_cast<u32>(data(RGB2));
 }
 
+// A packet's fields through one fold when it lies in one run of memory (as in RAM), else
+// through a fold each.
+struct Packet {
+  u32 address;
+  u32 run;  // its first byte's fold, or 0
+
+  template <class T>
+  T& field(u32 offset) const {
+    return run != 0 ? at<T>(run + offset) : folded<T>(address + offset);
+  }
+};
+
 struct GroundUv {
   u32 uv0, uv1, uv2;
 };
@@ -50,16 +62,23 @@ void qel_ground_packet(u32 ot_base, u32 next_ptr, u16 uv_offset, u32 uv_entry, u
   const u32 colour = depth_cued_colour();
   const u32 p = folded<u32>(next_ptr);
   const GroundUv uv = ground_uv(uv_offset, uv_entry, tex_word, uv1_offset, uv2_offset);
-  folded<u32>(p + 12) = uv.uv0;
-  folded<u32>(p + 20) = uv.uv1;
-  folded<u16>(p + 28) = static_cast<u16>(uv.uv2);
-  folded<u32>(p + 4) = colour;
+  const Packet packet{p, folded_run(p, kTriangleBytes)};
+  packet.field<u32>(12) = uv.uv0;
+  packet.field<u32>(20) = uv.uv1;
+  packet.field<u16>(28) = static_cast<u16>(uv.uv2);
+  packet.field<u32>(4) = colour;
   folded<u32>(next_ptr) = p & 0xFFFFFF;
   const u32 entry = ot_base + static_cast<u32>(farthest_depth() >> 4) * 4;
-  qel_gte_store_linked(p + 24, 2);
-  qel_gte_store_linked(p + 8, 0);
-  qel_gte_store_linked(p + 16, 1);
-  folded<u32>(p) = folded<u32>(entry) | kTriangleTag;
+  if (qel_gte_tracking()) {
+    qel_gte_store_linked(p + 24, 2);
+    qel_gte_store_linked(p + 8, 0);
+    qel_gte_store_linked(p + 16, 1);
+  } else {
+    packet.field<u32>(24) = static_cast<u32>(data(SXY2));
+    packet.field<u32>(8) = static_cast<u32>(data(SXY0));
+    packet.field<u32>(16) = static_cast<u32>(data(SXY1));
+  }
+  packet.field<u32>(0) = folded<u32>(entry) | kTriangleTag;
   folded<u32>(entry) = p & 0xFFFFFF;
   folded<u32>(next_ptr) = (p & 0xFFFFFF) + kTriangleBytes;
 }

@@ -413,16 +413,11 @@ void qel_gte_project_kept(u32 vertex, u32 kept) {
   k.mac0 = p.mac0;
 }
 
-void qel_gte_rtpt_kept(u32 v0, u32 v1, u32 v2, u32 k0, u32 k1, u32 k2) {
-  load_vertex(0, v0);
-  load_vertex(1, v1);
-  load_vertex(2, v2);
-  if (at<u32>(kTracking) != 0) {
-    // Each projection leaves its record: they are run again.
-    qel_gte_rtpt();
-    return;
-  }
-  Projected p[3];
+namespace {
+
+// The three kept steps, as RTPT would take them, with their FLAG bits (inlined, so that the
+// steps stay in locals rather than in module memory).
+[[gnu::always_inline]] inline u32 read_kept(u32 k0, u32 k1, u32 k2, Projected (&p)[3]) {
   u32 flag = 0;
   const u32 kept[3] = {k0, k1, k2};
   for (u32 v = 0; v < 3; ++v) {
@@ -437,25 +432,78 @@ void qel_gte_rtpt_kept(u32 v0, u32 v1, u32 v2, u32 k0, u32 k1, u32 k2) {
     p[v].mac0 = k.mac0;
     flag |= k.flag;
   }
+  return flag;
+}
+
+[[gnu::always_inline]] inline View depth_cue_view() {
   View cue;
   cue.dqa = control(DQA);
   cue.dqb = control(DQB);
-  close_three(cue, p[0], p[1], p[2], flag);
+  return cue;
+}
+
+}  // namespace
+
+void qel_gte_rtpt_kept(u32 v0, u32 v1, u32 v2, u32 k0, u32 k1, u32 k2) {
+  load_vertex(0, v0);
+  load_vertex(1, v1);
+  load_vertex(2, v2);
+  if (at<u32>(kTracking) != 0) {
+    // Each projection leaves its record: they are run again.
+    qel_gte_rtpt();
+    return;
+  }
+  Projected p[3];
+  const u32 flag = read_kept(k0, k1, k2, p);
+  close_three(depth_cue_view(), p[0], p[1], p[2], flag);
+}
+
+// RTPT's registers without its command frame, which NCLIP's replaces: NCLIP's sum in MAC0, its
+// FLAG, and SXYP, IRGB and ORGB as RTPT left them.
+void qel_gte_rtpt_kept_nclip(u32 v0, u32 v1, u32 v2, u32 k0, u32 k1, u32 k2) {
+  load_vertex(0, v0);
+  load_vertex(1, v1);
+  load_vertex(2, v2);
+  if (at<u32>(kTracking) != 0) {
+    qel_gte_rtpt();
+    qel_gte_nclip();
+    return;
+  }
+  Projected p[3];
+  u32 flag = read_kept(k0, k1, k2, p);
+  store_three(depth_cue_view(), p[0], p[1], p[2], flag);
+  u32 nclip_flag = 0;
+  const s64 total = nclip_total(p[0].sxy, p[1].sxy, p[2].sxy);
+  test_mac0(total, nclip_flag);
+  data(MAC0) = s32(total);
+  close_projection(p[2], nclip_flag);
 }
 
 // The colour stages work on sums held by the caller; inlined into the fused commands below, the
 // sums stay in locals rather than in module memory.
+// kTested false: the caller has found that no sum can leave 44 bits (sums_stay_narrow).
+template <bool kTested = true>
 [[gnu::always_inline]] inline void far_color_step(s64* s, s32 shift, u32& flag) {
+  const auto step = [&flag](s64 sum, u32 i) { return kTested ? accumulate(sum, i, flag) : sum; };
   s32 ir[3];
   for (u32 i = 0; i < 3; ++i) {
-    const s64 d = accumulate(s64(control(RFC + i)) * 4096 - s[i], i, flag);
+    const s64 d = step(s64(control(RFC + i)) * 4096 - s[i], i);
     ir[i] = saturate_ir64(d >> shift, i, flag);
     data(IR1 + i) = ir[i];
   }
   const s64 ir0 = data(IR0);
   for (u32 i = 0; i < 3; ++i) {
-    s[i] = accumulate(s[i] + ir[i] * ir0, i, flag);
+    s[i] = step(s[i] + ir[i] * ir0, i);
   }
+}
+
+// Whether the far colour step on sums of colour bytes times 65536 keeps every sum inside 44
+// bits, where the accumulation tests cannot fire: a far colour within 2^30 moves a sum by at
+// most 2^42, and an IR0 within 2^16 times a saturated IR by at most 2^31.
+[[gnu::always_inline]] inline bool sums_stay_narrow() {
+  const auto within = [](s64 value, s64 limit) { return value >= -limit && value <= limit; };
+  return within(control(RFC), s64(1) << 30) && within(control(GFC), s64(1) << 30) &&
+         within(control(BFC), s64(1) << 30) && within(data(IR0), s64(1) << 16);
 }
 
 void interpolate_far_color(u32 sums, s32 shift) {
@@ -473,7 +521,11 @@ void qel_gte_dpcs() {
     sums[i] = s64((rgbc >> (8 * i)) & 0xFF) << 16;
   }
   u32 flag = 0;
-  far_color_step(sums, 12, flag);
+  if (sums_stay_narrow()) {
+    far_color_step<false>(sums, 12, flag);
+  } else {
+    far_color_step(sums, 12, flag);
+  }
   finish_sums(sums, 12, 0, flag);
   refresh_with(flag);
 }

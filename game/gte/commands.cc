@@ -20,10 +20,7 @@ u32 address_of(Sums& sums) { return u32(reinterpret_cast<unsigned long>(&sums[0]
 // The commands below add their FLAG bits to `flag`; qel_gte_execute writes FLAG once. Inlined
 // into it and into the shortcuts, so their sums and flags stay in locals.
 [[gnu::always_inline]] inline void nclip(u32& flag) {
-  const s32 p0 = data(SXY0), p1 = data(SXY1), p2 = data(SXY2);
-  const s64 x0 = low16(p0), y0 = high16(p0), x1 = low16(p1), y1 = high16(p1);
-  const s64 x2 = low16(p2), y2 = high16(p2);
-  const s64 total = x0 * y1 + x1 * y2 + x2 * y0 - x0 * y2 - x1 * y0 - x2 * y1;
+  const s64 total = nclip_total(data(SXY0), data(SXY1), data(SXY2));
   test_mac0(total, flag);
   data(MAC0) = s32(total);
 }

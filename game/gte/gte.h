@@ -135,6 +135,8 @@ void qel_gte_project_kept(u32 vertex, u32 kept);
 // ldv3 of the three vertices and RTPT, taking each step from its kept record (all under the
 // view they were kept under); while projections are tracked RTPT runs whole, for the records.
 void qel_gte_rtpt_kept(u32 v0, u32 v1, u32 v2, u32 k0, u32 k1, u32 k2);
+// The same followed by NCLIP, as the two leave the registers.
+void qel_gte_rtpt_kept_nclip(u32 v0, u32 v1, u32 v2, u32 k0, u32 k1, u32 k2);
 
 // Arithmetic cores the commands run on (also called by the geometry library and game code).
 void multiply_matrix_vector(s32 mx, s32 v, s32 cv, s32 shift, s32 lm);
@@ -190,3 +192,5 @@ void qel_gte_SetBackColor(s32 r, s32 g, s32 b);
 
 // Stores a screen-XY word (FIFO slot 0-2) to a game address and links it while tracking.
 void qel_gte_store_linked(u32 address, u32 slot);
+// Whether projections are tracked now: while they are not, a linked store is a plain store.
+inline bool qel_gte_tracking() { return at<u32>(gte::kTracking) != 0; }

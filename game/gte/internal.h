@@ -88,6 +88,13 @@ inline void test_mac0(s64 value, u32& flag) {
 inline s32 low16(s32 word) { return s16(word); }
 inline s32 high16(s32 word) { return word >> 16; }
 
+// NCLIP's sum from three screen words: twice the signed area they span.
+inline s64 nclip_total(s32 p0, s32 p1, s32 p2) {
+  const s64 x0 = low16(p0), y0 = high16(p0), x1 = low16(p1), y1 = high16(p1);
+  const s64 x2 = low16(p2), y2 = high16(p2);
+  return x0 * y1 + x1 * y2 + x2 * y0 - x0 * y2 - x1 * y0 - x2 * y1;
+}
+
 // The signed 32-bit sign-bit run count of LZCR.
 inline u32 leading_sign_bits(s32 value) {
   const u32 x = u32(value ^ (value >> 31));

@@ -20,6 +20,16 @@ inline T& folded(u32 address) {
   return at<T>(qel_fold(address));
 }
 
+// The module address at which the `bytes` bytes from a game pointer lie in a row, or 0 when a
+// boundary of the fold falls among them (a table reaching past RAM's end goes on at its start).
+// Every piece of the fold spans 2 MiB or more, so a run no longer crosses at most one boundary,
+// and its two ends fold apart by its length only when both sides move alike.
+inline u32 folded_run(u32 address, u32 bytes) {
+  if (bytes == 0 || bytes > 0x200000 || address > ~bytes + 1) return 0;
+  const u32 first = qel_fold(address);
+  return qel_fold(address + bytes - 1) - first == bytes - 1 ? first : 0;
+}
+
 // A copy of the record at a game pointer, a byte at a time through the fold, as the console
 // reads its fields: a table entry the game's data places in the last bytes of RAM reads on from
 // RAM's start instead of past the module's memory.

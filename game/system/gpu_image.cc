@@ -49,7 +49,13 @@ void DrawPrim(u32 primitive) {
 }
 
 void ClearOTagR(u32 ot, s32 n) {
-  for (s32 k = n - 1; k >= 1; k--) tag(ot + 4 * k) = (ot + 4 * (k - 1)) & kLink;
+  // A table in one run of memory is written through its first entry's fold, not one an entry.
+  const u32 run = n > 1 && n <= 0x80000 ? folded_run(ot, 4 * static_cast<u32>(n)) : 0;
+  if (run != 0) {
+    for (s32 k = n - 1; k >= 1; k--) at<u32>(run + 4 * k) = (ot + 4 * (k - 1)) & kLink;
+  } else {
+    for (s32 k = n - 1; k >= 1; k--) tag(ot + 4 * k) = (ot + 4 * (k - 1)) & kLink;
+  }
   if (n > 0) tag(ot) = kLink;
   tag(ot) = kOtEnd & kLink;
 }

@@ -12,6 +12,7 @@ namespace qel_gpu {
 namespace gpu_test {
 namespace {
 
+using raster::kVramHeight;
 using raster::kVramWidth;
 
 void feed(Gpu& gpu, std::initializer_list<std::uint32_t> words) {
@@ -224,6 +225,63 @@ TEST(Polygon, TexturePageWordPersistsButRectanglesDoNotChangeIt) {
   EXPECT_EQ(gpu.draw_mode, 0x3600u | (page & 0x9FF));
 }
 
+// A polygon whose vertices all lie off one side of the drawing area draws nothing, yet takes
+// its texture page as one on the area does; one across an edge draws inside it only.
+TEST(Polygon, OffTheDrawingAreaItDrawsNothingButTakesItsPage) {
+  struct Case {
+    const char* name;
+    int x, y;  // the polygon's first corner, before the drawing offset
+    bool quad, gouraud;
+    bool draws;
+  };
+  const Case cases[] = {
+      {"left", 80, 100, false, false, false},
+      {"right", 190, 100, false, false, false},
+      {"above", 120, 70, false, false, false},
+      {"below", 120, 180, false, false, false},
+      {"shaded quad left", 80, 100, true, true, false},
+      {"quad below", 120, 180, true, false, false},
+      {"across the left edge", 87, 100, false, false, true},
+      {"from the right edge on", 189, 100, false, false, true},
+      {"from the bottom edge on", 120, 179, true, false, true},
+      {"shaded quad across the bottom edge", 120, 177, true, true, true},
+  };
+  constexpr std::uint32_t kPage = 0x0105;  // page x 5 (320), 15-bit
+  for (const Case& c : cases) {
+    Gpu gpu = open_gpu();
+    for (int y = 0; y < 8; ++y) {
+      for (int x = 0; x < 8; ++x) gpu.pixels.pixels_mut()[y * kVramWidth + 320 + x] = 0x7FFF;
+    }
+    // The area (100, 100)-(199, 199), the offset (10, 20), the draw mode's page another.
+    feed(gpu, {0xE1000003, 0xE3000000 | 100 | 100 << 10, 0xE4000000 | 199 | 199 << 10,
+               0xE5000000 | 10 | 20 << 11});
+    const std::vector<std::uint16_t> before(gpu.pixels.deref().begin(), gpu.pixels.deref().end());
+    const int corners[4][2] = {{0, 0}, {6, 0}, {0, 6}, {6, 6}};
+    std::vector<std::uint32_t> words;
+    for (int k = 0; k < (c.quad ? 4 : 3); ++k) {
+      if (k == 0) {
+        words.push_back(0x25808080 | (c.quad ? 1u << 27 : 0) | (c.gouraud ? 1u << 28 : 0));
+      } else if (c.gouraud) {
+        words.push_back(0x808080);
+      }
+      words.push_back(xy(c.x + corners[k][0], c.y + corners[k][1]));
+      words.push_back(k == 1 ? kPage << 16 : 0);
+    }
+    for (std::uint32_t w : words) gpu.write_gp0(w);
+    EXPECT_EQ(gpu.draw_mode, kPage) << c.name;
+    int inside = 0, outside = 0;
+    const auto after = gpu.pixels.deref();
+    for (int y = 0; y < kVramHeight; ++y) {
+      for (int x = 0; x < kVramWidth; ++x) {
+        if (after[y * kVramWidth + x] == before[y * kVramWidth + x]) continue;
+        (x >= 100 && x <= 199 && y >= 100 && y <= 199 ? inside : outside) += 1;
+      }
+    }
+    EXPECT_EQ(outside, 0) << c.name;
+    EXPECT_EQ(inside > 0, c.draws) << c.name << ": " << inside << " pixels drawn";
+  }
+}
+
 TEST(Polygon, TextureDisableNeedsPermission) {
   Gpu gpu = open_gpu();
   gpu.pixels.pixels_mut()[0] = 0x7FFF;  // texel (0, 0) of page 0, 15-bit
@@ -284,7 +342,7 @@ TEST(Rectangle, TexturedWithFlips) {
   Gpu gpu = open_gpu();
   raster::Vram vram = gpu.pixels.pixels_mut();
   for (int k = 0; k < 4; ++k) {
-    vram[k] = static_cast<std::uint16_t>(0x100 + k);              // texels (k, 0), 15-bit page 0
+    vram[k] = static_cast<std::uint16_t>(0x100 + k);               // texels (k, 0), 15-bit page 0
     vram[k * kVramWidth] = static_cast<std::uint16_t>(0x200 + k);  // texels (0, k)
   }
   vram[0] = 0x300;

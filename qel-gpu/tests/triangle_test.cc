@@ -584,6 +584,78 @@ TEST(Triangle, WideShadedSpansDrawAsThePlainOnes) {
 #endif
 }
 
+// Shaded untextured triangles whose colours change only down their rows (each channel a + b * y
+// at the vertices, b 0 for some; a few with one channel changing along them too), whose rows the
+// vector path makes once where all do: drawn by it, by the plain path and by the per-pixel rules
+// under every blend, dither and mask setting, on several seeds, some cut by the drawing area;
+// every pixel the same.
+TEST(Triangle, ShadedRowsOfOneColourDrawAsThePlainOnes) {
+  if (!span_path_available(SpanPath::kAvx2)) {
+    GTEST_SKIP() << "no AVX2 on this machine";
+  }
+  const SpanPath before = span_path();
+  for (const std::uint32_t seed : {3u, 17u, 29u}) {
+    for (int blend = -1; blend < 4; ++blend) {
+      for (const bool dither : {false, true}) {
+        for (int mask = 0; mask < 4; ++mask) {
+          SCOPED_TRACE(::testing::Message() << "seed " << seed << " blend " << blend << " dither "
+                                            << dither << " mask " << mask);
+          scenes::Scene scene(seed * 64 + static_cast<std::uint32_t>((blend + 1) * 8 + dither * 4 +
+                                                                      mask));
+          const reference::Image start = scene.vram();
+          reference::Image plain = start, wide = start, want = start;
+          for (int i = 0; i < 40; ++i) {
+            Shader s;
+            s.gouraud = true;
+            s.dither = dither;
+            s.semi_transparent = blend >= 0;
+            s.blend_mode = blend >= 0 ? static_cast<std::uint32_t>(blend) : 0;
+            s.mask_or = (mask & 1) != 0 ? 0x8000 : 0;
+            s.check_mask = (mask & 2) != 0;
+            const int reach = scene.chance(50) ? 20 : 200;
+            const int cx = scene.between(0, 1023), cy = scene.between(0, 511);
+            std::array<Vertex, 3> v;
+            for (Vertex& p : v) {
+              p.x = cx + scene.between(-reach, reach);
+              p.y = std::clamp(cy + scene.between(-reach / 2, reach / 2), cy - 255, cy + 255);
+            }
+            // Per channel a start at the top vertex and a step down the rows small enough that
+            // every vertex's value lies in 0..255; now and then a channel that changes along the
+            // rows too, beside others that do not.
+            const int top = std::min({v[0].y, v[1].y, v[2].y});
+            const int rows = std::max({v[0].y, v[1].y, v[2].y}) - top;
+            for (std::int32_t Vertex::*c : {&Vertex::r, &Vertex::g, &Vertex::b}) {
+              if (scene.chance(20)) {
+                for (Vertex& p : v) p.*c = scene.between(0, 255);
+                continue;
+              }
+              const int step = rows == 0 || scene.chance(25) ? 0 : scene.between(-255, 255) / rows;
+              const int base = step >= 0 ? scene.between(0, 255 - step * rows)
+                                         : scene.between(-step * rows, 255);
+              for (Vertex& p : v) p.*c = base + step * (p.y - top);
+            }
+            const ClipRect area = scene.chance(30) ? scene.drawing_area() : kWhole;
+            use_span_path(SpanPath::kPlain);
+            draw(plain, v, s, area);
+            use_span_path(SpanPath::kAvx2);
+            draw(wide, v, s, area);
+            reference::draw_triangle(want, v, area, s);
+            for (const auto& [name, image] : {std::pair{"plain", &plain}, {"reference", &want}}) {
+              const std::string diff = difference(wide, *image);
+              ASSERT_TRUE(diff.empty()) << "triangle " << i << " against the " << name << ": "
+                                        << diff << "\n"
+                                        << describe(v) << "\n"
+                                        << describe(s);
+            }
+          }
+          EXPECT_NE(difference(wide, start), "");
+        }
+      }
+    }
+  }
+  use_span_path(before);
+}
+
 // Flat-modulated 15-bit, 8-bit and 4-bit triangles, and raw 15-bit ones, drawn by the vector
 // span path and by the plain one over the same random video memory, under every blend, dither,
 // window and mask setting: every pixel the same. Pages reach the last column and row of video

@@ -13,11 +13,11 @@
 // once (TexelCache), dropped as their page or table is written: a span of the image handed out
 // for changing is for changes before the next call here.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>
-#include <array>
 #include <variant>
 #include <vector>
 
@@ -49,8 +49,7 @@ struct Copy {
 void run_copy(Vram vram, const Copy& copy);
 
 // A run of a load's pixels: `halves` 16-bit pixels of `words` from pixel `index` of the
-// rectangle at (x, y) `width` wide, in transfer order, wrapping at memory's edges; only those
-// on the rows of `share`.
+// rectangle at (x, y) `width` wide, in transfer order, wrapping at memory's edges.
 struct Load {
   std::uint16_t x = 0, y = 0, width = 1;
   std::uint32_t index = 0;
@@ -58,11 +57,10 @@ struct Load {
   std::uint16_t mask_or = 0;
   bool check_mask = false;
 };
-void run_load(Vram vram, const Load& load, const std::uint32_t* words, RowShare share = {});
+void run_load(Vram vram, const Load& load, const std::uint32_t* words);
 
-// Run one op into video memory within its clip area, on the rows of `share` only.
-void run_op(const PixelsOp& op, Vram vram, const ClipRect& area, const Shader& shader,
-            RowShare share = {});
+// Run one op into video memory within its clip area.
+void run_op(const PixelsOp& op, Vram vram, const ClipRect& area, const Shader& shader);
 
 struct RasterDraw {
   Shader shader;

@@ -241,39 +241,15 @@ bool span_path_available(SpanPath path);
 void use_span_path(SpanPath path);
 SpanPath span_path();
 
-// The rows one of `count` drawing workers draws: bands of 16 rows, dealt out in turn. Each
-// pixel's draws then come to one worker, in their order.
-struct RowShare {
-  static constexpr int kBandShift = 4;
-  std::uint32_t count = 1;
-  std::uint32_t index = 0;
-
-  bool whole() const { return count == 1; }
-  bool mine(std::int32_t y) const {
-    return (static_cast<std::uint32_t>(y) >> kBandShift) % count == index;
-  }
-  // The last row of y's band, at most `bottom`.
-  static std::int32_t band_end(std::int32_t y, std::int32_t bottom) {
-    return std::min(bottom, y | ((1 << kBandShift) - 1));
-  }
-  // The first row from `y` on that is this share's.
-  std::int32_t next_from(std::int32_t y) const {
-    const std::uint32_t band = static_cast<std::uint32_t>(y) >> kBandShift;
-    const std::uint32_t ahead = (index + count - band % count) % count;
-    return ahead == 0 ? y : static_cast<std::int32_t>((band + ahead) << kBandShift);
-  }
-};
-
 // The expanded 8-bit textures of one image of video memory, kept by its owner (Pixels), which
 // tells them of every write to the image.
 class TexelCache;
 
-// Run one primitive into video memory within its clip area (already inside the drawing area),
-// on the rows of `share` only: the pixels there are those the whole primitive gives them. With
-// `texels`, the image's, 8-bit triangles read their texels from it where they draw off their
-// page and table: the same pixels.
+// Run one primitive into video memory within its clip area (already inside the drawing area).
+// With `texels`, the image's, 8-bit triangles read their texels from it where they draw off
+// their page and table: the same pixels.
 void run_triangle(Vram vram, const ClipRect& area, const Shader& shader, const Triangle& op,
-                  RowShare share = {}, TexelCache* texels = nullptr);
+                  TexelCache* texels = nullptr);
 void run_sprite(Vram vram, const ClipRect& area, const Shader& shader, const Sprite& op);
 void run_line(Vram vram, const ClipRect& area, const Shader& shader, const Line& op);
 

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <initializer_list>
 
 #include "lib/fields.h"
 
@@ -24,6 +25,21 @@ void set_colour(Vertex& v, std::uint32_t colour) {
   v.r = static_cast<std::int32_t>(colour & 0xFF);
   v.g = static_cast<std::int32_t>((colour >> 8) & 0xFF);
   v.b = static_cast<std::int32_t>((colour >> 16) & 0xFF);
+}
+
+// Whether a polygon's vertices all lie off one side of the drawing area, so that no triangle of
+// it draws a pixel: each triangle's clip is its own box within the area.
+// Inlined, so that the list's loop unrolls over the polygon's own vertices.
+[[gnu::always_inline]] inline bool outside(const ClipRect& area,
+                                           std::initializer_list<const Vertex*> vertices) {
+  bool left = true, right = true, above = true, below = true;
+  for (const Vertex* v : vertices) {
+    left = left && v->x < area.left;
+    right = right && v->x > area.right;
+    above = above && v->y < area.top;
+    below = below && v->y > area.bottom;
+  }
+  return left || right || above || below;
 }
 
 }  // namespace
@@ -100,10 +116,12 @@ void Gpu::execute_polygon(std::span<const std::uint32_t> words) {
   if (textured) {
     draw_mode = (draw_mode & ~0x9FFu) | ((texture_words[1] >> 16) & 0x9FF);
   }
+  // Many polygons of a scene lie off the screen: they take only their texture page.
+  const ClipRect area = drawing_area();
+  if (quad ? outside(area, {&a, &b, &c, &d}) : outside(area, {&a, &b, &c})) return;
   Shader s = primitive_shader(command, texture_words[0]);
   s.gouraud = gouraud;
   s.dither = bit(draw_mode, 9) && (gouraud || (s.textured && !s.raw_texture));
-  const ClipRect area = drawing_area();
   draw_triangle(a, b, c, area, s);
   if (quad) draw_triangle(b, c, d, area, s);
 }

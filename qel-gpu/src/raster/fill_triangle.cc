@@ -125,41 +125,13 @@ void step_sides(const DirectSide (&sides)[2], const Box& box, std::int32_t from,
   }
 }
 
-// The covered rows' bounds, of the share's rows only: the others are left empty and the first
-// and last rows kept are the share's. False when the share has none of them.
-template <bool kClamped>
-bool step_shared(const DirectSide (&sides)[2], const Box& box, const RowShare& share,
-                 Coverage& out) {
-  if (share.whole()) {
-    step_sides<kClamped>(sides, box, out.first, out.end, out);
-    return true;
-  }
-  const std::int32_t first = share.next_from(out.y + out.first) - out.y;
-  if (first >= out.end) return false;
-  std::int32_t last = first;
-  for (std::int32_t k = out.first; k < out.end;) {
-    const std::int32_t band_end = RowShare::band_end(out.y + k, out.y + out.end - 1) - out.y + 1;
-    if (share.mine(out.y + k)) {
-      step_sides<kClamped>(sides, box, k, band_end, out);
-      last = band_end - 1;
-    } else {
-      for (std::int32_t j = k; j < band_end; ++j) out.columns[j] = {1, 0};
-    }
-    k = band_end;
-  }
-  out.first = first;
-  out.end = last + 1;
-  return true;
-}
-
 enum class Covered { kNothing, kRows, kTooLarge };
 
 // The rows TriangleRows::create and columns_of give together, worked out straight from the
 // vertices for triangles within the console's size limit (the pixels are the same: each
 // edge's bound is the same floor, divided by the same exact reciprocals); kTooLarge, with
 // nothing written, for any other triangle. `clip` lies inside video memory.
-Covered cover(const std::array<Vertex, 3>& v, const ClipRect& clip, const RowShare& share, Box& box,
-              Coverage& out) {
+Covered cover(const std::array<Vertex, 3>& v, const ClipRect& clip, Box& box, Coverage& out) {
   const std::int64_t c1 = (std::int64_t{v[1].x} - v[0].x) * (std::int64_t{v[2].y} - v[0].y);
   const std::int64_t c2 = (std::int64_t{v[1].y} - v[0].y) * (std::int64_t{v[2].x} - v[0].x);
   if (c1 == c2) {
@@ -214,10 +186,12 @@ Covered cover(const std::array<Vertex, 3>& v, const ClipRect& clip, const RowSha
   if (out.first >= out.end || sides[0].upper == nullptr || sides[1].upper == nullptr) {
     return Covered::kNothing;
   }
-  const bool kept = x_lo >= clip.left && x_hi <= clip.right
-                        ? step_shared<false>(sides, box, share, out)
-                        : step_shared<true>(sides, box, share, out);
-  return kept ? Covered::kRows : Covered::kNothing;
+  if (x_lo >= clip.left && x_hi <= clip.right) {
+    step_sides<false>(sides, box, out.first, out.end, out);
+  } else {
+    step_sides<true>(sides, box, out.first, out.end, out);
+  }
+  return Covered::kRows;
 }
 
 // [depth][windowed][modulated]; depth 0 has only its unwindowed, unmodulated group.
@@ -271,14 +245,14 @@ TriangleMember triangle_member(const Shader& shader, const Vertex& first) {
 }
 
 void run_triangle(Vram vram, const ClipRect& area, const Shader& shader, const Triangle& op,
-                  RowShare share, TexelCache* texels) {
+                  TexelCache* texels) {
   const std::array<Vertex, 3>& v = op.vertices;
   const ClipRect clip = pixel::inside_vram(area);
   const TriangleMember member = triangle_member(shader, v[0]);
   const std::int64_t scaled_area = member.depth > 0 || member.gouraud ? op.area : 0;
   Box box;
   Coverage coverage;
-  switch (cover(v, clip, share, box, coverage)) {
+  switch (cover(v, clip, box, coverage)) {
     case Covered::kNothing:
       return;
     case Covered::kRows:
@@ -287,15 +261,10 @@ void run_triangle(Vram vram, const ClipRect& area, const Shader& shader, const T
     case Covered::kTooLarge:
       break;
   }
-  for (ClipRect band = clip; band.top <= clip.bottom; band.top = band.bottom + 1) {
-    // Beyond the console's size limit: each of the share's bands a walk of its own.
-    band.top = share.next_from(band.top);
-    band.bottom = share.whole() ? clip.bottom : share.band_end(band.top, clip.bottom);
-    if (band.top > clip.bottom) break;
-    if (const std::optional<TriangleRows> rows =
-            TriangleRows::create({v[0].x, v[0].y}, {v[1].x, v[1].y}, {v[2].x, v[2].y}, band)) {
-      member_fills(member).whole(vram, *rows, v, scaled_area, shader);
-    }
+  // Beyond the console's size limit: the exact walk.
+  if (const std::optional<TriangleRows> rows =
+          TriangleRows::create({v[0].x, v[0].y}, {v[1].x, v[1].y}, {v[2].x, v[2].y}, clip)) {
+    member_fills(member).whole(vram, *rows, v, scaled_area, shader);
   }
 }
 

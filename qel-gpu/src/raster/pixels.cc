@@ -75,26 +75,26 @@ void run_copy(Vram vram, const Copy& c) {
       std::memcpy(row.data() + at, from + column, 2 * std::size_t{count});
     });
     std::uint16_t* to = vram.data() + ((c.destination_y + i) & 511) * kVramWidth;
-    in_runs(c.destination_x, c.width, [&](std::uint32_t column, std::uint32_t at,
-                                          std::uint32_t count) {
-      std::uint16_t* p = to + column;
-      const std::uint16_t* q = row.data() + at;
-      if (c.check_mask) {
-        for (std::uint32_t j = 0; j < count; ++j) {
-          p[j] = (p[j] & 0x8000) != 0 ? p[j] : static_cast<std::uint16_t>(q[j] | c.mask_or);
-        }
-      } else if (c.mask_or != 0) {
-        for (std::uint32_t j = 0; j < count; ++j) {
-          p[j] = static_cast<std::uint16_t>(q[j] | c.mask_or);
-        }
-      } else {
-        std::memcpy(p, q, 2 * std::size_t{count});
-      }
-    });
+    in_runs(c.destination_x, c.width,
+            [&](std::uint32_t column, std::uint32_t at, std::uint32_t count) {
+              std::uint16_t* p = to + column;
+              const std::uint16_t* q = row.data() + at;
+              if (c.check_mask) {
+                for (std::uint32_t j = 0; j < count; ++j) {
+                  p[j] = (p[j] & 0x8000) != 0 ? p[j] : static_cast<std::uint16_t>(q[j] | c.mask_or);
+                }
+              } else if (c.mask_or != 0) {
+                for (std::uint32_t j = 0; j < count; ++j) {
+                  p[j] = static_cast<std::uint16_t>(q[j] | c.mask_or);
+                }
+              } else {
+                std::memcpy(p, q, 2 * std::size_t{count});
+              }
+            });
   }
 }
 
-void run_load(Vram vram, const Load& load, const std::uint32_t* words, RowShare share) {
+void run_load(Vram vram, const Load& load, const std::uint32_t* words) {
   const std::uint32_t width = load.width, x = load.x, y = load.y, halves = load.halves;
   const std::uint16_t mask_or = load.mask_or;
   std::uint32_t column = load.index % width;  // within the rectangle
@@ -108,9 +108,7 @@ void run_load(Vram vram, const Load& load, const std::uint32_t* words, RowShare 
     const std::uint32_t line_y = (y + row) & 511;
     std::uint16_t* line = &vram[line_y * kVramWidth];
     const std::uint32_t start = (x + column) & 1023;
-    if (!share.mine(static_cast<std::int32_t>(line_y))) {
-      // Another worker's row.
-    } else if (!load.check_mask && start + run <= kVramWidth) {
+    if (!load.check_mask && start + run <= kVramWidth) {
       std::memcpy(line + start, bytes + 2 * std::size_t{k}, 2 * std::size_t{run});
       if (mask_or != 0) {
         for (std::uint32_t i = 0; i < run; ++i) line[start + i] |= mask_or;
@@ -146,8 +144,7 @@ TileMask tiles_of(const ClipRect& r) {
   return mask;
 }
 
-void run_op(const PixelsOp& op, Vram vram, const ClipRect& whole, const Shader& shader,
-            RowShare share) {
+void run_op(const PixelsOp& op, Vram vram, const ClipRect& area, const Shader& shader) {
   struct Runner {
     Vram vram;
     const ClipRect& area;
@@ -171,24 +168,10 @@ void run_op(const PixelsOp& op, Vram vram, const ClipRect& whole, const Shader& 
     void operator()(const Sprite& s) const { run_sprite(vram, area, shader, s); }
     void operator()(const Line& l) const { run_line(vram, area, shader, l); }
   };
-  if (whole.empty()) {
+  if (area.empty()) {
     return;
   }
-  if (share.whole()) {
-    std::visit(Runner{vram, whole, shader}, op);
-    return;
-  }
-  if (const auto* triangle = std::get_if<Triangle>(&op)) {
-    run_triangle(vram, whole, shader, *triangle, share);
-    return;
-  }
-  // Each of the share's bands a run of its own, cut to it.
-  const ClipRect inside = pixel::inside_vram(whole);
-  for (std::int32_t top = share.next_from(inside.top); top <= inside.bottom;
-       top = share.next_from(RowShare::band_end(top, inside.bottom) + 1)) {
-    const ClipRect area{inside.left, top, inside.right, RowShare::band_end(top, inside.bottom)};
-    std::visit(Runner{vram, area, shader}, op);
-  }
+  std::visit(Runner{vram, area, shader}, op);
 }
 
 RasterDraw RasterDraw::of(const ClipRect& area, const Shader& shader, const PixelsOp& op) {
@@ -325,7 +308,7 @@ void Pixels::draw(const ClipRect& area, const Shader& shader, const Triangle& op
   if (hands_over() && !thread_->draws_here()) return hand(area, shader, PixelsOp{op});
   // The triangle reads the cache only where its rows lie off what it was made from.
   const Vram vram = changing();
-  run_triangle(vram, area, shader, op, {}, texels_.get());
+  run_triangle(vram, area, shader, op, texels_.get());
   texels_->written(area);
 }
 

@@ -555,13 +555,17 @@ __attribute__((target("avx2"), always_inline)) inline void wide_gouraud_span(
   const __m128i limit = _mm_set1_epi16(255);
   const __m128i zero = _mm_setzero_si128();
   const __m128i mask_or = _mm_set1_epi16(static_cast<std::int16_t>(s.mask_or));
+  // Colours that do not change along the rows (a sky's gradient) give every eight of a row the
+  // same pixels, the dither offsets repeating every four: made once.
+  const bool level = (w.eight[kR] | w.eight[kG] | w.eight[kB]) == 0;
+  const __m128i level_eight = level ? gouraud_eight<kDither>(a, w, dither, zero, limit) : zero;
   std::int32_t i = 0;
   // Sixteen pixels a register while more than eight are left (eight further on, the dither
   // offsets are the same): a last part of nine to fifteen reads and writes back at most seven
   // pixels past the span, as a last part-eight does.
   for (; count - i > 8; i += 16, p += 16) {
-    const __m128i first = gouraud_eight<kDither>(a, w, dither, zero, limit);
-    const __m128i second = gouraud_eight<kDither>(a, w, dither, zero, limit);
+    const __m128i first = level ? level_eight : gouraud_eight<kDither>(a, w, dither, zero, limit);
+    const __m128i second = level ? level_eight : gouraud_eight<kDither>(a, w, dither, zero, limit);
     __m256i colour = _mm256_setr_m128i(first, second);
     if constexpr (kBlend == kNoBlend && !kMaskTest) {
       // A whole sixteen is written without waiting to read what it covers.
@@ -593,7 +597,7 @@ __attribute__((target("avx2"), always_inline)) inline void wide_gouraud_span(
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm256_blendv_epi8(out, back, keep));
   }
   for (; i < count; i += 8, p += 8) {
-    __m128i colour = gouraud_eight<kDither>(a, w, dither, zero, limit);
+    __m128i colour = level ? level_eight : gouraud_eight<kDither>(a, w, dither, zero, limit);
     if constexpr (kBlend == kNoBlend && !kMaskTest) {
       if (count - i >= 8) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_or_si128(mask_or, colour));

@@ -9,6 +9,8 @@
 #include "mode/mode.h"
 #include "field/global_addresses.h"
 #include "qel_testkit/arena/arena_disc.h"
+#include "runtime/cells.h"
+#include "runtime/poll_point.h"
 #include "system/pad.h"
 #include "tests/shared/host/heap_blocks.h"
 
@@ -296,6 +298,41 @@ TEST_F(Compaction, EmptyRunsAreCutAndTheLowestFourEntriesKept) {
   EXPECT_EQ(after.back(), ot) << "entry 0 ends the walk";
   for (u32 e = 1; e <= 3; e++)
     EXPECT_EQ(word(ot + 4 * e) & 0xFFFFFF, (ot + 4 * (e - 1)) & 0xFFFFFF);
+}
+
+// A poll of the walk that yields lets other code run: an entry it meets is read again after it,
+// so that a primitive added to that entry meanwhile stays in the chain.
+TEST_F(Compaction, AnEntryFilledWhileAPollYieldsIsKept) {
+  set_half(kVsyncMode, 2);
+  root_counter = 0;
+  set(kFrameStartTime, 0);
+  const u32 at = linked_layer(64, {});
+  const u32 ot = layer(at).ot[0];
+  // The first reading of the clock spends the poll budget, so that the walk's first poll yields:
+  // the first empty entry it goes on from is entry 60.
+  bool spent = false;
+  imports.on("rcnt_read", [&](const auto&, auto& memory) {
+    if (!spent) EXPECT_TRUE(memory.write_u32(cells::kPollCount, kPollBudget));
+    spent = true;
+    return qel_core::module::ImportResult::done(root_counter);
+  });
+  constexpr u32 kAdded = kScratch + 0x100;
+  int yields = 0;
+  imports.on("yield", [&](const auto&, auto& memory) {
+    if (yields++ == 0) {
+      const u32 entry = ot + 4 * 60;
+      const u32 tag = *memory.read_u32(entry);
+      EXPECT_TRUE(memory.write_u32(kAdded, 0x01000000 | (tag & 0xFFFFFF)));
+      EXPECT_TRUE(memory.write_u32(entry, (tag & 0xFF000000) | (kAdded & 0xFFFFFF)));
+    }
+    return qel_core::module::ImportResult::done();
+  });
+  run(kCompact);
+  ASSERT_GE(yields, 1) << "the walk never yielded";
+  const std::vector<u32> after = walk(at);
+  EXPECT_NE(std::find(after.begin(), after.end(), kAdded), after.end())
+      << "the primitive added while the poll yielded is cut out";
+  EXPECT_EQ(after.back(), ot) << "entry 0 ends the walk";
 }
 
 TEST_F(Compaction, ShortAndFullLayersAndAnUsedBudgetChangeNothing) {

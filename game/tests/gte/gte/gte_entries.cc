@@ -17,8 +17,9 @@ void copy_words(u32 to, u32 from, u32 count) {
   }
 }
 
-// The state's three vertices written out and taken back through kept projections.
-void rtpt_kept() {
+// The state's three vertices written out and taken back through kept projections, with NCLIP
+// after them when asked.
+void rtpt_kept(bool then_nclip) {
   const u32 v = kKeptVertices, k = kKeptVertices + 0x40;
   for (u32 i = 0; i < 3; ++i) {
     at<s32>(v + 8 * i) = gte::data(gte::VXY0 + 2 * i);
@@ -27,7 +28,11 @@ void rtpt_kept() {
   }
   constexpr u32 kept = sizeof(KeptProjection);
   for (u32 i = 0; i < 3; ++i) qel_gte_project_kept(v + 8 * i, k + kept * i);
-  qel_gte_rtpt_kept(v, v + 8, v + 16, k, k + kept, k + 2 * kept);
+  if (then_nclip) {
+    qel_gte_rtpt_kept_nclip(v, v + 8, v + 16, k, k + kept, k + 2 * kept);
+  } else {
+    qel_gte_rtpt_kept(v, v + 8, v + 16, k, k + kept, k + 2 * kept);
+  }
 }
 
 void run_command(u32 shortcut, u32 command) {
@@ -45,7 +50,9 @@ void run_command(u32 shortcut, u32 command) {
     case kDpcs:
       return qel_gte_dpcs();
     case kRtptKept:
-      return rtpt_kept();
+      return rtpt_kept(false);
+    case kRtptKeptNclip:
+      return rtpt_kept(true);
     case kNclip:
       return qel_gte_nclip();
     case kAvsz3:

@@ -19,9 +19,22 @@ enum Routine : unsigned {
 };
 
 // The fixed-command shortcuts a batch may run instead of each state's command word.
-// kRtptKept: RTPT through kept projections of the three vertices.
+// kRtptKept: RTPT through kept projections of the three vertices; kRtptKeptNclip the same
+// with NCLIP after it, in one routine.
 enum Shortcut : unsigned {
-  kNoShortcut, kRt, kRtv0, kRtir, kRtps, kRtpt, kDpcs, kRtptKept, kNclip, kAvsz3, kOp0, kNccs
+  kNoShortcut,
+  kRt,
+  kRtv0,
+  kRtir,
+  kRtps,
+  kRtpt,
+  kDpcs,
+  kRtptKept,
+  kNclip,
+  kAvsz3,
+  kOp0,
+  kNccs,
+  kRtptKeptNclip
 };
 
 enum BenchKind : unsigned { kBenchRtps, kBenchRtpt, kBenchRotTransPers, kBenchRotTransPers3 };

@@ -3,15 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "gte_entries.h"
+#include "gte_reference.h"
 #include "qel_game/native.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
-#include "gte_entries.h"
-#include "gte_reference.h"
 
 namespace gte_test {
 namespace {
@@ -143,9 +144,17 @@ std::uint32_t shortcut_word(Shortcut shortcut) {
       return 0x170000C;
     case kNccs:
       return 0x108041B;
+    case kRtptKeptNclip:
+      return 0x80030;
     default:
       return 0;
   }
+}
+
+// The command a shortcut runs after its first, if any.
+std::optional<std::uint32_t> shortcut_second_word(Shortcut shortcut) {
+  if (shortcut == kRtptKeptNclip) return 0x1400006;  // NCLIP
+  return std::nullopt;
 }
 
 std::uint32_t command_word(Rng& rng, std::uint32_t code) {
@@ -187,6 +196,9 @@ TEST_P(RandomStates, TranslatedCommandMatchesTheModel) {
     for (unsigned k = 0; k < kBatch; ++k) {
       GteState expected = states[k];
       reference_execute(expected, commands[k]);
+      if (const auto second = shortcut_second_word(GetParam().shortcut)) {
+        reference_execute(expected, *second);
+      }
       std::uint32_t want[kStateOutWords];
       std::memcpy(want, expected.regs.data(), 256);
       std::memcpy(want + 64, expected.header.data(), 32);
@@ -230,6 +242,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"ShortcutRtpt", 0x30, kProjection, kRtpt},
         Case{"ShortcutDpcs", 0x10, kColorBelow, kDpcs},
         Case{"KeptProjectionsRtpt", 0x30, kProjection, kRtptKept},
+        // RTPT's screen words lie within 11 bits, so NCLIP's sum of them never leaves 32.
+        Case{"KeptProjectionsRtptThenNclip", 0x30, 0, kRtptKeptNclip},
         Case{"ShortcutNclip", 0x06, 0x80018000, kNclip},
         Case{"ShortcutAvsz3", 0x2D, kAverage, kAvsz3}, Case{"ShortcutOp0", 0x0C, kSaturation, kOp0},
         Case{"ShortcutNccs", 0x1B, kColor, kNccs}),

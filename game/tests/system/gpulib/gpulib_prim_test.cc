@@ -36,6 +36,31 @@ TEST_F(Prim, ClearOTagRLinksEachEntryToThePreviousOne) {
   }
 }
 
+// Every entry is written where its address folds: a table reaching past RAM's end goes on at
+// RAM's start, and a mirror's table is RAM's, each entry linked by the address it was given.
+TEST_F(Prim, ClearOTagRWritesEachEntryWhereItsAddressFolds) {
+  struct Case {
+    const char* name;
+    u32 ot;
+    u32 n;
+  };
+  const Case cases[] = {
+      {"in RAM", kOt, 64},
+      {"in a mirror of RAM", (kOt & 0x1FFFFF) | 0xA0000000, 64},
+      {"across RAM's end", 0x801FFFE0, 16},
+      {"across a mirror's end", 0x001FFFF8, 5},
+  };
+  const auto ram = [](u32 address) { return 0x80000000 | (address & 0x1FFFFF); };
+  for (const Case& c : cases) {
+    call(kClearOTagR, {c.ot, c.n});
+    EXPECT_EQ(word(ram(c.ot)), kOtEnd) << c.name;
+    for (u32 k = 1; k < c.n; ++k) {
+      EXPECT_EQ(word(ram(c.ot + 4 * k)), (c.ot + 4 * (k - 1)) & 0xFFFFFF)
+          << c.name << ", entry " << k;
+    }
+  }
+}
+
 TEST_F(Prim, TheLastPrimitiveAddedIsDrawnFirst) {
   call(kClearOTagR, {kOt, 1});
   set(kPrim, 0x04000000);
