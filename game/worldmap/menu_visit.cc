@@ -5,6 +5,7 @@
 #include "dialogue/dialogue.h"
 #include "field/frame.h"
 #include "menu/menu.h"
+#include "runtime/imports.h"
 #include "runtime/runtime.h"
 #include "system/cd.h"
 #include "system/gpu.h"
@@ -30,6 +31,8 @@ constexpr RECT kSavedCluts = {0, 432, 320, 80};
 constexpr s32 kStillX = 704, kStillY = 256;  // the picture the saved-screen fade shows
 constexpr s32 kMenuPictureY = 224;
 constexpr s32 kFadeFrames = 16, kFadeStep = 8, kFadeBlend = 2, kBright = 128;
+// The menu's main routines take no arguments and return nothing: dispatcher 9.
+constexpr u32 kVoidDispatcher = 9;
 
 u8& riding_lock() { return at<u8>(field_frame::kModeGearRidingLock); }
 
@@ -82,15 +85,31 @@ void save_video_memory() {
   StoreImage(address_of(&cluts), cell(worldmap_saved_vram_cluts));
 }
 
-// The menu program is unpacked as soon as it has arrived, while the resources may still come;
-// a program larger than its reserve is not unpacked over what lies beyond.
-void unpack_menu_program() {
+// The menu program is unpacked as soon as it has arrived, while the resources may still come.
+// An empty file reads nothing, so its block holds only what lay there before; a program larger
+// than its reserve is not unpacked over what lies beyond. Either way no program stands at its
+// place: false.
+bool unpack_menu_program() {
   while (cd_get_pending_read_count() > 1) qel_loop_spin();
   const u32 packed = cell(worldmap_packed_menu_overlay);
   const u32 reserve = cell(worldmap_suspend_memory);
   const s32 room = heap_get_block_size(reserve);
-  if (room >= 0 && folded<u32>(packed) <= static_cast<u32>(room)) text_unpack_lzss(packed, reserve);
+  const u32 size = folded<u32>(packed);
+  const bool fits = cd_get_aligned_file_size(kMenuProgramFile) > 0 && size != 0 && room >= 0 &&
+                    size <= static_cast<u32>(room);
+  if (fits) text_unpack_lzss(packed, reserve);
   heap_free(packed);
+  return fits;
+}
+
+// The nested call runs the menu from its program at its place and on its resource file. Without
+// either, the console would jump into whatever lay there and work on a resource block that is
+// the heap's next header: the game stops here as a call that finds no routine loaded does,
+// naming the program's place, before anything reads what the empty files left.
+void stop_unless_menu_loaded(bool program_loaded) {
+  if (program_loaded && cd_get_aligned_file_size(kMenuResourceFile) > 0) return;
+  qel_bad_call(menu::kScreenProgram, kVoidDispatcher);
+  __builtin_trap();
 }
 
 void run_menu() {
@@ -148,10 +167,11 @@ extern "C" void worldmap_menu_visit() {
   move_image(0, 0, kScreenWidth, kScreenHeight, kStillX, kStillY);
   _sync();
   worldmap_fade_saved_screen(kFadeFrames, 0, kFadeStep, kFadeBlend);
-  unpack_menu_program();
+  const bool program_loaded = unpack_menu_program();
   move_image(0, 0, kScreenWidth, kScreenHeight, 0, kMenuPictureY);
   _sync();
   cd_sync_reads(0);
+  stop_unless_menu_loaded(program_loaded);
   run_menu();
   rebuild();
 }

@@ -32,6 +32,7 @@
 #include "qel_testkit/menu/menu_set.h"
 #include "qel_testkit/slice/slice_disc.h"
 #include "qel_testkit/temp_dir.h"
+#include "worldmap/global_addresses.h"
 
 namespace qel_headless::testing {
 namespace {
@@ -301,6 +302,123 @@ TEST_F(SliceSave, TheRouteSavesOnMapTwoAndAFreshRunLoadsItFromTheTitleLoadMenu) 
   EXPECT_EQ(now.party[2], slice::kReserveMember) << "the member change the route made";
   EXPECT_EQ(std::memcmp(now.names, saved_record.names, sizeof now.names), 0);
   EXPECT_EQ(std::memcmp(now.weaponIds, saved_record.weaponIds, sizeof now.weaponIds), 0);
+  EXPECT_EQ(read_file(cards / "card1.mcd"), image) << "a load writes nothing";
+  const auto& log = run.runtime().services().debug_log;
+  EXPECT_TRUE(log.empty()) << log.size() << " lines, the first " << log.front();
+}
+
+// The menu on the world map: the README's route as far as the world map, where Square opens the
+// main menu over the map's last picture, its cursor on Save; the save goes to card 1 and the menu
+// closes onto the map, which goes on where it stood with its song. A fresh runtime on the slice
+// whose map 1 opens the title load menu loads that save and goes on on the world map, the party
+// where it was saved.
+TEST_F(SliceSave, TheWorldMapsMenuSavesAndTheTitleLoadsTheGameBackOntoTheMap) {
+  constexpr std::uint64_t kRouteOnTheMap = 2400;  // the route's walk on the map starts here
+  // The map's song plays a note about every 100 frames: a window of two holds two of them.
+  constexpr std::uint64_t kSongWindow = 200;
+  // The camera eases in as the map opens; by then the ground it looks over is all drawn.
+  constexpr std::uint64_t kMapSettleFrames = 400;
+  constexpr std::uint32_t kLoopRunning = game_globals::worldmap_loop_running,
+                          kFadeActive = game_globals::worldmap_screen_fade_active,
+                          kMenuRequested = game_globals::worldmap_menu_requested,
+                          kFollowTarget = game_globals::worldmap_camera_follow_target;
+  const std::uint16_t kMenu = button("square"), kConfirm = button("cross"),
+                      kCancel = button("circle"), kLeft = button("left");
+  const auto position = [](Player& p) {
+    Bytes b(12);
+    EXPECT_TRUE(p.runtime().memory().read(kFollowTarget, b));
+    return b;
+  };
+  const auto on_the_map = [](Player& p) {
+    return p.mode() == slice::kWorldmapMode && p.word(kLoopRunning) != 0 &&
+           p.word(kFadeActive) == 0 && p.word(kMenuRequested) == 0;
+  };
+  const auto menu_open = [](Player& p) {
+    return p.word(game_globals::menu_state_current) != 0 &&
+           p.byte(game_globals::menu_state_screen) == 0;
+  };
+  Bytes saved, stood;
+  GameData saved_record{};
+  {
+    Player run(kDiscs / "tessalune.cue", cards.path());
+    ASSERT_TRUE(run.booted) << run.error;
+    while (run.frames < kRouteOnTheMap)
+      ASSERT_TRUE(run.frame(buttons_at(route, run.frames))) << run.error;
+    ASSERT_TRUE(run.until([&] { return on_the_map(run); }, 300)) << run.error;
+    stood = position(run);
+    std::vector<std::int16_t> before, after;
+    for (std::uint64_t k = 0; k < kSongWindow; ++k) {
+      ASSERT_TRUE(run.frame(0)) << run.error;
+      before.insert(before.end(), run.audio.begin(), run.audio.end());
+    }
+    ASSERT_TRUE(run.tap(kMenu)) << run.error;
+    ASSERT_TRUE(run.until([&] { return menu_open(run); }, 300)) << run.error;
+    ASSERT_TRUE(run.idle(90)) << run.error;  // the menu takes no command while it opens
+    ASSERT_EQ(run.mode(), slice::kWorldmapMode) << "the menu runs inside the map's frame";
+    expect_golden(run.shown(), "slice_worldmap_menu");
+    ASSERT_TRUE(run.tap(kConfirm) && run.idle(90)) << run.error;  // Save, the file screen
+    ASSERT_TRUE(card_file::list(read_file(cards / "card1.mcd")).saves.empty());
+    ASSERT_TRUE(run.tap(kConfirm)) << run.error;  // card 1's free place
+    const auto written = [&] {
+      return !card_file::list(read_file(cards / "card1.mcd")).saves.empty();
+    };
+    ASSERT_TRUE(run.until(written, 300)) << run.error;
+    saved = run.game_data();
+    saved_record = run.record();
+    ASSERT_TRUE(run.idle(60) && run.tap(kConfirm) && run.idle(30)) << run.error;  // the notice
+    ASSERT_TRUE(run.tap(kCancel)) << run.error;
+    ASSERT_TRUE(run.until([&] { return on_the_map(run); }, 300)) << run.error;
+    EXPECT_EQ(position(run), stood) << "the party where it stood";
+    ASSERT_TRUE(run.idle(60)) << run.error;
+    expect_golden(run.shown(), "slice_worldmap_after_menu");
+    for (std::uint64_t k = 0; k < kSongWindow; ++k) {
+      ASSERT_TRUE(run.frame(0)) << run.error;
+      after.insert(after.end(), run.audio.begin(), run.audio.end());
+    }
+    ASSERT_GT(loudness(before), 100.0) << "the map's song before the menu";
+    EXPECT_GT(loudness(after), loudness(before) / 2) << "the song after the menu";
+    EXPECT_LT(loudness(after), loudness(before) * 2);
+    // The map goes on under the pad: the party walks away.
+    ASSERT_TRUE(run.idle(30, button("up"))) << run.error;
+    EXPECT_NE(position(run), stood) << "the party walked";
+    const auto& log = run.runtime().services().debug_log;
+    EXPECT_TRUE(log.empty()) << log.size() << " lines, the first " << log.front();
+  }
+  ASSERT_EQ(saved.size(), sizeof(GameData));
+  EXPECT_EQ(saved_record.map, slice::kWorldmapMap) << "saved on the world map";
+
+  const Bytes image = read_file(cards / "card1.mcd");
+  const card_file::Listing listing = card_file::list(image);
+  ASSERT_EQ(listing.saves.size(), 1u);
+  EXPECT_EQ(listing.saves[0].name, kFirstSaveName);
+  EXPECT_TRUE(listing.saves[0].problems.empty()) << listing.saves[0].problems.front();
+  EXPECT_NE(std::search(image.begin(), image.end(), saved.begin(), saved.end()), image.end())
+      << "the card holds the game data saved";
+
+  // The title load menu's Load lists the save; yes loads it, and the game goes on on the map.
+  const fs::path disc = title_disc();
+  ASSERT_FALSE(disc.empty());
+  Player run(disc, cards.path());
+  ASSERT_TRUE(run.booted) << run.error;
+  const auto title_menu_open = [&] {
+    return run.byte(game_globals::menu_state_screen) == kTitleLoadScreen &&
+           run.word(game_globals::menu_state_current) != 0 && run.mode() == kFieldMode;
+  };
+  ASSERT_TRUE(run.until(title_menu_open, 2000)) << run.error;
+  ASSERT_TRUE(run.idle(90) && run.tap(kConfirm) && run.idle(120)) << run.error;
+  ASSERT_TRUE(run.tap(kConfirm) && run.idle(30) && run.tap(kLeft)) << run.error;
+  ASSERT_TRUE(
+      run.until([&] { return run.byte(game_globals::mode_result_code) == kLoaded; }, 300, kConfirm))
+      << "no game was loaded; " << run.error;
+  EXPECT_EQ(run.game_data(), saved);
+  ASSERT_TRUE(run.until([&] { return on_the_map(run); }, 2000)) << run.error;
+  ASSERT_TRUE(run.idle(kMapSettleFrames)) << run.error;
+  EXPECT_EQ(position(run), stood) << "the party where it was saved";
+  expect_golden(run.shown(), "slice_worldmap_after_load");
+  const GameData now = run.record();
+  EXPECT_EQ(now.gold, saved_record.gold);
+  EXPECT_EQ(std::memcmp(now.party, saved_record.party, sizeof now.party), 0) << "the party";
+  EXPECT_EQ(std::memcmp(now.names, saved_record.names, sizeof now.names), 0);
   EXPECT_EQ(read_file(cards / "card1.mcd"), image) << "a load writes nothing";
   const auto& log = run.runtime().services().debug_log;
   EXPECT_TRUE(log.empty()) << log.size() << " lines, the first " << log.front();

@@ -163,7 +163,7 @@ TessaluneDisc TessaluneDisc::standard(Tables tables) {
 }
 
 std::uint32_t TessaluneDisc::Entry::sectors() const {
-  if (fixed) return 0;
+  if (fixed) return blank;
   if (movie) return movie->frames.empty() ? movie->sectors : encoded_movie_sectors(*movie);
   return sectors_of(data.size());
 }
@@ -199,11 +199,19 @@ TessaluneDisc& TessaluneDisc::min_sectors(std::uint32_t count) {
   return *this;
 }
 
-TessaluneDisc& TessaluneDisc::replace(std::uint32_t directory, std::uint32_t number,
-                                      Bytes data) {
+TessaluneDisc& TessaluneDisc::replace(std::uint32_t directory, std::uint32_t number, Bytes data) {
   std::vector<Entry>& files = files_[directory];
   if (number == 0 || number > files.size()) return file(directory, std::move(data));
   files[number - 1] = {.data = std::move(data)};
+  return *this;
+}
+
+TessaluneDisc& TessaluneDisc::replace_entry(std::uint32_t directory, std::uint32_t number,
+                                            std::uint32_t lba, std::int32_t size) {
+  std::vector<Entry>& files = files_[directory];
+  if (number == 0 || number > files.size()) return entry(directory, lba, size);
+  files[number - 1] = {
+      .fixed = true, .blank = files[number - 1].sectors(), .lba = lba, .size = size};
   return *this;
 }
 
@@ -367,6 +375,15 @@ std::uint32_t TessaluneDisc::sector_of(std::uint32_t directory, std::uint32_t nu
   }
   const Placed file = placed()[values[directory] - 1 + number - 1];
   return file.entry->fixed ? file.entry->lba : file.sector;
+}
+
+std::int32_t TessaluneDisc::size_of(std::uint32_t directory, std::uint32_t number) const {
+  const auto it = files_.find(directory);
+  if (directory >= kDirectories || it == files_.end() || number == 0 ||
+      number > it->second.size()) {
+    return 0;
+  }
+  return it->second[number - 1].table_size();
 }
 
 }  // namespace qel_testkit::disc

@@ -47,6 +47,27 @@ TEST(TessaluneDisc, FilesByDirectoryMakeTheIndex) {
   EXPECT_EQ(disc.sector_of(2, 1), 0u);
 }
 
+// An empty file given an entry of its own names other sectors, its own sector kept blank, so that
+// no file after it moves; a number past the directory's last appends the entry.
+TEST(TessaluneDisc, AnEntryInPlaceOfAnEmptyFileMovesNoFileAfterIt) {
+  TessaluneDisc disc = two_directories(TessaluneDisc::Tables::kOnDisc);
+  disc.file(1, {}).file(1, pattern(20, 4));
+  const std::uint32_t after = disc.sector_of(1, 4), later = disc.sector_of(3, 1);
+  EXPECT_EQ(disc.size_of(1, 3), 0);
+  disc.replace_entry(1, 3, 900, 1234).replace_entry(3, 5, 901, 7);
+  EXPECT_EQ(disc.sector_of(1, 3), 900u);
+  EXPECT_EQ(disc.size_of(1, 3), 1234);
+  EXPECT_EQ(disc.sector_of(1, 4), after);
+  EXPECT_EQ(disc.sector_of(3, 1), later);
+  EXPECT_EQ(disc.size_of(1, 4), 20);
+  EXPECT_EQ(disc.sector_of(3, 2), 901u) << "appended after the directory's one file";
+  EXPECT_EQ(disc.size_of(3, 3), 0);
+  EXPECT_EQ(disc.size_of(2, 1), 0) << "no such directory";
+  const Bytes index = disc.file_index();
+  EXPECT_EQ(le(&index[7 * 2], 3), 900u);
+  EXPECT_EQ(le(&index[7 * 2 + 3], 4), 1234u);
+}
+
 TEST(TessaluneDisc, TheExecutableCarriesTheTablesAndTheDiscToo) {
   for (auto tables : {TessaluneDisc::Tables::kOnDisc, TessaluneDisc::Tables::kInExecutable}) {
     const TessaluneDisc disc =

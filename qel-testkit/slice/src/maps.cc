@@ -309,13 +309,18 @@ std::expected<Bytes, std::string> first_map_scripts(const kit::FieldOverlay& o,
   a.op("field_event_return");
   a.label("wanderer_main");
   if (title_load_menu) {
-    // The title screen's load menu as the map opens; a loaded game goes on in a field started
-    // anew from the game data the save kept (its map, its party).
+    // The title screen's load menu as the map opens; a loaded game goes on from the game data
+    // the save kept (its map, its party): on the world map when it was saved there, else in a
+    // field started anew.
     a.op("field_event_open_menu2");
     a.op("field_event_wait_menus_done");
     a.op("field_event_branch_if_false",
          {O::variable(kMenuResultVariable), O::half(kLoadedResult), O::byte(0x40),
           O::label("hum")});
+    a.op("field_event_branch_unless_game_flag", {O::byte(kOnWorldmapFlag), O::label("field")});
+    a.op("field_event_end_field_mode", {O::immediate(static_cast<std::int32_t>(kWorldmapMode))});
+    a.op("field_event_jump", {O::label("hum")});
+    a.label("field");
     a.op("field_event_end_field_mode", {O::immediate(static_cast<std::int32_t>(kFieldMode))});
   }
   a.label("hum").op("field_event_wait_countdown", {O::immediate(kHumDelay)});
@@ -367,15 +372,16 @@ std::expected<Bytes, std::string> second_map_scripts(const kit::FieldOverlay& o)
   // half a turn).
   a.label("gate_setup").op("field_event_set_sprite", {O::immediate(kDoorSlot)});
   a.op("field_event_set_flag_bits", {O::byte(0), O::half(0x80)});  // no solid contact
+  a.op("field_event_clear_game_flag", {O::byte(kOnWorldmapFlag), O::byte(0)});
   a.op("field_event_return");
   a.label("gate_main")
       .op("field_event_set_extents", {O::byte(8), O::byte(8), O::byte(24), O::byte(8)});
   a.label("gate_wait").op("field_event_wait_countdown", {O::immediate(30)});
   a.op("field_event_jump", {O::label("gate_wait")});
-  a.label("out").op(
-      "field_event_change_map",
-      {O::selected_immediate(kWorldmapMap), O::selected_immediate(kArrivalEntry),
-       O::selected_immediate(kArrivalHeading ^ 0x800), O::selected_immediate(1), O::flag_byte()});
+  a.label("out").op("field_event_set_game_flag", {O::byte(kOnWorldmapFlag), O::byte(0)});
+  a.op("field_event_change_map",
+       {O::selected_immediate(kWorldmapMap), O::selected_immediate(kArrivalEntry),
+        O::selected_immediate(kArrivalHeading ^ 0x800), O::selected_immediate(1), O::flag_byte()});
   a.op("field_event_return");
   actors.push_back({"gate_setup", "gate_main", "none", "out"});
   // The shopkeeper, whose words open the item shop with the kit's first shop.

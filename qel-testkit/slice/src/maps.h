@@ -53,6 +53,9 @@ inline constexpr std::uint32_t kHumSemitone = kHumNumber % 12;
 // reaches (its index; byte offset 20).
 inline constexpr std::uint8_t kHelpFlag = 12;
 inline constexpr std::int32_t kChoiceVariable = 10;
+// The game flag the gate sets as the party leaves for the world map and map 2 clears as it
+// loads, so that a game saved on the world map holds it (no character is 11).
+inline constexpr std::uint8_t kOnWorldmapFlag = 11;
 // The variable in which the field leaves the menu's result after a menu (35; 2: a game was
 // loaded).
 inline constexpr std::int32_t kMenuResultVariable = 35, kLoadedResult = 2;

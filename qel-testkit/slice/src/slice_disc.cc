@@ -46,13 +46,17 @@ constexpr std::uint32_t kFontFile = 6, kSystemTextFile = 7;  // resident, direct
 // file after it moves.
 constexpr std::size_t kResidentFileBytes = 4096;
 constexpr std::uint32_t kTextPalettes = 0x80050190;  // u16[2][16]
-constexpr std::uint32_t kNameBytes = 20;  // GameData's names
+constexpr std::uint32_t kNameBytes = 20;             // GameData's names
 constexpr std::uint8_t kNameEnd = 15;
 // The gear shop from the field: the field reads the gear model program for it as this file of
 // the menu directory.
 constexpr std::uint32_t kFieldGearModelFile = 12;
-constexpr std::uint32_t kGearShopScreen = 5;
-constexpr std::uint32_t kGearShopFilesDirectory = 59;
+constexpr std::uint32_t kMainMenuScreen = 0, kGearShopScreen = 5;
+// Files kept after all others: the last directory of the index.
+constexpr std::uint32_t kKeptFilesDirectory = 59;
+// The menu from the world map: the world map reads the main menu's program and the menu's
+// resource file as these files of its directory.
+constexpr std::uint32_t kWorldmapMenuProgramFile = 37, kWorldmapMenuResourceFile = 38;
 // The variable whose low byte names the disc a loaded game asks for.
 constexpr std::uint32_t kDiscAfterLoadVariable = 82;
 constexpr std::array<std::string_view, 3> kPartyNames = {"ARDEN", "BRISA", "COLM"};
@@ -201,36 +205,61 @@ void name_gear_model_files(menu::MenuSet& set, std::uint32_t first) {
   }
 }
 
-// The gear shop's files, kept after every other file of the disc so that no file before them
-// moves (where a file lies sets how long the drive seeks for it, and the route's frames follow):
-// directory 59 holds the gear model program and the model files, and entries that hold no
-// sectors of their own name them as file 12 of the menu directory, where the field reads the
-// program for the gear shop, and as directory 4's files from `first_model_file`.
+// Files kept after every other file of the disc, so that no file before them moves (where a
+// file lies sets how long the drive seeks for it, and the route's frames follow): each goes into
+// directory 59, the index's last, and an entry that holds no sectors of its own names it at its
+// place, which must hold nothing yet.
+struct KeptFile {
+  const Bytes* bytes;
+  std::uint32_t directory, number;
+};
+
+std::expected<void, std::string> keep_last(disc::TessaluneDisc& disc,
+                                           std::span<const KeptFile> files, std::string_view what) {
+  for (const KeptFile& f : files) {
+    if (disc.size_of(f.directory, f.number) != 0)
+      return std::unexpected("the " + std::string(what) + "'s file places are taken");
+  }
+  std::uint32_t kept = 0;
+  while (disc.sector_of(kKeptFilesDirectory, kept + 1) != 0) ++kept;
+  for (const KeptFile& f : files) {
+    disc.file(kKeptFilesDirectory, *f.bytes);
+    disc.pad_to(f.directory, f.number - 1);
+    disc.replace_entry(f.directory, f.number, disc.sector_of(kKeptFilesDirectory, ++kept),
+                       static_cast<std::int32_t>(f.bytes->size()));
+  }
+  // Directory 59 is the index's last: its entries end where the index must still hold them.
+  if (disc.directory_values()[kKeptFilesDirectory] - 1 + kept >
+      disc::TessaluneDisc::kFileIndexEntries)
+    return std::unexpected("the disc's file index cannot hold the " + std::string(what) +
+                           "'s files");
+  return {};
+}
+
+// The gear shop's files: the gear model program, named as file 12 of the menu directory, where
+// the field reads the program for the gear shop, and the model files, named as directory 4's
+// files from `first_model_file`.
 std::expected<void, std::string> add_gear_shop_files(disc::TessaluneDisc& disc,
                                                      const menu::MenuSet& set,
                                                      std::uint32_t first_model_file) {
-  if (disc.sector_of(kGearShopFilesDirectory, 1) != 0)
+  if (disc.sector_of(kKeptFilesDirectory, 1) != 0)
     return std::unexpected("directory 59 already has files");
-  if (disc.sector_of(menu::kMenuDirectory, kFieldGearModelFile) != 0 ||
-      disc.sector_of(kit::kFieldDirectory, first_model_file) != 0)
-    return std::unexpected("the gear shop's file places are taken");
-  std::vector<const Bytes*> files = {&set.gear_model_program};
-  for (const Bytes& model : set.gear_models) files.push_back(&model);
-  for (const Bytes* file : files) disc.file(kGearShopFilesDirectory, *file);
-  const auto name = [&](std::uint32_t directory, std::uint32_t number, std::uint32_t k) {
-    disc.pad_to(directory, number - 1);
-    disc.entry(directory, disc.sector_of(kGearShopFilesDirectory, k + 1),
-               static_cast<std::int32_t>(files[k]->size()));
-  };
-  name(menu::kMenuDirectory, kFieldGearModelFile, 0);
-  for (std::uint32_t k = 1; k < files.size(); ++k)
-    name(kit::kFieldDirectory, first_model_file + k - 1, k);
-  // Directory 59 is the index's last: its entries end where the index must still hold them.
-  const std::uint32_t entries = disc.directory_values()[kGearShopFilesDirectory] - 1 +
-                                static_cast<std::uint32_t>(files.size());
-  if (entries > disc::TessaluneDisc::kFileIndexEntries)
-    return std::unexpected("the disc's file index cannot hold the gear shop's files");
-  return {};
+  std::vector<KeptFile> files = {
+      {&set.gear_model_program, menu::kMenuDirectory, kFieldGearModelFile}};
+  for (std::uint32_t k = 0; k < set.gear_models.size(); ++k)
+    files.push_back({&set.gear_models[k], kit::kFieldDirectory, first_model_file + k});
+  return keep_last(disc, files, "gear shop");
+}
+
+// The menu from the world map: the main menu's program, packed, and the menu's resource file,
+// which the world map reads as files 37 and 38 of its directory before it runs the menu.
+std::expected<void, std::string> add_worldmap_menu_files(disc::TessaluneDisc& disc,
+                                                         const Bytes& packed_program,
+                                                         const menu::MenuSet& set) {
+  const KeptFile files[] = {
+      {&packed_program, worldmap::kWorldmapDirectory, kWorldmapMenuProgramFile},
+      {&set.resource_file, worldmap::kWorldmapDirectory, kWorldmapMenuResourceFile}};
+  return keep_last(disc, files, "world map's menu");
 }
 
 // A given map in directory 4: its bundle with the battle's encounter set, its image and its
@@ -384,6 +413,9 @@ std::expected<disc::TessaluneDisc, std::string> assemble(const SliceVariant& var
   if (auto added = arena::add_arena(disc, *arena_image, kArenaOverlayFile); !added)
     return std::unexpected(added.error());
   if (auto added = add_gear_shop_files(disc, set, first_model_file); !added)
+    return std::unexpected(added.error());
+  const Bytes packed_main_menu = lzss::pack(set.screen_programs[kMainMenuScreen]);
+  if (auto added = add_worldmap_menu_files(disc, packed_main_menu, set); !added)
     return std::unexpected(added.error());
   return disc;
 }

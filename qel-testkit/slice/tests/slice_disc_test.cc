@@ -24,6 +24,7 @@
 #include "qel_testkit/field/map_description.h"
 #include "qel_testkit/field/overlay.h"
 #include "qel_testkit/geometry_tables.h"
+#include "qel_testkit/lzss.h"
 #include "qel_testkit/menu/menu_set.h"
 #include "qel_testkit/window_memory.h"
 #include "qel_testkit/worldmap/area_files.h"
@@ -400,6 +401,34 @@ TEST(SliceDisc, TheGearShopsFilesLieAfterEveryOtherFileWhereTheShopsProgramNames
     EXPECT_LT(made->sector_of(directory, 1), first) << directory;
   }
   EXPECT_LT(made->sector_of(arena::kFighterDirectoryEntry, 2), first);
+}
+
+// The world map's menu: files 37 and 38 of its directory are the main menu's program packed and
+// the menu's resource file, the very bytes the menu directory holds for them, lying after every
+// other file, the gear shop's included, so that none before them moved.
+TEST(SliceDisc, TheWorldMapsMenuFilesLieAfterEveryOtherFileWhereTheMapReadsThem) {
+  const auto made = slice_disc();
+  ASSERT_TRUE(made) << made.error();
+  const Bytes raw = made->build();
+  constexpr std::uint32_t kMap = worldmap::kWorldmapDirectory, kProgram = 37, kResources = 38;
+  const auto whole = [&](std::uint32_t directory, std::uint32_t number) {
+    const std::int32_t size = made->size_of(directory, number);
+    EXPECT_GT(size, 0) << directory << "/" << number;
+    return file_bytes(*made, raw, directory, number, static_cast<std::size_t>(std::max(size, 0)));
+  };
+  const Bytes program = whole(menu::kMenuDirectory, menu::kFirstProgramFile);
+  EXPECT_EQ(whole(kMap, kProgram), lzss::pack(program));
+  EXPECT_EQ(whole(kMap, kResources), whole(menu::kMenuDirectory, menu::kResourceFile));
+  const std::uint32_t first = made->sector_of(kMap, kProgram);
+  EXPECT_GT(made->sector_of(kMap, kResources), first);
+  EXPECT_GT(first, made->sector_of(menu::kMenuDirectory, 12)) << "after the gear shop's files";
+  for (std::uint32_t number = 1; made->sector_of(kMap, number) != 0; ++number) {
+    if (number != kProgram && number != kResources) EXPECT_LT(made->sector_of(kMap, number), first);
+  }
+  for (const std::uint32_t directory :
+       {1u, 4u, 16u, 28u, 44u, arena::kArenaDirectory, arena::kFighterDirectoryEntry}) {
+    EXPECT_LT(made->sector_of(directory, 1), first) << directory;
+  }
 }
 
 // A directory of the battle's that the disc already uses is refused, and the disc is left alone.

@@ -1,7 +1,8 @@
 // The menu visit from the world map: the picture copies by the buffer being filled, both saved
 // video-memory regions back byte for byte after a menu that paints over them, the riding lock
-// on the special layer, the menu program unpacked before the resources arrive, the party's
-// change applied, and the visit's steps in order.
+// on the special layer, the menu program unpacked before the resources arrive, a menu without
+// its program or resources stopping the game before it runs, the party's change applied, and
+// the visit's steps in order.
 #include "menu/global_addresses.h"
 #include "worldmap/global_addresses.h"
 #include "worldmap_mode_fixture.h"
@@ -129,14 +130,46 @@ TEST_F(WorldmapMenuVisit, TheMenuProgramIsUnpackedAtItsPlaceBeforeTheResourcesAr
   EXPECT_EQ(synced[0].args[0], 0x43424140u);
 }
 
-TEST_F(WorldmapMenuVisit, AProgramLargerThanItsReserveIsNotUnpacked) {
+// Without its program or its resources the menu cannot run: the visit stops as a call that finds
+// no routine loaded does, naming the program's place, before the menu runs and before anything
+// is unpacked past the reserve.
+struct MissingMenuCase {
+  const char* name;
+  u32 program_bytes, resource_bytes;
+  u32 size_word;  // the packed program's unpacked size
+  bool unpacked;  // the program stands at its place
+};
+
+const MissingMenuCase kMissingMenus[] = {
+    {"an empty program file", 0, 0x800, 16, false},
+    {"an empty resource file", 0x400, 0, 16, true},
+    {"both files empty", 0, 0, 16, false},
+    {"a size word that runs past the heap's top", 0x400, 0x800, 0x100000, false},
+    {"a program that unpacks to nothing", 0x400, 0x800, 0, false},
+};
+
+class WorldmapVisitWithoutMenu : public WorldmapMenuVisit,
+                                 public ::testing::WithParamInterface<MissingMenuCase> {};
+
+TEST_P(WorldmapVisitWithoutMenu, StopsAsACallThatFindsNoRoutineLoaded) {
+  const MissingMenuCase& c = GetParam();
   constexpr u32 kPastTheHeap = 0x801FC100;
   set(kPastTheHeap, 0x12345678);
-  set(kMenuProgramContents, 0x100000);  // a size word that runs past the heap's top
-  visit();
+  set(kProgramPlace, 0x600DF00D);  // what the reserve held before
+  file_size(kProgramFile, c.program_bytes);
+  file_size(kResourceFile, c.resource_bytes);
+  set(kMenuProgramContents, c.size_word);
+  ASSERT_TRUE(stops(kMenuVisit)) << "the visit went on";
+  const auto& last = imports.calls().back();
+  ASSERT_EQ(last.name, "bad_call");
+  EXPECT_EQ(last.args, (std::vector<u32>{kProgramPlace, 9})) << "the () -> void dispatcher";
+  EXPECT_EQ(count(kMenuRun), 0u);
   EXPECT_EQ(word(kPastTheHeap), 0x12345678u);
-  EXPECT_EQ(count(kMenuRun), 1u);
+  EXPECT_EQ(word(kProgramPlace), c.unpacked ? 0x43424140u : 0x600DF00Du) << "the program's place";
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, WorldmapVisitWithoutMenu, ::testing::ValuesIn(kMissingMenus),
+                         [](const auto& info) { return test_name(info.param.name); });
 
 TEST_F(WorldmapMenuVisit, ThePartysChangeIsAppliedAfterTheMenu) {
   for (u32 i = 0; i < 3; i++) set_byte(kInGear + i, static_cast<u8>(i == 2));

@@ -139,7 +139,8 @@ void cd_read_file_list(u32 list, s32) {
   log_call(kFileListRead, list, a.file, a.destination, b.file);
   for (u32 k = 0; k < 2; k++) {
     const FileRequest& r = at<FileRequest>(list + 8 * k);
-    if (r.file != 37) continue;
+    // An empty file reads nothing.
+    if (r.file != 37 || cd_get_aligned_file_size(r.file) <= 0) continue;
     for (u32 i = 0; i < kMenuProgramBytes; i++) {
       folded<u8>(r.destination + i) = at<u8>(kMenuProgramContents + i);
     }

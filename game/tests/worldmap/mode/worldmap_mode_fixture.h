@@ -225,6 +225,11 @@ class WorldmapModeTest : public qel_testkit::ModuleTest {
     }
     return result.value_or(0xDEADDEAD);
   }
+  // Calls an entry that is to stop the game with a trap; false when it ran on to its end.
+  bool stops(u32 entry) {
+    set(0x10000FC8, 0);
+    return !qel_testkit::call_test(module, entry).has_value();
+  }
   void run_main() {
     call(kMain);
     EXPECT_TRUE(stopped) << "the main routine returned";

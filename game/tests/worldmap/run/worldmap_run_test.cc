@@ -428,6 +428,49 @@ TEST(WorldmapRun, AMenuOnFootOpensTheMainMenuAndTheMapGoesOn) {
   expect_party_seen(run, *listed);
 }
 
+// A disc whose menu files in the map's directory are empty: the menu request stops the game as
+// a call that finds no routine loaded does, naming the menu program's place, before the menu
+// runs on the heap's headers in place of its program and resources.
+TEST(WorldmapRun, AMenuWhoseFilesAreEmptyStopsTheGameNamingItsProgram) {
+  const auto kit_set =
+      std::make_shared<const qel_testkit::menu::MenuSet>(menu_main_disc::menu_set());
+  struct Case {
+    const char* name;
+    bool program, resources;  // the file holds its bytes
+  };
+  const Case cases[] = {
+      {"an empty program file", false, true},
+      {"an empty resource file", true, false},
+      {"both files empty", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunOptions options = with_menu(kit_set);
+    options.disc = [fill = options.disc, c](const RunOptions& o, boot_disc::DiscExtras& extras,
+                                            std::vector<Bytes>& map_files) {
+      fill(o, extras, map_files);
+      if (!c.program) map_files[kMenuProgramFile - 1].clear();
+      if (!c.resources) map_files[kMenuResourceFile - 1].clear();
+    };
+    WorldmapRun run;
+    auto started = run.start(options);
+    ASSERT_TRUE(started) << started.error();
+    for (int n = 0; n < 400 && run.word(kScreenFadeActive) != 0; ++n) ASSERT_TRUE(run.frame());
+    for (int n = 0; n < 4; ++n) ASSERT_TRUE(run.frame());
+    run.runtime().services().pads.ports[0].buttons = kPadTriangle;
+    std::string stop;
+    for (int n = 0; n < 600 && stop.empty(); ++n) {
+      if (n == 2) run.runtime().services().pads.ports[0].buttons = 0;
+      if (auto ran = run.frame(); !ran) stop = ran.error();
+    }
+    EXPECT_NE(stop.find("indirect call to 0x801c5000 (signature #9) found no loaded function in "
+                        "world map (mode 3)"),
+              std::string::npos)
+        << stop;
+    EXPECT_EQ(run.word(menu_main_disc::kStateCurrent), 0u) << "the menu never ran";
+  }
+}
+
 // What a resume brings back, read from the world map's globals and the party's slots.
 constexpr u32 kFollowTarget = game_globals::worldmap_camera_follow_target;
 constexpr u32 kTrailPoints = game_globals::worldmap_trail_points, kTrailBytes = 640,

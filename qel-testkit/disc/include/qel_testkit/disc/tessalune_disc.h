@@ -81,6 +81,11 @@ class TessaluneDisc {
   TessaluneDisc& min_sectors(std::uint32_t count);
   // Gives file `number` (from 1) of a directory other bytes; a file not there is added as it.
   TessaluneDisc& replace(std::uint32_t directory, std::uint32_t number, Bytes data);
+  // Gives file `number` (from 1) of a directory an entry that holds no data of its own (as
+  // `entry` appends one), the sectors the file took left blank, so that no file after it moves;
+  // a file not there is appended as it.
+  TessaluneDisc& replace_entry(std::uint32_t directory, std::uint32_t number, std::uint32_t lba,
+                               std::int32_t size);
   // Bytes of the executable's text at a console address (after the CD library's tables, before
   // the file index, which they must not overlap), for tests whose game reads them.
   TessaluneDisc& text(std::uint32_t address, Bytes bytes);
@@ -107,11 +112,14 @@ class TessaluneDisc {
   Bytes build() const;
   // The first sector of file `number` (from 1) of a directory; 0 when there is none.
   std::uint32_t sector_of(std::uint32_t directory, std::uint32_t number) const;
+  // The size the index gives file `number` (from 1) of a directory; 0 when there is none.
+  std::int32_t size_of(std::uint32_t directory, std::uint32_t number) const;
 
  private:
   struct Entry {
     Bytes data;
-    bool fixed = false;  // an entry without data: lba and size as given
+    bool fixed = false;       // an entry without data: lba and size as given
+    std::uint32_t blank = 0;  // sectors a fixed entry keeps, unwritten
     std::uint32_t lba = 0;
     std::int32_t size = 0;
     std::optional<Movie> movie;
