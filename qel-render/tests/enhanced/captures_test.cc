@@ -48,8 +48,9 @@ class Captures : public qel_render_testkit::LavapipeTest {
     renderer_->set_display(kShown);
     return *renderer_;
   }
-  // A picture of width x height whose pixel (x, y) is (x, y, 7, 255).
-  PresentedPicture presented(std::uint32_t width, std::uint32_t height, std::uint32_t scale, std::uint32_t side) {
+  // A picture of width x height whose pixel (x, y) is (x, y, 7, 255), showing the area.
+  PresentedPicture presented(std::uint32_t width, std::uint32_t height, std::uint32_t scale,
+                             std::uint32_t side, VramRect area = kShown) {
     qel_gfx::Texture t = texture(device(), "presented", width, height, qel_gfx::TextureFormat::Rgba8Unorm,
                                  usage::kCopySrc | usage::kCopyDst | usage::kTextureBinding);
     std::vector<std::uint8_t> bytes;
@@ -57,7 +58,7 @@ class Captures : public qel_render_testkit::LavapipeTest {
       for (std::uint32_t x = 0; x < width; x++)
         bytes.insert(bytes.end(), {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), 7, 255});
     queue().write_texture(t, 0, bytes, width * 4, {width, height, 1});
-    return {t, scale, side};
+    return {t, scale, side, area};
   }
   bool watch(const std::vector<TraceOp>& ops) {
     qel_gfx::CommandEncoder encoder = device().create_command_encoder();
@@ -110,6 +111,40 @@ TEST_F(Captures, AScreenSizedCopyOfADisplayedAreaTakesThePresentedPicture) {
       EXPECT_EQ(r.capture.rect, std::nullopt);  // the copy overwrote it
       EXPECT_EQ(r.capture.uniform().rect[2], 0u);
     }
+  }
+}
+
+// The presented picture is the copied screen only while it shows the copy's source as the
+// frame left it: a copy out of the other buffer, or out of a screen drawn over or uploaded
+// anew since it was presented, takes none (the draws that sample the copy then read VRAM).
+TEST_F(Captures, AScreenCopiedFromWhatIsNotPresentedTakesNoPicture) {
+  struct Case {
+    const char* name;
+    VramRect shown, from;
+    std::optional<VramRect> drawn;         // filled before the copy
+    std::optional<std::uint16_t> uploaded;  // the whole of VRAM uploaded before, in one word
+    bool takes;
+  };
+  const Case cases[] = {
+      {"the_presented_screen", kShown, kShown, std::nullopt, std::nullopt, true},
+      {"the_other_buffer", kShown, kBack, std::nullopt, std::nullopt, false},
+      {"the_other_buffer_presented", kBack, kBack, std::nullopt, std::nullopt, true},
+      {"drawn_over_since", kShown, kShown, VramRect{32, 32, 16, 16}, std::nullopt, false},
+      {"drawn_elsewhere", kShown, kShown, VramRect{32, 288, 16, 16}, std::nullopt, true},
+      {"after_an_upload_of_what_vram_holds", kShown, kShown, std::nullopt, 0, true},
+      {"after_an_upload_of_other_words", kShown, kShown, std::nullopt, 0x0421, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TraceRenderer& r = renderer();
+    r.presented = presented(256, 192, 1, 0, c.shown);
+    TraceBuilder b;
+    if (c.uploaded) b.upload({0, 0, 1024, 512}, std::vector<std::uint16_t>(kVramWords, *c.uploaded));
+    if (c.drawn) b.fill(*c.drawn, 0);
+    b.copy({c.from.x, c.from.y, kSaved.x, kSaved.y, c.from.w, c.from.h}, words_of(kSaved, 0x1234));
+    EXPECT_EQ(watch(b.ops()), c.takes);
+    EXPECT_EQ(r.capture.rect, c.takes ? std::optional(kSaved) : std::nullopt);
+    EXPECT_EQ(r.capture.picture->texture.size().width, c.takes ? 256u : 1u);
   }
 }
 

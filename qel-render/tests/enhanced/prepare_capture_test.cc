@@ -47,7 +47,7 @@ TEST_F(CapturedScreen, DrawnBackShowsThePresentedPixels) {
       bytes.insert(bytes.end(), {v, static_cast<std::uint8_t>(8 * (x / 16)), 64, 0});
     }
   queue().write_texture(presented, 0, bytes, w * 4, {w, h, 1});
-  r.presented = PresentedPicture{presented, 2, 0};
+  r.presented = PresentedPicture{presented, 2, 0, kShown};
 
   // The trace begins, as the recorder's first does, with the whole of VRAM.
   TraceBuilder game;

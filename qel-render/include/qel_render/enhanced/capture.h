@@ -72,12 +72,13 @@ struct Capture {
   std::vector<CaptureArea> invalidate(const qel_gpu::trace::VramRect& hit, bool uploaded);
 };
 
-// What was last presented on screen: its picture, its pixels per VRAM pixel and the VRAM
-// pixels of extra picture on each side of the screen.
+// What was last presented on screen: its picture, its pixels per VRAM pixel, the VRAM pixels
+// of extra picture on each side of the screen, and the displayed VRAM area it shows.
 struct PresentedPicture {
   qel_gfx::Texture texture;
   std::uint32_t scale = 1;
   std::uint32_t side = 0;
+  qel_gpu::trace::VramRect area;
 };
 
 // Equal lengths and equal colours, the mask bit aside.

@@ -111,10 +111,11 @@ class TraceRenderer {
   void compact_flat_picture(qel_gfx::CommandEncoder& encoder);
 
   // Captures (captures.cc). A take copies the presented picture, when it is at the renderer's
-  // scale, for the screen the game put at `rect`, or recalls a remembered capture of the same
-  // words; true when it found one. Without one the current capture becomes a placeholder.
+  // scale and may be taken, for the screen the game put at `rect`, or recalls a remembered
+  // capture of the same words; true when it found one. Without one the current capture
+  // becomes a placeholder.
   bool take_capture(qel_gfx::CommandEncoder& encoder, const qel_gpu::trace::VramRect& rect,
-                    const qel_gpu::trace::SharedPixels& words);
+                    const qel_gpu::trace::SharedPixels& words, bool from_presented = true);
   // Makes `capture` current, one serial on, and rebuilds the draw bind group; returns the old.
   Capture set_capture(Capture capture);
   // Follows the frame's records before they reach the native copy: screen-sized copies and

@@ -181,7 +181,8 @@ void GameView::draw_pending(qel_gfx::CommandEncoder& encoder, const qel_gpu::Dis
     on_screen = eyes_presented_ ? (eyes_.empty() ? std::nullopt : eyes_.front().texture())
                                 : presented_texture();
   if (on_screen && frame_.renderer.area)
-    renderer_.set_presented({*on_screen, frame_.renderer.scale, frame_.renderer.margin});
+    renderer_.set_presented(
+        {*on_screen, frame_.renderer.scale, frame_.renderer.margin, *frame_.renderer.area});
   else
     renderer_.presented.reset();
   renderer_.set_seal(seals_terrain(scene) && !vertex_snapping);
