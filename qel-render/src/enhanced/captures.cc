@@ -66,7 +66,8 @@ bool TraceRenderer::copied_from(const VramRect& rect) const {
 Capture TraceRenderer::set_capture(Capture next) {
   next.serial = capture.serial + 1;
   Capture old = std::exchange(capture, std::move(next));
-  pass_group = bind_group(device, pipelines.layout(), pass_buffer, native_vram_texture, capture, std::nullopt);
+  pass_group = bind_group(device, pipelines.layout(), pass_buffer, native_vram_texture, capture,
+                          std::nullopt, blend_base);
   return old;
 }
 

@@ -65,7 +65,7 @@ bool pass_has(uint option) { return (pass_.options & option) != 0u; }
 #define VERTEX_STAGE
 #endif
 #if defined(FS_OPAQUE_NEARER) || defined(FS_OPAQUE_TEXELS_NEARER) || defined(FS_SEMI_NEARER) || \
-    defined(FS_MARK_NEARER)
+    defined(FS_MARK_NEARER) || defined(FS_SEMI_FIFTEEN_NEARER)
 #define NEARER
 #endif
 #if defined(FS_OPAQUE) || defined(FS_OPAQUE_NEARER)
@@ -79,6 +79,9 @@ bool pass_has(uint option) { return (pass_.options & option) != 0u; }
 #endif
 #if defined(FS_MARK) || defined(FS_MARK_NEARER)
 #define MARK_ENTRY
+#endif
+#if defined(FS_SEMI_FIFTEEN) || defined(FS_SEMI_FIFTEEN_NEARER)
+#define SEMI_FIFTEEN_ENTRY
 #endif
 
 #ifdef VERTEX_STAGE
@@ -193,6 +196,7 @@ layout(set = 0, binding = 2) uniform texture2D capture;
 layout(set = 0, binding = 3) uniform sampler capture_sampler;
 layout(set = 0, binding = 4) uniform texture2D feedback;
 layout(set = 0, binding = 5) uniform texture2D feedback_aux;
+layout(set = 0, binding = 6) uniform texture2D blend_base;
 
 layout(location = 0) out vec4 out_colour;
 #ifndef FS_SHADOW
@@ -448,6 +452,35 @@ void main() {
   } else {
     out_colour = vec4(s.colour, weight);
   }
+  out_aux = vec4(0.0);
+}
+#endif
+
+#ifdef SEMI_FIFTEEN_ENTRY
+// The console blends in 5-bit units. Blended on the 8-bit target, halves and sums of 15-bit
+// colours fall between its steps; here the target under the fragment, as the blend base
+// holds it from before the primitive's group, and the fragment's own colour, both 15-bit,
+// give the console's own result.
+void main() {
+  write_nearer_depth();
+  const Shaded s = shade();
+  if (!s.semi) discard;
+  const ivec3 back = ivec3(texelFetch(blend_base, ivec2(gl_FragCoord.xy), 0).rgb * 255.0 + 0.5) >> 3;
+  const ivec3 front = ivec3(s.colour * 255.0 + 0.5) >> 3;
+  const uint mode = blend_of(v_mode.w);
+  ivec3 c5;
+  if (mode == 0u) {
+    c5 = (back + front) >> 1;
+  } else if (mode == 1u) {
+    c5 = min(back + front, ivec3(31));
+  } else if (mode == 2u) {
+    c5 = max(back - front, ivec3(0));
+  } else {
+    c5 = min(back + (front >> 2), ivec3(31));
+  }
+  // Alpha 1 replaces the colour; the blend keeps the target's alpha (the mask bit) and, with
+  // the auxiliary output's alpha of 0, the auxiliary target.
+  out_colour = vec4(vec3(c5 * 8 + (c5 >> 2)) / 255.0, 1.0);
   out_aux = vec4(0.0);
 }
 #endif

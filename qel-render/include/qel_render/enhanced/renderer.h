@@ -118,6 +118,8 @@ class TraceRenderer {
                     const qel_gpu::trace::SharedPixels& words, bool from_presented = true);
   // Makes `capture` current, one serial on, and rebuilds the draw bind group; returns the old.
   Capture set_capture(Capture capture);
+  // A blend base at least the size given, the draw bind group rebuilt on a new one.
+  const qel_gfx::Texture& blend_base_for(qel_gfx::Extent size);
   // Follows the frame's records before they reach the native copy: screen-sized copies and
   // masked uploads take captures, other writes forget what they hit. True when they changed.
   bool watch_captures(std::span<const qel_gpu::trace::TraceOp> ops,
@@ -168,6 +170,9 @@ class TraceRenderer {
   std::vector<Capture> remembered;       // taken with contents, newest first, within budget
   std::optional<PresentedPicture> presented;
   qel_gfx::BindGroup pass_group;         // on the pass buffer, native VRAM and `capture`
+  // "blend base": what semi-transparent draws at 15-bit colour blend over, made for the first
+  // pass that needs one and grown to the largest of its targets; `pass_group` binds it too.
+  std::optional<qel_gfx::Texture> blend_base;
   Stream vertex_stream;                  // "trace vertices"
   Stream upload_stream;                  // "trace uploads"
   BuilderBuffers buffers;                // the builder's vectors, between passes
