@@ -47,6 +47,7 @@ const uint TABLE = 1048576u;
 const uint CLIP = 2097152u;
 const uint BILLBOARD = 4194304u;
 const uint BACKDROP = 8388608u;
+const uint NUDGE_SHIFT = 24u;
 const uint AUX_MODEL = 3u;
 const uint AUX_SPRITE = 4u;
 
@@ -247,13 +248,15 @@ ivec2 clamped(ivec2 at, uvec4 mode, uint limits) {
 // The texel under uv, nudged up so that a whole coordinate interpolated a hair low keeps its
 // texel. A triangle of doubled area A falls short of a whole texel by at least 1/A, which the
 // console floors: where uv is taken at the native pixel's sample point (`exact`) the nudge is
-// kept below that for A up to 8192.
-ivec2 texel_at(vec2 uv, bool exact) {
-  return ivec2(floor(uv + (exact ? 1.0 / 8192.0 : 0.001)));
+// 1/8192, kept below half that at scale 1 for A up to 16384 by the halvings the primitive's
+// flags give. Above scale 1 that point is reached through derivatives, too coarse for less.
+ivec2 texel_at(vec2 uv, bool exact, uint flags) {
+  const uint halvings = pass_.scale == 1.0 ? (flags >> NUDGE_SHIFT) & 3u : 0u;
+  return ivec2(floor(uv + (exact ? 1.0 / float(8192u << halvings) : 0.001)));
 }
 
 Sample nearest(vec2 uv, uvec4 mode, uint limits) {
-  const uint t = texel(mode, clamped(texel_at(uv, false), mode, limits));
+  const uint t = texel(mode, clamped(texel_at(uv, false, mode.w), mode, limits));
   return Sample(channels(t), t == 0u ? 0.0 : 1.0, semi_bit(t));
 }
 
@@ -267,7 +270,7 @@ Sample texels(vec2 uv, uvec4 mode, uint limits, bool linear, bool exact) {
   const vec2 cell = floor(base);
   const vec2 f = base - cell;
   const ivec2 corner = ivec2(cell);
-  const ivec2 near = texel_at(uv, exact) - corner;
+  const ivec2 near = texel_at(uv, exact, mode.w) - corner;
   const int first = linear ? 0 : near.x + near.y * 2;
   const int last = linear ? 3 : first;
   vec3 sum = vec3(0.0);
