@@ -25,27 +25,6 @@ VramRect area_of(const Primitive& p) {
           static_cast<std::uint16_t>(y1 >= y0 ? y1 + 1 - y0 : 0)};
 }
 
-// What a record changes in VRAM: a primitive its drawn bounds (nothing when revealed), a fill
-// its rectangle, a copy its destination, a write its rectangle.
-std::optional<VramRect> touched_by(const TraceOp& op) {
-  if (const auto* p = std::get_if<Primitive>(&op))
-    return p->revealed ? std::nullopt : std::optional(raw_bounds(*p));
-  if (const auto* f = std::get_if<qel_gpu::trace::Fill>(&op)) return f->rect;
-  if (const auto* c = std::get_if<qel_gpu::trace::Copy>(&op))
-    return VramRect{c->destination_x, c->destination_y, c->width, c->height};
-  if (const auto* w = std::get_if<Write>(&op)) return w->rect;
-  return std::nullopt;
-}
-
-// Whether some record but a whole-VRAM upload changes the rectangle: that upload keeps the
-// presented picture only when it changes nothing (`resync_captures`).
-bool touches(std::span<const TraceOp> ops, const VramRect& rect) {
-  return std::any_of(ops.begin(), ops.end(), [&](const TraceOp& op) {
-    const std::optional<VramRect> t = touched_by(op);
-    return t && !whole_upload(op) && meets(*t, rect);
-  });
-}
-
 // The copy of a screen the frame made last: its destination and source.
 struct PendingCopy {
   VramRect destination, source;
@@ -151,6 +130,7 @@ void TraceRenderer::invalidate_captures(const VramRect& hit, bool uploaded, std:
 bool TraceRenderer::watch_captures(std::span<const TraceOp> ops, qel_gfx::CommandEncoder& encoder) {
   bool changed = false;
   std::optional<PendingCopy> pending;
+  bool presented_drawn_over = false;
   for (std::size_t i = 0; i < ops.size(); i++) {
     const TraceOp& op = ops[i];
     const auto* write = std::get_if<Write>(&op);
@@ -159,13 +139,21 @@ bool TraceRenderer::watch_captures(std::span<const TraceOp> ops, qel_gfx::Comman
       pending.reset();
       continue;
     }
-    std::optional<VramRect> written;
-    const std::optional<VramRect> touched = touched_by(op);
+    std::optional<VramRect> written, touched;
     if (const auto* p = std::get_if<Primitive>(&op)) {
-      if (!p->revealed) written = area_of(*p);
-    } else if (!write || write->upload) {
-      written = touched;
+      if (!p->revealed) written = area_of(*p), touched = raw_bounds(*p);
+    } else if (const auto* f = std::get_if<qel_gpu::trace::Fill>(&op)) {
+      written = touched = f->rect;
+    } else if (const auto* c = std::get_if<qel_gpu::trace::Copy>(&op)) {
+      written = touched = VramRect{c->destination_x, c->destination_y, c->width, c->height};
+    } else if (write) {
+      touched = write->rect;
+      if (write->upload) written = write->rect;
     }
+    // The presented picture shows what its area holds until a record here changes that.
+    const bool presented_holds = !presented_drawn_over;
+    if (presented_holds && presented && touched && meets(*touched, presented->area))
+      presented_drawn_over = true;
     if (capture.source && touched && meets(*capture.source, *touched)) capture.source.reset();
     if (written && pending && (meets(*written, pending->destination) || meets(*written, pending->source)))
       pending.reset();
@@ -198,10 +186,10 @@ bool TraceRenderer::watch_captures(std::span<const TraceOp> ops, qel_gfx::Comman
           if (i + 1 < ops.size())
             if (const auto* next = std::get_if<Write>(&ops[i + 1]); next && next->rect == destination)
               words = next->pixels;
-          // The presented picture is the copied screen only when it shows the source and nothing
-          // drew over the source since; else the other buffer of two, or a frame drawn on.
-          const bool shown = presented && presented->area.x == source.x &&
-                             presented->area.y == source.y && !touches(before, source);
+          // The presented picture is the copied screen only when it shows the source as it
+          // stands; else it is the other buffer of two, or a frame drawn on since.
+          const bool shown = presented && presented_holds && presented->area.x == source.x &&
+                             presented->area.y == source.y;
           const bool took = take_capture(encoder, destination, words, shown);
           capture.source = source;
           if (took && further) capture.extra_areas.emplace_back(*further, is_screen(*further));
