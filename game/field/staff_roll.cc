@@ -8,6 +8,7 @@
 #include "field/view/audio.h"
 #include "movie/movie.h"
 #include "runtime/imports.h"
+#include "runtime/memory.h"
 #include "runtime/runtime.h"
 #include "system/boot.h"
 #include "system/cd.h"
@@ -44,8 +45,16 @@ constexpr u8 kGrey = 128;
 
 s32& g(u32 address) { return at<s32>(address); }
 u32 rect(const RECT& r) { return address_of(&r); }
-StaffRollLine& line(u32 n) {
-  return folded<StaffRollLine>(at<u32>(kRollLines) + sizeof(StaffRollLine) * n);
+// The line records lie where the global points: each is read and written back a byte at a time
+// through the fold, so that one in RAM's last bytes goes on at RAM's start as on the console.
+u32 line_address(u32 n) { return at<u32>(kRollLines) + sizeof(StaffRollLine) * n; }
+StaffRollLine line(u32 n) { return folded_copy<StaffRollLine>(line_address(n)); }
+u32 sprite_address(u32 n, u32 buffer, u32 k) {
+  return line_address(n) + __builtin_offsetof(StaffRollLine, sprites) +
+         sizeof(SPRT) * (StaffRollLine::kSprites * buffer + k);
+}
+u32 mode_address(u32 n, u32 buffer, u32 k) {
+  return line_address(n) + sizeof(DR_MODE) * (StaffRollLine::kSprites * buffer + k);
 }
 POLY_GT4& band(u32 which, u32 buffer) {
   return at<POLY_GT4>(kRollFadeQuads + sizeof(POLY_GT4) * (2 * which + buffer));
@@ -81,11 +90,12 @@ void build_band(u32 which, s16 y0, u8 shade0, s16 y1, u8 shade1) {
 void build_lines() {
   const u16 clut = GetClut(0, 511);
   for (u32 n = 0; n < kLines; ++n) {
+    StaffRollLine l = line(n);
     for (u32 b = 0; b < 2; ++b) {
       for (u32 k = 0; k < StaffRollLine::kSprites; ++k) {
-        SetDrawMode(address_of(&line(n).modes[b][k]), 0, 0,
+        SetDrawMode(address_of(&l.modes[b][k]), 0, 0,
                     GetTPage(1, 0, kTextureX + 64 * static_cast<s32>(k), 0), 0);
-        SPRT& s = line(n).sprites[b][k];
+        SPRT& s = l.sprites[b][k];
         SetSprt(address_of(&s));
         s.r0 = s.g0 = s.b0 = kGrey;
         s.x0 = static_cast<s16>(64 + 128 * k);
@@ -97,6 +107,7 @@ void build_lines() {
         s.clut = clut;
       }
     }
+    folded_store(line_address(n), l);
     qel_loop_poll();
   }
 }
@@ -219,11 +230,15 @@ void link_frame() {
   const u32 entry = field::overlay_entry(0);
   for (u32 which = 0; which < 2; ++which) AddPrim(entry, address_of(&band(which, b)));
   for (u32 n = 0; n < kLines; ++n) {
-    StaffRollLine& l = line(n);
+    StaffRollLine l = line(n);
     for (u32 k = 0; k < StaffRollLine::kSprites; ++k) {
       l.sprites[b][k].y0 = static_cast<s16>((l.sprites[1 - b][k].y0 - 1) & 0xFF);
-      AddPrim(entry, address_of(&l.sprites[b][k]));
-      AddPrim(entry, address_of(&l.modes[b][k]));
+    }
+    // The positions go back before the links, which write the packets' tags.
+    folded_store(line_address(n), l);
+    for (u32 k = 0; k < StaffRollLine::kSprites; ++k) {
+      AddPrim(entry, sprite_address(n, b, k));
+      AddPrim(entry, mode_address(n, b, k));
     }
   }
 }

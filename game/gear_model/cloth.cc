@@ -44,6 +44,25 @@ ClothVertex& vertex(u32 address) { return folded<ClothVertex>(address); }
 u32 table_vertex(const ClothSurface& s, u32 k) { return folded<u32>(s.vertex_table + 4 * k); }
 u32 block_vertex(const ClothSurface& s, u32 i) { return table_vertex(s, 0) + sizeof(ClothVertex) * i; }
 
+// The spheres and the triangles are the records the surface points at: each is read (and a
+// sphere's centre, a triangle's packet written) through the fold, a byte or a word at a time, so
+// that one in RAM's last bytes goes on at RAM's start as on the console.
+u32 sphere_address(const ClothSurface& s, s32 k) {
+  return s.spheres + sizeof(ClothSphere) * static_cast<u32>(k);
+}
+ClothSphere sphere(const ClothSurface& s, s32 k) {
+  return folded_copy<ClothSphere>(sphere_address(s, k));
+}
+u32 triangle_address(const ClothSurface& s, s32 k) {
+  return s.triangles + sizeof(ClothTriangle) * static_cast<u32>(k);
+}
+// A triangle's three vertex indices, the first bytes of its record.
+struct Corners {
+  s16 vertices[3];
+};
+static_assert(__builtin_offsetof(ClothTriangle, vertices) == 0);
+Corners corners(u32 triangle) { return folded_copy<Corners>(triangle); }
+
 // Across the actor's heading, at the shared wind's strength.
 Wind wind_of(const GearModelActor& a) {
   const s32 angle = node(a.nodes).angles[1] + kQuarterTurn;
@@ -55,7 +74,7 @@ void place_pins(const GearModelActor& a, const ClothSurface& s) {
   load_matrix(node_world_matrix(a, static_cast<u32>(static_cast<s32>(s.node))));
   for (s32 k = 0; k < s.strand_count; k++) {
     s32 p[3];
-    const SVECTOR& pin = folded<SVECTOR>(s.pin_offsets + sizeof(SVECTOR) * static_cast<u32>(k));
+    const SVECTOR pin = folded_copy<SVECTOR>(s.pin_offsets + sizeof(SVECTOR) * static_cast<u32>(k));
     transform_point({pin.vx, pin.vy, pin.vz}, p);
     ClothVertex& v = vertex(table_vertex(s, static_cast<u32>(k)));
     for (u32 i = 0; i < 3; i++) v.position[i] = static_cast<s16>(p[i]);
@@ -64,11 +83,12 @@ void place_pins(const GearModelActor& a, const ClothSurface& s) {
 
 void place_spheres(const GearModelActor& a, const ClothSurface& s) {
   for (s32 k = 0; k < s.sphere_count; k++) {
-    ClothSphere& c = folded<ClothSphere>(s.spheres + sizeof(ClothSphere) * static_cast<u32>(k));
+    ClothSphere c = sphere(s, k);
     load_matrix(node_world_matrix(a, static_cast<u32>(static_cast<s32>(c.node))));
     s32 p[3];
     transform_point(c.offset, p);
     for (u32 i = 0; i < 3; i++) c.center[i] = static_cast<s16>(p[i]);
+    folded_store(sphere_address(s, k), c);
   }
 }
 
@@ -84,7 +104,7 @@ void place_along(const ClothVertex& v, ClothVertex& n, const s32 (&d)[3], s32 sc
 
 void push_out_of_spheres(const ClothSurface& s, const ClothVertex& v, ClothVertex& n, s32 scale) {
   for (s32 k = 0; k < s.sphere_count; k++) {
-    const ClothSphere& c = folded<ClothSphere>(s.spheres + sizeof(ClothSphere) * static_cast<u32>(k));
+    const ClothSphere c = sphere(s, k);
     const s32 e[3] = {n.position[0] - c.center[0], n.position[1] - c.center[1],
                       n.position[2] - c.center[2]};
     const s32 distance = length_of(e[0], e[1], e[2]);
@@ -118,7 +138,7 @@ void hang_strand(const GearModelActor& a, const ClothSurface& s, u32 first, cons
   }
 }
 
-void face_normal(const ClothSurface& s, const ClothTriangle& t) {
+void face_normal(const ClothSurface& s, const Corners& t) {
   const ClothVertex* p[3];
   for (u32 i = 0; i < 3; i++) p[i] = &vertex(block_vertex(s, static_cast<u16>(t.vertices[i])));
   VECTOR e1 = {}, e2 = {}, cross = {}, unit = {};
@@ -152,7 +172,7 @@ void rebuild_normals(const ClothSurface& s) {
     qel_loop_poll();
   }
   for (s32 k = 0; k < s.triangle_count; k++) {
-    face_normal(s, folded<ClothTriangle>(s.triangles + sizeof(ClothTriangle) * static_cast<u32>(k)));
+    face_normal(s, corners(triangle_address(s, k)));
     qel_loop_poll();
   }
   for (s32 k = 0; k < s.vertex_count; k++) {
@@ -163,9 +183,12 @@ void rebuild_normals(const ClothSurface& s) {
 }
 
 u32 color_word(const u8 (&c)[3], u32 code) { return c[0] | c[1] << 8 | c[2] << 16 | code << 24; }
+u32 packet_word(u32 packet, u32 k) { return packet + sizeof(u32) * k; }
 
-void draw_triangle(const ClothSurface& s, ClothTriangle& t, u32 ordering_table, u32 buffer) {
-  ClothPacket& p = t.packets[buffer];
+void draw_triangle(const ClothSurface& s, u32 triangle, u32 ordering_table, u32 buffer) {
+  const Corners t = corners(triangle);
+  const u32 p =
+      triangle + __builtin_offsetof(ClothTriangle, packets) + sizeof(ClothPacket) * buffer;
   u32 v[3];
   for (u32 i = 0; i < 3; i++) v[i] = block_vertex(s, static_cast<u16>(t.vertices[i]));
   qel_gte_ldv3(v[0] + 4, v[1] + 4, v[2] + 4);
@@ -175,7 +198,7 @@ void draw_triangle(const ClothSurface& s, ClothTriangle& t, u32 ordering_table, 
   if ((flag & kFlagDepthSaturated) != 0) return;
   qel_gte_execute(kNclip);
   const s32 facing = gte::data(gte::MAC0);
-  qel_gte_stsxy3(address_of(&p.words[2]), address_of(&p.words[5]), address_of(&p.words[8]));
+  qel_gte_stsxy3(packet_word(p, 2), packet_word(p, 5), packet_word(p, 8));
   qel_gte_execute(kAvsz3);
   const u32 otz = static_cast<u32>(gte::data(gte::OTZ)) >> (at<u32>(models::kOtDepthShift) & 31);
   const bool front = facing >= 0;
@@ -190,16 +213,15 @@ void draw_triangle(const ClothSurface& s, ClothTriangle& t, u32 ordering_table, 
     qel_gte_ldv0(address_of(&normal));
     if (i == 0) qel_gte_ldrgb(address_of(&color));
     qel_gte_execute(kNccs);
-    qel_gte_strgb(address_of(&p.words[1 + 3 * i]));
+    qel_gte_strgb(packet_word(p, 1 + 3 * i));
   }
-  AddPrim(ordering_table + 4 * otz, address_of(&p));
+  AddPrim(ordering_table + 4 * otz, p);
 }
 
 void draw_surface(const ClothSurface& s, u32 view, u32 ordering_table, u32 buffer) {
   load_matrix(view);
   for (s32 k = 0; k < s.triangle_count; k++) {
-    draw_triangle(s, folded<ClothTriangle>(s.triangles + sizeof(ClothTriangle) * static_cast<u32>(k)),
-                  ordering_table, buffer);
+    draw_triangle(s, triangle_address(s, k), ordering_table, buffer);
     qel_loop_poll();
   }
 }

@@ -33,7 +33,7 @@ constexpr u32 kMostGold = 9'999'999;
 constexpr s32 kPurchaseQuestion = 143, kLeaveQuestion = 140;
 constexpr s32 kSoundPaid = 209;
 constexpr u32 kHeadings = 4;
-constexpr u8 kPanelList = 2, kPanelDescription = 3, kPanelHeld = 5;
+constexpr u8 kPanelDescription = 3, kPanelHeld = 5;
 
 GameData& game_data() { return at<GameData>(mode::kGameData); }
 MenuTableDirectory& directory() { return folded<MenuTableDirectory>(state().table_directory); }
@@ -136,7 +136,7 @@ void first_pass_set_up() {
   item_shop_label_place(2, labels, kShopBuyLabelIds, kShopSellLabelXOffsets, shown_labels(), 0, 0,
                         1);
   flags().command_labels_shown[0] = 0;
-  item_shop_panel_open(kPanelList, 12, 42, 196, 116, 0, 1);
+  item_shop_panel_open(kShopListPanel, 12, 42, 196, 116, 0, 1);
   item_shop_panel_open(kPanelDescription, 32, 14, 252, 20, 0, 0);
   item_shop_panel_open(kPanelHeld, 224, 122, 64, 36, 0, 0);
   name_entry_view_start_zoom_in();
@@ -158,7 +158,8 @@ void first_pass_set_up() {
 // The list's elements a question covers, hidden or shown again.
 void show_list_elements(u8 shown) {
   MenuFlagBlock& f = flags();
-  f.panel_shown[kPanelList] = f.panel_shown[kPanelDescription] = f.panel_shown[kPanelHeld] = shown;
+  f.panel_shown[kShopListPanel] = f.panel_shown[kPanelDescription] = f.panel_shown[kPanelHeld] =
+      shown;
   f.scroll_bar_shown = shown;
   f.list_cursor_shown[0] = shown;
   f.command_labels_shown[0] = shown;

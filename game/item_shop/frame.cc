@@ -33,32 +33,41 @@ void draw_portrait_frames(const ShopDetails& d) {
 
 // The shop-details lists in the frame's order: headings, holder marks, portraits, rows, the
 // three detail labels, the underline, the three amounts, the row quantities, the differences,
-// the notice total.
+// the notice total. A question's notice lies behind the rows and the labels, so what it hides
+// gives way to it: the headings and the rows (names, prices and quantities) stand on the list
+// panel and hide with it, and the portraits with the holder marks and differences under them
+// and the detail labels (whose images the notice's text overwrites) hide with the details.
 void draw_details(ShopDetails& d) {
-  draw_list(d.headings, d.heading_count, d.heading_buffer);
-  draw_list(d.holder_marks, d.holder_count, d.slot_lists_buffer);
-  draw_list(d.portrait_quads, d.portrait_count, d.portrait_buffer);
+  const bool rows = flags().panel_shown[kShopListPanel] != 0;
+  const bool details = flags().portraits_shown != 0;
+  if (rows) draw_list(d.headings, d.heading_count, d.heading_buffer);
+  if (details) {
+    draw_list(d.holder_marks, d.holder_count, d.slot_lists_buffer);
+    draw_list(d.portrait_quads, d.portrait_count, d.portrait_buffer);
+  }
   for (u32 r = 0; r < kShopRows; r++) {
-    if (d.row_shown[r] != 0) {
+    if (rows && d.row_shown[r] != 0) {
       draw_projected_label(d.row_names[r]);
       draw_projected_label(d.row_prices[r]);
     }
     qel_loop_poll();
   }
-  if (d.description_shown != 0) draw_projected_label(d.description);
-  if (d.sell_label_shown != 0) draw_projected_label(d.sell_label);
-  if (d.held_shown != 0) draw_projected_label(d.held_label);
+  if (details && d.description_shown != 0) draw_projected_label(d.description);
+  if (details && d.sell_label_shown != 0) draw_projected_label(d.sell_label);
+  if (details && d.held_shown != 0) draw_projected_label(d.held_label);
   if (d.underline_shown != 0) add(address_of(&d.total_underline[state().buffer_index & 1]));
   draw_list(d.gold_digits, d.gold_number_bytes[1], d.gold_number_bytes[0]);
   draw_list(d.total_digits, d.gold_number_bytes[3], d.gold_number_bytes[2]);
   draw_list(d.new_gold_digits, d.gold_number_bytes[5], d.gold_number_bytes[4]);
   for (u32 r = 0; r < kShopRows; r++) {
-    draw_list(d.cart_digits[r], d.cart_digit_counts[r], d.cart_digit_buffers[r]);
+    if (rows) draw_list(d.cart_digits[r], d.cart_digit_counts[r], d.cart_digit_buffers[r]);
     qel_loop_poll();
   }
   for (u32 s = 0; s < kPortraitSlots; s++) {
-    draw_list(d.attack_digits[s], d.attack_counts[s], d.attack_buffers[s]);
-    draw_list(d.defense_digits[s], d.defense_counts[s], d.defense_buffers[s]);
+    if (details) {
+      draw_list(d.attack_digits[s], d.attack_counts[s], d.attack_buffers[s]);
+      draw_list(d.defense_digits[s], d.defense_counts[s], d.defense_buffers[s]);
+    }
     qel_loop_poll();
   }
   if (flags().notice_total_state == kNoticeTotalShown) {

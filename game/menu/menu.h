@@ -972,6 +972,13 @@ void show();
 // A notice of three given text lines (console addresses of their texts), opened as
 // `menu_notice_open` opens one of the text resource's; closed with `menu_notice_close`.
 void notice_open_lines(const u32 (&lines)[3]);
+// A question of two given lines on a notice whose third line shows the answers, Yes and No, a
+// marker at the one chosen as the shops' questions mark theirs: asked with `menu_ask_yes_no`
+// (mode 1), the markers as they were and the notice closed after; 1 for yes.
+u8 notice_ask_lines(const u32 (&question)[2]);
+// Marker k's pointer cell laid out with its point at (x, y), as `menu_markers_layout` lays out
+// the table's places.
+void place_marker(u32 k, s32 x, s32 y);
 
 // The panels notices and the file screen open on. While the file screen shows, both are drawn
 // over the screen's other widgets (the main menu's member blocks among them) by

@@ -1,6 +1,7 @@
 // Notices: panel 2 grown open over the screen with three lines of the menu's text resource on
 // it, two labels sharing one uploaded image and the third on an image of its own; closed again
-// with its labels freed; and the question asked on a notice, with its confirming second one.
+// with its labels freed; and the question asked on a notice, with its confirming second one, or
+// on a notice of given lines whose third shows the answers with their markers.
 #include "hooks/hooks.h"
 #include "member_change/member_change.h"
 #include "menu/menu.h"
@@ -19,7 +20,13 @@ constexpr s16 kRenderWidth = 54;
 constexpr s32 kLineX = 132, kLineY = 160, kLineGap = 16;
 constexpr u32 kOpenFrames = 2;
 constexpr u32 kNoSecondQuestion = 255;
-constexpr u32 kNoMark = 3;
+constexpr u32 kMarkers = 4, kYesMark = 2, kNoMark = 3;
+// The answers' line, spaced as the shops' questions space theirs; each marker points at its
+// word from the left, on the line's middle.
+constexpr const char* kAnswers = "    Yes          No";
+constexpr s32 kGlyphAdvance = 8;
+constexpr s32 kYesColumn = 4, kNoColumn = 17;
+constexpr s32 kMarkerLeft = 10, kMarkerDown = 3;
 
 MenuLabel& notice_label(u32 k) { return folded<MenuLabel>(state().notice_labels[k]); }
 
@@ -65,6 +72,13 @@ s32 ask_on_notice(s32 text, s32 mode) {
   return answer;
 }
 
+MenuMarkers& markers() { return folded<MenuMarkers>(state().marker_block); }
+
+void place_answer_marker(u32 k, s32 column) {
+  place_marker(k, kLineX + kGlyphAdvance * column - kMarkerLeft,
+               kLineY + 2 * kLineGap + kMarkerDown);
+}
+
 }  // namespace
 
 namespace menu {
@@ -89,6 +103,25 @@ void notice_open_lines(const u32 (&lines)[3]) {
   heap_free(first.image);
   heap_free(third.image);
   run_frames(kOpenFrames);
+}
+
+u8 notice_ask_lines(const u32 (&question)[2]) {
+  const u32 lines[kLines] = {question[0], question[1], address_of(kAnswers)};
+  notice_open_lines(lines);
+  MenuFlagBlock& f = flags();
+  MenuMarkers& m = markers();
+  const u8 shown = f.markers_shown;
+  u8 kept[kMarkers] = {};
+  for (u32 k = 0; k < kMarkers; k++) kept[k] = m.marker_shown[k], m.marker_shown[k] = 0;
+  place_answer_marker(kYesMark, kYesColumn);
+  place_answer_marker(kNoMark, kNoColumn);
+  m.marker_shown[kNoMark] = 1;
+  f.markers_shown = 1;
+  const u8 answer = menu_ask_yes_no(1);
+  for (u32 k = 0; k < kMarkers; k++) m.marker_shown[k] = kept[k];
+  f.markers_shown = shown;
+  menu_notice_close();
+  return answer;
 }
 
 }  // namespace menu

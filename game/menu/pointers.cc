@@ -62,6 +62,14 @@ void layout_marker(MenuMarkers& m, u32 k, s32 x, s32 y) {
 
 }  // namespace
 
+namespace menu {
+
+void place_marker(u32 k, s32 x, s32 y) {
+  layout_marker(folded<MenuMarkers>(state().marker_block), k, x, y);
+}
+
+}  // namespace menu
+
 extern "C" {
 
 void menu_highlight_place(s32 row) {

@@ -30,3 +30,11 @@ inline T folded_copy(u32 address) {
   for (u32 k = 0; k < sizeof out; k++) bytes[k] = folded<u8>(address + k);
   return out;
 }
+
+// The record written back to a game pointer the same way, its bytes past RAM's last going on at
+// RAM's start: what a folded_copy was taken from, changed, goes back through this.
+template <class T>
+inline void folded_store(u32 address, const T& value) {
+  const u8* bytes = reinterpret_cast<const u8*>(&value);
+  for (u32 k = 0; k < sizeof value; k++) folded<u8>(address + k) = bytes[k];
+}

@@ -6,6 +6,7 @@
 #include "runtime/memory.h"
 #include "runtime/not_yet_built.h"
 #include "runtime/runtime.h"
+#include "sound/seq_access.h"
 #include "sound/sound.h"
 #include "system/system.h"
 
@@ -47,7 +48,6 @@ constexpr s32 kResumeTicks = 240;
 
 constexpr u32 kChannelOffsets = sizeof(SoundSeqHeader);
 constexpr u32 kDrumEntrySize = sizeof(SoundDrumEntry);
-constexpr u32 kInstrumentTable = sizeof(SoundSequence);
 
 // Every listed sequence is at least a head in RAM, and every snapshot a pool block: longer
 // chains are not ours.
@@ -141,13 +141,14 @@ u32 seq_wave_bank(const SoundSeq& s) {
 }
 
 // A resumed channel takes its instrument's sample addresses from its bank again. A bank no
-// longer listed leaves the channel without one, its old addresses in place.
+// longer listed, or an instrument number past its table (refused as selection refuses it),
+// leaves the old addresses in place.
 void reload_channel_samples(SoundSeqChannel& c) {
   const u32 bank = sound_find_wave_bank(c.unk25);
   c.instruments = bank;
-  if (bank != 0) {
-    const SoundInstrument& i =
-        folded<SoundInstrument>(bank + kInstrumentTable + sizeof(SoundInstrument) * c.instrument);
+  const u32 record = bank != 0 ? sound_seq::instrument_record(bank, c.instrument) : 0;
+  if (record != 0) {
+    const SoundInstrument& i = folded<SoundInstrument>(record);
     c.state.sample_start = static_cast<u32>(folded<SoundSequence>(bank).address) + i.start * 8;
     c.state.sample_loop = (i.start + i.loop) * 8;
   }

@@ -68,6 +68,15 @@ inline u32 modulator_of(u32 channel, u32 k) {
   return channel + __builtin_offsetof(SoundSeqChannel, modulator) + sizeof(SoundModulator) * k;
 }
 
+// Instrument n of a wave bank's copy: its record's address, or 0 when n lies past the table
+// the copy's header size leaves room for (a number in the music data, or one a channel kept).
+inline u32 instrument_record(u32 bank, u32 n) {
+  const s32 table =
+      folded<SoundSequence>(bank).header_size - static_cast<s32>(sizeof(SoundSequence));
+  const u32 count = table > 0 ? static_cast<u32>(table) / sizeof(SoundInstrument) : 0;
+  return n < count ? bank + sizeof(SoundSequence) + sizeof(SoundInstrument) * n : 0;
+}
+
 // Operand k after a command byte, as an unsigned and as a signed byte.
 inline u8 operand(u32 position, u32 k = 0) { return folded<u8>(position + k); }
 inline s32 signed_operand(u32 position, u32 k = 0) {

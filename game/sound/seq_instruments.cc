@@ -11,14 +11,6 @@ namespace {
 using namespace sound_driver;
 using namespace sound_seq;
 
-constexpr u32 kInstrumentTable = sizeof(SoundSequence);
-
-// The bank's instrument count, from the header size its copy keeps.
-u32 instrument_count(const SoundSequence& bank) {
-  const s32 table = bank.header_size - static_cast<s32>(kInstrumentTable);
-  return table > 0 ? static_cast<u32>(table) / sizeof(SoundInstrument) : 0;
-}
-
 void load_envelope(SoundSeqChannel& c, const SoundInstrument& i) {
   SoundEnvelope& e = c.state.envelope;
   e.attack_mode = static_cast<u8>(i.modes & 0x7);
@@ -48,11 +40,11 @@ void sound_select_instrument(u8 instrument, u32 channel) {
   SoundSeqChannel& c = channel_at(channel);
   c.instrument = instrument;
   if (c.instruments == 0) return;
-  const SoundSequence& bank = folded<SoundSequence>(c.instruments);
-  if (instrument >= instrument_count(bank)) return;
-  const SoundInstrument& i = folded<SoundInstrument>(c.instruments + kInstrumentTable +
-                                                     sizeof(SoundInstrument) * instrument);
-  c.state.sample_start = static_cast<u32>(bank.address) + i.start * 8;
+  const u32 record = instrument_record(c.instruments, instrument);
+  if (record == 0) return;
+  const SoundInstrument& i = folded<SoundInstrument>(record);
+  c.state.sample_start =
+      static_cast<u32>(folded<SoundSequence>(c.instruments).address) + i.start * 8;
   c.state.sample_loop = (i.start + i.loop) * 8;
   load_envelope(c, i);
   c.unk6C = i.note;

@@ -63,9 +63,9 @@ s32 format(u32 name) {
   return finished(qel_card_format(name));
 }
 
-void delete_file(u32 name) {
-  if (!card_path(name)) return;
-  finished(qel_card_delete(name));
+s32 delete_file(u32 name) {
+  if (!card_path(name)) return 0;
+  return finished(qel_card_delete(name));
 }
 
 // The check is only asked here; its answer comes later as one of the card's events.

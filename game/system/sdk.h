@@ -116,8 +116,8 @@ s32 write(s32 descriptor, u32 address, s32 length);
 void close(s32 descriptor);
 s32 rename(u32 old_name, u32 new_name);
 s32 format(u32 name);
-// The console's `delete`, which C++ cannot name.
-void delete_file(u32 name);
+// The console's `delete`, which C++ cannot name: 1 once the card stored the deletion.
+s32 delete_file(u32 name);
 s32 _card_info(s32 port);
 s32 firstfile(u32 pattern, u32 entry);
 s32 nextfile(u32 entry);

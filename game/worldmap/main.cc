@@ -25,13 +25,12 @@ constexpr u16 kOwnerTag = 3;
 constexpr u32 kDirectory = 36;
 constexpr u32 kOtBytes = 4 * kOtEntries;
 constexpr u16 kResumeBit = 0x8000;
-constexpr u16 kModeBits = 0x7FFF;
+constexpr u16 kModeBits = kWorldmapModeBits;
 constexpr u16 kSpecialVehicle = 0x4000;
 constexpr u16 kVehicleBits = 0x1FFF;
 constexpr s32 kFirstSceneMode = 8;
 constexpr u32 kThresholds = 10;
 constexpr s32 kOnFoot = 1, kInGears = 2;
-constexpr u16 kWorldmapMap = 1024;
 constexpr s16 kStoryRegion = 3;
 constexpr s16 kEndOfRegions = -1;
 constexpr u32 kMaxRegions = 4096;  // hostile data may lack the end mark
@@ -186,7 +185,7 @@ void enter() {
   GameData& d = data();
   word(worldmap_resuming) = (flag_word() & kResumeBit) != 0 ? 1 : 0;
   word(worldmap_next_scene_chosen) = 0;
-  word(worldmap_entry_map_offset) = (d.map & 0x3FFF) - kWorldmapMap;
+  word(worldmap_entry_map_offset) = (d.map & kWorldmapMapBits) - kWorldmapMap;
   word(worldmap_entry_index) = d.entry[1];
   word(worldmap_player_heading) = d.entry[0];
   word(worldmap_mode_index) = flag_word() & kModeBits;

@@ -14,6 +14,7 @@
 #include "system/geometry.h"
 #include "system/gpu.h"
 #include "worldmap/global_addresses.h"
+#include "worldmap/modes.h"
 
 // One entry of a disc request list; a `sector` of 0 ends the list.
 struct DiscReadRequest {

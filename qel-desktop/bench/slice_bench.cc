@@ -7,6 +7,8 @@
 // - the processor the program uses as a process, in cores (processor seconds over wall seconds):
 //   playing the slice's route with the Original renderer and with the default one, idle without
 //   a disc, with the panel open and no disc, and with the panel open over map 1;
+// - the main menu left alone under either renderer: the processor it costs and the pictures it
+//   presents a second (a still screen is not drawn again);
 // - the Original renderer's pictures and game frames a second with the whole program on one
 //   core, over the test module's game, whose picture changes nearly every frame.
 // With QEL_BENCH_BASE naming another build's qel-desktop-test, each process figure is measured
@@ -306,6 +308,26 @@ double per_second(const std::string& err, const char* what) {
   return sum / static_cast<double>(counts.size() - 3);
 }
 
+// Pictures a second of game time from the statistics lines after the first two: a line comes
+// with the first picture a second or more after the last, so on a still screen the lines span
+// unequal times, which the game frames they count (sixty a second) tell.
+double pictures_per_game_second(const std::string& err) {
+  std::istringstream lines(err);
+  std::string line;
+  double pictures = 0, frames = 0;
+  for (int seen = 0; std::getline(lines, line);) {
+    const auto at = line.find("qel-desktop stats: ");
+    if (at == std::string::npos || seen++ < 2) continue;
+    std::istringstream fields(line.substr(at + 19));
+    double iterations = 0, game_frames = 0;
+    std::string word;
+    fields >> iterations >> word >> game_frames;
+    pictures += iterations;
+    frames += game_frames;
+  }
+  return frames > 0 ? 60 * pictures / frames : 0;
+}
+
 // The whole program on one core (the last this process may use) with the Original renderer,
 // over 600 frames of the test module's game, whose picture changes in seven frames of eight (a
 // fill in a colour of the frame and a white square): pictures and game frames a second.
@@ -548,6 +570,62 @@ void play_from(benchmark::State& state, std::uint64_t frame, const std::string& 
   state.counters[name + "_taps_within_two_share"] = sent > 0 ? within_two / sent : 0;
   host.reset();
 }
+
+// The main menu left alone (no key pressed) for ten seconds of game time, the program as a
+// process from a state saved there, under either renderer: its processor use over those ten
+// seconds (a run that stops one second in taken from one that stops eleven seconds in, so that
+// start-up and the load count for neither) and the pictures it presents a second.
+void BM_StillMenu(benchmark::State& state, bool original) {
+  if (!stage().server) return state.SkipWithError(stage().failure.c_str());
+  std::expected<fs::path, std::string> saved = std::unexpected(std::string("no window"));
+  {
+    Window w;
+    auto sdl = qel_host::sdl::Sdl::init();
+    if (!sdl) return state.SkipWithError(sdl.error().c_str());
+    w.sdl.emplace(std::move(*sdl));
+    auto window = qel_host::sdl::Window::open("Tessalune Ostravel", 1280, 800);
+    if (!window) return state.SkipWithError(window.error().c_str());
+    w.window.emplace(std::move(*window));
+    qel_disc::identify::set_known_table(qel_disc::identify::built_in_known_table());
+    saved = state_at(w, kMenu);
+  }
+  if (!saved) return state.SkipWithError(saved.error().c_str());
+  const auto to = [&](std::uint64_t seconds) {
+    Run r;
+    r.arguments = {"--disc",        kDisc.string(),    "--load-state",
+                   saved->string(), "--exit-at-frame", std::to_string(kMenu + 60 * seconds)};
+    if (original) r.settings = kOriginal;
+    r.environment = {"QEL_FRAME_STATS=1"};
+    return r;
+  };
+  const std::optional<std::string> base = variable("QEL_BENCH_BASE");
+  // Processor cores over the ten seconds, and pictures a second.
+  const auto measure = [&](const std::string& program) {
+    const Usage before = run(program, to(1)), after = run(program, to(11));
+    const double wall = after.wall - before.wall;
+    return std::pair{wall > 0 ? (after.cpu - before.cpu) / wall : 0,
+                     pictures_per_game_second(after.err)};
+  };
+  for (auto _ : state) {
+    const auto theirs = base ? measure(*base) : std::pair{0.0, 0.0};
+    const auto ours = measure(QEL_DESKTOP_TEST_PROGRAM);
+    state.counters["cores"] = ours.first;
+    state.counters["pictures_per_s"] = ours.second;
+    if (!base) continue;
+    state.counters["cores_base"] = theirs.first;
+    state.counters["pictures_per_s_base"] = theirs.second;
+    state.counters["cores_ratio"] = theirs.first > 0 ? ours.first / theirs.first : 0;
+    state.counters["pictures_per_s_ratio"] = theirs.second > 0 ? ours.second / theirs.second : 0;
+  }
+}
+BENCHMARK_CAPTURE(BM_StillMenu, Original, true)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
+    ->Iterations(1);
+BENCHMARK_CAPTURE(BM_StillMenu, Default, false)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 void BM_MenuAtDefaults(benchmark::State& state) {
   if (!stage().server) return state.SkipWithError(stage().failure.c_str());

@@ -123,6 +123,17 @@ void Host::idle(const qel_host::game::Game* game, Instant period) {
     clock_.wait(std::nullopt);
 }
 
+void Host::next_slot(Instant now, Instant period) {
+  frames_shown_ += 1;
+  next_picture_ = std::max(next_picture_ + period, now + period / 2);
+}
+
+void Host::show_again(Instant now, Instant period) {
+  // Before the first picture nothing is on show; between slots the display shows no frame.
+  if (!presented_at_ || now < next_picture_) return;
+  next_slot(now, period);
+}
+
 std::pair<std::uint64_t, std::uint64_t> Host::shown_pair() {
   return {played_.game->session().timeline_generation(), settings_->revision()};
 }
@@ -160,16 +171,27 @@ void Host::poll_disc_import() {
 }
 
 std::expected<void, std::string> Host::run(sdl::Window& window, const Options& options) {
-  std::optional<qel_host::Control> control;
-  if (options.control) control = qel_host::Control::spawn();
-  const auto answer = [this](const qel_core::json::Value& command) { return this->command(command); };
+  if (options.control && !control_) control_ = qel_host::Control::spawn();
+  auto ended = run_turns(window, options);
+  control_.reset();
+  return ended;
+}
+
+void Host::answer_commands(bool& active) {
+  if (!control_) return;
+  control_->poll(active, [this](const qel_core::json::Value& c) { return this->command(c); });
+}
+
+std::expected<void, std::string> Host::run_turns(sdl::Window& window, const Options& options) {
   iterations_ = 0;
+  frames_shown_ = 0;
   bool saved = false;
   for (;;) {
-    bool active = false;
+    // Commands answered while the last picture was drawn count as this turn's.
+    bool active = std::exchange(answered_while_drawing_, false);
     bool minimized = false;
     for (;;) {
-      if (control) control->poll(active, answer);
+      answer_commands(active);
       poll_disc_import();
       const bool was_visible = view_->panel_visible();
       while (auto event = sdl::poll_event()) {
@@ -201,7 +223,9 @@ std::expected<void, std::string> Host::run(sdl::Window& window, const Options& o
       if (!minimized) break;
       clock_.wait(std::nullopt);
     }
-    const bool last = options.exit_after_frames && iterations_ + 1 >= *options.exit_after_frames;
+    // A still screen presents nothing, yet each display period shows its picture: the frames
+    // counted are the shown ones, so that the count comes under every renderer.
+    const bool last = options.exit_after_frames && frames_shown_ + 1 >= *options.exit_after_frames;
     auto presented = frame(window, last, active);
     if (!presented) return fail(presented.error());
     if (*presented) {
@@ -270,8 +294,10 @@ void Host::run_while_drawing(sdl::Window& window, qel_host::game::Game& game, In
     Instant until = game.time_until_update();
     if (until.count() == 0) {
       if (clock_.drawn(device, drawing, Instant(0)).value_or(true)) break;
-      // Each frame reads the input that came meanwhile, as it would between pictures.
+      // Each frame reads the input and the commands that came meanwhile, as it would between
+      // pictures.
       take_input(window);
+      answer_commands(answered_while_drawing_);
       if (const std::uint32_t ran = run_game(window, game); ran > 0) {
         frames_since_picture_ += ran;
         frame_owed_ = true;
@@ -324,6 +350,7 @@ std::expected<bool, std::string> Host::frame(sdl::Window& window, bool last, boo
   const Instant period = display_period(window);
   if (auto updated = view_->update_panel(); !updated) return fail(updated.error());
   if (!last && !view_->wants_present()) {
+    show_again(marks.acquire, period);
     // A turn that ran frames or took input ends at once; the next one, with neither, sleeps
     // (in its early wait, or here) until something is due.
     if (ran == 0 && !active) idle(game, period);
@@ -365,7 +392,7 @@ std::expected<bool, std::string> Host::frame(sdl::Window& window, bool last, boo
   marks.presented = clock_.now();
   presented_at_ = marks.presented;
   const std::uint32_t ran_for_picture = std::exchange(frames_since_picture_, 0);
-  next_picture_ = std::max(next_picture_ + period, marks.acquire + period / 2);
+  next_slot(marks.acquire, period);
   if (stats_) {
     std::optional<Stats::Audio> audio;
     if (game && game->audio_open()) {

@@ -3,6 +3,7 @@
 // from the panel with the test module's disc booted, through the view's requests to the
 // host's operations and back as the status line.
 
+#include "mode/global_addresses.h"
 #include "panel_window_fixture.h"
 #include "qel_toolkit/accessibility.h"
 
@@ -26,10 +27,16 @@ class DebugSectionWindow : public PanelWindowTest {
     ADD_FAILURE() << "nothing reads as " << label;
   }
   // A game that draws nothing, so that the window behind the panel stays black; it holds the
-  // field map the tests start.
+  // field map the tests start, and its mode table names a main routine for every mode they
+  // enter (which the test module never calls).
   std::filesystem::path disc() {
-    return write_disc(data_ / "discs" / "game.bin", {.features = 0, .field_map = 12});
+    Game game{.features = 0, .field_map = 12};
+    for (std::uint32_t mode = 0; mode < 7; ++mode) {
+      game.words.push_back({game_globals::mode_table + 16 * mode, kModeRoutine});
+    }
+    return write_disc(data_ / "discs" / "game.bin", game);
   }
+  static constexpr std::uint32_t kModeRoutine = 0x80030000;
 };
 
 // One arrangement a test: the narrow one makes its own server and window.

@@ -2,20 +2,24 @@
 
 // Fixtures of qel-desktop's suites: synthetic discs of the test module's game (which waits for
 // the vertical blank and, with kDraw, fills the picture in a colour of the frame with a white
-// square), a private X server, a data directory of the suite's own, and the test build run as
-// a process.
+// square; with kStill too, in the colour and place of its first frame every frame, and with
+// kTwoInTurn in two colours in turn), a private X server, a data directory of the suite's own,
+// and the test build run as a process.
 
 #include <gtest/gtest.h>
 #include <png.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "qel_disc/identify.h"
@@ -38,6 +42,8 @@ inline constexpr std::uint32_t kFeatures = 0x80020000;
 inline constexpr std::uint32_t kStopFrame = 0x80020004;
 inline constexpr std::uint32_t kMissingCode = 0x80020008;
 inline constexpr std::uint32_t kDraw = 1;
+inline constexpr std::uint32_t kStill = 32;      // with kDraw, the same picture every frame
+inline constexpr std::uint32_t kTwoInTurn = 64;  // with kDraw, two pictures in turn
 
 struct Game {
   std::uint32_t features = kDraw;
@@ -46,6 +52,8 @@ struct Game {
   // A field map the disc holds, its bundle's header alone: enough for a debug test of it to
   // start, which the game module does not read.
   std::optional<std::uint32_t> field_map;
+  // Further words of the boot executable, by console address.
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> words;
 };
 
 // A disc image of the game and the known-table entry that accepts it.
@@ -56,6 +64,7 @@ struct Disc {
   static Disc of(const Game& game) {
     kit::TessaluneDisc disc = kit::TessaluneDisc::standard();
     disc.word(kFeatures, game.features).word(kStopFrame, game.stop_at).word(kMissingCode, 0x51);
+    for (const auto& [address, value] : game.words) disc.word(address, value);
     if (game.number != 1) disc.disc_number(game.number);
     if (game.field_map) {
       const std::uint32_t bundle = 184 + 2 * *game.field_map;
@@ -160,6 +169,19 @@ inline std::optional<Png> read_png(const fs::path& path) {
   Png png{image.width, image.height, std::vector<std::uint8_t>(PNG_IMAGE_SIZE(image))};
   if (!png_image_finish_read(&image, nullptr, png.rgba.data(), 0, nullptr)) return std::nullopt;
   return png;
+}
+
+// The colour most of a picture's pixels have, black left out (the bars beside the picture).
+inline std::uint32_t most_common(const std::vector<std::uint8_t>& rgba) {
+  std::map<std::uint32_t, std::size_t> counts;
+  for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) {
+    const std::uint32_t colour =
+        std::uint32_t{rgba[i]} << 16 | std::uint32_t{rgba[i + 1]} << 8 | rgba[i + 2];
+    if (colour != 0) counts[colour] += 1;
+  }
+  const auto most = std::ranges::max_element(
+      counts, [](const auto& a, const auto& b) { return a.second < b.second; });
+  return most == counts.end() ? 0 : most->first;
 }
 
 }  // namespace qel_desktop::testing

@@ -15,13 +15,13 @@
 #include "qel_disc/known_discs.h"
 #include "qel_formats/png.h"
 #include "qel_host/readback.h"
-#include "qel_host/view_doors.h"
 #include "qel_render/enhanced/diorama/diorama.h"
 #include "qel_render/enhanced/diorama/scene.h"
 #include "qel_render/enhanced/diorama/steps.h"
 #include "qel_render/enhanced/pipelines.h"
 #include "qel_render/gpu.h"
 #include "qel_testkit/slice/scenery.h"
+#include "view_pictures.h"
 
 namespace qel_desktop::testing {
 namespace {
@@ -38,15 +38,6 @@ constexpr std::uint64_t kMapOne = 925;
 constexpr std::uint64_t kMapTwo = 1575;
 // Before map 1's files load, at the end of the opening movie.
 constexpr std::uint64_t kMapOneLoads = 760;
-
-struct Picture {
-  std::uint32_t width = 0, height = 0;
-  std::vector<std::uint8_t> rgba;
-
-  const std::uint8_t* at(std::uint32_t x, std::uint32_t y) const {
-    return &rgba[(std::size_t{y} * width + x) * 4];
-  }
-};
 
 // Within a 5-bit step of a 15-bit colour in each channel: the console's dithering moves a
 // pixel by a step, and the view rounds its eight bits to the nearest step.
@@ -109,57 +100,9 @@ class FieldPictures : public HostTest {
     return ::testing::AssertionSuccess();
   }
 
-  Picture console() {
-    const auto shown = host_->game()->display();
-    if (!shown) return {};
-    return {shown->width, shown->height, shown->pixels};
-  }
-
-  qel_render::enhanced::view::GameView& view() {
-    return dynamic_cast<qel_host::view::EnhancedGameView&>(host_->view().game_view()).view();
-  }
-
-  // The picture the enhanced view presented last, its alpha (the mask bit) left out.
-  Picture presented() {
-    const auto texture = view().presented_texture();
-    if (!texture) return {};
-    auto rgba = qel_render::gpu::read_rgba8(host_->gpu().device, host_->gpu().queue, *texture);
-    if (!rgba) return {};
-    for (std::size_t i = 3; i < rgba->size(); i += 4) (*rgba)[i] = 255;
-    return {texture->size().width, texture->size().height, std::move(*rgba)};
-  }
-
-  // The pixels of the view's picture whose colour is not the console's, those among them whose
-  // colour no neighbour of the console's pixel has either, and where the first is. The GPU
-  // interpolates texel coordinates in floats where the console steps in fixed point: where a
-  // coordinate lies on a texel's edge, the view may take the texel beside it, a colour the
-  // console shows next to the pixel.
-  struct Differing {
-    std::size_t pixels = 0, strangers = 0;
-    std::string first;
-  };
-  static Differing differing(const Picture& a, const Picture& b) {
-    Differing d;
-    const auto same = [](const std::uint8_t* p, const std::uint8_t* q) {
-      return std::equal(p, p + 3, q);
-    };
-    for (std::uint32_t y = 0; y < a.height; y++)
-      for (std::uint32_t x = 0; x < a.width; x++) {
-        if (same(a.at(x, y), b.at(x, y))) continue;
-        bool neighbour = false;
-        for (std::uint32_t j = y > 0 ? y - 1 : 0; j <= std::min(y + 1, a.height - 1); j++)
-          for (std::uint32_t i = x > 0 ? x - 1 : 0; i <= std::min(x + 1, a.width - 1); i++)
-            neighbour |= same(a.at(i, j), b.at(x, y));
-        d.strangers += !neighbour;
-        if (d.pixels++ > 0) continue;
-        std::string& f = d.first;
-        f = "(" + std::to_string(x) + ", " + std::to_string(y) + "): the console's ";
-        for (int k = 0; k < 3; k++) f += std::to_string(a.at(x, y)[k]) + (k < 2 ? "," : "");
-        f += ", the view's ";
-        for (int k = 0; k < 3; k++) f += std::to_string(b.at(x, y)[k]) + (k < 2 ? "," : "");
-      }
-    return d;
-  }
+  Picture console() { return console_picture(*host_); }
+  qel_render::enhanced::view::GameView& view() { return enhanced_view(*host_); }
+  Picture presented() { return presented_picture(*host_); }
 
   // Of the console's pixels near the colour, how many the view shows near it too, at the middle
   // of the pixel's place in its picture (scale s, the margin m native columns on each side).
@@ -218,13 +161,7 @@ class FieldPictures : public HostTest {
   // The console's picture and the view's at the frame, the view at the console's limits.
   void expect_the_consoles_at_the_limits(const std::string& name) {
     const Picture shown = console(), drawn = presented();
-    ASSERT_GT(shown.width, 0u);
-    ASSERT_EQ(drawn.width, shown.width) << "scale 1 without margins";
-    ASSERT_EQ(drawn.height, shown.height);
-    const Differing d = differing(shown, drawn);
-    EXPECT_EQ(d.strangers, 0u) << name << ", first at " << d.first;
-    EXPECT_LE(d.pixels * 1000, std::size_t{shown.width} * shown.height)
-        << name << ", first at " << d.first;
+    EXPECT_TRUE(the_consoles_at_the_limits(shown, drawn)) << name;
     expect_golden(name + "_console", shown);
   }
 
@@ -289,7 +226,8 @@ TEST_F(FieldPictures, MapTwoUnderTheDefaultProfileKeepsEveryActorAndTheFloor) {
 }
 
 // The control layer's "first_person" in the window: refused before the field, then map 1 seen
-// from the leader's eyes at the asked angle, and the game's own view again once it is left.
+// from the leader's eyes at the asked angle, turned and drawn again while the field is held
+// still, and the game's own view again once it is left.
 TEST_F(FieldPictures, FirstPersonLooksAroundMapOneFromTheLeadersEyesAndLeaves) {
   const auto first_person = [&](const char* command) {
     return qel_core::json::write_compact(host_->command(*qel_core::json::parse_value(command)));
@@ -311,6 +249,16 @@ TEST_F(FieldPictures, FirstPersonLooksAroundMapOneFromTheLeadersEyesAndLeaves) {
   ASSERT_EQ(looked.width, own.width);
   EXPECT_GT(differing(own, looked).pixels, std::size_t{own.width} * own.height / 10);
   expect_golden("map1_first_person", looked);
+  // Held still, the field draws nothing new; a turn of the eyes alone is drawn all the same.
+  host_->game()->frame_limit = frames();
+  for (int k = 0; k < 4; k++) ASSERT_TRUE(frame_after_a_period());
+  EXPECT_FALSE(host_->view().wants_present()) << "nothing changed";
+  EXPECT_EQ(first_person(R"({"cmd":"first_person","yaw":60})"),
+            R"({"first_person":true,"look":{"pitch":-10.0,"yaw":60.0}})");
+  ASSERT_TRUE(frame_after_a_period());
+  EXPECT_GT(differing(looked, presented()).pixels, std::size_t{own.width} * own.height / 10)
+      << "the view turned";
+  host_->game()->frame_limit.reset();
   EXPECT_EQ(first_person(R"({"cmd":"first_person","on":false})"),
             R"({"first_person":false,"look":null})");
   ASSERT_TRUE(run_to(kMapOne + 8));

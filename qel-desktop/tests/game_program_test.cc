@@ -2,7 +2,7 @@
 // program as a process, and the host in the suite's process with its clock moved by hand, so
 // that its window is captured from the suite's private X server at game frame 120 exactly.
 
-#include <map>
+#include <fstream>
 #include <set>
 
 #include "host_fixture.h"
@@ -12,6 +12,7 @@ namespace qel_desktop::testing {
 namespace {
 
 const fs::path kDisc = fs::path(QEL_SYNTHETIC_DISC_DIR) / "tessalune.chd";
+constexpr const char* kOriginal = R"({"graphics":{"renderer":"Original"}})";
 
 // The distinct colours of a block of RGBA rows.
 std::size_t colours(const std::vector<std::uint8_t>& rgba, std::uint32_t width, std::uint32_t x0,
@@ -26,35 +27,30 @@ std::size_t colours(const std::vector<std::uint8_t>& rgba, std::uint32_t width, 
   return seen.size();
 }
 
-// The colour most of a picture's pixels have, black left out (the bars beside the picture).
-std::uint32_t most_common(const std::vector<std::uint8_t>& rgba) {
-  std::map<std::uint32_t, std::size_t> counts;
-  for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) {
-    const std::uint32_t colour = std::uint32_t{rgba[i]} << 16 | std::uint32_t{rgba[i + 1]} << 8 |
-                                 rgba[i + 2];
-    if (colour != 0) counts[colour] += 1;
-  }
-  const auto most = std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
-    return a.second < b.second;
-  });
-  return most == counts.end() ? 0 : most->first;
-}
-
 using GameProgramTest = HostTest;
 
+// The README's command ends under either renderer, though the Original one draws the still
+// title no more once it holds.
 TEST_F(GameProgramTest, TheProgramPlaysTheSyntheticDisc) {
-  const fs::path shot = root_.path() / "shot.png";
-  // Past frame 200 the opening movie plays, whatever the machine's load lets the loop present.
-  const Ran ran = program(
-      {"--disc", kDisc.string(), "--exit-after-frames", "300", "--screenshot", shot.string()});
-  ASSERT_EQ(ran.code, 0) << ran.err;
-  EXPECT_NE(ran.err.find("qel-desktop: disc 1 (SLUS-27301), SLUS_273.01;1\n"), std::string::npos)
-      << ran.err;
-  const auto png = read_png(shot);
-  ASSERT_TRUE(png);
-  ASSERT_EQ(png->width, 1280u);
-  ASSERT_EQ(png->height, 800u);
-  EXPECT_GT(colours(png->rgba, png->width, 320, 0, 960, 800), 2u);
+  for (const std::optional<std::string>& settings :
+       {std::optional<std::string>(), std::optional<std::string>(kOriginal)}) {
+    SCOPED_TRACE(settings.value_or("the default renderer"));
+    if (settings) std::ofstream(data_ / "settings.json") << *settings;
+    const fs::path shot = root_.path() / "shot.png";
+    fs::remove(shot);
+    const Ran ran = program(
+        {"--disc", kDisc.string(), "--exit-after-frames", "400", "--screenshot", shot.string()});
+    ASSERT_EQ(ran.code, 0) << ran.err;
+    EXPECT_NE(ran.err.find("qel-desktop: disc 1 (SLUS-27301), SLUS_273.01;1\n"), std::string::npos)
+        << ran.err;
+    EXPECT_NE(ran.err.find("qel-desktop: wrote " + shot.string() + "\n"), std::string::npos)
+        << ran.err;
+    const auto png = read_png(shot);
+    ASSERT_TRUE(png);
+    ASSERT_EQ(png->width, 1280u);
+    ASSERT_EQ(png->height, 800u);
+    EXPECT_GT(colours(png->rgba, png->width, 320, 0, 960, 800), 2u);
+  }
 }
 
 TEST_F(GameProgramTest, TheWindowAtFrame120ShowsTheGamesPicture) {

@@ -373,6 +373,37 @@ TEST_F(HeadsetLoop, AHeadWithoutAnOrientationIsUntrackedAndTheEyesKeepTheirView)
   }
 }
 
+TEST_F(HeadsetLoop, AFieldOfViewOfNoSizeLeavesTheEyesAsTheyWereAndIsSaidOnce) {
+  // From the runtime's frame 30, the loop's frame 29, both eyes' field of view is zero wide and
+  // zero high: it cannot project, and the eyes keep the view they had.
+  const fs::path dir = root_.path() / "captures";
+  const Ran ran = headset("pacing 0\nviews 2 96 96\nfov 30 0 0 0 0\n",
+                          {"--exit-after-frames", "33", "--xr-pause", "0,100", "--xr-capture",
+                           dir.string(), "--xr-capture-at", "27,32"});
+  ASSERT_EQ(ran.code, 0) << ran.err << ran.out;
+  const auto frames = starting(lines(ran.out), "xrframe ");
+  ASSERT_EQ(frames.size(), 33u);
+  const std::regex no_number(R"([=,;:]-?(nan|inf)\b)");
+  for (std::size_t n = 0; n < frames.size(); ++n) {
+    EXPECT_FALSE(std::regex_search(frames[n], no_number)) << frames[n];
+    EXPECT_EQ(field(frames[n], "fov"), field(frames[0], "fov")) << frames[n];
+  }
+  const auto said = starting(lines(ran.err), "xr: ");
+  ASSERT_EQ(said.size(), 1u) << ran.err;
+  EXPECT_NE(said[0].find("field of view that cannot project (left 0, right 0, up 0, down 0)"),
+            std::string::npos)
+      << said[0];
+  for (const char* eye : {"left.png", "right.png"}) {
+    const auto before = read_png(dir / "27" / eye), after = read_png(dir / "32" / eye);
+    ASSERT_TRUE(before && after) << eye;
+    const auto& px = before->rgba;
+    bool one_colour = true;
+    for (std::size_t i = 4; i < px.size(); ++i) one_colour = one_colour && px[i] == px[i % 4];
+    EXPECT_FALSE(one_colour) << eye << ": the pane shows before";
+    EXPECT_TRUE(after->rgba == before->rgba) << eye << ": the same view after";
+  }
+}
+
 TEST_F(HeadsetLoop, AnUnrenderedFrameCapturesNothingAndNoExitNoAutomaticCapture) {
   const fs::path listed = root_.path() / "listed";
   // The runtime's frame 4 is the loop's frame 3.

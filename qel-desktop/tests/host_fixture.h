@@ -3,7 +3,8 @@
 // A host on a real window of the suite's X server, with settings kept in memory and a clock the
 // suite moves by hand: the host's waits pass their time at once, and a wait for the next event
 // runs `idle_`, what the window system does while the host blocks. A host that spins without
-// waiting would never see time pass; its run is ended as a failure.
+// waiting would never see time pass, and one whose run never ends would pass it for ever; either
+// run is ended as a failure.
 
 #include <SDL2/SDL.h>
 
@@ -52,6 +53,11 @@ class HostTest : public DesktopTest {
         time_ += std::chrono::milliseconds(*time_out_ms);
       } else {
         idle_();
+      }
+      if (time_ > kMostTime && !overran_) {
+        overran_ = true;
+        ADD_FAILURE() << "the host ran past " << kMostTime.count() << " minutes of its clock";
+        quit();
       }
     };
     if (drawn_) clock.drawn = drawn_;
@@ -105,6 +111,9 @@ class HostTest : public DesktopTest {
   std::function<std::expected<bool, std::string>(qel_gfx::Device&, std::uint64_t, Instant)> drawn_;
   static constexpr std::uint64_t kMostReadings = 100'000;
   std::uint64_t readings_ = 0;
+  // A run that never ends though time passes (an exit that never comes) ends as a failure.
+  static constexpr std::chrono::minutes kMostTime{10};
+  bool overran_ = false;
 
   static void quit() {
     SDL_Event event{};

@@ -179,7 +179,12 @@ TEST(Options, HelpPrintsTheEightUsageLinesAsSoonAsItIsReached) {
   ascii.erase(ellipsis + 11, 3);
   EXPECT_TRUE(std::all_of(ascii.begin(), ascii.end(),
                           [](char c) { return static_cast<unsigned char>(c) < 0x80; }));
-  EXPECT_EQ(text.size(), 5164u);
+  EXPECT_EQ(text.size(), 5378u);
+  // What --exit-after-frames counts: the frames shown, a still screen's too.
+  EXPECT_NE(text.find("--exit-after-frames ends at the N-th frame the window shows (the headset's "
+                      "with --xr), a display period whose unchanged picture is not drawn again "
+                      "counting as one"),
+            std::string_view::npos);
 }
 
 TEST(Options, VersionPrintsItsLine) {

@@ -1,10 +1,18 @@
 // The main loop on a device that draws slowly, its clock and the device's drawing scripted:
-// keys read at every game frame while a picture is drawn, game time kept through pictures of
-// any length, a lost device ending the wait, a picture skipped while frames are owed, an
-// unchanging screen not drawn again, and the Auto scale fitted to what the device draws in time.
+// keys read at every game frame while a picture is drawn, all that came at once together,
+// command lines answered there too, game time kept through pictures of any length, a lost
+// device ending the wait, a picture skipped while frames are owed, the frames run while a
+// picture draws shown by the next, an unchanging screen not drawn again and its frames still
+// counted for --exit-after-frames, two pictures in turn each drawn, and the Auto scale fitted
+// to what the device draws in time.
 
 #include <SDL2/SDL.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <bit>
+#include <cstdio>
+#include <cstring>
 #include <map>
 
 #include "host_fixture.h"
@@ -76,10 +84,75 @@ class SlowDevice : public HostTest {
   std::uint64_t unfinished_ = 0;
 };
 
-// A press pushed a quarter of the way into a picture that takes 200 ms reaches the game's pad
-// within two frames, not a picture later.
+// Presses pushed a quarter of the way into a picture that takes 200 ms reach the game's pad
+// within two frames, not a picture later; keys pressed together reach it together: each frame
+// reads every event that came before it.
 TEST_F(SlowDevice, KeysAreReadAtEveryFrameWhileAPictureIsDrawn) {
-  std::optional<std::uint64_t> pressed_at, seen_at;
+  struct Key {
+    SDL_Scancode scancode;
+    SDL_Keycode sym;
+  };
+  const std::vector<std::vector<Key>> cases = {
+      {{SDL_SCANCODE_E, SDLK_e}},
+      {{SDL_SCANCODE_E, SDLK_e}, {SDL_SCANCODE_F, SDLK_f}},
+  };
+  for (const std::vector<Key>& keys : cases) {
+    SCOPED_TRACE(std::to_string(keys.size()) + " keys");
+    time_ = Instant(0);
+    left_.clear();
+    pictures_ = 0;
+    std::optional<std::uint64_t> pressed_at, seen_at;
+    std::uint16_t seen = 0;
+    Instant picture_began{0};
+    script_device(
+        [&] {
+          picture_began = time_;
+          return Instant(200ms);
+        },
+        [&] {
+          if (!pressed_at && pictures_ == 3 && time_ - picture_began >= 50ms) {
+            for (const Key& k : keys) {
+              SDL_Event key{};
+              key.type = SDL_KEYDOWN;
+              key.key.windowID = SDL_GetWindowID(window_->sdl_window());
+              key.key.keysym.scancode = k.scancode;
+              key.key.keysym.sym = k.sym;
+              SDL_PushEvent(&key);
+            }
+            pressed_at = frames();
+          }
+          if (pressed_at && !seen_at && pad_word() != 0) {
+            seen_at = frames();
+            seen = pad_word();
+          }
+        });
+    Options options = options_;
+    options.exit_at_frame = 60;
+    ASSERT_TRUE(make_host(options));
+    const auto ran = host_->run(*window_, options);
+    ASSERT_TRUE(ran) << ran.error();
+    ASSERT_TRUE(pressed_at);
+    ASSERT_TRUE(seen_at) << "the press never reached the game";
+    EXPECT_LE(*seen_at - *pressed_at, 2u) << "pressed at frame " << *pressed_at;
+    EXPECT_EQ(std::popcount(seen), static_cast<int>(keys.size())) << "the pad word " << seen;
+    host_.reset();
+    while (qel_host::sdl::poll_event()) {
+    }
+  }
+}
+
+// A command line that arrives a quarter of the way into a picture that takes 200 ms is answered
+// within a game frame, as a key is read, not once the picture is drawn.
+TEST_F(SlowDevice, CommandsAreAnsweredAtEveryFrameWhileAPictureIsDrawn) {
+  int lines[2];
+  ASSERT_EQ(::pipe(lines), 0);
+  std::FILE* replies = std::tmpfile();
+  ASSERT_NE(replies, nullptr);
+  const auto replied = [replies] {
+    struct stat written {};
+    return ::fstat(::fileno(replies), &written) == 0 && written.st_size > 0;
+  };
+  std::optional<Instant> sent_at, answered_at;
   Instant picture_began{0};
   script_device(
       [&] {
@@ -87,24 +160,75 @@ TEST_F(SlowDevice, KeysAreReadAtEveryFrameWhileAPictureIsDrawn) {
         return Instant(200ms);
       },
       [&] {
-        if (!pressed_at && pictures_ == 3 && time_ - picture_began >= 50ms) {
-          SDL_Event key{};
-          key.type = SDL_KEYDOWN;
-          key.key.windowID = SDL_GetWindowID(window_->sdl_window());
-          key.key.keysym.scancode = SDL_SCANCODE_E;
-          key.key.keysym.sym = SDLK_e;
-          SDL_PushEvent(&key);
-          pressed_at = frames();
+        if (!sent_at && pictures_ == 3 && time_ - picture_began >= 50ms) {
+          const std::string line = R"({"cmd":"status"})"
+                                   "\n";
+          ASSERT_EQ(::write(lines[1], line.data(), line.size()), static_cast<ssize_t>(line.size()));
+          // The reader's thread hands the line over; the loop finds it at its next look.
+          ASSERT_TRUE(host_->control()->wait_for(1, std::chrono::seconds(20)));
+          sent_at = time_;
         }
-        if (pressed_at && !seen_at && pad_word() != 0) seen_at = frames();
+        if (sent_at && !answered_at && replied()) answered_at = time_;
       });
   options_.exit_at_frame = 60;
   ASSERT_TRUE(make_host(options_));
+  host_->set_control(qel_host::Control::spawn_reading(lines[0], replies));
   const auto ran = host_->run(*window_, options_);
   ASSERT_TRUE(ran) << ran.error();
-  ASSERT_TRUE(pressed_at);
-  ASSERT_TRUE(seen_at) << "the press never reached the game";
-  EXPECT_LE(*seen_at - *pressed_at, 2u) << "pressed at frame " << *pressed_at;
+  ::close(lines[1]);
+  ASSERT_TRUE(sent_at);
+  ASSERT_TRUE(answered_at) << "the command was not answered while pictures were drawn";
+  EXPECT_LE(*answered_at - *sent_at, kFramePeriod);
+  std::rewind(replies);
+  char text[4096] = {};
+  ASSERT_NE(std::fgets(text, sizeof text, replies), nullptr);
+  const auto reply =
+      qel_core::json::parse_value(std::string_view(text).substr(0, std::strlen(text) - 1));
+  ASSERT_TRUE(reply) << text;
+  EXPECT_NE(qel_core::json::member(*reply, "renderer"), nullptr) << "the status reply: " << text;
+  std::fclose(replies);
+}
+
+// The frames that ran while a picture was drawn are shown by the next picture, even when the
+// game runs no more (held at its limit, reached during the drawing): the window then shows the
+// console's newest picture, once, and nothing after it.
+TEST_F(SlowDevice, FramesRunWhileAPictureIsDrawnAreShownNext) {
+  constexpr std::uint64_t kLimit = 20;
+  for (const auto renderer : {graphics::Renderer::Original, graphics::Renderer::Ostravel}) {
+    SCOPED_TRACE(renderer == graphics::Renderer::Original ? "Original" : "Ostravel");
+    time_ = Instant(0);
+    left_.clear();
+    pictures_ = 0;
+    ASSERT_TRUE(use(renderer));
+    std::uint64_t frames_at_drawing = 0;
+    bool reached_while_drawing = false;
+    script_device(
+        [&] {
+          frames_at_drawing = frames();
+          return Instant(100ms);
+        },
+        [&] { reached_while_drawing |= frames_at_drawing < kLimit && frames() >= kLimit; });
+    ASSERT_TRUE(make_host(options_));
+    host_->game()->frame_limit = kLimit;
+    std::uint64_t turns = 0;
+    while (!reached_while_drawing && turns++ < 1000) turn(0ns);
+    ASSERT_TRUE(reached_while_drawing) << "the limit came between pictures";
+    ASSERT_EQ(frames(), kLimit);
+    std::uint64_t pictures = 0;
+    const Instant reached = time_;
+    while (time_ < reached + 1s && turns++ < 20'000) pictures += turn(0ns);
+    EXPECT_EQ(pictures, 1u) << "the newest frame, once";
+    const auto console = host_->game()->display();
+    ASSERT_TRUE(console);
+    auto screen = server_->capture_root();
+    ASSERT_TRUE(screen) << screen.error();
+    const auto shown = most_common(screen->rgba), drawn = most_common(console->pixels);
+    for (int shift : {0, 8, 16}) {
+      EXPECT_NEAR(shown >> shift & 0xFF, drawn >> shift & 0xFF, 8)
+          << std::hex << "window " << shown << ", console " << drawn;
+    }
+    host_.reset();
+  }
 }
 
 // However long a picture takes, the game's frames run at the console's pace while it is drawn
@@ -197,42 +321,54 @@ TEST_F(SlowDevice, APictureWaitsWhileFramesAreOwed) {
   }
 }
 
-// What stays the same is not drawn again: a game held at its last frame, under either renderer
-// and with the panel open over it once the panel has settled; the scene without a game shows
-// twenty pictures a second. An exposed window is drawn once more.
+// What stays the same is not drawn again: a game held at its last frame, or one whose frames
+// draw the same picture, under either renderer, and with the panel open over it once the panel
+// has settled; the scene without a game shows twenty pictures a second. An exposed window is
+// drawn once more.
 TEST_F(SlowDevice, AnUnchangingScreenIsNotDrawnAgain) {
+  enum class Play { None, Held, Still };
   struct Case {
     const char* name;
-    bool game;
+    Play play;
     graphics::Renderer renderer;
     bool panel;
     std::uint64_t most_pictures;  // in the second after it settled
   };
   const Case cases[] = {
-      {"held, Original", true, graphics::Renderer::Original, false, 0},
-      {"held, Ostravel", true, graphics::Renderer::Ostravel, false, 0},
-      {"held under the panel", true, graphics::Renderer::Original, true, 0},
-      {"no disc", false, graphics::Renderer::Ostravel, false, 21},
-      {"no disc under the panel", false, graphics::Renderer::Ostravel, true, 21},
+      {"held, Original", Play::Held, graphics::Renderer::Original, false, 0},
+      {"held, Ostravel", Play::Held, graphics::Renderer::Ostravel, false, 0},
+      {"held under the panel", Play::Held, graphics::Renderer::Original, true, 0},
+      {"still, Original", Play::Still, graphics::Renderer::Original, false, 0},
+      {"still, Ostravel", Play::Still, graphics::Renderer::Ostravel, false, 0},
+      {"no disc", Play::None, graphics::Renderer::Ostravel, false, 21},
+      {"no disc under the panel", Play::None, graphics::Renderer::Ostravel, true, 21},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     time_ = Instant(0);
     ASSERT_TRUE(use(c.renderer));
-    Options options = c.game ? options_ : Options{};
+    Options options;
+    if (c.play != Play::None) {
+      options.disc = write_disc(data_ / "discs" / "game.bin",
+                                Game{c.play == Play::Still ? kDraw | kStill : kDraw});
+    }
     options.show_settings = c.panel;
     ASSERT_TRUE(make_host(options));
-    if (c.game) host_->game()->frame_limit = 10;
+    if (c.play == Play::Held) host_->game()->frame_limit = 10;
     // Two seconds to settle: the game runs to its limit, the panel's fades end. The loop's own
     // waits pass the time; a loop that stops passing it ends as a failure, not a hang.
     std::uint64_t pictures = 0, turns = 0;
     while (time_ < 2s && turns++ < 20'000) turn(0ns);
     const Instant settled = time_;
+    const std::uint64_t frames_settled = c.play == Play::None ? 0 : frames();
     while (time_ < settled + 1s && turns++ < 20'000) pictures += turn(0ns);
     ASSERT_LT(turns, 20'000u) << "turns that pass no time";
     EXPECT_LE(pictures, c.most_pictures);
-    if (!c.game) {
+    if (c.play == Play::None) {
       EXPECT_GE(pictures, c.most_pictures - 2) << "the scene turns";
+    }
+    if (c.play == Play::Still) {
+      EXPECT_GE(frames() - frames_settled, 59u) << "the game plays on";
     }
     SDL_Event exposed{};
     exposed.type = SDL_WINDOWEVENT;
@@ -241,6 +377,59 @@ TEST_F(SlowDevice, AnUnchangingScreenIsNotDrawnAgain) {
     ASSERT_EQ(SDL_PushEvent(&exposed), 1);
     while (auto event = qel_host::sdl::poll_event()) host_->view().handle(*window_, *event);
     EXPECT_TRUE(turn(kFramePeriod)) << "the exposed window is drawn again";
+    host_.reset();
+  }
+}
+
+// Two pictures in turn (a flicker) repeat their drawing every other frame, yet every frame shows
+// another picture: each is drawn, under either renderer.
+TEST_F(SlowDevice, TwoPicturesInTurnAreEachDrawn) {
+  options_.disc = write_disc(data_ / "discs" / "game.bin", Game{kDraw | kTwoInTurn});
+  for (const auto renderer : {graphics::Renderer::Original, graphics::Renderer::Ostravel}) {
+    SCOPED_TRACE(renderer == graphics::Renderer::Original ? "Original" : "Ostravel");
+    time_ = Instant(0);
+    ASSERT_TRUE(use(renderer));
+    ASSERT_TRUE(make_host(options_));
+    std::uint64_t pictures = 0, turns = 0;
+    while (time_ < 1s && turns++ < 20'000) turn(0ns);
+    const std::uint64_t frames_before = frames();
+    while (time_ < 2s && turns++ < 20'000) pictures += turn(0ns);
+    ASSERT_LT(turns, 20'000u) << "turns that pass no time";
+    EXPECT_GE(pictures + 1, frames() - frames_before);
+    EXPECT_GE(pictures, 55u);
+    host_.reset();
+  }
+}
+
+// A still screen still counts its frames: the window shows one each display period, drawn
+// again or not, so that --exit-after-frames ends on a held game under either renderer, in about
+// as many periods as it names, with the picture on show as its screenshot.
+TEST_F(SlowDevice, ExitAfterFramesEndsOnAStillScreen) {
+  for (const auto renderer : {graphics::Renderer::Original, graphics::Renderer::Ostravel}) {
+    SCOPED_TRACE(renderer == graphics::Renderer::Original ? "Original" : "Ostravel");
+    time_ = Instant(0);
+    ASSERT_TRUE(use(renderer));
+    Options options = options_;
+    options.exit_after_frames = 30;
+    options.screenshot = root_.path() / "held.png";
+    std::filesystem::remove(*options.screenshot);
+    ASSERT_TRUE(make_host(options));
+    host_->game()->frame_limit = 10;
+    const auto ran = host_->run(*window_, options);
+    ASSERT_TRUE(ran) << ran.error();
+    EXPECT_EQ(frames(), 10u);
+    EXPECT_EQ(host_->frames_shown(), 30u);
+    EXPECT_LE(host_->iterations(), frames() + 1) << "a held game is not drawn again";
+    const double periods =
+        std::chrono::duration<double>(time_).count() * window_->refresh_rate().value_or(60);
+    EXPECT_LE(periods, 32.0);
+    const auto png = read_png(*options.screenshot);
+    ASSERT_TRUE(png) << "the screenshot is written";
+    std::size_t white = 0;
+    for (std::size_t i = 0; i < png->rgba.size(); i += 4) {
+      white += png->rgba[i] == 255 && png->rgba[i + 1] == 255 && png->rgba[i + 2] == 255;
+    }
+    EXPECT_GT(white, 2000u) << "the game's square";
     host_.reset();
   }
 }

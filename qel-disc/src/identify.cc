@@ -45,7 +45,26 @@ const KnownTable& known_table() { return table(); }
 void set_known_table(KnownTable t) { table() = std::move(t); }
 
 std::optional<std::string> missing_values_notice() {
+  constexpr std::string_view kWhere =
+      "\"Playing your own discs\" in README.md tells how a build is given them";
   const KnownTable& t = table();
+  // A disc given other values but not the digest it is known by is never known: name it.
+  const KnownTable release;
+  std::string partial;
+  const auto name = [&partial](std::string who) { partial += (partial.empty() ? "" : ", ") + who; };
+  for (std::size_t n = 0; n < t.discs.size(); ++n) {
+    const KnownTable::Disc& d = t.discs[n];
+    const bool others = !d.track_sha1.empty() || !d.chd_raw_sha1.empty() ||
+                        d.track_sectors != release.discs[n].track_sectors;
+    if (d.executable_sha256.empty() && others) name("disc" + std::to_string(n + 1));
+  }
+  for (std::size_t n = 0; n < t.further.size() && n < kMostFurtherImages; ++n) {
+    if (t.further[n].values.executable_sha256.empty()) name("image" + std::to_string(n + 1));
+  }
+  if (!partial.empty()) {
+    return "this build's disc values give " + partial +
+           " no executable_sha256, the digest a disc is known by: " + std::string(kWhere);
+  }
   const bool none =
       std::all_of(t.discs.begin(), t.discs.end(),
                   [](const KnownTable::Disc& d) { return d.executable_sha256.empty(); }) &&
@@ -54,8 +73,7 @@ std::optional<std::string> missing_values_notice() {
       std::all_of(t.further.begin(), t.further.end(),
                   [](const KnownTable::Further& f) { return f.values.executable_sha256.empty(); });
   if (!none) return std::nullopt;
-  return "this build carries no disc values, so it knows no disc: \"Playing your own discs\" in "
-         "README.md tells how a build is given them";
+  return "this build carries no disc values, so it knows no disc: " + std::string(kWhere);
 }
 
 std::optional<Sha1> hex20(std::string_view text) { return hex_bytes<20>(text); }

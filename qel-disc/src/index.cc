@@ -27,6 +27,30 @@ Record decode_entry(std::span<const std::uint8_t, kRecordBytes> b) {
   return {lba, static_cast<std::int32_t>(size)};
 }
 
+namespace {
+
+// The text of a boot program from 0x80010000: a first word, then the file entries and the
+// directory table.
+constexpr std::size_t kHeaderBytes = 2048;
+constexpr std::size_t kCarriedBytes = kGameIndexImageBytes - kHeaderBytes;
+
+Index carried(std::span<const std::uint8_t> text) {
+  Index index;
+  index.records.reserve(kGameIndexEntries);
+  for (std::uint32_t k = 0; k < kGameIndexEntries; ++k) {
+    const std::size_t at = kGameIndexEntriesOffset - kHeaderBytes + std::size_t{k} * kRecordBytes;
+    index.records.push_back(
+        decode_entry(std::span<const std::uint8_t, kRecordBytes>(text.data() + at, kRecordBytes)));
+  }
+  for (std::uint32_t d = 0; d < kGameIndexDirectories; ++d) {
+    const std::size_t at = kGameIndexDirectoriesOffset - kHeaderBytes + 2 * std::size_t{d};
+    index.directories.push_back(static_cast<std::uint16_t>(text[at] | text[at + 1] << 8));
+  }
+  return index;
+}
+
+}  // namespace
+
 std::expected<Index, source::Error> Index::from_disc(source::SectorSource& source) {
   auto files = read_data(source, kFileTableSector, kFileTableBytes);
   if (!files) return std::unexpected(files.error());
@@ -52,18 +76,24 @@ std::expected<Index, std::string> game_index(std::span<const std::uint8_t> image
     return std::unexpected(
         text::format("boot program text at 0x%x, not 0x%x", text, kGameIndexTextAddress));
   }
-  Index index;
-  index.records.reserve(kGameIndexEntries);
-  for (std::uint32_t k = 0; k < kGameIndexEntries; ++k) {
-    const std::size_t at = kGameIndexEntriesOffset + std::size_t{k} * kRecordBytes;
-    index.records.push_back(
-        decode_entry(std::span<const std::uint8_t, kRecordBytes>(image.data() + at, kRecordBytes)));
+  return carried(image.subspan(kHeaderBytes));
+}
+
+std::expected<Index, source::Error> boot_tables(source::SectorSource& disc,
+                                                std::uint32_t text_address,
+                                                std::span<const std::uint8_t> text) {
+  // A text that does not reach the first word leaves it to what RAM holds: the game's own
+  // tables are then read from the disc, as a word of 0 asks.
+  if (text_address > kGameIndexTextAddress) return Index::from_disc(disc);
+  const std::uint64_t first = kGameIndexTextAddress - text_address;
+  if (first + 4 > text.size() || le32(text, first) == 0) return Index::from_disc(disc);
+  if (first + kCarriedBytes > text.size()) {
+    return std::unexpected(source::Error::format(text::format(
+        "a boot program of %zu bytes from 0x%x, too short for the file index its first word "
+        "says it carries",
+        text.size(), text_address)));
   }
-  for (std::uint32_t d = 0; d < kGameIndexDirectories; ++d) {
-    const std::size_t at = kGameIndexDirectoriesOffset + 2 * std::size_t{d};
-    index.directories.push_back(static_cast<std::uint16_t>(image[at] | image[at + 1] << 8));
-  }
-  return index;
+  return carried(text.subspan(first, kCarriedBytes));
 }
 
 std::optional<std::uint16_t> Index::directory_start(std::uint32_t directory) const {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "fixture.h"
 
 namespace qel_disc::testing {
@@ -33,6 +35,53 @@ class Identify : public ::testing::Test {
  protected:
   void TearDown() override { identify::set_known_table({}); }
 };
+
+// The line after "not a known Tessalune disc" says what the table lacks: every value, or the
+// executable digest of a disc it gives other values (which alone would never make it known).
+TEST_F(Identify, TheMissingValuesNoticeNamesWhatTheTableLacks) {
+  const std::string sha256(64, 'a'), sha1(40, 'b');
+  const std::string where =
+      "\"Playing your own discs\" in README.md tells how a build is given them";
+  struct Case {
+    const char* what;
+    std::function<void(identify::KnownTable&)> give;
+    std::optional<std::string> notice;
+  };
+  const std::string none = "this build carries no disc values, so it knows no disc: " + where;
+  const auto lacking = [&](const std::string& who) {
+    return "this build's disc values give " + who +
+           " no executable_sha256, the digest a disc is known by: " + where;
+  };
+  const std::vector<Case> cases = {
+      {"nothing", [](identify::KnownTable&) {}, none},
+      {"disc 1 whole", [&](identify::KnownTable& t) { t.discs[0].executable_sha256 = sha256; },
+       std::nullopt},
+      {"a Japanese disc",
+       [&](identify::KnownTable& t) { t.japanese_executable_sha256[0] = sha256; }, std::nullopt},
+      {"disc 1's track digest alone",
+       [&](identify::KnownTable& t) { t.discs[0].track_sha1 = sha1; }, lacking("disc1")},
+      {"disc 2's sector count alone", [](identify::KnownTable& t) { t.discs[1].track_sectors = 7; },
+       lacking("disc2")},
+      {"disc 2's CHD digest beside disc 1 whole",
+       [&](identify::KnownTable& t) {
+         t.discs[0].executable_sha256 = sha256;
+         t.discs[1].chd_raw_sha1 = sha1;
+       },
+       lacking("disc2")},
+      {"two images without their digests",
+       [](identify::KnownTable& t) {
+         t.further = {{2, {.track_sectors = 5}}, {1, {.track_sectors = 6}}};
+       },
+       lacking("image1, image2")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    identify::KnownTable table;
+    c.give(table);
+    identify::set_known_table(table);
+    EXPECT_EQ(identify::missing_values_notice(), c.notice);
+  }
+}
 
 TEST_F(Identify, ReadsTheBootExecutableOfASyntheticDisc) {
   const auto exe = kit::ps_x_exe(kit::pattern(6000, 1));

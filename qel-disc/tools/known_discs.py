@@ -9,7 +9,8 @@ The values file holds one "key value" pair a line; "#" starts a comment. Keys:
 disc1.executable_sha256, disc1.track_sha1, disc1.chd_raw_sha1, disc1.track_sectors, the same
 for disc2, japanese1.executable_sha256 and japanese2.executable_sha256. Digests are lowercase
 hexadecimal text (64 digits for SHA-256, 40 for SHA-1); a sector count is a decimal number.
-A key left out keeps the empty digest (which matches nothing) or the release's sector count.
+A key left out keeps the empty digest (which matches nothing) or the release's sector count,
+but a disc or image given any key needs its executable_sha256, by which alone it is known.
 A test build's own images: image1 to image8, each with the same four keys (its sector count
 required, having no release's) and image<n>.disc, the disc it is known as (1 or 2, default 1)."""
 import os
@@ -76,6 +77,13 @@ def read_values(path):
     for image in sorted({key.split('.', 1)[0] for key in values if key.startswith('image')}):
         if f'{image}.track_sectors' not in values:
             raise Malformed(f'{image} needs its track_sectors')
+    # A disc is known by its executable's digest alone: its other values are never used without it.
+    for who in sorted({key.split('.', 1)[0] for key in values}):
+        if f'{who}.executable_sha256' not in values:
+            given = ', '.join(sorted(key.split('.', 1)[1] for key in values
+                                     if key.split('.', 1)[0] == who))
+            raise Malformed(f'{who} gives {given} but no executable_sha256, without which the '
+                            'disc is never known')
     return values
 
 

@@ -1,7 +1,14 @@
 // The audio capture file and its report values.
 #include "qel_formats/wav.h"
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <random>
+
 #include "fixture.h"
+#include "qel_testkit/waits.h"
 
 namespace qel_formats::testing {
 namespace {
@@ -66,6 +73,115 @@ TEST(Wav, FfprobeReadsSixteenBitStereoAtItsLength) {
       dir.path());
   EXPECT_EQ(probed.out, "codec_name=pcm_s16le\nsample_rate=44100\nchannels=2\n");
   EXPECT_EQ(fs::file_size(dir / "a.wav"), 44u + 2 * samples.size());
+}
+
+std::vector<std::int16_t> random_samples(std::mt19937& random, std::size_t count) {
+  std::vector<std::int16_t> samples(count);
+  for (std::int16_t& sample : samples) sample = static_cast<std::int16_t>(random());
+  return samples;
+}
+
+// Every file in the folder, hidden ones too.
+std::vector<std::string> names_in(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Samples handed over in runs of any length (none, one, past the writer's buffer): the file is
+// the whole capture's wav(), with its count and peak, over a file that was there and a new one,
+// on several seeds.
+TEST(WavWriter, WritesWhatTheWholeCaptureWouldBe) {
+  for (const std::uint32_t seed : {1u, 2u, 3u, 4u}) {
+    TempDir dir;
+    std::mt19937 random(seed);
+    if (seed % 2 == 0) write_file(dir / "a.wav", {1, 2, 3});
+    auto writer = WavWriter::open(dir / "a.wav");
+    ASSERT_TRUE(writer.has_value()) << writer.error();
+    std::vector<std::int16_t> all;
+    for (int run = 0; run < 40; ++run) {
+      const std::size_t length = random() % 4 == 0 ? random() % 70'000 : random() % 3;
+      const auto samples = random_samples(random, length);
+      ASSERT_TRUE(writer->append(samples).has_value());
+      all.insert(all.end(), samples.begin(), samples.end());
+    }
+    ASSERT_TRUE(writer->finish().has_value());
+    EXPECT_EQ(read_file(dir / "a.wav"), wav(all)) << "seed " << seed;
+    EXPECT_EQ(writer->samples(), all.size());
+    EXPECT_EQ(writer->peak(), peak(all));
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"a.wav"}) << "seed " << seed;
+  }
+}
+
+// Until it is finished the target holds what it held (or is not there), and a writer given up
+// before it was finished leaves it so, with nothing beside it.
+TEST(WavWriter, TheTargetIsUntouchedUntilTheEnd) {
+  for (const bool existed : {true, false}) {
+    TempDir dir;
+    const std::vector<std::uint8_t> before = {9, 8, 7, 6};
+    if (existed) write_file(dir / "a.wav", before);
+    {
+      auto writer = WavWriter::open(dir / "a.wav");
+      ASSERT_TRUE(writer.has_value()) << writer.error();
+      ASSERT_TRUE(writer->append(std::vector<std::int16_t>(100'000, 5)).has_value());
+      EXPECT_EQ(fs::exists(dir / "a.wav"), existed);
+      if (existed) EXPECT_EQ(read_file(dir / "a.wav"), before);
+    }
+    EXPECT_EQ(fs::exists(dir / "a.wav"), existed);
+    if (existed) EXPECT_EQ(read_file(dir / "a.wav"), before);
+    EXPECT_EQ(names_in(dir.path()).size(), existed ? 1u : 0u);
+  }
+}
+
+// What cannot be written says so, and leaves the target as it was with nothing beside it: a
+// folder, a missing folder, a pipe (whose header could not be completed), a full device, and a
+// file grown past the process's limit partway through.
+TEST(WavWriter, AFailureSaysWhyAndLeavesTheTargetAsItWas) {
+  TempDir dir;
+  const fs::path missing = dir / "missing" / "a.wav";
+  EXPECT_EQ(WavWriter::open(missing).error(), missing.string() + ": No such file or directory");
+  EXPECT_EQ(WavWriter::open(dir.path()).error(), dir.path().string() + ": Is a directory");
+
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  const fs::path pipe = "/proc/self/fd/" + std::to_string(ends[1]);
+  const auto refused = WavWriter::open(pipe);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_TRUE(refused.error().starts_with(pipe.string() + ": ")) << refused.error();
+  ::close(ends[0]);
+  ::close(ends[1]);
+
+  if (fs::exists("/dev/full")) {
+    auto full = WavWriter::open("/dev/full");
+    ASSERT_TRUE(full.has_value()) << "a device opens where it is";
+    std::expected<void, std::string> written = full->append(std::vector<std::int16_t>(1000, 1));
+    if (written) written = full->finish();
+    ASSERT_FALSE(written.has_value());
+    EXPECT_EQ(written.error(), "/dev/full: No space left on device");
+    EXPECT_EQ(full->finish().error(), written.error()) << "the error stays";
+  }
+
+  const std::vector<std::uint8_t> before = {1, 2, 3, 4, 5};
+  write_file(dir / "a.wav", before);
+  const std::optional<int> child = qel_testkit::in_child([&] {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit small{1 << 18, 1 << 18};
+    if (::setrlimit(RLIMIT_FSIZE, &small) != 0) return 2;
+    auto writer = WavWriter::open(dir / "a.wav");
+    if (!writer) return 3;
+    for (int k = 0; k < 100; ++k) {
+      const auto appended = writer->append(std::vector<std::int16_t>(10'000, 3));
+      if (!appended)
+        return appended.error() == (dir / "a.wav").string() + ": File too large" ? 0 : 4;
+    }
+    return 5;
+  });
+  EXPECT_EQ(child, 0);
+  EXPECT_EQ(read_file(dir / "a.wav"), before);
+  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"a.wav"});
 }
 
 }  // namespace

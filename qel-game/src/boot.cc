@@ -90,7 +90,11 @@ std::expected<void, std::string> install_font(GameRuntime& runtime, const BootOp
 }
 
 void attach_cards(qel_core::devices::card::Card& card, const fs::path& folder) {
-  card.attach_storage(std::make_unique<storage::FileStorage>(folder));
+  auto files = std::make_unique<storage::FileStorage>(folder);
+  // What a store cut short by an ended process left beside the cards.
+  for (const std::uint32_t slot : {0u, 1u})
+    qel_storage::remove_stale_temporaries_of(files->path(slot));
+  card.attach_storage(std::move(files));
   for (const std::string& warning : card.write_errors()) {
     std::fprintf(stderr, "%s\n", warning.c_str());
   }

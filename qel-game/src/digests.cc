@@ -171,15 +171,10 @@ class LazyIndex {
       : source_(source), executable_(executable) {}
   std::expected<const qel_disc::index::Index*, std::string> get() {
     if (!index_) {
-      if (detail::word_at(executable_, executable_.load_address).value_or(0) == 0) {
-        auto on_disc = qel_disc::index::Index::from_disc(source_);
-        if (!on_disc) return std::unexpected(on_disc.error().message());
-        index_ = std::move(*on_disc);
-      } else {
-        auto carried = qel_disc::index::game_index(executable_.file);
-        if (!carried) return std::unexpected(carried.error());
-        index_ = std::move(*carried);
-      }
+      auto tables =
+          qel_disc::index::boot_tables(source_, executable_.load_address, executable_.text);
+      if (!tables) return std::unexpected(tables.error().message());
+      index_ = std::move(*tables);
     }
     return &*index_;
   }

@@ -689,28 +689,36 @@ TEST(Triangle, WideDirectSpansDrawAsThePlainOnes) {
   use_span_path(before);
 }
 
-// Rows along one texel row at most a texel a pixel, read as whole eights of texels by the wide
-// spans: the same pixels as the plain spans where the texels wrap past column 1023, end at the
-// last word of video memory, step exactly one a pixel or just over, or lie on the drawn row.
+// Rows along one texel row at most a texel a pixel (15-bit) or four (4-bit, their words), read as
+// whole eights of texels by the wide spans: the same pixels as the plain spans where the texels
+// wrap past column 1023, end at the last word of video memory, step exactly one a pixel or just
+// over, or lie on the drawn row.
 TEST(Triangle, WideDirectRowsAlongOneTexelRowDrawAsThePlainOnes) {
   if (!span_path_available(SpanPath::kAvx2)) {
     GTEST_SKIP() << "no AVX2 on this machine";
   }
   struct Case {
     const char* name;
+    std::uint32_t texture_depth;
     std::uint32_t page_x, page_y;
     int left, top, width;
     int u_left, u_right, v;
   };
   const Case cases[] = {
-      {"backwards, two texels in three", 640, 256, 100, 40, 64, 200, 156, 30},
-      {"wrapping past column 1023", 1000, 0, 300, 100, 64, 10, 54, 7},
-      {"wrapping backwards", 1000, 0, 300, 100, 64, 60, 4, 7},
-      {"one a pixel", 64, 0, 500, 300, 64, 100, 164, 200},
-      {"one a pixel backwards", 64, 0, 500, 300, 64, 164, 100, 200},
-      {"just over one a pixel", 64, 0, 500, 300, 64, 100, 166, 200},
-      {"at the end of video memory", 960, 256, 20, 60, 32, 40, 63, 255},
-      {"on the drawn row", 0, 256, 100, 300, 64, 102, 166, 47},
+      {"backwards, two texels in three", 2, 640, 256, 100, 40, 64, 200, 156, 30},
+      {"wrapping past column 1023", 2, 1000, 0, 300, 100, 64, 10, 54, 7},
+      {"wrapping backwards", 2, 1000, 0, 300, 100, 64, 60, 4, 7},
+      {"one a pixel", 2, 64, 0, 500, 300, 64, 100, 164, 200},
+      {"one a pixel backwards", 2, 64, 0, 500, 300, 64, 164, 100, 200},
+      {"just over one a pixel", 2, 64, 0, 500, 300, 64, 100, 166, 200},
+      {"at the end of video memory", 2, 960, 256, 20, 60, 32, 40, 63, 255},
+      {"on the drawn row", 2, 0, 256, 100, 300, 64, 102, 166, 47},
+      {"4-bit, two texels in three", 0, 640, 256, 100, 40, 64, 10, 53, 30},
+      {"4-bit, four a pixel backwards", 0, 640, 256, 100, 40, 60, 250, 10, 30},
+      {"4-bit, just over four a pixel", 0, 640, 256, 100, 40, 60, 0, 245, 30},
+      {"4-bit, wrapping past column 1023", 0, 1000, 0, 300, 100, 64, 70, 134, 7},
+      {"4-bit, at the end of video memory", 0, 1008, 256, 20, 60, 64, 0, 63, 255},
+      {"4-bit, on the drawn row", 0, 64, 256, 100, 300, 64, 150, 214, 44},
   };
   const SpanPath before = span_path();
   for (const Case& c : cases) {
@@ -720,7 +728,7 @@ TEST(Triangle, WideDirectRowsAlongOneTexelRowDrawAsThePlainOnes) {
       SCOPED_TRACE(::testing::Message() << c.name << ", dither " << dither << ", blend " << blend);
       Shader s;
       s.textured = true;
-      s.texture_depth = 2;
+      s.texture_depth = c.texture_depth;
       s.page_x = c.page_x;
       s.page_y = c.page_y;
       s.dither = dither;

@@ -11,7 +11,9 @@
 // frames (the main menu, the file screen and the card's writes) and the gear shop stage's (the
 // walk to the steward, the shop with its gear model, the field after) splits of their own, and
 // the arena stage's: its arena frames (loading, bout, replay, victory and winner screen) in one
-// split, its field frames (the walk to the host, map 2 after the arena) in another.
+// split, its field frames (the walk to the host, map 2 after the arena) in another. Beside the
+// whole run's splits, the README's command as a process (`readme_process_x`, `_cpu_x`, `_s`):
+// what a user's run takes, its boot and its WAV capture included.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -45,6 +47,24 @@ std::uint32_t menu_split(std::uint32_t request) {
       return kItemShop;
     default:
       return kMenu;
+  }
+}
+
+// The README's command itself, as a process from its start to its exit: the boot, the frames,
+// the WAV written as they go and the screenshot, every thread's processor time in its own count.
+void readme_process(benchmark::State& state) {
+  qel_testkit::TempDir out;
+  const auto ran = qel_headless::bench::ProcessRun::of(
+      {QEL_HEADLESS_TEST_PROGRAM, "--disc",
+       (std::filesystem::path(QEL_SYNTHETIC_DISC_DIR) / "tessalune.cue").string(), "--inputs",
+       QEL_SLICE_ROUTE, "--frames", std::to_string(kFrames), "--cards", (out / "cards").string(),
+       "--screenshot", (out / "screenshot.png").string(), "--wav", (out / "audio.wav").string()});
+  if (!ran.exited_well()) {
+    state.SkipWithError("the README's command failed");
+    return;
+  }
+  for (const auto& [key, value] : ran.counters("readme_process", kFrames)) {
+    state.counters[key] = value;
   }
 }
 
@@ -118,6 +138,7 @@ void SliceRun(benchmark::State& state) {
   report("arena", kArena);
   report("arena_stage_field", kArenaStageField);
   report("run", kWhole);
+  if (frames == kFrames && with_cards) readme_process(state);
 }
 // Up to the save stage without cards; the whole run with them.
 BENCHMARK(SliceRun)

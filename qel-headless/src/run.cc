@@ -83,7 +83,7 @@ void print_standing(Booted& booted, std::uint64_t frames, const std::optional<st
   }
 }
 
-Done print_report(Booted& booted, const Options& options, std::span<const std::int16_t> audio,
+Done print_report(Booted& booted, const Options& options, qel_formats::WavWriter* audio,
                   std::FILE* out) {
   GameRuntime& runtime = booted.game.runtime();
   qel_core::runtime::Services& services = runtime.services();
@@ -98,10 +98,10 @@ Done print_report(Booted& booted, const Options& options, std::span<const std::i
       std::fprintf(out, "card: %s\n", message.c_str());
     }
   }
-  if (options.wav) {
-    if (auto written = write_file(*options.wav, qel_formats::wav(audio)); !written) return written;
-    std::fprintf(out, "audio: %zu samples, peak %" PRIu32 ", %s\n", audio.size() / 2, qel_formats::peak(audio),
-                 options.wav->string().c_str());
+  if (audio) {
+    if (auto written = audio->finish(); !written) return written;
+    std::fprintf(out, "audio: %" PRIu64 " samples, peak %" PRIu32 ", %s\n", audio->samples() / 2,
+                 audio->peak(), options.wav->string().c_str());
   }
   if (options.screenshot) {
     const auto picture = write_displayed(runtime, *options.screenshot);
@@ -197,10 +197,27 @@ Done run_frames(Booted& booted, const Options& options, const InputRoute& route,
   }
   const bool checkpoints = options.checkpoint_dir && options.checkpoint_every > 0;
 
+  // The capture goes to its file frame by frame: a run of any length holds only a frame's sound.
+  std::optional<qel_formats::WavWriter> wav;
+  if (options.wav) {
+    auto opened = qel_formats::WavWriter::open(*options.wav);
+    if (!opened) return fail(opened.error());
+    wav.emplace(std::move(*opened));
+  }
   GameSession& session = *booted.game.session;
   GameRuntime& runtime = session.runtime();
   auto& spu = runtime.services().devices.spu;
   std::vector<std::int16_t> audio;
+  const auto capture = [&](bool all) -> Done {
+    if (!spu || !spu->output_kept()) return {};
+    audio.clear();
+    if (all) {
+      spu->take_output(audio);
+    } else {
+      spu->take_ready_output(audio);
+    }
+    return wav ? wav->append(audio) : Done{};
+  };
   Progress progress(streams.err, options.frames, is_terminal(streams.err));
   std::uint64_t ran_frames = 0;
   std::optional<std::string> stop;
@@ -209,7 +226,10 @@ Done run_frames(Booted& booted, const Options& options, const InputRoute& route,
     const qel_core::control::FrameResult ran = session.frame();
     // The sound thread renders on into the next frame: what it has not done yet comes at the
     // next take, and the last take waits for all of it.
-    if (spu && spu->output_kept()) spu->take_ready_output(audio);
+    if (auto captured = capture(false); !captured) {
+      progress.clear();
+      return captured;
+    }
     if (!ran.ok()) {
       progress.clear();
       stop = ran.display();
@@ -227,8 +247,10 @@ Done run_frames(Booted& booted, const Options& options, const InputRoute& route,
     progress.update(k + 1);
   }
   progress.clear();
-  if (spu && spu->output_kept()) spu->take_output(audio);
-  if (auto printed = print_report(booted, options, audio, streams.out); !printed) return printed;
+  if (auto captured = capture(true); !captured) return captured;
+  if (auto printed = print_report(booted, options, wav ? &*wav : nullptr, streams.out); !printed) {
+    return printed;
+  }
   print_standing(booted, ran_frames, stop, streams.out);
   return {};
 }

@@ -1,5 +1,8 @@
 // The programs tried as a new user would: processes on the synthetic disc's raw, cue and CHD
 // images, the shipped program (which knows no disc) and the test build (which knows this one).
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <regex>
 
@@ -450,6 +453,29 @@ double power_at(std::span<const std::int16_t> pairs, double frequency) {
   }
   const double n = double(pairs.size() / 2);
   return n == 0 ? 0 : (s1 * s1 + s2 * s2 - k * s1 * s2) / (n * n);
+}
+
+// A card store cut short by an ended process left its temporary in the cards folder: a run
+// removes it, and keeps a running writer's, another file's and the folder's other files.
+TEST_F(Program, ARunRemovesItsCardsStaleTemporaries) {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ASSERT_GT(child, 0);
+  ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+  const std::string ended = std::to_string(child), running = std::to_string(::getpid());
+  const fs::path cards = dir / "cards";
+  fs::create_directories(cards);
+  const std::string stale[] = {".card1.mcd." + ended + ".0.partial",
+                               ".card2.mcd." + ended + ".7.partial"};
+  const std::string kept[] = {".card1.mcd." + running + ".1.partial",
+                              ".notes.txt." + ended + ".0.partial", "notes.txt"};
+  for (const auto& name : stale) kit::write_text(cards / name, "cut short");
+  for (const auto& name : kept) kit::write_text(cards / name, "kept");
+  const Ran ran = headless(kTestBuild, {"--disc", (kDiscs / "tessalune.cue").string(), "--frames",
+                                        "1", "--cards", cards.string()});
+  EXPECT_EQ(ran.code, 0) << ran.err;
+  for (const auto& name : stale) EXPECT_FALSE(fs::exists(cards / name)) << name;
+  for (const auto& name : kept) EXPECT_TRUE(fs::exists(cards / name)) << name;
 }
 
 TEST_F(Program, TheReadmeRunEndsOnTheSquareWithItsSong) {

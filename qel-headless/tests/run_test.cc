@@ -2,6 +2,10 @@
 // checkpoints, and the report in its order.
 #include "qel_headless/run.h"
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cinttypes>
 #include <cstdlib>
@@ -11,7 +15,10 @@
 #include "qel_core/devices/gpu.h"
 #include "qel_formats/png.h"
 #include "qel_formats/wav.h"
+#include "qel_gpu/pixels.h"
+#include "qel_spu/worker.h"
 #include "qel_testkit/console_memory.h"
+#include "qel_testkit/processor_time.h"
 
 namespace qel_headless::testing {
 namespace run_test {
@@ -288,17 +295,36 @@ TEST_F(HeadlessRun, NoFramesStillReportAndWriteTheEmptyCapture) {
 }
 
 TEST_F(HeadlessRun, AFailedWriteEndsTheReportWhereItStands) {
-  const KnownDisc disc;
+  const KnownDisc disc(Game{.features = Game::kSound});
   Options options = options_for(disc);
   options.frames = 2;
   options.wav = dir / "missing" / "a.wav";
   options.screenshot = dir / "s.png";
+  // A capture that cannot be made refuses the run before its first frame.
   Booted no_wav = boot(options);
   const auto failed = frames(no_wav, options);
   ASSERT_FALSE(failed.has_value());
   EXPECT_EQ(failed.error(), options.wav->string() + ": No such file or directory");
-  EXPECT_EQ(lines_of(captured.out()), std::vector<std::string>{clock_line(no_wav)});
+  EXPECT_EQ(captured.out(), "");
+  EXPECT_EQ(no_wav.game.runtime().services().clock.vblanks, 0u);
   EXPECT_FALSE(fs::exists(*options.screenshot));
+
+  // One whose writes fail ends the run with the cause, the program with exit code 1 and no
+  // audio line.
+  if (fs::exists("/dev/full")) {
+    Captured full;
+    ::testing::internal::CaptureStderr();
+    const std::vector<std::string> arguments = {
+        "--disc", disc.path().string(), "--stubs", (dir / "stubs.txt").string(), "--frames", "60",
+        "--wav",  "/dev/full"};
+    const int code = qel_headless::main(arguments, full.streams());
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(code, 1);
+    EXPECT_TRUE(full.err().ends_with("error: /dev/full: No space left on device\n")) << full.err();
+    for (const std::string& line : lines_of(full.out())) {
+      EXPECT_FALSE(line.starts_with("audio: ")) << line;
+    }
+  }
 
   options.wav = dir / "a.wav";
   options.screenshot = dir / "missing" / "s.png";
@@ -310,6 +336,71 @@ TEST_F(HeadlessRun, AFailedWriteEndsTheReportWhereItStands) {
   const auto lines = lines_of(here.out());
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_TRUE(lines[1].starts_with("audio: ")) << lines[1];
+}
+
+// The capture goes to its file as the frames run: a run ten times as long, its sound ten
+// times as much (some 8 MB more), peaks at much the same memory. Each run in a child of its
+// own, whose peak is its own.
+TEST_F(HeadlessRun, TheCaptureHoldsOnlyAFramesSoundAtAnyLength) {
+  const KnownDisc disc(Game{.features = Game::kDraw | Game::kSound});
+  const auto peak_kib = [&](std::uint64_t frames_to_run) -> long {
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child < 0) return -1;
+    if (child == 0) {
+      Options options = options_for(disc);
+      options.frames = frames_to_run;
+      options.wav = dir / ("a" + std::to_string(frames_to_run) + ".wav");
+      std::FILE* null = std::fopen("/dev/null", "w");
+      std::_Exit(run(options, {null, null, stdin}) ? 0 : 1);
+    }
+    int status = 0;
+    rusage used{};
+    if (::wait4(child, &status, 0, &used) != child || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0) {
+      return -1;
+    }
+    return used.ru_maxrss;
+  };
+  const long short_run = peak_kib(300), long_run = peak_kib(3000);
+  ASSERT_GT(short_run, 0);
+  ASSERT_GT(long_run, 0);
+  EXPECT_NEAR(static_cast<double>(fs::file_size(dir / "a3000.wav")), 4 * 735 * 3000.0,
+              4 * 735 * 30.0)
+      << "the whole run's sound is in the file";
+  EXPECT_LT(long_run - short_run, 2048) << "KiB more at the peak";
+}
+
+// With neither switch set a run starts no thread of its own: the process has as many threads
+// while the game draws and plays its sound, captured, as before it booted. With the two
+// defaults turned on the same run has its two workers, and the count sees them.
+TEST_F(HeadlessRun, ARunStartsNoThreadUnlessOneIsAskedFor) {
+  if (std::getenv("QEL_SPU_THREAD") != nullptr ||
+      std::getenv("QEL_GPU_DRAWING_THREAD") != nullptr) {
+    GTEST_SKIP() << "a thread switch is set in this environment";
+  }
+  const KnownDisc disc(Game{.features = Game::kDraw | Game::kSound});
+  Options options = options_for(disc);
+  options.frames = 30;
+  options.wav = dir / "a.wav";
+  const auto threads_while_it_runs = [&] {
+    Booted booted = boot(options);
+    Captured here;
+    EXPECT_TRUE(frames(booted, options, {}, &here).has_value());
+    EXPECT_TRUE(displayed(booted).width > 0);
+    return qel_testkit::threads_of_process();
+  };
+  const int before = qel_testkit::threads_of_process();
+  EXPECT_EQ(threads_while_it_runs(), before);
+
+  const bool drawing = qel_gpu::raster::drawing_thread_default();
+  const bool sound = qel_spu::sound_thread_default();
+  qel_gpu::raster::set_drawing_thread_default(true);
+  qel_spu::set_sound_thread_default(true);
+  const int asked = threads_while_it_runs();
+  qel_gpu::raster::set_drawing_thread_default(drawing);
+  qel_spu::set_sound_thread_default(sound);
+  EXPECT_EQ(asked, before + 2) << "the drawing and the sound workers";
 }
 
 TEST_F(HeadlessRun, CheckpointsNeedBothTheFolderAndTheInterval) {

@@ -23,6 +23,7 @@
 #include "qel_core/readers/field/field.h"
 #include "qel_disc/known_discs.h"
 #include "qel_game/boot.h"
+#include "qel_game/storage.h"
 #include "qel_headless/input_route.h"
 #include "qel_testkit/console_memory.h"
 #include "qel_testkit/disc/cue_writer.h"
@@ -270,7 +271,9 @@ TEST_F(SliceSave, TheRouteSavesOnMapTwoAndAFreshRunLoadsItFromTheTitleLoadMenu) 
   ASSERT_TRUE(run.tap(kConfirm) && run.idle(120)) << run.error;
   expect_golden(run.shown(), "slice_load_screen");
   ASSERT_TRUE(run.tap(kConfirm) && run.idle(30)) << run.error;  // the question
+  expect_golden(run.shown(), "slice_load_question");
   ASSERT_TRUE(run.tap(kLeft)) << run.error;
+  expect_golden(run.shown(), "slice_load_question_yes");
   ASSERT_EQ(run.byte(game_globals::mode_result_code), 0);
   ASSERT_TRUE(run.until([&] { return run.byte(game_globals::mode_result_code) == kLoaded; }, 300,
                         kConfirm))
@@ -303,19 +306,80 @@ TEST_F(SliceSave, TheRouteSavesOnMapTwoAndAFreshRunLoadsItFromTheTitleLoadMenu) 
   EXPECT_TRUE(log.empty()) << log.size() << " lines, the first " << log.front();
 }
 
-// A card with one free block: the route's save meets the card full notice, its lines inside its
-// panel, in front of the menu's member blocks, and the card is left as it was.
-TEST_F(SliceSave, ACardWithOneFreeBlockShowsTheCardFullNoticeInsideItsPanel) {
+// A storage whose stores all fail, as a card that is pulled out or a full disk would.
+class FailingStorage final : public qel_core::devices::card::CardStorage {
+ public:
+  explicit FailingStorage(const fs::path& folder) : files_(folder) {}
+  std::expected<std::optional<qel_core::devices::card::Image>, std::string> load(
+      std::uint32_t slot) override {
+    return files_.load(slot);
+  }
+  std::expected<void, std::string> store(std::uint32_t, std::span<const std::uint8_t>) override {
+    return std::unexpected("No space left on device");
+  }
+
+ private:
+  qel_game::storage::FileStorage files_;
+};
+
+// Cards the route's save cannot save to: the file screen counts the room the card has, and the
+// notice says why, its lines whole inside its panel in front of the menu's member blocks; the
+// card is left as it was.
+TEST_F(SliceSave, ACardThatTakesNoSaveShowsWhyInsideItsPanel) {
   namespace card = qel_core::devices::card;
-  constexpr std::uint64_t kNoticeUp = 5420;
-  card::Image image = card::formatted();
-  ASSERT_TRUE(card::create(image, "BESLES-00000", 14).has_value());
-  qel_testkit::disc::write_file(cards / "card1.mcd", image);
-  Player run(kDiscs / "tessalune.cue", cards.path());
-  ASSERT_TRUE(run.booted) << run.error;
-  while (run.frames < kNoticeUp) ASSERT_TRUE(run.frame(buttons_at(route, run.frames))) << run.error;
-  expect_golden(run.shown(), "slice_save_card_full");
-  EXPECT_EQ(read_file(cards / "card1.mcd"), image) << "nothing written";
+  struct Case {
+    const char* name;
+    std::function<std::optional<card::Image>()> card;  // none: no card file
+    bool stores_fail;
+    std::vector<Shot> shots;
+  };
+  const auto full_but_one = [] {
+    card::Image image = card::formatted();
+    EXPECT_TRUE(card::create(image, "BESLES-00000", 14).has_value());
+    return std::optional(image);
+  };
+  // Thirteen blocks in use, one neither free nor any file's, one free.
+  const auto orphan_and_one_free = [] {
+    card::Image image = card::formatted();
+    EXPECT_TRUE(card::create(image, "BESLES-00000", 13).has_value());
+    auto f = card::frame(image, 14);
+    card::put_u32(f, 0, card::kMiddleBlock);
+    card::seal(f);
+    return std::optional(image);
+  };
+  const Case cases[] = {
+      {"one free block", full_but_one, false, {{5420, "slice_save_card_full"}}},
+      {"an orphan block and one free",
+       orphan_and_one_free,
+       false,
+       {{5340, "slice_save_screen_one_free"}, {5420, "slice_save_card_full"}}},
+      {"stores that fail",
+       [] { return std::optional<card::Image>(); },
+       true,
+       {{5420, "slice_save_write_failed"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    qel_testkit::TempDir folder;
+    const auto image = c.card();
+    if (image) qel_testkit::disc::write_file(folder / "card1.mcd", *image);
+    Player run(kDiscs / "tessalune.cue", folder.path());
+    ASSERT_TRUE(run.booted) << run.error;
+    if (c.stores_fail) {
+      auto& device = dynamic_cast<card::Card&>(*run.runtime().services().devices.card);
+      device.attach_storage(std::make_unique<FailingStorage>(folder.path()));
+    }
+    for (const Shot& shot : c.shots) {
+      while (run.frames < shot.frame)
+        ASSERT_TRUE(run.frame(buttons_at(route, run.frames))) << run.error;
+      expect_golden(run.shown(), shot.golden);
+    }
+    if (image) {
+      EXPECT_EQ(read_file(folder / "card1.mcd"), *image) << "nothing written";
+    } else {
+      EXPECT_FALSE(fs::exists(folder / "card1.mcd")) << "nothing written";
+    }
+  }
 }
 
 }  // namespace

@@ -20,10 +20,11 @@
 #include <vector>
 
 #include "arena/global_addresses.h"
-#include "known_disc.h"
 #include "battle/global_addresses.h"
+#include "known_disc.h"
 #include "menu/global_addresses.h"
 #include "mode/global_addresses.h"
+#include "qel_core/debug/debug.h"
 #include "qel_core/devices/cd.h"
 #include "qel_core/devices/gpu.h"
 #include "qel_core/devices/spu.h"
@@ -246,9 +247,10 @@ double power_at(const std::vector<std::int16_t>& pairs, int side, double frequen
   return n == 0 ? 0 : (s1 * s1 + s2 * s2 - k * s1 * s2) / (double(n) * n);
 }
 
-// A debug request for a map or movie the disc does not hold is refused before the game is reset,
-// by the disc's own file tables; what the disc holds starts.
-TEST_F(Slice, ADebugTestOfAMapOrMovieTheDiscLacksIsRefusedUpFront) {
+// A debug request the disc cannot run is refused before the game is reset: its program carries
+// no kernel menu (mode 0), which a field test goes through and a movie test's movie returns to,
+// and no menu mode (5). The tests of the modes it carries start.
+TEST_F(Slice, ADebugTestTheDiscCannotRunIsRefusedUpFront) {
   namespace slice = qel_testkit::slice;
   struct Case {
     std::string request;
@@ -261,17 +263,17 @@ TEST_F(Slice, ADebugTestOfAMapOrMovieTheDiscLacksIsRefusedUpFront) {
     return R"({"tool":"movie","movie":)" + std::to_string(number) + R"(,"kind":)" +
            std::to_string(kind) + "}";
   };
+  const std::string no_kernel_menu = "This disc's program has no kernel menu (mode 0).";
   const std::vector<Case> cases = {
-      {field(1000), "This disc has no field map 1000."},
-      {field(0), "This disc has no field map 0."},
-      {field(slice::kSecondMap + 1), "This disc has no field map " +
-                                         std::to_string(slice::kSecondMap + 1) + "."},
-      {movie(0, 0), "This disc has no picture movie 0."},
-      {movie(movie::kOpeningMovie + 1, 1), "This disc has no picture and audio movie " +
-                                               std::to_string(movie::kOpeningMovie + 1) + "."},
-      {field(slice::kFirstMap), ""},
-      {field(slice::kSecondMap), ""},
-      {movie(movie::kOpeningMovie, 1), ""},
+      {field(slice::kFirstMap), no_kernel_menu},
+      {field(slice::kSecondMap), no_kernel_menu},
+      {field(1000), no_kernel_menu},
+      {R"({"tool":"menu","screen":4,"parameter":0})", "This disc's program has no menu (mode 5)."},
+      {movie(movie::kOpeningMovie, 1), no_kernel_menu},
+      {movie(movie::kOpeningMovie, 2), no_kernel_menu},
+      {R"({"tool":"worldmap"})", ""},
+      {R"({"tool":"battling"})", ""},
+      {R"({"tool":"battle","formation":0,"file":0,"party":[0,11,11],"gears":[0,0,0]})", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.request);
@@ -293,6 +295,48 @@ TEST_F(Slice, ADebugTestOfAMapOrMovieTheDiscLacksIsRefusedUpFront) {
     EXPECT_EQ(session.timeline_generation(), generation) << "no reset";
     EXPECT_FALSE(session.debug.running());
     EXPECT_FALSE(runtime().dispatch_write.armed);
+  }
+}
+
+// Every debug test the disc accepts runs: the world map's and the battling mode's reach their
+// mode; the battle's, whose scene select this game program never shows, ends with the message
+// of its 6000-frame budget. The game plays on after each.
+TEST_F(Slice, EveryDebugTestTheDiscAcceptsRunsAndTheGamePlaysOn) {
+  struct Case {
+    std::string request;
+    std::uint32_t mode;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {R"({"tool":"worldmap"})", 3, "Debug test started."},
+      {R"({"tool":"battling"})", 4, "Debug test started."},
+      {R"({"tool":"battle","formation":0,"file":0,"party":[0,11,11],"gears":[0,0,0]})", 2,
+       "The debug operation did not finish within 6000 frames."},
+  };
+  constexpr std::uint64_t kAfter = 300;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.request);
+    SetUp();
+    auto& session = *booted->game.session;
+    const auto reply = answer_line(session, R"({"cmd":"debug","request":)" + c.request + "}");
+    ASSERT_TRUE(reply);
+    ASSERT_EQ(qel_core::json::member(*reply, "error"), nullptr);
+    // The operation's own budget ends it; frames cut short by the disc do not count for it.
+    std::uint64_t completed = 0;
+    for (std::uint64_t n = 0; session.debug.running(); ++n) {
+      ASSERT_LT(n, 3 * qel_core::debug::kFrameBudget) << "the operation never ended";
+      const auto ran = session.frame();
+      if (!ran.ok()) break;
+      completed += ran.completed ? 1 : 0;
+    }
+    EXPECT_FALSE(session.debug.running());
+    EXPECT_EQ(session.debug.message, c.message);
+    EXPECT_LE(completed, qel_core::debug::kFrameBudget);
+    for (std::uint64_t k = 0; k < kAfter; ++k) {
+      const auto ran = session.frame();
+      ASSERT_TRUE(ran.ok()) << "frame " << k << " after the operation: " << ran.display();
+    }
+    EXPECT_EQ(mode(), c.mode);
   }
 }
 
@@ -1139,7 +1183,8 @@ struct StageShot {
   std::uint64_t frame;
   const char* golden;
 };
-// In frame order; the questions' pictures show their words, the total and the answers.
+// In frame order; the questions' pictures show their words, the total and the answers with the
+// marker beside NO.
 constexpr StageShot kStageShots[] = {
     {3910, "slice_shop_buy_list"},    {3930, "slice_shop_pay_question"},
     {4076, "slice_shop_sell_list"},   {4100, "slice_shop_sell_question"},
@@ -1151,6 +1196,58 @@ constexpr StageShot kStageShots[] = {
 constexpr std::uint32_t kShopRows = 8, kListRowsTop = 54, kTextLineHeight = 13;
 constexpr std::uint32_t kNameX = 36, kPriceX = 140, kQuantityX = 180, kListRight = 208;
 constexpr Area kHeldArea = {240, 138, 288, 158};
+// A question's notice (panel 4 inside its frame) and the top bar's place (panel 3), and the
+// purchase's and the sale's questions, each from its first label (a blank line, then its words
+// and its answers).
+constexpr Area kNoticeArea = {66, 70, 254, 134}, kTopBarArea = {32, 14, 284, 34};
+constexpr std::uint32_t kPurchaseQuestion = 143, kSaleQuestion = 149;
+std::vector<std::string> question_lines(std::uint32_t first) {
+  return {seen(qel_testkit::menu::label_text(first + 1)),
+          seen(qel_testkit::menu::label_text(first + 2))};
+}
+// The pixels of the area a label lights.
+std::uint64_t lit_in(const qel_testkit::golden::Picture& p, Area a) {
+  std::uint64_t n = 0;
+  for (std::uint32_t y = a.top; y < a.bottom; ++y)
+    for (std::uint32_t x = a.left; x < a.right; ++x) n += label_white(pixel(p, x, y));
+  return n;
+}
+// The colour a cell of the kit's sheet fills its block with, as the screen shows it, and the
+// pixels of an area in that colour.
+using Rgb = std::array<std::uint8_t, 3>;
+Rgb sheet_rgb(std::uint32_t cell) {
+  const std::uint16_t c =
+      qel_testkit::menu::sheet_colour(qel_testkit::menu::sheet_cell(cell)->colour);
+  const auto channel = [c](int shift) {
+    const auto v = static_cast<std::uint8_t>(c >> shift & 31);
+    return static_cast<std::uint8_t>(v << 3 | v >> 2);
+  };
+  return {channel(0), channel(5), channel(10)};
+}
+std::uint64_t coloured_in(const qel_testkit::golden::Picture& p, Area a, Rgb rgb) {
+  std::uint64_t n = 0;
+  for (std::uint32_t y = a.top; y < a.bottom; ++y)
+    for (std::uint32_t x = a.left; x < a.right; ++x)
+      n += std::equal(rgb.begin(), rgb.end(), pixel(p, x, y));
+  return n;
+}
+// A question's marker: the pointer's cell at half size, eight pixels square, just left of the
+// answer chosen on the answers' line, and nothing of it beside the other answer.
+constexpr std::uint32_t kMarkerSide = 8;
+Area answer_marker(bool yes) {
+  namespace kit = qel_testkit::menu;
+  const auto x = static_cast<std::uint32_t>(
+      kit::shop_answer_marker_x(yes ? kit::kShopYesColumn : kit::kShopNoColumn));
+  const auto y = static_cast<std::uint32_t>(kit::kShopAnswersLineY + kit::kShopMarkerDown);
+  return {x, y, x + kMarkerSide, y + kMarkerSide};
+}
+void expect_marked(const qel_testkit::golden::Picture& p, bool yes) {
+  for (const bool at_yes : {true, false}) {
+    EXPECT_EQ(coloured_in(p, answer_marker(at_yes), sheet_rgb(qel_testkit::menu::kPointerCell)),
+              at_yes == yes ? kMarkerSide * kMarkerSide : 0u)
+        << "the marker beside " << (at_yes ? "YES" : "NO");
+  }
+}
 // The kit's stock record: thirty places of weapons, then of accessories, then of items.
 constexpr std::uint32_t kStockKindPlaces = 30, kStockPlaces = 90;
 constexpr qel_testkit::slice::NamedKind kNamedKinds[] = {qel_testkit::slice::NamedKind::kWeapon,
@@ -1158,6 +1255,28 @@ constexpr qel_testkit::slice::NamedKind kNamedKinds[] = {qel_testkit::slice::Nam
                                                          qel_testkit::slice::NamedKind::kItem};
 constexpr std::uint64_t kShopFrom = 3700, kBoughtFrame = 3970, kSoldFrame = 4130;
 constexpr std::uint64_t kSaleChosenFrame = 4081;  // one of the first item chosen, not yet asked
+// The questions once Left has marked YES, before the answer.
+constexpr std::uint64_t kPayYesFrame = 3938, kSellYesFrame = 4108;
+// What the lists show besides their rows, which a question hides with them: the list's headings
+// above its rows, the present members' portraits below the panels (24 pixels square from y 166,
+// every 34 pixels from x 16), and under them the members' attack or defence changes (the sheet's
+// digits tinted blue for a loss).
+constexpr Area kHeadingsArea = {40, 44, 170, 52}, kPortraitsArea = {16, 166, 312, 188};
+constexpr Area kChangesArea = {64, 186, 320, 206};
+bool lost_digit(const std::uint8_t* c) { return c[0] == 82 && c[1] == 82 && c[2] == 247; }
+std::uint64_t headings_in(const qel_testkit::golden::Picture& p) {
+  std::uint64_t n = 0;
+  for (const std::uint32_t cell : qel_testkit::menu::kShopHeadingCells)
+    n += coloured_in(p, kHeadingsArea, sheet_rgb(cell));
+  return n;
+}
+std::uint64_t portraits_in(const qel_testkit::golden::Picture& p) {
+  namespace kit = qel_testkit::menu;
+  std::uint64_t n = 0;
+  for (std::uint32_t m = 0; m < kit::kMemberPortraits; ++m)
+    n += coloured_in(p, kPortraitsArea, sheet_rgb(kit::kMemberPortraitCell + m));
+  return n;
+}
 // The cart count's units digit (from x 197 on the first row's line, five by seven pixels).
 constexpr Area kFirstCountDigit = {197, 54, 202, 61};
 constexpr std::uint64_t kMembersFrame = 4610, kStagesEnd = 5100;
@@ -1173,7 +1292,7 @@ TEST_F(SliceRoute, TheShopTheMemberChangeAndTheNameEntryKeepWhatTheRouteChose) {
     return d;
   };
   std::optional<GameData> before, bought, sold, members;
-  std::optional<qel_testkit::golden::Picture> sale_chosen;
+  std::optional<qel_testkit::golden::Picture> sale_chosen, pay_yes, sell_yes;
   std::vector<qel_testkit::golden::Picture> pictures;
   std::vector<std::uint32_t> modes;
   while (frames < kStagesEnd) {
@@ -1188,6 +1307,8 @@ TEST_F(SliceRoute, TheShopTheMemberChangeAndTheNameEntryKeepWhatTheRouteChose) {
     if (frames == kSoldFrame) sold = game_data();
     if (frames == kMembersFrame) members = game_data();
     if (frames == kSaleChosenFrame) sale_chosen = shown();
+    if (frames == kPayYesFrame) pay_yes = shown();
+    if (frames == kSellYesFrame) sell_yes = shown();
     for (const StageShot& shot : kStageShots) {
       if (shot.frame == frames) pictures.push_back(shown());
     }
@@ -1231,6 +1352,19 @@ TEST_F(SliceRoute, TheShopTheMemberChangeAndTheNameEntryKeepWhatTheRouteChose) {
   EXPECT_EQ(sold->gold, bought->gold + price / 2);
   EXPECT_EQ(sold->itemCounts[*sold_slot], bought->itemCounts[*sold_slot] - 1);
   EXPECT_EQ(sold->itemIds[*sold_slot], id);
+  // The sale's question the same way: its lines and the sale's total, and nothing of the top
+  // bar's name and price, whose image the notice's text took.
+  const auto& asking = pictures[3];
+  EXPECT_EQ(read_lines(asking, kNoticeArea, sheet_digit),
+            std::vector<std::string>{std::to_string(price / 2)});
+  EXPECT_EQ(read_lines(asking, kNoticeArea, label_white), question_lines(kSaleQuestion));
+  EXPECT_EQ(lit_in(asking, kTopBarArea), 0u) << "the top bar's labels";
+  EXPECT_GT(lit_in(pictures[2], kTopBarArea), 0u) << "the sell list's top bar";
+  // It starts on NO, and Left marks YES.
+  expect_marked(asking, false);
+  ASSERT_TRUE(sell_yes);
+  expect_marked(*sell_yes, true);
+  EXPECT_EQ(portraits_in(asking), 0u) << "the portraits";
 
   // What the lists show, read off the screen where the shop draws it.
   const auto list_row = [](std::uint32_t r, std::uint32_t left, std::uint32_t right) {
@@ -1273,6 +1407,30 @@ TEST_F(SliceRoute, TheShopTheMemberChangeAndTheNameEntryKeepWhatTheRouteChose) {
     }
   }
   EXPECT_EQ(screen_text(buying, kHeldArea), "0");
+  // The purchase question read whole over the list: in the notice its own two lines and the
+  // cart's total alone, nothing of the rows over them, and nothing of a hidden panel's label
+  // left in the top bar's or the held count's place.
+  const auto& paying = pictures[1];
+  const std::uint32_t cart_total =
+      menu_kit::shop_price(0, first) + menu_kit::shop_price(0, first + 1);
+  EXPECT_EQ(read_lines(paying, kNoticeArea, sheet_digit),
+            std::vector<std::string>{std::to_string(cart_total)});
+  EXPECT_EQ(read_lines(paying, kNoticeArea, label_white), question_lines(kPurchaseQuestion));
+  EXPECT_EQ(lit_in(paying, kTopBarArea), 0u) << "the top bar's labels";
+  EXPECT_GT(lit_in(buying, kTopBarArea), 0u) << "the buy list's top bar";
+  EXPECT_EQ(lit_in(paying, kHeldArea), 0u) << "the held count";
+  // It starts on NO, and Left marks YES.
+  expect_marked(paying, false);
+  ASSERT_TRUE(pay_yes);
+  expect_marked(*pay_yes, true);
+  // Nothing the list showed about its rows stays about the question: neither the headings, nor
+  // the portraits, nor the changes under them.
+  EXPECT_GT(headings_in(buying), 0u);
+  EXPECT_EQ(headings_in(paying), 0u) << "the headings";
+  EXPECT_GT(portraits_in(buying), 0u);
+  EXPECT_EQ(portraits_in(paying), 0u) << "the portraits";
+  EXPECT_FALSE(read_lines(buying, kChangesArea, lost_digit).empty());
+  EXPECT_TRUE(read_lines(paying, kChangesArea, lost_digit).empty()) << "the changes";
   // The sell list of the items the party holds and the shop buys: each row's name and the count
   // still held, one of the first chosen for sale.
   ASSERT_TRUE(sale_chosen);
@@ -1433,6 +1591,10 @@ TEST_F(SliceRoute, TheGearShopInstallsAFrameWithItsCreditAndBuysAnAccessory) {
             (std::vector<std::string>{std::to_string(installed->gold), std::to_string(accessory),
                                       std::to_string(installed->gold - accessory)}));
   EXPECT_EQ(screen_text(pictures[3], kGoldPanel), "0");
+  // The questions mark their answer as the item shop's do: YES after Left at the install, NO at
+  // the cart's payment, which the route answers with Left a few frames later.
+  expect_marked(pictures[2], true);
+  expect_marked(pictures[4], false);
 
   // The install: the frame on the second member's gear with its defence and armour, paid less
   // half the old frame's price; every other gear keeps its parts (the shop rebuilds the values
@@ -1493,8 +1655,8 @@ constexpr std::uint32_t kWinnerWidth = 640;
 // not more than 224/255 (the computer's strikes took 130 of its 300).
 constexpr std::uint16_t kWonHurt = 1;
 
-// The arena's states of the bout, the replay and the victory scene.
-constexpr std::uint32_t kBoutState = 1, kReplayState = 4, kVictoryState = 8;
+// The arena's states of the bout, the replay, the victory scene and the winner screen.
+constexpr std::uint32_t kBoutState = 1, kReplayState = 4, kVictoryState = 8, kWinnerState = 6;
 // Where the victory scene's camera stands against the winner (y grows downward).
 struct Overhead {
   std::int32_t camera_y, focus_y, winner_y;
@@ -1519,11 +1681,13 @@ double power_over(const std::vector<std::vector<std::int16_t>>& frames, std::uin
 }
 
 // The run's sound frame by frame and the arena's marks in it: map 2's song alone in the loop
-// before the arena, the arena's own song over its bout, each strike's note where it lands, and
-// map 2's song alone again once the field is back.
+// before the arena, the arena's own song over its bout, each strike's note where it lands, the
+// arena's song going on over the winner screen (nothing on this route stops it before the arena
+// closes) with map 2's under it, and map 2's song alone again once the field is back.
 struct Heard {
   std::vector<std::vector<std::int16_t>> frames;  // frame f's pairs at f - 1
-  std::optional<std::uint64_t> arena_from, bout_from, bout_to, field_again;
+  std::optional<std::uint64_t> arena_from, bout_from, bout_to, winner_from, winner_to;
+  std::optional<std::uint64_t> field_again;
   std::vector<std::pair<std::uint64_t, std::uint32_t>> strikes;  // frame, effect
   std::array<std::uint16_t, 4> ages{};
 
@@ -1569,6 +1733,44 @@ struct Heard {
                 100 * power_over(frames, loop_from, *arena_from, f) + 1)
           << "the arena's song at " << f << " Hz";
     }
+    // The winner screen, each half of it: the arena's song still plays, its notes together far
+    // louder than in map 2's loop.
+    ASSERT_TRUE(winner_from && winner_to);
+    const std::uint64_t winner_half = (*winner_from + *winner_to) / 2;
+    const auto song_over = [&](std::uint64_t from, std::uint64_t to) {
+      double power = 0;
+      for (const std::uint8_t semitone : arena::kMusicSemitones)
+        power += power_over(frames, from, to, note_of(12u * arena::kMusicOctave + semitone));
+      return power;
+    };
+    const double song_in_loop = song_over(loop_from, *arena_from);
+    const std::pair<std::uint64_t, std::uint64_t> halves[] = {{*winner_from, winner_half},
+                                                              {winner_half, *winner_to}};
+    for (const auto& [from, to] : halves)
+      EXPECT_GT(song_over(from, to), 100 * song_in_loop + 1)
+          << "the arena's song over the winner screen's frames " << from << " to " << to;
+    // Under it map 2's song goes on, as through the whole arena (the field's exit to the arena
+    // leaves it playing and the arena's end stops only the arena's own song): the note of its
+    // loop that falls on the winner screen, its fifth (about 590 Hz), as loud there as at the
+    // same point of its loop before the arena, where it stands far above map 1's third.
+    const auto over_screen = [&](bool in_loop_instead, double f) {
+      std::vector<std::int16_t> pairs;
+      for (std::uint64_t k = *winner_from; k < *winner_to; ++k) {
+        const auto& frame = frames[(in_loop_instead ? in_loop(k) : k) - 1];
+        pairs.insert(pairs.end(), frame.begin(), frame.end());
+      }
+      return power_at(pairs, 0, f) + power_at(pairs, 1, f);
+    };
+    namespace slice = qel_testkit::slice;
+    const auto field_note = [](std::uint32_t step) {  // the fields' songs play the kit's sine
+      return qel_testkit::sound::semitone_rate(slice::kSongBaseNumber + step) * kSampleRate /
+             qel_testkit::sound::kSinePeriod;
+    };
+    const double fifth = field_note(slice::kSecondSongSteps[2]);
+    const double fifth_in_loop = over_screen(true, fifth);
+    EXPECT_GT(fifth_in_loop, 100 * over_screen(true, field_note(slice::kFirstSongThird)));
+    EXPECT_GT(over_screen(false, fifth), fifth_in_loop / 2) << "map 2's song at " << fifth << " Hz";
+    EXPECT_LT(over_screen(false, fifth), fifth_in_loop * 2) << "map 2's song at " << fifth << " Hz";
     // Each landed strike's note in the frames after it, against map 2's loop at that point.
     EXPECT_FALSE(strikes.empty()) << "no strike landed";
     for (const auto& [at, effect] : strikes) {
@@ -1633,6 +1835,9 @@ TEST_F(SliceRoute, TheArenaHostsBoutPlaysToTheWinnerScreenAndMapTwoKeepsItsOutco
       if (!states.empty() && state == kBoutState && !heard.bout_from) heard.bout_from = frames;
       if (!states.empty() && state == kReplayState && !heard.bout_to) heard.bout_to = frames;
       if (!states.empty() && state == kVictoryState) victory.push_back(overhead());
+      if (!states.empty() && state == kWinnerState && !heard.winner_from)
+        heard.winner_from = frames;
+      if (heard.winner_from && state != kWinnerState && !heard.winner_to) heard.winner_to = frames;
     }
     if (frames == kHostTalkFrame) talked_at = leader(), outcome_before = variable(slice::kBoutOutcomeVariable);
     for (const StageShot& shot : kArenaShots) {
@@ -1984,13 +2189,11 @@ TEST_F(SliceRoute, EverySpanPathPlaysTheRunAlike) {
   }
 }
 
-// The README's whole run with the drawing thread (one worker, and three sharing the draws by
-// rows) and without: the same sound throughout, the same picture, video memory and RAM every
-// tenth frame, and the same state saved every 250th frame, taken before anything else reads the
-// frame so that its drawing is still in flight.
+// The README's whole run with the drawing thread and without: the same sound throughout, the same
+// picture, video memory and RAM every tenth frame, and the same state saved every 250th frame,
+// taken before anything else reads the frame so that its drawing is still in flight.
 TEST_F(SliceRoute, TheDrawingThreadPlaysTheRunAlike) {
   const bool before = qel_gpu::raster::drawing_thread_default();
-  const unsigned workers_before = qel_gpu::raster::drawing_workers();
   const auto bytes_of = [](auto words) {
     return std::span(reinterpret_cast<const std::uint8_t*>(words.data()), words.size_bytes());
   };
@@ -2028,21 +2231,15 @@ TEST_F(SliceRoute, TheDrawingThreadPlaysTheRunAlike) {
   SetUp();
   const auto alone = run(false);
   qel_gpu::raster::set_drawing_thread_default(true);
-  for (const unsigned workers : {1u, 3u}) {
-    qel_gpu::raster::set_drawing_workers(workers);
-    booted.reset();
-    frames = 0;
-    SetUp();
-    const auto threaded = run(true);
-    if (HasFatalFailure()) break;
-    ASSERT_EQ(alone.size(), threaded.size());
-    for (std::size_t k = 0; k < alone.size(); ++k) {
-      ASSERT_EQ(alone[k], threaded[k])
-          << workers << " workers, entry " << k << " of " << alone.size();
-    }
-  }
+  booted.reset();
+  frames = 0;
+  SetUp();
+  const auto threaded = run(true);
   qel_gpu::raster::set_drawing_thread_default(before);
-  qel_gpu::raster::set_drawing_workers(workers_before);
+  ASSERT_EQ(alone.size(), threaded.size());
+  for (std::size_t k = 0; k < alone.size(); ++k) {
+    ASSERT_EQ(alone[k], threaded[k]) << "entry " << k << " of " << alone.size();
+  }
 }
 
 // The README's whole run as the headless program runs it, with its WAV and picture, with the

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "qel_host/view.h"
+#include "qel_render/enhanced/view/digest.h"
 
 namespace qel_host::view {
 
@@ -35,9 +36,14 @@ std::uint32_t whole(float value) {
 void View::set_game_frame(const qel_render::gpu::Gpu& gpu, game::Game& game) {
   const game::TimeActivity activity = game.time_activity();
   overlay_->set_activity(activity.fast_forward, activity.rewinding);
-  subtitles_->update(
-      live().movie_subtitles ? std::optional(game.subtitle()) : std::nullopt,
-      [&game](const qel_core::runtime::Subtitle& line) { return game.subtitle_picture(line); });
+  std::optional<qel_core::runtime::Subtitle> line =
+      live().movie_subtitles ? std::optional(game.subtitle()) : std::nullopt;
+  // A line that comes or goes over a still picture is drawn too.
+  if (line != subtitle_line_) needs_present_ = true;
+  subtitles_->update(line, [&game](const qel_core::runtime::Subtitle& shown) {
+    return game.subtitle_picture(shown);
+  });
+  subtitle_line_ = std::move(line);
   if (live().graphics.renderer == Renderer::Ostravel && game_view_->enhanced())
     set_enhanced_frame(gpu, game);
   else
@@ -50,6 +56,7 @@ void View::set_original_frame(const qel_render::gpu::Gpu& gpu, game::Game& game)
   game.set_listener_view(std::nullopt);
   if (game_view_->first_person()) game_view_->set_first_person(false);
   shown_frame_.reset();
+  taken_ = {};
   if (const auto picture = game.display())
     set_game_image(gpu, picture->width, picture->height, picture->pixels);
 }
@@ -78,12 +85,15 @@ void View::set_enhanced_frame(const qel_render::gpu::Gpu& gpu, game::Game& game)
     config.movie = std::pair{whole(screen.width), whole(screen.height)};
   }
   config.options.dialogue_hidden = game_view_->dialogue_hidden();
-  if (!game_view_->config() || *game_view_->config() != config) game_view_->configure(config);
+  if (!game_view_->config() || *game_view_->config() != config) {
+    game_view_->configure(config);
+    taken_ = {};
+  }
   const bool restart = game_view_->take_restart();
   game.actor_view = graphics.actors_in_view ? game_view_->actor_view() : 0;
   game.set_listener_view(game_view_->listener_axes());
   game::GameFrame frame = game.take_frame(restart, game_view_->reveals());
-  if (!frame.trace.ops.empty()) needs_present_ = true;
+  if (!draws_anew(frame, game)) enhanced::drop_drawing(frame.trace);
   game_view_->push(std::move(frame.trace));
   const std::optional<qel_gpu::DisplayInfo>& shown = frame.display;
   const bool movie = shown && game_view_->config() && game_view_->config()->movie &&
@@ -95,6 +105,50 @@ void View::set_enhanced_frame(const qel_render::gpu::Gpu& gpu, game::Game& game)
   shown_frame_.reset();
   if (const auto picture = game.display())
     set_game_image(gpu, picture->width, picture->height, picture->pixels);
+}
+
+bool View::draws_anew(const game::GameFrame& frame, game::Game& game) {
+  // Interpolated pictures move between frames: each frame is drawn.
+  if (live().graphics.interpolation) {
+    taken_ = {};
+    needs_present_ = true;
+    return true;
+  }
+  const auto recent = [](const auto& digests, std::uint64_t digest) {
+    return std::ranges::find(digests, digest) != digests.end();
+  };
+  // The newest first; one met again moves to the front.
+  const auto remember = [](auto& digests, std::uint64_t digest) {
+    auto at = std::ranges::find(digests, digest);
+    if (at == digests.end()) at = digests.end() - 1;
+    std::rotate(digests.begin(), at, at + 1);
+    digests.front() = digest;
+  };
+  const std::vector<std::uint64_t> drawn = enhanced::frame_digests(frame.trace);
+  const std::uint64_t shown = enhanced::shown_digest(frame.trace, frame.display, frame.scene);
+  const bool drawn_before =
+      recent(taken_.shown, shown) &&
+      std::ranges::all_of(drawn, [&](std::uint64_t d) { return recent(taken_.drawn, d); });
+  for (const std::uint64_t d : drawn) remember(taken_.drawn, d);
+  remember(taken_.shown, shown);
+  // Two buffers drawn in turn repeat alike whether they hold one picture or two (a flicker):
+  // the console's picture tells which. It is looked at while the frames repeat and for a few
+  // takes after they stop, so that the buffers drawn anew after a change find each other alike.
+  std::optional<qel_gpu::Rgba8Picture> console;
+  if (drawn_before || taken_.looks > 0) console = game.display();
+  const bool repeat =
+      drawn_before && console && taken_.console && console->width == taken_.console->width &&
+      console->height == taken_.console->height && console->pixels == taken_.console->pixels;
+  taken_.console = std::move(console);
+  taken_.looks = repeat ? Taken::kLooks : taken_.looks > 0 ? taken_.looks - 1 : 0;
+  if (repeat) return false;
+  needs_present_ = true;
+  return true;
+}
+
+View::DrawnView View::drawn_view() const {
+  const bool eyes = game_view_->first_person();
+  return {game_view_->config(), eyes ? std::optional(game_view_->angles()) : std::nullopt};
 }
 
 void View::set_game_image(const qel_render::gpu::Gpu& gpu, std::uint32_t width,
@@ -163,6 +217,7 @@ std::expected<void, std::string> View::render(const qel_render::gpu::Gpu& gpu,
     presented = game_view_->present(encoder, shown_frame_->display, shown_frame_->scene, seconds);
   else
     game_view_->forget_drawn();
+  drawn_view_ = shown_frame_ ? std::optional(drawn_view()) : std::nullopt;
   // A movie is drawn at the window's size whatever the scale: its time tells nothing of it.
   auto_presented_ = presented && !presented->movie ? auto_choice_ : std::nullopt;
   movie_shown_ = presented && presented->movie;
@@ -296,6 +351,7 @@ bool View::wants_present() const {
   const qel_settings::Settings& settings = live();
   if (needs_present_ || std::pair(*panel_visible_, overlay_->showing()) != layers_shown_)
     return true;
+  if (shown_frame_ && drawn_view_ != drawn_view()) return true;
   // The chips tell rates and activity as they go; interpolated pictures move between frames.
   if (overlay_->showing()) return true;
   if (settings.graphics.renderer == Renderer::Ostravel && settings.graphics.interpolation)

@@ -96,6 +96,32 @@ TEST(AutoScale, AStepDownWaitsForOverrunsInARowAndAStepUpForItsRun) {
   EXPECT_EQ(rising.scale(4), 2u);
 }
 
+// What Auto has learned stays within what the window asked: a long run with room to spare at
+// the scale a small window asks for proves nothing of the next, so a window that then asks for
+// more starts from there and climbs a step a run, as from any scale.
+TEST(AutoScale, ALearnedScaleNeverClimbsPastWhatTheWindowAsks) {
+  struct Case {
+    bool software;
+    std::uint32_t small, large;
+  };
+  for (const Case c : {Case{true, 1, 4}, Case{true, 2, 4}, Case{false, 2, 8}}) {
+    SCOPED_TRACE(std::to_string(c.small) + " then " + std::to_string(c.large));
+    AutoScale auto_scale(c.software);
+    // A device that is not software starts at what a window asks: this one learns first that
+    // a large window's scales overrun the period.
+    if (!c.software) {
+      play(
+          auto_scale, c.large, [c](std::uint32_t s) { return s > c.small ? 1s : 1ms; }, 200);
+    }
+    play(auto_scale, c.small, per_pixel(10us), 4 * AutoScale::kMostPatience);
+    ASSERT_EQ(auto_scale.scale(c.small), c.small);
+    EXPECT_EQ(auto_scale.scale(c.large), c.small) << "a scale never drawn at";
+    const auto scales = play(auto_scale, c.large, per_pixel(10us), 8 * AutoScale::kMostPatience);
+    for (std::size_t i = 1; i < scales.size(); i++) ASSERT_LE(scales[i], scales[i - 1] + 1);
+    EXPECT_EQ(scales.back(), c.large);
+  }
+}
+
 // A device that draws scale 1 in no time and scale 2 far too slowly: each step up is taken back
 // after its overruns, and each try waits twice the run of the one before, up to the most.
 TEST(AutoScale, AStepUpTakenBackWaitsTwiceAsLongBeforeTheNextTry) {

@@ -32,7 +32,8 @@ void set_sound_thread_default(bool on) { thread_default.store(on, std::memory_or
 // writes alone wait for the next of those, which saves the game's thread a system call each.
 class SoundThread::Ring {
  public:
-  explicit Ring(SoundThread& owner) : owner_(owner), jobs_(kJobs), cd_(kCdRing) {
+  Ring(SoundThread& owner, SpinBound worker_spin)
+      : owner_(owner), jobs_(kJobs), cd_(kCdRing), worker_spin_(worker_spin) {
     start();
     std::lock_guard lock(registry().mutex);
     registry().rings.insert(this);
@@ -109,6 +110,8 @@ class SoundThread::Ring {
   }
 
   bool asleep() const { return sleeping_.load(std::memory_order_seq_cst); }
+  // Written by the worker before it sleeps, so read after its sleep was seen.
+  int worker_spin_rounds() const { return worker_spin_.rounds(); }
 
  private:
   static constexpr std::uint32_t kJobs = 8192;
@@ -297,7 +300,8 @@ class SoundThread::Ring {
   std::unique_ptr<std::thread> thread_;
 };
 
-SoundThread::SoundThread() : ring_(std::make_unique<Ring>(*this)) {}
+SoundThread::SoundThread(SpinBound worker_spin)
+    : ring_(std::make_unique<Ring>(*this, worker_spin)) {}
 
 SoundThread::~SoundThread() { ring_.reset(); }
 
@@ -326,5 +330,7 @@ std::size_t SoundThread::take_rendered(std::vector<std::int16_t>& into) {
 }
 
 bool SoundThread::asleep() const { return ring_->asleep(); }
+
+int SoundThread::worker_spin_rounds() const { return ring_->worker_spin_rounds(); }
 
 }  // namespace qel_spu

@@ -8,6 +8,7 @@
 
 #include "qel_spu/spu.h"
 #include "qel_spu/worker.h"
+#include "qel_testkit/processor_time.h"
 #include "qel_testkit/waits.h"
 #include "scenario.h"
 
@@ -177,9 +178,10 @@ TEST(SoundThread, RendersWhatTheCoreRendersInPlace) {
   }
 }
 
-// A worker whose jobs stop sleeps once its spin is over, instead of spinning on; a render
-// wakes it, and a wait on it wakes it for the register writes it was left asleep with. Each
-// awaited, a hang cut short by the kit's bound.
+// A worker whose jobs stop sleeps once its spin is over, instead of spinning on: told by the
+// processor time it takes while this thread works, not by a flag it sets. A render wakes it, and
+// a wait on it wakes it for the register writes it was left asleep with. Each wait bounded, a
+// hang cut short by the kit's bound.
 TEST(SoundThread, SleepsWhenItsJobsStopAndWakesForTheNext) {
   qel_testkit::within("the sound thread's sleeps", [] {
     std::vector<testing::Instrument> instruments;
@@ -194,6 +196,7 @@ TEST(SoundThread, SleepsWhenItsJobsStopAndWakesForTheNext) {
         in_place.run(64, std::span<std::int16_t>(want.data() + at, 2 * 64));
         thread.run(64, true);
       }
+      EXPECT_TRUE(qel_testkit::others_fall_quiet()) << "round " << round;
       EXPECT_TRUE(qel_testkit::awaited([&] { return thread.asleep(); })) << "round " << round;
       // Writes alone leave it asleep; the wait for them wakes it.
       in_place.write16(2 * 16 + 4, static_cast<std::uint16_t>(0x0800 + round));
@@ -203,6 +206,32 @@ TEST(SoundThread, SleepsWhenItsJobsStopAndWakesForTheNext) {
     }
     thread.take_rendered(got);
     EXPECT_EQ(got, want);
+  });
+}
+
+// A worker whose spin long waits had grown to the most spins less each time it outlasts it:
+// woken for a render now and then, and asleep again after each, within six sleeps it spins the
+// least. Each wait bounded, a hang cut short by the kit's bound.
+TEST(SoundThread, ItsSpinShrinksEachTimeItSleeps) {
+  qel_testkit::within("the sound thread's spin", [] {
+    SpinBound grown;
+    for (int k = 0; k < 20; ++k) grown.ended_at(grown.rounds() - 1);
+    ASSERT_EQ(grown.rounds(), SpinBound::kMost);
+    std::vector<testing::Instrument> instruments;
+    SoundThread thread(grown);
+    thread.seed(testing::busy_spu(2, instruments));
+    std::vector<int> spins;
+    for (int wake = 0; wake < 6; ++wake) {
+      thread.run(64, false);
+      thread.finish();
+      ASSERT_TRUE(qel_testkit::awaited([&] { return thread.asleep(); })) << "wake " << wake;
+      spins.push_back(thread.worker_spin_rounds());
+    }
+    for (std::size_t k = 1; k < spins.size(); ++k) {
+      EXPECT_LT(spins[k], spins[k - 1] == SpinBound::kLeast ? SpinBound::kLeast + 1 : spins[k - 1])
+          << "wake " << k;
+    }
+    EXPECT_EQ(spins.back(), SpinBound::kLeast);
   });
 }
 

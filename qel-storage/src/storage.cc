@@ -257,23 +257,47 @@ std::optional<pid_t> temporary_owner(const std::string& name) {
 // A process that answers a null signal runs (EPERM: it runs as someone else).
 bool runs(pid_t pid) { return pid == ::getpid() || ::kill(pid, 0) == 0 || errno == EPERM; }
 
-}  // namespace
+// Whether a temporary's name is one `replace` wrote beside `target`: its name, then nothing but
+// the owner and the counter.
+bool temporary_of(const std::string& name, const std::string& target) {
+  constexpr std::string_view kSuffix = ".partial";
+  const std::string prefix = "." + target + ".";
+  if (!name.starts_with(prefix) || !name.ends_with(kSuffix)) return false;
+  if (name.size() < prefix.size() + kSuffix.size()) return false;
+  const std::string_view rest =
+      std::string_view(name).substr(prefix.size(), name.size() - prefix.size() - kSuffix.size());
+  return std::count(rest.begin(), rest.end(), '.') == 1;
+}
 
-std::size_t remove_stale_temporaries(const fs::path& folder) {
+// The temporaries of `target` alone when one is named.
+std::size_t remove_stale(const fs::path& folder, const std::optional<std::string>& target) {
   std::error_code ec;
   fs::directory_iterator entries(folder, ec);
   std::size_t removed = 0;
-  for (std::size_t seen = 0; !ec && entries != fs::directory_iterator() &&
-                             seen < kMostScannedEntries;
+  for (std::size_t seen = 0;
+       !ec && entries != fs::directory_iterator() && seen < kMostScannedEntries;
        entries.increment(ec), seen++) {
     const fs::path& path = entries->path();
-    const auto owner = temporary_owner(path.filename().string());
+    const std::string name = path.filename().string();
+    if (target && !temporary_of(name, *target)) continue;
+    const auto owner = temporary_owner(name);
     if (!owner || runs(*owner)) continue;
     std::error_code status_error;
     if (fs::symlink_status(path, status_error).type() != fs::file_type::regular) continue;
     if (::unlink(path.c_str()) == 0) removed++;
   }
   return removed;
+}
+
+}  // namespace
+
+std::size_t remove_stale_temporaries(const fs::path& folder) {
+  return remove_stale(folder, std::nullopt);
+}
+
+std::size_t remove_stale_temporaries_of(const fs::path& target) {
+  const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+  return remove_stale(folder, target.filename().string());
 }
 
 namespace {

@@ -405,6 +405,38 @@ TEST_F(Storage, StaleTemporariesOfEndedProcessesAreRemoved) {
   EXPECT_EQ(remove_stale_temporaries(root_ / "missing"), 0u);
 }
 
+// One target's scan takes only the temporaries `replace` wrote beside that target: its name,
+// then an ended owner and a counter.
+TEST_F(Storage, OneTargetsStaleTemporariesAloneAreRemoved) {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ASSERT_GT(child, 0);
+  ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+  const std::string ended = std::to_string(child), ours = std::to_string(::getpid());
+  struct Case {
+    std::string name;
+    bool removed;
+  };
+  const Case cases[] = {
+      {".card1.mcd." + ended + ".3.partial", true},
+      {".card1.mcd." + ended + ".12.partial", true},
+      {".card1.mcd." + ours + ".4.partial", false},       // being written
+      {".card2.mcd." + ended + ".3.partial", false},      // another target's
+      {".card1.mcd.x." + ended + ".3.partial", false},    // another name's
+      {".card1.mcd.bak." + ended + ".3.partial", false},  // ".card1.mcd.bak"'s
+      {".card1.mcd" + ended + ".3.partial", false},
+      {"card1.mcd", false},
+  };
+  for (const Case& c : cases) put(root_ / c.name, "bytes");
+  EXPECT_EQ(remove_stale_temporaries_of(root_ / "card1.mcd"), 2u);
+  std::vector<std::string> left;
+  for (const Case& c : cases)
+    if (!c.removed) left.push_back(c.name);
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(names(root_), left);
+  EXPECT_EQ(remove_stale_temporaries_of(root_ / "missing" / "card1.mcd"), 0u);
+}
+
 // A writer that runs as another user answers the null signal with EPERM: it still runs, so its
 // temporary stays while an ended writer's goes. Run as root, the scan runs in a child that took
 // the unprivileged user, for which this process is such a writer; run as a user, pid 1 is one

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <random>
 
 #include "qel_xr/math.h"
@@ -39,6 +41,45 @@ TEST(Fov, NearAndFarGiveDepthZeroAndOne) {
     const auto far = transform(m, {0, 0, -c.f, 1});
     EXPECT_NEAR(near[2] / near[3], 0.0f, 1e-6f);
     EXPECT_NEAR(far[2] / far[3], 1.0f, 1e-6f);
+  }
+}
+
+TEST(Fov, AFieldOfViewThatCannotProjectIsRefused) {
+  const float nan = std::nanf(""), inf = INFINITY;
+  const float right_angle = std::numbers::pi_v<float> / 2;
+  const float below = std::nextafter(right_angle, 0.0f);
+  const struct {
+    const char* name;
+    XrFovf fov;
+    bool projects;
+  } cases[] = {
+      {"an ordinary eye", {-0.8f, 0.7f, 0.6f, -0.75f}, true},
+      {"skewed to one side", {0.1f, 0.9f, 0.6f, -0.6f}, true},
+      {"mirrored, right of left", {0.7f, -0.7f, 0.6f, -0.6f}, true},
+      {"just short of a right angle", {-below, below, below, -below}, true},
+      {"a tiny width that still divides", {-1e-6f, 1e-6f, 0.6f, -0.6f}, true},
+      {"nothing at all", {0, 0, 0, 0}, false},
+      {"no width", {0.3f, 0.3f, 0.6f, -0.6f}, false},
+      {"no height", {-0.7f, 0.7f, -0.2f, -0.2f}, false},
+      {"a width too small for the matrix", {-1e-39f, 1e-39f, 0.6f, -0.6f}, false},
+      {"a right angle", {-right_angle, 0.7f, 0.6f, -0.6f}, false},
+      {"past a right angle", {-0.7f, 0.7f, 2.0f, -0.6f}, false},
+      {"past a turn the other way", {-0.7f, 0.7f, 0.6f, -7.0f}, false},
+      {"an angle not a number", {-0.7f, nan, 0.6f, -0.6f}, false},
+      {"an endless angle", {-inf, 0.7f, 0.6f, -0.6f}, false},
+  };
+  const auto finite = [](const Mat4& m) {
+    return std::ranges::all_of(m, [](const auto& column) {
+      return std::ranges::all_of(column, [](float v) { return std::isfinite(v); });
+    });
+  };
+  for (const auto& c : cases) {
+    const auto fov = Fov::projectable(c.fov);
+    ASSERT_EQ(fov.has_value(), c.projects) << c.name;
+    if (!fov) continue;
+    EXPECT_EQ(fov->to_xr().angleLeft, c.fov.angleLeft) << c.name;
+    EXPECT_EQ(fov->to_xr().angleDown, c.fov.angleDown) << c.name;
+    EXPECT_TRUE(finite(fov->projection(0.05f, 200.0f))) << c.name;
   }
 }
 

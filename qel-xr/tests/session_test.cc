@@ -287,6 +287,42 @@ TEST(FrameCycle, AnOrientationOfNoLengthIsUntrackedAndTheEyesStayWhereTheyWere) 
   EXPECT_NEAR(frames[3].eyes[0].pose.position[0], 0.2f - 0.032f, 1e-6f);
 }
 
+TEST(FrameCycle, AFieldOfViewThatCannotProjectKeepsTheEyesAsTheyWereAndIsSaidOnce) {
+  // The runtime's third frame gives no field of view at all, its fourth one past a right angle;
+  // the head moves on meanwhile, and the fifth frame's field of view projects again.
+  Headset headset(
+      "fov 2 -0.6 0.5 0.4 -0.45\nfov 3 0 0 0 0\nfov 4 -0.6 0.5 2.0 -0.45\n"
+      "fov 5 -0.3 0.3 0.2 -0.2\npose 3 head 0.2 1.6 0 0 0 0 1\n");
+  ASSERT_TRUE(headset.session);
+  headset.run();
+  ::testing::internal::CaptureStderr();
+  std::vector<Frame> frames;
+  for (int n = 0; n < 5; n++) {
+    auto frame = headset.session->begin_frame();
+    ASSERT_TRUE(frame && *frame);
+    frames.push_back(**frame);
+    ASSERT_TRUE(headset.session->end_frame(std::nullopt));
+  }
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(frames[1].views_valid);
+  for (int n : {2, 3}) {
+    EXPECT_FALSE(frames[n].views_valid) << n;
+    for (int k = 0; k < 2; k++) {
+      EXPECT_EQ(frames[n].eyes[k].fov.to_xr().angleLeft, -0.6f) << n;
+      EXPECT_EQ(frames[n].eyes[k].fov.to_xr().angleUp, 0.4f) << n;
+      EXPECT_EQ(frames[n].eyes[k].projection, frames[1].eyes[k].projection) << n;
+    }
+    // The pose is the runtime's still: the head went on to x 0.2.
+    EXPECT_NEAR(frames[n].eyes[0].pose.position[0], 0.2f - 0.032f, 1e-6f) << n;
+  }
+  EXPECT_TRUE(frames[4].views_valid);
+  EXPECT_FLOAT_EQ(frames[4].eyes[0].fov.angle_left, -0.3f);
+  EXPECT_EQ(frames[4].eyes[0].projection, frames[4].eyes[0].fov.projection(0.05f, 200.0f));
+  // Said on one line, for the first of the two frames.
+  EXPECT_EQ(std::ranges::count(said, '\n'), 1) << said;
+  EXPECT_NE(said.find("cannot project (left 0, right 0, up 0, down 0)"), std::string::npos) << said;
+}
+
 TEST(FrameCycle, ShouldRenderFalseSubmitsNoLayer) {
   Headset headset("no_render 1\n", {std::pair{32u, 32u}});
   ASSERT_TRUE(headset.session);

@@ -1,8 +1,9 @@
 // The card ports: a port's card asked for over the card-result events (present, absent or
 // unformatted), and the listing of its saves under the menu's two name prefixes, each file
-// sized up by its name and its first three frames, and the blocks its files' chains hold. A card
-// is outside input: names are cut at 20 bytes, at most fifteen files a card are taken and a
-// file's frames are read only within its size.
+// sized up by its name, the blocks its chain holds and its first three frames, and the card's
+// free blocks as the card device counts them. A card is outside input: names are cut at 20
+// bytes, at most fifteen files a card are taken and a file's frames are read only within its
+// size and its chain.
 #include "menu/save/save.h"
 #include "runtime/imports.h"
 #include "runtime/runtime.h"
@@ -24,8 +25,14 @@ constexpr s32 kStatusPresent = 0, kStatusUnformatted = 1;
 constexpr u32 kAnswerPolls = 2000;
 constexpr u32 kFilesPerCard = 15;
 constexpr u32 kDirectoryEntryBytes = 40;
-// The device's directory entry: the size its first frame gives, and the blocks its chain holds.
-constexpr u32 kEntrySize = 24, kEntryChainBlocks = 36;
+constexpr u32 kBlockBytes = 8192;
+// The device's directory entry: the size its first frame gives, the card's free blocks (in every
+// answer of a search, the one that finds no file too) and the blocks the file's chain holds.
+constexpr u32 kEntrySize = 24, kEntryFreeBlocks = 28, kEntryChainBlocks = 36;
+
+u8 bounded_count(u32 count) {
+  return static_cast<u8>(count < kFilesPerCard ? count : kFilesPerCard);
+}
 
 s32 status_of(u32 answer) {
   switch (answer) {
@@ -100,9 +107,11 @@ void keep_title(FileEntry& e, u32 frames) {
   e.title[n] = 0;
 }
 
+// A file whose chain cannot hold its size lost blocks; one under a work name never finished.
 void read_first_frames(u32 c, FileEntry& e) {
   e.kind = kKindDamaged;
   if (is_work_name(e.name, c) || e.size < kFramesListed * kFrameBytes) return;
+  if (e.size > u32{e.blocks} * kBlockBytes) return;
   u8 path[32] = {};
   card_path(address_of(path), e.port, address_of(e.name));
   const s32 fd = open(address_of(path), 1);
@@ -128,6 +137,7 @@ u32 list_prefix(u32 c, u32 port, u32 prefix, u32 n) {
     for (char& b : e.name) b = 0;
     copy_text(address_of(e.name), address_of(found), kNameBytes);
     e.size = folded<u32>(address_of(found) + kEntrySize);
+    e.blocks = bounded_count(folded<u32>(address_of(found) + kEntryChainBlocks));
     e.port = static_cast<u8>(port);
     e.disc = 0;
     e.title[0] = 0;
@@ -139,19 +149,14 @@ u32 list_prefix(u32 c, u32 port, u32 prefix, u32 n) {
   return n;
 }
 
-// Every file on the card counts towards the blocks in use, ours or not, by the blocks its chain
-// holds: a size in a directory frame can say anything.
-u32 blocks_in_use(u32 port) {
+// The frames the card device can create files in, as its search answers even on a card without
+// files: a frame neither free nor in a file's chain is no room.
+u32 free_blocks_of(u32 port) {
   u8 search[8] = {};
   u8 found[kDirectoryEntryBytes] = {};
   card_path(address_of(search), port, 0);
-  u32 used = 0;
-  s32 more = firstfile(address_of(search), address_of(found));
-  for (u32 n = 0; more != 0 && n < kFilesPerCard; n++) {
-    used += folded<u32>(address_of(found) + kEntryChainBlocks);
-    more = nextfile(address_of(found));
-  }
-  return used < kFilesPerCard ? used : kFilesPerCard;
+  firstfile(address_of(search), address_of(found));
+  return bounded_count(folded<u32>(address_of(found) + kEntryFreeBlocks));
 }
 
 }  // namespace
@@ -187,7 +192,7 @@ s32 menu_card_list_directory(s32 port) {
   PortWork& w = port_work(c);
   clear_port_entries(c, p);
   w.files[p] = 0;
-  w.blocks_used[p] = 0;
+  w.free_blocks[p] = 0;
   w.listings = static_cast<u8>(w.listings + 1);
   if (port_status(c, p) != kStatusPresent) return 0;
   u32 n = list_prefix(c, p, c + kSaveNamePrefix, 0);
@@ -197,7 +202,7 @@ s32 menu_card_list_directory(s32 port) {
     qel_loop_poll();
   }
   w.files[p] = static_cast<u8>(n);
-  w.blocks_used[p] = static_cast<u8>(blocks_in_use(p));
+  w.free_blocks[p] = static_cast<u8>(free_blocks_of(p));
   return static_cast<s32>(n);
 }
 

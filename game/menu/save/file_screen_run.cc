@@ -3,7 +3,9 @@
 // free place or, after a yes, over a chosen save: always into a new file under a work name,
 // checked by reading it back, then renamed to its save name, the save it replaces deleted only
 // then; so a full card, a card pulled out, a failed write or a run cut short at any write leave
-// the old save whole and never a half-made file under a save's name. A load takes only a save
+// the old save whole and never a half-made file under a save's name. A damaged file of ours
+// (unfinished, or not whole) holds nothing to keep: it is deleted first and its blocks are room
+// for the save. The room is the card device's own count of free blocks. A load takes only a save
 // of this system's layout that reads back whole and sound, with values the game can go on from.
 #include "member_change/member_change.h"
 #include "menu/main/main.h"
@@ -26,7 +28,6 @@ constexpr u32 kFilesPerCard = 15;
 constexpr u32 kCreate = 0x200, kRead = 1, kWrite = 2;
 // A notice goes at a button, or by itself once it has been up long enough to read twice.
 constexpr s32 kNoticeFrames = 600;
-constexpr u32 kNoMark = 3;
 constexpr u32 kZoomFrames = 120;
 // A save is read back for its check up to its last two frames, padding no check reads: with the
 // rename's frame the save keeps the card no longer busy than a write and a whole read-back.
@@ -50,14 +51,18 @@ constexpr Message kNoCardMessage = {{"There is no memory", "card.", ""}};
 constexpr Message kCardFullMessage = {
     {"The memory card is", "full: a save takes 2", "free blocks."}};
 constexpr Message kWriteFailedMessage = {
-    {"The save was not", "written. The card may", "be out; nothing lost."}};
+    {"The save was not", "written. The card may", "be out. Nothing lost."}};
 constexpr Message kSavedMessage = {{"The game was saved.", "", ""}};
 constexpr Message kConsoleMessage = {
     {"This save was made", "by the console's game", "and cannot be loaded."}};
 constexpr Message kDamagedMessage = {{"This save is damaged", "and cannot be loaded.", ""}};
 constexpr Message kReadFailedMessage = {{"The save could not be", "read.", ""}};
-constexpr Message kOverwriteQuestion = {{"Save over this file?", "", ""}};
-constexpr Message kLoadQuestion = {{"Load this game?", "", ""}};
+// A question's two lines; the notice's third shows the answers.
+struct Question {
+  const char* lines[2];
+};
+constexpr Question kOverwriteQuestion = {{"Save over this file?", ""}};
+constexpr Question kLoadQuestion = {{"Load this game?", ""}};
 constexpr Message kNothingToLoad = {{"There is no save", "to load.", ""}};
 
 MenuState& s() { return state(); }
@@ -108,12 +113,11 @@ void show_message(const Message& m) {
   work().pending = 1;
 }
 
-// Asked as `menu_notice_ask_yes_no` asks, on a notice of the screen's own lines.
-bool ask(const Message& m) {
-  message(m);
-  folded<MenuMarkers>(s().marker_block).marker_shown[kNoMark] = 1;
-  const u8 yes = menu_ask_yes_no(1);
-  menu_notice_close();
+// Asked as `menu_notice_ask_yes_no` asks, on a notice of the screen's own lines and answers.
+bool ask(const Question& q) {
+  const u32 lines[2] = {address_of(q.lines[0]), address_of(q.lines[1])};
+  work().shown = 0;
+  const u8 yes = notice_ask_lines(lines);
   work().shown = 1;
   work().pending = 1;
   return yes != 0;
@@ -121,8 +125,8 @@ bool ask(const Message& m) {
 
 // ---- Rows ----
 u32 free_blocks(u32 port) {
-  const u32 used = port_work(card_block()).blocks_used[port];
-  return used < kBlocksPerCard ? kBlocksPerCard - used : 0;
+  const u32 free = port_work(card_block()).free_blocks[port];
+  return free < kBlocksPerCard ? free : kBlocksPerCard;
 }
 
 void build_rows() {
@@ -277,21 +281,60 @@ bool write_save(const Row& r, u32 number) {
   return sound;
 }
 
+// A file this screen wrote, or began to, that cannot be loaded.
+bool damaged_of_ours(const FileEntry& e) {
+  return e.kind == kKindDamaged && own_name_mark(e.name, card_block()) != 0;
+}
+
+// The file a save replaces, its name kept past the listings the save makes: a damaged one of ours
+// goes first, and the blocks it holds are room for the save.
+struct Replaced {
+  u8 name[kNameBytes + 3];
+  bool exists;
+  bool first;
+  u32 frees;
+};
+Replaced replaced_by(const Row& r) {
+  Replaced old = {};
+  if (r.entry == kFreePlace) return old;
+  const FileEntry& e = entry(card_block(), r.entry);
+  for (u32 i = 0; i < kNameBytes; i++) old.name[i] = static_cast<u8>(e.name[i]);
+  old.exists = true;
+  old.first = damaged_of_ours(e);
+  old.frees = old.first ? e.blocks : 0;
+  return old;
+}
+
+bool card_full() {
+  show_message(kCardFullMessage);
+  return false;
+}
+
+bool delete_on(u32 port, const u8* name) {
+  u8 path[40] = {};
+  card_path(address_of(path), port, address_of(name));
+  return delete_file(address_of(path)) != 0;
+}
+
 bool save_to(const Row& r) {
-  const u32 c = card_block();
   if (r.entry != kFreePlace && !ask(kOverwriteQuestion)) return false;
+  const Replaced old = replaced_by(r);
+  // Counted before anything is deleted: a refusal changes nothing.
+  if (free_blocks(r.port) + old.frees < kSaveBlocks) return card_full();
+  if (old.first) {
+    const bool deleted = delete_on(r.port, old.name);
+    menu_card_list_directory(static_cast<s32>(r.port));
+    build_rows();
+    if (!deleted) {
+      show_message(kWriteFailedMessage);
+      return false;
+    }
+  }
   u32 number = 0;
-  if (free_blocks(r.port) < kSaveBlocks || !free_file_number(r.port, number)) {
-    show_message(kCardFullMessage);
-    return false;
-  }
+  if (free_blocks(r.port) < kSaveBlocks || !free_file_number(r.port, number)) return card_full();
   const bool sound = write_save(r, number);
-  if (sound && r.entry != kFreePlace) {
-    u8 old[40] = {};
-    card_path(address_of(old), r.port, address_of(entry(c, r.entry).name));
-    delete_file(address_of(old));
-  }
-  menu_card_list_directory(r.port);
+  if (sound && old.exists && !old.first) delete_on(r.port, old.name);
+  menu_card_list_directory(static_cast<s32>(r.port));
   build_rows();
   show_message(sound ? kSavedMessage : kWriteFailedMessage);
   return sound;

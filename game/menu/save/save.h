@@ -35,19 +35,21 @@ struct FileEntry {
   u8 title[kTitleBytes];  // NUL-terminated, only printable bytes kept
   u8 kind;                // FileKind
   u8 port;
-  u8 disc;  // the disc index the save asks for (ours only)
-  u8 pad[25];
+  u8 disc;    // the disc index the save asks for (ours only)
+  u8 blocks;  // the blocks its chain holds on the card
+  u8 pad[24];
   u8 listed;  // 1 while the entry holds a file; cleared at menu start and by the clean-up
   u8 pad89[3];
 };
 static_assert(sizeof(FileEntry) == 92);
 static_assert(__builtin_offsetof(FileEntry, listed) == 88);
 
-// The ports' own work: the listing's count of files and of blocks in use, and a count of
-// listings the file screen watches to know when to rebuild its rows.
+// The ports' own work: the listing's count of files and of the card's free blocks (the room the
+// card device can create files in), and a count of listings the file screen watches to know
+// when to rebuild its rows.
 struct PortWork {
   u8 files[2];
-  u8 blocks_used[2];
+  u8 free_blocks[2];
   u8 listings;
   u8 pad[3];
 };
@@ -104,7 +106,11 @@ void restore_game_data(u32 card_state);
 // prefix, a mark and the file's number.
 constexpr u8 kSaveMark = 'Q', kWorkMark = 'W';
 void save_file_name(u32 out, u32 card_state, u8 mark, u32 number);
-bool is_work_name(const char* name, u32 card_state);
+// The mark of a name of ours (the prefix, a mark, the number's digits), or 0 for any other name.
+u8 own_name_mark(const char* name, u32 card_state);
+inline bool is_work_name(const char* name, u32 card_state) {
+  return own_name_mark(name, card_state) == kWorkMark;
+}
 
 // The card paths: "bu00:" or "bu10:" and a name.
 void card_path(u32 out, u32 port, u32 name);

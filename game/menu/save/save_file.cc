@@ -134,14 +134,20 @@ void save_file_name(u32 out, u32 c, u8 mark, u32 number) {
   folded<u8>(out + n) = 0;
 }
 
-bool is_work_name(const char* name, u32 c) {
+u8 own_name_mark(const char* name, u32 c) {
   u32 n = 0;
   for (; folded<u8>(c + kSaveNamePrefix + n) != 0; n++) {
     if (n + 1 >= kNameBytes || static_cast<u8>(name[n]) != folded<u8>(c + kSaveNamePrefix + n)) {
-      return false;
+      return 0;
     }
   }
-  return static_cast<u8>(name[n]) == kWorkMark && name[n + 1] >= '0' && name[n + 1] <= '9';
+  const u8 mark = static_cast<u8>(name[n]);
+  if (mark != kSaveMark && mark != kWorkMark) return 0;
+  // save_file_name writes one to three digits.
+  u32 digits = 0;
+  for (n++; n < kNameBytes && name[n] >= '0' && name[n] <= '9'; n++) digits++;
+  const bool ends = n < kNameBytes && name[n] == 0;
+  return ends && digits >= 1 && digits <= 3 ? mark : 0;
 }
 
 }  // namespace menu::save

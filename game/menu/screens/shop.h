@@ -53,12 +53,11 @@ constexpr u32 kShopSellHeadingYTable = game_globals::item_shop_sell_heading_y_ta
 constexpr u32 kShopFileCursorCardSlots = game_globals::item_shop_file_cursor_card_slots;
 constexpr u32 kShopFileSlotXTable = game_globals::item_shop_file_slot_x_table;
 constexpr u32 kShopFileSlotYTable = game_globals::item_shop_file_slot_y_table;
-// The notice total's states in flags byte 91.
-constexpr u8 kNoticeTotalHidden = 0, kNoticeTotalShown = 1, kNoticeTotalLaidOut = 2;
 
 constexpr u32 kStockEntries = 48;
 constexpr s32 kShopCellX = 160, kShopCellY = 150;  // where the windows' cells are drawn
 constexpr u32 kShopRows = 8;
+constexpr u8 kShopListPanel = 2;  // the panel the lists' rows stand on
 constexpr u32 kPortraitSlots = 9;
 constexpr u32 kLabelEntries = 4;  // the four `command_labels` the window labels use
 

@@ -115,7 +115,7 @@ constexpr Scene kScenes[] = {
      kSpawns18, count(kSpawns18), 617, 4},
 };
 
-constexpr s32 kTravelling = 15;  // scene 15: fixed point and exit word by entry
+constexpr s32 kTravelling = kTravellingMode;  // fixed point and exit word by entry
 constexpr s32 kLookAround = 8;   // scene 8: emitter group 14 at the end
 constexpr s32 kRigFlight = 9;    // scene 9: the encounter timers left as they were
 constexpr s32 kHazed = 16;       // scene 16: the haze's blocks freed at the end

@@ -66,6 +66,16 @@ std::uint32_t state(std::span<const std::uint8_t> image, std::size_t index) {
   return get_u32(frame(image, index), 0);
 }
 
+bool is_free(std::span<const std::uint8_t> image, std::size_t index) {
+  return (state(image, index) & 0xF0) == kFreeBlock;
+}
+
+std::uint32_t free_blocks(std::span<const std::uint8_t> image) {
+  std::uint32_t n = 0;
+  for (std::uint32_t d = 1; d <= kDirectoryFrames; ++d) n += is_free(image, d) ? 1 : 0;
+  return n;
+}
+
 std::uint8_t checksum(std::span<const std::uint8_t> bytes) {
   std::uint8_t x = 0;
   for (std::size_t i = 0; i < 127; ++i) x ^= bytes[i];
@@ -105,7 +115,7 @@ std::optional<std::vector<std::uint32_t>> create(std::span<std::uint8_t> image,
   const std::uint32_t wanted = blocks == 0 ? 1 : blocks;
   std::vector<std::uint32_t> chosen;
   for (std::uint32_t d = 1; d <= kDirectoryFrames && chosen.size() < wanted; ++d) {
-    if ((state(image, d) & 0xF0) == kFreeBlock) chosen.push_back(d);
+    if (is_free(image, d)) chosen.push_back(d);
   }
   if (chosen.size() < wanted) return std::nullopt;
   for (std::size_t j = 0; j < chosen.size(); ++j) {

@@ -67,8 +67,8 @@ void check_directory(Bytes image, Listing& listing) {
       listing.notes.push_back("directory frame " + num(d) + " has the state " + hex(state) +
                               ", neither in use nor free: its block is not used");
     }
-    if ((state & 0xF0) == card::kFreeBlock) ++listing.free_blocks;
   }
+  listing.free_blocks = card::free_blocks(image);
 }
 
 // Walks a save's chain, reporting the first damage that ends it.

@@ -397,24 +397,27 @@ Card::Answer Card::card_nextfile(Call& call) { return next_match(call, call.arg(
 Card::Answer Card::next_match(Call& call, std::uint32_t entry_address) {
   if (!search_ || !usable(search_->slot)) return 0;
   const Image& image = *images_[search_->slot];
-  for (std::uint32_t d = search_->next; d <= kDirectoryFrames; ++d) {
+  // Where the console keeps reserved words: the card's free blocks in every answer, even the
+  // one that finds no file (its name empty), so that the game counts the room `create` has; and
+  // a found file's chain blocks, as a size in a directory frame can say anything.
+  std::array<std::uint8_t, kEntryBytes> entry{};
+  put_u32(entry, kEntryFreeBlocks, free_blocks(image));
+  std::uint32_t found = 0;
+  for (std::uint32_t d = search_->next; d <= kDirectoryFrames && found == 0; ++d) {
     search_->next = d + 1;
     const std::string name = entry_name(image, d);
     if (state(image, d) != kFirstBlock || !matches(search_->pattern, name)) continue;
-    std::array<std::uint8_t, 40> entry{};
     std::copy_n(name.begin(), std::min<std::size_t>(name.size(), 19), entry.begin());
     put_u32(entry, 20, kFirstBlock);
     put_u32(entry, 24, get_u32(frame(image, d), 4));
     put_u32(entry, 32, d);
-    // The blocks the file's chain holds, where the console keeps reserved bytes: a size in a
-    // directory frame can say anything, and the game counts a card's free blocks from these.
-    put_u32(entry, 36, static_cast<std::uint32_t>(chain(image, d).size()));
-    if (auto written = call.context.memory.write(entry_address, entry); !written) {
-      return std::unexpected(written.error().message());
-    }
-    return 1;
+    put_u32(entry, kEntryChainBlocks, static_cast<std::uint32_t>(chain(image, d).size()));
+    found = 1;
   }
-  return 0;
+  if (auto written = call.context.memory.write(entry_address, entry); !written) {
+    return std::unexpected(written.error().message());
+  }
+  return found;
 }
 
 }  // namespace qel_core::devices::card

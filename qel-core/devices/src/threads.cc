@@ -2,7 +2,6 @@
 
 #include <sched.h>
 
-#include <algorithm>
 #include <cstdlib>
 
 #include "qel_gpu/pixels.h"
@@ -26,12 +25,13 @@ unsigned asked(const char* value) {
 // Measured on the slice's whole run and the arena's match side by side with the threads off
 // (the README): neither thread paid on a machine other programs kept busy, so each starts only
 // when asked for; and never on one processor, where it only adds its hand-overs and wakes to the
-// game's own work, nor with more drawing workers than the processors beside the game's.
+// game's own work. The drawing thread needs kFewestForDrawing: on two beside a busy loop the
+// game's thread lost its turns to the worker's, and every split ran at 0.66 to 1.06 of none's
+// speed (the whole run 0.79); on four beside two, the whole run 1.2 times as fast.
 Plan plan_for(unsigned processors, unsigned sound_asked, unsigned drawing_asked) {
   if (processors < 2) return {};
   return {.sound = sound_asked > 0,
-          .drawing_workers =
-              std::min({drawing_asked, processors - 1, qel_gpu::raster::kMostDrawingWorkers})};
+          .drawing = drawing_asked > 0 && processors >= kFewestForDrawing};
 }
 
 unsigned processors_at_start() {
@@ -40,8 +40,7 @@ unsigned processors_at_start() {
     const Plan plan = plan_for(processors, asked(std::getenv("QEL_SPU_THREAD")),
                                asked(std::getenv("QEL_GPU_DRAWING_THREAD")));
     qel_spu::set_sound_thread_default(plan.sound);
-    qel_gpu::raster::set_drawing_thread_default(plan.drawing_workers > 0);
-    qel_gpu::raster::set_drawing_workers(std::max(plan.drawing_workers, 1u));
+    qel_gpu::raster::set_drawing_thread_default(plan.drawing);
     return processors;
   }();
   return at_start;

@@ -402,7 +402,7 @@ TEST_F(CardDevice, SearchWalksTheDirectory) {
   EXPECT_EQ(std::string(entry.begin(), entry.begin() + 14), std::string("BASLUS-27301A\0", 14));
   EXPECT_EQ(get_u32(entry, 20), 0x51u);
   EXPECT_EQ(get_u32(entry, 24), 8192u);
-  EXPECT_EQ(get_u32(entry, 28), 0u);
+  EXPECT_EQ(get_u32(entry, 28), 0u) << "no frame left free";
   EXPECT_EQ(get_u32(entry, 32), 3u);
   EXPECT_EQ(get_u32(entry, 36), 1u) << "its chain's blocks";
   EXPECT_EQ(value("nextfile", {kEntry}), 1);
@@ -439,6 +439,64 @@ TEST_F(CardDevice, TheSearchEntryGivesTheBlocksTheChainHolds) {
     EXPECT_EQ(get_u32(entry, 24), c.frame_size) << c.blocks << " cut to " << c.kept;
     EXPECT_EQ(get_u32(entry, 36), c.kept) << c.blocks << " cut to " << c.kept;
   }
+}
+
+// Every answer of a search, the one that finds no file too, gives the card's free blocks: the
+// frames `create` can take, whatever the other frames' states; the last answer's name is empty.
+TEST_F(CardDevice, EverySearchAnswerGivesTheFramesCreateCanTake) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::size_t, std::uint32_t>> states;  // frames set after the file
+    std::uint32_t free;
+  };
+  const Case cases[] = {
+      {"a blank card but the file", {}, 13},
+      {"an orphan middle block", {{5, kMiddleBlock}}, 12},
+      {"deleted first, middle and last blocks", {{5, 0xA1}, {6, 0xA2}, {7, 0xA3}}, 13},
+      {"states neither in use nor free", {{5, 0x00}, {6, 0xFF}, {7, 0x50}, {8, 0xB0}}, 9},
+      {"every other frame an orphan last block",
+       {{3, kLastBlock},
+        {4, kLastBlock},
+        {5, kLastBlock},
+        {6, kLastBlock},
+        {7, kLastBlock},
+        {8, kLastBlock},
+        {9, kLastBlock},
+        {10, kLastBlock},
+        {11, kLastBlock},
+        {12, kLastBlock},
+        {13, kLastBlock},
+        {14, kLastBlock},
+        {15, kLastBlock}},
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Image card = formatted();
+    ASSERT_TRUE(create(card, "FILE", 2).has_value());
+    for (const auto& [d, state] : c.states) testing::set_frame(card, d, state, kEndOfChain);
+    attach(card, formatted());
+    Image probe = card;
+    std::uint32_t creatable = 0;
+    while (create(probe, "P" + std::to_string(creatable), 1)) ++creatable;
+    ASSERT_EQ(creatable, c.free) << "the case's own count";
+    memory_.put_string(kNameAddress, "bu00:*");
+    ASSERT_EQ(value("firstfile", {kNameAddress, kEntry}), 1);
+    EXPECT_EQ(get_u32(memory_.get(kEntry, 40), 28), c.free) << "the found file's answer";
+    ASSERT_TRUE(memory_.write(kEntry, testing::Bytes(40, 0xEE)));
+    EXPECT_EQ(value("nextfile", {kEntry}), 0);
+    const auto last = memory_.get(kEntry, 40);
+    EXPECT_EQ(get_u32(last, 28), c.free) << "the answer that finds none";
+    EXPECT_EQ(last[0], 0) << "no name";
+    for (const std::size_t word : {20u, 24u, 32u, 36u}) EXPECT_EQ(get_u32(last, word), 0u);
+  }
+  // A card without a file answers the first search with its count.
+  Image empty = formatted();
+  testing::set_frame(empty, 4, 0x00, kEndOfChain);
+  attach(empty, formatted());
+  memory_.put_string(kNameAddress, "bu00:*");
+  EXPECT_EQ(value("firstfile", {kNameAddress, kEntry}), 0);
+  EXPECT_EQ(get_u32(memory_.get(kEntry, 40), 28), 14u);
 }
 
 TEST_F(CardDevice, PatternsMatchAsTheConsoleDoes) {

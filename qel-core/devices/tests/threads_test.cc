@@ -46,17 +46,18 @@ TEST(Threads, ASwitchAsksForOneToEightWorkersOrNone) {
   }
 }
 
-// The rule: a thread only when asked for; none on one processor; no more drawing workers than
-// the processors beside the game's thread.
+// The rule: a thread only when asked for, none on one processor and the drawing thread on
+// four at least; a drawing thread asked for with more workers has its one.
 TEST(Threads, AThreadStartsOnlyWhenAskedAndWhereItCanPay) {
   struct Case {
     unsigned processors, sound, drawing;
     Plan plan;
   };
   const Case cases[] = {
-      {15, 0, 0, {false, 0}}, {15, 1, 0, {true, 0}},  {15, 0, 1, {false, 1}}, {15, 1, 4, {true, 4}},
-      {2, 1, 1, {true, 1}},   {2, 0, 3, {false, 1}},  {3, 0, 8, {false, 2}},  {1, 1, 1, {false, 0}},
-      {1, 0, 8, {false, 0}},  {64, 0, 8, {false, 8}},
+      {15, 0, 0, {false, false}}, {15, 1, 0, {true, false}}, {15, 0, 1, {false, true}},
+      {15, 1, 4, {true, true}},   {4, 0, 1, {false, true}},  {3, 1, 1, {true, false}},
+      {2, 1, 1, {true, false}},   {2, 0, 3, {false, false}}, {1, 1, 1, {false, false}},
+      {1, 0, 8, {false, false}},  {64, 0, 8, {false, true}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(plan_for(c.processors, c.sound, c.drawing), c.plan)

@@ -2,7 +2,9 @@
 
 #include <variant>
 
+#include "qel_core/debug/debug.h"
 #include "qel_core/memory/little_endian.h"
+#include "qel_core/runtime/services.h"
 #include "qel_disc/index.h"
 
 namespace qel_core::debug_files {
@@ -74,12 +76,30 @@ bool has_movie(const debug::Movie& movie, const Index& index) {
 
 }  // namespace
 
+std::optional<std::string> missing_mode(const debug::Request& request, const Program& program,
+                                        const EntryAddress& entry_address) {
+  if (program.text.empty()) return std::nullopt;
+  for (const std::uint32_t mode : debug::modes_entered(request)) {
+    const auto address = entry_address(mode);
+    if (!address) return address.error();
+    // The table lies in the program's data; where the text does not reach it, RAM decides.
+    if (*address < program.address) continue;
+    const std::uint64_t offset = *address - program.address;
+    if (offset + 4 > program.text.size()) continue;
+    if (u32_at(program.text, static_cast<std::size_t>(offset)) != 0) continue;
+    const auto name = runtime::mode_name(mode);
+    return "This disc's program has no " + std::string(name ? *name : "mode") + " (mode " +
+           std::to_string(mode) + ").";
+  }
+  return std::nullopt;
+}
+
 std::optional<std::string> missing(const debug::Request& request,
-                                   qel_disc::source::SectorSource& disc) {
+                                   qel_disc::source::SectorSource& disc, const Program& program) {
   const auto* field = std::get_if<debug::Field>(&request.test);
   const auto* movie = std::get_if<debug::Movie>(&request.test);
   if (!field && !movie) return std::nullopt;
-  const auto index = Index::from_disc(disc);
+  const auto index = qel_disc::index::boot_tables(disc, program.address, program.text);
   if (!index) return unreadable(index.error());
   if (movie) {
     if (has_movie(*movie, *index)) return std::nullopt;
@@ -92,10 +112,11 @@ std::optional<std::string> missing(const debug::Request& request,
   return "This disc has no field map " + std::to_string(field->map) + ".";
 }
 
-std::optional<std::string> missing_from_drive(const debug::Request& request, runtime::CdPort* cd) {
+std::optional<std::string> missing_from_drive(const debug::Request& request, runtime::CdPort* cd,
+                                              const Program& program) {
   qel_disc::source::SectorSource* disc = cd ? cd->disc_source() : nullptr;
   if (!disc) return std::nullopt;
-  return missing(request, *disc);
+  return missing(request, *disc, program);
 }
 
 }  // namespace qel_core::debug_files

@@ -92,6 +92,11 @@ Result<RuntimeRecord> read_runtime(Reader& r, std::size_t global_count, std::uin
     if (!read) return std::unexpected(read.error());
     f = *read;
   }
+  // Fiber 0 in the task's frames is the caller of the task on fiber 1 and runs again only when
+  // that task hands back: with no task there it names one that is not running.
+  if (out.fibers[0].task_chain && out.fibers[1].kind == runtime::Fiber::Kind::Empty) {
+    return std::unexpected(SnapshotError::bad("fiber"));
+  }
   if (out.active_fiber > 1 || out.fibers[out.active_fiber].kind == runtime::Fiber::Kind::Empty) {
     return std::unexpected(SnapshotError::bad("active fiber"));
   }

@@ -169,24 +169,40 @@ TEST(State, TheFibersOfASecondArenaVisitAreKept) {
   }
 }
 
-// Version 10 added the tag of a fiber suspended in frames begun at the task entry; a state of
-// version 9 reads as it always did, and a tag neither defines is refused.
+// Version 10 added the tag of a fiber suspended in frames begun at the task entry, which only
+// the caller of a running task on fiber 1 can be; a state of version 9 reads as it always did,
+// and a tag neither defines is refused.
 TEST(State, FiberTagsFollowTheFormatVersion) {
   struct Case {
     std::uint8_t version;
     std::uint32_t tag;
+    bool task;            // fiber 1 holds a task
     std::string refusal;  // empty: it loads
   };
   const std::vector<Case> cases = {
-      {10, 3, ""}, {10, 2, ""}, {9, 2, ""}, {9, 3, "bad snapshot: fiber"},
-      {10, 4, "bad snapshot: fiber"}, {9, 4, "bad snapshot: fiber"},
+      {10, 3, true, ""},
+      {10, 3, false, "bad snapshot: fiber"},
+      {10, 2, false, ""},
+      {10, 2, true, ""},
+      {9, 2, false, ""},
+      {9, 3, true, "bad snapshot: fiber"},
+      {10, 4, true, "bad snapshot: fiber"},
+      {9, 4, false, "bad snapshot: fiber"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE("version " + std::to_string(c.version) + ", tag " + std::to_string(c.tag));
+    SCOPED_TRACE("version " + std::to_string(c.version) + ", tag " + std::to_string(c.tag) +
+                 (c.task ? ", a task" : ", no task"));
     Fixture f;
     ASSERT_EQ(f.game.fibers[0].kind, runtime::Fiber::Kind::Suspended);
+    ASSERT_EQ(f.game.fibers[1].kind, runtime::Fiber::Kind::Empty);
     Pieces p = f.pieces;
     p.runtime[3] = c.tag;
+    if (c.task) {
+      // Fiber 1's slot, after fiber 0's tag, stack pointer and unwind area: a task suspended.
+      ASSERT_EQ(p.runtime[6], 0u);
+      p.runtime[6] = 2;
+      p.runtime.insert(p.runtime.begin() + 7, {0x101C1200, 0x10000FD4});
+    }
     auto content = p.content();
     content[8] = c.version;
     run_frames(f.game, 1);
@@ -242,6 +258,7 @@ TEST(State, EveryRefusalLeavesMemoryAndDevicesAsTheyWere) {
       {"disc", [](Pieces& p) { p.identity.replace(p.identity.find("disc-1"), 6, "disc-2"); },
        "incompatible state: the state's disc is \"disc-2\", this session's is \"disc-1\""},
       {"fiber", [](Pieces& p) { p.runtime[3] = 4; }, "bad snapshot: fiber"},
+      {"fiber in a task not running", [](Pieces& p) { p.runtime[3] = 3; }, "bad snapshot: fiber"},
       {"active fiber", [](Pieces& p) { p.runtime[2] = 1; }, "bad snapshot: active fiber"},
       {"active fiber 2", [](Pieces& p) { p.runtime[2] = 2; }, "bad snapshot: active fiber"},
       {"globals short",

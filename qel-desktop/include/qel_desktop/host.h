@@ -33,6 +33,7 @@
 #include "qel_game/boot.h"
 #include "qel_host/channel.h"
 #include "qel_host/clock.h"
+#include "qel_host/control.h"
 #include "qel_host/dialogs.h"
 #include "qel_host/events.h"
 #include "qel_host/game.h"
@@ -181,13 +182,29 @@ class Host {
   void poll_disc_import();
   // The seam of the disc picker: where an Import disc… request opens its dialog.
   void set_disc_dialogs(qel_host::sdl::FileDialogs dialogs) { dialogs_ = std::move(dialogs); }
+  // The seam of the command reader: where `run` with --control reads its lines (standard input
+  // unless it is given another). The run drops it when it ends.
+  void set_control(qel_host::Control control) { control_.emplace(std::move(control)); }
+  const std::optional<qel_host::Control>& control() const { return control_; }
   // Presented iterations of the last `run`.
   std::uint64_t iterations() const { return iterations_; }
+  // Frames shown since the last `run` began: each display period the window showed a picture,
+  // presented anew or the one on show standing unchanged. --exit-after-frames counts them.
+  std::uint64_t frames_shown() const { return frames_shown_; }
 
  private:
   Host(qel_render::gpu::Gpu gpu, qel_host::Presenter presenter,
        std::unique_ptr<qel_host::view::View> view, Settings settings, Options options,
        HostClock clock);
+  // The loop's turns until an exit, the window closing or an error.
+  std::expected<void, std::string> run_turns(qel_host::sdl::Window& window, const Options& options);
+  // Every command line that has arrived, answered; `active` is set when one parsed.
+  void answer_commands(bool& active);
+  // A picture presented at `now`: a frame shown, and the next display period's slot.
+  void next_slot(Instant now, Instant period);
+  // A turn that presents nothing new: when its display period's slot has come, the picture on
+  // show stands for it, as a frame shown.
+  void show_again(Instant now, Instant period);
   void resize(qel_host::sdl::Window& window);
   void follow_fullscreen(qel_host::sdl::Window& window);
   std::pair<std::uint64_t, std::uint64_t> shown_pair();
@@ -199,7 +216,8 @@ class Host {
   void take_input(qel_host::sdl::Window& window);
   // Until the GPU has drawn the picture, however long it takes (a device that draws slowly, or
   // its threads held back on a busy machine): the game's frames that fall due meanwhile, each
-  // with the input that came before it, and their sound run then instead of after the present.
+  // after the input and the command lines that came before it, and their sound run then
+  // instead of after the present.
   // A lost device ends the wait. The view learns how long the picture took.
   void run_while_drawing(qel_host::sdl::Window& window, qel_host::game::Game& game,
                          Instant period);
@@ -225,6 +243,10 @@ class Host {
   qel_host::sdl::FileDialogs dialogs_;
   bool fullscreen_ = false;
   std::uint64_t iterations_ = 0;
+  std::uint64_t frames_shown_ = 0;
+  std::optional<qel_host::Control> control_;
+  // A command was answered while the last picture was drawn: the next turn is active.
+  bool answered_while_drawing_ = false;
   // The size the view was last laid out for.
   std::pair<std::uint32_t, std::uint32_t> view_size_{};
   // When the last picture was presented, and the display period's slot before which no picture

@@ -5,8 +5,9 @@
 // the next argument whatever it looks like; the first problem is the one reported.
 //
 // Here: `Options`, `scan`, `options`, `kUsage`, `kVersionLine`, `number`, `coordinate`, `quoted`.
-// Automation: `--exit-after-frames N [--screenshot out.png]` ends after the N-th presented frame
-// (writing its picture), `--exit-at-frame N` prints "qel-desktop: frame N memory_hash H" on
+// Automation: `--exit-after-frames N [--screenshot out.png]` ends at the N-th frame the window
+// shows, each display period one, presented anew or its unchanged picture standing (writing the
+// picture on show then), `--exit-at-frame N` prints "qel-desktop: frame N memory_hash H" on
 // standard output, `--save-state-at N:FILE` writes a state at game frame N and plays on,
 // `--control` answers JSON commands on standard input, one compact reply a line. With
 // QEL_FRAME_STATS set (to anything) a timing line goes to standard error once a second, ending with
@@ -79,9 +80,9 @@ extern const std::string_view kUsage;
 inline constexpr std::string_view kVersionLine = "Tessalune Ostravel v1.23\n";
 
 // The pad buttons in bit order.
-inline constexpr std::string_view kPadButtons[16] = {
-    "South", "East", "West", "North", "L1", "R1", "LT", "RT",
-    "Back", "Start", "L3", "R3", "Up", "Down", "Left", "Right"};
+inline constexpr std::string_view kPadButtons[16] = {"South", "East", "West", "North", "L1", "R1",
+                                                     "LT",    "RT",   "Back", "Start", "L3", "R3",
+                                                     "Up",    "Down", "Left", "Right"};
 
 // What --help and --version print on standard output before the program ends with status 0.
 struct Printed {

@@ -50,8 +50,9 @@ void set_known_table(KnownTable table);
 // The boot's refusal of a disc that is none of the known ones.
 inline constexpr std::string_view kUnknownDisc = "not a known Tessalune disc";
 // The line a program adds to standard error after that refusal when the installed table holds
-// no disc's values (every disc is refused then): where the README tells how a build is given
-// them. None when the table holds any.
+// no disc's values (every disc is refused then), or gives a disc other values but not the
+// executable digest it is known by (that disc is refused): what is missing, and where the
+// README tells how a build is given it. None when every disc given values has its digest.
 std::optional<std::string> missing_values_notice();
 
 // Disc 1 or disc 2 of the North American release.

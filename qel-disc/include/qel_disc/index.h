@@ -62,6 +62,13 @@ inline constexpr std::size_t kGameIndexDirectoriesOffset = 34'820;
 inline constexpr std::size_t kGameIndexImageBytes = 34'944;
 std::expected<Index, std::string> game_index(std::span<const std::uint8_t> boot_program);
 
+// The tables the game's boot reads, given its boot program's text as loaded at `text_address`:
+// those the program carries when its first word (at 0x80010000) is not 0, else those of
+// sectors 24 and 40.
+std::expected<Index, source::Error> boot_tables(source::SectorSource& disc,
+                                                std::uint32_t text_address,
+                                                std::span<const std::uint8_t> text);
+
 // A file-table entry as the disc holds it: 24-bit first sector, signed 32-bit size.
 Record decode_entry(std::span<const std::uint8_t, kRecordBytes> bytes);
 

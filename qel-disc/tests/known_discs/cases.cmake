@@ -4,7 +4,7 @@
 cmake_policy(SET CMP0007 NEW)
 set(sha256 "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef")
 set(sha1 "0123456789abcdef0123456789abcdef01234567")
-set(good "# the two discs\ndisc1.executable_sha256 ${sha256}\ndisc1.track_sha1 ${sha1}\ndisc1.track_sectors 305586\ndisc2.chd_raw_sha1 ${sha1}  # after a value\njapanese2.executable_sha256 ${sha256}\nimage1.disc 2\nimage1.track_sectors 10\n")
+set(good "# the two discs\ndisc1.executable_sha256 ${sha256}\ndisc1.track_sha1 ${sha1}\ndisc1.track_sectors 305586\ndisc2.executable_sha256 ${sha256}\ndisc2.chd_raw_sha1 ${sha1}  # after a value\njapanese2.executable_sha256 ${sha256}\nimage1.executable_sha256 ${sha256}\nimage1.disc 2\nimage1.track_sectors 10\n")
 # name | file text | what the message must say ("" for a file that passes)
 set(cases
   "good|${good}|"
@@ -19,7 +19,9 @@ set(cases
   "huge count|disc2.track_sectors 999999\n|disc2.track_sectors must be a sector count"
   "image's disc|image1.disc 3\nimage1.track_sectors 5\n|image1.disc must be 1 or 2"
   "image's count|image2.executable_sha256 ${sha256}\n|image2 needs its track_sectors"
-  "ninth image|image9.track_sectors 5\n|line 1: unknown key \"image9.track_sectors\"")
+  "ninth image|image9.track_sectors 5\n|line 1: unknown key \"image9.track_sectors\""
+  "no digest|disc2.track_sha1 ${sha1}\ndisc2.track_sectors 7\n|disc2 gives track_sectors, track_sha1 but no executable_sha256"
+  "image's digest|image1.disc 2\nimage1.track_sectors 10\n|image1 gives disc, track_sectors but no executable_sha256")
 file(REMOVE_RECURSE ${WORK})
 set(n 0)
 foreach(case IN LISTS cases)

@@ -4,12 +4,14 @@
 // queued and run only when their pixels are needed: all of them when memory is read whole, and
 // only those that matter for one rectangle when a transfer reads or writes it. Dependencies are
 // tracked on a grid of 8 x 8 tiles of 128 x 64 pixels. While the trace is off, draws may be
-// handed to a drawing thread that runs them in command order, by one worker or several sharing
-// the rows by bands of 16 (`RowShare`; a job that reads what others may still be writing runs on
-// one worker once the others are done); every access to the image below waits for it first, so
-// what is read is always what drawing at once would have left. Its ring holds 1,024 draws of two
-// cache lines each and a million words of loads; its workers sleep after a spin bounded by the
-// waits they have seen, and a forked child's thread starts its workers again.
+// handed to a drawing thread whose one worker runs them in command order, while a trial as the
+// frames go finds that handing over pays (copies and loads meeting an idle worker are done at
+// once); every access to the image below waits for it first, so what is read is always what
+// drawing at once would have left. Its ring holds 4,096 draws of two cache lines each and a
+// million words of loads; its worker sleeps after a spin bounded by the waits it has seen, and a
+// forked child's thread starts its worker again. Draws run at once read 8-bit textures expanded
+// once (TexelCache), dropped as their page or table is written: a span of the image handed out
+// for changing is for changes before the next call here.
 
 #include <cstdint>
 #include <memory>
@@ -92,13 +94,9 @@ struct RasterDraw {
 // are the same either way.
 bool drawing_thread_default();
 void set_drawing_thread_default(bool on);
-// How many workers a new drawing thread shares its draws among, by rows: 1 unless set, at
-// most kMostDrawingWorkers.
-inline constexpr unsigned kMostDrawingWorkers = 8;
-unsigned drawing_workers();
-void set_drawing_workers(unsigned count);
 
 class DrawingThread;
+class TexelCache;
 
 class Pixels {
  public:
@@ -123,18 +121,23 @@ class Pixels {
   // The draws handed over so far are drawn from now on, not left until more come: called at
   // the end of a transfer of commands.
   void start_drawing();
+  // A frame ended (the vertical blank): the drawing thread's trial of whether handing over pays
+  // counts its frames.
+  void frame_ended();
   bool has_drawing_thread() const { return thread_ != nullptr; }
-  // Its workers, 0 without a thread; whether every one of them sleeps now.
-  unsigned drawing_thread_workers() const;
+  // Whether its worker sleeps now.
   bool drawing_thread_asleep() const;
 
   // The materialised image (every queued draw run first).
   std::span<const std::uint16_t, kVramPixels> deref();
   // The same, for changing in place: the last handed-off content is no longer current.
   Vram pixels_mut();
+  // The same, for changing only the rectangle `width` x `height` at (x, y), wrapping at
+  // memory's edges.
+  Vram pixels_mut(std::uint32_t x, std::uint32_t y, std::uint32_t width, std::uint32_t height);
   // The image the queue applies to, or the materialised one; only the rectangles prepared by
   // prepare_image are final in it.
-  Vram live();
+  std::span<const std::uint16_t, kVramPixels> live();
 
   void defer(RasterDraw draw);
   // Afterwards the rectangle's pixels in the live image are final; with include_samplers no
@@ -154,6 +157,11 @@ class Pixels {
 
  private:
   void materialise();
+  // pixels_mut() and live(), for changing by the calls here, which tell the texel cache what
+  // they change.
+  Vram changing();
+  Vram live_image();
+  void hand(const ClipRect& area, const Shader& shader, const PixelsOp& op);
   void run_marked();
   // Moves a kept draw down to position `kept` of the queue being compacted.
   void keep(RasterDraw& draw, std::size_t& kept);
@@ -166,6 +174,8 @@ class Pixels {
   std::vector<std::uint16_t> base_;
   std::unique_ptr<DrawingThread> thread_;
   bool thread_checked_ = false;
+  // The expanded textures of current_, the image draws run at once change.
+  std::unique_ptr<TexelCache> texels_;
 };
 
 }  // namespace qel_gpu::raster

@@ -264,10 +264,16 @@ struct RowShare {
   }
 };
 
+// The expanded 8-bit textures of one image of video memory, kept by its owner (Pixels), which
+// tells them of every write to the image.
+class TexelCache;
+
 // Run one primitive into video memory within its clip area (already inside the drawing area),
-// on the rows of `share` only: the pixels there are those the whole primitive gives them.
+// on the rows of `share` only: the pixels there are those the whole primitive gives them. With
+// `texels`, the image's, 8-bit triangles read their texels from it where they draw off their
+// page and table: the same pixels.
 void run_triangle(Vram vram, const ClipRect& area, const Shader& shader, const Triangle& op,
-                  RowShare share = {});
+                  RowShare share = {}, TexelCache* texels = nullptr);
 void run_sprite(Vram vram, const ClipRect& area, const Shader& shader, const Sprite& op);
 void run_line(Vram vram, const ClipRect& area, const Shader& shader, const Line& op);
 

@@ -146,6 +146,7 @@ void Gpu::vblank() {
     odd_field = !odd_field;
   }
   trace_vblank();
+  pixels.frame_ended();
 }
 
 }  // namespace qel_gpu

@@ -42,7 +42,7 @@ std::uint32_t Gpu::read_gpuread() {
     read_prepared = true;
   }
   pixels.unchanged_since.reset();
-  raster::Vram vram = pixels.live();
+  const std::span<const std::uint16_t, raster::kVramPixels> vram = pixels.live();
   const auto next = [&]() -> std::uint32_t {
     if (t.index >= t.pixels()) {
       return 0;
@@ -90,7 +90,7 @@ void Gpu::execute_fill(std::span<const std::uint32_t> words) {
     }
     return;
   }
-  raster::Vram vram = pixels.pixels_mut();
+  raster::Vram vram = pixels.pixels_mut(x, y, width, height);
   const std::uint32_t first_run = std::min(width, 1024 - x);
   // The first row filled pixel by pixel, the others copied from it in bulk.
   const std::uint16_t* first = nullptr;

@@ -271,7 +271,7 @@ TriangleMember triangle_member(const Shader& shader, const Vertex& first) {
 }
 
 void run_triangle(Vram vram, const ClipRect& area, const Shader& shader, const Triangle& op,
-                  RowShare share) {
+                  RowShare share, TexelCache* texels) {
   const std::array<Vertex, 3>& v = op.vertices;
   const ClipRect clip = pixel::inside_vram(area);
   const TriangleMember member = triangle_member(shader, v[0]);
@@ -282,7 +282,7 @@ void run_triangle(Vram vram, const ClipRect& area, const Shader& shader, const T
     case Covered::kNothing:
       return;
     case Covered::kRows:
-      member_fills(member).covered(vram, box, coverage, v, scaled_area, shader);
+      member_fills(member).covered(vram, box, coverage, v, scaled_area, shader, texels);
       return;
     case Covered::kTooLarge:
       break;

@@ -11,6 +11,7 @@
 
 #include "raster/drawing_thread.h"
 #include "raster/pixel.h"
+#include "raster/texel_cache.h"
 
 namespace qel_gpu::raster {
 namespace {
@@ -52,8 +53,6 @@ std::pair<std::uint32_t, std::uint32_t> axis_bounds(std::int32_t a, std::int32_t
 }
 
 std::atomic<bool> thread_default{true};
-
-std::atomic<unsigned> workers_default{1};
 
 // A row's `width` pixels from column x as runs that do not cross video memory's right edge:
 // run(column, offset within the row's pixels, count), at most twice.
@@ -135,10 +134,6 @@ void run_load(Vram vram, const Load& load, const std::uint32_t* words, RowShare 
 
 bool drawing_thread_default() { return thread_default.load(std::memory_order_relaxed); }
 void set_drawing_thread_default(bool on) { thread_default.store(on, std::memory_order_relaxed); }
-unsigned drawing_workers() { return workers_default.load(std::memory_order_relaxed); }
-void set_drawing_workers(unsigned count) {
-  workers_default.store(std::clamp(count, 1u, kMostDrawingWorkers), std::memory_order_relaxed);
-}
 
 TileMask tiles_of(const ClipRect& r) {
   const int c0 = r.left / 128, c1 = r.right / 128;
@@ -262,12 +257,15 @@ bool RasterDraw::samples(const ClipRect& r) const {
                      [&r](const ClipRect& t) { return intersects(t, r); });
 }
 
-Pixels::Pixels() : current_(std::vector<std::uint16_t>(kVramPixels, 0)) {}
+Pixels::Pixels()
+    : current_(std::vector<std::uint16_t>(kVramPixels, 0)),
+      texels_(std::make_unique<TexelCache>()) {}
 
 Pixels::~Pixels() { thread_.reset(); }
 
-Pixels::Pixels(Pixels&& other) noexcept {
+Pixels::Pixels(Pixels&& other) noexcept : texels_(std::make_unique<TexelCache>()) {
   other.finish();
+  other.texels_->clear();
   pending_ = std::move(other.pending_);
   current_ = std::move(other.current_);
   base_ = std::move(other.base_);
@@ -280,6 +278,8 @@ Pixels& Pixels::operator=(Pixels&& other) noexcept {
   if (this != &other) {
     finish();
     other.finish();
+    texels_->clear();
+    other.texels_->clear();
     pending_ = std::move(other.pending_);
     current_ = std::move(other.current_);
     base_ = std::move(other.base_);
@@ -292,12 +292,10 @@ Pixels& Pixels::operator=(Pixels&& other) noexcept {
 DrawingThread* Pixels::drawing_thread() {
   if (!thread_checked_) {
     thread_checked_ = true;
-    if (drawing_thread_default()) thread_ = std::make_unique<DrawingThread>(drawing_workers());
+    if (drawing_thread_default()) thread_ = std::make_unique<DrawingThread>();
   }
   return thread_.get();
 }
-
-unsigned Pixels::drawing_thread_workers() const { return thread_ ? thread_->workers() : 0; }
 
 bool Pixels::drawing_thread_asleep() const { return thread_ && thread_->asleep(); }
 
@@ -309,52 +307,65 @@ void Pixels::start_drawing() {
   if (thread_) thread_->start_drawing();
 }
 
+void Pixels::frame_ended() {
+  if (thread_) thread_->frame_ended();
+}
+
+// Every change below tells the texel cache what it writes, before handing it over (the drawing
+// thread writes later; the cache is read only by draws run here, which wait for the thread to be
+// done first) or before making it, but for a triangle, which may read the cache as it draws.
 void Pixels::draw(const ClipRect& area, const Shader& shader, const PixelsOp& op) {
-  if (current_) {
-    if (DrawingThread* t = drawing_thread()) {
-      unchanged_since.reset();
-      t->hand(vram_of(*current_), area, shader, op);
-      return;
-    }
-  }
-  run_op(op, pixels_mut(), area, shader);
+  if (hands_over() && !thread_->draws_here()) return hand(area, shader, op);
+  const Vram vram = changing();
+  texels_->written(area);
+  run_op(op, vram, area, shader);
 }
 
 void Pixels::draw(const ClipRect& area, const Shader& shader, const Triangle& op) {
-  if (hands_over()) {
-    draw(area, shader, PixelsOp{op});
-    return;
-  }
-  run_triangle(pixels_mut(), area, shader, op);
+  if (hands_over() && !thread_->draws_here()) return hand(area, shader, PixelsOp{op});
+  // The triangle reads the cache only where its rows lie off what it was made from.
+  const Vram vram = changing();
+  run_triangle(vram, area, shader, op, {}, texels_.get());
+  texels_->written(area);
 }
 
 void Pixels::draw(const ClipRect& area, const Shader& shader, const Sprite& op) {
-  if (hands_over()) {
-    draw(area, shader, PixelsOp{op});
-    return;
-  }
-  run_sprite(pixels_mut(), area, shader, op);
+  if (hands_over() && !thread_->draws_here()) return hand(area, shader, PixelsOp{op});
+  const Vram vram = changing();
+  texels_->written(area);
+  run_sprite(vram, area, shader, op);
 }
 
+void Pixels::hand(const ClipRect& area, const Shader& shader, const PixelsOp& op) {
+  unchanged_since.reset();
+  texels_->written(area);
+  thread_->hand(vram_of(*current_), area, shader, op);
+}
+
+// A copy or a load meeting an idle worker is done here: handing it over would wake the worker
+// for what is one copy (and copy a load's words twice).
 void Pixels::copy(const Copy& c) {
-  if (hands_over()) {
+  texels_->written_wrapped(c.destination_x, c.destination_y, c.width, c.height);
+  if (hands_over() && !thread_->idle()) {
     unchanged_since.reset();
     thread_->hand(vram_of(*current_), c);
     return;
   }
-  run_copy(live(), c);
+  run_copy(live_image(), c);
 }
 
 void Pixels::load(const Load& l, std::span<const std::uint32_t> words) {
   unchanged_since.reset();
-  if (l.halves == 0) return;
-  // A load meeting an idle worker is copied in here: handing it over would copy its words
-  // twice and wake the worker for what is one copy.
+  if (l.halves == 0 || l.width == 0) return;
+  // The rows from the load's first pixel to its last, whole.
+  const std::uint32_t column = l.index % l.width;
+  texels_->written_wrapped(l.x, l.y + l.index / l.width, l.width,
+                           (column + l.halves + l.width - 1) / l.width);
   if (hands_over() && !thread_->idle()) {
     thread_->hand(vram_of(*current_), l, words.first((l.halves + 1) / 2));
     return;
   }
-  run_load(live(), l, words.data());
+  run_load(live_image(), l, words.data());
 }
 
 void Pixels::materialise() {
@@ -362,6 +373,7 @@ void Pixels::materialise() {
   if (current_) {
     return;
   }
+  texels_->clear();
   check_size(base_, "VRAM size");
   for (const RasterDraw& draw : pending_) {
     draw.run(vram_of(base_));
@@ -375,13 +387,28 @@ std::span<const std::uint16_t, kVramPixels> Pixels::deref() {
   return vram_of(*current_);
 }
 
-Vram Pixels::pixels_mut() {
+Vram Pixels::changing() {
   materialise();
   unchanged_since.reset();
   return vram_of(*current_);
 }
 
-Vram Pixels::live() {
+Vram Pixels::pixels_mut() {
+  const Vram vram = changing();
+  texels_->clear();
+  return vram;
+}
+
+Vram Pixels::pixels_mut(std::uint32_t x, std::uint32_t y, std::uint32_t width,
+                        std::uint32_t height) {
+  const Vram vram = changing();
+  texels_->written_wrapped(x, y, width, height);
+  return vram;
+}
+
+std::span<const std::uint16_t, kVramPixels> Pixels::live() { return live_image(); }
+
+Vram Pixels::live_image() {
   finish();
   return vram_of(current_ ? *current_ : base_);
 }

@@ -63,8 +63,9 @@ extern constinit thread_local bool plain_chosen;
 
 inline bool avx2_chosen() { return kHasAvx2 && !plain_chosen; }
 
+// `texels`, when given, keeps the image's expanded 8-bit textures (may be null).
 using CoveredFill = void (*)(Vram, const Box&, const Coverage&, const std::array<Vertex, 3>&,
-                             std::int64_t, const Shader&);
+                             std::int64_t, const Shader&, TexelCache*);
 
 // A member's two entries: from a row walk, and from rows already worked out.
 struct MemberFills {

@@ -12,6 +12,7 @@
 
 #include "qel_gpu/raster.h"
 #include "raster/pixel.h"
+#include "raster/texel_cache.h"
 #include "raster/triangle_fill.h"
 
 #ifdef QEL_GPU_WIDE_SPANS
@@ -94,6 +95,15 @@ struct Setup {
   const std::uint16_t* page = nullptr;
   // An 8-bit table's 256 entries, unwrapped.
   const std::uint16_t* clut = nullptr;
+  // The image's expanded 8-bit textures, when its owner keeps them, and an unshaded 8-bit
+  // primitive's texels from them (kDepth 4 walks): texel (u, v) at [v << 8 | u]. The texel rows
+  // an 8-bit primitive reads, and whether its coordinates all lie within its page's 256 (when
+  // unwindowed, its vertices' do; inside the triangle they lie between those).
+  TexelCache* texel_cache = nullptr;
+  const std::uint16_t* texels = nullptr;
+  std::uint32_t v_first = 0;
+  std::uint32_t v_last = 255;
+  bool in_page = false;
   // Whether an unwindowed primitive's page (where its coordinates, 0..255 inside it, read) lies
   // off the rows it draws, so that no span of it reads a pixel it draws.
   bool page_apart = false;
@@ -106,6 +116,9 @@ struct Setup {
 };
 
 constexpr int kUndithered = 4;  // the shade row of dither offset 0
+
+// The depth of the walks reading an 8-bit texture's texels expanded (Setup::texels).
+constexpr int kExpanded8 = 4;
 
 // The shortest row a flat-modulated primitive draws by wide spans.
 constexpr std::int32_t kWideDirectLeast = 4;
@@ -621,6 +634,9 @@ bool wide_table8_fits(Setup& s, const Box& rows);
 // Whether the page of `words` columns lies off the rows' box, both wrapping video memory's edges.
 bool page_apart(const pixel::Texture& t, const Box& rows, std::uint32_t words);
 
+// Whether an 8-bit table lies off the rows' box, wrapping video memory's right edge.
+bool table8_apart(const pixel::Texture& t, const Box& rows);
+
 constexpr int kLift = gouraud_lift(false);
 
 // The wide spans' steps with the attributes lifted by `lift`, and the palette's bytes.
@@ -712,7 +728,12 @@ void textured_span(std::uint16_t* p, std::int32_t left, std::int32_t right, std:
     } else {
       const std::uint32_t tu = t.window_u<kWindowed>(integer(u));
       const std::uint32_t tv = t.window_v<kWindowed>(integer(v));
-      const std::uint16_t texel = t.at<kDepth>(t.row(tv), tu);
+      std::uint16_t texel;
+      if constexpr (kDepth == kExpanded8) {
+        texel = s.texels[(tv & 255) << 8 | (tu & 255)];
+      } else {
+        texel = t.at<kDepth>(t.row(tv), tu);
+      }
       if (texel != 0) {
         std::uint16_t colour;
         if constexpr (kModulated) {
@@ -1017,11 +1038,18 @@ struct IndexMasks {
   __m256i index;
 };
 
+// An expanded texture's columns and rows are its 256 coordinates.
 template <int kDepth>
 __attribute__((target("avx2"))) inline IndexMasks<kDepth> index_masks() {
-  return {opaque(all((1u << IndexMasks<kDepth>::kPerWordBits) - 1)), opaque(all(kVramWidth - 1)),
-          opaque(all(kVramHeight - 1)), opaque(all(kIndexBits))};
+  constexpr std::uint32_t kColumns = kDepth == kExpanded8 ? 255 : kVramWidth - 1;
+  constexpr std::uint32_t kRows = kDepth == kExpanded8 ? 255 : kVramHeight - 1;
+  return {opaque(all((1u << IndexMasks<kDepth>::kPerWordBits) - 1)), opaque(all(kColumns)),
+          opaque(all(kRows)), opaque(all(kIndexBits))};
 }
+
+// The shift of a texel's row in its index: rows of video memory, or of an expanded texture.
+template <int kDepth>
+constexpr int kRowShift = kDepth == kExpanded8 ? 8 : 10;
 
 // A texel's video memory column from its (windowed) u and the page: an 8-bit texel's word is
 // half u along, a 4-bit one's a quarter, with the texel's shift above the index. Unwindowed
@@ -1043,22 +1071,25 @@ __attribute__((target("avx2"))) inline __m256i texel_column(__m256i tu, std::uin
   }
 }
 
-// The video memory index of the texels (for 8-bit ones, their words) of the eight pixels whose
-// coordinates the lanes hold.
+// The video memory index of the texels (for 8-bit ones, their words; for expanded ones, their
+// index in the expanded texture) of the eight pixels whose coordinates the lanes hold.
 template <int kDepth, bool kWindowed>
 __attribute__((target("avx2"))) inline __m256i texel_index(__m256i u_a, __m256i u_b, __m256i v_a,
                                                            __m256i v_b, const pixel::Texture& t,
                                                            const IndexMasks<kDepth>& m) {
+  constexpr bool kInPage = kWindowed && kDepth != kExpanded8;
   // integer(u) is the lane's bits 46..63, the high word's bits 14..31.
   __m256i tu = _mm256_srli_epi32(high_words(u_a, u_b), kFraction - 32);
   __m256i tv = _mm256_srli_epi32(high_words(v_a, v_b), kFraction - 32);
   if constexpr (kWindowed) {
     tu = _mm256_or_si256(_mm256_and_si256(tu, all(t.and_u)), all(t.or_u));
-    tv = _mm256_add_epi32(_mm256_or_si256(_mm256_and_si256(tv, all(t.and_v)), all(t.or_v)),
-                          all(t.page_y));
+    tv = _mm256_or_si256(_mm256_and_si256(tv, all(t.and_v)), all(t.or_v));
+    if constexpr (kInPage) {
+      tv = _mm256_add_epi32(tv, all(t.page_y));
+    }
   }
-  return _mm256_or_si256(_mm256_slli_epi32(_mm256_and_si256(tv, m.row), 10),
-                         texel_column<kDepth>(tu, kWindowed ? t.page_x : 0, m));
+  return _mm256_or_si256(_mm256_slli_epi32(_mm256_and_si256(tv, m.row), kRowShift<kDepth>),
+                         texel_column<kDepth>(tu, kInPage ? t.page_x : 0, m));
 }
 
 // Whether a texel index of the lanes lies among the sixteen pixels from index `here` on.
@@ -1120,27 +1151,6 @@ __attribute__((target("avx2"))) inline __m256i among_sixteen(__m256i at, __m256i
       all(0xF));
 }
 
-// The 4-bit texels at sixteen indices (each its word's and its shift in it): the words read one
-// by one, then the texels cut from them and looked up in the palette, whose low and high bytes
-// `low` and `high` hold in each 128-bit half, in vector lanes.
-[[gnu::always_inline]] __attribute__((target("avx2"))) inline __m256i palette_texels(
-    const std::uint16_t* vram, __m256i first, __m256i second, __m256i low, __m256i high,
-    const IndexMasks<1>& m) {
-  alignas(32) std::uint32_t index[16];
-  _mm256_store_si256(reinterpret_cast<__m256i*>(index), _mm256_and_si256(first, m.index));
-  _mm256_store_si256(reinterpret_cast<__m256i*>(index + 8), _mm256_and_si256(second, m.index));
-  const __m256i words = sixteen_texels(vram, index);
-  // Each texel's lane: its palette index in the low byte, the high byte one that shuffles to 0.
-  const __m256i lookup = _mm256_or_si256(
-      _mm256_permute4x64_epi64(
-          _mm256_packus_epi32(cut(_mm256_castsi256_si128(words), first),
-                              cut(_mm256_extracti128_si256(words, 1), second)),
-          _MM_SHUFFLE(3, 1, 2, 0)),
-      halves(0x8000));
-  return _mm256_or_si256(_mm256_shuffle_epi8(low, lookup),
-                         _mm256_slli_epi16(_mm256_shuffle_epi8(high, lookup), 8));
-}
-
 // The texels at sixteen indices, none more than 15 past `from` (with 16 texels from `from`
 // inside video memory), picked from those sixteen: two loads and byte shuffles in place of
 // sixteen single reads.
@@ -1154,6 +1164,44 @@ __attribute__((target("avx2"))) inline __m256i among_sixteen(__m256i at, __m256i
       _mm256_add_epi16(_mm256_mullo_epi16(near, halves(0x202)), halves(0x100)), halves(0x0F0F));
   return _mm256_blendv_epi8(picked(vram + from, bytes), picked(vram + from + 8, bytes),
                             _mm256_cmpgt_epi16(near, halves(7)));
+}
+
+// The 4-bit texels at sixteen indices (each its word's and its shift in it): the words read one
+// by one, or on a level walk, when the sixteen lie within sixteen words (along one texel row at
+// no more than four texels a pixel), picked from those sixteen; then the texels cut from them
+// and looked up in the palette, whose low and high bytes `low` and `high` hold in each 128-bit
+// half, in vector lanes.
+template <bool kLevel>
+[[gnu::always_inline]] __attribute__((target("avx2"))) inline __m256i palette_texels(
+    const std::uint16_t* vram, __m256i first, __m256i second, __m256i low, __m256i high,
+    const IndexMasks<1>& m) {
+  const __m256i first_word = _mm256_and_si256(first, m.index);
+  const __m256i second_word = _mm256_and_si256(second, m.index);
+  __m256i words;
+  bool near = false;
+  if constexpr (kLevel) {
+    // Along one row the words move one way, so that the first's and the last's bound them.
+    const auto at_first = static_cast<std::uint32_t>(_mm256_cvtsi256_si32(first_word));
+    const auto at_last = static_cast<std::uint32_t>(_mm256_extract_epi32(second_word, 7));
+    const std::uint32_t from = std::min(at_first, at_last);
+    near = std::max(at_first, at_last) - from < 16 && from + 16 <= kVramPixels;
+    if (near) words = texels_near(vram, first_word, second_word, from);
+  }
+  if (!near) {
+    alignas(32) std::uint32_t index[16];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(index), first_word);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(index + 8), second_word);
+    words = sixteen_texels(vram, index);
+  }
+  // Each texel's lane: its palette index in the low byte, the high byte one that shuffles to 0.
+  const __m256i lookup = _mm256_or_si256(
+      _mm256_permute4x64_epi64(
+          _mm256_packus_epi32(cut(_mm256_castsi256_si128(words), first),
+                              cut(_mm256_extracti128_si256(words, 1), second)),
+          _MM_SHUFFLE(3, 1, 2, 0)),
+      halves(0x8000));
+  return _mm256_or_si256(_mm256_shuffle_epi8(low, lookup),
+                         _mm256_slli_epi16(_mm256_shuffle_epi8(high, lookup), 8));
 }
 
 // The sixteen texels' colours modulated by the flat colour: each channel c * m >> 4 (below
@@ -1290,7 +1338,9 @@ template <bool kModulated, int kBlend, bool kDither, bool kMaskTest>
 }
 
 // A flat-modulated direct-colour (kDepth 3), 8-bit (2) or 4-bit (1) primitive's rows, or a raw
-// direct-colour one's, from the first covered one, where the (unlifted) `gradients` stand. Rows
+// direct-colour one's, from the first covered one, to which it moves the set-up's (unlifted)
+// gradients itself, reading them field by field: they were just stored, and a copy of the whole
+// record would wait for those stores to leave the store queue. Rows
 // of kWideDirectLeast pixels or more go sixteen pixels at a time:
 // coordinates stepped in 64-bit lanes, texels read one by one (or, direct ones along one texel
 // row, picked from the two eights they lie in), then modulated, dithered and blended in 16-bit
@@ -1302,7 +1352,15 @@ template <bool kModulated, int kBlend, bool kDither, bool kMaskTest>
 template <int kDepth, bool kWindowed, bool kModulated, int kBlend, bool kDither, bool kMaskTest,
           bool kLevel>
 __attribute__((target("avx2"))) void wide_direct_walk(std::uint16_t* vram, const Coverage& coverage,
-                                                      const Setup& s, Gradients gradients) {
+                                                      const Setup& s) {
+  Gradients gradients;
+  for (const Attribute a : {kU, kV}) {
+    const Gradient& g = s.gradients[a];
+    const std::uint64_t dy = g.dy;
+    gradients[a].dx = g.dx;
+    gradients[a].dy = dy;
+    gradients[a].row = g.row + dy * static_cast<std::uint64_t>(coverage.first);
+  }
   const pixel::Texture& t = s.texture;
   const std::uint64_t du = gradients[kU].dx, dv = gradients[kV].dx;
   // The lanes' steps from a row's first pixel, and to the next eight.
@@ -1311,9 +1369,12 @@ __attribute__((target("avx2"))) void wide_direct_walk(std::uint16_t* vram, const
   const __m256i u_step = _mm256_set1_epi64x(static_cast<std::int64_t>(du * 8));
   const __m256i v_step = _mm256_set1_epi64x(static_cast<std::int64_t>(dv * 8));
   // Unwindowed, the page joins the integer bits, whose low ten and nine bits wrap as the page's
-  // sum does.
-  const std::uint64_t page_u =
-      kWindowed ? 0 : std::uint64_t{t.page_x} << (kFraction + (kDepth == 3 ? 0 : 3 - kDepth));
+  // sum does; an expanded texture has no page.
+  constexpr bool kExpanded = kDepth == kExpanded8;
+  const std::uint64_t page_u = kWindowed || kExpanded
+                                   ? 0
+                                   : std::uint64_t{t.page_x}
+                                         << (kFraction + (kDepth == 3 ? 0 : 3 - kDepth));
   __m256i palette_low = _mm256_setzero_si256(), palette_high = _mm256_setzero_si256();
   if constexpr (kDepth == 1) {
     alignas(16) std::uint8_t bytes[2][16];
@@ -1325,7 +1386,11 @@ __attribute__((target("avx2"))) void wide_direct_walk(std::uint16_t* vram, const
     palette_high =
         _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<__m128i*>(bytes[1])));
   }
-  const std::uint64_t page_v = kWindowed ? 0 : std::uint64_t{t.page_y} << kFraction;
+  const std::uint64_t page_v = kWindowed || kExpanded ? 0 : std::uint64_t{t.page_y} << kFraction;
+  // Where the texels are read: video memory, or the expanded texture with its spare texels.
+  const std::uint16_t* const source = kExpanded ? s.texels : vram;
+  constexpr std::uint32_t kSourceTexels =
+      kExpanded ? TexelCache::kSide * TexelCache::kSide : kVramPixels;
   const Modulation modulation = modulation_of(s.r, s.g, s.b);
   const __m256i top = opaque(halves(0x8000));
   const __m256i written = halves(s.mask_or);
@@ -1333,7 +1398,7 @@ __attribute__((target("avx2"))) void wide_direct_walk(std::uint16_t* vram, const
   const __m256i lane = _mm256_setr_epi16(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16);
   // Each row's texels on one texel row, at most one a pixel.
   const std::uint64_t one_texel = std::uint64_t{1} << kFraction;
-  const bool along_row = kDepth == 3 && kLevel && du + one_texel <= 2 * one_texel;
+  const bool along_row = kDepth >= 3 && kLevel && du + one_texel <= 2 * one_texel;
   alignas(32) std::uint32_t index[16];
   for (std::int32_t k = coverage.first; k < coverage.end; ++k) {
     const std::int32_t y = coverage.y + k;
@@ -1366,10 +1431,13 @@ __attribute__((target("avx2"))) void wide_direct_walk(std::uint16_t* vram, const
     const __m128i offsets =
         _mm_load_si128(reinterpret_cast<const __m128i*>(kLaneOffsets.at[y & 3][left & 3]));
     const __m256i d = _mm256_broadcastsi128_si256(offsets);
+    // An expanded texture's page lies off the rows (walk_member), and its table too.
     const bool apart =
-        !kWindowed && end > 0 && (s.page_apart || texel_rows_miss(v0, dv, (end + 15) & ~15, y));
-    const std::uint64_t level = (static_cast<std::uint64_t>(v0) >> kFraction) & (kVramHeight - 1);
-    const __m256i level_row = all(static_cast<std::uint32_t>(level) << 10);
+        kExpanded ||
+        (!kWindowed && end > 0 && (s.page_apart || texel_rows_miss(v0, dv, (end + 15) & ~15, y)));
+    const std::uint64_t level = (static_cast<std::uint64_t>(v0) >> kFraction) &
+                                (kExpanded ? TexelCache::kSide - 1 : kVramHeight - 1);
+    const __m256i level_row = all(static_cast<std::uint32_t>(level) << kRowShift<kDepth>);
     std::int32_t i = 0;
     for (; i < end; i += 16) {
       const __m256i first = next_eight<kDepth, kWindowed, kLevel>(u_a, u_b, v_a, v_b, u_step,
@@ -1397,7 +1465,7 @@ __attribute__((target("avx2"))) void wide_direct_walk(std::uint16_t* vram, const
       const auto at_last = static_cast<std::uint32_t>(_mm256_extract_epi32(second, 7));
       const std::uint32_t from = std::min(at_first, at_last);
       if constexpr (kDepth == 1) {
-        texel = palette_texels(vram, first, second, palette_low, palette_high, masks);
+        texel = palette_texels<kLevel>(vram, first, second, palette_low, palette_high, masks);
       } else if constexpr (kDepth == 2) {
         _mm256_store_si256(reinterpret_cast<__m256i*>(index), texel8_bytes(first, masks));
         _mm256_store_si256(reinterpret_cast<__m256i*>(index + 8), texel8_bytes(second, masks));
@@ -1405,16 +1473,16 @@ __attribute__((target("avx2"))) void wide_direct_walk(std::uint16_t* vram, const
         texel = _mm256_setr_m128i(eight_texels8(bytes, s.clut, index),
                                   eight_texels8(bytes, s.clut, index + 8));
       } else if (along_row && std::max(at_first, at_last) - from < 16 &&
-                 from + 16 <= kVramPixels) {
+                 from + 16 <= kSourceTexels) {
         // Sixteen indices moving by 0 or 1 from the first's to 15 past it are the sixteen in
         // order: one read.
         texel = at_last - at_first == 15
-                    ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(vram + at_first))
-                    : texels_near(vram, first, second, from);
+                    ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + at_first))
+                    : texels_near(source, first, second, from);
       } else {
         _mm256_store_si256(reinterpret_cast<__m256i*>(index), first);
         _mm256_store_si256(reinterpret_cast<__m256i*>(index + 8), second);
-        texel = sixteen_texels(vram, index);
+        texel = sixteen_texels(source, index);
       }
       put_sixteen<kModulated, kBlend, kDither, kMaskTest>(p + i, texel, count - i, modulation, d,
                                                           written, top, lane);
@@ -1534,6 +1602,22 @@ void with_flags(bool first, bool second, Walk&& walk) {
 template <int kDepth, bool kWindowed, bool kModulated, bool kGouraud, int kBlend, bool kDither,
           bool kPalette = false>
 void walk(std::uint16_t* vram, const Coverage& coverage, const Setup& s) {
+#ifdef QEL_GPU_WIDE_SPANS
+  // Before the copy of the gradients below, which the direct rows take from the set-up.
+  if constexpr ((kDepth >= 3 || (kDepth == 2 && kModulated)) && !kGouraud) {
+    if (kDepth == 3 ? s.avx2 && (kModulated || s.wide) : s.wide) {
+      with_flags(s.mask_test != 0, !kWindowed && s.gradients[kV].dx == 0,
+                 [&](auto mask_test, auto level) {
+                   if constexpr (!kWindowed || !decltype(level)::value) {
+                     wide_direct_walk<kDepth, kWindowed, kModulated, kBlend, kDither,
+                                      decltype(mask_test)::value, decltype(level)::value>(
+                         vram, coverage, s);
+                   }
+                 });
+      return;
+    }
+  }
+#endif
   // At the current row, moved to the first covered one. Palette spans use only the low eight
   // integer bits of each attribute, so they step them lifted to the top of the word, where one
   // shift reads them.
@@ -1570,16 +1654,12 @@ void walk(std::uint16_t* vram, const Coverage& coverage, const Setup& s) {
     // Blended modulated rows blend and modulate in vector lanes, from the unlifted coordinates.
     if constexpr (kModulated && kBlend != kNoBlend) {
       if (s.avx2) {
-        Gradients unlifted = s.gradients;
-        for (const Attribute a : {kU, kV}) {
-          unlifted[a].row += unlifted[a].dy * static_cast<std::uint64_t>(coverage.first);
-        }
-        with_flags(s.mask_test != 0, !kWindowed && unlifted[kV].dx == 0,
+        with_flags(s.mask_test != 0, !kWindowed && s.gradients[kV].dx == 0,
                    [&](auto mask_test, auto level) {
                      if constexpr (!kWindowed || !decltype(level)::value) {
                        wide_direct_walk<1, kWindowed, true, kBlend, kDither,
                                         decltype(mask_test)::value, decltype(level)::value>(
-                           vram, coverage, s, unlifted);
+                           vram, coverage, s);
                      }
                    });
         return;
@@ -1619,21 +1699,6 @@ void walk(std::uint16_t* vram, const Coverage& coverage, const Setup& s) {
       if (s.wide) {
         s.mask_test ? wide_shaded_walk<kBlend, kDither, true>(vram, coverage, s, gradients)
                     : wide_shaded_walk<kBlend, kDither, false>(vram, coverage, s, gradients);
-        return;
-      }
-    }
-#endif
-#ifdef QEL_GPU_WIDE_SPANS
-    if constexpr ((kDepth == 3 || (kDepth == 2 && kModulated)) && !kGouraud) {
-      if (kDepth == 3 ? s.avx2 && (kModulated || s.wide) : s.wide) {
-        with_flags(s.mask_test != 0, !kWindowed && gradients[kV].dx == 0,
-                   [&](auto mask_test, auto level) {
-                     if constexpr (!kWindowed || !decltype(level)::value) {
-                       wide_direct_walk<kDepth, kWindowed, kModulated, kBlend, kDither,
-                                        decltype(mask_test)::value, decltype(level)::value>(
-                           vram, coverage, s, gradients);
-                     }
-                   });
         return;
       }
     }
@@ -1680,6 +1745,21 @@ void walk_member(std::uint16_t* vram, const Box& rows, const Coverage& coverage,
                  bool dither) {
   if constexpr (kDepth > 0 && !kWindowed) {
     s.page_apart = page_apart(s.texture, rows, kDepth == 1 ? 64 : kDepth == 2 ? 128 : 256);
+  }
+  if constexpr (kDepth == 2 && !kGouraud) {
+    // Drawing off its page and table, an unshaded 8-bit primitive reads the image's expanded
+    // texels, which its own pixels then cannot change.
+    if (s.texel_cache != nullptr && s.in_page && table8_apart(s.texture, rows) &&
+        (kWindowed ? page_apart(s.texture, rows, 128) : s.page_apart)) {
+      const pixel::Texture& t = s.texture;
+      const auto clut_y = static_cast<std::uint32_t>((t.clut_row - t.vram) / kVramWidth);
+      s.texels = s.texel_cache->texels8(t.vram, t.page_x, t.page_y, t.clut_x, clut_y, s.v_first,
+                                        s.v_last);
+      s.wide = s.avx2;
+      walk_dithered_or_not<kExpanded8, kWindowed, kModulated, kGouraud, kBlend, false>(
+          vram, coverage, s, dither);
+      return;
+    }
   }
   if constexpr (kDepth == 1) {
     // Unblended members' shades carry the mask bit, so that opaque pixels are written as read.
@@ -1746,6 +1826,16 @@ bool page_apart(const pixel::Texture& t, const Box& rows, std::uint32_t words) {
          runs_apart(t.page_y, 256, static_cast<std::uint32_t>(rows.y_min), lines, kVramHeight);
 }
 
+bool table8_apart(const pixel::Texture& t, const Box& rows) {
+  const auto y = static_cast<std::int32_t>((t.clut_row - t.vram) / kVramWidth);
+  const auto columns = static_cast<std::uint32_t>(rows.x_max - rows.x_min + 1);
+  const std::uint32_t from_table =
+      (static_cast<std::uint32_t>(rows.x_min) - t.clut_x) & (kVramWidth - 1);
+  const std::uint32_t from_rows =
+      (t.clut_x - static_cast<std::uint32_t>(rows.x_min)) & (kVramWidth - 1);
+  return y < rows.y_min || y > rows.y_max || (from_table >= 256 && from_rows >= columns);
+}
+
 bool wide_spans_fit(const Setup& s, const Box& rows) {
   if (!s.avx2) {
     return false;
@@ -1762,13 +1852,26 @@ bool wide_spans_fit(const Setup& s, const Box& rows) {
 // A member drawing rows whose columns are already worked out, within `box`.
 template <int kDepth, bool kWindowed, bool kModulated, bool kGouraud, bool kBlended>
 void fill_covered(Vram vram, const Box& box, const Coverage& coverage,
-                  const std::array<Vertex, 3>& vertices, std::int64_t area, const Shader& shader) {
+                  const std::array<Vertex, 3>& vertices, std::int64_t area, const Shader& shader,
+                  TexelCache* texels) {
   // A raw texel never uses the colour, so those members share the flat walk.
   constexpr bool kShaded = kGouraud && (kDepth == 0 || kModulated);
   constexpr bool kWindow = kWindowed && kDepth > 0;
   constexpr bool kModulate = kModulated && kDepth > 0;
   Setup s = set_up<kShaded, (kDepth > 0)>(vram, box, vertices, area, shader);
   s.avx2 = triangles::avx2_chosen();
+  if constexpr (kDepth == 2 && !kShaded) {
+    if (texels != nullptr) {
+      s.texel_cache = texels;
+      const std::array<Vertex, 3>& p = vertices;
+      // Each coordinate in 0..255 has no bit above the eighth, negative ones have them all.
+      s.in_page = kWindow || ((p[0].u | p[1].u | p[2].u | p[0].v | p[1].v | p[2].v) & ~255) == 0;
+      if (!kWindow && s.in_page) {
+        s.v_first = static_cast<std::uint32_t>(std::min(std::min(p[0].v, p[1].v), p[2].v));
+        s.v_last = static_cast<std::uint32_t>(std::max(std::max(p[0].v, p[1].v), p[2].v));
+      }
+    }
+  }
   const bool dither = shader.dither;
   std::uint16_t* const pixels = vram.data();
   if constexpr (kBlended) {
@@ -1799,7 +1902,8 @@ void fill_from_rows(Vram vram, TriangleRows rows, const std::array<Vertex, 3>& v
   Coverage coverage;
   columns_of(rows, vertices, coverage);
   fill_covered<kDepth, kWindowed, kModulated, kGouraud, kBlended>(
-      vram, {rows.x_min, rows.x_max, rows.y_min, rows.y_max}, coverage, vertices, area, shader);
+      vram, {rows.x_min, rows.x_max, rows.y_min, rows.y_max}, coverage, vertices, area, shader,
+      nullptr);
 }
 
 template <int kDepth, bool kWindowed, bool kModulated, bool kGouraud, bool kBlended>

@@ -24,7 +24,7 @@ SharedPixels read_rect(raster::Pixels& pixels, const VramRect& rect) {
     return out;
   }
   pixels.prepare_region(rect, false);
-  const raster::Vram vram = pixels.live();
+  const std::span<const std::uint16_t, raster::kVramPixels> vram = pixels.live();
   const bool inside = rect.x + rect.w <= raster::kVramWidth;
   for (std::uint32_t row = 0; row < rect.h; ++row) {
     const std::uint16_t* from =

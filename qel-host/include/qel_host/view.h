@@ -237,6 +237,9 @@ class View {
   std::pair<Area, bool> output_area() const;
   void set_original_frame(const qel_render::gpu::Gpu& gpu, game::Game& game);
   void set_enhanced_frame(const qel_render::gpu::Gpu& gpu, game::Game& game);
+  // Whether the frame draws what the enhanced renderer does not hold yet; a repeat asks for no
+  // present, and its drawing is not pushed again.
+  bool draws_anew(const game::GameFrame& frame, game::Game& game);
   // How the plain console picture is sampled.
   qel_render::compositor::Filter game_display_filter() const;
 
@@ -261,6 +264,31 @@ class View {
   };
   std::optional<ShownFrame> shown_frame_;
   bool movie_shown_ = false;
+  // The enhanced frames last taken: the digests of the last four console frames' drawings and
+  // of the last two displays shown that differ, newest first, and the console's picture at the
+  // last take while they repeat or just after. A still screen repeats them, drawn into one
+  // buffer or two in turn; a take holds one console frame or more, so the displays at each
+  // need not alternate as the buffers do, and an odd frame between (a sample of what was drawn,
+  // taken once a second) puts none out of mind.
+  struct Taken {
+    static constexpr std::uint8_t kLooks = 3;
+    std::array<std::optional<std::uint64_t>, 4> drawn;
+    std::array<std::optional<std::uint64_t>, 2> shown;
+    std::optional<qel_gpu::Rgba8Picture> console;
+    std::uint8_t looks = 0;  // takes after the last repeat whose console picture is kept
+  };
+  Taken taken_;
+  // How the enhanced picture on show was viewed: the renderer's configuration, and where the
+  // eyes looked in first person. Another view draws it again.
+  struct DrawnView {
+    std::optional<enhanced::ViewConfig> config;
+    std::optional<qel_settings::look::Angles> look;
+    bool operator==(const DrawnView&) const = default;
+  };
+  DrawnView drawn_view() const;
+  std::optional<DrawnView> drawn_view_;
+  // The subtitle line the layer was last given.
+  std::optional<qel_core::runtime::Subtitle> subtitle_line_;
   // The most the enhanced renderer scales to on this device, and the scale Auto fits to it.
   std::uint32_t most_scale_;
   AutoScale auto_scale_;

@@ -294,6 +294,38 @@ TEST_F(ViewTest, AGamesSubtitleLineShowsOverItsPictureUntilTheLineEnds) {
   EXPECT_FALSE(view_->subtitle_shown());
 }
 
+// Over a picture that stays the same, a line that comes or goes is drawn: the window is
+// presented again for it, and for nothing else.
+TEST_F(ViewTest, ALineThatComesOrGoesOverAStillPictureIsDrawn) {
+  Doors doors = Doors::stand_ins();
+  doors.clock = [this] { return time_; };
+  doors.subtitles = std::make_unique<GpuSubtitles>(gpu());
+  make_view(false, std::move(doors));
+  game::Instant now{0};
+  game::Game game(game::make_session([] { return qel_core::rewind::Time{}; }, false,
+                                     subtitle_readers()),
+                  [&now] { return now += 20ms; });
+  change({SettingChange::MovieSubtitles{true}});
+  const std::vector<std::uint8_t> grey(std::size_t{320} * 224 * 4, 128);
+  const auto take = [&] {
+    view_->set_game_frame(gpu(), game);
+    view_->set_game_image(gpu(), 320, 224, grey);
+  };
+  line_showing = false;
+  take();
+  render_window();
+  ASSERT_TRUE(view_->picture());
+  for (const bool line : {false, true, true, false}) {
+    SCOPED_TRACE(line ? "a line" : "no line");
+    const bool changed = line != line_showing;
+    line_showing = line;
+    take();
+    EXPECT_EQ(view_->wants_present(), changed);
+    render_window();
+    EXPECT_EQ(view_->subtitle_shown(), line);
+  }
+}
+
 // The runtime's own subtitle readers over a synthetic set: line 1.4.2 shows from frame 65 to 86
 // of the movie mode's file 4.
 const qel_core::subtitles::Subtitles& synthetic_subtitles() {

@@ -58,17 +58,20 @@ void TraceRenderer::set_display(const VramRect& area_shown) {
 }
 
 void TraceRenderer::copy_display(qel_gfx::CommandEncoder& encoder, const VramRect& area_shown,
-                                 const qel_gfx::Texture& colour, const qel_gfx::Texture& aux) {
+                                 const qel_gfx::Texture& colour, const qel_gfx::Texture& aux,
+                                 qel_gfx::Origin at) {
   const qel_gfx::Extent size = colour.size();
-  const std::uint32_t width = std::min({area_shown.w * scale, less(1024 * scale, area_shown.x * scale), size.width});
-  const std::uint32_t height = std::min({area_shown.h * scale, less(512 * scale, area_shown.y * scale), size.height});
+  const std::uint32_t width = std::min(
+      {area_shown.w * scale, less(1024 * scale, area_shown.x * scale), less(size.width, at.x)});
+  const std::uint32_t height = std::min(
+      {area_shown.h * scale, less(512 * scale, area_shown.y * scale), less(size.height, at.y)});
   if (width == 0 || height == 0) return;
   if (!pictures) materialize(encoder);
   catch_up(encoder);
   if (!pictures) return;
   const qel_gfx::Origin from{area_shown.x * scale, area_shown.y * scale, 0};
-  encoder.copy_texture_to_texture(pictures->colour, from, colour, {}, {width, height, 1});
-  encoder.copy_texture_to_texture(pictures->aux, from, aux, {}, {width, height, 1});
+  encoder.copy_texture_to_texture(pictures->colour, from, colour, at, {width, height, 1});
+  encoder.copy_texture_to_texture(pictures->aux, from, aux, at, {width, height, 1});
 }
 
 void TraceRenderer::resolve_copy() {

@@ -297,14 +297,19 @@ Sample texels(vec2 uv, uvec4 mode, uint limits, bool linear, bool exact) {
   return Sample(colour, coverage, near_texel != 0u ? semi_bit(near_texel) : heaviest_semi);
 }
 
-// The scaled picture of a screen the game captured; the native word decides the semi bit.
-Sample captured(vec2 uv, uvec4 mode) {
+// The scaled picture of a screen the game captured; the native word decides the semi bit. A
+// texel spans [u, u + 1) and the console shows texel floor(u), so the picture is read half a
+// texel on: at a whole u (every native pixel of a screen drawn back one to one) it takes that
+// texel's own pixels rather than the blend of it and its neighbour. At a native point (`exact`)
+// it takes the texel the console takes, at its middle, wherever u lies within it.
+Sample captured(vec2 uv, uvec4 mode, bool exact) {
   const vec2 page = vec2(float((mode.x & 15u) * 64u), float(((mode.x >> 4) & 1u) * 256u));
   const vec2 point = page + uv - vec2(pass_.capture.xy);
   const ivec2 inside = clamp(ivec2(floor(point)), ivec2(0), ivec2(pass_.capture.zw) - 1);
   const uint word = vram_word(int(pass_.capture.x) + inside.x, int(pass_.capture.y) + inside.y);
   const vec2 size = vec2(textureSize(capture, 0));
-  const vec2 at = (point + vec2(float(pass_.capture_side), 0.0)) * pass_.capture_scale / size;
+  const vec2 read = exact ? vec2(texel_at(point, true, mode.w)) : point;
+  const vec2 at = (read + vec2(0.5 + float(pass_.capture_side), 0.5)) * pass_.capture_scale / size;
   const vec3 colour = textureLod(sampler2D(capture, capture_sampler), at, 0.0).rgb * 31.0;
   return Sample(colour, 1.0, semi_bit(word));
 }
@@ -381,15 +386,15 @@ Shaded shade() {
       if ((perspective ? perspective_dx.x : linear_dx.x) < 0.0) uv.x += 1.0;
       if ((perspective ? perspective_dy.y : linear_dy.y) < 0.0) uv.y += 1.0;
     }
+    // A headset's eye samples the picture in its own perspective, never at native points.
+    const bool native_point = !pass_has(PASS_WORLD) &&
+                              ((pass_.scale == 1.0 && !perspective) || has(flags, ORIGINAL));
     Sample s;
     if (has(flags, FEEDBACK)) {
       s = fed_back(uv);
     } else if (has(flags, CAPTURE) && pass_.capture.z > 0u) {
-      s = captured(uv, v_mode);
+      s = captured(uv, v_mode, native_point);
     } else {
-      // A headset's eye samples the picture in its own perspective, never at native points.
-      const bool native_point = !pass_has(PASS_WORLD) &&
-                                ((pass_.scale == 1.0 && !perspective) || has(flags, ORIGINAL));
       s = texels(uv, v_mode, v_limits, has(flags, LINEAR), native_point);
     }
     if (s.coverage < 0.5) discard;

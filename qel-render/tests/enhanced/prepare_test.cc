@@ -1,15 +1,17 @@
 // The frame preparation on lavapipe: the sizes of the frame targets, the replay with its
-// margins and overlay against a golden picture, the interface modes with nothing traced, the
-// pane's coverage, the draw bind groups and the replay repeated.
-
-#include "qel_render/enhanced/frame/frame_renderer.h"
+// margins and overlay against a golden picture, the interface modes with nothing traced, a
+// frame without drawing and the display beyond a short picture showing VRAM, the pane's
+// coverage, the draw bind groups and the replay
+// repeated.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "prepared.h"
+#include "qel_render/enhanced/frame/frame_renderer.h"
 #include "qel_render_testkit/trace_builder.h"
 
 namespace qel_render::enhanced::frame {
@@ -279,6 +281,109 @@ TEST_F(FramePreparation, KeepsThePaneBindGroupUntilTheFrameTargetsChange) {
   queue().submit(encoder.finish());
   EXPECT_NE(f.pane_texture()->state(), first.state());
   EXPECT_EQ(f.pane_texture()->size().width, 72u);
+}
+
+// The game draws a window over a red screen without clearing it (no frame log begins), then
+// holds the picture, drawing nothing: the frame shows what VRAM holds, the window over the red,
+// with or without a scene effect, painted from the retained frame or, when a copy into the area
+// forbids painting, from the VRAM picture.
+TEST_F(FramePreparation, AFrameWithoutDrawingShowsWhatVramHolds) {
+  struct Case {
+    const char* name;
+    std::uint32_t scale;
+    bool effects;
+    bool copy_into_the_area;
+  };
+  const Case cases[] = {
+      {"painted", 1, false, false},
+      {"painted with a scene effect", 1, true, false},
+      {"painted at scale 2", 2, false, false},
+      {"from the VRAM picture", 1, false, true},
+      {"from the VRAM picture at scale 2", 2, true, true},
+  };
+  constexpr std::uint16_t kRed = 0x001F;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TraceRenderer& r = make(c.scale);
+    r.set_display(kArea);
+    const auto ingest = [&](qel_gpu::trace::Trace trace) {
+      qel_gfx::CommandEncoder encoder = device().create_command_encoder();
+      r.ingest(encoder, std::move(trace.ops), true);
+      queue().submit(encoder.finish());
+    };
+    qel_render_testkit::TraceBuilder game;
+    game.upload({0, 0, 1024, 512}, std::vector<std::uint16_t>(kVramWords, kRed));
+    if (c.copy_into_the_area)
+      game.copy({600, 0, 0, 0, 16, 16}, std::vector<std::uint16_t>(16 * 16, kRed));
+    game.primitive(window());
+    ingest(game.end());
+    ingest(game.vblank().end());
+    ASSERT_TRUE(r.logs.empty()) << "the window alone begins no log";
+
+    FrameRenderer f(device());
+    Framing framing;
+    framing.effects = c.effects;
+    PreparedFrames::prepare(f, r, framing, kArea);
+    EXPECT_FALSE(f.replayed);
+    const Picture got = qel_render_testkit::read_picture(gpu(), f.color);
+    ASSERT_EQ(got.width, kArea.w * c.scale);
+    std::size_t astray = 0;
+    for (std::uint32_t y = 0; y < got.height; y++)
+      for (std::uint32_t x = 0; x < got.width; x++) {
+        const std::uint32_t vx = x / c.scale, vy = y / c.scale;
+        const bool in_window = vx >= 40 && vx < 60 && vy >= 30 && vy < 44;
+        const qel_render_testkit::Pixel want = in_window ? qel_render_testkit::Pixel{247, 247, 247}
+                                                         : qel_render_testkit::Pixel{255, 0, 0};
+        const auto at = got.at(x, y);
+        astray += !std::equal(want.begin(), want.begin() + 3, at.begin());
+      }
+    EXPECT_EQ(astray, 0u);
+  }
+}
+
+// A picture shorter (or narrower) than the display, its log over the display's top-left part:
+// the rows and columns the log does not draw show what VRAM holds there, as the console shows
+// them, at every scale and beside margins.
+TEST_F(FramePreparation, TheDisplayBeyondAShortPictureShowsWhatVramHolds) {
+  struct Case {
+    const char* name;
+    VramRect log;
+    std::uint32_t scale, margin;
+  };
+  const Case cases[] = {
+      {"rows below", {0, 0, 64, 40}, 1, 0},
+      {"rows below at scale 2 beside margins", {0, 0, 64, 40}, 2, 8},
+      {"columns right", {0, 0, 56, 48}, 1, 0},
+  };
+  constexpr std::uint16_t kGreen = 31 << 5;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TraceRenderer& r = make(c.scale);
+    r.set_display(kArea);
+    qel_render_testkit::TraceBuilder game;
+    game.upload({0, 0, 1024, 512}, std::vector<std::uint16_t>(kVramWords, kGreen));
+    qel_gfx::CommandEncoder encoder = device().create_command_encoder();
+    r.ingest(encoder, game.end().ops, true);
+    queue().submit(encoder.finish());
+    PreparedFrames::log(r, {TraceOp{qel_gpu::trace::Fill{c.log, 0x0000F8}}}, c.log);
+
+    FrameRenderer f(device());
+    Framing framing;
+    framing.margin = c.margin;
+    // Replayed wide, the fill is the interface laid over.
+    PreparedFrames::prepare(f, r, framing, kArea, true);
+    const Picture got = qel_render_testkit::read_picture(gpu(), f.color);
+    ASSERT_EQ(got.width, (kArea.w + 2 * c.margin) * c.scale);
+    std::size_t astray = 0;
+    for (std::uint32_t y = 0; y < got.height; y++)
+      for (std::uint32_t x = c.margin * c.scale; x < (kArea.w + c.margin) * c.scale; x++) {
+        const std::uint32_t vx = x / c.scale - c.margin, vy = y / c.scale;
+        const bool logged = vx < c.log.w && vy < c.log.h;
+        const auto at = got.at(x, y);
+        astray += logged ? !(at[0] > 200 && at[1] < 50) : !(at[1] > 200 && at[0] < 50);
+      }
+    EXPECT_EQ(astray, 0u);
+  }
 }
 
 TEST_F(FramePreparation, KeepsTheBuildStatisticsOfARetainedReplay) {

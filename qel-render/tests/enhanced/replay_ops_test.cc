@@ -1,5 +1,5 @@
-// The replay's op list: the painted picture as an upload, copies settled into their recorded
-// results, the room copies need, the overlay split, the interface modes and the replay's end.
+// The replay's op list: copies settled into their recorded results, the room copies need, the
+// overlay split, the interface modes and the replay's end.
 
 #include "qel_render/enhanced/frame/replay_ops.h"
 
@@ -75,21 +75,6 @@ std::vector<TraceOp> ops_of(const std::string& text) {
     }
   }
   return ops;
-}
-
-TEST(PaintedUpload, TakesTheAreaCutToVramRowByRow) {
-  std::vector<std::uint16_t> vram(kVramWords);
-  for (std::size_t i = 0; i < vram.size(); i++) vram[i] = static_cast<std::uint16_t>(i * 7 + i / 1024);
-  const std::optional<Write> w = painted_upload(vram, {1020, 509, 10, 10});
-  ASSERT_TRUE(w);
-  EXPECT_EQ(w->rect, (VramRect{1020, 509, 4, 3}));
-  EXPECT_TRUE(w->upload);
-  ASSERT_EQ(w->pixels->size(), 12u);
-  for (std::size_t y = 0; y < 3; y++)
-    for (std::size_t x = 0; x < 4; x++)
-      EXPECT_EQ((*w->pixels)[y * 4 + x], vram[(509 + y) * 1024 + 1020 + x]);
-  EXPECT_FALSE(painted_upload(vram, {1024, 0, 10, 10}));
-  EXPECT_FALSE(painted_upload(vram, {0, 0, 0, 10}));
 }
 
 TEST(HeldAreas, TakeCapturesAtTheScaleCurrentFirstAndNoneWhileHeld) {

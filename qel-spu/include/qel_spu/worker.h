@@ -25,7 +25,9 @@ using qel_core::SpinBound;
 
 class SoundThread {
  public:
-  SoundThread();
+  // The worker begins with `worker_spin` as its spin before it sleeps (one grown by long waits,
+  // say); a new bound otherwise.
+  explicit SoundThread(SpinBound worker_spin = {});
   ~SoundThread();
   SoundThread(const SoundThread&) = delete;
   SoundThread& operator=(const SoundThread&) = delete;
@@ -43,6 +45,8 @@ class SoundThread {
   std::size_t take_rendered(std::vector<std::int16_t>& into);
   // Whether the worker sleeps now, having found nothing to do within its spin.
   bool asleep() const;
+  // Once asleep() has been seen: the rounds the worker spins for before it sleeps again.
+  int worker_spin_rounds() const;
 
   // After finish(): the worker's copy.
   Spu& spu() { return spu_; }

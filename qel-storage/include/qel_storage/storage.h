@@ -89,5 +89,7 @@ std::string temporary_name(const std::filesystem::path& target, std::uint64_t co
 // of running processes stay; at most kMostScannedEntries entries are looked at.
 inline constexpr std::size_t kMostScannedEntries = 100'000;
 std::size_t remove_stale_temporaries(const std::filesystem::path& folder);
+// The same for the temporaries of one target alone, in the target's folder.
+std::size_t remove_stale_temporaries_of(const std::filesystem::path& target);
 
 }  // namespace qel_storage

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "qel_testkit/digit_glyphs.h"
 #include "qel_testkit/gear_model/gear_files.h"
@@ -306,6 +307,8 @@ struct NoticeText {
   const char* lines[3];
 };
 constexpr const char* kAnswers = "    YES          NO";
+static_assert(std::string_view(kAnswers).substr(kShopYesColumn, 3) == "YES" &&
+              std::string_view(kAnswers).substr(kShopNoColumn) == "NO");
 constexpr NoticeText kNoticeTexts[] = {
     {140, {" ", "LEAVE AND DROP THE CART?", kAnswers}},
     {143, {" ", "PAY THIS MUCH?", kAnswers}},
@@ -328,15 +331,7 @@ Bytes label_texts() {
   put16(b, 0, static_cast<u16>(kLabelTexts));
   for (u32 n = 0; n < kLabelTexts; n++) {
     put16(b, 4 + 2 * n, static_cast<u16>(b.size()));
-    const char* line = nullptr;
-    for (const NoticeText& t : kNoticeTexts) {
-      if (n >= t.first && n < t.first + 3) line = t.lines[n - t.first];
-    }
-    if (line == nullptr) {
-      b.push_back(static_cast<u8>('A' + n % 26));
-    } else {
-      for (; *line != 0; ++line) b.push_back(static_cast<u8>(*line));
-    }
+    for (const char c : label_text(n)) b.push_back(static_cast<u8>(c));
     b.push_back(0);
   }
   return b;
@@ -619,6 +614,8 @@ Bytes item_shop_program() {
   const s32 numbers[6] = {236, 60, 236, 80, 236, 100};  // gold, total, new gold: x, y
   put_table(image, tables::kItemShopGoldX, numbers);
   put16(image, tables::kItemShopHeldCount - kScreenProgramAddress, 0);
+  put_table(image, tables::kItemShopMarkerX, kShopMarkerXValues);
+  put_table(image, tables::kItemShopMarkerY, kShopMarkerYValues);
   return image;
 }
 
@@ -673,8 +670,8 @@ Bytes gear_shop_program() {
   put_table(image, tables::kGearShopBuyHeadingX, kGearShopBuyHeadingXValues);
   put_table(image, tables::kGearShopBuyHeadingY, kGearShopBuyHeadingYValues);
   put_table(image, tables::kGearShopGoldX, kGearShopMoneyPlaces);
-  put_table(image, tables::kGearShopMarkerX, kGearShopMarkerXValues);
-  put_table(image, tables::kGearShopMarkerY, kGearShopMarkerYValues);
+  put_table(image, tables::kGearShopMarkerX, kShopMarkerXValues);
+  put_table(image, tables::kGearShopMarkerY, kShopMarkerYValues);
   for (u32 g = 0; g < 32; g++) {
     put32(image, tables::kGearShopBitMasks32 - kScreenProgramAddress + 4 * g, 1u << g);
   }
@@ -787,6 +784,8 @@ Bytes save_titles() {
 }  // namespace
 
 std::span<const SheetCell> sheet_cells() { return cells(); }
+
+u16 sheet_colour(u8 index) { return sheet_palette()[index & 0xF]; }
 
 const SheetCell* sheet_cell(u32 number) {
   for (const SheetCell& c : cells()) {
@@ -943,6 +942,13 @@ Bytes name_table() {
   }
   b[32 + 3 * 20 + 1] = 29;  // gear 9's name is also gear 18's
   return b;
+}
+
+std::string label_text(u32 n) {
+  for (const NoticeText& t : kNoticeTexts) {
+    if (n >= t.first && n < t.first + 3) return t.lines[n - t.first];
+  }
+  return std::string(1, static_cast<char>('A' + n % 26));
 }
 
 u16 shop_price(u32 kind, u32 id) {

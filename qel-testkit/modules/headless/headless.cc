@@ -1,9 +1,9 @@
 // A small game for qel-headless's tests and benchmark. By default it only waits for the vertical
 // blank. The boot executable's text (loaded at 0x80010000) turns on more: words at 0x80020000
-// that the disc's executable carries select drawing, sound, a log line, the recording of the
-// pad and a triangle a frame with a revealed face while the host asks for reveals, a frame at
-// which the game calls a routine the port does not define, and one at which it starts a disc
-// read.
+// that the disc's executable carries select drawing (the same picture every frame with kStill,
+// two in turn with kTwoInTurn), sound, a log line, the recording of the pad and a triangle a frame
+// with a revealed face while the host asks for reveals, a frame at which the game calls a routine
+// the port does not define, and one at which it starts a disc read.
 #include "../tone.h"
 #include "runtime/imports.h"
 
@@ -16,7 +16,15 @@ constexpr u32 kFeatures = 0x80020000;
 constexpr u32 kStopFrame = 0x80020004;  // frame index + 1; 0: never
 constexpr u32 kMissingCode = 0x80020008;
 constexpr u32 kReadFrame = 0x8002000C;  // frame index + 1; 0: never
-enum Feature : u32 { kDraw = 1, kSound = 2, kRecordPad = 4, kLogLine = 8, kTriangles = 16 };
+enum Feature : u32 {
+  kDraw = 1,
+  kSound = 2,
+  kRecordPad = 4,
+  kLogLine = 8,
+  kTriangles = 16,
+  kStill = 32,
+  kTwoInTurn = 64
+};
 
 // Cells the host reads.
 constexpr u32 kFrames = 0x80100000;
@@ -117,7 +125,7 @@ __attribute__((export_name("qel_run"))) void qel_run(u32, u32) {
     if (frame + 1 == at<u32>(kStopFrame)) qel_missing(at<u32>(kMissingCode));
     if (frame + 1 == at<u32>(kReadFrame)) start_read();
     if (has(kRecordPad)) record_pad(frame);
-    if (has(kDraw)) draw(frame);
+    if (has(kDraw)) draw(has(kStill) ? 0 : has(kTwoInTurn) ? (frame & 1) * 8 : frame);
     if (has(kTriangles)) {
       // The list's completion and the drive's answers end a wait early: a frame lasts until
       // the vertical blank.

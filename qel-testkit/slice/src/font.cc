@@ -97,4 +97,19 @@ std::optional<GlyphRows> glyph_rows(char c) {
   return std::nullopt;
 }
 
+std::vector<std::uint8_t> text_palettes() {
+  std::vector<std::uint8_t> palettes;
+  const auto colour = [](std::uint32_t bits) -> std::uint16_t {
+    return (bits & 1) != 0 ? 0x7FFF : (bits & 2) != 0 ? 0x0842 : 0;
+  };
+  for (std::uint32_t plane = 0; plane < 2; ++plane) {
+    for (std::uint32_t v = 0; v < 16; ++v) {
+      const std::uint16_t c = colour(plane == 0 ? v & 3 : v >> 2);
+      palettes.push_back(static_cast<std::uint8_t>(c));
+      palettes.push_back(static_cast<std::uint8_t>(c >> 8));
+    }
+  }
+  return palettes;
+}
+
 }  // namespace qel_testkit::slice

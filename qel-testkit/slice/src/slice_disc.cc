@@ -86,20 +86,8 @@ void add_executable_tables(disc::TessaluneDisc& disc) {
   // circle, cross, triangle, square, L1, L2, R1, R2. With the game's assignment the cross
   // confirms and the circle cancels, as the host's Confirm and Cancel press them.
   disc.text(0x800501E8, words({0x00400020, 0x00800010, 0x00010004, 0x00020008}));
-  // The message text's palettes: plane 0 reads a pixel's low two bits, plane 1 its high two
-  // (body white, outline dark, neither clear).
-  Bytes palettes;
-  const auto colour = [](std::uint32_t bits) -> std::uint16_t {
-    return (bits & 1) != 0 ? 0x7FFF : (bits & 2) != 0 ? 0x0842 : 0;
-  };
-  for (std::uint32_t plane = 0; plane < 2; ++plane) {
-    for (std::uint32_t v = 0; v < 16; ++v) {
-      const std::uint16_t c = colour(plane == 0 ? v & 3 : v >> 2);
-      palettes.push_back(static_cast<std::uint8_t>(c));
-      palettes.push_back(static_cast<std::uint8_t>(c >> 8));
-    }
-  }
-  disc.text(kTextPalettes, palettes);
+  // The message text's palettes.
+  disc.text(kTextPalettes, text_palettes());
   // The model primitive types and the sprite script machine's command lengths of the kits.
   const std::uint32_t types = models::kPrimitiveTypeBytes * models::kPrimitiveTypeCount;
   WindowMemory type_table(models::kPrimitiveTypes, types);
@@ -123,13 +111,15 @@ sound::WaveBank song_bank(std::uint16_t key) {
 std::vector<Bytes> music_directory() {
   std::vector<Bytes> files(2 * std::max(kFirstSong, kSecondSong) + 20);
   for (std::uint32_t n = 0; n < files.size(); ++n) files[n] = Bytes(16, static_cast<std::uint8_t>(n + 1));
-  const auto put = [&](std::uint32_t track, std::uint16_t key, std::vector<int> steps) {
+  const auto put = [&](std::uint32_t track, std::uint16_t key,
+                       const std::array<std::uint32_t, 4>& steps) {
     const std::uint32_t wave = kit::FieldMusic::track(track).wave_bank;
     files[2 * wave + 19 - 1] = sound::write_wave_bank(song_bank(key)).bytes;
-    files[2 * track + 20 - 1] = sound::write_music(song(key, std::move(steps))).bytes;
+    files[2 * track + 20 - 1] =
+        sound::write_music(song(key, std::vector<int>(steps.begin(), steps.end()))).bytes;
   };
-  put(kFirstSong, kBankKey, {0, kFirstSongThird, 7, 12});
-  put(kSecondSong, kBankKey + 1, {0, kSecondSongThird, 7, 10});
+  put(kFirstSong, kBankKey, kFirstSongSteps);
+  put(kSecondSong, kBankKey + 1, kSecondSongSteps);
   return files;
 }
 

@@ -31,6 +31,10 @@ struct Fov {
   float angle_left = 0, angle_right = 0, angle_up = 0, angle_down = 0;  // radians
 
   static Fov from_xr(const XrFovf& fov);
+  // The same, or none when it cannot project: an angle not a number or at or past a right
+  // angle, or a width or height of no size (or so small that the matrix leaves the float's
+  // range). Such a field of view is taken as untracked.
+  static std::optional<Fov> projectable(const XrFovf& fov);
   XrFovf to_xr() const;
   // Asymmetric right-handed perspective with depth 0 at the near distance and 1 at the far one.
   Mat4 projection(float near, float far) const;

@@ -176,8 +176,14 @@ class XrSession {
   std::uint64_t eyes_submitted_ = 0;
   // Each eye's last pose that could be normalised, upright at the origin before the first.
   std::array<math::Pose, 2> last_eyes_{};
+  // Each eye's last field of view that could project, a right angle across before the first.
+  static constexpr math::Fov kFirstFov{-0.7853982f, 0.7853982f, 0.7853982f, -0.7853982f};
+  std::array<math::Fov, 2> last_fovs_{kFirstFov, kFirstFov};
+  // A field of view that cannot project is said on standard error once a session.
+  bool unprojectable_said_ = false;
 
   void drop_passthrough();
+  void say_unprojectable(const XrFovf& fov);
 };
 
 // Makes the session (XrContext::create_session's body).

@@ -1,6 +1,7 @@
 // One headset frame: the runtime's events, its frame wait and begin, the located eyes, head and
 // input, the room decision, the eye and panel images, and the frame's layers.
 
+#include <cstdio>
 #include <cstring>
 
 #include "qel_gfx/raw.h"
@@ -113,12 +114,14 @@ std::expected<std::optional<Frame>, XrError> XrSession::begin_frame() {
   frame.views_valid = (view_state.viewStateFlags & kViewsValid) == kViewsValid;
   for (int i = 0; i < 2; i++) {
     EyeView& eye = frame.eyes[i];
-    // An eye pose that says nothing of where it is leaves the views untracked and the eye where
-    // it was last seen, so that the picture stays.
+    // An eye pose that says nothing of where it is, or a field of view that cannot project,
+    // leaves the views untracked and the eye as it was last seen, so that the picture stays.
     const auto pose = math::Pose::tracked(views[i].pose);
-    if (!pose) frame.views_valid = false;
+    const auto fov = math::Fov::projectable(views[i].fov);
+    if (!pose || !fov) frame.views_valid = false;
+    if (!fov) say_unprojectable(views[i].fov);
     eye.pose = last_eyes_[i] = pose.value_or(last_eyes_[i]);
-    eye.fov = math::Fov::from_xr(views[i].fov);
+    eye.fov = last_fovs_[i] = fov.value_or(last_fovs_[i]);
     eye.view = math::inverse(eye.pose.matrix());
     eye.projection = eye.fov.projection(near_, far_);
   }
@@ -128,6 +131,16 @@ std::expected<std::optional<Frame>, XrError> XrSession::begin_frame() {
   frame.should_render = state.shouldRender == XR_TRUE;
   frame_ = std::move(frame);
   return frame_;
+}
+
+void XrSession::say_unprojectable(const XrFovf& fov) {
+  if (unprojectable_said_) return;
+  unprojectable_said_ = true;
+  std::fprintf(stderr,
+               "xr: the runtime gave a field of view that cannot project (left %g, right %g, up "
+               "%g, down %g); the eyes keep their last view\n",
+               double(fov.angleLeft), double(fov.angleRight), double(fov.angleUp),
+               double(fov.angleDown));
 }
 
 std::expected<std::optional<Passthrough>, XrError> XrSession::show_room(bool wanted) {

@@ -229,7 +229,9 @@ XrSession::XrSession(XrSession&& o) noexcept
       running_(o.running_),
       exit_requested_(o.exit_requested_),
       eyes_submitted_(o.eyes_submitted_),
-      last_eyes_(o.last_eyes_) {
+      last_eyes_(o.last_eyes_),
+      last_fovs_(o.last_fovs_),
+      unprojectable_said_(o.unprojectable_said_) {
   o.eyes_.reset();
   o.panel_.reset();
   o.input_.reset();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "qel_xr/math.h"
 
@@ -41,6 +42,20 @@ Mat4 Pose::matrix() const {
 }
 
 Fov Fov::from_xr(const XrFovf& fov) { return {fov.angleLeft, fov.angleRight, fov.angleUp, fov.angleDown}; }
+
+std::optional<Fov> Fov::projectable(const XrFovf& fov) {
+  constexpr float kRightAngle = std::numbers::pi_v<float> / 2;
+  const float angles[] = {fov.angleLeft, fov.angleRight, fov.angleUp, fov.angleDown};
+  if (!std::ranges::all_of(angles, [](float a) { return std::fabs(a) < kRightAngle; }))
+    return std::nullopt;
+  const Fov out = from_xr(fov);
+  // The entries the angles make; near and far play no part in them.
+  const Mat4 m = out.projection(1, 2);
+  for (const float v : {m[0][0], m[1][1], m[2][0], m[2][1]}) {
+    if (!std::isfinite(v)) return std::nullopt;
+  }
+  return out;
+}
 
 XrFovf Fov::to_xr() const { return {angle_left, angle_right, angle_up, angle_down}; }
 

@@ -367,6 +367,52 @@ TEST_F(Morphs, NormalsMoveOnlyWithFlagBitFourAndAreNormalised) {
   EXPECT_GT(m[1], n[1]);
 }
 
+// The model file puts its lists where its offsets say: a delta list, a restore list, a vertex
+// array or the target table in RAM's last bytes reads (and the vertices are written) on from
+// RAM's start, as the console reads them, and the step comes out as with every list inside RAM.
+TEST_F(Morphs, ListsAcrossTheEndOfRamReadOnFromItsStart) {
+  constexpr u32 kRamEnd = 0x80200000;
+  const auto mirrored = [](u32 address) { return 0x80000000u | (address & 0x1FFFFFu); };
+  // Normals morph too, channel 1's from a list of its own.
+  const auto prepare = [this] {
+    set_half(kModel, 0x10);
+    channel(0, 2048, 0, 4096);
+    channel(1, 4096, 0, 4096);
+    target(1, 1, kDeltas1, kDeltas1);
+  };
+  const auto vertices_of = [&](u32 array) {
+    std::vector<s16> out;
+    for (u32 k = 0; k < 4 * 8; k += 2) out.push_back(static_cast<s16>(half(mirrored(array + k))));
+    return out;
+  };
+  prepare();
+  step();
+  const std::vector<s16> vertices = vertices_of(kVertices), normals = vertices_of(kNormals);
+  struct Case {
+    const char* what;
+    u32 list, bytes, pointer_at, before_end;
+  };
+  const Case cases[] = {
+      {"a delta list", kDeltas0, 16, kTable + 8, 4},
+      {"a normal delta list", kNormalDeltas0, 16, kTable + 12, 4},
+      {"the restore list", kRestore, 6, kTable + 8 + 24, 2},
+      {"the vertex array", kVertices, 32, kModel + 8, 12},
+      {"the normal array", kNormals, 32, kModel + 12, 12},
+      {"the target table", kTable, 40, kModel + 28, 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    prepare();
+    const u32 moved = kRamEnd - c.before_end;
+    for (u32 k = 0; k < c.bytes; ++k) set_byte(mirrored(moved + k), byte(c.list + k));
+    set(c.pointer_at, moved);
+    step();
+    EXPECT_EQ(vertices_of(c.list == kVertices ? moved : kVertices), vertices);
+    EXPECT_EQ(vertices_of(c.list == kNormals ? moved : kNormals), normals);
+  }
+}
+
 TEST_F(Instances, MorphsStepOnlyWithFlagBitThirteenAndSetTheListGlobals) {
   add_instance(0);
   add_instance(1, 0x2000);

@@ -140,6 +140,36 @@ TEST_F(StaffRollTest, ScrollsOnWithoutNewLinesOnceSwitchedOffAndEndsBlack) {
   }
 }
 
+// The line records lie where the heap put them: a block across RAM's end is built and scrolled
+// on from RAM's start, as the console writes it, byte for byte as one inside RAM.
+TEST_F(StaffRollTest, LinesAcrossTheEndOfRamAreBuiltAndScrolledOnFromItsStart) {
+  constexpr u32 kRamEnd = 0x80200000, kLineBytes = 16 * 256;
+  const auto mirrored = [](u32 address) { return 0x80000000u | (address & 0x1FFFFFu); };
+  // The roll from a heap starting at `heap`: where its lines went and what they hold after it.
+  const auto run = [&](u32 heap) {
+    set(kHeapNext, heap);
+    set(kLinkedCount, 0);
+    roll(built_in(0, 200), 6171);
+    const u32 lines = word(kRollLines);
+    std::vector<u8> out;
+    for (u32 k = 0; k < kLineBytes; ++k) out.push_back(byte(mirrored(lines + k)));
+    return std::pair{lines, out};
+  };
+  const u32 heap = word(kHeapNext);
+  const auto [inside, built] = run(heap);
+  const u32 linked = word(kLinkedCount);
+  for (const u32 before_end : {1000u, 1380u, 8u}) {
+    SCOPED_TRACE(before_end);
+    const u32 lines = kRamEnd - before_end;
+    // The block starts out clear, as the one inside RAM did: the build leaves the tags' links.
+    for (u32 k = 0; k < kLineBytes; ++k) set_byte(mirrored(lines + k), 0);
+    const auto [at, bytes] = run(lines - (inside - heap));
+    ASSERT_EQ(at, lines);
+    EXPECT_EQ(bytes, built);
+    EXPECT_EQ(word(kLinkedCount), linked);
+  }
+}
+
 TEST_F(StaffRollTest, WidensTheDisplayAndGivesItBack) {
   roll(built_in(0, 4), 6370 - 5 * 3);
   EXPECT_EQ(word(kStaffRollDrawing), 0u);

@@ -358,6 +358,80 @@ TEST_F(ClothStep, InactiveSurfacesAreLeftUntouched) {
   EXPECT_EQ(bytes(ls[1].vertices, 72), before1);
 }
 
+// The game's data can put a surface's spheres or triangles in RAM's last bytes: those records
+// are read (and their centres and packets written) on from RAM's start, as the console does, and
+// the surface comes out as it does with every record inside RAM.
+TEST_F(ClothStep, SpheresAndTrianglesAcrossTheEndOfRamReadOnFromItsStart) {
+  constexpr u32 kRamEnd = 0x80200000;
+  const auto mirrored = [](u32 address) { return 0x80000000u | (address & 0x1FFFFFu); };
+  ClothSetup c = cloth_grid(2, 4, 60, 40, 4);
+  c.spheres = {{{0, 70, 10}, 1, 30}, {{-30, 100, 0}, 1, 25}};
+  // What a frame leaves: the vertices, the spheres' centres, the packets' words but their tags
+  // (which hold addresses) and, per ordering-table entry, the packets linked there by their
+  // place in the triangle records.
+  struct Frame {
+    Bytes vertices;
+    std::vector<u16> centres;
+    std::vector<u32> words;
+    std::map<u32, std::vector<u32>> links;
+    bool operator==(const Frame&) const = default;
+  };
+  const auto move = [&](u32 from, u32 bytes, u32 before_end) {
+    const u32 to = kRamEnd - before_end;
+    for (u32 k = 0; k < bytes; ++k) set_byte(mirrored(to + k), byte(from + k));
+    return to;
+  };
+  const auto run = [&](u32 spheres_before_end, u32 triangles_before_end, u32 buffer) {
+    const ClothLayout l = give_cloth(actor_address, {c})[0];
+    u32 spheres = l.spheres, triangles = l.triangles;
+    if (spheres_before_end != 0) {
+      spheres = move(l.spheres, 16 * static_cast<u32>(c.spheres.size()), spheres_before_end);
+      set(l.record + 24, spheres);
+    }
+    if (triangles_before_end != 0) {
+      triangles =
+          move(l.triangles, 88 * static_cast<u32>(c.triangles.size()), triangles_before_end);
+      set(l.record + 32, triangles);
+    }
+    clear_ot();
+    set_half(kWindStrengthWord, 0);
+    set_half(actor_address + kScale, 4096);
+    call(kStepCloth, {actor_address, kView, kOt, buffer});
+    Frame f;
+    f.vertices = bytes(l.vertices, 24 * static_cast<u32>(c.vertices.size()));
+    for (u32 k = 0; k < c.spheres.size(); ++k) {
+      for (u32 i = 0; i < 3; ++i) f.centres.push_back(half(mirrored(spheres + 16 * k + 8 + 2 * i)));
+    }
+    for (u32 k = 0; k < c.triangles.size(); ++k) {
+      for (u32 w = 0; w < 88; w += 4) {
+        if (w != 8 && w != 48) f.words.push_back(word(mirrored(triangles + 88 * k + w)));
+      }
+    }
+    for (const auto& [entry, packets] : linked()) {
+      for (const u32 p : packets) f.links[entry].push_back((p - triangles) & 0x1FFFFF);
+    }
+    return f;
+  };
+  struct Case {
+    u32 spheres_before_end, triangles_before_end;
+    const char* what;
+  };
+  const Case cases[] = {
+      {12, 0, "sphere 0's centre past the end"},
+      {24, 0, "sphere 1 across the end"},
+      {0, 4, "triangle 0's last corner past the end"},
+      {0, 136, "triangle 1's second packet past the end"},
+  };
+  for (const u32 buffer : {0u, 1u}) {
+    const Frame inside = run(0, 0, buffer);
+    ASSERT_FALSE(inside.links.empty()) << "triangles were drawn";
+    for (const Case& k : cases) {
+      SCOPED_TRACE(std::string(k.what) + ", buffer " + std::to_string(buffer));
+      EXPECT_EQ(run(k.spheres_before_end, k.triangles_before_end, buffer), inside);
+    }
+  }
+}
+
 TEST_F(ClothStep, StrandStopsAtTheEndOfItsBlock) {
   ClothSetup c = strand(3, 40, 0, {0, 40, 0});
   c.vertices[2].link = 40;  // no end mark

@@ -125,8 +125,10 @@ class FrameTest : public GearModelTest {
       for (u32 n = 0; p != kTerminator; ++n) {
         EXPECT_LT(n, 4096u) << "entry " << k << " chains without end";
         if (n >= 4096) break;
-        out[k].push_back(p | 0x80000000);
-        p = word(p | 0x80000000) & kTerminator;
+        // A link past RAM's end goes on at its start, as the GPU's DMA reads it.
+        const u32 at = 0x80000000 | (p & 0x1FFFFF);
+        out[k].push_back(at);
+        p = word(at) & kTerminator;
       }
     }
     return out;

@@ -2,7 +2,9 @@
 // the bar beside the pointer at the bar's width (collapsing at width 0); markers opened hidden,
 // drawn only when shown (the followers at the file cursor's slot) and closed after one frame
 // without them; the notice grown open before its four labels (x 80, y 80 to 128, images at
-// lines 78 and 91), the notice total shown only while it is open; and the question's answers.
+// lines 78 and 91), the notice total shown only while it is open, with nothing of the list (its
+// headings and rows, the portraits with what stands under them, the detail labels) about it
+// while a question hides them; and the question's answers.
 #include "item_shop_screen_fixture.h"
 #include "menu/screens/shop_places.h"
 
@@ -217,6 +219,64 @@ TEST_F(ItemShopNotices, TheAdapterOpensTheNoticeOfTheLabelsLowByte) {
   set(menu_widgets_test::kRenders, 0);
   EXPECT_EQ(call(kAskByAdapter, {300, 0xFFFF, 7}), 1u);
   EXPECT_EQ(word(menu_widgets_test::kRenderTexts) & 0xFF, 44u) << "label 300 opens notice 44";
+}
+
+// What a frame links of the lists while a question may be up: the headings and the rows' names,
+// prices and quantities stand on the list panel and go with it; the portraits, the holder marks
+// and the attack and defence changes under them, and the detail labels (the top bar's name and
+// price, the held count) go with the details; the notice's total is drawn either way, so that
+// nothing of the list lies over the question or about it.
+struct ListShown {
+  const char* name;
+  u8 list_panel, details;
+};
+constexpr ListShown kListShown[] = {{"browsing", 1, 1},
+                                    {"a question up", 0, 0},
+                                    {"after a no, the details not yet laid out again", 1, 0},
+                                    {"the details without their list", 0, 1}};
+
+TEST_F(ItemShopNotices, AQuestionsNoticeHasNothingOfTheListOverIt) {
+  constexpr u32 kRow = 2, kSlot = 3, kLabelBytes = 128, kPlacedBuffer = 125, kHeldLabel = 17840;
+  constexpr u32 kHeldShown = 18309, kPortraitQuads = 0, kAttackDigits = 10160;
+  constexpr u32 kDefenseDigits = 12320, kSlotLists = 3 * 80;
+  set_byte(details + sd::kRowShown + kRow, 1);
+  set_byte(details + sd::kHeadingCount, 1);
+  set_byte(details + sd::kHolderCount, 1);
+  set_byte(details + sd::kPortraitCount, 1);
+  set_byte(details + sd::kAttackCounts + kSlot, 1);
+  set_byte(details + sd::kDefenseCounts + kSlot, 1);
+  set_byte(details + sd::kCartCounts + kRow, 1);
+  set_byte(details + sd::kDescriptionShown, 1);
+  set_byte(details + sd::kSellLabelShown, 1);
+  set_byte(details + kHeldShown, 1);
+  set_byte(details + sd::kNoticeTotalCount, 1);
+  set_flag(kNoticeTotalState, 1);
+  const auto label_quad = [&](u32 label) { return label + 40 * byte(label + kPlacedBuffer); };
+  const u32 name = label_quad(details + sd::kRowNames + kLabelBytes * kRow);
+  const u32 price = label_quad(details + sd::kRowPrices + kLabelBytes * kRow);
+  const u32 quantity = details + sd::kCartDigits + 4 * 80 * kRow;
+  const u32 top_name = label_quad(details + sd::kDescription);
+  const u32 top_price = label_quad(details + sd::kSellLabel);
+  const u32 held = label_quad(details + kHeldLabel);
+  const u32 total = details + sd::kNoticeTotalDigits;
+  const u32 heading = details + sd::kHeadings, holder = details + sd::kHolderMarks;
+  const u32 portrait = details + kPortraitQuads;
+  const u32 attack = details + kAttackDigits + kSlotLists * kSlot;
+  const u32 defense = details + kDefenseDigits + kSlotLists * kSlot;
+  for (const ListShown& c : kListShown) {
+    SCOPED_TRACE(c.name);
+    set_flag(fb::kPanelShown + 2, c.list_panel);
+    set_flag(kPortraitsShown, c.details);
+    script({});
+    call(kRunFrame);
+    const std::vector<u32> table = added();
+    const auto linked = [&](u32 p) { return std::ranges::find(table, p) != table.end(); };
+    for (const u32 p : {heading, name, price, quantity})
+      EXPECT_EQ(linked(p), c.list_panel != 0) << "list part at " << p - details;
+    for (const u32 p : {portrait, holder, attack, defense, top_name, top_price, held})
+      EXPECT_EQ(linked(p), c.details != 0) << "detail at " << p - details;
+    EXPECT_TRUE(linked(total)) << "the notice's total";
+  }
 }
 
 TEST_F(ItemShopNotices, AFrameWithTheScreenHiddenDrawsOnlyTheFade) {

@@ -2,6 +2,7 @@
 // units always at X + 64; the notice total at 107, 84, waiting for its notice; the count owned
 // of an id by its first entry; and the holders of an id among the present members' worn bytes.
 #include "item_shop_screen_fixture.h"
+#include "menu/screens/shop_places.h"
 
 namespace item_shop_screen_test {
 namespace {
@@ -44,11 +45,28 @@ TEST_F(ItemShopPrices, TheNoticeTotalWaitsAtItsPlaceForTheNotice) {
   EXPECT_EQ(digits(sd::kNoticeTotalDigits, byte(details + sd::kNoticeTotalCount), 0),
             (std::vector<std::pair<s32, u32>>{{107 + 48, 3}, {107 + 56, 0}, {107 + 64, 5}}));
   EXPECT_EQ(shalf(details + sd::kNoticeTotalDigits + 10), 84);
-  // Not drawn while it waits.
-  script({});
-  call(kRunFrame);
-  for (const u32 p : whole_table()) {
-    EXPECT_FALSE(p >= details + sd::kNoticeTotalDigits && p < details + sd::kNewGoldDigits);
+  // Drawn only once its notice has opened, each digit from the half it was laid out in: the walk
+  // of the frame's table that finds all three then finds none while the total waits or after the
+  // notice has closed.
+  const u32 laid_out_in = byte(details + sd::kNoticeTotalBuffer);
+  struct Drawn {
+    u8 state;
+    u32 digits;
+  };
+  using namespace menu::screens;
+  for (const Drawn c :
+       {Drawn{kNoticeTotalLaidOut, 0}, Drawn{kNoticeTotalShown, 3}, Drawn{kNoticeTotalHidden, 0}}) {
+    SCOPED_TRACE(::testing::Message() << "notice total state " << u32{c.state});
+    set_flag(kNoticeTotalState, c.state);
+    script({});
+    call(kRunFrame);
+    u32 digits = 0, other_half = 0;
+    for (const u32 p : whole_table()) {
+      if (p < details + sd::kNoticeTotalDigits || p >= details + sd::kNewGoldDigits) continue;
+      ++((p - details - sd::kNoticeTotalDigits) % 80 == 40 * laid_out_in ? digits : other_half);
+    }
+    EXPECT_EQ(digits, c.digits);
+    EXPECT_EQ(other_half, 0u);
   }
 }
 

@@ -60,13 +60,24 @@ constexpr u32 kWanted = 4498, kShown = 4499;
 constexpr u32 kQuadColour = 4, kQuadCode = 7, kQuadPage = 22;
 constexpr u8 kRawTexture = 1, kSemiTransparent = 2;
 
+// A dimming asked for: the value wanted against the one last applied, and the lists' counts
+// and the buffers they were laid out in. Any wanted value but 0 dims.
 struct Dimming {
   const char* name;
-  u8 wanted;
-  u8 colour;
-  u8 semi;
+  u8 wanted, shown;
+  u32 count_a, count_b;
+  u8 buffer_a, buffer_b;
+  u8 colour, semi;
 };
-constexpr Dimming kDimmings[] = {{"dimmed", 1, 32, kSemiTransparent}, {"plain", 0, 128, 0}};
+constexpr Dimming kDimmings[] = {
+    {"dimmed", 1, 0, 2, 1, 0, 1, 32, kSemiTransparent},
+    {"plain", 0, 1, 2, 1, 0, 1, 128, 0},
+    {"dimmed by another wanted value", 2, 0, 2, 1, 1, 0, 32, kSemiTransparent},
+    {"dimmed by the highest value, over a dimming", 255, 1, 1, 2, 0, 0, 32, kSemiTransparent},
+    {"both lists full in buffer 0, dimmed", 1, 0, 28, 28, 0, 0, 32, kSemiTransparent},
+    {"both lists full in buffer 1, dimmed", 1, 0, 28, 28, 1, 1, 32, kSemiTransparent},
+    {"both lists full in each other's buffer, plain", 0, 1, 28, 28, 1, 0, 128, 0},
+};
 
 // Each entry in use changes in the copy its list was laid out in and nowhere else: shaded by the
 // dimming's colour (the raw-texture bit cleared), semi-transparent only when dimmed, and added
@@ -85,17 +96,22 @@ TEST_F(ItemShopLabels, TheDimmingShadesEachListsOwnCopyAndTheSecondListGoesInFir
       set_half(at + kQuadPage, static_cast<u16>(0x000A | q << 7));
     }
     const std::vector<u8> before = bytes(w, si::kQuadBytes * si::kQuads);
-    set(w + si::kCountA, 2);
-    set(w + si::kCountB, 1);
-    set_byte(w + si::kBufferA, 0);
-    set_byte(w + si::kBufferB, 1);
+    set(w + si::kCountA, d.count_a);
+    set(w + si::kCountB, d.count_b);
+    set_byte(w + si::kBufferA, d.buffer_a);
+    set_byte(w + si::kBufferB, d.buffer_b);
     set_byte(w + si::kWanted, d.wanted);
-    set_byte(w + si::kShown, d.wanted ^ 1);
+    set_byte(w + si::kShown, d.shown);
     call(kDrawScreenImages);
     EXPECT_EQ(byte(w + si::kShown), d.wanted);
-    const u32 a0 = w, a1 = w + si::kEntryBytes, b0 = w + si::kListB + si::kQuadBytes;
-    EXPECT_EQ(added(), (std::vector<u32>{b0, a0, a1}));
-    for (const u32 quad : {a0, a1, b0}) {
+    // The quads in use: list B's entries in its buffer, then list A's in its own.
+    std::vector<u32> in_use;
+    for (u32 k = 0; k < d.count_b; ++k)
+      in_use.push_back(w + si::kListB + si::kEntryBytes * k + si::kQuadBytes * d.buffer_b);
+    for (u32 k = 0; k < d.count_a; ++k)
+      in_use.push_back(w + si::kEntryBytes * k + si::kQuadBytes * d.buffer_a);
+    EXPECT_EQ(added(), in_use);
+    for (const u32 quad : in_use) {
       SCOPED_TRACE(quad - w);
       for (u32 c = 0; c < 3; ++c) EXPECT_EQ(byte(quad + kQuadColour + c), d.colour) << c;
       EXPECT_EQ(byte(quad + kQuadCode), 0x2Cu | d.semi);

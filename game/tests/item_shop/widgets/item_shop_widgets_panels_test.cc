@@ -136,7 +136,9 @@ TEST_F(ItemShopPanels, TheNoticePanelGrowsFromItsCentreAndNeverShowsTheBar) {
   call(kGrowOpening);
   EXPECT_EQ(rect(p + mp::kFillVerts), (Rect{66, 70, 254, 134})) << "done: the last layout stays";
   call(kDrawPanels);
-  for (const u32 prim : added()) {
+  const std::vector<u32> drawn = added();
+  EXPECT_EQ(drawn.size(), 4u + 8u + 2u) << "corners, edges, fill and its draw mode";
+  for (const u32 prim : drawn) {
     EXPECT_FALSE(prim >= p + mp::kTabQuads && prim < p + mp::kFill) << "a scroll-bar quad";
   }
 }

@@ -387,7 +387,9 @@ TEST_F(GearShopMain, WithOneMemberCodes9And10ChangeNothingAndTheMarksStayHidden)
   }
   EXPECT_EQ(firsts(kTagReadFiles), std::vector<u32>{3});
   EXPECT_EQ(byte(kEditedGear), 3);
-  for (const Call& c : frames_logged()) EXPECT_EQ(c.args[2] & 4, 0u) << "no marks";
+  const std::vector<Call> f = frames_logged();
+  ASSERT_GT(f.size(), kStripFrames);
+  for (const Call& c : f) EXPECT_EQ(c.args[2] & 4, 0u) << "no marks";
 }
 
 TEST_F(GearShopMain, WithThreeMembersCodes9And10StepThroughThemOnTheStripAndInAWindow) {

@@ -270,26 +270,49 @@ TEST_F(Details, WeaponsShowTheAttackChangeRedForStrongerBlueForWeakerAndNothingF
   EXPECT_EQ(p, model(41, 0));
 }
 
-// The game's data can put the stocked weapon's entry in the last bytes of RAM: its mask, kind,
-// attack and price read on from RAM's start, as the console reads them.
-TEST_F(Details, AWeaponAcrossTheEndOfRamReadsOnFromTheStart) {
+// The game's data can put the stocked entry's record in the last bytes of RAM, for each of the
+// three kinds: its fields read on from RAM's start, as the console reads them.
+TEST_F(Details, ARecordAcrossTheEndOfRamReadsOnFromTheStart) {
   constexpr u32 kRamEnd = 0x80200000, kId = 41;
   const u32 directory = word(state + ms::kTableDirectory);
+  struct Row {
+    const char* kind_name;
+    u8 kind;
+    u32 directory_word;
+    std::vector<std::array<u32, 3>> fields;  // offset, value, bytes
+    Slot slot;
+  };
+  const Row rows[] = {
+      {"weapon",
+       0,
+       0,
+       {{0, 0x0001, 2}, {4, 777, 2}, {6, 1, 1}, {12, 30, 1}},
+       slot(0, true, {B, 3, 0}, 0)},
+      {"accessory",
+       1,
+       4,
+       {{0, 0x0001, 2}, {2, 777, 2}, {8, 30, 1}, {14, 4, 2}},
+       slot(0, true, {}, -1, {B, 3, 0}, 0)},
+      {"item", 2, 28, {{2, 777, 2}}, slot(0, false)},
+  };
   present({0});
   character(0, kWeapons) = 0;
   character(0, kAttack) = 20;
-  stock(kId, 0);
-  for (const u32 before_end : {15u, 5u, 1u}) {
-    SCOPED_TRACE(before_end);
-    const u32 entry = kRamEnd - before_end;
-    set(directory, entry - 16 * kId);
-    set_mirrored(entry - 16 * kId, 0, 16);  // weapon 0, the one worn
-    set_mirrored(entry, 0, 16);
-    const u32 fields[][3] = {{0, 0x0001, 2}, {4, 777, 2}, {6, 1, 1}, {12, 30, 1}};
-    for (const auto& f : fields) set_mirrored(entry + f[0], f[1], f[2]);
-    const Panel p = build();
-    EXPECT_EQ(p.price, 777u);
-    EXPECT_EQ(p.slots, (std::vector<Slot>{slot(0, true, {B, 3, 0}, 0)}));
+  for (u32 k = 0; k < 3; ++k) character(0, kAccessories + k) = 0;
+  character(0, kDefense) = 20;
+  for (const Row& row : rows) {
+    stock(kId, row.kind);
+    for (const u32 before_end : {15u, 5u, 3u, 1u}) {
+      SCOPED_TRACE(std::string(row.kind_name) + ", " + std::to_string(before_end));
+      const u32 entry = kRamEnd - before_end;
+      set(directory + row.directory_word, entry - 16 * kId);
+      set_mirrored(entry - 16 * kId, 0, 16);  // record 0, the one worn
+      set_mirrored(entry, 0, 16);
+      for (const auto& f : row.fields) set_mirrored(entry + f[0], f[1], f[2]);
+      const Panel p = build();
+      EXPECT_EQ(p.price, 777u);
+      EXPECT_EQ(p.slots, std::vector<Slot>{row.slot});
+    }
   }
 }
 

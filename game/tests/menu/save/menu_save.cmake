@@ -12,7 +12,7 @@ if(TARGET qel_test_module_menu_program)
       ${CMAKE_CURRENT_SOURCE_DIR}/tests/menu/save/menu_save_failure_test.cc
       ${CMAKE_CURRENT_SOURCE_DIR}/tests/menu/save/menu_save_values_test.cc
     LIBS qel::game_boot qel::testkit_disc qel::devices qel::testkit_menu qel::card
-      qel::toolkit_testkit qel::testkit_field)
+      qel::toolkit_testkit qel::testkit_field qel::testkit_slice qel_testkit_lzss)
   target_compile_definitions(game_menu_save_tests PRIVATE
     MENU_SAVE_GOLDEN="${CMAKE_CURRENT_SOURCE_DIR}/tests/golden"
     MENU_SAVE_TEST_OUTPUT="${CMAKE_CURRENT_BINARY_DIR}/menu-save-output")

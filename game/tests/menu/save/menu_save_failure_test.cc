@@ -113,7 +113,7 @@ TEST(SaveStoreFailures, AFailedSaveWithTheCardInLeavesTheCardAsItWasAndTheOldSav
   }
 }
 
-// The save over a work file left by a failed save deletes it with the save it replaces.
+// The save over a work file left by a failed save deletes it first: its number is free again.
 TEST(SaveStoreFailures, ASaveOverAnUnfinishedOneDeletesIt) {
   OldSave old;
   write_old_save(old);
@@ -127,11 +127,34 @@ TEST(SaveStoreFailures, ASaveOverAnUnfinishedOneDeletesIt) {
   run.script(std::make_shared<StoreScript>());
   run.tap(kPadDown);  // the unfinished file's row
   save_over_first_row(run);
-  EXPECT_EQ(names_on(run.image(0)), (std::vector<std::string>{kFirstSaveName, "BASLUS-27301Q2"}))
-      << "saved under the next free number, the unfinished file gone";
+  EXPECT_EQ(names_on(run.image(0)), (std::vector<std::string>{kFirstSaveName, kSecondSaveName}))
+      << "saved under the number the unfinished file held";
   EXPECT_EQ(card_file::list(run.image(0)).free_blocks, 11u);
   EXPECT_EQ(file_of(run.image(0), kFirstSaveName), file_of(old.image, kFirstSaveName));
   EXPECT_EQ(old.folder.read(0), run.image(0));
+}
+
+// A card that answers the save's read-back with other bytes than were written: the save is
+// refused before it takes a save's name, its work file deleted again and the old save kept.
+TEST(SaveStoreFailures, ASaveThatReadsBackOtherBytesIsRefusedAndTheOldSaveKept) {
+  OldSave old;
+  write_old_save(old);
+  SaveRun run(old.folder.path());
+  ASSERT_TRUE(run.ready() && run.open_save_screen()) << run.error;
+  const int& altered = run.alter_reads();
+  save_over_first_row(run);
+  EXPECT_EQ(altered, 1) << "the one whole-save read, the read-back";
+  EXPECT_EQ(names_on(run.image(0)), std::vector<std::string>{kFirstSaveName});
+  EXPECT_EQ(file_of(run.image(0), kFirstSaveName), file_of(old.image, kFirstSaveName))
+      << "the old save, byte for byte";
+  EXPECT_EQ(card_file::list(run.image(0)).free_blocks, 13u) << "the work file's blocks freed";
+  EXPECT_EQ(old.folder.read(0), run.image(0));
+  run.tap(kPadCross);
+  ASSERT_TRUE(run.file_screen_closed());
+  EXPECT_TRUE(run.error.empty()) << run.error;
+  SaveRun fresh(old.folder.path());
+  ASSERT_TRUE(fresh.ready() && fresh.open_load_screen()) << fresh.error;
+  EXPECT_EQ(load_chosen(fresh), std::optional<Bytes>(old.game_data)) << fresh.error;
 }
 
 // card1.mcd turned into a folder after the screen opened: the real storage cannot replace it.

@@ -12,13 +12,17 @@
 #include <random>
 #include <string>
 
+#include "dialogue/global_addresses.h"
 #include "menu/global_addresses.h"
 #include "mode/global_addresses.h"
 #include "qel_core/card/card_file.h"
 #include "qel_core/devices/card.h"
 #include "qel_core/memory/hash.h"
 #include "qel_game/storage.h"
+#include "qel_imports/import_table.h"
 #include "qel_testkit/field/map_description.h"
+#include "qel_testkit/lzss.h"
+#include "qel_testkit/slice/font.h"
 #include "tests/menu/main/menu_main_disc.h"
 
 namespace menu_save_test {
@@ -73,13 +77,61 @@ class ScriptedStorage final : public card::CardStorage {
   std::shared_ptr<StoreScript> script_;
 };
 
-// The kit's game data names map 0: the disc carries its map file, so that a load finds it.
-inline void add_map_file(boot_disc::DiscExtras& extras) {
+// The kit's game data names map 0: the disc carries its map file, so that a load finds it. The
+// slice's font and text palettes draw the screen's texts.
+constexpr u32 kFontFile = 6;
+inline void save_disc(boot_disc::DiscExtras& extras) {
+  extras.replaced.push_back({kFontFile, qel_testkit::lzss::pack(qel_testkit::slice::font())});
+  extras.executable.push_back({game_globals::text_palette, qel_testkit::slice::text_palettes()});
   extras.add = [](qel_testkit::disc::TessaluneDisc& disc) -> std::expected<void, std::string> {
     disc.replace(4, qel_testkit::field::bundle_file(0), Bytes(2048, 0x5A));
     return {};
   };
 }
+
+// A card device whose reads of a whole save answer other bytes than the card holds, as a card
+// failing between a write and its read-back would: the first byte read comes back flipped.
+class ReadsOtherBytes final : public qel_core::runtime::CardPort {
+ public:
+  explicit ReadsOtherBytes(std::unique_ptr<qel_core::runtime::CardPort> card)
+      : card_(std::move(card)) {}
+  std::expected<u32, qel_core::devices::ImportFailed> import(
+      qel_imports::Import number, std::span<const u32> args,
+      qel_core::devices::DeviceContext& context) override {
+    auto answer = card_->import(number, args, context);
+    constexpr u32 kListedBytes = 384;
+    if (answer && number == qel_imports::number_of("card_read") && args.size() >= 3 &&
+        *answer == args[2] && args[2] > kListedBytes) {
+      const auto byte = context.memory.read_u8(args[1]);
+      if (byte) context.memory.write(args[1], Bytes{static_cast<u8>(*byte ^ 0xFF)});
+      ++altered;
+    }
+    return answer;
+  }
+  std::string_view prefix() const override { return card_->prefix(); }
+  std::optional<std::uint64_t> next_event() const override { return card_->next_event(); }
+  void run_events(qel_core::devices::DeviceContext& c) override { card_->run_events(c); }
+  void advance(std::uint64_t cycle) override { card_->advance(cycle); }
+  void sync(qel_core::devices::DeviceContext& c) override { card_->sync(c); }
+  void save_into(Bytes& out) const override { card_->save_into(out); }
+  std::expected<void, std::string> load(std::span<const u8> blob) override {
+    return card_->load(blob);
+  }
+  void set_file_screen(bool on) override { card_->set_file_screen(on); }
+  const std::vector<std::string>& messages() const override { return card_->messages(); }
+  bool present(u32 slot) const override { return card_->present(slot); }
+  void set_present(u32 slot, bool present) override { card_->set_present(slot, present); }
+  std::vector<std::string> storage_errors() const override { return card_->storage_errors(); }
+  u32 pending_writes() const override { return card_->pending_writes(); }
+  std::optional<card::CardStatus> slot_status(u32 slot, std::uint64_t now) const override {
+    return card_->slot_status(slot, now);
+  }
+
+  int altered = 0;
+
+ private:
+  std::unique_ptr<qel_core::runtime::CardPort> card_;
+};
 
 // A listed file as the game's card state holds it.
 struct Listed {
@@ -91,7 +143,7 @@ constexpr u8 kOurs = 1, kConsoles = 2, kDamaged = 3;
 class SaveRun : public Runner {
  public:
   explicit SaveRun(const std::filesystem::path& cards)
-      : Runner({.card_folder = cards}, add_map_file), cards_(cards) {}
+      : Runner({.card_folder = cards}, save_disc), cards_(cards) {}
 
   // The storage from now on: the folder's files as the script says.
   void script(std::shared_ptr<StoreScript> s) {
@@ -111,7 +163,18 @@ class SaveRun : public Runner {
     return out;
   }
 
-  card::Card& card() { return dynamic_cast<card::Card&>(*runtime().services().devices.card); }
+  card::Card& card() {
+    return card_ ? *card_ : dynamic_cast<card::Card&>(*runtime().services().devices.card);
+  }
+  // From now on the card device's whole-save reads answer other bytes; the double's count of them.
+  const int& alter_reads() {
+    auto& device = runtime().services().devices.card;
+    card_ = &dynamic_cast<card::Card&>(*device);
+    auto altering = std::make_unique<ReadsOtherBytes>(std::move(device));
+    const int& altered = altering->altered;
+    device = std::move(altering);
+    return altered;
+  }
   card::Image image(u32 slot) { return card().image(slot).value_or(card::Image{}); }
   u8 shown(u32 offset) { return word(kStateCurrent) == 0 ? 0 : flag(offset); }
   bool file_screen_open() { return shown(kFileScreenShown) == 1; }
@@ -199,6 +262,7 @@ class SaveRun : public Runner {
 
  private:
   std::filesystem::path cards_;
+  card::Card* card_ = nullptr;
 };
 
 // A card folder of the test's own.

@@ -473,23 +473,39 @@ TEST_F(Playback, AfterStopAndRestartTheMusicGoesOnAndIsFullOneSecondLater) {
   EXPECT_EQ(half(seq + seq::kFadeFrames), 0);
 }
 
-// A bank released between stop and restart leaves its channels without instruments; the old
-// sample addresses stay.
-TEST_F(Playback, RestartingAfterTheBankWasReleasedReadsNoInstrument) {
+// A bank released between stop and restart leaves its channels without instruments; an
+// instrument number past the bank's table (the music data's, kept by the channel) is refused as
+// selecting it is. Either way the old sample addresses stay and the restart goes on.
+TEST_F(Playback, RestartingReadsNoInstrumentOfAReleasedBankOrPastItsTable) {
+  struct Case {
+    const char* what;
+    bool released;
+    u8 instrument;
+  };
   const u32 bank = load_bank(0, {.key = 9, .instruments = {sine_instrument()}});
-  const u32 seq = create(three_channels());
-  call(kPlaySeq, seq, 127);
-  set(state_of(seq, 1) + state::kSampleStart, 0x5000);
-  set(state_of(seq, 1) + state::kSampleLoop, 0x5010);
-  call(kStopSeq, seq);
-  call(kReleaseWaveBank, bank);
-  call(kRestartSeq, seq);
-  EXPECT_EQ(word(channel(seq, 1) + ch::kInstruments), 0u);
-  EXPECT_EQ(word(state_of(seq, 1) + state::kSampleStart), 0x5000u);
-  EXPECT_EQ(word(state_of(seq, 1) + state::kSampleLoop), 0x5010u);
-  EXPECT_EQ(half(state_of(seq, 1) + state::kFlags), 0xFFFF);
-  EXPECT_EQ(seq_flags(seq), 0x8001);
-  EXPECT_EQ(errors(), std::vector<u32>{});
+  u32 data = kData;
+  // The release comes last: the bank is the one the other cases keep.
+  for (const Case& c : {Case{"one past the table", false, 1},
+                        Case{"far past the table", false, 200}, Case{"released", true, 0}}) {
+    SCOPED_TRACE(c.what);
+    clear_logs();
+    const u32 seq = create(three_channels(), data);
+    data += 0x1000;
+    call(kPlaySeq, seq, 127);
+    set(state_of(seq, 1) + state::kSampleStart, 0x5000);
+    set(state_of(seq, 1) + state::kSampleLoop, 0x5010);
+    module.memory().base()[channel(seq, 1) + ch::kInstrument] = c.instrument;
+    call(kStopSeq, seq);
+    if (c.released) call(kReleaseWaveBank, bank);
+    call(kRestartSeq, seq);
+    EXPECT_EQ(word(channel(seq, 1) + ch::kInstruments), c.released ? 0u : bank);
+    EXPECT_EQ(word(state_of(seq, 1) + state::kSampleStart), 0x5000u);
+    EXPECT_EQ(word(state_of(seq, 1) + state::kSampleLoop), 0x5010u);
+    EXPECT_EQ(half(state_of(seq, 1) + state::kFlags), 0xFFFF);
+    EXPECT_EQ(module.memory().base()[channel(seq, 1) + ch::kInstrument], c.instrument);
+    EXPECT_EQ(seq_flags(seq), 0x8001);
+    EXPECT_EQ(errors(), std::vector<u32>{});
+  }
 }
 
 TEST_F(Playback, StoppingAllLeavesTheEffectSetAlone) {

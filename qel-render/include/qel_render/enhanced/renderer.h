@@ -138,10 +138,11 @@ class TraceRenderer {
 
   // The displayed area (display.cc).
   void set_display(const qel_gpu::trace::VramRect& area);
-  // That area of the VRAM pictures into the two textures at their origin, clipped to VRAM and
-  // to the colour texture.
+  // That area of the VRAM pictures into the two textures at their origin, or at `at` (their
+  // pixels), clipped to VRAM and to the colour texture.
   void copy_display(qel_gfx::CommandEncoder& encoder, const qel_gpu::trace::VramRect& area,
-                    const qel_gfx::Texture& colour, const qel_gfx::Texture& aux);
+                    const qel_gfx::Texture& colour, const qel_gfx::Texture& aux,
+                    qel_gfx::Origin at = {});
   // Makes the VRAM pictures for copy_display; retained frames stay retained.
   void resolve_copy();
   void set_presented(PresentedPicture picture) { presented = std::move(picture); }

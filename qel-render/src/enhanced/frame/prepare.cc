@@ -36,17 +36,6 @@ bool sized(const qel_gfx::Texture& t, std::uint32_t w, std::uint32_t h) {
   return e.width == w && e.height == h;
 }
 
-// Whether some retained picture still has to be drawn over the area.
-bool painted_over(const TraceRenderer& r, const VramRect& area) {
-  const auto hits = [&](const VramRect& rect) { return meets(rect, area); };
-  if (std::any_of(r.tiles.begin(), r.tiles.end(), [&](const PaintTile& t) { return hits(t.rect); }))
-    return true;
-  if (std::any_of(r.pending_regions.begin(), r.pending_regions.end(), hits)) return true;
-  return std::any_of(r.raw_frames.begin(), r.raw_frames.end(), [&](const RawFrame& f) {
-    return std::any_of(f.regions.begin(), f.regions.end(), hits);
-  });
-}
-
 PassUniform pass_for(const VramRect& area, std::uint32_t margin, std::uint32_t rows,
                      std::uint32_t scale, std::uint32_t options, const Capture& sampled) {
   PassUniform pass;
@@ -63,6 +52,25 @@ PassUniform pass_for(const VramRect& area, std::uint32_t margin, std::uint32_t r
 
 std::span<const std::uint8_t> uniform_bytes(const PassUniform& pass) {
   return {reinterpret_cast<const std::uint8_t*>(&pass), sizeof(pass)};
+}
+
+// The parts of the shown area that the log's rectangle, which holds the area's top-left corner,
+// leaves out: the rows below it, then the columns right of it above them.
+std::vector<VramRect> beyond_log(const VramRect& shown, const VramRect& log) {
+  std::vector<VramRect> parts;
+  const std::uint32_t right = std::uint32_t{shown.x} + shown.w,
+                      bottom = std::uint32_t{shown.y} + shown.h;
+  const std::uint32_t log_right = std::uint32_t{log.x} + log.w,
+                      log_bottom = std::uint32_t{log.y} + log.h;
+  const std::uint32_t inside_bottom = std::min(bottom, log_bottom);
+  if (bottom > log_bottom)
+    parts.push_back({shown.x, static_cast<std::uint16_t>(log_bottom), shown.w,
+                     static_cast<std::uint16_t>(bottom - log_bottom)});
+  if (right > log_right && inside_bottom > shown.y)
+    parts.push_back({static_cast<std::uint16_t>(log_right), shown.y,
+                     static_cast<std::uint16_t>(right - log_right),
+                     static_cast<std::uint16_t>(inside_bottom - shown.y)});
+  return parts;
 }
 
 }  // namespace
@@ -135,10 +143,13 @@ void FrameRenderer::resize(qel_gfx::Device& device, std::uint32_t w, std::uint32
 struct FrameRenderer::Plan {
   VramRect shown;
   VramRect rect;  // the tracked log's, else the shown area
+  // What the log does not draw of the shown area (a picture shorter than the display): there the
+  // console's picture, with its interface, shows what VRAM holds, as a frame without a replay
+  // does. A look from elsewhere or the interface alone has none of it.
+  std::vector<VramRect> beyond;
   std::optional<VramRect> effect_rect;
   std::optional<Look> look;
   bool replay = false;
-  bool painted = false;  // retained pictures are still to be drawn over the area
   std::uint32_t scale = 1, margin = 0;
   std::uint32_t width = 1, height = 1;
   std::uint32_t rows = 1;  // of the area drawn, more than shown when an effect reads below it
@@ -162,6 +173,8 @@ FrameRenderer::Plan FrameRenderer::plan(const TraceRenderer& renderer, const Vra
       !every_limit(renderer.options.fidelity) && framebuffer_end(ops, p.rect).has_value();
   if (effect) p.effect_rect = p.rect;
   if (framing.interface != Interface::Only) p.look = framing.look;
+  if (log && !p.look && framing.interface == Interface::Shown)
+    p.beyond = beyond_log(shown, log->rect);
   const bool needed = framing.margin > 0 || framing.pull_back > 0 || framing.now ||
                       framing.effects || p.look || effect ||
                       framing.interface != Interface::Shown || renderer.options.dialogue_hidden;
@@ -170,14 +183,15 @@ FrameRenderer::Plan FrameRenderer::plan(const TraceRenderer& renderer, const Vra
   p.width = (std::max<std::uint32_t>(shown.w, 1) + 2 * p.margin) * p.scale;
   p.height = std::max<std::uint32_t>(shown.h, 1) * p.scale;
   p.rows = effect ? std::max<std::uint32_t>(shown.h, p.rect.h) : shown.h;
-  p.painted = renderer.retain && ops.empty() && framing.interface == Interface::Shown &&
-              painted_over(renderer, shown);
   return p;
 }
 
+// A frame the game drew nothing in (a held picture, a pause) shows what VRAM holds: the
+// retained frames' drawing over the native words, painted or from the VRAM picture. The native
+// words alone would lose that drawing.
 bool FrameRenderer::shown_without_replay(qel_gfx::CommandEncoder& encoder, TraceRenderer& renderer,
                                          const Plan& p, const Framing& framing) {
-  if (renderer.retain && (!ops.empty() || p.painted)) return false;  // a plain replay at margin 0
+  if (renderer.retain && !ops.empty()) return false;  // a plain replay at margin 0
   if (framing.interface != Interface::Shown) {
     clear(encoder, color, aux, std::nullopt);
   } else if (!(renderer.retain && renderer.paint_display(encoder, p.shown, color, aux, depth))) {
@@ -203,16 +217,12 @@ void FrameRenderer::grow_replay_targets(qel_gfx::Device& device, const Plan& p) 
   }
 }
 
-// The painted upload, the motion at `now`, the settled copies and the copy scratch they need,
-// and the captured screen the list samples.
+// The motion at `now`, the settled copies and the copy scratch they need, and the captured
+// screen the list samples.
 FrameRenderer::Edited FrameRenderer::edit(qel_gfx::Device& device, TraceRenderer& renderer,
                                           std::vector<TraceOp>& list, const Plan& p,
                                           const Framing& framing, bool copied) {
   Edited e;
-  if (p.painted) {
-    if (std::optional<qel_gpu::trace::Write> w = painted_upload(renderer.native_vram, p.shown))
-      list.emplace_back(std::move(*w));
-  }
   if (framing.now) {
     if (const std::optional<Motion> motion = moved.motion(*framing.now)) {
       motion->apply(list, tracked_offset);
@@ -259,7 +269,7 @@ std::pair<std::size_t, std::span<const std::uint32_t>> FrameRenderer::view(
   apply_interface(list, overlay, framing.interface, offset);
   trim_overlay(overlay, p.shown);
   const std::size_t end = replay_end(list, p.shown);
-  if (snapshot || p.painted) {
+  if (snapshot) {
     replay_vram.note_writes(std::span(list).subspan(end));
     replay_vram.note_writes(overlay);
   }
@@ -331,6 +341,12 @@ void FrameRenderer::submit(qel_gfx::Device& device, qel_gfx::Queue& queue,
 
   const float depth_value = p.look ? 0.0f : 1.0f;
   clear(encoder, into_colour, into_aux, std::pair{into_depth.create_view(), depth_value});
+  for (const VramRect& part : p.beyond) {
+    renderer.resolve_copy();
+    renderer.copy_display(
+        encoder, part, into_colour, into_aux,
+        {(part.x - p.shown.x + p.margin) * p.scale, (part.y - p.shown.y) * p.scale, 0});
+  }
   if (hidden) {
     qel_gfx::RenderPass pass = encoder.begin_render_pass(
         {"frame depth clear", {}, qel_gfx::DepthAttachment{depth.create_view(), depth_value}});
@@ -384,7 +400,7 @@ void FrameRenderer::prepare(qel_gfx::Device& device, qel_gfx::Queue& queue,
   if (snapshot) replay_vram.sync(queue, snapshot);
   grow_replay_targets(device, p);
   // The op list: the tracked ops themselves, or a copy when anything below may change them.
-  const bool copied = p.painted || p.replay || renderer.capture.rect || !renderer.captures.empty() ||
+  const bool copied = p.replay || renderer.capture.rect || !renderer.captures.empty() ||
                       std::any_of(ops.begin(), ops.end(), [](const TraceOp& op) {
                         return std::holds_alternative<qel_gpu::trace::Copy>(op);
                       });

@@ -2,7 +2,6 @@
 #include "qel_render/enhanced/frame/replay_ops.h"
 
 #include <algorithm>
-#include <memory>
 #include <variant>
 
 #include "qel_render/enhanced/builder.h"
@@ -28,20 +27,6 @@ bool scene(const Primitive& p, const std::optional<ScreenOffset>& offset) {
 }
 
 }  // namespace
-
-std::optional<Write> painted_upload(std::span<const std::uint16_t> vram, const VramRect& area) {
-  if (vram.size() < kVramWords || area.x >= 1024 || area.y >= 512) return std::nullopt;
-  const VramRect r{area.x, area.y, std::min<std::uint16_t>(area.w, 1024 - area.x),
-                   std::min<std::uint16_t>(area.h, 512 - area.y)};
-  if (r.w == 0 || r.h == 0) return std::nullopt;
-  auto words = std::make_shared<std::vector<std::uint16_t>>();
-  words->reserve(std::size_t{r.w} * r.h);
-  for (std::size_t y = r.y; y < std::size_t{r.y} + r.h; y++) {
-    const auto row = vram.begin() + static_cast<std::ptrdiff_t>(y * 1024 + r.x);
-    words->insert(words->end(), row, row + r.w);
-  }
-  return Write{std::move(words), r, true};
-}
 
 std::vector<CaptureArea> held_areas(const Capture& current, std::span<const Capture> previous,
                                     std::uint32_t scale, bool hold) {

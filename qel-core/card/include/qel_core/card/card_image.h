@@ -72,6 +72,10 @@ inline std::span<const std::uint8_t> frame(const Image& image, std::size_t index
   return frame(std::span<const std::uint8_t>(image), index);
 }
 std::uint32_t state(std::span<const std::uint8_t> image, std::size_t index);
+// A directory frame whose state, ANDed with 0xF0, is 0xA0: its block is free to take.
+bool is_free(std::span<const std::uint8_t> image, std::size_t index);
+// The directory frames free to take, the room `create` has.
+std::uint32_t free_blocks(std::span<const std::uint8_t> image);
 std::uint8_t checksum(std::span<const std::uint8_t> frame);
 // Rewrites the frame's checksum byte.
 void seal(std::span<std::uint8_t> frame);

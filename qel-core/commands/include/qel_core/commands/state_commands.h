@@ -18,7 +18,8 @@
 
 namespace qel_core::control {
 
-// The globals scenario and enter_field go through, by their names in the schema.
+// The globals scenario, enter_field and the debug requests' mode check go through, by their
+// names in the schema.
 namespace game_globals {
 inline constexpr std::string_view kNextMode = "mode_next_mode";
 inline constexpr std::string_view kKernelMenuRunning = "mode_kernel_menu_running";
@@ -31,6 +32,8 @@ inline constexpr std::string_view kMap = "game_data.map";
 inline constexpr std::string_view kEntry = "game_data.entry[2]";
 inline constexpr std::string_view kFieldEnteredOnce = "mode_field_entered_once";
 inline constexpr std::string_view kFieldMapId = "mode_field_map_id";
+// A mode's main routine: "mode_table[mode].entry", 0 where the disc's program has none.
+inline constexpr std::string_view kModeTable = "mode_table";
 }  // namespace game_globals
 
 // The field's menu is closed while its request reads this.

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "qel_core/debug/request.h"
 #include "qel_core/json/json.h"
@@ -121,6 +122,15 @@ inline constexpr std::string_view kMenuAreaInvalid = "The menu work area is inva
 inline std::uint32_t boot_mode(const Request& request) {
   static constexpr std::uint32_t kModes[] = {0, 2, 3, 4, 5, 6};
   return kModes[request.test.index()];
+}
+
+// Every mode the operation takes the game into: the boot mode, then the field that a field
+// test's kernel menu leaves for, and the kernel menu that a movie test's movie returns to.
+inline std::vector<std::uint32_t> modes_entered(const Request& request) {
+  const std::uint32_t boot = boot_mode(request);
+  if (std::holds_alternative<Field>(request.test)) return {boot, 1};
+  if (std::holds_alternative<Movie>(request.test)) return {boot, 0};
+  return {boot};
 }
 
 }  // namespace qel_core::debug

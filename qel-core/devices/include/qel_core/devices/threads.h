@@ -11,13 +11,17 @@ namespace qel_core::devices::threads {
 // The processors in the calling thread's affinity mask now, at least 1.
 unsigned processors_in_affinity();
 
-// The workers a switch's value asks for: "1" to "8" so many (the drawing thread shares its draws
-// among them by rows; the sound thread is one), anything else (unset, "0") none.
+// The workers a switch's value asks for: "1" to "8" so many, anything else (unset, "0") none.
+// Each thread has one worker: more drawing workers sharing the draws by rows only waited on one
+// another, so any number asks for the one.
 unsigned asked(const char* value);
+
+// The processors the drawing thread needs in the affinity mask before it starts.
+inline constexpr unsigned kFewestForDrawing = 4;
 
 struct Plan {
   bool sound = false;
-  unsigned drawing_workers = 0;  // 0: drawn on the game's thread
+  bool drawing = false;  // off: drawn on the game's thread
   bool operator==(const Plan&) const = default;
 };
 Plan plan_for(unsigned processors, unsigned sound_asked, unsigned drawing_asked);

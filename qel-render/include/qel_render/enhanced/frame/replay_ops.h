@@ -1,9 +1,9 @@
 #pragma once
 
-// The op list a frame renderer replays, made from the tracked frame's ops: the console's own
-// picture as an upload, copies whose recorded result follows them drawn as that result, the
-// room copies need, primitives reading a captured screen moved to the interface, the interface
-// drawn after the scene set aside as the overlay, the interface modes, and the replay's end.
+// The op list a frame renderer replays, made from the tracked frame's ops: copies whose
+// recorded result follows them drawn as that result, the room copies need, primitives reading
+// a captured screen moved to the interface, the interface drawn after the scene set aside as
+// the overlay, the interface modes, and the replay's end.
 // Pure work on trace ops; the frame preparation calls these in order.
 
 #include <array>
@@ -19,11 +19,6 @@
 #include "qel_render/enhanced/queries.h"
 
 namespace qel_render::enhanced::frame {
-
-// The display area's words of VRAM (1024 a row) as an upload, cut to VRAM; none when nothing
-// of the area lies within it.
-std::optional<qel_gpu::trace::Write> painted_upload(std::span<const std::uint16_t> vram,
-                                                    const qel_gpu::trace::VramRect& area);
 
 // The areas of the current capture, then of each previous one, of captures at the scale; none
 // while the frame is held.

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "qel_testkit/disc/tessalune_disc.h"
@@ -165,7 +166,12 @@ struct GameData {
   u8 inGear[3];
   u8 unk22B4[2];
   u16 flags;
-  u8 unk22B8[160];
+  u8 ammo[48], gearAmmo[48];
+  u16 locked;
+  u16 map;
+  u16 entry[3];       // the field's entrance at 2; on the world map its flag word, its mode
+  u16 flagWords[17];  // the field's music track at 0
+  u8 unk2344[20];
 };
 static_assert(sizeof(GameData) == 9048);
 static_assert(offsetof(GameData, characters) == 620);
@@ -180,6 +186,9 @@ static_assert(offsetof(GameData, itemIds) == 8230);
 static_assert(offsetof(GameData, gearAccessoryIds) == 8730);
 static_assert(offsetof(GameData, inGear) == 8881);
 static_assert(offsetof(GameData, flags) == 8886);
+static_assert(offsetof(GameData, map) == 0x231A);
+static_assert(offsetof(GameData, entry) == 0x231C);
+static_assert(offsetof(GameData, flagWords) == 0x2322);
 
 inline constexpr u32 kGameDataAddress = 0x8006D634;
 
@@ -225,6 +234,8 @@ inline constexpr u32 kPortraitClutY = 480;
 std::span<const SheetCell> sheet_cells();
 // The cells' block on the page: cell block b at (24 (b % 10) + 4, 24 (b / 10) + 4).
 const SheetCell* sheet_cell(u32 number);
+// The colour (15-bit) of index `index` of the sheet's page palette.
+u16 sheet_colour(u8 index);
 
 // The main menu's command window: seven rows up the screen's left side, the first at the bottom
 // since the down button steps the cursor back (the title load menu's three commands take the
@@ -286,6 +297,7 @@ inline constexpr u32 kItemShopBitMasks = 0x801D21F0, kItemShopHeadingImages = 0x
 inline constexpr u32 kItemShopHeadingX = 0x801D2218, kItemShopHeadingY = 0x801D2230;
 inline constexpr u32 kItemShopGoldX = 0x801D2248, kItemShopTotalX = 0x801D2250;
 inline constexpr u32 kItemShopNewGoldX = 0x801D2258, kItemShopHeldCount = 0x801D2260;
+inline constexpr u32 kItemShopMarkerX = 0x801D1FF8, kItemShopMarkerY = 0x801D2008;
 // The gear shop program's (screen 5).
 inline constexpr u32 kGearShopDebugValuesOn = 0x801D697C, kGearShopCommandImages = 0x801D6980;
 inline constexpr u32 kGearShopChoiceWindowImages = 0x801D69A0, kGearShopTopLabelIds = 0x801D6A20;
@@ -321,6 +333,22 @@ inline constexpr u32 kShopHeadingCells[4] = {218, 219, 220, 221};
 inline constexpr u32 kShopHolderMark = 14, kShopCartMark = 241;
 // The save name prefix at the head of the item shop's program (13 bytes with its end).
 inline constexpr char kItemShopSaveName[] = "BAQELSHOP-04";
+// Both shops' questions: the notice's lines of eight-pixel glyphs from x 80, one every 16 pixels
+// from y 80, the answers on the third, "    YES          NO" (columns 4 and 17). The four
+// markers' places (the highlight's pointer cell at half size, eight pixels square from its
+// place): two that follow the file cursor, then the yes and the no, each just left of its word
+// on the line's middle, as the save screens' questions place theirs.
+inline constexpr u32 kPointerCell = 264;
+inline constexpr s32 kShopNoticeLineX = 80, kShopAnswersLineY = 112, kShopGlyphAdvance = 8;
+inline constexpr s32 kShopYesColumn = 4, kShopNoColumn = 17;
+inline constexpr s32 kShopMarkerLeft = 10, kShopMarkerDown = 3;
+constexpr s32 shop_answer_marker_x(s32 column) {
+  return kShopNoticeLineX + kShopGlyphAdvance * column - kShopMarkerLeft;
+}
+inline constexpr s32 kShopMarkerXValues[4] = {40, 80, shop_answer_marker_x(kShopYesColumn),
+                                              shop_answer_marker_x(kShopNoColumn)};
+inline constexpr s32 kShopMarkerYValues[4] = {100, 110, kShopAnswersLineY + kShopMarkerDown,
+                                              kShopAnswersLineY + kShopMarkerDown};
 
 // The gear shop's cells on the sheet (each on the block of an item shop cell, with places of its
 // own): the four top commands (cursor-column cells, highlighted 13 further on, and label-column
@@ -349,9 +377,6 @@ inline constexpr s32 kGearShopBuyHeadingYValues[8] = {44, 44, 44, 126, 44, 44, 4
 // a part is installed, the part's name), clear of it in both modes: the install mode's four rows
 // lie 16 pixels left and 8 or 16 up (the trade-in 8 below the total), the line under them.
 inline constexpr s32 kGearShopMoneyPlaces[6] = {224, 80, 224, 92, 224, 104};
-// The four markers' places: two that follow the file cursor, then the notices' yes and no.
-inline constexpr s32 kGearShopMarkerXValues[4] = {40, 80, 110, 190};
-inline constexpr s32 kGearShopMarkerYValues[4] = {100, 110, 126, 126};
 inline constexpr s32 kGearShopMemberMarkXValues[2] = {20, 284};
 inline constexpr u32 kGearShopCameraGears = 17;
 inline constexpr s16 gear_camera_x(u32 gear) { return static_cast<s16>(700 + 10 * gear); }
@@ -407,6 +432,9 @@ inline constexpr u32 kShopFirstWeapon = 40, kShopFirstAccessory = 120, kShopFirs
 inline constexpr u32 kShopStockIds = 20;
 inline constexpr u32 kWeaponDescriptionsWord = 40;
 u16 shop_price(u32 kind, u32 id);
+// Text n of the menus' label sheet: a notice's line where one names it (a question's first line
+// is a blank, over which the totals are drawn), else one letter.
+std::string label_text(u32 n);
 // The member change screen's status panels (screen 1's program and the TIM list): portraits
 // 334 + m, 16 x 16, on a 4-bit page of their own at (704, 0), four a row, each a fill of the
 // sheet's palette colour 1 + m; the label images of layout entries 0, 2 and
@@ -481,7 +509,7 @@ struct MenuSet {
   std::array<Bytes, 7> screen_programs;  // files 5 to 11: screen s's image from 0x801C5000
   Bytes save_titles;
   Bytes effect_bank;
-  Bytes gear_model_program;  // file 1721 of directory 4
+  Bytes gear_model_program;        // file 1721 of directory 4
   std::vector<Bytes> gear_models;  // files 1722 on of directory 4: script, model by gear
 };
 

@@ -14,6 +14,11 @@ namespace qel_testkit::slice {
 
 std::vector<std::uint8_t> font();
 
+// The message text's two palettes as the executable carries them (u16[2][16] at the game's
+// `text_palette`): plane 0 reads a pixel's low two bits, plane 1 its high two (body white,
+// outline dark, neither clear).
+std::vector<std::uint8_t> text_palettes();
+
 // A character's letter as the font draws it, five columns by seven rows, '#' set (the digits are
 // the kits' digit glyphs); none for a character whose glyph is blank. Lower case gives its
 // capital's.

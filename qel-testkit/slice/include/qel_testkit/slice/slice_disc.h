@@ -40,6 +40,9 @@ inline constexpr std::uint32_t kHumNumber = 74;
 // map 1's song a major third above it, map 2's a minor one.
 inline constexpr std::uint32_t kSongBaseNumber = 60;
 inline constexpr std::uint32_t kFirstSongThird = 4, kSecondSongThird = 3;
+// Each song's four notes, in semitones above the base, one after another in a loop.
+inline constexpr std::array<std::uint32_t, 4> kFirstSongSteps = {0, kFirstSongThird, 7, 12};
+inline constexpr std::array<std::uint32_t, 4> kSecondSongSteps = {0, kSecondSongThird, 7, 10};
 
 // The world map: mode 3's overlay, file 10 of directory 1. Map 2's gate leaves for it (map
 // number 1024, free-roaming mode 1) at arrival entry 1, which places the party at its spot

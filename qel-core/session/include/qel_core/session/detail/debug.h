@@ -17,8 +17,23 @@ std::optional<std::string> Session<M>::request_debug(const debug::Request& reque
   if (!schema_) return std::string("No game schema loaded.");
   const auto next_mode = schema_->locate(game_globals::kNextMode, runtime_.memory());
   if (!next_mode) return next_mode.error().message();
-  // A map or movie the disc lacks would stop the game once reached: refused before the reset.
-  if (auto lacking = debug_files::missing_from_drive(request, runtime_.services().devices.cd.get())) {
+  // A mode the disc's program lacks, or a map or movie the disc lacks, would stop the game once
+  // reached: refused before the reset, by what the game itself reads after it.
+  debug_files::Program program;
+  if (const auto& executable = runtime_.boot_executable) {
+    program = {executable->load_address, executable->bytes};
+  }
+  const auto entry_address =
+      [this](std::uint32_t mode) -> std::expected<std::uint32_t, std::string> {
+    const std::string path =
+        std::string(game_globals::kModeTable) + "[" + std::to_string(mode) + "].entry";
+    const auto at = schema_->locate(path, runtime_.memory());
+    if (!at) return std::unexpected(at.error().message());
+    return at->address;
+  };
+  if (auto lacking = debug_files::missing_mode(request, program, entry_address)) return lacking;
+  if (auto lacking =
+          debug_files::missing_from_drive(request, runtime_.services().devices.cd.get(), program)) {
     return lacking;
   }
   std::uint16_t last_frame = 0;

@@ -1,0 +1,103 @@
+#pragma once
+
+// The desktop's enhanced view beside the console in the suites that play the synthetic disc:
+// the console's picture of the frame, the picture the view presented last, and the rule the view
+// keeps at the console's limits.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "qel_desktop/host.h"
+#include "qel_host/view_doors.h"
+#include "qel_render/gpu.h"
+
+namespace qel_desktop::testing {
+
+struct Picture {
+  std::uint32_t width = 0, height = 0;
+  std::vector<std::uint8_t> rgba;
+
+  const std::uint8_t* at(std::uint32_t x, std::uint32_t y) const {
+    return &rgba[(std::size_t{y} * width + x) * 4];
+  }
+};
+
+inline qel_render::enhanced::view::GameView& enhanced_view(Host& host) {
+  return dynamic_cast<qel_host::view::EnhancedGameView&>(host.view().game_view()).view();
+}
+
+inline Picture console_picture(Host& host) {
+  const auto shown = host.game()->display();
+  if (!shown) return {};
+  return {shown->width, shown->height, shown->pixels};
+}
+
+// The picture the enhanced view presented last, its alpha (the mask bit) left out.
+inline Picture presented_picture(Host& host) {
+  const auto texture = enhanced_view(host).presented_texture();
+  if (!texture) return {};
+  auto rgba = qel_render::gpu::read_rgba8(host.gpu().device, host.gpu().queue, *texture);
+  if (!rgba) return {};
+  for (std::size_t i = 3; i < rgba->size(); i += 4) (*rgba)[i] = 255;
+  return {texture->size().width, texture->size().height, std::move(*rgba)};
+}
+
+// The pixels of the view's picture whose colour is not the console's, those among them whose
+// colour no neighbour of the console's pixel has either, and where the first is. The GPU
+// interpolates texel coordinates in floats where the console steps in fixed point: where a
+// coordinate lies on a texel's edge, the view may take the texel beside it, a colour the
+// console shows next to the pixel.
+struct Differing {
+  std::size_t pixels = 0, strangers = 0;
+  std::string first;
+};
+
+inline Differing differing(const Picture& a, const Picture& b) {
+  Differing d;
+  const auto same = [](const std::uint8_t* p, const std::uint8_t* q) {
+    return std::equal(p, p + 3, q);
+  };
+  for (std::uint32_t y = 0; y < a.height; y++)
+    for (std::uint32_t x = 0; x < a.width; x++) {
+      if (same(a.at(x, y), b.at(x, y))) continue;
+      bool neighbour = false;
+      for (std::uint32_t j = y > 0 ? y - 1 : 0; j <= std::min(y + 1, a.height - 1); j++)
+        for (std::uint32_t i = x > 0 ? x - 1 : 0; i <= std::min(x + 1, a.width - 1); i++)
+          neighbour |= same(a.at(i, j), b.at(x, y));
+      d.strangers += !neighbour;
+      if (d.pixels++ > 0) continue;
+      std::string& f = d.first;
+      f = "(" + std::to_string(x) + ", " + std::to_string(y) + "): the console's ";
+      for (int k = 0; k < 3; k++) f += std::to_string(a.at(x, y)[k]) + (k < 2 ? "," : "");
+      f += ", the view's ";
+      for (int k = 0; k < 3; k++) f += std::to_string(b.at(x, y)[k]) + (k < 2 ? "," : "");
+    }
+  return d;
+}
+
+// At the console's limits (scale 1, no margins) the view's picture is the console's: no pixel
+// holds a colour that no neighbouring console pixel has, and at most one in 1,000 differs. The
+// bound is the same for the scene's surfaces as for the interface: the interface has the
+// console's exact rows, and nothing grants the scene's surfaces a step of a channel either
+// (they take the console's texels, 15-bit colours and blends), so a pixel one step off counts
+// against the bound like any other.
+inline ::testing::AssertionResult the_consoles_at_the_limits(const Picture& console,
+                                                             const Picture& view) {
+  if (console.width == 0) return ::testing::AssertionFailure() << "the console shows nothing";
+  if (view.width != console.width || view.height != console.height)
+    return ::testing::AssertionFailure()
+           << "the view's " << view.width << " x " << view.height << " beside the console's "
+           << console.width << " x " << console.height << " (scale 1 without margins)";
+  const Differing d = differing(console, view);
+  if (d.strangers == 0 && d.pixels * 1000 <= std::size_t{console.width} * console.height)
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << d.pixels << " pixels differ, " << d.strangers
+         << " with a colour no console neighbour has; first at " << d.first;
+}
+
+}  // namespace qel_desktop::testing
