@@ -116,6 +116,45 @@ TEST_F(RoutePictures, TheDefaultSettingsShowTheLogoThroughItsHold) {
   }
 }
 
+// Under the default settings the interface keeps the console's colours, its blends included: at
+// frames 3900 and 4400 of the route a menu is open, its windows' grey (13 halved over black) the
+// console's 49, never the 54 of a blend on the 8-bit target. Each console pixel of that grey is
+// set beside the view's pixel at its middle. The route runs under the Original renderer, which
+// keeps no trace, up to 50 frames before.
+TEST_F(RoutePictures, TheDefaultSettingsBlendTheMenusWindowsOnTheConsolesLevels) {
+  ASSERT_TRUE(use(graphics::Renderer::Original, graphics::GraphicsProfile::Modern));
+  ASSERT_TRUE(start(true));
+  ASSERT_TRUE(run_to(3850));
+  ASSERT_TRUE(use(graphics::Renderer::Ostravel, graphics::GraphicsProfile::Modern));
+  for (const std::uint64_t frame : {3900u, 4400u}) {
+    SCOPED_TRACE("frame " + std::to_string(frame));
+    ASSERT_TRUE(run_to(frame));
+    const Picture shown = console_picture(*host_), drawn = presented_picture(*host_);
+    const auto& r = enhanced_view(*host_).frame().renderer;
+    ASSERT_GT(shown.width, 0u);
+    ASSERT_EQ(drawn.width, (shown.width + 2 * r.margin) * r.scale);
+    constexpr std::uint8_t kGrey = 49;
+    std::size_t grey = 0, kept = 0;
+    std::string first;
+    for (std::uint32_t y = 0; y < shown.height; y++)
+      for (std::uint32_t x = 0; x < shown.width; x++) {
+        const std::uint8_t* c = shown.at(x, y);
+        if (c[0] != kGrey || c[1] != kGrey || c[2] != kGrey) continue;
+        const std::uint8_t* v =
+            drawn.at((x + r.margin) * r.scale + r.scale / 2, y * r.scale + r.scale / 2);
+        grey++;
+        if (v[0] == kGrey && v[1] == kGrey && v[2] == kGrey) {
+          kept++;
+        } else if (first.empty()) {
+          first = "(" + std::to_string(x) + ", " + std::to_string(y) + ") is " +
+                  std::to_string(v[0]) + "," + std::to_string(v[1]) + "," + std::to_string(v[2]);
+        }
+      }
+    EXPECT_GT(grey, 5'000u) << "the console shows the menu's windows";
+    EXPECT_EQ(kept, grey) << first;
+  }
+}
+
 // The route under the profile that keeps every console limit (the Ps1 profile: scale 1, no
 // margins), the view's presented picture beside the console's at every 100th frame but those
 // of the opening movie and its hand-over (200 to 800), where the view shows the movie's picture

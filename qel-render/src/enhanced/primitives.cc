@@ -441,7 +441,9 @@ void Builder::push_commands(const Primitive& p, const Attributes& a, bool widene
       ((a.class_of == kModel && blend == 1 && additive_model_depth && p.textured && !p.backdrop) ||
        (a.class_of == kInterface && !covers_screen(p)));
   const auto end = static_cast<std::uint32_t>(vertices.size());
-  if (p.semi && blend_base_scale && options.fidelity.color_15bit && space == Space::Vram)
+  // The interface keeps the console's colours under every profile, its blends included.
+  if (p.semi && blend_base_scale && (options.fidelity.color_15bit || a.original) &&
+      space == Space::Vram)
     return push_semi_over_bases(p, std::span(scissors).first(count), depth, marked, first, end);
   for (std::size_t k = 0; k < count; k++) {
     const Scissor& scissor = scissors[k];

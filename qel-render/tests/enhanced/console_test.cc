@@ -12,15 +12,17 @@
 #include <variant>
 #include <vector>
 
+#include "core_frames.h"
 #include "qel_gpu/gpu.h"
 #include "qel_render/enhanced/queries.h"
 #include "qel_render/enhanced/renderer.h"
+#include "qel_render/enhanced/view/config.h"
 #include "qel_render_testkit/lavapipe.h"
 #include "qel_render_testkit/pictures.h"
+#include "qel_render_testkit/trace_builder.h"
 #include "qel_render_testkit/vram.h"
 #include "qel_testkit/gpu/replay.h"
 #include "qel_testkit/gpu/streams.h"
-#include "core_frames.h"
 
 namespace qel_render::enhanced {
 namespace {
@@ -295,17 +297,34 @@ std::vector<std::uint32_t> texture_words(bool semi) {
   return words;
 }
 
+// The console's limits, and the default profile's, which keeps none of them.
+std::vector<std::pair<const char*, Fidelity>> profiles() {
+  const qel_settings::graphics::Graphics defaults;
+  return {{"every limit", Fidelity{true, true, true, true, true, true}},
+          {"the default profile",
+           view::ViewConfig::resolve(defaults, view::kWindow, 1280, 960, 1).options.fidelity}};
+}
+
 // The picture's pixels over the upper left 512 x 256 of VRAM whose colour is not the core's,
-// the first of them, and those whose colour is no 15-bit colour.
+// the first of them, and those whose colour is no 15-bit colour. With `fills`, the frame drawn
+// without its primitives, a pixel that is the fill's own colour on the core's 5-bit level counts
+// as the fill's: fills keep the profile's colours.
 struct Off {
   std::size_t pixels = 0, off_the_steps = 0;
   std::string first;
 };
-Off off_the_core(const Picture& picture, const std::vector<std::uint16_t>& vram) {
+Off off_the_core(const Picture& picture, const std::vector<std::uint16_t>& vram,
+                 const Picture* fills = nullptr) {
   Off off;
   for (std::uint32_t y = 0; y < 256; y++)
     for (std::uint32_t x = 0; x < 512; x++) {
       const Pixel want = shown(vram[y * 1024 + x]), got = pixel(picture, x, y);
+      if (fills) {
+        const Pixel fill = pixel(*fills, x, y);
+        bool the_fills = std::equal(got.begin(), got.begin() + 3, fill.begin());
+        for (int k = 0; k < 3; k++) the_fills = the_fills && got[k] >> 3 == want[k] >> 3;
+        if (the_fills) continue;
+      }
       off.off_the_steps += !on_the_steps(got);
       if (std::equal(got.begin(), got.begin() + 3, want.begin()) || off.pixels++ > 0) continue;
       const auto colour = [](const Pixel& p) {
@@ -322,7 +341,7 @@ Off off_the_core(const Picture& picture, const std::vector<std::uint16_t>& vram)
 // whose 8-bit forms would not lie on a step, a chain of blends over one another, the two
 // triangles of a twisted quad over their shared pixels, opaque and semi-transparent texels of
 // one sprite. The picture is the core's colour for colour at scale 1 and in whole 4 x 4 blocks
-// at scale 4.
+// at scale 4, at the console's limits and, these being the interface, under the default profile.
 TEST_F(AgainstTheCore, SemiTransparencyBlendsInFiveBitsAsTheCoreDoes) {
   using qel_gpu::xy;
   const auto mode = [](std::uint32_t blend) { return 0xE1000000u | blend << 5; };
@@ -372,22 +391,123 @@ TEST_F(AgainstTheCore, SemiTransparencyBlendsInFiveBitsAsTheCoreDoes) {
                 {0x66808080, xy(10, 8), 0xC8 | 4 << 8, 40 | 20 << 16}})},
   };
   TraceRenderer native(device(), queue(), 1), scaled(device(), queue(), 4);
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const Drawn d = traced_words(c.words);
-    const Picture picture = drawn(native, d.frame), blocks = drawn(scaled, d.frame);
-    const Off off = off_the_core(picture, d.vram);
-    EXPECT_EQ(off.pixels, 0u) << off.first;
-    EXPECT_EQ(off.off_the_steps, 0u);
-    std::size_t split = 0;
-    for (std::uint32_t y = 0; y < 256; y++)
-      for (std::uint32_t x = 0; x < 512; x++)
-        for (std::uint32_t k = 0; k < 16; k++) {
-          const Pixel at = pixel(blocks, 4 * x + k % 4, 4 * y + k / 4),
-                      native_pixel = pixel(picture, x, y);
-          split += !std::equal(at.begin(), at.begin() + 3, native_pixel.begin());
+  for (const auto& [profile, fidelity] : profiles())
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(profile) + ", " + c.name);
+      Drawn d = traced_words(c.words);
+      d.frame.options.fidelity = fidelity;
+      const Picture picture = drawn(native, d.frame), blocks = drawn(scaled, d.frame);
+      RawFrame unlit = d.frame;
+      std::erase_if(unlit.ops,
+                    [](const TraceOp& op) { return std::holds_alternative<Primitive>(op); });
+      const Picture fills = drawn(native, unlit);
+      const Off off = off_the_core(picture, d.vram, every_limit(fidelity) ? nullptr : &fills);
+      EXPECT_EQ(off.pixels, 0u) << off.first;
+      EXPECT_EQ(off.off_the_steps, 0u);
+      std::size_t split = 0;
+      for (std::uint32_t y = 0; y < 256; y++)
+        for (std::uint32_t x = 0; x < 512; x++)
+          for (std::uint32_t k = 0; k < 16; k++) {
+            const Pixel at = pixel(blocks, 4 * x + k % 4, 4 * y + k / 4),
+                        native_pixel = pixel(picture, x, y);
+            split += !std::equal(at.begin(), at.begin() + 3, native_pixel.begin());
+          }
+      EXPECT_EQ(split, 0u);
+    }
+}
+
+// Under the default profile the scene keeps its smooth 8-bit colours while the interface keeps
+// the console's: a menu window, a dimming over the whole screen and an additive glow blend in
+// 5-bit units over what the scene left, as the console blends its own, at scales 1 and 4.
+TEST_F(AgainstTheCore, TheInterfaceBlendsOnTheConsolesLevelsOverASmoothScene) {
+  using qel_render_testkit::interface_primitive;
+  using qel_render_testkit::Look;
+  using qel_render_testkit::ScreenCorner;
+  using qel_render_testkit::Shape;
+  using qel_render_testkit::ViewCorner;
+  // A shaded floor whose colours fall between the console's steps.
+  Look shaded;
+  shaded.gouraud = true;
+  const ViewCorner floor[] = {{{-40, -30, 64}, 0x0D3A6B},
+                              {{40, -30, 64}, 0x9A1F44},
+                              {{-40, 30, 64}, 0x37C28E},
+                              {{40, 30, 64}, 0xE3D105}};
+  const auto semi = [](std::uint32_t blend) {
+    Look l;
+    l.semi = true;
+    l.draw_mode = blend << 5;
+    return l;
+  };
+  const auto quad = [](std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1,
+                       std::uint32_t colour) {
+    return std::array<ScreenCorner, 4>{
+        {{x0, y0, colour}, {x1, y0, colour}, {x0, y1, colour}, {x1, y1, colour}}};
+  };
+  struct Window {
+    std::array<std::int32_t, 4> box;  // x0, y0, x1, y1 of the quad
+    std::uint32_t blend, colour;
+  };
+  // The glow lies over the window, the dimming over both, and a darkened panel over that.
+  const Window windows[] = {{{20, 20, 100, 70}, 0, 0x686868},
+                            {{60, 40, 140, 100}, 1, 0x183050},
+                            {{0, 0, 160, 120}, 3, 0x383838},
+                            {{100, 10, 150, 50}, 2, 0x202838}};
+  const std::vector<std::uint16_t> black(kVramWords, 0);
+  const auto frame = [&](bool with_windows) {
+    qel_render_testkit::TraceBuilder b;
+    b.primitive(qel_render_testkit::scene_primitive(Shape::Quad, floor, {80, 60, 64},
+                                                    qel_gpu::trace::Class::kScene, shaded));
+    if (with_windows)
+      for (const Window& w : windows) {
+        const auto corners = quad(w.box[0], w.box[1], w.box[2], w.box[3], w.colour);
+        b.primitive(interface_primitive(Shape::Quad, corners, semi(w.blend)));
+      }
+    RawFrame f;
+    f.ops = b.ops();
+    f.before = f.after = snapshot_of(std::span<const std::uint16_t, kVramWords>(black));
+    f.options.fidelity = profiles()[1].second;
+    return f;
+  };
+  const auto level = [](std::uint8_t c) { return c >> 3; };
+  for (const std::uint32_t scale : {1u, 4u}) {
+    SCOPED_TRACE("scale " + std::to_string(scale));
+    TraceRenderer r(device(), queue(), scale);
+    const Picture scene = drawn(r, frame(false)), both = drawn(r, frame(true));
+    std::size_t smooth = 0, off = 0, astray = 0;
+    std::string first;
+    for (std::uint32_t y = 0; y < 120 * scale; y++)
+      for (std::uint32_t x = 0; x < 160 * scale; x++) {
+        const Pixel under = pixel(scene, x, y), got = pixel(both, x, y);
+        smooth += !on_the_steps(under);
+        off += !on_the_steps(got);
+        // Each window that covers the native pixel wholly, in the order drawn, from the scene's
+        // colour cut to its step.
+        std::array<int, 3> want{level(under[0]), level(under[1]), level(under[2])};
+        const std::uint32_t nx = x / scale, ny = y / scale;
+        for (const Window& w : windows) {
+          if (!(std::int32_t(nx) >= w.box[0] && std::int32_t(nx) < w.box[2] &&
+                std::int32_t(ny) >= w.box[1] && std::int32_t(ny) < w.box[3]))
+            continue;
+          for (int k = 0; k < 3; k++) {
+            const int front = level(static_cast<std::uint8_t>(w.colour >> (8 * k)));
+            const int back = want[k];
+            want[k] = w.blend == 0   ? (back + front) / 2
+                      : w.blend == 1 ? std::min(back + front, 31)
+                      : w.blend == 2 ? std::max(back - front, 0)
+                                     : std::min(back + front / 4, 31);
+          }
         }
-    EXPECT_EQ(split, 0u);
+        bool same = true;
+        for (int k = 0; k < 3; k++) same = same && level(got[k]) == want[k];
+        if (!same && astray++ == 0)
+          first = "(" + std::to_string(x) + ", " + std::to_string(y) + ") is " +
+                  std::to_string(got[0]) + "," + std::to_string(got[1]) + "," +
+                  std::to_string(got[2]);
+      }
+    // The floor alone is smooth; the dimming covers it all, so no pixel is left off a step.
+    EXPECT_GT(smooth, 1000u * scale * scale);
+    EXPECT_EQ(off, 0u);
+    EXPECT_EQ(astray, 0u) << first;
   }
 }
 

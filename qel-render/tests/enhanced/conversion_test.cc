@@ -342,15 +342,16 @@ TEST_F(Conversion, DrawCommandsByTransparencyTextureAndMark) {
 // At 15-bit colour, semi-transparent draws blend over a snapshot of the target taken before
 // them, which serves the ones after it until one of them shares pixels with something drawn
 // since: side by side they share one, over each other or over what was drawn since they do
-// not, and a copy into the target ends it. Without 15-bit colour or a pass that binds a blend
-// base they blend on the target.
+// not, and a copy into the target ends it. The interface blends so without 15-bit colour too;
+// the scene's windows then, and any without a pass that binds a blend base, blend on the target.
 TEST_F(Conversion, SemiTransparentDrawsShareABlendBaseUntilOneMeetsWhatWasDrawn) {
   Look semi;
   semi.semi = true;
   const auto window = [&](std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1,
-                          bool transparent) {
+                          bool transparent, Class class_of = Class::kFlat) {
     TraceOp op =
         flat(Shape::Quad, {{x0, y0}, {x1, y0}, {x0, y1}, {x1, y1}}, transparent ? semi : Look{});
+    std::get<Primitive>(op).class_of = class_of;
     return op;
   };
   const TraceOp copy = qel_gpu::trace::Copy{200, 200, 300, 200, 16, 16};
@@ -382,8 +383,13 @@ TEST_F(Conversion, SemiTransparentDrawsShareABlendBaseUntilOneMeetsWhatWasDrawn)
        true,
        true,
        2},
-      {"without_fifteen_bits",
+      {"the_interface_without_fifteen_bits",
        {window(10, 10, 40, 30, true), window(30, 20, 60, 40, true)},
+       false,
+       true,
+       2},
+      {"the_scene_without_fifteen_bits",
+       {window(10, 10, 40, 30, true, Class::kScene), window(30, 20, 60, 40, true, Class::kScene)},
        false,
        true,
        0},

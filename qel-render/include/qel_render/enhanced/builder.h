@@ -195,9 +195,10 @@ class Builder {
   bool feedback_started = false;
   Reveal reveal = Reveal::Slivers;
   Space space = Space::Vram;
-  // With 15-bit colour, semi-transparent primitives in VRAM space blend in 5-bit units, as the
-  // console does, over blend-base snapshots of what lies under them: the targets' scale of a
-  // pass whose owner binds a blend base; none where they blend on the 8-bit target.
+  // With 15-bit colour, and for the interface always, semi-transparent primitives in VRAM space
+  // blend in 5-bit units, as the console does, over blend-base snapshots of what lies under
+  // them: the targets' scale of a pass whose owner binds a blend base; none where they blend on
+  // the 8-bit target.
   std::optional<std::uint32_t> blend_base_scale;
   // Draws kept apart over the open blend base, past which it is opened afresh; and triangles
   // looked at for one, past which it counts as meeting what was drawn.
